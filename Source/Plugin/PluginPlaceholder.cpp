@@ -1,0 +1,2 @@
+// replaced by the plug-in object
+int QuenvarelPlaceholder = 0;
