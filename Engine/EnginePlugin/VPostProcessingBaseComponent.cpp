@@ -1,0 +1,3 @@
+#include "EnginePlugin/VPostProcessingBaseComponent.h"
+
+V_IMPLEMENT_DYNAMIC(VPostProcessingBaseComponent, IVRendererNodeComponent, nullptr)

@@ -1,0 +1,3 @@
+#include "EnginePlugin/VScriptComponent.h"
+
+V_IMPLEMENT_DYNAMIC(VScriptComponent, VTypedObject, nullptr)

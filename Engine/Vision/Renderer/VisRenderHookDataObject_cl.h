@@ -1,0 +1,31 @@
+// Render hooks: the scene's render loop raises the render-hook callback at fixed
+// entries of its work; the data carries the entry constant.
+#pragma once
+
+#include "Base/VCallback.h"
+
+enum VRenderHook_e : unsigned int {
+  VRH_PRE_RENDERING = 0x00000001,
+  VRH_PRE_PRIMARY_OPAQUE_PASS_GEOMETRY = 0x00000004,
+  VRH_PRE_SECONDARY_OPAQUE_PASS_GEOMETRY = 0x00000010,
+  VRH_PRE_OCCLUSION_TESTS = 0x00000040,
+  VRH_POST_OCCLUSION_TESTS = 0x00000080,
+  VRH_PRE_TRANSPARENT_PASS_GEOMETRY = 0x00000400,
+  VRH_DECALS = 0x00000800,
+  VRH_PARTICLES = 0x00001000,
+  VRH_ADDITIVE_PARTICLES = 0x00002000,
+  VRH_TRANSLUCENT_VOLUMES = 0x00004000,
+  VRH_POST_TRANSPARENT_PASS_GEOMETRY = 0x00008000,
+  VRH_CORONAS_AND_FLARES = 0x00010000,
+  VRH_PRE_SCREENMASKS = 0x00020000,
+  VRH_AFTER_RENDERING = 0x40000000,
+};
+
+class VISION_APIFUNC VisRenderHookDataObject_cl : public IVisCallbackDataObject_cl {
+ public:
+  VisRenderHookDataObject_cl(VCallback* sender, unsigned int entry) : IVisCallbackDataObject_cl(sender), m_iEntryConst(entry) {}
+  unsigned int m_iEntryConst;
+};
+
+// The entries in the order the scene's render loop raises them.
+VISION_APIFUNC const unsigned int* GetRenderHookEntries(int& count);

@@ -1,0 +1,59 @@
+// The headless renderer: 16 renderer-node slots, the render contexts it runs in
+// priority order every frame, the render-hook entries of the scene pass, and
+// the frame record that every drawing call of the frame lands in.
+#pragma once
+
+#include <vector>
+
+#include "Base/VCallback.h"
+#include "Vision/Renderer/IVRendererNode.h"
+#include "Vision/Renderer/VisFrameRecord_cl.h"
+
+#define V_MAX_RENDERER_NODES 16
+
+class VISION_APIFUNC VisRenderer_cl {
+ public:
+  static VisRenderer_cl& GetInstance();
+
+  IVRendererNode* GetRendererNode(int i) const { return (i >= 0 && i < V_MAX_RENDERER_NODES) ? m_Nodes[i].GetPtr() : nullptr; }
+  // Puts a node into a slot; the node that was there is removed first (the removal callback names it).
+  void SetRendererNode(int i, IVRendererNode* node);
+  void RemoveRendererNode(int i) { SetRendererNode(i, nullptr); }
+
+  // Render contexts outside any renderer node (the engine's global context list).
+  void AddContext(VisRenderContext_cl* c);
+  void RemoveContext(VisRenderContext_cl* c);
+
+  // Renders one frame: every context whose rendering is on runs its loop, lower priority first
+  // (equal priorities in the order they were added: global contexts, then nodes by slot).
+  // The frame driver calls this once per frame.
+  void RenderFrame();
+  int GetFrameCount() const { return m_iFrameCount; }
+
+  // Raises the render-hook callback with an entry constant (the scene loop calls it).
+  void TriggerRenderHook(unsigned int entry);
+  // The callbacks the renderer raises; the engine installs its own, else the renderer's are used.
+  void SetRenderHookCallback(VCallback* cb) { m_pRenderHook = cb; }
+  VCallback* GetRenderHookCallback() { return m_pRenderHook ? m_pRenderHook : &m_OwnRenderHook; }
+  void SetRendererNodeRemovedCallback(VCallback* cb) { m_pNodeRemoved = cb; }
+  VCallback* GetRendererNodeRemovedCallback() { return m_pNodeRemoved ? m_pNodeRemoved : &m_OwnNodeRemoved; }
+
+  // The record of the frame being built, and of the frame last rendered.
+  VisFrameRecord_cl& GetFrameRecord() { return m_Current; }
+  const VisFrameRecord_cl& GetLastFrameRecord() const { return m_Last; }
+  // Records a drawing call in the current frame (context: the current render context).
+  void Record(const char* kind, const char* text, const float* values = nullptr, int count = 0);
+
+  // Empties the slots and contexts (engine shut-down).
+  void Reset();
+
+ private:
+  IVRendererNodePtr m_Nodes[V_MAX_RENDERER_NODES];
+  std::vector<VisRenderContextPtr> m_Contexts;
+  VisFrameRecord_cl m_Current, m_Last;
+  int m_iFrameCount = 0;
+  VCallback m_OwnRenderHook{0, "OnRenderHook"};
+  VCallback m_OwnNodeRemoved{0, "OnRendererNodeRemoved"};
+  VCallback* m_pRenderHook = nullptr;
+  VCallback* m_pNodeRemoved = nullptr;
+};
