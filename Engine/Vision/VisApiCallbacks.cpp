@@ -1,7 +1,7 @@
 #include "Vision/VisApiCallbacks.h"
 
 VisCallbackManager_cl::VisCallbackManager_cl() {
-#define QV_CB(name) m_All.emplace_back(#name, &name);
+#define QV_CB(name) m_All.emplace_back(#name, &name); name.SetName(#name);
   QV_CB(OnEngineInit) QV_CB(OnEngineDeInit) QV_CB(OnWorldInit) QV_CB(OnWorldDeInit) QV_CB(OnBeforeSceneLoaded)
   QV_CB(OnAfterSceneLoaded) QV_CB(OnSceneLoadFinished) QV_CB(OnBeforeSceneUnloaded) QV_CB(OnAfterSceneUnloaded)
   QV_CB(OnPerFrameSceneUpdate) QV_CB(OnPerFrameSceneUpdateLate) QV_CB(OnFrameUpdatePreRender) QV_CB(OnRenderPassHook)

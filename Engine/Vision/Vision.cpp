@@ -1,7 +1,7 @@
 #include "Vision/Vision.h"
 
-VisCallback_cl IVScriptManager::OnRegisterScriptFunctions;
-VisCallback_cl IVScriptManager::OnScriptProxyCreation;
+VisCallback_cl IVScriptManager::OnRegisterScriptFunctions(0, "IVScriptManager::OnRegisterScriptFunctions");
+VisCallback_cl IVScriptManager::OnScriptProxyCreation(0, "IVScriptManager::OnScriptProxyCreation");
 
 namespace Vision {
 VisCallbackManager_cl Callbacks;
