@@ -1,14 +1,11 @@
 #include "Plugin/SystemOption.h"
 
-#include <cstdarg>
-#include <cstdio>
-#include <ctime>
 
-#include "Base/VTrace.h"
 #include "EnginePlugin/VForwardRenderingSystem.h"
 #include "EnginePlugin/VPostProcessToneMapping.h"
 #include "EnginePlugin/VWallmarkManager.h"
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
+#include "Plugin/CDebugLog.h"
 #include "Renderer/VFogHelper.h"
 #include "Vision/Renderer/IVShadowMapComponent.h"
 #include "Vision/Renderer/VisLightSource_cl.h"
@@ -16,6 +13,7 @@
 #include "Vision/Renderer/VisRenderer_cl.h"
 #include "Vision/Renderer/VisSceneVisibility_cl.h"
 #include "Vision/Renderer/VisWorld_cl.h"
+#include "Windows/VWindows.h"
 
 namespace {
 // Far-clip distances by visibility level (rows) and far-clip class (columns).
@@ -29,26 +27,14 @@ const float kVisibilityValue[SystemOption::VISIBILITY_LEVEL_COUNT] = {5000.0f, 1
 int ClampLevel(int level) { return level < 0 ? 0 : (level >= SystemOption::VISIBILITY_LEVEL_COUNT ? SystemOption::VISIBILITY_LEVEL_COUNT - 1 : level); }
 int ClampClass(int c) { return c < 0 ? 0 : (c >= SystemOption::FARCLIP_CLASS_COUNT ? SystemOption::FARCLIP_CLASS_COUNT - 1 : c); }
 
-void ShowLog(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void ShowLog(int level, const char* format, ...) {
-  char buf[512];
-  va_list args;
-  va_start(args, format);
-  vsnprintf(buf, sizeof(buf), format, args);
-  va_end(args);
-  VTrace::Addf("log", "%d %s", level, buf);
-}
-
 const char* BoolText(bool b) { return b ? "True" : "False"; }
 
-// The run-time library's generator: state = state * 214013 + 2531011, output bits 16..30.
-struct RunTimeRand {
-  uint32_t state = 0;
-  int Next() {
-    state = state * 214013u + 2531011u;
-    return (int)((state >> 16) & 0x7FFF);
-  }
-};
+// Seconds of the local clock (the engine's injectable clock), for time-seeded tables.
+unsigned int LocalSeconds() {
+  SYSTEMTIME st{};
+  GetLocalTime(&st);
+  return ((((unsigned)st.wYear * 366u + st.wMonth * 31u + st.wDay) * 24u + st.wHour) * 60u + st.wMinute) * 60u + st.wSecond;
+}
 }  // namespace
 
 SystemOption* SystemOption::GetInstance() {
@@ -94,7 +80,7 @@ VPostProcessToneMapping* SystemOption::FindToneMapper(VForwardRenderingSystem* s
 
 void SystemOption::SetShadowQuality(graphicsShadowQuality q) {
   m_eShadowQuality = q;
-  ShowLog(2, "[SystemOption] ShadowQuality(%d)", (int)q);
+  CDebugLog::GetInstance()->ShowLog(2, "[SystemOption] ShadowQuality(%d)", (int)q);
   _getShadowQuality(q);
 }
 
@@ -152,7 +138,7 @@ void SystemOption::_getVisibility(int level) {
     if (level >= 0 && level < VISIBILITY_LEVEL_COUNT) ctx->SetClipPlanes(ctx->GetNearClip(), kVisibilityValue[level]);
   }
   m_iVisibility = level;
-  ShowLog(2, "[SystemOption] Visibility(%d)", level);
+  CDebugLog::GetInstance()->ShowLog(2, "[SystemOption] Visibility(%d)", level);
 }
 
 void SystemOption::SetObjectVisibility(int level) { m_iObjectVisibility = ClampLevel(level); }
@@ -211,7 +197,7 @@ void SystemOption::SetTerrainVisibility(int level) {
   if (level < 0 || level >= VISIBILITY_LEVEL_COUNT) return;
   ApplyTerrainDistances(level);
   if (VFogHelper* fog = VFogHelper::GetInstance()) VisWorld_cl::GetInstance().SetFogParameters(fog->GetFogParameters(level));
-  ShowLog(2, "[SystemOption] TerrainVisibility(%d)", level);
+  CDebugLog::GetInstance()->ShowLog(2, "[SystemOption] TerrainVisibility(%d)", level);
   m_iTerrainVisibility = level;
 }
 
@@ -224,7 +210,7 @@ void SystemOption::SetBrightness(int b) {
   const float brightness = (float)((2 * b - 100) * 0.0015 + tone->m_fReferenceBrightness);
   tone->SetToneMapping(TONEMAP_SCALE, tone->GetSaturation(), tone->GetContrast(), brightness, tone->GetTintColor(), 0.0f);
   m_iBrightness = b;
-  ShowLog(2, "[SystemOption] Brightness(%d) : %f", b, (double)brightness);
+  CDebugLog::GetInstance()->ShowLog(2, "[SystemOption] Brightness(%d) : %f", b, (double)brightness);
 }
 
 void SystemOption::SetContrast(int c) {
@@ -235,14 +221,14 @@ void SystemOption::SetContrast(int c) {
   if (contrast < 0.0) contrast = 0.0;
   tone->SetToneMapping(TONEMAP_SCALE, tone->GetSaturation(), (float)contrast, tone->GetBrightness(), tone->GetTintColor(), 0.0f);
   m_iContrast = c;
-  ShowLog(2, "[SystemOption] Contrast(%d): %f", c, (double)(float)contrast);
+  CDebugLog::GetInstance()->ShowLog(2, "[SystemOption] Contrast(%d): %f", c, (double)(float)contrast);
 }
 
 void SystemOption::SetGamma(int g) {
   const float gamma = (float)(g * 2 * 0.01);
   VVideo::GetInstance().SetGamma(0, gamma, gamma, gamma);
   m_iGamma = g;
-  ShowLog(2, "[SystemOption] Gamma(%d) : %f", g, (double)gamma);
+  CDebugLog::GetInstance()->ShowLog(2, "[SystemOption] Gamma(%d) : %f", g, (double)gamma);
 }
 
 // Switches
@@ -250,19 +236,19 @@ void SystemOption::SetGamma(int g) {
 void SystemOption::SetVSync(bool b) {
   VVideo::GetInstance().GetCurrentConfig()->m_bWaitVRetrace = b;
   m_bVSync = b;
-  ShowLog(2, "[SystemOption] VSync(%s)", BoolText(b));
+  CDebugLog::GetInstance()->ShowLog(2, "[SystemOption] VSync(%s)", BoolText(b));
 }
 
 bool SystemOption::GetVSync() const { return VVideo::GetInstance().GetCurrentConfig()->m_bWaitVRetrace; }
 
 void SystemOption::SetDestructionPhysics(bool b) {
   m_bDestructionPhysics = b;
-  ShowLog(2, "[SystemOption] DestructionPhysics(%s)", BoolText(b));
+  CDebugLog::GetInstance()->ShowLog(2, "[SystemOption] DestructionPhysics(%s)", BoolText(b));
 }
 
 void SystemOption::SetDepthOfField(bool b) {
   m_bDepthOfField = b;
-  ShowLog(2, "[SystemOption] DepthOfField(%s)", BoolText(b));
+  CDebugLog::GetInstance()->ShowLog(2, "[SystemOption] DepthOfField(%s)", BoolText(b));
 }
 
 void SystemOption::SetAntiAliasing(VVIDEO_Multisample m) {
@@ -271,9 +257,9 @@ void SystemOption::SetAntiAliasing(VVIDEO_Multisample m) {
   if (!system) return;
   system->SetMultisampling(m);
   if (m == VVIDEO_MULTISAMPLE_4TIMES)
-    ShowLog(2, "[SystemOption] MultisampleMode(VVIDEO_MULTISAMPLE_4TIMES)");
+    CDebugLog::GetInstance()->ShowLog(2, "[SystemOption] MultisampleMode(VVIDEO_MULTISAMPLE_4TIMES)");
   else
-    ShowLog(2, "[SystemOption] MultisampleMode(VVIDEO_MULTISAMPLE_OFF)");
+    CDebugLog::GetInstance()->ShowLog(2, "[SystemOption] MultisampleMode(VVIDEO_MULTISAMPLE_OFF)");
 }
 
 VVIDEO_Multisample SystemOption::GetAntiAliasing() const { return VVideo::GetInstance().GetCurrentConfig()->m_eMultiSample; }
@@ -291,10 +277,9 @@ void SystemOption::SetSeed(int size, bool fromTime) {
   m_iRandomReadIndex = 0;
   m_iRandomTableLength = 0;
   m_bRandomTableReady = false;
-  RunTimeRand rt;
-  rt.state = fromTime ? (uint32_t)std::time(nullptr) : 0u;
+  WinCRT::srand(fromTime ? LocalSeconds() : 0u);
   int r = 0;
-  while ((r = rt.Next()) == 0) {
+  while ((r = WinCRT::rand()) == 0) {
   }
   m_iRandState1 = -r;
 }

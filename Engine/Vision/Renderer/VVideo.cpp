@@ -1,5 +1,7 @@
 #include "Vision/Renderer/VVideo.h"
 
+#include "Vision/Vision.h"
+
 VVideo& VVideo::GetInstance() {
   static VVideo s;
   return s;
@@ -9,11 +11,15 @@ void VVideo::Initialize(int width, int height) {
   m_Config.m_iXRes = width;
   m_Config.m_iYRes = height;
   m_bInitialized = true;
+  VisVideoChangedDataObject_cl data(&Vision::Callbacks.OnVideoInitialized, width, height);
+  Vision::Callbacks.OnVideoInitialized.TriggerCallbacks(&data);
 }
 
 void VVideo::ChangeScreenResolution(int width, int height) {
   m_Config.m_iXRes = width;
   m_Config.m_iYRes = height;
+  VisVideoChangedDataObject_cl data(&Vision::Callbacks.OnVideoSizeChanged, width, height);
+  Vision::Callbacks.OnVideoSizeChanged.TriggerCallbacks(&data);
 }
 
 void VVideo::SetGamma(int adapter, float r, float g, float b) {

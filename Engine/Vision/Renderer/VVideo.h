@@ -33,7 +33,7 @@ class VISION_APIFUNC VVideo {
 
   VVideoConfig* GetCurrentConfig() { return &m_Config; }
   bool IsInitialized() const { return m_bInitialized; }
-  // Starts the video at the configured size (the engine then reports the size to its listeners).
+  // Starts the video (Vision::Callbacks.OnVideoInitialized); a later size change raises OnVideoSizeChanged.
   void Initialize(int width, int height);
   void ChangeScreenResolution(int width, int height);
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "Vision/Renderer/VisRenderHookDataObject_cl.h"
+#include "Vision/Renderer/VisRenderHookEntries.h"
+#include "Vision/Vision.h"
 
 VisRenderer_cl& VisRenderer_cl::GetInstance() {
   static VisRenderer_cl s;
@@ -16,8 +17,8 @@ void VisRenderer_cl::SetRendererNode(int i, IVRendererNode* node) {
   if (old == node) return;
   m_Nodes[i] = node;
   if (old) {
-    VTypedObjectCallbackData data(GetRendererNodeRemovedCallback(), old.GetPtr());
-    GetRendererNodeRemovedCallback()->TriggerCallbacks(&data);
+    VisRendererNodeDataObject_cl data(&Vision::Callbacks.OnRendererNodeRemoved, old.GetPtr());
+    Vision::Callbacks.OnRendererNodeRemoved.TriggerCallbacks(&data);
   }
 }
 
@@ -63,9 +64,8 @@ void VisRenderer_cl::TriggerRenderHook(unsigned int entry) {
   char text[32];
   snprintf(text, sizeof(text), "0x%X", entry);
   Record("hook", text);
-  VCallback* cb = GetRenderHookCallback();
-  VisRenderHookDataObject_cl data(cb, entry);
-  cb->TriggerCallbacks(&data);
+  VisRenderHookDataObject_cl data(&Vision::Callbacks.OnRenderPassHook, entry, VisRenderContext_cl::GetCurrentContext());
+  Vision::Callbacks.OnRenderPassHook.TriggerCallbacks(&data);
 }
 
 void VisRenderer_cl::Record(const char* kind, const char* text, const float* values, int count) {

@@ -16,7 +16,8 @@ class VISION_APIFUNC VisRenderer_cl {
   static VisRenderer_cl& GetInstance();
 
   IVRendererNode* GetRendererNode(int i) const { return (i >= 0 && i < V_MAX_RENDERER_NODES) ? m_Nodes[i].GetPtr() : nullptr; }
-  // Puts a node into a slot; the node that was there is removed first (the removal callback names it).
+  // Puts a node into a slot; the node that was there is removed first and
+  // Vision::Callbacks.OnRendererNodeRemoved names it.
   void SetRendererNode(int i, IVRendererNode* node);
   void RemoveRendererNode(int i) { SetRendererNode(i, nullptr); }
 
@@ -30,13 +31,8 @@ class VISION_APIFUNC VisRenderer_cl {
   void RenderFrame();
   int GetFrameCount() const { return m_iFrameCount; }
 
-  // Raises the render-hook callback with an entry constant (the scene loop calls it).
+  // Raises Vision::Callbacks.OnRenderPassHook with an entry constant (the scene loop calls it).
   void TriggerRenderHook(unsigned int entry);
-  // The callbacks the renderer raises; the engine installs its own, else the renderer's are used.
-  void SetRenderHookCallback(VCallback* cb) { m_pRenderHook = cb; }
-  VCallback* GetRenderHookCallback() { return m_pRenderHook ? m_pRenderHook : &m_OwnRenderHook; }
-  void SetRendererNodeRemovedCallback(VCallback* cb) { m_pNodeRemoved = cb; }
-  VCallback* GetRendererNodeRemovedCallback() { return m_pNodeRemoved ? m_pNodeRemoved : &m_OwnNodeRemoved; }
 
   // The record of the frame being built, and of the frame last rendered.
   VisFrameRecord_cl& GetFrameRecord() { return m_Current; }
@@ -52,8 +48,4 @@ class VISION_APIFUNC VisRenderer_cl {
   std::vector<VisRenderContextPtr> m_Contexts;
   VisFrameRecord_cl m_Current, m_Last;
   int m_iFrameCount = 0;
-  VCallback m_OwnRenderHook{0, "OnRenderHook"};
-  VCallback m_OwnNodeRemoved{0, "OnRendererNodeRemoved"};
-  VCallback* m_pRenderHook = nullptr;
-  VCallback* m_pNodeRemoved = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "Vision/Renderer/VisionRenderLoop_cl.h"
 
-#include "Vision/Renderer/VisRenderHookDataObject_cl.h"
+#include "Vision/Renderer/VisRenderHookEntries.h"
 #include "Vision/Renderer/VisRenderer_cl.h"
 
 void VisionRenderLoop_cl::OnDoRenderLoop(void*) {

@@ -1,8 +1,8 @@
-// Render hooks: the scene's render loop raises the render-hook callback at fixed
-// entries of its work; the data carries the entry constant.
+// Render hooks: the scene's render loop raises Vision::Callbacks.OnRenderPassHook at
+// fixed entries of its work; the data (VisRenderHookDataObject_cl) carries the entry constant.
 #pragma once
 
-#include "Base/VCallback.h"
+#include "Base/VBase.h"
 
 enum VRenderHook_e : unsigned int {
   VRH_PRE_RENDERING = 0x00000001,
@@ -19,12 +19,6 @@ enum VRenderHook_e : unsigned int {
   VRH_CORONAS_AND_FLARES = 0x00010000,
   VRH_PRE_SCREENMASKS = 0x00020000,
   VRH_AFTER_RENDERING = 0x40000000,
-};
-
-class VISION_APIFUNC VisRenderHookDataObject_cl : public IVisCallbackDataObject_cl {
- public:
-  VisRenderHookDataObject_cl(VCallback* sender, unsigned int entry) : IVisCallbackDataObject_cl(sender), m_iEntryConst(entry) {}
-  unsigned int m_iEntryConst;
 };
 
 // The entries in the order the scene's render loop raises them.

@@ -1,4 +1,4 @@
-#include "Vision/Renderer/VisRenderHookDataObject_cl.h"
+#include "Vision/Renderer/VisRenderHookEntries.h"
 
 const unsigned int* GetRenderHookEntries(int& count) {
   static const unsigned int kEntries[] = {VRH_PRE_RENDERING,
@@ -18,4 +18,3 @@ const unsigned int* GetRenderHookEntries(int& count) {
   count = (int)V_ARRAY_SIZE(kEntries);
   return kEntries;
 }
-
