@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "Vision/Renderer/VisWorld_cl.h"
+#include "Vision/Vision.h"
 
 VFogHelper* VFogHelper::ms_this = nullptr;
 
@@ -67,7 +69,7 @@ void ExchangeFloat(TiXmlElement* e, const char* name, float& v, bool bSave) {
   if (!s) return;
   char* end = nullptr;
   float r = strtof(s, &end);
-  if (end != s) v = r;
+  if (end != s && std::isfinite(r)) v = r;
 }
 
 void ExchangeColor(TiXmlElement* e, const char* name, VColorRef& v, bool bSave) {
@@ -116,9 +118,15 @@ TiXmlElement* AddScene(TiXmlElement* root, const char* sceneName) {
 
 VFogHelper::VFogHelper() {
   for (auto& f : m_FogParameters) f = VFogParameters();
+  Vision::Callbacks.OnSceneLoadFinished.RegisterCallback(this);
+  Vision::Callbacks.OnWorldDeInit.RegisterCallback(this);
+  if (Vision::Editor.IsInEditor()) Vision::Callbacks.OnPerFrameSceneUpdate.RegisterCallback(this);
 }
 
 VFogHelper::~VFogHelper() {
+  Vision::Callbacks.OnSceneLoadFinished.DeregisterCallback(this);
+  Vision::Callbacks.OnWorldDeInit.DeregisterCallback(this);
+  Vision::Callbacks.OnPerFrameSceneUpdate.DeregisterCallback(this);
   if (ms_this == this) ms_this = nullptr;
 }
 
@@ -128,7 +136,16 @@ void VFogHelper::RemoveInstance() {
   delete p;
 }
 
-void VFogHelper::OnHandleCallback(IVisCallbackDataObject_cl* pData) {}
+void VFogHelper::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
+  if (!pData) return;
+  if (pData->m_pSender == &Vision::Callbacks.OnSceneLoadFinished) {
+    OnSceneLoaded(static_cast<VisSceneLoadedDataObject_cl*>(pData)->m_szSceneFileName);
+  } else if (pData->m_pSender == &Vision::Callbacks.OnPerFrameSceneUpdate) {
+    if (Vision::Editor.IsInEditor()) OnEditorFrame(Vision::Editor.GetSceneFileName());
+  } else if (pData->m_pSender == &Vision::Callbacks.OnWorldDeInit) {
+    OnWorldDeInit();
+  }
+}
 
 bool VFogHelper::CheckScene(const char* sceneName, const char* entryName) {
   const std::string scene = sceneName ? sceneName : "";
