@@ -40,6 +40,10 @@ class VISION_APIFUNC VisRenderer_cl {
   // Records a drawing call in the current frame (context: the current render context).
   void Record(const char* kind, const char* text, const float* values = nullptr, int count = 0);
 
+  // The engine's global render-collection table (collections of objects gathered for rendering).
+  void ResetGlobalRenderCollectionTable() { ++m_iRenderCollectionResets; }
+  int GetRenderCollectionResetCount() const { return m_iRenderCollectionResets; }
+
   // Empties the slots and contexts (engine shut-down).
   void Reset();
 
@@ -48,4 +52,5 @@ class VISION_APIFUNC VisRenderer_cl {
   std::vector<VisRenderContextPtr> m_Contexts;
   VisFrameRecord_cl m_Current, m_Last;
   int m_iFrameCount = 0;
+  int m_iRenderCollectionResets = 0;
 };
