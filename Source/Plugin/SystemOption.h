@@ -13,9 +13,9 @@ class VisBaseEntity_cl;
 class VForwardRenderingSystem;
 class VPostProcessToneMapping;
 
-enum graphicsScreenmode { SCREENMODE_WINDOW = 0, SCREENMODE_FULLSCREEN = 1 };
-enum graphicsShadowExpression { SHADOWEXPRESSION_BLOB = 0, SHADOWEXPRESSION_NONE = 1 };
-enum graphicsShadowQuality { SHADOWQUALITY_LOW = 0, SHADOWQUALITY_MIDDLE = 1, SHADOWQUALITY_HIGH = 2 };
+enum graphicsScreenmode : int { SCREENMODE_WINDOW = 0, SCREENMODE_FULLSCREEN = 1 };
+enum graphicsShadowExpression : int { SHADOWEXPRESSION_BLOB = 0, SHADOWEXPRESSION_NONE = 1 };
+enum graphicsShadowQuality : int { SHADOWQUALITY_LOW = 0, SHADOWQUALITY_MIDDLE = 1, SHADOWQUALITY_HIGH = 2 };
 
 class SystemOption : public IVisCallbackHandler_cl {
  public:

@@ -16,6 +16,7 @@ VCustomRimLightingManager::~VCustomRimLightingManager() {
   Vision::Callbacks.OnBeforeSceneLoaded.DeregisterCallback(this);
   Vision::Callbacks.OnWorldDeInit.DeregisterCallback(this);
   if (m_spPostProcess) {
+    VQuenvarelSceneManager::Helper_RemovePostProcessingComponent(m_spPostProcess);
     m_spPostProcess->DeInitializePostProcessor();
     m_spPostProcess = nullptr;
   }
@@ -34,7 +35,9 @@ void VCustomRimLightingManager::CreatePostProcess(IVRendererNode* node) {
   }
   m_pRendererNode = node;
   if (m_spPostProcess) return;
+  // The post-processor lives on the node like the other post-processors.
   m_spPostProcess = new VPostProcessCustomRimLighting(this, node);
+  if (node) node->AddComponent(m_spPostProcess);
   m_spPostProcess->InitializePostProcessor();
 }
 

@@ -187,7 +187,7 @@ bool VFogHelper::LoadSceneFog(const char* sceneName) {
     if (const char* n = scene->Attribute("Name")) name = n;
     if (!CheckScene(sceneName, name.c_str())) continue;
     for (int k = 1; k <= 3; ++k) {
-      char levelName[16];
+      char levelName[24];
       snprintf(levelName, sizeof(levelName), "Level_%d", k);
       // A level the entry lacks keeps what it held.
       if (TiXmlElement* level = scene->FirstChildElement(levelName)) ExchangeLevel(level, k - 1, false);
@@ -205,7 +205,7 @@ void VFogHelper::SaveSceneFog(const char* sceneName) {
   auto fillScene = [this](TiXmlElement* scene) {
     TiXmlElement* previous = nullptr;
     for (int k = 1; k <= 3; ++k) {
-      char levelName[16];
+      char levelName[24];
       snprintf(levelName, sizeof(levelName), "Level_%d", k);
       TiXmlElement* level = previous ? previous->NextSiblingElement(levelName) : scene->FirstChildElement(levelName);
       if (!level) level = scene->FirstChildElement(levelName);

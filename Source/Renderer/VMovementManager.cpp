@@ -16,6 +16,7 @@ VMovementManager::~VMovementManager() {
   Vision::Callbacks.OnWorldDeInit.DeregisterCallback(this);
   Vision::Callbacks.OnBeforeSceneLoaded.DeregisterCallback(this);
   if (m_spPostProcess) {
+    VQuenvarelSceneManager::Helper_RemovePostProcessingComponent(m_spPostProcess);
     m_spPostProcess->DeInitializePostProcessor();
     m_spPostProcess = nullptr;
   }
@@ -27,7 +28,9 @@ VMovementPostProcess* VMovementManager::GetPostProcess() const { return m_spPost
 void VMovementManager::CreatePostProcess(IVRendererNode* node) {
   m_pRendererNode = node;
   if (m_spPostProcess) return;
+  // The post-processor lives on the node like the other post-processors.
   m_spPostProcess = new VMovementPostProcess(this, node);
+  if (node) node->AddComponent(m_spPostProcess);
   m_spPostProcess->InitializePostProcessor();
 }
 

@@ -7,7 +7,7 @@
 #include "Vision/Renderer/VCompiledTechnique.h"
 #include "Vision/Renderer/VisRenderableTexture_cl.h"
 
-enum eScreenBlurAnimationType { SCREENBLUR_STOP = 0, SCREENBLUR_ADDBLUR = 1, SCREENBLUR_MINUSBLUR = 2, SCREENBLUR_LOOP = 3 };
+enum eScreenBlurAnimationType : int { SCREENBLUR_STOP = 0, SCREENBLUR_ADDBLUR = 1, SCREENBLUR_MINUSBLUR = 2, SCREENBLUR_LOOP = 3 };
 
 class VScreenBlur : public VPostProcessingBaseComponent {
  public:

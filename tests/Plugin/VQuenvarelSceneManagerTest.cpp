@@ -225,7 +225,7 @@ TEST_F(SceneFixture, MazeAnswerOneCreatesExactlyTheFiveObjects) {
   ASSERT_NE(SM()->GetMotionBlurManager(), nullptr);
   ASSERT_NE(SM()->GetCustomRimLightingManager(), nullptr);
   ASSERT_NE(SM()->GetMovementManager(), nullptr);
-  EXPECT_EQ(frs->GetComponentCount(), 2);  // the two screen effects; the managers own their post-processors
+  EXPECT_EQ(frs->GetComponentCount(), 5);  // two screen effects and the three managers' post-processors
   EXPECT_EQ(CountOf(V_RUNTIME_CLASS(VScreenBlur)), 1);
   EXPECT_EQ(CountOf(V_RUNTIME_CLASS(VRadialBlur)), 1);
   EXPECT_FALSE(SM()->GetScreenBlur()->IsActive());
@@ -242,7 +242,7 @@ TEST_F(SceneFixture, MazeAnswerOneCreatesExactlyTheFiveObjects) {
   SM()->AddState(2);
   SM()->Tick(0.016f, hkvVec3());
   EXPECT_EQ(host.asked, 2);
-  EXPECT_EQ(frs->GetComponentCount(), 2);
+  EXPECT_EQ(frs->GetComponentCount(), 5);
 }
 
 TEST_F(SceneFixture, EditorSetUpAsksNothing) {

@@ -6,7 +6,7 @@
 
 #include "Base/VBase.h"
 
-enum VVIDEO_Multisample {
+enum VVIDEO_Multisample : int {
   VVIDEO_MULTISAMPLE_OFF = 0,
   VVIDEO_MULTISAMPLE_2TIMES = 1,
   VVIDEO_MULTISAMPLE_4TIMES = 2,
