@@ -7,6 +7,10 @@ namespace Vision {
 VisCallbackManager_cl Callbacks;
 VisError_cl Error;
 VisEditorManager_cl Editor;
+// Declared after the callbacks and the error object and so destroyed before them.
+VisGame_cl Game;
+VisMessage_cl Message;
+VisFrameDriver_cl FrameDriver;
 
 namespace {
 IVTimer s_timer;
