@@ -11,6 +11,7 @@ VisEditorManager_cl Editor;
 VisGame_cl Game;
 VisMessage_cl Message;
 VisFrameDriver_cl FrameDriver;
+VisPluginManager_cl Plugins;
 
 namespace {
 IVTimer s_timer;

@@ -10,6 +10,7 @@
 #include "Vision/VisFrameDriver_cl.h"
 #include "Vision/VisGame_cl.h"
 #include "Vision/VisMessage_cl.h"
+#include "Vision/VisPluginManager_cl.h"
 
 namespace Vision {
 VISION_APIFUNC extern VisCallbackManager_cl Callbacks;
@@ -18,6 +19,7 @@ VISION_APIFUNC extern VisEditorManager_cl Editor;
 VISION_APIFUNC extern VisGame_cl Game;
 VISION_APIFUNC extern VisMessage_cl Message;
 VISION_APIFUNC extern VisFrameDriver_cl FrameDriver;
+VISION_APIFUNC extern VisPluginManager_cl Plugins;
 
 // Engine start and stop (OnEngineInit / OnEngineDeInit) and the frame driver.
 VISION_APIFUNC inline bool Init() { return FrameDriver.Init(); }
