@@ -4,19 +4,21 @@
 #include <cstdio>
 
 void VisMessage_cl::Print(int x, int y, const char* format, ...) {
+  if (!format) return Add(0, x, y, "");
   char buf[2048];
   va_list args;
   va_start(args, format);
-  vsnprintf(buf, sizeof(buf), format ? format : "", args);
+  vsnprintf(buf, sizeof(buf), format, args);
   va_end(args);
   Add(0, x, y, buf);
 }
 
 void VisMessage_cl::Print(int layer, int x, int y, const char* format, ...) {
+  if (!format) return Add(layer, x, y, "");
   char buf[2048];
   va_list args;
   va_start(args, format);
-  vsnprintf(buf, sizeof(buf), format ? format : "", args);
+  vsnprintf(buf, sizeof(buf), format, args);
   va_end(args);
   Add(layer, x, y, buf);
 }
