@@ -63,10 +63,28 @@ bool VisPluginManager_cl::UnloadEnginePlugin(IVisPlugin_cl* pPlugin) {
     Loaded l = m_Plugins[i];
     m_Plugins.erase(m_Plugins.begin() + (long)i);
     l.pPlugin->OnDeInitEnginePlugin();
+    DisposeEntitiesOfLibrary(l.pPlugin);
     dlclose(l.hLibrary);
     return true;
   }
   return false;
+}
+
+void VisPluginManager_cl::DisposeEntitiesOfLibrary(IVisPlugin_cl* pPlugin) {
+  // Entities whose class lives in the library would outlive their code: they go
+  // now, with their DeInitFunction, and a warning names them.
+  Dl_info lib;
+  if (!dladdr(reinterpret_cast<void*>(pPlugin), &lib) || !lib.dli_fbase) return;
+  bool any = false;
+  for (VisBaseEntity_cl* e : Vision::Game.GetEntities()) {
+    Dl_info info;
+    if (e->IsDisposing() || !dladdr(reinterpret_cast<void*>(e->GetTypeId()), &info) || info.dli_fbase != lib.dli_fbase)
+      continue;
+    Vision::Error.Warning("UnloadEnginePlugin: entity of class '%s' disposed with its plug-in", e->GetTypeId()->GetName());
+    Vision::Game.RemoveEntity(e);
+    any = true;
+  }
+  if (any) Vision::Game.DisposeRemovedEntities();
 }
 
 bool VisPluginManager_cl::UnloadEnginePlugin(const char* szPluginName) { return UnloadEnginePlugin(FindPlugin(szPluginName)); }

@@ -19,7 +19,9 @@ class VISION_APIFUNC VisPluginManager_cl {
   // failure (file, entry, null plug-in) the library is closed again, null is
   // returned, a warning goes out and GetLastError tells why.
   IVisPlugin_cl* LoadEnginePlugin(const char* szFileName, const char* szEntryName = "GetEnginePlugin");
-  // Calls OnDeInitEnginePlugin and closes the library; false when it was not loaded here.
+  // Calls OnDeInitEnginePlugin, disposes the entities of the library's classes that
+  // are still in the game (with a warning) and closes the library; false when it was
+  // not loaded here.
   bool UnloadEnginePlugin(IVisPlugin_cl* pPlugin);
   bool UnloadEnginePlugin(const char* szPluginName);
   // Unloads every plug-in, the last loaded first.
@@ -37,6 +39,7 @@ class VISION_APIFUNC VisPluginManager_cl {
     IVisPlugin_cl* pPlugin;
   };
   bool Fail(const std::string& text);
+  void DisposeEntitiesOfLibrary(IVisPlugin_cl* pPlugin);
   std::vector<Loaded> m_Plugins;
   std::string m_sLastError;
 };

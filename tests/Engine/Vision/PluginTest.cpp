@@ -54,3 +54,17 @@ TEST(PluginManager, FailuresAreReportedWithAClearTextAndLeaveNothingLoaded) {
   EXPECT_TRUE(VTrace::GetLines("testplugin").empty());
   EXPECT_EQ(Vision::Plugins.LoadEnginePlugin(nullptr), nullptr);
 }
+
+TEST(PluginManager, EntitiesOfAPluginClassGoWithThePlugin) {
+  ASSERT_TRUE(Vision::Init());
+  ASSERT_NE(Vision::Plugins.LoadEnginePlugin(QV_TEST_PLUGIN), nullptr);
+  VisBaseEntity_cl* e = Vision::Game.CreateEntity("TestPluginEntity", hkvVec3(0, 0, 0));
+  ASSERT_NE(e, nullptr);
+  Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(0, 0, 0));
+  Vision::Error.ClearRecords();
+  Vision::Plugins.UnloadAllEnginePlugins();
+  EXPECT_EQ(Vision::Game.GetEntityCount(), 1);
+  ASSERT_EQ(Vision::Error.GetWarnings().size(), 1u);
+  EXPECT_THAT(Vision::Error.GetWarnings()[0], ::testing::HasSubstr("TestPluginEntity"));
+  Vision::DeInit();
+}
