@@ -43,6 +43,7 @@ void VEventInfoXMLReader::Refuse(const char* name, const char* value) {
 }
 
 void VEventInfoXMLReader::Int(const char* name, int32_t& value) {
+  if (!name) return;  // only the stored image carries it
   value = 0;
   const char* text = FindValue(name);
   if (text && !VEventValueText::ParseInt(text, value)) {
@@ -52,6 +53,7 @@ void VEventInfoXMLReader::Int(const char* name, int32_t& value) {
 }
 
 void VEventInfoXMLReader::UInt(const char* name, uint32_t& value) {
+  if (!name) return;  // only the stored image carries it
   value = 0;
   const char* text = FindValue(name);
   if (text && !VEventValueText::ParseUInt(text, value)) {
@@ -61,7 +63,7 @@ void VEventInfoXMLReader::UInt(const char* name, uint32_t& value) {
 }
 
 void VEventInfoXMLReader::Float(const char* name, float& value) {
-  if (!name) return;  // planes are computed, never read
+  if (!name) return;  // only the stored image carries it (planes are computed)
   value = 0.0f;
   const char* text = FindValue(name);
   if (!text) return;
@@ -73,6 +75,7 @@ void VEventInfoXMLReader::Float(const char* name, float& value) {
 }
 
 void VEventInfoXMLReader::Bool(const char* name, int32_t& value) {
+  if (!name) return;  // only the stored image carries it
   value = 0;
   const char* text = FindValue(name);
   bool b = false;
@@ -84,6 +87,7 @@ void VEventInfoXMLReader::Bool(const char* name, int32_t& value) {
 }
 
 void VEventInfoXMLReader::Enum(const char* name, int32_t& value, const char* items) {
+  if (!name) return;  // only the stored image carries it
   value = 0;
   const char* text = FindValue(name);
   if (!text || !*text) return;
@@ -95,6 +99,7 @@ void VEventInfoXMLReader::Enum(const char* name, int32_t& value, const char* ite
 }
 
 void VEventInfoXMLReader::Text(const char* name, char* text, int size) {
+  if (!name) return;  // only the stored image carries it
   const char* value = FindValue(name);
   if (!VEventValueText::CopyText(text, size, value))
     VEventObjectLog::Show(1, "Event batch: line %d: %s is longer than %d bytes and was cut",
@@ -102,6 +107,7 @@ void VEventInfoXMLReader::Text(const char* name, char* text, int size) {
 }
 
 void VEventInfoXMLReader::Vec3(const char* name, hkvVec3& value) {
+  if (!name) return;  // only the stored image carries it
   value.setZero();
   const char* text = FindValue(name);
   if (!text) return;
@@ -113,6 +119,7 @@ void VEventInfoXMLReader::Vec3(const char* name, hkvVec3& value) {
 }
 
 void VEventInfoXMLReader::Layer(const char* name, int32_t& bit) {
+  if (!name) return;  // only the stored image carries it
   bit = 0;
   const char* text = FindValue(name);
   if (!text || !*text) return;
