@@ -6,7 +6,7 @@
 
 #include "Base/hkvMath.h"
 #include "EventObjects/VEventObjectInfo.h"
-#include "EventObjects/VEventObjectLog.h"
+#include "Plugin/CDebugLog.h"
 #include "EventObjects/VEventValueText.h"
 
 VEventInfoXMLReader::VEventInfoXMLReader(const TiXmlElement* pObject) : m_pObject(pObject) {
@@ -31,13 +31,13 @@ const char* VEventInfoXMLReader::FindValue(const char* name) const {
 }
 
 void VEventInfoXMLReader::Unreadable(const char* name, const char* value, const char* kind) {
-  VEventObjectLog::Show(1, "Event batch: line %d: %s \"%s\" is not %s; the field stays 0",
+  CDebugLog::GetInstance()->ShowLog(1, "Event batch: line %d: %s \"%s\" is not %s; the field stays 0",
                         m_pObject ? m_pObject->Row() : 0, name, value, kind);
 }
 
 void VEventInfoXMLReader::Refuse(const char* name, const char* value) {
   if (!m_bRefused)
-    VEventObjectLog::Show(1, "Event batch: line %d: %s \"%s\" is not a finite number; the object is skipped",
+    CDebugLog::GetInstance()->ShowLog(1, "Event batch: line %d: %s \"%s\" is not a finite number; the object is skipped",
                           m_pObject ? m_pObject->Row() : 0, name, value);
   m_bRefused = true;
 }
@@ -102,7 +102,7 @@ void VEventInfoXMLReader::Text(const char* name, char* text, int size) {
   if (!name) return;  // only the stored image carries it
   const char* value = FindValue(name);
   if (!VEventValueText::CopyText(text, size, value))
-    VEventObjectLog::Show(1, "Event batch: line %d: %s is longer than %d bytes and was cut",
+    CDebugLog::GetInstance()->ShowLog(1, "Event batch: line %d: %s is longer than %d bytes and was cut",
                           m_pObject ? m_pObject->Row() : 0, name, VEventValueText::MAX_TEXT_LENGTH);
 }
 
@@ -124,6 +124,6 @@ void VEventInfoXMLReader::Layer(const char* name, int32_t& bit) {
   const char* text = FindValue(name);
   if (!text || !*text) return;
   bit = GetEventLayerBit(text);
-  if (bit == 0) VEventObjectLog::Show(1, "Event batch: line %d: unknown layer \"%s\"; the object has no layer",
+  if (bit == 0) CDebugLog::GetInstance()->ShowLog(1, "Event batch: line %d: unknown layer \"%s\"; the object has no layer",
                                       m_pObject ? m_pObject->Row() : 0, text);
 }

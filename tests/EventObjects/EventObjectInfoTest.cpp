@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "EventObjects/VEventObjectInfo.h"
-#include "EventObjects/VEventObjectLog.h"
 #include "EventObjects/VMonsterSpawnInfo.h"
 #include "EventObjects/VSectorBoxInfo.h"
 #include "EventObjects/VStartEventBoxInfo.h"
 #include "EventObjects/VWayPointInfo.h"
 #include "EventObjects/VCutSceneEventBoxInfo.h"
+#include "EventLogCapture.h"
 
 namespace {
 
@@ -371,7 +371,7 @@ TEST(EventObjectInfo, DuplicateFieldElementsTakeTheFirst) {
 }
 
 TEST(EventObjectInfo, NonFiniteNumbersRefuseTheRecord) {
-  VEventObjectLog::Clear();
+  EventLogCapture log;
   for (const char* field : {"m_vPosTopLeft", "m_vPosBottomRight", "m_vSize"}) {
     for (const char* value : {"nan,0,0", "0,inf,0", "0,0,-INF", "1e39,0,0", "0,0,1.#INF"}) {
       SCOPED_TRACE(std::string(field) + "=" + value);
@@ -381,8 +381,8 @@ TEST(EventObjectInfo, NonFiniteNumbersRefuseTheRecord) {
   }
   EXPECT_FALSE(ReadObject("EventBox", 0, "<O>" + Field("m_fRotation", "NaN") + "</O>"));
   EXPECT_FALSE(ReadObject("EventBox", 3, "<O>" + Field("m_fCloseWidth", "-inf") + "</O>"));
-  EXPECT_FALSE(VEventObjectLog::GetLines().empty());
-  EXPECT_NE(VEventObjectLog::GetLines().back().find("not a finite number"), std::string::npos);
+  EXPECT_FALSE(log.Lines().empty());
+  EXPECT_NE(log.Lines().back().find("not a finite number"), std::string::npos);
   // Tiny numbers are just small, not refused.
   auto tiny = ReadObject("EventBox", 0, "<O>" + Field("m_fRotation", "1e-50") + "</O>");
   ASSERT_TRUE(tiny);
@@ -390,7 +390,7 @@ TEST(EventObjectInfo, NonFiniteNumbersRefuseTheRecord) {
 }
 
 TEST(EventObjectInfo, UnreadableNumbersReadZeroWithALogLine) {
-  VEventObjectLog::Clear();
+  EventLogCapture log;
   auto info = ReadObject("EventBox", 0,
                          "<O>" + Field("m_ID", "12abc") + Field("m_iGenerateID", "99999999999") +
                              Field("m_vSize", "1,2") + Field("m_fRotation", " 45 ") + "</O>");
@@ -399,18 +399,18 @@ TEST(EventObjectInfo, UnreadableNumbersReadZeroWithALogLine) {
   EXPECT_EQ(info->m_iGenerateID, 0);
   EXPECT_EQ(info->m_vSize, hkvVec3(0, 0, 0));
   EXPECT_EQ(info->m_fRotation, 45.0f);
-  EXPECT_EQ(VEventObjectLog::GetLines().size(), 3u);
+  EXPECT_EQ(log.Lines().size(), 3u);
 }
 
 TEST(EventObjectInfo, LongTextsAreCutTo127BytesWithAWarning) {
-  VEventObjectLog::Clear();
+  EventLogCapture log;
   std::string longText(300, 'a');
   auto info = ReadObject("EventBox", 0, "<O>" + Field("m_sParentZone", longText) + "</O>");
   ASSERT_TRUE(info);
   const char* zone = static_cast<VStartEventBoxInfo*>(info.get())->m_sParentZone;
   EXPECT_EQ(strlen(zone), 127u);
-  ASSERT_EQ(VEventObjectLog::GetLines().size(), 1u);
-  EXPECT_NE(VEventObjectLog::GetLines()[0].find("m_sParentZone"), std::string::npos);
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_NE(log.Lines()[0].find("m_sParentZone"), std::string::npos);
   // A cut never splits a UTF-8 character: 126 ASCII bytes then a 3-byte character.
   std::string utf8 = std::string(126, 'b') + "\xEA\xB2\xBD" + "tail";
   auto korean = ReadObject("EventBox", 14, "<O>" + Field("m_strPath", utf8) + "</O>");
