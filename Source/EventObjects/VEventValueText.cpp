@@ -124,8 +124,10 @@ std::string VEventValueText::FormatUInt(uint32_t uiValue) {
 }
 
 std::string VEventValueText::FormatFloat(float fValue) {
-  char buffer[64];
-  auto res = std::to_chars(buffer, buffer + sizeof(buffer), fValue);
+  // Fixed notation, as few digits as read back to the same float.
+  char buffer[128];
+  auto res = std::to_chars(buffer, buffer + sizeof(buffer), fValue, std::chars_format::fixed);
+  if (res.ec != std::errc()) res = std::to_chars(buffer, buffer + sizeof(buffer), fValue);
   std::string text(buffer, res.ptr);
   if (std::isfinite(fValue) && text.find_first_of(".e") == std::string::npos) text += ".0";
   return text;
