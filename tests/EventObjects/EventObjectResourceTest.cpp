@@ -214,3 +214,19 @@ TEST(EventValueText, NumbersReadAndWrite) {
   EXPECT_TRUE(VEventValueText::ParseVec3("1/2/3", v));
   for (const char* bad : {"1,2", "1,2,3,4", ",,", "1,,3", "a,b,c"}) EXPECT_FALSE(VEventValueText::ParseVec3(bad, v)) << bad;
 }
+
+TEST(EventSampleBatch, SampleLevelLoadsByLayer) {
+  ScopedCwd cwd(SampleDataPath(""));
+  VEventObjectResourceManager& manager = VEventObjectResourceManager::GlobalManager();
+  VEventObjectResource* r = manager.LoadEventObjectFile("Maps\\Sample\\Sample");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->GetIDTable().size(), 11u);
+  std::set<int> normal, stage02;
+  for (const auto& e : r->GetLevelInfoTable(0, true, 2)) normal.insert(e.first);
+  EXPECT_EQ(normal, (std::set<int>{100001, 100002, 100003, 100004, 100006, 100010, 100011}));
+  for (const auto& e : r->GetLevelInfoTable(4, true, 32)) stage02.insert(e.first);
+  EXPECT_EQ(stage02, (std::set<int>{500001, 500002, 500006, 500010, 500011}));
+  // On Stage02 the start box is the Stage02 one.
+  EXPECT_EQ(r->GetLevelInfoTable(4, true, 32).at(500001)->iLayerBitmask, 32);
+  manager.DeleteAllResources();
+}
