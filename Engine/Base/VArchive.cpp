@@ -130,7 +130,8 @@ void VArchive::PutLE(T v) {
 template <class T>
 T VArchive::GetLE() {
   uint8_t b[sizeof(T)];
-  Read(b, sizeof(T));
+  // A value cut by the end of the data reads as zero, not as its first bytes.
+  if (Read(b, sizeof(T)) != sizeof(T)) return (T)0;
   uint64_t v = 0;
   for (size_t i = 0; i < sizeof(T); ++i) v |= (uint64_t)b[i] << (8 * i);
   return (T)v;

@@ -280,6 +280,8 @@ bool VChunkFile::ReadLE(uint64_t& v, int bytes) {
   uint8_t b[8];
   bool ok = Read(b, (size_t)bytes) == (size_t)bytes;
   v = 0;
+  // A value cut by the end of the chunk reads as zero, not as its first bytes.
+  if (!ok) return false;
   for (int i = 0; i < bytes; ++i) v |= (uint64_t)b[i] << (8 * i);
   return ok;
 }
