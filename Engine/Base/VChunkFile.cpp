@@ -307,7 +307,12 @@ bool VChunkFile::ReadDouble(double& v) {
   memcpy(&v, &x, 8);
   return ok;
 }
-bool VChunkFile::ReadVec3(hkvVec3& v) { return ReadFloat(v.x) & ReadFloat(v.y) & ReadFloat(v.z); }
+bool VChunkFile::ReadVec3(hkvVec3& v) {
+  // All three are read (zeros after a failure), so the vector is never half old.
+  bool ok = ReadFloat(v.x);
+  ok = ReadFloat(v.y) && ok;
+  return ReadFloat(v.z) && ok;
+}
 bool VChunkFile::ReadColor(VColorRef& v) {
   DWORD d;
   bool ok = ReadDWord(d);
