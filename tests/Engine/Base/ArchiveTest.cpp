@@ -8,7 +8,8 @@
 #include "Base/VFileAccessManager.h"
 #include "BaseTestUtil.h"
 
-namespace {
+// Named (not anonymous): the class macros define functions a test may not call.
+namespace archive_test {
 std::vector<uint8_t> Bytes(std::initializer_list<int> b) {
   std::vector<uint8_t> v;
   for (int x : b) v.push_back((uint8_t)x);
@@ -47,7 +48,8 @@ class CGreedyNode : public VTypedObject {
   }
 };
 V_IMPLEMENT_SERIAL(CGreedyNode, VTypedObject, 0, nullptr)
-}  // namespace
+}  // namespace archive_test
+using namespace archive_test;
 
 TEST(Archive, RoundTripsEveryValueType) {
   VArchive out;

@@ -5,7 +5,8 @@
 #include "Base/VVarTableRegistrar.h"
 #include "BaseTestUtil.h"
 
-namespace {
+// Named (not anonymous): the class macros define functions a test may not call.
+namespace variable_test {
 class CVarBase : public VTypedObject {
  public:
   V_DECLARE_DYNCREATE(CVarBase)
@@ -68,7 +69,8 @@ START_VAR_TABLE(CVarThing, CVarBase, "Thing Property", 4, "Thing")
 END_VAR_TABLE
 
 VisVariableList_cl* ThingList() { return CVarThing::classCVarThing.m_pVarList; }
-}  // namespace
+}  // namespace variable_test
+using namespace variable_test;
 
 TEST(Variables, ListIsBuiltAtLoadInOrderWithBaseFirst) {
   VisVariableList_cl* list = ThingList();
