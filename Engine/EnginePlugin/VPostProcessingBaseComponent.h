@@ -1,12 +1,15 @@
 // Base of every post-processor: a component of a renderer node with a target
-// render context, a priority, an initialised flag and an active switch.
+// render context, a priority, an initialised flag and an active switch. The
+// post-processor keeps its renderer node after it is taken off the node (so that
+// it can still remove its contexts), but never touches a node that is gone.
 #pragma once
 
+#include "Vision/IVObjectComponent.h"
 #include "Vision/Renderer/IVRendererNode.h"
 
-class VISION_APIFUNC VPostProcessingBaseComponent : public IVRendererNodeComponent {
+class VISION_APIFUNC VPostProcessingBaseComponent : public IVObjectComponent {
  public:
-  explicit VPostProcessingBaseComponent(IVRendererNode* node = nullptr) { m_pOwnerNode = node; }
+  explicit VPostProcessingBaseComponent(IVRendererNode* node = nullptr) : m_pRendererNode(node) {}
   ~VPostProcessingBaseComponent() override = default;
 
   virtual void InitializePostProcessor() { m_bIsInitialized = true; }
@@ -16,8 +19,10 @@ class VISION_APIFUNC VPostProcessingBaseComponent : public IVRendererNodeCompone
   bool IsActive() const { return m_bActive; }
   bool IsInitialized() const { return m_bIsInitialized; }
 
-  IVRendererNode* GetOwner() const { return m_pOwnerNode; }
-  virtual void SetOwner(IVRendererNode* node) { m_pOwnerNode = node; }
+  // The renderer node (null once it is gone).
+  IVRendererNode* GetOwner() const { return IVRendererNode::IsLiveNode(m_pRendererNode) ? m_pRendererNode : nullptr; }
+  void SetOwner(VisTypedEngineObject_cl* pOwner) override;
+  bool CanAttachToObject(VisTypedEngineObject_cl* pObject, VString& sErrorMsgOut) override;
   VisRenderContext_cl* GetTargetContext() const { return m_spTargetContext; }
   void SetTargetContext(VisRenderContext_cl* c) { m_spTargetContext = c; }
   float GetPriority() const { return m_fPriority; }
@@ -31,6 +36,7 @@ class VISION_APIFUNC VPostProcessingBaseComponent : public IVRendererNodeCompone
   bool m_bIsInitialized = false;
   bool m_bActive = true;
   VTextureObjectPtr m_spSourceTextures[1];
+  IVRendererNode* m_pRendererNode = nullptr;
 };
 
 typedef VSmartPtr<VPostProcessingBaseComponent> VPostProcessingBaseComponentPtr;

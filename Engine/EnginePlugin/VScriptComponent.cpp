@@ -1,3 +1,5 @@
 #include "EnginePlugin/VScriptComponent.h"
 
-V_IMPLEMENT_DYNAMIC(VScriptComponent, VTypedObject, nullptr)
+#include "Vision/Vision.h"
+
+V_IMPLEMENT_DYNCREATE(VScriptComponent, IVObjectComponent, &Vision::GetEngineModule())

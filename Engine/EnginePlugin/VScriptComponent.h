@@ -1,11 +1,16 @@
-// The script component: attaches a Lua script to an object.
+// The script component: attaches a Lua script file to an object.
 #pragma once
 
-#include "Base/VString.h"
-#include "Base/VTypedObject.h"
+#include "Vision/IVObjectComponent.h"
 
-class VISION_APIFUNC VScriptComponent : public VTypedObject {
+class VISION_APIFUNC VScriptComponent : public IVObjectComponent {
  public:
+  VScriptComponent() = default;
+  void SetScriptFile(const char* szFileName) { m_sScriptFile = szFileName; }
+  const char* GetScriptFile() const { return m_sScriptFile.AsChar(); }
+
+  V_DECLARE_DYNCREATE(VScriptComponent)
+
+ private:
   VString m_sScriptFile;
-  V_DECLARE_DYNAMIC(VScriptComponent)
 };

@@ -19,8 +19,8 @@
 #include "Vision/Renderer/IVShadowMapComponent.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Renderer/VisLightSource_cl.h"
-#include "Vision/Renderer/VisRenderHookEntries.h"
 #include "Vision/Renderer/VisionVisibilityCollector_cl.h"
+#include "Vision/VisRenderHooks.h"
 #include "Vision/Vision.h"
 
 namespace {
@@ -266,8 +266,8 @@ void VQuenvarelSceneManager::OnHandleCallback(IVisCallbackDataObject_cl* pData) 
     RebuildDistortionScreenTexture(d->m_iWidth, d->m_iHeight);
   } else if (s == &cb.OnRenderPassHook) {
     const unsigned int entry = static_cast<VisRenderHookDataObject_cl*>(pData)->m_iEntryConst;
-    if (entry == VRH_POST_TRANSPARENT_PASS_GEOMETRY) RenderHighlightPass();
-    else if (entry == VRH_AFTER_RENDERING) RenderAfterRenderingHook();
+    if (entry == VRH_POST_OPAQUE_GEOMETRY) RenderHighlightPass();
+    else if (entry == VRH_PRE_SCREENMASKS) RenderScreenCopyHook();
   } else if (s == &cb.OnSceneSetupRequest) {
     AddState(QUENVAREL_STATE_DEFERRED_SETUP);
   } else if (s == &cb.OnEffectsReleaseRequest) {
@@ -281,7 +281,7 @@ void VQuenvarelSceneManager::OnHandleCallback(IVisCallbackDataObject_cl* pData) 
   }
 }
 
-void VQuenvarelSceneManager::RenderAfterRenderingHook() {
+void VQuenvarelSceneManager::RenderScreenCopyHook() {
   if (m_spDistortionScreenTexture)
     Vision::RenderLoopHelper.CopyBackBuffer(m_spDistortionScreenTexture, 0, 0, m_iScreenWidth, m_iScreenHeight);
   // Event-object markers are drawn here inside the editor or while event boxes are shown;

@@ -119,7 +119,7 @@ class VQuenvarelSceneManager : public IVisCallbackHandler_cl {
   int RebuildDistortionScreenTexture(int width, int height);
   void DeferredSetup();
   void RenderHighlightPass();
-  void RenderAfterRenderingHook();
+  void RenderScreenCopyHook();
   void PrintEventObjectList();
   void EmptyEventLists();
   void DeleteManagers();

@@ -27,7 +27,6 @@
 #include "Vision/Renderer/IVShadowMapComponent.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Renderer/VisLightSource_cl.h"
-#include "Vision/Renderer/VisRenderHookEntries.h"
 #include "Vision/Vision.h"
 
 class VisBaseEntity_cl;
@@ -189,20 +188,23 @@ TEST_F(SceneFixture, FirstTickAfterASceneLoadAsksTheMazeQueryOnlyAndOnce) {
   SM()->Tick(0.016f, hkvVec3());
   EXPECT_EQ(host.asked, 1);
   EXPECT_EQ(SM()->CheckState(2), 0u);
-  EXPECT_EQ(Vision::Renderer.GetFrameRecord().Count("message"), 0);  // nothing else ran in that call
+  EXPECT_EQ(Vision::Message.GetMessages().size(), 0u);  // nothing else ran in that call
   SM()->Tick(0.016f, hkvVec3());
   EXPECT_EQ(host.asked, 1);
-  EXPECT_EQ(Vision::Renderer.GetFrameRecord().Count("message"), 1 + 21 + 2 + 1);
-  const auto messages = Vision::Renderer.GetFrameRecord().GetEntries("message");
-  EXPECT_EQ(messages.front().m_sText, "EventObjectList: TotalCount(0)----------------------------");
-  EXPECT_EQ(messages.front().m_fValues[2], 200.0f);
-  EXPECT_EQ(messages[1].m_sText, "(StartBox)  EventBoxCount: 0");
-  EXPECT_EQ(messages[13].m_sText, "(InteractionObject)  EventBoxCount: 0");
-  EXPECT_EQ(messages[18].m_sText, "()  EventBoxCount: 0");
-  EXPECT_EQ(messages[22].m_sText, "(WayPoint) Type EventPointCount: 0");
-  EXPECT_EQ(messages[23].m_sText, "() Type EventPointCount: 0");
-  EXPECT_EQ(messages[24].m_sText, std::string(63, '-'));
-  EXPECT_EQ(messages[24].m_fValues[2], 680.0f);
+  const auto& messages = Vision::Message.GetMessages();
+  ASSERT_EQ(messages.size(), 1u + 21 + 2 + 1);
+  EXPECT_EQ(messages.front().sText, "EventObjectList: TotalCount(0)----------------------------");
+  EXPECT_EQ(messages.front().iLayer, 10);
+  EXPECT_EQ(messages.front().iX, 10);
+  EXPECT_EQ(messages.front().iY, 200);
+  EXPECT_EQ(messages[1].sText, "(StartBox)  EventBoxCount: 0");
+  EXPECT_EQ(messages[1].iY, 220);
+  EXPECT_EQ(messages[13].sText, "(InteractionObject)  EventBoxCount: 0");
+  EXPECT_EQ(messages[18].sText, "()  EventBoxCount: 0");
+  EXPECT_EQ(messages[22].sText, "(WayPoint) Type EventPointCount: 0");
+  EXPECT_EQ(messages[23].sText, "() Type EventPointCount: 0");
+  EXPECT_EQ(messages[24].sText, std::string(63, '-'));
+  EXPECT_EQ(messages[24].iY, 680);
   VExecuteScriptAction("EventObjectList");
 }
 

@@ -1,11 +1,22 @@
 #include "Vision/Renderer/IVRendererNode.h"
 
 #include <algorithm>
+#include <unordered_set>
+
+#include "Vision/IVObjectComponent.h"
 
 #include "Vision/Renderer/VVideo.h"
 
-V_IMPLEMENT_DYNAMIC(IVRendererNodeComponent, VTypedObject, nullptr)
-V_IMPLEMENT_DYNAMIC(IVRendererNode, VTypedObject, nullptr)
+V_IMPLEMENT_DYNAMIC(IVRendererNode, VisTypedEngineObject_cl, nullptr)
+
+namespace {
+std::unordered_set<const IVRendererNode*>& LiveNodes() {
+  static std::unordered_set<const IVRendererNode*> s;
+  return s;
+}
+}  // namespace
+
+bool IVRendererNode::IsLiveNode(const IVRendererNode* node) { return node && LiveNodes().count(node) != 0; }
 
 void IVRenderContextContainer::AddContext(VisRenderContext_cl* c) {
   if (!c) return;
@@ -24,12 +35,14 @@ bool IVRenderContextContainer::RemoveContext(VisRenderContext_cl* c) {
 }
 
 IVRendererNode::IVRendererNode() {
+  LiveNodes().insert(this);
   static const VisScreenQuadVertex_t quad[6] = {{-1, -1, 0, 1}, {1, -1, 1, 1}, {1, 1, 1, 0}, {-1, -1, 0, 1}, {1, 1, 1, 0}, {-1, 1, 0, 0}};
   std::copy(quad, quad + 6, m_ScreenQuad);
 }
 
 IVRendererNode::~IVRendererNode() {
-  for (auto& c : m_Components) c->OnDetached(this);
+  LiveNodes().erase(this);
+  RemoveAllComponents();
 }
 
 void IVRendererNode::InitializeRenderer() {
@@ -54,25 +67,8 @@ VTextureObject* IVRendererNode::GetRendererNodeTexture(int index) const {
   return (index >= 0 && index < 4) ? m_spTextures[index].GetPtr() : nullptr;
 }
 
-void IVRendererNode::AddComponent(IVRendererNodeComponent* c) {
-  if (!c || HasComponent(c)) return;
-  m_Components.push_back(c);
-  c->OnAttached(this);
-}
-
-bool IVRendererNode::RemoveComponent(IVRendererNodeComponent* c) {
-  for (size_t i = 0; i < m_Components.size(); ++i)
-    if (m_Components[i] == c) {
-      IVRendererNodeComponentPtr keep = c;
-      m_Components.erase(m_Components.begin() + (long)i);
-      c->OnDetached(this);
-      return true;
-    }
-  return false;
-}
-
-bool IVRendererNode::HasComponent(const IVRendererNodeComponent* c) const {
-  for (const auto& e : m_Components)
+bool IVRendererNode::HasComponent(const IVObjectComponent* c) const {
+  for (const auto& e : Components())
     if (e.GetPtr() == c) return true;
   return false;
 }

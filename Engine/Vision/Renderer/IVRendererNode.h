@@ -5,26 +5,8 @@
 
 #include <vector>
 
-#include "Base/VRefCounter.h"
-#include "Base/VTypedObject.h"
 #include "Vision/Renderer/VisRenderContext_cl.h"
-
-class IVRendererNode;
-
-// A component that lives on a renderer node (the post-processors).
-class VISION_APIFUNC IVRendererNodeComponent : public VRefCounter, public VTypedObject {
- public:
-  ~IVRendererNodeComponent() override = default;
-  IVRendererNode* GetOwnerNode() const { return m_pOwnerNode; }
-  virtual void OnAttached(IVRendererNode* node) { m_pOwnerNode = node; }
-  virtual void OnDetached(IVRendererNode* node) { if (m_pOwnerNode == node) m_pOwnerNode = nullptr; }
-  V_DECLARE_DYNAMIC(IVRendererNodeComponent)
-
- protected:
-  IVRendererNode* m_pOwnerNode = nullptr;
-};
-
-typedef VSmartPtr<IVRendererNodeComponent> IVRendererNodeComponentPtr;
+#include "Vision/VisTypedEngineObject_cl.h"
 
 class VISION_APIFUNC IVRenderContextContainer {
  public:
@@ -42,7 +24,7 @@ struct VisScreenQuadVertex_t {
   float x, y, u, v;
 };
 
-class VISION_APIFUNC IVRendererNode : public VRefCounter, public VTypedObject {
+class VISION_APIFUNC IVRendererNode : public VisTypedEngineObject_cl {
  public:
   IVRendererNode();
   ~IVRendererNode() override;
@@ -63,12 +45,10 @@ class VISION_APIFUNC IVRendererNode : public VRefCounter, public VTypedObject {
   VTextureObject* GetRendererNodeTexture(int index) const;
   const VisScreenQuadVertex_t* GetScreenQuad() const { return m_ScreenQuad; }
 
-  // Post-processors and other node components, in the order they were added.
-  void AddComponent(IVRendererNodeComponent* c);
-  bool RemoveComponent(IVRendererNodeComponent* c);
-  int GetComponentCount() const { return (int)m_Components.size(); }
-  IVRendererNodeComponent* GetComponent(int i) const { return m_Components[(size_t)i]; }
-  bool HasComponent(const IVRendererNodeComponent* c) const;
+  // Post-processors are components of the node (AddComponent, RemoveComponent).
+  bool HasComponent(const IVObjectComponent* c) const;
+  // Whether a node is alive: components that outlive their node must not touch it.
+  static bool IsLiveNode(const IVRendererNode* node);
 
   V_DECLARE_DYNAMIC(IVRendererNode)
 
@@ -79,7 +59,6 @@ class VISION_APIFUNC IVRendererNode : public VRefCounter, public VTypedObject {
   VTextureObjectPtr m_spFinalColorTarget;
   VTextureObjectPtr m_spTextures[4];
   VisScreenQuadVertex_t m_ScreenQuad[6];
-  std::vector<IVRendererNodeComponentPtr> m_Components;
   int m_iReferenceUseCount = 0;
 };
 

@@ -1,15 +1,15 @@
 // Shadow-map component of a light source: its mapping mode and shadow map size.
 #pragma once
 
-#include "Base/VTypedObject.h"
+#include "Vision/IVObjectComponent.h"
 
-class VISION_APIFUNC IVShadowMapComponent : public VTypedObject {
+class VISION_APIFUNC IVShadowMapComponent : public IVObjectComponent {
  public:
   void SetShadowMappingMode(int mode) { m_iMappingMode = mode; }
   int GetShadowMappingMode() const { return m_iMappingMode; }
   void SetShadowMapSize(int size) { m_iShadowMapSize = size; }
   int GetShadowMapSize() const { return m_iShadowMapSize; }
-  V_DECLARE_DYNAMIC(IVShadowMapComponent)
+  V_DECLARE_DYNCREATE(IVShadowMapComponent)
 
  private:
   int m_iMappingMode = 0;

@@ -6,6 +6,5 @@ VVideo& Video = VVideo::GetInstance();
 VisWorld_cl& World = VisWorld_cl::GetInstance();
 VisShaderProvider_cl& Shaders = VisShaderProvider_cl::GetInstance();
 VisTextureManager_cl& TextureManager = VisTextureManager_cl::GetInstance();
-VisMessage_cl& Message = VisMessage_cl::GetInstance();
 VisRenderLoopHelper_cl& RenderLoopHelper = VisRenderLoopHelper_cl::GetInstance();
 }  // namespace Vision

@@ -4,8 +4,8 @@
 
 #include "Vision/Renderer/IVShadowMapComponent.h"
 
-V_IMPLEMENT_DYNAMIC(VisLightSource_cl, VTypedObject, nullptr)
-V_IMPLEMENT_DYNAMIC(IVShadowMapComponent, VTypedObject, nullptr)
+V_IMPLEMENT_DYNAMIC(VisLightSource_cl, VisTypedEngineObject_cl, nullptr)
+V_IMPLEMENT_DYNCREATE(IVShadowMapComponent, IVObjectComponent, nullptr)
 
 namespace {
 std::vector<VisLightSource_cl*>& Lights() {
@@ -16,16 +16,9 @@ std::vector<VisLightSource_cl*>& Lights() {
 
 VisLightSource_cl::VisLightSource_cl(VisLightSourceType_e type) : m_eType(type) { Lights().push_back(this); }
 
-VisLightSource_cl::~VisLightSource_cl() { std::erase(Lights(), this); }
-
-void VisLightSource_cl::AddComponent(VTypedObject* component) {
-  if (component) m_Components.emplace_back(component);
-}
-
-VTypedObject* VisLightSource_cl::GetComponentOfType(const VType* type) const {
-  for (const auto& c : m_Components)
-    if (c->IsOfType(type)) return c.get();
-  return nullptr;
+VisLightSource_cl::~VisLightSource_cl() {
+  std::erase(Lights(), this);
+  RemoveAllComponents();
 }
 
 const std::vector<VisLightSource_cl*>& VisLightSource_cl::GetAllLights() { return Lights(); }

@@ -2,16 +2,14 @@
 // light is in the engine's global light list in creation order.
 #pragma once
 
-#include <memory>
 #include <vector>
 
-#include "Base/VRefCounter.h"
-#include "Base/VTypedObject.h"
 #include "Base/hkvMath.h"
+#include "Vision/VisTypedEngineObject_cl.h"
 
 enum VisLightSourceType_e { VIS_LIGHT_POINT = 0, VIS_LIGHT_DIRECTED = 1, VIS_LIGHT_SPOTLIGHT = 2 };
 
-class VISION_APIFUNC VisLightSource_cl : public VRefCounter, public VTypedObject {
+class VISION_APIFUNC VisLightSource_cl : public VisTypedEngineObject_cl {
  public:
   explicit VisLightSource_cl(VisLightSourceType_e type = VIS_LIGHT_DIRECTED);
   ~VisLightSource_cl() override;
@@ -24,12 +22,6 @@ class VISION_APIFUNC VisLightSource_cl : public VRefCounter, public VTypedObject
   void SetFarClipDistance(float f) { m_fFarClipDistance = f; }
   float GetFarClipDistance() const { return m_fFarClipDistance; }
 
-  // Takes ownership of the component.
-  void AddComponent(VTypedObject* component);
-  int GetComponentCount() const { return (int)m_Components.size(); }
-  VTypedObject* GetComponent(int i) const { return m_Components[(size_t)i].get(); }
-  VTypedObject* GetComponentOfType(const VType* type) const;
-
   static const std::vector<VisLightSource_cl*>& GetAllLights();
   // Directional lights in creation order.
   static std::vector<VisLightSource_cl*> GetDirectionalLights();
@@ -41,5 +33,4 @@ class VISION_APIFUNC VisLightSource_cl : public VRefCounter, public VTypedObject
   hkvVec3 m_vDirection{1, 0, 0};
   int m_iFarClipClass = 0;
   float m_fFarClipDistance = 0.0f;
-  std::vector<std::unique_ptr<VTypedObject>> m_Components;
 };

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "Vision/Renderer/VisRenderHookEntries.h"
+#include "Vision/VisRenderHooks.h"
 #include "Vision/Vision.h"
 
 VisRenderer_cl& VisRenderer_cl::GetInstance() {
@@ -11,8 +11,30 @@ VisRenderer_cl& VisRenderer_cl::GetInstance() {
   return s;
 }
 
+namespace {
+void RenderThroughRenderer(float, void*) { VisRenderer_cl::GetInstance().RenderFrame(); }
+const unsigned int kHookEntries[] = {VRH_PRE_RENDERING, VRH_POST_OPAQUE_GEOMETRY, VRH_PRE_SCREENMASKS, VRH_AFTER_RENDERING};
+}  // namespace
+
+void VisRenderer_cl::InstallInFrameDriver() {
+  if (!Vision::FrameDriver.GetRenderFrameFunction()) Vision::FrameDriver.SetRenderFrameFunction(&RenderThroughRenderer);
+}
+
+void VisRenderer_cl::TriggerRenderHooks() {
+  m_bSceneLoopRan = true;
+  for (unsigned int entry : kHookEntries) TriggerRenderHook(entry);
+}
+
+void VisRenderer_cl::DrawLine(const hkvVec3& from, const hkvVec3& to, VColorRef color, float width) {
+  const float v[8] = {from.x, from.y, from.z, to.x, to.y, to.z, (float)color.GetRGBA(), width};
+  char text[32];
+  snprintf(text, sizeof(text), "%08X", color.GetRGBA());
+  Record("line", text, v, 8);
+}
+
 void VisRenderer_cl::SetRendererNode(int i, IVRendererNode* node) {
   if (i < 0 || i >= V_MAX_RENDERER_NODES) return;
+  if (node) InstallInFrameDriver();
   IVRendererNodePtr old = m_Nodes[i];
   if (old == node) return;
   m_Nodes[i] = node;
@@ -24,6 +46,7 @@ void VisRenderer_cl::SetRendererNode(int i, IVRendererNode* node) {
 
 void VisRenderer_cl::AddContext(VisRenderContext_cl* c) {
   if (!c) return;
+  InstallInFrameDriver();
   for (auto& e : m_Contexts)
     if (e == c) return;
   m_Contexts.push_back(c);
@@ -34,6 +57,7 @@ void VisRenderer_cl::RemoveContext(VisRenderContext_cl* c) {
 }
 
 void VisRenderer_cl::RenderFrame() {
+  m_bSceneLoopRan = false;
   // Gather the contexts of this frame, keeping each alive while it renders.
   std::vector<VisRenderContextPtr> contexts(m_Contexts.begin(), m_Contexts.end());
   for (const auto& node : m_Nodes) {
@@ -53,6 +77,8 @@ void VisRenderer_cl::RenderFrame() {
     if (IVisVisibilityCollector_cl* col = c->GetVisibilityCollector()) col->PerformVisibilityDetermination(c);
     c->GetRenderLoop()->OnDoRenderLoop(nullptr);
   }
+  // Without a scene view the hooks are still raised once per frame.
+  if (!m_bSceneLoopRan) TriggerRenderHooks();
   for (auto& c : contexts)
     if (IVisVisibilityCollector_cl* col = c->GetVisibilityCollector()) col->EndFrame();
   ++m_iFrameCount;

@@ -33,6 +33,13 @@ class VISION_APIFUNC VisRenderer_cl {
 
   // Raises Vision::Callbacks.OnRenderPassHook with an entry constant (the scene loop calls it).
   void TriggerRenderHook(unsigned int entry);
+  // Raises the hooks of VisRenderHooks.h in order (the scene loop; the renderer itself when
+  // no scene loop ran in a frame).
+  void TriggerRenderHooks();
+  // Debug lines of the frame.
+  void DrawLine(const hkvVec3& from, const hkvVec3& to, VColorRef color, float width = 1.0f);
+  // Makes RenderFrame the frame driver's rendering (done when the first node or context arrives).
+  void InstallInFrameDriver();
 
   // The record of the frame being built, and of the frame last rendered.
   VisFrameRecord_cl& GetFrameRecord() { return m_Current; }
@@ -53,4 +60,5 @@ class VISION_APIFUNC VisRenderer_cl {
   VisFrameRecord_cl m_Current, m_Last;
   int m_iFrameCount = 0;
   int m_iRenderCollectionResets = 0;
+  bool m_bSceneLoopRan = false;
 };

@@ -5,6 +5,7 @@
 #include "EnginePlugin/VForwardRenderingSystem.h"
 #include "EnginePlugin/VPostProcessToneMapping.h"
 #include "Vision/Renderer/VisApiRenderer.h"
+#include "Vision/Renderer/VisLightSource_cl.h"
 
 namespace {
 struct CountingPostProcess : VPostProcessingBaseComponent {
@@ -40,11 +41,14 @@ TEST(ForwardRenderingSystem, PostProcessorsRunWhileActive) {
   EXPECT_NE(frs->GetRendererNodeTexture(3), nullptr);
   EXPECT_EQ(frs->GetRendererNodeTexture(4), nullptr);
   VSmartPtr<CountingPostProcess> pp = new CountingPostProcess();
-  frs->AddComponent(pp);
-  frs->AddComponent(pp);
+  EXPECT_TRUE(frs->AddComponent(pp));
+  EXPECT_FALSE(frs->AddComponent(pp));
   EXPECT_EQ(frs->GetComponentCount(), 1);
   EXPECT_EQ(pp->GetOwner(), frs.GetPtr());
   VSmartPtr<VisRenderContext_cl> ctx = new VisRenderContext_cl();
+  VString why;
+  VSmartPtr<VisLightSource_cl> notANode = new VisLightSource_cl();
+  EXPECT_FALSE(pp->CanAttachToObject(notANode, why));
   ctx->SetRenderLoop(new PostProcessRenderLoop_cl(pp));
   frs->GetContextContainer()->AddContext(ctx);
   Vision::Renderer.SetRendererNode(0, frs);
@@ -52,11 +56,15 @@ TEST(ForwardRenderingSystem, PostProcessorsRunWhileActive) {
   pp->SetActive(false);
   Vision::Renderer.RenderFrame();
   EXPECT_EQ(pp->executed, 1);
-  EXPECT_TRUE(frs->RemoveComponent(pp));
-  EXPECT_EQ(pp->GetOwner(), nullptr);
-  EXPECT_FALSE(frs->RemoveComponent(pp));
   frs->SetMultisampling(VVIDEO_MULTISAMPLE_8TIMES);
   EXPECT_EQ(frs->GetMultisampling(), VVIDEO_MULTISAMPLE_8TIMES);
+  Vision::Renderer.Reset();
+  EXPECT_TRUE(frs->RemoveComponent(pp));
+  EXPECT_EQ(pp->GetOwner(), frs.GetPtr());  // taken off, it still knows its node
+  EXPECT_FALSE(frs->RemoveComponent(pp));
+  frs->AddComponent(pp);
+  frs = nullptr;                            // the node goes while the post-processor stays
+  EXPECT_EQ(pp->GetOwner(), nullptr);
   Vision::Renderer.Reset();
 }
 

@@ -5,7 +5,7 @@
 
 #include "EnginePlugin/VForwardRenderingSystem.h"
 #include "Vision/Renderer/VisApiRenderer.h"
-#include "Vision/Renderer/VisRenderHookEntries.h"
+#include "Vision/VisRenderHooks.h"
 #include "Vision/Renderer/VisSceneVisibility_cl.h"
 #include "Vision/Renderer/VisionVisibilityCollector_cl.h"
 #include "Vision/Vision.h"
@@ -81,14 +81,30 @@ TEST(Renderer, SceneLoopRaisesTheRenderHooksInOrder) {
   node->InitializeRenderer();
   Vision::Renderer.SetRendererNode(0, node);
   Vision::Renderer.RenderFrame();
-  int count = 0;
-  const unsigned int* entries = GetRenderHookEntries(count);
-  ASSERT_EQ((int)rec.entries.size(), count);
-  for (int i = 0; i < count; ++i) EXPECT_EQ(rec.entries[(size_t)i], entries[i]);
-  EXPECT_TRUE(std::is_sorted(rec.entries.begin(), rec.entries.end()));
-  EXPECT_NE(std::find(rec.entries.begin(), rec.entries.end(), 0x8000u), rec.entries.end());
-  EXPECT_EQ(rec.entries.back(), 0x40000000u);
+  const std::vector<unsigned int> expected = {VRH_PRE_RENDERING, VRH_POST_OPAQUE_GEOMETRY, VRH_PRE_SCREENMASKS, VRH_AFTER_RENDERING};
+  EXPECT_EQ(rec.entries, expected);
   EXPECT_EQ(Vision::Renderer.GetLastFrameRecord().Count("hook", "0x8000"), 1);
+  // Without a scene view the renderer raises them itself, once.
+  rec.entries.clear();
+  Vision::Renderer.Reset();
+  Vision::Renderer.RenderFrame();
+  EXPECT_EQ(rec.entries, expected);
+  Vision::Callbacks.OnRenderPassHook.DeregisterCallback(&rec);
+  Vision::Renderer.Reset();
+}
+
+TEST(Renderer, TheFrameDriverRendersThroughTheRenderer) {
+  Recorder rec;
+  Vision::Callbacks.OnRenderPassHook.RegisterCallback(&rec);
+  VSmartPtr<VForwardRenderingSystem> node = new VForwardRenderingSystem();
+  node->InitializeRenderer();
+  Vision::Renderer.SetRendererNode(0, node);
+  ASSERT_TRUE(Vision::Init());
+  ASSERT_TRUE(Vision::RunFrame(0.02f));
+  EXPECT_EQ(Vision::Renderer.GetFrameCount(), 1);
+  EXPECT_EQ(rec.entries.size(), 4u);  // once, from the scene view
+  EXPECT_EQ(Vision::Renderer.GetLastFrameRecord().Count("scene"), 1);
+  Vision::DeInit();
   Vision::Callbacks.OnRenderPassHook.DeregisterCallback(&rec);
   Vision::Renderer.Reset();
 }
@@ -198,13 +214,9 @@ TEST(Renderer, ShaderLibrariesAndNamedConstants) {
   EXPECT_EQ(Vision::Shaders.LoadShaderLibrary("shaders\\Absent.ShaderLib"), nullptr);
 }
 
-TEST(Renderer, ScreenMessagesAndLinesAreRecorded) {
-  Vision::Message.Print(10, 10, 220, "(%s)  EventBoxCount: %d", "StartBox", 3);
-  Vision::Message.DrawLine(hkvVec3(0, 0, 0), hkvVec3(1, 2, 3), VColorRef(255, 0, 0, 255), 1.0f);
+TEST(Renderer, DebugLinesAreRecorded) {
+  Vision::Renderer.DrawLine(hkvVec3(0, 0, 0), hkvVec3(1, 2, 3), VColorRef(255, 0, 0, 255), 1.0f);
   const VisFrameRecord_cl& r = Vision::Renderer.GetFrameRecord();
-  ASSERT_EQ(r.Count("message"), 1);
-  EXPECT_EQ(r.GetEntries("message")[0].m_sText, "(StartBox)  EventBoxCount: 3");
-  EXPECT_EQ(r.GetEntries("message")[0].m_fValues[2], 220.0f);
   ASSERT_EQ(r.Count("line", "FF0000FF"), 1);
   EXPECT_EQ(r.GetEntries("line")[0].m_fValues[5], 3.0f);
 }
