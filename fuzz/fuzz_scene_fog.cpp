@@ -8,19 +8,20 @@
 #include <fstream>
 #include <string>
 
+#include "Base/VFileAccessManager.h"
 #include "Renderer/VFogHelper.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool s_bReady = [] {
+  static const std::string s_sRoot = [] {
     char tmpl[] = "/tmp/qvfuzzfog.XXXXXX";
     const char* dir = mkdtemp(tmpl);
-    if (!dir || chdir(dir) != 0) abort();
-    std::filesystem::create_directories("scripts");
-    return true;
+    if (!dir) abort();
+    std::filesystem::create_directories(std::string(dir) + "/scripts");
+    VFileAccessManager::GetInstance().AddDataRoot(dir);
+    return std::string(dir);
   }();
-  (void)s_bReady;
   {
-    std::ofstream f("scripts/scenefog.xml", std::ios::binary | std::ios::trunc);
+    std::ofstream f(s_sRoot + "/scripts/scenefog.xml", std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(data), (std::streamsize)size);
   }
   VFogHelper fog;

@@ -2,14 +2,11 @@
 
 #include <tinyxml.h>
 
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "Base/VFileAccessManager.h"
+#include "Base/XMLHelper.h"
 #include "Vision/Renderer/VisWorld_cl.h"
 #include "Vision/Vision.h"
 
@@ -18,84 +15,18 @@ VFogHelper* VFogHelper::ms_this = nullptr;
 namespace {
 const char* const kFogFile = "scripts\\scenefog.xml";
 
-std::string FogFilePath() {
-  std::string p = kFogFile;
-  for (char& c : p)
-    if (c == '\\') c = '/';
-  return p;
-}
-
-// Reads the fog file: 0 absent, 1 parsed with a root element, -1 unreadable.
+// Reads the fog file through the engine's file layer: 0 absent, 1 parsed with a
+// root element, -1 unreadable (the file layer warns about a file that does not parse).
 int OpenFogDocument(TiXmlDocument& doc) {
-  std::ifstream f(FogFilePath(), std::ios::binary);
-  if (!f) return 0;
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  doc.Parse(ss.str().c_str());
-  if (doc.Error() || !doc.RootElement()) return -1;
+  if (!VFileAccessManager::GetInstance().Exists(kFogFile)) return 0;
+  if (!XMLHelper::LoadDocument(doc, kFogFile) || !doc.RootElement()) return -1;
   return 1;
 }
 
-bool SaveFogDocument(TiXmlDocument& doc) {
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(FogFilePath()).parent_path(), ec);
-  TiXmlPrinter printer;
-  doc.Accept(&printer);
-  std::ofstream f(FogFilePath(), std::ios::binary | std::ios::trunc);
-  if (!f) return false;
-  f << printer.Str();
-  return (bool)f;
-}
-
-// Attribute exchange in both directions; reading leaves the value as it was when the
-// attribute is absent or unreadable.
-void ExchangeInt(TiXmlElement* e, const char* name, int& v, bool bSave) {
-  if (bSave) { e->SetAttribute(name, v); return; }
-  const char* s = e->Attribute(name);
-  if (!s) return;
-  char* end = nullptr;
-  long r = strtol(s, &end, 10);
-  if (end != s) v = (int)r;
-}
-
-void ExchangeFloat(TiXmlElement* e, const char* name, float& v, bool bSave) {
-  if (bSave) {
-    char buf[48];
-    snprintf(buf, sizeof(buf), "%.9g", (double)v);
-    e->SetAttribute(name, buf);
-    return;
-  }
-  const char* s = e->Attribute(name);
-  if (!s) return;
-  char* end = nullptr;
-  float r = strtof(s, &end);
-  if (end != s && std::isfinite(r)) v = r;
-}
-
-void ExchangeColor(TiXmlElement* e, const char* name, VColorRef& v, bool bSave) {
-  if (bSave) {
-    char buf[48];
-    snprintf(buf, sizeof(buf), "%d,%d,%d,%d", v.r, v.g, v.b, v.a);
-    e->SetAttribute(name, buf);
-    return;
-  }
-  const char* s = e->Attribute(name);
-  if (!s) return;
-  int c[4] = {v.r, v.g, v.b, v.a};
-  int n = sscanf(s, "%d,%d,%d,%d", &c[0], &c[1], &c[2], &c[3]);
-  if (n < 3) return;
-  for (int& x : c) x = x < 0 ? 0 : (x > 255 ? 255 : x);
-  v = VColorRef((uint8_t)c[0], (uint8_t)c[1], (uint8_t)c[2], (uint8_t)c[3]);
-}
-
-void ExchangeBool(TiXmlElement* e, const char* name, bool& v, bool bSave) {
-  if (bSave) { e->SetAttribute(name, v ? "true" : "false"); return; }
-  const char* s = e->Attribute(name);
-  if (!s) return;
-  std::string t = s;
-  if (t == "true" || t == "TRUE" || t == "True" || t == "1") v = true;
-  else if (t == "false" || t == "FALSE" || t == "False" || t == "0") v = false;
-}
+void ExchangeInt(TiXmlElement* e, const char* name, int& v, bool bSave) { XMLHelper::Exchange_Int(e, name, v, bSave); }
+void ExchangeFloat(TiXmlElement* e, const char* name, float& v, bool bSave) { XMLHelper::Exchange_Float(e, name, v, bSave); }
+void ExchangeColor(TiXmlElement* e, const char* name, VColorRef& v, bool bSave) { XMLHelper::Exchange_Color(e, name, v, bSave); }
+void ExchangeBool(TiXmlElement* e, const char* name, bool& v, bool bSave) { XMLHelper::Exchange_Bool(e, name, v, bSave); }
 
 // The bare file name of a path: no folder, no extension.
 std::string BareName(const char* path) {
@@ -184,7 +115,8 @@ bool VFogHelper::LoadSceneFog(const char* sceneName) {
   if (OpenFogDocument(doc) != 1) return false;
   std::string name;
   for (TiXmlElement* scene = doc.RootElement()->FirstChildElement("Scene"); scene; scene = scene->NextSiblingElement("Scene")) {
-    if (const char* n = scene->Attribute("Name")) name = n;
+    VString entryName;
+    if (XMLHelper::Exchange_VString(scene, "Name", entryName, false)) name = entryName.AsChar();
     if (!CheckScene(sceneName, name.c_str())) continue;
     for (int k = 1; k <= 3; ++k) {
       char levelName[24];
@@ -227,7 +159,7 @@ void VFogHelper::SaveSceneFog(const char* sceneName) {
     }
     fillScene(match ? match : AddScene(root, sceneName));
   }
-  SaveFogDocument(doc);
+  XMLHelper::SaveDocument(doc, kFogFile);
 }
 
 const VFogParameters& VFogHelper::GetFogParameters(int level) const {

@@ -4,9 +4,12 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <tinyxml.h>
 
+#include "Base/VBaseLog.h"
+#include "Base/VFileAccessManager.h"
 #include "Renderer/VFogHelper.h"
 #include "Support/TempDir.h"
 #include "Vision/Renderer/VisApiRenderer.h"
@@ -21,15 +24,14 @@ const char* kLevelAttrs =
 // A working directory with a fog file.
 struct FogFixture : ::testing::Test {
   TempDir dir;
-  std::unique_ptr<ScopedCwd> cwd;
   std::unique_ptr<VFogHelper> fog;
   void SetUp() override {
-    cwd = std::make_unique<ScopedCwd>(dir.Path());
+    VFileAccessManager::GetInstance().AddDataRoot(dir.Path().c_str());
     fog = std::make_unique<VFogHelper>();
   }
   void TearDown() override {
     fog.reset();
-    cwd.reset();
+    VFileAccessManager::GetInstance().ClearDataRoots();
   }
   void Write(const std::string& text) {
     std::filesystem::create_directories(dir.File("scripts"));
@@ -136,6 +138,7 @@ TEST_F(FogFixture, MissingBrokenOrRootlessFilesLoadNothing) {
                        "<root><Scene Name=\"B\"/></root>", "<root><Scene Name=\"A\"><Level_1 DepthEnd=\"x\" DepthColor=\"1\" MaskSky=\"maybe\"/></Scene>"};
   for (const char* text : bad) {
     Write(text);
+    Vision::Error.ClearRecords();
     EXPECT_FALSE(fog->LoadSceneFog("A")) << text;
     EXPECT_FALSE(fog->IsLoaded());
     EXPECT_EQ(fog->GetFogParameters(0), VisWorld_cl::GetInstance().GetFogParameters());
@@ -147,6 +150,28 @@ TEST_F(FogFixture, MissingBrokenOrRootlessFilesLoadNothing) {
   EXPECT_EQ(fog->GetFogParameters(0).iDepthColor, VColorRef(140, 120, 100, 255));
   EXPECT_TRUE(fog->GetFogParameters(0).bMaskSky);
   EXPECT_EQ(fog->GetFogParameters(0).fDepthStart, 0.0f);  // out of range: kept
+}
+
+TEST_F(FogFixture, UnparsableFileIsReportedAndNothingElseIsLost) {
+  Write("<root><Scene Name=\"A\"><Level_1 DepthEnd=\"5\"");
+  VFogParameters held;
+  held.fDepthEnd = 42.0f;
+  fog->SetFogParameters(held, 2);
+  static std::vector<std::string> s_warnings;
+  VBaseLog::WarningHandler old = VBaseLog::SetHandler([](const char* t) { s_warnings.emplace_back(t); });
+  EXPECT_FALSE(fog->LoadSceneFog("A"));
+  VBaseLog::SetHandler(old);
+  ASSERT_EQ(s_warnings.size(), 1u);
+  EXPECT_NE(s_warnings[0].find("scenefog.xml"), std::string::npos);
+  fog->OnSceneLoaded("A");  // falls back to the world fog, as without a file
+  EXPECT_EQ(fog->GetFogParameters(2), Vision::World.GetFogParameters());
+}
+
+TEST_F(FogFixture, FileIsFoundWhateverTheLetterCase) {
+  std::filesystem::create_directories(dir.File("Scripts"));
+  std::ofstream(dir.File("Scripts/SceneFog.XML")) << "<root><Scene Name=\"A\"><Level_1 DepthEnd=\"5\"/></Scene></root>";
+  ASSERT_TRUE(fog->LoadSceneFog("A"));
+  EXPECT_EQ(fog->GetFogParameters(0).fDepthEnd, 5.0f);
 }
 
 TEST_F(FogFixture, SceneWithoutEntryTakesTheWorldFogAndDeInitFallsBack) {
@@ -261,7 +286,7 @@ TEST(FogHelperInstance, CallbacksAndTheSingleInstance) {
 
 TEST(FogHelperInstance, EditorLoadsOnTheFirstFrameWhateverTheResult) {
   TempDir dir;
-  ScopedCwd cwd(dir.Path());
+  VFileAccessManager::GetInstance().AddDataRoot(dir.Path().c_str());
   std::filesystem::create_directories(dir.File("scripts"));
   std::ofstream(dir.File("scripts/scenefog.xml")) << "<root><Scene Name=\"Ed\"><Level_1 DepthEnd=\"12\"/></Scene></root>";
   Vision::Editor.SetInEditor(true);
