@@ -50,6 +50,11 @@ VQuenvarelSceneManager::~VQuenvarelSceneManager() {
   for (VisCallback_cl* cb : InitCallbacks()) cb->DeregisterCallback(this);
   Vision::Callbacks.OnPerFrameSceneUpdate.DeregisterCallback(this);
   DeleteManagers();
+  // Nothing of the library may stay on a renderer node once the library is gone.
+  for (VPostProcessingBaseComponent* pp : {m_spScreenBlur.GetPtr(), m_spRadialBlur.GetPtr(), m_spCriticalShotedBlur.GetPtr(),
+                                           m_spScreenTextureAnimation.GetPtr(), m_spFakeGlowPostProcess.GetPtr(),
+                                           m_spPostProcessDebug.GetPtr(), m_spPostProcessScreenFilter.GetPtr()})
+    Helper_RemovePostProcessingComponent(pp);
   if (m_pOwnFogHelper) {
     if (VFogHelper::GetInstance() == m_pOwnFogHelper) VFogHelper::SetInstance(nullptr);
     delete m_pOwnFogHelper;
