@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+namespace {
+VCallback::RegistrationObserver s_observer = nullptr;
+}
+
+void VCallback::SetRegistrationObserver(RegistrationObserver observer) { s_observer = observer; }
+
 VCallback::VCallback(int iCallbackNumber, const char* name) : m_iCallbackNumber(iCallbackNumber), m_szName(name) {}
 
 VCallback::~VCallback() = default;
@@ -12,10 +18,14 @@ void VCallback::RegisterCallback(IVisCallbackHandler_cl* pHandler) {
   auto pos = std::find_if(m_Handlers.begin(), m_Handlers.end(),
                           [&](IVisCallbackHandler_cl* h) { return h->GetCallbackSortingKey(this) > key; });
   m_Handlers.insert(pos, pHandler);
+  if (s_observer) s_observer(this, pHandler, true);
 }
 
 void VCallback::DeregisterCallback(IVisCallbackHandler_cl* pHandler) {
-  m_Handlers.erase(std::remove(m_Handlers.begin(), m_Handlers.end(), pHandler), m_Handlers.end());
+  auto it = std::remove(m_Handlers.begin(), m_Handlers.end(), pHandler);
+  if (it == m_Handlers.end()) return;
+  m_Handlers.erase(it, m_Handlers.end());
+  if (s_observer) s_observer(this, pHandler, false);
 }
 
 bool VCallback::IsRegistered(const IVisCallbackHandler_cl* pHandler) const {

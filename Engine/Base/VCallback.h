@@ -46,6 +46,12 @@ class VBASE_IMPEXP VCallback {
 
   int GetCallbackNumber() const { return m_iCallbackNumber; }
   const char* GetName() const { return m_szName ? m_szName : ""; }
+  void SetName(const char* name) { m_szName = name; }
+
+  // Observer of every registration and deregistration on any callback (tests
+  // record the order in which a plug-in hooks itself in and out).
+  typedef void (*RegistrationObserver)(VCallback* callback, IVisCallbackHandler_cl* handler, bool registered);
+  static void SetRegistrationObserver(RegistrationObserver observer);
 
  private:
   int m_iCallbackNumber;

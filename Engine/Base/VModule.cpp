@@ -1,5 +1,7 @@
 #include "Base/VModule.h"
 
+#include "Base/VTrace.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -40,6 +42,7 @@ std::vector<VModule*>& Modules() {
 bool VModuleManager::RegisterModule(VModule* module) {
   if (!module || IsRegistered(module)) return false;
   Modules().push_back(module);
+  VTrace::Addf("engine", "module registered: %s", module->GetName());
   return true;
 }
 
@@ -48,6 +51,7 @@ bool VModuleManager::UnregisterModule(VModule* module) {
   auto it = std::find(m.begin(), m.end(), module);
   if (it == m.end()) return false;
   m.erase(it);
+  VTrace::Addf("engine", "module unregistered: %s", module->GetName());
   return true;
 }
 

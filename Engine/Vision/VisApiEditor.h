@@ -1,0 +1,22 @@
+// The editor is a mode of the engine: a flag (running inside the level editor)
+// and a mode (0 editing, 1 to 3 the scene runs).
+#pragma once
+
+#include "Base/VBase.h"
+
+class VISION_APIFUNC VisEditorManager_cl {
+ public:
+  enum EditorMode_e { EDITORMODE_NONE = 0, EDITORMODE_ANIMATING = 1, EDITORMODE_PLAYING_IN_EDITOR = 2, EDITORMODE_PLAYING_IN_GAME = 3 };
+
+  bool IsInEditor() const { return m_bInEditor; }
+  void SetInEditor(bool inEditor) { m_bInEditor = inEditor; }
+  int GetMode() const { return m_iMode; }
+  // Changes the mode and raises Vision::Callbacks.OnEditorModeChanged when it differs.
+  void SetMode(int mode);
+  // Inside the editor, run-time behaviour runs only while the scene runs (modes 1 to 3).
+  bool IsAnimatingOrPlaying() const { return m_iMode >= 1 && m_iMode <= 3; }
+
+ private:
+  bool m_bInEditor = false;
+  int m_iMode = EDITORMODE_NONE;
+};

@@ -1,0 +1,73 @@
+#include "Vision/VisApiError.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+
+VisError_cl::VisError_cl() = default;
+
+void VisError_cl::AddReportCallback(VisReportCallback_t fn, void* userData) {
+  if (!fn) return;
+  for (const Entry& e : m_Callbacks)
+    if (e.fn == fn && e.userData == userData) return;
+  m_Callbacks.push_back({fn, userData});
+}
+
+void VisError_cl::RemoveReportCallback(VisReportCallback_t fn, void* userData) {
+  m_Callbacks.erase(std::remove_if(m_Callbacks.begin(), m_Callbacks.end(),
+                                   [&](const Entry& e) { return e.fn == fn && e.userData == userData; }),
+                    m_Callbacks.end());
+}
+
+void VisError_cl::Report(const char* text, VisApiMessageType_e type) {
+  std::vector<Entry> snapshot = m_Callbacks;
+  for (const Entry& e : snapshot) e.fn(text, type, e.userData);
+}
+
+void VisError_cl::Warning(const char* format, ...) {
+  char buf[4096];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(buf, sizeof(buf), format, args);
+  va_end(args);
+  m_Warnings.push_back(buf);
+  if (m_bEcho) printf("  [warning] %s\n", buf);
+  Report(buf, VIS_MESSAGETYPE_WARNING);
+}
+
+void VisError_cl::FatalError(const char* format, ...) {
+  char buf[4096];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(buf, sizeof(buf), format, args);
+  va_end(args);
+  m_FatalErrors.push_back(buf);
+  if (m_bEcho) printf("  [fatal] %s\n", buf);
+  Report(buf, VIS_MESSAGETYPE_FATAL);
+}
+
+void VisError_cl::SystemMessage(const char* text) {
+  const char* t = text ? text : "";
+  m_SystemMessages.push_back(t);
+  if (m_bEcho) printf("  [log] %s\n", t);
+  if (!m_OutputFile.empty()) {
+    if (FILE* f = fopen(m_OutputFile.c_str(), "ab")) {
+      fputs(t, f);
+      size_t n = strlen(t);
+      if (n == 0 || t[n - 1] != '\n') fputc('\n', f);
+      fclose(f);
+    }
+  }
+}
+
+void VisError_cl::SetupOutput(bool b1, bool b2, bool b3, bool b4, bool b5, bool b6, const char* fileName) {
+  bool s[6] = {b1, b2, b3, b4, b5, b6};
+  std::copy(s, s + 6, m_bOutputSwitches);
+  m_OutputFile = fileName ? fileName : "";
+}
+
+void VisError_cl::ClearRecords() {
+  m_SystemMessages.clear();
+  m_Warnings.clear();
+  m_FatalErrors.clear();
+}

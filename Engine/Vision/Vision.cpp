@@ -1,0 +1,27 @@
+#include "Vision/Vision.h"
+
+VisCallback_cl IVScriptManager::OnRegisterScriptFunctions(0, "IVScriptManager::OnRegisterScriptFunctions");
+VisCallback_cl IVScriptManager::OnScriptProxyCreation(0, "IVScriptManager::OnScriptProxyCreation");
+
+namespace Vision {
+VisCallbackManager_cl Callbacks;
+VisError_cl Error;
+VisEditorManager_cl Editor;
+
+namespace {
+IVTimer s_timer;
+IVScriptManager* s_scriptManager = nullptr;
+}  // namespace
+
+IVTimer* GetTimer() { return &s_timer; }
+IVScriptManager* GetScriptManager() { return s_scriptManager; }
+void SetScriptManager(IVScriptManager* manager) { s_scriptManager = manager; }
+}  // namespace Vision
+
+void VisEditorManager_cl::SetMode(int mode) {
+  if (mode == m_iMode) return;
+  int old = m_iMode;
+  m_iMode = mode;
+  VisEditorModeChangedDataObject_cl data(&Vision::Callbacks.OnEditorModeChanged, old, mode);
+  Vision::Callbacks.OnEditorModeChanged.TriggerCallbacks(&data);
+}

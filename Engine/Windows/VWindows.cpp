@@ -1,0 +1,48 @@
+#include "Windows/VWindows.h"
+
+#include <ctime>
+
+#include "Base/VTrace.h"
+
+namespace {
+std::function<SYSTEMTIME()>& Provider() {
+  static std::function<SYSTEMTIME()> s_provider;
+  return s_provider;
+}
+uint32_t s_randState = 1;
+}  // namespace
+
+void GetLocalTime(SYSTEMTIME* st) {
+  if (!st) return;
+  if (Provider()) {
+    *st = Provider()();
+    return;
+  }
+  time_t now = time(nullptr);
+  struct tm lt;
+  localtime_r(&now, &lt);
+  st->wYear = (WORD)(lt.tm_year + 1900);
+  st->wMonth = (WORD)(lt.tm_mon + 1);
+  st->wDayOfWeek = (WORD)lt.tm_wday;
+  st->wDay = (WORD)lt.tm_mday;
+  st->wHour = (WORD)lt.tm_hour;
+  st->wMinute = (WORD)lt.tm_min;
+  st->wSecond = (WORD)lt.tm_sec;
+  st->wMilliseconds = 0;
+}
+
+void VSetLocalTimeProvider(std::function<SYSTEMTIME()> provider) { Provider() = std::move(provider); }
+
+int MessageBoxA(HWND, const char* text, const char* caption, UINT type) {
+  VTrace::Addf("messagebox", "%s|%s|0x%X", caption ? caption : "", text ? text : "", type);
+  return IDOK;
+}
+
+void OutputDebugStringA(const char* text) { VTrace::Add("debugger", text ? text : ""); }
+
+int WinCRT::rand() {
+  s_randState = s_randState * 214013u + 2531011u;
+  return (int)((s_randState >> 16) & 0x7FFF);
+}
+
+void WinCRT::srand(unsigned int seed) { s_randState = seed; }
