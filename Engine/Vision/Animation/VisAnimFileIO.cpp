@@ -1,0 +1,68 @@
+#include "Vision/Animation/VisAnimFileIO.h"
+
+#include <tinyxml.h>
+
+#include <vector>
+
+#if __has_include("Base/VFileAccessManager.h")
+#include "Base/VFileAccessManager.h"
+static bool FileExists(const char* path) { return VFileAccessManager::GetInstance().Exists(path); }
+static bool FileReadAll(const char* path, std::vector<uint8_t>& bytes) { return VFileAccessManager::GetInstance().ReadAll(path, bytes); }
+#else
+#include <cstdio>
+// Until the file layer is there: the path as given, with "/" for "\".
+static std::string DiskPath(const char* path) {
+  std::string p(path);
+  for (char& c : p) if (c == '\\') c = '/';
+  return p;
+}
+static bool FileReadAll(const char* path, std::vector<uint8_t>& bytes) {
+  FILE* f = fopen(DiskPath(path).c_str(), "rb");
+  if (!f) return false;
+  char buf[4096];
+  size_t n;
+  bytes.clear();
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+  fclose(f);
+  return true;
+}
+static bool FileExists(const char* path) {
+  FILE* f = fopen(DiskPath(path).c_str(), "rb");
+  if (f) fclose(f);
+  return f != nullptr;
+}
+#endif
+
+bool VisAnimFileIO::Exists(const char* path) { return path && *path && FileExists(path); }
+
+bool VisAnimFileIO::ReadText(const char* path, std::string& text) {
+  std::vector<uint8_t> bytes;
+  if (!path || !*path || !FileReadAll(path, bytes)) return false;
+  text.assign(bytes.begin(), bytes.end());
+  return true;
+}
+
+bool VisAnimFileIO::ParseXml(const std::string& text, TiXmlDocument& doc, std::string* pError) {
+  doc.Clear();
+  doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  if (doc.Error() || !doc.RootElement()) {
+    if (pError) *pError = doc.Error() ? doc.ErrorDesc() : "no root element";
+    return false;
+  }
+  return true;
+}
+
+bool VisAnimFileIO::LoadXml(const char* path, TiXmlDocument& doc, std::string* pError) {
+  std::string text;
+  if (!ReadText(path, text)) {
+    if (pError) *pError = "file not found";
+    return false;
+  }
+  return ParseXml(text, doc, pError);
+}
+
+const char* VisAnimFileIO::StripLeadingSeparator(const char* path) {
+  if (!path) return "";
+  if ((path[0] == '\\' || path[0] == '/') && path[1] != '\\') return path + 1;
+  return path;
+}
