@@ -1,0 +1,71 @@
+#include "Plugin/DawnReaverQuenvarel.h"
+
+#include <vector>
+
+#include "Physics/hkBaseSystem.h"
+#include "Script/QuenvarelScriptManager.h"
+#include "Vision/Vision.h"
+
+namespace {
+
+void SilentErrorReport(const char*, void*) {}
+
+hkMemoryRouter* s_pMemoryRouter = nullptr;
+
+// The engine-visible classes kept in the library, in their fixed order: when a
+// type record were missing, one temporary instance would be built and destroyed
+// to bring it in. Classes join this table as they are built.
+struct KeptClass {
+  VType* m_pType;
+  VTypedObject* (*m_pfnMake)();
+};
+const std::vector<KeptClass>& KeptClasses() {
+  static const std::vector<KeptClass> s_classes = {};
+  return s_classes;
+}
+
+void KeepClassesRegistered() {
+  for (const KeptClass& c : KeptClasses())
+    if (!c.m_pType && c.m_pfnMake) delete c.m_pfnMake();
+}
+
+// One step of start-up or shut-down.
+struct PluginStep {
+  const char* m_szName;
+  void (*m_pfnRun)();
+};
+
+// Start-up, strictly in this order.
+const PluginStep kStartup[] = {
+    {"physics memory system",
+     [] {
+       s_pMemoryRouter = hkMemoryInitUtil::initFreeList(&hkMallocAllocator::m_defaultMallocAllocator,
+                                                        hkMemorySystem::FrameInfo(0), 5);
+     }},
+    {"physics base system", [] { hkBaseSystem::init(s_pMemoryRouter, &SilentErrorReport); }},
+    {"module record", [] { Vision::RegisterModule(&g_DawnReaverGameModule); }},
+    {"engine-visible classes", &KeepClassesRegistered},
+    {"script manager", [] { QuenvarelScriptManager::GlobalManager().InitScriptCallback(); }},
+};
+
+// Shut-down, strictly in this order.
+const PluginStep kShutdown[] = {
+    {"script manager", [] { QuenvarelScriptManager::GlobalManager().DeInitScriptCallback(); }},
+    {"module record", [] { Vision::UnregisterModule(&g_DawnReaverGameModule); }},
+    {"physics base system", [] { hkBaseSystem::quit(); }},
+    {"physics memory system",
+     [] {
+       hkMemoryInitUtil::quit();
+       s_pMemoryRouter = nullptr;
+     }},
+};
+
+}  // namespace
+
+void DawnReaverQuenvarel::OnInitEnginePlugin() {
+  for (const PluginStep& step : kStartup) step.m_pfnRun();
+}
+
+void DawnReaverQuenvarel::OnDeInitEnginePlugin() {
+  for (const PluginStep& step : kShutdown) step.m_pfnRun();
+}

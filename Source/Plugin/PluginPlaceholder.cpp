@@ -1,2 +1,0 @@
-// replaced by the plug-in object
-int QuenvarelPlaceholder = 0;

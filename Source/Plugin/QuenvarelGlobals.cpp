@@ -1,0 +1,44 @@
+// The library's load-time globals, in the order they must be built; they are
+// destroyed in the reverse order when the library unloads. Keeping them in one
+// file fixes that order, which the run-time does not fix across files.
+
+#include "Base/VModule.h"
+#include "Plugin/DawnReaverQuenvarel.h"
+#include "Plugin/EventObjectListAction.h"
+#include "Plugin/QuenvarelCallbackManager.h"
+#include "Script/QuenvarelScriptManager.h"
+#include "Vision/Vision.h"
+
+// 1. The host callback hub.
+QuenvarelCallbackManager_cl QuenvarelCallbacks::Callbacks;
+
+// 2. The plug-in object and its module record.
+DawnReaverQuenvarel g_DawnReaverQuenvarelPlugin;
+VModule g_DawnReaverGameModule(0x01010100, "DawnReaverGameModule", "Tarnfield", "Game Engine additions",
+                               &g_DawnReaverQuenvarelPlugin);
+
+// 3. The script manager: joins hub member 6 for the library's lifetime.
+static QuenvarelScriptManager s_scriptManager;
+QuenvarelScriptManager& QuenvarelScriptManager::GlobalManager() { return s_scriptManager; }
+
+// 4. The module clean-up object.
+static VModuleCleanup s_moduleCleanup(&g_DawnReaverGameModule);
+
+// 5. The "EventObjectList" action: a class of the engine module, registered as a
+// script action at load and taken back at unload.
+V_IMPLEMENT_DYNCREATE(EventObjectListAction, VAction, &Vision::GetEngineModule())
+
+namespace {
+struct ScriptActionRegistration {
+  const char* m_szName;
+  VType* m_pType;
+  ScriptActionRegistration(const char* name, VType* type) : m_szName(name), m_pType(type) {
+    Vision::GetEngineModule().RegisterScriptAction(name, type);
+  }
+  ~ScriptActionRegistration() { Vision::GetEngineModule().UnregisterScriptAction(m_szName); }
+};
+ScriptActionRegistration s_eventObjectListAction("EventObjectList", V_RUNTIME_CLASS(EventObjectListAction));
+}  // namespace
+
+extern "C" IVisPlugin_cl* GetEnginePlugin() { return &g_DawnReaverQuenvarelPlugin; }
+extern "C" IVisPlugin_cl* GetEnginePlugin_DawnReaverQuenvarel() __attribute__((alias("GetEnginePlugin")));

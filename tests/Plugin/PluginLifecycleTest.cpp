@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Base/VTrace.h"
+#include "Physics/hkBaseSystem.h"
+#include "Plugin/DawnReaverQuenvarel.h"
+#include "Plugin/EventObjectListAction.h"
+#include "Plugin/QuenvarelCallbackManager.h"
+#include "Script/QuenvarelScriptManager.h"
+#include "Vision/Vision.h"
+
+namespace {
+// Records every callback registration as one trace line, next to the physics and
+// module lines, so the whole start-up and shut-down order reads as one list.
+void ObserveRegistration(VCallback* cb, IVisCallbackHandler_cl* h, bool registered) {
+  const char* who = h == &QuenvarelScriptManager::GlobalManager() ? "QuenvarelScriptManager" : "other";
+  VTrace::Addf("callback", "%s %s %s", registered ? "register" : "deregister", who, cb->GetName());
+}
+
+struct PluginLifecycle : ::testing::Test {
+  void SetUp() override {
+    VTrace::Clear();
+    VCallback::SetRegistrationObserver(&ObserveRegistration);
+  }
+  void TearDown() override { VCallback::SetRegistrationObserver(nullptr); }
+};
+
+std::vector<VisCallback_cl*> AllEngineCallbacks() {
+  std::vector<VisCallback_cl*> all;
+  for (auto& [name, cb] : Vision::Callbacks.GetAll()) all.push_back(cb);
+  all.push_back(&IVScriptManager::OnRegisterScriptFunctions);
+  all.push_back(&IVScriptManager::OnScriptProxyCreation);
+  return all;
+}
+}  // namespace
+
+TEST_F(PluginLifecycle, EntriesReturnTheSameNamedObject) {
+  IVisPlugin_cl* a = GetEnginePlugin();
+  IVisPlugin_cl* b = GetEnginePlugin_DawnReaverQuenvarel();
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a, &g_DawnReaverQuenvarelPlugin);
+  EXPECT_STREQ(a->GetPluginName(), "Quenvarels");
+  EXPECT_EQ(a->IsEnginePlugin(), 1);
+}
+
+TEST_F(PluginLifecycle, ModuleRecordFields) {
+  EXPECT_EQ(g_DawnReaverGameModule.m_iVersion, 0x01010100u);
+  EXPECT_STREQ(g_DawnReaverGameModule.m_szName, "DawnReaverGameModule");
+  EXPECT_STREQ(g_DawnReaverGameModule.m_szVendor, "Tarnfield");
+  EXPECT_STREQ(g_DawnReaverGameModule.m_szDescription, "Game Engine additions");
+  EXPECT_EQ(g_DawnReaverGameModule.m_pPlugin, GetEnginePlugin());
+}
+
+TEST_F(PluginLifecycle, StartUpOrder) {
+  GetEnginePlugin()->OnInitEnginePlugin();
+  std::vector<std::string> expected = {
+      "physics: memory system start (free list, default allocator, frame size 0, flags 5)",
+      "physics: base system start",
+      "physics: product features registered",
+      "physics: version patches registered",
+      "engine: module registered: DawnReaverGameModule",
+      "callback: register QuenvarelScriptManager IVScriptManager::OnRegisterScriptFunctions",
+      "callback: register QuenvarelScriptManager IVScriptManager::OnScriptProxyCreation",
+  };
+  EXPECT_EQ(VTrace::GetLines(), expected);
+  EXPECT_TRUE(VModuleManager::IsRegistered(&g_DawnReaverGameModule));
+  GetEnginePlugin()->OnDeInitEnginePlugin();
+}
+
+TEST_F(PluginLifecycle, ShutDownOrder) {
+  GetEnginePlugin()->OnInitEnginePlugin();
+  VTrace::Clear();
+  GetEnginePlugin()->OnDeInitEnginePlugin();
+  std::vector<std::string> expected = {
+      "callback: deregister QuenvarelScriptManager IVScriptManager::OnScriptProxyCreation",
+      "callback: deregister QuenvarelScriptManager IVScriptManager::OnRegisterScriptFunctions",
+      "engine: module unregistered: DawnReaverGameModule",
+      "physics: base system stop",
+      "physics: memory system stop",
+  };
+  EXPECT_EQ(VTrace::GetLines(), expected);
+  EXPECT_FALSE(hkBaseSystem::isInitialized());
+  EXPECT_FALSE(hkMemoryInitUtil::isRunning());
+}
+
+TEST_F(PluginLifecycle, ShutDownRightAfterStartUpLeavesNothingRegistered) {
+  GetEnginePlugin()->OnInitEnginePlugin();
+  GetEnginePlugin()->OnDeInitEnginePlugin();
+  for (VisCallback_cl* cb : AllEngineCallbacks()) EXPECT_EQ(cb->GetCallbackCount(), 0) << cb->GetName();
+  EXPECT_EQ(QuenvarelCallbacks::Callbacks.OnBatchLayer.GetCallbackCount(), 0);
+  EXPECT_FALSE(VModuleManager::IsRegistered(&g_DawnReaverGameModule));
+  // The script manager stays on hub member 6 for the library's lifetime.
+  EXPECT_TRUE(QuenvarelCallbacks::Callbacks.OnCameraRightOffset.IsRegistered(&QuenvarelScriptManager::GlobalManager()));
+}
+
+TEST_F(PluginLifecycle, NothingIsHookedAtLoad) {
+  for (VisCallback_cl* cb : AllEngineCallbacks()) EXPECT_EQ(cb->GetCallbackCount(), 0) << cb->GetName();
+  EXPECT_FALSE(VModuleManager::IsRegistered(&g_DawnReaverGameModule));
+}
+
+TEST_F(PluginLifecycle, EventObjectListActionFlipsItsSwitch) {
+  VType* type = Vision::GetEngineModule().FindScriptAction("EventObjectList");
+  ASSERT_EQ(type, V_RUNTIME_CLASS(EventObjectListAction));
+  EXPECT_EQ(type->m_pBaseClass, V_RUNTIME_CLASS(VAction));
+  EXPECT_EQ(type->m_pModule, &Vision::GetEngineModule());
+  EXPECT_FALSE(EventObjectListAction::IsPrintoutOn());
+  bool result = false;
+  ASSERT_TRUE(VExecuteScriptAction("EventObjectList", VArgList(), &result));
+  EXPECT_TRUE(result);
+  EXPECT_TRUE(EventObjectListAction::IsPrintoutOn());
+  ASSERT_TRUE(VExecuteScriptAction("EventObjectList"));
+  EXPECT_FALSE(EventObjectListAction::IsPrintoutOn());
+}
+
+TEST_F(PluginLifecycle, ScriptRegistrationWithoutALuaStateWarns) {
+  struct NoStateManager : IVScriptManager {
+    lua_State* GetMasterState() override { return nullptr; }
+  } manager;
+  GetEnginePlugin()->OnInitEnginePlugin();
+  IVisCallbackDataObject_cl data;
+  IVScriptManager::OnRegisterScriptFunctions.TriggerCallbacks(&data);  // no script manager: silent
+  EXPECT_TRUE(Vision::Error.GetWarnings().empty());
+  Vision::SetScriptManager(&manager);
+  IVScriptManager::OnRegisterScriptFunctions.TriggerCallbacks(&data);
+  ASSERT_EQ(Vision::Error.GetWarnings().size(), 1u);
+  EXPECT_EQ(Vision::Error.GetWarnings()[0], "Unable to create Lua Quenvarel Module, lua_State is NULL!");
+  Vision::SetScriptManager(nullptr);
+  GetEnginePlugin()->OnDeInitEnginePlugin();
+}
