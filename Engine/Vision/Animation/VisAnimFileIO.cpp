@@ -6,18 +6,35 @@
 
 #if __has_include("Base/VFileAccessManager.h")
 #include "Base/VFileAccessManager.h"
+bool VisAnimFileIO::AddDataRoot(const char* diskDir) { return VFileAccessManager::GetInstance().AddDataRoot(diskDir); }
+void VisAnimFileIO::ClearDataRoots() { VFileAccessManager::GetInstance().ClearDataRoots(); }
 static bool FileExists(const char* path) { return VFileAccessManager::GetInstance().Exists(path); }
 static bool FileReadAll(const char* path, std::vector<uint8_t>& bytes) { return VFileAccessManager::GetInstance().ReadAll(path, bytes); }
 #else
 #include <cstdio>
-// Until the file layer is there: the path as given, with "/" for "\".
-static std::string DiskPath(const char* path) {
+// Until the file layer is there: the data roots in order, "/" for "\", no "..".
+static std::vector<std::string>& Roots() {
+  static std::vector<std::string> s;
+  return s;
+}
+bool VisAnimFileIO::AddDataRoot(const char* diskDir) {
+  if (!diskDir || !*diskDir) return false;
+  Roots().push_back(diskDir);
+  return true;
+}
+void VisAnimFileIO::ClearDataRoots() { Roots().clear(); }
+static FILE* OpenData(const char* path) {
   std::string p(path);
-  for (char& c : p) if (c == '\\') c = '/';
-  return p;
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  if (p.find("..") != std::string::npos) return nullptr;
+  while (!p.empty() && p[0] == '/') p.erase(0, 1);
+  for (const std::string& r : Roots())
+    if (FILE* f = fopen((r + "/" + p).c_str(), "rb")) return f;
+  return nullptr;
 }
 static bool FileReadAll(const char* path, std::vector<uint8_t>& bytes) {
-  FILE* f = fopen(DiskPath(path).c_str(), "rb");
+  FILE* f = OpenData(path);
   if (!f) return false;
   char buf[4096];
   size_t n;
@@ -27,7 +44,7 @@ static bool FileReadAll(const char* path, std::vector<uint8_t>& bytes) {
   return true;
 }
 static bool FileExists(const char* path) {
-  FILE* f = fopen(DiskPath(path).c_str(), "rb");
+  FILE* f = OpenData(path);
   if (f) fclose(f);
   return f != nullptr;
 }

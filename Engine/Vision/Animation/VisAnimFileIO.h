@@ -10,6 +10,9 @@ class TiXmlDocument;
 
 class VISION_APIFUNC VisAnimFileIO {
  public:
+  // Adds a data directory that paths are looked up in (the file layer's data roots).
+  static bool AddDataRoot(const char* diskDir);
+  static void ClearDataRoots();
   static bool Exists(const char* path);
   static bool ReadText(const char* path, std::string& text);
   // Parses a whole XML text; false (with the parser's error text in *pError) on failure.
