@@ -1,0 +1,129 @@
+#include "EventObjects/VEventInfoXMLReader.h"
+
+#include <algorithm>
+
+#include <tinyxml.h>
+
+#include "Base/hkvMath.h"
+#include "EventObjects/VEventObjectInfo.h"
+#include "Plugin/CDebugLog.h"
+#include "EventObjects/VEventValueText.h"
+
+VEventInfoXMLReader::VEventInfoXMLReader(const TiXmlElement* pObject) : m_pObject(pObject) {
+  if (!pObject) return;
+  for (const TiXmlElement* e = pObject->FirstChildElement(); e; e = e->NextSiblingElement())
+    m_Fields.emplace_back(std::string_view(e->Value()), e);
+  std::stable_sort(m_Fields.begin(), m_Fields.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+const TiXmlElement* VEventInfoXMLReader::FindField(const char* name) const {
+  if (!name) return nullptr;
+  std::string_view key(name);
+  auto it = std::lower_bound(m_Fields.begin(), m_Fields.end(), key,
+                             [](const auto& entry, std::string_view k) { return entry.first < k; });
+  return (it != m_Fields.end() && it->first == key) ? it->second : nullptr;
+}
+
+const char* VEventInfoXMLReader::FindValue(const char* name) const {
+  const TiXmlElement* e = FindField(name);
+  return e ? e->Attribute("value") : nullptr;
+}
+
+void VEventInfoXMLReader::Unreadable(const char* name, const char* value, const char* kind) {
+  CDebugLog::GetInstance()->ShowLog(1, "Event batch: line %d: %s \"%s\" is not %s; the field stays 0",
+                        m_pObject ? m_pObject->Row() : 0, name, value, kind);
+}
+
+void VEventInfoXMLReader::Refuse(const char* name, const char* value) {
+  if (!m_bRefused)
+    CDebugLog::GetInstance()->ShowLog(1, "Event batch: line %d: %s \"%s\" is not a finite number; the object is skipped",
+                          m_pObject ? m_pObject->Row() : 0, name, value);
+  m_bRefused = true;
+}
+
+void VEventInfoXMLReader::Int(const char* name, int32_t& value) {
+  if (!name) return;  // only the stored image carries it
+  value = 0;
+  const char* text = FindValue(name);
+  if (text && !VEventValueText::ParseInt(text, value)) {
+    value = 0;
+    Unreadable(name, text, "an integer");
+  }
+}
+
+void VEventInfoXMLReader::UInt(const char* name, uint32_t& value) {
+  if (!name) return;  // only the stored image carries it
+  value = 0;
+  const char* text = FindValue(name);
+  if (text && !VEventValueText::ParseUInt(text, value)) {
+    value = 0;
+    Unreadable(name, text, "an unsigned integer");
+  }
+}
+
+void VEventInfoXMLReader::Float(const char* name, float& value) {
+  if (!name) return;  // only the stored image carries it (planes are computed)
+  value = 0.0f;
+  const char* text = FindValue(name);
+  if (!text) return;
+  switch (VEventValueText::ParseFloatEx(text, value)) {
+    case VEventValueText::PARSE_OK: return;
+    case VEventValueText::PARSE_NOT_FINITE: value = 0.0f; Refuse(name, text); return;
+    default: value = 0.0f; Unreadable(name, text, "a number"); return;
+  }
+}
+
+void VEventInfoXMLReader::Bool(const char* name, int32_t& value) {
+  if (!name) return;  // only the stored image carries it
+  value = 0;
+  const char* text = FindValue(name);
+  bool b = false;
+  if (!text) return;
+  if (VEventValueText::ParseBool(text, b))
+    value = b ? 1 : 0;
+  else
+    Unreadable(name, text, "TRUE or FALSE");
+}
+
+void VEventInfoXMLReader::Enum(const char* name, int32_t& value, const char* items) {
+  if (!name) return;  // only the stored image carries it
+  value = 0;
+  const char* text = FindValue(name);
+  if (!text || !*text) return;
+  int index = FindEventEnumItem(items, text);
+  if (index >= 0)
+    value = index;
+  else
+    Unreadable(name, text, "one of its names");
+}
+
+void VEventInfoXMLReader::Text(const char* name, char* text, int size) {
+  if (!name) return;  // only the stored image carries it
+  const char* value = FindValue(name);
+  if (!VEventValueText::CopyText(text, size, value))
+    CDebugLog::GetInstance()->ShowLog(1, "Event batch: line %d: %s is longer than %d bytes and was cut",
+                          m_pObject ? m_pObject->Row() : 0, name, VEventValueText::MAX_TEXT_LENGTH);
+}
+
+void VEventInfoXMLReader::Vec3(const char* name, hkvVec3& value) {
+  if (!name) return;  // only the stored image carries it
+  value.setZero();
+  const char* text = FindValue(name);
+  if (!text) return;
+  switch (VEventValueText::ParseVec3Ex(text, value)) {
+    case VEventValueText::PARSE_OK: return;
+    case VEventValueText::PARSE_NOT_FINITE: value.setZero(); Refuse(name, text); return;
+    default: value.setZero(); Unreadable(name, text, "three numbers"); return;
+  }
+}
+
+void VEventInfoXMLReader::Layer(const char* name, int32_t& bit) {
+  if (!name) return;  // only the stored image carries it
+  bit = 0;
+  const char* text = FindValue(name);
+  if (!text || !*text) return;
+  bit = GetEventLayerBit(text);
+  if (bit == 0) CDebugLog::GetInstance()->ShowLog(1, "Event batch: line %d: unknown layer \"%s\"; the object has no layer",
+                                      m_pObject ? m_pObject->Row() : 0, text);
+}

@@ -1,0 +1,53 @@
+// An event batch file held in memory: every record of the file by its unique
+// identifier (the ID table), and per level 0..27 a lazily built table of
+// copies of the records that belong to that level.
+#pragma once
+
+#include "Base/VRefCounter.h"
+#include "Base/VString.h"
+#include "EventObjects/VEventInfoTable.h"
+
+class VEventObjectResource : public VRefCounter {
+ public:
+  explicit VEventObjectResource(const char* szFileName);
+  ~VEventObjectResource() override;
+  VEventObjectResource(const VEventObjectResource&) = delete;
+  VEventObjectResource& operator=(const VEventObjectResource&) = delete;
+
+  const char* GetFilename() const { return m_sFileName.AsChar(); }
+  bool IsLoaded() const { return m_bLoaded; }
+
+  // Reads the file afresh into empty tables. A name that begins with one "\" or
+  // "/" is read without it. False, with every table empty, when the file cannot
+  // be read.
+  bool Reload();
+  // Releases every record and every copy; all tables are empty afterwards.
+  bool Unload();
+
+  // Reads a batch file into the table (records read so far stay when it fails half-way).
+  static bool ReadBatchFile(const char* szFileName, VEventInfoTable& table);
+
+  // The records of a level: the Common records and those of the layers in the
+  // mask, one per m_ID (the higher layer bit wins), each a copy whose unique
+  // identifier is (level + 1) * 100000 + m_ID. The table is built on the first
+  // call that finds it empty and answered unchanged afterwards, whatever the
+  // mask. A negative mask answers the ID table itself. A level outside 0..27
+  // answers an empty table and logs. With bRemember the level becomes the
+  // current level.
+  const VEventInfoTable& GetLevelInfoTable(int iLevel, bool bRemember, int iLayerMask);
+  const VEventInfoTable& GetIDTable() const { return m_IDTable; }
+  // The level last asked for with bRemember; -1 before.
+  int GetCurrentLevel() const { return m_iCurrentLevel; }
+
+ private:
+  void ClearTables();
+
+  VString m_sFileName;
+  bool m_bLoaded = false;
+  VEventInfoTable m_IDTable;
+  int m_iCurrentLevel = -1;
+  VEventInfoTable m_LevelTables[EVENT_LEVEL_COUNT];
+  const VEventInfoTable m_EmptyTable;
+};
+
+typedef VSmartPtr<VEventObjectResource> VEventObjectResourcePtr;
