@@ -30,20 +30,20 @@ TEST(ActionRecord, FieldOffsetsAndSizeAreFixed) {
 
 TEST(ActionRecord, ConstructionSetAndReset) {
   tagACTION_BUFFER r;
-  EXPECT_EQ(r.m_byKind, 0);
-  EXPECT_EQ(r.m_sCursor, 0);
-  EXPECT_EQ(r.m_sCapacity, 512);
-  EXPECT_EQ(r.m_fTime, 0.0f);
-  EXPECT_EQ(r.m_pTrigger, nullptr);
+  EXPECT_EQ(+(r.m_byKind), 0);
+  EXPECT_EQ(+(r.m_sCursor), 0);
+  EXPECT_EQ(+(r.m_sCapacity), 512);
+  EXPECT_EQ(+(r.m_fTime), 0.0f);
+  EXPECT_EQ(+(r.m_pTrigger), nullptr);
   r.Set(14, 1.25f);
   r.AddValue((int32_t)5);
   r.m_pTrigger = reinterpret_cast<ActionTrigger*>(&r);
-  EXPECT_EQ(r.m_byKind, 14);
-  EXPECT_EQ(r.m_fTime, 1.25f);
+  EXPECT_EQ(+(r.m_byKind), 14);
+  EXPECT_EQ(+(r.m_fTime), 1.25f);
   r.Reset();
-  EXPECT_EQ(r.m_byKind, 0);
-  EXPECT_EQ(r.m_sCursor, 0);
-  EXPECT_EQ(r.m_pTrigger, nullptr);
+  EXPECT_EQ(+(r.m_byKind), 0);
+  EXPECT_EQ(+(r.m_sCursor), 0);
+  EXPECT_EQ(+(r.m_pTrigger), nullptr);
   for (uint8_t b : r.m_Params) ASSERT_EQ(b, 0);
 }
 
@@ -61,7 +61,7 @@ TEST(ActionRecord, ValueBytesPerKind) {
 
   const void* p = &r;
   r.AddValue(p);
-  EXPECT_EQ(r.m_sCursor, (int)expect.size() + (int)sizeof(void*));
+  EXPECT_EQ(+(r.m_sCursor), (int)expect.size() + (int)sizeof(void*));
   void* back = nullptr;
   int rc = (int)expect.size();
   ASSERT_TRUE(r.GetValue(rc, back));
@@ -100,12 +100,12 @@ TEST(ActionRecord, ReaderWalksValuesInOrder) {
   EXPECT_STREQ(b, "attack_01");
   EXPECT_STREQ(c, "");
   EXPECT_EQ(once, 1);
-  EXPECT_EQ(rc, r.m_sCursor);
+  EXPECT_EQ(rc, +(r.m_sCursor));
   // Past the written part: refused, cursor unchanged.
   float f = 3.0f;
   EXPECT_FALSE(r.GetValue(rc, f));
   EXPECT_EQ(f, 3.0f);
-  EXPECT_EQ(rc, r.m_sCursor);
+  EXPECT_EQ(rc, +(r.m_sCursor));
 }
 
 TEST(ActionRecord, ReaderNeverPassesTheWrittenPartEvenWithForgedFields) {
@@ -128,17 +128,17 @@ TEST(ActionRecord, ReaderNeverPassesTheWrittenPartEvenWithForgedFields) {
 TEST(ActionRecord, AppendPastCapacityIsRefusedWhole) {
   tagACTION_BUFFER r;
   for (int i = 0; i < 127; ++i) ASSERT_TRUE(r.AddValue((int32_t)i));
-  ASSERT_EQ(r.m_sCursor, 508);
+  ASSERT_EQ(+(r.m_sCursor), 508);
   ASSERT_TRUE(r.AddValue((int16_t)1));
   ClearLog();
   EXPECT_FALSE(r.AddValue((int32_t)0x7777));  // 2 bytes left: no partial write
-  EXPECT_EQ(r.m_sCursor, 510);
+  EXPECT_EQ(+(r.m_sCursor), 510);
   EXPECT_EQ(r.m_Params[510], 0);
   EXPECT_EQ(r.m_Params[511], 0);
   EXPECT_TRUE(LogContains("tagACTION_BUFFER::AddValue"));
   EXPECT_TRUE(r.AddValue((int16_t)2));
   EXPECT_FALSE(r.AddValue((uint8_t)1));
-  EXPECT_EQ(r.m_sCursor, 512);
+  EXPECT_EQ(+(r.m_sCursor), 512);
 }
 
 TEST(ActionRecord, LongStringIsCutToFit) {
@@ -146,7 +146,7 @@ TEST(ActionRecord, LongStringIsCutToFit) {
   for (int i = 0; i < 125; ++i) r.AddValue((int32_t)i);  // 500 bytes, 12 left
   ClearLog();
   r.AddString("0123456789ABCDEF");
-  EXPECT_EQ(r.m_sCursor, 512);
+  EXPECT_EQ(+(r.m_sCursor), 512);
   int rc = 500;
   VString s;
   ASSERT_TRUE(r.GetString(rc, s));
@@ -156,7 +156,7 @@ TEST(ActionRecord, LongStringIsCutToFit) {
   tagACTION_BUFFER q;
   for (int i = 0; i < 511; ++i) q.AddValue((uint8_t)0xAA);
   q.AddString("x");
-  EXPECT_EQ(q.m_sCursor, 511);
+  EXPECT_EQ(+(q.m_sCursor), 511);
   EXPECT_EQ(q.m_Params[511], 0);
 }
 
@@ -164,10 +164,10 @@ TEST(ActionRecord, ClearedRecordWithCapacityZeroRefusesWrites) {
   CActionBuffer q;
   q.Clear();
   tagACTION_BUFFER& slot = q.GetSlot(0);
-  EXPECT_EQ(slot.m_sCapacity, 0);
+  EXPECT_EQ(+(slot.m_sCapacity), 0);
   EXPECT_FALSE(slot.AddValue((uint8_t)1));
   slot.AddString("abc");
-  EXPECT_EQ(slot.m_sCursor, 0);
+  EXPECT_EQ(+(slot.m_sCursor), 0);
 }
 
 TEST(ActionQueue, FirstAddGoesToHead) {
@@ -175,7 +175,7 @@ TEST(ActionQueue, FirstAddGoesToHead) {
   EXPECT_EQ(q.Add(Rec(1, 0.3f)), 1);
   EXPECT_EQ(q.GetCount(), 1);
   EXPECT_EQ(q.GetHead(), 0);
-  EXPECT_EQ(q.GetSlot(0).m_fTime, 0.3f);
+  EXPECT_EQ(+(q.GetSlot(0).m_fTime), 0.3f);
 }
 
 TEST(ActionQueue, TimeOrderWithTiesInArrivalOrder) {
@@ -187,7 +187,7 @@ TEST(ActionQueue, TimeOrderWithTiesInArrivalOrder) {
   q.Add(Rec(5, std::nanf("")));
   q.Add(Rec(6, 0.2f));
   std::vector<int> kinds;
-  for (int p = 0; p < q.GetCount(); ++p) kinds.push_back(q.GetAt(p)->m_byKind);
+  for (int p = 0; p < q.GetCount(); ++p) kinds.push_back(+(q.GetAt(p)->m_byKind));
   EXPECT_EQ(kinds, (std::vector<int>{4, 2, 6, 1, 3, 5}));
   EXPECT_EQ(q.GetAt(6), nullptr);
 }
@@ -209,17 +209,17 @@ TEST(ActionQueue, InsertionShiftsAcrossTheWrap) {
   RingBuffer q;
   q.SetHead(95);
   for (int i = 0; i < 10; ++i) q.Add(Rec((uint8_t)(10 + i), (float)i));  // slots 95..99, 0..4
-  EXPECT_EQ(q.GetSlot(99).m_byKind, 14);
-  EXPECT_EQ(q.GetSlot(0).m_byKind, 15);
+  EXPECT_EQ(+(q.GetSlot(99).m_byKind), 14);
+  EXPECT_EQ(+(q.GetSlot(0).m_byKind), 15);
   q.Add(Rec(99, 3.5f));  // between times 3 and 4: goes to slot 99
   EXPECT_EQ(q.GetCount(), 11);
-  EXPECT_EQ(q.GetSlot(99).m_byKind, 99);
-  EXPECT_EQ(q.GetSlot(0).m_byKind, 14);  // moved across the wrap
-  EXPECT_EQ(q.GetSlot(5).m_byKind, 19);
-  for (int p = 1; p < q.GetCount(); ++p) EXPECT_LE(q.GetAt(p - 1)->m_fTime, q.GetAt(p)->m_fTime);
+  EXPECT_EQ(+(q.GetSlot(99).m_byKind), 99);
+  EXPECT_EQ(+(q.GetSlot(0).m_byKind), 14);  // moved across the wrap
+  EXPECT_EQ(+(q.GetSlot(5).m_byKind), 19);
+  for (int p = 1; p < q.GetCount(); ++p) EXPECT_LE(+(q.GetAt(p - 1)->m_fTime), +(q.GetAt(p)->m_fTime));
   tagACTION_BUFFER out;
   ASSERT_TRUE(q.PopFront(&out));
-  EXPECT_EQ(out.m_byKind, 10);
+  EXPECT_EQ(+(out.m_byKind), 10);
   EXPECT_EQ(q.GetHead(), 96);
 }
 
@@ -240,8 +240,8 @@ TEST(ActionQueue, ClearZeroesEverything) {
   q.Clear();
   EXPECT_EQ(q.GetHead(), 0);
   EXPECT_EQ(q.GetCount(), 0);
-  for (int s = 0; s < 100; ++s) ASSERT_EQ(q.GetSlot(s).m_sCapacity, 0);
+  for (int s = 0; s < 100; ++s) ASSERT_EQ(+(q.GetSlot(s).m_sCapacity), 0);
   q.Add(Rec(3, 1.0f));
-  EXPECT_EQ(q.GetSlot(0).m_sCapacity, 512);  // a whole record overwrote the slot
-  EXPECT_EQ(q.GetSlot(1).m_sCapacity, 0);
+  EXPECT_EQ(+(q.GetSlot(0).m_sCapacity), 512);  // a whole record overwrote the slot
+  EXPECT_EQ(+(q.GetSlot(1).m_sCapacity), 0);
 }
