@@ -8,6 +8,7 @@
 class VTypedObject;
 class VModule;
 class VArchive;
+class VisVariableList_cl;
 
 typedef VTypedObject* (*VCreateObjectFunc)();
 
@@ -26,6 +27,8 @@ class VBASE_IMPEXP VType {
   VCreateObjectFunc m_pfnCreateObject;
   VModule* m_pModule;
   int m_iObjectSize;
+  // The class's editor property list, or null (set up by its VVarTableRegistrar).
+  VisVariableList_cl* m_pVarList = nullptr;
 
   const char* GetName() const { return m_lpszClassName; }
   // True when this type is `other` or derives from it.
@@ -51,6 +54,8 @@ class VBASE_IMPEXP VTypedObject {
 
   static VType classVTypedObject;
   static VType* GetClassTypeId() { return &classVTypedObject; }
+  // Root of the property-list builders (see VisVariableTable.h): adds nothing.
+  static void VTypedObject_BuildVarList(VisVariableList_cl* pList) {}
 };
 
 #define V_RUNTIME_CLASS(C) (&C::class##C)

@@ -32,6 +32,7 @@ void VisError_cl::Warning(const char* format, ...) {
   va_end(args);
   m_Warnings.push_back(buf);
   if (m_bEcho) printf("  [warning] %s\n", buf);
+  if (m_pListener) m_pListener(VIS_MESSAGETYPE_WARNING, buf);
   Report(buf, VIS_MESSAGETYPE_WARNING);
 }
 
@@ -43,6 +44,7 @@ void VisError_cl::FatalError(const char* format, ...) {
   va_end(args);
   m_FatalErrors.push_back(buf);
   if (m_bEcho) printf("  [fatal] %s\n", buf);
+  if (m_pListener) m_pListener(VIS_MESSAGETYPE_FATAL, buf);
   Report(buf, VIS_MESSAGETYPE_FATAL);
 }
 
@@ -50,6 +52,7 @@ void VisError_cl::SystemMessage(const char* text) {
   const char* t = text ? text : "";
   m_SystemMessages.push_back(t);
   if (m_bEcho) printf("  [log] %s\n", t);
+  if (m_pListener) m_pListener(VIS_MESSAGETYPE_SYSTEM, t);
   if (!m_OutputFile.empty()) {
     if (FILE* f = fopen(m_OutputFile.c_str(), "ab")) {
       fputs(t, f);

@@ -7,6 +7,11 @@ namespace Vision {
 VisCallbackManager_cl Callbacks;
 VisError_cl Error;
 VisEditorManager_cl Editor;
+// Declared after the callbacks and the error object and so destroyed before them.
+VisGame_cl Game;
+VisMessage_cl Message;
+VisFrameDriver_cl FrameDriver;
+VisPluginManager_cl Plugins;
 
 namespace {
 IVTimer s_timer;

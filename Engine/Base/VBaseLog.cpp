@@ -1,0 +1,33 @@
+#include "Base/VBaseLog.h"
+
+#include <cstdio>
+
+#include "Base/VString.h"
+
+namespace {
+VBaseLog::WarningHandler g_pHandler = &VBaseLog::DefaultHandler;
+}
+
+void VBaseLog::DefaultHandler(const char* text) { fprintf(stderr, "[Base] warning: %s\n", text ? text : ""); }
+
+void VBaseLog::WarningArgs(const char* format, va_list args) {
+  VString s;
+  s.FormatArgs(format, args);
+  WarningHandler h = g_pHandler;
+  (h ? h : &DefaultHandler)(s.AsChar());
+}
+
+void VBaseLog::Warning(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  WarningArgs(format, args);
+  va_end(args);
+}
+
+VBaseLog::WarningHandler VBaseLog::SetHandler(WarningHandler handler) {
+  WarningHandler old = g_pHandler;
+  g_pHandler = handler ? handler : &DefaultHandler;
+  return old;
+}
+
+VBaseLog::WarningHandler VBaseLog::GetHandler() { return g_pHandler; }

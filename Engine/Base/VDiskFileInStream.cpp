@@ -1,0 +1,30 @@
+#include "Base/VDiskFileInStream.h"
+
+#include <sys/stat.h>
+
+VDiskFileInStream* VDiskFileInStream::Open(const char* diskPath) {
+  if (!diskPath) return nullptr;
+  struct stat st;
+  if (stat(diskPath, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  FILE* f = fopen(diskPath, "rb");
+  if (!f) return nullptr;
+  return new VDiskFileInStream(f, diskPath, (int64_t)st.st_size);
+}
+
+VDiskFileInStream::~VDiskFileInStream() {
+  if (m_pFile) fclose(m_pFile);
+}
+
+size_t VDiskFileInStream::Read(void* pBuffer, size_t size) {
+  if (!pBuffer || size == 0) return 0;
+  size_t n = fread(pBuffer, 1, size, m_pFile);
+  m_iPos += (int64_t)n;
+  return n;
+}
+
+bool VDiskFileInStream::SetPos(int64_t pos) {
+  if (pos < 0 || pos > m_iSize) return false;
+  if (fseeko(m_pFile, (off_t)pos, SEEK_SET) != 0) return false;
+  m_iPos = pos;
+  return true;
+}

@@ -1,0 +1,269 @@
+#include "Base/VFileAccessManager.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+#include "Base/VBaseLog.h"
+#include "Base/VDiskFileInStream.h"
+#include "Base/VDiskFileOutStream.h"
+#include "Base/VPathHelper.h"
+
+namespace {
+std::vector<std::string> SplitComponents(const std::string& rel) {
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i < rel.size()) {
+    size_t j = rel.find('/', i);
+    if (j == std::string::npos) j = rel.size();
+    if (j > i) parts.push_back(rel.substr(i, j - i));
+    i = j + 1;
+  }
+  return parts;
+}
+
+bool IsDir(const std::string& p) {
+  struct stat st;
+  return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool ExistsOnDisk(const std::string& p) {
+  struct stat st;
+  return stat(p.c_str(), &st) == 0;
+}
+
+// A case-insensitive match for name in dir; the alphabetically first one when several.
+bool FindNoCase(const std::string& dir, const std::string& name, std::string& found) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return false;
+  std::vector<std::string> matches;
+  while (dirent* e = readdir(d)) {
+    if (strcasecmp(e->d_name, name.c_str()) == 0) matches.push_back(e->d_name);
+  }
+  closedir(d);
+  if (matches.empty()) return false;
+  std::sort(matches.begin(), matches.end());
+  found = matches.front();
+  return true;
+}
+
+bool RealPath(const std::string& p, std::string& out) {
+  char buf[PATH_MAX];
+  if (!realpath(p.c_str(), buf)) return false;
+  out = buf;
+  return true;
+}
+}  // namespace
+
+VFileAccessManager& VFileAccessManager::GetInstance() {
+  static VFileAccessManager s_instance;
+  return s_instance;
+}
+
+bool VFileAccessManager::AddDataRoot(const char* diskDir, bool bWritable) {
+  std::string real;
+  if (!diskDir || !*diskDir || !RealPath(diskDir, real) || !IsDir(real)) {
+    VBaseLog::Warning("Data root '%s' is not a directory", diskDir ? diskDir : "");
+    return false;
+  }
+  for (Root& r : m_Roots)
+    if (r.m_sPath == real.c_str()) {
+      r.m_bWritable = bWritable;
+      return true;
+    }
+  m_Roots.push_back({VString(real), bWritable});
+  return true;
+}
+
+bool VFileAccessManager::RemoveDataRoot(const char* diskDir) {
+  std::string real = diskDir ? diskDir : "";
+  if (diskDir) RealPath(diskDir, real);
+  for (auto it = m_Roots.begin(); it != m_Roots.end(); ++it)
+    if (it->m_sPath == real.c_str() || it->m_sPath == diskDir) {
+      m_Roots.erase(it);
+      return true;
+    }
+  return false;
+}
+
+void VFileAccessManager::ClearDataRoots() { m_Roots.clear(); }
+
+bool VFileAccessManager::MapToRelative(const char* path, VString& rel, int* pOnlyRoot) {
+  *pOnlyRoot = -1;
+  if (!path || !*path) return false;
+  VString normal;
+  if (VPathHelper::IsAbsolutePath(path)) {
+    if (!VPathHelper::NormalizePath(path, normal) || normal.str().empty() || normal.str()[0] != '/') {
+      VBaseLog::Warning("File access refused: '%s' is an absolute path outside the data roots", path);
+      return false;
+    }
+    for (size_t i = 0; i < m_Roots.size(); ++i) {
+      const std::string& root = m_Roots[i].m_sPath.str();
+      const std::string& n = normal.str();
+      if (n == root) {
+        rel = "";
+        *pOnlyRoot = (int)i;
+        return true;
+      }
+      if (n.size() > root.size() && n.compare(0, root.size(), root) == 0 && (root == "/" || n[root.size()] == '/')) {
+        rel = VString(n.substr(root == "/" ? 1 : root.size() + 1));
+        *pOnlyRoot = (int)i;
+        return true;
+      }
+    }
+    VBaseLog::Warning("File access refused: '%s' is an absolute path outside the data roots", path);
+    return false;
+  }
+  if (!VPathHelper::NormalizePath(path, normal)) {
+    VBaseLog::Warning("File access refused: '%s' leaves its data root", path);
+    return false;
+  }
+  rel = normal;
+  return true;
+}
+
+size_t VFileAccessManager::FixCase(const VString& root, const VString& rel, VString& out, bool* pComplete) {
+  std::vector<std::string> parts = SplitComponents(rel.str());
+  std::string cur = root.str();
+  size_t existing = 0;
+  bool walking = true;
+  for (const std::string& part : parts) {
+    std::string next = cur + "/" + part;
+    if (walking) {
+      if (ExistsOnDisk(next)) {
+        ++existing;
+      } else {
+        std::string found;
+        if (IsDir(cur) && FindNoCase(cur, part, found)) {
+          next = cur + "/" + found;
+          ++existing;
+        } else {
+          walking = false;
+        }
+      }
+    }
+    cur = next;
+  }
+  out = VString(cur);
+  if (pComplete) *pComplete = existing == parts.size();
+  return existing;
+}
+
+bool VFileAccessManager::StaysInside(const VString& root, const VString& diskPath) {
+  // Symbolic links may point anywhere: check where the path really ends up.
+  std::string real;
+  if (!RealPath(diskPath.str(), real)) {
+    // Not existing yet: check its directory.
+    std::string dir = VPathHelper::GetFileDir(diskPath).str();
+    if (dir.empty() || !RealPath(dir, real)) return false;
+  }
+  const std::string& r = root.str();
+  return real == r || (real.size() > r.size() && real.compare(0, r.size(), r) == 0 && (r == "/" || real[r.size()] == '/'));
+}
+
+bool VFileAccessManager::ResolvePath(const char* path, VString& diskPath) {
+  VString rel;
+  int only;
+  if (!MapToRelative(path, rel, &only)) return false;
+  for (size_t i = 0; i < m_Roots.size(); ++i) {
+    if (only >= 0 && (int)i != only) continue;
+    VString fixed;
+    bool complete = false;
+    FixCase(m_Roots[i].m_sPath, rel, fixed, &complete);
+    if (!complete) continue;
+    if (!StaysInside(m_Roots[i].m_sPath, fixed)) {
+      VBaseLog::Warning("File access refused: '%s' leaves its data root", path);
+      return false;
+    }
+    diskPath = fixed;
+    return true;
+  }
+  return false;
+}
+
+bool VFileAccessManager::Exists(const char* path) {
+  VString disk;
+  return ResolvePath(path, disk);
+}
+
+IVFileInStream* VFileAccessManager::Open(const char* path) {
+  VString disk;
+  if (!ResolvePath(path, disk)) return nullptr;
+  return VDiskFileInStream::Open(disk);
+}
+
+bool VFileAccessManager::ReadAll(const char* path, std::vector<uint8_t>& bytes) {
+  IVFileInStream* in = Open(path);
+  if (!in) return false;
+  int64_t size = in->GetSize();
+  bool ok = size >= 0;
+  if (ok) {
+    bytes.resize((size_t)size);
+    ok = in->Read(bytes.data(), bytes.size()) == bytes.size();
+  }
+  in->Close();
+  if (!ok) bytes.clear();
+  return ok;
+}
+
+IVFileOutStream* VFileAccessManager::Create(const char* path) {
+  VString rel;
+  int only;
+  if (!MapToRelative(path, rel, &only)) return nullptr;
+  int rootIndex = -1;
+  for (size_t i = 0; i < m_Roots.size(); ++i)
+    if (m_Roots[i].m_bWritable && (only < 0 || (int)i == only)) {
+      rootIndex = (int)i;
+      break;
+    }
+  if (rootIndex < 0) {
+    VBaseLog::Warning("Cannot create '%s': no writable data root", path);
+    return nullptr;
+  }
+  if (rel.IsEmpty()) return nullptr;
+  const VString& root = m_Roots[(size_t)rootIndex].m_sPath;
+  VString fixed;
+  size_t existing = FixCase(root, rel, fixed, nullptr);
+  // Create the missing directories (all components but the last).
+  std::vector<std::string> fixedParts = SplitComponents(fixed.str().substr(root.str().size()));
+  std::string cur = root.str();
+  for (size_t k = 0; k + 1 < fixedParts.size(); ++k) {
+    cur += "/" + fixedParts[k];
+    if (k >= existing && mkdir(cur.c_str(), 0755) != 0 && !IsDir(cur)) {
+      VBaseLog::Warning("Cannot create directory '%s' for '%s'", cur.c_str(), path);
+      return nullptr;
+    }
+  }
+  if (IsDir(fixed.str())) {
+    VBaseLog::Warning("Cannot create '%s': it is a directory", path);
+    return nullptr;
+  }
+  if (!StaysInside(root, fixed)) {
+    VBaseLog::Warning("File access refused: '%s' leaves its data root", path);
+    return nullptr;
+  }
+  IVFileOutStream* out = VDiskFileOutStream::Create(fixed);
+  if (!out) VBaseLog::Warning("Cannot create '%s'", path);
+  return out;
+}
+
+bool VFileAccessManager::WriteAll(const char* path, const void* data, size_t size) {
+  IVFileOutStream* out = Create(path);
+  if (!out) return false;
+  bool ok = size == 0 || out->Write(data, size) == size;
+  return out->Close() && ok;
+}
+
+bool VFileAccessManager::Remove(const char* path) {
+  VString disk;
+  if (!ResolvePath(path, disk)) return false;
+  struct stat st;
+  if (stat(disk.AsChar(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return unlink(disk.AsChar()) == 0;
+}

@@ -1,0 +1,67 @@
+// The file layer: maps the data paths the game writes (backslashes, any letter
+// case, relative to the data directories) onto the data roots on disk.
+//
+// - Roots are searched in the order they were added; the first root holding the
+//   file wins. Writing always goes to the first writable root.
+// - "\" becomes "/"; a path component that does not exist with its exact case is
+//   matched case-insensitively against the directory's entries.
+// - No path leaves its root: ".." that climbs above the root, and absolute paths
+//   that lie outside every root, are refused with a warning (VBaseLog).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Base/VString.h"
+
+class IVFileInStream;
+class IVFileOutStream;
+
+class VBASE_IMPEXP VFileAccessManager {
+ public:
+  static VFileAccessManager& GetInstance();
+
+  // Adds a root (a directory on disk, made absolute); false when it does not exist.
+  bool AddDataRoot(const char* diskDir, bool bWritable = true);
+  bool RemoveDataRoot(const char* diskDir);
+  void ClearDataRoots();
+  int GetDataRootCount() const { return (int)m_Roots.size(); }
+  const char* GetDataRoot(int i) const { return m_Roots[(size_t)i].m_sPath.AsChar(); }
+
+  // Disk path of an existing file (or directory) for a data path; false when no
+  // root holds it or the path is refused.
+  bool ResolvePath(const char* path, VString& diskPath);
+  bool Exists(const char* path);
+
+  // Opens an existing file; null when it is missing or the path is refused.
+  IVFileInStream* Open(const char* path);
+  // Reads a whole file; false when it is missing, unreadable or refused.
+  bool ReadAll(const char* path, std::vector<uint8_t>& bytes);
+
+  // Creates (or truncates) a file in the first writable root, creating missing
+  // directories below the root; an existing file or directory whose name differs
+  // only in letter case is reused. Null on failure.
+  IVFileOutStream* Create(const char* path);
+  bool WriteAll(const char* path, const void* data, size_t size);
+
+  // Deletes a file found through the roots (only regular files).
+  bool Remove(const char* path);
+
+ private:
+  VFileAccessManager() = default;
+
+  struct Root {
+    VString m_sPath;  // absolute, normalised, no trailing separator
+    bool m_bWritable;
+  };
+
+  // The path below the root: "" on refusal (warning written). For absolute input
+  // the matching root is returned in *pOnlyRoot, else -1 (any root).
+  bool MapToRelative(const char* path, VString& rel, int* pOnlyRoot);
+  // Walks rel below root, fixing the letter case of existing components. Returns
+  // how many leading components exist; 'out' holds the fixed path (the rest as given).
+  static size_t FixCase(const VString& root, const VString& rel, VString& out, bool* pComplete);
+  static bool StaysInside(const VString& root, const VString& diskPath);
+
+  std::vector<Root> m_Roots;
+};

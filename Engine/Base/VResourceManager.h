@@ -1,0 +1,55 @@
+// A named resource manager: keeps resources by name (their file name, matched
+// case-insensitively with either kind of slash), loads them on demand through
+// CreateResource and holds one reference on each while it is in the manager.
+#pragma once
+
+#include <vector>
+
+#include "Base/VManagedResource.h"
+#include "Base/VString.h"
+
+class VBASE_IMPEXP VResourceManager {
+ public:
+  // flags and limit are kept for the owner (the engine's manager arguments).
+  explicit VResourceManager(const char* name, int flags = 0, int limit = 0);
+  // Deletes every resource and leaves the resource system.
+  virtual ~VResourceManager();
+  VResourceManager(const VResourceManager&) = delete;
+  VResourceManager& operator=(const VResourceManager&) = delete;
+
+  const char* GetManagerName() const { return m_sName.AsChar(); }
+  int GetFlags() const { return m_iFlags; }
+  int GetLimit() const { return m_iLimit; }
+
+  int GetResourceCount() const { return (int)m_Resources.size(); }
+  VManagedResource* GetResourceByIndex(int i) const { return i >= 0 && i < GetResourceCount() ? m_Resources[(size_t)i] : nullptr; }
+  VManagedResource* GetResourceByName(const char* name) const;
+
+  // Adds a resource (one reference); false when it is null, already here or in
+  // another manager, or another resource has its name.
+  bool AddResource(VManagedResource* pRes);
+  // Takes a resource out (unloaded only if nobody else holds it) and drops the manager's reference.
+  bool RemoveResource(VManagedResource* pRes);
+
+  // The resource of that name, or a new one from CreateResource (added here).
+  // Null when there is none and none can be created.
+  VManagedResource* LoadResource(const char* name);
+  // Creates (and normally loads) a resource for a name; the base creates none.
+  virtual VManagedResource* CreateResource(const char* name) { return nullptr; }
+
+  // Unloads and removes every resource; returns how many there were. Resources
+  // still held elsewhere live on, without a manager.
+  int DeleteAllResources();
+  // Unloads and removes the resources nobody but the manager holds; returns how many.
+  int PurgeUnusedResources();
+
+ private:
+  friend class VManagedResource;
+  void ForgetResource(VManagedResource* pRes);  // the resource is being destroyed
+  void Detach(VManagedResource* pRes, bool unload);
+
+  VString m_sName;
+  int m_iFlags;
+  int m_iLimit;
+  std::vector<VManagedResource*> m_Resources;
+};

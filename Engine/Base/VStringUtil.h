@@ -1,0 +1,30 @@
+// Number and boolean texts, always in the C locale whatever the process locale:
+// '.' is the decimal mark, no digit grouping. Leading and trailing blanks are
+// allowed; anything else that does not belong to the number makes the parse fail
+// and leaves the value unchanged.
+#pragma once
+
+#include "Base/VString.h"
+
+class VBASE_IMPEXP VStringUtil {
+ public:
+  static bool ParseInt(const char* text, int& value);
+  static bool ParseUInt(const char* text, unsigned int& value);  // no sign
+  static bool ParseInt64(const char* text, int64_t& value);
+  // Refuses infinities, NaN and values out of range.
+  static bool ParseFloat(const char* text, float& value);
+  static bool ParseDouble(const char* text, double& value);
+  // "true"/"false", "1"/"0", "yes"/"no", "on"/"off" in any letter case.
+  static bool ParseBool(const char* text, bool& value);
+
+  // The shortest text that reads back as the same float, with ".0" added to whole
+  // numbers ("1.0", "0.25", "1e+20").
+  static VString FormatFloat(float value);
+  static VString FormatDouble(double value);
+
+  // Splits text at any of the separator characters and parses each part as a
+  // float; true only when there are exactly count parts and all parse (then the
+  // values are written).
+  static bool ParseFloatList(const char* text, const char* separators, float* values, int count);
+  static bool ParseIntList(const char* text, const char* separators, int* values, int count);
+};

@@ -1,0 +1,189 @@
+#include "Base/XMLHelper.h"
+
+#include <tinyxml.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "Base/VBaseLog.h"
+#include "Base/VFileAccessManager.h"
+#include "Base/VStringUtil.h"
+
+namespace {
+const char* Attr(TiXmlElement* pElem, const char* attrib) {
+  return (pElem && attrib) ? pElem->Attribute(attrib) : nullptr;
+}
+bool CanWrite(TiXmlElement* pElem, const char* attrib) { return pElem && attrib && *attrib; }
+}  // namespace
+
+bool XMLHelper::ParseDocument(TiXmlDocument& doc, const char* text, size_t length, const char* name) {
+  // TinyXML needs a terminated text; bytes after an embedded NUL are not read.
+  std::string copy(text ? text : "", text ? length : 0);
+  doc.Clear();
+  doc.ClearError();
+  doc.Parse(copy.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+  if (doc.Error()) {
+    VBaseLog::Warning("XML file '%s' could not be parsed: %s (line %d, column %d)", name ? name : "", doc.ErrorDesc(),
+                      doc.ErrorRow(), doc.ErrorCol());
+    return false;
+  }
+  if (!doc.RootElement()) {
+    VBaseLog::Warning("XML file '%s' could not be parsed: no root element (line 1, column 1)", name ? name : "");
+    return false;
+  }
+  return true;
+}
+
+bool XMLHelper::LoadDocument(TiXmlDocument& doc, const char* path) {
+  std::vector<uint8_t> bytes;
+  if (!VFileAccessManager::GetInstance().ReadAll(path, bytes)) {
+    VBaseLog::Warning("XML file '%s' not found", path ? path : "");
+    return false;
+  }
+  return ParseDocument(doc, (const char*)bytes.data(), bytes.size(), path);
+}
+
+bool XMLHelper::SaveDocument(const TiXmlDocument& doc, const char* path) {
+  TiXmlPrinter printer;
+  doc.Accept(&printer);
+  if (!VFileAccessManager::GetInstance().WriteAll(path, printer.CStr(), printer.Size())) {
+    VBaseLog::Warning("XML file '%s' could not be written", path ? path : "");
+    return false;
+  }
+  return true;
+}
+
+TiXmlElement* XMLHelper::SubNode(TiXmlElement* pParent, const char* name, bool bCreate) {
+  if (!pParent || !name || !*name) return nullptr;
+  if (TiXmlElement* e = pParent->FirstChildElement(name)) return e;
+  if (!bCreate) return nullptr;
+  return pParent->InsertEndChild(TiXmlElement(name))->ToElement();
+}
+
+bool XMLHelper::Exchange_Int(TiXmlElement* pElem, const char* attrib, int& value, bool bWrite) {
+  if (bWrite) {
+    if (!CanWrite(pElem, attrib)) return false;
+    pElem->SetAttribute(attrib, VString::Formatted("%d", value).AsChar());
+    return true;
+  }
+  const char* t = Attr(pElem, attrib);
+  return t && VStringUtil::ParseInt(t, value);
+}
+
+bool XMLHelper::Exchange_UInt(TiXmlElement* pElem, const char* attrib, unsigned int& value, bool bWrite) {
+  if (bWrite) {
+    if (!CanWrite(pElem, attrib)) return false;
+    pElem->SetAttribute(attrib, VString::Formatted("%u", value).AsChar());
+    return true;
+  }
+  const char* t = Attr(pElem, attrib);
+  return t && VStringUtil::ParseUInt(t, value);
+}
+
+bool XMLHelper::Exchange_Float(TiXmlElement* pElem, const char* attrib, float& value, bool bWrite) {
+  if (bWrite) {
+    if (!CanWrite(pElem, attrib) || !std::isfinite(value)) return false;
+    pElem->SetAttribute(attrib, VStringUtil::FormatFloat(value).AsChar());
+    return true;
+  }
+  const char* t = Attr(pElem, attrib);
+  return t && VStringUtil::ParseFloat(t, value);
+}
+
+bool XMLHelper::Exchange_Bool(TiXmlElement* pElem, const char* attrib, bool& value, bool bWrite) {
+  if (bWrite) {
+    if (!CanWrite(pElem, attrib)) return false;
+    pElem->SetAttribute(attrib, value ? "true" : "false");
+    return true;
+  }
+  const char* t = Attr(pElem, attrib);
+  return t && VStringUtil::ParseBool(t, value);
+}
+
+bool XMLHelper::Exchange_String(TiXmlElement* pElem, const char* attrib, char* pBuffer, int bufferSize, bool bWrite) {
+  if (!pBuffer || bufferSize <= 0) return false;
+  if (bWrite) {
+    if (!CanWrite(pElem, attrib)) return false;
+    pElem->SetAttribute(attrib, std::string(pBuffer, strnlen(pBuffer, (size_t)bufferSize)).c_str());
+    return true;
+  }
+  const char* t = Attr(pElem, attrib);
+  if (!t) return false;
+  size_t n = strlen(t);
+  if (n >= (size_t)bufferSize) return false;
+  memcpy(pBuffer, t, n + 1);
+  return true;
+}
+
+bool XMLHelper::Exchange_String(TiXmlElement* pElem, const char* attrib, std::string& value, bool bWrite) {
+  if (bWrite) {
+    if (!CanWrite(pElem, attrib)) return false;
+    pElem->SetAttribute(attrib, value.c_str());
+    return true;
+  }
+  const char* t = Attr(pElem, attrib);
+  if (!t) return false;
+  value = t;
+  return true;
+}
+
+bool XMLHelper::Exchange_VString(TiXmlElement* pElem, const char* attrib, VString& value, bool bWrite) {
+  return Exchange_String(pElem, attrib, value.str(), bWrite);
+}
+
+bool XMLHelper::Exchange_Floats(TiXmlElement* pElem, const char* attrib, float* pValues, int count, bool bWrite) {
+  if (!pValues || count <= 0) return false;
+  if (bWrite) {
+    if (!CanWrite(pElem, attrib)) return false;
+    VString text;
+    for (int i = 0; i < count; ++i) {
+      if (!std::isfinite(pValues[i])) return false;
+      if (i) text += ",";
+      text += VStringUtil::FormatFloat(pValues[i]);
+    }
+    pElem->SetAttribute(attrib, text.AsChar());
+    return true;
+  }
+  const char* t = Attr(pElem, attrib);
+  return t && VStringUtil::ParseFloatList(t, ",", pValues, count);
+}
+
+bool XMLHelper::Exchange_Ints(TiXmlElement* pElem, const char* attrib, int* pValues, int count, bool bWrite) {
+  if (!pValues || count <= 0) return false;
+  if (bWrite) {
+    if (!CanWrite(pElem, attrib)) return false;
+    VString text;
+    for (int i = 0; i < count; ++i) {
+      if (i) text += ",";
+      text += VString::Formatted("%d", pValues[i]);
+    }
+    pElem->SetAttribute(attrib, text.AsChar());
+    return true;
+  }
+  const char* t = Attr(pElem, attrib);
+  return t && VStringUtil::ParseIntList(t, ",", pValues, count);
+}
+
+bool XMLHelper::Exchange_Vec3(TiXmlElement* pElem, const char* attrib, hkvVec3& value, bool bWrite) {
+  float f[3] = {value.x, value.y, value.z};
+  if (!Exchange_Floats(pElem, attrib, f, 3, bWrite)) return false;
+  value.set(f[0], f[1], f[2]);
+  return true;
+}
+
+bool XMLHelper::Exchange_Color(TiXmlElement* pElem, const char* attrib, VColorRef& value, bool bWrite) {
+  if (bWrite) {
+    if (!CanWrite(pElem, attrib)) return false;
+    pElem->SetAttribute(attrib, VString::Formatted("%d,%d,%d,%d", value.r, value.g, value.b, value.a).AsChar());
+    return true;
+  }
+  const char* t = Attr(pElem, attrib);
+  if (!t) return false;
+  int c[4] = {0, 0, 0, 255};
+  if (!VStringUtil::ParseIntList(t, ",", c, 4) && !VStringUtil::ParseIntList(t, ",", c, 3)) return false;
+  for (int v : c)
+    if (v < 0 || v > 255) return false;
+  value = VColorRef((uint8_t)c[0], (uint8_t)c[1], (uint8_t)c[2], (uint8_t)c[3]);
+  return true;
+}

@@ -1,0 +1,49 @@
+// XML helpers over TinyXML. Documents are read and written through the file
+// layer (VFileAccessManager). Every Exchange_* function either reads (bWrite
+// false) or writes (bWrite true) one attribute of an element:
+// - read: true and the value set when the attribute is there and parses; false
+//   and the value unchanged when the element or attribute is missing or the text
+//   does not parse (non-finite floats and out-of-range numbers do not parse);
+// - write: sets the attribute (false only for a null element or a non-finite float).
+// Attribute texts, always in the C locale whatever the process locale:
+//   int "-12", unsigned "12", float the shortest exact text ("0.25", "1.0"),
+//   bool "true"/"false" (reads also 1/0, yes/no, on/off in any case),
+//   float and int lists "1.0,2.5,3.0" (exactly the expected count),
+//   colour "r,g,b,a" 0..255 each (reads also "r,g,b" with alpha 255).
+#pragma once
+
+#include <string>
+
+#include "Base/VString.h"
+#include "Base/hkvMath.h"
+
+class TiXmlDocument;
+class TiXmlElement;
+
+class VBASE_IMPEXP XMLHelper {
+ public:
+  // Loads a document through the file layer. False, with a warning, when the
+  // file is missing or does not parse (the warning gives TinyXML's error text,
+  // line and column).
+  static bool LoadDocument(TiXmlDocument& doc, const char* path);
+  // Parses text (name only for the warning). Same results as LoadDocument.
+  static bool ParseDocument(TiXmlDocument& doc, const char* text, size_t length, const char* name);
+  // Writes a document through the file layer (creating missing directories).
+  static bool SaveDocument(const TiXmlDocument& doc, const char* path);
+
+  // The first child element of that name; with bCreate a missing one is appended.
+  static TiXmlElement* SubNode(TiXmlElement* pParent, const char* name, bool bCreate);
+
+  static bool Exchange_Int(TiXmlElement* pElem, const char* attrib, int& value, bool bWrite);
+  static bool Exchange_UInt(TiXmlElement* pElem, const char* attrib, unsigned int& value, bool bWrite);
+  static bool Exchange_Float(TiXmlElement* pElem, const char* attrib, float& value, bool bWrite);
+  static bool Exchange_Bool(TiXmlElement* pElem, const char* attrib, bool& value, bool bWrite);
+  // Into a buffer: a text that does not fit (with its terminator) is refused.
+  static bool Exchange_String(TiXmlElement* pElem, const char* attrib, char* pBuffer, int bufferSize, bool bWrite);
+  static bool Exchange_String(TiXmlElement* pElem, const char* attrib, std::string& value, bool bWrite);
+  static bool Exchange_VString(TiXmlElement* pElem, const char* attrib, VString& value, bool bWrite);
+  static bool Exchange_Floats(TiXmlElement* pElem, const char* attrib, float* pValues, int count, bool bWrite);
+  static bool Exchange_Ints(TiXmlElement* pElem, const char* attrib, int* pValues, int count, bool bWrite);
+  static bool Exchange_Vec3(TiXmlElement* pElem, const char* attrib, hkvVec3& value, bool bWrite);
+  static bool Exchange_Color(TiXmlElement* pElem, const char* attrib, VColorRef& value, bool bWrite);
+};

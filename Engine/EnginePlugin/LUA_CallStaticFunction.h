@@ -1,0 +1,23 @@
+// Calls a static function of a script binding module from C++.
+#pragma once
+
+#include "Base/VBase.h"
+
+struct lua_State;
+
+// Looks the function up in the global table `module`: first the flat name
+// module[className .. "_" .. function] (the binding modules store their static
+// functions this way, e.g. Quenvarel.CMover_Cast), then module[className][function].
+// Both look-ups are raw (no metamethods run).
+//
+// The signature lists the arguments before '>' and the results after it, one
+// letter each: 'E' engine object (VTypedObject*, pushed as the plain engine handle,
+// null as nil; no proxy callback is raised), 'i' int, 'f' double (floats promote),
+// 'b' bool (passed as int), 's' text (null as nil). "E>E": one object in, one value out.
+//
+// The call is protected. Returns the number of results left on top of the stack
+// (as many as the signature asks for after '>'), 0 when the module or the function
+// is missing (nothing is left on the stack), and -1 when the signature is invalid or
+// the call raised an error (reported through Vision::Error; nothing is left).
+VISION_APIFUNC int LUA_CallStaticFunction(lua_State* L, const char* szModule, const char* szClassName,
+                                          const char* szFunction, const char* szSignature, ...);

@@ -1,0 +1,5 @@
+#include "EnginePlugin/VScriptComponent.h"
+
+#include "Vision/Vision.h"
+
+V_IMPLEMENT_DYNCREATE(VScriptComponent, IVObjectComponent, &Vision::GetEngineModule())

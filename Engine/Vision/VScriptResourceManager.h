@@ -1,0 +1,59 @@
+// The engine's script manager: owns the main Lua state, tells the modules when
+// to register their script functions and creates script proxies of engine objects.
+#pragma once
+
+#include "Vision/IVScriptManager.h"
+
+class VTypedObject;
+
+// Layout of the engine's object handle in Lua (a full userdata): the type record
+// of the binding that made it (none for the plain engine handle), whether Lua owns
+// the object (never for engine handles), the object.
+struct VScriptObjectHandle_t {
+  void* pType;
+  int iOwn;
+  void* pObject;
+};
+
+class VISION_APIFUNC VScriptResourceManager : public IVScriptManager {
+ public:
+  VScriptResourceManager();
+  ~VScriptResourceManager() override;
+  VScriptResourceManager(const VScriptResourceManager&) = delete;
+  VScriptResourceManager& operator=(const VScriptResourceManager&) = delete;
+
+  // The engine's instance.
+  static VScriptResourceManager& GlobalManager();
+
+  // Opens the main Lua state with the standard libraries, installs this manager as
+  // the engine's script manager when none is installed, then raises
+  // IVScriptManager::OnRegisterScriptFunctions. True when scripting runs (also
+  // when it ran already; the callback is then not raised again).
+  bool InitScripting();
+  // Closes the state and uninstalls the manager if it is the installed one.
+  void DeInitScripting();
+  bool IsScriptingInitialized() const { return m_pMasterState != nullptr; }
+  lua_State* GetMasterState() override { return m_pMasterState; }
+
+  // Pushes a script proxy of the object onto the state (the master state when L is
+  // null): raises OnScriptProxyCreation so that binding modules can push their own
+  // handle (they set m_bProcessed and leave it on top); when nobody did, the plain
+  // engine handle is pushed. A null object pushes nil. Returns true when a handler
+  // supplied the proxy.
+  bool CreateScriptProxy(VTypedObject* pObject, lua_State* L = nullptr);
+
+  // The plain engine handle: a VScriptObjectHandle_t whose metatable names the
+  // object's class (".type") and gives __tostring and __eq. Null pushes nil.
+  static void PushEngineHandle(lua_State* L, VTypedObject* pObject);
+  // The object of a handle made by PushEngineHandle, else null.
+  static VTypedObject* GetEngineHandleObject(lua_State* L, int iStackIndex);
+
+  // Runs a chunk of Lua text or a Lua file in the master state. Load and run-time
+  // errors are reported through Vision::Error as warnings; false then.
+  bool RunScriptString(const char* szCode, const char* szChunkName = "script");
+  bool RunScriptFile(const char* szFileName);
+
+ private:
+  bool RunLoadedChunk(int loadResult, const char* szChunkName);
+  lua_State* m_pMasterState = nullptr;
+};

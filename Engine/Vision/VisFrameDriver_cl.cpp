@@ -1,0 +1,124 @@
+#include "Vision/VisFrameDriver_cl.h"
+
+#include "Base/VBaseLog.h"
+
+#include <vector>
+
+#include "Vision/VisRenderHooks.h"
+#include "Vision/VisSceneFile_cl.h"
+#include "Vision/Vision.h"
+
+bool VisFrameDriver_cl::Init() {
+  if (m_bInitialized) return false;
+  m_bInitialized = true;
+  m_iFrame = 0;
+  Vision::GetTimer()->Reset();
+  // Warnings of the base library go to the engine log while the engine runs.
+  m_pfnPrevBaseLogHandler = VBaseLog::SetHandler([](const char* text) { Vision::Error.Warning("%s", text); });
+  IVisCallbackDataObject_cl data(&Vision::Callbacks.OnEngineInit);
+  Vision::Callbacks.OnEngineInit.TriggerCallbacks(&data);
+  return true;
+}
+
+bool VisFrameDriver_cl::DeInit() {
+  if (!m_bInitialized) return false;
+  if (m_bInFrame) {
+    Vision::Error.Warning("DeInit: the engine cannot stop from inside a frame");
+    return false;
+  }
+  UnloadScene();
+  IVisCallbackDataObject_cl data(&Vision::Callbacks.OnEngineDeInit);
+  Vision::Callbacks.OnEngineDeInit.TriggerCallbacks(&data);
+  // Whatever the handlers left behind goes too.
+  Vision::Game.DisposeAllEntities();
+  VBaseLog::SetHandler(m_pfnPrevBaseLogHandler);
+  m_pfnPrevBaseLogHandler = nullptr;
+  m_bInitialized = false;
+  return true;
+}
+
+bool VisFrameDriver_cl::RunFrame(float dt) {
+  if (!m_bInitialized) {
+    Vision::Error.Warning("RunFrame: the engine is not initialised");
+    return false;
+  }
+  if (m_bInFrame) {
+    Vision::Error.Warning("RunFrame: called from inside a frame");
+    return false;
+  }
+  if (!(dt >= 0.0f) || !hkvMath::isFinite(dt)) dt = 0.0f;
+  m_bInFrame = true;
+  ++m_iFrame;
+  Vision::Message.NewFrame(m_iFrame);
+  Vision::GetTimer()->Advance(dt);
+
+  IVisCallbackDataObject_cl update(&Vision::Callbacks.OnPerFrameSceneUpdate);
+  Vision::Callbacks.OnPerFrameSceneUpdate.TriggerCallbacks(&update);
+  Vision::Game.RunThinkFunctions();
+  IVisCallbackDataObject_cl late(&Vision::Callbacks.OnPerFrameSceneUpdateLate);
+  Vision::Callbacks.OnPerFrameSceneUpdateLate.TriggerCallbacks(&late);
+  IVisCallbackDataObject_cl preRender(&Vision::Callbacks.OnFrameUpdatePreRender);
+  Vision::Callbacks.OnFrameUpdatePreRender.TriggerCallbacks(&preRender);
+
+  RenderFrame(dt);
+
+  Vision::Game.ProcessMessageQueue();
+  Vision::Game.DisposeRemovedEntities();
+  m_bInFrame = false;
+  return true;
+}
+
+void VisFrameDriver_cl::RenderFrame(float dt) {
+  if (m_pRenderFunc) {
+    m_pRenderFunc(dt, m_pRenderUserData);
+    return;
+  }
+  static const unsigned int entries[] = {VRH_PRE_RENDERING, VRH_POST_OPAQUE_GEOMETRY, VRH_PRE_SCREENMASKS,
+                                         VRH_AFTER_RENDERING};
+  for (unsigned int entry : entries) {
+    VisRenderHookDataObject_cl data(&Vision::Callbacks.OnRenderPassHook, entry);
+    Vision::Callbacks.OnRenderPassHook.TriggerCallbacks(&data);
+  }
+}
+
+bool VisFrameDriver_cl::LoadScene(const char* szFileName) {
+  if (!m_bInitialized) {
+    Vision::Error.Warning("LoadScene: the engine is not initialised");
+    return false;
+  }
+  if (m_bInFrame) {
+    Vision::Error.Warning("LoadScene: a scene cannot be loaded from inside a frame");
+    return false;
+  }
+  std::vector<VisSceneEntityDesc_t> entities;
+  VString error;
+  if (!VisSceneFile_cl::Load(szFileName, entities, error)) {
+    Vision::Error.Warning("LoadScene: scene '%s' not loaded: %s", szFileName ? szFileName : "", error.AsChar());
+    return false;
+  }
+  if (m_bSceneLoaded) UnloadScene();
+  m_sSceneFile = szFileName;
+  m_bSceneLoaded = true;
+  for (const VisSceneEntityDesc_t& d : entities) {
+    // Unknown classes are skipped with the factory's warning.
+    Vision::Game.CreateEntity(d.sClassName.c_str(), d.vPosition, d.vOrientation, d.sKey.c_str(), d.sModelFile.c_str(),
+                              d.sProperties.c_str());
+  }
+  IVisCallbackDataObject_cl after(&Vision::Callbacks.OnAfterSceneLoaded);
+  Vision::Callbacks.OnAfterSceneLoaded.TriggerCallbacks(&after);
+  VisSceneLoadedDataObject_cl finished(&Vision::Callbacks.OnSceneLoadFinished, m_sSceneFile.c_str());
+  Vision::Callbacks.OnSceneLoadFinished.TriggerCallbacks(&finished);
+  return true;
+}
+
+void VisFrameDriver_cl::UnloadScene() {
+  if (m_bSceneLoaded) {
+    VisSceneLoadedDataObject_cl data(&Vision::Callbacks.OnBeforeSceneLoaded, m_sSceneFile.c_str());
+    Vision::Callbacks.OnBeforeSceneLoaded.TriggerCallbacks(&data);
+  }
+  IVisCallbackDataObject_cl deinit(&Vision::Callbacks.OnWorldDeInit);
+  Vision::Callbacks.OnWorldDeInit.TriggerCallbacks(&deinit);
+  Vision::Game.DisposeAllEntities();
+  m_bSceneLoaded = false;
+  m_sSceneFile.clear();
+}

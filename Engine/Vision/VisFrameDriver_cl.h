@@ -1,0 +1,59 @@
+// The frame driver: starts and stops the engine, loads and unloads scenes and
+// runs one frame per call (reached through the Vision:: functions).
+#pragma once
+
+#include <string>
+
+#include "Base/VBase.h"
+
+// Renders one frame; installed by the renderer. Without one the driver raises
+// OnRenderPassHook with the entries of VisRenderHooks.h in order.
+typedef void (*VisRenderFrameFunc_t)(float fTimeDelta, void* pUserData);
+
+class VISION_APIFUNC VisFrameDriver_cl {
+ public:
+  // Raises OnEngineInit; false when the engine runs already.
+  bool Init();
+  // Unloads the scene, disposes every entity, drops queued messages and raises
+  // OnEngineDeInit; false when the engine does not run.
+  bool DeInit();
+  bool IsInitialized() const { return m_bInitialized; }
+
+  // One frame, in this order: the timer advances by dt; OnPerFrameSceneUpdate;
+  // entity pre-think and think functions; OnPerFrameSceneUpdateLate;
+  // OnFrameUpdatePreRender; rendering; delivery of posted messages; disposal of
+  // removed entities. False (and a warning) when the engine does not run.
+  bool RunFrame(float dt);
+  unsigned int GetFrameCount() const { return m_iFrame; }
+
+  // Loads a scene file (the scene loaded before is unloaded first; entities created
+  // while no scene was loaded stay): its entities
+  // are created in file order, then OnAfterSceneLoaded and OnSceneLoadFinished with
+  // the file name are raised. A file that cannot be read loads nothing, raises
+  // nothing and warns; false.
+  bool LoadScene(const char* szFileName);
+  // Raises OnBeforeSceneLoaded (the scene-unload notification, only when a scene
+  // is loaded) and OnWorldDeInit, then disposes every entity and withdraws the
+  // queued messages.
+  void UnloadScene();
+  bool IsSceneLoaded() const { return m_bSceneLoaded; }
+  const char* GetSceneFileName() const { return m_sSceneFile.c_str(); }
+
+  void SetRenderFrameFunction(VisRenderFrameFunc_t func, void* pUserData = nullptr) {
+    m_pRenderFunc = func;
+    m_pRenderUserData = pUserData;
+  }
+  VisRenderFrameFunc_t GetRenderFrameFunction() const { return m_pRenderFunc; }
+
+ private:
+  void RenderFrame(float dt);
+
+  bool m_bInitialized = false;
+  void (*m_pfnPrevBaseLogHandler)(const char*) = nullptr;
+  bool m_bInFrame = false;
+  bool m_bSceneLoaded = false;
+  unsigned int m_iFrame = 0;
+  std::string m_sSceneFile;
+  VisRenderFrameFunc_t m_pRenderFunc = nullptr;
+  void* m_pRenderUserData = nullptr;
+};

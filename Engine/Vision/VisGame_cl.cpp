@@ -1,0 +1,234 @@
+#include "Vision/VisGame_cl.h"
+
+#include <algorithm>
+
+#include "Vision/Vision.h"
+
+namespace {
+bool s_bGameAlive = false;
+}
+
+VisGame_cl::VisGame_cl() { s_bGameAlive = true; }
+
+VisGame_cl::~VisGame_cl() {
+  // Whatever is still listed at process exit is released without its DeInitFunction:
+  // the libraries its classes live in may already be gone.
+  std::vector<VisBaseEntity_cl*> left;
+  left.swap(m_Entities);
+  m_Removed.clear();
+  m_Posted.clear();
+  m_Delivering.clear();
+  s_bGameAlive = false;
+  for (VisBaseEntity_cl* e : left) e->Release();
+}
+
+bool VisGame_cl::IsAlive() { return s_bGameAlive; }
+
+VisBaseEntity_cl* VisGame_cl::CreateEntity(const char* szClassName, const hkvVec3& vPos, const char* szModelFile,
+                                           const char* szProperties) {
+  VType* type = VType::FindType(szClassName);
+  if (!type) {
+    Vision::Error.Warning("CreateEntity: unknown class '%s'", szClassName ? szClassName : "");
+    return nullptr;
+  }
+  return CreateEntity(type, vPos, szModelFile, szProperties);
+}
+
+VisBaseEntity_cl* VisGame_cl::CreateEntity(const char* szClassName, const hkvVec3& vPos, const hkvVec3& vOrientation,
+                                           const char* szKey, const char* szModelFile, const char* szProperties) {
+  VType* type = VType::FindType(szClassName);
+  if (!type) {
+    Vision::Error.Warning("CreateEntity: unknown class '%s'", szClassName ? szClassName : "");
+    return nullptr;
+  }
+  return CreateEntityInternal(type, vPos, &vOrientation, szKey, szModelFile, szProperties);
+}
+
+VisBaseEntity_cl* VisGame_cl::CreateEntity(VType* pType, const hkvVec3& vPos, const char* szModelFile,
+                                           const char* szProperties) {
+  return CreateEntityInternal(pType, vPos, nullptr, nullptr, szModelFile, szProperties);
+}
+
+VisBaseEntity_cl* VisGame_cl::CreateEntityInternal(VType* pType, const hkvVec3& vPos, const hkvVec3* pOrientation,
+                                                   const char* szKey, const char* szModelFile, const char* szProperties) {
+  if (!pType) {
+    Vision::Error.Warning("CreateEntity: no class given");
+    return nullptr;
+  }
+  if (!pType->IsDerivedFrom(V_RUNTIME_CLASS(VisBaseEntity_cl))) {
+    Vision::Error.Warning("CreateEntity: class '%s' is not an entity class", pType->GetName());
+    return nullptr;
+  }
+  VTypedObject* obj = pType->CreateInstance();
+  if (!obj) {
+    Vision::Error.Warning("CreateEntity: class '%s' cannot be created", pType->GetName());
+    return nullptr;
+  }
+  VisBaseEntity_cl* entity = vdynamic_cast<VisBaseEntity_cl>(obj);
+  if (!entity) {
+    Vision::Error.Warning("CreateEntity: class '%s' did not create an entity", pType->GetName());
+    delete obj;
+    return nullptr;
+  }
+  entity->AddRef();
+  m_Entities.push_back(entity);
+  entity->SetPosition(vPos);
+  if (pOrientation) entity->SetOrientation(*pOrientation);
+  if (szKey && *szKey) entity->SetEntityKey(szKey);
+  if (szModelFile && *szModelFile) entity->SetMesh(szModelFile);
+  entity->ApplyPropertyString(szProperties);
+  entity->InitFunction();
+  return entity;
+}
+
+VisBaseEntity_cl* VisGame_cl::GetEntity(int i) const {
+  return i >= 0 && i < (int)m_Entities.size() ? m_Entities[(size_t)i] : nullptr;
+}
+
+bool VisGame_cl::IsEntityInGame(const VisBaseEntity_cl* pEntity) const {
+  return pEntity && std::find(m_Entities.begin(), m_Entities.end(), pEntity) != m_Entities.end();
+}
+
+VisBaseEntity_cl* VisGame_cl::SearchEntity(const char* szKey, VType* pType) const {
+  if (!szKey) return nullptr;
+  for (VisBaseEntity_cl* e : m_Entities)
+    if (!e->IsDisposing() && e->HasObjectKey(szKey) && (!pType || e->IsOfType(pType))) return e;
+  return nullptr;
+}
+
+int VisGame_cl::SearchEntity(const char* szKey, std::vector<VisBaseEntity_cl*>& dest, VType* pType) const {
+  if (!szKey) return 0;
+  int n = 0;
+  for (VisBaseEntity_cl* e : m_Entities)
+    if (!e->IsDisposing() && e->HasObjectKey(szKey) && (!pType || e->IsOfType(pType))) {
+      dest.push_back(e);
+      ++n;
+    }
+  return n;
+}
+
+int VisGame_cl::SearchEntities(const std::vector<const char*>& keys, std::vector<VisBaseEntity_cl*>& dest) const {
+  int n = 0;
+  for (VisBaseEntity_cl* e : m_Entities) {
+    if (e->IsDisposing()) continue;
+    for (const char* k : keys)
+      if (k && e->HasObjectKey(k)) {
+        dest.push_back(e);
+        ++n;
+        break;
+      }
+  }
+  return n;
+}
+
+void VisGame_cl::RemoveEntity(VisBaseEntity_cl* pEntity) {
+  if (!pEntity || pEntity->IsDisposing() || !IsEntityInGame(pEntity)) return;
+  pEntity->SetObjectFlag(VisTypedEngineObject_cl::VIS_OBJECTFLAG_DISPOSING);
+  m_Removed.push_back(pEntity);
+}
+
+void VisGame_cl::DisposeEntity(VisBaseEntity_cl* e) {
+  e->SetObjectFlag(VisTypedEngineObject_cl::VIS_OBJECTFLAG_DISPOSED);
+  e->DeInitFunction();
+  e->RemoveAllComponents();
+  while (e->GetNumChildren() > 0) e->GetChild(e->GetNumChildren() - 1)->DetachFromParent();
+  e->DetachFromParent();
+  RemoveMsg(e);
+  m_Entities.erase(std::remove(m_Entities.begin(), m_Entities.end(), e), m_Entities.end());
+  e->Release();
+}
+
+void VisGame_cl::DisposeRemovedEntities() {
+  // Never while entities think (the think loop walks the list) or while disposing already.
+  if (m_bThinking || m_bDisposing) return;
+  m_bDisposing = true;
+  // A DeInitFunction may remove further entities; they go in the same pass.
+  while (!m_Removed.empty()) {
+    VisBaseEntity_cl* e = m_Removed.front();
+    m_Removed.erase(m_Removed.begin());
+    DisposeEntity(e);
+  }
+  m_bDisposing = false;
+}
+
+void VisGame_cl::DisposeAllEntities() {
+  if (m_bThinking || m_bDisposing) return;
+  // Entities created by a DeInitFunction on the way are disposed as well.
+  for (int guard = 0; guard < 16 && !m_Entities.empty(); ++guard) {
+    std::vector<VisBaseEntity_cl*> all = m_Entities;
+    for (VisBaseEntity_cl* e : all) RemoveEntity(e);
+    DisposeRemovedEntities();
+  }
+}
+
+void VisGame_cl::ForgetEntity(VisBaseEntity_cl* pEntity) {
+  m_Entities.erase(std::remove(m_Entities.begin(), m_Entities.end(), pEntity), m_Entities.end());
+  m_Removed.erase(std::remove(m_Removed.begin(), m_Removed.end(), pEntity), m_Removed.end());
+}
+
+void VisGame_cl::SendMsg(VisTypedEngineObject_cl* pDest, int iID, intptr_t iParamA, intptr_t iParamB) {
+  if (!pDest) return;
+  pDest->MessageFunction(iID, iParamA, iParamB);
+}
+
+void VisGame_cl::PostMsg(VisTypedEngineObject_cl* pDest, int iID, intptr_t iParamA, intptr_t iParamB) {
+  if (!pDest) return;
+  m_Posted.push_back({pDest, iID, iParamA, iParamB});
+}
+
+int VisGame_cl::RemoveMsg(VisTypedEngineObject_cl* pDest, int iID) {
+  if (!pDest) return 0;
+  auto match = [&](const PostedMsg& m) { return m.pDest == pDest && (iID == -1 || m.iID == iID); };
+  int n = 0;
+  for (PostedMsg& m : m_Delivering)
+    if (match(m)) {
+      m.pDest = nullptr;
+      ++n;
+    }
+  size_t before = m_Posted.size();
+  m_Posted.erase(std::remove_if(m_Posted.begin(), m_Posted.end(), match), m_Posted.end());
+  return n + (int)(before - m_Posted.size());
+}
+
+int VisGame_cl::GetPostedMessageCount() const {
+  int n = (int)m_Posted.size();
+  for (const PostedMsg& m : m_Delivering)
+    if (m.pDest) ++n;
+  return n;
+}
+
+void VisGame_cl::ProcessMessageQueue() {
+  if (m_bDelivering) return;
+  m_bDelivering = true;
+  m_Delivering.swap(m_Posted);
+  for (size_t i = 0; i < m_Delivering.size(); ++i) {
+    PostedMsg m = m_Delivering[i];
+    if (!m.pDest) continue;  // withdrawn meanwhile
+    m_Delivering[i].pDest = nullptr;
+    // An object on its way out takes no more messages.
+    if (m.pDest->IsObjectFlagSet(VisTypedEngineObject_cl::VIS_OBJECTFLAG_DISPOSING |
+                                 VisTypedEngineObject_cl::VIS_OBJECTFLAG_DISPOSED))
+      continue;
+    m.pDest->MessageFunction(m.iID, m.iParamA, m.iParamB);
+  }
+  m_Delivering.clear();
+  m_bDelivering = false;
+}
+
+void VisGame_cl::RunThinkFunctions() {
+  // Inside the editor entities think only while the scene runs.
+  if (Vision::Editor.IsInEditor() && !Vision::Editor.IsAnimatingOrPlaying()) return;
+  m_bThinking = true;
+  size_t count = m_Entities.size();
+  for (size_t i = 0; i < count && i < m_Entities.size(); ++i) {
+    VisBaseEntity_cl* e = m_Entities[i];
+    if (e->IsDisposing() || !e->GetPreThinkFunctionStatus()) continue;
+    e->PreThinkFunction();
+  }
+  for (size_t i = 0; i < count && i < m_Entities.size(); ++i) {
+    VisBaseEntity_cl* e = m_Entities[i];
+    if (e->IsDisposing() || !e->GetThinkFunctionStatus()) continue;
+    e->ThinkFunction();
+  }
+  m_bThinking = false;
+}

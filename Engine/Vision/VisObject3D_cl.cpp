@@ -1,0 +1,132 @@
+#include "Vision/VisObject3D_cl.h"
+
+#include <algorithm>
+
+#include "Vision/Vision.h"
+
+V_IMPLEMENT_DYNAMIC(VisObject3D_cl, VisTypedEngineObject_cl, &Vision::GetEngineModule())
+
+VisObject3D_cl::VisObject3D_cl() = default;
+
+VisObject3D_cl::~VisObject3D_cl() {
+  // Children stay where they are in the world; they just lose their parent.
+  while (!m_Children.empty()) m_Children.back()->DetachFromParent();
+  DetachFromParent();
+}
+
+void VisObject3D_cl::SetPosition(const hkvVec3& pos) {
+  m_vPosition = pos;
+  UpdateLocalFromWorld();
+  UpdateChildren();
+  OnObject3DChanged();
+}
+
+void VisObject3D_cl::SetOrientation(const hkvVec3& yawPitchRoll) {
+  m_vOrientation = yawPitchRoll;
+  m_mRotation.setFromEulerAngles(yawPitchRoll.z, yawPitchRoll.y, yawPitchRoll.x);
+  UpdateLocalFromWorld();
+  UpdateChildren();
+  OnObject3DChanged();
+}
+
+void VisObject3D_cl::SetRotationMatrix(const hkvMat3& rot) {
+  m_mRotation = rot;
+  SetEulerFromMatrix();
+  UpdateLocalFromWorld();
+  UpdateChildren();
+  OnObject3DChanged();
+}
+
+void VisObject3D_cl::SetDirection(const hkvVec3& dir) {
+  float len = dir.getLength();
+  if (!(len > 1e-6f)) return;
+  float yaw = hkvMath::Rad2Deg(std::atan2(dir.y, dir.x));
+  float pitch = hkvMath::Rad2Deg(std::asin(hkvMath::clamp(-dir.z / len, -1.0f, 1.0f)));
+  SetOrientation(hkvVec3(yaw, pitch, 0.0f));
+}
+
+void VisObject3D_cl::SetEulerFromMatrix() {
+  float roll, pitch, yaw;
+  m_mRotation.getAsEulerAngles(roll, pitch, yaw);
+  m_vOrientation.set(yaw, pitch, roll);
+}
+
+bool VisObject3D_cl::AttachToParent(VisObject3D_cl* pParent) {
+  if (pParent == m_pParent) return true;
+  for (VisObject3D_cl* p = pParent; p; p = p->m_pParent)
+    if (p == this) return false;
+  DetachFromParent();
+  if (!pParent) return true;
+  m_pParent = pParent;
+  pParent->m_Children.push_back(this);
+  UpdateLocalFromWorld();
+  return true;
+}
+
+void VisObject3D_cl::DetachFromParent() {
+  if (!m_pParent) return;
+  auto& siblings = m_pParent->m_Children;
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  m_pParent = nullptr;
+  m_vLocalPosition.setZero();
+  m_mLocalRotation.setIdentity();
+}
+
+void VisObject3D_cl::SetLocalPosition(const hkvVec3& pos) {
+  m_vLocalPosition = pos;
+  if (m_pParent) {
+    UpdateWorldFromLocal();
+  } else {
+    m_vPosition = pos;
+    UpdateChildren();
+    OnObject3DChanged();
+  }
+}
+
+hkvVec3 VisObject3D_cl::GetLocalOrientation() const {
+  float roll, pitch, yaw;
+  m_mLocalRotation.getAsEulerAngles(roll, pitch, yaw);
+  return hkvVec3(yaw, pitch, roll);
+}
+
+void VisObject3D_cl::SetLocalOrientation(const hkvVec3& yawPitchRoll) {
+  m_mLocalRotation.setFromEulerAngles(yawPitchRoll.z, yawPitchRoll.y, yawPitchRoll.x);
+  if (m_pParent) {
+    UpdateWorldFromLocal();
+  } else {
+    SetOrientation(yawPitchRoll);
+  }
+}
+
+void VisObject3D_cl::ResetLocalTransformation() {
+  m_vLocalPosition.setZero();
+  m_mLocalRotation.setIdentity();
+  if (m_pParent) UpdateWorldFromLocal();
+}
+
+void VisObject3D_cl::UpdateLocalFromWorld() {
+  if (!m_pParent) {
+    m_vLocalPosition = m_vPosition;
+    m_mLocalRotation = m_mRotation;
+    return;
+  }
+  hkvMat3 inv = m_pParent->m_mRotation.getTransposed();
+  m_vLocalPosition = inv * (m_vPosition - m_pParent->m_vPosition);
+  m_mLocalRotation = inv * m_mRotation;
+}
+
+void VisObject3D_cl::UpdateWorldFromLocal() {
+  if (!m_pParent) return;
+  m_vPosition = m_pParent->m_vPosition + m_pParent->m_mRotation * m_vLocalPosition;
+  m_mRotation = m_pParent->m_mRotation * m_mLocalRotation;
+  SetEulerFromMatrix();
+  UpdateChildren();
+  OnObject3DChanged();
+}
+
+void VisObject3D_cl::UpdateChildren() {
+  // A child may detach itself while it hears about the move; walk a copy.
+  std::vector<VisObject3D_cl*> children = m_Children;
+  for (VisObject3D_cl* c : children)
+    if (c->m_pParent == this) c->UpdateWorldFromLocal();
+}

@@ -1,0 +1,22 @@
+// The key text by which scenes and scripts find an object (entities: the entity key).
+#pragma once
+
+#include "Base/VString.h"
+
+class VISION_APIFUNC VisObjectKey_cl {
+ public:
+  virtual ~VisObjectKey_cl() = default;
+  void SetObjectKey(const char* key) { m_sObjectKey = key; }
+  const char* GetObjectKey() const { return m_sObjectKey.AsChar(); }
+  bool HasObjectKey(const char* key, bool bIgnoreCase = true) const {
+    if (!key) return false;
+    return bIgnoreCase ? m_sObjectKey.CompareNoCase(key) == 0 : m_sObjectKey.Compare(key) == 0;
+  }
+  // Script names of the same operations.
+  void SetKey(const char* key) { SetObjectKey(key); }
+  const char* GetKey() const { return GetObjectKey(); }
+  bool HasKey(const char* key) const { return HasObjectKey(key); }
+
+ private:
+  VString m_sObjectKey;
+};

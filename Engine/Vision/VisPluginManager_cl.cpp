@@ -1,0 +1,103 @@
+#include "Vision/VisPluginManager_cl.h"
+
+#include <dlfcn.h>
+#include <strings.h>
+
+#include "Vision/Vision.h"
+
+VisPluginManager_cl::~VisPluginManager_cl() {
+  // At process exit the plug-ins' libraries are left to the loader; their objects
+  // may already be gone, so nothing of them is called here.
+  m_Plugins.clear();
+}
+
+bool VisPluginManager_cl::Fail(const std::string& text) {
+  m_sLastError = text;
+  Vision::Error.Warning("%s", text.c_str());
+  return false;
+}
+
+IVisPlugin_cl* VisPluginManager_cl::LoadEnginePlugin(const char* szFileName, const char* szEntryName) {
+  m_sLastError.clear();
+  if (!szFileName || !*szFileName) {
+    Fail("LoadEnginePlugin: no file name");
+    return nullptr;
+  }
+  const char* entry = szEntryName && *szEntryName ? szEntryName : "GetEnginePlugin";
+  for (const Loaded& l : m_Plugins)
+    if (l.sFile == szFileName) return l.pPlugin;
+
+  void* lib = dlopen(szFileName, RTLD_NOW | RTLD_LOCAL);
+  if (!lib) {
+    const char* why = dlerror();
+    Fail(std::string("LoadEnginePlugin: cannot load '") + szFileName + "': " + (why ? why : "unknown error"));
+    return nullptr;
+  }
+  dlerror();
+  auto fn = reinterpret_cast<GetEnginePluginFunc>(dlsym(lib, entry));
+  if (!fn) {
+    dlclose(lib);
+    Fail(std::string("LoadEnginePlugin: '") + szFileName + "' has no entry '" + entry + "'");
+    return nullptr;
+  }
+  IVisPlugin_cl* plugin = fn();
+  if (!plugin) {
+    dlclose(lib);
+    Fail(std::string("LoadEnginePlugin: '") + entry + "' of '" + szFileName + "' returned no plug-in");
+    return nullptr;
+  }
+  for (const Loaded& l : m_Plugins)
+    if (l.pPlugin == plugin) {
+      // The same library under another name: the loader gave us the same object.
+      dlclose(lib);
+      return plugin;
+    }
+  m_Plugins.push_back({szFileName, lib, plugin});
+  plugin->OnInitEnginePlugin();
+  return plugin;
+}
+
+bool VisPluginManager_cl::UnloadEnginePlugin(IVisPlugin_cl* pPlugin) {
+  for (size_t i = 0; i < m_Plugins.size(); ++i) {
+    if (m_Plugins[i].pPlugin != pPlugin) continue;
+    Loaded l = m_Plugins[i];
+    m_Plugins.erase(m_Plugins.begin() + (long)i);
+    l.pPlugin->OnDeInitEnginePlugin();
+    DisposeEntitiesOfLibrary(l.pPlugin);
+    dlclose(l.hLibrary);
+    return true;
+  }
+  return false;
+}
+
+void VisPluginManager_cl::DisposeEntitiesOfLibrary(IVisPlugin_cl* pPlugin) {
+  // Entities whose class lives in the library would outlive their code: they go
+  // now, with their DeInitFunction, and a warning names them.
+  Dl_info lib;
+  if (!dladdr(reinterpret_cast<void*>(pPlugin), &lib) || !lib.dli_fbase) return;
+  bool any = false;
+  for (VisBaseEntity_cl* e : Vision::Game.GetEntities()) {
+    Dl_info info;
+    if (e->IsDisposing() || !dladdr(reinterpret_cast<void*>(e->GetTypeId()), &info) || info.dli_fbase != lib.dli_fbase)
+      continue;
+    Vision::Error.Warning("UnloadEnginePlugin: entity of class '%s' disposed with its plug-in", e->GetTypeId()->GetName());
+    Vision::Game.RemoveEntity(e);
+    any = true;
+  }
+  if (any) Vision::Game.DisposeRemovedEntities();
+}
+
+bool VisPluginManager_cl::UnloadEnginePlugin(const char* szPluginName) { return UnloadEnginePlugin(FindPlugin(szPluginName)); }
+
+void VisPluginManager_cl::UnloadAllEnginePlugins() {
+  while (!m_Plugins.empty()) UnloadEnginePlugin(m_Plugins.back().pPlugin);
+}
+
+IVisPlugin_cl* VisPluginManager_cl::FindPlugin(const char* szPluginName) const {
+  if (!szPluginName) return nullptr;
+  for (const Loaded& l : m_Plugins) {
+    const char* name = l.pPlugin->GetPluginName();
+    if (name && strcasecmp(name, szPluginName) == 0) return l.pPlugin;
+  }
+  return nullptr;
+}

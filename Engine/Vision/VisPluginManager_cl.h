@@ -1,0 +1,45 @@
+// Loads engine plug-ins: shared objects that export GetEnginePlugin.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Vision/IVisPlugin.h"
+
+class VISION_APIFUNC VisPluginManager_cl {
+ public:
+  VisPluginManager_cl() = default;
+  ~VisPluginManager_cl();
+  VisPluginManager_cl(const VisPluginManager_cl&) = delete;
+  VisPluginManager_cl& operator=(const VisPluginManager_cl&) = delete;
+
+  // Opens the shared object, asks its entry function (GetEnginePlugin unless
+  // another name is given) for the plug-in object and calls OnInitEnginePlugin.
+  // A file loaded already gives its plug-in again without a second init. On any
+  // failure (file, entry, null plug-in) the library is closed again, null is
+  // returned, a warning goes out and GetLastError tells why.
+  IVisPlugin_cl* LoadEnginePlugin(const char* szFileName, const char* szEntryName = "GetEnginePlugin");
+  // Calls OnDeInitEnginePlugin, disposes the entities of the library's classes that
+  // are still in the game (with a warning) and closes the library; false when it was
+  // not loaded here.
+  bool UnloadEnginePlugin(IVisPlugin_cl* pPlugin);
+  bool UnloadEnginePlugin(const char* szPluginName);
+  // Unloads every plug-in, the last loaded first.
+  void UnloadAllEnginePlugins();
+
+  int GetPluginCount() const { return (int)m_Plugins.size(); }
+  IVisPlugin_cl* GetPlugin(int i) const { return i >= 0 && i < (int)m_Plugins.size() ? m_Plugins[(size_t)i].pPlugin : nullptr; }
+  IVisPlugin_cl* FindPlugin(const char* szPluginName) const;
+  const char* GetLastError() const { return m_sLastError.c_str(); }
+
+ private:
+  struct Loaded {
+    std::string sFile;
+    void* hLibrary;
+    IVisPlugin_cl* pPlugin;
+  };
+  bool Fail(const std::string& text);
+  void DisposeEntitiesOfLibrary(IVisPlugin_cl* pPlugin);
+  std::vector<Loaded> m_Plugins;
+  std::string m_sLastError;
+};

@@ -1,0 +1,83 @@
+#include "Vision/VisTypedEngineObject_cl.h"
+
+#include <algorithm>
+#include <strings.h>
+
+#include "Base/VString.h"
+#include "Vision/IVObjectComponent.h"
+#include "Vision/Vision.h"
+
+V_IMPLEMENT_DYNAMIC(VisTypedEngineObject_cl, VTypedObject, &Vision::GetEngineModule())
+
+VisTypedEngineObject_cl::VisTypedEngineObject_cl() = default;
+
+VisTypedEngineObject_cl::~VisTypedEngineObject_cl() {
+  RemoveAllComponents();
+  // Messages posted to this object die with it.
+  if (VisGame_cl::IsAlive()) Vision::Game.RemovePostMsg(this);
+}
+
+bool VisTypedEngineObject_cl::AddComponent(IVObjectComponent* pComponent) {
+  if (!pComponent) return false;
+  if (pComponent->GetOwner()) {
+    Vision::Error.Warning("Component '%s' already has an owner", pComponent->GetTypeId()->GetName());
+    return false;
+  }
+  VString reason;
+  if (!pComponent->CanAttachToObject(this, reason)) {
+    Vision::Error.Warning("Component '%s' cannot be attached to '%s': %s", pComponent->GetTypeId()->GetName(),
+                          GetTypeId()->GetName(), reason.AsChar());
+    return false;
+  }
+  IVObjectComponentPtr keep(pComponent);
+  m_Components.push_back(keep);
+  pComponent->SetOwner(this);
+  return true;
+}
+
+bool VisTypedEngineObject_cl::RemoveComponent(IVObjectComponent* pComponent) {
+  auto it = std::find_if(m_Components.begin(), m_Components.end(),
+                         [&](const IVObjectComponentPtr& c) { return c.GetPtr() == pComponent; });
+  if (!pComponent || it == m_Components.end()) return false;
+  // Keep the component alive while it hears that it lost its owner.
+  IVObjectComponentPtr keep(pComponent);
+  m_Components.erase(it);
+  if (pComponent->GetOwner() == this) pComponent->SetOwner(nullptr);
+  return true;
+}
+
+int VisTypedEngineObject_cl::RemoveComponentsOfType(const VType* pType) {
+  int n = 0;
+  while (IVObjectComponent* c = GetComponentOfBaseType(pType)) {
+    RemoveComponent(c);
+    ++n;
+  }
+  return n;
+}
+
+void VisTypedEngineObject_cl::RemoveAllComponents() {
+  while (!m_Components.empty()) RemoveComponent(m_Components.back().GetPtr());
+}
+
+IVObjectComponent* VisTypedEngineObject_cl::GetComponent(int i) const {
+  return i >= 0 && i < (int)m_Components.size() ? m_Components[(size_t)i].GetPtr() : nullptr;
+}
+
+IVObjectComponent* VisTypedEngineObject_cl::GetComponentOfType(const VType* pType) const {
+  for (const IVObjectComponentPtr& c : m_Components)
+    if (c->GetTypeId() == pType) return c.GetPtr();
+  return nullptr;
+}
+
+IVObjectComponent* VisTypedEngineObject_cl::GetComponentOfBaseType(const VType* pType) const {
+  for (const IVObjectComponentPtr& c : m_Components)
+    if (c->IsOfType(pType)) return c.GetPtr();
+  return nullptr;
+}
+
+IVObjectComponent* VisTypedEngineObject_cl::GetComponentByName(const char* szName) const {
+  if (!szName) return nullptr;
+  for (const IVObjectComponentPtr& c : m_Components)
+    if (strcasecmp(c->GetComponentName(), szName) == 0) return c.GetPtr();
+  return nullptr;
+}

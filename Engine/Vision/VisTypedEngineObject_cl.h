@@ -1,0 +1,74 @@
+// Base of every engine object that lives in a scene: a reference-counted typed
+// object that owns a list of components and receives engine messages.
+#pragma once
+
+#include <vector>
+
+#include "Base/VRefCounter.h"
+#include "Base/VTypedObject.h"
+#include "Vision/VUserDataObj.h"
+
+class IVObjectComponent;
+class VisVariable_cl;
+class VString;
+
+// Answer of OnVariableValueChanging: whether the editor may apply a new property value.
+enum VChangeResult_e { VCHANGE_IS_NOT_ALLOWED = 1, VCHANGE_IS_ALLOWED = 2 };
+
+// Editor attributes of one property (GetVariableAttributes fills them).
+struct VISION_APIFUNC VVariableAttributeInfo {
+  bool m_bHidden = false;
+  bool m_bReadOnly = false;
+};
+
+typedef VSmartPtr<IVObjectComponent> IVObjectComponentPtr;
+
+class VISION_APIFUNC VisTypedEngineObject_cl : public VTypedObject, public VRefCounter, public VUserDataObj {
+ public:
+  VisTypedEngineObject_cl();
+  ~VisTypedEngineObject_cl() override;
+
+  // Engine messages (Vision::Game.SendMsg / PostMsg). The default handling does nothing.
+  virtual void MessageFunction(int iID, intptr_t iParamA, intptr_t iParamB) {}
+
+  // Editor property hooks. Changing: asked before a new value is applied (the
+  // editor refuses it with VCHANGE_IS_NOT_ALLOWED). Changed: told after.
+  virtual VChangeResult_e OnVariableValueChanging(VisVariable_cl* pVar, const char* value) { return VCHANGE_IS_ALLOWED; }
+  virtual void OnVariableValueChanged(VisVariable_cl* pVar, const char* value) {}
+  // Hidden and read-only flags of one property as the editor shows it.
+  virtual void GetVariableAttributes(VisVariable_cl* pVariable, VVariableAttributeInfo& destInfo) {}
+
+  // Components. AddComponent asks the component whether it accepts this owner
+  // (CanAttachToObject); a refused or already owned component is not added and a
+  // warning names the reason. The object holds a reference to each component.
+  bool AddComponent(IVObjectComponent* pComponent);
+  // Detaches the component (SetOwner(nullptr)) and drops the reference; false when it is not ours.
+  bool RemoveComponent(IVObjectComponent* pComponent);
+  int RemoveComponentsOfType(const VType* pType);  // returns how many went
+  void RemoveAllComponents();
+  const std::vector<IVObjectComponentPtr>& Components() const { return m_Components; }
+  int GetComponentCount() const { return (int)m_Components.size(); }
+  IVObjectComponent* GetComponent(int i) const;
+  // First component of exactly this type / of this type or a derived one.
+  IVObjectComponent* GetComponentOfType(const VType* pType) const;
+  IVObjectComponent* GetComponentOfBaseType(const VType* pType) const;
+  IVObjectComponent* GetComponentByName(const char* szName) const;
+  template <class T>
+  T* GetComponentOfType() const { return static_cast<T*>(GetComponentOfType(T::GetClassTypeId())); }
+  template <class T>
+  T* GetComponentOfBaseType() const { return static_cast<T*>(GetComponentOfBaseType(T::GetClassTypeId())); }
+
+  // Object flags: VIS_OBJECTFLAG_DISPOSING while the object waits for its disposal,
+  // VIS_OBJECTFLAG_DISPOSED from the moment the engine tears it down.
+  enum { VIS_OBJECTFLAG_DISPOSING = 0x40, VIS_OBJECTFLAG_DISPOSED = 0x80 };
+  unsigned int GetObjectFlags() const { return m_iObjectFlags; }
+  void SetObjectFlag(unsigned int flag) { m_iObjectFlags |= flag; }
+  void RemoveObjectFlag(unsigned int flag) { m_iObjectFlags &= ~flag; }
+  bool IsObjectFlagSet(unsigned int flag) const { return (m_iObjectFlags & flag) != 0; }
+
+  V_DECLARE_DYNAMIC(VisTypedEngineObject_cl)
+
+ protected:
+  std::vector<IVObjectComponentPtr> m_Components;
+  unsigned int m_iObjectFlags = 0;
+};

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include "Base/IVFileInStream.h"
+#include "Base/IVFileOutStream.h"
+#include "Base/VPathHelper.h"
+#include "BaseTestUtil.h"
+
+TEST(PathHelper, Helpers) {
+  EXPECT_EQ(VPathHelper::GetExtension("Models\\Hero.Model"), "Model");
+  EXPECT_EQ(VPathHelper::GetExtension("dir.v2\\file"), "");
+  EXPECT_TRUE(VPathHelper::HasExtension("a\\b.VBATCH", ".vbatch"));
+  EXPECT_FALSE(VPathHelper::HasExtension("a\\b", ""));
+  EXPECT_EQ(VPathHelper::AddExtension("Level1", "vbatch"), "Level1.vbatch");
+  EXPECT_EQ(VPathHelper::AddExtension("Level1.VBATCH", "vbatch"), "Level1.VBATCH");
+  EXPECT_EQ(VPathHelper::AddExtension("Level1.xml", ".vbatch"), "Level1.xml.vbatch");
+  EXPECT_EQ(VPathHelper::ReplaceExtension("a\\b.xml", "lua"), "a\\b.lua");
+  EXPECT_EQ(VPathHelper::ReplaceExtension("a.d\\b", "lua"), "a.d\\b.lua");
+  EXPECT_EQ(VPathHelper::RemoveExtension("a\\b.xml"), "a\\b");
+  EXPECT_EQ(VPathHelper::GetFilename("a\\b/c.xml"), "c.xml");
+  EXPECT_EQ(VPathHelper::GetFilenameNoExt("a\\b/c.xml"), "c");
+  EXPECT_EQ(VPathHelper::GetFileDir("a\\b/c.xml"), "a\\b");
+  EXPECT_EQ(VPathHelper::GetFileDir("c.xml"), "");
+  EXPECT_EQ(VPathHelper::CombineDirAndFile("Camera", "Intro.cam", true), "Camera\\Intro.cam");
+  EXPECT_EQ(VPathHelper::CombineDirAndFile("Camera/", "\\Intro.cam"), "Camera/Intro.cam");
+  EXPECT_EQ(VPathHelper::CombineDirAndFile("", "x"), "x");
+  EXPECT_TRUE(VPathHelper::ComparePaths("Data\\\\Maps\\A.xml", "data/maps/a.XML"));
+  EXPECT_FALSE(VPathHelper::ComparePaths("Data\\Maps\\A.xml", "Data\\Maps\\A.xm"));
+  EXPECT_TRUE(VPathHelper::IsAbsolutePath("C:\\x"));
+  EXPECT_TRUE(VPathHelper::IsAbsolutePath("/etc"));
+  EXPECT_FALSE(VPathHelper::IsAbsolutePath("x\\y"));
+
+  struct Case {
+    const char* in;
+    bool ok;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"a\\b\\..\\c\\.\\d", true, "a/c/d"}, {"a//b/", true, "a/b"}, {"..\\x", false, ""},
+      {"a\\..\\..\\x", false, ""},          {"/a/../b", true, "/b"}, {"/..", false, ""},
+  };
+  for (const Case& c : cases) {
+    VString out("untouched");
+    EXPECT_EQ(VPathHelper::NormalizePath(c.in, out), c.ok) << c.in;
+    if (c.ok) EXPECT_EQ(out, c.out) << c.in;
+    else EXPECT_EQ(out, "untouched");
+  }
+}
+
+class FileAccessTest : public ScratchRootTest {
+ protected:
+  VFileAccessManager& fm = VFileAccessManager::GetInstance();
+  std::string Read(const char* path) {
+    std::vector<uint8_t> b;
+    if (!fm.ReadAll(path, b)) return "<missing>";
+    return std::string(b.begin(), b.end());
+  }
+};
+
+TEST_F(FileAccessTest, BackslashesAndLetterCaseAreMapped) {
+  PutFile("Scripts/Level/Boss.lua", "boss");
+  EXPECT_EQ(Read("Scripts\\Level\\Boss.lua"), "boss");
+  EXPECT_EQ(Read("SCRIPTS\\level\\boss.LUA"), "boss");
+  EXPECT_EQ(Read(".\\Scripts\\x\\..\\Level\\Boss.lua"), "boss");
+  EXPECT_TRUE(fm.Exists("scripts/level/BOSS.lua"));
+  EXPECT_FALSE(fm.Exists("scripts/level/other.lua"));
+  EXPECT_EQ(Read("Scripts\\Level\\Other.lua"), "<missing>");
+  VString disk;
+  ASSERT_TRUE(fm.ResolvePath("scripts\\LEVEL\\boss.lua", disk));
+  EXPECT_EQ(disk, (m_Root + "/Scripts/Level/Boss.lua").c_str());
+  // The exact name wins over a case variant.
+  PutFile("Scripts/Level/boss.lua", "lower");
+  EXPECT_EQ(Read("Scripts\\Level\\boss.lua"), "lower");
+  EXPECT_EQ(Read("Scripts\\Level\\Boss.lua"), "boss");
+}
+
+TEST_F(FileAccessTest, PathsCannotLeaveTheirRoot) {
+  PutFile("inside.txt", "in");
+  const char* refused[] = {"..\\..\\etc\\passwd", "../inside.txt", "a\\..\\..\\x", "/etc/passwd", "C:\\Windows\\win.ini",
+                           "\\\\server\\share\\x"};
+  for (const char* p : refused) {
+    WarningCatcher log;
+    EXPECT_FALSE(fm.Exists(p)) << p;
+    EXPECT_EQ(fm.Open(p), nullptr) << p;
+    EXPECT_EQ(fm.Create(p), nullptr) << p;
+    EXPECT_FALSE(fm.Remove(p)) << p;
+    EXPECT_TRUE(log.Contains("File access refused")) << p << "\n" << log.All();
+  }
+  // An absolute path inside a root is fine.
+  EXPECT_EQ(Read((m_Root + "/inside.txt").c_str()), "in");
+}
+
+TEST_F(FileAccessTest, SymbolicLinksOutOfTheRootAreRefused) {
+  ASSERT_EQ(symlink("/etc", (m_Root + "/Escape").c_str()), 0);
+  WarningCatcher log;
+  EXPECT_FALSE(fm.Exists("Escape\\passwd"));
+  EXPECT_TRUE(log.Contains("leaves its data root"));
+}
+
+TEST_F(FileAccessTest, RootsAreSearchedInOrderAndWritesGoToTheFirstWritableRoot) {
+  char tmpl[] = "/tmp/qv_base2_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string second = tmpl;
+  std::filesystem::create_directories(second + "/Data");
+  std::ofstream(second + "/Data/Only2.txt") << "two";
+  std::ofstream(second + "/Data/Both.txt") << "second";
+  PutFile("Data/Both.txt", "first");
+
+  fm.ClearDataRoots();
+  ASSERT_TRUE(fm.AddDataRoot(second.c_str(), false));  // read-only, searched first
+  ASSERT_TRUE(fm.AddDataRoot(m_Root.c_str(), true));
+  EXPECT_EQ(fm.GetDataRootCount(), 2);
+  EXPECT_EQ(Read("data\\both.txt"), "second");
+  EXPECT_EQ(Read("data\\only2.txt"), "two");
+  ASSERT_TRUE(fm.WriteAll("Data\\New.txt", "new", 3));
+  EXPECT_EQ(GetFile("Data/New.txt"), "new");
+  EXPECT_FALSE(std::filesystem::exists(second + "/Data/New.txt"));
+  EXPECT_TRUE(fm.RemoveDataRoot(second.c_str()));
+  EXPECT_EQ(Read("data\\both.txt"), "first");
+  EXPECT_FALSE(fm.AddDataRoot((second + "/missing").c_str()));
+  std::filesystem::remove_all(second);
+}
+
+TEST_F(FileAccessTest, CreateMakesMissingDirectoriesAndReusesCaseVariants) {
+  PutFile("Saves/old.txt", "x");
+  IVFileOutStream* out = fm.Create("SAVES\\Slot\\Deep\\File.bin");
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(out->Write("abc", 3), 3u);
+  EXPECT_TRUE(out->Close());
+  EXPECT_EQ(GetFile("Saves/Slot/Deep/File.bin"), "abc");  // under the existing "Saves"
+  EXPECT_FALSE(std::filesystem::exists(m_Root + "/SAVES"));
+  // Writing a case variant of an existing file overwrites it.
+  ASSERT_TRUE(fm.WriteAll("saves\\OLD.TXT", "y", 1));
+  EXPECT_EQ(GetFile("Saves/old.txt"), "y");
+
+  IVFileInStream* in = fm.Open("saves\\slot\\deep\\file.bin");
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(in->GetSize(), 3);
+  char buf[8] = {};
+  EXPECT_EQ(in->Read(buf, sizeof(buf)), 3u);
+  EXPECT_TRUE(in->IsEOF());
+  EXPECT_TRUE(in->SetPos(1));
+  EXPECT_EQ(in->Read(buf, 1), 1u);
+  EXPECT_EQ(buf[0], 'b');
+  EXPECT_FALSE(in->SetPos(10));
+  in->Close();
+
+  EXPECT_TRUE(fm.Remove("Saves\\Slot\\Deep\\FILE.BIN"));
+  EXPECT_FALSE(fm.Exists("Saves\\Slot\\Deep\\File.bin"));
+  EXPECT_FALSE(fm.Remove("Saves\\Slot"));  // directories are not removed
+}
+
+TEST_F(FileAccessTest, NoWritableRootMeansNoCreate) {
+  fm.ClearDataRoots();
+  fm.AddDataRoot(m_Root.c_str(), false);
+  WarningCatcher log;
+  EXPECT_EQ(fm.Create("x.txt"), nullptr);
+  EXPECT_TRUE(log.Contains("no writable data root"));
+}

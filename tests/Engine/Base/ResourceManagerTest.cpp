@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include "Base/VResourceManager.h"
+#include "Base/VResourceSystem.h"
+#include "BaseTestUtil.h"
+
+namespace {
+int g_iAlive = 0;
+
+class CTestResource : public VManagedResource {
+ public:
+  explicit CTestResource(VResourceManager* m, bool loads = true) : VManagedResource(m), m_bLoads(loads) { ++g_iAlive; }
+  ~CTestResource() override { --g_iAlive; }
+  bool m_bLoads;
+  int m_iReloads = 0, m_iUnloads = 0;
+
+ protected:
+  bool Reload() override { ++m_iReloads; return m_bLoads; }
+  bool Unload() override { ++m_iUnloads; return true; }
+};
+
+class CTestManager : public VResourceManager {
+ public:
+  CTestManager() : VResourceManager("TestResourceManager", 1, 0) {}
+  int m_iCreated = 0;
+  VManagedResource* CreateResource(const char* name) override {
+    ++m_iCreated;
+    CTestResource* r = new CTestResource(this, VString(name) != "broken.dat");
+    r->SetFilename(name);
+    r->AddResourceFlag(0x100);
+    r->EnsureLoaded();
+    return r;
+  }
+};
+
+class ResourceManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { g_iAlive = 0; }
+  void TearDown() override { EXPECT_EQ(g_iAlive, 0); }
+};
+}  // namespace
+
+TEST_F(ResourceManagerTest, LoadResourceCachesByNameIgnoringCaseAndSlashes) {
+  CTestManager m;
+  VManagedResource* a = m.LoadResource("Data\\Level1.vbatch");
+  ASSERT_NE(a, nullptr);
+  EXPECT_TRUE(a->IsLoaded());
+  EXPECT_EQ(a->GetParentManager(), &m);
+  EXPECT_TRUE(a->HasResourceFlag(0x100));
+  EXPECT_EQ(m.LoadResource("data/LEVEL1.VBATCH"), a);
+  EXPECT_EQ(m.GetResourceByName("DATA\\level1.vbatch"), a);
+  EXPECT_EQ(m.m_iCreated, 1);
+  EXPECT_EQ(m.GetResourceCount(), 1);
+  EXPECT_EQ(m.GetResourceByName("Data\\Level2.vbatch"), nullptr);
+  a->AddResourceFlag(0x200);
+  EXPECT_EQ(a->GetResourceFlags(), 0x300);
+  a->RemoveResourceFlag(0x100);
+  EXPECT_EQ(a->GetResourceFlags(), 0x200);
+}
+
+TEST_F(ResourceManagerTest, EnsureLoadedAndReload) {
+  CTestManager m;
+  CTestResource* r = static_cast<CTestResource*>(m.LoadResource("broken.dat"));
+  ASSERT_NE(r, nullptr);
+  EXPECT_FALSE(r->IsLoaded());
+  r->m_bLoads = true;
+  EXPECT_TRUE(r->EnsureLoaded());
+  EXPECT_TRUE(r->EnsureLoaded());  // loaded already: no second load
+  EXPECT_EQ(r->m_iReloads, 2);
+  EXPECT_TRUE(r->DoReload());
+  EXPECT_EQ(r->m_iUnloads, 1);
+  EXPECT_EQ(r->m_iReloads, 3);
+}
+
+TEST_F(ResourceManagerTest, PurgeRemovesOnlyResourcesNobodyElseHolds) {
+  CTestManager m;
+  VManagedResourcePtr held = m.LoadResource("a.dat");
+  m.LoadResource("b.dat");
+  m.LoadResource("c.dat");
+  EXPECT_EQ(g_iAlive, 3);
+  EXPECT_EQ(m.PurgeUnusedResources(), 2);
+  EXPECT_EQ(m.GetResourceCount(), 1);
+  EXPECT_EQ(g_iAlive, 1);
+  EXPECT_EQ(m.GetResourceByName("a.dat"), held.GetPtr());
+  EXPECT_TRUE(held->IsLoaded());
+}
+
+TEST_F(ResourceManagerTest, DeleteAllUnloadsEverythingAndHeldResourcesSurviveDetached) {
+  CTestManager m;
+  VManagedResourcePtr held = m.LoadResource("a.dat");
+  m.LoadResource("b.dat");
+  EXPECT_EQ(m.DeleteAllResources(), 2);
+  EXPECT_EQ(m.GetResourceCount(), 0);
+  EXPECT_EQ(g_iAlive, 1);
+  EXPECT_EQ(held->GetParentManager(), nullptr);
+  EXPECT_FALSE(held->IsLoaded());
+  // Loading again makes a fresh resource.
+  VManagedResource* again = m.LoadResource("a.dat");
+  EXPECT_NE(again, held.GetPtr());
+  EXPECT_EQ(m.m_iCreated, 3);
+}
+
+TEST_F(ResourceManagerTest, RemoveResourceAndAddResource) {
+  CTestManager m;
+  VManagedResourcePtr r = m.LoadResource("a.dat");
+  EXPECT_TRUE(m.RemoveResource(r));
+  EXPECT_FALSE(m.RemoveResource(r));
+  EXPECT_EQ(m.GetResourceCount(), 0);
+  EXPECT_TRUE(r->IsLoaded());  // still held: not unloaded
+  EXPECT_TRUE(m.AddResource(r));
+  EXPECT_FALSE(m.AddResource(r));
+  CTestResource* clash = new CTestResource(nullptr);
+  clash->SetFilename("A.DAT");
+  EXPECT_FALSE(m.AddResource(clash));
+  delete clash;
+  CTestManager other;
+  EXPECT_FALSE(other.AddResource(r));  // in another manager
+}
+
+TEST_F(ResourceManagerTest, ResourceDestroyedDirectlyLeavesItsManager) {
+  CTestManager m;
+  CTestResource* r = new CTestResource(nullptr);
+  r->SetFilename("x.dat");
+  r->AddRef();  // an owner's reference besides the manager's
+  ASSERT_TRUE(m.AddResource(r));
+  delete r;  // not through Release
+  EXPECT_EQ(m.GetResourceCount(), 0);
+}
+
+TEST_F(ResourceManagerTest, RegistryFindsManagersByName) {
+  {
+    CTestManager m;
+    VResourceManager events("EventObjectResourceManager", 1, 0);
+    EXPECT_EQ(VResourceSystem::FindManager("TestResourceManager"), nullptr);
+    EXPECT_TRUE(VResourceSystem::RegisterManager(&m, VColorRef(255, 200, 100, 255)));
+    EXPECT_FALSE(VResourceSystem::RegisterManager(&m));
+    EXPECT_TRUE(VResourceSystem::RegisterManager(&events));
+    EXPECT_EQ(VResourceSystem::FindManager("testresourcemanager"), &m);
+    EXPECT_EQ(VResourceSystem::FindManager("EventObjectResourceManager"), &events);
+    EXPECT_EQ(VResourceSystem::GetDisplayColor(&m), VColorRef(255, 200, 100, 255));
+    EXPECT_EQ(VResourceSystem::GetManagerCount(), 2);
+    EXPECT_TRUE(VResourceSystem::DeregisterManager(&events));
+    EXPECT_FALSE(VResourceSystem::DeregisterManager(&events));
+    EXPECT_EQ(VResourceSystem::FindManager("EventObjectResourceManager"), nullptr);
+    m.LoadResource("a.dat");
+  }
+  // Destroyed managers leave the registry by themselves.
+  EXPECT_EQ(VResourceSystem::GetManagerCount(), 0);
+  EXPECT_EQ(VResourceSystem::FindManager("TestResourceManager"), nullptr);
+}

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include "EnginePlugin/LUA_CallStaticFunction.h"
+#include "EnginePlugin/VScriptComponent.h"
+#include "Vision/VScriptResourceManager.h"
+#include "Vision/Vision.h"
+
+namespace {
+class CallStaticTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sm.InitScripting());
+    L = sm.GetMasterState();
+    ASSERT_TRUE(sm.RunScriptString(R"(
+      Mod = {}
+      function Mod.VisBaseEntity_cl_Cast(o) return o end
+      function Mod.Refuser_Cast(o) return nil end
+      function Mod.Thrower_Cast(o) error('cast failed') end
+      function Mod.Adder_Sum(a, b, c, flag, text) return a + b + c, flag, text end
+      Mod.Nested = { Echo = function(x) return x, 'second' end }
+      function Mod.Nested_Echo(x) return 'flat wins' end
+      Mod.Deep = { Only = function() return 7 end }
+      NotATable = 5
+    )"));
+    Vision::Error.ClearRecords();
+  }
+  void TearDown() override { sm.DeInitScripting(); }
+  VScriptResourceManager sm;
+  lua_State* L = nullptr;
+};
+}  // namespace
+
+TEST_F(CallStaticTest, EngineObjectInAndOut) {
+  VisBaseEntityPtr e = new VisBaseEntity_cl;
+  lua_pushstring(L, "below");
+  ASSERT_EQ(LUA_CallStaticFunction(L, "Mod", "VisBaseEntity_cl", "Cast", "E>E", e.GetPtr()), 1);
+  EXPECT_EQ(lua_gettop(L), 2);
+  EXPECT_EQ(VScriptResourceManager::GetEngineHandleObject(L, -1), e.GetPtr());
+  EXPECT_STREQ(lua_tostring(L, -2), "below");
+}
+
+TEST_F(CallStaticTest, ResultsCountAndStackForEveryOutcome) {
+  struct Case {
+    const char* module;
+    const char* cls;
+    const char* fn;
+    int expected;
+    int warnings;
+  } cases[] = {
+      {"Mod", "Refuser", "Cast", 1, 0},    // called; its answer is nil
+      {"Mod", "Missing", "Cast", 0, 0},    // no such function
+      {"NoModule", "X", "Cast", 0, 0},     // no such module
+      {"NotATable", "X", "Cast", 0, 0},    // the global is not a table
+      {"Mod", "Thrower", "Cast", -1, 1},   // the function raised an error
+      {"Mod", "Deep", "Only", 1, 0},       // nested table form
+  };
+  VisBaseEntityPtr e = new VisBaseEntity_cl;
+  for (const Case& c : cases) {
+    Vision::Error.ClearRecords();
+    lua_settop(L, 0);
+    EXPECT_EQ(LUA_CallStaticFunction(L, c.module, c.cls, c.fn, "E>E", e.GetPtr()), c.expected) << c.cls;
+    EXPECT_EQ(lua_gettop(L), c.expected > 0 ? c.expected : 0) << c.cls;
+    EXPECT_EQ((int)Vision::Error.GetWarnings().size(), c.warnings) << c.cls;
+  }
+  lua_settop(L, 0);
+  LUA_CallStaticFunction(L, "Mod", "Refuser", "Cast", "E>E", e.GetPtr());
+  EXPECT_TRUE(lua_isnil(L, -1));
+}
+
+TEST_F(CallStaticTest, FlatNameComesBeforeTheNestedTable) {
+  ASSERT_EQ(LUA_CallStaticFunction(L, "Mod", "Nested", "Echo", "s>s", "x"), 1);
+  EXPECT_STREQ(lua_tostring(L, -1), "flat wins");
+}
+
+TEST_F(CallStaticTest, ArgumentKindsOfTheSignature) {
+  ASSERT_EQ(LUA_CallStaticFunction(L, "Mod", "Adder", "Sum", "iffbs>iii", 1, 2.5f, 0.25, 1, "t"), 3);
+  EXPECT_DOUBLE_EQ(lua_tonumber(L, -3), 3.75);
+  EXPECT_TRUE(lua_toboolean(L, -2));
+  EXPECT_STREQ(lua_tostring(L, -1), "t");
+  lua_settop(L, 0);
+  // A null text and a null object arrive as nil.
+  sm.RunScriptString("function Mod.Nil_Test(a, b) return a == nil and b == nil end");
+  ASSERT_EQ(LUA_CallStaticFunction(L, "Mod", "Nil", "Test", "sE>b", (const char*)nullptr, (VTypedObject*)nullptr), 1);
+  EXPECT_TRUE(lua_toboolean(L, -1));
+  lua_settop(L, 0);
+  // No results asked for.
+  EXPECT_EQ(LUA_CallStaticFunction(L, "Mod", "Deep", "Only", ""), 0);
+  EXPECT_EQ(lua_gettop(L), 0);
+}
+
+TEST_F(CallStaticTest, InvalidInputCallsNothing) {
+  EXPECT_EQ(LUA_CallStaticFunction(L, "Mod", "Deep", "Only", "x>i"), -1);
+  EXPECT_EQ(Vision::Error.GetWarnings().size(), 1u);
+  EXPECT_EQ(LUA_CallStaticFunction(nullptr, "Mod", "Deep", "Only", ">i"), 0);
+  EXPECT_EQ(LUA_CallStaticFunction(L, nullptr, "Deep", "Only", ">i"), 0);
+  EXPECT_EQ(lua_gettop(L), 0);
+}
+
+TEST_F(CallStaticTest, AProxyHandlerCanCastThroughItWithoutRecursion) {
+  // The way binding modules answer proxy creation: cast the object with their own
+  // function; the object goes in as the plain engine handle, so no new proxy request.
+  struct Caster : IVisCallbackHandler_cl {
+    int calls = 0;
+    void OnHandleCallback(IVisCallbackDataObject_cl* d) override {
+      auto* p = static_cast<VScriptCreateStackProxyObject*>(d);
+      ++calls;
+      if (p->m_bProcessed) return;
+      int n = LUA_CallStaticFunction(p->m_pLuaState, "Mod", "VisBaseEntity_cl", "Cast", "E>E", p->m_pInstance);
+      if (n <= 0) return;
+      if (!lua_isnil(p->m_pLuaState, -1)) p->m_bProcessed = true;
+      else lua_pop(p->m_pLuaState, n);
+    }
+  } caster;
+  IVScriptManager::OnScriptProxyCreation.RegisterCallback(&caster);
+  VisBaseEntityPtr e = new VisBaseEntity_cl;
+  EXPECT_TRUE(sm.CreateScriptProxy(e));
+  EXPECT_EQ(caster.calls, 1);
+  EXPECT_EQ(lua_gettop(L), 1);
+  EXPECT_EQ(VScriptResourceManager::GetEngineHandleObject(L, -1), e.GetPtr());
+  IVScriptManager::OnScriptProxyCreation.DeregisterCallback(&caster);
+}
+
+TEST(ScriptComponent, KeepsItsScriptFileAndAttachesToObjects) {
+  VisBaseEntityPtr e = new VisBaseEntity_cl;
+  auto* c = static_cast<VScriptComponent*>(VType::CreateObjectByName("VScriptComponent"));
+  ASSERT_NE(c, nullptr);
+  c->SetScriptFile("Scripts\\Light.lua");
+  EXPECT_TRUE(e->AddComponent(c));
+  EXPECT_EQ(e->GetComponentOfType<VScriptComponent>(), c);
+  EXPECT_STREQ(c->GetScriptFile(), "Scripts\\Light.lua");
+}

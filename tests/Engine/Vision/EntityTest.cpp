@@ -1,0 +1,153 @@
+#include "VisionTestSupport.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+
+using ::testing::ElementsAre;
+
+TEST_F(EngineTest, FactoryBuildsEntityByClassNameAndSetsItUpBeforeInit) {
+  auto* e = static_cast<TestEntity*>(
+      Vision::Game.CreateEntity("testentity", hkvVec3(1, 2, 3), "Models\\Gate.model", "Speed=5;Name=Door;broken;=x"));
+  ASSERT_NE(e, nullptr);
+  EXPECT_TRUE(e->IsOfType(V_RUNTIME_CLASS(TestEntity)));
+  EXPECT_EQ(e->m_vPosAtInit, hkvVec3(1, 2, 3));
+  EXPECT_EQ(e->m_sMeshAtInit, "Models\\Gate.model");
+  EXPECT_TRUE(e->HasMesh());
+  EXPECT_STREQ(e->GetEntityProperty("Speed"), "5");
+  EXPECT_STREQ(e->GetEntityProperty("Name"), "Door");
+  EXPECT_EQ(e->GetEntityProperties().size(), 2u);  // pairs without a name or '=' are ignored
+  EXPECT_EQ(e->GetEntityProperty("broken"), nullptr);
+  EXPECT_TRUE(Vision::Game.IsEntityInGame(e));
+  EXPECT_EQ(Events(), std::vector<std::string>{"init:"});
+}
+
+TEST_F(EngineTest, FactoryRefusesUnknownAndNonEntityClasses) {
+  struct Case {
+    const char* cls;
+    const char* warning;
+  } cases[] = {
+      {"NoSuchClass", "unknown class 'NoSuchClass'"},
+      {"VisObject3D_cl", "is not an entity class"},  // abstract and not an entity
+      {"VAction", "is not an entity class"},         // creatable, but not an entity
+      {"TestComponent", "is not an entity class"},
+      {nullptr, "unknown class ''"},
+  };
+  for (const Case& c : cases) {
+    Vision::Error.ClearRecords();
+    EXPECT_EQ(Vision::Game.CreateEntity(c.cls, hkvVec3(0, 0, 0)), nullptr) << (c.cls ? c.cls : "null");
+    ASSERT_EQ(Vision::Error.GetWarnings().size(), 1u);
+    EXPECT_NE(Vision::Error.GetWarnings()[0].find(c.warning), std::string::npos) << Vision::Error.GetWarnings()[0];
+  }
+  EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
+  EXPECT_EQ(TestComponent::s_iAlive, 0);
+}
+
+TEST_F(EngineTest, SearchEntityByKeyKeyListAndType) {
+  TestEntity* a = Create("Door");
+  TestEntity* b = Create("door");
+  Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(0, 0, 0))->SetEntityKey("Door");
+  TestEntity* c = Create("Lamp");
+  EXPECT_EQ(Vision::Game.SearchEntity("DOOR"), a);
+  EXPECT_EQ(Vision::Game.SearchEntity("Lamp"), c);
+  EXPECT_EQ(Vision::Game.SearchEntity("nothing"), nullptr);
+  EXPECT_EQ(Vision::Game.SearchEntity(nullptr), nullptr);
+  std::vector<VisBaseEntity_cl*> found;
+  EXPECT_EQ(Vision::Game.SearchEntity("door", found), 3);
+  found.clear();
+  EXPECT_EQ(Vision::Game.SearchEntity("door", found, V_RUNTIME_CLASS(TestEntity)), 2);
+  EXPECT_THAT(found, ElementsAre(a, b));
+  found.clear();
+  EXPECT_EQ(Vision::Game.SearchEntities({"Lamp", "nothing", "DOOR"}, found), 4);
+  // A removed entity is no longer found, even before it is disposed.
+  a->Remove();
+  EXPECT_EQ(Vision::Game.SearchEntity("Door"), b);
+}
+
+TEST_F(EngineTest, DefaultThinkFunctionsSwitchThemselvesOff) {
+  VisBaseEntity_cl* e = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(0, 0, 0));
+  EXPECT_TRUE(e->GetThinkFunctionStatus());
+  EXPECT_TRUE(e->GetPreThinkFunctionStatus());
+  Vision::RunFrame(0.1f);
+  EXPECT_FALSE(e->GetThinkFunctionStatus());
+  EXPECT_FALSE(e->GetPreThinkFunctionStatus());
+}
+
+TEST_F(EngineTest, ThinkRunsEveryFrameUntilSwitchedOff) {
+  TestEntity* e = Create("A");
+  e->onThink = [](TestEntity* self) {
+    if (self->m_iThinks == 2) self->SetThinkFunctionStatus(FALSE);
+  };
+  for (int i = 0; i < 4; ++i) Vision::RunFrame(0.1f);
+  EXPECT_EQ(e->m_iThinks, 2);
+  e->SetThinkFunctionStatus(TRUE);
+  Vision::RunFrame(0.1f);
+  EXPECT_EQ(e->m_iThinks, 3);
+}
+
+TEST_F(EngineTest, RemovalDuringOwnThinkDisposesAtEndOfFrame) {
+  TestEntity* e = Create("Self");
+  TestEntity* other = Create("Other");
+  e->onThink = [](TestEntity* self) {
+    self->Remove();
+    self->Remove();  // a second call changes nothing
+    // Still a valid object for the rest of the frame.
+    EXPECT_STREQ(self->GetEntityKey(), "Self");
+    EXPECT_TRUE(self->IsObjectFlagSet(VisTypedEngineObject_cl::VIS_OBJECTFLAG_DISPOSING));
+  };
+  NamedRecorder late;
+  late.onCall = [&](IVisCallbackDataObject_cl*) {
+    EXPECT_TRUE(Vision::Game.IsEntityInGame(e));
+    EXPECT_EQ(Vision::Game.SearchEntity("Self"), nullptr);
+  };
+  Vision::Callbacks.OnPerFrameSceneUpdateLate.RegisterCallback(&late);
+  Vision::RunFrame(0.1f);
+  Vision::Callbacks.OnPerFrameSceneUpdateLate.DeregisterCallback(&late);
+  EXPECT_EQ(Vision::Game.GetEntityCount(), 1);
+  EXPECT_EQ(Vision::Game.GetEntity(0), other);
+  EXPECT_EQ(TestEntity::s_iAlive, 1);
+  EXPECT_EQ(std::count(Events().begin(), Events().end(), "deinit:Self"), 1);
+  // deinit comes after every think and the late update of that frame
+  auto deinit = std::find(Events().begin(), Events().end(), "deinit:Self");
+  auto lateCb = std::find(Events().begin(), Events().end(), "cb:OnPerFrameSceneUpdateLate");
+  EXPECT_LT(lateCb, deinit);
+}
+
+TEST_F(EngineTest, EntityRemovedByAnotherDoesNotThinkAndNewEntitiesThinkNextFrame) {
+  TestEntity* a = Create("A");
+  TestEntity* b = Create("B");
+  TestEntity* spawned = nullptr;
+  a->onThink = [&](TestEntity*) {
+    if (!spawned) {
+      b->Remove();
+      spawned = Create("C");
+    }
+  };
+  Vision::RunFrame(0.1f);
+  EXPECT_THAT(Events(), ::testing::Contains("deinit:B"));
+  EXPECT_EQ(std::count(Events().begin(), Events().end(), "think:B"), 0);
+  EXPECT_EQ(spawned->m_iThinks, 0);
+  Vision::RunFrame(0.1f);
+  EXPECT_EQ(spawned->m_iThinks, 1);
+}
+
+TEST_F(EngineTest, RemoveOutsideAFrameWaitsForTheNextFrameEnd) {
+  TestEntity* e = Create("E");
+  e->Remove();
+  EXPECT_EQ(TestEntity::s_iAlive, 1);
+  EXPECT_EQ(Vision::Game.SearchEntity("E"), nullptr);
+  Vision::RunFrame(0.0f);
+  EXPECT_EQ(std::count(Events().begin(), Events().end(), "think:E"), 0);
+  EXPECT_EQ(TestEntity::s_iAlive, 0);
+}
+
+TEST_F(EngineTest, AnEntityHeldElsewhereOutlivesItsDisposal) {
+  VisBaseEntityPtr keep = Create("Kept");
+  keep->Remove();
+  Vision::RunFrame(0.0f);
+  EXPECT_EQ(TestEntity::s_iAlive, 1);
+  EXPECT_FALSE(Vision::Game.IsEntityInGame(keep));
+  EXPECT_TRUE(keep->IsObjectFlagSet(VisTypedEngineObject_cl::VIS_OBJECTFLAG_DISPOSED));
+  keep = nullptr;
+  EXPECT_EQ(TestEntity::s_iAlive, 0);
+}

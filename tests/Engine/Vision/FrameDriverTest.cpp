@@ -1,0 +1,134 @@
+#include "VisionTestSupport.h"
+
+#include <gmock/gmock.h>
+
+#include <limits>
+
+#include "Vision/VisRenderHooks.h"
+
+namespace {
+struct HookRecorder : IVisCallbackHandler_cl {
+  void OnHandleCallback(IVisCallbackDataObject_cl* d) override {
+    auto* r = static_cast<VisRenderHookDataObject_cl*>(d);
+    char buf[32];
+    snprintf(buf, sizeof(buf), "hook:0x%X", r->m_iEntryConst);
+    Events().push_back(buf);
+  }
+};
+}  // namespace
+
+TEST(FrameDriver, InitAndDeInitRaiseTheirCallbacksOnce) {
+  NamedRecorder r;
+  Vision::Callbacks.OnEngineInit.RegisterCallback(&r);
+  Vision::Callbacks.OnEngineDeInit.RegisterCallback(&r);
+  Vision::Callbacks.OnWorldDeInit.RegisterCallback(&r);
+  EXPECT_FALSE(Vision::RunFrame(0.1f));  // not started
+  EXPECT_TRUE(Vision::Init());
+  EXPECT_FALSE(Vision::Init());
+  EXPECT_TRUE(Vision::DeInit());
+  EXPECT_FALSE(Vision::DeInit());
+  EXPECT_THAT(Events(), ::testing::ElementsAre("cb:OnEngineInit", "cb:OnWorldDeInit", "cb:OnEngineDeInit"));
+  for (auto& [name, cb] : Vision::Callbacks.GetAll()) cb->DeregisterCallback(&r);
+}
+
+TEST_F(EngineTest, OneFrameRunsItsStepsInOrder) {
+  NamedRecorder r;
+  HookRecorder hooks;
+  for (VisCallback_cl* cb : {&Vision::Callbacks.OnPerFrameSceneUpdate, &Vision::Callbacks.OnPerFrameSceneUpdateLate,
+                             &Vision::Callbacks.OnFrameUpdatePreRender})
+    cb->RegisterCallback(&r);
+  Vision::Callbacks.OnRenderPassHook.RegisterCallback(&hooks);
+  TestEntity* e = Create("E");
+  e->onThink = [](TestEntity* self) { self->Remove(); };
+  Vision::Game.PostMsg(e, 5);
+  TestEntity* f = Create("F");
+  Vision::Game.PostMsg(f, 6);
+  Events().clear();
+  EXPECT_TRUE(Vision::RunFrame(0.25f));
+  EXPECT_THAT(Events(), ::testing::ElementsAre("cb:OnPerFrameSceneUpdate", "think:E", "think:F",
+                                               "cb:OnPerFrameSceneUpdateLate", "cb:OnFrameUpdatePreRender",
+                                               "hook:0x1", "hook:0x8000", "hook:0x40000000", "hook:0x80000000",
+                                               "msg:F:6", "deinit:E"));
+  EXPECT_FLOAT_EQ(Vision::GetTimer()->GetTimeDifference(), 0.25f);
+  EXPECT_FLOAT_EQ(Vision::GetTimer()->GetTime(), 0.25f);
+  Vision::RunFrame(0.5f);
+  EXPECT_FLOAT_EQ(Vision::GetTimer()->GetTime(), 0.75f);
+  EXPECT_EQ(Vision::FrameDriver.GetFrameCount(), 2u);
+  for (auto& [name, cb] : Vision::Callbacks.GetAll()) cb->DeregisterCallback(&r);
+  Vision::Callbacks.OnRenderPassHook.DeregisterCallback(&hooks);
+}
+
+TEST_F(EngineTest, AnInstalledRenderFunctionReplacesTheDefaultHooks) {
+  HookRecorder hooks;
+  Vision::Callbacks.OnRenderPassHook.RegisterCallback(&hooks);
+  static float s_dt = -1;
+  int calls = 0;
+  Vision::FrameDriver.SetRenderFrameFunction([](float dt, void* user) { s_dt = dt; *static_cast<int*>(user) += 1; },
+                                             &calls);
+  Vision::RunFrame(0.5f);
+  EXPECT_FLOAT_EQ(s_dt, 0.5f);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(Events().empty());
+  Vision::FrameDriver.SetRenderFrameFunction(nullptr);
+  Vision::RunFrame(0.5f);
+  EXPECT_EQ(Events().size(), 4u);
+  Vision::Callbacks.OnRenderPassHook.DeregisterCallback(&hooks);
+}
+
+TEST_F(EngineTest, HandlersRegisteringAndDeregisteringDuringTheFrame) {
+  NamedRecorder first, second, late;
+  std::vector<std::string> who;
+  first.onCall = [&](IVisCallbackDataObject_cl*) {
+    who.push_back("first");
+    Vision::Callbacks.OnPerFrameSceneUpdate.DeregisterCallback(&first);   // itself
+    Vision::Callbacks.OnPerFrameSceneUpdate.DeregisterCallback(&second);  // the next one
+    Vision::Callbacks.OnPerFrameSceneUpdate.RegisterCallback(&late);
+  };
+  second.onCall = [&](IVisCallbackDataObject_cl*) { who.push_back("second"); };
+  late.onCall = [&](IVisCallbackDataObject_cl*) { who.push_back("late"); };
+  Vision::Callbacks.OnPerFrameSceneUpdate.RegisterCallback(&first);
+  Vision::Callbacks.OnPerFrameSceneUpdate.RegisterCallback(&second);
+  Vision::RunFrame(0.1f);
+  EXPECT_EQ(who, std::vector<std::string>{"first"});
+  Vision::RunFrame(0.1f);
+  EXPECT_EQ(who, (std::vector<std::string>{"first", "late"}));
+  Vision::Callbacks.OnPerFrameSceneUpdate.DeregisterCallback(&late);
+}
+
+TEST_F(EngineTest, ScreenMessagesAreKeptForTheirFrame) {
+  NamedRecorder r;
+  r.onCall = [](IVisCallbackDataObject_cl*) {
+    Vision::Message.Print(10, 20, "count %d", 3);
+    Vision::Message.Print(10, 10, 200, "layered");
+  };
+  Vision::Callbacks.OnPerFrameSceneUpdate.RegisterCallback(&r);
+  Vision::RunFrame(0.1f);
+  ASSERT_EQ(Vision::Message.GetMessages().size(), 2u);
+  const VisScreenMessage_t& m = Vision::Message.GetMessages()[0];
+  EXPECT_EQ(m.sText, "count 3");
+  EXPECT_EQ(m.iX, 10);
+  EXPECT_EQ(m.iY, 20);
+  EXPECT_EQ(m.iFrame, 1u);
+  EXPECT_EQ(Vision::Message.GetMessages()[1].iLayer, 10);
+  EXPECT_EQ(Vision::Message.GetMessages()[1].iY, 200);
+  Vision::Callbacks.OnPerFrameSceneUpdate.DeregisterCallback(&r);
+  Vision::RunFrame(0.1f);
+  EXPECT_TRUE(Vision::Message.GetMessages().empty());
+}
+
+TEST_F(EngineTest, EntitiesThinkInTheEditorOnlyWhileTheSceneRuns) {
+  TestEntity* e = Create("E");
+  Vision::Editor.SetInEditor(true);
+  Vision::RunFrame(0.1f);
+  EXPECT_EQ(e->m_iThinks, 0);
+  Vision::Editor.SetMode(VisEditorManager_cl::EDITORMODE_PLAYING_IN_EDITOR);
+  Vision::RunFrame(0.1f);
+  EXPECT_EQ(e->m_iThinks, 1);
+}
+
+TEST_F(EngineTest, FrameTimeThatIsNotAFiniteNonNegativeNumberCountsAsZero) {
+  for (float dt : {-1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    Vision::RunFrame(dt);
+    EXPECT_EQ(Vision::GetTimer()->GetTime(), 0.0f);
+  }
+}

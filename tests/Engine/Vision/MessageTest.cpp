@@ -1,0 +1,93 @@
+#include "VisionTestSupport.h"
+
+#include <algorithm>
+
+TEST_F(EngineTest, SendMsgIsSynchronousPostMsgWaitsForTheFrameEnd) {
+  TestEntity* e = Create("E");
+  Vision::Game.SendMsg(e, 11, 1, 2);
+  EXPECT_EQ(e->m_Messages, std::vector<int>{11});
+  Vision::Game.PostMsg(e, 12);
+  Vision::Game.PostMsg(e, 13);
+  EXPECT_EQ(e->m_Messages.size(), 1u);
+  EXPECT_EQ(Vision::Game.GetPostedMessageCount(), 2);
+  NamedRecorder late;
+  late.onCall = [&](IVisCallbackDataObject_cl*) { EXPECT_EQ(e->m_Messages.size(), 1u); };
+  Vision::Callbacks.OnPerFrameSceneUpdateLate.RegisterCallback(&late);
+  Vision::RunFrame(0.1f);
+  Vision::Callbacks.OnPerFrameSceneUpdateLate.DeregisterCallback(&late);
+  EXPECT_EQ(e->m_Messages, (std::vector<int>{11, 12, 13}));
+  EXPECT_EQ(Vision::Game.GetPostedMessageCount(), 0);
+  // Null receivers are ignored.
+  Vision::Game.SendMsg(nullptr, 1);
+  Vision::Game.PostMsg(nullptr, 1);
+  EXPECT_EQ(Vision::Game.GetPostedMessageCount(), 0);
+}
+
+TEST_F(EngineTest, PostedMessagesCanBeWithdrawn) {
+  TestEntity* a = Create("A");
+  TestEntity* b = Create("B");
+  Vision::Game.PostMsg(a, 1);
+  Vision::Game.PostMsg(a, 2);
+  Vision::Game.PostMsg(b, 1);
+  Vision::Game.PostMsg(a, 1);
+  EXPECT_EQ(Vision::Game.RemoveMsg(a, 1), 2);
+  EXPECT_EQ(Vision::Game.RemoveMsg(a, 7), 0);
+  Vision::RunFrame(0.1f);
+  EXPECT_EQ(a->m_Messages, std::vector<int>{2});
+  EXPECT_EQ(b->m_Messages, std::vector<int>{1});
+  Vision::Game.PostMsg(a, 3);
+  Vision::Game.PostMsg(a, 4);
+  EXPECT_EQ(Vision::Game.RemovePostMsg(a), 2);
+  Vision::RunFrame(0.1f);
+  EXPECT_EQ(a->m_Messages, std::vector<int>{2});
+}
+
+TEST_F(EngineTest, MessageWithdrawnDuringDeliveryIsNotDelivered) {
+  TestEntity* a = Create("A");
+  TestEntity* b = Create("B");
+  a->onMessage = [&](TestEntity*, int) {
+    Vision::Game.RemoveMsg(b);
+    Vision::Game.PostMsg(b, 99);  // posted during the delivery: next frame
+  };
+  Vision::Game.PostMsg(a, 1);
+  Vision::Game.PostMsg(b, 2);
+  Vision::RunFrame(0.1f);
+  EXPECT_TRUE(b->m_Messages.empty());
+  Vision::RunFrame(0.1f);
+  EXPECT_EQ(b->m_Messages, std::vector<int>{99});
+}
+
+TEST_F(EngineTest, MessagesToADyingTargetAreDropped) {
+  TestEntity* a = Create("A");
+  Vision::Game.PostMsg(a, 1);
+  a->Remove();
+  Vision::RunFrame(0.1f);
+  EXPECT_EQ(std::count(Events().begin(), Events().end(), "msg:A:1"), 0);
+
+  // A component that dies takes its queued messages with it.
+  auto* c = new TestComponent;
+  c->AddRef();
+  Vision::Game.PostMsg(c, 6);
+  EXPECT_EQ(Vision::Game.GetPostedMessageCount(), 1);
+  c->Release();
+  EXPECT_EQ(Vision::Game.GetPostedMessageCount(), 0);
+  Vision::RunFrame(0.1f);  // would touch freed memory if the message stayed
+}
+
+TEST_F(EngineTest, ComponentsReceivePostedMessages) {
+  TestEntity* e = Create("E");
+  auto* c = new TestComponent;
+  e->AddComponent(c);
+  Vision::Game.PostMsg(c, 6, 0, 0);
+  Vision::RunFrame(0.1f);
+  EXPECT_EQ(c->m_Messages, std::vector<int>{6});
+}
+
+TEST_F(EngineTest, MessageHandlerThatRemovesItsEntityIsDisposedTheSameFrame) {
+  TestEntity* a = Create("A");
+  a->onMessage = [](TestEntity* self, int) { self->Remove(); };
+  Vision::Game.PostMsg(a, 13);
+  Vision::RunFrame(0.1f);
+  EXPECT_EQ(TestEntity::s_iAlive, 0);
+  EXPECT_EQ(Events().back(), "deinit:A");
+}

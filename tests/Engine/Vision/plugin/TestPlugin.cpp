@@ -1,0 +1,34 @@
+// A tiny engine plug-in for the plug-in loading tests: it records its start and
+// stop on the "testplugin" trace channel and registers an entity class.
+#include "Base/VTrace.h"
+#include "Vision/IVisPlugin.h"
+#include "Vision/Vision.h"
+
+namespace {
+VModule g_TestPluginModule(0x100, "TestPlugin", "tests", "plug-in loading test", nullptr);
+
+class TestPluginEntity : public VisBaseEntity_cl {
+ public:
+  V_DECLARE_DYNCREATE(TestPluginEntity)
+};
+
+class TestPlugin_cl : public IVisPlugin_cl {
+ public:
+  void OnInitEnginePlugin() override {
+    VTrace::Add("testplugin", "init");
+    Vision::RegisterModule(&g_TestPluginModule);
+  }
+  void OnDeInitEnginePlugin() override {
+    Vision::UnregisterModule(&g_TestPluginModule);
+    VTrace::Add("testplugin", "deinit");
+  }
+  const char* GetPluginName() override { return "TestPlugin"; }
+};
+TestPlugin_cl g_TestPlugin;
+}  // namespace
+
+V_IMPLEMENT_DYNCREATE(TestPluginEntity, VisBaseEntity_cl, &g_TestPluginModule)
+
+extern "C" V_EXPORT IVisPlugin_cl* GetEnginePlugin() { return &g_TestPlugin; }
+extern "C" V_EXPORT IVisPlugin_cl* GetEnginePlugin_TestAlias() { return &g_TestPlugin; }
+extern "C" V_EXPORT IVisPlugin_cl* GetEnginePlugin_Null() { return nullptr; }

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "Base/VTrace.h"
+#include "Windows/VWindows.h"
+
+TEST(WinCRT, RandFollowsTheOriginalGenerator) {
+  // Seed 1 at start.
+  EXPECT_EQ(WinCRT::rand(), 41);
+  EXPECT_EQ(WinCRT::rand(), 18467);
+  EXPECT_EQ(WinCRT::rand(), 6334);
+  struct Case {
+    unsigned seed;
+    int first;
+  } cases[] = {{1, 41}, {0, 38}};
+  for (const Case& c : cases) {
+    WinCRT::srand(c.seed);
+    EXPECT_EQ(WinCRT::rand(), c.first) << c.seed;
+  }
+  WinCRT::srand(1);
+  for (int i = 0; i < 1000; ++i) {
+    int r = WinCRT::rand();
+    ASSERT_GE(r, 0);
+    ASSERT_LE(r, WinCRT::RAND_MAX_VALUE);
+  }
+}
+
+TEST(LocalTime, AnInjectedClockIsUsedUntilItIsRemoved) {
+  VSetLocalTimeProvider([] { return SYSTEMTIME{2014, 2, 1, 17, 9, 5, 3, 250}; });
+  SYSTEMTIME st{};
+  GetLocalTime(&st);
+  EXPECT_EQ(st.wYear, 2014);
+  EXPECT_EQ(st.wMonth, 2);
+  EXPECT_EQ(st.wDay, 17);
+  EXPECT_EQ(st.wHour, 9);
+  EXPECT_EQ(st.wMinute, 5);
+  EXPECT_EQ(st.wSecond, 3);
+  EXPECT_EQ(st.wMilliseconds, 250);
+  GetLocalTime(nullptr);  // ignored
+  VSetLocalTimeProvider(nullptr);
+  GetLocalTime(&st);
+  EXPECT_GE(st.wYear, 2024);  // the real clock again
+  EXPECT_GE(st.wMonth, 1);
+  EXPECT_LE(st.wMonth, 12);
+}
+
+TEST(WindowsStandIns, MessageBoxesAndDebuggerOutputAreRecorded) {
+  EXPECT_EQ(MessageBoxA(nullptr, "text", "경고", MB_OK | MB_ICONWARNING), IDOK);
+  MessageBoxA(nullptr, nullptr, nullptr, MB_OK);
+  OutputDebugStringA("line");
+  OutputDebugStringA(nullptr);
+  EXPECT_EQ(VTrace::GetLines("messagebox"), (std::vector<std::string>{"경고|text|0x30", "||0x0"}));
+  EXPECT_EQ(VTrace::GetLines("debugger"), (std::vector<std::string>{"line", ""}));
+}
