@@ -2,6 +2,7 @@
 // the log output set-up.
 #pragma once
 
+#include <cstdarg>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,7 @@ class VISION_APIFUNC VisError_cl {
 
  private:
   void Report(const char* text, VisApiMessageType_e type);
+  void Emit(VisApiMessageType_e type, const char* format, va_list args);
   struct Entry {
     VisReportCallback_t fn;
     void* userData;
