@@ -20,6 +20,7 @@
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Renderer/VisLightSource_cl.h"
 #include "Vision/Renderer/VisionVisibilityCollector_cl.h"
+#include "Vision/VisBaseEntity_cl.h"
 #include "Vision/VisRenderHooks.h"
 #include "Vision/Vision.h"
 
@@ -316,7 +317,8 @@ void VQuenvarelSceneManager::RenderHighlightPass() {
   if (!pass) return;
   const float colour[4] = {0.05f, 0.528f, 0.98f, m_fHighlightTime};
   VShaderConstantHelper::SetNamedConstant(pass, "HighLightColor", colour, 4);
-  for (size_t i = 0; i < visible.size(); ++i) Vision::RenderLoopHelper.RenderEntityWithShader("HighlightEntity", *pass);
+  for (VisBaseEntity_cl* e : visible)
+    if (e->HasMesh()) Vision::RenderLoopHelper.RenderEntityWithShader(e->GetMeshFileName(), *pass);
 }
 
 // Frame

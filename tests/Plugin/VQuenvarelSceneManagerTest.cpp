@@ -27,9 +27,9 @@
 #include "Vision/Renderer/IVShadowMapComponent.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Renderer/VisLightSource_cl.h"
+#include "Vision/VisBaseEntity_cl.h"
 #include "Vision/Vision.h"
 
-class VisBaseEntity_cl;
 
 namespace {
 VQuenvarelSceneManager* SM() { return VQuenvarelSceneManager::GetInstance(); }
@@ -365,19 +365,24 @@ TEST_F(SceneFixture, VideoSizeChangesRebuildTheCopy) {
 TEST_F(SceneFixture, RenderHooksCopyTheScreenAndDrawTheHighlightPass) {
   LoadScene();
   SM()->Tick(0.016f, hkvVec3());
-  alignas(16) static char fakeEntities[2][64];
-  auto* shown = reinterpret_cast<VisBaseEntity_cl*>(fakeEntities[0]);
-  auto* hidden = reinterpret_cast<VisBaseEntity_cl*>(fakeEntities[1]);
+  VSmartPtr<VisBaseEntity_cl> shown = new VisBaseEntity_cl(), hidden = new VisBaseEntity_cl(), meshless = new VisBaseEntity_cl();
+  shown->SetMesh("Models\\Hero.model");
+  hidden->SetMesh("Models\\Other.model");
   SM()->AddHighlightEntity(shown);
   SM()->AddHighlightEntity(hidden);
+  SM()->AddHighlightEntity(meshless);
+  SM()->AddHighlightEntity(shown);
+  EXPECT_EQ(SM()->GetHighlightEntityCount(), 3);
   IVisVisibilityCollector_cl* collector = frs->GetReferenceContext()->GetVisibilityCollector();
-  collector->MarkVisible(shown);
+  collector->MarkVisible(shown.GetPtr());
+  collector->MarkVisible(meshless.GetPtr());
   collector->EndFrame();
   Vision::GetTimer()->Advance(0.25f);
   Vision::Renderer.RenderFrame();
   const VisFrameRecord_cl& rec = Vision::Renderer.GetLastFrameRecord();
   EXPECT_EQ(rec.Count("copy", "VQuenvarelSceneManager <<DistortionScreenTexture>>"), 1);
-  EXPECT_EQ(rec.Count("entity", "HighlightEntity / HighLight"), 1);
+  EXPECT_EQ(rec.Count("entity"), 1);  // visible and with a mesh
+  EXPECT_EQ(rec.Count("entity", "Models\\Hero.model / HighLight"), 1);
   ASSERT_NE(SM()->GetHighlightTechnique(), nullptr);
   EXPECT_FLOAT_EQ(SM()->GetHighlightTime(), 0.25f);
   const hkvVec4 colour = SM()->GetHighlightTechnique()->GetShader(0)->GetConstantBuffer(1)->GetRegister(0);
