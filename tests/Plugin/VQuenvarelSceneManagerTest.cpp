@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/VFileAccessManager.h"
 #include "EnginePlugin/VForwardRenderingSystem.h"
 #include "EnginePlugin/VPostProcessDepthOfField.h"
 #include "EnginePlugin/VScriptComponent.h"
@@ -61,17 +62,7 @@ struct SceneFixture : ::testing::Test {
   VSmartPtr<VForwardRenderingSystem> frs;
   MazeHost host;
   void SetUp() override {
-    Vision::Shaders.SetFileReader([](const char* path, std::string& out) {
-      std::string p = path;
-      for (char& c : p)
-        if (c == '\\') c = '/';
-      std::ifstream f(SampleDataPath(p));
-      if (!f) return false;
-      std::ostringstream ss;
-      ss << f.rdbuf();
-      out = ss.str();
-      return true;
-    });
+    VFileAccessManager::GetInstance().AddDataRoot(SampleDataPath("").c_str(), false);
     Vision::Video.Initialize(1280, 720);
     frs = new VForwardRenderingSystem();
     frs->InitializeRenderer();
@@ -82,6 +73,7 @@ struct SceneFixture : ::testing::Test {
   void TearDown() override {
     SM()->Destroy();
     Vision::Renderer.Reset();
+    VFileAccessManager::GetInstance().ClearDataRoots();
   }
   int CountOf(const VType* type) const {
     int n = 0;

@@ -1,7 +1,7 @@
 #include "Vision/Renderer/VisShaderProvider_cl.h"
 
-#include <fstream>
-#include <sstream>
+#include "Base/IVFileInStream.h"
+#include "Base/VFileAccessManager.h"
 
 namespace {
 std::string NormalisedName(const char* filename) {
@@ -13,15 +13,15 @@ std::string NormalisedName(const char* filename) {
   return s;
 }
 
-bool ReadPlainFile(const char* path, std::string& out) {
-  std::string p = path ? path : "";
-  for (char& c : p)
-    if (c == '\\') c = '/';
-  std::ifstream f(p, std::ios::binary);
-  if (!f) return false;
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  out = ss.str();
+// Reads a library through the engine's file layer (data roots, any letter case).
+bool ReadThroughFileLayer(const char* path, std::string& out) {
+  IVFileInStream* in = VFileAccessManager::GetInstance().Open(path);
+  if (!in) return false;
+  const int64_t size = in->GetSize();
+  out.assign(size > 0 ? (size_t)size : 0u, '\0');
+  const size_t got = out.empty() ? 0 : in->Read(out.data(), out.size());
+  out.resize(got);
+  in->Close();
   return true;
 }
 }  // namespace
@@ -47,7 +47,7 @@ VShaderEffectLib* VisShaderProvider_cl::LoadShaderLibrary(const char* filename, 
   bool found = false;
   for (auto& t : m_Texts)
     if (t.first == key) { text = t.second; found = true; break; }
-  if (!found) found = m_Reader ? m_Reader(filename, text) : ReadPlainFile(filename, text);
+  if (!found) found = m_Reader ? m_Reader(filename, text) : ReadThroughFileLayer(filename, text);
   if (!found) return nullptr;
   VShaderEffectLibPtr lib = new VShaderEffectLib(filename);
   if (!lib->ParseText(text.c_str())) return nullptr;

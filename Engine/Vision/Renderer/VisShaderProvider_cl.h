@@ -19,7 +19,7 @@ class VISION_APIFUNC VisShaderProvider_cl {
                                       VShaderEffectLib* lib);
   // Libraries kept in memory under a file name (the engine's preloaded libraries).
   void RegisterLibraryText(const char* filename, const char* xmlText);
-  // How library files are read: the file layer the engine installs (path, out text) -> found.
+  // How library files are read (path, out text) -> found; by default through the engine's file layer.
   void SetFileReader(std::function<bool(const char*, std::string&)> reader) { m_Reader = std::move(reader); }
   void Reset();
 
