@@ -1,2 +1,68 @@
+// QuenvarelHost: a headless sample host. It plays the game's part: loads the
+// plug-in through GetEnginePlugin, answers the callback hub, loads the sample scene,
+// drives frames and prints a timeline of what happened.
+
 #include <cstdio>
-int main() { printf("host\n"); return 0; }
+#include <cstdlib>
+#include <cstring>
+
+#include "HostGame.h"
+
+namespace {
+void PrintHelp() {
+  printf(
+      "Usage: QuenvarelHost --plugin FILE [options]\n"
+      "  --plugin FILE   the plug-in's shared object (libQuenvarel.so)\n"
+      "  --data DIR      data root with the sample data (default data/sample)\n"
+      "  --scene FILE    scene to load, relative to the data root (default Scenes\\Sample.vscene)\n"
+      "  --frames N      frames to run (default 10)\n"
+      "  --dt SECONDS    frame time (default 1/30)\n"
+      "  --maze 0|1      the host's answer to the maze query (default 0)\n"
+      "  --quiet         print nothing but failures\n"
+      "  --help          this text\n");
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  HostOptions options;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    auto value = [&]() -> const char* {
+      if (i + 1 >= argc) {
+        fprintf(stderr, "QuenvarelHost: %s needs a value\n", a);
+        exit(2);
+      }
+      return argv[++i];
+    };
+    if (!strcmp(a, "--help") || !strcmp(a, "-h")) {
+      PrintHelp();
+      return 0;
+    } else if (!strcmp(a, "--plugin")) {
+      options.szPluginFile = value();
+    } else if (!strcmp(a, "--data")) {
+      options.szDataDir = value();
+    } else if (!strcmp(a, "--scene")) {
+      options.szSceneFile = value();
+    } else if (!strcmp(a, "--frames")) {
+      options.iFrames = atoi(value());
+    } else if (!strcmp(a, "--dt")) {
+      options.fFrameTime = (float)atof(value());
+    } else if (!strcmp(a, "--maze")) {
+      options.iMazeAnswer = atoi(value()) ? 1 : 0;
+    } else if (!strcmp(a, "--quiet")) {
+      options.bQuiet = true;
+    } else {
+      fprintf(stderr, "QuenvarelHost: unknown option %s (see --help)\n", a);
+      return 2;
+    }
+  }
+  if (!options.szPluginFile) {
+    fprintf(stderr, "QuenvarelHost: --plugin is required (see --help)\n");
+    return 2;
+  }
+  if (options.iFrames < 0 || !(options.fFrameTime > 0.0f)) {
+    fprintf(stderr, "QuenvarelHost: frames must be 0 or more and the frame time above 0\n");
+    return 2;
+  }
+  return RunSampleHost(options);
+}

@@ -7,6 +7,7 @@ namespace {
 struct TraceState {
   std::vector<std::string> lines;
   bool echo = false;
+  VTrace::Listener listener = nullptr;
 };
 TraceState& State() {
   static TraceState s;
@@ -17,6 +18,7 @@ TraceState& State() {
 void VTrace::Add(const char* channel, const char* text) {
   std::string line = std::string(channel ? channel : "") + ": " + (text ? text : "");
   if (State().echo) printf("  [%s]\n", line.c_str());
+  if (State().listener) State().listener(channel ? channel : "", text ? text : "");
   State().lines.push_back(std::move(line));
 }
 
@@ -41,3 +43,4 @@ std::vector<std::string> VTrace::GetLines(const char* channel) {
 
 void VTrace::Clear() { State().lines.clear(); }
 void VTrace::SetEcho(bool echo) { State().echo = echo; }
+void VTrace::SetListener(Listener listener) { State().listener = listener; }

@@ -16,6 +16,9 @@ class VBASE_IMPEXP VTrace {
   static const std::vector<std::string>& GetLines();
   static std::vector<std::string> GetLines(const char* channel);  // only the texts of one channel
   static void Clear();
-  // Also print every line to stdout as it is added (the sample host uses this).
+  // Also print every line to stdout as it is added.
   static void SetEcho(bool echo);
+  // Also hand every line to a listener as it is added (the sample host's timeline); null removes it.
+  typedef void (*Listener)(const char* channel, const char* text);
+  static void SetListener(Listener listener);
 };

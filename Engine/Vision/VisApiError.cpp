@@ -24,32 +24,35 @@ void VisError_cl::Report(const char* text, VisApiMessageType_e type) {
   for (const Entry& e : snapshot) e.fn(text, type, e.userData);
 }
 
-void VisError_cl::Warning(const char* format, ...) {
+void VisError_cl::Emit(VisApiMessageType_e type, const char* format, va_list args) {
   char buf[4096];
+  vsnprintf(buf, sizeof(buf), format ? format : "", args);
+  bool fatal = type == VIS_MESSAGETYPE_FATAL;
+  (fatal ? m_FatalErrors : m_Warnings).push_back(buf);
+  if (m_bEcho) printf("  [%s] %s\n", fatal ? "fatal" : "warning", buf);
+  if (m_pListener) m_pListener(type, buf);
+  Report(buf, type);
+}
+
+void VisError_cl::Warning(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  vsnprintf(buf, sizeof(buf), format, args);
+  Emit(VIS_MESSAGETYPE_WARNING, format, args);
   va_end(args);
-  m_Warnings.push_back(buf);
-  if (m_bEcho) printf("  [warning] %s\n", buf);
-  Report(buf, VIS_MESSAGETYPE_WARNING);
 }
 
 void VisError_cl::FatalError(const char* format, ...) {
-  char buf[4096];
   va_list args;
   va_start(args, format);
-  vsnprintf(buf, sizeof(buf), format, args);
+  Emit(VIS_MESSAGETYPE_FATAL, format, args);
   va_end(args);
-  m_FatalErrors.push_back(buf);
-  if (m_bEcho) printf("  [fatal] %s\n", buf);
-  Report(buf, VIS_MESSAGETYPE_FATAL);
 }
 
 void VisError_cl::SystemMessage(const char* text) {
   const char* t = text ? text : "";
   m_SystemMessages.push_back(t);
   if (m_bEcho) printf("  [log] %s\n", t);
+  if (m_pListener) m_pListener(VIS_MESSAGETYPE_SYSTEM, t);
   if (!m_OutputFile.empty()) {
     if (FILE* f = fopen(m_OutputFile.c_str(), "ab")) {
       fputs(t, f);

@@ -2,6 +2,7 @@
 // the log output set-up.
 #pragma once
 
+#include <cstdarg>
 #include <string>
 #include <vector>
 
@@ -42,11 +43,15 @@ class VISION_APIFUNC VisError_cl {
   const std::vector<std::string>& GetWarnings() const { return m_Warnings; }
   const std::vector<std::string>& GetFatalErrors() const { return m_FatalErrors; }
   void ClearRecords();
-  // Echo system messages to stdout (the sample host).
+  // Echo system messages to stdout.
   void SetEcho(bool echo) { m_bEcho = echo; }
+  // Sees every system message, warning and fatal error as it goes out (the sample host's timeline).
+  typedef void (*OutputListener)(VisApiMessageType_e type, const char* text);
+  void SetOutputListener(OutputListener listener) { m_pListener = listener; }
 
  private:
   void Report(const char* text, VisApiMessageType_e type);
+  void Emit(VisApiMessageType_e type, const char* format, va_list args);
   struct Entry {
     VisReportCallback_t fn;
     void* userData;
@@ -56,4 +61,5 @@ class VISION_APIFUNC VisError_cl {
   std::string m_OutputFile;
   bool m_bOutputSwitches[6] = {};
   bool m_bEcho = false;
+  OutputListener m_pListener = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "Vision/VisFrameDriver_cl.h"
 
+#include "Base/VBaseLog.h"
+
 #include <vector>
 
 #include "Vision/VisRenderHooks.h"
@@ -11,6 +13,8 @@ bool VisFrameDriver_cl::Init() {
   m_bInitialized = true;
   m_iFrame = 0;
   Vision::GetTimer()->Reset();
+  // Warnings of the base library go to the engine log while the engine runs.
+  m_pfnPrevBaseLogHandler = VBaseLog::SetHandler([](const char* text) { Vision::Error.Warning("%s", text); });
   IVisCallbackDataObject_cl data(&Vision::Callbacks.OnEngineInit);
   Vision::Callbacks.OnEngineInit.TriggerCallbacks(&data);
   return true;
@@ -27,6 +31,8 @@ bool VisFrameDriver_cl::DeInit() {
   Vision::Callbacks.OnEngineDeInit.TriggerCallbacks(&data);
   // Whatever the handlers left behind goes too.
   Vision::Game.DisposeAllEntities();
+  VBaseLog::SetHandler(m_pfnPrevBaseLogHandler);
+  m_pfnPrevBaseLogHandler = nullptr;
   m_bInitialized = false;
   return true;
 }

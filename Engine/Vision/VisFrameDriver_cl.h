@@ -49,6 +49,7 @@ class VISION_APIFUNC VisFrameDriver_cl {
   void RenderFrame(float dt);
 
   bool m_bInitialized = false;
+  void (*m_pfnPrevBaseLogHandler)(const char*) = nullptr;
   bool m_bInFrame = false;
   bool m_bSceneLoaded = false;
   unsigned int m_iFrame = 0;

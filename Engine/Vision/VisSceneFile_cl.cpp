@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <tinyxml.h>
 
+#include "Base/VFileAccessManager.h"
+
 namespace {
 // Three numbers separated by blanks or commas; false when the text is not exactly that.
 bool ParseVec3(const char* text, hkvVec3& out) {
@@ -77,6 +79,11 @@ bool VisSceneFile_cl::Load(const char* szFileName, std::vector<VisSceneEntityDes
     sError = "no scene file name";
     return false;
   }
+  // A data path is found through the data roots; a host may also name a scene
+  // file on disk directly by its absolute path.
+  std::vector<uint8_t> bytes;
+  if (szFileName[0] != '/' && VFileAccessManager::GetInstance().ReadAll(szFileName, bytes))
+    return Parse(reinterpret_cast<const char*>(bytes.data()), bytes.size(), entities, sError);
   std::string path(szFileName);
   for (char& c : path)
     if (c == '\\') c = '/';

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Characters/VisXmlSequenceSetManager_cl.h"
 #include "Physics/hkBaseSystem.h"
 #include "Script/QuenvarelScriptManager.h"
 #include "Vision/Vision.h"
@@ -46,10 +47,12 @@ const PluginStep kStartup[] = {
     {"module record", [] { Vision::RegisterModule(&g_DawnReaverGameModule); }},
     {"engine-visible classes", &KeepClassesRegistered},
     {"script manager", [] { QuenvarelScriptManager::GlobalManager().InitScriptCallback(); }},
+    {"sequence-set preload", [] { VisXmlSequenceSetManager_cl::GlobalManager().OneTimeInit(); }},
 };
 
 // Shut-down, strictly in this order.
 const PluginStep kShutdown[] = {
+    {"sequence-set release", [] { VisXmlSequenceSetManager_cl::GlobalManager().OneTimeDeInit(); }},
     {"script manager", [] { QuenvarelScriptManager::GlobalManager().DeInitScriptCallback(); }},
     {"module record", [] { Vision::UnregisterModule(&g_DawnReaverGameModule); }},
     {"physics base system", [] { hkBaseSystem::quit(); }},

@@ -3,24 +3,30 @@
 #include <string>
 #include <vector>
 
+#include "Base/VFileAccessManager.h"
 #include "Base/VTrace.h"
+#include "Characters/VisXmlSequenceSetManager_cl.h"
 #include "Physics/hkBaseSystem.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 #include "Plugin/EventObjectListAction.h"
 #include "Plugin/QuenvarelCallbackManager.h"
 #include "Script/QuenvarelScriptManager.h"
+#include "Support/TestSupport.h"
 #include "Vision/Vision.h"
 
 namespace {
 // Records every callback registration as one trace line, next to the physics and
 // module lines, so the whole start-up and shut-down order reads as one list.
 void ObserveRegistration(VCallback* cb, IVisCallbackHandler_cl* h, bool registered) {
-  const char* who = h == &QuenvarelScriptManager::GlobalManager() ? "QuenvarelScriptManager" : "other";
+  const char* who = h == &QuenvarelScriptManager::GlobalManager()                ? "QuenvarelScriptManager"
+                    : h == &VisXmlSequenceSetManager_cl::GlobalManager() ? "XmlSequenceSetManager"
+                                                                          : "other";
   VTrace::Addf("callback", "%s %s %s", registered ? "register" : "deregister", who, cb->GetName());
 }
 
 struct PluginLifecycle : ::testing::Test {
   void SetUp() override {
+    VFileAccessManager::GetInstance().AddDataRoot(QV_SAMPLE_DATA_DIR, false);
     VTrace::Clear();
     VCallback::SetRegistrationObserver(&ObserveRegistration);
   }
@@ -63,7 +69,13 @@ TEST_F(PluginLifecycle, StartUpOrder) {
       "engine: module registered: DawnReaverGameModule",
       "callback: register QuenvarelScriptManager IVScriptManager::OnRegisterScriptFunctions",
       "callback: register QuenvarelScriptManager IVScriptManager::OnScriptProxyCreation",
+      "callback: register XmlSequenceSetManager OnWorldDeInit",
+      "resources: register manager XmlSequenceSetManager (colour 255,200,100,255)",
   };
+  for (const char* pc : {"A", "B", "C", "D", "E", "F"}) {
+    expected.push_back(std::string("resources: preload Character\\Player\\PC_") + pc + "\\PC_" + pc + ".xml");
+    expected.push_back(std::string("resources: preload Character\\Player\\PC_") + pc + "\\PC_" + pc + "_District.xml");
+  }
   EXPECT_EQ(VTrace::GetLines(), expected);
   EXPECT_TRUE(VModuleManager::IsRegistered(&g_DawnReaverGameModule));
   GetEnginePlugin()->OnDeInitEnginePlugin();
@@ -74,12 +86,20 @@ TEST_F(PluginLifecycle, ShutDownOrder) {
   VTrace::Clear();
   GetEnginePlugin()->OnDeInitEnginePlugin();
   std::vector<std::string> expected = {
+      "callback: deregister XmlSequenceSetManager OnWorldDeInit",
+      "resources: unregister manager XmlSequenceSetManager",
+  };
+  for (const char* pc : {"A", "B", "C", "D", "E", "F"}) {
+    expected.push_back(std::string("resources: release Character\\Player\\PC_") + pc + "\\PC_" + pc + ".xml");
+    expected.push_back(std::string("resources: release Character\\Player\\PC_") + pc + "\\PC_" + pc + "_District.xml");
+  }
+  for (const char* line : {
       "callback: deregister QuenvarelScriptManager IVScriptManager::OnScriptProxyCreation",
       "callback: deregister QuenvarelScriptManager IVScriptManager::OnRegisterScriptFunctions",
       "engine: module unregistered: DawnReaverGameModule",
       "physics: base system stop",
-      "physics: memory system stop",
-  };
+      "physics: memory system stop"})
+    expected.push_back(line);
   EXPECT_EQ(VTrace::GetLines(), expected);
   EXPECT_FALSE(hkBaseSystem::isInitialized());
   EXPECT_FALSE(hkMemoryInitUtil::isRunning());

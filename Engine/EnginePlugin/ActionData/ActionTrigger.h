@@ -1,0 +1,52 @@
+// A trigger of the outside action data: something that happens at a time of
+// an animation. The kind (0..39) names the trigger class; values that only
+// some kinds carry are kept by attribute name.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "Base/VString.h"
+
+class TiXmlElement;
+
+enum eActionTriggerKind {
+  CAMERA_SHAKING_TRIGGER = 0, SOUND_PLAY_TRIGGER, EXTRA_INPUT_TRIGGER, ATTACK_JUDGMENT_TRIGGER, CHARGING_INPUT_TRIGGER,
+  USER_DATA_TRIGGER, TRAJECTORY_TRIGGER, SCREEN_BLUR_TRIGGER, MOVING_INPUT_TRIGGER, ALPHA_BLENDING_TRIGGER,
+  JUMP_ATTACK_TRIGGER, CREATE_EFFECT_TRIGGER, SHADER_CHANGE_TRIGGER, DEATH_TRIGGER, INVISIBLE_TRIGGER,
+  WARP_TO_POINT_TRIGGER, SUMMON_MONSTER_TRIGGER, LUA_FUNCTION_CALL_TRIGGER, AKASHIC_TRIGGER, MESH_ATTACHMENT_TRIGGER,
+  CAMERA_ZOOM_TRIGGER, SUBORDINATION_COMBO_TRIGGER, ATTACH_TO_ATTACKER_TRIGGER, ANIM_SPEED_TRIGGER, COUNTER_ATTACK_TRIGGER,
+  DEFENSE_TYPE_TRIGGER, ATTACK_JUNCTION_TRIGGER, INPUT_FLAG_TRIGGER, DEATH_SHADER_TRIGGER, CHARACTER_CAMERA_LOCK_TRIGGER,
+  DETACH_TRIGGER, SHADER_EFFECT_TRIGGER, CAMERA_ANIM_TRIGGER, COLLISION_CHANGE_TRIGGER, CAMERA_FOV_TRIGGER,
+  AUTO_ROTATION_TRIGGER, RANDOM_SUMMON_TRIGGER, LINK_SKILL_TRIGGER, CHECK_ATTACK_SKILL_TRIGGER, DEL_SUMMON_MONSTER_TRIGGER,
+  ACTION_TRIGGER_KIND_COUNT
+};
+
+class VISION_APIFUNC ActionTrigger {
+ public:
+  explicit ActionTrigger(uint8_t kind) : m_byKind(kind) {}
+  virtual ~ActionTrigger() = default;
+
+  // The class name of a kind ("AttackJudgmentTrigger"); null outside 0..39.
+  static const char* GetKindName(int kind);
+  // Builds the trigger of an element's "kind"; null (error text set) when the
+  // element is malformed.
+  static ActionTrigger* CreateFromXml(const TiXmlElement* e, std::string* pError);
+
+  uint8_t m_byKind;
+  int16_t m_sAttackJudgmentNumber = 0;  // numbered by the trigger detection
+  VString m_sName;
+  float m_fStartTime = 0.0f, m_fEndTime = 0.0f;
+  uint32_t m_dwFilter1 = 0, m_dwFilter2 = 0, m_dwFilter3 = 0;
+
+  // Further values of the kind, by attribute name; the defaults when missing.
+  const char* GetParamString(const char* name, const char* def = "") const;
+  float GetParamFloat(const char* name, float def = 0.0f) const;
+  int GetParamInt(const char* name, int def = 0) const;
+  bool HasParam(const char* name) const { return m_Params.count(name) != 0; }
+
+ protected:
+  virtual bool ReadKindValues(const TiXmlElement* e, std::string* pError) { return true; }
+  std::map<std::string, std::string> m_Params;
+};

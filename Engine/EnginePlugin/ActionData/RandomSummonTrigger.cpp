@@ -1,0 +1,1 @@
+#include "EnginePlugin/ActionData/RandomSummonTrigger.h"

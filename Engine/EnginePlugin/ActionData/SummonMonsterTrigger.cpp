@@ -1,0 +1,1 @@
+#include "EnginePlugin/ActionData/SummonMonsterTrigger.h"

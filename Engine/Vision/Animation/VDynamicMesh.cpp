@@ -1,0 +1,110 @@
+#include "Vision/Animation/VDynamicMesh.h"
+
+#include <tinyxml.h>
+
+#include <cctype>
+
+#include "Vision/Animation/VisAnimFileIO.h"
+#include "Vision/Animation/VisAnimSequenceSet_cl.h"
+#include "Vision/Animation/VisAnimXmlUtil.h"
+#include "Vision/Animation/VisSkeleton_cl.h"
+#include "Vision/Vision.h"
+
+using namespace VisAnimXmlUtil;
+
+namespace {
+std::vector<VSmartPtr<VDynamicMesh>>& Registry() {
+  static std::vector<VSmartPtr<VDynamicMesh>> s;
+  return s;
+}
+std::string Key(const char* name) {
+  std::string k(name ? name : "");
+  for (char& c : k) c = c == '\\' ? '/' : (char)std::tolower((unsigned char)c);
+  if (!k.empty() && k[0] == '/') k.erase(0, 1);
+  return k;
+}
+bool Fail(std::string* pError, const std::string& text) {
+  if (pError) *pError = text;
+  return false;
+}
+}  // namespace
+
+VDynamicMesh::VDynamicMesh(const char* fileName) : m_sFileName(fileName) {}
+
+VDynamicMesh::~VDynamicMesh() { SetSkeleton(nullptr); }
+
+void VDynamicMesh::SetSkeleton(VisSkeleton_cl* skeleton) {
+  if (skeleton) skeleton->AddRef();
+  if (m_pSkeleton) m_pSkeleton->Release();
+  m_pSkeleton = skeleton;
+}
+
+VDynamicMesh* VDynamicMesh::FindDynamicMesh(const char* fileName) {
+  std::string k = Key(fileName);
+  for (auto& m : Registry())
+    if (Key(m->GetFilename()) == k) return m.GetPtr();
+  return nullptr;
+}
+
+VDynamicMesh* VDynamicMesh::LoadDynamicMesh(const char* fileName) {
+  if (!fileName || !*fileName) return nullptr;
+  if (VDynamicMesh* m = FindDynamicMesh(fileName)) return m;
+  std::string text, error;
+  if (!VisAnimFileIO::ReadText(fileName, text)) {
+    Vision::Error.Warning("Model file '%s' not found", VisAnimFileIO::StripLeadingSeparator(fileName));
+    return nullptr;
+  }
+  VSmartPtr<VDynamicMesh> mesh = new VDynamicMesh(fileName);
+  if (!mesh->LoadFromText(text, &error)) {
+    Vision::Error.Warning("Model file '%s' is malformed: %s", VisAnimFileIO::StripLeadingSeparator(fileName), error.c_str());
+    return nullptr;
+  }
+  Registry().push_back(mesh);
+  return mesh.GetPtr();
+}
+
+void VDynamicMesh::PurgeAll() { Registry().clear(); }
+
+bool VDynamicMesh::LoadFromText(const std::string& text, std::string* pError) {
+  TiXmlDocument doc;
+  if (!VisAnimFileIO::ParseXml(text, doc, pError)) return false;
+  const TiXmlElement* root = doc.RootElement();
+  if (strcmp(root->Value(), "model") != 0) return Fail(pError, "root element is not 'model'");
+  VSmartPtr<VisSkeleton_cl> skeleton;
+  if (const TiXmlElement* sk = root->FirstChildElement("skeleton")) {
+    skeleton = new VisSkeleton_cl();
+    for (const TiXmlElement* b = sk->FirstChildElement("bone"); b; b = b->NextSiblingElement("bone")) {
+      const char* name = Text(b, "name");
+      const char* parent = Text(b, "parent");
+      int parentIndex = -1;
+      if (*parent) {
+        parentIndex = skeleton->GetBoneIndexByName(parent);
+        if (parentIndex < 0) return Fail(pError, std::string("unknown parent bone '") + parent + "'");
+      }
+      hkvVec3 pos;
+      hkvQuat rot;
+      if (!ReadVec3(b, "pos", pos) || !ReadQuat(b, "rot", rot)) return Fail(pError, std::string("bad bind pose of '") + name + "'");
+      if (skeleton->AddBone(name, parentIndex, pos, rot) < 0) return Fail(pError, std::string("bad or repeated bone '") + name + "'");
+    }
+  }
+  std::vector<VString> surfaces;
+  for (const TiXmlElement* s = root->FirstChildElement("surface"); s; s = s->NextSiblingElement("surface"))
+    surfaces.push_back(Text(s, "name"));
+  SetSkeleton(skeleton.GetPtr());
+  m_Surfaces = surfaces;
+  return true;
+}
+
+bool VDynamicMesh::ContainsSequenceSet(const VisAnimSequenceSet_cl* set) const {
+  for (const auto& s : m_SequenceSets)
+    if (s.GetPtr() == set) return true;
+  return false;
+}
+
+void VDynamicMesh::AddSequenceSet(VisAnimSequenceSet_cl* set) {
+  if (set && !ContainsSequenceSet(set)) m_SequenceSets.push_back(set);
+}
+
+VisAnimSequenceSet_cl* VDynamicMesh::GetSequenceSet(int i) const {
+  return i >= 0 && i < GetSequenceSetCount() ? m_SequenceSets[(size_t)i].GetPtr() : nullptr;
+}

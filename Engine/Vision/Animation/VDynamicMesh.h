@@ -1,0 +1,46 @@
+// A dynamic (skinned) mesh: its skeleton, surface names and the sequence sets
+// that belong to it. Loaded from a ".model" file (stand-in XML, docs/formats/model.md).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Base/VRefCounter.h"
+#include "Base/VString.h"
+
+class VisSkeleton_cl;
+class VisAnimSequenceSet_cl;
+
+class VISION_APIFUNC VDynamicMesh : public VRefCounter {
+ public:
+  explicit VDynamicMesh(const char* fileName = nullptr);
+  ~VDynamicMesh() override;
+
+  // The mesh of a file, loaded once and kept by the mesh registry; null (warning
+  // written) when the file is missing or malformed.
+  static VDynamicMesh* LoadDynamicMesh(const char* fileName);
+  static VDynamicMesh* FindDynamicMesh(const char* fileName);
+  static void PurgeAll();
+
+  // Parses a model text; false on any malformed part (nothing kept).
+  bool LoadFromText(const std::string& text, std::string* pError = nullptr);
+
+  const char* GetFilename() const { return m_sFileName.AsChar(); }
+  VisSkeleton_cl* GetSkeleton() const { return m_pSkeleton; }
+  void SetSkeleton(VisSkeleton_cl* skeleton);
+  int GetSurfaceCount() const { return (int)m_Surfaces.size(); }
+  const char* GetSurfaceName(int i) const { return i >= 0 && i < GetSurfaceCount() ? m_Surfaces[(size_t)i].AsChar() : nullptr; }
+  void AddSurface(const char* name) { m_Surfaces.push_back(name); }
+
+  // The mesh's own collection of sequence sets.
+  bool ContainsSequenceSet(const VisAnimSequenceSet_cl* set) const;
+  void AddSequenceSet(VisAnimSequenceSet_cl* set);
+  int GetSequenceSetCount() const { return (int)m_SequenceSets.size(); }
+  VisAnimSequenceSet_cl* GetSequenceSet(int i) const;
+
+ private:
+  VString m_sFileName;
+  VisSkeleton_cl* m_pSkeleton = nullptr;
+  std::vector<VString> m_Surfaces;
+  std::vector<VSmartPtr<VisAnimSequenceSet_cl>> m_SequenceSets;
+};

@@ -1,0 +1,80 @@
+#include "Vision/Animation/VTransitionStateMachine.h"
+
+#include "Vision/Animation/VTransitionTable.h"
+#include "Vision/Animation/VisAnimNormalizeMixerNode_cl.h"
+#include "Vision/Animation/VisSkeletalAnimControl_cl.h"
+#include "Vision/Animation/VisSkeletalAnimSequence_cl.h"
+
+VTransitionStateMachine::VTransitionStateMachine() = default;
+
+VTransitionStateMachine::~VTransitionStateMachine() { Release_(); }
+
+void VTransitionStateMachine::Release_() {
+  for (auto*& c : m_pControls)
+    if (c) { c->Release(); c = nullptr; }
+  if (m_pMixer) { m_pMixer->Release(); m_pMixer = nullptr; }
+  if (m_pTable) { m_pTable->Release(); m_pTable = nullptr; }
+  m_iActive = 0;
+}
+
+bool VTransitionStateMachine::Init(VisSkeleton_cl* skeleton, VTransitionTable* table, IVisAnimEventListener_cl* listener) {
+  Release_();
+  if (!skeleton) return false;
+  m_pTable = table;
+  if (m_pTable) m_pTable->AddRef();
+  m_pMixer = new VisAnimNormalizeMixerNode_cl(skeleton);
+  m_pMixer->AddRef();
+  for (int i = 0; i < 2; ++i) {
+    m_pControls[i] = new VisSkeletalAnimControl_cl(skeleton, VANIMCTRL_LOOP);
+    m_pControls[i]->AddRef();
+    m_pControls[i]->AddEventListener(listener);
+    m_pMixer->AddMixerInput(m_pControls[i], i == 0 ? 1.0f : 0.0f);
+  }
+  return true;
+}
+
+VisSkeletalAnimSequence_cl* VTransitionStateMachine::GetActiveState() const {
+  return m_pControls[m_iActive] ? m_pControls[m_iActive]->GetAnimSequence() : nullptr;
+}
+
+bool VTransitionStateMachine::IsBlending() const { return m_pMixer && (m_pMixer->IsEasing(0) || m_pMixer->IsEasing(1)); }
+
+bool VTransitionStateMachine::SetState(VisSkeletalAnimSequence_cl* seq) {
+  if (!seq || !m_pMixer) return false;
+  VisSkeletalAnimControl_cl* active = m_pControls[m_iActive];
+  VisSkeletalAnimSequence_cl* current = active->GetAnimSequence();
+  VTransitionDef def;
+  if (current && m_pTable) def = m_pTable->GetTransition(current->GetName(), seq->GetName());
+  if (!current || current == seq || def.m_iBlendingType == TRANSITION_TYPE_IMMEDIATE || def.m_fBlendDuration <= 0.0f) {
+    active->SetAnimSequence(seq);
+    active->Play(true);
+    m_pMixer->SetCurrentEaseValue(m_iActive, 1.0f);
+    m_pMixer->SetCurrentEaseValue(1 - m_iActive, 0.0f);
+    return true;
+  }
+  VisSkeletalAnimControl_cl* next = m_pControls[1 - m_iActive];
+  float position = active->GetCurrentSequencePosition();
+  next->SetAnimSequence(seq);
+  next->Play(true);
+  if (def.m_iBlendingType == TRANSITION_TYPE_SYNC) next->SetCurrentSequencePosition(position);
+  m_pMixer->EaseOut(m_iActive, def.m_fBlendDuration, true);
+  m_pMixer->EaseIn(1 - m_iActive, def.m_fBlendDuration, true);
+  m_iActive = 1 - m_iActive;
+  return true;
+}
+
+void VTransitionStateMachine::ResetTransitionBlending() {
+  if (!m_pMixer) return;
+  m_pMixer->SetCurrentEaseValue(m_iActive, 1.0f);
+  m_pMixer->SetCurrentEaseValue(1 - m_iActive, 0.0f);
+}
+
+void VTransitionStateMachine::AddEventListener(IVisAnimEventListener_cl* l) {
+  for (auto* c : m_pControls)
+    if (c) c->AddEventListener(l);
+}
+
+void VTransitionStateMachine::RemoveEventListener(IVisAnimEventListener_cl* l) {
+  for (auto* c : m_pControls)
+    if (c) c->RemoveEventListener(l);
+}

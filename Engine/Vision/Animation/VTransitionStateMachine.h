@@ -1,0 +1,46 @@
+// Plays the full-body sequences of a model: one sequence at a time, blending
+// from the old to the new one as the transition table says. Two controls take
+// turns; the transition mixer holds both.
+#pragma once
+
+#include "Base/VRefCounter.h"
+
+class VisSkeleton_cl;
+class VTransitionTable;
+class VisSkeletalAnimControl_cl;
+class VisSkeletalAnimSequence_cl;
+class VisAnimNormalizeMixerNode_cl;
+class IVisAnimEventListener_cl;
+
+class VISION_APIFUNC VTransitionStateMachine : public VRefCounter {
+ public:
+  VTransitionStateMachine();
+  ~VTransitionStateMachine() override;
+
+  // Builds the two controls and the transition mixer on the skeleton; the
+  // listener (may be null) receives the controls' events.
+  bool Init(VisSkeleton_cl* skeleton, VTransitionTable* table, IVisAnimEventListener_cl* listener);
+  bool IsInitialized() const { return m_pMixer != nullptr; }
+
+  // Makes seq the playing state, blending from the current one. False for a null sequence.
+  bool SetState(VisSkeletalAnimSequence_cl* seq);
+  VisSkeletalAnimSequence_cl* GetActiveState() const;
+
+  VisSkeletalAnimControl_cl* GetActiveControl() const { return m_pControls[m_iActive]; }
+  VisSkeletalAnimControl_cl* GetInactiveControl() const { return m_pControls[1 - m_iActive]; }
+  VisAnimNormalizeMixerNode_cl* GetTransitionMixer() const { return m_pMixer; }
+  VTransitionTable* GetTransitionTable() const { return m_pTable; }
+  bool IsBlending() const;
+  // Ends a running blend: the active control alone at full weight.
+  void ResetTransitionBlending();
+
+  void AddEventListener(IVisAnimEventListener_cl* l);
+  void RemoveEventListener(IVisAnimEventListener_cl* l);
+
+ private:
+  void Release_();
+  VTransitionTable* m_pTable = nullptr;
+  VisSkeletalAnimControl_cl* m_pControls[2] = {nullptr, nullptr};
+  VisAnimNormalizeMixerNode_cl* m_pMixer = nullptr;
+  int m_iActive = 0;
+};

@@ -1,0 +1,37 @@
+#include "Vision/Animation/VisAnimConfig_cl.h"
+
+#include "Vision/Animation/VDynamicMesh.h"
+#include "Vision/Animation/VisAnimFinalSkeletalResult_cl.h"
+
+namespace {
+int g_iProcessorCount = 0;
+}
+
+VisAnimConfig_cl::VisAnimConfig_cl(VDynamicMesh* mesh, VisAnimFinalSkeletalResult_cl* finalResult)
+    : m_pMesh(mesh), m_pFinalResult(finalResult) {
+  if (m_pMesh) m_pMesh->AddRef();
+  if (m_pFinalResult) m_pFinalResult->AddRef();
+}
+
+VisAnimConfig_cl::~VisAnimConfig_cl() {
+  if (m_pFinalResult) m_pFinalResult->Release();
+  if (m_pMesh) m_pMesh->Release();
+}
+
+VisAnimConfig_cl* VisAnimConfig_cl::CreateSkeletalConfig(VDynamicMesh* mesh, VisAnimFinalSkeletalResult_cl** ppFinalResult) {
+  if (ppFinalResult) *ppFinalResult = nullptr;
+  if (!mesh || !mesh->GetSkeleton()) return nullptr;
+  VisAnimFinalSkeletalResult_cl* result = new VisAnimFinalSkeletalResult_cl(mesh->GetSkeleton());
+  VisAnimConfig_cl* config = new VisAnimConfig_cl(mesh, result);
+  if (ppFinalResult) *ppFinalResult = result;
+  return config;
+}
+
+VisSkeleton_cl* VisAnimConfig_cl::GetSkeleton() const { return m_pMesh ? m_pMesh->GetSkeleton() : nullptr; }
+
+void VisAnimConfig_cl::Update(float dt) {
+  if (m_pFinalResult) m_pFinalResult->Update(dt);
+}
+
+int VisAnimConfig_cl::GetThreadManagerProcessorCount() { return g_iProcessorCount; }
+void VisAnimConfig_cl::SetThreadManagerProcessorCount(int n) { g_iProcessorCount = n < 0 ? 0 : n; }

@@ -1,0 +1,24 @@
+// How the animation layer reaches its files: data paths in the game's form
+// (backslashes, any case) are read through the engine's file layer.
+#pragma once
+
+#include <string>
+
+#include "Base/VBase.h"
+
+class TiXmlDocument;
+
+class VISION_APIFUNC VisAnimFileIO {
+ public:
+  // Adds a data directory that paths are looked up in (the file layer's data roots).
+  static bool AddDataRoot(const char* diskDir);
+  static void ClearDataRoots();
+  static bool Exists(const char* path);
+  static bool ReadText(const char* path, std::string& text);
+  // Parses a whole XML text; false (with the parser's error text in *pError) on failure.
+  static bool ParseXml(const std::string& text, TiXmlDocument& doc, std::string* pError = nullptr);
+  // Reads and parses a file.
+  static bool LoadXml(const char* path, TiXmlDocument& doc, std::string* pError = nullptr);
+  // The file name as the engine reports it: one leading "\" or "/" removed.
+  static const char* StripLeadingSeparator(const char* path);
+};

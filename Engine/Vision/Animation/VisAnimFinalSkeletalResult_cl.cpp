@@ -1,0 +1,137 @@
+#include "Vision/Animation/VisAnimFinalSkeletalResult_cl.h"
+
+#include "Vision/Animation/IVisAnimResultGenerator_cl.h"
+#include "Vision/Animation/VisSkeleton_cl.h"
+
+VisAnimFinalSkeletalResult_cl::VisAnimFinalSkeletalResult_cl(VisSkeleton_cl* skeleton) : m_pSkeleton(skeleton) {
+  if (m_pSkeleton) m_pSkeleton->AddRef();
+  m_Custom.resize((size_t)(skeleton ? skeleton->GetBoneCount() : 0));
+}
+
+VisAnimFinalSkeletalResult_cl::~VisAnimFinalSkeletalResult_cl() {
+  m_spInput = nullptr;
+  if (m_pSkeleton) m_pSkeleton->Release();
+}
+
+void VisAnimFinalSkeletalResult_cl::SetSkeletalAnimInput(IVisAnimResultGenerator_cl* input) {
+  m_spInput = input;
+  m_bDirty = true;
+}
+
+void VisAnimFinalSkeletalResult_cl::Update(float dt) {
+  if (m_spInput) {
+    // Pass numbers start at 1 and skip 0, which means "always update".
+    if (++m_iUpdatePass == 0) m_iUpdatePass = 1;
+    VSmartPtr<IVisAnimResultGenerator_cl> keep = m_spInput;
+    keep->UpdateAnimState(dt, m_iUpdatePass);
+  }
+  m_bDirty = true;
+}
+
+void VisAnimFinalSkeletalResult_cl::Compute() {
+  if (!m_bDirty) return;
+  m_bDirty = false;
+  m_Animated.SetBindPose(m_pSkeleton);
+  if (m_spInput) m_spInput->GetCurrentLocalSpaceResult(m_Animated);
+  m_Final = m_Animated;
+  const int n = m_Final.GetBoneCount();
+  for (int b = 0; b < n; ++b) {
+    const Custom& c = m_Custom[(size_t)b];
+    if (c.m_bRotation) {
+      if (c.m_iRotationFlags & VIS_MODIFY_BONE) {
+        hkvQuat q = m_Final.GetBoneRotation(b) * c.m_Rotation;
+        q.normalize();
+        m_Final.SetBoneRotation(b, q);
+      } else {
+        m_Final.SetBoneRotation(b, c.m_Rotation);
+      }
+    }
+    if (c.m_bTranslation) {
+      if (c.m_iTranslationFlags & VIS_MODIFY_BONE) m_Final.SetBoneTranslation(b, m_Final.GetBoneTranslation(b) + c.m_Translation);
+      else m_Final.SetBoneTranslation(b, c.m_Translation);
+    }
+  }
+  m_ObjectRotations.resize((size_t)n);
+  m_ObjectTranslations.resize((size_t)n);
+  for (int b = 0; b < n; ++b) {
+    hkvMat3 local = m_Final.GetBoneRotation(b).getAsMat3();
+    int p = m_pSkeleton->GetParentIndex(b);
+    if (p < 0) {
+      m_ObjectRotations[(size_t)b] = local;
+      m_ObjectTranslations[(size_t)b] = m_Final.GetBoneTranslation(b);
+    } else {
+      m_ObjectRotations[(size_t)b] = m_ObjectRotations[(size_t)p] * local;
+      m_ObjectTranslations[(size_t)b] = m_ObjectTranslations[(size_t)p] + m_ObjectRotations[(size_t)p] * m_Final.GetBoneTranslation(b);
+    }
+  }
+}
+
+const VisSkeletalAnimResult_cl* VisAnimFinalSkeletalResult_cl::GetCurrentLocalSpaceResult() {
+  Compute();
+  return &m_Final;
+}
+
+const VisSkeletalAnimResult_cl* VisAnimFinalSkeletalResult_cl::GetAnimatedLocalSpaceResult() {
+  Compute();
+  return &m_Animated;
+}
+
+bool VisAnimFinalSkeletalResult_cl::GetBoneObjectSpaceTransform(int bone, hkvMat3& rotation, hkvVec3& translation) {
+  Compute();
+  if (bone < 0 || bone >= (int)m_ObjectRotations.size()) return false;
+  rotation = m_ObjectRotations[(size_t)bone];
+  translation = m_ObjectTranslations[(size_t)bone];
+  return true;
+}
+
+void VisAnimFinalSkeletalResult_cl::SetCustomBoneRotation(int bone, const hkvQuat& rotation, unsigned int flags) {
+  if (bone < 0 || bone >= (int)m_Custom.size()) return;
+  Custom& c = m_Custom[(size_t)bone];
+  c.m_bRotation = true;
+  c.m_Rotation = rotation;
+  c.m_iRotationFlags = flags;
+  m_bDirty = true;
+}
+
+void VisAnimFinalSkeletalResult_cl::ResetCustomBoneRotation(int bone) {
+  if (bone < 0 || bone >= (int)m_Custom.size()) return;
+  m_Custom[(size_t)bone].m_bRotation = false;
+  m_bDirty = true;
+}
+
+void VisAnimFinalSkeletalResult_cl::SetCustomBoneTranslation(int bone, const hkvVec3& translation, unsigned int flags) {
+  if (bone < 0 || bone >= (int)m_Custom.size()) return;
+  Custom& c = m_Custom[(size_t)bone];
+  c.m_bTranslation = true;
+  c.m_Translation = translation;
+  c.m_iTranslationFlags = flags;
+  m_bDirty = true;
+}
+
+void VisAnimFinalSkeletalResult_cl::ResetCustomBoneTranslation(int bone) {
+  if (bone < 0 || bone >= (int)m_Custom.size()) return;
+  m_Custom[(size_t)bone].m_bTranslation = false;
+  m_bDirty = true;
+}
+
+bool VisAnimFinalSkeletalResult_cl::HasCustomBoneRotation(int bone) const {
+  return bone >= 0 && bone < (int)m_Custom.size() && m_Custom[(size_t)bone].m_bRotation;
+}
+
+bool VisAnimFinalSkeletalResult_cl::HasCustomBoneTranslation(int bone) const {
+  return bone >= 0 && bone < (int)m_Custom.size() && m_Custom[(size_t)bone].m_bTranslation;
+}
+
+bool VisAnimFinalSkeletalResult_cl::GetCustomBoneRotation(int bone, hkvQuat& rotation, unsigned int& flags) const {
+  if (!HasCustomBoneRotation(bone)) return false;
+  rotation = m_Custom[(size_t)bone].m_Rotation;
+  flags = m_Custom[(size_t)bone].m_iRotationFlags;
+  return true;
+}
+
+bool VisAnimFinalSkeletalResult_cl::GetCustomBoneTranslation(int bone, hkvVec3& translation, unsigned int& flags) const {
+  if (!HasCustomBoneTranslation(bone)) return false;
+  translation = m_Custom[(size_t)bone].m_Translation;
+  flags = m_Custom[(size_t)bone].m_iTranslationFlags;
+  return true;
+}

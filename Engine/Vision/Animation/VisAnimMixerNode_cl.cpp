@@ -1,0 +1,66 @@
+#include "Vision/Animation/VisAnimMixerNode_cl.h"
+
+#include "Base/hkvMath.h"
+
+int VisAnimMixerNode_cl::AddMixerInput(IVisAnimResultGenerator_cl* input, float weight) {
+  if (!input || input == this) return -1;
+  Input in;
+  in.m_spInput = input;
+  in.m_fWeight = weight;
+  m_Inputs.push_back(in);
+  return (int)m_Inputs.size() - 1;
+}
+
+void VisAnimMixerNode_cl::SetCurrentEaseValue(int i, float weight) {
+  if (!IsValid(i)) return;
+  m_Inputs[(size_t)i].m_fWeight = std::isfinite(weight) ? weight : 0.0f;
+  m_Inputs[(size_t)i].m_bEasing = false;
+}
+
+void VisAnimMixerNode_cl::Ease(int i, float target, float duration, bool bFromCurrent) {
+  if (!IsValid(i)) return;
+  Input& in = m_Inputs[(size_t)i];
+  in.m_fEaseFrom = bFromCurrent ? in.m_fWeight : 1.0f - target;
+  in.m_fEaseTo = target;
+  if (!(duration > 0.0f)) {
+    in.m_fWeight = target;
+    in.m_bEasing = false;
+    return;
+  }
+  in.m_fWeight = in.m_fEaseFrom;
+  in.m_fEaseDuration = duration;
+  in.m_fEaseTime = 0.0f;
+  in.m_bEasing = true;
+}
+
+void VisAnimMixerNode_cl::EaseIn(int i, float duration, bool bFromCurrent) { Ease(i, 1.0f, duration, bFromCurrent); }
+void VisAnimMixerNode_cl::EaseOut(int i, float duration, bool bFromCurrent) { Ease(i, 0.0f, duration, bFromCurrent); }
+
+void VisAnimMixerNode_cl::ApplyPerBoneWeightingMask(int i, int count, const float* weights) {
+  if (!IsValid(i)) return;
+  std::vector<float>& mask = m_Inputs[(size_t)i].m_Mask;
+  mask.clear();
+  if (weights && count > 0) mask.assign(weights, weights + count);
+}
+
+float VisAnimMixerNode_cl::GetPerBoneWeight(int i, int bone) const {
+  if (!IsValid(i)) return 0.0f;
+  const std::vector<float>& mask = m_Inputs[(size_t)i].m_Mask;
+  if (mask.empty()) return 1.0f;
+  return bone >= 0 && bone < (int)mask.size() ? mask[(size_t)bone] : 0.0f;
+}
+
+void VisAnimMixerNode_cl::OnUpdateAnimState(float dt, unsigned int updatePass) {
+  for (Input& in : m_Inputs) {
+    if (in.m_bEasing) {
+      in.m_fEaseTime += dt;
+      float t = hkvMath::clamp(in.m_fEaseTime / in.m_fEaseDuration, 0.0f, 1.0f);
+      in.m_fWeight = in.m_fEaseFrom + (in.m_fEaseTo - in.m_fEaseFrom) * t;
+      if (t >= 1.0f) in.m_bEasing = false;
+    }
+  }
+  // Inputs may change the tree while updating: walk a copy of the pointers.
+  std::vector<VSmartPtr<IVisAnimResultGenerator_cl>> inputs;
+  for (Input& in : m_Inputs) inputs.push_back(in.m_spInput);
+  for (auto& g : inputs) g->UpdateAnimState(dt, updatePass);
+}

@@ -1,0 +1,148 @@
+#include "Vision/Animation/VisAnimSequenceSet_cl.h"
+
+#include <tinyxml.h>
+
+#include "Vision/Animation/VisAnimFileIO.h"
+#include "Vision/Animation/VisAnimXmlUtil.h"
+#include "Vision/Animation/VisSkeletalAnimSequence_cl.h"
+#include "Vision/Vision.h"
+
+using namespace VisAnimXmlUtil;
+
+VisAnimSequenceSet_cl::VisAnimSequenceSet_cl(const char* fileName) : m_sFileName(fileName) {}
+
+VisAnimSequenceSet_cl::~VisAnimSequenceSet_cl() { Unload(); }
+
+void VisAnimSequenceSet_cl::Unload() {
+  for (auto& s : m_Sequences)
+    if (s && s->GetOwnerSequenceSet() == this) s->SetOwnerSequenceSet(nullptr);
+  m_Sequences.clear();
+  m_SkeletonBones.clear();
+  m_bLoaded = false;
+  m_iMemoryFootprint = 0;
+}
+
+bool VisAnimSequenceSet_cl::Reload() {
+  Unload();
+  std::string text, error;
+  if (!VisAnimFileIO::ReadText(m_sFileName, text)) {
+    Vision::Error.Warning("Animation sequence set '%s' not found", VisAnimFileIO::StripLeadingSeparator(m_sFileName));
+    return false;
+  }
+  if (!LoadFromText(text, &error)) {
+    Vision::Error.Warning("Animation sequence set '%s' is malformed: %s", VisAnimFileIO::StripLeadingSeparator(m_sFileName),
+                          error.c_str());
+    return false;
+  }
+  return true;
+}
+
+namespace {
+bool Fail(std::string* pError, const std::string& text) {
+  if (pError) *pError = text;
+  return false;
+}
+}  // namespace
+
+bool VisAnimSequenceSet_cl::LoadFromText(const std::string& text, std::string* pError) {
+  Unload();
+  TiXmlDocument doc;
+  if (!VisAnimFileIO::ParseXml(text, doc, pError)) return false;
+  const TiXmlElement* root = doc.RootElement();
+  if (strcmp(root->Value(), "sequenceset") != 0) return Fail(pError, "root element is not 'sequenceset'");
+
+  std::vector<VSmartPtr<VisAnimSequence_cl>> seqs;
+  std::vector<VString> bones;
+  for (const TiXmlElement* b = root->FirstChildElement("bone"); b; b = b->NextSiblingElement("bone")) {
+    if (!*Text(b, "name")) return Fail(pError, "bone without a name");
+    bones.push_back(Text(b, "name"));
+  }
+  for (const TiXmlElement* s = root->FirstChildElement("sequence"); s; s = s->NextSiblingElement("sequence")) {
+    const char* name = Text(s, "name");
+    if (!*name) return Fail(pError, "sequence without a name");
+    VSmartPtr<VisSkeletalAnimSequence_cl> seq = new VisSkeletalAnimSequence_cl();
+    seq->SetName(name);
+    float length = 0.0f;
+    if (!ReadFloat(s, "length", length, true) || length < 0.0f) return Fail(pError, std::string("bad length of ") + name);
+    seq->SetLength(length);
+    for (const TiXmlElement* e = s->FirstChildElement("event"); e; e = e->NextSiblingElement("event")) {
+      float t = 0.0f;
+      int id = 0;
+      if (!ReadFloat(e, "time", t, true) || !ReadInt(e, "id", id) || t < 0.0f || t > length)
+        return Fail(pError, std::string("bad event in ") + name);
+      seq->AddEvent(t, id, Text(e, "name"));
+    }
+    for (const TiXmlElement* tr = s->FirstChildElement("track"); tr; tr = tr->NextSiblingElement("track")) {
+      const char* bone = Text(tr, "bone");
+      if (!*bone) return Fail(pError, std::string("track without a bone in ") + name);
+      for (const TiXmlElement* k = tr->FirstChildElement("key"); k; k = k->NextSiblingElement("key")) {
+        VisSkeletalAnimSequence_cl::Key key;
+        if (!ReadFloat(k, "time", key.m_fTime, true) || key.m_fTime < 0.0f) return Fail(pError, std::string("bad key time in ") + name);
+        key.m_bHasRotation = k->Attribute("rot") != nullptr;
+        key.m_bHasTranslation = k->Attribute("pos") != nullptr;
+        if (!ReadQuat(k, "rot", key.m_Rotation) || !ReadVec3(k, "pos", key.m_Translation))
+          return Fail(pError, std::string("bad key value in ") + name);
+        seq->AddKey(bone, key);
+      }
+      bool known = false;
+      for (const VString& b : bones) known = known || b == bone;
+      if (!known) bones.push_back(bone);
+    }
+    seqs.push_back(VSmartPtr<VisAnimSequence_cl>(seq.GetPtr()));
+  }
+  for (auto& s : seqs) AddSequence(s);
+  m_SkeletonBones = bones;
+  m_bLoaded = true;
+  UpdateMemoryFootprint();
+  return true;
+}
+
+VisAnimSequence_cl* VisAnimSequenceSet_cl::GetSequence(int index) const {
+  return index >= 0 && index < GetSequenceCount() ? m_Sequences[(size_t)index].GetPtr() : nullptr;
+}
+
+VisAnimSequence_cl* VisAnimSequenceSet_cl::GetSequence(const char* name, VisModelAnimType_e type) const {
+  if (!name) return nullptr;
+  for (const auto& s : m_Sequences)
+    if (s && strcmp(s->GetName(), name) == 0 && (type == VIS_MODELANIM_UNKNOWN || s->GetType() == type)) return s.GetPtr();
+  return nullptr;
+}
+
+void VisAnimSequenceSet_cl::SetSequenceCount(int count) {
+  if (count < 0) count = 0;
+  for (size_t i = (size_t)count; i < m_Sequences.size(); ++i)
+    if (m_Sequences[i] && m_Sequences[i]->GetOwnerSequenceSet() == this) m_Sequences[i]->SetOwnerSequenceSet(nullptr);
+  m_Sequences.resize((size_t)count);
+}
+
+bool VisAnimSequenceSet_cl::SetSequence(int index, VisAnimSequence_cl* seq) {
+  if (index < 0 || index >= GetSequenceCount()) return false;
+  if (seq) seq->SetOwnerSequenceSet(this);
+  m_Sequences[(size_t)index] = seq;
+  return true;
+}
+
+int VisAnimSequenceSet_cl::AddSequence(VisAnimSequence_cl* seq) {
+  if (seq) seq->SetOwnerSequenceSet(this);
+  m_Sequences.push_back(seq);
+  return GetSequenceCount() - 1;
+}
+
+void VisAnimSequenceSet_cl::CopySkeletonInfo(const VisAnimSequenceSet_cl* other) {
+  if (other && other != this) m_SkeletonBones = other->m_SkeletonBones;
+}
+
+void VisAnimSequenceSet_cl::UpdateMemoryFootprint() {
+  int n = (int)sizeof(*this);
+  for (const auto& s : m_Sequences)
+    if (s) n += s->GetMemoryFootprint();
+  m_iMemoryFootprint = n;
+}
+
+VisAnimSequence_cl* VisAnimSequenceSet_cl::GetOnlySequenceData(const char* fileName) const {
+  if (!fileName || !*fileName) return nullptr;
+  VisAnimSequenceSet_cl temp(fileName);
+  if (!temp.Reload() || temp.GetSequenceCount() == 0) return nullptr;
+  VisAnimSequence_cl* seq = temp.GetSequence(0)->Clone();
+  return seq;
+}

@@ -1,0 +1,48 @@
+// An animation sequence: name, length, kind and events. Skeletal sequences
+// (VisSkeletalAnimSequence_cl) add bone tracks.
+#pragma once
+
+#include <vector>
+
+#include "Base/VRefCounter.h"
+#include "Base/VString.h"
+#include "Vision/Animation/VisAnimEvent_cl.h"
+
+class VisAnimSequenceSet_cl;
+
+enum VisModelAnimType_e {
+  VIS_MODELANIM_UNKNOWN = 0,
+  VIS_MODELANIM_VERTEX = 1,
+  VIS_MODELANIM_SKELETAL = 2,
+};
+
+class VISION_APIFUNC VisAnimSequence_cl : public VRefCounter {
+ public:
+  explicit VisAnimSequence_cl(VisModelAnimType_e type) : m_eType(type) {}
+
+  const char* GetName() const { return m_sName.AsChar(); }
+  void SetName(const char* name) { m_sName = name; }
+  float GetLength() const { return m_fLength; }
+  void SetLength(float length) { m_fLength = length > 0.0f ? length : 0.0f; }
+  VisModelAnimType_e GetType() const { return m_eType; }
+
+  // The set that owns the sequence (not a reference).
+  VisAnimSequenceSet_cl* GetOwnerSequenceSet() const { return m_pOwnerSet; }
+  void SetOwnerSequenceSet(VisAnimSequenceSet_cl* set) { m_pOwnerSet = set; }
+
+  // Events in time order.
+  void AddEvent(float time, int id, const char* name = nullptr);
+  int GetEventCount() const { return (int)m_Events.size(); }
+  const VisAnimEvent_cl& GetEvent(int i) const { return m_Events[(size_t)i]; }
+
+  // A copy without an owner.
+  virtual VisAnimSequence_cl* Clone() const;
+  virtual int GetMemoryFootprint() const { return (int)sizeof(*this) + GetEventCount() * (int)sizeof(VisAnimEvent_cl); }
+
+ protected:
+  VisModelAnimType_e m_eType;
+  VString m_sName;
+  float m_fLength = 0.0f;
+  VisAnimSequenceSet_cl* m_pOwnerSet = nullptr;
+  std::vector<VisAnimEvent_cl> m_Events;
+};

@@ -1,0 +1,31 @@
+// The host side of the callback hub: answers the library's queries the way the
+// game would and prints every event it receives.
+#pragma once
+
+#include "Base/VCallback.h"
+
+struct HostOptions {
+  const char* szPluginFile = nullptr;
+  const char* szDataDir = "data/sample";
+  const char* szSceneFile = "Scenes\\Sample.vscene";
+  int iFrames = 10;
+  float fFrameTime = 1.0f / 30.0f;
+  int iMazeAnswer = 0;
+  float fCameraRightOffset = 35.0f;
+  bool bQuiet = false;
+};
+
+class HostGame : public IVisCallbackHandler_cl {
+ public:
+  explicit HostGame(const HostOptions& options) : m_Options(options) {}
+  // Registers on every library-to-host member of the hub and on the engine's scene callbacks.
+  void Connect();
+  void Disconnect();
+  void OnHandleCallback(IVisCallbackDataObject_cl* pData) override;
+
+ private:
+  const HostOptions& m_Options;
+};
+
+// Runs the whole sample: start, plug-in, scene, frames, shut-down. Returns the exit code.
+int RunSampleHost(const HostOptions& options);

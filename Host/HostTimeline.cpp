@@ -1,0 +1,24 @@
+#include "HostTimeline.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "Vision/Vision.h"
+
+bool HostTimeline::s_bQuiet = false;
+int HostTimeline::s_iEvents = 0;
+
+void HostTimeline::Event(const char* format, ...) {
+  ++s_iEvents;
+  if (s_bQuiet) return;
+  char text[4096];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof(text), format, args);
+  va_end(args);
+  printf("[%4u] %8.3f  %s\n", Vision::FrameDriver.GetFrameCount(), Vision::GetTimer()->GetTime(), text);
+}
+
+void HostTimeline::Phase(const char* name) {
+  if (!s_bQuiet) printf("-- %s\n", name);
+}

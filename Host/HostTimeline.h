@@ -1,0 +1,19 @@
+// The sample host's output: one line per thing that happened, with the frame and
+// the engine time it happened at.
+#pragma once
+
+#include <string>
+
+class HostTimeline {
+ public:
+  static void SetQuiet(bool quiet) { s_bQuiet = quiet; }
+  // One event line: "[frame] time  what".
+  static void Event(const char* format, ...) __attribute__((format(printf, 1, 2)));
+  // A heading between the host's phases.
+  static void Phase(const char* name);
+  static int GetEventCount() { return s_iEvents; }
+
+ private:
+  static bool s_bQuiet;
+  static int s_iEvents;
+};

@@ -1,0 +1,106 @@
+#include "Characters/VisXmlSequenceSetFile_cl.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+
+#include "Vision/Animation/VisAnimFileIO.h"
+#include "Vision/Animation/VisAnimSequenceSetManager_cl.h"
+#include "Vision/Animation/VisAnimSequenceSet_cl.h"
+#include "Vision/Animation/VisReportGroup_cl.h"
+#include "Vision/Vision.h"
+
+VisXmlSequenceSetFile_cl::VisXmlSequenceSetFile_cl(VisXmlSequenceSetManager_cl* manager, const char* fileName)
+    : m_pManager(manager), m_sFileName(fileName), m_iResourceFlags(RESOURCEFLAG_DEFAULT) {}
+
+VisXmlSequenceSetFile_cl::~VisXmlSequenceSetFile_cl() { Unload(); }
+
+bool VisXmlSequenceSetFile_cl::Reload() {
+  const char* name = m_sFileName.AsChar();
+  if ((name[0] == '\\' || name[0] == '/') && name[1] != '\\') ++name;
+  std::string text;
+  if (!VisAnimFileIO::Exists(name) || !VisAnimFileIO::ReadText(name, text)) return false;
+  return Parse(text);
+}
+
+bool VisXmlSequenceSetFile_cl::Parse(const std::string& text) {
+  TiXmlDocument doc;
+  std::string error;
+  if (!VisAnimFileIO::ParseXml(text, doc, &error)) {
+    Vision::Error.Warning("Animation list '%s' does not parse: %s", VisAnimFileIO::StripLeadingSeparator(m_sFileName), error.c_str());
+    return false;
+  }
+  m_Entries.clear();
+  std::vector<VMatchofAnimPath_t*> order;
+  if (const TiXmlElement* list = doc.RootElement()->FirstChildElement()) {
+    for (const TiXmlElement* e = list->FirstChildElement("animation"); e; e = e->NextSiblingElement("animation")) {
+      auto rec = std::make_unique<VMatchofAnimPath_t>();
+      const char* ani = e->Attribute("ani");
+      const char* file = e->Attribute("name");
+      rec->m_sAnimationName = ani ? ani : "";
+      rec->m_sFileName = file ? file : "";
+      auto& slot = m_Entries[rec->m_sAnimationName.str()];
+      if (slot) order.erase(std::remove(order.begin(), order.end(), slot.get()), order.end());
+      order.push_back(rec.get());
+      slot = std::move(rec);  // a repeated name replaces the earlier element
+    }
+  }
+  for (size_t i = 0; i < order.size(); ++i) order[i]->m_iIndex = (int)i;
+  m_iCount = (int)order.size();
+  m_bLoaded = true;
+  return true;
+}
+
+bool VisXmlSequenceSetFile_cl::Unload() {
+  m_Entries.clear();
+  m_iCount = 0;
+  m_bLoaded = false;
+  return true;
+}
+
+int VisXmlSequenceSetFile_cl::GetMemoryFootprint() const { return (int)sizeof(*this) + 4 * (int)m_Entries.size(); }
+
+const char* VisXmlSequenceSetFile_cl::LookupFile(const char* animationName) const {
+  if (!animationName) return nullptr;
+  auto it = m_Entries.find(animationName);
+  return it == m_Entries.end() ? nullptr : it->second->m_sFileName.AsChar();
+}
+
+bool VisXmlSequenceSetFile_cl::GetPathList(std::vector<VMatchofAnimPath_t*>& list) const {
+  list.assign((size_t)m_iCount, nullptr);
+  for (const auto& e : m_Entries)
+    if (e.second->m_iIndex >= 0 && e.second->m_iIndex < m_iCount) list[(size_t)e.second->m_iIndex] = e.second.get();
+  return m_iCount > 0;
+}
+
+bool VisXmlSequenceSetFile_cl::RetriveAnimSequenceList(VisAnimSequenceSet_cl* set, std::vector<VisAnimSequence_cl*>& sequences) {
+  auto discard = [&sequences]() {
+    for (VisAnimSequence_cl* s : sequences)
+      if (s) {
+        s->AddRef();
+        s->Release();
+      }
+    sequences.clear();
+  };
+  discard();
+  if (!set) return false;
+  sequences.assign((size_t)m_iCount, nullptr);
+  VisAnimSequenceSetManager_cl& manager = VisAnimSequenceSetManager_cl::GlobalManager();
+  std::vector<VMatchofAnimPath_t*> list;
+  GetPathList(list);
+  for (VMatchofAnimPath_t* entry : list) {
+    if (!entry) continue;
+    VisAnimSequenceSet_cl* loaded = manager.LoadAnimSequenceSet(entry->m_sFileName);
+    if (!loaded || !loaded->IsLoaded() || loaded->GetSequenceCount() == 0 || !loaded->GetSequence(0)) {
+      VisReportGroup_cl::AddEntry(VIS_REPORTGROUPTYPE_FILE_NOT_FOUND, VisAnimFileIO::StripLeadingSeparator(entry->m_sFileName));
+      if (loaded) manager.RemoveSequenceSet(loaded);
+      discard();
+      return false;
+    }
+    VisAnimSequence_cl* clone = loaded->GetSequence(0)->Clone();
+    if (!set->HasSkeletonInfo()) set->CopySkeletonInfo(loaded);
+    if (!(loaded->GetResourceFlags() & VANIMSET_RESOURCEFLAG_LOCKED)) manager.RemoveSequenceSet(loaded);
+    sequences[(size_t)entry->m_iIndex] = clone;
+  }
+  return !sequences.empty();
+}

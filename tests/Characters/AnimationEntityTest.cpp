@@ -1,0 +1,561 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Characters/VAnimationEntity_cl.h"
+#include "Characters/VisXmlSequenceSetManager_cl.h"
+#include "CharacterTestLog.h"
+#include "Support/TestSupport.h"
+#include "Vision/Animation/VDynamicMesh.h"
+#include "Vision/Animation/VTransitionStateMachine.h"
+#include "Vision/Animation/VisAnimConfig_cl.h"
+#include "Vision/Animation/VisAnimFileIO.h"
+#include "Vision/Animation/VisAnimFinalSkeletalResult_cl.h"
+#include "Vision/Animation/VisAnimLayerMixerNode_cl.h"
+#include "Vision/Animation/VisAnimNormalizeMixerNode_cl.h"
+#include "Vision/Animation/VisAnimSequenceSetManager_cl.h"
+#include "Vision/Animation/VisAnimSequenceSet_cl.h"
+#include "Vision/Animation/VisSkeletalAnimControl_cl.h"
+#include "Vision/Animation/VisSkeletalAnimSequence_cl.h"
+#include "Vision/Animation/VisSkeleton_cl.h"
+
+namespace {
+const char* kPlayerSet = "Character\\Player\\PC_A\\PC_A.anim";  // no such file: the list PC_A.xml is used
+const char* kPlayerTransitions = "Character\\Player\\PC_A\\PC_A.vTransition";
+
+// A model text with n bones in a chain.
+std::string ChainModel(int n) {
+  std::string s = "<model><skeleton>";
+  for (int i = 0; i < n; ++i)
+    s += "<bone name=\"b" + std::to_string(i) + "\"" + (i ? " parent=\"b" + std::to_string(i - 1) + "\"" : std::string()) + "/>";
+  return s + "</skeleton></model>";
+}
+
+class AnimEntity : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VisAnimFileIO::AddDataRoot(SampleDataPath("").c_str());
+    VisAnimFileIO::AddDataRoot(TestDataPath("anim").c_str());
+    ClearLog();
+  }
+  VDynamicMesh* Player() { return VDynamicMesh::LoadDynamicMesh("Character\\Player\\PC_A\\PC_A.model"); }
+  // A player set up the way a character does it.
+  void SetUpPlayer(VAnimationEntity_cl& e, unsigned char objectType = 1) {
+    ASSERT_EQ(e.SetupAnim(kPlayerSet, kPlayerTransitions, Player(), nullptr), 1);
+    e.SetupAnimInput(objectType, Player(), nullptr, 255);
+    ASSERT_TRUE(e.ReadAnimationXMLDatas("Character\\Player\\PC_A\\PC_A.xml"));
+    e.RegisterAnimationListXML(0);
+  }
+};
+
+struct Looker : VAnimationEntity_cl {
+  hkvVec3 target;
+  bool has = true;
+  int GetLookAtPosition(hkvVec3& t) override {
+    t = target;
+    return has ? 1 : 0;
+  }
+};
+}  // namespace
+
+TEST_F(AnimEntity, FullSetUpFromThePlayerList) {
+  VAnimationEntity_cl e;
+  ASSERT_EQ(e.SetupAnim(kPlayerSet, kPlayerTransitions, Player(), nullptr), 1);
+  VisAnimSequenceSet_cl* set = e.GetSequenceSet();
+  ASSERT_NE(set, nullptr);
+  EXPECT_STREQ(set->GetFilename(), "Character\\Player\\PC_A\\PC_A.xml");
+  EXPECT_EQ(set->GetSequenceCount(), 8);
+  EXPECT_STREQ(set->GetSequence(0)->GetName(), "B_Stand");
+  EXPECT_TRUE(Player()->ContainsSequenceSet(set));
+  EXPECT_TRUE(e.UsesHardwareSkinning());
+  EXPECT_EQ(e.GetAnimConfig()->GetSkinningMode(), VIS_SKINNINGMODE_HARDWARE);
+  EXPECT_EQ(e.GetAnimConfig()->GetFlags() & VIS_ANIMCONFIG_MULTITHREADED_UPDATE, 0u);
+  ASSERT_NE(e.GetStateMachine(), nullptr);
+  EXPECT_EQ(e.GetTransitionTable(), e.GetStateMachine()->GetTransitionTable());
+  EXPECT_EQ(e.GetEndOfAnimationType("A_Attack01"), 2);
+  EXPECT_EQ(e.GetEndOfAnimationType("Nope"), 1);
+  EXPECT_EQ(e.GetAnimBlendingType("A_Attack01"), 3);
+  EXPECT_EQ(e.GetAnimBlendingType("B_Stand"), 0);
+  EXPECT_FALSE(LogContains("Too many bones"));
+  // A second entity finds the set already registered.
+  VAnimationEntity_cl other;
+  ASSERT_EQ(other.SetupAnim(kPlayerSet, kPlayerTransitions, Player(), nullptr), 1);
+  EXPECT_EQ(other.GetSequenceSet(), set);
+}
+
+TEST_F(AnimEntity, ProcessorsMarkTheConfigForMultithreadedUpdate) {
+  VisAnimConfig_cl::SetThreadManagerProcessorCount(4);
+  VAnimationEntity_cl e;
+  ASSERT_EQ(e.SetupAnim(Player()), 1);
+  EXPECT_EQ(e.GetAnimConfig()->GetFlags() & VIS_ANIMCONFIG_MULTITHREADED_UPDATE, VIS_ANIMCONFIG_MULTITHREADED_UPDATE);
+  e.GetAnimConfig()->SetMultithreadedUpdateState(3);
+  e.RefreshAnimationMultiThread();
+  EXPECT_EQ(e.GetAnimConfig()->GetMultithreadedUpdateState(), 0);
+}
+
+TEST_F(AnimEntity, SkinningModeByBoneCount) {
+  struct {
+    int bones;
+    VisSkinningMode_e mode;
+    bool logged;
+  } cases[] = {{1, VIS_SKINNINGMODE_HARDWARE, false}, {61, VIS_SKINNINGMODE_HARDWARE, false}, {62, VIS_SKINNINGMODE_SOFTWARE, true},
+               {100, VIS_SKINNINGMODE_SOFTWARE, true}};
+  for (auto& c : cases) {
+    ClearLog();
+    VSmartPtr<VDynamicMesh> mesh = new VDynamicMesh("\\Character\\Monster\\Big.model");
+    ASSERT_TRUE(mesh->LoadFromText(ChainModel(c.bones)));
+    VAnimationEntity_cl e;
+    ASSERT_EQ(e.SetupAnim(mesh), 1);
+    EXPECT_EQ(e.GetAnimConfig()->GetSkinningMode(), c.mode) << c.bones;
+    EXPECT_EQ(e.UsesHardwareSkinning(), c.mode == VIS_SKINNINGMODE_HARDWARE);
+    EXPECT_EQ(LogContains("LOGLV 0 : ") && LogContains("Too many bones(Character\\Monster\\Big.model)"), c.logged) << c.bones;
+  }
+  VAnimationEntity_cl e;
+  VSmartPtr<VDynamicMesh> noSkeleton = new VDynamicMesh("x");
+  EXPECT_EQ(e.SetupAnim(noSkeleton), 0);
+  EXPECT_EQ(e.SetupAnim(nullptr), 0);
+}
+
+TEST_F(AnimEntity, SetUpFailsCleanlyWhenAListedSequenceIsMissing) {
+  VAnimationEntity_cl e;
+  EXPECT_EQ(e.SetupAnim("list_missing.anim", kPlayerTransitions, Player(), nullptr), 0);
+  // No empty set is left under that name, and the next try fails the same way.
+  EXPECT_EQ(VisAnimSequenceSetManager_cl::GlobalManager().FindSequenceSet("list_missing.xml"), nullptr);
+  EXPECT_EQ(e.SetupAnim("list_missing.anim", kPlayerTransitions, Player(), nullptr), 0);
+  EXPECT_EQ(e.SetupAnim("nolist.anim", kPlayerTransitions, Player(), nullptr), 0);
+  EXPECT_EQ(e.SetupAnim(kPlayerSet, "Missing.vTransition", Player(), nullptr), 0);
+  EXPECT_EQ(e.SetupAnim(nullptr, kPlayerTransitions, Player(), nullptr), 0);
+}
+
+TEST_F(AnimEntity, KeysAndFirstDynamicLoading) {
+  VAnimationEntity_cl e;
+  EXPECT_EQ(e.GetAnimIndex(3, 7, 1), 3107u);
+  EXPECT_EQ(e.GetAnimIndex(3, 7, 0), 3007u);
+  EXPECT_EQ(VAnimationEntity_cl::AnimKeyToMotion(3107), 3);
+  e.SetFirstDynamicLoading(true);
+  struct {
+    short type;
+    uint32_t key;
+    short requested;
+  } cases[] = {{3, 1000, 3}, {5, 5000, -1}, {1, 1000, -1}, {9, 9000, -1}, {10, 10000, -1}, {11, 11000, -1}, {2, 1000, 2}, {48, 1000, 48}};
+  for (auto& c : cases) {
+    EXPECT_EQ(e.GetAnimIndex(c.type, 7, 1), c.key) << c.type;
+    EXPECT_EQ(e.GetRequestedType(), c.requested) << c.type;
+  }
+}
+
+TEST_F(AnimEntity, FixedLoopKeys) {
+  struct {
+    uint32_t key;
+    int expect;
+  } cases[] = {{19002, 1}, {4055, 1}, {19003, 0}, {2000, 0}, {1000, 1}, {10999, 1}, {18106, 1}, {21002, 1}, {22002, 0}, {17002, 0}};
+  for (auto& c : cases) EXPECT_EQ(VAnimationEntity_cl::IsFixedLoopAnim(c.key), c.expect) << c.key;
+}
+
+TEST_F(AnimEntity, ListEntriesWithoutKeysGetKeysFrom49000) {
+  VAnimationEntity_cl e;
+  e.SetSequenceSet(VisAnimSequenceSetManager_cl::GlobalManager().LoadAnimSequenceSet("Run.anim"));
+  ASSERT_TRUE(e.ReadAnimationXMLDatas("list3.xml"));
+  ASSERT_EQ(e.GetAnimationList().size(), 3u);
+  ASSERT_EQ(e.RegisterAnimInfo(2, 1, "Run", 0), 1);  // the second entry already has a key
+  EXPECT_EQ(e.RegisterAnimationListXML(0), 1);
+  EXPECT_EQ(e.GetAnimIndex(VString("Stand")), 49000u);
+  EXPECT_EQ(e.GetAnimIndex(VString("Run")), 2001u);
+  EXPECT_EQ(e.GetAnimIndex(VString("Attack")), 50000u);
+  EXPECT_STREQ(e.GetAnimName(50000), "Attack");
+  EXPECT_EQ(e.GetAnimIndex(u"Attack"), 50000u);
+  EXPECT_EQ(e.GetAnimIndex(VString("Nope")), VAnimationEntity_cl::INVALID_KEY);
+  EXPECT_EQ(e.GetAnimName(1), nullptr);
+  EXPECT_STREQ(e.GetAnimFileName("Run"), "Run.anim");
+  EXPECT_EQ(e.GetAnimFileName("Nope"), nullptr);
+  // Registering again changes nothing.
+  e.RegisterAnimationListXML(0);
+  EXPECT_EQ(e.GetAnimInfoMap().size(), 3u);
+}
+
+TEST_F(AnimEntity, TakenKeysDoNotStopTheLaterEntries) {
+  VAnimationEntity_cl e;
+  e.SetSequenceSet(VisAnimSequenceSetManager_cl::GlobalManager().LoadAnimSequenceSet("Run.anim"));
+  e.ReadAnimationXMLDatas("list3.xml");
+  ASSERT_EQ(e.RegisterAnimInfo(49, 0, "Run", 0), 1);  // takes 49000 under another name
+  e.RegisterAnimationListXML(0);
+  EXPECT_EQ(e.GetAnimIndex(VString("Stand")), 50000u);
+  EXPECT_EQ(e.GetAnimIndex(VString("Attack")), 51000u);
+}
+
+TEST_F(AnimEntity, ReinsertKeepsBothNames) {
+  VAnimationEntity_cl e;
+  EXPECT_EQ(e.RegisterAnimInfo(2, 1, "Run", 0), 0);  // no sequence set
+  VisAnimSequenceSet_cl* set = VisAnimSequenceSetManager_cl::GlobalManager().LoadAnimSequenceSet("Attack.anim");
+  e.SetSequenceSet(set);
+  EXPECT_EQ(e.RegisterAnimInfo(2, 1, "Nope", 0), 0);  // not in the set
+  ASSERT_EQ(e.RegisterAnimInfo(2, 1, "Attack", 0), 1);
+  ClearLog();
+  ASSERT_EQ(e.RegisterAnimInfo(2, 1, "Attack_Extra", 0), 1);
+  EXPECT_TRUE(LogContains("VAnimationEntity_cl : RegisterAnimInfo (Attack_Extra) - reinsert"));
+  EXPECT_EQ(e.GetAnimIndex(VString("Attack")), 2001u);
+  EXPECT_EQ(e.GetAnimIndex(VString("Attack_Extra")), 2001u);
+  EXPECT_STREQ(e.GetAnimName(2001), "Attack_Extra");
+  EXPECT_EQ(e.GetAnimSeq(2, 1, 0), set->GetSequence("Attack_Extra"));
+}
+
+TEST_F(AnimEntity, SequencesLoadOnDemandThroughTheList) {
+  VAnimationEntity_cl e;
+  VisAnimSequenceSet_cl* set = VisAnimSequenceSetManager_cl::GlobalManager().CreateSequenceSet("Demand.xml");
+  e.SetSequenceSet(set);
+  e.ReadAnimationXMLDatas("list3.xml");
+  e.SetAllowMissingSequence(true);
+  ASSERT_EQ(e.RegisterAnimInfo(2, 1, "Run", 0), 1);
+  EXPECT_EQ(e.GetAnimSeq(VString("Run")), nullptr);  // not loaded by the name lookup
+  VisAnimSequence_cl* run = e.GetAnimSeq(2001);
+  ASSERT_NE(run, nullptr);
+  EXPECT_STREQ(run->GetName(), "Run");
+  EXPECT_EQ(run->GetOwnerSequenceSet(), set);
+  EXPECT_EQ(set->GetSequenceCount(), 1);
+  EXPECT_EQ(e.GetAnimSeq(2001), run);  // no second load
+  EXPECT_EQ(set->GetSequenceCount(), 1);
+  EXPECT_EQ(e.GetAnimSeq(9999), nullptr);
+  EXPECT_FALSE(e.LoadSequence("NotListed"));
+}
+
+TEST_F(AnimEntity, CopiedMapsShareRecordsSafely) {
+  auto a = std::make_unique<VAnimationEntity_cl>();
+  a->SetSequenceSet(VisAnimSequenceSetManager_cl::GlobalManager().LoadAnimSequenceSet("Attack.anim"));
+  a->RegisterAnimInfo(2, 1, "Attack", 0);
+  a->GetBoneInfoKeyMap()[VString("Head")] = std::make_shared<tagBONE_INFO>();
+  VAnimationEntity_cl b;
+  b.SetAnimInfoMap(a->GetAnimInfoMap());
+  b.SetAnimInfoKeyMap(a->GetAnimInfoKeyMap());
+  b.SetAnimInfoStringMap(a->GetAnimInfoStringMap());
+  b.SetBoneInfoKeyMap(a->GetBoneInfoKeyMap());
+  a.reset();  // the first owner goes; the records stay for the second
+  ASSERT_NE(b.GetAnimSeq(VString("Attack")), nullptr);
+  EXPECT_STREQ(b.GetAnimSeq(VString("Attack"))->GetName(), "Attack");
+  EXPECT_EQ(b.GetBoneInfoKeyMap().count(VString("Head")), 1u);
+  b.SetAnimInfoMap(b.GetAnimInfoMap());  // the same map: nothing happens
+  EXPECT_EQ(b.GetAnimInfoMap().size(), 1u);
+}
+
+TEST_F(AnimEntity, ChangeAnimationPlaysSwitchesOrPauses) {
+  VAnimationEntity_cl e;
+  SetUpPlayer(e);
+  e.SetAnimSpeed(1.5f);
+  e.ChangeAnimation("B_Stand", 1);
+  VisSkeletalAnimControl_cl* c = e.GetStateMachine()->GetActiveControl();
+  ASSERT_STREQ(c->GetAnimSequence()->GetName(), "B_Stand");
+  EXPECT_FLOAT_EQ(c->GetSpeed(), 1.5f);
+  e.GetAnimConfig()->Update(0.5f);
+  EXPECT_NEAR(e.GetCurrentSequenceTime(), 0.75f, 1e-5f);
+  e.ChangeAnimation("b_stand", 0);  // the same sequence, any case: only play
+  EXPECT_EQ(e.GetStateMachine()->GetActiveControl(), c);
+  EXPECT_NEAR(e.GetCurrentSequenceTime(), 0.75f, 1e-5f);
+  e.ChangeAnimation("B_Run", 1);  // blends over 0.25 s
+  EXPECT_STREQ(e.GetStateMachine()->GetActiveControl()->GetAnimSequence()->GetName(), "B_Run");
+  EXPECT_TRUE(e.GetStateMachine()->IsBlending());
+  e.ChangeAnimation("NoSuchAnimation", 1);
+  VisSkeletalAnimControl_cl* now = e.GetStateMachine()->GetActiveControl();
+  EXPECT_TRUE(now->IsPaused());
+  EXPECT_FLOAT_EQ(now->GetCurrentSequenceTime(), 0.0f);
+  e.AnimPlay(false);
+  EXPECT_FALSE(now->IsPaused());
+}
+
+TEST_F(AnimEntity, PitchWeights) {
+  VAnimationEntity_cl e;
+  SetUpPlayer(e);
+  VisAnimNormalizeMixerNode_cl* p = e.GetPitchMixer();
+  struct {
+    float pitch, w0, w1, w2;
+  } cases[] = {{-2, 0, 0, 1}, {0.25f, 0.75f, 0.25f, 0}, {0, 1, 0, 0}, {-0.5f, 0.5f, 0, 0.5f}, {3, 0, 1, 0}};
+  for (auto& c : cases) {
+    e.UpdatePitchBlendWeight(c.pitch);
+    EXPECT_FLOAT_EQ(p->GetCurrentEaseValue(0), c.w0) << c.pitch;
+    EXPECT_FLOAT_EQ(p->GetCurrentEaseValue(1), c.w1) << c.pitch;
+    EXPECT_FLOAT_EQ(p->GetCurrentEaseValue(2), c.w2) << c.pitch;
+  }
+  // With an upper-body animation the pitch moves to the upper mixer.
+  e.BlendInUpperBodyAnimation(1.0f, "U_Wave", 1, 1.0f, 0.0f);
+  e.UpdatePitchBlendWeight(0.25f);
+  VisAnimNormalizeMixerNode_cl* u = e.GetUpperMixer();
+  EXPECT_FLOAT_EQ(u->GetCurrentEaseValue(e.GetActiveUpperInput()), 0.75f);
+  EXPECT_FLOAT_EQ(u->GetCurrentEaseValue(e.GetPitchUpperInput(0)), 0.25f);
+  EXPECT_FLOAT_EQ(u->GetCurrentEaseValue(e.GetPitchUpperInput(1)), 0.0f);
+  EXPECT_FLOAT_EQ(p->GetCurrentEaseValue(0), 1.0f);
+  EXPECT_FLOAT_EQ(p->GetCurrentEaseValue(1), 0.0f);
+}
+
+TEST_F(AnimEntity, PitchAnimationsByKeyAndName) {
+  VAnimationEntity_cl e;
+  SetUpPlayer(e);
+  EXPECT_EQ(e.IsPitchActive(), 0);
+  EXPECT_EQ(e.SetupPitchAnimation("B_Stand", 0.5f, 1.0f), 1);  // B_Stand_H and B_Stand_L are listed
+  EXPECT_EQ(e.IsPitchActive(), 1);
+  EXPECT_STREQ(e.GetPitchControl(0)->GetAnimSequence()->GetName(), "B_Stand_H");
+  EXPECT_STREQ(e.GetPitchControl(1)->GetAnimSequence()->GetName(), "B_Stand_L");
+  EXPECT_FLOAT_EQ(e.GetPitchControl(0)->GetCurrentSequencePosition(), 0.5f);
+  EXPECT_TRUE(e.GetPitchControl(0)->GetFlags() & VANIMCTRL_LOOP);
+  EXPECT_EQ(e.SetupLookHeadAnimation("B_Run", 0, 1), 0);
+  ClearLog();
+  e.SetPitchBlendAnimation(0, 123456u, 1, 1.0f, 0.0f);
+  EXPECT_TRUE(LogContains("SetPitchBlendAnimation>> Not exist animation sequence.(123456)"));
+  e.SetPitchBlendAnimation(0, "Nope", 1, 1.0f, 0.0f);
+  EXPECT_TRUE(LogContains("SetPitchBlendAnimation>> Not exist animation sequence.(Nope)"));
+  e.ClearPitchBlendAnimation();
+  EXPECT_EQ(e.IsPitchActive(), 0);
+  EXPECT_STREQ(VAnimationEntity_cl::GetPitchMotionName("A", 0), "A_L");
+}
+
+TEST_F(AnimEntity, UpperBodyBlendsAlternateAndCountTime) {
+  VAnimationEntity_cl e;
+  SetUpPlayer(e);
+  VisAnimNormalizeMixerNode_cl* u = e.GetUpperMixer();
+  VisAnimLayerMixerNode_cl* l = e.GetLayerMixer();
+  EXPECT_EQ(e.GetActiveUpperInput(), -1);
+  e.BlendInUpperBodyAnimation(1.0f, "U_Wave", 0, 2.0f, 0.0f);
+  EXPECT_EQ(e.GetActiveUpperInput(), 0);
+  EXPECT_NEAR(e.GetUpperRemainTime(), 0.8f, 1e-6f);
+  EXPECT_TRUE(l->IsEasing(1));
+  EXPECT_TRUE(u->IsEasing(0));
+  EXPECT_FALSE(e.GetUpperControl(0)->GetFlags() & VANIMCTRL_LOOP);
+  EXPECT_FLOAT_EQ(e.GetUpperControl(0)->GetSpeed(), 2.0f);
+  e.GetAnimConfig()->Update(0.1f);
+  EXPECT_FLOAT_EQ(l->GetCurrentEaseValue(1), 1.0f);
+  EXPECT_FLOAT_EQ(u->GetCurrentEaseValue(0), 1.0f);
+
+  e.BlendInUpperBodyAnimation(0.5f, "B_RuU_F", 1, 1.0f, 0.25f);
+  EXPECT_EQ(e.GetActiveUpperInput(), 1);
+  EXPECT_NEAR(e.GetUpperRemainTime(), 0.3f, 1e-6f);
+  EXPECT_TRUE(u->IsEasing(0));  // the first control eases out
+  e.GetAnimConfig()->Update(0.1f);
+  EXPECT_FLOAT_EQ(u->GetCurrentEaseValue(0), 0.0f);
+  EXPECT_FLOAT_EQ(u->GetCurrentEaseValue(1), 1.0f);
+  EXPECT_FLOAT_EQ(e.GetUpperControl(1)->GetCurrentSequencePosition(), 0.25f + 0.1f / 0.8f);
+  e.BlendInUpperBodyAnimation(0.5f, "U_Wave", 1, 1.0f, 0.0f);
+  EXPECT_EQ(e.GetActiveUpperInput(), 0);  // and back
+
+  e.BlendOutUpperBodyAnimation();
+  EXPECT_EQ(e.GetActiveUpperInput(), -1);
+  e.GetAnimConfig()->Update(0.1f);
+  EXPECT_FLOAT_EQ(l->GetCurrentEaseValue(1), 0.0f);
+  ClearLog();
+  e.BlendInUpperBodyAnimation(1.0f, "NoSuch", 0, 1.0f, 0.0f);
+  EXPECT_TRUE(LogContains("BlendInUpperBodyAnimation>> Not exist animation sequence.(NoSuch)"));
+  EXPECT_EQ(e.GetActiveUpperInput(), -1);
+}
+
+TEST_F(AnimEntity, UpperMotionNames) {
+  VAnimationEntity_cl e;
+  SetUpPlayer(e);
+  unsigned char result = 0;
+  EXPECT_STREQ(e.GetUpperMotionName("B_Run", 0, result), "B_RuU_F");
+  EXPECT_EQ(result, 4);
+  EXPECT_STREQ(e.GetUpperMotionName("B_Run", 3, result), "B_Run");  // B_RuU_B is not listed
+  EXPECT_EQ(result, 1);
+  EXPECT_STREQ(e.GetUpperMotionName("", 0, result), "");
+  EXPECT_EQ(result, 1);
+}
+
+TEST_F(AnimEntity, DamageBlending) {
+  VAnimationEntity_cl e;
+  SetUpPlayer(e);
+  VisAnimLayerMixerNode_cl* l = e.GetLayerMixer();
+  VisAnimNormalizeMixerNode_cl* u = e.GetUpperMixer();
+  ASSERT_NE(e.GetDamageUpperInput(), -1);
+  e.UpperDamageAnimation(0.5f, "D_Hit");
+  EXPECT_FLOAT_EQ(e.GetDamageTime(), 0.5f);
+  EXPECT_STREQ(e.GetDamageControl()->GetAnimSequence()->GetName(), "D_Hit");
+  EXPECT_FALSE(e.GetDamageControl()->GetFlags() & VANIMCTRL_LOOP);
+  e.GetAnimConfig()->Update(0.01f);
+  EXPECT_FLOAT_EQ(l->GetCurrentEaseValue(2), 1.0f);
+  EXPECT_FLOAT_EQ(u->GetCurrentEaseValue(e.GetDamageUpperInput()), 1.0f);
+  // The neck bends with the damage animation, masked at half weight on the neck.
+  e.GetAnimConfig()->Update(0.19f);
+  int neck = Player()->GetSkeleton()->GetBoneIndexByName("Bip01 Neck");
+  EXPECT_FALSE(e.GetFinalResult()->GetCurrentLocalSpaceResult()->GetBoneRotation(neck).isIdentity(1e-3f));
+  e.UpperDamageAnimationClear();
+  EXPECT_FLOAT_EQ(e.GetDamageTime(), 0.0f);
+  e.GetAnimConfig()->Update(0.1f);
+  EXPECT_FLOAT_EQ(u->GetCurrentEaseValue(e.GetDamageUpperInput()), 0.0f);
+  EXPECT_FLOAT_EQ(l->GetCurrentEaseValue(2), 0.0f);
+  e.UpperDamageAnimation(0.5f, "NoSuch");  // nothing
+  EXPECT_FLOAT_EQ(e.GetDamageTime(), 0.0f);
+}
+
+TEST_F(AnimEntity, ReducedAndWeaponSetUps) {
+  // Without "Bip01 Spine_Lock01": type 1 takes Spine1, other types the reduced set-up.
+  const char* model =
+      "<model><skeleton><bone name=\"Bip01\"/><bone name=\"Bip01 Spine1\" parent=\"Bip01\"/>"
+      "<bone name=\"Bip01 Neck\" parent=\"Bip01 Spine1\"/><bone name=\"Bip01 Head\" parent=\"Bip01 Neck\"/></skeleton></model>";
+  for (unsigned char type : {1, 2}) {
+    VSmartPtr<VDynamicMesh> mesh = new VDynamicMesh("m.model");
+    ASSERT_TRUE(mesh->LoadFromText(model));
+    VAnimationEntity_cl e;
+    ASSERT_EQ(e.SetupAnim(kPlayerSet, kPlayerTransitions, mesh, nullptr), 1);
+    e.SetupAnimInput(type, mesh, nullptr, 255);
+    EXPECT_EQ(e.GetUpperControl(0) != nullptr, type == 1);
+    EXPECT_NE(e.GetDamageControl(), nullptr);
+    EXPECT_NE(e.GetPitchUpperInput(1), -1);
+    EXPECT_FLOAT_EQ(e.GetLayerMixer()->GetPerBoneWeight(1, 1), type == 1 ? 0.5f : 0.5f);
+    EXPECT_FLOAT_EQ(e.GetLayerMixer()->GetPerBoneWeight(1, 3), type == 1 ? 1.0f : 0.5f);
+    EXPECT_FLOAT_EQ(e.GetLayerMixer()->GetPerBoneWeight(1, 0), 0.0f);
+    e.BlendInUpperBodyAnimation(1.0f, "U_Wave", 0, 1, 0);
+    EXPECT_EQ(e.GetActiveUpperInput(), type == 1 ? 0 : -1);
+  }
+  VSmartPtr<VDynamicMesh> weapon = new VDynamicMesh("w.model");
+  ASSERT_TRUE(weapon->LoadFromText("<model><skeleton><bone name=\"Root\"/><bone name=\"RightWeapon_Bone06_Spin\" parent=\"Root\"/></skeleton></model>"));
+  VAnimationEntity_cl w;
+  ASSERT_EQ(w.SetupAnim(kPlayerSet, kPlayerTransitions, weapon, nullptr), 1);
+  w.SetupAnimInput(1, weapon, nullptr, 0);
+  EXPECT_NE(w.GetUpperControl(1), nullptr);
+  EXPECT_EQ(w.GetDamageControl(), nullptr);
+  EXPECT_FLOAT_EQ(w.GetLayerMixer()->GetPerBoneWeight(1, 1), 1.0f);
+  EXPECT_FLOAT_EQ(w.GetLayerMixer()->GetPerBoneWeight(1, 0), 0.0f);
+  EXPECT_EQ(w.GetHeadBone(), -1);
+}
+
+TEST_F(AnimEntity, HeadLookAtConvergesAtNinetyDegreesPerSecond) {
+  Looker e;
+  SetUpPlayer(e);
+  hkvMat3 rot;  // entity unrotated at the origin
+  hkvVec3 pos(0, 0, 0);
+  hkvMat3 headRot;
+  hkvVec3 headPos;
+  e.GetFinalResult()->GetBoneObjectSpaceTransform(e.GetHeadBone(), headRot, headPos);
+  e.target = headPos + hkvVec3(100, -100, 0);  // ahead (-Y) and to the side
+  hkvQuat goal;
+  ASSERT_EQ(e.GetHeadRotation(pos, rot, e.target, goal, 90.0f), 1);
+  EXPECT_TRUE(e.IsHeadFresh());
+  auto angleTo = [&](const hkvQuat& q) {
+    float c = hkvMath::clamp(q.transform(hkvVec3(0, -1, 0)).dot(goal.transform(hkvVec3(0, -1, 0))), -1.0f, 1.0f);
+    return hkvMath::Rad2Deg(std::acos(c));
+  };
+  ASSERT_EQ(e.UpdateLookatHeadRotation(pos, rot, 0.1f), 1);
+  EXPECT_FALSE(e.IsHeadFresh());
+  // One step covers 9 degrees of the way at 90 degrees per second: the slerp
+  // fraction is 9 over the angle between the look directions.
+  float start = angleTo(hkvQuat());
+  hkvQuat expect;
+  expect.setSlerp(hkvQuat(), goal, 9.0f / start);
+  EXPECT_TRUE(e.GetHeadRotationState().isEqual(expect, 1e-4f));
+  EXPECT_LT(angleTo(e.GetHeadRotationState()), start);
+  for (int i = 0; i < 100; ++i) e.UpdateLookatHeadRotation(pos, rot, 0.1f);
+  EXPECT_LT(angleTo(e.GetHeadRotationState()), 0.1f);
+  hkvQuat custom;
+  unsigned int flags = 0;
+  ASSERT_TRUE(e.GetFinalResult()->GetCustomBoneRotation(e.GetHeadBone(), custom, flags));
+  EXPECT_EQ(flags, 5u);
+
+  // Restoring turns back toward the animation and then lets go.
+  int steps = 0;
+  while (!e.IsHeadFresh() && steps < 100) {
+    e.RestoreLookatHeadRotation(0.1f);
+    ++steps;
+  }
+  EXPECT_TRUE(e.IsHeadFresh());
+  EXPECT_GE(steps, 4);
+  EXPECT_FALSE(e.GetFinalResult()->HasCustomBoneRotation(e.GetHeadBone()));
+}
+
+TEST_F(AnimEntity, ArmLookAtTurnsAtThreeHundredSixtyDegreesPerSecond) {
+  Looker e;
+  SetUpPlayer(e);
+  hkvMat3 rot, armRot;
+  hkvVec3 pos, armPos;
+  e.GetFinalResult()->GetBoneObjectSpaceTransform(e.GetArmBone(), armRot, armPos);
+  e.target = armPos + hkvVec3(0, -10, 10);
+  ASSERT_EQ(e.UpdateLookatArmRotation(pos, rot, 0.05f), 1);
+  hkvQuat goal;
+  e.GetArmRotation(pos, rot, e.target, goal, 180.0f);
+  float c = hkvMath::clamp(goal.transform(hkvVec3(0, -1, 0)).dot(hkvVec3(0, -1, 0)), -1.f, 1.f);
+  hkvQuat expect;
+  expect.setSlerp(hkvQuat(), goal, 18.0f / hkvMath::Rad2Deg(std::acos(c)));  // 360 degrees per second for 0.05 s
+  EXPECT_TRUE(e.GetArmRotationState().isEqual(expect, 1e-4f));
+  float f = e.RestoreLookatArmRotation(0.01f);
+  EXPECT_GT(f, 0.0f);
+  EXPECT_LT(f, 1.0f);
+  while (!e.IsArmFresh()) f = e.RestoreLookatArmRotation(0.1f);
+  EXPECT_FLOAT_EQ(f, 1.0f);
+  EXPECT_FLOAT_EQ(e.RestoreLookatArmRotation(0.1f), 1.0f);  // nothing held
+}
+
+TEST_F(AnimEntity, LookAtEdgeCases) {
+  Looker e;
+  SetUpPlayer(e);
+  hkvMat3 rot, headRot;
+  hkvVec3 pos, headPos;
+  e.GetFinalResult()->GetBoneObjectSpaceTransform(e.GetHeadBone(), headRot, headPos);
+  hkvQuat q(1, 0, 0, 0);
+  // Straight behind (+Y) is outside the cone.
+  EXPECT_EQ(e.GetHeadRotation(pos, rot, headPos + hkvVec3(0, 50, 0), q, 90.0f), 0);
+  EXPECT_TRUE(q.isIdentity());
+  EXPECT_EQ(e.GetArmRotation(pos, rot, headPos + hkvVec3(0, 50, 0), q, 180.0f), 1);  // only exact +Y from the arm is refused
+  // A target at the bone itself: no direction, no rotation, never NaN.
+  q = hkvQuat(1, 0, 0, 0);
+  EXPECT_EQ(e.GetHeadRotation(pos, rot, headPos, q, 90.0f), 0);
+  EXPECT_TRUE(q.isIdentity());
+  e.target = headPos;
+  EXPECT_EQ(e.UpdateLookatHeadRotation(pos, rot, 0.1f), 0);
+  EXPECT_TRUE(e.IsHeadFresh());
+  e.has = false;
+  e.target = headPos + hkvVec3(0, -50, 0);
+  EXPECT_EQ(e.UpdateLookatHeadRotation(pos, rot, 0.1f), 0);
+  // The base class has no target.
+  VAnimationEntity_cl plain;
+  hkvVec3 t;
+  EXPECT_EQ(plain.GetLookAtPosition(t), 0);
+}
+
+TEST_F(AnimEntity, DirectBoneOverrides) {
+  VAnimationEntity_cl e;
+  SetUpPlayer(e);
+  VisAnimFinalSkeletalResult_cl* fr = e.GetFinalResult();
+  hkvQuat turn;
+  turn.setFromAxisAndAngle(hkvVec3(0, 0, 1), 30);
+  e.TurnHead(turn, 5);
+  EXPECT_TRUE(fr->HasCustomBoneRotation(e.GetHeadBone()));
+  e.TurnHead(hkvQuat(0, 0, 0, -1), 5);
+  EXPECT_FALSE(fr->HasCustomBoneRotation(e.GetHeadBone()));
+  e.LookatArm(turn);
+  EXPECT_TRUE(fr->HasCustomBoneRotation(e.GetArmBone()));
+  e.ResetLookatArm();
+  EXPECT_FALSE(fr->HasCustomBoneRotation(e.GetArmBone()));
+  e.SetBaseBoneMove(hkvVec3(0, 0, 5));
+  hkvVec3 v;
+  unsigned int flags;
+  ASSERT_TRUE(fr->GetCustomBoneTranslation(e.GetBaseBone(), v, flags));
+  EXPECT_EQ(flags, 6u);
+  EXPECT_TRUE(fr->GetCurrentLocalSpaceResult()->GetBoneTranslation(e.GetBaseBone()).isEqual(hkvVec3(0, 0, 100), 1e-4f));
+  e.SetBaseBoneMove(hkvVec3(0.000001f, 0, 0));
+  EXPECT_FALSE(fr->HasCustomBoneTranslation(e.GetBaseBone()));
+}
+
+TEST_F(AnimEntity, SequenceControlsReachTheRightControls) {
+  VAnimationEntity_cl e;
+  e.SetCurrentSequenceTime(1.0f, 0);  // nothing without a state machine
+  EXPECT_EQ(e.GetCurrentSequenceTime(), 0.0f);
+  SetUpPlayer(e);
+  e.ChangeAnimation("B_Stand", 1);
+  e.SetupPitchAnimation("B_Stand", 0, 1);
+  e.SetCurrentSequenceTime(0.5f, 0);
+  EXPECT_FLOAT_EQ(e.GetCurrentSequenceTime(), 0.5f);
+  EXPECT_FLOAT_EQ(e.GetPitchControl(0)->GetCurrentSequenceTime(), 0.5f);
+  e.BlendInUpperBodyAnimation(1.0f, "U_Wave", 1, 1, 0);
+  e.SetCurrentSequencePosition(0.5f, 1);
+  EXPECT_FLOAT_EQ(e.GetUpperControl(0)->GetCurrentSequenceTime(), 0.75f);
+  e.SetCurrentSequenceFlags(0, 1);
+  EXPECT_EQ(e.GetUpperControl(0)->GetFlags(), 0);
+  e.AddSequenceFlags(0x10);
+  EXPECT_TRUE(e.GetDamageControl()->GetFlags() & 0x10);
+  EXPECT_TRUE(e.GetStateMachine()->GetInactiveControl()->GetFlags() & 0x10);
+  e.RemoveSequenceFlags(0x10);
+  EXPECT_FALSE(e.GetUpperControl(1)->GetFlags() & 0x10);
+  e.SetAnimSpeed(0.5f);
+  EXPECT_FLOAT_EQ(e.GetUpperControl(1)->GetSpeed(), 0.5f);
+  EXPECT_FLOAT_EQ(e.GetPitchControl(0)->GetSpeed(), 1.0f);  // pitch controls keep theirs
+  e.AnimPause();
+  EXPECT_TRUE(e.GetStateMachine()->GetActiveControl()->IsPaused());
+  e.ReleaseResource();
+  EXPECT_EQ(e.GetStateMachine(), nullptr);
+  EXPECT_TRUE(e.GetAnimationList().empty());
+  EXPECT_FALSE(e.GetAnimInfoMap().empty());  // the key maps stay
+}

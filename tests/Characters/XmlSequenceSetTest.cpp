@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "Base/VTrace.h"
+#include "Characters/VisXmlSequenceSetFile_cl.h"
+#include "Characters/VisXmlSequenceSetManager_cl.h"
+#include "Support/TestSupport.h"
+#include "Vision/Animation/VisAnimFileIO.h"
+#include "Vision/Animation/VisAnimSequenceSetManager_cl.h"
+#include "Vision/Animation/VisAnimSequenceSet_cl.h"
+#include "Vision/Animation/VisReportGroup_cl.h"
+#include "Vision/Vision.h"
+
+namespace {
+class XmlSequenceSet : public ::testing::Test {
+ protected:
+  void SetUp() override { VisAnimFileIO::AddDataRoot(TestDataPath("anim").c_str()); }
+  VisXmlSequenceSetManager_cl& M() { return VisXmlSequenceSetManager_cl::GlobalManager(); }
+  std::vector<std::string> Names(VisXmlSequenceSetFile_cl* f) {
+    std::vector<VisXmlSequenceSetFile_cl::VMatchofAnimPath_t*> list;
+    f->GetPathList(list);
+    std::vector<std::string> out;
+    for (auto* e : list) out.push_back(e ? e->m_sAnimationName.str() : "(null)");
+    return out;
+  }
+};
+}  // namespace
+
+TEST_F(XmlSequenceSet, ThreeAnimationsInDocumentOrder) {
+  VisXmlSequenceSetFile_cl* f = M().LoadSequenceSetFile("list3.xml");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->GetCount(), 3);
+  EXPECT_EQ(Names(f), (std::vector<std::string>{"Stand", "Run", "Attack"}));
+  EXPECT_STREQ(f->LookupFile("Run"), "Run.anim");
+  EXPECT_EQ(f->LookupFile("Ignored"), nullptr);     // other elements skipped
+  EXPECT_EQ(f->LookupFile("SecondList"), nullptr);  // only the first child element is read
+  EXPECT_EQ(f->LookupFile("Nope"), nullptr);
+  EXPECT_TRUE(f->GetResourceFlags() & 0x100);
+  EXPECT_EQ(M().LoadSequenceSetFile("LIST3.xml"), f);  // same resource, no second parse
+  EXPECT_EQ(M().GetResourceCount(), 1);
+}
+
+TEST_F(XmlSequenceSet, RepeatedNamesKeepTheListCompact) {
+  VisXmlSequenceSetFile_cl* f = M().LoadSequenceSetFile("list_repeat.xml");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->GetCount(), 3);
+  EXPECT_EQ(Names(f), (std::vector<std::string>{"Run", "Stand", "NoFile"}));  // no empty slot
+  EXPECT_STREQ(f->LookupFile("Stand"), "Stand.anim");                        // the later element wins
+  EXPECT_STREQ(f->LookupFile("NoFile"), "");
+}
+
+TEST_F(XmlSequenceSet, MissingOrBrokenFilesAreReportedAndNotKept) {
+  VisReportGroup_cl::Clear();
+  EXPECT_EQ(M().LoadSequenceSetFile("\\nothere.xml"), nullptr);
+  EXPECT_EQ(M().LoadSequenceSetFile("list_broken.xml"), nullptr);
+  EXPECT_EQ(VisReportGroup_cl::GetEntries(9), (std::vector<std::string>{"nothere.xml", "list_broken.xml"}));
+  EXPECT_EQ(M().GetResourceCount(), 0);
+  EXPECT_EQ(M().LoadSequenceSetFile(nullptr), nullptr);
+}
+
+TEST_F(XmlSequenceSet, FailedParseKeepsTheOldEntries) {
+  VisXmlSequenceSetFile_cl* f = M().LoadSequenceSetFile("list3.xml");
+  EXPECT_FALSE(f->Parse("<AnimationList><list><animation"));
+  EXPECT_EQ(f->GetCount(), 3);
+  EXPECT_TRUE(f->Parse("<AnimationList/>"));
+  EXPECT_EQ(f->GetCount(), 0);
+  std::vector<VisXmlSequenceSetFile_cl::VMatchofAnimPath_t*> list;
+  EXPECT_FALSE(f->GetPathList(list));
+  EXPECT_TRUE(list.empty());
+}
+
+TEST_F(XmlSequenceSet, RetrievesOneSequencePerEntry) {
+  VisXmlSequenceSetFile_cl* f = M().LoadSequenceSetFile("list3.xml");
+  VSmartPtr<VisAnimSequenceSet_cl> set = new VisAnimSequenceSet_cl("list3.xml");
+  std::vector<VisAnimSequence_cl*> seqs;
+  ASSERT_TRUE(f->RetriveAnimSequenceList(set, seqs));
+  ASSERT_EQ(seqs.size(), 3u);
+  EXPECT_STREQ(seqs[0]->GetName(), "Stand");
+  EXPECT_STREQ(seqs[1]->GetName(), "Run");
+  EXPECT_STREQ(seqs[2]->GetName(), "Attack");  // the first sequence of its file
+  EXPECT_TRUE(set->HasSkeletonInfo());
+  // The loaded files are not kept registered.
+  EXPECT_EQ(VisAnimSequenceSetManager_cl::GlobalManager().GetSequenceSetCount(), 0);
+  set->SetSequenceCount(3);
+  for (int i = 0; i < 3; ++i) set->SetSequence(i, seqs[(size_t)i]);
+  EXPECT_EQ(set->GetSequence("Run")->GetOwnerSequenceSet(), set.GetPtr());
+}
+
+TEST_F(XmlSequenceSet, LockedFilesStayRegistered) {
+  VisAnimSequenceSetManager_cl::GlobalManager().LoadAnimSequenceSet("Run.anim")->SetResourceFlag(VANIMSET_RESOURCEFLAG_LOCKED);
+  VSmartPtr<VisAnimSequenceSet_cl> set = new VisAnimSequenceSet_cl("x");
+  std::vector<VisAnimSequence_cl*> seqs;
+  ASSERT_TRUE(M().LoadSequenceSetFile("list3.xml")->RetriveAnimSequenceList(set, seqs));
+  EXPECT_NE(VisAnimSequenceSetManager_cl::GlobalManager().FindSequenceSet("Run.anim"), nullptr);
+  EXPECT_EQ(VisAnimSequenceSetManager_cl::GlobalManager().FindSequenceSet("Stand.anim"), nullptr);
+  set->SetSequenceCount((int)seqs.size());
+  for (size_t i = 0; i < seqs.size(); ++i) set->SetSequence((int)i, seqs[i]);
+}
+
+TEST_F(XmlSequenceSet, AMissingSequenceFileFailsTheWholeList) {
+  VisReportGroup_cl::Clear();
+  VSmartPtr<VisAnimSequenceSet_cl> set = new VisAnimSequenceSet_cl("x");
+  std::vector<VisAnimSequence_cl*> seqs;
+  EXPECT_FALSE(M().LoadSequenceSetFile("list_missing.xml")->RetriveAnimSequenceList(set, seqs));
+  EXPECT_TRUE(seqs.empty());  // the partial list is freed (no leak under the sanitizer)
+  EXPECT_EQ(VisReportGroup_cl::GetEntries(9), (std::vector<std::string>{"Missing.anim"}));
+}
+
+TEST(XmlSequenceSetPreload, StartUpPreloadsAndLocksTheTwelvePlayerListsAndShutDownReleasesThem) {
+  VisAnimFileIO::AddDataRoot(SampleDataPath("").c_str());
+  VisXmlSequenceSetManager_cl& m = VisXmlSequenceSetManager_cl::GlobalManager();
+  EXPECT_STREQ(m.GetManagerName(), "XmlSequenceSetManager");
+  EXPECT_STREQ(VisXmlSequenceSetManager_cl::GetPreloadFileName(0), "Character\\Player\\PC_A\\PC_A.xml");
+  EXPECT_STREQ(VisXmlSequenceSetManager_cl::GetPreloadFileName(11), "Character\\Player\\PC_F\\PC_F_District.xml");
+  m.OneTimeInit();
+  EXPECT_TRUE(m.IsRegistered());
+  EXPECT_TRUE(Vision::Callbacks.OnWorldDeInit.IsRegistered(&m));
+  EXPECT_EQ(m.GetResourceCount(), 12);
+  for (int i = 0; i < 12; ++i) {
+    VisXmlSequenceSetFile_cl* f = m.GetResourceByName(VisXmlSequenceSetManager_cl::GetPreloadFileName(i));
+    ASSERT_NE(f, nullptr) << i;
+    EXPECT_EQ(f->GetRefCount(), 2);  // the manager and the preload
+    EXPECT_TRUE(f->GetResourceFlags() & 0x1000);
+  }
+  EXPECT_EQ(m.PurgeUnusedResources(), 0);
+  EXPECT_EQ(VTrace::GetLines("resources").size(), 13u);
+  m.OneTimeDeInit();
+  EXPECT_FALSE(m.IsRegistered());
+  EXPECT_FALSE(Vision::Callbacks.OnWorldDeInit.IsRegistered(&m));
+  EXPECT_EQ(m.GetResourceCount(), 0);
+  // A second shut-down releases nothing more.
+  m.OneTimeDeInit();
+  EXPECT_EQ(m.GetResourceCount(), 0);
+}
+
+TEST(XmlSequenceSetPreload, MissingPlayerListsAreSkipped) {
+  VisAnimFileIO::AddDataRoot(TestDataPath("anim").c_str());
+  VisXmlSequenceSetManager_cl& m = VisXmlSequenceSetManager_cl::GlobalManager();
+  m.OneTimeInit();
+  EXPECT_EQ(m.GetResourceCount(), 0);
+  EXPECT_EQ(VisReportGroup_cl::GetEntries(9).size(), 12u);
+  m.OneTimeDeInit();
+}

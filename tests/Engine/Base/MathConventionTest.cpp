@@ -1,0 +1,96 @@
+// Pins the conventions of the engine math: Euler order, quaternion and matrix
+// agreement, and the look-in-direction frame.
+#include <gtest/gtest.h>
+
+#include "Base/hkvMath.h"
+
+TEST(MathConvention, EulerRoundTripOverATable) {
+  const float angles[][3] = {{0, 0, 0}, {10, 20, 30}, {-45, 60, 170}, {90, -30, -120}, {179, 1, -179}, {0, 0, 270}};
+  for (auto& a : angles) {
+    hkvMat3 m;
+    m.setFromEulerAngles(a[0], a[1], a[2]);
+    float r, p, y;
+    m.getAsEulerAngles(r, p, y);
+    hkvMat3 back;
+    back.setFromEulerAngles(r, p, y);
+    EXPECT_TRUE(back.isEqual(m, 1e-4f)) << a[0] << " " << a[1] << " " << a[2];
+    if (std::fabs(a[1]) < 89 && std::fabs(a[2]) < 180 && std::fabs(a[0]) < 180) {
+      EXPECT_NEAR(r, a[0], 1e-3f);
+      EXPECT_NEAR(p, a[1], 1e-3f);
+      EXPECT_NEAR(y, a[2], 1e-3f);
+    }
+    hkvQuat q;
+    q.setFromEulerAngles(a[0], a[1], a[2]);
+    EXPECT_TRUE(q.getAsMat3().isEqual(m, 1e-5f));
+  }
+}
+
+TEST(MathConvention, EulerOrderIsYawAfterPitchAfterRoll) {
+  // Yaw 90 turns X into Y; pitch 90 turns X into -Z; roll 90 turns Y into Z.
+  hkvMat3 m;
+  m.setFromEulerAngles(0, 0, 90);
+  EXPECT_TRUE(m.transform(hkvVec3(1, 0, 0)).isEqual(hkvVec3(0, 1, 0), 1e-6f));
+  m.setFromEulerAngles(0, 90, 0);
+  EXPECT_TRUE(m.transform(hkvVec3(1, 0, 0)).isEqual(hkvVec3(0, 0, -1), 1e-6f));
+  m.setFromEulerAngles(90, 0, 0);
+  EXPECT_TRUE(m.transform(hkvVec3(0, 1, 0)).isEqual(hkvVec3(0, 0, 1), 1e-6f));
+  m.setFromEulerAngles(90, 0, 90);  // roll first, then yaw
+  EXPECT_TRUE(m.transform(hkvVec3(0, 1, 0)).isEqual(hkvVec3(0, 0, 1), 1e-6f));
+  EXPECT_TRUE(m.transform(hkvVec3(1, 0, 0)).isEqual(hkvVec3(0, 1, 0), 1e-6f));
+}
+
+TEST(MathConvention, QuaternionMatrixRoundTripAndComposition) {
+  hkvQuat a, b;
+  a.setFromAxisAndAngle(hkvVec3(0, 0, 1), 90);
+  b.setFromAxisAndAngle(hkvVec3(1, 0, 0), 90);
+  // Products compose like matrices: (a*b) v = a (b v).
+  hkvVec3 v(0, 1, 0);
+  EXPECT_TRUE((a * b).transform(v).isEqual(a.transform(b.transform(v)), 1e-6f));
+  EXPECT_TRUE((a * b).getAsMat3().isEqual(a.getAsMat3() * b.getAsMat3(), 1e-6f));
+  for (float deg : {0.0f, 30.0f, 179.0f, 180.0f, 270.0f}) {
+    hkvQuat q;
+    q.setFromAxisAndAngle(hkvVec3(1, 2, 3), deg);
+    hkvQuat back;
+    back.setFromMat3(q.getAsMat3());
+    EXPECT_TRUE(back.isEqual(q, 1e-5f)) << deg;
+  }
+  hkvQuat inv = a.getInverse();
+  EXPECT_TRUE((a * inv).isIdentity(1e-6f));
+}
+
+TEST(MathConvention, SlerpEndsAndMiddle) {
+  hkvQuat a, b, r;
+  b.setFromAxisAndAngle(hkvVec3(0, 0, 1), 90);
+  r.setSlerp(a, b, 0);
+  EXPECT_TRUE(r.isEqual(a, 1e-6f));
+  r.setSlerp(a, b, 1);
+  EXPECT_TRUE(r.isEqual(b, 1e-6f));
+  r.setSlerp(a, b, 0.5f);
+  hkvQuat half;
+  half.setFromAxisAndAngle(hkvVec3(0, 0, 1), 45);
+  EXPECT_TRUE(r.isEqual(half, 1e-5f));
+}
+
+TEST(MathConvention, LookInDirectionFrame) {
+  struct {
+    hkvVec3 dir;
+  } cases[] = {{{1, 0, 0}}, {{0, -1, 0}}, {{1, 1, 1}}, {{0, 0, 1}}, {{0, 0, -3}}, {{-2, 0.5f, 0.1f}}};
+  for (auto& c : cases) {
+    hkvMat3 m;
+    m.setLookInDirectionMatrix(c.dir, hkvVec3(0, 0, 1));
+    // X column is the direction, the frame is orthonormal and right-handed.
+    EXPECT_TRUE(m.getColumn(0).isEqual(c.dir.getNormalized(), 1e-5f));
+    EXPECT_TRUE((m * m.getTransposed()).isEqual(hkvMat3::IdentityMatrix(), 1e-5f));
+    EXPECT_TRUE(m.getColumn(0).cross(m.getColumn(1)).isEqual(m.getColumn(2), 1e-5f));
+    // As a rotation it turns +X into the direction, and survives the quaternion round trip.
+    hkvQuat q;
+    q.setFromMat3(m);
+    EXPECT_TRUE(q.transform(hkvVec3(1, 0, 0)).isEqual(c.dir.getNormalized(), 1e-5f));
+  }
+  hkvMat3 m;
+  m.setLookInDirectionMatrix(hkvVec3(0, 1, 0), hkvVec3(0, 0, 1));
+  EXPECT_TRUE(m.getColumn(2).isEqual(hkvVec3(0, 0, 1), 1e-6f));  // up stays up
+  EXPECT_TRUE(m.getColumn(1).isEqual(hkvVec3(-1, 0, 0), 1e-6f));
+  m.setLookInDirectionMatrix(hkvVec3(0, 0, 0));
+  EXPECT_TRUE(m.isEqual(hkvMat3::IdentityMatrix(), 0));  // zero direction: identity, never NaN
+}

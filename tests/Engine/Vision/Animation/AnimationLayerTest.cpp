@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Support/TestSupport.h"
+#include "Vision/Animation/IVisAnimEventListener_cl.h"
+#include "Vision/Animation/VDynamicMesh.h"
+#include "Vision/Animation/VTransitionManager.h"
+#include "Vision/Animation/VTransitionStateMachine.h"
+#include "Vision/Animation/VTransitionTable.h"
+#include "Vision/Animation/VisAnimConfig_cl.h"
+#include "Vision/Animation/VisAnimFileIO.h"
+#include "Vision/Animation/VisAnimFinalSkeletalResult_cl.h"
+#include "Vision/Animation/VisAnimLayerMixerNode_cl.h"
+#include "Vision/Animation/VisAnimNormalizeMixerNode_cl.h"
+#include "Vision/Animation/VisAnimSequenceSetManager_cl.h"
+#include "Vision/Animation/VisSkeletalAnimControl_cl.h"
+#include "Vision/Animation/VisSkeletalAnimSequence_cl.h"
+#include "Vision/Animation/VisSkeleton_cl.h"
+#include "Vision/Vision.h"
+
+namespace {
+struct EventLog : IVisAnimEventListener_cl {
+  std::vector<int> ids;
+  void OnAnimationEvent(VisSkeletalAnimControl_cl*, const VisAnimEvent_cl& e) override { ids.push_back(e.iEventID); }
+};
+
+class AnimLayer : public ::testing::Test {
+ protected:
+  void SetUp() override { VisAnimFileIO::AddDataRoot(TestDataPath("anim").c_str()); }
+  VDynamicMesh* Mesh() { return VDynamicMesh::LoadDynamicMesh("Small.model"); }
+  VisSkeletalAnimSequence_cl* Seq(const char* file, const char* name) {
+    VisAnimSequenceSet_cl* set = VisAnimSequenceSetManager_cl::GlobalManager().LoadAnimSequenceSet(file);
+    return set ? static_cast<VisSkeletalAnimSequence_cl*>(set->GetSequence(name, VIS_MODELANIM_SKELETAL)) : nullptr;
+  }
+};
+
+VSmartPtr<VisSkeleton_cl> Chain() {
+  VSmartPtr<VisSkeleton_cl> s = new VisSkeleton_cl();
+  s->AddBone("A", -1, {0, 0, 0}, {});
+  s->AddBone("B", 0, {1, 0, 0}, {});
+  s->AddBone("C", 1, {1, 0, 0}, {});
+  return s;
+}
+}  // namespace
+
+TEST_F(AnimLayer, ModelLoadsSkeletonAndSurfaces) {
+  VDynamicMesh* mesh = Mesh();
+  ASSERT_NE(mesh, nullptr);
+  VisSkeleton_cl* s = mesh->GetSkeleton();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->GetBoneCount(), 4);
+  EXPECT_EQ(s->GetBoneIndexByName("Head"), 2);
+  EXPECT_EQ(s->GetParentIndex(2), 1);
+  EXPECT_EQ(s->GetBoneIndexByName("head"), -1);  // exact names
+  EXPECT_TRUE(s->IsBoneInSubtree(3, 1));
+  EXPECT_FALSE(s->IsBoneInSubtree(1, 3));
+  EXPECT_EQ(mesh->GetSurfaceCount(), 1);
+  EXPECT_EQ(VDynamicMesh::LoadDynamicMesh("small.MODEL"), mesh);  // one mesh per file
+}
+
+TEST_F(AnimLayer, MalformedModelsAreRefusedWithAWarning) {
+  const char* bad[] = {
+      "<model><skeleton><bone name=\"A\" parent=\"Nope\"/></skeleton></model>",
+      "<model><skeleton><bone name=\"A\" pos=\"1 2\"/></skeleton></model>",
+      "<model><skeleton><bone name=\"A\" rot=\"0 0 0 0\"/></skeleton></model>",
+      "<model><skeleton><bone name=\"A\"/><bone name=\"A\"/></skeleton></model>",
+      "<model><skeleton><bone name=\"A\" pos=\"nan 0 0\"/></skeleton></model>",
+      "<model><skeleton><bone",
+      "<mesh/>",
+      "",
+  };
+  for (const char* text : bad) {
+    VDynamicMesh m("x.model");
+    std::string error;
+    EXPECT_FALSE(m.LoadFromText(text, &error)) << text;
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(m.GetSkeleton(), nullptr);
+  }
+  Vision::Error.ClearRecords();
+  EXPECT_EQ(VDynamicMesh::LoadDynamicMesh("Missing.model"), nullptr);
+  EXPECT_EQ(Vision::Error.GetWarnings().size(), 1u);
+}
+
+TEST_F(AnimLayer, SequenceSetManagerLoadsOncePurgesAndLocks) {
+  VisAnimSequenceSetManager_cl& m = VisAnimSequenceSetManager_cl::GlobalManager();
+  VisAnimSequenceSet_cl* set = m.LoadAnimSequenceSet("Attack.anim");
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(set->GetSequenceCount(), 2);
+  EXPECT_GT(set->GetMemoryFootprint(), 0);
+  EXPECT_EQ(m.LoadAnimSequenceSet("attack.anim"), set);
+  EXPECT_EQ(m.FindSequenceSet("\\Attack.anim"), set);
+  EXPECT_EQ(set->GetSequence("Attack")->GetOwnerSequenceSet(), set);
+  VisAnimSequenceSet_cl* created = m.CreateSequenceSet("Made.xml");
+  EXPECT_TRUE(created->IsLoaded());
+  EXPECT_EQ(m.CreateSequenceSet("Made.xml"), created);
+  m.LoadAnimSequenceSet("Run.anim")->SetResourceFlag(VANIMSET_RESOURCEFLAG_LOCKED);
+  VSmartPtr<VisAnimSequenceSet_cl> held = created;
+  EXPECT_EQ(m.PurgeUnusedResources(), 1);  // Attack.anim; Run is locked, Made is held
+  EXPECT_EQ(m.FindSequenceSet("Attack.anim"), nullptr);
+  EXPECT_NE(m.FindSequenceSet("Run.anim"), nullptr);
+  EXPECT_NE(m.FindSequenceSet("Made.xml"), nullptr);
+  EXPECT_EQ(m.LoadAnimSequenceSet("Missing.anim"), nullptr);
+  EXPECT_EQ(m.FindSequenceSet("Missing.anim"), nullptr);
+}
+
+TEST_F(AnimLayer, MalformedSequenceSetsKeepNothing) {
+  const char* bad[] = {
+      "<sequenceset><sequence length=\"1\"/></sequenceset>",
+      "<sequenceset><sequence name=\"A\"/></sequenceset>",
+      "<sequenceset><sequence name=\"A\" length=\"-1\"/></sequenceset>",
+      "<sequenceset><sequence name=\"A\" length=\"1\"><event time=\"2\"/></sequence></sequenceset>",
+      "<sequenceset><sequence name=\"A\" length=\"1\"><track><key time=\"0\"/></track></sequence></sequenceset>",
+      "<sequenceset><sequence name=\"A\" length=\"1\"><track bone=\"B\"><key time=\"x\"/></track></sequence></sequenceset>",
+      "<sequenceset><sequence name=\"A\" length=\"1e40\"/></sequenceset>",
+      "<sequenceset><sequence name=\"A\" length=\"1\"",
+  };
+  for (const char* text : bad) {
+    VisAnimSequenceSet_cl set("x.anim");
+    EXPECT_FALSE(set.LoadFromText(text)) << text;
+    EXPECT_EQ(set.GetSequenceCount(), 0);
+    EXPECT_FALSE(set.IsLoaded());
+  }
+}
+
+TEST_F(AnimLayer, OnlySequenceDataIsACopyOfTheFirstSequence) {
+  VisAnimSequenceSet_cl target("t");
+  VSmartPtr<VisAnimSequence_cl> seq = target.GetOnlySequenceData("Attack.anim");
+  ASSERT_TRUE(seq);
+  EXPECT_STREQ(seq->GetName(), "Attack");
+  EXPECT_EQ(seq->GetOwnerSequenceSet(), nullptr);
+  EXPECT_EQ(VisAnimSequenceSetManager_cl::GlobalManager().FindSequenceSet("Attack.anim"), nullptr);
+  EXPECT_EQ(target.GetOnlySequenceData("Empty.anim"), nullptr);
+  EXPECT_EQ(target.GetOnlySequenceData("Missing.anim"), nullptr);
+}
+
+TEST_F(AnimLayer, ControlSendsCrossedEventsAndLoops) {
+  VisSkeletalAnimSequence_cl* run = Seq("Run.anim", "Run");
+  ASSERT_NE(run, nullptr);
+  VSmartPtr<VisSkeletalAnimControl_cl> c = new VisSkeletalAnimControl_cl(Mesh()->GetSkeleton(), VANIMCTRL_LOOP);
+  EventLog log;
+  c->AddEventListener(&log);
+  c->SetAnimSequence(run);
+  c->UpdateAnimState(0.5f, 0);  // not playing yet
+  EXPECT_TRUE(log.ids.empty());
+  c->Play();
+  c->UpdateAnimState(0.3f, 0);
+  EXPECT_EQ(log.ids, (std::vector<int>{1}));
+  c->UpdateAnimState(0.5f, 0);  // 0.8
+  EXPECT_EQ(log.ids, (std::vector<int>{1, 2}));
+  c->UpdateAnimState(0.5f, 0);  // wraps to 0.3
+  EXPECT_EQ(log.ids, (std::vector<int>{1, 2, 1}));
+  EXPECT_NEAR(c->GetCurrentSequenceTime(), 0.3f, 1e-5f);
+  c->SetPause(true);
+  c->UpdateAnimState(1.0f, 0);
+  EXPECT_EQ(log.ids.size(), 3u);
+  c->SetPause(false);
+  c->SetSpeed(2.0f);
+  c->UpdateAnimState(0.25f, 0);  // 0.3 -> 0.8
+  EXPECT_EQ(log.ids.back(), 2);
+  c->UpdateAnimState(100.0f, 0);  // a huge step: bounded, no hang
+  EXPECT_LE(log.ids.size(), 3u + 1 + 6);
+}
+
+TEST_F(AnimLayer, ControlWithoutLoopStopsAtTheEndOnce) {
+  VSmartPtr<VisSkeletalAnimControl_cl> c = new VisSkeletalAnimControl_cl(Mesh()->GetSkeleton(), 0);
+  EventLog log;
+  c->AddEventListener(&log);
+  c->SetAnimSequence(Seq("Run.anim", "Run"));
+  c->Play();
+  c->UpdateAnimState(2.0f, 0);
+  EXPECT_EQ(log.ids, (std::vector<int>{1, 2, VIS_ANIM_EVENT_SEQUENCE_END}));
+  EXPECT_TRUE(c->IsFinished());
+  EXPECT_FLOAT_EQ(c->GetCurrentSequenceTime(), 1.0f);
+  c->UpdateAnimState(1.0f, 0);
+  EXPECT_EQ(log.ids.size(), 3u);
+  c->SetCurrentSequencePosition(0.5f);
+  EXPECT_FLOAT_EQ(c->GetCurrentSequenceTime(), 0.5f);
+  c->SetCurrentSequenceTime(-3.0f);
+  EXPECT_FLOAT_EQ(c->GetCurrentSequenceTime(), 0.0f);
+}
+
+TEST_F(AnimLayer, NormalizeMixerAveragesAndEases) {
+  VSmartPtr<VisSkeleton_cl> s = Chain();
+  VSmartPtr<VisSkeletalAnimSequence_cl> a = new VisSkeletalAnimSequence_cl(), b = new VisSkeletalAnimSequence_cl();
+  VisSkeletalAnimSequence_cl::Key k;
+  k.m_bHasTranslation = true;
+  k.m_Translation = {0, 0, 0};
+  a->AddKey("B", k);
+  k.m_Translation = {0, 0, 4};
+  b->AddKey("B", k);
+  a->SetLength(1);
+  b->SetLength(1);
+  VSmartPtr<VisSkeletalAnimControl_cl> ca = new VisSkeletalAnimControl_cl(s, 0), cb = new VisSkeletalAnimControl_cl(s, 0);
+  ca->SetAnimSequence(a);
+  cb->SetAnimSequence(b);
+  VSmartPtr<VisAnimNormalizeMixerNode_cl> mix = new VisAnimNormalizeMixerNode_cl(s);
+  EXPECT_EQ(mix->AddMixerInput(ca, 1.0f), 0);
+  EXPECT_EQ(mix->AddMixerInput(cb, 3.0f), 1);
+  VisSkeletalAnimResult_cl r(s);
+  mix->GetCurrentLocalSpaceResult(r);
+  EXPECT_NEAR(r.GetBoneTranslation(1).z, 3.0f, 1e-5f);
+  EXPECT_NEAR(r.GetBoneTranslation(0).x, 0.0f, 1e-6f);  // untouched bone: bind pose
+
+  mix->SetCurrentEaseValue(1, 0.0f);
+  mix->EaseIn(1, 0.5f, true);
+  mix->UpdateAnimState(0.25f, 1);
+  EXPECT_NEAR(mix->GetCurrentEaseValue(1), 0.5f, 1e-6f);
+  mix->UpdateAnimState(0.25f, 1);  // same pass: no second step
+  EXPECT_NEAR(mix->GetCurrentEaseValue(1), 0.5f, 1e-6f);
+  mix->UpdateAnimState(1.0f, 2);
+  EXPECT_FLOAT_EQ(mix->GetCurrentEaseValue(1), 1.0f);
+  EXPECT_FALSE(mix->IsEasing(1));
+  mix->EaseOut(0, 0.0f, true);  // zero duration: at once
+  EXPECT_FLOAT_EQ(mix->GetCurrentEaseValue(0), 0.0f);
+  EXPECT_EQ(mix->AddMixerInput(nullptr, 1.0f), -1);
+}
+
+TEST_F(AnimLayer, LayerMixerMasksBones) {
+  VSmartPtr<VisSkeleton_cl> s = Chain();
+  VSmartPtr<VisSkeletalAnimSequence_cl> up = new VisSkeletalAnimSequence_cl();
+  VisSkeletalAnimSequence_cl::Key k;
+  k.m_bHasTranslation = true;
+  k.m_Translation = {0, 2, 0};
+  up->AddKey("B", k);
+  up->AddKey("C", k);
+  up->SetLength(1);
+  VSmartPtr<VisSkeletalAnimControl_cl> c = new VisSkeletalAnimControl_cl(s, 0);
+  c->SetAnimSequence(up);
+  VSmartPtr<VisAnimLayerMixerNode_cl> layer = new VisAnimLayerMixerNode_cl(s);
+  int i = layer->AddMixerInput(c, 1.0f);
+  float mask[3] = {0, 0.5f, 1};
+  layer->ApplyPerBoneWeightingMask(i, 3, mask);
+  VisSkeletalAnimResult_cl r(s);
+  layer->GetCurrentLocalSpaceResult(r);
+  EXPECT_NEAR(r.GetBoneTranslation(1).y, 1.0f, 1e-6f);
+  EXPECT_NEAR(r.GetBoneTranslation(1).x, 0.5f, 1e-6f);  // half way from the bind pose (1,0,0)
+  EXPECT_NEAR(r.GetBoneTranslation(2).y, 2.0f, 1e-6f);
+  EXPECT_FLOAT_EQ(layer->GetPerBoneWeight(i, 7), 0.0f);
+}
+
+TEST_F(AnimLayer, FinalResultCustomBonesAndObjectSpace) {
+  VisAnimFinalSkeletalResult_cl* fr = nullptr;
+  VSmartPtr<VisAnimConfig_cl> cfg = VisAnimConfig_cl::CreateSkeletalConfig(Mesh(), &fr);
+  ASSERT_TRUE(cfg);
+  ASSERT_EQ(fr, cfg->GetFinalResult());
+  hkvMat3 rot;
+  hkvVec3 pos;
+  ASSERT_TRUE(fr->GetBoneObjectSpaceTransform(2, rot, pos));  // Head: 100 + 10 + 20 up
+  EXPECT_TRUE(pos.isEqual(hkvVec3(0, 0, 130), 1e-4f));
+  ASSERT_TRUE(fr->GetBoneObjectSpaceTransform(3, rot, pos));  // Arm turned 90 about Z
+  EXPECT_TRUE(rot.transform(hkvVec3(1, 0, 0)).isEqual(hkvVec3(0, 1, 0), 1e-5f));
+
+  hkvQuat turn;
+  turn.setFromAxisAndAngle(hkvVec3(0, 0, 1), 90);
+  fr->SetCustomBoneRotation(1, turn, VIS_REPLACE_BONE | VIS_LOCAL_SPACE);
+  ASSERT_TRUE(fr->GetBoneObjectSpaceTransform(2, rot, pos));
+  EXPECT_TRUE(pos.isEqual(hkvVec3(0, 0, 130), 1e-4f));
+  EXPECT_TRUE(rot.transform(hkvVec3(1, 0, 0)).isEqual(hkvVec3(0, 1, 0), 1e-5f));  // child follows
+  ASSERT_TRUE(fr->GetBoneObjectSpaceTransform(3, rot, pos));
+  EXPECT_TRUE(pos.isEqual(hkvVec3(-10, 0, 125), 1e-4f));
+  EXPECT_TRUE(fr->GetAnimatedLocalSpaceResult()->GetBoneRotation(1).isIdentity());
+  fr->ResetCustomBoneRotation(1);
+  EXPECT_TRUE(fr->GetCurrentLocalSpaceResult()->GetBoneRotation(1).isIdentity());
+
+  fr->SetCustomBoneTranslation(0, hkvVec3(1, 0, 0), VIS_MODIFY_BONE | VIS_LOCAL_SPACE);
+  EXPECT_TRUE(fr->GetCurrentLocalSpaceResult()->GetBoneTranslation(0).isEqual(hkvVec3(1, 0, 100), 1e-5f));
+  fr->SetCustomBoneTranslation(0, hkvVec3(1, 0, 0), VIS_REPLACE_BONE | VIS_LOCAL_SPACE);
+  EXPECT_TRUE(fr->GetCurrentLocalSpaceResult()->GetBoneTranslation(0).isEqual(hkvVec3(1, 0, 0), 1e-5f));
+  fr->SetCustomBoneRotation(99, turn, 5);  // ignored
+  EXPECT_FALSE(fr->GetBoneObjectSpaceTransform(99, rot, pos));
+}
+
+TEST_F(AnimLayer, TransitionTableAndStateMachineBlend) {
+  VDynamicMesh* mesh = Mesh();
+  VTransitionTable* table = VTransitionManager::GlobalManager().LoadTransitionTable(mesh, "Small.vTransition");
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(VTransitionManager::GlobalManager().LoadTransitionTable(mesh, "Small.vTransition"), table);
+  EXPECT_EQ(table->GetSequenceDef("Attack")->m_iEndOfAnimationType, 2);
+  EXPECT_EQ(table->GetTransitionSet("Attack")->GetTransitionDef("Stand")->m_iBlendingType, 2);
+  EXPECT_FLOAT_EQ(table->GetTransition("Run", "Attack").m_fBlendDuration, 0.5f);  // the default
+
+  VSmartPtr<VTransitionStateMachine> sm = new VTransitionStateMachine();
+  EventLog log;
+  ASSERT_TRUE(sm->Init(mesh->GetSkeleton(), table, &log));
+  VisSkeletalAnimSequence_cl* stand = Seq("Stand.anim", "Stand");
+  VisSkeletalAnimSequence_cl* run = Seq("Run.anim", "Run");
+  ASSERT_TRUE(sm->SetState(stand));
+  VisSkeletalAnimControl_cl* first = sm->GetActiveControl();
+  EXPECT_EQ(first->GetAnimSequence(), stand);
+  EXPECT_FALSE(sm->IsBlending());
+  ASSERT_TRUE(sm->SetState(run));  // cross-fade over 0.4 s
+  EXPECT_NE(sm->GetActiveControl(), first);
+  EXPECT_TRUE(sm->IsBlending());
+  sm->GetTransitionMixer()->UpdateAnimState(0.2f, 1);
+  EXPECT_NEAR(sm->GetTransitionMixer()->GetCurrentEaseValue(0), 0.5f, 1e-5f);
+  sm->GetTransitionMixer()->UpdateAnimState(0.3f, 2);
+  EXPECT_FALSE(sm->IsBlending());
+  EXPECT_EQ(log.ids, (std::vector<int>{1}));  // Run crossed 0.25
+  VisSkeletalAnimControl_cl* running = sm->GetActiveControl();
+  ASSERT_TRUE(sm->SetState(stand));  // immediate by the table
+  EXPECT_EQ(sm->GetActiveControl(), running);
+  EXPECT_EQ(running->GetAnimSequence(), stand);
+  EXPECT_FALSE(sm->SetState(nullptr));
+  EXPECT_EQ(VTransitionManager::GlobalManager().LoadTransitionTable(mesh, "Missing.vTransition"), nullptr);
+}
+
+TEST_F(AnimLayer, ConfigUpdateDrivesThePose) {
+  VisAnimFinalSkeletalResult_cl* fr = nullptr;
+  VSmartPtr<VisAnimConfig_cl> cfg = VisAnimConfig_cl::CreateSkeletalConfig(Mesh(), &fr);
+  VSmartPtr<VisSkeletalAnimControl_cl> c = new VisSkeletalAnimControl_cl(Mesh()->GetSkeleton(), 0);
+  c->SetAnimSequence(Seq("Run.anim", "Run"));
+  c->Play();
+  fr->SetSkeletalAnimInput(c);
+  cfg->Update(0.5f);
+  EXPECT_NEAR(fr->GetCurrentLocalSpaceResult()->GetBoneTranslation(0).z, 15.0f, 1e-4f);
+  EXPECT_EQ(VisAnimConfig_cl::CreateSkeletalConfig(nullptr), nullptr);
+}
