@@ -11,11 +11,11 @@
 #include "Base/hkvMath.h"
 #include "Vision/Renderer/VCompiledTechnique.h"
 #include "Vision/Renderer/VisRenderableTexture_cl.h"
+#include "EnginePlugin/VPostProcessingBaseComponent.h"
 
 class VForwardRenderingSystem;
 class VisRenderContext_cl;
 class VisBaseEntity_cl;
-class VPostProcessingBaseComponent;
 class VScreenBlur;
 class VRadialBlur;
 class VMotionBlurManager;
