@@ -1,7 +1,8 @@
 // The hook through which an object takes part in changes of its editor
-// properties. The engine's typed engine object implements it; the variable
-// functions (VisVariableList_cl::SetVariable and its like) find it on the object
-// with a cross cast and call it around every change.
+// properties. The variable functions (VisVariableList_cl::SetVariable and its
+// like) ask the object for it (VTypedObject::GetVariableOwner: the object itself
+// when it derives from this class) and call it around every change. The engine's
+// typed engine objects answer a bridge to their own property hooks.
 #pragma once
 
 #include "Base/VBase.h"

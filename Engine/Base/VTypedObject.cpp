@@ -1,5 +1,7 @@
 #include "Base/VTypedObject.h"
 
+#include "Base/IVariableOwner.h"
+
 #include <algorithm>
 #include <strings.h>
 
@@ -9,6 +11,8 @@ std::vector<VType*>& Registry() {
   return s_types;
 }
 }  // namespace
+
+IVariableOwner* VTypedObject::GetVariableOwner() { return dynamic_cast<IVariableOwner*>(this); }
 
 VType VTypedObject::classVTypedObject("VTypedObject", nullptr, nullptr, nullptr, (int)sizeof(VTypedObject));
 

@@ -9,6 +9,7 @@ class VTypedObject;
 class VModule;
 class VArchive;
 class VisVariableList_cl;
+class IVariableOwner;
 
 typedef VTypedObject* (*VCreateObjectFunc)();
 
@@ -51,6 +52,10 @@ class VBASE_IMPEXP VTypedObject {
   bool IsOfType(const char* className) const;
   virtual void Serialize(VArchive& ar) {}
   virtual bool IsSerializable() const { return false; }
+  // The hook that takes part in changes of the object's editor properties:
+  // the object itself when it is an IVariableOwner, else none. Classes that
+  // keep their own property hooks under other signatures answer a bridge.
+  virtual IVariableOwner* GetVariableOwner();
 
   static VType classVTypedObject;
   static VType* GetClassTypeId() { return &classVTypedObject; }

@@ -37,7 +37,7 @@ bool VisVariableList_cl::SetVariable(VTypedObject* pObj, const char* name, const
   VisVariable_cl* var = Find(name);
   if (!pObj || !var || !value) return false;
   if (!var->IsValidValue(value)) return false;
-  IVariableOwner* owner = dynamic_cast<IVariableOwner*>(pObj);
+  IVariableOwner* owner = pObj->GetVariableOwner();
   if (owner && owner->OnVariableValueChanging(var, value) == VCHANGE_REFUSED) return false;
   if (var->IsBound() && !var->SetValue(pObj, value)) return false;
   if (owner) owner->OnVariableValueChanged(var, value);

@@ -11,6 +11,14 @@ V_IMPLEMENT_DYNAMIC(VisTypedEngineObject_cl, VTypedObject, &Vision::GetEngineMod
 
 VisTypedEngineObject_cl::VisTypedEngineObject_cl() = default;
 
+int VisTypedEngineObject_cl::VariableOwnerBridge::OnVariableValueChanging(VisVariable_cl* pVar, const char* value) {
+  return m_pObject->OnVariableValueChanging(pVar, value) == VCHANGE_IS_NOT_ALLOWED ? VCHANGE_REFUSED : VCHANGE_ACCEPTED;
+}
+
+void VisTypedEngineObject_cl::VariableOwnerBridge::OnVariableValueChanged(VisVariable_cl* pVar, const char* value) {
+  m_pObject->OnVariableValueChanged(pVar, value);
+}
+
 VisTypedEngineObject_cl::~VisTypedEngineObject_cl() {
   RemoveAllComponents();
   // Messages posted to this object die with it.

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "Base/IVariableOwner.h"
 #include "Base/VRefCounter.h"
 #include "Base/VTypedObject.h"
 #include "Vision/VUserDataObj.h"
@@ -37,6 +38,9 @@ class VISION_APIFUNC VisTypedEngineObject_cl : public VTypedObject, public VRefC
   virtual void OnVariableValueChanged(VisVariable_cl* pVar, const char* value) {}
   // Hidden and read-only flags of one property as the editor shows it.
   virtual void GetVariableAttributes(VisVariable_cl* pVariable, VVariableAttributeInfo& destInfo) {}
+  // The base library's property hook of this object: forwards to the two hooks above,
+  // so VisVariableList_cl::SetVariable asks OnVariableValueChanging before a change.
+  IVariableOwner* GetVariableOwner() override { return &m_VariableOwner; }
 
   // Components. AddComponent asks the component whether it accepts this owner
   // (CanAttachToObject); a refused or already owned component is not added and a
@@ -69,6 +73,23 @@ class VISION_APIFUNC VisTypedEngineObject_cl : public VTypedObject, public VRefC
   V_DECLARE_DYNAMIC(VisTypedEngineObject_cl)
 
  protected:
+  // Bridges the base library's property hook (int answers) to the engine's (VChangeResult_e).
+  class VISION_APIFUNC VariableOwnerBridge : public IVariableOwner {
+   public:
+    explicit VariableOwnerBridge(VisTypedEngineObject_cl* pObject) : m_pObject(pObject) {}
+    // A copied object keeps its own bridge.
+    VariableOwnerBridge(const VariableOwnerBridge&) = delete;
+    VariableOwnerBridge& operator=(const VariableOwnerBridge&) { return *this; }
+    int OnVariableValueChanging(VisVariable_cl* pVar, const char* value) override;
+    void OnVariableValueChanged(VisVariable_cl* pVar, const char* value) override;
+
+   private:
+    VisTypedEngineObject_cl* m_pObject;
+  };
+
   std::vector<IVObjectComponentPtr> m_Components;
   unsigned int m_iObjectFlags = 0;
+
+ private:
+  VariableOwnerBridge m_VariableOwner{this};
 };

@@ -13,4 +13,6 @@ class IVEventObjectRegistry {
   virtual void RemoveEventObject(VEventObject* pObject) = 0;
   // An object goes away: it leaves every list, in the editor and in the game.
   virtual void ForgetEventObject(VEventObject* pObject) = 0;
+  // A listed object's m_ID or unique identifier changed (lookups by identifier follow).
+  virtual void OnEventObjectIDChanged(VEventObject* pObject) {}
 };

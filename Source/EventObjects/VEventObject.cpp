@@ -35,6 +35,15 @@ VEventObject::~VEventObject() {
   if (m_bInSceneLists && s_pRegistry) s_pRegistry->ForgetEventObject(this);
 }
 
+void VEventObject::SetGenerateID(int iID) {
+  m_iGenerateID = iID;
+  NotifyIDChanged();
+}
+
+void VEventObject::NotifyIDChanged() {
+  if (m_bInSceneLists && s_pRegistry) s_pRegistry->OnEventObjectIDChanged(this);
+}
+
 void VEventObject::AddState(mEventObjectState bits) {
   m_iState |= bits;
   OnStateChanged();
@@ -73,9 +82,10 @@ bool VEventObject::PlaceForLevel(int iLevel) {
   SetOrientation(m_vRotate);
   int32_t id = 0;
   const bool fits = ComputeEventLevelID(iLevel, m_ID, id);
-  if (fits)
+  if (fits) {
     m_iGenerateID = id;
-  else
+    NotifyIDChanged();
+  } else
     CDebugLog::GetInstance()->ShowLog(0, "VEventObject(%d): no unique identifier on level %d", m_ID, iLevel);
   UpdateBasePropertyValue();
   SetTraceAccuracy(0);
@@ -90,6 +100,7 @@ bool VEventObject::ApplyInfo(const VEventObjectInfo& info) {
 
 void VEventObject::ApplyBaseInfo(const VEventObjectInfo& info) {
   m_ID = info.m_ID;
+  NotifyIDChanged();
   m_vPos = info.GetPosition();
   m_vSize = info.m_vSize;
   m_vRotate.set(info.m_fRotation, 0.0f, 0.0f);
@@ -126,7 +137,9 @@ void VEventObject::GetVariableAttributes(VisVariable_cl* pVariable, VVariableAtt
 
 void VEventObject::OnVariableValueChanged(VisVariable_cl* pVar, const char* value) {
   if (!pVar || !value) return;
-  if (strcmp(pVar->GetName(), "iLayerBitmask") == 0) {
+  if (strcmp(pVar->GetName(), "m_ID") == 0 || strcmp(pVar->GetName(), "m_iGenerateID") == 0) {
+    NotifyIDChanged();
+  } else if (strcmp(pVar->GetName(), "iLayerBitmask") == 0) {
     // The property holds the layer index; the object keeps its bit.
     m_iLayerBitmask = (int)(1u << ((unsigned)iLayerBitmask % 32u));
   } else if (strcmp(pVar->GetName(), "m_vSize") == 0) {

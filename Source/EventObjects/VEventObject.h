@@ -24,7 +24,7 @@ class VEventObject : public VisBaseEntity_cl {
 
   int GetID() const { return m_ID; }
   int GetGenerateID() const { return m_iGenerateID; }
-  void SetGenerateID(int iID) { m_iGenerateID = iID; }
+  void SetGenerateID(int iID);
   // 1 box, 2 point, 0 for a plain event object.
   int GetObjectType() const { return m_eObjectType; }
   int GetType() const { return m_eObjectType; }
@@ -116,6 +116,9 @@ class VEventObject : public VisBaseEntity_cl {
   bool IsInSceneLists() const { return m_bInSceneLists; }
 
  private:
+  // Tells the registry that holds the object that an identifier changed.
+  void NotifyIDChanged();
+
   static IVEventObjectRegistry* s_pRegistry;
   bool m_bInSceneLists = false;
 };

@@ -27,6 +27,8 @@ bool VInterActionBox::ApplyInfo(const VEventObjectInfo& info) {
   return true;
 }
 
+void VInterActionBox::Tick(float) { ++m_iTickCount; }
+
 void VInterActionBox::GetVariableAttributes(VisVariable_cl* pVariable, VVariableAttributeInfo& destInfo) {
   if (pVariable && strcmp(pVariable->GetName(), "m_sObjectKey") == 0) destInfo.m_bHidden = true;
 }

@@ -12,6 +12,10 @@ class VInterActionBox : public VEventBox {
   bool ApplyInfo(const VEventObjectInfo& info) override;
 
   int GetInterActionID() const { return m_iInteractionID; }
+  // Advances the box by one frame; the scene manager calls it every frame in the game.
+  void Tick(float dt);
+  // Frames the box has been advanced since it was created.
+  int GetTickCount() const { return m_iTickCount; }
 
   void GetVariableAttributes(VisVariable_cl* pVariable, VVariableAttributeInfo& destInfo) override;
   // The property m_sObjectKey edits the entity's object key (the key batch loading searches).
@@ -23,4 +27,7 @@ class VInterActionBox : public VEventBox {
 
   int m_iInteractionID = 0;
   VString m_sObjectKey;
+
+ private:
+  int m_iTickCount = 0;
 };

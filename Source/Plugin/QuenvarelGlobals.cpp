@@ -6,6 +6,7 @@
 #include "Plugin/DawnReaverQuenvarel.h"
 #include "Plugin/EventObjectListAction.h"
 #include "Plugin/QuenvarelCallbackManager.h"
+#include "Plugin/VQuenvarelSceneManager.h"
 #include "Script/QuenvarelScriptManager.h"
 #include "Vision/Vision.h"
 
@@ -24,7 +25,11 @@ QuenvarelScriptManager& QuenvarelScriptManager::GlobalManager() { return s_scrip
 // 4. The module clean-up object.
 static VModuleCleanup s_moduleCleanup(&g_DawnReaverGameModule);
 
-// 5. The "EventObjectList" action: a class of the engine module, registered as a
+// 5. The scene collision callback: raised for every contact the host reports
+// with an event box (VQuenvarelSceneManager::OnAfterCollisionedEventObject).
+VisCallback_cl VQuenvarelSceneManager::OnCollisionEventObjectCallBack(420, "VQuenvarelSceneManager::OnCollisionEventObjectCallBack");
+
+// 6. The "EventObjectList" action: a class of the engine module, registered as a
 // script action at load and taken back at unload.
 V_IMPLEMENT_DYNCREATE(EventObjectListAction, VAction, &Vision::GetEngineModule())
 

@@ -5,6 +5,7 @@
 #include "EnginePlugin/ScratchTexturePool_cl.h"
 #include "EnginePlugin/VForwardRenderingSystem.h"
 #include "EnginePlugin/VScriptComponent.h"
+#include "EventObjects/VEventObject.h"
 #include "Plugin/EventObjectListAction.h"
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
@@ -48,6 +49,9 @@ VQuenvarelSceneManager::VQuenvarelSceneManager() { s_iLife = 1; }
 
 VQuenvarelSceneManager::~VQuenvarelSceneManager() {
   s_iLife = 2;
+  // The listed objects may be gone already; they must not call back into a destroyed manager.
+  if (VEventObject::GetRegistry() == this) VEventObject::SetRegistry(nullptr);
+  if (VisGame_cl::IsAlive()) ReleaseEventObjectMarkers();
   for (VisCallback_cl* cb : InitCallbacks()) cb->DeregisterCallback(this);
   Vision::Callbacks.OnPerFrameSceneUpdate.DeregisterCallback(this);
   DeleteManagers();
@@ -82,6 +86,8 @@ std::vector<VisCallback_cl*> VQuenvarelSceneManager::InitCallbacks() {
 void VQuenvarelSceneManager::Init() {
   for (VisCallback_cl* cb : InitCallbacks()) cb->RegisterCallback(this);
   m_bPerFrameHooked = Vision::Editor.IsInEditor();
+  // Event objects register here (inside the editor) and leave the lists when they go away.
+  VEventObject::SetRegistry(this);
   if (!Vision::Editor.IsInEditor() && !m_pOwnFogHelper) {
     m_pOwnFogHelper = new VFogHelper();
     VFogHelper::SetInstance(m_pOwnFogHelper);
@@ -89,8 +95,11 @@ void VQuenvarelSceneManager::Init() {
 }
 
 void VQuenvarelSceneManager::Destroy() {
-  // The event-object resource manager's resources go with the event objects' own work.
-  m_spEventObjectEffect = nullptr;
+  DeleteEventObjectResources();
+  // Without the registry the lists could not follow their objects any more: they are emptied.
+  EmptyEventLists();
+  if (VEventObject::GetRegistry() == this) VEventObject::SetRegistry(nullptr);
+  ReleaseEventObjectMarkers();
   if (m_pOwnFogHelper) {
     if (VFogHelper::GetInstance() == m_pOwnFogHelper) VFogHelper::SetInstance(nullptr);
     delete m_pOwnFogHelper;
@@ -191,16 +200,9 @@ void VQuenvarelSceneManager::DeleteManagers() {
   V_SAFE_DELETE(m_pMovementManager);
 }
 
-void VQuenvarelSceneManager::EmptyEventLists() {
-  m_EventBoxList.clear();
-  m_EventPointList.clear();
-  for (auto& l : m_SortedEventBoxList) l.clear();
-  for (auto& l : m_SortedEventPointList) l.clear();
-}
-
 void VQuenvarelSceneManager::ReleaseSceneEffects() {
   DeleteManagers();
-  m_spEventObjectEffect = nullptr;
+  ReleaseEventObjectMarkers();
   AddState(QUENVAREL_STATE_DEFERRED_SETUP);
   m_pForwardRenderingSystem = nullptr;
   m_pMainRenderContext = nullptr;
@@ -290,8 +292,7 @@ void VQuenvarelSceneManager::OnHandleCallback(IVisCallbackDataObject_cl* pData) 
 void VQuenvarelSceneManager::RenderScreenCopyHook() {
   if (m_spDistortionScreenTexture)
     Vision::RenderLoopHelper.CopyBackBuffer(m_spDistortionScreenTexture, 0, 0, m_iScreenWidth, m_iScreenHeight);
-  // Event-object markers are drawn here inside the editor or while event boxes are shown;
-  // they exist once the level's event objects are loaded.
+  if (Vision::Editor.IsInEditor() || m_bEventBoxVisible) RenderEventObjectMarkers();
 }
 
 void VQuenvarelSceneManager::RenderHighlightPass() {
@@ -364,7 +365,8 @@ void VQuenvarelSceneManager::Tick(float dt, const hkvVec3&) {
     DeferredSetup();
     return;
   }
-  // Interaction boxes (type 12) and the editor link lines work on the level's event objects.
+  if (!Vision::Editor.IsInEditor()) TickInteractionBoxes(dt);
+  if (Vision::Editor.IsInEditor() && CheckState(QUENVAREL_STATE_LINK_LINES)) DrawEditorLinkLines();
   if (m_pMotionBlurManager) m_pMotionBlurManager->Tick(dt);
   if (m_pCustomRimLightingManager) m_pCustomRimLightingManager->Tick(dt);
   if (m_pMovementManager) m_pMovementManager->Tick(dt);

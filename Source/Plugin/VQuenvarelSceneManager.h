@@ -5,9 +5,13 @@
 // Tick (the host calls it in the game; in the editor it ticks itself).
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "Base/VCallback.h"
+#include "EventObjects/IVEventObjectRegistry.h"
 #include "Base/hkvMath.h"
 #include "Vision/Renderer/VCompiledTechnique.h"
 #include "Vision/Renderer/VisRenderableTexture_cl.h"
@@ -22,6 +26,8 @@ class VMotionBlurManager;
 class VCustomRimLightingManager;
 class VMovementManager;
 class VEventObject;
+class VEventBox;
+class VEventPoint;
 class VEventObjectResource;
 class VFogHelper;
 
@@ -31,7 +37,7 @@ enum mQuenvarelSceneManagerState {
   QUENVAREL_STATE_LINK_LINES = 8,      // draw the editor link lines
 };
 
-class VQuenvarelSceneManager : public IVisCallbackHandler_cl {
+class V_EXPORT VQuenvarelSceneManager : public IVisCallbackHandler_cl, public IVEventObjectRegistry {
  public:
   static constexpr int EVENT_BOX_TYPE_COUNT = 21;
   static constexpr int EVENT_POINT_TYPE_COUNT = 2;
@@ -91,15 +97,66 @@ class VQuenvarelSceneManager : public IVisCallbackHandler_cl {
   VPostProcessingBaseComponent* GetDepthOfField() const { return m_spDepthOfField; }
   void SetDepthOfField(VPostProcessingBaseComponent* p) { m_spDepthOfField = p; }
 
-  // Event-object lists (filled by batch loading).
+  // Event-object lists: every box, every point, and the boxes and points of each
+  // type in the order they arrived. Batch loading fills them in the game; inside
+  // the editor the objects register themselves. A type outside the type range
+  // answers an empty list.
   const std::vector<VEventObject*>& GetEventBoxList() const { return m_EventBoxList; }
   const std::vector<VEventObject*>& GetEventPointList() const { return m_EventPointList; }
-  const std::vector<VEventObject*>& GetSortedEventBoxList(int type) const { return m_SortedEventBoxList[type]; }
-  const std::vector<VEventObject*>& GetSortedEventPointList(int type) const { return m_SortedEventPointList[type]; }
+  const std::vector<VEventObject*>& GetSortedEventBoxList(int type) const;
+  const std::vector<VEventObject*>& GetSortedEventPointList(int type) const;
+  int GetEventObjectCount() const { return (int)(m_EventBoxList.size() + m_EventPointList.size()); }
   int GetEventObjectResourceCount() const { return (int)m_EventObjectResourceList.size(); }
-  int GetGateEntityCount() const { return (int)m_GateEntityCollection.size(); }
-  VisBaseEntity_cl* GetTargetGate() const { return m_pTargetGate; }
+
+  // Editor registration (nothing in the game): a box joins the box list and the
+  // list of its type, a point the point list and the list of its type.
+  void AddEventObject(VEventObject* pObject) override;
+  // Editor de-registration (nothing in the game): the object leaves its lists.
+  void RemoveEventObject(VEventObject* pObject) override;
+  // The object goes away: it leaves every list, in the game too.
+  void ForgetEventObject(VEventObject* pObject) override;
+  // A listed object's m_ID or unique identifier changed.
+  void OnEventObjectIDChanged(VEventObject* pObject) override;
+
+  // Searches; each answers the first object in list order, or null with a log line.
+  // SearchEventBoxID compares m_ID for ids up to 100000 and the unique identifier above.
+  VEventBox* SearchEventBoxID(int id);
+  VEventBox* SearchEventBoxIDByLevel(int id, int level);
+  VEventPoint* SearchEventPointID(int id);
+  VEventPoint* SearchEventPointIDByLevel(int id, int level);
+
+  // The host reports a character's contact with a box (after its own inside or
+  // crossing test); OnCollisionEventObjectCallBack is raised with a VMazeGUICallData
+  // for an open-maze box, a VLuaCallData for a scene-directing check box and a
+  // VEventObjectCallData for any other box. enter points to a 32-bit value (null reads
+  // as 0). Points raise nothing.
+  void OnAfterCollisionedEventObject(const VEventObject& object, void* enter);
+  // Raised for every reported contact (callback number 420); the host registers on it.
+  static VisCallback_cl OnCollisionEventObjectCallBack;
+
+  // Puts the level's event objects of a batch file into the scene: one box or point
+  // entity per record of the level's table for the layer mask (a negative mask: every
+  // record of the file). 1 when every record was handled; 0, with the scene left as it
+  // was, when the level is outside 0..27, the file cannot be read or an entity cannot
+  // be created.
+  int LoadBatch(const char* szFileName, int iLevel, int iLayerMask);
+  // Monster counts of the spawn boxes of a loaded batch file on a level (Common layer):
+  // uncertain spawns count 9999, certain ones add the box's maximum entity count up to
+  // 9999. 1 when the batch resource is loaded, else 0.
+  int GetMonsterInfoFromBatchFile(const char* szFileName, int iLevel, std::map<uint32_t, int>& counts);
+
+  // Layers the editor drawing shows.
+  void SetVisibleLayerBitmask(unsigned int mask) { m_iVisibleLayerBitmask = mask; }
   unsigned int GetVisibleLayerBitmask() const { return m_iVisibleLayerBitmask; }
+
+  // Doors of the scene (their init and de-init add and remove them).
+  void AddGateEntity(VisBaseEntity_cl& entity);
+  void DeleteGateEntity(VisBaseEntity_cl& entity);
+  void ClearGateEntitiesList();
+  const std::vector<VisBaseEntity_cl*>& GetGateEntityList() const { return m_GateEntityCollection; }
+  int GetGateEntityCount() const { return (int)m_GateEntityCollection.size(); }
+  void SetTargetGate(VisBaseEntity_cl* pEntity) { m_pTargetGate = pEntity; }
+  VisBaseEntity_cl* GetTargetGate() const { return m_pTargetGate; }
 
   // Entities drawn with the highlight pass.
   void AddHighlightEntity(VisBaseEntity_cl* entity);
@@ -122,6 +179,18 @@ class VQuenvarelSceneManager : public IVisCallbackHandler_cl {
   void RenderScreenCopyHook();
   void PrintEventObjectList();
   void EmptyEventLists();
+  // Event objects (VQuenvarelSceneManager_EventObjects.cpp).
+  void AppendEventObject(VEventObject* pObject);
+  void RemoveFromLists(VEventObject* pObject, bool bAllOccurrences);
+  void RebuildEventObjectIndex();
+  void IndexEventObject(VEventObject* pObject);
+  void UnindexEventObject(VEventObject* pObject);
+  VEventObject* FindIndexed(bool bBoxes, bool bByGenerateID, int id);
+  void TickInteractionBoxes(float dt);
+  void DrawEditorLinkLines();
+  void RenderEventObjectMarkers();
+  void ReleaseEventObjectMarkers();
+  void DeleteEventObjectResources();
   void DeleteManagers();
   // The engine callbacks of Init, in registration order.
   static std::vector<VisCallback_cl*> InitCallbacks();
@@ -146,7 +215,13 @@ class VQuenvarelSceneManager : public IVisCallbackHandler_cl {
   std::vector<VEventObject*> m_SortedEventBoxList[EVENT_BOX_TYPE_COUNT];
   std::vector<VEventObject*> m_SortedEventPointList[EVENT_POINT_TYPE_COUNT];
   std::vector<VEventObjectResource*> m_EventObjectResourceList;
+  // Identifier indexes of the two flat lists: per key the objects in list order, so the
+  // first entry is the search's first match. Rebuilt from the lists when marked stale.
+  typedef std::unordered_map<int, std::vector<VEventObject*>> EventObjectIndex;
+  EventObjectIndex m_BoxByID, m_BoxByGenerateID, m_PointByID, m_PointByGenerateID;
+  bool m_bIndexStale = false;
 
+  VSmartPtr<VisBaseEntity_cl> m_spBoxMarker, m_spPointMarker;
   VCompiledTechniquePtr m_spEventObjectEffect;
   std::vector<VisBaseEntity_cl*> m_HighlightSet;
   int m_iHighlightColorRegister = -1;
