@@ -6,6 +6,8 @@
 #include "Components/DecalParticle/DecalParticleManager.h"
 #include "Effects/CreateLODParticleEffect.h"
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
+#include "Plugin/SystemOption.h"
+#include "Vision/Renderer/VisRenderContext_cl.h"
 
 namespace {
 class LODParticleTest : public ::testing::Test {
@@ -76,4 +78,36 @@ TEST_F(LODParticleTest, DecalWordGivesADecalComponent) {
     ASSERT_TRUE(e);
     EXPECT_EQ(e->GetComponentOfType<DecalParticleComponent>() != nullptr, c.decal) << c.name;
   }
+}
+
+TEST_F(LODParticleTest, SettingsFollowTheGraphicsOptionsAndTheMainCamera) {
+  SystemOption* options = SystemOption::GetInstance();
+  VLODParticleSettings s = GetLODParticleSettings();
+  EXPECT_EQ(s.m_iQualityRow, 0);  // particle visibility 0, no forced level
+  EXPECT_EQ(s.m_fVisibleDistance, 5000.0f);  // the smaller of particle (5000) and object (10000) distances
+  EXPECT_EQ(s.m_vCameraPos, hkvVec3(0, 0, 0));  // no main camera: the origin
+  options->SetParticleVisibility(2);
+  options->SetObjectVisibility(1);
+  VisRenderContextPtr context = new VisRenderContext_cl(true);
+  VSmartPtr<VisContextCamera_cl> camera = new VisContextCamera_cl();
+  camera->SetPosition(hkvVec3(1000, 0, 0));
+  context->SetCamera(camera);
+  VisRenderContext_cl::SetMainRenderContext(context);
+  s = GetLODParticleSettings();
+  EXPECT_EQ(s.m_iQualityRow, 2);
+  EXPECT_EQ(s.m_fVisibleDistance, 10000.0f);
+  EXPECT_EQ(s.m_vCameraPos, hkvVec3(1000, 0, 0));
+  // Level of detail by the distance to the camera: 1999 away with row 2 is full detail.
+  VisParticleEffectFilePtr file = MakeFile({"g"});
+  VisParticleEffect_cl* near = CreateLODParticleEffect(hkvVec3(2999, 0, 0), file, hkvVec3(), 0, true, false);
+  ASSERT_TRUE(near);
+  EXPECT_EQ(near->GetLOD(), 0);
+  // A forced quality level overrides the per-option levels.
+  options->SetForceOption(1);
+  s = GetLODParticleSettings();
+  EXPECT_EQ(s.m_iQualityRow, 1);
+  EXPECT_EQ(s.m_fVisibleDistance, 10000.0f);
+  EXPECT_EQ(CreateLODParticleEffect(hkvVec3(1000, 0, 10001), file, hkvVec3(), 0, true, false), nullptr);  // beyond D
+  options->SetForceOption(-1);
+  VisRenderContext_cl::SetMainRenderContext(nullptr);
 }

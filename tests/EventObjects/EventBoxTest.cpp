@@ -293,3 +293,28 @@ TEST_F(EscortEffectTest, EmptyOrMissingPathsShowNothing) {
   EXPECT_FALSE(m_point->GetDisableEffect());
   EXPECT_EQ(VisParticleGroupManager_cl::GlobalManager().GetEffectCount(), 0);
 }
+
+TEST(EventBox, EditorValidationRefusesThroughThePropertySystem) {
+  VTrace::Clear();
+  VSmartPtr<VMonsterSpawnBox> spawn = new VMonsterSpawnBox();
+  VSmartPtr<VSectorBox> sector = new VSectorBox();
+  Vision::Editor.SetInEditor(true);
+  struct { VisTypedEngineObject_cl* obj; const char* name; const char* value; bool applied; const char* after; } cases[] = {
+      {spawn, "m_iStep", "6", false, "1"}, {spawn, "m_iStep", "3", true, "3"}, {spawn, "m_iStep", "0", false, "3"},
+      {sector, "m_iConditionKillRatio_2Step", "101", false, "0"}, {sector, "m_iConditionKillRatio_2Step", "100", true, "100"},
+  };
+  VisVariableList_cl::SetObjectVariable(spawn, "m_iStep", "1");
+  for (const auto& c : cases) {
+    EXPECT_EQ(VisVariableList_cl::SetObjectVariable(c.obj, c.name, c.value), c.applied) << c.name << " " << c.value;
+    VString now;
+    ASSERT_TRUE(VisVariableList_cl::GetObjectVariable(c.obj, c.name, now));
+    EXPECT_STREQ(now.AsChar(), c.after) << c.name << " " << c.value;
+  }
+  // The changed hook runs too: choosing a layer sets the object's layer bit.
+  EXPECT_TRUE(VisVariableList_cl::SetObjectVariable(spawn, "iLayerBitmask", "Stage02"));
+  EXPECT_EQ(spawn->GetLayerBitmask(), 32);
+  Vision::Editor.SetInEditor(false);
+  EXPECT_EQ(VTrace::GetLines("messagebox").size(), 3u);
+  // Outside the editor the same value goes through.
+  EXPECT_TRUE(VisVariableList_cl::SetObjectVariable(spawn, "m_iStep", "6"));
+}
