@@ -23,6 +23,7 @@
 #include "Plugin/VMazeGUICallData.h"
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Support/TempDir.h"
+#include "Support/TestSupport.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/VisBaseEntity_cl.h"
 #include "Vision/Vision.h"
@@ -527,4 +528,39 @@ TEST_F(EventSceneTest, EditorLinkLines) {
   SM()->Tick(0.0f, hkvVec3());
   EXPECT_EQ(Vision::Renderer.GetFrameRecord().Count("line"), 0);
   SM()->AddState(QUENVAREL_STATE_LINK_LINES);
+}
+
+// The road of one level event on the sample data: load the sample batch for a level and layer
+// mask, walk a character along the boxes, report every change of contact, receive the callbacks.
+TEST_F(EventSceneTest, RoadOfOneLevelEventOnTheSampleBatch) {
+  VFileAccessManager::GetInstance().AddDataRoot(SampleDataPath("").c_str());
+  ASSERT_EQ(SM()->LoadBatch("Maps\\Sample\\Sample", 0, 2 | 16), 1);  // Normal and Stage01
+  EXPECT_EQ(Ids(SM()->GetEventBoxList()),
+            (std::vector<std::pair<int, int>>{{1, 100001}, {2, 100002}, {3, 100003}, {4, 100004}, {6, 100006}, {7, 100007}}));
+  EXPECT_EQ(Ids(SM()->GetEventPointList()), (std::vector<std::pair<int, int>>{{10, 100010}, {11, 100011}}));
+  ContactHost host;
+  std::map<const VEventObject*, int> last;
+  hkvVec3 prev(-300, 0, 50);
+  for (float x = -200; x <= 2300; x += 100) {
+    const hkvVec3 cur(x, 0, 50);
+    for (VEventObject* box : SM()->GetEventBoxList()) {
+      int result = box->CheckCollision(prev, cur);
+      if (result != last[box]) SM()->OnAfterCollisionedEventObject(*box, &result);
+      last[box] = result;
+    }
+    prev = cur;
+  }
+  std::vector<std::string> seen;
+  for (const auto& c : host.contacts)
+    seen.push_back(c.kind + " " + std::to_string(c.id) + "/" + std::to_string(c.type) + " enter " + std::to_string(c.enter) +
+                   (c.kind == "VMazeGUICallData" ? " gui " + std::to_string(c.gui) : "") + (c.kind == "VLuaCallData" ? " lua " + c.lua : ""));
+  // The start box and the sector at x 0; the start box left at 100 (its face); the maze's outer
+  // ring at 400, inner box at 500, ring at 600, out at 700; the directing box 1000..1100; the spawn
+  // box 1400..1700; the check-sector box 1800..1900. The sector spans the whole walk.
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "VEventObjectCallData 1/0 enter 1", "VEventObjectCallData 6/7 enter 1", "VEventObjectCallData 1/0 enter 0",
+                      "VMazeGUICallData 2/3 enter 3 gui 7", "VMazeGUICallData 2/3 enter 2 gui 7", "VMazeGUICallData 2/3 enter 3 gui 7",
+                      "VMazeGUICallData 2/3 enter 0 gui 7", "VLuaCallData 3/4 enter 1 lua Sample_OnDirecting()",
+                      "VLuaCallData 3/4 enter 0 lua Sample_OnDirecting()", "VEventObjectCallData 4/1 enter 1",
+                      "VEventObjectCallData 4/1 enter 0", "VEventObjectCallData 7/8 enter 1", "VEventObjectCallData 7/8 enter 0"}));
 }
