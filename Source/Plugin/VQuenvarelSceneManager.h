@@ -183,8 +183,9 @@ class V_EXPORT VQuenvarelSceneManager : public IVisCallbackHandler_cl, public IV
   void AppendEventObject(VEventObject* pObject);
   void RemoveFromLists(VEventObject* pObject, bool bAllOccurrences);
   void RebuildEventObjectIndex();
-  void IndexEventObject(VEventObject* pObject);
-  void UnindexEventObject(VEventObject* pObject);
+  struct ListedEventObject;
+  void IndexEventObject(VEventObject* pObject, const ListedEventObject& listed);
+  void UnindexEventObject(VEventObject* pObject, const ListedEventObject& listed);
   VEventObject* FindIndexed(bool bBoxes, bool bByGenerateID, int id);
   void TickInteractionBoxes(float dt);
   void DrawEditorLinkLines();
@@ -220,6 +221,15 @@ class V_EXPORT VQuenvarelSceneManager : public IVisCallbackHandler_cl, public IV
   typedef std::unordered_map<int, std::vector<VEventObject*>> EventObjectIndex;
   EventObjectIndex m_BoxByID, m_BoxByGenerateID, m_PointByID, m_PointByGenerateID;
   bool m_bIndexStale = false;
+  // What each listed object was listed as (an object leaving from its destructor can no
+  // longer tell its class) and the identifiers it is indexed under.
+  struct ListedEventObject {
+    bool m_bBox;
+    int m_iType;
+    int m_iID;
+    int m_iGenerateID;
+  };
+  std::unordered_map<VEventObject*, ListedEventObject> m_Listed;
 
   VSmartPtr<VisBaseEntity_cl> m_spBoxMarker, m_spPointMarker;
   VCompiledTechniquePtr m_spEventObjectEffect;

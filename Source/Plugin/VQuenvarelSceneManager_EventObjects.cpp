@@ -92,10 +92,12 @@ const std::vector<VEventObject*>& VQuenvarelSceneManager::GetSortedEventPointLis
 }
 
 void VQuenvarelSceneManager::AppendEventObject(VEventObject* o) {
-  if (!o || o->IsInSceneLists()) return;
+  if (!o || o->IsInSceneLists() || m_Listed.count(o)) return;
+  ListedEventObject listed{false, 0, o->GetID(), o->GetGenerateID()};
   if (IsEventBox(o)) {
     m_EventBoxList.push_back(o);
     const int type = BoxTypeOf(o);
+    listed = {true, type, o->GetID(), o->GetGenerateID()};
     if (type >= 0 && type < EVENT_BOX_TYPE_COUNT)
       m_SortedEventBoxList[type].push_back(o);
     else
@@ -103,6 +105,7 @@ void VQuenvarelSceneManager::AppendEventObject(VEventObject* o) {
   } else if (IsEventPoint(o)) {
     m_EventPointList.push_back(o);
     const int type = PointTypeOf(o);
+    listed = {false, type, o->GetID(), o->GetGenerateID()};
     if (type >= 0 && type < EVENT_POINT_TYPE_COUNT)
       m_SortedEventPointList[type].push_back(o);
     else
@@ -111,21 +114,24 @@ void VQuenvarelSceneManager::AppendEventObject(VEventObject* o) {
     return;
   }
   o->SetInSceneLists(true);
-  IndexEventObject(o);
+  m_Listed.emplace(o, listed);
+  IndexEventObject(o, listed);
   // Whoever lists an object must hear when it goes away.
   if (!VEventObject::GetRegistry()) VEventObject::SetRegistry(this);
 }
 
 void VQuenvarelSceneManager::RemoveFromLists(VEventObject* o, bool bAllOccurrences) {
-  if (!o || !o->IsInSceneLists()) return;
-  UnindexEventObject(o);
-  if (IsEventBox(o)) {
+  auto it = o ? m_Listed.find(o) : m_Listed.end();
+  if (it == m_Listed.end()) return;
+  const ListedEventObject listed = it->second;
+  m_Listed.erase(it);
+  UnindexEventObject(o, listed);
+  const int type = listed.m_iType;
+  if (listed.m_bBox) {
     EraseFirst(m_EventBoxList, o, bAllOccurrences);
-    const int type = BoxTypeOf(o);
     if (type >= 0 && type < EVENT_BOX_TYPE_COUNT) EraseFirst(m_SortedEventBoxList[type], o, bAllOccurrences);
   } else {
     EraseFirst(m_EventPointList, o, bAllOccurrences);
-    const int type = PointTypeOf(o);
     if (type >= 0 && type < EVENT_POINT_TYPE_COUNT) EraseFirst(m_SortedEventPointList[type], o, bAllOccurrences);
   }
   o->SetInSceneLists(false);
@@ -156,23 +162,23 @@ void VQuenvarelSceneManager::EmptyEventLists() {
   m_BoxByGenerateID.clear();
   m_PointByID.clear();
   m_PointByGenerateID.clear();
+  m_Listed.clear();
   m_bIndexStale = false;
 }
 
 // Identifier indexes
 
-void VQuenvarelSceneManager::IndexEventObject(VEventObject* o) {
+void VQuenvarelSceneManager::IndexEventObject(VEventObject* o, const ListedEventObject& listed) {
   if (m_bIndexStale) return;
-  const bool box = IsEventBox(o);
-  (box ? m_BoxByID : m_PointByID)[o->GetID()].push_back(o);
-  (box ? m_BoxByGenerateID : m_PointByGenerateID)[o->GetGenerateID()].push_back(o);
+  (listed.m_bBox ? m_BoxByID : m_PointByID)[listed.m_iID].push_back(o);
+  (listed.m_bBox ? m_BoxByGenerateID : m_PointByGenerateID)[listed.m_iGenerateID].push_back(o);
 }
 
-void VQuenvarelSceneManager::UnindexEventObject(VEventObject* o) {
+void VQuenvarelSceneManager::UnindexEventObject(VEventObject* o, const ListedEventObject& listed) {
   if (m_bIndexStale) return;
-  const bool box = IsEventBox(o);
-  const std::pair<EventObjectIndex*, int> entries[2] = {{box ? &m_BoxByID : &m_PointByID, o->GetID()},
-                                                       {box ? &m_BoxByGenerateID : &m_PointByGenerateID, o->GetGenerateID()}};
+  const bool box = listed.m_bBox;
+  const std::pair<EventObjectIndex*, int> entries[2] = {{box ? &m_BoxByID : &m_PointByID, listed.m_iID},
+                                                       {box ? &m_BoxByGenerateID : &m_PointByGenerateID, listed.m_iGenerateID}};
   for (const auto& entry : entries) {
     auto it = entry.first->find(entry.second);
     if (it == entry.first->end()) {
@@ -191,8 +197,15 @@ void VQuenvarelSceneManager::RebuildEventObjectIndex() {
   m_PointByID.clear();
   m_PointByGenerateID.clear();
   m_bIndexStale = false;
-  for (VEventObject* o : m_EventBoxList) IndexEventObject(o);
-  for (VEventObject* o : m_EventPointList) IndexEventObject(o);
+  // The objects are alive (they leave the lists before they go): take their identifiers anew.
+  for (auto* list : {&m_EventBoxList, &m_EventPointList}) {
+    for (VEventObject* o : *list) {
+      ListedEventObject& listed = m_Listed[o];
+      listed.m_iID = o->GetID();
+      listed.m_iGenerateID = o->GetGenerateID();
+      IndexEventObject(o, listed);
+    }
+  }
 }
 
 VEventObject* VQuenvarelSceneManager::FindIndexed(bool bBoxes, bool bByGenerateID, int id) {

@@ -373,6 +373,15 @@ TEST_F(EventSceneTest, EditorRegistrationAndTypesOutsideTheRange) {
   count = nullptr;  // destroyed while listed: it leaves the lists
   EXPECT_EQ(SM()->GetEventBoxList().size(), 1u);
   EXPECT_TRUE(SM()->GetEventPointList().empty());
+  // A box destroyed without its de-init leaves the box lists, not the point lists.
+  VSmartPtr<VStartEventBox> doomed = new VStartEventBox();
+  doomed->m_ID = 44;
+  SM()->AddEventObject(doomed);
+  EXPECT_EQ(SM()->SearchEventBoxID(44), doomed.GetPtr());
+  doomed = nullptr;
+  EXPECT_EQ(SM()->GetEventBoxList().size(), 1u);
+  EXPECT_TRUE(SM()->GetSortedEventBoxList(eEventBoxType_Start).empty());
+  EXPECT_EQ(SM()->SearchEventBoxID(44), nullptr);
   // Batch loading inside the editor does not list its objects twice.
   Write("One.vbatch", BatchXml({{true, "Start", 1, "Common", {}}}));
   ASSERT_EQ(SM()->LoadBatch("One", 0, 0), 1);
@@ -406,6 +415,7 @@ TEST_F(EventSceneTest, InteractionBoxesTickAndHandPlacedBoxesTakeTheRecord) {
   for (VEventObject* o : boxes) handPlacedEntries += o == handPlaced ? 1 : 0;
   EXPECT_EQ(handPlacedEntries, 1);
   // The game's Tick advances each interaction box once per frame.
+  SM()->DeleteState(QUENVAREL_STATE_DEFERRED_SETUP);
   SM()->Tick(0.1f, hkvVec3());
   SM()->Tick(0.1f, hkvVec3());
   for (VEventObject* o : boxes) EXPECT_EQ(static_cast<VInterActionBox*>(o)->GetTickCount(), 2);
@@ -484,8 +494,9 @@ TEST_F(EventSceneTest, DestroyEmptiesTheListsAndDeletesTheBatches) {
 TEST_F(EventSceneTest, PrintoutCountsTheLoadedObjects) {
   WriteSample();
   ASSERT_EQ(SM()->LoadBatch("Level", 2, 4), 1);
-  VExecuteScriptAction("EventObjectList");
+  if (!EventObjectListAction::IsPrintoutOn()) VExecuteScriptAction("EventObjectList");
   ASSERT_TRUE(EventObjectListAction::IsPrintoutOn());
+  SM()->DeleteState(QUENVAREL_STATE_DEFERRED_SETUP);
   Vision::Message.Clear();
   SM()->Tick(0.0f, hkvVec3());
   VExecuteScriptAction("EventObjectList");
@@ -517,6 +528,7 @@ TEST_F(EventSceneTest, EditorLinkLines) {
   auto* hidden = make("VWayPoint", 7, hkvVec3(0, 300, 0));
   hidden->SetVisibleBitmask(0);
   Vision::Renderer.GetFrameRecord().Clear();
+  SM()->DeleteState(QUENVAREL_STATE_DEFERRED_SETUP);
   SM()->Tick(0.0f, hkvVec3());
   const auto lines = Vision::Renderer.GetFrameRecord().GetEntries("line");
   ASSERT_EQ(lines.size(), 3u);
