@@ -95,7 +95,7 @@ TEST_F(AnimLayer, SequenceSetManagerLoadsOncePurgesAndLocks) {
   VisAnimSequenceSet_cl* created = m.CreateSequenceSet("Made.xml");
   EXPECT_TRUE(created->IsLoaded());
   EXPECT_EQ(m.CreateSequenceSet("Made.xml"), created);
-  m.LoadAnimSequenceSet("Run.anim")->SetResourceFlag(VANIMSET_RESOURCEFLAG_LOCKED);
+  m.LoadAnimSequenceSet("Run.anim")->AddResourceFlag(VANIMSET_RESOURCEFLAG_LOCKED);
   VSmartPtr<VisAnimSequenceSet_cl> held = created;
   EXPECT_EQ(m.PurgeUnusedResources(), 1);  // Attack.anim; Run is locked, Made is held
   EXPECT_EQ(m.FindSequenceSet("Attack.anim"), nullptr);
