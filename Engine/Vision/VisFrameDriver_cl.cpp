@@ -58,6 +58,7 @@ bool VisFrameDriver_cl::RunFrame(float dt) {
   IVisCallbackDataObject_cl update(&Vision::Callbacks.OnPerFrameSceneUpdate);
   Vision::Callbacks.OnPerFrameSceneUpdate.TriggerCallbacks(&update);
   Vision::Game.RunThinkFunctions();
+  Vision::Game.UpdateAnimations(dt);
   IVisCallbackDataObject_cl late(&Vision::Callbacks.OnPerFrameSceneUpdateLate);
   Vision::Callbacks.OnPerFrameSceneUpdateLate.TriggerCallbacks(&late);
   IVisCallbackDataObject_cl preRender(&Vision::Callbacks.OnFrameUpdatePreRender);
