@@ -691,3 +691,207 @@ TEST_F(AnimEntity, SequenceControlsReachTheRightControls) {
   EXPECT_TRUE(e.GetAnimationList().empty());
   EXPECT_FALSE(e.GetAnimInfoMap().empty());  // the key maps stay
 }
+
+// ---------------------------------------------------------------- through frames
+
+TEST_F(AnimEntity, AnimationsAdvanceInEngineTimeAndSendTheirEventsToTheEntity) {
+  AnimTestEntity& e = *Create();
+  e.SetThinkFunctionStatus(FALSE);  // animating does not depend on thinking
+  e.ChangeAnimation(&e, "B_Run", 1);  // steps at 0.2 ("step_l", 1) and 0.6 ("step_r", 2) of 0.8, looping
+  Frames(3, 0.35f);
+  ASSERT_EQ(e.m_Events.size(), 3u);
+  struct {
+    unsigned int frame;
+    int id;
+    const char* name;
+  } expect[] = {{1, 1, "step_l"}, {2, 2, "step_r"}, {3, 1, "step_l"}};  // the third frame wraps to 0.25
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(e.m_Events[i].frame, expect[i].frame) << i;
+    EXPECT_EQ(e.m_Events[i].id, expect[i].id) << i;
+    EXPECT_EQ(e.m_Events[i].name, expect[i].name) << i;
+  }
+  EXPECT_NEAR(e.GetCurrentSequenceTime(), 0.25f, 1e-5f);
+
+  // The full-body control loops; the run blended out stands still and sends nothing more.
+  e.m_Events.clear();
+  e.ChangeAnimation(&e, "A_Attack01", 1);  // blends over 0.2 s
+  Frames(6, 0.25f);
+  ASSERT_EQ(e.m_Events.size(), 2u);
+  EXPECT_EQ(e.m_Events[0].frame, 5u);  // the attack, 0.25 .. 0.5: its hit at 0.3
+  EXPECT_EQ(e.m_Events[0].id, 10);
+  EXPECT_EQ(e.m_Events[0].name, "hit");
+  EXPECT_FLOAT_EQ(e.m_Events[0].time, 0.3f);
+  EXPECT_EQ(e.m_Events[1].frame, 9u);  // and again on its second pass
+  EXPECT_EQ(e.m_Events[1].id, 10);
+  // The run moved on through the frame its blend ended in (to 0.5), then stood:
+  // its step at 0.6 never came.
+  EXPECT_FLOAT_EQ(e.GetStateMachine()->GetInactiveControl()->GetCurrentSequenceTime(), 0.5f);
+
+  // A damage animation does not loop: its hit, then its end, once.
+  e.m_Events.clear();
+  e.UpperDamageAnimation(1.0f, "A_Attack01");
+  Frames(6, 0.25f);
+  ASSERT_GE(e.m_Events.size(), 2u);
+  std::vector<int> damage;
+  for (auto& r : e.m_Events)
+    if (r.frame != 13u || r.id != 10) damage.push_back(r.id);  // the full-body attack's third pass is in frame 13
+  EXPECT_EQ(damage, (std::vector<int>{10, VIS_ANIM_EVENT_SEQUENCE_END}));
+  EXPECT_TRUE(e.GetDamageControl()->IsFinished());
+}
+
+TEST_F(AnimEntity, OnlyLivingEntitiesAnimateAndTheEditorAnimatesOnlyWhileItRuns) {
+  AnimTestEntity& a = *Create();
+  AnimTestEntity& b = *Create();
+  a.ChangeAnimation(&a, "B_Stand", 1);
+  b.ChangeAnimation(&b, "B_Stand", 1);
+  Vision::RunFrame(0.5f);
+  EXPECT_FLOAT_EQ(a.GetCurrentSequenceTime(), 0.5f);
+  VisBaseEntityPtr keep = &b;
+  b.Remove();  // disposing: no longer advanced
+  Vision::RunFrame(0.5f);
+  EXPECT_FLOAT_EQ(a.GetCurrentSequenceTime(), 1.0f);
+  EXPECT_FLOAT_EQ(b.GetCurrentSequenceTime(), 0.5f);
+  Vision::Editor.SetInEditor(true);
+  Vision::Editor.SetMode(0);
+  Vision::RunFrame(0.5f);
+  EXPECT_FLOAT_EQ(a.GetCurrentSequenceTime(), 1.0f);
+  Vision::Editor.SetMode(2);
+  Vision::RunFrame(0.5f);
+  EXPECT_FLOAT_EQ(a.GetCurrentSequenceTime(), 1.5f);
+  Vision::Editor.SetMode(0);
+  Vision::Editor.SetInEditor(false);
+}
+
+TEST_F(AnimEntity, ChangingAnimationResetsTheEntitysMotionDelta) {
+  AnimTestEntity& e = *Create();
+  e.ChangeAnimation(&e, "B_Stand", 1);
+  e.SetMotionDeltaUser(hkvVec3(1, 2, 3));
+  e.SetMotionDeltaAnim(hkvVec3(0, 0, 1));
+  e.ChangeAnimation(&e, "B_Stand", 1);  // the same sequence only plays on
+  EXPECT_TRUE(e.HasMotionDelta());
+  e.ChangeAnimation(&e, "B_Run", 1);
+  EXPECT_FALSE(e.HasMotionDelta());
+  e.SetMotionDeltaUser(hkvVec3(1, 0, 0));
+  e.ChangeAnimation(nullptr, "B_Stand", 1);  // no entity: nothing
+  EXPECT_TRUE(e.HasMotionDelta());
+  EXPECT_STREQ(e.GetStateMachine()->GetActiveControl()->GetAnimSequence()->GetName(), "B_Run");
+}
+
+TEST_F(AnimEntity, UpperBodyTimeAndDamageRunOutInFrames) {
+  AnimTestEntity& e = *Create();
+  e.ChangeAnimation(&e, "B_Stand", 1);
+  e.BlendInUpperBodyAnimation(0.6f, "U_Wave", 0, 1.0f, 0.0f);
+  EXPECT_NEAR(e.GetUpperRemainTime(), 0.4f, 1e-6f);  // the blend-in and blend-out take 0.1 s each
+  VisAnimLayerMixerNode_cl* l = e.GetLayerMixer();
+  Vision::RunFrame(0.05f);
+  EXPECT_NEAR(l->GetCurrentEaseValue(1), 0.5f, 1e-5f);  // half way in
+  Vision::RunFrame(0.05f);
+  EXPECT_FLOAT_EQ(l->GetCurrentEaseValue(1), 1.0f);
+  EXPECT_NEAR(e.GetUpperControl(0)->GetCurrentSequenceTime(), 0.1f, 1e-5f);
+  e.BlendOutUpperBodyAnimation();
+  Vision::RunFrame(0.1f);
+  EXPECT_FLOAT_EQ(l->GetCurrentEaseValue(1), 0.0f);
+  // Damage eases in over 0.01 s and out over 0.1 s.
+  e.UpperDamageAnimation(0.3f, "D_Hit");
+  Vision::RunFrame(0.01f);
+  EXPECT_FLOAT_EQ(l->GetCurrentEaseValue(2), 1.0f);
+  e.UpperDamageAnimationClear();
+  Vision::RunFrame(0.05f);
+  EXPECT_NEAR(l->GetCurrentEaseValue(2), 0.5f, 1e-5f);
+  Vision::RunFrame(0.05f);
+  EXPECT_FLOAT_EQ(l->GetCurrentEaseValue(2), 0.0f);
+}
+
+namespace {
+// Angle in degrees between the look directions (-Y) of two rotations.
+float LookAngle(const hkvQuat& a, const hkvQuat& b) {
+  float c = hkvMath::clamp(a.transform(hkvVec3(0, -1, 0)).dot(b.transform(hkvVec3(0, -1, 0))), -1.0f, 1.0f);
+  return hkvMath::Rad2Deg(std::acos(c));
+}
+}  // namespace
+
+TEST_F(AnimEntity, HeadTurnsTowardItsTargetEveryThinkFromWhereTheEntityStands) {
+  // The same target relative to two entities, one at the origin and one moved and turned.
+  AnimTestEntity& home = *Create();
+  AnimTestEntity& e = *Create(hkvVec3(500, 200, 30));
+  e.SetOrientation(90, 0, 0);
+  hkvMat3 headRot;
+  hkvVec3 headPos;
+  e.GetFinalResult()->GetBoneObjectSpaceTransform(e.GetHeadBone(), headRot, headPos);
+  hkvVec3 local = headPos + hkvVec3(100, -100, 20);
+  home.m_vTarget = local;
+  e.m_vTarget = e.GetPosition() + e.GetRotationMatrix().transform(local);
+  hkvQuat goal, homeGoal;
+  ASSERT_EQ(e.GetHeadRotation(&e, e.m_vTarget, goal, 90.0f), 1);
+  ASSERT_EQ(home.GetHeadRotation(&home, home.m_vTarget, homeGoal, 90.0f), 1);
+  EXPECT_TRUE(goal.isEqual(homeGoal, 1e-4f));
+  // Seen from the origin entity, the moved one's target is somewhere else.
+  hkvQuat elsewhere;
+  home.GetHeadRotation(&home, e.m_vTarget, elsewhere, 180.0f);
+  EXPECT_FALSE(elsewhere.isEqual(goal, 1e-2f));
+
+  e.m_bLookAt = true;
+  const float start = LookAngle(hkvQuat(), goal);
+  ASSERT_GT(start, 20.0f);
+  Vision::RunFrame(0.1f);  // 90 degrees per second: 9 degrees of the way
+  EXPECT_EQ(e.m_iLookResult, 1);
+  hkvQuat expect;
+  expect.setSlerp(hkvQuat(), goal, 9.0f / start);
+  EXPECT_TRUE(e.GetHeadRotationState().isEqual(expect, 1e-4f));
+  // The frame's pose carries the turned head (flags 5: local space, replacing the animation).
+  EXPECT_TRUE(e.GetFinalResult()->GetCurrentLocalSpaceResult()->GetBoneRotation(e.GetHeadBone()).isEqual(expect, 1e-4f));
+  int frames = 1;
+  while (LookAngle(e.GetHeadRotationState(), goal) > 0.01f && frames < 100) {
+    Vision::RunFrame(0.1f);
+    ++frames;
+  }
+  // About start / 9 frames, never faster than the rate allows.
+  EXPECT_GE(frames, (int)std::ceil(start / 9.0f) - 1);
+  EXPECT_LE(frames, (int)std::ceil(start / 9.0f) + 1);
+
+  // Turning back at the same rate once the target is gone.
+  e.m_bLookAt = false;
+  e.m_bRestore = true;
+  int back = 0;
+  while (!e.IsHeadFresh() && back < 100) {
+    Vision::RunFrame(0.1f);
+    ++back;
+  }
+  EXPECT_TRUE(e.IsHeadFresh());
+  EXPECT_NEAR(back, frames, 1);
+  EXPECT_FALSE(e.GetFinalResult()->HasCustomBoneRotation(e.GetHeadBone()));
+}
+
+TEST_F(AnimEntity, ArmTurnsFourTimesAsFastAsTheHead) {
+  AnimTestEntity& e = *Create(hkvVec3(-40, 10, 0));
+  e.SetOrientation(-45, 0, 0);
+  hkvMat3 armRot;
+  hkvVec3 armPos;
+  e.GetFinalResult()->GetBoneObjectSpaceTransform(e.GetArmBone(), armRot, armPos);
+  e.m_vTarget = e.GetPosition() + e.GetRotationMatrix().transform(armPos + hkvVec3(0, -10, 10));
+  hkvQuat goal;
+  ASSERT_EQ(e.GetArmRotation(&e, e.m_vTarget, goal, 180.0f), 1);
+  e.m_bLookArm = true;
+  Vision::RunFrame(0.05f);  // 360 degrees per second: 18 degrees of the way
+  hkvQuat expect;
+  expect.setSlerp(hkvQuat(), goal, 18.0f / LookAngle(hkvQuat(), goal));
+  EXPECT_TRUE(e.GetArmRotationState().isEqual(expect, 1e-4f));
+  hkvQuat custom;
+  unsigned int flags = 0;
+  ASSERT_TRUE(e.GetFinalResult()->GetCustomBoneRotation(e.GetArmBone(), custom, flags));
+  EXPECT_EQ(flags, 5u);
+}
+
+TEST_F(AnimEntity, DisposingTheEntityLetsGoOfTheAnimation) {
+  AnimTestEntity* e = Create();
+  VSmartPtr<VTransitionStateMachine> sm = e->GetStateMachine();
+  VSmartPtr<VisSkeletalAnimControl_cl> upper = e->GetUpperControl(0);
+  e->ChangeAnimation(e, "B_Run", 1);
+  e->Remove();
+  Vision::RunFrame(0.1f);  // disposed at the end of the frame
+  EXPECT_EQ(sm->GetOwner(), nullptr);
+  EXPECT_FALSE(sm->GetActiveControl()->HasEventListener(e));  // no event can reach the gone entity
+  upper = nullptr;
+  sm = nullptr;
+  Vision::RunFrame(0.1f);
+}
