@@ -1,18 +1,25 @@
 #include "HostGame.h"
 
 #include <cxxabi.h>
+#include <dlfcn.h>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 #include <typeinfo>
 
 #include "Base/VFileAccessManager.h"
+#include "EnginePlugin/VForwardRenderingSystem.h"
 #include "Base/VTrace.h"
 #include "HostTimeline.h"
 #include "Plugin/CDebugLog.h"
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
+#include "Plugin/SystemOption.h"
+#include "Plugin/VQuenvarelSceneManager.h"
+#include "Renderer/VFogHelper.h"
+#include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/VScriptResourceManager.h"
 #include "Vision/Vision.h"
 
@@ -40,14 +47,43 @@ void ShowEngineOutput(VisApiMessageType_e type, const char* text) {
   HostTimeline::Event("%s: %s", kind, line.c_str());
 }
 
-// Every engine callback the library may hook, and the hub member the library answers.
-int CountLeftoverHandlers() {
+// True when the handler's class lives in the plug-in's shared object (its vtable
+// is there), so engine-owned handlers are not counted against the plug-in.
+bool BelongsToPlugin(IVisCallbackHandler_cl* h, const void* pluginBase) {
+  Dl_info info;
+  return dladdr(*reinterpret_cast<void**>(h), &info) && info.dli_fbase == pluginBase;
+}
+
+// Handlers of the plug-in still on an engine callback or on the hub member the library answers.
+int CountLeftoverHandlers(const void* pluginBase) {
+  std::vector<std::pair<const char*, VisCallback_cl*>> all = Vision::Callbacks.GetAll();
+  all.emplace_back("IVScriptManager::OnRegisterScriptFunctions", &IVScriptManager::OnRegisterScriptFunctions);
+  all.emplace_back("IVScriptManager::OnScriptProxyCreation", &IVScriptManager::OnScriptProxyCreation);
+  all.emplace_back("OnBatchLayer", &Hub().OnBatchLayer);
   int left = 0;
-  for (auto& [name, cb] : Vision::Callbacks.GetAll()) left += cb->GetCallbackCount();
-  left += IVScriptManager::OnRegisterScriptFunctions.GetCallbackCount();
-  left += IVScriptManager::OnScriptProxyCreation.GetCallbackCount();
-  left += Hub().OnBatchLayer.GetCallbackCount();
+  for (auto& [name, cb] : all) {
+    for (int i = 0; i < cb->GetCallbackCount(); ++i) {
+      IVisCallbackHandler_cl* h = cb->GetCallback(i);
+      if (!BelongsToPlugin(h, pluginBase)) continue;
+      fprintf(stderr, "QuenvarelHost: %s still on %s\n", ClassName(h, typeid(*h)).c_str(), name);
+      ++left;
+    }
+  }
   return left;
+}
+
+// The screen effects on the forward renderer, as one text ("none" when there are none).
+std::string ListScreenEffects(IVRendererNode* node) {
+  std::string list;
+  if (node) {
+    for (int i = 0; i < node->GetComponentCount(); ++i) {
+      IVObjectComponent* c = node->GetComponent(i);
+      if (!c) continue;
+      if (!list.empty()) list += ", ";
+      list += c->GetTypeId()->GetName();
+    }
+  }
+  return list.empty() ? "none" : list;
 }
 }  // namespace
 
@@ -107,6 +143,12 @@ int RunSampleHost(const HostOptions& options) {
   }
   HostTimeline::Event("data root: %s", options.szDataDir);
   Vision::Init();
+  // Video and the forward renderer come up before the plug-in, as in the game.
+  Vision::Video.Initialize(1280, 720);
+  VSmartPtr<VForwardRenderingSystem> renderer = new VForwardRenderingSystem();
+  renderer->InitializeRenderer();
+  Vision::Renderer.SetRendererNode(0, renderer);
+  HostTimeline::Event("video 1280x720, forward renderer on renderer node 0");
 
   HostTimeline::Phase("plug-in start-up");
   VCallback::SetRegistrationObserver(&ShowRegistration);
@@ -133,8 +175,20 @@ int RunSampleHost(const HostOptions& options) {
   Hub().OnCameraRightOffset.TriggerCallbacks(&offset);
   HostTimeline::Event("host sent OnCameraRightOffset %.1f", options.fCameraRightOffset);
 
+  HostTimeline::Phase("graphics options");
+  // The settings screen: each applied option is logged by the library.
+  SystemOption* opt = SystemOption::GetInstance();
+  opt->SetShadowQuality(2);
+  opt->SetGamma(60);
+  opt->SetTerrainVisibility(1);
+
   HostTimeline::Phase("scene");
   if (!Vision::LoadScene(options.szSceneFile)) fail("the sample scene did not load");
+  if (VFogHelper* fog = VFogHelper::GetInstance()) {
+    const VFogParameters& p = fog->GetFogParameters(1);
+    HostTimeline::Event("scene fog, visibility level 1: depth fog %.0f to %.0f", p.fDepthStart, p.fDepthEnd);
+  }
+  HostTimeline::Event("screen effects on the renderer: %s", ListScreenEffects(renderer).c_str());
 
   HostTimeline::Phase("frames");
   for (int frame = 0; frame < options.iFrames; ++frame) {
@@ -143,19 +197,33 @@ int RunSampleHost(const HostOptions& options) {
       VExecuteScriptAction("EventObjectList", VArgList(), &ok);
       HostTimeline::Event("console action EventObjectList executed (%s)", ok ? "ok" : "failed");
     }
+    // The game drives the scene manager itself, every frame.
+    std::string before = ListScreenEffects(renderer);
+    VQuenvarelSceneManager::GetInstance()->Tick(options.fFrameTime, hkvVec3(0, 0, 0));
+    if (frame == 2) {
+      // The switch is on: the tick printed the event-object counts on the screen.
+      const auto& messages = Vision::Message.GetMessages();
+      for (size_t m = 0; m < messages.size() && m < 4; ++m) HostTimeline::Event("screen: %s", messages[m].sText.c_str());
+    }
     if (!Vision::RunFrame(options.fFrameTime)) fail("a frame did not run");
+    std::string after = ListScreenEffects(renderer);
+    if (after != before) HostTimeline::Event("screen effects on the renderer: %s", after.c_str());
   }
 
   HostTimeline::Phase("shut-down");
   Vision::UnloadScene();
   host.Disconnect();
   VScriptResourceManager::GlobalManager().DeInitScripting();
+  Dl_info pluginInfo{};
+  dladdr(*reinterpret_cast<void**>(plugin), &pluginInfo);
   VCallback::SetRegistrationObserver(&ShowRegistration);
   if (!Vision::Plugins.UnloadEnginePlugin(plugin)) fail("the plug-in did not unload");
   VCallback::SetRegistrationObserver(nullptr);
-  int left = CountLeftoverHandlers();
+  int left = CountLeftoverHandlers(pluginInfo.dli_fbase);
   if (left != 0) fail("the plug-in left handlers registered on engine callbacks");
   else HostTimeline::Event("plug-in de-initialised and unloaded; no handler left on any engine callback");
+  Vision::Renderer.RemoveRendererNode(0);
+  renderer = nullptr;
   Vision::DeInit();
 
   Vision::Error.SetOutputListener(nullptr);

@@ -17,7 +17,7 @@ void PrintHelp() {
       "  --scene FILE    scene to load, relative to the data root (default Scenes\\Sample.vscene)\n"
       "  --frames N      frames to run (default 10)\n"
       "  --dt SECONDS    frame time (default 1/30)\n"
-      "  --maze 0|1      the host's answer to the maze query (default 0)\n"
+      "  --maze 0|1      the host's answer to the maze query; 1 makes the level a maze with its screen effects (default 0)\n"
       "  --quiet         print nothing but failures\n"
       "  --help          this text\n");
 }

@@ -2,6 +2,8 @@
 // and a mode (0 editing, 1 to 3 the scene runs).
 #pragma once
 
+#include <string>
+
 #include "Base/VBase.h"
 
 class VISION_APIFUNC VisEditorManager_cl {
@@ -15,8 +17,12 @@ class VISION_APIFUNC VisEditorManager_cl {
   void SetMode(int mode);
   // Inside the editor, run-time behaviour runs only while the scene runs (modes 1 to 3).
   bool IsAnimatingOrPlaying() const { return m_iMode >= 1 && m_iMode <= 3; }
+  // File name of the scene open in the editor.
+  const char* GetSceneFileName() const { return m_sSceneFileName.c_str(); }
+  void SetSceneFileName(const char* name) { m_sSceneFileName = name ? name : ""; }
 
  private:
   bool m_bInEditor = false;
   int m_iMode = EDITORMODE_NONE;
+  std::string m_sSceneFileName;
 };

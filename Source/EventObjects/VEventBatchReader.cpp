@@ -5,6 +5,7 @@
 
 #include <tinyxml.h>
 
+#include "Base/XMLHelper.h"
 #include "Plugin/CDebugLog.h"
 
 namespace {
@@ -82,12 +83,9 @@ bool VEventBatchReader::ReadDocument(const TiXmlDocument& doc, VEventInfoTable& 
 
 bool VEventBatchReader::ReadText(const char* pData, size_t iSize, VEventInfoTable& table, const char* szFileName) {
   if (!pData && iSize) return false;
-  const std::string text(pData ? pData : "", iSize);
   TiXmlDocument doc;
-  doc.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-  if (doc.Error()) {
-    CDebugLog::GetInstance()->ShowLog(0, "Event batch %s: not well-formed XML (%s, line %d)", FileLabel(szFileName),
-                                      doc.ErrorDesc(), doc.ErrorRow());
+  if (!XMLHelper::ParseDocument(doc, pData ? pData : "", iSize, FileLabel(szFileName))) {
+    CDebugLog::GetInstance()->ShowLog(0, "Event batch %s: not well-formed XML", FileLabel(szFileName));
     return false;
   }
   return ReadDocument(doc, table, szFileName);

@@ -1,14 +1,15 @@
 #include "EventObjects/VEventBatchWriter.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include <tinyxml.h>
 
 #include "EventObjects/VEventBatchReader.h"
-#include "EventObjects/VEventObjectInfo.h"
-#include "EventObjects/VEventObjectProperty.h"
-#include "EventObjects/VEventObjectPropertyList.h"
+#include "Base/VisVariableList_cl.h"
+#include "Base/VisVariable_cl.h"
+#include "Base/XMLHelper.h"
+#include "EventObjects/VEventBox.h"
+#include "EventObjects/VEventPoint.h"
 #include "Plugin/CDebugLog.h"
 
 VEventBatchWriter::VEventBatchWriter() : m_pDoc(new TiXmlDocument) {
@@ -43,12 +44,19 @@ void VEventBatchWriter::AddProperty(const char* szName, int iType, const char* s
   e->SetAttribute("value", GetValueText(iType, szPropertyText).c_str());
 }
 
-bool VEventBatchWriter::AddRecord(const VEventObjectInfo& info) {
-  const VEventObjectPropertyList* list = VEventObjectPropertyList::GetListForRecord(info);
+bool VEventBatchWriter::AddObject(VEventObject* pObject) {
+  if (!pObject) return false;
+  const VisVariableList_cl* list = pObject->GetTypeId()->m_pVarList;
   if (!list) return false;
-  BeginObject(list->GetClassName(), info.GetTypeNumber());
-  for (const VEventObjectProperty* p : list->GetProperties())
-    AddProperty(p->m_sName.c_str(), p->m_iType, p->GetValue(info).c_str());
+  int type = pObject->GetObjectType() == eEventObjectType_Point ? static_cast<VEventPoint*>(pObject)->GetType()
+                                                                 : static_cast<VEventBox*>(pObject)->GetType();
+  BeginObject(pObject->GetTypeId()->GetName(), type);
+  for (int i = 0; i < list->GetCount(); ++i) {
+    VisVariable_cl* var = list->GetAt(i);
+    VString value;
+    var->GetValue(pObject, value);
+    AddProperty(var->GetName(), var->GetType(), value);
+  }
   return true;
 }
 
@@ -59,33 +67,30 @@ std::string VEventBatchWriter::GetText() const {
 }
 
 bool VEventBatchWriter::SaveFile(const char* szPath) const {
-  const std::string text = GetText();
-  FILE* file = szPath ? fopen(szPath, "wb") : nullptr;
-  bool ok = file && fwrite(text.data(), 1, text.size(), file) == text.size();
-  if (file && fclose(file) != 0) ok = false;
+  const bool ok = szPath && *szPath && XMLHelper::SaveDocument(*m_pDoc, szPath);
   if (!ok) CDebugLog::GetInstance()->ShowLog(0, "Event batch %s: cannot be written", szPath ? szPath : "");
   return ok;
 }
 
-void VEventBatchWriter::AddRecords(const std::vector<const VEventObjectInfo*>& records) {
-  for (int kind : {(int)eEventObjectType_Box, (int)eEventObjectType_Point}) {
-    std::vector<const VEventObjectInfo*> objects;
-    for (const VEventObjectInfo* info : records)
-      if (info && info->m_eObjectType == kind && VEventObjectPropertyList::GetListForRecord(*info)) objects.push_back(info);
-    BeginBatch(kind == eEventObjectType_Box ? "EventBox" : "EventPoint", (int)objects.size());
-    for (const VEventObjectInfo* info : objects) AddRecord(*info);
-  }
+void VEventBatchWriter::AddObjects(const std::vector<VEventObject*>& boxes, const std::vector<VEventObject*>& points) {
+  BeginBatch("EventBox", (int)boxes.size());
+  for (VEventObject* box : boxes) AddObject(box);
+  BeginBatch("EventPoint", (int)points.size());
+  for (VEventObject* point : points) AddObject(point);
 }
 
 std::string VEventBatchWriter::GetElementName(const char* szPropertyName) {
-  VEventObjectProperty p;
-  p.m_sName = szPropertyName ? szPropertyName : "";
-  return p.GetElementName();
+  std::string name = szPropertyName ? szPropertyName : "";
+  const size_t open = name.find('[');
+  if (open != std::string::npos) name[open] = '_';
+  const size_t close = name.find(']');
+  if (close != std::string::npos) name.erase(close, 1);
+  return name;
 }
 
 std::string VEventBatchWriter::GetValueText(int iType, const char* szPropertyText) {
   std::string text = szPropertyText ? szPropertyText : "";
-  if (iType == VEventObjectProperty::TYPE_VEC3 || iType == VEventObjectProperty::TYPE_COLOR)
+  if (iType == VULPTYPE_VECTOR_FLOAT || iType == VULPTYPE_COLOR)
     for (char& c : text)
       if (c == '/') c = ',';
   return text;

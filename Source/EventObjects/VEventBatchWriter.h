@@ -13,7 +13,7 @@
 
 class TiXmlDocument;
 class TiXmlElement;
-class VEventObjectInfo;
+class VEventObject;
 
 class VEventBatchWriter {
  public:
@@ -28,18 +28,18 @@ class VEventBatchWriter {
   void BeginObject(const char* szClassName, int iType);
   // One property of the current object, its value as the property system gives it.
   void AddProperty(const char* szName, int iType, const char* szPropertyText);
-  // One object from a record: its entity class and the properties of that class's list.
-  // False for records without a property list (Count points).
-  bool AddRecord(const VEventObjectInfo& info);
+  // One object: its class name, its box or point type and one element per
+  // property of its class's list. False for an object whose class has no list.
+  bool AddObject(VEventObject* pObject);
 
   // The document as text.
   std::string GetText() const;
-  // Saves the document; false when the file cannot be written.
+  // Saves the document through the file layer; false when the file cannot be written.
   bool SaveFile(const char* szPath) const;
 
-  // Adds a "Batchs" of the box records and then one of the point records, each
-  // in list order; records without a property list (Count points) are left out.
-  void AddRecords(const std::vector<const VEventObjectInfo*>& records);
+  // Adds a "Batchs" of the boxes and then one of the points, each in list order;
+  // the counts include objects whose class has no property list, which are left out.
+  void AddObjects(const std::vector<VEventObject*>& boxes, const std::vector<VEventObject*>& points);
 
   // The element name of a property: the first "[" becomes "_", the first "]" goes.
   static std::string GetElementName(const char* szPropertyName);

@@ -248,3 +248,21 @@ bool ComputeEventLevelID(int iLevel, int32_t iID, int32_t& iResult) {
   iResult = (int32_t)id;
   return true;
 }
+
+const char* GetEventBoxClassName(int iType) {
+  static const char* const s_names[eEventBoxType_Max] = {
+      "VStartEventBox",    "VMonsterSpawnBox",   "VCheckMonsterSpawnBox", "VOpenMazeBox",         "VCheckSceneDirectingBox",
+      "VPortalBox",        "VCommonPositionBox", "VSectorBox",            "VCheckSectorBox",      "VServerGateBox",
+      "VMazeEscapeBox",    "VLuaFunctionBox",    "VInterActionBox",       "VQuestMoveCheckBox",   "VCutSceneEventBox",
+      "VCheckEventSpawnBox", "VPortalExitBox",   "VPersonalShopAreaBox",  "VSafeAreaBox",         "VSectorStartBox",
+      "VSocialItemExcludeBox"};
+  return iType >= 0 && iType < eEventBoxType_Max ? s_names[iType] : nullptr;
+}
+
+const char* GetEventPointClassName(int iType) {
+  switch (iType) {
+    case eEventPointType_Way: return "VWayPoint";
+    case eEventPointType_Escort: return "VEscortPoint";
+    default: return nullptr;
+  }
+}

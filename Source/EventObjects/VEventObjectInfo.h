@@ -111,6 +111,10 @@ VEventObjectInfo* CreateEventObjectInfo(const char* szEventType, int iType);
 const char* GetEventBoxTypeName(int iType);
 // "WayPoint" for 0, null otherwise.
 const char* GetEventPointTypeName(int iType);
+// The entity class of a box type 0..20 ("VMonsterSpawnBox") or a point type 0..1
+// ("VWayPoint", "VEscortPoint"); null outside the tables.
+const char* GetEventBoxClassName(int iType);
+const char* GetEventPointClassName(int iType);
 // "Start" .. "SocialItemExclude", "Max" for 21; null outside 0..21.
 const char* GetEventBoxTypeShortName(int iType);
 // "Way", "Escort", "Count"; null outside 0..2.

@@ -1,12 +1,12 @@
 #include "EventObjects/VEventObjectResource.h"
 
-#include <cstdio>
-#include <string>
+#include <tinyxml.h>
 
+#include "Base/XMLHelper.h"
 #include "EventObjects/VEventBatchReader.h"
 #include "Plugin/CDebugLog.h"
 
-VEventObjectResource::VEventObjectResource(const char* szFileName) : m_sFileName(szFileName) {}
+VEventObjectResource::VEventObjectResource(VResourceManager* pParentManager) : VBaseResourceLump(pParentManager) {}
 
 VEventObjectResource::~VEventObjectResource() = default;
 
@@ -18,45 +18,29 @@ void VEventObjectResource::ClearTables() {
 
 bool VEventObjectResource::Unload() {
   ClearTables();
-  m_bLoaded = false;
   return true;
 }
 
 bool VEventObjectResource::Reload() {
   ClearTables();
-  m_bLoaded = false;
-  const char* name = m_sFileName.AsChar();
+  const char* name = GetFilename();
   // "\Maps\A.vbatch" is read as "Maps\A.vbatch"; a network path "\\host\..." stays whole.
   if ((name[0] == '\\' || name[0] == '/') && name[1] != '\\') ++name;
   if (!ReadBatchFile(name, m_IDTable)) {
     m_IDTable.clear();
     return false;
   }
-  m_bLoaded = true;
   return true;
 }
 
 bool VEventObjectResource::ReadBatchFile(const char* szFileName, VEventInfoTable& table) {
   if (!szFileName || !*szFileName) return false;
-  std::string path(szFileName);
-  for (char& c : path)
-    if (c == '\\') c = '/';
-  FILE* file = fopen(path.c_str(), "rb");
-  if (!file) {
-    CDebugLog::GetInstance()->ShowLog(0, "Event batch %s: cannot be opened", szFileName);
-    return false;
-  }
-  std::string text;
-  char buffer[65536];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof(buffer), file)) > 0) text.append(buffer, n);
-  const bool readError = ferror(file) != 0;
-  fclose(file);
-  if (readError) {
+  TiXmlDocument doc;
+  if (!XMLHelper::LoadDocument(doc, szFileName)) {
     CDebugLog::GetInstance()->ShowLog(0, "Event batch %s: cannot be read", szFileName);
     return false;
   }
-  return VEventBatchReader::ReadText(text.data(), text.size(), table, szFileName);
+  return VEventBatchReader::ReadDocument(doc, table, szFileName);
 }
 
 const VEventInfoTable& VEventObjectResource::GetLevelInfoTable(int iLevel, bool bRemember, int iLayerMask) {

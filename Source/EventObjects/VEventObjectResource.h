@@ -3,28 +3,26 @@
 // copies of the records that belong to that level.
 #pragma once
 
-#include "Base/VRefCounter.h"
-#include "Base/VString.h"
+#include "EventObjects/VBaseResourceLump.h"
 #include "EventObjects/VEventInfoTable.h"
 
-class VEventObjectResource : public VRefCounter {
+class VEventObjectResource : public VBaseResourceLump {
  public:
-  explicit VEventObjectResource(const char* szFileName);
+  explicit VEventObjectResource(VResourceManager* pParentManager = nullptr);
   ~VEventObjectResource() override;
   VEventObjectResource(const VEventObjectResource&) = delete;
   VEventObjectResource& operator=(const VEventObjectResource&) = delete;
 
-  const char* GetFilename() const { return m_sFileName.AsChar(); }
-  bool IsLoaded() const { return m_bLoaded; }
-
   // Reads the file afresh into empty tables. A name that begins with one "\" or
   // "/" is read without it. False, with every table empty, when the file cannot
-  // be read.
-  bool Reload();
+  // be read. (The manager calls it through DoReload, which keeps the loaded flag.)
+  bool Reload() override;
   // Releases every record and every copy; all tables are empty afterwards.
-  bool Unload();
+  bool Unload() override;
 
-  // Reads a batch file into the table (records read so far stay when it fails half-way).
+  // Reads a batch file, found through the file layer, into the table (records
+  // read so far stay when it fails half-way). False when the file is missing or
+  // is not well-formed XML.
   static bool ReadBatchFile(const char* szFileName, VEventInfoTable& table);
 
   // The records of a level: the Common records and those of the layers in the
@@ -42,8 +40,6 @@ class VEventObjectResource : public VRefCounter {
  private:
   void ClearTables();
 
-  VString m_sFileName;
-  bool m_bLoaded = false;
   VEventInfoTable m_IDTable;
   int m_iCurrentLevel = -1;
   VEventInfoTable m_LevelTables[EVENT_LEVEL_COUNT];

@@ -1,25 +1,13 @@
 #include "EventObjects/VEventObjectResourceManager.h"
 
-#include <string>
-#include <strings.h>
-#include <sys/stat.h>
-
+#include "Base/VFileAccessManager.h"
+#include "Base/VPathHelper.h"
+#include "Base/VResourceSystem.h"
 #include "Plugin/CDebugLog.h"
 
 namespace {
-std::string ResourceKey(const char* szFileName) {
-  std::string key(szFileName ? szFileName : "");
-  for (char& c : key) c = (c == '\\') ? '/' : (char)tolower((unsigned char)c);
-  return key;
-}
-
-bool FileExists(const char* szFileName) {
-  std::string path(szFileName);
-  for (char& c : path)
-    if (c == '\\') c = '/';
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
+// Engine resource flags the batch resources carry.
+constexpr uint16_t EVENT_RESOURCE_FLAGS = 0x100 | 0x1000;
 }  // namespace
 
 VEventObjectResourceManager& VEventObjectResourceManager::GlobalManager() {
@@ -27,38 +15,37 @@ VEventObjectResourceManager& VEventObjectResourceManager::GlobalManager() {
   return s_manager;
 }
 
+VEventObjectResourceManager::VEventObjectResourceManager() : VBaseResourceManager("EventObjectResourceManager", 1, 0) {
+  VResourceSystem::RegisterManager(this);
+}
+
 VEventObjectResourceManager::~VEventObjectResourceManager() { DeleteAllResources(); }
 
 VEventObjectResource* VEventObjectResourceManager::LoadEventObjectFile(const char* szFileName) {
   if (!szFileName || !*szFileName) return nullptr;
-  VString name(szFileName);
-  if (!name.EndsWithNoCase(".vbatch")) {
-    VString withExtension = name + ".vbatch";
-    if (FileExists(withExtension)) name = withExtension;
-  }
-  if (VEventObjectResource* existing = FindResource(name)) return existing;
-  return CreateResource(name);
+  VString name = VPathHelper::AddExtension(szFileName, "vbatch");
+  if (!VFileAccessManager::GetInstance().Exists(name)) name = szFileName;
+  return static_cast<VEventObjectResource*>(LoadResource(name));
 }
 
-VEventObjectResource* VEventObjectResourceManager::CreateResource(const char* szFileName) {
-  VEventObjectResourcePtr resource = new VEventObjectResource(szFileName);
-  if (!resource->Reload()) {
+VManagedResource* VEventObjectResourceManager::CreateResource(const char* szFileName) {
+  VEventObjectResource* resource = new VEventObjectResource(this);
+  resource->SetFilename(szFileName);
+  resource->SetResourceFlags(EVENT_RESOURCE_FLAGS);
+  resource->UpdateTimeStamp();
+  if (!resource->IsLoaded() && !resource->DoReload()) {
+    // A failed load keeps nothing: the next request reads the file again.
     CDebugLog::GetInstance()->ShowLog(0, "EventObjectResourceManager: %s could not be loaded", szFileName);
+    delete resource;
     return nullptr;
   }
-  m_Resources.push_back(resource);
   return resource;
 }
 
 VEventObjectResource* VEventObjectResourceManager::FindResource(const char* szFileName) const {
-  const std::string key = ResourceKey(szFileName);
-  for (const VEventObjectResourcePtr& resource : m_Resources)
-    if (ResourceKey(resource->GetFilename()) == key) return resource;
-  return nullptr;
+  return static_cast<VEventObjectResource*>(GetResourceByName(szFileName));
 }
 
 VEventObjectResource* VEventObjectResourceManager::GetResource(int iIndex) const {
-  return (iIndex >= 0 && iIndex < (int)m_Resources.size()) ? m_Resources[iIndex].GetPtr() : nullptr;
+  return static_cast<VEventObjectResource*>(GetResourceByIndex(iIndex));
 }
-
-void VEventObjectResourceManager::DeleteAllResources() { m_Resources.clear(); }

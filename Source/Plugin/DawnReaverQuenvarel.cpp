@@ -3,7 +3,10 @@
 #include <vector>
 
 #include "Characters/VisXmlSequenceSetManager_cl.h"
+#include "Components/DecalParticle/DecalParticleComponent.h"
+#include "Components/DecalParticle/DecalParticleManager.h"
 #include "Physics/hkBaseSystem.h"
+#include "Plugin/VQuenvarelSceneManager.h"
 #include "Script/QuenvarelScriptManager.h"
 #include "Vision/Vision.h"
 
@@ -21,7 +24,9 @@ struct KeptClass {
   VTypedObject* (*m_pfnMake)();
 };
 const std::vector<KeptClass>& KeptClasses() {
-  static const std::vector<KeptClass> s_classes = {};
+  static const std::vector<KeptClass> s_classes = {
+      {V_RUNTIME_CLASS(DecalParticleComponent), &DecalParticleComponent::CreateObject},  // 28
+  };
   return s_classes;
 }
 
@@ -46,14 +51,19 @@ const PluginStep kStartup[] = {
     {"physics base system", [] { hkBaseSystem::init(s_pMemoryRouter, &SilentErrorReport); }},
     {"module record", [] { Vision::RegisterModule(&g_DawnReaverGameModule); }},
     {"engine-visible classes", &KeepClassesRegistered},
+    // The managers on their engine callbacks, in this order.
+    {"decal particle manager", [] { (void)DecalParticleManager::GlobalManager(); }},  // nothing to hook
     {"script manager", [] { QuenvarelScriptManager::GlobalManager().InitScriptCallback(); }},
     {"sequence-set preload", [] { VisXmlSequenceSetManager_cl::GlobalManager().OneTimeInit(); }},
+    {"scene manager", [] { VQuenvarelSceneManager::GetInstance()->Init(); }},
 };
 
 // Shut-down, strictly in this order.
 const PluginStep kShutdown[] = {
+    {"scene manager", [] { VQuenvarelSceneManager::GetInstance()->Destroy(); }},
     {"sequence-set release", [] { VisXmlSequenceSetManager_cl::GlobalManager().OneTimeDeInit(); }},
     {"script manager", [] { QuenvarelScriptManager::GlobalManager().DeInitScriptCallback(); }},
+    {"decal particle manager", [] { DecalParticleManager::GlobalManager().Clear(); }},
     {"module record", [] { Vision::UnregisterModule(&g_DawnReaverGameModule); }},
     {"physics base system", [] { hkBaseSystem::quit(); }},
     {"physics memory system",

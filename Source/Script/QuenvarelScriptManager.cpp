@@ -2,6 +2,7 @@
 
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
+#include "Plugin/VQuenvarelSceneManager.h"
 #include "Vision/Vision.h"
 
 QuenvarelScriptManager::QuenvarelScriptManager() { QuenvarelCallbacks::Callbacks.OnCameraRightOffset.RegisterCallback(this); }
@@ -33,6 +34,8 @@ void QuenvarelScriptManager::OnHandleCallback(IVisCallbackDataObject_cl* pData) 
     return;
   }
   if (pData->m_pSender == &QuenvarelCallbacks::Callbacks.OnCameraRightOffset) {
-    return;
+    // The host's object carries the offset as its first field after the base.
+    float offset = static_cast<VCameraRightOffsetDataObject_cl*>(pData)->m_fOffset;
+    VQuenvarelSceneManager::GetInstance()->SetCameraRightOffset(offset);
   }
 }

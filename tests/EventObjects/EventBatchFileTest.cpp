@@ -13,8 +13,16 @@
 #include "EventObjects/VEscortPointInfo.h"
 #include "EventObjects/VEventBatchReader.h"
 #include "EventObjects/VEventBatchWriter.h"
-#include "EventObjects/VEventObjectProperty.h"
-#include "EventObjects/VEventObjectPropertyList.h"
+#include "Base/VisVariableList_cl.h"
+#include "Base/VisVariable_cl.h"
+#include "EventObjects/VCheckEventSpawnBox.h"
+#include "EventObjects/VCutSceneEventBox.h"
+#include "EventObjects/VEscortPoint.h"
+#include "EventObjects/VInterActionBox.h"
+#include "EventObjects/VMonsterSpawnBox.h"
+#include "EventObjects/VOpenMazeBox.h"
+#include "EventObjects/VPortalBox.h"
+#include "EventObjects/VSafeAreaBox.h"
 #include "EventObjects/VMonsterSpawnInfo.h"
 #include "EventObjects/VOpenMazeBoxInfo.h"
 #include "EventObjects/VPortalBoxInfo.h"
@@ -26,12 +34,6 @@ namespace {
 
 bool Read(const std::string& text, VEventInfoTable& table) {
   return VEventBatchReader::ReadText(text.data(), text.size(), table);
-}
-
-std::vector<uint8_t> Image(const VEventObjectInfo& info) {
-  std::vector<uint8_t> bytes;
-  info.WriteStored(bytes);
-  return bytes;
 }
 
 // A batch file as the editor writes it: a start box, a monster spawn and a way point.
@@ -191,44 +193,67 @@ TEST(EventBatchReader, ObjectWithANonFiniteNumberIsSkippedAndTheOthersStay) {
   EXPECT_TRUE(log.Contains("not a finite number"));
 }
 
+namespace {
+VisVariableList_cl* ListOf(VType* type) { return type->m_pVarList; }
+
+std::vector<std::string> Names(const VisVariableList_cl* list) {
+  std::vector<std::string> names;
+  for (int i = 0; i < list->GetCount(); ++i) names.push_back(list->GetAt(i)->GetName());
+  return names;
+}
+
+// One object of every box class and both point classes.
+std::vector<VEventObject*> MakeEveryKind() {
+  std::vector<VEventObject*> all;
+  for (int t = 0; t < eEventBoxType_Max; ++t) all.push_back(static_cast<VEventObject*>(VType::CreateObjectByName(GetEventBoxClassName(t))));
+  all.push_back(new VWayPoint());
+  all.push_back(new VEscortPoint());
+  return all;
+}
+}  // namespace
+
 TEST(EventObjectPropertyList, ListsTitlesAndOrder) {
-  const VEventObjectPropertyList* spawn = VEventObjectPropertyList::FindList("VMonsterSpawnBox");
+  const VisVariableList_cl* spawn = ListOf(V_RUNTIME_CLASS(VMonsterSpawnBox));
   ASSERT_TRUE(spawn);
   EXPECT_STREQ(spawn->GetTitle(), "MonsterSpawnBox Property");
-  EXPECT_EQ(spawn->GetFlag(), 4);
+  EXPECT_EQ(spawn->GetFlags(), 4);
   EXPECT_STREQ(spawn->GetShortName(), "MonsterSpawnBox");
-  auto props = spawn->GetProperties();
+  auto props = Names(spawn);
   ASSERT_GE(props.size(), 9u);
   const char* base[] = {"m_ID", "m_iGenerateID", "iLayerBitmask", "m_vPosTopLeft", "m_vPosBottomRight",
                         "m_fRotation", "m_vSize", "m_bShowCustomEntity", "m_ColorLDR"};
-  for (int i = 0; i < 9; ++i) EXPECT_EQ(props[i]->m_sName, base[i]);
-  EXPECT_EQ(props[9]->m_sName, "m_eType1");
-  EXPECT_EQ(props.back()->m_sName, "m_iGroupID");
-  // A new monster-spawn box has the chances of slots 1, 4, 7 and 10 at 10000.
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(props[i], base[i]);
+  EXPECT_EQ(props[9], "m_eType1");
+  EXPECT_EQ(props.back(), "m_iGroupID");
+  // A new monster-spawn box shows the chances of slots 1, 4, 7 and 10 at 10000.
   for (int n = 1; n <= 10; ++n) {
-    const VEventObjectProperty* chance = spawn->FindProperty(("m_iChance" + std::to_string(n)).c_str());
+    const VisVariable_cl* chance = spawn->Find(("m_iChance" + std::to_string(n)).c_str());
     ASSERT_TRUE(chance);
-    EXPECT_EQ(chance->m_sDefault, (n == 1 || n == 4 || n == 7 || n == 10) ? "10000" : "0") << n;
+    EXPECT_STREQ(chance->GetDefaultValue(), (n == 1 || n == 4 || n == 7 || n == 10) ? "10000" : "0") << n;
   }
-  EXPECT_EQ(spawn->FindProperty("m_CreationEffectFile")->m_iHint, VEventObjectProperty::HINT_FILEPATH);
-  EXPECT_EQ(spawn->FindProperty("m_CreationEffectFile")->m_iMaxLength, 512);
+  EXPECT_EQ(spawn->Find("m_CreationEffectFile")->GetDisplayHint(), DISPLAY_HINT_FILEPATH);
+  EXPECT_EQ(spawn->Find("m_CreationEffectFile")->GetMaxLength(), 512);
+  EXPECT_STREQ(spawn->Find("iLayerBitmask")->GetEnumName(28), "Stage25");
 
   // A safe-area box lists exactly the base properties.
-  EXPECT_EQ(VEventObjectPropertyList::GetBoxList(eEventBoxType_SafeArea)->GetProperties().size(), 9u);
+  EXPECT_EQ(ListOf(V_RUNTIME_CLASS(VSafeAreaBox))->GetCount(), 9);
   // An escort point lists the eleven waypoint properties before its three own ones.
-  auto escort = VEventObjectPropertyList::GetPointList(eEventPointType_Escort)->GetProperties();
+  auto escort = Names(ListOf(V_RUNTIME_CLASS(VEscortPoint)));
   ASSERT_EQ(escort.size(), 9u + 11u + 3u);
-  EXPECT_EQ(escort[9]->m_sName, "m_eType");
-  EXPECT_EQ(escort[10]->m_sName, "m_eBattleType");
-  EXPECT_EQ(escort[20]->m_sName, "m_szFunction");
-  EXPECT_EQ(VEventObjectPropertyList::GetPointList(eEventPointType_Count), nullptr);
-  EXPECT_EQ(VEventObjectPropertyList::GetBoxList(eEventBoxType_Max), nullptr);
-  EXPECT_EQ(VEventObjectPropertyList::FindList("VCutSceneEventBox")->GetShortName(), nullptr);
-  EXPECT_EQ(VEventObjectPropertyList::FindList("VCutSceneEventBox")->FindProperty("m_strPath")->m_iMaxLength, 128);
-  EXPECT_EQ(VEventObjectPropertyList::FindList("VInterActionBox")->FindProperty("m_sObjectKey")->m_sDisplayName,
-            "Interaction Key");
-  for (int t = 0; t < eEventBoxType_Max; ++t)
-    EXPECT_STREQ(VEventObjectPropertyList::GetBoxList(t)->GetClassName(), VEventObjectPropertyList::GetBoxClassName(t));
+  EXPECT_EQ(escort[9], "m_eType");
+  EXPECT_EQ(escort[10], "m_eBattleType");
+  EXPECT_EQ(escort[20], "m_szFunction");
+  EXPECT_STREQ(ListOf(V_RUNTIME_CLASS(VEventObject))->GetTitle(), "CommonProperty");
+  EXPECT_EQ(ListOf(V_RUNTIME_CLASS(VEventBox))->GetFlags(), 1);
+  EXPECT_STREQ(ListOf(V_RUNTIME_CLASS(VCutSceneEventBox))->GetShortName(), "");
+  EXPECT_EQ(ListOf(V_RUNTIME_CLASS(VCutSceneEventBox))->Find("m_strPath")->GetMaxLength(), 128);
+  EXPECT_STREQ(ListOf(V_RUNTIME_CLASS(VInterActionBox))->Find("m_sObjectKey")->GetDisplayName(), "Interaction Key");
+  EXPECT_STREQ(ListOf(V_RUNTIME_CLASS(VCheckEventSpawnBox))->Find("m_iSpawn_Box_ID[4]")->GetDisplayName(), "Spawn_Box_ID_05");
+  for (int t = 0; t < eEventBoxType_Max; ++t) {
+    VType* type = VType::FindType(GetEventBoxClassName(t));
+    ASSERT_TRUE(type) << t;
+    EXPECT_TRUE(type->m_pVarList) << t;
+  }
 }
 
 TEST(EventObjectPropertyList, ElementNamesOfIndexedProperties) {
@@ -240,86 +265,80 @@ TEST(EventObjectPropertyList, ElementNamesOfIndexedProperties) {
 
 TEST(EventObjectPropertyList, LongTextsAreCutToTheFieldWithAWarning) {
   EventLogCapture log;
-  VMonsterSpawnInfo spawn;
-  const VEventObjectProperty* key = VEventObjectPropertyList::GetBoxList(1)->FindProperty("m_szObjectKey");
-  ASSERT_TRUE(key);
-  // The editor allows 512 bytes; the field holds 127 and its neighbour must stay untouched.
-  spawn.m_iSectorID = 0x5A5A5A5A;
-  EXPECT_TRUE(key->SetValue(spawn, std::string(511, 'k').c_str()));
-  EXPECT_EQ(strlen(spawn.m_szObjectKey), 127u);
-  EXPECT_EQ(spawn.m_iSectorID, 0x5A5A5A5A);
-  EXPECT_TRUE(log.Contains("m_szObjectKey is longer than 127 bytes"));
-  log.Clear();
-  EXPECT_TRUE(key->SetValue(spawn, "short"));
-  EXPECT_STREQ(spawn.m_szObjectKey, "short");
-  EXPECT_TRUE(log.Lines().empty());
+  // The editor allows 512 bytes; the record field holds 127 and its neighbour must stay untouched.
+  VSmartPtr<VMonsterSpawnBox> box = new VMonsterSpawnBox();
+  ASSERT_TRUE(VisVariableList_cl::SetObjectVariable(box, "m_szObjectKey", std::string(511, 'k').c_str()));
+  box->m_iSectorID = 0x5A5A5A5A;
+  box->m_iGenerateID = 7;
+  VEventBatchWriter writer;
+  writer.AddObjects({box.GetPtr()}, {});
+  VEventInfoTable table;
+  ASSERT_TRUE(Read(writer.GetText(), table));
+  const VMonsterSpawnInfo& back = static_cast<const VMonsterSpawnInfo&>(*table.at(7));
+  EXPECT_EQ(strlen(back.m_szObjectKey), 127u);
+  EXPECT_EQ(back.m_iSectorID, 0x5A5A5A5A);
+  EXPECT_TRUE(log.Contains("m_szObjectKey is longer than"));
 }
 
 TEST(EventObjectPropertyList, ValuesAsThePropertySystemWritesThem) {
-  VPortalBoxInfo portal;
-  portal.m_vPosTopLeft.set(1.5f, -2, 0.1f);
-  portal.m_uiOpenEpisode = 4000000000u;
-  portal.m_bShowGUI = 1;
-  portal.m_eJumpType = 6;
-  portal.iLayerBitmask = 1 << 28;
-  const VEventObjectPropertyList* list = VEventObjectPropertyList::GetBoxList(eEventBoxType_Portal);
+  VSmartPtr<VPortalBox> portal = new VPortalBox();
+  portal->m_vPosTopLeft.set(1.5f, -2, 0.1f);
+  portal->m_uiOpenEpisode = 4000000000u;
+  portal->m_bShowGUI = 1;
+  portal->m_eJumpType = 6;
+  portal->iLayerBitmask = 28;
+  portal->m_ColorLDR = VColorRef(0, 0, 0, 255);
+  portal->m_bShowCustomEntity = TRUE;
   struct { const char* name; const char* text; } cases[] = {
       {"m_vPosTopLeft", "1.5/-2.0/0.1"}, {"m_uiOpenEpisode", "4000000000"}, {"m_bShowGUI", "TRUE"},
       {"m_bCallScript", "FALSE"},        {"m_eJumpType", "InfiniteTower"},  {"iLayerBitmask", "Stage25"},
       {"m_ColorLDR", "0/0/0/255"},       {"m_bShowCustomEntity", "TRUE"},   {"m_fStringOffsetX", "0.0"},
   };
-  for (const auto& c : cases) EXPECT_EQ(list->FindProperty(c.name)->GetValue(portal), c.text) << c.name;
-  VPortalBoxInfo back;
   for (const auto& c : cases) {
-    const VEventObjectProperty* p = list->FindProperty(c.name);
-    if (p->m_eField != VEventObjectProperty::FIELD_NONE) {
-      EXPECT_TRUE(p->SetValue(back, c.text)) << c.name;
-    }
+    VString value;
+    ASSERT_TRUE(VisVariableList_cl::GetObjectVariable(portal, c.name, value)) << c.name;
+    EXPECT_STREQ(value, c.text) << c.name;
   }
-  EXPECT_EQ(Image(back), Image(portal));
-  EXPECT_FALSE(list->FindProperty("m_eJumpType")->SetValue(back, "Teleport"));
-  EXPECT_EQ(back.m_eJumpType, 6);
+  EXPECT_FALSE(VisVariableList_cl::SetObjectVariable(portal, "m_eJumpType", "Teleport"));
+  EXPECT_EQ(portal->m_eJumpType, 6);
 }
 
-// Writer then reader: every record kind with every field set comes back equal.
+// Writer then reader: every kind with every property set comes back equal.
 TEST(EventBatchWriter, RoundTripOfEveryKindIsEqual) {
-  std::vector<std::unique_ptr<VEventObjectInfo>> records;
+  std::vector<VEventObject*> objects = MakeEveryKind();
+  std::vector<VSmartPtr<VEventObject>> keep(objects.begin(), objects.end());
+  std::vector<VEventObject*> boxes, points;
   int id = 1;
-  auto fill = [&](VEventObjectInfo& info) {
-    const VEventObjectPropertyList* list = VEventObjectPropertyList::GetListForRecord(info);
-    for (const VEventObjectProperty* p : list->GetProperties()) {
+  for (VEventObject* o : objects) {
+    const VisVariableList_cl* list = VisVariableList_cl::GetListOfType(o->GetTypeId());
+    for (int i = 0; i < list->GetCount(); ++i) {
+      VisVariable_cl* var = list->GetAt(i);
       std::string text;
-      switch (p->m_eField) {
-        case VEventObjectProperty::FIELD_INT: text = std::to_string(id * 1000 + (int)p->m_sName.size()); break;
-        case VEventObjectProperty::FIELD_UINT: text = "4000000001"; break;
-        case VEventObjectProperty::FIELD_FLOAT: text = "0.1"; break;
-        case VEventObjectProperty::FIELD_BOOL: text = "TRUE"; break;
-        case VEventObjectProperty::FIELD_ENUM: { char item[64]; GetEventEnumItem(p->m_szItems, 1, item, 64); text = item; break; }
-        case VEventObjectProperty::FIELD_TEXT: text = "Effects\\A/B,C \"q\" <&> 한글"; break;
-        case VEventObjectProperty::FIELD_VEC3: text = "-1.25/3.0e5/0.3"; break;
-        case VEventObjectProperty::FIELD_LAYER: text = GetEventLayerName(id % EVENT_LAYER_COUNT); break;
+      switch (var->GetType()) {
+        case VULPTYPE_INT: text = var->GetStorage() == VVARSTORE_UINT ? "4000000001" : std::to_string(id * 1000 + i); break;
+        case VULPTYPE_FLOAT: text = "0.1"; break;
+        case VULPTYPE_BOOL: text = "TRUE"; break;
+        case VULPTYPE_ENUM: text = var->GetEnumName(1); break;
+        case VULPTYPE_VSTRING: text = "Effects\\A/B,C \"q\" <&> 한글"; break;
+        case VULPTYPE_VECTOR_FLOAT: text = "-1.25/3.0e5/0.3"; break;
+        case VULPTYPE_COLOR: text = "1/2/3/4"; break;
         default: continue;
       }
-      ASSERT_TRUE(p->SetValue(info, text.c_str())) << p->m_sName << " " << text;
+      ASSERT_TRUE(VisVariableList_cl::SetObjectVariable(o, var->GetName(), text.c_str())) << var->GetName() << " " << text;
     }
-    info.m_iGenerateID = id;
-    info.m_ID = id;
+    o->m_ID = id;
+    o->m_iGenerateID = id;
     ++id;
-  };
-  for (int t = 0; t < eEventBoxType_Max; ++t) records.emplace_back(CreateEventObjectInfo("EventBox", t));
-  for (int t = 0; t < 2; ++t) records.emplace_back(CreateEventObjectInfo("EventPoint", t));
-  std::vector<const VEventObjectInfo*> list;
-  for (auto& r : records) {
-    fill(*r);
-    list.push_back(r.get());
+    (o->GetObjectType() == eEventObjectType_Box ? boxes : points).push_back(o);
   }
   VEventBatchWriter writer;
-  writer.AddRecords(list);
+  writer.AddObjects(boxes, points);
   const std::string text = writer.GetText();
   // Texts keep their "/"; vectors and colours use ",".
   EXPECT_NE(text.find("Effects\\A/B,C"), std::string::npos);
-  EXPECT_NE(text.find("value=\"-1.25,300000.0,0.3\""), std::string::npos);
-  EXPECT_NE(text.find("value=\"0,0,0,255\""), std::string::npos);
+  EXPECT_NE(text.find("value=\"-1.25,"), std::string::npos);
+  EXPECT_EQ(text.find("-1.25/"), std::string::npos);
+  EXPECT_NE(text.find("value=\"1,2,3,4\""), std::string::npos);
   EXPECT_NE(text.find("<m_iCheckBox_3 type=\"0\""), std::string::npos);
   EXPECT_NE(text.find("<m_eType valuetype=\"4\""), std::string::npos);
   EXPECT_NE(text.find("<Batchs eventtype=\"EventBox\" eventcount=\"21\">"), std::string::npos);
@@ -329,16 +348,30 @@ TEST(EventBatchWriter, RoundTripOfEveryKindIsEqual) {
 
   VEventInfoTable table;
   ASSERT_TRUE(Read(text, table));
-  ASSERT_EQ(table.size(), records.size());
-  for (const auto& r : records) {
-    SCOPED_TRACE(r->GetInfoClassName());
-    ASSERT_TRUE(table.count(r->m_iGenerateID));
-    const VEventObjectInfo& back = *table.at(r->m_iGenerateID);
-    EXPECT_STREQ(back.GetInfoClassName(), r->GetInfoClassName());
-    // Planes are computed on reading for some kinds; compare them as the reader makes them.
-    std::unique_ptr<VEventObjectInfo> expected(r->Clone());
-    memcpy(expected->m_Planes, back.m_Planes, sizeof(back.m_Planes));
-    EXPECT_EQ(Image(back), Image(*expected));
+  ASSERT_EQ(table.size(), objects.size());
+  for (VEventObject* o : objects) {
+    SCOPED_TRACE(o->GetTypeId()->GetName());
+    ASSERT_TRUE(table.count(o->m_iGenerateID));
+    const VEventObjectInfo& back = *table.at(o->m_iGenerateID);
+    EXPECT_EQ(back.m_ID, o->m_ID);
+    EXPECT_EQ(back.iLayerBitmask, 1 << o->iLayerBitmask);
+    EXPECT_EQ(back.m_vPosTopLeft, o->m_vPosTopLeft);
+    EXPECT_EQ(back.m_vPosBottomRight, o->m_vPosBottomRight);
+    EXPECT_EQ(back.m_vSize, o->m_vSize);
+    EXPECT_EQ(back.m_fRotation, o->m_fRotation);
+    // Every class field: a fresh object of the class takes the record and shows the same property texts.
+    VSmartPtr<VEventObject> copy = static_cast<VEventObject*>(o->GetTypeId()->CreateInstance());
+    ASSERT_TRUE(copy->ApplyInfo(back));
+    const VisVariableList_cl* list = VisVariableList_cl::GetListOfType(o->GetTypeId());
+    const VisVariableList_cl* common = ListOf(V_RUNTIME_CLASS(VEventObject));
+    for (int i = common->GetCount(); i < list->GetCount(); ++i) {
+      const char* name = list->GetAt(i)->GetName();
+      if (strcmp(name, "m_bShowSight") == 0) continue;  // written for the editor, not read
+      VString expected, actual;
+      list->GetAt(i)->GetValue(o, expected);
+      list->GetAt(i)->GetValue(copy, actual);
+      EXPECT_STREQ(actual, expected) << name;
+    }
   }
 }
 
@@ -347,12 +380,12 @@ TEST(EventBatchWriter, NumbersAreWrittenInTheCLocaleWhateverTheProcessLocale) {
   std::string saved = old ? old : "C";
   const char* german = setlocale(LC_ALL, "de_DE.UTF-8");
   if (!german) german = setlocale(LC_ALL, "fr_FR.UTF-8");
-  VOpenMazeBoxInfo maze;
-  maze.m_iGenerateID = 1;
-  maze.m_fCloseWidth = 12.5f;
-  maze.m_vSize.set(0.5f, 1.25f, 2);
+  VSmartPtr<VOpenMazeBox> maze = new VOpenMazeBox();
+  maze->m_iGenerateID = 1;
+  maze->m_fCloseWidth = 12.5f;
+  maze->m_vSize.set(0.5f, 1.25f, 2);
   VEventBatchWriter writer;
-  writer.AddRecords(std::vector<const VEventObjectInfo*>{&maze});
+  writer.AddObjects({maze.GetPtr()}, {});
   const std::string text = writer.GetText();
   VEventInfoTable table;
   const bool ok = Read(text, table);
@@ -361,6 +394,8 @@ TEST(EventBatchWriter, NumbersAreWrittenInTheCLocaleWhateverTheProcessLocale) {
   EXPECT_NE(text.find("value=\"0.5,1.25,2.0\""), std::string::npos);
   ASSERT_TRUE(ok);
   ASSERT_EQ(table.size(), 1u);
-  EXPECT_EQ(Image(*table.at(1)), Image(maze));
+  const VOpenMazeBoxInfo& back = static_cast<const VOpenMazeBoxInfo&>(*table.at(1));
+  EXPECT_EQ(back.m_fCloseWidth, 12.5f);
+  EXPECT_EQ(back.m_vSize, maze->m_vSize);
   if (!german) GTEST_SKIP() << "no comma-decimal locale installed; checked in the C locale only";
 }

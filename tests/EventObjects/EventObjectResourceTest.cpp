@@ -5,6 +5,8 @@
 #include <string>
 
 #include "EventLogCapture.h"
+#include "Base/VFileAccessManager.h"
+#include "Base/VResourceSystem.h"
 #include "EventObjects/VEventObjectResource.h"
 #include "EventObjects/VEventObjectResourceManager.h"
 #include "EventObjects/VEventValueText.h"
@@ -26,12 +28,16 @@ std::string Batch(const std::string& boxes, const std::string& points = "") {
 
 class EventResourceTest : public ::testing::Test {
  protected:
-  void TearDown() override { Manager().DeleteAllResources(); }
+  void SetUp() override { VFileAccessManager::GetInstance().AddDataRoot(m_dir.Path().c_str()); }
+  void TearDown() override {
+    Manager().DeleteAllResources();
+    VFileAccessManager::GetInstance().ClearDataRoots();
+  }
   void Write(const std::string& name, const std::string& text) {
     std::ofstream out(m_dir.File(name), std::ios::binary);
     out << text;
   }
-  // Batch names are relative to the data directory, here the test's own directory.
+  // Batch names are relative to the data root, here the test's own directory.
   std::string Path(const std::string& name) const { return name; }
   VEventObjectResourceManager& Manager() { return VEventObjectResourceManager::GlobalManager(); }
 
@@ -46,7 +52,6 @@ class EventResourceTest : public ::testing::Test {
   }
 
   TempDir m_dir;
-  ScopedCwd m_cwd{m_dir.Path()};
   EventLogCapture m_log;
 };
 
@@ -55,6 +60,7 @@ class EventResourceTest : public ::testing::Test {
 TEST_F(EventResourceTest, ManagerIsNamedAndCachesByName) {
   EXPECT_STREQ(Manager().GetManagerName(), "EventObjectResourceManager");
   EXPECT_EQ(&Manager(), &VEventObjectResourceManager::GlobalManager());
+  EXPECT_EQ(VResourceSystem::FindManager("EventObjectResourceManager"), &Manager());
   Write("A.vbatch", Batch(Box(1, 1, "Common")));
   VEventObjectResource* a = Manager().LoadEventObjectFile(Path("A").c_str());  // the extension is added
   ASSERT_TRUE(a);
@@ -131,10 +137,11 @@ TEST_F(EventResourceTest, UnloadEmptiesAndReloadStartsFromEmptyTables) {
   ASSERT_TRUE(r);
   auto first = Keys(r->GetLevelInfoTable(0, true, 2));
   ASSERT_EQ(first.size(), 2u);
-  EXPECT_TRUE(r->Unload());
+  EXPECT_TRUE(r->DoUnload());
+  EXPECT_FALSE(r->IsLoaded());
   EXPECT_TRUE(r->GetIDTable().empty());
   EXPECT_EQ(r->GetCurrentLevel(), -1);
-  ASSERT_TRUE(r->Reload());
+  ASSERT_TRUE(r->DoReload());
   EXPECT_EQ(Keys(r->GetLevelInfoTable(0, true, 2)), first);
   // The file changes: a reload shows only what is in it now, with fresh level tables.
   Write("R.vbatch", Batch(Box(3, 3, "Common")));
@@ -150,12 +157,11 @@ TEST_F(EventResourceTest, UnloadEmptiesAndReloadStartsFromEmptyTables) {
 
 TEST_F(EventResourceTest, LeadingSeparatorIsDroppedUnlessItIsANetworkPath) {
   Write("S.vbatch", Batch(Box(1, 1, "Common")));
-  VEventObjectResource r("\\S.vbatch");
-  EXPECT_TRUE(r.Reload());
-  VEventObjectResource r2("/S.vbatch");
-  EXPECT_TRUE(r2.Reload());
-  VEventObjectResource r3("\\\\S.vbatch");
-  EXPECT_FALSE(r3.Reload());
+  for (auto [name, readable] : {std::pair{"\\S.vbatch", true}, {"/S.vbatch", true}, {"\\\\S.vbatch", false}}) {
+    VEventObjectResource r;
+    r.SetFilename(name);
+    EXPECT_EQ(r.Reload(), readable) << name;
+  }
 }
 
 TEST_F(EventResourceTest, TruncatedFilesNeverCrashAndLoseNothingElse) {
@@ -216,7 +222,7 @@ TEST(EventValueText, NumbersReadAndWrite) {
 }
 
 TEST(EventSampleBatch, SampleLevelLoadsByLayer) {
-  ScopedCwd cwd(SampleDataPath(""));
+  VFileAccessManager::GetInstance().AddDataRoot(SampleDataPath("").c_str());
   VEventObjectResourceManager& manager = VEventObjectResourceManager::GlobalManager();
   VEventObjectResource* r = manager.LoadEventObjectFile("Maps\\Sample\\Sample");
   ASSERT_TRUE(r);
@@ -229,4 +235,5 @@ TEST(EventSampleBatch, SampleLevelLoadsByLayer) {
   // On Stage02 the start box is the Stage02 one.
   EXPECT_EQ(r->GetLevelInfoTable(4, true, 32).at(500001)->iLayerBitmask, 32);
   manager.DeleteAllResources();
+  VFileAccessManager::GetInstance().ClearDataRoots();
 }

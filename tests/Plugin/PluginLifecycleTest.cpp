@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "Base/VFileAccessManager.h"
@@ -9,7 +10,9 @@
 #include "Physics/hkBaseSystem.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 #include "Plugin/EventObjectListAction.h"
+#include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
+#include "Plugin/VQuenvarelSceneManager.h"
 #include "Script/QuenvarelScriptManager.h"
 #include "Support/TestSupport.h"
 #include "Vision/Vision.h"
@@ -18,10 +21,11 @@ namespace {
 // Records every callback registration as one trace line, next to the physics and
 // module lines, so the whole start-up and shut-down order reads as one list.
 void ObserveRegistration(VCallback* cb, IVisCallbackHandler_cl* h, bool registered) {
-  const char* who = h == &QuenvarelScriptManager::GlobalManager()                ? "QuenvarelScriptManager"
+  std::string who = h == &QuenvarelScriptManager::GlobalManager()                ? "QuenvarelScriptManager"
                     : h == &VisXmlSequenceSetManager_cl::GlobalManager() ? "XmlSequenceSetManager"
-                                                                          : "other";
-  VTrace::Addf("callback", "%s %s %s", registered ? "register" : "deregister", who, cb->GetName());
+                    : h == VQuenvarelSceneManager::GetInstance()           ? "SceneManager"
+                                                                          : typeid(*h).name();
+  VTrace::Addf("callback", "%s %s %s", registered ? "register" : "deregister", who.c_str(), cb->GetName());
 }
 
 struct PluginLifecycle : ::testing::Test {
@@ -76,7 +80,13 @@ TEST_F(PluginLifecycle, StartUpOrder) {
     expected.push_back(std::string("resources: preload Character\\Player\\PC_") + pc + "\\PC_" + pc + ".xml");
     expected.push_back(std::string("resources: preload Character\\Player\\PC_") + pc + "\\PC_" + pc + "_District.xml");
   }
-  EXPECT_EQ(VTrace::GetLines(), expected);
+  // Last, the scene manager's Init hooks it (and its fog helper) on the engine.
+  std::vector<std::string> lines = VTrace::GetLines();
+  ASSERT_GT(lines.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + (long)expected.size()), expected);
+  EXPECT_EQ(lines[expected.size()].rfind("callback: register SceneManager ", 0), 0u) << lines[expected.size()];
+  for (size_t i = expected.size(); i < lines.size(); ++i)
+    EXPECT_EQ(lines[i].rfind("callback: register ", 0), 0u) << lines[i];
   EXPECT_TRUE(VModuleManager::IsRegistered(&g_DawnReaverGameModule));
   GetEnginePlugin()->OnDeInitEnginePlugin();
 }
@@ -85,6 +95,15 @@ TEST_F(PluginLifecycle, ShutDownOrder) {
   GetEnginePlugin()->OnInitEnginePlugin();
   VTrace::Clear();
   GetEnginePlugin()->OnDeInitEnginePlugin();
+  // First the scene manager's Destroy unhooks it and its fog helper.
+  std::vector<std::string> lines = VTrace::GetLines();
+  size_t first = 0;
+  while (first < lines.size() && lines[first].find("XmlSequenceSetManager") == std::string::npos) {
+    EXPECT_EQ(lines[first].rfind("callback: deregister ", 0), 0u) << lines[first];
+    ++first;
+  }
+  EXPECT_GT(first, 0u);
+  lines.erase(lines.begin(), lines.begin() + (long)first);
   std::vector<std::string> expected = {
       "callback: deregister XmlSequenceSetManager OnWorldDeInit",
       "resources: unregister manager XmlSequenceSetManager",
@@ -100,7 +119,7 @@ TEST_F(PluginLifecycle, ShutDownOrder) {
       "physics: base system stop",
       "physics: memory system stop"})
     expected.push_back(line);
-  EXPECT_EQ(VTrace::GetLines(), expected);
+  EXPECT_EQ(lines, expected);
   EXPECT_FALSE(hkBaseSystem::isInitialized());
   EXPECT_FALSE(hkMemoryInitUtil::isRunning());
 }
@@ -148,4 +167,11 @@ TEST_F(PluginLifecycle, ScriptRegistrationWithoutALuaStateWarns) {
   EXPECT_EQ(Vision::Error.GetWarnings()[0], "Unable to create Lua Quenvarel Module, lua_State is NULL!");
   Vision::SetScriptManager(nullptr);
   GetEnginePlugin()->OnDeInitEnginePlugin();
+}
+
+TEST_F(PluginLifecycle, CameraRightOffsetFromTheHostReachesTheSceneManager) {
+  // Works from library load on, before the plug-in starts or a scene loads.
+  VCameraRightOffsetDataObject_cl data(nullptr, 42.5f);
+  QuenvarelCallbacks::Callbacks.OnCameraRightOffset.TriggerCallbacks(&data);
+  EXPECT_FLOAT_EQ(VQuenvarelSceneManager::GetInstance()->GetCameraRightOffset(), 42.5f);
 }

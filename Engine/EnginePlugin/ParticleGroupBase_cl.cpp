@@ -1,0 +1,25 @@
+#include "EnginePlugin/ParticleGroupBase_cl.h"
+
+#include <cmath>
+
+#include "EnginePlugin/VisParticleEffectFile_cl.h"
+
+ParticleGroupBase_cl::ParticleGroupBase_cl(std::shared_ptr<VisParticleGroupDescriptor_cl> spDescriptor)
+    : m_spDescriptor(std::move(spDescriptor)) {
+  const VisParticleGroupDescriptor_cl* pDescriptor = m_spDescriptor.get();
+  if (!pDescriptor) return;
+  m_bHasVisData = pDescriptor->m_bHasVisibilityData;
+  m_fNearClipDistance = pDescriptor->m_fFadeStart;
+  m_fPresetFarClipDistance = pDescriptor->m_fFarDistance;
+  m_fFarClipDistance = pDescriptor->m_fFarDistance;
+  m_fLifeTime = pDescriptor->m_fLifeTime;
+  m_iVisibleBitmask = pDescriptor->m_iVisibleBitmask;
+}
+
+ParticleGroupBase_cl::~ParticleGroupBase_cl() = default;
+
+void ParticleGroupBase_cl::Tick(float dt) {
+  if (m_bFinished) return;
+  if (std::isfinite(dt) && dt > 0.0f) m_fAge += dt;
+  if (m_fLifeTime > 0.0f && m_fAge >= m_fLifeTime) m_bFinished = true;
+}

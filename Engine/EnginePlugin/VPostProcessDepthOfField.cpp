@@ -1,0 +1,3 @@
+#include "EnginePlugin/VPostProcessDepthOfField.h"
+
+V_IMPLEMENT_DYNAMIC(VPostProcessDepthOfField, VPostProcessingBaseComponent, nullptr)

@@ -1,0 +1,6 @@
+#include "EnginePlugin/VWallmarkManager.h"
+
+VWallmarkManager& VWallmarkManager::GlobalManager() {
+  static VWallmarkManager s;
+  return s;
+}

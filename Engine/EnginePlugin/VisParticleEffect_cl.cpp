@@ -1,0 +1,64 @@
+#include "EnginePlugin/VisParticleEffect_cl.h"
+
+#include "EnginePlugin/VisParticleGroupManager_cl.h"
+#include "Vision/Vision.h"
+
+V_IMPLEMENT_DYNAMIC(VisParticleEffect_cl, VisObject3D_cl, &Vision::GetEngineModule())
+
+VisParticleEffect_cl::VisParticleEffect_cl() = default;
+
+VisParticleEffect_cl::VisParticleEffect_cl(VisParticleEffectFile_cl* pFile, const hkvVec3& vPos, const hkvVec3& vOrientation,
+                                           unsigned int uiRandomSeed, int iLOD)
+    : m_spSourceFile(pFile), m_uiRandomSeed(uiRandomSeed), m_iLOD(iLOD) {
+  SetPosition(vPos);
+  SetOrientation(vOrientation);
+  if (pFile)
+    for (int i = 0; i < pFile->GetDescriptorCount(); ++i) AddParticleGroup(pFile->GetSharedDescriptor(i));
+}
+
+VisParticleEffect_cl::~VisParticleEffect_cl() {
+  // Components (decal registrations and the like) leave before the groups go.
+  RemoveAllComponents();
+  for (ParticleGroupBasePtr& g : m_Groups)
+    if (g) g->SetParentEffect(nullptr);
+}
+
+ParticleGroupBase_cl* VisParticleEffect_cl::GetParticleGroup(int i) const {
+  return i >= 0 && i < (int)m_Groups.size() ? m_Groups[(size_t)i].GetPtr() : nullptr;
+}
+
+ParticleGroupBase_cl* VisParticleEffect_cl::AddParticleGroup(std::shared_ptr<VisParticleGroupDescriptor_cl> spDescriptor) {
+  ParticleGroupBase_cl* group = new ParticleGroupBase_cl(std::move(spDescriptor));
+  group->SetParentEffect(this);
+  m_Groups.push_back(group);
+  return group;
+}
+
+void VisParticleEffect_cl::SetVisible(bool bVisible) {
+  m_bVisible = bVisible;
+  for (ParticleGroupBasePtr& g : m_Groups)
+    if (g) g->SetVisibleBitmask(bVisible ? 0xFFFFFFFFu : 0u);
+}
+
+void VisParticleEffect_cl::SetRenderOrder(unsigned int order) {
+  for (ParticleGroupBasePtr& g : m_Groups)
+    if (g) g->SetRenderOrder(order);
+}
+
+bool VisParticleEffect_cl::IsDead() const {
+  for (const ParticleGroupBasePtr& g : m_Groups)
+    if (g && !g->IsFinished()) return false;
+  return true;
+}
+
+void VisParticleEffect_cl::Finish() {
+  for (ParticleGroupBasePtr& g : m_Groups)
+    if (g) g->SetFinished();
+}
+
+void VisParticleEffect_cl::Tick(float dt) {
+  for (ParticleGroupBasePtr& g : m_Groups)
+    if (g) g->Tick(dt);
+}
+
+void VisParticleEffect_cl::DisposeObject() { VisParticleGroupManager_cl::GlobalManager().DisposeEffect(this); }

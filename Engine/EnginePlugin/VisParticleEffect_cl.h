@@ -1,0 +1,62 @@
+// A particle effect instance in the world: its particle groups, made from an
+// effect file, living in the frame driver's time. The particle group manager
+// holds every live instance; an instance marked remove-when-finished leaves it
+// (and is disposed) once all its groups have finished.
+#pragma once
+
+#include <vector>
+
+#include "EnginePlugin/ParticleGroupBase_cl.h"
+#include "EnginePlugin/VisParticleEffectFile_cl.h"
+#include "Vision/VisObject3D_cl.h"
+
+class VISION_APIFUNC VisParticleEffect_cl : public VisObject3D_cl {
+ public:
+  VisParticleEffect_cl();
+  VisParticleEffect_cl(VisParticleEffectFile_cl* pFile, const hkvVec3& vPos, const hkvVec3& vOrientation,
+                       unsigned int uiRandomSeed, int iLOD);
+  ~VisParticleEffect_cl() override;
+
+  VisParticleEffectFile_cl* GetSourceEffect() const { return m_spSourceFile; }
+  unsigned int GetRandomSeed() const { return m_uiRandomSeed; }
+  int GetLOD() const { return m_iLOD; }
+
+  // Group slots (a slot may be empty).
+  int GetParticleGroupCount() const { return (int)m_Groups.size(); }
+  ParticleGroupBase_cl* GetParticleGroup(int i) const;
+  ParticleGroupBase_cl* AddParticleGroup(std::shared_ptr<VisParticleGroupDescriptor_cl> spDescriptor = nullptr);
+
+  // Visibility of every group (bitmask all or nothing).
+  void SetVisible(bool bVisible);
+  bool IsVisible() const { return m_bVisible; }
+  void SetRenderOrder(unsigned int order);
+
+  void SetRemoveWhenFinished(bool bRemove) { m_bRemoveWhenFinished = bRemove; }
+  bool GetRemoveWhenFinished() const { return m_bRemoveWhenFinished; }
+  // True when no group is alive any more.
+  bool IsDead() const;
+  // Finishes every group at once.
+  void Finish();
+  // Advances every group by dt seconds (the particle group manager calls it each frame).
+  void Tick(float dt);
+  // Takes the instance out of the particle group manager and disposes it.
+  void DisposeObject();
+  bool IsDisposed() const { return m_bDisposed; }
+
+  // Far-clip class of the instance (the graphics options look distances up by it).
+  int m_iFarClipClass = 0;
+
+  V_DECLARE_DYNAMIC(VisParticleEffect_cl)
+
+ private:
+  friend class VisParticleGroupManager_cl;
+  VisParticleEffectFilePtr m_spSourceFile;
+  unsigned int m_uiRandomSeed = 0;
+  int m_iLOD = 0;
+  std::vector<ParticleGroupBasePtr> m_Groups;
+  bool m_bVisible = true;
+  bool m_bRemoveWhenFinished = false;
+  bool m_bDisposed = false;
+};
+
+typedef VSmartPtr<VisParticleEffect_cl> VisParticleEffectPtr;

@@ -1,0 +1,47 @@
+// The engine's particle group manager: loads and caches particle effect files
+// (resource manager "ParticleGroupManager") and holds every live particle
+// effect instance. Instances live in the frame driver's time: every frame (late
+// scene update) their groups age; an instance marked remove-when-finished is
+// disposed once all its groups have finished. The world de-init disposes all.
+#pragma once
+
+#include <vector>
+
+#include "Base/VCallback.h"
+#include "Base/VResourceManager.h"
+#include "EnginePlugin/VisParticleEffect_cl.h"
+
+class VISION_APIFUNC VisParticleGroupManager_cl : public VResourceManager, public IVisCallbackHandler_cl {
+ public:
+  static VisParticleGroupManager_cl& GlobalManager();
+
+  // The effect file of that name, loaded when needed; null (with a warning) when it cannot be read.
+  VisParticleEffectFile_cl* LoadFromFile(const char* szFileName);
+  VManagedResource* CreateResource(const char* szFileName) override;
+
+  // Live instances, in creation order.
+  int GetEffectCount() const { return (int)m_Effects.size(); }
+  VisParticleEffect_cl* GetEffect(int i) const { return i >= 0 && i < GetEffectCount() ? m_Effects[(size_t)i].GetPtr() : nullptr; }
+  bool IsLive(const VisParticleEffect_cl* e) const;
+  // Adds an instance (the manager holds a reference); returns it.
+  VisParticleEffect_cl* AddEffect(VisParticleEffect_cl* e);
+  // Takes an instance out without disposing it.
+  void RemoveEffect(VisParticleEffect_cl* e);
+  // Takes an instance out and disposes it: its components are removed.
+  void DisposeEffect(VisParticleEffect_cl* e);
+  // Disposes every instance.
+  void RemoveAll();
+  // Particle groups of the live instances that have not finished.
+  int GetParticleGroupCount() const;
+
+  // Ages every live instance by dt and disposes the finished ones marked remove-when-finished.
+  void Tick(float dt);
+
+  void OnHandleCallback(IVisCallbackDataObject_cl* pData) override;
+
+  VisParticleGroupManager_cl();
+  ~VisParticleGroupManager_cl() override;
+
+ private:
+  std::vector<VisParticleEffectPtr> m_Effects;
+};

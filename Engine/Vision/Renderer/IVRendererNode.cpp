@@ -1,0 +1,74 @@
+#include "Vision/Renderer/IVRendererNode.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "Vision/IVObjectComponent.h"
+
+#include "Vision/Renderer/VVideo.h"
+
+V_IMPLEMENT_DYNAMIC(IVRendererNode, VisTypedEngineObject_cl, nullptr)
+
+namespace {
+std::unordered_set<const IVRendererNode*>& LiveNodes() {
+  static std::unordered_set<const IVRendererNode*> s;
+  return s;
+}
+}  // namespace
+
+bool IVRendererNode::IsLiveNode(const IVRendererNode* node) { return node && LiveNodes().count(node) != 0; }
+
+void IVRenderContextContainer::AddContext(VisRenderContext_cl* c) {
+  if (!c) return;
+  for (auto& e : m_Contexts)
+    if (e == c) return;
+  m_Contexts.push_back(c);
+}
+
+bool IVRenderContextContainer::RemoveContext(VisRenderContext_cl* c) {
+  for (size_t i = 0; i < m_Contexts.size(); ++i)
+    if (m_Contexts[i] == c) {
+      m_Contexts.erase(m_Contexts.begin() + (long)i);
+      return true;
+    }
+  return false;
+}
+
+IVRendererNode::IVRendererNode() {
+  LiveNodes().insert(this);
+  static const VisScreenQuadVertex_t quad[6] = {{-1, -1, 0, 1}, {1, -1, 1, 1}, {1, 1, 1, 0}, {-1, -1, 0, 1}, {1, 1, 1, 0}, {-1, 1, 0, 0}};
+  std::copy(quad, quad + 6, m_ScreenQuad);
+}
+
+IVRendererNode::~IVRendererNode() {
+  LiveNodes().erase(this);
+  RemoveAllComponents();
+}
+
+void IVRendererNode::InitializeRenderer() {
+  if (m_bInitialized) return;
+  const VVideoConfig* cfg = VVideo::GetInstance().GetCurrentConfig();
+  if (!m_spReferenceContext) {
+    m_spReferenceContext = new VisRenderContext_cl(true);
+    m_spReferenceContext->SetName("ReferenceContext");
+    m_spReferenceContext->SetCamera(new VisContextCamera_cl());
+  }
+  m_spReferenceContext->SetSize(cfg->m_iXRes, cfg->m_iYRes);
+  static const char* kNames[4] = {"SceneColor", "Normals", "Specular", "Depth"};
+  for (int i = 0; i < 4; ++i) m_spTextures[i] = new VTextureObject(kNames[i], cfg->m_iXRes, cfg->m_iYRes, i == 3 ? 17 : 2);
+  m_spFinalColorTarget = new VTextureObject("FinalColorTarget", cfg->m_iXRes, cfg->m_iYRes, 2);
+  m_spReferenceContext->SetRenderTarget(0, m_spTextures[0]);
+  m_bInitialized = true;
+}
+
+void IVRendererNode::DeInitializeRenderer() { m_bInitialized = false; }
+
+VTextureObject* IVRendererNode::GetRendererNodeTexture(int index) const {
+  return (index >= 0 && index < 4) ? m_spTextures[index].GetPtr() : nullptr;
+}
+
+bool IVRendererNode::HasComponent(const IVObjectComponent* c) const {
+  for (const auto& e : Components())
+    if (e.GetPtr() == c) return true;
+  return false;
+}

@@ -1,0 +1,65 @@
+// A renderer node: a rendering system that owns a reference context (the scene
+// view), a container of further render contexts (its post-processors' passes),
+// a final colour target, its textures by index and a full-screen quad.
+#pragma once
+
+#include <vector>
+
+#include "Vision/Renderer/VisRenderContext_cl.h"
+#include "Vision/VisTypedEngineObject_cl.h"
+
+class VISION_APIFUNC IVRenderContextContainer {
+ public:
+  void AddContext(VisRenderContext_cl* c);
+  bool RemoveContext(VisRenderContext_cl* c);
+  int GetLength() const { return (int)m_Contexts.size(); }
+  VisRenderContext_cl* GetContext(int i) const { return m_Contexts[(size_t)i]; }
+  void Clear() { m_Contexts.clear(); }
+
+ private:
+  std::vector<VisRenderContextPtr> m_Contexts;
+};
+
+struct VisScreenQuadVertex_t {
+  float x, y, u, v;
+};
+
+class VISION_APIFUNC IVRendererNode : public VisTypedEngineObject_cl {
+ public:
+  IVRendererNode();
+  ~IVRendererNode() override;
+
+  virtual void InitializeRenderer();
+  virtual void DeInitializeRenderer();
+  bool IsInitialized() const { return m_bInitialized; }
+
+  VisRenderContext_cl* GetReferenceContext() const { return m_spReferenceContext; }
+  void SetReferenceContext(VisRenderContext_cl* c) { m_spReferenceContext = c; }
+  // Called by an effect before it creates its contexts from the reference context.
+  virtual void OnReferenceContextUsed(VisRenderContext_cl* ref, int a, int b) { ++m_iReferenceUseCount; }
+  int GetReferenceUseCount() const { return m_iReferenceUseCount; }
+
+  IVRenderContextContainer* GetContextContainer() { return &m_Contexts; }
+  VTextureObject* GetFinalColorTarget() const { return m_spFinalColorTarget; }
+  // Textures by index: 0 scene colour, 3 depth.
+  VTextureObject* GetRendererNodeTexture(int index) const;
+  const VisScreenQuadVertex_t* GetScreenQuad() const { return m_ScreenQuad; }
+
+  // Post-processors are components of the node (AddComponent, RemoveComponent).
+  bool HasComponent(const IVObjectComponent* c) const;
+  // Whether a node is alive: components that outlive their node must not touch it.
+  static bool IsLiveNode(const IVRendererNode* node);
+
+  V_DECLARE_DYNAMIC(IVRendererNode)
+
+ protected:
+  bool m_bInitialized = false;
+  VisRenderContextPtr m_spReferenceContext;
+  IVRenderContextContainer m_Contexts;
+  VTextureObjectPtr m_spFinalColorTarget;
+  VTextureObjectPtr m_spTextures[4];
+  VisScreenQuadVertex_t m_ScreenQuad[6];
+  int m_iReferenceUseCount = 0;
+};
+
+typedef VSmartPtr<IVRendererNode> IVRendererNodePtr;

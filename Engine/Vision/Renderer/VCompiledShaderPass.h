@@ -1,0 +1,95 @@
+// A compiled shader pass of the headless renderer: its constant tables and
+// register buffers per stage (0 vertex, 1 pixel), and its sampler textures.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Base/VRefCounter.h"
+#include "Base/VString.h"
+#include "Base/hkvMath.h"
+#include "Vision/Renderer/VTextureObject.h"
+
+// Value types of shader constants.
+enum VValueType_e {
+  VALUETYPE_UNKNOWN = -1,
+  VALUETYPE_BOOL = 0,
+  VALUETYPE_INT = 1,
+  VALUETYPE_FLOAT = 2,
+  VALUETYPE_FLOAT2 = 3,
+  VALUETYPE_FLOAT3 = 4,
+  VALUETYPE_FLOAT4 = 5,
+  VALUETYPE_FLOAT3x3 = 6,
+  VALUETYPE_FLOAT4x4 = 7,
+  VALUETYPE_TEXTURE = 8,
+  VALUETYPE_TEXTURE2D = 9,
+  VALUETYPE_TEXTURE3D = 10,
+  VALUETYPE_TEXTURECUBE = 11,
+  VALUETYPE_SAMPLER = 19,
+};
+
+// Registers (4 floats each) that one constant of a type occupies.
+VISION_APIFUNC int GetRegisterCountFromValueType(int valueType);
+// Value type from its stand-in name ("float4", "sampler", ...); VALUETYPE_UNKNOWN when unknown.
+VISION_APIFUNC int GetValueTypeFromName(const char* name);
+
+struct VShaderConstantTableEntry_t {
+  std::string m_sName;
+  int m_iRegisterIndex = -1;
+  int m_eValueType = VALUETYPE_UNKNOWN;
+  int m_iElementCount = 1;
+};
+
+class VISION_APIFUNC VShaderConstantTable {
+ public:
+  const VShaderConstantTableEntry_t* FindByName(const char* name) const;  // exact name; null when absent
+  void Add(const VShaderConstantTableEntry_t& e) { m_Entries.push_back(e); }
+  int GetCount() const { return (int)m_Entries.size(); }
+  const VShaderConstantTableEntry_t& Get(int i) const { return m_Entries[(size_t)i]; }
+
+ private:
+  std::vector<VShaderConstantTableEntry_t> m_Entries;
+};
+
+class VISION_APIFUNC VShaderConstantBuffer {
+ public:
+  VShaderConstantTable m_Table;
+  int m_iFirstRegister = 0;
+  int m_iFirstModified = -1, m_iLastModified = -1;  // modified register range, -1 none
+
+  // Stores count floats from register reg (absolute) on and widens the modified range by regCount registers.
+  void SetRegisters(int reg, const float* values, int count, int regCount);
+  hkvVec4 GetRegister(int reg) const;  // absolute register; zero when never written
+  void ResetModifiedRange() { m_iFirstModified = m_iLastModified = -1; }
+
+ private:
+  std::vector<float> m_Values;
+};
+
+class VISION_APIFUNC VCompiledShaderPass : public VRefCounter {
+ public:
+  explicit VCompiledShaderPass(const char* name = "") : m_sName(name) {}
+  const char* GetName() const { return m_sName.AsChar(); }
+
+  // Stage 0 vertex, 1 pixel; null when the pass has no buffer for that stage.
+  VShaderConstantBuffer* GetConstantBuffer(int stage);
+  void CreateConstantBuffer(int stage);
+
+  int GetSamplerCount() const { return (int)m_Samplers.size(); }
+  void SetSamplerCount(int n) { m_Samplers.resize((size_t)(n < 0 ? 0 : n)); }
+  void SetSamplerTexture(int i, VTextureObject* t);
+  VTextureObject* GetSamplerTexture(int i) const;
+  void ReleaseSamplerTextures();
+
+  void SetModified() { ++m_iModifiedCount; }
+  int GetModifiedCount() const { return m_iModifiedCount; }
+
+ private:
+  VString m_sName;
+  std::vector<VShaderConstantBuffer> m_Buffers;
+  std::vector<bool> m_HasBuffer;
+  std::vector<VTextureObjectPtr> m_Samplers;
+  int m_iModifiedCount = 0;
+};
+
+typedef VSmartPtr<VCompiledShaderPass> VCompiledShaderPassPtr;

@@ -1,0 +1,31 @@
+#include "Vision/Renderer/VisLightSource_cl.h"
+
+#include <algorithm>
+
+#include "Vision/Renderer/IVShadowMapComponent.h"
+
+V_IMPLEMENT_DYNAMIC(VisLightSource_cl, VisTypedEngineObject_cl, nullptr)
+V_IMPLEMENT_DYNCREATE(IVShadowMapComponent, IVObjectComponent, nullptr)
+
+namespace {
+std::vector<VisLightSource_cl*>& Lights() {
+  static std::vector<VisLightSource_cl*> s;
+  return s;
+}
+}  // namespace
+
+VisLightSource_cl::VisLightSource_cl(VisLightSourceType_e type) : m_eType(type) { Lights().push_back(this); }
+
+VisLightSource_cl::~VisLightSource_cl() {
+  std::erase(Lights(), this);
+  RemoveAllComponents();
+}
+
+const std::vector<VisLightSource_cl*>& VisLightSource_cl::GetAllLights() { return Lights(); }
+
+std::vector<VisLightSource_cl*> VisLightSource_cl::GetDirectionalLights() {
+  std::vector<VisLightSource_cl*> out;
+  for (VisLightSource_cl* l : Lights())
+    if (l->GetType() == VIS_LIGHT_DIRECTED) out.push_back(l);
+  return out;
+}

@@ -1,0 +1,36 @@
+// A light source of the scene with its components (shadow map, script). Every
+// light is in the engine's global light list in creation order.
+#pragma once
+
+#include <vector>
+
+#include "Base/hkvMath.h"
+#include "Vision/VisTypedEngineObject_cl.h"
+
+enum VisLightSourceType_e { VIS_LIGHT_POINT = 0, VIS_LIGHT_DIRECTED = 1, VIS_LIGHT_SPOTLIGHT = 2 };
+
+class VISION_APIFUNC VisLightSource_cl : public VisTypedEngineObject_cl {
+ public:
+  explicit VisLightSource_cl(VisLightSourceType_e type = VIS_LIGHT_DIRECTED);
+  ~VisLightSource_cl() override;
+
+  VisLightSourceType_e GetType() const { return m_eType; }
+  void SetDirection(const hkvVec3& d) { m_vDirection = d; }
+  hkvVec3 GetDirection() const { return m_vDirection; }
+  void SetFarClipClass(int c) { m_iFarClipClass = c; }
+  int GetFarClipClass() const { return m_iFarClipClass; }
+  void SetFarClipDistance(float f) { m_fFarClipDistance = f; }
+  float GetFarClipDistance() const { return m_fFarClipDistance; }
+
+  static const std::vector<VisLightSource_cl*>& GetAllLights();
+  // Directional lights in creation order.
+  static std::vector<VisLightSource_cl*> GetDirectionalLights();
+
+  V_DECLARE_DYNAMIC(VisLightSource_cl)
+
+ private:
+  VisLightSourceType_e m_eType;
+  hkvVec3 m_vDirection{1, 0, 0};
+  int m_iFarClipClass = 0;
+  float m_fFarClipDistance = 0.0f;
+};

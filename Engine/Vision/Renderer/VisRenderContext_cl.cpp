@@ -1,0 +1,47 @@
+#include "Vision/Renderer/VisRenderContext_cl.h"
+
+V_IMPLEMENT_DYNAMIC(VisRenderContext_cl, VTypedObject, nullptr)
+
+namespace {
+VisRenderContext_cl* g_pCurrent = nullptr;
+VisRenderContext_cl* g_pPending = nullptr;
+VisRenderContextPtr& MainContext() {
+  static VisRenderContextPtr s;
+  return s;
+}
+}  // namespace
+
+VisRenderContext_cl::VisRenderContext_cl(bool) {}
+
+VisRenderContext_cl::~VisRenderContext_cl() {
+  if (g_pCurrent == this) g_pCurrent = nullptr;
+  if (g_pPending == this) g_pPending = nullptr;
+}
+
+const VisFrustum_cl* VisRenderContext_cl::GetViewFrustum() {
+  if (!m_bCustomFrustum) {
+    if (!m_spCamera) {
+      m_Frustum.Clear();
+    } else {
+      float fovY = m_fFovY;
+      if (fovY <= 0.0f) {
+        // Derive the vertical angle from the aspect ratio (square without a size).
+        const float aspect = (m_iWidth > 0 && m_iHeight > 0) ? (float)m_iHeight / (float)m_iWidth : 1.0f;
+        fovY = hkvMath::Rad2Deg(2.0f * std::atan(std::tan(hkvMath::Deg2Rad(m_fFovX * 0.5f)) * aspect));
+      }
+      m_Frustum.Set(m_spCamera->GetPosition(), m_spCamera->GetRotationMatrix(), m_fFovX, fovY, m_fNear, m_fFar);
+    }
+  }
+  return &m_Frustum;
+}
+
+void VisRenderContext_cl::Activate() { g_pPending = this; }
+
+void VisRenderContext_cl::PerformPendingContextSwitch() {
+  if (g_pPending) g_pCurrent = g_pPending;
+  g_pPending = nullptr;
+}
+
+VisRenderContext_cl* VisRenderContext_cl::GetCurrentContext() { return g_pCurrent; }
+VisRenderContext_cl* VisRenderContext_cl::GetMainRenderContext() { return MainContext(); }
+void VisRenderContext_cl::SetMainRenderContext(VisRenderContext_cl* c) { MainContext() = c; }

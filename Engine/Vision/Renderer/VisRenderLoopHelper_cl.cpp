@@ -1,0 +1,38 @@
+#include "Vision/Renderer/VisRenderLoopHelper_cl.h"
+
+#include <string>
+
+#include "Vision/Renderer/VCompiledShaderPass.h"
+#include "Vision/Renderer/VisRenderer_cl.h"
+
+// Drawing helpers.
+VisRenderLoopHelper_cl& VisRenderLoopHelper_cl::GetInstance() {
+  static VisRenderLoopHelper_cl s;
+  return s;
+}
+
+IVRender2DInterface* VisRenderLoopHelper_cl::BeginOverlayRendering() {
+  ++m_iOverlayDepth;
+  return &m_Overlay;
+}
+
+void VisRenderLoopHelper_cl::EndOverlayRendering() {
+  if (m_iOverlayDepth > 0) --m_iOverlayDepth;
+}
+
+void IVRender2DInterface::Draw2DBufferWithShader(int vertexCount, const VisScreenQuadVertex_t* vertices, VTextureObject* texture,
+                                                 VCompiledShaderPass& pass) {
+  const float v[1] = {(float)vertexCount};
+  VisRenderer_cl::GetInstance().Record("quad", pass.GetName(), v, 1);
+}
+
+void VisRenderLoopHelper_cl::RenderEntityWithShader(const char* objectName, VCompiledShaderPass& pass) {
+  std::string text = std::string(objectName ? objectName : "") + " / " + pass.GetName();
+  VisRenderer_cl::GetInstance().Record("entity", text.c_str());
+}
+
+void VisRenderLoopHelper_cl::CopyBackBuffer(VTextureObject* target, int x, int y, int w, int h) {
+  if (!target) return;
+  const float v[4] = {(float)x, (float)y, (float)w, (float)h};
+  VisRenderer_cl::GetInstance().Record("copy", target->GetFilename(), v, 4);
+}

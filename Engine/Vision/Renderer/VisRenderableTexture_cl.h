@@ -1,0 +1,25 @@
+// A texture that a render context can render into.
+#pragma once
+
+#include "Vision/Renderer/VTextureObject.h"
+
+struct VisRenderableTextureConfig_t {
+  int m_iType = 2;
+  int m_iWidth = 0, m_iHeight = 0;
+  int m_iFormat = 2;
+  int m_iMultiSampling = 0;  // sample count, 0 none
+  bool m_bResolve = false;
+};
+
+class VISION_APIFUNC VisRenderableTexture_cl : public VTextureObject {
+ public:
+  VisRenderableTexture_cl(const char* name, const VisRenderableTextureConfig_t& cfg)
+      : VTextureObject(name, cfg.m_iWidth, cfg.m_iHeight, cfg.m_iFormat), m_Config(cfg) {}
+  bool IsRenderable() const override { return true; }
+  const VisRenderableTextureConfig_t& GetConfig() const { return m_Config; }
+
+ private:
+  VisRenderableTextureConfig_t m_Config;
+};
+
+typedef VSmartPtr<VisRenderableTexture_cl> VisRenderableTexturePtr;

@@ -1,0 +1,64 @@
+// The headless renderer: 16 renderer-node slots, the render contexts it runs in
+// priority order every frame, the render-hook entries of the scene pass, and
+// the frame record that every drawing call of the frame lands in.
+#pragma once
+
+#include <vector>
+
+#include "Base/VCallback.h"
+#include "Vision/Renderer/IVRendererNode.h"
+#include "Vision/Renderer/VisFrameRecord_cl.h"
+
+#define V_MAX_RENDERER_NODES 16
+
+class VISION_APIFUNC VisRenderer_cl {
+ public:
+  static VisRenderer_cl& GetInstance();
+
+  IVRendererNode* GetRendererNode(int i) const { return (i >= 0 && i < V_MAX_RENDERER_NODES) ? m_Nodes[i].GetPtr() : nullptr; }
+  // Puts a node into a slot; the node that was there is removed first and
+  // Vision::Callbacks.OnRendererNodeRemoved names it.
+  void SetRendererNode(int i, IVRendererNode* node);
+  void RemoveRendererNode(int i) { SetRendererNode(i, nullptr); }
+
+  // Render contexts outside any renderer node (the engine's global context list).
+  void AddContext(VisRenderContext_cl* c);
+  void RemoveContext(VisRenderContext_cl* c);
+
+  // Renders one frame: every context whose rendering is on runs its loop, lower priority first
+  // (equal priorities in the order they were added: global contexts, then nodes by slot).
+  // The frame driver calls this once per frame.
+  void RenderFrame();
+  int GetFrameCount() const { return m_iFrameCount; }
+
+  // Raises Vision::Callbacks.OnRenderPassHook with an entry constant (the scene loop calls it).
+  void TriggerRenderHook(unsigned int entry);
+  // Raises the hooks of VisRenderHooks.h in order (the scene loop; the renderer itself when
+  // no scene loop ran in a frame).
+  void TriggerRenderHooks();
+  // Debug lines of the frame.
+  void DrawLine(const hkvVec3& from, const hkvVec3& to, VColorRef color, float width = 1.0f);
+  // Makes RenderFrame the frame driver's rendering (done when the first node or context arrives).
+  void InstallInFrameDriver();
+
+  // The record of the frame being built, and of the frame last rendered.
+  VisFrameRecord_cl& GetFrameRecord() { return m_Current; }
+  const VisFrameRecord_cl& GetLastFrameRecord() const { return m_Last; }
+  // Records a drawing call in the current frame (context: the current render context).
+  void Record(const char* kind, const char* text, const float* values = nullptr, int count = 0);
+
+  // The engine's global render-collection table (collections of objects gathered for rendering).
+  void ResetGlobalRenderCollectionTable() { ++m_iRenderCollectionResets; }
+  int GetRenderCollectionResetCount() const { return m_iRenderCollectionResets; }
+
+  // Empties the slots and contexts (engine shut-down).
+  void Reset();
+
+ private:
+  IVRendererNodePtr m_Nodes[V_MAX_RENDERER_NODES];
+  std::vector<VisRenderContextPtr> m_Contexts;
+  VisFrameRecord_cl m_Current, m_Last;
+  int m_iFrameCount = 0;
+  int m_iRenderCollectionResets = 0;
+  bool m_bSceneLoopRan = false;
+};

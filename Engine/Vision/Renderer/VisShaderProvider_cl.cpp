@@ -1,0 +1,81 @@
+#include "Vision/Renderer/VisShaderProvider_cl.h"
+
+#include "Base/IVFileInStream.h"
+#include "Base/VFileAccessManager.h"
+
+namespace {
+std::string NormalisedName(const char* filename) {
+  std::string s = filename ? filename : "";
+  for (char& c : s) {
+    if (c == '\\') c = '/';
+    c = (char)tolower((unsigned char)c);
+  }
+  return s;
+}
+
+// Reads a library through the engine's file layer (data roots, any letter case).
+bool ReadThroughFileLayer(const char* path, std::string& out) {
+  IVFileInStream* in = VFileAccessManager::GetInstance().Open(path);
+  if (!in) return false;
+  const int64_t size = in->GetSize();
+  out.assign(size > 0 ? (size_t)size : 0u, '\0');
+  const size_t got = out.empty() ? 0 : in->Read(out.data(), out.size());
+  out.resize(got);
+  in->Close();
+  return true;
+}
+}  // namespace
+
+VisShaderProvider_cl& VisShaderProvider_cl::GetInstance() {
+  static VisShaderProvider_cl s;
+  return s;
+}
+
+void VisShaderProvider_cl::RegisterLibraryText(const char* filename, const char* xmlText) {
+  const std::string key = NormalisedName(filename);
+  for (auto& t : m_Texts)
+    if (t.first == key) { t.second = xmlText ? xmlText : ""; return; }
+  m_Texts.emplace_back(key, xmlText ? xmlText : "");
+}
+
+VShaderEffectLib* VisShaderProvider_cl::LoadShaderLibrary(const char* filename, int flags) {
+  const std::string key = NormalisedName(filename);
+  if (key.empty()) return nullptr;
+  for (auto& e : m_Libs)
+    if (e.m_sName == key) return e.m_spLib;
+  std::string text;
+  bool found = false;
+  for (auto& t : m_Texts)
+    if (t.first == key) { text = t.second; found = true; break; }
+  if (!found) found = m_Reader ? m_Reader(filename, text) : ReadThroughFileLayer(filename, text);
+  if (!found) return nullptr;
+  VShaderEffectLibPtr lib = new VShaderEffectLib(filename);
+  if (!lib->ParseText(text.c_str())) return nullptr;
+  m_Libs.push_back({key, lib});
+  return lib;
+}
+
+VCompiledTechnique* VisShaderProvider_cl::CreateTechnique(const char* name, const char* paramString, const VTechniqueConfig* config,
+                                                          int flags, VShaderEffectLib* lib) {
+  if (!lib) return nullptr;
+  const VShaderEffectLib::TechniqueDef_t* def = lib->FindTechnique(name);
+  if (!def) return nullptr;
+  VCompiledTechnique* tech = new VCompiledTechnique(def->m_sName.c_str());
+  for (const auto& pd : def->m_Passes) {
+    VCompiledShaderPass* pass = new VCompiledShaderPass(pd.m_sName.c_str());
+    pass->CreateConstantBuffer(0);
+    if (pd.m_bPixelConstants) {
+      pass->CreateConstantBuffer(1);
+      for (const auto& c : pd.m_Constants) pass->GetConstantBuffer(1)->m_Table.Add(c);
+    }
+    pass->SetSamplerCount(pd.m_iSamplerCount);
+    tech->AddShader(pass);
+  }
+  return tech;
+}
+
+void VisShaderProvider_cl::Reset() {
+  m_Libs.clear();
+  m_Texts.clear();
+  m_Reader = nullptr;
+}

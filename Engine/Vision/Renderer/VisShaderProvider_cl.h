@@ -1,0 +1,34 @@
+// The engine's shader manager: loads shader libraries (cached by file name) and
+// creates techniques from them.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Vision/Renderer/VShaderEffectLib.h"
+
+class VISION_APIFUNC VisShaderProvider_cl {
+ public:
+  static VisShaderProvider_cl& GetInstance();
+
+  // Reads the library file through the engine's file layer; null when absent or not a library.
+  VShaderEffectLib* LoadShaderLibrary(const char* filename, int flags = 1);
+  // A new technique with fresh passes; null without a library or technique of that name.
+  VCompiledTechnique* CreateTechnique(const char* name, const char* paramString, const VTechniqueConfig* config, int flags,
+                                      VShaderEffectLib* lib);
+  // Libraries kept in memory under a file name (the engine's preloaded libraries).
+  void RegisterLibraryText(const char* filename, const char* xmlText);
+  // How library files are read (path, out text) -> found; by default through the engine's file layer.
+  void SetFileReader(std::function<bool(const char*, std::string&)> reader) { m_Reader = std::move(reader); }
+  void Reset();
+
+ private:
+  struct Entry_t {
+    std::string m_sName;
+    VShaderEffectLibPtr m_spLib;
+  };
+  std::vector<Entry_t> m_Libs;
+  std::vector<std::pair<std::string, std::string>> m_Texts;
+  std::function<bool(const char*, std::string&)> m_Reader;
+};

@@ -1,0 +1,19 @@
+// The engine's texture manager: renderable textures by name.
+#pragma once
+
+#include <vector>
+
+#include "Vision/Renderer/VisRenderableTexture_cl.h"
+
+class VISION_APIFUNC VisTextureManager_cl {
+ public:
+  static VisTextureManager_cl& GetInstance();
+  // A new renderable texture; null when the size is not positive.
+  VisRenderableTexture_cl* CreateRenderableTexture(const char* name, const VisRenderableTextureConfig_t& cfg);
+  // Textures created here that are still referenced elsewhere.
+  int GetLiveTextureCount() const;
+  void PurgeUnused();
+
+ private:
+  std::vector<VisRenderableTexturePtr> m_Textures;
+};

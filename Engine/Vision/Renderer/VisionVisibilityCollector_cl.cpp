@@ -1,0 +1,24 @@
+#include "Vision/Renderer/VisionVisibilityCollector_cl.h"
+
+#include "Vision/Renderer/VisRenderContext_cl.h"
+#include "Vision/Renderer/VisSceneVisibility_cl.h"
+
+V_IMPLEMENT_DYNAMIC(VisionVisibilityCollector_cl, VTypedObject, nullptr)
+
+void VisionVisibilityCollector_cl::PerformVisibilityDetermination(VisRenderContext_cl* context) {
+  if (!context || !context->GetCamera()) return;
+  const VisFrustum_cl* frustum = context->GetViewFrustum();
+  const hkvVec3 eye = context->GetCamera()->GetPosition();
+  VisSceneVisibility_cl& scene = VisSceneVisibility_cl::GetInstance();
+  for (int z = 0; z < scene.GetNumVisibilityZones(); ++z) {
+    VisVisibilityZone_cl* zone = scene.GetVisibilityZone(z);
+    for (auto* list : {&zone->m_StaticGeometry, &zone->m_Entities, &zone->m_Objects})
+      for (VisObject3DVisData_cl* v : *list) {
+        if (!frustum->Contains(v->m_vPosition)) continue;
+        const float d = v->m_vPosition.getDistanceTo(eye);
+        if (v->m_bClipFlag && v->m_fFarClipDistance > 0.0f && d > v->m_fFarClipDistance) continue;
+        if (v->m_bClipFlag && v->m_fNearClipDistance > 0.0f && d < v->m_fNearClipDistance) continue;
+        MarkVisible(v->m_pOwner);
+      }
+  }
+}

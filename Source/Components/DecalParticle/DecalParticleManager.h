@@ -1,0 +1,25 @@
+// The collection of particle groups that are drawn as decals onto the ground
+// instead of into the 3D scene. Decal particle components add and remove their
+// groups; the plug-in empties it when it shuts down.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+class ParticleGroupBase_cl;
+
+class DecalParticleManager {
+ public:
+  static DecalParticleManager& GlobalManager();
+
+  // Appends a group (growing by a quarter of the count, at least 16).
+  void Add(ParticleGroupBase_cl* pGroup);
+  void Remove(ParticleGroupBase_cl* pGroup);
+  void Clear() { m_Groups.clear(); }
+  int GetCount() const { return (int)m_Groups.size(); }
+  ParticleGroupBase_cl* Get(int i) const { return i >= 0 && i < GetCount() ? m_Groups[(size_t)i] : nullptr; }
+  bool Contains(const ParticleGroupBase_cl* pGroup) const;
+
+ private:
+  std::vector<ParticleGroupBase_cl*> m_Groups;
+};

@@ -1,0 +1,26 @@
+#include "EventObjects/VCheckSectorBox.h"
+
+#include "EventObjects/VCheckSectorBoxInfo.h"
+#include "Plugin/DawnReaverQuenvarel.h"
+
+V_IMPLEMENT_DYNCREATE(VCheckSectorBox, VEventBox, &g_DawnReaverGameModule)
+
+START_VAR_TABLE(VCheckSectorBox, VEventBox, "CheckSectorBox Property", 4, "CheckSectorBox")
+  DEFINE_EVENT_VAR(VCheckSectorBox, m_iCheckSector, "m_iCheckSector", VULPTYPE_INT, "0", "0", nullptr, 0, 0, nullptr)
+  DEFINE_EVENT_VAR(VCheckSectorBox, m_szLua, "m_szLua", VULPTYPE_VSTRING, "Lua", "", nullptr, 8, 512, nullptr)
+  DEFINE_EVENT_VAR(VCheckSectorBox, m_iCheckGate, "m_iCheckGate", VULPTYPE_INT, "0", "0", nullptr, 0, 0, nullptr)
+END_VAR_TABLE
+
+VCheckSectorBox::VCheckSectorBox(const char* szUnused) : VEventBox(8, szUnused) {}
+
+VCheckSectorBox::~VCheckSectorBox() = default;
+
+bool VCheckSectorBox::ApplyInfo(const VEventObjectInfo& info) {
+  if (info.m_eObjectType != eEventObjectType_Box || info.GetTypeNumber() != 8) return false;
+  ApplyBaseInfo(info);
+  const VCheckSectorBoxInfo& r = static_cast<const VCheckSectorBoxInfo&>(info);
+  m_iCheckSector = r.m_iCheckSector;
+  m_szLua = r.m_szLua;
+  m_iCheckGate = r.m_iCheckGate;
+  return true;
+}

@@ -1,0 +1,24 @@
+#include "EventObjects/VMazeEscapeBox.h"
+
+#include "EventObjects/VMazeEscapeBoxInfo.h"
+#include "Plugin/DawnReaverQuenvarel.h"
+
+V_IMPLEMENT_DYNCREATE(VMazeEscapeBox, VEventBox, &g_DawnReaverGameModule)
+
+START_VAR_TABLE(VMazeEscapeBox, VEventBox, "MazeEscapeBox Property", 4, "MazeEscapeBox")
+  DEFINE_EVENT_VAR(VMazeEscapeBox, m_iField, "m_iField", VULPTYPE_INT, "Field ID", "0", nullptr, 0, 0, nullptr)
+  DEFINE_EVENT_VAR(VMazeEscapeBox, m_iEventObject, "m_iEventObject", VULPTYPE_INT, "ID of Event Object.", "0", nullptr, 0, 0, nullptr)
+END_VAR_TABLE
+
+VMazeEscapeBox::VMazeEscapeBox(const char* szUnused) : VEventBox(10, szUnused) {}
+
+VMazeEscapeBox::~VMazeEscapeBox() = default;
+
+bool VMazeEscapeBox::ApplyInfo(const VEventObjectInfo& info) {
+  if (info.m_eObjectType != eEventObjectType_Box || info.GetTypeNumber() != 10) return false;
+  ApplyBaseInfo(info);
+  const VMazeEscapeBoxInfo& r = static_cast<const VMazeEscapeBoxInfo&>(info);
+  m_iField = r.m_iField;
+  m_iEventObject = r.m_iEventObject;
+  return true;
+}

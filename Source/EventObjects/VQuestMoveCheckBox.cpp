@@ -1,0 +1,22 @@
+#include "EventObjects/VQuestMoveCheckBox.h"
+
+#include "EventObjects/VQuestMoveCheckBoxInfo.h"
+#include "Plugin/DawnReaverQuenvarel.h"
+
+V_IMPLEMENT_DYNCREATE(VQuestMoveCheckBox, VEventBox, &g_DawnReaverGameModule)
+
+START_VAR_TABLE(VQuestMoveCheckBox, VEventBox, "QuestMoveCheckBox Property", 4, "QuestMoveCheckBox")
+  DEFINE_EVENT_VAR(VQuestMoveCheckBox, m_uiEpisodeCondition, "m_uiEpisodeCondition", VULPTYPE_INT, "Episode complete condition", "0", nullptr, 0, 0, nullptr)
+END_VAR_TABLE
+
+VQuestMoveCheckBox::VQuestMoveCheckBox(const char* szUnused) : VEventBox(13, szUnused) {}
+
+VQuestMoveCheckBox::~VQuestMoveCheckBox() = default;
+
+bool VQuestMoveCheckBox::ApplyInfo(const VEventObjectInfo& info) {
+  if (info.m_eObjectType != eEventObjectType_Box || info.GetTypeNumber() != 13) return false;
+  ApplyBaseInfo(info);
+  const VQuestMoveCheckBoxInfo& r = static_cast<const VQuestMoveCheckBoxInfo&>(info);
+  m_uiEpisodeCondition = r.m_uiEpisodeCondition;
+  return true;
+}

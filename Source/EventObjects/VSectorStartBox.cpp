@@ -1,0 +1,22 @@
+#include "EventObjects/VSectorStartBox.h"
+
+#include "EventObjects/VSectorStartBoxInfo.h"
+#include "Plugin/DawnReaverQuenvarel.h"
+
+V_IMPLEMENT_DYNCREATE(VSectorStartBox, VEventBox, &g_DawnReaverGameModule)
+
+START_VAR_TABLE(VSectorStartBox, VEventBox, "SectorStartBox Property", 4, "SectorStartBox")
+  DEFINE_EVENT_VAR(VSectorStartBox, m_nSectorID, "m_nSectorID", VULPTYPE_INT, "SectorID", "0", nullptr, 0, 0, "SectorID")
+END_VAR_TABLE
+
+VSectorStartBox::VSectorStartBox(const char* szUnused) : VEventBox(19, szUnused) {}
+
+VSectorStartBox::~VSectorStartBox() = default;
+
+bool VSectorStartBox::ApplyInfo(const VEventObjectInfo& info) {
+  if (info.m_eObjectType != eEventObjectType_Box || info.GetTypeNumber() != 19) return false;
+  ApplyBaseInfo(info);
+  const VSectorStartBoxInfo& r = static_cast<const VSectorStartBoxInfo&>(info);
+  m_nSectorID = r.m_nSectorID;
+  return true;
+}

@@ -1,0 +1,171 @@
+// The player's graphics options, applied to the engine and logged, and a fixed
+// table of 1,000,000 pseudo-random numbers that is the same on every machine.
+#pragma once
+
+#include <list>
+#include <utility>
+
+#include "Base/VCallback.h"
+#include "Vision/Renderer/VVideo.h"
+
+class VisTypedEngineObject_cl;
+class VisBaseEntity_cl;
+class VForwardRenderingSystem;
+class VPostProcessToneMapping;
+
+enum graphicsScreenmode : int { SCREENMODE_WINDOW = 0, SCREENMODE_FULLSCREEN = 1 };
+enum graphicsShadowExpression : int { SHADOWEXPRESSION_BLOB = 0, SHADOWEXPRESSION_NONE = 1 };
+enum graphicsShadowQuality : int { SHADOWQUALITY_LOW = 0, SHADOWQUALITY_MIDDLE = 1, SHADOWQUALITY_HIGH = 2 };
+
+class SystemOption : public IVisCallbackHandler_cl {
+ public:
+  static SystemOption* GetInstance();
+  ~SystemOption() override;
+  void OnHandleCallback(IVisCallbackDataObject_cl* pData) override {}
+
+  // Visibility levels run 0..2; far-clip classes 0..3.
+  static constexpr int VISIBILITY_LEVEL_COUNT = 3;
+  static constexpr int FARCLIP_CLASS_COUNT = 4;
+  // The far-clip distance of a level and class; a level or class outside the table is
+  // taken as the nearest one inside it.
+  static float GetVisibilityDistance(int level, int farClipClass);
+  // The visibility value of a level (5000, 10000, 100000), clamped the same way.
+  static float GetVisibilityValue(int level);
+
+  void SetOwner(VisBaseEntity_cl* owner) { m_pOwner = owner; }
+  VisBaseEntity_cl* GetOwner() const { return m_pOwner; }
+
+  void SetForceOption(int level) { m_iForceOption = level; }
+  int GetForceOption() const { return m_iForceOption; }
+  bool IsForceOption() const { return m_iForceOption >= 0 && m_iForceOption <= 2; }
+
+  void SetSelectLevel(int level) { m_iSelectLevel = level; }
+  int GetSelectLevel() const { return m_iSelectLevel; }
+  void SetSelectScreenMode(graphicsScreenmode mode) { m_eSelectScreenMode = mode; }
+  graphicsScreenmode GetSelectScreenMode() const { return m_eSelectScreenMode; }
+
+  void SetShadowExpression(graphicsShadowExpression e) { if (m_eShadowExpression != e) m_eShadowExpression = e; }
+  graphicsShadowExpression GetShadowExpression() const { return m_eShadowExpression; }
+  void SetShadowQuality(graphicsShadowQuality q);
+  void SetShadowQuality(int q) { SetShadowQuality((graphicsShadowQuality)q); }
+  graphicsShadowQuality GetShadowQuality() const { return m_eShadowQuality; }
+  // Applies a shadow quality to the first light with a shadow-map component.
+  void _getShadowQuality(graphicsShadowQuality q);
+
+  void SetSelectResolution(int i);
+  int GetSelectResolution() const { return m_iSelectResolution; }
+  const std::list<std::pair<int, int>*>& GetResolutionList() const { return m_ResolutionList; }
+  void _getResolution();
+  void Clean();
+
+  void SetVisibility(int level) { m_iVisibility = level; }
+  void _getVisibility(int level);
+  int GetVisibility() const { return m_iVisibility; }
+
+  void SetObjectVisibility(int level);
+  int GetObjectVisibility() const;
+  float GetObjectVisibilityValue() const;
+  void InitTerrainVisibility(int level) { m_iTerrainVisibility = level; }
+  void SetTerrainVisibility(int level);
+  int GetTerrainVisibility() const;
+  void SetParticleVisibility(int level);
+  int GetParticleVisibility() const;
+  float GetParticleVisibilityValue() const;
+
+  void InitBrightness(int b) { m_iBrightness = b; }
+  void SetBrightness(int b);
+  int GetBrightness() const { return m_iBrightness; }
+  void InitContrast(int c) { m_iContrast = c; }
+  void SetContrast(int c);
+  int GetContrast() const { return m_iContrast; }
+  void InitGamma(int g) { m_iGamma = g; }
+  void SetGamma(int g);
+  int GetGamma() const { return m_iGamma; }
+
+  void SetRadialBlur(bool b) { m_bRadialBlur = b; }
+  bool GetRadialBlur() const { return m_bRadialBlur; }
+  void SetScreenBlur(bool b) { m_bScreenBlur = b; }
+  bool GetScreenBlur() const { return m_bScreenBlur; }
+  void InitDepthOfField(bool b) { m_bDepthOfField = b; }
+  void SetDepthOfField(bool b);
+  bool GetDepthOfField() const { return m_bDepthOfField; }
+  void SetMotionBlur(bool b) { m_bMotionBlur = b; }
+  int GetMotionBlur() const { return m_bMotionBlur ? 1 : 0; }
+  void InitDestructionPhysics(bool b) { m_bDestructionPhysics = b; }
+  void SetDestructionPhysics(bool b);
+  bool GetDestructionPhysics() const { return m_bDestructionPhysics; }
+  void InitVSync(bool b) { m_bVSync = b; }
+  void SetVSync(bool b);
+  bool GetVSync() const;
+  void SetAntiAliasing(VVIDEO_Multisample m);
+  VVIDEO_Multisample GetAntiAliasing() const;
+  void SetFakeGlowEffect(bool b) { m_bFakeGlowEffect = b; }
+  bool IsFakeGlowEffect() const { return m_bFakeGlowEffect; }
+  void SetPostProcessTextureQuality(int q) { m_iPostProcessTextureQuality = q; }
+  int GetPostProcessTextureQuality() const { return m_iPostProcessTextureQuality; }
+
+  // Random table.
+  void InitRandom(bool fromTime) { GenTableForNumbers(fromTime); }
+  int GenTableForNumbers(bool fromTime);
+  void SetSeed(int size, bool fromTime);
+  double GetSeed();
+  double GetSeedByIndex(int i) const;
+  int nTrapRand(int i) const { return (int)(GetSeedByIndex(i) * 10000.0); }
+  int GetSeedTableSize() const { return m_iRandomTableSize; }
+  int GetSeedTableLength() const { return m_iRandomTableLength; }
+  bool IsSeedTableReady() const { return m_bRandomTableReady; }
+
+  void ThinkFunction() {}
+  void AutoOptimization() {}
+  void InitFunction() {}
+  void DeInitFunction() {}
+  void ReadFile() {}
+
+  // The first initialised forward rendering system of the renderer's node slots, and its tone mapper.
+  static VForwardRenderingSystem* FindForwardRenderingSystem();
+  static VPostProcessToneMapping* FindToneMapper(VForwardRenderingSystem* system);
+
+ private:
+  SystemOption();
+  SystemOption(const SystemOption&) = delete;
+  SystemOption& operator=(const SystemOption&) = delete;
+
+  void ClearResolutionList();
+  double NextRandom();
+  void ApplyTerrainDistances(int level);
+
+  VisBaseEntity_cl* m_pOwner = nullptr;
+  int m_iForceOption = -1;
+  bool m_bResolutionListReady = false;
+  std::list<std::pair<int, int>*> m_ResolutionList;
+  int m_iSelectLevel = 1;
+  graphicsScreenmode m_eSelectScreenMode = SCREENMODE_WINDOW;
+  graphicsShadowExpression m_eShadowExpression = SHADOWEXPRESSION_NONE;
+  graphicsShadowQuality m_eShadowQuality = SHADOWQUALITY_LOW;
+  int m_iSelectResolution = 0;
+  int m_iVisibility = 0;
+  int m_iObjectVisibility = 1;
+  int m_iTerrainVisibility = 0;
+  int m_iParticleVisibility = 0;
+  int m_iBrightness = 50;
+  int m_iContrast = 14;
+  int m_iGamma = 100;
+  bool m_bRadialBlur = true;
+  bool m_bScreenBlur = true;
+  bool m_bDepthOfField = true;
+  bool m_bMotionBlur = true;
+  bool m_bDestructionPhysics = true;
+  bool m_bVSync = false;
+  bool m_bFakeGlowEffect = true;
+  int m_iPostProcessTextureQuality = 0;
+
+  int32_t m_iRandState1 = 0;
+  int32_t m_iRandState2 = 123456789;
+  int32_t m_iRandLast = 0;
+  int32_t m_iRandShuffle[32] = {};
+  double* m_pRandomTable = nullptr;
+  int m_iRandomReadIndex = 0;
+  int m_iRandomTableLength = 0;
+  bool m_bRandomTableReady = false;
+  int m_iRandomTableSize = 1000000;
+};

@@ -1,0 +1,388 @@
+#include "Plugin/VQuenvarelSceneManager.h"
+
+#include <algorithm>
+
+#include "EnginePlugin/ScratchTexturePool_cl.h"
+#include "EnginePlugin/VForwardRenderingSystem.h"
+#include "EnginePlugin/VScriptComponent.h"
+#include "Plugin/EventObjectListAction.h"
+#include "Plugin/QuenvarelCallbackData.h"
+#include "Plugin/QuenvarelCallbackManager.h"
+#include "Plugin/SystemOption.h"
+#include "Renderer/VCustomRimLightingManager.h"
+#include "Renderer/VFogHelper.h"
+#include "Renderer/VMotionBlurManager.h"
+#include "Renderer/VMovementManager.h"
+#include "Renderer/VRadialBlur.h"
+#include "Renderer/VScreenBlur.h"
+#include "Renderer/VShaderConstantHelper.h"
+#include "Vision/Renderer/IVShadowMapComponent.h"
+#include "Vision/Renderer/VisApiRenderer.h"
+#include "Vision/Renderer/VisLightSource_cl.h"
+#include "Vision/Renderer/VisionVisibilityCollector_cl.h"
+#include "Vision/VisBaseEntity_cl.h"
+#include "Vision/VisRenderHooks.h"
+#include "Vision/Vision.h"
+
+namespace {
+// 0 not built yet, 1 alive, 2 destroyed at library unload.
+int s_iLife = 0;
+
+const char* const kEventObjectTypeNames[VQuenvarelSceneManager::EVENT_BOX_TYPE_COUNT + VQuenvarelSceneManager::EVENT_POINT_TYPE_COUNT] = {
+    "StartBox", "Monster/NPCSpawn", "CheckMonsterSpawn", "OpenMaze", "CheckSceneDirecting", "Portal", "CommonPosition", "Sector",
+    "CheckSector", "ServerGate", "MazeEscape", "LuaFunction", "InteractionObject", "CheckQuestMove", "CutScene", "CheckEventSpawn",
+    "PortalExit", "", "", "", "", "WayPoint", ""};
+
+// The game, or the editor while it plays the scene.
+bool InGameOrEditorPlay() { return !Vision::Editor.IsInEditor() || Vision::Editor.GetMode() == VisEditorManager_cl::EDITORMODE_PLAYING_IN_GAME; }
+}  // namespace
+
+VQuenvarelSceneManager* VQuenvarelSceneManager::GetInstance() {
+  static VQuenvarelSceneManager s;
+  return &s;
+}
+
+bool VQuenvarelSceneManager::Exists() { return s_iLife != 2; }
+
+VQuenvarelSceneManager::VQuenvarelSceneManager() { s_iLife = 1; }
+
+VQuenvarelSceneManager::~VQuenvarelSceneManager() {
+  s_iLife = 2;
+  for (VisCallback_cl* cb : InitCallbacks()) cb->DeregisterCallback(this);
+  Vision::Callbacks.OnPerFrameSceneUpdate.DeregisterCallback(this);
+  DeleteManagers();
+  // Nothing of the library may stay on a renderer node once the library is gone.
+  for (VPostProcessingBaseComponent* pp : {m_spScreenBlur.GetPtr(), m_spRadialBlur.GetPtr(), m_spCriticalShotedBlur.GetPtr(),
+                                           m_spScreenTextureAnimation.GetPtr(), m_spFakeGlowPostProcess.GetPtr(),
+                                           m_spPostProcessDebug.GetPtr(), m_spPostProcessScreenFilter.GetPtr()})
+    Helper_RemovePostProcessingComponent(pp);
+  if (m_pOwnFogHelper) {
+    if (VFogHelper::GetInstance() == m_pOwnFogHelper) VFogHelper::SetInstance(nullptr);
+    delete m_pOwnFogHelper;
+    m_pOwnFogHelper = nullptr;
+  }
+}
+
+const char* VQuenvarelSceneManager::GetEventObjectTypeName(int index) {
+  return (index >= 0 && index < EVENT_BOX_TYPE_COUNT + EVENT_POINT_TYPE_COUNT) ? kEventObjectTypeNames[index] : "";
+}
+
+std::vector<VisCallback_cl*> VQuenvarelSceneManager::InitCallbacks() {
+  std::vector<VisCallback_cl*> cbs = {&Vision::Callbacks.OnBeforeSceneLoaded, &Vision::Callbacks.OnSceneLoadFinished,
+                                      &Vision::Callbacks.OnVideoInitialized, &Vision::Callbacks.OnVideoSizeChanged,
+                                      &Vision::Callbacks.OnEditorViewResized};
+  if (Vision::Editor.IsInEditor()) cbs.push_back(&Vision::Callbacks.OnPerFrameSceneUpdate);
+  for (VisCallback_cl* cb : {&Vision::Callbacks.OnRenderPassHook, &Vision::Callbacks.OnSceneSetupRequest,
+                             &Vision::Callbacks.OnEffectsReleaseRequest, &Vision::Callbacks.OnWorldDeInit,
+                             &Vision::Callbacks.OnRendererNodeRemoved})
+    cbs.push_back(cb);
+  return cbs;
+}
+
+void VQuenvarelSceneManager::Init() {
+  for (VisCallback_cl* cb : InitCallbacks()) cb->RegisterCallback(this);
+  m_bPerFrameHooked = Vision::Editor.IsInEditor();
+  if (!Vision::Editor.IsInEditor() && !m_pOwnFogHelper) {
+    m_pOwnFogHelper = new VFogHelper();
+    VFogHelper::SetInstance(m_pOwnFogHelper);
+  }
+}
+
+void VQuenvarelSceneManager::Destroy() {
+  // The event-object resource manager's resources go with the event objects' own work.
+  m_spEventObjectEffect = nullptr;
+  if (m_pOwnFogHelper) {
+    if (VFogHelper::GetInstance() == m_pOwnFogHelper) VFogHelper::SetInstance(nullptr);
+    delete m_pOwnFogHelper;
+    m_pOwnFogHelper = nullptr;
+  }
+  m_spHighLightEffect = nullptr;
+  m_HighlightSet.clear();
+  for (VisCallback_cl* cb : {&Vision::Callbacks.OnBeforeSceneLoaded, &Vision::Callbacks.OnSceneLoadFinished,
+                             &Vision::Callbacks.OnVideoInitialized, &Vision::Callbacks.OnVideoSizeChanged,
+                             &Vision::Callbacks.OnEditorViewResized}) {
+    cb->DeregisterCallback(this);
+  }
+  // The per-frame hook is released as it was made, whatever the editor flag says now.
+  if (m_bPerFrameHooked) Vision::Callbacks.OnPerFrameSceneUpdate.DeregisterCallback(this);
+  m_bPerFrameHooked = false;
+  for (VisCallback_cl* cb : {&Vision::Callbacks.OnRenderPassHook, &Vision::Callbacks.OnSceneSetupRequest,
+                             &Vision::Callbacks.OnEffectsReleaseRequest, &Vision::Callbacks.OnWorldDeInit,
+                             &Vision::Callbacks.OnRendererNodeRemoved}) {
+    cb->DeregisterCallback(this);
+  }
+}
+
+// Forward rendering system and contexts
+
+VForwardRenderingSystem* VQuenvarelSceneManager::GetForwardRenderingSystem() {
+  if (m_pForwardRenderingSystem) return m_pForwardRenderingSystem;
+  m_pForwardRenderingSystem = SystemOption::FindForwardRenderingSystem();
+  if (!m_pForwardRenderingSystem) Vision::Error.Warning("<<ForwardRenderingSystem>> could not be found .");
+  return m_pForwardRenderingSystem;
+}
+
+void VQuenvarelSceneManager::SetMSAA(int value) {
+  if (!m_pForwardRenderingSystem) m_pForwardRenderingSystem = SystemOption::FindForwardRenderingSystem();
+  if (!m_pForwardRenderingSystem) return;
+  const uint8_t on = value != 0 ? 1 : 0;
+  if (m_iMSAA == on && m_iMSAAApplied) return;
+  m_iMSAA = on;
+  m_pForwardRenderingSystem->SetMultisampling(on ? VVIDEO_MULTISAMPLE_4TIMES : VVIDEO_MULTISAMPLE_OFF);
+  m_iMSAAApplied = 1;
+}
+
+int VQuenvarelSceneManager::WasVisibleLastFrame(VisBaseEntity_cl& entity) {
+  if (!m_pForwardRenderingSystem) m_pForwardRenderingSystem = SystemOption::FindForwardRenderingSystem();
+  if (!m_pForwardRenderingSystem) return 1;
+  if (!m_pMainRenderContext) m_pMainRenderContext = m_pForwardRenderingSystem->GetReferenceContext();
+  if (!m_pMainRenderContext) return 1;
+  return m_pMainRenderContext->WasVisibleLastFrame(&entity) ? 1 : 0;
+}
+
+bool VQuenvarelSceneManager::CheckMoverVisibleLastFrame(hkvVec3&, hkvVec3& point) {
+  VisRenderContext_cl* ctx = VisRenderContext_cl::GetCurrentContext();
+  if (!ctx) return false;
+  const VisFrustum_cl* frustum = ctx->GetViewFrustum();
+  for (int i = 0; i < frustum->GetPlaneCount(); ++i)
+    if (frustum->GetPlane(i).GetDistance(point) > 0.0f) return false;
+  return true;
+}
+
+void VQuenvarelSceneManager::Helper_RemovePostProcessingComponent(VPostProcessingBaseComponent* pp) {
+  if (!pp) return;
+  VSmartPtr<VPostProcessingBaseComponent> keep = pp;
+  pp->SetActive(false);
+  if (IVRendererNode* node = pp->GetOwner()) node->RemoveComponent(pp);
+}
+
+// Light direction
+
+void VQuenvarelSceneManager::InitLightDirection() {
+  hkvVec3 found = hkvVec3::ZeroVector();
+  for (VisLightSource_cl* light : VisLightSource_cl::GetDirectionalLights()) {
+    if (light->GetComponentOfType(V_RUNTIME_CLASS(VScriptComponent))) {
+      m_vLightDirection = light->GetDirection();
+      return;
+    }
+    if (light->GetComponentOfType(V_RUNTIME_CLASS(IVShadowMapComponent))) found = light->GetDirection();
+  }
+  m_vLightDirection = found;
+}
+
+// Effects
+
+VScreenBlur* VQuenvarelSceneManager::GetScreenBlur() const { return static_cast<VScreenBlur*>(m_spScreenBlur.GetPtr()); }
+void VQuenvarelSceneManager::SetScreenBlur(VScreenBlur* p) { m_spScreenBlur = p; }
+VRadialBlur* VQuenvarelSceneManager::GetRadialBlur() const { return static_cast<VRadialBlur*>(m_spRadialBlur.GetPtr()); }
+void VQuenvarelSceneManager::SetRadialBlur(VRadialBlur* p) { m_spRadialBlur = p; }
+
+void VQuenvarelSceneManager::SetRadialBlurMaxTime(float t) {
+  if (VRadialBlur* r = GetRadialBlur()) r->SetMaxTime(t);
+}
+
+void VQuenvarelSceneManager::AddHighlightEntity(VisBaseEntity_cl* entity) {
+  if (entity && std::find(m_HighlightSet.begin(), m_HighlightSet.end(), entity) == m_HighlightSet.end()) m_HighlightSet.push_back(entity);
+}
+
+void VQuenvarelSceneManager::DeleteManagers() {
+  V_SAFE_DELETE(m_pMotionBlurManager);
+  V_SAFE_DELETE(m_pCustomRimLightingManager);
+  V_SAFE_DELETE(m_pMovementManager);
+}
+
+void VQuenvarelSceneManager::EmptyEventLists() {
+  m_EventBoxList.clear();
+  m_EventPointList.clear();
+  for (auto& l : m_SortedEventBoxList) l.clear();
+  for (auto& l : m_SortedEventPointList) l.clear();
+}
+
+void VQuenvarelSceneManager::ReleaseSceneEffects() {
+  DeleteManagers();
+  m_spEventObjectEffect = nullptr;
+  AddState(QUENVAREL_STATE_DEFERRED_SETUP);
+  m_pForwardRenderingSystem = nullptr;
+  m_pMainRenderContext = nullptr;
+  m_spDistortionScreenTexture = nullptr;
+  m_spScreenBlur = nullptr;
+  m_spRadialBlur = nullptr;
+  m_spCriticalShotedBlur = nullptr;
+  m_spFakeGlowPostProcess = nullptr;
+  m_spDepthOfField = nullptr;
+  EmptyEventLists();
+  m_HighlightSet.clear();
+  m_spHighLightEffect = nullptr;
+  m_pTargetGate = nullptr;
+  m_GateEntityCollection.clear();
+  m_EventObjectResourceList.clear();
+}
+
+int VQuenvarelSceneManager::RebuildDistortionScreenTexture(int width, int height) {
+  if (width == 0 || height == 0) return 0;
+  m_iScreenWidth = width;
+  m_iScreenHeight = height;
+  m_spDistortionScreenTexture = nullptr;
+  m_spDistortionScreenTexture = ScratchTexturePool_cl::GlobalManager().GetScratchTexture(width, height, 2);
+  if (m_spDistortionScreenTexture) m_spDistortionScreenTexture->SetFilename("VQuenvarelSceneManager <<DistortionScreenTexture>>");
+  return 1;
+}
+
+// Callbacks
+
+void VQuenvarelSceneManager::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
+  if (!pData) return;
+  VCallback* s = pData->m_pSender;
+  VisCallbackManager_cl& cb = Vision::Callbacks;
+  if (s == &cb.OnRendererNodeRemoved) {
+    auto* d = static_cast<VisRendererNodeDataObject_cl*>(pData);
+    if (m_pForwardRenderingSystem && d->m_pRendererNode == m_pForwardRenderingSystem) {
+      m_pForwardRenderingSystem = nullptr;
+      m_pMainRenderContext = nullptr;
+    }
+  } else if (s == &cb.OnBeforeSceneLoaded) {
+    if (InGameOrEditorPlay()) {
+      ReleaseSceneEffects();
+      for (int i = 0; i < V_MAX_RENDERER_NODES; ++i) {
+        IVRendererNode* node = Vision::Renderer.GetRendererNode(i);
+        VisRenderContext_cl* ctx = node ? node->GetReferenceContext() : nullptr;
+        IVisVisibilityCollector_cl* col = ctx ? ctx->GetVisibilityCollector() : nullptr;
+        if (col && col->IsOfType(V_RUNTIME_CLASS(VisionVisibilityCollector_cl))) col->ClearVisibilityData();
+      }
+      Vision::Renderer.ResetGlobalRenderCollectionTable();
+    }
+    m_pTargetGate = nullptr;
+    m_GateEntityCollection.clear();
+  } else if (s == &cb.OnSceneLoadFinished) {
+    InitLightDirection();
+    if (InGameOrEditorPlay()) {
+      RebuildDistortionScreenTexture(m_iScreenWidth, m_iScreenHeight);
+      AddState(QUENVAREL_STATE_DEFERRED_SETUP);
+    }
+  } else if (s == &cb.OnPerFrameSceneUpdate) {
+    if (Vision::Editor.IsInEditor()) Tick(Vision::GetTimer()->GetTimeDifference(), hkvVec3::ZeroVector());
+  } else if (s == &cb.OnVideoInitialized) {
+    auto* d = static_cast<VisVideoChangedDataObject_cl*>(pData);
+    m_iScreenWidth = d->m_iWidth;
+    m_iScreenHeight = d->m_iHeight;
+  } else if (s == &cb.OnVideoSizeChanged || s == &cb.OnEditorViewResized) {
+    auto* d = static_cast<VisVideoChangedDataObject_cl*>(pData);
+    m_iScreenWidth = d->m_iWidth;
+    m_iScreenHeight = d->m_iHeight;
+    RebuildDistortionScreenTexture(d->m_iWidth, d->m_iHeight);
+  } else if (s == &cb.OnRenderPassHook) {
+    const unsigned int entry = static_cast<VisRenderHookDataObject_cl*>(pData)->m_iEntryConst;
+    if (entry == VRH_POST_OPAQUE_GEOMETRY) RenderHighlightPass();
+    else if (entry == VRH_PRE_SCREENMASKS) RenderScreenCopyHook();
+  } else if (s == &cb.OnSceneSetupRequest) {
+    AddState(QUENVAREL_STATE_DEFERRED_SETUP);
+  } else if (s == &cb.OnEffectsReleaseRequest) {
+    ReleaseSceneEffects();
+  } else if (s == &cb.OnWorldDeInit) {
+    for (VPostProcessingBaseComponent* pp : {m_spScreenBlur.GetPtr(), m_spRadialBlur.GetPtr(), m_spCriticalShotedBlur.GetPtr(),
+                                             m_spScreenTextureAnimation.GetPtr(), m_spFakeGlowPostProcess.GetPtr(), m_spDepthOfField.GetPtr(),
+                                             m_spPostProcessDebug.GetPtr(), m_spPostProcessScreenFilter.GetPtr()})
+      Helper_RemovePostProcessingComponent(pp);
+    m_EventObjectResourceList.clear();
+  }
+}
+
+void VQuenvarelSceneManager::RenderScreenCopyHook() {
+  if (m_spDistortionScreenTexture)
+    Vision::RenderLoopHelper.CopyBackBuffer(m_spDistortionScreenTexture, 0, 0, m_iScreenWidth, m_iScreenHeight);
+  // Event-object markers are drawn here inside the editor or while event boxes are shown;
+  // they exist once the level's event objects are loaded.
+}
+
+void VQuenvarelSceneManager::RenderHighlightPass() {
+  if (!m_spHighLightEffect) {
+    VShaderEffectLib* lib = Vision::Shaders.LoadShaderLibrary("shaders\\DRCellShading.ShaderLib", 1);
+    VTechniqueConfig cfg;
+    m_spHighLightEffect = lib ? Vision::Shaders.CreateTechnique("HighLightEffect", nullptr, &cfg, 0, lib) : nullptr;
+    m_iHighlightColorRegister = -1;
+    if (m_spHighLightEffect && m_spHighLightEffect->GetShader(0)) {
+      VShaderConstantBuffer* buffer = m_spHighLightEffect->GetShader(0)->GetConstantBuffer(1);
+      const VShaderConstantTableEntry_t* e = buffer ? buffer->m_Table.FindByName("HighLightColor") : nullptr;
+      m_iHighlightColorRegister = e ? e->m_iRegisterIndex : -1;
+    }
+  }
+  if (!m_spHighLightEffect) return;
+  std::vector<VisBaseEntity_cl*> visible;
+  for (VisBaseEntity_cl* e : m_HighlightSet)
+    if (WasVisibleLastFrame(*e)) visible.push_back(e);
+  if (visible.empty()) return;
+  m_fHighlightTime += Vision::GetTimer()->GetTimeDifference();
+  if (m_fHighlightTime > 1.0f) m_fHighlightTime = 0.0f;
+  VCompiledShaderPass* pass = m_spHighLightEffect->GetShader(0);
+  if (!pass) return;
+  const float colour[4] = {0.05f, 0.528f, 0.98f, m_fHighlightTime};
+  VShaderConstantHelper::SetNamedConstant(pass, "HighLightColor", colour, 4);
+  for (VisBaseEntity_cl* e : visible)
+    if (e->HasMesh()) Vision::RenderLoopHelper.RenderEntityWithShader(e->GetMeshFileName(), *pass);
+}
+
+// Frame
+
+void VQuenvarelSceneManager::DeferredSetup() {
+  RebuildDistortionScreenTexture(m_iScreenWidth, m_iScreenHeight);
+  DeleteState(QUENVAREL_STATE_DEFERRED_SETUP);
+  VForwardRenderingSystem* frs = GetForwardRenderingSystem();
+  if (Vision::Editor.IsInEditor()) return;
+  VMaze_cl maze(&QuenvarelCallbacks::Callbacks.OnMazeQuery);
+  maze.m_iAnswer = 0;
+  QuenvarelCallbacks::Callbacks.OnMazeQuery.TriggerCallbacks(&maze);
+  if (maze.m_iAnswer != 1 || !frs) return;
+  if (!m_spScreenBlur) {
+    VScreenBlur* blur = new VScreenBlur(frs);
+    m_spScreenBlur = blur;
+    blur->SetActive(false);
+    frs->AddComponent(blur);
+  }
+  if (!m_spRadialBlur) {
+    VRadialBlur* radial = new VRadialBlur(frs);
+    m_spRadialBlur = radial;
+    radial->SetMaxTime(0.01f);
+    radial->SetActive(false);
+    frs->AddComponent(radial);
+  }
+  if (!m_pMotionBlurManager) {
+    m_pMotionBlurManager = new VMotionBlurManager();
+    m_pMotionBlurManager->CreatePostProcess(frs);
+  }
+  if (!m_pCustomRimLightingManager) {
+    m_pCustomRimLightingManager = new VCustomRimLightingManager();
+    m_pCustomRimLightingManager->CreatePostProcess(frs);
+  }
+  if (!m_pMovementManager) {
+    m_pMovementManager = new VMovementManager();
+    m_pMovementManager->CreatePostProcess(frs);
+  }
+}
+
+void VQuenvarelSceneManager::Tick(float dt, const hkvVec3&) {
+  if (CheckState(QUENVAREL_STATE_DEFERRED_SETUP)) {
+    DeferredSetup();
+    return;
+  }
+  // Interaction boxes (type 12) and the editor link lines work on the level's event objects.
+  if (m_pMotionBlurManager) m_pMotionBlurManager->Tick(dt);
+  if (m_pCustomRimLightingManager) m_pCustomRimLightingManager->Tick(dt);
+  if (m_pMovementManager) m_pMovementManager->Tick(dt);
+  if (EventObjectListAction::IsPrintoutOn()) PrintEventObjectList();
+}
+
+void VQuenvarelSceneManager::PrintEventObjectList() {
+  VisMessage_cl& msg = Vision::Message;
+  int y = 200;
+  msg.Print(10, 10, y, "EventObjectList: TotalCount(%d)----------------------------", (int)(m_EventBoxList.size() + m_EventPointList.size()));
+  for (int t = 0; t < EVENT_BOX_TYPE_COUNT; ++t) {
+    y += 20;
+    msg.Print(10, 10, y, "(%s)  EventBoxCount: %d", GetEventObjectTypeName(t), (int)m_SortedEventBoxList[t].size());
+  }
+  for (int t = 0; t < EVENT_POINT_TYPE_COUNT; ++t) {
+    y += 20;
+    msg.Print(10, 10, y, "(%s) Type EventPointCount: %d", GetEventObjectTypeName(EVENT_BOX_TYPE_COUNT + t), (int)m_SortedEventPointList[t].size());
+  }
+  y += 20;
+  msg.Print(10, 10, y, "---------------------------------------------------------------");
+}

@@ -1,0 +1,39 @@
+// Radial blur of the whole screen: a strength that holds, fades out once over a
+// play time, or fades out repeatedly. Priority 10002020.
+#pragma once
+
+#include "EnginePlugin/VPostProcessingBaseComponent.h"
+#include "Vision/Renderer/VCompiledTechnique.h"
+
+class VRadialBlur : public VPostProcessingBaseComponent {
+ public:
+  enum ePlayType { PLAY_STATIC = 0, PLAY_ONCE = 1, PLAY_LOOP = 2, PLAY_DISABLE = 3 };
+
+  explicit VRadialBlur(IVRendererNode* node = nullptr);
+  ~VRadialBlur() override;
+
+  void InitializePostProcessor() override;
+  void DeInitializePostProcessor() override;
+  void Execute() override;
+
+  // Starts one fade from the full strength to 0 (nothing while the option is off).
+  void ShowEffect();
+  void SetMaxTime(float t) { m_fPlayMaxTime = t; }
+  float GetMaxTime() const { return m_fPlayMaxTime; }
+  int GetPlayType() const { return m_ePlayType; }
+  float GetCurrentSampleRange() const { return m_fCurrentSampleRange; }
+
+  int m_iWidth = 300, m_iHeight = 600;
+  float m_fSampleRange = 4.0f;
+  float m_fModulateStart = 10.0f;
+  float m_fCurrentSampleRange = 0.0f;
+  float m_fPlayMaxTime = 0.5f;
+  float m_fPlayTime = 0.0f;
+  int m_ePlayType = PLAY_DISABLE;
+
+  V_DECLARE_DYNCREATE(VRadialBlur)
+
+ private:
+  bool _CreateContext();
+  VCompiledTechniquePtr m_spTechnique;
+};

@@ -1,0 +1,215 @@
+#include "Renderer/VScreenBlur.h"
+
+#include "EnginePlugin/PostProcessRenderLoop_cl.h"
+#include "EnginePlugin/ScratchTexturePool_cl.h"
+#include "Plugin/CDebugLog.h"
+#include "Plugin/VQuenvarelSceneManager.h"
+#include "Renderer/VShaderConstantHelper.h"
+#include "Vision/Renderer/VisApiRenderer.h"
+#include "Vision/Vision.h"
+
+V_IMPLEMENT_DYNCREATE(VScreenBlur, VPostProcessingBaseComponent, nullptr)
+
+namespace {
+const char* const kTechniques[4] = {"DownScreen4x4Effect", "GaussXFilterEffect", "GaussYFilterEffect", "ScreenBlurModulateEffect"};
+const float kGaussWeights[13] = {0.002216f, 0.008764f, 0.026995f, 0.064759f, 0.120985f, 0.176033f, 0.199471f,
+                                 0.176033f, 0.120985f, 0.064759f, 0.026995f, 0.008764f, 0.002216f};
+}  // namespace
+
+VScreenBlur::VScreenBlur(IVRendererNode* node) : VPostProcessingBaseComponent(node) {
+  m_fPriority = 10002030.0f;
+  m_bIsInitialized = false;
+  if (node) InitializePostProcessor();
+}
+
+VScreenBlur::~VScreenBlur() { DeInitializePostProcessor(); }
+
+VisRenderContext_cl* VScreenBlur::GetContext(int i) const {
+  if (i == 0) return m_spTargetContext;
+  return (i >= 1 && i <= 3) ? m_spContexts[i - 1].GetPtr() : nullptr;
+}
+
+VisRenderContext_cl* VScreenBlur::MakePassContext(VisRenderContext_cl* ref, VTextureObject* target, float offset) {
+  VisRenderContext_cl* c = new VisRenderContext_cl(false);
+  c->SetRenderFlags(0);
+  c->SetCamera(ref->GetCamera());
+  c->SetVisibilityCollector(ref->GetVisibilityCollector(), false);
+  c->SetRenderTarget(0, target);
+  c->SetUserData(this);
+  c->SetPriority(m_fPriority + offset);
+  float fx, fy, n, f;
+  ref->GetFinalFOV(fx, fy);
+  ref->GetClipPlanes(n, f);
+  c->SetFOV(fx, fy);
+  c->SetClipPlanes(n, f);
+  return c;
+}
+
+bool VScreenBlur::_CreateContext() {
+  IVRendererNode* node = GetOwner();
+  VisRenderContext_cl* ref = node->GetReferenceContext();
+  if (!ref) return false;
+  node->OnReferenceContextUsed(ref, 1, 0);
+  ref->GetSize(m_iWidth, m_iHeight);
+  ScratchTexturePool_cl& pool = ScratchTexturePool_cl::GlobalManager();
+  for (int i = 0; i < 3; ++i) m_spScratch[i] = pool.GetScratchTexture(m_iWidth / 4, m_iHeight / 4, 2, i);
+  m_spTargetContext = MakePassContext(ref, m_spScratch[0], 0.001f);
+  m_spTargetContext->SetName("ScreenBlurContext");
+  node->GetContextContainer()->AddContext(m_spTargetContext);
+  m_spTargetContext->SetRenderLoop(new PostProcessRenderLoop_cl(this));
+  m_spTargetContext->SetVisibilityCollector(nullptr, true);
+  m_spSourceTextures[0] = node->GetRendererNodeTexture(0);
+  m_spContexts[0] = MakePassContext(ref, m_spScratch[1], 0.002f);
+  m_spContexts[1] = MakePassContext(ref, m_spScratch[2], 0.002f);
+  m_spContexts[2] = MakePassContext(ref, node->GetFinalColorTarget(), 0.003f);
+  m_spContexts[2]->SetVisibilityCollector(nullptr, true);
+  CDebugLog::GetInstance()->ShowLog(2, "'_CreateContext' function of class 'VScreenBlur' has been called.");
+  return true;
+}
+
+void VScreenBlur::InitializePostProcessor() {
+  if (m_bIsInitialized) return;
+  if (!GetOwner() || !_CreateContext()) {
+    SetActive(false);
+    return;
+  }
+  VShaderEffectLib* lib = Vision::Shaders.LoadShaderLibrary("shaders\\GameSystem.ShaderLib", 1);
+  if (!lib) {
+    SetActive(false);
+    return;
+  }
+  VTechniqueConfig cfg;
+  for (int i = 0; i < 4; ++i) {
+    m_spTechniques[i] = Vision::Shaders.CreateTechnique(kTechniques[i], nullptr, &cfg, 0, lib);
+    if (!m_spTechniques[i]) {
+      SetActive(false);
+      return;
+    }
+  }
+  m_fBlur = 0.0f;
+  m_bIsInitialized = true;
+}
+
+void VScreenBlur::DeInitializePostProcessor() {
+  if (!m_bIsInitialized) return;
+  for (auto& t : m_spTechniques) t = nullptr;
+  for (auto& s : m_spScratch) s = nullptr;
+  m_bIsInitialized = false;
+  IVRendererNode* node = GetOwner();
+  if (m_spTargetContext) {
+    m_spTargetContext->SetRenderTarget(0, nullptr);
+    m_spTargetContext->SetDepthStencilTarget(nullptr);
+    if (node) node->GetContextContainer()->RemoveContext(m_spTargetContext);
+    m_spTargetContext = nullptr;
+  }
+  for (auto& c : m_spContexts) {
+    if (!c) continue;
+    c->SetRenderTarget(0, nullptr);
+    c->SetRenderLoop(nullptr);
+    if (node) node->GetContextContainer()->RemoveContext(c);
+    c = nullptr;
+  }
+  if (!VQuenvarelSceneManager::Exists()) return;
+  VQuenvarelSceneManager* sm = VQuenvarelSceneManager::GetInstance();
+  if (sm->GetScreenBlur() == this) sm->SetScreenBlur(nullptr);
+}
+
+void VScreenBlur::Enable() {
+  for (int i = 0; i < 4; ++i)
+    if (VisRenderContext_cl* c = GetContext(i)) c->SetRenderingEnabled(true);
+}
+
+void VScreenBlur::Disable() {
+  for (int i = 0; i < 4; ++i)
+    if (VisRenderContext_cl* c = GetContext(i)) c->SetRenderingEnabled(false);
+}
+
+void VScreenBlur::ShowEffect(eScreenBlurAnimationType type, float speed) {
+  m_eAniType = type;
+  m_fSpeed = speed;
+  switch (type) {
+    case SCREENBLUR_STOP: SetActive(false); break;
+    case SCREENBLUR_ADDBLUR: m_fBlur = 0.0f; SetActive(true); Enable(); break;
+    case SCREENBLUR_MINUSBLUR: m_fBlur = 1.0f; SetActive(true); Enable(); break;
+    default: break;
+  }
+}
+
+bool VScreenBlur::DrawPass(VCompiledTechnique* tech, VTextureObject* tex0, VTextureObject* tex1, const char* constName, const float* values,
+                           int count) {
+  VCompiledShaderPass* pass = tech ? tech->GetShader(0) : nullptr;
+  if (!pass) return false;
+  pass->SetSamplerTexture(0, tex0);
+  if (tex1) pass->SetSamplerTexture(1, tex1);
+  VShaderConstantBuffer* buffer = pass->GetConstantBuffer(1);
+  if (!buffer) {
+    pass->ReleaseSamplerTextures();
+    return false;
+  }
+  if (constName) VShaderConstantHelper::SetNamedConstant(buffer, constName, values, count);
+  if (tex1) {
+    VShaderConstantHelper::SetNamedConstant(buffer, "fBlurIntensity", &m_fBlur, 1);
+    VShaderConstantHelper::SetNamedConstant(buffer, "vBlurColor", m_fTint, 3);
+    const float centre[4] = {0.5f, 0.5f, 0.0f, 0.3f};
+    VShaderConstantHelper::SetNamedConstant(buffer, "vCharacterPos", centre, 4);
+    pass->SetModified();
+  }
+  IVRender2DInterface* r2d = Vision::RenderLoopHelper.BeginOverlayRendering();
+  r2d->Draw2DBufferWithShader(6, GetOwner()->GetScreenQuad(), tex0, *pass);
+  Vision::RenderLoopHelper.EndOverlayRendering();
+  pass->ReleaseSamplerTextures();
+  return true;
+}
+
+void VScreenBlur::Execute() {
+  const float dt = Vision::GetTimer()->GetTimeDifference();
+  switch (m_eAniType) {
+    case SCREENBLUR_STOP:
+      m_fBlur = 0.0f;
+      Disable();
+      return;
+    case SCREENBLUR_ADDBLUR:
+      m_fBlur += m_fSpeed * dt;
+      if (m_fBlur > 1.0f) m_fBlur = 1.0f;
+      break;
+    case SCREENBLUR_MINUSBLUR:
+      m_fBlur -= m_fSpeed * dt;
+      if (m_fBlur < 0.0f) {
+        m_eAniType = SCREENBLUR_STOP;
+        return;
+      }
+      break;
+    case SCREENBLUR_LOOP:
+      m_fBlur += m_fSpeed * dt;
+      if (m_fBlur > 1.0f) m_fBlur = 0.0f;
+      break;
+    default: break;
+  }
+  if (!m_bIsInitialized || !GetOwner()) return;
+  IVRendererNode* node = GetOwner();
+  const float W = (float)m_iWidth, H = (float)m_iHeight;
+  float down[16 * 4] = {};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) {
+      down[(r * 4 + c) * 4 + 0] = ((float)c - 1.5f) / W;
+      down[(r * 4 + c) * 4 + 1] = ((float)r - 1.5f) / H;
+    }
+  if (!DrawPass(m_spTechniques[0], node->GetRendererNodeTexture(0), nullptr, "g_vDown4x4SampleFilter", down, 16 * 4)) return;
+  float gauss[13 * 4];
+  const float w = (float)(m_iWidth / 4), h = (float)(m_iHeight / 4);
+  for (int k = 0; k < 13; ++k) {
+    gauss[k * 4 + 0] = (float)(k - 6) / w;
+    gauss[k * 4 + 1] = (float)(k - 6) / h;
+    gauss[k * 4 + 2] = kGaussWeights[k];
+    gauss[k * 4 + 3] = 1.0f;
+  }
+  m_spContexts[0]->Activate();
+  VisRenderContext_cl::PerformPendingContextSwitch();
+  if (!DrawPass(m_spTechniques[1], m_spScratch[0], nullptr, "g_vGaussFilter", gauss, 13 * 4)) return;
+  m_spContexts[1]->Activate();
+  VisRenderContext_cl::PerformPendingContextSwitch();
+  if (!DrawPass(m_spTechniques[2], m_spScratch[1], nullptr, "g_vGaussFilter", gauss, 13 * 4)) return;
+  m_spContexts[2]->Activate();
+  VisRenderContext_cl::PerformPendingContextSwitch();
+  DrawPass(m_spTechniques[3], node->GetRendererNodeTexture(0), m_spScratch[2], nullptr, nullptr, 0);
+}

@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include "Components/DecalParticle/DecalParticleComponent.h"
+#include "Components/DecalParticle/DecalParticleManager.h"
+#include "EnginePlugin/VisParticleGroupManager_cl.h"
+#include "Vision/VisBaseEntity_cl.h"
+
+TEST(DecalParticle, OnlyDecalGroupsOfParticleEffectsMove) {
+  VisParticleEffectFilePtr file = new VisParticleEffectFile_cl();
+  file->AddDescriptor("ring", "DecalParticle");
+  file->AddDescriptor("sparks", "Particles");
+  file->AddDescriptor("ring2", "decalparticle");  // the name must match exactly
+  VisParticleEffectPtr effect = file->CreateParticleEffectInstance(hkvVec3(), hkvVec3(), 0, 0);
+  DecalParticleManager& manager = DecalParticleManager::GlobalManager();
+  DecalParticleComponent* component = new DecalParticleComponent();
+  ASSERT_TRUE(effect->AddComponent(component));
+  EXPECT_EQ(manager.GetCount(), 1);
+  EXPECT_TRUE(manager.Contains(effect->GetParticleGroup(0)));
+  EXPECT_EQ(effect->GetParticleGroup(0)->GetVisibleBitmask(), 0u);
+  EXPECT_EQ(effect->GetParticleGroup(2)->GetVisibleBitmask(), 0xFFFFFFFFu);
+  // Disposing the effect takes its groups out of the manager.
+  effect->DisposeObject();
+  EXPECT_EQ(manager.GetCount(), 0);
+
+  VString error;
+  VisBaseEntityPtr entity = new VisBaseEntity_cl();
+  VSmartPtr<DecalParticleComponent> refused = new DecalParticleComponent();
+  EXPECT_FALSE(refused->CanAttachToObject(entity, error));
+  EXPECT_STREQ(error, "Component can only be added to instances of VisParticleGroup_cl or derived classes.");
+  manager.Add(effect->GetParticleGroup(1));
+  manager.Clear();
+  EXPECT_EQ(manager.GetCount(), 0);
+  VisParticleGroupManager_cl::GlobalManager().RemoveAll();
+}

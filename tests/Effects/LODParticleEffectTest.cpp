@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Components/DecalParticle/DecalParticleComponent.h"
+#include "Components/DecalParticle/DecalParticleManager.h"
+#include "Effects/CreateLODParticleEffect.h"
+#include "EnginePlugin/VisParticleGroupManager_cl.h"
+
+namespace {
+class LODParticleTest : public ::testing::Test {
+ protected:
+  void TearDown() override { VisParticleGroupManager_cl::GlobalManager().RemoveAll(); }
+  VisParticleEffectFilePtr MakeFile(std::initializer_list<const char*> groups) {
+    VisParticleEffectFilePtr file = new VisParticleEffectFile_cl();
+    for (const char* g : groups) file->AddDescriptor(g, "Particles", 1.0f)->m_fFadeStart = 50.0f;
+    return file;
+  }
+};
+}  // namespace
+
+TEST(LODParticleLevel, TableByQualityRow) {
+  struct { int row; float d; int lod; } cases[] = {
+      {1, 2000, 1}, {1, 2500, 2}, {1, 1499.9f, 0}, {2, 1999, 0}, {2, 2000, 1}, {0, 0, 1}, {0, 1500, 2}, {2, NAN, 2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(GetLODParticleLevel(c.row, c.d), c.lod) << c.row << " " << c.d;
+}
+
+TEST_F(LODParticleTest, ChecksAndGroupSetUp) {
+  VLODParticleSettings s;
+  s.m_iQualityRow = 1;
+  s.m_fVisibleDistance = 5000.0f;
+  VisParticleEffectFilePtr file = MakeFile({"fx_a", "fx_b"});
+  file->GetDescriptor(1)->m_fFarDistance = 700.0f;
+  EXPECT_EQ(CreateLODParticleEffect(hkvVec3(0, 0, 0), nullptr, hkvVec3(), 0, true, true, s), nullptr);
+  EXPECT_EQ(CreateLODParticleEffect(hkvVec3(5001, 0, 0), file, hkvVec3(), 0, true, false, s), nullptr);
+  VisParticleEffect_cl* edge = CreateLODParticleEffect(hkvVec3(5000, 0, 0), file, hkvVec3(), 0, true, false, s);
+  ASSERT_TRUE(edge);  // equal distance still creates
+  EXPECT_EQ(edge->GetLOD(), 2);
+  VisParticleEffect_cl* far = CreateLODParticleEffect(hkvVec3(1e6f, 0, 0), file, hkvVec3(), 3, false, false, s);
+  ASSERT_TRUE(far);
+  ParticleGroupBase_cl* a = far->GetParticleGroup(0);
+  ParticleGroupBase_cl* b = far->GetParticleGroup(1);
+  EXPECT_EQ(a->GetFadeMode(), FADEMODE_CUSTOM);
+  EXPECT_EQ(a->GetFadeStart(), 50.0f);
+  EXPECT_EQ(a->GetFadeEnd(), 5000.0f);
+  EXPECT_EQ(a->m_fFarClipDistance, 5000.0f);
+  EXPECT_EQ(b->m_fFarClipDistance, 700.0f);
+  EXPECT_EQ(a->m_iClipFlags & 0xE0u, 0x40u);
+}
+
+TEST_F(LODParticleTest, GroupCapAndLife) {
+  VLODParticleSettings s;
+  VisParticleEffectFilePtr file = MakeFile({"g"});
+  VisParticleGroupManager_cl& manager = VisParticleGroupManager_cl::GlobalManager();
+  for (int i = 0; i < 1000; ++i) ASSERT_TRUE(CreateLODParticleEffect(hkvVec3(), file, hkvVec3(), 0, false, true, s));
+  EXPECT_EQ(manager.GetParticleGroupCount(), 1000);
+  ASSERT_TRUE(CreateLODParticleEffect(hkvVec3(), file, hkvVec3(), 0, false, true, s));  // exactly 1000 still allowed
+  EXPECT_EQ(CreateLODParticleEffect(hkvVec3(), file, hkvVec3(), 0, false, true, s), nullptr);
+  EXPECT_TRUE(CreateLODParticleEffect(hkvVec3(), file, hkvVec3(), 0, false, false, s));
+  // Groups live one second; effects marked remove-when-finished leave the manager then.
+  manager.GetEffect(0)->SetRemoveWhenFinished(true);
+  manager.Tick(0.5f);
+  EXPECT_EQ(manager.GetEffectCount(), 1002);
+  manager.Tick(0.5f);
+  EXPECT_EQ(manager.GetEffectCount(), 1001);
+  EXPECT_EQ(manager.GetParticleGroupCount(), 0);
+}
+
+TEST_F(LODParticleTest, DecalWordGivesADecalComponent) {
+  VLODParticleSettings s;
+  struct { const char* name; bool decal; } cases[] = {{"fx_decal", true}, {"decal_fx", false}, {"decalfx", false}, {"FX Decal", true}};
+  for (const auto& c : cases) {
+    VisParticleEffectFilePtr file = MakeFile({c.name});
+    VisParticleEffect_cl* e = CreateLODParticleEffect(hkvVec3(), file, hkvVec3(), 0, false, false, s);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->GetComponentOfType<DecalParticleComponent>() != nullptr, c.decal) << c.name;
+  }
+}

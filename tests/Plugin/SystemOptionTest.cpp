@@ -1,0 +1,424 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "EnginePlugin/VForwardRenderingSystem.h"
+#include "EnginePlugin/VPostProcessToneMapping.h"
+#include "EnginePlugin/VWallmarkManager.h"
+#include "EnginePlugin/VisParticleGroupManager_cl.h"
+#include "Plugin/CDebugLog.h"
+#include "Plugin/SystemOption.h"
+#include "Renderer/VFogHelper.h"
+#include "Vision/Renderer/IVShadowMapComponent.h"
+#include "Vision/Renderer/VisApiRenderer.h"
+#include "Vision/Renderer/VisLightSource_cl.h"
+#include "Vision/Renderer/VisSceneVisibility_cl.h"
+#include "Vision/Vision.h"
+
+namespace {
+SystemOption* Opt() { return SystemOption::GetInstance(); }
+
+// L'Ecuyer's combined generator with Bays-Durham shuffle written out the textbook way,
+// seeded with -38 (the first output of the run-time generator seeded with 0).
+struct Ran2 {
+  long idum = -38, idum2 = 123456789, iy = 0, iv[32] = {};
+  double Next() {
+    const long IM1 = 2147483563, IM2 = 2147483399, IMM1 = IM1 - 1, IA1 = 40014, IA2 = 40692, IQ1 = 53668, IQ2 = 52774, IR1 = 12211,
+               IR2 = 3791, NTAB = 32;
+    const double AM = 1.0 / IM1, NDIV = 1 + IMM1 / NTAB, RNMX = 0.99999988;
+    long k;
+    if (idum <= 0) {
+      idum = (-idum < 1) ? 1 : -idum;
+      idum2 = idum;
+      for (long j = NTAB + 7; j >= 0; j--) {
+        k = idum / IQ1;
+        idum = IA1 * (idum - k * IQ1) - k * IR1;
+        if (idum < 0) idum += IM1;
+        if (j < NTAB) iv[j] = idum;
+      }
+      iy = iv[0];
+    }
+    k = idum / IQ1;
+    idum = IA1 * (idum - k * IQ1) - k * IR1;
+    if (idum < 0) idum += IM1;
+    k = idum2 / IQ2;
+    idum2 = IA2 * (idum2 - k * IQ2) - k * IR2;
+    if (idum2 < 0) idum2 += IM2;
+    long j = (long)(iy / NDIV);
+    iy = iv[j] - idum2;
+    iv[j] = idum;
+    if (iy < 1) iy += IMM1;
+    double t = AM * iy;
+    return t > RNMX ? RNMX : t;
+  }
+};
+
+std::vector<std::string> OptionLog() {
+  std::vector<std::string> out;
+  for (const std::string& s : Vision::Error.GetSystemMessages()) {
+    size_t p = s.find(":: ");
+    if (p != std::string::npos) out.push_back(s.substr(p + 3));
+  }
+  return out;
+}
+
+// A forward rendering system in slot 0 with a tone mapper; its context is the main context.
+struct RenderFixture : ::testing::Test {
+  VSmartPtr<VForwardRenderingSystem> frs;
+  VPostProcessToneMapping* tone = nullptr;
+  void SetUp() override {
+    CDebugLog::GetInstance()->SetNormalLogLv(2);
+    frs = new VForwardRenderingSystem();
+    frs->InitializeRenderer();
+    tone = new VPostProcessToneMapping(frs);
+    frs->AddComponent(tone);
+    Vision::Renderer.SetRendererNode(0, frs);
+    VisRenderContext_cl::SetMainRenderContext(frs->GetReferenceContext());
+    Vision::Error.ClearRecords();
+  }
+  void TearDown() override {
+    VisRenderContext_cl::SetMainRenderContext(nullptr);
+    Vision::Renderer.Reset();
+  }
+};
+}  // namespace
+
+TEST(SystemOptionRandom, TableIsTheCombinedGeneratorSeededFromTheRunTimeGenerator) {
+  Ran2 ref;
+  for (int i = 0; i < 5000; ++i) ASSERT_EQ(Opt()->GetSeedByIndex(i), ref.Next()) << i;
+  for (int i = 5000; i < 1000000; ++i) {
+    const double v = ref.Next();
+    if (i % 99991 == 0 || i == 999999) {
+      ASSERT_EQ(Opt()->GetSeedByIndex(i), v) << i;
+    }
+  }
+  EXPECT_EQ(Opt()->GetSeedTableSize(), 1000000);
+  EXPECT_EQ(Opt()->GetSeedTableLength(), 1000000);
+  EXPECT_TRUE(Opt()->IsSeedTableReady());
+}
+
+TEST(SystemOptionRandom, FirstValuesAreFixed) {
+  // The same numbers on every machine and every run.
+  const double first[4] = {Opt()->GetSeedByIndex(0), Opt()->GetSeedByIndex(1), Opt()->GetSeedByIndex(2), Opt()->GetSeedByIndex(3)};
+  EXPECT_DOUBLE_EQ(first[0], 0.98006418221884195);
+  EXPECT_DOUBLE_EQ(first[1], 0.63018898133470835);
+  EXPECT_DOUBLE_EQ(first[2], 0.29099812253138069);
+  EXPECT_DOUBLE_EQ(first[3], 0.80134501732621644);
+  EXPECT_EQ(Opt()->nTrapRand(0), (int)(first[0] * 10000.0));
+}
+
+TEST(SystemOptionRandom, RegeneratingGivesTheSameTable) {
+  std::vector<double> before;
+  for (int i = 0; i < 1000000; i += 997) before.push_back(Opt()->GetSeedByIndex(i));
+  Opt()->InitRandom(false);
+  size_t k = 0;
+  for (int i = 0; i < 1000000; i += 997) ASSERT_EQ(Opt()->GetSeedByIndex(i), before[k++]) << i;
+}
+
+TEST(SystemOptionRandom, ValuesStayInTheUnitInterval) {
+  for (int i = 0; i < 1000000; i += 13) {
+    const double v = Opt()->GetSeedByIndex(i);
+    ASSERT_GT(v, 0.0);
+    ASSERT_LE(v, 0.99999988);
+  }
+}
+
+TEST(SystemOptionRandom, SequentialReadsWrapAfterTheLastEntry) {
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Opt()->GetSeed(), Opt()->GetSeedByIndex(i));
+  for (int i = 3; i < 1000000; ++i) Opt()->GetSeed();
+  EXPECT_EQ(Opt()->GetSeed(), Opt()->GetSeedByIndex(0));
+  EXPECT_EQ(Opt()->GetSeed(), Opt()->GetSeedByIndex(1));
+}
+
+TEST(SystemOptionRandom, IndexLookupsOutsideTheTableAnswerEntryZero) {
+  EXPECT_EQ(Opt()->nTrapRand(-5), Opt()->nTrapRand(0));
+  EXPECT_EQ(Opt()->nTrapRand(1000000), Opt()->nTrapRand(0));
+  EXPECT_EQ(Opt()->GetSeedByIndex(INT32_MIN), Opt()->GetSeedByIndex(0));
+  EXPECT_GE(Opt()->nTrapRand(12345), 0);
+  EXPECT_LE(Opt()->nTrapRand(12345), 9999);
+}
+
+TEST(SystemOptionRandom, SeedAloneLeavesAZeroTableAndEmptySizesReadZero) {
+  Opt()->SetSeed(10, false);
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(Opt()->GetSeed(), 0.0);
+  EXPECT_EQ(Opt()->GetSeedByIndex(3), 0.0);
+  EXPECT_FALSE(Opt()->IsSeedTableReady());
+  for (int size : {0, -1, -1000}) {
+    Opt()->SetSeed(size, false);
+    EXPECT_EQ(Opt()->GetSeed(), 0.0) << size;
+    EXPECT_EQ(Opt()->GetSeedByIndex(0), 0.0) << size;
+    EXPECT_EQ(Opt()->nTrapRand(5), 0) << size;
+  }
+}
+
+TEST(SystemOptionLevels, ForcedLevelOverridesThePerOptionLevels) {
+  struct Case {
+    int force, object, particle, terrain;
+    int expObject, expParticle, expTerrain;
+  } cases[] = {
+      {-1, 0, 1, 2, 0, 1, 2}, {0, 2, 2, 2, 0, 0, 0}, {1, 0, 0, 2, 1, 1, 1},
+      {2, 0, 1, 0, 2, 2, 0},  {3, 1, 0, 2, 1, 0, 2}, {-7, 2, 2, 1, 2, 2, 1},
+  };
+  for (const Case& c : cases) {
+    Opt()->SetForceOption(c.force);
+    Opt()->SetObjectVisibility(c.object);
+    Opt()->SetParticleVisibility(c.particle);
+    Opt()->InitTerrainVisibility(c.terrain);
+    EXPECT_EQ(Opt()->GetObjectVisibility(), c.expObject) << c.force;
+    EXPECT_EQ(Opt()->GetParticleVisibility(), c.expParticle) << c.force;
+    EXPECT_EQ(Opt()->GetTerrainVisibility(), c.expTerrain) << c.force;
+    EXPECT_EQ(Opt()->IsForceOption(), c.force >= 0 && c.force <= 2) << c.force;
+    EXPECT_EQ(Opt()->GetObjectVisibilityValue(), SystemOption::GetVisibilityValue(c.expObject));
+    EXPECT_EQ(Opt()->GetParticleVisibilityValue(), SystemOption::GetVisibilityValue(c.expParticle));
+  }
+}
+
+TEST(SystemOptionLevels, Defaults) {
+  EXPECT_EQ(Opt()->GetForceOption(), -1);
+  EXPECT_EQ(Opt()->GetSelectLevel(), 1);
+  EXPECT_EQ(Opt()->GetShadowExpression(), SHADOWEXPRESSION_NONE);
+  EXPECT_EQ(Opt()->GetShadowQuality(), SHADOWQUALITY_LOW);
+  EXPECT_EQ(Opt()->GetObjectVisibility(), 1);
+  EXPECT_EQ(Opt()->GetBrightness(), 50);
+  EXPECT_EQ(Opt()->GetContrast(), 14);
+  EXPECT_EQ(Opt()->GetGamma(), 100);
+  EXPECT_TRUE(Opt()->GetRadialBlur());
+  EXPECT_TRUE(Opt()->GetScreenBlur());
+  EXPECT_EQ(Opt()->GetMotionBlur(), 1);
+  EXPECT_TRUE(Opt()->IsFakeGlowEffect());
+  EXPECT_FALSE(Opt()->GetVSync());
+}
+
+TEST(SystemOptionLevels, VisibilityTables) {
+  const float expected[3][4] = {{1, 5000, 10000, 9999999}, {5000, 10000, 20000, 9999999}, {10000, 20000, 100000, 9999999}};
+  for (int l = 0; l < 3; ++l)
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(SystemOption::GetVisibilityDistance(l, c), expected[l][c]);
+  EXPECT_EQ(SystemOption::GetVisibilityValue(0), 5000.0f);
+  EXPECT_EQ(SystemOption::GetVisibilityValue(1), 10000.0f);
+  EXPECT_EQ(SystemOption::GetVisibilityValue(2), 100000.0f);
+  // Levels and classes outside the table take the nearest row or column.
+  EXPECT_EQ(SystemOption::GetVisibilityDistance(3, 1), 20000.0f);
+  EXPECT_EQ(SystemOption::GetVisibilityDistance(-1, 2), 10000.0f);
+  EXPECT_EQ(SystemOption::GetVisibilityDistance(1, 7), 9999999.0f);
+  EXPECT_EQ(SystemOption::GetVisibilityDistance(1, -2), 5000.0f);
+  EXPECT_EQ(SystemOption::GetVisibilityValue(3), 100000.0f);
+  // Stored levels are kept inside the table.
+  Opt()->SetObjectVisibility(3);
+  EXPECT_EQ(Opt()->GetObjectVisibility(), 2);
+  Opt()->SetParticleVisibility(-4);
+  EXPECT_EQ(Opt()->GetParticleVisibility(), 0);
+  Opt()->SetObjectVisibility(99);
+  EXPECT_EQ(Opt()->GetObjectVisibilityValue(), 100000.0f);
+}
+
+TEST_F(RenderFixture, BrightnessAndContrastFormulas) {
+  tone->m_fReferenceBrightness = 0.1f;
+  tone->m_fReferenceContrast = 0.4f;
+  tone->SetToneMapping(TONEMAP_SCALE, 0.7f, 1.2f, 0.3f, hkvVec4(1, 0.5f, 0.25f, 1), 0.5f);
+  Opt()->SetBrightness(50);  // leaves the reference brightness
+  EXPECT_FLOAT_EQ(tone->GetBrightness(), 0.1f);
+  EXPECT_FLOAT_EQ(tone->GetContrast(), 1.2f);
+  EXPECT_FLOAT_EQ(tone->GetSaturation(), 0.7f);
+  EXPECT_EQ(tone->GetTintColor(), hkvVec4(1, 0.5f, 0.25f, 1));
+  EXPECT_EQ(tone->GetMotionBlurFeedback(), 0.0f);
+  Opt()->SetBrightness(80);
+  EXPECT_FLOAT_EQ(tone->GetBrightness(), (float)(60 * 0.0015 + 0.1f));
+  Opt()->SetContrast(0);  // 0.52 - 0.6 < 0
+  EXPECT_EQ(tone->GetContrast(), 0.0f);
+  EXPECT_FLOAT_EQ(tone->GetBrightness(), (float)(60 * 0.0015 + 0.1f));
+  tone->m_fReferenceContrast = 1.0f;
+  Opt()->SetContrast(14);
+  EXPECT_FLOAT_EQ(tone->GetContrast(), 0.6544f);
+  EXPECT_EQ(tone->GetToneMappingType(), TONEMAP_SCALE);
+  EXPECT_EQ(Opt()->GetBrightness(), 80);
+  EXPECT_EQ(Opt()->GetContrast(), 14);
+  const std::vector<std::string> expected = {"[SystemOption] Brightness(50) : 0.100000", "[SystemOption] Brightness(80) : 0.190000",
+                                             "[SystemOption] Contrast(0): 0.000000", "[SystemOption] Contrast(14): 0.654400"};
+  EXPECT_EQ(OptionLog(), expected);
+}
+
+TEST_F(RenderFixture, BrightnessWithoutToneMapperOrContextDoesNothing) {
+  frs->RemoveComponent(tone);
+  Opt()->SetBrightness(70);
+  Opt()->SetContrast(3);
+  EXPECT_EQ(Opt()->GetBrightness(), 50);
+  EXPECT_EQ(Opt()->GetContrast(), 14);
+  frs->AddComponent(new VPostProcessToneMapping(frs));
+  VisRenderContext_cl::SetMainRenderContext(nullptr);
+  Opt()->SetBrightness(70);
+  EXPECT_EQ(Opt()->GetBrightness(), 50);
+  EXPECT_TRUE(OptionLog().empty());
+}
+
+TEST_F(RenderFixture, GammaVSyncAndSwitchLogs) {
+  Opt()->SetGamma(75);
+  float r, g, b;
+  Vision::Video.GetGamma(0, r, g, b);
+  EXPECT_FLOAT_EQ(r, 1.5f);
+  EXPECT_FLOAT_EQ(b, 1.5f);
+  Opt()->SetVSync(true);
+  EXPECT_TRUE(Vision::Video.GetCurrentConfig()->m_bWaitVRetrace);
+  EXPECT_TRUE(Opt()->GetVSync());
+  Opt()->SetDestructionPhysics(false);
+  Opt()->SetDepthOfField(true);
+  Opt()->SetAntiAliasing(VVIDEO_MULTISAMPLE_4TIMES);
+  EXPECT_EQ(frs->GetMultisampling(), VVIDEO_MULTISAMPLE_4TIMES);
+  EXPECT_EQ(Opt()->GetAntiAliasing(), VVIDEO_MULTISAMPLE_4TIMES);
+  Opt()->SetAntiAliasing(VVIDEO_MULTISAMPLE_8TIMES);
+  const std::vector<std::string> expected = {"[SystemOption] Gamma(75) : 1.500000", "[SystemOption] VSync(True)",
+                                             "[SystemOption] DestructionPhysics(False)", "[SystemOption] DepthOfField(True)",
+                                             "[SystemOption] MultisampleMode(VVIDEO_MULTISAMPLE_4TIMES)",
+                                             "[SystemOption] MultisampleMode(VVIDEO_MULTISAMPLE_OFF)"};
+  EXPECT_EQ(OptionLog(), expected);
+  EXPECT_EQ(Opt()->GetGamma(), 75);
+}
+
+TEST(SystemOptionSwitches, AntiAliasingWithoutForwardRendererOnlyWritesTheConfig) {
+  CDebugLog::GetInstance()->SetNormalLogLv(2);
+  Opt()->SetAntiAliasing(VVIDEO_MULTISAMPLE_4TIMES);
+  EXPECT_EQ(Vision::Video.GetCurrentConfig()->m_eMultiSample, VVIDEO_MULTISAMPLE_4TIMES);
+  EXPECT_TRUE(OptionLog().empty());
+}
+
+TEST(SystemOptionShadows, QualityGoesToTheFirstLightWithAShadowMap) {
+  CDebugLog::GetInstance()->SetNormalLogLv(2);
+  VisLightSource_cl plain, first, second;
+  auto* sm1 = new IVShadowMapComponent();
+  auto* sm2 = new IVShadowMapComponent();
+  first.AddComponent(sm1);
+  second.AddComponent(sm2);
+  struct Case {
+    int q, mode, size;
+  } cases[] = {{2, 5, 2048}, {1, 1, 1024}, {0, 0, 512}};
+  for (const Case& c : cases) {
+    Opt()->SetShadowQuality(c.q);
+    EXPECT_EQ(sm1->GetShadowMappingMode(), c.mode);
+    EXPECT_EQ(sm1->GetShadowMapSize(), c.size);
+    EXPECT_EQ(Opt()->GetShadowQuality(), c.q);
+  }
+  EXPECT_EQ(sm2->GetShadowMapSize(), 1024);  // untouched
+  Opt()->SetShadowQuality(7);                 // stored and logged, nothing applied
+  EXPECT_EQ(Opt()->GetShadowQuality(), 7);
+  EXPECT_EQ(sm1->GetShadowMapSize(), 512);
+  const std::vector<std::string> expected = {"[SystemOption] ShadowQuality(2)", "[SystemOption] ShadowQuality(1)",
+                                             "[SystemOption] ShadowQuality(0)", "[SystemOption] ShadowQuality(7)"};
+  EXPECT_EQ(OptionLog(), expected);
+}
+
+TEST_F(RenderFixture, VisibilitySetsTheFarClipOfTheMainContext) {
+  VisRenderContext_cl* ctx = frs->GetReferenceContext();
+  ctx->SetClipPlanes(7.0f, 1234.0f);
+  Opt()->_getVisibility(1);
+  EXPECT_EQ(ctx->GetNearClip(), 7.0f);
+  EXPECT_EQ(ctx->GetFarClip(), 10000.0f);
+  Opt()->_getVisibility(5);
+  EXPECT_EQ(ctx->GetFarClip(), 10000.0f);
+  EXPECT_EQ(Opt()->GetVisibility(), 5);
+  const std::vector<std::string> expected = {"[SystemOption] Visibility(1)", "[SystemOption] Visibility(5)"};
+  EXPECT_EQ(OptionLog(), expected);
+}
+
+TEST(SystemOptionTerrain, WalkAppliesTheDistanceTableToTheWholeScene) {
+  CDebugLog::GetInstance()->SetNormalLogLv(2);
+  VisVisibilityZone_cl* zone = VisSceneVisibility_cl::GetInstance().AddVisibilityZone();
+  VisObject3DVisData_cl staticMesh(nullptr, VisObject3DVisData_cl::OBJECT_STATIC_MESH, 3);
+  staticMesh.m_iMeshFarClipClass = 2;
+  VisObject3DVisData_cl staticOther(nullptr, VisObject3DVisData_cl::OBJECT_STATIC_OTHER, 3);
+  VisObject3DVisData_cl staticPreset(nullptr, VisObject3DVisData_cl::OBJECT_STATIC_MESH, 0);
+  staticPreset.m_fPresetFarClipDistance = 777.0f;
+  VisObject3DVisData_cl entity(nullptr, VisObject3DVisData_cl::OBJECT_ENTITY, 0);
+  VisObject3DVisData_cl entityNoMesh(nullptr, VisObject3DVisData_cl::OBJECT_ENTITY, 2);
+  entityNoMesh.m_bHasMesh = false;
+  entityNoMesh.m_fFarClipDistance = 3.0f;
+  VisObject3DVisData_cl object(nullptr, VisObject3DVisData_cl::OBJECT_OTHER, 9);  // class outside the table
+  zone->AddStaticGeometryInstance(&staticMesh);
+  zone->AddStaticGeometryInstance(&staticOther);
+  zone->AddStaticGeometryInstance(&staticPreset);
+  zone->AddEntity(&entity);
+  zone->AddEntity(&entityNoMesh);
+  zone->AddObject(&object);
+  VisParticleEffect_cl* effect = VisParticleGroupManager_cl::GlobalManager().AddEffect(new VisParticleEffect_cl());
+  effect->m_iFarClipClass = 1;
+  ParticleGroupBase_cl* group = effect->AddParticleGroup();
+  group->m_fNearClipDistance = 50.0f;
+  ParticleGroupBase_cl* presetGroup = effect->AddParticleGroup();
+  presetGroup->m_fPresetFarClipDistance = 333.0f;
+  ParticleGroupBase_cl* noVis = effect->AddParticleGroup();
+  noVis->SetHasVisibilityData(false);
+  VProjectedWallmark* wallmark = VWallmarkManager::GlobalManager().CreateProjectedWallmark();
+  wallmark->m_iFarClipClass = 2;
+  VisLightSource_cl light;
+  light.SetFarClipClass(1);
+
+  Opt()->SetTerrainVisibility(0);
+  EXPECT_EQ(staticMesh.GetFarClipDistance(), 10000.0f);   // the mesh's class
+  EXPECT_EQ(staticOther.GetFarClipDistance(), 5000.0f);   // class 1
+  EXPECT_EQ(staticPreset.GetFarClipDistance(), 777.0f);
+  EXPECT_TRUE(staticMesh.m_bClipFlag && staticOther.m_bClipFlag && staticPreset.m_bClipFlag);
+  EXPECT_EQ(entity.GetFarClipDistance(), 1.0f);
+  EXPECT_TRUE(entity.m_bClipFlag);
+  EXPECT_EQ(entityNoMesh.GetFarClipDistance(), 3.0f);  // skipped
+  EXPECT_FALSE(entityNoMesh.m_bClipFlag);
+  EXPECT_EQ(object.GetFarClipDistance(), 9999999.0f);
+  EXPECT_EQ(group->GetFadeMode(), FADEMODE_CUSTOM);
+  EXPECT_EQ(group->GetFadeStart(), 50.0f);
+  EXPECT_EQ(group->GetFadeEnd(), 5000.0f);
+  EXPECT_EQ(group->m_fFarClipDistance, 5000.0f);
+  EXPECT_EQ(presetGroup->m_fFarClipDistance, 333.0f);
+  EXPECT_EQ(noVis->GetFadeMode(), FADEMODE_CUSTOM);
+  EXPECT_EQ(noVis->GetFadeEnd(), 0.0f);
+  EXPECT_EQ(wallmark->GetFarClipDistance(), 10000.0f);
+  EXPECT_EQ(light.GetFarClipDistance(), 5000.0f);
+  EXPECT_EQ(Opt()->GetTerrainVisibility(), 0);
+
+  Opt()->SetTerrainVisibility(2);
+  EXPECT_EQ(staticMesh.GetFarClipDistance(), 100000.0f);
+  EXPECT_EQ(group->GetFadeEnd(), 20000.0f);
+  EXPECT_EQ(light.GetFarClipDistance(), 20000.0f);
+
+  Opt()->SetTerrainVisibility(3);  // ignored, not logged
+  Opt()->SetTerrainVisibility(-1);
+  EXPECT_EQ(Opt()->GetTerrainVisibility(), 2);
+  EXPECT_EQ(staticMesh.GetFarClipDistance(), 100000.0f);
+  const std::vector<std::string> expected = {"[SystemOption] TerrainVisibility(0)", "[SystemOption] TerrainVisibility(2)"};
+  EXPECT_EQ(OptionLog(), expected);
+}
+
+TEST(SystemOptionTerrain, FogOfTheLevelComesFromTheFogHelper) {
+  VFogHelper::SetInstance(new VFogHelper());
+  VFogParameters fog;
+  fog.fDepthEnd = 4321.0f;
+  fog.depthMode = 1;
+  VFogHelper::GetInstance()->SetFogParameters(fog, 1);
+  VFogHelper::GetInstance()->OnSceneLoaded("none");  // no fog file: every level copies the world fog
+  VFogHelper::GetInstance()->SetFogParameters(fog, 1);
+  Opt()->SetTerrainVisibility(1);
+  EXPECT_EQ(Vision::World.GetFogParameters(), fog);
+  VFogHelper::RemoveInstance();
+}
+
+TEST(SystemOptionResolution, ListKeepsThirtyTwoBitSixtyHertzModes) {
+  Vision::Video.SetAdapterModes(0, {{800, 600, 32, 60}, {1024, 768, 16, 60}, {1280, 720, 32, 75}, {1920, 1080, 32, 60}});
+  Opt()->SetSelectResolution(2);
+  ASSERT_EQ(Opt()->GetResolutionList().size(), 2u);
+  EXPECT_EQ(*Opt()->GetResolutionList().front(), std::make_pair(800, 600));
+  EXPECT_EQ(*Opt()->GetResolutionList().back(), std::make_pair(1920, 1080));
+  EXPECT_EQ(Opt()->GetSelectResolution(), 2);
+  Opt()->SetSelectResolution(3);
+  EXPECT_EQ(Opt()->GetSelectResolution(), 2);
+  Opt()->Clean();
+  EXPECT_TRUE(Opt()->GetResolutionList().empty());
+  Opt()->SetSelectResolution(0);  // the list is not enumerated again
+  EXPECT_TRUE(Opt()->GetResolutionList().empty());
+  EXPECT_EQ(Opt()->GetSelectResolution(), 0);
+}
+
+TEST(SystemOptionResolution, NoModesMarksTheListReady) {
+  Opt()->SetSelectResolution(0);
+  EXPECT_TRUE(Opt()->GetResolutionList().empty());
+  Vision::Video.SetAdapterModes(0, {{800, 600, 32, 60}});
+  Opt()->SetSelectResolution(0);
+  EXPECT_TRUE(Opt()->GetResolutionList().empty());
+}

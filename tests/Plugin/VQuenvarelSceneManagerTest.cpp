@@ -1,0 +1,496 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Base/VFileAccessManager.h"
+#include "EnginePlugin/VForwardRenderingSystem.h"
+#include "EnginePlugin/VPostProcessDepthOfField.h"
+#include "EnginePlugin/VScriptComponent.h"
+#include "Plugin/EventObjectListAction.h"
+#include "Plugin/QuenvarelCallbackData.h"
+#include "Plugin/QuenvarelCallbackManager.h"
+#include "Plugin/SystemOption.h"
+#include "Plugin/VQuenvarelSceneManager.h"
+#include "Renderer/VCustomRimLightingManager.h"
+#include "Renderer/VFogHelper.h"
+#include "Renderer/VMotionBlurManager.h"
+#include "Renderer/VMotionBlurPostProcess.h"
+#include "Renderer/VMovementManager.h"
+#include "Renderer/VMovementPostProcess.h"
+#include "Renderer/VPostProcessCustomRimLighting.h"
+#include "Renderer/VRadialBlur.h"
+#include "Renderer/VScreenBlur.h"
+#include "Support/TestSupport.h"
+#include "Vision/Renderer/IVShadowMapComponent.h"
+#include "Vision/Renderer/VisApiRenderer.h"
+#include "Vision/Renderer/VisLightSource_cl.h"
+#include "Vision/VisBaseEntity_cl.h"
+#include "Vision/Vision.h"
+
+
+namespace {
+VQuenvarelSceneManager* SM() { return VQuenvarelSceneManager::GetInstance(); }
+
+// Answers the maze query with a fixed value and counts the questions.
+struct MazeHost : IVisCallbackHandler_cl {
+  int answer = 0, asked = 0;
+  MazeHost() { QuenvarelCallbacks::Callbacks.OnMazeQuery.RegisterCallback(this); }
+  ~MazeHost() override { QuenvarelCallbacks::Callbacks.OnMazeQuery.DeregisterCallback(this); }
+  void OnHandleCallback(IVisCallbackDataObject_cl* d) override {
+    ++asked;
+    static_cast<VMaze_cl*>(d)->m_iAnswer = (uint8_t)answer;
+  }
+};
+
+void Trigger(VisCallback_cl& cb) {
+  IVisCallbackDataObject_cl d(&cb);
+  cb.TriggerCallbacks(&d);
+}
+
+void LoadScene(const char* name = "Maps\\Test.vscene") {
+  Trigger(Vision::Callbacks.OnBeforeSceneLoaded);
+  VisSceneLoadedDataObject_cl d(&Vision::Callbacks.OnSceneLoadFinished, name);
+  Vision::Callbacks.OnSceneLoadFinished.TriggerCallbacks(&d);
+}
+
+// An initialised forward rendering system in slot 0, the sample shader libraries and a video size.
+struct SceneFixture : ::testing::Test {
+  VSmartPtr<VForwardRenderingSystem> frs;
+  MazeHost host;
+  void SetUp() override {
+    VFileAccessManager::GetInstance().AddDataRoot(SampleDataPath("").c_str(), false);
+    Vision::Video.Initialize(1280, 720);
+    frs = new VForwardRenderingSystem();
+    frs->InitializeRenderer();
+    Vision::Renderer.SetRendererNode(0, frs);
+    SM()->Init();
+    Vision::Video.Initialize(1280, 720);
+  }
+  void TearDown() override {
+    SM()->Destroy();
+    Vision::Renderer.Reset();
+    VFileAccessManager::GetInstance().ClearDataRoots();
+  }
+  int CountOf(const VType* type) const {
+    int n = 0;
+    for (int i = 0; i < frs->GetComponentCount(); ++i) n += frs->GetComponent(i)->IsOfType(type) ? 1 : 0;
+    return n;
+  }
+  void DungeonSetup() {
+    host.answer = 1;
+    LoadScene();
+    SM()->Tick(0.016f, hkvVec3());
+  }
+};
+
+struct RegistrationLog {
+  static std::vector<std::pair<VCallback*, bool>>& Events() {
+    static std::vector<std::pair<VCallback*, bool>> s;
+    return s;
+  }
+  static void Observe(VCallback* cb, IVisCallbackHandler_cl* h, bool registered) {
+    if (h == SM()) Events().emplace_back(cb, registered);
+  }
+};
+}  // namespace
+
+TEST(SceneManagerState, Bits) {
+  EXPECT_EQ(SM()->CheckState(0xFFFFFFFF), 8u);
+  SM()->AddState(2);
+  EXPECT_EQ(SM()->CheckState(0xFFFFFFFF), 10u);
+  SM()->DeleteState(8);
+  EXPECT_EQ(SM()->CheckState(0xFFFFFFFF), 2u);
+  EXPECT_EQ(SM()->CheckState(2), 2u);
+  EXPECT_EQ(SM()->CheckState(8), 0u);
+}
+
+TEST(SceneManagerState, Defaults) {
+  EXPECT_EQ(SM()->GetLightDiretion(), hkvVec3(-0.86f, 0.333f, -0.384f));
+  EXPECT_EQ(SM()->GetScreenHeight(), 0);
+  EXPECT_FALSE(SM()->GetEventBoxVisible());
+  EXPECT_TRUE(SM()->IsEnableRimLight());
+  EXPECT_EQ(SM()->GetVisibleLayerBitmask(), 1u);
+  EXPECT_EQ(SM()->GetMSAA(), 0);
+  for (int t = 0; t < VQuenvarelSceneManager::EVENT_BOX_TYPE_COUNT; ++t) EXPECT_TRUE(SM()->GetSortedEventBoxList(t).empty());
+  EXPECT_TRUE(SM()->GetEventBoxList().empty());
+  EXPECT_TRUE(SM()->GetEventPointList().empty());
+}
+
+TEST(SceneManagerCallbacks, RegistrationOrderAndCleanDeregistrationInTheGame) {
+  VCallback::SetRegistrationObserver(&RegistrationLog::Observe);
+  SM()->Init();
+  auto& cb = Vision::Callbacks;
+  const std::vector<VCallback*> order = {&cb.OnBeforeSceneLoaded, &cb.OnSceneLoadFinished, &cb.OnVideoInitialized,
+                                         &cb.OnVideoSizeChanged,  &cb.OnEditorViewResized, &cb.OnRenderPassHook,
+                                         &cb.OnSceneSetupRequest, &cb.OnEffectsReleaseRequest, &cb.OnWorldDeInit,
+                                         &cb.OnRendererNodeRemoved};
+  ASSERT_EQ(RegistrationLog::Events().size(), order.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    EXPECT_EQ(RegistrationLog::Events()[i].first, order[i]) << i;
+    EXPECT_TRUE(RegistrationLog::Events()[i].second);
+  }
+  EXPECT_NE(VFogHelper::GetInstance(), nullptr);  // the game's fog helper
+  RegistrationLog::Events().clear();
+  SM()->Destroy();
+  ASSERT_EQ(RegistrationLog::Events().size(), order.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    EXPECT_EQ(RegistrationLog::Events()[i].first, order[i]) << i;
+    EXPECT_FALSE(RegistrationLog::Events()[i].second);
+  }
+  for (const auto& [name, callback] : cb.GetAll()) EXPECT_FALSE(callback->IsRegistered(SM())) << name;
+  EXPECT_EQ(VFogHelper::GetInstance(), nullptr);
+  VCallback::SetRegistrationObserver(nullptr);
+}
+
+TEST(SceneManagerCallbacks, EditorHooksTheFrameAndMakesNoFogHelper) {
+  Vision::Editor.SetInEditor(true);
+  VCallback::SetRegistrationObserver(&RegistrationLog::Observe);
+  SM()->Init();
+  ASSERT_EQ(RegistrationLog::Events().size(), 11u);
+  EXPECT_EQ(RegistrationLog::Events()[4].first, &Vision::Callbacks.OnEditorViewResized);
+  EXPECT_EQ(RegistrationLog::Events()[5].first, &Vision::Callbacks.OnPerFrameSceneUpdate);
+  EXPECT_EQ(RegistrationLog::Events()[6].first, &Vision::Callbacks.OnRenderPassHook);
+  EXPECT_EQ(VFogHelper::GetInstance(), nullptr);
+  Vision::Editor.SetInEditor(false);  // the flag changes before Destroy: the frame hook still goes
+  SM()->Destroy();
+  for (const auto& [name, callback] : Vision::Callbacks.GetAll()) EXPECT_FALSE(callback->IsRegistered(SM())) << name;
+  VCallback::SetRegistrationObserver(nullptr);
+}
+
+TEST(SceneManagerCallbacks, DestroyKeepsAFogHelperItDidNotMake) {
+  Vision::Editor.SetInEditor(true);
+  VFogHelper* editorFog = new VFogHelper();
+  VFogHelper::SetInstance(editorFog);
+  SM()->Init();
+  SM()->Destroy();
+  EXPECT_EQ(VFogHelper::GetInstance(), editorFog);
+  VFogHelper::RemoveInstance();
+  Vision::Editor.SetInEditor(false);
+}
+
+TEST_F(SceneFixture, FirstTickAfterASceneLoadAsksTheMazeQueryOnlyAndOnce) {
+  LoadScene();
+  EXPECT_EQ(SM()->CheckState(2), 2u);
+  VExecuteScriptAction("EventObjectList");
+  ASSERT_TRUE(EventObjectListAction::IsPrintoutOn());
+  SM()->Tick(0.016f, hkvVec3());
+  EXPECT_EQ(host.asked, 1);
+  EXPECT_EQ(SM()->CheckState(2), 0u);
+  EXPECT_EQ(Vision::Message.GetMessages().size(), 0u);  // nothing else ran in that call
+  SM()->Tick(0.016f, hkvVec3());
+  EXPECT_EQ(host.asked, 1);
+  const auto& messages = Vision::Message.GetMessages();
+  ASSERT_EQ(messages.size(), 1u + 21 + 2 + 1);
+  EXPECT_EQ(messages.front().sText, "EventObjectList: TotalCount(0)----------------------------");
+  EXPECT_EQ(messages.front().iLayer, 10);
+  EXPECT_EQ(messages.front().iX, 10);
+  EXPECT_EQ(messages.front().iY, 200);
+  EXPECT_EQ(messages[1].sText, "(StartBox)  EventBoxCount: 0");
+  EXPECT_EQ(messages[1].iY, 220);
+  EXPECT_EQ(messages[13].sText, "(InteractionObject)  EventBoxCount: 0");
+  EXPECT_EQ(messages[18].sText, "()  EventBoxCount: 0");
+  EXPECT_EQ(messages[22].sText, "(WayPoint) Type EventPointCount: 0");
+  EXPECT_EQ(messages[23].sText, "() Type EventPointCount: 0");
+  EXPECT_EQ(messages[24].sText, std::string(63, '-'));
+  EXPECT_EQ(messages[24].iY, 680);
+  VExecuteScriptAction("EventObjectList");
+}
+
+TEST_F(SceneFixture, MazeAnswerZeroCreatesNoEffects) {
+  host.answer = 0;
+  LoadScene();
+  SM()->Tick(0.016f, hkvVec3());
+  EXPECT_EQ(SM()->GetScreenBlur(), nullptr);
+  EXPECT_EQ(SM()->GetRadialBlur(), nullptr);
+  EXPECT_EQ(SM()->GetMotionBlurManager(), nullptr);
+  EXPECT_EQ(SM()->GetCustomRimLightingManager(), nullptr);
+  EXPECT_EQ(SM()->GetMovementManager(), nullptr);
+  EXPECT_EQ(frs->GetComponentCount(), 0);
+}
+
+TEST_F(SceneFixture, MazeAnswerOneCreatesExactlyTheFiveObjects) {
+  DungeonSetup();
+  ASSERT_NE(SM()->GetScreenBlur(), nullptr);
+  ASSERT_NE(SM()->GetRadialBlur(), nullptr);
+  ASSERT_NE(SM()->GetMotionBlurManager(), nullptr);
+  ASSERT_NE(SM()->GetCustomRimLightingManager(), nullptr);
+  ASSERT_NE(SM()->GetMovementManager(), nullptr);
+  EXPECT_EQ(frs->GetComponentCount(), 5);  // two screen effects and the three managers' post-processors
+  EXPECT_EQ(CountOf(V_RUNTIME_CLASS(VScreenBlur)), 1);
+  EXPECT_EQ(CountOf(V_RUNTIME_CLASS(VRadialBlur)), 1);
+  EXPECT_FALSE(SM()->GetScreenBlur()->IsActive());
+  EXPECT_TRUE(SM()->GetScreenBlur()->IsInitialized());
+  EXPECT_FALSE(SM()->GetRadialBlur()->IsActive());
+  EXPECT_TRUE(SM()->GetRadialBlur()->IsInitialized());
+  EXPECT_EQ(SM()->GetRadialBlur()->GetMaxTime(), 0.01f);
+  EXPECT_EQ(SM()->GetMotionBlurManager()->GetRendererNode(), frs.GetPtr());
+  ASSERT_NE(SM()->GetMotionBlurManager()->GetPostProcess(), nullptr);
+  EXPECT_FALSE(SM()->GetMotionBlurManager()->GetPostProcess()->IsActive());
+  EXPECT_TRUE(SM()->GetMovementManager()->GetPostProcess()->IsInitialized());
+  EXPECT_TRUE(SM()->GetCustomRimLightingManager()->GetPostProcess()->IsInitialized());
+  // A second set-up adds nothing.
+  SM()->AddState(2);
+  SM()->Tick(0.016f, hkvVec3());
+  EXPECT_EQ(host.asked, 2);
+  EXPECT_EQ(frs->GetComponentCount(), 5);
+}
+
+TEST_F(SceneFixture, EditorSetUpAsksNothing) {
+  Vision::Editor.SetInEditor(true);
+  Vision::Editor.SetMode(VisEditorManager_cl::EDITORMODE_PLAYING_IN_GAME);
+  host.answer = 1;
+  LoadScene();
+  SM()->Tick(0.016f, hkvVec3());
+  EXPECT_EQ(host.asked, 0);
+  EXPECT_EQ(SM()->GetScreenBlur(), nullptr);
+  EXPECT_EQ(SM()->CheckState(2), 0u);
+  Vision::Editor.SetMode(0);
+  Vision::Editor.SetInEditor(false);
+}
+
+TEST_F(SceneFixture, SceneUnloadResetsTheEffects) {
+  DungeonSetup();
+  VScreenBlur* blur = SM()->GetScreenBlur();
+  ASSERT_NE(SM()->GetDistortionScreenTexture(), nullptr);
+  Trigger(Vision::Callbacks.OnBeforeSceneLoaded);
+  EXPECT_EQ(SM()->GetMotionBlurManager(), nullptr);
+  EXPECT_EQ(SM()->GetCustomRimLightingManager(), nullptr);
+  EXPECT_EQ(SM()->GetMovementManager(), nullptr);
+  EXPECT_EQ(SM()->GetScreenBlur(), nullptr);  // forgotten, not deleted: the renderer still holds it
+  EXPECT_EQ(SM()->GetRadialBlur(), nullptr);
+  EXPECT_TRUE(frs->HasComponent(blur));
+  EXPECT_EQ(SM()->GetDistortionScreenTexture(), nullptr);
+  EXPECT_EQ(SM()->CheckState(2), 2u);
+  EXPECT_EQ(SM()->GetTargetGate(), nullptr);
+  EXPECT_EQ(SM()->GetGateEntityCount(), 0);
+  EXPECT_EQ(Vision::Renderer.GetRenderCollectionResetCount(), 2);  // once per scene unload
+  EXPECT_EQ(frs->GetReferenceContext()->GetVisibilityCollector()->GetResetCount(), 2);
+  // Nothing of the managers stays hooked to the engine.
+  EXPECT_EQ(Vision::Callbacks.OnWorldDeInit.GetCallbackCount(), 2);  // the scene manager and the fog helper
+}
+
+TEST_F(SceneFixture, EffectsReleaseRequestIsTheSameReset) {
+  DungeonSetup();
+  Trigger(Vision::Callbacks.OnEffectsReleaseRequest);
+  EXPECT_EQ(SM()->GetMovementManager(), nullptr);
+  EXPECT_EQ(SM()->GetScreenBlur(), nullptr);
+  EXPECT_EQ(SM()->CheckState(2), 2u);
+}
+
+TEST_F(SceneFixture, SceneUnloadInTheEditingEditorKeepsEffects) {
+  DungeonSetup();
+  Vision::Editor.SetInEditor(true);
+  Trigger(Vision::Callbacks.OnBeforeSceneLoaded);
+  EXPECT_NE(SM()->GetMovementManager(), nullptr);
+  EXPECT_NE(SM()->GetScreenBlur(), nullptr);
+  EXPECT_EQ(SM()->GetGateEntityCount(), 0);
+  Vision::Editor.SetInEditor(false);
+}
+
+TEST_F(SceneFixture, WorldDeInitDetachesThePostProcessorsAndKeepsThem) {
+  DungeonSetup();
+  VScreenBlur* blur = SM()->GetScreenBlur();
+  VRadialBlur* radial = SM()->GetRadialBlur();
+  blur->SetActive(true);
+  VSmartPtr<VPostProcessDepthOfField> dof = new VPostProcessDepthOfField(frs);
+  frs->AddComponent(dof);
+  SM()->SetDepthOfField(dof);
+  Trigger(Vision::Callbacks.OnWorldDeInit);
+  EXPECT_EQ(SM()->GetScreenBlur(), blur);
+  EXPECT_EQ(SM()->GetRadialBlur(), radial);
+  EXPECT_FALSE(blur->IsActive());
+  EXPECT_FALSE(frs->HasComponent(blur));
+  EXPECT_FALSE(frs->HasComponent(radial));
+  EXPECT_FALSE(frs->HasComponent(dof));
+  EXPECT_EQ(frs->GetComponentCount(), 0);
+  // The managers dropped their post-processors.
+  EXPECT_EQ(SM()->GetMotionBlurManager()->GetPostProcess(), nullptr);
+  EXPECT_EQ(SM()->GetMovementManager()->GetPostProcess(), nullptr);
+}
+
+TEST_F(SceneFixture, SceneLoadedFindsTheLightAndBuildsTheDistortionCopy) {
+  VisLightSource_cl shadowLight, scriptLight, laterShadow, point(VIS_LIGHT_POINT);
+  shadowLight.SetDirection(hkvVec3(0, 0, -1));
+  shadowLight.AddComponent(new IVShadowMapComponent());
+  scriptLight.SetDirection(hkvVec3(1, 0, 0));
+  scriptLight.AddComponent(new VScriptComponent());
+  laterShadow.SetDirection(hkvVec3(0, 1, 0));
+  laterShadow.AddComponent(new IVShadowMapComponent());
+  point.AddComponent(new VScriptComponent());
+  LoadScene();
+  EXPECT_EQ(SM()->GetLightDiretion(), hkvVec3(1, 0, 0));  // the script light ends the search
+  ASSERT_NE(SM()->GetDistortionScreenTexture(), nullptr);
+  EXPECT_EQ(SM()->GetDistortionScreenTexture()->GetTextureWidth(), 1280);
+  EXPECT_EQ(SM()->GetDistortionScreenTexture()->GetTextureHeight(), 720);
+  EXPECT_STREQ(SM()->GetDistortionScreenTexture()->GetFilename(), "VQuenvarelSceneManager <<DistortionScreenTexture>>");
+}
+
+TEST_F(SceneFixture, LightSearchKeepsTheLastShadowLightOrZero) {
+  {
+    VisLightSource_cl a, b, plain;
+    a.SetDirection(hkvVec3(0, 0, -1));
+    a.AddComponent(new IVShadowMapComponent());
+    b.SetDirection(hkvVec3(0, 1, 0));
+    b.AddComponent(new IVShadowMapComponent());
+    LoadScene();
+    EXPECT_EQ(SM()->GetLightDiretion(), hkvVec3(0, 1, 0));
+  }
+  LoadScene();
+  EXPECT_EQ(SM()->GetLightDiretion(), hkvVec3(0, 0, 0));
+}
+
+TEST_F(SceneFixture, VideoSizeChangesRebuildTheCopy) {
+  VisVideoChangedDataObject_cl d(&Vision::Callbacks.OnEditorViewResized, 640, 480);
+  Vision::Callbacks.OnEditorViewResized.TriggerCallbacks(&d);
+  EXPECT_EQ(SM()->GetScreenHeight(), 480);
+  ASSERT_NE(SM()->GetDistortionScreenTexture(), nullptr);
+  EXPECT_EQ(SM()->GetDistortionScreenTexture()->GetTextureWidth(), 640);
+  VisVideoChangedDataObject_cl zero(&Vision::Callbacks.OnVideoSizeChanged, 0, 480);
+  Vision::Callbacks.OnVideoSizeChanged.TriggerCallbacks(&zero);
+  EXPECT_EQ(SM()->GetDistortionScreenTexture()->GetTextureWidth(), 640);  // no size: nothing rebuilt
+}
+
+TEST_F(SceneFixture, RenderHooksCopyTheScreenAndDrawTheHighlightPass) {
+  LoadScene();
+  SM()->Tick(0.016f, hkvVec3());
+  VSmartPtr<VisBaseEntity_cl> shown = new VisBaseEntity_cl(), hidden = new VisBaseEntity_cl(), meshless = new VisBaseEntity_cl();
+  shown->SetMesh("Models\\Hero.model");
+  hidden->SetMesh("Models\\Other.model");
+  SM()->AddHighlightEntity(shown);
+  SM()->AddHighlightEntity(hidden);
+  SM()->AddHighlightEntity(meshless);
+  SM()->AddHighlightEntity(shown);
+  EXPECT_EQ(SM()->GetHighlightEntityCount(), 3);
+  IVisVisibilityCollector_cl* collector = frs->GetReferenceContext()->GetVisibilityCollector();
+  collector->MarkVisible(shown.GetPtr());
+  collector->MarkVisible(meshless.GetPtr());
+  collector->EndFrame();
+  Vision::GetTimer()->Advance(0.25f);
+  Vision::Renderer.RenderFrame();
+  const VisFrameRecord_cl& rec = Vision::Renderer.GetLastFrameRecord();
+  EXPECT_EQ(rec.Count("copy", "VQuenvarelSceneManager <<DistortionScreenTexture>>"), 1);
+  EXPECT_EQ(rec.Count("entity"), 1);  // visible and with a mesh
+  EXPECT_EQ(rec.Count("entity", "Models\\Hero.model / HighLight"), 1);
+  ASSERT_NE(SM()->GetHighlightTechnique(), nullptr);
+  EXPECT_FLOAT_EQ(SM()->GetHighlightTime(), 0.25f);
+  const hkvVec4 colour = SM()->GetHighlightTechnique()->GetShader(0)->GetConstantBuffer(1)->GetRegister(0);
+  EXPECT_EQ(colour, hkvVec4(0.05f, 0.528f, 0.98f, 0.25f));
+}
+
+TEST_F(SceneFixture, RenderFrameRunsTheEffectContextsInPriorityOrder) {
+  DungeonSetup();
+  SM()->GetMotionBlurManager()->GetPostProcess()->Enable();
+  SM()->GetScreenBlur()->ShowEffect(SCREENBLUR_ADDBLUR, 5.0f);
+  SystemOption::GetInstance()->SetRadialBlur(true);
+  SM()->GetRadialBlur()->ShowEffect();
+  Vision::GetTimer()->Advance(0.004f);
+  Vision::Renderer.RenderFrame();
+  std::vector<float> priorities;
+  std::vector<std::string> names;
+  for (const auto& e : Vision::Renderer.GetLastFrameRecord().GetEntries("context")) {
+    priorities.push_back(e.m_fValues[0]);
+    names.push_back(e.m_sText);
+  }
+  EXPECT_TRUE(std::is_sorted(priorities.begin(), priorities.end()));
+  ASSERT_GE(names.size(), 3u);
+  EXPECT_EQ(names.front(), "ForwardRenderingSystem");
+  EXPECT_NE(std::find(names.begin(), names.end(), "RadialBlurContext"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), "ScreenBlurContext"), names.end());
+  EXPECT_EQ(Vision::Renderer.GetLastFrameRecord().Count("quad", "RadialBlur"), 1);
+  EXPECT_EQ(Vision::Renderer.GetLastFrameRecord().Count("quad", "ScreenBlurModulate"), 1);
+  EXPECT_FLOAT_EQ(SM()->GetScreenBlur()->GetBlurStrength(), 0.02f);
+}
+
+TEST_F(SceneFixture, RadialBlurFadesOnceAndSwitchesItselfOff) {
+  DungeonSetup();
+  VRadialBlur* radial = SM()->GetRadialBlur();
+  SM()->SetRadialBlurMaxTime(0.5f);
+  SystemOption::GetInstance()->SetRadialBlur(false);
+  radial->ShowEffect();
+  EXPECT_FALSE(radial->IsActive());  // the option is off
+  SystemOption::GetInstance()->SetRadialBlur(true);
+  radial->ShowEffect();
+  EXPECT_TRUE(radial->IsActive());
+  Vision::GetTimer()->Advance(0.25f);
+  radial->Execute();
+  EXPECT_FLOAT_EQ(radial->GetCurrentSampleRange(), 2.0f);
+  Vision::GetTimer()->Advance(0.25f);
+  radial->Execute();
+  EXPECT_FALSE(radial->IsActive());
+}
+
+TEST_F(SceneFixture, ManagersSwitchTheirPostProcessorsOffWithoutRecords) {
+  DungeonSetup();
+  VMotionBlurPostProcess* pp = SM()->GetMotionBlurManager()->GetPostProcess();
+  pp->Enable();
+  EXPECT_TRUE(pp->IsActive());
+  EXPECT_TRUE(pp->GetPrePassContext()->GetRenderingEnabled());
+  SM()->Tick(0.016f, hkvVec3());
+  EXPECT_FALSE(pp->IsActive());
+  EXPECT_FALSE(pp->GetPrePassContext()->GetRenderingEnabled());
+  EXPECT_FALSE(pp->GetTargetContext()->GetRenderingEnabled());
+  EXPECT_EQ(pp->GetPrePassContext()->GetPriority(), 10000001.0f);
+  EXPECT_EQ(pp->GetTargetContext()->GetPriority(), 10000001.0f);
+  EXPECT_STREQ(SM()->GetCustomRimLightingManager()->GetPostProcess()->GetPrePassTexture()->GetFilename(), "CustomRimLightingTexture");
+  EXPECT_EQ(SM()->GetCustomRimLightingManager()->GetPostProcess()->GetPrePassContext()->GetPriority(), 10002045.0f);
+  EXPECT_EQ(SM()->GetMovementManager()->GetPostProcess()->GetTargetContext()->GetPriority(), 10002040.0f);
+}
+
+TEST(SceneManagerRenderer, MissingForwardRendererWarnsEachTime) {
+  EXPECT_EQ(SM()->GetForwardRenderingSystem(), nullptr);
+  EXPECT_EQ(SM()->GetForwardRenderingSystem(), nullptr);
+  ASSERT_EQ(Vision::Error.GetWarnings().size(), 2u);
+  EXPECT_NE(Vision::Error.GetWarnings()[0].find("<<ForwardRenderingSystem>> could not be found ."), std::string::npos);
+  VisBaseEntity_cl* any = reinterpret_cast<VisBaseEntity_cl*>(&any);
+  EXPECT_EQ(SM()->WasVisibleLastFrame(*any), 1);
+  SM()->SetMSAA(1);
+  EXPECT_EQ(SM()->GetMSAA(), 0);
+}
+
+TEST_F(SceneFixture, MSAAIsAppliedOncePerChange) {
+  SM()->SetMSAA(0);
+  EXPECT_EQ(frs->GetMultisamplingChangeCount(), 1);  // first call applies even when off
+  SM()->SetMSAA(0);
+  EXPECT_EQ(frs->GetMultisamplingChangeCount(), 1);
+  SM()->SetMSAA(5);
+  EXPECT_EQ(frs->GetMultisampling(), VVIDEO_MULTISAMPLE_4TIMES);
+  EXPECT_EQ(SM()->GetMSAA(), 1);
+  SM()->SetMSAA(1);
+  EXPECT_EQ(frs->GetMultisamplingChangeCount(), 2);
+}
+
+TEST_F(SceneFixture, RemovedRendererNodeIsForgotten) {
+  EXPECT_EQ(SM()->GetForwardRenderingSystem(), frs.GetPtr());
+  Vision::Renderer.RemoveRendererNode(0);
+  Vision::Error.ClearRecords();
+  EXPECT_EQ(SM()->GetForwardRenderingSystem(), nullptr);
+  EXPECT_EQ(Vision::Error.GetWarnings().size(), 1u);
+}
+
+TEST_F(SceneFixture, PointInsideTheCurrentViewFrustum) {
+  VisRenderContext_cl* ctx = frs->GetReferenceContext();
+  ctx->SetClipPlanes(1.0f, 1000.0f);
+  ctx->Activate();
+  VisRenderContext_cl::PerformPendingContextSwitch();
+  hkvVec3 unused, ahead(100, 0, 0), behind(-100, 0, 0), far(5000, 0, 0);
+  EXPECT_TRUE(SM()->CheckMoverVisibleLastFrame(unused, ahead));
+  EXPECT_FALSE(SM()->CheckMoverVisibleLastFrame(unused, behind));
+  EXPECT_FALSE(SM()->CheckMoverVisibleLastFrame(unused, far));
+}
+
+TEST_F(SceneFixture, EditorTicksItselfEveryFrame) {
+  SM()->Destroy();
+  Vision::Editor.SetInEditor(true);
+  SM()->Init();
+  SM()->AddState(2);
+  Trigger(Vision::Callbacks.OnPerFrameSceneUpdate);
+  EXPECT_EQ(SM()->CheckState(2), 0u);  // the deferred set-up ran through the frame hook
+  EXPECT_EQ(host.asked, 0);
+  SM()->Destroy();
+  Vision::Editor.SetInEditor(false);
+  SM()->Init();
+}
