@@ -327,7 +327,7 @@ int VQuenvarelSceneManager::LoadBatch(const char* szFileName, int iLevel, int iL
           created = false;
         } else {
           entity = Vision::Game.CreateEntity("VInterActionBox", hkvVec3(0, 0, 0), kEventBoxModel);
-          if (entity) entity->SetMesh(nullptr);
+          if (entity) entity->SetMesh(static_cast<const char*>(nullptr));
         }
       } else {
         className = GetEventBoxClassName(type);
