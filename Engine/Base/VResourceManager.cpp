@@ -76,7 +76,7 @@ int VResourceManager::PurgeUnusedResources() {
   int count = 0;
   for (size_t i = 0; i < m_Resources.size();) {
     VManagedResource* r = m_Resources[i];
-    if (r->GetRefCount() <= 1) {
+    if (r->GetRefCount() <= 1 && CanPurge(r)) {
       m_Resources.erase(m_Resources.begin() + (std::ptrdiff_t)i);
       Detach(r, true);
       ++count;

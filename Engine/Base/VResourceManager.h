@@ -40,8 +40,13 @@ class VBASE_IMPEXP VResourceManager {
   // Unloads and removes every resource; returns how many there were. Resources
   // still held elsewhere live on, without a manager.
   int DeleteAllResources();
-  // Unloads and removes the resources nobody but the manager holds; returns how many.
+  // Unloads and removes the resources nobody but the manager holds (and that
+  // CanPurge allows); returns how many.
   int PurgeUnusedResources();
+
+ protected:
+  // Whether a purge may drop this unused resource; managers keep locked ones here.
+  virtual bool CanPurge(const VManagedResource* pRes) const { return true; }
 
  private:
   friend class VManagedResource;

@@ -1,5 +1,13 @@
 #include "Vision/VisBaseEntity_cl.h"
 
+#include <strings.h>
+
+#include <string>
+
+#include "Vision/Animation/VDynamicMesh.h"
+#include "Vision/Animation/VisAnimConfig_cl.h"
+#include "Vision/Animation/VisAnimEvent_cl.h"
+#include "Vision/Animation/VisAnimFileIO.h"
 #include "Vision/Vision.h"
 
 V_IMPLEMENT_DYNCREATE(VisBaseEntity_cl, VisObject3D_cl, &Vision::GetEngineModule())
@@ -10,6 +18,42 @@ VisBaseEntity_cl::~VisBaseEntity_cl() {
 }
 
 void VisBaseEntity_cl::Remove() { Vision::Game.RemoveEntity(this); }
+
+void VisBaseEntity_cl::SetMesh(const char* szModelFile) {
+  m_sMeshFile = szModelFile ? szModelFile : "";
+  VDynamicMesh* mesh = nullptr;
+  int n = m_sMeshFile.GetLength();
+  if (n > 6 && strcasecmp(m_sMeshFile.AsChar() + n - 6, ".model") == 0 && VisAnimFileIO::Exists(m_sMeshFile))
+    mesh = VDynamicMesh::LoadDynamicMesh(m_sMeshFile);
+  if (mesh != m_spMesh.GetPtr()) {
+    m_spAnimConfig = nullptr;
+    m_spMesh = mesh;
+  }
+}
+
+void VisBaseEntity_cl::SetMesh(VDynamicMesh* pMesh) {
+  if (pMesh != m_spMesh.GetPtr()) {
+    m_spAnimConfig = nullptr;
+    m_spMesh = pMesh;
+  }
+  m_sMeshFile = pMesh ? pMesh->GetFilename() : "";
+}
+
+BOOL VisBaseEntity_cl::SetAnimConfig(VisAnimConfig_cl* pConfig) {
+  if (pConfig && (!m_spMesh || pConfig->GetMesh() != m_spMesh.GetPtr())) return FALSE;
+  m_spAnimConfig = pConfig;
+  return TRUE;
+}
+
+void VisBaseEntity_cl::UpdateAnimation(float dt) {
+  // Held for the update: an event handler may replace the config.
+  VSmartPtr<VisAnimConfig_cl> keep = m_spAnimConfig;
+  if (keep) keep->Update(dt);
+}
+
+void VisBaseEntity_cl::OnAnimationEvent(VisSkeletalAnimControl_cl*, const VisAnimEvent_cl& event) {
+  MessageFunction(VIS_MSG_EVENT, event.iEventID, (intptr_t)&event);
+}
 
 void VisBaseEntity_cl::SetEntityProperty(const char* name, const char* value) {
   if (!name || !*name) return;

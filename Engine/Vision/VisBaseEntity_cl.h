@@ -5,9 +5,16 @@
 #include <map>
 #include <string>
 
+#include "Vision/Animation/IVisAnimEventListener_cl.h"
 #include "Vision/VisObject3D_cl.h"
 
-class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl {
+class VDynamicMesh;
+class VisAnimConfig_cl;
+
+// An entity listens to the animation controls it is given to: each event they
+// cross arrives through OnAnimationEvent, which by default sends the entity the
+// engine message VIS_MSG_EVENT (Vision/Animation/VisAnimEvent_cl.h).
+class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEventListener_cl {
  public:
   VisBaseEntity_cl();
   ~VisBaseEntity_cl() override;
@@ -38,11 +45,30 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl {
   void SetEntityKey(const char* key) { SetObjectKey(key); }
   const char* GetEntityKey() const { return GetObjectKey(); }
 
-  // Model, by file name. The mesh object itself comes with the animation layer;
-  // here the entity keeps the file it was given. SetMesh(null or "") clears it.
-  virtual void SetMesh(const char* szModelFile) { m_sMeshFile = szModelFile ? szModelFile : ""; }
+  // Model, by file name: the entity keeps the file it was given and, when a
+  // ".model" file of that name exists, the dynamic mesh loaded from it (a file
+  // that is missing leaves the entity without a mesh object, silently).
+  // SetMesh(null or "") clears both. Changing the mesh drops the animation config.
+  virtual void SetMesh(const char* szModelFile);
+  // Model as a mesh object (its file name becomes the entity's model file).
+  void SetMesh(VDynamicMesh* pMesh);
   const char* GetMeshFileName() const { return m_sMeshFile.AsChar(); }
-  bool HasMesh() const { return !m_sMeshFile.IsEmpty(); }
+  bool HasMesh() const { return !m_sMeshFile.IsEmpty() || m_spMesh; }
+  VDynamicMesh* GetMesh() const { return m_spMesh.GetPtr(); }
+
+  // Animation config of the mesh: the engine advances it every frame (after the
+  // think functions). False, and nothing changed, for a config made for another
+  // mesh than the entity's; null removes the config.
+  BOOL SetAnimConfig(VisAnimConfig_cl* pConfig);
+  VisAnimConfig_cl* GetAnimConfig() const { return m_spAnimConfig.GetPtr(); }
+  // Advances the animation config by dt (the frame driver calls it).
+  virtual void UpdateAnimation(float dt);
+  // Skinning on the graphics hardware (true) or the processor (false).
+  void SetHardwareSkinning(BOOL hardware) { m_bHardwareSkinning = hardware != FALSE; }
+  BOOL GetHardwareSkinning() const { return m_bHardwareSkinning ? TRUE : FALSE; }
+
+  // An animation event of a control this entity listens to.
+  void OnAnimationEvent(VisSkeletalAnimControl_cl* control, const VisAnimEvent_cl& event) override;
 
   // Custom properties given at creation ("name=value;name=value"), kept by name.
   void SetEntityProperty(const char* name, const char* value);
@@ -67,6 +93,9 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl {
   bool m_bThinkFunctionStatus = true;
   bool m_bPreThinkFunctionStatus = true;
   VString m_sMeshFile;
+  VSmartPtr<VDynamicMesh> m_spMesh;
+  VSmartPtr<VisAnimConfig_cl> m_spAnimConfig;
+  bool m_bHardwareSkinning = false;
   std::map<std::string, std::string> m_Properties;
   hkvVec3 m_vScaling{1.0f, 1.0f, 1.0f};
   int m_iTraceAccuracy = 1;

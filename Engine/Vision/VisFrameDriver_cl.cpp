@@ -1,6 +1,7 @@
 #include "Vision/VisFrameDriver_cl.h"
 
 #include "Base/VBaseLog.h"
+#include "Base/VManagedResource.h"
 
 #include <vector>
 
@@ -51,10 +52,13 @@ bool VisFrameDriver_cl::RunFrame(float dt) {
   ++m_iFrame;
   Vision::Message.NewFrame(m_iFrame);
   Vision::GetTimer()->Advance(dt);
+  // Resources used from now on are stamped with this frame's time.
+  VManagedResource::g_fGlobalTime = Vision::GetTimer()->GetTime();
 
   IVisCallbackDataObject_cl update(&Vision::Callbacks.OnPerFrameSceneUpdate);
   Vision::Callbacks.OnPerFrameSceneUpdate.TriggerCallbacks(&update);
   Vision::Game.RunThinkFunctions();
+  Vision::Game.UpdateAnimations(dt);
   IVisCallbackDataObject_cl late(&Vision::Callbacks.OnPerFrameSceneUpdateLate);
   Vision::Callbacks.OnPerFrameSceneUpdateLate.TriggerCallbacks(&late);
   IVisCallbackDataObject_cl preRender(&Vision::Callbacks.OnFrameUpdatePreRender);

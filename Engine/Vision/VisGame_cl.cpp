@@ -215,6 +215,19 @@ void VisGame_cl::ProcessMessageQueue() {
   m_bDelivering = false;
 }
 
+void VisGame_cl::UpdateAnimations(float dt) {
+  if (Vision::Editor.IsInEditor() && !Vision::Editor.IsAnimatingOrPlaying()) return;
+  // Entities created by an event handler animate from the next frame; one
+  // removed meanwhile is skipped.
+  size_t count = m_Entities.size();
+  for (size_t i = 0; i < count && i < m_Entities.size(); ++i) {
+    VisBaseEntity_cl* e = m_Entities[i];
+    if (e->IsDisposing() || !e->GetAnimConfig()) continue;
+    VisBaseEntityPtr keep(e);
+    e->UpdateAnimation(dt);
+  }
+}
+
 void VisGame_cl::RunThinkFunctions() {
   // Inside the editor entities think only while the scene runs.
   if (Vision::Editor.IsInEditor() && !Vision::Editor.IsAnimatingOrPlaying()) return;

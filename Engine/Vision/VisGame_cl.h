@@ -66,6 +66,10 @@ class VISION_APIFUNC VisGame_cl {
   // Think pass of one frame: pre-think, then think, of every living entity whose
   // functions are switched on. Entities created meanwhile think from the next frame.
   void RunThinkFunctions();
+  // Animation pass of one frame: every living entity advances its animation
+  // config by dt (creation order; the events crossed reach the listeners now).
+  // Inside the editor only while the scene runs, as the think pass.
+  void UpdateAnimations(float dt);
 
   // False once the game object is gone (objects destroyed at process exit check it).
   static bool IsAlive();

@@ -1,5 +1,7 @@
 #include "Characters/MathHelper.h"
 
+#include "Vision/Renderer/VisRenderContext_cl.h"
+
 #include <cstring>
 
 namespace {
@@ -87,4 +89,13 @@ bool MathHelper::BezirLerp::ThinkFunction(float seconds) {
   float t = GetNormalTime();
   m_vResult = bezircurve(m_vStart, m_vTarget, m_vControl, t);
   return t >= 1.0f;
+}
+
+bool MathHelper::GetScreenCoords(const hkvVec3& point, float& x, float& y) {
+  VisRenderContext_cl* context = VisRenderContext_cl::GetCurrentContext();
+  if (!context) {
+    x = y = 0.0f;
+    return false;
+  }
+  return context->Project2D(point, x, y);
 }

@@ -28,6 +28,10 @@ class V_EXPORT MathHelper {
   // Shared results: every call overwrites the one object it returns.
   hkvMat3& GetRotationZ(float angle);
   hkvVec3& GetNormalizeDirection(const hkvVec3& from, const hkvVec3& to);
+  // The current render context's screen position of a point (pixels); false,
+  // with 0 and 0, without a current context or when the point is not in view
+  // in front of its camera.
+  bool GetScreenCoords(const hkvVec3& point, float& x, float& y);
   // Angles in degrees between each coordinate axis and the direction's
   // component along it: 0 for a positive, 180 for a negative and 90 for a zero coordinate.
   static hkvVec3 GetEualerFromDir(const hkvVec3& dir);

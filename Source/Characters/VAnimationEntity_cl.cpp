@@ -19,6 +19,7 @@
 #include "Vision/Animation/VisSkeletalAnimControl_cl.h"
 #include "Vision/Animation/VisSkeletalAnimSequence_cl.h"
 #include "Vision/Animation/VisSkeleton_cl.h"
+#include "Vision/VisBaseEntity_cl.h"
 
 VAnimationEntity_cl::VAnimationEntity_cl() = default;
 
@@ -31,7 +32,8 @@ VAnimationEntity_cl::~VAnimationEntity_cl() {
 
 // ---------------------------------------------------------------- set-up
 
-int VAnimationEntity_cl::SetupAnim(VDynamicMesh* mesh) {
+int VAnimationEntity_cl::SetupAnim(VisBaseEntity_cl* entity) {
+  VDynamicMesh* mesh = entity ? entity->GetMesh() : nullptr;
   if (!mesh || !mesh->GetSkeleton()) return 0;
   VisAnimFinalSkeletalResult_cl* result = nullptr;
   m_spAnimConfig = VisAnimConfig_cl::CreateSkeletalConfig(mesh, &result);
@@ -42,12 +44,14 @@ int VAnimationEntity_cl::SetupAnim(VDynamicMesh* mesh) {
   if (mesh->GetSkeleton()->GetBoneCount() <= MAX_HARDWARE_SKINNING_BONES) {
     m_spAnimConfig->SetSkinningMode(VIS_SKINNINGMODE_HARDWARE);
     m_bHardwareSkinning = true;
+    entity->SetHardwareSkinning(TRUE);
   } else {
     CDebugLog::GetInstance()->ShowLog(0, "Too many bones(%s)", VisAnimFileIO::StripLeadingSeparator(mesh->GetFilename()));
     m_spAnimConfig->SetSkinningMode(VIS_SKINNINGMODE_SOFTWARE);
     m_bHardwareSkinning = false;
+    entity->SetHardwareSkinning(FALSE);
   }
-  return 1;
+  return entity->SetAnimConfig(m_spAnimConfig) ? 1 : 0;
 }
 
 namespace {
@@ -58,10 +62,9 @@ VString XmlNameOf(const char* file) {
 }
 }  // namespace
 
-int VAnimationEntity_cl::SetupAnim(const char* sequenceSetFile, const char* transitionFile, VDynamicMesh* mesh,
-                                   IVisAnimEventListener_cl* listener) {
+int VAnimationEntity_cl::SetupAnim(const char* sequenceSetFile, const char* transitionFile, VisBaseEntity_cl* entity) {
+  VDynamicMesh* mesh = entity ? entity->GetMesh() : nullptr;
   if (!sequenceSetFile || !mesh || !mesh->GetSkeleton()) return 0;
-  m_pListener = listener;
   VisAnimSequenceSetManager_cl& sets = VisAnimSequenceSetManager_cl::GlobalManager();
   VString xmlName = XmlNameOf(sequenceSetFile);
   if (VisAnimFileIO::Exists(sequenceSetFile)) {
@@ -84,13 +87,15 @@ int VAnimationEntity_cl::SetupAnim(const char* sequenceSetFile, const char* tran
     SetSequenceSet(set);
   }
   if (m_spSequenceSet && !mesh->ContainsSequenceSet(m_spSequenceSet)) mesh->AddSequenceSet(m_spSequenceSet);
-  if (!SetupAnim(mesh)) return 0;
+  if (!SetupAnim(entity)) return 0;
 
   VTransitionTable* table = VTransitionManager::GlobalManager().LoadTransitionTable(mesh, transitionFile);
   if (!table) return 0;
-  if (m_spStateMachine) m_spStateMachine->RemoveEventListener(listener);
+  ReleaseStateMachine();
   m_spStateMachine = new VTransitionStateMachine();
-  m_spStateMachine->Init(mesh->GetSkeleton(), table, listener);
+  m_spStateMachine->Init(entity, table, false);
+  m_pListener = entity;
+  entity->AddComponent(m_spStateMachine);
   SetTransitionTable(m_spStateMachine->GetTransitionTable());
   table->ModifyBlendInfoInGame();
   table->SetResourceFlag(0x200);
@@ -106,7 +111,7 @@ void VAnimationEntity_cl::InitValues() {
   m_iArmFresh = 1;
   m_spSequenceSet = nullptr;
   m_spTransitionTable = nullptr;
-  m_spStateMachine = nullptr;
+  ReleaseStateMachine();
   m_spAnimConfig = nullptr;
   for (auto& c : m_spUpperControl) c = nullptr;
   m_spDamageControl = nullptr;
@@ -120,8 +125,7 @@ void VAnimationEntity_cl::InitValues() {
 void VAnimationEntity_cl::ReleaseResource() {
   m_spSequenceSet = nullptr;
   m_spTransitionTable = nullptr;
-  if (m_spStateMachine && m_pListener) m_spStateMachine->RemoveEventListener(m_pListener);
-  m_spStateMachine = nullptr;
+  ReleaseStateMachine();
   m_pLayerMixer = nullptr;
   m_pPitchMixer = m_pUpperMixer = nullptr;
   for (auto& k : m_spMixerKeep) k = nullptr;
@@ -133,6 +137,16 @@ void VAnimationEntity_cl::ReleaseResource() {
   m_pCurrentControl = nullptr;
   m_BoneInfoKeyMap.clear();
   m_AnimationList.clear();
+}
+
+void VAnimationEntity_cl::ReleaseStateMachine() {
+  if (!m_spStateMachine) return;
+  VSmartPtr<VTransitionStateMachine> sm = m_spStateMachine;
+  m_spStateMachine = nullptr;
+  // The entity stops listening and no longer has the old state machine; while
+  // the entity itself is being torn down it has let go of its components already.
+  if (m_pListener) sm->RemoveEventListener(m_pListener);
+  if (VisTypedEngineObject_cl* owner = sm->GetOwner()) owner->RemoveComponent(sm);
 }
 
 void VAnimationEntity_cl::SetSequenceSet(VisAnimSequenceSet_cl* set) {
@@ -335,13 +349,14 @@ int VAnimationEntity_cl::GetAnimBlendingType(const VString& name) const {
 
 // ---------------------------------------------------------------- sequence control
 
-void VAnimationEntity_cl::ChangeAnimation(const char* name, int play) {
-  if (!m_spStateMachine || !m_spSequenceSet || !name) return;
+void VAnimationEntity_cl::ChangeAnimation(VSmartPtr<VisBaseEntity_cl> entity, const char* name, int play) {
+  if (!entity || !m_spStateMachine || !m_spSequenceSet || !name) return;
   VisSkeletalAnimControl_cl* active = m_spStateMachine->GetActiveControl();
   if (active && active->GetAnimSequence() && vstricmp(active->GetAnimSequence()->GetName(), name) == 0) {
     active->Play(play != 0);
     return;
   }
+  entity->ResetMotionDelta();
   auto* seq = static_cast<VisSkeletalAnimSequence_cl*>(m_spSequenceSet->GetSequence(name, VIS_MODELANIM_SKELETAL));
   if (seq) {
     if (VTransitionTable* t = m_spStateMachine->GetTransitionTable())

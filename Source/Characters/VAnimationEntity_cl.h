@@ -3,8 +3,14 @@
 // upper-body, damage and pitch blending, the head and arm look-at, and the
 // registry that maps the game's animation keys to names and sequences.
 //
-// The owning entity's mesh, position and rotation are passed in; the entity
-// hands itself in as the listener of the animation events.
+// It is not an entity itself: a character has it as a base beside
+// VisBaseEntity_cl, an equipment part derives from it. The owning entity is
+// passed into the operations that need it: its mesh, animation config,
+// skinning flag, position and rotation are used, the transition state machine
+// becomes one of its components, and it listens to the animation events of
+// every control made here (they arrive in its OnAnimationEvent and, by
+// default, as the message VIS_MSG_EVENT). The engine advances the entity's
+// animation config every frame.
 #pragma once
 
 #include <map>
@@ -30,6 +36,7 @@ class VTransitionStateMachine;
 class VTransitionTable;
 class IVisAnimEventListener_cl;
 class IVisAnimResultGenerator_cl;
+class VisBaseEntity_cl;
 
 class V_EXPORT VAnimationEntity_cl {
  public:
@@ -52,20 +59,22 @@ class V_EXPORT VAnimationEntity_cl {
   virtual void SetPitchBlendAnimation(int control, uint32_t key, int loop, float speed, float position);
   // Rotation that turns the head toward a world-space target: 1, or 0 with the
   // identity when the target lies outside the cone of limit degrees in front.
-  virtual int GetHeadRotation(const hkvVec3& entityPos, const hkvMat3& entityRot, const hkvVec3& target, hkvQuat& rotation, float limit);
-  virtual int UpdateLookatHeadRotation(const hkvVec3& entityPos, const hkvMat3& entityRot, float seconds);
-  virtual int RestoreLookatHeadRotation(float seconds);
+  virtual int GetHeadRotation(VisBaseEntity_cl* entity, const hkvVec3& target, hkvQuat& rotation, float limit);
+  virtual int UpdateLookatHeadRotation(VisBaseEntity_cl* entity, float seconds);
+  virtual int RestoreLookatHeadRotation(VisBaseEntity_cl* entity, float seconds);
   virtual int GetLookAtPosition(hkvVec3& target) { return 0; }
-  virtual int GetArmRotation(const hkvVec3& entityPos, const hkvMat3& entityRot, const hkvVec3& target, hkvQuat& rotation, float limit);
-  virtual int UpdateLookatArmRotation(const hkvVec3& entityPos, const hkvMat3& entityRot, float seconds);
-  virtual float RestoreLookatArmRotation(float seconds);
+  virtual int GetArmRotation(VisBaseEntity_cl* entity, const hkvVec3& target, hkvQuat& rotation, float limit);
+  virtual int UpdateLookatArmRotation(VisBaseEntity_cl* entity, float seconds);
+  virtual float RestoreLookatArmRotation(VisBaseEntity_cl* entity, float seconds);
 
   // Set-up. The full set-up reads the sequence set (an ".anim" file, or the
   // animation list of the same name with ".xml"), builds the skeletal config,
   // chooses the skinning and builds the transition state machine.
-  int SetupAnim(VDynamicMesh* mesh);
-  int SetupAnim(const char* sequenceSetFile, const char* transitionFile, VDynamicMesh* mesh, IVisAnimEventListener_cl* listener);
-  void SetupAnimInput(unsigned char objectType, VDynamicMesh* mesh, IVisAnimEventListener_cl* listener, unsigned char body);
+  // The config alone: the entity's SetAnimConfig result, 0 without an entity,
+  // a mesh or a skeleton.
+  int SetupAnim(VisBaseEntity_cl* entity);
+  int SetupAnim(const char* sequenceSetFile, const char* transitionFile, VisBaseEntity_cl* entity);
+  void SetupAnimInput(unsigned char objectType, VisBaseEntity_cl* entity, unsigned char body);
   void InitValues();
   void ReleaseResource();
   void SetSequenceSet(VisAnimSequenceSet_cl* set);
@@ -108,7 +117,7 @@ class V_EXPORT VAnimationEntity_cl {
   int GetRegistrationCounter() const { return m_iRegistrationCounter; }
 
   // Sequence control (nothing without a state machine).
-  void ChangeAnimation(const char* name, int play);
+  void ChangeAnimation(VSmartPtr<VisBaseEntity_cl> entity, const char* name, int play);
   void SetSequenceTime(float t);
   void SetCurrentSequenceTime(float time, int upper);
   void SetCurrentSequencePosition(float position, int upper);
@@ -145,7 +154,8 @@ class V_EXPORT VAnimationEntity_cl {
   void SetBaseBoneMove(const hkvVec3& offset);
 
   // Engine objects, for the owner and tests.
-  VisAnimConfig_cl* GetAnimConfig() const { return m_spAnimConfig.GetPtr(); }
+  // The skeletal config this set-up made (the entity holds it as its animation config).
+  VisAnimConfig_cl* GetSkeletalConfig() const { return m_spAnimConfig.GetPtr(); }
   VisAnimFinalSkeletalResult_cl* GetFinalResult() const { return m_pFinalResult; }
   VTransitionStateMachine* GetStateMachine() const { return m_spStateMachine.GetPtr(); }
   VTransitionTable* GetTransitionTable() const { return m_spTransitionTable.GetPtr(); }
@@ -172,12 +182,15 @@ class V_EXPORT VAnimationEntity_cl {
   bool IsArmFresh() const { return m_iArmFresh != 0; }
 
  protected:
-  VSmartPtr<VisSkeletalAnimControl_cl> NewControl(VDynamicMesh* mesh, IVisAnimEventListener_cl* listener);
-  int LookRotation(int bone, const hkvMat3& basis, const hkvVec3& entityPos, const hkvMat3& entityRot, const hkvVec3& target,
-                   hkvQuat& rotation, float limit);
-  int UpdateLookat(int bone, const hkvMat3& basis, hkvQuat& state, uint32_t& fresh, float limit, float rate,
-                   const hkvVec3& entityPos, const hkvMat3& entityRot, float seconds);
-  float RestoreLookat(int bone, hkvQuat& state, uint32_t& fresh, float rate, float seconds);
+  VSmartPtr<VisSkeletalAnimControl_cl> NewControl(VisBaseEntity_cl* entity);
+  // The final result of the entity's anim config (this set-up's own without one).
+  VisAnimFinalSkeletalResult_cl* FinalResultOf(VisBaseEntity_cl* entity) const;
+  int LookRotation(int bone, const hkvMat3& basis, VisBaseEntity_cl* entity, const hkvVec3& target, hkvQuat& rotation, float limit);
+  int UpdateLookat(int bone, const hkvMat3& basis, hkvQuat& state, uint32_t& fresh, float limit, float rate, VisBaseEntity_cl* entity,
+                   float seconds);
+  float RestoreLookat(int bone, hkvQuat& state, uint32_t& fresh, float rate, VisBaseEntity_cl* entity, float seconds);
+  // Takes the state machine off its entity and drops it.
+  void ReleaseStateMachine();
   VisSkeletalAnimControl_cl* TargetControl(int upper) const;
 
   VSmartPtr<VisAnimConfig_cl> m_spAnimConfig;

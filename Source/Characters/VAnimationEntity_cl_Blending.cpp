@@ -9,7 +9,9 @@
 #include "Vision/Animation/VisAnimSequenceSet_cl.h"
 #include "Vision/Animation/VisSkeletalAnimControl_cl.h"
 #include "Vision/Animation/VisSkeletalAnimSequence_cl.h"
+#include "Vision/Animation/VisAnimConfig_cl.h"
 #include "Vision/Animation/VisSkeleton_cl.h"
+#include "Vision/VisBaseEntity_cl.h"
 
 namespace {
 void SetBoneWeightRecursive(const VisSkeleton_cl* s, std::vector<float>& mask, int bone, float weight) {
@@ -18,15 +20,21 @@ void SetBoneWeightRecursive(const VisSkeleton_cl* s, std::vector<float>& mask, i
 }
 }  // namespace
 
-VSmartPtr<VisSkeletalAnimControl_cl> VAnimationEntity_cl::NewControl(VDynamicMesh* mesh, IVisAnimEventListener_cl* listener) {
-  VSmartPtr<VisSkeletalAnimControl_cl> c = new VisSkeletalAnimControl_cl(mesh->GetSkeleton(), 0);
-  c->AddEventListener(listener);
+VSmartPtr<VisSkeletalAnimControl_cl> VAnimationEntity_cl::NewControl(VisBaseEntity_cl* entity) {
+  VSmartPtr<VisSkeletalAnimControl_cl> c = new VisSkeletalAnimControl_cl(entity->GetMesh()->GetSkeleton(), 0);
+  c->AddEventListener(entity);
   return c;
 }
 
-void VAnimationEntity_cl::SetupAnimInput(unsigned char objectType, VDynamicMesh* mesh, IVisAnimEventListener_cl* listener,
-                                         unsigned char body) {
+VisAnimFinalSkeletalResult_cl* VAnimationEntity_cl::FinalResultOf(VisBaseEntity_cl* entity) const {
+  if (entity && entity->GetAnimConfig() && entity->GetAnimConfig()->GetFinalResult()) return entity->GetAnimConfig()->GetFinalResult();
+  return m_pFinalResult;
+}
+
+void VAnimationEntity_cl::SetupAnimInput(unsigned char objectType, VisBaseEntity_cl* entity, unsigned char body) {
+  VDynamicMesh* mesh = entity ? entity->GetMesh() : nullptr;
   if (!mesh || !mesh->GetSkeleton() || !m_spStateMachine) return;
+  m_pListener = entity;
   VisSkeleton_cl* s = mesh->GetSkeleton();
   const int bones = s->GetBoneCount();
   m_pLayerMixer = new VisAnimLayerMixerNode_cl(s);
@@ -41,7 +49,7 @@ void VAnimationEntity_cl::SetupAnimInput(unsigned char objectType, VDynamicMesh*
   m_pLayerMixer->AddMixerInput(m_pUpperMixer, 0.0f);
   m_pLayerMixer->AddMixerInput(m_pUpperMixer, 0.0f);
   for (int i = 0; i < 2; ++i) {
-    m_spPitchControl[i] = NewControl(mesh, listener);
+    m_spPitchControl[i] = NewControl(entity);
     m_pPitchMixer->AddMixerInput(m_spPitchControl[i], 0.0f);
   }
   m_iPitchUpperInput[0] = m_iPitchUpperInput[1] = m_iDamageUpperInput = -1;
@@ -53,7 +61,7 @@ void VAnimationEntity_cl::SetupAnimInput(unsigned char objectType, VDynamicMesh*
     mask[(size_t)spin] = 1.0f;
     m_pLayerMixer->ApplyPerBoneWeightingMask(1, bones, mask.data());
     for (int i = 0; i < 2; ++i) {
-      m_spUpperControl[i] = NewControl(mesh, listener);
+      m_spUpperControl[i] = NewControl(entity);
       m_pUpperMixer->AddMixerInput(m_spUpperControl[i], 0.0f);
     }
     return;
@@ -73,7 +81,7 @@ void VAnimationEntity_cl::SetupAnimInput(unsigned char objectType, VDynamicMesh*
     mask[(size_t)spine] = 0.5f;
     m_pLayerMixer->ApplyPerBoneWeightingMask(1, bones, mask.data());
     for (int i = 0; i < 2; ++i) {
-      m_spUpperControl[i] = NewControl(mesh, listener);
+      m_spUpperControl[i] = NewControl(entity);
       m_pUpperMixer->AddMixerInput(m_spUpperControl[i], 0.0f);
     }
     int neck = s->GetBoneIndexByName("Bip01 Neck");
@@ -82,7 +90,7 @@ void VAnimationEntity_cl::SetupAnimInput(unsigned char objectType, VDynamicMesh*
       SetBoneWeightRecursive(s, damage, neck, 0.8f);
       damage[(size_t)neck] = 0.5f;
       m_pLayerMixer->ApplyPerBoneWeightingMask(2, bones, damage.data());
-      m_spDamageControl = NewControl(mesh, listener);
+      m_spDamageControl = NewControl(entity);
       m_iDamageUpperInput = m_pUpperMixer->AddMixerInput(m_spDamageControl, 0.0f);
     }
     for (int i = 0; i < 2; ++i) m_iPitchUpperInput[i] = m_pUpperMixer->AddMixerInput(m_spPitchControl[i], 0.0f);
@@ -94,7 +102,7 @@ void VAnimationEntity_cl::SetupAnimInput(unsigned char objectType, VDynamicMesh*
   SetBoneWeightRecursive(s, mask, spine1, 0.5f);
   m_pLayerMixer->ApplyPerBoneWeightingMask(1, bones, mask.data());
   m_pLayerMixer->ApplyPerBoneWeightingMask(2, bones, mask.data());
-  m_spDamageControl = NewControl(mesh, listener);
+  m_spDamageControl = NewControl(entity);
   m_iDamageUpperInput = m_pUpperMixer->AddMixerInput(m_spDamageControl, 0.0f);
   for (int i = 0; i < 2; ++i) m_iPitchUpperInput[i] = m_pUpperMixer->AddMixerInput(m_spPitchControl[i], 0.0f);
 }
@@ -242,16 +250,17 @@ void VAnimationEntity_cl::UpperDamageAnimationClear() {
 
 // ---------------------------------------------------------------- look-at
 
-int VAnimationEntity_cl::LookRotation(int bone, const hkvMat3& basis, const hkvVec3& entityPos, const hkvMat3& entityRot,
-                                      const hkvVec3& target, hkvQuat& rotation, float limit) {
+int VAnimationEntity_cl::LookRotation(int bone, const hkvMat3& basis, VisBaseEntity_cl* entity, const hkvVec3& target, hkvQuat& rotation,
+                                      float limit) {
   rotation.setIdentity();
-  if (!m_pFinalResult || bone < 0) return 0;
+  VisAnimFinalSkeletalResult_cl* fr = FinalResultOf(entity);
+  if (!entity || !fr || bone < 0) return 0;
   hkvMat3 boneRot, parentRot;
   hkvVec3 bonePos, parentPos;
-  if (!m_pFinalResult->GetBoneObjectSpaceTransform(bone, boneRot, bonePos)) return 0;
-  int parent = m_pFinalResult->GetSkeleton()->GetParentIndex(bone);
-  if (!m_pFinalResult->GetBoneObjectSpaceTransform(parent, parentRot, parentPos)) parentRot.setIdentity();
-  hkvVec3 d = entityRot.getTransposed().transform(target - entityPos);
+  if (!fr->GetBoneObjectSpaceTransform(bone, boneRot, bonePos)) return 0;
+  int parent = fr->GetSkeleton()->GetParentIndex(bone);
+  if (!fr->GetBoneObjectSpaceTransform(parent, parentRot, parentPos)) parentRot.setIdentity();
+  hkvVec3 d = entity->GetTransposedRotationMatrix().transform(target - entity->GetPosition());
   hkvVec3 v = d - bonePos;
   // A target at the bone itself gives no direction: the bone stays unrotated.
   if (v.getLength() < 1e-6f || !v.isValid()) return 0;
@@ -264,14 +273,12 @@ int VAnimationEntity_cl::LookRotation(int bone, const hkvMat3& basis, const hkvV
   return 1;
 }
 
-int VAnimationEntity_cl::GetHeadRotation(const hkvVec3& entityPos, const hkvMat3& entityRot, const hkvVec3& target, hkvQuat& rotation,
-                                         float limit) {
-  return LookRotation(m_iHeadBone, m_mHeadBasis, entityPos, entityRot, target, rotation, limit);
+int VAnimationEntity_cl::GetHeadRotation(VisBaseEntity_cl* entity, const hkvVec3& target, hkvQuat& rotation, float limit) {
+  return LookRotation(m_iHeadBone, m_mHeadBasis, entity, target, rotation, limit);
 }
 
-int VAnimationEntity_cl::GetArmRotation(const hkvVec3& entityPos, const hkvMat3& entityRot, const hkvVec3& target, hkvQuat& rotation,
-                                        float limit) {
-  return LookRotation(m_iArmBone, m_mArmBasis, entityPos, entityRot, target, rotation, limit);
+int VAnimationEntity_cl::GetArmRotation(VisBaseEntity_cl* entity, const hkvVec3& target, hkvQuat& rotation, float limit) {
+  return LookRotation(m_iArmBone, m_mArmBasis, entity, target, rotation, limit);
 }
 
 namespace {
@@ -284,14 +291,15 @@ float TurnAngle(const hkvQuat& a, const hkvQuat& b) {
 }  // namespace
 
 int VAnimationEntity_cl::UpdateLookat(int bone, const hkvMat3& basis, hkvQuat& state, uint32_t& fresh, float limit, float rate,
-                                      const hkvVec3& entityPos, const hkvMat3& entityRot, float seconds) {
-  if (bone == -1 || !m_pFinalResult) return 0;
+                                      VisBaseEntity_cl* entity, float seconds) {
+  VisAnimFinalSkeletalResult_cl* fr = FinalResultOf(entity);
+  if (bone == -1 || !fr) return 0;
   hkvVec3 target;
   if (!GetLookAtPosition(target)) return 0;
   hkvQuat q;
-  if (!LookRotation(bone, basis, entityPos, entityRot, target, q, limit)) return 0;
+  if (!LookRotation(bone, basis, entity, target, q, limit)) return 0;
   if (fresh) {
-    state = m_pFinalResult->GetAnimatedLocalSpaceResult()->GetBoneRotation(bone);
+    state = fr->GetAnimatedLocalSpaceResult()->GetBoneRotation(bone);
     fresh = 0;
   }
   float f = seconds * rate / (TurnAngle(state, q) + 1e-6f);
@@ -299,40 +307,43 @@ int VAnimationEntity_cl::UpdateLookat(int bone, const hkvMat3& basis, hkvQuat& s
   hkvQuat r;
   r.setSlerp(state, q, f);
   state = r;
-  m_pFinalResult->SetCustomBoneRotation(bone, state, 5);
+  fr->SetCustomBoneRotation(bone, state, 5);
   return 1;
 }
 
-float VAnimationEntity_cl::RestoreLookat(int bone, hkvQuat& state, uint32_t& fresh, float rate, float seconds) {
-  if (bone == -1 || fresh || !m_pFinalResult) return 1.0f;
-  hkvQuat a = m_pFinalResult->GetAnimatedLocalSpaceResult()->GetBoneRotation(bone);
+float VAnimationEntity_cl::RestoreLookat(int bone, hkvQuat& state, uint32_t& fresh, float rate, VisBaseEntity_cl* entity, float seconds) {
+  VisAnimFinalSkeletalResult_cl* fr = FinalResultOf(entity);
+  if (bone == -1 || fresh || !fr) return 1.0f;
+  hkvQuat a = fr->GetAnimatedLocalSpaceResult()->GetBoneRotation(bone);
   float f = seconds * rate / (TurnAngle(state, a) + 1e-6f);
   if (f < 1.0f) {
     hkvQuat r;
     r.setSlerp(state, a, f);
     state = r;
-    m_pFinalResult->SetCustomBoneRotation(bone, state, 5);
+    fr->SetCustomBoneRotation(bone, state, 5);
     return f;
   }
   fresh = 1;
-  m_pFinalResult->ResetCustomBoneRotation(bone);
+  fr->ResetCustomBoneRotation(bone);
   return 1.0f;
 }
 
-int VAnimationEntity_cl::UpdateLookatHeadRotation(const hkvVec3& entityPos, const hkvMat3& entityRot, float seconds) {
-  return UpdateLookat(m_iHeadBone, m_mHeadBasis, m_qHeadRotation, m_iHeadFresh, 90.0f, 90.0f, entityPos, entityRot, seconds);
+int VAnimationEntity_cl::UpdateLookatHeadRotation(VisBaseEntity_cl* entity, float seconds) {
+  return UpdateLookat(m_iHeadBone, m_mHeadBasis, m_qHeadRotation, m_iHeadFresh, 90.0f, 90.0f, entity, seconds);
 }
 
-int VAnimationEntity_cl::UpdateLookatArmRotation(const hkvVec3& entityPos, const hkvMat3& entityRot, float seconds) {
-  return UpdateLookat(m_iArmBone, m_mArmBasis, m_qArmRotation, m_iArmFresh, 180.0f, 360.0f, entityPos, entityRot, seconds);
+int VAnimationEntity_cl::UpdateLookatArmRotation(VisBaseEntity_cl* entity, float seconds) {
+  return UpdateLookat(m_iArmBone, m_mArmBasis, m_qArmRotation, m_iArmFresh, 180.0f, 360.0f, entity, seconds);
 }
 
-int VAnimationEntity_cl::RestoreLookatHeadRotation(float seconds) {
-  RestoreLookat(m_iHeadBone, m_qHeadRotation, m_iHeadFresh, 90.0f, seconds);
+int VAnimationEntity_cl::RestoreLookatHeadRotation(VisBaseEntity_cl* entity, float seconds) {
+  RestoreLookat(m_iHeadBone, m_qHeadRotation, m_iHeadFresh, 90.0f, entity, seconds);
   return 0;
 }
 
-float VAnimationEntity_cl::RestoreLookatArmRotation(float seconds) { return RestoreLookat(m_iArmBone, m_qArmRotation, m_iArmFresh, 360.0f, seconds); }
+float VAnimationEntity_cl::RestoreLookatArmRotation(VisBaseEntity_cl* entity, float seconds) {
+  return RestoreLookat(m_iArmBone, m_qArmRotation, m_iArmFresh, 360.0f, entity, seconds);
+}
 
 void VAnimationEntity_cl::TurnHead(const hkvQuat& rotation, unsigned long flags) {
   if (!m_pFinalResult || m_iHeadBone == -1) return;

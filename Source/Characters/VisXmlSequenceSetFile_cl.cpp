@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Characters/VisXmlSequenceSetManager_cl.h"
 #include "Vision/Animation/VisAnimFileIO.h"
 #include "Vision/Animation/VisAnimSequenceSetManager_cl.h"
 #include "Vision/Animation/VisAnimSequenceSet_cl.h"
@@ -11,12 +12,15 @@
 #include "Vision/Vision.h"
 
 VisXmlSequenceSetFile_cl::VisXmlSequenceSetFile_cl(VisXmlSequenceSetManager_cl* manager, const char* fileName)
-    : m_pManager(manager), m_sFileName(fileName), m_iResourceFlags(RESOURCEFLAG_DEFAULT) {}
+    : VManagedResource(manager) {
+  SetFilename(fileName ? fileName : "");
+  SetResourceFlags(RESOURCEFLAG_DEFAULT);
+}
 
 VisXmlSequenceSetFile_cl::~VisXmlSequenceSetFile_cl() { Unload(); }
 
 bool VisXmlSequenceSetFile_cl::Reload() {
-  const char* name = m_sFileName.AsChar();
+  const char* name = GetFilename();
   if ((name[0] == '\\' || name[0] == '/') && name[1] != '\\') ++name;
   std::string text;
   if (!VisAnimFileIO::Exists(name) || !VisAnimFileIO::ReadText(name, text)) return false;
@@ -27,7 +31,7 @@ bool VisXmlSequenceSetFile_cl::Parse(const std::string& text) {
   TiXmlDocument doc;
   std::string error;
   if (!VisAnimFileIO::ParseXml(text, doc, &error)) {
-    Vision::Error.Warning("Animation list '%s' does not parse: %s", VisAnimFileIO::StripLeadingSeparator(m_sFileName), error.c_str());
+    Vision::Error.Warning("Animation list '%s' does not parse: %s", VisAnimFileIO::StripLeadingSeparator(GetFilename()), error.c_str());
     return false;
   }
   m_Entries.clear();
@@ -47,14 +51,14 @@ bool VisXmlSequenceSetFile_cl::Parse(const std::string& text) {
   }
   for (size_t i = 0; i < order.size(); ++i) order[i]->m_iIndex = (int)i;
   m_iCount = (int)order.size();
-  m_bLoaded = true;
+  SetLoaded(true);
   return true;
 }
 
 bool VisXmlSequenceSetFile_cl::Unload() {
   m_Entries.clear();
   m_iCount = 0;
-  m_bLoaded = false;
+  SetLoaded(false);
   return true;
 }
 

@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "Base/VRefCounter.h"
+#include "Base/VManagedResource.h"
 #include "Base/VString.h"
 
 class VisAnimSequenceSet_cl;
 class VisAnimSequence_cl;
 class VisXmlSequenceSetManager_cl;
 
-class V_EXPORT VisXmlSequenceSetFile_cl : public VRefCounter {
+// A resource of VisXmlSequenceSetManager_cl.
+class V_EXPORT VisXmlSequenceSetFile_cl : public VManagedResource {
  public:
   struct VMatchofAnimPath_t {
     int m_iIndex = 0;          // position among the kept entries, from 0
@@ -29,20 +30,11 @@ class V_EXPORT VisXmlSequenceSetFile_cl : public VRefCounter {
   VisXmlSequenceSetFile_cl(VisXmlSequenceSetManager_cl* manager, const char* fileName);
   ~VisXmlSequenceSetFile_cl() override;
 
-  const char* GetFilename() const { return m_sFileName.AsChar(); }
-  VisXmlSequenceSetManager_cl* GetParentManager() const { return m_pManager; }
-  bool IsLoaded() const { return m_bLoaded; }
-  unsigned int GetResourceFlags() const { return m_iResourceFlags; }
-  void SetResourceFlag(unsigned int f) { m_iResourceFlags |= f; }
-  void RemoveResourceFlag(unsigned int f) { m_iResourceFlags &= ~f; }
-  float GetLastTimeUsed() const { return m_fLastTimeUsed; }
-  void UpdateTimeStamp(float t) { m_fLastTimeUsed = t; }
-
   // Loads the file when it exists; returns the parse result.
-  bool Reload();
+  bool Reload() override;
   // Parses a list text. On failure the old entries are kept.
   bool Parse(const std::string& text);
-  bool Unload();
+  bool Unload() override;
   int GetMemoryFootprint() const;
 
   // Entries: a repeated "ani" name keeps its last element; the others are
@@ -58,11 +50,6 @@ class V_EXPORT VisXmlSequenceSetFile_cl : public VRefCounter {
   bool RetriveAnimSequenceList(VisAnimSequenceSet_cl* set, std::vector<VisAnimSequence_cl*>& sequences);
 
  private:
-  VisXmlSequenceSetManager_cl* m_pManager;
-  VString m_sFileName;
-  bool m_bLoaded = false;
-  unsigned int m_iResourceFlags = 0;
-  float m_fLastTimeUsed = 0.0f;
   std::map<std::string, std::unique_ptr<VMatchofAnimPath_t>> m_Entries;
   int m_iCount = 0;
 };

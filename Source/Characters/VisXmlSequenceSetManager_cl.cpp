@@ -1,5 +1,6 @@
 #include "Characters/VisXmlSequenceSetManager_cl.h"
 
+#include "Base/VResourceSystem.h"
 #include "Base/VString.h"
 #include "Base/VTrace.h"
 #include "Characters/VisXmlSequenceSetFile_cl.h"
@@ -21,16 +22,17 @@ const char* const kPreloadFiles[VisXmlSequenceSetManager_cl::PRELOAD_COUNT] = {
 VisXmlSequenceSetManager_cl g_XmlSequenceSetManager("XmlSequenceSetManager");
 }  // namespace
 
-VisXmlSequenceSetManager_cl::VisXmlSequenceSetManager_cl(const char* name) : m_szName(name) {}
+VisXmlSequenceSetManager_cl::VisXmlSequenceSetManager_cl(const char* name) : VResourceManager(name) {}
 
 VisXmlSequenceSetManager_cl::~VisXmlSequenceSetManager_cl() {
-  if (m_bRegistered) Vision::Callbacks.OnWorldDeInit.DeregisterCallback(this);
-  m_Resources.clear();
+  if (m_bCallbackRegistered) Vision::Callbacks.OnWorldDeInit.DeregisterCallback(this);
 }
 
 VisXmlSequenceSetManager_cl& VisXmlSequenceSetManager_cl::GlobalManager() { return g_XmlSequenceSetManager; }
 
 const char* VisXmlSequenceSetManager_cl::GetPreloadFileName(int i) { return i >= 0 && i < PRELOAD_COUNT ? kPreloadFiles[i] : nullptr; }
+
+bool VisXmlSequenceSetManager_cl::IsRegistered() const { return VResourceSystem::IsRegistered(this); }
 
 VString VisXmlSequenceSetManager_cl::Resolve(const char* fileName) {
   // Resources are kept under the name with "/" turned into "\" and no leading separator.
@@ -42,71 +44,66 @@ VString VisXmlSequenceSetManager_cl::Resolve(const char* fileName) {
 }
 
 VisXmlSequenceSetFile_cl* VisXmlSequenceSetManager_cl::GetResourceByName(const char* fileName) const {
-  VString name = Resolve(fileName);
-  for (const auto& r : m_Resources)
-    if (vstricmp(r->GetFilename(), name) == 0) return r.GetPtr();
-  return nullptr;
+  if (!fileName) return nullptr;
+  return static_cast<VisXmlSequenceSetFile_cl*>(VResourceManager::GetResourceByName(Resolve(fileName)));
 }
+
+VManagedResource* VisXmlSequenceSetManager_cl::CreateResource(const char* fileName) { return LoadSequenceSetFile(fileName); }
 
 VisXmlSequenceSetFile_cl* VisXmlSequenceSetManager_cl::LoadSequenceSetFile(const char* fileName) {
   if (!fileName || !*fileName) return nullptr;
   VString name = Resolve(fileName);
-  float now = Vision::GetTimer() ? Vision::GetTimer()->GetTime() : 0.0f;
+  if (name.IsEmpty()) return nullptr;
   if (VisXmlSequenceSetFile_cl* r = GetResourceByName(name)) {
     if (r->IsLoaded()) return r;
-    r->UpdateTimeStamp(now);
-    r->Reload();
+    r->UpdateTimeStamp();
+    r->EnsureLoaded();
     return r;
   }
-  VSmartPtr<VisXmlSequenceSetFile_cl> r = new VisXmlSequenceSetFile_cl(this, name);
-  r->UpdateTimeStamp(now);
-  if (!r->IsLoaded()) r->Reload();
-  if (r->IsLoaded()) {
-    m_Resources.push_back(r);
-    return r.GetPtr();
+  VisXmlSequenceSetFile_cl* r = new VisXmlSequenceSetFile_cl(this, name);
+  if (!AddResource(r)) {
+    delete r;
+    return nullptr;
   }
+  r->UpdateTimeStamp();
+  if (!r->IsLoaded()) r->EnsureLoaded();
+  if (r->IsLoaded()) return r;
   VisReportGroup_cl::AddEntry(VIS_REPORTGROUPTYPE_FILE_NOT_FOUND, VisAnimFileIO::StripLeadingSeparator(name));
-  return nullptr;  // never registered: the last reference goes with r
-}
-
-int VisXmlSequenceSetManager_cl::PurgeUnusedResources() {
-  int n = 0;
-  for (size_t i = 0; i < m_Resources.size();) {
-    if (m_Resources[i]->GetRefCount() == 1) {
-      m_Resources.erase(m_Resources.begin() + (long)i);
-      ++n;
-    } else {
-      ++i;
-    }
-  }
-  return n;
+  RemoveResource(r);  // nobody else holds it: it goes
+  return nullptr;
 }
 
 void VisXmlSequenceSetManager_cl::OneTimeInit() {
-  if (!m_bRegistered) {
-    m_bRegistered = true;
+  if (!m_bCallbackRegistered) {
+    m_bCallbackRegistered = true;
     Vision::Callbacks.OnWorldDeInit.RegisterCallback(this);
-    VTrace::Addf("resources", "register manager %s (colour 255,200,100,255)", m_szName);
+  }
+  if (!IsRegistered()) {
+    VResourceSystem::RegisterManager(this, VColorRef(255, 200, 100, 255));
+    VTrace::Addf("resources", "register manager %s (colour 255,200,100,255)", GetManagerName());
   }
   for (const char* file : kPreloadFiles) {
     VisXmlSequenceSetFile_cl* r = LoadSequenceSetFile(file);
-    if (!r) continue;
+    if (!r || r->HasResourceFlag(RESOURCEFLAG_PRELOADED)) continue;  // a second start-up holds nothing twice
     r->AddRef();
-    r->SetResourceFlag(RESOURCEFLAG_PRELOADED);
+    r->AddResourceFlag(RESOURCEFLAG_PRELOADED);
     VTrace::Addf("resources", "preload %s", file);
   }
 }
 
 void VisXmlSequenceSetManager_cl::OneTimeDeInit() {
-  if (m_bRegistered) {
-    m_bRegistered = false;
+  if (m_bCallbackRegistered) {
+    m_bCallbackRegistered = false;
     Vision::Callbacks.OnWorldDeInit.DeregisterCallback(this);
-    VTrace::Addf("resources", "unregister manager %s", m_szName);
+  }
+  if (IsRegistered()) {
+    VResourceSystem::DeregisterManager(this);
+    VTrace::Addf("resources", "unregister manager %s", GetManagerName());
   }
   for (const char* file : kPreloadFiles) {
     VisXmlSequenceSetFile_cl* r = GetResourceByName(file);
-    if (!r || !(r->GetResourceFlags() & RESOURCEFLAG_PRELOADED)) continue;
-    r->SetResourceFlag(RESOURCEFLAG_RELEASED);
+    if (!r || !r->HasResourceFlag(RESOURCEFLAG_PRELOADED)) continue;
+    r->AddResourceFlag(RESOURCEFLAG_RELEASED);
     r->RemoveResourceFlag(RESOURCEFLAG_PRELOADED);
     r->Release();
     VTrace::Addf("resources", "release %s", file);

@@ -1,17 +1,16 @@
 // The resource manager of animation lists ("XmlSequenceSetManager"): one
-// VisXmlSequenceSetFile_cl per file. At plug-in start-up it preloads and locks
-// the twelve player lists; at shut-down it releases them.
+// VisXmlSequenceSetFile_cl per file. At plug-in start-up it registers with the
+// resource system and preloads and locks the twelve player lists; at shut-down
+// it releases them and leaves the resource system.
 #pragma once
 
-#include <vector>
-
 #include "Base/VCallback.h"
-#include "Base/VRefCounter.h"
+#include "Base/VResourceManager.h"
 #include "Base/VString.h"
 
 class VisXmlSequenceSetFile_cl;
 
-class V_EXPORT VisXmlSequenceSetManager_cl : public IVisCallbackHandler_cl {
+class V_EXPORT VisXmlSequenceSetManager_cl : public VResourceManager, public IVisCallbackHandler_cl {
  public:
   enum {
     RESOURCEFLAG_PRELOADED = 0x1000,  // set on the preloaded lists
@@ -26,19 +25,18 @@ class V_EXPORT VisXmlSequenceSetManager_cl : public IVisCallbackHandler_cl {
   // The files preloaded at start-up, in order.
   static const char* GetPreloadFileName(int i);
 
-  const char* GetManagerName() const { return m_szName; }
-  bool IsRegistered() const { return m_bRegistered; }
+  // Registered with the resource system (between OneTimeInit and OneTimeDeInit).
+  bool IsRegistered() const;
 
-  // The loaded list of a file: the registered one, else created, loaded and
-  // registered. Null when the file is missing or does not parse (reported in
-  // report group 9; nothing stays registered).
+  // The loaded list of a file: the registered one, else created in this manager
+  // and loaded. Null when the file is missing or does not parse (reported in
+  // report group 9; the new resource is purged again).
   VisXmlSequenceSetFile_cl* LoadSequenceSetFile(const char* fileName);
-  VisXmlSequenceSetFile_cl* CreateResource(const char* fileName) { return LoadSequenceSetFile(fileName); }
-  // The registered list of a name (loaded or not); null when none.
+  // The resource system creates lists through LoadSequenceSetFile.
+  VManagedResource* CreateResource(const char* fileName) override;
+  // The list of a name (loaded or not); null when none. The name is resolved
+  // as LoadSequenceSetFile does ("/" as "\", no leading separator).
   VisXmlSequenceSetFile_cl* GetResourceByName(const char* fileName) const;
-  int GetResourceCount() const { return (int)m_Resources.size(); }
-  // Drops every list that only the manager holds; returns how many.
-  int PurgeUnusedResources();
 
   // Plug-in start-up: registers the manager and preloads the player lists
   // (each held once more and flagged). A list that does not load is skipped.
@@ -51,7 +49,5 @@ class V_EXPORT VisXmlSequenceSetManager_cl : public IVisCallbackHandler_cl {
 
  private:
   static VString Resolve(const char* fileName);
-  const char* m_szName;
-  bool m_bRegistered = false;
-  std::vector<VSmartPtr<VisXmlSequenceSetFile_cl>> m_Resources;
+  bool m_bCallbackRegistered = false;
 };

@@ -7,6 +7,9 @@
 #include "CharacterTestLog.h"
 #include "Support/TestSupport.h"
 #include "Vision/Animation/VDynamicMesh.h"
+#include "Vision/Animation/VTransitionManager.h"
+#include "Vision/Animation/VTransitionTable.h"
+#include "Vision/Animation/VisAnimEvent_cl.h"
 #include "Vision/Animation/VTransitionStateMachine.h"
 #include "Vision/Animation/VisAnimConfig_cl.h"
 #include "Vision/Animation/VisAnimFileIO.h"
@@ -20,6 +23,7 @@
 #include "Vision/Animation/VisSkeleton_cl.h"
 
 namespace {
+const char* kPlayerModel = "Character\\Player\\PC_A\\PC_A.model";
 const char* kPlayerSet = "Character\\Player\\PC_A\\PC_A.anim";  // no such file: the list PC_A.xml is used
 const char* kPlayerTransitions = "Character\\Player\\PC_A\\PC_A.vTransition";
 
@@ -30,67 +34,176 @@ std::string ChainModel(int n) {
     s += "<bone name=\"b" + std::to_string(i) + "\"" + (i ? " parent=\"b" + std::to_string(i - 1) + "\"" : std::string()) + "/>";
   return s + "</skeleton></model>";
 }
+}  // namespace
 
+// An animated entity built the way a character is: an engine entity with the
+// animation entity beside it. With the property "Animated=1" it sets itself up
+// at init from the player's list and transition table (object type from
+// "ObjectType", 1 by default). It looks at its target while m_bLookAt is set
+// and turns back while m_bRestore is set, every think; it records the
+// animation events it receives as messages.
+class AnimTestEntity : public VisBaseEntity_cl, public VAnimationEntity_cl {
+ public:
+  struct Received {
+    unsigned int frame;
+    int id;
+    std::string name;
+    float time;
+  };
+  void InitFunction() override {
+    const char* animated = GetEntityProperty("Animated");
+    if (!animated || strcmp(animated, "1") != 0) return;
+    const char* type = GetEntityProperty("ObjectType");
+    m_iSetup = SetupAnim(kPlayerSet, kPlayerTransitions, this);
+    SetupAnimInput(type ? (unsigned char)atoi(type) : 1, this, 255);
+    ReadAnimationXMLDatas("Character\\Player\\PC_A\\PC_A.xml");
+    RegisterAnimationListXML(0);
+  }
+  void ThinkFunction() override {
+    float dt = Vision::GetTimer()->GetTimeDifference();
+    if (m_bLookAt) m_iLookResult = UpdateLookatHeadRotation(this, dt);
+    if (m_bLookArm) UpdateLookatArmRotation(this, dt);
+    if (m_bRestore) RestoreLookatHeadRotation(this, dt);
+  }
+  void MessageFunction(int id, intptr_t a, intptr_t b) override {
+    if (id != VIS_MSG_EVENT) return;
+    const auto* e = reinterpret_cast<const VisAnimEvent_cl*>(b);
+    m_Events.push_back({Vision::FrameDriver.GetFrameCount(), (int)a, e->m_sName.str(), e->fTimeValue});
+  }
+  int GetLookAtPosition(hkvVec3& t) override {
+    t = m_vTarget;
+    return m_bHasTarget ? 1 : 0;
+  }
+  int m_iSetup = -1;
+  bool m_bLookAt = false, m_bLookArm = false, m_bRestore = false, m_bHasTarget = true;
+  int m_iLookResult = -1;
+  hkvVec3 m_vTarget;
+  std::vector<Received> m_Events;
+  V_DECLARE_DYNCREATE(AnimTestEntity)
+};
+V_IMPLEMENT_DYNCREATE(AnimTestEntity, VisBaseEntity_cl, &Vision::GetEngineModule())
+
+namespace {
 class AnimEntity : public ::testing::Test {
  protected:
   void SetUp() override {
     VisAnimFileIO::AddDataRoot(SampleDataPath("").c_str());
     VisAnimFileIO::AddDataRoot(TestDataPath("anim").c_str());
+    ASSERT_TRUE(Vision::Init());
     ClearLog();
   }
-  VDynamicMesh* Player() { return VDynamicMesh::LoadDynamicMesh("Character\\Player\\PC_A\\PC_A.model"); }
-  // A player set up the way a character does it.
-  void SetUpPlayer(VAnimationEntity_cl& e, unsigned char objectType = 1) {
-    ASSERT_EQ(e.SetupAnim(kPlayerSet, kPlayerTransitions, Player(), nullptr), 1);
-    e.SetupAnimInput(objectType, Player(), nullptr, 255);
-    ASSERT_TRUE(e.ReadAnimationXMLDatas("Character\\Player\\PC_A\\PC_A.xml"));
-    e.RegisterAnimationListXML(0);
+  void TearDown() override { Vision::DeInit(); }
+  VDynamicMesh* Player() { return VDynamicMesh::LoadDynamicMesh(kPlayerModel); }
+  // A player entity set up at its init, the way a character does it.
+  AnimTestEntity* Create(const hkvVec3& pos = hkvVec3(0, 0, 0), const char* props = "Animated=1") {
+    auto* e = static_cast<AnimTestEntity*>(Vision::Game.CreateEntity("AnimTestEntity", pos, kPlayerModel, props));
+    EXPECT_NE(e, nullptr);
+    if (e && strstr(props, "Animated=1")) {
+      EXPECT_EQ(e->m_iSetup, 1);
+    }
+    return e;
   }
-};
-
-struct Looker : VAnimationEntity_cl {
-  hkvVec3 target;
-  bool has = true;
-  int GetLookAtPosition(hkvVec3& t) override {
-    t = target;
-    return has ? 1 : 0;
+  // An entity without a set-up, on a mesh object.
+  AnimTestEntity* CreateOn(VDynamicMesh* mesh) {
+    auto* e = static_cast<AnimTestEntity*>(Vision::Game.CreateEntity("AnimTestEntity", hkvVec3(0, 0, 0)));
+    e->SetMesh(mesh);
+    return e;
+  }
+  static void Frames(int n, float dt) {
+    for (int i = 0; i < n; ++i) Vision::RunFrame(dt);
   }
 };
 }  // namespace
 
 TEST_F(AnimEntity, FullSetUpFromThePlayerList) {
-  VAnimationEntity_cl e;
-  ASSERT_EQ(e.SetupAnim(kPlayerSet, kPlayerTransitions, Player(), nullptr), 1);
-  VisAnimSequenceSet_cl* set = e.GetSequenceSet();
+  AnimTestEntity* e = Create();
+  VisAnimSequenceSet_cl* set = e->GetSequenceSet();
   ASSERT_NE(set, nullptr);
   EXPECT_STREQ(set->GetFilename(), "Character\\Player\\PC_A\\PC_A.xml");
   EXPECT_EQ(set->GetSequenceCount(), 8);
   EXPECT_STREQ(set->GetSequence(0)->GetName(), "B_Stand");
+  // The entity has the mesh of its model file, the config and the skinning flag.
+  ASSERT_EQ(e->GetMesh(), Player());
   EXPECT_TRUE(Player()->ContainsSequenceSet(set));
-  EXPECT_TRUE(e.UsesHardwareSkinning());
-  EXPECT_EQ(e.GetAnimConfig()->GetSkinningMode(), VIS_SKINNINGMODE_HARDWARE);
-  EXPECT_EQ(e.GetAnimConfig()->GetFlags() & VIS_ANIMCONFIG_MULTITHREADED_UPDATE, 0u);
-  ASSERT_NE(e.GetStateMachine(), nullptr);
-  EXPECT_EQ(e.GetTransitionTable(), e.GetStateMachine()->GetTransitionTable());
-  EXPECT_EQ(e.GetEndOfAnimationType("A_Attack01"), 2);
-  EXPECT_EQ(e.GetEndOfAnimationType("Nope"), 1);
-  EXPECT_EQ(e.GetAnimBlendingType("A_Attack01"), 3);
-  EXPECT_EQ(e.GetAnimBlendingType("B_Stand"), 0);
+  ASSERT_NE(e->VisBaseEntity_cl::GetAnimConfig(), nullptr);
+  EXPECT_EQ(e->VisBaseEntity_cl::GetAnimConfig(), e->GetSkeletalConfig());
+  EXPECT_EQ(e->VisBaseEntity_cl::GetAnimConfig()->GetFinalResult(), e->GetFinalResult());
+  EXPECT_TRUE(e->GetHardwareSkinning());
+  EXPECT_TRUE(e->UsesHardwareSkinning());
+  EXPECT_EQ(e->GetSkeletalConfig()->GetSkinningMode(), VIS_SKINNINGMODE_HARDWARE);
+  EXPECT_EQ(e->GetSkeletalConfig()->GetFlags() & VIS_ANIMCONFIG_MULTITHREADED_UPDATE, 0u);
+  // The state machine is a component of the entity; the entity listens to its controls.
+  ASSERT_NE(e->GetStateMachine(), nullptr);
+  EXPECT_EQ(e->GetComponentOfType<VTransitionStateMachine>(), e->GetStateMachine());
+  EXPECT_EQ(e->GetStateMachine()->GetOwner(), e);
+  EXPECT_TRUE(e->GetStateMachine()->GetActiveControl()->HasEventListener(e));
+  EXPECT_TRUE(e->GetUpperControl(0)->HasEventListener(e));
+  EXPECT_TRUE(e->GetPitchControl(1)->HasEventListener(e));
+  EXPECT_EQ(e->GetTransitionTable(), e->GetStateMachine()->GetTransitionTable());
+  EXPECT_EQ(e->GetEndOfAnimationType("A_Attack01"), 2);
+  EXPECT_EQ(e->GetEndOfAnimationType("Nope"), 1);
+  EXPECT_EQ(e->GetAnimBlendingType("A_Attack01"), 3);
+  EXPECT_EQ(e->GetAnimBlendingType("B_Stand"), 0);
   EXPECT_FALSE(LogContains("Too many bones"));
   // A second entity finds the set already registered.
-  VAnimationEntity_cl other;
-  ASSERT_EQ(other.SetupAnim(kPlayerSet, kPlayerTransitions, Player(), nullptr), 1);
-  EXPECT_EQ(other.GetSequenceSet(), set);
+  AnimTestEntity* other = Create();
+  EXPECT_EQ(other->GetSequenceSet(), set);
+  EXPECT_NE(other->GetStateMachine(), e->GetStateMachine());
+}
+
+TEST_F(AnimEntity, SettingUpAgainReplacesTheStateMachineOnTheEntity) {
+  AnimTestEntity* e = Create();
+  VSmartPtr<VTransitionStateMachine> old = e->GetStateMachine();
+  VisSkeletalAnimControl_cl* oldControl = old->GetActiveControl();
+  ASSERT_EQ(e->SetupAnim(kPlayerSet, kPlayerTransitions, e), 1);
+  EXPECT_NE(e->GetStateMachine(), old.GetPtr());
+  EXPECT_EQ(e->GetComponentCount(), 1);
+  EXPECT_EQ(old->GetOwner(), nullptr);
+  EXPECT_FALSE(oldControl->HasEventListener(e));
+  // Releasing the resources takes the state machine off the entity too.
+  VSmartPtr<VTransitionStateMachine> now = e->GetStateMachine();
+  e->ReleaseResource();
+  EXPECT_EQ(e->GetComponentCount(), 0);
+  EXPECT_EQ(e->GetStateMachine(), nullptr);
+  EXPECT_EQ(now->GetOwner(), nullptr);
+  EXPECT_FALSE(now->GetActiveControl()->HasEventListener(e));
+  // Only entities take a state machine.
+  VSmartPtr<VTransitionStateMachine> sm = new VTransitionStateMachine();
+  VSmartPtr<VTransitionStateMachine> inner = new VTransitionStateMachine();
+  EXPECT_FALSE(sm->AddComponent(inner));
+  EXPECT_EQ(inner->GetOwner(), nullptr);
+}
+
+TEST_F(AnimEntity, AStateMachineCanGiveTheEntityItsConfig) {
+  AnimTestEntity* e = Create(hkvVec3(0, 0, 0), "");
+  ASSERT_EQ(e->VisBaseEntity_cl::GetAnimConfig(), nullptr);
+  VTransitionTable* table = VTransitionManager::GlobalManager().LoadTransitionTable(Player(), kPlayerTransitions);
+  ASSERT_NE(table, nullptr);
+  VSmartPtr<VTransitionStateMachine> sm = new VTransitionStateMachine();
+  ASSERT_TRUE(sm->Init(e, table, true));
+  ASSERT_NE(e->VisBaseEntity_cl::GetAnimConfig(), nullptr);
+  EXPECT_EQ(e->VisBaseEntity_cl::GetAnimConfig()->GetFinalResult()->GetSkeletalAnimInput(), sm->GetTransitionMixer());
+  ASSERT_TRUE(e->AddComponent(sm));
+  VisAnimSequenceSet_cl* stand = VisAnimSequenceSetManager_cl::GlobalManager().LoadAnimSequenceSet("Character\\Player\\Common\\Anim\\B_Stand.anim");
+  ASSERT_NE(stand, nullptr);
+  ASSERT_TRUE(sm->SetState(static_cast<VisSkeletalAnimSequence_cl*>(stand->GetSequence("B_Stand"))));
+  Frames(2, 0.25f);
+  EXPECT_FLOAT_EQ(sm->GetActiveControl()->GetCurrentSequenceTime(), 0.5f);
+  // Without a mesh there is nothing to build on.
+  auto* bare = static_cast<AnimTestEntity*>(Vision::Game.CreateEntity("AnimTestEntity", hkvVec3(0, 0, 0)));
+  VSmartPtr<VTransitionStateMachine> none = new VTransitionStateMachine();
+  EXPECT_FALSE(none->Init(bare, table, true));
 }
 
 TEST_F(AnimEntity, ProcessorsMarkTheConfigForMultithreadedUpdate) {
   VisAnimConfig_cl::SetThreadManagerProcessorCount(4);
-  VAnimationEntity_cl e;
-  ASSERT_EQ(e.SetupAnim(Player()), 1);
-  EXPECT_EQ(e.GetAnimConfig()->GetFlags() & VIS_ANIMCONFIG_MULTITHREADED_UPDATE, VIS_ANIMCONFIG_MULTITHREADED_UPDATE);
-  e.GetAnimConfig()->SetMultithreadedUpdateState(3);
-  e.RefreshAnimationMultiThread();
-  EXPECT_EQ(e.GetAnimConfig()->GetMultithreadedUpdateState(), 0);
+  AnimTestEntity* e = CreateOn(Player());
+  ASSERT_EQ(e->SetupAnim(e), 1);
+  EXPECT_EQ(e->GetSkeletalConfig()->GetFlags() & VIS_ANIMCONFIG_MULTITHREADED_UPDATE, VIS_ANIMCONFIG_MULTITHREADED_UPDATE);
+  e->GetSkeletalConfig()->SetMultithreadedUpdateState(3);
+  e->RefreshAnimationMultiThread();
+  EXPECT_EQ(e->GetSkeletalConfig()->GetMultithreadedUpdateState(), 0);
+  VisAnimConfig_cl::SetThreadManagerProcessorCount(0);
 }
 
 TEST_F(AnimEntity, SkinningModeByBoneCount) {
@@ -104,44 +217,73 @@ TEST_F(AnimEntity, SkinningModeByBoneCount) {
     ClearLog();
     VSmartPtr<VDynamicMesh> mesh = new VDynamicMesh("\\Character\\Monster\\Big.model");
     ASSERT_TRUE(mesh->LoadFromText(ChainModel(c.bones)));
-    VAnimationEntity_cl e;
-    ASSERT_EQ(e.SetupAnim(mesh), 1);
-    EXPECT_EQ(e.GetAnimConfig()->GetSkinningMode(), c.mode) << c.bones;
-    EXPECT_EQ(e.UsesHardwareSkinning(), c.mode == VIS_SKINNINGMODE_HARDWARE);
+    AnimTestEntity* e = CreateOn(mesh);
+    e->SetHardwareSkinning(c.mode != VIS_SKINNINGMODE_HARDWARE);  // the set-up decides
+    ASSERT_EQ(e->SetupAnim(e), 1);
+    EXPECT_EQ(e->GetSkeletalConfig()->GetSkinningMode(), c.mode) << c.bones;
+    EXPECT_EQ(e->VisBaseEntity_cl::GetAnimConfig(), e->GetSkeletalConfig());
+    EXPECT_EQ(e->GetHardwareSkinning() != FALSE, c.mode == VIS_SKINNINGMODE_HARDWARE) << c.bones;
+    EXPECT_EQ(e->UsesHardwareSkinning(), c.mode == VIS_SKINNINGMODE_HARDWARE);
     EXPECT_EQ(LogContains("LOGLV 0 : ") && LogContains("Too many bones(Character\\Monster\\Big.model)"), c.logged) << c.bones;
+    EXPECT_EQ(LogCount("Too many bones"), c.logged ? 1 : 0);
   }
-  VAnimationEntity_cl e;
+  // No entity, no mesh, or a mesh without a skeleton: nothing.
+  AnimTestEntity* e = CreateOn(nullptr);
+  EXPECT_EQ(e->SetupAnim(e), 0);
   VSmartPtr<VDynamicMesh> noSkeleton = new VDynamicMesh("x");
-  EXPECT_EQ(e.SetupAnim(noSkeleton), 0);
-  EXPECT_EQ(e.SetupAnim(nullptr), 0);
+  e->SetMesh(noSkeleton);
+  EXPECT_EQ(e->SetupAnim(e), 0);
+  EXPECT_EQ(e->SetupAnim(nullptr), 0);
+  EXPECT_EQ(e->VisBaseEntity_cl::GetAnimConfig(), nullptr);
 }
 
 TEST_F(AnimEntity, SetUpFailsCleanlyWhenAListedSequenceIsMissing) {
-  VAnimationEntity_cl e;
-  EXPECT_EQ(e.SetupAnim("list_missing.anim", kPlayerTransitions, Player(), nullptr), 0);
+  AnimTestEntity* e = Create(hkvVec3(0, 0, 0), "");
+  EXPECT_EQ(e->SetupAnim("list_missing.anim", kPlayerTransitions, e), 0);
   // No empty set is left under that name, and the next try fails the same way.
   EXPECT_EQ(VisAnimSequenceSetManager_cl::GlobalManager().FindSequenceSet("list_missing.xml"), nullptr);
-  EXPECT_EQ(e.SetupAnim("list_missing.anim", kPlayerTransitions, Player(), nullptr), 0);
-  EXPECT_EQ(e.SetupAnim("nolist.anim", kPlayerTransitions, Player(), nullptr), 0);
-  EXPECT_EQ(e.SetupAnim(kPlayerSet, "Missing.vTransition", Player(), nullptr), 0);
-  EXPECT_EQ(e.SetupAnim(nullptr, kPlayerTransitions, Player(), nullptr), 0);
+  EXPECT_EQ(e->SetupAnim("list_missing.anim", kPlayerTransitions, e), 0);
+  EXPECT_EQ(e->SetupAnim("nolist.anim", kPlayerTransitions, e), 0);
+  EXPECT_EQ(e->SetupAnim(kPlayerSet, "Missing.vTransition", e), 0);
+  EXPECT_EQ(e->SetupAnim(nullptr, kPlayerTransitions, e), 0);
+  EXPECT_EQ(e->SetupAnim(kPlayerSet, kPlayerTransitions, nullptr), 0);
+  EXPECT_EQ(e->GetComponentCount(), 0);
 }
 
 TEST_F(AnimEntity, KeysAndFirstDynamicLoading) {
-  VAnimationEntity_cl e;
-  EXPECT_EQ(e.GetAnimIndex(3, 7, 1), 3107u);
-  EXPECT_EQ(e.GetAnimIndex(3, 7, 0), 3007u);
+  AnimTestEntity* e = Create();
+  EXPECT_EQ(e->GetAnimIndex(3, 7, 1), 3107u);
+  EXPECT_EQ(e->GetAnimIndex(3, 7, 0), 3007u);
   EXPECT_EQ(VAnimationEntity_cl::AnimKeyToMotion(3107), 3);
-  e.SetFirstDynamicLoading(true);
+  e->SetFirstDynamicLoading(true);
   struct {
     short type;
     uint32_t key;
     short requested;
   } cases[] = {{3, 1000, 3}, {5, 5000, -1}, {1, 1000, -1}, {9, 9000, -1}, {10, 10000, -1}, {11, 11000, -1}, {2, 1000, 2}, {48, 1000, 48}};
   for (auto& c : cases) {
-    EXPECT_EQ(e.GetAnimIndex(c.type, 7, 1), c.key) << c.type;
-    EXPECT_EQ(e.GetRequestedType(), c.requested) << c.type;
+    EXPECT_EQ(e->GetAnimIndex(c.type, 7, 1), c.key) << c.type;
+    EXPECT_EQ(e->GetRequestedType(), c.requested) << c.type;
   }
+  // While first dynamic loading is on, every other type registers under 1000:
+  // the last registration wins (with the reinsert line) and plays on the entity.
+  ASSERT_EQ(e->RegisterAnimInfo(3, 1, "B_Run", 0), 1);
+  ClearLog();
+  ASSERT_EQ(e->RegisterAnimInfo(4, 2, "A_Attack01", 1), 1);
+  EXPECT_TRUE(LogContains("VAnimationEntity_cl : RegisterAnimInfo (A_Attack01) - reinsert"));
+  EXPECT_STREQ(e->GetAnimName(1000), "A_Attack01");
+  ASSERT_EQ(e->RegisterAnimInfo(5, 9, "B_Stand", 0), 1);
+  EXPECT_EQ(e->GetAnimIndex(VString("B_Stand")), 5000u);
+  e->ChangeAnimation(e, e->GetAnimName(1000), 1);
+  Vision::RunFrame(0.1f);
+  EXPECT_STREQ(e->GetStateMachine()->GetActiveControl()->GetAnimSequence()->GetName(), "A_Attack01");
+  // Off again: keys are type x 1000 + number (+100 for the alternative form).
+  e->SetFirstDynamicLoading(false);
+  ASSERT_EQ(e->RegisterAnimInfo(3, 7, "B_Walk", 1), 0);  // not in the set and not allowed missing
+  e->SetAllowMissingSequence(true);
+  ASSERT_EQ(e->RegisterAnimInfo(3, 7, "B_Walk", 1), 1);
+  EXPECT_EQ(e->GetAnimIndex(VString("B_Walk")), 3107u);
+  EXPECT_EQ(e->GetAnimSeq(3, 7, 1), nullptr);
 }
 
 TEST_F(AnimEntity, FixedLoopKeys) {
@@ -237,22 +379,21 @@ TEST_F(AnimEntity, CopiedMapsShareRecordsSafely) {
 }
 
 TEST_F(AnimEntity, ChangeAnimationPlaysSwitchesOrPauses) {
-  VAnimationEntity_cl e;
-  SetUpPlayer(e);
+  AnimTestEntity& e = *Create();
   e.SetAnimSpeed(1.5f);
-  e.ChangeAnimation("B_Stand", 1);
+  e.ChangeAnimation(&e, "B_Stand", 1);
   VisSkeletalAnimControl_cl* c = e.GetStateMachine()->GetActiveControl();
   ASSERT_STREQ(c->GetAnimSequence()->GetName(), "B_Stand");
   EXPECT_FLOAT_EQ(c->GetSpeed(), 1.5f);
-  e.GetAnimConfig()->Update(0.5f);
+  Vision::RunFrame(0.5f);
   EXPECT_NEAR(e.GetCurrentSequenceTime(), 0.75f, 1e-5f);
-  e.ChangeAnimation("b_stand", 0);  // the same sequence, any case: only play
+  e.ChangeAnimation(&e, "b_stand", 0);  // the same sequence, any case: only play
   EXPECT_EQ(e.GetStateMachine()->GetActiveControl(), c);
   EXPECT_NEAR(e.GetCurrentSequenceTime(), 0.75f, 1e-5f);
-  e.ChangeAnimation("B_Run", 1);  // blends over 0.25 s
+  e.ChangeAnimation(&e, "B_Run", 1);  // blends over 0.25 s
   EXPECT_STREQ(e.GetStateMachine()->GetActiveControl()->GetAnimSequence()->GetName(), "B_Run");
   EXPECT_TRUE(e.GetStateMachine()->IsBlending());
-  e.ChangeAnimation("NoSuchAnimation", 1);
+  e.ChangeAnimation(&e, "NoSuchAnimation", 1);
   VisSkeletalAnimControl_cl* now = e.GetStateMachine()->GetActiveControl();
   EXPECT_TRUE(now->IsPaused());
   EXPECT_FLOAT_EQ(now->GetCurrentSequenceTime(), 0.0f);
@@ -261,8 +402,7 @@ TEST_F(AnimEntity, ChangeAnimationPlaysSwitchesOrPauses) {
 }
 
 TEST_F(AnimEntity, PitchWeights) {
-  VAnimationEntity_cl e;
-  SetUpPlayer(e);
+  AnimTestEntity& e = *Create();
   VisAnimNormalizeMixerNode_cl* p = e.GetPitchMixer();
   struct {
     float pitch, w0, w1, w2;
@@ -285,8 +425,7 @@ TEST_F(AnimEntity, PitchWeights) {
 }
 
 TEST_F(AnimEntity, PitchAnimationsByKeyAndName) {
-  VAnimationEntity_cl e;
-  SetUpPlayer(e);
+  AnimTestEntity& e = *Create();
   EXPECT_EQ(e.IsPitchActive(), 0);
   EXPECT_EQ(e.SetupPitchAnimation("B_Stand", 0.5f, 1.0f), 1);  // B_Stand_H and B_Stand_L are listed
   EXPECT_EQ(e.IsPitchActive(), 1);
@@ -306,8 +445,7 @@ TEST_F(AnimEntity, PitchAnimationsByKeyAndName) {
 }
 
 TEST_F(AnimEntity, UpperBodyBlendsAlternateAndCountTime) {
-  VAnimationEntity_cl e;
-  SetUpPlayer(e);
+  AnimTestEntity& e = *Create();
   VisAnimNormalizeMixerNode_cl* u = e.GetUpperMixer();
   VisAnimLayerMixerNode_cl* l = e.GetLayerMixer();
   EXPECT_EQ(e.GetActiveUpperInput(), -1);
@@ -318,7 +456,7 @@ TEST_F(AnimEntity, UpperBodyBlendsAlternateAndCountTime) {
   EXPECT_TRUE(u->IsEasing(0));
   EXPECT_FALSE(e.GetUpperControl(0)->GetFlags() & VANIMCTRL_LOOP);
   EXPECT_FLOAT_EQ(e.GetUpperControl(0)->GetSpeed(), 2.0f);
-  e.GetAnimConfig()->Update(0.1f);
+  Vision::RunFrame(0.1f);
   EXPECT_FLOAT_EQ(l->GetCurrentEaseValue(1), 1.0f);
   EXPECT_FLOAT_EQ(u->GetCurrentEaseValue(0), 1.0f);
 
@@ -326,7 +464,7 @@ TEST_F(AnimEntity, UpperBodyBlendsAlternateAndCountTime) {
   EXPECT_EQ(e.GetActiveUpperInput(), 1);
   EXPECT_NEAR(e.GetUpperRemainTime(), 0.3f, 1e-6f);
   EXPECT_TRUE(u->IsEasing(0));  // the first control eases out
-  e.GetAnimConfig()->Update(0.1f);
+  Vision::RunFrame(0.1f);
   EXPECT_FLOAT_EQ(u->GetCurrentEaseValue(0), 0.0f);
   EXPECT_FLOAT_EQ(u->GetCurrentEaseValue(1), 1.0f);
   EXPECT_FLOAT_EQ(e.GetUpperControl(1)->GetCurrentSequencePosition(), 0.25f + 0.1f / 0.8f);
@@ -335,7 +473,7 @@ TEST_F(AnimEntity, UpperBodyBlendsAlternateAndCountTime) {
 
   e.BlendOutUpperBodyAnimation();
   EXPECT_EQ(e.GetActiveUpperInput(), -1);
-  e.GetAnimConfig()->Update(0.1f);
+  Vision::RunFrame(0.1f);
   EXPECT_FLOAT_EQ(l->GetCurrentEaseValue(1), 0.0f);
   ClearLog();
   e.BlendInUpperBodyAnimation(1.0f, "NoSuch", 0, 1.0f, 0.0f);
@@ -344,8 +482,7 @@ TEST_F(AnimEntity, UpperBodyBlendsAlternateAndCountTime) {
 }
 
 TEST_F(AnimEntity, UpperMotionNames) {
-  VAnimationEntity_cl e;
-  SetUpPlayer(e);
+  AnimTestEntity& e = *Create();
   unsigned char result = 0;
   EXPECT_STREQ(e.GetUpperMotionName("B_Run", 0, result), "B_RuU_F");
   EXPECT_EQ(result, 4);
@@ -356,8 +493,7 @@ TEST_F(AnimEntity, UpperMotionNames) {
 }
 
 TEST_F(AnimEntity, DamageBlending) {
-  VAnimationEntity_cl e;
-  SetUpPlayer(e);
+  AnimTestEntity& e = *Create();
   VisAnimLayerMixerNode_cl* l = e.GetLayerMixer();
   VisAnimNormalizeMixerNode_cl* u = e.GetUpperMixer();
   ASSERT_NE(e.GetDamageUpperInput(), -1);
@@ -365,16 +501,16 @@ TEST_F(AnimEntity, DamageBlending) {
   EXPECT_FLOAT_EQ(e.GetDamageTime(), 0.5f);
   EXPECT_STREQ(e.GetDamageControl()->GetAnimSequence()->GetName(), "D_Hit");
   EXPECT_FALSE(e.GetDamageControl()->GetFlags() & VANIMCTRL_LOOP);
-  e.GetAnimConfig()->Update(0.01f);
+  Vision::RunFrame(0.01f);
   EXPECT_FLOAT_EQ(l->GetCurrentEaseValue(2), 1.0f);
   EXPECT_FLOAT_EQ(u->GetCurrentEaseValue(e.GetDamageUpperInput()), 1.0f);
   // The neck bends with the damage animation, masked at half weight on the neck.
-  e.GetAnimConfig()->Update(0.19f);
+  Vision::RunFrame(0.19f);
   int neck = Player()->GetSkeleton()->GetBoneIndexByName("Bip01 Neck");
   EXPECT_FALSE(e.GetFinalResult()->GetCurrentLocalSpaceResult()->GetBoneRotation(neck).isIdentity(1e-3f));
   e.UpperDamageAnimationClear();
   EXPECT_FLOAT_EQ(e.GetDamageTime(), 0.0f);
-  e.GetAnimConfig()->Update(0.1f);
+  Vision::RunFrame(0.1f);
   EXPECT_FLOAT_EQ(u->GetCurrentEaseValue(e.GetDamageUpperInput()), 0.0f);
   EXPECT_FLOAT_EQ(l->GetCurrentEaseValue(2), 0.0f);
   e.UpperDamageAnimation(0.5f, "NoSuch");  // nothing
@@ -389,9 +525,9 @@ TEST_F(AnimEntity, ReducedAndWeaponSetUps) {
   for (unsigned char type : {1, 2}) {
     VSmartPtr<VDynamicMesh> mesh = new VDynamicMesh("m.model");
     ASSERT_TRUE(mesh->LoadFromText(model));
-    VAnimationEntity_cl e;
-    ASSERT_EQ(e.SetupAnim(kPlayerSet, kPlayerTransitions, mesh, nullptr), 1);
-    e.SetupAnimInput(type, mesh, nullptr, 255);
+    AnimTestEntity& e = *CreateOn(mesh);
+    ASSERT_EQ(e.SetupAnim(kPlayerSet, kPlayerTransitions, &e), 1);
+    e.SetupAnimInput(type, &e, 255);
     EXPECT_EQ(e.GetUpperControl(0) != nullptr, type == 1);
     EXPECT_NE(e.GetDamageControl(), nullptr);
     EXPECT_NE(e.GetPitchUpperInput(1), -1);
@@ -403,9 +539,9 @@ TEST_F(AnimEntity, ReducedAndWeaponSetUps) {
   }
   VSmartPtr<VDynamicMesh> weapon = new VDynamicMesh("w.model");
   ASSERT_TRUE(weapon->LoadFromText("<model><skeleton><bone name=\"Root\"/><bone name=\"RightWeapon_Bone06_Spin\" parent=\"Root\"/></skeleton></model>"));
-  VAnimationEntity_cl w;
-  ASSERT_EQ(w.SetupAnim(kPlayerSet, kPlayerTransitions, weapon, nullptr), 1);
-  w.SetupAnimInput(1, weapon, nullptr, 0);
+  AnimTestEntity& w = *CreateOn(weapon);
+  ASSERT_EQ(w.SetupAnim(kPlayerSet, kPlayerTransitions, &w), 1);
+  w.SetupAnimInput(1, &w, 0);
   EXPECT_NE(w.GetUpperControl(1), nullptr);
   EXPECT_EQ(w.GetDamageControl(), nullptr);
   EXPECT_FLOAT_EQ(w.GetLayerMixer()->GetPerBoneWeight(1, 1), 1.0f);
@@ -414,22 +550,21 @@ TEST_F(AnimEntity, ReducedAndWeaponSetUps) {
 }
 
 TEST_F(AnimEntity, HeadLookAtConvergesAtNinetyDegreesPerSecond) {
-  Looker e;
-  SetUpPlayer(e);
+  AnimTestEntity& e = *Create();
   hkvMat3 rot;  // entity unrotated at the origin
   hkvVec3 pos(0, 0, 0);
   hkvMat3 headRot;
   hkvVec3 headPos;
   e.GetFinalResult()->GetBoneObjectSpaceTransform(e.GetHeadBone(), headRot, headPos);
-  e.target = headPos + hkvVec3(100, -100, 0);  // ahead (-Y) and to the side
+  e.m_vTarget = headPos + hkvVec3(100, -100, 0);  // ahead (-Y) and to the side
   hkvQuat goal;
-  ASSERT_EQ(e.GetHeadRotation(pos, rot, e.target, goal, 90.0f), 1);
+  ASSERT_EQ(e.GetHeadRotation(&e, e.m_vTarget, goal, 90.0f), 1);
   EXPECT_TRUE(e.IsHeadFresh());
   auto angleTo = [&](const hkvQuat& q) {
     float c = hkvMath::clamp(q.transform(hkvVec3(0, -1, 0)).dot(goal.transform(hkvVec3(0, -1, 0))), -1.0f, 1.0f);
     return hkvMath::Rad2Deg(std::acos(c));
   };
-  ASSERT_EQ(e.UpdateLookatHeadRotation(pos, rot, 0.1f), 1);
+  ASSERT_EQ(e.UpdateLookatHeadRotation(&e, 0.1f), 1);
   EXPECT_FALSE(e.IsHeadFresh());
   // One step covers 9 degrees of the way at 90 degrees per second: the slerp
   // fraction is 9 over the angle between the look directions.
@@ -438,7 +573,7 @@ TEST_F(AnimEntity, HeadLookAtConvergesAtNinetyDegreesPerSecond) {
   expect.setSlerp(hkvQuat(), goal, 9.0f / start);
   EXPECT_TRUE(e.GetHeadRotationState().isEqual(expect, 1e-4f));
   EXPECT_LT(angleTo(e.GetHeadRotationState()), start);
-  for (int i = 0; i < 100; ++i) e.UpdateLookatHeadRotation(pos, rot, 0.1f);
+  for (int i = 0; i < 100; ++i) e.UpdateLookatHeadRotation(&e, 0.1f);
   EXPECT_LT(angleTo(e.GetHeadRotationState()), 0.1f);
   hkvQuat custom;
   unsigned int flags = 0;
@@ -448,7 +583,7 @@ TEST_F(AnimEntity, HeadLookAtConvergesAtNinetyDegreesPerSecond) {
   // Restoring turns back toward the animation and then lets go.
   int steps = 0;
   while (!e.IsHeadFresh() && steps < 100) {
-    e.RestoreLookatHeadRotation(0.1f);
+    e.RestoreLookatHeadRotation(&e, 0.1f);
     ++steps;
   }
   EXPECT_TRUE(e.IsHeadFresh());
@@ -457,48 +592,46 @@ TEST_F(AnimEntity, HeadLookAtConvergesAtNinetyDegreesPerSecond) {
 }
 
 TEST_F(AnimEntity, ArmLookAtTurnsAtThreeHundredSixtyDegreesPerSecond) {
-  Looker e;
-  SetUpPlayer(e);
+  AnimTestEntity& e = *Create();
   hkvMat3 rot, armRot;
   hkvVec3 pos, armPos;
   e.GetFinalResult()->GetBoneObjectSpaceTransform(e.GetArmBone(), armRot, armPos);
-  e.target = armPos + hkvVec3(0, -10, 10);
-  ASSERT_EQ(e.UpdateLookatArmRotation(pos, rot, 0.05f), 1);
+  e.m_vTarget = armPos + hkvVec3(0, -10, 10);
+  ASSERT_EQ(e.UpdateLookatArmRotation(&e, 0.05f), 1);
   hkvQuat goal;
-  e.GetArmRotation(pos, rot, e.target, goal, 180.0f);
+  e.GetArmRotation(&e, e.m_vTarget, goal, 180.0f);
   float c = hkvMath::clamp(goal.transform(hkvVec3(0, -1, 0)).dot(hkvVec3(0, -1, 0)), -1.f, 1.f);
   hkvQuat expect;
   expect.setSlerp(hkvQuat(), goal, 18.0f / hkvMath::Rad2Deg(std::acos(c)));  // 360 degrees per second for 0.05 s
   EXPECT_TRUE(e.GetArmRotationState().isEqual(expect, 1e-4f));
-  float f = e.RestoreLookatArmRotation(0.01f);
+  float f = e.RestoreLookatArmRotation(&e, 0.01f);
   EXPECT_GT(f, 0.0f);
   EXPECT_LT(f, 1.0f);
-  while (!e.IsArmFresh()) f = e.RestoreLookatArmRotation(0.1f);
+  while (!e.IsArmFresh()) f = e.RestoreLookatArmRotation(&e, 0.1f);
   EXPECT_FLOAT_EQ(f, 1.0f);
-  EXPECT_FLOAT_EQ(e.RestoreLookatArmRotation(0.1f), 1.0f);  // nothing held
+  EXPECT_FLOAT_EQ(e.RestoreLookatArmRotation(&e, 0.1f), 1.0f);  // nothing held
 }
 
 TEST_F(AnimEntity, LookAtEdgeCases) {
-  Looker e;
-  SetUpPlayer(e);
+  AnimTestEntity& e = *Create();
   hkvMat3 rot, headRot;
   hkvVec3 pos, headPos;
   e.GetFinalResult()->GetBoneObjectSpaceTransform(e.GetHeadBone(), headRot, headPos);
   hkvQuat q(1, 0, 0, 0);
   // Straight behind (+Y) is outside the cone.
-  EXPECT_EQ(e.GetHeadRotation(pos, rot, headPos + hkvVec3(0, 50, 0), q, 90.0f), 0);
+  EXPECT_EQ(e.GetHeadRotation(&e, headPos + hkvVec3(0, 50, 0), q, 90.0f), 0);
   EXPECT_TRUE(q.isIdentity());
-  EXPECT_EQ(e.GetArmRotation(pos, rot, headPos + hkvVec3(0, 50, 0), q, 180.0f), 1);  // only exact +Y from the arm is refused
+  EXPECT_EQ(e.GetArmRotation(&e, headPos + hkvVec3(0, 50, 0), q, 180.0f), 1);  // only exact +Y from the arm is refused
   // A target at the bone itself: no direction, no rotation, never NaN.
   q = hkvQuat(1, 0, 0, 0);
-  EXPECT_EQ(e.GetHeadRotation(pos, rot, headPos, q, 90.0f), 0);
+  EXPECT_EQ(e.GetHeadRotation(&e, headPos, q, 90.0f), 0);
   EXPECT_TRUE(q.isIdentity());
-  e.target = headPos;
-  EXPECT_EQ(e.UpdateLookatHeadRotation(pos, rot, 0.1f), 0);
+  e.m_vTarget = headPos;
+  EXPECT_EQ(e.UpdateLookatHeadRotation(&e, 0.1f), 0);
   EXPECT_TRUE(e.IsHeadFresh());
-  e.has = false;
-  e.target = headPos + hkvVec3(0, -50, 0);
-  EXPECT_EQ(e.UpdateLookatHeadRotation(pos, rot, 0.1f), 0);
+  e.m_bHasTarget = false;
+  e.m_vTarget = headPos + hkvVec3(0, -50, 0);
+  EXPECT_EQ(e.UpdateLookatHeadRotation(&e, 0.1f), 0);
   // The base class has no target.
   VAnimationEntity_cl plain;
   hkvVec3 t;
@@ -506,8 +639,7 @@ TEST_F(AnimEntity, LookAtEdgeCases) {
 }
 
 TEST_F(AnimEntity, DirectBoneOverrides) {
-  VAnimationEntity_cl e;
-  SetUpPlayer(e);
+  AnimTestEntity& e = *Create();
   VisAnimFinalSkeletalResult_cl* fr = e.GetFinalResult();
   hkvQuat turn;
   turn.setFromAxisAndAngle(hkvVec3(0, 0, 1), 30);
@@ -530,11 +662,11 @@ TEST_F(AnimEntity, DirectBoneOverrides) {
 }
 
 TEST_F(AnimEntity, SequenceControlsReachTheRightControls) {
-  VAnimationEntity_cl e;
-  e.SetCurrentSequenceTime(1.0f, 0);  // nothing without a state machine
-  EXPECT_EQ(e.GetCurrentSequenceTime(), 0.0f);
-  SetUpPlayer(e);
-  e.ChangeAnimation("B_Stand", 1);
+  AnimTestEntity& bare = *Create(hkvVec3(0, 0, 0), "");
+  bare.SetCurrentSequenceTime(1.0f, 0);  // nothing without a state machine
+  EXPECT_EQ(bare.GetCurrentSequenceTime(), 0.0f);
+  AnimTestEntity& e = *Create();
+  e.ChangeAnimation(&e, "B_Stand", 1);
   e.SetupPitchAnimation("B_Stand", 0, 1);
   e.SetCurrentSequenceTime(0.5f, 0);
   EXPECT_FLOAT_EQ(e.GetCurrentSequenceTime(), 0.5f);
@@ -558,4 +690,208 @@ TEST_F(AnimEntity, SequenceControlsReachTheRightControls) {
   EXPECT_EQ(e.GetStateMachine(), nullptr);
   EXPECT_TRUE(e.GetAnimationList().empty());
   EXPECT_FALSE(e.GetAnimInfoMap().empty());  // the key maps stay
+}
+
+// ---------------------------------------------------------------- through frames
+
+TEST_F(AnimEntity, AnimationsAdvanceInEngineTimeAndSendTheirEventsToTheEntity) {
+  AnimTestEntity& e = *Create();
+  e.SetThinkFunctionStatus(FALSE);  // animating does not depend on thinking
+  e.ChangeAnimation(&e, "B_Run", 1);  // steps at 0.2 ("step_l", 1) and 0.6 ("step_r", 2) of 0.8, looping
+  Frames(3, 0.35f);
+  ASSERT_EQ(e.m_Events.size(), 3u);
+  struct {
+    unsigned int frame;
+    int id;
+    const char* name;
+  } expect[] = {{1, 1, "step_l"}, {2, 2, "step_r"}, {3, 1, "step_l"}};  // the third frame wraps to 0.25
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(e.m_Events[i].frame, expect[i].frame) << i;
+    EXPECT_EQ(e.m_Events[i].id, expect[i].id) << i;
+    EXPECT_EQ(e.m_Events[i].name, expect[i].name) << i;
+  }
+  EXPECT_NEAR(e.GetCurrentSequenceTime(), 0.25f, 1e-5f);
+
+  // The full-body control loops; the run blended out stands still and sends nothing more.
+  e.m_Events.clear();
+  e.ChangeAnimation(&e, "A_Attack01", 1);  // blends over 0.2 s
+  Frames(6, 0.25f);
+  ASSERT_EQ(e.m_Events.size(), 2u);
+  EXPECT_EQ(e.m_Events[0].frame, 5u);  // the attack, 0.25 .. 0.5: its hit at 0.3
+  EXPECT_EQ(e.m_Events[0].id, 10);
+  EXPECT_EQ(e.m_Events[0].name, "hit");
+  EXPECT_FLOAT_EQ(e.m_Events[0].time, 0.3f);
+  EXPECT_EQ(e.m_Events[1].frame, 9u);  // and again on its second pass
+  EXPECT_EQ(e.m_Events[1].id, 10);
+  // The run moved on through the frame its blend ended in (to 0.5), then stood:
+  // its step at 0.6 never came.
+  EXPECT_FLOAT_EQ(e.GetStateMachine()->GetInactiveControl()->GetCurrentSequenceTime(), 0.5f);
+
+  // A damage animation does not loop: its hit, then its end, once.
+  e.m_Events.clear();
+  e.UpperDamageAnimation(1.0f, "A_Attack01");
+  Frames(6, 0.25f);
+  ASSERT_GE(e.m_Events.size(), 2u);
+  std::vector<int> damage;
+  for (auto& r : e.m_Events)
+    if (r.frame != 13u || r.id != 10) damage.push_back(r.id);  // the full-body attack's third pass is in frame 13
+  EXPECT_EQ(damage, (std::vector<int>{10, VIS_ANIM_EVENT_SEQUENCE_END}));
+  EXPECT_TRUE(e.GetDamageControl()->IsFinished());
+}
+
+TEST_F(AnimEntity, OnlyLivingEntitiesAnimateAndTheEditorAnimatesOnlyWhileItRuns) {
+  AnimTestEntity& a = *Create();
+  AnimTestEntity& b = *Create();
+  a.ChangeAnimation(&a, "B_Stand", 1);
+  b.ChangeAnimation(&b, "B_Stand", 1);
+  Vision::RunFrame(0.5f);
+  EXPECT_FLOAT_EQ(a.GetCurrentSequenceTime(), 0.5f);
+  VisBaseEntityPtr keep = &b;
+  b.Remove();  // disposing: no longer advanced
+  Vision::RunFrame(0.5f);
+  EXPECT_FLOAT_EQ(a.GetCurrentSequenceTime(), 1.0f);
+  EXPECT_FLOAT_EQ(b.GetCurrentSequenceTime(), 0.5f);
+  Vision::Editor.SetInEditor(true);
+  Vision::Editor.SetMode(0);
+  Vision::RunFrame(0.5f);
+  EXPECT_FLOAT_EQ(a.GetCurrentSequenceTime(), 1.0f);
+  Vision::Editor.SetMode(2);
+  Vision::RunFrame(0.5f);
+  EXPECT_FLOAT_EQ(a.GetCurrentSequenceTime(), 1.5f);
+  Vision::Editor.SetMode(0);
+  Vision::Editor.SetInEditor(false);
+}
+
+TEST_F(AnimEntity, ChangingAnimationResetsTheEntitysMotionDelta) {
+  AnimTestEntity& e = *Create();
+  e.ChangeAnimation(&e, "B_Stand", 1);
+  e.SetMotionDeltaUser(hkvVec3(1, 2, 3));
+  e.SetMotionDeltaAnim(hkvVec3(0, 0, 1));
+  e.ChangeAnimation(&e, "B_Stand", 1);  // the same sequence only plays on
+  EXPECT_TRUE(e.HasMotionDelta());
+  e.ChangeAnimation(&e, "B_Run", 1);
+  EXPECT_FALSE(e.HasMotionDelta());
+  e.SetMotionDeltaUser(hkvVec3(1, 0, 0));
+  e.ChangeAnimation(nullptr, "B_Stand", 1);  // no entity: nothing
+  EXPECT_TRUE(e.HasMotionDelta());
+  EXPECT_STREQ(e.GetStateMachine()->GetActiveControl()->GetAnimSequence()->GetName(), "B_Run");
+}
+
+TEST_F(AnimEntity, UpperBodyTimeAndDamageRunOutInFrames) {
+  AnimTestEntity& e = *Create();
+  e.ChangeAnimation(&e, "B_Stand", 1);
+  e.BlendInUpperBodyAnimation(0.6f, "U_Wave", 0, 1.0f, 0.0f);
+  EXPECT_NEAR(e.GetUpperRemainTime(), 0.4f, 1e-6f);  // the blend-in and blend-out take 0.1 s each
+  VisAnimLayerMixerNode_cl* l = e.GetLayerMixer();
+  Vision::RunFrame(0.05f);
+  EXPECT_NEAR(l->GetCurrentEaseValue(1), 0.5f, 1e-5f);  // half way in
+  Vision::RunFrame(0.05f);
+  EXPECT_FLOAT_EQ(l->GetCurrentEaseValue(1), 1.0f);
+  EXPECT_NEAR(e.GetUpperControl(0)->GetCurrentSequenceTime(), 0.1f, 1e-5f);
+  e.BlendOutUpperBodyAnimation();
+  Vision::RunFrame(0.1f);
+  EXPECT_FLOAT_EQ(l->GetCurrentEaseValue(1), 0.0f);
+  // Damage eases in over 0.01 s and out over 0.1 s.
+  e.UpperDamageAnimation(0.3f, "D_Hit");
+  Vision::RunFrame(0.01f);
+  EXPECT_FLOAT_EQ(l->GetCurrentEaseValue(2), 1.0f);
+  e.UpperDamageAnimationClear();
+  Vision::RunFrame(0.05f);
+  EXPECT_NEAR(l->GetCurrentEaseValue(2), 0.5f, 1e-5f);
+  Vision::RunFrame(0.05f);
+  EXPECT_FLOAT_EQ(l->GetCurrentEaseValue(2), 0.0f);
+}
+
+namespace {
+// Angle in degrees between the look directions (-Y) of two rotations.
+float LookAngle(const hkvQuat& a, const hkvQuat& b) {
+  float c = hkvMath::clamp(a.transform(hkvVec3(0, -1, 0)).dot(b.transform(hkvVec3(0, -1, 0))), -1.0f, 1.0f);
+  return hkvMath::Rad2Deg(std::acos(c));
+}
+}  // namespace
+
+TEST_F(AnimEntity, HeadTurnsTowardItsTargetEveryThinkFromWhereTheEntityStands) {
+  // The same target relative to two entities, one at the origin and one moved and turned.
+  AnimTestEntity& home = *Create();
+  AnimTestEntity& e = *Create(hkvVec3(500, 200, 30));
+  e.SetOrientation(90, 0, 0);
+  hkvMat3 headRot;
+  hkvVec3 headPos;
+  e.GetFinalResult()->GetBoneObjectSpaceTransform(e.GetHeadBone(), headRot, headPos);
+  hkvVec3 local = headPos + hkvVec3(100, -100, 20);
+  home.m_vTarget = local;
+  e.m_vTarget = e.GetPosition() + e.GetRotationMatrix().transform(local);
+  hkvQuat goal, homeGoal;
+  ASSERT_EQ(e.GetHeadRotation(&e, e.m_vTarget, goal, 90.0f), 1);
+  ASSERT_EQ(home.GetHeadRotation(&home, home.m_vTarget, homeGoal, 90.0f), 1);
+  EXPECT_TRUE(goal.isEqual(homeGoal, 1e-4f));
+  // Seen from the origin entity, the moved one's target is somewhere else.
+  hkvQuat elsewhere;
+  home.GetHeadRotation(&home, e.m_vTarget, elsewhere, 180.0f);
+  EXPECT_FALSE(elsewhere.isEqual(goal, 1e-2f));
+
+  e.m_bLookAt = true;
+  const float start = LookAngle(hkvQuat(), goal);
+  ASSERT_GT(start, 20.0f);
+  Vision::RunFrame(0.1f);  // 90 degrees per second: 9 degrees of the way
+  EXPECT_EQ(e.m_iLookResult, 1);
+  hkvQuat expect;
+  expect.setSlerp(hkvQuat(), goal, 9.0f / start);
+  EXPECT_TRUE(e.GetHeadRotationState().isEqual(expect, 1e-4f));
+  // The frame's pose carries the turned head (flags 5: local space, replacing the animation).
+  EXPECT_TRUE(e.GetFinalResult()->GetCurrentLocalSpaceResult()->GetBoneRotation(e.GetHeadBone()).isEqual(expect, 1e-4f));
+  int frames = 1;
+  while (LookAngle(e.GetHeadRotationState(), goal) > 0.01f && frames < 100) {
+    Vision::RunFrame(0.1f);
+    ++frames;
+  }
+  // About start / 9 frames, never faster than the rate allows.
+  EXPECT_GE(frames, (int)std::ceil(start / 9.0f) - 1);
+  EXPECT_LE(frames, (int)std::ceil(start / 9.0f) + 1);
+
+  // Turning back at the same rate once the target is gone.
+  e.m_bLookAt = false;
+  e.m_bRestore = true;
+  int back = 0;
+  while (!e.IsHeadFresh() && back < 100) {
+    Vision::RunFrame(0.1f);
+    ++back;
+  }
+  EXPECT_TRUE(e.IsHeadFresh());
+  EXPECT_NEAR(back, frames, 1);
+  EXPECT_FALSE(e.GetFinalResult()->HasCustomBoneRotation(e.GetHeadBone()));
+}
+
+TEST_F(AnimEntity, ArmTurnsFourTimesAsFastAsTheHead) {
+  AnimTestEntity& e = *Create(hkvVec3(-40, 10, 0));
+  e.SetOrientation(-45, 0, 0);
+  hkvMat3 armRot;
+  hkvVec3 armPos;
+  e.GetFinalResult()->GetBoneObjectSpaceTransform(e.GetArmBone(), armRot, armPos);
+  e.m_vTarget = e.GetPosition() + e.GetRotationMatrix().transform(armPos + hkvVec3(0, -10, 10));
+  hkvQuat goal;
+  ASSERT_EQ(e.GetArmRotation(&e, e.m_vTarget, goal, 180.0f), 1);
+  e.m_bLookArm = true;
+  Vision::RunFrame(0.05f);  // 360 degrees per second: 18 degrees of the way
+  hkvQuat expect;
+  expect.setSlerp(hkvQuat(), goal, 18.0f / LookAngle(hkvQuat(), goal));
+  EXPECT_TRUE(e.GetArmRotationState().isEqual(expect, 1e-4f));
+  hkvQuat custom;
+  unsigned int flags = 0;
+  ASSERT_TRUE(e.GetFinalResult()->GetCustomBoneRotation(e.GetArmBone(), custom, flags));
+  EXPECT_EQ(flags, 5u);
+}
+
+TEST_F(AnimEntity, DisposingTheEntityLetsGoOfTheAnimation) {
+  AnimTestEntity* e = Create();
+  VSmartPtr<VTransitionStateMachine> sm = e->GetStateMachine();
+  VSmartPtr<VisSkeletalAnimControl_cl> upper = e->GetUpperControl(0);
+  e->ChangeAnimation(e, "B_Run", 1);
+  e->Remove();
+  Vision::RunFrame(0.1f);  // disposed at the end of the frame
+  EXPECT_EQ(sm->GetOwner(), nullptr);
+  EXPECT_FALSE(sm->GetActiveControl()->HasEventListener(e));  // no event can reach the gone entity
+  upper = nullptr;
+  sm = nullptr;
+  Vision::RunFrame(0.1f);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Characters/MathHelper.h"
+#include "Vision/Renderer/VisRenderContext_cl.h"
 
 TEST(MathHelper, PowerOfTwo) {
   MathHelper m;
@@ -113,4 +114,45 @@ TEST(MathHelperLerp, VectorAndBezierLerps) {
   EXPECT_TRUE(b.Result().isEqual(hkvVec3(2, 2, 0), 1e-5f));
   EXPECT_TRUE(b.ThinkFunction(0.5f));
   EXPECT_TRUE(b.Result().isEqual(hkvVec3(4, 0, 0), 1e-6f));
+}
+
+TEST(MathHelperScreen, ScreenCoordsThroughTheCurrentRenderContext) {
+  MathHelper m;
+  float x = 1, y = 1;
+  EXPECT_FALSE(m.GetScreenCoords(hkvVec3(100, 0, 0), x, y));  // no current context
+  EXPECT_EQ(x, 0.0f);
+  VisRenderContextPtr context = new VisRenderContext_cl();
+  VSmartPtr<VisContextCamera_cl> camera = new VisContextCamera_cl();
+  camera->SetPosition(hkvVec3(10, 20, 30));  // looking along +X
+  context->SetCamera(camera);
+  context->SetFOV(90.0f, 0.0f);  // the vertical angle follows the 4:3 size
+  context->SetSize(800, 600);
+  context->Activate();
+  VisRenderContext_cl::PerformPendingContextSwitch();
+  struct {
+    hkvVec3 offset;
+    bool visible;
+    float x, y;
+  } cases[] = {
+      {{100, 0, 0}, true, 400, 300},    // straight ahead: the centre
+      {{100, 100, 0}, true, 0, 300},    // 45 degrees to the left: the left edge
+      {{100, -50, 0}, true, 600, 300},  // to the right
+      {{100, 0, 50}, true, 400, 100},   // above: up the screen
+      {{-100, 0, 0}, false, 0, 0},      // behind
+      {{1, 0, 0}, false, 0, 0},         // nearer than the near plane
+  };
+  for (auto& c : cases) {
+    EXPECT_EQ(m.GetScreenCoords(camera->GetPosition() + c.offset, x, y), c.visible) << c.offset.x << "," << c.offset.y;
+    EXPECT_NEAR(x, c.x, 1e-3f);
+    EXPECT_NEAR(y, c.y, 1e-3f);
+  }
+  // A turned camera: looking along +Y, a point ahead lands in the centre.
+  hkvMat3 turn;
+  turn.setFromEulerAngles(0, 0, 90);
+  camera->SetRotationMatrix(turn);
+  ASSERT_TRUE(m.GetScreenCoords(camera->GetPosition() + turn.getColumn(0) * 100.0f, x, y));
+  EXPECT_NEAR(x, 400, 1e-2f);
+  EXPECT_NEAR(y, 300, 1e-2f);
+  context->SetSize(0, 0);  // no size: nothing to project onto
+  EXPECT_FALSE(m.GetScreenCoords(camera->GetPosition() + turn.getColumn(0) * 100.0f, x, y));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Base/VResourceSystem.h"
 #include "Base/VTrace.h"
 #include "Characters/VisXmlSequenceSetFile_cl.h"
 #include "Characters/VisXmlSequenceSetManager_cl.h"
@@ -86,7 +87,7 @@ TEST_F(XmlSequenceSet, RetrievesOneSequencePerEntry) {
 }
 
 TEST_F(XmlSequenceSet, LockedFilesStayRegistered) {
-  VisAnimSequenceSetManager_cl::GlobalManager().LoadAnimSequenceSet("Run.anim")->SetResourceFlag(VANIMSET_RESOURCEFLAG_LOCKED);
+  VisAnimSequenceSetManager_cl::GlobalManager().LoadAnimSequenceSet("Run.anim")->AddResourceFlag(VANIMSET_RESOURCEFLAG_LOCKED);
   VSmartPtr<VisAnimSequenceSet_cl> set = new VisAnimSequenceSet_cl("x");
   std::vector<VisAnimSequence_cl*> seqs;
   ASSERT_TRUE(M().LoadSequenceSetFile("list3.xml")->RetriveAnimSequenceList(set, seqs));
@@ -139,4 +140,33 @@ TEST(XmlSequenceSetPreload, MissingPlayerListsAreSkipped) {
   EXPECT_EQ(m.GetResourceCount(), 0);
   EXPECT_EQ(VisReportGroup_cl::GetEntries(9).size(), 12u);
   m.OneTimeDeInit();
+}
+
+TEST(XmlSequenceSetPreload, TheManagersAreFoundThroughTheResourceSystem) {
+  VisAnimFileIO::AddDataRoot(SampleDataPath("").c_str());
+  VisXmlSequenceSetManager_cl& m = VisXmlSequenceSetManager_cl::GlobalManager();
+  EXPECT_EQ(VResourceSystem::FindManager("XmlSequenceSetManager"), nullptr);  // only between start-up and shut-down
+  m.OneTimeInit();
+  EXPECT_EQ(VResourceSystem::FindManager("xmlsequencesetmanager"), &m);
+  EXPECT_EQ(VResourceSystem::GetDisplayColor(&m), VColorRef(255, 200, 100, 255));
+  // The resource system's generic load goes through the list loader.
+  VResourceManager* generic = &m;
+  EXPECT_EQ(generic->LoadResource("Character/Player/PC_A/PC_A.xml"), m.GetResourceByName("Character\\Player\\PC_A\\PC_A.xml"));
+  EXPECT_EQ(generic->LoadResource("Character\\Player\\PC_A\\Nothing.xml"), nullptr);
+  EXPECT_EQ(m.GetResourceCount(), 12);
+  m.OneTimeDeInit();
+  EXPECT_EQ(VResourceSystem::FindManager("XmlSequenceSetManager"), nullptr);
+  // The engine's sequence-set manager is registered for as long as it exists.
+  EXPECT_EQ(VResourceSystem::FindManager("VisAnimSequenceSetManager"), &VisAnimSequenceSetManager_cl::GlobalManager());
+}
+
+TEST(XmlSequenceSetPreload, ResourcesAreStampedWithTheFrameTime) {
+  VisAnimFileIO::AddDataRoot(TestDataPath("anim").c_str());
+  ASSERT_TRUE(Vision::Init());
+  Vision::RunFrame(0.5f);
+  Vision::RunFrame(0.25f);
+  VisXmlSequenceSetFile_cl* f = VisXmlSequenceSetManager_cl::GlobalManager().LoadSequenceSetFile("list3.xml");
+  ASSERT_NE(f, nullptr);
+  EXPECT_FLOAT_EQ(f->GetLastTimeUsed(), 0.75f);
+  Vision::DeInit();
 }

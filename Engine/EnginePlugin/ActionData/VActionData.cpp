@@ -5,6 +5,25 @@
 #include <cstring>
 
 #include "Vision/Animation/VisAnimFileIO.h"
+#include "Vision/Vision.h"
+
+bool VActionData::Reload() {
+  std::string text, error;
+  if (!VisAnimFileIO::ReadText(GetFilename(), text)) {
+    Vision::Error.Warning("Action data '%s' not found", VisAnimFileIO::StripLeadingSeparator(GetFilename()));
+    return false;
+  }
+  if (!LoadFromText(text, &error)) {
+    Vision::Error.Warning("Action data '%s' is malformed: %s", VisAnimFileIO::StripLeadingSeparator(GetFilename()), error.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool VActionData::Unload() {
+  m_Animations.clear();
+  return true;
+}
 
 bool VActionData::LoadFromText(const std::string& text, std::string* pError) {
   TiXmlDocument doc;
@@ -35,6 +54,7 @@ bool VActionData::LoadFromText(const std::string& text, std::string* pError) {
     anims.push_back(std::move(info));
   }
   m_Animations = std::move(anims);
+  SetLoaded(true);
   return true;
 }
 

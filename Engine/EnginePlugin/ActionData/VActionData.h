@@ -6,14 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "Base/VRefCounter.h"
+#include "Base/VManagedResource.h"
 #include "EnginePlugin/ActionData/VAnimationInfo.h"
 
-class VISION_APIFUNC VActionData : public VRefCounter {
+// A resource of VActionResourceManager.
+class VISION_APIFUNC VActionData : public VManagedResource {
  public:
-  explicit VActionData(const char* fileName) : m_sFileName(fileName) {}
-  const char* GetFilename() const { return m_sFileName.AsChar(); }
+  explicit VActionData(const char* fileName, VResourceManager* pManager = nullptr) : VManagedResource(pManager) {
+    SetFilename(fileName ? fileName : "");
+  }
 
+  // Reads and parses the file; false (warning written, nothing kept) when it is
+  // missing or malformed.
+  bool Reload() override;
+  bool Unload() override;
   // Parses an action-data text; false on any malformed part (nothing kept).
   bool LoadFromText(const std::string& text, std::string* pError = nullptr);
   int GetAnimationCount() const { return (int)m_Animations.size(); }
@@ -22,6 +28,5 @@ class VISION_APIFUNC VActionData : public VRefCounter {
   VAnimationInfo* FindAnimation(const char* name) const;
 
  private:
-  VString m_sFileName;
   std::vector<std::unique_ptr<VAnimationInfo>> m_Animations;
 };

@@ -1,11 +1,9 @@
 #include "EnginePlugin/ActionData/VActionResourceManager.h"
 
-#include <string>
-
-#include "Base/VString.h"
+#include "Base/VResourceSystem.h"
 #include "EnginePlugin/ActionData/VActionData.h"
-#include "Vision/Animation/VisAnimFileIO.h"
-#include "Vision/Vision.h"
+
+VActionResourceManager::VActionResourceManager() : VResourceManager(MANAGER_NAME) {}
 
 VActionResourceManager& VActionResourceManager::GlobalManager() {
   static VActionResourceManager s;
@@ -13,33 +11,25 @@ VActionResourceManager& VActionResourceManager::GlobalManager() {
 }
 
 VActionResourceManager* VActionResourceManager::GetResourceManagerByName(const char* name) {
-  VActionResourceManager& m = GlobalManager();
-  return m.m_bRegistered && name && vstricmp(name, MANAGER_NAME) == 0 ? &m : nullptr;
+  return dynamic_cast<VActionResourceManager*>(VResourceSystem::FindManager(name));
+}
+
+void VActionResourceManager::Register() { VResourceSystem::RegisterManager(this, VColorRef(200, 100, 255, 255)); }
+
+void VActionResourceManager::Unregister() { VResourceSystem::DeregisterManager(this); }
+
+VManagedResource* VActionResourceManager::CreateResource(const char* fileName) {
+  if (!fileName || !*fileName) return nullptr;
+  VActionData* data = new VActionData(fileName, this);
+  if (!data->EnsureLoaded()) {
+    delete data;
+    return nullptr;
+  }
+  return data;
 }
 
 VActionData* VActionResourceManager::LoadResource(const char* fileName) {
-  if (!fileName || !*fileName) return nullptr;
-  for (auto& r : m_Resources)
-    if (vstricmp(r->GetFilename(), fileName) == 0) return r.GetPtr();
-  std::string text, error;
-  if (!VisAnimFileIO::ReadText(fileName, text)) {
-    Vision::Error.Warning("Action data '%s' not found", VisAnimFileIO::StripLeadingSeparator(fileName));
-    return nullptr;
-  }
-  VSmartPtr<VActionData> data = new VActionData(fileName);
-  if (!data->LoadFromText(text, &error)) {
-    Vision::Error.Warning("Action data '%s' is malformed: %s", VisAnimFileIO::StripLeadingSeparator(fileName), error.c_str());
-    return nullptr;
-  }
-  m_Resources.push_back(data);
-  return data.GetPtr();
-}
-
-bool VActionResourceManager::RemoveResource(VActionData* data) {
-  for (size_t i = 0; i < m_Resources.size(); ++i)
-    if (m_Resources[i].GetPtr() == data) {
-      m_Resources.erase(m_Resources.begin() + (long)i);
-      return true;
-    }
-  return false;
+  VActionData* d = static_cast<VActionData*>(VResourceManager::LoadResource(fileName));
+  // A resource unloaded meanwhile is read again.
+  return d && d->EnsureLoaded() ? d : nullptr;
 }

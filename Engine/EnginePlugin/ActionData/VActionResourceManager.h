@@ -1,33 +1,29 @@
 // The outside resource manager "VActionResourceManager" that serves the action
-// data of ".adf" files. Registered by name; the library only looks it up.
+// data of ".adf" files. It is found through the resource system by name while
+// it is registered; the library only looks it up.
 #pragma once
 
-#include <vector>
-
-#include "Base/VRefCounter.h"
+#include "Base/VResourceManager.h"
 
 class VActionData;
 
-class VISION_APIFUNC VActionResourceManager {
+class VISION_APIFUNC VActionResourceManager : public VResourceManager {
  public:
   static constexpr const char* MANAGER_NAME = "VActionResourceManager";
 
-  // The registered manager of a name (only this one exists); null when it is
-  // not registered.
+  VActionResourceManager();
+  // The registered manager of that name when it is this kind of manager; null
+  // when none is registered under it.
   static VActionResourceManager* GetResourceManagerByName(const char* name);
   static VActionResourceManager& GlobalManager();
-  void Register() { m_bRegistered = true; }
-  void Unregister() { m_bRegistered = false; }
+  // Joins or leaves the resource system.
+  void Register();
+  void Unregister();
 
-  // The action data of a file, loaded once; null (warning written) when the
-  // file is missing or malformed.
+  // The action data of a file, loaded once; null (warning written, nothing
+  // kept) when the file is missing or malformed.
   VActionData* LoadResource(const char* fileName);
-  // Takes a held resource out of the manager (before a reload).
-  bool RemoveResource(VActionData* data);
-  int GetResourceCount() const { return (int)m_Resources.size(); }
-  void RemoveAll() { m_Resources.clear(); }
-
- private:
-  bool m_bRegistered = false;
-  std::vector<VSmartPtr<VActionData>> m_Resources;
+  // A loaded action-data resource of that file, not yet in the manager.
+  VManagedResource* CreateResource(const char* fileName) override;
+  void RemoveAll() { DeleteAllResources(); }
 };

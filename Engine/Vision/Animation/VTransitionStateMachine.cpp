@@ -4,8 +4,46 @@
 #include "Vision/Animation/VisAnimNormalizeMixerNode_cl.h"
 #include "Vision/Animation/VisSkeletalAnimControl_cl.h"
 #include "Vision/Animation/VisSkeletalAnimSequence_cl.h"
+#include "Vision/Animation/VDynamicMesh.h"
+#include "Vision/Animation/VisAnimConfig_cl.h"
+#include "Vision/Animation/VisAnimFinalSkeletalResult_cl.h"
+#include "Vision/Vision.h"
+
+V_IMPLEMENT_DYNCREATE(VTransitionStateMachine, IVObjectComponent, &Vision::GetEngineModule())
 
 VTransitionStateMachine::VTransitionStateMachine() = default;
+
+bool VTransitionStateMachine::Init(VisBaseEntity_cl* entity, VTransitionTable* table, bool createAnimConfig) {
+  if (!entity || !entity->GetMesh() || !entity->GetMesh()->GetSkeleton()) return false;
+  if (!Init(entity->GetMesh()->GetSkeleton(), table, entity)) return false;
+  if (createAnimConfig) {
+    VisAnimFinalSkeletalResult_cl* result = nullptr;
+    VSmartPtr<VisAnimConfig_cl> config = VisAnimConfig_cl::CreateSkeletalConfig(entity->GetMesh(), &result);
+    if (result) result->SetSkeletalAnimInput(m_pMixer);
+    entity->SetAnimConfig(config);
+  }
+  return true;
+}
+
+bool VTransitionStateMachine::CanAttachToObject(VisTypedEngineObject_cl* pObject, VString& sErrorMsgOut) {
+  if (!IVObjectComponent::CanAttachToObject(pObject, sErrorMsgOut)) return false;
+  if (!pObject->IsOfType(V_RUNTIME_CLASS(VisBaseEntity_cl))) {
+    sErrorMsgOut = "only entities can have a transition state machine";
+    return false;
+  }
+  return true;
+}
+
+void VTransitionStateMachine::SetOwner(VisTypedEngineObject_cl* pOwner) {
+  // The owner's listener is remembered while it is whole: when it leaves (also
+  // from inside its own destruction) no cast of the owner is needed.
+  if (!pOwner && m_pOwnerListener) {
+    RemoveEventListener(m_pOwnerListener);
+    m_pOwnerListener = nullptr;
+  }
+  IVObjectComponent::SetOwner(pOwner);
+  if (pOwner) m_pOwnerListener = static_cast<VisBaseEntity_cl*>(pOwner);
+}
 
 VTransitionStateMachine::~VTransitionStateMachine() { Release_(); }
 

@@ -1,9 +1,10 @@
 // Plays the full-body sequences of a model: one sequence at a time, blending
 // from the old to the new one as the transition table says. Two controls take
-// turns; the transition mixer holds both.
+// turns; the transition mixer holds both. A component of the entity it animates
+// (entities only); the entity listens to its controls' events.
 #pragma once
 
-#include "Base/VRefCounter.h"
+#include "Vision/IVObjectComponent.h"
 
 class VisSkeleton_cl;
 class VTransitionTable;
@@ -11,8 +12,9 @@ class VisSkeletalAnimControl_cl;
 class VisSkeletalAnimSequence_cl;
 class VisAnimNormalizeMixerNode_cl;
 class IVisAnimEventListener_cl;
+class VisBaseEntity_cl;
 
-class VISION_APIFUNC VTransitionStateMachine : public VRefCounter {
+class VISION_APIFUNC VTransitionStateMachine : public IVObjectComponent {
  public:
   VTransitionStateMachine();
   ~VTransitionStateMachine() override;
@@ -20,6 +22,10 @@ class VISION_APIFUNC VTransitionStateMachine : public VRefCounter {
   // Builds the two controls and the transition mixer on the skeleton; the
   // listener (may be null) receives the controls' events.
   bool Init(VisSkeleton_cl* skeleton, VTransitionTable* table, IVisAnimEventListener_cl* listener);
+  // The same on the skeleton of the entity's mesh, the entity as listener. With
+  // createAnimConfig the entity also gets a skeletal config that plays the
+  // transition mixer. False when the entity has no mesh with a skeleton.
+  bool Init(VisBaseEntity_cl* entity, VTransitionTable* table, bool createAnimConfig);
   bool IsInitialized() const { return m_pMixer != nullptr; }
 
   // Makes seq the playing state, blending from the current one. False for a null sequence.
@@ -37,7 +43,14 @@ class VISION_APIFUNC VTransitionStateMachine : public VRefCounter {
   void AddEventListener(IVisAnimEventListener_cl* l);
   void RemoveEventListener(IVisAnimEventListener_cl* l);
 
+  // Only entities take it. Leaving its owner, it stops sending the owner events.
+  bool CanAttachToObject(VisTypedEngineObject_cl* pObject, VString& sErrorMsgOut) override;
+  void SetOwner(VisTypedEngineObject_cl* pOwner) override;
+
+  V_DECLARE_DYNCREATE(VTransitionStateMachine)
+
  private:
+  IVisAnimEventListener_cl* m_pOwnerListener = nullptr;
   void Release_();
   VTransitionTable* m_pTable = nullptr;
   VisSkeletalAnimControl_cl* m_pControls[2] = {nullptr, nullptr};

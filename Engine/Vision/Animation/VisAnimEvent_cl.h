@@ -12,3 +12,8 @@ struct VisAnimEvent_cl {
 
 // The id sent when a sequence that does not loop reaches its end.
 #define VIS_ANIM_EVENT_SEQUENCE_END (-1)
+
+// The engine message an entity receives for an animation event of one of its
+// controls (VisBaseEntity_cl::OnAnimationEvent): iParamA the event id, iParamB
+// a pointer to the VisAnimEvent_cl (valid during the call).
+#define VIS_MSG_EVENT 0x00010003

@@ -51,7 +51,13 @@ float VisAnimMixerNode_cl::GetPerBoneWeight(int i, int bone) const {
 }
 
 void VisAnimMixerNode_cl::OnUpdateAnimState(float dt, unsigned int updatePass) {
+  // Inputs may change the tree while updating: walk a copy of the pointers.
+  // An input that weighed nothing and was not easing when the update began
+  // stands still: an animation that was blended out neither moves on nor sends
+  // its events. One easing out moves through the frame its ease ends in.
+  std::vector<VSmartPtr<IVisAnimResultGenerator_cl>> inputs;
   for (Input& in : m_Inputs) {
+    if (in.m_bEasing || in.m_fWeight != 0.0f) inputs.push_back(in.m_spInput);
     if (in.m_bEasing) {
       in.m_fEaseTime += dt;
       float t = hkvMath::clamp(in.m_fEaseTime / in.m_fEaseDuration, 0.0f, 1.0f);
@@ -59,8 +65,5 @@ void VisAnimMixerNode_cl::OnUpdateAnimState(float dt, unsigned int updatePass) {
       if (t >= 1.0f) in.m_bEasing = false;
     }
   }
-  // Inputs may change the tree while updating: walk a copy of the pointers.
-  std::vector<VSmartPtr<IVisAnimResultGenerator_cl>> inputs;
-  for (Input& in : m_Inputs) inputs.push_back(in.m_spInput);
   for (auto& g : inputs) g->UpdateAnimState(dt, updatePass);
 }

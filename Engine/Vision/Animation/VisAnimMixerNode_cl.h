@@ -1,4 +1,6 @@
 // Base of the mixer nodes: weighted inputs with per-bone masks and eases.
+// Updating a mixer advances the inputs that weigh something or are easing;
+// an input at weight 0 stands still (its animation sends no events).
 #pragma once
 
 #include <vector>

@@ -9,28 +9,31 @@
 
 using namespace VisAnimXmlUtil;
 
-VisAnimSequenceSet_cl::VisAnimSequenceSet_cl(const char* fileName) : m_sFileName(fileName) {}
+VisAnimSequenceSet_cl::VisAnimSequenceSet_cl(const char* fileName, VResourceManager* pManager) : VManagedResource(pManager) {
+  SetFilename(fileName ? fileName : "");
+}
 
 VisAnimSequenceSet_cl::~VisAnimSequenceSet_cl() { Unload(); }
 
-void VisAnimSequenceSet_cl::Unload() {
+bool VisAnimSequenceSet_cl::Unload() {
   for (auto& s : m_Sequences)
     if (s && s->GetOwnerSequenceSet() == this) s->SetOwnerSequenceSet(nullptr);
   m_Sequences.clear();
   m_SkeletonBones.clear();
-  m_bLoaded = false;
+  SetLoaded(false);
   m_iMemoryFootprint = 0;
+  return true;
 }
 
 bool VisAnimSequenceSet_cl::Reload() {
   Unload();
   std::string text, error;
-  if (!VisAnimFileIO::ReadText(m_sFileName, text)) {
-    Vision::Error.Warning("Animation sequence set '%s' not found", VisAnimFileIO::StripLeadingSeparator(m_sFileName));
+  if (!VisAnimFileIO::ReadText(GetFilename(), text)) {
+    Vision::Error.Warning("Animation sequence set '%s' not found", VisAnimFileIO::StripLeadingSeparator(GetFilename()));
     return false;
   }
   if (!LoadFromText(text, &error)) {
-    Vision::Error.Warning("Animation sequence set '%s' is malformed: %s", VisAnimFileIO::StripLeadingSeparator(m_sFileName),
+    Vision::Error.Warning("Animation sequence set '%s' is malformed: %s", VisAnimFileIO::StripLeadingSeparator(GetFilename()),
                           error.c_str());
     return false;
   }
@@ -92,7 +95,7 @@ bool VisAnimSequenceSet_cl::LoadFromText(const std::string& text, std::string* p
   }
   for (auto& s : seqs) AddSequence(s);
   m_SkeletonBones = bones;
-  m_bLoaded = true;
+  SetLoaded(true);
   UpdateMemoryFootprint();
   return true;
 }

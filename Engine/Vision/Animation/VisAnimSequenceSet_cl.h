@@ -5,30 +5,23 @@
 #include <string>
 #include <vector>
 
-#include "Base/VRefCounter.h"
+#include "Base/VManagedResource.h"
 #include "Base/VString.h"
 #include "Vision/Animation/VisAnimSequence_cl.h"
 
-class VISION_APIFUNC VisAnimSequenceSet_cl : public VRefCounter {
+// A managed resource of the engine's sequence-set manager (resource flag
+// 0x1000: locked, the manager never drops it by itself).
+class VISION_APIFUNC VisAnimSequenceSet_cl : public VManagedResource {
  public:
-  explicit VisAnimSequenceSet_cl(const char* fileName = nullptr);
+  explicit VisAnimSequenceSet_cl(const char* fileName = nullptr, VResourceManager* pManager = nullptr);
   ~VisAnimSequenceSet_cl() override;
-
-  const char* GetFilename() const { return m_sFileName.AsChar(); }
-  bool IsLoaded() const { return m_bLoaded; }
-  void SetLoaded(bool b) { m_bLoaded = b; }
-
-  // Resource flags (0x1000: locked, the manager never drops it by itself).
-  unsigned int GetResourceFlags() const { return m_iResourceFlags; }
-  void SetResourceFlag(unsigned int f) { m_iResourceFlags |= f; }
-  void RemoveResourceFlag(unsigned int f) { m_iResourceFlags &= ~f; }
 
   // Reads the file; false (warning written, set left empty and unloaded) when
   // it is missing or malformed.
-  bool Reload();
+  bool Reload() override;
   // Parses a sequence-set text; false on any malformed part (nothing kept).
   bool LoadFromText(const std::string& text, std::string* pError = nullptr);
-  void Unload();
+  bool Unload() override;
 
   int GetSequenceCount() const { return (int)m_Sequences.size(); }
   VisAnimSequence_cl* GetSequence(int index) const;
@@ -53,9 +46,6 @@ class VISION_APIFUNC VisAnimSequenceSet_cl : public VRefCounter {
   VisAnimSequence_cl* GetOnlySequenceData(const char* fileName) const;
 
  private:
-  VString m_sFileName;
-  bool m_bLoaded = false;
-  unsigned int m_iResourceFlags = 0;
   int m_iMemoryFootprint = 0;
   std::vector<VSmartPtr<VisAnimSequence_cl>> m_Sequences;
   std::vector<VString> m_SkeletonBones;

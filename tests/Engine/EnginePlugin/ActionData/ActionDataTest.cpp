@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Base/VResourceSystem.h"
 #include "EnginePlugin/ActionData/AttackJudgmentTrigger.h"
 #include "EnginePlugin/ActionData/RandomSummonTrigger.h"
 #include "EnginePlugin/ActionData/SummonMonsterTrigger.h"
@@ -74,4 +75,26 @@ TEST(ActionData, MalformedFilesAreRefusedWhole) {
   Vision::Error.ClearRecords();
   EXPECT_EQ(VActionResourceManager::GlobalManager().LoadResource("Missing.adf"), nullptr);
   EXPECT_EQ(Vision::Error.GetWarnings().size(), 1u);
+}
+
+TEST(ActionData, ManagerIsAResourceManagerOfTheResourceSystem) {
+  VisAnimFileIO::AddDataRoot(TestDataPath("anim").c_str());
+  VActionResourceManager& m = VActionResourceManager::GlobalManager();
+  m.Register();
+  VResourceManager* found = VResourceSystem::FindManager("VActionResourceManager");
+  ASSERT_EQ(found, &m);
+  // Loaded through the generic interface, the same resource comes back typed.
+  VManagedResource* r = found->LoadResource("PC_A.adf");
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(m.LoadResource("PC_A.adf"), r);
+  EXPECT_EQ(r->GetRefCount(), 1);  // the manager's reference
+  // Unloaded by the resource system, it is read again on the next request.
+  r->DoUnload();
+  VActionData* again = m.LoadResource("PC_A.adf");
+  ASSERT_EQ(again, r);
+  EXPECT_EQ(again->GetAnimationCount(), 3);
+  EXPECT_EQ(m.PurgeUnusedResources(), 1);
+  EXPECT_EQ(m.GetResourceCount(), 0);
+  m.Unregister();
+  EXPECT_EQ(VResourceSystem::FindManager("VActionResourceManager"), nullptr);
 }

@@ -10,6 +10,7 @@
 #include "Vision/Animation/VTransitionStateMachine.h"
 #include "Vision/Animation/VTransitionTable.h"
 #include "Vision/Animation/VisAnimConfig_cl.h"
+#include "Vision/Animation/VisAnimEvent_cl.h"
 #include "Vision/Animation/VisAnimFileIO.h"
 #include "Vision/Animation/VisAnimFinalSkeletalResult_cl.h"
 #include "Vision/Animation/VisAnimLayerMixerNode_cl.h"
@@ -95,7 +96,7 @@ TEST_F(AnimLayer, SequenceSetManagerLoadsOncePurgesAndLocks) {
   VisAnimSequenceSet_cl* created = m.CreateSequenceSet("Made.xml");
   EXPECT_TRUE(created->IsLoaded());
   EXPECT_EQ(m.CreateSequenceSet("Made.xml"), created);
-  m.LoadAnimSequenceSet("Run.anim")->SetResourceFlag(VANIMSET_RESOURCEFLAG_LOCKED);
+  m.LoadAnimSequenceSet("Run.anim")->AddResourceFlag(VANIMSET_RESOURCEFLAG_LOCKED);
   VSmartPtr<VisAnimSequenceSet_cl> held = created;
   EXPECT_EQ(m.PurgeUnusedResources(), 1);  // Attack.anim; Run is locked, Made is held
   EXPECT_EQ(m.FindSequenceSet("Attack.anim"), nullptr);
@@ -316,4 +317,69 @@ TEST_F(AnimLayer, ConfigUpdateDrivesThePose) {
   cfg->Update(0.5f);
   EXPECT_NEAR(fr->GetCurrentLocalSpaceResult()->GetBoneTranslation(0).z, 15.0f, 1e-4f);
   EXPECT_EQ(VisAnimConfig_cl::CreateSkeletalConfig(nullptr), nullptr);
+}
+
+namespace {
+struct MessageEntity : VisBaseEntity_cl {
+  std::vector<std::pair<int, intptr_t>> messages;
+  void MessageFunction(int id, intptr_t a, intptr_t) override { messages.emplace_back(id, a); }
+};
+}  // namespace
+
+TEST(EntityAnimation, AModelFileGivesTheEntityItsMeshAndTheConfigMustFitIt) {
+  VisAnimFileIO::AddDataRoot(TestDataPath("anim").c_str());
+  ASSERT_TRUE(Vision::Init());
+  VisBaseEntity_cl* e = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(0, 0, 0), "small.MODEL");
+  ASSERT_NE(e, nullptr);
+  ASSERT_NE(e->GetMesh(), nullptr);
+  EXPECT_EQ(e->GetMesh(), VDynamicMesh::LoadDynamicMesh("Small.model"));
+  EXPECT_STREQ(e->GetMeshFileName(), "small.MODEL");
+  // A missing model keeps the name only, without a warning.
+  Vision::Error.ClearRecords();
+  VisBaseEntity_cl* named = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(0, 0, 0), "Models\\Gate.model");
+  EXPECT_TRUE(named->HasMesh());
+  EXPECT_EQ(named->GetMesh(), nullptr);
+  EXPECT_TRUE(Vision::Error.GetWarnings().empty());
+
+  VSmartPtr<VisAnimConfig_cl> config = VisAnimConfig_cl::CreateSkeletalConfig(e->GetMesh());
+  VSmartPtr<VDynamicMesh> other = new VDynamicMesh("other.model");
+  ASSERT_TRUE(other->LoadFromText("<model><skeleton><bone name=\"a\"/></skeleton></model>"));
+  VSmartPtr<VisAnimConfig_cl> foreign = VisAnimConfig_cl::CreateSkeletalConfig(other);
+  EXPECT_FALSE(e->SetAnimConfig(foreign));
+  EXPECT_FALSE(named->SetAnimConfig(config));  // no mesh object
+  EXPECT_TRUE(e->SetAnimConfig(config));
+  EXPECT_EQ(e->GetAnimConfig(), config.GetPtr());
+  // Another mesh drops the config made for the old one.
+  e->SetMesh(other);
+  EXPECT_EQ(e->GetAnimConfig(), nullptr);
+  EXPECT_STREQ(e->GetMeshFileName(), "other.model");
+  e->SetMesh((const char*)nullptr);
+  EXPECT_FALSE(e->HasMesh());
+  Vision::DeInit();
+}
+
+TEST(EntityAnimation, EventsReachTheEntityAsMessagesDuringTheFrame) {
+  VisAnimFileIO::AddDataRoot(TestDataPath("anim").c_str());
+  ASSERT_TRUE(Vision::Init());
+  VisBaseEntityPtr e = new MessageEntity();
+  auto* m = static_cast<MessageEntity*>(e.GetPtr());
+  VSmartPtr<VDynamicMesh> mesh = VDynamicMesh::LoadDynamicMesh("Small.model");
+  e->SetMesh(mesh);
+  VisAnimSequenceSet_cl* set = VisAnimSequenceSetManager_cl::GlobalManager().LoadAnimSequenceSet("Run.anim");
+  ASSERT_NE(set, nullptr);
+  VisAnimFinalSkeletalResult_cl* result = nullptr;
+  VSmartPtr<VisAnimConfig_cl> config = VisAnimConfig_cl::CreateSkeletalConfig(mesh, &result);
+  VSmartPtr<VisSkeletalAnimControl_cl> control = new VisSkeletalAnimControl_cl(mesh->GetSkeleton(), VANIMCTRL_LOOP);
+  control->SetAnimSequence(static_cast<VisSkeletalAnimSequence_cl*>(set->GetSequence(0)));
+  control->AddEventListener(e);
+  control->Play(true);
+  result->SetSkeletalAnimInput(control);
+  ASSERT_TRUE(e->SetAnimConfig(config));
+  // Not in the game: the frame driver does not animate it.
+  Vision::RunFrame(1.0f);
+  EXPECT_FLOAT_EQ(control->GetCurrentSequenceTime(), 0.0f);
+  e->UpdateAnimation(10.0f);  // a whole pass and more, by hand
+  EXPECT_FALSE(m->messages.empty());
+  for (auto& msg : m->messages) EXPECT_EQ(msg.first, VIS_MSG_EVENT);
+  Vision::DeInit();
 }
