@@ -4,31 +4,25 @@
 
 #include <vector>
 
-#include "Base/VCallback.h"
-#include "Base/VRefCounter.h"
+#include "Renderer/VEntityEffectManagerBase.h"
 
-class IVRendererNode;
 class VPostProcessCustomRimLighting;
 class VCustomRimLightingObject;
 
-class VCustomRimLightingManager : public IVisCallbackHandler_cl {
+class VCustomRimLightingManager : public VEntityEffectManagerBase {
  public:
   VCustomRimLightingManager();
   ~VCustomRimLightingManager() override;
-  void OnHandleCallback(IVisCallbackDataObject_cl* pData) override;
 
-  // Stores the node and, when there is none yet, creates and initialises the post-processor.
-  void CreatePostProcess(IVRendererNode* node);
-  // Advances the records; with none left the post-processor is switched off.
-  void Tick(float frameTime);
-  void RemoveAll();
-
-  int GetRecordCount() const { return (int)m_Objects.size(); }
+  void RemoveAll() override;
+  int GetRecordCount() const override { return (int)m_Objects.size(); }
   VPostProcessCustomRimLighting* GetPostProcess() const;
-  IVRendererNode* GetRendererNode() const { return m_pRendererNode; }
+
+ protected:
+  VEntityEffectPostProcessBase* _NewPostProcess(IVRendererNode* node) override;
+  // Without a node, the engine renderer's active forward renderer.
+  IVRendererNode* _ResolveRendererNode(IVRendererNode* node) override;
 
  private:
   std::vector<VCustomRimLightingObject*> m_Objects;
-  IVRendererNode* m_pRendererNode = nullptr;
-  VSmartPtr<VPostProcessCustomRimLighting> m_spPostProcess;
 };

@@ -4,33 +4,26 @@
 
 #include <vector>
 
-#include "Base/VCallback.h"
-#include "Base/VRefCounter.h"
+#include "Renderer/VEntityEffectManagerBase.h"
 
-class IVRendererNode;
 class VMotionBlurPostProcess;
 class ObjectMotionBlur;
 
-class VMotionBlurManager : public IVisCallbackHandler_cl {
+class VMotionBlurManager : public VEntityEffectManagerBase {
  public:
   VMotionBlurManager();
   ~VMotionBlurManager() override;
-  void OnHandleCallback(IVisCallbackDataObject_cl* pData) override;
 
-  // Stores the node and, when there is none yet, creates and initialises the post-processor.
-  void CreatePostProcess(IVRendererNode* node);
-  // Advances the records; with none left the post-processor is switched off.
-  void Tick(float frameTime);
-  void RemoveAll();
-
-  int GetRecordCount() const { return (int)m_Objects.size(); }
+  void RemoveAll() override;
+  int GetRecordCount() const override { return (int)m_Objects.size(); }
   VMotionBlurPostProcess* GetPostProcess() const;
-  IVRendererNode* GetRendererNode() const { return m_pRendererNode; }
+
   // Blur strength of the composite.
   float m_fIntensity = 0.75f;
 
+ protected:
+  VEntityEffectPostProcessBase* _NewPostProcess(IVRendererNode* node) override;
+
  private:
   std::vector<ObjectMotionBlur*> m_Objects;
-  IVRendererNode* m_pRendererNode = nullptr;
-  VSmartPtr<VMotionBlurPostProcess> m_spPostProcess;
 };

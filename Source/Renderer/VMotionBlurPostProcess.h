@@ -2,38 +2,16 @@
 // listed entities into "MotionBlurRenderTexture" and a composite context that blends it over the scene.
 #pragma once
 
-#include "EnginePlugin/VPostProcessingBaseComponent.h"
-#include "Vision/Renderer/VCompiledTechnique.h"
-#include "Vision/Renderer/VisRenderableTexture_cl.h"
+#include "Renderer/VEntityEffectPostProcessBase.h"
 
 class VMotionBlurManager;
 
-class VMotionBlurPostProcess : public VPostProcessingBaseComponent {
+class VMotionBlurPostProcess : public VEntityEffectPostProcessBase {
  public:
   VMotionBlurPostProcess(IVRendererNode* node = nullptr) : VMotionBlurPostProcess(nullptr, node) {}
   VMotionBlurPostProcess(VMotionBlurManager* manager, IVRendererNode* node);
-  ~VMotionBlurPostProcess() override;
 
-  void InitializePostProcessor() override;
-  void DeInitializePostProcessor() override;
-  void Execute() override;
-  // Switch the rendering of the pre-pass and composite contexts on or off.
-  void Enable();
-  void Disable();
-
-  VisRenderContext_cl* GetPrePassContext() const { return m_spPrePassContext; }
-  VisRenderableTexture_cl* GetPrePassTexture() const { return m_spPrePassTexture; }
-  VMotionBlurManager* GetManager() const { return m_pManager; }
+  VMotionBlurManager* GetManager() const;
 
   V_DECLARE_DYNCREATE(VMotionBlurPostProcess)
-
- protected:
-  virtual bool _CreateContext();
-
- private:
-  VMotionBlurManager* m_pManager;
-  VCompiledTechniquePtr m_spTechnique;
-  VisRenderContextPtr m_spPrePassContext;
-  VisRenderableTexturePtr m_spPrePassTexture;
-  int m_iRefWidth = 0, m_iRefHeight = 0;
 };

@@ -4,31 +4,23 @@
 
 #include <vector>
 
-#include "Base/VCallback.h"
-#include "Base/VRefCounter.h"
+#include "Renderer/VEntityEffectManagerBase.h"
 
-class IVRendererNode;
 class VMovementPostProcess;
 class VMovementObject;
 
-class VMovementManager : public IVisCallbackHandler_cl {
+class VMovementManager : public VEntityEffectManagerBase {
  public:
   VMovementManager();
   ~VMovementManager() override;
-  void OnHandleCallback(IVisCallbackDataObject_cl* pData) override;
 
-  // Stores the node and, when there is none yet, creates and initialises the post-processor.
-  void CreatePostProcess(IVRendererNode* node);
-  // Advances the records; with none left the post-processor is switched off.
-  void Tick(float frameTime);
-  void RemoveAll();
-
-  int GetRecordCount() const { return (int)m_Objects.size(); }
+  void RemoveAll() override;
+  int GetRecordCount() const override { return (int)m_Objects.size(); }
   VMovementPostProcess* GetPostProcess() const;
-  IVRendererNode* GetRendererNode() const { return m_pRendererNode; }
+
+ protected:
+  VEntityEffectPostProcessBase* _NewPostProcess(IVRendererNode* node) override;
 
  private:
   std::vector<VMovementObject*> m_Objects;
-  IVRendererNode* m_pRendererNode = nullptr;
-  VSmartPtr<VMovementPostProcess> m_spPostProcess;
 };

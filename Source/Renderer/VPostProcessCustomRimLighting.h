@@ -2,38 +2,16 @@
 // listed entities into "CustomRimLightingTexture" and a composite context that blends it over the scene.
 #pragma once
 
-#include "EnginePlugin/VPostProcessingBaseComponent.h"
-#include "Vision/Renderer/VCompiledTechnique.h"
-#include "Vision/Renderer/VisRenderableTexture_cl.h"
+#include "Renderer/VEntityEffectPostProcessBase.h"
 
 class VCustomRimLightingManager;
 
-class VPostProcessCustomRimLighting : public VPostProcessingBaseComponent {
+class VPostProcessCustomRimLighting : public VEntityEffectPostProcessBase {
  public:
   VPostProcessCustomRimLighting(IVRendererNode* node = nullptr) : VPostProcessCustomRimLighting(nullptr, node) {}
   VPostProcessCustomRimLighting(VCustomRimLightingManager* manager, IVRendererNode* node);
-  ~VPostProcessCustomRimLighting() override;
 
-  void InitializePostProcessor() override;
-  void DeInitializePostProcessor() override;
-  void Execute() override;
-  // Switch the rendering of the pre-pass and composite contexts on or off.
-  void Enable();
-  void Disable();
-
-  VisRenderContext_cl* GetPrePassContext() const { return m_spPrePassContext; }
-  VisRenderableTexture_cl* GetPrePassTexture() const { return m_spPrePassTexture; }
-  VCustomRimLightingManager* GetManager() const { return m_pManager; }
+  VCustomRimLightingManager* GetManager() const;
 
   V_DECLARE_DYNCREATE(VPostProcessCustomRimLighting)
-
- protected:
-  virtual bool _CreateContext();
-
- private:
-  VCustomRimLightingManager* m_pManager;
-  VCompiledTechniquePtr m_spTechnique;
-  VisRenderContextPtr m_spPrePassContext;
-  VisRenderableTexturePtr m_spPrePassTexture;
-  int m_iRefWidth = 0, m_iRefHeight = 0;
 };

@@ -1,18 +1,14 @@
 #include "Renderer/VRadialBlur.h"
 
-#include "EnginePlugin/PostProcessRenderLoop_cl.h"
-#include "Plugin/CDebugLog.h"
 #include "Plugin/SystemOption.h"
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Renderer/VShaderConstantHelper.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Vision.h"
 
-V_IMPLEMENT_DYNCREATE(VRadialBlur, VPostProcessingBaseComponent, nullptr)
+V_IMPLEMENT_DYNCREATE(VRadialBlur, VPostProcessFrameBase, nullptr)
 
-VRadialBlur::VRadialBlur(IVRendererNode* node) : VPostProcessingBaseComponent(node) {
-  m_fPriority = 10002020.0f;
-  m_bIsInitialized = false;
+VRadialBlur::VRadialBlur(IVRendererNode* node) : VPostProcessFrameBase(node, 10002020.0f) {
   if (node) InitializePostProcessor();
 }
 
@@ -23,46 +19,20 @@ VRadialBlur::~VRadialBlur() {
 
 bool VRadialBlur::_CreateContext() {
   IVRendererNode* node = GetOwner();
-  VisRenderContext_cl* ref = node->GetReferenceContext();
+  VisRenderContext_cl* ref = node ? node->GetReferenceContext() : nullptr;
   if (!ref) return false;
-  m_spTargetContext = new VisRenderContext_cl(false);
-  m_spTargetContext->SetName("RadialBlurContext");
-  m_spTargetContext->SetRenderFlags(0);
-  m_spTargetContext->SetCamera(ref->GetCamera());
-  m_spTargetContext->SetVisibilityCollector(ref->GetVisibilityCollector(), false);
-  m_spTargetContext->SetRenderTarget(0, node->GetFinalColorTarget());
-  m_spTargetContext->SetUserData(this);
-  m_spTargetContext->SetPriority(m_fPriority + 0.001f);
-  float fx, fy, n, f;
-  ref->GetFinalFOV(fx, fy);
-  ref->GetClipPlanes(n, f);
-  m_spTargetContext->SetFOV(fx, fy);
-  m_spTargetContext->SetClipPlanes(n, f);
-  node->GetContextContainer()->AddContext(m_spTargetContext);
-  m_spTargetContext->SetRenderLoop(new PostProcessRenderLoop_cl(this));
-  m_spTargetContext->SetVisibilityCollector(nullptr, true);
-  CDebugLog::GetInstance()->ShowLog(2, "'_CreateContext' function of class 'VRadialBlur' has been called.");
+  RemoveRenderContext(m_spTargetContext);  // left by an earlier attempt that failed later on
+  SetUpTargetContext(CreatePassContext(ref, node->GetFinalColorTarget(), 0.001f), "RadialBlurContext");
+  ShowCreateContextLog("VRadialBlur");
   return true;
 }
 
-void VRadialBlur::InitializePostProcessor() {
-  if (m_bIsInitialized) return;
-  if (!GetOwner() || !_CreateContext()) {
-    SetActive(false);
-    return;
-  }
-  VShaderEffectLib* lib = Vision::Shaders.LoadShaderLibrary("shaders\\GameSystem.ShaderLib", 1);
-  if (!lib) {
-    SetActive(false);
-    return;
-  }
-  VTechniqueConfig cfg;
-  m_spTechnique = Vision::Shaders.CreateTechnique("RadialBlurEffect", nullptr, &cfg, 0, lib);
-  if (!m_spTechnique) {
-    SetActive(false);
-    return;
-  }
-  m_bIsInitialized = true;
+bool VRadialBlur::_CreateTechniques(VShaderEffectLib* lib) {
+  m_spTechnique = CreateTechnique("RadialBlurEffect", lib);
+  return m_spTechnique != nullptr;
+}
+
+void VRadialBlur::_OnInitialized() {
   if (VQuenvarelSceneManager::Exists()) VQuenvarelSceneManager::GetInstance()->SetRadialBlur(this);
 }
 
@@ -70,12 +40,7 @@ void VRadialBlur::DeInitializePostProcessor() {
   if (!m_bIsInitialized) return;
   m_spTechnique = nullptr;
   m_bIsInitialized = false;
-  if (m_spTargetContext) {
-    m_spTargetContext->SetDepthStencilTarget(nullptr);
-    m_spTargetContext->SetRenderTarget(0, nullptr);
-    if (GetOwner()) GetOwner()->GetContextContainer()->RemoveContext(m_spTargetContext);
-    m_spTargetContext = nullptr;
-  }
+  RemoveRenderContext(m_spTargetContext);
   if (!VQuenvarelSceneManager::Exists()) return;
   VQuenvarelSceneManager* sm = VQuenvarelSceneManager::GetInstance();
   if (sm->GetRadialBlur() == this) sm->SetRadialBlur(nullptr);

@@ -2,17 +2,15 @@
 // play time, or fades out repeatedly. Priority 10002020.
 #pragma once
 
-#include "EnginePlugin/VPostProcessingBaseComponent.h"
-#include "Vision/Renderer/VCompiledTechnique.h"
+#include "Renderer/VPostProcessFrameBase.h"
 
-class VRadialBlur : public VPostProcessingBaseComponent {
+class VRadialBlur : public VPostProcessFrameBase {
  public:
   enum ePlayType { PLAY_STATIC = 0, PLAY_ONCE = 1, PLAY_LOOP = 2, PLAY_DISABLE = 3 };
 
   explicit VRadialBlur(IVRendererNode* node = nullptr);
   ~VRadialBlur() override;
 
-  void InitializePostProcessor() override;
   void DeInitializePostProcessor() override;
   void Execute() override;
 
@@ -33,7 +31,12 @@ class VRadialBlur : public VPostProcessingBaseComponent {
 
   V_DECLARE_DYNCREATE(VRadialBlur)
 
+ protected:
+  bool _CreateContext() override;
+  bool _CreateTechniques(VShaderEffectLib* lib) override;
+  // Becomes the scene manager's radial blur.
+  void _OnInitialized() override;
+
  private:
-  bool _CreateContext();
   VCompiledTechniquePtr m_spTechnique;
 };

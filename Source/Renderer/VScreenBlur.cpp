@@ -1,14 +1,12 @@
 #include "Renderer/VScreenBlur.h"
 
-#include "EnginePlugin/PostProcessRenderLoop_cl.h"
 #include "EnginePlugin/ScratchTexturePool_cl.h"
-#include "Plugin/CDebugLog.h"
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Renderer/VShaderConstantHelper.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Vision.h"
 
-V_IMPLEMENT_DYNCREATE(VScreenBlur, VPostProcessingBaseComponent, nullptr)
+V_IMPLEMENT_DYNCREATE(VScreenBlur, VPostProcessFrameBase, nullptr)
 
 namespace {
 const char* const kTechniques[4] = {"DownScreen4x4Effect", "GaussXFilterEffect", "GaussYFilterEffect", "ScreenBlurModulateEffect"};
@@ -16,9 +14,7 @@ const float kGaussWeights[13] = {0.002216f, 0.008764f, 0.026995f, 0.064759f, 0.1
                                  0.176033f, 0.120985f, 0.064759f, 0.026995f, 0.008764f, 0.002216f};
 }  // namespace
 
-VScreenBlur::VScreenBlur(IVRendererNode* node) : VPostProcessingBaseComponent(node) {
-  m_fPriority = 10002030.0f;
-  m_bIsInitialized = false;
+VScreenBlur::VScreenBlur(IVRendererNode* node) : VPostProcessFrameBase(node, 10002030.0f) {
   if (node) InitializePostProcessor();
 }
 
@@ -29,65 +25,34 @@ VisRenderContext_cl* VScreenBlur::GetContext(int i) const {
   return (i >= 1 && i <= 3) ? m_spContexts[i - 1].GetPtr() : nullptr;
 }
 
-VisRenderContext_cl* VScreenBlur::MakePassContext(VisRenderContext_cl* ref, VTextureObject* target, float offset) {
-  VisRenderContext_cl* c = new VisRenderContext_cl(false);
-  c->SetRenderFlags(0);
-  c->SetCamera(ref->GetCamera());
-  c->SetVisibilityCollector(ref->GetVisibilityCollector(), false);
-  c->SetRenderTarget(0, target);
-  c->SetUserData(this);
-  c->SetPriority(m_fPriority + offset);
-  float fx, fy, n, f;
-  ref->GetFinalFOV(fx, fy);
-  ref->GetClipPlanes(n, f);
-  c->SetFOV(fx, fy);
-  c->SetClipPlanes(n, f);
-  return c;
-}
-
 bool VScreenBlur::_CreateContext() {
   IVRendererNode* node = GetOwner();
-  VisRenderContext_cl* ref = node->GetReferenceContext();
+  VisRenderContext_cl* ref = node ? node->GetReferenceContext() : nullptr;
   if (!ref) return false;
+  // Contexts of an earlier attempt that failed later on are not added a second time.
+  RemoveRenderContext(m_spTargetContext);
+  for (auto& c : m_spContexts) RemoveRenderContext(c);
   node->OnReferenceContextUsed(ref, 1, 0);
   ref->GetSize(m_iWidth, m_iHeight);
   ScratchTexturePool_cl& pool = ScratchTexturePool_cl::GlobalManager();
   for (int i = 0; i < 3; ++i) m_spScratch[i] = pool.GetScratchTexture(m_iWidth / 4, m_iHeight / 4, 2, i);
-  m_spTargetContext = MakePassContext(ref, m_spScratch[0], 0.001f);
-  m_spTargetContext->SetName("ScreenBlurContext");
-  node->GetContextContainer()->AddContext(m_spTargetContext);
-  m_spTargetContext->SetRenderLoop(new PostProcessRenderLoop_cl(this));
-  m_spTargetContext->SetVisibilityCollector(nullptr, true);
+  SetUpTargetContext(CreatePassContext(ref, m_spScratch[0], 0.001f), "ScreenBlurContext");
   m_spSourceTextures[0] = node->GetRendererNodeTexture(0);
-  m_spContexts[0] = MakePassContext(ref, m_spScratch[1], 0.002f);
-  m_spContexts[1] = MakePassContext(ref, m_spScratch[2], 0.002f);
-  m_spContexts[2] = MakePassContext(ref, node->GetFinalColorTarget(), 0.003f);
+  m_spContexts[0] = CreatePassContext(ref, m_spScratch[1], 0.002f);
+  m_spContexts[1] = CreatePassContext(ref, m_spScratch[2], 0.002f);
+  m_spContexts[2] = CreatePassContext(ref, node->GetFinalColorTarget(), 0.003f);
   m_spContexts[2]->SetVisibilityCollector(nullptr, true);
-  CDebugLog::GetInstance()->ShowLog(2, "'_CreateContext' function of class 'VScreenBlur' has been called.");
+  ShowCreateContextLog("VScreenBlur");
   return true;
 }
 
-void VScreenBlur::InitializePostProcessor() {
-  if (m_bIsInitialized) return;
-  if (!GetOwner() || !_CreateContext()) {
-    SetActive(false);
-    return;
-  }
-  VShaderEffectLib* lib = Vision::Shaders.LoadShaderLibrary("shaders\\GameSystem.ShaderLib", 1);
-  if (!lib) {
-    SetActive(false);
-    return;
-  }
-  VTechniqueConfig cfg;
+bool VScreenBlur::_CreateTechniques(VShaderEffectLib* lib) {
   for (int i = 0; i < 4; ++i) {
-    m_spTechniques[i] = Vision::Shaders.CreateTechnique(kTechniques[i], nullptr, &cfg, 0, lib);
-    if (!m_spTechniques[i]) {
-      SetActive(false);
-      return;
-    }
+    m_spTechniques[i] = CreateTechnique(kTechniques[i], lib);
+    if (!m_spTechniques[i]) return false;
   }
   m_fBlur = 0.0f;
-  m_bIsInitialized = true;
+  return true;
 }
 
 void VScreenBlur::DeInitializePostProcessor() {
@@ -95,20 +60,8 @@ void VScreenBlur::DeInitializePostProcessor() {
   for (auto& t : m_spTechniques) t = nullptr;
   for (auto& s : m_spScratch) s = nullptr;
   m_bIsInitialized = false;
-  IVRendererNode* node = GetOwner();
-  if (m_spTargetContext) {
-    m_spTargetContext->SetRenderTarget(0, nullptr);
-    m_spTargetContext->SetDepthStencilTarget(nullptr);
-    if (node) node->GetContextContainer()->RemoveContext(m_spTargetContext);
-    m_spTargetContext = nullptr;
-  }
-  for (auto& c : m_spContexts) {
-    if (!c) continue;
-    c->SetRenderTarget(0, nullptr);
-    c->SetRenderLoop(nullptr);
-    if (node) node->GetContextContainer()->RemoveContext(c);
-    c = nullptr;
-  }
+  RemoveRenderContext(m_spTargetContext);
+  for (auto& c : m_spContexts) RemoveRenderContext(c);
   if (!VQuenvarelSceneManager::Exists()) return;
   VQuenvarelSceneManager* sm = VQuenvarelSceneManager::GetInstance();
   if (sm->GetScreenBlur() == this) sm->SetScreenBlur(nullptr);

@@ -3,18 +3,16 @@
 // passes at quarter size, and a blend with the scene. Priority 10002030.
 #pragma once
 
-#include "EnginePlugin/VPostProcessingBaseComponent.h"
-#include "Vision/Renderer/VCompiledTechnique.h"
+#include "Renderer/VPostProcessFrameBase.h"
 #include "Vision/Renderer/VisRenderableTexture_cl.h"
 
 enum eScreenBlurAnimationType : int { SCREENBLUR_STOP = 0, SCREENBLUR_ADDBLUR = 1, SCREENBLUR_MINUSBLUR = 2, SCREENBLUR_LOOP = 3 };
 
-class VScreenBlur : public VPostProcessingBaseComponent {
+class VScreenBlur : public VPostProcessFrameBase {
  public:
   explicit VScreenBlur(IVRendererNode* node = nullptr);
   ~VScreenBlur() override;
 
-  void InitializePostProcessor() override;
   void DeInitializePostProcessor() override;
   void Execute() override;
 
@@ -37,9 +35,12 @@ class VScreenBlur : public VPostProcessingBaseComponent {
 
   V_DECLARE_DYNCREATE(VScreenBlur)
 
+ protected:
+  bool _CreateContext() override;
+  // The four techniques; with all of them the strength starts at 0.
+  bool _CreateTechniques(VShaderEffectLib* lib) override;
+
  private:
-  bool _CreateContext();
-  VisRenderContext_cl* MakePassContext(VisRenderContext_cl* ref, VTextureObject* target, float offset);
   bool DrawPass(VCompiledTechnique* tech, VTextureObject* tex0, VTextureObject* tex1, const char* constName, const float* values, int count);
 
   VCompiledTechniquePtr m_spTechniques[4];

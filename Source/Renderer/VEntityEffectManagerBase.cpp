@@ -1,0 +1,82 @@
+#include "Renderer/VEntityEffectManagerBase.h"
+
+#include <utility>
+
+#include "Plugin/CDebugLog.h"
+#include "Plugin/VQuenvarelSceneManager.h"
+#include "Renderer/VEntityEffectPostProcessBase.h"
+#include "Vision/Vision.h"
+
+VEntityEffectManagerBase::VEntityEffectManagerBase(const VEntityEffectManagerDesc_t& desc) : m_Desc(desc) {
+  VCallback* first = &Vision::Callbacks.OnBeforeSceneLoaded;
+  VCallback* second = &Vision::Callbacks.OnWorldDeInit;
+  if (m_Desc.bWorldDeInitFirst) std::swap(first, second);
+  first->RegisterCallback(this);
+  second->RegisterCallback(this);
+}
+
+VEntityEffectManagerBase::~VEntityEffectManagerBase() {
+  // Normally done by ShutDown already; neither step does anything the second time.
+  Unhook();
+  ReleasePostProcess();
+}
+
+void VEntityEffectManagerBase::Unhook() {
+  VCallback* first = &Vision::Callbacks.OnBeforeSceneLoaded;
+  VCallback* second = &Vision::Callbacks.OnWorldDeInit;
+  if (m_Desc.bWorldDeInitFirst) std::swap(first, second);
+  first->DeregisterCallback(this);
+  second->DeregisterCallback(this);
+}
+
+void VEntityEffectManagerBase::ShutDown() {
+  Unhook();
+  ReleasePostProcess();
+  RemoveAll();
+}
+
+VEntityEffectPostProcessBase* VEntityEffectManagerBase::GetPostProcessBase() const { return m_spPostProcess; }
+
+void VEntityEffectManagerBase::ReleasePostProcess() {
+  if (!m_spPostProcess) return;
+  VQuenvarelSceneManager::Helper_RemovePostProcessingComponent(m_spPostProcess);
+  m_spPostProcess->DeInitializePostProcessor();
+  m_spPostProcess = nullptr;
+}
+
+void VEntityEffectManagerBase::CreatePostProcess(IVRendererNode* node) {
+  node = _ResolveRendererNode(node);
+  m_pRendererNode = node;
+  if (m_spPostProcess) return;
+  // The post-processor lives on the node like the other post-processors.
+  m_spPostProcess = _NewPostProcess(node);
+  if (node) node->AddComponent(m_spPostProcess);
+  m_spPostProcess->InitializePostProcessor();
+}
+
+void VEntityEffectManagerBase::Tick(float frameTime) {
+  _TickRecords(frameTime);
+  if (GetRecordCount() != 0 || !m_spPostProcess) return;
+  if (m_Desc.bSwitchOffOnlyWhenActive && !m_spPostProcess->IsActive()) return;
+  m_spPostProcess->Disable();
+  m_spPostProcess->SetActive(false);
+}
+
+void VEntityEffectManagerBase::_OnSceneUnload() {
+  RemoveAll();
+  if (m_Desc.szSceneUnloadLog) CDebugLog::GetInstance()->ShowLog(1, "%s", m_Desc.szSceneUnloadLog);
+}
+
+void VEntityEffectManagerBase::_OnWorldDeInit() {
+  ReleasePostProcess();
+  RemoveAll();
+  if (m_Desc.szWorldDeInitLog) CDebugLog::GetInstance()->ShowLog(1, "%s", m_Desc.szWorldDeInitLog);
+}
+
+void VEntityEffectManagerBase::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
+  if (!pData) return;
+  if (pData->m_pSender == &Vision::Callbacks.OnBeforeSceneLoaded)
+    _OnSceneUnload();
+  else if (pData->m_pSender == &Vision::Callbacks.OnWorldDeInit)
+    _OnWorldDeInit();
+}

@@ -1,0 +1,64 @@
+// Base of the managers of the per-entity effects: an engine callback handler that
+// keeps one record per affected entity (the container is the effect's own) and
+// owns the effect's post-processor on the forward renderer. The base creates and
+// drops the post-processor, switches it off when no record is left, and reacts to
+// scene unload (records deleted) and world de-initialisation (post-processor taken
+// off the node and released, records deleted), each optionally with a log line.
+#pragma once
+
+#include "Base/VCallback.h"
+#include "Base/VRefCounter.h"
+
+class IVRendererNode;
+class VEntityEffectPostProcessBase;
+
+struct VEntityEffectManagerDesc_t {
+  bool bWorldDeInitFirst = false;          // hooks on OnWorldDeInit before OnBeforeSceneLoaded (and leaves in that order)
+  bool bSwitchOffOnlyWhenActive = false;   // an empty manager switches only an active post-processor off
+  const char* szSceneUnloadLog = nullptr;  // level-1 line after the records were deleted on scene unload (null: none)
+  const char* szWorldDeInitLog = nullptr;  // the same on world de-initialisation
+};
+
+class VEntityEffectManagerBase : public IVisCallbackHandler_cl {
+ public:
+  ~VEntityEffectManagerBase() override;
+  void OnHandleCallback(IVisCallbackDataObject_cl* pData) override;
+
+  // Stores the node and, when there is none yet, creates and initialises the post-processor.
+  void CreatePostProcess(IVRendererNode* node);
+  // Advances the records; with none left the post-processor is switched off.
+  void Tick(float frameTime);
+  // Deletes every record.
+  virtual void RemoveAll() = 0;
+  virtual int GetRecordCount() const = 0;
+
+  IVRendererNode* GetRendererNode() const { return m_pRendererNode; }
+  VEntityEffectPostProcessBase* GetPostProcessBase() const;
+
+ protected:
+  // Hooks the manager on the engine callbacks.
+  explicit VEntityEffectManagerBase(const VEntityEffectManagerDesc_t& desc);
+
+  // Every manager's destructor calls this while its records still exist: leaves
+  // the callbacks, drops the post-processor, deletes the records.
+  void ShutDown();
+  // Takes the post-processor off its node, de-initialises and releases it.
+  void ReleasePostProcess();
+
+  // A new post-processor of the effect for this manager.
+  virtual VEntityEffectPostProcessBase* _NewPostProcess(IVRendererNode* node) = 0;
+  // The node that CreatePostProcess stores (by default the one given).
+  virtual IVRendererNode* _ResolveRendererNode(IVRendererNode* node) { return node; }
+  // Advances the records' timing and deletes the finished ones.
+  virtual void _TickRecords(float frameTime) {}
+  virtual void _OnSceneUnload();
+  virtual void _OnWorldDeInit();
+
+  IVRendererNode* m_pRendererNode = nullptr;
+  VSmartPtr<VEntityEffectPostProcessBase> m_spPostProcess;
+
+ private:
+  void Unhook();
+
+  VEntityEffectManagerDesc_t m_Desc;
+};

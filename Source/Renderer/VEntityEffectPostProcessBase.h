@@ -1,0 +1,70 @@
+// Base of the post-processors of the per-entity effects. Besides its composite
+// (target) context such a post-processor owns a pre-pass context whose render loop
+// draws the manager's entities into a renderable texture; the composite blends
+// that texture over the scene. An effect describes itself with a
+// VEntityEffectPostProcessDesc_t (names, priorities, technique) and overrides
+// the hooks it needs.
+#pragma once
+
+#include "Renderer/VPostProcessFrameBase.h"
+#include "Vision/Renderer/VisRenderableTexture_cl.h"
+
+class VEntityEffectManagerBase;
+class IVisRenderLoop_cl;
+
+struct VEntityEffectPostProcessDesc_t {
+  const char* szClassName = nullptr;             // in the "has been called." log line
+  float fPriority = 0.0f;                        // of the post-processor
+  const char* szPrePassContextName = nullptr;
+  float fPrePassPriority = 0.0f;                 // absolute
+  const char* szPrePassTextureName = nullptr;
+  bool bMultisampledPrePass = false;             // multisampled like the forward renderer
+  const char* szCompositeContextName = nullptr;
+  float fCompositeOffset = 0.0f;                 // added to the priority
+  const char* szCompositeTechnique = nullptr;    // from "shaders\GameSystem.ShaderLib"
+  bool bGameOnly = false;                        // never initialises inside the editor; initialising again switches it off
+  bool bEnableSetsActive = false;                // Enable and Disable also call SetActive
+};
+
+class VEntityEffectPostProcessBase : public VPostProcessFrameBase {
+ public:
+  ~VEntityEffectPostProcessBase() override;
+
+  void InitializePostProcessor() override;
+  void DeInitializePostProcessor() override;
+  // Composites only while the manager has records.
+  void Execute() override;
+  // Switch the rendering of the pre-pass and composite contexts on or off.
+  void Enable();
+  void Disable();
+
+  VisRenderContext_cl* GetPrePassContext() const { return m_spPrePassContext; }
+  VisRenderableTexture_cl* GetPrePassTexture() const { return m_spPrePassTexture; }
+  VCompiledTechnique* GetCompositeTechnique() const { return m_spTechnique; }
+  const VEntityEffectPostProcessDesc_t& GetDesc() const { return m_Desc; }
+
+  V_DECLARE_DYNAMIC(VEntityEffectPostProcessBase)
+
+ protected:
+  VEntityEffectPostProcessBase(const VEntityEffectPostProcessDesc_t& desc, VEntityEffectManagerBase* manager, IVRendererNode* node);
+
+  // Without a node, takes the first initialised forward renderer of the engine renderer.
+  bool _CreateContext() override;
+  bool _CreateTechniques(VShaderEffectLib* lib) override;
+  void _OnShaderLibraryMissing() override;
+  void _OnInitialized() override;
+
+  // The render loop of the pre-pass context (null: none yet).
+  virtual IVisRenderLoop_cl* _CreatePrePassRenderLoop(VisRenderContext_cl* ref, VisRenderContext_cl* prePass) { return nullptr; }
+  // What the composite context renders into: the node's final colour target.
+  virtual VTextureObject* _GetCompositeTarget(IVRendererNode* node);
+
+  VEntityEffectManagerBase* m_pManager;
+  VCompiledTechniquePtr m_spTechnique;
+  VisRenderContextPtr m_spPrePassContext;
+  VisRenderableTexturePtr m_spPrePassTexture;
+  int m_iRefWidth = 0, m_iRefHeight = 0;
+
+ private:
+  VEntityEffectPostProcessDesc_t m_Desc;
+};

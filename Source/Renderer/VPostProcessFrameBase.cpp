@@ -1,0 +1,76 @@
+#include "Renderer/VPostProcessFrameBase.h"
+
+#include "EnginePlugin/PostProcessRenderLoop_cl.h"
+#include "Plugin/CDebugLog.h"
+#include "Vision/Renderer/VisApiRenderer.h"
+#include "Vision/Vision.h"
+
+V_IMPLEMENT_DYNAMIC(VPostProcessFrameBase, VPostProcessingBaseComponent, nullptr)
+
+VPostProcessFrameBase::VPostProcessFrameBase(IVRendererNode* node, float priority) : VPostProcessingBaseComponent(node) {
+  m_fPriority = priority;
+  m_bIsInitialized = false;
+}
+
+void VPostProcessFrameBase::InitializePostProcessor() {
+  if (m_bIsInitialized) return;
+  if (!_CreateContext()) {
+    SetActive(false);
+    return;
+  }
+  VShaderEffectLib* lib = Vision::Shaders.LoadShaderLibrary("shaders\\GameSystem.ShaderLib", 1);
+  if (!lib) {
+    _OnShaderLibraryMissing();
+    SetActive(false);
+    return;
+  }
+  if (!_CreateTechniques(lib)) {
+    SetActive(false);
+    return;
+  }
+  m_bIsInitialized = true;
+  _OnInitialized();
+}
+
+VCompiledTechnique* VPostProcessFrameBase::CreateTechnique(const char* name, VShaderEffectLib* lib) {
+  VTechniqueConfig cfg;
+  return Vision::Shaders.CreateTechnique(name, nullptr, &cfg, 0, lib);
+}
+
+VisRenderContext_cl* VPostProcessFrameBase::CreatePassContext(VisRenderContext_cl* ref, VTextureObject* target, float offset) {
+  VisRenderContext_cl* c = new VisRenderContext_cl(false);
+  c->SetRenderFlags(0);
+  c->SetCamera(ref->GetCamera());
+  c->SetVisibilityCollector(ref->GetVisibilityCollector(), false);
+  c->SetRenderTarget(0, target);
+  c->SetUserData(this);
+  c->SetPriority(m_fPriority + offset);
+  float fx, fy, n, f;
+  ref->GetFinalFOV(fx, fy);
+  ref->GetClipPlanes(n, f);
+  c->SetFOV(fx, fy);
+  c->SetClipPlanes(n, f);
+  return c;
+}
+
+void VPostProcessFrameBase::SetUpTargetContext(VisRenderContext_cl* context, const char* name) {
+  m_spTargetContext = context;
+  context->SetName(name);
+  if (IVRendererNode* node = GetOwner()) node->GetContextContainer()->AddContext(context);
+  context->SetRenderLoop(new PostProcessRenderLoop_cl(this));
+  context->SetVisibilityCollector(nullptr, true);
+}
+
+void VPostProcessFrameBase::RemoveRenderContext(VisRenderContextPtr& context) {
+  if (!context) return;
+  context->SetRenderTarget(0, nullptr);
+  context->SetDepthStencilTarget(nullptr);
+  // A context that someone else still holds must not call back into this post-processor.
+  context->SetRenderLoop(nullptr);
+  if (IVRendererNode* node = GetOwner()) node->GetContextContainer()->RemoveContext(context);
+  context = nullptr;
+}
+
+void VPostProcessFrameBase::ShowCreateContextLog(const char* className) {
+  CDebugLog::GetInstance()->ShowLog(2, "'_CreateContext' function of class '%s' has been called.", className);
+}
