@@ -8,6 +8,7 @@
 
 #include "Base/VRefCounter.h"
 #include "Base/hkvMath.h"
+#include "Vision/Renderer/VCompiledTechnique.h"
 
 class VisParticleGroupDescriptor_cl;
 class VisParticleEffect_cl;
@@ -21,8 +22,12 @@ class VISION_APIFUNC VisParticleGroup_cl : public VRefCounter {
   void SetCustomFadeRange(float fadeStart, float fadeEnd) { m_fFadeStart = fadeStart; m_fFadeEnd = fadeEnd; }
   float GetFadeStart() const { return m_fFadeStart; }
   float GetFadeEnd() const { return m_fFadeEnd; }
+  // The technique the group is drawn with (null: none set).
+  void SetTechnique(VCompiledTechnique* pTechnique) { m_spTechnique = pTechnique; }
+  VCompiledTechnique* GetTechnique() const { return m_spTechnique; }
 
  private:
+  VCompiledTechniquePtr m_spTechnique;
   VIS_FADEMODE_e m_eFadeMode = FADEMODE_NONE;
   float m_fFadeStart = 0.0f, m_fFadeEnd = 0.0f;
 };

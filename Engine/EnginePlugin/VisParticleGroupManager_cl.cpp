@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "Base/VResourceSystem.h"
+#include "EnginePlugin/VisParticleGroupCollection_cl.h"
+#include "Vision/Renderer/VisRenderContext_cl.h"
+#include "Vision/Renderer/VisRenderer_cl.h"
 #include "Vision/Vision.h"
 
 VisParticleGroupManager_cl& VisParticleGroupManager_cl::GlobalManager() {
@@ -14,11 +17,13 @@ VisParticleGroupManager_cl::VisParticleGroupManager_cl() : VResourceManager("Par
   VResourceSystem::RegisterManager(this);
   Vision::Callbacks.OnPerFrameSceneUpdateLate.RegisterCallback(this);
   Vision::Callbacks.OnWorldDeInit.RegisterCallback(this);
+  Vision::Callbacks.OnVisibilityPerformed.RegisterCallback(this);
 }
 
 VisParticleGroupManager_cl::~VisParticleGroupManager_cl() {
   Vision::Callbacks.OnPerFrameSceneUpdateLate.DeregisterCallback(this);
   Vision::Callbacks.OnWorldDeInit.DeregisterCallback(this);
+  Vision::Callbacks.OnVisibilityPerformed.DeregisterCallback(this);
   RemoveAll();
   DeleteAllResources();
 }
@@ -93,5 +98,36 @@ void VisParticleGroupManager_cl::OnHandleCallback(IVisCallbackDataObject_cl* pDa
     Tick(timer ? timer->GetTimeDifference() : 0.0f);
   } else if (pData->m_pSender == &Vision::Callbacks.OnWorldDeInit) {
     RemoveAll();
+  } else if (pData->m_pSender == &Vision::Callbacks.OnVisibilityPerformed) {
+    auto* d = static_cast<VisVisibilityDataObject_cl*>(pData);
+    CollectVisibleParticleGroups(d->m_pCollector, d->m_pContext);
+  }
+}
+
+void VisParticleGroupManager_cl::CollectVisibleParticleGroups(IVisVisibilityCollector_cl* pCollector, VisRenderContext_cl* pContext) const {
+  if (!pCollector || !pContext || !pContext->GetCamera()) return;
+  const VisFrustum_cl* frustum = pContext->GetViewFrustum();
+  const hkvVec3 eye = pContext->GetCamera()->GetPosition();
+  for (const VisParticleEffectPtr& e : m_Effects) {
+    if (e->IsDisposed() || !frustum->Contains(e->GetPosition())) continue;
+    const float d = e->GetPosition().getDistanceTo(eye);
+    for (int i = 0; i < e->GetParticleGroupCount(); ++i) {
+      ParticleGroupBase_cl* g = e->GetParticleGroup(i);
+      if (!g || g->IsFinished()) continue;
+      if (g->HasVisibilityData() && g->m_fFarClipDistance > 0.0f && d > g->m_fFarClipDistance) continue;
+      pCollector->AddVisibleSceneElement(VIS_SCENEELEMENTTYPE_PARTICLEGROUP, g);
+    }
+  }
+}
+
+void VisParticleGroupManager_cl::RenderParticleGroups(const VisParticleGroupCollection_cl& groups) const {
+  for (int i = 0; i < groups.GetNumEntries(); ++i) {
+    const ParticleGroupBase_cl* g = groups.GetEntry(i);
+    const VisParticleGroupDescriptor_cl* desc = g->GetDescriptor();
+    const VCompiledShaderPass* pass = g->GetTechnique() ? g->GetTechnique()->GetShader(0) : nullptr;
+    const std::string text = std::string(desc ? desc->GetName() : "") + " / " + (pass ? pass->GetName() : "");
+    const hkvVec3 pos = g->GetParentEffect() ? g->GetParentEffect()->GetPosition() : hkvVec3();
+    const float v[4] = {(float)g->GetRenderOrder(), pos.x, pos.y, pos.z};
+    VisRenderer_cl::GetInstance().Record("particles", text.c_str(), v, 4);
   }
 }

@@ -11,6 +11,10 @@
 #include "Base/VResourceManager.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
 
+class IVisVisibilityCollector_cl;
+class VisParticleGroupCollection_cl;
+class VisRenderContext_cl;
+
 class VISION_APIFUNC VisParticleGroupManager_cl : public VResourceManager, public IVisCallbackHandler_cl {
  public:
   static VisParticleGroupManager_cl& GlobalManager();
@@ -36,6 +40,18 @@ class VISION_APIFUNC VisParticleGroupManager_cl : public VResourceManager, publi
 
   // Ages every live instance by dt and disposes the finished ones marked remove-when-finished.
   void Tick(float dt);
+
+  // Lists the visible particle groups of the live instances with the collector, as
+  // scene elements of kind 5 (ParticleGroupBase_cl*): groups not yet finished whose
+  // instance lies in the context's view frustum and, when the group has visibility
+  // data with a far clip distance, within that distance of the camera. The visible
+  // bitmask does not matter here: it filters what the scene view draws. Done after
+  // every visibility determination of the engine's collector.
+  void CollectVisibleParticleGroups(IVisVisibilityCollector_cl* pCollector, VisRenderContext_cl* pContext) const;
+  // Draws the groups in order with their techniques (first pass) into the current
+  // context: one "particles" entry per group, "<descriptor name> / <pass name>", with
+  // the render order and the instance's position.
+  void RenderParticleGroups(const VisParticleGroupCollection_cl& groups) const;
 
   void OnHandleCallback(IVisCallbackDataObject_cl* pData) override;
 

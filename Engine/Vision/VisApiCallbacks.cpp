@@ -8,5 +8,6 @@ VisCallbackManager_cl::VisCallbackManager_cl() {
   QV_CB(OnEditorModeChanged) QV_CB(OnVideoInitialized) QV_CB(OnVideoSizeChanged) QV_CB(OnVideoDeinitializing)
   QV_CB(OnEditorViewResized) QV_CB(OnSceneSetupRequest) QV_CB(OnEffectsReleaseRequest) QV_CB(OnRendererNodeRemoved)
   QV_CB(OnRendererNodeChanged) QV_CB(OnReassignShaders)
+  QV_CB(OnVisibilityPerformed)
 #undef QV_CB
 }

@@ -33,6 +33,7 @@ class VISION_APIFUNC VisCallbackManager_cl {
   VisCallback_cl OnRendererNodeRemoved;        // VisRendererNodeDataObject_cl
   VisCallback_cl OnRendererNodeChanged;
   VisCallback_cl OnReassignShaders;
+  VisCallback_cl OnVisibilityPerformed;        // VisVisibilityDataObject_cl: a collector has determined a context's view
 
   // Every member, in declaration order, with its name (tests walk them to prove
   // that nothing of a plug-in stays registered).
@@ -79,4 +80,13 @@ class VISION_APIFUNC VisRendererNodeDataObject_cl : public IVisCallbackDataObjec
  public:
   VisRendererNodeDataObject_cl(VCallback* sender, IVRendererNode* node) : IVisCallbackDataObject_cl(sender), m_pRendererNode(node) {}
   IVRendererNode* m_pRendererNode;
+};
+
+class IVisVisibilityCollector_cl;
+class VISION_APIFUNC VisVisibilityDataObject_cl : public IVisCallbackDataObject_cl {
+ public:
+  VisVisibilityDataObject_cl(VCallback* sender, IVisVisibilityCollector_cl* collector, VisRenderContext_cl* ctx)
+      : IVisCallbackDataObject_cl(sender), m_pCollector(collector), m_pContext(ctx) {}
+  IVisVisibilityCollector_cl* m_pCollector;
+  VisRenderContext_cl* m_pContext;
 };

@@ -18,7 +18,7 @@ void VPostProcessFrameBase::InitializePostProcessor() {
     SetActive(false);
     return;
   }
-  VShaderEffectLib* lib = Vision::Shaders.LoadShaderLibrary("shaders\\GameSystem.ShaderLib", 1);
+  VShaderEffectLib* lib = Vision::Shaders.LoadShaderLibrary(_GetShaderLibraryName(), 1);
   if (!lib) {
     _OnShaderLibraryMissing();
     SetActive(false);

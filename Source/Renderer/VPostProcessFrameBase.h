@@ -1,8 +1,8 @@
 // Base of the game's post-processors: the steps that every one of them shares.
-// Initialisation builds the contexts, loads "shaders\GameSystem.ShaderLib" and
-// creates the techniques, deactivating the effect on any failure; derived classes
-// fill in the hooks. It also gives the pieces that context creation and removal
-// repeat in every effect.
+// Initialisation builds the contexts, loads the shader library (by default
+// "shaders\GameSystem.ShaderLib") and creates the techniques, deactivating the
+// effect on any failure; derived classes fill in the hooks. It also gives the
+// pieces that context creation and removal repeat in every effect.
 #pragma once
 
 #include "EnginePlugin/VPostProcessingBaseComponent.h"
@@ -28,6 +28,8 @@ class VPostProcessFrameBase : public VPostProcessingBaseComponent {
   virtual bool _CreateContext() = 0;
   // Creates the techniques (and the effect's own set-up); false when one is missing.
   virtual bool _CreateTechniques(VShaderEffectLib* lib) = 0;
+  // The shader library the techniques come from.
+  virtual const char* _GetShaderLibraryName() const { return "shaders\\GameSystem.ShaderLib"; }
   // Called when the shader library cannot be loaded, before the effect is deactivated.
   virtual void _OnShaderLibraryMissing() {}
   // Called once the initialised flag is set.

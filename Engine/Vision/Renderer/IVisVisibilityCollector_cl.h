@@ -2,11 +2,16 @@
 #pragma once
 
 #include <unordered_set>
+#include <vector>
 
 #include "Base/VRefCounter.h"
 #include "Base/VTypedObject.h"
 
 class VisRenderContext_cl;
+
+// Kinds of scene elements a collector lists as visible by kind (the particle
+// groups of the scene are kind 5; the other kinds are only known by owner).
+enum VisSceneElementType_e { VIS_SCENEELEMENTTYPE_PARTICLEGROUP = 5, VIS_SCENEELEMENTTYPE_COUNT = 8 };
 
 class VISION_APIFUNC IVisVisibilityCollector_cl : public VRefCounter, public VTypedObject {
  public:
@@ -19,11 +24,20 @@ class VISION_APIFUNC IVisVisibilityCollector_cl : public VRefCounter, public VTy
   virtual void PerformVisibilityDetermination(VisRenderContext_cl* context) {}
   // Ends the frame: what was marked becomes the last frame's visibility.
   void EndFrame() { m_LastFrame.swap(m_ThisFrame); m_ThisFrame.clear(); }
-  void ClearVisibilityData() { m_LastFrame.clear(); m_ThisFrame.clear(); ++m_iResetCount; }
+  void ClearVisibilityData() { m_LastFrame.clear(); m_ThisFrame.clear(); ClearVisibleSceneElements(); ++m_iResetCount; }
   int GetResetCount() const { return m_iResetCount; }
 
+  // Scene elements of a kind found visible by the latest determination, in the
+  // order they were found. Kinds outside 0..7 list nothing.
+  void AddVisibleSceneElement(int type, void* element);
+  int GetNumVisibleSceneElements(int type) const { return IsKnownType(type) ? (int)m_VisibleElements[type].size() : 0; }
+  void* GetVisibleSceneElement(int type, int i) const;
+  void ClearVisibleSceneElements();
+
  protected:
+  static bool IsKnownType(int type) { return type >= 0 && type < VIS_SCENEELEMENTTYPE_COUNT; }
   std::unordered_set<const void*> m_ThisFrame, m_LastFrame;
+  std::vector<void*> m_VisibleElements[VIS_SCENEELEMENTTYPE_COUNT];
   int m_iResetCount = 0;
 };
 

@@ -26,7 +26,8 @@ bool VShaderEffectLib::ParseText(const char* text) {
         e.m_iRegisterIndex = reg;
         e.m_iElementCount = count < 1 ? 1 : (count > 256 ? 256 : count);
         e.m_eValueType = GetValueTypeFromName(c->Attribute("type"));
-        pd.m_Constants.push_back(e);
+        const char* stage = c->Attribute("stage");
+        (stage && vstricmp(stage, "vertex") == 0 ? pd.m_VertexConstants : pd.m_Constants).push_back(e);
       }
       int samplers = 0;
       for (TiXmlElement* s = p->FirstChildElement("Sampler"); s; s = s->NextSiblingElement("Sampler")) ++samplers;

@@ -12,7 +12,8 @@ class VISION_APIFUNC VShaderEffectLib : public VRefCounter {
  public:
   struct PassDef_t {
     std::string m_sName;
-    std::vector<VShaderConstantTableEntry_t> m_Constants;  // pixel-stage constants
+    std::vector<VShaderConstantTableEntry_t> m_Constants;        // pixel-stage constants
+    std::vector<VShaderConstantTableEntry_t> m_VertexConstants;  // vertex-stage constants
     int m_iSamplerCount = 0;
     bool m_bPixelConstants = true;
   };

@@ -11,6 +11,8 @@ class VISION_APIFUNC VisContextCamera_cl : public VRefCounter {
   void SetRotationMatrix(const hkvMat3& m) { m_Rotation = m; }
   const hkvMat3& GetRotationMatrix() const { return m_Rotation; }
   hkvVec3 GetDirection() const { return m_Rotation.getColumn(0); }
+  // A camera-space point in world space (the camera's world matrix: rotation, then position).
+  hkvVec3 TransformToWorldSpace(const hkvVec3& local) const { return m_Rotation.transform(local) + m_vPosition; }
 
  private:
   hkvVec3 m_vPosition;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Vision/Renderer/VCompiledShaderPass.h"
+#include "Vision/Renderer/VisRenderContext_cl.h"
 #include "Vision/Renderer/VisRenderer_cl.h"
 
 // Drawing helpers.
@@ -35,4 +36,11 @@ void VisRenderLoopHelper_cl::CopyBackBuffer(VTextureObject* target, int x, int y
   if (!target) return;
   const float v[4] = {(float)x, (float)y, (float)w, (float)h};
   VisRenderer_cl::GetInstance().Record("copy", target->GetFilename(), v, 4);
+}
+
+void VisRenderLoopHelper_cl::ClearScreen(int flags, uint32_t color, float depth, int stencil) {
+  VisRenderContext_cl* c = VisRenderContext_cl::GetCurrentContext();
+  if ((flags & VIS_COLORBUFFER) && c && c->GetRenderTarget(0)) c->GetRenderTarget(0)->Fill(color);
+  const float v[4] = {(float)flags, (float)color, depth, (float)stencil};
+  VisRenderer_cl::GetInstance().Record("clear", c ? c->GetName() : "", v, 4);
 }

@@ -16,9 +16,18 @@ class VISION_APIFUNC IVRender2DInterface {
 
 class VISION_APIFUNC VisRenderLoopHelper_cl {
  public:
+  // Buffers that ClearScreen clears.
+  enum ClearBufferFlags_e { VIS_COLORBUFFER = 1, VIS_DEPTHBUFFER = 2, VIS_STENCILBUFFER = 4, VIS_ALLBUFFERS = 7 };
+
   static VisRenderLoopHelper_cl& GetInstance();
   IVRender2DInterface* BeginOverlayRendering();
   void EndOverlayRendering();
+  // Whether overlay rendering has begun and not yet ended.
+  bool IsOverlayRendering() const { return m_iOverlayDepth > 0; }
+  // Clears the buffers of the current context's targets: the colour of its render
+  // target is filled with color (RGBA); recorded as "clear" with the values
+  // (flags, color, depth, stencil).
+  void ClearScreen(int flags, uint32_t color = 0, float depth = 1.0f, int stencil = 0);
   // Draws the named object with the pass (what is drawn is recorded by name).
   void RenderEntityWithShader(const char* objectName, VCompiledShaderPass& pass);
   // Copies the back buffer into the texture over the rectangle.

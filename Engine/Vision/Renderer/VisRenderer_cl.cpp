@@ -1,6 +1,7 @@
 #include "Vision/Renderer/VisRenderer_cl.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "Vision/VisRenderHooks.h"
@@ -79,8 +80,14 @@ void VisRenderer_cl::RenderFrame() {
   }
   // Without a scene view the hooks are still raised once per frame.
   if (!m_bSceneLoopRan) TriggerRenderHooks();
-  for (auto& c : contexts)
-    if (IVisVisibilityCollector_cl* col = c->GetVisibilityCollector()) col->EndFrame();
+  // A collector shared by several contexts ends its frame once.
+  std::vector<IVisVisibilityCollector_cl*> ended;
+  for (auto& c : contexts) {
+    IVisVisibilityCollector_cl* col = c->GetVisibilityCollector();
+    if (!col || std::find(ended.begin(), ended.end(), col) != ended.end()) continue;
+    ended.push_back(col);
+    col->EndFrame();
+  }
   ++m_iFrameCount;
   m_Last = std::move(m_Current);
   m_Current = VisFrameRecord_cl();
@@ -92,6 +99,30 @@ void VisRenderer_cl::TriggerRenderHook(unsigned int entry) {
   Record("hook", text);
   VisRenderHookDataObject_cl data(&Vision::Callbacks.OnRenderPassHook, entry, VisRenderContext_cl::GetCurrentContext());
   Vision::Callbacks.OnRenderPassHook.TriggerCallbacks(&data);
+}
+
+bool VisRenderer_cl::GetViewCornerVectors(hkvVec3& upperLeft, hkvVec3& upperRight, hkvVec3& lowerLeft, hkvVec3& lowerRight) const {
+  upperLeft = upperRight = lowerLeft = lowerRight = hkvVec3();
+  VisRenderContext_cl* c = VisRenderContext_cl::GetCurrentContext();
+  if (!c) return false;
+  float fovX, fovY, nearClip, farClip;
+  c->GetFinalFOV(fovX, fovY);
+  c->GetClipPlanes(nearClip, farClip);
+  int w, h;
+  c->GetSize(w, h);
+  const float tanX = std::tan(hkvMath::Deg2Rad(fovX * 0.5f));
+  float tanY = tanX;
+  if (fovY > 0.0f)
+    tanY = std::tan(hkvMath::Deg2Rad(fovY * 0.5f));
+  else if (w > 0 && h > 0)
+    tanY = tanX * (float)h / (float)w;
+  if (!std::isfinite(tanX) || !std::isfinite(tanY) || !std::isfinite(farClip)) return false;
+  // Camera space: X forward, Y left, Z up.
+  upperLeft = hkvVec3(farClip, farClip * tanX, farClip * tanY);
+  upperRight = hkvVec3(farClip, -farClip * tanX, farClip * tanY);
+  lowerLeft = hkvVec3(farClip, farClip * tanX, -farClip * tanY);
+  lowerRight = hkvVec3(farClip, -farClip * tanX, -farClip * tanY);
+  return true;
 }
 
 void VisRenderer_cl::Record(const char* kind, const char* text, const float* values, int count) {

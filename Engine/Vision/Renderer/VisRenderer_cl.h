@@ -36,6 +36,11 @@ class VISION_APIFUNC VisRenderer_cl {
   // Raises the hooks of VisRenderHooks.h in order (the scene loop; the renderer itself when
   // no scene loop ran in a frame).
   void TriggerRenderHooks();
+  // The four view-corner vectors of the current render context, in camera space
+  // (X forward, Y left, Z up): from the camera to the corners of the view at the
+  // far clip plane (a vertical angle of 0 follows the context's aspect ratio).
+  // False, and all zero, without a current context or with an unusable angle.
+  bool GetViewCornerVectors(hkvVec3& upperLeft, hkvVec3& upperRight, hkvVec3& lowerLeft, hkvVec3& lowerRight) const;
   // Debug lines of the frame.
   void DrawLine(const hkvVec3& from, const hkvVec3& to, VColorRef color, float width = 1.0f);
   // Makes RenderFrame the frame driver's rendering (done when the first node or context arrives).

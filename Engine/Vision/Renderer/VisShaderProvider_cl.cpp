@@ -64,6 +64,7 @@ VCompiledTechnique* VisShaderProvider_cl::CreateTechnique(const char* name, cons
   for (const auto& pd : def->m_Passes) {
     VCompiledShaderPass* pass = new VCompiledShaderPass(pd.m_sName.c_str());
     pass->CreateConstantBuffer(0);
+    for (const auto& c : pd.m_VertexConstants) pass->GetConstantBuffer(0)->m_Table.Add(c);
     if (pd.m_bPixelConstants) {
       pass->CreateConstantBuffer(1);
       for (const auto& c : pd.m_Constants) pass->GetConstantBuffer(1)->m_Table.Add(c);

@@ -2,10 +2,12 @@
 
 #include "Vision/Renderer/VisRenderContext_cl.h"
 #include "Vision/Renderer/VisSceneVisibility_cl.h"
+#include "Vision/Vision.h"
 
 V_IMPLEMENT_DYNAMIC(VisionVisibilityCollector_cl, VTypedObject, nullptr)
 
 void VisionVisibilityCollector_cl::PerformVisibilityDetermination(VisRenderContext_cl* context) {
+  ClearVisibleSceneElements();
   if (!context || !context->GetCamera()) return;
   const VisFrustum_cl* frustum = context->GetViewFrustum();
   const hkvVec3 eye = context->GetCamera()->GetPosition();
@@ -21,4 +23,7 @@ void VisionVisibilityCollector_cl::PerformVisibilityDetermination(VisRenderConte
         MarkVisible(v->m_pOwner);
       }
   }
+  // Scene elements that live outside the zones (particle groups) are listed by their systems.
+  VisVisibilityDataObject_cl data(&Vision::Callbacks.OnVisibilityPerformed, this, context);
+  Vision::Callbacks.OnVisibilityPerformed.TriggerCallbacks(&data);
 }

@@ -1,6 +1,7 @@
 // The engine's standard visibility collector: every object of the scene's
 // visibility zones whose position lies in the context's frustum and within its
-// far clip distance is visible.
+// far clip distance is visible. After the zones, Vision::Callbacks.OnVisibilityPerformed
+// lets the systems of other scene elements (particle groups) list theirs by kind.
 #pragma once
 
 #include "Vision/Renderer/IVisVisibilityCollector_cl.h"
