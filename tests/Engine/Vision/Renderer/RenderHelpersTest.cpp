@@ -58,7 +58,6 @@ TEST(RenderHelpers, ViewCornerVectorsOfTheCurrentContext) {
   c->GetCamera()->SetRotationMatrix(rot);
   c->GetCamera()->SetPosition(hkvVec3(10, 20, 30));
   EXPECT_TRUE(c->GetCamera()->TransformToWorldSpace(hkvVec3(1000, 0, 0)).isEqual(hkvVec3(10, 1020, 30), 0.01f));
-  MakeCurrent(nullptr);
 }
 
 TEST(RenderHelpers, ClearScreenFillsTheTargetAndIsRecorded) {
@@ -86,7 +85,6 @@ TEST(RenderHelpers, ClearScreenFillsTheTargetAndIsRecorded) {
   Vision::RenderLoopHelper.EndOverlayRendering();
   Vision::RenderLoopHelper.EndOverlayRendering();
   EXPECT_FALSE(Vision::RenderLoopHelper.IsOverlayRendering());
-  MakeCurrent(nullptr);
   Vision::Renderer.Reset();
 }
 
