@@ -5,6 +5,7 @@
 #include "Characters/VisXmlSequenceSetManager_cl.h"
 #include "Components/DecalParticle/DecalParticleComponent.h"
 #include "Components/DecalParticle/DecalParticleManager.h"
+#include "Components/DecalParticle/DecalParticlePostProcess.h"
 #include "Physics/hkBaseSystem.h"
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Script/QuenvarelScriptManager.h"
@@ -25,7 +26,8 @@ struct KeptClass {
 };
 const std::vector<KeptClass>& KeptClasses() {
   static const std::vector<KeptClass> s_classes = {
-      {V_RUNTIME_CLASS(DecalParticleComponent), &DecalParticleComponent::CreateObject},  // 28
+      {V_RUNTIME_CLASS(DecalParticleComponent), &DecalParticleComponent::CreateObject},      // 28
+      {V_RUNTIME_CLASS(DecalParticlePostProcess), &DecalParticlePostProcess::CreateObject},  // 36
   };
   return s_classes;
 }
