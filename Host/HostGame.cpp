@@ -15,7 +15,12 @@
 #include "HostTimeline.h"
 #include "Plugin/CDebugLog.h"
 #include "Plugin/QuenvarelCallbackData.h"
+#include "EventObjects/VEventBox.h"
+#include "EventObjects/VEventObjectInfo.h"
 #include "Plugin/QuenvarelCallbackManager.h"
+#include "Plugin/VEventObjectCallData.h"
+#include "Plugin/VLuaCallData.h"
+#include "Plugin/VMazeGUICallData.h"
 #include "Plugin/SystemOption.h"
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Renderer/VFogHelper.h"
@@ -96,12 +101,14 @@ void HostGame::Connect() {
   }
   Vision::Callbacks.OnSceneLoadFinished.RegisterCallback(this);
   Vision::Callbacks.OnBeforeSceneLoaded.RegisterCallback(this);
+  VQuenvarelSceneManager::OnCollisionEventObjectCallBack.RegisterCallback(this);
 }
 
 void HostGame::Disconnect() {
   for (int i = 0; i < QuenvarelCallbackManager_cl::MEMBER_COUNT; ++i) Hub().GetMember(i)->DeregisterCallback(this);
   Vision::Callbacks.OnSceneLoadFinished.DeregisterCallback(this);
   Vision::Callbacks.OnBeforeSceneLoaded.DeregisterCallback(this);
+  VQuenvarelSceneManager::OnCollisionEventObjectCallBack.DeregisterCallback(this);
 }
 
 void HostGame::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
@@ -113,6 +120,23 @@ void HostGame::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
   }
   if (sender == &Vision::Callbacks.OnBeforeSceneLoaded) {
     HostTimeline::Event("scene unloading: %s", static_cast<VisSceneLoadedDataObject_cl*>(pData)->m_szSceneFileName);
+    return;
+  }
+  if (sender == &VQuenvarelSceneManager::OnCollisionEventObjectCallBack) {
+    auto* data = static_cast<VEventObjectCallData*>(pData);
+    const VEventObject* obj = data->GetEventObject();
+    int type = obj ? static_cast<const VEventBox*>(obj)->GetType() : -1;
+    std::string extra;
+    const char* cls = "VEventObjectCallData";
+    if (auto* maze = dynamic_cast<VMazeGUICallData*>(data)) {
+      cls = "VMazeGUICallData";
+      extra = " gui " + std::to_string(maze->GetGUI());
+    } else if (auto* lua = dynamic_cast<VLuaCallData*>(data)) {
+      cls = "VLuaCallData";
+      extra = std::string(" script \"") + lua->GetLua() + "\"";
+    }
+    HostTimeline::Event("OnCollisionEventObjectCallBack: %s, box %d (%d) %s, enter %d%s", cls, obj ? obj->GetID() : 0,
+                        obj ? obj->GetGenerateID() : 0, GetEventBoxTypeName(type), data->IsEnter(), extra.c_str());
     return;
   }
   if (sender == &Hub().OnMazeQuery) {
@@ -190,6 +214,21 @@ int RunSampleHost(const HostOptions& options) {
   }
   HostTimeline::Event("screen effects on the renderer: %s", ListScreenEffects(renderer).c_str());
 
+  HostTimeline::Phase("level events");
+  VQuenvarelSceneManager* sm = VQuenvarelSceneManager::GetInstance();
+  if (!sm->LoadBatch(options.szBatchFile, options.iLevel, options.iLayerMask)) fail("the event batch did not load");
+  HostTimeline::Event("LoadBatch %s, level %d, layers 0x%X: %d boxes, %d points", options.szBatchFile, options.iLevel,
+                      options.iLayerMask, (int)sm->GetEventBoxList().size(), (int)sm->GetEventPointList().size());
+  for (VEventObject* box : sm->GetEventBoxList())
+    HostTimeline::Event("  box %d -> %d %s", box->GetID(), box->GetGenerateID(),
+                        GetEventBoxTypeName(static_cast<VEventBox*>(box)->GetType()));
+  for (VEventObject* point : sm->GetEventPointList())
+    HostTimeline::Event("  point %d -> %d", point->GetID(), point->GetGenerateID());
+  // The character the host walks through the boxes, 100 units a frame.
+  VisBaseEntity_cl* walker = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(-300, 0, 50));
+  if (walker) walker->SetEntityKey("Walker");
+  std::vector<int> lastContact(sm->GetEventBoxList().size(), 0);
+
   HostTimeline::Phase("frames");
   for (int frame = 0; frame < options.iFrames; ++frame) {
     if (frame == 1) {
@@ -199,7 +238,20 @@ int RunSampleHost(const HostOptions& options) {
     }
     // The game drives the scene manager itself, every frame.
     std::string before = ListScreenEffects(renderer);
-    VQuenvarelSceneManager::GetInstance()->Tick(options.fFrameTime, hkvVec3(0, 0, 0));
+    hkvVec3 prev = walker ? walker->GetPosition() : hkvVec3();
+    hkvVec3 cur = prev + hkvVec3(100, 0, 0);
+    if (walker && cur.x <= 2300) {
+      walker->SetPosition(cur);
+      // The game's contact test: each box's crossing test, reported when its answer changes.
+      const std::vector<VEventObject*> boxes = sm->GetEventBoxList();
+      for (size_t b = 0; b < boxes.size() && b < lastContact.size(); ++b) {
+        int r = boxes[b]->CheckCollision(prev, cur);
+        if (r == lastContact[b]) continue;
+        lastContact[b] = r;
+        sm->OnAfterCollisionedEventObject(*boxes[b], &r);
+      }
+    }
+    sm->Tick(options.fFrameTime, cur);
     if (frame == 2) {
       // The switch is on: the tick printed the event-object counts on the screen.
       const auto& messages = Vision::Message.GetMessages();

@@ -8,7 +8,10 @@ struct HostOptions {
   const char* szPluginFile = nullptr;
   const char* szDataDir = "data/sample";
   const char* szSceneFile = "Scenes\\Sample.vscene";
-  int iFrames = 10;
+  const char* szBatchFile = "Maps\\Sample\\Sample";
+  int iLevel = 0;
+  int iLayerMask = 2 | 16;  // Normal and Stage01 (Common is always in)
+  int iFrames = 30;
   float fFrameTime = 1.0f / 30.0f;
   int iMazeAnswer = 0;
   float fCameraRightOffset = 35.0f;

@@ -15,7 +15,10 @@ void PrintHelp() {
       "  --plugin FILE   the plug-in's shared object (libQuenvarel.so)\n"
       "  --data DIR      data root with the sample data (default data/sample)\n"
       "  --scene FILE    scene to load, relative to the data root (default Scenes\\Sample.vscene)\n"
-      "  --frames N      frames to run (default 10)\n"
+      "  --batch FILE    event batch to load, relative to the data root (default Maps\\Sample\\Sample)\n"
+      "  --level N       level of the batch, 0..27 (default 0)\n"
+      "  --layers MASK   layer mask of the play (default 18: Normal and Stage01; Common is always in)\n"
+      "  --frames N      frames to run; the walker crosses the sample level in 26 (default 30)\n"
       "  --dt SECONDS    frame time (default 1/30)\n"
       "  --maze 0|1      the host's answer to the maze query; 1 makes the level a maze with its screen effects (default 0)\n"
       "  --quiet         print nothing but failures\n"
@@ -43,6 +46,12 @@ int main(int argc, char** argv) {
       options.szDataDir = value();
     } else if (!strcmp(a, "--scene")) {
       options.szSceneFile = value();
+    } else if (!strcmp(a, "--batch")) {
+      options.szBatchFile = value();
+    } else if (!strcmp(a, "--level")) {
+      options.iLevel = atoi(value());
+    } else if (!strcmp(a, "--layers")) {
+      options.iLayerMask = (int)strtol(value(), nullptr, 0);
     } else if (!strcmp(a, "--frames")) {
       options.iFrames = atoi(value());
     } else if (!strcmp(a, "--dt")) {
