@@ -78,6 +78,7 @@ bool VFileAccessManager::AddDataRoot(const char* diskDir, bool bWritable) {
       return true;
     }
   m_Roots.push_back({VString(real), bWritable});
+  ForgetLookups();
   return true;
 }
 
@@ -87,12 +88,23 @@ bool VFileAccessManager::RemoveDataRoot(const char* diskDir) {
   for (auto it = m_Roots.begin(); it != m_Roots.end(); ++it)
     if (it->m_sPath == real.c_str() || it->m_sPath == diskDir) {
       m_Roots.erase(it);
+      ForgetLookups();
       return true;
     }
   return false;
 }
 
-void VFileAccessManager::ClearDataRoots() { m_Roots.clear(); }
+void VFileAccessManager::ClearDataRoots() {
+  m_Roots.clear();
+  ForgetLookups();
+}
+
+VFileAccessManager::LookupCacheScope::LookupCacheScope() { ++GetInstance().m_iLookupScopes; }
+
+VFileAccessManager::LookupCacheScope::~LookupCacheScope() {
+  VFileAccessManager& manager = GetInstance();
+  if (--manager.m_iLookupScopes == 0) manager.ForgetLookups();
+}
 
 bool VFileAccessManager::MapToRelative(const char* path, VString& rel, int* pOnlyRoot) {
   *pOnlyRoot = -1;
@@ -168,6 +180,14 @@ bool VFileAccessManager::StaysInside(const VString& root, const VString& diskPat
 }
 
 bool VFileAccessManager::ResolvePath(const char* path, VString& diskPath) {
+  const bool keep = m_iLookupScopes > 0 && path;
+  if (keep) {
+    auto it = m_LookupCache.find(path);
+    if (it != m_LookupCache.end()) {
+      if (it->second.m_bFound) diskPath = it->second.m_sDiskPath;
+      return it->second.m_bFound;
+    }
+  }
   VString rel;
   int only;
   if (!MapToRelative(path, rel, &only)) return false;
@@ -181,9 +201,11 @@ bool VFileAccessManager::ResolvePath(const char* path, VString& diskPath) {
       VBaseLog::Warning("File access refused: '%s' leaves its data root", path);
       return false;
     }
+    if (keep) m_LookupCache.emplace(path, Lookup{true, fixed});
     diskPath = fixed;
     return true;
   }
+  if (keep) m_LookupCache.emplace(path, Lookup{false, VString()});
   return false;
 }
 
@@ -196,6 +218,20 @@ IVFileInStream* VFileAccessManager::Open(const char* path) {
   VString disk;
   if (!ResolvePath(path, disk)) return nullptr;
   return VDiskFileInStream::Open(disk);
+}
+
+bool VFileAccessManager::ReadAll(const char* path, std::string& text) {
+  IVFileInStream* in = Open(path);
+  if (!in) return false;
+  int64_t size = in->GetSize();
+  bool ok = size >= 0;
+  if (ok) {
+    text.resize((size_t)size);
+    ok = in->Read(text.data(), text.size()) == text.size();
+  }
+  in->Close();
+  if (!ok) text.clear();
+  return ok;
 }
 
 bool VFileAccessManager::ReadAll(const char* path, std::vector<uint8_t>& bytes) {
@@ -213,6 +249,7 @@ bool VFileAccessManager::ReadAll(const char* path, std::vector<uint8_t>& bytes) 
 }
 
 IVFileOutStream* VFileAccessManager::Create(const char* path) {
+  ForgetLookups();
   VString rel;
   int only;
   if (!MapToRelative(path, rel, &only)) return nullptr;
@@ -265,5 +302,6 @@ bool VFileAccessManager::Remove(const char* path) {
   if (!ResolvePath(path, disk)) return false;
   struct stat st;
   if (stat(disk.AsChar(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  ForgetLookups();
   return unlink(disk.AsChar()) == 0;
 }

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Base/VString.h"
@@ -37,6 +39,8 @@ class VBASE_IMPEXP VFileAccessManager {
   IVFileInStream* Open(const char* path);
   // Reads a whole file; false when it is missing, unreadable or refused.
   bool ReadAll(const char* path, std::vector<uint8_t>& bytes);
+  // The same into a text (terminated after the last byte read).
+  bool ReadAll(const char* path, std::string& text);
 
   // Creates (or truncates) a file in the first writable root, creating missing
   // directories below the root; an existing file or directory whose name differs
@@ -46,6 +50,20 @@ class VBASE_IMPEXP VFileAccessManager {
 
   // Deletes a file found through the roots (only regular files).
   bool Remove(const char* path);
+
+  // While a scope is open, the answers of ResolvePath, Exists and Open's lookup
+  // are kept by path text: a loader that looks up the same file thousands of
+  // times (every entity of a batch names the same model) asks the disk once.
+  // The answers are dropped when the last scope closes and whenever the roots
+  // change or a file is created or removed through the manager. Refusals are
+  // never kept: each is logged again.
+  class VBASE_IMPEXP LookupCacheScope {
+   public:
+    LookupCacheScope();
+    ~LookupCacheScope();
+    LookupCacheScope(const LookupCacheScope&) = delete;
+    LookupCacheScope& operator=(const LookupCacheScope&) = delete;
+  };
 
  private:
   VFileAccessManager() = default;
@@ -62,6 +80,14 @@ class VBASE_IMPEXP VFileAccessManager {
   // how many leading components exist; 'out' holds the fixed path (the rest as given).
   static size_t FixCase(const VString& root, const VString& rel, VString& out, bool* pComplete);
   static bool StaysInside(const VString& root, const VString& diskPath);
+  void ForgetLookups() { m_LookupCache.clear(); }
+
+  struct Lookup {
+    bool m_bFound;
+    VString m_sDiskPath;
+  };
 
   std::vector<Root> m_Roots;
+  int m_iLookupScopes = 0;
+  std::unordered_map<std::string, Lookup> m_LookupCache;
 };

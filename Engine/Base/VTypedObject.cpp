@@ -3,13 +3,42 @@
 #include "Base/IVariableOwner.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string>
+#include <string_view>
 #include <strings.h>
+#include <unordered_map>
 
 namespace {
-std::vector<VType*>& Registry() {
-  static std::vector<VType*> s_types;
-  return s_types;
+// Class names compared and hashed without regard to letter case.
+struct NoCaseHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const {
+    size_t h = 14695981039346656037ull;
+    for (unsigned char c : s) h = (h ^ (size_t)tolower(c)) * 1099511628211ull;
+    return h;
+  }
+};
+struct NoCaseEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const {
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+  }
+};
+
+struct TypeRegistry {
+  std::vector<VType*> m_Types;
+  // Answers of FindType by name (null for unknown names); emptied whenever a type comes or goes.
+  std::unordered_map<std::string, VType*, NoCaseHash, NoCaseEqual> m_ByName;
+};
+
+TypeRegistry& Registry() {
+  static TypeRegistry s_registry;
+  return s_registry;
 }
+
+// Names remembered at most; unknown names asked for in bulk must not grow it without end.
+constexpr size_t kMaxRememberedNames = 4096;
 }  // namespace
 
 IVariableOwner* VTypedObject::GetVariableOwner() { return dynamic_cast<IVariableOwner*>(this); }
@@ -18,12 +47,15 @@ VType VTypedObject::classVTypedObject("VTypedObject", nullptr, nullptr, nullptr,
 
 VType::VType(const char* className, VType* baseClass, VCreateObjectFunc create, VModule* module, int objectSize)
     : m_lpszClassName(className), m_pBaseClass(baseClass), m_pfnCreateObject(create), m_pModule(module), m_iObjectSize(objectSize) {
-  Registry().push_back(this);
+  TypeRegistry& r = Registry();
+  r.m_Types.push_back(this);
+  r.m_ByName.clear();
 }
 
 VType::~VType() {
-  auto& r = Registry();
-  r.erase(std::remove(r.begin(), r.end(), this), r.end());
+  TypeRegistry& r = Registry();
+  r.m_Types.erase(std::remove(r.m_Types.begin(), r.m_Types.end(), this), r.m_Types.end());
+  r.m_ByName.clear();
 }
 
 bool VType::IsDerivedFrom(const VType* other) const {
@@ -34,14 +66,23 @@ bool VType::IsDerivedFrom(const VType* other) const {
 
 VType* VType::FindType(const char* className) {
   if (!className) return nullptr;
+  TypeRegistry& r = Registry();
+  const std::string_view name(className);
+  auto known = r.m_ByName.find(name);
+  if (known != r.m_ByName.end()) return known->second;
   // The newest record wins, so a class registered by a later module shadows the engine's.
-  auto& r = Registry();
-  for (auto it = r.rbegin(); it != r.rend(); ++it)
-    if (strcasecmp((*it)->m_lpszClassName, className) == 0) return *it;
-  return nullptr;
+  VType* found = nullptr;
+  for (auto it = r.m_Types.rbegin(); it != r.m_Types.rend(); ++it)
+    if (strcasecmp((*it)->m_lpszClassName, className) == 0) {
+      found = *it;
+      break;
+    }
+  if (r.m_ByName.size() >= kMaxRememberedNames) r.m_ByName.clear();
+  r.m_ByName.emplace(name, found);
+  return found;
 }
 
-const std::vector<VType*>& VType::GetAllTypes() { return Registry(); }
+const std::vector<VType*>& VType::GetAllTypes() { return Registry().m_Types; }
 
 VTypedObject* VType::CreateObjectByName(const char* className) {
   VType* t = FindType(className);

@@ -15,14 +15,12 @@ const char* Attr(TiXmlElement* pElem, const char* attrib) {
   return (pElem && attrib) ? pElem->Attribute(attrib) : nullptr;
 }
 bool CanWrite(TiXmlElement* pElem, const char* attrib) { return pElem && attrib && *attrib; }
-}  // namespace
 
-bool XMLHelper::ParseDocument(TiXmlDocument& doc, const char* text, size_t length, const char* name) {
-  // TinyXML needs a terminated text; bytes after an embedded NUL are not read.
-  std::string copy(text ? text : "", text ? length : 0);
+// Parses a terminated text; bytes after an embedded NUL are not read.
+bool ParseTerminated(TiXmlDocument& doc, const char* text, const char* name) {
   doc.Clear();
   doc.ClearError();
-  doc.Parse(copy.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+  doc.Parse(text, nullptr, TIXML_ENCODING_UNKNOWN);
   if (doc.Error()) {
     VBaseLog::Warning("XML file '%s' could not be parsed: %s (line %d, column %d)", name ? name : "", doc.ErrorDesc(),
                       doc.ErrorRow(), doc.ErrorCol());
@@ -34,14 +32,22 @@ bool XMLHelper::ParseDocument(TiXmlDocument& doc, const char* text, size_t lengt
   }
   return true;
 }
+}  // namespace
+
+bool XMLHelper::ParseDocument(TiXmlDocument& doc, const char* text, size_t length, const char* name) {
+  // TinyXML needs a terminated text.
+  std::string copy(text ? text : "", text ? length : 0);
+  return ParseTerminated(doc, copy.c_str(), name);
+}
 
 bool XMLHelper::LoadDocument(TiXmlDocument& doc, const char* path) {
-  std::vector<uint8_t> bytes;
-  if (!VFileAccessManager::GetInstance().ReadAll(path, bytes)) {
+  // The file is read once into a terminated text and parsed from there.
+  std::string text;
+  if (!VFileAccessManager::GetInstance().ReadAll(path, text)) {
     VBaseLog::Warning("XML file '%s' not found", path ? path : "");
     return false;
   }
-  return ParseDocument(doc, (const char*)bytes.data(), bytes.size(), path);
+  return ParseTerminated(doc, text.c_str(), path);
 }
 
 bool XMLHelper::SaveDocument(const TiXmlDocument& doc, const char* path) {

@@ -1,17 +1,20 @@
 #include "EventObjects/VCheckMonsterSpawnInfo.h"
 
-#include <cstdio>
-
 #include "EventObjects/IVEventInfoExchange.h"
+
+namespace {
+// Element names of the numbered fields.
+const char* const kCheckBoxNames[] = {
+    "m_iCheckBox_0", "m_iCheckBox_1", "m_iCheckBox_2", "m_iCheckBox_3", "m_iCheckBox_4", "m_iCheckBox_5",
+    "m_iCheckBox_6", "m_iCheckBox_7", "m_iCheckBox_8", "m_iCheckBox_9"};
+}  // namespace
 
 void VCheckMonsterSpawnInfo::Exchange(IVEventInfoExchange& ex) {
   VEventBoxInfo::Exchange(ex);
-  char name[40];
   ex.Enum("m_eType", m_eType, s_szTypeItems);
   ex.Int("m_iLoopCount", m_iLoopCount);
   ex.Int("m_iEntityID", m_iEntityID);
   for (int i = 0; i < 10; ++i) {
-    snprintf(name, sizeof(name), "m_iCheckBox_%d", i + 0);
-    ex.Int(name, m_iCheckBox[i]);
+    ex.Int(kCheckBoxNames[i], m_iCheckBox[i]);
   }
 }

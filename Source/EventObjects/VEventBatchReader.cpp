@@ -68,14 +68,11 @@ bool VEventBatchReader::ReadDocument(const TiXmlDocument& doc, VEventInfoTable& 
       }
       if (!info->ReadXML(object)) continue;  // the refused value is logged
       const int32_t key = info->m_iGenerateID;
-      auto it = table.find(key);
-      if (it != table.end()) {
+      auto placed = table.try_emplace(key);
+      if (!placed.second)
         CDebugLog::GetInstance()->ShowLog(1, "Event batch %s: line %d: identifier %d appears again; the later object is kept",
                                           FileLabel(szFileName), object->Row(), key);
-        it->second = std::move(info);
-      } else {
-        table.emplace(key, std::move(info));
-      }
+      placed.first->second = std::move(info);
     }
   }
   return true;

@@ -11,18 +11,24 @@
 
 VEventInfoXMLReader::VEventInfoXMLReader(const TiXmlElement* pObject) : m_pObject(pObject) {
   if (!pObject) return;
+  size_t count = 0;
+  for (const TiXmlElement* e = pObject->FirstChildElement(); e; e = e->NextSiblingElement()) ++count;
+  m_Fields.reserve(count);
   for (const TiXmlElement* e = pObject->FirstChildElement(); e; e = e->NextSiblingElement())
-    m_Fields.emplace_back(std::string_view(e->Value()), e);
-  std::stable_sort(m_Fields.begin(), m_Fields.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+    m_Fields.push_back({std::string_view(e->Value()), e, (uint32_t)m_Fields.size()});
+  // By name, and in document order among equal names (the first one is the field).
+  std::sort(m_Fields.begin(), m_Fields.end(), [](const Field& a, const Field& b) {
+    const int c = a.m_Name.compare(b.m_Name);
+    return c != 0 ? c < 0 : a.m_iOrder < b.m_iOrder;
+  });
 }
 
 const TiXmlElement* VEventInfoXMLReader::FindField(const char* name) const {
   if (!name) return nullptr;
   std::string_view key(name);
   auto it = std::lower_bound(m_Fields.begin(), m_Fields.end(), key,
-                             [](const auto& entry, std::string_view k) { return entry.first < k; });
-  return (it != m_Fields.end() && it->first == key) ? it->second : nullptr;
+                             [](const Field& entry, std::string_view k) { return entry.m_Name < k; });
+  return (it != m_Fields.end() && it->m_Name == key) ? it->m_pElement : nullptr;
 }
 
 const char* VEventInfoXMLReader::FindValue(const char* name) const {

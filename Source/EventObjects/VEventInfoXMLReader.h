@@ -5,8 +5,8 @@
 // and is logged; a number that is not finite refuses the whole record.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "EventObjects/IVEventInfoExchange.h"
@@ -38,7 +38,13 @@ class VEventInfoXMLReader : public IVEventInfoExchange {
   void Unreadable(const char* name, const char* value, const char* kind);
   void Refuse(const char* name, const char* value);
 
+  struct Field {
+    std::string_view m_Name;
+    const TiXmlElement* m_pElement;
+    uint32_t m_iOrder;  // position among the object's child elements
+  };
+
   const TiXmlElement* m_pObject;
-  std::vector<std::pair<std::string_view, const TiXmlElement*>> m_Fields;  // sorted by name, document order kept
+  std::vector<Field> m_Fields;  // sorted by name, document order among equal names
   bool m_bRefused = false;
 };

@@ -27,13 +27,19 @@ bool ParseInt64(const char* first, const char* last, int64_t& out) {
   return res.ec == std::errc() && res.ptr == last;
 }
 
+// Whether the three-letter lower-case word occurs in [first, last), letter case ignored.
+bool ContainsNoCase(const char* first, const char* last, const char word[4]) {
+  for (const char* p = first; last - p >= 3; ++p)
+    if (tolower((unsigned char)p[0]) == word[0] && tolower((unsigned char)p[1]) == word[1] &&
+        tolower((unsigned char)p[2]) == word[2])
+      return true;
+  return false;
+}
+
 VEventValueText::eParseResult ParseFloatRange(const char* first, const char* last, float& out) {
   if (first < last && *first == '+') ++first;
   if (first == last) return VEventValueText::PARSE_NOT_A_NUMBER;
-  std::string lower(first, last);
-  for (char& c : lower) c = (char)tolower((unsigned char)c);
-  if (lower.find("inf") != std::string::npos || lower.find("nan") != std::string::npos)
-    return VEventValueText::PARSE_NOT_FINITE;
+  if (ContainsNoCase(first, last, "inf") || ContainsNoCase(first, last, "nan")) return VEventValueText::PARSE_NOT_FINITE;
   float value = 0.0f;
   auto res = std::from_chars(first, last, value, std::chars_format::general);
   if (res.ec == std::errc::result_out_of_range && res.ptr == last) {

@@ -1,10 +1,23 @@
 #include "EventObjects/VMonsterSpawnInfo.h"
 
-#include <cstdio>
-
 #include <tinyxml.h>
 
 #include "EventObjects/IVEventInfoExchange.h"
+
+namespace {
+// Element names of the numbered fields.
+const char* const kTypeNames[] = {
+    "m_eType1", "m_eType2", "m_eType3", "m_eType4", "m_eType5", "m_eType6", "m_eType7", "m_eType8", "m_eType9",
+    "m_eType10"};
+const char* const kMonsterIDNames[] = {
+    "m_iMonsterID1", "m_iMonsterID2", "m_iMonsterID3", "m_iMonsterID4", "m_iMonsterID5", "m_iMonsterID6",
+    "m_iMonsterID7", "m_iMonsterID8", "m_iMonsterID9", "m_iMonsterID10"};
+const char* const kChanceNames[] = {
+    "m_iChance1", "m_iChance2", "m_iChance3", "m_iChance4", "m_iChance5", "m_iChance6", "m_iChance7", "m_iChance8",
+    "m_iChance9", "m_iChance10"};
+const char* const kCheckScriptHPNames[] = {
+    "m_iCheckScriptHP1", "m_iCheckScriptHP2", "m_iCheckScriptHP3", "m_iCheckScriptHP4", "m_iCheckScriptHP5"};
+}  // namespace
 
 bool VMonsterSpawnInfo::ReadXML(const TiXmlElement* pObject) {
   if (!VEventBoxInfo::ReadXML(pObject)) return false;
@@ -14,14 +27,10 @@ bool VMonsterSpawnInfo::ReadXML(const TiXmlElement* pObject) {
 
 void VMonsterSpawnInfo::Exchange(IVEventInfoExchange& ex) {
   VEventBoxInfo::Exchange(ex);
-  char name[40];
   for (int i = 0; i < SPAWN_SLOT_COUNT; ++i) {
-    snprintf(name, sizeof(name), "m_eType%d", i + 1);
-    ex.Enum(name, m_eType[i], s_szSpawnTypeItems);
-    snprintf(name, sizeof(name), "m_iMonsterID%d", i + 1);
-    ex.Int(name, m_iMonsterID[i]);
-    snprintf(name, sizeof(name), "m_iChance%d", i + 1);
-    ex.Int(name, m_iChance[i]);
+    ex.Enum(kTypeNames[i], m_eType[i], s_szSpawnTypeItems);
+    ex.Int(kMonsterIDNames[i], m_iMonsterID[i]);
+    ex.Int(kChanceNames[i], m_iChance[i]);
   }
   ex.Enum("m_eCreationPositionType", m_eCreationPositionType, s_szCreationPositionTypeItems);
   ex.Enum("m_eMoveType", m_eMoveType, s_szMoveTypeItems);
@@ -39,8 +48,7 @@ void VMonsterSpawnInfo::Exchange(IVEventInfoExchange& ex) {
   ex.Float("m_fLookRatio", m_fLookRatio);
   ex.Enum("m_eScriptType", m_eScriptType, s_szScriptTypeItems);
   for (int i = 0; i < 5; ++i) {
-    snprintf(name, sizeof(name), "m_iCheckScriptHP%d", i + 1);
-    ex.Int(name, m_iCheckScriptHP[i]);
+    ex.Int(kCheckScriptHPNames[i], m_iCheckScriptHP[i]);
   }
   ex.Enum("m_eWaitCreationSequenceType", m_eWaitCreationSequenceType, s_szWaitCreationSequenceTypeItems);
   ex.Text("m_ChangeSpawnAction", m_ChangeSpawnAction, (int)sizeof(m_ChangeSpawnAction));

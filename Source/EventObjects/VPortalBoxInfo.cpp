@@ -1,12 +1,18 @@
 #include "EventObjects/VPortalBoxInfo.h"
 
-#include <cstdio>
-
 #include "EventObjects/IVEventInfoExchange.h"
+
+namespace {
+// Element names of the numbered fields.
+const char* const kClearSectorIDNames[] = {
+    "m_iClearSectorID1", "m_iClearSectorID2", "m_iClearSectorID3", "m_iClearSectorID4", "m_iClearSectorID5"};
+const char* const kClearSectorChanceNames[] = {
+    "m_fClearSectorChance1", "m_fClearSectorChance2", "m_fClearSectorChance3", "m_fClearSectorChance4",
+    "m_fClearSectorChance5"};
+}  // namespace
 
 void VPortalBoxInfo::Exchange(IVEventInfoExchange& ex) {
   VEventBoxInfo::Exchange(ex);
-  char name[40];
   ex.Bool("m_bShowGUI", m_bShowGUI);
   ex.Int("m_iGUI", m_iGUI);
   ex.Enum("m_eJumpType", m_eJumpType, s_szJumpTypeItems);
@@ -24,12 +30,10 @@ void VPortalBoxInfo::Exchange(IVEventInfoExchange& ex) {
   ex.Float("m_fStringOffsetY", m_fStringOffsetY);
   ex.Float("m_fStringOffsetZ", m_fStringOffsetZ);
   for (int i = 0; i < 5; ++i) {
-    snprintf(name, sizeof(name), "m_iClearSectorID%d", i + 1);
-    ex.Int(name, m_iClearSectorID[i]);
+    ex.Int(kClearSectorIDNames[i], m_iClearSectorID[i]);
   }
   for (int i = 0; i < 5; ++i) {
-    snprintf(name, sizeof(name), "m_fClearSectorChance%d", i + 1);
-    ex.Float(name, m_fClearSectorChance[i]);
+    ex.Float(kClearSectorChanceNames[i], m_fClearSectorChance[i]);
   }
   ex.Int("m_iMaxUserCount", m_iMaxUserCount);
   ex.Int("m_iMaxTimeCount", m_iMaxTimeCount);

@@ -1,10 +1,15 @@
 #include "EventObjects/VSectorBoxInfo.h"
 
-#include <cstdio>
-
 #include <tinyxml.h>
 
 #include "EventObjects/IVEventInfoExchange.h"
+
+namespace {
+// Element names of the numbered fields.
+const char* const kConditionKillRatioNames[] = {
+    "m_iConditionKillRatio_1Step", "m_iConditionKillRatio_2Step", "m_iConditionKillRatio_3Step",
+    "m_iConditionKillRatio_4Step", "m_iConditionKillRatio_5Step"};
+}  // namespace
 
 bool VSectorBoxInfo::ReadXML(const TiXmlElement* pObject) {
   if (!VEventBoxInfo::ReadXML(pObject)) return false;
@@ -14,7 +19,6 @@ bool VSectorBoxInfo::ReadXML(const TiXmlElement* pObject) {
 
 void VSectorBoxInfo::Exchange(IVEventInfoExchange& ex) {
   VEventBoxInfo::Exchange(ex);
-  char name[40];
   ex.Enum("m_eType", m_eType, s_szTypeItems);
   ex.Text("m_szEnterLua", m_szEnterLua, (int)sizeof(m_szEnterLua));
   ex.Enum("m_eClearType", m_eClearType, s_szClearTypeItems);
@@ -25,7 +29,6 @@ void VSectorBoxInfo::Exchange(IVEventInfoExchange& ex) {
   ex.Int("m_iSectorExitID", m_iSectorExitID);
   ex.Int("m_iRelativeSectorID", m_iRelativeSectorID);
   for (int i = 0; i < 5; ++i) {
-    snprintf(name, sizeof(name), "m_iConditionKillRatio_%dStep", i + 1);
-    ex.Int(name, m_iConditionKillRatio[i]);
+    ex.Int(kConditionKillRatioNames[i], m_iConditionKillRatio[i]);
   }
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Base/VFileAccessManager.h"
 #include "Base/VPathHelper.h"
 #include "EventObjects/VCheckEventSpawnBox.h"
 #include "EventObjects/VCheckMonsterSpawnBox.h"
@@ -309,6 +310,8 @@ int VQuenvarelSceneManager::LoadBatch(const char* szFileName, int iLevel, int iL
   std::vector<Placement> placements;
   placements.reserve(table.size());
   bool failed = false;
+  // Every box names the same model and every point the same: the disk is asked once for each.
+  VFileAccessManager::LookupCacheScope lookups;
   for (const auto& entry : table) {
     const VEventObjectInfo& info = *entry.second;
     const int type = info.GetTypeNumber();

@@ -156,3 +156,54 @@ TEST_F(FileAccessTest, NoWritableRootMeansNoCreate) {
   EXPECT_EQ(fm.Create("x.txt"), nullptr);
   EXPECT_TRUE(log.Contains("no writable data root"));
 }
+
+TEST_F(FileAccessTest, ReadAllIntoTextKeepsEveryByte) {
+  PutFile("Maps/A.vbatch", std::string("<a/>\0tail", 9));
+  std::string text = "old";
+  ASSERT_TRUE(fm.ReadAll("maps\\a.VBATCH", text));
+  EXPECT_EQ(text, std::string("<a/>\0tail", 9));
+  EXPECT_FALSE(fm.ReadAll("Maps\\Missing.vbatch", text));
+}
+
+TEST_F(FileAccessTest, LookupScopeKeepsAnswersUntilSomethingChanges) {
+  PutFile("System/Box.model", "box");
+  VString disk;
+  {
+    VFileAccessManager::LookupCacheScope scope;
+    EXPECT_TRUE(fm.ResolvePath("system\\BOX.model", disk));
+    EXPECT_EQ(disk, (m_Root + "/System/Box.model").c_str());
+    EXPECT_FALSE(fm.Exists("System\\Point.model"));
+    // A file that appears behind the manager's back is not seen while the scope lasts...
+    PutFile("System/Point.model", "point");
+    EXPECT_FALSE(fm.Exists("System\\Point.model"));
+    // ...but a file written through the manager is, and so is one it removes.
+    ASSERT_TRUE(fm.WriteAll("System\\Written.model", "w", 1));
+    EXPECT_TRUE(fm.Exists("System\\Written.model"));
+    EXPECT_TRUE(fm.Exists("System\\Point.model"));
+    ASSERT_TRUE(fm.Remove("System\\Written.model"));
+    EXPECT_FALSE(fm.Exists("System\\Written.model"));
+    // Nested scopes share the answers; a refusal is logged every time.
+    VFileAccessManager::LookupCacheScope inner;
+    for (int i = 0; i < 2; ++i) {
+      WarningCatcher log;
+      EXPECT_FALSE(fm.Exists("..\\outside"));
+      EXPECT_TRUE(log.Contains("File access refused")) << i;
+    }
+  }
+  // Without a scope every question goes to the disk.
+  std::filesystem::remove(std::filesystem::path(m_Root) / "System/Box.model");
+  EXPECT_FALSE(fm.Exists("System\\Box.model"));
+}
+
+TEST_F(FileAccessTest, LookupScopeForgetsAnswersWhenTheRootsChange) {
+  VFileAccessManager::LookupCacheScope scope;
+  EXPECT_FALSE(fm.Exists("Other.txt"));
+  char tmpl[] = "/tmp/qv_base3_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::ofstream(std::string(tmpl) + "/Other.txt") << "x";
+  ASSERT_TRUE(fm.AddDataRoot(tmpl));
+  EXPECT_TRUE(fm.Exists("Other.txt"));
+  ASSERT_TRUE(fm.RemoveDataRoot(tmpl));
+  EXPECT_FALSE(fm.Exists("Other.txt"));
+  std::filesystem::remove_all(tmpl);
+}
