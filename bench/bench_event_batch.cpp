@@ -83,6 +83,23 @@ void BM_LoadBatch(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadBatch)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// Unloading the loaded batch: the scene manager's lists, then the entities.
+void BM_UnloadBatch(benchmark::State& state) {
+  BatchFile file((int)state.range(0));
+  VQuenvarelSceneManager* sm = VQuenvarelSceneManager::GetInstance();
+  sm->Init();
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (sm->LoadBatch("Bench", 3, kLayerMask) != 1) state.SkipWithError("LoadBatch failed");
+    state.counters["objects"] = sm->GetEventObjectCount();
+    state.ResumeTiming();
+    UnloadScene();
+  }
+  if (Vision::Game.GetEntityCount() != 0) state.SkipWithError("entities left over");
+  sm->Destroy();
+}
+BENCHMARK(BM_UnloadBatch)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 void BM_BareTinyXmlParse(benchmark::State& state) {
   BatchFile file((int)state.range(0));
   for (auto _ : state) {

@@ -15,11 +15,16 @@ VisGame_cl::~VisGame_cl() {
   // the libraries its classes live in may already be gone.
   std::vector<VisBaseEntity_cl*> left;
   left.swap(m_Entities);
+  m_EntitySlot.clear();
+  m_iVacantSlots = 0;
   m_Removed.clear();
+  m_iRemovedHead = 0;
   m_Posted.clear();
   m_Delivering.clear();
+  m_PostedPerReceiver.clear();
   s_bGameAlive = false;
-  for (VisBaseEntity_cl* e : left) e->Release();
+  for (VisBaseEntity_cl* e : left)
+    if (e) e->Release();
 }
 
 bool VisGame_cl::IsAlive() { return s_bGameAlive; }
@@ -71,6 +76,7 @@ VisBaseEntity_cl* VisGame_cl::CreateEntityInternal(VType* pType, const hkvVec3& 
     return nullptr;
   }
   entity->AddRef();
+  m_EntitySlot.emplace(entity, m_Entities.size());
   m_Entities.push_back(entity);
   entity->SetPosition(vPos);
   if (pOrientation) entity->SetOrientation(*pOrientation);
@@ -82,17 +88,43 @@ VisBaseEntity_cl* VisGame_cl::CreateEntityInternal(VType* pType, const hkvVec3& 
 }
 
 VisBaseEntity_cl* VisGame_cl::GetEntity(int i) const {
+  CloseVacantSlots();
   return i >= 0 && i < (int)m_Entities.size() ? m_Entities[(size_t)i] : nullptr;
 }
 
-bool VisGame_cl::IsEntityInGame(const VisBaseEntity_cl* pEntity) const {
-  return pEntity && std::find(m_Entities.begin(), m_Entities.end(), pEntity) != m_Entities.end();
+const std::vector<VisBaseEntity_cl*>& VisGame_cl::GetEntities() const {
+  CloseVacantSlots();
+  return m_Entities;
+}
+
+void VisGame_cl::VacateSlot(const VisBaseEntity_cl* pEntity) {
+  auto it = m_EntitySlot.find(pEntity);
+  if (it == m_EntitySlot.end()) return;
+  m_Entities[it->second] = nullptr;
+  m_EntitySlot.erase(it);
+  ++m_iVacantSlots;
+}
+
+void VisGame_cl::CloseVacantSlots() const {
+  if (m_iVacantSlots == 0) return;
+  size_t to = 0;
+  for (size_t from = 0; from < m_Entities.size(); ++from) {
+    VisBaseEntity_cl* e = m_Entities[from];
+    if (!e) continue;
+    if (to != from) {
+      m_Entities[to] = e;
+      m_EntitySlot[e] = to;
+    }
+    ++to;
+  }
+  m_Entities.resize(to);
+  m_iVacantSlots = 0;
 }
 
 VisBaseEntity_cl* VisGame_cl::SearchEntity(const char* szKey, VType* pType) const {
   if (!szKey) return nullptr;
   for (VisBaseEntity_cl* e : m_Entities)
-    if (!e->IsDisposing() && e->HasObjectKey(szKey) && (!pType || e->IsOfType(pType))) return e;
+    if (e && !e->IsDisposing() && e->HasObjectKey(szKey) && (!pType || e->IsOfType(pType))) return e;
   return nullptr;
 }
 
@@ -100,7 +132,7 @@ int VisGame_cl::SearchEntity(const char* szKey, std::vector<VisBaseEntity_cl*>& 
   if (!szKey) return 0;
   int n = 0;
   for (VisBaseEntity_cl* e : m_Entities)
-    if (!e->IsDisposing() && e->HasObjectKey(szKey) && (!pType || e->IsOfType(pType))) {
+    if (e && !e->IsDisposing() && e->HasObjectKey(szKey) && (!pType || e->IsOfType(pType))) {
       dest.push_back(e);
       ++n;
     }
@@ -110,7 +142,7 @@ int VisGame_cl::SearchEntity(const char* szKey, std::vector<VisBaseEntity_cl*>& 
 int VisGame_cl::SearchEntities(const std::vector<const char*>& keys, std::vector<VisBaseEntity_cl*>& dest) const {
   int n = 0;
   for (VisBaseEntity_cl* e : m_Entities) {
-    if (e->IsDisposing()) continue;
+    if (!e || e->IsDisposing()) continue;
     for (const char* k : keys)
       if (k && e->HasObjectKey(k)) {
         dest.push_back(e);
@@ -122,7 +154,8 @@ int VisGame_cl::SearchEntities(const std::vector<const char*>& keys, std::vector
 }
 
 void VisGame_cl::RemoveEntity(VisBaseEntity_cl* pEntity) {
-  if (!pEntity || pEntity->IsDisposing() || !IsEntityInGame(pEntity)) return;
+  // Membership first: a pointer to an entity that is gone is not touched.
+  if (!IsEntityInGame(pEntity) || pEntity->IsDisposing()) return;
   pEntity->SetObjectFlag(VisTypedEngineObject_cl::VIS_OBJECTFLAG_DISPOSING);
   m_Removed.push_back(pEntity);
 }
@@ -134,7 +167,7 @@ void VisGame_cl::DisposeEntity(VisBaseEntity_cl* e) {
   while (e->GetNumChildren() > 0) e->GetChild(e->GetNumChildren() - 1)->DetachFromParent();
   e->DetachFromParent();
   RemoveMsg(e);
-  m_Entities.erase(std::remove(m_Entities.begin(), m_Entities.end(), e), m_Entities.end());
+  VacateSlot(e);
   e->Release();
 }
 
@@ -143,27 +176,35 @@ void VisGame_cl::DisposeRemovedEntities() {
   if (m_bThinking || m_bDisposing) return;
   m_bDisposing = true;
   // A DeInitFunction may remove further entities; they go in the same pass.
-  while (!m_Removed.empty()) {
-    VisBaseEntity_cl* e = m_Removed.front();
-    m_Removed.erase(m_Removed.begin());
-    DisposeEntity(e);
+  while (m_iRemovedHead < m_Removed.size()) {
+    VisBaseEntity_cl* e = m_Removed[m_iRemovedHead++];
+    if (e) DisposeEntity(e);
   }
+  m_Removed.clear();
+  m_iRemovedHead = 0;
+  CloseVacantSlots();
   m_bDisposing = false;
 }
 
 void VisGame_cl::DisposeAllEntities() {
   if (m_bThinking || m_bDisposing) return;
   // Entities created by a DeInitFunction on the way are disposed as well.
-  for (int guard = 0; guard < 16 && !m_Entities.empty(); ++guard) {
-    std::vector<VisBaseEntity_cl*> all = m_Entities;
+  for (int guard = 0; guard < 16 && GetEntityCount() > 0; ++guard) {
+    std::vector<VisBaseEntity_cl*> all = GetEntities();
     for (VisBaseEntity_cl* e : all) RemoveEntity(e);
     DisposeRemovedEntities();
   }
 }
 
 void VisGame_cl::ForgetEntity(VisBaseEntity_cl* pEntity) {
-  m_Entities.erase(std::remove(m_Entities.begin(), m_Entities.end(), pEntity), m_Entities.end());
-  m_Removed.erase(std::remove(m_Removed.begin(), m_Removed.end(), pEntity), m_Removed.end());
+  // Disposed entities (the usual case) have left the list already. One destroyed
+  // while still listed leaves the list and, if it waits for disposal, the queue.
+  if (!IsEntityInGame(pEntity)) return;
+  for (size_t i = m_iRemovedHead; i < m_Removed.size(); ++i)
+    if (m_Removed[i] == pEntity) m_Removed[i] = nullptr;
+  VacateSlot(pEntity);
+  // The think loop and a disposal pass skip the hole and close it themselves.
+  if (!m_bThinking && !m_bDisposing) CloseVacantSlots();
 }
 
 void VisGame_cl::SendMsg(VisTypedEngineObject_cl* pDest, int iID, intptr_t iParamA, intptr_t iParamB) {
@@ -174,10 +215,19 @@ void VisGame_cl::SendMsg(VisTypedEngineObject_cl* pDest, int iID, intptr_t iPara
 void VisGame_cl::PostMsg(VisTypedEngineObject_cl* pDest, int iID, intptr_t iParamA, intptr_t iParamB) {
   if (!pDest) return;
   m_Posted.push_back({pDest, iID, iParamA, iParamB});
+  ++m_PostedPerReceiver[pDest];
+}
+
+void VisGame_cl::CountWithdrawn(VisTypedEngineObject_cl* pDest, int iCount) {
+  auto it = m_PostedPerReceiver.find(pDest);
+  if (it == m_PostedPerReceiver.end()) return;
+  it->second -= iCount;
+  if (it->second <= 0) m_PostedPerReceiver.erase(it);
 }
 
 int VisGame_cl::RemoveMsg(VisTypedEngineObject_cl* pDest, int iID) {
-  if (!pDest) return 0;
+  // Disposing an entity asks every time; with nothing queued for it that is one look-up.
+  if (!pDest || !m_PostedPerReceiver.count(pDest)) return 0;
   auto match = [&](const PostedMsg& m) { return m.pDest == pDest && (iID == -1 || m.iID == iID); };
   int n = 0;
   for (PostedMsg& m : m_Delivering)
@@ -187,7 +237,9 @@ int VisGame_cl::RemoveMsg(VisTypedEngineObject_cl* pDest, int iID) {
     }
   size_t before = m_Posted.size();
   m_Posted.erase(std::remove_if(m_Posted.begin(), m_Posted.end(), match), m_Posted.end());
-  return n + (int)(before - m_Posted.size());
+  n += (int)(before - m_Posted.size());
+  CountWithdrawn(pDest, n);
+  return n;
 }
 
 int VisGame_cl::GetPostedMessageCount() const {
@@ -205,6 +257,7 @@ void VisGame_cl::ProcessMessageQueue() {
     PostedMsg m = m_Delivering[i];
     if (!m.pDest) continue;  // withdrawn meanwhile
     m_Delivering[i].pDest = nullptr;
+    CountWithdrawn(m.pDest, 1);
     // An object on its way out takes no more messages.
     if (m.pDest->IsObjectFlagSet(VisTypedEngineObject_cl::VIS_OBJECTFLAG_DISPOSING |
                                  VisTypedEngineObject_cl::VIS_OBJECTFLAG_DISPOSED))
@@ -222,7 +275,7 @@ void VisGame_cl::UpdateAnimations(float dt) {
   size_t count = m_Entities.size();
   for (size_t i = 0; i < count && i < m_Entities.size(); ++i) {
     VisBaseEntity_cl* e = m_Entities[i];
-    if (e->IsDisposing() || !e->GetAnimConfig()) continue;
+    if (!e || e->IsDisposing() || !e->GetAnimConfig()) continue;
     VisBaseEntityPtr keep(e);
     e->UpdateAnimation(dt);
   }
@@ -235,13 +288,14 @@ void VisGame_cl::RunThinkFunctions() {
   size_t count = m_Entities.size();
   for (size_t i = 0; i < count && i < m_Entities.size(); ++i) {
     VisBaseEntity_cl* e = m_Entities[i];
-    if (e->IsDisposing() || !e->GetPreThinkFunctionStatus()) continue;
+    if (!e || e->IsDisposing() || !e->GetPreThinkFunctionStatus()) continue;
     e->PreThinkFunction();
   }
   for (size_t i = 0; i < count && i < m_Entities.size(); ++i) {
     VisBaseEntity_cl* e = m_Entities[i];
-    if (e->IsDisposing() || !e->GetThinkFunctionStatus()) continue;
+    if (!e || e->IsDisposing() || !e->GetThinkFunctionStatus()) continue;
     e->ThinkFunction();
   }
   m_bThinking = false;
+  CloseVacantSlots();
 }

@@ -2,6 +2,7 @@
 // engine messages between objects.
 #pragma once
 
+#include <unordered_map>
 #include <vector>
 
 #include "Base/hkvMath.h"
@@ -28,11 +29,11 @@ class VISION_APIFUNC VisGame_cl {
                                  const char* szProperties = nullptr);
 
   // Entities in creation order; entities waiting for disposal are still listed
-  // (their disposing flag is set).
-  int GetEntityCount() const { return (int)m_Entities.size(); }
+  // (their disposing flag is set), disposed ones are not.
+  int GetEntityCount() const { return (int)(m_Entities.size() - m_iVacantSlots); }
   VisBaseEntity_cl* GetEntity(int i) const;
-  const std::vector<VisBaseEntity_cl*>& GetEntities() const { return m_Entities; }
-  bool IsEntityInGame(const VisBaseEntity_cl* pEntity) const;
+  const std::vector<VisBaseEntity_cl*>& GetEntities() const;
+  bool IsEntityInGame(const VisBaseEntity_cl* pEntity) const { return pEntity && m_EntitySlot.count(pEntity) != 0; }
 
   // First living entity with this key (case-insensitive), optionally of a type; null when none.
   VisBaseEntity_cl* SearchEntity(const char* szKey, VType* pType = nullptr) const;
@@ -84,13 +85,28 @@ class VISION_APIFUNC VisGame_cl {
     intptr_t iParamA, iParamB;
   };
   void DisposeEntity(VisBaseEntity_cl* pEntity);
+  void VacateSlot(const VisBaseEntity_cl* pEntity);
+  void CloseVacantSlots() const;
+  void CountWithdrawn(VisTypedEngineObject_cl* pDest, int iCount);
   VisBaseEntity_cl* CreateEntityInternal(VType* pType, const hkvVec3& vPos, const hkvVec3* pOrientation, const char* szKey,
                                          const char* szModelFile, const char* szProperties);
 
-  std::vector<VisBaseEntity_cl*> m_Entities;  // the game holds one reference on each
+  // The game holds one reference on each listed entity. A disposed entity leaves a
+  // null slot behind (every loop here skips it); the slots are closed, order kept,
+  // once at the end of the disposal pass or when the list is handed out, so callers
+  // never see a hole or an entity whose DeInitFunction has returned. m_EntitySlot
+  // answers membership without touching the entity, whose pointer may be stale.
+  mutable std::vector<VisBaseEntity_cl*> m_Entities;
+  mutable std::unordered_map<const VisBaseEntity_cl*, size_t> m_EntitySlot;  // listed entity -> its index
+  mutable size_t m_iVacantSlots = 0;
+  // Entities waiting for disposal in removal order; those before m_iRemovedHead are
+  // done. A null entry is an entity destroyed while it waited.
   std::vector<VisBaseEntity_cl*> m_Removed;
+  size_t m_iRemovedHead = 0;
   std::vector<PostedMsg> m_Posted;
   std::vector<PostedMsg> m_Delivering;  // the batch being delivered; withdrawn entries get a null receiver
+  // How many queued messages (m_Posted and undelivered m_Delivering) each receiver has.
+  std::unordered_map<const VisTypedEngineObject_cl*, int> m_PostedPerReceiver;
   bool m_bDisposing = false;
   bool m_bDelivering = false;
   bool m_bThinking = false;

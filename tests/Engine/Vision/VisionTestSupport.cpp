@@ -22,7 +22,10 @@ void TestEntity::InitFunction() {
   Events().push_back("init:" + m_sKeyAtInit);
 }
 
-void TestEntity::DeInitFunction() { Events().push_back(std::string("deinit:") + GetEntityKey()); }
+void TestEntity::DeInitFunction() {
+  Events().push_back(std::string("deinit:") + GetEntityKey());
+  if (onDeInit) onDeInit(this);
+}
 
 void TestEntity::ThinkFunction() {
   ++m_iThinks;

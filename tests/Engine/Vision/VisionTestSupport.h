@@ -25,6 +25,7 @@ class TestEntity : public VisBaseEntity_cl {
 
   std::function<void(TestEntity*)> onThink;
   std::function<void(TestEntity*, int)> onMessage;
+  std::function<void(TestEntity*)> onDeInit;
   hkvVec3 m_vPosAtInit;
   std::string m_sKeyAtInit;
   std::string m_sMeshAtInit;

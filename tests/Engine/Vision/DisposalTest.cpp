@@ -1,0 +1,162 @@
+// Entity disposal: order, deferral and what the game shows while a pass runs.
+#include "VisionTestSupport.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+
+using ::testing::ElementsAre;
+
+namespace {
+std::vector<std::string> Deinits() {
+  std::vector<std::string> out;
+  for (const std::string& e : Events())
+    if (e.rfind("deinit:", 0) == 0) out.push_back(e.substr(7));
+  return out;
+}
+
+// While an entity's DeInitFunction runs, the game lists no disposed entity but
+// that one, and the list, the index and the membership test agree.
+void ExpectCleanListDuring(TestEntity* self) {
+  const std::vector<VisBaseEntity_cl*>& list = Vision::Game.GetEntities();
+  EXPECT_EQ(Vision::Game.GetEntityCount(), (int)list.size());
+  EXPECT_TRUE(Vision::Game.IsEntityInGame(self));
+  for (size_t i = 0; i < list.size(); ++i) {
+    VisBaseEntity_cl* e = list[i];
+    ASSERT_NE(e, nullptr) << "slot " << i;
+    EXPECT_EQ(Vision::Game.GetEntity((int)i), e);
+    EXPECT_TRUE(Vision::Game.IsEntityInGame(e));
+    if (e != self) {
+      EXPECT_FALSE(e->IsObjectFlagSet(VisTypedEngineObject_cl::VIS_OBJECTFLAG_DISPOSED)) << e->GetEntityKey();
+    }
+    EXPECT_TRUE(Vision::Game.SearchEntity(e->GetEntityKey()) == nullptr || !e->IsDisposing());
+  }
+  EXPECT_EQ(Vision::Game.GetEntity((int)list.size()), nullptr);
+}
+}  // namespace
+
+TEST_F(EngineTest, DisposeAllEntitiesTakesInWhatDeInitFunctionsRemoveAndCreate) {
+  std::vector<TestEntity*> e;
+  for (const char* key : {"A", "B", "C", "D", "E"}) {
+    e.push_back(Create(key));
+    e.back()->onDeInit = ExpectCleanListDuring;
+  }
+  e[3]->Remove();  // queued before the unload: disposed first
+  e[0]->onDeInit = [this](TestEntity* self) {
+    ExpectCleanListDuring(self);
+    // F stays listed until the pass is over, so it goes in a further round, and
+    // the H its DeInitFunction creates in one more.
+    TestEntity* f = Create("F");
+    f->onDeInit = [this](TestEntity* s) {
+      ExpectCleanListDuring(s);
+      Create("H")->onDeInit = ExpectCleanListDuring;
+    };
+    // G is removed in the same DeInitFunction: it joins the running pass.
+    TestEntity* g = Create("G");
+    g->onDeInit = ExpectCleanListDuring;
+    g->Remove();
+  };
+  TestEntity* c = e[2];
+  e[1]->onDeInit = [c](TestEntity* self) {
+    ExpectCleanListDuring(self);
+    c->Remove();  // already queued: no second DeInitFunction
+  };
+  Vision::Game.DisposeAllEntities();
+  EXPECT_THAT(Deinits(), ElementsAre("D", "A", "B", "C", "E", "G", "F", "H"));
+  EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
+  EXPECT_TRUE(Vision::Game.GetEntities().empty());
+  EXPECT_EQ(TestEntity::s_iAlive, 0);
+}
+
+TEST_F(EngineTest, FrameEndPassKeepsCreationOrderOfWhatStays) {
+  TestEntity* a = Create("A");
+  TestEntity* b = Create("B");
+  TestEntity* c = Create("C");
+  TestEntity* d = Create("D");
+  TestEntity* added = nullptr;
+  c->Remove();
+  a->onThink = [](TestEntity* self) { self->Remove(); };
+  c->onDeInit = [&](TestEntity* self) {
+    ExpectCleanListDuring(self);
+    EXPECT_THAT(Vision::Game.GetEntities(), ElementsAre(a, b, c, d));
+  };
+  a->onDeInit = [&](TestEntity* self) {
+    ExpectCleanListDuring(self);
+    EXPECT_THAT(Vision::Game.GetEntities(), ElementsAre(a, b, d));  // C is gone
+    d->Remove();
+    added = Create("New");
+    EXPECT_THAT(Vision::Game.GetEntities(), ElementsAre(a, b, d, added));
+  };
+  d->onDeInit = [&](TestEntity* self) {
+    ExpectCleanListDuring(self);
+    EXPECT_THAT(Vision::Game.GetEntities(), ElementsAre(b, d, added));
+  };
+  Vision::RunFrame(0.1f);
+  EXPECT_THAT(Deinits(), ElementsAre("C", "A", "D"));
+  EXPECT_THAT(Vision::Game.GetEntities(), ElementsAre(b, added));
+  EXPECT_EQ(Vision::Game.GetEntity(1), added);
+  EXPECT_EQ(TestEntity::s_iAlive, 2);
+  EXPECT_EQ(added->m_iThinks, 0);
+  Vision::RunFrame(0.1f);
+  EXPECT_EQ(added->m_iThinks, 1);
+}
+
+TEST_F(EngineTest, AnEntityDestroyedBehindTheGamesBackLeavesTheListAndTheQueue) {
+  TestEntity* a = Create("A");
+  TestEntity* b = Create("B");
+  TestEntity* c = Create("C");
+  TestEntity* d = Create("D");
+  b->Release();  // the game's own reference: the entity is destroyed while listed
+  EXPECT_THAT(Vision::Game.GetEntities(), ElementsAre(a, c, d));
+  EXPECT_EQ(Vision::Game.GetEntityCount(), 3);
+  c->Remove();
+  c->Release();  // destroyed while waiting for disposal
+  a->onThink = [&](TestEntity*) {
+    if (!d) return;
+    d->Release();  // destroyed during the think pass, before its turn
+    d = nullptr;
+    EXPECT_EQ(Vision::Game.GetEntityCount(), 1);
+  };
+  Vision::RunFrame(0.1f);
+  EXPECT_EQ(std::count(Events().begin(), Events().end(), "think:D"), 0);
+  EXPECT_TRUE(Deinits().empty());
+  EXPECT_THAT(Vision::Game.GetEntities(), ElementsAre(a));
+  EXPECT_EQ(TestEntity::s_iAlive, 1);
+  Vision::Game.DisposeAllEntities();
+  EXPECT_THAT(Deinits(), ElementsAre("A"));
+}
+
+TEST_F(EngineTest, QueuedMessagesAreCountedThroughDeliveryWithdrawalAndDisposal) {
+  TestEntity* a = Create("A");
+  TestEntity* b = Create("B");
+  TestEntity* c = Create("C");
+  c->onMessage = [](TestEntity* self, int id) {
+    if (id != 1) return;
+    Vision::Game.PostMsg(self, 2);
+    Vision::Game.PostMsg(self, 3);
+  };
+  Vision::Game.PostMsg(c, 1);
+  Vision::RunFrame(0.1f);
+  EXPECT_EQ(Vision::Game.GetPostedMessageCount(), 2);
+  EXPECT_EQ(Vision::Game.RemoveMsg(c, 2), 1);
+  EXPECT_EQ(Vision::Game.RemoveMsg(c), 1);
+  EXPECT_EQ(Vision::Game.RemoveMsg(c), 0);
+
+  // Posted from a DeInitFunction: to an entity disposed in the same pass (withdrawn
+  // with it) and to one that stays (delivered next frame).
+  a->onDeInit = [&](TestEntity*) {
+    Vision::Game.PostMsg(b, 4);
+    Vision::Game.PostMsg(c, 5);
+    Vision::Game.PostMsg(c, 6);
+    b->Remove();
+  };
+  a->Remove();
+  Vision::RunFrame(0.1f);
+  EXPECT_THAT(Deinits(), ElementsAre("A", "B"));
+  EXPECT_EQ(Vision::Game.GetPostedMessageCount(), 2);
+  EXPECT_EQ(Vision::Game.RemoveMsg(c, 6), 1);
+  Vision::RunFrame(0.1f);  // would reach the freed B if its message had stayed
+  EXPECT_EQ(c->m_Messages, (std::vector<int>{1, 5}));
+  EXPECT_EQ(Vision::Game.GetPostedMessageCount(), 0);
+  EXPECT_EQ(Vision::Game.RemoveMsg(c), 0);
+}
