@@ -12,6 +12,7 @@
 #include "Base/VFileAccessManager.h"
 #include "EnginePlugin/VForwardRenderingSystem.h"
 #include "Base/VTrace.h"
+#include "HostPlayer.h"
 #include "HostTimeline.h"
 #include "Plugin/CDebugLog.h"
 #include "Plugin/QuenvarelCallbackData.h"
@@ -224,10 +225,15 @@ int RunSampleHost(const HostOptions& options) {
                         GetEventBoxTypeName(static_cast<VEventBox*>(box)->GetType()));
   for (VEventObject* point : sm->GetEventPointList())
     HostTimeline::Event("  point %d -> %d", point->GetID(), point->GetGenerateID());
-  // The character the host walks through the boxes, 100 units a frame.
-  VisBaseEntity_cl* walker = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(-300, 0, 50));
-  if (walker) walker->SetEntityKey("Walker");
+  // The player the host walks through the boxes, 100 units a frame, running.
+  auto* walker = static_cast<HostPlayer*>(Vision::Game.CreateEntity("HostPlayer", hkvVec3(-300, 0, 50), HostPlayer::MODEL));
+  if (!walker || !walker->IsSetUp()) fail("the player did not set up");
+  if (walker) {
+    walker->SetEntityKey("Player");
+    walker->Play("B_Run");
+  }
   std::vector<int> lastContact(sm->GetEventBoxList().size(), 0);
+  bool arrived = false;
 
   HostTimeline::Phase("frames");
   for (int frame = 0; frame < options.iFrames; ++frame) {
@@ -240,6 +246,10 @@ int RunSampleHost(const HostOptions& options) {
     std::string before = ListScreenEffects(renderer);
     hkvVec3 prev = walker ? walker->GetPosition() : hkvVec3();
     hkvVec3 cur = prev + hkvVec3(100, 0, 0);
+    if (walker && cur.x > 2300 && !arrived) {
+      arrived = true;
+      walker->Play("B_Stand");
+    }
     if (walker && cur.x <= 2300) {
       walker->SetPosition(cur);
       // The game's contact test: each box's crossing test, reported when its answer changes.
@@ -249,6 +259,8 @@ int RunSampleHost(const HostOptions& options) {
         if (r == lastContact[b]) continue;
         lastContact[b] = r;
         sm->OnAfterCollisionedEventObject(*boxes[b], &r);
+        // The game's rule for the sample: the player attacks when it enters a spawn box.
+        if (r == 1 && static_cast<VEventBox*>(boxes[b])->GetType() == 1) walker->Play("A_Attack01");
       }
     }
     sm->Tick(options.fFrameTime, cur);
