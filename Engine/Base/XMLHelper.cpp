@@ -18,9 +18,7 @@ bool CanWrite(TiXmlElement* pElem, const char* attrib) { return pElem && attrib 
 
 // Parses a terminated text; bytes after an embedded NUL are not read.
 bool ParseTerminated(TiXmlDocument& doc, const char* text, const char* name) {
-  doc.Clear();
-  doc.ClearError();
-  doc.Parse(text, nullptr, TIXML_ENCODING_UNKNOWN);
+  XMLHelper::ParseText(doc, text);
   if (doc.Error()) {
     VBaseLog::Warning("XML file '%s' could not be parsed: %s (line %d, column %d)", name ? name : "", doc.ErrorDesc(),
                       doc.ErrorRow(), doc.ErrorCol());
@@ -33,6 +31,46 @@ bool ParseTerminated(TiXmlDocument& doc, const char* text, const char* name) {
   return true;
 }
 }  // namespace
+
+bool XMLHelper::IsWellFormedUtf8(const char* text, size_t length) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  size_t i = 0;
+  while (i < length) {
+    unsigned char c = p[i];
+    size_t extra;
+    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the first continuation byte
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      extra = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      extra = 2;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      extra = 3;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      return false;
+    }
+    if (length - i <= extra) return false;
+    if (p[i + 1] < lo || p[i + 1] > hi) return false;
+    for (size_t k = 2; k <= extra; ++k)
+      if (p[i + k] < 0x80 || p[i + k] > 0xBF) return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
+void XMLHelper::ParseText(TiXmlDocument& doc, const char* text, int encoding) {
+  doc.Clear();
+  doc.ClearError();
+  if (!text) text = "";
+  TiXmlEncoding enc = IsWellFormedUtf8(text, strlen(text)) ? (TiXmlEncoding)encoding : TIXML_ENCODING_LEGACY;
+  doc.Parse(text, nullptr, enc);
+}
 
 bool XMLHelper::ParseDocument(TiXmlDocument& doc, const char* text, size_t length, const char* name) {
   // TinyXML needs a terminated text.

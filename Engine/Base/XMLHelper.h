@@ -28,6 +28,15 @@ class VBASE_IMPEXP XMLHelper {
   static bool LoadDocument(TiXmlDocument& doc, const char* path);
   // Parses text (name only for the warning). Same results as LoadDocument.
   static bool ParseDocument(TiXmlDocument& doc, const char* text, size_t length, const char* name);
+  // The one way to hand TinyXML a terminated text: a text that is not well-formed
+  // UTF-8 is parsed byte by byte (TinyXML's legacy mode), because its UTF-8 mode
+  // steps over multi-byte characters by their lead byte and would read past the
+  // end of a text cut inside one. `encoding` is a TiXmlEncoding (0: detect).
+  // Errors are left in the document for the caller to report.
+  static void ParseText(TiXmlDocument& doc, const char* text, int encoding = 0);
+  // True when every multi-byte sequence of the text is complete and well-formed.
+  static bool IsWellFormedUtf8(const char* text, size_t length);
+
   // Writes a document through the file layer (creating missing directories).
   static bool SaveDocument(const TiXmlDocument& doc, const char* path);
 

@@ -5,6 +5,7 @@
 #include <tinyxml.h>
 
 #include "Base/VFileAccessManager.h"
+#include "Base/XMLHelper.h"
 
 namespace {
 // Three numbers separated by blanks or commas; false when the text is not exactly that.
@@ -36,7 +37,7 @@ bool VisSceneFile_cl::Parse(const char* data, size_t size, std::vector<VisSceneE
   }
   std::string text(data, size);  // the parser wants a terminated text
   TiXmlDocument doc;
-  doc.Parse(text.c_str());
+  XMLHelper::ParseText(doc, text.c_str());
   if (doc.Error()) {
     sError.Format("XML error at line %d: %s", doc.ErrorRow(), doc.ErrorDesc());
     return false;

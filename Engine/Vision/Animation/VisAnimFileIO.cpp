@@ -2,6 +2,8 @@
 
 #include <tinyxml.h>
 
+#include "Base/XMLHelper.h"
+
 #include <vector>
 
 #if __has_include("Base/VFileAccessManager.h")
@@ -60,8 +62,7 @@ bool VisAnimFileIO::ReadText(const char* path, std::string& text) {
 }
 
 bool VisAnimFileIO::ParseXml(const std::string& text, TiXmlDocument& doc, std::string* pError) {
-  doc.Clear();
-  doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  XMLHelper::ParseText(doc, text.c_str(), TIXML_ENCODING_UTF8);
   if (doc.Error() || !doc.RootElement()) {
     if (pError) *pError = doc.Error() ? doc.ErrorDesc() : "no root element";
     return false;

@@ -2,10 +2,12 @@
 
 #include <tinyxml.h>
 
+#include "Base/XMLHelper.h"
+
 bool VShaderEffectLib::ParseText(const char* text) {
   if (!text) return false;
   TiXmlDocument doc;
-  doc.Parse(text);
+  XMLHelper::ParseText(doc, text);
   if (doc.Error()) return false;
   TiXmlElement* root = doc.RootElement();
   if (!root || std::string(root->Value()) != "ShaderLib") return false;

@@ -243,3 +243,38 @@ TEST_F(XMLHelperFileTest, MissingAndBrokenFilesFailWithAClearLine) {
     EXPECT_TRUE(log.Contains("could not be parsed")) << log.All();
   }
 }
+
+TEST(XMLHelperUtf8, WellFormedSequencesOnly) {
+  struct Case {
+    const char* text;
+    bool ok;
+  } cases[] = {
+      {"plain ascii", true},
+      {"\xEA\xB2\xBD\xEA\xB3\xA0", true},  // 경고
+      {"\xC3\xA9", true},
+      {"\xF0\x9F\x98\x80", true},
+      {"\xEA\xB2", false},        // cut inside a character
+      {"abc\xC3", false},         // lead byte at the very end
+      {"\x80", false},            // lone continuation byte
+      {"\xC0\xAF", false},        // overlong
+      {"\xED\xA0\x80", false},    // surrogate half
+      {"\xF5\x80\x80\x80", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(XMLHelper::IsWellFormedUtf8(c.text, strlen(c.text)), c.ok) << c.text;
+}
+
+TEST(XMLHelperUtf8, TextCutInsideACharacterIsParsedWithoutReadingPastItsEnd) {
+  // A UTF-8 document whose last bytes start a multi-byte character: the parser
+  // must not step over the terminator (AddressSanitizer watches the heap copy).
+  const char* cases[] = {
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a b=\"\xEA",
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a\xF0",
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>\xE0",
+  };
+  for (const char* text : cases) {
+    std::string heap(text);  // exact size on the heap
+    TiXmlDocument doc;
+    XMLHelper::ParseText(doc, heap.c_str());
+    EXPECT_TRUE(doc.Error()) << text;  // cut documents are errors, reported, not read past
+  }
+}
