@@ -23,7 +23,7 @@ for target in build/fuzz/fuzz/fuzz_*; do
   corpus="fuzz/corpus/${name#fuzz_}"
   echo "-- $name"
   mkdir -p "build/fuzz/work/$name"
-  "$target" -runs=2000 -max_total_time=20 -max_len=8192 "build/fuzz/work/$name" "$corpus" >"build/fuzz/work/$name.log" 2>&1 \
+  "$target" -seed=1 -runs=2000 -max_total_time=20 -max_len=8192 "build/fuzz/work/$name" "$corpus" >"build/fuzz/work/$name.log" 2>&1 \
     || { tail -40 "build/fuzz/work/$name.log"; exit 1; }
 done
 
