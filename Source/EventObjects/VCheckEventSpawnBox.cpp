@@ -23,8 +23,7 @@ VCheckEventSpawnBox::VCheckEventSpawnBox(const char* szUnused) : VEventBox(15, s
 VCheckEventSpawnBox::~VCheckEventSpawnBox() = default;
 
 bool VCheckEventSpawnBox::ApplyInfo(const VEventObjectInfo& info) {
-  if (info.m_eObjectType != eEventObjectType_Box || info.GetTypeNumber() != 15) return false;
-  ApplyBaseInfo(info);
+  if (!ApplyBaseInfoOfKind(info, eEventObjectType_Box, 15)) return false;
   const VCheckEventSpawnBoxInfo& r = static_cast<const VCheckEventSpawnBoxInfo&>(info);
   m_eEvent_Type = r.m_eEvent_Type;
   m_fEvent_Rate = r.m_fEvent_Rate;

@@ -31,8 +31,7 @@ VCheckMonsterSpawnBox::VCheckMonsterSpawnBox(const char* szUnused) : VEventBox(2
 VCheckMonsterSpawnBox::~VCheckMonsterSpawnBox() = default;
 
 bool VCheckMonsterSpawnBox::ApplyInfo(const VEventObjectInfo& info) {
-  if (info.m_eObjectType != eEventObjectType_Box || info.GetTypeNumber() != 2) return false;
-  ApplyBaseInfo(info);
+  if (!ApplyBaseInfoOfKind(info, eEventObjectType_Box, 2)) return false;
   const VCheckMonsterSpawnInfo& r = static_cast<const VCheckMonsterSpawnInfo&>(info);
   m_eType = r.m_eType;
   m_iLoopCount = r.m_iLoopCount;

@@ -23,8 +23,7 @@ VCheckSceneDirectingBox::VCheckSceneDirectingBox(const char* szUnused) : VEventB
 VCheckSceneDirectingBox::~VCheckSceneDirectingBox() = default;
 
 bool VCheckSceneDirectingBox::ApplyInfo(const VEventObjectInfo& info) {
-  if (info.m_eObjectType != eEventObjectType_Box || info.GetTypeNumber() != 4) return false;
-  ApplyBaseInfo(info);
+  if (!ApplyBaseInfoOfKind(info, eEventObjectType_Box, 4)) return false;
   const VCheckSceneDirectingInfo& r = static_cast<const VCheckSceneDirectingInfo&>(info);
   m_eType = r.m_eType;
   m_iLoopCount = r.m_iLoopCount;

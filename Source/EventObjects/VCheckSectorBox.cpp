@@ -16,8 +16,7 @@ VCheckSectorBox::VCheckSectorBox(const char* szUnused) : VEventBox(8, szUnused) 
 VCheckSectorBox::~VCheckSectorBox() = default;
 
 bool VCheckSectorBox::ApplyInfo(const VEventObjectInfo& info) {
-  if (info.m_eObjectType != eEventObjectType_Box || info.GetTypeNumber() != 8) return false;
-  ApplyBaseInfo(info);
+  if (!ApplyBaseInfoOfKind(info, eEventObjectType_Box, 8)) return false;
   const VCheckSectorBoxInfo& r = static_cast<const VCheckSectorBoxInfo&>(info);
   m_iCheckSector = r.m_iCheckSector;
   m_szLua = r.m_szLua;

@@ -16,8 +16,7 @@ VCommonPositionBox::VCommonPositionBox(const char* szUnused) : VEventBox(6, szUn
 VCommonPositionBox::~VCommonPositionBox() = default;
 
 bool VCommonPositionBox::ApplyInfo(const VEventObjectInfo& info) {
-  if (info.m_eObjectType != eEventObjectType_Box || info.GetTypeNumber() != 6) return false;
-  ApplyBaseInfo(info);
+  if (!ApplyBaseInfoOfKind(info, eEventObjectType_Box, 6)) return false;
   const VCommonPositionBoxInfo& r = static_cast<const VCommonPositionBoxInfo&>(info);
   m_eEntityType = r.m_eEntityType;
   m_iEntityID = r.m_iEntityID;

@@ -14,8 +14,7 @@ VCutSceneEventBox::VCutSceneEventBox(const char* szUnused) : VEventBox(14, szUnu
 VCutSceneEventBox::~VCutSceneEventBox() = default;
 
 bool VCutSceneEventBox::ApplyInfo(const VEventObjectInfo& info) {
-  if (info.m_eObjectType != eEventObjectType_Box || info.GetTypeNumber() != 14) return false;
-  ApplyBaseInfo(info);
+  if (!ApplyBaseInfoOfKind(info, eEventObjectType_Box, 14)) return false;
   const VCutSceneEventBoxInfo& r = static_cast<const VCutSceneEventBoxInfo&>(info);
   m_strPath = r.m_strPath;
   m_iPlayState = 0;

@@ -147,3 +147,9 @@ void VEventObject::OnVariableValueChanged(VisVariable_cl* pVar, const char* valu
     if (VEventValueText::ParseVec3(value, size)) m_vSize = size;
   }
 }
+
+bool VEventObject::ApplyBaseInfoOfKind(const VEventObjectInfo& info, int objectType, int typeNumber) {
+  if (info.m_eObjectType != objectType || info.GetTypeNumber() != typeNumber) return false;
+  ApplyBaseInfo(info);
+  return true;
+}

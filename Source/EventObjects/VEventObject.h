@@ -77,6 +77,9 @@ class VEventObject : public VisBaseEntity_cl {
   // fields. False when the record is not of the class's record kind.
   virtual bool ApplyInfo(const VEventObjectInfo& info);
   void ApplyBaseInfo(const VEventObjectInfo& info);
+  // A kind's ApplyInfo starts here: false, changing nothing, unless the record is of
+  // that object type and type number; otherwise the common fields are applied.
+  bool ApplyBaseInfoOfKind(const VEventObjectInfo& info, int objectType, int typeNumber);
   void FillBaseInfo(VEventObjectInfo& info);
 
   // Engine entry points: inside the editor the object enters the scene

@@ -18,8 +18,7 @@ VInterActionBox::VInterActionBox(const char* szUnused) : VEventBox(12, szUnused)
 VInterActionBox::~VInterActionBox() = default;
 
 bool VInterActionBox::ApplyInfo(const VEventObjectInfo& info) {
-  if (info.m_eObjectType != eEventObjectType_Box || info.GetTypeNumber() != 12) return false;
-  ApplyBaseInfo(info);
+  if (!ApplyBaseInfoOfKind(info, eEventObjectType_Box, 12)) return false;
   const VInterActionBoxInfo& r = static_cast<const VInterActionBoxInfo&>(info);
   m_iInteractionID = r.m_iInteractionID;
   m_sObjectKey = r.m_sObjectKey;

@@ -16,8 +16,7 @@ VLuaFunctionBox::VLuaFunctionBox(const char* szUnused) : VEventBox(11, szUnused)
 VLuaFunctionBox::~VLuaFunctionBox() = default;
 
 bool VLuaFunctionBox::ApplyInfo(const VEventObjectInfo& info) {
-  if (info.m_eObjectType != eEventObjectType_Box || info.GetTypeNumber() != 11) return false;
-  ApplyBaseInfo(info);
+  if (!ApplyBaseInfoOfKind(info, eEventObjectType_Box, 11)) return false;
   const VLuaFunctionBoxInfo& r = static_cast<const VLuaFunctionBoxInfo&>(info);
   m_eType = r.m_eType;
   m_szFunction = r.m_szFunction;

@@ -15,8 +15,7 @@ VMazeEscapeBox::VMazeEscapeBox(const char* szUnused) : VEventBox(10, szUnused) {
 VMazeEscapeBox::~VMazeEscapeBox() = default;
 
 bool VMazeEscapeBox::ApplyInfo(const VEventObjectInfo& info) {
-  if (info.m_eObjectType != eEventObjectType_Box || info.GetTypeNumber() != 10) return false;
-  ApplyBaseInfo(info);
+  if (!ApplyBaseInfoOfKind(info, eEventObjectType_Box, 10)) return false;
   const VMazeEscapeBoxInfo& r = static_cast<const VMazeEscapeBoxInfo&>(info);
   m_iField = r.m_iField;
   m_iEventObject = r.m_iEventObject;

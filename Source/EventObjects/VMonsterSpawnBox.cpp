@@ -82,8 +82,7 @@ VMonsterSpawnBox::VMonsterSpawnBox(const char* szUnused) : VEventBox(1, szUnused
 VMonsterSpawnBox::~VMonsterSpawnBox() = default;
 
 bool VMonsterSpawnBox::ApplyInfo(const VEventObjectInfo& info) {
-  if (info.m_eObjectType != eEventObjectType_Box || info.GetTypeNumber() != 1) return false;
-  ApplyBaseInfo(info);
+  if (!ApplyBaseInfoOfKind(info, eEventObjectType_Box, 1)) return false;
   const VMonsterSpawnInfo& r = static_cast<const VMonsterSpawnInfo&>(info);
   for (int i = 0; i < 10; ++i) {
     m_eType[i] = r.m_eType[i];

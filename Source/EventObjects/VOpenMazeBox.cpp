@@ -19,8 +19,7 @@ VOpenMazeBox::VOpenMazeBox(const char* szUnused) : VEventBox(3, szUnused) {}
 VOpenMazeBox::~VOpenMazeBox() = default;
 
 bool VOpenMazeBox::ApplyInfo(const VEventObjectInfo& info) {
-  if (info.m_eObjectType != eEventObjectType_Box || info.GetTypeNumber() != 3) return false;
-  ApplyBaseInfo(info);
+  if (!ApplyBaseInfoOfKind(info, eEventObjectType_Box, 3)) return false;
   const VOpenMazeBoxInfo& r = static_cast<const VOpenMazeBoxInfo&>(info);
   m_iGUI = r.m_iGUI;
   m_fCloseWidth = r.m_fCloseWidth;

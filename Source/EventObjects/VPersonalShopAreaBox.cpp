@@ -13,7 +13,6 @@ VPersonalShopAreaBox::VPersonalShopAreaBox(const char* szUnused) : VEventBox(17,
 VPersonalShopAreaBox::~VPersonalShopAreaBox() = default;
 
 bool VPersonalShopAreaBox::ApplyInfo(const VEventObjectInfo& info) {
-  if (info.m_eObjectType != eEventObjectType_Box || info.GetTypeNumber() != 17) return false;
-  ApplyBaseInfo(info);
+  if (!ApplyBaseInfoOfKind(info, eEventObjectType_Box, 17)) return false;
   return true;
 }

@@ -43,8 +43,7 @@ VPortalBox::VPortalBox(const char* szUnused) : VEventBox(5, szUnused) {
 VPortalBox::~VPortalBox() = default;
 
 bool VPortalBox::ApplyInfo(const VEventObjectInfo& info) {
-  if (info.m_eObjectType != eEventObjectType_Box || info.GetTypeNumber() != 5) return false;
-  ApplyBaseInfo(info);
+  if (!ApplyBaseInfoOfKind(info, eEventObjectType_Box, 5)) return false;
   const VPortalBoxInfo& r = static_cast<const VPortalBoxInfo&>(info);
   for (int i = 0; i < 5; ++i) {
     m_iClearSectorID[i] = r.m_iClearSectorID[i];

@@ -17,8 +17,7 @@ VPortalExitBox::VPortalExitBox(const char* szUnused) : VEventBox(16, szUnused) {
 VPortalExitBox::~VPortalExitBox() = default;
 
 bool VPortalExitBox::ApplyInfo(const VEventObjectInfo& info) {
-  if (info.m_eObjectType != eEventObjectType_Box || info.GetTypeNumber() != 16) return false;
-  ApplyBaseInfo(info);
+  if (!ApplyBaseInfoOfKind(info, eEventObjectType_Box, 16)) return false;
   const VPortalExitBoxInfo& r = static_cast<const VPortalExitBoxInfo&>(info);
   m_iParentPortalBoxID = r.m_iParentPortalBoxID;
   return true;

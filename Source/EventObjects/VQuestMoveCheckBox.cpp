@@ -14,8 +14,7 @@ VQuestMoveCheckBox::VQuestMoveCheckBox(const char* szUnused) : VEventBox(13, szU
 VQuestMoveCheckBox::~VQuestMoveCheckBox() = default;
 
 bool VQuestMoveCheckBox::ApplyInfo(const VEventObjectInfo& info) {
-  if (info.m_eObjectType != eEventObjectType_Box || info.GetTypeNumber() != 13) return false;
-  ApplyBaseInfo(info);
+  if (!ApplyBaseInfoOfKind(info, eEventObjectType_Box, 13)) return false;
   const VQuestMoveCheckBoxInfo& r = static_cast<const VQuestMoveCheckBoxInfo&>(info);
   m_uiEpisodeCondition = r.m_uiEpisodeCondition;
   return true;

@@ -13,7 +13,6 @@ VSafeAreaBox::VSafeAreaBox(const char* szUnused) : VEventBox(18, szUnused) {}
 VSafeAreaBox::~VSafeAreaBox() = default;
 
 bool VSafeAreaBox::ApplyInfo(const VEventObjectInfo& info) {
-  if (info.m_eObjectType != eEventObjectType_Box || info.GetTypeNumber() != 18) return false;
-  ApplyBaseInfo(info);
+  if (!ApplyBaseInfoOfKind(info, eEventObjectType_Box, 18)) return false;
   return true;
 }

@@ -33,8 +33,7 @@ VSectorBox::VSectorBox(const char* szUnused) : VEventBox(7, szUnused) {}
 VSectorBox::~VSectorBox() = default;
 
 bool VSectorBox::ApplyInfo(const VEventObjectInfo& info) {
-  if (info.m_eObjectType != eEventObjectType_Box || info.GetTypeNumber() != 7) return false;
-  ApplyBaseInfo(info);
+  if (!ApplyBaseInfoOfKind(info, eEventObjectType_Box, 7)) return false;
   const VSectorBoxInfo& r = static_cast<const VSectorBoxInfo&>(info);
   m_eType = r.m_eType;
   m_szEnterLua = r.m_szEnterLua;

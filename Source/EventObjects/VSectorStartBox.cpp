@@ -14,8 +14,7 @@ VSectorStartBox::VSectorStartBox(const char* szUnused) : VEventBox(19, szUnused)
 VSectorStartBox::~VSectorStartBox() = default;
 
 bool VSectorStartBox::ApplyInfo(const VEventObjectInfo& info) {
-  if (info.m_eObjectType != eEventObjectType_Box || info.GetTypeNumber() != 19) return false;
-  ApplyBaseInfo(info);
+  if (!ApplyBaseInfoOfKind(info, eEventObjectType_Box, 19)) return false;
   const VSectorStartBoxInfo& r = static_cast<const VSectorStartBoxInfo&>(info);
   m_nSectorID = r.m_nSectorID;
   return true;

@@ -19,8 +19,7 @@ VServerGateBox::VServerGateBox(const char* szUnused) : VEventBox(9, szUnused) {}
 VServerGateBox::~VServerGateBox() = default;
 
 bool VServerGateBox::ApplyInfo(const VEventObjectInfo& info) {
-  if (info.m_eObjectType != eEventObjectType_Box || info.GetTypeNumber() != 9) return false;
-  ApplyBaseInfo(info);
+  if (!ApplyBaseInfoOfKind(info, eEventObjectType_Box, 9)) return false;
   const VServerGateBoxInfo& r = static_cast<const VServerGateBoxInfo&>(info);
   m_eType = r.m_eType;
   m_iSectorID = r.m_iSectorID;

@@ -13,7 +13,6 @@ VSocialItemExcludeBox::VSocialItemExcludeBox(const char* szUnused) : VEventBox(2
 VSocialItemExcludeBox::~VSocialItemExcludeBox() = default;
 
 bool VSocialItemExcludeBox::ApplyInfo(const VEventObjectInfo& info) {
-  if (info.m_eObjectType != eEventObjectType_Box || info.GetTypeNumber() != 20) return false;
-  ApplyBaseInfo(info);
+  if (!ApplyBaseInfoOfKind(info, eEventObjectType_Box, 20)) return false;
   return true;
 }

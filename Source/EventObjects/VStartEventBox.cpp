@@ -19,8 +19,7 @@ VStartEventBox::VStartEventBox(const char* szUnused) : VEventBox(0, szUnused) {
 VStartEventBox::~VStartEventBox() = default;
 
 bool VStartEventBox::ApplyInfo(const VEventObjectInfo& info) {
-  if (info.m_eObjectType != eEventObjectType_Box || info.GetTypeNumber() != 0) return false;
-  ApplyBaseInfo(info);
+  if (!ApplyBaseInfoOfKind(info, eEventObjectType_Box, 0)) return false;
   const VStartEventBoxInfo& r = static_cast<const VStartEventBoxInfo&>(info);
   m_eSpawnType = r.m_eSpawnType;
   m_sParentZone = r.m_sParentZone;
