@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cstring>
+#include <strings.h>
 
 #include "Base/XMLHelper.h"
 
@@ -29,7 +30,9 @@ void CutSceneText::ToFloat(const char* text, float& value) {
   while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
   bool negative = false;
   if (*p == '+' || *p == '-') negative = *p++ == '-';
-  // Only decimal digits, a point and an exponent make the number (no inf, nan or hex).
+  // The run-time would read infinities and NaN: they are refused.
+  if (strncasecmp(p, "inf", 3) == 0 || strncasecmp(p, "nan", 3) == 0) return;
+  // Decimal digits, a point and an exponent make the number.
   if (!((*p >= '0' && *p <= '9') || (*p == '.' && p[1] >= '0' && p[1] <= '9'))) {
     value = 0.0f;
     return;
