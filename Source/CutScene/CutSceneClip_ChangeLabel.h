@@ -1,4 +1,4 @@
-// Clip kind 5, "ChangeLabel": Swaps the base texture of a static mesh of the scene.
+// Clip kind 5, "ChangeLabel": swaps the base texture of a static mesh of the scene.
 #pragma once
 
 #include "CutScene/CutSceneClip.h"

@@ -1,4 +1,4 @@
-// Clip kind 11, "EulerAnglesActor": Switches an entity's Euler-angle mode.
+// Clip kind 11, "EulerAnglesActor": switches an entity's Euler-angle mode.
 #pragma once
 
 #include "CutScene/CutSceneClip.h"

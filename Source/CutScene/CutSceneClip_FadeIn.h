@@ -1,4 +1,4 @@
-// Clip kind 15, "FadeIn": Fades the screen from the colour to clear.
+// Clip kind 15, "FadeIn": fades the screen from the colour to clear.
 #pragma once
 
 #include "CutScene/CutSceneFadeClip.h"

@@ -1,4 +1,4 @@
-// Clip kind 3, "FadeInOut": Fades the screen to the colour and back to clear; the in-out fade keeps no state.
+// Clip kind 3, "FadeInOut": fades the screen to the colour and back to clear; the in-out fade keeps no state.
 #pragma once
 
 #include "CutScene/CutSceneFadeClip.h"

@@ -1,4 +1,4 @@
-// Clip kind 16, "FadeOut": Fades the screen from clear to the colour.
+// Clip kind 16, "FadeOut": fades the screen from clear to the colour.
 #pragma once
 
 #include "CutScene/CutSceneFadeClip.h"

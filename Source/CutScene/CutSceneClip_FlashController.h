@@ -1,4 +1,4 @@
-// Clip kind 13, "FlashController": Calls a function of the cut scene's Flash user interface at its start and ends it at the end.
+// Clip kind 13, "FlashController": calls a function of the cut scene's Flash user interface at its start and ends it at the end.
 #pragma once
 
 #include "CutScene/CutSceneClip.h"

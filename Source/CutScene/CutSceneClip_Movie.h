@@ -1,4 +1,4 @@
-// Clip kind 20, "Movie": Asks the host to play a movie; the preload asks it to prepare the movie.
+// Clip kind 20, "Movie": asks the host to play a movie; the preload asks it to prepare the movie.
 #pragma once
 
 #include "CutScene/CutSceneClip.h"

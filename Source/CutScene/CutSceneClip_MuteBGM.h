@@ -1,4 +1,4 @@
-// Clip kind 6, "MuteBGM": Asks the host to mute or restore the background music.
+// Clip kind 6, "MuteBGM": asks the host to mute or restore the background music.
 #pragma once
 
 #include "CutScene/CutSceneClip.h"

@@ -2,16 +2,13 @@
 
 #include "CutScene/CutSceneHostRequest.h"
 
-CutSceneClip_MyPlayerAction::CutSceneClip_MyPlayerAction(CutScene* pCutScene) : CutSceneClip(pCutScene, MyPlayerAction) {}
+CutSceneClip_MyPlayerAction::CutSceneClip_MyPlayerAction(CutScene* pCutScene) : CutSceneCharacterRequestClip(pCutScene, MyPlayerAction) {}
 
 CutSceneClip* CutSceneClip_MyPlayerAction::Clone() const { return CloneInto(new CutSceneClip_MyPlayerAction(GetCutScene())); }
 
 void CutSceneClip_MyPlayerAction::ExchangeFields(CutSceneClipFields& fields) {
-  fields.Flag(m_bVisible, "Visible", 10, CutSceneClipFields::IN_CHUNK);
-  fields.Text(m_sAnimationName, "AnimationName", 11, CutSceneClipFields::IN_CHUNK);
-  fields.Text(m_sTargetName, "TargetName", 12, CutSceneClipFields::IN_CHUNK);
-  fields.Vector(m_vOffset, "Offset", 13, CutSceneClipFields::IN_CHUNK);
-  fields.Number(m_fRotation, "Rotation", 16, CutSceneClipFields::IN_CHUNK);
+  CutSceneCharacterRequestClip::ExchangeFields(fields);
+  // The record spells this flag as a number; the chunk file does not carry it.
   fields.Flag(m_bNameTitleVisible, "NameTitleVisible", 17, CutSceneClipFields::XML_ONLY, CutSceneClipFields::FLAG_NONZERO_NUMBER);
 }
 

@@ -1,4 +1,4 @@
-// Clip kind 12, "OrientationActor": Sets an entity's orientation.
+// Clip kind 12, "OrientationActor": sets an entity's orientation.
 #pragma once
 
 #include "CutScene/CutSceneClip.h"

@@ -1,4 +1,4 @@
-// Clip kind 2, "PlayActor": Plays an animation on a cinematic actor of the scene.
+// Clip kind 2, "PlayActor": plays an animation on a cinematic actor of the scene.
 #pragma once
 
 #include "CutScene/CutSceneClip.h"

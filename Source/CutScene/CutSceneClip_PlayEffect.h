@@ -1,4 +1,4 @@
-// Clip kind 0, "PlayEffect": Starts a particle effect at a position, on an entity or on a bone of the player.
+// Clip kind 0, "PlayEffect": starts a particle effect at a position, on an entity or on a bone of the player.
 #pragma once
 
 #include "CutScene/CutSceneClip.h"

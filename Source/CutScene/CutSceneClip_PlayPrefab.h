@@ -1,4 +1,4 @@
-// Clip kind 9, "PlayPrefab": Places a prefab in the scene for the cut scene.
+// Clip kind 9, "PlayPrefab": places a prefab in the scene for the cut scene.
 #pragma once
 
 #include <atomic>

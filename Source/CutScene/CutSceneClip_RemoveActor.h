@@ -1,4 +1,4 @@
-// Clip kind 7, "RemoveActor": Removes an entity of the scene.
+// Clip kind 7, "RemoveActor": removes an entity of the scene.
 #pragma once
 
 #include "CutScene/CutSceneClip.h"

@@ -1,4 +1,4 @@
-// Clip kind 19, "ScreenMask": Covers the screen with a colour at once (the host does it in the game, the preview fade in the editor).
+// Clip kind 19, "ScreenMask": covers the screen with a colour at once (the host does it in the game, the preview fade in the editor).
 #pragma once
 
 #include "CutScene/CutSceneClip.h"

@@ -1,4 +1,4 @@
-// Clip kind 1, "Sound": Plays a sound: a wave file, or a sound event the host plays.
+// Clip kind 1, "Sound": plays a sound: a wave file, or a sound event the host plays.
 #pragma once
 
 #include "CutScene/CutSceneClip.h"

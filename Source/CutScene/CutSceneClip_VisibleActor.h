@@ -1,4 +1,4 @@
-// Clip kind 8, "VisibleActor": Shows or hides an entity of the scene.
+// Clip kind 8, "VisibleActor": shows or hides an entity of the scene.
 #pragma once
 
 #include "CutScene/CutSceneClip.h"

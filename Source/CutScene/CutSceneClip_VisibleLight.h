@@ -1,4 +1,4 @@
-// Clip kind 17, "VisibleLight": Shows or hides a light source of the scene.
+// Clip kind 17, "VisibleLight": shows or hides a light source of the scene.
 #pragma once
 
 #include "CutScene/CutSceneClip.h"

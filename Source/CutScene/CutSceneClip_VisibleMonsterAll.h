@@ -1,4 +1,4 @@
-// Clip kind 10, "VisibleMonsterAll": Asks the host to show or hide all monsters.
+// Clip kind 10, "VisibleMonsterAll": asks the host to show or hide all monsters.
 #pragma once
 
 #include "CutScene/CutSceneClip.h"

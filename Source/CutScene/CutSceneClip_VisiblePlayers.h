@@ -1,4 +1,4 @@
-// Clip kind 4, "VisiblePlayers": Asks the host to show or hide all players.
+// Clip kind 4, "VisiblePlayers": asks the host to show or hide all players.
 #pragma once
 
 #include "CutScene/CutSceneClip.h"
