@@ -12,6 +12,7 @@
 #include "Base/VFileAccessManager.h"
 #include "EnginePlugin/VForwardRenderingSystem.h"
 #include "Base/VTrace.h"
+#include "HostCutScene.h"
 #include "HostPlayer.h"
 #include "HostTimeline.h"
 #include "Plugin/CDebugLog.h"
@@ -146,6 +147,13 @@ void HostGame::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
     HostTimeline::Event("OnMazeQuery: the host answers %d", maze->m_iAnswer);
     return;
   }
+  // The requests of a cut scene, with their fields; the host plays the fades.
+  std::string request;
+  if (HostCutScene::Describe(pData, request)) {
+    HostTimeline::Event("%s", request.c_str());
+    if (sender == &Hub().OnScreenFade && m_pCutScene) m_pCutScene->OnScreenFade(pData);
+    return;
+  }
   // Any other member: name it, the host has nothing more to say.
   HostTimeline::Event("%s (%d)", sender->GetName(), sender->GetCallbackNumber());
 }
@@ -272,6 +280,14 @@ int RunSampleHost(const HostOptions& options) {
     if (!Vision::RunFrame(options.fFrameTime)) fail("a frame did not run");
     std::string after = ListScreenEffects(renderer);
     if (after != before) HostTimeline::Event("screen effects on the renderer: %s", after.c_str());
+  }
+
+  if (options.szCutSceneFile) {
+    HostTimeline::Phase("cut scene");
+    HostCutScene player;
+    host.SetCutScene(&player);
+    if (!player.Run(options.szCutSceneFile, walker, options.fFrameTime)) fail("the cut scene did not play");
+    host.SetCutScene(nullptr);
   }
 
   HostTimeline::Phase("shut-down");

@@ -14,6 +14,7 @@ struct HostOptions {
   int iFrames = 30;
   float fFrameTime = 1.0f / 30.0f;
   int iMazeAnswer = 0;
+  const char* szCutSceneFile = nullptr;  // a cut scene to play after the frames
   float fCameraRightOffset = 35.0f;
   bool bQuiet = false;
 };
@@ -25,9 +26,12 @@ class HostGame : public IVisCallbackHandler_cl {
   void Connect();
   void Disconnect();
   void OnHandleCallback(IVisCallbackDataObject_cl* pData) override;
+  // The cut scene being played, which takes the fade requests.
+  void SetCutScene(class HostCutScene* pCutScene) { m_pCutScene = pCutScene; }
 
  private:
   const HostOptions& m_Options;
+  class HostCutScene* m_pCutScene = nullptr;
 };
 
 // Runs the whole sample: start, plug-in, scene, frames, shut-down. Returns the exit code.

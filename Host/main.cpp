@@ -21,6 +21,8 @@ void PrintHelp() {
       "  --frames N      frames to run; the walker crosses the sample level in 26 (default 30)\n"
       "  --dt SECONDS    frame time (default 1/30)\n"
       "  --maze 0|1      the host's answer to the maze query; 1 makes the level a maze with its screen effects (default 0)\n"
+      "  --cutscene FILE after the frames, play a cut scene (XML or chunk file, relative to the data root),\n"
+      "                  then save a chunk-file copy and read it back (sample: CutScenes\\Sample.xml)\n"
       "  --quiet         print nothing but failures\n"
       "  --help          this text\n");
 }
@@ -58,6 +60,8 @@ int main(int argc, char** argv) {
       options.fFrameTime = (float)atof(value());
     } else if (!strcmp(a, "--maze")) {
       options.iMazeAnswer = atoi(value()) ? 1 : 0;
+    } else if (!strcmp(a, "--cutscene")) {
+      options.szCutSceneFile = value();
     } else if (!strcmp(a, "--quiet")) {
       options.bQuiet = true;
     } else {

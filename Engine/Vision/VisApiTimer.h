@@ -10,12 +10,20 @@ class VISION_APIFUNC IVTimer {
   double GetTimeD() const { return m_dTime; }
   // Seconds the current frame advances.
   float GetTimeDifference() const { return m_fTimeDiff; }
-  // The frame driver advances the time by one frame.
-  void Advance(float dt) { m_fTimeDiff = dt; m_dTime += dt; }
+  // The frame driver advances the time by one frame; a frozen timer stands
+  // still and gives a step of 0.
+  void Advance(float dt) {
+    m_fTimeDiff = m_bFrozen ? 0.0f : dt;
+    m_dTime += m_fTimeDiff;
+  }
   void SetTime(double t) { m_dTime = t; }
-  void Reset() { m_dTime = 0; m_fTimeDiff = 0; }
+  // Freezing pauses the engine's clock (the editor's pause); frames still run.
+  void SetFrozen(bool frozen) { m_bFrozen = frozen; }
+  bool IsFrozen() const { return m_bFrozen; }
+  void Reset() { m_dTime = 0; m_fTimeDiff = 0; m_bFrozen = false; }
 
  private:
   double m_dTime = 0;
   float m_fTimeDiff = 0;
+  bool m_bFrozen = false;
 };

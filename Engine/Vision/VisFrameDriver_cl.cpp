@@ -52,6 +52,7 @@ bool VisFrameDriver_cl::RunFrame(float dt) {
   ++m_iFrame;
   Vision::Message.NewFrame(m_iFrame);
   Vision::GetTimer()->Advance(dt);
+  dt = Vision::GetTimer()->GetTimeDifference();  // 0 while the timer is frozen
   // Resources used from now on are stamped with this frame's time.
   VManagedResource::g_fGlobalTime = Vision::GetTimer()->GetTime();
 

@@ -46,3 +46,22 @@ int WinCRT::rand() {
 }
 
 void WinCRT::srand(unsigned int seed) { s_randState = seed; }
+
+BOOL PtInRect(const RECT* rect, int x, int y) {
+  return rect && x >= rect->left && x < rect->right && y >= rect->top && y < rect->bottom;
+}
+
+BOOL IntersectRect(RECT* dest, const RECT* a, const RECT* b) {
+  RECT r{0, 0, 0, 0};
+  BOOL hit = FALSE;
+  if (a && b) {
+    r.left = a->left > b->left ? a->left : b->left;
+    r.top = a->top > b->top ? a->top : b->top;
+    r.right = a->right < b->right ? a->right : b->right;
+    r.bottom = a->bottom < b->bottom ? a->bottom : b->bottom;
+    hit = r.left < r.right && r.top < r.bottom;
+    if (!hit) r = RECT{0, 0, 0, 0};
+  }
+  if (dest) *dest = r;
+  return hit;
+}

@@ -15,6 +15,15 @@ struct SYSTEMTIME {
 VISION_APIFUNC void GetLocalTime(SYSTEMTIME* st);
 VISION_APIFUNC void VSetLocalTimeProvider(std::function<SYSTEMTIME()> provider);  // empty: the real clock
 
+// A rectangle: left, top, right, bottom. Windows' point and intersection tests
+// treat the right and bottom edges as outside.
+typedef struct tagRECT {
+  int32_t left, top, right, bottom;
+} RECT;
+VISION_APIFUNC BOOL PtInRect(const RECT* rect, int x, int y);
+// The intersection of two rectangles; FALSE (and an all-zero result) when it is empty.
+VISION_APIFUNC BOOL IntersectRect(RECT* dest, const RECT* a, const RECT* b);
+
 #define MB_OK 0x0
 #define MB_ICONWARNING 0x30
 #define MB_ICONERROR 0x10

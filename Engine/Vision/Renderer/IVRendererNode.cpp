@@ -52,6 +52,8 @@ void IVRendererNode::InitializeRenderer() {
     m_spReferenceContext = new VisRenderContext_cl(true);
     m_spReferenceContext->SetName("ReferenceContext");
     m_spReferenceContext->SetCamera(new VisContextCamera_cl());
+    m_spReferenceContext->SetFOV(m_fFovX, m_fFovY);
+    m_spReferenceContext->SetClipPlanes(m_fNearClip, m_fFarClip);
   }
   m_spReferenceContext->SetSize(cfg->m_iXRes, cfg->m_iYRes);
   static const char* kNames[4] = {"SceneColor", "Normals", "Specular", "Depth"};
@@ -71,4 +73,34 @@ bool IVRendererNode::HasComponent(const IVObjectComponent* c) const {
   for (const auto& e : Components())
     if (e.GetPtr() == c) return true;
   return false;
+}
+
+void IVRendererNode::SetFinalFOV(float fovX, float fovY) {
+  m_fFovX = fovX;
+  m_fFovY = fovY;
+  if (m_spReferenceContext) m_spReferenceContext->SetFOV(fovX, fovY);
+}
+
+void IVRendererNode::GetFinalFOV(float& fovX, float& fovY) const {
+  if (m_spReferenceContext) {
+    m_spReferenceContext->GetFinalFOV(fovX, fovY);
+    return;
+  }
+  fovX = m_fFovX;
+  fovY = m_fFovY;
+}
+
+void IVRendererNode::SetClipPlanes(float nearClip, float farClip) {
+  m_fNearClip = nearClip;
+  m_fFarClip = farClip;
+  if (m_spReferenceContext) m_spReferenceContext->SetClipPlanes(nearClip, farClip);
+}
+
+void IVRendererNode::GetClipPlanes(float& nearClip, float& farClip) const {
+  if (m_spReferenceContext) {
+    m_spReferenceContext->GetClipPlanes(nearClip, farClip);
+    return;
+  }
+  nearClip = m_fNearClip;
+  farClip = m_fFarClip;
 }

@@ -39,6 +39,14 @@ class VISION_APIFUNC IVRendererNode : public VisTypedEngineObject_cl {
   virtual void OnReferenceContextUsed(VisRenderContext_cl* ref, int a, int b) { ++m_iReferenceUseCount; }
   int GetReferenceUseCount() const { return m_iReferenceUseCount; }
 
+  // The node's view: field of view in degrees (horizontal, vertical; a vertical 0
+  // follows the aspect ratio) and clip planes. They are the reference context's
+  // (kept by the node until it has one, and given to it when it is created).
+  void SetFinalFOV(float fovX, float fovY);
+  void GetFinalFOV(float& fovX, float& fovY) const;
+  void SetClipPlanes(float nearClip, float farClip);
+  void GetClipPlanes(float& nearClip, float& farClip) const;
+
   IVRenderContextContainer* GetContextContainer() { return &m_Contexts; }
   VTextureObject* GetFinalColorTarget() const { return m_spFinalColorTarget; }
   // Textures by index: 0 scene colour, 3 depth.
@@ -60,6 +68,8 @@ class VISION_APIFUNC IVRendererNode : public VisTypedEngineObject_cl {
   VTextureObjectPtr m_spTextures[4];
   VisScreenQuadVertex_t m_ScreenQuad[6];
   int m_iReferenceUseCount = 0;
+  float m_fFovX = 90.0f, m_fFovY = 0.0f;
+  float m_fNearClip = 5.0f, m_fFarClip = 32000.0f;
 };
 
 typedef VSmartPtr<IVRendererNode> IVRendererNodePtr;

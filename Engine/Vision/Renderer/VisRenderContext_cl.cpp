@@ -1,5 +1,7 @@
 #include "Vision/Renderer/VisRenderContext_cl.h"
 
+#include "Vision/VisCamera_cl.h"
+
 V_IMPLEMENT_DYNAMIC(VisRenderContext_cl, VTypedObject, nullptr)
 
 namespace {
@@ -58,4 +60,9 @@ void VisRenderContext_cl::PerformPendingContextSwitch() {
 
 VisRenderContext_cl* VisRenderContext_cl::GetCurrentContext() { return g_pCurrent; }
 VisRenderContext_cl* VisRenderContext_cl::GetMainRenderContext() { return MainContext(); }
-void VisRenderContext_cl::SetMainRenderContext(VisRenderContext_cl* c) { MainContext() = c; }
+void VisRenderContext_cl::SetMainRenderContext(VisRenderContext_cl* c) {
+  MainContext() = c;
+  // The main camera drives the new main context once it has been placed.
+  VisCamera_cl* camera = VisCamera_cl::GetMainCamera();
+  if (c && camera->IsPlaced()) camera->UpdateMainRenderContext();
+}

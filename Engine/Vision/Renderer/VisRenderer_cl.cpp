@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Vision/Renderer/VisScreenMask_cl.h"
 #include "Vision/VisRenderHooks.h"
 #include "Vision/Vision.h"
 
@@ -23,7 +24,11 @@ void VisRenderer_cl::InstallInFrameDriver() {
 
 void VisRenderer_cl::TriggerRenderHooks() {
   m_bSceneLoopRan = true;
-  for (unsigned int entry : kHookEntries) TriggerRenderHook(entry);
+  for (unsigned int entry : kHookEntries) {
+    TriggerRenderHook(entry);
+    // The screen masks lie over the finished scene.
+    if (entry == VRH_PRE_SCREENMASKS) VisScreenMask_cl::RecordVisibleMasks();
+  }
 }
 
 void VisRenderer_cl::DrawLine(const hkvVec3& from, const hkvVec3& to, VColorRef color, float width) {
@@ -132,6 +137,7 @@ void VisRenderer_cl::Record(const char* kind, const char* text, const float* val
 
 void VisRenderer_cl::Reset() {
   for (auto& n : m_Nodes) n = nullptr;
+  m_iCurrentNode = 0;
   m_Contexts.clear();
   m_Current.Clear();
   m_Last.Clear();

@@ -20,6 +20,10 @@ class VISION_APIFUNC VisRenderer_cl {
   // Vision::Callbacks.OnRendererNodeRemoved names it.
   void SetRendererNode(int i, IVRendererNode* node);
   void RemoveRendererNode(int i) { SetRendererNode(i, nullptr); }
+  // The node whose view the camera code works on: the node of the chosen slot
+  // (slot 0, the main view, unless another was chosen); null when the slot is empty.
+  IVRendererNode* GetCurrentRendererNode() const { return GetRendererNode(m_iCurrentNode); }
+  void SetCurrentRendererNode(int i) { if (i >= 0 && i < V_MAX_RENDERER_NODES) m_iCurrentNode = i; }
 
   // Render contexts outside any renderer node (the engine's global context list).
   void AddContext(VisRenderContext_cl* c);
@@ -64,6 +68,7 @@ class VISION_APIFUNC VisRenderer_cl {
   std::vector<VisRenderContextPtr> m_Contexts;
   VisFrameRecord_cl m_Current, m_Last;
   int m_iFrameCount = 0;
+  int m_iCurrentNode = 0;
   int m_iRenderCollectionResets = 0;
   bool m_bSceneLoopRan = false;
 };

@@ -1,5 +1,9 @@
 #include "Vision/Renderer/VisTextureManager_cl.h"
 
+#include <strings.h>
+
+#include <string>
+
 VisTextureManager_cl& VisTextureManager_cl::GetInstance() {
   static VisTextureManager_cl s;
   return s;
@@ -21,4 +25,21 @@ int VisTextureManager_cl::GetLiveTextureCount() const {
 
 void VisTextureManager_cl::PurgeUnused() {
   std::erase_if(m_Textures, [](const VisRenderableTexturePtr& t) { return t->GetRefCount() <= 1; });
+}
+
+VTextureObject* VisTextureManager_cl::GetPlainWhiteTexture() {
+  if (!m_spPlainWhite) {
+    m_spPlainWhite = new VTextureObject("plainwhite.dds", 1, 1, 2);
+    m_spPlainWhite->Fill(0xFFFFFFFFu);
+  }
+  return m_spPlainWhite;
+}
+
+VTextureObject* VisTextureManager_cl::Load2DTexture(const char* name, int flags) {
+  if (!name) return nullptr;
+  std::string file = name;
+  const size_t slash = file.find_last_of("\\/");
+  if (slash != std::string::npos) file = file.substr(slash + 1);
+  if (strcasecmp(file.c_str(), "plainwhite.dds") == 0) return GetPlainWhiteTexture();
+  return nullptr;
 }

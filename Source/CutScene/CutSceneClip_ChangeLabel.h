@@ -1,0 +1,26 @@
+// Clip kind 5, "ChangeLabel": swaps the base texture of a static mesh of the scene.
+#pragma once
+
+#include "CutScene/CutSceneClip.h"
+
+class V_EXPORT CutSceneClip_ChangeLabel : public CutSceneClip {
+ public:
+  explicit CutSceneClip_ChangeLabel(CutScene* pCutScene);
+  CutSceneClip* Clone() const override;
+
+  const char* GetObjectKey() const { return m_sObjectKey.AsChar(); }
+  void SetObjectKey(const char* value) { m_sObjectKey = value; }
+  const char* GetTexturePath() const { return m_sTexturePath.AsChar(); }
+  void SetTexturePath(const char* value) { m_sTexturePath = value; }
+  // The texture the mesh had before the swap (filled when a chunk file is read).
+  const char* GetSavedTextureName() const { return m_sSavedTextureName.AsChar(); }
+  void SetSavedTextureName(const char* name) { m_sSavedTextureName = name; }
+
+ protected:
+  void ExchangeFields(CutSceneClipFields& fields) override;
+
+ private:
+  VString m_sObjectKey;
+  VString m_sTexturePath;
+  VString m_sSavedTextureName;  // not stored in the files, not copied by Clone
+};

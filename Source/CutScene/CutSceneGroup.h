@@ -1,0 +1,80 @@
+// One layer of a cut scene's time line: a named row of clips with a box in the
+// editor's time-line view. The group keeps each clip's layer equal to its own and
+// each clip's id equal to the clip's position (AddClip leaves both to its caller).
+#pragma once
+
+#include <vector>
+
+#include "Base/VString.h"
+#include "Windows/VWindows.h"
+
+class CutScene;
+class CutSceneClip;
+class TiXmlElement;
+class VChunkFile;
+class VisBaseEntity_cl;
+
+class V_EXPORT CutSceneGroup {
+ public:
+  CutSceneGroup();
+  virtual ~CutSceneGroup();
+  CutSceneGroup(const CutSceneGroup&) = delete;
+  CutSceneGroup& operator=(const CutSceneGroup&) = delete;
+
+  // The frame's dispatch: a clip whose start lies in [t, t + step) starts
+  // (Call); every other clip gets the step (Update).
+  virtual void Call(VisBaseEntity_cl* pPlayer, float t, float step);
+  virtual void Update(float step);
+  virtual void End(bool bReachedEnd);
+  virtual void Resume();
+  // A new group with the same layer, name, screen and clones of the clips.
+  virtual CutSceneGroup* Clone() const;
+  virtual void Paused();
+
+  int GetLayer() const { return m_iLayer; }
+  // Stores the layer in the group and in every clip.
+  void SetLayer(int layer);
+  const char* GetName() const { return m_sName.AsChar(); }
+  void SetName(const char* name) { m_sName = name; }
+  const tagRECT& GetScreen() const { return m_Screen; }
+  void SetScreen(const tagRECT& r) { m_Screen = r; }
+  const std::vector<CutSceneClip*>& GetClipVec() const { return m_Clips; }
+
+  // Appends the clip (the group owns it from now on).
+  void AddClip(CutSceneClip* pClip);
+  // Takes the clip out of the list without deleting it; false when it is not here.
+  bool DetachClip(CutSceneClip* pClip);
+  CutSceneClip* FindClip(int index) const;
+  // The first clip whose editor box holds the point (coordinates truncated toward zero).
+  CutSceneClip* FindClip(float x, float y) const;
+  CutSceneClip* FindBeforeClip(int type, float t) const;
+  CutSceneClip* FindAfterClip(int type, float t) const;
+  bool IsExistenceClipType(int type) const;
+  // Every clip takes the group's layer and its position as id.
+  void SortClip();
+  // Deletes the first clip with this id, then SortClip.
+  void RemoveClip(int id);
+  void PreLoad();
+  void UpdateTimeStamp();
+  // For each Sound clip: hub member 9 with its path, then member 12 with false.
+  void StopSound();
+  // Takes the record's second field as the new name.
+  void ImportString(const char* record);
+
+  // Files (docs/formats/cutscene.md); the readers give each new clip the cut scene.
+  bool XMLFileLoad(TiXmlElement* pElement, CutScene* pCutScene);
+  bool XMLFileSave(TiXmlElement* pElement);
+  bool FileLoad(VChunkFile& file, CutScene* pCutScene);
+  bool FileSave(VChunkFile& file);
+
+  // Whether an editor box (left, top, width, height) holds the point, by the
+  // Windows rule (right and bottom edges outside); a point that is not finite or
+  // lies beyond the integers is outside.
+  static bool IsPointInScreen(const tagRECT& screen, float x, float y);
+
+ private:
+  int m_iLayer = -1;
+  VString m_sName;
+  tagRECT m_Screen{0, 0, 0, 0};
+  std::vector<CutSceneClip*> m_Clips;  // owned
+};
