@@ -19,17 +19,6 @@
 #include "Vision/Vision.h"
 
 namespace {
-const void* ImageOf(const void* address) {
-  Dl_info info;
-  return address && dladdr(address, &info) ? info.dli_fbase : nullptr;
-}
-
-// The image that holds the virtual table of a polymorphic object.
-template <class T>
-const void* ImageOfClass(const T* object) {
-  return object ? ImageOf(*reinterpret_cast<void* const*>(dynamic_cast<const void*>(object))) : nullptr;
-}
-
 template <class T>
 std::string ClassName(const T* object) {
   int status = 0;
@@ -41,7 +30,7 @@ std::string ClassName(const T* object) {
 VisLibraryCensus_cl VisLibraryCensus_cl::Take(const void* pAddressInLibrary,
                                               const std::vector<std::pair<const char*, VisCallback_cl*>>& extraCallbacks) {
   VisLibraryCensus_cl census;
-  const void* image = ImageOf(pAddressInLibrary);
+  const void* image = GetImageOf(pAddressInLibrary);
   if (!image) return census;
   auto add = [&](int& counter, std::string line) {
     ++counter;
@@ -55,7 +44,7 @@ VisLibraryCensus_cl VisLibraryCensus_cl::Take(const void* pAddressInLibrary,
   for (const auto& [name, cb] : callbacks)
     for (int i = 0; i < cb->GetCallbackCount(); ++i) {
       IVisCallbackHandler_cl* h = cb->GetCallback(i);
-      if (ImageOfClass(h) == image) add(census.m_iCallbackHandlers, std::string("callback ") + name + ": " + ClassName(h));
+      if (GetClassImageOf(h) == image) add(census.m_iCallbackHandlers, std::string("callback ") + name + ": " + ClassName(h));
     }
 
   for (int n = 0; n < V_MAX_RENDERER_NODES; ++n) {
@@ -64,7 +53,7 @@ VisLibraryCensus_cl VisLibraryCensus_cl::Take(const void* pAddressInLibrary,
     const std::string where = "renderer node " + std::to_string(n);
     for (int i = 0; i < node->GetComponentCount(); ++i) {
       IVObjectComponent* c = node->GetComponent(i);
-      if (ImageOfClass(c) == image) add(census.m_iNodeComponents, where + " component: " + ClassName(c));
+      if (GetClassImageOf(c) == image) add(census.m_iNodeComponents, where + " component: " + ClassName(c));
     }
     IVRenderContextContainer* contexts = node->GetContextContainer();
     for (int i = 0; i < contexts->GetLength(); ++i) {
@@ -72,7 +61,7 @@ VisLibraryCensus_cl VisLibraryCensus_cl::Take(const void* pAddressInLibrary,
       IVisRenderLoop_cl* loop = ctx ? ctx->GetRenderLoop() : nullptr;
       if (!loop) continue;
       const std::string line = where + " context \"" + ctx->GetName() + "\"";
-      if (ImageOfClass(loop) == image) {
+      if (GetClassImageOf(loop) == image) {
         add(census.m_iRenderContexts, line + ": " + ClassName(loop));
       } else if (auto* ppLoop = dynamic_cast<PostProcessRenderLoop_cl*>(loop)) {
         // A post-processor taken off its node must have taken its contexts along;
@@ -80,7 +69,7 @@ VisLibraryCensus_cl VisLibraryCensus_cl::Take(const void* pAddressInLibrary,
         VPostProcessingBaseComponent* pp = ppLoop->GetPostProcessor();
         if (!node->HasComponent(pp))
           add(census.m_iRenderContexts, line + ": post-processor no longer on the node");
-        else if (ImageOfClass(pp) == image)
+        else if (GetClassImageOf(pp) == image)
           add(census.m_iRenderContexts, line + ": " + ClassName(pp));
       }
     }
@@ -88,13 +77,21 @@ VisLibraryCensus_cl VisLibraryCensus_cl::Take(const void* pAddressInLibrary,
 
   for (int i = 0; i < VResourceSystem::GetManagerCount(); ++i) {
     VResourceManager* m = VResourceSystem::GetManager(i);
-    if (ImageOfClass(m) == image) add(census.m_iResourceManagers, "resource manager: " + ClassName(m));
+    if (GetClassImageOf(m) == image) add(census.m_iResourceManagers, "resource manager: " + ClassName(m));
   }
-  for (VModule* m : VModuleManager::GetModules())
-    if (ImageOf(m) == image) add(census.m_iModules, std::string("module: ") + (m->m_szName ? m->m_szName : ""));
+  for (VModule* m : VModuleManager::GetModules()) {
+    // A module record may be a copy in the program that links the library; its plug-in's class tells.
+    const void* where = m->m_pPlugin ? GetClassImageOf(m->m_pPlugin) : GetImageOf(m);
+    if (where == image) add(census.m_iModules, std::string("module: ") + m->GetName());
+  }
   for (VisBaseEntity_cl* e : Vision::Game.GetEntities())
-    if (ImageOfClass(e) == image) add(census.m_iEntities, "entity: " + ClassName(e));
+    if (GetClassImageOf(e) == image) add(census.m_iEntities, "entity: " + ClassName(e));
   return census;
+}
+
+const void* VisLibraryCensus_cl::GetImageOf(const void* address) {
+  Dl_info info;
+  return address && dladdr(address, &info) ? info.dli_fbase : nullptr;
 }
 
 std::string VisLibraryCensus_cl::Describe() const {

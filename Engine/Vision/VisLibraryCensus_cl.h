@@ -16,9 +16,11 @@
 
 class VISION_APIFUNC VisLibraryCensus_cl {
  public:
-  // Counts what belongs to the library that holds the given address (any function
-  // or static object of it). Besides the engine's callbacks, the callbacks given are
-  // searched too (a plug-in's own callbacks that the host answers, say).
+  // Counts what belongs to the library that holds the given address: an object the
+  // library made or one of its functions. (Not the address of a variable the library
+  // exports: the program that links the library may use a copy of it in its own image.)
+  // Besides the engine's callbacks, the callbacks given are searched too (a plug-in's
+  // own callbacks that the host answers, say).
   static VisLibraryCensus_cl Take(const void* pAddressInLibrary,
                                   const std::vector<std::pair<const char*, VisCallback_cl*>>& extraCallbacks = {});
 
@@ -37,4 +39,12 @@ class VISION_APIFUNC VisLibraryCensus_cl {
   }
   // The findings as one text, a line each ("" when there are none).
   std::string Describe() const;
+
+  // Where the library that holds an address is loaded (null for no library).
+  static const void* GetImageOf(const void* address);
+  // Where the library that holds the virtual table of an object's class is loaded.
+  template <class T>
+  static const void* GetClassImageOf(const T* object) {
+    return object ? GetImageOf(*reinterpret_cast<void* const*>(dynamic_cast<const void*>(object))) : nullptr;
+  }
 };

@@ -5,7 +5,9 @@
 #include "EnginePlugin/ScratchTexturePool_cl.h"
 #include "EnginePlugin/VForwardRenderingSystem.h"
 #include "EnginePlugin/VScriptComponent.h"
+#include "Base/VResourceSystem.h"
 #include "EventObjects/VEventObject.h"
+#include "EventObjects/VEventObjectResourceManager.h"
 #include "Plugin/EventObjectListAction.h"
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
@@ -96,6 +98,7 @@ void VQuenvarelSceneManager::Destroy() {
   // leave their callbacks with their post-processors, the screen effects the renderer.
   ReleaseAllEffects();
   DeleteEventObjectResources();
+  VResourceSystem::DeregisterManager(&VEventObjectResourceManager::GlobalManager());
   // Without the registry the lists could not follow their objects any more: they are emptied.
   EmptyEventLists();
   if (VEventObject::GetRegistry() == this) VEventObject::SetRegistry(nullptr);
