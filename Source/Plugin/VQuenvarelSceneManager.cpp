@@ -97,6 +97,10 @@ void VQuenvarelSceneManager::Destroy() {
   // Whatever scene is loaded, the library's effects leave the engine now: the managers
   // leave their callbacks with their post-processors, the screen effects the renderer.
   ReleaseAllEffects();
+  // Unhooked from the renderer's notifications, nothing of the renderer may be kept either.
+  m_pForwardRenderingSystem = nullptr;
+  m_pMainRenderContext = nullptr;
+  m_spDistortionScreenTexture = nullptr;
   DeleteEventObjectResources();
   VResourceSystem::DeregisterManager(&VEventObjectResourceManager::GlobalManager());
   // Without the registry the lists could not follow their objects any more: they are emptied.

@@ -550,13 +550,19 @@ TEST_F(SceneFixture, DestroyWithAMazeSceneLoadedTakesEverythingOff) {
   EXPECT_EQ(SM()->GetScreenBlur(), nullptr);
   EXPECT_EQ(SM()->GetRadialBlur(), nullptr);
   EXPECT_FALSE(blur.IsValid());
+  EXPECT_EQ(SM()->GetDistortionScreenTexture(), nullptr);
   // A scene change after the shut-down reaches nothing of the library.
   ChangeScene();
   EXPECT_EQ(frs->GetComponentCount(), 0);
-  // And a new start-up works as the first one did.
+  // And a new start-up works as the first one did, on a new renderer.
+  Vision::Renderer.RemoveRendererNode(0);
+  frs = new VForwardRenderingSystem();
+  frs->InitializeRenderer();
+  Vision::Renderer.SetRendererNode(0, frs);
   SM()->Init();
   DungeonSetup();
   EXPECT_EQ(frs->GetComponentCount(), 5);
+  EXPECT_EQ(SM()->GetForwardRenderingSystem(), frs.GetPtr());
 }
 
 TEST_F(SceneFixture, DestroyAlsoTakesOffThePostProcessorsSetFromOutside) {
