@@ -83,6 +83,17 @@ struct SceneFixture : ::testing::Test {
     for (int i = 0; i < frs->GetComponentCount(); ++i) n += frs->GetComponent(i)->IsOfType(type) ? 1 : 0;
     return n;
   }
+  // No effect manager or screen effect left, nothing on the renderer.
+  void ExpectNoEffectsLeft() const {
+    EXPECT_EQ(SM()->GetMotionBlurManager(), nullptr);
+    EXPECT_EQ(SM()->GetCustomRimLightingManager(), nullptr);
+    EXPECT_EQ(SM()->GetMovementManager(), nullptr);
+    EXPECT_EQ(SM()->GetScreenBlur(), nullptr);
+    EXPECT_EQ(SM()->GetRadialBlur(), nullptr);
+    EXPECT_EQ(frs->GetComponentCount(), 0);
+    EXPECT_EQ(frs->GetContextContainer()->GetLength(), 0);
+    EXPECT_EQ(SM()->GetDistortionScreenTexture(), nullptr);
+  }
   void DungeonSetup() {
     host.answer = 1;
     LoadScene();
@@ -261,18 +272,11 @@ TEST_F(SceneFixture, SceneUnloadResetsTheEffects) {
   VWeakRef<VRadialBlur> radial = SM()->GetRadialBlur();
   ASSERT_NE(SM()->GetDistortionScreenTexture(), nullptr);
   Trigger(Vision::Callbacks.OnBeforeSceneLoaded);
-  EXPECT_EQ(SM()->GetMotionBlurManager(), nullptr);
-  EXPECT_EQ(SM()->GetCustomRimLightingManager(), nullptr);
-  EXPECT_EQ(SM()->GetMovementManager(), nullptr);
-  EXPECT_EQ(SM()->GetScreenBlur(), nullptr);
-  EXPECT_EQ(SM()->GetRadialBlur(), nullptr);
+  ExpectNoEffectsLeft();
   // Taken off the renderer before they are forgotten (world de-init comes after the
   // unload and could no longer reach them): nothing holds them any more.
   EXPECT_FALSE(blur.IsValid());
   EXPECT_FALSE(radial.IsValid());
-  EXPECT_EQ(frs->GetComponentCount(), 0);
-  EXPECT_EQ(frs->GetContextContainer()->GetLength(), 0);
-  EXPECT_EQ(SM()->GetDistortionScreenTexture(), nullptr);
   EXPECT_EQ(SM()->CheckState(2), 2u);
   EXPECT_EQ(SM()->GetTargetGate(), nullptr);
   EXPECT_EQ(SM()->GetGateEntityCount(), 0);
@@ -542,15 +546,8 @@ TEST_F(SceneFixture, DestroyWithAMazeSceneLoadedTakesEverythingOff) {
   EXPECT_EQ(census.m_iCallbackHandlers, 0) << census.Describe();
   EXPECT_EQ(census.m_iNodeComponents, 0) << census.Describe();
   EXPECT_EQ(census.m_iRenderContexts, 0) << census.Describe();
-  EXPECT_EQ(frs->GetComponentCount(), 0);
-  EXPECT_EQ(frs->GetContextContainer()->GetLength(), 0);
-  EXPECT_EQ(SM()->GetMotionBlurManager(), nullptr);
-  EXPECT_EQ(SM()->GetCustomRimLightingManager(), nullptr);
-  EXPECT_EQ(SM()->GetMovementManager(), nullptr);
-  EXPECT_EQ(SM()->GetScreenBlur(), nullptr);
-  EXPECT_EQ(SM()->GetRadialBlur(), nullptr);
+  ExpectNoEffectsLeft();
   EXPECT_FALSE(blur.IsValid());
-  EXPECT_EQ(SM()->GetDistortionScreenTexture(), nullptr);
   // A scene change after the shut-down reaches nothing of the library.
   ChangeScene();
   EXPECT_EQ(frs->GetComponentCount(), 0);
