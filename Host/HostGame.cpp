@@ -1,7 +1,6 @@
 #include "HostGame.h"
 
 #include <cxxabi.h>
-#include <dlfcn.h>
 
 #include <cstdlib>
 #include <memory>
@@ -28,6 +27,7 @@
 #include "Renderer/VFogHelper.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/VScriptResourceManager.h"
+#include "Vision/VisLibraryCensus_cl.h"
 #include "Vision/Vision.h"
 
 namespace {
@@ -52,31 +52,6 @@ void ShowEngineOutput(VisApiMessageType_e type, const char* text) {
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
   const char* kind = type == VIS_MESSAGETYPE_SYSTEM ? "log" : (type == VIS_MESSAGETYPE_WARNING ? "warning" : "error");
   HostTimeline::Event("%s: %s", kind, line.c_str());
-}
-
-// True when the handler's class lives in the plug-in's shared object (its vtable
-// is there), so engine-owned handlers are not counted against the plug-in.
-bool BelongsToPlugin(IVisCallbackHandler_cl* h, const void* pluginBase) {
-  Dl_info info;
-  return dladdr(*reinterpret_cast<void**>(h), &info) && info.dli_fbase == pluginBase;
-}
-
-// Handlers of the plug-in still on an engine callback or on the hub member the library answers.
-int CountLeftoverHandlers(const void* pluginBase) {
-  std::vector<std::pair<const char*, VisCallback_cl*>> all = Vision::Callbacks.GetAll();
-  all.emplace_back("IVScriptManager::OnRegisterScriptFunctions", &IVScriptManager::OnRegisterScriptFunctions);
-  all.emplace_back("IVScriptManager::OnScriptProxyCreation", &IVScriptManager::OnScriptProxyCreation);
-  all.emplace_back("OnBatchLayer", &Hub().OnBatchLayer);
-  int left = 0;
-  for (auto& [name, cb] : all) {
-    for (int i = 0; i < cb->GetCallbackCount(); ++i) {
-      IVisCallbackHandler_cl* h = cb->GetCallback(i);
-      if (!BelongsToPlugin(h, pluginBase)) continue;
-      fprintf(stderr, "QuenvarelHost: %s still on %s\n", ClassName(h, typeid(*h)).c_str(), name);
-      ++left;
-    }
-  }
-  return left;
 }
 
 // The screen effects on the forward renderer, as one text ("none" when there are none).
@@ -291,17 +266,24 @@ int RunSampleHost(const HostOptions& options) {
   }
 
   HostTimeline::Phase("shut-down");
+  std::string effectsBefore = ListScreenEffects(renderer);
   Vision::UnloadScene();
+  // A scene change takes the level's screen effects off the renderer.
+  if (ListScreenEffects(renderer) != effectsBefore)
+    HostTimeline::Event("screen effects on the renderer: %s", ListScreenEffects(renderer).c_str());
   host.Disconnect();
   VScriptResourceManager::GlobalManager().DeInitScripting();
-  Dl_info pluginInfo{};
-  dladdr(*reinterpret_cast<void**>(plugin), &pluginInfo);
+  // The plug-in's class lives in the library (the plug-in object itself may be a copy in the host).
+  const void* pluginClass = *reinterpret_cast<void* const*>(plugin);
   VCallback::SetRegistrationObserver(&ShowRegistration);
   if (!Vision::Plugins.UnloadEnginePlugin(plugin)) fail("the plug-in did not unload");
   VCallback::SetRegistrationObserver(nullptr);
-  int left = CountLeftoverHandlers(pluginInfo.dli_fbase);
-  if (left != 0) fail("the plug-in left handlers registered on engine callbacks");
-  else HostTimeline::Event("plug-in de-initialised and unloaded; no handler left on any engine callback");
+  // What of the library is still hooked in: callbacks (and the hub member the library answers),
+  // renderer nodes, resource managers, entities.
+  VisLibraryCensus_cl left = VisLibraryCensus_cl::Take(pluginClass, {{"OnBatchLayer", &Hub().OnBatchLayer}});
+  for (const std::string& item : left.m_Items) fprintf(stderr, "QuenvarelHost: left behind: %s\n", item.c_str());
+  if (left.GetTotal() != 0) fail("the plug-in left itself hooked into the engine");
+  else HostTimeline::Event("plug-in de-initialised and unloaded; nothing of it left on an engine callback, renderer node or resource manager");
   Vision::Renderer.RemoveRendererNode(0);
   renderer = nullptr;
   Vision::DeInit();

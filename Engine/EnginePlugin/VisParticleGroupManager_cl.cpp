@@ -62,6 +62,7 @@ void VisParticleGroupManager_cl::DisposeEffect(VisParticleEffect_cl* e) {
   if (!e->m_bDisposed) {
     e->m_bDisposed = true;
     e->RemoveAllComponents();
+    e->ClearWeakReferences();
   }
 }
 
@@ -71,6 +72,7 @@ void VisParticleGroupManager_cl::RemoveAll() {
   for (VisParticleEffectPtr& e : all) {
     e->m_bDisposed = true;
     e->RemoveAllComponents();
+    e->ClearWeakReferences();
   }
 }
 

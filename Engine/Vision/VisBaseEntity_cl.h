@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Vision/Animation/IVisAnimEventListener_cl.h"
+#include "Vision/VWeakRef.h"
 #include "Vision/VisObject3D_cl.h"
 
 class VDynamicMesh;
@@ -103,3 +104,5 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
 };
 
 typedef VSmartPtr<VisBaseEntity_cl> VisBaseEntityPtr;
+// Holds an entity across frames without keeping it: null once the entity is disposed.
+typedef VWeakRef<VisBaseEntity_cl> VisBaseEntityWeakRef;

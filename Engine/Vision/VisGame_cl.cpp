@@ -166,6 +166,8 @@ void VisGame_cl::DisposeEntity(VisBaseEntity_cl* e) {
   e->RemoveAllComponents();
   while (e->GetNumChildren() > 0) e->GetChild(e->GetNumChildren() - 1)->DetachFromParent();
   e->DetachFromParent();
+  // From here on the entity is gone for everyone who holds it weakly.
+  e->ClearWeakReferences();
   RemoveMsg(e);
   VacateSlot(e);
   e->Release();

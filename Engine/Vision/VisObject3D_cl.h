@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Base/hkvMath.h"
+#include "Vision/VWeakRef.h"
 #include "Vision/VisObjectKey_cl.h"
 #include "Vision/VisTypedEngineObject_cl.h"
 
@@ -90,3 +91,6 @@ class VISION_APIFUNC VisObject3D_cl : public VisTypedEngineObject_cl, public Vis
   unsigned int m_iVisibleBitmask = 0xFFFFFFFFu;
   hkvVec3 m_vMotionDeltaUser, m_vMotionDeltaAnim;
 };
+
+// Holds a scene object across frames without keeping it: null once the object is disposed or destroyed.
+typedef VWeakRef<VisObject3D_cl> VisObject3DWeakRef;

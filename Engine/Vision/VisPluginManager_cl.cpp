@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <strings.h>
 
+#include "Vision/VisLibraryCensus_cl.h"
 #include "Vision/Vision.h"
 
 VisPluginManager_cl::~VisPluginManager_cl() {
@@ -52,7 +53,9 @@ IVisPlugin_cl* VisPluginManager_cl::LoadEnginePlugin(const char* szFileName, con
       dlclose(lib);
       return plugin;
     }
-  m_Plugins.push_back({szFileName, lib, plugin});
+  // The entry function is the library's own code; the plug-in object may be a copy
+  // in the program that links the library.
+  m_Plugins.push_back({szFileName, lib, plugin, VisLibraryCensus_cl::GetImageOf(reinterpret_cast<const void*>(fn))});
   plugin->OnInitEnginePlugin();
   return plugin;
 }
@@ -63,23 +66,20 @@ bool VisPluginManager_cl::UnloadEnginePlugin(IVisPlugin_cl* pPlugin) {
     Loaded l = m_Plugins[i];
     m_Plugins.erase(m_Plugins.begin() + (long)i);
     l.pPlugin->OnDeInitEnginePlugin();
-    DisposeEntitiesOfLibrary(l.pPlugin);
+    DisposeEntitiesOfLibrary(l.pImage);
     dlclose(l.hLibrary);
     return true;
   }
   return false;
 }
 
-void VisPluginManager_cl::DisposeEntitiesOfLibrary(IVisPlugin_cl* pPlugin) {
+void VisPluginManager_cl::DisposeEntitiesOfLibrary(const void* pImage) {
   // Entities whose class lives in the library would outlive their code: they go
   // now, with their DeInitFunction, and a warning names them.
-  Dl_info lib;
-  if (!dladdr(reinterpret_cast<void*>(pPlugin), &lib) || !lib.dli_fbase) return;
+  if (!pImage) return;
   bool any = false;
   for (VisBaseEntity_cl* e : Vision::Game.GetEntities()) {
-    Dl_info info;
-    if (e->IsDisposing() || !dladdr(reinterpret_cast<void*>(e->GetTypeId()), &info) || info.dli_fbase != lib.dli_fbase)
-      continue;
+    if (e->IsDisposing() || VisLibraryCensus_cl::GetClassImageOf(e) != pImage) continue;
     Vision::Error.Warning("UnloadEnginePlugin: entity of class '%s' disposed with its plug-in", e->GetTypeId()->GetName());
     Vision::Game.RemoveEntity(e);
     any = true;

@@ -37,9 +37,10 @@ class VISION_APIFUNC VisPluginManager_cl {
     std::string sFile;
     void* hLibrary;
     IVisPlugin_cl* pPlugin;
+    const void* pImage;  // where the library is loaded (found through its entry function)
   };
   bool Fail(const std::string& text);
-  void DisposeEntitiesOfLibrary(IVisPlugin_cl* pPlugin);
+  void DisposeEntitiesOfLibrary(const void* pImage);
   std::vector<Loaded> m_Plugins;
   std::string m_sLastError;
 };

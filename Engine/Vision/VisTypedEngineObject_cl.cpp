@@ -20,9 +20,30 @@ void VisTypedEngineObject_cl::VariableOwnerBridge::OnVariableValueChanged(VisVar
 }
 
 VisTypedEngineObject_cl::~VisTypedEngineObject_cl() {
+  ClearWeakReferences();
   RemoveAllComponents();
   // Messages posted to this object die with it.
   if (VisGame_cl::IsAlive()) Vision::Game.RemovePostMsg(this);
+}
+
+VWeakRefLink* VisTypedEngineObject_cl::GetWeakRefLink() {
+  if (m_WeakRefs.m_bCleared) return nullptr;
+  if (!m_WeakRefs.m_pLink) m_WeakRefs.m_pLink = new VWeakRefLink();
+  return m_WeakRefs.m_pLink;
+}
+
+void VisTypedEngineObject_cl::ClearWeakReferences() {
+  m_WeakRefs.m_bCleared = true;
+  if (!m_WeakRefs.m_pLink) return;
+  VWeakRefLink* link = m_WeakRefs.m_pLink;
+  m_WeakRefs.m_pLink = nullptr;
+  link->Cut();
+  link->Release();
+}
+
+void VisTypedEngineObject_cl::DeleteThis() {
+  ClearWeakReferences();
+  delete this;
 }
 
 bool VisTypedEngineObject_cl::AddComponent(IVObjectComponent* pComponent) {

@@ -8,6 +8,7 @@
 #include "Base/VRefCounter.h"
 #include "Base/VTypedObject.h"
 #include "Vision/VUserDataObj.h"
+#include "Vision/VWeakRefLink.h"
 
 class IVObjectComponent;
 class VisVariable_cl;
@@ -70,6 +71,18 @@ class VISION_APIFUNC VisTypedEngineObject_cl : public VTypedObject, public VRefC
   void RemoveObjectFlag(unsigned int flag) { m_iObjectFlags &= ~flag; }
   bool IsObjectFlagSet(unsigned int flag) const { return (m_iObjectFlags & flag) != 0; }
 
+  // Weak references (Vision/VWeakRef.h). The link they share with this object is
+  // made on the first call; null once the references were cleared, so a reference
+  // taken after that is empty from the start.
+  VWeakRefLink* GetWeakRefLink();
+  // Makes every weak reference to this object answer null from now on. The engine
+  // calls it when it disposes of the object and when the object is destroyed.
+  void ClearWeakReferences();
+  bool AreWeakReferencesCleared() const { return m_WeakRefs.m_bCleared; }
+
+  // The last reference went: the weak references are cleared before any destructor runs.
+  void DeleteThis() override;
+
   V_DECLARE_DYNAMIC(VisTypedEngineObject_cl)
 
  protected:
@@ -91,5 +104,15 @@ class VISION_APIFUNC VisTypedEngineObject_cl : public VTypedObject, public VRefC
   unsigned int m_iObjectFlags = 0;
 
  private:
+  // A copied or assigned object keeps its own weak references.
+  struct WeakRefState {
+    WeakRefState() = default;
+    WeakRefState(const WeakRefState&) {}
+    WeakRefState& operator=(const WeakRefState&) { return *this; }
+    VWeakRefLink* m_pLink = nullptr;
+    bool m_bCleared = false;
+  };
+
   VariableOwnerBridge m_VariableOwner{this};
+  WeakRefState m_WeakRefs;
 };

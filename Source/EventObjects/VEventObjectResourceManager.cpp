@@ -12,6 +12,8 @@ constexpr uint16_t EVENT_RESOURCE_FLAGS = 0x100 | 0x1000;
 
 VEventObjectResourceManager& VEventObjectResourceManager::GlobalManager() {
   static VEventObjectResourceManager s_manager;
+  // Registered while it is used: the plug-in's shut-down takes it off the engine.
+  if (!VResourceSystem::IsRegistered(&s_manager)) VResourceSystem::RegisterManager(&s_manager);
   return s_manager;
 }
 

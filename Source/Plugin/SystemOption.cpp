@@ -13,6 +13,7 @@
 #include "Vision/Renderer/VisRenderer_cl.h"
 #include "Vision/Renderer/VisSceneVisibility_cl.h"
 #include "Vision/Renderer/VisWorld_cl.h"
+#include "Vision/VisBaseEntity_cl.h"
 #include "Windows/VWindows.h"
 
 namespace {
@@ -58,6 +59,8 @@ float SystemOption::GetVisibilityDistance(int level, int farClipClass) {
 }
 
 float SystemOption::GetVisibilityValue(int level) { return kVisibilityValue[ClampLevel(level)]; }
+
+void SystemOption::SetOwner(VisBaseEntity_cl* owner) { m_Owner = owner; }
 
 VForwardRenderingSystem* SystemOption::FindForwardRenderingSystem() {
   VisRenderer_cl& r = VisRenderer_cl::GetInstance();
@@ -267,6 +270,10 @@ VVIDEO_Multisample SystemOption::GetAntiAliasing() const { return VVideo::GetIns
 // Random table: L'Ecuyer's combined generator with a Bays-Durham shuffle.
 
 void SystemOption::SetSeed(int size, bool fromTime) {
+  if (size > MAX_SEED_TABLE_SIZE) {
+    CDebugLog::GetInstance()->ShowLog(0, "[SystemOption] SetSeed(%d) : the table may hold at most %d numbers", size, MAX_SEED_TABLE_SIZE);
+    return;
+  }
   m_iRandState1 = 0;
   m_iRandState2 = 123456789;
   m_iRandLast = 0;

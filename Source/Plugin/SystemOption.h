@@ -7,6 +7,8 @@
 
 #include "Base/VCallback.h"
 #include "Vision/Renderer/VVideo.h"
+#include "Vision/VWeakRef.h"
+#include "Vision/VisTypedEngineObject_cl.h"
 
 class VisTypedEngineObject_cl;
 class VisBaseEntity_cl;
@@ -17,7 +19,8 @@ enum graphicsScreenmode : int { SCREENMODE_WINDOW = 0, SCREENMODE_FULLSCREEN = 1
 enum graphicsShadowExpression : int { SHADOWEXPRESSION_BLOB = 0, SHADOWEXPRESSION_NONE = 1 };
 enum graphicsShadowQuality : int { SHADOWQUALITY_LOW = 0, SHADOWQUALITY_MIDDLE = 1, SHADOWQUALITY_HIGH = 2 };
 
-class SystemOption : public IVisCallbackHandler_cl {
+// An engine object without a type record of its own (it answers as VisTypedEngineObject_cl).
+class SystemOption : public VisTypedEngineObject_cl, public IVisCallbackHandler_cl {
  public:
   static SystemOption* GetInstance();
   ~SystemOption() override;
@@ -32,8 +35,9 @@ class SystemOption : public IVisCallbackHandler_cl {
   // The visibility value of a level (5000, 10000, 100000), clamped the same way.
   static float GetVisibilityValue(int level);
 
-  void SetOwner(VisBaseEntity_cl* owner) { m_pOwner = owner; }
-  VisBaseEntity_cl* GetOwner() const { return m_pOwner; }
+  // Stored only; an owner that is disposed reads as null.
+  void SetOwner(VisBaseEntity_cl* owner);
+  VisBaseEntity_cl* GetOwner() const { return m_Owner.Get(); }
 
   void SetForceOption(int level) { m_iForceOption = level; }
   int GetForceOption() const { return m_iForceOption; }
@@ -107,6 +111,9 @@ class SystemOption : public IVisCallbackHandler_cl {
   // Random table.
   void InitRandom(bool fromTime) { GenTableForNumbers(fromTime); }
   int GenTableForNumbers(bool fromTime);
+  // Resets the table to size zeroed entries. A size above MAX_SEED_TABLE_SIZE is
+  // refused with a log line and changes nothing.
+  static constexpr int MAX_SEED_TABLE_SIZE = 16 * 1024 * 1024;
   void SetSeed(int size, bool fromTime);
   double GetSeed();
   double GetSeedByIndex(int i) const;
@@ -134,7 +141,7 @@ class SystemOption : public IVisCallbackHandler_cl {
   double NextRandom();
   void ApplyTerrainDistances(int level);
 
-  VisBaseEntity_cl* m_pOwner = nullptr;
+  VWeakRef<VisBaseEntity_cl> m_Owner;
   int m_iForceOption = -1;
   bool m_bResolutionListReady = false;
   std::list<std::pair<int, int>*> m_ResolutionList;

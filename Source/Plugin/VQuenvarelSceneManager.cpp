@@ -5,7 +5,9 @@
 #include "EnginePlugin/ScratchTexturePool_cl.h"
 #include "EnginePlugin/VForwardRenderingSystem.h"
 #include "EnginePlugin/VScriptComponent.h"
+#include "Base/VResourceSystem.h"
 #include "EventObjects/VEventObject.h"
+#include "EventObjects/VEventObjectResourceManager.h"
 #include "Plugin/EventObjectListAction.h"
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
@@ -17,6 +19,7 @@
 #include "Renderer/VRadialBlur.h"
 #include "Renderer/VScreenBlur.h"
 #include "Renderer/VShaderConstantHelper.h"
+#include "Vision/Animation/VisAnimConfig_cl.h"
 #include "Vision/Renderer/IVShadowMapComponent.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Renderer/VisLightSource_cl.h"
@@ -54,12 +57,8 @@ VQuenvarelSceneManager::~VQuenvarelSceneManager() {
   if (VisGame_cl::IsAlive()) ReleaseEventObjectMarkers();
   for (VisCallback_cl* cb : InitCallbacks()) cb->DeregisterCallback(this);
   Vision::Callbacks.OnPerFrameSceneUpdate.DeregisterCallback(this);
-  DeleteManagers();
   // Nothing of the library may stay on a renderer node once the library is gone.
-  for (VPostProcessingBaseComponent* pp : {m_spScreenBlur.GetPtr(), m_spRadialBlur.GetPtr(), m_spCriticalShotedBlur.GetPtr(),
-                                           m_spScreenTextureAnimation.GetPtr(), m_spFakeGlowPostProcess.GetPtr(),
-                                           m_spPostProcessDebug.GetPtr(), m_spPostProcessScreenFilter.GetPtr()})
-    Helper_RemovePostProcessingComponent(pp);
+  ReleaseAllEffects();
   if (m_pOwnFogHelper) {
     if (VFogHelper::GetInstance() == m_pOwnFogHelper) VFogHelper::SetInstance(nullptr);
     delete m_pOwnFogHelper;
@@ -95,7 +94,15 @@ void VQuenvarelSceneManager::Init() {
 }
 
 void VQuenvarelSceneManager::Destroy() {
+  // Whatever scene is loaded, the library's effects leave the engine now: the managers
+  // leave their callbacks with their post-processors, the screen effects the renderer.
+  ReleaseAllEffects();
+  // Unhooked from the renderer's notifications, nothing of the renderer may be kept either.
+  m_pForwardRenderingSystem = nullptr;
+  m_pMainRenderContext = nullptr;
+  m_spDistortionScreenTexture = nullptr;
   DeleteEventObjectResources();
+  VResourceSystem::DeregisterManager(&VEventObjectResourceManager::GlobalManager());
   // Without the registry the lists could not follow their objects any more: they are emptied.
   EmptyEventLists();
   if (VEventObject::GetRegistry() == this) VEventObject::SetRegistry(nullptr);
@@ -106,7 +113,10 @@ void VQuenvarelSceneManager::Destroy() {
     m_pOwnFogHelper = nullptr;
   }
   m_spHighLightEffect = nullptr;
+  m_bHighLightEffectAsked = false;
   m_HighlightSet.clear();
+  m_TargetGate = nullptr;
+  m_GateEntityCollection.clear();
   for (VisCallback_cl* cb : {&Vision::Callbacks.OnBeforeSceneLoaded, &Vision::Callbacks.OnSceneLoadFinished,
                              &Vision::Callbacks.OnVideoInitialized, &Vision::Callbacks.OnVideoSizeChanged,
                              &Vision::Callbacks.OnEditorViewResized}) {
@@ -165,6 +175,31 @@ void VQuenvarelSceneManager::Helper_RemovePostProcessingComponent(VPostProcessin
   if (IVRendererNode* node = pp->GetOwner()) node->RemoveComponent(pp);
 }
 
+// Special-effect skinning
+
+void VQuenvarelSceneManager::SpecialEffectEditAnimConfig(VisBaseEntity_cl* entity) {
+  VisAnimConfig_cl* config = entity ? entity->GetAnimConfig() : nullptr;
+  if (!config) return;
+  config->SetSkinningMode(VIS_SKINNINGMODE_SOFTWARE);
+  config->SetFlags((config->GetFlags() & ~VIS_ANIMCONFIG_MULTITHREADED_UPDATE) | ANIMCONFIG_FLAG_SPECIAL_EFFECT);
+  if (VisVertexAnimResult_cl* result = config->GetVertexAnimResult()) result->ClearResult();
+}
+
+void VQuenvarelSceneManager::RecoveryEntityAnimConfig(VisBaseEntity_cl* entity) {
+  VisAnimConfig_cl* config = entity ? entity->GetAnimConfig() : nullptr;
+  if (!config) return;
+  config->SetSkinningMode(entity->GetHardwareSkinning() ? VIS_SKINNINGMODE_HARDWARE : VIS_SKINNINGMODE_SOFTWARE);
+  unsigned int flags = config->GetFlags() & ~ANIMCONFIG_FLAG_SPECIAL_EFFECT;
+  if (VisAnimConfig_cl::GetThreadManagerProcessorCount() > 0) flags |= VIS_ANIMCONFIG_MULTITHREADED_UPDATE;
+  config->SetFlags(flags);
+  if (VisVertexAnimResult_cl* result = config->GetVertexAnimResult()) result->ClearResult();
+}
+
+bool VQuenvarelSceneManager::IsSpecialEffectsProcessing(VisBaseEntity_cl* entity) const {
+  const VisAnimConfig_cl* config = entity ? entity->GetAnimConfig() : nullptr;
+  return config && !config->GetOverrideOwner() && (config->GetFlags() & ANIMCONFIG_FLAG_SPECIAL_EFFECT) != 0;
+}
+
 // Light direction
 
 void VQuenvarelSceneManager::InitLightDirection() {
@@ -191,13 +226,38 @@ void VQuenvarelSceneManager::SetRadialBlurMaxTime(float t) {
 }
 
 void VQuenvarelSceneManager::AddHighlightEntity(VisBaseEntity_cl* entity) {
-  if (entity && std::find(m_HighlightSet.begin(), m_HighlightSet.end(), entity) == m_HighlightSet.end()) m_HighlightSet.push_back(entity);
+  if (!entity) return;
+  std::erase_if(m_HighlightSet, [](const VisBaseEntityWeakRef& e) { return !e; });
+  if (std::find(m_HighlightSet.begin(), m_HighlightSet.end(), entity) == m_HighlightSet.end()) m_HighlightSet.emplace_back(entity);
+}
+
+int VQuenvarelSceneManager::GetHighlightEntityCount() const {
+  return (int)std::count_if(m_HighlightSet.begin(), m_HighlightSet.end(), [](const VisBaseEntityWeakRef& e) { return e.IsValid(); });
+}
+
+void VQuenvarelSceneManager::SetTargetGate(VisBaseEntity_cl* pEntity) { m_TargetGate = pEntity; }
+
+int VQuenvarelSceneManager::GetGateEntityCount() const {
+  return (int)std::count_if(m_GateEntityCollection.begin(), m_GateEntityCollection.end(), [](const VisBaseEntityWeakRef& e) { return e.IsValid(); });
 }
 
 void VQuenvarelSceneManager::DeleteManagers() {
   V_SAFE_DELETE(m_pMotionBlurManager);
   V_SAFE_DELETE(m_pCustomRimLightingManager);
   V_SAFE_DELETE(m_pMovementManager);
+}
+
+void VQuenvarelSceneManager::ForgetPostProcessor(VSmartPtr<VPostProcessingBaseComponent>& spPostProcessor) {
+  Helper_RemovePostProcessingComponent(spPostProcessor);
+  spPostProcessor = nullptr;
+}
+
+void VQuenvarelSceneManager::ReleaseAllEffects() {
+  DeleteManagers();
+  for (VSmartPtr<VPostProcessingBaseComponent>* sp : {&m_spScreenBlur, &m_spRadialBlur, &m_spCriticalShotedBlur, &m_spScreenTextureAnimation,
+                                                      &m_spFakeGlowPostProcess, &m_spDepthOfField, &m_spPostProcessDebug,
+                                                      &m_spPostProcessScreenFilter})
+    ForgetPostProcessor(*sp);
 }
 
 void VQuenvarelSceneManager::ReleaseSceneEffects() {
@@ -207,15 +267,16 @@ void VQuenvarelSceneManager::ReleaseSceneEffects() {
   m_pForwardRenderingSystem = nullptr;
   m_pMainRenderContext = nullptr;
   m_spDistortionScreenTexture = nullptr;
-  m_spScreenBlur = nullptr;
-  m_spRadialBlur = nullptr;
-  m_spCriticalShotedBlur = nullptr;
-  m_spFakeGlowPostProcess = nullptr;
-  m_spDepthOfField = nullptr;
+  // The world de-init that would take these off the renderer comes after the unload,
+  // when they are forgotten already: they leave the renderer as they are forgotten.
+  for (VSmartPtr<VPostProcessingBaseComponent>* sp : {&m_spScreenBlur, &m_spRadialBlur, &m_spCriticalShotedBlur, &m_spFakeGlowPostProcess,
+                                                      &m_spDepthOfField})
+    ForgetPostProcessor(*sp);
   EmptyEventLists();
   m_HighlightSet.clear();
   m_spHighLightEffect = nullptr;
-  m_pTargetGate = nullptr;
+  m_bHighLightEffectAsked = false;
+  m_TargetGate = nullptr;
   m_GateEntityCollection.clear();
   m_EventObjectResourceList.clear();
 }
@@ -253,7 +314,7 @@ void VQuenvarelSceneManager::OnHandleCallback(IVisCallbackDataObject_cl* pData) 
       }
       Vision::Renderer.ResetGlobalRenderCollectionTable();
     }
-    m_pTargetGate = nullptr;
+    m_TargetGate = nullptr;
     m_GateEntityCollection.clear();
   } else if (s == &cb.OnSceneLoadFinished) {
     InitLightDirection();
@@ -296,7 +357,9 @@ void VQuenvarelSceneManager::RenderScreenCopyHook() {
 }
 
 void VQuenvarelSceneManager::RenderHighlightPass() {
-  if (!m_spHighLightEffect) {
+  // The library and technique are asked for once; a missing one is not looked for every frame.
+  if (!m_spHighLightEffect && !m_bHighLightEffectAsked) {
+    m_bHighLightEffectAsked = true;
     VShaderEffectLib* lib = Vision::Shaders.LoadShaderLibrary("shaders\\DRCellShading.ShaderLib", 1);
     VTechniqueConfig cfg;
     m_spHighLightEffect = lib ? Vision::Shaders.CreateTechnique("HighLightEffect", nullptr, &cfg, 0, lib) : nullptr;
@@ -308,9 +371,10 @@ void VQuenvarelSceneManager::RenderHighlightPass() {
     }
   }
   if (!m_spHighLightEffect) return;
+  std::erase_if(m_HighlightSet, [](const VisBaseEntityWeakRef& e) { return !e; });
   std::vector<VisBaseEntity_cl*> visible;
-  for (VisBaseEntity_cl* e : m_HighlightSet)
-    if (WasVisibleLastFrame(*e)) visible.push_back(e);
+  for (const VisBaseEntityWeakRef& e : m_HighlightSet)
+    if (WasVisibleLastFrame(*e)) visible.push_back(e.Get());
   if (visible.empty()) return;
   m_fHighlightTime += Vision::GetTimer()->GetTimeDifference();
   if (m_fHighlightTime > 1.0f) m_fHighlightTime = 0.0f;

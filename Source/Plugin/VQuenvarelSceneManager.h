@@ -15,6 +15,7 @@
 #include "Base/hkvMath.h"
 #include "Vision/Renderer/VCompiledTechnique.h"
 #include "Vision/Renderer/VisRenderableTexture_cl.h"
+#include "Vision/VWeakRef.h"
 #include "EnginePlugin/VPostProcessingBaseComponent.h"
 
 class VForwardRenderingSystem;
@@ -79,6 +80,18 @@ class V_EXPORT VQuenvarelSceneManager : public IVisCallbackHandler_cl, public IV
 
   int WasVisibleLastFrame(VisBaseEntity_cl& entity);
   bool CheckMoverVisibleLastFrame(hkvVec3& unused, hkvVec3& point);
+
+  // Special-effect skinning. The per-entity effects need an entity's skinned vertices on
+  // the processor: SpecialEffectEditAnimConfig switches its animation config to
+  // processor skinning, takes it off the multi-threaded update and marks it
+  // (ANIMCONFIG_FLAG_SPECIAL_EFFECT); RecoveryEntityAnimConfig restores the entity's own
+  // skinning and the multi-threaded update (when the engine has processors for it) and
+  // drops the mark. Both clear the vertex-animation result. Without a config they do nothing.
+  static constexpr unsigned int ANIMCONFIG_FLAG_SPECIAL_EFFECT = 0x2;
+  void SpecialEffectEditAnimConfig(VisBaseEntity_cl* entity);
+  void RecoveryEntityAnimConfig(VisBaseEntity_cl* entity);
+  // True when the entity's own animation config (no override owner) carries the mark.
+  bool IsSpecialEffectsProcessing(VisBaseEntity_cl* entity) const;
 
   // Deactivates a post-processor and takes it off the forward rendering system (the object stays).
   static void Helper_RemovePostProcessingComponent(VPostProcessingBaseComponent* pp);
@@ -149,18 +162,20 @@ class V_EXPORT VQuenvarelSceneManager : public IVisCallbackHandler_cl, public IV
   void SetVisibleLayerBitmask(unsigned int mask) { m_iVisibleLayerBitmask = mask; }
   unsigned int GetVisibleLayerBitmask() const { return m_iVisibleLayerBitmask; }
 
-  // Doors of the scene (their init and de-init add and remove them).
+  // Doors of the scene (their init and de-init add and remove them). A door that is
+  // disposed without its de-init leaves the collection by itself.
   void AddGateEntity(VisBaseEntity_cl& entity);
   void DeleteGateEntity(VisBaseEntity_cl& entity);
   void ClearGateEntitiesList();
-  const std::vector<VisBaseEntity_cl*>& GetGateEntityList() const { return m_GateEntityCollection; }
-  int GetGateEntityCount() const { return (int)m_GateEntityCollection.size(); }
-  void SetTargetGate(VisBaseEntity_cl* pEntity) { m_pTargetGate = pEntity; }
-  VisBaseEntity_cl* GetTargetGate() const { return m_pTargetGate; }
+  // The doors in the order they came (entries of disposed doors answer null).
+  const std::vector<VWeakRef<VisBaseEntity_cl>>& GetGateEntityList() const { return m_GateEntityCollection; }
+  int GetGateEntityCount() const;
+  void SetTargetGate(VisBaseEntity_cl* pEntity);
+  VisBaseEntity_cl* GetTargetGate() const { return m_TargetGate.Get(); }
 
-  // Entities drawn with the highlight pass.
+  // Entities drawn with the highlight pass; an entity leaves the set when it is disposed.
   void AddHighlightEntity(VisBaseEntity_cl* entity);
-  int GetHighlightEntityCount() const { return (int)m_HighlightSet.size(); }
+  int GetHighlightEntityCount() const;
   float GetHighlightTime() const { return m_fHighlightTime; }
   VCompiledTechnique* GetHighlightTechnique() const { return m_spHighLightEffect; }
 
@@ -173,6 +188,11 @@ class V_EXPORT VQuenvarelSceneManager : public IVisCallbackHandler_cl, public IV
   VQuenvarelSceneManager& operator=(const VQuenvarelSceneManager&) = delete;
 
   void ReleaseSceneEffects();
+  // Takes a post-processor off the forward renderer and lets go of it.
+  static void ForgetPostProcessor(VSmartPtr<VPostProcessingBaseComponent>& spPostProcessor);
+  // Everything of the screen effects that the scene manager holds: managers deleted,
+  // post-processors taken off the renderer and dropped.
+  void ReleaseAllEffects();
   int RebuildDistortionScreenTexture(int width, int height);
   void DeferredSetup();
   void RenderHighlightPass();
@@ -202,7 +222,7 @@ class V_EXPORT VQuenvarelSceneManager : public IVisCallbackHandler_cl, public IV
   int m_iScreenWidth = 0, m_iScreenHeight = 0;
   VisRenderableTexturePtr m_spDistortionScreenTexture;
   hkvVec3 m_vLightDirection{-0.86f, 0.333f, -0.384f};
-  std::vector<VisBaseEntity_cl*> m_GateEntityCollection;
+  std::vector<VWeakRef<VisBaseEntity_cl>> m_GateEntityCollection;
 
   VSmartPtr<VPostProcessingBaseComponent> m_spScreenBlur, m_spRadialBlur, m_spCriticalShotedBlur, m_spScreenTextureAnimation,
       m_spFakeGlowPostProcess;
@@ -233,9 +253,10 @@ class V_EXPORT VQuenvarelSceneManager : public IVisCallbackHandler_cl, public IV
 
   VSmartPtr<VisBaseEntity_cl> m_spBoxMarker, m_spPointMarker;
   VCompiledTechniquePtr m_spEventObjectEffect;
-  std::vector<VisBaseEntity_cl*> m_HighlightSet;
+  std::vector<VWeakRef<VisBaseEntity_cl>> m_HighlightSet;
   int m_iHighlightColorRegister = -1;
   VCompiledTechniquePtr m_spHighLightEffect;
+  bool m_bHighLightEffectAsked = false;  // the shader library was asked for since the technique was last released
   float m_fHighlightTime = 0.0f;
   unsigned int m_iVisibleLayerBitmask = 1;
   uint8_t m_iMSAA = 0;
@@ -243,7 +264,7 @@ class V_EXPORT VQuenvarelSceneManager : public IVisCallbackHandler_cl, public IV
   float m_fCameraRightOffset = 0.0f;
   bool m_bEventBoxVisible = false;
   bool m_bEnableRimLight = true;
-  VisBaseEntity_cl* m_pTargetGate = nullptr;
+  VWeakRef<VisBaseEntity_cl> m_TargetGate;
   VFogHelper* m_pOwnFogHelper = nullptr;  // the fog helper Init made (none in the editor)
   bool m_bPerFrameHooked = false;
 };

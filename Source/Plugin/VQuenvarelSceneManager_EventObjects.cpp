@@ -404,19 +404,20 @@ int VQuenvarelSceneManager::GetMonsterInfoFromBatchFile(const char* szFileName, 
 // Doors
 
 void VQuenvarelSceneManager::AddGateEntity(VisBaseEntity_cl& entity) {
+  std::erase_if(m_GateEntityCollection, [](const VisBaseEntityWeakRef& e) { return !e; });
   if (m_GateEntityCollection.size() == m_GateEntityCollection.capacity())
     m_GateEntityCollection.reserve(m_GateEntityCollection.size() + std::max<size_t>(m_GateEntityCollection.size() / 4, 10));
-  m_GateEntityCollection.push_back(&entity);
+  m_GateEntityCollection.emplace_back(&entity);
 }
 
 void VQuenvarelSceneManager::DeleteGateEntity(VisBaseEntity_cl& entity) {
-  if (m_pTargetGate == &entity) m_pTargetGate = nullptr;
+  if (m_TargetGate == &entity) m_TargetGate = nullptr;
   auto it = std::find(m_GateEntityCollection.begin(), m_GateEntityCollection.end(), &entity);
   if (it != m_GateEntityCollection.end()) m_GateEntityCollection.erase(it);
 }
 
 void VQuenvarelSceneManager::ClearGateEntitiesList() {
-  m_pTargetGate = nullptr;
+  m_TargetGate = nullptr;
   m_GateEntityCollection.clear();
 }
 

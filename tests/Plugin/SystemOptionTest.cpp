@@ -153,6 +153,40 @@ TEST(SystemOptionRandom, SeedAloneLeavesAZeroTableAndEmptySizesReadZero) {
   }
 }
 
+TEST(SystemOptionRandom, AbsurdTableSizesAreRefusedWithALogLine) {
+  const double first = Opt()->GetSeedByIndex(0);
+  Vision::Error.ClearRecords();
+  for (int size : {SystemOption::MAX_SEED_TABLE_SIZE + 1, 0x7FFFFFFF}) {
+    Opt()->SetSeed(size, false);
+    EXPECT_EQ(Opt()->GetSeedTableSize(), 1000000) << size;  // the table stays as it was
+    EXPECT_TRUE(Opt()->IsSeedTableReady()) << size;
+    EXPECT_EQ(Opt()->GetSeedByIndex(0), first) << size;
+  }
+  const std::vector<std::string> log = OptionLog();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[1], "[SystemOption] SetSeed(2147483647) : the table may hold at most 16777216 numbers\r\n");
+}
+
+TEST(SystemOptionEngineObject, AnswersAsTheEngineObjectClass) {
+  SystemOption* opt = Opt();
+  VisTypedEngineObject_cl* asEngineObject = opt;
+  EXPECT_EQ(static_cast<void*>(asEngineObject), static_cast<void*>(opt));  // the first base
+  EXPECT_EQ(opt->GetTypeId(), V_RUNTIME_CLASS(VisTypedEngineObject_cl));
+  EXPECT_TRUE(opt->IsOfType(V_RUNTIME_CLASS(VisTypedEngineObject_cl)));
+  IVisCallbackHandler_cl* handler = opt;
+  handler->OnHandleCallback(nullptr);  // does nothing
+  for (const auto& [name, cb] : Vision::Callbacks.GetAll()) EXPECT_FALSE(cb->IsRegistered(handler)) << name;
+}
+
+TEST(SystemOptionEngineObject, OwnerReadsNullOnceItIsDisposed) {
+  VisBaseEntity_cl* owner = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
+  Opt()->SetOwner(owner);
+  EXPECT_EQ(Opt()->GetOwner(), owner);
+  owner->Remove();
+  Vision::Game.DisposeRemovedEntities();
+  EXPECT_EQ(Opt()->GetOwner(), nullptr);
+}
+
 TEST(SystemOptionLevels, ForcedLevelOverridesThePerOptionLevels) {
   struct Case {
     int force, object, particle, terrain;

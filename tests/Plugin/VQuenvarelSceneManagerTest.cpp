@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -25,6 +26,8 @@
 #include "Renderer/VRadialBlur.h"
 #include "Renderer/VScreenBlur.h"
 #include "Support/TestSupport.h"
+#include "Vision/Animation/VisAnimConfig_cl.h"
+#include "Vision/VisLibraryCensus_cl.h"
 #include "Vision/Renderer/IVShadowMapComponent.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Renderer/VisLightSource_cl.h"
@@ -79,6 +82,17 @@ struct SceneFixture : ::testing::Test {
     int n = 0;
     for (int i = 0; i < frs->GetComponentCount(); ++i) n += frs->GetComponent(i)->IsOfType(type) ? 1 : 0;
     return n;
+  }
+  // No effect manager or screen effect left, nothing on the renderer.
+  void ExpectNoEffectsLeft() const {
+    EXPECT_EQ(SM()->GetMotionBlurManager(), nullptr);
+    EXPECT_EQ(SM()->GetCustomRimLightingManager(), nullptr);
+    EXPECT_EQ(SM()->GetMovementManager(), nullptr);
+    EXPECT_EQ(SM()->GetScreenBlur(), nullptr);
+    EXPECT_EQ(SM()->GetRadialBlur(), nullptr);
+    EXPECT_EQ(frs->GetComponentCount(), 0);
+    EXPECT_EQ(frs->GetContextContainer()->GetLength(), 0);
+    EXPECT_EQ(SM()->GetDistortionScreenTexture(), nullptr);
   }
   void DungeonSetup() {
     host.answer = 1;
@@ -254,16 +268,15 @@ TEST_F(SceneFixture, EditorSetUpAsksNothing) {
 
 TEST_F(SceneFixture, SceneUnloadResetsTheEffects) {
   DungeonSetup();
-  VScreenBlur* blur = SM()->GetScreenBlur();
+  VWeakRef<VScreenBlur> blur = SM()->GetScreenBlur();
+  VWeakRef<VRadialBlur> radial = SM()->GetRadialBlur();
   ASSERT_NE(SM()->GetDistortionScreenTexture(), nullptr);
   Trigger(Vision::Callbacks.OnBeforeSceneLoaded);
-  EXPECT_EQ(SM()->GetMotionBlurManager(), nullptr);
-  EXPECT_EQ(SM()->GetCustomRimLightingManager(), nullptr);
-  EXPECT_EQ(SM()->GetMovementManager(), nullptr);
-  EXPECT_EQ(SM()->GetScreenBlur(), nullptr);  // forgotten, not deleted: the renderer still holds it
-  EXPECT_EQ(SM()->GetRadialBlur(), nullptr);
-  EXPECT_TRUE(frs->HasComponent(blur));
-  EXPECT_EQ(SM()->GetDistortionScreenTexture(), nullptr);
+  ExpectNoEffectsLeft();
+  // Taken off the renderer before they are forgotten (world de-init comes after the
+  // unload and could no longer reach them): nothing holds them any more.
+  EXPECT_FALSE(blur.IsValid());
+  EXPECT_FALSE(radial.IsValid());
   EXPECT_EQ(SM()->CheckState(2), 2u);
   EXPECT_EQ(SM()->GetTargetGate(), nullptr);
   EXPECT_EQ(SM()->GetGateEntityCount(), 0);
@@ -493,4 +506,186 @@ TEST_F(SceneFixture, EditorTicksItselfEveryFrame) {
   SM()->Destroy();
   Vision::Editor.SetInEditor(false);
   SM()->Init();
+}
+
+namespace {
+// The engine's scene change: unload notification, world de-init, then the new scene.
+void ChangeScene() {
+  Trigger(Vision::Callbacks.OnBeforeSceneLoaded);
+  Trigger(Vision::Callbacks.OnWorldDeInit);
+  VisSceneLoadedDataObject_cl d(&Vision::Callbacks.OnSceneLoadFinished, "Maps\\Test.vscene");
+  Vision::Callbacks.OnSceneLoadFinished.TriggerCallbacks(&d);
+  SM()->Tick(0.016f, hkvVec3());
+}
+}  // namespace
+
+TEST_F(SceneFixture, EveryMazeSceneChangeLeavesExactlyOneOfEachEffect) {
+  DungeonSetup();
+  const int contexts = frs->GetContextContainer()->GetLength();
+  ASSERT_GT(contexts, 0);
+  const int handlers = LibraryCensus().m_iCallbackHandlers;
+  for (int load = 0; load < 3; ++load) {
+    SCOPED_TRACE(load);
+    SM()->GetScreenBlur()->ShowEffect(SCREENBLUR_ADDBLUR, 5.0f);
+    SM()->GetMotionBlurManager()->GetPostProcess()->Enable();
+    ChangeScene();
+    EXPECT_EQ(CountOf(V_RUNTIME_CLASS(VScreenBlur)), 1);
+    EXPECT_EQ(CountOf(V_RUNTIME_CLASS(VRadialBlur)), 1);
+    EXPECT_EQ(frs->GetComponentCount(), 5);
+    EXPECT_EQ(frs->GetContextContainer()->GetLength(), contexts);
+    EXPECT_EQ(LibraryCensus().m_iCallbackHandlers, handlers);  // one set of managers on the callbacks
+  }
+}
+
+TEST_F(SceneFixture, DestroyWithAMazeSceneLoadedTakesEverythingOff) {
+  DungeonSetup();
+  VWeakRef<VScreenBlur> blur = SM()->GetScreenBlur();
+  SM()->GetScreenBlur()->ShowEffect(SCREENBLUR_ADDBLUR, 5.0f);
+  SM()->Destroy();
+  VisLibraryCensus_cl census = LibraryCensus();
+  EXPECT_EQ(census.m_iCallbackHandlers, 0) << census.Describe();
+  EXPECT_EQ(census.m_iNodeComponents, 0) << census.Describe();
+  EXPECT_EQ(census.m_iRenderContexts, 0) << census.Describe();
+  ExpectNoEffectsLeft();
+  EXPECT_FALSE(blur.IsValid());
+  // A scene change after the shut-down reaches nothing of the library.
+  ChangeScene();
+  EXPECT_EQ(frs->GetComponentCount(), 0);
+  // And a new start-up works as the first one did, on a new renderer.
+  Vision::Renderer.RemoveRendererNode(0);
+  frs = new VForwardRenderingSystem();
+  frs->InitializeRenderer();
+  Vision::Renderer.SetRendererNode(0, frs);
+  SM()->Init();
+  DungeonSetup();
+  EXPECT_EQ(frs->GetComponentCount(), 5);
+  EXPECT_EQ(SM()->GetForwardRenderingSystem(), frs.GetPtr());
+}
+
+TEST_F(SceneFixture, DestroyAlsoTakesOffThePostProcessorsSetFromOutside) {
+  VSmartPtr<VPostProcessDepthOfField> dof = new VPostProcessDepthOfField(frs);
+  frs->AddComponent(dof);
+  SM()->SetDepthOfField(dof);
+  VSmartPtr<VScreenBlur> blur = new VScreenBlur(frs);
+  frs->AddComponent(blur);
+  SM()->SetScreenBlur(blur);
+  SM()->Destroy();
+  EXPECT_EQ(frs->GetComponentCount(), 0);
+  EXPECT_EQ(SM()->GetDepthOfField(), nullptr);
+  EXPECT_EQ(SM()->GetScreenBlur(), nullptr);
+  EXPECT_FALSE(blur->IsActive());
+}
+
+// The highlight set drops an entity on every road by which it leaves the game.
+TEST_F(SceneFixture, HighlightSetForgetsDisposedEntities) {
+  struct Road {
+    const char* name;
+    std::function<void(VisBaseEntity_cl*)> dispose;
+  } roads[] = {
+      {"Remove", [](VisBaseEntity_cl* e) { e->Remove(); Vision::Game.DisposeRemovedEntities(); }},
+      {"scene unload", [](VisBaseEntity_cl*) { Vision::UnloadScene(); }},
+      {"shut-down", [](VisBaseEntity_cl*) { Vision::Game.DisposeAllEntities(); }},
+  };
+  LoadScene();
+  SM()->Tick(0.016f, hkvVec3());
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    VisBaseEntity_cl* e = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(), "Models\\Hero.model");
+    ASSERT_NE(e, nullptr);
+    SM()->AddHighlightEntity(e);
+    frs->GetReferenceContext()->GetVisibilityCollector()->MarkVisible(e);
+    ASSERT_EQ(SM()->GetHighlightEntityCount(), 1);
+    road.dispose(e);
+    EXPECT_EQ(SM()->GetHighlightEntityCount(), 0);
+    Vision::Renderer.RenderFrame();  // the pass touches nothing that is gone
+    EXPECT_EQ(Vision::Renderer.GetLastFrameRecord().Count("entity"), 0);
+  }
+}
+
+TEST_F(SceneFixture, HighlightPassAsksForAMissingShaderLibraryOnce) {
+  int reads = 0;
+  Vision::Shaders.SetFileReader([&](const char* file, std::string&) {
+    if (std::string(file).find("DRCellShading") != std::string::npos) ++reads;
+    return false;
+  });
+  LoadScene();
+  SM()->Tick(0.016f, hkvVec3());
+  for (int frame = 0; frame < 5; ++frame) Vision::Renderer.RenderFrame();
+  EXPECT_EQ(reads, 1);
+  EXPECT_EQ(SM()->GetHighlightTechnique(), nullptr);
+  // A new scene may bring the library: it is asked again, once.
+  LoadScene();
+  SM()->Tick(0.016f, hkvVec3());
+  for (int frame = 0; frame < 5; ++frame) Vision::Renderer.RenderFrame();
+  EXPECT_EQ(reads, 2);
+  Vision::Shaders.SetFileReader(nullptr);
+}
+
+TEST_F(SceneFixture, SpecialEffectSkinningSwitchesTheAnimConfigAndBack) {
+  struct Case {
+    bool hardwareEntity;
+    int processors;
+    VisSkinningMode_e recovered;
+    unsigned int recoveredFlags;
+  } cases[] = {
+      {true, 0, VIS_SKINNINGMODE_HARDWARE, 0x100},
+      {true, 4, VIS_SKINNINGMODE_HARDWARE, 0x108},
+      {false, 0, VIS_SKINNINGMODE_SOFTWARE, 0x100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.hardwareEntity << " " << c.processors);
+    VisAnimConfig_cl::SetThreadManagerProcessorCount(c.processors);
+    VisBaseEntityPtr entity = new VisBaseEntity_cl();
+    entity->SetMesh("Character\\Player\\PC_A\\PC_A.model");
+    VSmartPtr<VisAnimConfig_cl> config = VisAnimConfig_cl::CreateSkeletalConfig(entity->GetMesh());
+    ASSERT_TRUE(config);
+    ASSERT_TRUE(entity->SetAnimConfig(config));
+    entity->SetHardwareSkinning(c.hardwareEntity);
+    config->SetSkinningMode(VIS_SKINNINGMODE_HARDWARE);
+    config->SetFlags(0x108);
+    VSmartPtr<VisVertexAnimResult_cl> vertices = new VisVertexAnimResult_cl();
+    config->SetVertexAnimResult(vertices);
+    EXPECT_FALSE(SM()->IsSpecialEffectsProcessing(entity));
+
+    SM()->SpecialEffectEditAnimConfig(entity);
+    EXPECT_EQ(config->GetSkinningMode(), VIS_SKINNINGMODE_SOFTWARE);
+    EXPECT_EQ(config->GetFlags(), 0x102u);  // off the multi-threaded update, marked
+    EXPECT_EQ(vertices->GetClearCount(), 1);
+    EXPECT_TRUE(SM()->IsSpecialEffectsProcessing(entity));
+    // A config driven by another entity is not the entity's own special-effect config.
+    VisBaseEntityPtr other = new VisBaseEntity_cl();
+    config->SetOverrideOwner(other);
+    EXPECT_FALSE(SM()->IsSpecialEffectsProcessing(entity));
+    config->SetOverrideOwner(nullptr);
+
+    SM()->RecoveryEntityAnimConfig(entity);
+    EXPECT_EQ(config->GetSkinningMode(), c.recovered);
+    EXPECT_EQ(config->GetFlags(), c.recoveredFlags);
+    EXPECT_EQ(vertices->GetClearCount(), 2);
+    EXPECT_FALSE(SM()->IsSpecialEffectsProcessing(entity));
+  }
+  VisAnimConfig_cl::SetThreadManagerProcessorCount(0);
+}
+
+TEST_F(SceneFixture, SpecialEffectSkinningWithoutAConfigDoesNothing) {
+  VisBaseEntityPtr entity = new VisBaseEntity_cl();
+  SM()->SpecialEffectEditAnimConfig(entity);
+  SM()->RecoveryEntityAnimConfig(entity);
+  SM()->SpecialEffectEditAnimConfig(nullptr);
+  SM()->RecoveryEntityAnimConfig(nullptr);
+  EXPECT_FALSE(SM()->IsSpecialEffectsProcessing(entity));
+  EXPECT_FALSE(SM()->IsSpecialEffectsProcessing(nullptr));
+  // The mark alone is not enough for a config without vertex result: it is still the entity's own.
+  entity->SetMesh("Character\\Player\\PC_A\\PC_A.model");
+  VSmartPtr<VisAnimConfig_cl> config = VisAnimConfig_cl::CreateSkeletalConfig(entity->GetMesh());
+  entity->SetAnimConfig(config);
+  SM()->SpecialEffectEditAnimConfig(entity);
+  EXPECT_TRUE(SM()->IsSpecialEffectsProcessing(entity));
+  // An override owner that is disposed no longer overrides.
+  VisBaseEntity_cl* driver = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
+  config->SetOverrideOwner(driver);
+  EXPECT_FALSE(SM()->IsSpecialEffectsProcessing(entity));
+  driver->Remove();
+  Vision::Game.DisposeRemovedEntities();
+  EXPECT_TRUE(SM()->IsSpecialEffectsProcessing(entity));
 }

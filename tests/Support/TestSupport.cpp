@@ -1,1 +1,10 @@
 #include "Support/TestSupport.h"
+
+#include "Plugin/QuenvarelCallbackManager.h"
+#include "Plugin/VQuenvarelSceneManager.h"
+
+VisLibraryCensus_cl LibraryCensus() {
+  // The scene manager lives in the library's own memory (a variable the library
+  // exports may be copied into the test program).
+  return VisLibraryCensus_cl::Take(VQuenvarelSceneManager::GetInstance(), {{"OnBatchLayer", &QuenvarelCallbacks::Callbacks.OnBatchLayer}});
+}

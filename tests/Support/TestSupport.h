@@ -3,6 +3,13 @@
 
 #include <string>
 
+#include "Vision/VisLibraryCensus_cl.h"
+
 // Path of a file under tests/data.
 inline std::string TestDataPath(const std::string& rel) { return std::string(QV_TEST_DATA_DIR) + "/" + rel; }
 inline std::string SampleDataPath(const std::string& rel) { return std::string(QV_SAMPLE_DATA_DIR) + "/" + rel; }
+
+// What the plug-in library still has hooked into the engine: handlers on engine
+// callbacks (and on the hub member the library answers), components and contexts
+// on renderer nodes, resource managers, its module record and entities of its classes.
+VisLibraryCensus_cl LibraryCensus();

@@ -2,6 +2,7 @@
 
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VisAnimFinalSkeletalResult_cl.h"
+#include "Vision/VisBaseEntity_cl.h"
 
 namespace {
 int g_iProcessorCount = 0;
@@ -32,6 +33,9 @@ VisSkeleton_cl* VisAnimConfig_cl::GetSkeleton() const { return m_pMesh ? m_pMesh
 void VisAnimConfig_cl::Update(float dt) {
   if (m_pFinalResult) m_pFinalResult->Update(dt);
 }
+
+void VisAnimConfig_cl::SetVertexAnimResult(VisVertexAnimResult_cl* pResult) { m_spVertexAnimResult = pResult; }
+void VisAnimConfig_cl::SetOverrideOwner(VisBaseEntity_cl* pOwner) { m_OverrideOwner = pOwner; }
 
 int VisAnimConfig_cl::GetThreadManagerProcessorCount() { return g_iProcessorCount; }
 void VisAnimConfig_cl::SetThreadManagerProcessorCount(int n) { g_iProcessorCount = n < 0 ? 0 : n; }

@@ -3,8 +3,11 @@
 #pragma once
 
 #include "Base/VRefCounter.h"
+#include "Vision/Animation/VisVertexAnimResult_cl.h"
+#include "Vision/VWeakRef.h"
 
 class VDynamicMesh;
+class VisBaseEntity_cl;
 class VisSkeleton_cl;
 class VisAnimFinalSkeletalResult_cl;
 
@@ -35,6 +38,13 @@ class VISION_APIFUNC VisAnimConfig_cl : public VRefCounter {
   VisSkinningMode_e GetSkinningMode() const { return m_eSkinningMode; }
   void SetSkinningMode(VisSkinningMode_e m) { m_eSkinningMode = m; }
 
+  // The vertex-animation result (null: none); the config holds a reference.
+  VisVertexAnimResult_cl* GetVertexAnimResult() const { return m_spVertexAnimResult; }
+  void SetVertexAnimResult(VisVertexAnimResult_cl* pResult);
+  // The entity whose animation drives this config instead (null: none; held weakly).
+  VisBaseEntity_cl* GetOverrideOwner() const { return m_OverrideOwner.Get(); }
+  void SetOverrideOwner(VisBaseEntity_cl* pOwner);
+
   // Advances the animation tree by dt.
   void Update(float dt);
 
@@ -48,4 +58,6 @@ class VISION_APIFUNC VisAnimConfig_cl : public VRefCounter {
   unsigned int m_iFlags = 0;
   int m_iMultithreadedState = 0;
   VisSkinningMode_e m_eSkinningMode = VIS_SKINNINGMODE_SOFTWARE;
+  VSmartPtr<VisVertexAnimResult_cl> m_spVertexAnimResult;
+  VWeakRef<VisBaseEntity_cl> m_OverrideOwner;
 };

@@ -32,3 +32,36 @@ TEST(DecalParticle, OnlyDecalGroupsOfParticleEffectsMove) {
   EXPECT_EQ(manager.GetCount(), 0);
   VisParticleGroupManager_cl::GlobalManager().RemoveAll();
 }
+
+// The membership test answers from an index: it must agree with the list whatever was written.
+TEST(DecalParticle, MembershipFollowsEveryChangeOfTheCollection) {
+  DecalParticleManager& manager = DecalParticleManager::GlobalManager();
+  ParticleGroupBase_cl a, b, c;
+  auto check = [&](const char* step) {
+    for (ParticleGroupBase_cl* g : {&a, &b, &c}) {
+      bool listed = false;
+      for (int i = 0; i < manager.GetCount(); ++i) listed |= manager.Get(i) == g;
+      EXPECT_EQ(manager.Contains(g), listed) << step;
+    }
+  };
+  manager.Add(&a);
+  manager.Add(&b);
+  manager.Add(&a);  // twice
+  manager.Add(nullptr);
+  check("added");
+  EXPECT_EQ(manager.GetCount(), 3);
+  manager.Remove(&a);
+  check("one entry of a removed");
+  EXPECT_TRUE(manager.Contains(&a));
+  EXPECT_EQ(manager.Get(0), &b);  // the first entry went, the order stays
+  manager.Remove(&a);
+  manager.Remove(&c);  // never added
+  check("a removed");
+  EXPECT_FALSE(manager.Contains(&a));
+  EXPECT_EQ(manager.GetCount(), 1);
+  manager.Clear();
+  check("cleared");
+  EXPECT_FALSE(manager.Contains(&b));
+  manager.Add(&c);
+  check("added after clearing");
+}

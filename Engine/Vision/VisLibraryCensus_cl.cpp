@@ -1,0 +1,101 @@
+#include "Vision/VisLibraryCensus_cl.h"
+
+#include <cxxabi.h>
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+#include "Base/VModule.h"
+#include "Base/VResourceManager.h"
+#include "Base/VResourceSystem.h"
+#include "EnginePlugin/PostProcessRenderLoop_cl.h"
+#include "EnginePlugin/VPostProcessingBaseComponent.h"
+#include "Vision/IVScriptManager.h"
+#include "Vision/Renderer/IVRendererNode.h"
+#include "Vision/Renderer/VisApiRenderer.h"
+#include "Vision/Renderer/VisRenderer_cl.h"
+#include "Vision/Vision.h"
+
+namespace {
+template <class T>
+std::string ClassName(const T* object) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(*object).name(), nullptr, nullptr, &status), std::free);
+  return status == 0 && name ? name.get() : typeid(*object).name();
+}
+}  // namespace
+
+VisLibraryCensus_cl VisLibraryCensus_cl::Take(const void* pAddressInLibrary,
+                                              const std::vector<std::pair<const char*, VisCallback_cl*>>& extraCallbacks) {
+  VisLibraryCensus_cl census;
+  const void* image = GetImageOf(pAddressInLibrary);
+  if (!image) return census;
+  auto add = [&](int& counter, std::string line) {
+    ++counter;
+    census.m_Items.push_back(std::move(line));
+  };
+
+  std::vector<std::pair<const char*, VisCallback_cl*>> callbacks = Vision::Callbacks.GetAll();
+  callbacks.emplace_back("IVScriptManager::OnRegisterScriptFunctions", &IVScriptManager::OnRegisterScriptFunctions);
+  callbacks.emplace_back("IVScriptManager::OnScriptProxyCreation", &IVScriptManager::OnScriptProxyCreation);
+  callbacks.insert(callbacks.end(), extraCallbacks.begin(), extraCallbacks.end());
+  for (const auto& [name, cb] : callbacks)
+    for (int i = 0; i < cb->GetCallbackCount(); ++i) {
+      IVisCallbackHandler_cl* h = cb->GetCallback(i);
+      if (GetClassImageOf(h) == image) add(census.m_iCallbackHandlers, std::string("callback ") + name + ": " + ClassName(h));
+    }
+
+  for (int n = 0; n < V_MAX_RENDERER_NODES; ++n) {
+    IVRendererNode* node = Vision::Renderer.GetRendererNode(n);
+    if (!node) continue;
+    const std::string where = "renderer node " + std::to_string(n);
+    for (int i = 0; i < node->GetComponentCount(); ++i) {
+      IVObjectComponent* c = node->GetComponent(i);
+      if (GetClassImageOf(c) == image) add(census.m_iNodeComponents, where + " component: " + ClassName(c));
+    }
+    IVRenderContextContainer* contexts = node->GetContextContainer();
+    for (int i = 0; i < contexts->GetLength(); ++i) {
+      VisRenderContext_cl* ctx = contexts->GetContext(i);
+      IVisRenderLoop_cl* loop = ctx ? ctx->GetRenderLoop() : nullptr;
+      if (!loop) continue;
+      const std::string line = where + " context \"" + ctx->GetName() + "\"";
+      if (GetClassImageOf(loop) == image) {
+        add(census.m_iRenderContexts, line + ": " + ClassName(loop));
+      } else if (auto* ppLoop = dynamic_cast<PostProcessRenderLoop_cl*>(loop)) {
+        // A post-processor taken off its node must have taken its contexts along;
+        // one that is off the node is not looked at (it may be gone).
+        VPostProcessingBaseComponent* pp = ppLoop->GetPostProcessor();
+        if (!node->HasComponent(pp))
+          add(census.m_iRenderContexts, line + ": post-processor no longer on the node");
+        else if (GetClassImageOf(pp) == image)
+          add(census.m_iRenderContexts, line + ": " + ClassName(pp));
+      }
+    }
+  }
+
+  for (int i = 0; i < VResourceSystem::GetManagerCount(); ++i) {
+    VResourceManager* m = VResourceSystem::GetManager(i);
+    if (GetClassImageOf(m) == image) add(census.m_iResourceManagers, "resource manager: " + ClassName(m));
+  }
+  for (VModule* m : VModuleManager::GetModules()) {
+    // A module record may be a copy in the program that links the library; its plug-in's class tells.
+    const void* where = m->m_pPlugin ? GetClassImageOf(m->m_pPlugin) : GetImageOf(m);
+    if (where == image) add(census.m_iModules, std::string("module: ") + m->GetName());
+  }
+  for (VisBaseEntity_cl* e : Vision::Game.GetEntities())
+    if (GetClassImageOf(e) == image) add(census.m_iEntities, "entity: " + ClassName(e));
+  return census;
+}
+
+const void* VisLibraryCensus_cl::GetImageOf(const void* address) {
+  Dl_info info;
+  return address && dladdr(address, &info) ? info.dli_fbase : nullptr;
+}
+
+std::string VisLibraryCensus_cl::Describe() const {
+  std::string text;
+  for (const std::string& line : m_Items) text += line + "\n";
+  return text;
+}

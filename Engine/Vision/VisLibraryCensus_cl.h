@@ -1,0 +1,50 @@
+// What of one shared library is still hooked into the engine: its handlers on the
+// engine's callbacks, its components and render contexts on renderer nodes, its
+// resource managers and module records, and entities of its classes. A library
+// that has shut down cleanly leaves a census of zero; hosts and tests check it
+// after a plug-in's de-initialisation and unload.
+//
+// An object counts as the library's when its class's virtual table lies in the
+// library's image (a module record: when the record itself does).
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Base/VCallback.h"
+
+class VISION_APIFUNC VisLibraryCensus_cl {
+ public:
+  // Counts what belongs to the library that holds the given address: an object the
+  // library made or one of its functions. (Not the address of a variable the library
+  // exports: the program that links the library may use a copy of it in its own image.)
+  // Besides the engine's callbacks, the callbacks given are searched too (a plug-in's
+  // own callbacks that the host answers, say).
+  static VisLibraryCensus_cl Take(const void* pAddressInLibrary,
+                                  const std::vector<std::pair<const char*, VisCallback_cl*>>& extraCallbacks = {});
+
+  int m_iCallbackHandlers = 0;   // handler registrations (one per callback and handler)
+  int m_iNodeComponents = 0;     // components of renderer nodes (post-processors)
+  int m_iRenderContexts = 0;     // contexts in the nodes' containers drawn by the library's render loops or post-processors,
+                                 // and contexts of post-processors that are no longer on their node
+  int m_iResourceManagers = 0;   // registered resource managers
+  int m_iModules = 0;            // registered module records
+  int m_iEntities = 0;           // entities in the game
+  // One line per finding, such as "callback OnWorldDeInit: VMotionBlurManager".
+  std::vector<std::string> m_Items;
+
+  int GetTotal() const {
+    return m_iCallbackHandlers + m_iNodeComponents + m_iRenderContexts + m_iResourceManagers + m_iModules + m_iEntities;
+  }
+  // The findings as one text, a line each ("" when there are none).
+  std::string Describe() const;
+
+  // Where the library that holds an address is loaded (null for no library).
+  static const void* GetImageOf(const void* address);
+  // Where the library that holds the virtual table of an object's class is loaded.
+  template <class T>
+  static const void* GetClassImageOf(const T* object) {
+    return object ? GetImageOf(*reinterpret_cast<void* const*>(dynamic_cast<const void*>(object))) : nullptr;
+  }
+};

@@ -1,0 +1,158 @@
+// The whole library in the host's orders: the plug-in loaded by the engine, a maze
+// scene loaded three times with its screen effects alive, a character set up and
+// removed each time, then shut-down and unload. Afterwards nothing of the library
+// may be left on an engine callback, a renderer node, a resource manager or in
+// the game.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Base/VFileAccessManager.h"
+#include "Characters/VAnimationEntity_cl.h"
+#include "Components/DecalParticle/DecalParticleManager.h"
+#include "EnginePlugin/VForwardRenderingSystem.h"
+#include "Plugin/QuenvarelCallbackData.h"
+#include "Plugin/QuenvarelCallbackManager.h"
+#include "Plugin/SystemOption.h"
+#include "Plugin/VQuenvarelSceneManager.h"
+#include "Renderer/VMotionBlurManager.h"
+#include "Renderer/VMotionBlurPostProcess.h"
+#include "Renderer/VRadialBlur.h"
+#include "Renderer/VScreenBlur.h"
+#include "Support/TestSupport.h"
+#include "Vision/Renderer/VisApiRenderer.h"
+#include "Vision/Vision.h"
+
+namespace {
+// A character the way the sample host's player is made: an engine entity with the
+// animation entity beside it, set up from the player's animation list at init.
+class LifecycleCharacter : public VisBaseEntity_cl, public VAnimationEntity_cl {
+ public:
+  void InitFunction() override {
+    int ok = SetupAnim("Character\\Player\\PC_A\\PC_A.anim", "Character\\Player\\PC_A\\PC_A.vTransition", this);
+    SetupAnimInput(1, this, 255);
+    m_bSetUp = ok == 1 && ReadAnimationXMLDatas("Character\\Player\\PC_A\\PC_A.xml") && RegisterAnimationListXML(0) >= 0;
+  }
+  bool m_bSetUp = false;
+  V_DECLARE_DYNCREATE(LifecycleCharacter)
+};
+
+// The host's answer to the maze query: every level is a maze.
+struct MazeHost : IVisCallbackHandler_cl {
+  MazeHost() { QuenvarelCallbacks::Callbacks.OnMazeQuery.RegisterCallback(this); }
+  ~MazeHost() override { QuenvarelCallbacks::Callbacks.OnMazeQuery.DeregisterCallback(this); }
+  void OnHandleCallback(IVisCallbackDataObject_cl* d) override { static_cast<VMaze_cl*>(d)->m_iAnswer = 1; }
+};
+
+enum class ShutDown { AfterTheSceneUnload, WithTheMazeSceneLoaded };
+
+struct LibraryLifecycle : ::testing::Test {
+  VSmartPtr<VForwardRenderingSystem> frs;
+  IVisPlugin_cl* plugin = nullptr;
+
+  void SetUp() override {
+    VFileAccessManager::GetInstance().AddDataRoot(QV_SAMPLE_DATA_DIR, false);
+    ASSERT_TRUE(Vision::Init());
+    Vision::Video.Initialize(1280, 720);
+    frs = new VForwardRenderingSystem();
+    frs->InitializeRenderer();
+    Vision::Renderer.SetRendererNode(0, frs);
+  }
+  void TearDown() override {
+    Vision::Renderer.RemoveRendererNode(0);
+    frs = nullptr;
+    Vision::DeInit();
+    VFileAccessManager::GetInstance().ClearDataRoots();
+  }
+
+  int CountOnNode(const VType* type) const {
+    int n = 0;
+    for (int i = 0; i < frs->GetComponentCount(); ++i) n += frs->GetComponent(i)->IsOfType(type) ? 1 : 0;
+    return n;
+  }
+
+  void Frames(int count) {
+    for (int f = 0; f < count; ++f) {
+      VQuenvarelSceneManager::GetInstance()->Tick(1.0f / 30.0f, hkvVec3());
+      ASSERT_TRUE(Vision::RunFrame(1.0f / 30.0f));
+    }
+  }
+
+  void Run(ShutDown order) {
+    plugin = Vision::Plugins.LoadEnginePlugin(QV_PLUGIN_LIBRARY);
+    ASSERT_NE(plugin, nullptr) << Vision::Plugins.GetLastError();
+    VQuenvarelSceneManager* sm = VQuenvarelSceneManager::GetInstance();
+    const VisLibraryCensus_cl started = LibraryCensus();
+    int handlersInAMaze = -1, contextsInAMaze = -1;
+    {
+      MazeHost host;
+      for (int load = 0; load < 3; ++load) {
+        SCOPED_TRACE(testing::Message() << "scene load " << load);
+        ASSERT_TRUE(Vision::LoadScene("Scenes\\Sample.vscene"));
+        ASSERT_EQ(sm->LoadBatch("Maps\\Sample\\Sample", 0, 18), 1);
+        Frames(1);  // the deferred set-up asks the maze query and makes the effects
+        ASSERT_NE(sm->GetScreenBlur(), nullptr);
+        ASSERT_NE(sm->GetRadialBlur(), nullptr);
+        ASSERT_NE(sm->GetMotionBlurManager(), nullptr);
+        EXPECT_EQ(CountOnNode(V_RUNTIME_CLASS(VScreenBlur)), 1);
+        EXPECT_EQ(CountOnNode(V_RUNTIME_CLASS(VRadialBlur)), 1);
+        EXPECT_EQ(frs->GetComponentCount(), 5);
+        const VisLibraryCensus_cl now = LibraryCensus();
+        if (handlersInAMaze < 0) handlersInAMaze = now.m_iCallbackHandlers;
+        if (contextsInAMaze < 0) contextsInAMaze = frs->GetContextContainer()->GetLength();
+        EXPECT_EQ(now.m_iCallbackHandlers, handlersInAMaze) << now.Describe();
+        EXPECT_EQ(frs->GetContextContainer()->GetLength(), contextsInAMaze);
+
+        // The effects run while a character comes and goes.
+        sm->GetScreenBlur()->ShowEffect(SCREENBLUR_ADDBLUR, 5.0f);
+        sm->GetRadialBlur()->ShowEffect();
+        sm->GetMotionBlurManager()->GetPostProcess()->Enable();
+        auto* character = static_cast<LifecycleCharacter*>(Vision::Game.CreateEntity("LifecycleCharacter", hkvVec3(-300, 0, 50),
+                                                                                      "Character\\Player\\PC_A\\PC_A.model"));
+        ASSERT_NE(character, nullptr);
+        ASSERT_TRUE(character->m_bSetUp);
+        character->ChangeAnimation(character, "B_Run", 1);
+        sm->AddHighlightEntity(character);
+        SystemOption::GetInstance()->SetOwner(character);
+        Frames(5);
+        character->Remove();
+        Frames(1);
+        EXPECT_EQ(sm->GetHighlightEntityCount(), 0);
+        EXPECT_EQ(SystemOption::GetInstance()->GetOwner(), nullptr);
+        // A second character stays: the next scene load or the shut-down disposes it.
+        sm->AddHighlightEntity(Vision::Game.CreateEntity("LifecycleCharacter", hkvVec3(), "Character\\Player\\PC_A\\PC_A.model"));
+        Frames(2);
+      }
+      if (order == ShutDown::AfterTheSceneUnload) Vision::UnloadScene();
+      ASSERT_TRUE(Vision::Plugins.UnloadEnginePlugin(plugin));
+    }
+
+    const VisLibraryCensus_cl left = LibraryCensus();
+    EXPECT_EQ(left.GetTotal(), 0) << left.Describe();
+    EXPECT_GT(started.GetTotal(), 0);  // the census does see the library while it runs
+    EXPECT_EQ(frs->GetComponentCount(), 0);
+    EXPECT_EQ(frs->GetContextContainer()->GetLength(), 0);
+    EXPECT_EQ(DecalParticleManager::GlobalManager().GetCount(), 0);
+    EXPECT_EQ(sm->GetScreenBlur(), nullptr);
+    EXPECT_EQ(sm->GetRadialBlur(), nullptr);
+    EXPECT_EQ(sm->GetMotionBlurManager(), nullptr);
+    EXPECT_EQ(sm->GetCustomRimLightingManager(), nullptr);
+    EXPECT_EQ(sm->GetMovementManager(), nullptr);
+    EXPECT_EQ(sm->GetHighlightEntityCount(), 0);
+    EXPECT_EQ(sm->GetGateEntityCount(), 0);
+    EXPECT_EQ(sm->GetEventObjectCount(), 0);
+
+    // The engine goes on without the library: a scene comes and goes, frames run.
+    ASSERT_TRUE(Vision::LoadScene("Scenes\\Sample.vscene"));
+    ASSERT_TRUE(Vision::RunFrame(1.0f / 30.0f));
+    Vision::UnloadScene();
+    EXPECT_EQ(frs->GetComponentCount(), 0);
+  }
+};
+}  // namespace
+
+V_IMPLEMENT_DYNCREATE(LifecycleCharacter, VisBaseEntity_cl, &Vision::GetEngineModule())
+
+TEST_F(LibraryLifecycle, ShutDownAfterTheSceneUnloadLeavesNothing) { Run(ShutDown::AfterTheSceneUnload); }
+
+TEST_F(LibraryLifecycle, ShutDownWithAMazeSceneLoadedLeavesNothing) { Run(ShutDown::WithTheMazeSceneLoaded); }
