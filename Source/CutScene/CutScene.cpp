@@ -24,11 +24,11 @@ void CutScene::Release() {
   m_Groups.clear();
 }
 
-void CutScene::SetPlayer(VisBaseEntity_cl* pPlayer) { m_spPlayer = pPlayer; }
+void CutScene::SetPlayer(VisBaseEntity_cl* pPlayer) { m_wpPlayer = pPlayer; }
 
 VisBaseEntity_cl* CutScene::GetPlayer() const {
-  VisBaseEntity_cl* p = m_spPlayer;
-  if (!p || !Vision::Game.IsEntityInGame(p) || p->IsObjectFlagSet(VisTypedEngineObject_cl::VIS_OBJECTFLAG_DISPOSING)) return nullptr;
+  VisBaseEntity_cl* p = m_wpPlayer.Get();
+  if (!p || p->IsObjectFlagSet(VisTypedEngineObject_cl::VIS_OBJECTFLAG_DISPOSING)) return nullptr;
   return p;
 }
 

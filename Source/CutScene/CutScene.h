@@ -12,6 +12,7 @@
 #include "Base/VRefCounter.h"
 #include "Base/VString.h"
 #include "Base/hkvMath.h"
+#include "Vision/VisBaseEntity_cl.h"
 #include "Windows/VWindows.h"
 
 class CutSceneCamera;
@@ -172,6 +173,6 @@ class V_EXPORT CutScene : public IVisCallbackHandler_cl {
   float m_fCurrentTime = 0.0f;
   float m_fSpeed = 1.0f;
   int m_eCurrentPlayEvent = CUTSCENE_STOPPED;
-  VSmartPtr<VisBaseEntity_cl> m_spPlayer;
+  VisBaseEntityWeakRef m_wpPlayer;
   VString m_sFileName;
 };
