@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Vision/Animation/VisAnimFileIO.h"
+#include "Vision/Animation/VisAnimXmlUtil.h"
 #include "Vision/Vision.h"
 
 bool VActionData::Reload() {
@@ -42,7 +43,7 @@ bool VActionData::LoadFromText(const std::string& text, std::string* pError) {
       return false;
     }
     info->m_sAnimationName = name;
-    if (a->Attribute("mode") && a->QueryIntAttribute("mode", &info->m_iMode) != TIXML_SUCCESS) {
+    if (!VisAnimXmlUtil::ReadInteger(a, "mode", info->m_iMode)) {
       if (pError) *pError = std::string("bad mode of ") + name;
       return false;
     }
