@@ -1,29 +1,54 @@
 // Fuzzes the scene fog reader: the input is the fog file; it is loaded for a few
 // scene names and saved back once.
+//
+// The reader takes the file from disk, so every run writes it and the save
+// writes it again. Rewriting a file in place costs a disk file system a flush
+// (more than the rest of a run), so the data root lives in memory (/dev/shm)
+// where the machine has it, the input replaces the old file instead of
+// truncating it, and the file layer keeps its path look-ups for the run.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
+#include <system_error>
 
 #include "Base/VFileAccessManager.h"
 #include "Renderer/VFogHelper.h"
 
+namespace {
+std::string& Root() {
+  static std::string s;
+  return s;
+}
+void RemoveRoot() {
+  std::error_code ec;
+  if (!Root().empty()) std::filesystem::remove_all(Root(), ec);
+}
+std::string MakeRoot() {
+  const char* base = access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : "/tmp";
+  std::string dir = std::string(base) + "/qvfuzzfog.XXXXXX";
+  if (!mkdtemp(dir.data())) abort();
+  Root() = dir;
+  std::atexit(RemoveRoot);
+  std::filesystem::create_directories(dir + "/scripts");
+  VFileAccessManager::GetInstance().AddDataRoot(dir.c_str());
+  return dir;
+}
+void WriteInput(const std::string& file, const uint8_t* data, size_t size) {
+  unlink(file.c_str());
+  const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0 || (size > 0 && write(fd, data, size) != (ssize_t)size)) abort();
+  close(fd);
+}
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string s_sRoot = [] {
-    char tmpl[] = "/tmp/qvfuzzfog.XXXXXX";
-    const char* dir = mkdtemp(tmpl);
-    if (!dir) abort();
-    std::filesystem::create_directories(std::string(dir) + "/scripts");
-    VFileAccessManager::GetInstance().AddDataRoot(dir);
-    return std::string(dir);
-  }();
-  {
-    std::ofstream f(s_sRoot + "/scripts/scenefog.xml", std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(data), (std::streamsize)size);
-  }
+  static const std::string s_sFile = MakeRoot() + "/scripts/scenefog.xml";
+  WriteInput(s_sFile, data, size);
+  VFileAccessManager::LookupCacheScope lookups;
   VFogHelper fog;
   for (const char* name : {"Maps\\Dungeon01.vscene", "Town", ""}) {
     fog.LoadSceneFog(name);
