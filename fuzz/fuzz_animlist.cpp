@@ -6,18 +6,14 @@
 // The list is handed to the list manager as it was read (no file is written);
 // the model, its transitions and the sequence files the seeds name ("Run.anim",
 // "Stand.anim", "Attack.anim", "Up.anim") are written once into a data root.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <system_error>
 #include <vector>
 
-#include "Base/VFileAccessManager.h"
+#include "FuzzDataRoot.h"
 #include "Characters/VAnimationEntity_cl.h"
 #include "Characters/VisXmlSequenceSetFile_cl.h"
 #include "Characters/VisXmlSequenceSetManager_cl.h"
@@ -53,28 +49,15 @@ const SequenceFile kSequences[] = {
     {"Up.anim", R"(<sequenceset><sequence name="Up" length="0"/></sequenceset>)"},
 };
 
-std::string& Root() {
-  static std::string s;
-  return s;
-}
-void RemoveRoot() {
-  std::error_code ec;
-  if (!Root().empty()) std::filesystem::remove_all(Root(), ec);
-}
 void Write(const std::string& file, const char* text) {
   std::ofstream f(file, std::ios::binary);
   f << text;
 }
 bool Start() {
-  const char* base = access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : "/tmp";
-  std::string dir = std::string(base) + "/qvfuzzlist.XXXXXX";
-  if (!mkdtemp(dir.data())) abort();
-  Root() = dir;
-  std::atexit(RemoveRoot);
+  const std::string& dir = FuzzDataRoot("qvfuzzlist");
   Write(dir + "/Fuzz.model", kModel);
   Write(dir + "/Fuzz.vTransition", kTransitions);
   for (const SequenceFile& s : kSequences) Write(dir + "/" + s.name, s.text);
-  VFileAccessManager::GetInstance().AddDataRoot(dir.c_str());
   if (!Vision::Init()) abort();
   // The listed sets stay loaded from run to run.
   for (const SequenceFile& s : kSequences)

@@ -2,10 +2,10 @@
 // scene names and saved back once.
 //
 // The reader takes the file from disk, so every run writes it and the save
-// writes it again. Rewriting a file in place costs a disk file system a flush
-// (more than the rest of a run), so the data root lives in memory (/dev/shm)
-// where the machine has it, the input replaces the old file instead of
-// truncating it, and the file layer keeps its path look-ups for the run.
+// writes it again: the data root lives in memory where the machine has it, the
+// input replaces the old file instead of truncating it (a disk file system
+// flushes a file truncated and written again), and the file layer keeps its
+// path look-ups for the run.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,30 +13,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "Base/VFileAccessManager.h"
+#include "FuzzDataRoot.h"
 #include "Renderer/VFogHelper.h"
 
 namespace {
-std::string& Root() {
-  static std::string s;
-  return s;
-}
-void RemoveRoot() {
-  std::error_code ec;
-  if (!Root().empty()) std::filesystem::remove_all(Root(), ec);
-}
-std::string MakeRoot() {
-  const char* base = access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : "/tmp";
-  std::string dir = std::string(base) + "/qvfuzzfog.XXXXXX";
-  if (!mkdtemp(dir.data())) abort();
-  Root() = dir;
-  std::atexit(RemoveRoot);
-  std::filesystem::create_directories(dir + "/scripts");
-  VFileAccessManager::GetInstance().AddDataRoot(dir.c_str());
-  return dir;
-}
 void WriteInput(const std::string& file, const uint8_t* data, size_t size) {
   unlink(file.c_str());
   const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -46,7 +28,10 @@ void WriteInput(const std::string& file, const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string s_sFile = MakeRoot() + "/scripts/scenefog.xml";
+  static const std::string s_sFile = [] {
+    std::filesystem::create_directories(FuzzDataRoot("qvfuzzfog") + "/scripts");
+    return FuzzDataRoot("qvfuzzfog") + "/scripts/scenefog.xml";
+  }();
   WriteInput(s_sFile, data, size);
   VFileAccessManager::LookupCacheScope lookups;
   VFogHelper fog;

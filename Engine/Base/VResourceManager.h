@@ -51,6 +51,18 @@ class VBASE_IMPEXP VResourceManager {
   int PurgeUnusedResources();
 
  protected:
+  // A new resource of type T for a file, loaded (not yet in the manager); null
+  // when the name is empty or it does not load. For CreateResource.
+  template <class T>
+  VManagedResource* CreateLoaded(const char* name) {
+    if (!name || !*name) return nullptr;
+    T* r = new T(name, this);
+    if (!r->EnsureLoaded()) {
+      delete r;
+      return nullptr;
+    }
+    return r;
+  }
   // Whether a purge may drop this unused resource; managers keep locked ones here.
   virtual bool CanPurge(const VManagedResource* pRes) const { return true; }
   // The resource already here that a new one would stand for (AddResource refuses

@@ -1094,7 +1094,9 @@ TEST_P(AnimEntityRoad, BlendingControlsNeverCallAnEntityThatIsGone) {
   part.GetFinalResult()->Update(0.5f);
   part.GetFinalResult()->Update(0.5f);
   for (auto& c : controls)
-    if (c->GetAnimSequence()) EXPECT_GT(c->GetCurrentSequenceTime(), 0.0f) << c->GetAnimSequence()->GetName();
+    if (c->GetAnimSequence()) {
+      EXPECT_GT(c->GetCurrentSequenceTime(), 0.0f) << c->GetAnimSequence()->GetName();
+    }
   part.ReleaseResource();
 }
 

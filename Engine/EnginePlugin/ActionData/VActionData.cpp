@@ -9,16 +9,8 @@
 #include "Vision/Vision.h"
 
 bool VActionData::Reload() {
-  std::string text, error;
-  if (!VisAnimFileIO::ReadText(GetFilename(), text)) {
-    Vision::Error.Warning("Action data '%s' not found", VisAnimFileIO::StripLeadingSeparator(GetFilename()));
-    return false;
-  }
-  if (!LoadFromText(text, &error)) {
-    Vision::Error.Warning("Action data '%s' is malformed: %s", VisAnimFileIO::StripLeadingSeparator(GetFilename()), error.c_str());
-    return false;
-  }
-  return true;
+  return VisAnimFileIO::LoadFile("Action data", GetFilename(),
+                                 [this](const std::string& text, std::string* error) { return LoadFromText(text, error); });
 }
 
 bool VActionData::Unload() {

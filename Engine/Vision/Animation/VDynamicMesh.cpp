@@ -35,16 +35,8 @@ VDynamicMesh* VDynamicMesh::FindDynamicMesh(const char* fileName) { return VMesh
 VDynamicMesh* VDynamicMesh::LoadDynamicMesh(const char* fileName) { return VMeshManager::GlobalManager().LoadDynamicMesh(fileName); }
 
 bool VDynamicMesh::Reload() {
-  std::string text, error;
-  if (!VisAnimFileIO::ReadText(GetFilename(), text)) {
-    Vision::Error.Warning("Model file '%s' not found", VisAnimFileIO::StripLeadingSeparator(GetFilename()));
-    return false;
-  }
-  if (!LoadFromText(text, &error)) {
-    Vision::Error.Warning("Model file '%s' is malformed: %s", VisAnimFileIO::StripLeadingSeparator(GetFilename()), error.c_str());
-    return false;
-  }
-  return true;
+  return VisAnimFileIO::LoadFile("Model file", GetFilename(),
+                                 [this](const std::string& text, std::string* error) { return LoadFromText(text, error); });
 }
 
 bool VDynamicMesh::LoadFromText(const std::string& text, std::string* pError) {

@@ -16,14 +16,6 @@ VDynamicMesh* VMeshManager::FindDynamicMesh(const char* fileName) const {
 
 VManagedResource* VMeshManager::FindEqualResource(const VManagedResource* pRes) const { return FindDynamicMesh(pRes->GetFilename()); }
 
-VManagedResource* VMeshManager::CreateResource(const char* fileName) {
-  if (!fileName || !*fileName) return nullptr;
-  VDynamicMesh* mesh = new VDynamicMesh(fileName, this);
-  if (!mesh->EnsureLoaded()) {
-    delete mesh;
-    return nullptr;
-  }
-  return mesh;
-}
+VManagedResource* VMeshManager::CreateResource(const char* fileName) { return CreateLoaded<VDynamicMesh>(fileName); }
 
 VDynamicMesh* VMeshManager::LoadDynamicMesh(const char* fileName) { return static_cast<VDynamicMesh*>(LoadResourceByPath(fileName)); }

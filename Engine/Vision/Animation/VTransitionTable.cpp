@@ -39,16 +39,8 @@ VTransitionTable::VTransitionTable(VDynamicMesh* mesh, const char* fileName, VRe
 }
 
 bool VTransitionTable::Reload() {
-  std::string text, error;
-  if (!VisAnimFileIO::ReadText(GetFilename(), text)) {
-    Vision::Error.Warning("Transition file '%s' not found", VisAnimFileIO::StripLeadingSeparator(GetFilename()));
-    return false;
-  }
-  if (!LoadFromText(text, &error)) {
-    Vision::Error.Warning("Transition file '%s' is malformed: %s", VisAnimFileIO::StripLeadingSeparator(GetFilename()), error.c_str());
-    return false;
-  }
-  return true;
+  return VisAnimFileIO::LoadFile("Transition file", GetFilename(),
+                                 [this](const std::string& text, std::string* error) { return LoadFromText(text, error); });
 }
 
 VTransitionTable::~VTransitionTable() {

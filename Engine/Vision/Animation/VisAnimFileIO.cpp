@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include "Base/XMLHelper.h"
+#include "Vision/Vision.h"
 
 #include <vector>
 
@@ -77,6 +78,19 @@ bool VisAnimFileIO::LoadXml(const char* path, TiXmlDocument& doc, std::string* p
     return false;
   }
   return ParseXml(text, doc, pError);
+}
+
+bool VisAnimFileIO::LoadFile(const char* what, const char* path, const std::function<bool(const std::string&, std::string*)>& parse) {
+  std::string text, error;
+  if (!ReadText(path, text)) {
+    Vision::Error.Warning("%s '%s' not found", what, StripLeadingSeparator(path));
+    return false;
+  }
+  if (!parse(text, &error)) {
+    Vision::Error.Warning("%s '%s' is malformed: %s", what, StripLeadingSeparator(path), error.c_str());
+    return false;
+  }
+  return true;
 }
 
 const char* VisAnimFileIO::StripLeadingSeparator(const char* path) {

@@ -15,15 +15,7 @@ VisAnimSequenceSet_cl* VisAnimSequenceSetManager_cl::FindSequenceSet(const char*
   return static_cast<VisAnimSequenceSet_cl*>(FindResourceByPath(name));
 }
 
-VManagedResource* VisAnimSequenceSetManager_cl::CreateResource(const char* name) {
-  if (!name || !*name) return nullptr;
-  VisAnimSequenceSet_cl* set = new VisAnimSequenceSet_cl(name, this);
-  if (!set->EnsureLoaded()) {
-    delete set;
-    return nullptr;
-  }
-  return set;
-}
+VManagedResource* VisAnimSequenceSetManager_cl::CreateResource(const char* name) { return CreateLoaded<VisAnimSequenceSet_cl>(name); }
 
 VisAnimSequenceSet_cl* VisAnimSequenceSetManager_cl::LoadAnimSequenceSet(const char* fileName) {
   return static_cast<VisAnimSequenceSet_cl*>(LoadResourceByPath(fileName));
