@@ -12,6 +12,7 @@
 #include "EnginePlugin/VForwardRenderingSystem.h"
 #include "Base/VTrace.h"
 #include "HostCutScene.h"
+#include "EnginePlugin/ActionData/VActionResourceManager.h"
 #include "HostPlayer.h"
 #include "HostTimeline.h"
 #include "Plugin/CDebugLog.h"
@@ -25,6 +26,8 @@
 #include "Plugin/SystemOption.h"
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Renderer/VFogHelper.h"
+#include "Vision/Animation/VMeshManager.h"
+#include "Vision/Animation/VTransitionManager.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/VScriptResourceManager.h"
 #include "Vision/VisLibraryCensus_cl.h"
@@ -157,6 +160,8 @@ int RunSampleHost(const HostOptions& options) {
   renderer->InitializeRenderer();
   Vision::Renderer.SetRendererNode(0, renderer);
   HostTimeline::Event("video 1280x720, forward renderer on renderer node 0");
+  // The engine's outside action-data manager, which the plug-in looks up by name.
+  VActionResourceManager::GlobalManager().Register();
 
   HostTimeline::Phase("plug-in start-up");
   VCallback::SetRegistrationObserver(&ShowRegistration);
@@ -286,7 +291,11 @@ int RunSampleHost(const HostOptions& options) {
   else HostTimeline::Event("plug-in de-initialised and unloaded; nothing of it left on an engine callback, renderer node or resource manager");
   Vision::Renderer.RemoveRendererNode(0);
   renderer = nullptr;
+  VActionResourceManager::GlobalManager().RemoveAll();
+  VActionResourceManager::GlobalManager().Unregister();
   Vision::DeInit();
+  HostTimeline::Event("engine stopped: %d models and %d transition tables left on its managers",
+                      VMeshManager::GlobalManager().GetResourceCount(), VTransitionManager::GlobalManager().GetResourceCount());
 
   Vision::Error.SetOutputListener(nullptr);
   VTrace::SetListener(nullptr);

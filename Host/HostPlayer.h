@@ -9,6 +9,7 @@
 class HostPlayer : public VisBaseEntity_cl, public VAnimationEntity_cl {
  public:
   static constexpr const char* MODEL = "Character\\Player\\PC_A\\PC_A.model";
+  static constexpr const char* ACTION_DATA = "Character\\Player\\PC_A\\PC_A.adf";
 
   void InitFunction() override;
   void MessageFunction(int id, intptr_t paramA, intptr_t paramB) override;
@@ -19,5 +20,7 @@ class HostPlayer : public VisBaseEntity_cl, public VAnimationEntity_cl {
   V_DECLARE_DYNCREATE(HostPlayer)
 
  private:
+  // Prints the attack judgements of an animation in the player's action data.
+  void ShowAttackJudgments(const char* name);
   bool m_bSetUp = false;
 };

@@ -17,6 +17,10 @@ VDiskFileInStream::~VDiskFileInStream() {
 
 size_t VDiskFileInStream::Read(void* pBuffer, size_t size) {
   if (!pBuffer || size == 0) return 0;
+  // A first read that takes the whole file goes straight into the caller's
+  // buffer: the stream allocates no buffer of its own.
+  if (!m_bUsed && (int64_t)size >= m_iSize) setvbuf(m_pFile, nullptr, _IONBF, 0);
+  m_bUsed = true;
   size_t n = fread(pBuffer, 1, size, m_pFile);
   m_iPos += (int64_t)n;
   return n;
@@ -24,6 +28,7 @@ size_t VDiskFileInStream::Read(void* pBuffer, size_t size) {
 
 bool VDiskFileInStream::SetPos(int64_t pos) {
   if (pos < 0 || pos > m_iSize) return false;
+  m_bUsed = true;
   if (fseeko(m_pFile, (off_t)pos, SEEK_SET) != 0) return false;
   m_iPos = pos;
   return true;

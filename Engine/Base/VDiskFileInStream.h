@@ -24,4 +24,5 @@ class VBASE_IMPEXP VDiskFileInStream : public IVFileInStream {
   VString m_sPath;
   int64_t m_iSize;
   int64_t m_iPos = 0;
+  bool m_bUsed = false;  // read or positioned since it was opened
 };

@@ -45,15 +45,6 @@ bool ParseReal(const char* text, T& value) {
   return true;
 }
 
-template <class T>
-VString FormatReal(T value) {
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof(buf) - 3, value);
-  *r.ptr = '\0';
-  if (std::isfinite(value) && !strpbrk(buf, ".e")) strcat(buf, ".0");
-  return VString(buf);
-}
-
 std::vector<std::string> Split(const char* text, const char* separators) {
   std::vector<std::string> parts;
   std::string cur;
@@ -93,8 +84,13 @@ bool VStringUtil::ParseBool(const char* text, bool& value) {
   return false;
 }
 
-VString VStringUtil::FormatFloat(float value) { return FormatReal(value); }
-VString VStringUtil::FormatDouble(double value) { return FormatReal(value); }
+VString VStringUtil::FormatFloat(float value) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof(buf) - 3, value);
+  *r.ptr = '\0';
+  if (std::isfinite(value) && !strpbrk(buf, ".e")) strcat(buf, ".0");
+  return VString(buf);
+}
 
 bool VStringUtil::ParseFloatList(const char* text, const char* separators, float* values, int count) {
   std::vector<std::string> parts = Split(text, separators);

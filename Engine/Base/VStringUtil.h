@@ -20,7 +20,6 @@ class VBASE_IMPEXP VStringUtil {
   // The shortest text that reads back as the same float, with ".0" added to whole
   // numbers ("1.0", "0.25", "1e+20").
   static VString FormatFloat(float value);
-  static VString FormatDouble(double value);
 
   // Splits text at any of the separator characters and parses each part as a
   // float; true only when there are exactly count parts and all parse (then the

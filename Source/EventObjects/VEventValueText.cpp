@@ -117,18 +117,6 @@ VEventValueText::eParseResult VEventValueText::ParseVec3Ex(const char* szText, h
   return result;
 }
 
-std::string VEventValueText::FormatInt(int32_t iValue) {
-  char buffer[16];
-  auto res = std::to_chars(buffer, buffer + sizeof(buffer), iValue);
-  return std::string(buffer, res.ptr);
-}
-
-std::string VEventValueText::FormatUInt(uint32_t uiValue) {
-  char buffer[16];
-  auto res = std::to_chars(buffer, buffer + sizeof(buffer), uiValue);
-  return std::string(buffer, res.ptr);
-}
-
 std::string VEventValueText::FormatFloat(float fValue) {
   // Fixed notation, as few digits as read back to the same float.
   char buffer[128];

@@ -31,8 +31,6 @@ class VEventValueText {
   // False when the text had to be cut.
   static bool CopyText(char* szDest, int iDestSize, const char* szSrc);
 
-  static std::string FormatInt(int32_t iValue);
-  static std::string FormatUInt(uint32_t uiValue);
   // Shortest text that reads back to the same float, with at least one decimal ("1.0", "0.25").
   static std::string FormatFloat(float fValue);
   static std::string FormatVec3(const hkvVec3& v, char cSeparator);

@@ -1,15 +1,16 @@
 // A trigger of the outside action data: something that happens at a time of
-// an animation. The kind (0..39) names the trigger class; values that only
-// some kinds carry are kept by attribute name.
+// an animation. The kind (0..39) names the trigger class; the classes whose
+// values the library reads (attack judgements, summons, sound plays) keep them
+// as typed members, read once from the file.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 
 #include "Base/VString.h"
 
 class TiXmlElement;
+class VActionValueReader;
 
 enum eActionTriggerKind {
   CAMERA_SHAKING_TRIGGER = 0, SOUND_PLAY_TRIGGER, EXTRA_INPUT_TRIGGER, ATTACK_JUDGMENT_TRIGGER, CHARGING_INPUT_TRIGGER,
@@ -30,8 +31,8 @@ class VISION_APIFUNC ActionTrigger {
 
   // The class name of a kind ("AttackJudgmentTrigger"); null outside 0..39.
   static const char* GetKindName(int kind);
-  // Builds the trigger of an element's "kind"; null (error text set) when the
-  // element is malformed.
+  // Builds the trigger of an element's "kind" with all its values; null (error
+  // text naming the attribute set) when any value is malformed or out of range.
   static ActionTrigger* CreateFromXml(const TiXmlElement* e, std::string* pError);
 
   uint8_t m_byKind;
@@ -40,13 +41,7 @@ class VISION_APIFUNC ActionTrigger {
   float m_fStartTime = 0.0f, m_fEndTime = 0.0f;
   uint32_t m_dwFilter1 = 0, m_dwFilter2 = 0, m_dwFilter3 = 0;
 
-  // Further values of the kind, by attribute name; the defaults when missing.
-  const char* GetParamString(const char* name, const char* def = "") const;
-  float GetParamFloat(const char* name, float def = 0.0f) const;
-  int GetParamInt(const char* name, int def = 0) const;
-  bool HasParam(const char* name) const { return m_Params.count(name) != 0; }
-
  protected:
-  virtual bool ReadKindValues(const TiXmlElement* e, std::string* pError) { return true; }
-  std::map<std::string, std::string> m_Params;
+  // Reads the kind's own values; false (with the reader's error) on a bad one.
+  virtual bool ReadKindValues(VActionValueReader&) { return true; }
 };

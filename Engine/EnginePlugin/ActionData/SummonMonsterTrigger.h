@@ -6,13 +6,9 @@
 class VISION_APIFUNC SummonMonsterTrigger : public ActionTrigger {
  public:
   SummonMonsterTrigger() : ActionTrigger(SUMMON_MONSTER_TRIGGER) {}
-  uint32_t m_dwMonsterID = 0;
-  int m_iSummonMode = 0;
+  uint32_t m_dwMonsterID = 0;  // "monster"
+  int32_t m_iSummonMode = 0;   // "mode"
 
  protected:
-  bool ReadKindValues(const TiXmlElement*, std::string*) override {
-    m_dwMonsterID = (uint32_t)GetParamInt("monster", 0);
-    m_iSummonMode = GetParamInt("mode", 0);
-    return true;
-  }
+  bool ReadKindValues(VActionValueReader& reader) override;
 };

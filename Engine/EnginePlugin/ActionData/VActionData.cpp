@@ -5,19 +5,12 @@
 #include <cstring>
 
 #include "Vision/Animation/VisAnimFileIO.h"
+#include "Vision/Animation/VisAnimXmlUtil.h"
 #include "Vision/Vision.h"
 
 bool VActionData::Reload() {
-  std::string text, error;
-  if (!VisAnimFileIO::ReadText(GetFilename(), text)) {
-    Vision::Error.Warning("Action data '%s' not found", VisAnimFileIO::StripLeadingSeparator(GetFilename()));
-    return false;
-  }
-  if (!LoadFromText(text, &error)) {
-    Vision::Error.Warning("Action data '%s' is malformed: %s", VisAnimFileIO::StripLeadingSeparator(GetFilename()), error.c_str());
-    return false;
-  }
-  return true;
+  return VisAnimFileIO::LoadFile("Action data", GetFilename(),
+                                 [this](const std::string& text, std::string* error) { return LoadFromText(text, error); });
 }
 
 bool VActionData::Unload() {
@@ -42,7 +35,7 @@ bool VActionData::LoadFromText(const std::string& text, std::string* pError) {
       return false;
     }
     info->m_sAnimationName = name;
-    if (a->Attribute("mode") && a->QueryIntAttribute("mode", &info->m_iMode) != TIXML_SUCCESS) {
+    if (!VisAnimXmlUtil::ReadInteger(a, "mode", info->m_iMode)) {
       if (pError) *pError = std::string("bad mode of ") + name;
       return false;
     }

@@ -18,15 +18,7 @@ void VActionResourceManager::Register() { VResourceSystem::RegisterManager(this,
 
 void VActionResourceManager::Unregister() { VResourceSystem::DeregisterManager(this); }
 
-VManagedResource* VActionResourceManager::CreateResource(const char* fileName) {
-  if (!fileName || !*fileName) return nullptr;
-  VActionData* data = new VActionData(fileName, this);
-  if (!data->EnsureLoaded()) {
-    delete data;
-    return nullptr;
-  }
-  return data;
-}
+VManagedResource* VActionResourceManager::CreateResource(const char* fileName) { return CreateLoaded<VActionData>(fileName); }
 
 VActionData* VActionResourceManager::LoadResource(const char* fileName) {
   VActionData* d = static_cast<VActionData*>(VResourceManager::LoadResource(fileName));

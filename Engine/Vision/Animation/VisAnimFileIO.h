@@ -2,6 +2,7 @@
 // (backslashes, any case) are read through the engine's file layer.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "Base/VBase.h"
@@ -19,6 +20,10 @@ class VISION_APIFUNC VisAnimFileIO {
   static bool ParseXml(const std::string& text, TiXmlDocument& doc, std::string* pError = nullptr);
   // Reads and parses a file.
   static bool LoadXml(const char* path, TiXmlDocument& doc, std::string* pError = nullptr);
+  // Reads a stand-in file and hands its text to parse (which fills the error
+  // text on failure). False with an engine warning "<what> '<file>' not found"
+  // or "<what> '<file>' is malformed: <error>" when it is missing or refused.
+  static bool LoadFile(const char* what, const char* path, const std::function<bool(const std::string&, std::string*)>& parse);
   // The file name as the engine reports it: one leading "\" or "/" removed.
   static const char* StripLeadingSeparator(const char* path);
 };

@@ -27,17 +27,8 @@ bool VisAnimSequenceSet_cl::Unload() {
 
 bool VisAnimSequenceSet_cl::Reload() {
   Unload();
-  std::string text, error;
-  if (!VisAnimFileIO::ReadText(GetFilename(), text)) {
-    Vision::Error.Warning("Animation sequence set '%s' not found", VisAnimFileIO::StripLeadingSeparator(GetFilename()));
-    return false;
-  }
-  if (!LoadFromText(text, &error)) {
-    Vision::Error.Warning("Animation sequence set '%s' is malformed: %s", VisAnimFileIO::StripLeadingSeparator(GetFilename()),
-                          error.c_str());
-    return false;
-  }
-  return true;
+  return VisAnimFileIO::LoadFile("Animation sequence set", GetFilename(),
+                                 [this](const std::string& text, std::string* error) { return LoadFromText(text, error); });
 }
 
 namespace {

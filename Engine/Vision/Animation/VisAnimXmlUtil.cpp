@@ -2,22 +2,24 @@
 
 #include <tinyxml.h>
 
-#include <cerrno>
-#include <cstdlib>
+#include <string>
+
+#include "Base/VStringUtil.h"
 
 namespace {
-// Parses up to n finite floats separated by blanks; exactly n are required.
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Exactly n finite numbers separated by runs of blanks.
 bool ParseFloats(const char* s, float* out, int n) {
   const char* p = s;
   for (int i = 0; i < n; ++i) {
-    char* end = nullptr;
-    errno = 0;
-    float v = std::strtof(p, &end);
-    if (end == p || errno == ERANGE || !std::isfinite(v)) return false;
-    out[i] = v;
+    while (IsBlank(*p)) ++p;
+    const char* end = p;
+    while (*end && !IsBlank(*end)) ++end;
+    if (end == p || !VStringUtil::ParseFloat(std::string(p, end).c_str(), out[i])) return false;
     p = end;
   }
-  while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
+  while (IsBlank(*p)) ++p;
   return *p == 0;
 }
 }  // namespace
@@ -32,14 +34,14 @@ bool ReadFloat(const TiXmlElement* e, const char* name, float& out, bool require
   return true;
 }
 
-bool ReadInt(const TiXmlElement* e, const char* name, int& out, bool required) {
+bool ReadInt(const TiXmlElement* e, const char* name, int& out, bool required) { return ReadInteger(e, name, out, required); }
+
+bool ReadInteger(const TiXmlElement* e, const char* name, int64_t lo, int64_t hi, int64_t& out, bool required) {
   const char* s = e->Attribute(name);
   if (!s) return !required;
-  char* end = nullptr;
-  errno = 0;
-  long v = std::strtol(s, &end, 0);
-  if (end == s || *end != 0 || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return false;
-  out = (int)v;
+  int64_t v = 0;
+  if (!VStringUtil::ParseInt64(s, v) || v < lo || v > hi) return false;
+  out = v;
   return true;
 }
 
