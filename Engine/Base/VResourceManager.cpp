@@ -19,6 +19,21 @@ VManagedResource* VResourceManager::GetResourceByName(const char* name) const {
   return nullptr;
 }
 
+namespace {
+// One leading separator goes, unless it starts a network path ("\\\\server").
+const char* WithoutLeadingSeparator(const char* p) {
+  return ((p[0] == '\\' || p[0] == '/') && p[1] != '\\') ? p + 1 : p;
+}
+}  // namespace
+
+VManagedResource* VResourceManager::FindResourceByPath(const char* path) const {
+  if (!path || !*path) return nullptr;
+  const char* wanted = WithoutLeadingSeparator(path);
+  for (VManagedResource* r : m_Resources)
+    if (VPathHelper::ComparePaths(WithoutLeadingSeparator(r->GetFilename()), wanted)) return r;
+  return nullptr;
+}
+
 bool VResourceManager::AddResource(VManagedResource* pRes) {
   if (!pRes) return false;
   if (std::find(m_Resources.begin(), m_Resources.end(), pRes) != m_Resources.end()) return false;
@@ -26,7 +41,7 @@ bool VResourceManager::AddResource(VManagedResource* pRes) {
       std::find(pRes->m_pParentManager->m_Resources.begin(), pRes->m_pParentManager->m_Resources.end(), pRes) !=
           pRes->m_pParentManager->m_Resources.end())
     return false;
-  if (GetResourceByName(pRes->GetFilename())) return false;
+  if (FindEqualResource(pRes)) return false;
   pRes->m_pParentManager = this;
   pRes->AddRef();
   m_Resources.push_back(pRes);
@@ -59,6 +74,21 @@ VManagedResource* VResourceManager::LoadResource(const char* name) {
   if (!r) return nullptr;
   if (std::find(m_Resources.begin(), m_Resources.end(), r) == m_Resources.end() && !AddResource(r)) {
     // The new resource could not be kept (a name clash after CreateResource renamed it).
+    if (r->GetRefCount() == 0) delete r;
+    return nullptr;
+  }
+  return r;
+}
+
+VManagedResource* VResourceManager::LoadResourceByPath(const char* path) {
+  if (VManagedResource* r = FindResourceByPath(path)) {
+    if (!r->EnsureLoaded()) return nullptr;
+    r->UpdateTimeStamp();
+    return r;
+  }
+  VManagedResource* r = path && *path ? CreateResource(path) : nullptr;
+  if (!r) return nullptr;
+  if (std::find(m_Resources.begin(), m_Resources.end(), r) == m_Resources.end() && !AddResource(r)) {
     if (r->GetRefCount() == 0) delete r;
     return nullptr;
   }

@@ -24,6 +24,8 @@ class VBASE_IMPEXP VResourceManager {
   int GetResourceCount() const { return (int)m_Resources.size(); }
   VManagedResource* GetResourceByIndex(int i) const { return i >= 0 && i < GetResourceCount() ? m_Resources[(size_t)i] : nullptr; }
   VManagedResource* GetResourceByName(const char* name) const;
+  // The same, also ignoring one leading separator on either side ("\\Models\\A" finds "Models/a").
+  VManagedResource* FindResourceByPath(const char* path) const;
 
   // Adds a resource (one reference); false when it is null, already here or in
   // another manager, or another resource has its name.
@@ -34,6 +36,10 @@ class VBASE_IMPEXP VResourceManager {
   // The resource of that name, or a new one from CreateResource (added here).
   // Null when there is none and none can be created.
   VManagedResource* LoadResource(const char* name);
+  // The resource of a path found as FindResourceByPath (loaded again when it was
+  // unloaded, stamped with the resource time), or a new one from CreateResource
+  // (added here). Null when it does not load.
+  VManagedResource* LoadResourceByPath(const char* path);
   // Creates (and normally loads) a resource for a name; the base creates none.
   virtual VManagedResource* CreateResource(const char* name) { return nullptr; }
 
@@ -47,6 +53,10 @@ class VBASE_IMPEXP VResourceManager {
  protected:
   // Whether a purge may drop this unused resource; managers keep locked ones here.
   virtual bool CanPurge(const VManagedResource* pRes) const { return true; }
+  // The resource already here that a new one would stand for (AddResource refuses
+  // the new one then); by default the one of the same name. Managers that keep
+  // several resources of one file (one per mesh, say) tell them apart here.
+  virtual VManagedResource* FindEqualResource(const VManagedResource* pRes) const { return GetResourceByName(pRes->GetFilename()); }
 
  private:
   friend class VManagedResource;

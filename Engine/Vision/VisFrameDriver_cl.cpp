@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "Vision/Animation/VMeshManager.h"
+#include "Vision/Animation/VTransitionManager.h"
 #include "Vision/VisRenderHooks.h"
 #include "Vision/VisSceneFile_cl.h"
 #include "Vision/Vision.h"
@@ -16,6 +18,9 @@ bool VisFrameDriver_cl::Init() {
   Vision::GetTimer()->Reset();
   // Warnings of the base library go to the engine log while the engine runs.
   m_pfnPrevBaseLogHandler = VBaseLog::SetHandler([](const char* text) { Vision::Error.Warning("%s", text); });
+  // The engine's resource managers are in the resource system while it runs.
+  VMeshManager::GlobalManager();
+  VTransitionManager::GlobalManager();
   IVisCallbackDataObject_cl data(&Vision::Callbacks.OnEngineInit);
   Vision::Callbacks.OnEngineInit.TriggerCallbacks(&data);
   return true;
@@ -32,6 +37,9 @@ bool VisFrameDriver_cl::DeInit() {
   Vision::Callbacks.OnEngineDeInit.TriggerCallbacks(&data);
   // Whatever the handlers left behind goes too.
   Vision::Game.DisposeAllEntities();
+  // The engine lets go of its models and transition tables (tables first: they hold their meshes).
+  VTransitionManager::GlobalManager().DeleteAllResources();
+  VMeshManager::GlobalManager().DeleteAllResources();
   VBaseLog::SetHandler(m_pfnPrevBaseLogHandler);
   m_pfnPrevBaseLogHandler = nullptr;
   m_bInitialized = false;

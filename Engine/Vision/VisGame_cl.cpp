@@ -164,6 +164,7 @@ void VisGame_cl::DisposeEntity(VisBaseEntity_cl* e) {
   e->SetObjectFlag(VisTypedEngineObject_cl::VIS_OBJECTFLAG_DISPOSED);
   e->DeInitFunction();
   e->RemoveAllComponents();
+  e->StopListeningToAnimations();
   while (e->GetNumChildren() > 0) e->GetChild(e->GetNumChildren() - 1)->DetachFromParent();
   e->DetachFromParent();
   // From here on the entity is gone for everyone who holds it weakly.

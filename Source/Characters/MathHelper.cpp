@@ -24,10 +24,9 @@ int MathHelper::GetLowestPowerOf2(int n) {
   return p;
 }
 
-float MathHelper::AsFloat(unsigned long bits) {
-  uint32_t b = (uint32_t)bits;
+float MathHelper::AsFloat(uint32_t bits) {
   float f;
-  memcpy(&f, &b, sizeof f);
+  memcpy(&f, &bits, sizeof f);
   return f;
 }
 

@@ -13,8 +13,10 @@ class V_EXPORT MathHelper {
   // Smallest power of two not less than n (1 for n <= 1). For n above 2^30 no
   // power of two of the signed 32-bit range is large enough: returns 0.
   int GetLowestPowerOf2(int n);
-  bool IsPowerOf2(int n) { return (n & (n - 1)) == 0; }
-  static float AsFloat(unsigned long bits);
+  // n & (n - 1) is 0 (true for 0 and for the smallest int as well), worked out
+  // on the 32-bit pattern.
+  bool IsPowerOf2(int n) { return ((uint32_t)n & ((uint32_t)n - 1u)) == 0; }
+  static float AsFloat(uint32_t bits);
 
   static float Linear(const float& a, const float& b, float t) { return (1.0f - t) * a + t * b; }
   static hkvVec3 Linear(const hkvVec3& a, const hkvVec3& b, float t) { return a * (1.0f - t) + b * t; }

@@ -76,7 +76,9 @@ int VAnimationEntity_cl::SetupAnim(const char* sequenceSetFile, const char* tran
     if (!list) return 0;
     VSmartPtr<VisAnimSequenceSet_cl> set = sets.CreateSequenceSet(xmlName);
     std::vector<VisAnimSequence_cl*> seqs;
-    if (!list->RetriveAnimSequenceList(set, seqs)) {
+    // A list without entries gives an empty set and the set-up goes on; a listed
+    // sequence that does not load fails it.
+    if (!list->RetriveAnimSequenceList(set, seqs) && list->GetCount() > 0) {
       // Nothing half-built stays registered under that name.
       sets.RemoveSequenceSet(set);
       return 0;
@@ -94,7 +96,6 @@ int VAnimationEntity_cl::SetupAnim(const char* sequenceSetFile, const char* tran
   ReleaseStateMachine();
   m_spStateMachine = new VTransitionStateMachine();
   m_spStateMachine->Init(entity, table, false);
-  m_pListener = entity;
   entity->AddComponent(m_spStateMachine);
   SetTransitionTable(m_spStateMachine->GetTransitionTable());
   table->ModifyBlendInfoInGame();
@@ -143,9 +144,8 @@ void VAnimationEntity_cl::ReleaseStateMachine() {
   if (!m_spStateMachine) return;
   VSmartPtr<VTransitionStateMachine> sm = m_spStateMachine;
   m_spStateMachine = nullptr;
-  // The entity stops listening and no longer has the old state machine; while
-  // the entity itself is being torn down it has let go of its components already.
-  if (m_pListener) sm->RemoveEventListener(m_pListener);
+  // Taken off its entity, the state machine stops sending it events; an entity
+  // that was disposed has let go of its components and stopped listening already.
   if (VisTypedEngineObject_cl* owner = sm->GetOwner()) owner->RemoveComponent(sm);
 }
 

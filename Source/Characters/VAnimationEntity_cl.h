@@ -148,7 +148,7 @@ class V_EXPORT VAnimationEntity_cl {
   void UpperDamageAnimationClear();
 
   // Direct bone overrides.
-  void TurnHead(const hkvQuat& rotation, unsigned long flags);
+  void TurnHead(const hkvQuat& rotation, uint32_t flags);
   void LookatArm(const hkvQuat& rotation);
   void ResetLookatArm();
   void SetBaseBoneMove(const hkvVec3& offset);
@@ -186,8 +186,9 @@ class V_EXPORT VAnimationEntity_cl {
   // The final result of the entity's anim config (this set-up's own without one).
   VisAnimFinalSkeletalResult_cl* FinalResultOf(VisBaseEntity_cl* entity) const;
   int LookRotation(int bone, const hkvMat3& basis, VisBaseEntity_cl* entity, const hkvVec3& target, hkvQuat& rotation, float limit);
-  int UpdateLookat(int bone, const hkvMat3& basis, hkvQuat& state, uint32_t& fresh, float limit, float rate, VisBaseEntity_cl* entity,
-                   float seconds);
+  // Turns the head (or the arm) toward GetLookAtPosition by the rotation the
+  // virtual GetHeadRotation (GetArmRotation) answers.
+  int UpdateLookat(bool head, VisBaseEntity_cl* entity, float seconds);
   float RestoreLookat(int bone, hkvQuat& state, uint32_t& fresh, float rate, VisBaseEntity_cl* entity, float seconds);
   // Takes the state machine off its entity and drops it.
   void ReleaseStateMachine();
@@ -239,7 +240,6 @@ class V_EXPORT VAnimationEntity_cl {
   uint8_t m_byAllowMissingSequence = 0;
   std::vector<std::pair<VString, VString>> m_AnimationList;
   bool m_bHardwareSkinning = false;
-  IVisAnimEventListener_cl* m_pListener = nullptr;
   // Keeps the three mixers alive for as long as the members above point at them.
   VSmartPtr<IVisAnimResultGenerator_cl> m_spMixerKeep[3];
 };

@@ -34,7 +34,6 @@ VisAnimFinalSkeletalResult_cl* VAnimationEntity_cl::FinalResultOf(VisBaseEntity_
 void VAnimationEntity_cl::SetupAnimInput(unsigned char objectType, VisBaseEntity_cl* entity, unsigned char body) {
   VDynamicMesh* mesh = entity ? entity->GetMesh() : nullptr;
   if (!mesh || !mesh->GetSkeleton() || !m_spStateMachine) return;
-  m_pListener = entity;
   VisSkeleton_cl* s = mesh->GetSkeleton();
   const int bones = s->GetBoneCount();
   m_pLayerMixer = new VisAnimLayerMixerNode_cl(s);
@@ -290,18 +289,22 @@ float TurnAngle(const hkvQuat& a, const hkvQuat& b) {
 }
 }  // namespace
 
-int VAnimationEntity_cl::UpdateLookat(int bone, const hkvMat3& basis, hkvQuat& state, uint32_t& fresh, float limit, float rate,
-                                      VisBaseEntity_cl* entity, float seconds) {
+int VAnimationEntity_cl::UpdateLookat(bool head, VisBaseEntity_cl* entity, float seconds) {
+  const int bone = head ? m_iHeadBone : m_iArmBone;
+  hkvQuat& state = head ? m_qHeadRotation : m_qArmRotation;
+  uint32_t& fresh = head ? m_iHeadFresh : m_iArmFresh;
   VisAnimFinalSkeletalResult_cl* fr = FinalResultOf(entity);
   if (bone == -1 || !fr) return 0;
   hkvVec3 target;
   if (!GetLookAtPosition(target)) return 0;
+  // Through the virtual operations: an owner may answer the rotation itself.
   hkvQuat q;
-  if (!LookRotation(bone, basis, entity, target, q, limit)) return 0;
+  if (!(head ? GetHeadRotation(entity, target, q, 90.0f) : GetArmRotation(entity, target, q, 180.0f))) return 0;
   if (fresh) {
     state = fr->GetAnimatedLocalSpaceResult()->GetBoneRotation(bone);
     fresh = 0;
   }
+  const float rate = head ? 90.0f : 360.0f;
   float f = seconds * rate / (TurnAngle(state, q) + 1e-6f);
   if (f > 1.0f) f = 1.0f;
   hkvQuat r;
@@ -328,13 +331,9 @@ float VAnimationEntity_cl::RestoreLookat(int bone, hkvQuat& state, uint32_t& fre
   return 1.0f;
 }
 
-int VAnimationEntity_cl::UpdateLookatHeadRotation(VisBaseEntity_cl* entity, float seconds) {
-  return UpdateLookat(m_iHeadBone, m_mHeadBasis, m_qHeadRotation, m_iHeadFresh, 90.0f, 90.0f, entity, seconds);
-}
+int VAnimationEntity_cl::UpdateLookatHeadRotation(VisBaseEntity_cl* entity, float seconds) { return UpdateLookat(true, entity, seconds); }
 
-int VAnimationEntity_cl::UpdateLookatArmRotation(VisBaseEntity_cl* entity, float seconds) {
-  return UpdateLookat(m_iArmBone, m_mArmBasis, m_qArmRotation, m_iArmFresh, 180.0f, 360.0f, entity, seconds);
-}
+int VAnimationEntity_cl::UpdateLookatArmRotation(VisBaseEntity_cl* entity, float seconds) { return UpdateLookat(false, entity, seconds); }
 
 int VAnimationEntity_cl::RestoreLookatHeadRotation(VisBaseEntity_cl* entity, float seconds) {
   RestoreLookat(m_iHeadBone, m_qHeadRotation, m_iHeadFresh, 90.0f, entity, seconds);
@@ -345,11 +344,11 @@ float VAnimationEntity_cl::RestoreLookatArmRotation(VisBaseEntity_cl* entity, fl
   return RestoreLookat(m_iArmBone, m_qArmRotation, m_iArmFresh, 360.0f, entity, seconds);
 }
 
-void VAnimationEntity_cl::TurnHead(const hkvQuat& rotation, unsigned long flags) {
+void VAnimationEntity_cl::TurnHead(const hkvQuat& rotation, uint32_t flags) {
   if (!m_pFinalResult || m_iHeadBone == -1) return;
   m_pFinalResult->GetCurrentLocalSpaceResult();
   if (rotation.isIdentity(0.0001f)) m_pFinalResult->ResetCustomBoneRotation(m_iHeadBone);
-  else m_pFinalResult->SetCustomBoneRotation(m_iHeadBone, rotation, (unsigned)flags);
+  else m_pFinalResult->SetCustomBoneRotation(m_iHeadBone, rotation, flags);
 }
 
 void VAnimationEntity_cl::LookatArm(const hkvQuat& rotation) {

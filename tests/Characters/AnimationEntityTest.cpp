@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <type_traits>
 
 #include "Characters/VAnimationEntity_cl.h"
 #include "Characters/VisXmlSequenceSetManager_cl.h"
 #include "CharacterTestLog.h"
+#include "Support/TempDir.h"
 #include "Support/TestSupport.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VTransitionManager.h"
@@ -647,6 +650,14 @@ TEST_F(AnimEntity, DirectBoneOverrides) {
   EXPECT_TRUE(fr->HasCustomBoneRotation(e.GetHeadBone()));
   e.TurnHead(hkvQuat(0, 0, 0, -1), 5);
   EXPECT_FALSE(fr->HasCustomBoneRotation(e.GetHeadBone()));
+  // The flags are a 32-bit value, passed as they stand.
+  static_assert(std::is_same_v<decltype(&VAnimationEntity_cl::TurnHead), void (VAnimationEntity_cl::*)(const hkvQuat&, uint32_t)>);
+  e.TurnHead(turn, 0xFFFFFFF9u);
+  hkvQuat got;
+  unsigned int headFlags = 0;
+  ASSERT_TRUE(fr->GetCustomBoneRotation(e.GetHeadBone(), got, headFlags));
+  EXPECT_EQ(headFlags, 0xFFFFFFF9u);
+  e.TurnHead(hkvQuat(), 5);
   e.LookatArm(turn);
   EXPECT_TRUE(fr->HasCustomBoneRotation(e.GetArmBone()));
   e.ResetLookatArm();
@@ -895,3 +906,203 @@ TEST_F(AnimEntity, DisposingTheEntityLetsGoOfTheAnimation) {
   sm = nullptr;
   Vision::RunFrame(0.1f);
 }
+
+TEST_F(AnimEntity, AnEmptyAnimationListStillSetsTheModelUp) {
+  AnimTestEntity* e = Create(hkvVec3(0, 0, 0), "");
+  ASSERT_EQ(e->SetupAnim("list_empty.anim", kPlayerTransitions, e), 1);
+  ASSERT_NE(e->GetSequenceSet(), nullptr);
+  EXPECT_EQ(e->GetSequenceSet()->GetSequenceCount(), 0);
+  EXPECT_EQ(VisAnimSequenceSetManager_cl::GlobalManager().FindSequenceSet("list_empty.xml"), e->GetSequenceSet());
+  ASSERT_NE(e->GetStateMachine(), nullptr);
+  EXPECT_EQ(e->GetComponentOfType<VTransitionStateMachine>(), e->GetStateMachine());
+  e->SetupAnimInput(1, e, 255);
+  EXPECT_NE(e->GetLayerMixer(), nullptr);
+  EXPECT_TRUE(e->ReadAnimationXMLDatas("list_empty.xml"));
+  EXPECT_TRUE(e->GetAnimationList().empty());
+  EXPECT_EQ(e->RegisterAnimationListXML(0), 1);
+  e->ChangeAnimation(e, "B_Stand", 1);  // nothing to play
+  Frames(2, 0.1f);
+  // Set up again, the registered empty set is taken.
+  EXPECT_EQ(e->SetupAnim("list_empty.anim", kPlayerTransitions, e), 1);
+}
+
+// ---------------------------------------------------------------- bones answer for the state now
+
+TEST_F(AnimEntity, BonesAnswerForTheStateSetSinceTheLastFrame) {
+  // Bip01 rises from 95 to 98 over the first 0.4 s of B_Run; B_Stand leaves it at its
+  // bind height 95 and turns Bip01 Spine1 about Z; B_Stand_H tips Spine1 about X.
+  AnimTestEntity& e = *Create();
+  VisAnimFinalSkeletalResult_cl* fr = e.GetFinalResult();
+  const int root = e.GetBaseBone();
+  const int spine = e.GetMesh()->GetSkeleton()->GetBoneIndexByName("Bip01 Spine1");
+  auto height = [&] { return fr->GetCurrentLocalSpaceResult()->GetBoneTranslation(root).z; };
+  auto spineRotation = [&] { return fr->GetCurrentLocalSpaceResult()->GetBoneRotation(spine); };
+  e.ChangeAnimation(&e, "B_Run", 1);
+  Vision::RunFrame(0.1f);
+  EXPECT_NEAR(height(), 95.75f, 1e-3f);
+
+  e.SetCurrentSequenceTime(0.4f, 0);
+  EXPECT_NEAR(height(), 98.0f, 1e-3f);
+  e.SetCurrentSequencePosition(0.25f, 0);  // 0.2 s
+  EXPECT_NEAR(height(), 96.5f, 1e-3f);
+  e.SetSequenceTime(0.0f);
+  EXPECT_NEAR(height(), 95.0f, 1e-3f);
+
+  // A sequence change the table makes at once (B_Run to B_Stand).
+  e.SetCurrentSequenceTime(0.4f, 0);
+  EXPECT_NEAR(height(), 98.0f, 1e-3f);
+  e.ChangeAnimation(&e, "B_Stand", 1);
+  EXPECT_NEAR(height(), 95.0f, 1e-3f);
+  e.SetCurrentSequenceTime(1.0f, 0);
+  EXPECT_NEAR(std::fabs(spineRotation().z), 0.034899f, 1e-4f);
+
+  // A state set on the state machine itself.
+  auto* run = static_cast<VisSkeletalAnimSequence_cl*>(e.GetSequenceSet()->GetSequence("B_Run", VIS_MODELANIM_SKELETAL));
+  ASSERT_TRUE(e.GetStateMachine()->SetState(run));  // B_Stand to B_Run cross-fades from the old pose
+  e.GetStateMachine()->ResetTransitionBlending();  // the blend ends: B_Run alone
+  EXPECT_NEAR(height(), 95.0f, 1e-3f);
+  EXPECT_NEAR(std::fabs(spineRotation().z), 0.0f, 1e-4f);
+
+  // A mixer weight: the pitch animation tips the spine as its weight says.
+  e.ChangeAnimation(&e, "B_Stand", 1);
+  e.SetCurrentSequenceTime(0.0f, 0);
+  e.SetupPitchAnimation("B_Stand", 0.0f, 1.0f);
+  e.UpdatePitchBlendWeight(0.0f);
+  EXPECT_NEAR(spineRotation().x, 0.0f, 1e-4f);
+  e.UpdatePitchBlendWeight(1.0f);
+  EXPECT_NEAR(std::fabs(spineRotation().x), 0.173648f, 1e-4f);
+  e.UpdatePitchBlendWeight(0.0f);
+  EXPECT_NEAR(spineRotation().x, 0.0f, 1e-4f);
+}
+
+// ---------------------------------------------------------------- look-at goes through the virtual operations
+
+namespace {
+// A host character that answers the head and arm rotations itself.
+class OwnLookEntity : public AnimTestEntity {
+ public:
+  int GetHeadRotation(VisBaseEntity_cl*, const hkvVec3&, hkvQuat& rotation, float limit) override {
+    m_fHeadLimit = limit;
+    rotation.setFromAxisAndAngle(hkvVec3(0, 0, 1), 30.0f);
+    return m_iAnswer;
+  }
+  int GetArmRotation(VisBaseEntity_cl*, const hkvVec3&, hkvQuat& rotation, float limit) override {
+    m_fArmLimit = limit;
+    rotation.setFromAxisAndAngle(hkvVec3(1, 0, 0), 20.0f);
+    return m_iAnswer;
+  }
+  int m_iAnswer = 1;
+  float m_fHeadLimit = 0.0f, m_fArmLimit = 0.0f;
+  V_DECLARE_DYNCREATE(OwnLookEntity)
+};
+V_IMPLEMENT_DYNCREATE(OwnLookEntity, AnimTestEntity, &Vision::GetEngineModule())
+}  // namespace
+
+TEST_F(AnimEntity, LookAtUsesTheRotationsTheHostAnswers) {
+  auto* e = static_cast<OwnLookEntity*>(Vision::Game.CreateEntity("OwnLookEntity", hkvVec3(0, 0, 0), kPlayerModel, "Animated=1"));
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(e->m_iSetup, 1);
+  e->m_vTarget = hkvVec3(0, -100, 150);
+  hkvQuat head, arm;
+  head.setFromAxisAndAngle(hkvVec3(0, 0, 1), 30.0f);
+  arm.setFromAxisAndAngle(hkvVec3(1, 0, 0), 20.0f);
+  // A second of turning reaches the answered rotations (30 and 20 degrees away).
+  ASSERT_EQ(e->UpdateLookatHeadRotation(e, 1.0f), 1);
+  ASSERT_EQ(e->UpdateLookatArmRotation(e, 1.0f), 1);
+  EXPECT_FLOAT_EQ(e->m_fHeadLimit, 90.0f);
+  EXPECT_FLOAT_EQ(e->m_fArmLimit, 180.0f);
+  EXPECT_TRUE(e->GetHeadRotationState().isEqual(head, 1e-5f));
+  EXPECT_TRUE(e->GetArmRotationState().isEqual(arm, 1e-5f));
+  // Refused by the host: nothing turns.
+  e->m_iAnswer = 0;
+  EXPECT_EQ(e->UpdateLookatHeadRotation(e, 1.0f), 0);
+  EXPECT_EQ(e->UpdateLookatArmRotation(e, 1.0f), 0);
+}
+
+TEST_F(AnimEntity, DefaultHeadRotationTowardATargetStraightAhead) {
+  // The player's head stands at (0, 0, 153) in its bind pose, every bone unturned.
+  // Looking along -Y, the look matrix with the head's bone basis (270, 270, 0 degrees)
+  // swaps X and Z and turns Y around: half a turn about (1, 0, 1).
+  AnimTestEntity& e = *Create(hkvVec3(0, 0, 0), "Animated=1");
+  hkvQuat q;
+  ASSERT_EQ(e.GetHeadRotation(&e, hkvVec3(0, -50, 153), q, 90.0f), 1);
+  const hkvQuat expected(0.70710678f, 0.0f, 0.70710678f, 0.0f);
+  EXPECT_NEAR(std::fabs(q.dot(expected)), 1.0f, 1e-5f) << q.x << " " << q.y << " " << q.z << " " << q.w;
+  EXPECT_TRUE(q.transform(hkvVec3(1, 0, 0)).isEqual(hkvVec3(0, 0, 1), 1e-5f));
+  EXPECT_TRUE(q.transform(hkvVec3(0, 1, 0)).isEqual(hkvVec3(0, -1, 0), 1e-5f));
+  // The same target seen by an entity moved and turned by a quarter turn.
+  AnimTestEntity& moved = *Create(hkvVec3(100, 200, 10), "Animated=1");
+  moved.SetOrientation(90, 0, 0);
+  hkvQuat q2;
+  ASSERT_EQ(moved.GetHeadRotation(&moved, hkvVec3(100, 200, 10) + moved.GetRotationMatrix().transform(hkvVec3(0, -50, 153)), q2, 90.0f), 1);
+  EXPECT_NEAR(std::fabs(q2.dot(expected)), 1.0f, 1e-5f);
+}
+
+// ---------------------------------------------------------------- the blending controls and their entity
+
+namespace {
+// An equipment part: the animation belongs to it, the entity only renders it.
+class PartAnimation : public VAnimationEntity_cl {};
+
+enum class Road { Remove, SceneUnload, ShutDown };
+
+class AnimEntityRoad : public AnimEntity, public ::testing::WithParamInterface<Road> {};
+}  // namespace
+
+TEST_P(AnimEntityRoad, BlendingControlsNeverCallAnEntityThatIsGone) {
+  TempDir dir;
+  const std::string scene = dir.File("part.xml");
+  {
+    std::ofstream f(scene);
+    f << "<scene version=\"1\"><entity class=\"VisBaseEntity_cl\" key=\"Part\" model=\"" << kPlayerModel << "\"/></scene>";
+  }
+  ASSERT_TRUE(Vision::LoadScene(scene.c_str()));
+  VisBaseEntity_cl* shown = Vision::Game.SearchEntity("Part");
+  ASSERT_NE(shown, nullptr);
+  PartAnimation part;
+  ASSERT_EQ(part.SetupAnim(kPlayerSet, kPlayerTransitions, shown), 1);
+  part.SetupAnimInput(1, shown, 255);
+  part.ChangeAnimation(shown, "B_Run", 1);
+  part.BlendInUpperBodyAnimation(5.0f, "B_Run", 1, 1.0f, 0.0f);  // B_Run has events
+  part.SetPitchBlendAnimation(0, "B_Run", 1, 1.0f, 0.0f);
+  part.SetPitchBlendAnimation(1, "B_Run", 1, 1.0f, 0.5f);
+  part.UpdatePitchBlendWeight(0.5f);
+  part.UpperDamageAnimation(5.0f, "A_Attack01");
+  std::vector<VSmartPtr<VisSkeletalAnimControl_cl>> controls = {part.GetUpperControl(0), part.GetUpperControl(1), part.GetDamageControl(),
+                                                                part.GetPitchControl(0), part.GetPitchControl(1)};
+  for (auto& c : controls) {
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(c->HasEventListener(shown));
+  }
+  Vision::RunFrame(0.25f);
+
+  switch (GetParam()) {
+    case Road::Remove:
+      shown->Remove();
+      Vision::RunFrame(0.1f);
+      break;
+    case Road::SceneUnload:
+      Vision::UnloadScene();
+      break;
+    case Road::ShutDown:
+      ASSERT_TRUE(Vision::DeInit());
+      break;
+  }
+  // The entity is gone; none of the controls made for it calls it any more.
+  for (auto& c : controls) EXPECT_EQ(c->GetEventListenerCount(), 0);
+  // The animation goes on (say, on the entity the part renders next): its events reach no one.
+  part.GetFinalResult()->Update(0.5f);
+  part.GetFinalResult()->Update(0.5f);
+  for (auto& c : controls)
+    if (c->GetAnimSequence()) EXPECT_GT(c->GetCurrentSequenceTime(), 0.0f) << c->GetAnimSequence()->GetName();
+  part.ReleaseResource();
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, AnimEntityRoad, ::testing::Values(Road::Remove, Road::SceneUnload, Road::ShutDown),
+                         [](const ::testing::TestParamInfo<Road>& info) {
+                           switch (info.param) {
+                             case Road::Remove: return std::string("Remove");
+                             case Road::SceneUnload: return std::string("SceneUnload");
+                             default: return std::string("ShutDown");
+                           }
+                         });

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <type_traits>
 
 #include "Characters/MathHelper.h"
 #include "Vision/Renderer/VisRenderContext_cl.h"
@@ -14,6 +16,11 @@ TEST(MathHelper, PowerOfTwo) {
   EXPECT_TRUE(m.IsPowerOf2(0));
   EXPECT_TRUE(m.IsPowerOf2(64));
   EXPECT_FALSE(m.IsPowerOf2(96));
+  // Negative numbers by their 32-bit pattern, the smallest int included (no overflow).
+  volatile int smallest = INT32_MIN, minusTwo = -2, largest = INT32_MAX;
+  EXPECT_TRUE(m.IsPowerOf2(smallest));
+  EXPECT_FALSE(m.IsPowerOf2(minusTwo));
+  EXPECT_FALSE(m.IsPowerOf2(largest));
 }
 
 TEST(MathHelper, AnglesAndBits) {
@@ -22,6 +29,9 @@ TEST(MathHelper, AnglesAndBits) {
   EXPECT_FLOAT_EQ(m.ToDegree(3.1415927f), 180.0f);
   EXPECT_EQ(MathHelper::AsFloat(0x3F800000u), 1.0f);
   EXPECT_EQ(MathHelper::AsFloat(0xC47A0000u), -1000.0f);
+  // The bits are a 32-bit value on every platform.
+  static_assert(std::is_same_v<decltype(&MathHelper::AsFloat), float (*)(uint32_t)>);
+  EXPECT_TRUE(std::isnan(MathHelper::AsFloat(0xFFFFFFFFu)));
 }
 
 TEST(MathHelper, LinearAndCosine) {

@@ -1,5 +1,12 @@
 // Receives the events of the animation controls it listens to.
+//
+// A control and its listeners know each other: a listener that is destroyed
+// (or told to stop, as an entity is when it is disposed) leaves every control
+// it listens to, and a control that is destroyed leaves its listeners' lists,
+// so a control never calls a listener that is gone.
 #pragma once
+
+#include <vector>
 
 #include "Base/VBase.h"
 
@@ -8,6 +15,18 @@ struct VisAnimEvent_cl;
 
 class VISION_APIFUNC IVisAnimEventListener_cl {
  public:
-  virtual ~IVisAnimEventListener_cl() = default;
+  IVisAnimEventListener_cl() = default;
+  // A copy listens to nothing.
+  IVisAnimEventListener_cl(const IVisAnimEventListener_cl&) {}
+  IVisAnimEventListener_cl& operator=(const IVisAnimEventListener_cl&) { return *this; }
+  virtual ~IVisAnimEventListener_cl();
   virtual void OnAnimationEvent(VisSkeletalAnimControl_cl* control, const VisAnimEvent_cl& event) = 0;
+
+  // Leaves every control this listener listens to.
+  void StopListeningToAnimations();
+  int GetListenedControlCount() const { return (int)m_ListenedControls.size(); }
+
+ private:
+  friend class VisSkeletalAnimControl_cl;
+  std::vector<VisSkeletalAnimControl_cl*> m_ListenedControls;
 };

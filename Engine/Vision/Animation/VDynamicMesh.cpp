@@ -2,8 +2,7 @@
 
 #include <tinyxml.h>
 
-#include <cctype>
-
+#include "Vision/Animation/VMeshManager.h"
 #include "Vision/Animation/VisAnimFileIO.h"
 #include "Vision/Animation/VisAnimSequenceSet_cl.h"
 #include "Vision/Animation/VisAnimXmlUtil.h"
@@ -13,23 +12,15 @@
 using namespace VisAnimXmlUtil;
 
 namespace {
-std::vector<VSmartPtr<VDynamicMesh>>& Registry() {
-  static std::vector<VSmartPtr<VDynamicMesh>> s;
-  return s;
-}
-std::string Key(const char* name) {
-  std::string k(name ? name : "");
-  for (char& c : k) c = c == '\\' ? '/' : (char)std::tolower((unsigned char)c);
-  if (!k.empty() && k[0] == '/') k.erase(0, 1);
-  return k;
-}
 bool Fail(std::string* pError, const std::string& text) {
   if (pError) *pError = text;
   return false;
 }
 }  // namespace
 
-VDynamicMesh::VDynamicMesh(const char* fileName) : m_sFileName(fileName) {}
+VDynamicMesh::VDynamicMesh(const char* fileName, VResourceManager* pManager) : VManagedResource(pManager) {
+  SetFilename(fileName ? fileName : "");
+}
 
 VDynamicMesh::~VDynamicMesh() { SetSkeleton(nullptr); }
 
@@ -39,31 +30,22 @@ void VDynamicMesh::SetSkeleton(VisSkeleton_cl* skeleton) {
   m_pSkeleton = skeleton;
 }
 
-VDynamicMesh* VDynamicMesh::FindDynamicMesh(const char* fileName) {
-  std::string k = Key(fileName);
-  for (auto& m : Registry())
-    if (Key(m->GetFilename()) == k) return m.GetPtr();
-  return nullptr;
-}
+VDynamicMesh* VDynamicMesh::FindDynamicMesh(const char* fileName) { return VMeshManager::GlobalManager().FindDynamicMesh(fileName); }
 
-VDynamicMesh* VDynamicMesh::LoadDynamicMesh(const char* fileName) {
-  if (!fileName || !*fileName) return nullptr;
-  if (VDynamicMesh* m = FindDynamicMesh(fileName)) return m;
+VDynamicMesh* VDynamicMesh::LoadDynamicMesh(const char* fileName) { return VMeshManager::GlobalManager().LoadDynamicMesh(fileName); }
+
+bool VDynamicMesh::Reload() {
   std::string text, error;
-  if (!VisAnimFileIO::ReadText(fileName, text)) {
-    Vision::Error.Warning("Model file '%s' not found", VisAnimFileIO::StripLeadingSeparator(fileName));
-    return nullptr;
+  if (!VisAnimFileIO::ReadText(GetFilename(), text)) {
+    Vision::Error.Warning("Model file '%s' not found", VisAnimFileIO::StripLeadingSeparator(GetFilename()));
+    return false;
   }
-  VSmartPtr<VDynamicMesh> mesh = new VDynamicMesh(fileName);
-  if (!mesh->LoadFromText(text, &error)) {
-    Vision::Error.Warning("Model file '%s' is malformed: %s", VisAnimFileIO::StripLeadingSeparator(fileName), error.c_str());
-    return nullptr;
+  if (!LoadFromText(text, &error)) {
+    Vision::Error.Warning("Model file '%s' is malformed: %s", VisAnimFileIO::StripLeadingSeparator(GetFilename()), error.c_str());
+    return false;
   }
-  Registry().push_back(mesh);
-  return mesh.GetPtr();
+  return true;
 }
-
-void VDynamicMesh::PurgeAll() { Registry().clear(); }
 
 bool VDynamicMesh::LoadFromText(const std::string& text, std::string* pError) {
   TiXmlDocument doc;

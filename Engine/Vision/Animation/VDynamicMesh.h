@@ -5,27 +5,29 @@
 #include <string>
 #include <vector>
 
-#include "Base/VRefCounter.h"
+#include "Base/VManagedResource.h"
 #include "Base/VString.h"
 
 class VisSkeleton_cl;
 class VisAnimSequenceSet_cl;
 
-class VISION_APIFUNC VDynamicMesh : public VRefCounter {
+// A managed resource of the engine's mesh manager (VMeshManager), which keeps
+// it from its first load until the engine stops; holders keep it longer.
+class VISION_APIFUNC VDynamicMesh : public VManagedResource {
  public:
-  explicit VDynamicMesh(const char* fileName = nullptr);
+  explicit VDynamicMesh(const char* fileName = nullptr, VResourceManager* pManager = nullptr);
   ~VDynamicMesh() override;
 
-  // The mesh of a file, loaded once and kept by the mesh registry; null (warning
+  // The mesh of a file, loaded once and kept by the mesh manager; null (warning
   // written) when the file is missing or malformed.
   static VDynamicMesh* LoadDynamicMesh(const char* fileName);
   static VDynamicMesh* FindDynamicMesh(const char* fileName);
-  static void PurgeAll();
 
+  // Reads the file; false (warning written, nothing kept) when it is missing or malformed.
+  bool Reload() override;
   // Parses a model text; false on any malformed part (nothing kept).
   bool LoadFromText(const std::string& text, std::string* pError = nullptr);
 
-  const char* GetFilename() const { return m_sFileName.AsChar(); }
   VisSkeleton_cl* GetSkeleton() const { return m_pSkeleton; }
   void SetSkeleton(VisSkeleton_cl* skeleton);
   int GetSurfaceCount() const { return (int)m_Surfaces.size(); }
@@ -39,7 +41,6 @@ class VISION_APIFUNC VDynamicMesh : public VRefCounter {
   VisAnimSequenceSet_cl* GetSequenceSet(int i) const;
 
  private:
-  VString m_sFileName;
   VisSkeleton_cl* m_pSkeleton = nullptr;
   std::vector<VString> m_Surfaces;
   std::vector<VSmartPtr<VisAnimSequenceSet_cl>> m_SequenceSets;

@@ -1,28 +1,43 @@
 #include "Vision/Animation/VTransitionManager.h"
 
+#include "Base/VPathHelper.h"
+#include "Base/VResourceSystem.h"
 #include "Vision/Animation/VTransitionTable.h"
-#include "Vision/Animation/VisAnimFileIO.h"
-#include "Vision/Vision.h"
+
+VTransitionManager::VTransitionManager() : VResourceManager(MANAGER_NAME) {
+  VResourceSystem::RegisterManager(this, VColorRef(160, 255, 120, 255));
+}
 
 VTransitionManager& VTransitionManager::GlobalManager() {
   static VTransitionManager s;
   return s;
 }
 
+VTransitionTable* VTransitionManager::FindTransitionTable(const VDynamicMesh* mesh, const char* fileName) const {
+  if (!fileName) return nullptr;
+  for (int i = 0; i < GetResourceCount(); ++i) {
+    auto* t = static_cast<VTransitionTable*>(GetResourceByIndex(i));
+    if (t->GetMesh() == mesh && VPathHelper::ComparePaths(t->GetFilename(), fileName)) return t;
+  }
+  return nullptr;
+}
+
+VManagedResource* VTransitionManager::FindEqualResource(const VManagedResource* pRes) const {
+  const auto* table = dynamic_cast<const VTransitionTable*>(pRes);
+  return table ? FindTransitionTable(table->GetMesh(), pRes->GetFilename()) : GetResourceByName(pRes->GetFilename());
+}
+
 VTransitionTable* VTransitionManager::LoadTransitionTable(VDynamicMesh* mesh, const char* fileName) {
   if (!fileName || !*fileName) return nullptr;
-  for (auto& t : m_Tables)
-    if (t->GetMesh() == mesh && vstricmp(t->GetFilename(), fileName) == 0) return t.GetPtr();
-  std::string text, error;
-  if (!VisAnimFileIO::ReadText(fileName, text)) {
-    Vision::Error.Warning("Transition file '%s' not found", VisAnimFileIO::StripLeadingSeparator(fileName));
+  if (VTransitionTable* t = FindTransitionTable(mesh, fileName)) {
+    if (!t->EnsureLoaded()) return nullptr;
+    t->UpdateTimeStamp();
+    return t;
+  }
+  VTransitionTable* table = new VTransitionTable(mesh, fileName, this);
+  if (!table->EnsureLoaded() || !AddResource(table)) {
+    delete table;
     return nullptr;
   }
-  VSmartPtr<VTransitionTable> table = new VTransitionTable(mesh, fileName);
-  if (!table->LoadFromText(text, &error)) {
-    Vision::Error.Warning("Transition file '%s' is malformed: %s", VisAnimFileIO::StripLeadingSeparator(fileName), error.c_str());
-    return nullptr;
-  }
-  m_Tables.push_back(table);
-  return table.GetPtr();
+  return table;
 }

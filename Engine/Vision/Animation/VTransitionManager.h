@@ -1,21 +1,26 @@
-// Loads and keeps the transition tables, one per (mesh, file).
+// The engine's manager of transition tables ("VTransitionManager"): one table
+// per mesh and file, registered with the resource system. The engine releases
+// its tables when it stops (Vision::DeInit); holders keep theirs alive.
 #pragma once
 
-#include <vector>
-
-#include "Base/VRefCounter.h"
+#include "Base/VResourceManager.h"
 
 class VDynamicMesh;
 class VTransitionTable;
 
-class VISION_APIFUNC VTransitionManager {
+class VISION_APIFUNC VTransitionManager : public VResourceManager {
  public:
-  static VTransitionManager& GlobalManager();
-  // Null (warning written) when the file is missing or malformed.
-  VTransitionTable* LoadTransitionTable(VDynamicMesh* mesh, const char* fileName);
-  int GetTableCount() const { return (int)m_Tables.size(); }
-  void RemoveAll() { m_Tables.clear(); }
+  static constexpr const char* MANAGER_NAME = "VTransitionManager";
 
- private:
-  std::vector<VSmartPtr<VTransitionTable>> m_Tables;
+  VTransitionManager();
+  static VTransitionManager& GlobalManager();
+
+  // The table of a mesh and file, loaded once; null (warning written) when the
+  // file is missing or malformed.
+  VTransitionTable* LoadTransitionTable(VDynamicMesh* mesh, const char* fileName);
+  // The registered table of that mesh and file (file names compared like paths); null when none.
+  VTransitionTable* FindTransitionTable(const VDynamicMesh* mesh, const char* fileName) const;
+
+ protected:
+  VManagedResource* FindEqualResource(const VManagedResource* pRes) const override;
 };

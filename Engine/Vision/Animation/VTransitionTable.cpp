@@ -6,6 +6,7 @@
 #include "Vision/Animation/VisAnimFileIO.h"
 #include "Vision/Animation/VisAnimSequence_cl.h"
 #include "Vision/Animation/VisAnimXmlUtil.h"
+#include "Vision/Vision.h"
 
 using namespace VisAnimXmlUtil;
 
@@ -26,8 +27,28 @@ const VTransitionDef* VTransitionSet::GetTransitionDef(const char* target) const
   return nullptr;
 }
 
-VTransitionTable::VTransitionTable(VDynamicMesh* mesh, const char* fileName) : m_pMesh(mesh), m_sFileName(fileName) {
+VSequenceDef::VSequenceDef() = default;
+VSequenceDef::~VSequenceDef() = default;
+VSequenceDef::VSequenceDef(const VSequenceDef&) = default;
+VSequenceDef& VSequenceDef::operator=(const VSequenceDef&) = default;
+
+VTransitionTable::VTransitionTable(VDynamicMesh* mesh, const char* fileName, VResourceManager* pManager)
+    : VManagedResource(pManager), m_pMesh(mesh) {
+  SetFilename(fileName ? fileName : "");
   if (m_pMesh) m_pMesh->AddRef();
+}
+
+bool VTransitionTable::Reload() {
+  std::string text, error;
+  if (!VisAnimFileIO::ReadText(GetFilename(), text)) {
+    Vision::Error.Warning("Transition file '%s' not found", VisAnimFileIO::StripLeadingSeparator(GetFilename()));
+    return false;
+  }
+  if (!LoadFromText(text, &error)) {
+    Vision::Error.Warning("Transition file '%s' is malformed: %s", VisAnimFileIO::StripLeadingSeparator(GetFilename()), error.c_str());
+    return false;
+  }
+  return true;
 }
 
 VTransitionTable::~VTransitionTable() {
@@ -82,12 +103,12 @@ VSequenceDef* VTransitionTable::GetSequenceDef(const VisAnimSequence_cl* seq) { 
 VSequenceDef* VTransitionTable::AddSequenceDef(VisAnimSequence_cl* seq) {
   if (!seq) return nullptr;
   if (VSequenceDef* d = GetSequenceDef(seq)) {
-    if (!d->m_pOwnerSequence) d->m_pOwnerSequence = seq;
+    if (!d->m_spOwnerSequence) d->m_spOwnerSequence = seq;
     return d;
   }
   VSequenceDef d;
   d.m_sName = seq->GetName();
-  d.m_pOwnerSequence = seq;
+  d.m_spOwnerSequence = seq;
   m_SequenceDefs.push_back(d);
   return &m_SequenceDefs.back();
 }

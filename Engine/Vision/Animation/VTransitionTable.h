@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Base/VRefCounter.h"
+#include "Base/VManagedResource.h"
 #include "Base/VString.h"
 
 class VDynamicMesh;
@@ -24,10 +24,16 @@ struct VTransitionDef {
   float m_fBlendDuration = 0.2f;
 };
 
-struct VSequenceDef {
+struct VISION_APIFUNC VSequenceDef {
+  VSequenceDef();
+  ~VSequenceDef();
+  VSequenceDef(const VSequenceDef&);
+  VSequenceDef& operator=(const VSequenceDef&);
   VString m_sName;
   int m_iEndOfAnimationType = 1;
-  VisAnimSequence_cl* m_pOwnerSequence = nullptr;  // not referenced
+  // The sequence the definition was added for, held by reference: the table
+  // outlives the sets its sequences come from.
+  VSmartPtr<VisAnimSequence_cl> m_spOwnerSequence;
 };
 
 struct VTransitionSet {
@@ -36,14 +42,17 @@ struct VTransitionSet {
   const VTransitionDef* GetTransitionDef(const char* target) const;
 };
 
-class VISION_APIFUNC VTransitionTable : public VRefCounter {
+// A managed resource of the engine's transition manager, which keeps it until
+// the engine stops (one table per mesh and file).
+class VISION_APIFUNC VTransitionTable : public VManagedResource {
  public:
-  VTransitionTable(VDynamicMesh* mesh, const char* fileName);
+  VTransitionTable(VDynamicMesh* mesh, const char* fileName, VResourceManager* pManager = nullptr);
   ~VTransitionTable() override;
 
+  // Reads the file; false (warning written, nothing kept) when it is missing or malformed.
+  bool Reload() override;
   bool LoadFromText(const std::string& text, std::string* pError = nullptr);
 
-  const char* GetFilename() const { return m_sFileName.AsChar(); }
   VDynamicMesh* GetMesh() const { return m_pMesh; }
 
   VSequenceDef* GetSequenceDef(const char* name);
@@ -68,8 +77,7 @@ class VISION_APIFUNC VTransitionTable : public VRefCounter {
   void SetResourceFlag(unsigned int f) { m_iResourceFlags |= f; }
 
  private:
-  VDynamicMesh* m_pMesh;
-  VString m_sFileName;
+  VDynamicMesh* m_pMesh;  // referenced
   VTransitionDef m_Default;
   std::vector<VSequenceDef> m_SequenceDefs;
   std::vector<VTransitionSet> m_Sets;

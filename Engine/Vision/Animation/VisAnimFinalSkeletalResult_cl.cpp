@@ -8,6 +8,14 @@ VisAnimFinalSkeletalResult_cl::VisAnimFinalSkeletalResult_cl(VisSkeleton_cl* ske
   m_Custom.resize((size_t)(skeleton ? skeleton->GetBoneCount() : 0));
 }
 
+VisAnimFinalSkeletalResult_cl::Custom* VisAnimFinalSkeletalResult_cl::CustomOf(int bone) {
+  // The skeleton may have grown since the result was made.
+  const int bones = m_pSkeleton ? m_pSkeleton->GetBoneCount() : 0;
+  if (bone < 0 || bone >= bones) return nullptr;
+  if (bone >= (int)m_Custom.size()) m_Custom.resize((size_t)bones);
+  return &m_Custom[(size_t)bone];
+}
+
 VisAnimFinalSkeletalResult_cl::~VisAnimFinalSkeletalResult_cl() {
   m_spInput = nullptr;
   if (m_pSkeleton) m_pSkeleton->Release();
@@ -29,12 +37,18 @@ void VisAnimFinalSkeletalResult_cl::Update(float dt) {
 }
 
 void VisAnimFinalSkeletalResult_cl::Compute() {
-  if (!m_bDirty) return;
+  // The pose computed last holds while nothing below changed: no custom value,
+  // no input (its stamp) and not the skeleton (bones may be added to it).
+  const uint64_t stamp = m_spInput ? m_spInput->GetNewestChangeStamp() : 0;
+  const int bones = m_pSkeleton ? m_pSkeleton->GetBoneCount() : 0;
+  if (!m_bDirty && stamp == m_iComputedStamp && bones == m_Animated.GetBoneCount()) return;
   m_bDirty = false;
+  m_iComputedStamp = stamp;
   m_Animated.SetBindPose(m_pSkeleton);
   if (m_spInput) m_spInput->GetCurrentLocalSpaceResult(m_Animated);
   m_Final = m_Animated;
   const int n = m_Final.GetBoneCount();
+  if ((int)m_Custom.size() < n) m_Custom.resize((size_t)n);
   for (int b = 0; b < n; ++b) {
     const Custom& c = m_Custom[(size_t)b];
     if (c.m_bRotation) {
@@ -85,32 +99,34 @@ bool VisAnimFinalSkeletalResult_cl::GetBoneObjectSpaceTransform(int bone, hkvMat
 }
 
 void VisAnimFinalSkeletalResult_cl::SetCustomBoneRotation(int bone, const hkvQuat& rotation, unsigned int flags) {
-  if (bone < 0 || bone >= (int)m_Custom.size()) return;
-  Custom& c = m_Custom[(size_t)bone];
-  c.m_bRotation = true;
-  c.m_Rotation = rotation;
-  c.m_iRotationFlags = flags;
+  Custom* c = CustomOf(bone);
+  if (!c) return;
+  c->m_bRotation = true;
+  c->m_Rotation = rotation;
+  c->m_iRotationFlags = flags;
   m_bDirty = true;
 }
 
 void VisAnimFinalSkeletalResult_cl::ResetCustomBoneRotation(int bone) {
-  if (bone < 0 || bone >= (int)m_Custom.size()) return;
-  m_Custom[(size_t)bone].m_bRotation = false;
+  Custom* c = CustomOf(bone);
+  if (!c) return;
+  c->m_bRotation = false;
   m_bDirty = true;
 }
 
 void VisAnimFinalSkeletalResult_cl::SetCustomBoneTranslation(int bone, const hkvVec3& translation, unsigned int flags) {
-  if (bone < 0 || bone >= (int)m_Custom.size()) return;
-  Custom& c = m_Custom[(size_t)bone];
-  c.m_bTranslation = true;
-  c.m_Translation = translation;
-  c.m_iTranslationFlags = flags;
+  Custom* c = CustomOf(bone);
+  if (!c) return;
+  c->m_bTranslation = true;
+  c->m_Translation = translation;
+  c->m_iTranslationFlags = flags;
   m_bDirty = true;
 }
 
 void VisAnimFinalSkeletalResult_cl::ResetCustomBoneTranslation(int bone) {
-  if (bone < 0 || bone >= (int)m_Custom.size()) return;
-  m_Custom[(size_t)bone].m_bTranslation = false;
+  Custom* c = CustomOf(bone);
+  if (!c) return;
+  c->m_bTranslation = false;
   m_bDirty = true;
 }
 

@@ -1,5 +1,8 @@
 // The final pose of a skeletal config: the input tree's pose with the custom
 // bone rotations and translations applied, and the bones' object-space transforms.
+// Every read answers for the state of the tree at that moment (a time, sequence,
+// weight or custom value set since the last frame included); the pose is
+// computed again only when something below changed.
 #pragma once
 
 #include <vector>
@@ -53,6 +56,7 @@ class VISION_APIFUNC VisAnimFinalSkeletalResult_cl : public VRefCounter {
     unsigned int m_iRotationFlags = 0, m_iTranslationFlags = 0;
   };
   void Compute();
+  Custom* CustomOf(int bone);  // null for a bone the skeleton does not have
 
   VisSkeleton_cl* m_pSkeleton;
   VSmartPtr<IVisAnimResultGenerator_cl> m_spInput;
@@ -61,5 +65,6 @@ class VISION_APIFUNC VisAnimFinalSkeletalResult_cl : public VRefCounter {
   std::vector<hkvMat3> m_ObjectRotations;
   std::vector<hkvVec3> m_ObjectTranslations;
   bool m_bDirty = true;
+  uint64_t m_iComputedStamp = 0;  // the input's newest change stamp when the pose was computed
   unsigned int m_iUpdatePass = 0;
 };

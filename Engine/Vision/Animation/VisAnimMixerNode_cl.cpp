@@ -1,20 +1,39 @@
 #include "Vision/Animation/VisAnimMixerNode_cl.h"
 
+#include <algorithm>
+
 #include "Base/hkvMath.h"
 
 int VisAnimMixerNode_cl::AddMixerInput(IVisAnimResultGenerator_cl* input, float weight) {
-  if (!input || input == this) return -1;
+  // A node that reaches this one would make the tree a loop: updating and
+  // mixing it would never end.
+  if (!input || input->Reaches(this)) return -1;
   Input in;
   in.m_spInput = input;
-  in.m_fWeight = weight;
+  in.m_fWeight = std::isfinite(weight) ? weight : 0.0f;
   m_Inputs.push_back(in);
+  MarkChanged();
   return (int)m_Inputs.size() - 1;
+}
+
+uint64_t VisAnimMixerNode_cl::GetNewestChangeStamp() const {
+  uint64_t newest = GetChangeStamp();
+  for (const Input& in : m_Inputs) newest = std::max(newest, in.m_spInput->GetNewestChangeStamp());
+  return newest;
+}
+
+bool VisAnimMixerNode_cl::Reaches(const IVisAnimResultGenerator_cl* other) const {
+  if (other == this) return true;
+  for (const Input& in : m_Inputs)
+    if (in.m_spInput->Reaches(other)) return true;
+  return false;
 }
 
 void VisAnimMixerNode_cl::SetCurrentEaseValue(int i, float weight) {
   if (!IsValid(i)) return;
   m_Inputs[(size_t)i].m_fWeight = std::isfinite(weight) ? weight : 0.0f;
   m_Inputs[(size_t)i].m_bEasing = false;
+  MarkChanged();
 }
 
 void VisAnimMixerNode_cl::Ease(int i, float target, float duration, bool bFromCurrent) {
@@ -22,6 +41,7 @@ void VisAnimMixerNode_cl::Ease(int i, float target, float duration, bool bFromCu
   Input& in = m_Inputs[(size_t)i];
   in.m_fEaseFrom = bFromCurrent ? in.m_fWeight : 1.0f - target;
   in.m_fEaseTo = target;
+  MarkChanged();
   if (!(duration > 0.0f)) {
     in.m_fWeight = target;
     in.m_bEasing = false;
@@ -41,6 +61,7 @@ void VisAnimMixerNode_cl::ApplyPerBoneWeightingMask(int i, int count, const floa
   std::vector<float>& mask = m_Inputs[(size_t)i].m_Mask;
   mask.clear();
   if (weights && count > 0) mask.assign(weights, weights + count);
+  MarkChanged();
 }
 
 float VisAnimMixerNode_cl::GetPerBoneWeight(int i, int bone) const {
@@ -59,6 +80,7 @@ void VisAnimMixerNode_cl::OnUpdateAnimState(float dt, unsigned int updatePass) {
   for (Input& in : m_Inputs) {
     if (in.m_bEasing || in.m_fWeight != 0.0f) inputs.push_back(in.m_spInput);
     if (in.m_bEasing) {
+      MarkChanged();
       in.m_fEaseTime += dt;
       float t = hkvMath::clamp(in.m_fEaseTime / in.m_fEaseDuration, 0.0f, 1.0f);
       in.m_fWeight = in.m_fEaseFrom + (in.m_fEaseTo - in.m_fEaseFrom) * t;

@@ -11,7 +11,8 @@ class VISION_APIFUNC VisAnimMixerNode_cl : public IVisAnimResultGenerator_cl {
  public:
   explicit VisAnimMixerNode_cl(VisSkeleton_cl* skeleton) : IVisAnimResultGenerator_cl(skeleton) {}
 
-  // Adds an input with a weight; returns its index (-1 for a null input).
+  // Adds an input with a weight; returns its index. -1 for a null input and for
+  // one that would close a loop (this node itself, or a node above it).
   int AddMixerInput(IVisAnimResultGenerator_cl* input, float weight);
   int GetMixerInputCount() const { return (int)m_Inputs.size(); }
   IVisAnimResultGenerator_cl* GetMixerInput(int i) const { return IsValid(i) ? m_Inputs[(size_t)i].m_spInput.GetPtr() : nullptr; }
@@ -28,6 +29,9 @@ class VISION_APIFUNC VisAnimMixerNode_cl : public IVisAnimResultGenerator_cl {
   // One weight per bone for an input (missing bones weigh 0); null or count 0 removes the mask.
   void ApplyPerBoneWeightingMask(int i, int count, const float* weights);
   float GetPerBoneWeight(int i, int bone) const;
+
+  uint64_t GetNewestChangeStamp() const override;
+  bool Reaches(const IVisAnimResultGenerator_cl* other) const override;
 
  protected:
   struct Input {

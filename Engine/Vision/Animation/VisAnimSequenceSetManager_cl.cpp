@@ -1,11 +1,6 @@
 #include "Vision/Animation/VisAnimSequenceSetManager_cl.h"
 
-#include "Base/VPathHelper.h"
 #include "Base/VResourceSystem.h"
-
-namespace {
-const char* SkipLeadingSeparator(const char* n) { return (*n == '\\' || *n == '/') ? n + 1 : n; }
-}  // namespace
 
 VisAnimSequenceSetManager_cl::VisAnimSequenceSetManager_cl() : VResourceManager(MANAGER_NAME) {
   VResourceSystem::RegisterManager(this, VColorRef(100, 200, 255, 255));
@@ -17,13 +12,7 @@ VisAnimSequenceSetManager_cl& VisAnimSequenceSetManager_cl::GlobalManager() {
 }
 
 VisAnimSequenceSet_cl* VisAnimSequenceSetManager_cl::FindSequenceSet(const char* name) const {
-  if (!name || !*name) return nullptr;
-  const char* wanted = SkipLeadingSeparator(name);
-  for (int i = 0; i < GetResourceCount(); ++i) {
-    VManagedResource* r = GetResourceByIndex(i);
-    if (VPathHelper::ComparePaths(SkipLeadingSeparator(r->GetFilename()), wanted)) return static_cast<VisAnimSequenceSet_cl*>(r);
-  }
-  return nullptr;
+  return static_cast<VisAnimSequenceSet_cl*>(FindResourceByPath(name));
 }
 
 VManagedResource* VisAnimSequenceSetManager_cl::CreateResource(const char* name) {
@@ -37,19 +26,7 @@ VManagedResource* VisAnimSequenceSetManager_cl::CreateResource(const char* name)
 }
 
 VisAnimSequenceSet_cl* VisAnimSequenceSetManager_cl::LoadAnimSequenceSet(const char* fileName) {
-  if (!fileName || !*fileName) return nullptr;
-  if (VisAnimSequenceSet_cl* s = FindSequenceSet(fileName)) {
-    if (!s->EnsureLoaded()) return nullptr;
-    s->UpdateTimeStamp();
-    return s;
-  }
-  VManagedResource* r = CreateResource(fileName);
-  if (!r) return nullptr;
-  if (!AddResource(r)) {
-    delete r;
-    return nullptr;
-  }
-  return static_cast<VisAnimSequenceSet_cl*>(r);
+  return static_cast<VisAnimSequenceSet_cl*>(LoadResourceByPath(fileName));
 }
 
 VisAnimSequenceSet_cl* VisAnimSequenceSetManager_cl::CreateSequenceSet(const char* name) {

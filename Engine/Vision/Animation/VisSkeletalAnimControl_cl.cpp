@@ -8,7 +8,10 @@
 VisSkeletalAnimControl_cl::VisSkeletalAnimControl_cl(VisSkeleton_cl* skeleton, int flags)
     : IVisAnimResultGenerator_cl(skeleton), m_iFlags(flags) {}
 
-VisSkeletalAnimControl_cl::~VisSkeletalAnimControl_cl() { SetAnimSequence(nullptr); }
+VisSkeletalAnimControl_cl::~VisSkeletalAnimControl_cl() {
+  while (!m_Listeners.empty()) RemoveEventListener(m_Listeners.back());
+  SetAnimSequence(nullptr);
+}
 
 void VisSkeletalAnimControl_cl::SetAnimSequence(VisSkeletalAnimSequence_cl* seq) {
   if (seq == m_pSequence) return;
@@ -17,6 +20,8 @@ void VisSkeletalAnimControl_cl::SetAnimSequence(VisSkeletalAnimSequence_cl* seq)
   m_pSequence = seq;
   m_fTime = 0.0f;
   m_bFinished = false;
+  m_bEventsAtTimeSent = false;
+  MarkChanged();
 }
 
 void VisSkeletalAnimControl_cl::Play(bool bResetTime) {
@@ -25,6 +30,8 @@ void VisSkeletalAnimControl_cl::Play(bool bResetTime) {
   if (bResetTime) {
     m_fTime = 0.0f;
     m_bFinished = false;
+    m_bEventsAtTimeSent = false;
+    MarkChanged();
   }
 }
 
@@ -33,6 +40,8 @@ void VisSkeletalAnimControl_cl::SetCurrentSequenceTime(float t) {
   if (!std::isfinite(t)) t = 0.0f;
   m_fTime = hkvMath::clamp(t, 0.0f, len);
   m_bFinished = false;
+  m_bEventsAtTimeSent = false;
+  MarkChanged();
 }
 
 void VisSkeletalAnimControl_cl::SetCurrentSequencePosition(float p) {
@@ -46,11 +55,18 @@ float VisSkeletalAnimControl_cl::GetCurrentSequencePosition() const {
 }
 
 void VisSkeletalAnimControl_cl::AddEventListener(IVisAnimEventListener_cl* l) {
-  if (l && !HasEventListener(l)) m_Listeners.push_back(l);
+  if (!l || HasEventListener(l)) return;
+  m_Listeners.push_back(l);
+  l->m_ListenedControls.push_back(this);
 }
 
 void VisSkeletalAnimControl_cl::RemoveEventListener(IVisAnimEventListener_cl* l) {
-  m_Listeners.erase(std::remove(m_Listeners.begin(), m_Listeners.end(), l), m_Listeners.end());
+  // Only a listener found here is touched: a pointer to one that is gone is merely compared.
+  auto it = std::find(m_Listeners.begin(), m_Listeners.end(), l);
+  if (it == m_Listeners.end()) return;
+  m_Listeners.erase(it);
+  auto& back = l->m_ListenedControls;
+  back.erase(std::remove(back.begin(), back.end(), this), back.end());
 }
 
 bool VisSkeletalAnimControl_cl::HasEventListener(const IVisAnimEventListener_cl* l) const {
@@ -80,13 +96,18 @@ void VisSkeletalAnimControl_cl::OnUpdateAnimState(float dt, unsigned int) {
   float step = dt * m_fSpeed;
   if (!std::isfinite(step) || step <= 0.0f || len <= 0.0f) return;  // no backward play
   float from = m_fTime, to = m_fTime + step;
+  // Events at the start time go out with the first step from it, unless the
+  // wrap of a loop that ended there sent them already.
+  const bool inclusive = from == 0.0f && !m_bEventsAtTimeSent;
+  m_bEventsAtTimeSent = false;
+  MarkChanged();
   if (to < len) {
-    SendEvents(from, to, from == 0.0f);
+    SendEvents(from, to, inclusive);
     m_fTime = to;
     return;
   }
   if (!(m_iFlags & VANIMCTRL_LOOP)) {
-    SendEvents(from, len, from == 0.0f);
+    SendEvents(from, len, inclusive);
     m_fTime = len;
     m_bFinished = true;
     VisAnimEvent_cl end;
@@ -96,11 +117,13 @@ void VisSkeletalAnimControl_cl::OnUpdateAnimState(float dt, unsigned int) {
     return;
   }
   // Looping: every event once per pass; a huge step sends each at most twice.
-  SendEvents(from, len, from == 0.0f);
+  // The new pass's events up to the time reached (its start included) go out now.
+  SendEvents(from, len, inclusive);
   float rest = std::fmod(to - len, len);
   if (to - len >= len) SendEvents(0.0f, len, true);
   SendEvents(0.0f, rest, true);
   m_fTime = rest;
+  m_bEventsAtTimeSent = true;
 }
 
 bool VisSkeletalAnimControl_cl::GetCurrentLocalSpaceResult(VisSkeletalAnimResult_cl& result) {

@@ -15,6 +15,8 @@ class VISION_APIFUNC VisSkeletalAnimControl_cl : public IVisAnimResultGenerator_
  public:
   VisSkeletalAnimControl_cl(VisSkeleton_cl* skeleton, int flags);
   ~VisSkeletalAnimControl_cl() override;
+  VisSkeletalAnimControl_cl(const VisSkeletalAnimControl_cl&) = delete;
+  VisSkeletalAnimControl_cl& operator=(const VisSkeletalAnimControl_cl&) = delete;
 
   void SetAnimSequence(VisSkeletalAnimSequence_cl* seq);
   VisSkeletalAnimSequence_cl* GetAnimSequence() const { return m_pSequence; }
@@ -45,6 +47,7 @@ class VISION_APIFUNC VisSkeletalAnimControl_cl : public IVisAnimResultGenerator_
   void SetCurrentSequencePosition(float p);
   float GetCurrentSequencePosition() const;
 
+  // Listeners are not owned; one that is destroyed or stops listening leaves by itself.
   void AddEventListener(IVisAnimEventListener_cl* l);
   void RemoveEventListener(IVisAnimEventListener_cl* l);
   bool HasEventListener(const IVisAnimEventListener_cl* l) const;
@@ -64,5 +67,7 @@ class VISION_APIFUNC VisSkeletalAnimControl_cl : public IVisAnimResultGenerator_
   int m_iFlags;
   bool m_bPlaying = false, m_bPaused = false, m_bFinished = false;
   float m_fSpeed = 1.0f, m_fTime = 0.0f, m_fFrameSkip = 0.0f;
+  // The events at the current time have gone out (set by the wrap of a loop).
+  bool m_bEventsAtTimeSent = false;
   std::vector<IVisAnimEventListener_cl*> m_Listeners;
 };

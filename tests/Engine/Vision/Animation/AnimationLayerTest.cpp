@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "Base/VResourceSystem.h"
 #include "Support/TestSupport.h"
 #include "Vision/Animation/IVisAnimEventListener_cl.h"
 #include "Vision/Animation/VDynamicMesh.h"
+#include "Vision/Animation/VMeshManager.h"
 #include "Vision/Animation/VTransitionManager.h"
 #include "Vision/Animation/VTransitionStateMachine.h"
 #include "Vision/Animation/VTransitionTable.h"
@@ -382,4 +384,206 @@ TEST(EntityAnimation, EventsReachTheEntityAsMessagesDuringTheFrame) {
   EXPECT_FALSE(m->messages.empty());
   for (auto& msg : m->messages) EXPECT_EQ(msg.first, VIS_MSG_EVENT);
   Vision::DeInit();
+}
+
+// ---------------------------------------------------------------- lifetimes and fresh answers
+
+TEST_F(AnimLayer, ALoopThatEndsExactlyOnItsEndSendsItsStartEventOncePerPass) {
+  VSmartPtr<VisSkeletalAnimSequence_cl> seq = new VisSkeletalAnimSequence_cl();
+  seq->SetLength(1.0f);
+  seq->AddEvent(0.0f, 7, "start");
+  seq->AddEvent(0.5f, 8, "middle");
+  VSmartPtr<VisSkeletalAnimControl_cl> c = new VisSkeletalAnimControl_cl(Chain(), VANIMCTRL_LOOP);
+  EventLog log;
+  c->AddEventListener(&log);
+  c->SetAnimSequence(seq);
+  c->Play();
+  // Steps of 0.5 land on 0.5, exactly on the end (1.0 wraps to 0), 0.5, the end again.
+  std::vector<std::vector<int>> perStep = {{7, 8}, {7}, {8}, {7}, {8}};
+  for (size_t i = 0; i < perStep.size(); ++i) {
+    log.ids.clear();
+    c->UpdateAnimState(0.5f, 0);
+    EXPECT_EQ(log.ids, perStep[i]) << "step " << i;
+  }
+  // A jump back to the start sends the start event again with the next step.
+  c->SetCurrentSequenceTime(0.0f);
+  log.ids.clear();
+  c->UpdateAnimState(0.25f, 0);
+  EXPECT_EQ(log.ids, (std::vector<int>{7}));
+}
+
+TEST_F(AnimLayer, ControlsAndListenersLeaveEachOther) {
+  VSmartPtr<VisSkeleton_cl> s = Chain();
+  VSmartPtr<VisSkeletalAnimSequence_cl> seq = new VisSkeletalAnimSequence_cl();
+  seq->SetLength(1.0f);
+  seq->AddEvent(0.5f, 3);
+  VSmartPtr<VisSkeletalAnimControl_cl> a = new VisSkeletalAnimControl_cl(s, VANIMCTRL_LOOP);
+  VSmartPtr<VisSkeletalAnimControl_cl> b = new VisSkeletalAnimControl_cl(s, VANIMCTRL_LOOP);
+  for (auto* c : {a.GetPtr(), b.GetPtr()}) {
+    c->SetAnimSequence(seq);
+    c->Play();
+  }
+  {
+    // A listener that is destroyed leaves every control: nothing calls it afterwards.
+    auto* gone = new EventLog();
+    a->AddEventListener(gone);
+    b->AddEventListener(gone);
+    EXPECT_EQ(gone->GetListenedControlCount(), 2);
+    delete gone;
+  }
+  EXPECT_EQ(a->GetEventListenerCount(), 0);
+  EXPECT_EQ(b->GetEventListenerCount(), 0);
+  a->UpdateAnimState(0.75f, 0);  // crosses the event with no one to tell
+
+  // A control that is destroyed leaves its listeners' lists.
+  EventLog log;
+  a->AddEventListener(&log);
+  b->AddEventListener(&log);
+  b = nullptr;
+  EXPECT_EQ(log.GetListenedControlCount(), 1);
+  // Told to stop, a listener leaves what it listens to.
+  log.StopListeningToAnimations();
+  EXPECT_EQ(log.GetListenedControlCount(), 0);
+  EXPECT_FALSE(a->HasEventListener(&log));
+  a->RemoveEventListener(&log);  // not listening: nothing happens
+}
+
+TEST_F(AnimLayer, AMixerRefusesAnInputThatWouldCloseALoop) {
+  VSmartPtr<VisSkeleton_cl> s = Chain();
+  VSmartPtr<VisAnimNormalizeMixerNode_cl> top = new VisAnimNormalizeMixerNode_cl(s);
+  VSmartPtr<VisAnimLayerMixerNode_cl> middle = new VisAnimLayerMixerNode_cl(s);
+  VSmartPtr<VisAnimNormalizeMixerNode_cl> bottom = new VisAnimNormalizeMixerNode_cl(s);
+  ASSERT_EQ(top->AddMixerInput(middle, 1.0f), 0);
+  ASSERT_EQ(middle->AddMixerInput(bottom, 1.0f), 0);
+  ASSERT_EQ(middle->AddMixerInput(bottom, 1.0f), 1);  // the same node twice is no loop
+  EXPECT_EQ(bottom->AddMixerInput(top, 1.0f), -1);
+  EXPECT_EQ(bottom->AddMixerInput(middle, 1.0f), -1);
+  EXPECT_EQ(middle->AddMixerInput(middle, 1.0f), -1);
+  EXPECT_EQ(bottom->GetMixerInputCount(), 0);
+  // The tree still updates and mixes (and ends).
+  top->UpdateAnimState(0.1f, 1);
+  VisSkeletalAnimResult_cl r(s);
+  top->GetCurrentLocalSpaceResult(r);
+  EXPECT_EQ(r.GetBoneCount(), 3);
+}
+
+TEST_F(AnimLayer, CustomBonesWorkAfterTheSkeletonGrew) {
+  VSmartPtr<VisSkeleton_cl> s = Chain();
+  VSmartPtr<VisAnimFinalSkeletalResult_cl> fr = new VisAnimFinalSkeletalResult_cl(s);
+  ASSERT_EQ(fr->GetCurrentLocalSpaceResult()->GetBoneCount(), 3);
+  ASSERT_EQ(s->AddBone("D", 2, {1, 0, 0}, {}), 3);
+  ASSERT_EQ(s->AddBone("E", 3, {1, 0, 0}, {}), 4);
+  // The pose follows the grown skeleton, and the new bones take custom values.
+  EXPECT_EQ(fr->GetCurrentLocalSpaceResult()->GetBoneCount(), 5);
+  fr->SetCustomBoneTranslation(4, hkvVec3(0, 2, 0), VIS_REPLACE_BONE | VIS_LOCAL_SPACE);
+  EXPECT_TRUE(fr->HasCustomBoneTranslation(4));
+  EXPECT_TRUE(fr->GetCurrentLocalSpaceResult()->GetBoneTranslation(4).isEqual(hkvVec3(0, 2, 0), 1e-6f));
+  hkvMat3 rot;
+  hkvVec3 pos;
+  ASSERT_TRUE(fr->GetBoneObjectSpaceTransform(4, rot, pos));
+  EXPECT_TRUE(pos.isEqual(hkvVec3(3, 2, 0), 1e-5f));
+  fr->SetCustomBoneTranslation(5, hkvVec3(1, 1, 1), VIS_REPLACE_BONE);  // no such bone: ignored
+  EXPECT_FALSE(fr->HasCustomBoneTranslation(5));
+}
+
+TEST_F(AnimLayer, ThePoseAnswersForEveryChangeSinceItWasLastRead) {
+  VSmartPtr<VisSkeleton_cl> s = Chain();
+  auto slide = [](float to) {
+    VSmartPtr<VisSkeletalAnimSequence_cl> q = new VisSkeletalAnimSequence_cl();
+    VisSkeletalAnimSequence_cl::Key k;
+    k.m_bHasTranslation = true;
+    k.m_Translation = {0, 0, 0};
+    q->AddKey("B", k);
+    k.m_fTime = 1.0f;
+    k.m_Translation = {0, 0, to};
+    q->AddKey("B", k);
+    q->SetLength(1.0f);
+    return q;
+  };
+  VSmartPtr<VisSkeletalAnimSequence_cl> up = slide(10.0f), down = slide(-10.0f);
+  VSmartPtr<VisSkeletalAnimControl_cl> c = new VisSkeletalAnimControl_cl(s, 0), other = new VisSkeletalAnimControl_cl(s, 0);
+  c->SetAnimSequence(up);
+  other->SetAnimSequence(down);
+  other->SetCurrentSequenceTime(1.0f);
+  VSmartPtr<VisAnimNormalizeMixerNode_cl> mix = new VisAnimNormalizeMixerNode_cl(s);
+  mix->AddMixerInput(c, 1.0f);
+  int second = mix->AddMixerInput(other, 0.0f);
+  VSmartPtr<VisAnimFinalSkeletalResult_cl> fr = new VisAnimFinalSkeletalResult_cl(s);
+  fr->SetSkeletalAnimInput(mix);
+  auto z = [&fr] { return fr->GetCurrentLocalSpaceResult()->GetBoneTranslation(1).z; };
+  EXPECT_NEAR(z(), 0.0f, 1e-5f);
+  c->SetCurrentSequenceTime(0.5f);
+  EXPECT_NEAR(z(), 5.0f, 1e-5f);
+  c->SetCurrentSequencePosition(1.0f);
+  EXPECT_NEAR(z(), 10.0f, 1e-5f);
+  c->SetAnimSequence(down);  // starts at its time 0
+  EXPECT_NEAR(z(), 0.0f, 1e-5f);
+  c->SetCurrentSequenceTime(1.0f);
+  EXPECT_NEAR(z(), -10.0f, 1e-5f);
+  c->SetAnimSequence(up);
+  c->SetCurrentSequenceTime(1.0f);
+  mix->SetCurrentEaseValue(second, 1.0f);  // half up, half down
+  EXPECT_NEAR(z(), 0.0f, 1e-4f);
+  mix->SetCurrentEaseValue(0, 0.0f);
+  EXPECT_NEAR(z(), -10.0f, 1e-5f);
+  mix->EaseIn(0, 0.0f, true);
+  EXPECT_NEAR(z(), 0.0f, 1e-4f);
+  float mask[3] = {0, 0, 0};
+  mix->ApplyPerBoneWeightingMask(second, 3, mask);
+  EXPECT_NEAR(z(), 10.0f, 1e-5f);
+  // An update moves the time: the next read has the new pose.
+  c->SetCurrentSequenceTime(0.0f);
+  c->Play(false);
+  fr->Update(0.25f);
+  EXPECT_NEAR(z(), 2.5f, 1e-5f);
+}
+
+TEST_F(AnimLayer, TheTransitionTableKeepsTheSequencesItWasGiven) {
+  VTransitionTable* table = VTransitionManager::GlobalManager().LoadTransitionTable(Mesh(), "Small.vTransition");
+  ASSERT_NE(table, nullptr);
+  VSmartPtr<VisAnimSequenceSet_cl> set = new VisAnimSequenceSet_cl("own.anim");
+  VisSkeletalAnimSequence_cl* seq = new VisSkeletalAnimSequence_cl();
+  seq->SetName("Jump");
+  set->AddSequence(seq);
+  VSequenceDef* def = table->AddSequenceDef(seq);
+  ASSERT_NE(def, nullptr);
+  EXPECT_EQ(def->m_spOwnerSequence.GetPtr(), seq);
+  set = nullptr;  // the set and its sequences go
+  ASSERT_NE(table->GetSequenceDef("Jump"), nullptr);
+  EXPECT_STREQ(table->GetSequenceDef("Jump")->m_spOwnerSequence->GetName(), "Jump");
+}
+
+TEST_F(AnimLayer, MeshesAndTransitionTablesLiveOnResourceManagersUntilTheEngineStops) {
+  ASSERT_TRUE(Vision::Init());
+  VMeshManager* meshes = dynamic_cast<VMeshManager*>(VResourceSystem::FindManager("VMeshManager"));
+  VTransitionManager* tables = dynamic_cast<VTransitionManager*>(VResourceSystem::FindManager("VTransitionManager"));
+  ASSERT_EQ(meshes, &VMeshManager::GlobalManager());
+  ASSERT_EQ(tables, &VTransitionManager::GlobalManager());
+  VDynamicMesh* mesh = Mesh();
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_EQ(meshes->GetResourceCount(), 1);
+  EXPECT_EQ(meshes->LoadDynamicMesh("\\SMALL.model"), mesh);
+  EXPECT_EQ(mesh->GetRefCount(), 1);  // the manager's
+  // One table per mesh and file: the same file for another mesh is another table.
+  VSmartPtr<VDynamicMesh> other = new VDynamicMesh("Other.model");
+  VTransitionTable* mine = tables->LoadTransitionTable(mesh, "Small.vTransition");
+  VTransitionTable* theirs = tables->LoadTransitionTable(other, "small.vtransition");
+  ASSERT_NE(mine, nullptr);
+  ASSERT_NE(theirs, nullptr);
+  EXPECT_NE(mine, theirs);
+  EXPECT_EQ(tables->GetResourceCount(), 2);
+  EXPECT_EQ(tables->LoadTransitionTable(mesh, "SMALL.vTransition"), mine);
+  VSmartPtr<VTransitionTable> held = mine;
+  // A table a resource viewer reloads reads its file again.
+  held->DoReload();
+  EXPECT_EQ(held->GetSequenceDef("Attack")->m_iEndOfAnimationType, 2);
+
+  ASSERT_TRUE(Vision::DeInit());
+  EXPECT_EQ(tables->GetResourceCount(), 0);
+  EXPECT_EQ(meshes->GetResourceCount(), 0);
+  // What a holder keeps lives on, without a manager.
+  EXPECT_EQ(held->GetParentManager(), nullptr);
+  EXPECT_EQ(held->GetMesh()->GetSkeleton()->GetBoneCount(), 4);
+  held = nullptr;
+  EXPECT_EQ(VDynamicMesh::FindDynamicMesh("Small.model"), nullptr);
 }
