@@ -2,6 +2,7 @@
 
 #include "HostTimeline.h"
 #include "Vision/Animation/VisAnimEvent_cl.h"
+#include "Vision/Animation/VisAnimManager_cl.h"
 #include "Vision/Vision.h"
 
 V_IMPLEMENT_DYNCREATE(HostPlayer, VisBaseEntity_cl, &Vision::GetEngineModule())
@@ -22,9 +23,9 @@ void HostPlayer::Play(const char* name) {
 }
 
 void HostPlayer::MessageFunction(int id, intptr_t paramA, intptr_t paramB) {
-  if (id == VIS_MSG_EVENT && paramB) {
-    const auto* e = reinterpret_cast<const VisAnimEvent_cl*>(paramB);
-    HostTimeline::Event("player animation event %s (%d)", e->m_sName.AsChar(), (int)paramA);
+  if (id == VIS_MSG_EVENT && VisAnimManager_cl::IsStringEvent((int)paramA)) {
+    const char* text = Vision::Animations.GetEventString((int)paramA);
+    HostTimeline::Event("player animation event %s", text ? text : "?");
     return;
   }
   VisBaseEntity_cl::MessageFunction(id, paramA, paramB);
