@@ -114,7 +114,9 @@ void VTransitionStateMachine::ResetTransitionBlending() {
 }
 
 void VTransitionStateMachine::OnAnimationEvent(VisSkeletalAnimControl_cl* control, const VisAnimEvent_cl& event) {
-  if (m_bForwardEvents && m_pOwner) Vision::Game.SendMsg(m_pOwner, VIS_MSG_TRANSITIONSTATEMACHINE, event.iEventID, (intptr_t)control);
+  if (!m_bForwardEvents || !m_pOwner) return;
+  const int id = event.iEventID == VIS_ANIM_EVENT_SEQUENCE_END ? VIS_TRANSITION_EVENT_SEQUENCE_END : event.iEventID;
+  Vision::Game.SendMsg(m_pOwner, VIS_MSG_TRANSITIONSTATEMACHINE, id, (intptr_t)control);
 }
 
 void VTransitionStateMachine::AddEventListener(IVisAnimEventListener_cl* l) {

@@ -3,7 +3,8 @@
 // turns; the transition mixer holds both. A component of the entity it animates
 // (entities only); the entity listens to its controls' events. The state machine
 // listens too: with its forwarding switched on it sends its owner every event of
-// its controls as the message VIS_MSG_TRANSITIONSTATEMACHINE.
+// its controls as the message VIS_MSG_TRANSITIONSTATEMACHINE, the end of a
+// sequence that does not loop as the event VIS_TRANSITION_EVENT_SEQUENCE_END.
 #pragma once
 
 #include "Vision/Animation/IVisAnimEventListener_cl.h"
@@ -19,6 +20,8 @@ class VisBaseEntity_cl;
 
 // The message of a forwarded event: iParamA the event id, iParamB the sending control.
 #define VIS_MSG_TRANSITIONSTATEMACHINE 11007
+// The id under which the end of a sequence that does not loop is forwarded.
+#define VIS_TRANSITION_EVENT_SEQUENCE_END 4
 
 class VISION_APIFUNC VTransitionStateMachine : public IVObjectComponent, public IVisAnimEventListener_cl {
  public:

@@ -146,10 +146,11 @@ void VisAnimSequenceSet_cl::UpdateMemoryFootprint() {
   m_iMemoryFootprint = n;
 }
 
-VisAnimSequence_cl* VisAnimSequenceSet_cl::GetOnlySequenceData(const char* fileName) const {
+VisAnimSequence_cl* VisAnimSequenceSet_cl::GetOnlySequenceData(const char* fileName, VisAnimSequenceSet_cl* pSkeletonInfoTarget) const {
   if (!fileName || !*fileName) return nullptr;
   VisAnimSequenceSet_cl temp(fileName);
   if (!temp.Reload() || temp.GetSequenceCount() == 0) return nullptr;
   VisAnimSequence_cl* seq = temp.GetSequence(0)->Clone();
+  if (pSkeletonInfoTarget && !pSkeletonInfoTarget->HasSkeletonInfo()) pSkeletonInfoTarget->CopySkeletonInfo(&temp);
   return seq;
 }

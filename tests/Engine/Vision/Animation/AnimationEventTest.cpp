@@ -171,6 +171,17 @@ TEST_F(AnimEvents, EntitiesReceiveTheEventIdAndTheControlAndTheStateMachineForwa
   EXPECT_EQ(e->m_Msgs[0].id, VIS_MSG_TRANSITIONSTATEMACHINE);
   EXPECT_EQ(e->m_Msgs[1].id, VIS_MSG_EVENT);
 
+  // A sequence that does not loop: its end is forwarded as the event 4.
+  e->m_Msgs.clear();
+  active->RemoveFlags(VANIMCTRL_LOOP);
+  active->SetCurrentSequenceTime(0.9f);
+  Vision::RunFrame(0.2f);
+  forwarded = e->Of(VIS_MSG_TRANSITIONSTATEMACHINE);
+  ASSERT_EQ(forwarded.size(), 2u);  // the control's own 4 at the end, then the end itself
+  EXPECT_EQ(forwarded[0].a, 4);
+  EXPECT_EQ(forwarded[1].a, VIS_TRANSITION_EVENT_SEQUENCE_END);
+  EXPECT_EQ(e->Of(VIS_MSG_EVENT).back().a, VIS_ANIM_EVENT_SEQUENCE_END);  // the entity hears the end as it is
+
   // Taken off its owner, the state machine forwards nothing and the entity hears nothing.
   VSmartPtr<VTransitionStateMachine> keep = sm;
   ASSERT_TRUE(e->RemoveComponent(sm));
