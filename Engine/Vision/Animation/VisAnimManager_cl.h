@@ -28,7 +28,8 @@ class VISION_APIFUNC VisAnimManager_cl {
   // The text of the table entry index id with bit 31 cleared; null when there is none.
   const char* GetEventString(int id) const;
   int GetEventStringCount() const { return (int)m_Strings.size(); }
-  static bool IsStringEvent(int id) { return ((unsigned int)id & EVENT_STRING_BIT) != 0; }
+  // Whether the id names a text of the table (the end event of a sequence, -1, does not).
+  static bool IsStringEvent(int id) { return id != -1 && ((unsigned int)id & EVENT_STRING_BIT) != 0; }
 
  private:
   std::vector<VString> m_Strings;

@@ -93,6 +93,7 @@ TEST_F(AnimEvents, EventStringsKeepOneIdPerTextWithBit31) {
   EXPECT_EQ(m.RegisterEvent(""), 0);
   EXPECT_EQ(m.RegisterEvent(nullptr), 0);
   EXPECT_FALSE(VisAnimManager_cl::IsStringEvent(4));
+  EXPECT_FALSE(VisAnimManager_cl::IsStringEvent(VIS_ANIM_EVENT_SEQUENCE_END));
 }
 
 TEST_F(AnimEvents, FilesGiveStringAndNumberedEvents) {
