@@ -605,7 +605,6 @@ class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CSha
   int32_t m_iMouseOverEffect = 0;
   float m_fEscapeDamage = 0.0f;
   int32_t m_iBuffCount[3] = {0, 0, 0};  // all, category 0, category 1
-  tagBUFF_STATE m_BuffStatus[MAX_BUFF];
   int8_t m_chWeightRank = 5;
   uint8_t m_byDmgMotionFlag = 0;
   int32_t m_iMoving = 0;
@@ -647,7 +646,6 @@ class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CSha
   float m_fShakeDuration = 0.0f, m_fShakeElapsed = 0.0f, m_fShakeLimit = 0.0f, m_fShakeDistance = 0.0f;
   uint8_t m_byShakeTwoWay = 0;
   CEquipItem* m_pEquip = nullptr;
-  CActionBuffer m_ActionBuffer;
   uint8_t m_byDefenseDisable = 0;
   float m_fSkillCoolDownRate = 0.0f;
   int32_t m_iIgnoreSkillCost = 0;
@@ -701,6 +699,9 @@ class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CSha
   bool m_bHideAwakenSubWeapon = false;
   uint8_t m_byParticleVisibleLevel = 0;
   std::vector<SContinuousMelee*> m_ContinuousMelee;
+  // The two large tables last: the members every frame touches stay close together.
+  tagBUFF_STATE m_BuffStatus[MAX_BUFF];
+  CActionBuffer m_ActionBuffer;
 };
 
 // Shared storage of the host, never read or written by the library.

@@ -203,7 +203,9 @@ TEST_F(Mover, TheCharacterGoesByEveryRoad) {
   for (int road = 0; road < 3; ++road) {
     SCOPED_TRACE(road);
     m_Hub.m_Deleted.clear();
-    if (road == 1) ASSERT_TRUE(Vision::LoadScene("Scenes\\Sample.vscene"));
+    if (road == 1) {
+      ASSERT_TRUE(Vision::LoadScene("Scenes\\Sample.vscene"));
+    }
     TestMover* m = Hero();
     m->ChangeSequence("B_Run", 1);
     Frames(2, 0.1f);
@@ -218,7 +220,9 @@ TEST_F(Mover, TheCharacterGoesByEveryRoad) {
     }
     EXPECT_EQ(weak.Get(), nullptr);
     EXPECT_EQ(m_Hub.m_Deleted.size(), 1u);
-    if (road == 2) ASSERT_TRUE(Vision::Init());
+    if (road == 2) {
+      ASSERT_TRUE(Vision::Init());
+    }
   }
 }
 
