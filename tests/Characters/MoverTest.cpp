@@ -198,6 +198,16 @@ TEST_F(Mover, DestroyLetsGoOfEverythingAndTheCharacterCanBeSetUpAgain) {
   EXPECT_GT(m->GetCurrentSequenceTime(), 0.0f);
 }
 
+TEST_F(Mover, ACharacterDestroyedWithoutDeInitFreesWhatItOwns) {
+  // Never in the game: its init made the equipment, the host handed it a delayed projectile.
+  VSmartPtr<TestMover> m = new TestMover();
+  m->InitFunction();
+  m->InitFunction();  // twice: still one equipment
+  ASSERT_TRUE(m->HasEquip());
+  m->m_DelayedProjectiles.push_back(new SDelayedProjectile());
+  m = nullptr;  // the leak checker of the test run sees anything left
+}
+
 TEST_F(Mover, TheCharacterGoesByEveryRoad) {
   // Remove, scene unload and shut-down: each time hub member 2 reports it once.
   for (int road = 0; road < 3; ++road) {
