@@ -11,6 +11,7 @@
 #include "Base/VFileAccessManager.h"
 #include "EnginePlugin/VForwardRenderingSystem.h"
 #include "Base/VTrace.h"
+#include "Characters/CMover.h"
 #include "HostCutScene.h"
 #include "EnginePlugin/ActionData/VActionResourceManager.h"
 #include "HostPlayer.h"
@@ -125,6 +126,20 @@ void HostGame::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
     HostTimeline::Event("OnMazeQuery: the host answers %d", maze->m_iAnswer);
     return;
   }
+  if (sender == &Hub().OnSequenceChanged) {
+    auto* change = static_cast<VSequenceChangeDataObject_cl*>(pData);
+    const int32_t* f = change->m_iFilter;
+    HostTimeline::Event("OnSequenceChanged: %s, animation %s, values %d %d %d %d %d %d %d",
+                        change->m_pMover ? change->m_pMover->GetName() : "?", change->m_szAnimationName ? change->m_szAnimationName : "",
+                        f[0], f[1], f[2], f[3], f[4], f[5], f[6]);
+    return;
+  }
+  if (sender == &Hub().OnGameObjectDeleted) {
+    auto* gone = static_cast<VGameObjectDeletedDataObject_cl*>(pData);
+    auto* mover = dynamic_cast<CMover*>(gone->m_pObject);
+    HostTimeline::Event("OnGameObjectDeleted: %s", mover ? mover->GetName() : "an entity");
+    return;
+  }
   // The requests of a cut scene, with their fields; the host plays the fades.
   std::string request;
   if (HostCutScene::Describe(pData, request)) {
@@ -236,8 +251,11 @@ int RunSampleHost(const HostOptions& options) {
     hkvVec3 cur = prev + hkvVec3(100, 0, 0);
     if (walker && cur.x > 2300 && !arrived) {
       arrived = true;
-      walker->Play("B_Stand");
+      // An attack is not cut short: its queued record blends it into the stand.
+      if (!walker->IsAttacking()) walker->Play("B_Stand");
     }
+    // The game's rule for the sample: the player is given a short buff on its way.
+    if (walker && frame == 3) walker->GiveBuff(HostPlayer::SAMPLE_BUFF, 0.1f);
     if (walker && cur.x <= 2300) {
       walker->SetPosition(cur);
       // The game's contact test: each box's crossing test, reported when its answer changes.

@@ -7,6 +7,7 @@
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VisAnimConfig_cl.h"
 #include "Vision/Animation/VisAnimEvent_cl.h"
+#include "Vision/Animation/VisAnimFinalSkeletalResult_cl.h"
 #include "Vision/Animation/VisAnimFileIO.h"
 #include "Vision/Vision.h"
 
@@ -51,8 +52,19 @@ void VisBaseEntity_cl::UpdateAnimation(float dt) {
   if (keep) keep->Update(dt);
 }
 
-void VisBaseEntity_cl::OnAnimationEvent(VisSkeletalAnimControl_cl*, const VisAnimEvent_cl& event) {
-  MessageFunction(VIS_MSG_EVENT, event.iEventID, (intptr_t)&event);
+bool VisBaseEntity_cl::GetBoneCurrentWorldSpaceTransformation(int bone, hkvVec3& position, hkvQuat& rotation) const {
+  VisAnimFinalSkeletalResult_cl* result = m_spAnimConfig ? m_spAnimConfig->GetFinalResult() : nullptr;
+  hkvMat3 objectRotation;
+  hkvVec3 objectTranslation;
+  if (!result || !result->GetBoneObjectSpaceTransform(bone, objectRotation, objectTranslation)) return false;
+  const hkvVec3 scaled(objectTranslation.x * m_vScaling.x, objectTranslation.y * m_vScaling.y, objectTranslation.z * m_vScaling.z);
+  position = GetPosition() + GetRotationMatrix() * scaled;
+  rotation.setFromMat3(GetRotationMatrix() * objectRotation);
+  return true;
+}
+
+void VisBaseEntity_cl::OnAnimationEvent(VisSkeletalAnimControl_cl* control, const VisAnimEvent_cl& event) {
+  MessageFunction(VIS_MSG_EVENT, event.iEventID, (intptr_t)control);
 }
 
 void VisBaseEntity_cl::SetEntityProperty(const char* name, const char* value) {

@@ -11,10 +11,12 @@
 
 class VDynamicMesh;
 class VisAnimConfig_cl;
+class VisVariableList_cl;
 
 // An entity listens to the animation controls it is given to: each event they
 // cross arrives through OnAnimationEvent, which by default sends the entity the
-// engine message VIS_MSG_EVENT (Vision/Animation/VisAnimEvent_cl.h).
+// engine message VIS_MSG_EVENT with the event id and the control
+// (Vision/Animation/VisAnimEvent_cl.h).
 class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEventListener_cl {
  public:
   VisBaseEntity_cl();
@@ -68,6 +70,12 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
   void SetHardwareSkinning(BOOL hardware) { m_bHardwareSkinning = hardware != FALSE; }
   BOOL GetHardwareSkinning() const { return m_bHardwareSkinning ? TRUE : FALSE; }
 
+  // World position and rotation of a bone of the current pose: the bone's
+  // object-space transformation in the final result of the animation config,
+  // scaled, turned and moved by the entity's placement. False without a config,
+  // a final result or for a bad bone index (outputs unchanged).
+  bool GetBoneCurrentWorldSpaceTransformation(int bone, hkvVec3& position, hkvQuat& rotation) const;
+
   // An animation event of a control this entity listens to.
   void OnAnimationEvent(VisSkeletalAnimControl_cl* control, const VisAnimEvent_cl& event) override;
 
@@ -87,6 +95,10 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
   BOOL GetCastShadows() const { return m_bCastShadows ? TRUE : FALSE; }
   bool IsVisible() const { return GetVisibleBitmask() != 0; }
   void SetVisible(bool visible) { SetVisibleBitmask(visible ? 0xFFFFFFFFu : 0u); }
+
+  // Editor properties of the entity class: none in this engine (derived classes
+  // build their lists on it).
+  static void VisBaseEntity_cl_BuildVarList(VisVariableList_cl*) {}
 
   V_DECLARE_DYNCREATE(VisBaseEntity_cl)
 

@@ -37,6 +37,7 @@ bool VisFrameDriver_cl::DeInit() {
   Vision::Callbacks.OnEngineDeInit.TriggerCallbacks(&data);
   // Whatever the handlers left behind goes too.
   Vision::Game.DisposeAllEntities();
+  VTransitionManager::GlobalManager().ReleaseStateMachines();
   // The engine lets go of its models and transition tables (tables first: they hold their meshes).
   VTransitionManager::GlobalManager().DeleteAllResources();
   VMeshManager::GlobalManager().DeleteAllResources();
@@ -132,6 +133,7 @@ void VisFrameDriver_cl::UnloadScene() {
   IVisCallbackDataObject_cl deinit(&Vision::Callbacks.OnWorldDeInit);
   Vision::Callbacks.OnWorldDeInit.TriggerCallbacks(&deinit);
   Vision::Game.DisposeAllEntities();
+  VTransitionManager::GlobalManager().ReleaseStateMachines();
   m_bSceneLoaded = false;
   m_sSceneFile.clear();
 }

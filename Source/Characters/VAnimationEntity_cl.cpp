@@ -54,19 +54,17 @@ int VAnimationEntity_cl::SetupAnim(VisBaseEntity_cl* entity) {
   return entity->SetAnimConfig(m_spAnimConfig) ? 1 : 0;
 }
 
-namespace {
-VString XmlNameOf(const char* file) {
-  std::string n(file);
+VString VAnimationEntity_cl::SequenceSetXmlName(const char* file) {
+  std::string n(file ? file : "");
   if (n.size() >= 5 && vstricmp(n.c_str() + n.size() - 5, ".anim") == 0) n.replace(n.size() - 5, 5, ".xml");
   return VString(n);
 }
-}  // namespace
 
 int VAnimationEntity_cl::SetupAnim(const char* sequenceSetFile, const char* transitionFile, VisBaseEntity_cl* entity) {
   VDynamicMesh* mesh = entity ? entity->GetMesh() : nullptr;
   if (!sequenceSetFile || !mesh || !mesh->GetSkeleton()) return 0;
   VisAnimSequenceSetManager_cl& sets = VisAnimSequenceSetManager_cl::GlobalManager();
-  VString xmlName = XmlNameOf(sequenceSetFile);
+  VString xmlName = SequenceSetXmlName(sequenceSetFile);
   if (VisAnimFileIO::Exists(sequenceSetFile)) {
     SetSequenceSet(sets.LoadAnimSequenceSet(sequenceSetFile));
   } else if (VisAnimSequenceSet_cl* known = sets.FindSequenceSet(xmlName)) {

@@ -182,6 +182,8 @@ class V_EXPORT VAnimationEntity_cl {
   bool IsArmFresh() const { return m_iArmFresh != 0; }
 
  protected:
+  // The animation list of a sequence-set file: its ".anim" ending replaced by ".xml".
+  static VString SequenceSetXmlName(const char* file);
   VSmartPtr<VisSkeletalAnimControl_cl> NewControl(VisBaseEntity_cl* entity);
   // The final result of the entity's anim config (this set-up's own without one).
   VisAnimFinalSkeletalResult_cl* FinalResultOf(VisBaseEntity_cl* entity) const;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Characters/CMover.h"
 #include "Characters/VisXmlSequenceSetManager_cl.h"
 #include "Components/DecalParticle/DecalParticleComponent.h"
 #include "Components/DecalParticle/DecalParticleManager.h"
@@ -26,6 +27,7 @@ struct KeptClass {
 };
 const std::vector<KeptClass>& KeptClasses() {
   static const std::vector<KeptClass> s_classes = {
+      {V_RUNTIME_CLASS(CMover), &CMover::CreateObject},                                      // 2
       {V_RUNTIME_CLASS(DecalParticleComponent), &DecalParticleComponent::CreateObject},      // 28
       {V_RUNTIME_CLASS(DecalParticlePostProcess), &DecalParticlePostProcess::CreateObject},  // 36
   };

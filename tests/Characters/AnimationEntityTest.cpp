@@ -13,6 +13,7 @@
 #include "Vision/Animation/VTransitionManager.h"
 #include "Vision/Animation/VTransitionTable.h"
 #include "Vision/Animation/VisAnimEvent_cl.h"
+#include "Vision/Animation/VisAnimManager_cl.h"
 #include "Vision/Animation/VTransitionStateMachine.h"
 #include "Vision/Animation/VisAnimConfig_cl.h"
 #include "Vision/Animation/VisAnimFileIO.h"
@@ -70,8 +71,13 @@ class AnimTestEntity : public VisBaseEntity_cl, public VAnimationEntity_cl {
   }
   void MessageFunction(int id, intptr_t a, intptr_t b) override {
     if (id != VIS_MSG_EVENT) return;
-    const auto* e = reinterpret_cast<const VisAnimEvent_cl*>(b);
-    m_Events.push_back({Vision::FrameDriver.GetFrameCount(), (int)a, e->m_sName.str(), e->fTimeValue});
+    // The text through the event-string table, the time from the sending control's events.
+    const auto* control = reinterpret_cast<const VisSkeletalAnimControl_cl*>(b);
+    const char* text = Vision::Animations.GetEventString((int)a);
+    float time = -1.0f;
+    for (int i = 0; i < control->GetEventList()->GetEventCount(); ++i)
+      if (control->GetEventList()->GetEvent(i).iEventID == (int)a) time = control->GetEventList()->GetEvent(i).fTimeValue;
+    m_Events.push_back({Vision::FrameDriver.GetFrameCount(), (int)a, VisAnimManager_cl::IsStringEvent((int)a) && text ? text : "", time});
   }
   int GetLookAtPosition(hkvVec3& t) override {
     t = m_vTarget;
@@ -708,14 +714,16 @@ TEST_F(AnimEntity, SequenceControlsReachTheRightControls) {
 TEST_F(AnimEntity, AnimationsAdvanceInEngineTimeAndSendTheirEventsToTheEntity) {
   AnimTestEntity& e = *Create();
   e.SetThinkFunctionStatus(FALSE);  // animating does not depend on thinking
-  e.ChangeAnimation(&e, "B_Run", 1);  // steps at 0.2 ("step_l", 1) and 0.6 ("step_r", 2) of 0.8, looping
+  e.ChangeAnimation(&e, "B_Run", 1);  // steps at 0.2 ("step_l") and 0.6 ("step_r") of 0.8, looping
   Frames(3, 0.35f);
   ASSERT_EQ(e.m_Events.size(), 3u);
+  const int stepL = Vision::Animations.RegisterEvent("step_l"), stepR = Vision::Animations.RegisterEvent("step_r");
+  const int hit = Vision::Animations.RegisterEvent("hit");
   struct {
     unsigned int frame;
     int id;
     const char* name;
-  } expect[] = {{1, 1, "step_l"}, {2, 2, "step_r"}, {3, 1, "step_l"}};  // the third frame wraps to 0.25
+  } expect[] = {{1, stepL, "step_l"}, {2, stepR, "step_r"}, {3, stepL, "step_l"}};  // the third frame wraps to 0.25
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(e.m_Events[i].frame, expect[i].frame) << i;
     EXPECT_EQ(e.m_Events[i].id, expect[i].id) << i;
@@ -729,11 +737,11 @@ TEST_F(AnimEntity, AnimationsAdvanceInEngineTimeAndSendTheirEventsToTheEntity) {
   Frames(6, 0.25f);
   ASSERT_EQ(e.m_Events.size(), 2u);
   EXPECT_EQ(e.m_Events[0].frame, 5u);  // the attack, 0.25 .. 0.5: its hit at 0.3
-  EXPECT_EQ(e.m_Events[0].id, 10);
+  EXPECT_EQ(e.m_Events[0].id, hit);
   EXPECT_EQ(e.m_Events[0].name, "hit");
   EXPECT_FLOAT_EQ(e.m_Events[0].time, 0.3f);
   EXPECT_EQ(e.m_Events[1].frame, 9u);  // and again on its second pass
-  EXPECT_EQ(e.m_Events[1].id, 10);
+  EXPECT_EQ(e.m_Events[1].id, hit);
   // The run moved on through the frame its blend ended in (to 0.5), then stood:
   // its step at 0.6 never came.
   EXPECT_FLOAT_EQ(e.GetStateMachine()->GetInactiveControl()->GetCurrentSequenceTime(), 0.5f);
@@ -745,8 +753,8 @@ TEST_F(AnimEntity, AnimationsAdvanceInEngineTimeAndSendTheirEventsToTheEntity) {
   ASSERT_GE(e.m_Events.size(), 2u);
   std::vector<int> damage;
   for (auto& r : e.m_Events)
-    if (r.frame != 13u || r.id != 10) damage.push_back(r.id);  // the full-body attack's third pass is in frame 13
-  EXPECT_EQ(damage, (std::vector<int>{10, VIS_ANIM_EVENT_SEQUENCE_END}));
+    if (r.frame != 13u || r.id != hit) damage.push_back(r.id);  // the full-body attack's third pass is in frame 13
+  EXPECT_EQ(damage, (std::vector<int>{hit, VIS_ANIM_EVENT_SEQUENCE_END}));
   EXPECT_TRUE(e.GetDamageControl()->IsFinished());
 }
 

@@ -1,13 +1,17 @@
 // The whole library in the host's orders: the plug-in loaded by the engine, a maze
-// scene loaded three times with its screen effects alive, a character set up and
-// removed each time, then shut-down and unload. Afterwards nothing of the library
+// scene loaded three times with its screen effects alive, characters (the
+// library's own CMover among them) set up and removed each time, others left for
+// the next scene load or the shut-down, then shut-down and unload. Afterwards nothing of the library
 // may be left on an engine callback, a renderer node, a resource manager or in
 // the game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "Base/VFileAccessManager.h"
+#include "Characters/CMover.h"
 #include "Characters/VAnimationEntity_cl.h"
 #include "Components/DecalParticle/DecalParticleManager.h"
 #include "EnginePlugin/VForwardRenderingSystem.h"
@@ -36,6 +40,26 @@ class LifecycleCharacter : public VisBaseEntity_cl, public VAnimationEntity_cl {
   bool m_bSetUp = false;
   V_DECLARE_DYNCREATE(LifecycleCharacter)
 };
+
+// Counts the characters the library reports gone (hub member 2).
+struct GoneCharacters : IVisCallbackHandler_cl {
+  GoneCharacters() { QuenvarelCallbacks::Callbacks.OnGameObjectDeleted.RegisterCallback(this); }
+  ~GoneCharacters() override { QuenvarelCallbacks::Callbacks.OnGameObjectDeleted.DeregisterCallback(this); }
+  void OnHandleCallback(IVisCallbackDataObject_cl* d) override {
+    m_Gone.push_back(static_cast<VGameObjectDeletedDataObject_cl*>(d)->m_pObject);
+  }
+  std::vector<VisBaseEntity_cl*> m_Gone;
+};
+
+// A character of the library, set up the way the host sets up its player.
+CMover* CreateMover(const hkvVec3& pos) {
+  auto* mover = static_cast<CMover*>(Vision::Game.CreateEntity("CMover", pos));
+  if (!mover) return nullptr;
+  mover->SetType(1);
+  mover->SetMeshData("Character\\Player\\PC_A\\PC_A", nullptr, 0);
+  mover->ChangeSequence("B_Run", 1);
+  return mover;
+}
 
 // The host's answer to the maze query: every level is a maze.
 struct MazeHost : IVisCallbackHandler_cl {
@@ -84,8 +108,11 @@ struct LibraryLifecycle : ::testing::Test {
     VQuenvarelSceneManager* sm = VQuenvarelSceneManager::GetInstance();
     const VisLibraryCensus_cl started = LibraryCensus();
     int handlersInAMaze = -1, contextsInAMaze = -1;
+    std::vector<VisBaseEntity_cl*> movers;
+    std::vector<VisBaseEntity_cl*> gone;
     {
       MazeHost host;
+      GoneCharacters reports;
       for (int load = 0; load < 3; ++load) {
         SCOPED_TRACE(testing::Message() << "scene load " << load);
         ASSERT_TRUE(Vision::LoadScene("Scenes\\Sample.vscene"));
@@ -114,18 +141,31 @@ struct LibraryLifecycle : ::testing::Test {
         character->ChangeAnimation(character, "B_Run", 1);
         sm->AddHighlightEntity(character);
         SystemOption::GetInstance()->SetOwner(character);
+        CMover* mover = CreateMover(hkvVec3(-200, 0, 50));
+        ASSERT_NE(mover, nullptr);
+        ASSERT_NE(mover->GetStateMachine(), nullptr);
+        movers.push_back(mover);
         Frames(5);
+        EXPECT_GT(mover->GetCurrentSequenceTime(), 0.0f);
         character->Remove();
+        mover->Remove();
         Frames(1);
+        EXPECT_EQ(reports.m_Gone.size(), movers.size());  // the ones left by the last load went with it
         EXPECT_EQ(sm->GetHighlightEntityCount(), 0);
         EXPECT_EQ(SystemOption::GetInstance()->GetOwner(), nullptr);
-        // A second character stays: the next scene load or the shut-down disposes it.
+        // Second characters stay: the next scene load or the shut-down disposes them.
         sm->AddHighlightEntity(Vision::Game.CreateEntity("LifecycleCharacter", hkvVec3(), "Character\\Player\\PC_A\\PC_A.model"));
+        movers.push_back(CreateMover(hkvVec3(0, 100, 50)));
+        ASSERT_NE(movers.back(), nullptr);
         Frames(2);
       }
       if (order == ShutDown::AfterTheSceneUnload) Vision::UnloadScene();
       ASSERT_TRUE(Vision::Plugins.UnloadEnginePlugin(plugin));
+      gone = reports.m_Gone;
     }
+    // Every character of the library reported itself gone once, whatever took it.
+    EXPECT_EQ(gone.size(), movers.size());
+    for (VisBaseEntity_cl* m : movers) EXPECT_EQ(std::count(gone.begin(), gone.end(), m), 1);
 
     const VisLibraryCensus_cl left = LibraryCensus();
     EXPECT_EQ(left.GetTotal(), 0) << left.Describe();

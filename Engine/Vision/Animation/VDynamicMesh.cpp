@@ -82,3 +82,8 @@ void VDynamicMesh::AddSequenceSet(VisAnimSequenceSet_cl* set) {
 VisAnimSequenceSet_cl* VDynamicMesh::GetSequenceSet(int i) const {
   return i >= 0 && i < GetSequenceSetCount() ? m_SequenceSets[(size_t)i].GetPtr() : nullptr;
 }
+
+void VDynamicMesh::ReleaseSequenceSets() {
+  std::vector<VSmartPtr<VisAnimSequenceSet_cl>> gone;
+  gone.swap(m_SequenceSets);  // released after the collection is empty
+}

@@ -39,6 +39,9 @@ class VISION_APIFUNC VDynamicMesh : public VManagedResource {
   void AddSequenceSet(VisAnimSequenceSet_cl* set);
   int GetSequenceSetCount() const { return (int)m_SequenceSets.size(); }
   VisAnimSequenceSet_cl* GetSequenceSet(int i) const;
+  // Releases every set of the collection and empties it (the sets live on with
+  // their other holders).
+  void ReleaseSequenceSets();
 
  private:
   VisSkeleton_cl* m_pSkeleton = nullptr;

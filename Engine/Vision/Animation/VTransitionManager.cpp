@@ -2,6 +2,7 @@
 
 #include "Base/VPathHelper.h"
 #include "Base/VResourceSystem.h"
+#include "Vision/Animation/VTransitionStateMachine.h"
 #include "Vision/Animation/VTransitionTable.h"
 
 VTransitionManager::VTransitionManager() : VResourceManager(MANAGER_NAME) {
@@ -40,4 +41,19 @@ VTransitionTable* VTransitionManager::LoadTransitionTable(VDynamicMesh* mesh, co
     return nullptr;
   }
   return table;
+}
+
+void VTransitionManager::AddStateMachine(VTransitionStateMachine* sm) {
+  if (sm && !ContainsStateMachine(sm)) m_StateMachines.emplace_back(sm);
+}
+
+bool VTransitionManager::ContainsStateMachine(const VTransitionStateMachine* sm) const {
+  for (const auto& s : m_StateMachines)
+    if (s.GetPtr() == sm) return true;
+  return false;
+}
+
+void VTransitionManager::ReleaseStateMachines() {
+  std::vector<VSmartPtr<VTransitionStateMachine>> gone;
+  gone.swap(m_StateMachines);  // released after the list is empty
 }

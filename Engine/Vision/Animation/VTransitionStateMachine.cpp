@@ -6,6 +6,7 @@
 #include "Vision/Animation/VisSkeletalAnimSequence_cl.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VisAnimConfig_cl.h"
+#include "Vision/Animation/VisAnimEvent_cl.h"
 #include "Vision/Animation/VisAnimFinalSkeletalResult_cl.h"
 #include "Vision/Vision.h"
 
@@ -49,7 +50,11 @@ VTransitionStateMachine::~VTransitionStateMachine() { Release_(); }
 
 void VTransitionStateMachine::Release_() {
   for (auto*& c : m_pControls)
-    if (c) { c->Release(); c = nullptr; }
+    if (c) {
+      c->RemoveEventListener(this);  // a control that outlives this set-up forwards nothing
+      c->Release();
+      c = nullptr;
+    }
   if (m_pMixer) { m_pMixer->Release(); m_pMixer = nullptr; }
   if (m_pTable) { m_pTable->Release(); m_pTable = nullptr; }
   m_iActive = 0;
@@ -65,6 +70,7 @@ bool VTransitionStateMachine::Init(VisSkeleton_cl* skeleton, VTransitionTable* t
   for (int i = 0; i < 2; ++i) {
     m_pControls[i] = new VisSkeletalAnimControl_cl(skeleton, VANIMCTRL_LOOP);
     m_pControls[i]->AddRef();
+    m_pControls[i]->AddEventListener(this);
     m_pControls[i]->AddEventListener(listener);
     m_pMixer->AddMixerInput(m_pControls[i], i == 0 ? 1.0f : 0.0f);
   }
@@ -105,6 +111,12 @@ void VTransitionStateMachine::ResetTransitionBlending() {
   if (!m_pMixer) return;
   m_pMixer->SetCurrentEaseValue(m_iActive, 1.0f);
   m_pMixer->SetCurrentEaseValue(1 - m_iActive, 0.0f);
+}
+
+void VTransitionStateMachine::OnAnimationEvent(VisSkeletalAnimControl_cl* control, const VisAnimEvent_cl& event) {
+  if (!m_bForwardEvents || !m_pOwner) return;
+  const int id = event.iEventID == VIS_ANIM_EVENT_SEQUENCE_END ? VIS_TRANSITION_EVENT_SEQUENCE_END : event.iEventID;
+  Vision::Game.SendMsg(m_pOwner, VIS_MSG_TRANSITIONSTATEMACHINE, id, (intptr_t)control);
 }
 
 void VTransitionStateMachine::AddEventListener(IVisAnimEventListener_cl* l) {

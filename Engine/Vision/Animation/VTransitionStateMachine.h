@@ -1,9 +1,13 @@
 // Plays the full-body sequences of a model: one sequence at a time, blending
 // from the old to the new one as the transition table says. Two controls take
 // turns; the transition mixer holds both. A component of the entity it animates
-// (entities only); the entity listens to its controls' events.
+// (entities only); the entity listens to its controls' events. The state machine
+// listens too: with its forwarding switched on it sends its owner every event of
+// its controls as the message VIS_MSG_TRANSITIONSTATEMACHINE, the end of a
+// sequence that does not loop as the event VIS_TRANSITION_EVENT_SEQUENCE_END.
 #pragma once
 
+#include "Vision/Animation/IVisAnimEventListener_cl.h"
 #include "Vision/IVObjectComponent.h"
 
 class VisSkeleton_cl;
@@ -14,7 +18,12 @@ class VisAnimNormalizeMixerNode_cl;
 class IVisAnimEventListener_cl;
 class VisBaseEntity_cl;
 
-class VISION_APIFUNC VTransitionStateMachine : public IVObjectComponent {
+// The message of a forwarded event: iParamA the event id, iParamB the sending control.
+#define VIS_MSG_TRANSITIONSTATEMACHINE 11007
+// The id under which the end of a sequence that does not loop is forwarded.
+#define VIS_TRANSITION_EVENT_SEQUENCE_END 4
+
+class VISION_APIFUNC VTransitionStateMachine : public IVObjectComponent, public IVisAnimEventListener_cl {
  public:
   VTransitionStateMachine();
   ~VTransitionStateMachine() override;
@@ -42,6 +51,10 @@ class VISION_APIFUNC VTransitionStateMachine : public IVObjectComponent {
 
   void AddEventListener(IVisAnimEventListener_cl* l);
   void RemoveEventListener(IVisAnimEventListener_cl* l);
+  // Forwarding of the controls' events to the owner (off after construction).
+  void SetEventForwarding(bool on) { m_bForwardEvents = on; }
+  bool IsEventForwarding() const { return m_bForwardEvents; }
+  void OnAnimationEvent(VisSkeletalAnimControl_cl* control, const VisAnimEvent_cl& event) override;
 
   // Only entities take it. Leaving its owner, it stops sending the owner events.
   bool CanAttachToObject(VisTypedEngineObject_cl* pObject, VString& sErrorMsgOut) override;
@@ -56,4 +69,5 @@ class VISION_APIFUNC VTransitionStateMachine : public IVObjectComponent {
   VisSkeletalAnimControl_cl* m_pControls[2] = {nullptr, nullptr};
   VisAnimNormalizeMixerNode_cl* m_pMixer = nullptr;
   int m_iActive = 0;
+  bool m_bForwardEvents = false;
 };

@@ -1,5 +1,6 @@
-// An event of an animation sequence: sent to the control's listeners when the
-// playing time crosses it.
+// An event of an animation sequence or control: sent to the control's listeners
+// when the playing time crosses it. String events carry their text as the name
+// and the id of that text in the animation manager's event-string table.
 #pragma once
 
 #include "Base/VString.h"
@@ -13,7 +14,8 @@ struct VisAnimEvent_cl {
 // The id sent when a sequence that does not loop reaches its end.
 #define VIS_ANIM_EVENT_SEQUENCE_END (-1)
 
-// The engine message an entity receives for an animation event of one of its
-// controls (VisBaseEntity_cl::OnAnimationEvent): iParamA the event id, iParamB
-// a pointer to the VisAnimEvent_cl (valid during the call).
-#define VIS_MSG_EVENT 0x00010003
+// The engine message an entity receives for an animation event of a control it
+// listens to (VisBaseEntity_cl::OnAnimationEvent): iParamA the event id, iParamB
+// the sending control (a VisSkeletalAnimControl_cl*, valid during the call). The
+// text of a string event is Vision::Animations.GetEventString(id).
+#define VIS_MSG_EVENT 0x00010000

@@ -60,11 +60,15 @@ bool VisAnimSequenceSet_cl::LoadFromText(const std::string& text, std::string* p
     if (!ReadFloat(s, "length", length, true) || length < 0.0f) return Fail(pError, std::string("bad length of ") + name);
     seq->SetLength(length);
     for (const TiXmlElement* e = s->FirstChildElement("event"); e; e = e->NextSiblingElement("event")) {
+      // A string event ("name") or a numbered one ("id"), not both.
       float t = 0.0f;
       int id = 0;
-      if (!ReadFloat(e, "time", t, true) || !ReadInt(e, "id", id) || t < 0.0f || t > length)
+      const bool named = e->Attribute("name") != nullptr;
+      if (!ReadFloat(e, "time", t, true) || t < 0.0f || t > length || named == (e->Attribute("id") != nullptr) ||
+          (!named && !ReadInt(e, "id", id, true)) || (named && !*Text(e, "name")))
         return Fail(pError, std::string("bad event in ") + name);
-      seq->AddEvent(t, id, Text(e, "name"));
+      if (!named) seq->AddEvent(t, id);
+      else if (!seq->AddEvent(t, Text(e, "name"))) return Fail(pError, std::string("event name not registered in ") + name);
     }
     for (const TiXmlElement* tr = s->FirstChildElement("track"); tr; tr = tr->NextSiblingElement("track")) {
       const char* bone = Text(tr, "bone");
@@ -133,10 +137,11 @@ void VisAnimSequenceSet_cl::UpdateMemoryFootprint() {
   m_iMemoryFootprint = n;
 }
 
-VisAnimSequence_cl* VisAnimSequenceSet_cl::GetOnlySequenceData(const char* fileName) const {
+VisAnimSequence_cl* VisAnimSequenceSet_cl::GetOnlySequenceData(const char* fileName, VisAnimSequenceSet_cl* pSkeletonInfoTarget) const {
   if (!fileName || !*fileName) return nullptr;
   VisAnimSequenceSet_cl temp(fileName);
   if (!temp.Reload() || temp.GetSequenceCount() == 0) return nullptr;
   VisAnimSequence_cl* seq = temp.GetSequence(0)->Clone();
+  if (pSkeletonInfoTarget && !pSkeletonInfoTarget->HasSkeletonInfo()) pSkeletonInfoTarget->CopySkeletonInfo(&temp);
   return seq;
 }

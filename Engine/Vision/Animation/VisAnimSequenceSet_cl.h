@@ -43,7 +43,8 @@ class VISION_APIFUNC VisAnimSequenceSet_cl : public VManagedResource {
 
   // Loads the first sequence of another sequence-set file without registering
   // that file anywhere. The caller takes it over (reference count 0); null on failure.
-  VisAnimSequence_cl* GetOnlySequenceData(const char* fileName) const;
+  // With a target set that has no skeleton information yet, the file's is copied into it.
+  VisAnimSequence_cl* GetOnlySequenceData(const char* fileName, VisAnimSequenceSet_cl* pSkeletonInfoTarget = nullptr) const;
 
  private:
   int m_iMemoryFootprint = 0;

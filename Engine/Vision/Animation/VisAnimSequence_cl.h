@@ -6,7 +6,7 @@
 
 #include "Base/VRefCounter.h"
 #include "Base/VString.h"
-#include "Vision/Animation/VisAnimEvent_cl.h"
+#include "Vision/Animation/VisAnimEventList_cl.h"
 
 class VisAnimSequenceSet_cl;
 
@@ -30,10 +30,13 @@ class VISION_APIFUNC VisAnimSequence_cl : public VRefCounter {
   VisAnimSequenceSet_cl* GetOwnerSequenceSet() const { return m_pOwnerSet; }
   void SetOwnerSequenceSet(VisAnimSequenceSet_cl* set) { m_pOwnerSet = set; }
 
-  // Events in time order.
-  void AddEvent(float time, int id, const char* name = nullptr);
-  int GetEventCount() const { return (int)m_Events.size(); }
-  const VisAnimEvent_cl& GetEvent(int i) const { return m_Events[(size_t)i]; }
+  // Events in time order. A control that plays the sequence takes a copy of them.
+  void AddEvent(float time, int id, const char* name = nullptr) { m_Events.AddEvent(time, id, name); }
+  // A string event (its id from the animation manager's event-string table).
+  bool AddEvent(float time, const char* text) { return m_Events.AddEvent(time, text); }
+  int GetEventCount() const { return m_Events.GetEventCount(); }
+  const VisAnimEvent_cl& GetEvent(int i) const { return m_Events.GetEvent(i); }
+  const VisAnimEventList_cl& GetEventList() const { return m_Events; }
 
   // A copy without an owner.
   virtual VisAnimSequence_cl* Clone() const;
@@ -44,5 +47,5 @@ class VISION_APIFUNC VisAnimSequence_cl : public VRefCounter {
   VString m_sName;
   float m_fLength = 0.0f;
   VisAnimSequenceSet_cl* m_pOwnerSet = nullptr;
-  std::vector<VisAnimEvent_cl> m_Events;
+  VisAnimEventList_cl m_Events;
 };

@@ -18,6 +18,7 @@ void VisSkeletalAnimControl_cl::SetAnimSequence(VisSkeletalAnimSequence_cl* seq)
   if (seq) seq->AddRef();
   if (m_pSequence) m_pSequence->Release();
   m_pSequence = seq;
+  m_EventList = seq ? seq->GetEventList() : VisAnimEventList_cl();
   m_fTime = 0.0f;
   m_bFinished = false;
   m_bEventsAtTimeSent = false;
@@ -81,13 +82,14 @@ void VisSkeletalAnimControl_cl::Send(const VisAnimEvent_cl& e) {
 }
 
 void VisSkeletalAnimControl_cl::SendEvents(float from, float to, bool inclusiveFrom) {
-  if (!m_pSequence) return;
-  VSmartPtr<VisSkeletalAnimSequence_cl> keep(m_pSequence);  // a listener may change the sequence
-  for (int i = 0; i < keep->GetEventCount(); ++i) {
-    const VisAnimEvent_cl& e = keep->GetEvent(i);
+  // The due events are taken first: a listener may change the sequence (and so the list).
+  std::vector<VisAnimEvent_cl> due;
+  for (int i = 0; i < m_EventList.GetEventCount(); ++i) {
+    const VisAnimEvent_cl& e = m_EventList.GetEvent(i);
     bool after = inclusiveFrom ? e.fTimeValue >= from : e.fTimeValue > from;
-    if (after && e.fTimeValue <= to) Send(e);
+    if (after && e.fTimeValue <= to) due.push_back(e);
   }
+  for (const VisAnimEvent_cl& e : due) Send(e);
 }
 
 void VisSkeletalAnimControl_cl::OnUpdateAnimState(float dt, unsigned int) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Vision/Animation/IVisAnimResultGenerator_cl.h"
+#include "Vision/Animation/VisAnimEventList_cl.h"
 
 class VisSkeletalAnimSequence_cl;
 class IVisAnimEventListener_cl;
@@ -18,6 +19,7 @@ class VISION_APIFUNC VisSkeletalAnimControl_cl : public IVisAnimResultGenerator_
   VisSkeletalAnimControl_cl(const VisSkeletalAnimControl_cl&) = delete;
   VisSkeletalAnimControl_cl& operator=(const VisSkeletalAnimControl_cl&) = delete;
 
+  // A new sequence also gives the control a fresh copy of the sequence's events.
   void SetAnimSequence(VisSkeletalAnimSequence_cl* seq);
   VisSkeletalAnimSequence_cl* GetAnimSequence() const { return m_pSequence; }
 
@@ -47,6 +49,11 @@ class VISION_APIFUNC VisSkeletalAnimControl_cl : public IVisAnimResultGenerator_
   void SetCurrentSequencePosition(float p);
   float GetCurrentSequencePosition() const;
 
+  // The control's own events: those of its sequence, and any added to it (they go
+  // when the sequence changes). These are the events the control sends.
+  VisAnimEventList_cl* GetEventList() { return &m_EventList; }
+  const VisAnimEventList_cl* GetEventList() const { return &m_EventList; }
+
   // Listeners are not owned; one that is destroyed or stops listening leaves by itself.
   void AddEventListener(IVisAnimEventListener_cl* l);
   void RemoveEventListener(IVisAnimEventListener_cl* l);
@@ -64,6 +71,7 @@ class VISION_APIFUNC VisSkeletalAnimControl_cl : public IVisAnimResultGenerator_
   void Send(const struct VisAnimEvent_cl& e);
 
   VisSkeletalAnimSequence_cl* m_pSequence = nullptr;  // referenced
+  VisAnimEventList_cl m_EventList;
   int m_iFlags;
   bool m_bPlaying = false, m_bPaused = false, m_bFinished = false;
   float m_fSpeed = 1.0f, m_fTime = 0.0f, m_fFrameSkip = 0.0f;

@@ -113,7 +113,12 @@ TEST_F(AnimLayer, MalformedSequenceSetsKeepNothing) {
       "<sequenceset><sequence length=\"1\"/></sequenceset>",
       "<sequenceset><sequence name=\"A\"/></sequenceset>",
       "<sequenceset><sequence name=\"A\" length=\"-1\"/></sequenceset>",
-      "<sequenceset><sequence name=\"A\" length=\"1\"><event time=\"2\"/></sequence></sequenceset>",
+      "<sequenceset><sequence name=\"A\" length=\"1\"><event time=\"2\" id=\"1\"/></sequence></sequenceset>",
+      // An event is numbered or named, never both or neither; a name is not empty.
+      "<sequenceset><sequence name=\"A\" length=\"1\"><event time=\"0.5\"/></sequence></sequenceset>",
+      "<sequenceset><sequence name=\"A\" length=\"1\"><event time=\"0.5\" id=\"1\" name=\"x\"/></sequence></sequenceset>",
+      "<sequenceset><sequence name=\"A\" length=\"1\"><event time=\"0.5\" name=\"\"/></sequence></sequenceset>",
+      "<sequenceset><sequence name=\"A\" length=\"1\"><event time=\"0.5\" id=\"one\"/></sequence></sequenceset>",
       "<sequenceset><sequence name=\"A\" length=\"1\"><track><key time=\"0\"/></track></sequence></sequenceset>",
       "<sequenceset><sequence name=\"A\" length=\"1\"><track bone=\"B\"><key time=\"x\"/></track></sequence></sequenceset>",
       "<sequenceset><sequence name=\"A\" length=\"1e40\"/></sequenceset>",

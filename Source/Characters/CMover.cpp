@@ -1,0 +1,338 @@
+// The character as an engine entity: construction, statics, init and de-init,
+// the per-frame services (discard fade, base-bone shake, outline by distance,
+// mesh attachments at their bones), messages and the sequence-change report.
+#include "Characters/CMover.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Base/VArchive.h"
+#include "Base/VVarTableRegistrar.h"
+#include "Base/hkvEulerUtil.h"
+#include "Characters/CEquipItem.h"
+#include "Characters/SContinuousMelee.h"
+#include "Characters/SDelayedProjectile.h"
+#include "EnginePlugin/ActionData/VAnimationInfo.h"
+#include "Plugin/DawnReaverQuenvarel.h"
+#include "Plugin/QuenvarelCallbackData.h"
+#include "Plugin/QuenvarelCallbackManager.h"
+#include "Vision/Animation/VTransitionManager.h"
+#include "Vision/Animation/VTransitionStateMachine.h"
+#include "Vision/Animation/VTransitionTable.h"
+#include "Vision/Animation/VisAnimEvent_cl.h"
+#include "Vision/Animation/VisAnimFinalSkeletalResult_cl.h"
+#include "Vision/Animation/VisAnimManager_cl.h"
+#include "Vision/Animation/VisSkeletalAnimControl_cl.h"
+#include "Vision/Animation/VisSkeletalAnimSequence_cl.h"
+#include "Vision/Vision.h"
+
+V_IMPLEMENT_DYNCREATE(CMover, VisBaseEntity_cl, &g_DawnReaverGameModule)
+
+VArchive& operator>>(VArchive& ar, CMover*& pObj) {
+  pObj = static_cast<CMover*>(ar.ReadObject(V_RUNTIME_CLASS(CMover)));
+  return ar;
+}
+
+// The class's editor properties are those of the engine entity.
+START_VAR_TABLE(CMover, VisBaseEntity_cl, "Base CMover Class", 0, "CMover")
+END_VAR_TABLE
+
+// ---------------------------------------------------------------- statics
+
+uint32_t CMover::m_sCreateMonsterID = 100000;
+uint32_t CMover::m_sCreateChainID = 1000;
+hkvMat3 CMover::m_matRotLeft;
+hkvMat3 CMover::m_matRotRight;
+bool CMover::m_bOutlineForcedRendering = false;
+bool CMover::m_bLoadAllAnimXML = false;
+hkvVec3 CMover::m_vGateOrPortalPos;
+hkvVec3 CMover::m_vMyPlayerPos;
+VString CMover::m_sSoundProjectName;
+
+int g_iReactMotion[100];
+uint8_t g_byAttackTargetHitPart[100];
+double g_dCurSuperArmorGage[100];
+uint8_t g_byDefenceType[100];
+float g_fAttackTargetFlySpeed[100];
+int g_nAttackTargetAttrDamage[100];
+int g_nAttackTargetDamage[100];
+uint8_t g_bAttackTargetDamageFlag[100];
+uint8_t g_bAttackTargetReactionType[100];
+uint32_t g_dwAttackTarget[100];
+hkvVec3 g_vAttackTargetExtraMove[100];
+
+namespace {
+// Distance to the own player at which the outline switches.
+constexpr float OUTLINE_DISTANCE = 1500.0f;
+constexpr unsigned int SHAKE_BONE_FLAGS = VIS_MODIFY_BONE | VIS_LOCAL_SPACE;  // 6
+}  // namespace
+
+// ---------------------------------------------------------------- construction
+
+CMover::CMover() {
+  SetFlag(0, 0);
+  InitValues();
+}
+
+CMover::~CMover() { FreeOwnedRecords(); }
+
+void CMover::FreeOwnedRecords() {
+  FreeEquipItem();
+  for (SDelayedProjectile* p : m_DelayedProjectiles) delete p;
+  m_DelayedProjectiles.clear();
+  for (SContinuousMelee* m : m_ContinuousMelee) delete m;
+  m_ContinuousMelee.clear();
+}
+
+// ---------------------------------------------------------------- engine entry points
+
+void CMover::InitFunction() {
+  FreeEquipItem();  // an entity initialised twice keeps one equipment
+  m_pEquip = new CEquipItem(GetType());
+}
+
+void CMover::DeInitFunction() {
+  RemoveAnimInfo(m_dwObjectIndex);
+  Destroy();
+  FreeEquipItem();
+  VGameObjectDeletedDataObject_cl data(&QuenvarelCallbacks::Callbacks.OnGameObjectDeleted, this);
+  QuenvarelCallbacks::Callbacks.OnGameObjectDeleted.TriggerCallbacks(&data);
+}
+
+void CMover::FreeEquipItem() {
+  delete m_pEquip;
+  m_pEquip = nullptr;
+}
+
+void CMover::Destroy() {
+  m_PublicTransportPath.Stop();
+  m_byHostFlag = 0;
+  if (m_iLinkEffectID != -1) {
+    RemoveLinkEffect((unsigned int)m_iLinkEffectID);
+    m_iLinkEffectID = -1;
+  }
+  m_FilterData.clear();
+  DestroyAnimationData();
+  // The attached entities go with their attachments (those already on their way stay so).
+  std::map<int32_t, tagMESH_ATTACHMENT> attachments;
+  attachments.swap(m_MeshAttachments);
+  for (auto& a : attachments)
+    if (VisBaseEntity_cl* e = a.second.m_Entity.Get())
+      if (!e->IsDisposing()) e->DisposeObject();
+  for (SDelayedProjectile* p : m_DelayedProjectiles) delete p;
+  m_DelayedProjectiles.clear();
+  Vision::Game.RemovePostMsg(this);
+}
+
+void CMover::SceneChanged() {
+  if (VTransitionStateMachine* sm = GetStateMachine()) VTransitionManager::GlobalManager().AddStateMachine(sm);
+  m_bOutlineRendering = true;
+  m_vMyPlayerPos.x = 0.0f;
+  m_vMyPlayerPos.z = 0.0f;
+}
+
+void CMover::ThinkFunction() {
+  const float dt = Vision::GetTimer()->GetTimeDifference();
+  UppdateDefenseChangeInfo(dt);
+
+  // Discard (dissolve) fade, at the animation's speed.
+  if (m_fDiscardTime > 0.0f) {
+    m_fDiscardElapsed = std::min(m_fDiscardElapsed, m_fDiscardTime);
+    m_fDiscardElapsed += GetAnimSpeed() * dt;
+    m_fDiscard = std::min(m_fDiscardElapsed / m_fDiscardTime, 1.0f);
+  } else {
+    m_fDiscard = 0.0f;
+  }
+
+  UpdateBaseBoneShake(dt);
+
+  // Outline by distance to the own player (not while that position is unknown).
+  if (!m_vMyPlayerPos.isZero()) {
+    const float d = GetPosition().getDistanceTo(m_vMyPlayerPos);
+    if (d == 0.0f) m_bOutlineRendering = true;
+    else if (m_bOutlineRendering && d > OUTLINE_DISTANCE) m_bOutlineRendering = false;
+    else if (!m_bOutlineRendering && d < OUTLINE_DISTANCE) m_bOutlineRendering = true;
+  }
+}
+
+void CMover::PreThinkFunction() {
+  if (m_MeshAttachments.empty()) return;
+  for (auto& entry : m_MeshAttachments) {
+    tagMESH_ATTACHMENT& a = entry.second;
+    VisBaseEntity_cl* e = a.m_Entity.Get();
+    if (a.m_sBoneName.IsEmpty() || !e) continue;
+    hkvVec3 bonePos;
+    hkvQuat boneRot;
+    if (!GetBoneWorldSpaceTransformation2(a.m_sBoneName, bonePos, boneRot, false)) continue;
+    hkvMat3 own;
+    own.setFromEulerAngles(a.m_vRotation.z, a.m_vRotation.y, a.m_vRotation.x);
+    const hkvMat3 bone = boneRot.getAsMat3();
+    e->SetPosition(bonePos + bone * a.m_vOffset);
+    e->SetRotationMatrix(bone * own);
+  }
+}
+
+void CMover::MessageFunction(int iID, intptr_t iParamA, intptr_t iParamB) {
+  if (iID == MSG_TRANSITION_EVENT) {
+    // The end of a sequence that does not loop: hold its last pose.
+    VTransitionStateMachine* sm = GetStateMachine();
+    if (iParamA != SEQUENCE_END_EVENT || !sm || !sm->GetActiveControl() || !sm->GetTransitionTable()) return;
+    VisAnimSequence_cl* seq = m_iAnimationIdx < 0 ? nullptr : GetAnimSeq((uint32_t)m_iAnimationIdx);
+    const VSequenceDef* def = seq ? sm->GetTransitionTable()->GetSequenceDef(seq->GetName()) : nullptr;
+    if (!def || def->m_iEndOfAnimationType == 0) return;
+    AnimationStop(1.0f);
+    ClearMotion();
+    return;
+  }
+  if (iID == MSG_ANIMATION_EVENT) {
+    // Only string events carry a text; numbered ones (the end event above) have none.
+    if (!m_pCurrentControl || !VisAnimManager_cl::IsStringEvent((int)iParamA)) return;
+    const char* text = Vision::Animations.GetEventString((int)((uint32_t)iParamA & 0x7FFFFFFFu));
+    if (!text) return;
+    if (strstr(text, "World")) {
+      m_bWorldSpaceSequence = true;
+      AddSequenceFlags(SEQUENCE_FLAG_WORLD);
+      if (m_pEquip) m_pEquip->AddSequenceFlags(SEQUENCE_FLAG_WORLD);
+    } else if (strstr(text, "Local")) {
+      m_bWorldSpaceSequence = false;
+      RemoveSequenceFlags(SEQUENCE_FLAG_WORLD);
+      if (m_pEquip) m_pEquip->RemoveSequenceFlags(SEQUENCE_FLAG_WORLD);
+    } else if (strstr(text, "Detach")) {
+      NotifyWeaponAttachChanged(2);
+    } else if (strstr(text, "Attach")) {
+      NotifyWeaponAttachChanged(strstr(text, "Left") ? 1 : 0);
+    }
+    return;
+  }
+}
+
+// ---------------------------------------------------------------- the sequence-change report
+
+void CMover::FillSequenceChangeData(VSequenceChangeDataObject_cl& data, const char* name, VisSkeletalAnimControl_cl* control,
+                                    int values) {
+  data.m_pMover = this;
+  data.m_szAnimationName = name;
+  data.m_pAnimControl = control;
+  // The filter values, asked in this order.
+  data.m_iFilter[0] = (int32_t)(uint32_t)GetSkillLevel();
+  data.m_iFilter[1] = (int32_t)(uint32_t)GetSkillChargeStep();
+  data.m_iFilter[2] = GetCombatType();
+  data.m_iFilter[3] = GetDivergenceValue();
+  data.m_iFilter[4] = GetPromotionLevel();
+  if (values < 7) {
+    data.m_iFilter[5] = data.m_iFilter[6] = 0;
+    return;
+  }
+  data.m_iFilter[5] = GetPromotionSubWeaponIndex();
+  data.m_iFilter[6] = GetActionCondition();
+}
+
+void CMover::ChangeActionTrigger(const char* animationName, VisSkeletalAnimControl_cl* control) {
+  // The queue of the animation being left goes when its action data asks for it.
+  if (m_pCurMotionEvent && m_pCurMotionEvent->m_iMode == 1) DeleteActionBuffer();
+  VSequenceChangeDataObject_cl data(&QuenvarelCallbacks::Callbacks.OnSequenceChanged);
+  FillSequenceChangeData(data, animationName, control, 7);
+  QuenvarelCallbacks::Callbacks.OnSequenceChanged.TriggerCallbacks(&data);
+  m_pCurMotionEvent = GetActionDesc(animationName);
+  m_sCurActionTriggerName = animationName;
+  NotifyChangedActionTrigger(m_pCurMotionEvent);
+}
+
+// ---------------------------------------------------------------- base-bone shake
+
+void CMover::SetBaseBoneMove(float duration, float distance, float limit, float yaw, unsigned char twoWay) {
+  m_fShakeDuration = duration;
+  m_fShakeDistance = distance;
+  m_fShakeLimit = limit;
+  m_fShakeYaw = yaw - GetOrientationYaw();
+  m_byShakeTwoWay = twoWay;
+  m_fShakeElapsed = 0.0f;
+  m_vShakeOffset.setZero();
+}
+
+void CMover::UpdateBaseBoneShake(float dt) {
+  const int bone = GetBaseBone();
+  if (!(m_fShakeDuration > 0.0f) || bone < 0) return;
+  m_fShakeElapsed += dt;
+  const float d = m_fShakeDuration, e = m_fShakeElapsed;
+  if (e > d) {
+    m_fShakeDuration = m_fShakeElapsed = m_fShakeDistance = 0.0f;
+    m_vShakeOffset.setZero();
+  } else {
+    hkvMat3 r;
+    hkvEulerUtil::ConvertEulerToMat3_Rad(0.0f, 0.0f, m_fShakeYaw * hkvMath::pi() / 180.0f, r);
+    float amount;
+    hkvVec3 dir;
+    if (!m_byShakeTwoWay) {
+      const float h = d / 2.0f;
+      amount = (e > h ? d - e : e) * m_fShakeDistance / h;
+      dir.set(0.0f, -1.0f, 0.0f);
+    } else {
+      const float q = d / 4.0f;
+      if (e <= q) {
+        amount = m_fShakeDistance * e / q;
+        dir.set(1.0f, 0.0f, 0.0f);
+      } else if (e <= 3.0f * q) {
+        amount = (d - e) * m_fShakeDistance / q;
+        dir.set(-1.0f, 0.0f, 0.0f);
+      } else {
+        amount = (d - e) * m_fShakeDistance / q;
+        dir.set(1.0f, 0.0f, 0.0f);
+      }
+    }
+    amount = std::min(amount, m_fShakeLimit);
+    m_vShakeOffset = r * dir * amount;
+  }
+  if (VisAnimFinalSkeletalResult_cl* result = FinalResultOf(this)) {
+    if (m_fShakeDuration != 0.0f) result->SetCustomBoneTranslation(bone, m_vShakeOffset, SHAKE_BONE_FLAGS);
+    else result->ResetCustomBoneTranslation(bone);
+  }
+  if (m_pEquip) m_pEquip->SetBaseBoneMove(m_vShakeOffset);
+}
+
+// ---------------------------------------------------------------- members
+
+void CMover::SetPickType(unsigned char type) {
+  if (type != m_byPickType && m_iLinkEffectID != -1) {
+    RemoveLinkEffect((unsigned int)m_iLinkEffectID);
+    m_iLinkEffectID = -1;
+  }
+  m_byPickType = type;
+}
+
+const char* CMover::GetTableIDString() {
+  if (m_sTableIDString.IsEmpty()) m_sTableIDString.Format("%d", (int)m_dwObjectIndex);
+  return m_sTableIDString.AsChar();
+}
+
+void CMover::GetFilterData(int key, int* a, int* b, int* c) const {
+  auto it = m_FilterData.find(key);
+  const FilterData none = {0, 0, 0};
+  const FilterData& f = it == m_FilterData.end() ? none : it->second;
+  if (a) *a = f.a;
+  if (b) *b = f.b;
+  if (c) *c = f.c;
+}
+
+void CMover::SetDieFadeTime(float time) {
+  m_fDieFadeTime = time;
+  float t = time, one = 1.0f;
+  Vision::Game.SendMsg(this, 3, (intptr_t)&t, (intptr_t)&one);
+}
+
+void CMover::SetTraceInfo(const hkvVec3& position, float a, float b, uint32_t animationKey, unsigned char state) {
+  m_vTracePos = position;
+  m_fTraceValue[0] = a;
+  m_fTraceValue[1] = b;
+  m_iTraceAnimKey = (int32_t)animationKey;
+  m_byTraceState = state;
+  m_fTraceExpiry = Vision::GetTimer()->GetTime() + 1.0f;
+}
+
+int CMover::IsTraceUser() const { return m_fTraceExpiry > Vision::GetTimer()->GetTime() ? 1 : 0; }
+
+void CMover::GetEntityVec(std::vector<VisBaseEntity_cl*>& out, bool) { AddEntityVec(this, out); }
+
+void CMover::AddEntityVec(VisBaseEntity_cl* entity, std::vector<VisBaseEntity_cl*>& out) {
+  if (entity && std::find(out.begin(), out.end(), entity) == out.end()) out.push_back(entity);
+}

@@ -1,0 +1,718 @@
+// The engine entity of every character. The host derives its players, monsters
+// and non-player characters from it, overrides its game-rule operations (the
+// virtual interface below, which the library calls at fixed moments) and calls
+// its exported methods.
+//
+// A character joins the engine entity with its identity (CGameObject), its
+// shader flag set, its animation control (VAnimationEntity_cl), its equipment,
+// its timed action queue and the per-frame services the library performs for it.
+// Its methods are split by concern: CMover.cpp (entity, frame, messages),
+// CMover_Interface.cpp (the overridable operations), CMover_Animation.cpp (model
+// and animation set-up), CMover_Sequence.cpp (sequences and blending),
+// CMover_Buff.cpp (buffs).
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <vector>
+
+#include "Base/VString.h"
+#include "Base/VVarTableRegistrar.h"
+#include "Base/hkvMath.h"
+#include "Characters/CActionBuffer.h"
+#include "Characters/CGameObject.h"
+#include "Characters/CShaderFlags.h"
+#include "Characters/VAnimationEntity_cl.h"
+#include "Characters/VPublicTransport_cl.h"
+#include "Characters/tagBUFF_STATE.h"
+#include "Characters/tagMESH_ATTACHMENT.h"
+#include "Characters/tagMOVE_POS.h"
+#include "Vision/VisBaseEntity_cl.h"
+
+class CEquipItem;
+class VAnimationInfo;
+class AttackJudgmentTrigger;
+class VProjectileBase_cl;
+class VArchive;
+class VisSkeletalAnimSequence_cl;
+class VisVariableList_cl;
+struct tagACTION_DAMAGE;
+struct DRCollideInfo_t;
+struct SDelayedProjectile;
+struct SContinuousMelee;
+class AnimationSamplingDataFile;
+class VSequenceChangeDataObject_cl;
+
+enum E_DAMAGEEFFECT_TYPE { DAMAGEEFFECT_NONE = 0, DAMAGEEFFECT_SHOW = 1 };
+
+// Animation sets of a model and the suffix of their names.
+enum eANIMSET_TYPE {
+  ANIMSET_NONE = -1,      // ConvertAnimsetName: append the source suffix
+  ANIMSET_LOBBY = 0,      // "_Lobby"
+  ANIMSET_DISTRICT = 1,   // "_District"
+  ANIMSET_DEFAULT = 2,    // no suffix
+  ANIMSET_EVENT = 3,      // "_Event"
+};
+
+class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CShaderFlags, public VAnimationEntity_cl {
+ public:
+  enum { MAX_BUFF = 50, ATTACK_SLOTS = 12 };
+  // Object types the library tells apart.
+  enum { OBJECT_TYPE_PLAYER = 1, OBJECT_TYPE_MONSTER = 2 };
+  // Engine message ids the character reacts to.
+  enum { MSG_TRANSITION_EVENT = 11007, MSG_ANIMATION_EVENT = 0x10000 };
+  // The end-of-sequence event a sequence change gives the control.
+  enum { SEQUENCE_END_EVENT = 4 };
+  // The flag a "World" animation event adds to the sequences.
+  enum { SEQUENCE_FLAG_WORLD = 4 };
+  // Model, sequence-set and transition file names are built in buffers of this size.
+  enum { MAX_FILE_NAME = 260 };
+
+  CMover();
+  ~CMover() override;
+  CMover(const CMover&) = delete;
+  CMover& operator=(const CMover&) = delete;
+
+  // The animation entity's forms of the names the character gives its own forms.
+  using VAnimationEntity_cl::BlendInUpperBodyAnimation;
+  using VAnimationEntity_cl::SetPitchBlendAnimation;
+  using VAnimationEntity_cl::UpperDamageAnimation;
+  using VAnimationEntity_cl::UpdateLookatArmRotation;
+  using VAnimationEntity_cl::RestoreLookatArmRotation;
+  using VAnimationEntity_cl::TurnHead;
+  using VAnimationEntity_cl::SetBaseBoneMove;
+
+  // ------------------------------------------------------------ engine entry points
+  void MessageFunction(int iID, intptr_t iParamA, intptr_t iParamB) override;
+  void InitFunction() override;
+  void DeInitFunction() override;
+  void ThinkFunction() override;
+  void PreThinkFunction() override;
+
+  // ------------------------------------------------------------ identity and members
+  void FreeEquipItem();
+  // Raises hub member 0 for the animation the control now plays.
+  void ChangeActionTrigger(const char* animationName, VisSkeletalAnimControl_cl* control);
+
+  uint32_t GetObjectIndex() const { return m_dwObjectIndex; }
+  void SetObjectIndex(uint32_t index) { m_dwObjectIndex = index; }
+  int GetResourceIndex() const { return m_iResourceIndex; }
+  void SetResourceIndex(int index) { m_iResourceIndex = index; }
+  unsigned char GetLevel() const { return m_byLevel; }
+  void SetLevel(unsigned char level) { m_byLevel = level; }
+  unsigned char GetNation() const { return m_byNation; }
+  void SetNation(unsigned char nation) { m_byNation = nation; }
+  unsigned char GetCollisionLayer() const { return m_byCollisionLayer; }
+  unsigned char GetCollisionGroup() const { return m_byCollisionGroup; }
+  void SetCollisionLayer(unsigned char layer, unsigned char group) {
+    m_byCollisionLayer = layer;
+    m_byCollisionGroup = group;
+  }
+  unsigned char GetFixedMotionDelta() const { return m_byFixedMotionDelta; }
+  float GetHavokCapsuleRadius() const { return m_fCapsuleRadius; }
+  float GetHavokCapsuleHeight() const { return m_fCapsuleHeight; }
+  int GetChatPosX() const { return m_iChatPos[0]; }
+  int GetChatPosY() const { return m_iChatPos[1]; }
+  void SetChatPosX(int x) { m_iChatPos[0] = x; }
+  void SetChatPosY(int y) { m_iChatPos[1] = y; }
+  float GetNameHeight() const { return m_fNameHeight; }
+  int GetNamePosX() const { return m_iNamePos[0]; }
+  int GetNamePosY() const { return m_iNamePos[1]; }
+  void SetNamePosX(int x) { m_iNamePos[0] = x; }
+  void SetNamePosY(int y) { m_iNamePos[1] = y; }
+  unsigned char GetPickType() const { return m_byPickType; }
+  // A change of the pick type removes the character's link effect.
+  void SetPickType(unsigned char type);
+  int GetLinkEffectID() const { return m_iLinkEffectID; }
+  void SetLinkEffectID(int id) { m_iLinkEffectID = id; }
+  uint32_t GetCellID() const { return m_dwCellID; }
+  void SetCellID(uint32_t id) { m_dwCellID = id; }
+  float GetDieDelayTime() const { return m_fDieDelayTime; }
+  float GetDieDelayMaxTime() const { return m_fDieDelayMaxTime; }
+  float GetDieFadeTime() const { return m_fDieFadeTime; }
+  uint32_t GetHitID() const { return m_dwHitID; }
+  void SetHitID(uint32_t id) { m_dwHitID = id; }
+  uint32_t GetTargetID() const { return m_dwTargetID; }
+  float GetDamageEffectRate() const { return m_fDamageEffectRate; }
+  E_DAMAGEEFFECT_TYPE GetDamageEffectState() const { return m_eDamageEffectState; }
+  void SetDamageEffectState(E_DAMAGEEFFECT_TYPE state) { m_eDamageEffectState = state; }
+  bool IsDamageEffectShow() const { return m_eDamageEffectState != DAMAGEEFFECT_NONE; }
+  int GetMouseOverEffect() const { return m_iMouseOverEffect; }
+  float GetEscapeDamage() const { return m_fEscapeDamage; }
+  signed char GetWeightRank() const { return m_chWeightRank; }
+  void SetWeightRank(signed char rank) { m_chWeightRank = rank; }
+  unsigned char GetDmgMotionFlag() const { return m_byDmgMotionFlag; }
+  void SetDmgMotionFlag(unsigned char flag) { m_byDmgMotionFlag = flag; }
+  int IsMoving() const { return m_iMoving; }
+  float GetMoveSpeed() const { return m_fMoveSpeed; }
+  void SetMoveSpeed(float speed) { m_fMoveSpeed = speed; }
+  float GetCalcMoveSpeed() const { return m_fCalcMoveSpeed; }
+  void SetCalcMoveSpped(float speed) { m_fCalcMoveSpeed = speed; }
+  void SetMoveDirType(unsigned char type) { m_byMoveDirType = type; }
+  unsigned char GetMoveDirType() const { return m_byMoveDirType; }
+  const tagMOVE_POS& GetMovePos() const { return m_MovePos; }
+  tagMOVE_POS& GetMovePos() { return m_MovePos; }
+  void SetMoveOpserverPos(const hkvVec3& p) { m_vMoveObserverPos = p; }
+  void SetMoveOpserverDir(const hkvVec3& d) { m_vMoveObserverDir = d; }
+  std::list<tagMOVE_POS>& GetPathList() { return m_PathList; }
+  short GetMotionClass() const { return m_sMotionClass; }
+  short GetHitStatus() const { return m_sHitStatus; }
+  void SetHitStatus(short status) { m_sHitStatus = status; }
+  short GetDownHitStatus() const { return m_sDownHitStatus; }
+  void RefreshHitDownStatus() {
+    m_sHitStatus = 7;
+    m_fHitDownValue = 0.0f;
+  }
+  int GetAnimationIdx() const { return m_iAnimationIdx; }
+  void SetAnimationIdx(short key) { m_iAnimationIdx = key; }
+  const VAnimationInfo* GetCurMotionEvent() const { return m_pCurMotionEvent; }
+  void SetCurMotionEvent(const VAnimationInfo* info) { m_pCurMotionEvent = info; }
+  int GetCurSkillTableIdx() const { return m_iCurSkillTableIdx; }
+  void SetCurSkillTableIdx(int index) { m_iCurSkillTableIdx = index; }
+  const VString& GetCurActionTriggerName() const { return m_sCurActionTriggerName; }
+  float GetReactionRate() const { return m_fReactionRate; }
+  void SetReactionRate(float rate) { m_fReactionRate = rate; }
+  float GetJumpSpeed() const { return m_fJumpSpeed; }
+  float GetFlyYaw() const { return m_fFlyYaw; }
+  void SetFlyYaw(float yaw) { m_fFlyYaw = yaw; }
+  void SetLanded(int landed) { m_iLanded = landed; }
+  int GetLanded() const { return m_iLanded; }
+  int IsMoveingInFly() const { return m_byMoveingInFly; }
+  void SetMoveingInFly(unsigned char b) { m_byMoveingInFly = b; }
+  const hkvVec3& GetCreatePos() const { return m_vCreatePos; }
+  void SetCreatePos(const hkvVec3& p) { m_vCreatePos = p; }
+  const hkvVec3& GetSaftyPos() const { return m_vSaftyPos; }
+  void SetSaftyPos(const hkvVec3& p) { m_vSaftyPos = p; }
+  CEquipItem& GetEquip() { return *m_pEquip; }
+  bool HasEquip() const { return m_pEquip != nullptr; }
+  CEquipItem* GetEquipPtr() const { return m_pEquip; }
+  CActionBuffer& GetActionBuffer() { return m_ActionBuffer; }
+  void AddActionBuffer(tagACTION_BUFFER& record) { (void)m_ActionBuffer.Add(record); }
+  void ClearActionBuffer() { m_ActionBuffer.Clear(); }
+  unsigned char GetDefenseDisable() const { return m_byDefenseDisable; }
+  float GetSkillCoolDownRate() const { return m_fSkillCoolDownRate; }
+  int GetIgnoreSkillCost() const { return m_iIgnoreSkillCost; }
+  float GetDawnCostDownRate() const { return m_fDawnCostDownRate; }
+  unsigned char GetDefenseType() const { return m_byDefenseType; }
+  void SetDefenseType(unsigned char type) { m_byDefenseType = type; }
+  unsigned char GetRestoreDefenseType() const { return m_byRestoreDefenseType; }
+  void SetRestoreDefenseType() { m_byRestoreDefenseType = m_byDefenseType; }
+  void SetRestoreDefenseType(unsigned char type) { m_byRestoreDefenseType = type; }
+  const char* GetTableIDString();
+  float GetGlobalAlpha() const { return m_fGlobalAlpha; }
+  void SetGlobalAlpha(float alpha) { m_fGlobalAlpha = alpha; }
+  float GetOutlineThickness() const { return m_fOutlineThickness; }
+  void SetOutlineThickness(float t) { m_fOutlineThickness = t; }
+  const hkvVec3& GetOutlineColor() const { return m_vOutlineColor; }
+  void SetOutlineColor(const hkvVec3& c) { m_vOutlineColor = c; }
+  bool IsShowHitCollision() const { return m_bShowHitCollision; }
+  bool IsShowCapsuleRadius() const { return m_bShowCapsuleRadius; }
+  void ShowHitCollision(bool show) { m_bShowHitCollision = show; }
+  void ShowCapsuleRadius(bool show) { m_bShowCapsuleRadius = show; }
+  void SetHitCylinder(float radius, float height) {
+    m_fHitCylinderRadius = radius;
+    m_fHitCylinderHeight = height;
+  }
+  float GetHitCylinderRadius() const { return m_fHitCylinderRadius; }
+  float GetHitCylinderHeight() const { return m_fHitCylinderHeight; }
+  std::vector<VString>& GetTraceBoneNameList() { return m_TraceBoneNames; }
+  void SetInvincibleActor(int on) { m_iInvincibleActor = on; }
+  int IsInvincibleActor() const { return m_iInvincibleActor; }
+  void SetImmunityStatus(uint32_t bits) { m_dwImmunityStatus |= bits; }
+  void ClearImmunityStatus(uint32_t bits) { m_dwImmunityStatus &= ~bits; }
+  int IsImmunityStatus() const { return m_dwImmunityStatus != 0 ? 1 : 0; }
+  uint32_t GetImmunityStatus() const { return m_dwImmunityStatus; }
+  // Index 0 or 1; other indices are ignored.
+  void SetHitEffectStatus(int index, uint32_t value) {
+    if (index == 0 || index == 1) m_dwHitEffectStatus[index] = value;
+  }
+  // The mask against the first word when that is not 0, else against the second.
+  int IsHitEffectStatus(uint32_t mask) const {
+    return ((m_dwHitEffectStatus[0] != 0 ? m_dwHitEffectStatus[0] : m_dwHitEffectStatus[1]) & mask) != 0 ? 1 : 0;
+  }
+  void SetFilterData(int key, int a, int b, int c) { m_FilterData[key] = {a, b, c}; }
+  void GetFilterData(int key, int* a, int* b, int* c) const;
+  int GetForcedHitKind() const { return m_iForcedHitKind; }
+  float GetForcedHitTime() const { return m_fForcedHitTime; }
+  void SetForcedHitState(int kind, float time) {
+    m_iForcedHitKind = kind;
+    m_fForcedHitTime = time;
+  }
+  unsigned char GetAttackerCount() const { return m_byAttackerCount; }
+  unsigned char GetTargetDestPos() const { return m_byTargetDestPos; }
+  void SetTargetDestPos(unsigned char slot) { m_byTargetDestPos = slot; }
+  bool GetBackgroundDark() const { return m_bBackgroundDark; }
+  int GetSectorID() const { return m_iSectorID; }
+  void SetSectorID(int id) { m_iSectorID = id; }
+  double GetMaxSuperArmorGage() const { return m_dMaxSuperArmorGage; }
+  void SetMaxSuperArmorGage(double g) { m_dMaxSuperArmorGage = g; }
+  double GetCurSuperArmorGage() const { return m_dCurSuperArmorGage; }
+  void SetCurRandomShootProjectileDirX(short x) { m_sRandomShootDir[0] = x; }
+  void SetCurRandomShootProjectileDirY(short y) { m_sRandomShootDir[1] = y; }
+  float GetCurRandomShootProjectileDirX() const { return (float)m_sRandomShootDir[0]; }
+  float GetCurRandomShootProjectileDirY() const { return (float)m_sRandomShootDir[1]; }
+  bool IsOutlineRendering() const { return m_bOutlineRendering || m_bOutlineForcedRendering; }
+  bool IsAnimationDataMissing() const { return m_bAnimationDataMissing; }
+  bool IsWorldSpaceSequence() const { return m_bWorldSpaceSequence; }
+  void SetTraceInfo(const hkvVec3& position, float a, float b, uint32_t animationKey, unsigned char state);
+  int IsTraceUser() const;
+  void ShowRadius(float radius) { m_fShowRadius = radius; }
+  float GetShowRadius() const { return m_fShowRadius; }
+  void SetDiscardTime(float time) { m_fDiscardTime = time; }
+  float GetDiscardTime() const { return m_fDiscardTime; }
+  float GetDiscard() const { return m_fDiscard; }
+  VPublicTransport_cl& GetPublicTransportPath() { return m_PublicTransportPath; }
+  unsigned char GetHostFlag() const { return m_byHostFlag; }
+  void SetHostFlag(unsigned char flag) { m_byHostFlag = flag; }
+  bool IsHideAwakenSubWeapon() const { return m_bHideAwakenSubWeapon; }
+  void SetHideAwakenSubWeapon(bool hide) { m_bHideAwakenSubWeapon = hide; }
+  unsigned char GetParticleVisibleLevel() const { return m_byParticleVisibleLevel; }
+  // Stores the die fade time and tells the character (engine message 3: the time, then 1.0).
+  void SetDieFadeTime(float time);
+
+  // Screen-effect flags: the effect managers set them when they take the
+  // character and clear them when they let it go; de-init removes the character
+  // from every effect whose flag is set.
+  void SetMotionBlurPostEffectFlag(bool on) { m_bScreenEffect[SCREEN_EFFECT_MOTION_BLUR] = on; }
+  void SetRimLigtingPostEffectFlag(bool on) { m_bScreenEffect[SCREEN_EFFECT_RIM_LIGHTING] = on; }
+  void SetFakeHDRPostEffectFlag(bool on) { m_bScreenEffect[SCREEN_EFFECT_FAKE_HDR] = on; }
+  void SetMovementPostEffectFlag(bool on) { m_bScreenEffect[SCREEN_EFFECT_MOVEMENT] = on; }
+  void SetBossDeathDirectionPostEffectFlag(bool on) { m_bScreenEffect[SCREEN_EFFECT_BOSS_DEATH] = on; }
+  void SetScreenFocusingPostEffectFlag(bool on) { m_bScreenEffect[SCREEN_EFFECT_SCREEN_FOCUSING] = on; }
+  void SetSkillQuarterPostEffectFlag(bool on) { m_bScreenEffect[SCREEN_EFFECT_SKILL_QUARTER] = on; }
+  void SetSwayPostEffectFlag(bool on) { m_bScreenEffect[SCREEN_EFFECT_SWAY] = on; }
+  enum eScreenEffect {
+    SCREEN_EFFECT_MOTION_BLUR,
+    SCREEN_EFFECT_RIM_LIGHTING,
+    SCREEN_EFFECT_FAKE_HDR,
+    SCREEN_EFFECT_MOVEMENT,
+    SCREEN_EFFECT_BOSS_DEATH,
+    SCREEN_EFFECT_SCREEN_FOCUSING,
+    SCREEN_EFFECT_SKILL_QUARTER,
+    SCREEN_EFFECT_SWAY,
+    SCREEN_EFFECT_COUNT
+  };
+  bool GetScreenEffectFlag(eScreenEffect effect) const { return m_bScreenEffect[effect]; }
+
+  // Shake of the base bone: duration, distance, cap, yaw (degrees, world) and
+  // one-way (0) or two-way (non-zero). The yaw is kept relative to the character.
+  void SetBaseBoneMove(float duration, float distance, float limit, float yaw, unsigned char twoWay);
+  const hkvVec3& GetBaseBoneMoveOffset() const { return m_vShakeOffset; }
+
+  // The engine entities that make up the character (itself first), without
+  // repeating one; with all false, hidden parts are left out.
+  void GetEntityVec(std::vector<VisBaseEntity_cl*>& out, bool all);
+  static void AddEntityVec(VisBaseEntity_cl* entity, std::vector<VisBaseEntity_cl*>& out);
+
+  // ------------------------------------------------------------ model and animation set-up
+  // Loads "<modelBase>.model" and the sequences of "<animationBase or modelBase>.anim"
+  // (or the animation list ".xml" of that name) with the transitions ".vTransition",
+  // and brings the character back into the sequence it was playing.
+  void SetMeshData(const char* modelBase, const char* animationBase, int mode);
+  void SetupAnimation(const char* animationFile, const char* transitionFile, int mode);
+  void LinkAnimationData(VDynamicMesh* mesh, const char* animationFile, const char* transitionFile, int mode,
+                         std::vector<VString>& list);
+  void DestroyAnimationData();
+  void SetupAnimInput();
+  void ActiveXMLAnimation();
+  int RegisterItemAnimInfo(unsigned char slot, VisSkeletalAnimSequence_cl* sequence);
+  void ClearAnimInfo(unsigned char slot);
+  void ReleasePartsAnimationData();
+  // The name moved from one animation set to another: to ANIMSET_NONE appends
+  // the suffix of from; from ANIMSET_DEFAULT appends the suffix of to; otherwise the
+  // suffix of from is replaced by that of to. A type outside the table leaves the name.
+  static VString ConvertAnimsetName(const char* name, eANIMSET_TYPE from, eANIMSET_TYPE to);
+  void GetPostProcessAnimationList(const char* unused, std::vector<VString>& out) const;
+  VTransitionTable* GetTransitionTable() const { return VAnimationEntity_cl::GetTransitionTable(); }
+  const char* GetModelPath() const { return m_sModelPath.AsChar(); }
+  const char* GetAnimationPath() const { return m_sAnimationPath.AsChar(); }
+  int GetSkinningMode() const;
+  void RefreshAnimationMultiThread();
+  const VAnimationInfo* GetActionDesc(const char* name) const;
+  const char* GetSoundProjectName() const { return "Sounds/DR_Project"; }
+  // Whether the set-up runs in XML mode (sequences loaded one by one from the list).
+  bool IsXmlAnimationMode() const { return m_byAllowMissingSequence != 0; }
+
+  // ------------------------------------------------------------ sequences and blending
+  int ChangeSequence(uint32_t previousKey, uint32_t key, int play, int notify);
+  void ChangeSequence(const char* name, int play);
+  void ChangeParticleTrigger(const char* name, VisSkeletalAnimControl_cl* control);
+  void ChangeSequenceTime(float time);
+  void SetCurrentSequencePosition(float position);
+  void SetCurrentSequenceTime(float time);
+  void SetCurrentSequenceFlags(int flags);
+  float GetCurrentSequenceTime() const;
+  int GetCurrentSequenceFlags() const;
+  float GetCurrentAnimationLength();
+  float GetAnimationSpeed() const;
+  void CheckAnimationEnd();
+  void AnimationStop(float position);
+  void AnimPause();
+  void AnimPlay(bool resetTime);
+  void SetFrameSkip(float skip);
+  bool IsAnimPlay() const;
+  void SetAnimSpeed(float speed);
+  // A slow-motion period (the host counts it down and ends it with SetSlowTime(0, normal speed)).
+  void SetSlowTime(float duration, float speed);
+  float GetSlowTime() const { return m_fSlowTime; }
+  float GetSlowSpeed() const { return m_fSlowSpeed; }
+  float GetNormalAnimSpeed() const { return m_fNormalAnimSpeed; }
+  int GetSlowMovementState() const { return m_iSlowMovementState; }
+  void UpperDamageAnimation(float time, uint32_t key);
+  void UpperDamageAnimationClear();
+  void BlendInUpperBodyAnimation(float blendTime, uint32_t key, int mode, float weight, float start);
+  void BlendOutUpperBodyAnimation();
+  void SetPitchBlendAnimation(int control, uint32_t key, int loop, float speed, float start) override;
+  void UpdatePitchBlendWeight(float pitch);
+  void ClearPitchBlendAnimation();
+  VisSkeletalAnimControl_cl* GetCurrentControl() const { return m_pCurrentControl; }
+  const hkvVec3& GetSequenceMotionOffset() const { return m_vSeqMotionOffset; }
+
+  // ------------------------------------------------------------ buffs
+  tagBUFF_STATE* GetBuffStatus() { return m_BuffStatus; }
+  // Slots 0..49; null outside.
+  tagBUFF_STATE* GetBuffStatus(int slot) { return IsBuffSlot(slot) ? &m_BuffStatus[slot] : nullptr; }
+  int IsBuff(int slot) const { return IsBuffSlot(slot) && m_BuffStatus[slot].m_fTime > 0.0f ? 1 : 0; }
+  int GetBuffStatusCount(int slot) const { return IsBuffSlot(slot) ? m_BuffStatus[slot].m_byStackCount : 0; }
+  int GetBuffCnt() const { return m_iBuffCount[1]; }
+  int GetAllBuffCnt() const { return m_iBuffCount[0]; }
+  int GetDebuffCnt() const { return m_iBuffCount[2]; }
+  void UpdateBuffCount(unsigned char category, int delta);
+  void ProcessBuffStatus(float dt);
+  void AllBuffClear(unsigned char kind);
+  void UpdateDefenseDisableBuff();
+  int GetEmptyBuffSlot() const;
+  int FindBuffStatus(unsigned short id, uint32_t owner) const;
+  int FindBuffByGroupID(unsigned short group) const;
+  int FindBuffByOwnerID(uint32_t owner) const;
+  int FindBuffByChangeCondition(unsigned short condition) const;
+  int FindBuffByEffectType(unsigned char type) const;
+  int IsHaveImunityInvincibleBuff(unsigned short id) const;
+  int CheckPassDebuff(unsigned short id) const;
+  static unsigned char GetBuffCategory(unsigned char type);
+  static int GetResistStatIndexByBuff(unsigned char type);
+  static bool IsBuffSlot(int slot) { return slot >= 0 && slot < MAX_BUFF; }
+
+  // ------------------------------------------------------------ the overridable operations
+  // In the order of the virtual table; the host's overrides take effect for the
+  // library's own calls too.
+ protected:
+  virtual float CheckCollisionEnable();                                                   // 1
+  virtual float CheckCollisionEnable2(hkvVec3 position);                                  // 2
+  virtual void SetupAnimInfo();                                                           // 3
+  virtual void SetupExtraAnimInfo(int fromTriggerFile);                                   // 4
+  virtual void SetupWinMotionClass();                                                     // 5
+  virtual void SetupWinMotionClass(short key, const char* name);                          // 6
+
+ public:
+  virtual void Destroy();                                                                  // 7
+  virtual void GetEqualizerProjectileFxFileName(VString& name);                            // 8
+  virtual void SceneChanged();                                                             // 9
+  virtual void ProcessExtraMoving();                                                       // 10
+  virtual void ReleaseExtraMoving();                                                       // 11
+  virtual void AddExtraMoving(float x, float y, float duration);                           // 12
+  virtual void SetExtraMoving(float x, float y, float duration, unsigned char flag);       // 13
+  virtual void ClearExtraMoving();                                                         // 14
+  virtual int IsExtraMoving();                                                             // 15
+  virtual void SetDamageMove(int move);                                                    // 16
+  virtual int GetDamageMove();                                                             // 17
+  virtual void SetFixedMotionDelta(unsigned char on);                                      // 18
+  virtual void ForceSyncExtraMoving();                                                     // 19
+  virtual void StopMoving();                                                               // 20
+  // The end-of-sequence hook: called when a non-looping sequence reached its end.
+  virtual void ClearMotion();                                                              // 21
+  virtual void ChangeMotion(short motion, int a, int b);                                   // 22
+  virtual void ApplySkillDamageFrame(int a, short b, unsigned char c, hkvVec3& d, float e, int f, bool g);  // 23
+  virtual int IsCanHit(int a, int b);                                                      // 24
+  virtual int IsDamageMotionDisplay(unsigned char type);                                   // 25
+  virtual int GetDamageCalc(int a, unsigned char b, float c);                              // 26
+  virtual int GetRandomDamage(unsigned char a);                                            // 27
+  virtual void Damage(tagACTION_DAMAGE& damage, int& result);                              // 28
+  virtual void UpdateDamageEffects(tagACTION_DAMAGE& damage, bool b);                      // 29
+  virtual int DamageProcessHP(uint32_t attacker, int64_t amount, unsigned char kind);      // 30
+  virtual int ActionProcess(short action);                                                 // 31
+  virtual int ClearBuffProcess(int a, AttackJudgmentTrigger* trigger, hkvVec3 position);   // 32
+  virtual void CancelSkill();                                                              // 33
+  virtual void SetAttachedTargetID(uint32_t id);                                           // 34
+  virtual unsigned int CreateLinkEffect(char* a, char* b, int c, int d, float e, float f, hkvVec3 g);  // 35
+  virtual void RemoveLinkEffect(unsigned int id);                                          // 36
+  virtual float GetLinkEffectScale();                                                      // 37
+  virtual float GetLinkEffectOffsetZ();                                                    // 38
+  virtual void OnPicked(int picked);                                                       // 39
+  virtual int OnHitProjectile(DRCollideInfo_t* info);                                      // 40
+  virtual void SetFreeze(int freeze);                                                      // 41
+  virtual void SetApplyMotionDelta(bool apply);                                            // 42
+  virtual char* GetAiStateString(unsigned char state);                                     // 43
+  virtual void UpdateTargetByPretarget();                                                  // 44
+  virtual void SetForcedMoverFarClipDist(float distance);                                  // 45
+  virtual void SetPositionAndCheckCollision(const hkvVec3& position);                      // 46
+  virtual void TurnHead(float a, float b, float c, float d, uint32_t e);                   // 47
+  virtual void RelaxHead(float a, uint32_t b);                                             // 48
+  virtual int UpdateLookatArmRotation(float seconds);                                      // 49
+  virtual float RestoreLookatArmRotation(float seconds);                                   // 50
+  virtual void SetDirectionYaw(float yaw, unsigned char b);                                // 51
+  virtual float GetMovingYaw();                                                            // 52
+  virtual float GetOrientationYaw();                                                       // 53
+  virtual float GetLookPitch();                                                            // 54
+  virtual void SetLookPitch(float pitch);                                                  // 55
+  virtual unsigned char GetSkillChargeStep();                                              // 56
+  virtual unsigned char GetSkillLevel();                                                   // 57
+  virtual int GetCombatType();                                                             // 58
+  virtual int GetDivergenceValue();                                                        // 59
+  virtual int GetPromotionLevel();                                                         // 60
+  virtual int GetComboCount();                                                             // 61
+  virtual int GetPromotionSubWeaponIndex();                                                // 62
+  virtual void SetActionCondition(int condition);                                          // 63
+  virtual int GetActionCondition();                                                        // 64
+  virtual void SetPvpCondition(int condition);                                             // 65
+  virtual int GetPvpCondition();                                                           // 66
+  virtual void SetServerDestPos(hkvVec3& position);                                        // 67
+  virtual hkvVec3 GetServerDestPos();                                                      // 68
+  virtual hkvVec3 GetSkillDestPos();                                                       // 69
+  virtual void ChangePhysicsShape();                                                       // 70
+  virtual int IsParty(CMover* other);                                                      // 71
+  virtual int IsGMHide();                                                                  // 72
+  virtual int IsOnGround();                                                                // 73
+  virtual float GetGroundPosZ();                                                           // 74
+  virtual bool IsHaveEqualizerInfo();                                                      // 75
+  virtual void GetEqualizerSfxCodeName(char* name);                                        // 76
+  virtual int IsMouseOnTarget();                                                           // 77
+  virtual float GetCurrentAnimationTime();                                                 // 78
+  virtual void NotifyChangedActionTrigger(const VAnimationInfo* info);                     // 79
+  virtual void CalcAbility();                                                              // 80
+  virtual void SetSamplingData(AnimationSamplingDataFile* file);                           // 81
+  virtual void SetVisible(int visible);                                                    // 82
+  virtual void SetVisibleEquipItem(int visible);                                           // 83
+  virtual void InitialObjectInfo(uint32_t id, uint32_t objectIndex, char* name);           // 84
+  virtual void SetMovePosition(float x, float y);                                          // 85
+  virtual void SetDirectionTo(const hkvVec3& target);                                      // 86
+  virtual void SetTargetProjectile(VProjectileBase_cl* projectile);                        // 87
+  virtual void SetBuffStatus(unsigned short id, uint32_t owner, bool b);                   // 88
+  virtual void ClearBuffStatus(unsigned short id, bool b, uint32_t owner);                 // 89
+  virtual void ClearBuffStatusBySlot(unsigned short slot, bool timeOut);                   // 90
+  virtual void SetBuffTime(short slot, float time, unsigned char count);                   // 91
+  virtual void SetBuffEffectShow(short slot, bool show);                                   // 92
+  virtual void ApplyBuffStatus(short slot, float dt);                                      // 93
+  virtual int IsClearBuff(unsigned short id, unsigned char kind);                          // 94
+  virtual int IsEnemy(CMover* other);                                                      // 95
+  virtual int IsEnemyForChain(CMover* other);                                              // 96
+  virtual int IsFriend(CMover* other);                                                     // 97
+  virtual int IsFriendForChain(CMover* other);                                             // 98
+  virtual int CheckMonsterInteractObject(CMover* other);                                   // 99
+  virtual int CheckReactionTarget(int type, CMover* other, bool forChain);                 // 100
+  virtual int IsMyPlayer();                                                                // 101
+  virtual float GetSoundParam();                                                           // 102
+  virtual void NotifyWeaponMeshChanged();                                                  // 103
+  virtual void NotifyWeaponAttachChanged(unsigned char kind);                              // 104
+  virtual bool GetNaviHeight(hkvVec3& position, float height);                             // 105
+  virtual void ClearDamageEffect();                                                        // 106
+  virtual void SetDamageEffect(int effect);                                                // 107
+  virtual void ClearMouseOverEffect();                                                     // 108
+  virtual void SetMouseOverEffect();                                                       // 109
+  virtual void ClearEscapeDamage();                                                        // 110
+  virtual void SetEscapeDamage(float damage);                                              // 111
+  virtual void CreateDamageNumEffect(int a, unsigned char b, int c);                       // 112
+  virtual bool GetBoneWorldSpaceTransformation2(const VString& bone, hkvVec3& position, hkvQuat& rotation, bool b);  // 113
+  virtual void SetGizmo(const char* bone);                                                 // 114
+  virtual bool SetAnimInfoToMover(uint32_t objectIndex, CMover* other);                    // 115
+  virtual void AddAnimInfo(uint32_t objectIndex, AnimInfoMap& infos, AnimInfoKeyMap& keys, VisAnimSequenceSet_cl* set,
+                           VTransitionTable* table);                                       // 116
+  virtual void SetAnimSeq(uint32_t objectIndex, uint32_t key, unsigned char slot, VisSkeletalAnimSequence_cl* seq);  // 117
+  virtual void RemoveAnimInfo(uint32_t objectIndex);                                       // 118
+  // Called during the animation set-up right after the listed animations are activated.
+  virtual void CheckAnimTurnData();                                                        // 119
+  virtual int64_t GetHP();                                                                 // 120
+  virtual int64_t GetMaxHP();                                                              // 121
+  virtual int GetSG();                                                                     // 122
+  virtual int GetMaxSG();                                                                  // 123
+  virtual void SetHP(int64_t hp);                                                          // 124
+  virtual void SetMaxHP(int64_t hp);                                                       // 125
+  virtual void SetSG(int sg);                                                              // 126
+  virtual void SetMaxSG(int sg);                                                           // 127
+  virtual float GetAttackSpeedRate();                                                      // 128
+  virtual float GetMoveSpeedRate();                                                        // 129
+  virtual bool IsTechnique(const char* name);                                              // 130
+  virtual bool IsCanDamagedMonster();                                                      // 131
+  virtual void DeleteActionBuffer();                                                       // 132
+  virtual unsigned char GetMonsterFlag();                                                  // 133
+  virtual void OnChangeGroundState(int onGround);                                          // 134
+  // Answered 1 while the character plays a gesture: sequences then play at speed 1.
+  virtual int IsPlayingGesture();                                                          // 135
+  virtual void UpdateDefenseType();                                                        // 136
+  virtual int AddDefenseChangeInfo(unsigned char a, unsigned char b, uint32_t c, float d); // 137
+  virtual int RemoveDefenseChangeInfo(unsigned char a, uint32_t b);                        // 138
+  virtual void RemoveAllDefenseChangeInfo();                                               // 139
+  virtual void UppdateDefenseChangeInfo(float dt);                                         // 140
+  virtual int ApplyDefenseChangeInfo();                                                    // 141
+  virtual void ChangeDefenseTypeForce(unsigned char type);                                 // 142
+  virtual void ChangeDefenseTypeForce(unsigned char type, float time);                     // 143
+  virtual void SetTargetID(uint32_t id);                                                   // 144
+  virtual void SetCurSuperArmorGage(double gage);                                          // 145
+  virtual void SetVisibleWeaponTrajectory(int visible);                                    // 146
+  virtual unsigned char IsSummonByAllyPlayer();                                            // 147
+  virtual void TriggerEvent(int event);                                                    // 148
+  virtual uint32_t GetEqualizerSummonmobID(uint32_t id);                                   // 149
+
+  // ------------------------------------------------------------ statics
+  static uint32_t m_sCreateMonsterID;
+  static uint32_t m_sCreateChainID;
+  static hkvMat3 m_matRotLeft, m_matRotRight;
+  static bool m_bOutlineForcedRendering;
+  static bool m_bLoadAllAnimXML;
+  static hkvVec3 m_vGateOrPortalPos;
+  static hkvVec3 m_vMyPlayerPos;
+  static VString m_sSoundProjectName;
+
+  V_DECLARE_DYNCREATE(CMover)
+  V_DECLARE_VARTABLE(CMover)
+  friend VArchive& operator>>(VArchive& ar, CMover*& pObj);
+
+ protected:
+  // One pass of the base-bone shake (ThinkFunction).
+  void UpdateBaseBoneShake(float dt);
+  // The character's own transition to the state of seq ("SetState failed!!" when
+  // the state machine does not end up playing it).
+  VisSkeletalAnimControl_cl* EnterState(VisSkeletalAnimSequence_cl* seq, VisSkeletalAnimSequence_cl* previous);
+  // Whether the current control is the active upper-body control.
+  int IsUpperCurrent() const;
+  void SetSequenceLooping(VisSkeletalAnimControl_cl* control, uint32_t key, VisSkeletalAnimSequence_cl* seq);
+  void FillSequenceChangeData(VSequenceChangeDataObject_cl& data, const char* name, VisSkeletalAnimControl_cl* control,
+                              int values);
+  void DestroyAnimInfoRecords();
+  void FreeOwnedRecords();
+
+  uint32_t m_dwObjectIndex = 0;
+  int32_t m_iResourceIndex = 0;
+  uint8_t m_byLevel = 1;
+  uint8_t m_byNation = 0;
+  uint8_t m_byCollisionLayer = 20;
+  uint8_t m_byCollisionGroup = 0;
+  uint8_t m_byFixedMotionDelta = 0;
+  float m_fCapsuleRadius = 10.0f;
+  float m_fCapsuleHeight = 170.0f;
+  int32_t m_iChatPos[2] = {0, 0};
+  float m_fNameHeight = 0.0f;
+  int32_t m_iNamePos[2] = {0, 0};
+  uint8_t m_byPickType = 0;
+  int32_t m_iLinkEffectID = -1;
+  uint32_t m_dwCellID = 0xFFFFFFFFu;
+  float m_fDieDelayTime = -1.0f, m_fDieDelayMaxTime = -1.0f, m_fDieFadeTime = -1.0f;
+  uint32_t m_dwHitID = 0xFFFFFFFFu;
+  uint32_t m_dwTargetID = 0xFFFFFFFFu;
+  float m_fDamageEffectRate = 0.0f;
+  E_DAMAGEEFFECT_TYPE m_eDamageEffectState = DAMAGEEFFECT_NONE;
+  int32_t m_iMouseOverEffect = 0;
+  float m_fEscapeDamage = 0.0f;
+  int32_t m_iBuffCount[3] = {0, 0, 0};  // all, category 0, category 1
+  int8_t m_chWeightRank = 5;
+  uint8_t m_byDmgMotionFlag = 0;
+  int32_t m_iMoving = 0;
+  float m_fMoveSpeed = 300.0f;
+  float m_fCalcMoveSpeed = 0.0f;
+  uint8_t m_byMoveDirType = 0;
+  hkvVec3 m_vMovement[2];
+  tagMOVE_POS m_MovePos, m_PendingMovePos, m_MoveOffset;
+  hkvVec3 m_vMoveObserverPos, m_vMoveObserverDir;
+  std::list<tagMOVE_POS> m_PathList;
+  float m_fExtraMoveX = 0.0f, m_fExtraMoveY = 0.0f, m_fExtraMoveTime = 0.0f, m_fExtraMoveDuration = 0.0f;
+  uint8_t m_byExtraMoveFlag = 0;
+  int32_t m_iDamageMove = 0;
+  float m_fSlowTime = 0.0f, m_fSlowSpeed = 1.0f, m_fNormalAnimSpeed = 1.0f;
+  int32_t m_iSlowMovementState = -1;
+  int16_t m_sMotionClass = 1;
+  int16_t m_sHitStatus = 0;
+  int16_t m_sDownHitStatus = 7;
+  int32_t m_iAnimationIdx = -1;
+  float m_fCurSeqTime = 0.0f, m_fCurSeqPos = 0.0f;
+  hkvVec3 m_vSeqMotionOffset;
+  const VAnimationInfo* m_pCurMotionEvent = nullptr;
+  int32_t m_iCurSkillTableIdx = 0;
+  VString m_sCurActionTriggerName;
+  float m_fReactionRate = 1.0f;
+  float m_fJumpSpeed = 0.0f;
+  float m_fFlyYaw = 0.0f;
+  int32_t m_iLanded = 1;
+  int32_t m_iFlyingTestFrame = 0, m_iFlyingTestResult = 0;
+  int32_t m_iOnGround = 1;
+  float m_fGroundPosZ = 0.0f;
+  int32_t m_iCollisionHold = 0;
+  uint8_t m_byMoveingInFly = 0;
+  float m_fHitDownValue = 0.0f;
+  hkvVec3 m_vCreatePos, m_vSaftyPos;
+  // Base-bone shake.
+  float m_fShakeYaw = 0.0f;
+  hkvVec3 m_vShakeOffset;
+  float m_fShakeDuration = 0.0f, m_fShakeElapsed = 0.0f, m_fShakeLimit = 0.0f, m_fShakeDistance = 0.0f;
+  uint8_t m_byShakeTwoWay = 0;
+  CEquipItem* m_pEquip = nullptr;
+  uint8_t m_byDefenseDisable = 0;
+  float m_fSkillCoolDownRate = 0.0f;
+  int32_t m_iIgnoreSkillCost = 0;
+  float m_fDawnCostDownRate = 0.0f;
+  uint8_t m_byDefenseType = 0;
+  uint8_t m_byRestoreDefenseType = 4;
+  VString m_sModelPath, m_sAnimationPath, m_sTableIDString;
+  float m_fGlobalAlpha = 1.0f;
+  float m_fOutlineThickness = 0.012f;
+  hkvVec3 m_vOutlineColor;
+  int32_t m_iCollisionEnabled = 0;
+  float m_fCollisionRetryTimer = 0.0f, m_fCollisionRetryValue = 0.0f;
+  bool m_bShowHitCollision = false, m_bShowCapsuleRadius = false;
+  float m_fHitCylinderRadius = 0.0f, m_fHitCylinderHeight = 0.0f;
+  std::vector<VString> m_TraceBoneNames;
+  int32_t m_iInvincibleActor = 0;
+  uint32_t m_dwImmunityStatus = 0;
+  uint32_t m_dwHitEffectStatus[2] = {0, 0};
+  std::map<int32_t, tagMESH_ATTACHMENT> m_MeshAttachments;
+  struct FilterData {
+    int32_t a, b, c;
+  };
+  std::map<int32_t, FilterData> m_FilterData;
+  int32_t m_iForcedHitKind = 0;
+  float m_fForcedHitTime = 0.0f;
+  uint8_t m_byAttackSlot[ATTACK_SLOTS] = {};
+  uint8_t m_byAttackerCount = 0;
+  uint8_t m_byTargetDestPos = 255;
+  bool m_bScreenEffect[SCREEN_EFFECT_COUNT] = {};
+  bool m_bBackgroundDark = false;
+  VString m_sGizmoBoneName;
+  int32_t m_iSectorID = -1;
+  double m_dMaxSuperArmorGage = 0.0, m_dCurSuperArmorGage = 0.0;
+  int16_t m_sRandomShootDir[2] = {0, 0};
+  bool m_bOutlineRendering = true;
+  bool m_bAnimationDataMissing = false;
+  bool m_bWorldSpaceSequence = false;
+  int32_t m_iRandomTrapIndex = 0;
+  float m_fWrongPosTime = 0.0f;
+  hkvVec3 m_vWrongPosLast, m_vWrongPosPending;
+  hkvVec3 m_vTracePos;
+  float m_fTraceValue[2] = {0.0f, 0.0f};
+  int32_t m_iTraceAnimKey = -1;
+  uint8_t m_byTraceState = 0;
+  float m_fTraceExpiry = 0.0f;
+  float m_fShowRadius = 0.0f;
+  float m_fDiscardTime = -1.0f, m_fDiscardElapsed = 0.0f, m_fDiscard = 0.0f;
+  std::vector<SDelayedProjectile*> m_DelayedProjectiles;
+  VPublicTransport_cl m_PublicTransportPath;
+  uint8_t m_byHostFlag = 0;
+  bool m_bHideAwakenSubWeapon = false;
+  uint8_t m_byParticleVisibleLevel = 0;
+  std::vector<SContinuousMelee*> m_ContinuousMelee;
+  // The two large tables last: the members every frame touches stay close together.
+  tagBUFF_STATE m_BuffStatus[MAX_BUFF];
+  CActionBuffer m_ActionBuffer;
+};
+
+// Shared storage of the host, never read or written by the library.
+V_EXPORT extern int g_iReactMotion[100];
+V_EXPORT extern uint8_t g_byAttackTargetHitPart[100];
+V_EXPORT extern double g_dCurSuperArmorGage[100];
+V_EXPORT extern uint8_t g_byDefenceType[100];
+V_EXPORT extern float g_fAttackTargetFlySpeed[100];
+V_EXPORT extern int g_nAttackTargetAttrDamage[100];
+V_EXPORT extern int g_nAttackTargetDamage[100];
+V_EXPORT extern uint8_t g_bAttackTargetDamageFlag[100];
+V_EXPORT extern uint8_t g_bAttackTargetReactionType[100];
+V_EXPORT extern uint32_t g_dwAttackTarget[100];
+V_EXPORT extern hkvVec3 g_vAttackTargetExtraMove[100];
