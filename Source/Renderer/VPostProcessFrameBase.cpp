@@ -1,5 +1,7 @@
 #include "Renderer/VPostProcessFrameBase.h"
 
+#include <cstring>
+
 #include "EnginePlugin/PostProcessRenderLoop_cl.h"
 #include "Plugin/CDebugLog.h"
 #include "Vision/Renderer/VisApiRenderer.h"
@@ -73,4 +75,16 @@ void VPostProcessFrameBase::RemoveRenderContext(VisRenderContextPtr& context) {
 
 void VPostProcessFrameBase::ShowCreateContextLog(const char* className) {
   CDebugLog::GetInstance()->ShowLog(2, "'_CreateContext' function of class '%s' has been called.", className);
+}
+
+void VPostProcessFrameBase::SwitchShown(bool bShow) {
+  SetActive(bShow);
+  if (m_spTargetContext && m_spTargetContext->GetRenderingEnabled() != bShow) m_spTargetContext->SetRenderingEnabled(bShow);
+}
+
+int VPostProcessFrameBase::ParseShowText(const char* szValue) {
+  if (!szValue) return -1;
+  if (strcmp(szValue, "Show") == 0) return 1;
+  if (strcmp(szValue, "Hide") == 0) return 0;
+  return -1;
 }

@@ -49,4 +49,8 @@ class VPostProcessFrameBase : public VPostProcessingBaseComponent {
   void RemoveRenderContext(VisRenderContextPtr& context);
   // The level-2 line written once the contexts stand.
   static void ShowCreateContextLog(const char* className);
+  // Showing and hiding: the active switch and the target context's rendering together.
+  void SwitchShown(bool bShow);
+  // The editor's value texts of "m_bShow": 1 for "Show", 0 for "Hide", -1 for anything else.
+  static int ParseShowText(const char* szValue);
 };
