@@ -14,7 +14,11 @@ bool VWindowEffectManager::Activate() {
   if (!m_pRendererNode) return false;
   m_Object.RemoveEntity();
   m_fElapsed = 0.0f;
-  if (!m_Object.Load(MODEL_NAME) || !m_Object.CaptureScreen()) return false;
+  if (!m_Object.Load(MODEL_NAME) || !m_Object.CaptureScreen()) {
+    // Nothing is shown: a model made on the way leaves the scene again.
+    m_Object.RemoveEntity();
+    return false;
+  }
   m_Object.PlaceBeforeCamera();
   return true;
 }

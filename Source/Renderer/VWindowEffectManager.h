@@ -10,8 +10,8 @@ class VWindowEffectManager {
   explicit VWindowEffectManager(IVRendererNode* pNode);
   virtual ~VWindowEffectManager();
 
-  // Starts the effect (a running one is restarted); false without a node, or when the
-  // model, its animation or the scene image is missing.
+  // Starts the effect (a running one is restarted); false, with nothing left in the scene,
+  // without a node or when the model, its animation or the scene image is missing.
   bool Activate();
   // Ends the effect once the animation has played (elapsed greater than its length).
   void Tick(float fFrameTime);
