@@ -324,10 +324,17 @@ void VQuenvarelSceneManager::OnHandleCallback(IVisCallbackDataObject_cl* pData) 
   } else if (s == &cb.OnEffectsReleaseRequest) {
     ReleaseSceneEffects();
   } else if (s == &cb.OnWorldDeInit) {
-    for (VPostProcessingBaseComponent* pp : {m_spScreenBlur.GetPtr(), m_spRadialBlur.GetPtr(), m_spCriticalShotedBlur.GetPtr(),
-                                             m_spScreenTextureAnimation.GetPtr(), m_spFakeGlowPostProcess.GetPtr(), m_spDepthOfField.GetPtr(),
-                                             m_spPostProcessDebug.GetPtr(), m_spPostProcessScreenFilter.GetPtr()})
-      Helper_RemovePostProcessingComponent(pp);
+    for (VSmartPtr<VPostProcessingBaseComponent>* sp : {&m_spScreenBlur, &m_spRadialBlur, &m_spCriticalShotedBlur, &m_spScreenTextureAnimation,
+                                                        &m_spFakeGlowPostProcess, &m_spDepthOfField, &m_spPostProcessDebug,
+                                                        &m_spPostProcessScreenFilter}) {
+      VSmartPtr<VPostProcessingBaseComponent> kept = *sp;
+      if (!kept) continue;
+      Helper_RemovePostProcessingComponent(kept);
+      // Its contexts leave the renderer with it; it stays held (letting go of its place
+      // here as it de-initialises) and goes back on the renderer at its next use.
+      kept->DeInitializePostProcessor();
+      *sp = kept;
+    }
     m_EventObjectResourceList.clear();
   }
 }
@@ -392,6 +399,8 @@ void VQuenvarelSceneManager::DeferredSetup() {
     radial->SetActive(false);
     frs->AddComponent(radial);
   }
+  ReattachPostProcessor(m_spScreenBlur, frs);
+  ReattachPostProcessor(m_spRadialBlur, frs);
   MotionBlurManager(frs);
   CustomRimLightingManager(frs);
   MovementManager(frs);

@@ -362,6 +362,9 @@ class V_EXPORT VQuenvarelSceneManager : public IVisCallbackHandler_cl, public IV
   // Facade helpers (VQuenvarelSceneManager_Effects.cpp): the forward rendering system when an
   // effect may be used or made, the managers made on first use.
   VForwardRenderingSystem* EffectRenderer();
+  // A post-processor held but not on the renderer (a world de-initialisation took it off)
+  // goes back on it, initialised again.
+  static void ReattachPostProcessor(VSmartPtr<VPostProcessingBaseComponent>& member, VForwardRenderingSystem* frs);
   VMotionBlurManager* MotionBlurManager(VForwardRenderingSystem* frs);
   VCustomRimLightingManager* CustomRimLightingManager(VForwardRenderingSystem* frs);
   VMovementManager* MovementManager(VForwardRenderingSystem* frs);

@@ -47,16 +47,37 @@ bool NearTheMainCamera(const VisBaseEntity_cl& entity) {
 
 bool MotionBlurOption() { return SystemOption::GetInstance()->GetMotionBlur() != 0; }
 
-// A post-processor of the scene manager, made on the renderer when missing.
+// A post-processor held but not on the renderer goes back on it, initialised again.
+void Reattach(VSmartPtr<VPostProcessingBaseComponent>& member, VForwardRenderingSystem* frs) {
+  if (!member || !frs || frs->HasComponent(member)) return;
+  VSmartPtr<VPostProcessingBaseComponent> kept = member;
+  kept->DeInitializePostProcessor();  // contexts made for another renderer leave it
+  frs->AddComponent(kept);
+  kept->InitializePostProcessor();
+  member = kept;  // an effect lets go of its place here when it de-initialises
+}
+
+template <class T>
+T* NewPostProcessor(VForwardRenderingSystem* frs) {
+  return new T(frs);
+}
+template <>
+VPostProcessDepthOfField* NewPostProcessor<VPostProcessDepthOfField>(VForwardRenderingSystem* frs) {
+  return new VPostProcessDepthOfField(frs, true);
+}
+
+// A post-processor of the scene manager, made on the renderer when missing; one that a
+// world de-initialisation took off the renderer goes back on it.
 template <class T>
 T* PostProcessorOn(VSmartPtr<VPostProcessingBaseComponent>& member, VForwardRenderingSystem* frs) {
+  Reattach(member, frs);
   if (!member) {
     if (!frs) return nullptr;
-    T* pp = new T(frs);
+    T* pp = NewPostProcessor<T>(frs);
     member = pp;
     frs->AddComponent(pp);
   }
-  return static_cast<T*>(member.GetPtr());
+  return vdynamic_cast<T>(member.GetPtr());
 }
 
 // A manager of the scene manager, made with its post-processor on the renderer when missing.
@@ -100,6 +121,10 @@ VPostProcessDepthOfField* VQuenvarelSceneManager::GetPostProcessDepthOfField() c
 }
 
 VForwardRenderingSystem* VQuenvarelSceneManager::EffectRenderer() { return GetForwardRenderingSystem(); }
+
+void VQuenvarelSceneManager::ReattachPostProcessor(VSmartPtr<VPostProcessingBaseComponent>& member, VForwardRenderingSystem* frs) {
+  Reattach(member, frs);
+}
 
 VMotionBlurManager* VQuenvarelSceneManager::MotionBlurManager(VForwardRenderingSystem* frs) { return ManagerOn(m_pMotionBlurManager, frs); }
 VCustomRimLightingManager* VQuenvarelSceneManager::CustomRimLightingManager(VForwardRenderingSystem* frs) {
@@ -146,12 +171,14 @@ void VQuenvarelSceneManager::SetRenderLoopLock(int iLock) {
 
 void VQuenvarelSceneManager::ShowScreenBlur(eScreenBlurAnimationType type, float speed) {
   if (!SystemOption::GetInstance()->GetScreenBlur()) return;
-  VScreenBlur* blur = m_spScreenBlur ? GetScreenBlur() : PostProcessorOn<VScreenBlur>(m_spScreenBlur, EffectRenderer());
+  VScreenBlur* blur = PostProcessorOn<VScreenBlur>(m_spScreenBlur, EffectRenderer());
   if (blur) blur->ShowEffect(type, speed);
 }
 
 void VQuenvarelSceneManager::ShowRadialBlur() {
-  if (!EffectRenderer() || !SystemOption::GetInstance()->GetRadialBlur()) return;
+  VForwardRenderingSystem* frs = EffectRenderer();
+  if (!frs || !SystemOption::GetInstance()->GetRadialBlur() || !m_spRadialBlur) return;
+  ReattachPostProcessor(m_spRadialBlur, frs);
   if (VRadialBlur* radial = GetRadialBlur()) radial->ShowEffect();
 }
 
@@ -161,12 +188,10 @@ void VQuenvarelSceneManager::SetRadialBlurMaxTime(float t) {
 }
 
 void VQuenvarelSceneManager::ShowCriticalShotedBlur(bool show, int type) {
-  VCriticalShotedBlur* blur = GetCriticalShotedBlur();
-  if (!blur) {
-    blur = PostProcessorOn<VCriticalShotedBlur>(m_spCriticalShotedBlur, EffectRenderer());
-    if (!blur) return;
-    blur->SetActive(false);
-  }
+  const bool made = !m_spCriticalShotedBlur;
+  VCriticalShotedBlur* blur = PostProcessorOn<VCriticalShotedBlur>(m_spCriticalShotedBlur, EffectRenderer());
+  if (!blur) return;
+  if (made) blur->SetActive(false);
   blur->ShowEffect(show);
   if (show) blur->SetEffectType(type);
 }
@@ -187,8 +212,7 @@ void VQuenvarelSceneManager::SetCriticalShotedBlur(VCriticalShotedBlur* p) {
 }
 
 void VQuenvarelSceneManager::ShowScreenTextureAnimation(bool show) {
-  VScreenTextureAnimation* anim = m_spScreenTextureAnimation ? GetScreenTextureAnimation()
-                                                             : PostProcessorOn<VScreenTextureAnimation>(m_spScreenTextureAnimation, EffectRenderer());
+  VScreenTextureAnimation* anim = PostProcessorOn<VScreenTextureAnimation>(m_spScreenTextureAnimation, EffectRenderer());
   if (anim) anim->ShowEffect(show);
 }
 
@@ -196,29 +220,16 @@ void VQuenvarelSceneManager::SetScreenTextureAnimation(VScreenTextureAnimation* 
 
 void VQuenvarelSceneManager::ShowPostProcessDepthOfField(bool show) {
   if (show && !SystemOption::GetInstance()->GetDepthOfField()) return;
-  VPostProcessDepthOfField* dof = GetPostProcessDepthOfField();
-  if (!dof) {
-    VForwardRenderingSystem* frs = EffectRenderer();
-    if (!frs) return;
-    dof = new VPostProcessDepthOfField(frs, true);
-    m_spDepthOfField = dof;
-    frs->AddComponent(dof);
-  }
+  VPostProcessDepthOfField* dof = PostProcessorOn<VPostProcessDepthOfField>(m_spDepthOfField, EffectRenderer());
+  if (!dof) return;
   dof->SetActive(show);
   dof->UpdateParameters();
 }
 
 void VQuenvarelSceneManager::SetParamPostProcessDepthOfField(float fFocusDistance, float fFocusDepth, float fBlurRadius) {
   if (!std::isfinite(fFocusDistance) || !std::isfinite(fFocusDepth) || !std::isfinite(fBlurRadius)) return;
-  VPostProcessDepthOfField* dof = GetPostProcessDepthOfField();
-  if (!dof) {
-    VForwardRenderingSystem* frs = EffectRenderer();
-    if (!frs) return;
-    dof = new VPostProcessDepthOfField(frs, true);
-    m_spDepthOfField = dof;
-    frs->AddComponent(dof);
-  }
-  dof->SetParams(fFocusDistance, fFocusDepth, fBlurRadius);
+  VPostProcessDepthOfField* dof = PostProcessorOn<VPostProcessDepthOfField>(m_spDepthOfField, EffectRenderer());
+  if (dof) dof->SetParams(fFocusDistance, fFocusDepth, fBlurRadius);
 }
 
 void VQuenvarelSceneManager::SetPostProcessDepthOfField(VPostProcessDepthOfField* p) { m_spDepthOfField = p; }

@@ -48,8 +48,9 @@ class VFakeGlowPostProcess : public VEntityEffectPostProcessBase {
   V_DECLARE_DYNCREATE(VFakeGlowPostProcess)
 
  protected:
-  // The engine's post-processing library; without it the effect stays uninitialised, silently.
-  const char* _GetShaderLibraryName() const override { return "\\Shaders\\PostProcess.ShaderLib"; }
+  // The engine's post-processing library (in the engine's own data, which the data roots
+  // hold); without it the effect stays uninitialised, silently.
+  const char* _GetShaderLibraryName() const override { return "Shaders\\PostProcess.ShaderLib"; }
   void _OnShaderLibraryMissing() override {}
   bool _CreateContext() override;
   bool _CreateTechniques(VShaderEffectLib* lib) override;

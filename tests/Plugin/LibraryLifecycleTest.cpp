@@ -14,11 +14,14 @@
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
 #include "Plugin/SystemOption.h"
+#include "Plugin/VEffectCharacter.h"
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Renderer/VMotionBlurManager.h"
 #include "Renderer/VMotionBlurPostProcess.h"
 #include "Renderer/VRadialBlur.h"
 #include "Renderer/VScreenBlur.h"
+#include "Renderer/VScreenFocusingManager.h"
+#include "Renderer/VPostProcessScreenFilter.h"
 #include "Support/TestSupport.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Vision.h"
@@ -78,6 +81,35 @@ struct LibraryLifecycle : ::testing::Test {
     }
   }
 
+  // Every screen effect and per-entity effect alive, with the character in every manager.
+  static void EveryEffectOn(VisBaseEntity_cl* character) {
+    VQuenvarelSceneManager* sm = VQuenvarelSceneManager::GetInstance();
+    std::vector<VisBaseEntity_cl*> entities = {character};
+    VEffectCharacter_t c;
+    c.pCharacter = character;
+    c.entities = entities;
+    c.allEntities = entities;
+    c.bOwnPlayer = true;
+    c.szName = "Lifecycle";
+    const VColorRef white(255, 255, 255, 255);
+    sm->ShowCriticalShotedBlur(true, 0);
+    sm->ShowScreenTextureAnimation(true);
+    sm->ShowPostProcessDepthOfField(true);
+    sm->ShowPostProcessDebug(true);
+    sm->ShowPostProcessScreenFilter(true);
+    sm->SetPostProcessScreenFilterType(SCREENFILTER_VINTAGE);
+    sm->ShowBossDeathDirection(true);
+    sm->AddBossDepthDirection(c);
+    sm->AddMotionBlurMover(c, 10.0f, 1.0f);
+    sm->AddFakeHDRMover(c);
+    sm->AddPostProcessCustomRimLightingMover(c, 10.0f, 1.0f, white, 0.0f);
+    sm->ShowScreenFocusing(SCREENFOCUSING_FULL, 1.0f);
+    sm->AddScreenFocusing(c, 1.0f, white);
+    sm->MovementObject(c, 10.0f, 0.1f, 1.0f, white, false);
+    sm->AddSwayObject(c);
+    sm->WindowEffectActive();
+  }
+
   void Run(ShutDown order) {
     plugin = Vision::Plugins.LoadEnginePlugin(QV_PLUGIN_LIBRARY);
     ASSERT_NE(plugin, nullptr) << Vision::Plugins.GetLastError();
@@ -114,6 +146,7 @@ struct LibraryLifecycle : ::testing::Test {
         character->ChangeAnimation(character, "B_Run", 1);
         sm->AddHighlightEntity(character);
         SystemOption::GetInstance()->SetOwner(character);
+        EveryEffectOn(character);
         Frames(5);
         character->Remove();
         Frames(1);
