@@ -19,16 +19,8 @@ VCriticalShotedBlur::~VCriticalShotedBlur() {
 }
 
 bool VCriticalShotedBlur::_CreateContext() {
-  IVRendererNode* node = GetOwner();
-  VisRenderContext_cl* ref = node ? node->GetReferenceContext() : nullptr;
-  if (!ref) return false;
-  RemoveRenderContext(m_spTargetContext);  // left by an earlier attempt that failed later on
-  node->OnReferenceContextUsed(ref, 1, 0);
-  ref->GetSize(m_iWidth, m_iHeight);
-  VisRenderContext_cl* context = CreatePassContext(ref, node->GetFinalColorTarget(), 0.002f);
-  SetUpTargetContext(context, "CriticalShotedBlurContext");
+  if (!CreateFinalTargetContext("CriticalShotedBlurContext", 0.002f, "VCriticalShotedBlur", &m_iWidth, &m_iHeight)) return false;
   if (!m_sMaskTextureFile.IsEmpty()) m_spMaskTexture = Vision::TextureManager.Load2DTexture(m_sMaskTextureFile.AsChar(), 0);
-  ShowCreateContextLog("VCriticalShotedBlur");
   return true;
 }
 

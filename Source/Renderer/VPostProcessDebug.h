@@ -3,20 +3,15 @@
 // 1). Priority 10002080.
 #pragma once
 
-#include "Renderer/VPostProcessFrameBase.h"
-#include "Vision/Renderer/VisRenderableTexture_cl.h"
+#include "Renderer/VFullScreenPostProcessBase.h"
 
-class VPostProcessDebug : public VPostProcessFrameBase {
+class VPostProcessDebug : public VFullScreenPostProcessBase {
  public:
   enum eDebugType : int { DEBUG_SHADOWMAP = 0, DEBUG_DEPTHMAP = 1 };
 
   explicit VPostProcessDebug(IVRendererNode* node = nullptr);
   ~VPostProcessDebug() override;
 
-  void DeInitializePostProcessor() override;
-
-  void ShowEffect(bool bShow);
-  bool GetEffectVisible() const { return m_bShow; }
   // "m_bShow" ("Show", "Hide") and "m_eType" ("ShadowMap", "DepthMap").
   void OnVariableValueChanged(const char* szName, const char* szValue);
 
@@ -25,12 +20,5 @@ class VPostProcessDebug : public VPostProcessFrameBase {
   V_DECLARE_DYNCREATE(VPostProcessDebug)
 
  protected:
-  bool _CreateContext() override;
-  bool _CreateTechniques(VShaderEffectLib* lib) override;
-  void _OnInitialized() override { ShowEffect(m_bShow); }
-
- private:
-  VCompiledTechniquePtr m_spTechnique;
-  VisRenderableTexturePtr m_spScratch;
-  bool m_bShow = false;
+  void _ForgetInSceneManager() override;
 };

@@ -55,6 +55,18 @@ VisRenderContext_cl* VPostProcessFrameBase::CreatePassContext(VisRenderContext_c
   return c;
 }
 
+bool VPostProcessFrameBase::CreateFinalTargetContext(const char* szName, float fOffset, const char* szClassName, int* pWidth, int* pHeight) {
+  IVRendererNode* node = GetOwner();
+  VisRenderContext_cl* ref = node ? node->GetReferenceContext() : nullptr;
+  if (!ref) return false;
+  RemoveRenderContext(m_spTargetContext);
+  node->OnReferenceContextUsed(ref, 1, 0);
+  ref->GetSize(*pWidth, *pHeight);
+  SetUpTargetContext(CreatePassContext(ref, node->GetFinalColorTarget(), fOffset), szName);
+  ShowCreateContextLog(szClassName);
+  return true;
+}
+
 void VPostProcessFrameBase::SetUpTargetContext(VisRenderContext_cl* context, const char* name) {
   m_spTargetContext = context;
   context->SetName(name);

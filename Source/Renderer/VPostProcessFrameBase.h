@@ -41,6 +41,12 @@ class VPostProcessFrameBase : public VPostProcessingBaseComponent {
   // collector, field of view and clip planes, at the priority plus offset, holding
   // this post-processor as user data.
   VisRenderContext_cl* CreatePassContext(VisRenderContext_cl* ref, VTextureObject* target, float offset);
+  // The usual context of a screen effect: the node told of the reference context's use,
+  // a target context named szName drawing into the node's final colour target at the
+  // priority plus fOffset, and the class's log line; the reference context's size is
+  // written to pWidth and pHeight. Contexts of an earlier attempt are taken away first.
+  // False without a node or reference context.
+  bool CreateFinalTargetContext(const char* szName, float fOffset, const char* szClassName, int* pWidth, int* pHeight);
   // Makes context the target context: named, added to the node's container, drawn
   // by a render loop that calls Execute, without visibility collector.
   void SetUpTargetContext(VisRenderContext_cl* context, const char* name);

@@ -3,8 +3,7 @@
 // filter when it initialises. Priority 10002080.
 #pragma once
 
-#include "Renderer/VPostProcessFrameBase.h"
-#include "Vision/Renderer/VisRenderableTexture_cl.h"
+#include "Renderer/VFullScreenPostProcessBase.h"
 
 enum ePostProcessScreenFilterType : int {
   SCREENFILTER_NONE = 0,
@@ -17,18 +16,13 @@ enum ePostProcessScreenFilterType : int {
   SCREENFILTER_SCANLINES = 7,
 };
 
-class VPostProcessScreenFilter : public VPostProcessFrameBase {
+class VPostProcessScreenFilter : public VFullScreenPostProcessBase {
  public:
   explicit VPostProcessScreenFilter(IVRendererNode* node = nullptr);
   ~VPostProcessScreenFilter() override;
 
-  // Registers with the scene manager, then the common initialisation; once initialised the
-  // stored visibility is applied again.
+  // Registers with the scene manager, then the common initialisation.
   void InitializePostProcessor() override;
-  void DeInitializePostProcessor() override;
-
-  void ShowEffect(bool bShow);
-  bool GetEffectVisible() const { return m_bShow; }
   // The mode; it applies from the next frame.
   void SetType(ePostProcessScreenFilterType eType) { m_eType = eType; }
   ePostProcessScreenFilterType GetType() const { return m_eType; }
@@ -38,13 +32,8 @@ class VPostProcessScreenFilter : public VPostProcessFrameBase {
   V_DECLARE_DYNCREATE(VPostProcessScreenFilter)
 
  protected:
-  bool _CreateContext() override;
-  bool _CreateTechniques(VShaderEffectLib* lib) override;
-  void _OnInitialized() override { ShowEffect(m_bShow); }
+  void _ForgetInSceneManager() override;
 
  private:
-  VCompiledTechniquePtr m_spTechnique;
-  VisRenderableTexturePtr m_spScratch;
   ePostProcessScreenFilterType m_eType = SCREENFILTER_NONE;
-  bool m_bShow = false;
 };

@@ -22,6 +22,7 @@
 #include "Renderer/VScreenBlur.h"
 #include "Renderer/VScreenFocusingManager.h"
 #include "Renderer/VPostProcessScreenFilter.h"
+#include "Support/EffectTestSupport.h"
 #include "Support/TestSupport.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Vision.h"
@@ -84,13 +85,8 @@ struct LibraryLifecycle : ::testing::Test {
   // Every screen effect and per-entity effect alive, with the character in every manager.
   static void EveryEffectOn(VisBaseEntity_cl* character) {
     VQuenvarelSceneManager* sm = VQuenvarelSceneManager::GetInstance();
-    std::vector<VisBaseEntity_cl*> entities = {character};
-    VEffectCharacter_t c;
-    c.pCharacter = character;
-    c.entities = entities;
-    c.allEntities = entities;
-    c.bOwnPlayer = true;
-    c.szName = "Lifecycle";
+    EntitiesAsCharacter lifecycle({character}, true, "Lifecycle");
+    const VEffectCharacter_t& c = lifecycle.c;
     const VColorRef white(255, 255, 255, 255);
     sm->ShowCriticalShotedBlur(true, 0);
     sm->ShowScreenTextureAnimation(true);

@@ -98,10 +98,7 @@ struct FacadeFixture : EffectFixture {
     VisParticleGroupManager_cl::GlobalManager().DeleteAllResources();
     EffectFixture::TearDown();
   }
-  VisParticleEffect_cl* MakeEffect() {
-    VisParticleEffectFile_cl* file = VisParticleGroupManager_cl::GlobalManager().LoadFromFile("Particles\\Ring.xml");
-    return file ? file->CreateParticleEffectInstance(hkvVec3(), hkvVec3(), 0) : nullptr;
-  }
+  VisParticleEffect_cl* MakeEffect() { return MakeRingEffect(); }
 };
 
 // A facade operation that makes an effect object, and the probe that finds it.
@@ -424,13 +421,9 @@ TEST_F(FacadeFixture, RemoveSpecialEffectsTakesTheEntityOutOfEveryManager) {
   SM()->AddPostProcessCustomRimLightingEntity(near);
   SM()->AddFakeHDREntity(near);
   SM()->AddScreenFocusing(near, 1, kRed);
-  VEffectCharacter_t c;
-  std::vector<VisBaseEntity_cl*> one = {near};
-  c.pCharacter = near;
-  c.entities = one;
-  c.bOwnPlayer = true;
-  SM()->MovementObject(c, 5, 0.1f, 1, kRed, false);
-  SM()->AddSwayObject(c);
+  EntitiesAsCharacter one({near});
+  SM()->MovementObject(one.c, 5, 0.1f, 1, kRed, false);
+  SM()->AddSwayObject(one.c);
   ASSERT_TRUE(SM()->IsSpecialEffectsObjectList(SPECIALEFFECT_ALL, near));
   SM()->RemoveSpecialEffects(near);
   EXPECT_FALSE(SM()->IsSpecialEffectsObjectList(SPECIALEFFECT_ALL, near));
@@ -444,16 +437,10 @@ TEST_F(FacadeFixture, SpecialEffectsObjectListSearchesEveryManagerButTheKindsOwn
   for (VisBaseEntity_cl*& e : in) e = MakeSkinnedEntity(hkvVec3(10, 0, 0));
   SM()->AddPostProcessCustomRimLightingEntity(in[RIM]);
   SM()->AddScreenFocusing(in[FOCUSING], 1, kRed);
-  std::vector<VisBaseEntity_cl*> mover = {in[MOVEMENT]}, swayer = {in[SWAY]};
-  VEffectCharacter_t m, s;
-  m.pCharacter = in[MOVEMENT];
-  m.entities = mover;
-  m.bOwnPlayer = true;
-  s.pCharacter = in[SWAY];
-  s.entities = swayer;
-  SM()->MovementObject(m, 5, 0.1f, 1, kRed, false);
+  EntitiesAsCharacter mover({in[MOVEMENT]}), swayer({in[SWAY]});
+  SM()->MovementObject(mover.c, 5, 0.1f, 1, kRed, false);
   SM()->AddMotionBlurEntity(*in[BLUR], 5, 1);
-  SM()->AddSwayObject(s);
+  SM()->AddSwayObject(swayer.c);
   // Kind 0 rim light, 1 focusing, 2 movement, 3 motion blur, 4 sway: each searches the others.
   const std::vector<std::vector<bool>> expected = {
       /* kind 0 */ {false, true, true, true, true}, /* kind 1 */ {true, false, true, true, true},

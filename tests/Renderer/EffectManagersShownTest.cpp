@@ -45,10 +45,7 @@ struct ShownFixture : EffectFixture {
     VisParticleGroupManager_cl::GlobalManager().DeleteAllResources();
     EffectFixture::TearDown();
   }
-  VisParticleEffect_cl* MakeEffect() {
-    VisParticleEffectFile_cl* file = VisParticleGroupManager_cl::GlobalManager().LoadFromFile("Particles\\Ring.xml");
-    return file ? file->CreateParticleEffectInstance(hkvVec3(), hkvVec3(), 0) : nullptr;
-  }
+  VisParticleEffect_cl* MakeEffect() { return MakeRingEffect(); }
   int Flag(ePostEffectFlag f) const { return CharacterFlags::Get(character, f); }
 };
 }  // namespace
@@ -331,12 +328,8 @@ TEST_F(ShownFixture, RenderLoopLockStopsEveryPrePass) {
   VQuenvarelSceneManager* sm = VQuenvarelSceneManager::GetInstance();
   sm->Init();
   VisCamera_cl::GetMainCamera()->Set(hkvMat3(), hkvVec3());
-  std::vector<VisBaseEntity_cl*> mine = {character};
-  VEffectCharacter_t c;
-  c.pCharacter = character;
-  c.entities = mine;
-  c.allEntities = mine;
-  c.bOwnPlayer = true;
+  EntitiesAsCharacter hero({character});
+  const VEffectCharacter_t& c = hero.c;
   sm->AddMotionBlurMover(c, 10.0f, 1.0f);
   sm->MovementObject(c, 10.0f, 0.1f, 1.0f, kRed, false);
   sm->AddPostProcessCustomRimLightingMover(c, 10.0f, 1.0f, kRed, 0.0f);

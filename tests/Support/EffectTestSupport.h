@@ -12,6 +12,9 @@
 
 #include "Base/VFileAccessManager.h"
 #include "EnginePlugin/VForwardRenderingSystem.h"
+#include "EnginePlugin/VisParticleEffect_cl.h"
+#include "EnginePlugin/VisParticleGroupManager_cl.h"
+#include "Plugin/VEffectCharacter.h"
 #include "Plugin/CDebugLog.h"
 #include "Renderer/VPostEffectFlags.h"
 #include "Support/TestSupport.h"
@@ -60,6 +63,26 @@ inline VisBaseEntity_cl* MakeSkinnedEntity(const hkvVec3& pos = hkvVec3()) {
   return e;
 }
 
+// A character made of the given entities (the first is the character itself), as the
+// effect operations take one.
+struct EntitiesAsCharacter {
+  std::vector<VisBaseEntity_cl*> entities;
+  VEffectCharacter_t c;
+  explicit EntitiesAsCharacter(std::vector<VisBaseEntity_cl*> list, bool ownPlayer = true, const char* name = "") : entities(std::move(list)) {
+    c.pCharacter = entities.empty() ? nullptr : entities[0];
+    c.entities = entities;
+    c.allEntities = entities;
+    c.bOwnPlayer = ownPlayer;
+    c.szName = name;
+  }
+};
+
+// A particle effect of the test data's "Particles\Ring.xml" (needs the test data root).
+inline VisParticleEffect_cl* MakeRingEffect() {
+  VisParticleEffectFile_cl* file = VisParticleGroupManager_cl::GlobalManager().LoadFromFile("Particles\\Ring.xml");
+  return file ? file->CreateParticleEffectInstance(hkvVec3(), hkvVec3(), 0) : nullptr;
+}
+
 inline bool LogHas(const std::string& text) {
   for (const std::string& line : Vision::Error.GetSystemMessages())
     if (line.find(text) != std::string::npos) return true;
@@ -86,6 +109,7 @@ struct EffectFixture : ::testing::Test {
     CharacterFlags::Install();
   }
   void TearDown() override {
+    VCallback::SetRegistrationObserver(nullptr);
     CharacterFlags::Uninstall();
     Vision::Game.DisposeAllEntities();
     Vision::Renderer.Reset();
