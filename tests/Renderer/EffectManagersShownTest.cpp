@@ -351,3 +351,41 @@ TEST_F(ShownFixture, RenderLoopLockStopsEveryPrePass) {
   EXPECT_EQ(clears(), running);
   sm->Destroy();
 }
+
+// Every manager empties at scene unload and at world de-initialisation; the second also
+// takes its post-processor off the renderer with its contexts.
+TEST_F(ShownFixture, EveryManagerEmptiesAtSceneUnloadAndWorldDeInit) {
+  for (VisCallback_cl* cb : {&Vision::Callbacks.OnBeforeSceneLoaded, &Vision::Callbacks.OnWorldDeInit}) {
+    SCOPED_TRACE(cb->GetName());
+    VMotionBlurManager blur;
+    VMovementManager movement;
+    VCustomRimLightingManager rim;
+    VFakeHDRManager hdr;
+    VScreenFocusingManager focusing;
+    VSwayObjectManager sway;
+    VBossDeathDirectionManager boss;
+    const std::initializer_list<VEntityEffectManagerBase*> all = {&blur, &movement, &rim, &hdr, &focusing, &sway, &boss};
+    for (VEntityEffectManagerBase* m : all) m->CreatePostProcess(frs);
+    boss.Show(frs);
+    VSmartPtr<VDynamicMesh> glow = new VDynamicMesh("Glow.model");
+    glow->AddSurface("Body", "GlowToonEffect");
+    VisBaseEntity_cl* shining = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
+    shining->SetMesh(glow);
+    blur.AddEntity(weapon, 5.0f, 1.0f);
+    movement.AddEntity(weapon, 5.0f, 0.1f, 1.0f, kRed);
+    rim.AddEntity(weapon, 5.0f, 1.0f, kRed, 0.0f);
+    hdr.AddEntity(shining);
+    focusing.AddEntity(weapon, 1.0f, kRed);
+    focusing.AddParticleEffect(MakeEffect());
+    sway.AddEntity(weapon);
+    boss.AddEntity(weapon);
+    boss.AddObject(MakeEffect());
+    for (VEntityEffectManagerBase* m : all) ASSERT_GT(m->GetRecordCount(), 0);
+    TriggerEngine(*cb);
+    for (VEntityEffectManagerBase* m : all) EXPECT_EQ(m->GetRecordCount(), 0);
+    const bool deInit = cb == &Vision::Callbacks.OnWorldDeInit;
+    EXPECT_EQ(frs->GetComponentCount() == 0, deInit);
+    EXPECT_EQ(frs->GetContextContainer()->GetLength() == 0, deInit);
+    EXPECT_FALSE(VQuenvarelSceneManager::GetInstance()->IsSpecialEffectsProcessing(weapon));  // its skinning given back
+  }
+}
