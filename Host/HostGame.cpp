@@ -15,6 +15,7 @@
 #include "HostCutScene.h"
 #include "EnginePlugin/ActionData/VActionResourceManager.h"
 #include "HostPlayer.h"
+#include "HostPlayerEffects.h"
 #include "HostTimeline.h"
 #include "Plugin/CDebugLog.h"
 #include "Plugin/QuenvarelCallbackData.h"
@@ -237,6 +238,9 @@ int RunSampleHost(const HostOptions& options) {
   }
   std::vector<int> lastContact(sm->GetEventBoxList().size(), 0);
   bool arrived = false;
+  // In a maze the player takes part in the per-entity screen effects.
+  std::unique_ptr<HostPlayerEffects> playerEffects;
+  if (options.iMazeAnswer == 1 && walker) playerEffects = std::make_unique<HostPlayerEffects>(walker);
 
   HostTimeline::Phase("frames");
   for (int frame = 0; frame < options.iFrames; ++frame) {
@@ -270,6 +274,11 @@ int RunSampleHost(const HostOptions& options) {
       }
     }
     sm->Tick(options.fFrameTime, cur);
+    if (playerEffects) {
+      // The maze set-up ran in the first tick; the effects are there from the second frame on.
+      if (frame == 1) playerEffects->Join(0.2f);
+      playerEffects->ReportRimLight();
+    }
     if (frame == 2) {
       // The switch is on: the tick printed the event-object counts on the screen.
       const auto& messages = Vision::Message.GetMessages();
@@ -289,6 +298,13 @@ int RunSampleHost(const HostOptions& options) {
   }
 
   HostTimeline::Phase("shut-down");
+  if (playerEffects) {
+    // The player goes first, leaving every effect that holds it.
+    playerEffects->LeaveEveryEffect();
+    walker->Remove();
+    Vision::Game.DisposeRemovedEntities();
+    playerEffects.reset();
+  }
   std::string effectsBefore = ListScreenEffects(renderer);
   Vision::UnloadScene();
   // A scene change takes the level's screen effects off the renderer.

@@ -7,6 +7,9 @@
 #include "Plugin/EventObjectListAction.h"
 #include "Plugin/QuenvarelCallbackManager.h"
 #include "Plugin/VQuenvarelSceneManager.h"
+#include "Renderer/ObjectMotionBlurIntensityAction.h"
+#include "Renderer/ObjectMotionBlurTimeAction.h"
+#include "Renderer/ObjectMotionBlurVelocity.h"
 #include "Script/QuenvarelScriptManager.h"
 #include "Vision/Vision.h"
 
@@ -29,9 +32,13 @@ static VModuleCleanup s_moduleCleanup(&g_DawnReaverGameModule);
 // with an event box (VQuenvarelSceneManager::OnAfterCollisionedEventObject).
 VisCallback_cl VQuenvarelSceneManager::OnCollisionEventObjectCallBack(420, "VQuenvarelSceneManager::OnCollisionEventObjectCallBack");
 
-// 6. The "EventObjectList" action: a class of the engine module, registered as a
-// script action at load and taken back at unload.
+// 6. The script actions "EventObjectList", "MotionBlurIntensity", "MotionBlurTime" and
+// "MotionBlurVelocity": classes of the engine module, registered as script actions at
+// load and taken back at unload.
 V_IMPLEMENT_DYNCREATE(EventObjectListAction, VAction, &Vision::GetEngineModule())
+V_IMPLEMENT_DYNCREATE(ObjectMotionBlurIntensityAction, VAction, &Vision::GetEngineModule())
+V_IMPLEMENT_DYNCREATE(ObjectMotionBlurTimeAction, VAction, &Vision::GetEngineModule())
+V_IMPLEMENT_DYNCREATE(ObjectMotionBlurVelocity, VAction, &Vision::GetEngineModule())
 
 namespace {
 struct ScriptActionRegistration {
@@ -43,6 +50,9 @@ struct ScriptActionRegistration {
   ~ScriptActionRegistration() { Vision::GetEngineModule().UnregisterScriptAction(m_szName); }
 };
 ScriptActionRegistration s_eventObjectListAction("EventObjectList", V_RUNTIME_CLASS(EventObjectListAction));
+ScriptActionRegistration s_motionBlurIntensityAction("MotionBlurIntensity", V_RUNTIME_CLASS(ObjectMotionBlurIntensityAction));
+ScriptActionRegistration s_motionBlurTimeAction("MotionBlurTime", V_RUNTIME_CLASS(ObjectMotionBlurTimeAction));
+ScriptActionRegistration s_motionBlurVelocityAction("MotionBlurVelocity", V_RUNTIME_CLASS(ObjectMotionBlurVelocity));
 }  // namespace
 
 extern "C" IVisPlugin_cl* GetEnginePlugin() { return &g_DawnReaverQuenvarelPlugin; }

@@ -12,10 +12,7 @@
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
 #include "Plugin/SystemOption.h"
-#include "Renderer/VCustomRimLightingManager.h"
 #include "Renderer/VFogHelper.h"
-#include "Renderer/VMotionBlurManager.h"
-#include "Renderer/VMovementManager.h"
 #include "Renderer/VRadialBlur.h"
 #include "Renderer/VScreenBlur.h"
 #include "Renderer/VShaderConstantHelper.h"
@@ -214,16 +211,7 @@ void VQuenvarelSceneManager::InitLightDirection() {
   m_vLightDirection = found;
 }
 
-// Effects
-
-VScreenBlur* VQuenvarelSceneManager::GetScreenBlur() const { return static_cast<VScreenBlur*>(m_spScreenBlur.GetPtr()); }
-void VQuenvarelSceneManager::SetScreenBlur(VScreenBlur* p) { m_spScreenBlur = p; }
-VRadialBlur* VQuenvarelSceneManager::GetRadialBlur() const { return static_cast<VRadialBlur*>(m_spRadialBlur.GetPtr()); }
-void VQuenvarelSceneManager::SetRadialBlur(VRadialBlur* p) { m_spRadialBlur = p; }
-
-void VQuenvarelSceneManager::SetRadialBlurMaxTime(float t) {
-  if (VRadialBlur* r = GetRadialBlur()) r->SetMaxTime(t);
-}
+// Highlight set and doors
 
 void VQuenvarelSceneManager::AddHighlightEntity(VisBaseEntity_cl* entity) {
   if (!entity) return;
@@ -239,12 +227,6 @@ void VQuenvarelSceneManager::SetTargetGate(VisBaseEntity_cl* pEntity) { m_Target
 
 int VQuenvarelSceneManager::GetGateEntityCount() const {
   return (int)std::count_if(m_GateEntityCollection.begin(), m_GateEntityCollection.end(), [](const VisBaseEntityWeakRef& e) { return e.IsValid(); });
-}
-
-void VQuenvarelSceneManager::DeleteManagers() {
-  V_SAFE_DELETE(m_pMotionBlurManager);
-  V_SAFE_DELETE(m_pCustomRimLightingManager);
-  V_SAFE_DELETE(m_pMovementManager);
 }
 
 void VQuenvarelSceneManager::ForgetPostProcessor(VSmartPtr<VPostProcessingBaseComponent>& spPostProcessor) {
@@ -342,10 +324,17 @@ void VQuenvarelSceneManager::OnHandleCallback(IVisCallbackDataObject_cl* pData) 
   } else if (s == &cb.OnEffectsReleaseRequest) {
     ReleaseSceneEffects();
   } else if (s == &cb.OnWorldDeInit) {
-    for (VPostProcessingBaseComponent* pp : {m_spScreenBlur.GetPtr(), m_spRadialBlur.GetPtr(), m_spCriticalShotedBlur.GetPtr(),
-                                             m_spScreenTextureAnimation.GetPtr(), m_spFakeGlowPostProcess.GetPtr(), m_spDepthOfField.GetPtr(),
-                                             m_spPostProcessDebug.GetPtr(), m_spPostProcessScreenFilter.GetPtr()})
-      Helper_RemovePostProcessingComponent(pp);
+    for (VSmartPtr<VPostProcessingBaseComponent>* sp : {&m_spScreenBlur, &m_spRadialBlur, &m_spCriticalShotedBlur, &m_spScreenTextureAnimation,
+                                                        &m_spFakeGlowPostProcess, &m_spDepthOfField, &m_spPostProcessDebug,
+                                                        &m_spPostProcessScreenFilter}) {
+      VSmartPtr<VPostProcessingBaseComponent> kept = *sp;
+      if (!kept) continue;
+      Helper_RemovePostProcessingComponent(kept);
+      // Its contexts leave the renderer with it; it stays held (letting go of its place
+      // here as it de-initialises) and goes back on the renderer at its next use.
+      kept->DeInitializePostProcessor();
+      *sp = kept;
+    }
     m_EventObjectResourceList.clear();
   }
 }
@@ -410,18 +399,11 @@ void VQuenvarelSceneManager::DeferredSetup() {
     radial->SetActive(false);
     frs->AddComponent(radial);
   }
-  if (!m_pMotionBlurManager) {
-    m_pMotionBlurManager = new VMotionBlurManager();
-    m_pMotionBlurManager->CreatePostProcess(frs);
-  }
-  if (!m_pCustomRimLightingManager) {
-    m_pCustomRimLightingManager = new VCustomRimLightingManager();
-    m_pCustomRimLightingManager->CreatePostProcess(frs);
-  }
-  if (!m_pMovementManager) {
-    m_pMovementManager = new VMovementManager();
-    m_pMovementManager->CreatePostProcess(frs);
-  }
+  ReattachPostProcessor(m_spScreenBlur, frs);
+  ReattachPostProcessor(m_spRadialBlur, frs);
+  MotionBlurManager(frs);
+  CustomRimLightingManager(frs);
+  MovementManager(frs);
 }
 
 void VQuenvarelSceneManager::Tick(float dt, const hkvVec3&) {
@@ -431,9 +413,7 @@ void VQuenvarelSceneManager::Tick(float dt, const hkvVec3&) {
   }
   if (!Vision::Editor.IsInEditor()) TickInteractionBoxes(dt);
   if (Vision::Editor.IsInEditor() && CheckState(QUENVAREL_STATE_LINK_LINES)) DrawEditorLinkLines();
-  if (m_pMotionBlurManager) m_pMotionBlurManager->Tick(dt);
-  if (m_pCustomRimLightingManager) m_pCustomRimLightingManager->Tick(dt);
-  if (m_pMovementManager) m_pMovementManager->Tick(dt);
+  TickEffectManagers(dt);
   if (EventObjectListAction::IsPrintoutOn()) PrintEventObjectList();
 }
 

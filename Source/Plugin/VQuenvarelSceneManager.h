@@ -23,9 +23,32 @@ class VisRenderContext_cl;
 class VisBaseEntity_cl;
 class VScreenBlur;
 class VRadialBlur;
+class VCriticalShotedBlur;
+class VScreenTextureAnimation;
+class VFakeGlowPostProcess;
+class VBossDeathDirectionManager;
+class VScreenFocusingManager;
 class VMotionBlurManager;
+class VFakeHDRManager;
+class VPostProcessDebug;
+class VPostProcessScreenFilter;
 class VCustomRimLightingManager;
 class VMovementManager;
+class VPostProcessDepthOfField;
+class VWindowEffectManager;
+class VSwayObjectManager;
+class ObjectMotionBlur;
+class VCustomRimLightingObject;
+class VScreenFocusingObject;
+class VMovementObject;
+class VSwayObject;
+class VisParticleEffect_cl;
+struct VColorRef;
+struct VEffectCharacter_t;
+enum eScreenBlurAnimationType : int;
+enum eScreenFocusingState : int;
+enum ePostProcessScreenFilterType : int;
+enum eSpecialEffectType : int;
 class VEventObject;
 class VEventBox;
 class VEventPoint;
@@ -98,17 +121,140 @@ class V_EXPORT VQuenvarelSceneManager : public IVisCallbackHandler_cl, public IV
 
   void Tick(float dt, const hkvVec3& position);
 
-  // Screen effects and managers (null until created).
+  // Screen effects and managers (null until created). The scene manager makes each
+  // on first use on the forward rendering system and owns it; its reset at scene
+  // unload deletes the managers and forgets the post-processors it made for the
+  // scene; world de-initialisation takes the post-processors off the renderer.
+  // (VQuenvarelSceneManager_Effects.cpp)
   VScreenBlur* GetScreenBlur() const;
   void SetScreenBlur(VScreenBlur* p);
   VRadialBlur* GetRadialBlur() const;
   void SetRadialBlur(VRadialBlur* p);
-  void SetRadialBlurMaxTime(float t);
+  VCriticalShotedBlur* GetCriticalShotedBlur() const;
+  VScreenTextureAnimation* GetScreenTextureAnimation() const;
+  VFakeGlowPostProcess* GetFakeGlowPostProcess() const;
+  VPostProcessDebug* GetPostProcessDebug() const;
+  VPostProcessScreenFilter* GetPostProcessScreenFilter() const;
+  VPostProcessDepthOfField* GetPostProcessDepthOfField() const;
+  VBossDeathDirectionManager* GetBossDeathDirectionManager() const { return m_pBossDeathDirectionManager; }
+  VScreenFocusingManager* GetScreenFocusingManager() const { return m_pScreenFocusingManager; }
   VMotionBlurManager* GetMotionBlurManager() const { return m_pMotionBlurManager; }
+  VFakeHDRManager* GetFakeHDRManager() const { return m_pFakeHDRManager; }
   VCustomRimLightingManager* GetCustomRimLightingManager() const { return m_pCustomRimLightingManager; }
   VMovementManager* GetMovementManager() const { return m_pMovementManager; }
+  VWindowEffectManager* GetWindowEffectManager() const { return m_pWindowEffectManager; }
+  VSwayObjectManager* GetSwayObjectManager() const { return m_pSwayObjectManager; }
   VPostProcessingBaseComponent* GetDepthOfField() const { return m_spDepthOfField; }
   void SetDepthOfField(VPostProcessingBaseComponent* p) { m_spDepthOfField = p; }
+
+  // Post-processors. Every operation does nothing when its conditions fail: no forward
+  // rendering system where one is needed, an option off, an object missing.
+  // Screen blur (option on; made when missing).
+  void ShowScreenBlur(eScreenBlurAnimationType type, float speed);
+  // Radial blur (option on; only the maze set-up makes it).
+  void ShowRadialBlur();
+  void SetRadialBlurMaxTime(float t);
+  // Critical-shot blur (made, switched off, when missing); when showing, the type too.
+  void ShowCriticalShotedBlur(bool show, int type);
+  bool GetCriticalShotedBlurVisible() const;
+  // -1 without the blur or while it is hidden.
+  int GetCriticalShotedBlurType() const;
+  // Switches the blur held off and holds the given one.
+  void SetCriticalShotedBlur(VCriticalShotedBlur* p);
+  // Screen texture animation (made when missing).
+  void ShowScreenTextureAnimation(bool show);
+  void SetScreenTextureAnimation(VScreenTextureAnimation* p);
+  // Depth of field: showing needs the option; made when missing.
+  void ShowPostProcessDepthOfField(bool show);
+  void SetParamPostProcessDepthOfField(float fFocusDistance, float fFocusDepth, float fBlurRadius);
+  void SetPostProcessDepthOfField(VPostProcessDepthOfField* p);
+  // The fake glow (it registers itself when it initialises; nothing without it).
+  void SetVisibleFakeHDR(bool show);
+  void SetFakeGlowPostProcess(VFakeGlowPostProcess* p);
+  // Shadow and depth debug view and the screen filter (made when missing).
+  void ShowPostProcessDebug(bool show);
+  void SetPostProcessDebug(VPostProcessDebug* p);
+  void ShowPostProcessScreenFilter(bool show);
+  void SetPostProcessScreenFilterType(ePostProcessScreenFilterType type);
+  void SetPostProcessScreenFilter(VPostProcessScreenFilter* p);
+  // The window effect (made even without a renderer, when it then cannot start).
+  bool WindowEffectActive();
+
+  // Boss-death direction (entities and particle effects only while the manager exists).
+  void ShowBossDeathDirection(bool show);
+  void AddBossDepthDirection(VisBaseEntity_cl& entity);
+  void AddBossDepthDirection(VisParticleEffect_cl& effect);
+  void AddBossDepthDirection(const VEffectCharacter_t& character);
+  void DeleteBossDepthDirection(VisBaseEntity_cl& entity);
+  void DeleteBossDepthDirection(VisParticleEffect_cl& effect);
+  void DeleteBossDepthDirection(const VEffectCharacter_t& character);
+
+  // Object motion blur (adds need the motion-blur option; a single entity within 5000
+  // units of the main camera, a character that is the own player).
+  void AddMotionBlurEntity(VisBaseEntity_cl& entity, float fDuration, float fVelocity);
+  void AddMotionBlurMover(const VEffectCharacter_t& character, float fDuration, float fVelocity);
+  void AttachMotionBlurMover(const VEffectCharacter_t& character, float fVelocity);
+  void DeleteMotionBlurEntity(VisBaseEntity_cl& entity);
+  void DeleteMotionBlurMover(const VEffectCharacter_t& character);
+  // The manager is made when missing ("MotionBlurIntensity", "MotionBlurVelocity").
+  void SetMotionBlurIntensity(float fIntensity);
+  void SetMotionBlurVelocity(float fVelocity);
+  ObjectMotionBlur* SearchObjectMotionBlur(VisBaseEntity_cl& entity);
+
+  // Fake HDR.
+  void AddFakeHDREntity(VisBaseEntity_cl* entity);
+  void AddFakeHDRMover(const VEffectCharacter_t& character);
+  void DeleteFakeHDREntity(VisBaseEntity_cl* entity);
+  void DeleteFakeHDRMover(const VEffectCharacter_t& character);
+
+  // Custom rim lighting (adds need the rim light enabled and the motion-blur option; a
+  // single entity within 5000 units of the main camera).
+  void AddPostProcessCustomRimLightingEntity(VisBaseEntity_cl* entity);
+  void AddPostProcessCustomRimLightingMover(const VEffectCharacter_t& character, float fDuration, float fValue, const VColorRef& colour,
+                                            float fElapsed);
+  // The settings of the character's own record, when it has one: duration, elapsed time, value, colour.
+  void BackupPostProcessCustomRimLightingMover(const VEffectCharacter_t& character, float& fDuration, float& fElapsed, float& fValue,
+                                               VColorRef& colour);
+  // The skill quarter on the character (bEquipment false) or on its first equipment item.
+  void AddSkillQuarter(const VEffectCharacter_t& character, float fDuration, float fValue, float fPulseSpeed, const VColorRef& colour,
+                       bool bEquipment, int iUnused);
+  void DeletePostProcessCustomRimLightingEntity(VisBaseEntity_cl* entity);
+  void DeletePostProcessCustomRimLightingMover(const VEffectCharacter_t& character);
+  VCustomRimLightingObject* SearchCustomRimLightingObject(VisBaseEntity_cl* entity);
+
+  // Screen focusing.
+  void ShowScreenFocusing(eScreenFocusingState state, float fSpeed);
+  void AddScreenFocusing(VisBaseEntity_cl* entity, float fBlurValue, const VColorRef& colour);
+  void AddScreenFocusing(const VEffectCharacter_t& character, float fBlurValue, const VColorRef& colour);
+  void AddScreenFocusing(VisParticleEffect_cl* effect);
+  void DeleteScreenFocusing(VisBaseEntity_cl* entity);
+  void DeleteScreenFocusing(const VEffectCharacter_t& character);
+  // Logs "delete particle %s" with the effect file's name after its last backslash.
+  void DeleteScreenFocusing(VisParticleEffect_cl* effect);
+  VScreenFocusingObject* SearchScreenFocusingObject(VisBaseEntity_cl* entity);
+
+  // Movement after-images (need the motion-blur option and the own player), on the
+  // character (bEquipment false) or on its first equipment item.
+  void MovementObject(const VEffectCharacter_t& character, float fDuration, float fInterval, float fCopyLifetime, const VColorRef& colour,
+                      bool bEquipment);
+  void DeleteMovementEntity(VisBaseEntity_cl* entity);
+  void DeleteMovementMover(const VEffectCharacter_t& character);
+  VMovementObject* SearchMovementObject(VisBaseEntity_cl* entity);
+
+  // Sway.
+  void AddSwayObject(const VEffectCharacter_t& character);
+  void DeleteSwayObjectEntity(VisBaseEntity_cl* entity);
+  void DeleteSwayObjectMover(const VEffectCharacter_t& character);
+  VSwayObject* SearchSwayObject(VisBaseEntity_cl* entity);
+
+  // Takes the entity out of every manager: motion blur, movement, rim lighting, fake HDR,
+  // screen focusing, sway.
+  void RemoveSpecialEffects(VisBaseEntity_cl* entity);
+  // Whether a manager of the kind's set holds the entity (every manager but the kind's own;
+  // 5: all of them). A kind outside 0..5 answers true.
+  bool IsSpecialEffectsObjectList(eSpecialEffectType kind, VisBaseEntity_cl* entity);
+  // Stops (1) or resumes (0) the pre-pass loops of every per-entity effect at once.
+  void SetRenderLoopLock(int iLock);
 
   // Event-object lists: every box, every point, and the boxes and points of each
   // type in the order they arrived. Batch loading fills them in the game; inside
@@ -213,6 +359,19 @@ class V_EXPORT VQuenvarelSceneManager : public IVisCallbackHandler_cl, public IV
   void ReleaseEventObjectMarkers();
   void DeleteEventObjectResources();
   void DeleteManagers();
+  // Facade helpers (VQuenvarelSceneManager_Effects.cpp): the forward rendering system when an
+  // effect may be used or made, the managers made on first use.
+  VForwardRenderingSystem* EffectRenderer();
+  // A post-processor held but not on the renderer (a world de-initialisation took it off)
+  // goes back on it, initialised again.
+  static void ReattachPostProcessor(VSmartPtr<VPostProcessingBaseComponent>& member, VForwardRenderingSystem* frs);
+  VMotionBlurManager* MotionBlurManager(VForwardRenderingSystem* frs);
+  VCustomRimLightingManager* CustomRimLightingManager(VForwardRenderingSystem* frs);
+  VMovementManager* MovementManager(VForwardRenderingSystem* frs);
+  VScreenFocusingManager* ScreenFocusingManager(VForwardRenderingSystem* frs);
+  VSwayObjectManager* SwayObjectManager(VForwardRenderingSystem* frs);
+  VFakeHDRManager* FakeHDRManager(VForwardRenderingSystem* frs);
+  void TickEffectManagers(float dt);
   // The engine callbacks of Init, in registration order.
   static std::vector<VisCallback_cl*> InitCallbacks();
 
@@ -226,11 +385,16 @@ class V_EXPORT VQuenvarelSceneManager : public IVisCallbackHandler_cl, public IV
 
   VSmartPtr<VPostProcessingBaseComponent> m_spScreenBlur, m_spRadialBlur, m_spCriticalShotedBlur, m_spScreenTextureAnimation,
       m_spFakeGlowPostProcess;
+  VBossDeathDirectionManager* m_pBossDeathDirectionManager = nullptr;
+  VScreenFocusingManager* m_pScreenFocusingManager = nullptr;
   VMotionBlurManager* m_pMotionBlurManager = nullptr;
+  VFakeHDRManager* m_pFakeHDRManager = nullptr;
   VSmartPtr<VPostProcessingBaseComponent> m_spPostProcessDebug, m_spPostProcessScreenFilter;
   VCustomRimLightingManager* m_pCustomRimLightingManager = nullptr;
   VMovementManager* m_pMovementManager = nullptr;
   VSmartPtr<VPostProcessingBaseComponent> m_spDepthOfField;
+  VWindowEffectManager* m_pWindowEffectManager = nullptr;
+  VSwayObjectManager* m_pSwayObjectManager = nullptr;
 
   std::vector<VEventObject*> m_EventBoxList, m_EventPointList;
   std::vector<VEventObject*> m_SortedEventBoxList[EVENT_BOX_TYPE_COUNT];

@@ -1,28 +1,61 @@
-// Manager of custom rim lighting and its pulsing skill-quarter variant: one record per affected entity, the
-// effect's post-processor on the forward renderer, ticked by the scene manager.
+// Manager of custom rim lighting and its pulsing skill-quarter variant: one record
+// per affected entity, the characters it took, and the effect's post-processor on
+// the forward renderer. Ticked by the scene manager.
 #pragma once
 
-#include <vector>
+#include <span>
 
+#include "Renderer/VCustomRimLightingObject.h"
+#include "Renderer/VEffectMoverList.h"
 #include "Renderer/VEntityEffectManagerBase.h"
+#include "Renderer/VEntityEffectRecordList.h"
 
 class VPostProcessCustomRimLighting;
-class VCustomRimLightingObject;
 
 class VCustomRimLightingManager : public VEntityEffectManagerBase {
  public:
   VCustomRimLightingManager();
   ~VCustomRimLightingManager() override;
 
+  // Switches the effect on (the post-processor is made on the active forward renderer when there is none).
+  void Enable();
+  // A rim light on the entity. An entity that has a record gets the new settings (a rim
+  // light's settings are saved first, to come back when this one ends); true when a record
+  // was created.
+  bool AddEntity(VisBaseEntity_cl* pEntity, float fDuration, float fValue, const VColorRef& colour, float fElapsed);
+  // A character: AddEntity for each of its entities (hidden equipment included); its
+  // rim-lighting flag set. Nothing without a character.
+  void AddMover(VisBaseEntity_cl* pCharacter, std::span<VisBaseEntity_cl* const> entities, float fDuration, float fValue,
+                const VColorRef& colour, float fElapsed);
+  // The pulsing skill-quarter glow on the entity (the last argument is not used).
+  bool AddSkillQuarterEntity(VisBaseEntity_cl* pEntity, float fDuration, float fValue, float fPulseSpeed, const VColorRef& colour, int iUnused);
+  // A character's skill quarter: AddSkillQuarterEntity for each of its visible entities;
+  // the rim-lighting flag cleared when the character's own entity has a record; the
+  // skill-quarter flag set. Nothing without a character.
+  void AddSkillQuarterMover(VisBaseEntity_cl* pCharacter, std::span<VisBaseEntity_cl* const> entities, float fDuration, float fValue,
+                            float fPulseSpeed, const VColorRef& colour, int iUnused);
+  // Deletes the entity's record; for a character the flag of the record's kind is cleared.
+  void RemoveEntity(VisBaseEntity_cl* pEntity);
+  // RemoveEntity for every entity the character was added with and the given ones.
+  void RemoveMover(VisBaseEntity_cl* pCharacter, std::span<VisBaseEntity_cl* const> entities);
+  VCustomRimLightingObject* Find(VisBaseEntity_cl* pEntity) const { return m_Objects.Find(pEntity); }
+
+  // Deletes every record, clearing the characters' flags.
   void RemoveAll() override;
-  int GetRecordCount() const override { return (int)m_Objects.size(); }
+  int GetRecordCount() const override { return m_Objects.GetCount(); }
+  std::vector<VCustomRimLightingObject*> GetObjects() const { return m_Objects.GetLive(); }
   VPostProcessCustomRimLighting* GetPostProcess() const;
 
  protected:
   VEntityEffectPostProcessBase* _NewPostProcess(IVRendererNode* node) override;
   // Without a node, the engine renderer's active forward renderer.
   IVRendererNode* _ResolveRendererNode(IVRendererNode* node) override;
+  void _TickRecords(float frameTime) override;
 
  private:
-  std::vector<VCustomRimLightingObject*> m_Objects;
+  VCustomRimLightingObject* AddRecord(VisBaseEntity_cl* pEntity, bool& bCreated);
+  static void ClearKindFlag(VCustomRimLightingObject* pObject);
+
+  VEntityEffectRecordList<VCustomRimLightingObject> m_Objects;
+  VEffectMoverList m_Movers;
 };

@@ -50,13 +50,19 @@ void VEntityEffectManagerBase::CreatePostProcess(IVRendererNode* node) {
   if (m_spPostProcess) return;
   // The post-processor lives on the node like the other post-processors.
   m_spPostProcess = _NewPostProcess(node);
+  if (!m_spPostProcess) return;
   if (node) node->AddComponent(m_spPostProcess);
   m_spPostProcess->InitializePostProcessor();
+  _OnPostProcessCreated();
 }
 
 void VEntityEffectManagerBase::Tick(float frameTime) {
   _TickRecords(frameTime);
   if (GetRecordCount() != 0 || !m_spPostProcess) return;
+  _SwitchOffWhenEmpty();
+}
+
+void VEntityEffectManagerBase::_SwitchOffWhenEmpty() {
   if (m_Desc.bSwitchOffOnlyWhenActive && !m_spPostProcess->IsActive()) return;
   m_spPostProcess->Disable();
   m_spPostProcess->SetActive(false);

@@ -24,7 +24,8 @@ class VEntityEffectManagerBase : public IVisCallbackHandler_cl {
   ~VEntityEffectManagerBase() override;
   void OnHandleCallback(IVisCallbackDataObject_cl* pData) override;
 
-  // Stores the node and, when there is none yet, creates and initialises the post-processor.
+  // Stores the node and, when there is none yet, creates and initialises the post-processor
+  // and puts it on the node.
   void CreatePostProcess(IVRendererNode* node);
   // Advances the records; with none left the post-processor is switched off.
   void Tick(float frameTime);
@@ -45,12 +46,16 @@ class VEntityEffectManagerBase : public IVisCallbackHandler_cl {
   // Takes the post-processor off its node, de-initialises and releases it.
   void ReleasePostProcess();
 
-  // A new post-processor of the effect for this manager.
+  // A new post-processor of the effect for this manager (null: the effect has none of its own).
   virtual VEntityEffectPostProcessBase* _NewPostProcess(IVRendererNode* node) = 0;
+  // Called once a new post-processor is on its node and initialised.
+  virtual void _OnPostProcessCreated() {}
   // The node that CreatePostProcess stores (by default the one given).
   virtual IVRendererNode* _ResolveRendererNode(IVRendererNode* node) { return node; }
   // Advances the records' timing and deletes the finished ones.
   virtual void _TickRecords(float frameTime) {}
+  // With no record left after a tick: both contexts off and the post-processor inactive.
+  virtual void _SwitchOffWhenEmpty();
   virtual void _OnSceneUnload();
   virtual void _OnWorldDeInit();
 

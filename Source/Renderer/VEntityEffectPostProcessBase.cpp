@@ -71,7 +71,7 @@ bool VEntityEffectPostProcessBase::_CreateContext() {
   composite->SetCamera(ref->GetCamera());
   SetUpTargetContext(composite, m_Desc.szCompositeContextName);
   composite->SetPriority(m_fPriority + m_Desc.fCompositeOffset);
-  ShowCreateContextLog(m_Desc.szClassName);
+  if (m_Desc.szClassName) ShowCreateContextLog(m_Desc.szClassName);
   return true;
 }
 

@@ -13,7 +13,7 @@ class VEntityEffectManagerBase;
 class IVisRenderLoop_cl;
 
 struct VEntityEffectPostProcessDesc_t {
-  const char* szClassName = nullptr;             // in the "has been called." log line
+  const char* szClassName = nullptr;             // in the "has been called." log line (null: no line)
   float fPriority = 0.0f;                        // of the post-processor
   const char* szPrePassContextName = nullptr;
   float fPrePassPriority = 0.0f;                 // absolute
@@ -35,8 +35,8 @@ class VEntityEffectPostProcessBase : public VPostProcessFrameBase {
   // Composites only while the manager has records.
   void Execute() override;
   // Switch the rendering of the pre-pass and composite contexts on or off.
-  void Enable();
-  void Disable();
+  virtual void Enable();
+  virtual void Disable();
 
   VisRenderContext_cl* GetPrePassContext() const { return m_spPrePassContext; }
   VisRenderableTexture_cl* GetPrePassTexture() const { return m_spPrePassTexture; }

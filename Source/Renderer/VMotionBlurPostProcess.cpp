@@ -1,6 +1,7 @@
 #include "Renderer/VMotionBlurPostProcess.h"
 
 #include "Renderer/VMotionBlurManager.h"
+#include "Renderer/VMotionBlurRenderLoop.h"
 
 V_IMPLEMENT_DYNCREATE(VMotionBlurPostProcess, VEntityEffectPostProcessBase, nullptr)
 
@@ -20,3 +21,7 @@ const VEntityEffectPostProcessDesc_t kDesc = {
 VMotionBlurPostProcess::VMotionBlurPostProcess(VMotionBlurManager* manager, IVRendererNode* node) : VEntityEffectPostProcessBase(kDesc, manager, node) {}
 
 VMotionBlurManager* VMotionBlurPostProcess::GetManager() const { return static_cast<VMotionBlurManager*>(m_pManager); }
+
+IVisRenderLoop_cl* VMotionBlurPostProcess::_CreatePrePassRenderLoop(VisRenderContext_cl* ref, VisRenderContext_cl* prePass) {
+  return new VMotionBlurRenderLoop(GetManager(), ref, prePass);
+}

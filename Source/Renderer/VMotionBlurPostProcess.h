@@ -14,4 +14,7 @@ class VMotionBlurPostProcess : public VEntityEffectPostProcessBase {
   VMotionBlurManager* GetManager() const;
 
   V_DECLARE_DYNCREATE(VMotionBlurPostProcess)
+
+ protected:
+  IVisRenderLoop_cl* _CreatePrePassRenderLoop(VisRenderContext_cl* ref, VisRenderContext_cl* prePass) override;
 };

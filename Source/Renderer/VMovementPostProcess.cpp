@@ -1,6 +1,7 @@
 #include "Renderer/VMovementPostProcess.h"
 
 #include "Renderer/VMovementManager.h"
+#include "Renderer/VMovementRenderLoop.h"
 
 V_IMPLEMENT_DYNCREATE(VMovementPostProcess, VEntityEffectPostProcessBase, nullptr)
 
@@ -21,3 +22,7 @@ const VEntityEffectPostProcessDesc_t kDesc = {
 VMovementPostProcess::VMovementPostProcess(VMovementManager* manager, IVRendererNode* node) : VEntityEffectPostProcessBase(kDesc, manager, node) {}
 
 VMovementManager* VMovementPostProcess::GetManager() const { return static_cast<VMovementManager*>(m_pManager); }
+
+IVisRenderLoop_cl* VMovementPostProcess::_CreatePrePassRenderLoop(VisRenderContext_cl* ref, VisRenderContext_cl* prePass) {
+  return new VMovementRenderLoop(GetManager(), ref, prePass);
+}

@@ -14,4 +14,7 @@ class VMovementPostProcess : public VEntityEffectPostProcessBase {
   VMovementManager* GetManager() const;
 
   V_DECLARE_DYNCREATE(VMovementPostProcess)
+
+ protected:
+  IVisRenderLoop_cl* _CreatePrePassRenderLoop(VisRenderContext_cl* ref, VisRenderContext_cl* prePass) override;
 };

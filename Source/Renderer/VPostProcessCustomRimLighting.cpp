@@ -1,6 +1,7 @@
 #include "Renderer/VPostProcessCustomRimLighting.h"
 
 #include "Renderer/VCustomRimLightingManager.h"
+#include "Renderer/VPostProcessCustomRimLightingRenderLoop.h"
 
 V_IMPLEMENT_DYNCREATE(VPostProcessCustomRimLighting, VEntityEffectPostProcessBase, nullptr)
 
@@ -21,3 +22,7 @@ const VEntityEffectPostProcessDesc_t kDesc = {
 VPostProcessCustomRimLighting::VPostProcessCustomRimLighting(VCustomRimLightingManager* manager, IVRendererNode* node) : VEntityEffectPostProcessBase(kDesc, manager, node) {}
 
 VCustomRimLightingManager* VPostProcessCustomRimLighting::GetManager() const { return static_cast<VCustomRimLightingManager*>(m_pManager); }
+
+IVisRenderLoop_cl* VPostProcessCustomRimLighting::_CreatePrePassRenderLoop(VisRenderContext_cl* ref, VisRenderContext_cl* prePass) {
+  return new VPostProcessCustomRimLightingRenderLoop(GetManager(), ref, prePass);
+}

@@ -14,4 +14,7 @@ class VPostProcessCustomRimLighting : public VEntityEffectPostProcessBase {
   VCustomRimLightingManager* GetManager() const;
 
   V_DECLARE_DYNCREATE(VPostProcessCustomRimLighting)
+
+ protected:
+  IVisRenderLoop_cl* _CreatePrePassRenderLoop(VisRenderContext_cl* ref, VisRenderContext_cl* prePass) override;
 };

@@ -1,5 +1,7 @@
 #include "Renderer/VPostProcessFrameBase.h"
 
+#include <cstring>
+
 #include "EnginePlugin/PostProcessRenderLoop_cl.h"
 #include "Plugin/CDebugLog.h"
 #include "Vision/Renderer/VisApiRenderer.h"
@@ -53,6 +55,18 @@ VisRenderContext_cl* VPostProcessFrameBase::CreatePassContext(VisRenderContext_c
   return c;
 }
 
+bool VPostProcessFrameBase::CreateFinalTargetContext(const char* szName, float fOffset, const char* szClassName, int* pWidth, int* pHeight) {
+  IVRendererNode* node = GetOwner();
+  VisRenderContext_cl* ref = node ? node->GetReferenceContext() : nullptr;
+  if (!ref) return false;
+  RemoveRenderContext(m_spTargetContext);
+  node->OnReferenceContextUsed(ref, 1, 0);
+  ref->GetSize(*pWidth, *pHeight);
+  SetUpTargetContext(CreatePassContext(ref, node->GetFinalColorTarget(), fOffset), szName);
+  ShowCreateContextLog(szClassName);
+  return true;
+}
+
 void VPostProcessFrameBase::SetUpTargetContext(VisRenderContext_cl* context, const char* name) {
   m_spTargetContext = context;
   context->SetName(name);
@@ -73,4 +87,16 @@ void VPostProcessFrameBase::RemoveRenderContext(VisRenderContextPtr& context) {
 
 void VPostProcessFrameBase::ShowCreateContextLog(const char* className) {
   CDebugLog::GetInstance()->ShowLog(2, "'_CreateContext' function of class '%s' has been called.", className);
+}
+
+void VPostProcessFrameBase::SwitchShown(bool bShow) {
+  SetActive(bShow);
+  if (m_spTargetContext && m_spTargetContext->GetRenderingEnabled() != bShow) m_spTargetContext->SetRenderingEnabled(bShow);
+}
+
+int VPostProcessFrameBase::ParseShowText(const char* szValue) {
+  if (!szValue) return -1;
+  if (strcmp(szValue, "Show") == 0) return 1;
+  if (strcmp(szValue, "Hide") == 0) return 0;
+  return -1;
 }

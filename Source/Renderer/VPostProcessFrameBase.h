@@ -41,6 +41,12 @@ class VPostProcessFrameBase : public VPostProcessingBaseComponent {
   // collector, field of view and clip planes, at the priority plus offset, holding
   // this post-processor as user data.
   VisRenderContext_cl* CreatePassContext(VisRenderContext_cl* ref, VTextureObject* target, float offset);
+  // The usual context of a screen effect: the node told of the reference context's use,
+  // a target context named szName drawing into the node's final colour target at the
+  // priority plus fOffset, and the class's log line; the reference context's size is
+  // written to pWidth and pHeight. Contexts of an earlier attempt are taken away first.
+  // False without a node or reference context.
+  bool CreateFinalTargetContext(const char* szName, float fOffset, const char* szClassName, int* pWidth, int* pHeight);
   // Makes context the target context: named, added to the node's container, drawn
   // by a render loop that calls Execute, without visibility collector.
   void SetUpTargetContext(VisRenderContext_cl* context, const char* name);
@@ -49,4 +55,8 @@ class VPostProcessFrameBase : public VPostProcessingBaseComponent {
   void RemoveRenderContext(VisRenderContextPtr& context);
   // The level-2 line written once the contexts stand.
   static void ShowCreateContextLog(const char* className);
+  // Showing and hiding: the active switch and the target context's rendering together.
+  void SwitchShown(bool bShow);
+  // The editor's value texts of "m_bShow": 1 for "Show", 0 for "Hide", -1 for anything else.
+  static int ParseShowText(const char* szValue);
 };

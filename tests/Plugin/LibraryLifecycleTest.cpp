@@ -18,11 +18,15 @@
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
 #include "Plugin/SystemOption.h"
+#include "Plugin/VEffectCharacter.h"
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Renderer/VMotionBlurManager.h"
 #include "Renderer/VMotionBlurPostProcess.h"
 #include "Renderer/VRadialBlur.h"
 #include "Renderer/VScreenBlur.h"
+#include "Renderer/VScreenFocusingManager.h"
+#include "Renderer/VPostProcessScreenFilter.h"
+#include "Support/EffectTestSupport.h"
 #include "Support/TestSupport.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Vision.h"
@@ -102,6 +106,30 @@ struct LibraryLifecycle : ::testing::Test {
     }
   }
 
+  // Every screen effect and per-entity effect alive, with the character in every manager.
+  static void EveryEffectOn(VisBaseEntity_cl* character) {
+    VQuenvarelSceneManager* sm = VQuenvarelSceneManager::GetInstance();
+    EntitiesAsCharacter lifecycle({character}, true, "Lifecycle");
+    const VEffectCharacter_t& c = lifecycle.c;
+    const VColorRef white(255, 255, 255, 255);
+    sm->ShowCriticalShotedBlur(true, 0);
+    sm->ShowScreenTextureAnimation(true);
+    sm->ShowPostProcessDepthOfField(true);
+    sm->ShowPostProcessDebug(true);
+    sm->ShowPostProcessScreenFilter(true);
+    sm->SetPostProcessScreenFilterType(SCREENFILTER_VINTAGE);
+    sm->ShowBossDeathDirection(true);
+    sm->AddBossDepthDirection(c);
+    sm->AddMotionBlurMover(c, 10.0f, 1.0f);
+    sm->AddFakeHDRMover(c);
+    sm->AddPostProcessCustomRimLightingMover(c, 10.0f, 1.0f, white, 0.0f);
+    sm->ShowScreenFocusing(SCREENFOCUSING_FULL, 1.0f);
+    sm->AddScreenFocusing(c, 1.0f, white);
+    sm->MovementObject(c, 10.0f, 0.1f, 1.0f, white, false);
+    sm->AddSwayObject(c);
+    sm->WindowEffectActive();
+  }
+
   void Run(ShutDown order) {
     plugin = Vision::Plugins.LoadEnginePlugin(QV_PLUGIN_LIBRARY);
     ASSERT_NE(plugin, nullptr) << Vision::Plugins.GetLastError();
@@ -141,6 +169,7 @@ struct LibraryLifecycle : ::testing::Test {
         character->ChangeAnimation(character, "B_Run", 1);
         sm->AddHighlightEntity(character);
         SystemOption::GetInstance()->SetOwner(character);
+        EveryEffectOn(character);
         CMover* mover = CreateMover(hkvVec3(-200, 0, 50));
         ASSERT_NE(mover, nullptr);
         ASSERT_NE(mover->GetStateMachine(), nullptr);

@@ -25,7 +25,7 @@
 #include "Renderer/VPostProcessCustomRimLighting.h"
 #include "Renderer/VRadialBlur.h"
 #include "Renderer/VScreenBlur.h"
-#include "Support/TestSupport.h"
+#include "Support/EffectTestSupport.h"
 #include "Vision/Animation/VisAnimConfig_cl.h"
 #include "Vision/VisLibraryCensus_cl.h"
 #include "Vision/Renderer/IVShadowMapComponent.h"
@@ -61,22 +61,16 @@ void LoadScene(const char* name = "Maps\\Test.vscene") {
 }
 
 // An initialised forward rendering system in slot 0, the sample shader libraries and a video size.
-struct SceneFixture : ::testing::Test {
-  VSmartPtr<VForwardRenderingSystem> frs;
+struct SceneFixture : EffectFixture {
   MazeHost host;
   void SetUp() override {
-    VFileAccessManager::GetInstance().AddDataRoot(SampleDataPath("").c_str(), false);
-    Vision::Video.Initialize(1280, 720);
-    frs = new VForwardRenderingSystem();
-    frs->InitializeRenderer();
-    Vision::Renderer.SetRendererNode(0, frs);
+    EffectFixture::SetUp();
     SM()->Init();
     Vision::Video.Initialize(1280, 720);
   }
   void TearDown() override {
     SM()->Destroy();
-    Vision::Renderer.Reset();
-    VFileAccessManager::GetInstance().ClearDataRoots();
+    EffectFixture::TearDown();
   }
   int CountOf(const VType* type) const {
     int n = 0;

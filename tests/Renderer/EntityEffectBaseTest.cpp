@@ -10,7 +10,7 @@
 #include "Renderer/VEntityEffectManagerBase.h"
 #include "Renderer/VEntityEffectPostProcessBase.h"
 #include "Renderer/VRadialBlur.h"
-#include "Support/TestSupport.h"
+#include "Support/EffectTestSupport.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Vision.h"
 
@@ -94,29 +94,8 @@ int IndexOf(IVRendererNode* node, VisRenderContext_cl* c) {
   return -1;
 }
 
-bool Logged(const std::string& text) {
-  for (const std::string& line : Vision::Error.GetSystemMessages())
-    if (line.find(text) != std::string::npos) return true;
-  return false;
-}
-
 // An initialised forward renderer in slot 0 and, unless a test takes it away, the sample shader libraries.
-struct EntityEffectFixture : ::testing::Test {
-  VSmartPtr<VForwardRenderingSystem> frs;
-  void SetUp() override {
-    VFileAccessManager::GetInstance().AddDataRoot(SampleDataPath("").c_str(), false);
-    Vision::Video.Initialize(1280, 720);
-    frs = new VForwardRenderingSystem();
-    frs->InitializeRenderer();
-    Vision::Renderer.SetRendererNode(0, frs);
-    CDebugLog::GetInstance()->SetNormalLogLv(2);
-  }
-  void TearDown() override {
-    VCallback::SetRegistrationObserver(nullptr);
-    Vision::Renderer.Reset();
-    VFileAccessManager::GetInstance().ClearDataRoots();
-  }
-};
+using EntityEffectFixture = EffectFixture;
 }  // namespace
 
 TEST_F(EntityEffectFixture, ContextsFollowTheDescription) {
@@ -145,7 +124,7 @@ TEST_F(EntityEffectFixture, ContextsFollowTheDescription) {
   // The pre-pass goes into the node's container first.
   EXPECT_GE(IndexOf(frs, pre), 0);
   EXPECT_EQ(IndexOf(frs, composite), IndexOf(frs, pre) + 1);
-  EXPECT_TRUE(Logged("'_CreateContext' function of class 'VGlowPostProcess' has been called."));
+  EXPECT_TRUE(LogHas("'_CreateContext' function of class 'VGlowPostProcess' has been called."));
   // A second set-up keeps the post-processor and only takes the node.
   manager.CreatePostProcess(frs);
   EXPECT_EQ(manager.GetPostProcessBase(), pp);
@@ -299,10 +278,10 @@ TEST_F(EntityEffectFixture, ManagerReactsToSceneUnloadAndWorldDeInitWithItsLogLi
     EXPECT_FALSE(pp->IsInitialized());
     EXPECT_EQ(manager.m_iRemoveAllCalls, 2);
     if (c.unloadLog) {
-      EXPECT_TRUE(Logged(c.unloadLog));
-      EXPECT_TRUE(Logged(c.deInitLog));
+      EXPECT_TRUE(LogHas(c.unloadLog));
+      EXPECT_TRUE(LogHas(c.deInitLog));
     } else {
-      EXPECT_FALSE(Logged("Remove All"));
+      EXPECT_FALSE(LogHas("Remove All"));
     }
     // A later set-up builds a new post-processor.
     manager.CreatePostProcess(frs);

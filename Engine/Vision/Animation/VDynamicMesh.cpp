@@ -61,11 +61,14 @@ bool VDynamicMesh::LoadFromText(const std::string& text, std::string* pError) {
       if (skeleton->AddBone(name, parentIndex, pos, rot) < 0) return Fail(pError, std::string("bad or repeated bone '") + name + "'");
     }
   }
-  std::vector<VString> surfaces;
-  for (const TiXmlElement* s = root->FirstChildElement("surface"); s; s = s->NextSiblingElement("surface"))
+  std::vector<VString> surfaces, effects;
+  for (const TiXmlElement* s = root->FirstChildElement("surface"); s; s = s->NextSiblingElement("surface")) {
     surfaces.push_back(Text(s, "name"));
+    effects.push_back(Text(s, "effect"));
+  }
   SetSkeleton(skeleton.GetPtr());
   m_Surfaces = surfaces;
+  m_SurfaceEffects = effects;
   return true;
 }
 

@@ -32,7 +32,12 @@ class VISION_APIFUNC VDynamicMesh : public VManagedResource {
   void SetSkeleton(VisSkeleton_cl* skeleton);
   int GetSurfaceCount() const { return (int)m_Surfaces.size(); }
   const char* GetSurfaceName(int i) const { return i >= 0 && i < GetSurfaceCount() ? m_Surfaces[(size_t)i].AsChar() : nullptr; }
-  void AddSurface(const char* name) { m_Surfaces.push_back(name); }
+  void AddSurface(const char* name, const char* effect = nullptr) {
+    m_Surfaces.push_back(name);
+    m_SurfaceEffects.push_back(effect ? effect : "");
+  }
+  // The name of the shader effect the surface's technique was made from ("" when none).
+  const char* GetSurfaceEffectName(int i) const { return i >= 0 && i < GetSurfaceCount() ? m_SurfaceEffects[(size_t)i].AsChar() : nullptr; }
 
   // The mesh's own collection of sequence sets.
   bool ContainsSequenceSet(const VisAnimSequenceSet_cl* set) const;
@@ -46,5 +51,6 @@ class VISION_APIFUNC VDynamicMesh : public VManagedResource {
  private:
   VisSkeleton_cl* m_pSkeleton = nullptr;
   std::vector<VString> m_Surfaces;
+  std::vector<VString> m_SurfaceEffects;  // beside m_Surfaces
   std::vector<VSmartPtr<VisAnimSequenceSet_cl>> m_SequenceSets;
 };

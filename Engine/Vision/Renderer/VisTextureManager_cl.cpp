@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <string>
 
 VisTextureManager_cl& VisTextureManager_cl::GetInstance() {
@@ -33,6 +34,16 @@ VTextureObject* VisTextureManager_cl::GetPlainWhiteTexture() {
     m_spPlainWhite->Fill(0xFFFFFFFFu);
   }
   return m_spPlainWhite;
+}
+
+bool VisTextureManager_cl::CopyTextureToTexture(VTextureObject* src, VTextureObject* dst) {
+  if (!src || !dst) return false;
+  const int w = std::min(src->GetTextureWidth(), dst->GetTextureWidth());
+  const int h = std::min(src->GetTextureHeight(), dst->GetTextureHeight());
+  if (src->GetPixels().empty() || dst->GetPixels().empty()) return true;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) dst->SetPixel(x, y, src->GetPixel(x, y));
+  return true;
 }
 
 VTextureObject* VisTextureManager_cl::Load2DTexture(const char* name, int flags) {

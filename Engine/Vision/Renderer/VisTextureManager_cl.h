@@ -15,6 +15,8 @@ class VISION_APIFUNC VisTextureManager_cl {
   // Null for any other name.
   VTextureObject* Load2DTexture(const char* name, int flags = 0);
   VTextureObject* GetPlainWhiteTexture();
+  // Copies the image of src into dst (over the size both have); false when either is null.
+  bool CopyTextureToTexture(VTextureObject* src, VTextureObject* dst);
   // Textures created here that are still referenced elsewhere.
   int GetLiveTextureCount() const;
   void PurgeUnused();

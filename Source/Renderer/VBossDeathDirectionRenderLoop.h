@@ -1,0 +1,20 @@
+// Pre-pass of the boss-death direction: while the effect is shown, draws the
+// manager's entities with their own shaders and the groups of its particle effects
+// into "BossDeathRenderTexture".
+#pragma once
+
+#include "Renderer/VEntityEffectRenderLoop.h"
+
+class VBossDeathDirectionManager;
+
+class VBossDeathDirectionRenderLoop : public VEntityEffectRenderLoop {
+ public:
+  VBossDeathDirectionRenderLoop(VBossDeathDirectionManager* pManager, VisRenderContext_cl* pReference, VisRenderContext_cl* pOwn);
+
+  // 1: the loop draws nothing (VQuenvarelSceneManager::SetRenderLoopLock).
+  static int ms_iRenderLoopLock;
+
+ protected:
+  // Draws while the effect is shown.
+  bool _HasRecords() const override;
+};

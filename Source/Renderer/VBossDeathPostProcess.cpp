@@ -1,0 +1,26 @@
+#include "Renderer/VBossDeathPostProcess.h"
+
+#include "Renderer/VBossDeathDirectionManager.h"
+#include "Renderer/VBossDeathDirectionRenderLoop.h"
+
+V_IMPLEMENT_DYNCREATE(VBossDeathPostProcess, VEntityEffectPostProcessBase, nullptr)
+
+namespace {
+const VEntityEffectPostProcessDesc_t kDesc = {
+    .fPriority = 10003000.0f,
+    .szPrePassContextName = "BossDeathDirectionContext",
+    .fPrePassPriority = 9999989.0f,
+    .szPrePassTextureName = "BossDeathRenderTexture",
+    .bMultisampledPrePass = true,
+    .szCompositeContextName = "VBossDeathPostProcessContext",
+    .szCompositeTechnique = "BossDeathScreenEffect",
+};
+}  // namespace
+
+VBossDeathPostProcess::VBossDeathPostProcess(VBossDeathDirectionManager* manager, IVRendererNode* node) : VEntityEffectPostProcessBase(kDesc, manager, node) {}
+
+VBossDeathDirectionManager* VBossDeathPostProcess::GetManager() const { return static_cast<VBossDeathDirectionManager*>(m_pManager); }
+
+IVisRenderLoop_cl* VBossDeathPostProcess::_CreatePrePassRenderLoop(VisRenderContext_cl* ref, VisRenderContext_cl* prePass) {
+  return new VBossDeathDirectionRenderLoop(GetManager(), ref, prePass);
+}

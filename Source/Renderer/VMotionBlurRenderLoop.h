@@ -1,0 +1,15 @@
+// Pre-pass of object motion blur: draws the listed entities with the velocity
+// technique "MotionBlurVelocityEffect" into "MotionBlurRenderTexture".
+#pragma once
+
+#include "Renderer/VEntityEffectRenderLoop.h"
+
+class VMotionBlurManager;
+
+class VMotionBlurRenderLoop : public VEntityEffectRenderLoop {
+ public:
+  VMotionBlurRenderLoop(VMotionBlurManager* pManager, VisRenderContext_cl* pReference, VisRenderContext_cl* pOwn);
+
+  // 1: the loop draws nothing (VQuenvarelSceneManager::SetRenderLoopLock).
+  static int ms_iRenderLoopLock;
+};

@@ -1,0 +1,41 @@
+// The movement record of one entity: while the effect runs it takes a copy of the
+// entity at a fixed interval; each copy keeps the pose and place it was taken in
+// and vanishes when its own lifetime has passed, and the remaining copies go with
+// the record when the effect's duration has passed.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "Renderer/VMovementSnapshot.h"
+#include "Renderer/VSpecialEffectRecord.h"
+
+class VMovementObject : public VSpecialEffectRecord {
+ public:
+  explicit VMovementObject(VisBaseEntity_cl* pEntity);
+  ~VMovementObject() override;
+
+  // (Re)starts the effect: the entity must have an animation config; it is switched to
+  // the special-effect skinning and one copy is taken at once; duration, interval and
+  // copy lifetime and colour are set and the timing restarts (copies taken before keep
+  // aging). False when the entity cannot be copied.
+  bool SetUp(float fDuration, float fInterval, float fCopyLifetime, const VColorRef& colour);
+  // Takes a copy of the entity's current skinned pose; false when it has no skinned
+  // result to copy (no animation config or skinning result, no mesh).
+  bool TakeCopy(float fLifetime, const VColorRef& colour);
+  // Ages the copies and the record; takes a copy when the countdown runs out. False once
+  // the duration has passed.
+  bool Tick(float fFrameTime);
+
+  const std::vector<std::unique_ptr<VMovementSnapshot>>& GetCopies() const { return m_Copies; }
+
+  float m_fCopyLifetime = 0.0f;
+  float m_fDuration = 0.0f;
+  float m_fElapsed = 0.0f;
+  float m_fInterval = 0.0f;
+  float m_fCountdown = 0.0f;
+  VColorRef m_Colour{0, 0, 0, 0};
+
+ private:
+  std::vector<std::unique_ptr<VMovementSnapshot>> m_Copies;  // oldest first
+};

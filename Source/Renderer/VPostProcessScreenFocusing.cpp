@@ -1,0 +1,160 @@
+#include "Renderer/VPostProcessScreenFocusing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "EnginePlugin/ScratchTexturePool_cl.h"
+#include "Renderer/VPostProcessScreenFocusingRenderLoop.h"
+#include "Vision/Renderer/VisApiRenderer.h"
+#include "Vision/Vision.h"
+
+V_IMPLEMENT_DYNCREATE(VPostProcessScreenFocusing, VEntityEffectPostProcessBase, nullptr)
+
+namespace {
+const VEntityEffectPostProcessDesc_t kDesc = {
+    .szClassName = "VPostProcessScreenFocusing",
+    .fPriority = 10002030.0f,
+    .szPrePassContextName = "VPostProcessCustomRimLightingRenderLoopContext",
+    .fPrePassPriority = 9999989.0f,
+    .szPrePassTextureName = "ScreenFocusingTexture",
+    .bMultisampledPrePass = true,
+    .szCompositeContextName = "VPostProcessScreenFocusingContext",
+    .fCompositeOffset = 0.001f,
+    .szCompositeTechnique = "ScreenFocusingEffect",
+    .bGameOnly = true,
+};
+}  // namespace
+
+VPostProcessScreenFocusing::VPostProcessScreenFocusing(VScreenFocusingManager* manager, IVRendererNode* node)
+    : VEntityEffectPostProcessBase(kDesc, manager, node) {}
+
+VPostProcessScreenFocusing::~VPostProcessScreenFocusing() { DeInitializePostProcessor(); }
+
+VScreenFocusingManager* VPostProcessScreenFocusing::GetManager() const { return static_cast<VScreenFocusingManager*>(m_pManager); }
+
+IVisRenderLoop_cl* VPostProcessScreenFocusing::_CreatePrePassRenderLoop(VisRenderContext_cl* ref, VisRenderContext_cl* prePass) {
+  return new VPostProcessScreenFocusingRenderLoop(GetManager(), ref, prePass);
+}
+
+VTextureObject* VPostProcessScreenFocusing::_GetCompositeTarget(IVRendererNode*) {
+  // The composite renders into its own texture, the same size without multisampling.
+  VisRenderableTextureConfig_t cfg;
+  cfg.m_iType = 2;
+  cfg.m_iWidth = m_iRefWidth;
+  cfg.m_iHeight = m_iRefHeight;
+  cfg.m_iFormat = 17;
+  m_spCompositeTexture = Vision::TextureManager.CreateRenderableTexture("PostProcessScreenFocusingTexture", cfg);
+  return m_spCompositeTexture;
+}
+
+bool VPostProcessScreenFocusing::_CreateContext() {
+  m_spDownSampleContext = nullptr;
+  m_spCopyContext = nullptr;
+  if (!VEntityEffectPostProcessBase::_CreateContext()) return false;
+  IVRendererNode* node = GetOwner();
+  VisRenderContext_cl* ref = node->GetReferenceContext();
+  m_iWidth = m_iRefWidth;
+  m_iHeight = m_iRefHeight;
+  // The down-sample and copy contexts are activated by Execute itself: not in the container.
+  m_spDownSampleTexture = ScratchTexturePool_cl::GlobalManager().GetScratchTexture(m_iWidth, m_iHeight, 2, 2);
+  m_spDownSampleContext = CreatePassContext(ref, m_spDownSampleTexture, 0.002f);
+  m_spDownSampleContext->SetVisibilityCollector(nullptr, true);
+  m_spCopyContext = CreatePassContext(ref, node->GetFinalColorTarget(), 0.005f);
+  m_spCopyContext->SetName("VPostProcessScreenFocusingCopyContext");
+  m_spCopyContext->SetVisibilityCollector(nullptr, true);
+  return true;
+}
+
+bool VPostProcessScreenFocusing::_CreateTechniques(VShaderEffectLib* lib) {
+  m_spDownSampleTechnique = CreateTechnique("DownScreen4x4Effect", lib);
+  if (!m_spDownSampleTechnique) return false;
+  return VEntityEffectPostProcessBase::_CreateTechniques(lib);
+}
+
+void VPostProcessScreenFocusing::DeInitializePostProcessor() {
+  if (!m_bIsInitialized && !m_spDownSampleContext && !GetPrePassContext()) return;
+  m_spDownSampleTechnique = nullptr;
+  RemoveRenderContext(m_spDownSampleContext);
+  RemoveRenderContext(m_spCopyContext);
+  m_spCompositeTexture = nullptr;
+  m_spDownSampleTexture = nullptr;
+  VEntityEffectPostProcessBase::DeInitializePostProcessor();
+}
+
+void VPostProcessScreenFocusing::ShowEffect(eScreenFocusingState eState, float fSpeed) {
+  m_eState = eState;
+  if (std::isfinite(fSpeed)) m_fSpeed = fSpeed;
+  switch (eState) {
+    case SCREENFOCUSING_STOP: SetActive(false); break;
+    case SCREENFOCUSING_ANIPLUS:
+      m_fStrength = 0.0f;
+      SetActive(true);
+      break;
+    case SCREENFOCUSING_ANIMINUS:
+      m_fStrength = 1.0f;
+      SetActive(true);
+      break;
+    default: break;
+  }
+}
+
+void VPostProcessScreenFocusing::SetSpeed(float fSpeed) {
+  if (std::isfinite(fSpeed)) m_fSpeed = fSpeed;
+}
+
+void VPostProcessScreenFocusing::Enable() {
+  VEntityEffectPostProcessBase::Enable();
+  for (VisRenderContext_cl* c : {m_spDownSampleContext.GetPtr(), m_spCopyContext.GetPtr()})
+    if (c) c->SetRenderingEnabled(true);
+}
+
+void VPostProcessScreenFocusing::Disable() {
+  VEntityEffectPostProcessBase::Disable();
+  for (VisRenderContext_cl* c : {m_spDownSampleContext.GetPtr(), m_spCopyContext.GetPtr()})
+    if (c) c->SetRenderingEnabled(false);
+}
+
+void VPostProcessScreenFocusing::OnVariableValueChanged(const char* szName, const char* szValue) {
+  if (!szName || !szValue || strcmp(szName, "m_eState") != 0) return;
+  const struct {
+    const char* text;
+    eScreenFocusingState state;
+    float strength;  // < 0: unchanged
+  } kStates[] = {{"Stop", SCREENFOCUSING_STOP, -1.0f},
+                 {"AniPlus", SCREENFOCUSING_ANIPLUS, 0.0f},
+                 {"AniMinus", SCREENFOCUSING_ANIMINUS, 1.0f},
+                 {"Loop", SCREENFOCUSING_LOOP, 0.0f},
+                 {"Full", SCREENFOCUSING_FULL, 1.0f}};
+  for (const auto& s : kStates) {
+    if (strcmp(szValue, s.text) != 0) continue;
+    m_eState = s.state;
+    if (s.strength >= 0.0f) m_fStrength = s.strength;
+    return;
+  }
+}
+
+bool VPostProcessScreenFocusing::AnimateStrength(float fFrameTime) {
+  const float step = fFrameTime * m_fSpeed;
+  switch (m_eState) {
+    case SCREENFOCUSING_STOP: m_fStrength = 0.0f; return false;
+    case SCREENFOCUSING_ANIPLUS: m_fStrength = std::min(1.0f, m_fStrength + step); return true;
+    case SCREENFOCUSING_ANIMINUS:
+      m_fStrength -= step;
+      if (m_fStrength < 0.0f) {
+        m_eState = SCREENFOCUSING_STOP;
+        m_fStrength = 0.0f;
+        if (VScreenFocusingManager* manager = GetManager()) manager->RemoveAll();
+        return false;
+      }
+      return true;
+    case SCREENFOCUSING_LOOP:
+      m_fStrength += step;
+      if (m_fStrength > 1.0f) m_fStrength = 0.0f;
+      return true;
+    case SCREENFOCUSING_FULL: m_fStrength = 1.0f; return true;
+  }
+  return false;
+}
+
+void VPostProcessScreenFocusing::Execute() { AnimateStrength(Vision::GetTimer()->GetTimeDifference()); }

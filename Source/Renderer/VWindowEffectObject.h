@@ -1,0 +1,38 @@
+// The shattering window of the window effect: a fracture model whose animation
+// breaks the captured scene image apart, placed just in front of the main camera
+// and attached to it. Its entity belongs to the engine's scene and is held weakly.
+#pragma once
+
+#include "Vision/Animation/VisSkeletalAnimControl_cl.h"
+#include "Vision/Renderer/VisRenderableTexture_cl.h"
+#include "Vision/VisBaseEntity_cl.h"
+
+class IVRendererNode;
+
+class VWindowEffectObject {
+ public:
+  explicit VWindowEffectObject(IVRendererNode* pNode);
+  virtual ~VWindowEffectObject();
+
+  // Creates the entity with the model "<name>.model" at the origin and starts its animation
+  // "<name>.anim"; false when either is missing (an entity that was created stays).
+  bool Load(const char* szName);
+  // Copies the scene colour into the texture "Effect", which the model shows; false without
+  // the scene colour or a texture.
+  bool CaptureScreen();
+  // Places the entity before the main camera and attaches it to the camera.
+  void PlaceBeforeCamera();
+  // Takes the entity out of the game.
+  void RemoveEntity();
+
+  VisBaseEntity_cl* GetEntity() const { return m_Entity.Get(); }
+  VisSkeletalAnimControl_cl* GetAnimControl() const { return m_spAnimControl; }
+  VisRenderableTexture_cl* GetEffectTexture() const { return m_spEffectTexture; }
+  IVRendererNode* GetRendererNode() const { return m_pRendererNode; }
+
+ private:
+  IVRendererNode* m_pRendererNode;
+  VisBaseEntityWeakRef m_Entity;
+  VSmartPtr<VisSkeletalAnimControl_cl> m_spAnimControl;
+  VisRenderableTexturePtr m_spEffectTexture;
+};
