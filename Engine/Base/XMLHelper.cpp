@@ -30,44 +30,244 @@ bool ParseTerminated(TiXmlDocument& doc, const char* text, const char* name) {
   }
   return true;
 }
+
+// The reading rules of TinyXML that decide where its markup begins and ends.
+class NestingScanner {
+ public:
+  explicit NestingScanner(const char* text) : m_p(reinterpret_cast<const unsigned char*>(text ? text : "")) {}
+
+  // The deepest nesting, or limit + 1 once it passes limit (or a declaration is ambiguous).
+  int Scan(int limit, int* pLine) {
+    int depth = 0, deepest = 0;
+    while (*m_p) {
+      if (*m_p != '<') {
+        Step();
+        continue;
+      }
+      if (StartsWith("<?xml", true)) {
+        const unsigned char* plain = DeclarationEnd(m_p + 5, false);
+        const unsigned char* skipping = DeclarationEnd(m_p + 5, true);
+        if (plain != skipping) return Refuse(limit, pLine);
+        SkipTo(plain);
+      } else if (StartsWith("<!--", false)) {
+        SkipPast(m_p + 4, "-->");
+      } else if (StartsWith("<![CDATA[", false)) {
+        SkipPast(m_p + 9, "]]>");
+      } else if (m_p[1] == '/') {
+        // An end tag closes the element whose content it ends (outside every element it is skipped).
+        if (depth > 0) --depth;
+        SkipPast(m_p + 2, ">");
+      } else if (m_p[1] == '!' || !StartsName(m_p[1])) {
+        SkipPast(m_p + 1, ">");
+      } else {
+        if (++depth > deepest) deepest = depth;
+        if (deepest > limit) return Refuse(limit, pLine);
+        if (!StartTag()) --depth;  // "<name .../>" holds nothing
+      }
+    }
+    if (pLine) *pLine = m_iLine;
+    return deepest;
+  }
+
+ private:
+  static bool IsSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+  // TinyXML takes every byte from 127 up for a letter.
+  static bool IsLetter(unsigned char c) { return c >= 127 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+  static bool StartsName(unsigned char c) { return IsLetter(c) || c == '_'; }
+  static bool InName(unsigned char c) {
+    return IsLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.' || c == ':';
+  }
+  // The byte-order marks and non-characters TinyXML's UTF-8 mode skips with white space.
+  static bool IsMark(const unsigned char* p) {
+    return p[0] == 0xEF && ((p[1] == 0xBB && p[2] == 0xBF) || (p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF)));
+  }
+
+  int Refuse(int limit, int* pLine) {
+    if (pLine) *pLine = m_iLine;
+    return limit + 1;
+  }
+  void Step() {
+    if (*m_p == '\n') ++m_iLine;
+    ++m_p;
+  }
+  void SkipTo(const unsigned char* to) {
+    while (m_p < to && *m_p) Step();
+  }
+  bool StartsWith(const char* tag, bool ignoreCase) const {
+    for (size_t i = 0; tag[i]; ++i) {
+      unsigned char c = m_p[i];
+      if (!c) return false;
+      if (ignoreCase && c >= 'A' && c <= 'Z') c = (unsigned char)(c - 'A' + 'a');
+      if (c != (unsigned char)tag[i]) return false;
+    }
+    return true;
+  }
+  // Moves past the first `end` from `from` on (to the end of the text when there is none).
+  void SkipPast(const unsigned char* from, const char* end) {
+    SkipTo(from);
+    const size_t n = strlen(end);
+    while (*m_p && strncmp(reinterpret_cast<const char*>(m_p), end, n) != 0) Step();
+    for (size_t i = 0; i < n && *m_p; ++i) Step();
+  }
+  // Inside a start tag (after "<"): a quote runs to its partner, "/>" ends an empty
+  // element, ">" ends the tag. True when the element has content.
+  bool StartTag() {
+    Step();
+    while (*m_p) {
+      const unsigned char c = *m_p;
+      if (c == '"' || c == '\'') {
+        const char quote[2] = {(char)c, 0};
+        SkipPast(m_p + 1, quote);
+      } else if (c == '/' && m_p[1] == '>') {
+        Step();
+        Step();
+        return false;
+      } else if (c == '>') {
+        Step();
+        return true;
+      } else {
+        Step();
+      }
+    }
+    return true;
+  }
+  // Where TinyXML ends a declaration read from p (after "<?xml"): at the first ">" that
+  // is not inside the quoted value of its version, encoding or standalone attribute.
+  // Its UTF-8 mode skips byte-order marks with the white space, its other modes do not.
+  static const unsigned char* DeclarationEnd(const unsigned char* p, bool skipMarks) {
+    auto skipSpace = [skipMarks](const unsigned char* q) {
+      for (;;) {
+        if (skipMarks && IsMark(q)) q += 3;
+        else if (IsSpace(*q)) ++q;
+        else return q;
+      }
+    };
+    while (*p) {
+      if (*p == '>') return p + 1;
+      p = skipSpace(p);
+      if (StartsWithNoCase(p, "version") || StartsWithNoCase(p, "encoding") || StartsWithNoCase(p, "standalone")) {
+        while (InName(*p)) ++p;
+        p = skipSpace(p);
+        if (*p != '=') return p;  // TinyXML stops reading here
+        p = skipSpace(p + 1);
+        if (*p == '"' || *p == '\'') {
+          const unsigned char quote = *p++;
+          while (*p && *p != quote) ++p;
+          if (*p) ++p;
+        } else {
+          while (*p && !IsSpace(*p) && *p != '/' && *p != '>') {
+            if (*p == '"' || *p == '\'') return p;  // TinyXML stops reading here
+            ++p;
+          }
+        }
+      } else {
+        while (*p && *p != '>' && !IsSpace(*p)) ++p;
+      }
+    }
+    return p;
+  }
+  static bool StartsWithNoCase(const unsigned char* p, const char* word) {
+    for (size_t i = 0; word[i]; ++i) {
+      unsigned char c = p[i];
+      if (c >= 'A' && c <= 'Z') c = (unsigned char)(c - 'A' + 'a');
+      if (c != (unsigned char)word[i]) return false;
+    }
+    return true;
+  }
+
+  const unsigned char* m_p;
+  int m_iLine = 1;
+};
+}  // namespace
+
+namespace {
+// Length of the well-formed UTF-8 sequence at p (at most `left` bytes), 0 when there is none.
+size_t Utf8SequenceLength(const unsigned char* p, size_t left) {
+  const unsigned char c = p[0];
+  if (c < 0x80) return 1;
+  size_t extra;
+  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the first continuation byte
+  if (c >= 0xC2 && c <= 0xDF) {
+    extra = 1;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    extra = 2;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    extra = 3;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (left <= extra) return 0;
+  if (p[1] < lo || p[1] > hi) return 0;
+  for (size_t k = 2; k <= extra; ++k)
+    if (p[k] < 0x80 || p[k] > 0xBF) return 0;
+  return extra + 1;
+}
 }  // namespace
 
 bool XMLHelper::IsWellFormedUtf8(const char* text, size_t length) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-  size_t i = 0;
-  while (i < length) {
-    unsigned char c = p[i];
-    size_t extra;
-    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the first continuation byte
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      extra = 2;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
-      return false;
-    }
-    if (length - i <= extra) return false;
-    if (p[i + 1] < lo || p[i + 1] > hi) return false;
-    for (size_t k = 2; k <= extra; ++k)
-      if (p[i + k] < 0x80 || p[i + k] > 0xBF) return false;
-    i += extra + 1;
+  for (size_t i = 0; i < length;) {
+    const size_t n = Utf8SequenceLength(p + i, length - i);
+    if (!n) return false;
+    i += n;
   }
   return true;
 }
+
+size_t XMLHelper::MakeWritableText(const char* text, std::string& out) {
+  out.clear();
+  if (!text) return 0;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  const size_t length = strlen(text);
+  out.reserve(length);
+  size_t dropped = 0;
+  for (size_t i = 0; i < length;) {
+    const unsigned char c = p[i];
+    const size_t n = Utf8SequenceLength(p + i, length - i);
+    if (n == 0) {
+      ++dropped;
+      ++i;
+    } else if (n == 1 && c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+      ++dropped;
+      ++i;
+    } else if (n == 3 && c == 0xEF && p[i + 1] == 0xBF && (p[i + 2] == 0xBE || p[i + 2] == 0xBF)) {
+      dropped += 3;
+      i += 3;
+    } else {
+      out.append(text + i, n);
+      i += n;
+    }
+  }
+  return dropped;
+}
+
+bool XMLHelper::IsXmlName(const char* text) {
+  if (!text || !*text) return false;
+  for (const char* p = text; *p; ++p) {
+    const char c = *p;
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    const bool other = (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':';
+    if (!letter && (p == text || !other)) return false;
+  }
+  return true;
+}
+
+int XMLHelper::GetNestingDepth(const char* text, int limit, int* pLine) { return NestingScanner(text).Scan(limit, pLine); }
 
 void XMLHelper::ParseText(TiXmlDocument& doc, const char* text, int encoding) {
   doc.Clear();
   doc.ClearError();
   if (!text) text = "";
+  int line = 0;
+  if (GetNestingDepth(text, MAX_NESTING_DEPTH, &line) > MAX_NESTING_DEPTH) {
+    VBaseLog::Warning("XML text nested deeper than %d elements (line %d) is refused", MAX_NESTING_DEPTH, line);
+    doc.SetError(TiXmlBase::TIXML_ERROR, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+    return;
+  }
   TiXmlEncoding enc = IsWellFormedUtf8(text, strlen(text)) ? (TiXmlEncoding)encoding : TIXML_ENCODING_LEGACY;
   doc.Parse(text, nullptr, enc);
 }
