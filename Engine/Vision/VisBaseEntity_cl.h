@@ -10,6 +10,7 @@
 
 class VDynamicMesh;
 class VisAnimConfig_cl;
+class VisVariableList_cl;
 
 // An entity listens to the animation controls it is given to: each event they
 // cross arrives through OnAnimationEvent, which by default sends the entity the
@@ -88,6 +89,10 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
   void SetVisible(bool visible) { SetVisibleBitmask(visible ? 0xFFFFFFFFu : 0u); }
 
   V_DECLARE_DYNCREATE(VisBaseEntity_cl)
+  // The base entity's editor properties: "ObjectKey", the entity key. Entity classes
+  // with property lists of their own start theirs with these.
+  static void VisBaseEntity_cl_BuildVarList(VisVariableList_cl* pList);
+  static void VisBaseEntity_cl_DeInitVarList(VisVariableList_cl* pList = nullptr);
 
  private:
   bool m_bThinkFunctionStatus = true;

@@ -1,13 +1,38 @@
 #include "EventObjects/VEventInfoXMLReader.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <tinyxml.h>
 
+#include "Base/VStringUtil.h"
 #include "Base/hkvMath.h"
 #include "EventObjects/VEventObjectInfo.h"
 #include "Plugin/CDebugLog.h"
-#include "EventObjects/VEventValueText.h"
+
+namespace {
+// Longest text a record's text field holds.
+constexpr int kMaxTextLength = 127;
+
+// Copies a text into a fixed field of `size` bytes (zero-filled first): at most
+// min(size - 1, 127) bytes, never splitting a UTF-8 sequence. False when it was cut.
+bool CopyText(char* dest, int size, const char* src) {
+  if (!dest || size <= 0) return false;
+  memset(dest, 0, (size_t)size);
+  if (!src) return true;
+  const size_t limit = (size_t)(size - 1 < kMaxTextLength ? size - 1 : kMaxTextLength);
+  const size_t length = strlen(src);
+  if (length <= limit) {
+    memcpy(dest, src, length);
+    return true;
+  }
+  size_t cut = limit;
+  // Step back over continuation bytes so that no character is split.
+  while (cut > 0 && ((unsigned char)src[cut] & 0xC0) == 0x80) --cut;
+  memcpy(dest, src, cut);
+  return false;
+}
+}  // namespace
 
 VEventInfoXMLReader::VEventInfoXMLReader(const TiXmlElement* pObject) : m_pObject(pObject) {
   if (!pObject) return;
@@ -52,7 +77,7 @@ void VEventInfoXMLReader::Int(const char* name, int32_t& value) {
   if (!name) return;  // only the stored image carries it
   value = 0;
   const char* text = FindValue(name);
-  if (text && !VEventValueText::ParseInt(text, value)) {
+  if (text && !VStringUtil::ParseInt(text, value)) {
     value = 0;
     Unreadable(name, text, "an integer");
   }
@@ -62,7 +87,13 @@ void VEventInfoXMLReader::UInt(const char* name, uint32_t& value) {
   if (!name) return;  // only the stored image carries it
   value = 0;
   const char* text = FindValue(name);
-  if (text && !VEventValueText::ParseUInt(text, value)) {
+  if (!text) return;
+  // A negative number is taken as its 32-bit pattern.
+  int32_t negative = 0;
+  if (VStringUtil::ParseUInt(text, value)) return;
+  if (VStringUtil::ParseInt(text, negative) && negative < 0) {
+    value = (uint32_t)negative;
+  } else {
     value = 0;
     Unreadable(name, text, "an unsigned integer");
   }
@@ -73,9 +104,9 @@ void VEventInfoXMLReader::Float(const char* name, float& value) {
   value = 0.0f;
   const char* text = FindValue(name);
   if (!text) return;
-  switch (VEventValueText::ParseFloatEx(text, value)) {
-    case VEventValueText::PARSE_OK: return;
-    case VEventValueText::PARSE_NOT_FINITE: value = 0.0f; Refuse(name, text); return;
+  switch (VStringUtil::ParseFloatChecked(text, value)) {
+    case VStringUtil::NUMBER_OK: return;
+    case VStringUtil::NUMBER_NOT_FINITE: value = 0.0f; Refuse(name, text); return;
     default: value = 0.0f; Unreadable(name, text, "a number"); return;
   }
 }
@@ -86,7 +117,7 @@ void VEventInfoXMLReader::Bool(const char* name, int32_t& value) {
   const char* text = FindValue(name);
   bool b = false;
   if (!text) return;
-  if (VEventValueText::ParseBool(text, b))
+  if (VStringUtil::ParseBool(text, b))
     value = b ? 1 : 0;
   else
     Unreadable(name, text, "TRUE or FALSE");
@@ -107,9 +138,9 @@ void VEventInfoXMLReader::Enum(const char* name, int32_t& value, const char* ite
 void VEventInfoXMLReader::Text(const char* name, char* text, int size) {
   if (!name) return;  // only the stored image carries it
   const char* value = FindValue(name);
-  if (!VEventValueText::CopyText(text, size, value))
+  if (!CopyText(text, size, value))
     CDebugLog::GetInstance()->ShowLog(1, "Event batch: line %d: %s is longer than %d bytes and was cut",
-                          m_pObject ? m_pObject->Row() : 0, name, VEventValueText::MAX_TEXT_LENGTH);
+                          m_pObject ? m_pObject->Row() : 0, name, kMaxTextLength);
 }
 
 void VEventInfoXMLReader::Vec3(const char* name, hkvVec3& value) {
@@ -117,9 +148,10 @@ void VEventInfoXMLReader::Vec3(const char* name, hkvVec3& value) {
   value.setZero();
   const char* text = FindValue(name);
   if (!text) return;
-  switch (VEventValueText::ParseVec3Ex(text, value)) {
-    case VEventValueText::PARSE_OK: return;
-    case VEventValueText::PARSE_NOT_FINITE: value.setZero(); Refuse(name, text); return;
+  float parts[3];
+  switch (VStringUtil::ParseFloatListChecked(text, ",/", parts, 3)) {
+    case VStringUtil::NUMBER_OK: value.set(parts[0], parts[1], parts[2]); return;
+    case VStringUtil::NUMBER_NOT_FINITE: value.setZero(); Refuse(name, text); return;
     default: value.setZero(); Unreadable(name, text, "three numbers"); return;
   }
 }

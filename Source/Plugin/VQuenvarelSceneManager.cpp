@@ -6,6 +6,7 @@
 #include "EnginePlugin/VForwardRenderingSystem.h"
 #include "EnginePlugin/VScriptComponent.h"
 #include "EventObjects/VEventObject.h"
+#include "EventObjects/VEventObjectResource.h"
 #include "Plugin/EventObjectListAction.h"
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
@@ -217,7 +218,7 @@ void VQuenvarelSceneManager::ReleaseSceneEffects() {
   m_spHighLightEffect = nullptr;
   m_pTargetGate = nullptr;
   m_GateEntityCollection.clear();
-  m_EventObjectResourceList.clear();
+  ReleaseEventObjectResources();
 }
 
 int VQuenvarelSceneManager::RebuildDistortionScreenTexture(int width, int height) {
@@ -285,7 +286,7 @@ void VQuenvarelSceneManager::OnHandleCallback(IVisCallbackDataObject_cl* pData) 
                                              m_spScreenTextureAnimation.GetPtr(), m_spFakeGlowPostProcess.GetPtr(), m_spDepthOfField.GetPtr(),
                                              m_spPostProcessDebug.GetPtr(), m_spPostProcessScreenFilter.GetPtr()})
       Helper_RemovePostProcessingComponent(pp);
-    m_EventObjectResourceList.clear();
+    ReleaseEventObjectResources();
   }
 }
 
