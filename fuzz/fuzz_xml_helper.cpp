@@ -1,5 +1,6 @@
 // Parses arbitrary bytes as XML through XMLHelper and exchanges attributes of
-// every element in both directions.
+// every element in both directions. The nesting scan that guards TinyXML's recursion
+// must never answer less than the depth TinyXML builds.
 #include <tinyxml.h>
 
 #include <cstddef>
@@ -44,12 +45,26 @@ void Visit(TiXmlElement* e, int depth) {
     if (depth < 64) Visit(e->FirstChildElement(), depth + 1);
   }
 }
+
+int TreeDepth(const TiXmlNode* node) {
+  int deepest = 0;
+  for (const TiXmlNode* c = node->FirstChild(); c; c = c->NextSibling()) {
+    const int d = TreeDepth(c) + (c->ToElement() ? 1 : 0);
+    if (d > deepest) deepest = d;
+  }
+  return deepest;
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   VBaseLog::SetHandler(&Quiet);
   TiXmlDocument doc;
-  if (XMLHelper::ParseDocument(doc, (const char*)data, size, "fuzz")) {
+  const bool parsed = XMLHelper::ParseDocument(doc, (const char*)data, size, "fuzz");
+  // What TinyXML built (also before an error) lies within the scan's bound.
+  const std::string text((const char*)data, size);
+  const int bound = XMLHelper::GetNestingDepth(text.c_str(), XMLHelper::MAX_NESTING_DEPTH);
+  if (bound <= XMLHelper::MAX_NESTING_DEPTH && TreeDepth(&doc) > bound) __builtin_trap();
+  if (parsed) {
     Visit(doc.RootElement(), 0);
     TiXmlPrinter printer;
     doc.Accept(&printer);
