@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -34,38 +35,35 @@ bool ParseTerminated(TiXmlDocument& doc, const char* text, const char* name) {
 // The reading rules of TinyXML that decide where its markup begins and ends.
 class NestingScanner {
  public:
-  explicit NestingScanner(const char* text) : m_p(reinterpret_cast<const unsigned char*>(text ? text : "")) {}
+  explicit NestingScanner(const char* text) : m_pStart(text ? text : ""), m_p(m_pStart) {}
 
   // The deepest nesting, or limit + 1 once it passes limit (or a declaration is ambiguous).
   int Scan(int limit, int* pLine) {
     int depth = 0, deepest = 0;
-    while (*m_p) {
-      if (*m_p != '<') {
-        Step();
-        continue;
-      }
-      if (StartsWith("<?xml", true)) {
-        const unsigned char* plain = DeclarationEnd(m_p + 5, false);
-        const unsigned char* skipping = DeclarationEnd(m_p + 5, true);
+    while ((m_p = strchr(m_p, '<')) != nullptr) {
+      const char next = m_p[1];
+      if (next == '?' && StartsWith("<?xml", true)) {
+        const char* plain = DeclarationEnd(m_p + 5, false);
+        const char* skipping = DeclarationEnd(m_p + 5, true);
         if (plain != skipping) return Refuse(limit, pLine);
-        SkipTo(plain);
-      } else if (StartsWith("<!--", false)) {
+        m_p = plain;
+      } else if (next == '!' && StartsWith("<!--", false)) {
         SkipPast(m_p + 4, "-->");
-      } else if (StartsWith("<![CDATA[", false)) {
+      } else if (next == '!' && StartsWith("<![CDATA[", false)) {
         SkipPast(m_p + 9, "]]>");
-      } else if (m_p[1] == '/') {
+      } else if (next == '/') {
         // An end tag closes the element whose content it ends (outside every element it is skipped).
         if (depth > 0) --depth;
         SkipPast(m_p + 2, ">");
-      } else if (m_p[1] == '!' || !StartsName(m_p[1])) {
+      } else if (next == '!' || !StartsName((unsigned char)next)) {
         SkipPast(m_p + 1, ">");
       } else {
         if (++depth > deepest) deepest = depth;
         if (deepest > limit) return Refuse(limit, pLine);
         if (!StartTag()) --depth;  // "<name .../>" holds nothing
       }
+      if (!m_p) break;
     }
-    if (pLine) *pLine = m_iLine;
     return deepest;
   }
 
@@ -78,67 +76,86 @@ class NestingScanner {
     return IsLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.' || c == ':';
   }
   // The byte-order marks and non-characters TinyXML's UTF-8 mode skips with white space.
-  static bool IsMark(const unsigned char* p) {
-    return p[0] == 0xEF && ((p[1] == 0xBB && p[2] == 0xBF) || (p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF)));
+  static bool IsMark(const char* p) {
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+    return u[0] == 0xEF && ((u[1] == 0xBB && u[2] == 0xBF) || (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF)));
   }
 
+  // The line of a position (counted only when it is asked for).
+  int Line(const char* at) const {
+    int line = 1;
+    for (const char* p = m_pStart; p < at && (p = static_cast<const char*>(memchr(p, '\n', (size_t)(at - p)))) != nullptr; ++p) ++line;
+    return line;
+  }
   int Refuse(int limit, int* pLine) {
-    if (pLine) *pLine = m_iLine;
+    if (pLine) *pLine = Line(m_p);
     return limit + 1;
-  }
-  void Step() {
-    if (*m_p == '\n') ++m_iLine;
-    ++m_p;
-  }
-  void SkipTo(const unsigned char* to) {
-    while (m_p < to && *m_p) Step();
   }
   bool StartsWith(const char* tag, bool ignoreCase) const {
     for (size_t i = 0; tag[i]; ++i) {
-      unsigned char c = m_p[i];
+      unsigned char c = (unsigned char)m_p[i];
       if (!c) return false;
       if (ignoreCase && c >= 'A' && c <= 'Z') c = (unsigned char)(c - 'A' + 'a');
       if (c != (unsigned char)tag[i]) return false;
     }
     return true;
   }
-  // Moves past the first `end` from `from` on (to the end of the text when there is none).
-  void SkipPast(const unsigned char* from, const char* end) {
-    SkipTo(from);
+  // Moves past the first `end` from `from` on (to the end of the text, null, when there is none).
+  void SkipPast(const char* from, const char* end) {
     const size_t n = strlen(end);
-    while (*m_p && strncmp(reinterpret_cast<const char*>(m_p), end, n) != 0) Step();
-    for (size_t i = 0; i < n && *m_p; ++i) Step();
+    for (const char* p = from; (p = strchr(p, end[0])) != nullptr; ++p)
+      if (strncmp(p, end, n) == 0) {
+        m_p = p + n;
+        return;
+      }
+    m_p = nullptr;
   }
-  // Inside a start tag (after "<"): a quote runs to its partner, "/>" ends an empty
-  // element, ">" ends the tag. True when the element has content.
+  // Inside a start tag (at "<"): a quote runs to its partner, "/>" ends an empty element,
+  // ">" ends the tag. True when the element has content.
   bool StartTag() {
-    Step();
-    while (*m_p) {
-      const unsigned char c = *m_p;
-      if (c == '"' || c == '\'') {
-        const char quote[2] = {(char)c, 0};
-        SkipPast(m_p + 1, quote);
-      } else if (c == '/' && m_p[1] == '>') {
-        Step();
-        Step();
-        return false;
-      } else if (c == '>') {
-        Step();
-        return true;
-      } else {
-        Step();
+    // The bytes that matter inside a tag: its end, quotes, "/" and ">".
+    static const struct StopBytes {
+      bool m_b[256] = {};
+      StopBytes() { m_b[0] = m_b['"'] = m_b['\''] = m_b['/'] = m_b['>'] = true; }
+    } s_stop;
+    for (const char* p = m_p + 1;; ++p) {
+      while (!s_stop.m_b[(unsigned char)*p]) ++p;
+      switch (*p) {
+        case '\0':
+          m_p = nullptr;
+          return true;
+        case '"':
+        case '\'': {
+          const char* close = strchr(p + 1, *p);
+          if (!close) {
+            m_p = nullptr;
+            return true;
+          }
+          p = close;
+          break;
+        }
+        case '/':
+          if (p[1] == '>') {
+            m_p = p + 2;
+            return false;
+          }
+          break;
+        case '>':
+          m_p = p + 1;
+          return true;
+        default:
+          break;
       }
     }
-    return true;
   }
   // Where TinyXML ends a declaration read from p (after "<?xml"): at the first ">" that
   // is not inside the quoted value of its version, encoding or standalone attribute.
   // Its UTF-8 mode skips byte-order marks with the white space, its other modes do not.
-  static const unsigned char* DeclarationEnd(const unsigned char* p, bool skipMarks) {
-    auto skipSpace = [skipMarks](const unsigned char* q) {
+  static const char* DeclarationEnd(const char* p, bool skipMarks) {
+    auto skipSpace = [skipMarks](const char* q) {
       for (;;) {
         if (skipMarks && IsMark(q)) q += 3;
-        else if (IsSpace(*q)) ++q;
+        else if (IsSpace((unsigned char)*q)) ++q;
         else return q;
       }
     };
@@ -146,37 +163,37 @@ class NestingScanner {
       if (*p == '>') return p + 1;
       p = skipSpace(p);
       if (StartsWithNoCase(p, "version") || StartsWithNoCase(p, "encoding") || StartsWithNoCase(p, "standalone")) {
-        while (InName(*p)) ++p;
+        while (InName((unsigned char)*p)) ++p;
         p = skipSpace(p);
         if (*p != '=') return p;  // TinyXML stops reading here
         p = skipSpace(p + 1);
         if (*p == '"' || *p == '\'') {
-          const unsigned char quote = *p++;
+          const char quote = *p++;
           while (*p && *p != quote) ++p;
           if (*p) ++p;
         } else {
-          while (*p && !IsSpace(*p) && *p != '/' && *p != '>') {
+          while (*p && !IsSpace((unsigned char)*p) && *p != '/' && *p != '>') {
             if (*p == '"' || *p == '\'') return p;  // TinyXML stops reading here
             ++p;
           }
         }
       } else {
-        while (*p && *p != '>' && !IsSpace(*p)) ++p;
+        while (*p && *p != '>' && !IsSpace((unsigned char)*p)) ++p;
       }
     }
     return p;
   }
-  static bool StartsWithNoCase(const unsigned char* p, const char* word) {
+  static bool StartsWithNoCase(const char* p, const char* word) {
     for (size_t i = 0; word[i]; ++i) {
-      unsigned char c = p[i];
+      unsigned char c = (unsigned char)p[i];
       if (c >= 'A' && c <= 'Z') c = (unsigned char)(c - 'A' + 'a');
       if (c != (unsigned char)word[i]) return false;
     }
     return true;
   }
 
-  const unsigned char* m_p;
-  int m_iLine = 1;
+  const char* m_pStart;
+  const char* m_p;
 };
 }  // namespace
 
@@ -211,6 +228,12 @@ size_t Utf8SequenceLength(const unsigned char* p, size_t left) {
 bool XMLHelper::IsWellFormedUtf8(const char* text, size_t length) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
   for (size_t i = 0; i < length;) {
+    // Eight plain ASCII bytes at a time.
+    uint64_t block;
+    if (length - i >= 8 && (memcpy(&block, p + i, 8), (block & 0x8080808080808080ull) == 0)) {
+      i += 8;
+      continue;
+    }
     const size_t n = Utf8SequenceLength(p + i, length - i);
     if (!n) return false;
     i += n;

@@ -45,7 +45,8 @@ class VBASE_IMPEXP XMLHelper {
   // it would: an element counts from its "<name" on and closes at its "/>" or at an
   // end tag in its content; comments, CDATA sections, declarations and other markup
   // are stepped over as TinyXML steps over them. The scan stops as soon as the depth
-  // passes `limit` (the answer is then limit + 1 and *pLine the line it happened on).
+  // passes `limit` (the answer is then limit + 1, and only then is *pLine set: the line
+  // it happened on).
   // A declaration that TinyXML could read two ways answers limit + 1 as well.
   static int GetNestingDepth(const char* text, int limit, int* pLine = nullptr);
 

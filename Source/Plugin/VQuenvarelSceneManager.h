@@ -30,6 +30,7 @@ class VEventBox;
 class VEventPoint;
 class VEventObjectResource;
 class VFogHelper;
+class VInterActionBox;
 
 // State bits of the scene manager.
 enum mQuenvarelSceneManagerState {
@@ -229,13 +230,39 @@ class V_EXPORT VQuenvarelSceneManager : public IVisCallbackHandler_cl, public IV
   EventObjectIndex m_BoxByID, m_BoxByGenerateID, m_PointByID, m_PointByGenerateID;
   bool m_bIndexStale = false;
   uint64_t m_iNextListOrder = 0;
-  // The interaction boxes a frame ticks (kept between frames to spare the allocation).
-  std::vector<VEventObject*> m_TickedBoxes;
+  // The interaction boxes among the boxes of type 12, in list order: what the game's Tick
+  // advances every frame, read without touching any other object. A change of the lists
+  // during a frame's ticks is noticed by the change count.
+  std::vector<VInterActionBox*> m_InteractionBoxes;
+  std::vector<VInterActionBox*> m_TickedBoxes;  // kept between frames to spare the allocation
+  uint64_t m_iListChanges = 0;
+  // From an event identifier to two positions in a list, rebuilt every frame in place: open
+  // addressing over an array that is kept, an entry counting while it carries the current round.
+  class LinkIndex {
+   public:
+    static constexpr size_t NONE = (size_t)-1;
+    // Empties the table for up to `count` identifiers.
+    void Begin(size_t count);
+    // The positions of an identifier, both NONE when it is new.
+    std::pair<size_t, size_t>& At(int32_t id);
+    // The positions of an identifier, or null.
+    const std::pair<size_t, size_t>* Find(int32_t id) const;
+
+   private:
+    struct Slot {
+      int32_t m_iID;
+      uint32_t m_iRound;
+      std::pair<size_t, size_t> m_Positions;
+    };
+    std::vector<Slot> m_Slots;
+    uint32_t m_iRound = 0;
+    uint32_t m_iMask = 0;
+  };
   // The editor's link lines: per frame, the spawn boxes of each event identifier (the first
-  // one's index, then each one's next) and the first two points of each type and identifier.
-  std::unordered_map<int, size_t> m_LinkSpawnFirst;
+  // one's position, then each one's next) and the first two points of each type and identifier.
+  LinkIndex m_LinkSpawnBoxes;
   std::vector<size_t> m_LinkSpawnNext;
-  std::unordered_map<int, std::pair<VEventObject*, VEventObject*>> m_LinkPoints[EVENT_POINT_TYPE_COUNT];
+  LinkIndex m_LinkPoints[EVENT_POINT_TYPE_COUNT];
 
   VSmartPtr<VisBaseEntity_cl> m_spBoxMarker, m_spPointMarker;
   VCompiledTechniquePtr m_spEventObjectEffect;

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "Base/VFileAccessManager.h"
 #include "Base/VPathHelper.h"
@@ -94,7 +97,9 @@ void VQuenvarelSceneManager::AppendEventObject(VEventObject* o) {
     listing.m_iType = type;
     if (type >= 0 && type < EVENT_BOX_TYPE_COUNT)
       m_SortedEventBoxList[type].push_back(o);
-    else
+    if (type == eEventBoxType_InteractionObjectBox && o->IsOfType(V_RUNTIME_CLASS(VInterActionBox)))
+      m_InteractionBoxes.push_back(static_cast<VInterActionBox*>(o));
+    if (type < 0 || type >= EVENT_BOX_TYPE_COUNT)
       CDebugLog::GetInstance()->ShowLog(1, "VEventBox(%d): box type %d is unknown; it is listed only among all boxes", o->GetID(), type);
   } else if (IsEventPoint(o)) {
     m_EventPointList.push_back(o);
@@ -109,6 +114,7 @@ void VQuenvarelSceneManager::AppendEventObject(VEventObject* o) {
   }
   listing.m_bListed = true;
   listing.m_iOrder = ++m_iNextListOrder;
+  ++m_iListChanges;
   o->GetListing() = listing;
   IndexEventObject(o);
   // Whoever lists an object must hear when it goes away.
@@ -120,9 +126,14 @@ void VQuenvarelSceneManager::RemoveFromLists(VEventObject* o, bool bAllOccurrenc
   UnindexEventObject(o);
   VEventObject::Listing& listing = o->GetListing();
   const int type = listing.m_iType;
+  ++m_iListChanges;
   if (listing.m_bBox) {
     EraseFirst(m_EventBoxList, o, bAllOccurrences);
     if (type >= 0 && type < EVENT_BOX_TYPE_COUNT) EraseFirst(m_SortedEventBoxList[type], o, bAllOccurrences);
+    if (type == eEventBoxType_InteractionObjectBox) {
+      auto it = std::find(m_InteractionBoxes.begin(), m_InteractionBoxes.end(), o);
+      if (it != m_InteractionBoxes.end()) m_InteractionBoxes.erase(it);
+    }
   } else {
     EraseFirst(m_EventPointList, o, bAllOccurrences);
     if (type >= 0 && type < EVENT_POINT_TYPE_COUNT) EraseFirst(m_SortedEventPointList[type], o, bAllOccurrences);
@@ -155,6 +166,8 @@ void VQuenvarelSceneManager::EmptyEventLists() {
   m_EventPointList.clear();
   for (auto& l : m_SortedEventBoxList) l.clear();
   for (auto& l : m_SortedEventPointList) l.clear();
+  m_InteractionBoxes.clear();
+  ++m_iListChanges;
   m_BoxByID.clear();
   m_BoxByGenerateID.clear();
   m_PointByID.clear();
@@ -341,6 +354,25 @@ int VQuenvarelSceneManager::LoadBatch(const char* szFileName, int iLevel, int iL
   // The entity class of each box and point type, looked up once.
   VType* boxClasses[EVENT_BOX_TYPE_COUNT] = {};
   VType* pointClasses[EVENT_POINT_TYPE_COUNT] = {};
+  // The scene's entities by key (letter case ignored, the first in the engine's order),
+  // gathered once when an interaction record asks; boxes this load makes join it.
+  std::unordered_map<std::string, VisBaseEntity_cl*> byKey;
+  bool keysGathered = false;
+  auto keyOf = [](const char* key) {
+    std::string k(key ? key : "");
+    for (char& c : k)
+      if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+    return k;
+  };
+  auto searchKey = [&](const char* key) -> VisBaseEntity_cl* {
+    if (!keysGathered) {
+      for (VisBaseEntity_cl* e : Vision::Game.GetEntities())
+        if (e && !e->IsDisposing() && *e->GetObjectKey()) byKey.try_emplace(keyOf(e->GetObjectKey()), e);
+      keysGathered = true;
+    }
+    auto it = byKey.find(keyOf(key));
+    return it == byKey.end() ? nullptr : it->second;
+  };
   auto undo = [&]() {
     for (const Placement& p : placements) {
       if (!p.bCreated) continue;
@@ -380,7 +412,7 @@ int VQuenvarelSceneManager::LoadBatch(const char* szFileName, int iLevel, int iL
     if (!model) {
       // An interaction box placed by hand in the scene takes the record's data.
       const char* key = static_cast<const VInterActionBoxInfo&>(info).m_sObjectKey;
-      VisBaseEntity_cl* found = Vision::Game.SearchEntity(key);
+      VisBaseEntity_cl* found = searchKey(key);
       if (found && found->IsOfType(V_RUNTIME_CLASS(VInterActionBox))) {
         entity = found;
         created = false;
@@ -405,6 +437,7 @@ int VQuenvarelSceneManager::LoadBatch(const char* szFileName, int iLevel, int iL
                    object->GetTypeId()->GetName());
       return undo();
     }
+    if (created && keysGathered && *object->GetObjectKey()) byKey.try_emplace(keyOf(object->GetObjectKey()), object);
   }
   for (const Placement& p : placements) {
     if (p.bCreated || p.pObject->ApplyInfo(*p.pInfo)) continue;
@@ -477,17 +510,54 @@ void VQuenvarelSceneManager::ClearGateEntitiesList() {
 // Frame work
 
 void VQuenvarelSceneManager::TickInteractionBoxes(float dt) {
-  // A box's tick may change the lists: the boxes listed when the frame began are ticked,
-  // each only while it is still listed as an interaction box.
-  const std::vector<VEventObject*>& boxes = m_SortedEventBoxList[eEventBoxType_InteractionObjectBox];
-  m_TickedBoxes.assign(boxes.begin(), boxes.end());
-  for (size_t i = 0; i < m_TickedBoxes.size(); ++i) {
-    VEventObject* o = m_TickedBoxes[i];
-    const VEventObject::Listing& listing = o->GetListing();
-    if (!listing.m_bListed || !listing.m_bBox || listing.m_iType != eEventBoxType_InteractionObjectBox) continue;
-    if (o->IsOfType(V_RUNTIME_CLASS(VInterActionBox))) static_cast<VInterActionBox*>(o)->Tick(dt);
+  // The boxes listed when the frame began, each while it is still listed: should a tick
+  // change the lists, the boxes still listed are looked up once per change (a box that
+  // went is not touched).
+  m_TickedBoxes.assign(m_InteractionBoxes.begin(), m_InteractionBoxes.end());
+  uint64_t seen = m_iListChanges;
+  std::unordered_set<VInterActionBox*> listed;
+  bool changed = false;
+  for (VInterActionBox* box : m_TickedBoxes) {
+    if (m_iListChanges != seen) {
+      listed.clear();
+      listed.insert(m_InteractionBoxes.begin(), m_InteractionBoxes.end());
+      seen = m_iListChanges;
+      changed = true;
+    }
+    if (changed && !listed.count(box)) continue;
+    box->Tick(dt);
   }
-  m_TickedBoxes.clear();
+}
+
+void VQuenvarelSceneManager::LinkIndex::Begin(size_t count) {
+  size_t size = 16;
+  while (size < count * 2) size *= 2;
+  if (m_Slots.size() < size) m_Slots.assign(size, Slot{0, 0, {NONE, NONE}});
+  if (++m_iRound == 0) {
+    for (Slot& slot : m_Slots) slot.m_iRound = 0;
+    m_iRound = 1;
+  }
+  m_iMask = (uint32_t)m_Slots.size() - 1;
+}
+
+std::pair<size_t, size_t>& VQuenvarelSceneManager::LinkIndex::At(int32_t id) {
+  for (uint32_t i = ((uint32_t)id * 2654435761u) & m_iMask;; i = (i + 1) & m_iMask) {
+    Slot& slot = m_Slots[i];
+    if (slot.m_iRound != m_iRound) {
+      slot = {id, m_iRound, {NONE, NONE}};
+      return slot.m_Positions;
+    }
+    if (slot.m_iID == id) return slot.m_Positions;
+  }
+}
+
+const std::pair<size_t, size_t>* VQuenvarelSceneManager::LinkIndex::Find(int32_t id) const {
+  if (m_Slots.empty()) return nullptr;
+  for (uint32_t i = ((uint32_t)id * 2654435761u) & m_iMask;; i = (i + 1) & m_iMask) {
+    const Slot& slot = m_Slots[i];
+    if (slot.m_iRound != m_iRound) return nullptr;
+    if (slot.m_iID == id) return &slot.m_Positions;
+  }
 }
 
 void VQuenvarelSceneManager::DrawEditorLinkLines() {
@@ -496,24 +566,24 @@ void VQuenvarelSceneManager::DrawEditorLinkLines() {
   auto onLayer = [this](const VEventObject* o) { return ((unsigned int)o->GetLayerBitmask() & m_iVisibleLayerBitmask) != 0; };
   VisRenderer_cl& renderer = Vision::Renderer;
   const std::vector<VEventObject*>& spawnBoxes = m_SortedEventBoxList[eEventBoxType_MonsterSpawn];
-  constexpr size_t kNone = (size_t)-1;
+  constexpr size_t kNone = LinkIndex::NONE;
 
   // Once per frame: the spawn boxes of each event identifier as a chain in list order, and
   // the first two points of each type and identifier.
-  m_LinkSpawnFirst.clear();
+  m_LinkSpawnBoxes.Begin(spawnBoxes.size());
   m_LinkSpawnNext.assign(spawnBoxes.size(), kNone);
   for (size_t i = spawnBoxes.size(); i-- > 0;) {
-    auto placed = m_LinkSpawnFirst.try_emplace(spawnBoxes[i]->GetID(), i);
-    if (!placed.second) {
-      m_LinkSpawnNext[i] = placed.first->second;
-      placed.first->second = i;
-    }
+    size_t& first = m_LinkSpawnBoxes.At(spawnBoxes[i]->GetID()).first;
+    m_LinkSpawnNext[i] = first;
+    first = i;
   }
   for (int t = 0; t < EVENT_POINT_TYPE_COUNT; ++t) {
-    m_LinkPoints[t].clear();
-    for (VEventObject* p : m_SortedEventPointList[t]) {
-      auto placed = m_LinkPoints[t].try_emplace(p->GetID(), p, nullptr);
-      if (!placed.second && !placed.first->second.second) placed.first->second.second = p;
+    const std::vector<VEventObject*>& points = m_SortedEventPointList[t];
+    m_LinkPoints[t].Begin(points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+      std::pair<size_t, size_t>& at = m_LinkPoints[t].At(points[i]->GetID());
+      if (at.first == kNone) at.first = i;
+      else if (at.second == kNone) at.second = i;
     }
   }
 
@@ -525,8 +595,8 @@ void VQuenvarelSceneManager::DrawEditorLinkLines() {
         const int id = type == eEventBoxType_CheckEventSpawn ? static_cast<VCheckEventSpawnBox*>(src)->GetCheckBoxID(i)
                                                              : static_cast<VCheckMonsterSpawnBox*>(src)->GetCheckBoxID(i);
         if (id == 0) continue;
-        auto first = m_LinkSpawnFirst.find(id);
-        for (size_t k = first == m_LinkSpawnFirst.end() ? kNone : first->second; k != kNone; k = m_LinkSpawnNext[k])
+        const std::pair<size_t, size_t>* at = m_LinkSpawnBoxes.Find(id);
+        for (size_t k = at ? at->first : kNone; k != kNone; k = m_LinkSpawnNext[k])
           if (shown(spawnBoxes[k])) renderer.DrawLine(src->GetPosition(), spawnBoxes[k]->GetPosition(), red, 1.0f);
       }
     }
@@ -536,21 +606,23 @@ void VQuenvarelSceneManager::DrawEditorLinkLines() {
     if (!onLayer(src)) continue;
     const int wp = static_cast<VMonsterSpawnBox*>(src)->GetWayPoint();
     if (wp == 0) continue;
-    for (const auto& points : m_LinkPoints) {
-      auto it = points.find(wp);
-      if (it != points.end() && shown(it->second.first)) renderer.DrawLine(src->GetPosition(), it->second.first->GetPosition(), blue, 1.0f);
+    for (int t = 0; t < EVENT_POINT_TYPE_COUNT; ++t) {
+      const std::pair<size_t, size_t>* at = m_LinkPoints[t].Find(wp);
+      VEventObject* dst = at ? m_SortedEventPointList[t][at->first] : nullptr;
+      if (dst && shown(dst)) renderer.DrawLine(src->GetPosition(), dst->GetPosition(), blue, 1.0f);
     }
   }
   // Points to their next point of the same type (the first other point with that identifier).
   for (int t = 0; t < EVENT_POINT_TYPE_COUNT; ++t) {
-    for (VEventObject* src : m_SortedEventPointList[t]) {
+    const std::vector<VEventObject*>& points = m_SortedEventPointList[t];
+    for (VEventObject* src : points) {
       if (!onLayer(src) || !src->IsOfType(V_RUNTIME_CLASS(VWayPoint))) continue;
       const int next = static_cast<VWayPoint*>(src)->GetNextPoint();
       if (next == 0) continue;
-      auto it = m_LinkPoints[t].find(next);
-      if (it == m_LinkPoints[t].end()) continue;
-      VEventObject* dst = it->second.first != src ? it->second.first : it->second.second;
-      if (dst && shown(dst)) renderer.DrawLine(src->GetPosition(), dst->GetPosition(), blue, 1.0f);
+      const std::pair<size_t, size_t>* at = m_LinkPoints[t].Find(next);
+      if (!at) continue;
+      size_t k = points[at->first] != src ? at->first : at->second;
+      if (k != kNone && shown(points[k])) renderer.DrawLine(src->GetPosition(), points[k]->GetPosition(), blue, 1.0f);
     }
   }
 }
