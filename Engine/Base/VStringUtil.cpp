@@ -119,13 +119,14 @@ VStringUtil::NumberResult VStringUtil::ParseFloatChecked(const char* text, float
 }
 
 bool VStringUtil::ParseBool(const char* text, bool& value) {
-  std::string s(Trim(text));
+  const std::string_view s = Trim(text);
+  auto is = [&s](const char* word) { return s.size() == strlen(word) && strncasecmp(s.data(), word, s.size()) == 0; };
   static const char* const kTrue[] = {"true", "1", "yes", "on"};
   static const char* const kFalse[] = {"false", "0", "no", "off"};
   for (const char* t : kTrue)
-    if (strcasecmp(s.c_str(), t) == 0) { value = true; return true; }
+    if (is(t)) { value = true; return true; }
   for (const char* f : kFalse)
-    if (strcasecmp(s.c_str(), f) == 0) { value = false; return true; }
+    if (is(f)) { value = false; return true; }
   return false;
 }
 
