@@ -9,6 +9,7 @@
 
 #include "Base/VBaseLog.h"
 #include "Base/XMLHelper.h"
+#include "../tests/Support/XmlTreeDepth.h"
 
 namespace {
 void Quiet(const char*) {}
@@ -46,14 +47,6 @@ void Visit(TiXmlElement* e, int depth) {
   }
 }
 
-int TreeDepth(const TiXmlNode* node) {
-  int deepest = 0;
-  for (const TiXmlNode* c = node->FirstChild(); c; c = c->NextSibling()) {
-    const int d = TreeDepth(c) + (c->ToElement() ? 1 : 0);
-    if (d > deepest) deepest = d;
-  }
-  return deepest;
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -63,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // What TinyXML built (also before an error) lies within the scan's bound.
   const std::string text((const char*)data, size);
   const int bound = XMLHelper::GetNestingDepth(text.c_str(), XMLHelper::MAX_NESTING_DEPTH);
-  if (bound <= XMLHelper::MAX_NESTING_DEPTH && TreeDepth(&doc) > bound) __builtin_trap();
+  if (bound <= XMLHelper::MAX_NESTING_DEPTH && XmlTreeDepth(&doc) > bound) __builtin_trap();
   if (parsed) {
     Visit(doc.RootElement(), 0);
     TiXmlPrinter printer;

@@ -121,6 +121,14 @@ class EventSceneTest : public ::testing::Test {
     for (int t = 0; t < VQuenvarelSceneManager::EVENT_POINT_TYPE_COUNT; ++t) lists.push_back(SM()->GetSortedEventPointList(t));
     return lists;
   }
+  // An event object placed in the editor on the Common layer and shown.
+  static VEventObject* MakeShown(const char* cls, int id, const hkvVec3& pos) {
+    auto* o = static_cast<VEventObject*>(Vision::Game.CreateEntity(cls, pos));
+    o->m_ID = id;
+    o->SetLayerBitmask(1);
+    o->SetVisibleBitmask(0xFFFFFFFFu);
+    return o;
+  }
   // A level batch across several layers.
   void WriteSample() {
     Write("Level.vbatch",
@@ -675,13 +683,7 @@ TEST_F(EventSceneTest, PrintoutCountsTheLoadedObjects) {
 
 TEST_F(EventSceneTest, EditorLinkLines) {
   Vision::Editor.SetInEditor(true);
-  auto make = [](const char* cls, int id, const hkvVec3& pos) {
-    auto* o = static_cast<VEventObject*>(Vision::Game.CreateEntity(cls, pos));
-    o->m_ID = id;
-    o->SetLayerBitmask(1);
-    o->SetVisibleBitmask(0xFFFFFFFFu);
-    return o;
-  };
+  auto make = &EventSceneTest::MakeShown;
   auto* spawn = static_cast<VMonsterSpawnBox*>(make("VMonsterSpawnBox", 20, hkvVec3(0, 0, 0)));
   spawn->SetWayPoint(5);
   auto* check = static_cast<VCheckMonsterSpawnBox*>(make("VCheckMonsterSpawnBox", 21, hkvVec3(100, 0, 0)));
@@ -709,13 +711,7 @@ TEST_F(EventSceneTest, EditorLinkLines) {
 // The link lines go to every spawn box of a watched identifier and to the first other point.
 TEST_F(EventSceneTest, EditorLinkLinesToSharedIdentifiers) {
   Vision::Editor.SetInEditor(true);
-  auto make = [](const char* cls, int id, const hkvVec3& pos) {
-    auto* o = static_cast<VEventObject*>(Vision::Game.CreateEntity(cls, pos));
-    o->m_ID = id;
-    o->SetLayerBitmask(1);
-    o->SetVisibleBitmask(0xFFFFFFFFu);
-    return o;
-  };
+  auto make = &EventSceneTest::MakeShown;
   make("VMonsterSpawnBox", 20, hkvVec3(0, 0, 0));
   make("VMonsterSpawnBox", 20, hkvVec3(10, 0, 0));
   make("VMonsterSpawnBox", 21, hkvVec3(20, 0, 0));

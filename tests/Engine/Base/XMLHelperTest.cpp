@@ -7,6 +7,7 @@
 #include "Base/XMLHelper.h"
 #include "BaseTestUtil.h"
 #include "Support/XmlLint.h"
+#include "Support/XmlTreeDepth.h"
 
 namespace {
 TiXmlElement* Elem(TiXmlDocument& doc, const char* text) {
@@ -281,16 +282,6 @@ TEST(XMLHelperUtf8, TextCutInsideACharacterIsParsedWithoutReadingPastItsEnd) {
 }
 
 namespace {
-// Depth of the elements TinyXML built (also of the part it read before an error).
-int TreeDepth(const TiXmlNode* node) {
-  int deepest = 0;
-  for (const TiXmlNode* c = node->FirstChild(); c; c = c->NextSibling()) {
-    const int d = TreeDepth(c) + (c->ToElement() ? 1 : 0);
-    if (d > deepest) deepest = d;
-  }
-  return deepest;
-}
-
 std::string Repeat(const std::string& s, int n) {
   std::string out;
   out.reserve(s.size() * (size_t)n);
@@ -377,7 +368,7 @@ TEST(XMLHelperNesting, NeverLessThanTinyXmlReaches) {
     for (TiXmlEncoding encoding : {TIXML_ENCODING_UNKNOWN, TIXML_ENCODING_UTF8, TIXML_ENCODING_LEGACY}) {
       TiXmlDocument doc;
       doc.Parse(text.c_str(), nullptr, encoding);
-      ASSERT_GE(bound, TreeDepth(&doc)) << "[" << text << "] encoding " << encoding;
+      ASSERT_GE(bound, XmlTreeDepth(&doc)) << "[" << text << "] encoding " << encoding;
       ++checked;
     }
   }
