@@ -14,6 +14,7 @@ struct HostOptions {
   int iFrames = 30;
   float fFrameTime = 1.0f / 30.0f;
   int iMazeAnswer = 0;
+  const char* szSaveBatchFile = nullptr;  // where the level editor's save of the loaded objects goes (none: no save)
   float fCameraRightOffset = 35.0f;
   bool bQuiet = false;
 };

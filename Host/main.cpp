@@ -21,6 +21,7 @@ void PrintHelp() {
       "  --frames N      frames to run; the walker crosses the sample level in 26 (default 30)\n"
       "  --dt SECONDS    frame time (default 1/30)\n"
       "  --maze 0|1      the host's answer to the maze query; 1 makes the level a maze with its screen effects (default 0)\n"
+      "  --save-batch FILE  writes the loaded event objects as an event batch file, as the level editor saves one\n"
       "  --quiet         print nothing but failures\n"
       "  --help          this text\n");
 }
@@ -58,6 +59,8 @@ int main(int argc, char** argv) {
       options.fFrameTime = (float)atof(value());
     } else if (!strcmp(a, "--maze")) {
       options.iMazeAnswer = atoi(value()) ? 1 : 0;
+    } else if (!strcmp(a, "--save-batch")) {
+      options.szSaveBatchFile = value();
     } else if (!strcmp(a, "--quiet")) {
       options.bQuiet = true;
     } else {
