@@ -20,16 +20,19 @@ VEventBatchWriter::VEventBatchWriter() : m_pDoc(new TiXmlDocument) {
 
 VEventBatchWriter::~VEventBatchWriter() = default;
 
-void VEventBatchWriter::SetTextAttribute(TiXmlElement* pElement, const char* szAttribute, const char* szText, const char* szWhat) {
+void VEventBatchWriter::SetTextAttribute(TiXmlElement* pElement, const char* szAttribute, const char* szText, const char* szObject) {
   const size_t dropped = XMLHelper::MakeWritableText(szText, m_sScratch);
-  if (dropped)
-    CDebugLog::GetInstance()->ShowLog(1, "Event batch: %s: %d bytes that XML cannot hold are left out", szWhat, (int)dropped);
+  if (dropped && szObject)
+    CDebugLog::GetInstance()->ShowLog(1, "Event batch: <%s> %s: %d bytes that XML cannot hold are left out", szObject,
+                                      pElement->Value(), (int)dropped);
+  else if (dropped)
+    CDebugLog::GetInstance()->ShowLog(1, "Event batch: %s: %d bytes that XML cannot hold are left out", szAttribute, (int)dropped);
   pElement->SetAttribute(szAttribute, m_sScratch.c_str());
 }
 
 void VEventBatchWriter::BeginBatch(const char* szEventType, int iCount) {
   m_pBatch = static_cast<TiXmlElement*>(m_pRoot->LinkEndChild(new TiXmlElement("Batchs")));
-  SetTextAttribute(m_pBatch, "eventtype", szEventType ? szEventType : "", "eventtype");
+  SetTextAttribute(m_pBatch, "eventtype", szEventType ? szEventType : "", nullptr);
   m_pBatch->SetAttribute("eventcount", iCount);
   m_bPoints = szEventType && strcmp(szEventType, "EventPoint") == 0;
   m_pObject = nullptr;
@@ -65,8 +68,7 @@ void VEventBatchWriter::AddProperty(const char* szName, int iType, const char* s
     return;
   }
   const bool separated = iType == VULPTYPE_VECTOR_FLOAT || iType == VULPTYPE_COLOR;
-  const std::string what = std::string("<") + m_pObject->Value() + "> " + element;
-  SetTextAttribute(e, "value", separated ? GetValueText(iType, szPropertyText).c_str() : szPropertyText, what.c_str());
+  SetTextAttribute(e, "value", separated ? GetValueText(iType, szPropertyText).c_str() : szPropertyText, m_pObject->Value());
 }
 
 bool VEventBatchWriter::AddObject(VEventObject* pObject) {

@@ -55,8 +55,9 @@ class VEventBatchWriter {
   static std::string GetValueText(int iType, const char* szPropertyText);
 
  private:
-  // Sets an attribute to a text that XML can hold (what it cannot is left out, with a log line).
-  void SetTextAttribute(TiXmlElement* pElement, const char* szAttribute, const char* szText, const char* szWhat);
+  // Sets an attribute to a text that XML can hold (what it cannot is left out, with a log
+  // line naming the object element, when given, and the element).
+  void SetTextAttribute(TiXmlElement* pElement, const char* szAttribute, const char* szText, const char* szObject);
 
   std::unique_ptr<TiXmlDocument> m_pDoc;
   TiXmlElement* m_pRoot = nullptr;
