@@ -61,10 +61,13 @@ class SceneWithEventObjects {
     m_pSM = VQuenvarelSceneManager::GetInstance();
     m_pSM->Init();
     m_bLoaded = m_pSM->LoadBatch("Scene", 0, 0) == 1 && m_pSM->GetEventObjectCount() == n;
-    // The editor shows what the designer placed.
+    // The editor shows what the designer placed, on the layer it shows.
     if (editor)
       for (const auto* list : {&m_pSM->GetEventBoxList(), &m_pSM->GetEventPointList()})
-        for (VEventObject* o : *list) o->SetVisibleBitmask(0xFFFFFFFFu);
+        for (VEventObject* o : *list) {
+          o->SetLayerBitmask(1);
+          o->SetVisibleBitmask(0xFFFFFFFFu);
+        }
     m_pSM->Tick(0.0f, hkvVec3());  // the deferred set-up of the first frame
   }
   ~SceneWithEventObjects() {

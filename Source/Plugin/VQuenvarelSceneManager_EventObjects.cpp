@@ -568,24 +568,33 @@ void VQuenvarelSceneManager::DrawEditorLinkLines() {
   const std::vector<VEventObject*>& spawnBoxes = m_SortedEventBoxList[eEventBoxType_MonsterSpawn];
   constexpr size_t kNone = LinkIndex::NONE;
 
-  // Once per frame: the spawn boxes of each event identifier as a chain in list order, and
-  // the first two points of each type and identifier.
-  m_LinkSpawnBoxes.Begin(spawnBoxes.size());
-  m_LinkSpawnNext.assign(spawnBoxes.size(), kNone);
-  for (size_t i = spawnBoxes.size(); i-- > 0;) {
-    size_t& first = m_LinkSpawnBoxes.At(spawnBoxes[i]->GetID()).first;
-    m_LinkSpawnNext[i] = first;
-    first = i;
-  }
-  for (int t = 0; t < EVENT_POINT_TYPE_COUNT; ++t) {
-    const std::vector<VEventObject*>& points = m_SortedEventPointList[t];
-    m_LinkPoints[t].Begin(points.size());
-    for (size_t i = 0; i < points.size(); ++i) {
-      std::pair<size_t, size_t>& at = m_LinkPoints[t].At(points[i]->GetID());
-      if (at.first == kNone) at.first = i;
-      else if (at.second == kNone) at.second = i;
+  // Once per frame, when a line asks: the spawn boxes of each event identifier as a chain
+  // in list order, and the first two points of each type and identifier.
+  bool spawnIndexed = false, pointsIndexed = false;
+  auto indexSpawnBoxes = [&]() {
+    if (spawnIndexed) return;
+    spawnIndexed = true;
+    m_LinkSpawnBoxes.Begin(spawnBoxes.size());
+    m_LinkSpawnNext.assign(spawnBoxes.size(), kNone);
+    for (size_t i = spawnBoxes.size(); i-- > 0;) {
+      size_t& first = m_LinkSpawnBoxes.At(spawnBoxes[i]->GetID()).first;
+      m_LinkSpawnNext[i] = first;
+      first = i;
     }
-  }
+  };
+  auto indexPoints = [&]() {
+    if (pointsIndexed) return;
+    pointsIndexed = true;
+    for (int t = 0; t < EVENT_POINT_TYPE_COUNT; ++t) {
+      const std::vector<VEventObject*>& points = m_SortedEventPointList[t];
+      m_LinkPoints[t].Begin(points.size());
+      for (size_t i = 0; i < points.size(); ++i) {
+        std::pair<size_t, size_t>& at = m_LinkPoints[t].At(points[i]->GetID());
+        if (at.first == kNone) at.first = i;
+        else if (at.second == kNone) at.second = i;
+      }
+    }
+  };
 
   // Check boxes to the spawn boxes they watch (every spawn box with the identifier).
   for (int type : {(int)eEventBoxType_CheckEventSpawn, (int)eEventBoxType_CheckMonsterSpawn}) {
@@ -595,6 +604,7 @@ void VQuenvarelSceneManager::DrawEditorLinkLines() {
         const int id = type == eEventBoxType_CheckEventSpawn ? static_cast<VCheckEventSpawnBox*>(src)->GetCheckBoxID(i)
                                                              : static_cast<VCheckMonsterSpawnBox*>(src)->GetCheckBoxID(i);
         if (id == 0) continue;
+        indexSpawnBoxes();
         const std::pair<size_t, size_t>* at = m_LinkSpawnBoxes.Find(id);
         for (size_t k = at ? at->first : kNone; k != kNone; k = m_LinkSpawnNext[k])
           if (shown(spawnBoxes[k])) renderer.DrawLine(src->GetPosition(), spawnBoxes[k]->GetPosition(), red, 1.0f);
@@ -606,6 +616,7 @@ void VQuenvarelSceneManager::DrawEditorLinkLines() {
     if (!onLayer(src)) continue;
     const int wp = static_cast<VMonsterSpawnBox*>(src)->GetWayPoint();
     if (wp == 0) continue;
+    indexPoints();
     for (int t = 0; t < EVENT_POINT_TYPE_COUNT; ++t) {
       const std::pair<size_t, size_t>* at = m_LinkPoints[t].Find(wp);
       VEventObject* dst = at ? m_SortedEventPointList[t][at->first] : nullptr;
@@ -619,6 +630,7 @@ void VQuenvarelSceneManager::DrawEditorLinkLines() {
       if (!onLayer(src) || !src->IsOfType(V_RUNTIME_CLASS(VWayPoint))) continue;
       const int next = static_cast<VWayPoint*>(src)->GetNextPoint();
       if (next == 0) continue;
+      indexPoints();
       const std::pair<size_t, size_t>* at = m_LinkPoints[t].Find(next);
       if (!at) continue;
       size_t k = points[at->first] != src ? at->first : at->second;
