@@ -12,6 +12,7 @@
 
 #include "Base/VCallback.h"
 #include "EventObjects/IVEventObjectRegistry.h"
+#include "Plugin/VIdentifierMap.h"
 #include "Base/hkvMath.h"
 #include "Vision/Renderer/VCompiledTechnique.h"
 #include "Vision/Renderer/VisRenderableTexture_cl.h"
@@ -223,10 +224,10 @@ class V_EXPORT VQuenvarelSceneManager : public IVisCallbackHandler_cl, public IV
   // hit is checked against the field and a miss walks the list, so a write the index
   // did not hear of is found as well (and the index rebuilt).
   struct IndexEntry {
-    VEventObject* m_pFirst;
-    uint32_t m_iCount;
+    VEventObject* m_pFirst = nullptr;
+    uint32_t m_iCount = 0;
   };
-  typedef std::unordered_map<int32_t, IndexEntry> EventObjectIndex;
+  typedef VIdentifierMap<IndexEntry> EventObjectIndex;
   EventObjectIndex m_BoxByID, m_BoxByGenerateID, m_PointByID, m_PointByGenerateID;
   bool m_bIndexStale = false;
   uint64_t m_iNextListOrder = 0;
@@ -236,30 +237,9 @@ class V_EXPORT VQuenvarelSceneManager : public IVisCallbackHandler_cl, public IV
   std::vector<VInterActionBox*> m_InteractionBoxes;
   std::vector<VInterActionBox*> m_TickedBoxes;  // kept between frames to spare the allocation
   uint64_t m_iListChanges = 0;
-  // From an event identifier to two positions in a list, rebuilt every frame in place: open
-  // addressing over an array that is kept, an entry counting while it carries the current round.
-  class LinkIndex {
-   public:
-    static constexpr size_t NONE = (size_t)-1;
-    // Empties the table for up to `count` identifiers.
-    void Begin(size_t count);
-    // The positions of an identifier, both NONE when it is new.
-    std::pair<size_t, size_t>& At(int32_t id);
-    // The positions of an identifier, or null.
-    const std::pair<size_t, size_t>* Find(int32_t id) const;
-
-   private:
-    struct Slot {
-      int32_t m_iID;
-      uint32_t m_iRound;
-      std::pair<size_t, size_t> m_Positions;
-    };
-    std::vector<Slot> m_Slots;
-    uint32_t m_iRound = 0;
-    uint32_t m_iMask = 0;
-  };
   // The editor's link lines: per frame, the spawn boxes of each event identifier (the first
   // one's position, then each one's next) and the first two points of each type and identifier.
+  typedef VIdentifierMap<std::pair<size_t, size_t>> LinkIndex;
   LinkIndex m_LinkSpawnBoxes;
   std::vector<size_t> m_LinkSpawnNext;
   LinkIndex m_LinkPoints[EVENT_POINT_TYPE_COUNT];

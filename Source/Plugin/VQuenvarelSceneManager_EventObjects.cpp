@@ -168,10 +168,10 @@ void VQuenvarelSceneManager::EmptyEventLists() {
   for (auto& l : m_SortedEventPointList) l.clear();
   m_InteractionBoxes.clear();
   ++m_iListChanges;
-  m_BoxByID.clear();
-  m_BoxByGenerateID.clear();
-  m_PointByID.clear();
-  m_PointByGenerateID.clear();
+  m_BoxByID.Clear();
+  m_BoxByGenerateID.Clear();
+  m_PointByID.Clear();
+  m_PointByGenerateID.Clear();
   m_bIndexStale = false;
 }
 
@@ -186,7 +186,7 @@ void VQuenvarelSceneManager::IndexEventObject(VEventObject* o) {
       {listing.m_bBox ? &m_BoxByID : &m_PointByID, listing.m_iIndexedID},
       {listing.m_bBox ? &m_BoxByGenerateID : &m_PointByGenerateID, listing.m_iIndexedGenerateID}};
   for (const auto& key : keys) {
-    IndexEntry& entry = (*key.first)[key.second];
+    IndexEntry& entry = key.first->At(key.second);
     if (entry.m_iCount++ == 0) {
       entry.m_pFirst = o;
     } else if (entry.m_pFirst && listing.m_iOrder < entry.m_pFirst->GetListing().m_iOrder) {
@@ -202,23 +202,23 @@ void VQuenvarelSceneManager::UnindexEventObject(VEventObject* o) {
       {listing.m_bBox ? &m_BoxByID : &m_PointByID, listing.m_iIndexedID},
       {listing.m_bBox ? &m_BoxByGenerateID : &m_PointByGenerateID, listing.m_iIndexedGenerateID}};
   for (const auto& key : keys) {
-    auto it = key.first->find(key.second);
-    if (it == key.first->end()) {
+    IndexEntry* entry = key.first->Find(key.second);
+    if (!entry) {
       m_bIndexStale = true;
       return;
     }
-    if (--it->second.m_iCount == 0)
-      key.first->erase(it);
-    else if (it->second.m_pFirst == o)
-      it->second.m_pFirst = nullptr;  // the next search walks for the new first
+    if (--entry->m_iCount == 0)
+      key.first->Erase(key.second);
+    else if (entry->m_pFirst == o)
+      entry->m_pFirst = nullptr;  // the next search walks for the new first
   }
 }
 
 void VQuenvarelSceneManager::RebuildEventObjectIndex() {
-  m_BoxByID.clear();
-  m_BoxByGenerateID.clear();
-  m_PointByID.clear();
-  m_PointByGenerateID.clear();
+  m_BoxByID.Clear();
+  m_BoxByGenerateID.Clear();
+  m_PointByID.Clear();
+  m_PointByGenerateID.Clear();
   m_bIndexStale = false;
   // In list order, so the first object of every identifier is its first match.
   for (auto* list : {&m_EventBoxList, &m_EventPointList})
@@ -235,14 +235,14 @@ VEventObject* VQuenvarelSceneManager::FindIndexed(bool bBoxes, bool bByGenerateI
     return nullptr;
   };
   EventObjectIndex& index = bBoxes ? (bByGenerateID ? m_BoxByGenerateID : m_BoxByID) : (bByGenerateID ? m_PointByGenerateID : m_PointByID);
-  auto it = index.find(id);
-  if (it != index.end() && it->second.m_pFirst && idOf(it->second.m_pFirst) == id) return it->second.m_pFirst;
-  if (it != index.end() && !it->second.m_pFirst) {
+  IndexEntry* entry = index.Find(id);
+  if (entry && entry->m_pFirst && idOf(entry->m_pFirst) == id) return entry->m_pFirst;
+  if (entry && !entry->m_pFirst) {
     // Its first object left: the walk finds the next one.
     VEventObject* first = walk();
     if (first && first->GetListing().m_iIndexedID == first->GetID() &&
         first->GetListing().m_iIndexedGenerateID == first->GetGenerateID()) {
-      it->second.m_pFirst = first;
+      entry->m_pFirst = first;
       return first;
     }
     RebuildEventObjectIndex();
@@ -251,7 +251,7 @@ VEventObject* VQuenvarelSceneManager::FindIndexed(bool bBoxes, bool bByGenerateI
   // A miss, or a hit whose field no longer holds the identifier: written where the index
   // could not hear it. The walk answers and the index is built anew.
   VEventObject* found = walk();
-  if (found || it != index.end()) RebuildEventObjectIndex();
+  if (found || entry) RebuildEventObjectIndex();
   return found;
 }
 
@@ -452,8 +452,8 @@ int VQuenvarelSceneManager::LoadBatch(const char* szFileName, int iLevel, int iL
   const size_t boxes = placements.size() - points;
   m_EventBoxList.reserve(m_EventBoxList.size() + boxes);
   m_EventPointList.reserve(m_EventPointList.size() + points);
-  for (EventObjectIndex* index : {&m_BoxByID, &m_BoxByGenerateID}) index->reserve(index->size() + boxes);
-  for (EventObjectIndex* index : {&m_PointByID, &m_PointByGenerateID}) index->reserve(index->size() + points);
+  for (EventObjectIndex* index : {&m_BoxByID, &m_BoxByGenerateID}) index->Reserve(index->Size() + boxes);
+  for (EventObjectIndex* index : {&m_PointByID, &m_PointByGenerateID}) index->Reserve(index->Size() + points);
   for (const Placement& p : placements) {
     p.pObject->PlaceForLevel(iLevel);
     AppendEventObject(p.pObject);
@@ -529,44 +529,14 @@ void VQuenvarelSceneManager::TickInteractionBoxes(float dt) {
   }
 }
 
-void VQuenvarelSceneManager::LinkIndex::Begin(size_t count) {
-  size_t size = 16;
-  while (size < count * 2) size *= 2;
-  if (m_Slots.size() < size) m_Slots.assign(size, Slot{0, 0, {NONE, NONE}});
-  if (++m_iRound == 0) {
-    for (Slot& slot : m_Slots) slot.m_iRound = 0;
-    m_iRound = 1;
-  }
-  m_iMask = (uint32_t)m_Slots.size() - 1;
-}
-
-std::pair<size_t, size_t>& VQuenvarelSceneManager::LinkIndex::At(int32_t id) {
-  for (uint32_t i = ((uint32_t)id * 2654435761u) & m_iMask;; i = (i + 1) & m_iMask) {
-    Slot& slot = m_Slots[i];
-    if (slot.m_iRound != m_iRound) {
-      slot = {id, m_iRound, {NONE, NONE}};
-      return slot.m_Positions;
-    }
-    if (slot.m_iID == id) return slot.m_Positions;
-  }
-}
-
-const std::pair<size_t, size_t>* VQuenvarelSceneManager::LinkIndex::Find(int32_t id) const {
-  if (m_Slots.empty()) return nullptr;
-  for (uint32_t i = ((uint32_t)id * 2654435761u) & m_iMask;; i = (i + 1) & m_iMask) {
-    const Slot& slot = m_Slots[i];
-    if (slot.m_iRound != m_iRound) return nullptr;
-    if (slot.m_iID == id) return &slot.m_Positions;
-  }
-}
-
 void VQuenvarelSceneManager::DrawEditorLinkLines() {
   const VColorRef red(255, 0, 0, 255), blue(0, 0, 255, 255);
   auto shown = [](const VEventObject* o) { return o->GetVisibleBitmask() != 0; };
   auto onLayer = [this](const VEventObject* o) { return ((unsigned int)o->GetLayerBitmask() & m_iVisibleLayerBitmask) != 0; };
   VisRenderer_cl& renderer = Vision::Renderer;
   const std::vector<VEventObject*>& spawnBoxes = m_SortedEventBoxList[eEventBoxType_MonsterSpawn];
-  constexpr size_t kNone = LinkIndex::NONE;
+  constexpr size_t kNone = (size_t)-1;
+  const std::pair<size_t, size_t> none(kNone, kNone);
 
   // Once per frame, when a line asks: the spawn boxes of each event identifier as a chain
   // in list order, and the first two points of each type and identifier.
@@ -574,10 +544,11 @@ void VQuenvarelSceneManager::DrawEditorLinkLines() {
   auto indexSpawnBoxes = [&]() {
     if (spawnIndexed) return;
     spawnIndexed = true;
-    m_LinkSpawnBoxes.Begin(spawnBoxes.size());
+    m_LinkSpawnBoxes.Clear();
+    m_LinkSpawnBoxes.Reserve(spawnBoxes.size());
     m_LinkSpawnNext.assign(spawnBoxes.size(), kNone);
     for (size_t i = spawnBoxes.size(); i-- > 0;) {
-      size_t& first = m_LinkSpawnBoxes.At(spawnBoxes[i]->GetID()).first;
+      size_t& first = m_LinkSpawnBoxes.At(spawnBoxes[i]->GetID(), none).first;
       m_LinkSpawnNext[i] = first;
       first = i;
     }
@@ -587,9 +558,10 @@ void VQuenvarelSceneManager::DrawEditorLinkLines() {
     pointsIndexed = true;
     for (int t = 0; t < EVENT_POINT_TYPE_COUNT; ++t) {
       const std::vector<VEventObject*>& points = m_SortedEventPointList[t];
-      m_LinkPoints[t].Begin(points.size());
+      m_LinkPoints[t].Clear();
+      m_LinkPoints[t].Reserve(points.size());
       for (size_t i = 0; i < points.size(); ++i) {
-        std::pair<size_t, size_t>& at = m_LinkPoints[t].At(points[i]->GetID());
+        std::pair<size_t, size_t>& at = m_LinkPoints[t].At(points[i]->GetID(), none);
         if (at.first == kNone) at.first = i;
         else if (at.second == kNone) at.second = i;
       }
