@@ -3,6 +3,7 @@
 // realistic: every box and point kind with its full property list, as the editor
 // writes them (made with the library's own batch writer).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <tinyxml.h>
 
 #include <cstdio>
@@ -24,6 +25,14 @@
 #include "Vision/Vision.h"
 
 namespace {
+// Freed memory stays with the process between iterations, for every benchmark alike: the
+// figures then measure the work, not how the system hands pages back and forth.
+const int s_keepMemory = [] {
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  return 0;
+}();
+
 // The value text an editor would hold for a property of an object.
 std::string ValueOf(const VisVariable_cl* var, int n, int i) {
   char buf[256];
