@@ -241,24 +241,28 @@ bool XMLHelper::IsWellFormedUtf8(const char* text, size_t length) {
   return true;
 }
 
-size_t XMLHelper::MakeWritableText(const char* text, std::string& out) {
+size_t XMLHelper::MakeWritableText(const char* text, std::string& out, char replacement) {
   out.clear();
   if (!text) return 0;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
   const size_t length = strlen(text);
   out.reserve(length);
   size_t dropped = 0;
+  auto drop = [&](size_t bytes) {
+    dropped += bytes;
+    if (replacement) out.append(bytes, replacement);
+  };
   for (size_t i = 0; i < length;) {
     const unsigned char c = p[i];
     const size_t n = Utf8SequenceLength(p + i, length - i);
     if (n == 0) {
-      ++dropped;
+      drop(1);
       ++i;
     } else if (n == 1 && c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
-      ++dropped;
+      drop(1);
       ++i;
     } else if (n == 3 && c == 0xEF && p[i + 1] == 0xBF && (p[i + 2] == 0xBE || p[i + 2] == 0xBF)) {
-      dropped += 3;
+      drop(3);
       i += 3;
     } else {
       out.append(text + i, n);

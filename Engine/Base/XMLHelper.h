@@ -54,8 +54,9 @@ class VBASE_IMPEXP XMLHelper {
   // writes is well-formed XML: bytes that are not well-formed UTF-8 and characters
   // XML does not allow (controls other than tab, line feed and carriage return,
   // U+FFFE, U+FFFF; the printer would write them as references that XML refuses)
-  // are left out. Answers how many bytes were left out.
-  static size_t MakeWritableText(const char* text, std::string& out);
+  // are left out, or each such byte replaced by `replacement` when it is not 0.
+  // Answers how many bytes were left out or replaced.
+  static size_t MakeWritableText(const char* text, std::string& out, char replacement = 0);
   // True when the text can name an element or an attribute: an ASCII letter or "_"
   // first, then ASCII letters, digits, "_", "-", "." and ":".
   static bool IsXmlName(const char* text);
