@@ -7,6 +7,7 @@
 
 #include "Base/VManagedResource.h"
 #include "Base/VString.h"
+#include "Base/hkvMath.h"
 
 class VisSkeleton_cl;
 class VisAnimSequenceSet_cl;
@@ -34,6 +35,11 @@ class VISION_APIFUNC VDynamicMesh : public VManagedResource {
   const char* GetSurfaceName(int i) const { return i >= 0 && i < GetSurfaceCount() ? m_Surfaces[(size_t)i].AsChar() : nullptr; }
   void AddSurface(const char* name) { m_Surfaces.push_back(name); }
 
+  // The bounding box of the mesh in its own space (the file's "bounds"); invalid
+  // when the file gives none.
+  const hkvAlignedBBox& GetBoundingBox() const { return m_BoundingBox; }
+  void SetBoundingBox(const hkvAlignedBBox& box) { m_BoundingBox = box; }
+
   // The mesh's own collection of sequence sets.
   bool ContainsSequenceSet(const VisAnimSequenceSet_cl* set) const;
   void AddSequenceSet(VisAnimSequenceSet_cl* set);
@@ -46,5 +52,6 @@ class VISION_APIFUNC VDynamicMesh : public VManagedResource {
  private:
   VisSkeleton_cl* m_pSkeleton = nullptr;
   std::vector<VString> m_Surfaces;
+  hkvAlignedBBox m_BoundingBox;
   std::vector<VSmartPtr<VisAnimSequenceSet_cl>> m_SequenceSets;
 };
