@@ -187,6 +187,7 @@ int CMover::CollisionCylinderToBox(hkvVec3& position, float radius, hkvVec3& cen
 
 int CMover::IsInRectCircle(hkvVec3& minimum, hkvVec3& maximum, hkvVec3& point, float radius) {
   // The circle meets the rectangle when the rectangle's point nearest to its centre lies within the radius.
+  if (!(minimum.x <= maximum.x) || !(minimum.y <= maximum.y)) return 0;
   const float nx = hkvMath::clamp(point.x, minimum.x, maximum.x);
   const float ny = hkvMath::clamp(point.y, minimum.y, maximum.y);
   const float dx = point.x - nx, dy = point.y - ny;

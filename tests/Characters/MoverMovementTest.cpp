@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "Characters/CheckGroundRaycastFirstResult.h"
 #include "MoverAllOverrides.h"
 #include "MoverTestSupport.h"
 #include "Physics/vHavokCharacterController.h"
@@ -643,4 +644,33 @@ TEST_F(Movement, AnAttackerGetsTheSlotFacingItOrTheNearestLessCrowded) {
   EXPECT_EQ(target->FindTargetPos(attacker), 11);  // facing slot one more than s - 1
   attacker->SetPosition(hkvVec3(-100, 0.01f, 0));  // yaw just below -90: 270 degrees, slot 9
   EXPECT_EQ(target->FindTargetPos(attacker), 9);
+}
+
+TEST_F(Movement, TheGroundRayKeepsTheFirstHitOfAnotherObject) {
+  Ground();
+  MovingMover* m = Make(2, hkvVec3(0, 0, 0));
+  m->SetupPhysicsAndBound(10, 170, 1);
+  CollisionPhysics::CheckGroundRaycastFirstResult ray(m);
+  ray.vRayStart.set(0, 0, 500);
+  ray.vRayEnd.set(0, 0, -100);
+  ray.iCollisionFilterInfo = 1;
+  ray.Reset();
+  EXPECT_EQ(ray.iHitIndex, -1);
+  EXPECT_TRUE(ray.allHits());
+  EXPECT_FALSE(ray.wantsMaterialInfo());
+  physics->PerformRaycast(&ray);
+  ASSERT_TRUE(ray.bFound);
+  EXPECT_EQ(ray.iHitIndex, 1);  // the character's own capsule came first
+  EXPECT_EQ(ray.hit.pHitObject, nullptr);
+  EXPECT_FLOAT_EQ(ray.hit.vImpactPoint.z, 0);
+  // Nothing ignored: the character itself is the first hit.
+  ray.Reset();
+  ray.SetIgnoredObject(nullptr);
+  physics->PerformRaycast(&ray);
+  ASSERT_TRUE(ray.bFound);
+  EXPECT_EQ(ray.iHitIndex, 0);
+  EXPECT_EQ(ray.hit.pHitObject, m);
+  ray.Reset();
+  EXPECT_FALSE(ray.bFound);
+  EXPECT_EQ(ray.hit.pHitObject, nullptr);
 }
