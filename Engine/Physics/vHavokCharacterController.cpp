@@ -75,6 +75,28 @@ bool vHavokCharacterController::GetVariable(const char* szName, VString& sValue)
   return szName && VisVariableList_cl::GetObjectVariable(this, szName, sValue);
 }
 
+void vHavokCharacterController::OnVariableValueChanged(VisVariable_cl*, const char*) { OnOwnerTransformChanged(); }
+
+void vHavokCharacterController::OnOwnerTransformChanged() {
+  if (!m_bInWorld) return;
+  if (vHavokPhysicsModule* m = vHavokPhysicsModule::GetInstance()) m->ListController(this);
+}
+
+void vHavokCharacterController::SetCapsuleRadius(float radius) {
+  Capsule_Radius = radius;
+  OnOwnerTransformChanged();
+}
+
+void vHavokCharacterController::SetCharacterTop(const hkvVec3& top) {
+  Character_Top = top;
+  OnOwnerTransformChanged();
+}
+
+void vHavokCharacterController::SetCharacterBottom(const hkvVec3& bottom) {
+  Character_Bottom = bottom;
+  OnOwnerTransformChanged();
+}
+
 void vHavokCharacterController::SetPosition(const hkvVec3& pos) {
   if (!pos.isValid()) return;
   m_fVerticalVelocity = 0.0f;

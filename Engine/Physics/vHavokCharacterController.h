@@ -39,18 +39,31 @@ class VISION_APIFUNC vHavokCharacterController : public IVObjectComponent {
   // false for an unknown name or a value that does not parse.
   bool SetVariable(const char* szName, const char* szValue);
   bool GetVariable(const char* szName, VString& sValue);
+  void OnVariableValueChanged(VisVariable_cl* pVar, const char* value) override;
 
-  // Properties.
-  float Capsule_Radius = 30.0f;
-  hkvVec3 Character_Top{0.0f, 0.0f, 150.0f};
-  hkvVec3 Character_Bottom{0.0f, 0.0f, 30.0f};
-  float Static_Friction = 0.0f;
-  float Dynamic_Friction = 0.8f;
-  float Max_Slope = 75.0f;  // degrees
-  float Character_Strength = 1000.0f;
-  float Gravity_Scale = 1.0f;
-  float Jump_Height = 1.5f;
-  float Step_Height = 30.0f;
+  // The capsule: its radius and the centres of its two end spheres from the feet.
+  float GetCapsuleRadius() const { return Capsule_Radius; }
+  void SetCapsuleRadius(float radius);
+  const hkvVec3& GetCharacterTop() const { return Character_Top; }
+  void SetCharacterTop(const hkvVec3& top);
+  const hkvVec3& GetCharacterBottom() const { return Character_Bottom; }
+  void SetCharacterBottom(const hkvVec3& bottom);
+  float GetStaticFriction() const { return Static_Friction; }
+  void SetStaticFriction(float f) { Static_Friction = f; }
+  float GetDynamicFriction() const { return Dynamic_Friction; }
+  void SetDynamicFriction(float f) { Dynamic_Friction = f; }
+  // Steepest ground the character walks on, in degrees.
+  float GetMaxSlope() const { return Max_Slope; }
+  void SetMaxSlope(float degrees) { Max_Slope = degrees; }
+  float GetCharacterStrength() const { return Character_Strength; }
+  void SetCharacterStrength(float s) { Character_Strength = s; }
+  float GetGravityScale() const { return Gravity_Scale; }
+  void SetGravityScale(float s) { Gravity_Scale = s; }
+  float GetJumpHeight() const { return Jump_Height; }
+  void SetJumpHeight(float h) { Jump_Height = h; }
+  // Highest step the character climbs.
+  float GetStepHeight() const { return Step_Height; }
+  void SetStepHeight(float h) { Step_Height = h; }
 
   // Places the character (and its owner) and stops its fall.
   void SetPosition(const hkvVec3& pos);
@@ -72,10 +85,12 @@ class VISION_APIFUNC vHavokCharacterController : public IVObjectComponent {
   // its lowest point raised to the step height.
   vHavokGeometry::Capsule GetCapsule(const hkvVec3& feet) const;
   vHavokGeometry::Capsule GetLiftedCapsule(const hkvVec3& feet) const;
-  float GetRadius() const { return Capsule_Radius > 0.0f ? Capsule_Radius : 0.0f; }
+  float GetRadius() const { return Capsule_Radius > 0.0f && Capsule_Radius < 1e30f ? Capsule_Radius : 0.0f; }
 
   // One physics step (vHavokPhysicsModule::OnRunPhysics).
   void Step(float dt);
+  // The owner moved: the world finds the character at its new place.
+  void OnOwnerTransformChanged() override;
 
   V_DECLARE_DYNCREATE(vHavokCharacterController)
   V_DECLARE_VARTABLE(vHavokCharacterController)
@@ -86,8 +101,25 @@ class VISION_APIFUNC vHavokCharacterController : public IVObjectComponent {
   bool TryMove(hkvVec3& feet, const hkvVec3& delta, float& penetration, bool climb) const;
   void Climb(hkvVec3& feet) const;
 
+  // The properties, under their variable names.
+  float Capsule_Radius = 30.0f;
+  hkvVec3 Character_Top{0.0f, 0.0f, 150.0f};
+  hkvVec3 Character_Bottom{0.0f, 0.0f, 30.0f};
+  float Static_Friction = 0.0f;
+  float Dynamic_Friction = 0.8f;
+  float Max_Slope = 75.0f;
+  float Character_Strength = 1000.0f;
+  float Gravity_Scale = 1.0f;
+  float Jump_Height = 1.5f;
+  float Step_Height = 30.0f;
+
+  friend class vHavokPhysicsModule;
   VisObject3D_cl* m_pOwnerObject = nullptr;
   bool m_bInWorld = false;
+  // Where the physics world lists the character (vHavokPhysicsModule).
+  uint32_t m_iSerial = 0;
+  int64_t m_iCellKey = 0;
+  bool m_bListed = false;
   bool m_bFly = false;
   bool m_bStanding = false;
   float m_fVerticalVelocity = 0.0f;

@@ -13,17 +13,25 @@ using namespace vHavokGeometry;
 namespace {
 vHavokPhysicsModule g_Module;
 
-// Grid cells of a step: at most this many per query axis, else every controller is asked.
-constexpr int MAX_GRID_SPAN = 8;
+// Side of a cell of the controllers' index, and the most cells a query walks
+// before it asks every controller instead.
+constexpr float CELL_SIZE = 256.0f;
+constexpr int MAX_QUERY_CELLS = 64;
 
 int64_t CellKey(int ix, int iy) { return ((int64_t)ix << 32) ^ (int64_t)(uint32_t)iy; }
 
-int CellOf(float v, float size) {
-  const float c = std::floor(v / size);
-  return (int)hkvMath::clamp(c, -1.0e9f, 1.0e9f);
-}
+int CellOf(float v) { return (int)hkvMath::clamp(std::floor(v / CELL_SIZE), -1.0e9f, 1.0e9f); }
 
 bool IsFiniteBox(const hkvAlignedBBox& b) { return b.m_vMin.isValid() && b.m_vMax.isValid() && b.isValid(); }
+
+// Sorts by a key, equal keys keeping their order, without the scratch memory of
+// std::stable_sort (the lists are short: the hits of one ray or sweep).
+template <class T, class Less>
+void InsertionSort(std::vector<T>& v, Less less) {
+  for (size_t i = 1; i < v.size(); ++i) {
+    for (size_t j = i; j > 0 && less(v[j], v[j - 1]); --j) std::swap(v[j], v[j - 1]);
+  }
+}
 
 // How deep a capsule sinks into something at squared axis distance d2.
 float Depth(float d2, float reach) {
@@ -81,8 +89,8 @@ void vHavokPhysicsModule::OnEngineDeInit() {
   m_Shapes.clear();
   m_Shapes.shrink_to_fit();
   for (uint32_t& m : m_LayerMask) m = 0xFFFFFFFFu;
-  m_Grid.clear();
-  m_bGridValid = false;
+  m_Cells.clear();
+  m_fMaxListedRadius = 0.0f;
   m_bRunning = false;
 }
 
@@ -121,20 +129,50 @@ void vHavokPhysicsModule::RemoveAllStaticShapes() { m_Shapes.clear(); }
 // ---------------------------------------------------------------- members
 
 void vHavokPhysicsModule::AddController(vHavokCharacterController* c) {
-  if (std::find(m_Controllers.begin(), m_Controllers.end(), c) == m_Controllers.end()) m_Controllers.push_back(c);
-  m_bGridValid = false;
+  if (std::find(m_Controllers.begin(), m_Controllers.end(), c) == m_Controllers.end()) {
+    c->m_iSerial = m_iNextSerial++;
+    m_Controllers.push_back(c);
+  }
+  ListController(c);
 }
 
 void vHavokPhysicsModule::RemoveController(vHavokCharacterController* c) {
   auto it = std::find(m_Controllers.begin(), m_Controllers.end(), c);
   if (it == m_Controllers.end()) return;
+  UnlistController(c);
   if (m_bStepping) {
     *it = nullptr;
     m_bHoles = true;
   } else {
     m_Controllers.erase(it);
   }
-  m_bGridValid = false;
+}
+
+void vHavokPhysicsModule::ListController(vHavokCharacterController* c) {
+  const VisObject3D_cl* o = c->GetOwnerObject();
+  const hkvVec3 p = o ? o->GetPosition() : hkvVec3();
+  if (!o || !std::isfinite(p.x) || !std::isfinite(p.y)) {
+    // A character nowhere meets nothing.
+    UnlistController(c);
+    return;
+  }
+  const float r = c->GetRadius();
+  if (std::isfinite(r) && r > m_fMaxListedRadius) m_fMaxListedRadius = r;
+  const int64_t key = CellKey(CellOf(p.x), CellOf(p.y));
+  if (c->m_bListed && c->m_iCellKey == key) return;
+  UnlistController(c);
+  m_Cells[key].push_back(c);
+  c->m_iCellKey = key;
+  c->m_bListed = true;
+}
+
+void vHavokPhysicsModule::UnlistController(vHavokCharacterController* c) {
+  if (!c->m_bListed) return;
+  c->m_bListed = false;
+  auto cell = m_Cells.find(c->m_iCellKey);
+  if (cell == m_Cells.end()) return;
+  std::vector<vHavokCharacterController*>& list = cell->second;
+  list.erase(std::remove(list.begin(), list.end(), c), list.end());
 }
 
 void vHavokPhysicsModule::AddRigidBody(vHavokRigidBody* b) {
@@ -174,64 +212,39 @@ int vHavokPhysicsModule::GetRigidBodyCount() const {
 
 // ---------------------------------------------------------------- step
 
-void vHavokPhysicsModule::BuildGrid(float maxReach) {
-  m_Grid.clear();
-  m_bGridValid = false;
-  float maxRadius = 0.0f;
-  for (vHavokCharacterController* c : m_Controllers)
-    if (c) maxRadius = hkvMath::Max(maxRadius, c->GetRadius());
-  m_fCellSize = hkvMath::Max(4.0f * maxRadius + maxReach, 64.0f);
-  if (!std::isfinite(m_fCellSize)) return;
-  for (size_t i = 0; i < m_Controllers.size(); ++i) {
-    vHavokCharacterController* c = m_Controllers[i];
-    VisObject3D_cl* o = c ? c->GetOwnerObject() : nullptr;
-    if (!o || !o->GetPosition().isValid()) continue;
-    m_Grid.emplace_back(CellKey(CellOf(o->GetPosition().x, m_fCellSize), CellOf(o->GetPosition().y, m_fCellSize)), (int)i);
-  }
-  std::sort(m_Grid.begin(), m_Grid.end());
-  m_bGridValid = true;
-}
-
 template <class F>
-void vHavokPhysicsModule::ForControllersNear(float x, float y, float reach, F&& f) const {
-  if (m_bGridValid && std::isfinite(x) && std::isfinite(y) && std::isfinite(reach)) {
-    // Controllers that moved earlier in this step may have left the cell they were
-    // listed in by at most the reach of the step, which the cell size covers.
-    const int x0 = CellOf(x - m_fCellSize, m_fCellSize), x1 = CellOf(x + m_fCellSize, m_fCellSize);
-    const int y0 = CellOf(y - m_fCellSize, m_fCellSize), y1 = CellOf(y + m_fCellSize, m_fCellSize);
-    if (x1 - x0 < MAX_GRID_SPAN && y1 - y0 < MAX_GRID_SPAN && reach <= m_fCellSize) {
-      for (int ix = x0; ix <= x1; ++ix)
-        for (int iy = y0; iy <= y1; ++iy) {
-          const int64_t key = CellKey(ix, iy);
-          auto it = std::lower_bound(m_Grid.begin(), m_Grid.end(), std::make_pair(key, -1));
-          for (; it != m_Grid.end() && it->first == key; ++it)
-            if (vHavokCharacterController* c = m_Controllers[(size_t)it->second]) f(c);
-        }
-      return;
-    }
+void vHavokPhysicsModule::ForControllersNear(float x0, float y0, float x1, float y1, F&& f) const {
+  const float reach = m_fMaxListedRadius;
+  const bool finite = std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
+  const int cx0 = finite ? CellOf(x0 - reach) : 0, cx1 = finite ? CellOf(x1 + reach) : 0;
+  const int cy0 = finite ? CellOf(y0 - reach) : 0, cy1 = finite ? CellOf(y1 + reach) : 0;
+  if (!finite || (int64_t)(cx1 - cx0 + 1) * (int64_t)(cy1 - cy0 + 1) > MAX_QUERY_CELLS) {
+    for (vHavokCharacterController* c : m_Controllers)
+      if (c) f(c);
+    return;
   }
-  for (vHavokCharacterController* c : m_Controllers)
-    if (c) f(c);
+  // The candidates in the order the controllers joined, whatever cells they came from.
+  std::vector<vHavokCharacterController*> local;
+  std::vector<vHavokCharacterController*>& found = m_iCandidateDepth == 0 ? m_Candidates : local;
+  ++m_iCandidateDepth;
+  found.clear();
+  for (int ix = cx0; ix <= cx1; ++ix)
+    for (int iy = cy0; iy <= cy1; ++iy) {
+      auto cell = m_Cells.find(CellKey(ix, iy));
+      if (cell != m_Cells.end()) found.insert(found.end(), cell->second.begin(), cell->second.end());
+    }
+  std::sort(found.begin(), found.end(), [](const vHavokCharacterController* a, const vHavokCharacterController* b) { return a->m_iSerial < b->m_iSerial; });
+  for (vHavokCharacterController* c : found) f(c);
+  found.clear();
+  --m_iCandidateDepth;
 }
 
 void vHavokPhysicsModule::OnRunPhysics(float dt) {
   if (!m_bRunning || !(dt >= 0.0f) || !std::isfinite(dt)) return;
-  // How far any controller may move in this step: its motion delta and its fall.
-  float reach = 0.0f;
-  for (vHavokCharacterController* c : m_Controllers) {
-    VisObject3D_cl* o = c ? c->GetOwnerObject() : nullptr;
-    if (!o) continue;
-    const hkvVec3 d = o->GetMotionDelta();
-    const float fall = std::fabs(c->GetVerticalVelocity()) * dt + vHavokCharacterController::GRAVITY * std::fabs(c->Gravity_Scale) * dt * dt;
-    reach = hkvMath::Max(reach, d.getLength() + fall + c->Step_Height);
-  }
   m_bStepping = true;
-  BuildGrid(std::isfinite(reach) ? reach : 0.0f);
   for (size_t i = 0; i < m_Controllers.size(); ++i)
     if (vHavokCharacterController* c = m_Controllers[i]) c->Step(dt);
   m_bStepping = false;
-  m_bGridValid = false;
-  m_Grid.clear();
   if (m_bHoles) Compact();
 }
 
@@ -259,7 +272,7 @@ float vHavokPhysicsModule::GetPenetration(const Capsule& lifted, const Capsule& 
     if (!box.isValid()) continue;
     depth = hkvMath::Max(depth, Depth(CapsuleBoxDistanceSq(lifted, box), r));
   }
-  ForControllersNear(full.x, full.y, r, [&](vHavokCharacterController* other) {
+  ForControllersNear(full.x - r, full.y - r, full.x + r, full.y + r, [&](vHavokCharacterController* other) {
     if (other == self || !other->GetOwnerObject()) return;
     if (!ShouldCollide(filterInfo, other->GetCollisionFilterInfo())) return;
     const Capsule oc = other->GetCapsule(other->GetOwnerObject()->GetPosition());
@@ -331,12 +344,13 @@ void vHavokPhysicsModule::CastRay(const hkvVec3& start, const hkvVec3& end, Acce
     if (box.isValid() && RayBox(start, d, box, t, n))
       add(t, n, VIS_TRACETYPE_ENTITYPOLY, b->GetOwner(), b, b->GetCollisionFilterInfo());
   }
-  for (vHavokCharacterController* c : m_Controllers) {
-    if (!c || !c->GetOwnerObject() || !accept(c->GetCollisionFilterInfo(), c->GetOwnerObject())) continue;
-    if (RayCapsule(start, d, c->GetCapsule(c->GetOwnerObject()->GetPosition()), t, n))
-      add(t, n, VIS_TRACETYPE_ENTITYBOX, c->GetOwner(), c, c->GetCollisionFilterInfo());
-  }
-  std::stable_sort(hits.begin(), hits.end(), [](const VisPhysicsHit_t& a, const VisPhysicsHit_t& b) { return a.fHitFraction < b.fHitFraction; });
+  ForControllersNear(hkvMath::Min(start.x, end.x), hkvMath::Min(start.y, end.y), hkvMath::Max(start.x, end.x), hkvMath::Max(start.y, end.y),
+                     [&](vHavokCharacterController* c) {
+                       if (!c->GetOwnerObject() || !accept(c->GetCollisionFilterInfo(), c->GetOwnerObject())) return;
+                       if (RayCapsule(start, d, c->GetCapsule(c->GetOwnerObject()->GetPosition()), t, n))
+                         add(t, n, VIS_TRACETYPE_ENTITYBOX, c->GetOwner(), c, c->GetCollisionFilterInfo());
+                     });
+  InsertionSort(hits, [](const VisPhysicsHit_t& a, const VisPhysicsHit_t& b) { return a.fHitFraction < b.fHitFraction; });
   const bool all = pResult->allHits();
   for (VisPhysicsHit_t& h : hits) {
     if (!pResult->onHit(h) || !all) break;
@@ -432,7 +446,7 @@ int vHavokPhysicsModule::PerformSweep(vHavokSweepResult* pResults, int maxResult
     if (firstTouch([&](const Capsule& cap) { return CapsuleCapsuleDistanceSq(cap, oc); }, r + oc.r, at))
       add(at, VIS_TRACETYPE_ENTITYBOX, c->GetOwner(), c, c->GetCollisionFilterInfo());
   }
-  std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.fDistance < b.fDistance; });
+  InsertionSort(found, [](const Found& a, const Found& b) { return a.fDistance < b.fDistance; });
   const int count = (int)hkvMath::Min((size_t)maxResults, found.size());
   for (int i = 0; i < count; ++i) pResults[i] = found[(size_t)i].result;
   return count;

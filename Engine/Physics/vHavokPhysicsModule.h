@@ -12,7 +12,7 @@
 #pragma once
 
 #include <cstdint>
-#include <utility>
+#include <unordered_map>
 #include <vector>
 
 #include "Base/hkvMath.h"
@@ -112,13 +112,17 @@ class VISION_APIFUNC vHavokPhysicsModule {
 
   void AddController(vHavokCharacterController* c);
   void RemoveController(vHavokCharacterController* c);
+  // Lists a controller in the cell of its owner's place (again after a move or a change of its capsule).
+  void ListController(vHavokCharacterController* c);
+  void UnlistController(vHavokCharacterController* c);
   void AddRigidBody(vHavokRigidBody* b);
   void RemoveRigidBody(vHavokRigidBody* b);
   void Compact();
-  // The controllers near a capsule during a step (a grid built at its start), or all of them.
+  // The controllers whose capsules may reach into the rectangle (x0, y0)..(x1, y1), in
+  // the order they joined: from the cells of the index, or all of them when the
+  // rectangle covers too many cells.
   template <class F>
-  void ForControllersNear(float x, float y, float reach, F&& f) const;
-  void BuildGrid(float maxReach);
+  void ForControllersNear(float x0, float y0, float x1, float y1, F&& f) const;
   template <class Accept>
   void CastRay(const hkvVec3& start, const hkvVec3& end, Accept&& accept, VisPhysicsRaycastBase_cl* pResult) const;
 
@@ -130,10 +134,14 @@ class VISION_APIFUNC vHavokPhysicsModule {
   std::vector<vHavokRigidBody*> m_RigidBodies;
   bool m_bStepping = false;
   bool m_bHoles = false;  // a controller or body left during a step: its slot is null until the step ends
-  // Grid of the controllers for one step: (cell key, controller index), sorted.
-  std::vector<std::pair<int64_t, int>> m_Grid;
-  float m_fCellSize = 0.0f;
-  bool m_bGridValid = false;
+  // The index of the controllers: each listed in the cell of its owner's place.
+  // The cells are queried around a place widened by the largest radius any listed
+  // capsule ever had, so a controller is found from every cell its capsule reaches.
+  std::unordered_map<int64_t, std::vector<vHavokCharacterController*>> m_Cells;
+  float m_fMaxListedRadius = 0.0f;
+  uint32_t m_iNextSerial = 1;
+  mutable std::vector<vHavokCharacterController*> m_Candidates;
+  mutable int m_iCandidateDepth = 0;
   // Hits of the ray being cast (a cast made from inside onHit uses its own list).
   mutable std::vector<VisPhysicsHit_t> m_HitScratch;
   mutable int m_iCastDepth = 0;

@@ -25,6 +25,8 @@ class VISION_APIFUNC IVObjectComponent : public VisTypedEngineObject_cl {
   // Whether the component is the owner's physics object (a rigid body or a
   // character controller: VisBaseEntity_cl::DeletePhysicsObject removes those).
   virtual bool IsPhysicsObject() const { return false; }
+  // The owner (an object with a place in the world) moved or turned.
+  virtual void OnOwnerTransformChanged() {}
 
   enum { VIS_OBJECTCOMPONENTFLAG_NOSERIALIZE = 1 };
 

@@ -76,24 +76,24 @@ void CMover::SetupPhysicsAndBound(float radius, float height, float scale) {
   if (radius < 0.0f) {
     m_fCapsuleRadius = (box.m_vMax.x - box.m_vMin.x) * 0.28f;
     m_fCapsuleHeight = box.m_vMax.z - box.m_vMin.z;
-    c->Capsule_Radius = s * m_fCapsuleRadius;
-    c->Character_Top.set(0.0f, 0.0f, box.m_vMax.z - s * m_fCapsuleRadius + 5.0f);
-    c->Character_Bottom.set(0.0f, 0.0f, s * m_fCapsuleRadius + box.m_vMin.z + 5.0f);
+    c->SetCapsuleRadius(s * m_fCapsuleRadius);
+    c->SetCharacterTop(hkvVec3(0.0f, 0.0f, box.m_vMax.z - s * m_fCapsuleRadius + 5.0f));
+    c->SetCharacterBottom(hkvVec3(0.0f, 0.0f, s * m_fCapsuleRadius + box.m_vMin.z + 5.0f));
   } else {
     m_fCapsuleRadius = hkvMath::Max(radius, 1.0f);
     m_fCapsuleHeight = height;
     float t = height - 2.0f * m_fCapsuleRadius;
     if (m_fCapsuleRadius > t) t = m_fCapsuleRadius + 1.0f;
-    c->Capsule_Radius = s * m_fCapsuleRadius;
-    c->Character_Top.set(0.0f, 0.0f, s * t + 5.0f);
-    c->Character_Bottom.set(0.0f, 0.0f, s * m_fCapsuleRadius + 5.0f);
+    c->SetCapsuleRadius(s * m_fCapsuleRadius);
+    c->SetCharacterTop(hkvVec3(0.0f, 0.0f, s * t + 5.0f));
+    c->SetCharacterBottom(hkvVec3(0.0f, 0.0f, s * m_fCapsuleRadius + 5.0f));
   }
-  c->Static_Friction = 0.2f;
-  c->Dynamic_Friction = 0.8f;
-  c->Max_Slope = GetType() == OBJECT_TYPE_PLAYER ? 50.0f : 90.0f;
-  if (GetType() == OBJECT_TYPE_PLAYER) c->Character_Strength = 0.0f;
-  c->Gravity_Scale = 1.0f;
-  c->Step_Height = 40.0f;
+  c->SetStaticFriction(0.2f);
+  c->SetDynamicFriction(0.8f);
+  c->SetMaxSlope(GetType() == OBJECT_TYPE_PLAYER ? 50.0f : 90.0f);
+  if (GetType() == OBJECT_TYPE_PLAYER) c->SetCharacterStrength(0.0f);
+  c->SetGravityScale(1.0f);
+  c->SetStepHeight(40.0f);
   c->SetVariable("Jump_Height", "2.2");
   AddComponent(c);
   SetHitCylinder(m_fCapsuleRadius, m_fCapsuleHeight);

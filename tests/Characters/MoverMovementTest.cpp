@@ -79,16 +79,16 @@ TEST_F(Movement, TheCapsuleIsBuiltFromRadiusHeightAndScale) {
     vHavokCharacterController* c = m->GetPhysicsControl();
     ASSERT_NE(c, nullptr);
     EXPECT_TRUE(m->IsPhysicsControl());
-    EXPECT_FLOAT_EQ(c->Capsule_Radius, k.capsuleRadius);
-    EXPECT_FLOAT_EQ(c->Character_Top.z, k.top);
-    EXPECT_FLOAT_EQ(c->Character_Bottom.z, k.bottom);
-    EXPECT_FLOAT_EQ(c->Max_Slope, k.maxSlope);
-    EXPECT_FLOAT_EQ(c->Character_Strength, k.strength);
-    EXPECT_FLOAT_EQ(c->Step_Height, 40.0f);
-    EXPECT_FLOAT_EQ(c->Static_Friction, 0.2f);
-    EXPECT_FLOAT_EQ(c->Dynamic_Friction, 0.8f);
-    EXPECT_FLOAT_EQ(c->Gravity_Scale, 1.0f);
-    EXPECT_FLOAT_EQ(c->Jump_Height, 2.2f);
+    EXPECT_FLOAT_EQ(c->GetCapsuleRadius(), k.capsuleRadius);
+    EXPECT_FLOAT_EQ(c->GetCharacterTop().z, k.top);
+    EXPECT_FLOAT_EQ(c->GetCharacterBottom().z, k.bottom);
+    EXPECT_FLOAT_EQ(c->GetMaxSlope(), k.maxSlope);
+    EXPECT_FLOAT_EQ(c->GetCharacterStrength(), k.strength);
+    EXPECT_FLOAT_EQ(c->GetStepHeight(), 40.0f);
+    EXPECT_FLOAT_EQ(c->GetStaticFriction(), 0.2f);
+    EXPECT_FLOAT_EQ(c->GetDynamicFriction(), 0.8f);
+    EXPECT_FLOAT_EQ(c->GetGravityScale(), 1.0f);
+    EXPECT_FLOAT_EQ(c->GetJumpHeight(), 2.2f);
     EXPECT_FLOAT_EQ(m->GetHitCylinderRadius(), m->GetHavokCapsuleRadius());
     EXPECT_FLOAT_EQ(m->GetHitCylinderHeight(), k.height);
     EXPECT_FLOAT_EQ(m->GetHavokCapsuleRadius(), k.capsuleRadius * k.scale);
@@ -102,8 +102,8 @@ TEST_F(Movement, ANegativeRadiusTakesTheCapsuleFromTheBoundingBox) {
   ASSERT_NE(monster->GetPhysicsControl(), nullptr);
   EXPECT_FLOAT_EQ(monster->GetHavokCapsuleRadius(), 28.0f);
   EXPECT_FLOAT_EQ(monster->GetHavokCapsuleHeight(), 180.0f);
-  EXPECT_FLOAT_EQ(monster->GetPhysicsControl()->Character_Top.z, 157.0f);
-  EXPECT_FLOAT_EQ(monster->GetPhysicsControl()->Character_Bottom.z, 33.0f);
+  EXPECT_FLOAT_EQ(monster->GetPhysicsControl()->GetCharacterTop().z, 157.0f);
+  EXPECT_FLOAT_EQ(monster->GetPhysicsControl()->GetCharacterBottom().z, 33.0f);
   // A second set-up replaces the controller.
   monster->SetupPhysicsAndBound(10, 170, 1);
   EXPECT_EQ(monster->GetComponentCount() - (monster->GetStateMachine() ? 1 : 0), 1);
@@ -123,7 +123,7 @@ TEST_F(Movement, BadValuesKeepTheCapsuleAndAreLogged) {
     m->SetupPhysicsAndBound(k.radius, k.height, k.scale);
     EXPECT_EQ(m->GetPhysicsControl(), before);
     EXPECT_FLOAT_EQ(m->GetHavokCapsuleRadius(), 20.0f);
-    EXPECT_FLOAT_EQ(before->Capsule_Radius, 20.0f);
+    EXPECT_FLOAT_EQ(before->GetCapsuleRadius(), 20.0f);
     EXPECT_TRUE(LogContains("SetupPhysicsAndBound>>"));
   }
 }

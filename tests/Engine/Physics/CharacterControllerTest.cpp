@@ -26,11 +26,11 @@ struct Controller : ::testing::Test {
   vHavokCharacterController* Character(const hkvVec3& pos, float maxSlope = 50.0f, VisBaseEntity_cl** out = nullptr) {
     VisBaseEntity_cl* e = Vision::Game.CreateEntity("VisBaseEntity_cl", pos);
     auto* c = new vHavokCharacterController();
-    c->Capsule_Radius = 10.0f;
-    c->Character_Bottom.set(0, 0, 15);
-    c->Character_Top.set(0, 0, 155);
-    c->Step_Height = 40.0f;
-    c->Max_Slope = maxSlope;
+    c->SetCapsuleRadius(10.0f);
+    c->SetCharacterBottom(hkvVec3(0, 0, 15));
+    c->SetCharacterTop(hkvVec3(0, 0, 155));
+    c->SetStepHeight(40.0f);
+    c->SetMaxSlope(maxSlope);
     EXPECT_TRUE(e->AddComponent(c));
     if (out) *out = e;
     return c;
@@ -57,7 +57,7 @@ TEST_F(Controller, TheControllerJoinsAndLeavesTheWorldWithItsOwner) {
   EXPECT_EQ(P().GetCharacterControllerCount(), 1);
   EXPECT_EQ(P().GetCharacterController(0), c);
   EXPECT_TRUE(c->SetVariable("Jump_Height", "2.2"));
-  EXPECT_FLOAT_EQ(c->Jump_Height, 2.2f);
+  EXPECT_FLOAT_EQ(c->GetJumpHeight(), 2.2f);
   EXPECT_FALSE(c->SetVariable("No_Such_Property", "1"));
   EXPECT_FALSE(c->SetVariable("Step_Height", "high"));
   VString text;

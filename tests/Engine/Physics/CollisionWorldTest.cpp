@@ -31,9 +31,9 @@ struct World : ::testing::Test {
   }
   vHavokCharacterController* Controller(VisBaseEntity_cl* e) {
     auto* c = new vHavokCharacterController();
-    c->Capsule_Radius = 10.0f;
-    c->Character_Bottom.set(0, 0, 15);
-    c->Character_Top.set(0, 0, 155);
+    c->SetCapsuleRadius(10.0f);
+    c->SetCharacterBottom(hkvVec3(0, 0, 15));
+    c->SetCharacterTop(hkvVec3(0, 0, 155));
     EXPECT_TRUE(e->AddComponent(c));
     return c;
   }
@@ -275,4 +275,38 @@ TEST_F(World, TheSceneBringsItsShapesAndBodiesAndTakesTheShapesAlong) {
   EXPECT_EQ(P().GetRigidBodyCount(), 0);
   EXPECT_TRUE(P().RemoveStaticShape(hostShape));
   VFileAccessManager::GetInstance().ClearDataRoots();
+}
+
+TEST_F(World, RaysFindControllersWhereverTheyWentAndWhateverTheirSize) {
+  // Many characters on a grid; each ray finds exactly the one under it.
+  std::vector<VisBaseEntity_cl*> crowd;
+  for (int i = 0; i < 400; ++i) {
+    crowd.push_back(Entity(hkvVec3((float)(i % 20) * 300.0f, (float)(i / 20) * 300.0f, 0)));
+    Controller(crowd.back());
+  }
+  for (int i = 0; i < 400; i += 37) {
+    const hkvVec3& p = crowd[(size_t)i]->GetPosition();
+    std::vector<VisPhysicsHit_t> hits = AllHits(p + hkvVec3(3, 3, 500), p + hkvVec3(3, 3, -500));
+    ASSERT_EQ(hits.size(), 1u) << i;
+    EXPECT_EQ(hits[0].pHitObject, crowd[(size_t)i]);
+  }
+  // A character the host puts somewhere else, by its own or its parent's move, is found there.
+  crowd[5]->SetPosition(hkvVec3(-5000, -5000, 0));
+  EXPECT_EQ(AllHits(hkvVec3(-5000, -5000, 500), hkvVec3(-5000, -5000, -500)).size(), 1u);
+  EXPECT_TRUE(AllHits(hkvVec3(1500, 0, 500), hkvVec3(1500, 0, -500)).empty());
+  VisBaseEntity_cl* carrier = Entity(hkvVec3(9000, 9000, 0));
+  crowd[6]->AttachToParent(carrier);
+  carrier->SetPosition(hkvVec3(9000 + 7000, 9000, 0));
+  EXPECT_EQ(AllHits(crowd[6]->GetPosition() + hkvVec3(0, 0, 500), crowd[6]->GetPosition() - hkvVec3(0, 0, 500)).size(), 1u);
+  // A capsule that grows is met from farther away, by whichever road its size changed.
+  auto* grown = static_cast<vHavokCharacterController*>(crowd[7]->GetComponentOfType(V_RUNTIME_CLASS(vHavokCharacterController)));
+  const hkvVec3 beside = crowd[7]->GetPosition() + hkvVec3(250, 0, 0);
+  EXPECT_TRUE(AllHits(beside + hkvVec3(0, 0, 500), beside - hkvVec3(0, 0, 500)).empty());
+  ASSERT_TRUE(grown->SetVariable("Capsule_Radius", "260"));
+  std::vector<VisPhysicsHit_t> far = AllHits(beside + hkvVec3(0, 0, 500), beside - hkvVec3(0, 0, 500));
+  ASSERT_EQ(far.size(), 1u);
+  EXPECT_EQ(far[0].pHitObject, crowd[7]);
+  grown->SetCapsuleRadius(10.0f);
+  // A ray along the whole crowd walks every controller and meets a row of them.
+  EXPECT_EQ(AllHits(hkvVec3(-100, 3000, 100), hkvVec3(6000, 3000, 100)).size(), 20u);
 }
