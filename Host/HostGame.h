@@ -15,6 +15,7 @@ struct HostOptions {
   float fFrameTime = 1.0f / 30.0f;
   int iMazeAnswer = 0;
   const char* szCutSceneFile = nullptr;  // a cut scene to play after the frames
+  bool bWorld = true;                     // the characters in the world after the frames
   float fCameraRightOffset = 35.0f;
   bool bQuiet = false;
 };
