@@ -48,11 +48,15 @@ void HostPlayer::Play(const char* name) {
   }
 }
 
-void HostPlayer::ShowAttackJudgments(const char* name) {
+VAnimationInfo* HostPlayer::FindActionData(const char* animation) {
   // The engine's outside manager serves the player's action data; the game reads its judgements.
   VActionResourceManager* actions = VActionResourceManager::GetResourceManagerByName(VActionResourceManager::MANAGER_NAME);
   VActionData* data = actions ? actions->LoadResource(ACTION_DATA) : nullptr;
-  VAnimationInfo* info = data ? data->FindAnimation(name) : nullptr;
+  return data ? data->FindAnimation(animation) : nullptr;
+}
+
+void HostPlayer::ShowAttackJudgments(const char* name) {
+  VAnimationInfo* info = FindActionData(name);
   for (int i = 0; info && i < info->GetTriggerCount(); ++i) {
     auto* j = dynamic_cast<AttackJudgmentTrigger*>(info->GetTrigger(i));
     if (!j) continue;
@@ -63,9 +67,7 @@ void HostPlayer::ShowAttackJudgments(const char* name) {
 }
 
 bool HostPlayer::GetAttackArea(const char* animation, tagATTACK_AREA& area, VString& name) {
-  VActionResourceManager* actions = VActionResourceManager::GetResourceManagerByName(VActionResourceManager::MANAGER_NAME);
-  VActionData* data = actions ? actions->LoadResource(ACTION_DATA) : nullptr;
-  VAnimationInfo* info = data ? data->FindAnimation(animation) : nullptr;
+  VAnimationInfo* info = FindActionData(animation);
   for (int i = 0; info && i < info->GetTriggerCount(); ++i) {
     auto* j = dynamic_cast<AttackJudgmentTrigger*>(info->GetTrigger(i));
     if (!j) continue;

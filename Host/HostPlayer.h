@@ -9,6 +9,7 @@
 #include "Characters/CMover.h"
 
 struct tagATTACK_AREA;
+class VAnimationInfo;
 
 class HostPlayer : public CMover {
  public:
@@ -49,6 +50,8 @@ class HostPlayer : public CMover {
   void SetupAnimInfo() override;
 
  private:
+  // The action data of an animation of the player; null when there is none.
+  static VAnimationInfo* FindActionData(const char* animation);
   // Prints the attack judgements of an animation in the player's action data.
   void ShowAttackJudgments(const char* name);
   // The action processing: every queued record whose time the animation has reached.
