@@ -15,9 +15,11 @@
 #include "Characters/CMover.h"
 #include "HostCutScene.h"
 #include "EnginePlugin/ActionData/VActionResourceManager.h"
+#include "HostMonsterManager.h"
 #include "HostPlayer.h"
 #include "HostPlayerEffects.h"
 #include "HostTimeline.h"
+#include "HostWorld.h"
 #include "Plugin/CDebugLog.h"
 #include "Plugin/QuenvarelCallbackData.h"
 #include "EventObjects/VEventBatchWriter.h"
@@ -313,6 +315,13 @@ int RunSampleHost(const HostOptions& options) {
     host.SetCutScene(nullptr);
   }
 
+  // The host's monsters live in a manager of its own, for as long as the scene.
+  auto monsters = std::make_unique<HostMonsterManager>();
+  if (options.bWorld && walker) {
+    HostTimeline::Phase("characters in the world");
+    if (!HostWorld::Run(walker, *monsters, options.fFrameTime)) fail("the characters did not walk the world as the course says");
+  }
+
   HostTimeline::Phase("shut-down");
   if (playerEffects) {
     // The player goes first, leaving every effect that holds it.
@@ -323,6 +332,8 @@ int RunSampleHost(const HostOptions& options) {
   }
   std::string effectsBefore = ListScreenEffects(renderer);
   Vision::UnloadScene();
+  if (options.bWorld) HostTimeline::Event("monster manager after the scene unload: %d managed", monsters->GetEntityOfAll()->GetNumEntries());
+  monsters.reset();
   // A scene change takes the level's screen effects off the renderer.
   if (ListScreenEffects(renderer) != effectsBefore)
     HostTimeline::Event("screen effects on the renderer: %s", ListScreenEffects(renderer).c_str());

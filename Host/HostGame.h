@@ -16,6 +16,7 @@ struct HostOptions {
   int iMazeAnswer = 0;
   const char* szCutSceneFile = nullptr;  // a cut scene to play after the frames
   const char* szSaveBatchFile = nullptr;  // where the level editor's save of the loaded objects goes (none: no save)
+  bool bWorld = true;                     // the characters in the world after the frames
   float fCameraRightOffset = 35.0f;
   bool bQuiet = false;
 };

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Characters/tagATTACK_AREA.h"
 #include "EnginePlugin/ActionData/AttackJudgmentTrigger.h"
 #include "EnginePlugin/ActionData/VActionData.h"
 #include "EnginePlugin/ActionData/VActionResourceManager.h"
@@ -47,11 +48,15 @@ void HostPlayer::Play(const char* name) {
   }
 }
 
-void HostPlayer::ShowAttackJudgments(const char* name) {
+VAnimationInfo* HostPlayer::FindActionData(const char* animation) {
   // The engine's outside manager serves the player's action data; the game reads its judgements.
   VActionResourceManager* actions = VActionResourceManager::GetResourceManagerByName(VActionResourceManager::MANAGER_NAME);
   VActionData* data = actions ? actions->LoadResource(ACTION_DATA) : nullptr;
-  VAnimationInfo* info = data ? data->FindAnimation(name) : nullptr;
+  return data ? data->FindAnimation(animation) : nullptr;
+}
+
+void HostPlayer::ShowAttackJudgments(const char* name) {
+  VAnimationInfo* info = FindActionData(name);
   for (int i = 0; info && i < info->GetTriggerCount(); ++i) {
     auto* j = dynamic_cast<AttackJudgmentTrigger*>(info->GetTrigger(i));
     if (!j) continue;
@@ -59,6 +64,37 @@ void HostPlayer::ShowAttackJudgments(const char* name) {
                         j->m_sName.AsChar(), j->m_fStartTime, j->m_sShape ? "box" : "sector", j->m_sShape ? j->m_fWidth : j->m_fRadius,
                         j->m_sShape ? j->m_fDepth : j->m_fAngle, j->m_fHeight, j->m_vOffset.x, j->m_vOffset.y, j->m_vOffset.z);
   }
+}
+
+bool HostPlayer::GetAttackArea(const char* animation, tagATTACK_AREA& area, VString& name) {
+  VAnimationInfo* info = FindActionData(animation);
+  for (int i = 0; info && i < info->GetTriggerCount(); ++i) {
+    auto* j = dynamic_cast<AttackJudgmentTrigger*>(info->GetTrigger(i));
+    if (!j) continue;
+    // The judgement's offset and facing turn with the player (yaw 0 faces -y).
+    hkvMat3 facing;
+    facing.setFromEulerAngles(0.0f, 0.0f, GetOrientationYaw());
+    const hkvVec3 centre = GetPosition() + facing * j->m_vOffset;
+    const hkvVec3 forward = facing * hkvVec3(0.0f, -1.0f, 0.0f);
+    area = tagATTACK_AREA();
+    area.byShape = j->m_sShape ? ATTACK_AREA_BOX : ATTACK_AREA_SECTOR;
+    area.fCenterX = centre.x;
+    area.fCenterY = centre.y;
+    area.fCenterZ = centre.z;
+    area.fDirX = forward.x;
+    area.fDirY = forward.y;
+    area.fBoxYaw = GetOrientationYaw();
+    area.fInnerRadius = j->m_fInnerRadius;
+    area.fOuterRadius = j->m_fRadius;
+    area.fHalfAngle = j->m_fAngle * 0.5f;
+    area.fBottomZ = centre.z;
+    area.fTopZ = centre.z + j->m_fHeight;
+    area.fBoxWidth = j->m_fWidth;
+    area.fBoxDepth = j->m_fDepth;
+    name = j->m_sName;
+    return true;
+  }
+  return false;
 }
 
 void HostPlayer::ThinkFunction() {

@@ -8,6 +8,9 @@
 
 #include "Characters/CMover.h"
 
+struct tagATTACK_AREA;
+class VAnimationInfo;
+
 class HostPlayer : public CMover {
  public:
   static constexpr const char* MODEL = "Character\\Player\\PC_A\\PC_A.model";
@@ -28,6 +31,9 @@ class HostPlayer : public CMover {
   void StartSlowMotion(float duration, float speed);
   // A buff in the first empty slot, counted down by the library.
   void GiveBuff(unsigned short id, float time);
+  // The area of the first attack judgement of an animation in the player's action
+  // data, placed in front of the player as it stands now; false when there is none.
+  bool GetAttackArea(const char* animation, tagATTACK_AREA& area, VString& name);
 
   // The game's rules.
   unsigned char GetSkillLevel() override { return 1; }
@@ -44,6 +50,8 @@ class HostPlayer : public CMover {
   void SetupAnimInfo() override;
 
  private:
+  // The action data of an animation of the player; null when there is none.
+  static VAnimationInfo* FindActionData(const char* animation);
   // Prints the attack judgements of an animation in the player's action data.
   void ShowAttackJudgments(const char* name);
   // The action processing: every queued record whose time the animation has reached.

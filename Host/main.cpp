@@ -24,6 +24,8 @@ void PrintHelp() {
       "  --cutscene FILE after the frames, play a cut scene (XML or chunk file, relative to the data root),\n"
       "                  then save a chunk-file copy and read it back (sample: CutScenes\\Sample.xml)\n"
       "  --save-batch FILE  writes the loaded event objects as an event batch file, as the level editor saves one\n"
+      "  --no-world      leave out the characters in the world (the player's walk over the course,\n"
+      "                  the monsters at their attack slots, the attack)\n"
       "  --quiet         print nothing but failures\n"
       "  --help          this text\n");
 }
@@ -65,6 +67,8 @@ int main(int argc, char** argv) {
       options.szCutSceneFile = value();
     } else if (!strcmp(a, "--save-batch")) {
       options.szSaveBatchFile = value();
+    } else if (!strcmp(a, "--no-world")) {
+      options.bWorld = false;
     } else if (!strcmp(a, "--quiet")) {
       options.bQuiet = true;
     } else {

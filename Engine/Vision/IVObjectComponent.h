@@ -22,6 +22,11 @@ class VISION_APIFUNC IVObjectComponent : public VisTypedEngineObject_cl {
   virtual void DeInitialize() {}
   // Whether the component is written with its owner (bit 0 of the flags switches it off).
   virtual bool IsRelevantForSerialization() const { return (m_iComponentFlags & VIS_OBJECTCOMPONENTFLAG_NOSERIALIZE) == 0; }
+  // Whether the component is the owner's physics object (a rigid body or a
+  // character controller: VisBaseEntity_cl::DeletePhysicsObject removes those).
+  virtual bool IsPhysicsObject() const { return false; }
+  // The owner (an object with a place in the world) moved or turned.
+  virtual void OnOwnerTransformChanged() {}
 
   enum { VIS_OBJECTCOMPONENTFLAG_NOSERIALIZE = 1 };
 

@@ -1,6 +1,9 @@
 // The engine timer: time comes from the frame driver, never from the wall clock.
 #pragma once
 
+#include <cmath>
+#include <cstdint>
+
 #include "Base/VBase.h"
 
 class VISION_APIFUNC IVTimer {
@@ -8,6 +11,9 @@ class VISION_APIFUNC IVTimer {
   // Seconds since the engine started, as of the current frame.
   float GetTime() const { return (float)m_dTime; }
   double GetTimeD() const { return m_dTime; }
+  // Whole milliseconds since the engine started, as of the current frame (wrapping
+  // after 2^32, as the system's tick counter does).
+  uint32_t GetTickCount() const { return (uint32_t)std::fmod(std::floor(m_dTime * 1000.0), 4294967296.0); }
   // Seconds the current frame advances.
   float GetTimeDifference() const { return m_fTimeDiff; }
   // The frame driver advances the time by one frame; a frozen timer stands

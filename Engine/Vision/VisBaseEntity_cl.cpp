@@ -10,6 +10,7 @@
 #include "Vision/Animation/VisAnimFinalSkeletalResult_cl.h"
 #include "Vision/Animation/VisAnimFileIO.h"
 #include "Base/VVarTableRegistrar.h"
+#include "Vision/IVObjectComponent.h"
 #include "Vision/Vision.h"
 
 V_IMPLEMENT_DYNCREATE(VisBaseEntity_cl, VisObject3D_cl, &Vision::GetEngineModule())
@@ -68,6 +69,13 @@ bool VisBaseEntity_cl::GetBoneCurrentWorldSpaceTransformation(int bone, hkvVec3&
   position = GetPosition() + GetRotationMatrix() * scaled;
   rotation.setFromMat3(GetRotationMatrix() * objectRotation);
   return true;
+}
+
+void VisBaseEntity_cl::DeletePhysicsObject() {
+  for (int i = GetComponentCount() - 1; i >= 0; --i) {
+    IVObjectComponent* c = GetComponent(i);
+    if (c && c->IsPhysicsObject()) RemoveComponent(c);
+  }
 }
 
 void VisBaseEntity_cl::OnAnimationEvent(VisSkeletalAnimControl_cl* control, const VisAnimEvent_cl& event) {

@@ -76,6 +76,10 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
   // a final result or for a bad bone index (outputs unchanged).
   bool GetBoneCurrentWorldSpaceTransformation(int bone, hkvVec3& position, hkvQuat& rotation) const;
 
+  // Removes the entity's physics objects: its rigid bodies and character
+  // controllers (the components that say they are physics objects).
+  void DeletePhysicsObject();
+
   // An animation event of a control this entity listens to.
   void OnAnimationEvent(VisSkeletalAnimControl_cl* control, const VisAnimEvent_cl& event) override;
 

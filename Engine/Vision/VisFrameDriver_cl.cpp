@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "Physics/vHavokPhysicsModule.h"
+#include "Physics/vHavokRigidBody.h"
 #include "Vision/Animation/VMeshManager.h"
 #include "Vision/Animation/VTransitionManager.h"
 #include "Vision/VisRenderHooks.h"
@@ -21,6 +23,7 @@ bool VisFrameDriver_cl::Init() {
   // The engine's resource managers are in the resource system while it runs.
   VMeshManager::GlobalManager();
   VTransitionManager::GlobalManager();
+  vHavokPhysicsModule::GetInstanceForEngine().OnEngineInit();
   IVisCallbackDataObject_cl data(&Vision::Callbacks.OnEngineInit);
   Vision::Callbacks.OnEngineInit.TriggerCallbacks(&data);
   return true;
@@ -38,6 +41,7 @@ bool VisFrameDriver_cl::DeInit() {
   // Whatever the handlers left behind goes too.
   Vision::Game.DisposeAllEntities();
   VTransitionManager::GlobalManager().ReleaseStateMachines();
+  vHavokPhysicsModule::GetInstanceForEngine().OnEngineDeInit();
   // The engine lets go of its models and transition tables (tables first: they hold their meshes).
   VTransitionManager::GlobalManager().DeleteAllResources();
   VMeshManager::GlobalManager().DeleteAllResources();
@@ -68,6 +72,7 @@ bool VisFrameDriver_cl::RunFrame(float dt) {
   IVisCallbackDataObject_cl update(&Vision::Callbacks.OnPerFrameSceneUpdate);
   Vision::Callbacks.OnPerFrameSceneUpdate.TriggerCallbacks(&update);
   Vision::Game.RunThinkFunctions();
+  if (vHavokPhysicsModule* physics = vHavokPhysicsModule::GetInstance()) physics->OnRunPhysics(dt);
   Vision::Game.UpdateAnimations(dt);
   IVisCallbackDataObject_cl late(&Vision::Callbacks.OnPerFrameSceneUpdateLate);
   Vision::Callbacks.OnPerFrameSceneUpdateLate.TriggerCallbacks(&late);
@@ -104,19 +109,32 @@ bool VisFrameDriver_cl::LoadScene(const char* szFileName) {
     Vision::Error.Warning("LoadScene: a scene cannot be loaded from inside a frame");
     return false;
   }
-  std::vector<VisSceneEntityDesc_t> entities;
+  VisSceneDesc_t scene;
   VString error;
-  if (!VisSceneFile_cl::Load(szFileName, entities, error)) {
+  if (!VisSceneFile_cl::Load(szFileName, scene, error)) {
     Vision::Error.Warning("LoadScene: scene '%s' not loaded: %s", szFileName ? szFileName : "", error.AsChar());
     return false;
   }
   if (m_bSceneLoaded) UnloadScene();
   m_sSceneFile = szFileName;
   m_bSceneLoaded = true;
-  for (const VisSceneEntityDesc_t& d : entities) {
+  vHavokPhysicsModule* physics = vHavokPhysicsModule::GetInstance();
+  for (const VisSceneShapeDesc_t& s : scene.shapes) {
+    if (s.bTriangle) physics->AddStaticTriangle(s.vCorner[0], s.vCorner[1], s.vCorner[2], s.iFilterInfo, (VisPhysicsHitType_e)s.iHitType, true);
+    else physics->AddStaticBox(hkvAlignedBBox(s.vCorner[0], s.vCorner[1]), s.iFilterInfo, (VisPhysicsHitType_e)s.iHitType, true);
+  }
+  for (const VisSceneEntityDesc_t& d : scene.entities) {
     // Unknown classes are skipped with the factory's warning.
-    Vision::Game.CreateEntity(d.sClassName.c_str(), d.vPosition, d.vOrientation, d.sKey.c_str(), d.sModelFile.c_str(),
-                              d.sProperties.c_str());
+    VisBaseEntity_cl* e = Vision::Game.CreateEntity(d.sClassName.c_str(), d.vPosition, d.vOrientation, d.sKey.c_str(),
+                                                    d.sModelFile.c_str(), d.sProperties.c_str());
+    if (e && d.bRigidBody) {
+      vHavokRigidBody* body = new vHavokRigidBody();
+      body->InitBoxRb(d.vRigidBodySize, d.vRigidBodyOffset);
+      body->SetMotionType(d.iMotionType);
+      body->SetActive(d.bRigidBodyActive);
+      body->SetCollisionFilterInfo(d.iRigidBodyFilterInfo);
+      e->AddComponent(body);
+    }
   }
   IVisCallbackDataObject_cl after(&Vision::Callbacks.OnAfterSceneLoaded);
   Vision::Callbacks.OnAfterSceneLoaded.TriggerCallbacks(&after);
@@ -134,6 +152,7 @@ void VisFrameDriver_cl::UnloadScene() {
   Vision::Callbacks.OnWorldDeInit.TriggerCallbacks(&deinit);
   Vision::Game.DisposeAllEntities();
   VTransitionManager::GlobalManager().ReleaseStateMachines();
+  if (vHavokPhysicsModule* physics = vHavokPhysicsModule::GetInstance()) physics->RemoveSceneShapes();
   m_bSceneLoaded = false;
   m_sSceneFile.clear();
 }

@@ -20,7 +20,8 @@ class VISION_APIFUNC VisFrameDriver_cl {
   bool IsInitialized() const { return m_bInitialized; }
 
   // One frame, in this order: the timer advances by dt; OnPerFrameSceneUpdate;
-  // entity pre-think and think functions; the entities' animations advance;
+  // entity pre-think and think functions; the physics step (character controllers
+  // move their owners); the entities' animations advance;
   // OnPerFrameSceneUpdateLate;
   // OnFrameUpdatePreRender; rendering; delivery of posted messages; disposal of
   // removed entities. False (and a warning) when the engine does not run.

@@ -54,8 +54,19 @@ VisBaseEntity_cl* VisGame_cl::CreateEntity(VType* pType, const hkvVec3& vPos, co
   return CreateEntityInternal(pType, vPos, nullptr, nullptr, szModelFile, szProperties);
 }
 
+VisBaseEntity_cl* VisGame_cl::CreateEntity(const VisEntityTemplate_cl& templ) {
+  VType* type = templ.m_pClassType ? templ.m_pClassType : VType::FindType(templ.m_sClassName);
+  if (!type) {
+    Vision::Error.Warning("CreateEntity: unknown class '%s'", templ.m_sClassName.AsChar());
+    return nullptr;
+  }
+  return CreateEntityInternal(type, templ.m_vPosition, &templ.m_vOrientation, templ.m_sKey, templ.m_sModelFile, templ.m_sProperties,
+                              &templ.m_vScaling);
+}
+
 VisBaseEntity_cl* VisGame_cl::CreateEntityInternal(VType* pType, const hkvVec3& vPos, const hkvVec3* pOrientation,
-                                                   const char* szKey, const char* szModelFile, const char* szProperties) {
+                                                   const char* szKey, const char* szModelFile, const char* szProperties,
+                                                   const hkvVec3* pScaling) {
   if (!pType) {
     Vision::Error.Warning("CreateEntity: no class given");
     return nullptr;
@@ -80,6 +91,7 @@ VisBaseEntity_cl* VisGame_cl::CreateEntityInternal(VType* pType, const hkvVec3& 
   m_Entities.push_back(entity);
   entity->SetPosition(vPos);
   if (pOrientation) entity->SetOrientation(*pOrientation);
+  if (pScaling) entity->SetScaling(*pScaling);
   if (szKey && *szKey) entity->SetEntityKey(szKey);
   if (szModelFile && *szModelFile) entity->SetMesh(szModelFile);
   entity->ApplyPropertyString(szProperties);

@@ -7,6 +7,7 @@
 
 #include "Base/hkvMath.h"
 #include "Vision/VisBaseEntity_cl.h"
+#include "Vision/VisEntityTemplate_cl.h"
 
 class VISION_APIFUNC VisGame_cl {
  public:
@@ -24,6 +25,9 @@ class VISION_APIFUNC VisGame_cl {
   // The same with the orientation (yaw, pitch, roll) and the entity key set before InitFunction.
   VisBaseEntity_cl* CreateEntity(const char* szClassName, const hkvVec3& vPos, const hkvVec3& vOrientation,
                                  const char* szKey, const char* szModelFile, const char* szProperties);
+  // The same from a template (class record, else class name; model, placement,
+  // scaling, key and properties).
+  VisBaseEntity_cl* CreateEntity(const VisEntityTemplate_cl& templ);
   // The same for a class record.
   VisBaseEntity_cl* CreateEntity(VType* pType, const hkvVec3& vPos, const char* szModelFile = nullptr,
                                  const char* szProperties = nullptr);
@@ -89,7 +93,7 @@ class VISION_APIFUNC VisGame_cl {
   void CloseVacantSlots() const;
   void CountWithdrawn(VisTypedEngineObject_cl* pDest, int iCount);
   VisBaseEntity_cl* CreateEntityInternal(VType* pType, const hkvVec3& vPos, const hkvVec3* pOrientation, const char* szKey,
-                                         const char* szModelFile, const char* szProperties);
+                                         const char* szModelFile, const char* szProperties, const hkvVec3* pScaling = nullptr);
 
   // The game holds one reference on each listed entity. A disposed entity leaves a
   // null slot behind (every loop here skips it); the slots are closed, order kept,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Vision/IVObjectComponent.h"
 #include "Vision/Vision.h"
 
 V_IMPLEMENT_DYNAMIC(VisObject3D_cl, VisTypedEngineObject_cl, &Vision::GetEngineModule())
@@ -18,7 +19,7 @@ void VisObject3D_cl::SetPosition(const hkvVec3& pos) {
   m_vPosition = pos;
   UpdateLocalFromWorld();
   UpdateChildren();
-  OnObject3DChanged();
+  PlacementChanged();
 }
 
 void VisObject3D_cl::SetOrientation(const hkvVec3& yawPitchRoll) {
@@ -26,7 +27,7 @@ void VisObject3D_cl::SetOrientation(const hkvVec3& yawPitchRoll) {
   m_mRotation.setFromEulerAngles(yawPitchRoll.z, yawPitchRoll.y, yawPitchRoll.x);
   UpdateLocalFromWorld();
   UpdateChildren();
-  OnObject3DChanged();
+  PlacementChanged();
 }
 
 void VisObject3D_cl::SetRotationMatrix(const hkvMat3& rot) {
@@ -34,7 +35,7 @@ void VisObject3D_cl::SetRotationMatrix(const hkvMat3& rot) {
   SetEulerFromMatrix();
   UpdateLocalFromWorld();
   UpdateChildren();
-  OnObject3DChanged();
+  PlacementChanged();
 }
 
 void VisObject3D_cl::SetDirection(const hkvVec3& dir) {
@@ -79,7 +80,7 @@ void VisObject3D_cl::SetLocalPosition(const hkvVec3& pos) {
   } else {
     m_vPosition = pos;
     UpdateChildren();
-    OnObject3DChanged();
+    PlacementChanged();
   }
 }
 
@@ -121,7 +122,14 @@ void VisObject3D_cl::UpdateWorldFromLocal() {
   m_mRotation = m_pParent->m_mRotation * m_mLocalRotation;
   SetEulerFromMatrix();
   UpdateChildren();
+  PlacementChanged();
+}
+
+void VisObject3D_cl::PlacementChanged() {
   OnObject3DChanged();
+  // A component may leave its owner while it hears about the move.
+  for (size_t i = 0; i < m_Components.size(); ++i)
+    if (IVObjectComponent* c = m_Components[i].GetPtr()) c->OnOwnerTransformChanged();
 }
 
 void VisObject3D_cl::UpdateChildren() {

@@ -75,6 +75,8 @@ class VISION_APIFUNC VisObject3D_cl : public VisTypedEngineObject_cl, public Vis
   virtual void OnObject3DChanged() {}
 
  private:
+  // The placement changed: the derived class's hook, then the components hear it.
+  void PlacementChanged();
   void UpdateWorldFromLocal();
   void UpdateLocalFromWorld();
   void UpdateChildren();

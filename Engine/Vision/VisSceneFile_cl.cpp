@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <tinyxml.h>
 
 #include "Base/VFileAccessManager.h"
@@ -27,10 +28,87 @@ bool ParseVec3(const char* text, hkvVec3& out) {
 }
 
 const char* Attr(const TiXmlElement* e, const char* name) { return e->Attribute(name); }
+
+// A required vector.
+bool RequiredVec3(const TiXmlElement* e, const char* name, hkvVec3& out) { return Attr(e, name) && ParseVec3(Attr(e, name), out); }
+
+// A whole number in base 10 within [lo, hi]; absent keeps the default.
+bool ParseInt(const char* text, long lo, long hi, long& out) {
+  if (!text) return true;
+  const char* p = text;
+  while (*p == ' ' || *p == '\t') ++p;
+  if (!*p) return false;
+  char* end = nullptr;
+  const long v = strtol(p, &end, 10);
+  if (end == p) return false;
+  while (*end == ' ' || *end == '\t') ++end;
+  if (*end || v < lo || v > hi) return false;
+  out = v;
+  return true;
+}
+
+// One of the names; absent keeps the default.
+bool ParseName(const char* text, const char* const* names, int count, int& out) {
+  if (!text) return true;
+  for (int i = 0; i < count; ++i)
+    if (strcmp(text, names[i]) == 0) {
+      out = i;
+      return true;
+    }
+  return false;
+}
+
+// "layer" and "group" of a shape or body as its collision filter word.
+bool ParseFilter(const TiXmlElement* e, uint32_t& out) {
+  long layer = 1, group = 0;
+  if (!ParseInt(Attr(e, "layer"), 0, 31, layer) || !ParseInt(Attr(e, "group"), 0, 65535, group)) return false;
+  out = ((uint32_t)group << 16) | (uint32_t)layer;
+  return true;
+}
+
+// A static shape: "box" or "triangle".
+bool ParseShape(const TiXmlElement* e, VisSceneShapeDesc_t& d, VString& sError, int index) {
+  static const char* const kinds[] = {"terrain", "static"};
+  static const int hitTypes[] = {1, 4};
+  d.bTriangle = strcmp(e->Value(), "triangle") == 0;
+  bool ok;
+  if (d.bTriangle) {
+    ok = RequiredVec3(e, "a", d.vCorner[0]) && RequiredVec3(e, "b", d.vCorner[1]) && RequiredVec3(e, "c", d.vCorner[2]) &&
+         (d.vCorner[1] - d.vCorner[0]).cross(d.vCorner[2] - d.vCorner[0]).getLengthSquared() > 1e-10f;
+  } else {
+    ok = RequiredVec3(e, "min", d.vCorner[0]) && RequiredVec3(e, "max", d.vCorner[1]) && d.vCorner[0].x <= d.vCorner[1].x &&
+         d.vCorner[0].y <= d.vCorner[1].y && d.vCorner[0].z <= d.vCorner[1].z;
+  }
+  int kind = 1;
+  ok = ok && ParseFilter(e, d.iFilterInfo) && ParseName(Attr(e, "kind"), kinds, 2, kind);
+  d.iHitType = hitTypes[kind];
+  if (!ok) sError.Format("collision shape %d (%s) is malformed", index, e->Value());
+  return ok;
+}
+
+// The "rigidbody" child of an entity.
+bool ParseRigidBody(const TiXmlElement* e, VisSceneEntityDesc_t& d) {
+  static const char* const motions[] = {"dynamic", "keyframed", "fixed"};
+  long active = 1;
+  d.bRigidBody = true;
+  d.vRigidBodySize.set(100.0f, 100.0f, 100.0f);
+  if (!ParseVec3(Attr(e, "size"), d.vRigidBodySize) || !ParseVec3(Attr(e, "offset"), d.vRigidBodyOffset)) return false;
+  if (!(d.vRigidBodySize.x > 0.0f && d.vRigidBodySize.y > 0.0f && d.vRigidBodySize.z > 0.0f)) return false;
+  if (!ParseName(Attr(e, "motion"), motions, 3, d.iMotionType) || !ParseInt(Attr(e, "active"), 0, 1, active)) return false;
+  d.bRigidBodyActive = active != 0;
+  return ParseFilter(e, d.iRigidBodyFilterInfo);
+}
 }  // namespace
 
 bool VisSceneFile_cl::Parse(const char* data, size_t size, std::vector<VisSceneEntityDesc_t>& entities, VString& sError) {
-  entities.clear();
+  VisSceneDesc_t scene;
+  const bool ok = Parse(data, size, scene, sError);
+  entities.swap(scene.entities);
+  return ok;
+}
+
+bool VisSceneFile_cl::Parse(const char* data, size_t size, VisSceneDesc_t& scene, VString& sError) {
+  scene = VisSceneDesc_t();
   if (!data || size == 0) {
     sError = "empty scene document";
     return false;
@@ -68,14 +146,35 @@ bool VisSceneFile_cl::Parse(const char* data, size_t size, std::vector<VisSceneE
     }
     if (const char* m = Attr(e, "model")) d.sModelFile = m;
     if (const char* p = Attr(e, "properties")) d.sProperties = p;
+    if (const TiXmlElement* rb = e->FirstChildElement("rigidbody"))
+      if (!ParseRigidBody(rb, d)) {
+        sError.Format("entity %d (%s): bad rigid body", index, cls);
+        return false;
+      }
     out.push_back(std::move(d));
   }
-  entities.swap(out);
+  std::vector<VisSceneShapeDesc_t> shapes;
+  int shapeIndex = 0;
+  for (const TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
+    if (strcmp(e->Value(), "box") != 0 && strcmp(e->Value(), "triangle") != 0) continue;
+    VisSceneShapeDesc_t d;
+    if (!ParseShape(e, d, sError, shapeIndex++)) return false;
+    shapes.push_back(d);
+  }
+  scene.entities.swap(out);
+  scene.shapes.swap(shapes);
   return true;
 }
 
 bool VisSceneFile_cl::Load(const char* szFileName, std::vector<VisSceneEntityDesc_t>& entities, VString& sError) {
-  entities.clear();
+  VisSceneDesc_t scene;
+  const bool ok = Load(szFileName, scene, sError);
+  entities.swap(scene.entities);
+  return ok;
+}
+
+bool VisSceneFile_cl::Load(const char* szFileName, VisSceneDesc_t& scene, VString& sError) {
+  scene = VisSceneDesc_t();
   if (!szFileName || !*szFileName) {
     sError = "no scene file name";
     return false;
@@ -84,7 +183,7 @@ bool VisSceneFile_cl::Load(const char* szFileName, std::vector<VisSceneEntityDes
   // file on disk directly by its absolute path.
   std::vector<uint8_t> bytes;
   if (szFileName[0] != '/' && VFileAccessManager::GetInstance().ReadAll(szFileName, bytes))
-    return Parse(reinterpret_cast<const char*>(bytes.data()), bytes.size(), entities, sError);
+    return Parse(reinterpret_cast<const char*>(bytes.data()), bytes.size(), scene, sError);
   std::string path(szFileName);
   for (char& c : path)
     if (c == '\\') c = '/';
@@ -98,5 +197,5 @@ bool VisSceneFile_cl::Load(const char* szFileName, std::vector<VisSceneEntityDes
   size_t n;
   while ((n = fread(buf, 1, sizeof(buf), f)) > 0) data.append(buf, n);
   fclose(f);
-  return Parse(data.data(), data.size(), entities, sError);
+  return Parse(data.data(), data.size(), scene, sError);
 }

@@ -2,6 +2,7 @@
 // (docs/formats/scene.md).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,13 +16,36 @@ struct VisSceneEntityDesc_t {
   hkvVec3 vOrientation;  // yaw, pitch, roll in degrees
   std::string sModelFile;
   std::string sProperties;  // "name=value;..."
+  // The entity's rigid body (a "rigidbody" child element).
+  bool bRigidBody = false;
+  hkvVec3 vRigidBodySize;
+  hkvVec3 vRigidBodyOffset;
+  int iMotionType = 0;
+  bool bRigidBodyActive = true;
+  uint32_t iRigidBodyFilterInfo = 1;
+};
+
+// A static collision shape of the scene: a box (two corners) or a triangle (three).
+struct VisSceneShapeDesc_t {
+  bool bTriangle = false;
+  hkvVec3 vCorner[3];
+  uint32_t iFilterInfo = 1;
+  int iHitType = 4;  // VisPhysicsHitType_e: 1 terrain, 4 static geometry
+};
+
+struct VisSceneDesc_t {
+  std::vector<VisSceneEntityDesc_t> entities;
+  std::vector<VisSceneShapeDesc_t> shapes;
 };
 
 class VISION_APIFUNC VisSceneFile_cl {
  public:
   // Reads a scene document from memory. On failure returns false with a readable
-  // reason in sError and leaves entities empty.
+  // reason in sError and
+  // leaves the description empty.
+  static bool Parse(const char* data, size_t size, VisSceneDesc_t& scene, VString& sError);
   static bool Parse(const char* data, size_t size, std::vector<VisSceneEntityDesc_t>& entities, VString& sError);
   // Reads a scene file (backslashes in the name are taken as folder separators).
+  static bool Load(const char* szFileName, VisSceneDesc_t& scene, VString& sError);
   static bool Load(const char* szFileName, std::vector<VisSceneEntityDesc_t>& entities, VString& sError);
 };

@@ -10,6 +10,7 @@ VisEditorManager_cl Editor;
 // Declared after the callbacks and the error object and so destroyed before them.
 VisGame_cl Game;
 VisMessage_cl Message;
+VisCollisionToolkit_cl CollisionToolkit;
 VisFrameDriver_cl FrameDriver;
 VisPluginManager_cl Plugins;
 

@@ -5,6 +5,7 @@
 #include "Vision/IVScriptManager.h"
 #include "Vision/VisApiCallbacks.h"
 #include "Vision/VisApiEditor.h"
+#include "Vision/VisCollisionToolkit_cl.h"
 #include "Vision/VisApiError.h"
 #include "Vision/VisApiTimer.h"
 #include "Vision/VisFrameDriver_cl.h"
@@ -18,6 +19,7 @@ VISION_APIFUNC extern VisError_cl Error;
 VISION_APIFUNC extern VisEditorManager_cl Editor;
 VISION_APIFUNC extern VisGame_cl Game;
 VISION_APIFUNC extern VisMessage_cl Message;
+VISION_APIFUNC extern VisCollisionToolkit_cl CollisionToolkit;
 VISION_APIFUNC extern VisFrameDriver_cl FrameDriver;
 VISION_APIFUNC extern VisPluginManager_cl Plugins;
 

@@ -22,9 +22,14 @@ void CEquipItem::BlendOutUpperBodyAnimation() {}
 void CEquipItem::UpperDamageAnimation(float, const char*) {}
 void CEquipItem::UpperDamageAnimationClear() {}
 void CEquipItem::SetBaseBoneMove(const hkvVec3&) {}
+void CEquipItem::TurnHead(const hkvQuat&, uint32_t) {}
+void CEquipItem::LookatArm(const hkvQuat&) {}
+void CEquipItem::ResetLookatArm() {}
 void CEquipItem::SetPitchBlendAnimation(int, const char*, int, float, float) {}
 void CEquipItem::UpdatePitchBlendWeight(float) {}
 void CEquipItem::ClearPitchBlendAnimation() {}
 void CEquipItem::RefreshAnimationMultiThread() {}
 void CEquipItem::ReleasePartsAnimationData() {}
 void CEquipItem::NotifyBoneChanged() {}
+
+hkvAlignedBBox CEquipItem::GenerateBoundBox() const { return hkvAlignedBBox(hkvVec3(), hkvVec3()); }

@@ -7,6 +7,8 @@
 // holds no item passes the forwarded calls to nobody.
 #pragma once
 
+#include <cstdint>
+
 #include "Base/VBase.h"
 #include "Base/hkvMath.h"
 
@@ -40,6 +42,9 @@ class V_EXPORT CEquipItem {
   void UpperDamageAnimation(float time, const char* name);
   void UpperDamageAnimationClear();
   void SetBaseBoneMove(const hkvVec3& offset);
+  void TurnHead(const hkvQuat& rotation, uint32_t time);
+  void LookatArm(const hkvQuat& rotation);
+  void ResetLookatArm();
   void SetPitchBlendAnimation(int control, const char* name, int loop, float speed, float position);
   void UpdatePitchBlendWeight(float pitch);
   void ClearPitchBlendAnimation();
@@ -48,6 +53,9 @@ class V_EXPORT CEquipItem {
   void ReleasePartsAnimationData();
   // The character's skeleton changed: the items attached to its bones find them again.
   void NotifyBoneChanged();
+  // The union of the items' rendering entities' boxes; the box from the origin to
+  // the origin when there is none.
+  hkvAlignedBBox GenerateBoundBox() const;
 
  private:
   unsigned char m_byOwnerType;

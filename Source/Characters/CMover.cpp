@@ -93,6 +93,7 @@ void CMover::InitFunction() {
 
 void CMover::DeInitFunction() {
   RemoveAnimInfo(m_dwObjectIndex);
+  DeletePhysicsObject();
   Destroy();
   FreeEquipItem();
   VGameObjectDeletedDataObject_cl data(&QuenvarelCallbacks::Callbacks.OnGameObjectDeleted, this);
@@ -126,6 +127,7 @@ void CMover::Destroy() {
 
 void CMover::SceneChanged() {
   if (VTransitionStateMachine* sm = GetStateMachine()) VTransitionManager::GlobalManager().AddStateMachine(sm);
+  MoveingValueClear();
   m_bOutlineRendering = true;
   m_vMyPlayerPos.x = 0.0f;
   m_vMyPlayerPos.z = 0.0f;
@@ -133,6 +135,11 @@ void CMover::SceneChanged() {
 
 void CMover::ThinkFunction() {
   const float dt = Vision::GetTimer()->GetTimeDifference();
+  // The own player's collision waits until nothing stands in the way.
+  if (m_fCollisionRetryTimer > 0.0f) {
+    m_fCollisionRetryTimer -= dt;
+    if (m_fCollisionRetryTimer <= 0.0f) SetCollisionEnable(1);
+  }
   UppdateDefenseChangeInfo(dt);
 
   // Discard (dissolve) fade, at the animation's speed.
@@ -145,6 +152,8 @@ void CMover::ThinkFunction() {
   }
 
   UpdateBaseBoneShake(dt);
+  CheckDelayedProjectile(dt);
+  CheckContinuousMelee(dt);
 
   // Outline by distance to the own player (not while that position is unknown).
   if (!m_vMyPlayerPos.isZero()) {
@@ -157,6 +166,7 @@ void CMover::ThinkFunction() {
 
 void CMover::PreThinkFunction() {
   if (m_MeshAttachments.empty()) return;
+  ForgetGoneAttachments();
   for (auto& entry : m_MeshAttachments) {
     tagMESH_ATTACHMENT& a = entry.second;
     VisBaseEntity_cl* e = a.m_Entity.Get();
@@ -330,9 +340,3 @@ void CMover::SetTraceInfo(const hkvVec3& position, float a, float b, uint32_t an
 }
 
 int CMover::IsTraceUser() const { return m_fTraceExpiry > Vision::GetTimer()->GetTime() ? 1 : 0; }
-
-void CMover::GetEntityVec(std::vector<VisBaseEntity_cl*>& out, bool) { AddEntityVec(this, out); }
-
-void CMover::AddEntityVec(VisBaseEntity_cl* entity, std::vector<VisBaseEntity_cl*>& out) {
-  if (entity && std::find(out.begin(), out.end(), entity) == out.end()) out.push_back(entity);
-}

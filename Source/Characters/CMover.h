@@ -9,7 +9,10 @@
 // Its methods are split by concern: CMover.cpp (entity, frame, messages),
 // CMover_Interface.cpp (the overridable operations), CMover_Animation.cpp (model
 // and animation set-up), CMover_Sequence.cpp (sequences and blending),
-// CMover_Buff.cpp (buffs).
+// CMover_Buff.cpp (buffs), CMover_Movement.cpp (movement, ground and physics),
+// CMover_Bones.cpp (bones, mesh attachments and entity lists), CMover_HitTest.cpp
+// (attack areas and hit tests), CMover_Delayed.cpp (delayed projectiles and
+// continuous melee).
 #pragma once
 
 #include <cstdint>
@@ -26,6 +29,7 @@
 #include "Characters/VAnimationEntity_cl.h"
 #include "Characters/VPublicTransport_cl.h"
 #include "Characters/tagBUFF_STATE.h"
+#include "Characters/tagHIT_COLLISION.h"
 #include "Characters/tagMESH_ATTACHMENT.h"
 #include "Characters/tagMOVE_POS.h"
 #include "Vision/VisBaseEntity_cl.h"
@@ -43,8 +47,21 @@ struct SDelayedProjectile;
 struct SContinuousMelee;
 class AnimationSamplingDataFile;
 class VSequenceChangeDataObject_cl;
+class vHavokCharacterController;
+class vHavokRigidBody;
+class VisEntityCollection_cl;
+struct tagATTACK_AREA;
 
 enum E_DAMAGEEFFECT_TYPE { DAMAGEEFFECT_NONE = 0, DAMAGEEFFECT_SHOW = 1 };
+
+// Which side of the ring an attacker may look at for a free attack slot
+// (CMover::FindTargetPos): slot i and its mirror 11 - i, or one of them.
+enum E_MOVESIDE_TYPE {
+  MOVESIDE_BOTH = 0,
+  MOVESIDE_ANY = 1,
+  MOVESIDE_MIRROR_ONLY = 2,  // only the slots 11 - i
+  MOVESIDE_NEAR_ONLY = 3,    // only the slots i
+};
 
 // Animation sets of a model and the suffix of their names.
 enum eANIMSET_TYPE {
@@ -300,10 +317,136 @@ class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CSha
   void SetBaseBoneMove(float duration, float distance, float limit, float yaw, unsigned char twoWay);
   const hkvVec3& GetBaseBoneMoveOffset() const { return m_vShakeOffset; }
 
+  // ------------------------------------------------------------ movement, ground and physics
+  // Gives the character its character controller (replacing one it has): the
+  // capsule from radius and height (a negative radius takes it from the model's
+  // bounding box), divided by scale, and the hit cylinder of the same size. A
+  // scale of 0 or less, a value that is not finite, or a negative radius without
+  // a bounding box keeps the character as it is (logged).
+  void SetupPhysicsAndBound(float radius, float height, float scale);
+  vHavokCharacterController* GetPhysicsControl() const;
+  bool IsPhysicsControl() const { return GetPhysicsControl() != nullptr; }
+  bool IsPhysicsControlStanding() const;
+  // Collision on (non-zero) or off; the own player waits while CheckCollisionEnable
+  // answers a positive value and asks again every 0.05 s.
+  void SetCollisionEnable(int enable);
+  int GetCollisionEnableState() const { return m_iCollisionEnabled; }
+  float GetCollisionRetryTimer() const { return m_fCollisionRetryTimer; }
+  float GetCollisionRetryValue() const { return m_fCollisionRetryValue; }
+  // While the host holds collision (non-zero), enabling it changes nothing.
+  void SetCollisionHold(int hold) { m_iCollisionHold = hold; }
+  int GetCollisionHold() const { return m_iCollisionHold; }
+  void SetPosition_ForLua(const hkvVec3& position);
+  // 1 when the character stands on the body (a sweep 50 units down meets it first).
+  int IsOnRigidBody(vHavokRigidBody* body);
+  void MoveingClientStop();
+  void MoveingValueClear();
+  int CheckMoveTick(short unused);
+  const tagMOVE_POS& GetPendingMovePos() const { return m_PendingMovePos; }
+  const tagMOVE_POS& GetMoveOffset() const { return m_MoveOffset; }
+  // Extra moving: target, time left, duration and flag; the position after its last step.
+  float GetExtraMoveTargetX() const { return m_fExtraMoveX; }
+  float GetExtraMoveTargetY() const { return m_fExtraMoveY; }
+  float GetExtraMoveTimeLeft() const { return m_fExtraMoveTime; }
+  float GetExtraMoveDuration() const { return m_fExtraMoveDuration; }
+  unsigned char GetExtraMoveFlag() const { return m_byExtraMoveFlag; }
+  const hkvVec3& GetExtraMovingEndPos() const { return m_vMovement[1]; }
+  // The ground under a point by a trace line (down from reach, or from above when
+  // it is positive, to reach below): its z into point.z, true; false when none.
+  static bool GetHeight(hkvVec3& point, float reach, VisBaseEntity_cl* ignore, float above);
+  // The landing height under a point by a physics ray (what the character may stand on).
+  bool CheckLandZPos(hkvVec3& point, float reach, float above);
+  // Whether the character is in the air (computed once per frame).
+  int IsFlying();
+  void SetOrientationYaw(float yaw);
+  // Yaw of a direction of the ground plane: 0 for (0, -1), 90 for (1, 0); in (-180, 180].
+  static float GetYawFromVector(const hkvVec3& v);
+  // Attack slots around the character: slot i (0..11) is the 30-degree sector
+  // that starts at (i + 1) x 30 degrees. Slots outside 0..11 change nothing and count 0.
+  unsigned char FindTargetPos(float from, float to, E_MOVESIDE_TYPE side);
+  unsigned char FindTargetPos(CMover* attacker);
+  void SetTargetPosFlag(unsigned char slot);
+  // 255 clears every slot.
+  void ClearTargetPosFlag(unsigned char slot);
+  unsigned char GetCountTargetPosFlag(unsigned char slot) const;
+  float GetTargetAngle(unsigned char slot) const;
+  // Offset from this character of the point at distance in the direction of the slot's angle.
+  hkvVec3 GetTargetPos(unsigned char slot, float distance) const;
+
+  // ------------------------------------------------------------ bones, mesh attachments, entity lists
+  // One table of named bones over the character's body (slot 3) and its equipment
+  // parts (slots 1, 2, 4..9), keyed by the name in lower case.
+  void RegisterBoneInfo(const VString& bone, unsigned char slot, int boneIndex, VisBaseEntity_cl* entity);
+  void ClearBoneInfo(unsigned char slot);
+  int GetBoneIndex(VString bone);
+  float GetBonePosX(VString bone);
+  float GetBonePosY(VString bone);
+  float GetBonePosZ(VString bone);
+  // The name of a bone index of the equipment slots: at most MAX_BONE_NAME bytes
+  // with the terminator (the model reader refuses longer names), or size bytes.
+  enum { MAX_BONE_NAME = 64 };
+  void GetBoneName(int boneIndex, char* out);
+  void GetBoneName(int boneIndex, char* out, size_t size);
+  VString FindNearBone(hkvVec3& point);
+  const VString& GetGizmoBoneName() const { return m_sGizmoBoneName; }
+  // An entity carried at a bone, placed every frame before the animation update;
+  // the character disposes of it when the attachment goes. An entity that the
+  // engine disposes of first leaves the map by itself.
+  bool AddMeshAttachment(int key, hkvVec3& offset, hkvVec3& rotation, VString bone, VisBaseEntity_cl* entity);
+  bool RemoveMeshAttachment(int key);
+  VisBaseEntity_cl* FindMeshAttachment(int key);
+  void RemoveAllMeshAttachment();
+  int GetMeshAttachmentCount();
   // The engine entities that make up the character (itself first), without
   // repeating one; with all false, hidden parts are left out.
   void GetEntityVec(std::vector<VisBaseEntity_cl*>& out, bool all);
+  void GetEntityVec(VisEntityCollection_cl& out, bool all);
   static void AddEntityVec(VisBaseEntity_cl* entity, std::vector<VisBaseEntity_cl*>& out);
+  static void AddEntityVec(VisBaseEntity_cl* entity, VisEntityCollection_cl& out);
+
+  // ------------------------------------------------------------ attack areas and hit tests
+  // 0 when the area hits the character, 1 when it misses; writes the hit part.
+  unsigned char IsAttackDecision(tagATTACK_AREA* area);
+  unsigned char IsAttackHeight(tagATTACK_AREA* area, hkvVec3& position, int& inside);
+  // A hit sphere at a bone (looked up without regard to letter case). A radius
+  // that is not finite is refused (logged).
+  void RegisterHitCollision(VString bone, float radius, int part, hkvVec3 offset);
+  void ClearHitCollision() { m_HitCollisions.clear(); }
+  std::vector<tagHIT_COLLISION>& GetHitCollisions() { return m_HitCollisions; }
+  static int CollisionCylinderToBox(hkvVec3& position, float radius, hkvVec3& centre, hkvVec3& size, float yaw);
+  static int CollisionShereToLine(hkvVec3& centre, float radius, hkvVec3& a, hkvVec3& b);
+  static int IsInRectCircle(hkvVec3& minimum, hkvVec3& maximum, hkvVec3& point, float radius);
+  static int FindLineCircleIntersections(float cx, float cy, float r, float ax, float ay, float bx, float by);
+  void GetAttackBounding(hkvVec3& minimum, hkvVec3& maximum, hkvAlignedBBox& box);
+  int IsInside(CMover* other);
+  float IsCollision(CMover* other, float extra);
+  int IsHitAngle(CMover* attacker, float angle);
+  int IsHit();
+  int IsGeneralHit();
+  int IsFlyHit();
+  int IsKnockDown();
+  int IsHitDown();
+  int IsCounterAttackHit();
+  int IsCantMoveHit();
+  int IsDashing();
+  int IsDashMotion();
+  void SetMotionClass(short motionClass) { m_sMotionClass = motionClass; }
+
+  // ------------------------------------------------------------ delayed projectiles and continuous melee
+  // Takes a record the host made with new (the character owns it from then on);
+  // a null record or one without trigger is refused (logged; a record is freed).
+  void SetDelayedProjectile(SDelayedProjectile* record);
+  SDelayedProjectile* GetUsedDelayedProjectile(AttackJudgmentTrigger* trigger);
+  void DeleteDelayedProjectile(SDelayedProjectile* record);
+  void CheckDelayedProjectile(float dt);
+  void CheckContinuousMelee(float dt);
+  void AddContinuousMelee(AttackJudgmentTrigger* trigger, int parameter);
+  SContinuousMelee* GetContinuousMelee(AttackJudgmentTrigger* trigger);
+  const std::vector<SDelayedProjectile*>& GetDelayedProjectiles() const { return m_DelayedProjectiles; }
+  const std::vector<SContinuousMelee*>& GetContinuousMeleeList() const { return m_ContinuousMelee; }
+  int CreateRandomTrapIndex();
+  void SetRandomTrapIndex(int index) { m_iRandomTrapIndex = index; }
+  int GetRandomTrapIndex();
 
   // ------------------------------------------------------------ model and animation set-up
   // Loads "<modelBase>.model" and the sequences of "<animationBase or modelBase>.anim"
@@ -581,6 +724,17 @@ class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CSha
                               int values);
   void DestroyAnimInfoRecords();
   void FreeOwnedRecords();
+  // Wrong-position bookkeeping of the extra moving.
+  void StoreWrongPosInfo();
+  bool PopWrongPosInfo(hkvVec3& out);
+  // Queues the attack-judgement record of a delayed projectile or a continuous melee hit.
+  void QueueAttackJudgment(AttackJudgmentTrigger* trigger, int32_t parameter, bool continuous);
+  // Drops the attachments whose entity the engine disposed of.
+  void ForgetGoneAttachments();
+  // The world position of a bone through its record; false when it does not resolve.
+  bool GetBoneWorldPosition(const VString& bone, hkvVec3& position);
+  // The record of a bone name (any letter case); null when none.
+  tagBONE_INFO* FindBoneRecord(const VString& bone);
 
   uint32_t m_dwObjectIndex = 0;
   int32_t m_iResourceIndex = 0;
@@ -660,6 +814,7 @@ class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CSha
   float m_fCollisionRetryTimer = 0.0f, m_fCollisionRetryValue = 0.0f;
   bool m_bShowHitCollision = false, m_bShowCapsuleRadius = false;
   float m_fHitCylinderRadius = 0.0f, m_fHitCylinderHeight = 0.0f;
+  std::vector<tagHIT_COLLISION> m_HitCollisions;
   std::vector<VString> m_TraceBoneNames;
   int32_t m_iInvincibleActor = 0;
   uint32_t m_dwImmunityStatus = 0;
@@ -677,6 +832,7 @@ class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CSha
   bool m_bScreenEffect[SCREEN_EFFECT_COUNT] = {};
   bool m_bBackgroundDark = false;
   VString m_sGizmoBoneName;
+  VString m_sBoneKey;  // the lower-case key of the last bone look-up
   int32_t m_iSectorID = -1;
   double m_dMaxSuperArmorGage = 0.0, m_dCurSuperArmorGage = 0.0;
   int16_t m_sRandomShootDir[2] = {0, 0};
@@ -684,7 +840,7 @@ class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CSha
   bool m_bAnimationDataMissing = false;
   bool m_bWorldSpaceSequence = false;
   int32_t m_iRandomTrapIndex = 0;
-  float m_fWrongPosTime = 0.0f;
+  uint32_t m_dwWrongPosTick = 0;  // the engine timer's tick count at the last pop
   hkvVec3 m_vWrongPosLast, m_vWrongPosPending;
   hkvVec3 m_vTracePos;
   float m_fTraceValue[2] = {0.0f, 0.0f};

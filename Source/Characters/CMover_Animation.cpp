@@ -238,7 +238,7 @@ void CMover::LinkAnimationData(VDynamicMesh* mesh, const char* animationFile, co
   if (!m_byFirstDynamicLoading) m_sDownHitStatus = GetAnimSeq((short)18, (short)2, 1) ? 7 : 2;
 }
 
-void CMover::SetupAnimInput() { VAnimationEntity_cl::SetupAnimInput(GetType(), this, 255); }
+// SetupAnimInput: CMover_Bones.cpp.
 
 // ---------------------------------------------------------------- keys
 

@@ -15,11 +15,7 @@ void CMover::SetupWinMotionClass(short, const char*) {}
 // Destroy, SceneChanged: CMover.cpp.
 void CMover::GetEqualizerProjectileFxFileName(VString&) {}
 
-// Extra moving: the forced displacement the movement code runs.
-void CMover::ProcessExtraMoving() {}
-void CMover::ReleaseExtraMoving() {}
-void CMover::AddExtraMoving(float, float, float) {}
-void CMover::SetExtraMoving(float, float, float, unsigned char) {}
+// ProcessExtraMoving, ReleaseExtraMoving, AddExtraMoving, SetExtraMoving: CMover_Movement.cpp.
 void CMover::ClearExtraMoving() {
   m_fExtraMoveX = m_fExtraMoveY = 0.0f;
   m_fExtraMoveTime = m_fExtraMoveDuration = 0.0f;
@@ -28,8 +24,7 @@ void CMover::ClearExtraMoving() {
 int CMover::IsExtraMoving() { return std::fabs(m_fExtraMoveX) > 0.001f || std::fabs(m_fExtraMoveY) > 0.001f ? 1 : 0; }
 void CMover::SetDamageMove(int move) { m_iDamageMove = move; }
 int CMover::GetDamageMove() { return m_iDamageMove; }
-void CMover::SetFixedMotionDelta(unsigned char on) { m_byFixedMotionDelta = on; }
-void CMover::ForceSyncExtraMoving() {}
+// SetFixedMotionDelta, ForceSyncExtraMoving: CMover_Movement.cpp.
 void CMover::StopMoving() {}
 void CMover::ClearMotion() {}
 void CMover::ChangeMotion(short, int, int) {}
@@ -69,12 +64,7 @@ void CMover::UpdateTargetByPretarget() {}
 void CMover::SetForcedMoverFarClipDist(float) {}
 void CMover::SetPositionAndCheckCollision(const hkvVec3&) {}
 
-// Head and arm turns and facing: the movement code gives them their bodies.
-void CMover::TurnHead(float, float, float, float, uint32_t) {}
-void CMover::RelaxHead(float, uint32_t) {}
-int CMover::UpdateLookatArmRotation(float) { return 0; }
-float CMover::RestoreLookatArmRotation(float) { return 1.0f; }
-void CMover::SetDirectionYaw(float, unsigned char) {}
+// TurnHead, RelaxHead, UpdateLookatArmRotation, RestoreLookatArmRotation, SetDirectionYaw: CMover_Movement.cpp.
 
 float CMover::GetMovingYaw() { return GetOrientation().x; }
 float CMover::GetOrientationYaw() { return GetOrientation().x; }
@@ -123,9 +113,7 @@ void CMover::InitialObjectInfo(uint32_t id, uint32_t objectIndex, char* name) {
   m_vCreatePos = GetPosition();
 }
 
-// Moving to a position and facing a point: the movement code gives them their bodies.
-void CMover::SetMovePosition(float, float) {}
-void CMover::SetDirectionTo(const hkvVec3&) {}
+// SetMovePosition, SetDirectionTo: CMover_Movement.cpp.
 
 void CMover::SetTargetProjectile(VProjectileBase_cl*) {}
 void CMover::SetBuffStatus(unsigned short, uint32_t, bool) {}
@@ -139,8 +127,7 @@ int CMover::IsEnemyForChain(CMover* other) { return IsEnemy(other); }
 int CMover::IsFriend(CMover* other) { return other && other->GetType() == GetType() ? 1 : 0; }
 int CMover::IsFriendForChain(CMover* other) { return IsFriend(other); }
 int CMover::CheckMonsterInteractObject(CMover*) { return 0; }
-// The relation test of attack areas: the hit-test code gives it its body.
-int CMover::CheckReactionTarget(int, CMover*, bool) { return 0; }
+// CheckReactionTarget: CMover_HitTest.cpp.
 int CMover::IsMyPlayer() { return 0; }
 float CMover::GetSoundParam() { return 0.0f; }
 void CMover::NotifyWeaponMeshChanged() {}
@@ -158,9 +145,7 @@ void CMover::ClearEscapeDamage() { m_fEscapeDamage = 0.0f; }
 void CMover::SetEscapeDamage(float damage) { m_fEscapeDamage = damage; }
 void CMover::CreateDamageNumEffect(int, unsigned char, int) {}
 
-// Named bones across the body and the equipment: the bone code gives them their bodies.
-bool CMover::GetBoneWorldSpaceTransformation2(const VString&, hkvVec3&, hkvQuat&, bool) { return false; }
-void CMover::SetGizmo(const char*) {}
+// GetBoneWorldSpaceTransformation2, SetGizmo: CMover_Bones.cpp.
 
 bool CMover::SetAnimInfoToMover(uint32_t, CMover*) { return false; }
 void CMover::AddAnimInfo(uint32_t, AnimInfoMap&, AnimInfoKeyMap&, VisAnimSequenceSet_cl*, VTransitionTable*) {}

@@ -7,6 +7,7 @@
 
 #include "Characters/CEquipItem.h"
 #include "Characters/CMover.h"
+#include "Physics/vHavokCharacterController.h"
 #include "Plugin/CDebugLog.h"
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Vision/Animation/VTransitionStateMachine.h"
@@ -71,6 +72,8 @@ int CMover::ChangeSequence(uint32_t previousKey, uint32_t key, int play, int not
   }
   VisSkeletalAnimSequence_cl* previous =
       m_pCurrentControl ? m_pCurrentControl->GetAnimSequence() : Skeletal(GetAnimSeq(previousKey));
+  // A new sequence ends a flight of the controller.
+  if (vHavokCharacterController* c = GetPhysicsControl()) c->SetFlyState(false);
 
   m_fCurSeqTime = m_fCurSeqPos = 0.0f;
   float blendOutTime = -1.0f;

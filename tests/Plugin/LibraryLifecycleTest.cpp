@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "Plugin/QuenvarelCallbackManager.h"
 #include "Plugin/SystemOption.h"
 #include "Plugin/VEffectCharacter.h"
+#include "Plugin/VObjectManagerBase_cl.h"
+#include "Physics/vHavokPhysicsModule.h"
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Renderer/VMotionBlurManager.h"
 #include "Renderer/VMotionBlurPostProcess.h"
@@ -55,15 +58,25 @@ struct GoneCharacters : IVisCallbackHandler_cl {
   std::vector<VisBaseEntity_cl*> m_Gone;
 };
 
-// A character of the library, set up the way the host sets up its player.
+// A character of the library, set up the way the host sets up its player: with
+// its character controller and a sword at its hand.
 CMover* CreateMover(const hkvVec3& pos) {
   auto* mover = static_cast<CMover*>(Vision::Game.CreateEntity("CMover", pos));
   if (!mover) return nullptr;
   mover->SetType(1);
   mover->SetMeshData("Character\\Player\\PC_A\\PC_A", nullptr, 0);
   mover->ChangeSequence("B_Run", 1);
+  mover->SetupPhysicsAndBound(10, 170, 1);
+  mover->SetCollisionEnable(1);
+  hkvVec3 offset(0, 0, 5), rotation;
+  mover->AddMeshAttachment(1, offset, rotation, "Bip01 R Hand", Vision::Game.CreateEntity("VisBaseEntity_cl", pos));
   return mover;
 }
+
+// The host's manager of its characters.
+struct HostManager : VObjectManagerBase_cl {
+  HostManager() { SetInstance(this); }
+};
 
 // The host's answer to the maze query: every level is a maze.
 struct MazeHost : IVisCallbackHandler_cl {
@@ -138,6 +151,8 @@ struct LibraryLifecycle : ::testing::Test {
     int handlersInAMaze = -1, contextsInAMaze = -1;
     std::vector<VisBaseEntity_cl*> movers;
     std::vector<VisBaseEntity_cl*> gone;
+    auto managed = std::make_unique<HostManager>();
+    HostManager& manager = *managed;
     {
       MazeHost host;
       GoneCharacters reports;
@@ -174,24 +189,46 @@ struct LibraryLifecycle : ::testing::Test {
         ASSERT_NE(mover, nullptr);
         ASSERT_NE(mover->GetStateMachine(), nullptr);
         movers.push_back(mover);
+        manager.AppendEntity(0, mover);
+        manager.AppendEntity(0, mover->FindMeshAttachment(1));
+        // An attachment the host removes first leaves its character's map.
+        hkvVec3 offset, rotation;
+        VisBaseEntity_cl* lamp = manager.CreateObject("VisBaseEntity_cl", nullptr);
+        mover->AddMeshAttachment(2, offset, rotation, "Bip01 Head", lamp);
         Frames(5);
+        EXPECT_EQ(vHavokPhysicsModule::GetInstance()->GetCharacterControllerCount(), 1);  // the one left by the last load went with it
+        ASSERT_EQ(manager.RemoveEntity(lamp), 1);
+        Frames(1);
+        EXPECT_EQ(mover->FindMeshAttachment(2), nullptr);
+        EXPECT_EQ(mover->GetMeshAttachmentCount(), 1);
         EXPECT_GT(mover->GetCurrentSequenceTime(), 0.0f);
         character->Remove();
         mover->Remove();
         Frames(1);
         EXPECT_EQ(reports.m_Gone.size(), movers.size());  // the ones left by the last load went with it
+        EXPECT_EQ(vHavokPhysicsModule::GetInstance()->GetCharacterControllerCount(), 0);
+        EXPECT_EQ(manager.GetEntityOfAll()->GetNumEntries(), 0);  // the character and its sword went with it
         EXPECT_EQ(sm->GetHighlightEntityCount(), 0);
         EXPECT_EQ(SystemOption::GetInstance()->GetOwner(), nullptr);
         // Second characters stay: the next scene load or the shut-down disposes them.
         sm->AddHighlightEntity(Vision::Game.CreateEntity("LifecycleCharacter", hkvVec3(), "Character\\Player\\PC_A\\PC_A.model"));
         movers.push_back(CreateMover(hkvVec3(0, 100, 50)));
         ASSERT_NE(movers.back(), nullptr);
+        manager.AppendEntity(0, movers.back());
         Frames(2);
+        EXPECT_EQ(vHavokPhysicsModule::GetInstance()->GetCharacterControllerCount(), 1);
       }
       if (order == ShutDown::AfterTheSceneUnload) Vision::UnloadScene();
       ASSERT_TRUE(Vision::Plugins.UnloadEnginePlugin(plugin));
       gone = reports.m_Gone;
     }
+    // Whichever road took the characters, the manager lists none of them, and no
+    // controller is left in the physics world.
+    EXPECT_EQ(manager.GetEntityOfAll()->GetNumEntries(), 0);
+    EXPECT_EQ(vHavokPhysicsModule::GetInstance()->GetCharacterControllerCount(), 0);
+    managed.reset();
+    EXPECT_EQ(QuenvarelCallbacks::Callbacks.OnObjectEntityDeleted.GetCallbackCount(), 0);
+    EXPECT_EQ(VObjectManagerBase_cl::GetInstance(), nullptr);
     // Every character of the library reported itself gone once, whatever took it.
     EXPECT_EQ(gone.size(), movers.size());
     for (VisBaseEntity_cl* m : movers) EXPECT_EQ(std::count(gone.begin(), gone.end(), m), 1);

@@ -2,6 +2,8 @@
 
 #include <tinyxml.h>
 
+#include <cstring>
+
 #include "Vision/Animation/VMeshManager.h"
 #include "Vision/Animation/VisAnimFileIO.h"
 #include "Vision/Animation/VisAnimSequenceSet_cl.h"
@@ -58,6 +60,7 @@ bool VDynamicMesh::LoadFromText(const std::string& text, std::string* pError) {
       hkvVec3 pos;
       hkvQuat rot;
       if (!ReadVec3(b, "pos", pos) || !ReadQuat(b, "rot", rot)) return Fail(pError, std::string("bad bind pose of '") + name + "'");
+      if (strlen(name) > VisSkeleton_cl::MAX_BONE_NAME_LEN) return Fail(pError, std::string("bone name too long '") + name + "'");
       if (skeleton->AddBone(name, parentIndex, pos, rot) < 0) return Fail(pError, std::string("bad or repeated bone '") + name + "'");
     }
   }
@@ -66,9 +69,15 @@ bool VDynamicMesh::LoadFromText(const std::string& text, std::string* pError) {
     surfaces.push_back(Text(s, "name"));
     effects.push_back(Text(s, "effect"));
   }
+  hkvAlignedBBox bounds;
+  if (const TiXmlElement* b = root->FirstChildElement("bounds")) {
+    if (!ReadVec3(b, "min", bounds.m_vMin, true) || !ReadVec3(b, "max", bounds.m_vMax, true) || !bounds.isValid())
+      return Fail(pError, "bad bounds");
+  }
   SetSkeleton(skeleton.GetPtr());
   m_Surfaces = surfaces;
   m_SurfaceEffects = effects;
+  m_BoundingBox = bounds;
   return true;
 }
 

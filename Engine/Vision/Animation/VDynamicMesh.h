@@ -7,6 +7,7 @@
 
 #include "Base/VManagedResource.h"
 #include "Base/VString.h"
+#include "Base/hkvMath.h"
 
 class VisSkeleton_cl;
 class VisAnimSequenceSet_cl;
@@ -39,6 +40,11 @@ class VISION_APIFUNC VDynamicMesh : public VManagedResource {
   // The name of the shader effect the surface's technique was made from ("" when none).
   const char* GetSurfaceEffectName(int i) const { return i >= 0 && i < GetSurfaceCount() ? m_SurfaceEffects[(size_t)i].AsChar() : nullptr; }
 
+  // The bounding box of the mesh in its own space (the file's "bounds"); invalid
+  // when the file gives none.
+  const hkvAlignedBBox& GetBoundingBox() const { return m_BoundingBox; }
+  void SetBoundingBox(const hkvAlignedBBox& box) { m_BoundingBox = box; }
+
   // The mesh's own collection of sequence sets.
   bool ContainsSequenceSet(const VisAnimSequenceSet_cl* set) const;
   void AddSequenceSet(VisAnimSequenceSet_cl* set);
@@ -52,5 +58,6 @@ class VISION_APIFUNC VDynamicMesh : public VManagedResource {
   VisSkeleton_cl* m_pSkeleton = nullptr;
   std::vector<VString> m_Surfaces;
   std::vector<VString> m_SurfaceEffects;  // beside m_Surfaces
+  hkvAlignedBBox m_BoundingBox;
   std::vector<VSmartPtr<VisAnimSequenceSet_cl>> m_SequenceSets;
 };

@@ -1,6 +1,7 @@
 // A skeleton: bones in parent-before-child order with their bind pose.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "Base/VRefCounter.h"
@@ -8,6 +9,9 @@
 
 class VISION_APIFUNC VisSkeleton_cl : public VRefCounter {
  public:
+  // Longest bone name a model file may give (characters, the terminator not counted).
+  static constexpr size_t MAX_BONE_NAME_LEN = 63;
+
   VisSkeleton_cl() = default;
 
   // Appends a bone; the parent must be an earlier bone or -1. Returns its index,

@@ -128,3 +128,60 @@ TEST(SceneFile, ParserRejectsCutAndCorruptedDocuments) {
   }
   EXPECT_FALSE(VisSceneFile_cl::Parse(nullptr, 0, out, err));
 }
+
+TEST(SceneFile, CollisionShapesAndRigidBodies) {
+  std::string doc =
+      "<scene><box min=\"0 0 0\" max=\"10 10 1\" layer=\"3\" group=\"2\" kind=\"terrain\"/>"
+      "<triangle a=\"0 0 0\" b=\"1 0 0\" c=\"0 1 0\"/>"
+      "<entity class=\"A\"><rigidbody size=\"1 2 3\" motion=\"fixed\"/></entity><entity class=\"B\"/></scene>";
+  VisSceneDesc_t scene;
+  VString err;
+  ASSERT_TRUE(VisSceneFile_cl::Parse(doc.data(), doc.size(), scene, err)) << err.AsChar();
+  ASSERT_EQ(scene.shapes.size(), 2u);
+  EXPECT_FALSE(scene.shapes[0].bTriangle);
+  EXPECT_EQ(scene.shapes[0].iFilterInfo, (2u << 16) | 3u);
+  EXPECT_EQ(scene.shapes[0].iHitType, 1);
+  EXPECT_TRUE(scene.shapes[1].bTriangle);
+  EXPECT_EQ(scene.shapes[1].iFilterInfo, 1u);
+  EXPECT_EQ(scene.shapes[1].iHitType, 4);
+  ASSERT_EQ(scene.entities.size(), 2u);
+  EXPECT_TRUE(scene.entities[0].bRigidBody);
+  EXPECT_EQ(scene.entities[0].iMotionType, 2);
+  EXPECT_TRUE(scene.entities[0].bRigidBodyActive);
+  EXPECT_EQ(scene.entities[0].vRigidBodySize, hkvVec3(1, 2, 3));
+  EXPECT_FALSE(scene.entities[1].bRigidBody);
+  // Any malformed shape or body refuses the whole scene.
+  const char* bad[] = {
+      "<scene><box min=\"0 0 0\"/></scene>",
+      "<scene><box min=\"1 0 0\" max=\"0 1 1\"/></scene>",
+      "<scene><box min=\"0 0 0\" max=\"1 1 1\" layer=\"32\"/></scene>",
+      "<scene><box min=\"0 0 0\" max=\"1 1 1\" layer=\"0x1\"/></scene>",
+      "<scene><box min=\"0 0 0\" max=\"1 1 1\" group=\"70000\"/></scene>",
+      "<scene><box min=\"0 0 0\" max=\"1 1 1\" kind=\"water\"/></scene>",
+      "<scene><triangle a=\"0 0 0\" b=\"1 1 1\" c=\"2 2 2\"/></scene>",
+      "<scene><triangle a=\"0 0 0\" b=\"1 0 0\"/></scene>",
+      "<scene><entity class=\"A\"><rigidbody size=\"0 1 1\"/></entity></scene>",
+      "<scene><entity class=\"A\"><rigidbody motion=\"flying\"/></entity></scene>",
+      "<scene><entity class=\"A\"><rigidbody active=\"2\"/></entity></scene>",
+  };
+  for (const char* b : bad) {
+    EXPECT_FALSE(VisSceneFile_cl::Parse(b, strlen(b), scene, err)) << b;
+    EXPECT_FALSE(err.IsEmpty());
+    EXPECT_TRUE(scene.entities.empty());
+    EXPECT_TRUE(scene.shapes.empty());
+  }
+  // Huge counts and deep nesting read or refuse without harm.
+  std::string many = "<scene>";
+  for (int i = 0; i < 20000; ++i) many += "<box min=\"0 0 0\" max=\"1 1 1\"/>";
+  many += "</scene>";
+  ASSERT_TRUE(VisSceneFile_cl::Parse(many.data(), many.size(), scene, err));
+  EXPECT_EQ(scene.shapes.size(), 20000u);
+  std::string deep = "<scene>";
+  for (int i = 0; i < 5000; ++i) deep += "<entity class=\"A\">";
+  for (int i = 0; i < 5000; ++i) deep += "</entity>";
+  deep += "</scene>";
+  // Nesting beyond the XML readers' limit is refused as a whole.
+  EXPECT_FALSE(VisSceneFile_cl::Parse(deep.data(), deep.size(), scene, err));
+  EXPECT_FALSE(err.IsEmpty());
+  EXPECT_TRUE(scene.entities.empty());
+}

@@ -70,6 +70,10 @@ TEST_F(AnimLayer, MalformedModelsAreRefusedWithAWarning) {
       "<model><skeleton><bone name=\"A\" rot=\"0 0 0 0\"/></skeleton></model>",
       "<model><skeleton><bone name=\"A\"/><bone name=\"A\"/></skeleton></model>",
       "<model><skeleton><bone name=\"A\" pos=\"nan 0 0\"/></skeleton></model>",
+      "<model><skeleton><bone name=\"0123456789012345678901234567890123456789012345678901234567890123\"/></skeleton></model>",
+      "<model><bounds min=\"0 0 0\"/></model>",
+      "<model><bounds min=\"1 0 0\" max=\"0 1 1\"/></model>",
+      "<model><bounds min=\"0 0 0\" max=\"1 inf 1\"/></model>",
       "<model><skeleton><bone",
       "<mesh/>",
       "",
@@ -81,6 +85,13 @@ TEST_F(AnimLayer, MalformedModelsAreRefusedWithAWarning) {
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(m.GetSkeleton(), nullptr);
   }
+  // The longest bone name a model may give, and a bounding box.
+  VDynamicMesh fits("y.model");
+  ASSERT_TRUE(fits.LoadFromText("<model><skeleton><bone name=\"" + std::string(VisSkeleton_cl::MAX_BONE_NAME_LEN, 'b') +
+                                "\"/></skeleton><bounds min=\"-1 -2 0\" max=\"1 2 3\"/></model>"));
+  EXPECT_EQ(fits.GetSkeleton()->GetBoneCount(), 1);
+  EXPECT_TRUE(fits.GetBoundingBox().m_vMax.isEqual(hkvVec3(1, 2, 3), 0.0f));
+  EXPECT_FALSE(Mesh()->GetBoundingBox().isValid());  // none given
   Vision::Error.ClearRecords();
   EXPECT_EQ(VDynamicMesh::LoadDynamicMesh("Missing.model"), nullptr);
   EXPECT_EQ(Vision::Error.GetWarnings().size(), 1u);

@@ -1,0 +1,59 @@
+// Base of the host's managers of game entities: it keeps the entities it created
+// or was given, creates entities from a class name and a model file, removes them
+// by pointer or by object key, and lets go of an entity that the library
+// announces gone (hub member 1). One manager, the host's choice, is published as
+// the class-wide instance through which the library's effects reach every
+// managed entity.
+//
+// The collection holds its entities weakly: an entity the engine disposes of, by
+// whatever road, leaves every manager's collection. Destroy a manager before the
+// library unloads (it leaves the hub in its destructor).
+#pragma once
+
+#include "Base/VBase.h"
+#include "Base/VCallback.h"
+#include "Vision/VisEntityCollection_cl.h"
+
+class VisBaseEntity_cl;
+
+class V_EXPORT VObjectManagerBase_cl : public IVisCallbackHandler_cl {
+ public:
+  enum { INITIAL_CAPACITY = 256, GROW_BY = 1024 };
+
+  ~VObjectManagerBase_cl() override;
+  VObjectManagerBase_cl(const VObjectManagerBase_cl&) = delete;
+  VObjectManagerBase_cl& operator=(const VObjectManagerBase_cl&) = delete;
+
+  // The published manager; null until one is published or after it is destroyed.
+  static VObjectManagerBase_cl* GetInstance() { return ms_this; }
+
+  // Hub member 1 removes the entity it names from the collection.
+  void OnHandleCallback(IVisCallbackDataObject_cl* pData) override;
+  // The collection, without the entities that have gone.
+  virtual const VisEntityCollection_cl* GetEntityOfAll();
+  // An entity of the class with the model (scaling 1), appended; null when the engine makes none.
+  virtual VisBaseEntity_cl* CreateObject(const char* className, const char* modelFile);
+  // Appends an entity (null is ignored); the id is not used.
+  virtual void AppendEntity(unsigned long id, VisBaseEntity_cl* entity);
+  // Removes the entity from the scene and from the collection; 0 when it is not held.
+  virtual int RemoveEntity(VisBaseEntity_cl* entity);
+  // The same for the first entity whose object key is key (exact comparison).
+  virtual int RemoveEntity(const char* key);
+  // Empties the collection; the entities stay in the scene.
+  virtual void RemoveAllEntity();
+  // 1 when an entity of the collection has the object key key (exact comparison).
+  virtual int HasEntity(const char* key);
+
+  static VObjectManagerBase_cl* ms_this;
+
+ protected:
+  VObjectManagerBase_cl();
+  static void SetInstance(VObjectManagerBase_cl* manager) { ms_this = manager; }
+  // The published manager's collection (empty without one).
+  static const VisEntityCollection_cl* EntityOfAll();
+
+  VisEntityCollection_cl m_EntityCollection;
+
+ private:
+  int FindKey(const char* key) const;
+};
