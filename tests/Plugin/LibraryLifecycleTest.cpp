@@ -13,7 +13,14 @@
 #include "Base/VFileAccessManager.h"
 #include "Characters/CMover.h"
 #include "Characters/VAnimationEntity_cl.h"
+#include "Components/AnimationTriggerDetector/AnimationTriggerController.h"
+#include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponent.h"
+#include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponentManager.h"
 #include "Components/DecalParticle/DecalParticleManager.h"
+#include "Components/ScopeVisualizer/VScopeVisualizer.h"
+#include "EnginePlugin/ActionData/ActionTrigger.h"
+#include "EnginePlugin/ActionData/VActionResourceManager.h"
+#include "Plugin/FmodEventLoader.h"
 #include "EnginePlugin/VForwardRenderingSystem.h"
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
@@ -55,13 +62,18 @@ struct GoneCharacters : IVisCallbackHandler_cl {
   std::vector<VisBaseEntity_cl*> m_Gone;
 };
 
-// A character of the library, set up the way the host sets up its player.
+// A character of the library, set up the way the host sets up its player, with its
+// action data, its attack scopes and its hit collision shown.
 CMover* CreateMover(const hkvVec3& pos) {
   auto* mover = static_cast<CMover*>(Vision::Game.CreateEntity("CMover", pos));
   if (!mover) return nullptr;
   mover->SetType(1);
+  auto* triggers = new AnimationTriggerDetectorComponent("Character\\Player\\PC_A\\PC_A");
+  mover->AddComponent(triggers);
   mover->SetMeshData("Character\\Player\\PC_A\\PC_A", nullptr, 0);
-  mover->ChangeSequence("B_Run", 1);
+  mover->ShowHitCollision(true);
+  mover->ChangeSequence("A_Attack01", 1);
+  if (ActionTrigger* hit = triggers->GetActionData(ATTACK_JUDGMENT_TRIGGER, 0, "A_Attack01")) triggers->BuildScopeObject(hit, 0, false, 0.0f);
   return mover;
 }
 
@@ -85,8 +97,15 @@ struct LibraryLifecycle : ::testing::Test {
     frs = new VForwardRenderingSystem();
     frs->InitializeRenderer();
     Vision::Renderer.SetRendererNode(0, frs);
+    VActionResourceManager::GlobalManager().Register();
+    VScopeVisualizer::ToggleScopeVisualizer(true);
+    VScopeVisualizer::SetScopeVisualType(SCOPE_VISUAL_ATTACK_AND_COLLISION);
   }
   void TearDown() override {
+    VScopeVisualizer::ToggleScopeVisualizer(false);
+    VScopeVisualizer::SetScopeVisualType(SCOPE_VISUAL_NONE);
+    VActionResourceManager::GlobalManager().RemoveAll();
+    VActionResourceManager::GlobalManager().Unregister();
     Vision::Renderer.RemoveRendererNode(0);
     frs = nullptr;
     Vision::DeInit();
@@ -173,8 +192,11 @@ struct LibraryLifecycle : ::testing::Test {
         CMover* mover = CreateMover(hkvVec3(-200, 0, 50));
         ASSERT_NE(mover, nullptr);
         ASSERT_NE(mover->GetStateMachine(), nullptr);
+        ASSERT_NE(mover->GetActionDesc("A_Attack01"), nullptr);
         movers.push_back(mover);
         Frames(5);
+        EXPECT_GT(VScopeVisualizer::GlobalManager().GetScopeCount(), 0);
+        EXPECT_GT(AnimationTriggerDetectorComponentManager::GlobalManager().GetCount(), 0);
         EXPECT_GT(mover->GetCurrentSequenceTime(), 0.0f);
         character->Remove();
         mover->Remove();
@@ -202,6 +224,16 @@ struct LibraryLifecycle : ::testing::Test {
     EXPECT_EQ(frs->GetComponentCount(), 0);
     EXPECT_EQ(frs->GetContextContainer()->GetLength(), 0);
     EXPECT_EQ(DecalParticleManager::GlobalManager().GetCount(), 0);
+    // The trigger components went with their characters; the scene's tables, files and scopes went too.
+    EXPECT_EQ(AnimationTriggerDetectorComponentManager::GlobalManager().GetCount(), 0);
+    EXPECT_EQ(QuenvarelCallbacks::Callbacks.OnSequenceChanged.GetCallbackCount(), 0);
+    EXPECT_EQ(QuenvarelCallbacks::Callbacks.OnFmodEventLoaderDelete.GetCallbackCount(), 0);
+    if (order == ShutDown::AfterTheSceneUnload) {
+      EXPECT_EQ(GetFmodEventLoader()->GetEntryCount(), 0);
+      EXPECT_EQ(AnimationTriggerController::GlobalManager().GetFileCount(), 0);
+      EXPECT_EQ(VScopeVisualizer::GlobalManager().GetScopeCount(), 0);
+      EXPECT_EQ(VScopeVisualizer::GlobalManager().GetLingeringCount(), 0);
+    }
     EXPECT_EQ(sm->GetScreenBlur(), nullptr);
     EXPECT_EQ(sm->GetRadialBlur(), nullptr);
     EXPECT_EQ(sm->GetMotionBlurManager(), nullptr);
