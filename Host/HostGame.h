@@ -15,6 +15,7 @@ struct HostOptions {
   float fFrameTime = 1.0f / 30.0f;
   int iMazeAnswer = 0;
   const char* szCutSceneFile = nullptr;  // a cut scene to play after the frames
+  bool bScopes = false;                  // the debug view of the attack volumes
   float fCameraRightOffset = 35.0f;
   bool bQuiet = false;
 };

@@ -4,9 +4,16 @@
 // values, the action processing that takes the timed records out of the
 // character's queue, the buff it is given, slow motion, and what the library
 // tells it (animation events, weapon attach changes, the end of a sequence).
+// Its action data comes through its animation-trigger component: each animation
+// change queues the animation's triggers and sound events, which the player acts
+// on when their time comes (sound events play from the sound project).
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "Characters/CMover.h"
+#include "Sound/VFmodEvent.h"
 
 class HostPlayer : public CMover {
  public:
@@ -28,6 +35,8 @@ class HostPlayer : public CMover {
   void StartSlowMotion(float duration, float speed);
   // A buff in the first empty slot, counted down by the library.
   void GiveBuff(unsigned short id, float time);
+  // The attack volumes of the judgements the player's attacks queue are shown.
+  void ShowAttackScopes(bool show) { m_bShowScopes = show; }
 
   // The game's rules.
   unsigned char GetSkillLevel() override { return 1; }
@@ -36,6 +45,7 @@ class HostPlayer : public CMover {
   void ClearBuffStatusBySlot(unsigned short slot, bool timeOut) override;
   void NotifyWeaponAttachChanged(unsigned char kind) override;
   void ClearMotion() override;
+  void SetSamplingData(AnimationSamplingDataFile* file) override;
 
   V_DECLARE_DYNCREATE(HostPlayer)
 
@@ -48,7 +58,14 @@ class HostPlayer : public CMover {
   void ShowAttackJudgments(const char* name);
   // The action processing: every queued record whose time the animation has reached.
   void ProcessActions();
+  // One record as the game reads it: its kind, what the library put into it.
+  static std::string DescribeRecord(const tagACTION_BUFFER& record);
+  // Plays a sound record's event from its project; reports the events that ended.
+  void PlaySoundRecord(const tagACTION_BUFFER& record);
+  void ReportEndedSounds();
 
   bool m_bSetUp = false;
   bool m_bAttacking = false;
+  bool m_bShowScopes = false;
+  std::vector<VFmodEventPtr> m_Sounds;  // started and not yet over
 };

@@ -23,6 +23,8 @@ void PrintHelp() {
       "  --maze 0|1      the host's answer to the maze query; 1 makes the level a maze with its screen effects (default 0)\n"
       "  --cutscene FILE after the frames, play a cut scene (XML or chunk file, relative to the data root),\n"
       "                  then save a chunk-file copy and read it back (sample: CutScenes\\Sample.xml)\n"
+      "  --scopes        show the attack volumes of the player's attacks as the game's debug view does, frame by frame\n"
+      "                  (the frames default to 70 then, so that they can be seen to linger and go)\n"
       "  --quiet         print nothing but failures\n"
       "  --help          this text\n");
 }
@@ -30,6 +32,7 @@ void PrintHelp() {
 
 int main(int argc, char** argv) {
   HostOptions options;
+  bool framesGiven = false;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     auto value = [&]() -> const char* {
@@ -56,12 +59,15 @@ int main(int argc, char** argv) {
       options.iLayerMask = (int)strtol(value(), nullptr, 0);
     } else if (!strcmp(a, "--frames")) {
       options.iFrames = atoi(value());
+      framesGiven = true;
     } else if (!strcmp(a, "--dt")) {
       options.fFrameTime = (float)atof(value());
     } else if (!strcmp(a, "--maze")) {
       options.iMazeAnswer = atoi(value()) ? 1 : 0;
     } else if (!strcmp(a, "--cutscene")) {
       options.szCutSceneFile = value();
+    } else if (!strcmp(a, "--scopes")) {
+      options.bScopes = true;
     } else if (!strcmp(a, "--quiet")) {
       options.bQuiet = true;
     } else {
@@ -69,6 +75,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (options.bScopes && !framesGiven) options.iFrames = 70;
   if (!options.szPluginFile) {
     fprintf(stderr, "QuenvarelHost: --plugin is required (see --help)\n");
     return 2;

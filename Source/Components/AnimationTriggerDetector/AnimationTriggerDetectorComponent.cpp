@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "Base/VArchive.h"
+#include "Base/VFileAccessManager.h"
 #include "Characters/CMover.h"
 #include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponentManager.h"
 #include "Components/AnimationTriggerDetector/FilteringMask.h"
@@ -165,6 +166,8 @@ void AnimationTriggerDetectorComponent::Init() {
   m_LastShownScope = nullptr;
   m_AttackJudgments.clear();
   if (!m_spActionData) return;
+  // Every animation asks for the same sound-action file: the disk is asked once.
+  VFileAccessManager::LookupCacheScope lookups;
   uint32_t n = 1;
   for (int a = 0; a < m_spActionData->GetAnimationCount(); ++a) {
     const VAnimationInfo* info = m_spActionData->GetAnimation(a);
