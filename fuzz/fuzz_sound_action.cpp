@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the sound-action file reader (in the game or, by the
 // first byte, in the editor, where GUID texts are looked up) and walks the
-// tables it filled: every entry has its key, every trigger its filter words.
+// table it filled: at most the one entry of the file, under its key, and
+// preloading its events.
 #include <tinyxml.h>
 
 #include <cstddef>
@@ -23,18 +24,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
   TiXmlDocument doc;
   FmodEventLoader& loader = *GetFmodEventLoader();
-  if (XMLHelper::ParseDocument(doc, text.c_str(), text.size(), "fuzz.xml") && loader.Parsing(&doc, (data[0] & 2) ? "key" : nullptr)) {
-    Check(loader.GetEntryCount() == 1);
-    const FmodEventInfo* info = loader.Find("", (data[0] & 2) ? "key" : nullptr);
-    if (!(data[0] & 2)) info = loader.Find(doc.RootElement()->FirstAttribute()->Value(), nullptr);
-    Check(info != nullptr);
-    for (const auto& a : info->m_Animations) {
-      Check(a.first == a.second->m_sAnimationName);
-      for (const auto& e : a.second->m_Events) Check(e != nullptr);
+  const char* key = (data[0] & 2) ? "key" : nullptr;
+  if (XMLHelper::ParseDocument(doc, text.c_str(), text.size(), "fuzz.xml") && loader.Parsing(&doc, key)) {
+    // A file makes its entry with its first sound event: one entry, or none for a file without any.
+    Check(loader.GetEntryCount() <= 1);
+    const FmodEventInfo* info = loader.Find(doc.RootElement()->FirstAttribute()->Value(), key);
+    Check((info != nullptr) == (loader.GetEntryCount() == 1));
+    if (info) {
+      for (const auto& a : info->m_Animations) {
+        Check(a.first == a.second->m_sAnimationName);
+        for (const auto& e : a.second->m_Events) Check(e != nullptr);
+      }
+      std::vector<std::string> loaded;
+      loader.PreLoadSound(info->m_sFileKey, loaded);
     }
-    std::vector<std::string> loaded;
-    loader.PreLoadSound(info->m_sFileKey, loaded);
-    loader.Update(1.0f);
   }
   loader.Clear();
   Check(loader.GetEntryCount() == 0);

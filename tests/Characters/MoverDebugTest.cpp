@@ -3,11 +3,12 @@
 // component (action descriptions, keys from the action data, scene changes).
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "Base/VHashString.h"
 #include "Characters/tagBONE_INFO.h"
-#include "EnginePlugin/VForwardRenderingSystem.h"
+#include "Support/RendererTestSupport.h"
 #include "Support/TriggerTestSupport.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VisSkeleton_cl.h"
@@ -20,19 +21,13 @@ class MoverDebug : public TriggerFixture {
  protected:
   void SetUp() override {
     TriggerFixture::SetUp();
-    m_spNode = new VForwardRenderingSystem();
-    m_spNode->InitializeRenderer();
-    Vision::Renderer.SetRendererNode(0, m_spNode);
-    VisRenderContext_cl* context = m_spNode->GetReferenceContext();
-    context->SetSize(1280, 720);
-    VisRenderContext_cl::SetMainRenderContext(context);
+    m_pRenderer = std::make_unique<MainRenderer>();
+    m_pRenderer->GetContext()->SetSize(1280, 720);
     // The camera looks along +x from the origin.
     VisCamera_cl::GetMainCamera()->Set(hkvMat3(), hkvVec3(0, 0, 0));
   }
   void TearDown() override {
-    VisRenderContext_cl::SetMainRenderContext(nullptr);
-    Vision::Renderer.Reset();
-    m_spNode = nullptr;
+    m_pRenderer.reset();
     TriggerFixture::TearDown();
   }
   static VScopeVisualizer& V() { return VScopeVisualizer::GlobalManager(); }
@@ -42,7 +37,7 @@ class MoverDebug : public TriggerFixture {
     for (const VisScreenMessage_t& m : Vision::Message.GetMessages()) t.push_back(m.sText);
     return t;
   }
-  VSmartPtr<VForwardRenderingSystem> m_spNode;
+  std::unique_ptr<MainRenderer> m_pRenderer;
 };
 }  // namespace
 

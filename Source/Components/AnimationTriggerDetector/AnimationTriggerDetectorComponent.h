@@ -115,6 +115,8 @@ class V_EXPORT AnimationTriggerDetectorComponent : public IVObjectComponent, pub
   // The record(s) of one trigger (its kind's row of the record table).
   void AddTriggerRecords(CMover* pOwner, ActionTrigger* pTrigger);
   void AddPendingScope(int id);
+  // The scope of a judgement, a sector at the place when one is given.
+  void BuildScope(ActionTrigger* pTrigger, const hkvVec3* pPosition, float placeYaw, int n, bool noLinger, float radius);
 
   VString m_sTriggerFile;
   VSmartPtr<VActionData> m_spActionData;

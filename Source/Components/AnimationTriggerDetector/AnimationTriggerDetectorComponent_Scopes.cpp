@@ -56,42 +56,34 @@ VString AnimationTriggerDetectorComponent::ScopeKey(const ActionTrigger* pTrigge
 }
 
 void AnimationTriggerDetectorComponent::BuildScopeObject(ActionTrigger* pTrigger, int n, bool noLinger, float radius) {
+  BuildScope(pTrigger, nullptr, 0.0f, n, noLinger, radius);
+}
+
+void AnimationTriggerDetectorComponent::BuildScopeObject(ActionTrigger* pTrigger, const hkvVec3& position, float yaw, int n, bool noLinger,
+                                                         float radius) {
+  BuildScope(pTrigger, &position, yaw, n, noLinger, radius);
+}
+
+void AnimationTriggerDetectorComponent::BuildScope(ActionTrigger* pTrigger, const hkvVec3* pPosition, float placeYaw, int n, bool noLinger,
+                                                   float radius) {
   CMover* owner = m_Owner.Get();
   auto* judgment = dynamic_cast<AttackJudgmentTrigger*>(pTrigger);
   if (!ShowsAttackScopes() || !owner || !judgment) return;
   VScopeInfo_t r = ScopeRecord(*judgment, owner, noLinger);
   const float yaw = owner->GetOrientationYaw();
-  const hkvVec3 offset = Yaw(yaw) * judgment->m_vOffset;
-  r.m_fYaw = yaw;
   if (r.m_iShape == SCOPE_SHAPE_BOX) {
-    r.m_vCenter = owner->GetPosition() + offset;
+    // A box stays where the character faces, whatever place is given.
+    r.m_vCenter = owner->GetPosition() + Yaw(yaw) * judgment->m_vOffset;
+    r.m_fYaw = yaw;
   } else {
-    r.m_vCenter = offset;
+    // A sector is relative to the character: at the given place, or around the character.
+    r.m_vCenter = pPosition ? Yaw(placeYaw) * judgment->m_vOffset + (*pPosition - owner->GetPosition()) : Yaw(yaw) * judgment->m_vOffset;
+    r.m_fYaw = pPosition ? placeYaw : yaw;
     if (radius > 0.0f) r.m_fRadius = radius;
     const hkvVec3 d = owner->GetDirection();
     r.m_fSideDir[0] = d.y;
     r.m_fSideDir[1] = -d.x;
   }
-  AddPendingScope(VScopeVisualizer::GlobalManager().RegisterScopeInfo(r, ScopeKey(pTrigger, n, owner)));
-}
-
-void AnimationTriggerDetectorComponent::BuildScopeObject(ActionTrigger* pTrigger, const hkvVec3& position, float yaw, int n, bool noLinger,
-                                                         float radius) {
-  CMover* owner = m_Owner.Get();
-  auto* judgment = dynamic_cast<AttackJudgmentTrigger*>(pTrigger);
-  if (!ShowsAttackScopes() || !owner || !judgment) return;
-  // Boxes stay where the character faces; only sectors take the given place.
-  if (judgment->m_sShape != 0) {
-    BuildScopeObject(pTrigger, n, noLinger, radius);
-    return;
-  }
-  VScopeInfo_t r = ScopeRecord(*judgment, owner, noLinger);
-  r.m_vCenter = Yaw(yaw) * judgment->m_vOffset + (position - owner->GetPosition());
-  r.m_fYaw = yaw;
-  if (radius > 0.0f) r.m_fRadius = radius;
-  const hkvVec3 d = owner->GetDirection();
-  r.m_fSideDir[0] = d.y;
-  r.m_fSideDir[1] = -d.x;
   AddPendingScope(VScopeVisualizer::GlobalManager().RegisterScopeInfo(r, ScopeKey(pTrigger, n, owner)));
 }
 

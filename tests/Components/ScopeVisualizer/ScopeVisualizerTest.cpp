@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "Base/VHashString.h"
-#include "EnginePlugin/VForwardRenderingSystem.h"
+#include "Support/RendererTestSupport.h"
 #include "Support/TriggerTestSupport.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Renderer/VisRenderContext_cl.h"
@@ -16,15 +17,10 @@ class ScopeVisualizer : public TriggerFixture {
  protected:
   void SetUp() override {
     TriggerFixture::SetUp();
-    m_spNode = new VForwardRenderingSystem();
-    m_spNode->InitializeRenderer();
-    Vision::Renderer.SetRendererNode(0, m_spNode);
-    VisRenderContext_cl::SetMainRenderContext(m_spNode->GetReferenceContext());
+    m_pRenderer = std::make_unique<MainRenderer>();
   }
   void TearDown() override {
-    VisRenderContext_cl::SetMainRenderContext(nullptr);
-    Vision::Renderer.Reset();
-    m_spNode = nullptr;
+    m_pRenderer.reset();
     TriggerFixture::TearDown();
   }
   static VScopeVisualizer& V() { return VScopeVisualizer::GlobalManager(); }
@@ -39,7 +35,7 @@ class ScopeVisualizer : public TriggerFixture {
     r.m_dwColor = 0xFF112233u;
     return r;
   }
-  VSmartPtr<VForwardRenderingSystem> m_spNode;
+  std::unique_ptr<MainRenderer> m_pRenderer;
 };
 }  // namespace
 

@@ -5,8 +5,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
-#include "EnginePlugin/VForwardRenderingSystem.h"
+#include "Support/RendererTestSupport.h"
 #include "Vision/Renderer/IVRenderInterface.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Renderer/VisMeshBufferObject_cl.h"
@@ -16,18 +17,13 @@
 
 namespace {
 struct DebugGeometry : ::testing::Test {
-  VSmartPtr<VForwardRenderingSystem> node;
+  std::unique_ptr<MainRenderer> renderer;
   void SetUp() override {
     Vision::Init();
-    node = new VForwardRenderingSystem();
-    node->InitializeRenderer();
-    Vision::Renderer.SetRendererNode(0, node);
-    VisRenderContext_cl::SetMainRenderContext(node->GetReferenceContext());
+    renderer = std::make_unique<MainRenderer>();
   }
   void TearDown() override {
-    VisRenderContext_cl::SetMainRenderContext(nullptr);
-    Vision::Renderer.Reset();
-    node = nullptr;
+    renderer.reset();
     Vision::DeInit();
   }
 };
