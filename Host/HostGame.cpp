@@ -18,9 +18,11 @@
 #include "HostMonsterManager.h"
 #include "HostPlayer.h"
 #include "HostPlayerEffects.h"
+#include "HostScopes.h"
 #include "HostTimeline.h"
 #include "HostWorld.h"
 #include "Plugin/CDebugLog.h"
+#include "Plugin/FmodEventInfo.h"
 #include "Plugin/QuenvarelCallbackData.h"
 #include "EventObjects/VEventBatchWriter.h"
 #include "EventObjects/VEventBox.h"
@@ -35,6 +37,7 @@
 #include "Vision/Animation/VMeshManager.h"
 #include "Vision/Animation/VTransitionManager.h"
 #include "Vision/Renderer/VisApiRenderer.h"
+#include "Vision/Renderer/VisRenderContext_cl.h"
 #include "Vision/VScriptResourceManager.h"
 #include "Vision/VisLibraryCensus_cl.h"
 #include "Vision/Vision.h"
@@ -137,6 +140,11 @@ void HostGame::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
     HostTimeline::Event("OnSequenceChanged: %s, animation %s, values %d %d %d %d %d %d %d",
                         change->m_pMover ? change->m_pMover->GetName() : "?", change->m_szAnimationName ? change->m_szAnimationName : "",
                         f[0], f[1], f[2], f[3], f[4], f[5], f[6]);
+    return;
+  }
+  if (sender == &Hub().OnFmodEventLoaderDelete) {
+    auto* gone = static_cast<VFmodEventLoaderDelete_cl*>(pData);
+    HostTimeline::Event("OnFmodEventLoaderDelete: the sound table %s goes", gone->m_pEventInfo ? gone->m_pEventInfo->m_sFileKey.AsChar() : "?");
     return;
   }
   if (sender == &Hub().OnGameObjectDeleted) {
@@ -259,6 +267,12 @@ int RunSampleHost(const HostOptions& options) {
   // In a maze the player takes part in the per-entity screen effects.
   std::unique_ptr<HostPlayerEffects> playerEffects;
   if (options.iMazeAnswer == 1 && walker) playerEffects = std::make_unique<HostPlayerEffects>(walker);
+  // The debug view of the attack volumes draws through the main render context.
+  std::unique_ptr<HostScopes> scopes;
+  if (options.bScopes && walker) {
+    VisRenderContext_cl::SetMainRenderContext(renderer->GetReferenceContext());
+    scopes = std::make_unique<HostScopes>(walker);
+  }
 
   HostTimeline::Phase("frames");
   for (int frame = 0; frame < options.iFrames; ++frame) {
@@ -303,6 +317,7 @@ int RunSampleHost(const HostOptions& options) {
       for (size_t m = 0; m < messages.size() && m < 4; ++m) HostTimeline::Event("screen: %s", messages[m].sText.c_str());
     }
     if (!Vision::RunFrame(options.fFrameTime)) fail("a frame did not run");
+    if (scopes) scopes->Report();
     std::string after = ListScreenEffects(renderer);
     if (after != before) HostTimeline::Event("screen effects on the renderer: %s", after.c_str());
   }
@@ -323,6 +338,7 @@ int RunSampleHost(const HostOptions& options) {
   }
 
   HostTimeline::Phase("shut-down");
+  scopes.reset();
   if (playerEffects) {
     // The player goes first, leaving every effect that holds it.
     playerEffects->LeaveEveryEffect();
@@ -350,6 +366,7 @@ int RunSampleHost(const HostOptions& options) {
   for (const std::string& item : left.m_Items) fprintf(stderr, "QuenvarelHost: left behind: %s\n", item.c_str());
   if (left.GetTotal() != 0) fail("the plug-in left itself hooked into the engine");
   else HostTimeline::Event("plug-in de-initialised and unloaded; nothing of it left on an engine callback, renderer node or resource manager");
+  VisRenderContext_cl::SetMainRenderContext(nullptr);
   Vision::Renderer.RemoveRendererNode(0);
   renderer = nullptr;
   VActionResourceManager::GlobalManager().RemoveAll();

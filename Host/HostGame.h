@@ -17,6 +17,7 @@ struct HostOptions {
   const char* szCutSceneFile = nullptr;  // a cut scene to play after the frames
   const char* szSaveBatchFile = nullptr;  // where the level editor's save of the loaded objects goes (none: no save)
   bool bWorld = true;                     // the characters in the world after the frames
+  bool bScopes = false;                  // the debug view of the attack volumes
   float fCameraRightOffset = 35.0f;
   bool bQuiet = false;
 };

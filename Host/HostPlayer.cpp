@@ -3,10 +3,14 @@
 #include <cstring>
 
 #include "Characters/tagATTACK_AREA.h"
+#include "Components/AnimationTriggerDetector/AnimationSamplingDataFile.h"
+#include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponent.h"
 #include "EnginePlugin/ActionData/AttackJudgmentTrigger.h"
+#include "EnginePlugin/ActionData/SummonMonsterTrigger.h"
 #include "EnginePlugin/ActionData/VActionData.h"
 #include "EnginePlugin/ActionData/VActionResourceManager.h"
 #include "HostTimeline.h"
+#include "Sound/VFmodManager.h"
 #include "Vision/Animation/VisAnimEvent_cl.h"
 #include "Vision/Animation/VisAnimManager_cl.h"
 #include "Vision/Vision.h"
@@ -15,7 +19,19 @@ V_IMPLEMENT_DYNCREATE(HostPlayer, CMover, &Vision::GetEngineModule())
 
 namespace {
 // The action records the sample's rules act on.
-constexpr int ACTION_BLEND_TO_STAND = 14;
+enum {
+  ACTION_ATTACK_JUDGMENT = 1,
+  ACTION_CAMERA_SHAKE = 2,
+  ACTION_SOUND = 7,
+  ACTION_TRAJECTORY_START = 12,
+  ACTION_TRAJECTORY_END = 13,
+  ACTION_BLEND_TO_STAND = 14,
+  ACTION_SUMMON = 26
+};
+
+// Packed fields of a record, read by value.
+const ActionTrigger* TriggerOf(const tagACTION_BUFFER& r) { return r.m_pTrigger; }
+float TimeOf(const tagACTION_BUFFER& r) { return r.m_fTime; }
 }  // namespace
 
 HostPlayer::HostPlayer() {
@@ -26,6 +42,14 @@ HostPlayer::HostPlayer() {
 
 void HostPlayer::InitFunction() {
   CMover::InitFunction();
+  // The player's action data and sound events come through its animation-trigger component.
+  auto* triggers = new AnimationTriggerDetectorComponent(MODEL_BASE);
+  AddComponent(triggers);
+  HostTimeline::Event("player takes its action data %s: %d attack judgements numbered", triggers->GetTriggerFile(),
+                      triggers->GetAttackEventCount());
+  std::vector<uint32_t> summons;
+  if (AnimationTriggerDetectorComponent::GetPreloadSummonMobList(summons))
+    for (uint32_t id : summons) HostTimeline::Event("player's summons need monster %u preloaded", id);
   SetMeshData(MODEL_BASE, nullptr, 0);
   m_bSetUp = GetStateMachine() != nullptr && !IsAnimationDataMissing();
   HostTimeline::Event("player set up with SetMeshData(%s) (%s, %s skinning, %d animation keys)", MODEL_BASE, m_bSetUp ? "ok" : "failed",
@@ -40,12 +64,86 @@ void HostPlayer::Play(const char* name) {
   ShowAttackJudgments(name);
   ChangeSequence(name, 1);
   m_bAttacking = GetAnimIndex(VString(name)) == GetAnimIndex(VString("A_Attack01"));
+  auto* triggers = GetComponentOfType<AnimationTriggerDetectorComponent>();
+  // The queue in time order, as the library wrote it.
   for (int i = 0; i < GetActionBuffer().GetCount(); ++i) {
-    const tagACTION_BUFFER* r = GetActionBuffer().GetAt(i);
-    const int kind = r->m_byKind;
-    const float time = r->m_fTime;
-    HostTimeline::Event("  queued action %d at %.2f s of %s", kind, time, name);
+    const tagACTION_BUFFER& r = *GetActionBuffer().GetAt(i);
+    HostTimeline::Event("  queued action %d at %.2f s of %s: %s", (int)r.m_byKind, TimeOf(r), name, DescribeRecord(r).c_str());
+    // The game's debug view: the volume of each judgement the attack will test.
+    if (m_bShowScopes && triggers && r.m_byKind == ACTION_ATTACK_JUDGMENT && TriggerOf(r))
+      triggers->BuildScopeObject(const_cast<ActionTrigger*>(TriggerOf(r)), 0, false, 0.0f);
   }
+}
+
+std::string HostPlayer::DescribeRecord(const tagACTION_BUFFER& r) {
+  const ActionTrigger* t = TriggerOf(r);
+  const char* name = t ? t->m_sName.AsChar() : "";
+  int cursor = 0;
+  switch (r.m_byKind) {
+    case ACTION_ATTACK_JUDGMENT: {
+      int16_t number = 0;
+      r.GetValue(cursor, number);
+      auto* j = dynamic_cast<const AttackJudgmentTrigger*>(t);
+      return VString::Formatted("attack judgement %d '%s'%s", number, name,
+                                j && j->m_sGroup > 0 ? VString::Formatted(" (drawn from group %d)", j->m_sGroup).AsChar() : "")
+          .str();
+    }
+    case ACTION_CAMERA_SHAKE: return VString::Formatted("camera shake '%s'", name).str();
+    case ACTION_SOUND: {
+      if (t) return VString::Formatted("sound trigger '%s'", name).str();
+      int32_t zero = 0;
+      VString project, event, bone;
+      r.GetValue(cursor, zero);
+      r.GetString(cursor, project);
+      r.GetString(cursor, event);
+      r.GetString(cursor, bone);
+      return VString::Formatted("sound event %s of %s%s%s", event.AsChar(), project.AsChar(), bone.IsEmpty() ? "" : " at ", bone.AsChar()).str();
+    }
+    case ACTION_TRAJECTORY_START: return VString::Formatted("trajectory '%s' starts", name).str();
+    case ACTION_TRAJECTORY_END: return VString::Formatted("trajectory '%s' ends", name).str();
+    case ACTION_BLEND_TO_STAND: return "blend into the stand";
+    case ACTION_SUMMON: {
+      auto* summon = dynamic_cast<const SummonMonsterTrigger*>(t);
+      return VString::Formatted("summon of monster %u", summon ? summon->m_dwMonsterID : 0u).str();
+    }
+    default: return t ? VString::Formatted("%s '%s'", ActionTrigger::GetKindName(t->m_byKind), name).str() : "";
+  }
+}
+
+void HostPlayer::PlaySoundRecord(const tagACTION_BUFFER& r) {
+  int cursor = 0;
+  int32_t zero = 0;
+  VString project, event;
+  if (!r.GetValue(cursor, zero) || !r.GetString(cursor, project) || !r.GetString(cursor, event)) return;
+  if (project.IsEmpty()) project = GetSoundProjectName();
+  VFmodEvent* e = VFmodManager::GlobalManager().CreateEvent(project, event);
+  if (!e) {
+    HostTimeline::Event("player sound event %s is not in %s", event.AsChar(), project.AsChar());
+    return;
+  }
+  e->SetName(GetName());
+  e->SetPosition(GetPosition());
+  e->Start();
+  m_Sounds.emplace_back(e);
+  HostTimeline::Event("player sound event %s of %s starts (%.2f s long)", e->GetEventName(), project.AsChar(), e->GetLength());
+}
+
+void HostPlayer::ReportEndedSounds() {
+  for (size_t i = 0; i < m_Sounds.size();) {
+    if (m_Sounds[i]->IsPlaying()) {
+      ++i;
+      continue;
+    }
+    HostTimeline::Event("player sound event %s ended", m_Sounds[i]->GetEventName());
+    m_Sounds.erase(m_Sounds.begin() + (long)i);
+  }
+}
+
+void HostPlayer::SetSamplingData(AnimationSamplingDataFile* file) {
+  if (!file) return;
+  const hkvVec3 first = file->m_FirstTrackPositions.empty() ? hkvVec3() : file->m_FirstTrackPositions[0];
+  HostTimeline::Event("player takes the samples of %s: %d and %d, the blade from (%.0f, %.0f, %.0f)", file->m_sName.AsChar(),
+                      (int)file->m_FirstTrackPositions.size(), (int)file->m_SecondTrackPositions.size(), first.x, first.y, first.z);
 }
 
 VAnimationInfo* HostPlayer::FindActionData(const char* animation) {
@@ -100,6 +198,7 @@ bool HostPlayer::GetAttackArea(const char* animation, tagATTACK_AREA& area, VStr
 void HostPlayer::ThinkFunction() {
   CMover::ThinkFunction();
   const float dt = Vision::GetTimer()->GetTimeDifference();
+  ReportEndedSounds();
   ProcessActions();
   ProcessBuffStatus(dt);
   if (GetSlowTime() > 0.0f) {
@@ -122,7 +221,9 @@ void HostPlayer::ProcessActions() {
     tagACTION_BUFFER r;
     queue.PopFront(&r);
     const int kind = r.m_byKind;
-    HostTimeline::Event("player action %d due at %.2f s (animation at %.2f s)", kind, due, GetCurrentSequenceTime());
+    HostTimeline::Event("player action %d due at %.2f s (animation at %.2f s): %s", kind, due, GetCurrentSequenceTime(),
+                        DescribeRecord(r).c_str());
+    if (kind == ACTION_SOUND && !TriggerOf(r)) PlaySoundRecord(r);
     if (kind == ACTION_BLEND_TO_STAND) Play("B_Stand");
   }
 }

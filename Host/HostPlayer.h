@@ -4,9 +4,16 @@
 // values, the action processing that takes the timed records out of the
 // character's queue, the buff it is given, slow motion, and what the library
 // tells it (animation events, weapon attach changes, the end of a sequence).
+// Its action data comes through its animation-trigger component: each animation
+// change queues the animation's triggers and sound events, which the player acts
+// on when their time comes (sound events play from the sound project).
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "Characters/CMover.h"
+#include "Sound/VFmodEvent.h"
 
 struct tagATTACK_AREA;
 class VAnimationInfo;
@@ -34,6 +41,8 @@ class HostPlayer : public CMover {
   // The area of the first attack judgement of an animation in the player's action
   // data, placed in front of the player as it stands now; false when there is none.
   bool GetAttackArea(const char* animation, tagATTACK_AREA& area, VString& name);
+  // The attack volumes of the judgements the player's attacks queue are shown.
+  void ShowAttackScopes(bool show) { m_bShowScopes = show; }
 
   // The game's rules.
   unsigned char GetSkillLevel() override { return 1; }
@@ -42,6 +51,7 @@ class HostPlayer : public CMover {
   void ClearBuffStatusBySlot(unsigned short slot, bool timeOut) override;
   void NotifyWeaponAttachChanged(unsigned char kind) override;
   void ClearMotion() override;
+  void SetSamplingData(AnimationSamplingDataFile* file) override;
 
   V_DECLARE_DYNCREATE(HostPlayer)
 
@@ -56,7 +66,14 @@ class HostPlayer : public CMover {
   void ShowAttackJudgments(const char* name);
   // The action processing: every queued record whose time the animation has reached.
   void ProcessActions();
+  // One record as the game reads it: its kind, what the library put into it.
+  static std::string DescribeRecord(const tagACTION_BUFFER& record);
+  // Plays a sound record's event from its project; reports the events that ended.
+  void PlaySoundRecord(const tagACTION_BUFFER& record);
+  void ReportEndedSounds();
 
   bool m_bSetUp = false;
   bool m_bAttacking = false;
+  bool m_bShowScopes = false;
+  std::vector<VFmodEventPtr> m_Sounds;  // started and not yet over
 };

@@ -26,6 +26,8 @@ void PrintHelp() {
       "  --save-batch FILE  writes the loaded event objects as an event batch file, as the level editor saves one\n"
       "  --no-world      leave out the characters in the world (the player's walk over the course,\n"
       "                  the monsters at their attack slots, the attack)\n"
+      "  --scopes        show the attack volumes of the player's attacks as the game's debug view does, frame by frame\n"
+      "                  (the frames default to 70 then, so that they can be seen to linger and go)\n"
       "  --quiet         print nothing but failures\n"
       "  --help          this text\n");
 }
@@ -33,6 +35,7 @@ void PrintHelp() {
 
 int main(int argc, char** argv) {
   HostOptions options;
+  bool framesGiven = false;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     auto value = [&]() -> const char* {
@@ -59,6 +62,7 @@ int main(int argc, char** argv) {
       options.iLayerMask = (int)strtol(value(), nullptr, 0);
     } else if (!strcmp(a, "--frames")) {
       options.iFrames = atoi(value());
+      framesGiven = true;
     } else if (!strcmp(a, "--dt")) {
       options.fFrameTime = (float)atof(value());
     } else if (!strcmp(a, "--maze")) {
@@ -69,6 +73,8 @@ int main(int argc, char** argv) {
       options.szSaveBatchFile = value();
     } else if (!strcmp(a, "--no-world")) {
       options.bWorld = false;
+    } else if (!strcmp(a, "--scopes")) {
+      options.bScopes = true;
     } else if (!strcmp(a, "--quiet")) {
       options.bQuiet = true;
     } else {
@@ -76,6 +82,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (options.bScopes && !framesGiven) options.iFrames = 70;
   if (!options.szPluginFile) {
     fprintf(stderr, "QuenvarelHost: --plugin is required (see --help)\n");
     return 2;

@@ -200,6 +200,14 @@ struct VColorRef {
   constexpr VColorRef(uint8_t r_, uint8_t g_, uint8_t b_, uint8_t a_ = 255) : r(r_), g(g_), b(b_), a(a_) {}
   uint32_t GetRGBA() const { return (uint32_t)r | ((uint32_t)g << 8) | ((uint32_t)b << 16) | ((uint32_t)a << 24); }
   void SetRGBA(uint32_t v) { r = v & 0xFF; g = (v >> 8) & 0xFF; b = (v >> 16) & 0xFF; a = (v >> 24) & 0xFF; }
+  // The 0xAARRGGBB form colour values are written in.
+  uint32_t GetARGB() const { return (uint32_t)b | ((uint32_t)g << 8) | ((uint32_t)r << 16) | ((uint32_t)a << 24); }
+  void SetARGB(uint32_t v) { b = v & 0xFF; g = (v >> 8) & 0xFF; r = (v >> 16) & 0xFF; a = (v >> 24) & 0xFF; }
+  static VColorRef FromARGB(uint32_t v) {
+    VColorRef c;
+    c.SetARGB(v);
+    return c;
+  }
   bool operator==(const VColorRef& o) const { return GetRGBA() == o.GetRGBA(); }
   bool operator!=(const VColorRef& o) const { return !(*this == o); }
   hkvVec4 getAsVec4() const { return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f}; }

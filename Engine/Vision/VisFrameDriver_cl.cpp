@@ -2,6 +2,7 @@
 
 #include "Base/VBaseLog.h"
 #include "Base/VManagedResource.h"
+#include "Sound/VFmodManager.h"
 
 #include <vector>
 
@@ -45,6 +46,8 @@ bool VisFrameDriver_cl::DeInit() {
   // The engine lets go of its models and transition tables (tables first: they hold their meshes).
   VTransitionManager::GlobalManager().DeleteAllResources();
   VMeshManager::GlobalManager().DeleteAllResources();
+  // The sound plug-in lets go of its events and projects (their times belong to this run).
+  VFmodManager::GlobalManager().DeInit();
   VBaseLog::SetHandler(m_pfnPrevBaseLogHandler);
   m_pfnPrevBaseLogHandler = nullptr;
   m_bInitialized = false;
@@ -92,8 +95,8 @@ void VisFrameDriver_cl::RenderFrame(float dt) {
     m_pRenderFunc(dt, m_pRenderUserData);
     return;
   }
-  static const unsigned int entries[] = {VRH_PRE_RENDERING, VRH_POST_OPAQUE_GEOMETRY, VRH_PRE_SCREENMASKS,
-                                         VRH_AFTER_RENDERING};
+  static const unsigned int entries[] = {VRH_PRE_RENDERING, VRH_POST_OPAQUE_GEOMETRY, VRH_PRE_TRANSPARENT_PASS_GEOMETRY,
+                                         VRH_PRE_SCREENMASKS, VRH_AFTER_RENDERING};
   for (unsigned int entry : entries) {
     VisRenderHookDataObject_cl data(&Vision::Callbacks.OnRenderPassHook, entry);
     Vision::Callbacks.OnRenderPassHook.TriggerCallbacks(&data);

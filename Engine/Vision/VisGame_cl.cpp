@@ -1,7 +1,9 @@
 #include "Vision/VisGame_cl.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "Vision/Renderer/VisRenderer_cl.h"
 #include "Vision/Vision.h"
 
 namespace {
@@ -28,6 +30,22 @@ VisGame_cl::~VisGame_cl() {
 }
 
 bool VisGame_cl::IsAlive() { return s_bGameAlive; }
+
+void VisGame_cl::DrawSingleLine(const hkvVec3& from, const hkvVec3& to, VColorRef color, float width) {
+  VisRenderer_cl::GetInstance().DrawLine(from, to, color, width);
+}
+
+void VisGame_cl::DrawCube(const hkvVec3& centre, float size, VColorRef color) {
+  char text[16];
+  snprintf(text, sizeof(text), "%08X", (unsigned)color.GetARGB());
+  const float v[4] = {centre.x, centre.y, centre.z, size};
+  VisRenderer_cl::GetInstance().Record("cube", text, v, 4);
+}
+
+void VisGame_cl::DrawMessage3D(const char* text, const hkvVec3& position) {
+  const float v[3] = {position.x, position.y, position.z};
+  VisRenderer_cl::GetInstance().Record("message3d", text ? text : "", v, 3);
+}
 
 VisBaseEntity_cl* VisGame_cl::CreateEntity(const char* szClassName, const hkvVec3& vPos, const char* szModelFile,
                                            const char* szProperties) {

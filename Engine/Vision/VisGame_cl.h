@@ -76,6 +76,13 @@ class VISION_APIFUNC VisGame_cl {
   // Inside the editor only while the scene runs, as the think pass.
   void UpdateAnimations(float dt);
 
+  // Immediate debug drawing of the frame (recorded in the frame record): "line"
+  // (see VisRenderer_cl::DrawLine), "cube" (text the colour "AARRGGBB"; values the
+  // centre, the edge length) and "message3d" (the text; values the position).
+  void DrawSingleLine(const hkvVec3& from, const hkvVec3& to, VColorRef color, float width = 1.0f);
+  void DrawCube(const hkvVec3& centre, float size, VColorRef color);
+  void DrawMessage3D(const char* text, const hkvVec3& position);
+
   // False once the game object is gone (objects destroyed at process exit check it).
   static bool IsAlive();
 

@@ -5,6 +5,7 @@
 enum VisRenderHookEntry_e : unsigned int {
   VRH_PRE_RENDERING = 0x00000001u,           // before anything of the frame is drawn
   VRH_POST_OPAQUE_GEOMETRY = 0x00008000u,    // after the opaque geometry (highlight passes)
+  VRH_PRE_TRANSPARENT_PASS_GEOMETRY = 0x00020000u,  // the mesh-buffer objects are drawn; debug shapes go here
   VRH_PRE_SCREENMASKS = 0x40000000u,         // after the scene, before the screen overlays
   VRH_AFTER_RENDERING = 0x80000000u,         // the frame is complete
 };

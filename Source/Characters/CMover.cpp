@@ -12,6 +12,9 @@
 #include "Characters/CEquipItem.h"
 #include "Characters/SContinuousMelee.h"
 #include "Characters/SDelayedProjectile.h"
+#include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponent.h"
+#include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponentManager.h"
+#include "Components/ScopeVisualizer/VScopeVisualizer.h"
 #include "EnginePlugin/ActionData/VAnimationInfo.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 #include "Plugin/QuenvarelCallbackData.h"
@@ -123,11 +126,16 @@ void CMover::Destroy() {
   for (SDelayedProjectile* p : m_DelayedProjectiles) delete p;
   m_DelayedProjectiles.clear();
   Vision::Game.RemovePostMsg(this);
+  if (VScopeVisualizer::IsEnableScopeVisualizer()) VScopeVisualizer::GlobalManager().RemoveAllScopeVisualByEntity(this, 0.0f);
 }
 
 void CMover::SceneChanged() {
   if (VTransitionStateMachine* sm = GetStateMachine()) VTransitionManager::GlobalManager().AddStateMachine(sm);
   MoveingValueClear();
+  if (auto* triggers = GetComponentOfType<AnimationTriggerDetectorComponent>()) {
+    AnimationTriggerDetectorComponentManager::GlobalManager().Add(triggers);
+    triggers->Init();
+  }
   m_bOutlineRendering = true;
   m_vMyPlayerPos.x = 0.0f;
   m_vMyPlayerPos.z = 0.0f;
@@ -141,6 +149,7 @@ void CMover::ThinkFunction() {
     if (m_fCollisionRetryTimer <= 0.0f) SetCollisionEnable(1);
   }
   UppdateDefenseChangeInfo(dt);
+  RenderDebugDrawings();
 
   // Discard (dissolve) fade, at the animation's speed.
   if (m_fDiscardTime > 0.0f) {
@@ -214,6 +223,20 @@ void CMover::MessageFunction(int iID, intptr_t iParamA, intptr_t iParamB) {
     }
     return;
   }
+}
+
+void CMover::RenderDebugDrawings() {
+  if (m_bShowHitCollision) RenderHitCollision();
+  if (m_bShowCapsuleRadius) RenderCapsuleRadius();
+  const eScopeVisualType type = VScopeVisualizer::GetScopeVisualType();
+  if (type == SCOPE_VISUAL_TRACE) {
+    if (m_fTraceExpiry > Vision::GetTimer()->GetTime()) RenderTraceInfo();
+    const VString key = VString::Formatted("%s_%d_SkillDest", GetName(), (int)GetID());
+    hkvVec3 skillDest = GetSkillDestPos();
+    if (skillDest.isZero(0.00001f)) RemoveTraceSphere(key);
+    else RenderTraceSphere(key, skillDest, 20.0f, 0xFFFFFF00u);
+  }
+  if (!m_sGizmoBoneName.IsEmpty() && type != SCOPE_VISUAL_NONE) RenderGizmo();
 }
 
 // ---------------------------------------------------------------- the sequence-change report

@@ -12,9 +12,10 @@
 // CMover_Buff.cpp (buffs), CMover_Movement.cpp (movement, ground and physics),
 // CMover_Bones.cpp (bones, mesh attachments and entity lists), CMover_HitTest.cpp
 // (attack areas and hit tests), CMover_Delayed.cpp (delayed projectiles and
-// continuous melee).
+// continuous melee), CMover_Debug.cpp (debug drawing).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -225,8 +226,9 @@ class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CSha
   void SetOutlineColor(const hkvVec3& c) { m_vOutlineColor = c; }
   bool IsShowHitCollision() const { return m_bShowHitCollision; }
   bool IsShowCapsuleRadius() const { return m_bShowCapsuleRadius; }
-  void ShowHitCollision(bool show) { m_bShowHitCollision = show; }
-  void ShowCapsuleRadius(bool show) { m_bShowCapsuleRadius = show; }
+  // A change of either switch takes every scope record of the character away.
+  void ShowHitCollision(bool show);
+  void ShowCapsuleRadius(bool show);
   void SetHitCylinder(float radius, float height) {
     m_fHitCylinderRadius = radius;
     m_fHitCylinderHeight = height;
@@ -274,6 +276,35 @@ class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CSha
   bool IsWorldSpaceSequence() const { return m_bWorldSpaceSequence; }
   void SetTraceInfo(const hkvVec3& position, float a, float b, uint32_t animationKey, unsigned char state);
   int IsTraceUser() const;
+  // The rest of the trace the host's AI fills (drawn by RenderTraceInfo).
+  void SetTraceAISubState(short subState) { m_sTraceSubState = subState; }
+  void SetTraceStateValues(const int values[6]) { std::copy(values, values + 6, m_iTraceStateValue); }
+  void SetTraceFuzzyValues(const float values[4]) { std::copy(values, values + 4, m_fTraceFuzzyValue); }
+  void SetTraceTargetPoint(const hkvVec3& p) { m_vTraceTargetPoint = p; }
+  void SetTraceMovePoint(const hkvVec3& p) { m_vTraceMovePoint = p; }
+  std::vector<hkvVec3>& GetTraceTrapPoints() { return m_TraceTrapPoints; }
+  std::vector<int32_t>& GetTraceHostIntList() { return m_TraceHostInts; }
+  std::vector<float>& GetTraceHostFloatList() { return m_TraceHostFloats; }
+
+  // ------------------------------------------------------------ debug drawing (CMover_Debug.cpp)
+  // Collision shapes and traces go to the attack-scope visualiser under keys that
+  // name the character; lines, cubes and texts go to the engine's debug drawing.
+  void RenderHitCollision();
+  void RenderCapsuleRadius();
+  void RenderGizmo();
+  void RenderTraceInfo();
+  // A sphere record under the key (the key's earlier record goes first).
+  void RenderTraceSphere(VString key, hkvVec3& centre, float radius, unsigned long color);
+  void RemoveTraceSphere(VString key);
+  void BoneRender(VColorRef& color);
+  void BoneEntityRender(VisBaseEntity_cl* entity, VColorRef& color);
+  void BoneTargetRender(VisBaseEntity_cl* entity, int bone, VColorRef& color);
+  // Trace bones, kept lower-case for the host.
+  void RegisterTraceBoneName(VString bone);
+  int GetTraceBoneListIndex(char* name);
+  VString GetTraceBoneName(int index) const;
+  int GetTraceBoneNameCount() const { return (int)m_TraceBoneNames.size(); }
+  void ClearTraceBoneName() { m_TraceBoneNames.clear(); }
   void ShowRadius(float radius) { m_fShowRadius = radius; }
   float GetShowRadius() const { return m_fShowRadius; }
   void SetDiscardTime(float time) { m_fDiscardTime = time; }
@@ -735,6 +766,10 @@ class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CSha
   bool GetBoneWorldPosition(const VString& bone, hkvVec3& position);
   // The record of a bone name (any letter case); null when none.
   tagBONE_INFO* FindBoneRecord(const VString& bone);
+  // The third step of the frame: the debug drawings whose switches are on.
+  void RenderDebugDrawings();
+  // Each hit sphere whose bone is found shows as a sphere record "<name>_<id>_<bone>".
+  void RenderHitSpheres();
 
   uint32_t m_dwObjectIndex = 0;
   int32_t m_iResourceIndex = 0;
@@ -846,6 +881,13 @@ class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CSha
   float m_fTraceValue[2] = {0.0f, 0.0f};
   int32_t m_iTraceAnimKey = -1;
   uint8_t m_byTraceState = 0;
+  int16_t m_sTraceSubState = 0;
+  int32_t m_iTraceStateValue[6] = {};  // A, M, R, P, G, W
+  float m_fTraceFuzzyValue[4] = {};    // A, M, R, P
+  hkvVec3 m_vTraceTargetPoint, m_vTraceMovePoint;
+  std::vector<hkvVec3> m_TraceTrapPoints;
+  std::vector<int32_t> m_TraceHostInts;
+  std::vector<float> m_TraceHostFloats;
   float m_fTraceExpiry = 0.0f;
   float m_fShowRadius = 0.0f;
   float m_fDiscardTime = -1.0f, m_fDiscardElapsed = 0.0f, m_fDiscard = 0.0f;

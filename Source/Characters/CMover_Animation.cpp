@@ -8,6 +8,8 @@
 
 #include "Characters/CEquipItem.h"
 #include "Characters/CMover.h"
+#include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponent.h"
+#include "EnginePlugin/ActionData/VActionData.h"
 #include "Plugin/CDebugLog.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VTransitionManager.h"
@@ -242,7 +244,24 @@ void CMover::LinkAnimationData(VDynamicMesh* mesh, const char* animationFile, co
 
 // ---------------------------------------------------------------- keys
 
-void CMover::SetupExtraAnimInfo(int) {
+void CMover::SetupExtraAnimInfo(int fromTriggerFile) {
+  // First the animations of the action data, when asked for and loaded.
+  auto* triggers = fromTriggerFile ? GetComponentOfType<AnimationTriggerDetectorComponent>() : nullptr;
+  if (const VActionData* data = triggers ? triggers->GetActionDataResource() : nullptr) {
+    for (int a = 0; a < data->GetAnimationCount(); ++a) {
+      const VString name = data->GetAnimation(a)->m_sAnimationName;
+      if (name.StartsWith("B_Win")) {
+        SetupWinMotionClass((short)(48 + m_iRegistrationCounter), name);
+        ++m_iRegistrationCounter;
+      } else if (name != "AnimationOfAll" && name != "Destruction" && GetAnimIndex(name) == INVALID_KEY) {
+        const short type = (short)(48 + m_iRegistrationCounter);
+        RegisterAnimInfo(type, 0, name, 1);
+        RegisterAnimInfo(type, 0, name, 0);
+        ++m_iRegistrationCounter;
+      }
+    }
+    if (m_iRegistrationCounter > 1) return;
+  }
   if (m_byAllowMissingSequence) return;  // the list's animations are keyed when they are listed
   VisAnimSequenceSet_cl* set = GetSequenceSet();
   if (!set) return;
@@ -365,4 +384,7 @@ void CMover::ReleasePartsAnimationData() {
 }
 
 // The action data of the character's animation-trigger component; a character without one has none.
-const VAnimationInfo* CMover::GetActionDesc(const char*) const { return nullptr; }
+const VAnimationInfo* CMover::GetActionDesc(const char* name) const {
+  auto* triggers = GetComponentOfType<AnimationTriggerDetectorComponent>();
+  return triggers ? triggers->GetSequenceOnActiveAnimationTriggerFile(name) : nullptr;
+}

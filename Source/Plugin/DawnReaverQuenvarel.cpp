@@ -4,9 +4,12 @@
 
 #include "Characters/CMover.h"
 #include "Characters/VisXmlSequenceSetManager_cl.h"
+#include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponent.h"
+#include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponentManager.h"
 #include "Components/DecalParticle/DecalParticleComponent.h"
 #include "Components/DecalParticle/DecalParticleManager.h"
 #include "Components/DecalParticle/DecalParticlePostProcess.h"
+#include "Components/ScopeVisualizer/VScopeVisualizer.h"
 #include "Physics/hkBaseSystem.h"
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Script/QuenvarelScriptManager.h"
@@ -28,6 +31,7 @@ struct KeptClass {
 const std::vector<KeptClass>& KeptClasses() {
   static const std::vector<KeptClass> s_classes = {
       {V_RUNTIME_CLASS(CMover), &CMover::CreateObject},                                      // 2
+      {V_RUNTIME_CLASS(AnimationTriggerDetectorComponent), &AnimationTriggerDetectorComponent::CreateObject},  // 26
       {V_RUNTIME_CLASS(DecalParticleComponent), &DecalParticleComponent::CreateObject},      // 28
       {V_RUNTIME_CLASS(DecalParticlePostProcess), &DecalParticlePostProcess::CreateObject},  // 36
   };
@@ -56,7 +60,9 @@ const PluginStep kStartup[] = {
     {"module record", [] { Vision::RegisterModule(&g_DawnReaverGameModule); }},
     {"engine-visible classes", &KeepClassesRegistered},
     // The managers on their engine callbacks, in this order.
+    {"animation-trigger detection manager", [] { AnimationTriggerDetectorComponentManager::GlobalManager().RegisterCallbacks(); }},
     {"decal particle manager", [] { (void)DecalParticleManager::GlobalManager(); }},  // nothing to hook
+    {"attack-scope visualiser", [] { VScopeVisualizer::GlobalManager().RegisterCallbacks(); }},
     {"script manager", [] { QuenvarelScriptManager::GlobalManager().InitScriptCallback(); }},
     {"sequence-set preload", [] { VisXmlSequenceSetManager_cl::GlobalManager().OneTimeInit(); }},
     {"scene manager", [] { VQuenvarelSceneManager::GetInstance()->Init(); }},
@@ -67,6 +73,8 @@ const PluginStep kShutdown[] = {
     {"scene manager", [] { VQuenvarelSceneManager::GetInstance()->Destroy(); }},
     {"sequence-set release", [] { VisXmlSequenceSetManager_cl::GlobalManager().OneTimeDeInit(); }},
     {"script manager", [] { QuenvarelScriptManager::GlobalManager().DeInitScriptCallback(); }},
+    {"attack-scope visualiser", [] { VScopeVisualizer::GlobalManager().DeregisterCallbacks(); }},
+    {"animation-trigger detection manager", [] { AnimationTriggerDetectorComponentManager::GlobalManager().DeregisterCallbacks(); }},
     {"decal particle manager", [] { DecalParticleManager::GlobalManager().Clear(); }},
     {"module record", [] { Vision::UnregisterModule(&g_DawnReaverGameModule); }},
     {"physics base system", [] { hkBaseSystem::quit(); }},

@@ -3,6 +3,10 @@
 // file fixes that order, which the run-time does not fix across files.
 
 #include "Base/VModule.h"
+#include "Components/AnimationTriggerDetector/AnimationTriggerController.h"
+#include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponentManager.h"
+#include "Components/ScopeVisualizer/VScopeVisualizer.h"
+#include "Plugin/FmodEventLoader.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 #include "Plugin/EventObjectListAction.h"
 #include "Plugin/QuenvarelCallbackManager.h"
@@ -16,23 +20,36 @@
 // 1. The host callback hub.
 QuenvarelCallbackManager_cl QuenvarelCallbacks::Callbacks;
 
-// 2. The plug-in object and its module record.
+// 2. The component managers and the caches they drive: nothing is hooked on the
+// engine before the plug-in starts.
+static AnimationTriggerController s_animationTriggerController;
+AnimationTriggerController& AnimationTriggerController::GlobalManager() { return s_animationTriggerController; }
+static AnimationTriggerDetectorComponentManager s_animationTriggerDetectorManager;
+AnimationTriggerDetectorComponentManager& AnimationTriggerDetectorComponentManager::GlobalManager() { return s_animationTriggerDetectorManager; }
+static VScopeVisualizer s_scopeVisualizer;
+VScopeVisualizer& VScopeVisualizer::GlobalManager() { return s_scopeVisualizer; }
+
+// 3. The sound-event loader (its tables go, each announced on the hub, before the hub does).
+static FmodEventLoader s_fmodEventLoader;
+FmodEventLoader* GetFmodEventLoader() { return &s_fmodEventLoader; }
+
+// 4. The plug-in object and its module record.
 DawnReaverQuenvarel g_DawnReaverQuenvarelPlugin;
 VModule g_DawnReaverGameModule(0x01010100, "DawnReaverGameModule", "Tarnfield", "Game Engine additions",
                                &g_DawnReaverQuenvarelPlugin);
 
-// 3. The script manager: joins hub member 6 for the library's lifetime.
+// 5. The script manager: joins hub member 6 for the library's lifetime.
 static QuenvarelScriptManager s_scriptManager;
 QuenvarelScriptManager& QuenvarelScriptManager::GlobalManager() { return s_scriptManager; }
 
-// 4. The module clean-up object.
+// 6. The module clean-up object.
 static VModuleCleanup s_moduleCleanup(&g_DawnReaverGameModule);
 
-// 5. The scene collision callback: raised for every contact the host reports
+// 7. The scene collision callback: raised for every contact the host reports
 // with an event box (VQuenvarelSceneManager::OnAfterCollisionedEventObject).
 VisCallback_cl VQuenvarelSceneManager::OnCollisionEventObjectCallBack(420, "VQuenvarelSceneManager::OnCollisionEventObjectCallBack");
 
-// 6. The script actions "EventObjectList", "MotionBlurIntensity", "MotionBlurTime" and
+// 8. The script actions "EventObjectList", "MotionBlurIntensity", "MotionBlurTime" and
 // "MotionBlurVelocity": classes of the engine module, registered as script actions at
 // load and taken back at unload.
 V_IMPLEMENT_DYNCREATE(EventObjectListAction, VAction, &Vision::GetEngineModule())

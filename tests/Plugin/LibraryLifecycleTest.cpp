@@ -14,7 +14,14 @@
 #include "Base/VFileAccessManager.h"
 #include "Characters/CMover.h"
 #include "Characters/VAnimationEntity_cl.h"
+#include "Components/AnimationTriggerDetector/AnimationTriggerController.h"
+#include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponent.h"
+#include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponentManager.h"
 #include "Components/DecalParticle/DecalParticleManager.h"
+#include "Components/ScopeVisualizer/VScopeVisualizer.h"
+#include "EnginePlugin/ActionData/ActionTrigger.h"
+#include "EnginePlugin/ActionData/VActionResourceManager.h"
+#include "Plugin/FmodEventLoader.h"
 #include "EnginePlugin/VForwardRenderingSystem.h"
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
@@ -59,17 +66,22 @@ struct GoneCharacters : IVisCallbackHandler_cl {
 };
 
 // A character of the library, set up the way the host sets up its player: with
-// its character controller and a sword at its hand.
+// its character controller, a sword at its hand, its action data, its attack scopes
+// and its hit collision shown.
 CMover* CreateMover(const hkvVec3& pos) {
   auto* mover = static_cast<CMover*>(Vision::Game.CreateEntity("CMover", pos));
   if (!mover) return nullptr;
   mover->SetType(1);
+  auto* triggers = new AnimationTriggerDetectorComponent("Character\\Player\\PC_A\\PC_A");
+  mover->AddComponent(triggers);
   mover->SetMeshData("Character\\Player\\PC_A\\PC_A", nullptr, 0);
-  mover->ChangeSequence("B_Run", 1);
   mover->SetupPhysicsAndBound(10, 170, 1);
   mover->SetCollisionEnable(1);
   hkvVec3 offset(0, 0, 5), rotation;
   mover->AddMeshAttachment(1, offset, rotation, "Bip01 R Hand", Vision::Game.CreateEntity("VisBaseEntity_cl", pos));
+  mover->ShowHitCollision(true);
+  mover->ChangeSequence("A_Attack01", 1);
+  if (ActionTrigger* hit = triggers->GetActionData(ATTACK_JUDGMENT_TRIGGER, 0, "A_Attack01")) triggers->BuildScopeObject(hit, 0, false, 0.0f);
   return mover;
 }
 
@@ -98,8 +110,15 @@ struct LibraryLifecycle : ::testing::Test {
     frs = new VForwardRenderingSystem();
     frs->InitializeRenderer();
     Vision::Renderer.SetRendererNode(0, frs);
+    VActionResourceManager::GlobalManager().Register();
+    VScopeVisualizer::ToggleScopeVisualizer(true);
+    VScopeVisualizer::SetScopeVisualType(SCOPE_VISUAL_ATTACK_AND_COLLISION);
   }
   void TearDown() override {
+    VScopeVisualizer::ToggleScopeVisualizer(false);
+    VScopeVisualizer::SetScopeVisualType(SCOPE_VISUAL_NONE);
+    VActionResourceManager::GlobalManager().RemoveAll();
+    VActionResourceManager::GlobalManager().Unregister();
     Vision::Renderer.RemoveRendererNode(0);
     frs = nullptr;
     Vision::DeInit();
@@ -188,6 +207,7 @@ struct LibraryLifecycle : ::testing::Test {
         CMover* mover = CreateMover(hkvVec3(-200, 0, 50));
         ASSERT_NE(mover, nullptr);
         ASSERT_NE(mover->GetStateMachine(), nullptr);
+        ASSERT_NE(mover->GetActionDesc("A_Attack01"), nullptr);
         movers.push_back(mover);
         manager.AppendEntity(0, mover);
         manager.AppendEntity(0, mover->FindMeshAttachment(1));
@@ -201,6 +221,8 @@ struct LibraryLifecycle : ::testing::Test {
         Frames(1);
         EXPECT_EQ(mover->FindMeshAttachment(2), nullptr);
         EXPECT_EQ(mover->GetMeshAttachmentCount(), 1);
+        EXPECT_GT(VScopeVisualizer::GlobalManager().GetScopeCount(), 0);
+        EXPECT_GT(AnimationTriggerDetectorComponentManager::GlobalManager().GetCount(), 0);
         EXPECT_GT(mover->GetCurrentSequenceTime(), 0.0f);
         character->Remove();
         mover->Remove();
@@ -239,6 +261,16 @@ struct LibraryLifecycle : ::testing::Test {
     EXPECT_EQ(frs->GetComponentCount(), 0);
     EXPECT_EQ(frs->GetContextContainer()->GetLength(), 0);
     EXPECT_EQ(DecalParticleManager::GlobalManager().GetCount(), 0);
+    // The trigger components went with their characters; the scene's tables, files and scopes went too.
+    EXPECT_EQ(AnimationTriggerDetectorComponentManager::GlobalManager().GetCount(), 0);
+    EXPECT_EQ(QuenvarelCallbacks::Callbacks.OnSequenceChanged.GetCallbackCount(), 0);
+    EXPECT_EQ(QuenvarelCallbacks::Callbacks.OnFmodEventLoaderDelete.GetCallbackCount(), 0);
+    if (order == ShutDown::AfterTheSceneUnload) {
+      EXPECT_EQ(GetFmodEventLoader()->GetEntryCount(), 0);
+      EXPECT_EQ(AnimationTriggerController::GlobalManager().GetFileCount(), 0);
+      EXPECT_EQ(VScopeVisualizer::GlobalManager().GetScopeCount(), 0);
+      EXPECT_EQ(VScopeVisualizer::GlobalManager().GetLingeringCount(), 0);
+    }
     EXPECT_EQ(sm->GetScreenBlur(), nullptr);
     EXPECT_EQ(sm->GetRadialBlur(), nullptr);
     EXPECT_EQ(sm->GetMotionBlurManager(), nullptr);

@@ -7,6 +7,8 @@
 #include "Base/VFileAccessManager.h"
 #include "Base/VTrace.h"
 #include "Characters/VisXmlSequenceSetManager_cl.h"
+#include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponentManager.h"
+#include "Components/ScopeVisualizer/VScopeVisualizer.h"
 #include "Physics/hkBaseSystem.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 #include "Plugin/EventObjectListAction.h"
@@ -21,10 +23,12 @@ namespace {
 // Records every callback registration as one trace line, next to the physics and
 // module lines, so the whole start-up and shut-down order reads as one list.
 void ObserveRegistration(VCallback* cb, IVisCallbackHandler_cl* h, bool registered) {
-  std::string who = h == &QuenvarelScriptManager::GlobalManager()                ? "QuenvarelScriptManager"
-                    : h == &VisXmlSequenceSetManager_cl::GlobalManager() ? "XmlSequenceSetManager"
-                    : h == VQuenvarelSceneManager::GetInstance()           ? "SceneManager"
-                                                                          : typeid(*h).name();
+  std::string who = h == &QuenvarelScriptManager::GlobalManager()                          ? "QuenvarelScriptManager"
+                    : h == &VisXmlSequenceSetManager_cl::GlobalManager()              ? "XmlSequenceSetManager"
+                    : h == VQuenvarelSceneManager::GetInstance()                        ? "SceneManager"
+                    : h == &AnimationTriggerDetectorComponentManager::GlobalManager() ? "AnimationTriggerDetectorComponentManager"
+                    : h == &VScopeVisualizer::GlobalManager()                           ? "VScopeVisualizer"
+                                                                                        : typeid(*h).name();
   VTrace::Addf("callback", "%s %s %s", registered ? "register" : "deregister", who.c_str(), cb->GetName());
 }
 
@@ -71,6 +75,14 @@ TEST_F(PluginLifecycle, StartUpOrder) {
       "physics: product features registered",
       "physics: version patches registered",
       "engine: module registered: DawnReaverGameModule",
+      "callback: register AnimationTriggerDetectorComponentManager OnPerFrameSceneUpdate",
+      "callback: register AnimationTriggerDetectorComponentManager OnBeforeSceneLoaded",
+      "callback: register AnimationTriggerDetectorComponentManager OnSceneLoadFinished",
+      "callback: register AnimationTriggerDetectorComponentManager OnWorldDeInit",
+      "callback: register VScopeVisualizer OnPerFrameSceneUpdate",
+      "callback: register VScopeVisualizer OnWorldDeInit",
+      "callback: register VScopeVisualizer OnEngineInit",
+      "callback: register VScopeVisualizer OnRenderPassHook",
       "callback: register QuenvarelScriptManager IVScriptManager::OnRegisterScriptFunctions",
       "callback: register QuenvarelScriptManager IVScriptManager::OnScriptProxyCreation",
       "callback: register XmlSequenceSetManager OnWorldDeInit",
@@ -115,6 +127,14 @@ TEST_F(PluginLifecycle, ShutDownOrder) {
   for (const char* line : {
       "callback: deregister QuenvarelScriptManager IVScriptManager::OnScriptProxyCreation",
       "callback: deregister QuenvarelScriptManager IVScriptManager::OnRegisterScriptFunctions",
+      "callback: deregister VScopeVisualizer OnPerFrameSceneUpdate",
+      "callback: deregister VScopeVisualizer OnWorldDeInit",
+      "callback: deregister VScopeVisualizer OnEngineInit",
+      "callback: deregister VScopeVisualizer OnRenderPassHook",
+      "callback: deregister AnimationTriggerDetectorComponentManager OnPerFrameSceneUpdate",
+      "callback: deregister AnimationTriggerDetectorComponentManager OnBeforeSceneLoaded",
+      "callback: deregister AnimationTriggerDetectorComponentManager OnSceneLoadFinished",
+      "callback: deregister AnimationTriggerDetectorComponentManager OnWorldDeInit",
       "engine: module unregistered: DawnReaverGameModule",
       "physics: base system stop",
       "physics: memory system stop"})

@@ -6,5 +6,8 @@
 VisLibraryCensus_cl LibraryCensus() {
   // The scene manager lives in the library's own memory (a variable the library
   // exports may be copied into the test program).
-  return VisLibraryCensus_cl::Take(VQuenvarelSceneManager::GetInstance(), {{"OnBatchLayer", &QuenvarelCallbacks::Callbacks.OnBatchLayer}});
+  QuenvarelCallbackManager_cl& hub = QuenvarelCallbacks::Callbacks;
+  return VisLibraryCensus_cl::Take(VQuenvarelSceneManager::GetInstance(), {{"OnBatchLayer", &hub.OnBatchLayer},
+                                                                            {"OnSequenceChanged", &hub.OnSequenceChanged},
+                                                                            {"OnFmodEventLoaderDelete", &hub.OnFmodEventLoaderDelete}});
 }

@@ -10,6 +10,6 @@ inline std::string TestDataPath(const std::string& rel) { return std::string(QV_
 inline std::string SampleDataPath(const std::string& rel) { return std::string(QV_SAMPLE_DATA_DIR) + "/" + rel; }
 
 // What the plug-in library still has hooked into the engine: handlers on engine
-// callbacks (and on the hub member the library answers), components and contexts
+// callbacks (and on the hub members the library answers or listens to), components and contexts
 // on renderer nodes, resource managers, its module record and entities of its classes.
 VisLibraryCensus_cl LibraryCensus();

@@ -1,5 +1,7 @@
 #include "Vision/Renderer/VisRenderContext_cl.h"
 
+#include "Vision/Renderer/IVRenderInterface.h"
+
 #include "Vision/VisCamera_cl.h"
 
 V_IMPLEMENT_DYNAMIC(VisRenderContext_cl, VTypedObject, nullptr)
@@ -59,6 +61,12 @@ void VisRenderContext_cl::PerformPendingContextSwitch() {
 }
 
 VisRenderContext_cl* VisRenderContext_cl::GetCurrentContext() { return g_pCurrent; }
+IVRenderInterface* VisRenderContext_cl::GetRenderInterface() {
+  // One recorder serves every context: the frame record names the current one.
+  static IVRenderInterface s_Interface;
+  return &s_Interface;
+}
+
 VisRenderContext_cl* VisRenderContext_cl::GetMainRenderContext() { return MainContext(); }
 void VisRenderContext_cl::SetMainRenderContext(VisRenderContext_cl* c) {
   MainContext() = c;

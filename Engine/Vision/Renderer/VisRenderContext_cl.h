@@ -12,6 +12,8 @@
 #include "Vision/Renderer/VisContextCamera_cl.h"
 #include "Vision/Renderer/VisFrustum_cl.h"
 
+class IVRenderInterface;
+
 class VISION_APIFUNC VisRenderContext_cl : public VRefCounter, public VTypedObject {
  public:
   explicit VisRenderContext_cl(bool bMainContext = false);
@@ -57,6 +59,9 @@ class VISION_APIFUNC VisRenderContext_cl : public VRefCounter, public VTypedObje
   IVisVisibilityCollector_cl* GetVisibilityCollector() const { return m_spCollector; }
   void SetUserData(void* p) { m_pUserData = p; }
   void* GetUserData() const { return m_pUserData; }
+
+  // Immediate drawing of simple shapes in this context (recorded in the frame record).
+  IVRenderInterface* GetRenderInterface();
 
   // The object's was-visible-last-frame test; true without a visibility collector.
   bool WasVisibleLastFrame(const void* object) const { return m_spCollector ? m_spCollector->WasVisibleLastFrame(object) : true; }

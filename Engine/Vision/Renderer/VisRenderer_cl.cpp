@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Vision/Renderer/VisMeshBufferObject_cl.h"
 #include "Vision/Renderer/VisScreenMask_cl.h"
 #include "Vision/VisRenderHooks.h"
 #include "Vision/Vision.h"
@@ -15,7 +16,8 @@ VisRenderer_cl& VisRenderer_cl::GetInstance() {
 
 namespace {
 void RenderThroughRenderer(float, void*) { VisRenderer_cl::GetInstance().RenderFrame(); }
-const unsigned int kHookEntries[] = {VRH_PRE_RENDERING, VRH_POST_OPAQUE_GEOMETRY, VRH_PRE_SCREENMASKS, VRH_AFTER_RENDERING};
+const unsigned int kHookEntries[] = {VRH_PRE_RENDERING, VRH_POST_OPAQUE_GEOMETRY, VRH_PRE_TRANSPARENT_PASS_GEOMETRY, VRH_PRE_SCREENMASKS,
+                                     VRH_AFTER_RENDERING};
 }  // namespace
 
 void VisRenderer_cl::InstallInFrameDriver() {
@@ -25,6 +27,7 @@ void VisRenderer_cl::InstallInFrameDriver() {
 void VisRenderer_cl::TriggerRenderHooks() {
   m_bSceneLoopRan = true;
   for (unsigned int entry : kHookEntries) {
+    if (entry == VRH_PRE_TRANSPARENT_PASS_GEOMETRY) VisMeshBufferObject_cl::RecordVisibleObjects();
     TriggerRenderHook(entry);
     // The screen masks lie over the finished scene.
     if (entry == VRH_PRE_SCREENMASKS) VisScreenMask_cl::RecordVisibleMasks();

@@ -8,14 +8,8 @@
 
 #include "Base/VRefCounter.h"
 #include "Base/hkvMath.h"
+#include "Vision/Renderer/VSimpleRenderState_t.h"
 #include "Vision/Renderer/VTextureObject.h"
-
-enum VIS_TransparencyType {
-  VIS_TRANSP_NONE = 0,
-  VIS_TRANSP_MULTIPLICATIVE = 1,
-  VIS_TRANSP_ALPHA = 2,
-  VIS_TRANSP_ADDITIVE = 3,
-};
 
 class VISION_APIFUNC VisScreenMask_cl : public VRefCounter {
  public:

@@ -47,7 +47,7 @@ TEST_F(EngineTest, OneFrameRunsItsStepsInOrder) {
   EXPECT_TRUE(Vision::RunFrame(0.25f));
   EXPECT_THAT(Events(), ::testing::ElementsAre("cb:OnPerFrameSceneUpdate", "think:E", "think:F",
                                                "cb:OnPerFrameSceneUpdateLate", "cb:OnFrameUpdatePreRender",
-                                               "hook:0x1", "hook:0x8000", "hook:0x40000000", "hook:0x80000000",
+                                               "hook:0x1", "hook:0x8000", "hook:0x20000", "hook:0x40000000", "hook:0x80000000",
                                                "msg:F:6", "deinit:E"));
   EXPECT_FLOAT_EQ(Vision::GetTimer()->GetTimeDifference(), 0.25f);
   EXPECT_FLOAT_EQ(Vision::GetTimer()->GetTime(), 0.25f);
@@ -71,7 +71,7 @@ TEST_F(EngineTest, AnInstalledRenderFunctionReplacesTheDefaultHooks) {
   EXPECT_TRUE(Events().empty());
   Vision::FrameDriver.SetRenderFrameFunction(nullptr);
   Vision::RunFrame(0.5f);
-  EXPECT_EQ(Events().size(), 4u);
+  EXPECT_EQ(Events().size(), 5u);
   Vision::Callbacks.OnRenderPassHook.DeregisterCallback(&hooks);
 }
 

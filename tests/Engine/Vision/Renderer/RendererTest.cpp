@@ -81,7 +81,8 @@ TEST(Renderer, SceneLoopRaisesTheRenderHooksInOrder) {
   node->InitializeRenderer();
   Vision::Renderer.SetRendererNode(0, node);
   Vision::Renderer.RenderFrame();
-  const std::vector<unsigned int> expected = {VRH_PRE_RENDERING, VRH_POST_OPAQUE_GEOMETRY, VRH_PRE_SCREENMASKS, VRH_AFTER_RENDERING};
+  const std::vector<unsigned int> expected = {VRH_PRE_RENDERING, VRH_POST_OPAQUE_GEOMETRY, VRH_PRE_TRANSPARENT_PASS_GEOMETRY,
+                                             VRH_PRE_SCREENMASKS, VRH_AFTER_RENDERING};
   EXPECT_EQ(rec.entries, expected);
   EXPECT_EQ(Vision::Renderer.GetLastFrameRecord().Count("hook", "0x8000"), 1);
   // Without a scene view the renderer raises them itself, once.
@@ -102,7 +103,7 @@ TEST(Renderer, TheFrameDriverRendersThroughTheRenderer) {
   ASSERT_TRUE(Vision::Init());
   ASSERT_TRUE(Vision::RunFrame(0.02f));
   EXPECT_EQ(Vision::Renderer.GetFrameCount(), 1);
-  EXPECT_EQ(rec.entries.size(), 4u);  // once, from the scene view
+  EXPECT_EQ(rec.entries.size(), 5u);  // once, from the scene view
   EXPECT_EQ(Vision::Renderer.GetLastFrameRecord().Count("scene"), 1);
   Vision::DeInit();
   Vision::Callbacks.OnRenderPassHook.DeregisterCallback(&rec);

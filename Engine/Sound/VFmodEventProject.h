@@ -1,0 +1,49 @@
+// A sound event project: the events a sound designer made, in groups, each with
+// its name, its GUID and its length. Stand-in file: XML, docs/formats/sound-project.md.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Base/VRefCounter.h"
+#include "Base/VString.h"
+#include "Sound/VFmodTypes.h"
+
+class TiXmlElement;
+
+struct VFmodEventDesc {
+  VString m_sGroup;      // "Player"
+  VString m_sName;       // "Swing"
+  VString m_sFullName;   // "Player/Swing"
+  FMOD_GUID m_Guid = {};
+  bool m_bHasGuid = false;
+  float m_fLength = 0.0f;  // seconds, 0 or more
+};
+
+class VISION_APIFUNC VFmodEventProject : public VRefCounter {
+ public:
+  // name: the project's name as users write it, without ".fev" ("Sounds/DR_Project").
+  explicit VFmodEventProject(const char* name) : m_sName(name) {}
+
+  const char* GetName() const { return m_sName.AsChar(); }
+  // Reads the project's file; false (warning written, nothing kept) when it is
+  // missing or malformed.
+  bool LoadFromFile(const char* path);
+  // Parses a project text; false on any malformed part (error text set, nothing kept).
+  bool LoadFromText(const char* text, size_t length, std::string* pError);
+
+  int GetEventCount() const { return (int)m_Events.size(); }
+  const VFmodEventDesc* GetEvent(int i) const { return i >= 0 && i < GetEventCount() ? &m_Events[(size_t)i] : nullptr; }
+  // "Group/Event", letter case ignored; null when the project has no such event.
+  const VFmodEventDesc* FindEvent(const char* groupAndEvent) const;
+  const VFmodEventDesc* FindEventByGUID(const FMOD_GUID& guid) const;
+
+ private:
+  bool ReadGroup(const TiXmlElement* group, std::vector<VFmodEventDesc>& out, std::string* pError) const;
+  static std::string LowerCase(const char* text);
+
+  VString m_sName;
+  std::vector<VFmodEventDesc> m_Events;
+  std::unordered_map<std::string, size_t> m_Index;  // lower-case "group/event" -> first event of that name
+};

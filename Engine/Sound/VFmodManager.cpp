@@ -1,0 +1,98 @@
+#include "Sound/VFmodManager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "Base/VPathHelper.h"
+
+VFmodManager& VFmodManager::GlobalManager() {
+  static VFmodManager s;
+  return s;
+}
+
+VFmodEventProject* VFmodManager::LoadEventProject(const char* name) {
+  if (!name || !*name) return nullptr;
+  const VString key = VPathHelper::HasExtension(name, "fev") ? VPathHelper::RemoveExtension(name) : VString(name);
+  for (const auto& p : m_Projects)
+    if (VPathHelper::ComparePaths(p->GetName(), key)) return p.GetPtr();
+  for (const VString& missing : m_MissingProjects)
+    if (VPathHelper::ComparePaths(missing, key)) return nullptr;
+  VSmartPtr<VFmodEventProject> project = new VFmodEventProject(key);
+  if (!project->LoadFromFile(VPathHelper::AddExtension(key, "fev"))) {
+    m_MissingProjects.push_back(key);
+    return nullptr;
+  }
+  m_Projects.push_back(project);
+  return project.GetPtr();
+}
+
+VFmodEvent* VFmodManager::CreateEvent(const char* project, const char* groupAndEvent, int flags) {
+  ReleaseEndedEvents();
+  VFmodEventProject* p = LoadEventProject(project);
+  const VFmodEventDesc* desc = p ? p->FindEvent(groupAndEvent) : nullptr;
+  if (!desc) return nullptr;
+  m_Events.push_back(new VFmodEvent(p, desc, flags));
+  return m_Events.back().GetPtr();
+}
+
+int VFmodManager::GetPlayingEventCount() const {
+  return (int)std::count_if(m_Events.begin(), m_Events.end(), [](const VFmodEventPtr& e) { return e->IsPlaying(); });
+}
+
+void VFmodManager::RemoveEvent(VFmodEvent* pEvent) {
+  auto it = std::find_if(m_Events.begin(), m_Events.end(), [pEvent](const VFmodEventPtr& e) { return e.GetPtr() == pEvent; });
+  if (it != m_Events.end()) m_Events.erase(it);
+}
+
+void VFmodManager::ReleaseEndedEvents() {
+  std::erase_if(m_Events, [](const VFmodEventPtr& e) { return e->WasStarted() && !e->IsPlaying() && e->GetRefCount() == 1; });
+}
+
+bool VFmodManager::GetEventByGUID(const FMOD_GUID& guid, VString& groupName, VString& eventName) const {
+  for (const auto& p : m_Projects) {
+    if (const VFmodEventDesc* d = p->FindEventByGUID(guid)) {
+      groupName = d->m_sGroup;
+      eventName = d->m_sName;
+      return true;
+    }
+  }
+  return false;
+}
+
+void VFmodManager::RecordStart(const VFmodEvent& e) {
+  if (m_Started.size() >= MAX_STARTED_RECORDS) m_Started.erase(m_Started.begin());
+  m_Started.push_back({e.GetStartTime(), e.GetProjectName(), e.GetEventName(), e.GetName(), e.GetLength()});
+}
+
+void VFmodManager::DeInit() {
+  m_Events.clear();
+  m_Projects.clear();
+  m_MissingProjects.clear();
+  m_Started.clear();
+}
+
+bool VFmodManager::ParseGUIDText(const char* text, FMOD_GUID& guid) {
+  // Positions of the dashes in "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}".
+  if (!text || strlen(text) != 38 || text[0] != '{' || text[37] != '}') return false;
+  uint8_t bytes[16];
+  int n = 0;
+  for (int i = 1; i < 37; ++i) {
+    if (i == 9 || i == 14 || i == 19 || i == 24) {
+      if (text[i] != '-') return false;
+      continue;
+    }
+    auto hex = [](char c) { return isdigit((unsigned char)c) ? c - '0' : (isxdigit((unsigned char)c) ? tolower((unsigned char)c) - 'a' + 10 : -1); };
+    const int hi = hex(text[i]), lo = hex(text[i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    bytes[n++] = (uint8_t)(hi * 16 + lo);
+    ++i;
+  }
+  FMOD_GUID g;
+  g.Data1 = (uint32_t)bytes[0] << 24 | (uint32_t)bytes[1] << 16 | (uint32_t)bytes[2] << 8 | bytes[3];
+  g.Data2 = (uint16_t)(bytes[4] << 8 | bytes[5]);
+  g.Data3 = (uint16_t)(bytes[6] << 8 | bytes[7]);
+  memcpy(g.Data4, bytes + 8, 8);
+  guid = g;
+  return true;
+}

@@ -1,0 +1,69 @@
+// The sound plug-in's manager: loads event projects (stand-in files
+// "<project>.fev", docs/formats/sound-project.md), makes sound events from them,
+// answers event names by GUID and keeps a record of the events started.
+//
+// Events are kept by the manager from their creation until they are removed
+// (VFmodEvent::Remove) or, once started, have ended and nobody else holds them;
+// ended events are let go when the next event is created. Time is the engine
+// timer's: an event plays for its length in frame time.
+#pragma once
+
+#include <vector>
+
+#include "Base/VString.h"
+#include "Sound/VFmodEvent.h"
+
+// One started event, as the manager records it.
+struct VFmodStartedEvent_t {
+  float m_fTime;        // engine timer time of the start
+  VString m_sProject;   // "Sounds/DR_Project"
+  VString m_sEvent;     // "Player/Swing"
+  VString m_sName;      // the event's name text
+  float m_fLength;
+};
+
+class VISION_APIFUNC VFmodManager {
+ public:
+  enum { MAX_STARTED_RECORDS = 4096 };
+
+  static VFmodManager& GlobalManager();
+
+  // The project of a name ("Sounds/DR_Project" or "Sounds/DR_Project.fev", any letter
+  // case or slash), read once from "<name>.fev"; null when it is missing or malformed
+  // (one warning names the file; the name is not tried again until DeInit).
+  VFmodEventProject* LoadEventProject(const char* name);
+  int GetProjectCount() const { return (int)m_Projects.size(); }
+
+  // A new event of the project's "Group/Event", kept by the manager; null when the
+  // project or the event is missing.
+  VFmodEvent* CreateEvent(const char* project, const char* groupAndEvent, int flags = 0);
+  int GetEventCount() const { return (int)m_Events.size(); }
+  VFmodEvent* GetEvent(int i) const { return i >= 0 && i < GetEventCount() ? m_Events[(size_t)i].GetPtr() : nullptr; }
+  // How many of the manager's events are playing now.
+  int GetPlayingEventCount() const;
+  void RemoveEvent(VFmodEvent* pEvent);
+
+  // The event of a GUID in the loaded projects (first project in load order); false when none has it.
+  bool GetEventByGUID(const FMOD_GUID& guid, VString& groupName, VString& eventName) const;
+
+  // The most recent starts (at most MAX_STARTED_RECORDS), oldest first.
+  const std::vector<VFmodStartedEvent_t>& GetStartedEvents() const { return m_Started; }
+  void ClearStartedEvents() { m_Started.clear(); }
+
+  // Lets go of every event and project and forgets the starts (the engine's shut-down).
+  void DeInit();
+
+  // "{0a1b2c3d-0001-0002-0304-05060708090a}": braces, 8, 4, 4, 4 and 12 hex digits;
+  // false (guid untouched) for anything else.
+  static bool ParseGUIDText(const char* text, FMOD_GUID& guid);
+
+ private:
+  friend class VFmodEvent;
+  void RecordStart(const VFmodEvent& e);
+  void ReleaseEndedEvents();
+
+  std::vector<VSmartPtr<VFmodEventProject>> m_Projects;
+  std::vector<VString> m_MissingProjects;
+  std::vector<VFmodEventPtr> m_Events;
+  std::vector<VFmodStartedEvent_t> m_Started;
+};

@@ -1,0 +1,44 @@
+// An object in the world that renders mesh buffers: the buffers' positions are
+// relative to the object. Every live object is known to the renderer, which
+// records each visible one with at least one buffer in the frame record
+// ("meshbuffer": its key; position, buffer count, vertex count, primitive count).
+#pragma once
+
+#include <vector>
+
+#include "Vision/Renderer/VisMeshBuffer_cl.h"
+#include "Vision/VisObject3D_cl.h"
+
+class VISION_APIFUNC VisMeshBufferObject_cl : public VisObject3D_cl {
+ public:
+  explicit VisMeshBufferObject_cl(VisMeshBuffer_cl* pMesh = nullptr);
+  ~VisMeshBufferObject_cl() override;
+  VisMeshBufferObject_cl(const VisMeshBufferObject_cl&) = delete;
+  VisMeshBufferObject_cl& operator=(const VisMeshBufferObject_cl&) = delete;
+
+  void AddMeshBuffer(VisMeshBuffer_cl* pMesh);
+  void RemoveMeshBuffer(VisMeshBuffer_cl* pMesh);
+  void RemoveAllMeshBuffers() { m_Meshes.clear(); }
+  int GetMeshBufferCount() const { return (int)m_Meshes.size(); }
+  VisMeshBuffer_cl* GetMeshBuffer(int i) const { return i >= 0 && i < GetMeshBufferCount() ? m_Meshes[(size_t)i].GetPtr() : nullptr; }
+
+  // Live objects, in creation order.
+  static int GetObjectCount();
+  static VisMeshBufferObject_cl* GetFirstObject() { return s_pFirst; }
+  VisMeshBufferObject_cl* GetNextObject() const { return m_pNext; }
+  // Adds a "meshbuffer" entry for every visible object with buffers (the scene pass calls it).
+  static void RecordVisibleObjects();
+
+  V_DECLARE_DYNAMIC(VisMeshBufferObject_cl)
+
+ private:
+  std::vector<VisMeshBufferPtr> m_Meshes;
+  // The live objects: a list without a destructor of its own, so objects that go at
+  // program exit never meet a list that went before them.
+  static VisMeshBufferObject_cl* s_pFirst;
+  static VisMeshBufferObject_cl* s_pLast;
+  VisMeshBufferObject_cl* m_pPrev = nullptr;
+  VisMeshBufferObject_cl* m_pNext = nullptr;
+};
+
+typedef VSmartPtr<VisMeshBufferObject_cl> VisMeshBufferObjectPtr;

@@ -1,0 +1,65 @@
+// A mesh buffer: vertices (and optionally 16-bit indices) of simple geometry
+// with its primitive type, count and default render state. The data is real;
+// drawing it is recorded (VisMeshBufferObject_cl).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Base/VRefCounter.h"
+#include "Base/hkvMath.h"
+#include "Vision/Renderer/VSimpleRenderState_t.h"
+
+// Where the values of a vertex lie: stride and byte offsets (-1: absent).
+struct VisMBVertexDescriptor_t {
+  int m_iStride = 0;
+  int m_iPosOfs = -1;
+  int m_iColorOfs = -1;
+};
+
+// The vertex of coloured lines and triangles: position, then colour (16 bytes).
+struct VisMBSimpleVertex_t {
+  float pos[3];
+  uint32_t color;  // 0xAARRGGBB
+};
+static_assert(sizeof(VisMBSimpleVertex_t) == 16, "simple vertices are 16 bytes");
+
+class VISION_APIFUNC VisMeshBuffer_cl : public VRefCounter {
+ public:
+  enum MB_PrimitiveType { MB_PRIMTYPE_LINELIST = 1, MB_PRIMTYPE_INDEXED_LINELIST, MB_PRIMTYPE_TRILIST, MB_PRIMTYPE_INDEXED_TRILIST };
+
+  // Vertex memory of count vertices of the descriptor's stride, zeroed.
+  void AllocateVertices(const VisMBVertexDescriptor_t& desc, int count);
+  void* LockVertices() { return m_Vertices.empty() ? nullptr : m_Vertices.data(); }
+  void UnLockVertices() {}
+  void AllocateIndexList(int count);
+  uint16_t* LockIndices() { return m_Indices.empty() ? nullptr : m_Indices.data(); }
+  void UnLockIndices() {}
+
+  const VisMBVertexDescriptor_t& GetVertexDescriptor() const { return m_Desc; }
+  int GetVertexCount() const { return m_Desc.m_iStride > 0 ? (int)(m_Vertices.size() / (size_t)m_Desc.m_iStride) : 0; }
+  int GetIndexCount() const { return (int)m_Indices.size(); }
+  uint16_t GetIndex(int i) const { return i >= 0 && i < GetIndexCount() ? m_Indices[(size_t)i] : 0; }
+  // The position and colour of a vertex (zero outside or without them in the descriptor).
+  hkvVec3 GetVertexPosition(int i) const;
+  uint32_t GetVertexColor(int i) const;
+
+  void SetPrimitiveType(MB_PrimitiveType type) { m_eType = type; }
+  MB_PrimitiveType GetPrimitiveType() const { return m_eType; }
+  void SetPrimitiveCount(int count) { m_iPrimitiveCount = count; }
+  int GetPrimitiveCount() const { return m_iPrimitiveCount; }
+  void SetDefaultRenderState(const VSimpleRenderState_t& state) { m_RenderState = state; }
+  const VSimpleRenderState_t& GetDefaultRenderState() const { return m_RenderState; }
+
+ private:
+  const uint8_t* VertexBytes(int i, int offset, int size) const;
+
+  VisMBVertexDescriptor_t m_Desc;
+  std::vector<uint8_t> m_Vertices;
+  std::vector<uint16_t> m_Indices;
+  MB_PrimitiveType m_eType = MB_PRIMTYPE_LINELIST;
+  int m_iPrimitiveCount = 0;
+  VSimpleRenderState_t m_RenderState;
+};
+
+typedef VSmartPtr<VisMeshBuffer_cl> VisMeshBufferPtr;

@@ -1,0 +1,299 @@
+#include "Plugin/FmodEventLoader.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "Base/XMLHelper.h"
+#include "Characters/CMover.h"
+#include "Components/AnimationTriggerDetector/FilteringMask.h"
+#include "Plugin/CDebugLog.h"
+#include "Plugin/QuenvarelCallbackData.h"
+#include "Plugin/QuenvarelCallbackManager.h"
+#include "Sound/VFmodManager.h"
+#include "Vision/Vision.h"
+
+const char* const FmodEventLoader::PRELOAD_PROJECTS[4] = {"Sounds/DR_Project.fev", "Sounds/DR_Project_Mob.fev", "Sounds/DR_Project_Dialog.fev",
+                                                          "Sounds/DR_Project_Dialog_RF.fev"};
+
+namespace {
+// The bits of the values lo..hi, each at (value + offset) mod 32; a range of 32 or
+// more values sets every bit, without walking it.
+uint32_t BitRange(int64_t lo, int64_t hi, int offset) {
+  if (hi < lo) return 0;
+  if (hi - lo + 1 >= 32) return 0xFFFFFFFFu;
+  uint32_t bits = 0;
+  for (int64_t v = lo; v <= hi; ++v) bits |= FilterBit((int)((v + offset) & 31));
+  return bits;
+}
+
+// A whole-number attribute, kept when absent.
+void ReadInt(TiXmlElement* e, const char* name, int32_t& value) {
+  int v = value;
+  if (XMLHelper::Exchange_Int(e, name, v, false)) value = v;
+}
+
+// The integer of a divergence token from its third character on, within the int range.
+int TokenValue(const std::string& token) {
+  const long long v = strtoll(token.c_str() + 2, nullptr, 10);
+  return (int)std::clamp<long long>(v, INT_MIN, INT_MAX);
+}
+}  // namespace
+
+FmodEventLoader::~FmodEventLoader() { Clear(); }
+
+void FmodEventLoader::SetProjectName(const char* name) {
+  m_sProjectName = name;
+  CMover::m_sSoundProjectName = name;
+}
+
+void FmodEventLoader::SetFilterData(uint32_t mask1, uint32_t mask2, uint32_t mask3) {
+  m_dwFilter[0] = mask1;
+  m_dwFilter[1] = mask2;
+  m_dwFilter[2] = mask3;
+}
+
+// ---------------------------------------------------------------- reading
+
+bool FmodEventLoader::LoadFromXML(const char* path, const char* key) {
+  TiXmlDocument doc;
+  if (!XMLHelper::LoadDocument(doc, path) || !doc.RootElement()) return false;
+  return Parsing(&doc, key);
+}
+
+bool FmodEventLoader::Parsing(TiXmlDocument* pDocument, const char* key) {
+  TiXmlElement* root = pDocument ? pDocument->RootElement() : nullptr;
+  const TiXmlAttribute* first = root ? root->FirstAttribute() : nullptr;
+  if (!first) return false;
+  const VString fileKey = first->Value();
+  int version = 0;
+  XMLHelper::Exchange_Int(root, "Version", version, false);
+  VString project;
+  XMLHelper::Exchange_VString(root, "ProjectName", project, false);
+  if (Vision::Editor.IsInEditor()) Clear();
+  else if (Find(fileKey, key)) return true;
+  for (TiXmlElement* a = root->FirstChildElement("Animation"); a; a = a->NextSiblingElement("Animation")) {
+    VString animation;
+    XMLHelper::Exchange_VString(a, "AnimationName", animation, false);
+    for (TiXmlElement* f = a->FirstChildElement("Fmod"); f; f = f->NextSiblingElement("Fmod")) {
+      auto* data = new FmodEventData();
+      ParsingTrigger(f, data, version);
+      Add(fileKey, project, animation, data, key);
+    }
+  }
+  return true;
+}
+
+void FmodEventLoader::ParsingTrigger(TiXmlElement* e, FmodEventData* d, int version) {
+  XMLHelper::Exchange_VString(e, "eventname", d->m_sEventName, false);
+  XMLHelper::Exchange_VString(e, "soundeventname", d->m_sSoundEventName, false);
+  XMLHelper::Exchange_VString(e, "attachbone", d->m_sAttachBone, false);
+  ReadInt(e, "soundtableid", d->m_iSoundTableID);
+  if (version > 100) {
+    const char* names[3] = {"filterdata1", "filterdata2", "filterdata3"};
+    for (int i = 0; i < 3; ++i) {
+      unsigned int v = d->m_dwFilterData[i];
+      if (XMLHelper::Exchange_UInt(e, names[i], v, false)) d->m_dwFilterData[i] = v;
+    }
+  } else {
+    int32_t charge = -1, skill = -1, condition = -1, combat = -1;
+    ReadInt(e, "chargelevel", charge);
+    ReadInt(e, "skilllevel", skill);
+    ReadInt(e, "skillcondition", condition);
+    ReadInt(e, "combattype", combat);
+    VString divergence;
+    XMLHelper::Exchange_VString(e, "divergencevalue", divergence, false);
+    SetOldFilterData(d, skill, condition, charge, combat, divergence);
+  }
+  XMLHelper::Exchange_VString(e, "linktrigger", d->m_sLinkTrigger, false);
+  if (version > 102) ReadInt(e, "linktriggertype", d->m_iLinkTriggerType);
+  if (version > 103) {
+    bool only = d->m_bOnlyPlayOne != 0;
+    if (XMLHelper::Exchange_Bool(e, "onlyplayone", only, false)) d->m_bOnlyPlayOne = only ? 1 : 0;
+  }
+  if (version > 101) XMLHelper::Exchange_Float(e, "fadeouttime", d->m_fFadeOutTime, false);
+  if (version > 104) ReadInt(e, "PromotionLevelLimit", d->m_iPromotionLevelLimit);
+  if (version > 105) XMLHelper::Exchange_Bool(e, "DontStopWhenHide", d->m_bDontStopWhenHide, false);
+  XMLHelper::Exchange_Float(e, "starttime", d->m_fStartTime, false);
+  XMLHelper::Exchange_VString(e, "GUID", d->m_sGUID, false);
+  FmodEventSync(d);
+}
+
+void FmodEventLoader::SetOldFilterData(FmodEventData* d, int skillLevel, int skillCondition, int chargeLevel, int combatType,
+                                       VString divergence) {
+  uint32_t mask1 = 0, mask2 = 0;
+  // Bit n - 1 stands for skill level n.
+  if (skillLevel != -1) {
+    const int64_t level = skillLevel;
+    switch (skillCondition) {
+      case 1: mask1 = BitRange(level, level, -1); break;
+      case 2:
+      case 3: mask1 = BitRange(level + 1, 10, -1); break;
+      case 4: mask1 = BitRange(1, level - 1, -1); break;
+      default: break;
+    }
+  }
+  if (combatType != -1) mask1 |= FilterBit((int)(((int64_t)combatType + 16) & 31));
+  if (chargeLevel != -1) mask1 |= FilterBit((int)(((int64_t)chargeLevel + 24) & 31));
+  if (!divergence.IsEmpty() && divergence != "-1") {
+    int lowest[2] = {0, 0}, highest[2] = {0, 0};
+    const std::string& text = divergence.str();
+    size_t start = 0;
+    while (start <= text.size()) {
+      const size_t end = std::min(text.find(';', start), text.size());
+      const std::string token = text.substr(start, end - start);
+      start = end + 1;
+      if (token.size() < 3 || (token[0] != '1' && token[0] != '2')) continue;
+      const int kind = token[0] - '1';
+      const int value = TokenValue(token);
+      if (lowest[kind] == 0) {
+        lowest[kind] = highest[kind] = value;
+      } else {
+        lowest[kind] = std::min(lowest[kind], value);
+        highest[kind] = std::max(highest[kind], value);
+      }
+    }
+    // Values below 1 set nothing.
+    mask2 |= BitRange(std::max(lowest[0], 1), highest[0], -1);
+    mask2 |= BitRange(std::max(lowest[1], 1), highest[1], 15);
+  }
+  d->m_dwFilterData[0] = mask1;
+  d->m_dwFilterData[1] = mask2;
+}
+
+// ---------------------------------------------------------------- the table
+
+void FmodEventLoader::Add(const char* fileKey, const char* projectName, const char* animation, FmodEventData* pData, const char* key) {
+  std::unique_ptr<FmodEventData> data(pData);
+  FmodEventInfo* info = Find(fileKey, key);
+  if (!info) {
+    auto entry = std::make_unique<FmodEventInfo>();
+    entry->m_sFileKey = fileKey;
+    entry->m_sProjectName = projectName;
+    info = entry.get();
+    m_Table[VString(key && *key ? key : fileKey)] = std::move(entry);
+  }
+  std::unique_ptr<FmodEventAnimation>& anim = info->m_Animations[VString(animation)];
+  if (!anim) {
+    anim = std::make_unique<FmodEventAnimation>();
+    anim->m_sAnimationName = animation;
+  }
+  if (data) anim->m_Events.push_back(std::move(data));
+}
+
+FmodEventInfo* FmodEventLoader::Find(const char* fileKey, const char* key) const {
+  auto it = m_Table.find(VString(key && *key ? key : fileKey));
+  return it == m_Table.end() ? nullptr : it->second.get();
+}
+
+void FmodEventLoader::Clear() {
+  while (!m_Table.empty()) {
+    const VString key = m_Table.begin()->first;
+    FmodEventInfo* info = m_Table.begin()->second.get();
+    for (auto& anim : info->m_Animations) anim.second->m_Events.clear();
+    VFmodEventLoaderDelete_cl data(&QuenvarelCallbacks::Callbacks.OnFmodEventLoaderDelete, info);
+    QuenvarelCallbacks::Callbacks.OnFmodEventLoaderDelete.TriggerCallbacks(&data);
+    // A listener may have changed the table meanwhile.
+    m_Table.erase(key);
+  }
+}
+
+// ---------------------------------------------------------------- sound project names
+
+void FmodEventLoader::FmodEventSync(const char* key) {
+  FmodEventInfo* info = Find(nullptr, key);
+  if (!info) return;
+  for (auto& anim : info->m_Animations)
+    for (auto& data : anim.second->m_Events) FmodEventSync(data.get());
+}
+
+void FmodEventLoader::FmodEventSync(FmodEventData* pData) {
+  if (!pData || !Vision::Editor.IsInEditor()) return;
+  FMOD_GUID guid;
+  if (!TryGetGUID(pData->m_sGUID, guid)) {
+    // "0" is a trigger without GUID; anything else malformed is reported and left as it is.
+    if (pData->m_sGUID != "0" && !pData->m_sGUID.IsEmpty())
+      CDebugLog::GetInstance()->ShowLog(0, "FmodEventLoader: the GUID '%s' of sound event '%s' is malformed and stays unknown",
+                                        pData->m_sGUID.AsChar(), pData->m_sSoundEventName.AsChar());
+    return;
+  }
+  VString group, event;
+  if (VFmodManager::GlobalManager().GetEventByGUID(guid, group, event)) pData->m_sEventName.Format("%s/%s", group.AsChar(), event.AsChar());
+}
+
+bool FmodEventLoader::TryGetGUID(const char* text, FMOD_GUID& guid) {
+  unsigned int d1 = 0;
+  unsigned short d2 = 0, d3 = 0, b[8] = {};
+  if (!text || sscanf(text, "{%8X-%4hX-%4hX-%2hX%2hX-%2hX%2hX%2hX%2hX%2hX%2hX}", &d1, &d2, &d3, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5],
+                      &b[6], &b[7]) != 11)
+    return false;
+  guid.Data1 = d1;
+  guid.Data2 = d2;
+  guid.Data3 = d3;
+  for (int i = 0; i < 8; ++i) guid.Data4[i] = (uint8_t)b[i];
+  return true;
+}
+
+void FmodEventLoader::GetGUID(const char* text, FMOD_GUID& guid) {
+  if (!TryGetGUID(text, guid)) throw std::logic_error("Unvalid GUID, format should be {00000000-0000-0000-0000-000000000000}");
+}
+
+VString FmodEventLoader::GetGUIDString(const FMOD_GUID& g) {
+  return VString::Formatted("{%08x-%04hx-%04hx-%02x%02x-%02x%02x%02x%02x%02x%02x}", g.Data1, g.Data2, g.Data3, g.Data4[0], g.Data4[1],
+                            g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+}
+
+// ---------------------------------------------------------------- playback
+
+void FmodEventLoader::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
+  auto* change = dynamic_cast<VSequenceChangeDataObject_cl*>(pData);
+  if (!change || !change->m_pMover) return;
+  m_sTimelineClass = m_sCurrentClass;
+  m_sTimelineAnimation = change->m_szAnimationName;
+  m_fLastTimelineTime = -1.0f;
+  const int32_t* f = change->m_iFilter;
+  MakeFilteringMask(f[0], f[1], f[2], f[3], f[5], f[6], m_dwFilter[0], m_dwFilter[1], m_dwFilter[2]);
+}
+
+void FmodEventLoader::Update(float time) {
+  if (std::isnan(time)) return;
+  const FmodEventInfo* info = Find(m_sTimelineClass, nullptr);
+  const FmodEventAnimation* anim = info ? info->FindAnimation(m_sTimelineAnimation) : nullptr;
+  if (!anim) return;
+  VFmodManager& sound = VFmodManager::GlobalManager();
+  for (const auto& d : anim->m_Events) {
+    if (!(d->m_fStartTime > m_fLastTimelineTime && d->m_fStartTime <= time)) continue;
+    if (CheckFiltering(m_dwFilter[0], m_dwFilter[1], m_dwFilter[2], d->m_dwFilterData[0], d->m_dwFilterData[1], d->m_dwFilterData[2])) continue;
+    if (d->m_sSoundEventName.IsEmpty()) continue;
+    VFmodEvent* event = sound.CreateEvent(TIMELINE_PROJECT, d->m_sSoundEventName, EVENT_CREATION_MODE);
+    if (!event) event = sound.CreateEvent(m_sProjectName, d->m_sSoundEventName, EVENT_CREATION_MODE);
+    if (!event) continue;
+    event->SetName(d->m_sSoundEventName);
+    event->Start();
+  }
+  m_fLastTimelineTime = time;
+}
+
+void FmodEventLoader::PreLoadSound(const char* fileKey, std::vector<std::string>& loaded) {
+  const FmodEventInfo* info = Find(fileKey, nullptr);
+  if (!info) return;
+  VFmodManager& sound = VFmodManager::GlobalManager();
+  for (const auto& anim : info->m_Animations) {
+    for (const auto& d : anim.second->m_Events) {
+      const std::string name = d->m_sSoundEventName.str();
+      if (name.empty() || std::find(loaded.begin(), loaded.end(), name) != loaded.end()) continue;
+      for (const char* project : PRELOAD_PROJECTS) {
+        VFmodEvent* event = sound.CreateEvent(project, name.c_str(), EVENT_CREATION_MODE);
+        if (!event) continue;
+        loaded.push_back(name);
+        event->Remove();
+        break;
+      }
+    }
+  }
+}

@@ -1,0 +1,199 @@
+// The attack scopes of a character's judgements: records built from the
+// judgement's area, kept pending and hidden until the animation passes their
+// time, extra places and traps, and what an animation change does to them.
+#include <gtest/gtest.h>
+
+#include "Base/VHashString.h"
+#include "EnginePlugin/ActionData/VActionData.h"
+#include "Support/TriggerTestSupport.h"
+
+namespace {
+const char* kJudgments =
+    "<animation name=\"A\">"
+    "<trigger kind=\"3\" name=\"box\" start=\"0.3\" shape=\"1\" offset=\"0 100 0\" width=\"50\" depth=\"200\" height=\"80\"/>"
+    "<trigger kind=\"3\" name=\"ring\" start=\"0.5\" shape=\"0\" offset=\"10 0 0\" radius=\"150\" angle=\"90\" height=\"60\" innerradius=\"20\"/>"
+    "<trigger kind=\"0\" name=\"shake\"/>"
+    "</animation>";
+
+class AttackScopes : public TriggerFixture {
+ protected:
+  void SetUp() override {
+    TriggerFixture::SetUp();
+    WriteActionData("Chars/Hero", kJudgments);
+    VScopeVisualizer::ToggleScopeVisualizer(true);
+    VScopeVisualizer::SetScopeVisualType(SCOPE_VISUAL_ATTACK);
+  }
+  static VScopeVisualizer& Visualizer() { return VScopeVisualizer::GlobalManager(); }
+  static ActionTrigger* Judgment(CMover* m, int n) { return Triggers(m)->GetActionData(ATTACK_JUDGMENT_TRIGGER, n, "A"); }
+  static const VScopeInfo_t* Scope(const char* key) { return Visualizer().GetScopeInfo(VHashString::GetHash(key)); }
+  int Warnings(const char* text) const {
+    int n = 0;
+    for (const std::string& w : Vision::Error.GetWarnings()) n += w.find(text) != std::string::npos ? 1 : 0;
+    return n;
+  }
+};
+}  // namespace
+
+TEST_F(AttackScopes, OnlyAVisualiserThatShowsAttackScopesGetsThem) {
+  TriggerMover* m = Character("Chars\\Hero");
+  struct Case {
+    bool enabled;
+    eScopeVisualType type;
+    int scopes;
+  } cases[] = {{false, SCOPE_VISUAL_ATTACK, 0},    {true, SCOPE_VISUAL_NONE, 0},  {true, SCOPE_VISUAL_COLLISION, 0},
+               {true, SCOPE_VISUAL_TRACE, 0},      {true, SCOPE_VISUAL_ATTACK, 1}, {true, SCOPE_VISUAL_ATTACK_AND_COLLISION, 1}};
+  for (const Case& c : cases) {
+    Visualizer().RemoveAllScopeVisual();
+    VScopeVisualizer::ToggleScopeVisualizer(c.enabled);
+    VScopeVisualizer::SetScopeVisualType(c.type);
+    m->ChangeActionTrigger("A", nullptr);  // a change empties the pending list
+    Triggers(m)->BuildScopeObject(Judgment(m, 0), 0, false, 0.0f);
+    EXPECT_EQ(Visualizer().GetScopeCount(), c.scopes) << c.enabled << " " << c.type;
+    EXPECT_EQ((int)Triggers(m)->GetPendingScopes().size(), c.scopes);
+  }
+  // Triggers that are no judgements build nothing.
+  Triggers(m)->BuildScopeObject(Triggers(m)->GetActionData(CAMERA_SHAKING_TRIGGER, 0, "A"), 0, false, 0.0f);
+  EXPECT_EQ(Visualizer().GetScopeCount(), 1);
+}
+
+TEST_F(AttackScopes, ABoxInFrontOfTheCharacter) {
+  TriggerMover* m = Character("Chars\\Hero", hkvVec3(), 7);
+  Triggers(m)->BuildScopeObject(Judgment(m, 0), 0, false, 0.0f);
+  const VScopeInfo_t* r = Scope("box7");
+  ASSERT_EQ(r->m_iShape, SCOPE_SHAPE_BOX);
+  EXPECT_TRUE(r->m_vCenter.isEqual(hkvVec3(0, 100, 0), 1e-4f));
+  EXPECT_TRUE(r->m_vBoxMin.isEqual(hkvVec3(-25, -100, 0), 0.0f));
+  EXPECT_TRUE(r->m_vBoxMax.isEqual(hkvVec3(25, 100, 80), 0.0f));
+  EXPECT_FLOAT_EQ(r->m_fYaw, 0.0f);
+  EXPECT_FLOAT_EQ(r->m_fTime, 0.3f);
+  EXPECT_FLOAT_EQ(r->m_fHeight, 80.0f);
+  EXPECT_EQ(r->m_dwColor, 0xFFFFFFFFu);
+  EXPECT_EQ(r->m_pOwner, m);
+  EXPECT_FALSE(r->m_spDisplayObject);  // boxes are drawn by the render hook
+  // Turned by 90 degrees and moved: the offset turns with the character.
+  TriggerMover* turned = Character("Chars\\Hero", hkvVec3(1000, 0, 0), 8);
+  turned->SetOrientation(90.0f, 0.0f, 0.0f);
+  Triggers(turned)->BuildScopeObject(Judgment(turned, 0), 0, false, 0.0f);
+  const VScopeInfo_t* t = Scope("box8");
+  EXPECT_TRUE(t->m_vCenter.isEqual(hkvVec3(900, 0, 0), 1e-3f));
+  EXPECT_FLOAT_EQ(t->m_fYaw, 90.0f);
+  // Another position and yaw leave a box where the character faces.
+  Triggers(turned)->BuildScopeObject(Judgment(turned, 0), hkvVec3(5, 5, 5), 45.0f, 2, true, 0.0f);
+  const VScopeInfo_t* n = Scope("box28");
+  EXPECT_TRUE(n->m_vCenter.isEqual(hkvVec3(900, 0, 0), 1e-3f));
+  EXPECT_TRUE(n->m_bNoLinger);
+}
+
+TEST_F(AttackScopes, ARingSectorAroundTheCharacter) {
+  TriggerMover* m = Character("Chars\\Hero", hkvVec3(100, 200, 0), 7);
+  Triggers(m)->BuildScopeObject(Judgment(m, 1), 0, false, 0.0f);
+  const VScopeInfo_t* r = Scope("ring7");
+  ASSERT_EQ(r->m_iShape, SCOPE_SHAPE_SECTOR);
+  EXPECT_TRUE(r->m_vCenter.isEqual(hkvVec3(10, 0, 0), 1e-4f));  // relative to the character
+  EXPECT_FLOAT_EQ(r->m_fHalfAngle, 45.0f);
+  EXPECT_FLOAT_EQ(r->m_fRadius, 150.0f);
+  EXPECT_FLOAT_EQ(r->m_fInnerRadius, 20.0f);
+  EXPECT_FLOAT_EQ(r->m_fSideDir[0], 0.0f);  // (d.y, -d.x) of the facing direction (1, 0, 0)
+  EXPECT_FLOAT_EQ(r->m_fSideDir[1], -1.0f);
+  ASSERT_TRUE(r->m_spDisplayObject);
+  EXPECT_TRUE(r->m_spDisplayObject->GetPosition().isEqual(hkvVec3(100, 200, 0), 0.0f));
+  EXPECT_EQ(r->m_spDisplayObject->GetVisibleBitmask(), 0u);  // hidden until its time
+  // A radius argument replaces the judgement's; 0 or less falls back to it.
+  Triggers(m)->BuildScopeObject(Judgment(m, 1), 3, false, 400.0f);
+  EXPECT_FLOAT_EQ(Scope("ring37")->m_fRadius, 400.0f);
+  Triggers(m)->BuildScopeObject(Judgment(m, 1), 4, false, -1.0f);
+  EXPECT_FLOAT_EQ(Scope("ring47")->m_fRadius, 150.0f);
+  // At another place with another yaw: the offset turns by that yaw and the centre moves by the difference.
+  Triggers(m)->BuildScopeObject(Judgment(m, 1), hkvVec3(100, 300, 0), 90.0f, 5, false, 0.0f);
+  const VScopeInfo_t* placed = Scope("ring57");
+  EXPECT_TRUE(placed->m_vCenter.isEqual(hkvVec3(0, 110, 0), 1e-3f));
+  EXPECT_FLOAT_EQ(placed->m_fYaw, 90.0f);
+}
+
+TEST_F(AttackScopes, AScopeShowsOnceTheAnimationPassesItsTime) {
+  TriggerMover* m = Character("Chars\\Hero", hkvVec3(), 7);
+  AnimationTriggerDetectorComponent* c = Triggers(m);
+  c->BuildScopeObject(Judgment(m, 1), 0, false, 0.0f);  // at 0.5
+  c->BuildScopeObject(Judgment(m, 0), 0, false, 0.0f);  // a box: no object, stays pending
+  VisMeshBufferObject_cl* object = Scope("ring7")->m_spDisplayObject;
+  ASSERT_NE(object, nullptr);
+  m->SetPosition(hkvVec3(50, 60, 70));
+  m->m_fAnimationTime = 0.5f;
+  Frames(1);
+  EXPECT_EQ(object->GetVisibleBitmask(), 0u);  // not at its time exactly
+  EXPECT_EQ(c->GetPendingScopes().size(), 2u);
+  m->m_fAnimationTime = 0.51f;
+  Frames(1);
+  EXPECT_EQ(object->GetVisibleBitmask(), 0xFFFFFFFFu);
+  EXPECT_TRUE(object->GetPosition().isEqual(hkvVec3(50, 60, 70), 0.0f));
+  EXPECT_EQ(c->GetLastShownScope(), object);
+  ASSERT_EQ(c->GetPendingScopes().size(), 1u);
+  EXPECT_EQ(c->GetPendingScopes()[0], VHashString::GetHash("box7"));
+  // The change to the next animation empties the list; with nothing pending the last shown goes.
+  m->ChangeActionTrigger("A", nullptr);
+  EXPECT_TRUE(c->GetPendingScopes().empty());
+  EXPECT_EQ(c->GetLastShownScope(), nullptr);
+}
+
+TEST_F(AttackScopes, BuildingTheSameJudgementTwiceWarnsOnce) {
+  TriggerMover* m = Character("Chars\\Hero", hkvVec3(), 7);
+  Triggers(m)->BuildScopeObject(Judgment(m, 1), 0, false, 0.0f);
+  Triggers(m)->BuildScopeObject(Judgment(m, 1), 0, false, 0.0f);
+  EXPECT_EQ(Triggers(m)->GetPendingScopes().size(), 1u);
+  EXPECT_EQ(Visualizer().GetScopeCount(), 1);
+  const std::string warning = "(Class AnimationTriggerDetector) " + std::to_string(VHashString::GetHash("ring7")) +
+                              " ScopeInfo is alredy exist ID. so it is force ignored";
+  EXPECT_EQ(Warnings(warning.c_str()), 1);
+}
+
+TEST_F(AttackScopes, AnAnimationChangeLetsTheScopesLinger) {
+  TriggerMover* m = Character("Chars\\Hero", hkvVec3(), 7);
+  Triggers(m)->BuildScopeObject(Judgment(m, 0), 0, false, 0.0f);
+  Triggers(m)->BuildScopeObject(Judgment(m, 1), 0, true, 0.0f);  // no linger
+  TriggerMover* other = Character("Chars\\Hero", hkvVec3(), 8);
+  Triggers(other)->BuildScopeObject(Judgment(other, 0), 0, false, 0.0f);
+  m->ChangeActionTrigger("A", nullptr);
+  EXPECT_EQ(Visualizer().GetScopeCount(), 1);  // the other character's
+  ASSERT_EQ(Visualizer().GetLingeringCount(), 1);
+  EXPECT_EQ(Visualizer().GetLingering(0).m_pOwner, nullptr);
+  EXPECT_FLOAT_EQ(Visualizer().GetLingering(0).m_fTime, Vision::GetTimer()->GetTime() + 1.0f);
+  // A character that shows its hit collision lets nothing linger.
+  Triggers(m)->BuildScopeObject(Judgment(m, 0), 0, false, 0.0f);
+  m->ShowHitCollision(true);  // the switch itself takes the character's records away
+  EXPECT_EQ(Visualizer().GetScopeCount(), 1);
+  Triggers(m)->BuildScopeObject(Judgment(m, 0), 0, false, 0.0f);
+  m->ChangeActionTrigger("A", nullptr);
+  EXPECT_EQ(Visualizer().GetLingeringCount(), 1);
+}
+
+TEST_F(AttackScopes, ExtraPlacesAndTrapsAddToTheCharactersScope) {
+  TriggerMover* m = Character("Chars\\Hero", hkvVec3(100, 0, 0), 7);
+  ActionTrigger* ring = Judgment(m, 1);
+  // The character's own scope of the judgement comes first, then the extra shape joins its object.
+  AnimationTriggerDetectorComponent::BuildExtraScopeObject(hkvVec3(300, 0, 0), 90.0f, ring, m);
+  // (A record's address holds only until the next registration: the object is kept instead.)
+  ASSERT_EQ(Scope("ring7")->m_iShape, SCOPE_SHAPE_SECTOR);
+  VisMeshBufferObjectPtr own = Scope("ring7")->m_spDisplayObject;
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->GetMeshBufferCount(), 2);
+  AnimationTriggerDetectorComponent::BuildExtraScopeObject(hkvVec3(300, 0, 0), 0.0f, ring, m);
+  EXPECT_EQ(own->GetMeshBufferCount(), 3);
+  EXPECT_EQ(Visualizer().GetScopeCount(), 1);
+  // A trap: its own key with the number, no linger.
+  AnimationTriggerDetectorComponent::BuildExtraScopeObjectForTrap(hkvVec3(300, 0, 0), 0.0f, ring, m, 4);
+  const VScopeInfo_t* trap = Scope("ring47");
+  ASSERT_EQ(trap->m_iShape, SCOPE_SHAPE_SECTOR);
+  EXPECT_TRUE(trap->m_bNoLinger);
+  EXPECT_EQ(trap->m_spDisplayObject->GetMeshBufferCount(), 2);
+  // A box scope has no object to add to.
+  AnimationTriggerDetectorComponent::BuildExtraScopeObject(hkvVec3(), 0.0f, Judgment(m, 0), m);
+  EXPECT_FALSE(Scope("box7")->m_spDisplayObject);
+  // A character without the component: only an existing scope of the key takes the shape.
+  TriggerMover* bare = Character(nullptr, hkvVec3(), 9);
+  AnimationTriggerDetectorComponent::BuildExtraScopeObject(hkvVec3(), 0.0f, ring, bare);
+  EXPECT_EQ(Scope("ring9")->m_iShape, SCOPE_SHAPE_NONE);
+  // Nothing while the visualiser does not show attack scopes.
+  VScopeVisualizer::ToggleScopeVisualizer(false);
+  AnimationTriggerDetectorComponent::BuildExtraScopeObject(hkvVec3(300, 0, 0), 0.0f, ring, m);
+  EXPECT_EQ(own->GetMeshBufferCount(), 3);
+}

@@ -1,0 +1,189 @@
+// The sound plug-in's manager: event projects from their stand-in files, events
+// that play for their length in frame time, names by GUID, the record of starts.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Base/VFileAccessManager.h"
+#include "Sound/VFmodManager.h"
+#include "Support/TempDir.h"
+#include "Vision/Vision.h"
+
+namespace {
+const char* kProject = R"(<soundproject>
+  <group name="Player">
+    <event name="Swing" guid="{0a1b2c3d-0001-00ff-0304-05060708090a}" length="0.25"/>
+    <event name="Step" length="0.1"/>
+  </group>
+  <group name="Monster">
+    <event name="Roar" guid="{ffffffff-ffff-ffff-ffff-ffffffffffff}" length="1.0"/>
+  </group>
+</soundproject>)";
+
+class SoundManager : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VFileAccessManager::GetInstance().AddDataRoot(m_Dir.Path().c_str(), true);
+    ASSERT_TRUE(Vision::Init());
+    Put("Sounds/DR_Project.fev", kProject);
+    Vision::Error.ClearRecords();
+  }
+  void TearDown() override {
+    Vision::DeInit();
+    VFileAccessManager::GetInstance().ClearDataRoots();
+  }
+  void Put(const std::string& rel, const std::string& text) {
+    ASSERT_TRUE(VFileAccessManager::GetInstance().WriteAll(rel.c_str(), text.data(), text.size()));
+  }
+  static VFmodManager& Sound() { return VFmodManager::GlobalManager(); }
+  int WarningsAbout(const std::string& text) const {
+    int n = 0;
+    for (const std::string& w : Vision::Error.GetWarnings()) n += w.find(text) != std::string::npos ? 1 : 0;
+    return n;
+  }
+  TempDir m_Dir;
+};
+}  // namespace
+
+TEST_F(SoundManager, ProjectsAreFoundByAnyFormOfTheirName) {
+  VFmodEventProject* p = Sound().LoadEventProject("Sounds/DR_Project");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(Sound().LoadEventProject("sounds\\dr_project.FEV"), p);
+  EXPECT_EQ(Sound().GetProjectCount(), 1);
+  ASSERT_EQ(p->GetEventCount(), 3);
+  EXPECT_STREQ(p->GetEvent(0)->m_sFullName, "Player/Swing");
+  EXPECT_FLOAT_EQ(p->GetEvent(0)->m_fLength, 0.25f);
+  EXPECT_FALSE(p->GetEvent(1)->m_bHasGuid);
+  EXPECT_EQ(p->FindEvent("monster/ROAR"), p->GetEvent(2));
+  EXPECT_EQ(p->FindEvent("Player"), nullptr);
+  EXPECT_EQ(p->FindEvent("Swing"), nullptr);
+}
+
+TEST_F(SoundManager, AnEventPlaysForItsLengthInFrameTime) {
+  VFmodEventPtr e = Sound().CreateEvent("Sounds/DR_Project", "Player/Swing", 4);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->GetCreationFlags(), 4);
+  EXPECT_FALSE(e->IsPlaying());
+  ASSERT_TRUE(Vision::RunFrame(0.1f));
+  e->SetName("swing of the player");
+  e->Start();
+  EXPECT_TRUE(e->IsPlaying());
+  EXPECT_FLOAT_EQ(e->GetStartTime(), 0.1f);
+  ASSERT_TRUE(Vision::RunFrame(0.2f));
+  EXPECT_TRUE(e->IsPlaying());  // 0.2 of 0.25 s
+  ASSERT_TRUE(Vision::RunFrame(0.05f));
+  EXPECT_FALSE(e->IsPlaying());  // its length is over
+  // Started again, it plays from its start; stopped, it ends at once.
+  e->Start();
+  EXPECT_TRUE(e->IsPlaying());
+  e->Stop();
+  EXPECT_FALSE(e->IsPlaying());
+  ASSERT_EQ(Sound().GetStartedEvents().size(), 2u);
+  const VFmodStartedEvent_t& first = Sound().GetStartedEvents()[0];
+  EXPECT_FLOAT_EQ(first.m_fTime, 0.1f);
+  EXPECT_STREQ(first.m_sProject, "Sounds/DR_Project");
+  EXPECT_STREQ(first.m_sEvent, "Player/Swing");
+  EXPECT_STREQ(first.m_sName, "swing of the player");
+  EXPECT_FLOAT_EQ(first.m_fLength, 0.25f);
+}
+
+TEST_F(SoundManager, EndedEventsGoWhenNobodyHoldsThem) {
+  VFmodEvent* fire = Sound().CreateEvent("Sounds/DR_Project", "Player/Step");
+  VFmodEventPtr held = Sound().CreateEvent("Sounds/DR_Project", "Player/Step");
+  VFmodEvent* waiting = Sound().CreateEvent("Sounds/DR_Project", "Player/Step");
+  fire->Start();
+  held->Start();
+  EXPECT_EQ(Sound().GetPlayingEventCount(), 2);
+  ASSERT_TRUE(Vision::RunFrame(0.5f));
+  EXPECT_EQ(Sound().GetPlayingEventCount(), 0);
+  ASSERT_NE(Sound().CreateEvent("Sounds/DR_Project", "Player/Swing"), nullptr);
+  // The ended one nobody holds went; the held one and the one never started stay.
+  ASSERT_EQ(Sound().GetEventCount(), 3);
+  EXPECT_EQ(Sound().GetEvent(0), held.GetPtr());
+  EXPECT_EQ(Sound().GetEvent(1), waiting);
+  waiting->Remove();
+  EXPECT_EQ(Sound().GetEventCount(), 2);
+}
+
+TEST_F(SoundManager, MissingProjectsAndEventsMakeNoEvent) {
+  EXPECT_EQ(Sound().CreateEvent("Sounds/DR_Project", "Player/Nothing"), nullptr);
+  EXPECT_EQ(Sound().CreateEvent("Sounds/Missing", "Player/Swing"), nullptr);
+  EXPECT_EQ(Sound().CreateEvent("Sounds/Missing.fev", "Player/Swing"), nullptr);
+  EXPECT_EQ(Sound().CreateEvent(nullptr, "Player/Swing"), nullptr);
+  EXPECT_EQ(Sound().CreateEvent("Sounds/DR_Project", nullptr), nullptr);
+  EXPECT_EQ(WarningsAbout("Sounds/Missing.fev"), 1);  // once, not at every try
+  EXPECT_EQ(Sound().GetEventCount(), 0);
+}
+
+TEST_F(SoundManager, EventNamesByGuid) {
+  ASSERT_NE(Sound().LoadEventProject("Sounds/DR_Project"), nullptr);
+  FMOD_GUID g;
+  ASSERT_TRUE(VFmodManager::ParseGUIDText("{0A1B2C3D-0001-00FF-0304-05060708090A}", g));
+  EXPECT_EQ(g.Data1, 0x0a1b2c3du);
+  EXPECT_EQ(g.Data2, 0x0001u);
+  EXPECT_EQ(g.Data3, 0x00ffu);
+  EXPECT_EQ(g.Data4[0], 0x03u);
+  EXPECT_EQ(g.Data4[7], 0x0au);
+  VString group, event;
+  ASSERT_TRUE(Sound().GetEventByGUID(g, group, event));
+  EXPECT_STREQ(group, "Player");
+  EXPECT_STREQ(event, "Swing");
+  g.Data4[7] = 0x0b;
+  EXPECT_FALSE(Sound().GetEventByGUID(g, group, event));
+  for (const char* bad : {"", "0", "{0a1b2c3d-0001-00ff-0304-05060708090}", "{0a1b2c3d-0001-00ff-0304-05060708090g}",
+                          "0a1b2c3d-0001-00ff-0304-05060708090a", "{0a1b2c3d00001-00ff-0304-05060708090a}",
+                          "{0a1b2c3d-0001-00ff-0304-05060708090a}x"})
+    EXPECT_FALSE(VFmodManager::ParseGUIDText(bad, g)) << bad;
+}
+
+TEST_F(SoundManager, MalformedProjectsAreRefusedWhole) {
+  const char* bad[] = {
+      "<other/>",
+      "<soundproject><group><event name=\"A\"/></group></soundproject>",
+      "<soundproject><group name=\"G\"><event/></group></soundproject>",
+      "<soundproject><group name=\"G/H\"><event name=\"A\"/></group></soundproject>",
+      "<soundproject><group name=\"G\"><event name=\"A\" length=\"-1\"/></group></soundproject>",
+      "<soundproject><group name=\"G\"><event name=\"A\" length=\"nan\"/></group></soundproject>",
+      "<soundproject><group name=\"G\"><event name=\"A\" length=\"2 s\"/></group></soundproject>",
+      "<soundproject><group name=\"G\"><event name=\"A\" guid=\"{1}\"/></group></soundproject>",
+      "<soundproject><group name=\"G\"><event name=\"A\"",
+      "",
+  };
+  int n = 0;
+  for (const char* text : bad) {
+    const std::string name = "Sounds/Bad" + std::to_string(n++);
+    Put(name + ".fev", text);
+    EXPECT_EQ(Sound().LoadEventProject(name.c_str()), nullptr) << text;
+    EXPECT_EQ(WarningsAbout(name + ".fev"), 1) << text;
+  }
+}
+
+TEST_F(SoundManager, DeepNestingIsRefusedAndHugeCountsAreRead) {
+  std::string deep = "<soundproject><group name=\"G\"><event name=\"A\" length=\"1\"/>";
+  for (int i = 0; i < 2000; ++i) deep += "<x>";
+  for (int i = 0; i < 2000; ++i) deep += "</x>";
+  deep += "</group></soundproject>";
+  Put("Sounds/Deep.fev", deep);
+  // Nesting beyond the XML readers' limit refuses the project and nothing else.
+  EXPECT_EQ(Sound().LoadEventProject("Sounds/Deep"), nullptr);
+  EXPECT_NE(Sound().LoadEventProject("Sounds/DR_Project"), nullptr);
+  std::string many = "<soundproject><group name=\"G\">";
+  for (int i = 0; i < 20000; ++i) many += "<event name=\"E" + std::to_string(i) + "\" length=\"0.5\"/>";
+  many += "</group></soundproject>";
+  Put("Sounds/Many.fev", many);
+  VFmodEventProject* q = Sound().LoadEventProject("Sounds/Many");
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(q->GetEventCount(), 20000);
+  EXPECT_NE(q->FindEvent("G/E19999"), nullptr);
+}
+
+TEST_F(SoundManager, TheEngineShutDownLetsGoOfEverything) {
+  VFmodEventPtr e = Sound().CreateEvent("Sounds/DR_Project", "Player/Swing");
+  e->Start();
+  Vision::DeInit();
+  EXPECT_EQ(Sound().GetEventCount(), 0);
+  EXPECT_EQ(Sound().GetProjectCount(), 0);
+  EXPECT_TRUE(Sound().GetStartedEvents().empty());
+  EXPECT_STREQ(e->GetEventName(), "Player/Swing");  // a holder keeps its event and project
+  ASSERT_TRUE(Vision::Init());
+}

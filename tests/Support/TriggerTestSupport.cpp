@@ -1,0 +1,3 @@
+#include "Support/TriggerTestSupport.h"
+
+V_IMPLEMENT_DYNCREATE(TriggerMover, CMover, &Vision::GetEngineModule())
