@@ -5,6 +5,7 @@
 #include "Vision/Animation/VMeshManager.h"
 #include "Vision/Animation/VisAnimFileIO.h"
 #include "Vision/Animation/VisAnimSequenceSet_cl.h"
+#include "Vision/Animation/VisAnimSequenceSetManager_cl.h"
 #include "Vision/Animation/VisAnimXmlUtil.h"
 #include "Vision/Animation/VisSkeleton_cl.h"
 #include "Vision/Vision.h"
@@ -66,9 +67,17 @@ bool VDynamicMesh::LoadFromText(const std::string& text, std::string* pError) {
     surfaces.push_back(Text(s, "name"));
     effects.push_back(Text(s, "effect"));
   }
+  std::vector<VString> sets;
+  for (const TiXmlElement* s = root->FirstChildElement("sequenceset"); s; s = s->NextSiblingElement("sequenceset")) {
+    if (!*Text(s, "file")) return Fail(pError, "sequenceset without a file");
+    sets.push_back(Text(s, "file"));
+  }
   SetSkeleton(skeleton.GetPtr());
   m_Surfaces = surfaces;
   m_SurfaceEffects = effects;
+  // The model's own sequence sets; one that does not load is left out (its warning written).
+  for (const VString& file : sets)
+    AddSequenceSet(VisAnimSequenceSetManager_cl::GlobalManager().LoadAnimSequenceSet(file));
   return true;
 }
 
