@@ -94,10 +94,9 @@ void GameParticleMesh_cl::SetAlpha(float fAlpha) {
 
 void GameParticleMesh_cl::ThinkFunction() {
   const int modeBefore = m_iFadeMode;
+  const bool fading = m_bFadeActive;
   GameParticle_cl::ThinkFunction();
-  if (m_bFadeActive) {
-    SetAlpha(m_FadeLerp.Result());
-  } else if (modeBefore == FADE_OUT && m_iFadeMode == FADE_NONE) {
-    Hide();  // a fade-out just ended
-  }
+  // The think that completes a fade also takes its last value: a fade-in ends opaque.
+  if (m_bFadeActive || fading) SetAlpha(m_FadeLerp.Result());
+  if (!m_bFadeActive && modeBefore == FADE_OUT && m_iFadeMode == FADE_NONE) Hide();  // a fade-out just ended
 }
