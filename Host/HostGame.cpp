@@ -15,6 +15,7 @@
 #include "HostCutScene.h"
 #include "EnginePlugin/ActionData/VActionResourceManager.h"
 #include "HostPlayer.h"
+#include "HostParticles.h"
 #include "HostPlayerEffects.h"
 #include "HostTimeline.h"
 #include "Plugin/CDebugLog.h"
@@ -241,6 +242,9 @@ int RunSampleHost(const HostOptions& options) {
   // In a maze the player takes part in the per-entity screen effects.
   std::unique_ptr<HostPlayerEffects> playerEffects;
   if (options.iMazeAnswer == 1 && walker) playerEffects = std::make_unique<HostPlayerEffects>(walker);
+  // The game's particles on the player, a monster and the ground.
+  std::unique_ptr<HostParticles> particles;
+  if (walker) particles = std::make_unique<HostParticles>(walker);
 
   HostTimeline::Phase("frames");
   for (int frame = 0; frame < options.iFrames; ++frame) {
@@ -284,7 +288,9 @@ int RunSampleHost(const HostOptions& options) {
       const auto& messages = Vision::Message.GetMessages();
       for (size_t m = 0; m < messages.size() && m < 4; ++m) HostTimeline::Event("screen: %s", messages[m].sText.c_str());
     }
+    if (particles) particles->BeforeFrame(frame);
     if (!Vision::RunFrame(options.fFrameTime)) fail("a frame did not run");
+    if (particles) particles->AfterFrame(frame);
     std::string after = ListScreenEffects(renderer);
     if (after != before) HostTimeline::Event("screen effects on the renderer: %s", after.c_str());
   }
@@ -307,6 +313,7 @@ int RunSampleHost(const HostOptions& options) {
   }
   std::string effectsBefore = ListScreenEffects(renderer);
   Vision::UnloadScene();
+  particles.reset();
   // A scene change takes the level's screen effects off the renderer.
   if (ListScreenEffects(renderer) != effectsBefore)
     HostTimeline::Event("screen effects on the renderer: %s", ListScreenEffects(renderer).c_str());
