@@ -18,7 +18,7 @@ VPrefab::VPrefab(const char* szFileName, VResourceManager* pManager) : VManagedR
 VPrefab::~VPrefab() = default;
 
 namespace {
-// Three numbers ("x y z" or "x,y,z") when the attribute is there; false for a bad value.
+// Three numbers ("x,y,z") when the attribute is there; false for a bad value.
 bool ReadVec3(TiXmlElement* e, const char* name, hkvVec3& v) {
   if (!e->Attribute(name)) return true;
   float f[3] = {};

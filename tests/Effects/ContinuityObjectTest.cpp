@@ -236,6 +236,15 @@ TEST_F(RowFixture, DeInitDisposesEveryEffectAndUnhooksAndTheWorldTakesTheRows) {
   EXPECT_EQ(row->GetRowEffectCount(), 0);
   EXPECT_FALSE(Hooked(row));
   EXPECT_FALSE(QuenvarelCallbacks::Callbacks.OnGameObjectDeleted.IsRegistered(row));
+  // Playing again replaces the start effect: the former one is disposed, not left behind.
+  ContinuityObject* again = Beam(10.0f, 0.0f);
+  again->AddActionParticle("Particles\\Forever.xml", nullptr);
+  ASSERT_TRUE(again->Play(10.0f, 0.0f));
+  VisParticleEffectPtr firstStart = again->GetStartEffect();
+  ASSERT_NE(firstStart, nullptr);
+  ASSERT_TRUE(again->Play(10.0f, 0.0f));
+  EXPECT_TRUE(firstStart->IsDisposed());
+  EXPECT_NE(again->GetStartEffect(), firstStart);
   // A file taken away empties the row too.
   ContinuityObject* second = Beam(10.0f, 0.0f);
   Frame();
