@@ -22,6 +22,14 @@ constexpr int MESH_FADE_FRAME = 6;
 constexpr int ROW_FRAME = 3;
 constexpr int DECAL_FRAME = 4;
 
+// A particle of the class at the player's place, its file loaded.
+template <class T>
+T* NewParticle(const char* className, CMover* player, const char* file) {
+  auto* p = static_cast<T*>(Vision::Game.CreateEntity(className, player->GetPosition()));
+  if (p) p->SetParticleObjectFile(file, true);
+  return p;
+}
+
 bool HandPosition(CMover* mover, hkvVec3& pos) {
   VisSkeleton_cl* skeleton = mover->GetMesh() ? mover->GetMesh()->GetSkeleton() : nullptr;
   hkvQuat rotation;
@@ -55,9 +63,8 @@ void HostParticles::BeforeFrame(int frame) {
 void HostParticles::ShowHandGlow() {
   CMover* player = m_Player.Get();
   if (!player) return;
-  auto* glow = static_cast<GameParticleEffect_cl*>(Vision::Game.CreateEntity("GameParticleEffect_cl", player->GetPosition()));
+  auto* glow = NewParticle<GameParticleEffect_cl>("GameParticleEffect_cl", player, HAND_GLOW);
   if (!glow) return;
-  glow->SetParticleObjectFile(HAND_GLOW, true);
   glow->AttachToBone(player, HAND_BONE, hkvVec3(0, 0, 0), hkvQuat());
   glow->Show();
   m_HandGlow = glow;
@@ -70,9 +77,8 @@ void HostParticles::ShowHandGlow() {
 void HostParticles::ShowMeshParticle() {
   CMover* player = m_Player.Get();
   if (!player) return;
-  auto* mesh = static_cast<GameParticleMesh_cl*>(Vision::Game.CreateEntity("GameParticleMesh_cl", player->GetPosition()));
+  auto* mesh = NewParticle<GameParticleMesh_cl>("GameParticleMesh_cl", player, SHARD);
   if (!mesh) return;
-  mesh->SetParticleObjectFile(SHARD, true);
   mesh->SetFollowEntityState(false);  // stays where it was shown
   mesh->AttachToEntity(player, hkvVec3(0, 0, 120), hkvQuat());
   mesh->SetParticleScale(1.0f);

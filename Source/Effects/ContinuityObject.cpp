@@ -91,20 +91,25 @@ bool ContinuityObject::AddActionParticle(const char* szStartFile, const char* sz
   return true;
 }
 
+namespace {
+// Takes the bone for an end of the row: refused for a character that lacks it.
+bool TakeBone(VisBaseEntity_cl* pEntity, const char* szBone, VString& sBone) {
+  if (CMover* mover = dynamic_cast<CMover*>(pEntity); mover && CharacterBoneIndex(mover, szBone) == -1) return false;
+  sBone = szBone;
+  return true;
+}
+}  // namespace
+
 bool ContinuityObject::Start(VisBaseEntity_cl* pEntity, const char* szBone) {
   if (!pEntity || !szBone) return false;
   m_Owner = pEntity;
-  if (CMover* mover = dynamic_cast<CMover*>(pEntity); mover && CharacterBoneIndex(mover, szBone) == -1) return false;
-  m_sStartBone = szBone;
-  return true;
+  return TakeBone(pEntity, szBone, m_sStartBone);
 }
 
 bool ContinuityObject::End(VisBaseEntity_cl* pEntity, const char* szBone) {
   if (!pEntity || !szBone) return false;
   m_EndEntity = pEntity;
-  if (CMover* mover = dynamic_cast<CMover*>(pEntity); mover && CharacterBoneIndex(mover, szBone) == -1) return false;
-  m_sEndBone = szBone;
-  return true;
+  return TakeBone(pEntity, szBone, m_sEndBone);
 }
 
 void ContinuityObject::SetStartPosition(const hkvVec3& vPos) {

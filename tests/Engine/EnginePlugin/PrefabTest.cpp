@@ -7,7 +7,7 @@
 #include "Base/VFileAccessManager.h"
 #include "EnginePlugin/VPrefab.h"
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
-#include "Support/TestSupport.h"
+#include "Support/EngineOnTestData.h"
 #include "Vision/Vision.h"
 
 namespace {
@@ -18,17 +18,12 @@ const char* kTorch = R"(<Prefab>
   <Entity class="NoSuchClass" key="Lost"/>
 </Prefab>)";
 
-struct PrefabTest : ::testing::Test {
-  void SetUp() override {
-    VFileAccessManager::GetInstance().AddDataRoot(TestDataPath("").c_str(), false);
-    ASSERT_TRUE(Vision::Init());
-    Vision::Error.ClearRecords();
-  }
+struct PrefabTest : EngineOnTestData {
   void TearDown() override {
-    Vision::DeInit();
+    EngineOnTestData::TearDown();
     VPrefabManager::GlobalManager().DeleteAllResources();
-    VFileAccessManager::GetInstance().ClearDataRoots();
   }
+
   static VPrefabPtr Parsed(const std::string& text) {
     VPrefabPtr prefab = new VPrefab("test.prefab");
     if (prefab->ParseText(text.data(), text.size())) prefab->SetLoaded(true);

@@ -4,8 +4,7 @@
 
 #include <string>
 
-#include "Base/VFileAccessManager.h"
-#include "Support/TestSupport.h"
+#include "Support/EngineOnTestData.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VisAnimConfig_cl.h"
 #include "Vision/Animation/VisAnimSequenceSet_cl.h"
@@ -15,17 +14,7 @@
 #include "Vision/Vision.h"
 
 namespace {
-struct VertexAnimationTest : ::testing::Test {
-  void SetUp() override {
-    VFileAccessManager::GetInstance().AddDataRoot(TestDataPath("").c_str(), false);
-    ASSERT_TRUE(Vision::Init());
-    Vision::Error.ClearRecords();
-  }
-  void TearDown() override {
-    Vision::DeInit();
-    VFileAccessManager::GetInstance().ClearDataRoots();
-  }
-};
+struct VertexAnimationTest : EngineOnTestData {};
 }  // namespace
 
 TEST_F(VertexAnimationTest, SequenceSetsReadVertexSequences) {

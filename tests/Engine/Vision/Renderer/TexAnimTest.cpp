@@ -4,24 +4,13 @@
 
 #include <string>
 
-#include "Base/VFileAccessManager.h"
-#include "Support/TestSupport.h"
+#include "Support/EngineOnTestData.h"
 #include "Vision/Renderer/VTexAnimInfo.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Vision.h"
 
 namespace {
-struct TexAnimTest : ::testing::Test {
-  void SetUp() override {
-    VFileAccessManager::GetInstance().AddDataRoot(TestDataPath("").c_str(), false);
-    ASSERT_TRUE(Vision::Init());
-    Vision::Error.ClearRecords();
-  }
-  void TearDown() override {
-    Vision::DeInit();
-    VFileAccessManager::GetInstance().ClearDataRoots();
-  }
-};
+struct TexAnimTest : EngineOnTestData {};
 }  // namespace
 
 TEST_F(TexAnimTest, LoadsEveryFrameKeepingTheOnesThatDoNotLoadAsEmpty) {
