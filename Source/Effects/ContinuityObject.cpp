@@ -113,11 +113,13 @@ bool ContinuityObject::End(VisBaseEntity_cl* pEntity, const char* szBone) {
 }
 
 void ContinuityObject::SetStartPosition(const hkvVec3& vPos) {
+  if (!vPos.isValid()) return;
   m_vStartPosition = vPos;
   m_bStartPositionSet = true;
 }
 
 void ContinuityObject::SetEndPosition(const hkvVec3& vPos) {
+  if (!vPos.isValid()) return;
   m_vEndPosition = vPos;
   m_bEndPositionSet = true;
 }
@@ -154,7 +156,8 @@ void ContinuityObject::DisposeRow() {
 }
 
 bool ContinuityObject::Play(float fPlayTime, float fFadeTime) {
-  if (!m_spRowFile) return false;
+  // A time that is not a number would never run out.
+  if (!m_spRowFile || !std::isfinite(fPlayTime) || !std::isfinite(fFadeTime)) return false;
   m_fPlayTime = fPlayTime;
   m_fFadeTime = fFadeTime;
   m_fElapsed = 0.0f;

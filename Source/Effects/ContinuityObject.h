@@ -41,12 +41,12 @@ class V_EXPORT ContinuityObject : public VisBaseEntity_cl, public IVisCallbackHa
   bool Start(VisBaseEntity_cl* pEntity, const char* szBone);
   // The same for the end entity and its end bone.
   bool End(VisBaseEntity_cl* pEntity, const char* szBone);
-  // Positions that replace the bone positions from now on.
+  // Positions that replace the bone positions from now on (one that is not a number is ignored).
   void SetStartPosition(const hkvVec3& vPos);
   void SetEndPosition(const hkvVec3& vPos);
   // Plays the row for playTime seconds, growing and shrinking over fadeTime. False
-  // without a row file or when the owner is not a character whose start bone can
-  // be placed.
+  // without a row file, for times that are not numbers, or when the owner is not a
+  // character whose start bone can be placed.
   bool Play(float fPlayTime, float fFadeTime);
 
   void SetOwner(VisTypedEngineObject_cl* pOwner) { m_Owner = pOwner; }

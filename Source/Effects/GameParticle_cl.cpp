@@ -31,6 +31,12 @@ hkvVec3 TransformByQuat(const hkvQuat& q, const hkvVec3& v) {
   return (u * u.dot(v) + v * (q.w * q.w - 0.5f) - u.cross(v) * q.w) * 2.0f;
 }
 
+// A local placement that can be stored: every number finite.
+bool IsFinitePlacement(const hkvVec3& vOffset, const hkvQuat& qRotation) {
+  return vOffset.isValid() && hkvMath::isFinite(qRotation.x) && hkvMath::isFinite(qRotation.y) && hkvMath::isFinite(qRotation.z) &&
+         hkvMath::isFinite(qRotation.w);
+}
+
 // Index of a bone in the skeleton of the entity's mesh; -1 without mesh, skeleton or bone.
 int FindBoneIndex(VisBaseEntity_cl* pEntity, const char* szBone) {
   VDynamicMesh* mesh = pEntity ? pEntity->GetMesh() : nullptr;
@@ -69,8 +75,9 @@ void GameParticle_cl::DoFadeIn() { m_iFadeMode = FADE_IN; }
 void GameParticle_cl::SetParticleObjectFile(const char* szFile, bool bLoadNow) { m_sParticleObjectFile = szFile; }
 
 void GameParticle_cl::StartFade(float fFrom, float fTo, float fSeconds) {
-  // A fresh interpolation: a second fade runs its whole length too.
-  m_FadeLerp = MathHelper::FloatLerp(fFrom, fSeconds);
+  // A fresh interpolation: a second fade runs its whole length too. A time that is
+  // not a number would never end: the fade ends at the next think instead.
+  m_FadeLerp = MathHelper::FloatLerp(fFrom, hkvMath::isFinite(fSeconds) ? fSeconds : 0.0f);
   m_FadeLerp.SetTarget(fTo);
   m_bFadeActive = true;
 }
@@ -90,7 +97,7 @@ void GameParticle_cl::DebugOut(int& iLine) {
 // ---------------------------------------------------------------- attachment
 
 bool GameParticle_cl::AttachToEntity(VisBaseEntity_cl* pEntity, const hkvVec3& vOffset, const hkvQuat& qRotation) {
-  if (!pEntity || pEntity == this) return false;
+  if (!pEntity || pEntity == this || !IsFinitePlacement(vOffset, qRotation)) return false;
   if (IsAttached()) Detach();
   m_iAnchorKind = ANCHOR_ENTITY;
   m_qAnchorRotation = qRotation;
@@ -103,7 +110,7 @@ bool GameParticle_cl::AttachToEntity(VisBaseEntity_cl* pEntity, const hkvVec3& v
 }
 
 bool GameParticle_cl::AttachToBone(VisBaseEntity_cl* pEntity, const char* szBone, const hkvVec3& vOffset, const hkvQuat& qRotation) {
-  if (!pEntity || !szBone || pEntity == this) return false;
+  if (!pEntity || !szBone || pEntity == this || !IsFinitePlacement(vOffset, qRotation)) return false;
   if (IsAttached()) Detach();
   m_iBoneIndex = FindBoneIndex(pEntity, szBone);
   m_sBoneName = szBone;
@@ -152,7 +159,7 @@ bool GameParticle_cl::GetCurrentAnchor(hkvVec3& vOffset, hkvQuat& qRotation) con
 }
 
 bool GameParticle_cl::SetCurrentAnchor(const hkvVec3& vOffset, const hkvQuat& qRotation) {
-  if (!IsAttached()) return false;
+  if (!IsAttached() || !IsFinitePlacement(vOffset, qRotation)) return false;
   m_vAnchorOffset = vOffset;
   m_qAnchorRotation = qRotation;
   if (m_AnchorEntity.Get()) UpdateAttachment(false);

@@ -82,6 +82,8 @@ class V_EXPORT GameParticle_cl : public VisBaseEntity_cl {
   void ModSysNotifyFunctionParentDestroyed() override;
 
   // ------------------------------------------------------------ attachment
+  // Attaching refuses a null entity, the object itself and an offset or rotation
+  // that is not made of finite numbers (the object stays as it was).
   bool AttachToEntity(VisBaseEntity_cl* pEntity, const hkvVec3& vOffset, const hkvQuat& qRotation);
   bool AttachToEntity(VisBaseEntity_cl* pEntity) { return AttachToEntity(pEntity, hkvVec3(), hkvQuat()); }
   // The bone is looked up by name in the skeleton of the entity's mesh; a bone the

@@ -133,6 +133,7 @@ TEST_F(RowFixture, AnEndThatIsNoCharacterEndsTheRowAtItsStartUnlessAPositionIsSe
   Frame();
   EXPECT_EQ(row->GetRowEffectCount(), 3);
   row->SetStartPosition(hkvVec3(30, 0, 100));
+  row->SetEndPosition(hkvVec3(NAN, 0, 0));  // ignored
   Frame();
   EXPECT_EQ(row->GetRowEffectCount(), 2);
   EXPECT_TRUE(row->GetRowEffect(1)->GetPosition().isEqual(hkvVec3(90, 0, 100), 1e-3f));
@@ -150,6 +151,10 @@ TEST_F(RowFixture, StartAndEndCheckTheCharactersBones) {
   EXPECT_FALSE(row.SetParticle("Particles\\Missing.xml"));
   EXPECT_STREQ(row.GetParticleFileName(), "");
   EXPECT_TRUE(row.SetParticle("Particles\\Beam.xml"));
+  // Times that are not numbers would never run out: refused.
+  EXPECT_FALSE(row.Play(NAN, 0.0f));
+  EXPECT_FALSE(row.Play(1.0f, INFINITY));
+  EXPECT_EQ(row.GetPlayTime(), -1.0f);
   // An owner that is not a character cannot be placed.
   row.Start(Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3()), "Bip01 Head");
   EXPECT_FALSE(row.Play(1.0f, 0.0f));

@@ -282,6 +282,12 @@ TEST_F(ParticleFixture, MeshFadesThroughItsAlphaAndAFadeOutEndsHidden) {
   EXPECT_TRUE(p->IsDead());
   EXPECT_EQ(p->GetVisibleBitmask(), 0u);
   EXPECT_EQ(p->GetAnimConfig(), nullptr);
+  // A fade time that is not a number ends at the next think instead of never.
+  p->Show();
+  p->SetFadeOutTime(NAN);
+  p->DoFadeOut();
+  Frame(0.1f);
+  EXPECT_TRUE(p->IsDead());
 }
 
 // ---------------------------------------------------------------- prefab kind

@@ -3,6 +3,8 @@
 // that goes away mid-life.
 #include "ParticleTestSupport.h"
 
+#include <cmath>
+
 #include "Effects/GameParticle_cl.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VisSkeleton_cl.h"
@@ -181,7 +183,14 @@ TEST_F(ParticleFixture, AttachRefusalsAndDetach) {
   hkvQuat rotation;
   EXPECT_FALSE(p->GetCurrentAnchor(offset, rotation));
   EXPECT_FALSE(p->SetCurrentAnchor(offset, rotation));
+  // Numbers that are not finite are refused and change nothing.
+  EXPECT_FALSE(p->AttachToEntity(anchor, hkvVec3(NAN, 0, 0), hkvQuat()));
+  EXPECT_FALSE(p->AttachToBone(anchor, "Bip01", hkvVec3(), hkvQuat(0, 0, 0, INFINITY)));
+  EXPECT_FALSE(p->IsAttached());
   ASSERT_TRUE(p->AttachToBone(anchor, "Bip01", hkvVec3(1, 0, 0), Quat(0, 0, 10)));
+  EXPECT_FALSE(p->SetCurrentAnchor(hkvVec3(0, NAN, 0), hkvQuat()));
+  ASSERT_TRUE(p->GetCurrentAnchor(offset, rotation));
+  EXPECT_EQ(offset, hkvVec3(1, 0, 0));
   EXPECT_TRUE(p->Detach());
   EXPECT_FALSE(p->IsAttached());
   EXPECT_EQ(p->GetAnchorEntity(), nullptr);
