@@ -17,6 +17,7 @@
 #include "EnginePlugin/ActionData/VActionResourceManager.h"
 #include "HostMonsterManager.h"
 #include "HostPlayer.h"
+#include "HostParticles.h"
 #include "HostPlayerEffects.h"
 #include "HostScopes.h"
 #include "HostTimeline.h"
@@ -273,6 +274,9 @@ int RunSampleHost(const HostOptions& options) {
     VisRenderContext_cl::SetMainRenderContext(renderer->GetReferenceContext());
     scopes = std::make_unique<HostScopes>(walker);
   }
+  // The game's particles on the player, a monster and the ground.
+  std::unique_ptr<HostParticles> particles;
+  if (walker) particles = std::make_unique<HostParticles>(walker);
 
   HostTimeline::Phase("frames");
   for (int frame = 0; frame < options.iFrames; ++frame) {
@@ -316,8 +320,10 @@ int RunSampleHost(const HostOptions& options) {
       const auto& messages = Vision::Message.GetMessages();
       for (size_t m = 0; m < messages.size() && m < 4; ++m) HostTimeline::Event("screen: %s", messages[m].sText.c_str());
     }
+    if (particles) particles->BeforeFrame(frame);
     if (!Vision::RunFrame(options.fFrameTime)) fail("a frame did not run");
     if (scopes) scopes->Report();
+    if (particles) particles->AfterFrame(frame);
     std::string after = ListScreenEffects(renderer);
     if (after != before) HostTimeline::Event("screen effects on the renderer: %s", after.c_str());
   }
@@ -350,6 +356,7 @@ int RunSampleHost(const HostOptions& options) {
   Vision::UnloadScene();
   if (options.bWorld) HostTimeline::Event("monster manager after the scene unload: %d managed", monsters->GetEntityOfAll()->GetNumEntries());
   monsters.reset();
+  particles.reset();
   // A scene change takes the level's screen effects off the renderer.
   if (ListScreenEffects(renderer) != effectsBefore)
     HostTimeline::Event("screen effects on the renderer: %s", ListScreenEffects(renderer).c_str());

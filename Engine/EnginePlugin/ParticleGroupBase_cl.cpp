@@ -13,13 +13,22 @@ ParticleGroupBase_cl::ParticleGroupBase_cl(std::shared_ptr<VisParticleGroupDescr
   m_fPresetFarClipDistance = pDescriptor->m_fFarDistance;
   m_fFarClipDistance = pDescriptor->m_fFarDistance;
   m_fLifeTime = pDescriptor->m_fLifeTime;
+  SetTimeScale(pDescriptor->m_fTimeScale);
   m_iVisibleBitmask = pDescriptor->m_iVisibleBitmask;
 }
 
 ParticleGroupBase_cl::~ParticleGroupBase_cl() = default;
 
+float ParticleGroupBase_cl::GetRemainingLifeRatio() const {
+  if (GetNeverExpires()) return 0.0f;
+  const float r = (m_fLifeTime - m_fAge) / m_fLifeTime;
+  return r > 0.0f ? (r < 1.0f ? r : 1.0f) : 0.0f;
+}
+
+bool ParticleGroupBase_cl::IsLooping() const { return m_spDescriptor && m_spDescriptor->m_bLoop; }
+
 void ParticleGroupBase_cl::Tick(float dt) {
   if (m_bFinished) return;
-  if (std::isfinite(dt) && dt > 0.0f) m_fAge += dt;
+  if (std::isfinite(dt) && dt > 0.0f) m_fAge += dt * m_fTimeScale;
   if (m_fLifeTime > 0.0f && m_fAge >= m_fLifeTime) m_bFinished = true;
 }

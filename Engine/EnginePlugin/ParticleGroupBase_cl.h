@@ -59,10 +59,19 @@ class VISION_APIFUNC ParticleGroupBase_cl : public VisParticleGroup_cl {
   unsigned int GetRenderOrder() const { return m_iRenderOrder; }
 
   // Life: a group with a positive life time finishes when it has lived that long;
-  // others live until they are finished by hand.
+  // others never expire: they live until they are finished by hand. The group
+  // ages by the frame time times its time scale.
   float GetLifeTime() const { return m_fLifeTime; }
   void SetLifeTime(float fSeconds) { m_fLifeTime = fSeconds; }
   float GetAge() const { return m_fAge; }
+  bool GetNeverExpires() const { return !(m_fLifeTime > 0.0f); }
+  // The share of the life time still to live: 1 when new, 0 at the end (0 for a
+  // group that never expires).
+  float GetRemainingLifeRatio() const;
+  float GetTimeScale() const { return m_fTimeScale; }
+  void SetTimeScale(float fScale) { m_fTimeScale = fScale >= 0.0f ? fScale : 0.0f; }
+  // The descriptor's loop mark (false without a descriptor).
+  bool IsLooping() const;
   bool IsFinished() const { return m_bFinished; }
   void SetFinished() { m_bFinished = true; }
   void Tick(float dt);
@@ -75,6 +84,7 @@ class VISION_APIFUNC ParticleGroupBase_cl : public VisParticleGroup_cl {
   unsigned int m_iRenderOrder = 0;
   float m_fLifeTime = 0.0f;
   float m_fAge = 0.0f;
+  float m_fTimeScale = 1.0f;
   bool m_bFinished = false;
 };
 

@@ -1,6 +1,101 @@
 #include "EnginePlugin/VWallmarkManager.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "Vision/Vision.h"
+
+VProjectedWallmark::VProjectedWallmark(const hkvVec3& vPos, const hkvVec3& vOrigin, float fRadius, float fDepth,
+                                       VTextureObject* pTexture, int iTransparency, const VColorRef& iColor, float fRotation,
+                                       float fLifeTime, float fFadeOutTime)
+    : m_vPosition(vPos),
+      m_vOrigin(vOrigin),
+      m_fRadius(fRadius),
+      m_fDepth(fDepth),
+      m_spTexture(pTexture),
+      m_iTransparency(iTransparency),
+      m_iColor(iColor),
+      m_fRotation(fRotation),
+      m_fLifeTime(fLifeTime > 0.0f ? fLifeTime : 0.0f),
+      m_fFadeOutTime(fFadeOutTime > 0.0f ? fFadeOutTime : 0.0f) {}
+
+float VProjectedWallmark::GetFadeAlpha() const {
+  if (!(m_fLifeTime > 0.0f) || m_fAge <= m_fLifeTime) return 1.0f;
+  if (!(m_fFadeOutTime > 0.0f)) return 0.0f;
+  const float a = 1.0f - (m_fAge - m_fLifeTime) / m_fFadeOutTime;
+  return a > 0.0f ? a : 0.0f;
+}
+
+bool VProjectedWallmark::IsExpired() const { return m_fLifeTime > 0.0f && m_fAge >= m_fLifeTime + m_fFadeOutTime; }
+
+void VProjectedWallmark::Tick(float dt) {
+  if (m_fLifeTime > 0.0f && std::isfinite(dt) && dt > 0.0f) m_fAge += dt;
+}
+
 VWallmarkManager& VWallmarkManager::GlobalManager() {
   static VWallmarkManager s;
   return s;
+}
+
+VWallmarkManager::VWallmarkManager() {
+  Vision::Callbacks.OnPerFrameSceneUpdateLate.RegisterCallback(this);
+  Vision::Callbacks.OnWorldDeInit.RegisterCallback(this);
+}
+
+VWallmarkManager::~VWallmarkManager() {
+  Vision::Callbacks.OnPerFrameSceneUpdateLate.DeregisterCallback(this);
+  Vision::Callbacks.OnWorldDeInit.DeregisterCallback(this);
+  RemoveAll();
+}
+
+VProjectedWallmark* VWallmarkManager::Add(VProjectedWallmark* pWallmark) {
+  m_Wallmarks.push_back(pWallmark);
+  return pWallmark;
+}
+
+VProjectedWallmark* VWallmarkManager::CreateProjectedWallmark() { return Add(new VProjectedWallmark()); }
+
+VProjectedWallmark* VWallmarkManager::CreateProjectedWallmark(const hkvVec3& vPos, const hkvVec3& vOrigin, float fRadius, float fDepth,
+                                                              VTextureObject* pTexture, int iTransparency, const VColorRef& iColor,
+                                                              float fRotation, float fLifeTime, float fFadeOutTime) {
+  const float values[] = {vPos.x, vPos.y, vPos.z, vOrigin.x, vOrigin.y, vOrigin.z, fRadius, fDepth, fRotation, fLifeTime, fFadeOutTime};
+  for (float v : values)
+    if (!std::isfinite(v)) {
+      Vision::Error.Warning("CreateProjectedWallmark: a value is not a finite number");
+      return nullptr;
+    }
+  return Add(new VProjectedWallmark(vPos, vOrigin, fRadius, fDepth, pTexture, iTransparency, iColor, fRotation, fLifeTime, fFadeOutTime));
+}
+
+bool VWallmarkManager::RemoveProjectedWallmark(VProjectedWallmark* pWallmark) {
+  auto it = std::find_if(m_Wallmarks.begin(), m_Wallmarks.end(), [&](const VProjectedWallmarkPtr& w) { return w.GetPtr() == pWallmark; });
+  if (!pWallmark || it == m_Wallmarks.end()) return false;
+  pWallmark->m_bRemoved = true;
+  m_Wallmarks.erase(it);
+  return true;
+}
+
+void VWallmarkManager::RemoveAll() {
+  std::vector<VProjectedWallmarkPtr> all;
+  all.swap(m_Wallmarks);
+  for (VProjectedWallmarkPtr& w : all) w->m_bRemoved = true;
+}
+
+void VWallmarkManager::Tick(float dt) {
+  for (VProjectedWallmarkPtr& w : m_Wallmarks) w->Tick(dt);
+  std::erase_if(m_Wallmarks, [](VProjectedWallmarkPtr& w) {
+    if (!w->IsExpired()) return false;
+    w->m_bRemoved = true;
+    return true;
+  });
+}
+
+void VWallmarkManager::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
+  if (!pData) return;
+  if (pData->m_pSender == &Vision::Callbacks.OnPerFrameSceneUpdateLate) {
+    IVTimer* timer = Vision::GetTimer();
+    Tick(timer ? timer->GetTimeDifference() : 0.0f);
+  } else if (pData->m_pSender == &Vision::Callbacks.OnWorldDeInit) {
+    RemoveAll();
+  }
 }

@@ -75,10 +75,25 @@ bool VisParticleEffectFile_cl::ParseText(const char* szText, size_t iLength) {
     XMLHelper::Exchange_VString(g, "name", d->m_sName, false);
     XMLHelper::Exchange_VString(g, "effect", d->m_sEffectName, false);
     if (!ReadFloat(g, "lifetime", d->m_fLifeTime, GetFilename()) || !ReadFloat(g, "fadestart", d->m_fFadeStart, GetFilename()) ||
-        !ReadFloat(g, "fardistance", d->m_fFarDistance, GetFilename())) {
+        !ReadFloat(g, "fardistance", d->m_fFarDistance, GetFilename()) || !ReadFloat(g, "timing", d->m_fTiming, GetFilename()) ||
+        !ReadFloat(g, "timingvariation", d->m_fTimingVariation, GetFilename()) || !ReadFloat(g, "size", d->m_fSize, GetFilename()) ||
+        !ReadFloat(g, "timescale", d->m_fTimeScale, GetFilename())) {
       m_Descriptors.clear();
       return false;
     }
+    if (d->m_fTimeScale < 0.0f) {
+      VBaseLog::Warning("Particle effect '%s': timescale is negative", GetFilename());
+      m_Descriptors.clear();
+      return false;
+    }
+    if (g->Attribute("layerscale") &&
+        (!XMLHelper::Exchange_Floats(g, "layerscale", d->m_fLayerScale, 2, false) || !std::isfinite(d->m_fLayerScale[0]) ||
+         !std::isfinite(d->m_fLayerScale[1]))) {
+      VBaseLog::Warning("Particle effect '%s': layerscale needs two numbers", GetFilename());
+      m_Descriptors.clear();
+      return false;
+    }
+    XMLHelper::Exchange_Bool(g, "loop", d->m_bLoop, false);
     XMLHelper::Exchange_Bool(g, "visibilitydata", d->m_bHasVisibilityData, false);
     bool visible = true;
     XMLHelper::Exchange_Bool(g, "visible", visible, false);

@@ -20,11 +20,21 @@ class VISION_APIFUNC VisParticleGroupDescriptor_cl {
 
   VString m_sName;
   VString m_sEffectName;
-  float m_fLifeTime = 0.0f;     // seconds; 0 or less: the group lives until it is finished
+  float m_fLifeTime = 0.0f;     // seconds; 0 or less: the group never expires (it lives until it is finished)
   float m_fFadeStart = 0.0f;    // distance where the group starts to fade out
   float m_fFarDistance = 0.0f;  // configured far clip distance; 0: none
   bool m_bHasVisibilityData = true;
   unsigned int m_iVisibleBitmask = 0xFFFFFFFFu;
+  // The loop mark: the group's particles are emitted over and over.
+  bool m_bLoop = false;
+  // Timing of the particles: their own life (seconds) and its variation factor.
+  float m_fTiming = 0.0f;
+  float m_fTimingVariation = 0.0f;
+  // Size of one particle and the two scale values of the group's layer.
+  float m_fSize = 0.0f;
+  float m_fLayerScale[2] = {1.0f, 1.0f};
+  // How fast the group ages: 1 is the frame driver's time.
+  float m_fTimeScale = 1.0f;
 };
 
 class VISION_APIFUNC VisParticleEffectFile_cl : public VManagedResource {

@@ -1,5 +1,7 @@
 #include "EnginePlugin/VisParticleEffect_cl.h"
 
+#include <cmath>
+
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
 #include "Vision/Vision.h"
 
@@ -54,6 +56,19 @@ bool VisParticleEffect_cl::IsDead() const {
 void VisParticleEffect_cl::Finish() {
   for (ParticleGroupBasePtr& g : m_Groups)
     if (g) g->SetFinished();
+}
+
+bool VisParticleEffect_cl::CheckInvalidParameter() {
+  bool valid = true;
+  if (!std::isfinite(m_fScaling)) {
+    m_fScaling = 1.0f;
+    valid = false;
+  }
+  if (!std::isfinite(m_fParticleLength) || m_fParticleLength < 0.0f) {
+    m_fParticleLength = 0.0f;
+    valid = false;
+  }
+  return valid;
 }
 
 void VisParticleEffect_cl::Tick(float dt) {

@@ -31,12 +31,28 @@ class VISION_APIFUNC VisParticleEffect_cl : public VisObject3D_cl {
   bool IsVisible() const { return m_bVisible; }
   void SetRenderOrder(unsigned int order);
 
+  // Uniform scaling of the effect (1: as authored).
+  void SetScaling(float fScale) { m_fScaling = fScale; }
+  float GetScaling() const { return m_fScaling; }
+  // Turns the effect further by the angles (degrees: yaw, pitch, roll, as SetOrientation).
+  void IncRotation(float fYaw, float fPitch, float fRoll) { IncOrientation(hkvVec3(fYaw, fPitch, fRoll)); }
+  // Length of stretched particles (0: as authored).
+  void SetParticleLen(float fLength) { m_fParticleLength = fLength; }
+  float GetParticleLen() const { return m_fParticleLength; }
+  // The engine's parameter check: a scaling or particle length that is not a finite
+  // number (or a negative length) goes back to 1 and 0. Returns whether all were valid.
+  bool CheckInvalidParameter();
+  // Whether the effect is handled (simulated) only while it is visible.
+  void SetHandleWhenVisible(bool bHandle) { m_bHandleWhenVisible = bHandle; }
+  bool GetHandleWhenVisible() const { return m_bHandleWhenVisible; }
+
   void SetRemoveWhenFinished(bool bRemove) { m_bRemoveWhenFinished = bRemove; }
   bool GetRemoveWhenFinished() const { return m_bRemoveWhenFinished; }
   // True when no group is alive any more.
   bool IsDead() const;
   // Finishes every group at once.
   void Finish();
+  void SetFinished() { Finish(); }
   // Advances every group by dt seconds (the particle group manager calls it each frame).
   void Tick(float dt);
   // Takes the instance out of the particle group manager and disposes it.
@@ -56,6 +72,9 @@ class VISION_APIFUNC VisParticleEffect_cl : public VisObject3D_cl {
   std::vector<ParticleGroupBasePtr> m_Groups;
   bool m_bVisible = true;
   bool m_bRemoveWhenFinished = false;
+  bool m_bHandleWhenVisible = true;
+  float m_fScaling = 1.0f;
+  float m_fParticleLength = 0.0f;
   bool m_bDisposed = false;
 };
 

@@ -11,6 +11,7 @@
 #include "Vision/Animation/VisAnimFileIO.h"
 #include "Base/VVarTableRegistrar.h"
 #include "Vision/IVObjectComponent.h"
+#include "Vision/Renderer/VisShaderSet_cl.h"
 #include "Vision/Vision.h"
 
 V_IMPLEMENT_DYNCREATE(VisBaseEntity_cl, VisObject3D_cl, &Vision::GetEngineModule())
@@ -36,6 +37,7 @@ void VisBaseEntity_cl::SetMesh(const char* szModelFile) {
     mesh = VDynamicMesh::LoadDynamicMesh(m_sMeshFile);
   if (mesh != m_spMesh.GetPtr()) {
     m_spAnimConfig = nullptr;
+    m_spShaderSet = nullptr;
     m_spMesh = mesh;
   }
 }
@@ -43,10 +45,13 @@ void VisBaseEntity_cl::SetMesh(const char* szModelFile) {
 void VisBaseEntity_cl::SetMesh(VDynamicMesh* pMesh) {
   if (pMesh != m_spMesh.GetPtr()) {
     m_spAnimConfig = nullptr;
+    m_spShaderSet = nullptr;
     m_spMesh = pMesh;
   }
   m_sMeshFile = pMesh ? pMesh->GetFilename() : "";
 }
+
+void VisBaseEntity_cl::SetShaderSet(VisShaderSet_cl* pSet) { m_spShaderSet = pSet; }
 
 BOOL VisBaseEntity_cl::SetAnimConfig(VisAnimConfig_cl* pConfig) {
   if (pConfig && (!m_spMesh || pConfig->GetMesh() != m_spMesh.GetPtr())) return FALSE;

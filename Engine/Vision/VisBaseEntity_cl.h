@@ -11,6 +11,7 @@
 
 class VDynamicMesh;
 class VisAnimConfig_cl;
+class VisShaderSet_cl;
 class VisVariableList_cl;
 
 // An entity listens to the animation controls it is given to: each event they
@@ -59,6 +60,13 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
   bool HasMesh() const { return !m_sMeshFile.IsEmpty() || m_spMesh; }
   VDynamicMesh* GetMesh() const { return m_spMesh.GetPtr(); }
 
+  // The entity's own shader set (null: the mesh's is used). Changing the mesh drops it.
+  void SetShaderSet(VisShaderSet_cl* pSet);
+  VisShaderSet_cl* GetShaderSet() const { return m_spShaderSet.GetPtr(); }
+  // The set the entity is drawn with: its own (meshes of the headless engine carry
+  // no default set, so null without one).
+  VisShaderSet_cl* GetActiveShaderSet() const { return m_spShaderSet.GetPtr(); }
+
   // Animation config of the mesh: the engine advances it every frame (after the
   // think functions). False, and nothing changed, for a config made for another
   // mesh than the entity's; null removes the config.
@@ -90,6 +98,15 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
   // Parses a property string; pairs without '=' are ignored. Returns the pairs taken.
   int ApplyPropertyString(const char* properties);
 
+  // A transparency for the whole entity, 0 (invisible) to 1 (opaque). Recorded: the
+  // headless renderer keeps the value.
+  virtual void SetAlpha(float fAlpha) { m_fAlpha = fAlpha; }
+  virtual float GetAlpha() { return m_fAlpha; }
+
+  // Tells the engine that the entity's placement changed. The headless engine keeps
+  // every placement current as it is set, so there is nothing left to do.
+  void UpdateEntityChangedStatus() {}
+
   void SetScaling(const hkvVec3& s) { m_vScaling = s; }
   void SetScaling(float s) { m_vScaling.set(s, s, s); }
   const hkvVec3& GetScaling() const { return m_vScaling; }
@@ -112,11 +129,13 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
   VString m_sMeshFile;
   VSmartPtr<VDynamicMesh> m_spMesh;
   VSmartPtr<VisAnimConfig_cl> m_spAnimConfig;
+  VSmartPtr<VisShaderSet_cl> m_spShaderSet;
   bool m_bHardwareSkinning = false;
   std::map<std::string, std::string> m_Properties;
   hkvVec3 m_vScaling{1.0f, 1.0f, 1.0f};
   int m_iTraceAccuracy = 1;
   bool m_bCastShadows = false;
+  float m_fAlpha = 1.0f;
 };
 
 typedef VSmartPtr<VisBaseEntity_cl> VisBaseEntityPtr;

@@ -197,6 +197,9 @@ void VisGame_cl::DisposeEntity(VisBaseEntity_cl* e) {
   e->StopListeningToAnimations();
   while (e->GetNumChildren() > 0) e->GetChild(e->GetNumChildren() - 1)->DetachFromParent();
   e->DetachFromParent();
+  // Module-system children are told while the entity still answers their weak references.
+  e->NotifyModSysChildrenParentDestroyed();
+  e->DisconnectFromModSysParent();
   // From here on the entity is gone for everyone who holds it weakly.
   e->ClearWeakReferences();
   RemoveMsg(e);

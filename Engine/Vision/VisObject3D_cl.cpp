@@ -10,6 +10,9 @@ V_IMPLEMENT_DYNAMIC(VisObject3D_cl, VisTypedEngineObject_cl, &Vision::GetEngineM
 VisObject3D_cl::VisObject3D_cl() = default;
 
 VisObject3D_cl::~VisObject3D_cl() {
+  // Module-system children hear of it while most of the object is still there.
+  NotifyModSysChildrenParentDestroyed();
+  DisconnectFromModSysParent();
   // Children stay where they are in the world; they just lose their parent.
   while (!m_Children.empty()) m_Children.back()->DetachFromParent();
   DetachFromParent();

@@ -7,13 +7,21 @@
 
 #include "Base/hkvMath.h"
 #include "Vision/VWeakRef.h"
+#include "Vision/VisModuleSystem.h"
 #include "Vision/VisObjectKey_cl.h"
 #include "Vision/VisTypedEngineObject_cl.h"
 
 // Orientation angles are in degrees and stored as (x = yaw, y = pitch, z = roll);
 // the rotation matrix is Rz(yaw) * Ry(pitch) * Rx(roll), its first column the
 // object's direction.
-class VISION_APIFUNC VisObject3D_cl : public VisTypedEngineObject_cl, public VisObjectKey_cl {
+//
+// Besides the placement hierarchy (AttachToParent: children move with their
+// parent) every object takes part in the module-system hierarchy
+// (Vision/VisModuleSystem.h: children are told when their parent goes).
+class VISION_APIFUNC VisObject3D_cl : public VisTypedEngineObject_cl,
+                                      public VisObjectKey_cl,
+                                      public VisModuleSystemChild_cl,
+                                      public VisModuleSystemParent_cl {
  public:
   VisObject3D_cl();
   ~VisObject3D_cl() override;

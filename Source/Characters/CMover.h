@@ -520,6 +520,9 @@ class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CSha
   int GetCurrentSequenceFlags() const;
   float GetCurrentAnimationLength();
   float GetAnimationSpeed() const;
+  // The speed the character's animation runs at apart from a slow motion (the
+  // clock of the effects that follow the character).
+  float GetAnimationSpeedIgnoreTimeSlow() const { return GetAnimationSpeed(); }
   void CheckAnimationEnd();
   void AnimationStop(float position);
   void AnimPause();

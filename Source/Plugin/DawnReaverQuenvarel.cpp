@@ -10,6 +10,10 @@
 #include "Components/DecalParticle/DecalParticleManager.h"
 #include "Components/DecalParticle/DecalParticlePostProcess.h"
 #include "Components/ScopeVisualizer/VScopeVisualizer.h"
+#include "Effects/ContinuityObjectManager.h"
+#include "Effects/GameParticleEffect_cl.h"
+#include "Effects/GameParticleMesh_cl.h"
+#include "Effects/GameParticlePrefab_cl.h"
 #include "Physics/hkBaseSystem.h"
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Script/QuenvarelScriptManager.h"
@@ -32,6 +36,10 @@ const std::vector<KeptClass>& KeptClasses() {
   static const std::vector<KeptClass> s_classes = {
       {V_RUNTIME_CLASS(CMover), &CMover::CreateObject},                                      // 2
       {V_RUNTIME_CLASS(AnimationTriggerDetectorComponent), &AnimationTriggerDetectorComponent::CreateObject},  // 26
+      {V_RUNTIME_CLASS(GameParticle_cl), &GameParticle_cl::CreateObject},                    // 3 (particle-object type 3)
+      {V_RUNTIME_CLASS(GameParticleMesh_cl), &GameParticleMesh_cl::CreateObject},            // 4
+      {V_RUNTIME_CLASS(GameParticlePrefab_cl), &GameParticlePrefab_cl::CreateObject},        // 5
+      {V_RUNTIME_CLASS(GameParticleEffect_cl), &GameParticleEffect_cl::CreateObject},        // 6
       {V_RUNTIME_CLASS(DecalParticleComponent), &DecalParticleComponent::CreateObject},      // 28
       {V_RUNTIME_CLASS(DecalParticlePostProcess), &DecalParticlePostProcess::CreateObject},  // 36
   };
@@ -71,6 +79,12 @@ const PluginStep kStartup[] = {
 // Shut-down, strictly in this order.
 const PluginStep kShutdown[] = {
     {"scene manager", [] { VQuenvarelSceneManager::GetInstance()->Destroy(); }},
+    // The particle rows the host left: nothing of them stays hooked after shut-down.
+    {"particle rows",
+     [] {
+       ContinuityObjectManager::GetInstance()->ClearObject();
+       ContinuityObjectManager::GetInstance()->DeInitFunction();
+     }},
     {"sequence-set release", [] { VisXmlSequenceSetManager_cl::GlobalManager().OneTimeDeInit(); }},
     {"script manager", [] { QuenvarelScriptManager::GlobalManager().DeInitScriptCallback(); }},
     {"attack-scope visualiser", [] { VScopeVisualizer::GlobalManager().DeregisterCallbacks(); }},

@@ -1,7 +1,8 @@
 // The whole library in the host's orders: the plug-in loaded by the engine, a maze
 // scene loaded three times with its screen effects alive, characters (the
-// library's own CMover among them) set up and removed each time, others left for
-// the next scene load or the shut-down, then shut-down and unload. Afterwards nothing of the library
+// library's own CMover among them) set up and removed each time with game particles,
+// particle rows and decals on them, others left with theirs for the next scene load
+// or the shut-down, then shut-down and unload. Afterwards nothing of the library
 // may be left on an engine callback, a renderer node, a resource manager or in
 // the game.
 #include <gtest/gtest.h>
@@ -22,6 +23,11 @@
 #include "EnginePlugin/ActionData/ActionTrigger.h"
 #include "EnginePlugin/ActionData/VActionResourceManager.h"
 #include "Plugin/FmodEventLoader.h"
+#include "Effects/ContinuityObjectManager.h"
+#include "Effects/GameParticleEffect_cl.h"
+#include "Effects/GameParticleMesh_cl.h"
+#include "Effects/GameParticlePrefab_cl.h"
+#include "Effects/VDecalObject.h"
 #include "EnginePlugin/VForwardRenderingSystem.h"
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
@@ -96,6 +102,36 @@ struct MazeHost : IVisCallbackHandler_cl {
   ~MazeHost() override { QuenvarelCallbacks::Callbacks.OnMazeQuery.DeregisterCallback(this); }
   void OnHandleCallback(IVisCallbackDataObject_cl* d) override { static_cast<VMaze_cl*>(d)->m_iAnswer = 1; }
 };
+
+// The game's particles on a character: a glow on its hand, a mesh particle and a
+// prefab on the character itself, a row from its head to another entity's bone,
+// and a decal at its feet. Returns the particles (held weakly).
+std::vector<VWeakRef<GameParticle_cl>> ParticlesOn(CMover* mover, VisBaseEntity_cl* other, const char* otherBone) {
+  std::vector<VWeakRef<GameParticle_cl>> made;
+  struct { const char* cls; const char* file; const char* bone; } kinds[] = {
+      {"GameParticleEffect_cl", "Particles\\HandGlow.xml", "Bip01 R Hand"},
+      {"GameParticleMesh_cl", "Particles\\Mesh\\Shard.model", nullptr},
+      {"GameParticlePrefab_cl", "Particles\\Prefab\\Sparkle.prefab", nullptr},
+  };
+  for (const auto& k : kinds) {
+    auto* p = static_cast<GameParticle_cl*>(Vision::Game.CreateEntity(k.cls, mover->GetPosition()));
+    if (!p) continue;
+    p->SetParticleObjectFile(k.file, true);
+    if (k.bone) p->AttachToBone(mover, k.bone);
+    else p->AttachToEntity(mover);
+    p->Show();
+    made.push_back(p);
+  }
+  ContinuityObject* row =
+      ContinuityObjectManager::GetInstance()->CreateObject("Particles\\Beam.xml", mover, "Bip01 Head", other, otherBone);
+  EXPECT_NE(row, nullptr);
+  if (row) {
+    row->InitFunction();
+    EXPECT_TRUE(row->Play(100.0f, 0.5f));
+  }
+  EXPECT_NE(VDecalObject::PrintDecal("Textures\\Scorch.dds", mover->GetPosition(), 360.0f, 20.0f, 0.0f), nullptr);
+  return made;
+}
 
 enum class ShutDown { AfterTheSceneUnload, WithTheMazeSceneLoaded };
 
@@ -215,6 +251,9 @@ struct LibraryLifecycle : ::testing::Test {
         hkvVec3 offset, rotation;
         VisBaseEntity_cl* lamp = manager.CreateObject("VisBaseEntity_cl", nullptr);
         mover->AddMeshAttachment(2, offset, rotation, "Bip01 Head", lamp);
+        // Particles on the character, a row to the other character.
+        std::vector<VWeakRef<GameParticle_cl>> particles = ParticlesOn(mover, character, "Bip01 Head");
+        ASSERT_EQ(particles.size(), 3u);
         Frames(5);
         EXPECT_EQ(vHavokPhysicsModule::GetInstance()->GetCharacterControllerCount(), 1);  // the one left by the last load went with it
         ASSERT_EQ(manager.RemoveEntity(lamp), 1);
@@ -224,9 +263,17 @@ struct LibraryLifecycle : ::testing::Test {
         EXPECT_GT(VScopeVisualizer::GlobalManager().GetScopeCount(), 0);
         EXPECT_GT(AnimationTriggerDetectorComponentManager::GlobalManager().GetCount(), 0);
         EXPECT_GT(mover->GetCurrentSequenceTime(), 0.0f);
+        for (const auto& p : particles) EXPECT_FALSE(p->IsTrashParticle());
         character->Remove();
         mover->Remove();
         Frames(1);
+        // Their anchor went: detached and rubbish, for their owner to remove.
+        for (const auto& p : particles) {
+          ASSERT_NE(p.Get(), nullptr);
+          EXPECT_FALSE(p->IsAttached());
+          EXPECT_TRUE(p->IsTrashParticle());
+          p->Remove();
+        }
         EXPECT_EQ(reports.m_Gone.size(), movers.size());  // the ones left by the last load went with it
         EXPECT_EQ(vHavokPhysicsModule::GetInstance()->GetCharacterControllerCount(), 0);
         EXPECT_EQ(manager.GetEntityOfAll()->GetNumEntries(), 0);  // the character and its sword went with it
@@ -237,6 +284,8 @@ struct LibraryLifecycle : ::testing::Test {
         movers.push_back(CreateMover(hkvVec3(0, 100, 50)));
         ASSERT_NE(movers.back(), nullptr);
         manager.AppendEntity(0, movers.back());
+        // Its particles (and a row from its head to its hand) stay alive with it.
+        ParticlesOn(static_cast<CMover*>(movers.back()), movers.back(), "Bip01 R Hand");
         Frames(2);
         EXPECT_EQ(vHavokPhysicsModule::GetInstance()->GetCharacterControllerCount(), 1);
       }
@@ -279,6 +328,8 @@ struct LibraryLifecycle : ::testing::Test {
     EXPECT_EQ(sm->GetHighlightEntityCount(), 0);
     EXPECT_EQ(sm->GetGateEntityCount(), 0);
     EXPECT_EQ(sm->GetEventObjectCount(), 0);
+    EXPECT_EQ(ContinuityObjectManager::GetInstance()->GetObjectCount(), 0);
+    EXPECT_FALSE(ContinuityObjectManager::GetInstance()->IsRegistered());
 
     // The engine goes on without the library: a scene comes and goes, frames run.
     ASSERT_TRUE(Vision::LoadScene("Scenes\\Sample.vscene"));

@@ -7,6 +7,7 @@
 #include "Vision/Animation/VMeshManager.h"
 #include "Vision/Animation/VisAnimFileIO.h"
 #include "Vision/Animation/VisAnimSequenceSet_cl.h"
+#include "Vision/Animation/VisAnimSequenceSetManager_cl.h"
 #include "Vision/Animation/VisAnimXmlUtil.h"
 #include "Vision/Animation/VisSkeleton_cl.h"
 #include "Vision/Vision.h"
@@ -74,10 +75,18 @@ bool VDynamicMesh::LoadFromText(const std::string& text, std::string* pError) {
     if (!ReadVec3(b, "min", bounds.m_vMin, true) || !ReadVec3(b, "max", bounds.m_vMax, true) || !bounds.isValid())
       return Fail(pError, "bad bounds");
   }
+  std::vector<VString> sets;
+  for (const TiXmlElement* s = root->FirstChildElement("sequenceset"); s; s = s->NextSiblingElement("sequenceset")) {
+    if (!*Text(s, "file")) return Fail(pError, "sequenceset without a file");
+    sets.push_back(Text(s, "file"));
+  }
   SetSkeleton(skeleton.GetPtr());
   m_Surfaces = surfaces;
   m_SurfaceEffects = effects;
   m_BoundingBox = bounds;
+  // The model's own sequence sets; one that does not load is left out (its warning written).
+  for (const VString& file : sets)
+    AddSequenceSet(VisAnimSequenceSetManager_cl::GlobalManager().LoadAnimSequenceSet(file));
   return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VisAnimFinalSkeletalResult_cl.h"
+#include "Vision/Animation/VisMorphingDeformer_cl.h"
+#include "Vision/Animation/VisVertexAnimDeformer_cl.h"
 #include "Vision/VisBaseEntity_cl.h"
 
 namespace {
@@ -28,10 +30,47 @@ VisAnimConfig_cl* VisAnimConfig_cl::CreateSkeletalConfig(VDynamicMesh* mesh, Vis
   return config;
 }
 
+VisAnimConfig_cl* VisAnimConfig_cl::CreateVertexConfig(VDynamicMesh* mesh, VisVertexAnimDeformer_cl** ppDeformer) {
+  if (ppDeformer) *ppDeformer = nullptr;
+  if (!mesh) return nullptr;
+  VisAnimConfig_cl* config = new VisAnimConfig_cl(mesh, nullptr);
+  config->m_spVertexDeformer = new VisVertexAnimDeformer_cl();
+  if (ppDeformer) *ppDeformer = config->m_spVertexDeformer;
+  return config;
+}
+
+VisAnimConfig_cl* VisAnimConfig_cl::CreateSkeletalVertexConfig(VDynamicMesh* mesh, VisAnimFinalSkeletalResult_cl** ppFinalResult,
+                                                               VisVertexAnimDeformer_cl** ppDeformer) {
+  if (ppDeformer) *ppDeformer = nullptr;
+  VisAnimConfig_cl* config = CreateSkeletalConfig(mesh, ppFinalResult);
+  if (!config) return nullptr;
+  config->m_spVertexDeformer = new VisVertexAnimDeformer_cl();
+  if (ppDeformer) *ppDeformer = config->m_spVertexDeformer;
+  return config;
+}
+
+VisAnimConfig_cl* VisAnimConfig_cl::CreateMorphingConfig(VDynamicMesh* mesh, VisMorphingDeformer_cl** ppDeformer) {
+  if (ppDeformer) *ppDeformer = nullptr;
+  if (!mesh) return nullptr;
+  VisAnimConfig_cl* config = new VisAnimConfig_cl(mesh, nullptr);
+  VisMorphingDeformer_cl* deformer = config->GetOrCreateMorphingDeformer();
+  if (ppDeformer) *ppDeformer = deformer;
+  return config;
+}
+
+VisVertexAnimDeformer_cl* VisAnimConfig_cl::GetVertexAnimDeformer() const { return m_spVertexDeformer; }
+VisMorphingDeformer_cl* VisAnimConfig_cl::GetMorphingDeformer() const { return m_spMorphingDeformer; }
+
+VisMorphingDeformer_cl* VisAnimConfig_cl::GetOrCreateMorphingDeformer() {
+  if (!m_spMorphingDeformer) m_spMorphingDeformer = new VisMorphingDeformer_cl();
+  return m_spMorphingDeformer;
+}
+
 VisSkeleton_cl* VisAnimConfig_cl::GetSkeleton() const { return m_pMesh ? m_pMesh->GetSkeleton() : nullptr; }
 
 void VisAnimConfig_cl::Update(float dt) {
   if (m_pFinalResult) m_pFinalResult->Update(dt);
+  if (m_spVertexDeformer) m_spVertexDeformer->Update(dt);
 }
 
 void VisAnimConfig_cl::SetVertexAnimResult(VisVertexAnimResult_cl* pResult) { m_spVertexAnimResult = pResult; }

@@ -1,5 +1,8 @@
-// The skeletal animation set-up of an entity: the mesh's skeleton, the final
-// result and the update and skinning settings.
+// The animation set-up of an entity: the mesh's skeleton and final result
+// (skeletal animation), a vertex deformer (vertex animation) and a morphing
+// deformer (morph targets), with the update and skinning settings. A config has
+// any of the three parts: skeletal, vertex, skeletal and vertex combined, and a
+// morphing part beside either.
 #pragma once
 
 #include "Base/VRefCounter.h"
@@ -10,6 +13,8 @@ class VDynamicMesh;
 class VisBaseEntity_cl;
 class VisSkeleton_cl;
 class VisAnimFinalSkeletalResult_cl;
+class VisVertexAnimDeformer_cl;
+class VisMorphingDeformer_cl;
 
 #define VIS_ANIMCONFIG_MULTITHREADED_UPDATE 0x8u
 
@@ -26,10 +31,21 @@ class VISION_APIFUNC VisAnimConfig_cl : public VRefCounter {
   // A config on the mesh's skeleton with a new final result (also returned in
   // *ppFinalResult); null when the mesh has no skeleton.
   static VisAnimConfig_cl* CreateSkeletalConfig(VDynamicMesh* mesh, VisAnimFinalSkeletalResult_cl** ppFinalResult = nullptr);
+  // A config of the mesh with a new vertex deformer (also returned); null without a mesh.
+  static VisAnimConfig_cl* CreateVertexConfig(VDynamicMesh* mesh, VisVertexAnimDeformer_cl** ppDeformer = nullptr);
+  // Skeletal and vertex animation combined; null when the mesh has no skeleton.
+  static VisAnimConfig_cl* CreateSkeletalVertexConfig(VDynamicMesh* mesh, VisAnimFinalSkeletalResult_cl** ppFinalResult,
+                                                      VisVertexAnimDeformer_cl** ppDeformer);
+  // A config of the mesh with a new morphing deformer (also returned); null without a mesh.
+  static VisAnimConfig_cl* CreateMorphingConfig(VDynamicMesh* mesh, VisMorphingDeformer_cl** ppDeformer = nullptr);
 
   VDynamicMesh* GetMesh() const { return m_pMesh; }
   VisSkeleton_cl* GetSkeleton() const;
   VisAnimFinalSkeletalResult_cl* GetFinalResult() const { return m_pFinalResult; }
+  VisVertexAnimDeformer_cl* GetVertexAnimDeformer() const;
+  VisMorphingDeformer_cl* GetMorphingDeformer() const;
+  // The config's morphing deformer, made when it has none.
+  VisMorphingDeformer_cl* GetOrCreateMorphingDeformer();
 
   unsigned int GetFlags() const { return m_iFlags; }
   void SetFlags(unsigned int f) { m_iFlags = f; }
@@ -55,6 +71,8 @@ class VISION_APIFUNC VisAnimConfig_cl : public VRefCounter {
  private:
   VDynamicMesh* m_pMesh;
   VisAnimFinalSkeletalResult_cl* m_pFinalResult;
+  VSmartPtr<VisVertexAnimDeformer_cl> m_spVertexDeformer;
+  VSmartPtr<VisMorphingDeformer_cl> m_spMorphingDeformer;
   unsigned int m_iFlags = 0;
   int m_iMultithreadedState = 0;
   VisSkinningMode_e m_eSkinningMode = VIS_SKINNINGMODE_SOFTWARE;

@@ -54,7 +54,11 @@ bool VisAnimSequenceSet_cl::LoadFromText(const std::string& text, std::string* p
   for (const TiXmlElement* s = root->FirstChildElement("sequence"); s; s = s->NextSiblingElement("sequence")) {
     const char* name = Text(s, "name");
     if (!*name) return Fail(pError, "sequence without a name");
-    VSmartPtr<VisSkeletalAnimSequence_cl> seq = new VisSkeletalAnimSequence_cl();
+    // A skeletal sequence, or with type="vertex" a vertex sequence (no bone tracks).
+    const char* type = Text(s, "type");
+    const bool vertex = strcmp(type, "vertex") == 0;
+    if (!vertex && *type && strcmp(type, "skeletal") != 0) return Fail(pError, std::string("unknown sequence type of ") + name);
+    VSmartPtr<VisAnimSequence_cl> seq = vertex ? new VisAnimSequence_cl(VIS_MODELANIM_VERTEX) : new VisSkeletalAnimSequence_cl();
     seq->SetName(name);
     float length = 0.0f;
     if (!ReadFloat(s, "length", length, true) || length < 0.0f) return Fail(pError, std::string("bad length of ") + name);
@@ -70,6 +74,7 @@ bool VisAnimSequenceSet_cl::LoadFromText(const std::string& text, std::string* p
       if (!named) seq->AddEvent(t, id);
       else if (!seq->AddEvent(t, Text(e, "name"))) return Fail(pError, std::string("event name not registered in ") + name);
     }
+    if (vertex && s->FirstChildElement("track")) return Fail(pError, std::string("bone track in the vertex sequence ") + name);
     for (const TiXmlElement* tr = s->FirstChildElement("track"); tr; tr = tr->NextSiblingElement("track")) {
       const char* bone = Text(tr, "bone");
       if (!*bone) return Fail(pError, std::string("track without a bone in ") + name);
@@ -80,13 +85,13 @@ bool VisAnimSequenceSet_cl::LoadFromText(const std::string& text, std::string* p
         key.m_bHasTranslation = k->Attribute("pos") != nullptr;
         if (!ReadQuat(k, "rot", key.m_Rotation) || !ReadVec3(k, "pos", key.m_Translation))
           return Fail(pError, std::string("bad key value in ") + name);
-        seq->AddKey(bone, key);
+        static_cast<VisSkeletalAnimSequence_cl*>(seq.GetPtr())->AddKey(bone, key);
       }
       bool known = false;
       for (const VString& b : bones) known = known || b == bone;
       if (!known) bones.push_back(bone);
     }
-    seqs.push_back(VSmartPtr<VisAnimSequence_cl>(seq.GetPtr()));
+    seqs.push_back(seq);
   }
   for (auto& s : seqs) AddSequence(s);
   m_SkeletonBones = bones;

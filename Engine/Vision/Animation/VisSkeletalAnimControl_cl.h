@@ -39,6 +39,9 @@ class VISION_APIFUNC VisSkeletalAnimControl_cl : public IVisAnimResultGenerator_
 
   void SetSpeed(float speed) { m_fSpeed = speed; }
   float GetSpeed() const { return m_fSpeed; }
+  // Auto-delete: the engine lets the control go with the config that holds it (recorded).
+  void SetAutoDelete(bool b) { m_bAutoDelete = b; }
+  bool GetAutoDelete() const { return m_bAutoDelete; }
   void SetFrameSkip(float f) { m_fFrameSkip = f; }
   float GetFrameSkip() const { return m_fFrameSkip; }
 
@@ -73,7 +76,7 @@ class VISION_APIFUNC VisSkeletalAnimControl_cl : public IVisAnimResultGenerator_
   VisSkeletalAnimSequence_cl* m_pSequence = nullptr;  // referenced
   VisAnimEventList_cl m_EventList;
   int m_iFlags;
-  bool m_bPlaying = false, m_bPaused = false, m_bFinished = false;
+  bool m_bPlaying = false, m_bPaused = false, m_bFinished = false, m_bAutoDelete = false;
   float m_fSpeed = 1.0f, m_fTime = 0.0f, m_fFrameSkip = 0.0f;
   // The events at the current time have gone out (set by the wrap of a loop).
   bool m_bEventsAtTimeSent = false;

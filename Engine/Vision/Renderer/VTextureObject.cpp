@@ -1,5 +1,12 @@
 #include "Vision/Renderer/VTextureObject.h"
 
+#include "Vision/Renderer/VTexAnimInfo.h"
+
+VTextureObject::VTextureObject() = default;
+VTextureObject::~VTextureObject() = default;
+
+void VTextureObject::SetAnimationInfo(TextureAnimInfo_t* pInfo) { m_pAnimInfo.reset(pInfo); }
+
 VTextureObject::VTextureObject(const char* name, int width, int height, int format) : m_sName(name), m_iFormat(format) {
   Allocate(width, height);
 }

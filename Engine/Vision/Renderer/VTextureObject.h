@@ -1,16 +1,19 @@
 // A texture of the headless renderer: a CPU image (RGBA, 8 bits per channel).
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "Base/VRefCounter.h"
 #include "Base/VString.h"
 
+struct TextureAnimInfo_t;
+
 class VISION_APIFUNC VTextureObject : public VRefCounter {
  public:
-  VTextureObject() = default;
+  VTextureObject();
   VTextureObject(const char* name, int width, int height, int format);
-  ~VTextureObject() override = default;
+  ~VTextureObject() override;
 
   const char* GetFilename() const { return m_sName.AsChar(); }
   void SetFilename(const char* name) { m_sName = name; }
@@ -31,10 +34,16 @@ class VISION_APIFUNC VTextureObject : public VRefCounter {
   const std::vector<uint32_t>& GetPixels() const { return m_Pixels; }
   std::vector<uint32_t>& GetPixels() { return m_Pixels; }
 
+  // An animated texture: the frames it shows (Vision/Renderer/VTexAnimInfo.h). The
+  // texture owns the record it is given (null: not animated).
+  void SetAnimationInfo(TextureAnimInfo_t* pInfo);
+  TextureAnimInfo_t* GetAnimationInfo() const { return m_pAnimInfo.get(); }
+
  protected:
   VString m_sName;
   int m_iWidth = 0, m_iHeight = 0, m_iFormat = 0, m_iResourceFlags = 0;
   std::vector<uint32_t> m_Pixels;
+  std::unique_ptr<TextureAnimInfo_t> m_pAnimInfo;
 };
 
 typedef VSmartPtr<VTextureObject> VTextureObjectPtr;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string>
 
+#include "Base/VFileAccessManager.h"
+
 VisTextureManager_cl& VisTextureManager_cl::GetInstance() {
   static VisTextureManager_cl s;
   return s;
@@ -26,6 +28,8 @@ int VisTextureManager_cl::GetLiveTextureCount() const {
 
 void VisTextureManager_cl::PurgeUnused() {
   std::erase_if(m_Textures, [](const VisRenderableTexturePtr& t) { return t->GetRefCount() <= 1; });
+  std::erase_if(m_Objects, [](const VTextureObjectPtr& t) { return t->GetRefCount() <= 1; });
+  std::erase_if(m_Loaded, [](const VTextureObjectPtr& t) { return t->GetRefCount() <= 1; });
 }
 
 VTextureObject* VisTextureManager_cl::GetPlainWhiteTexture() {
@@ -52,5 +56,24 @@ VTextureObject* VisTextureManager_cl::Load2DTexture(const char* name, int flags)
   const size_t slash = file.find_last_of("\\/");
   if (slash != std::string::npos) file = file.substr(slash + 1);
   if (strcasecmp(file.c_str(), "plainwhite.dds") == 0) return GetPlainWhiteTexture();
-  return nullptr;
+  // Kept by the name with "/" as separator, so "A\\b.dds" and "a/B.dds" are one texture.
+  std::string key = name;
+  std::replace(key.begin(), key.end(), '\\', '/');
+  for (const VTextureObjectPtr& t : m_Loaded) {
+    std::string other = t->GetFilename();
+    std::replace(other.begin(), other.end(), '\\', '/');
+    if (strcasecmp(other.c_str(), key.c_str()) == 0) return t;
+  }
+  if (!VFileAccessManager::GetInstance().Exists(name)) return nullptr;
+  VTextureObject* texture = new VTextureObject(name, 1, 1, 2);
+  texture->Fill(0xFFFFFFFFu);
+  texture->AddResourceFlag(flags);
+  m_Loaded.push_back(texture);
+  return texture;
+}
+
+VTextureObject* VisTextureManager_cl::CreateTextureObject(const char* name) {
+  VTextureObject* texture = new VTextureObject(name ? name : "", 0, 0, 2);
+  m_Objects.push_back(texture);
+  return texture;
 }

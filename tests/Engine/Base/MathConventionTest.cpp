@@ -2,6 +2,7 @@
 // agreement, and the look-in-direction frame.
 #include <gtest/gtest.h>
 
+#include "Base/hkvEulerUtil.h"
 #include "Base/hkvMath.h"
 
 TEST(MathConvention, EulerRoundTripOverATable) {
@@ -93,4 +94,27 @@ TEST(MathConvention, LookInDirectionFrame) {
   EXPECT_TRUE(m.getColumn(1).isEqual(hkvVec3(-1, 0, 0), 1e-6f));
   m.setLookInDirectionMatrix(hkvVec3(0, 0, 0));
   EXPECT_TRUE(m.isEqual(hkvMat3::IdentityMatrix(), 0));  // zero direction: identity, never NaN
+}
+
+TEST(MathConvention, EulerUtilMatrixToAnglesIsTheInverseOfAnglesToMatrix) {
+  // Radians in the order (roll about X, pitch about Y, yaw about Z).
+  const float angles[][3] = {{0, 0, 0}, {0.3f, -0.4f, 1.2f}, {-2.5f, 1.0f, -3.0f}, {0.0f, 0.0f, 3.1f}, {1.0f, 0.2f, 0.0f}};
+  for (auto& a : angles) {
+    hkvMat3 m;
+    hkvEulerUtil::ConvertEulerToMat3_Rad(a[0], a[1], a[2], m);
+    float first, second, third;
+    hkvEulerUtil::ConvertMat3ToEuler_Rad(m, first, second, third);
+    EXPECT_NEAR(first, a[0], 1e-4f);
+    EXPECT_NEAR(second, a[1], 1e-4f);
+    EXPECT_NEAR(third, a[2], 1e-4f);
+  }
+  // At the pole the turn about Z goes into the third angle and the matrix comes back.
+  hkvMat3 pole;
+  hkvEulerUtil::ConvertEulerToMat3_Rad(0.0f, hkvMath::Deg2Rad(90.0f), 0.5f, pole);
+  float first, second, third;
+  hkvEulerUtil::ConvertMat3ToEuler_Rad(pole, first, second, third);
+  EXPECT_EQ(first, 0.0f);
+  hkvMat3 back;
+  hkvEulerUtil::ConvertEulerToMat3_Rad(first, second, third, back);
+  EXPECT_TRUE(back.isEqual(pole, 1e-4f));
 }

@@ -1,0 +1,122 @@
+#include "EnginePlugin/VPrefab.h"
+
+#include <cmath>
+#include <cstring>
+#include <tinyxml.h>
+
+#include "Base/VFileAccessManager.h"
+#include "Base/VResourceSystem.h"
+#include "Base/XMLHelper.h"
+#include "EnginePlugin/VisParticleEffect_cl.h"
+#include "EnginePlugin/VisParticleGroupManager_cl.h"
+#include "Vision/Vision.h"
+
+VPrefab::VPrefab(const char* szFileName, VResourceManager* pManager) : VManagedResource(pManager) {
+  SetFilename(szFileName ? szFileName : "");
+}
+
+VPrefab::~VPrefab() = default;
+
+namespace {
+// Three numbers ("x,y,z") when the attribute is there; false for a bad value.
+bool ReadVec3(TiXmlElement* e, const char* name, hkvVec3& v) {
+  if (!e->Attribute(name)) return true;
+  float f[3] = {};
+  if (!XMLHelper::Exchange_Floats(e, name, f, 3, false)) return false;
+  for (float x : f)
+    if (!std::isfinite(x)) return false;
+  v.set(f[0], f[1], f[2]);
+  return true;
+}
+}  // namespace
+
+bool VPrefab::ParseText(const char* szText, size_t iLength) {
+  m_Objects.clear();
+  TiXmlDocument doc;
+  if (!XMLHelper::ParseDocument(doc, szText ? szText : "", szText ? iLength : 0, GetFilename())) return false;
+  TiXmlElement* root = doc.RootElement();
+  if (!root || strcmp(root->Value(), "Prefab") != 0) {
+    Vision::Error.Warning("Prefab '%s': the root element is not Prefab", GetFilename());
+    return false;
+  }
+  std::vector<ObjectDesc_t> objects;
+  for (TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
+    ObjectDesc_t d;
+    if (strcmp(e->Value(), "Entity") == 0) {
+      d.m_eKind = ObjectDesc_t::ENTITY;
+      d.m_sClass = e->Attribute("class") ? e->Attribute("class") : "VisBaseEntity_cl";
+      d.m_sFile = e->Attribute("model");
+      d.m_sKey = e->Attribute("key");
+      d.m_sProperties = e->Attribute("properties");
+    } else if (strcmp(e->Value(), "Effect") == 0) {
+      d.m_eKind = ObjectDesc_t::EFFECT;
+      const char* file = e->Attribute("file");
+      if (!file || !*file) {
+        Vision::Error.Warning("Prefab '%s': an effect without a file", GetFilename());
+        return false;
+      }
+      d.m_sFile = file;
+    } else {
+      continue;  // other elements are not ours
+    }
+    if (!ReadVec3(e, "pos", d.m_vPosition) || !ReadVec3(e, "orientation", d.m_vOrientation)) {
+      Vision::Error.Warning("Prefab '%s': pos and orientation need three numbers", GetFilename());
+      return false;
+    }
+    objects.push_back(d);
+  }
+  m_Objects.swap(objects);
+  return true;
+}
+
+bool VPrefab::Reload() {
+  std::vector<uint8_t> bytes;
+  if (!VFileAccessManager::GetInstance().ReadAll(GetFilename(), bytes)) {
+    Vision::Error.Warning("Prefab '%s' not found", GetFilename());
+    return false;
+  }
+  return ParseText(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+bool VPrefab::Unload() {
+  m_Objects.clear();
+  return true;
+}
+
+bool VPrefab::Instantiate(VPrefabInstanceInfo& info, bool bStoreInstances) {
+  if (!IsLoaded()) return false;
+  hkvMat3 rotation;
+  rotation.setFromEulerAngles(info.m_vInstanceEuler.z, info.m_vInstanceEuler.y, info.m_vInstanceEuler.x);
+  // A copy: the objects' init may load further prefabs into the manager.
+  const std::vector<ObjectDesc_t> objects = m_Objects;
+  for (const ObjectDesc_t& d : objects) {
+    const hkvVec3 pos = info.m_vInstancePos + rotation * d.m_vPosition;
+    const hkvVec3 orientation = info.m_vInstanceEuler + d.m_vOrientation;
+    VisObject3D_cl* made = nullptr;
+    if (d.m_eKind == ObjectDesc_t::ENTITY) {
+      made = Vision::Game.CreateEntity(d.m_sClass, pos, orientation, d.m_sKey, d.m_sFile, d.m_sProperties);
+    } else if (VisParticleEffectFile_cl* file = VisParticleGroupManager_cl::GlobalManager().LoadFromFile(d.m_sFile)) {
+      made = file->CreateParticleEffectInstance(pos, orientation, 0, 0);
+    }
+    if (!made) continue;
+    if (info.m_pParentObject) made->AttachToParent(info.m_pParentObject);
+    if (bStoreInstances) {
+      info.m_Instances.push_back(made);
+      ++info.m_iInstanceCount;
+    }
+  }
+  return true;
+}
+
+VPrefabManager& VPrefabManager::GlobalManager() {
+  static VPrefabManager s_manager;
+  return s_manager;
+}
+
+VPrefabManager::VPrefabManager() : VResourceManager("PrefabManager") { VResourceSystem::RegisterManager(this); }
+
+VPrefabManager::~VPrefabManager() { DeleteAllResources(); }
+
+VPrefab* VPrefabManager::LoadPrefab(const char* szFileName) { return static_cast<VPrefab*>(LoadResource(szFileName)); }
+
+VManagedResource* VPrefabManager::CreateResource(const char* szFileName) { return CreateLoaded<VPrefab>(szFileName); }

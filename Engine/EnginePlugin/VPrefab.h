@@ -1,0 +1,81 @@
+// Prefabs: a file (an XML stand-in, see docs/formats/prefab.md) that lists engine
+// entities and particle effects with their places relative to the prefab's origin.
+// VPrefabManager loads and caches them (resource manager "PrefabManager");
+// VPrefab::Instantiate creates the listed objects at a place given by a
+// VPrefabInstanceInfo and, on request, lists them in it.
+#pragma once
+
+#include <vector>
+
+#include "Base/VManagedResource.h"
+#include "Base/VResourceManager.h"
+#include "Base/VString.h"
+#include "Base/hkvMath.h"
+#include "Vision/VWeakRef.h"
+
+class VisObject3D_cl;
+class VisTypedEngineObject_cl;
+
+// Where and how a prefab is instantiated, and what came of it.
+struct VISION_APIFUNC VPrefabInstanceInfo {
+  // Placement of the prefab's origin: position and Euler orientation (yaw, pitch,
+  // roll in degrees, as VisObject3D_cl::SetOrientation).
+  hkvVec3 m_vInstancePos;
+  hkvVec3 m_vInstanceEuler;
+  // The objects are attached to it (placement hierarchy) when set; only for the call.
+  VisObject3D_cl* m_pParentObject = nullptr;
+  // The objects made by the instantiations that listed them, in creation order. Held
+  // weakly: an object the engine disposed of answers null.
+  int m_iInstanceCount = 0;
+  std::vector<VWeakRef<VisTypedEngineObject_cl>> m_Instances;
+};
+
+class VISION_APIFUNC VPrefab : public VManagedResource {
+ public:
+  explicit VPrefab(const char* szFileName = nullptr, VResourceManager* pManager = nullptr);
+  ~VPrefab() override;
+
+  // One object of the prefab.
+  struct ObjectDesc_t {
+    enum Kind_e { ENTITY = 0, EFFECT = 1 };
+    Kind_e m_eKind = ENTITY;
+    VString m_sClass;       // entities: the class the engine's factory builds
+    VString m_sFile;        // entities: the model; effects: the particle effect file
+    VString m_sKey;         // entities: the entity key
+    VString m_sProperties;  // entities: "name=value;..."
+    hkvVec3 m_vPosition;    // relative to the prefab's origin
+    hkvVec3 m_vOrientation;  // yaw, pitch, roll (degrees) added to the instance's
+  };
+  int GetObjectCount() const { return (int)m_Objects.size(); }
+  const ObjectDesc_t* GetObjectDesc(int i) const { return i >= 0 && i < GetObjectCount() ? &m_Objects[(size_t)i] : nullptr; }
+
+  // Creates the prefab's objects in file order at the instance placement (positions
+  // turned by its orientation), attached to its parent object when one is set. With
+  // bStoreInstances each object made joins the info's list and count. Objects that
+  // cannot be made (an unknown class, an effect file that does not load) are skipped
+  // with the engine's warning. False when the prefab is not loaded.
+  bool Instantiate(VPrefabInstanceInfo& info, bool bStoreInstances);
+
+  // Reads the file's XML; false (a warning, nothing kept) when it is malformed.
+  bool ParseText(const char* szText, size_t iLength);
+
+ protected:
+  bool Reload() override;
+  bool Unload() override;
+
+ private:
+  std::vector<ObjectDesc_t> m_Objects;
+};
+
+typedef VSmartPtr<VPrefab> VPrefabPtr;
+
+class VISION_APIFUNC VPrefabManager : public VResourceManager {
+ public:
+  static VPrefabManager& GlobalManager();
+  // The prefab of that file, loaded when needed; null (with a warning) when it does not load.
+  VPrefab* LoadPrefab(const char* szFileName);
+  VManagedResource* CreateResource(const char* szFileName) override;
+
+  VPrefabManager();
+  ~VPrefabManager() override;
+};

@@ -1,0 +1,43 @@
+#include "Vision/VisModuleSystem.h"
+
+#include <algorithm>
+
+VisModuleSystemChild_cl::~VisModuleSystemChild_cl() { DisconnectFromModSysParent(); }
+
+void VisModuleSystemChild_cl::DisconnectFromModSysParent() {
+  if (m_pModSysParent) m_pModSysParent->RemoveModSysChild(this);
+}
+
+VisModuleSystemParent_cl::~VisModuleSystemParent_cl() { NotifyModSysChildrenParentDestroyed(); }
+
+bool VisModuleSystemParent_cl::AddModSysChild(VisModuleSystemChild_cl* pChild) {
+  if (!pChild || dynamic_cast<const void*>(pChild) == dynamic_cast<const void*>(this)) return false;
+  if (pChild->m_pModSysParent == this) return true;
+  pChild->DisconnectFromModSysParent();
+  pChild->m_pModSysParent = this;
+  m_ModSysChildren.push_back(pChild);
+  return true;
+}
+
+bool VisModuleSystemParent_cl::RemoveModSysChild(VisModuleSystemChild_cl* pChild) {
+  auto it = std::find(m_ModSysChildren.begin(), m_ModSysChildren.end(), pChild);
+  if (!pChild || it == m_ModSysChildren.end()) return false;
+  m_ModSysChildren.erase(it);
+  pChild->m_pModSysParent = nullptr;
+  return true;
+}
+
+void VisModuleSystemParent_cl::NotifyModSysChildrenParentDestroyed() {
+  // Each child is taken off before it is told, so it may destroy itself or another
+  // child meanwhile. A child that joins again while its parent goes is only
+  // disconnected the second time: every child is told once.
+  std::vector<VisModuleSystemChild_cl*> told;
+  while (!m_ModSysChildren.empty()) {
+    VisModuleSystemChild_cl* child = m_ModSysChildren.back();
+    m_ModSysChildren.pop_back();
+    child->m_pModSysParent = nullptr;
+    if (std::find(told.begin(), told.end(), child) != told.end()) continue;
+    told.push_back(child);
+    child->ModSysNotifyFunctionParentDestroyed();
+  }
+}

@@ -1,0 +1,271 @@
+#include "Effects/ContinuityObject.h"
+
+#include <cmath>
+
+#include "Base/VArchive.h"
+#include "Characters/CMover.h"
+#include "Effects/CreateLODParticleEffect.h"
+#include "EnginePlugin/VisParticleGroupManager_cl.h"
+#include "Plugin/DawnReaverQuenvarel.h"
+#include "Plugin/QuenvarelCallbackData.h"
+#include "Plugin/QuenvarelCallbackManager.h"
+#include "Vision/Animation/VDynamicMesh.h"
+#include "Vision/Animation/VisSkeleton_cl.h"
+#include "Vision/Vision.h"
+
+V_IMPLEMENT_DYNCREATE(ContinuityObject, VisBaseEntity_cl, &g_DawnReaverGameModule)
+
+VArchive& operator>>(VArchive& ar, ContinuityObject*& pObj) {
+  pObj = static_cast<ContinuityObject*>(ar.ReadObject(V_RUNTIME_CLASS(ContinuityObject)));
+  return ar;
+}
+
+START_VAR_TABLE(ContinuityObject, VisBaseEntity_cl, "ContinuityObject", 0, "ContinuityObject")
+END_VAR_TABLE
+
+namespace {
+// Resource flag a row puts on the effect files it loads.
+constexpr uint16_t ROW_FILE_FLAG = 0x0200;
+
+VisParticleEffectFile_cl* LoadRowFile(const char* szFile) {
+  if (!szFile || !*szFile) return nullptr;
+  VisParticleEffectFile_cl* file = VisParticleGroupManager_cl::GlobalManager().LoadFromFile(szFile);
+  if (file) file->AddResourceFlag(ROW_FILE_FLAG);
+  return file;
+}
+
+VisParticleEffect_cl* CreateRowEffect(VisParticleEffectFile_cl* pFile, const hkvVec3& vPos) {
+  return CreateLODParticleEffect(vPos, pFile, hkvVec3(), 0, false, false);
+}
+
+void Dispose(VisParticleEffectPtr& spEffect) {
+  if (spEffect && !spEffect->IsDisposed()) spEffect->DisposeObject();
+  spEffect = nullptr;
+}
+
+// The character's bone index by name in its own skeleton; -1 when it has none.
+int CharacterBoneIndex(CMover* pMover, const char* szBone) {
+  VDynamicMesh* mesh = pMover->GetMesh();
+  return mesh && mesh->GetSkeleton() ? mesh->GetSkeleton()->GetBoneIndexByName(szBone) : -1;
+}
+
+// World position of a character's bone: through the character's own bone lookup,
+// else its own skeleton's bone of that name.
+bool CharacterBonePosition(VisTypedEngineObject_cl* pObject, const VString& sBone, hkvVec3& vPos) {
+  CMover* mover = dynamic_cast<CMover*>(pObject);
+  if (!mover) return false;
+  hkvQuat rotation;
+  if (mover->GetBoneWorldSpaceTransformation2(sBone, vPos, rotation, false)) return true;
+  const int bone = CharacterBoneIndex(mover, sBone);
+  return bone >= 0 && mover->GetBoneCurrentWorldSpaceTransformation(bone, vPos, rotation);
+}
+}  // namespace
+
+ContinuityObject::ContinuityObject() = default;
+
+ContinuityObject::~ContinuityObject() {
+  // A row deleted without its de-init leaves the callbacks all the same.
+  Deregister();
+  DisposeRow();
+  Dispose(m_spStartEffect);
+  Dispose(m_spEndEffect);
+}
+
+bool ContinuityObject::SetParticle(const char* szFile) {
+  if (szFile && *szFile) {
+    m_sRowFile = szFile;
+    m_spRowFile = LoadRowFile(szFile);
+    if (m_spRowFile) return true;
+    m_sRowFile = "";
+    return false;
+  }
+  m_sRowFile = "";
+  m_spRowFile = nullptr;
+  DisposeRow();
+  return false;
+}
+
+bool ContinuityObject::AddActionParticle(const char* szStartFile, const char* szEndFile) {
+  m_spStartEffectFile = LoadRowFile(szStartFile);
+  m_spEndEffectFile = LoadRowFile(szEndFile);
+  return true;
+}
+
+namespace {
+// Takes the bone for an end of the row: refused for a character that lacks it.
+bool TakeBone(VisBaseEntity_cl* pEntity, const char* szBone, VString& sBone) {
+  if (CMover* mover = dynamic_cast<CMover*>(pEntity); mover && CharacterBoneIndex(mover, szBone) == -1) return false;
+  sBone = szBone;
+  return true;
+}
+}  // namespace
+
+bool ContinuityObject::Start(VisBaseEntity_cl* pEntity, const char* szBone) {
+  if (!pEntity || !szBone) return false;
+  m_Owner = pEntity;
+  return TakeBone(pEntity, szBone, m_sStartBone);
+}
+
+bool ContinuityObject::End(VisBaseEntity_cl* pEntity, const char* szBone) {
+  if (!pEntity || !szBone) return false;
+  m_EndEntity = pEntity;
+  return TakeBone(pEntity, szBone, m_sEndBone);
+}
+
+void ContinuityObject::SetStartPosition(const hkvVec3& vPos) {
+  if (!vPos.isValid()) return;
+  m_vStartPosition = vPos;
+  m_bStartPositionSet = true;
+}
+
+void ContinuityObject::SetEndPosition(const hkvVec3& vPos) {
+  if (!vPos.isValid()) return;
+  m_vEndPosition = vPos;
+  m_bEndPositionSet = true;
+}
+
+bool ContinuityObject::GetStartPoint(hkvVec3& vPoint) const { return CharacterBonePosition(m_Owner.Get(), m_sStartBone, vPoint); }
+
+bool ContinuityObject::GetEndPoint(hkvVec3& vPoint) const { return CharacterBonePosition(m_EndEntity.Get(), m_sEndBone, vPoint); }
+
+float ContinuityObject::GetElementLength() const {
+  // The size the first group of an instance of the row file has.
+  const VisParticleGroupDescriptor_cl* first = m_spRowFile ? m_spRowFile->GetDescriptor(0) : nullptr;
+  return first ? first->m_fSize * first->m_fLayerScale[0] : 0.0f;
+}
+
+int ContinuityObject::CalcRowCount(const hkvVec3& vStart, const hkvVec3& vEnd, float fElementLength, float fElapsed, float fPlayTime,
+                                   float fFadeTime) {
+  if (!(fElementLength > 0.0f)) return MIN_ROW_COUNT;
+  float length = (vEnd - vStart).getLength();
+  if (fFadeTime > 0.0f) {
+    if (fFadeTime >= fElapsed) length = fElapsed / fFadeTime * length;  // growing
+    else if (fElapsed >= fPlayTime - fFadeTime) length = length * (fPlayTime - fElapsed) / fFadeTime;  // shrinking
+  }
+  // The cap applies before the conversion: a tiny element length cannot overflow it.
+  double count = (double)length / (double)fElementLength;
+  if (!(count >= (double)MIN_ROW_COUNT)) return MIN_ROW_COUNT;  // also for NaN
+  if (count > (double)MAX_ROW_COUNT) count = MAX_ROW_COUNT;
+  return (int)count;
+}
+
+void ContinuityObject::DisposeRow() {
+  std::vector<VisParticleEffectPtr> row;
+  row.swap(m_Row);
+  for (VisParticleEffectPtr& e : row) Dispose(e);
+}
+
+bool ContinuityObject::Play(float fPlayTime, float fFadeTime) {
+  // A time that is not a number would never run out.
+  if (!m_spRowFile || !std::isfinite(fPlayTime) || !std::isfinite(fFadeTime)) return false;
+  m_fPlayTime = fPlayTime;
+  m_fFadeTime = fFadeTime;
+  m_fElapsed = 0.0f;
+  m_bEndEffectShown = false;
+  hkvVec3 start;
+  if (!GetStartPoint(start)) return false;
+  hkvVec3 end = start;
+  if (!GetEndPoint(end)) end = start;
+  m_iRowCount = CalcRowCount(start, end, GetElementLength(), m_fElapsed, m_fPlayTime, m_fFadeTime);
+  DisposeRow();
+  for (int i = 0; i < m_iRowCount; ++i)
+    if (VisParticleEffect_cl* e = CreateRowEffect(m_spRowFile, start)) m_Row.push_back(e);
+  Dispose(m_spStartEffect);  // the new one replaces it
+  m_spStartEffect = CreateRowEffect(m_spStartEffectFile, start);
+  return true;
+}
+
+void ContinuityObject::SetVisibleBitmask(unsigned int iMask) {
+  VisBaseEntity_cl::SetVisibleBitmask(iMask);
+  for (VisParticleEffectPtr& e : m_Row)
+    if (e) e->SetVisible(iMask != 0);
+}
+
+void ContinuityObject::InitFunction() {
+  VisBaseEntity_cl::InitFunction();
+  Vision::Callbacks.OnPerFrameSceneUpdate.RegisterCallback(this);
+  QuenvarelCallbacks::Callbacks.OnGameObjectDeleted.RegisterCallback(this);
+}
+
+void ContinuityObject::Deregister() {
+  Vision::Callbacks.OnPerFrameSceneUpdate.DeregisterCallback(this);
+  QuenvarelCallbacks::Callbacks.OnGameObjectDeleted.DeregisterCallback(this);
+}
+
+void ContinuityObject::DeInitFunction() {
+  DeInit();
+  m_spRowFile = nullptr;
+  m_spStartEffectFile = nullptr;
+  m_spEndEffectFile = nullptr;
+  Dispose(m_spStartEffect);
+  Dispose(m_spEndEffect);
+  DisposeRow();
+  Deregister();
+}
+
+void ContinuityObject::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
+  if (pData->m_pSender == &Vision::Callbacks.OnPerFrameSceneUpdate) {
+    if (!m_bRemove) ThinkFunction();
+  } else if (pData->m_pSender == &QuenvarelCallbacks::Callbacks.OnGameObjectDeleted) {
+    VisBaseEntity_cl* gone = static_cast<VGameObjectDeletedDataObject_cl*>(pData)->m_pObject;
+    if (!gone) return;
+    if (m_Owner.Get() == gone) m_Owner = nullptr;
+    if (m_EndEntity.Get() == gone) m_EndEntity = nullptr;
+  }
+}
+
+void ContinuityObject::ThinkFunction() {
+  SetThinkFunctionStatus(FALSE);  // driven by the per-frame callback only
+  if (m_fPlayTime == -1.0f) return;
+  m_fElapsed += Vision::GetTimer()->GetTimeDifference();
+  if (m_fElapsed > m_fPlayTime) {
+    m_fElapsed = m_fPlayTime;
+    m_fPlayTime = -1.0f;
+    m_bRemove = true;
+  }
+  UpdateRow();
+}
+
+void ContinuityObject::UpdateRow() {
+  if (GetVisibleBitmask() == 0 || m_fElapsed == 0.0f || m_fElapsed > m_fPlayTime) return;
+  hkvVec3 start;
+  if (!GetStartPoint(start)) return;
+  hkvVec3 end = start;
+  if (!GetEndPoint(end)) end = start;
+  if (m_bEndPositionSet) end = m_vEndPosition;
+  if (m_bStartPositionSet) start = m_vStartPosition;
+  if (m_spStartEffect) m_spStartEffect->SetPosition(start);
+  if (m_spEndEffect) m_spEndEffect->SetPosition(end);
+
+  const float element = GetElementLength();
+  m_iRowCount = CalcRowCount(start, end, element, m_fElapsed, m_fPlayTime, m_fFadeTime);
+  while ((int)m_Row.size() < m_iRowCount) {
+    VisParticleEffect_cl* e = CreateRowEffect(m_spRowFile, start);
+    if (!e) break;
+    m_Row.push_back(e);
+  }
+  while ((int)m_Row.size() > m_iRowCount) {
+    Dispose(m_Row.front());
+    m_Row.erase(m_Row.begin());
+  }
+
+  hkvVec3 direction = end - start;
+  if (direction.getLength() > NORMALIZE_TOLERANCE) direction.normalize();
+  else direction.setZero();
+  if (!m_bEndEffectShown && m_fElapsed > m_fFadeTime) {
+    Dispose(m_spEndEffect);
+    m_spEndEffect = CreateRowEffect(m_spEndEffectFile, end);
+    m_bEndEffectShown = true;
+  }
+  hkvMat3 look;
+  look.setLookInDirectionMatrix(direction, hkvVec3(0.0f, 0.0f, 1.0f));
+  SetRotationMatrix(look);
+  const hkvVec3 o = GetOrientation();
+  for (size_t i = 0; i < m_Row.size(); ++i) {
+    VisParticleEffect_cl* e = m_Row[i];
+    if (!e) continue;
+    e->SetRotationMatrix(look);
+    e->SetOrientation(hkvVec3(o.x + 90.0f, o.z, o.y));
+    e->SetPosition(start + direction * ((float)(i + 1) * element));
+  }
+}

@@ -1,0 +1,155 @@
+#include "Effects/GameParticleEffect_cl.h"
+
+#include "Base/VArchive.h"
+#include "CutScene/GetParticleEffectDuration.h"
+#include "Effects/CreateLODParticleEffect.h"
+#include "EnginePlugin/VisParticleGroupManager_cl.h"
+#include "Plugin/DawnReaverQuenvarel.h"
+#include "Plugin/VQuenvarelSceneManager.h"
+#include "Vision/Vision.h"
+#include "Windows/VWindows.h"
+
+V_IMPLEMENT_DYNCREATE(GameParticleEffect_cl, GameParticle_cl, &g_DawnReaverGameModule)
+
+VArchive& operator>>(VArchive& ar, GameParticleEffect_cl*& pObj) {
+  pObj = static_cast<GameParticleEffect_cl*>(ar.ReadObject(V_RUNTIME_CLASS(GameParticleEffect_cl)));
+  return ar;
+}
+
+START_VAR_TABLE(GameParticleEffect_cl, GameParticle_cl, "GameParticleEffect_cl", 0, "GameParticleEffect_cl")
+END_VAR_TABLE
+
+namespace {
+// Resource flags a game particle puts on the effect files it loads.
+constexpr uint16_t GAME_PARTICLE_FILE_FLAGS = 0x0F00;
+
+// No particle group of the effect is left running.
+bool NoGroupsLeft(const VisParticleEffect_cl* e) { return e->IsDisposed() || e->IsDead(); }
+
+bool CarriesLoopMark(const VisParticleEffect_cl* e) {
+  for (int i = 0; i < e->GetParticleGroupCount(); ++i)
+    if (const ParticleGroupBase_cl* g = e->GetParticleGroup(i); g && g->IsLooping()) return true;
+  return false;
+}
+}  // namespace
+
+GameParticleEffect_cl::GameParticleEffect_cl() : GameParticle_cl(PARTICLEOBJECT_EFFECT) {}
+
+GameParticleEffect_cl::~GameParticleEffect_cl() {
+  m_spEffectFile = nullptr;
+  if (m_spEffect) LetEffectGo(false);
+  m_spEffect = nullptr;
+}
+
+void GameParticleEffect_cl::SetParticleObjectFile(const char* szFile, bool bLoadNow) {
+  const VString file = szFile;
+  if (m_spEffectFile && m_sParticleObjectFile == file) return;
+  // A file loaded under another name is not the one asked for now.
+  if (!(m_sParticleObjectFile == file)) m_spEffectFile = nullptr;
+  m_sParticleObjectFile = file;
+  if (!bLoadNow && !ms_bPreloadResource) return;
+  m_spEffectFile = VisParticleGroupManager_cl::GlobalManager().LoadFromFile(file);
+  if (m_spEffectFile) m_spEffectFile->AddResourceFlag(GAME_PARTICLE_FILE_FLAGS);
+  else m_bDead = true;
+}
+
+void GameParticleEffect_cl::Show() {
+  if (m_spEffect) return;
+  MarkShown();
+  if (!m_spEffectFile) SetParticleObjectFile(VString(m_sParticleObjectFile), true);
+  UpdateAttachment(true);
+  const unsigned int seed = (unsigned int)(WinCRT::rand() % 255);
+  VisParticleEffect_cl* effect = CreateLODParticleEffect(GetPosition(), m_spEffectFile, GetOrientation(), seed, false, false);
+  if (!effect) {
+    m_bDead = true;
+    return;
+  }
+  m_spEffect = effect;
+  if (m_fParticleLength != 0.0f) effect->SetParticleLen(m_fParticleLength);
+  effect->CheckInvalidParameter();
+  effect->SetRemoveWhenFinished(m_bRemoveWhenFinished);
+  effect->SetScaling(m_fScale);
+}
+
+bool GameParticleEffect_cl::LetEffectGo(bool bKeepOnBone) {
+  VisParticleEffectPtr effect = m_spEffect;
+  if (m_iPostProcessMask & (POSTPROCESS_BOSS_DEATH | POSTPROCESS_SCREEN_FOCUSING)) {
+    VQuenvarelSceneManager* sm = VQuenvarelSceneManager::GetInstance();
+    if (m_iPostProcessMask & POSTPROCESS_BOSS_DEATH) sm->DeleteBossDepthDirection(*effect);
+    if (m_iPostProcessMask & POSTPROCESS_SCREEN_FOCUSING) sm->DeleteScreenFocusing(effect.GetPtr());
+  }
+  effect->SetRemoveWhenFinished(true);
+  if (effect->IsDead() || GetParticleEffectDuration(effect, true) == -1.0f || CarriesLoopMark(effect)) {
+    effect->SetHandleWhenVisible(false);
+    effect->SetFinished();
+    if (!effect->IsDisposed()) effect->DisposeObject();
+    m_spEffect = nullptr;
+    return true;
+  }
+  if (bKeepOnBone && m_iAnchorKind == ANCHOR_BONE) {
+    effect->SetRemoveWhenFinished(false);
+    return false;
+  }
+  m_spEffect = nullptr;  // it plays out and the engine removes it
+  return true;
+}
+
+bool GameParticleEffect_cl::Hide() {
+  m_bDead = true;
+  if (!m_spEffect) return true;
+  return LetEffectGo(true);
+}
+
+void GameParticleEffect_cl::SetRemoveWhenFinished(bool bRemove) {
+  m_bRemoveWhenFinished = bRemove;
+  if (!m_spEffect) return;
+  m_spEffect->SetRemoveWhenFinished(bRemove);
+  if (bRemove) m_spEffect = nullptr;
+}
+
+bool GameParticleEffect_cl::GetRemoveWhenFinished() {
+  return m_spEffect ? m_spEffect->GetRemoveWhenFinished() : m_bRemoveWhenFinished;
+}
+
+void GameParticleEffect_cl::SetFinished() {
+  if (m_spEffect) m_spEffect->SetFinished();
+}
+
+bool GameParticleEffect_cl::IsDead() {
+  if (!m_spEffect) return m_bDead;
+  if (m_spEffect->GetRemoveWhenFinished() && NoGroupsLeft(m_spEffect)) return true;
+  const float duration = GetParticleEffectDuration(m_spEffect, true);
+  if (duration != -1.0f && duration <= 0.0f) return true;
+  return m_bDead;
+}
+
+bool GameParticleEffect_cl::IsLoopParticle() {
+  if (!m_spEffect) return false;
+  return CarriesLoopMark(m_spEffect) || GetParticleEffectDuration(m_spEffect) == -1.0f;
+}
+
+void GameParticleEffect_cl::SetParticleScale(const hkvVec3& vScale) { SetParticleScale(vScale.x); }
+
+void GameParticleEffect_cl::SetParticleScale(float fScale) {
+  m_fScale = fScale;
+  if (m_spEffect) m_spEffect->SetScaling(fScale);
+}
+
+void GameParticleEffect_cl::UpdateRotation(float a, float b, float c) {
+  if (m_spEffect) m_spEffect->IncRotation(a, b, c);
+}
+
+void GameParticleEffect_cl::ApplyAttachmentRotation() {
+  if (!m_spEffect) return;
+  m_spEffect->SetPosition(GetPosition());
+  hkvMat3 rotation = GetRotationMatrix();
+  m_spEffect->SetRotationMatrix(m_iRotationMask != 0 ? CalcParticleRotationMatrix(rotation) : hkvMat3::IdentityMatrix());
+}
+
+void GameParticleEffect_cl::ThinkFunction() {
+  GameParticle_cl::ThinkFunction();
+  if (!m_spEffect) return;
+  ApplyAttachmentRotation();
+  if (m_fParticleLength != 0.0f) m_spEffect->SetParticleLen(m_fParticleLength);
+  if (m_spEffect->GetRemoveWhenFinished() && NoGroupsLeft(m_spEffect)) m_spEffect = nullptr;
+}

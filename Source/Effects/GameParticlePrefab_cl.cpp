@@ -1,0 +1,70 @@
+#include "Effects/GameParticlePrefab_cl.h"
+
+#include "Base/VArchive.h"
+#include "EnginePlugin/VisParticleEffect_cl.h"
+#include "Plugin/CDebugLog.h"
+#include "Plugin/DawnReaverQuenvarel.h"
+#include "Vision/Vision.h"
+
+V_IMPLEMENT_DYNCREATE(GameParticlePrefab_cl, GameParticle_cl, &g_DawnReaverGameModule)
+
+VArchive& operator>>(VArchive& ar, GameParticlePrefab_cl*& pObj) {
+  pObj = static_cast<GameParticlePrefab_cl*>(ar.ReadObject(V_RUNTIME_CLASS(GameParticlePrefab_cl)));
+  return ar;
+}
+
+START_VAR_TABLE(GameParticlePrefab_cl, GameParticle_cl, "GameParticlePrefab_cl", 0, "GameParticlePrefab_cl")
+END_VAR_TABLE
+
+GameParticlePrefab_cl::GameParticlePrefab_cl() : GameParticle_cl(PARTICLEOBJECT_PREFAB) {}
+
+GameParticlePrefab_cl::~GameParticlePrefab_cl() {
+  if (m_InstanceInfo.m_iInstanceCount > 0) DisposeInstances();
+  m_spPrefab = nullptr;
+}
+
+void GameParticlePrefab_cl::SetParticleObjectFile(const char* szFile, bool bLoadNow) {
+  m_sParticleObjectFile = szFile;
+  if (!bLoadNow && !ms_bPreloadResource) return;
+  m_spPrefab = VPrefabManager::GlobalManager().LoadPrefab(m_sParticleObjectFile);
+  if (!m_spPrefab)
+    CDebugLog::GetInstance()->ShowLog(0, "Prefab File is missing. Please check the '%s' Prefab file.", m_sParticleObjectFile.AsChar());
+}
+
+void GameParticlePrefab_cl::Show() {
+  MarkShown();
+  SetParticleObjectFile(VString(m_sParticleObjectFile), true);
+  UpdateAttachment(true);
+  m_InstanceInfo.m_vInstancePos = GetPosition();
+  m_InstanceInfo.m_vInstanceEuler = GetOrientation();
+  m_InstanceInfo.m_pParentObject = this;
+  if (m_spPrefab) m_spPrefab->Instantiate(m_InstanceInfo, true);
+}
+
+bool GameParticlePrefab_cl::Hide() {
+  m_bDead = true;
+  DisposeInstances();
+  return true;
+}
+
+void GameParticlePrefab_cl::DisposeInstances() {
+  for (size_t i = m_InstanceInfo.m_Instances.size(); i-- > 0;) {
+    VisTypedEngineObject_cl* object = m_InstanceInfo.m_Instances[i].Get();
+    if (auto* entity = dynamic_cast<VisBaseEntity_cl*>(object)) {
+      if (!entity->IsDisposing()) entity->Remove();
+    } else if (auto* effect = dynamic_cast<VisParticleEffect_cl*>(object)) {
+      if (!effect->IsDisposed()) effect->DisposeObject();
+    }
+  }
+  m_InstanceInfo.m_Instances.clear();
+  m_InstanceInfo.m_iInstanceCount = 0;
+}
+
+void GameParticlePrefab_cl::DoFadeOut() { StartFade(1.0f, 0.0f, m_fFadeOutTime); }
+
+void GameParticlePrefab_cl::DoFadeIn() { StartFade(0.0f, 1.0f, m_fFadeInTime); }
+
+float GameParticlePrefab_cl::GetAlpha() {
+  if (m_bFadeActive) return m_FadeLerp.Result();
+  return IsDead() ? 0.0f : 1.0f;
+}

@@ -1,0 +1,111 @@
+#include "Effects/StartEntityAnimation.h"
+
+#include <strings.h>
+
+#include <string>
+
+#include "Vision/Animation/VDynamicMesh.h"
+#include "Vision/Animation/VisAnimConfig_cl.h"
+#include "Vision/Animation/VisAnimFinalSkeletalResult_cl.h"
+#include "Vision/Animation/VisAnimSequenceSetManager_cl.h"
+#include "Vision/Animation/VisMorphingDeformer_cl.h"
+#include "Vision/Animation/VisSkeletalAnimControl_cl.h"
+#include "Vision/Animation/VisSkeletalAnimSequence_cl.h"
+#include "Vision/Animation/VisVertexAnimDeformer_cl.h"
+#include "Vision/VisBaseEntity_cl.h"
+
+namespace {
+VisAnimSequence_cl* FindSequence(VDynamicMesh* mesh, const char* name, VisModelAnimType_e type) {
+  for (int i = 0; i < mesh->GetSequenceSetCount(); ++i)
+    if (VisAnimSequenceSet_cl* set = mesh->GetSequenceSet(i))
+      if (VisAnimSequence_cl* seq = set->GetSequence(name, type)) return seq;
+  return nullptr;
+}
+
+// "<model file without .model>_<name>.anim".
+std::string AnimationFileOf(VDynamicMesh* mesh, const char* name) {
+  std::string base = mesh->GetFilename();
+  if (base.size() >= 6 && strcasecmp(base.c_str() + base.size() - 6, ".model") == 0) base.resize(base.size() - 6);
+  return base + "_" + name + ".anim";
+}
+
+VisSkeletalAnimControl_cl* StartSkeletal(VisAnimFinalSkeletalResult_cl* result, VisAnimSequence_cl* seq, int flags) {
+  VisSkeletalAnimControl_cl* control = new VisSkeletalAnimControl_cl(result->GetSkeleton(), flags);
+  control->SetAnimSequence(static_cast<VisSkeletalAnimSequence_cl*>(seq));
+  control->SetSpeed(1.0f);
+  control->SetAutoDelete(true);
+  control->Play();
+  result->SetSkeletalAnimInput(control);
+  return control;
+}
+
+VisVertexAnimControl_cl* StartVertex(VisVertexAnimDeformer_cl* deformer, VisAnimSequence_cl* seq, int flags) {
+  VisVertexAnimControl_cl* control = new VisVertexAnimControl_cl(flags);
+  control->SetAnimSequence(seq);
+  control->SetSpeed(1.0f);
+  control->SetAutoDelete(true);
+  control->Play();
+  deformer->AddVertexAnimControl(control, 1.0f);
+  return control;
+}
+}  // namespace
+
+VRefCounter* StartEntityAnimation(VisBaseEntity_cl* pEntity, const char* szName, int iFlag) {
+  VDynamicMesh* mesh = pEntity ? pEntity->GetMesh() : nullptr;
+  if (!mesh || mesh->GetSequenceSetCount() == 0 || !szName) return nullptr;
+  const int flags = iFlag ? VANIMCTRL_LOOP : 0;
+  VisAnimSequence_cl* skeletal = FindSequence(mesh, szName, VIS_MODELANIM_SKELETAL);
+  VisAnimSequence_cl* vertex = FindSequence(mesh, szName, VIS_MODELANIM_VERTEX);
+  if (!skeletal) {
+    const std::string file = AnimationFileOf(mesh, szName);
+    if (VisAnimSequenceSet_cl* set = VisAnimSequenceSetManager_cl::GlobalManager().LoadAnimSequenceSet(file.c_str())) {
+      mesh->AddSequenceSet(set);
+      skeletal = FindSequence(mesh, szName, VIS_MODELANIM_SKELETAL);
+    }
+  }
+
+  VSmartPtr<VisAnimConfig_cl> config;
+  VisAnimFinalSkeletalResult_cl* result = nullptr;
+  VisVertexAnimDeformer_cl* deformer = nullptr;
+  VRefCounter* control = nullptr;
+  if (!skeletal && !vertex) {
+    // Neither: the first sequence of the first set that is skeletal or vertex.
+    VisAnimSequenceSet_cl* first = mesh->GetSequenceSet(0);
+    for (int i = 0; first && i < first->GetSequenceCount() && !config; ++i) {
+      VisAnimSequence_cl* seq = first->GetSequence(i);
+      if (!seq) continue;
+      if (seq->GetType() == VIS_MODELANIM_SKELETAL) {
+        config = VisAnimConfig_cl::CreateSkeletalConfig(mesh, &result);
+        if (config) control = StartSkeletal(result, seq, flags);
+      } else if (seq->GetType() == VIS_MODELANIM_VERTEX) {
+        if (seq->GetLength() > 0.0f) {
+          config = VisAnimConfig_cl::CreateVertexConfig(mesh, &deformer);
+          control = StartVertex(deformer, seq, flags);
+        } else {
+          VisMorphingDeformer_cl* morph = nullptr;
+          config = VisAnimConfig_cl::CreateMorphingConfig(mesh, &morph);
+          morph->AddMorphTarget(seq, 1.0f);
+        }
+      }
+    }
+  } else {
+    if (skeletal && vertex) config = VisAnimConfig_cl::CreateSkeletalVertexConfig(mesh, &result, &deformer);
+    if (skeletal) {
+      if (!config) config = VisAnimConfig_cl::CreateSkeletalConfig(mesh, &result);
+      if (result) control = StartSkeletal(result, skeletal, flags);
+    }
+    if (vertex) {
+      if (vertex->GetLength() > 0.0f) {
+        if (!config) config = VisAnimConfig_cl::CreateVertexConfig(mesh, &deformer);
+        if (!deformer) deformer = config->GetVertexAnimDeformer();
+        if (deformer) control = StartVertex(deformer, vertex, flags);
+      } else {
+        if (!config) config = VisAnimConfig_cl::CreateMorphingConfig(mesh);
+        config->GetOrCreateMorphingDeformer()->AddMorphTarget(vertex, 1.0f);
+      }
+    }
+  }
+  if (!config) return nullptr;
+  pEntity->SetAnimConfig(config);
+  return control;
+}

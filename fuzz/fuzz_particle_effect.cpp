@@ -1,0 +1,26 @@
+// Particle effect files from arbitrary bytes: the reader refuses or reads; what it
+// read makes an instance that ages and answers its life values.
+#include <cstddef>
+#include <cstdint>
+
+#include "EnginePlugin/VisParticleEffect_cl.h"
+#include "EnginePlugin/VisParticleGroupManager_cl.h"
+#include "Vision/Vision.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  VisParticleEffectFilePtr file = new VisParticleEffectFile_cl();
+  file->SetFilename("fuzz.xml");
+  if (file->ParseText(reinterpret_cast<const char*>(data), size) && file->GetDescriptorCount() <= 256) {
+    file->SetLoaded(true);
+    VisParticleEffectPtr effect = file->CreateParticleEffectInstance(hkvVec3(), hkvVec3(), 0);
+    for (int step = 0; step < 3 && effect; ++step) {
+      effect->Tick(0.5f);
+      for (int i = 0; i < effect->GetParticleGroupCount(); ++i)
+        if (ParticleGroupBase_cl* g = effect->GetParticleGroup(i)) (void)(g->GetRemainingLifeRatio() + (g->IsLooping() ? 1.0f : 0.0f));
+    }
+    if (effect) effect->CheckInvalidParameter();
+    VisParticleGroupManager_cl::GlobalManager().RemoveAll();
+  }
+  Vision::Error.ClearRecords();
+  return 0;
+}

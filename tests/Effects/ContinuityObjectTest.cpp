@@ -1,0 +1,282 @@
+// Particle rows between two characters: the row count, the layout, growing,
+// holding and shrinking, ends that go away mid-life, and the manager.
+#include "ParticleTestSupport.h"
+
+#include <cmath>
+
+#include "Effects/ContinuityObjectManager.h"
+#include "Plugin/QuenvarelCallbackData.h"
+#include "Plugin/QuenvarelCallbackManager.h"
+
+namespace {
+ContinuityObjectManager& Rows() { return *ContinuityObjectManager::GetInstance(); }
+bool Hooked(IVisCallbackHandler_cl* h) { return Vision::Callbacks.OnPerFrameSceneUpdate.IsRegistered(h); }
+
+struct RowFixture : ParticleFixture {
+  AnchorMover* from = nullptr;
+  AnchorMover* to = nullptr;
+  void SetUp() override {
+    ParticleFixture::SetUp();
+    from = Character(hkvVec3(0, 0, 0));
+    to = Character(hkvVec3(300, 0, 0));
+    ASSERT_NE(from, nullptr);
+    ASSERT_NE(to, nullptr);
+    from->PlaceBone("Bip01 Head", hkvVec3(0, 0, 100));
+    to->PlaceBone("Bip01 Head", hkvVec3(300, 0, 100));
+  }
+  void TearDown() override {
+    Rows().ClearObject();
+    Rows().DeInitFunction();
+    ParticleFixture::TearDown();
+  }
+  // A row of "Beam" (elements 30 long) from one head to the other, initialised.
+  ContinuityObject* Beam(float play, float fade) {
+    ContinuityObject* row = Rows().CreateObject("Particles\\Beam.xml", from, "Bip01 Head", to, "Bip01 Head");
+    EXPECT_NE(row, nullptr);
+    if (!row) return nullptr;
+    row->InitFunction();
+    EXPECT_TRUE(row->Play(play, fade));
+    return row;
+  }
+};
+}  // namespace
+
+TEST(ContinuityRowCount, ByDistanceElementLengthAndFade) {
+  const hkvVec3 a(0, 0, 0), b(100, 0, 0);
+  struct { float element, elapsed, play, fade; int count; } cases[] = {
+      {30, 0, 10, 0, 3},          // 100 / 30
+      {1, 0, 10, 0, 30},          // capped
+      {1e-30f, 0, 10, 0, 30},     // capped before the conversion: no overflow
+      {0, 0, 10, 0, 1},           // no element length
+      {-5, 0, 10, 0, 1},
+      {200, 0, 10, 0, 1},         // shorter than one element
+      {10, 0.5f, 10, 1, 5},       // growing: half the distance
+      {10, 0, 10, 1, 1},          // at the start of a fade
+      {10, 1, 10, 1, 10},         // grown
+      {10, 5, 10, 1, 10},         // holding
+      {10, 9.5f, 10, 1, 5},       // shrinking
+      {10, 10, 10, 1, 1},         // shrunk to one
+      {NAN, 0, 10, 0, 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ContinuityObject::CalcRowCount(a, b, c.element, c.elapsed, c.play, c.fade), c.count)
+        << c.element << " " << c.elapsed << " " << c.play << " " << c.fade;
+  EXPECT_EQ(ContinuityObject::CalcRowCount(hkvVec3(NAN, 0, 0), b, 10, 0, 10, 0), 1);
+  EXPECT_EQ(ContinuityObject::CalcRowCount(a, hkvVec3(INFINITY, 0, 0), 10, 0, 10, 0), 30);
+}
+
+TEST_F(RowFixture, ARowOfElementsFromHeadToHead) {
+  to->PlaceBone("Bip01 Head", hkvVec3(100, 0, 100));
+  ContinuityObject* row = Beam(10.0f, 0.0f);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->GetElementLength(), 30.0f);  // size 15 x layer scale 2
+  EXPECT_EQ(row->GetRowEffectCount(), 3);
+  EXPECT_TRUE(Hooked(row));
+  Frame();
+  ASSERT_EQ(row->GetRowEffectCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    VisParticleEffect_cl* e = row->GetRowEffect(i);
+    EXPECT_TRUE(e->GetPosition().isEqual(hkvVec3(30.0f * (i + 1), 0, 100), 1e-3f)) << i;
+    EXPECT_TRUE(e->GetOrientation().isEqual(hkvVec3(90, 0, 0), 1e-3f)) << i;
+  }
+  // Looking along the row: the object's own rotation.
+  EXPECT_TRUE(row->GetRotationMatrix().isEqual(hkvMat3(), 1e-5f));
+  // The other way round the row turns with it.
+  to->PlaceBone("Bip01 Head", hkvVec3(0, 100, 100));
+  Frame();
+  EXPECT_TRUE(row->GetRowEffect(0)->GetPosition().isEqual(hkvVec3(0, 30, 100), 1e-3f));
+  EXPECT_TRUE(row->GetRowEffect(0)->GetOrientation().isEqual(hkvVec3(180, 0, 0), 1e-3f));
+}
+
+TEST_F(RowFixture, GrowsHoldsShrinksAndIsLetGoAtTheEnd) {
+  ContinuityObject* row = Rows().CreateObject("Particles\\Beam.xml", from, "Bip01 Head", to, "Bip01 Head");
+  ASSERT_NE(row, nullptr);
+  EXPECT_TRUE(row->AddActionParticle("Particles\\Forever.xml", "Particles\\Forever.xml"));
+  row->InitFunction();
+  ASSERT_TRUE(row->Play(10.0f, 1.0f));
+  EXPECT_EQ(row->GetRowEffectCount(), 1);  // no length yet at the start of the fade
+  ASSERT_NE(row->GetStartEffect(), nullptr);
+  EXPECT_EQ(row->GetEndEffect(), nullptr);
+  VWeakRef<ContinuityObject> watch = row;
+  std::vector<int> counts;
+  for (int frame = 1; frame <= 22; ++frame) {
+    Frame(0.5f);
+    if (frame == 2) {
+      EXPECT_FALSE(row->IsEndEffectShown());  // elapsed 1: not yet beyond the fade time
+    }
+    if (frame == 3) {
+      ASSERT_TRUE(row->IsEndEffectShown());
+      EXPECT_TRUE(row->GetEndEffect()->GetPosition().isEqual(hkvVec3(300, 0, 100), 1e-3f));
+      EXPECT_TRUE(row->GetStartEffect()->GetPosition().isEqual(hkvVec3(0, 0, 100), 1e-3f));
+    }
+    if (!watch.Get()) break;
+    counts.push_back(row->GetRowEffectCount());
+  }
+  // 300 long, elements of 30: 5 at half the fade, 10 held, back to 5 and 1.
+  std::vector<int> expected = {5};
+  expected.insert(expected.end(), 17, 10);
+  expected.insert(expected.end(), {5, 1, 1});
+  EXPECT_EQ(counts, expected);
+  EXPECT_EQ(watch.Get(), nullptr);  // the manager de-initialised and deleted it
+  EXPECT_EQ(Rows().GetObjectCount(), 0);
+}
+
+TEST_F(RowFixture, AnEndThatIsNoCharacterEndsTheRowAtItsStartUnlessAPositionIsSet) {
+  VisBaseEntity_cl* post = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(300, 0, 0));
+  ContinuityObject* row = Rows().CreateObject("Particles\\Beam.xml", from, "Bip01 Head", post, "AnyBone");
+  ASSERT_NE(row, nullptr);
+  row->InitFunction();
+  ASSERT_TRUE(row->Play(10.0f, 0.0f));
+  Frame();
+  EXPECT_EQ(row->GetRowEffectCount(), 1);
+  row->SetEndPosition(hkvVec3(90, 0, 100));
+  Frame();
+  EXPECT_EQ(row->GetRowEffectCount(), 3);
+  row->SetStartPosition(hkvVec3(30, 0, 100));
+  row->SetEndPosition(hkvVec3(NAN, 0, 0));  // ignored
+  Frame();
+  EXPECT_EQ(row->GetRowEffectCount(), 2);
+  EXPECT_TRUE(row->GetRowEffect(1)->GetPosition().isEqual(hkvVec3(90, 0, 100), 1e-3f));
+}
+
+TEST_F(RowFixture, StartAndEndCheckTheCharactersBones) {
+  ContinuityObject row;
+  EXPECT_FALSE(row.Start(nullptr, "Bip01"));
+  EXPECT_FALSE(row.Start(from, nullptr));
+  EXPECT_FALSE(row.Start(from, "No Such Bone"));
+  EXPECT_EQ(row.GetOwner(), from);  // the owner stays set
+  EXPECT_FALSE(row.End(to, "No Such Bone"));
+  EXPECT_TRUE(row.Start(from, "Bip01 Head"));
+  EXPECT_FALSE(row.Play(1.0f, 0.0f));  // no file
+  EXPECT_FALSE(row.SetParticle("Particles\\Missing.xml"));
+  EXPECT_STREQ(row.GetParticleFileName(), "");
+  EXPECT_TRUE(row.SetParticle("Particles\\Beam.xml"));
+  // Times that are not numbers would never run out: refused.
+  EXPECT_FALSE(row.Play(NAN, 0.0f));
+  EXPECT_FALSE(row.Play(1.0f, INFINITY));
+  EXPECT_EQ(row.GetPlayTime(), -1.0f);
+  // An owner that is not a character cannot be placed.
+  row.Start(Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3()), "Bip01 Head");
+  EXPECT_FALSE(row.Play(1.0f, 0.0f));
+  // The manager keeps nothing that does not start.
+  const int before = Rows().GetObjectCount();
+  EXPECT_EQ(Rows().CreateObject("Particles\\Missing.xml", from, "Bip01 Head", to, "Bip01 Head"), nullptr);
+  EXPECT_EQ(Rows().CreateObject("Particles\\Beam.xml", from, "Nose", to, "Bip01 Head"), nullptr);
+  EXPECT_EQ(Rows().CreateObject("Particles\\Beam.xml", from, "Bip01 Head", nullptr, "Bip01 Head"), nullptr);
+  EXPECT_EQ(Rows().GetObjectCount(), before);
+  EXPECT_FALSE(Rows().IsRegistered());
+}
+
+TEST_F(RowFixture, EndsThatGoAwayMidLifeAreForgotten) {
+  enum class Road { EndRemoved, EndReportedGone, OwnerRemoved, OwnerReportedGone };
+  for (Road road : {Road::EndRemoved, Road::EndReportedGone, Road::OwnerRemoved, Road::OwnerReportedGone}) {
+    SCOPED_TRACE((int)road);
+    from = Character(hkvVec3());
+    to = Character(hkvVec3(300, 0, 0));
+    from->PlaceBone("Bip01 Head", hkvVec3(0, 0, 100));
+    to->PlaceBone("Bip01 Head", hkvVec3(300, 0, 100));
+    ContinuityObject* row = Beam(10.0f, 0.0f);
+    Frame();
+    ASSERT_EQ(row->GetRowEffectCount(), 10);
+    const hkvVec3 firstBefore = row->GetRowEffect(0)->GetPosition();
+    AnchorMover* gone = (road == Road::EndRemoved || road == Road::EndReportedGone) ? to : from;
+    AnchorMover* stays = gone == to ? from : to;
+    if (road == Road::EndRemoved || road == Road::OwnerRemoved) {
+      gone->Remove();
+      Frame();  // disposed at the end of this frame
+    } else {
+      // The library's report of a character that goes: the row lets go at once.
+      VGameObjectDeletedDataObject_cl data(&QuenvarelCallbacks::Callbacks.OnGameObjectDeleted, gone);
+      QuenvarelCallbacks::Callbacks.OnGameObjectDeleted.TriggerCallbacks(&data);
+    }
+    if (gone == to) {
+      EXPECT_EQ(row->GetEndEntity(), nullptr);
+      Frame();
+      EXPECT_EQ(row->GetRowEffectCount(), 1);  // ends at its start now
+    } else {
+      EXPECT_EQ(row->GetOwner(), nullptr);
+      stays->PlaceBone("Bip01 Head", hkvVec3(90, 0, 100));
+      Frame();
+      EXPECT_EQ(row->GetRowEffectCount(), 10);  // no longer laid out
+      EXPECT_TRUE(row->GetRowEffect(0)->GetPosition().isEqual(firstBefore, 1e-4f));
+    }
+    const float elapsed = row->GetElapsed();
+    Frame();
+    EXPECT_GT(row->GetElapsed(), elapsed);  // the clock runs on
+    Rows().ClearObject();
+    Vision::Game.DisposeAllEntities();
+  }
+}
+
+TEST_F(RowFixture, AHiddenRowKeepsItsClockButIsNotLaidOut) {
+  ContinuityObject* row = Beam(10.0f, 0.0f);
+  Frame();
+  ASSERT_EQ(row->GetRowEffectCount(), 10);
+  row->SetVisibleBitmask(0);
+  for (int i = 0; i < row->GetRowEffectCount(); ++i) EXPECT_FALSE(row->GetRowEffect(i)->IsVisible());
+  to->PlaceBone("Bip01 Head", hkvVec3(90, 0, 100));
+  const float elapsed = row->GetElapsed();
+  Frame();
+  EXPECT_EQ(row->GetRowEffectCount(), 10);
+  EXPECT_GT(row->GetElapsed(), elapsed);
+  row->SetVisibleBitmask(1);
+  EXPECT_TRUE(row->GetRowEffect(0)->IsVisible());
+  Frame();
+  EXPECT_EQ(row->GetRowEffectCount(), 3);
+}
+
+TEST_F(RowFixture, DeInitDisposesEveryEffectAndUnhooksAndTheWorldTakesTheRows) {
+  ContinuityObject* row = Rows().CreateObject("Particles\\Beam.xml", from, "Bip01 Head", to, "Bip01 Head");
+  row->AddActionParticle("Particles\\Forever.xml", "Particles\\Forever.xml");
+  row->InitFunction();
+  row->Play(10.0f, 0.0f);
+  Frames(3);
+  std::vector<VisParticleEffectPtr> effects;
+  for (int i = 0; i < row->GetRowEffectCount(); ++i) effects.push_back(row->GetRowEffect(i));
+  effects.push_back(row->GetStartEffect());
+  effects.push_back(row->GetEndEffect());
+  EXPECT_TRUE(QuenvarelCallbacks::Callbacks.OnGameObjectDeleted.IsRegistered(row));
+  row->DeInitFunction();
+  for (const VisParticleEffectPtr& e : effects) EXPECT_TRUE(e->IsDisposed());
+  EXPECT_EQ(row->GetRowEffectCount(), 0);
+  EXPECT_FALSE(Hooked(row));
+  EXPECT_FALSE(QuenvarelCallbacks::Callbacks.OnGameObjectDeleted.IsRegistered(row));
+  // Playing again replaces the start effect: the former one is disposed, not left behind.
+  ContinuityObject* again = Beam(10.0f, 0.0f);
+  again->AddActionParticle("Particles\\Forever.xml", nullptr);
+  ASSERT_TRUE(again->Play(10.0f, 0.0f));
+  VisParticleEffectPtr firstStart = again->GetStartEffect();
+  ASSERT_NE(firstStart, nullptr);
+  ASSERT_TRUE(again->Play(10.0f, 0.0f));
+  EXPECT_TRUE(firstStart->IsDisposed());
+  EXPECT_NE(again->GetStartEffect(), firstStart);
+  // A file taken away empties the row too.
+  ContinuityObject* second = Beam(10.0f, 0.0f);
+  Frame();
+  EXPECT_GT(second->GetRowEffectCount(), 0);
+  EXPECT_FALSE(second->SetParticle(nullptr));
+  EXPECT_EQ(second->GetRowEffectCount(), 0);
+  // The world goes: the manager lets go of its rows and unhooks.
+  VWeakRef<ContinuityObject> watch = second;
+  EXPECT_TRUE(Rows().IsRegistered());
+  Vision::UnloadScene();
+  EXPECT_EQ(watch.Get(), nullptr);
+  EXPECT_EQ(Rows().GetObjectCount(), 0);
+  EXPECT_FALSE(Rows().IsRegistered());
+  EXPECT_FALSE(Hooked(&Rows()));
+}
+
+TEST_F(ParticleFixture, ARowMadeByTheEngineLeavesTheCallbacksWhenDisposed) {
+  AnchorMover* from = Character();
+  from->PlaceBone("Bip01 Head", hkvVec3(0, 0, 100));
+  auto* row = static_cast<ContinuityObject*>(Vision::Game.CreateEntity("ContinuityObject", hkvVec3()));
+  ASSERT_NE(row, nullptr);
+  ASSERT_TRUE(row->SetParticle("Particles\\Beam.xml"));
+  ASSERT_TRUE(row->Start(from, "Bip01 Head"));
+  ASSERT_TRUE(row->Play(1.0f, 0.0f));
+  EXPECT_TRUE(Hooked(row));
+  Frames(2);
+  EXPECT_FALSE(row->GetThinkFunctionStatus());  // driven by the callback only
+  Vision::UnloadScene();
+  EXPECT_EQ(Vision::Callbacks.OnPerFrameSceneUpdate.GetCallbackCount(), 0);
+}

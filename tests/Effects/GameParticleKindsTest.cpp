@@ -1,0 +1,476 @@
+// The three game particle kinds: effect, mesh and prefab. Loading, Show, the fades,
+// Hide, IsDead and looping, and the animation starter of the mesh kind.
+#include "ParticleTestSupport.h"
+
+#include "Base/VResourceSystem.h"
+#include "Effects/GameParticleEffect_cl.h"
+#include "Effects/GameParticleMesh_cl.h"
+#include "Effects/GameParticlePrefab_cl.h"
+#include "Effects/StartEntityAnimation.h"
+#include "EnginePlugin/VisParticleGroupManager_cl.h"
+#include "Vision/Animation/VDynamicMesh.h"
+#include "Vision/Animation/VisAnimFinalSkeletalResult_cl.h"
+#include "Vision/Animation/VisAnimSequenceSetManager_cl.h"
+#include "Vision/Animation/VisMorphingDeformer_cl.h"
+#include "Vision/Animation/VisSkeletalAnimControl_cl.h"
+#include "Vision/Animation/VisSkeletalAnimSequence_cl.h"
+#include "Vision/Animation/VisVertexAnimDeformer_cl.h"
+#include "Vision/Renderer/VisShaderSet_cl.h"
+#include "Windows/VWindows.h"
+
+namespace {
+VisParticleGroupManager_cl& Groups() { return VisParticleGroupManager_cl::GlobalManager(); }
+
+GameParticleEffect_cl* EffectOf(const char* file, VisBaseEntity_cl* anchor = nullptr, const char* bone = nullptr) {
+  auto* p = ParticleFixture::Make<GameParticleEffect_cl>("GameParticleEffect_cl");
+  p->SetParticleObjectFile(file, false);
+  if (anchor && bone) p->AttachToBone(anchor, bone);
+  else if (anchor) p->AttachToEntity(anchor);
+  return p;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- effect kind
+
+TEST_F(ParticleFixture, EffectFileLoadsOnDemandOnceAndMarksTheObjectDeadWhenMissing) {
+  auto* p = Make<GameParticleEffect_cl>("GameParticleEffect_cl");
+  EXPECT_EQ(p->GetType(), PARTICLEOBJECT_EFFECT);
+  p->SetParticleObjectFile("Particles\\Finite.xml", false);
+  EXPECT_EQ(p->GetParticleEffectFile(), nullptr);  // only the name until asked
+  p->SetParticleObjectFile("Particles\\Finite.xml", true);
+  VisParticleEffectFile_cl* file = p->GetParticleEffectFile();
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(file->HasResourceFlag(0x0F00));
+  // The same name is not loaded again, even when the manager would now give another file.
+  Groups().RemoveResource(file);
+  p->SetParticleObjectFile("Particles\\Finite.xml", true);
+  EXPECT_EQ(p->GetParticleEffectFile(), file);
+  // Another name drops the loaded file; the preload switch loads it at once.
+  p->SetParticleObjectFile("Particles\\Loop.xml", false);
+  EXPECT_EQ(p->GetParticleEffectFile(), nullptr);
+  GameParticle_cl::ms_bPreloadResource = true;
+  p->SetParticleObjectFile("Particles\\Forever.xml", false);
+  GameParticle_cl::ms_bPreloadResource = false;
+  EXPECT_NE(p->GetParticleEffectFile(), nullptr);
+  EXPECT_FALSE(p->IsDead());
+  p->SetParticleObjectFile("Particles\\Missing.xml", true);
+  EXPECT_TRUE(p->IsDead());
+  // Shown with a missing file: no effect, dead.
+  auto* q = EffectOf("Particles\\Missing.xml");
+  q->Show();
+  EXPECT_EQ(q->GetParticleEffect(), nullptr);
+  EXPECT_TRUE(q->IsDead());
+}
+
+TEST_F(ParticleFixture, EffectShowPlacesTheEffectAndItFollowsTheObject) {
+  VisBaseEntity_cl* anchor = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(100, 0, 0));
+  anchor->SetOrientation(90, 0, 0);
+  GameParticleEffect_cl* p = EffectOf("Particles\\Forever.xml", anchor);
+  p->SetParticleScale(hkvVec3(2, 5, 5));
+  p->SetParticleLength(3.0f);
+  p->SetRemoveWhenFinished(false);
+  WinCRT::srand(1);
+  p->Show();
+  VisParticleEffect_cl* e = p->GetParticleEffect();
+  ASSERT_NE(e, nullptr);
+  EXPECT_TRUE(Groups().IsLive(e));
+  EXPECT_EQ(e->GetScaling(), 2.0f);
+  EXPECT_EQ(p->GetParticleScale(), hkvVec3(2, 2, 2));
+  EXPECT_EQ(e->GetParticleLen(), 3.0f);
+  EXPECT_FALSE(e->GetRemoveWhenFinished());
+  EXPECT_EQ(e->GetRandomSeed(), 41u % 255u);  // the run-time's first rand() after srand(1) is 41
+  EXPECT_TRUE(e->GetPosition().isEqual(hkvVec3(100, 0, 0), 1e-4f));
+  p->Show();  // an effect already plays: nothing
+  EXPECT_EQ(p->GetParticleEffect(), e);
+  p->SetUpdateRot(0);
+  anchor->SetPosition(hkvVec3(0, 50, 0));
+  Frame();
+  EXPECT_TRUE(e->GetPosition().isEqual(hkvVec3(0, 50, 0), 1e-4f));
+  EXPECT_TRUE(e->GetRotationMatrix().isEqual(hkvMat3(), 1e-5f));
+  p->SetUpdateRot(7);
+  Frame();
+  EXPECT_TRUE(e->GetRotationMatrix().isEqual(EulerMatrix(0, 0, 90), 1e-4f));
+  p->UpdateRotation(10, 0, 0);
+  EXPECT_NEAR(e->GetOrientation().x, 100.0f, 1e-3f);
+  p->SetParticleScale(0.5f);
+  EXPECT_EQ(e->GetScaling(), 0.5f);
+}
+
+TEST_F(ParticleFixture, EffectFadesOnlyReportTheFadeIn) {
+  GameParticleEffect_cl* p = EffectOf("Particles\\Forever.xml", Posed());
+  p->Show();
+  p->SetFadeOutTime(1.0f);
+  p->DoFadeOut();
+  EXPECT_EQ(p->GetFadeMode(), GameParticle_cl::FADE_NONE);
+  EXPECT_FALSE(p->IsFadeActive());
+  p->DoFadeIn();
+  EXPECT_TRUE(p->NowFadeInMode());
+  EXPECT_FALSE(p->IsFadeActive());
+}
+
+TEST_F(ParticleFixture, EffectHideByKindOfEffectAndAttachment) {
+  struct Case {
+    const char* name;
+    const char* file;
+    bool onBone;
+    bool finishFirst;
+    bool result;
+    bool keeps;
+    bool disposed;
+  };
+  const Case cases[] = {
+      {"finite on an entity: plays out in the engine", "Particles\\Finite.xml", false, false, true, false, false},
+      {"finite on a bone: kept", "Particles\\Finite.xml", true, false, false, true, false},
+      {"never ending: disposed", "Particles\\Forever.xml", true, false, true, false, true},
+      {"loop mark: disposed", "Particles\\Loop.xml", true, false, true, false, true},
+      {"finished: disposed", "Particles\\Finite.xml", true, true, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VisBaseEntity_cl* anchor = Posed();
+    GameParticleEffect_cl* p = EffectOf(c.file, anchor, c.onBone ? "Bip01 Head" : nullptr);
+    p->Show();
+    VisParticleEffectPtr e = p->GetParticleEffect();
+    ASSERT_NE(e, nullptr);
+    if (c.finishFirst) e->Finish();
+    EXPECT_EQ(p->Hide(), c.result);
+    EXPECT_TRUE(p->IsDead() || c.keeps);
+    EXPECT_EQ(p->GetParticleEffect() != nullptr, c.keeps);
+    EXPECT_EQ(e->IsDisposed(), c.disposed);
+    if (c.disposed) {
+      EXPECT_FALSE(e->GetHandleWhenVisible());
+      EXPECT_TRUE(e->IsDead());
+    }
+    EXPECT_EQ(e->GetRemoveWhenFinished(), !c.keeps);
+    if (!c.keeps && !c.disposed) {
+      EXPECT_TRUE(Groups().IsLive(e));  // the engine removes it at its end
+      Frames(12);
+      EXPECT_FALSE(Groups().IsLive(e));
+    }
+  }
+  // Without an effect Hide only marks the object dead.
+  GameParticleEffect_cl* idle = EffectOf("Particles\\Finite.xml");
+  EXPECT_TRUE(idle->Hide());
+  EXPECT_TRUE(idle->IsDead());
+}
+
+TEST_F(ParticleFixture, EffectIsDeadAndIsLoopParticle) {
+  struct { const char* file; bool loop; } cases[] = {
+      {"Particles\\Finite.xml", false}, {"Particles\\Forever.xml", true}, {"Particles\\Loop.xml", true}, {"Particles\\Timed.xml", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    GameParticleEffect_cl* p = EffectOf(c.file, Posed());
+    EXPECT_FALSE(p->IsLoopParticle());  // no effect yet
+    p->Show();
+    EXPECT_EQ(p->IsLoopParticle(), c.loop);
+    EXPECT_FALSE(p->IsDead());
+  }
+  // A finite effect: alive while a group lives, dead when all have ended.
+  GameParticleEffect_cl* p = EffectOf("Particles\\Finite.xml", Posed());
+  p->Show();
+  Frames(5);
+  EXPECT_FALSE(p->IsDead());
+  Frames(6);
+  EXPECT_TRUE(p->IsDead());
+  // An effect handed to the engine: the object lets go of it and stays as it was.
+  GameParticleEffect_cl* handed = EffectOf("Particles\\Forever.xml", Posed());
+  handed->Show();
+  VisParticleEffectPtr e = handed->GetParticleEffect();
+  handed->SetRemoveWhenFinished(true);
+  EXPECT_EQ(handed->GetParticleEffect(), nullptr);
+  EXPECT_TRUE(e->GetRemoveWhenFinished());
+  EXPECT_TRUE(handed->GetRemoveWhenFinished());
+  EXPECT_FALSE(handed->IsDead());
+  e->Finish();
+}
+
+TEST_F(ParticleFixture, EffectLetsGoOfAFinishedEffectMarkedRemoveWhenFinished) {
+  GameParticleEffect_cl* p = EffectOf("Particles\\Finite.xml", Posed(), "Bip01 Head");
+  p->Show();
+  EXPECT_FALSE(p->Hide());  // kept on the bone
+  VisParticleEffectPtr e = p->GetParticleEffect();
+  e->SetRemoveWhenFinished(true);
+  e->SetFinished();
+  EXPECT_TRUE(p->IsDead());
+  Frame();
+  EXPECT_EQ(p->GetParticleEffect(), nullptr);
+}
+
+TEST_F(ParticleFixture, AnEffectParticleDestroyedWithItsEffectLetsItGo) {
+  GameParticleEffect_cl* endless = EffectOf("Particles\\Forever.xml", Posed(), "Bip01 Head");
+  GameParticleEffect_cl* finite = EffectOf("Particles\\Finite.xml", Posed(), "Bip01 Head");
+  endless->Show();
+  finite->Show();
+  VisParticleEffectPtr a = endless->GetParticleEffect();
+  VisParticleEffectPtr b = finite->GetParticleEffect();
+  endless->Remove();
+  finite->Remove();
+  Frame();
+  EXPECT_TRUE(a->IsDisposed());  // a never-ending effect is disposed with the object
+  EXPECT_FALSE(b->IsDisposed());  // a finite one plays out
+  EXPECT_TRUE(b->GetRemoveWhenFinished());
+}
+
+// ---------------------------------------------------------------- mesh kind
+
+TEST_F(ParticleFixture, MeshLoadsTheModelTheShaderSetAndPlaysItsOwnAnimationWhenShown) {
+  auto* p = Make<GameParticleMesh_cl>("GameParticleMesh_cl");
+  EXPECT_EQ(p->GetType(), PARTICLEOBJECT_MESH);
+  p->SetParticleObjectFile("Particles\\Mesh\\Spark.model", true);
+  ASSERT_NE(p->GetMesh(), nullptr);
+  EXPECT_STREQ(p->GetPendingAnimation().AsChar(), "Spark");
+  VisShaderSetPtr set = p->GetActiveShaderSet();
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(set->GetSurfaceCount(), 2);
+  ASSERT_NE(set->GetTechnique(0), nullptr);
+  EXPECT_STREQ(set->GetTechnique(0)->GetName(), "MeshParticleObject");
+  // Loading again clones the set the object has.
+  p->SetParticleObjectFile("Particles\\Mesh\\Spark.model", true);
+  EXPECT_NE(p->GetActiveShaderSet(), set);
+  EXPECT_EQ(p->GetActiveShaderSet()->GetTechnique(1), set->GetTechnique(1));
+  p->AttachToEntity(Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(3, 0, 0)));
+  p->SetVisibleBitmask(0);
+  p->Show();
+  EXPECT_TRUE(p->GetPendingAnimation().IsEmpty());
+  ASSERT_NE(p->GetAnimConfig(), nullptr);
+  auto* control = static_cast<VisSkeletalAnimControl_cl*>(p->GetAnimConfig()->GetFinalResult()->GetSkeletalAnimInput());
+  ASSERT_NE(control, nullptr);
+  EXPECT_STREQ(control->GetAnimSequence()->GetName(), "Spark");
+  EXPECT_EQ(control->GetFlags(), 0);  // played once
+  EXPECT_EQ(p->GetVisibleBitmask(), 1u);
+  EXPECT_EQ(p->GetAlpha(), 1.0f);
+  EXPECT_EQ(p->GetScaling(), hkvVec3(0, 0, 0));  // no scale was set
+  EXPECT_TRUE(p->GetPosition().isEqual(hkvVec3(3, 0, 0), 1e-5f));
+  // A missing model: dead.
+  auto* missing = Make<GameParticleMesh_cl>("GameParticleMesh_cl");
+  missing->SetParticleObjectFile("Particles\\Mesh\\Missing.model", true);
+  EXPECT_TRUE(missing->IsDead());
+  EXPECT_EQ(missing->GetActiveShaderSet(), nullptr);
+  missing->SetAlpha(0.3f);  // no shader set: not taken
+  EXPECT_EQ(missing->GetAlpha(), 1.0f);
+}
+
+TEST_F(ParticleFixture, MeshFadesThroughItsAlphaAndAFadeOutEndsHidden) {
+  auto* p = Make<GameParticleMesh_cl>("GameParticleMesh_cl");
+  p->SetParticleObjectFile("Particles\\Mesh\\Spark.model", true);
+  p->AttachToEntity(Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3()));
+  p->SetParticleScale(2.0f);
+  p->Show();
+  EXPECT_EQ(p->GetScaling(), hkvVec3(2, 2, 2));
+  p->SetFadeInTime(0.4f);
+  p->DoFadeIn();
+  EXPECT_TRUE(p->NowFadeInMode());
+  EXPECT_EQ(p->GetAlpha(), 0.0f);
+  Frame(0.2f);
+  EXPECT_NEAR(p->GetAlpha(), 0.5f, 1e-5f);  // the cosine curve's middle
+  Frame(0.2f);
+  EXPECT_EQ(p->GetFadeMode(), GameParticle_cl::FADE_NONE);
+  EXPECT_EQ(p->GetAlpha(), 1.0f);  // the completing think takes the fade's end value
+  EXPECT_FALSE(p->IsDead());
+  p->SetFadeOutTime(0.4f);
+  p->DoFadeOut();
+  EXPECT_TRUE(p->NowFadeOutMode());
+  EXPECT_EQ(p->GetAlpha(), 1.0f);
+  Frame(0.1f);
+  const float early = p->GetAlpha();
+  EXPECT_LT(early, 1.0f);
+  EXPECT_GT(early, 0.5f);
+  Frame(0.2f);
+  EXPECT_LT(p->GetAlpha(), early);
+  EXPECT_EQ(p->GetVisibleBitmask(), 1u);
+  Frame(0.1f);  // the think that completes the fade hides it
+  EXPECT_TRUE(p->IsDead());
+  EXPECT_EQ(p->GetVisibleBitmask(), 0u);
+  EXPECT_EQ(p->GetAnimConfig(), nullptr);
+  // A fade time that is not a number ends at the next think instead of never.
+  p->Show();
+  p->SetFadeOutTime(NAN);
+  p->DoFadeOut();
+  Frame(0.1f);
+  EXPECT_TRUE(p->IsDead());
+}
+
+// ---------------------------------------------------------------- prefab kind
+
+TEST_F(ParticleFixture, PrefabInstancesComeAtShowAndGoLastToFirstAtHide) {
+  auto* p = Make<GameParticlePrefab_cl>("GameParticlePrefab_cl");
+  EXPECT_EQ(p->GetType(), PARTICLEOBJECT_PREFAB);
+  p->SetParticleObjectFile("Particles\\Prefab\\Recorded.prefab", false);
+  EXPECT_EQ(p->GetPrefab(), nullptr);
+  VisBaseEntity_cl* anchor = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(0, 100, 0));
+  p->AttachToEntity(anchor);
+  p->Show();
+  ASSERT_NE(p->GetPrefab(), nullptr);
+  const VPrefabInstanceInfo& info = p->GetInstanceInfo();
+  ASSERT_EQ(info.m_iInstanceCount, 4);
+  auto* first = dynamic_cast<VisBaseEntity_cl*>(info.m_Instances[0].Get());
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->GetPosition().isEqual(hkvVec3(0, 100, 10), 1e-4f));
+  EXPECT_EQ(first->GetParent(), p);  // the instances follow the particle
+  VisParticleEffectPtr effect = dynamic_cast<VisParticleEffect_cl*>(info.m_Instances[3].Get());
+  ASSERT_NE(effect, nullptr);
+  // One instance went already; the rest go last first.
+  static_cast<VisBaseEntity_cl*>(info.m_Instances[1].Get())->Remove();
+  Frame();
+  DisposalRecorder::Order().clear();
+  EXPECT_TRUE(p->Hide());
+  EXPECT_TRUE(p->IsDead());
+  EXPECT_TRUE(effect->IsDisposed());
+  EXPECT_EQ(p->GetInstanceInfo().m_iInstanceCount, 0);
+  EXPECT_TRUE(p->GetInstanceInfo().m_Instances.empty());
+  Frame();
+  EXPECT_EQ(DisposalRecorder::Order(), (std::vector<std::string>{"C", "A"}));
+}
+
+TEST_F(ParticleFixture, APrefabParticleTakesItsInstancesWithItAndReportsAMissingFile) {
+  auto* p = Make<GameParticlePrefab_cl>("GameParticlePrefab_cl");
+  p->SetParticleObjectFile("Particles\\Prefab\\Recorded.prefab", true);
+  p->Show();
+  p->Remove();
+  Frame();
+  EXPECT_EQ(DisposalRecorder::Order(), (std::vector<std::string>{"C", "B", "A"}));
+  auto* missing = Make<GameParticlePrefab_cl>("GameParticlePrefab_cl");
+  missing->SetParticleObjectFile("Particles\\Prefab\\Missing.prefab", false);
+  missing->Show();
+  EXPECT_EQ(missing->GetInstanceInfo().m_iInstanceCount, 0);
+  EXPECT_TRUE(LogHas("Prefab File is missing. Please check the 'Particles\\Prefab\\Missing.prefab' Prefab file."));
+}
+
+TEST_F(ParticleFixture, PrefabFadesOnlyRunTheInterpolation) {
+  auto* p = Make<GameParticlePrefab_cl>("GameParticlePrefab_cl");
+  p->AttachToEntity(Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3()));
+  p->SetParticleObjectFile("Particles\\Prefab\\Torch.prefab", false);
+  p->Show();
+  EXPECT_EQ(p->GetAlpha(), 1.0f);
+  p->SetFadeOutTime(0.4f);
+  p->DoFadeOut();
+  EXPECT_EQ(p->GetFadeMode(), GameParticle_cl::FADE_NONE);
+  Frame(0.2f);
+  EXPECT_NEAR(p->GetAlpha(), 0.5f, 1e-5f);
+  Frame(0.2f);
+  EXPECT_FALSE(p->IsFadeActive());
+  EXPECT_FALSE(p->IsDead());  // a fade-out does not hide a prefab
+  EXPECT_EQ(p->GetAlpha(), 1.0f);
+  p->Hide();
+  EXPECT_EQ(p->GetAlpha(), 0.0f);
+  p->SetFadeInTime(0.0f);
+  p->DoFadeIn();
+  EXPECT_EQ(p->GetAlpha(), 0.0f);
+  Frame();
+  EXPECT_FALSE(p->IsFadeActive());  // a fade of no time is over at the next think
+}
+
+// ---------------------------------------------------------------- the animation starter
+
+TEST_F(ParticleFixture, StartEntityAnimationByTheKindsOfSequenceFound) {
+  auto make = [](std::initializer_list<std::pair<const char*, float>> vertex, bool skeletal) {
+    VSmartPtr<VDynamicMesh> mesh = new VDynamicMesh("Particles\\Mesh\\Made.model");
+    EXPECT_TRUE(mesh->LoadFromText("<model><skeleton><bone name='Root'/></skeleton><surface name='S'/></model>"));
+    VSmartPtr<VisAnimSequenceSet_cl> set = new VisAnimSequenceSet_cl("made.anim");
+    for (auto [name, length] : vertex) {
+      VisAnimSequence_cl* v = new VisAnimSequence_cl(VIS_MODELANIM_VERTEX);
+      v->SetName(name);
+      v->SetLength(length);
+      set->AddSequence(v);
+    }
+    if (skeletal) {
+      VisSkeletalAnimSequence_cl* s = new VisSkeletalAnimSequence_cl();
+      s->SetName("Move");
+      s->SetLength(1.0f);
+      set->AddSequence(s);
+    }
+    mesh->AddSequenceSet(set);
+    VisBaseEntity_cl* e = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
+    e->SetMesh(mesh);
+    return e;
+  };
+  // Null entity, no mesh, no sequence sets.
+  EXPECT_EQ(StartEntityAnimation(nullptr, "Move", 1), nullptr);
+  VisBaseEntity_cl* bare = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
+  EXPECT_EQ(StartEntityAnimation(bare, "Move", 1), nullptr);
+  VSmartPtr<VDynamicMesh> noSets = new VDynamicMesh("none.model");
+  bare->SetMesh(noSets);
+  EXPECT_EQ(StartEntityAnimation(bare, "Move", 1), nullptr);
+  EXPECT_EQ(bare->GetAnimConfig(), nullptr);
+
+  // Skeletal only: a skeletal config, its control looping with flag 1.
+  VisBaseEntity_cl* e = make({}, true);
+  VRefCounter* control = StartEntityAnimation(e, "Move", 1);
+  ASSERT_NE(control, nullptr);
+  VisAnimConfig_cl* config = e->GetAnimConfig();
+  ASSERT_NE(config, nullptr);
+  auto* skeletal = static_cast<VisSkeletalAnimControl_cl*>(config->GetFinalResult()->GetSkeletalAnimInput());
+  EXPECT_EQ(control, skeletal);
+  EXPECT_EQ(skeletal->GetFlags(), VANIMCTRL_LOOP);
+  EXPECT_EQ(skeletal->GetSpeed(), 1.0f);
+  EXPECT_TRUE(skeletal->GetAutoDelete());
+  EXPECT_TRUE(skeletal->IsPlaying());
+  EXPECT_EQ(config->GetVertexAnimDeformer(), nullptr);
+
+  // Vertex only, with a length: a vertex config with one control of weight 1.
+  e = make({{"Move", 2.0f}}, false);
+  control = StartEntityAnimation(e, "Move", 0);
+  config = e->GetAnimConfig();
+  ASSERT_NE(config, nullptr);
+  EXPECT_EQ(config->GetFinalResult(), nullptr);
+  ASSERT_EQ(config->GetVertexAnimDeformer()->GetVertexAnimControlCount(), 1);
+  EXPECT_EQ(control, config->GetVertexAnimDeformer()->GetVertexAnimControl(0));
+  EXPECT_EQ(config->GetVertexAnimDeformer()->GetVertexAnimControlWeight(0), 1.0f);
+  EXPECT_EQ(config->GetVertexAnimDeformer()->GetVertexAnimControl(0)->GetFlags(), 0);
+
+  // Vertex only, without length: a morph target, no control.
+  e = make({{"Move", 0.0f}}, false);
+  EXPECT_EQ(StartEntityAnimation(e, "Move", 1), nullptr);
+  ASSERT_NE(e->GetAnimConfig(), nullptr);
+  ASSERT_NE(e->GetAnimConfig()->GetMorphingDeformer(), nullptr);
+  EXPECT_EQ(e->GetAnimConfig()->GetMorphingDeformer()->GetMorphTargetWeight(0), 1.0f);
+
+  // Both: one combined config; the vertex control is made last and answered.
+  e = make({{"Move", 2.0f}}, true);
+  control = StartEntityAnimation(e, "Move", 1);
+  config = e->GetAnimConfig();
+  ASSERT_NE(config->GetFinalResult(), nullptr);
+  ASSERT_NE(config->GetFinalResult()->GetSkeletalAnimInput(), nullptr);
+  ASSERT_NE(config->GetVertexAnimDeformer(), nullptr);
+  EXPECT_EQ(control, config->GetVertexAnimDeformer()->GetVertexAnimControl(0));
+
+  // Both, the vertex one without length: combined config with a morph target; the skeletal control answers.
+  e = make({{"Move", 0.0f}}, true);
+  control = StartEntityAnimation(e, "Move", 1);
+  config = e->GetAnimConfig();
+  EXPECT_EQ(control, config->GetFinalResult()->GetSkeletalAnimInput());
+  EXPECT_EQ(config->GetMorphingDeformer()->GetMorphTargetCount(), 1);
+
+  // Neither: the first sequence of the first set decides.
+  e = make({{"Pulse", 1.0f}}, true);
+  control = StartEntityAnimation(e, "Unknown", 0);
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(control, e->GetAnimConfig()->GetVertexAnimDeformer()->GetVertexAnimControl(0));
+  e = make({{"Flat", 0.0f}}, true);
+  EXPECT_EQ(StartEntityAnimation(e, "Unknown", 0), nullptr);
+  EXPECT_NE(e->GetAnimConfig()->GetMorphingDeformer(), nullptr);
+  e = make({}, true);
+  EXPECT_NE(StartEntityAnimation(e, "Unknown", 0), nullptr);
+  EXPECT_NE(e->GetAnimConfig()->GetFinalResult()->GetSkeletalAnimInput(), nullptr);
+  // The mesh kind's operation is the same one.
+  e = make({}, true);
+  EXPECT_NE(GameParticleMesh_cl::PlayAnimation(e, "Move", true), nullptr);
+}
+
+TEST_F(ParticleFixture, StartEntityAnimationLoadsTheModelsOwnAnimationFileOnce) {
+  auto* p = Make<GameParticleMesh_cl>("GameParticleMesh_cl");
+  p->SetParticleObjectFile("Particles\\Mesh\\Spark.model", true);
+  VDynamicMesh* mesh = p->GetMesh();
+  ASSERT_EQ(mesh->GetSequenceSetCount(), 1);
+  VRefCounter* control = StartEntityAnimation(p, "Extra", 1);
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(mesh->GetSequenceSetCount(), 2);  // "Particles\Mesh\Spark_Extra.anim"
+  EXPECT_STREQ(static_cast<VisSkeletalAnimControl_cl*>(control)->GetAnimSequence()->GetName(), "Extra");
+  StartEntityAnimation(p, "Extra", 1);
+  EXPECT_EQ(mesh->GetSequenceSetCount(), 2);
+  // A name with no file of its own falls back to the first sequence of the first set.
+  control = StartEntityAnimation(p, "Nothing", 1);
+  ASSERT_NE(control, nullptr);
+  EXPECT_STREQ(static_cast<VisSkeletalAnimControl_cl*>(control)->GetAnimSequence()->GetName(), "Spark");
+  EXPECT_EQ(mesh->GetSequenceSetCount(), 2);
+}

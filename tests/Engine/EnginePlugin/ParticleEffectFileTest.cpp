@@ -1,0 +1,141 @@
+// The particle effect file stand-in: what it reads, what it refuses, and the
+// group life values the game reads of an instance made from it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "EnginePlugin/VisParticleEffect_cl.h"
+#include "EnginePlugin/VisParticleGroupManager_cl.h"
+#include "Vision/Vision.h"
+
+namespace {
+const char* kFull = R"(<ParticleEffect boundingbox="-1,-2,-3,4,5,6">
+  <Group name="fx_beam" effect="Particles" lifetime="2" fadestart="100" fardistance="900" visibilitydata="false"
+         visible="false" loop="true" timing="0.5" timingvariation="0.4" size="30" layerscale="2,3" timescale="2"/>
+  <Group name="fx_plain"/>
+</ParticleEffect>)";
+
+bool Parse(VisParticleEffectFile_cl& file, const std::string& text) { return file.ParseText(text.data(), text.size()); }
+
+struct EffectFileTest : ::testing::Test {
+  void SetUp() override {
+    ASSERT_TRUE(Vision::Init());
+    Vision::Error.ClearRecords();
+  }
+  void TearDown() override {
+    VisParticleGroupManager_cl::GlobalManager().RemoveAll();
+    Vision::DeInit();
+  }
+};
+}  // namespace
+
+TEST_F(EffectFileTest, ReadsEveryAttributeWithItsDefaults) {
+  VisParticleEffectFilePtr file = new VisParticleEffectFile_cl();
+  ASSERT_TRUE(Parse(*file, kFull));
+  ASSERT_EQ(file->GetDescriptorCount(), 2);
+  const VisParticleGroupDescriptor_cl* beam = file->GetDescriptor(0);
+  EXPECT_STREQ(beam->GetName(), "fx_beam");
+  EXPECT_EQ(beam->m_fLifeTime, 2.0f);
+  EXPECT_FALSE(beam->m_bHasVisibilityData);
+  EXPECT_EQ(beam->m_iVisibleBitmask, 0u);
+  EXPECT_TRUE(beam->m_bLoop);
+  EXPECT_EQ(beam->m_fTiming, 0.5f);
+  EXPECT_EQ(beam->m_fTimingVariation, 0.4f);
+  EXPECT_EQ(beam->m_fSize, 30.0f);
+  EXPECT_EQ(beam->m_fLayerScale[0], 2.0f);
+  EXPECT_EQ(beam->m_fLayerScale[1], 3.0f);
+  EXPECT_EQ(beam->m_fTimeScale, 2.0f);
+  const VisParticleGroupDescriptor_cl* plain = file->GetDescriptor(1);
+  EXPECT_FALSE(plain->m_bLoop);
+  EXPECT_EQ(plain->m_fTiming, 0.0f);
+  EXPECT_EQ(plain->m_fSize, 0.0f);
+  EXPECT_EQ(plain->m_fLayerScale[0], 1.0f);
+  EXPECT_EQ(plain->m_fTimeScale, 1.0f);
+  EXPECT_TRUE(plain->m_bHasVisibilityData);
+}
+
+TEST_F(EffectFileTest, RefusesMalformedTruncatedAndCorruptedFilesWithAWarning) {
+  const std::string full = kFull;
+  const std::string cases[] = {
+      "",
+      "<ParticleEffect>",                                               // not closed
+      "<Effect><Group name='a'/></Effect>",                             // wrong root
+      "<ParticleEffect><Group lifetime='abc'/></ParticleEffect>",
+      "<ParticleEffect><Group lifetime='nan'/></ParticleEffect>",
+      "<ParticleEffect><Group size='inf'/></ParticleEffect>",
+      "<ParticleEffect><Group timescale='-1'/></ParticleEffect>",
+      "<ParticleEffect><Group layerscale='1'/></ParticleEffect>",
+      "<ParticleEffect><Group layerscale='1,nan'/></ParticleEffect>",
+      "<ParticleEffect boundingbox='1,2'/>",
+      full.substr(0, full.size() / 2),
+      std::string(full).replace(40, 3, "\x01\xff<"),
+  };
+  for (const std::string& text : cases) {
+    Vision::Error.ClearRecords();
+    VisParticleEffectFilePtr file = new VisParticleEffectFile_cl();
+    file->SetFilename("broken.xml");
+    EXPECT_FALSE(Parse(*file, text)) << text;
+    EXPECT_EQ(file->GetDescriptorCount(), 0) << text;
+    EXPECT_FALSE(Vision::Error.GetWarnings().empty()) << text;
+  }
+}
+
+TEST_F(EffectFileTest, SurvivesDeepNestingAndHugeCounts) {
+  std::string deep = "<ParticleEffect>";
+  for (int i = 0; i < 5000; ++i) deep += "<a>";
+  for (int i = 0; i < 5000; ++i) deep += "</a>";
+  deep += "<Group name='last'/></ParticleEffect>";
+  VisParticleEffectFilePtr file = new VisParticleEffectFile_cl();
+  // Nesting beyond the XML readers' limit is refused with a warning.
+  Vision::Error.ClearRecords();
+  EXPECT_FALSE(Parse(*file, deep));
+  EXPECT_FALSE(Vision::Error.GetWarnings().empty());
+  std::string many = "<ParticleEffect>";
+  for (int i = 0; i < 20000; ++i) many += "<Group lifetime='1'/>";
+  many += "</ParticleEffect>";
+  ASSERT_TRUE(Parse(*file, many));
+  EXPECT_EQ(file->GetDescriptorCount(), 20000);
+}
+
+TEST_F(EffectFileTest, GroupsAgeByTheirTimeScaleAndReportTheirRemainingLife) {
+  VisParticleEffectFilePtr file = new VisParticleEffectFile_cl();
+  ASSERT_TRUE(Parse(*file, "<ParticleEffect><Group lifetime='2' timescale='2' loop='true'/><Group lifetime='2'/>"
+                           "<Group/></ParticleEffect>"));
+  file->SetLoaded(true);
+  VisParticleEffect_cl* e = file->CreateParticleEffectInstance(hkvVec3(), hkvVec3(), 0);
+  ASSERT_NE(e, nullptr);
+  ParticleGroupBase_cl* fast = e->GetParticleGroup(0);
+  ParticleGroupBase_cl* slow = e->GetParticleGroup(1);
+  ParticleGroupBase_cl* forever = e->GetParticleGroup(2);
+  EXPECT_TRUE(fast->IsLooping());
+  EXPECT_FALSE(slow->IsLooping());
+  EXPECT_TRUE(forever->GetNeverExpires());
+  EXPECT_EQ(forever->GetRemainingLifeRatio(), 0.0f);
+  EXPECT_EQ(slow->GetRemainingLifeRatio(), 1.0f);
+  VisParticleGroupManager_cl::GlobalManager().Tick(0.5f);
+  EXPECT_FLOAT_EQ(fast->GetRemainingLifeRatio(), 0.5f);
+  EXPECT_FLOAT_EQ(slow->GetRemainingLifeRatio(), 0.75f);
+  VisParticleGroupManager_cl::GlobalManager().Tick(0.5f);
+  EXPECT_TRUE(fast->IsFinished());
+  EXPECT_FALSE(slow->IsFinished());
+  VisParticleGroupManager_cl::GlobalManager().Tick(1e9f);
+  EXPECT_TRUE(slow->IsFinished());
+  EXPECT_FALSE(forever->IsFinished());
+}
+
+TEST_F(EffectFileTest, TheParameterCheckRepairsWhatIsNotANumber) {
+  VisParticleEffect_cl e;
+  EXPECT_TRUE(e.CheckInvalidParameter());
+  e.SetScaling(NAN);
+  e.SetParticleLen(-3.0f);
+  EXPECT_FALSE(e.CheckInvalidParameter());
+  EXPECT_EQ(e.GetScaling(), 1.0f);
+  EXPECT_EQ(e.GetParticleLen(), 0.0f);
+  e.SetParticleLen(INFINITY);
+  EXPECT_FALSE(e.CheckInvalidParameter());
+  EXPECT_EQ(e.GetParticleLen(), 0.0f);
+  e.IncRotation(10.0f, 0.0f, 0.0f);
+  e.IncRotation(5.0f, 0.0f, 0.0f);
+  EXPECT_FLOAT_EQ(e.GetOrientation().x, 15.0f);
+}

@@ -1,0 +1,105 @@
+// Prefabs: reading the stand-in, instantiating it at a place, the weak list of
+// what was made.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Base/VFileAccessManager.h"
+#include "EnginePlugin/VPrefab.h"
+#include "EnginePlugin/VisParticleGroupManager_cl.h"
+#include "Support/EngineOnTestData.h"
+#include "Vision/Vision.h"
+
+namespace {
+const char* kTorch = R"(<Prefab>
+  <Entity class="VisBaseEntity_cl" key="Torch" pos="10,0,0" orientation="90,0,0" properties="Light=1"/>
+  <Note text="not ours"/>
+  <Effect file="Particles\Ring.xml" pos="0,0,50"/>
+  <Entity class="NoSuchClass" key="Lost"/>
+</Prefab>)";
+
+struct PrefabTest : EngineOnTestData {
+  void TearDown() override {
+    EngineOnTestData::TearDown();
+    VPrefabManager::GlobalManager().DeleteAllResources();
+  }
+
+  static VPrefabPtr Parsed(const std::string& text) {
+    VPrefabPtr prefab = new VPrefab("test.prefab");
+    if (prefab->ParseText(text.data(), text.size())) prefab->SetLoaded(true);
+    return prefab;
+  }
+};
+}  // namespace
+
+TEST_F(PrefabTest, InstantiatesAtThePlaceTurnedAndAttachedAndListsWhatItMade) {
+  VPrefabPtr prefab = Parsed(kTorch);
+  ASSERT_TRUE(prefab->IsLoaded());
+  ASSERT_EQ(prefab->GetObjectCount(), 3);
+  VisBaseEntity_cl* parent = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(100, 0, 0));
+  VPrefabInstanceInfo info;
+  info.m_vInstancePos = hkvVec3(100, 0, 0);
+  info.m_vInstanceEuler = hkvVec3(90, 0, 0);  // yaw 90: x becomes y
+  info.m_pParentObject = parent;
+  ASSERT_TRUE(prefab->Instantiate(info, true));
+  ASSERT_EQ(info.m_iInstanceCount, 2);  // the unknown class is skipped with a warning
+  EXPECT_FALSE(Vision::Error.GetWarnings().empty());
+  auto* torch = dynamic_cast<VisBaseEntity_cl*>(info.m_Instances[0].Get());
+  auto* effect = dynamic_cast<VisParticleEffect_cl*>(info.m_Instances[1].Get());
+  ASSERT_NE(torch, nullptr);
+  ASSERT_NE(effect, nullptr);
+  EXPECT_STREQ(torch->GetEntityKey(), "Torch");
+  EXPECT_STREQ(torch->GetEntityProperty("Light"), "1");
+  EXPECT_TRUE(torch->GetPosition().isEqual(hkvVec3(100, 10, 0), 1e-4f));
+  EXPECT_NEAR(torch->GetOrientation().x, 180.0f, 1e-3f);
+  EXPECT_TRUE(effect->GetPosition().isEqual(hkvVec3(100, 0, 50), 1e-4f));
+  // Attached: they follow the parent.
+  parent->SetPosition(hkvVec3(100, 0, 10));
+  EXPECT_TRUE(torch->GetPosition().isEqual(hkvVec3(100, 10, 10), 1e-4f));
+  // Without listing, the objects are made but the info is left as it was.
+  VPrefabInstanceInfo unlisted;
+  ASSERT_TRUE(prefab->Instantiate(unlisted, false));
+  EXPECT_EQ(unlisted.m_iInstanceCount, 0);
+  EXPECT_TRUE(unlisted.m_Instances.empty());
+  // The list holds weakly: what the engine disposed answers null.
+  torch->Remove();
+  ASSERT_TRUE(Vision::RunFrame(0.1f));
+  EXPECT_EQ(info.m_Instances[0].Get(), nullptr);
+  Vision::UnloadScene();
+  EXPECT_EQ(info.m_Instances[1].Get(), nullptr);
+}
+
+TEST_F(PrefabTest, LoadsThroughTheManagerOnceAndRefusesBadFiles) {
+  VPrefab* torch = VPrefabManager::GlobalManager().LoadPrefab("Particles\\Prefab\\Torch.prefab");
+  ASSERT_NE(torch, nullptr);
+  EXPECT_EQ(VPrefabManager::GlobalManager().LoadPrefab("particles/prefab/TORCH.prefab"), torch);
+  EXPECT_EQ(VPrefabManager::GlobalManager().LoadPrefab("Particles\\Prefab\\Missing.prefab"), nullptr);
+  const std::string full = kTorch;
+  const std::string cases[] = {
+      "", "<Prefab>", "<Other/>", "<Prefab><Effect/></Prefab>", "<Prefab><Entity pos='1,2'/></Prefab>",
+      "<Prefab><Entity orientation='0,nan,0'/></Prefab>", full.substr(0, full.size() - 12),
+  };
+  for (const std::string& text : cases) {
+    Vision::Error.ClearRecords();
+    VPrefabPtr prefab = Parsed(text);
+    EXPECT_FALSE(prefab->IsLoaded()) << text;
+    EXPECT_EQ(prefab->GetObjectCount(), 0) << text;
+    EXPECT_FALSE(Vision::Error.GetWarnings().empty()) << text;
+    VPrefabInstanceInfo info;
+    EXPECT_FALSE(prefab->Instantiate(info, true));
+  }
+}
+
+TEST_F(PrefabTest, SurvivesDeepNestingAndHugeCounts) {
+  std::string deep = "<Prefab>";
+  for (int i = 0; i < 5000; ++i) deep += "<a>";
+  for (int i = 0; i < 5000; ++i) deep += "</a>";
+  deep += "</Prefab>";
+  EXPECT_FALSE(Parsed(deep)->IsLoaded());  // nesting beyond the XML readers' limit is refused
+  std::string many = "<Prefab>";
+  for (int i = 0; i < 20000; ++i) many += "<Effect file='x'/>";
+  many += "</Prefab>";
+  VPrefabPtr prefab = Parsed(many);
+  ASSERT_TRUE(prefab->IsLoaded());
+  EXPECT_EQ(prefab->GetObjectCount(), 20000);
+}

@@ -1,0 +1,105 @@
+// The module-system hierarchy: children are told when their parent goes, on
+// every road the engine disposes of an entity, and never again afterwards.
+#include "VisionTestSupport.h"
+
+#include <memory>
+
+namespace {
+// A child that records what it hears and whether its weak reference to the
+// parent still answered at the time.
+struct ListeningChild : VisObject3D_cl {
+  VisBaseEntityWeakRef m_Parent;
+  int m_iTold = 0;
+  bool m_bParentAnsweredWhenTold = false;
+  std::function<void(ListeningChild*)> onTold;
+  void ModSysNotifyFunctionParentDestroyed() override {
+    ++m_iTold;
+    m_bParentAnsweredWhenTold = m_Parent.Get() != nullptr;
+    if (onTold) onTold(this);
+  }
+  void Follow(VisBaseEntity_cl* parent) {
+    m_Parent = parent;
+    parent->AddModSysChild(this);
+  }
+};
+
+enum class Road { RemoveAndFrame, SceneUnload, DisposeAll, EngineShutDown, Destruction };
+}  // namespace
+
+TEST_F(EngineTest, ModuleSystemChildrenAreToldOnEveryRoad) {
+  for (Road road : {Road::RemoveAndFrame, Road::SceneUnload, Road::DisposeAll, Road::EngineShutDown, Road::Destruction}) {
+    SCOPED_TRACE((int)road);
+    if (!Vision::IsInitialized()) {
+      ASSERT_TRUE(Vision::Init());
+    }
+    ListeningChild a, b;
+    TestEntity* parent = Create("Parent");
+    a.Follow(parent);
+    b.Follow(parent);
+    EXPECT_EQ(parent->GetModSysChildCount(), 2);
+    EXPECT_EQ(a.GetModSysParent(), parent);
+    switch (road) {
+      case Road::RemoveAndFrame:
+        parent->Remove();
+        EXPECT_EQ(a.m_iTold, 0);  // removed, not yet disposed
+        ASSERT_TRUE(Vision::RunFrame(0.1f));
+        break;
+      case Road::SceneUnload: Vision::UnloadScene(); break;
+      case Road::DisposeAll: Vision::Game.DisposeAllEntities(); break;
+      case Road::EngineShutDown: Vision::DeInit(); break;
+      case Road::Destruction: {
+        // A parent that is not in the game and is destroyed by its last reference.
+        VSmartPtr<TestEntity> loose = new TestEntity();
+        a.Follow(loose);
+        b.Follow(loose);
+        EXPECT_EQ(parent->GetModSysChildCount(), 0);  // moved over to the new parent
+        loose = nullptr;
+        break;
+      }
+    }
+    EXPECT_EQ(a.m_iTold, 1);
+    EXPECT_EQ(b.m_iTold, 1);
+    EXPECT_EQ(a.GetModSysParent(), nullptr);
+    if (road != Road::Destruction) {
+      EXPECT_TRUE(a.m_bParentAnsweredWhenTold);  // told before the weak references are cleared
+    }
+  }
+}
+
+TEST_F(EngineTest, ModuleSystemChildrenMayGoOrComeBackWhileTheyAreTold) {
+  TestEntity* parent = Create("Parent");
+  auto a = std::make_unique<ListeningChild>();
+  auto b = std::make_unique<ListeningChild>();
+  ListeningChild c;
+  a->Follow(parent);
+  b->Follow(parent);
+  c.Follow(parent);
+  // The last child, told first, destroys another child; the next joins again at once.
+  c.onTold = [&](ListeningChild*) { a.reset(); };
+  b->onTold = [&](ListeningChild* self) { parent->AddModSysChild(self); };
+  parent->Remove();
+  ASSERT_TRUE(Vision::RunFrame(0.1f));
+  EXPECT_EQ(c.m_iTold, 1);
+  EXPECT_EQ(b->m_iTold, 1);  // told once, then only let go
+  EXPECT_EQ(b->GetModSysParent(), nullptr);
+  EXPECT_EQ(a, nullptr);
+}
+
+TEST_F(EngineTest, ModuleSystemChildLeavesItsParentWhenDestroyedAndRefusesItself) {
+  TestEntity* parent = Create("Parent");
+  {
+    ListeningChild child;
+    child.Follow(parent);
+    EXPECT_EQ(parent->GetModSysChildCount(), 1);
+  }
+  EXPECT_EQ(parent->GetModSysChildCount(), 0);
+  EXPECT_FALSE(parent->AddModSysChild(parent));
+  EXPECT_FALSE(parent->AddModSysChild(nullptr));
+  ListeningChild child;
+  child.Follow(parent);
+  EXPECT_TRUE(parent->RemoveModSysChild(&child));
+  EXPECT_FALSE(parent->RemoveModSysChild(&child));
+  parent->Remove();
+  ASSERT_TRUE(Vision::RunFrame(0.1f));
+  EXPECT_EQ(child.m_iTold, 0);
+}
