@@ -126,7 +126,8 @@ void CMover::Destroy() {
   for (SDelayedProjectile* p : m_DelayedProjectiles) delete p;
   m_DelayedProjectiles.clear();
   Vision::Game.RemovePostMsg(this);
-  if (VScopeVisualizer::IsEnableScopeVisualizer()) VScopeVisualizer::GlobalManager().RemoveAllScopeVisualByEntity(this, 0.0f);
+  // The records name the character as their owner whether the visualiser shows them or not.
+  VScopeVisualizer::GlobalManager().RemoveAllScopeVisualByEntity(this, 0.0f);
 }
 
 void CMover::SceneChanged() {

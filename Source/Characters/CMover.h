@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <vector>
@@ -473,6 +474,9 @@ class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CSha
   void CheckContinuousMelee(float dt);
   void AddContinuousMelee(AttackJudgmentTrigger* trigger, int parameter);
   SContinuousMelee* GetContinuousMelee(AttackJudgmentTrigger* trigger);
+  // Drops the delayed projectiles and continuous melee hits whose trigger the
+  // test names (their action data is going away).
+  void ForgetDelayedHitsIf(const std::function<bool(const AttackJudgmentTrigger*)>& isGoing);
   const std::vector<SDelayedProjectile*>& GetDelayedProjectiles() const { return m_DelayedProjectiles; }
   const std::vector<SContinuousMelee*>& GetContinuousMeleeList() const { return m_ContinuousMelee; }
   int CreateRandomTrapIndex();

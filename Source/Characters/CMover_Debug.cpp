@@ -111,7 +111,13 @@ void CMover::RenderHitCollision() {
 }
 
 void CMover::RenderHitSpheres() {
-  // The character has no hit spheres until they are set up for it.
+  for (const tagHIT_COLLISION& sphere : m_HitCollisions) {
+    if (sphere.iBoneFound != 0) continue;
+    hkvVec3 position;
+    if (!GetBoneWorldPosition(sphere.sBoneName, position)) continue;
+    RenderTraceSphere(VString::Formatted("%s_%d_%s", GetName(), (int)GetID(), sphere.sBoneName.AsChar()), position, sphere.fRadius,
+                      0xFFFFFFFFu);
+  }
 }
 
 // ---------------------------------------------------------------- lines and texts

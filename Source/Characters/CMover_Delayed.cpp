@@ -111,6 +111,19 @@ void CMover::CheckContinuousMelee(float dt) {
   }
 }
 
+void CMover::ForgetDelayedHitsIf(const std::function<bool(const AttackJudgmentTrigger*)>& isGoing) {
+  std::erase_if(m_DelayedProjectiles, [&](SDelayedProjectile* p) {
+    if (p && !isGoing(p->m_pTrigger)) return false;
+    delete p;
+    return true;
+  });
+  std::erase_if(m_ContinuousMelee, [&](SContinuousMelee* m) {
+    if (m && !isGoing(m->m_pTrigger)) return false;
+    delete m;
+    return true;
+  });
+}
+
 // ---------------------------------------------------------------- random trap index
 
 int CMover::CreateRandomTrapIndex() {

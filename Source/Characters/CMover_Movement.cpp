@@ -62,7 +62,8 @@ void CMover::SetupPhysicsAndBound(float radius, float height, float scale) {
   } else if (GetMesh()) {
     box = GetMesh()->GetBoundingBox();
   }
-  if (radius < 0.0f && !box.isValid()) {
+  // The capsule taken from the box needs a box with width and height.
+  if (radius < 0.0f && (!box.isValid() || !(box.m_vMax.x > box.m_vMin.x) || !(box.m_vMax.z > box.m_vMin.z))) {
     CDebugLog::GetInstance()->ShowLog(0, "SetupPhysicsAndBound>> No bounding box for the capsule (%s)", GetName());
     return;
   }

@@ -92,9 +92,10 @@ bool ContinuityObject::AddActionParticle(const char* szStartFile, const char* sz
 }
 
 namespace {
-// Takes the bone for an end of the row: refused for a character that lacks it.
+// Takes the bone for an end of the row: refused for a character that lacks it
+// among its bones (its body's and its parts', in any letter case).
 bool TakeBone(VisBaseEntity_cl* pEntity, const char* szBone, VString& sBone) {
-  if (CMover* mover = dynamic_cast<CMover*>(pEntity); mover && CharacterBoneIndex(mover, szBone) == -1) return false;
+  if (CMover* mover = dynamic_cast<CMover*>(pEntity); mover && mover->GetBoneIndex(VString(szBone)) == -1) return false;
   sBone = szBone;
   return true;
 }

@@ -1,5 +1,6 @@
 #include "Effects/VDecalObject.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "Base/VFileAccessManager.h"
@@ -21,6 +22,9 @@ constexpr int TRANSPARENCY_ALPHA = 2;
 VProjectedWallmark* VDecalObject::PrintDecal(const char* szTextureFile, const hkvVec3& vPosition, float fRotationRange, float fSize,
                                              float fLifeTime) {
   if (!szTextureFile || !VFileAccessManager::GetInstance().Exists(szTextureFile)) return nullptr;
+  // Values that are not numbers are refused before anything is drawn from the
+  // random sequence or a texture is made.
+  if (!vPosition.isValid() || !std::isfinite(fRotationRange) || !std::isfinite(fSize) || !std::isfinite(fLifeTime)) return nullptr;
   const float rotation = (float)WinCRT::rand() * RAND_SCALE * fRotationRange;
   const float radius = fSize + (float)WinCRT::rand() * RAND_SCALE * RADIUS_JITTER;
 

@@ -3,7 +3,9 @@
 // relation test of attack targets.
 #include <cmath>
 
+#include "Base/VHashString.h"
 #include "Characters/tagATTACK_AREA.h"
+#include "Components/ScopeVisualizer/VScopeVisualizer.h"
 #include "MoverAllOverrides.h"
 #include "MoverTestSupport.h"
 
@@ -403,4 +405,32 @@ TEST_F(HitTest, ReactionTargets) {
       }
     }
   }
+}
+
+TEST_F(HitTest, HitSpheresAreDrawnAndTheRecordsGoWithTheCharacter) {
+  VScopeVisualizer& visualizer = VScopeVisualizer::GlobalManager();
+  TestMover* m = Hero();
+  char name[] = "Hero";
+  m->InitialObjectInfo(7, 1001, name);
+  m->SetHitCylinder(20, 170);
+  m->RegisterHitCollision("BIP01 HEAD", 10, 1, hkvVec3());
+  m->RegisterHitCollision("No Such Bone", 30, 3, hkvVec3());
+  m->RenderHitCollision();
+  // The cylinder and the sphere at the bone that was found, none for the other.
+  EXPECT_EQ(visualizer.GetScopeCount(), 2);
+  const VScopeInfo_t* head = visualizer.GetScopeInfo(VHashString::GetHash("Hero_7_BIP01 HEAD"));
+  ASSERT_NE(head, nullptr);
+  EXPECT_EQ(head->m_iShape, SCOPE_SHAPE_SPHERE);
+  EXPECT_TRUE(head->m_vCenter.isEqual(Head(m), 1e-3f));
+  EXPECT_FLOAT_EQ(head->m_fRadius, 10.0f);
+  EXPECT_EQ(head->m_dwColor, 0xFFFFFFFFu);
+  EXPECT_EQ(head->m_pOwner, m);
+  // With the visualiser off, the character's records still go with it.
+  const bool enabled = VScopeVisualizer::IsEnableScopeVisualizer();
+  VScopeVisualizer::ToggleScopeVisualizer(false);
+  m->Remove();
+  ASSERT_TRUE(Vision::RunFrame(0.1f));
+  EXPECT_EQ(visualizer.GetScopeCount(), 0);
+  EXPECT_EQ(visualizer.GetLingeringCount(), 0);
+  VScopeVisualizer::ToggleScopeVisualizer(enabled);
 }

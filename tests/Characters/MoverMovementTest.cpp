@@ -126,6 +126,15 @@ TEST_F(Movement, BadValuesKeepTheCapsuleAndAreLogged) {
     EXPECT_FLOAT_EQ(before->GetCapsuleRadius(), 20.0f);
     EXPECT_TRUE(LogContains("SetupPhysicsAndBound>>"));
   }
+  // A player's box comes from its equipment: without parts it is empty, and a
+  // capsule of no width is refused too.
+  MovingMover* player = Make(1);
+  player->SetupPhysicsAndBound(20, 100, 1);
+  ClearLog();
+  player->SetupPhysicsAndBound(-1, 170, 1);
+  EXPECT_FLOAT_EQ(player->GetHavokCapsuleRadius(), 20.0f);
+  EXPECT_FLOAT_EQ(player->GetPhysicsControl()->GetCapsuleRadius(), 20.0f);
+  EXPECT_TRUE(LogContains("SetupPhysicsAndBound>> No bounding box"));
 }
 
 // ---------------------------------------------------------------- walking

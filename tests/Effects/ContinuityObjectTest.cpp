@@ -146,6 +146,7 @@ TEST_F(RowFixture, StartAndEndCheckTheCharactersBones) {
   EXPECT_FALSE(row.Start(from, "No Such Bone"));
   EXPECT_EQ(row.GetOwner(), from);  // the owner stays set
   EXPECT_FALSE(row.End(to, "No Such Bone"));
+  EXPECT_TRUE(row.End(to, "BIP01 HEAD"));  // a character's bones in any letter case
   EXPECT_TRUE(row.Start(from, "Bip01 Head"));
   EXPECT_FALSE(row.Play(1.0f, 0.0f));  // no file
   EXPECT_FALSE(row.SetParticle("Particles\\Missing.xml"));

@@ -96,3 +96,15 @@ TEST_F(ParticleFixture, ADecalIsRemovedAfterItsLifeAndFade) {
   Vision::UnloadScene();
   EXPECT_TRUE(lasting->IsRemoved());
 }
+
+TEST_F(ParticleFixture, DecalValuesThatAreNotNumbersDrawNothing) {
+  const float nan = NAN;
+  struct { hkvVec3 position; float range, size, life; } cases[] = {
+      {hkvVec3(nan, 0, 0), 360, 20, 3}, {hkvVec3(), nan, 20, 3}, {hkvVec3(), 360, INFINITY, 3}, {hkvVec3(), 360, 20, nan}};
+  for (const auto& c : cases) {
+    WinCRT::srand(1);
+    EXPECT_EQ(VDecalObject::PrintDecal("Particles\\Textures\\Scorch.dds", c.position, c.range, c.size, c.life), nullptr);
+    PlatformRand expected;
+    EXPECT_EQ(WinCRT::rand(), expected.Next());  // the sequence was not drawn from
+  }
+}

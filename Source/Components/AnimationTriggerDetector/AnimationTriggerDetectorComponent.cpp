@@ -156,6 +156,8 @@ void AnimationTriggerDetectorComponent::ReleaseActionData() {
       tagACTION_BUFFER* r = queue.GetAt(i);
       if (r && r->m_pTrigger && parts.count(r->m_pTrigger)) r->m_pTrigger = nullptr;
     }
+    // Delayed projectiles and continuous melee hits of the data go with it.
+    owner->ForgetDelayedHitsIf([&](const AttackJudgmentTrigger* t) { return parts.count(t) != 0; });
   }
   m_spActionData = nullptr;
 }

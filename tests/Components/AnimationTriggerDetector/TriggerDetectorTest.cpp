@@ -5,7 +5,10 @@
 
 #include <string>
 
+#include "Characters/SContinuousMelee.h"
+#include "Characters/SDelayedProjectile.h"
 #include "EnginePlugin/ActionData/ActionTrigger.h"
+#include "EnginePlugin/ActionData/AttackJudgmentTrigger.h"
 #include "EnginePlugin/ActionData/VActionData.h"
 #include "Plugin/FmodEventLoader.h"
 #include "Plugin/QuenvarelCallbackManager.h"
@@ -230,6 +233,14 @@ TEST_F(TriggerDetection, ATriggerFileChangeLeavesNoJudgementOfTheOldFile) {
   m->ChangeActionTrigger("A", nullptr);
   ASSERT_EQ(m->GetActionBuffer().GetCount(), 3);
   ASSERT_NE(m->GetCurMotionEvent(), nullptr);
+  // A delayed projectile and a continuous melee hit of the old data are under way.
+  auto* projectile = new SDelayedProjectile;
+  projectile->m_pTrigger = static_cast<AttackJudgmentTrigger*>(c->GetAttackEvent(1));
+  projectile->m_fDelay = 0.5f;
+  m->SetDelayedProjectile(projectile);
+  m->AddContinuousMelee(static_cast<AttackJudgmentTrigger*>(c->GetAttackEvent(2)), 0);
+  ASSERT_EQ(m->GetDelayedProjectiles().size(), 1u);
+  ASSERT_EQ(m->GetContinuousMeleeList().size(), 1u);
   // The old data goes from the manager: nothing of it may be reachable any more.
   ASSERT_TRUE(VisVariableList_cl::SetObjectVariable(c, "TriggerFile", "Chars\\Other.adf"));
   EXPECT_STREQ(c->GetTriggerFile(), "Chars\\Other.adf");
@@ -240,6 +251,10 @@ TEST_F(TriggerDetection, ATriggerFileChangeLeavesNoJudgementOfTheOldFile) {
     const ActionTrigger* trigger = r.m_pTrigger;  // a packed field: read by value
     EXPECT_EQ(trigger, nullptr);
   }
+  EXPECT_TRUE(m->GetDelayedProjectiles().empty());
+  EXPECT_TRUE(m->GetContinuousMeleeList().empty());
+  m->CheckDelayedProjectile(1.0f);  // (read freed data before)
+  m->CheckContinuousMelee(1.0f);
   EXPECT_NE(c->GetSequenceOnActiveAnimationTriggerFile("A"), nullptr);
   // The next change of the character is safe and uses the new data.
   m->ChangeActionTrigger("A", nullptr);
