@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer, runs every
 # test through CTest, runs the sample host, then builds the fuzz targets with clang
-# and runs each briefly on its seed corpus.
+# and runs each briefly on its seed corpus (inputs up to 128 KB, deep enough to nest
+# past every reader's limit).
 set -euo pipefail
 cd "$(dirname "$0")"
 QV_FUZZ_DEPS=1 bash scripts/deps.sh
@@ -26,7 +27,7 @@ for target in build/fuzz/fuzz/fuzz_*; do
   corpus="fuzz/corpus/${name#fuzz_}"
   echo "-- $name"
   mkdir -p "build/fuzz/work/$name"
-  "$target" -seed=1 -runs=2000 -max_total_time=20 -max_len=8192 "build/fuzz/work/$name" "$corpus" >"build/fuzz/work/$name.log" 2>&1 \
+  "$target" -seed=1 -runs=2000 -max_total_time=20 -max_len=131072 "build/fuzz/work/$name" "$corpus" >"build/fuzz/work/$name.log" 2>&1 \
     || { tail -40 "build/fuzz/work/$name.log"; exit 1; }
 done
 

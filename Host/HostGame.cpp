@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "HostTimeline.h"
 #include "Plugin/CDebugLog.h"
 #include "Plugin/QuenvarelCallbackData.h"
+#include "EventObjects/VEventBatchWriter.h"
 #include "EventObjects/VEventBox.h"
 #include "EventObjects/VEventObjectInfo.h"
 #include "Plugin/QuenvarelCallbackManager.h"
@@ -229,6 +231,20 @@ int RunSampleHost(const HostOptions& options) {
                         GetEventBoxTypeName(static_cast<VEventBox*>(box)->GetType()));
   for (VEventObject* point : sm->GetEventPointList())
     HostTimeline::Event("  point %d -> %d", point->GetID(), point->GetGenerateID());
+  if (options.szSaveBatchFile) {
+    // The level editor's save: the scene's boxes and points written as an event batch file,
+    // through a writable root at the file's folder.
+    const std::filesystem::path out = std::filesystem::absolute(options.szSaveBatchFile);
+    std::error_code ec;
+    std::filesystem::create_directories(out.parent_path(), ec);
+    VFileAccessManager& files = VFileAccessManager::GetInstance();
+    if (!files.AddDataRoot(out.parent_path().c_str(), true) || !WriteBatchFile(out.filename().c_str()))
+      fail("the event batch could not be saved");
+    else
+      HostTimeline::Event("WriteBatchFile %s: %d boxes, %d points", options.szSaveBatchFile, (int)sm->GetEventBoxList().size(),
+                          (int)sm->GetEventPointList().size());
+    files.RemoveDataRoot(out.parent_path().c_str());
+  }
   // The player the host walks through the boxes, 100 units a frame, running.
   auto* walker = static_cast<HostPlayer*>(Vision::Game.CreateEntity("HostPlayer", hkvVec3(-300, 0, 50), HostPlayer::MODEL));
   if (!walker || !walker->IsSetUp()) fail("the player did not set up");

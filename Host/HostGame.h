@@ -15,6 +15,7 @@ struct HostOptions {
   float fFrameTime = 1.0f / 30.0f;
   int iMazeAnswer = 0;
   const char* szCutSceneFile = nullptr;  // a cut scene to play after the frames
+  const char* szSaveBatchFile = nullptr;  // where the level editor's save of the loaded objects goes (none: no save)
   float fCameraRightOffset = 35.0f;
   bool bQuiet = false;
 };

@@ -23,6 +23,7 @@ void PrintHelp() {
       "  --maze 0|1      the host's answer to the maze query; 1 makes the level a maze with its screen effects (default 0)\n"
       "  --cutscene FILE after the frames, play a cut scene (XML or chunk file, relative to the data root),\n"
       "                  then save a chunk-file copy and read it back (sample: CutScenes\\Sample.xml)\n"
+      "  --save-batch FILE  writes the loaded event objects as an event batch file, as the level editor saves one\n"
       "  --quiet         print nothing but failures\n"
       "  --help          this text\n");
 }
@@ -62,6 +63,8 @@ int main(int argc, char** argv) {
       options.iMazeAnswer = atoi(value()) ? 1 : 0;
     } else if (!strcmp(a, "--cutscene")) {
       options.szCutSceneFile = value();
+    } else if (!strcmp(a, "--save-batch")) {
+      options.szSaveBatchFile = value();
     } else if (!strcmp(a, "--quiet")) {
       options.bQuiet = true;
     } else {

@@ -1,6 +1,9 @@
-// Loading a level's event batch into the scene beside a bare XML parse of the
-// same file, and the identifier searches on the loaded scene.
+// Loading a level's event batch into the scene beside a bare TinyXML parse of the
+// same file, and the identifier searches on the loaded scene. The batches are
+// realistic: every box and point kind with its full property list, as the editor
+// writes them (made with the library's own batch writer).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <tinyxml.h>
 
 #include <cstdio>
@@ -10,46 +13,91 @@
 #include <vector>
 
 #include "Base/VFileAccessManager.h"
+#include "Base/VisVariableList_cl.h"
+#include "Base/VisVariable_cl.h"
+#include "EventObjects/VEventBatchWriter.h"
 #include "EventObjects/VEventBox.h"
+#include "EventObjects/VEventObjectResource.h"
+#include "EventObjects/VEventObjectResourceManager.h"
 #include "EventObjects/VEventPoint.h"
 #include "Plugin/CDebugLog.h"
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Vision/Vision.h"
 
 namespace {
-const char* const kBoxTypes[] = {"Start", "MonsterSpawn", "OpenMaze", "CheckSceneDirecting", "Sector", "CutScene", "SafeArea"};
-const char* const kLayers[] = {"Common", "Normal", "VeryHard", "Stage01"};
+// Freed memory stays with the process between iterations, for every benchmark alike: the
+// figures then measure the work, not how the system hands pages back and forth.
+const int s_keepMemory = [] {
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  return 0;
+}();
 
-// A batch of n objects, one point for every four boxes, spread over four layers.
-std::string MakeBatch(int n) {
-  std::string boxes, points;
-  char buf[512];
-  for (int i = 1; i <= n; ++i) {
-    const int layer = i % 4;
-    const float x = (float)(i % 100) * 300.0f, y = (float)(i / 100) * 300.0f;
-    const bool point = i % 5 == 0;
-    snprintf(buf, sizeof(buf),
-             "<%s %s=\"%s\"><m_ID type=\"1\" value=\"%d\"/><m_iGenerateID type=\"1\" value=\"%d\"/>"
-             "<iLayerBitmask type=\"5\" value=\"%s\"/><m_vPosTopLeft type=\"7\" value=\"%.1f,%.1f,0.0\"/>"
-             "<m_vPosBottomRight type=\"7\" value=\"%.1f,%.1f,100.0\"/><m_vSize type=\"7\" value=\"200.0,200.0,100.0\"/>"
-             "<m_fRotation type=\"4\" value=\"%d.0\"/></%s>",
-             point ? "VWayPoint" : "VEventBox", point ? "pointtype" : "boxtype",
-             point ? "eEventPointType_Way" : (std::string("eEventBoxType_") + kBoxTypes[i % 7]).c_str(), i, i + layer * 100000,
-             kLayers[layer], x - 100, y - 100, x + 100, y + 100, (i * 7) % 360, point ? "VWayPoint" : "VEventBox");
-    (point ? points : boxes) += buf;
+// The value text an editor would hold for a property of an object.
+std::string ValueOf(const VisVariable_cl* var, int n, int i) {
+  char buf[256];
+  switch (var->GetType()) {
+    case VULPTYPE_INT: snprintf(buf, sizeof(buf), "%d", (n * 37 + i * 11) % 20000); return buf;
+    case VULPTYPE_FLOAT: snprintf(buf, sizeof(buf), "%d.%d", (n + i) % 500, (n * 7 + i) % 10); return buf;
+    case VULPTYPE_BOOL: return (n + i) % 3 ? "TRUE" : "FALSE";
+    case VULPTYPE_ENUM: return var->GetEnumName((n + i) % var->GetEnumCount());
+    case VULPTYPE_VSTRING:
+      snprintf(buf, sizeof(buf), "Scripts\\Dungeon%02d\\Sector%04d_%s.lua", n % 40, n % 9000, var->GetName());
+      return buf;
+    case VULPTYPE_VECTOR_FLOAT: snprintf(buf, sizeof(buf), "%d.5/%d.25/%d.0", n % 700, (n * 3) % 900, n % 50); return buf;
+    case VULPTYPE_COLOR: return "0/255/128/255";
+    default: return "";
   }
-  return "<root><Batchs eventtype=\"EventBox\">" + boxes + "</Batchs><Batchs eventtype=\"EventPoint\">" + points + "</Batchs></root>";
+}
+
+// A batch of n objects: the 21 box kinds and the two point kinds in turn, over the
+// difficulty and stage layers, every property set, written by the batch writer.
+std::string MakeBatch(int n) {
+  const int kinds = eEventBoxType_Max + 2;
+  std::vector<VSmartPtr<VEventObject>> objects;
+  std::vector<VEventObject*> boxes, points;
+  objects.reserve((size_t)n);
+  for (int k = 0; k < n; ++k) {
+    const int kind = k % kinds;
+    const char* cls = kind < eEventBoxType_Max ? GetEventBoxClassName(kind) : GetEventPointClassName(kind - eEventBoxType_Max);
+    VEventObject* o = static_cast<VEventObject*>(VType::CreateObjectByName(cls));
+    objects.push_back(o);
+    const VisVariableList_cl* list = VisVariableList_cl::GetListOfType(o->GetTypeId());
+    for (int i = 0; i < list->GetCount(); ++i) {
+      const VisVariable_cl* var = list->GetAt(i);
+      VisVariableList_cl::SetObjectVariable(o, var->GetName(), ValueOf(var, k, i).c_str());
+    }
+    // Identity and placement as batch saving leaves them.
+    const int layer = k % 8;  // Common, Normal, VeryHard, Expert, Stage01..Stage04
+    const float x = (float)(k % 100) * 300.0f, y = (float)(k / 100) * 300.0f;
+    o->m_ID = k + 1;
+    o->iLayerBitmask = layer;
+    o->m_iGenerateID = k + 1 + (layer ? layer * 100000 : 0);
+    o->m_vPosTopLeft.set(x - 100, y - 100, 0);
+    o->m_vPosBottomRight.set(x + 100, y + 100, 100);
+    o->m_vSize.set(200, 200, 100);
+    o->m_fRotation = (float)((k * 7) % 360);
+    if (kind == eEventBoxType_InteractionObjectBox)
+      VisVariableList_cl::SetObjectVariable(o, "m_sObjectKey", ("Lever" + std::to_string(k)).c_str());
+    (kind < eEventBoxType_Max ? boxes : points).push_back(o);
+  }
+  VEventBatchWriter writer;
+  writer.AddObjects(boxes, points);
+  return writer.GetText();
 }
 
 struct BatchFile {
   std::string dir, path;
+  size_t bytes = 0;
   explicit BatchFile(int n) {
+    CDebugLog::GetInstance()->SetNormalLogLv(0);
     dir = (std::filesystem::temp_directory_path() / ("qv_bench_batch_" + std::to_string(n))).string();
     std::filesystem::create_directories(dir);
     path = dir + "/Bench.vbatch";
-    std::ofstream(path, std::ios::binary) << MakeBatch(n);
+    const std::string text = MakeBatch(n);
+    bytes = text.size();
+    std::ofstream(path, std::ios::binary) << text;
     VFileAccessManager::GetInstance().AddDataRoot(dir.c_str());
-    CDebugLog::GetInstance()->SetNormalLogLv(0);
   }
   ~BatchFile() {
     VFileAccessManager::GetInstance().ClearDataRoots();
@@ -65,23 +113,38 @@ void UnloadScene() {
   Vision::Game.DisposeAllEntities();
 }
 
-// Common and Normal records: half of the file.
-constexpr int kLayerMask = 2;
+// Every layer of the file: the whole batch goes into the scene.
+constexpr int kAllLayers = 0x1FFFFFFF;
 
+// The full load: the file read and parsed, its records, the level table, the entities.
 void BM_LoadBatch(benchmark::State& state) {
   BatchFile file((int)state.range(0));
   VQuenvarelSceneManager* sm = VQuenvarelSceneManager::GetInstance();
   sm->Init();
   for (auto _ : state) {
-    if (sm->LoadBatch("Bench", 3, kLayerMask) != 1) state.SkipWithError("LoadBatch failed");
+    if (sm->LoadBatch("Bench", 3, kAllLayers) != 1) state.SkipWithError("LoadBatch failed");
     state.PauseTiming();
     state.counters["objects"] = sm->GetEventObjectCount();
     UnloadScene();
     state.ResumeTiming();
   }
+  state.counters["bytes"] = (double)file.bytes;
   sm->Destroy();
 }
 BENCHMARK(BM_LoadBatch)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Reading the file into the resource's records and building the level table (no entities).
+void BM_ReadBatchRecords(benchmark::State& state) {
+  BatchFile file((int)state.range(0));
+  VEventObjectResourceManager& manager = VEventObjectResourceManager::GlobalManager();
+  for (auto _ : state) {
+    VEventObjectResource* r = manager.LoadEventObjectFile("Bench");
+    if (!r) state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(r->GetLevelInfoTable(3, true, kAllLayers).size());
+    manager.DeleteAllResources();
+  }
+}
+BENCHMARK(BM_ReadBatchRecords)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Unloading the loaded batch: the scene manager's lists, then the entities.
 void BM_UnloadBatch(benchmark::State& state) {
@@ -90,7 +153,7 @@ void BM_UnloadBatch(benchmark::State& state) {
   sm->Init();
   for (auto _ : state) {
     state.PauseTiming();
-    if (sm->LoadBatch("Bench", 3, kLayerMask) != 1) state.SkipWithError("LoadBatch failed");
+    if (sm->LoadBatch("Bench", 3, kAllLayers) != 1) state.SkipWithError("LoadBatch failed");
     state.counters["objects"] = sm->GetEventObjectCount();
     state.ResumeTiming();
     UnloadScene();
@@ -100,6 +163,7 @@ void BM_UnloadBatch(benchmark::State& state) {
 }
 BENCHMARK(BM_UnloadBatch)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// TinyXML alone on the same file: the floor of any load through it.
 void BM_BareTinyXmlParse(benchmark::State& state) {
   BatchFile file((int)state.range(0));
   for (auto _ : state) {
@@ -107,6 +171,7 @@ void BM_BareTinyXmlParse(benchmark::State& state) {
     if (!doc.LoadFile(file.path.c_str())) state.SkipWithError("parse failed");
     benchmark::DoNotOptimize(doc.RootElement());
   }
+  state.counters["bytes"] = (double)file.bytes;
 }
 BENCHMARK(BM_BareTinyXmlParse)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -116,7 +181,7 @@ void BM_SearchEventObjects(benchmark::State& state) {
   BatchFile file(n);
   VQuenvarelSceneManager* sm = VQuenvarelSceneManager::GetInstance();
   sm->Init();
-  sm->LoadBatch("Bench", 3, kLayerMask);
+  sm->LoadBatch("Bench", 3, kAllLayers);
   // Identifiers of the loaded boxes and points, searched in a scattered order.
   std::vector<int> boxIds, pointIds;
   for (VEventObject* o : sm->GetEventBoxList()) boxIds.push_back(o->GetID());

@@ -1,5 +1,6 @@
 // Parses arbitrary bytes as XML through XMLHelper and exchanges attributes of
-// every element in both directions.
+// every element in both directions. The nesting scan that guards TinyXML's recursion
+// must never answer less than the depth TinyXML builds.
 #include <tinyxml.h>
 
 #include <cstddef>
@@ -8,6 +9,7 @@
 
 #include "Base/VBaseLog.h"
 #include "Base/XMLHelper.h"
+#include "../tests/Support/XmlTreeDepth.h"
 
 namespace {
 void Quiet(const char*) {}
@@ -44,12 +46,18 @@ void Visit(TiXmlElement* e, int depth) {
     if (depth < 64) Visit(e->FirstChildElement(), depth + 1);
   }
 }
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   VBaseLog::SetHandler(&Quiet);
   TiXmlDocument doc;
-  if (XMLHelper::ParseDocument(doc, (const char*)data, size, "fuzz")) {
+  const bool parsed = XMLHelper::ParseDocument(doc, (const char*)data, size, "fuzz");
+  // What TinyXML built (also before an error) lies within the scan's bound.
+  const std::string text((const char*)data, size);
+  const int bound = XMLHelper::GetNestingDepth(text.c_str(), XMLHelper::MAX_NESTING_DEPTH);
+  if (bound <= XMLHelper::MAX_NESTING_DEPTH && XmlTreeDepth(&doc) > bound) __builtin_trap();
+  if (parsed) {
     Visit(doc.RootElement(), 0);
     TiXmlPrinter printer;
     doc.Accept(&printer);

@@ -8,14 +8,14 @@
 #include <vector>
 
 namespace {
-std::string_view Trim(const char* text) {
-  if (!text) return {};
-  std::string_view s(text);
+std::string_view TrimView(std::string_view s) {
   size_t a = 0, b = s.size();
   while (a < b && (s[a] == ' ' || s[a] == '\t' || s[a] == '\r' || s[a] == '\n')) ++a;
   while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r' || s[b - 1] == '\n')) --b;
   return s.substr(a, b - a);
 }
+
+std::string_view Trim(const char* text) { return text ? TrimView(text) : std::string_view(); }
 
 // Drops one leading '+' (from_chars takes only '-').
 std::string_view SkipPlus(std::string_view s) {
@@ -34,31 +34,72 @@ bool ParseWhole(const char* text, T& value) {
   return true;
 }
 
-template <class T>
-bool ParseReal(const char* text, T& value) {
-  std::string_view s = SkipPlus(Trim(text));
+bool ParseDoubleView(std::string_view s, double& value) {
+  s = SkipPlus(s);
   if (s.empty()) return false;
-  T v{};
+  double v = 0.0;
   auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
   if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) return false;
   value = v;
   return true;
 }
 
-std::vector<std::string> Split(const char* text, const char* separators) {
-  std::vector<std::string> parts;
-  std::string cur;
-  for (const char* p = text ? text : ""; *p; ++p) {
-    if (strchr(separators, *p)) {
-      parts.push_back(cur);
-      cur.clear();
-    } else {
-      cur += *p;
-    }
-  }
-  parts.push_back(cur);
-  return parts;
+// Whether a text that is no number names one that is not ("1.#INF", "-1.#QNAN").
+bool NamesInfinityOrNaN(std::string_view s) {
+  for (size_t i = 0; i + 3 <= s.size(); ++i)
+    if (strncasecmp(s.data() + i, "inf", 3) == 0 || strncasecmp(s.data() + i, "nan", 3) == 0) return true;
+  return false;
 }
+
+VStringUtil::NumberResult ParseFloatView(std::string_view s, float& value) {
+  s = SkipPlus(s);
+  if (s.empty()) return VStringUtil::NUMBER_INVALID;
+  const char* end = s.data() + s.size();
+  float v = 0.0f;
+  auto r = std::from_chars(s.data(), end, v, std::chars_format::general);
+  if (r.ptr != end) return NamesInfinityOrNaN(s) ? VStringUtil::NUMBER_NOT_FINITE : VStringUtil::NUMBER_INVALID;
+  if (r.ec == std::errc::result_out_of_range) {
+    // Beyond the float range is not finite; a number too small for a float is zero.
+    double d = 0.0;
+    auto rd = std::from_chars(s.data(), end, d, std::chars_format::general);
+    if (rd.ec != std::errc() || std::fabs(d) >= 1.0) return VStringUtil::NUMBER_NOT_FINITE;
+    value = std::signbit(d) ? -0.0f : 0.0f;
+    return VStringUtil::NUMBER_OK;
+  }
+  if (r.ec != std::errc()) return VStringUtil::NUMBER_INVALID;
+  if (!std::isfinite(v)) return VStringUtil::NUMBER_NOT_FINITE;
+  value = v;
+  return VStringUtil::NUMBER_OK;
+}
+
+// Calls part(index, text) for each part of text between separators; false when the
+// number of parts is not count (the parts are not visited then).
+template <class F>
+bool ForEachPart(const char* text, const char* separators, int count, F part) {
+  std::string_view s(text ? text : "");
+  int parts = 1;
+  for (char c : s)
+    if (strchr(separators, c) && c) ++parts;
+  if (parts != count) return false;
+  size_t start = 0;
+  for (int i = 0; i < count; ++i) {
+    size_t end = start;
+    while (end < s.size() && !strchr(separators, s[end])) ++end;
+    if (!part(i, TrimView(s.substr(start, end - start)))) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+template <class T>
+VString FormatReal(T value) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof(buf) - 3, value);
+  *r.ptr = '\0';
+  if (std::isfinite(value) && !strpbrk(buf, ".e")) strcat(buf, ".0");
+  return VString(buf);
+}
+
 }  // namespace
 
 bool VStringUtil::ParseInt(const char* text, int& value) { return ParseWhole(text, value); }
@@ -70,44 +111,62 @@ bool VStringUtil::ParseUInt(const char* text, unsigned int& value) {
 }
 
 bool VStringUtil::ParseInt64(const char* text, int64_t& value) { return ParseWhole(text, value); }
-bool VStringUtil::ParseFloat(const char* text, float& value) { return ParseReal(text, value); }
-bool VStringUtil::ParseDouble(const char* text, double& value) { return ParseReal(text, value); }
+bool VStringUtil::ParseFloat(const char* text, float& value) { return ParseFloatChecked(text, value) == NUMBER_OK; }
+bool VStringUtil::ParseDouble(const char* text, double& value) { return ParseDoubleView(Trim(text), value); }
+
+VStringUtil::NumberResult VStringUtil::ParseFloatChecked(const char* text, float& value) {
+  return ParseFloatView(Trim(text), value);
+}
 
 bool VStringUtil::ParseBool(const char* text, bool& value) {
-  std::string s(Trim(text));
+  const std::string_view s = Trim(text);
+  auto is = [&s](const char* word) { return s.size() == strlen(word) && strncasecmp(s.data(), word, s.size()) == 0; };
   static const char* const kTrue[] = {"true", "1", "yes", "on"};
   static const char* const kFalse[] = {"false", "0", "no", "off"};
   for (const char* t : kTrue)
-    if (strcasecmp(s.c_str(), t) == 0) { value = true; return true; }
+    if (is(t)) { value = true; return true; }
   for (const char* f : kFalse)
-    if (strcasecmp(s.c_str(), f) == 0) { value = false; return true; }
+    if (is(f)) { value = false; return true; }
   return false;
 }
 
-VString VStringUtil::FormatFloat(float value) {
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof(buf) - 3, value);
-  *r.ptr = '\0';
-  if (std::isfinite(value) && !strpbrk(buf, ".e")) strcat(buf, ".0");
-  return VString(buf);
-}
+VString VStringUtil::FormatFloat(float value) { return FormatReal(value); }
 
 bool VStringUtil::ParseFloatList(const char* text, const char* separators, float* values, int count) {
-  std::vector<std::string> parts = Split(text, separators);
-  if ((int)parts.size() != count) return false;
-  std::vector<float> v((size_t)count);
-  for (int i = 0; i < count; ++i)
-    if (!ParseFloat(parts[(size_t)i].c_str(), v[(size_t)i])) return false;
-  for (int i = 0; i < count; ++i) values[i] = v[(size_t)i];
-  return true;
+  return ParseFloatListChecked(text, separators, values, count) == NUMBER_OK;
+}
+
+VStringUtil::NumberResult VStringUtil::ParseFloatListChecked(const char* text, const char* separators, float* values, int count) {
+  if (!values || count <= 0 || !separators) return NUMBER_INVALID;
+  // The values are written only when every part reads.
+  float small[16];
+  std::vector<float> large(count > 16 ? (size_t)count : 0);
+  float* v = count > 16 ? large.data() : small;
+  NumberResult result = NUMBER_OK;
+  const bool counted = ForEachPart(text, separators, count, [&](int i, std::string_view part) {
+    const NumberResult r = ParseFloatView(part, v[i]);
+    if (r == NUMBER_INVALID) return false;
+    if (r == NUMBER_NOT_FINITE) result = NUMBER_NOT_FINITE;
+    return true;
+  });
+  if (!counted) return NUMBER_INVALID;
+  if (result != NUMBER_OK) return result;
+  for (int i = 0; i < count; ++i) values[i] = v[i];
+  return NUMBER_OK;
 }
 
 bool VStringUtil::ParseIntList(const char* text, const char* separators, int* values, int count) {
-  std::vector<std::string> parts = Split(text, separators);
-  if ((int)parts.size() != count) return false;
-  std::vector<int> v((size_t)count);
-  for (int i = 0; i < count; ++i)
-    if (!ParseInt(parts[(size_t)i].c_str(), v[(size_t)i])) return false;
-  for (int i = 0; i < count; ++i) values[i] = v[(size_t)i];
+  if (!values || count <= 0 || !separators) return false;
+  int small[16];
+  std::vector<int> large(count > 16 ? (size_t)count : 0);
+  int* v = count > 16 ? large.data() : small;
+  const bool ok = ForEachPart(text, separators, count, [&](int i, std::string_view part) {
+    part = SkipPlus(part);
+    if (part.empty()) return false;
+    auto r = std::from_chars(part.data(), part.data() + part.size(), v[i], 10);
+    return r.ec == std::errc() && r.ptr == part.data() + part.size();
+  });
+  if (!ok) return false;
+  for (int i = 0; i < count; ++i) values[i] = v[i];
   return true;
 }

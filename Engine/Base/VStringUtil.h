@@ -13,6 +13,11 @@ class VBASE_IMPEXP VStringUtil {
   static bool ParseInt64(const char* text, int64_t& value);
   // Refuses infinities, NaN and values out of range.
   static bool ParseFloat(const char* text, float& value);
+  // ParseFloat telling its refusals apart: a text that is no number at all, or a
+  // number that is not finite ("inf", "nan", beyond the float range). A number
+  // too small for a float reads as zero.
+  enum NumberResult { NUMBER_OK = 0, NUMBER_INVALID, NUMBER_NOT_FINITE };
+  static NumberResult ParseFloatChecked(const char* text, float& value);
   static bool ParseDouble(const char* text, double& value);
   // "true"/"false", "1"/"0", "yes"/"no", "on"/"off" in any letter case.
   static bool ParseBool(const char* text, bool& value);
@@ -25,5 +30,8 @@ class VBASE_IMPEXP VStringUtil {
   // float; true only when there are exactly count parts and all parse (then the
   // values are written).
   static bool ParseFloatList(const char* text, const char* separators, float* values, int count);
+  // The same with ParseFloatChecked's answer: NUMBER_INVALID when the count is wrong
+  // or a part is no number, else NUMBER_NOT_FINITE when a part is not finite.
+  static NumberResult ParseFloatListChecked(const char* text, const char* separators, float* values, int count);
   static bool ParseIntList(const char* text, const char* separators, int* values, int count);
 };

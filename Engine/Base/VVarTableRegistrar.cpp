@@ -1,6 +1,17 @@
 #include "Base/VVarTableRegistrar.h"
 
+#include <algorithm>
+
 #include "Base/VBaseLog.h"
+
+namespace {
+std::vector<VType*>& Registered() {
+  static std::vector<VType*> s_types;
+  return s_types;
+}
+}  // namespace
+
+const std::vector<VType*>& VVarTableRegistrar::GetRegisteredTypes() { return Registered(); }
 
 VVarTableRegistrar::VVarTableRegistrar(VType* pType, const char* title, int flags, const char* shortName, VVarListBuilderFunc builder)
     : m_pType(pType) {
@@ -17,10 +28,14 @@ VVarTableRegistrar::VVarTableRegistrar(VType* pType, const char* title, int flag
   VisVariable_cl::s_szActiveCategory = oldCategory;
   delete pType->m_pVarList;
   pType->m_pVarList = list;
+  Registered().push_back(pType);
 }
 
 VVarTableRegistrar::~VVarTableRegistrar() {
-  if (m_pType) DeInit(m_pType, nullptr);
+  if (!m_pType) return;
+  DeInit(m_pType, nullptr);
+  std::vector<VType*>& types = Registered();
+  types.erase(std::remove(types.begin(), types.end(), m_pType), types.end());
 }
 
 void VVarTableRegistrar::DeInit(VType* pType, VisVariableList_cl* pList) {

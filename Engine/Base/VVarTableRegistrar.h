@@ -28,6 +28,7 @@
 #pragma once
 
 #include <utility>
+#include <vector>
 
 #include "Base/VTypedObject.h"
 #include "Base/VisVariableList_cl.h"
@@ -47,6 +48,9 @@ class VBASE_IMPEXP VVarTableRegistrar {
   // record's reference (nothing when the record holds no list).
   static void DeInit(VType* pType, VisVariableList_cl* pList);
 
+  // The types whose lists are registered, in the order they were registered.
+  static const std::vector<VType*>& GetRegisteredTypes();
+
  private:
   VType* m_pType;
 };
@@ -56,8 +60,18 @@ class VBASE_IMPEXP VVarTableRegistrar {
   static void C##_BuildVarList(VisVariableList_cl* pList);      \
   static void C##_DeInitVarList(VisVariableList_cl* pList = nullptr);
 
-#define START_VAR_TABLE(C, Base, title, flags, shortName)                                                  \
-  static VVarTableRegistrar g_VarTableRegistrar_##C(&C::class##C, title, flags, shortName, &C::C##_BuildVarList); \
+#define START_VAR_TABLE(C, Base, title, flags, shortName) \
+  V_REGISTER_VAR_TABLE(C, title, flags, shortName)      \
+  START_VAR_TABLE_BUILDER(C, Base)
+
+// The two halves of START_VAR_TABLE, for a module that registers the lists of a
+// family of classes in one place, in a fixed order: the load-time registration of
+// a class's list (after its type record, in the same source file) ...
+#define V_REGISTER_VAR_TABLE(C, title, flags, shortName) \
+  static VVarTableRegistrar g_VarTableRegistrar_##C(&C::class##C, title, flags, shortName, &C::C##_BuildVarList);
+
+// ... and its builder and de-initialiser, in the class's own source file.
+#define START_VAR_TABLE_BUILDER(C, Base)                                                                     \
   void C::C##_DeInitVarList(VisVariableList_cl* pList) { VVarTableRegistrar::DeInit(&C::class##C, pList); } \
   void C::C##_BuildVarList(VisVariableList_cl* pList) {                                                     \
     typedef C VVarTableClass;                                                                              \

@@ -31,11 +31,35 @@ class VBASE_IMPEXP XMLHelper {
   // The one way to hand TinyXML a terminated text: a text that is not well-formed
   // UTF-8 is parsed byte by byte (TinyXML's legacy mode), because its UTF-8 mode
   // steps over multi-byte characters by their lead byte and would read past the
-  // end of a text cut inside one. `encoding` is a TiXmlEncoding (0: detect).
+  // end of a text cut inside one. TinyXML reads nested elements by recursion, so a
+  // text nested deeper than MAX_NESTING_DEPTH elements is refused before it gets
+  // there (a warning names the line). `encoding` is a TiXmlEncoding (0: detect).
   // Errors are left in the document for the caller to report.
   static void ParseText(TiXmlDocument& doc, const char* text, int encoding = 0);
   // True when every multi-byte sequence of the text is complete and well-formed.
   static bool IsWellFormedUtf8(const char* text, size_t length);
+
+  // Deepest element nesting that ParseText accepts.
+  static constexpr int MAX_NESTING_DEPTH = 256;
+  // How deep TinyXML would nest the elements of a terminated text, never less than
+  // it would: an element counts from its "<name" on and closes at its "/>" or at an
+  // end tag in its content; comments, CDATA sections, declarations and other markup
+  // are stepped over as TinyXML steps over them. The scan stops as soon as the depth
+  // passes `limit` (the answer is then limit + 1, and only then is *pLine set: the line
+  // it happened on).
+  // A declaration that TinyXML could read two ways answers limit + 1 as well.
+  static int GetNestingDepth(const char* text, int limit, int* pLine = nullptr);
+
+  // The text as it must be handed to TinyXML's printer so that the document it
+  // writes is well-formed XML: bytes that are not well-formed UTF-8 and characters
+  // XML does not allow (controls other than tab, line feed and carriage return,
+  // U+FFFE, U+FFFF; the printer would write them as references that XML refuses)
+  // are left out, or each such byte replaced by `replacement` when it is not 0.
+  // Answers how many bytes were left out or replaced.
+  static size_t MakeWritableText(const char* text, std::string& out, char replacement = 0);
+  // True when the text can name an element or an attribute: an ASCII letter or "_"
+  // first, then ASCII letters, digits, "_", "-", "." and ":".
+  static bool IsXmlName(const char* text);
 
   // Writes a document through the file layer (creating missing directories).
   static bool SaveDocument(const TiXmlDocument& doc, const char* path);

@@ -9,9 +9,16 @@
 #include "Vision/Animation/VisAnimEvent_cl.h"
 #include "Vision/Animation/VisAnimFinalSkeletalResult_cl.h"
 #include "Vision/Animation/VisAnimFileIO.h"
+#include "Base/VVarTableRegistrar.h"
 #include "Vision/Vision.h"
 
 V_IMPLEMENT_DYNCREATE(VisBaseEntity_cl, VisObject3D_cl, &Vision::GetEngineModule())
+
+START_VAR_TABLE(VisBaseEntity_cl, VTypedObject, "Entity", 0, "Entity")
+  pList->Add(VisVariable_cl::NewVariable(
+      "ObjectKey", "Key by which the game finds the entity", VULPTYPE_VSTRING,
+      [](VTypedObject* pObj) -> void* { return &static_cast<VisBaseEntity_cl*>(pObj)->m_sObjectKey; }, VVARSTORE_VSTRING, 0, ""));
+END_VAR_TABLE
 
 VisBaseEntity_cl::VisBaseEntity_cl() = default;
 VisBaseEntity_cl::~VisBaseEntity_cl() {

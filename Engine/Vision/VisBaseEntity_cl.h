@@ -96,11 +96,11 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
   bool IsVisible() const { return GetVisibleBitmask() != 0; }
   void SetVisible(bool visible) { SetVisibleBitmask(visible ? 0xFFFFFFFFu : 0u); }
 
-  // Editor properties of the entity class: none in this engine (derived classes
-  // build their lists on it).
-  static void VisBaseEntity_cl_BuildVarList(VisVariableList_cl*) {}
-
   V_DECLARE_DYNCREATE(VisBaseEntity_cl)
+  // The base entity's editor properties: "ObjectKey", the entity key. Entity classes
+  // with property lists of their own start theirs with these.
+  static void VisBaseEntity_cl_BuildVarList(VisVariableList_cl* pList);
+  static void VisBaseEntity_cl_DeInitVarList(VisVariableList_cl* pList = nullptr);
 
  private:
   bool m_bThinkFunctionStatus = true;

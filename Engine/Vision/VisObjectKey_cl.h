@@ -18,5 +18,6 @@ class VISION_APIFUNC VisObjectKey_cl {
   bool HasKey(const char* key) const { return HasObjectKey(key); }
 
  private:
+  friend class VisBaseEntity_cl;  // its property list edits the key in place
   VString m_sObjectKey;
 };

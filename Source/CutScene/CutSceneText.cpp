@@ -47,34 +47,7 @@ void CutSceneText::ToFloat(const char* text, float& value) {
 
 VString CutSceneText::MakeXmlSafe(const char* text) {
   std::string out;
-  if (!text) return VString(out);
-  const size_t length = strlen(text);
-  out.reserve(length);
-  const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
-  size_t i = 0;
-  while (i < length) {
-    const unsigned char c = s[i];
-    if (c < 0x80) {
-      out += (c < 0x20 && c != '\t' && c != '\n' && c != '\r') ? '?' : (char)c;
-      ++i;
-      continue;
-    }
-    // The length of a well-formed sequence starting here, or 0.
-    size_t n = 0;
-    if (c >= 0xC2 && c <= 0xDF) n = 2;
-    else if (c >= 0xE0 && c <= 0xEF) n = 3;
-    else if (c >= 0xF0 && c <= 0xF4) n = 4;
-    if (n && (i + n > length || !XMLHelper::IsWellFormedUtf8(text + i, n))) n = 0;
-    // U+FFFE and U+FFFF are no XML characters.
-    if (n == 3 && c == 0xEF && s[i + 1] == 0xBF && (s[i + 2] == 0xBE || s[i + 2] == 0xBF)) n = 0;
-    if (!n) {
-      out += '?';
-      ++i;
-      continue;
-    }
-    out.append(text + i, n);
-    i += n;
-  }
+  XMLHelper::MakeWritableText(text, out, '?');
   return VString(std::move(out));
 }
 

@@ -3,9 +3,7 @@
 #include "EventObjects/VCheckEventSpawnBoxInfo.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 
-V_IMPLEMENT_DYNCREATE(VCheckEventSpawnBox, VEventBox, &g_DawnReaverGameModule)
-
-START_VAR_TABLE(VCheckEventSpawnBox, VEventBox, "CheckEventSpawnBox Property", 4, "CheckEventSpawnBox")
+START_VAR_TABLE_BUILDER(VCheckEventSpawnBox, VEventBox)
   DEFINE_EVENT_VAR(VCheckEventSpawnBox, m_eEvent_Type, "m_eEvent_Type", VULPTYPE_ENUM, "Object Type", "Equilibrium", "Equilibrium,Hidden", 0, 0, "Event_Type")
   DEFINE_EVENT_VAR(VCheckEventSpawnBox, m_fEvent_Rate, "m_fEvent_Rate", VULPTYPE_FLOAT, "Generated event probability, ten thousand minutes rate(10000=100%)", "0.0", nullptr, 0, 0, "Event_Rate")
   DEFINE_EVENT_VAR(VCheckEventSpawnBox, m_fEvent_Delay_Time, "m_fEvent_Delay_Time", VULPTYPE_FLOAT, "Until the event occurs after the delay time", "1.0", nullptr, 0, 0, "Event_Delay_Time")

@@ -21,7 +21,7 @@ class VCheckEventSpawnBox : public VEventBox {
   int GetEventOperationID() const { return m_iEvent_Operation_ID; }
   float GetEventTime() const { return m_fEvent_Time; }
 
-  V_DECLARE_DYNCREATE(VCheckEventSpawnBox)
+  V_DECLARE_SERIAL(VCheckEventSpawnBox, )
   V_DECLARE_VARTABLE(VCheckEventSpawnBox)
 
   int m_eEvent_Type = 0;

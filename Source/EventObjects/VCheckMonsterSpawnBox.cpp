@@ -6,9 +6,7 @@
 #include "EventObjects/VCheckMonsterSpawnInfo.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 
-V_IMPLEMENT_DYNCREATE(VCheckMonsterSpawnBox, VEventBox, &g_DawnReaverGameModule)
-
-START_VAR_TABLE(VCheckMonsterSpawnBox, VEventBox, "CheckMonsterSpawnBox Property", 4, "CheckMonsterSpawnBox")
+START_VAR_TABLE_BUILDER(VCheckMonsterSpawnBox, VEventBox)
   DEFINE_EVENT_VAR(VCheckMonsterSpawnBox, m_eType, "m_eType", VULPTYPE_ENUM, "CheckType", "PC", "PC,NPC,Monster,DestructionObject", 0, 0, nullptr)
   DEFINE_EVENT_VAR(VCheckMonsterSpawnBox, m_iLoopCount, "m_iLoopCount", VULPTYPE_INT, "LoopCount", "0", nullptr, 0, 0, nullptr)
   DEFINE_EVENT_VAR(VCheckMonsterSpawnBox, m_iEntityID, "m_iEntityID", VULPTYPE_INT, "Target ID to work with this box to collide (as CheckType and find the target in combination)", "0", nullptr, 0, 0, nullptr)

@@ -26,7 +26,7 @@ class VCheckMonsterSpawnBox : public VEventBox {
   // With m_iLoopCount N, at most N entries are reported after loading; 0 reports every entry.
   int CheckCollision(const hkvVec3& vPrev, const hkvVec3& vCur) override;
 
-  V_DECLARE_DYNCREATE(VCheckMonsterSpawnBox)
+  V_DECLARE_SERIAL(VCheckMonsterSpawnBox, )
   V_DECLARE_VARTABLE(VCheckMonsterSpawnBox)
 
   int m_eType = 0;

@@ -6,9 +6,7 @@
 #include "EventObjects/VCheckSceneDirectingInfo.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 
-V_IMPLEMENT_DYNCREATE(VCheckSceneDirectingBox, VEventBox, &g_DawnReaverGameModule)
-
-START_VAR_TABLE(VCheckSceneDirectingBox, VEventBox, "CheckSceneDirectingBox Property", 4, "CheckSceneDirectingBox")
+START_VAR_TABLE_BUILDER(VCheckSceneDirectingBox, VEventBox)
   DEFINE_EVENT_VAR(VCheckSceneDirectingBox, m_eType, "m_eType", VULPTYPE_ENUM, "CheckType", "PC", "PC,NPC,Monster", 0, 0, nullptr)
   DEFINE_EVENT_VAR(VCheckSceneDirectingBox, m_iLoopCount, "m_iLoopCount", VULPTYPE_INT, "LoopCount", "0", nullptr, 0, 0, nullptr)
   DEFINE_EVENT_VAR(VCheckSceneDirectingBox, m_iCheckID, "m_iCheckID", VULPTYPE_INT, "CheckID", "0", nullptr, 0, 0, nullptr)

@@ -26,7 +26,7 @@ class VCheckSceneDirectingBox : public VEventBox {
   // Whoever handles the hits lowers the current count.
   int CheckCollision(const hkvVec3& vPrev, const hkvVec3& vCur) override;
 
-  V_DECLARE_DYNCREATE(VCheckSceneDirectingBox)
+  V_DECLARE_SERIAL(VCheckSceneDirectingBox, )
   V_DECLARE_VARTABLE(VCheckSceneDirectingBox)
 
   int m_eType = 0;

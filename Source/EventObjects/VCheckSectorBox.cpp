@@ -3,9 +3,7 @@
 #include "EventObjects/VCheckSectorBoxInfo.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 
-V_IMPLEMENT_DYNCREATE(VCheckSectorBox, VEventBox, &g_DawnReaverGameModule)
-
-START_VAR_TABLE(VCheckSectorBox, VEventBox, "CheckSectorBox Property", 4, "CheckSectorBox")
+START_VAR_TABLE_BUILDER(VCheckSectorBox, VEventBox)
   DEFINE_EVENT_VAR(VCheckSectorBox, m_iCheckSector, "m_iCheckSector", VULPTYPE_INT, "0", "0", nullptr, 0, 0, nullptr)
   DEFINE_EVENT_VAR(VCheckSectorBox, m_szLua, "m_szLua", VULPTYPE_VSTRING, "Lua", "", nullptr, 8, 512, nullptr)
   DEFINE_EVENT_VAR(VCheckSectorBox, m_iCheckGate, "m_iCheckGate", VULPTYPE_INT, "0", "0", nullptr, 0, 0, nullptr)

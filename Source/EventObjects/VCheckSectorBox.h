@@ -15,7 +15,7 @@ class VCheckSectorBox : public VEventBox {
   const char* GetLua() const { return m_szLua.AsChar(); }
   int GetCheckGate() const { return m_iCheckGate; }
 
-  V_DECLARE_DYNCREATE(VCheckSectorBox)
+  V_DECLARE_SERIAL(VCheckSectorBox, )
   V_DECLARE_VARTABLE(VCheckSectorBox)
 
   int m_iCheckSector = 0;

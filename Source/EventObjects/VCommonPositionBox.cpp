@@ -3,9 +3,7 @@
 #include "EventObjects/VCommonPositionBoxInfo.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 
-V_IMPLEMENT_DYNCREATE(VCommonPositionBox, VEventBox, &g_DawnReaverGameModule)
-
-START_VAR_TABLE(VCommonPositionBox, VEventBox, "CommonPositionBox Property", 4, "CommonPositionBox")
+START_VAR_TABLE_BUILDER(VCommonPositionBox, VEventBox)
   DEFINE_EVENT_VAR(VCommonPositionBox, m_eEntityType, "m_eEntityType", VULPTYPE_ENUM, "EntityType", "PC", "PC,NPC,Monster,None", 0, 0, nullptr)
   DEFINE_EVENT_VAR(VCommonPositionBox, m_iEntityID, "m_iEntityID", VULPTYPE_INT, "0", "0", nullptr, 0, 0, nullptr)
   DEFINE_EVENT_VAR(VCommonPositionBox, m_iGroup, "m_iGroup", VULPTYPE_INT, "0", "0", nullptr, 0, 0, nullptr)

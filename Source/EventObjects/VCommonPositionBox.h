@@ -15,7 +15,7 @@ class VCommonPositionBox : public VEventBox {
   int GetEntityID() const { return m_iEntityID; }
   int GetGroup() const { return m_iGroup; }
 
-  V_DECLARE_DYNCREATE(VCommonPositionBox)
+  V_DECLARE_SERIAL(VCommonPositionBox, )
   V_DECLARE_VARTABLE(VCommonPositionBox)
 
   int m_eEntityType = 0;

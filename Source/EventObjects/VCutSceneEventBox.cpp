@@ -3,9 +3,7 @@
 #include "EventObjects/VCutSceneEventBoxInfo.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 
-V_IMPLEMENT_DYNCREATE(VCutSceneEventBox, VEventBox, &g_DawnReaverGameModule)
-
-START_VAR_TABLE(VCutSceneEventBox, VEventBox, "CutScene Property", 0, nullptr)
+START_VAR_TABLE_BUILDER(VCutSceneEventBox, VEventBox)
   DEFINE_EVENT_VAR(VCutSceneEventBox, m_strPath, "m_strPath", VULPTYPE_VSTRING, "File path to the keotsin event", "", nullptr, 0, 128, nullptr)
 END_VAR_TABLE
 

@@ -13,7 +13,7 @@ class VCutSceneEventBox : public VEventBox {
 
   const char* GetPath() const { return m_strPath.AsChar(); }
 
-  V_DECLARE_DYNCREATE(VCutSceneEventBox)
+  V_DECLARE_SERIAL(VCutSceneEventBox, )
   V_DECLARE_VARTABLE(VCutSceneEventBox)
 
   VString m_strPath;

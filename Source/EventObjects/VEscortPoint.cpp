@@ -5,9 +5,7 @@
 #include "EventObjects/VEscortPointInfo.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 
-V_IMPLEMENT_DYNCREATE(VEscortPoint, VWayPoint, &g_DawnReaverGameModule)
-
-START_VAR_TABLE(VEscortPoint, VWayPoint, "EscortPointProperty", 4, "EscortPoint")
+START_VAR_TABLE_BUILDER(VEscortPoint, VWayPoint)
   DEFINE_VAR_VSTRING(VEscortPoint, m_szFunction, "LuaFunction", "", 512, 0, 0)
   DEFINE_VAR_VSTRING(VEscortPoint, m_sEnableEffectPath, "OnEffect", "", 512, 0, 0)
   DEFINE_VAR_VSTRING(VEscortPoint, m_sDisableEffectPath, "OffEffect", "", 512, 0, 0)

@@ -24,7 +24,7 @@ class VEscortPoint : public VWayPoint {
   VisParticleEffect_cl* GetEnableEffect() const { return m_spEnableEffect; }
   VisParticleEffect_cl* GetDisableEffect() const { return m_spDisableEffect; }
 
-  V_DECLARE_DYNCREATE(VEscortPoint)
+  V_DECLARE_SERIAL(VEscortPoint, )
   V_DECLARE_VARTABLE(VEscortPoint)
 
   VString m_szFunction;

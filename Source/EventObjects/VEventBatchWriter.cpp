@@ -4,13 +4,15 @@
 
 #include <tinyxml.h>
 
-#include "EventObjects/VEventBatchReader.h"
+#include "Base/VFileAccessManager.h"
 #include "Base/VisVariableList_cl.h"
 #include "Base/VisVariable_cl.h"
 #include "Base/XMLHelper.h"
+#include "EventObjects/VEventBatchReader.h"
 #include "EventObjects/VEventBox.h"
 #include "EventObjects/VEventPoint.h"
 #include "Plugin/CDebugLog.h"
+#include "Plugin/VQuenvarelSceneManager.h"
 
 VEventBatchWriter::VEventBatchWriter() : m_pDoc(new TiXmlDocument) {
   m_pRoot = static_cast<TiXmlElement*>(m_pDoc->LinkEndChild(new TiXmlElement("root")));
@@ -18,9 +20,19 @@ VEventBatchWriter::VEventBatchWriter() : m_pDoc(new TiXmlDocument) {
 
 VEventBatchWriter::~VEventBatchWriter() = default;
 
+void VEventBatchWriter::SetTextAttribute(TiXmlElement* pElement, const char* szAttribute, const char* szText, const char* szObject) {
+  const size_t dropped = XMLHelper::MakeWritableText(szText, m_sScratch);
+  if (dropped && szObject)
+    CDebugLog::GetInstance()->ShowLog(1, "Event batch: <%s> %s: %d bytes that XML cannot hold are left out", szObject,
+                                      pElement->Value(), (int)dropped);
+  else if (dropped)
+    CDebugLog::GetInstance()->ShowLog(1, "Event batch: %s: %d bytes that XML cannot hold are left out", szAttribute, (int)dropped);
+  pElement->SetAttribute(szAttribute, m_sScratch.c_str());
+}
+
 void VEventBatchWriter::BeginBatch(const char* szEventType, int iCount) {
   m_pBatch = static_cast<TiXmlElement*>(m_pRoot->LinkEndChild(new TiXmlElement("Batchs")));
-  m_pBatch->SetAttribute("eventtype", szEventType ? szEventType : "");
+  SetTextAttribute(m_pBatch, "eventtype", szEventType ? szEventType : "", nullptr);
   m_pBatch->SetAttribute("eventcount", iCount);
   m_bPoints = szEventType && strcmp(szEventType, "EventPoint") == 0;
   m_pObject = nullptr;
@@ -28,10 +40,15 @@ void VEventBatchWriter::BeginBatch(const char* szEventType, int iCount) {
 
 void VEventBatchWriter::BeginObject(const char* szClassName, int iType) {
   if (!m_pBatch) BeginBatch("EventBox", 0);
-  m_pObject = static_cast<TiXmlElement*>(m_pBatch->LinkEndChild(new TiXmlElement(szClassName ? szClassName : "Object")));
+  const char* name = szClassName ? szClassName : "";
+  if (!XMLHelper::IsXmlName(name)) {
+    CDebugLog::GetInstance()->ShowLog(1, "Event batch: an object of class \"%s\" is written as <Object>", name);
+    name = "Object";
+  }
+  m_pObject = static_cast<TiXmlElement*>(m_pBatch->LinkEndChild(new TiXmlElement(name)));
   if (m_bPoints) {
-    const char* name = GetEventPointTypeShortName(iType);
-    m_pObject->SetAttribute("pointtype", (std::string("eEventPointType_") + (name ? name : "Count")).c_str());
+    const char* type = GetEventPointTypeShortName(iType);
+    m_pObject->SetAttribute("pointtype", (std::string("eEventPointType_") + (type ? type : "Count")).c_str());
   } else {
     VEventBatchReader::ExchangeEventBoxType(m_pObject, true, iType);
   }
@@ -39,21 +56,44 @@ void VEventBatchWriter::BeginObject(const char* szClassName, int iType) {
 
 void VEventBatchWriter::AddProperty(const char* szName, int iType, const char* szPropertyText) {
   if (!m_pObject || !szName) return;
-  TiXmlElement* e = static_cast<TiXmlElement*>(m_pObject->LinkEndChild(new TiXmlElement(GetElementName(szName).c_str())));
+  const std::string element = GetElementName(szName);
+  if (!XMLHelper::IsXmlName(element.c_str())) {
+    CDebugLog::GetInstance()->ShowLog(1, "Event batch: <%s>: the property \"%s\" has no XML name and is left out", m_pObject->Value(), szName);
+    return;
+  }
+  TiXmlElement* e = static_cast<TiXmlElement*>(m_pObject->LinkEndChild(new TiXmlElement(element.c_str())));
   e->SetAttribute(m_bPoints ? "valuetype" : "type", iType);
-  e->SetAttribute("value", GetValueText(iType, szPropertyText).c_str());
+  if (!szPropertyText || !*szPropertyText) {
+    e->SetAttribute("value", "");
+    return;
+  }
+  const bool separated = iType == VULPTYPE_VECTOR_FLOAT || iType == VULPTYPE_COLOR;
+  SetTextAttribute(e, "value", separated ? GetValueText(iType, szPropertyText).c_str() : szPropertyText, m_pObject->Value());
 }
 
 bool VEventBatchWriter::AddObject(VEventObject* pObject) {
   if (!pObject) return false;
+  const char* className = pObject->GetTypeId()->GetName();
   const VisVariableList_cl* list = pObject->GetTypeId()->m_pVarList;
-  if (!list) return false;
-  int type = pObject->GetObjectType() == eEventObjectType_Point ? static_cast<VEventPoint*>(pObject)->GetType()
-                                                                 : static_cast<VEventBox*>(pObject)->GetType();
-  BeginObject(pObject->GetTypeId()->GetName(), type);
+  if (!list) {
+    CDebugLog::GetInstance()->ShowLog(1, "Event batch: %s(%d) has no property list and is left out", className, pObject->GetID());
+    return false;
+  }
+  int type = 0;
+  if (m_bPoints && pObject->IsOfType(V_RUNTIME_CLASS(VEventPoint))) {
+    type = static_cast<VEventPoint*>(pObject)->GetType();
+  } else if (!m_bPoints && pObject->IsOfType(V_RUNTIME_CLASS(VEventBox))) {
+    type = static_cast<VEventBox*>(pObject)->GetType();
+  } else {
+    CDebugLog::GetInstance()->ShowLog(1, "Event batch: %s(%d) is no event %s and is left out", className, pObject->GetID(),
+                                      m_bPoints ? "point" : "box");
+    return false;
+  }
+  BeginObject(className, type);
+  VString value;
   for (int i = 0; i < list->GetCount(); ++i) {
     VisVariable_cl* var = list->GetAt(i);
-    VString value;
+    value.Reset();
     var->GetValue(pObject, value);
     AddProperty(var->GetName(), var->GetType(), value);
   }
@@ -66,8 +106,14 @@ std::string VEventBatchWriter::GetText() const {
   return printer.CStr();
 }
 
-bool VEventBatchWriter::SaveFile(const char* szPath) const {
-  const bool ok = szPath && *szPath && XMLHelper::SaveDocument(*m_pDoc, szPath);
+bool VEventBatchWriter::SaveFile(const char* szPath, VFileAccessManager* pFileManager) const {
+  VFileAccessManager& files = pFileManager ? *pFileManager : VFileAccessManager::GetInstance();
+  bool ok = false;
+  if (szPath && *szPath) {
+    TiXmlPrinter printer;
+    m_pDoc->Accept(&printer);
+    ok = files.WriteAll(szPath, printer.CStr(), printer.Size());
+  }
   if (!ok) CDebugLog::GetInstance()->ShowLog(0, "Event batch %s: cannot be written", szPath ? szPath : "");
   return ok;
 }
@@ -94,4 +140,11 @@ std::string VEventBatchWriter::GetValueText(int iType, const char* szPropertyTex
     for (char& c : text)
       if (c == '/') c = ',';
   return text;
+}
+
+bool WriteBatchFile(const char* szPath, VFileAccessManager* pFileManager) {
+  const VQuenvarelSceneManager* sm = VQuenvarelSceneManager::GetInstance();
+  VEventBatchWriter writer;
+  writer.AddObjects(sm->GetEventBoxList(), sm->GetEventPointList());
+  return writer.SaveFile(szPath, pFileManager);
 }

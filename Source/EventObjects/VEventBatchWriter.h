@@ -5,6 +5,10 @@
 // property-list order, with the type code ("type" for boxes, "valuetype" for
 // points) and the value text. Vector and colour values have their components
 // separated by ","; every other text is written as it is.
+//
+// The document is always well-formed XML: what XML cannot hold (bytes that are
+// not UTF-8, control characters other than tab and line breaks) is left out of a
+// value with a log line, and a name that is no XML name is not written.
 #pragma once
 
 #include <memory>
@@ -14,6 +18,7 @@
 class TiXmlDocument;
 class TiXmlElement;
 class VEventObject;
+class VFileAccessManager;
 
 class VEventBatchWriter {
  public:
@@ -29,16 +34,19 @@ class VEventBatchWriter {
   // One property of the current object, its value as the property system gives it.
   void AddProperty(const char* szName, int iType, const char* szPropertyText);
   // One object: its class name, its box or point type and one element per
-  // property of its class's list. False for an object whose class has no list.
+  // property of its class's list. False, with a log line, for an object whose
+  // class has no list and for one that is not of the current batch's kind (a box
+  // among the boxes, a point among the points).
   bool AddObject(VEventObject* pObject);
 
   // The document as text.
   std::string GetText() const;
-  // Saves the document through the file layer; false when the file cannot be written.
-  bool SaveFile(const char* szPath) const;
+  // Saves the document through the file layer (the given one, else the engine's);
+  // false when the file cannot be written.
+  bool SaveFile(const char* szPath, VFileAccessManager* pFileManager = nullptr) const;
 
   // Adds a "Batchs" of the boxes and then one of the points, each in list order;
-  // the counts include objects whose class has no property list, which are left out.
+  // the counts include objects that are left out.
   void AddObjects(const std::vector<VEventObject*>& boxes, const std::vector<VEventObject*>& points);
 
   // The element name of a property: the first "[" becomes "_", the first "]" goes.
@@ -47,9 +55,19 @@ class VEventBatchWriter {
   static std::string GetValueText(int iType, const char* szPropertyText);
 
  private:
+  // Sets an attribute to a text that XML can hold (what it cannot is left out, with a log
+  // line naming the object element, when given, and the element).
+  void SetTextAttribute(TiXmlElement* pElement, const char* szAttribute, const char* szText, const char* szObject);
+
   std::unique_ptr<TiXmlDocument> m_pDoc;
   TiXmlElement* m_pRoot = nullptr;
   TiXmlElement* m_pBatch = nullptr;
   TiXmlElement* m_pObject = nullptr;
   bool m_bPoints = false;
+  std::string m_sScratch;
 };
+
+// Writes the scene manager's current boxes and points as an event batch file at the
+// path as given, through the file layer (the given one, else the engine's). False
+// when the file cannot be written.
+bool WriteBatchFile(const char* szPath, VFileAccessManager* pFileManager = nullptr);

@@ -5,35 +5,16 @@
 #include "EventObjects/VEventBoxInfo.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 
-V_IMPLEMENT_DYNCREATE(VEventBox, VEventObject, &g_DawnReaverGameModule)
-
-START_VAR_TABLE(VEventBox, VEventObject, "", 1, "")
+START_VAR_TABLE_BUILDER(VEventBox, VEventObject)
 END_VAR_TABLE
 
 VEventBox::VEventBox(int eBoxType, const char* szUnused) : VEventObject(eEventObjectType_Box, szUnused), m_eBoxType(eBoxType) {}
 
 VEventBox::~VEventBox() = default;
 
-void VEventBox::InitPlane() {
-  const hkvVec3& pos = GetPosition();
-  const double yaw = GetOrientation().x * 0.01745329238474369;
-  const hkvVec3 X((float)cos(yaw), (float)sin(yaw), 0.0f);
-  const hkvVec3 Y((float)-sin(yaw), (float)cos(yaw), 0.0f);
-  const hkvVec3 Z(0.0f, 0.0f, 1.0f);
-  const float hx = m_vSize.x * 0.5f, hy = m_vSize.y * 0.5f, h = m_vSize.z;
-  const hkvVec3 normals[6] = {-X, X, -Y, Y, Z, -Z};
-  const hkvVec3 points[6] = {pos - X * hx, pos + X * hx, pos - Y * hy, pos + Y * hy, pos + Z * h, pos};
-  for (int i = 0; i < 6; ++i) {
-    m_vPlaneNormal[i] = normals[i];
-    m_fPlaneDist[i] = -normals[i].dot(points[i]);
-  }
-}
+void VEventBox::InitPlane() { ComputeEventBoxPlanes(GetPosition(), GetOrientation().x, m_vSize, m_Planes); }
 
-hkvVec4 VEventBox::GetPlane(int iIndex) const {
-  if (iIndex < 0 || iIndex >= 6) return hkvVec4(0, 0, 0, 0);
-  const hkvVec3& n = m_vPlaneNormal[iIndex];
-  return hkvVec4(n.x, n.y, n.z, m_fPlaneDist[iIndex]);
-}
+hkvVec4 VEventBox::GetPlane(int iIndex) const { return (iIndex >= 0 && iIndex < 6) ? m_Planes[iIndex] : hkvVec4(0, 0, 0, 0); }
 
 bool VEventBox::PlaceForLevel(int iLevel) {
   const bool placed = VEventObject::PlaceForLevel(iLevel);
@@ -42,8 +23,12 @@ bool VEventBox::PlaceForLevel(int iLevel) {
 }
 
 int VEventBox::IsInsidePlanes(const hkvVec3& p, int iCount) const {
-  for (int i = 0; i < iCount; ++i)
-    if (m_vPlaneNormal[i].dot(p) + m_fPlaneDist[i] >= 0.0f) return 0;
+  // Inside only on the inner side of every plane: a point that is not finite, or a box
+  // whose planes are zero (never placed) or not finite, is inside nothing.
+  for (int i = 0; i < iCount; ++i) {
+    const hkvVec4& plane = m_Planes[i];
+    if (!(plane.x * p.x + plane.y * p.y + plane.z * p.z + plane.w < 0.0f)) return 0;
+  }
   return 1;
 }
 

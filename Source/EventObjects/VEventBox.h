@@ -32,7 +32,7 @@ class VEventBox : public VEventObject {
   // Fills the record's common part from the box and stores the given box type.
   void SetEventBoxInfo(VEventBoxInfo* pInfo, int eBoxType);
 
-  V_DECLARE_DYNCREATE(VEventBox)
+  V_DECLARE_SERIAL(VEventBox, )
   V_DECLARE_VARTABLE(VEventBox)
 
  protected:
@@ -40,6 +40,5 @@ class VEventBox : public VEventObject {
   int IsInsidePlanes(const hkvVec3& vPoint, int iCount) const;
 
   int m_eBoxType;
-  hkvVec3 m_vPlaneNormal[6];
-  float m_fPlaneDist[6] = {};
+  hkvVec4 m_Planes[6];
 };

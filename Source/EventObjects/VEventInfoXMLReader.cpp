@@ -1,39 +1,138 @@
 #include "EventObjects/VEventInfoXMLReader.h"
 
-#include <algorithm>
+#include <cstring>
 
 #include <tinyxml.h>
 
+#include "Base/VStringUtil.h"
 #include "Base/hkvMath.h"
 #include "EventObjects/VEventObjectInfo.h"
 #include "Plugin/CDebugLog.h"
-#include "EventObjects/VEventValueText.h"
+
+namespace {
+// Longest text a record's text field holds.
+constexpr int kMaxTextLength = 127;
+
+// Copies a text into a fixed field of `size` bytes (zero-filled first): at most
+// min(size - 1, 127) bytes, never splitting a UTF-8 sequence. False when it was cut.
+bool CopyText(char* dest, int size, const char* src) {
+  if (!dest || size <= 0) return false;
+  memset(dest, 0, (size_t)size);
+  if (!src) return true;
+  const size_t limit = (size_t)(size - 1 < kMaxTextLength ? size - 1 : kMaxTextLength);
+  const size_t length = strlen(src);
+  if (length <= limit) {
+    memcpy(dest, src, length);
+    return true;
+  }
+  size_t cut = limit;
+  // Step back over continuation bytes so that no character is split.
+  while (cut > 0 && ((unsigned char)src[cut] & 0xC0) == 0x80) --cut;
+  memcpy(dest, src, cut);
+  return false;
+}
+}  // namespace
+
+namespace {
+// The child elements of an element, in document order (without TinyXML's virtual type checks).
+template <class F>
+void ForEachChildElement(const TiXmlElement* pParent, F f) {
+  for (const TiXmlNode* n = pParent->FirstChild(); n; n = n->NextSibling())
+    if (n->Type() == TiXmlNode::TINYXML_ELEMENT) f(static_cast<const TiXmlElement*>(n));
+}
+}  // namespace
 
 VEventInfoXMLReader::VEventInfoXMLReader(const TiXmlElement* pObject) : m_pObject(pObject) {
+  static thread_local Table s_table;
+  m_pTable = s_table.m_bInUse ? &m_OwnTable : &s_table;
+  m_pTable->m_bInUse = true;
+  if (++m_pTable->m_iGeneration == 0) {
+    // After four billion readers the generations start again on an empty table.
+    for (Slot& slot : m_pTable->m_Slots) slot.m_iGeneration = 0;
+    m_pTable->m_iGeneration = 1;
+  }
+  if (m_pTable->m_Slots.size() < 256) Grow(256);
+  m_iMask = (uint32_t)m_pTable->m_Slots.size() - 1;
   if (!pObject) return;
-  size_t count = 0;
-  for (const TiXmlElement* e = pObject->FirstChildElement(); e; e = e->NextSiblingElement()) ++count;
-  m_Fields.reserve(count);
-  for (const TiXmlElement* e = pObject->FirstChildElement(); e; e = e->NextSiblingElement())
-    m_Fields.push_back({std::string_view(e->Value()), e, (uint32_t)m_Fields.size()});
-  // By name, and in document order among equal names (the first one is the field).
-  std::sort(m_Fields.begin(), m_Fields.end(), [](const Field& a, const Field& b) {
-    const int c = a.m_Name.compare(b.m_Name);
-    return c != 0 ? c < 0 : a.m_iOrder < b.m_iOrder;
+  // One walk over the children, taking each one's name and value while it is at hand.
+  ForEachChildElement(pObject, [this](const TiXmlElement* e) {
+    if ((m_iCount + 1) * 2 > m_iMask + 1) Grow((size_t)(m_iMask + 1) * 4);
+    Insert(e);
   });
 }
 
+VEventInfoXMLReader::~VEventInfoXMLReader() { m_pTable->m_bInUse = false; }
+
+uint32_t VEventInfoXMLReader::Hash(const char* name) {
+  uint32_t h = 2166136261u;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) h = (h ^ *p) * 16777619u;
+  return h;
+}
+
+void VEventInfoXMLReader::Insert(const TiXmlElement* e) {
+  const char* name = e->Value();
+  const uint32_t hash = Hash(name);
+  const uint32_t generation = m_pTable->m_iGeneration;
+  Slot* slots = m_pTable->m_Slots.data();
+  for (uint32_t i = hash & m_iMask;; i = (i + 1) & m_iMask) {
+    Slot& slot = slots[i];
+    if (slot.m_iGeneration == generation) {
+      if (slot.m_iHash == hash && strcmp(slot.m_szName, name) == 0) return;  // the first one is the field
+      continue;
+    }
+    // An element holds an attribute once; the editor writes "value" last.
+    const char* value = nullptr;
+    const TiXmlAttribute* last = e->LastAttribute();
+    if (last && last->NameTStr() == "value") {
+      value = last->Value();
+    } else {
+      for (const TiXmlAttribute* a = e->FirstAttribute(); a; a = a->Next())
+        if (a->NameTStr() == "value") {
+          value = a->Value();
+          break;
+        }
+    }
+    slot = {name, value, e, hash, generation};
+    ++m_iCount;
+    return;
+  }
+}
+
+void VEventInfoXMLReader::Grow(size_t size) {
+  // The taken slots move into a table of the new size; the reader keeps its generation.
+  std::vector<Slot> bigger(size, Slot{nullptr, nullptr, nullptr, 0, 0});
+  const uint32_t generation = m_pTable->m_iGeneration;
+  const uint32_t mask = (uint32_t)size - 1;
+  for (const Slot& slot : m_pTable->m_Slots) {
+    if (slot.m_iGeneration != generation) continue;
+    uint32_t k = slot.m_iHash & mask;
+    while (bigger[k].m_iGeneration == generation) k = (k + 1) & mask;
+    bigger[k] = slot;
+  }
+  m_pTable->m_Slots.swap(bigger);
+  m_iMask = mask;
+}
+
+const VEventInfoXMLReader::Slot* VEventInfoXMLReader::Find(const char* name) const {
+  if (!name || !m_pObject) return nullptr;
+  const uint32_t hash = Hash(name);
+  const uint32_t generation = m_pTable->m_iGeneration;
+  const Slot* slots = m_pTable->m_Slots.data();
+  for (uint32_t i = hash & m_iMask;; i = (i + 1) & m_iMask) {
+    const Slot& slot = slots[i];
+    if (slot.m_iGeneration != generation) return nullptr;
+    if (slot.m_iHash == hash && strcmp(slot.m_szName, name) == 0) return &slot;
+  }
+}
+
 const TiXmlElement* VEventInfoXMLReader::FindField(const char* name) const {
-  if (!name) return nullptr;
-  std::string_view key(name);
-  auto it = std::lower_bound(m_Fields.begin(), m_Fields.end(), key,
-                             [](const Field& entry, std::string_view k) { return entry.m_Name < k; });
-  return (it != m_Fields.end() && it->m_Name == key) ? it->m_pElement : nullptr;
+  const Slot* slot = Find(name);
+  return slot ? slot->m_pElement : nullptr;
 }
 
 const char* VEventInfoXMLReader::FindValue(const char* name) const {
-  const TiXmlElement* e = FindField(name);
-  return e ? e->Attribute("value") : nullptr;
+  const Slot* slot = Find(name);
+  return slot ? slot->m_szValue : nullptr;
 }
 
 void VEventInfoXMLReader::Unreadable(const char* name, const char* value, const char* kind) {
@@ -52,7 +151,7 @@ void VEventInfoXMLReader::Int(const char* name, int32_t& value) {
   if (!name) return;  // only the stored image carries it
   value = 0;
   const char* text = FindValue(name);
-  if (text && !VEventValueText::ParseInt(text, value)) {
+  if (text && !VStringUtil::ParseInt(text, value)) {
     value = 0;
     Unreadable(name, text, "an integer");
   }
@@ -62,7 +161,13 @@ void VEventInfoXMLReader::UInt(const char* name, uint32_t& value) {
   if (!name) return;  // only the stored image carries it
   value = 0;
   const char* text = FindValue(name);
-  if (text && !VEventValueText::ParseUInt(text, value)) {
+  if (!text) return;
+  // A negative number is taken as its 32-bit pattern.
+  int32_t negative = 0;
+  if (VStringUtil::ParseUInt(text, value)) return;
+  if (VStringUtil::ParseInt(text, negative) && negative < 0) {
+    value = (uint32_t)negative;
+  } else {
     value = 0;
     Unreadable(name, text, "an unsigned integer");
   }
@@ -73,9 +178,9 @@ void VEventInfoXMLReader::Float(const char* name, float& value) {
   value = 0.0f;
   const char* text = FindValue(name);
   if (!text) return;
-  switch (VEventValueText::ParseFloatEx(text, value)) {
-    case VEventValueText::PARSE_OK: return;
-    case VEventValueText::PARSE_NOT_FINITE: value = 0.0f; Refuse(name, text); return;
+  switch (VStringUtil::ParseFloatChecked(text, value)) {
+    case VStringUtil::NUMBER_OK: return;
+    case VStringUtil::NUMBER_NOT_FINITE: value = 0.0f; Refuse(name, text); return;
     default: value = 0.0f; Unreadable(name, text, "a number"); return;
   }
 }
@@ -86,7 +191,7 @@ void VEventInfoXMLReader::Bool(const char* name, int32_t& value) {
   const char* text = FindValue(name);
   bool b = false;
   if (!text) return;
-  if (VEventValueText::ParseBool(text, b))
+  if (VStringUtil::ParseBool(text, b))
     value = b ? 1 : 0;
   else
     Unreadable(name, text, "TRUE or FALSE");
@@ -107,9 +212,9 @@ void VEventInfoXMLReader::Enum(const char* name, int32_t& value, const char* ite
 void VEventInfoXMLReader::Text(const char* name, char* text, int size) {
   if (!name) return;  // only the stored image carries it
   const char* value = FindValue(name);
-  if (!VEventValueText::CopyText(text, size, value))
+  if (!CopyText(text, size, value))
     CDebugLog::GetInstance()->ShowLog(1, "Event batch: line %d: %s is longer than %d bytes and was cut",
-                          m_pObject ? m_pObject->Row() : 0, name, VEventValueText::MAX_TEXT_LENGTH);
+                          m_pObject ? m_pObject->Row() : 0, name, kMaxTextLength);
 }
 
 void VEventInfoXMLReader::Vec3(const char* name, hkvVec3& value) {
@@ -117,9 +222,10 @@ void VEventInfoXMLReader::Vec3(const char* name, hkvVec3& value) {
   value.setZero();
   const char* text = FindValue(name);
   if (!text) return;
-  switch (VEventValueText::ParseVec3Ex(text, value)) {
-    case VEventValueText::PARSE_OK: return;
-    case VEventValueText::PARSE_NOT_FINITE: value.setZero(); Refuse(name, text); return;
+  float parts[3];
+  switch (VStringUtil::ParseFloatListChecked(text, ",/", parts, 3)) {
+    case VStringUtil::NUMBER_OK: value.set(parts[0], parts[1], parts[2]); return;
+    case VStringUtil::NUMBER_NOT_FINITE: value.setZero(); Refuse(name, text); return;
     default: value.setZero(); Unreadable(name, text, "three numbers"); return;
   }
 }

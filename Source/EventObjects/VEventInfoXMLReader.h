@@ -5,8 +5,8 @@
 // and is logged; a number that is not finite refuses the whole record.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 #include "EventObjects/IVEventInfoExchange.h"
@@ -16,6 +16,9 @@ class TiXmlElement;
 class VEventInfoXMLReader : public IVEventInfoExchange {
  public:
   explicit VEventInfoXMLReader(const TiXmlElement* pObject);
+  ~VEventInfoXMLReader() override;
+  VEventInfoXMLReader(const VEventInfoXMLReader&) = delete;
+  VEventInfoXMLReader& operator=(const VEventInfoXMLReader&) = delete;
 
   // True when a value refused the record.
   bool IsRefused() const { return m_bRefused; }
@@ -38,13 +41,31 @@ class VEventInfoXMLReader : public IVEventInfoExchange {
   void Unreadable(const char* name, const char* value, const char* kind);
   void Refuse(const char* name, const char* value);
 
-  struct Field {
-    std::string_view m_Name;
+  // The object's child elements by name, the first of each name in document order: an
+  // open-addressing table, kept per thread and reused (a slot is taken when it carries the
+  // reader's generation), so reading a record allocates nothing.
+  struct Slot {
+    const char* m_szName;
+    const char* m_szValue;  // its "value" attribute, null when it has none
     const TiXmlElement* m_pElement;
-    uint32_t m_iOrder;  // position among the object's child elements
+    uint32_t m_iHash;
+    uint32_t m_iGeneration;
   };
+  struct Table {
+    std::vector<Slot> m_Slots;
+    uint32_t m_iGeneration = 0;
+    bool m_bInUse = false;
+  };
+  static uint32_t Hash(const char* name);
+  // Enters a child element unless its name is there already.
+  void Insert(const TiXmlElement* pElement);
+  void Grow(size_t size);
+  const Slot* Find(const char* name) const;
 
   const TiXmlElement* m_pObject;
-  std::vector<Field> m_Fields;  // sorted by name, document order among equal names
+  Table m_OwnTable;           // when the thread's table is taken (a reader inside a reader)
+  Table* m_pTable = nullptr;
+  uint32_t m_iMask = 0;
+  uint32_t m_iCount = 0;
   bool m_bRefused = false;
 };

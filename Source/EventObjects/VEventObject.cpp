@@ -4,15 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "EventObjects/VEventValueText.h"
+#include "Base/VStringUtil.h"
 #include "Plugin/CDebugLog.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 #include "EventObjects/IVEventObjectRegistry.h"
 #include "Vision/Vision.h"
 
-V_IMPLEMENT_DYNCREATE(VEventObject, VisBaseEntity_cl, &g_DawnReaverGameModule)
-
-START_VAR_TABLE(VEventObject, VTypedObject, "CommonProperty", 0, "ObjectBox")
+START_VAR_TABLE_BUILDER(VEventObject, VisBaseEntity_cl)
   DEFINE_VAR_INT(VEventObject, m_ID, "Event Object ID", "", 0, 0)
   DEFINE_VAR_INT(VEventObject, m_iGenerateID, "Event Object Unique ID", "", 0, 0)
   DEFINE_VAR_ENUM(VEventObject, iLayerBitmask, "Event Object Layer", "Common", GetEventLayerItems(), 0, 0)
@@ -28,20 +26,23 @@ END_VAR_TABLE
 
 IVEventObjectRegistry* VEventObject::s_pRegistry = nullptr;
 
+VEventObjectID& VEventObjectID::operator=(int32_t iValue) {
+  m_iValue = iValue;
+  if (m_pOwner) m_pOwner->NotifyIDChanged();
+  return *this;
+}
+
 VEventObject::VEventObject(int eObjectType, const char*) : m_eObjectType(eObjectType) { SetTraceAccuracy(0); }
 
 VEventObject::~VEventObject() {
   // An object destroyed without its de-init must not stay behind in the scene manager's lists.
-  if (m_bInSceneLists && s_pRegistry) s_pRegistry->ForgetEventObject(this);
+  if (m_Listing.m_bListed && s_pRegistry) s_pRegistry->ForgetEventObject(this);
 }
 
-void VEventObject::SetGenerateID(int iID) {
-  m_iGenerateID = iID;
-  NotifyIDChanged();
-}
+void VEventObject::SetGenerateID(int iID) { m_iGenerateID = iID; }
 
 void VEventObject::NotifyIDChanged() {
-  if (m_bInSceneLists && s_pRegistry) s_pRegistry->OnEventObjectIDChanged(this);
+  if (m_Listing.m_bListed && s_pRegistry) s_pRegistry->OnEventObjectIDChanged(this);
 }
 
 void VEventObject::AddState(mEventObjectState bits) {
@@ -82,11 +83,10 @@ bool VEventObject::PlaceForLevel(int iLevel) {
   SetOrientation(m_vRotate);
   int32_t id = 0;
   const bool fits = ComputeEventLevelID(iLevel, m_ID, id);
-  if (fits) {
+  if (fits)
     m_iGenerateID = id;
-    NotifyIDChanged();
-  } else
-    CDebugLog::GetInstance()->ShowLog(0, "VEventObject(%d): no unique identifier on level %d", m_ID, iLevel);
+  else
+    CDebugLog::GetInstance()->ShowLog(0, "VEventObject(%d): no unique identifier on level %d", GetID(), iLevel);
   UpdateBasePropertyValue();
   SetTraceAccuracy(0);
   SetVisibleBitmask(0);
@@ -100,7 +100,6 @@ bool VEventObject::ApplyInfo(const VEventObjectInfo& info) {
 
 void VEventObject::ApplyBaseInfo(const VEventObjectInfo& info) {
   m_ID = info.m_ID;
-  NotifyIDChanged();
   m_vPos = info.GetPosition();
   m_vSize = info.m_vSize;
   m_vRotate.set(info.m_fRotation, 0.0f, 0.0f);
@@ -125,7 +124,7 @@ void VEventObject::DeInitFunction() {
   if (!s_pRegistry) return;
   s_pRegistry->RemoveEventObject(this);
   // In the game the lists were filled by the batch loading; the object leaves them as well.
-  if (m_bInSceneLists) s_pRegistry->ForgetEventObject(this);
+  if (m_Listing.m_bListed) s_pRegistry->ForgetEventObject(this);
 }
 
 void VEventObject::GetVariableAttributes(VisVariable_cl* pVariable, VVariableAttributeInfo& destInfo) {
@@ -143,8 +142,8 @@ void VEventObject::OnVariableValueChanged(VisVariable_cl* pVar, const char* valu
     // The property holds the layer index; the object keeps its bit.
     m_iLayerBitmask = (int)(1u << ((unsigned)iLayerBitmask % 32u));
   } else if (strcmp(pVar->GetName(), "m_vSize") == 0) {
-    hkvVec3 size;
-    if (VEventValueText::ParseVec3(value, size)) m_vSize = size;
+    float size[3];
+    if (VStringUtil::ParseFloatList(value, "/,", size, 3)) m_vSize.set(size[0], size[1], size[2]);
   }
 }
 

@@ -13,9 +13,33 @@
 
 class IVEventObjectRegistry;
 class VChunkFile;
+class VEventObject;
 
 // Run-time state bits of an event object.
 typedef int mEventObjectState;
+
+// An identifier field of an event object (m_ID, m_iGenerateID). It reads as an int;
+// every write tells the object, so the scene manager's searches by identifier follow
+// the field however it was written.
+class VEventObjectID {
+ public:
+  VEventObjectID(VEventObject* pOwner, int32_t iValue) : m_iValue(iValue), m_pOwner(pOwner) {}
+  VEventObjectID(const VEventObjectID&) = delete;
+  VEventObjectID& operator=(const VEventObjectID& other) { return *this = other.m_iValue; }
+  VEventObjectID& operator=(int32_t iValue);
+  operator int32_t() const { return m_iValue; }
+
+ private:
+  int32_t m_iValue;  // first: the property system reads and writes it in place
+  VEventObject* m_pOwner;
+};
+
+// The property system keeps the identifiers as ints.
+template <>
+struct VVarStorageOf<VEventObjectID> {
+  static constexpr VisVariableStorage_e value = VVARSTORE_INT;
+  static constexpr int size = 4;
+};
 
 class VEventObject : public VisBaseEntity_cl {
  public:
@@ -91,12 +115,12 @@ class VEventObject : public VisBaseEntity_cl {
   void GetVariableAttributes(VisVariable_cl* pVariable, VVariableAttributeInfo& destInfo) override;
   void OnVariableValueChanged(VisVariable_cl* pVar, const char* value) override;
 
-  V_DECLARE_DYNCREATE(VEventObject)
+  V_DECLARE_SERIAL(VEventObject, )
   V_DECLARE_VARTABLE(VEventObject)
 
-  int m_iGenerateID = -1;
+  VEventObjectID m_iGenerateID{this, -1};
   int m_eObjectType;
-  int m_ID = 0;
+  VEventObjectID m_ID{this, 0};
   mEventObjectState m_iState = 0;
   hkvVec3 m_vPos;
   hkvVec3 m_vSize{100.0f, 100.0f, 100.0f};
@@ -114,16 +138,28 @@ class VEventObject : public VisBaseEntity_cl {
   // The lists the objects register in (the scene manager's), or none.
   static void SetRegistry(IVEventObjectRegistry* pRegistry) { s_pRegistry = pRegistry; }
   static IVEventObjectRegistry* GetRegistry() { return s_pRegistry; }
-  // Set by the registry while one of its lists holds the object.
-  void SetInSceneLists(bool bIn) { m_bInSceneLists = bIn; }
-  bool IsInSceneLists() const { return m_bInSceneLists; }
+
+  // How the registry listed the object, kept by the registry while its lists hold the
+  // object (an object leaving from its destructor can no longer tell its class).
+  struct Listing {
+    bool m_bListed = false;
+    bool m_bBox = false;
+    int m_iType = 0;
+    int32_t m_iIndexedID = 0;          // the identifiers the searches know it by
+    int32_t m_iIndexedGenerateID = 0;
+    uint64_t m_iOrder = 0;             // its place in the lists: smaller is earlier
+  };
+  Listing& GetListing() { return m_Listing; }
+  const Listing& GetListing() const { return m_Listing; }
+  bool IsInSceneLists() const { return m_Listing.m_bListed; }
 
  private:
+  friend class VEventObjectID;
   // Tells the registry that holds the object that an identifier changed.
   void NotifyIDChanged();
 
   static IVEventObjectRegistry* s_pRegistry;
-  bool m_bInSceneLists = false;
+  Listing m_Listing;
 };
 
 // A property of an event object class under its own name (array elements carry

@@ -83,17 +83,17 @@ void VEventObjectInfo::Exchange(IVEventInfoExchange& ex) {
   ex.Layer("iLayerBitmask", iLayerBitmask);
 }
 
-void VEventObjectInfo::ComputePlanes() {
-  const float yaw = (float)((double)m_fRotation * 0.01745329238474369);
-  const float c = std::cos(yaw), s = std::sin(yaw);
+void VEventObjectInfo::ComputePlanes() { ComputeEventBoxPlanes(GetPosition(), m_fRotation, m_vSize, m_Planes); }
+
+void ComputeEventBoxPlanes(const hkvVec3& vPosition, float fYawDegrees, const hkvVec3& vSize, hkvVec4 planes[6]) {
+  const double yaw = (double)fYawDegrees * 0.01745329238474369;
+  const float c = (float)std::cos(yaw), s = (float)std::sin(yaw);
   const hkvVec3 X(c, s, 0.0f), Y(-s, c, 0.0f), Z(0.0f, 0.0f, 1.0f);
-  const hkvVec3 centre((m_vPosTopLeft.x + m_vPosBottomRight.x) * 0.5f, (m_vPosTopLeft.y + m_vPosBottomRight.y) * 0.5f,
-                       m_vPosTopLeft.z);
-  const float hx = m_vSize.x * 0.5f, hy = m_vSize.y * 0.5f, h = m_vSize.z;
+  const float hx = vSize.x * 0.5f, hy = vSize.y * 0.5f, h = vSize.z;
   const hkvVec3 normals[6] = {-X, X, -Y, Y, Z, -Z};
-  const hkvVec3 points[6] = {centre - X * hx, centre + X * hx, centre - Y * hy, centre + Y * hy, centre + Z * h, centre};
-  for (int i = 0; i < 6; ++i)
-    m_Planes[i].set(normals[i].x, normals[i].y, normals[i].z, -normals[i].dot(points[i]));
+  const hkvVec3 points[6] = {vPosition - X * hx, vPosition + X * hx, vPosition - Y * hy,
+                             vPosition + Y * hy, vPosition + Z * h,  vPosition};
+  for (int i = 0; i < 6; ++i) planes[i].set(normals[i].x, normals[i].y, normals[i].z, -normals[i].dot(points[i]));
 }
 
 void VEventObjectInfo::WriteStored(std::vector<uint8_t>& out) const {

@@ -134,6 +134,14 @@ int FindEventEnumItem(const char* szItems, const char* szName);
 // The item at a position; false when there is none.
 bool GetEventEnumItem(const char* szItems, int iIndex, char* szOut, int iOutSize);
 
-// The unique identifier of a record on a level: (level + 1) * 100000 + id;
-// false when the level is outside 0..27 or the sum leaves the int32 range.
+// The unique identifier of an event object on a level: (level + 1) * 100000 + id;
+// false when the level is outside 0..27 or the sum leaves the int32 range. The one
+// place the formula lives: records, objects and searches all ask here.
 bool ComputeEventLevelID(int iLevel, int32_t iID, int32_t& iResult);
+
+// The six bounding planes of an event box, each (normal x, y, z, d) with an outward
+// normal and d = -(normal . point on the plane), in this order: -X', +X', -Y', +Y',
+// the top (+Z) and the bottom (-Z), where X' and Y' are the axes turned by the yaw
+// (degrees) about the vertical. The box is size.x by size.y about the position's x
+// and y and reaches from the position's z up by size.z.
+void ComputeEventBoxPlanes(const hkvVec3& vPosition, float fYawDegrees, const hkvVec3& vSize, hkvVec4 planes[6]);

@@ -2,9 +2,7 @@
 
 #include "Plugin/DawnReaverQuenvarel.h"
 
-V_IMPLEMENT_DYNCREATE(VEventPoint, VEventObject, &g_DawnReaverGameModule)
-
-START_VAR_TABLE(VEventPoint, VEventObject, "", 1, "")
+START_VAR_TABLE_BUILDER(VEventPoint, VEventObject)
 END_VAR_TABLE
 
 VEventPoint::VEventPoint(int ePointType, const char* szUnused)

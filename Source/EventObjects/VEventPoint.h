@@ -11,7 +11,7 @@ class VEventPoint : public VEventObject {
 
   int GetType() const { return m_ePointType; }
 
-  V_DECLARE_DYNCREATE(VEventPoint)
+  V_DECLARE_SERIAL(VEventPoint, )
   V_DECLARE_VARTABLE(VEventPoint)
 
  protected:

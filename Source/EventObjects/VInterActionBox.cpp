@@ -6,9 +6,7 @@
 #include "EventObjects/VInterActionBoxInfo.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 
-V_IMPLEMENT_DYNCREATE(VInterActionBox, VEventBox, &g_DawnReaverGameModule)
-
-START_VAR_TABLE(VInterActionBox, VEventBox, "InterActionBox Property", 4, "InterActionBox")
+START_VAR_TABLE_BUILDER(VInterActionBox, VEventBox)
   DEFINE_EVENT_VAR(VInterActionBox, m_iInteractionID, "m_iInteractionID", VULPTYPE_INT, "Interactive table ID", "0", nullptr, 0, 0, nullptr)
   DEFINE_EVENT_VAR(VInterActionBox, m_sObjectKey, "m_sObjectKey", VULPTYPE_VSTRING, "Interactive ObjectKey", "", nullptr, 0, 512, "Interaction Key")
 END_VAR_TABLE

@@ -22,7 +22,7 @@ class VInterActionBox : public VEventBox {
   void OnVariableValueChanged(VisVariable_cl* pVar, const char* value) override;
   void InitFunction() override;
 
-  V_DECLARE_DYNCREATE(VInterActionBox)
+  V_DECLARE_SERIAL(VInterActionBox, )
   V_DECLARE_VARTABLE(VInterActionBox)
 
   int m_iInteractionID = 0;

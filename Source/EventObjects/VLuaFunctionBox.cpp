@@ -3,9 +3,7 @@
 #include "EventObjects/VLuaFunctionBoxInfo.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 
-V_IMPLEMENT_DYNCREATE(VLuaFunctionBox, VEventBox, &g_DawnReaverGameModule)
-
-START_VAR_TABLE(VLuaFunctionBox, VEventBox, "LuaFunctionBox Property", 4, "LuaFunctionBox")
+START_VAR_TABLE_BUILDER(VLuaFunctionBox, VEventBox)
   DEFINE_EVENT_VAR(VLuaFunctionBox, m_eType, "m_eType", VULPTYPE_ENUM, "Type of Target", "Self", "Self,Party,Monster,NPC,Warp", 0, 0, nullptr)
   DEFINE_EVENT_VAR(VLuaFunctionBox, m_szFunction, "m_szFunction", VULPTYPE_VSTRING, "LuaFunction", "", nullptr, 0, 512, nullptr)
   DEFINE_EVENT_VAR(VLuaFunctionBox, m_iCheckID, "m_iCheckID", VULPTYPE_INT, "ID of Monster or NPC for check.", "0", nullptr, 0, 0, nullptr)

@@ -15,7 +15,7 @@ class VLuaFunctionBox : public VEventBox {
   const char* GetFunction() const { return m_szFunction.AsChar(); }
   int GetCheckID() const { return m_iCheckID; }
 
-  V_DECLARE_DYNCREATE(VLuaFunctionBox)
+  V_DECLARE_SERIAL(VLuaFunctionBox, )
   V_DECLARE_VARTABLE(VLuaFunctionBox)
 
   int m_eType = 0;

@@ -3,9 +3,7 @@
 #include "EventObjects/VMazeEscapeBoxInfo.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 
-V_IMPLEMENT_DYNCREATE(VMazeEscapeBox, VEventBox, &g_DawnReaverGameModule)
-
-START_VAR_TABLE(VMazeEscapeBox, VEventBox, "MazeEscapeBox Property", 4, "MazeEscapeBox")
+START_VAR_TABLE_BUILDER(VMazeEscapeBox, VEventBox)
   DEFINE_EVENT_VAR(VMazeEscapeBox, m_iField, "m_iField", VULPTYPE_INT, "Field ID", "0", nullptr, 0, 0, nullptr)
   DEFINE_EVENT_VAR(VMazeEscapeBox, m_iEventObject, "m_iEventObject", VULPTYPE_INT, "ID of Event Object.", "0", nullptr, 0, 0, nullptr)
 END_VAR_TABLE

@@ -14,7 +14,7 @@ class VMazeEscapeBox : public VEventBox {
   int GetField() const { return m_iField; }
   int GetEventBoxID() const { return m_iEventObject; }
 
-  V_DECLARE_DYNCREATE(VMazeEscapeBox)
+  V_DECLARE_SERIAL(VMazeEscapeBox, )
   V_DECLARE_VARTABLE(VMazeEscapeBox)
 
   int m_iField = 0;

@@ -4,14 +4,12 @@
 #include <cstring>
 
 #include "EventObjects/VMonsterSpawnInfo.h"
-#include "EventObjects/VEventValueText.h"
+#include "Base/VStringUtil.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 #include "Vision/Vision.h"
 #include "Windows/VWindows.h"
 
-V_IMPLEMENT_DYNCREATE(VMonsterSpawnBox, VEventBox, &g_DawnReaverGameModule)
-
-START_VAR_TABLE(VMonsterSpawnBox, VEventBox, "MonsterSpawnBox Property", 4, "MonsterSpawnBox")
+START_VAR_TABLE_BUILDER(VMonsterSpawnBox, VEventBox)
   DEFINE_EVENT_VAR(VMonsterSpawnBox, m_eType[0], "m_eType1", VULPTYPE_ENUM, "Monster Spawn Type", "Monster", "Monster,NPC,DestructionObject,TreasureBox,Unit,SocialObject", 0, 0, nullptr)
   DEFINE_EVENT_VAR(VMonsterSpawnBox, m_iMonsterID[0], "m_iMonsterID1", VULPTYPE_INT, "Monster ID", "0", nullptr, 0, 0, nullptr)
   DEFINE_EVENT_VAR(VMonsterSpawnBox, m_iChance[0], "m_iChance1", VULPTYPE_INT, "Monster Chance(0~10000)", "10000", nullptr, 0, 0, nullptr)
@@ -121,7 +119,7 @@ VChangeResult_e VMonsterSpawnBox::OnVariableValueChanging(VisVariable_cl* pVar, 
   if (!Vision::Editor.IsInEditor() || !pVar || !value) return VCHANGE_IS_ALLOWED;
   if (strcmp(pVar->GetName(), "m_iStep") == 0) {
     int32_t step = 0;
-    if (!VEventValueText::ParseInt(value, step) || step < 1 || step > 5) {
+    if (!VStringUtil::ParseInt(value, step) || step < 1 || step > 5) {
       MessageBoxA(nullptr, "1 ~ 5 까지의 수만 입력 할 수 있습니다.", "경고", MB_OK | MB_ICONWARNING);
       return VCHANGE_IS_NOT_ALLOWED;
     }

@@ -65,7 +65,7 @@ class VMonsterSpawnBox : public VEventBox {
   void GetVariableAttributes(VisVariable_cl* pVariable, VVariableAttributeInfo& destInfo) override;
   void InitFunction() override;
 
-  V_DECLARE_DYNCREATE(VMonsterSpawnBox)
+  V_DECLARE_SERIAL(VMonsterSpawnBox, )
   V_DECLARE_VARTABLE(VMonsterSpawnBox)
 
   int m_eType[10] = {};

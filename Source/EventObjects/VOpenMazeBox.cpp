@@ -6,9 +6,7 @@
 #include "EventObjects/VOpenMazeBoxInfo.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 
-V_IMPLEMENT_DYNCREATE(VOpenMazeBox, VEventBox, &g_DawnReaverGameModule)
-
-START_VAR_TABLE(VOpenMazeBox, VEventBox, "OpenMaze Property", 4, "OpenMazeBox")
+START_VAR_TABLE_BUILDER(VOpenMazeBox, VEventBox)
   DEFINE_EVENT_VAR(VOpenMazeBox, m_iGUI, "m_iGUI", VULPTYPE_INT, "GUI", "0", nullptr, 0, 0, nullptr)
   DEFINE_EVENT_VAR(VOpenMazeBox, m_fCloseWidth, "m_fCloseWidth", VULPTYPE_FLOAT, "CloseWidth", "100.0", nullptr, 0, 0, nullptr)
   DEFINE_EVENT_VAR(VOpenMazeBox, m_fCloseLength, "m_fCloseLength", VULPTYPE_FLOAT, "CloseLength", "100.0", nullptr, 0, 0, nullptr)
@@ -34,6 +32,7 @@ bool VOpenMazeBox::PlaceForLevel(int iLevel) {
   m_vInnerMax = m_vPos + half;
   m_vOuterMin.set(m_vInnerMin.x - m_fCloseWidth, m_vInnerMin.y - m_fCloseLength, m_vInnerMin.z);
   m_vOuterMax.set(m_vInnerMax.x + m_fCloseWidth, m_vInnerMax.y + m_fCloseLength, m_vInnerMax.z);
+  m_bPlaced = true;
   return placed;
 }
 
@@ -44,6 +43,7 @@ bool Within(const hkvVec3& p, const hkvVec3& lo, const hkvVec3& hi) {
 }  // namespace
 
 int VOpenMazeBox::CheckCollision(const hkvVec3&, const hkvVec3& vCur) {
+  if (!m_bPlaced) return 0;
   if (Within(vCur, m_vInnerMin, m_vInnerMax)) return 2;
   if (Within(vCur, m_vOuterMin, m_vOuterMax)) return 3;
   return 0;

@@ -22,10 +22,11 @@ class VOpenMazeBox : public VEventBox {
   // by the close width along x and the close length along y), both axis-aligned
   // and centred on the stored z.
   bool PlaceForLevel(int iLevel) override;
-  // 2 inside the inner box, 3 inside the outer box only, else 0 (bounds included); the previous point is ignored.
+  // 2 inside the inner box, 3 inside the outer box only, else 0 (bounds included); the
+  // previous point is ignored. A box that was never placed answers 0.
   int CheckCollision(const hkvVec3& vPrev, const hkvVec3& vCur) override;
 
-  V_DECLARE_DYNCREATE(VOpenMazeBox)
+  V_DECLARE_SERIAL(VOpenMazeBox, )
   V_DECLARE_VARTABLE(VOpenMazeBox)
 
   int m_iGUI = 0;
@@ -35,4 +36,7 @@ class VOpenMazeBox : public VEventBox {
   hkvVec3 m_vInnerMax;
   hkvVec3 m_vOuterMin;
   hkvVec3 m_vOuterMax;
+
+ private:
+  bool m_bPlaced = false;  // the inner and outer boxes are set
 };

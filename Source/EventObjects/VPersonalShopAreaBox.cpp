@@ -3,9 +3,7 @@
 #include "EventObjects/VPersonalShopAreaBoxInfo.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 
-V_IMPLEMENT_DYNCREATE(VPersonalShopAreaBox, VEventBox, &g_DawnReaverGameModule)
-
-START_VAR_TABLE(VPersonalShopAreaBox, VEventBox, "VPersonalShopAreaBox Property", 0, nullptr)
+START_VAR_TABLE_BUILDER(VPersonalShopAreaBox, VEventBox)
 END_VAR_TABLE
 
 VPersonalShopAreaBox::VPersonalShopAreaBox(const char* szUnused) : VEventBox(17, szUnused) {}

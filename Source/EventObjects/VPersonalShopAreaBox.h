@@ -11,6 +11,6 @@ class VPersonalShopAreaBox : public VEventBox {
   // The common part, then every field of the record (VPersonalShopAreaBoxInfo); false for another record kind.
   bool ApplyInfo(const VEventObjectInfo& info) override;
 
-  V_DECLARE_DYNCREATE(VPersonalShopAreaBox)
+  V_DECLARE_SERIAL(VPersonalShopAreaBox, )
   V_DECLARE_VARTABLE(VPersonalShopAreaBox)
 };

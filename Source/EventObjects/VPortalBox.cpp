@@ -3,9 +3,7 @@
 #include "EventObjects/VPortalBoxInfo.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 
-V_IMPLEMENT_DYNCREATE(VPortalBox, VEventBox, &g_DawnReaverGameModule)
-
-START_VAR_TABLE(VPortalBox, VEventBox, "PortalBox Property", 4, "PortalBox")
+START_VAR_TABLE_BUILDER(VPortalBox, VEventBox)
   DEFINE_EVENT_VAR(VPortalBox, m_bShowGUI, "m_bShowGUI", VULPTYPE_BOOL, "Visible of GUI(True or False)", "FALSE", nullptr, 0, 0, nullptr)
   DEFINE_EVENT_VAR(VPortalBox, m_iGUI, "m_iGUI", VULPTYPE_INT, "ID of 'tb_Maze_Entry_Gui'", "0", nullptr, 0, 0, nullptr)
   DEFINE_EVENT_VAR(VPortalBox, m_eJumpType, "m_eJumpType", VULPTYPE_ENUM, "moving type", "Field", "Field,Maze,JumpPos,Instance,Paging,District6,InfiniteTower", 0, 0, nullptr)

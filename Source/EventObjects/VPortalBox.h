@@ -26,7 +26,7 @@ class VPortalBox : public VEventBox {
   int GetClearSectorID(int i) const { return i >= 0 && i < 5 ? m_iClearSectorID[i] : 0; }
   float GetClearSectorChance(int i) const { return i >= 0 && i < 5 ? m_fClearSectorChance[i] : 0.0f; }
 
-  V_DECLARE_DYNCREATE(VPortalBox)
+  V_DECLARE_SERIAL(VPortalBox, )
   V_DECLARE_VARTABLE(VPortalBox)
 
   BOOL m_bShowGUI = FALSE;

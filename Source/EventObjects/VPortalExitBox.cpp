@@ -6,9 +6,7 @@
 #include "EventObjects/VPortalExitBoxInfo.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 
-V_IMPLEMENT_DYNCREATE(VPortalExitBox, VEventBox, &g_DawnReaverGameModule)
-
-START_VAR_TABLE(VPortalExitBox, VEventBox, "PortalExitBox Property", 4, "PortalExitBox")
+START_VAR_TABLE_BUILDER(VPortalExitBox, VEventBox)
   DEFINE_EVENT_VAR(VPortalExitBox, m_iParentPortalBoxID, "m_iParentPortalBoxID", VULPTYPE_INT, "PortalBox ID of connected.", "0", nullptr, 0, 0, nullptr)
 END_VAR_TABLE
 

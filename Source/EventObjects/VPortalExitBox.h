@@ -16,7 +16,7 @@ class VPortalExitBox : public VEventBox {
 
   void GetVariableAttributes(VisVariable_cl* pVariable, VVariableAttributeInfo& destInfo) override;
 
-  V_DECLARE_DYNCREATE(VPortalExitBox)
+  V_DECLARE_SERIAL(VPortalExitBox, )
   V_DECLARE_VARTABLE(VPortalExitBox)
 
   int m_iParentPortalBoxID = 0;

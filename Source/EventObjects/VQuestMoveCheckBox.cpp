@@ -3,9 +3,7 @@
 #include "EventObjects/VQuestMoveCheckBoxInfo.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 
-V_IMPLEMENT_DYNCREATE(VQuestMoveCheckBox, VEventBox, &g_DawnReaverGameModule)
-
-START_VAR_TABLE(VQuestMoveCheckBox, VEventBox, "QuestMoveCheckBox Property", 4, "QuestMoveCheckBox")
+START_VAR_TABLE_BUILDER(VQuestMoveCheckBox, VEventBox)
   DEFINE_EVENT_VAR(VQuestMoveCheckBox, m_uiEpisodeCondition, "m_uiEpisodeCondition", VULPTYPE_INT, "Episode complete condition", "0", nullptr, 0, 0, nullptr)
 END_VAR_TABLE
 

@@ -13,7 +13,7 @@ class VQuestMoveCheckBox : public VEventBox {
 
   unsigned int GetEpisodeCondition() const { return m_uiEpisodeCondition; }
 
-  V_DECLARE_DYNCREATE(VQuestMoveCheckBox)
+  V_DECLARE_SERIAL(VQuestMoveCheckBox, )
   V_DECLARE_VARTABLE(VQuestMoveCheckBox)
 
   unsigned int m_uiEpisodeCondition = 0;

@@ -3,9 +3,7 @@
 #include "EventObjects/VSafeAreaBoxInfo.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 
-V_IMPLEMENT_DYNCREATE(VSafeAreaBox, VEventBox, &g_DawnReaverGameModule)
-
-START_VAR_TABLE(VSafeAreaBox, VEventBox, "SafeAreaBox Property", 4, "SafeAreaBox")
+START_VAR_TABLE_BUILDER(VSafeAreaBox, VEventBox)
 END_VAR_TABLE
 
 VSafeAreaBox::VSafeAreaBox(const char* szUnused) : VEventBox(18, szUnused) {}

@@ -11,6 +11,6 @@ class VSafeAreaBox : public VEventBox {
   // The common part, then every field of the record (VSafeAreaBoxInfo); false for another record kind.
   bool ApplyInfo(const VEventObjectInfo& info) override;
 
-  V_DECLARE_DYNCREATE(VSafeAreaBox)
+  V_DECLARE_SERIAL(VSafeAreaBox, )
   V_DECLARE_VARTABLE(VSafeAreaBox)
 };

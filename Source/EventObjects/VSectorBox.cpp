@@ -4,14 +4,12 @@
 #include <cstring>
 
 #include "EventObjects/VSectorBoxInfo.h"
-#include "EventObjects/VEventValueText.h"
+#include "Base/VStringUtil.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 #include "Vision/Vision.h"
 #include "Windows/VWindows.h"
 
-V_IMPLEMENT_DYNCREATE(VSectorBox, VEventBox, &g_DawnReaverGameModule)
-
-START_VAR_TABLE(VSectorBox, VEventBox, "SectorBox Property", 4, "SectorBox")
+START_VAR_TABLE_BUILDER(VSectorBox, VEventBox)
   DEFINE_EVENT_VAR(VSectorBox, m_eType, "m_eType", VULPTYPE_ENUM, "Type", "General", "General,Boss", 0, 0, nullptr)
   DEFINE_EVENT_VAR(VSectorBox, m_szEnterLua, "m_szEnterLua", VULPTYPE_VSTRING, "EnterLua", "", nullptr, 8, 512, nullptr)
   DEFINE_EVENT_VAR(VSectorBox, m_eClearType, "m_eClearType", VULPTYPE_ENUM, "ClearType", "Kill", "Kill,Always,None,Kill_Perpect,ModeClear", 0, 0, nullptr)
@@ -55,7 +53,7 @@ VChangeResult_e VSectorBox::OnVariableValueChanging(VisVariable_cl* pVar, const 
     snprintf(name, sizeof(name), "m_iConditionKillRatio_%dStep", n);
     if (strcmp(pVar->GetName(), name) != 0) continue;
     int32_t ratio = 0;
-    if (!VEventValueText::ParseInt(value, ratio) || (uint32_t)ratio > 100u) {
+    if (!VStringUtil::ParseInt(value, ratio) || (uint32_t)ratio > 100u) {
       MessageBoxA(nullptr, "0 ~ 100 까지의 수만 입력 할 수 있습니다.", "경고", MB_OK | MB_ICONWARNING);
       return VCHANGE_IS_NOT_ALLOWED;
     }

@@ -23,7 +23,7 @@ class VSectorBox : public VEventBox {
   // The four-side test: height is ignored.
   int IsInside(const hkvVec3& vPoint) override { return IsInsidePlanes(vPoint, 4); }
 
-  V_DECLARE_DYNCREATE(VSectorBox)
+  V_DECLARE_SERIAL(VSectorBox, )
   V_DECLARE_VARTABLE(VSectorBox)
 
   int m_eType = 0;

@@ -3,9 +3,7 @@
 #include "EventObjects/VSectorStartBoxInfo.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 
-V_IMPLEMENT_DYNCREATE(VSectorStartBox, VEventBox, &g_DawnReaverGameModule)
-
-START_VAR_TABLE(VSectorStartBox, VEventBox, "SectorStartBox Property", 4, "SectorStartBox")
+START_VAR_TABLE_BUILDER(VSectorStartBox, VEventBox)
   DEFINE_EVENT_VAR(VSectorStartBox, m_nSectorID, "m_nSectorID", VULPTYPE_INT, "SectorID", "0", nullptr, 0, 0, "SectorID")
 END_VAR_TABLE
 

@@ -13,7 +13,7 @@ class VSectorStartBox : public VEventBox {
 
   int GetSectorID() const { return m_nSectorID; }
 
-  V_DECLARE_DYNCREATE(VSectorStartBox)
+  V_DECLARE_SERIAL(VSectorStartBox, )
   V_DECLARE_VARTABLE(VSectorStartBox)
 
   int m_nSectorID = 0;

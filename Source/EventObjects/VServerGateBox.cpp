@@ -6,9 +6,7 @@
 #include "EventObjects/VServerGateBoxInfo.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 
-V_IMPLEMENT_DYNCREATE(VServerGateBox, VEventBox, &g_DawnReaverGameModule)
-
-START_VAR_TABLE(VServerGateBox, VEventBox, "ServerGateBox Property", 4, "ServerGateBox")
+START_VAR_TABLE_BUILDER(VServerGateBox, VEventBox)
   DEFINE_EVENT_VAR(VServerGateBox, m_eType, "m_eType", VULPTYPE_ENUM, "Type", "Open", "Open,Close", 0, 0, nullptr)
   DEFINE_EVENT_VAR(VServerGateBox, m_iNextSectorID, "m_iNextSectorID", VULPTYPE_INT, "ID of next sector", "0", nullptr, 0, 0, nullptr)
   DEFINE_EVENT_VAR(VServerGateBox, m_iSectorID, "m_iSectorID", VULPTYPE_INT, "ID of the associated sectors(auto editable)", "0", nullptr, 0, 0, nullptr)

@@ -18,7 +18,7 @@ class VServerGateBox : public VEventBox {
 
   void GetVariableAttributes(VisVariable_cl* pVariable, VVariableAttributeInfo& destInfo) override;
 
-  V_DECLARE_DYNCREATE(VServerGateBox)
+  V_DECLARE_SERIAL(VServerGateBox, )
   V_DECLARE_VARTABLE(VServerGateBox)
 
   int m_eType = 0;

@@ -3,9 +3,7 @@
 #include "EventObjects/VSocialItemExcludeBoxInfo.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 
-V_IMPLEMENT_DYNCREATE(VSocialItemExcludeBox, VEventBox, &g_DawnReaverGameModule)
-
-START_VAR_TABLE(VSocialItemExcludeBox, VEventBox, "VSocialItemExcludeBox Property", 0, nullptr)
+START_VAR_TABLE_BUILDER(VSocialItemExcludeBox, VEventBox)
 END_VAR_TABLE
 
 VSocialItemExcludeBox::VSocialItemExcludeBox(const char* szUnused) : VEventBox(20, szUnused) {}

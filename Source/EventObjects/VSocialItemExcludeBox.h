@@ -14,6 +14,6 @@ class VSocialItemExcludeBox : public VEventBox {
   // The four-side test: height is ignored.
   int IsInside(const hkvVec3& vPoint) override { return IsInsidePlanes(vPoint, 4); }
 
-  V_DECLARE_DYNCREATE(VSocialItemExcludeBox)
+  V_DECLARE_SERIAL(VSocialItemExcludeBox, )
   V_DECLARE_VARTABLE(VSocialItemExcludeBox)
 };

@@ -6,9 +6,7 @@
 #include "EventObjects/VStartEventBoxInfo.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 
-V_IMPLEMENT_DYNCREATE(VStartEventBox, VEventBox, &g_DawnReaverGameModule)
-
-START_VAR_TABLE(VStartEventBox, VEventBox, "StartEventBox Property", 4, "StartEventBox")
+START_VAR_TABLE_BUILDER(VStartEventBox, VEventBox)
   DEFINE_EVENT_VAR(VStartEventBox, m_eSpawnType, "m_eSpawnType", VULPTYPE_ENUM, "Select how to spawn event object", "Center", "Center,Random", 0, 0, nullptr)
 END_VAR_TABLE
 

@@ -13,7 +13,7 @@ class VStartEventBox : public VEventBox {
 
   void GetVariableAttributes(VisVariable_cl* pVariable, VVariableAttributeInfo& destInfo) override;
 
-  V_DECLARE_DYNCREATE(VStartEventBox)
+  V_DECLARE_SERIAL(VStartEventBox, )
   V_DECLARE_VARTABLE(VStartEventBox)
 
   int m_eSpawnType = 0;

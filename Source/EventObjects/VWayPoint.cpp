@@ -3,9 +3,7 @@
 #include "EventObjects/VWayPointInfo.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 
-V_IMPLEMENT_DYNCREATE(VWayPoint, VEventPoint, &g_DawnReaverGameModule)
-
-START_VAR_TABLE(VWayPoint, VEventPoint, "WayPointProperty", 4, "WayPoint")
+START_VAR_TABLE_BUILDER(VWayPoint, VEventPoint)
   DEFINE_VAR_ENUM(VWayPoint, m_eType, "Type", "None", "None,StartReturnWait,StartReturnGo,Wait,Return,Delete", 0, 0)
   DEFINE_VAR_ENUM(VWayPoint, m_eBattleType, "BattleType", "None", "None,Battle", 0, 0)
   DEFINE_VAR_INT(VWayPoint, m_iBeforePoint, "BeforeWayPoint", "0", 0, 0)

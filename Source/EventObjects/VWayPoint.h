@@ -22,7 +22,7 @@ class VWayPoint : public VEventPoint {
   unsigned int GetDelayTime() const { return m_uiDelayTime; }
   int GetRepeatCount() const { return m_RepeatCount; }
 
-  V_DECLARE_DYNCREATE(VWayPoint)
+  V_DECLARE_SERIAL(VWayPoint, )
   V_DECLARE_VARTABLE(VWayPoint)
 
   int m_eType = 0;  // None, StartReturnWait, StartReturnGo, Wait, Return, Delete

@@ -7,6 +7,7 @@
 #include "EnginePlugin/VScriptComponent.h"
 #include "Base/VResourceSystem.h"
 #include "EventObjects/VEventObject.h"
+#include "EventObjects/VEventObjectResource.h"
 #include "EventObjects/VEventObjectResourceManager.h"
 #include "Plugin/EventObjectListAction.h"
 #include "Plugin/QuenvarelCallbackData.h"
@@ -260,7 +261,7 @@ void VQuenvarelSceneManager::ReleaseSceneEffects() {
   m_bHighLightEffectAsked = false;
   m_TargetGate = nullptr;
   m_GateEntityCollection.clear();
-  m_EventObjectResourceList.clear();
+  ReleaseEventObjectResources();
 }
 
 int VQuenvarelSceneManager::RebuildDistortionScreenTexture(int width, int height) {
@@ -335,7 +336,7 @@ void VQuenvarelSceneManager::OnHandleCallback(IVisCallbackDataObject_cl* pData) 
       kept->DeInitializePostProcessor();
       *sp = kept;
     }
-    m_EventObjectResourceList.clear();
+    ReleaseEventObjectResources();
   }
 }
 

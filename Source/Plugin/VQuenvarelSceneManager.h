@@ -12,6 +12,7 @@
 
 #include "Base/VCallback.h"
 #include "EventObjects/IVEventObjectRegistry.h"
+#include "Plugin/VIdentifierMap.h"
 #include "Base/hkvMath.h"
 #include "Vision/Renderer/VCompiledTechnique.h"
 #include "Vision/Renderer/VisRenderableTexture_cl.h"
@@ -55,6 +56,7 @@ class VEventBox;
 class VEventPoint;
 class VEventObjectResource;
 class VFogHelper;
+class VInterActionBox;
 
 // State bits of the scene manager.
 enum mQuenvarelSceneManagerState {
@@ -373,10 +375,10 @@ class V_EXPORT VQuenvarelSceneManager : public IVisCallbackHandler_cl, public IV
   void AppendEventObject(VEventObject* pObject);
   void RemoveFromLists(VEventObject* pObject, bool bAllOccurrences);
   void RebuildEventObjectIndex();
-  struct ListedEventObject;
-  void IndexEventObject(VEventObject* pObject, const ListedEventObject& listed);
-  void UnindexEventObject(VEventObject* pObject, const ListedEventObject& listed);
+  void IndexEventObject(VEventObject* pObject);
+  void UnindexEventObject(VEventObject* pObject);
   VEventObject* FindIndexed(bool bBoxes, bool bByGenerateID, int id);
+  void ReleaseEventObjectResources();
   void TickInteractionBoxes(float dt);
   void DrawEditorLinkLines();
   void RenderEventObjectMarkers();
@@ -423,21 +425,32 @@ class V_EXPORT VQuenvarelSceneManager : public IVisCallbackHandler_cl, public IV
   std::vector<VEventObject*> m_EventBoxList, m_EventPointList;
   std::vector<VEventObject*> m_SortedEventBoxList[EVENT_BOX_TYPE_COUNT];
   std::vector<VEventObject*> m_SortedEventPointList[EVENT_POINT_TYPE_COUNT];
-  std::vector<VEventObjectResource*> m_EventObjectResourceList;
-  // Identifier indexes of the two flat lists: per key the objects in list order, so the
-  // first entry is the search's first match. Rebuilt from the lists when marked stale.
-  typedef std::unordered_map<int, std::vector<VEventObject*>> EventObjectIndex;
+  std::vector<VSmartPtr<VEventObjectResource>> m_EventObjectResourceList;
+  // Identifier indexes of the two flat lists: per identifier its first object in list
+  // order (null while it has to be found again by a walk) and how many objects carry it.
+  // Every write to an identifier field reaches them through OnEventObjectIDChanged; a
+  // hit is checked against the field and a miss walks the list, so a write the index
+  // did not hear of is found as well (and the index rebuilt).
+  struct IndexEntry {
+    VEventObject* m_pFirst = nullptr;
+    uint32_t m_iCount = 0;
+  };
+  typedef VIdentifierMap<IndexEntry> EventObjectIndex;
   EventObjectIndex m_BoxByID, m_BoxByGenerateID, m_PointByID, m_PointByGenerateID;
   bool m_bIndexStale = false;
-  // What each listed object was listed as (an object leaving from its destructor can no
-  // longer tell its class) and the identifiers it is indexed under.
-  struct ListedEventObject {
-    bool m_bBox;
-    int m_iType;
-    int m_iID;
-    int m_iGenerateID;
-  };
-  std::unordered_map<VEventObject*, ListedEventObject> m_Listed;
+  uint64_t m_iNextListOrder = 0;
+  // The interaction boxes among the boxes of type 12, in list order: what the game's Tick
+  // advances every frame, read without touching any other object. A change of the lists
+  // during a frame's ticks is noticed by the change count.
+  std::vector<VInterActionBox*> m_InteractionBoxes;
+  std::vector<VInterActionBox*> m_TickedBoxes;  // kept between frames to spare the allocation
+  uint64_t m_iListChanges = 0;
+  // The editor's link lines: per frame, the spawn boxes of each event identifier (the first
+  // one's position, then each one's next) and the first two points of each type and identifier.
+  typedef VIdentifierMap<std::pair<size_t, size_t>> LinkIndex;
+  LinkIndex m_LinkSpawnBoxes;
+  std::vector<size_t> m_LinkSpawnNext;
+  LinkIndex m_LinkPoints[EVENT_POINT_TYPE_COUNT];
 
   VSmartPtr<VisBaseEntity_cl> m_spBoxMarker, m_spPointMarker;
   VCompiledTechniquePtr m_spEventObjectEffect;

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "Base/VFileAccessManager.h"
 #include "Base/VPathHelper.h"
@@ -41,14 +44,6 @@ bool IsEventBox(const VEventObject* o) { return o->IsOfType(V_RUNTIME_CLASS(VEve
 bool IsEventPoint(const VEventObject* o) { return o->IsOfType(V_RUNTIME_CLASS(VEventPoint)); }
 int BoxTypeOf(const VEventObject* o) { return static_cast<const VEventBox*>(o)->GetType(); }
 int PointTypeOf(const VEventObject* o) { return static_cast<const VEventPoint*>(o)->GetType(); }
-
-// The unique identifier of an event identifier on a level, when it fits 32 bits.
-bool LevelKey(int id, int level, int& key) {
-  const int64_t k = (int64_t)id + ((int64_t)level + 1) * EVENT_LEVEL_ID_SPACING;
-  if (k < INT32_MIN || k > INT32_MAX) return false;
-  key = (int)k;
-  return true;
-}
 
 void EraseFirst(std::vector<VEventObject*>& list, VEventObject* o, bool all) {
   if (all) {
@@ -93,20 +88,23 @@ const std::vector<VEventObject*>& VQuenvarelSceneManager::GetSortedEventPointLis
 }
 
 void VQuenvarelSceneManager::AppendEventObject(VEventObject* o) {
-  if (!o || o->IsInSceneLists() || m_Listed.count(o)) return;
-  ListedEventObject listed{false, 0, o->GetID(), o->GetGenerateID()};
+  if (!o || o->IsInSceneLists()) return;
+  VEventObject::Listing listing;
   if (IsEventBox(o)) {
     m_EventBoxList.push_back(o);
     const int type = BoxTypeOf(o);
-    listed = {true, type, o->GetID(), o->GetGenerateID()};
+    listing.m_bBox = true;
+    listing.m_iType = type;
     if (type >= 0 && type < EVENT_BOX_TYPE_COUNT)
       m_SortedEventBoxList[type].push_back(o);
-    else
+    if (type == eEventBoxType_InteractionObjectBox && o->IsOfType(V_RUNTIME_CLASS(VInterActionBox)))
+      m_InteractionBoxes.push_back(static_cast<VInterActionBox*>(o));
+    if (type < 0 || type >= EVENT_BOX_TYPE_COUNT)
       CDebugLog::GetInstance()->ShowLog(1, "VEventBox(%d): box type %d is unknown; it is listed only among all boxes", o->GetID(), type);
   } else if (IsEventPoint(o)) {
     m_EventPointList.push_back(o);
     const int type = PointTypeOf(o);
-    listed = {false, type, o->GetID(), o->GetGenerateID()};
+    listing.m_iType = type;
     if (type >= 0 && type < EVENT_POINT_TYPE_COUNT)
       m_SortedEventPointList[type].push_back(o);
     else
@@ -114,28 +112,33 @@ void VQuenvarelSceneManager::AppendEventObject(VEventObject* o) {
   } else {
     return;
   }
-  o->SetInSceneLists(true);
-  m_Listed.emplace(o, listed);
-  IndexEventObject(o, listed);
+  listing.m_bListed = true;
+  listing.m_iOrder = ++m_iNextListOrder;
+  ++m_iListChanges;
+  o->GetListing() = listing;
+  IndexEventObject(o);
   // Whoever lists an object must hear when it goes away.
   if (!VEventObject::GetRegistry()) VEventObject::SetRegistry(this);
 }
 
 void VQuenvarelSceneManager::RemoveFromLists(VEventObject* o, bool bAllOccurrences) {
-  auto it = o ? m_Listed.find(o) : m_Listed.end();
-  if (it == m_Listed.end()) return;
-  const ListedEventObject listed = it->second;
-  m_Listed.erase(it);
-  UnindexEventObject(o, listed);
-  const int type = listed.m_iType;
-  if (listed.m_bBox) {
+  if (!o || !o->IsInSceneLists()) return;
+  UnindexEventObject(o);
+  VEventObject::Listing& listing = o->GetListing();
+  const int type = listing.m_iType;
+  ++m_iListChanges;
+  if (listing.m_bBox) {
     EraseFirst(m_EventBoxList, o, bAllOccurrences);
     if (type >= 0 && type < EVENT_BOX_TYPE_COUNT) EraseFirst(m_SortedEventBoxList[type], o, bAllOccurrences);
+    if (type == eEventBoxType_InteractionObjectBox) {
+      auto it = std::find(m_InteractionBoxes.begin(), m_InteractionBoxes.end(), o);
+      if (it != m_InteractionBoxes.end()) m_InteractionBoxes.erase(it);
+    }
   } else {
     EraseFirst(m_EventPointList, o, bAllOccurrences);
     if (type >= 0 && type < EVENT_POINT_TYPE_COUNT) EraseFirst(m_SortedEventPointList[type], o, bAllOccurrences);
   }
-  o->SetInSceneLists(false);
+  listing = VEventObject::Listing();
 }
 
 void VQuenvarelSceneManager::AddEventObject(VEventObject* pObject) {
@@ -150,77 +153,106 @@ void VQuenvarelSceneManager::RemoveEventObject(VEventObject* pObject) {
 
 void VQuenvarelSceneManager::ForgetEventObject(VEventObject* pObject) { RemoveFromLists(pObject, true); }
 
-void VQuenvarelSceneManager::OnEventObjectIDChanged(VEventObject*) { m_bIndexStale = true; }
+void VQuenvarelSceneManager::OnEventObjectIDChanged(VEventObject* o) {
+  if (!o || !o->IsInSceneLists()) return;
+  UnindexEventObject(o);
+  IndexEventObject(o);
+}
 
 void VQuenvarelSceneManager::EmptyEventLists() {
-  for (VEventObject* o : m_EventBoxList) o->SetInSceneLists(false);
-  for (VEventObject* o : m_EventPointList) o->SetInSceneLists(false);
+  for (VEventObject* o : m_EventBoxList) o->GetListing() = VEventObject::Listing();
+  for (VEventObject* o : m_EventPointList) o->GetListing() = VEventObject::Listing();
   m_EventBoxList.clear();
   m_EventPointList.clear();
   for (auto& l : m_SortedEventBoxList) l.clear();
   for (auto& l : m_SortedEventPointList) l.clear();
-  m_BoxByID.clear();
-  m_BoxByGenerateID.clear();
-  m_PointByID.clear();
-  m_PointByGenerateID.clear();
-  m_Listed.clear();
+  m_InteractionBoxes.clear();
+  ++m_iListChanges;
+  m_BoxByID.Clear();
+  m_BoxByGenerateID.Clear();
+  m_PointByID.Clear();
+  m_PointByGenerateID.Clear();
   m_bIndexStale = false;
 }
 
 // Identifier indexes
 
-void VQuenvarelSceneManager::IndexEventObject(VEventObject* o, const ListedEventObject& listed) {
-  if (m_bIndexStale) return;
-  (listed.m_bBox ? m_BoxByID : m_PointByID)[listed.m_iID].push_back(o);
-  (listed.m_bBox ? m_BoxByGenerateID : m_PointByGenerateID)[listed.m_iGenerateID].push_back(o);
+void VQuenvarelSceneManager::IndexEventObject(VEventObject* o) {
+  VEventObject::Listing& listing = o->GetListing();
+  listing.m_iIndexedID = o->GetID();
+  listing.m_iIndexedGenerateID = o->GetGenerateID();
+  if (m_bIndexStale) return;  // the next search builds the index anew
+  const std::pair<EventObjectIndex*, int32_t> keys[2] = {
+      {listing.m_bBox ? &m_BoxByID : &m_PointByID, listing.m_iIndexedID},
+      {listing.m_bBox ? &m_BoxByGenerateID : &m_PointByGenerateID, listing.m_iIndexedGenerateID}};
+  for (const auto& key : keys) {
+    IndexEntry& entry = key.first->At(key.second);
+    if (entry.m_iCount++ == 0) {
+      entry.m_pFirst = o;
+    } else if (entry.m_pFirst && listing.m_iOrder < entry.m_pFirst->GetListing().m_iOrder) {
+      entry.m_pFirst = o;  // it stands earlier in the lists than the one known so far
+    }
+  }
 }
 
-void VQuenvarelSceneManager::UnindexEventObject(VEventObject* o, const ListedEventObject& listed) {
+void VQuenvarelSceneManager::UnindexEventObject(VEventObject* o) {
   if (m_bIndexStale) return;
-  const bool box = listed.m_bBox;
-  const std::pair<EventObjectIndex*, int> entries[2] = {{box ? &m_BoxByID : &m_PointByID, listed.m_iID},
-                                                       {box ? &m_BoxByGenerateID : &m_PointByGenerateID, listed.m_iGenerateID}};
-  for (const auto& entry : entries) {
-    auto it = entry.first->find(entry.second);
-    if (it == entry.first->end()) {
+  const VEventObject::Listing& listing = o->GetListing();
+  const std::pair<EventObjectIndex*, int32_t> keys[2] = {
+      {listing.m_bBox ? &m_BoxByID : &m_PointByID, listing.m_iIndexedID},
+      {listing.m_bBox ? &m_BoxByGenerateID : &m_PointByGenerateID, listing.m_iIndexedGenerateID}};
+  for (const auto& key : keys) {
+    IndexEntry* entry = key.first->Find(key.second);
+    if (!entry) {
       m_bIndexStale = true;
       return;
     }
-    std::vector<VEventObject*>& v = it->second;
-    v.erase(std::remove(v.begin(), v.end(), o), v.end());
-    if (v.empty()) entry.first->erase(it);
+    if (--entry->m_iCount == 0)
+      key.first->Erase(key.second);
+    else if (entry->m_pFirst == o)
+      entry->m_pFirst = nullptr;  // the next search walks for the new first
   }
 }
 
 void VQuenvarelSceneManager::RebuildEventObjectIndex() {
-  m_BoxByID.clear();
-  m_BoxByGenerateID.clear();
-  m_PointByID.clear();
-  m_PointByGenerateID.clear();
+  m_BoxByID.Clear();
+  m_BoxByGenerateID.Clear();
+  m_PointByID.Clear();
+  m_PointByGenerateID.Clear();
   m_bIndexStale = false;
-  // The objects are alive (they leave the lists before they go): take their identifiers anew.
-  for (auto* list : {&m_EventBoxList, &m_EventPointList}) {
-    for (VEventObject* o : *list) {
-      ListedEventObject& listed = m_Listed[o];
-      listed.m_iID = o->GetID();
-      listed.m_iGenerateID = o->GetGenerateID();
-      IndexEventObject(o, listed);
-    }
-  }
+  // In list order, so the first object of every identifier is its first match.
+  for (auto* list : {&m_EventBoxList, &m_EventPointList})
+    for (VEventObject* o : *list) IndexEventObject(o);
 }
 
 VEventObject* VQuenvarelSceneManager::FindIndexed(bool bBoxes, bool bByGenerateID, int id) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    if (m_bIndexStale) RebuildEventObjectIndex();
-    const EventObjectIndex& index = bBoxes ? (bByGenerateID ? m_BoxByGenerateID : m_BoxByID) : (bByGenerateID ? m_PointByGenerateID : m_PointByID);
-    auto it = index.find(id);
-    if (it == index.end() || it->second.empty()) return nullptr;
-    VEventObject* o = it->second.front();
-    // An identifier written behind the lists' back: index again and ask once more.
-    if ((bByGenerateID ? o->GetGenerateID() : o->GetID()) == id) return o;
-    m_bIndexStale = true;
+  if (m_bIndexStale) RebuildEventObjectIndex();
+  const std::vector<VEventObject*>& list = bBoxes ? m_EventBoxList : m_EventPointList;
+  auto idOf = [bByGenerateID](const VEventObject* o) { return bByGenerateID ? o->GetGenerateID() : o->GetID(); };
+  auto walk = [&]() -> VEventObject* {
+    for (VEventObject* o : list)
+      if (idOf(o) == id) return o;
+    return nullptr;
+  };
+  EventObjectIndex& index = bBoxes ? (bByGenerateID ? m_BoxByGenerateID : m_BoxByID) : (bByGenerateID ? m_PointByGenerateID : m_PointByID);
+  IndexEntry* entry = index.Find(id);
+  if (entry && entry->m_pFirst && idOf(entry->m_pFirst) == id) return entry->m_pFirst;
+  if (entry && !entry->m_pFirst) {
+    // Its first object left: the walk finds the next one.
+    VEventObject* first = walk();
+    if (first && first->GetListing().m_iIndexedID == first->GetID() &&
+        first->GetListing().m_iIndexedGenerateID == first->GetGenerateID()) {
+      entry->m_pFirst = first;
+      return first;
+    }
+    RebuildEventObjectIndex();
+    return first;
   }
-  return nullptr;
+  // A miss, or a hit whose field no longer holds the identifier: written where the index
+  // could not hear it. The walk answers and the index is built anew.
+  VEventObject* found = walk();
+  if (found || entry) RebuildEventObjectIndex();
+  return found;
 }
 
 // Searches
@@ -232,8 +264,8 @@ VEventBox* VQuenvarelSceneManager::SearchEventBoxID(int id) {
 }
 
 VEventBox* VQuenvarelSceneManager::SearchEventBoxIDByLevel(int id, int level) {
-  int key = 0;
-  VEventObject* o = LevelKey(id, level, key) ? FindIndexed(true, true, key) : nullptr;
+  int32_t key = 0;
+  VEventObject* o = ComputeEventLevelID(level, id, key) ? FindIndexed(true, true, key) : nullptr;
   if (!o) CDebugLog::GetInstance()->ShowLog(0, "VEventBox(%d) is empty.", id);
   return static_cast<VEventBox*>(o);
 }
@@ -245,8 +277,8 @@ VEventPoint* VQuenvarelSceneManager::SearchEventPointID(int id) {
 }
 
 VEventPoint* VQuenvarelSceneManager::SearchEventPointIDByLevel(int id, int level) {
-  int key = 0;
-  VEventObject* o = LevelKey(id, level, key) ? FindIndexed(false, true, key) : nullptr;
+  int32_t key = 0;
+  VEventObject* o = ComputeEventLevelID(level, id, key) ? FindIndexed(false, true, key) : nullptr;
   if (!o) CDebugLog::GetInstance()->ShowLog(0, "VEventPoint(%d) is empty.", id);
   return static_cast<VEventPoint*>(o);
 }
@@ -284,6 +316,14 @@ void VQuenvarelSceneManager::DeleteEventObjectResources() {
   m_EventObjectResourceList.clear();
 }
 
+void VQuenvarelSceneManager::ReleaseEventObjectResources() {
+  // The batches of the world that goes: each leaves the manager, unless the manager
+  // has already let it go, and is freed when nobody else holds it.
+  VEventObjectResourceManager& manager = VEventObjectResourceManager::GlobalManager();
+  for (VEventObjectResource* resource : m_EventObjectResourceList) manager.RemoveResource(resource);
+  m_EventObjectResourceList.clear();
+}
+
 int VQuenvarelSceneManager::LoadBatch(const char* szFileName, int iLevel, int iLayerMask) {
   CDebugLog* log = CDebugLog::GetInstance();
   const char* name = szFileName ? szFileName : "";
@@ -301,7 +341,7 @@ int VQuenvarelSceneManager::LoadBatch(const char* szFileName, int iLevel, int iL
   m_EventObjectResourceList.push_back(resource);
   const VEventInfoTable& table = resource->GetLevelInfoTable(iLevel, true, iLayerMask);
 
-  // First find or create every entity, so that a failure leaves the scene as it was.
+  // First find or create every entity and fill it, so that a failure leaves the scene as it was.
   struct Placement {
     VEventObject* pObject;
     const VEventObjectInfo* pInfo;
@@ -309,65 +349,112 @@ int VQuenvarelSceneManager::LoadBatch(const char* szFileName, int iLevel, int iL
   };
   std::vector<Placement> placements;
   placements.reserve(table.size());
-  bool failed = false;
   // Every box names the same model and every point the same: the disk is asked once for each.
   VFileAccessManager::LookupCacheScope lookups;
-  for (const auto& entry : table) {
-    const VEventObjectInfo& info = *entry.second;
-    const int type = info.GetTypeNumber();
-    const char* className = nullptr;
-    const char* model = nullptr;
-    VisBaseEntity_cl* entity = nullptr;
-    bool created = true;
-    if (info.m_eObjectType == eEventObjectType_Box) {
-      if (type == eEventBoxType_InteractionObjectBox) {
-        const char* key = static_cast<const VInterActionBoxInfo&>(info).m_sObjectKey;
-        if (!key[0]) continue;
-        // A box placed by hand in the scene takes the record's data.
-        VisBaseEntity_cl* found = Vision::Game.SearchEntity(key);
-        if (found && found->IsOfType(V_RUNTIME_CLASS(VInterActionBox))) {
-          entity = found;
-          created = false;
-        } else {
-          entity = Vision::Game.CreateEntity("VInterActionBox", hkvVec3(0, 0, 0), kEventBoxModel);
-          if (entity) entity->SetMesh(static_cast<const char*>(nullptr));
-        }
-      } else {
-        className = GetEventBoxClassName(type);
-        model = kEventBoxModel;
-      }
-    } else if (info.m_eObjectType == eEventObjectType_Point) {
-      className = GetEventPointClassName(type);
-      model = kEventPointModel;
-    } else {
-      continue;
+  // The entity class of each box and point type, looked up once.
+  VType* boxClasses[EVENT_BOX_TYPE_COUNT] = {};
+  VType* pointClasses[EVENT_POINT_TYPE_COUNT] = {};
+  // The scene's entities by key (letter case ignored, the first in the engine's order),
+  // gathered once when an interaction record asks; boxes this load makes join it.
+  std::unordered_map<std::string, VisBaseEntity_cl*> byKey;
+  bool keysGathered = false;
+  auto keyOf = [](const char* key) {
+    std::string k(key ? key : "");
+    for (char& c : k)
+      if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+    return k;
+  };
+  auto searchKey = [&](const char* key) -> VisBaseEntity_cl* {
+    if (!keysGathered) {
+      for (VisBaseEntity_cl* e : Vision::Game.GetEntities())
+        if (e && !e->IsDisposing() && *e->GetObjectKey()) byKey.try_emplace(keyOf(e->GetObjectKey()), e);
+      keysGathered = true;
     }
-    if (!entity) {
-      if (model && !className) continue;  // a type without an entity class
-      if (className) entity = Vision::Game.CreateEntity(className, hkvVec3(0, 0, 0), model);
-    }
-    if (!entity || !entity->IsOfType(V_RUNTIME_CLASS(VEventObject))) {
-      log->ShowLog(0, "LoadBatch(%s): the entity of event object %d could not be created", name, info.m_ID);
-      if (entity && created) Vision::Game.RemoveEntity(entity);
-      failed = true;
-      break;
-    }
-    placements.push_back({static_cast<VEventObject*>(entity), &info, created});
-  }
-  if (failed) {
+    auto it = byKey.find(keyOf(key));
+    return it == byKey.end() ? nullptr : it->second;
+  };
+  auto undo = [&]() {
     for (const Placement& p : placements) {
       if (!p.bCreated) continue;
       ForgetEventObject(p.pObject);
       Vision::Game.RemoveEntity(p.pObject);
     }
     return 0;
-  }
-
-  for (const Placement& p : placements) {
-    if (!p.pObject->ApplyInfo(*p.pInfo)) {
-      log->ShowLog(1, "LoadBatch(%s): event object %d does not match its entity class", name, p.pInfo->m_ID);
+  };
+  for (const auto& entry : table) {
+    const VEventObjectInfo& info = *entry.second;
+    const int type = info.GetTypeNumber();
+    VType** entityClass = nullptr;
+    const char* className = nullptr;
+    const char* model = nullptr;
+    VisBaseEntity_cl* entity = nullptr;
+    bool created = true;
+    if (info.m_eObjectType == eEventObjectType_Box && type == eEventBoxType_InteractionObjectBox) {
+      if (!static_cast<const VInterActionBoxInfo&>(info).m_sObjectKey[0]) continue;
+    } else if (info.m_eObjectType == eEventObjectType_Box) {
+      className = GetEventBoxClassName(type);
+      if (className) entityClass = &boxClasses[type];
+      model = kEventBoxModel;
+    } else if (info.m_eObjectType == eEventObjectType_Point) {
+      className = GetEventPointClassName(type);
+      if (className) entityClass = &pointClasses[type];
+      model = kEventPointModel;
+    } else {
       continue;
     }
+    if (model && !className) continue;  // a type without an entity class
+    // Every road gives the object the level's identifier; one that does not fit is left out.
+    int32_t levelID = 0;
+    if (!ComputeEventLevelID(iLevel, info.m_ID, levelID)) {
+      log->ShowLog(1, "LoadBatch(%s): event object %d has no identifier on level %d; it is left out", name, info.m_ID, iLevel);
+      continue;
+    }
+    if (!model) {
+      // An interaction box placed by hand in the scene takes the record's data.
+      const char* key = static_cast<const VInterActionBoxInfo&>(info).m_sObjectKey;
+      VisBaseEntity_cl* found = searchKey(key);
+      if (found && found->IsOfType(V_RUNTIME_CLASS(VInterActionBox))) {
+        entity = found;
+        created = false;
+      } else {
+        entity = Vision::Game.CreateEntity("VInterActionBox", hkvVec3(0, 0, 0), kEventBoxModel);
+        if (entity) entity->SetMesh(static_cast<const char*>(nullptr));
+      }
+    } else {
+      if (!*entityClass) *entityClass = VType::FindType(className);
+      if (*entityClass) entity = Vision::Game.CreateEntity(*entityClass, hkvVec3(0, 0, 0), model);
+    }
+    if (!entity || !entity->IsOfType(V_RUNTIME_CLASS(VEventObject))) {
+      log->ShowLog(0, "LoadBatch(%s): the entity of event object %d could not be created", name, info.m_ID);
+      if (entity && created) Vision::Game.RemoveEntity(entity);
+      return undo();
+    }
+    VEventObject* object = static_cast<VEventObject*>(entity);
+    placements.push_back({object, &info, created});
+    // A box found in the scene takes the record only when the whole load holds.
+    if (created && !object->ApplyInfo(info)) {
+      log->ShowLog(0, "LoadBatch(%s): event object %d does not match its entity class %s", name, info.m_ID,
+                   object->GetTypeId()->GetName());
+      return undo();
+    }
+    if (created && keysGathered && *object->GetObjectKey()) byKey.try_emplace(keyOf(object->GetObjectKey()), object);
+  }
+  for (const Placement& p : placements) {
+    if (p.bCreated || p.pObject->ApplyInfo(*p.pInfo)) continue;
+    log->ShowLog(0, "LoadBatch(%s): event object %d does not match its entity class %s", name, p.pInfo->m_ID,
+                 p.pObject->GetTypeId()->GetName());
+    return undo();
+  }
+
+  // Room for the new objects in the lists and the identifier indexes at once.
+  size_t points = 0;
+  for (const Placement& p : placements) points += p.pInfo->m_eObjectType == eEventObjectType_Point ? 1 : 0;
+  const size_t boxes = placements.size() - points;
+  m_EventBoxList.reserve(m_EventBoxList.size() + boxes);
+  m_EventPointList.reserve(m_EventPointList.size() + points);
+  for (EventObjectIndex* index : {&m_BoxByID, &m_BoxByGenerateID}) index->Reserve(index->Size() + boxes);
+  for (EventObjectIndex* index : {&m_PointByID, &m_PointByGenerateID}) index->Reserve(index->Size() + points);
+  for (const Placement& p : placements) {
     p.pObject->PlaceForLevel(iLevel);
     AppendEventObject(p.pObject);
   }
@@ -424,12 +511,22 @@ void VQuenvarelSceneManager::ClearGateEntitiesList() {
 // Frame work
 
 void VQuenvarelSceneManager::TickInteractionBoxes(float dt) {
-  // A box's tick may change the list; tick the boxes that were listed when the frame began.
-  const std::vector<VEventObject*> boxes = m_SortedEventBoxList[eEventBoxType_InteractionObjectBox];
-  for (VEventObject* o : boxes) {
-    const auto& now = m_SortedEventBoxList[eEventBoxType_InteractionObjectBox];
-    if (std::find(now.begin(), now.end(), o) == now.end()) continue;
-    if (o->IsOfType(V_RUNTIME_CLASS(VInterActionBox))) static_cast<VInterActionBox*>(o)->Tick(dt);
+  // The boxes listed when the frame began, each while it is still listed: should a tick
+  // change the lists, the boxes still listed are looked up once per change (a box that
+  // went is not touched).
+  m_TickedBoxes.assign(m_InteractionBoxes.begin(), m_InteractionBoxes.end());
+  uint64_t seen = m_iListChanges;
+  std::unordered_set<VInterActionBox*> listed;
+  bool changed = false;
+  for (VInterActionBox* box : m_TickedBoxes) {
+    if (m_iListChanges != seen) {
+      listed.clear();
+      listed.insert(m_InteractionBoxes.begin(), m_InteractionBoxes.end());
+      seen = m_iListChanges;
+      changed = true;
+    }
+    if (changed && !listed.count(box)) continue;
+    box->Tick(dt);
   }
 }
 
@@ -438,8 +535,41 @@ void VQuenvarelSceneManager::DrawEditorLinkLines() {
   auto shown = [](const VEventObject* o) { return o->GetVisibleBitmask() != 0; };
   auto onLayer = [this](const VEventObject* o) { return ((unsigned int)o->GetLayerBitmask() & m_iVisibleLayerBitmask) != 0; };
   VisRenderer_cl& renderer = Vision::Renderer;
+  const std::vector<VEventObject*>& spawnBoxes = m_SortedEventBoxList[eEventBoxType_MonsterSpawn];
+  constexpr size_t kNone = (size_t)-1;
+  const std::pair<size_t, size_t> none(kNone, kNone);
 
-  // Check boxes to the spawn boxes they watch.
+  // Once per frame, when a line asks: the spawn boxes of each event identifier as a chain
+  // in list order, and the first two points of each type and identifier.
+  bool spawnIndexed = false, pointsIndexed = false;
+  auto indexSpawnBoxes = [&]() {
+    if (spawnIndexed) return;
+    spawnIndexed = true;
+    m_LinkSpawnBoxes.Clear();
+    m_LinkSpawnBoxes.Reserve(spawnBoxes.size());
+    m_LinkSpawnNext.assign(spawnBoxes.size(), kNone);
+    for (size_t i = spawnBoxes.size(); i-- > 0;) {
+      size_t& first = m_LinkSpawnBoxes.At(spawnBoxes[i]->GetID(), none).first;
+      m_LinkSpawnNext[i] = first;
+      first = i;
+    }
+  };
+  auto indexPoints = [&]() {
+    if (pointsIndexed) return;
+    pointsIndexed = true;
+    for (int t = 0; t < EVENT_POINT_TYPE_COUNT; ++t) {
+      const std::vector<VEventObject*>& points = m_SortedEventPointList[t];
+      m_LinkPoints[t].Clear();
+      m_LinkPoints[t].Reserve(points.size());
+      for (size_t i = 0; i < points.size(); ++i) {
+        std::pair<size_t, size_t>& at = m_LinkPoints[t].At(points[i]->GetID(), none);
+        if (at.first == kNone) at.first = i;
+        else if (at.second == kNone) at.second = i;
+      }
+    }
+  };
+
+  // Check boxes to the spawn boxes they watch (every spawn box with the identifier).
   for (int type : {(int)eEventBoxType_CheckEventSpawn, (int)eEventBoxType_CheckMonsterSpawn}) {
     for (VEventObject* src : m_SortedEventBoxList[type]) {
       if (!onLayer(src) || !shown(src)) continue;
@@ -447,29 +577,37 @@ void VQuenvarelSceneManager::DrawEditorLinkLines() {
         const int id = type == eEventBoxType_CheckEventSpawn ? static_cast<VCheckEventSpawnBox*>(src)->GetCheckBoxID(i)
                                                              : static_cast<VCheckMonsterSpawnBox*>(src)->GetCheckBoxID(i);
         if (id == 0) continue;
-        for (VEventObject* dst : m_SortedEventBoxList[eEventBoxType_MonsterSpawn])
-          if (dst->GetID() == id && shown(dst)) renderer.DrawLine(src->GetPosition(), dst->GetPosition(), red, 1.0f);
+        indexSpawnBoxes();
+        const std::pair<size_t, size_t>* at = m_LinkSpawnBoxes.Find(id);
+        for (size_t k = at ? at->first : kNone; k != kNone; k = m_LinkSpawnNext[k])
+          if (shown(spawnBoxes[k])) renderer.DrawLine(src->GetPosition(), spawnBoxes[k]->GetPosition(), red, 1.0f);
       }
     }
   }
   // Spawn boxes to their first waypoint of each point type.
-  for (VEventObject* src : m_SortedEventBoxList[eEventBoxType_MonsterSpawn]) {
+  for (VEventObject* src : spawnBoxes) {
     if (!onLayer(src)) continue;
     const int wp = static_cast<VMonsterSpawnBox*>(src)->GetWayPoint();
     if (wp == 0) continue;
-    for (const auto& points : m_SortedEventPointList) {
-      auto it = std::find_if(points.begin(), points.end(), [wp](const VEventObject* p) { return p->GetID() == wp; });
-      if (it != points.end() && shown(*it)) renderer.DrawLine(src->GetPosition(), (*it)->GetPosition(), blue, 1.0f);
+    indexPoints();
+    for (int t = 0; t < EVENT_POINT_TYPE_COUNT; ++t) {
+      const std::pair<size_t, size_t>* at = m_LinkPoints[t].Find(wp);
+      VEventObject* dst = at ? m_SortedEventPointList[t][at->first] : nullptr;
+      if (dst && shown(dst)) renderer.DrawLine(src->GetPosition(), dst->GetPosition(), blue, 1.0f);
     }
   }
-  // Points to their next point of the same type.
-  for (const auto& points : m_SortedEventPointList) {
+  // Points to their next point of the same type (the first other point with that identifier).
+  for (int t = 0; t < EVENT_POINT_TYPE_COUNT; ++t) {
+    const std::vector<VEventObject*>& points = m_SortedEventPointList[t];
     for (VEventObject* src : points) {
       if (!onLayer(src) || !src->IsOfType(V_RUNTIME_CLASS(VWayPoint))) continue;
       const int next = static_cast<VWayPoint*>(src)->GetNextPoint();
       if (next == 0) continue;
-      auto it = std::find_if(points.begin(), points.end(), [&](const VEventObject* p) { return p != src && p->GetID() == next; });
-      if (it != points.end() && shown(*it)) renderer.DrawLine(src->GetPosition(), (*it)->GetPosition(), blue, 1.0f);
+      indexPoints();
+      const std::pair<size_t, size_t>* at = m_LinkPoints[t].Find(next);
+      if (!at) continue;
+      size_t k = points[at->first] != src ? at->first : at->second;
+      if (k != kNone && shown(points[k])) renderer.DrawLine(src->GetPosition(), points[k]->GetPosition(), blue, 1.0f);
     }
   }
 }

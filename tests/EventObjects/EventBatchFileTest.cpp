@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "EventLogCapture.h"
+#include "Support/XmlLint.h"
+#include "EventObjects/VStartEventBox.h"
 #include "EventObjects/VCheckMonsterSpawnInfo.h"
 #include "EventObjects/VEscortPointInfo.h"
 #include "EventObjects/VEventBatchReader.h"
@@ -219,11 +221,16 @@ TEST(EventObjectPropertyList, ListsTitlesAndOrder) {
   EXPECT_EQ(spawn->GetFlags(), 4);
   EXPECT_STREQ(spawn->GetShortName(), "MonsterSpawnBox");
   auto props = Names(spawn);
-  ASSERT_GE(props.size(), 9u);
+  // The engine base entity's own properties first, then the event object's, then the class's own.
+  const auto engine = Names(ListOf(V_RUNTIME_CLASS(VisBaseEntity_cl)));
+  ASSERT_FALSE(engine.empty());
+  const size_t e = engine.size();
+  ASSERT_GE(props.size(), e + 9u);
+  for (size_t i = 0; i < e; ++i) EXPECT_EQ(props[i], engine[i]);
   const char* base[] = {"m_ID", "m_iGenerateID", "iLayerBitmask", "m_vPosTopLeft", "m_vPosBottomRight",
                         "m_fRotation", "m_vSize", "m_bShowCustomEntity", "m_ColorLDR"};
-  for (int i = 0; i < 9; ++i) EXPECT_EQ(props[i], base[i]);
-  EXPECT_EQ(props[9], "m_eType1");
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(props[e + i], base[i]);
+  EXPECT_EQ(props[e + 9], "m_eType1");
   EXPECT_EQ(props.back(), "m_iGroupID");
   // A new monster-spawn box shows the chances of slots 1, 4, 7 and 10 at 10000.
   for (int n = 1; n <= 10; ++n) {
@@ -236,13 +243,13 @@ TEST(EventObjectPropertyList, ListsTitlesAndOrder) {
   EXPECT_STREQ(spawn->Find("iLayerBitmask")->GetEnumName(28), "Stage25");
 
   // A safe-area box lists exactly the base properties.
-  EXPECT_EQ(ListOf(V_RUNTIME_CLASS(VSafeAreaBox))->GetCount(), 9);
+  EXPECT_EQ(ListOf(V_RUNTIME_CLASS(VSafeAreaBox))->GetCount(), (int)e + 9);
   // An escort point lists the eleven waypoint properties before its three own ones.
   auto escort = Names(ListOf(V_RUNTIME_CLASS(VEscortPoint)));
-  ASSERT_EQ(escort.size(), 9u + 11u + 3u);
-  EXPECT_EQ(escort[9], "m_eType");
-  EXPECT_EQ(escort[10], "m_eBattleType");
-  EXPECT_EQ(escort[20], "m_szFunction");
+  ASSERT_EQ(escort.size(), e + 9u + 11u + 3u);
+  EXPECT_EQ(escort[e + 9], "m_eType");
+  EXPECT_EQ(escort[e + 10], "m_eBattleType");
+  EXPECT_EQ(escort[e + 20], "m_szFunction");
   EXPECT_STREQ(ListOf(V_RUNTIME_CLASS(VEventObject))->GetTitle(), "CommonProperty");
   EXPECT_EQ(ListOf(V_RUNTIME_CLASS(VEventBox))->GetFlags(), 1);
   EXPECT_STREQ(ListOf(V_RUNTIME_CLASS(VCutSceneEventBox))->GetShortName(), "");
@@ -398,4 +405,65 @@ TEST(EventBatchWriter, NumbersAreWrittenInTheCLocaleWhateverTheProcessLocale) {
   EXPECT_EQ(back.m_fCloseWidth, 12.5f);
   EXPECT_EQ(back.m_vSize, maze->m_vSize);
   if (!german) GTEST_SKIP() << "no comma-decimal locale installed; checked in the C locale only";
+}
+
+// Whatever the texts hold, the written document is well-formed XML: what XML cannot hold
+// is left out with a log line, the rest comes back as it was.
+TEST(EventBatchWriter, OutputIsWellFormedWhateverTheTextsHold) {
+  EventLogCapture log;
+  VSmartPtr<VPortalBox> portal = new VPortalBox();
+  portal->m_iGenerateID = 5;
+  portal->m_szEnableEffect = "fx\x01\x02/<\"&'>\t\xEA\xB2\xBD.vfx";
+  portal->m_szDisableEffect = "bad \xC3 lead \x80 lone \xEF\xBF\xBF end &#x1;";
+  VSmartPtr<VWayPoint> way = new VWayPoint();
+  way->m_iGenerateID = 6;
+  way->m_szIdleAction = "\x1B[0m";
+  VEventBatchWriter writer;
+  writer.AddObjects({portal.GetPtr()}, {way.GetPtr()});
+  const std::string text = writer.GetText();
+  std::string message;
+  EXPECT_TRUE(XmllintAccepts(text, &message)) << message << text;
+  EXPECT_TRUE(log.Contains("<VPortalBox> m_szEnableEffect: 2 bytes that XML cannot hold are left out"));
+  EXPECT_TRUE(log.Contains("<VPortalBox> m_szDisableEffect: 5 bytes that XML cannot hold are left out"));
+  EXPECT_TRUE(log.Contains("<VWayPoint> m_szIdleAction: 1 bytes that XML cannot hold are left out"));
+  VEventInfoTable table;
+  ASSERT_TRUE(Read(text, table));
+  const VPortalBoxInfo& back = static_cast<const VPortalBoxInfo&>(*table.at(5));
+  EXPECT_STREQ(back.m_szEnableEffect, "fx/<\"&'>\t\xEA\xB2\xBD.vfx");
+  EXPECT_STREQ(back.m_szDisableEffect, "bad  lead  lone  end &#x1;");
+  EXPECT_STREQ(static_cast<const VWayPointInfo&>(*table.at(6)).m_szIdleAction, "[0m");
+}
+
+// The writer takes boxes among the boxes and points among the points; anything else,
+// a plain event object included, is left out with a log line.
+TEST(EventBatchWriter, ObjectsOfAnotherKindAreLeftOut) {
+  EventLogCapture log;
+  VSmartPtr<VEventObject> plain = new VEventObject(eEventObjectType_Box);
+  plain->m_iGenerateID = 1;
+  VSmartPtr<VWayPoint> way = new VWayPoint();
+  way->m_iGenerateID = 2;
+  VSmartPtr<VStartEventBox> start = new VStartEventBox();
+  start->m_iGenerateID = 3;
+  VEventBatchWriter writer;
+  writer.AddObjects({plain.GetPtr(), way.GetPtr(), start.GetPtr()}, {start.GetPtr(), plain.GetPtr()});
+  const std::string text = writer.GetText();
+  EXPECT_TRUE(XmllintAccepts(text));
+  EXPECT_NE(text.find("<Batchs eventtype=\"EventBox\" eventcount=\"3\">"), std::string::npos);
+  EXPECT_EQ(text.find("<VEventObject"), std::string::npos);
+  EXPECT_TRUE(log.Contains("VEventObject(0) is no event box and is left out"));
+  EXPECT_TRUE(log.Contains("VWayPoint(0) is no event box and is left out"));
+  EXPECT_TRUE(log.Contains("VStartEventBox(0) is no event point and is left out"));
+  VEventInfoTable table;
+  ASSERT_TRUE(Read(text, table));
+  ASSERT_EQ(table.size(), 1u);
+  EXPECT_EQ(table.begin()->first, 3);
+  // Names that XML cannot take are not written as names.
+  VEventBatchWriter odd;
+  odd.BeginBatch("Event\x01\"Box", 1);
+  odd.BeginObject("V Box<1>", 0);
+  odd.AddProperty("a b", VULPTYPE_INT, "1");
+  odd.AddProperty("m_ID", VULPTYPE_INT, "1");
+  EXPECT_TRUE(XmllintAccepts(odd.GetText())) << odd.GetText();
+  EXPECT_NE(odd.GetText().find("<Object boxtype=\"eEventBoxType_Start\">"), std::string::npos) << odd.GetText();
+  EXPECT_TRUE(log.Contains("the property \"a b\" has no XML name"));
 }

@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "Base/VFileAccessManager.h"
 #include "Base/VTrace.h"
@@ -153,6 +154,44 @@ TEST(EventBox, OpenMazeBoxes) {
       {{99, 0, 10}, 2}, {{120, 0, 10}, 3}, {{0, 125, 10}, 3}, {{0, 135, 10}, 0}, {{0, 0, -40}, 2}, {{150, 0, 10}, 3}, {{151, 0, 10}, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(maze->CheckCollision(hkvVec3(1e6f, 0, 0), c.p), c.result) << c.p.x << "," << c.p.y << "," << c.p.z;
+}
+
+// A position that is not finite is outside every box and crosses none; a box that was
+// never placed, or whose own size is not finite, holds nothing.
+TEST(EventBox, NonFinitePositionsAndUnplacedBoxesHoldNothing) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  VSmartPtr<VStartEventBox> box = Placed<VStartEventBox>(hkvVec3(200, 100, 50));
+  VSmartPtr<VStartEventBox> turned = Placed<VStartEventBox>(hkvVec3(200, 100, 50), 30.0f);
+  VSmartPtr<VSectorBox> sector = Placed<VSectorBox>(hkvVec3(200, 100, 50));
+  VSmartPtr<VCheckMonsterSpawnBox> counting = Placed<VCheckMonsterSpawnBox>(hkvVec3(200, 100, 50));
+  VSmartPtr<VStartEventBox> unplaced = new VStartEventBox();
+  VSmartPtr<VStartEventBox> huge = Placed<VStartEventBox>(hkvVec3(inf, inf, inf));
+  VSmartPtr<VStartEventBox> undefined = Placed<VStartEventBox>(hkvVec3(nan, 100, 50));
+  const hkvVec3 inside(0, 0, 10);
+  const hkvVec3 odd[] = {{nan, 0, 10}, {0, nan, 10}, {0, 0, nan}, {inf, 0, 10}, {-inf, 0, 10}, {0, inf, 10}, {0, 0, inf}, {nan, nan, nan}};
+  const std::vector<VEventBox*> all = {box, turned, sector, counting, unplaced, huge, undefined};
+  for (VEventBox* b : all) {
+    SCOPED_TRACE(b->GetTypeId()->GetName());
+    for (const hkvVec3& p : odd) {
+      EXPECT_EQ(b->IsInside(p), 0) << p.x << "," << p.y << "," << p.z;
+      EXPECT_EQ(b->CheckCollision(inside, p), 0) << p.x << "," << p.y << "," << p.z;  // a move to it crosses nothing
+      EXPECT_EQ(b->CheckCollision(p, p), 0);
+    }
+  }
+  for (VEventBox* b : std::vector<VEventBox*>{unplaced, huge, undefined}) {
+    EXPECT_EQ(b->IsInside(inside), 0);
+    EXPECT_EQ(b->CheckCollision(hkvVec3(-150, 0, 10), inside), 0);
+  }
+  // A move from a position that is not finite is judged by its end point, like a teleport.
+  EXPECT_EQ(box->CheckCollision(hkvVec3(nan, 0, 10), inside), 1);
+  EXPECT_EQ(box->CheckCollision(hkvVec3(nan, 0, 10), hkvVec3(150, 0, 10)), 0);
+  // The open-maze box: not placed, or asked about a position that is not finite, answers 0.
+  VSmartPtr<VOpenMazeBox> maze = new VOpenMazeBox();
+  EXPECT_EQ(maze->CheckCollision(inside, hkvVec3(0, 0, 0)), 0);
+  EXPECT_EQ(maze->CheckCollision(inside, inside), 0);
+  maze->PlaceForLevel(0);
+  EXPECT_EQ(maze->CheckCollision(inside, inside), 2);
+  for (const hkvVec3& p : odd) EXPECT_EQ(maze->CheckCollision(inside, p), 0) << p.x << "," << p.y << "," << p.z;
 }
 
 TEST(EventBox, CountingBoxes) {

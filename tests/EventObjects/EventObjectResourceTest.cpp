@@ -9,7 +9,6 @@
 #include "Base/VResourceSystem.h"
 #include "EventObjects/VEventObjectResource.h"
 #include "EventObjects/VEventObjectResourceManager.h"
-#include "EventObjects/VEventValueText.h"
 #include "Support/TempDir.h"
 #include "Support/TestSupport.h"
 
@@ -184,41 +183,6 @@ TEST_F(EventResourceTest, TruncatedFilesNeverCrashAndLoseNothingElse) {
   Write("bad.vbatch", bad);
   Manager().LoadEventObjectFile(Path("bad.vbatch").c_str());
   EXPECT_EQ(Manager().FindResource(Path("good.vbatch").c_str()), good);
-}
-
-TEST(EventValueText, NumbersReadAndWrite) {
-  struct { float value; const char* text; } floats[] = {
-      {1.0f, "1.0"}, {0.1f, "0.1"}, {-2.5f, "-2.5"}, {300000.0f, "300000.0"}, {0.0f, "0.0"}, {-0.0f, "-0.0"}};
-  for (const auto& c : floats) {
-    EXPECT_EQ(VEventValueText::FormatFloat(c.value), c.text);
-    float back = 7;
-    ASSERT_TRUE(VEventValueText::ParseFloat(c.text, back));
-    EXPECT_EQ(back, c.value);
-  }
-  for (float v : {3.4028235e38f, 1.4e-45f, 1.17549435e-38f, 123456.789f, -1e-7f}) {
-    float back = 0;
-    ASSERT_TRUE(VEventValueText::ParseFloat(VEventValueText::FormatFloat(v).c_str(), back)) << v;
-    EXPECT_EQ(back, v);
-  }
-  int32_t i = 0;
-  EXPECT_TRUE(VEventValueText::ParseInt(" -2147483648 ", i));
-  EXPECT_EQ(i, -2147483647 - 1);
-  EXPECT_FALSE(VEventValueText::ParseInt("2147483648", i));
-  EXPECT_FALSE(VEventValueText::ParseInt("", i));
-  EXPECT_FALSE(VEventValueText::ParseInt("1.5", i));
-  EXPECT_TRUE(VEventValueText::ParseInt("+12", i));
-  EXPECT_EQ(i, 12);
-  uint32_t u = 0;
-  EXPECT_TRUE(VEventValueText::ParseUInt("4294967295", u));
-  EXPECT_EQ(u, 4294967295u);
-  EXPECT_TRUE(VEventValueText::ParseUInt("-1", u));
-  EXPECT_EQ(u, 4294967295u);
-  EXPECT_FALSE(VEventValueText::ParseUInt("4294967296", u));
-  hkvVec3 v;
-  EXPECT_TRUE(VEventValueText::ParseVec3("1, 2 ,3", v));
-  EXPECT_EQ(v, hkvVec3(1, 2, 3));
-  EXPECT_TRUE(VEventValueText::ParseVec3("1/2/3", v));
-  for (const char* bad : {"1,2", "1,2,3,4", ",,", "1,,3", "a,b,c"}) EXPECT_FALSE(VEventValueText::ParseVec3(bad, v)) << bad;
 }
 
 TEST(EventSampleBatch, SampleLevelLoadsByLayer) {

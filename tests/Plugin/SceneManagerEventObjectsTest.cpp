@@ -8,6 +8,8 @@
 
 #include "Base/VFileAccessManager.h"
 #include "Base/VModule.h"
+#include "Base/VisVariableList_cl.h"
+#include "Base/VisVariable_cl.h"
 #include "EventObjects/EventLogCapture.h"
 #include "EventObjects/VCheckMonsterSpawnBox.h"
 #include "EventObjects/VCheckSceneDirectingBox.h"
@@ -22,7 +24,9 @@
 #include "Plugin/VLuaCallData.h"
 #include "Plugin/VMazeGUICallData.h"
 #include "Plugin/VQuenvarelSceneManager.h"
+#include "EventObjects/VEventBatchWriter.h"
 #include "Support/TempDir.h"
+#include "Support/XmlLint.h"
 #include "Support/TestSupport.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/VisBaseEntity_cl.h"
@@ -116,6 +120,14 @@ class EventSceneTest : public ::testing::Test {
     for (int t = 0; t < VQuenvarelSceneManager::EVENT_BOX_TYPE_COUNT; ++t) lists.push_back(SM()->GetSortedEventBoxList(t));
     for (int t = 0; t < VQuenvarelSceneManager::EVENT_POINT_TYPE_COUNT; ++t) lists.push_back(SM()->GetSortedEventPointList(t));
     return lists;
+  }
+  // An event object placed in the editor on the Common layer and shown.
+  static VEventObject* MakeShown(const char* cls, int id, const hkvVec3& pos) {
+    auto* o = static_cast<VEventObject*>(Vision::Game.CreateEntity(cls, pos));
+    o->m_ID = id;
+    o->SetLayerBitmask(1);
+    o->SetVisibleBitmask(0xFFFFFFFFu);
+    return o;
   }
   // A level batch across several layers.
   void WriteSample() {
@@ -220,6 +232,68 @@ TEST_F(EventSceneTest, SearchesByIdentifierAndUniqueIdentifier) {
   EXPECT_EQ(SM()->SearchEventBoxID(888888), box);
 }
 
+// Whatever wrote an identifier field before, a search answers the first object in list
+// order that carries it.
+TEST_F(EventSceneTest, SearchesFollowEveryWriteToTheIdentifierFields) {
+  Write("Ids.vbatch", BatchXml({{true, "Start", 7, "Common", {}},
+                                {true, "Start", 5, "Common", {}},
+                                {true, "Start", 9, "Common", {}},
+                                {false, "Way", 3, "Common", {}},
+                                {false, "Way", 4, "Common", {}}}));
+  ASSERT_EQ(SM()->LoadBatch("Ids", 0, 0), 1);
+  const auto& boxes = SM()->GetEventBoxList();
+  const auto& points = SM()->GetEventPointList();
+  ASSERT_EQ(boxes.size(), 3u);
+  ASSERT_EQ(points.size(), 2u);
+  VEventObject *a = boxes[0], *b = boxes[1], *c = boxes[2];  // in list order: 5, 7, 9
+  ASSERT_EQ(a->GetID(), 5);
+  EXPECT_EQ(SM()->SearchEventBoxID(7), b);  // the index is warm
+
+  // Written directly: found at once, and no longer under the old identifier.
+  c->m_ID = 555;
+  EXPECT_EQ(SM()->SearchEventBoxID(555), c);
+  EXPECT_EQ(SM()->SearchEventBoxID(9), nullptr);
+  // An earlier object takes the identifier of a later one: the earlier one answers.
+  a->m_ID = 7;
+  EXPECT_EQ(SM()->SearchEventBoxID(7), a);
+  a->m_ID = 5;
+  EXPECT_EQ(SM()->SearchEventBoxID(7), b);
+  b->m_ID = 5;  // two objects carry it: the first in the lists answers
+  EXPECT_EQ(SM()->SearchEventBoxID(5), a);
+  a->m_ID = 8;
+  EXPECT_EQ(SM()->SearchEventBoxID(5), b);
+  // Unique identifiers alike, also by level.
+  c->m_iGenerateID = 100008;
+  EXPECT_EQ(SM()->SearchEventBoxID(100008), c);
+  a->SetGenerateID(100008);
+  EXPECT_EQ(SM()->SearchEventBoxID(100008), a);
+  EXPECT_EQ(SM()->SearchEventBoxIDByLevel(8, 0), a);
+  a->SetGenerateID(1);
+  EXPECT_EQ(SM()->SearchEventBoxIDByLevel(8, 0), c);
+  // Points alike.
+  points[1]->m_ID = 3;
+  EXPECT_EQ(SM()->SearchEventPointID(3), points[0]);
+  points[0]->m_ID = 6;
+  EXPECT_EQ(SM()->SearchEventPointID(3), points[1]);
+  points[0]->m_iGenerateID = points[1]->GetGenerateID();
+  EXPECT_EQ(SM()->SearchEventPointIDByLevel(4, 0), points[0]);
+
+  // Written in place by the property system, which tells nobody: the walk finds it.
+  const VisVariableList_cl* list = VisVariableList_cl::GetListOfType(c->GetTypeId());
+  ASSERT_TRUE(list->Find("m_ID")->SetValue(c, "77"));
+  EXPECT_EQ(SM()->SearchEventBoxID(77), c);
+  EXPECT_EQ(SM()->SearchEventBoxID(555), nullptr);
+  ASSERT_TRUE(list->Find("m_ID")->SetValue(c, "5"));
+  EXPECT_EQ(SM()->SearchEventBoxID(5), b);
+  ASSERT_TRUE(list->Find("m_ID")->SetValue(a, "5"));
+  EXPECT_EQ(SM()->SearchEventBoxID(5), b);  // a hit that still holds its identifier is answered
+  EXPECT_EQ(SM()->SearchEventBoxID(8), nullptr);
+  EXPECT_EQ(SM()->SearchEventBoxID(5), a);  // the walk of the miss repaired the index
+  // An edit through the editor's property path is heard at once.
+  ASSERT_TRUE(VisVariableList_cl::SetObjectVariable(b, "m_ID", "42"));
+  EXPECT_EQ(SM()->SearchEventBoxID(42), b);
+}
+
 TEST_F(EventSceneTest, ContactCallbackDataClassByBoxType) {
   WriteSample();
   ASSERT_EQ(SM()->LoadBatch("Level", 1, 4), 1);
@@ -321,6 +395,104 @@ TEST_F(EventSceneTest, AnEntityThatCannotBeCreatedUndoesTheLoad) {
   Vision::Game.DisposeRemovedEntities();
   EXPECT_EQ(Vision::Game.GetEntityCount(), entities);
   EXPECT_TRUE(m_log.Contains("could not be created"));
+}
+
+// A record whose identifier on the level would not fit 32 bits is left out on every
+// road of the load, also with a negative mask (which takes the records as read).
+TEST_F(EventSceneTest, RecordsWhoseLevelIdentifierWouldOverflowAreLeftOut) {
+  const int big = 2147483647 - 300000 + 1;  // fits level 0 and 1, not level 2
+  Write("Big.vbatch", BatchXml({{true, "Start", big, "Common", {}},
+                                {false, "Way", big + 1, "Common", {}},
+                                {true, "Start", 1, "Common", {}},
+                                {false, "Way", 2, "Normal", {}}}));
+  for (int mask : {0, 2, -1}) {
+    SCOPED_TRACE(mask);
+    IVisCallbackDataObject_cl unload(&Vision::Callbacks.OnBeforeSceneLoaded);
+    Vision::Callbacks.OnBeforeSceneLoaded.TriggerCallbacks(&unload);
+    Vision::Game.DisposeAllEntities();
+    m_log.Clear();
+    ASSERT_EQ(SM()->LoadBatch("Big", 2, mask), 1);
+    EXPECT_EQ(Ids(SM()->GetEventBoxList()), (std::vector<std::pair<int, int>>{{1, 300001}}));
+    EXPECT_EQ(Ids(SM()->GetEventPointList()).size(), mask == 0 ? 0u : 1u);
+    for (VEventObject* o : SM()->GetEventPointList()) EXPECT_EQ(o->GetGenerateID(), 300002);
+    EXPECT_EQ(Vision::Game.GetEntityCount(), SM()->GetEventObjectCount());
+    EXPECT_TRUE(m_log.Contains("does not fit level 2") || m_log.Contains("has no identifier on level 2"));
+  }
+  // On a level where it fits, it is there.
+  ASSERT_EQ(SM()->LoadBatch("Big", 1, -1), 1);
+  EXPECT_NE(SM()->SearchEventBoxIDByLevel(big, 1), nullptr);
+  EXPECT_NE(SM()->SearchEventPointIDByLevel(big + 1, 1), nullptr);
+}
+
+// An entity that does not take its record undoes the load like an entity that cannot be created.
+TEST_F(EventSceneTest, ARecordItsEntityDoesNotTakeUndoesTheLoad) {
+  WriteSample();
+  ASSERT_EQ(SM()->LoadBatch("Level", 0, 0), 1);
+  const auto before = Lists();
+  Vision::Game.DisposeRemovedEntities();
+  const int entities = Vision::Game.GetEntityCount();
+  // The start box class now builds open-maze boxes, which refuse a start record.
+  VType* start = V_RUNTIME_CLASS(VStartEventBox);
+  VCreateObjectFunc factory = start->m_pfnCreateObject;
+  start->m_pfnCreateObject = &VOpenMazeBox::CreateObject;
+  m_log.Clear();
+  const int result = SM()->LoadBatch("Level", 0, 0);
+  start->m_pfnCreateObject = factory;
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(m_log.Contains("does not match its entity class VOpenMazeBox"));
+  EXPECT_EQ(Lists(), before);
+  Vision::Game.DisposeRemovedEntities();
+  EXPECT_EQ(Vision::Game.GetEntityCount(), entities);
+}
+
+// The batch of a world that goes is released: world de-init (the editor) and scene unload
+// (the game) leave no batch in the manager.
+TEST_F(EventSceneTest, WorldDeInitReleasesTheBatches) {
+  WriteSample();
+  for (bool editor : {true, false}) {
+    SCOPED_TRACE(editor);
+    Vision::Editor.SetInEditor(editor);
+    ASSERT_EQ(SM()->LoadBatch("Level", 0, 0), 1);
+    ASSERT_EQ(VEventObjectResourceManager::GlobalManager().GetResourceCount(), 1);
+    EXPECT_EQ(SM()->GetEventObjectResourceCount(), 1);
+    IVisCallbackDataObject_cl unload(&Vision::Callbacks.OnBeforeSceneLoaded);
+    Vision::Callbacks.OnBeforeSceneLoaded.TriggerCallbacks(&unload);
+    IVisCallbackDataObject_cl deinit(&Vision::Callbacks.OnWorldDeInit);
+    Vision::Callbacks.OnWorldDeInit.TriggerCallbacks(&deinit);
+    EXPECT_EQ(VEventObjectResourceManager::GlobalManager().GetResourceCount(), 0);
+    EXPECT_EQ(SM()->GetEventObjectResourceCount(), 0);
+    std::map<uint32_t, int> counts;
+    EXPECT_EQ(SM()->GetMonsterInfoFromBatchFile("Level", 0, counts), 0);
+    Vision::Game.DisposeAllEntities();
+  }
+  Vision::Editor.SetInEditor(false);
+}
+
+// The scene's boxes and points written as a batch file and loaded again give the same scene.
+TEST_F(EventSceneTest, WriteBatchFileWritesTheScenesBoxesAndPoints) {
+  WriteSample();
+  ASSERT_EQ(SM()->LoadBatch("Level", 2, 4 | 32), 1);
+  const auto boxes = Ids(SM()->GetEventBoxList());
+  const auto points = Ids(SM()->GetEventPointList());
+  ASSERT_TRUE(WriteBatchFile("Saved\\Out.vbatch"));
+  const std::string text = TempDir::Read(m_dir.File("Saved/Out.vbatch"));
+  std::string message;
+  EXPECT_TRUE(XmllintAccepts(text, &message)) << message;
+  EXPECT_NE(text.find("<VOpenMazeBox boxtype=\"eEventBoxType_OpenMaze\">"), std::string::npos);
+  EXPECT_NE(text.find("<VEscortPoint pointtype=\"eEventPointType_Escort\">"), std::string::npos);
+  // Read into a fresh scene: the same objects with the same identifiers and data.
+  IVisCallbackDataObject_cl unload(&Vision::Callbacks.OnBeforeSceneLoaded);
+  Vision::Callbacks.OnBeforeSceneLoaded.TriggerCallbacks(&unload);
+  Vision::Game.DisposeAllEntities();
+  ASSERT_EQ(SM()->LoadBatch("Saved\\Out", 2, -1), 1);
+  EXPECT_EQ(Ids(SM()->GetEventBoxList()), boxes);
+  EXPECT_EQ(Ids(SM()->GetEventPointList()), points);
+  EXPECT_EQ(static_cast<VOpenMazeBox*>(SM()->SearchEventBoxID(3))->GetGUI(), 42);
+  EXPECT_STREQ(static_cast<VCheckSceneDirectingBox*>(SM()->SearchEventBoxID(4))->GetLua(), "Directing_04()");
+  // A path the file layer refuses: false with a log line.
+  m_log.Clear();
+  EXPECT_FALSE(WriteBatchFile("..\\..\\Outside.vbatch"));
+  EXPECT_TRUE(m_log.Contains("cannot be written"));
 }
 
 TEST_F(EventSceneTest, ListsFollowObjectsThatGoAwayInTheGame) {
@@ -511,13 +683,7 @@ TEST_F(EventSceneTest, PrintoutCountsTheLoadedObjects) {
 
 TEST_F(EventSceneTest, EditorLinkLines) {
   Vision::Editor.SetInEditor(true);
-  auto make = [](const char* cls, int id, const hkvVec3& pos) {
-    auto* o = static_cast<VEventObject*>(Vision::Game.CreateEntity(cls, pos));
-    o->m_ID = id;
-    o->SetLayerBitmask(1);
-    o->SetVisibleBitmask(0xFFFFFFFFu);
-    return o;
-  };
+  auto make = &EventSceneTest::MakeShown;
   auto* spawn = static_cast<VMonsterSpawnBox*>(make("VMonsterSpawnBox", 20, hkvVec3(0, 0, 0)));
   spawn->SetWayPoint(5);
   auto* check = static_cast<VCheckMonsterSpawnBox*>(make("VCheckMonsterSpawnBox", 21, hkvVec3(100, 0, 0)));
@@ -540,6 +706,29 @@ TEST_F(EventSceneTest, EditorLinkLines) {
   SM()->Tick(0.0f, hkvVec3());
   EXPECT_EQ(Vision::Renderer.GetFrameRecord().Count("line"), 0);
   SM()->AddState(QUENVAREL_STATE_LINK_LINES);
+}
+
+// The link lines go to every spawn box of a watched identifier and to the first other point.
+TEST_F(EventSceneTest, EditorLinkLinesToSharedIdentifiers) {
+  Vision::Editor.SetInEditor(true);
+  auto make = &EventSceneTest::MakeShown;
+  make("VMonsterSpawnBox", 20, hkvVec3(0, 0, 0));
+  make("VMonsterSpawnBox", 20, hkvVec3(10, 0, 0));
+  make("VMonsterSpawnBox", 21, hkvVec3(20, 0, 0));
+  auto* check = static_cast<VCheckMonsterSpawnBox*>(make("VCheckMonsterSpawnBox", 30, hkvVec3(100, 0, 0)));
+  check->SetCheckBoxID(0, 20);
+  check->SetCheckBoxID(1, 21);
+  check->SetCheckBoxID(2, 99);
+  auto* self = static_cast<VWayPoint*>(make("VWayPoint", 5, hkvVec3(0, 100, 0)));
+  self->m_iNextPoint = 5;  // itself: the line goes to the other point 5
+  make("VWayPoint", 5, hkvVec3(0, 200, 0));
+  auto* lonely = static_cast<VWayPoint*>(make("VWayPoint", 6, hkvVec3(0, 300, 0)));
+  lonely->m_iNextPoint = 6;  // only itself: no line
+  Vision::Renderer.GetFrameRecord().Clear();
+  SM()->DeleteState(QUENVAREL_STATE_DEFERRED_SETUP);
+  SM()->Tick(0.0f, hkvVec3());
+  EXPECT_EQ(Vision::Renderer.GetFrameRecord().Count("line", "FF0000FF"), 3);
+  EXPECT_EQ(Vision::Renderer.GetFrameRecord().Count("line", "FFFF0000"), 1);
 }
 
 // The road of one level event on the sample data: load the sample batch for a level and layer

@@ -6,6 +6,8 @@
 
 #include "Base/XMLHelper.h"
 #include "BaseTestUtil.h"
+#include "Support/XmlLint.h"
+#include "Support/XmlTreeDepth.h"
 
 namespace {
 TiXmlElement* Elem(TiXmlDocument& doc, const char* text) {
@@ -277,4 +279,137 @@ TEST(XMLHelperUtf8, TextCutInsideACharacterIsParsedWithoutReadingPastItsEnd) {
     XMLHelper::ParseText(doc, heap.c_str());
     EXPECT_TRUE(doc.Error()) << text;  // cut documents are errors, reported, not read past
   }
+}
+
+namespace {
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  out.reserve(s.size() * (size_t)n);
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+}  // namespace
+
+// TinyXML reads nested elements by recursion: a deeply nested text is refused before it
+// gets there, with a warning naming the line, and every reader goes through this door.
+TEST_F(XMLHelperFileTest, DeeplyNestedDocumentsAreRefusedWithALine) {
+  const int limit = XMLHelper::MAX_NESTING_DEPTH;
+  struct Case {
+    std::string text;
+    bool accepted;
+  } cases[] = {
+      {Repeat("<a>", 200000) + Repeat("</a>", 200000), false},
+      {"<root>\n" + Repeat("<a x='1'>", 300000), false},  // never closed
+      {Repeat("<a>", limit) + Repeat("</a>", limit), true},
+      {Repeat("<a>", limit + 1) + Repeat("</a>", limit + 1), false},
+      {"<r>" + Repeat("<a/>", 100000) + "</r>", true},  // a huge count is no depth
+      {"<r>" + Repeat("<a><!-- <b><b><b> --><![CDATA[<c><c>]]></a>", 1000) + "</r>", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    WarningCatcher log;
+    TiXmlDocument doc;
+    EXPECT_EQ(XMLHelper::ParseDocument(doc, c.text.data(), c.text.size(), "deep.xml"), c.accepted);
+    EXPECT_EQ(log.Contains("nested deeper than 256 elements"), !c.accepted) << log.All();
+  }
+  // The same through the file layer; the line of the refusal is given.
+  PutFile("deep.xml", "<root>\n\n" + Repeat("<a>", 100000));
+  WarningCatcher log;
+  TiXmlDocument doc;
+  EXPECT_FALSE(XMLHelper::LoadDocument(doc, "deep.xml"));
+  EXPECT_TRUE(log.Contains("nested deeper than 256 elements (line 3) is refused")) << log.All();
+  EXPECT_TRUE(log.Contains("XML file 'deep.xml' could not be parsed")) << log.All();
+}
+
+TEST(XMLHelperNesting, DepthFollowsTinyXmlsMarkup) {
+  struct Case {
+    const char* text;
+    int depth;
+  } cases[] = {
+      {"", 0},
+      {"<a/>", 1},
+      {"<a><b/><b></b></a>", 2},
+      {"<a x=\"/>\"><b y='</a>'/></a>", 2},         // quotes hide markup inside a tag
+      {"<a><!-- </a><b><b> --><b/></a>", 2},        // comments
+      {"<a><![CDATA[</a>]]><b/></a>", 2},           // CDATA sections
+      {"<?xml version='1.0'?><a><b/></a>", 2},
+      {"<a>x/>y<b/></a>", 2},                       // "/>" in text closes nothing
+      {"<a><!DOCTYPE x><b/></a>", 2},
+      {"</x></x><a><b/></a>", 2},                   // end tags outside every element
+      {"<a><b><c>", 3},                             // never closed
+      {"<a b=c/><d/>", 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(XMLHelper::GetNestingDepth(c.text, 100), c.depth) << c.text;
+  // Past the limit the scan stops: limit + 1 and the line.
+  int line = 0;
+  EXPECT_EQ(XMLHelper::GetNestingDepth("<a>\n<a>\n<a>\n<a>", 2, &line), 3);
+  EXPECT_EQ(line, 3);
+  // A declaration TinyXML could end at two places is not guessed at.
+  EXPECT_EQ(XMLHelper::GetNestingDepth("<?xml \xEF\xBB\xBFversion=\"><a><a>\"?>", 100), 101);
+}
+
+// The scan never answers less than the depth TinyXML reaches, on any text: random texts
+// of XML pieces, parsed in each of TinyXML's encodings, against the tree it built.
+TEST(XMLHelperNesting, NeverLessThanTinyXmlReaches) {
+  const char* pieces[] = {"<", ">", "/", "a", "b", " ", "\"", "'", "=", "!", "-", "--", "[", "]", "]]>", "?", "<?xml",
+                          "<?XML ", "version", "encoding", "<![CDATA[", "<!--", "-->", "\xEF\xBB\xBF", "\n", "<a>", "</a>",
+                          "<a/>", "<b x='>'>", "</b>", "&#x41;", "&", "_", "\x80", "<!DOCTYPE", "x", "<a ", "/>",
+                          "standalone", "<?xml version=\"", " a=", "=\"", "\t", "<a b=c/>", "<_", "<\x7f"};
+  const int count = (int)(sizeof(pieces) / sizeof(pieces[0]));
+  uint32_t seed = 12345;
+  auto next = [&seed]() { return seed = seed * 1664525u + 1013904223u; };
+  int checked = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    const int n = 1 + (int)(next() >> 8) % 40;
+    for (int k = 0; k < n; ++k) text += pieces[(next() >> 8) % count];
+    const int bound = XMLHelper::GetNestingDepth(text.c_str(), 1000);
+    if (bound > 1000) continue;
+    for (TiXmlEncoding encoding : {TIXML_ENCODING_UNKNOWN, TIXML_ENCODING_UTF8, TIXML_ENCODING_LEGACY}) {
+      TiXmlDocument doc;
+      doc.Parse(text.c_str(), nullptr, encoding);
+      ASSERT_GE(bound, XmlTreeDepth(&doc)) << "[" << text << "] encoding " << encoding;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 50000);
+}
+
+// What TinyXML's printer must be given so that its document is well-formed XML.
+TEST(XMLHelperWriting, WritableTextLeavesOutWhatXmlCannotHold) {
+  struct Case {
+    std::string in, out;
+    size_t dropped;
+  } cases[] = {
+      {"plain text", "plain text", 0},
+      {"tab\tline\nreturn\r", "tab\tline\nreturn\r", 0},
+      {std::string("a\x01" "b\x1F" "c\x7F", 7), "abc\x7F", 2},
+      {"\xEA\xB2\xBD\xEA\xB3\xA0 \xF0\x9F\x98\x80", "\xEA\xB2\xBD\xEA\xB3\xA0 \xF0\x9F\x98\x80", 0},
+      {"bad \xC3 lead, \x80 lone, \xED\xA0\x80 half", "bad  lead,  lone,  half", 5},
+      {"non\xEF\xBF\xBE-char\xEF\xBF\xBF", "non-char", 6},
+      {"&#x41; & &amp; &#65; &#x1;", "&#x41; & &amp; &#65; &#x1;", 0},  // references are text here
+      {"<\"'>", "<\"'>", 0},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    EXPECT_EQ(XMLHelper::MakeWritableText(c.in.c_str(), out), c.dropped) << c.in;
+    EXPECT_EQ(out, c.out) << c.in;
+    // Written by TinyXML and read again: well-formed, and the kept text comes back as it was.
+    TiXmlDocument doc;
+    TiXmlElement* e = new TiXmlElement("e");
+    doc.LinkEndChild(e);
+    e->SetAttribute("v", out.c_str());
+    e->LinkEndChild(new TiXmlText(out.c_str()));
+    TiXmlPrinter printer;
+    doc.Accept(&printer);
+    std::string message;
+    EXPECT_TRUE(XmllintAccepts(printer.CStr(), &message)) << printer.CStr() << "\n" << message;
+    TiXmlDocument back;
+    XMLHelper::ParseText(back, printer.CStr());
+    ASSERT_FALSE(back.Error()) << printer.CStr();
+    EXPECT_EQ(std::string(back.RootElement()->Attribute("v")), c.out) << printer.CStr();
+  }
+  EXPECT_TRUE(XMLHelper::IsXmlName("m_iCheckBox_3"));
+  EXPECT_TRUE(XMLHelper::IsXmlName("_a.b-c:d"));
+  for (const char* bad : {"", "3a", "a b", "a[1]", "-a", "a>", "\xEA\xB2\xBD"}) EXPECT_FALSE(XMLHelper::IsXmlName(bad)) << bad;
 }

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+
+#include "Base/VStringUtil.h"
+
+TEST(VStringUtil, NumbersReadAndWrite) {
+  struct { float value; const char* text; } floats[] = {
+      {1.0f, "1.0"}, {0.1f, "0.1"}, {-2.5f, "-2.5"}, {300000.5f, "300000.5"}, {1e20f, "1e+20"}, {0.0f, "0.0"}, {-0.0f, "-0.0"}};
+  for (const auto& c : floats) {
+    EXPECT_STREQ(VStringUtil::FormatFloat(c.value), c.text);
+    float back = 7;
+    ASSERT_TRUE(VStringUtil::ParseFloat(c.text, back));
+    EXPECT_EQ(back, c.value);
+  }
+  for (float v : {3.4028235e38f, 1.4e-45f, 1.17549435e-38f, 123456.789f, -1e-7f}) {
+    float back = 0;
+    ASSERT_TRUE(VStringUtil::ParseFloat(VStringUtil::FormatFloat(v), back)) << v;
+    EXPECT_EQ(back, v);
+  }
+  int i = 0;
+  EXPECT_TRUE(VStringUtil::ParseInt(" -2147483648 ", i));
+  EXPECT_EQ(i, -2147483647 - 1);
+  EXPECT_FALSE(VStringUtil::ParseInt("2147483648", i));
+  EXPECT_FALSE(VStringUtil::ParseInt("", i));
+  EXPECT_FALSE(VStringUtil::ParseInt("1.5", i));
+  EXPECT_TRUE(VStringUtil::ParseInt("+12", i));
+  EXPECT_EQ(i, 12);
+  unsigned int u = 0;
+  EXPECT_TRUE(VStringUtil::ParseUInt("4294967295", u));
+  EXPECT_EQ(u, 4294967295u);
+  EXPECT_FALSE(VStringUtil::ParseUInt("-1", u));
+  EXPECT_FALSE(VStringUtil::ParseUInt("4294967296", u));
+  float v[3];
+  EXPECT_TRUE(VStringUtil::ParseFloatList("1, 2 ,3", ",/", v, 3));
+  EXPECT_EQ(v[0], 1.0f);
+  EXPECT_EQ(v[1], 2.0f);
+  EXPECT_EQ(v[2], 3.0f);
+  EXPECT_TRUE(VStringUtil::ParseFloatList("4/5/6", ",/", v, 3));
+  EXPECT_EQ(v[2], 6.0f);
+  for (const char* bad : {"1,2", "1,2,3,4", ",,", "1,,3", "a,b,c", ""}) {
+    EXPECT_FALSE(VStringUtil::ParseFloatList(bad, ",/", v, 3)) << bad;
+    EXPECT_EQ(v[2], 6.0f) << bad;  // untouched
+  }
+  int c[4] = {};
+  EXPECT_TRUE(VStringUtil::ParseIntList(" 1, +2,3 ,-4", ",", c, 4));
+  EXPECT_EQ(c[3], -4);
+  EXPECT_FALSE(VStringUtil::ParseIntList("1,2,3,x", ",", c, 4));
+}
+
+// A number that is not finite is told apart from a text that is no number; a number
+// too small for a float is zero.
+TEST(VStringUtil, FloatRefusalsAreToldApart) {
+  struct { const char* text; VStringUtil::NumberResult result; float value; } cases[] = {
+      {"2.5", VStringUtil::NUMBER_OK, 2.5f},           {" -1e-50 ", VStringUtil::NUMBER_OK, -0.0f},
+      {"1e-50", VStringUtil::NUMBER_OK, 0.0f},         {"inf", VStringUtil::NUMBER_NOT_FINITE, 7.0f},
+      {"-Infinity", VStringUtil::NUMBER_NOT_FINITE, 7.0f}, {"nan", VStringUtil::NUMBER_NOT_FINITE, 7.0f},
+      {"1e39", VStringUtil::NUMBER_NOT_FINITE, 7.0f},  {"1e400", VStringUtil::NUMBER_NOT_FINITE, 7.0f},
+      {"1.#INF", VStringUtil::NUMBER_NOT_FINITE, 7.0f}, {"-1.#QNAN", VStringUtil::NUMBER_NOT_FINITE, 7.0f},
+      {"abc", VStringUtil::NUMBER_INVALID, 7.0f},      {"1.5x", VStringUtil::NUMBER_INVALID, 7.0f},
+      {"", VStringUtil::NUMBER_INVALID, 7.0f},         {"+", VStringUtil::NUMBER_INVALID, 7.0f},
+  };
+  for (const auto& c : cases) {
+    float value = 7.0f;
+    EXPECT_EQ(VStringUtil::ParseFloatChecked(c.text, value), c.result) << c.text;
+    EXPECT_EQ(value, c.value) << c.text;
+    EXPECT_EQ(std::signbit(value), std::signbit(c.value)) << c.text;
+  }
+  float v[3] = {7, 7, 7};
+  EXPECT_EQ(VStringUtil::ParseFloatListChecked("1,nan,3", ",", v, 3), VStringUtil::NUMBER_NOT_FINITE);
+  EXPECT_EQ(VStringUtil::ParseFloatListChecked("1,nan,x", ",", v, 3), VStringUtil::NUMBER_INVALID);
+  EXPECT_EQ(VStringUtil::ParseFloatListChecked("1,2", ",", v, 3), VStringUtil::NUMBER_INVALID);
+  EXPECT_EQ(v[0], 7.0f);
+}
