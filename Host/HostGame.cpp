@@ -314,6 +314,7 @@ int RunSampleHost(const HostOptions& options) {
       // The maze set-up ran in the first tick; the effects are there from the second frame on.
       if (frame == 1) playerEffects->Join(0.2f);
       playerEffects->ReportRimLight();
+      playerEffects->ReportFlagChanges();
     }
     if (frame == 2) {
       // The switch is on: the tick printed the event-object counts on the screen.
@@ -346,8 +347,8 @@ int RunSampleHost(const HostOptions& options) {
   HostTimeline::Phase("shut-down");
   scopes.reset();
   if (playerEffects) {
-    // The player goes first, leaving every effect that holds it.
-    playerEffects->LeaveEveryEffect();
+    // The player goes first; its de-initialisation takes it out of every effect that holds it.
+    playerEffects->PrintFlags("as the player goes");
     walker->Remove();
     Vision::Game.DisposeRemovedEntities();
     playerEffects.reset();

@@ -47,6 +47,8 @@ class HostPlayer : public CMover {
   // The game's rules.
   unsigned char GetSkillLevel() override { return 1; }
   int GetCombatType() override { return 2; }
+  // The host's player is the own player (its motion blur and after-images).
+  int IsMyPlayer() override { return 1; }
   void ApplyBuffStatus(short slot, float dt) override;
   void ClearBuffStatusBySlot(unsigned short slot, bool timeOut) override;
   void NotifyWeaponAttachChanged(unsigned char kind) override;

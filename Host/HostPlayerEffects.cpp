@@ -1,68 +1,56 @@
 #include "HostPlayerEffects.h"
 
 #include <string>
-#include <vector>
 
 #include "HostTimeline.h"
-#include "Plugin/VEffectCharacter.h"
+#include "Plugin/QuenvarelCallbackData.h"
+#include "Plugin/QuenvarelCallbackManager.h"
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Renderer/ObjectMotionBlur.h"
 #include "Renderer/VCustomRimLightingObject.h"
 #include "Renderer/VSpecialEffectRecord.h"
 
 namespace {
-const char* const kFlagNames[POSTEFFECT_FLAG_COUNT] = {"motion blur",         "rim lighting",    "fake HDR",     "movement",
-                                                       "boss-death direction", "screen focusing", "skill quarter", "sway"};
-}  // namespace
+const char* const kFlagNames[CMover::SCREEN_EFFECT_COUNT] = {"motion blur",          "rim lighting",    "fake HDR",      "movement",
+                                                             "boss-death direction", "screen focusing", "skill quarter", "sway"};
 
-HostPlayerEffects* HostPlayerEffects::s_pInstance = nullptr;
-
-HostPlayerEffects::HostPlayerEffects(VisBaseEntity_cl* player) : m_Player(player) {
-  s_pInstance = this;
-  VPostEffectFlags::SetFlagFunction(&SetFlag);
-}
-
-HostPlayerEffects::~HostPlayerEffects() {
-  VPostEffectFlags::SetFlagFunction(nullptr);
-  s_pInstance = nullptr;
-}
-
-bool HostPlayerEffects::SetFlag(VisBaseEntity_cl* entity, ePostEffectFlag flag, bool value) {
-  if (!s_pInstance || !entity || s_pInstance->m_Player.Get() != entity) return false;
-  if (s_pInstance->m_Flags[flag] != value)
-    HostTimeline::Event("player's %s flag %s", kFlagNames[flag], value ? "set" : "cleared");
-  s_pInstance->m_Flags[flag] = value;
-  return true;
-}
-
-void HostPlayerEffects::PrintFlags(const char* when) const {
+std::string FlagLine(const CMover& player) {
   std::string line;
-  for (int i = 0; i < POSTEFFECT_FLAG_COUNT; ++i) line += std::string(i ? ", " : "") + kFlagNames[i] + " " + (m_Flags[i] ? "1" : "0");
-  HostTimeline::Event("player's effect flags %s: %s", when, line.c_str());
+  for (int i = 0; i < CMover::SCREEN_EFFECT_COUNT; ++i)
+    line += std::string(i ? ", " : "") + kFlagNames[i] + " " + (player.GetScreenEffectFlag((CMover::eScreenEffect)i) ? "1" : "0");
+  return line;
+}
+}  // namespace
+
+HostPlayerEffects::HostPlayerEffects(CMover* player) : m_Player(player) {
+  if (player)
+    for (int i = 0; i < CMover::SCREEN_EFFECT_COUNT; ++i) m_Shown[i] = player->GetScreenEffectFlag((CMover::eScreenEffect)i);
+  QuenvarelCallbacks::Callbacks.OnGameObjectDeleted.RegisterCallback(this);
 }
 
-namespace {
-// The player as the effect operations take a character: itself, no equipment yet.
-struct PlayerCharacter {
-  std::vector<VisBaseEntity_cl*> entities;
-  VEffectCharacter_t c;
-  explicit PlayerCharacter(VisBaseEntity_cl* player) : entities{player} {
-    c.pCharacter = player;
-    c.entities = entities;
-    c.allEntities = entities;
-    c.bOwnPlayer = true;
-    c.szName = "Player";
+HostPlayerEffects::~HostPlayerEffects() { QuenvarelCallbacks::Callbacks.OnGameObjectDeleted.DeregisterCallback(this); }
+
+void HostPlayerEffects::ReportFlagChanges() {
+  const CMover* player = Player();
+  if (!player) return;
+  for (int i = 0; i < CMover::SCREEN_EFFECT_COUNT; ++i) {
+    const bool now = player->GetScreenEffectFlag((CMover::eScreenEffect)i);
+    if (now != m_Shown[i]) HostTimeline::Event("player's %s flag %s", kFlagNames[i], now ? "set" : "cleared");
+    m_Shown[i] = now;
   }
-};
-}  // namespace
+}
+
+void HostPlayerEffects::PrintFlags(const char* when) {
+  ReportFlagChanges();
+  if (const CMover* player = Player()) HostTimeline::Event("player's effect flags %s: %s", when, FlagLine(*player).c_str());
+}
 
 void HostPlayerEffects::Join(float rimLightSeconds) {
-  VisBaseEntity_cl* player = m_Player.Get();
+  CMover* player = Player();
   if (!player) return;
   VQuenvarelSceneManager* sm = VQuenvarelSceneManager::GetInstance();
-  PlayerCharacter pc(player);
-  sm->AddMotionBlurMover(pc.c, 0.0f, 1.0f);  // duration 0: while the player is there
-  sm->AddPostProcessCustomRimLightingMover(pc.c, rimLightSeconds, 1.0f, VColorRef(255, 185, 104, 255), 0.0f);
+  sm->AddMotionBlurMover(*player, 0.0f, 1.0f);  // duration 0: while the player is there
+  sm->AddPostProcessCustomRimLightingMover(player, rimLightSeconds, 1.0f, VColorRef(255, 185, 104, 255), 0.0f);
   m_bRimLightRunning = sm->SearchCustomRimLightingObject(player) != nullptr;
   HostTimeline::Event("player joins motion blur (%s) and a %.2f s rim light (%s)", sm->SearchObjectMotionBlur(*player) ? "listed" : "not listed",
                       rimLightSeconds, m_bRimLightRunning ? "listed" : "not listed");
@@ -70,7 +58,7 @@ void HostPlayerEffects::Join(float rimLightSeconds) {
 }
 
 void HostPlayerEffects::ReportRimLight() {
-  VisBaseEntity_cl* player = m_Player.Get();
+  CMover* player = Player();
   if (!m_bRimLightRunning || !player) return;
   if (const VCustomRimLightingObject* o = VQuenvarelSceneManager::GetInstance()->SearchCustomRimLightingObject(player)) {
     HostTimeline::Event("rim light on the player: %.3f of %.3f s", o->m_fElapsed, o->m_fDuration);
@@ -81,29 +69,10 @@ void HostPlayerEffects::ReportRimLight() {
   PrintFlags("after the rim light");
 }
 
-void HostPlayerEffects::LeaveEveryEffect() {
-  VisBaseEntity_cl* player = m_Player.Get();
-  if (!player) return;
-  VQuenvarelSceneManager* sm = VQuenvarelSceneManager::GetInstance();
-  PlayerCharacter pc(player);
-  // As a character's de-initialisation: each effect whose flag is set lets the player go.
-  for (int i = 0; i < POSTEFFECT_FLAG_COUNT; ++i) {
-    if (!m_Flags[i]) continue;
-    HostTimeline::Event("player leaves %s", kFlagNames[i]);
-    switch ((ePostEffectFlag)i) {
-      case POSTEFFECT_MOTIONBLUR: sm->DeleteMotionBlurMover(pc.c); break;
-      case POSTEFFECT_RIMLIGHTING:
-      case POSTEFFECT_SKILLQUARTER: sm->DeletePostProcessCustomRimLightingMover(pc.c); break;
-      case POSTEFFECT_FAKEHDR: sm->DeleteFakeHDRMover(pc.c); break;
-      case POSTEFFECT_MOVEMENT: sm->DeleteMovementMover(pc.c); break;
-      case POSTEFFECT_BOSSDEATHDIRECTION: sm->DeleteBossDepthDirection(pc.c); break;
-      case POSTEFFECT_SCREENFOCUSING: sm->DeleteScreenFocusing(pc.c); break;
-      case POSTEFFECT_SWAY: sm->DeleteSwayObjectMover(pc.c); break;
-      default: break;
-    }
-    m_Flags[i] = false;
-  }
-  PrintFlags("after leaving");
+void HostPlayerEffects::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
+  CMover* player = Player();
+  if (!player || static_cast<VGameObjectDeletedDataObject_cl*>(pData)->m_pObject != player) return;
+  PrintFlags("at its de-initialisation");
   HostTimeline::Event("player in a screen-effect manager: %s",
-                      sm->IsSpecialEffectsObjectList(SPECIALEFFECT_ALL, player) ? "yes" : "none");
+                      VQuenvarelSceneManager::GetInstance()->IsSpecialEffectsObjectList(SPECIALEFFECT_ALL, player) ? "yes" : "none");
 }

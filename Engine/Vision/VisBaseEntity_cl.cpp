@@ -36,7 +36,7 @@ void VisBaseEntity_cl::SetMesh(const char* szModelFile) {
   if (n > 6 && strcasecmp(m_sMeshFile.AsChar() + n - 6, ".model") == 0 && VisAnimFileIO::Exists(m_sMeshFile))
     mesh = VDynamicMesh::LoadDynamicMesh(m_sMeshFile);
   if (mesh != m_spMesh.GetPtr()) {
-    m_spAnimConfig = nullptr;
+    SetAnimConfig(nullptr);
     m_spShaderSet = nullptr;
     m_spMesh = mesh;
   }
@@ -44,7 +44,7 @@ void VisBaseEntity_cl::SetMesh(const char* szModelFile) {
 
 void VisBaseEntity_cl::SetMesh(VDynamicMesh* pMesh) {
   if (pMesh != m_spMesh.GetPtr()) {
-    m_spAnimConfig = nullptr;
+    SetAnimConfig(nullptr);
     m_spShaderSet = nullptr;
     m_spMesh = pMesh;
   }
@@ -56,6 +56,7 @@ void VisBaseEntity_cl::SetShaderSet(VisShaderSet_cl* pSet) { m_spShaderSet = pSe
 BOOL VisBaseEntity_cl::SetAnimConfig(VisAnimConfig_cl* pConfig) {
   if (pConfig && (!m_spMesh || pConfig->GetMesh() != m_spMesh.GetPtr())) return FALSE;
   m_spAnimConfig = pConfig;
+  m_pConfigFinalResult = pConfig ? pConfig->GetFinalResult() : nullptr;
   return TRUE;
 }
 
@@ -66,7 +67,7 @@ void VisBaseEntity_cl::UpdateAnimation(float dt) {
 }
 
 bool VisBaseEntity_cl::GetBoneCurrentWorldSpaceTransformation(int bone, hkvVec3& position, hkvQuat& rotation) const {
-  VisAnimFinalSkeletalResult_cl* result = m_spAnimConfig ? m_spAnimConfig->GetFinalResult() : nullptr;
+  VisAnimFinalSkeletalResult_cl* result = m_pConfigFinalResult;
   hkvMat3 objectRotation;
   hkvVec3 objectTranslation;
   if (!result || !result->GetBoneObjectSpaceTransform(bone, objectRotation, objectTranslation)) return false;

@@ -12,6 +12,7 @@
 class VDynamicMesh;
 class VisAnimConfig_cl;
 class VisShaderSet_cl;
+class VisAnimFinalSkeletalResult_cl;
 class VisVariableList_cl;
 
 // An entity listens to the animation controls it is given to: each event they
@@ -126,16 +127,19 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
  private:
   bool m_bThinkFunctionStatus = true;
   bool m_bPreThinkFunctionStatus = true;
-  VString m_sMeshFile;
-  VSmartPtr<VDynamicMesh> m_spMesh;
-  VSmartPtr<VisAnimConfig_cl> m_spAnimConfig;
-  VSmartPtr<VisShaderSet_cl> m_spShaderSet;
   bool m_bHardwareSkinning = false;
-  std::map<std::string, std::string> m_Properties;
-  hkvVec3 m_vScaling{1.0f, 1.0f, 1.0f};
-  int m_iTraceAccuracy = 1;
   bool m_bCastShadows = false;
+  int m_iTraceAccuracy = 1;
+  // What a bone query reads, together: the config, its final result (which a config
+  // keeps for life) and the scaling.
+  VSmartPtr<VisAnimConfig_cl> m_spAnimConfig;
+  VisAnimFinalSkeletalResult_cl* m_pConfigFinalResult = nullptr;
+  hkvVec3 m_vScaling{1.0f, 1.0f, 1.0f};
+  VSmartPtr<VDynamicMesh> m_spMesh;
+  VString m_sMeshFile;
+  VSmartPtr<VisShaderSet_cl> m_spShaderSet;
   float m_fAlpha = 1.0f;
+  std::map<std::string, std::string> m_Properties;
 };
 
 typedef VSmartPtr<VisBaseEntity_cl> VisBaseEntityPtr;

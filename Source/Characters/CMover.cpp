@@ -19,6 +19,7 @@
 #include "Plugin/DawnReaverQuenvarel.h"
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
+#include "Plugin/VQuenvarelSceneManager.h"
 #include "Vision/Animation/VTransitionManager.h"
 #include "Vision/Animation/VTransitionStateMachine.h"
 #include "Vision/Animation/VTransitionTable.h"
@@ -95,6 +96,40 @@ void CMover::InitFunction() {
 }
 
 void CMover::DeInitFunction() {
+  // Out of every screen effect that still holds the character. The rim-lighting manager
+  // holds skill-quarter characters too; it and the sway manager clear their flags
+  // themselves, the character clears the others.
+  bool* flag = m_bScreenEffect;
+  if (std::find(flag, flag + SCREEN_EFFECT_COUNT, true) != flag + SCREEN_EFFECT_COUNT) {
+    VQuenvarelSceneManager* sm = VQuenvarelSceneManager::Exists() ? VQuenvarelSceneManager::GetInstance() : nullptr;
+    if (flag[SCREEN_EFFECT_MOTION_BLUR]) {
+      if (sm) sm->DeleteMotionBlurMover(*this);
+      flag[SCREEN_EFFECT_MOTION_BLUR] = false;
+    }
+    if (flag[SCREEN_EFFECT_RIM_LIGHTING]) {
+      if (sm) sm->DeletePostProcessCustomRimLightingMover(this);
+      flag[SCREEN_EFFECT_RIM_LIGHTING] = false;
+    }
+    if (flag[SCREEN_EFFECT_FAKE_HDR]) {
+      if (sm) sm->DeleteFakeHDRMover(this);
+      flag[SCREEN_EFFECT_FAKE_HDR] = false;
+    }
+    if (flag[SCREEN_EFFECT_MOVEMENT]) {
+      if (sm) sm->DeleteMovementMover(this);
+      flag[SCREEN_EFFECT_MOVEMENT] = false;
+    }
+    if (flag[SCREEN_EFFECT_BOSS_DEATH]) {
+      if (sm) sm->DeleteBossDepthDirection(*this);
+      flag[SCREEN_EFFECT_BOSS_DEATH] = false;
+    }
+    if (flag[SCREEN_EFFECT_SCREEN_FOCUSING]) {
+      if (sm) sm->DeleteScreenFocusing(this);
+      flag[SCREEN_EFFECT_SCREEN_FOCUSING] = false;
+    }
+    if (flag[SCREEN_EFFECT_SKILL_QUARTER] && sm) sm->DeletePostProcessCustomRimLightingMover(this);
+    if (flag[SCREEN_EFFECT_SWAY] && sm) sm->DeleteSwayObjectMover(this);
+  }
+
   RemoveAnimInfo(m_dwObjectIndex);
   DeletePhysicsObject();
   Destroy();

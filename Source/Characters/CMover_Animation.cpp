@@ -11,6 +11,7 @@
 #include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponent.h"
 #include "EnginePlugin/ActionData/VActionData.h"
 #include "Plugin/CDebugLog.h"
+#include "Plugin/VQuenvarelSceneManager.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VTransitionManager.h"
 #include "Vision/Animation/VTransitionStateMachine.h"
@@ -102,6 +103,10 @@ void CMover::SetMeshData(const char* modelBase, const char* animationBase, int m
   } else {
     m_iAnimationIdx = -1;
   }
+  // A character not skinned on the processor is drawn with the fake HDR.
+  if ((!VAnimationEntity_cl::m_spAnimConfig || VAnimationEntity_cl::m_spAnimConfig->GetSkinningMode() != 0) &&
+      VQuenvarelSceneManager::Exists())
+    VQuenvarelSceneManager::GetInstance()->AddFakeHDRMover(this);
 }
 
 void CMover::DestroyAnimInfoRecords() {

@@ -7,6 +7,7 @@
 #include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponentManager.h"
 #include "Components/ScopeVisualizer/VScopeVisualizer.h"
 #include "Plugin/FmodEventLoader.h"
+#include "Characters/CMover.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 #include "Plugin/EventObjectListAction.h"
 #include "Plugin/QuenvarelCallbackManager.h"
@@ -14,6 +15,7 @@
 #include "Renderer/ObjectMotionBlurIntensityAction.h"
 #include "Renderer/ObjectMotionBlurTimeAction.h"
 #include "Renderer/ObjectMotionBlurVelocity.h"
+#include "Renderer/VPostEffectFlags.h"
 #include "Script/QuenvarelScriptManager.h"
 #include "Vision/Vision.h"
 
@@ -70,6 +72,32 @@ ScriptActionRegistration s_eventObjectListAction("EventObjectList", V_RUNTIME_CL
 ScriptActionRegistration s_motionBlurIntensityAction("MotionBlurIntensity", V_RUNTIME_CLASS(ObjectMotionBlurIntensityAction));
 ScriptActionRegistration s_motionBlurTimeAction("MotionBlurTime", V_RUNTIME_CLASS(ObjectMotionBlurTimeAction));
 ScriptActionRegistration s_motionBlurVelocityAction("MotionBlurVelocity", V_RUNTIME_CLASS(ObjectMotionBlurVelocity));
+
+// 7. The characters' screen-effect flags: the effect managers set and clear them through
+// this function when they take and let go of a character; other entities are no
+// characters to them. Installed at load, taken back at unload.
+bool SetCharacterPostEffectFlag(VisBaseEntity_cl* pEntity, ePostEffectFlag eFlag, bool bValue) {
+  CMover* mover = vdynamic_cast<CMover>(pEntity);
+  if (!mover) return false;
+  switch (eFlag) {
+    case POSTEFFECT_MOTIONBLUR: mover->SetMotionBlurPostEffectFlag(bValue); return true;
+    case POSTEFFECT_RIMLIGHTING: mover->SetRimLigtingPostEffectFlag(bValue); return true;
+    case POSTEFFECT_FAKEHDR: mover->SetFakeHDRPostEffectFlag(bValue); return true;
+    case POSTEFFECT_MOVEMENT: mover->SetMovementPostEffectFlag(bValue); return true;
+    case POSTEFFECT_BOSSDEATHDIRECTION: mover->SetBossDeathDirectionPostEffectFlag(bValue); return true;
+    case POSTEFFECT_SCREENFOCUSING: mover->SetScreenFocusingPostEffectFlag(bValue); return true;
+    case POSTEFFECT_SKILLQUARTER: mover->SetSkillQuarterPostEffectFlag(bValue); return true;
+    case POSTEFFECT_SWAY: mover->SetSwayPostEffectFlag(bValue); return true;
+    default: return false;
+  }
+}
+struct PostEffectFlagFunction {
+  PostEffectFlagFunction() { VPostEffectFlags::SetFlagFunction(&SetCharacterPostEffectFlag); }
+  ~PostEffectFlagFunction() {
+    if (VPostEffectFlags::GetFlagFunction() == &SetCharacterPostEffectFlag) VPostEffectFlags::SetFlagFunction(nullptr);
+  }
+};
+PostEffectFlagFunction s_postEffectFlagFunction;
 }  // namespace
 
 extern "C" IVisPlugin_cl* GetEnginePlugin() { return &g_DawnReaverQuenvarelPlugin; }

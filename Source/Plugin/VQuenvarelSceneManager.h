@@ -44,6 +44,7 @@ class VScreenFocusingObject;
 class VMovementObject;
 class VSwayObject;
 class VisParticleEffect_cl;
+class CMover;
 struct VColorRef;
 struct VEffectCharacter_t;
 enum eScreenBlurAnimationType : int;
@@ -182,22 +183,32 @@ class V_EXPORT VQuenvarelSceneManager : public IVisCallbackHandler_cl, public IV
   // The window effect (made even without a renderer, when it then cannot start).
   bool WindowEffectActive();
 
+  // Per-entity effects take a character either as a VEffectCharacter_t or as the CMover
+  // itself; a CMover is handed on as one (its entities without and with hidden parts,
+  // its first equipment item's entities, whether it is the own player, its name). A
+  // null CMover does nothing.
+  //
   // Boss-death direction (entities and particle effects only while the manager exists).
   void ShowBossDeathDirection(bool show);
   void AddBossDepthDirection(VisBaseEntity_cl& entity);
   void AddBossDepthDirection(VisParticleEffect_cl& effect);
   void AddBossDepthDirection(const VEffectCharacter_t& character);
+  void AddBossDepthDirection(CMover& mover);
   void DeleteBossDepthDirection(VisBaseEntity_cl& entity);
   void DeleteBossDepthDirection(VisParticleEffect_cl& effect);
   void DeleteBossDepthDirection(const VEffectCharacter_t& character);
+  void DeleteBossDepthDirection(CMover& mover);
 
   // Object motion blur (adds need the motion-blur option; a single entity within 5000
   // units of the main camera, a character that is the own player).
   void AddMotionBlurEntity(VisBaseEntity_cl& entity, float fDuration, float fVelocity);
   void AddMotionBlurMover(const VEffectCharacter_t& character, float fDuration, float fVelocity);
+  void AddMotionBlurMover(CMover& mover, float fDuration, float fVelocity);
   void AttachMotionBlurMover(const VEffectCharacter_t& character, float fVelocity);
+  void AttachMotionBlurMover(CMover& mover, float fVelocity);
   void DeleteMotionBlurEntity(VisBaseEntity_cl& entity);
   void DeleteMotionBlurMover(const VEffectCharacter_t& character);
+  void DeleteMotionBlurMover(CMover& mover);
   // The manager is made when missing ("MotionBlurIntensity", "MotionBlurVelocity").
   void SetMotionBlurIntensity(float fIntensity);
   void SetMotionBlurVelocity(float fVelocity);
@@ -206,31 +217,40 @@ class V_EXPORT VQuenvarelSceneManager : public IVisCallbackHandler_cl, public IV
   // Fake HDR.
   void AddFakeHDREntity(VisBaseEntity_cl* entity);
   void AddFakeHDRMover(const VEffectCharacter_t& character);
+  void AddFakeHDRMover(CMover* mover);
   void DeleteFakeHDREntity(VisBaseEntity_cl* entity);
   void DeleteFakeHDRMover(const VEffectCharacter_t& character);
+  void DeleteFakeHDRMover(CMover* mover);
 
   // Custom rim lighting (adds need the rim light enabled and the motion-blur option; a
   // single entity within 5000 units of the main camera).
   void AddPostProcessCustomRimLightingEntity(VisBaseEntity_cl* entity);
   void AddPostProcessCustomRimLightingMover(const VEffectCharacter_t& character, float fDuration, float fValue, const VColorRef& colour,
                                             float fElapsed);
+  void AddPostProcessCustomRimLightingMover(CMover* mover, float fDuration, float fValue, const VColorRef& colour, float fElapsed);
   // The settings of the character's own record, when it has one: duration, elapsed time, value, colour.
   void BackupPostProcessCustomRimLightingMover(const VEffectCharacter_t& character, float& fDuration, float& fElapsed, float& fValue,
                                                VColorRef& colour);
+  void BackupPostProcessCustomRimLightingMover(CMover* mover, float& fDuration, float& fElapsed, float& fValue, VColorRef& colour);
   // The skill quarter on the character (bEquipment false) or on its first equipment item.
   void AddSkillQuarter(const VEffectCharacter_t& character, float fDuration, float fValue, float fPulseSpeed, const VColorRef& colour,
                        bool bEquipment, int iUnused);
+  void AddSkillQuarter(CMover* mover, float fDuration, float fValue, float fPulseSpeed, const VColorRef& colour, bool bEquipment,
+                       int iUnused);
   void DeletePostProcessCustomRimLightingEntity(VisBaseEntity_cl* entity);
   void DeletePostProcessCustomRimLightingMover(const VEffectCharacter_t& character);
+  void DeletePostProcessCustomRimLightingMover(CMover* mover);
   VCustomRimLightingObject* SearchCustomRimLightingObject(VisBaseEntity_cl* entity);
 
   // Screen focusing.
   void ShowScreenFocusing(eScreenFocusingState state, float fSpeed);
   void AddScreenFocusing(VisBaseEntity_cl* entity, float fBlurValue, const VColorRef& colour);
   void AddScreenFocusing(const VEffectCharacter_t& character, float fBlurValue, const VColorRef& colour);
+  void AddScreenFocusing(CMover* mover, float fBlurValue, const VColorRef& colour);
   void AddScreenFocusing(VisParticleEffect_cl* effect);
   void DeleteScreenFocusing(VisBaseEntity_cl* entity);
   void DeleteScreenFocusing(const VEffectCharacter_t& character);
+  void DeleteScreenFocusing(CMover* mover);
   // Logs "delete particle %s" with the effect file's name after its last backslash.
   void DeleteScreenFocusing(VisParticleEffect_cl* effect);
   VScreenFocusingObject* SearchScreenFocusingObject(VisBaseEntity_cl* entity);
@@ -239,14 +259,18 @@ class V_EXPORT VQuenvarelSceneManager : public IVisCallbackHandler_cl, public IV
   // character (bEquipment false) or on its first equipment item.
   void MovementObject(const VEffectCharacter_t& character, float fDuration, float fInterval, float fCopyLifetime, const VColorRef& colour,
                       bool bEquipment);
+  void MovementObject(CMover* mover, float fDuration, float fInterval, float fCopyLifetime, const VColorRef& colour, bool bEquipment);
   void DeleteMovementEntity(VisBaseEntity_cl* entity);
   void DeleteMovementMover(const VEffectCharacter_t& character);
+  void DeleteMovementMover(CMover* mover);
   VMovementObject* SearchMovementObject(VisBaseEntity_cl* entity);
 
   // Sway.
   void AddSwayObject(const VEffectCharacter_t& character);
+  void AddSwayObject(CMover* mover);
   void DeleteSwayObjectEntity(VisBaseEntity_cl* entity);
   void DeleteSwayObjectMover(const VEffectCharacter_t& character);
+  void DeleteSwayObjectMover(CMover* mover);
   VSwayObject* SearchSwayObject(VisBaseEntity_cl* entity);
 
   // Takes the entity out of every manager: motion blur, movement, rim lighting, fake HDR,

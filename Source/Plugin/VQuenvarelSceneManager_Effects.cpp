@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Characters/CMover.h"
 #include "EnginePlugin/VForwardRenderingSystem.h"
 #include "EnginePlugin/VPostProcessDepthOfField.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
@@ -99,6 +100,27 @@ T* ManagerOn(T*& member, VForwardRenderingSystem* frs) {
   }
   return member;
 }
+
+// A character as the per-entity effects take it: its entities without and with hidden
+// parts, its first equipment item's entities (none while the equipment holds no
+// item), its name, and whether it is the own player (asked only where an operation
+// needs it). The lists live as long as this object.
+struct MoverCharacter {
+  std::vector<VisBaseEntity_cl*> entities, allEntities, itemEntities;
+  VEffectCharacter_t c;
+  MoverCharacter(const MoverCharacter&) = delete;
+  MoverCharacter& operator=(const MoverCharacter&) = delete;
+  MoverCharacter(CMover& mover, bool bAskOwnPlayer) {
+    mover.GetEntityVec(entities, false);
+    mover.GetEntityVec(allEntities, true);
+    c.pCharacter = &mover;
+    c.entities = entities;
+    c.allEntities = allEntities;
+    c.itemEntities = itemEntities;
+    c.bOwnPlayer = bAskOwnPlayer && mover.IsMyPlayer() != 0;
+    c.szName = mover.GetName();
+  }
+};
 }  // namespace
 
 // Objects
@@ -120,6 +142,9 @@ VPostProcessDepthOfField* VQuenvarelSceneManager::GetPostProcessDepthOfField() c
   return vdynamic_cast<VPostProcessDepthOfField>(m_spDepthOfField.GetPtr());
 }
 
+// Operations that only reach an existing object ask for the renderer after checking the
+// object: finding the renderer caches it (and warns without one), which a scene manager
+// that has let go of its effects must not do for an operation with nothing to reach.
 VForwardRenderingSystem* VQuenvarelSceneManager::EffectRenderer() { return GetForwardRenderingSystem(); }
 
 void VQuenvarelSceneManager::ReattachPostProcessor(VSmartPtr<VPostProcessingBaseComponent>& member, VForwardRenderingSystem* frs) {
@@ -286,28 +311,32 @@ void VQuenvarelSceneManager::ShowBossDeathDirection(bool show) {
 }
 
 void VQuenvarelSceneManager::AddBossDepthDirection(VisBaseEntity_cl& entity) {
-  if (EffectRenderer() && m_pBossDeathDirectionManager) m_pBossDeathDirectionManager->AddEntity(&entity);
+  if (m_pBossDeathDirectionManager && EffectRenderer()) m_pBossDeathDirectionManager->AddEntity(&entity);
 }
 
 void VQuenvarelSceneManager::AddBossDepthDirection(VisParticleEffect_cl& effect) {
-  if (EffectRenderer() && m_pBossDeathDirectionManager) m_pBossDeathDirectionManager->AddObject(&effect);
+  if (m_pBossDeathDirectionManager && EffectRenderer()) m_pBossDeathDirectionManager->AddObject(&effect);
 }
 
 void VQuenvarelSceneManager::AddBossDepthDirection(const VEffectCharacter_t& c) {
-  if (EffectRenderer() && m_pBossDeathDirectionManager) m_pBossDeathDirectionManager->AddMover(c.pCharacter, c.entities);
+  if (m_pBossDeathDirectionManager && EffectRenderer()) m_pBossDeathDirectionManager->AddMover(c.pCharacter, c.entities);
 }
 
+void VQuenvarelSceneManager::AddBossDepthDirection(CMover& mover) { AddBossDepthDirection(MoverCharacter(mover, false).c); }
+
 void VQuenvarelSceneManager::DeleteBossDepthDirection(VisBaseEntity_cl& entity) {
-  if (EffectRenderer() && m_pBossDeathDirectionManager) m_pBossDeathDirectionManager->RemoveEntity(&entity);
+  if (m_pBossDeathDirectionManager && EffectRenderer()) m_pBossDeathDirectionManager->RemoveEntity(&entity);
 }
 
 void VQuenvarelSceneManager::DeleteBossDepthDirection(VisParticleEffect_cl& effect) {
-  if (EffectRenderer() && m_pBossDeathDirectionManager) m_pBossDeathDirectionManager->RemoveObject(&effect);
+  if (m_pBossDeathDirectionManager && EffectRenderer()) m_pBossDeathDirectionManager->RemoveObject(&effect);
 }
 
 void VQuenvarelSceneManager::DeleteBossDepthDirection(const VEffectCharacter_t& c) {
-  if (EffectRenderer() && m_pBossDeathDirectionManager) m_pBossDeathDirectionManager->RemoveMover(c.pCharacter, c.entities);
+  if (m_pBossDeathDirectionManager && EffectRenderer()) m_pBossDeathDirectionManager->RemoveMover(c.pCharacter, c.entities);
 }
+
+void VQuenvarelSceneManager::DeleteBossDepthDirection(CMover& mover) { DeleteBossDepthDirection(MoverCharacter(mover, false).c); }
 
 // Object motion blur
 
@@ -321,18 +350,26 @@ void VQuenvarelSceneManager::AddMotionBlurMover(const VEffectCharacter_t& c, flo
   if (VMotionBlurManager* m = MotionBlurManager(EffectRenderer())) m->AddMover(c.pCharacter, c.szName, c.entities, fDuration, fVelocity);
 }
 
+void VQuenvarelSceneManager::AddMotionBlurMover(CMover& mover, float fDuration, float fVelocity) {
+  AddMotionBlurMover(MoverCharacter(mover, true).c, fDuration, fVelocity);
+}
+
 void VQuenvarelSceneManager::AttachMotionBlurMover(const VEffectCharacter_t& c, float fVelocity) {
   if (!c.pCharacter) return;
   if (VMotionBlurManager* m = MotionBlurManager(EffectRenderer())) m->AttachMover(c.pCharacter, c.szName, c.entities, fVelocity);
 }
+
+void VQuenvarelSceneManager::AttachMotionBlurMover(CMover& mover, float fVelocity) { AttachMotionBlurMover(MoverCharacter(mover, false).c, fVelocity); }
 
 void VQuenvarelSceneManager::DeleteMotionBlurEntity(VisBaseEntity_cl& entity) {
   if (m_pMotionBlurManager) m_pMotionBlurManager->RemoveEntity(&entity);
 }
 
 void VQuenvarelSceneManager::DeleteMotionBlurMover(const VEffectCharacter_t& c) {
-  if (EffectRenderer() && m_pMotionBlurManager) m_pMotionBlurManager->RemoveMover(c.pCharacter, c.entities);
+  if (m_pMotionBlurManager && EffectRenderer()) m_pMotionBlurManager->RemoveMover(c.pCharacter, c.entities);
 }
+
+void VQuenvarelSceneManager::DeleteMotionBlurMover(CMover& mover) { DeleteMotionBlurMover(MoverCharacter(mover, false).c); }
 
 void VQuenvarelSceneManager::SetMotionBlurIntensity(float fIntensity) {
   if (!std::isfinite(fIntensity)) return;
@@ -345,7 +382,7 @@ void VQuenvarelSceneManager::SetMotionBlurVelocity(float fVelocity) {
 }
 
 ObjectMotionBlur* VQuenvarelSceneManager::SearchObjectMotionBlur(VisBaseEntity_cl& entity) {
-  return EffectRenderer() && m_pMotionBlurManager ? m_pMotionBlurManager->Find(&entity) : nullptr;
+  return m_pMotionBlurManager && EffectRenderer() ? m_pMotionBlurManager->Find(&entity) : nullptr;
 }
 
 // Fake HDR
@@ -359,12 +396,20 @@ void VQuenvarelSceneManager::AddFakeHDRMover(const VEffectCharacter_t& c) {
   if (VFakeHDRManager* m = FakeHDRManager(EffectRenderer())) m->AddMover(c.pCharacter, c.entities);
 }
 
+void VQuenvarelSceneManager::AddFakeHDRMover(CMover* mover) {
+  if (mover) AddFakeHDRMover(MoverCharacter(*mover, false).c);
+}
+
 void VQuenvarelSceneManager::DeleteFakeHDREntity(VisBaseEntity_cl* entity) {
-  if (EffectRenderer() && m_pFakeHDRManager) m_pFakeHDRManager->RemoveEntity(entity);
+  if (m_pFakeHDRManager && EffectRenderer()) m_pFakeHDRManager->RemoveEntity(entity);
 }
 
 void VQuenvarelSceneManager::DeleteFakeHDRMover(const VEffectCharacter_t& c) {
   if (m_pFakeHDRManager && c.pCharacter) m_pFakeHDRManager->RemoveMover(c.pCharacter, c.entities);
+}
+
+void VQuenvarelSceneManager::DeleteFakeHDRMover(CMover* mover) {
+  if (mover) DeleteFakeHDRMover(MoverCharacter(*mover, false).c);
 }
 
 // Custom rim lighting
@@ -380,15 +425,25 @@ void VQuenvarelSceneManager::AddPostProcessCustomRimLightingMover(const VEffectC
   if (VCustomRimLightingManager* m = CustomRimLightingManager(EffectRenderer())) m->AddMover(c.pCharacter, c.allEntities, fDuration, fValue, colour, fElapsed);
 }
 
+void VQuenvarelSceneManager::AddPostProcessCustomRimLightingMover(CMover* mover, float fDuration, float fValue, const VColorRef& colour,
+                                                                  float fElapsed) {
+  if (mover) AddPostProcessCustomRimLightingMover(MoverCharacter(*mover, false).c, fDuration, fValue, colour, fElapsed);
+}
+
 void VQuenvarelSceneManager::BackupPostProcessCustomRimLightingMover(const VEffectCharacter_t& c, float& fDuration, float& fElapsed,
                                                                      float& fValue, VColorRef& colour) {
-  if (!EffectRenderer() || !m_pCustomRimLightingManager) return;
+  if (!m_pCustomRimLightingManager || !EffectRenderer()) return;
   if (const VCustomRimLightingObject* o = m_pCustomRimLightingManager->Find(c.pCharacter)) {
     fDuration = o->m_fDuration;
     fElapsed = o->m_fElapsed;
     fValue = o->m_fValue;
     colour = o->m_Colour;
   }
+}
+
+void VQuenvarelSceneManager::BackupPostProcessCustomRimLightingMover(CMover* mover, float& fDuration, float& fElapsed, float& fValue,
+                                                                     VColorRef& colour) {
+  if (mover) BackupPostProcessCustomRimLightingMover(MoverCharacter(*mover, false).c, fDuration, fElapsed, fValue, colour);
 }
 
 void VQuenvarelSceneManager::AddSkillQuarter(const VEffectCharacter_t& c, float fDuration, float fValue, float fPulseSpeed,
@@ -402,6 +457,11 @@ void VQuenvarelSceneManager::AddSkillQuarter(const VEffectCharacter_t& c, float 
   for (VisBaseEntity_cl* e : c.itemEntities) m->AddSkillQuarterEntity(e, fDuration, fValue, fPulseSpeed, colour, iUnused);
 }
 
+void VQuenvarelSceneManager::AddSkillQuarter(CMover* mover, float fDuration, float fValue, float fPulseSpeed, const VColorRef& colour,
+                                             bool bEquipment, int iUnused) {
+  if (mover) AddSkillQuarter(MoverCharacter(*mover, false).c, fDuration, fValue, fPulseSpeed, colour, bEquipment, iUnused);
+}
+
 void VQuenvarelSceneManager::DeletePostProcessCustomRimLightingEntity(VisBaseEntity_cl* entity) {
   if (m_pCustomRimLightingManager) m_pCustomRimLightingManager->RemoveEntity(entity);
 }
@@ -411,8 +471,12 @@ void VQuenvarelSceneManager::DeletePostProcessCustomRimLightingMover(const VEffe
   if (m_pCustomRimLightingManager && c.pCharacter) m_pCustomRimLightingManager->RemoveMover(c.pCharacter, c.allEntities);
 }
 
+void VQuenvarelSceneManager::DeletePostProcessCustomRimLightingMover(CMover* mover) {
+  if (mover) DeletePostProcessCustomRimLightingMover(MoverCharacter(*mover, false).c);
+}
+
 VCustomRimLightingObject* VQuenvarelSceneManager::SearchCustomRimLightingObject(VisBaseEntity_cl* entity) {
-  return EffectRenderer() && m_pCustomRimLightingManager ? m_pCustomRimLightingManager->Find(entity) : nullptr;
+  return m_pCustomRimLightingManager && EffectRenderer() ? m_pCustomRimLightingManager->Find(entity) : nullptr;
 }
 
 // Screen focusing
@@ -429,6 +493,10 @@ void VQuenvarelSceneManager::AddScreenFocusing(const VEffectCharacter_t& c, floa
   if (VScreenFocusingManager* m = ScreenFocusingManager(EffectRenderer())) m->AddMover(c.pCharacter, c.entities, fBlurValue, colour);
 }
 
+void VQuenvarelSceneManager::AddScreenFocusing(CMover* mover, float fBlurValue, const VColorRef& colour) {
+  if (mover) AddScreenFocusing(MoverCharacter(*mover, false).c, fBlurValue, colour);
+}
+
 void VQuenvarelSceneManager::AddScreenFocusing(VisParticleEffect_cl* effect) {
   if (VScreenFocusingManager* m = ScreenFocusingManager(EffectRenderer())) m->AddParticleEffect(effect);
 }
@@ -441,6 +509,10 @@ void VQuenvarelSceneManager::DeleteScreenFocusing(const VEffectCharacter_t& c) {
   if (m_pScreenFocusingManager && c.pCharacter) m_pScreenFocusingManager->RemoveMover(c.pCharacter, c.entities);
 }
 
+void VQuenvarelSceneManager::DeleteScreenFocusing(CMover* mover) {
+  if (mover) DeleteScreenFocusing(MoverCharacter(*mover, false).c);
+}
+
 void VQuenvarelSceneManager::DeleteScreenFocusing(VisParticleEffect_cl* effect) {
   if (!m_pScreenFocusingManager || !effect || !m_pScreenFocusingManager->EraseParticleEffect(effect)) return;
   VisParticleEffectFile_cl* file = effect->GetSourceEffect();
@@ -450,7 +522,7 @@ void VQuenvarelSceneManager::DeleteScreenFocusing(VisParticleEffect_cl* effect) 
 }
 
 VScreenFocusingObject* VQuenvarelSceneManager::SearchScreenFocusingObject(VisBaseEntity_cl* entity) {
-  return EffectRenderer() && m_pScreenFocusingManager ? m_pScreenFocusingManager->Find(entity) : nullptr;
+  return m_pScreenFocusingManager && EffectRenderer() ? m_pScreenFocusingManager->Find(entity) : nullptr;
 }
 
 // Movement
@@ -467,12 +539,21 @@ void VQuenvarelSceneManager::MovementObject(const VEffectCharacter_t& c, float f
   for (VisBaseEntity_cl* e : c.itemEntities) m->AddEntity(e, fDuration, fInterval, fCopyLifetime, colour);
 }
 
+void VQuenvarelSceneManager::MovementObject(CMover* mover, float fDuration, float fInterval, float fCopyLifetime, const VColorRef& colour,
+                                            bool bEquipment) {
+  if (mover) MovementObject(MoverCharacter(*mover, true).c, fDuration, fInterval, fCopyLifetime, colour, bEquipment);
+}
+
 void VQuenvarelSceneManager::DeleteMovementEntity(VisBaseEntity_cl* entity) {
-  if (EffectRenderer() && m_pMovementManager) m_pMovementManager->RemoveEntity(entity);
+  if (m_pMovementManager && EffectRenderer()) m_pMovementManager->RemoveEntity(entity);
 }
 
 void VQuenvarelSceneManager::DeleteMovementMover(const VEffectCharacter_t& c) {
   if (m_pMovementManager && c.pCharacter) m_pMovementManager->RemoveMover(c.pCharacter, c.entities);
+}
+
+void VQuenvarelSceneManager::DeleteMovementMover(CMover* mover) {
+  if (mover) DeleteMovementMover(MoverCharacter(*mover, false).c);
 }
 
 VMovementObject* VQuenvarelSceneManager::SearchMovementObject(VisBaseEntity_cl* entity) {
@@ -485,12 +566,20 @@ void VQuenvarelSceneManager::AddSwayObject(const VEffectCharacter_t& c) {
   if (VSwayObjectManager* m = SwayObjectManager(EffectRenderer())) m->AddMover(c.pCharacter, c.entities);
 }
 
+void VQuenvarelSceneManager::AddSwayObject(CMover* mover) {
+  if (mover) AddSwayObject(MoverCharacter(*mover, false).c);
+}
+
 void VQuenvarelSceneManager::DeleteSwayObjectEntity(VisBaseEntity_cl* entity) {
-  if (EffectRenderer() && m_pSwayObjectManager) m_pSwayObjectManager->RemoveEntity(entity);
+  if (m_pSwayObjectManager && EffectRenderer()) m_pSwayObjectManager->RemoveEntity(entity);
 }
 
 void VQuenvarelSceneManager::DeleteSwayObjectMover(const VEffectCharacter_t& c) {
-  if (EffectRenderer() && m_pSwayObjectManager && c.pCharacter) m_pSwayObjectManager->RemoveMover(c.pCharacter, c.entities);
+  if (m_pSwayObjectManager && EffectRenderer() && c.pCharacter) m_pSwayObjectManager->RemoveMover(c.pCharacter, c.entities);
+}
+
+void VQuenvarelSceneManager::DeleteSwayObjectMover(CMover* mover) {
+  if (mover) DeleteSwayObjectMover(MoverCharacter(*mover, false).c);
 }
 
 VSwayObject* VQuenvarelSceneManager::SearchSwayObject(VisBaseEntity_cl* entity) {

@@ -1,10 +1,11 @@
 // The whole library in the host's orders: the plug-in loaded by the engine, a maze
 // scene loaded three times with its screen effects alive, characters (the
-// library's own CMover among them) set up and removed each time with game particles,
-// particle rows and decals on them, others left with theirs for the next scene load
-// or the shut-down, then shut-down and unload. Afterwards nothing of the library
-// may be left on an engine callback, a renderer node, a resource manager or in
-// the game.
+// library's own CMover among them, in every per-entity effect) set up and removed
+// each time with game particles, particle rows and decals on them, others left with
+// theirs for the next scene load or the shut-down, then shut-down and unload. Every
+// character leaves every effect at its de-initialisation; afterwards nothing of the
+// library may be left on an engine callback, a renderer node, a resource manager or
+// in the game.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,11 +37,14 @@
 #include "Plugin/VObjectManagerBase_cl.h"
 #include "Physics/vHavokPhysicsModule.h"
 #include "Plugin/VQuenvarelSceneManager.h"
+#include "Renderer/VBossDeathDirectionManager.h"
+#include "Renderer/VFakeHDRManager.h"
 #include "Renderer/VMotionBlurManager.h"
 #include "Renderer/VMotionBlurPostProcess.h"
 #include "Renderer/VRadialBlur.h"
 #include "Renderer/VScreenBlur.h"
 #include "Renderer/VScreenFocusingManager.h"
+#include "Renderer/VSpecialEffectRecord.h"
 #include "Renderer/VPostProcessScreenFilter.h"
 #include "Support/EffectTestSupport.h"
 #include "Support/TestSupport.h"
@@ -61,14 +65,32 @@ class LifecycleCharacter : public VisBaseEntity_cl, public VAnimationEntity_cl {
   V_DECLARE_DYNCREATE(LifecycleCharacter)
 };
 
-// Counts the characters the library reports gone (hub member 2).
+// Whether a screen-effect manager holds the entity.
+bool InAnEffect(VisBaseEntity_cl* e) {
+  VQuenvarelSceneManager* sm = VQuenvarelSceneManager::GetInstance();
+  if (sm->IsSpecialEffectsObjectList(SPECIALEFFECT_ALL, e)) return true;
+  if (sm->GetFakeHDRManager() && sm->GetFakeHDRManager()->Contains(e)) return true;
+  if (VBossDeathDirectionManager* boss = sm->GetBossDeathDirectionManager())
+    for (VisBaseEntity_cl* listed : boss->GetEntities())
+      if (listed == e) return true;
+  return false;
+}
+
+// Counts the characters the library reports gone (hub member 2), each with what its
+// de-initialisation left: a flag still set, a manager still holding it.
 struct GoneCharacters : IVisCallbackHandler_cl {
   GoneCharacters() { QuenvarelCallbacks::Callbacks.OnGameObjectDeleted.RegisterCallback(this); }
   ~GoneCharacters() override { QuenvarelCallbacks::Callbacks.OnGameObjectDeleted.DeregisterCallback(this); }
   void OnHandleCallback(IVisCallbackDataObject_cl* d) override {
-    m_Gone.push_back(static_cast<VGameObjectDeletedDataObject_cl*>(d)->m_pObject);
+    VisBaseEntity_cl* e = static_cast<VGameObjectDeletedDataObject_cl*>(d)->m_pObject;
+    m_Gone.push_back(e);
+    if (CMover* mover = vdynamic_cast<CMover>(e))
+      for (int i = 0; i < CMover::SCREEN_EFFECT_COUNT; ++i)
+        if (mover->GetScreenEffectFlag((CMover::eScreenEffect)i)) ++m_iFlagsLeft;
+    if (InAnEffect(e)) ++m_iStillInAnEffect;
   }
   std::vector<VisBaseEntity_cl*> m_Gone;
+  int m_iFlagsLeft = 0, m_iStillInAnEffect = 0;
 };
 
 // A character of the library, set up the way the host sets up its player: with
@@ -198,6 +220,24 @@ struct LibraryLifecycle : ::testing::Test {
     sm->WindowEffectActive();
   }
 
+  // Every per-entity effect on a character of the library, through the operations that
+  // take the character itself. The library's CMover is not the own player: motion blur
+  // takes it attached, and the after-images (own player only) are given to it as one.
+  static void EveryEffectOn(CMover* mover) {
+    VQuenvarelSceneManager* sm = VQuenvarelSceneManager::GetInstance();
+    const VColorRef white(255, 255, 255, 255);
+    sm->AddBossDepthDirection(*mover);
+    sm->AttachMotionBlurMover(*mover, 1.0f);
+    sm->AddFakeHDRMover(mover);
+    sm->AddPostProcessCustomRimLightingMover(mover, 10.0f, 1.0f, white, 0.0f);
+    sm->AddScreenFocusing(mover, 1.0f, white);
+    EntitiesAsCharacter own({mover}, true, "Mover");
+    sm->MovementObject(own.c, 10.0f, 0.1f, 1.0f, white, false);
+    sm->AddSwayObject(mover);
+    for (int i = 0; i < CMover::SCREEN_EFFECT_COUNT; ++i)
+      EXPECT_EQ(mover->GetScreenEffectFlag((CMover::eScreenEffect)i), i != CMover::SCREEN_EFFECT_SKILL_QUARTER) << i;
+  }
+
   void Run(ShutDown order) {
     plugin = Vision::Plugins.LoadEnginePlugin(QV_PLUGIN_LIBRARY);
     ASSERT_NE(plugin, nullptr) << Vision::Plugins.GetLastError();
@@ -244,6 +284,7 @@ struct LibraryLifecycle : ::testing::Test {
         ASSERT_NE(mover, nullptr);
         ASSERT_NE(mover->GetStateMachine(), nullptr);
         ASSERT_NE(mover->GetActionDesc("A_Attack01"), nullptr);
+        EveryEffectOn(mover);
         movers.push_back(mover);
         manager.AppendEntity(0, mover);
         manager.AppendEntity(0, mover->FindMeshAttachment(1));
@@ -286,12 +327,16 @@ struct LibraryLifecycle : ::testing::Test {
         manager.AppendEntity(0, movers.back());
         // Its particles (and a row from its head to its hand) stay alive with it.
         ParticlesOn(static_cast<CMover*>(movers.back()), movers.back(), "Bip01 R Hand");
+        EveryEffectOn(static_cast<CMover*>(movers.back()));
         Frames(2);
         EXPECT_EQ(vHavokPhysicsModule::GetInstance()->GetCharacterControllerCount(), 1);
       }
       if (order == ShutDown::AfterTheSceneUnload) Vision::UnloadScene();
       ASSERT_TRUE(Vision::Plugins.UnloadEnginePlugin(plugin));
       gone = reports.m_Gone;
+      // Each left every effect at its de-initialisation, whatever took it.
+      EXPECT_EQ(reports.m_iFlagsLeft, 0);
+      EXPECT_EQ(reports.m_iStillInAnEffect, 0);
     }
     // Whichever road took the characters, the manager lists none of them, and no
     // controller is left in the physics world.

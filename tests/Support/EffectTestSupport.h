@@ -23,15 +23,20 @@
 #include "Vision/VisBaseEntity_cl.h"
 #include "Vision/Vision.h"
 
-// The flag bytes of the entities a test declares to be characters.
+// The flag bytes of the entities a test declares to be characters; every other entity
+// goes to the library's own flag function (the real characters, CMover).
 struct CharacterFlags {
   static std::map<const VisBaseEntity_cl*, std::array<int, POSTEFFECT_FLAG_COUNT>>& Table() {
     static std::map<const VisBaseEntity_cl*, std::array<int, POSTEFFECT_FLAG_COUNT>> s;
     return s;
   }
+  static VPostEffectFlags::PFN_SetFlag& Library() {
+    static VPostEffectFlags::PFN_SetFlag s = nullptr;
+    return s;
+  }
   static bool Set(VisBaseEntity_cl* e, ePostEffectFlag f, bool v) {
     auto it = Table().find(e);
-    if (it == Table().end()) return false;
+    if (it == Table().end()) return Library() ? Library()(e, f, v) : false;
     it->second[f] = v ? 1 : 0;
     return true;
   }
@@ -39,10 +44,11 @@ struct CharacterFlags {
   static int Get(const VisBaseEntity_cl* e, ePostEffectFlag f) { return Table().count(e) ? Table()[e][f] : -1; }
   static void Install() {
     Table().clear();
+    if (VPostEffectFlags::GetFlagFunction() != &Set) Library() = VPostEffectFlags::GetFlagFunction();
     VPostEffectFlags::SetFlagFunction(&Set);
   }
   static void Uninstall() {
-    VPostEffectFlags::SetFlagFunction(nullptr);
+    VPostEffectFlags::SetFlagFunction(Library());
     Table().clear();
   }
 };

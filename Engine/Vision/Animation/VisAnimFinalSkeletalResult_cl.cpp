@@ -17,11 +17,18 @@ VisAnimFinalSkeletalResult_cl::Custom* VisAnimFinalSkeletalResult_cl::CustomOf(i
 }
 
 VisAnimFinalSkeletalResult_cl::~VisAnimFinalSkeletalResult_cl() {
+  if (m_spInput) m_spInput->RemoveResult(this);
   m_spInput = nullptr;
   if (m_pSkeleton) m_pSkeleton->Release();
 }
 
 void VisAnimFinalSkeletalResult_cl::SetSkeletalAnimInput(IVisAnimResultGenerator_cl* input) {
+  if (input == m_spInput.GetPtr()) {
+    m_bDirty = true;
+    return;
+  }
+  if (input) input->AddResult(this);
+  if (m_spInput) m_spInput->RemoveResult(this);
   m_spInput = input;
   m_bDirty = true;
 }
@@ -38,12 +45,11 @@ void VisAnimFinalSkeletalResult_cl::Update(float dt) {
 
 void VisAnimFinalSkeletalResult_cl::Compute() {
   // The pose computed last holds while nothing below changed: no custom value,
-  // no input (its stamp) and not the skeleton (bones may be added to it).
-  const uint64_t stamp = m_spInput ? m_spInput->GetNewestChangeStamp() : 0;
+  // nothing in the input tree (it marks this result) and not the skeleton (bones
+  // may be added to it).
   const int bones = m_pSkeleton ? m_pSkeleton->GetBoneCount() : 0;
-  if (!m_bDirty && stamp == m_iComputedStamp && bones == m_Animated.GetBoneCount()) return;
+  if (!m_bDirty && bones == m_iComputedBones) return;
   m_bDirty = false;
-  m_iComputedStamp = stamp;
   m_Animated.SetBindPose(m_pSkeleton);
   if (m_spInput) m_spInput->GetCurrentLocalSpaceResult(m_Animated);
   m_Final = m_Animated;
@@ -65,19 +71,21 @@ void VisAnimFinalSkeletalResult_cl::Compute() {
       else m_Final.SetBoneTranslation(b, c.m_Translation);
     }
   }
-  m_ObjectRotations.resize((size_t)n);
-  m_ObjectTranslations.resize((size_t)n);
+  m_ObjectTransforms.resize((size_t)n);
   for (int b = 0; b < n; ++b) {
     hkvMat3 local = m_Final.GetBoneRotation(b).getAsMat3();
     int p = m_pSkeleton->GetParentIndex(b);
+    ObjectTransform& t = m_ObjectTransforms[(size_t)b];
     if (p < 0) {
-      m_ObjectRotations[(size_t)b] = local;
-      m_ObjectTranslations[(size_t)b] = m_Final.GetBoneTranslation(b);
+      t.m_Rotation = local;
+      t.m_Translation = m_Final.GetBoneTranslation(b);
     } else {
-      m_ObjectRotations[(size_t)b] = m_ObjectRotations[(size_t)p] * local;
-      m_ObjectTranslations[(size_t)b] = m_ObjectTranslations[(size_t)p] + m_ObjectRotations[(size_t)p] * m_Final.GetBoneTranslation(b);
+      const ObjectTransform& parent = m_ObjectTransforms[(size_t)p];
+      t.m_Rotation = parent.m_Rotation * local;
+      t.m_Translation = parent.m_Translation + parent.m_Rotation * m_Final.GetBoneTranslation(b);
     }
   }
+  m_iComputedBones = bones;
 }
 
 const VisSkeletalAnimResult_cl* VisAnimFinalSkeletalResult_cl::GetCurrentLocalSpaceResult() {
@@ -92,9 +100,10 @@ const VisSkeletalAnimResult_cl* VisAnimFinalSkeletalResult_cl::GetAnimatedLocalS
 
 bool VisAnimFinalSkeletalResult_cl::GetBoneObjectSpaceTransform(int bone, hkvMat3& rotation, hkvVec3& translation) {
   Compute();
-  if (bone < 0 || bone >= (int)m_ObjectRotations.size()) return false;
-  rotation = m_ObjectRotations[(size_t)bone];
-  translation = m_ObjectTranslations[(size_t)bone];
+  if (bone < 0 || bone >= (int)m_ObjectTransforms.size()) return false;
+  const ObjectTransform& t = m_ObjectTransforms[(size_t)bone];
+  rotation = t.m_Rotation;
+  translation = t.m_Translation;
   return true;
 }
 

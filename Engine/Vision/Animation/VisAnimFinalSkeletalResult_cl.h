@@ -2,7 +2,8 @@
 // bone rotations and translations applied, and the bones' object-space transforms.
 // Every read answers for the state of the tree at that moment (a time, sequence,
 // weight or custom value set since the last frame included); the pose is
-// computed again only when something below changed.
+// computed again only when something below changed (the input tree tells the
+// result as it changes, so a read of an unchanged pose costs no walk of the tree).
 #pragma once
 
 #include <vector>
@@ -24,6 +25,9 @@ class VISION_APIFUNC VisAnimFinalSkeletalResult_cl : public VRefCounter {
  public:
   explicit VisAnimFinalSkeletalResult_cl(VisSkeleton_cl* skeleton);
   ~VisAnimFinalSkeletalResult_cl() override;
+  // Its input knows it by address.
+  VisAnimFinalSkeletalResult_cl(const VisAnimFinalSkeletalResult_cl&) = delete;
+  VisAnimFinalSkeletalResult_cl& operator=(const VisAnimFinalSkeletalResult_cl&) = delete;
 
   VisSkeleton_cl* GetSkeleton() const { return m_pSkeleton; }
   void SetSkeletalAnimInput(IVisAnimResultGenerator_cl* input);
@@ -49,22 +53,29 @@ class VISION_APIFUNC VisAnimFinalSkeletalResult_cl : public VRefCounter {
   bool GetCustomBoneTranslation(int bone, hkvVec3& translation, unsigned int& flags) const;
 
  private:
+  friend class IVisAnimResultGenerator_cl;  // marks the pose stale when something below changes
   struct Custom {
     bool m_bRotation = false, m_bTranslation = false;
     hkvQuat m_Rotation;
     hkvVec3 m_Translation;
     unsigned int m_iRotationFlags = 0, m_iTranslationFlags = 0;
   };
+  struct ObjectTransform {
+    hkvMat3 m_Rotation;
+    hkvVec3 m_Translation;
+  };
   void Compute();
   Custom* CustomOf(int bone);  // null for a bone the skeleton does not have
 
+  // What a read of a computed pose touches comes first: the stale mark (set by any
+  // change of a custom value or of the input tree), the bone count the pose was
+  // computed for and the bones' object-space transforms.
+  bool m_bDirty = true;
+  int m_iComputedBones = -1;
   VisSkeleton_cl* m_pSkeleton;
+  std::vector<ObjectTransform> m_ObjectTransforms;
   VSmartPtr<IVisAnimResultGenerator_cl> m_spInput;
+  unsigned int m_iUpdatePass = 0;
   std::vector<Custom> m_Custom;
   VisSkeletalAnimResult_cl m_Animated, m_Final;
-  std::vector<hkvMat3> m_ObjectRotations;
-  std::vector<hkvVec3> m_ObjectTranslations;
-  bool m_bDirty = true;
-  uint64_t m_iComputedStamp = 0;  // the input's newest change stamp when the pose was computed
-  unsigned int m_iUpdatePass = 0;
 };

@@ -12,14 +12,13 @@ int VisAnimMixerNode_cl::AddMixerInput(IVisAnimResultGenerator_cl* input, float 
   in.m_spInput = input;
   in.m_fWeight = std::isfinite(weight) ? weight : 0.0f;
   m_Inputs.push_back(in);
+  input->AddParent(this);
   MarkChanged();
   return (int)m_Inputs.size() - 1;
 }
 
-uint64_t VisAnimMixerNode_cl::GetNewestChangeStamp() const {
-  uint64_t newest = GetChangeStamp();
-  for (const Input& in : m_Inputs) newest = std::max(newest, in.m_spInput->GetNewestChangeStamp());
-  return newest;
+VisAnimMixerNode_cl::~VisAnimMixerNode_cl() {
+  for (Input& in : m_Inputs) in.m_spInput->RemoveParent(this);
 }
 
 bool VisAnimMixerNode_cl::Reaches(const IVisAnimResultGenerator_cl* other) const {
@@ -76,9 +75,17 @@ void VisAnimMixerNode_cl::OnUpdateAnimState(float dt, unsigned int updatePass) {
   // An input that weighed nothing and was not easing when the update began
   // stands still: an animation that was blended out neither moves on nor sends
   // its events. One easing out moves through the frame its ease ends in.
-  std::vector<VSmartPtr<IVisAnimResultGenerator_cl>> inputs;
+  // A mixer has few inputs: their copy lives on the stack, a long list goes to the heap.
+  constexpr size_t kLocal = 8;
+  VSmartPtr<IVisAnimResultGenerator_cl> local[kLocal];
+  std::vector<VSmartPtr<IVisAnimResultGenerator_cl>> more;
+  size_t count = 0;
   for (Input& in : m_Inputs) {
-    if (in.m_bEasing || in.m_fWeight != 0.0f) inputs.push_back(in.m_spInput);
+    if (in.m_bEasing || in.m_fWeight != 0.0f) {
+      if (count < kLocal) local[count] = in.m_spInput;
+      else more.push_back(in.m_spInput);
+      ++count;
+    }
     if (in.m_bEasing) {
       MarkChanged();
       in.m_fEaseTime += dt;
@@ -87,5 +94,6 @@ void VisAnimMixerNode_cl::OnUpdateAnimState(float dt, unsigned int updatePass) {
       if (t >= 1.0f) in.m_bEasing = false;
     }
   }
-  for (auto& g : inputs) g->UpdateAnimState(dt, updatePass);
+  for (size_t i = 0; i < count && i < kLocal; ++i) local[i]->UpdateAnimState(dt, updatePass);
+  for (auto& g : more) g->UpdateAnimState(dt, updatePass);
 }

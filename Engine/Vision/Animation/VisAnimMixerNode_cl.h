@@ -10,6 +10,7 @@
 class VISION_APIFUNC VisAnimMixerNode_cl : public IVisAnimResultGenerator_cl {
  public:
   explicit VisAnimMixerNode_cl(VisSkeleton_cl* skeleton) : IVisAnimResultGenerator_cl(skeleton) {}
+  ~VisAnimMixerNode_cl() override;
 
   // Adds an input with a weight; returns its index. -1 for a null input and for
   // one that would close a loop (this node itself, or a node above it).
@@ -30,7 +31,6 @@ class VISION_APIFUNC VisAnimMixerNode_cl : public IVisAnimResultGenerator_cl {
   void ApplyPerBoneWeightingMask(int i, int count, const float* weights);
   float GetPerBoneWeight(int i, int bone) const;
 
-  uint64_t GetNewestChangeStamp() const override;
   bool Reaches(const IVisAnimResultGenerator_cl* other) const override;
 
  protected:

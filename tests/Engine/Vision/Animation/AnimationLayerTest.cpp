@@ -46,6 +46,31 @@ VSmartPtr<VisSkeleton_cl> Chain() {
   s->AddBone("C", 1, {1, 0, 0}, {});
   return s;
 }
+
+// Bone B slides along z from 0 to `to` over one second.
+VSmartPtr<VisSkeletalAnimSequence_cl> Slide(float to) {
+  VSmartPtr<VisSkeletalAnimSequence_cl> q = new VisSkeletalAnimSequence_cl();
+  VisSkeletalAnimSequence_cl::Key k;
+  k.m_bHasTranslation = true;
+  k.m_Translation = {0, 0, 0};
+  q->AddKey("B", k);
+  k.m_fTime = 1.0f;
+  k.m_Translation = {0, 0, to};
+  q->AddKey("B", k);
+  q->SetLength(1.0f);
+  return q;
+}
+
+// A chain skeleton with two controls on it: one sliding bone B up to 10, one down to -10.
+struct UpAndDown {
+  VSmartPtr<VisSkeleton_cl> s = Chain();
+  VSmartPtr<VisSkeletalAnimSequence_cl> up = Slide(10.0f), down = Slide(-10.0f);
+  VSmartPtr<VisSkeletalAnimControl_cl> upControl = new VisSkeletalAnimControl_cl(s, 0), downControl = new VisSkeletalAnimControl_cl(s, 0);
+  UpAndDown() {
+    upControl->SetAnimSequence(up);
+    downControl->SetAnimSequence(down);
+  }
+};
 }  // namespace
 
 TEST_F(AnimLayer, ModelLoadsSkeletonAndSurfaces) {
@@ -503,23 +528,10 @@ TEST_F(AnimLayer, CustomBonesWorkAfterTheSkeletonGrew) {
 }
 
 TEST_F(AnimLayer, ThePoseAnswersForEveryChangeSinceItWasLastRead) {
-  VSmartPtr<VisSkeleton_cl> s = Chain();
-  auto slide = [](float to) {
-    VSmartPtr<VisSkeletalAnimSequence_cl> q = new VisSkeletalAnimSequence_cl();
-    VisSkeletalAnimSequence_cl::Key k;
-    k.m_bHasTranslation = true;
-    k.m_Translation = {0, 0, 0};
-    q->AddKey("B", k);
-    k.m_fTime = 1.0f;
-    k.m_Translation = {0, 0, to};
-    q->AddKey("B", k);
-    q->SetLength(1.0f);
-    return q;
-  };
-  VSmartPtr<VisSkeletalAnimSequence_cl> up = slide(10.0f), down = slide(-10.0f);
-  VSmartPtr<VisSkeletalAnimControl_cl> c = new VisSkeletalAnimControl_cl(s, 0), other = new VisSkeletalAnimControl_cl(s, 0);
-  c->SetAnimSequence(up);
-  other->SetAnimSequence(down);
+  UpAndDown t;
+  VSmartPtr<VisSkeleton_cl> s = t.s;
+  VSmartPtr<VisSkeletalAnimSequence_cl> up = t.up, down = t.down;
+  VSmartPtr<VisSkeletalAnimControl_cl> c = t.upControl, other = t.downControl;
   other->SetCurrentSequenceTime(1.0f);
   VSmartPtr<VisAnimNormalizeMixerNode_cl> mix = new VisAnimNormalizeMixerNode_cl(s);
   mix->AddMixerInput(c, 1.0f);
@@ -552,6 +564,80 @@ TEST_F(AnimLayer, ThePoseAnswersForEveryChangeSinceItWasLastRead) {
   c->Play(false);
   fr->Update(0.25f);
   EXPECT_NEAR(z(), 2.5f, 1e-5f);
+}
+
+// One control under two trees, nested mixers, a result given another input, and
+// parts of a tree going while others stay: every read follows every change, and
+// nothing asks a node that went.
+TEST_F(AnimLayer, EveryTreeAboveAChangedNodeAnswersForIt) {
+  UpAndDown t;
+  VSmartPtr<VisSkeleton_cl> s = t.s;
+  VSmartPtr<VisSkeletalAnimControl_cl> shared = t.upControl, lone = t.downControl;
+  // Tree one: shared under a normalize mixer under a layer mixer. Tree two: shared
+  // twice under one mixer (a diamond).
+  VSmartPtr<VisAnimNormalizeMixerNode_cl> inner = new VisAnimNormalizeMixerNode_cl(s);
+  inner->AddMixerInput(shared, 1.0f);
+  VSmartPtr<VisAnimLayerMixerNode_cl> outer = new VisAnimLayerMixerNode_cl(s);
+  outer->AddMixerInput(inner, 1.0f);
+  VSmartPtr<VisAnimNormalizeMixerNode_cl> twice = new VisAnimNormalizeMixerNode_cl(s);
+  twice->AddMixerInput(shared, 1.0f);
+  twice->AddMixerInput(shared, 1.0f);
+  VSmartPtr<VisAnimFinalSkeletalResult_cl> one = new VisAnimFinalSkeletalResult_cl(s), two = new VisAnimFinalSkeletalResult_cl(s);
+  one->SetSkeletalAnimInput(outer);
+  two->SetSkeletalAnimInput(twice);
+  auto z = [](VisAnimFinalSkeletalResult_cl* fr) { return fr->GetCurrentLocalSpaceResult()->GetBoneTranslation(1).z; };
+  EXPECT_NEAR(z(one), 0.0f, 1e-5f);
+  EXPECT_NEAR(z(two), 0.0f, 1e-5f);
+  shared->SetCurrentSequenceTime(0.5f);
+  EXPECT_NEAR(z(one), 5.0f, 1e-5f);
+  EXPECT_NEAR(z(two), 5.0f, 1e-5f);
+  shared->SetCurrentSequenceTime(0.25f);
+  EXPECT_NEAR(z(two), 2.5f, 1e-5f);
+  EXPECT_NEAR(z(one), 2.5f, 1e-5f);
+
+  // Result one takes the lone control: it follows that one, no longer the shared one.
+  one->SetSkeletalAnimInput(lone);
+  lone->SetCurrentSequenceTime(0.5f);
+  EXPECT_NEAR(z(one), -5.0f, 1e-5f);
+  shared->SetCurrentSequenceTime(1.0f);
+  EXPECT_NEAR(z(one), -5.0f, 1e-5f);
+  EXPECT_NEAR(z(two), 10.0f, 1e-5f);
+  // Given the same input again, it answers as before.
+  one->SetSkeletalAnimInput(lone);
+  EXPECT_NEAR(z(one), -5.0f, 1e-5f);
+
+  // The first tree's mixers and the second result go while the shared control stays.
+  outer = nullptr;
+  inner = nullptr;
+  twice = nullptr;  // still held by result two
+  two = nullptr;
+  shared->SetCurrentSequenceTime(0.5f);  // reaches nothing that went
+  VSmartPtr<VisAnimFinalSkeletalResult_cl> three = new VisAnimFinalSkeletalResult_cl(s);
+  three->SetSkeletalAnimInput(shared);
+  EXPECT_NEAR(z(three), 5.0f, 1e-5f);
+  one = nullptr;
+  lone->SetCurrentSequenceTime(0.0f);
+}
+
+// A mixer with more inputs than it keeps at hand advances every one of them, in order.
+TEST_F(AnimLayer, AMixerWithManyInputsAdvancesEveryInputThatWeighs) {
+  VSmartPtr<VisSkeleton_cl> s = Chain();
+  VSmartPtr<VisSkeletalAnimSequence_cl> up = Slide(10.0f);
+  VSmartPtr<VisAnimNormalizeMixerNode_cl> mix = new VisAnimNormalizeMixerNode_cl(s);
+  std::vector<VSmartPtr<VisSkeletalAnimControl_cl>> controls;
+  for (int i = 0; i < 20; ++i) {
+    VSmartPtr<VisSkeletalAnimControl_cl> c = new VisSkeletalAnimControl_cl(s, 0);
+    c->SetAnimSequence(up);
+    c->Play(true);
+    mix->AddMixerInput(c, i % 3 == 2 ? 0.0f : 1.0f);  // every third input weighs nothing
+    controls.push_back(c);
+  }
+  VSmartPtr<VisAnimFinalSkeletalResult_cl> fr = new VisAnimFinalSkeletalResult_cl(s);
+  fr->SetSkeletalAnimInput(mix);
+  fr->Update(0.25f);
+  for (int i = 0; i < 20; ++i)
+    EXPECT_NEAR(controls[(size_t)i]->GetCurrentSequenceTime(), i % 3 == 2 ? 0.0f : 0.25f, 1e-6f) << "input " << i;
+  EXPECT_NEAR(fr->GetCurrentLocalSpaceResult()->GetBoneTranslation(1).z, 2.5f, 1e-5f);
 }
 
 TEST_F(AnimLayer, TheTransitionTableKeepsTheSequencesItWasGiven) {
