@@ -120,7 +120,7 @@ bool HasRepeatedAttribute(pugi::xml_node element, std::vector<std::string_view>&
   if (!first) return false;
   pugi::xml_attribute second = first.next_attribute();
   if (!second) return false;
-  if (!second.next_attribute()) return strcmp(first.name(), second.name()) == 0;
+  if (!second.next_attribute()) return first.name()[0] == second.name()[0] && strcmp(first.name(), second.name()) == 0;
   names.clear();
   for (pugi::xml_attribute a = first; a; a = a.next_attribute()) names.emplace_back(a.name());
   std::sort(names.begin(), names.end());
@@ -158,13 +158,24 @@ class BatchText {
         VEventInfoXMLReader fields;
         fields.SetLine(&m_Lines, ElementStart(object));
         for (pugi::xml_node field = object.first_child(); field; field = field.next_sibling())
-          if (field.type() == pugi::node_element) fields.AddField(field.name(), Value(field.attribute("value")));
+          if (field.type() == pugi::node_element) fields.AddField(field.name(), Value(ValueAttribute(field)));
         reader.AddObject(object.name(), typeAttribute ? Value(object.attribute(typeAttribute)) : nullptr, fields);
       }
     }
   }
 
  private:
+  // A field's "value" attribute (an element holds an attribute once, checked above;
+  // the editor writes "value" last).
+  static pugi::xml_attribute ValueAttribute(pugi::xml_node field) {
+    const pugi::xml_attribute last = field.last_attribute();
+    if (!last || IsValueName(last.name())) return last;
+    for (pugi::xml_attribute a = field.first_attribute(); a != last; a = a.next_attribute())
+      if (IsValueName(a.name())) return a;
+    return pugi::xml_attribute();
+  }
+  static bool IsValueName(const char* name) { return name[0] == 'v' && strcmp(name, "value") == 0; }
+
   // Where an element's "<" stands in the text.
   static size_t ElementStart(pugi::xml_node element) { return (size_t)element.offset_debug() - 1; }
 

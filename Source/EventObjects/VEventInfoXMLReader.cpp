@@ -92,9 +92,19 @@ int VEventInfoXMLReader::GetLine() const {
 }
 
 uint32_t VEventInfoXMLReader::Hash(const char* name) {
-  uint32_t h = 2166136261u;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) h = (h ^ *p) * 16777619u;
-  return h;
+  // The length and the first and last eight bytes: field names differ there (equal
+  // hashes are told apart by their names).
+  const size_t length = strlen(name);
+  uint64_t head = 0, tail = 0;
+  if (length >= 8) {
+    memcpy(&head, name, 8);
+    memcpy(&tail, name + length - 8, 8);
+  } else {
+    memcpy(&head, name, length);
+  }
+  uint64_t h = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ length) * 0xFF51AFD7ED558CCDull;
+  h ^= h >> 32;
+  return (uint32_t)h;
 }
 
 void VEventInfoXMLReader::AddField(const char* name, const char* value) {
