@@ -120,7 +120,7 @@ bool HasRepeatedAttribute(pugi::xml_node element, std::vector<std::string_view>&
   if (!first) return false;
   pugi::xml_attribute second = first.next_attribute();
   if (!second) return false;
-  if (!second.next_attribute()) return first.name()[0] == second.name()[0] && strcmp(first.name(), second.name()) == 0;
+  if (!second.next_attribute()) return strcmp(first.name(), second.name()) == 0;
   names.clear();
   for (pugi::xml_attribute a = first; a; a = a.next_attribute()) names.emplace_back(a.name());
   std::sort(names.begin(), names.end());
@@ -143,38 +143,35 @@ class BatchText {
     return VEventBatchParser::RESULT_READ;
   }
 
+  // The records of the elements the check gathered, in document order.
   void ReadRecords(VEventBatchReader& reader) {
-    const pugi::xml_node root = m_Doc.document_element();
-    for (pugi::xml_node batch = root.first_child(); batch; batch = batch.next_sibling()) {
-      if (batch.type() != pugi::node_element || strcmp(batch.name(), "Batchs") != 0) continue;
+    for (size_t b = 0; b < m_Batches.size(); ++b) {
+      const pugi::xml_node batch = m_Batches[b].m_Node;
       m_Values.clear();
       m_sEventType.clear();
-      const char* eventType = Value(batch.attribute("eventtype"));
-      if (eventType && eventType != batch.attribute("eventtype").value()) eventType = (m_sEventType = eventType).c_str();
+      const pugi::xml_attribute eventTypeAttribute = batch.attribute("eventtype");
+      const char* eventType = Value(eventTypeAttribute);
+      if (eventType && eventType != eventTypeAttribute.value()) eventType = (m_sEventType = eventType).c_str();
       const char* typeAttribute = reader.BeginBatch(eventType);
-      for (pugi::xml_node object = batch.first_child(); object; object = object.next_sibling()) {
-        if (object.type() != pugi::node_element) continue;
+      const size_t objectsEnd = b + 1 < m_Batches.size() ? m_Batches[b + 1].m_iFirst : m_Objects.size();
+      for (size_t o = m_Batches[b].m_iFirst; o < objectsEnd; ++o) {
+        const pugi::xml_node object = m_Objects[o].m_Node;
         m_Values.clear();
         VEventInfoXMLReader fields;
         fields.SetLine(&m_Lines, ElementStart(object));
-        for (pugi::xml_node field = object.first_child(); field; field = field.next_sibling())
-          if (field.type() == pugi::node_element) fields.AddField(field.name(), Value(ValueAttribute(field)));
+        const size_t fieldsEnd = o + 1 < m_Objects.size() ? m_Objects[o + 1].m_iFirst : m_Fields.size();
+        for (size_t f = m_Objects[o].m_iFirst; f < fieldsEnd; ++f)
+          fields.AddField(m_Fields[f].m_szName, Value(m_Fields[f].m_Value));
         reader.AddObject(object.name(), typeAttribute ? Value(object.attribute(typeAttribute)) : nullptr, fields);
       }
     }
   }
 
  private:
-  // A field's "value" attribute (an element holds an attribute once, checked above;
-  // the editor writes "value" last).
-  static pugi::xml_attribute ValueAttribute(pugi::xml_node field) {
-    const pugi::xml_attribute last = field.last_attribute();
-    if (!last || IsValueName(last.name())) return last;
-    for (pugi::xml_attribute a = field.first_attribute(); a != last; a = a.next_attribute())
-      if (IsValueName(a.name())) return a;
-    return pugi::xml_attribute();
+  // The attribute that holds a field's value (an element holds an attribute once).
+  static bool IsValueName(const char* n) {
+    return n[0] == 'v' && n[1] == 'a' && n[2] == 'l' && n[3] == 'u' && n[4] == 'e' && n[5] == 0;
   }
-  static bool IsValueName(const char* name) { return name[0] == 'v' && strcmp(name, "value") == 0; }
 
   // Where an element's "<" stands in the text.
   static size_t ElementStart(pugi::xml_node element) { return (size_t)element.offset_debug() - 1; }
@@ -257,19 +254,51 @@ class BatchText {
     return true;
   }
 
-  // Every node as TinyXML would read it, none deeper than the XML layer's limit.
+  // Every node as TinyXML would read it, none deeper than the XML layer's limit. The
+  // same walk gathers what the records are read from: the "Batchs" children of the root,
+  // their object elements and the objects' fields with their "value" attributes.
   bool CheckTree() {
+    enum eKind : char { KIND_OTHER, KIND_ROOT, KIND_BATCH, KIND_OBJECT };
+    eKind kinds[XMLHelper::MAX_NESTING_DEPTH + 1];  // of the element open at each depth
+    kinds[0] = KIND_OTHER;
+    const pugi::xml_node root = m_Doc.document_element();
+    m_Fields.reserve(m_iLength / 64);
     std::vector<std::string_view> names;
     pugi::xml_node node = m_Doc.first_child();
     int depth = 1;
     while (node) {
       switch (node.type()) {
         case pugi::node_element: {
-          if (depth > XMLHelper::MAX_NESTING_DEPTH || !IsTinyXmlName(node.name())) return false;
-          for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
-            if (!IsTinyXmlName(a.name()) || !ReadsAlike(a.value())) return false;
-          if (HasRepeatedAttribute(node, names)) return false;
+          if (depth > XMLHelper::MAX_NESTING_DEPTH) return false;
+          const char* name = node.name();
+          if (!IsTinyXmlName(name)) return false;
+          const eKind parent = kinds[depth - 1];
+          eKind kind = KIND_OTHER;
+          if (depth == 1 && node == root) {
+            kind = KIND_ROOT;
+          } else if (parent == KIND_ROOT && strcmp(name, "Batchs") == 0) {
+            kind = KIND_BATCH;
+            m_Batches.push_back({node, m_Objects.size()});
+          } else if (parent == KIND_BATCH) {
+            kind = KIND_OBJECT;
+            m_Objects.push_back({node, m_Fields.size()});
+          }
+          // Attribute names TinyXML reads alike and holds once; a field's "value".
+          pugi::xml_attribute value;
+          const char* firstNames[2] = {nullptr, nullptr};
+          int count = 0;
+          for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute(), ++count) {
+            const char* attributeName = a.name();
+            if (!IsTinyXmlName(attributeName) || (m_bReferences && !ReadsAlike(a.value()))) return false;
+            if (count < 2) firstNames[count] = attributeName;
+            if (!value && IsValueName(attributeName)) value = a;
+          }
+          if (count == 2 && firstNames[0][0] == firstNames[1][0] && strcmp(firstNames[0], firstNames[1]) == 0)
+            return false;
+          if (count > 2 && HasRepeatedAttribute(node, names)) return false;
+          if (parent == KIND_OBJECT) m_Fields.push_back({name, value});
           if (pugi::xml_node child = node.first_child()) {
+            if (depth < XMLHelper::MAX_NESTING_DEPTH) kinds[depth] = kind;
             node = child;
             ++depth;
             continue;
@@ -277,7 +306,7 @@ class BatchText {
           break;
         }
         case pugi::node_pcdata:
-          if (!ReadsAlike(node.value())) return false;
+          if (m_bReferences && !ReadsAlike(node.value())) return false;
           break;
         case pugi::node_declaration:
           // Only the one the prolog holds.
@@ -315,6 +344,18 @@ class BatchText {
   int m_iUtf8Mode = -1;  // not yet known
   std::string m_sEventType;
   std::deque<std::string> m_Values;  // decoded texts of the current object
+  // What the records are read from, in document order: each batch and object with the
+  // index of its first object or field.
+  struct Gathered {
+    pugi::xml_node m_Node;
+    size_t m_iFirst;
+  };
+  struct Field {
+    const char* m_szName;
+    pugi::xml_attribute m_Value;
+  };
+  std::vector<Gathered> m_Batches, m_Objects;
+  std::vector<Field> m_Fields;
 };
 }  // namespace
 
