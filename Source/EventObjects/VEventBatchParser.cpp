@@ -161,7 +161,7 @@ class BatchText {
         fields.SetLine(&m_Lines, ElementStart(object));
         const size_t fieldsEnd = o + 1 < m_Objects.size() ? m_Objects[o + 1].m_iFirst : m_Fields.size();
         for (size_t f = m_Objects[o].m_iFirst; f < fieldsEnd; ++f)
-          fields.AddField(m_Fields[f].m_szName, Value(m_Fields[f].m_Value));
+          fields.AddField(m_Fields[f].m_szName, Value(m_Fields[f].m_szValue));
         reader.AddObject(object.name(), typeAttribute ? Value(object.attribute(typeAttribute)) : nullptr, fields);
       }
     }
@@ -185,10 +185,9 @@ class BatchText {
   }
 
   // An attribute's text as TinyXML gives it; null when there is no attribute.
-  const char* Value(pugi::xml_attribute attribute) {
-    if (!attribute) return nullptr;
-    const char* raw = attribute.value();
-    if (!m_bReferences || !strchr(raw, '&')) return raw;
+  const char* Value(pugi::xml_attribute attribute) { return attribute ? Value(attribute.value()) : nullptr; }
+  const char* Value(const char* raw) {
+    if (!raw || !m_bReferences || !strchr(raw, '&')) return raw;
     m_Values.emplace_back();
     ReadReferences(raw, raw + strlen(raw), IsUtf8Mode(), &m_Values.back());
     return m_Values.back().c_str();
@@ -284,14 +283,14 @@ class BatchText {
             m_Objects.push_back({node, m_Fields.size()});
           }
           // Attribute names TinyXML reads alike and holds once; a field's "value".
-          pugi::xml_attribute value;
+          const char* value = nullptr;
           const char* firstNames[2] = {nullptr, nullptr};
           int count = 0;
           for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute(), ++count) {
             const char* attributeName = a.name();
             if (!IsTinyXmlName(attributeName) || (m_bReferences && !ReadsAlike(a.value()))) return false;
             if (count < 2) firstNames[count] = attributeName;
-            if (!value && IsValueName(attributeName)) value = a;
+            if (!value && IsValueName(attributeName)) value = a.value();
           }
           if (count == 2 && firstNames[0][0] == firstNames[1][0] && strcmp(firstNames[0], firstNames[1]) == 0)
             return false;
@@ -352,7 +351,7 @@ class BatchText {
   };
   struct Field {
     const char* m_szName;
-    pugi::xml_attribute m_Value;
+    const char* m_szValue;  // as written, null without a "value" attribute
   };
   std::vector<Gathered> m_Batches, m_Objects;
   std::vector<Field> m_Fields;
