@@ -190,32 +190,35 @@ void BM_ReadBatchFileBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadBatchFileBytes)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// pugixml alone on the bytes in memory (elements and attributes as they stand): with the
-// file read above, the floor of the load.
-void BM_BarePugiXmlParse(benchmark::State& state) {
+// Runs work(state, bytes) in every iteration on the bytes of a batch of state.range(0)
+// objects, read once through the file layer.
+template <class F>
+void OnBatchBytes(benchmark::State& state, F work) {
   BatchFile file((int)state.range(0));
   std::string text;
   VFileAccessManager::GetInstance().ReadAll("Bench.vbatch", text);
-  for (auto _ : state) {
-    pugi::xml_document doc;
-    if (!doc.load_buffer(text.data(), text.size(), pugi::parse_minimal, pugi::encoding_utf8))
-      state.SkipWithError("parse failed");
-    benchmark::DoNotOptimize(doc.document_element());
-  }
+  for (auto _ : state) work(state, text);
   state.counters["bytes"] = (double)file.bytes;
+}
+
+// pugixml alone on the bytes in memory (elements and attributes as they stand): with the
+// file read above, the floor of the load.
+void BM_BarePugiXmlParse(benchmark::State& state) {
+  OnBatchBytes(state, [](benchmark::State& s, const std::string& text) {
+    pugi::xml_document doc;
+    if (!doc.load_buffer(text.data(), text.size(), pugi::parse_minimal, pugi::encoding_utf8)) s.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(doc.document_element());
+  });
 }
 BENCHMARK(BM_BarePugiXmlParse)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The records of the bytes in memory, through the batch reader (parse and records).
 void BM_ReadBatchText(benchmark::State& state) {
-  BatchFile file((int)state.range(0));
-  std::string text;
-  VFileAccessManager::GetInstance().ReadAll("Bench.vbatch", text);
-  for (auto _ : state) {
+  OnBatchBytes(state, [](benchmark::State& s, const std::string& text) {
     VEventInfoTable table;
-    if (!VEventBatchReader::ReadText(text.data(), text.size(), table)) state.SkipWithError("read failed");
+    if (!VEventBatchReader::ReadText(text.data(), text.size(), table)) s.SkipWithError("read failed");
     benchmark::DoNotOptimize(table.size());
-  }
+  });
 }
 BENCHMARK(BM_ReadBatchText)->Arg(10000)->Unit(benchmark::kMillisecond);
 
