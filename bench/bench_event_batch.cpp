@@ -1,9 +1,11 @@
-// Loading a level's event batch into the scene beside a bare TinyXML parse of the
-// same file, and the identifier searches on the loaded scene. The batches are
+// Loading a level's event batch into the scene beside its parts measured alone (the
+// file read through the file layer, a bare pugixml and a bare TinyXML parse of its
+// bytes, the records read from memory), and the identifier searches on the loaded scene. The batches are
 // realistic: every box and point kind with its full property list, as the editor
 // writes them (made with the library's own batch writer).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <pugixml.hpp>
 #include <tinyxml.h>
 
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include "Base/VFileAccessManager.h"
 #include "Base/VisVariableList_cl.h"
 #include "Base/VisVariable_cl.h"
+#include "EventObjects/VEventBatchReader.h"
 #include "EventObjects/VEventBatchWriter.h"
 #include "EventObjects/VEventBox.h"
 #include "EventObjects/VEventObjectResource.h"
@@ -174,6 +177,50 @@ void BM_BareTinyXmlParse(benchmark::State& state) {
   state.counters["bytes"] = (double)file.bytes;
 }
 BENCHMARK(BM_BareTinyXmlParse)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Reading the file's bytes through the engine's file layer.
+void BM_ReadBatchFileBytes(benchmark::State& state) {
+  BatchFile file((int)state.range(0));
+  std::string text;
+  for (auto _ : state) {
+    if (!VFileAccessManager::GetInstance().ReadAll("Bench.vbatch", text)) state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.counters["bytes"] = (double)file.bytes;
+}
+BENCHMARK(BM_ReadBatchFileBytes)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Runs work(state, bytes) in every iteration on the bytes of a batch of state.range(0)
+// objects, read once through the file layer.
+template <class F>
+void OnBatchBytes(benchmark::State& state, F work) {
+  BatchFile file((int)state.range(0));
+  std::string text;
+  VFileAccessManager::GetInstance().ReadAll("Bench.vbatch", text);
+  for (auto _ : state) work(state, text);
+  state.counters["bytes"] = (double)file.bytes;
+}
+
+// pugixml alone on the bytes in memory (elements and attributes as they stand): with the
+// file read above, the floor of the load.
+void BM_BarePugiXmlParse(benchmark::State& state) {
+  OnBatchBytes(state, [](benchmark::State& s, const std::string& text) {
+    pugi::xml_document doc;
+    if (!doc.load_buffer(text.data(), text.size(), pugi::parse_minimal, pugi::encoding_utf8)) s.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(doc.document_element());
+  });
+}
+BENCHMARK(BM_BarePugiXmlParse)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The records of the bytes in memory, through the batch reader (parse and records).
+void BM_ReadBatchText(benchmark::State& state) {
+  OnBatchBytes(state, [](benchmark::State& s, const std::string& text) {
+    VEventInfoTable table;
+    if (!VEventBatchReader::ReadText(text.data(), text.size(), table)) s.SkipWithError("read failed");
+    benchmark::DoNotOptimize(table.size());
+  });
+}
+BENCHMARK(BM_ReadBatchText)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Searches on a loaded scene of n objects: by event identifier, by unique identifier, by level.
 void BM_SearchEventObjects(benchmark::State& state) {

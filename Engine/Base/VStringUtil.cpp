@@ -77,14 +77,17 @@ VStringUtil::NumberResult ParseFloatView(std::string_view s, float& value) {
 template <class F>
 bool ForEachPart(const char* text, const char* separators, int count, F part) {
   std::string_view s(text ? text : "");
+  // The separators as a table (the text holds no NUL).
+  bool isSeparator[256] = {};
+  for (const char* c = separators; *c; ++c) isSeparator[(unsigned char)*c] = true;
   int parts = 1;
   for (char c : s)
-    if (strchr(separators, c) && c) ++parts;
+    if (isSeparator[(unsigned char)c]) ++parts;
   if (parts != count) return false;
   size_t start = 0;
   for (int i = 0; i < count; ++i) {
     size_t end = start;
-    while (end < s.size() && !strchr(separators, s[end])) ++end;
+    while (end < s.size() && !isSeparator[(unsigned char)s[end]]) ++end;
     if (!part(i, TrimView(s.substr(start, end - start)))) return false;
     start = end + 1;
   }

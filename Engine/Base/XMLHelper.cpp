@@ -305,14 +305,18 @@ bool XMLHelper::ParseDocument(TiXmlDocument& doc, const char* text, size_t lengt
   return ParseTerminated(doc, copy.c_str(), name);
 }
 
-bool XMLHelper::LoadDocument(TiXmlDocument& doc, const char* path) {
-  // The file is read once into a terminated text and parsed from there.
-  std::string text;
+bool XMLHelper::ReadFile(const char* path, std::string& text) {
   if (!VFileAccessManager::GetInstance().ReadAll(path, text)) {
     VBaseLog::Warning("XML file '%s' not found", path ? path : "");
     return false;
   }
-  return ParseTerminated(doc, text.c_str(), path);
+  return true;
+}
+
+bool XMLHelper::LoadDocument(TiXmlDocument& doc, const char* path) {
+  // The file is read once into a terminated text and parsed from there.
+  std::string text;
+  return ReadFile(path, text) && ParseTerminated(doc, text.c_str(), path);
 }
 
 bool XMLHelper::SaveDocument(const TiXmlDocument& doc, const char* path) {

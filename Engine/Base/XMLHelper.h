@@ -26,6 +26,9 @@ class VBASE_IMPEXP XMLHelper {
   // file is missing or does not parse (the warning gives TinyXML's error text,
   // line and column).
   static bool LoadDocument(TiXmlDocument& doc, const char* path);
+  // Reads a file through the file layer, as LoadDocument does; false, with the
+  // warning LoadDocument gives for a missing file, when it cannot be read.
+  static bool ReadFile(const char* path, std::string& text);
   // Parses text (name only for the warning). Same results as LoadDocument.
   static bool ParseDocument(TiXmlDocument& doc, const char* text, size_t length, const char* name);
   // The one way to hand TinyXML a terminated text: a text that is not well-formed

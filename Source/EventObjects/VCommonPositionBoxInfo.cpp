@@ -1,11 +1,10 @@
 #include "EventObjects/VCommonPositionBoxInfo.h"
 
-#include <tinyxml.h>
-
 #include "EventObjects/IVEventInfoExchange.h"
+#include "EventObjects/VEventInfoXMLReader.h"
 
-bool VCommonPositionBoxInfo::ReadXML(const TiXmlElement* pObject) {
-  if (!VEventBoxInfo::ReadXML(pObject)) return false;
+bool VCommonPositionBoxInfo::ReadFields(VEventInfoXMLReader& fields) {
+  if (!VEventBoxInfo::ReadFields(fields)) return false;
   ComputePlanes();
   return true;
 }

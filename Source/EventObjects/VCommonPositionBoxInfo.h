@@ -9,7 +9,7 @@ class VCommonPositionBoxInfo : public VEventBoxInfo {
 
   VCommonPositionBoxInfo() { m_eBoxType = 6; }
   VEventObjectInfo* Clone() const override { return new VCommonPositionBoxInfo(*this); }
-  bool ReadXML(const TiXmlElement* pObject) override;
+  bool ReadFields(VEventInfoXMLReader& fields) override;
   void Exchange(IVEventInfoExchange& ex) override;
   int GetStoredSize() const override { return 172; }
   const char* GetInfoClassName() const override { return "VCommonPositionBoxInfo"; }

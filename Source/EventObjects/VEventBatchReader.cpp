@@ -6,6 +6,8 @@
 #include <tinyxml.h>
 
 #include "Base/XMLHelper.h"
+#include "EventObjects/VEventBatchParser.h"
+#include "EventObjects/VEventInfoXMLReader.h"
 #include "Plugin/CDebugLog.h"
 
 namespace {
@@ -21,10 +23,18 @@ int FindTypeName(const char* szText, const char* szPrefix, int iCount, const cha
 }
 }  // namespace
 
-int VEventBatchReader::ReadEventBoxType(const TiXmlElement* pObject) {
-  if (!pObject) return eEventBoxType_Max;
-  int type = FindTypeName(pObject->Attribute("boxtype"), "eEventBoxType_", eEventBoxType_Max + 1, GetEventBoxTypeShortName);
+int VEventBatchReader::FindEventBoxType(const char* szBoxType) {
+  const int type = FindTypeName(szBoxType, "eEventBoxType_", eEventBoxType_Max + 1, GetEventBoxTypeShortName);
   return type < 0 ? eEventBoxType_Max : type;
+}
+
+int VEventBatchReader::FindEventPointType(const char* szPointType) {
+  const int type = FindTypeName(szPointType, "eEventPointType_", eEventPointType_Count + 1, GetEventPointTypeShortName);
+  return type < 0 ? eEventPointType_Count : type;
+}
+
+int VEventBatchReader::ReadEventBoxType(const TiXmlElement* pObject) {
+  return FindEventBoxType(pObject ? pObject->Attribute("boxtype") : nullptr);
 }
 
 int VEventBatchReader::ExchangeEventBoxType(TiXmlElement* pObject, bool bSave, int iBoxType) {
@@ -40,10 +50,33 @@ int VEventBatchReader::ExchangeEventBoxType(TiXmlElement* pObject, bool bSave, i
 }
 
 int VEventBatchReader::ReadEventPointType(const TiXmlElement* pObject) {
-  if (!pObject) return eEventPointType_Count;
-  int type = FindTypeName(pObject->Attribute("pointtype"), "eEventPointType_", eEventPointType_Count + 1,
-                          GetEventPointTypeShortName);
-  return type < 0 ? eEventPointType_Count : type;
+  return FindEventPointType(pObject ? pObject->Attribute("pointtype") : nullptr);
+}
+
+VEventBatchReader::VEventBatchReader(VEventInfoTable& table, const char* szFileName)
+    : m_Table(table), m_szFileName(FileLabel(szFileName)) {}
+
+const char* VEventBatchReader::BeginBatch(const char* szEventType) {
+  m_szEventType = szEventType;
+  m_iKind = !szEventType ? 0 : strcmp(szEventType, "EventBox") == 0 ? 1 : strcmp(szEventType, "EventPoint") == 0 ? 2 : 0;
+  return m_iKind == 1 ? "boxtype" : m_iKind == 2 ? "pointtype" : nullptr;
+}
+
+void VEventBatchReader::AddObject(const char* szElement, const char* szTypeText, VEventInfoXMLReader& fields) {
+  const int type = m_iKind == 1 ? FindEventBoxType(szTypeText) : m_iKind == 2 ? FindEventPointType(szTypeText) : -1;
+  std::unique_ptr<VEventObjectInfo> info(CreateEventObjectInfo(m_szEventType, type));
+  if (!info) {
+    CDebugLog::GetInstance()->ShowLog(1, "Event batch %s: line %d: object <%s> of kind \"%s\" and type %d is skipped",
+                                      m_szFileName, fields.GetLine(), szElement, m_szEventType ? m_szEventType : "", type);
+    return;
+  }
+  if (!info->ReadFields(fields)) return;  // the refused value is logged
+  const int32_t key = info->m_iGenerateID;
+  auto placed = m_Table.try_emplace(key);
+  if (!placed.second)
+    CDebugLog::GetInstance()->ShowLog(1, "Event batch %s: line %d: identifier %d appears again; the later object is kept",
+                                      m_szFileName, fields.GetLine(), key);
+  placed.first->second = std::move(info);
 }
 
 bool VEventBatchReader::ReadDocument(const TiXmlDocument& doc, VEventInfoTable& table, const char* szFileName) {
@@ -52,38 +85,35 @@ bool VEventBatchReader::ReadDocument(const TiXmlDocument& doc, VEventInfoTable& 
     CDebugLog::GetInstance()->ShowLog(0, "Event batch %s: no root element", FileLabel(szFileName));
     return false;
   }
+  VEventBatchReader reader(table, szFileName);
   for (const TiXmlElement* batch = root->FirstChildElement("Batchs"); batch;
        batch = batch->NextSiblingElement("Batchs")) {
-    const char* eventType = batch->Attribute("eventtype");
-    const bool boxes = eventType && strcmp(eventType, "EventBox") == 0;
-    const bool points = eventType && strcmp(eventType, "EventPoint") == 0;
+    const char* typeAttribute = reader.BeginBatch(batch->Attribute("eventtype"));
     for (const TiXmlElement* object = batch->FirstChildElement(); object; object = object->NextSiblingElement()) {
-      const int type = boxes ? ReadEventBoxType(object) : (points ? ReadEventPointType(object) : -1);
-      std::unique_ptr<VEventObjectInfo> info(CreateEventObjectInfo(eventType, type));
-      if (!info) {
-        CDebugLog::GetInstance()->ShowLog(1, "Event batch %s: line %d: object <%s> of kind \"%s\" and type %d is skipped",
-                                          FileLabel(szFileName), object->Row(), object->Value(),
-                                          eventType ? eventType : "", type);
-        continue;
-      }
-      if (!info->ReadXML(object)) continue;  // the refused value is logged
-      const int32_t key = info->m_iGenerateID;
-      auto placed = table.try_emplace(key);
-      if (!placed.second)
-        CDebugLog::GetInstance()->ShowLog(1, "Event batch %s: line %d: identifier %d appears again; the later object is kept",
-                                          FileLabel(szFileName), object->Row(), key);
-      placed.first->second = std::move(info);
+      VEventInfoXMLReader fields(object);
+      reader.AddObject(object->Value(), typeAttribute ? object->Attribute(typeAttribute) : nullptr, fields);
     }
   }
   return true;
 }
 
+bool VEventBatchReader::ParseText(const char* pData, size_t iSize, VEventInfoTable& table, const char* szFileName,
+                                  bool bTinyXmlOnly) {
+  if (!pData) {
+    if (iSize) return false;
+    pData = "";
+  }
+  // The text ends at its first NUL, as the XML layer reads it.
+  if (!bTinyXmlOnly &&
+      VEventBatchParser::Read(pData, strnlen(pData, iSize), table, FileLabel(szFileName)) == VEventBatchParser::RESULT_READ)
+    return true;
+  TiXmlDocument doc;
+  return XMLHelper::ParseDocument(doc, pData, iSize, FileLabel(szFileName)) && ReadDocument(doc, table, szFileName);
+}
+
 bool VEventBatchReader::ReadText(const char* pData, size_t iSize, VEventInfoTable& table, const char* szFileName) {
   if (!pData && iSize) return false;
-  TiXmlDocument doc;
-  if (!XMLHelper::ParseDocument(doc, pData ? pData : "", iSize, FileLabel(szFileName))) {
-    CDebugLog::GetInstance()->ShowLog(0, "Event batch %s: not well-formed XML", FileLabel(szFileName));
-    return false;
-  }
-  return ReadDocument(doc, table, szFileName);
+  if (ParseText(pData, iSize, table, szFileName)) return true;
+  CDebugLog::GetInstance()->ShowLog(0, "Event batch %s: not well-formed XML", FileLabel(szFileName));
+  return false;
 }

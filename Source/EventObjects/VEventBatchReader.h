@@ -5,6 +5,10 @@
 // "eventtype" ("EventBox" or "EventPoint"); every child element of a "Batchs" is
 // one object whose type is its "boxtype" ("eEventBoxType_Start" ..) or
 // "pointtype" ("eEventPointType_Way" ..) attribute.
+//
+// A batch text is parsed with pugixml (VEventBatchParser) and gives the records the
+// engine's XML layer (TinyXML) gives for the same bytes; a text that pugixml refuses,
+// or whose markup the two could read differently, is read through TinyXML.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +17,7 @@
 
 class TiXmlDocument;
 class TiXmlElement;
+class VEventInfoXMLReader;
 
 class VEventBatchReader {
  public:
@@ -21,9 +26,15 @@ class VEventBatchReader {
   // refused value, are skipped with a log line; a later object with the same
   // identifier replaces the earlier one.
   static bool ReadDocument(const TiXmlDocument& doc, VEventInfoTable& table, const char* szFileName = nullptr);
-  // Parses the text of a batch file (not necessarily NUL-terminated); false,
-  // with a log line, when it is not well-formed XML.
+  // Parses the text of a batch file (not necessarily NUL-terminated; it ends at its
+  // first NUL) and reads its objects; false, with a log line, when it is not
+  // well-formed XML.
   static bool ReadText(const char* pData, size_t iSize, VEventInfoTable& table, const char* szFileName = nullptr);
+  // ReadText without its own log line: false, with the XML layer's warning, when the
+  // text is not well-formed XML. bTinyXmlOnly parses through TinyXML alone (the same
+  // results at TinyXML's speed).
+  static bool ParseText(const char* pData, size_t iSize, VEventInfoTable& table, const char* szFileName,
+                        bool bTinyXmlOnly = false);
 
   // The "boxtype" attribute: 0..20 for the box types, 21 (eEventBoxType_Max)
   // when it is missing or names none of them.
@@ -32,4 +43,24 @@ class VEventBatchReader {
   static int ExchangeEventBoxType(TiXmlElement* pObject, bool bSave, int iBoxType);
   // The "pointtype" attribute: 0..2, 2 (Count) when it is missing or names none of them.
   static int ReadEventPointType(const TiXmlElement* pObject);
+  // The same from the attribute's text (null when it is missing).
+  static int FindEventBoxType(const char* szBoxType);
+  static int FindEventPointType(const char* szPointType);
+
+  // The records of one text as a parser hands over its elements in document order:
+  // each "Batchs" child of the root, then each object element under it.
+  VEventBatchReader(VEventInfoTable& table, const char* szFileName);
+  // A "Batchs" element with its "eventtype" text (null when missing). Answers the
+  // attribute that holds its objects' type ("boxtype", "pointtype"), null for a kind
+  // whose objects are all skipped.
+  const char* BeginBatch(const char* szEventType);
+  // An object element of the current batch: its name, the text of its type attribute
+  // and its fields. The record is made, read and entered, or skipped with a log line.
+  void AddObject(const char* szElement, const char* szTypeText, VEventInfoXMLReader& fields);
+
+ private:
+  VEventInfoTable& m_Table;
+  const char* m_szFileName;
+  const char* m_szEventType = nullptr;
+  int m_iKind = 0;  // 1 boxes, 2 points, 0 neither
 };

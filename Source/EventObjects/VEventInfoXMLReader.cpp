@@ -7,6 +7,7 @@
 #include "Base/VStringUtil.h"
 #include "Base/hkvMath.h"
 #include "EventObjects/VEventObjectInfo.h"
+#include "EventObjects/VTextLineCounter.h"
 #include "Plugin/CDebugLog.h"
 
 namespace {
@@ -33,16 +34,7 @@ bool CopyText(char* dest, int size, const char* src) {
 }
 }  // namespace
 
-namespace {
-// The child elements of an element, in document order (without TinyXML's virtual type checks).
-template <class F>
-void ForEachChildElement(const TiXmlElement* pParent, F f) {
-  for (const TiXmlNode* n = pParent->FirstChild(); n; n = n->NextSibling())
-    if (n->Type() == TiXmlNode::TINYXML_ELEMENT) f(static_cast<const TiXmlElement*>(n));
-}
-}  // namespace
-
-VEventInfoXMLReader::VEventInfoXMLReader(const TiXmlElement* pObject) : m_pObject(pObject) {
+VEventInfoXMLReader::VEventInfoXMLReader() {
   static thread_local Table s_table;
   m_pTable = s_table.m_bInUse ? &m_OwnTable : &s_table;
   m_pTable->m_bInUse = true;
@@ -53,33 +45,15 @@ VEventInfoXMLReader::VEventInfoXMLReader(const TiXmlElement* pObject) : m_pObjec
   }
   if (m_pTable->m_Slots.size() < 256) Grow(256);
   m_iMask = (uint32_t)m_pTable->m_Slots.size() - 1;
+}
+
+VEventInfoXMLReader::VEventInfoXMLReader(const TiXmlElement* pObject) : VEventInfoXMLReader() {
   if (!pObject) return;
-  // One walk over the children, taking each one's name and value while it is at hand.
-  ForEachChildElement(pObject, [this](const TiXmlElement* e) {
-    if ((m_iCount + 1) * 2 > m_iMask + 1) Grow((size_t)(m_iMask + 1) * 4);
-    Insert(e);
-  });
-}
-
-VEventInfoXMLReader::~VEventInfoXMLReader() { m_pTable->m_bInUse = false; }
-
-uint32_t VEventInfoXMLReader::Hash(const char* name) {
-  uint32_t h = 2166136261u;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) h = (h ^ *p) * 16777619u;
-  return h;
-}
-
-void VEventInfoXMLReader::Insert(const TiXmlElement* e) {
-  const char* name = e->Value();
-  const uint32_t hash = Hash(name);
-  const uint32_t generation = m_pTable->m_iGeneration;
-  Slot* slots = m_pTable->m_Slots.data();
-  for (uint32_t i = hash & m_iMask;; i = (i + 1) & m_iMask) {
-    Slot& slot = slots[i];
-    if (slot.m_iGeneration == generation) {
-      if (slot.m_iHash == hash && strcmp(slot.m_szName, name) == 0) return;  // the first one is the field
-      continue;
-    }
+  SetLine(pObject->Row());
+  // The child elements in document order (without TinyXML's virtual type checks).
+  for (const TiXmlNode* n = pObject->FirstChild(); n; n = n->NextSibling()) {
+    if (n->Type() != TiXmlNode::TINYXML_ELEMENT) continue;
+    const TiXmlElement* e = static_cast<const TiXmlElement*>(n);
     // An element holds an attribute once; the editor writes "value" last.
     const char* value = nullptr;
     const TiXmlAttribute* last = e->LastAttribute();
@@ -92,7 +66,60 @@ void VEventInfoXMLReader::Insert(const TiXmlElement* e) {
           break;
         }
     }
-    slot = {name, value, e, hash, generation};
+    AddField(e->Value(), value);
+  }
+}
+
+VEventInfoXMLReader::~VEventInfoXMLReader() { m_pTable->m_bInUse = false; }
+
+void VEventInfoXMLReader::SetLine(int iLine) {
+  m_iLine = iLine;
+  m_pLines = nullptr;
+}
+
+void VEventInfoXMLReader::SetLine(const VTextLineCounter* pLines, size_t iPosition) {
+  m_iLine = 0;
+  m_pLines = pLines;
+  m_iPosition = iPosition;
+}
+
+int VEventInfoXMLReader::GetLine() const {
+  if (m_pLines) {
+    m_iLine = m_pLines->GetLine(m_iPosition);
+    m_pLines = nullptr;
+  }
+  return m_iLine;
+}
+
+uint32_t VEventInfoXMLReader::Hash(const char* name) {
+  // The length and the first and last eight bytes: field names differ there (equal
+  // hashes are told apart by their names).
+  const size_t length = strlen(name);
+  uint64_t head = 0, tail = 0;
+  if (length >= 8) {
+    memcpy(&head, name, 8);
+    memcpy(&tail, name + length - 8, 8);
+  } else {
+    memcpy(&head, name, length);
+  }
+  uint64_t h = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ length) * 0xFF51AFD7ED558CCDull;
+  h ^= h >> 32;
+  return (uint32_t)h;
+}
+
+void VEventInfoXMLReader::AddField(const char* name, const char* value) {
+  if (!name) return;
+  if ((m_iCount + 1) * 2 > m_iMask + 1) Grow((size_t)(m_iMask + 1) * 4);
+  const uint32_t hash = Hash(name);
+  const uint32_t generation = m_pTable->m_iGeneration;
+  Slot* slots = m_pTable->m_Slots.data();
+  for (uint32_t i = hash & m_iMask;; i = (i + 1) & m_iMask) {
+    Slot& slot = slots[i];
+    if (slot.m_iGeneration == generation) {
+      if (slot.m_iHash == hash && strcmp(slot.m_szName, name) == 0) return;  // the first one is the field
+      continue;
+    }
+    slot = {name, value, hash, generation};
     ++m_iCount;
     return;
   }
@@ -100,7 +127,7 @@ void VEventInfoXMLReader::Insert(const TiXmlElement* e) {
 
 void VEventInfoXMLReader::Grow(size_t size) {
   // The taken slots move into a table of the new size; the reader keeps its generation.
-  std::vector<Slot> bigger(size, Slot{nullptr, nullptr, nullptr, 0, 0});
+  std::vector<Slot> bigger(size, Slot{nullptr, nullptr, 0, 0});
   const uint32_t generation = m_pTable->m_iGeneration;
   const uint32_t mask = (uint32_t)size - 1;
   for (const Slot& slot : m_pTable->m_Slots) {
@@ -114,7 +141,7 @@ void VEventInfoXMLReader::Grow(size_t size) {
 }
 
 const VEventInfoXMLReader::Slot* VEventInfoXMLReader::Find(const char* name) const {
-  if (!name || !m_pObject) return nullptr;
+  if (!name || !m_iCount) return nullptr;
   const uint32_t hash = Hash(name);
   const uint32_t generation = m_pTable->m_iGeneration;
   const Slot* slots = m_pTable->m_Slots.data();
@@ -125,11 +152,6 @@ const VEventInfoXMLReader::Slot* VEventInfoXMLReader::Find(const char* name) con
   }
 }
 
-const TiXmlElement* VEventInfoXMLReader::FindField(const char* name) const {
-  const Slot* slot = Find(name);
-  return slot ? slot->m_pElement : nullptr;
-}
-
 const char* VEventInfoXMLReader::FindValue(const char* name) const {
   const Slot* slot = Find(name);
   return slot ? slot->m_szValue : nullptr;
@@ -137,13 +159,13 @@ const char* VEventInfoXMLReader::FindValue(const char* name) const {
 
 void VEventInfoXMLReader::Unreadable(const char* name, const char* value, const char* kind) {
   CDebugLog::GetInstance()->ShowLog(1, "Event batch: line %d: %s \"%s\" is not %s; the field stays 0",
-                        m_pObject ? m_pObject->Row() : 0, name, value, kind);
+                        GetLine(), name, value, kind);
 }
 
 void VEventInfoXMLReader::Refuse(const char* name, const char* value) {
   if (!m_bRefused)
     CDebugLog::GetInstance()->ShowLog(1, "Event batch: line %d: %s \"%s\" is not a finite number; the object is skipped",
-                          m_pObject ? m_pObject->Row() : 0, name, value);
+                          GetLine(), name, value);
   m_bRefused = true;
 }
 
@@ -214,7 +236,7 @@ void VEventInfoXMLReader::Text(const char* name, char* text, int size) {
   const char* value = FindValue(name);
   if (!CopyText(text, size, value))
     CDebugLog::GetInstance()->ShowLog(1, "Event batch: line %d: %s is longer than %d bytes and was cut",
-                          m_pObject ? m_pObject->Row() : 0, name, kMaxTextLength);
+                          GetLine(), name, kMaxTextLength);
 }
 
 void VEventInfoXMLReader::Vec3(const char* name, hkvVec3& value) {
@@ -237,5 +259,5 @@ void VEventInfoXMLReader::Layer(const char* name, int32_t& bit) {
   if (!text || !*text) return;
   bit = GetEventLayerBit(text);
   if (bit == 0) CDebugLog::GetInstance()->ShowLog(1, "Event batch: line %d: unknown layer \"%s\"; the object has no layer",
-                                      m_pObject ? m_pObject->Row() : 0, text);
+                                      GetLine(), text);
 }

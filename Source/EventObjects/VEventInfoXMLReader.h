@@ -3,6 +3,10 @@
 // same name, its value in the attribute "value". A missing element, or one
 // without a value, leaves the field zero; an unreadable value also leaves zero
 // and is logged; a number that is not finite refuses the whole record.
+//
+// The reader knows no parser: whoever parsed the file enters the object's child
+// elements with AddField (the constructor from a TinyXML element does so itself).
+// The texts entered must stay alive while the reader is used.
 #pragma once
 
 #include <cstddef>
@@ -12,18 +16,31 @@
 #include "EventObjects/IVEventInfoExchange.h"
 
 class TiXmlElement;
+class VTextLineCounter;
 
 class VEventInfoXMLReader : public IVEventInfoExchange {
  public:
+  // No fields yet.
+  VEventInfoXMLReader();
+  // The child elements of a TinyXML object element.
   explicit VEventInfoXMLReader(const TiXmlElement* pObject);
   ~VEventInfoXMLReader() override;
   VEventInfoXMLReader(const VEventInfoXMLReader&) = delete;
   VEventInfoXMLReader& operator=(const VEventInfoXMLReader&) = delete;
 
+  // Enters a child element of the object, in document order: its name and the text of
+  // its "value" attribute (null when it has none). The first element of a name is the field.
+  void AddField(const char* szName, const char* szValue);
+  // The line of the object element that log lines name: a known line, or one that a
+  // line counter tells for a byte position only when a log line needs it.
+  void SetLine(int iLine);
+  void SetLine(const VTextLineCounter* pLines, size_t iPosition);
+  int GetLine() const;
+
   // True when a value refused the record.
   bool IsRefused() const { return m_bRefused; }
-  // The first child element of that name, null when there is none.
-  const TiXmlElement* FindField(const char* name) const;
+  // True when the object has a child element of that name.
+  bool HasField(const char* name) const { return Find(name) != nullptr; }
 
   void Int(const char* name, int32_t& value) override;
   void UInt(const char* name, uint32_t& value) override;
@@ -47,7 +64,6 @@ class VEventInfoXMLReader : public IVEventInfoExchange {
   struct Slot {
     const char* m_szName;
     const char* m_szValue;  // its "value" attribute, null when it has none
-    const TiXmlElement* m_pElement;
     uint32_t m_iHash;
     uint32_t m_iGeneration;
   };
@@ -57,15 +73,15 @@ class VEventInfoXMLReader : public IVEventInfoExchange {
     bool m_bInUse = false;
   };
   static uint32_t Hash(const char* name);
-  // Enters a child element unless its name is there already.
-  void Insert(const TiXmlElement* pElement);
   void Grow(size_t size);
   const Slot* Find(const char* name) const;
 
-  const TiXmlElement* m_pObject;
   Table m_OwnTable;           // when the thread's table is taken (a reader inside a reader)
   Table* m_pTable = nullptr;
   uint32_t m_iMask = 0;
   uint32_t m_iCount = 0;
   bool m_bRefused = false;
+  mutable int m_iLine = 0;
+  mutable const VTextLineCounter* m_pLines = nullptr;  // tells m_iLine when it is first asked
+  size_t m_iPosition = 0;
 };

@@ -59,9 +59,13 @@ const char* const s_PointShortNames[3] = {"Way", "Escort", "Count"};
 
 bool VEventObjectInfo::ReadXML(const TiXmlElement* pObject) {
   if (!pObject) return false;
-  VEventInfoXMLReader reader(pObject);
-  Exchange(reader);
-  return !reader.IsRefused();
+  VEventInfoXMLReader fields(pObject);
+  return ReadFields(fields);
+}
+
+bool VEventObjectInfo::ReadFields(VEventInfoXMLReader& fields) {
+  Exchange(fields);
+  return !fields.IsRefused();
 }
 
 void VEventObjectInfo::Exchange(IVEventInfoExchange& ex) {

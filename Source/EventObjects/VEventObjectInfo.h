@@ -10,6 +10,7 @@
 
 class TiXmlElement;
 class IVEventInfoExchange;
+class VEventInfoXMLReader;
 
 enum eEventObjectType {
   eEventObjectType_None = 0,
@@ -66,6 +67,9 @@ class VEventObjectInfo {
   // object element. False when a value is refused (a number that is not finite);
   // the reader then drops the record.
   virtual bool ReadXML(const TiXmlElement* pObject);
+  // The same from an object's fields as the batch reader gathered them (whatever
+  // parsed the file); ReadXML gathers them from a TinyXML element and comes here.
+  virtual bool ReadFields(VEventInfoXMLReader& fields);
   // Fills m_Planes from the corners, the size and the rotation.
   virtual void ComputePlanes();
   // Every field in stored order.

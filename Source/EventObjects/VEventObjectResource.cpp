@@ -1,6 +1,6 @@
 #include "EventObjects/VEventObjectResource.h"
 
-#include <tinyxml.h>
+#include <string>
 
 #include "Base/XMLHelper.h"
 #include "EventObjects/VEventBatchReader.h"
@@ -35,12 +35,13 @@ bool VEventObjectResource::Reload() {
 
 bool VEventObjectResource::ReadBatchFile(const char* szFileName, VEventInfoTable& table) {
   if (!szFileName || !*szFileName) return false;
-  TiXmlDocument doc;
-  if (!XMLHelper::LoadDocument(doc, szFileName)) {
+  // The bytes the file layer reads, parsed from memory.
+  std::string text;
+  if (!XMLHelper::ReadFile(szFileName, text) || !VEventBatchReader::ParseText(text.data(), text.size(), table, szFileName)) {
     CDebugLog::GetInstance()->ShowLog(0, "Event batch %s: cannot be read", szFileName);
     return false;
   }
-  return VEventBatchReader::ReadDocument(doc, table, szFileName);
+  return true;
 }
 
 const VEventInfoTable& VEventObjectResource::GetLevelInfoTable(int iLevel, bool bRemember, int iLayerMask) {

@@ -1,8 +1,7 @@
 #include "EventObjects/VMonsterSpawnInfo.h"
 
-#include <tinyxml.h>
-
 #include "EventObjects/IVEventInfoExchange.h"
+#include "EventObjects/VEventInfoXMLReader.h"
 
 namespace {
 // Element names of the numbered fields.
@@ -19,9 +18,9 @@ const char* const kCheckScriptHPNames[] = {
     "m_iCheckScriptHP1", "m_iCheckScriptHP2", "m_iCheckScriptHP3", "m_iCheckScriptHP4", "m_iCheckScriptHP5"};
 }  // namespace
 
-bool VMonsterSpawnInfo::ReadXML(const TiXmlElement* pObject) {
-  if (!VEventBoxInfo::ReadXML(pObject)) return false;
-  if (!pObject->FirstChildElement("m_iStep")) m_iStep = 1;
+bool VMonsterSpawnInfo::ReadFields(VEventInfoXMLReader& fields) {
+  if (!VEventBoxInfo::ReadFields(fields)) return false;
+  if (!fields.HasField("m_iStep")) m_iStep = 1;
   return true;
 }
 

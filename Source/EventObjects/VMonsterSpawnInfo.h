@@ -16,7 +16,7 @@ class VMonsterSpawnInfo : public VEventBoxInfo {
 
   VMonsterSpawnInfo() { m_eBoxType = 1; }
   VEventObjectInfo* Clone() const override { return new VMonsterSpawnInfo(*this); }
-  bool ReadXML(const TiXmlElement* pObject) override;
+  bool ReadFields(VEventInfoXMLReader& fields) override;
   void Exchange(IVEventInfoExchange& ex) override;
   int GetStoredSize() const override { return 768; }
   const char* GetInfoClassName() const override { return "VMonsterSpawnInfo"; }

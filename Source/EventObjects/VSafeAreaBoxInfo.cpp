@@ -1,11 +1,10 @@
 #include "EventObjects/VSafeAreaBoxInfo.h"
 
-#include <tinyxml.h>
-
 #include "EventObjects/IVEventInfoExchange.h"
+#include "EventObjects/VEventInfoXMLReader.h"
 
-bool VSafeAreaBoxInfo::ReadXML(const TiXmlElement* pObject) {
-  if (!VEventBoxInfo::ReadXML(pObject)) return false;
+bool VSafeAreaBoxInfo::ReadFields(VEventInfoXMLReader& fields) {
+  if (!VEventBoxInfo::ReadFields(fields)) return false;
   ComputePlanes();
   return true;
 }

@@ -7,7 +7,7 @@ class VSafeAreaBoxInfo : public VEventBoxInfo {
  public:
   VSafeAreaBoxInfo() { m_eBoxType = 18; }
   VEventObjectInfo* Clone() const override { return new VSafeAreaBoxInfo(*this); }
-  bool ReadXML(const TiXmlElement* pObject) override;
+  bool ReadFields(VEventInfoXMLReader& fields) override;
   int GetStoredSize() const override { return 160; }
   const char* GetInfoClassName() const override { return "VSafeAreaBoxInfo"; }
 

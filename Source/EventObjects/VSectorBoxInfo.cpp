@@ -1,8 +1,7 @@
 #include "EventObjects/VSectorBoxInfo.h"
 
-#include <tinyxml.h>
-
 #include "EventObjects/IVEventInfoExchange.h"
+#include "EventObjects/VEventInfoXMLReader.h"
 
 namespace {
 // Element names of the numbered fields.
@@ -11,8 +10,8 @@ const char* const kConditionKillRatioNames[] = {
     "m_iConditionKillRatio_4Step", "m_iConditionKillRatio_5Step"};
 }  // namespace
 
-bool VSectorBoxInfo::ReadXML(const TiXmlElement* pObject) {
-  if (!VEventBoxInfo::ReadXML(pObject)) return false;
+bool VSectorBoxInfo::ReadFields(VEventInfoXMLReader& fields) {
+  if (!VEventBoxInfo::ReadFields(fields)) return false;
   ComputePlanes();
   return true;
 }

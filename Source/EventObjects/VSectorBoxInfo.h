@@ -11,7 +11,7 @@ class VSectorBoxInfo : public VEventBoxInfo {
 
   VSectorBoxInfo() { m_eBoxType = 7; }
   VEventObjectInfo* Clone() const override { return new VSectorBoxInfo(*this); }
-  bool ReadXML(const TiXmlElement* pObject) override;
+  bool ReadFields(VEventInfoXMLReader& fields) override;
   void Exchange(IVEventInfoExchange& ex) override;
   int GetStoredSize() const override { return 464; }
   const char* GetInfoClassName() const override { return "VSectorBoxInfo"; }

@@ -1,0 +1,81 @@
+// Reads arbitrary bytes as an event batch twice: through pugixml (the batch parser
+// alone) and through TinyXML (the engine's XML layer). Whenever the batch parser reads
+// a text, TinyXML accepts it too and gives the same records (class, every stored field)
+// and the same log lines; whenever it does not, it has read and logged nothing. The
+// batch reader, which hands what the batch parser does not read to TinyXML, always
+// gives TinyXML's records.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Base/VBaseLog.h"
+#include "EventObjects/VEventBatchParser.h"
+#include "EventObjects/VEventBatchReader.h"
+#include "Plugin/CDebugLog.h"
+#include "Vision/Vision.h"
+
+namespace {
+std::vector<std::string>& Warnings() {
+  static std::vector<std::string> s_warnings;
+  return s_warnings;
+}
+
+// The XML layer's warnings and the log lines since the last call, without their level and time.
+std::vector<std::string> TakeLog() {
+  std::vector<std::string> lines;
+  lines.swap(Warnings());
+  for (const std::string& line : Vision::Error.GetSystemMessages()) {
+    const size_t text = line.find(" :: ");
+    lines.push_back(text == std::string::npos ? line : line.substr(text + 4));
+  }
+  Vision::Error.ClearRecords();
+  return lines;
+}
+
+bool SameRecords(const VEventInfoTable& a, const VEventInfoTable& b) {
+  if (a.size() != b.size()) return false;
+  std::vector<uint8_t> imageA, imageB;
+  for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j) {
+    if (i->first != j->first || strcmp(i->second->GetInfoClassName(), j->second->GetInfoClassName()) != 0) return false;
+    imageA.clear();
+    imageB.clear();
+    i->second->WriteStored(imageA);
+    j->second->WriteStored(imageB);
+    if (imageA != imageB) return false;
+  }
+  return true;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Log lines are compared: they are recorded, and emptied after every input.
+  CDebugLog::GetInstance()->SetNormalLogLv(2);
+  VBaseLog::SetHandler([](const char* text) { Warnings().push_back(text); });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const char* text = reinterpret_cast<const char*>(data);
+  TakeLog();
+
+  VEventInfoTable tinyXml;
+  const bool tinyXmlReads = VEventBatchReader::ParseText(text, size, tinyXml, "Fuzz", true);
+  const std::vector<std::string> tinyXmlLog = TakeLog();
+
+  VEventInfoTable pugiXml;
+  const VEventBatchParser::eResult result = VEventBatchParser::Read(text, strnlen(text, size), pugiXml, "Fuzz");
+  const std::vector<std::string> pugiXmlLog = TakeLog();
+  if (result == VEventBatchParser::RESULT_READ) {
+    if (!tinyXmlReads || !SameRecords(tinyXml, pugiXml) || tinyXmlLog != pugiXmlLog) __builtin_trap();
+  } else if (!pugiXml.empty() || !pugiXmlLog.empty()) {
+    __builtin_trap();
+  }
+
+  VEventInfoTable reader;
+  if (VEventBatchReader::ParseText(text, size, reader, "Fuzz") != tinyXmlReads || !SameRecords(tinyXml, reader) ||
+      TakeLog() != tinyXmlLog)
+    __builtin_trap();
+  return 0;
+}

@@ -1,0 +1,257 @@
+// The fast batch parser against the engine's XML layer: every text gives the records,
+// the answer and the log lines that a TinyXML parse of the same bytes gives, and the
+// ordinary forms of a batch file are read by the fast parser itself.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Base/VBaseLog.h"
+#include "EventLogCapture.h"
+#include "EventObjects/VEventBatchParser.h"
+#include "EventObjects/VEventBatchReader.h"
+#include "EventObjects/VMonsterSpawnInfo.h"
+
+namespace {
+
+std::vector<std::string>& Warnings() {
+  static std::vector<std::string> s_warnings;
+  return s_warnings;
+}
+
+// What one road made of a text: its answer, its records and what it logged.
+struct Outcome {
+  bool m_bRead = false;
+  VEventInfoTable m_Table;
+  std::vector<std::string> m_Log;
+};
+
+// Reads a text through the batch reader, or through TinyXML alone.
+Outcome ReadBy(const std::string& text, bool bTinyXmlOnly) {
+  EventLogCapture log;
+  Warnings().clear();
+  const VBaseLog::WarningHandler previous = VBaseLog::SetHandler([](const char* line) { Warnings().push_back(line); });
+  Outcome out;
+  out.m_bRead = bTinyXmlOnly ? VEventBatchReader::ParseText(text.data(), text.size(), out.m_Table, "T", true)
+                             : VEventBatchReader::ParseText(text.data(), text.size(), out.m_Table, "T");
+  VBaseLog::SetHandler(previous);
+  out.m_Log = Warnings();
+  for (const std::string& line : log.Lines()) {
+    const size_t at = line.find(" :: ");
+    out.m_Log.push_back(at == std::string::npos ? line : line.substr(at + 4));
+  }
+  return out;
+}
+
+// Every record: key, class and stored image.
+std::vector<std::pair<int32_t, std::vector<uint8_t>>> Images(const VEventInfoTable& table) {
+  std::vector<std::pair<int32_t, std::vector<uint8_t>>> images;
+  for (const auto& entry : table) {
+    std::vector<uint8_t> image(entry.second->GetInfoClassName(),
+                               entry.second->GetInfoClassName() + strlen(entry.second->GetInfoClassName()));
+    entry.second->WriteStored(image);
+    images.emplace_back(entry.first, std::move(image));
+  }
+  return images;
+}
+
+// The batch reader and TinyXML agree on the text; answers the reader's outcome.
+Outcome ReadAlike(const std::string& text) {
+  Outcome fast = ReadBy(text, false);
+  const Outcome slow = ReadBy(text, true);
+  EXPECT_EQ(fast.m_bRead, slow.m_bRead);
+  EXPECT_EQ(Images(fast.m_Table), Images(slow.m_Table));
+  EXPECT_EQ(fast.m_Log, slow.m_Log);
+  return fast;
+}
+
+// Whether the fast parser reads the text itself (nothing else is changed).
+bool ReadByTheFastParser(const std::string& text) {
+  VEventInfoTable table;
+  EventLogCapture log;
+  const bool read = VEventBatchParser::Read(text.data(), text.size(), table, "T") == VEventBatchParser::RESULT_READ;
+  log.Clear();
+  return read;
+}
+
+// A batch of one monster-spawn box whose object key holds `value` as written.
+std::string SpawnBatch(const std::string& value, const std::string& prolog = "") {
+  return prolog + "<root>\n<Batchs eventtype=\"EventBox\">\n<VMonsterSpawnBox boxtype=\"eEventBoxType_MonsterSpawn\">\n"
+                  "<m_iGenerateID value=\"5\"/>\n<m_szObjectKey type=\"12\" value=\"" +
+         value + "\"/>\n</VMonsterSpawnBox>\n</Batchs>\n</root>\n";
+}
+
+std::string KeyOf(const Outcome& out) {
+  const auto found = out.m_Table.find(5);
+  if (found == out.m_Table.end()) return "<no record>";
+  return static_cast<const VMonsterSpawnInfo&>(*found->second).m_szObjectKey;
+}
+
+const char* const kUtf8Declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+const char* const kLatin1Declaration = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n";
+const char* const kPlainDeclaration = "<?xml version=\"1.0\"?>\n";
+const char* const kByteOrderMark = "\xEF\xBB\xBF";
+
+}  // namespace
+
+TEST(EventBatchParser, ValuesAreDecodedAsTheXmlLayerDecodesThem) {
+  struct {
+    const char* name;
+    std::string prolog, value, expected;
+    bool fast;  // the fast parser reads it itself
+  } cases[] = {
+      {"plain", "", "Spawn,A", "Spawn,A", true},
+      {"the five escapes", "", "a&amp;b&lt;c&gt;d&quot;e&apos;f", "a&b<c>d\"e'f", true},
+      {"an & that starts no reference is dropped", "", "a&b &foo; c", "ab foo; c", true},
+      {"white space is kept as written", "", " a\tb\r\nc  d ", " a\tb\r\nc  d ", true},
+      {"references without a declaration are one byte", "", "&#65;&#x42;&#233;&#x263A;", "AB\xE9:", true},
+      {"references with a UTF-8 declaration", kUtf8Declaration, "&#65;&#233;&#x263A;", "A\xC3\xA9\xE2\x98\xBA", true},
+      {"references with a declaration without encoding", kPlainDeclaration, "&#233;", "\xC3\xA9", true},
+      {"references with a Latin-1 declaration", kLatin1Declaration, "&#233;", "\xE9", true},
+      {"references after a byte-order mark", kByteOrderMark, "&#233;", "\xC3\xA9", true},
+      {"UTF-8 text", kUtf8Declaration, "Sp\xC3\xA4wn", "Sp\xC3\xA4wn", true},
+      {"Latin-1 text", kLatin1Declaration, "Sp\xE4wn&#233;", "Sp\xE4wn\xE9", true},
+      {"text that is not UTF-8 under a UTF-8 declaration", kUtf8Declaration, "Sp\xE4wn&#233;", "Sp\xE4wn\xE9", true},
+      {"a reference to character 0 ends the text", "", "ab&#0;cd", "ab", true},
+      {"a comment before the root", "<!-- saved by the editor -->\n", "x", "x", true},
+      {"an unquoted value", "", "\"/><m_szObjectKey value=late/><x a=\"", "", false},
+      {"a processing instruction", "<?editor version=\"2\"?>\n", "x", "x", false},
+      {"a document type", "<!DOCTYPE root>\n", "x", "x", false},
+      {"a character reference that ends past its value", "", "&#65\" other=\"1;", "<no record>", false},
+      {"an upper-case hexadecimal mark", "", "&#X41;", "<no record>", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = SpawnBatch(c.value, c.prolog);
+    const Outcome out = ReadAlike(text);
+    EXPECT_EQ(KeyOf(out), c.expected);
+    EXPECT_EQ(ReadByTheFastParser(text), c.fast);
+  }
+}
+
+TEST(EventBatchParser, CommentsAndCDataHoldNoFields) {
+  const std::string text = std::string(kUtf8Declaration) +
+                           "<!-- <root><Batchs eventtype=\"EventBox\"/></root> -->\n"
+                           "<root><!-- a comment --><Batchs eventtype=\"EventBox\">\n"
+                           "<A boxtype=\"eEventBoxType_MonsterSpawn\"><!-- <m_iGenerateID value=\"9\"/> -->\n"
+                           "<![CDATA[<m_iGenerateID value=\"8\"/> & < ]]>\n"
+                           "<m_iGenerateID value=\"5\"/>text &amp; more<m_iStep value=\"4\"/></A>\n"
+                           "</Batchs></root>";
+  const Outcome out = ReadAlike(text);
+  ASSERT_TRUE(out.m_bRead);
+  ASSERT_EQ(out.m_Table.size(), 1u);
+  EXPECT_EQ(static_cast<const VMonsterSpawnInfo&>(*out.m_Table.at(5)).m_iStep, 4);
+  EXPECT_TRUE(ReadByTheFastParser(text));
+}
+
+TEST(EventBatchParser, LogLinesNameTheLinesTheXmlLayerCounts) {
+  // Every kind of line end before an object with an unknown layer and one of an unknown type.
+  const std::string text = "<root>\r\n<Batchs eventtype=\"EventBox\">\n\r<A boxtype=\"eEventBoxType_Start\">\r"
+                           "<iLayerBitmask value=\"Stage99\"/><m_iGenerateID value=\"1\"/></A>\n\n<B boxtype=\"eEventBoxType_Bogus\"/>\r\n"
+                           "\r\n<C boxtype=\"eEventBoxType_Start\">\n<m_ID value=\"zz\"/></C></Batchs></root>";
+  const Outcome out = ReadAlike(text);
+  ASSERT_TRUE(out.m_bRead);
+  ASSERT_EQ(out.m_Log.size(), 3u);
+  EXPECT_NE(out.m_Log[0].find("line 3: unknown layer"), std::string::npos) << out.m_Log[0];
+  EXPECT_NE(out.m_Log[1].find("line 6: object <B>"), std::string::npos) << out.m_Log[1];
+  EXPECT_NE(out.m_Log[2].find("line 8: m_ID \"zz\""), std::string::npos) << out.m_Log[2];
+  EXPECT_TRUE(ReadByTheFastParser(text));
+}
+
+TEST(EventBatchParser, OddMarkupIsReadAlike) {
+  const char* const texts[] = {
+      "",
+      "\n\t ",
+      "<root>",
+      "<root></Root>",
+      "<root><Batchs eventtype=\"EventBox\" eventtype=\"EventPoint\"/></root>",
+      "<root a=\"1\"b=\"2\"/>",
+      "<root/><extra>",
+      "<?xml version=\"1.0\"?><?xml version=\"1.0\"?><root/>",
+      "\xEF\xBB\xBF\xE9<root/>",
+      "<root><A boxtype=\"eEventBoxType_Start\" x=\"&#12\"/></root>",
+      "<r\xC3\xA4t/>",
+      "<:root/>",
+      "<root>\x7F</root>",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    const Outcome out = ReadAlike(text);
+    if (!out.m_bRead) {
+      EXPECT_FALSE(out.m_Log.empty());
+    }
+  }
+}
+
+TEST(EventBatchParser, TruncatedAndCorruptedFilesAreReadAlike) {
+  const std::string file =
+      std::string(kUtf8Declaration) + "<root>\n<Batchs eventtype=\"EventBox\" eventcount=\"2\">\n"
+      "<VStartEventBox boxtype=\"eEventBoxType_Start\"><m_ID type=\"0\" value=\"1\"/>"
+      "<m_iGenerateID type=\"0\" value=\"1\"/><iLayerBitmask type=\"4\" value=\"Common\"/>"
+      "<m_vSize type=\"7\" value=\"1.5,2,3\"/></VStartEventBox>\n"
+      "<VMonsterSpawnBox boxtype=\"eEventBoxType_MonsterSpawn\"><m_iGenerateID value=\"2\"/>"
+      "<m_szObjectKey value=\"K&amp;&#233;\"/><!-- c --></VMonsterSpawnBox>\n</Batchs>\n"
+      "<Batchs eventtype=\"EventPoint\"><VWayPoint pointtype=\"eEventPointType_Way\">"
+      "<m_iGenerateID value=\"3\"/><m_szIdleAction value=\"Idle\"/></VWayPoint></Batchs>\n</root>\n";
+  ASSERT_EQ(ReadAlike(file).m_Table.size(), 3u);
+  int refused = 0;
+  for (size_t cut = 0; cut < file.size(); ++cut) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    const Outcome out = ReadAlike(file.substr(0, cut));
+    if (!out.m_bRead) {
+      ++refused;
+      EXPECT_FALSE(out.m_Log.empty());
+    }
+  }
+  EXPECT_GT(refused, 0);
+  // Every byte in turn replaced by a byte that changes the markup.
+  for (size_t at = 0; at < file.size(); at += 3) {
+    for (const char bad : {'<', '>', '&', '"', '/', '\0', '\xFF', '\xC3'}) {
+      std::string corrupt = file;
+      corrupt[at] = bad;
+      SCOPED_TRACE("byte " + std::to_string(at) + " set to " + std::to_string((unsigned char)bad));
+      ReadAlike(corrupt);
+    }
+  }
+}
+
+TEST(EventBatchParser, DeepNestingIsRefusedWithALogLine) {
+  auto nested = [](int depth) {
+    std::string text = "<root><Batchs eventtype=\"EventBox\"><A boxtype=\"eEventBoxType_Start\">"
+                       "<m_iGenerateID value=\"1\"/>";
+    for (int i = 0; i < depth; ++i) text += "<n>";
+    for (int i = 0; i < depth; ++i) text += "</n>";
+    return text + "</A></Batchs></root>";
+  };
+  const Outcome shallow = ReadAlike(nested(200));
+  EXPECT_TRUE(shallow.m_bRead);
+  EXPECT_EQ(shallow.m_Table.size(), 1u);
+  EXPECT_TRUE(ReadByTheFastParser(nested(200)));
+  for (int depth : {300, 100000}) {
+    SCOPED_TRACE(depth);
+    const Outcome deep = ReadAlike(nested(depth));
+    EXPECT_FALSE(deep.m_bRead);
+    EXPECT_TRUE(deep.m_Table.empty());
+    ASSERT_FALSE(deep.m_Log.empty());
+    EXPECT_NE(deep.m_Log[0].find("nested deeper"), std::string::npos) << deep.m_Log[0];
+  }
+}
+
+TEST(EventBatchParser, HugeCountsAreRead) {
+  // Many objects, one object with many fields, one element with many attributes.
+  std::string text = "<root><Batchs eventtype=\"EventPoint\">";
+  for (int i = 1; i <= 50000; ++i)
+    text += "<P pointtype=\"eEventPointType_Way\"><m_iGenerateID value=\"" + std::to_string(i) + "\"/></P>";
+  text += "<P pointtype=\"eEventPointType_Way\"><m_iGenerateID value=\"0\"/>";
+  for (int i = 0; i < 50000; ++i) text += "<f" + std::to_string(i) + " value=\"1\"/>";
+  text += "</P><Q pointtype=\"eEventPointType_Escort\"";
+  for (int i = 0; i < 20000; ++i) text += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+  text += "><m_iGenerateID value=\"-1\"/></Q></Batchs></root>";
+  EventLogCapture log;
+  VEventInfoTable table;
+  ASSERT_TRUE(VEventBatchReader::ReadText(text.data(), text.size(), table));
+  EXPECT_EQ(table.size(), 50002u);
+  EXPECT_TRUE(ReadByTheFastParser(text));
+}
