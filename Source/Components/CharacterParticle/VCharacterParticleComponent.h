@@ -17,6 +17,7 @@
 // the frame update), ..._Extra.cpp (extra and condition particles, visibility).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -105,7 +106,10 @@ class V_EXPORT VCharacterParticleComponent : public IVObjectComponent, public IV
   void SetPostProcessEffect(int bits) { m_iPostProcessMask |= bits; }
   void RemovePostProcessEffect(int bits) { m_iPostProcessMask &= ~bits; }
   int GetPostProcessEffect() const { return m_iPostProcessMask; }
-  void SetForcedFarClipDist(float f) { m_fForcedFarClipDist = f; }
+  // A distance that is not a finite number is refused (the former one stays).
+  void SetForcedFarClipDist(float f) {
+    if (std::isfinite(f)) m_fForcedFarClipDist = f;
+  }
   float GetForcedFarClipDist() const { return m_fForcedFarClipDist; }
   void SetParticleVisible(bool bVisible, bool bForce, bool bKeepDeadHidden, uint8_t level);
   void SetParticleVisibleByCutScene(bool bVisible);

@@ -1,5 +1,6 @@
 // VCharacterParticleComponent: extra particles registered by other code, condition
 // particles, and the visibility of every object with the character.
+#include <cmath>
 #include <cstring>
 
 #include "Characters/CMover.h"
@@ -8,6 +9,7 @@
 #include "Effects/GameParticleMesh_cl.h"
 #include "Effects/GameParticlePrefab_cl.h"
 #include "Effects/GameParticle_cl.h"
+#include "Plugin/CDebugLog.h"
 #include "EnginePlugin/ParticleGroupBase_cl.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
 #include "EnginePlugin/VisParticleGroupCollection_cl.h"
@@ -27,6 +29,11 @@ bool Over(GameParticle_cl* o) { return o->IsDead() || o->IsTrashParticle(); }
 
 void VCharacterParticleComponent::RegisterExtraParticle(GameParticle_cl* pObject, float fShowTime, float fSecondValue) {
   if (!pObject || !m_bVisible) return;
+  // A show time that is no number would never come.
+  if (!std::isfinite(fShowTime)) {
+    CDebugLog::GetInstance()->ShowLog(0, "RegisterExtraParticle: show time is not a finite number; the particle is not registered");
+    return;
+  }
   if (pObject->GetParticleHandle() == 0) pObject->SetParticleHandle(CharacterParticleDataManager::GetUniqueHandle());
   ExtraEntry entry;
   entry.m_Object = pObject;

@@ -6,6 +6,7 @@
 #include "CharacterParticleTestSupport.h"
 #include "Effects/GameParticleEffect_cl.h"
 #include "Effects/GameParticle_cl.h"
+#include "Base/VArchive.h"
 #include "Base/VisVariableList_cl.h"
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
@@ -369,4 +370,28 @@ TEST_F(CharacterParticles, SceneChangesAndWorldDeInit) {
   m->SceneChanged();
   EXPECT_TRUE(VCharacterParticleComponentManager::GlobalManager().Contains(c));
   EXPECT_TRUE(c->GetData().IsLoadedFile());
+}
+
+TEST_F(CharacterParticles, SerialisationRoundTrip) {
+  VSmartPtr<VCharacterParticleComponent> saved = new VCharacterParticleComponent("Chars\\Hero.xml");
+  saved->m_strCurrentSequenceName = "B_Run";
+  VArchive out;
+  ASSERT_TRUE(out.OpenForWriting());
+  saved->Serialize(out);
+  const std::vector<uint8_t> bytes = out.GetBuffer();
+  ASSERT_TRUE(out.Close());
+  VSmartPtr<VCharacterParticleComponent> loaded = new VCharacterParticleComponent();
+  VArchive in;
+  ASSERT_TRUE(in.OpenForReading(bytes.data(), bytes.size()));
+  loaded->Serialize(in);
+  EXPECT_FALSE(in.IsInErrorState());
+  EXPECT_STREQ(loaded->m_strParticleEventFile, "Chars\\Hero.xml");
+  EXPECT_STREQ(loaded->m_strCurrentSequenceName, "B_Run");
+  // Cut inside the animation name: the archive reports it, nothing breaks.
+  VSmartPtr<VCharacterParticleComponent> cut = new VCharacterParticleComponent();
+  VArchive shortIn;
+  ASSERT_TRUE(shortIn.OpenForReading(bytes.data(), bytes.size() - 2));
+  cut->Serialize(shortIn);
+  EXPECT_TRUE(shortIn.IsInErrorState());
+  EXPECT_STREQ(cut->m_strParticleEventFile, "Chars\\Hero.xml");
 }

@@ -1,5 +1,6 @@
 // Extra particles, condition particles, the visibility rules of the component and
 // of its character, cut scenes, death, bone and rotation changes.
+#include <cmath>
 #include <string>
 
 #include "CharacterParticleTestSupport.h"
@@ -63,6 +64,13 @@ TEST_F(CharacterParticleVisibility, ExtraParticlesShowAtTheirTime) {
   EXPECT_EQ(c->GetExtraEntries().size(), 1u);
   EXPECT_EQ(ignored->GetParticleHandle(), 0u);
   c->SetVisible(true);
+  // A show time that is no number is refused; so is such a far clip distance.
+  c->RegisterExtraParticle(ignored, std::nanf(""), 0.0f);
+  EXPECT_EQ(c->GetExtraEntries().size(), 1u);
+  EXPECT_TRUE(LogHas("show time is not a finite number"));
+  c->SetForcedFarClipDist(500.0f);
+  c->SetForcedFarClipDist(std::nanf(""));
+  EXPECT_EQ(c->GetForcedFarClipDist(), 500.0f);
   c->ResetExtraParticleList();
   EXPECT_TRUE(c->GetExtraEntries().empty());
 }
