@@ -85,7 +85,7 @@ bool HostParticleEvents::RunLoops(int loops, float frameTime) {
   CMover* player = m_Player.Get();
   VCharacterParticleComponent* c = Component();
   if (!player || !c) return false;
-  // The run alone: nothing queued by former animations, and only the summary in the timeline.
+  // The run alone: nothing queued by former animations.
   player->DeleteActionBuffer();
   player->ChangeSequence("B_Run", 1);
   VisSkeletalAnimControl_cl* control = player->GetCurrentControl();
@@ -94,12 +94,14 @@ bool HostParticleEvents::RunLoops(int loops, float frameTime) {
   Look(false);
   m_iCreated = m_iShown = m_iEnded = m_iPasses = 0;
   int maxRecords = 0;
+  // The first two passes in full, the rest counted only.
+  constexpr int kShownPasses = 2;
   const bool quiet = HostTimeline::IsQuiet();
-  HostTimeline::SetQuiet(true);
   bool ran = true;
   for (int frame = 0; frame < 100 * loops && m_iPasses < loops && ran; ++frame) {
+    if (m_iPasses >= kShownPasses) HostTimeline::SetQuiet(true);
     ran = Vision::RunFrame(frameTime);
-    Look(true);
+    Look(m_iPasses >= kShownPasses);
     maxRecords = std::max(maxRecords, c->GetData().GetLiveRecordCount());
   }
   HostTimeline::SetQuiet(quiet);
