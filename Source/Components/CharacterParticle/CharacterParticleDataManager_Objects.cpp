@@ -44,7 +44,8 @@ bool CharacterParticleDataManager::PreloadParticles(const char* animation) {
     for (const VCharacterParticleDataInfo_t& info : list) {
       VisParticleEffectFile_cl* file = VisParticleGroupManager_cl::GlobalManager().LoadFromFile(info.m_szFileName);
       if (!file) continue;
-      if (VisParticleEffect_cl* effect = file->CreateParticleEffectInstance(hkvVec3(), hkvVec3(), 0)) effect->SetRemoveWhenFinished(true);
+      // One instance warms the effect up; it goes at once (a never-ending one would stay at the origin).
+      if (VisParticleEffect_cl* effect = file->CreateParticleEffectInstance(hkvVec3(), hkvVec3(), 0)) effect->DisposeObject();
     }
   };
   if (animation) {

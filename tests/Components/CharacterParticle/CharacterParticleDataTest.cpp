@@ -251,6 +251,21 @@ TEST_F(CharacterParticleData, HugeCountsLoad) {
   EXPECT_EQ(data.GetParticleEventListCount("Big"), 20000);
 }
 
+TEST_F(CharacterParticleData, PreloadingLoadsTheFilesAndLeavesNoInstance) {
+  Write("main.xml", ParticleFile(AnimationOf("A", Timed("a", 0.1f, 0.2f)) +
+                                 AnimationOf("B", Effect("type=\"Particle\" filename=\"Particles\\Timed.xml\""))));
+  CharacterParticleDataManager data;
+  ASSERT_TRUE(data.LoadFromXML("main.xml", true));
+  VisParticleGroupManager_cl& particles = VisParticleGroupManager_cl::GlobalManager();
+  const int before = particles.GetResourceCount();
+  EXPECT_FALSE(data.PreloadParticles("Missing"));
+  EXPECT_TRUE(data.PreloadParticles("A"));
+  EXPECT_EQ(particles.GetResourceCount(), before + 1);
+  EXPECT_TRUE(data.PreloadParticles(nullptr));
+  EXPECT_EQ(particles.GetResourceCount(), before + 2);
+  EXPECT_EQ(particles.GetEffectCount(), 0);
+}
+
 // ---------------------------------------------------------------- change info and groups
 
 TEST_F(CharacterParticleData, ChangeInfoReplacesEventsByName) {
