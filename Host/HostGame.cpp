@@ -17,6 +17,7 @@
 #include "EnginePlugin/ActionData/VActionResourceManager.h"
 #include "HostMonsterManager.h"
 #include "HostPlayer.h"
+#include "HostParticleEvents.h"
 #include "HostParticles.h"
 #include "HostPlayerEffects.h"
 #include "HostScopes.h"
@@ -259,8 +260,11 @@ int RunSampleHost(const HostOptions& options) {
   // The player the host walks through the boxes, 100 units a frame, running.
   auto* walker = static_cast<HostPlayer*>(Vision::Game.CreateEntity("HostPlayer", hkvVec3(-300, 0, 50), HostPlayer::MODEL));
   if (!walker || !walker->IsSetUp()) fail("the player did not set up");
+  // The player's particle events are reported as its animations change and run.
+  std::unique_ptr<HostParticleEvents> particleEvents;
   if (walker) {
     walker->SetEntityKey("Player");
+    particleEvents = std::make_unique<HostParticleEvents>(walker);
     walker->Play("B_Run");
   }
   std::vector<int> lastContact(sm->GetEventBoxList().size(), 0);
@@ -322,7 +326,9 @@ int RunSampleHost(const HostOptions& options) {
       for (size_t m = 0; m < messages.size() && m < 4; ++m) HostTimeline::Event("screen: %s", messages[m].sText.c_str());
     }
     if (particles) particles->BeforeFrame(frame);
+    if (particleEvents) particleEvents->Report();  // the game's animation changes of this frame
     if (!Vision::RunFrame(options.fFrameTime)) fail("a frame did not run");
+    if (particleEvents) particleEvents->Report();
     if (scopes) scopes->Report();
     if (particles) particles->AfterFrame(frame);
     std::string after = ListScreenEffects(renderer);
@@ -342,6 +348,12 @@ int RunSampleHost(const HostOptions& options) {
   if (options.bWorld && walker) {
     HostTimeline::Phase("characters in the world");
     if (!HostWorld::Run(walker, *monsters, options.fFrameTime)) fail("the characters did not walk the world as the course says");
+  }
+
+  if (particleEvents) {
+    HostTimeline::Phase("particle events");
+    if (!particleEvents->RunLoops(100, 0.1f)) fail("the player's particle events did not keep their pool over the loops");
+    particleEvents.reset();
   }
 
   HostTimeline::Phase("shut-down");

@@ -5,6 +5,7 @@
 #include "Characters/tagATTACK_AREA.h"
 #include "Components/AnimationTriggerDetector/AnimationSamplingDataFile.h"
 #include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponent.h"
+#include "Components/CharacterParticle/VCharacterParticleComponent.h"
 #include "EnginePlugin/ActionData/AttackJudgmentTrigger.h"
 #include "EnginePlugin/ActionData/SummonMonsterTrigger.h"
 #include "EnginePlugin/ActionData/VActionData.h"
@@ -50,7 +51,11 @@ void HostPlayer::InitFunction() {
   std::vector<uint32_t> summons;
   if (AnimationTriggerDetectorComponent::GetPreloadSummonMobList(summons))
     for (uint32_t id : summons) HostTimeline::Event("player's summons need monster %u preloaded", id);
+  // Its animations' visual effects come through its particle component.
+  auto* particles = new VCharacterParticleComponent(PARTICLE_EVENTS);
+  AddComponent(particles);
   SetMeshData(MODEL_BASE, nullptr, 0);
+  particles->PostInit();
   m_bSetUp = GetStateMachine() != nullptr && !IsAnimationDataMissing();
   HostTimeline::Event("player set up with SetMeshData(%s) (%s, %s skinning, %d animation keys)", MODEL_BASE, m_bSetUp ? "ok" : "failed",
                       UsesHardwareSkinning() ? "hardware" : "software", (int)GetAnimInfoKeyMap().size());

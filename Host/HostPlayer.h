@@ -23,6 +23,8 @@ class HostPlayer : public CMover {
   static constexpr const char* MODEL = "Character\\Player\\PC_A\\PC_A.model";
   static constexpr const char* ACTION_DATA = "Character\\Player\\PC_A\\PC_A.adf";
   static constexpr const char* MODEL_BASE = "Character\\Player\\PC_A\\PC_A";
+  // The particle events of its animations.
+  static constexpr const char* PARTICLE_EVENTS = "Character\\Player\\PC_A\\PC_A_Particle.xml";
   // The buff the sample's rules give the player, and its slot.
   static constexpr unsigned short SAMPLE_BUFF = 501;
 

@@ -7,6 +7,7 @@
 class HostTimeline {
  public:
   static void SetQuiet(bool quiet) { s_bQuiet = quiet; }
+  static bool IsQuiet() { return s_bQuiet; }
   // One event line: "[frame] time  what".
   static void Event(const char* format, ...) __attribute__((format(printf, 1, 2)));
   // A heading between the host's phases.

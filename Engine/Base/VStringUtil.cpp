@@ -173,3 +173,19 @@ bool VStringUtil::ParseIntList(const char* text, const char* separators, int* va
   for (int i = 0; i < count; ++i) values[i] = v[i];
   return true;
 }
+
+bool VStringUtil::CopyToField(char* dest, size_t size, const char* src) {
+  if (!dest || size == 0) return false;
+  memset(dest, 0, size);
+  if (!src) return true;
+  const size_t length = strlen(src);
+  if (length < size) {
+    memcpy(dest, src, length);
+    return true;
+  }
+  size_t cut = size - 1;
+  // Step back over continuation bytes so that no character is split.
+  while (cut > 0 && ((unsigned char)src[cut] & 0xC0) == 0x80) --cut;
+  memcpy(dest, src, cut);
+  return false;
+}

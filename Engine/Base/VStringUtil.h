@@ -34,4 +34,9 @@ class VBASE_IMPEXP VStringUtil {
   // or a part is no number, else NUMBER_NOT_FINITE when a part is not finite.
   static NumberResult ParseFloatListChecked(const char* text, const char* separators, float* values, int count);
   static bool ParseIntList(const char* text, const char* separators, int* values, int count);
+
+  // Copies a text into a fixed field of `size` bytes (zero-filled first, always
+  // terminated): at most size - 1 bytes, cut before a UTF-8 character that would
+  // not fit whole. False when the text was cut.
+  static bool CopyToField(char* dest, size_t size, const char* src);
 };

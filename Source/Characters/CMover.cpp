@@ -14,6 +14,8 @@
 #include "Characters/SDelayedProjectile.h"
 #include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponent.h"
 #include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponentManager.h"
+#include "Components/CharacterParticle/VCharacterParticleComponent.h"
+#include "Components/CharacterParticle/VCharacterParticleComponentManager.h"
 #include "Components/ScopeVisualizer/VScopeVisualizer.h"
 #include "EnginePlugin/ActionData/VAnimationInfo.h"
 #include "Plugin/DawnReaverQuenvarel.h"
@@ -167,11 +169,15 @@ void CMover::Destroy() {
 
 void CMover::SceneChanged() {
   if (VTransitionStateMachine* sm = GetStateMachine()) VTransitionManager::GlobalManager().AddStateMachine(sm);
-  MoveingValueClear();
+  if (auto* particles = GetComponentOfType<VCharacterParticleComponent>()) {
+    VCharacterParticleComponentManager::GlobalManager().Add(particles);
+    particles->Init();
+  }
   if (auto* triggers = GetComponentOfType<AnimationTriggerDetectorComponent>()) {
     AnimationTriggerDetectorComponentManager::GlobalManager().Add(triggers);
     triggers->Init();
   }
+  MoveingValueClear();
   m_bOutlineRendering = true;
   m_vMyPlayerPos.x = 0.0f;
   m_vMyPlayerPos.z = 0.0f;

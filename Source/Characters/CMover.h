@@ -36,6 +36,7 @@
 #include "Characters/tagMOVE_POS.h"
 #include "Vision/VisBaseEntity_cl.h"
 
+struct VSequenceConditionParticle_t;
 class CEquipItem;
 class VAnimationInfo;
 class AttackJudgmentTrigger;
@@ -317,6 +318,14 @@ class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CSha
   bool IsHideAwakenSubWeapon() const { return m_bHideAwakenSubWeapon; }
   void SetHideAwakenSubWeapon(bool hide) { m_bHideAwakenSubWeapon = hide; }
   unsigned char GetParticleVisibleLevel() const { return m_byParticleVisibleLevel; }
+  // The particle component's visibility: false when level is below the particle
+  // visible level; true otherwise (also without the component).
+  bool SetParticleVisible(int show, int keep, unsigned char level, int force);
+  bool IsParticleVisible();
+  void ForcedComponentParticleVisible(int visible);
+  // A pair of condition effects through the particle component (nothing without it).
+  void CreateConditionEffect(VSequenceConditionParticle_t* pParticle);
+  void ClearAllConditionEffect();
   // Stores the die fade time and tells the character (engine message 3: the time, then 1.0).
   void SetDieFadeTime(float time);
 

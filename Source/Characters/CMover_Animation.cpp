@@ -9,6 +9,7 @@
 #include "Characters/CEquipItem.h"
 #include "Characters/CMover.h"
 #include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponent.h"
+#include "Components/CharacterParticle/VCharacterParticleComponent.h"
 #include "EnginePlugin/ActionData/VActionData.h"
 #include "Plugin/CDebugLog.h"
 #include "Plugin/VQuenvarelSceneManager.h"
@@ -84,6 +85,7 @@ void CMover::SetMeshData(const char* modelBase, const char* animationBase, int m
   if (m_bAnimationDataMissing) return;
 
   if (m_pEquip) m_pEquip->NotifyBoneChanged();
+  if (auto* particles = GetComponentOfType<VCharacterParticleComponent>()) particles->NotifyBoneChanged();
   if (!stateName.IsEmpty()) {
     if (IsPlayingGesture() == 1) {
       const uint32_t key = GetAnimIndex(stateName);

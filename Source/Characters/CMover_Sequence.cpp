@@ -7,9 +7,11 @@
 
 #include "Characters/CEquipItem.h"
 #include "Characters/CMover.h"
+#include "Components/CharacterParticle/VCharacterParticleComponent.h"
 #include "Physics/vHavokCharacterController.h"
 #include "Plugin/CDebugLog.h"
 #include "Plugin/QuenvarelCallbackData.h"
+#include "Plugin/QuenvarelCallbackManager.h"
 #include "Vision/Animation/VTransitionStateMachine.h"
 #include "Vision/Animation/VTransitionTable.h"
 #include "Vision/Animation/VisSkeletalAnimControl_cl.h"
@@ -152,6 +154,10 @@ void CMover::ChangeParticleTrigger(const char* name, VisSkeletalAnimControl_cl* 
   FillSequenceChangeData(data, name, control, 5);
   m_sCurActionTriggerName = name;
   // The character's particle component takes the data object directly; without one nobody does.
+  if (auto* particles = GetComponentOfType<VCharacterParticleComponent>()) {
+    data.m_pSender = &QuenvarelCallbacks::Callbacks.OnSequenceChanged;
+    particles->OnHandleCallback(&data);
+  }
 }
 
 // ---------------------------------------------------------------- time, position, flags, speed

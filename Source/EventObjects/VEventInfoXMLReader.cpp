@@ -19,18 +19,7 @@ constexpr int kMaxTextLength = 127;
 bool CopyText(char* dest, int size, const char* src) {
   if (!dest || size <= 0) return false;
   memset(dest, 0, (size_t)size);
-  if (!src) return true;
-  const size_t limit = (size_t)(size - 1 < kMaxTextLength ? size - 1 : kMaxTextLength);
-  const size_t length = strlen(src);
-  if (length <= limit) {
-    memcpy(dest, src, length);
-    return true;
-  }
-  size_t cut = limit;
-  // Step back over continuation bytes so that no character is split.
-  while (cut > 0 && ((unsigned char)src[cut] & 0xC0) == 0x80) --cut;
-  memcpy(dest, src, cut);
-  return false;
+  return VStringUtil::CopyToField(dest, (size_t)(size - 1 < kMaxTextLength ? size : kMaxTextLength + 1), src);
 }
 }  // namespace
 

@@ -6,6 +6,8 @@
 #include "Characters/VisXmlSequenceSetManager_cl.h"
 #include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponent.h"
 #include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponentManager.h"
+#include "Components/CharacterParticle/VCharacterParticleComponent.h"
+#include "Components/CharacterParticle/VCharacterParticleComponentManager.h"
 #include "Components/DecalParticle/DecalParticleComponent.h"
 #include "Components/DecalParticle/DecalParticleManager.h"
 #include "Components/DecalParticle/DecalParticlePostProcess.h"
@@ -36,6 +38,7 @@ const std::vector<KeptClass>& KeptClasses() {
   static const std::vector<KeptClass> s_classes = {
       {V_RUNTIME_CLASS(CMover), &CMover::CreateObject},                                      // 2
       {V_RUNTIME_CLASS(AnimationTriggerDetectorComponent), &AnimationTriggerDetectorComponent::CreateObject},  // 26
+      {V_RUNTIME_CLASS(VCharacterParticleComponent), &VCharacterParticleComponent::CreateObject},              // 27
       {V_RUNTIME_CLASS(GameParticle_cl), &GameParticle_cl::CreateObject},                    // 3 (particle-object type 3)
       {V_RUNTIME_CLASS(GameParticleMesh_cl), &GameParticleMesh_cl::CreateObject},            // 4
       {V_RUNTIME_CLASS(GameParticlePrefab_cl), &GameParticlePrefab_cl::CreateObject},        // 5
@@ -69,6 +72,7 @@ const PluginStep kStartup[] = {
     {"engine-visible classes", &KeepClassesRegistered},
     // The managers on their engine callbacks, in this order.
     {"animation-trigger detection manager", [] { AnimationTriggerDetectorComponentManager::GlobalManager().RegisterCallbacks(); }},
+    {"character particle manager", [] { VCharacterParticleComponentManager::GlobalManager().OneTimeInit(); }},
     {"decal particle manager", [] { (void)DecalParticleManager::GlobalManager(); }},  // nothing to hook
     {"attack-scope visualiser", [] { VScopeVisualizer::GlobalManager().RegisterCallbacks(); }},
     {"script manager", [] { QuenvarelScriptManager::GlobalManager().InitScriptCallback(); }},
@@ -89,6 +93,7 @@ const PluginStep kShutdown[] = {
     {"script manager", [] { QuenvarelScriptManager::GlobalManager().DeInitScriptCallback(); }},
     {"attack-scope visualiser", [] { VScopeVisualizer::GlobalManager().DeregisterCallbacks(); }},
     {"animation-trigger detection manager", [] { AnimationTriggerDetectorComponentManager::GlobalManager().DeregisterCallbacks(); }},
+    {"character particle manager", [] { VCharacterParticleComponentManager::GlobalManager().OneTimeDeInit(); }},
     {"decal particle manager", [] { DecalParticleManager::GlobalManager().Clear(); }},
     {"module record", [] { Vision::UnregisterModule(&g_DawnReaverGameModule); }},
     {"physics base system", [] { hkBaseSystem::quit(); }},

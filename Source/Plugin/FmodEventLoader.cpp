@@ -22,26 +22,10 @@ const char* const FmodEventLoader::PRELOAD_PROJECTS[4] = {"Sounds/DR_Project.fev
                                                           "Sounds/DR_Project_Dialog_RF.fev"};
 
 namespace {
-// The bits of the values lo..hi, each at (value + offset) mod 32; a range of 32 or
-// more values sets every bit, without walking it.
-uint32_t BitRange(int64_t lo, int64_t hi, int offset) {
-  if (hi < lo) return 0;
-  if (hi - lo + 1 >= 32) return 0xFFFFFFFFu;
-  uint32_t bits = 0;
-  for (int64_t v = lo; v <= hi; ++v) bits |= FilterBit((int)((v + offset) & 31));
-  return bits;
-}
-
 // A whole-number attribute, kept when absent.
 void ReadInt(TiXmlElement* e, const char* name, int32_t& value) {
   int v = value;
   if (XMLHelper::Exchange_Int(e, name, v, false)) value = v;
-}
-
-// The integer of a divergence token from its third character on, within the int range.
-int TokenValue(const std::string& token) {
-  const long long v = strtoll(token.c_str() + 2, nullptr, 10);
-  return (int)std::clamp<long long>(v, INT_MIN, INT_MAX);
 }
 }  // namespace
 
@@ -127,41 +111,7 @@ void FmodEventLoader::ParsingTrigger(TiXmlElement* e, FmodEventData* d, int vers
 void FmodEventLoader::SetOldFilterData(FmodEventData* d, int skillLevel, int skillCondition, int chargeLevel, int combatType,
                                        VString divergence) {
   uint32_t mask1 = 0, mask2 = 0;
-  // Bit n - 1 stands for skill level n.
-  if (skillLevel != -1) {
-    const int64_t level = skillLevel;
-    switch (skillCondition) {
-      case 1: mask1 = BitRange(level, level, -1); break;
-      case 2:
-      case 3: mask1 = BitRange(level + 1, 10, -1); break;
-      case 4: mask1 = BitRange(1, level - 1, -1); break;
-      default: break;
-    }
-  }
-  if (combatType != -1) mask1 |= FilterBit((int)(((int64_t)combatType + 16) & 31));
-  if (chargeLevel != -1) mask1 |= FilterBit((int)(((int64_t)chargeLevel + 24) & 31));
-  if (!divergence.IsEmpty() && divergence != "-1") {
-    int lowest[2] = {0, 0}, highest[2] = {0, 0};
-    const std::string& text = divergence.str();
-    size_t start = 0;
-    while (start <= text.size()) {
-      const size_t end = std::min(text.find(';', start), text.size());
-      const std::string token = text.substr(start, end - start);
-      start = end + 1;
-      if (token.size() < 3 || (token[0] != '1' && token[0] != '2')) continue;
-      const int kind = token[0] - '1';
-      const int value = TokenValue(token);
-      if (lowest[kind] == 0) {
-        lowest[kind] = highest[kind] = value;
-      } else {
-        lowest[kind] = std::min(lowest[kind], value);
-        highest[kind] = std::max(highest[kind], value);
-      }
-    }
-    // Values below 1 set nothing.
-    mask2 |= BitRange(std::max(lowest[0], 1), highest[0], -1);
-    mask2 |= BitRange(std::max(lowest[1], 1), highest[1], 15);
-  }
+  ConvertOldFilter(skillLevel, skillCondition, chargeLevel, combatType, divergence.AsChar(), mask1, mask2);
   d->m_dwFilterData[0] = mask1;
   d->m_dwFilterData[1] = mask2;
 }

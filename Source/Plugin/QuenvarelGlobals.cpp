@@ -5,6 +5,7 @@
 #include "Base/VModule.h"
 #include "Components/AnimationTriggerDetector/AnimationTriggerController.h"
 #include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponentManager.h"
+#include "Components/CharacterParticle/VCharacterParticleComponentManager.h"
 #include "Components/ScopeVisualizer/VScopeVisualizer.h"
 #include "Plugin/FmodEventLoader.h"
 #include "Characters/CMover.h"
@@ -28,6 +29,8 @@ static AnimationTriggerController s_animationTriggerController;
 AnimationTriggerController& AnimationTriggerController::GlobalManager() { return s_animationTriggerController; }
 static AnimationTriggerDetectorComponentManager s_animationTriggerDetectorManager;
 AnimationTriggerDetectorComponentManager& AnimationTriggerDetectorComponentManager::GlobalManager() { return s_animationTriggerDetectorManager; }
+static VCharacterParticleComponentManager s_characterParticleManager;
+VCharacterParticleComponentManager& VCharacterParticleComponentManager::GlobalManager() { return s_characterParticleManager; }
 static VScopeVisualizer s_scopeVisualizer;
 VScopeVisualizer& VScopeVisualizer::GlobalManager() { return s_scopeVisualizer; }
 

@@ -19,6 +19,8 @@
 #include "Components/AnimationTriggerDetector/AnimationTriggerController.h"
 #include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponent.h"
 #include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponentManager.h"
+#include "Components/CharacterParticle/VCharacterParticleComponent.h"
+#include "Components/CharacterParticle/VCharacterParticleComponentManager.h"
 #include "Components/DecalParticle/DecalParticleManager.h"
 #include "Components/ScopeVisualizer/VScopeVisualizer.h"
 #include "EnginePlugin/ActionData/ActionTrigger.h"
@@ -94,20 +96,23 @@ struct GoneCharacters : IVisCallbackHandler_cl {
 };
 
 // A character of the library, set up the way the host sets up its player: with
-// its character controller, a sword at its hand, its action data, its attack scopes
-// and its hit collision shown.
+// its character controller, a sword at its hand, its action data, its attack scopes,
+// its hit collision shown and its particle events (the "AnimationOfAll" aura and
+// the objects of its attack).
 CMover* CreateMover(const hkvVec3& pos) {
   auto* mover = static_cast<CMover*>(Vision::Game.CreateEntity("CMover", pos));
   if (!mover) return nullptr;
   mover->SetType(1);
   auto* triggers = new AnimationTriggerDetectorComponent("Character\\Player\\PC_A\\PC_A");
   mover->AddComponent(triggers);
+  mover->AddComponent(new VCharacterParticleComponent("Character\\Player\\PC_A\\PC_A_Particle.xml"));
   mover->SetMeshData("Character\\Player\\PC_A\\PC_A", nullptr, 0);
   mover->SetupPhysicsAndBound(10, 170, 1);
   mover->SetCollisionEnable(1);
   hkvVec3 offset(0, 0, 5), rotation;
   mover->AddMeshAttachment(1, offset, rotation, "Bip01 R Hand", Vision::Game.CreateEntity("VisBaseEntity_cl", pos));
   mover->ShowHitCollision(true);
+  mover->GetComponentOfType<VCharacterParticleComponent>()->PostInit();
   mover->ChangeSequence("A_Attack01", 1);
   if (ActionTrigger* hit = triggers->GetActionData(ATTACK_JUDGMENT_TRIGGER, 0, "A_Attack01")) triggers->BuildScopeObject(hit, 0, false, 0.0f);
   return mover;
@@ -305,6 +310,15 @@ struct LibraryLifecycle : ::testing::Test {
         EXPECT_GT(AnimationTriggerDetectorComponentManager::GlobalManager().GetCount(), 0);
         EXPECT_GT(mover->GetCurrentSequenceTime(), 0.0f);
         for (const auto& p : particles) EXPECT_FALSE(p->IsTrashParticle());
+        // Its particle events: the aura shown for good and the attack's object waiting for its start.
+        auto* events = mover->GetComponentOfType<VCharacterParticleComponent>();
+        ASSERT_NE(events, nullptr);
+        EXPECT_EQ(events->GetAlwaysObjectCount(), 1);
+        EXPECT_EQ(events->GetPendingTriggerCount(), 1);
+        EXPECT_EQ(events->GetObjectCount(), 1);
+        EXPECT_TRUE(VCharacterParticleComponentManager::GlobalManager().Contains(events));
+        std::vector<VWeakRef<GameParticle_cl>> eventObjects = {events->GetAlwaysObject(0)};
+        for (int i = 0; i < events->GetObjectCount(); ++i) eventObjects.push_back(events->GetObject(i));
         character->Remove();
         mover->Remove();
         Frames(1);
@@ -315,6 +329,9 @@ struct LibraryLifecycle : ::testing::Test {
           EXPECT_TRUE(p->IsTrashParticle());
           p->Remove();
         }
+        // The particle events went with the character's component.
+        for (const auto& p : eventObjects) EXPECT_EQ(p.Get(), nullptr);
+        EXPECT_EQ(VCharacterParticleComponentManager::GlobalManager().GetCount(), 0);  // the last load's character went with it
         EXPECT_EQ(reports.m_Gone.size(), movers.size());  // the ones left by the last load went with it
         EXPECT_EQ(vHavokPhysicsModule::GetInstance()->GetCharacterControllerCount(), 0);
         EXPECT_EQ(manager.GetEntityOfAll()->GetNumEntries(), 0);  // the character and its sword went with it
@@ -359,6 +376,9 @@ struct LibraryLifecycle : ::testing::Test {
     EXPECT_EQ(AnimationTriggerDetectorComponentManager::GlobalManager().GetCount(), 0);
     EXPECT_EQ(QuenvarelCallbacks::Callbacks.OnSequenceChanged.GetCallbackCount(), 0);
     EXPECT_EQ(QuenvarelCallbacks::Callbacks.OnFmodEventLoaderDelete.GetCallbackCount(), 0);
+    // The particle components went with their characters, the cached data with the shut-down.
+    EXPECT_EQ(VCharacterParticleComponentManager::GlobalManager().GetCount(), 0);
+    EXPECT_EQ(VCharacterParticleComponentManager::GlobalManager().GetCachedCount(), 0);
     if (order == ShutDown::AfterTheSceneUnload) {
       EXPECT_EQ(GetFmodEventLoader()->GetEntryCount(), 0);
       EXPECT_EQ(AnimationTriggerController::GlobalManager().GetFileCount(), 0);

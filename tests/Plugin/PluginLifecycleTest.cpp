@@ -8,6 +8,7 @@
 #include "Base/VTrace.h"
 #include "Characters/VisXmlSequenceSetManager_cl.h"
 #include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponentManager.h"
+#include "Components/CharacterParticle/VCharacterParticleComponentManager.h"
 #include "Components/ScopeVisualizer/VScopeVisualizer.h"
 #include "Physics/hkBaseSystem.h"
 #include "Plugin/DawnReaverQuenvarel.h"
@@ -27,6 +28,7 @@ void ObserveRegistration(VCallback* cb, IVisCallbackHandler_cl* h, bool register
                     : h == &VisXmlSequenceSetManager_cl::GlobalManager()              ? "XmlSequenceSetManager"
                     : h == VQuenvarelSceneManager::GetInstance()                        ? "SceneManager"
                     : h == &AnimationTriggerDetectorComponentManager::GlobalManager() ? "AnimationTriggerDetectorComponentManager"
+                    : h == &VCharacterParticleComponentManager::GlobalManager()       ? "VCharacterParticleComponentManager"
                     : h == &VScopeVisualizer::GlobalManager()                           ? "VScopeVisualizer"
                                                                                         : typeid(*h).name();
   VTrace::Addf("callback", "%s %s %s", registered ? "register" : "deregister", who.c_str(), cb->GetName());
@@ -79,6 +81,9 @@ TEST_F(PluginLifecycle, StartUpOrder) {
       "callback: register AnimationTriggerDetectorComponentManager OnBeforeSceneLoaded",
       "callback: register AnimationTriggerDetectorComponentManager OnSceneLoadFinished",
       "callback: register AnimationTriggerDetectorComponentManager OnWorldDeInit",
+      "callback: register VCharacterParticleComponentManager OnPerFrameSceneUpdate",
+      "callback: register VCharacterParticleComponentManager OnSceneLoadFinished",
+      "callback: register VCharacterParticleComponentManager OnWorldDeInit",
       "callback: register VScopeVisualizer OnPerFrameSceneUpdate",
       "callback: register VScopeVisualizer OnWorldDeInit",
       "callback: register VScopeVisualizer OnEngineInit",
@@ -135,6 +140,9 @@ TEST_F(PluginLifecycle, ShutDownOrder) {
       "callback: deregister AnimationTriggerDetectorComponentManager OnBeforeSceneLoaded",
       "callback: deregister AnimationTriggerDetectorComponentManager OnSceneLoadFinished",
       "callback: deregister AnimationTriggerDetectorComponentManager OnWorldDeInit",
+      "callback: deregister VCharacterParticleComponentManager OnPerFrameSceneUpdate",
+      "callback: deregister VCharacterParticleComponentManager OnSceneLoadFinished",
+      "callback: deregister VCharacterParticleComponentManager OnWorldDeInit",
       "engine: module unregistered: DawnReaverGameModule",
       "physics: base system stop",
       "physics: memory system stop"})

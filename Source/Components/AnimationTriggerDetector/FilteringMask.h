@@ -18,5 +18,12 @@
 V_EXPORT void MakeFilteringMask(int a, int b, int c, int d, int e, int f, uint32_t& mask1, uint32_t& mask2, uint32_t& mask3);
 // True when an item with the words w1..w3 is filtered out by the masks m1..m3.
 V_EXPORT bool CheckFiltering(uint32_t m1, uint32_t m2, uint32_t m3, uint32_t w1, uint32_t w2, uint32_t w3);
+// The filter words W1 and W2 of an item written in the old form: skill level L with
+// its condition C (1: [L, L], 2 or 3: [L+1, 10], 4: [1, L-1], each level i setting
+// bit i-1), combat type T (bit T+16), charge level G (bit G+24), each -1 when absent,
+// and the divergence text "1:v;2:w;..." (bits v-1 and w+15 over the range of the
+// values seen of each type; empty or "-1" for none).
+V_EXPORT void ConvertOldFilter(int skillLevel, int skillCondition, int chargeLevel, int combatType, const char* divergence, uint32_t& w1,
+                               uint32_t& w2);
 // 1 << (n mod 32): a shift whatever the count.
 inline uint32_t FilterBit(int n) { return 1u << ((unsigned)n & 31u); }

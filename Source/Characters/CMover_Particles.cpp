@@ -1,0 +1,34 @@
+// CMover: the character's particle component (visibility, condition effects).
+#include "Characters/CMover.h"
+#include "Components/CharacterParticle/VCharacterParticleComponent.h"
+#include "Components/CharacterParticle/VSequenceConditionParticle_t.h"
+
+bool CMover::SetParticleVisible(int show, int keep, unsigned char level, int force) {
+  if (level < m_byParticleVisibleLevel) return false;
+  if (auto* particles = GetComponentOfType<VCharacterParticleComponent>()) {
+    particles->SetParticleVisible(show != 0, keep != 0, force != 0, level == 1 ? 1 : 0);
+    m_byParticleVisibleLevel = show == 1 ? 0 : level;
+  }
+  return true;
+}
+
+bool CMover::IsParticleVisible() {
+  auto* particles = GetComponentOfType<VCharacterParticleComponent>();
+  return particles && particles->IsVisible();
+}
+
+void CMover::ForcedComponentParticleVisible(int visible) {
+  if (auto* particles = GetComponentOfType<VCharacterParticleComponent>()) particles->SetParticleVisibleByCutScene(visible != 0);
+}
+
+void CMover::CreateConditionEffect(VSequenceConditionParticle_t* pParticle) {
+  auto* particles = pParticle ? GetComponentOfType<VCharacterParticleComponent>() : nullptr;
+  if (!particles) return;
+  // Another player's character with lowered particles takes only requests meant for it.
+  if (IsMyPlayer() == 0 && GetType() == OBJECT_TYPE_PLAYER && particles->GetVisibleLevel() > 0 && !pParticle->m_bMyPlayer) return;
+  particles->RegisterExtraParticle(pParticle);
+}
+
+void CMover::ClearAllConditionEffect() {
+  if (auto* particles = GetComponentOfType<VCharacterParticleComponent>()) particles->ResetSequenceConditionParticleList();
+}

@@ -1,0 +1,490 @@
+#include "Components/CharacterParticle/VCharacterParticleComponent.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Base/VArchive.h"
+#include "Characters/CMover.h"
+#include "Components/CharacterParticle/VCharacterParticleComponentManager.h"
+#include "Effects/GameParticle_cl.h"
+#include "EnginePlugin/ParticleGroupBase_cl.h"
+#include "EnginePlugin/VisParticleEffect_cl.h"
+#include "Plugin/CDebugLog.h"
+#include "Plugin/DawnReaverQuenvarel.h"
+#include "Plugin/QuenvarelCallbackData.h"
+#include "Plugin/QuenvarelCallbackManager.h"
+#include "Plugin/VQuenvarelSceneManager.h"
+#include "Vision/Animation/VisSkeletalAnimControl_cl.h"
+#include "Vision/Animation/VisSkeletalAnimSequence_cl.h"
+#include "Vision/VisBaseEntity_cl.h"
+
+V_IMPLEMENT_SERIAL(VCharacterParticleComponent, IVObjectComponent, 0, &g_DawnReaverGameModule)
+
+START_VAR_TABLE(VCharacterParticleComponent, VTypedObject, "Character Particle Event Component. Can be attached to any VisBaseEntity_cl.", 0,
+                "VCharacterParticleComponent")
+  DEFINE_CATEGORY(VCharacterParticleComponent, "DawnReaver AnimationEventTrigger.")
+  DEFINE_VAR_VSTRING(VCharacterParticleComponent, m_strParticleEventFile, "character particle event collection file", "", 0,
+                     DISPLAY_HINT_FILEPATH, "filepicker(.xml)")
+  DEFINE_VAR_VSTRING(VCharacterParticleComponent, m_strCurrentSequenceName, "Name of the animation to playback", "", 0, 0,
+                     "dropdownlist(Animation)")
+END_VAR_TABLE
+
+namespace {
+// A file name that stands for "no data": the editor's placeholder.
+constexpr const char* kNoDataFile = "vForge";
+
+bool SameHandle(const VWeakRef<GameParticle_cl>& ref, uint32_t handle) {
+  const GameParticle_cl* o = ref.Get();
+  return o && o->GetParticleHandle() == handle;
+}
+
+void RemoveFromScene(GameParticle_cl* pObject) {
+  if (pObject && !pObject->IsDisposing()) pObject->Remove();
+}
+}  // namespace
+
+VCharacterParticleComponent::VCharacterParticleComponent(const char* szFile) {
+  m_strParticleEventFile = szFile ? szFile : "trigger file is invalid filename";
+}
+
+VCharacterParticleComponent::~VCharacterParticleComponent() {
+  QuenvarelCallbacks::Callbacks.OnSequenceChanged.DeregisterCallback(this);
+  Deinit();
+}
+
+CMover* VCharacterParticleComponent::GetOwnerMover() const { return vdynamic_cast<CMover>(m_Owner.Get()); }
+
+// ---------------------------------------------------------------- engine component
+
+void VCharacterParticleComponent::Serialize(VArchive& ar) {
+  IVObjectComponent::Serialize(ar);
+  if (ar.IsLoading()) {
+    char version = 0;
+    ar >> version;
+    ar >> m_strParticleEventFile;
+    ar >> m_strCurrentSequenceName;
+  } else {
+    ar << (char)1;
+    ar << m_strParticleEventFile;
+    ar << m_strCurrentSequenceName;
+  }
+}
+
+bool VCharacterParticleComponent::CanAttachToObject(VisTypedEngineObject_cl* pObject, VString& sErrorMsgOut) {
+  if (!IVObjectComponent::CanAttachToObject(pObject, sErrorMsgOut)) return false;
+  if (!pObject->IsOfType(V_RUNTIME_CLASS(VisBaseEntity_cl))) {
+    sErrorMsgOut = "Component can only be added to instance of VisBaseEntity_cl or derived classes.";
+    return false;
+  }
+  return true;
+}
+
+void VCharacterParticleComponent::SetOwner(VisTypedEngineObject_cl* pOwner) {
+  IVObjectComponent::SetOwner(pOwner);
+  VCharacterParticleComponentManager& manager = VCharacterParticleComponentManager::GlobalManager();
+  if (pOwner) {
+    m_Owner = vdynamic_cast<VisBaseEntity_cl>(pOwner);
+    manager.Add(this);
+    QuenvarelCallbacks::Callbacks.OnSequenceChanged.RegisterCallback(this);
+    Init();
+  } else {
+    QuenvarelCallbacks::Callbacks.OnSequenceChanged.DeregisterCallback(this);
+    Deinit();
+    m_Owner = nullptr;
+    manager.Remove(this);  // may drop the last reference: nothing after this
+  }
+}
+
+void VCharacterParticleComponent::OnVariableValueChanged(VisVariable_cl* pVar, const char* value) {
+  IVObjectComponent::OnVariableValueChanged(pVar, value);
+  if (!pVar || !m_Owner.Get()) return;
+  if (strcmp(pVar->GetName(), "m_strParticleEventFile") == 0) {
+    if (m_strParticleEventFile.IsEmpty()) return;
+    m_Data.Clear();
+    LoadData();
+  } else if (strcmp(pVar->GetName(), "m_strCurrentSequenceName") == 0) {
+    if (m_strCurrentSequenceName.IsEmpty()) return;
+    ClearAnimationTriggersAndObjects();
+    UpdateParticleEventList(m_strCurrentSequenceName, 0.0f, false);
+  }
+}
+
+void VCharacterParticleComponent::DebugOut(int& iLine) {
+  for (const auto& ref : m_Objects)
+    if (GameParticle_cl* o = ref.Get()) o->DebugOut(iLine);
+}
+
+// ---------------------------------------------------------------- life
+
+void VCharacterParticleComponent::LoadData() {
+  VCharacterParticleComponentManager::GlobalManager().GetParticleDataManager(m_strParticleEventFile, m_sChangeInfoFile, m_Data);
+}
+
+void VCharacterParticleComponent::Init() {
+  if (!m_Owner.Get()) return;
+  // Records of the former data go back before the data is replaced.
+  ClearAnimationTriggersAndObjects();
+  if (m_strParticleEventFile != kNoDataFile) {
+    m_Data.Clear();
+    LoadData();
+  }
+  m_strCurrentSequenceName = "";
+  m_fCurrentAnimationLength = 0.0f;
+  m_fLastAnimationTime = 0.0f;
+}
+
+void VCharacterParticleComponent::PostInit() {
+  if (!m_Owner.Get() || m_bPostInitDone) return;
+  m_bPostInitDone = true;
+  m_Data.GetParticleEventList(m_Owner.Get(), CharacterParticleDataManager::ANIMATION_OF_ALL, 0.0f, false, m_AlwaysTriggers,
+                              m_AlwaysObjects, true, 0);
+  for (const auto& ref : m_AlwaysObjects) {
+    GameParticle_cl* o = ref.Get();
+    if (!o || o->GetParticleHandle() == 0) continue;
+    o->Show();
+    o->SetRemoveWhenFinished(false);
+  }
+}
+
+void VCharacterParticleComponent::Deinit() {
+  m_strCurrentSequenceName = "";
+  m_fCurrentAnimationLength = 0.0f;
+  m_fLastAnimationTime = 0.0f;
+  ClearAnimationTriggersAndObjects();
+  ClearAlwaysContainerData(true);
+  EmptyHidingList();
+  ResetExtraParticleList();
+  ResetSequenceConditionParticleList();
+  m_Data.Clear();
+  m_spAnimControl = nullptr;
+}
+
+void VCharacterParticleComponent::ResetAnimControl() { m_spAnimControl = nullptr; }
+
+// ---------------------------------------------------------------- the animation change
+
+void VCharacterParticleComponent::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
+  VisBaseEntity_cl* owner = m_Owner.Get();
+  if (!owner || !owner->GetAnimConfig()) return;
+  if (pData->m_pSender != &QuenvarelCallbacks::Callbacks.OnSequenceChanged) return;
+  CMover* mover = vdynamic_cast<CMover>(owner);
+  if (mover && mover->IsGMHide() != 0) return;
+  auto* change = static_cast<VSequenceChangeDataObject_cl*>(pData);
+  if (!change->m_pAnimControl || change->m_pMover != owner) return;
+  m_spAnimControl = change->m_pAnimControl;
+  ClearAnimationTriggersAndObjects();
+  HideObjectsReleasedOnSequenceChange();
+  m_fLastAnimationTime = m_spAnimControl->GetCurrentSequenceTime();
+  m_strCurrentSequenceName = change->m_szAnimationName ? change->m_szAnimationName : "";
+  const int32_t* f = change->m_iFilter;
+  m_Data.SetFiltering(f[0], f[1], f[2], f[3], f[4], f[5], f[6]);
+  UpdateParticleEventList(m_strCurrentSequenceName, m_fLastAnimationTime, false);
+}
+
+void VCharacterParticleComponent::UpdateParticleEventList(const char* szAnimation, float t, bool bTimedOnly) {
+  CMover* mover = GetOwnerMover();
+  if (!mover || !m_spAnimControl) return;
+  VisSkeletalAnimSequence_cl* seq = m_spAnimControl->GetAnimSequence();
+  m_fCurrentAnimationLength = seq ? seq->GetLength() : 0.0f;
+  // A record still pending goes back to the pool before the list is refilled.
+  ReleasePendingTriggers(false);
+  m_Data.GetParticleEventList(mover, szAnimation, t, bTimedOnly, m_PendingTriggers, m_Objects, m_bVisible, m_byVisibleLevel);
+  const int triggers = GetPendingTriggerCount();
+  const int objects = GetObjectCount();
+  if (triggers > 0 || objects > 0)
+    CDebugLog::GetInstance()->ShowLog(1, "Function Call<GetParticleEventList> After : Owner(%s:%d)-> '%s' Animation has %d Triggers, %d ParticleObjects",
+                                      mover->GetName(), (int)mover->GetID(), szAnimation ? szAnimation : "", triggers, objects);
+}
+
+// ---------------------------------------------------------------- objects
+
+GameParticle_cl* VCharacterParticleComponent::FindAnimationObject(uint32_t handle) const {
+  if (handle == 0) return nullptr;
+  for (const auto& ref : m_Objects)
+    if (SameHandle(ref, handle)) return ref.Get();
+  return nullptr;
+}
+
+void VCharacterParticleComponent::TakeFromObjects(const GameParticle_cl* pObject) {
+  m_Objects.erase(std::remove_if(m_Objects.begin(), m_Objects.end(),
+                                 [pObject](const VWeakRef<GameParticle_cl>& r) { return !r.Get() || r.Get() == pObject; }),
+                  m_Objects.end());
+}
+
+void VCharacterParticleComponent::HideObject(GameParticle_cl* pObject) {
+  if (!pObject) return;
+  TakeFromObjects(pObject);
+  if (pObject->Hide()) RemoveFromScene(pObject);
+  else m_HidingObjects.emplace_back(pObject);
+}
+
+void VCharacterParticleComponent::ClearParticleObject(GameParticle_cl* pObject) {
+  if (!pObject) return;
+  const uint32_t handle = pObject->GetParticleHandle();
+  for (auto it = m_ExtraEntries.begin(); it != m_ExtraEntries.end(); ++it) {
+    if (!SameHandle(it->m_Object, handle)) continue;
+    GameParticle_cl* extra = it->m_Object.Get();
+    m_ExtraEntries.erase(it);
+    if (extra != pObject) RemoveFromScene(extra);
+    break;
+  }
+  HideObject(pObject);
+}
+
+void VCharacterParticleComponent::ReleasePendingTriggers(bool bHideObjects) {
+  for (VParticleTriggerInfo_t*& trigger : m_PendingTriggers) {
+    if (!trigger) continue;
+    if (bHideObjects)
+      if (GameParticle_cl* o = FindAnimationObject(trigger->m_uiParticleHandle)) ClearParticleObject(o);
+    m_Data.ReleaseTrigger(trigger);
+    trigger = nullptr;
+  }
+  m_PendingTriggers.clear();
+}
+
+void VCharacterParticleComponent::ClearAnimationTriggersAndObjects() {
+  ReleasePendingTriggers(false);
+  for (VParticleTriggerInfo_t* trigger : m_ShownTriggers) {
+    if (GameParticle_cl* o = FindAnimationObject(trigger->m_uiParticleHandle)) ClearParticleObject(o);
+    m_Data.ReleaseTrigger(trigger);
+  }
+  m_ShownTriggers.clear();
+  const VGameParticleList objects = std::move(m_Objects);
+  m_Objects.clear();
+  for (const auto& ref : objects) {
+    GameParticle_cl* o = ref.Get();
+    if (!o) continue;
+    if (o->Hide()) RemoveFromScene(o);
+    else m_HidingObjects.emplace_back(o);
+  }
+}
+
+void VCharacterParticleComponent::ClearAllParticles() { ClearAnimationTriggersAndObjects(); }
+
+void VCharacterParticleComponent::HideObjectsReleasedOnSequenceChange() {
+  for (size_t i = m_Objects.size(); i-- > 0;) {
+    if (i >= m_Objects.size()) continue;
+    GameParticle_cl* o = m_Objects[i].Get();
+    if (o && o->GetRemoveWhenSequenceChanged()) HideObject(o);
+  }
+}
+
+void VCharacterParticleComponent::EmptyHidingList() {
+  const VGameParticleList hiding = std::move(m_HidingObjects);
+  m_HidingObjects.clear();
+  for (const auto& ref : hiding) {
+    GameParticle_cl* o = ref.Get();
+    if (!o) continue;
+    o->SetRemoveWhenFinished(true);
+    o->SetFinished();
+    RemoveFromScene(o);
+  }
+}
+
+void VCharacterParticleComponent::ClearAlwaysContainerData(bool bForce) {
+  for (VParticleTriggerInfo_t*& trigger : m_AlwaysTriggers) {
+    m_Data.ReleaseTrigger(trigger);
+    trigger = nullptr;
+  }
+  m_AlwaysTriggers.clear();
+  for (size_t i = m_AlwaysObjects.size(); i-- > 0;) {
+    GameParticle_cl* o = m_AlwaysObjects[i].Get();
+    if (!o) continue;
+    if (bForce || o->Hide()) RemoveFromScene(o);
+    else m_HidingObjects.emplace_back(o);
+  }
+  m_AlwaysObjects.clear();
+}
+
+void VCharacterParticleComponent::UpdateAlwaysContainerData(uint32_t oldMask, uint32_t newMask) {
+  const auto* list = m_Data.GetEvents().Find(CharacterParticleDataManager::ANIMATION_OF_ALL);
+  if (!list) return;
+  // The first-word tests of the filter test.
+  auto filtered = [](uint32_t w1, uint32_t mask) {
+    if (w1 == 0 || mask == 0) return false;
+    if ((w1 & 0xFFFFu) && !(w1 & mask & 0xFFFFu)) return true;
+    if ((w1 & 0xFF000000u) && (mask & 0xFF000000u) && !(w1 & mask & 0xFF000000u)) return true;
+    if ((w1 & 0x00FF0000u) && (mask & 0x00FF0000u) && !(w1 & mask & 0x00FF0000u)) return true;
+    return false;
+  };
+  if (m_AlwaysTriggers.size() < list->size()) m_AlwaysTriggers.resize(list->size(), nullptr);
+  for (size_t i = 0; i < list->size(); ++i) {
+    const VCharacterParticleDataInfo_t& info = (*list)[i];
+    const bool before = filtered(info.m_dwFilterData[0], oldMask);
+    const bool after = filtered(info.m_dwFilterData[0], newMask);
+    if (before && !after) {
+      const uint32_t handle = CharacterParticleDataManager::CreateParticleObject(m_Owner.Get(), info, m_AlwaysObjects);
+      if (handle == 0) continue;
+      if (m_AlwaysTriggers[i]) m_Data.ReleaseTrigger(m_AlwaysTriggers[i]);
+      m_AlwaysTriggers[i] = m_Data.AllocTrigger((int)i, info, handle);
+      GameParticle_cl* o = m_AlwaysObjects.back().Get();
+      o->Show();
+      o->SetRemoveWhenFinished(false);
+    } else if (!before && after && m_AlwaysTriggers[i]) {
+      const uint32_t handle = m_AlwaysTriggers[i]->m_uiParticleHandle;
+      for (size_t k = 0; k < m_AlwaysObjects.size(); ++k) {
+        if (!SameHandle(m_AlwaysObjects[k], handle)) continue;
+        GameParticle_cl* o = m_AlwaysObjects[k].Get();
+        m_AlwaysObjects.erase(m_AlwaysObjects.begin() + (long)k);
+        if (o->Hide()) RemoveFromScene(o);
+        else m_HidingObjects.emplace_back(o);
+        break;
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------- the frame update
+
+void VCharacterParticleComponent::ShowTriggeredObject(GameParticle_cl* o) {
+  o->Show();
+  VisParticleEffect_cl* effect = o->GetParticleEffect();
+  if (effect && (m_iPostProcessMask & GameParticle_cl::POSTPROCESS_BOSS_DEATH)) {
+    VQuenvarelSceneManager::GetInstance()->AddBossDepthDirection(*effect);
+    o->SetPostProcessEffect(GameParticle_cl::POSTPROCESS_BOSS_DEATH);
+  } else if (effect && (m_iPostProcessMask & GameParticle_cl::POSTPROCESS_SCREEN_FOCUSING)) {
+    VQuenvarelSceneManager::GetInstance()->AddScreenFocusing(effect);
+    o->SetPostProcessEffect(GameParticle_cl::POSTPROCESS_SCREEN_FOCUSING);
+  }
+  if (CMover* anchor = vdynamic_cast<CMover>(o->GetAnchorEntity())) {
+    if (o->GetApplyAnimSpeed() && effect)
+      for (int g = 0; g < effect->GetParticleGroupCount(); ++g)
+        if (ParticleGroupBase_cl* group = effect->GetParticleGroup(g)) group->SetTimeScale(anchor->GetAnimSpeed());
+    const hkvVec3 scale = o->GetParticleScale();
+    const hkvVec3& s = anchor->GetScaling();
+    o->SetParticleScale(hkvVec3(s.x * scale.x, s.y * scale.y, s.z * scale.z));
+  }
+  if (o->GetFadeInTime() > 0.0f) o->DoFadeIn();
+}
+
+void VCharacterParticleComponent::Update() {
+  if (!m_Owner.Get() || !m_spAnimControl || !m_bPostInitDone) return;
+  const float t = m_spAnimControl->GetCurrentSequenceTime();
+
+  // 1. The animation wrapped: the timed events start again. Records still pending
+  // (their start fell after the last frame of the pass) go back with their unshown objects.
+  if ((m_spAnimControl->GetFlags() & VANIMCTRL_LOOP) && t < m_fLastAnimationTime) {
+    ReleasePendingTriggers(true);
+    HideObjectsReleasedOnSequenceChange();
+    UpdateParticleEventList(m_strCurrentSequenceName, 0.0f, true);
+  }
+
+  // 2. Dead, rubbish and overdue objects go.
+  for (size_t i = m_Objects.size(); i-- > 0;) {
+    if (i >= m_Objects.size()) continue;
+    GameParticle_cl* o = m_Objects[i].Get();
+    if (!o) {
+      m_Objects.erase(m_Objects.begin() + (long)i);
+      continue;
+    }
+    if (o->IsDead() || o->IsTrashParticle() || (o->GetShouldRemove() && o->GetCurTime() >= o->GetRemoveGuaranteeTime()))
+      ClearParticleObject(o);
+  }
+
+  // 3. Objects whose start the animation reached are shown.
+  if (t > m_fLastAnimationTime) {
+    for (VParticleTriggerInfo_t*& trigger : m_PendingTriggers) {
+      if (!trigger) continue;
+      GameParticle_cl* o = FindAnimationObject(trigger->m_uiParticleHandle);
+      if (!o || o->IsDead()) continue;
+      if (m_fForcedFarClipDist != 0.0f)
+        if (VisParticleEffect_cl* effect = o->GetParticleEffect())
+          for (int g = 0; g < effect->GetParticleGroupCount(); ++g)
+            if (ParticleGroupBase_cl* group = effect->GetParticleGroup(g); group && !group->IsFinished())
+              group->m_fFarClipDistance = m_fForcedFarClipDist;
+      if (t < trigger->m_fStartTime) continue;
+      ShowTriggeredObject(o);
+      m_ShownTriggers.push_back(trigger);
+      trigger = nullptr;
+    }
+  }
+
+  // 4. Extra and condition particles.
+  UpdateExtraAndConditionParticles(t);
+
+  // 5. Shown objects end.
+  for (size_t i = 0; i < m_ShownTriggers.size();) {
+    VParticleTriggerInfo_t* trigger = m_ShownTriggers[i];
+    bool release = false;
+    if (trigger->m_fEndTime != VCharacterParticleDataInfo_t::END_NEVER) {
+      GameParticle_cl* o = FindAnimationObject(trigger->m_uiParticleHandle);
+      if (trigger->m_fEndTime <= trigger->m_fStartTime) {
+        // Stays until the animation wraps.
+        if (!o) {
+          release = true;
+        } else if (o->IsDead() || (t < m_fLastAnimationTime && (!o->GetUpdateRotationAdd() || o->IsLoopParticle()))) {
+          ClearParticleObject(o);
+          release = true;
+        }
+      } else if (t >= trigger->m_fEndTime) {
+        if (o && !o->IsDead()) {
+          if (o->GetFadeOutTime() > 0.0f) o->DoFadeOut();
+          else ClearParticleObject(o);
+        }
+        release = true;
+      }
+    }
+    if (release) {
+      m_Data.ReleaseTrigger(trigger);
+      m_ShownTriggers.erase(m_ShownTriggers.begin() + (long)i);
+    } else {
+      ++i;
+    }
+  }
+
+  // 6. Hiding objects follow their anchor while their effect lives.
+  for (size_t i = 0; i < m_HidingObjects.size();) {
+    GameParticle_cl* o = m_HidingObjects[i].Get();
+    VisParticleEffect_cl* effect = o ? o->GetParticleEffect() : nullptr;
+    bool live = false;
+    for (int g = 0; effect && g < effect->GetParticleGroupCount() && !live; ++g)
+      if (ParticleGroupBase_cl* group = effect->GetParticleGroup(g); group && !group->IsFinished()) live = true;
+    if (live) {
+      o->UpdateAttachment(false);
+      ++i;
+    } else {
+      RemoveFromScene(o);
+      m_HidingObjects.erase(m_HidingObjects.begin() + (long)i);
+    }
+  }
+
+  m_fLastAnimationTime = t;
+}
+
+// ---------------------------------------------------------------- data and counts
+
+bool VCharacterParticleComponent::GetParticleDataList(const char* animation, std::vector<VCharacterParticleDataInfo_t>& out) const {
+  return m_Data.GetParticleDataList(animation, out);
+}
+
+int VCharacterParticleComponent::SetParticleDataList(const char* animation, const std::vector<VCharacterParticleDataInfo_t>& list) {
+  return m_Data.SetParticleDataList(animation, list);
+}
+
+void VCharacterParticleComponent::ResetParticleDataManager(const CharacterParticleDataManager* pOther) {
+  m_Data.Clear();
+  m_Data.Clone(pOther);
+}
+
+namespace {
+int Alive(const VGameParticleList& list) {
+  int n = 0;
+  for (const auto& r : list) n += r.Get() ? 1 : 0;
+  return n;
+}
+GameParticle_cl* AliveAt(const VGameParticleList& list, int i) {
+  for (const auto& r : list)
+    if (GameParticle_cl* o = r.Get(); o && i-- == 0) return o;
+  return nullptr;
+}
+}  // namespace
+
+int VCharacterParticleComponent::GetObjectCount() const { return Alive(m_Objects); }
+int VCharacterParticleComponent::GetAlwaysObjectCount() const { return Alive(m_AlwaysObjects); }
+int VCharacterParticleComponent::GetHidingObjectCount() const { return Alive(m_HidingObjects); }
+GameParticle_cl* VCharacterParticleComponent::GetObject(int i) const { return AliveAt(m_Objects, i); }
+GameParticle_cl* VCharacterParticleComponent::GetAlwaysObject(int i) const { return AliveAt(m_AlwaysObjects, i); }
+
+int VCharacterParticleComponent::GetPendingTriggerCount() const {
+  return (int)std::count_if(m_PendingTriggers.begin(), m_PendingTriggers.end(), [](const VParticleTriggerInfo_t* t) { return t != nullptr; });
+}

@@ -1,0 +1,255 @@
+// VCharacterParticleComponent: extra particles registered by other code, condition
+// particles, and the visibility of every object with the character.
+#include <cmath>
+#include <cstring>
+
+#include "Characters/CMover.h"
+#include "Components/CharacterParticle/VCharacterParticleComponent.h"
+#include "Components/CharacterParticle/VSequenceConditionParticle_t.h"
+#include "Effects/GameParticleMesh_cl.h"
+#include "Effects/GameParticlePrefab_cl.h"
+#include "Effects/GameParticle_cl.h"
+#include "Plugin/CDebugLog.h"
+#include "EnginePlugin/ParticleGroupBase_cl.h"
+#include "EnginePlugin/VisParticleEffect_cl.h"
+#include "EnginePlugin/VisParticleGroupCollection_cl.h"
+#include "Vision/Animation/VisSkeletalAnimControl_cl.h"
+#include "Vision/Animation/VisSkeletalAnimSequence_cl.h"
+#include "Vision/Vision.h"
+
+namespace {
+void RemoveFromScene(GameParticle_cl* pObject) {
+  if (pObject && !pObject->IsDisposing()) pObject->Remove();
+}
+
+bool Over(GameParticle_cl* o) { return o->IsDead() || o->IsTrashParticle(); }
+}  // namespace
+
+// ---------------------------------------------------------------- extra particles
+
+void VCharacterParticleComponent::RegisterExtraParticle(GameParticle_cl* pObject, float fShowTime, float fSecondValue) {
+  if (!pObject || !m_bVisible) return;
+  // A show time that is no number would never come.
+  if (!std::isfinite(fShowTime)) {
+    CDebugLog::GetInstance()->ShowLog(0, "RegisterExtraParticle: show time is not a finite number; the particle is not registered");
+    return;
+  }
+  if (pObject->GetParticleHandle() == 0) pObject->SetParticleHandle(CharacterParticleDataManager::GetUniqueHandle());
+  ExtraEntry entry;
+  entry.m_Object = pObject;
+  entry.m_fShowTime = fShowTime;
+  entry.m_fSecondValue = fSecondValue;
+  m_ExtraEntries.push_back(entry);
+}
+
+void VCharacterParticleComponent::UnRegisterExtraParticle(uint32_t handle) {
+  for (auto it = m_ExtraEntries.begin(); it != m_ExtraEntries.end(); ++it) {
+    GameParticle_cl* o = it->m_Object.Get();
+    if (!o || o->GetParticleHandle() != handle) continue;
+    m_ExtraEntries.erase(it);
+    RemoveFromScene(o);
+    return;
+  }
+}
+
+GameParticle_cl* VCharacterParticleComponent::GetRegisterdExtraParticle(uint32_t handle) const {
+  for (const ExtraEntry& e : m_ExtraEntries)
+    if (GameParticle_cl* o = e.m_Object.Get(); o && o->GetParticleHandle() == handle) return o;
+  return nullptr;
+}
+
+void VCharacterParticleComponent::ThinkExternalParticleObject(GameParticle_cl* pObject, float t) {
+  for (ExtraEntry& e : m_ExtraEntries) {
+    if (e.m_Object.Get() != pObject || !pObject || e.m_bStarted || e.m_fShowTime > t) continue;
+    e.m_bStarted = true;
+    pObject->Show();
+    return;
+  }
+}
+
+void VCharacterParticleComponent::ResetExtraParticleList() {
+  std::vector<ExtraEntry> entries;
+  entries.swap(m_ExtraEntries);
+  for (ExtraEntry& e : entries) {
+    GameParticle_cl* o = e.m_Object.Get();
+    if (!o) continue;
+    o->Hide();
+    RemoveFromScene(o);
+  }
+}
+
+GameParticle_cl* VCharacterParticleComponent::FindParticleObject(uint32_t handle) const {
+  if (handle == 0) return nullptr;
+  if (GameParticle_cl* o = FindAnimationObject(handle)) return o;
+  return GetRegisterdExtraParticle(handle);
+}
+
+// ---------------------------------------------------------------- condition particles
+
+void VCharacterParticleComponent::AttachConditionEffect(GameParticle_cl* o, const VSequenceConditionParticle_t& r, const hkvQuat& rotation) {
+  VisBaseEntity_cl* owner = m_Owner.Get();
+  const hkvVec3 offset(r.m_fOffset[0], r.m_fOffset[1], r.m_fOffset[2]);
+  o->SetShowAlways(r.m_bShowAlways);
+  if (!r.m_sBoneName.IsEmpty()) o->AttachToBone(owner, r.m_sBoneName, offset, rotation);
+  else o->AttachToEntity(owner);
+  if (!r.m_bAttachToEntity) {
+    o->SetFollowEntityState(false);
+    o->SetUpdateRot(0);
+  }
+}
+
+void VCharacterParticleComponent::RegisterExtraParticle(const VSequenceConditionParticle_t* pRequest) {
+  if (!pRequest || !m_bVisible || !m_Owner.Get()) return;
+  const VSequenceConditionParticle_t& r = *pRequest;
+  hkvQuat rotation;
+  rotation.setFromEulerAngles(r.m_fRotation[2], r.m_fRotation[1], r.m_fRotation[0]);
+  auto make = [&](const VString& file) -> GameParticle_cl* {
+    auto* o = vdynamic_cast<GameParticle_cl>(Vision::Game.CreateEntity("GameParticleEffect_cl", hkvVec3()));
+    if (!o) return nullptr;
+    o->SetParticleObjectFile(file, false);
+    o->SetParticleHandle(CharacterParticleDataManager::GetUniqueHandle());
+    return o;
+  };
+  ConditionEntry entry;
+  if (!r.m_sStartEffectFile.IsEmpty())
+    if (GameParticle_cl* start = make(r.m_sStartEffectFile)) {
+      AttachConditionEffect(start, r, rotation);
+      start->Show();
+      entry.m_StartEffect = start;
+    }
+  if (!r.m_sEndEffectFile.IsEmpty())
+    if (GameParticle_cl* end = make(r.m_sEndEffectFile)) {
+      end->SetRemoveWhenFinished(true);
+      end->SetObjectFlag(32);
+      AttachConditionEffect(end, r, rotation);
+      entry.m_EndEffect = end;
+    }
+  for (int i = 0; i < 4; ++i) entry.m_sAnimationName[i] = r.m_sAnimationName[i];
+  entry.m_fDuration = r.m_fDuration;
+  m_ConditionEntries.push_back(entry);
+}
+
+void VCharacterParticleComponent::ResetSequenceConditionParticleList() {
+  std::vector<ConditionEntry> entries;
+  entries.swap(m_ConditionEntries);
+  for (ConditionEntry& e : entries) {
+    RemoveFromScene(e.m_StartEffect.Get());
+    RemoveFromScene(e.m_EndEffect.Get());
+  }
+}
+
+void VCharacterParticleComponent::UpdateExtraAndConditionParticles(float t) {
+  for (size_t i = 0; i < m_ExtraEntries.size();) {
+    ExtraEntry& e = m_ExtraEntries[i];
+    GameParticle_cl* o = e.m_Object.Get();
+    if (!o) {
+      m_ExtraEntries.erase(m_ExtraEntries.begin() + (long)i);
+      continue;
+    }
+    if (e.m_bStarted && Over(o)) {
+      RemoveFromScene(o);
+      m_ExtraEntries.erase(m_ExtraEntries.begin() + (long)i);
+      continue;
+    }
+    if (!e.m_bStarted && e.m_fShowTime <= t) {
+      e.m_bStarted = true;
+      o->Show();
+    }
+    ++i;
+  }
+
+  if (!m_spAnimControl) return;
+  const float dt = Vision::GetTimer()->GetTimeDifference();
+  VisSkeletalAnimSequence_cl* seq = m_spAnimControl->GetAnimSequence();
+  const char* current = seq ? seq->GetName() : "";
+  for (size_t i = 0; i < m_ConditionEntries.size();) {
+    ConditionEntry& e = m_ConditionEntries[i];
+    if (GameParticle_cl* start = e.m_StartEffect.Get()) {
+      e.m_fAccumulatedTime += dt;
+      bool listed = false;
+      for (const VString& name : e.m_sAnimationName) listed = listed || (!name.IsEmpty() && name == current);
+      bool keep = listed || e.m_fAccumulatedTime < e.m_fDuration;
+      if (keep && Over(start)) {
+        start->Hide();
+        keep = false;
+      }
+      if (!keep) {
+        RemoveFromScene(start);
+        e.m_StartEffect = nullptr;
+        if (GameParticle_cl* end = e.m_EndEffect.Get()) end->Show();
+      }
+    } else if (GameParticle_cl* end = e.m_EndEffect.Get(); end && Over(end)) {
+      RemoveFromScene(end);
+      e.m_EndEffect = nullptr;
+    }
+    if (!e.m_StartEffect.Get() && !e.m_EndEffect.Get()) m_ConditionEntries.erase(m_ConditionEntries.begin() + (long)i);
+    else ++i;
+  }
+}
+
+// ---------------------------------------------------------------- visibility
+
+void VCharacterParticleComponent::SetParticleVisible(bool bVisible, bool bForce, bool bKeepDeadHidden, uint8_t level) {
+  if (bVisible == m_bVisible) return;
+  if (level == 0) m_bVisible = bVisible;
+  auto act = [&](GameParticle_cl* o, bool conditionStart) {
+    if (!o || !(o->GetHideWhenEntityInvisible() || bForce)) return;
+    if (!bVisible) {
+      if (!conditionStart || bForce || !o->GetShowAlways() || level == 0) o->Hide();
+    } else if (!(bKeepDeadHidden && o->IsDead() && o->GetHideWhenEntityInvisible())) {
+      o->Show();
+    }
+  };
+  for (const auto& r : m_Objects) act(r.Get(), false);
+  for (const auto& r : m_AlwaysObjects) act(r.Get(), false);
+  for (const ConditionEntry& e : m_ConditionEntries) act(e.m_StartEffect.Get(), true);
+  if (level == 0)
+    for (const ExtraEntry& e : m_ExtraEntries) act(e.m_Object.Get(), false);
+}
+
+void VCharacterParticleComponent::SetParticleVisibleByCutScene(bool bVisible) {
+  auto act = [bVisible](GameParticle_cl* o) {
+    if (!o) return;
+    if (VisParticleEffect_cl* effect = o->GetParticleEffect()) effect->SetVisible(bVisible);
+    else if (o->IsOfType(V_RUNTIME_CLASS(GameParticleMesh_cl))) o->SetVisibleBitmask(bVisible ? 0xFFFFFFFFu : 0u);
+    else if (o->IsOfType(V_RUNTIME_CLASS(GameParticlePrefab_cl)) && !bVisible) o->Hide();
+  };
+  for (const auto& r : m_Objects) act(r.Get());
+  for (const auto& r : m_AlwaysObjects) act(r.Get());
+  for (const ConditionEntry& e : m_ConditionEntries) {
+    act(e.m_StartEffect.Get());
+    act(e.m_EndEffect.Get());
+  }
+  for (const ExtraEntry& e : m_ExtraEntries) act(e.m_Object.Get());
+}
+
+void VCharacterParticleComponent::NotifyEntityDied() {
+  const VGameParticleList objects = m_Objects;
+  for (const auto& r : objects)
+    if (GameParticle_cl* o = r.Get(); o && o->GetHideWhenEntityInvisible()) HideObject(o);
+  EmptyHidingList();
+}
+
+void VCharacterParticleComponent::NotifyBoneChanged() {
+  for (const auto& r : m_Objects)
+    if (GameParticle_cl* o = r.Get(); o && o->IsAttached()) o->UpdateBoneIndex();
+}
+
+void VCharacterParticleComponent::NotifyRotationChanged() {
+  for (const auto& r : m_Objects) {
+    GameParticle_cl* o = r.Get();
+    if (!o || !(o->IsAttached() || o->GetUpdateRot() == 7) || o->IsDead()) continue;
+    o->UpdateAttachment(false);
+    o->ApplyAttachmentRotation();
+  }
+}
+
+void VCharacterParticleComponent::GetPreviewParticleList(VisParticleGroupCollection_cl& out) const {
+  auto add = [&out](GameParticle_cl* o) {
+    VisParticleEffect_cl* effect = o ? o->GetParticleEffect() : nullptr;
+    for (int g = 0; effect && g < effect->GetParticleGroupCount(); ++g)
+      if (ParticleGroupBase_cl* group = effect->GetParticleGroup(g)) out.AppendEntry(group);
+  };
+  for (const auto& r : m_Objects) add(r.Get());
+  for (const ExtraEntry& e : m_ExtraEntries) add(e.m_Object.Get());
+}

@@ -1,0 +1,397 @@
+// The character particle component and its manager: attaching, the data cache, the
+// animation change, show, end and fade timing, loops, pause, filters, the
+// "AnimationOfAll" events and scene changes.
+#include <string>
+
+#include "CharacterParticleTestSupport.h"
+#include "Effects/GameParticleEffect_cl.h"
+#include "Effects/GameParticle_cl.h"
+#include "Base/VArchive.h"
+#include "Base/VisVariableList_cl.h"
+#include "Plugin/QuenvarelCallbackData.h"
+#include "Plugin/QuenvarelCallbackManager.h"
+#include "Vision/Renderer/VisLightSource_cl.h"
+
+namespace {
+using CharacterParticles = CharacterParticleFixture;
+
+bool Shown(const GameParticle_cl* o) { return o && o->GetParticleEffect() != nullptr; }
+
+}  // namespace
+
+TEST_F(CharacterParticles, AttachingAndDetaching) {
+  VCharacterParticleComponentManager& manager = VCharacterParticleComponentManager::GlobalManager();
+  VSmartPtr<VCharacterParticleComponent> unnamed = new VCharacterParticleComponent();
+  EXPECT_STREQ(unnamed->m_strParticleEventFile, "trigger file is invalid filename");
+  EXPECT_TRUE(unnamed->IsVisible());
+  VString why;
+  VSmartPtr<VisLightSource_cl> light = new VisLightSource_cl();
+  EXPECT_FALSE(unnamed->CanAttachToObject(light, why));
+  EXPECT_STREQ(why, "Component can only be added to instance of VisBaseEntity_cl or derived classes.");
+
+  Write("Chars/Hero.xml", ParticleFile(AnimationOf("B_Run", Timed("a", 0.1f, 0.5f))));
+  TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
+  VCharacterParticleComponent* c = Particles(m);
+  EXPECT_TRUE(manager.Contains(c));
+  EXPECT_TRUE(QuenvarelCallbacks::Callbacks.OnSequenceChanged.IsRegistered(c));
+  EXPECT_TRUE(c->GetData().IsLoadedFile());
+  Play(m, "B_Run", true);
+  EXPECT_EQ(c->GetObjectCount(), 1);
+  VSmartPtr<VCharacterParticleComponent> held = c;
+  m->RemoveComponent(c);
+  EXPECT_FALSE(manager.Contains(c));
+  EXPECT_FALSE(QuenvarelCallbacks::Callbacks.OnSequenceChanged.IsRegistered(c));
+  EXPECT_FALSE(c->GetData().IsLoadedFile());
+  EXPECT_EQ(c->GetObjectCount(), 0);
+  EXPECT_EQ(c->GetData().GetLiveRecordCount(), 0);
+  held = nullptr;
+  EXPECT_EQ(manager.GetCount(), 0);
+}
+
+TEST_F(CharacterParticles, DataIsReadOncePerKey) {
+  Write("Chars/Hero.xml", ParticleFile(AnimationOf("B_Run", Timed("a", 0.1f, 0.5f))));
+  TriggerMover* first = ParticleCharacter("Chars\\Hero.xml");
+  EXPECT_EQ(VCharacterParticleComponentManager::GlobalManager().GetCachedCount(), 1);
+  // The file changes on disk: the second component still gets the cached copy.
+  Write("Chars/Hero.xml", ParticleFile(AnimationOf("B_Run", Timed("a", 0.1f, 0.5f) + Timed("b", 0.2f, 0.5f))));
+  TriggerMover* second = ParticleCharacter("chars\\hero.xml");
+  EXPECT_EQ(Particles(second)->GetData().GetParticleEventListCount("B_Run"), 1);
+  EXPECT_EQ(VCharacterParticleComponentManager::GlobalManager().GetCachedCount(), 1);
+  EXPECT_EQ(Particles(first)->GetData().GetParticleEventListCount("B_Run"), 1);
+  // "vForge" loads nothing; a file that does not load caches nothing.
+  TriggerMover* editor = ParticleCharacter("vForge");
+  EXPECT_FALSE(Particles(editor)->GetData().IsLoadedFile());
+  TriggerMover* missing = ParticleCharacter("Chars\\Missing.xml");
+  EXPECT_FALSE(Particles(missing)->GetData().IsLoadedFile());
+  EXPECT_EQ(VCharacterParticleComponentManager::GlobalManager().GetCachedCount(), 1);
+  // A change-info file is its own key.
+  Write("Chars/Change.xml", ParticleFile(AnimationOf("B_Run", Timed("a", 0.3f, 0.5f))));
+  auto* changed = new VCharacterParticleComponent("Chars\\Hero.xml");
+  changed->SetChangeInfoFile("Chars\\Change.xml");
+  TriggerMover* m = Character(nullptr);
+  m->AddComponent(changed);
+  std::vector<VCharacterParticleDataInfo_t> list;
+  ASSERT_TRUE(changed->GetParticleDataList("B_Run", list));
+  EXPECT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].m_fStartTime, 0.3f);
+  EXPECT_EQ(VCharacterParticleComponentManager::GlobalManager().GetCachedCount(), 2);
+}
+
+TEST_F(CharacterParticles, AnEventIsCreatedAtTheChangeShownAtItsStartAndRemovedAtItsEnd) {
+  Write("Chars/Hero.xml", ParticleFile(AnimationOf("A_Attack01", Timed("glow", 0.3f, 0.8f) + Timed("early", 0.0f, 0.2f))));
+  TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
+  VCharacterParticleComponent* c = Particles(m);
+  VisSkeletalAnimControl_cl* control = Play(m, "A_Attack01", false);
+  ASSERT_NE(control, nullptr);
+  EXPECT_STREQ(c->GetCurrentSequenceName(), "A_Attack01");
+  EXPECT_EQ(c->GetObjectCount(), 2);
+  EXPECT_EQ(c->GetPendingTriggerCount(), 2);
+  EXPECT_TRUE(LogHas("'A_Attack01' Animation has 2 Triggers, 2 ParticleObjects"));
+  GameParticle_cl* glow = c->FindParticleObject(c->GetPendingTriggers()[0]->m_uiParticleHandle);
+  ASSERT_NE(glow, nullptr);
+  // Neither on a bone nor turning with the character: placed once at the character.
+  EXPECT_EQ(glow->GetAnchorKind(), GameParticle_cl::ANCHOR_NONE);
+  EXPECT_EQ(glow->GetPosition(), m->GetPosition());
+  EXPECT_FALSE(Shown(glow));
+  VWeakRef<GameParticle_cl> glowRef = glow;
+  while (c->GetLastAnimationTime() < 0.3f) {
+    EXPECT_FALSE(Shown(glowRef.Get())) << c->GetLastAnimationTime();
+    Frames(1, 0.05f);
+  }
+  EXPECT_TRUE(Shown(glowRef.Get()));
+  EXPECT_EQ(c->GetShownTriggerCount(), 1);  // "early" ended at 0.2 already
+  FramesUntil(c, 0.74f);
+  EXPECT_TRUE(Shown(glowRef.Get()));
+  FramesUntil(c, 0.8f);
+  EXPECT_EQ(c->GetShownTriggerCount(), 0);
+  EXPECT_EQ(c->GetObjectCount(), 0);
+  Frames(1);
+  EXPECT_EQ(glowRef.Get(), nullptr);  // removed from the scene
+  EXPECT_EQ(c->GetData().GetLiveRecordCount(), 0);
+}
+
+TEST_F(CharacterParticles, AnEventWithAFadeFadesOutAtItsEnd) {
+  Write("Chars/Hero.xml", ParticleFile(AnimationOf("A_Attack01", Effect("type=\"Mesh\" eventname=\"m\" filename=\"Particles\\Mesh\\Shard.model\" "
+                                                                         "starttime=\"0.1\" endtime=\"0.4\" fadeout=\"0.5\" fadein=\"0.2\""))));
+  TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
+  VCharacterParticleComponent* c = Particles(m);
+  Play(m, "A_Attack01", false);
+  GameParticle_cl* mesh = c->GetObject(0);
+  ASSERT_NE(mesh, nullptr);
+  FramesUntil(c, 0.1f);
+  EXPECT_TRUE(mesh->NowFadeInMode());
+  FramesUntil(c, 0.4f);
+  EXPECT_TRUE(mesh->NowFadeOutMode());
+  EXPECT_EQ(c->GetObjectCount(), 1);  // fading, still listed
+  EXPECT_EQ(c->GetShownTriggerCount(), 0);
+}
+
+TEST_F(CharacterParticles, AnEndlessEventStaysUntilTheNextChangeAndIsNotRecreatedOnLoops) {
+  Write("Chars/Hero.xml", ParticleFile(AnimationOf("B_Run", Timed("aura", 0.1f, -1.0f))));
+  TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
+  VCharacterParticleComponent* c = Particles(m);
+  Play(m, "B_Run", true);
+  Frames(10, 0.1f);  // past a wrap of the 0.8 s animation
+  EXPECT_EQ(c->GetObjectCount(), 1);
+  ASSERT_TRUE(Shown(c->GetObject(0)));
+  EXPECT_EQ(c->GetShownTriggerCount(), 1);
+  VWeakRef<GameParticle_cl> aura = c->GetObject(0);
+  Frames(20, 0.1f);
+  EXPECT_EQ(c->GetObjectCount(), 1);
+  EXPECT_EQ(c->GetObject(0), aura.Get());
+  Play(m, "A_Attack01", false);
+  EXPECT_EQ(c->GetObjectCount(), 0);
+  EXPECT_EQ(c->GetShownTriggerCount(), 0);
+  Frames(1);
+  EXPECT_EQ(aura.Get(), nullptr);
+}
+
+TEST_F(CharacterParticles, AnEventEndingAtItsStartStaysUntilTheWrap) {
+  // Removed at the wrap unless it turns with its anchor (update-rotation-add) and
+  // does not loop: an effect that never ends counts as looping.
+  const struct {
+    const char* file;
+    const char* extra;
+    bool removedAtWrap;
+  } cases[] = {{"Forever", "", true}, {"Forever", "inheritrotationext=\"true\"", true}, {"Timed", "inheritrotationext=\"true\"", false}};
+  for (const auto& k : cases) {
+    const std::string more = std::string(k.extra) + " filename=\"Particles\\" + k.file + ".xml\"";
+    Write("Chars/Hero.xml", ParticleFile(AnimationOf("B_Run", Effect("type=\"Particle\" eventname=\"same\" starttime=\"0.2\" endtime=\"0.2\" " + more) +
+                                                                  Effect("type=\"Particle\" eventname=\"before\" starttime=\"0.3\" endtime=\"0.1\" " + more))));
+    VCharacterParticleComponentManager::GlobalManager().ClearCache();
+    TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
+    VCharacterParticleComponent* c = Particles(m);
+    Play(m, "B_Run", true);
+    FramesUntil(c, 0.5f, 0.1f);
+    ASSERT_EQ(c->GetShownTriggerCount(), 2) << k.file << k.extra;
+    VWeakRef<GameParticle_cl> same = c->GetObject(0);
+    FramesUntil(c, 0.65f, 0.1f);
+    EXPECT_TRUE(Shown(same.Get())) << k.file << k.extra;
+    FramesUntilWrap(c);
+    EXPECT_EQ(c->GetShownTriggerCount(), k.removedAtWrap ? 0 : 2) << k.file << k.extra;
+    EXPECT_EQ(Shown(same.Get()), !k.removedAtWrap) << k.file << k.extra;
+    EXPECT_EQ(c->GetData().GetLiveRecordCount(), c->GetPendingTriggerCount() + c->GetShownTriggerCount()) << k.file << k.extra;
+    m->Remove();
+    Frames(1);
+  }
+}
+
+TEST_F(CharacterParticles, ThePoolStaysBoundedOverAHundredLoops) {
+  // "late" starts after the last frame of every pass (frames at 0.15 s steps of
+  // the 0.8 s loop land on 0.75 and then wrap): its record must come back each loop.
+  Write("Chars/Hero.xml", ParticleFile(AnimationOf("B_Run", Timed("glow", 0.3f, 0.6f) + Timed("late", 0.78f, 0.79f) +
+                                                                Timed("wrapped", 0.5f, 0.5f))));
+  TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
+  VCharacterParticleComponent* c = Particles(m);
+  VisSkeletalAnimControl_cl* control = Play(m, "B_Run", true);
+  int loops = 0, shownGlows = 0;
+  float last = control->GetCurrentSequenceTime();
+  bool glowSeen = false;
+  while (loops < 100) {
+    Frames(1, 0.15f);
+    const float t = control->GetCurrentSequenceTime();
+    if (t < last) {
+      ++loops;
+      shownGlows += glowSeen ? 1 : 0;
+      glowSeen = false;
+    }
+    last = t;
+    for (int i = 0; i < c->GetObjectCount(); ++i) glowSeen = glowSeen || Shown(c->GetObject(i));
+    ASSERT_LE(c->GetData().GetPoolCount(), 6) << "loop " << loops;
+    ASSERT_LE(c->GetData().GetLiveRecordCount(), 6) << "loop " << loops;
+  }
+  EXPECT_EQ(shownGlows, 100);  // every pass still shows its effects
+  EXPECT_LE(c->GetObjectCount() + c->GetHidingObjectCount(), 6);
+}
+
+TEST_F(CharacterParticles, APausedAnimationShowsNothingNew) {
+  Write("Chars/Hero.xml", ParticleFile(AnimationOf("A_Attack01", Timed("glow", 0.3f, 0.8f))));
+  TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
+  VCharacterParticleComponent* c = Particles(m);
+  VisSkeletalAnimControl_cl* control = Play(m, "A_Attack01", false);
+  FramesUntil(c, 0.2f);
+  control->SetPause(true);
+  control->SetCurrentSequenceTime(0.35f);  // a jump while paused: the time does not advance any more
+  Frames(1);
+  Frames(5);
+  GameParticle_cl* glow = c->GetObject(0);
+  ASSERT_NE(glow, nullptr);
+  // Shown once at the jump (the time passed 0.3), nothing more while paused.
+  const int shown = c->GetShownTriggerCount();
+  Frames(5);
+  EXPECT_EQ(c->GetShownTriggerCount(), shown);
+  control->SetPause(false);
+}
+
+TEST_F(CharacterParticles, TheWrapRestartsTimedEventsAtTheirStart) {
+  Write("Chars/Hero.xml", ParticleFile(AnimationOf("B_Run", Timed("glow", 0.3f, 0.6f))));
+  TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
+  VCharacterParticleComponent* c = Particles(m);
+  Play(m, "B_Run", true);
+  FramesUntil(c, 0.65f, 0.1f);
+  EXPECT_EQ(c->GetObjectCount(), 0);  // ended at 0.6
+  FramesUntilWrap(c);
+  ASSERT_LT(c->GetLastAnimationTime(), 0.3f);
+  EXPECT_EQ(c->GetObjectCount(), 1);
+  EXPECT_EQ(c->GetPendingTriggerCount(), 1);
+  EXPECT_FALSE(Shown(c->GetObject(0)));
+  FramesUntil(c, 0.3f, 0.1f);
+  EXPECT_TRUE(Shown(c->GetObject(0)));
+}
+
+TEST_F(CharacterParticles, FiltersAndPromotionLevelChooseTheEvents) {
+  // Skill level 3 sets bit 2 of the first mask; the promotion level comes with the change.
+  Write("Chars/Hero.xml", ParticleFile(AnimationOf("B_Run", Timed("any", 0.1f, 0.5f) + Timed("skill3", 0.1f, 0.5f, "filterdata1=\"4\"") +
+                                                                Timed("skill1", 0.1f, 0.5f, "filterdata1=\"1\"") +
+                                                                Timed("promo2", 0.1f, 0.5f, "PromotionLevelLimit=\"2\"") +
+                                                                Timed("late", 0.0f, 0.5f))));
+  TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
+  m->m_iSkillLevel = 3;
+  m->m_iPromotion = 1;
+  VCharacterParticleComponent* c = Particles(m);
+  Play(m, "B_Run", true);
+  std::vector<std::string> names;
+  for (VParticleTriggerInfo_t* t : c->GetPendingTriggers())
+    if (t) names.push_back(t->m_szEventName);
+  EXPECT_EQ(names, (std::vector<std::string>{"any", "skill3", "late"}));
+  m->m_iPromotion = 2;
+  Play(m, "A_Attack01", false);
+  Play(m, "B_Run", true);
+  EXPECT_EQ(c->GetPendingTriggerCount(), 4);
+  // In the editor the promotion level does not count.
+  m->m_iPromotion = 0;
+  Vision::Editor.SetInEditor(true);
+  Play(m, "A_Attack01", false);
+  Play(m, "B_Run", true);
+  EXPECT_EQ(c->GetPendingTriggerCount(), 4);
+  Vision::Editor.SetInEditor(false);
+}
+
+TEST_F(CharacterParticles, EventsStartingBeforeTheChangeTimeAreSkipped) {
+  Write("Chars/Hero.xml", ParticleFile(AnimationOf("B_Run", Timed("a", 0.2f, 0.7f) + Timed("b", 0.5f, 0.7f) + Timed("c", 0.6f, 0.7f))));
+  TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
+  VCharacterParticleComponent* c = Particles(m);
+  Play(m, "B_Run", true);
+  m->GetCurrentControl()->SetCurrentSequenceTime(0.5f);
+  c->ClearAllParticles();
+  c->UpdateParticleEventList("B_Run", 0.5f, false);
+  std::vector<std::string> names;
+  for (VParticleTriggerInfo_t* t : c->GetPendingTriggers())
+    if (t) names.push_back(t->m_szEventName);
+  EXPECT_EQ(names, (std::vector<std::string>{"b", "c"}));
+}
+
+TEST_F(CharacterParticles, AnimationOfAllLastsForTheComponentsLife) {
+  Write("Chars/Hero.xml", ParticleFile(AnimationOf("AnimationOfAll", Timed("aura", 0.0f, -1.0f) + Timed("combat1", 0.0f, -1.0f, "filterdata1=\"131072\"")) +
+                                       AnimationOf("B_Run", Timed("a", 0.1f, 0.3f))));
+  TriggerMover* m = ParticleCharacter("Chars\\Hero.xml", false);
+  VCharacterParticleComponent* c = Particles(m);
+  EXPECT_EQ(c->GetAlwaysObjectCount(), 0);
+  Play(m, "B_Run", true);
+  Frames(3);
+  EXPECT_EQ(c->GetObjectCount(), 1);  // created at the change, but not advanced before post-init
+  EXPECT_EQ(c->GetShownTriggerCount(), 0);
+  c->PostInit();
+  c->PostInit();  // once
+  EXPECT_EQ(c->GetAlwaysObjectCount(), 2);  // no filter state yet: nothing filtered
+  EXPECT_TRUE(Shown(c->GetAlwaysObject(0)));
+  Play(m, "A_Attack01", false);
+  EXPECT_EQ(c->GetAlwaysObjectCount(), 2);
+  // A change of the first mask: combat type 1 (bit 17) against 2 (bit 18).
+  c->UpdateAlwaysContainerData(1u << 17, 1u << 18);
+  EXPECT_EQ(c->GetAlwaysObjectCount(), 1);
+  c->UpdateAlwaysContainerData(1u << 18, 1u << 17);
+  EXPECT_EQ(c->GetAlwaysObjectCount(), 2);
+  c->ClearAlwaysContainerData(true);
+  EXPECT_EQ(c->GetAlwaysObjectCount(), 0);
+}
+
+TEST_F(CharacterParticles, ReleasedOnSequenceChangeAndTheEditorProperties) {
+  Write("Chars/Hero.xml", ParticleFile(AnimationOf("B_Run", Timed("a", 0.1f, -1.0f, "releaseonsequencechanged=\"true\"")) +
+                                       AnimationOf("A_Attack01", Timed("b", 0.1f, 0.3f))));
+  TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
+  VCharacterParticleComponent* c = Particles(m);
+  Play(m, "B_Run", true);
+  Frames(3);
+  VWeakRef<GameParticle_cl> a = c->GetObject(0);
+  ASSERT_TRUE(Shown(a.Get()));
+  Play(m, "A_Attack01", false);
+  Frames(1);
+  EXPECT_EQ(a.Get(), nullptr);
+  // The animation property recreates that animation's events from time 0.
+  c->m_strCurrentSequenceName = "B_Run";
+  VisVariableList_cl* vars = V_RUNTIME_CLASS(VCharacterParticleComponent)->m_pVarList;
+  ASSERT_NE(vars, nullptr);
+  c->OnVariableValueChanged(vars->Find("m_strCurrentSequenceName"), "B_Run");
+  EXPECT_EQ(c->GetPendingTriggerCount(), 1);
+  EXPECT_STREQ(c->GetPendingTriggers()[0]->m_szEventName, "a");
+  // Serialisation writes the file and the animation name.
+  EXPECT_STREQ(c->GetParticleEventFileName(), "Chars\\Hero.xml");
+}
+
+TEST_F(CharacterParticles, ACharacterThatSilencesTheChangeOrIsNotSetUpGetsNothing) {
+  Write("Chars/Hero.xml", ParticleFile(AnimationOf("B_Run", Timed("a", 0.1f, 0.3f))));
+  TriggerMover* plain = Character(nullptr);  // no model: no animation configuration
+  plain->AddComponent(new VCharacterParticleComponent("Chars\\Hero.xml"));
+  VSequenceChangeDataObject_cl data(&QuenvarelCallbacks::Callbacks.OnSequenceChanged);
+  data.m_pMover = plain;
+  data.m_szAnimationName = "B_Run";
+  QuenvarelCallbacks::Callbacks.OnSequenceChanged.TriggerCallbacks(&data);
+  EXPECT_EQ(Particles(plain)->GetObjectCount(), 0);
+  // The particle road without the hub: ChangeParticleTrigger hands the change to the component.
+  TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
+  Play(m, "A_Attack01", false);
+  m->ChangeParticleTrigger("B_Run", m->GetCurrentControl());
+  EXPECT_EQ(Particles(m)->GetObjectCount(), 1);
+  EXPECT_STREQ(Particles(m)->GetCurrentSequenceName(), "B_Run");
+}
+
+TEST_F(CharacterParticles, SceneChangesAndWorldDeInit) {
+  Write("Chars/Hero.xml", ParticleFile(AnimationOf("B_Run", Timed("a", 0.1f, -1.0f))));
+  TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
+  VCharacterParticleComponent* c = Particles(m);
+  Play(m, "B_Run", true);
+  Frames(3);
+  ASSERT_EQ(c->GetObjectCount(), 1);
+  // Scene loaded: the component starts again from the cache, its objects and records gone.
+  IVisCallbackDataObject_cl loaded(&Vision::Callbacks.OnSceneLoadFinished);
+  Vision::Callbacks.OnSceneLoadFinished.TriggerCallbacks(&loaded);
+  EXPECT_EQ(c->GetObjectCount(), 0);
+  EXPECT_EQ(c->GetData().GetLiveRecordCount(), 0);
+  EXPECT_TRUE(c->GetData().IsLoadedFile());
+  EXPECT_STREQ(c->GetCurrentSequenceName(), "");
+  // World de-init: every component reset, the list and the cache emptied.
+  IVisCallbackDataObject_cl deinit(&Vision::Callbacks.OnWorldDeInit);
+  Vision::Callbacks.OnWorldDeInit.TriggerCallbacks(&deinit);
+  EXPECT_EQ(VCharacterParticleComponentManager::GlobalManager().GetCount(), 0);
+  EXPECT_EQ(VCharacterParticleComponentManager::GlobalManager().GetCachedCount(), 0);
+  EXPECT_FALSE(c->GetData().IsLoadedFile());
+  // The character's scene change lists it again.
+  m->SceneChanged();
+  EXPECT_TRUE(VCharacterParticleComponentManager::GlobalManager().Contains(c));
+  EXPECT_TRUE(c->GetData().IsLoadedFile());
+}
+
+TEST_F(CharacterParticles, SerialisationRoundTrip) {
+  VSmartPtr<VCharacterParticleComponent> saved = new VCharacterParticleComponent("Chars\\Hero.xml");
+  saved->m_strCurrentSequenceName = "B_Run";
+  VArchive out;
+  ASSERT_TRUE(out.OpenForWriting());
+  saved->Serialize(out);
+  const std::vector<uint8_t> bytes = out.GetBuffer();
+  ASSERT_TRUE(out.Close());
+  VSmartPtr<VCharacterParticleComponent> loaded = new VCharacterParticleComponent();
+  VArchive in;
+  ASSERT_TRUE(in.OpenForReading(bytes.data(), bytes.size()));
+  loaded->Serialize(in);
+  EXPECT_FALSE(in.IsInErrorState());
+  EXPECT_STREQ(loaded->m_strParticleEventFile, "Chars\\Hero.xml");
+  EXPECT_STREQ(loaded->m_strCurrentSequenceName, "B_Run");
+  // Cut inside the animation name: the archive reports it, nothing breaks.
+  VSmartPtr<VCharacterParticleComponent> cut = new VCharacterParticleComponent();
+  VArchive shortIn;
+  ASSERT_TRUE(shortIn.OpenForReading(bytes.data(), bytes.size() - 2));
+  cut->Serialize(shortIn);
+  EXPECT_TRUE(shortIn.IsInErrorState());
+  EXPECT_STREQ(cut->m_strParticleEventFile, "Chars\\Hero.xml");
+}
