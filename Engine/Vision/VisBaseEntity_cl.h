@@ -117,6 +117,13 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
   bool IsVisible() const { return GetVisibleBitmask() != 0; }
   void SetVisible(bool visible) { SetVisibleBitmask(visible ? 0xFFFFFFFFu : 0u); }
 
+  // The entity tag: a walk over entities advances the global counter once and tags
+  // each entity it examines, so that an entity met twice is examined once.
+  static int s_iEntityTagCtr;
+  static void IncEntityTagCounter() { ++s_iEntityTagCtr; }
+  void Tag() { m_iEntityTag = s_iEntityTagCtr; }
+  bool IsTagged() const { return m_iEntityTag == s_iEntityTagCtr; }
+
   V_DECLARE_DYNCREATE(VisBaseEntity_cl)
   // The base entity's editor properties: "ObjectKey", the entity key. Entity classes
   // with property lists of their own start theirs with these.
@@ -136,6 +143,7 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
   int m_iTraceAccuracy = 1;
   bool m_bCastShadows = false;
   float m_fAlpha = 1.0f;
+  int m_iEntityTag = 0;
 };
 
 typedef VSmartPtr<VisBaseEntity_cl> VisBaseEntityPtr;

@@ -14,6 +14,8 @@
 #include "Renderer/ObjectMotionBlurIntensityAction.h"
 #include "Renderer/ObjectMotionBlurTimeAction.h"
 #include "Renderer/ObjectMotionBlurVelocity.h"
+#include "Effects/VProjectileBase_cl.h"
+#include "Effects/VTrapBase_cl.h"
 #include "Script/QuenvarelScriptManager.h"
 #include "Vision/Vision.h"
 
@@ -71,6 +73,13 @@ ScriptActionRegistration s_motionBlurIntensityAction("MotionBlurIntensity", V_RU
 ScriptActionRegistration s_motionBlurTimeAction("MotionBlurTime", V_RUNTIME_CLASS(ObjectMotionBlurTimeAction));
 ScriptActionRegistration s_motionBlurVelocityAction("MotionBlurVelocity", V_RUNTIME_CLASS(ObjectMotionBlurVelocity));
 }  // namespace
+
+// 9. The projectile and trap bases: classes of the engine module whose records
+// (and property lists) are completed after every other of the library's.
+V_IMPLEMENT_DYNCREATE(VProjectileBase_cl, VisBaseEntity_cl, &Vision::GetEngineModule())
+V_REGISTER_VAR_TABLE(VProjectileBase_cl, "VProjectileBase_cl", 0, "VProjectileBase_cl")
+V_IMPLEMENT_DYNCREATE(VTrapBase_cl, VisBaseEntity_cl, &Vision::GetEngineModule())
+V_REGISTER_VAR_TABLE(VTrapBase_cl, "VTrapBase_cl", 0, "VTrapBase_cl")
 
 extern "C" IVisPlugin_cl* GetEnginePlugin() { return &g_DawnReaverQuenvarelPlugin; }
 extern "C" IVisPlugin_cl* GetEnginePlugin_DawnReaverQuenvarel() __attribute__((alias("GetEnginePlugin")));
