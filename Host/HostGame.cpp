@@ -18,6 +18,7 @@
 #include "HostMonsterManager.h"
 #include "HostPlayer.h"
 #include "HostParticles.h"
+#include "HostProjectiles.h"
 #include "HostPlayerEffects.h"
 #include "HostScopes.h"
 #include "HostTimeline.h"
@@ -341,6 +342,8 @@ int RunSampleHost(const HostOptions& options) {
   if (options.bWorld && walker) {
     HostTimeline::Phase("characters in the world");
     if (!HostWorld::Run(walker, *monsters, options.fFrameTime)) fail("the characters did not walk the world as the course says");
+    HostTimeline::Phase("projectiles and the trap");
+    if (!HostProjectiles::Run(walker, *monsters, options.fFrameTime)) fail("the projectiles and the trap did not play as the sample says");
   }
 
   HostTimeline::Phase("shut-down");

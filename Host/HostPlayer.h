@@ -46,6 +46,8 @@ class HostPlayer : public CMover {
 
   // The game's rules.
   unsigned char GetSkillLevel() override { return 1; }
+  // The whole sample scene is walkable.
+  bool GetNaviHeight(hkvVec3&, float) override { return true; }
   int GetCombatType() override { return 2; }
   void ApplyBuffStatus(short slot, float dt) override;
   void ClearBuffStatusBySlot(unsigned short slot, bool timeOut) override;
