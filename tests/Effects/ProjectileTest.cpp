@@ -279,6 +279,28 @@ TEST_F(Projectiles, ANonPiercingShotHitsOnlyTheNearer) {
   (void)far;
 }
 
+TEST_F(Projectiles, OnlyTheFiveNearestAreTested) {
+  // The nearer ones refuse the hit (no steering: they are passed over); the
+  // farthest can be hit only while it is among the five nearest.
+  for (int count : {5, 6}) {
+    RuleMover* owner = Mover(hkvVec3(0, 0, 0), 1);
+    std::vector<RuleMover*> made;
+    for (int i = 0; i < count; ++i) {
+      RuleMover* m = Mover(hkvVec3(100 + 2.0f * (float)i, 0, 0), 10 + (uint32_t)i);
+      m->m_iCanHit = i == count - 1 ? 1 : 0;
+      made.push_back(m);
+    }
+    RecordingProjectile* p = Shot(hkvVec3(100, 0, 100));
+    p->Fire(hkvVec3(100, 0, 0), owner);
+    p->ThinkProjectileStatus(false);
+    EXPECT_EQ(p->m_iExplodes, count == 5 ? 1 : 0) << count;
+    owner->Remove();
+    for (RuleMover* m : made) m->Remove();
+    if (!p->IsDisposing()) p->Remove();
+    Frame();
+  }
+}
+
 TEST_F(Projectiles, APiercingShotStopsPiercingAfterItsCount) {
   RuleMover* owner = Mover(hkvVec3(0, 0, 0), 1);
   for (uint32_t i = 0; i < 4; ++i) Mover(hkvVec3(100 + (float)i, 0, 0), 10 + i);
