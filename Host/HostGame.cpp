@@ -19,6 +19,7 @@
 #include "HostPlayer.h"
 #include "HostParticleEvents.h"
 #include "HostParticles.h"
+#include "HostProjectiles.h"
 #include "HostPlayerEffects.h"
 #include "HostScopes.h"
 #include "HostTimeline.h"
@@ -348,6 +349,8 @@ int RunSampleHost(const HostOptions& options) {
   if (options.bWorld && walker) {
     HostTimeline::Phase("characters in the world");
     if (!HostWorld::Run(walker, *monsters, options.fFrameTime)) fail("the characters did not walk the world as the course says");
+    HostTimeline::Phase("projectiles and the trap");
+    if (!HostProjectiles::Run(walker, *monsters, options.fFrameTime)) fail("the projectiles and the trap did not play as the sample says");
   }
 
   if (particleEvents) {

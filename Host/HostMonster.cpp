@@ -1,5 +1,7 @@
 #include "HostMonster.h"
 
+#include "Effects/VTrapBase_cl.h"
+
 #include <cstdio>
 
 #include "HostTimeline.h"
@@ -74,4 +76,12 @@ void HostMonster::ThinkFunction() {
   }
   const float step = WALK_SPEED * dt;
   IncMotionDeltaUser(way * (step < left ? step / left : 1.0f));
+}
+
+void HostMonster::MessageFunction(int id, intptr_t paramA, intptr_t paramB) {
+  if (id == VTrapBase_cl::MSG_TRAP_INFLUENCE && paramB) {
+    const auto* data = reinterpret_cast<const VTrapMessageData_t*>(paramB);
+    HostTimeline::Event("trap acts on %s (message 14, hit byte %d)", GetName(), data->byHit);
+  }
+  CMover::MessageFunction(id, paramA, paramB);
 }

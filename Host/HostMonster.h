@@ -19,6 +19,15 @@ class HostMonster : public CMover {
   // Takes a free attack slot around the target and walks to it.
   void Approach(CMover* target, float distance);
   bool HasArrived() const { return m_bArrived; }
+  // The game's health of the sample (full by default).
+  void SetHealth(int64_t hp, int64_t maxHp) {
+    m_iHP = hp;
+    m_iMaxHP = maxHp;
+  }
+  int64_t GetHP() override { return m_iHP; }
+  int64_t GetMaxHP() override { return m_iMaxHP; }
+  // A trap's message (14) is printed on the timeline.
+  void MessageFunction(int id, intptr_t paramA, intptr_t paramB) override;
 
   V_DECLARE_DYNCREATE(HostMonster)
 
@@ -27,4 +36,5 @@ class HostMonster : public CMover {
   hkvVec3 m_vDestination;
   bool m_bWalking = false;
   bool m_bArrived = false;
+  int64_t m_iHP = 100, m_iMaxHP = 100;
 };

@@ -1,5 +1,7 @@
 #include "HostPlayer.h"
 
+#include "HostProjectiles.h"
+
 #include <cstring>
 
 #include "Characters/tagATTACK_AREA.h"
@@ -277,5 +279,6 @@ void HostPlayer::MessageFunction(int id, intptr_t paramA, intptr_t paramB) {
     // The game's rule for the sample: a hit stops the action for a moment.
     if (text && strcmp(text, "hit") == 0) StartSlowMotion(0.05f, 0.5f);
   }
+  HostProjectiles::OnOwnerMessage(this, id, paramA, paramB);
   CMover::MessageFunction(id, paramA, paramB);
 }

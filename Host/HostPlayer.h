@@ -48,6 +48,8 @@ class HostPlayer : public CMover {
 
   // The game's rules.
   unsigned char GetSkillLevel() override { return 1; }
+  // The whole sample scene is walkable.
+  bool GetNaviHeight(hkvVec3&, float) override { return true; }
   int GetCombatType() override { return 2; }
   // The host's player is the own player (its motion blur and after-images).
   int IsMyPlayer() override { return 1; }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Physics/VisPhysicsRaycastClosestResult_cl.h"
+#include "Physics/vHavokPhysicsModule.h"
 #include "Vision/Vision.h"
 
 VProjectedWallmark::VProjectedWallmark(const hkvVec3& vPos, const hkvVec3& vOrigin, float fRadius, float fDepth,
@@ -67,6 +69,41 @@ VProjectedWallmark* VWallmarkManager::CreateProjectedWallmark(const hkvVec3& vPo
   return Add(new VProjectedWallmark(vPos, vOrigin, fRadius, fDepth, pTexture, iTransparency, iColor, fRotation, fLifeTime, fFadeOutTime));
 }
 
+bool VWallmarkManager::TryAlignWallmark(const hkvVec3& vCenter, const hkvVec3& vNormal, float fSize, float fRotation, hkvVec3& vOutPos,
+                                        hkvVec3& vOutNormal, float fTolerance) const {
+  (void)fRotation;
+  const vHavokPhysicsModule* physics = vHavokPhysicsModule::GetInstance();
+  if (!physics || !vCenter.isValid() || !vNormal.isValid() || !std::isfinite(fSize) || !std::isfinite(fTolerance)) return false;
+  const hkvVec3 n = vNormal.getNormalized();
+  if (n.isZero()) return false;
+  VisPhysicsRaycastClosestResult_cl ray;
+  ray.vRayStart = vCenter;
+  ray.vRayEnd = vCenter - n * hkvMath::Max(fSize, 1.0f);
+  ray.iCollisionFilterInfo = 0xFFFFFFFFu;
+  physics->PerformRaycast(&ray);
+  if (!ray.bHit) return false;
+  const hkvVec3 surface = ray.closestHit.vImpactNormal.getNormalized();
+  if (!(1.0f - surface.dot(n) <= fTolerance)) return false;
+  vOutPos = ray.closestHit.vImpactPoint;
+  vOutNormal = surface;
+  return true;
+}
+
+VParticleWallmark* VWallmarkManager::CreateWallmark(VTextureObject* pTexture, int iTransparency, const hkvVec3& vPos, const hkvVec3& vNormal,
+                                                    float fSize, float fRotation, const VColorRef& iColor, float fLifeTime,
+                                                    float fFadeOutTime, bool bLast) {
+  (void)bLast;
+  const float values[] = {vPos.x, vPos.y, vPos.z, vNormal.x, vNormal.y, vNormal.z, fSize, fRotation, fLifeTime, fFadeOutTime};
+  for (float v : values)
+    if (!std::isfinite(v)) {
+      Vision::Error.Warning("CreateWallmark: a value is not a finite number");
+      return nullptr;
+    }
+  VParticleWallmark* w = new VParticleWallmark(vPos, vNormal, fSize, pTexture, iTransparency, iColor, fRotation, fLifeTime, fFadeOutTime);
+  m_ParticleWallmarks.push_back(w);
+  return w;
+}
+
 bool VWallmarkManager::RemoveProjectedWallmark(VProjectedWallmark* pWallmark) {
   auto it = std::find_if(m_Wallmarks.begin(), m_Wallmarks.end(), [&](const VProjectedWallmarkPtr& w) { return w.GetPtr() == pWallmark; });
   if (!pWallmark || it == m_Wallmarks.end()) return false;
@@ -79,11 +116,20 @@ void VWallmarkManager::RemoveAll() {
   std::vector<VProjectedWallmarkPtr> all;
   all.swap(m_Wallmarks);
   for (VProjectedWallmarkPtr& w : all) w->m_bRemoved = true;
+  std::vector<VParticleWallmarkPtr> particles;
+  particles.swap(m_ParticleWallmarks);
+  for (VParticleWallmarkPtr& w : particles) w->m_bRemoved = true;
 }
 
 void VWallmarkManager::Tick(float dt) {
   for (VProjectedWallmarkPtr& w : m_Wallmarks) w->Tick(dt);
   std::erase_if(m_Wallmarks, [](VProjectedWallmarkPtr& w) {
+    if (!w->IsExpired()) return false;
+    w->m_bRemoved = true;
+    return true;
+  });
+  for (VParticleWallmarkPtr& w : m_ParticleWallmarks) w->Tick(dt);
+  std::erase_if(m_ParticleWallmarks, [](VParticleWallmarkPtr& w) {
     if (!w->IsExpired()) return false;
     w->m_bRemoved = true;
     return true;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Base/VCallback.h"
+#include "EnginePlugin/VParticleWallmark.h"
 #include "EnginePlugin/VProjectedWallmark.h"
 
 class VISION_APIFUNC VWallmarkManager : public IVisCallbackHandler_cl {
@@ -26,6 +27,22 @@ class VISION_APIFUNC VWallmarkManager : public IVisCallbackHandler_cl {
   VProjectedWallmark* CreateProjectedWallmark(const hkvVec3& vPos, const hkvVec3& vOrigin, float fRadius, float fDepth,
                                               VTextureObject* pTexture, int iTransparency, const VColorRef& iColor,
                                               float fRotation, float fLifeTime, float fFadeOutTime);
+  // Looks for a surface of the collision world under vCenter: a ray from vCenter
+  // against vNormal, as long as the mark's size (at least 1). On a hit whose surface
+  // normal lies within fTolerance of vNormal (1 - dot at most fTolerance) the mark
+  // can lie there: vOutPos is the hit point, vOutNormal the surface normal, and the
+  // rotation is kept (true). Otherwise false, outputs unchanged.
+  bool TryAlignWallmark(const hkvVec3& vCenter, const hkvVec3& vNormal, float fSize, float fRotation, hkvVec3& vOutPos,
+                        hkvVec3& vOutNormal, float fTolerance) const;
+  // A particle wall mark at a surface point (numbers that are not finite: null).
+  VParticleWallmark* CreateWallmark(VTextureObject* pTexture, int iTransparency, const hkvVec3& vPos, const hkvVec3& vNormal,
+                                    float fSize, float fRotation, const VColorRef& iColor, float fLifeTime, float fFadeOutTime,
+                                    bool bLast);
+  int GetParticleWallmarkCount() const { return (int)m_ParticleWallmarks.size(); }
+  VParticleWallmark* GetParticleWallmark(int i) const {
+    return i >= 0 && i < GetParticleWallmarkCount() ? m_ParticleWallmarks[(size_t)i].GetPtr() : nullptr;
+  }
+
   // Lets one mark go now; false when it is not the manager's.
   bool RemoveProjectedWallmark(VProjectedWallmark* pWallmark);
   void RemoveAll();
@@ -40,4 +57,5 @@ class VISION_APIFUNC VWallmarkManager : public IVisCallbackHandler_cl {
  private:
   VProjectedWallmark* Add(VProjectedWallmark* pWallmark);
   std::vector<VProjectedWallmarkPtr> m_Wallmarks;
+  std::vector<VParticleWallmarkPtr> m_ParticleWallmarks;
 };

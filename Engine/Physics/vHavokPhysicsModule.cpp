@@ -244,6 +244,9 @@ void vHavokPhysicsModule::OnRunPhysics(float dt) {
   m_bStepping = true;
   for (size_t i = 0; i < m_Controllers.size(); ++i)
     if (vHavokCharacterController* c = m_Controllers[i]) c->Step(dt);
+  // Keyframed bodies carry their owners along (a body removed meanwhile leaves a hole).
+  for (size_t i = 0; i < m_RigidBodies.size(); ++i)
+    if (vHavokRigidBody* b = m_RigidBodies[i]) b->Step(dt);
   m_bStepping = false;
   if (m_bHoles) Compact();
 }

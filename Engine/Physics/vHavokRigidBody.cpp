@@ -41,6 +41,54 @@ bool vHavokRigidBody::InitBoxRb(const hkvVec3& size, const hkvVec3& offset) {
   return true;
 }
 
+void vHavokRigidBody::TakeTemplate(const InitTemplate& templ) {
+  m_iMotionType = templ.m_iMotionType == KIT_MOTION_KEYFRAMED ? MotionType_KEYFRAMED
+                  : templ.m_iMotionType == KIT_MOTION_FIXED   ? MotionType_FIXED
+                                                              : MotionType_DYNAMIC;
+  m_iQualityType = templ.m_iQualityType;
+  m_fThird = templ.m_fThird;
+  SetMass(templ.m_fMass);
+}
+
+bool vHavokRigidBody::InitBoxRb(const hkvVec3& size, const InitTemplate& templ) {
+  if (!InitBoxRb(size)) return false;
+  m_eShape = ShapeType_BOX;
+  TakeTemplate(templ);
+  return true;
+}
+
+bool vHavokRigidBody::InitSphereRb(float radius, const InitTemplate& templ) {
+  if (!std::isfinite(radius) || !(radius > 0.0f)) return false;
+  m_vSize.set(radius * 2.0f, radius * 2.0f, radius * 2.0f);
+  m_vOffset.setZero();
+  m_eShape = ShapeType_SPHERE;
+  m_fRadius = radius;
+  TakeTemplate(templ);
+  return true;
+}
+
+bool vHavokRigidBody::InitConvexRb(const hkvVec3* points, int count, const InitTemplate& templ) {
+  if (!points || count <= 0) return false;
+  hkvAlignedBBox box;
+  for (int i = 0; i < count; ++i) {
+    if (!points[i].isValid()) return false;
+    box.expandToInclude(points[i]);
+  }
+  hkvVec3 size = box.m_vMax - box.m_vMin;
+  // A flat hull keeps a thin box.
+  size.set(hkvMath::Max(size.x, 1e-3f), hkvMath::Max(size.y, 1e-3f), hkvMath::Max(size.z, 1e-3f));
+  if (!InitBoxRb(size, box.getCenter())) return false;
+  m_eShape = ShapeType_CONVEX;
+  TakeTemplate(templ);
+  return true;
+}
+
+void vHavokRigidBody::Step(float dt) {
+  if (m_iMotionType != MotionType_KEYFRAMED || !m_pOwnerObject || m_vVelocity.isZero()) return;
+  const hkvVec3 delta = m_vVelocity * dt;
+  if (delta.isValid()) m_pOwnerObject->IncPosition(delta);
+}
+
 hkvAlignedBBox vHavokRigidBody::GetWorldBounds() const {
   if (!m_pOwnerObject || !m_pOwnerObject->GetPosition().isValid()) return hkvAlignedBBox();
   const hkvVec3 c = m_pOwnerObject->GetPosition() + m_vOffset;

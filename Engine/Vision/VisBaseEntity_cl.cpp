@@ -16,6 +16,8 @@
 
 V_IMPLEMENT_DYNCREATE(VisBaseEntity_cl, VisObject3D_cl, &Vision::GetEngineModule())
 
+int VisBaseEntity_cl::s_iEntityTagCtr = 1;
+
 START_VAR_TABLE(VisBaseEntity_cl, VTypedObject, "Entity", 0, "Entity")
   pList->Add(VisVariable_cl::NewVariable(
       "ObjectKey", "Key by which the game finds the entity", VULPTYPE_VSTRING,

@@ -118,6 +118,13 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
   bool IsVisible() const { return GetVisibleBitmask() != 0; }
   void SetVisible(bool visible) { SetVisibleBitmask(visible ? 0xFFFFFFFFu : 0u); }
 
+  // The entity tag: a walk over entities advances the global counter once and tags
+  // each entity it examines, so that an entity met twice is examined once.
+  static int s_iEntityTagCtr;
+  static void IncEntityTagCounter() { ++s_iEntityTagCtr; }
+  void Tag() { m_iEntityTag = s_iEntityTagCtr; }
+  bool IsTagged() const { return m_iEntityTag == s_iEntityTagCtr; }
+
   V_DECLARE_DYNCREATE(VisBaseEntity_cl)
   // The base entity's editor properties: "ObjectKey", the entity key. Entity classes
   // with property lists of their own start theirs with these.
@@ -140,6 +147,7 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
   VSmartPtr<VisShaderSet_cl> m_spShaderSet;
   float m_fAlpha = 1.0f;
   std::map<std::string, std::string> m_Properties;
+  int m_iEntityTag = 0;
 };
 
 typedef VSmartPtr<VisBaseEntity_cl> VisBaseEntityPtr;

@@ -14,7 +14,14 @@
 #include "Components/ScopeVisualizer/VScopeVisualizer.h"
 #include "Effects/ContinuityObjectManager.h"
 #include "Effects/GameParticleEffect_cl.h"
+#include "Effects/Bullet.h"
+#include "Effects/CurveMissile.h"
+#include "Effects/FlareHole_cl.h"
 #include "Effects/GameParticleMesh_cl.h"
+#include "Effects/GameProjectile.h"
+#include "Effects/GroundMissile.h"
+#include "Effects/GuidedMissile.h"
+#include "Effects/Missile.h"
 #include "Effects/GameParticlePrefab_cl.h"
 #include "Physics/hkBaseSystem.h"
 #include "Plugin/VQuenvarelSceneManager.h"
@@ -45,6 +52,13 @@ const std::vector<KeptClass>& KeptClasses() {
       {V_RUNTIME_CLASS(GameParticleEffect_cl), &GameParticleEffect_cl::CreateObject},        // 6
       {V_RUNTIME_CLASS(DecalParticleComponent), &DecalParticleComponent::CreateObject},      // 28
       {V_RUNTIME_CLASS(DecalParticlePostProcess), &DecalParticlePostProcess::CreateObject},  // 36
+      {V_RUNTIME_CLASS(GameProjectile), &GameProjectile::CreateObject},
+      {V_RUNTIME_CLASS(Bullet), &Bullet::CreateObject},
+      {V_RUNTIME_CLASS(Missile), &Missile::CreateObject},
+      {V_RUNTIME_CLASS(CurveMissile), &CurveMissile::CreateObject},
+      {V_RUNTIME_CLASS(GuidedMissile), &GuidedMissile::CreateObject},
+      {V_RUNTIME_CLASS(GroundMissile), &GroundMissile::CreateObject},
+      {V_RUNTIME_CLASS(FlareHole_cl), &FlareHole_cl::CreateObject},
   };
   return s_classes;
 }

@@ -17,6 +17,8 @@
 #include "Renderer/ObjectMotionBlurTimeAction.h"
 #include "Renderer/ObjectMotionBlurVelocity.h"
 #include "Renderer/VPostEffectFlags.h"
+#include "Effects/VProjectileBase_cl.h"
+#include "Effects/VTrapBase_cl.h"
 #include "Script/QuenvarelScriptManager.h"
 #include "Vision/Vision.h"
 
@@ -76,7 +78,7 @@ ScriptActionRegistration s_motionBlurIntensityAction("MotionBlurIntensity", V_RU
 ScriptActionRegistration s_motionBlurTimeAction("MotionBlurTime", V_RUNTIME_CLASS(ObjectMotionBlurTimeAction));
 ScriptActionRegistration s_motionBlurVelocityAction("MotionBlurVelocity", V_RUNTIME_CLASS(ObjectMotionBlurVelocity));
 
-// 7. The characters' screen-effect flags: the effect managers set and clear them through
+// 9. The characters' screen-effect flags: the effect managers set and clear them through
 // this function when they take and let go of a character; other entities are no
 // characters to them. Installed at load, taken back at unload.
 bool SetCharacterPostEffectFlag(VisBaseEntity_cl* pEntity, ePostEffectFlag eFlag, bool bValue) {
@@ -102,6 +104,13 @@ struct PostEffectFlagFunction {
 };
 PostEffectFlagFunction s_postEffectFlagFunction;
 }  // namespace
+
+// 10. The projectile and trap bases: classes of the engine module whose records
+// (and property lists) are completed after every other of the library's.
+V_IMPLEMENT_DYNCREATE(VProjectileBase_cl, VisBaseEntity_cl, &Vision::GetEngineModule())
+V_REGISTER_VAR_TABLE(VProjectileBase_cl, "VProjectileBase_cl", 0, "VProjectileBase_cl")
+V_IMPLEMENT_DYNCREATE(VTrapBase_cl, VisBaseEntity_cl, &Vision::GetEngineModule())
+V_REGISTER_VAR_TABLE(VTrapBase_cl, "VTrapBase_cl", 0, "VTrapBase_cl")
 
 extern "C" IVisPlugin_cl* GetEnginePlugin() { return &g_DawnReaverQuenvarelPlugin; }
 extern "C" IVisPlugin_cl* GetEnginePlugin_DawnReaverQuenvarel() __attribute__((alias("GetEnginePlugin")));

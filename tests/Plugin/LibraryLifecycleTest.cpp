@@ -30,7 +30,11 @@
 #include "Effects/GameParticleEffect_cl.h"
 #include "Effects/GameParticleMesh_cl.h"
 #include "Effects/GameParticlePrefab_cl.h"
+#include "Effects/Bullet.h"
+#include "Effects/FlareHole_cl.h"
+#include "Effects/GameProjectile.h"
 #include "Effects/VDecalObject.h"
+#include "Vision/Renderer/VisLightSource_cl.h"
 #include "EnginePlugin/VForwardRenderingSystem.h"
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
@@ -160,6 +164,40 @@ std::vector<VWeakRef<GameParticle_cl>> ParticlesOn(CMover* mover, VisBaseEntity_
   return made;
 }
 
+// The character's shots: a bullet with its flight effect and light, a plain
+// projectile on its keyframed rigid body, and a trap installed in front of it
+// (all held weakly; none of them ends by itself during the test).
+std::vector<VisBaseEntityWeakRef> ShotsOf(CMover* mover) {
+  std::vector<VisBaseEntityWeakRef> made;
+  const hkvVec3 at = mover->GetPosition() + hkvVec3(0, 0, 100);
+  auto* bullet = static_cast<Bullet*>(Vision::Game.CreateEntity("Bullet", at));
+  auto* plain = static_cast<GameProjectile*>(Vision::Game.CreateEntity("GameProjectile", at));
+  EXPECT_NE(bullet, nullptr);
+  EXPECT_NE(plain, nullptr);
+  if (!bullet || !plain) return made;
+  for (GameProjectile* p : {static_cast<GameProjectile*>(bullet), plain}) {
+    p->m_sCollisionType = 3;  // checks only by interval: it flies on
+    p->SetParticle("Particles\\HandGlow.xml");
+    p->InitProjectileLight();
+    p->Fire(hkvVec3(10, 0, 0), mover);
+    made.push_back(p);
+  }
+  plain->InitHavokPhysics();
+  FlareHole_cl* trap = FlareHole_cl::CreateTrapObj(hkvVec3());
+  EXPECT_NE(trap, nullptr);
+  if (!trap) return made;
+  trap->SetParticle(TRAP_PARTICLE_TRAP, "Particles\\HandGlow.xml");
+  VTrapObjectTemplate_t templ;
+  templ.fLifeTime = 1000.0f;
+  templ.fInfluenceRadius = 50.0f;
+  templ.fInfluenceInterval = 1.0f;
+  templ.vPosition = mover->GetPosition() + hkvVec3(100, 0, 0);
+  templ.pOwner = mover;
+  trap->Install(templ);
+  made.push_back(trap);
+  return made;
+}
+
 enum class ShutDown { AfterTheSceneUnload, WithTheMazeSceneLoaded };
 
 struct LibraryLifecycle : ::testing::Test {
@@ -248,6 +286,7 @@ struct LibraryLifecycle : ::testing::Test {
     ASSERT_NE(plugin, nullptr) << Vision::Plugins.GetLastError();
     VQuenvarelSceneManager* sm = VQuenvarelSceneManager::GetInstance();
     const VisLibraryCensus_cl started = LibraryCensus();
+    const size_t lightsBefore = VisLightSource_cl::GetAllLights().size();
     int handlersInAMaze = -1, contextsInAMaze = -1;
     std::vector<VisBaseEntity_cl*> movers;
     std::vector<VisBaseEntity_cl*> gone;
@@ -300,6 +339,11 @@ struct LibraryLifecycle : ::testing::Test {
         // Particles on the character, a row to the other character.
         std::vector<VWeakRef<GameParticle_cl>> particles = ParticlesOn(mover, character, "Bip01 Head");
         ASSERT_EQ(particles.size(), 3u);
+        // Its shots: the ones of the character left by the last load went with that scene.
+        std::vector<VisBaseEntityWeakRef> shots = ShotsOf(mover);
+        ASSERT_EQ(shots.size(), 3u);
+        EXPECT_EQ(VisLightSource_cl::GetAllLights().size(), lightsBefore + 2);
+        EXPECT_EQ(vHavokPhysicsModule::GetInstance()->GetRigidBodyCount(), 1);
         Frames(5);
         EXPECT_EQ(vHavokPhysicsModule::GetInstance()->GetCharacterControllerCount(), 1);  // the one left by the last load went with it
         ASSERT_EQ(manager.RemoveEntity(lamp), 1);
@@ -322,6 +366,16 @@ struct LibraryLifecycle : ::testing::Test {
         character->Remove();
         mover->Remove();
         Frames(1);
+        // The shots fly on without their owner; the host removes the bullet, the rest
+        // stay for the next scene load or the shut-down.
+        for (const auto& shot : shots) ASSERT_NE(shot.Get(), nullptr);
+        EXPECT_EQ(static_cast<GameProjectile*>(shots[0].Get())->GetOwner(), nullptr);
+        EXPECT_EQ(static_cast<GameProjectile*>(shots[1].Get())->GetOwner(), nullptr);
+        EXPECT_EQ(static_cast<FlareHole_cl*>(shots[2].Get())->GetOwner(), nullptr);
+        shots[0]->Remove();
+        Frames(1);
+        EXPECT_EQ(shots[0].Get(), nullptr);
+        EXPECT_EQ(VisLightSource_cl::GetAllLights().size(), lightsBefore + 1);
         // Their anchor went: detached and rubbish, for their owner to remove.
         for (const auto& p : particles) {
           ASSERT_NE(p.Get(), nullptr);
@@ -345,6 +399,7 @@ struct LibraryLifecycle : ::testing::Test {
         // Its particles (and a row from its head to its hand) stay alive with it.
         ParticlesOn(static_cast<CMover*>(movers.back()), movers.back(), "Bip01 R Hand");
         EveryEffectOn(static_cast<CMover*>(movers.back()));
+        EXPECT_EQ(ShotsOf(static_cast<CMover*>(movers.back())).size(), 3u);
         Frames(2);
         EXPECT_EQ(vHavokPhysicsModule::GetInstance()->GetCharacterControllerCount(), 1);
       }
@@ -359,6 +414,10 @@ struct LibraryLifecycle : ::testing::Test {
     // controller is left in the physics world.
     EXPECT_EQ(manager.GetEntityOfAll()->GetNumEntries(), 0);
     EXPECT_EQ(vHavokPhysicsModule::GetInstance()->GetCharacterControllerCount(), 0);
+    // Every shot went with its scene or the shut-down: no body, no light, no hook.
+    EXPECT_EQ(vHavokPhysicsModule::GetInstance()->GetRigidBodyCount(), 0);
+    EXPECT_EQ(VisLightSource_cl::GetAllLights().size(), lightsBefore);
+    EXPECT_EQ(QuenvarelCallbacks::Callbacks.OnGameObjectDeleted.GetCallbackCount(), 0);
     managed.reset();
     EXPECT_EQ(QuenvarelCallbacks::Callbacks.OnObjectEntityDeleted.GetCallbackCount(), 0);
     EXPECT_EQ(VObjectManagerBase_cl::GetInstance(), nullptr);

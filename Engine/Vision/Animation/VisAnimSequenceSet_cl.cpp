@@ -74,6 +74,14 @@ bool VisAnimSequenceSet_cl::LoadFromText(const std::string& text, std::string* p
       if (!named) seq->AddEvent(t, id);
       else if (!seq->AddEvent(t, Text(e, "name"))) return Fail(pError, std::string("event name not registered in ") + name);
     }
+    // The motion-delta track: offsets the animated object moves by.
+    for (const TiXmlElement* d = s->FirstChildElement("motiondelta"); d; d = d->NextSiblingElement("motiondelta")) {
+      float t = 0.0f;
+      hkvVec3 offset;
+      if (!ReadFloat(d, "time", t, true) || t < 0.0f || t > length || !d->Attribute("offset") || !ReadVec3(d, "offset", offset) ||
+          !seq->AddMotionDeltaKey(t, offset))
+        return Fail(pError, std::string("bad motion delta in ") + name);
+    }
     if (vertex && s->FirstChildElement("track")) return Fail(pError, std::string("bone track in the vertex sequence ") + name);
     for (const TiXmlElement* tr = s->FirstChildElement("track"); tr; tr = tr->NextSiblingElement("track")) {
       const char* bone = Text(tr, "bone");

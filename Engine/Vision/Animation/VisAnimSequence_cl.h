@@ -6,6 +6,7 @@
 
 #include "Base/VRefCounter.h"
 #include "Base/VString.h"
+#include "Base/hkvMath.h"
 #include "Vision/Animation/VisAnimEventList_cl.h"
 
 class VisAnimSequenceSet_cl;
@@ -38,6 +39,21 @@ class VISION_APIFUNC VisAnimSequence_cl : public VRefCounter {
   const VisAnimEvent_cl& GetEvent(int i) const { return m_Events.GetEvent(i); }
   const VisAnimEventList_cl& GetEventList() const { return m_Events; }
 
+  // Motion-delta track: keys of (time, offset), each the distance the animated
+  // object moves over the time since the previous key. Kept in time order (a key
+  // at the time of another comes after it). Offsets that are not finite are refused.
+  struct MotionDeltaKey {
+    float m_fTime = 0.0f;
+    hkvVec3 m_vOffset;
+  };
+  bool AddMotionDeltaKey(float time, const hkvVec3& offset);
+  bool HasMotionDelta() const { return !m_MotionDelta.empty(); }
+  int GetMotionDeltaKeyCount() const { return (int)m_MotionDelta.size(); }
+  const MotionDeltaKey& GetMotionDeltaKey(int i) const { return m_MotionDelta[(size_t)i]; }
+  // The sum of the offsets of the keys with from < time <= to; when from > to (the
+  // animation wrapped) of the keys after from and those up to to.
+  hkvVec3 GetMotionDeltaSum(float from, float to) const;
+
   // A copy without an owner.
   virtual VisAnimSequence_cl* Clone() const;
   virtual int GetMemoryFootprint() const { return (int)sizeof(*this) + GetEventCount() * (int)sizeof(VisAnimEvent_cl); }
@@ -48,4 +64,5 @@ class VISION_APIFUNC VisAnimSequence_cl : public VRefCounter {
   float m_fLength = 0.0f;
   VisAnimSequenceSet_cl* m_pOwnerSet = nullptr;
   VisAnimEventList_cl m_Events;
+  std::vector<MotionDeltaKey> m_MotionDelta;
 };

@@ -64,6 +64,7 @@ VisAnimSequence_cl* VisSkeletalAnimSequence_cl::Clone() const {
   c->m_sName = m_sName;
   c->m_fLength = m_fLength;
   c->m_Events = m_Events;
+  c->m_MotionDelta = m_MotionDelta;
   c->m_Tracks = m_Tracks;
   return c;
 }

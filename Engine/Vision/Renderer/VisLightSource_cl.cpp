@@ -4,7 +4,7 @@
 
 #include "Vision/Renderer/IVShadowMapComponent.h"
 
-V_IMPLEMENT_DYNAMIC(VisLightSource_cl, VisTypedEngineObject_cl, nullptr)
+V_IMPLEMENT_DYNAMIC(VisLightSource_cl, VisObject3D_cl, nullptr)
 V_IMPLEMENT_DYNCREATE(IVShadowMapComponent, IVObjectComponent, nullptr)
 
 namespace {

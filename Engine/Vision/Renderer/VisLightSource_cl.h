@@ -1,15 +1,17 @@
 // A light source of the scene with its components (shadow map, script). Every
-// light is in the engine's global light list in creation order.
+// light is in the engine's global light list in creation order. A light is a 3D
+// object: attached to a parent it follows the parent's moves (a light carried by
+// a projectile). Recorded: the headless renderer only keeps radius and colour.
 #pragma once
 
 #include <vector>
 
 #include "Base/hkvMath.h"
-#include "Vision/VisTypedEngineObject_cl.h"
+#include "Vision/VisObject3D_cl.h"
 
 enum VisLightSourceType_e { VIS_LIGHT_POINT = 0, VIS_LIGHT_DIRECTED = 1, VIS_LIGHT_SPOTLIGHT = 2 };
 
-class VISION_APIFUNC VisLightSource_cl : public VisTypedEngineObject_cl {
+class VISION_APIFUNC VisLightSource_cl : public VisObject3D_cl {
  public:
   explicit VisLightSource_cl(VisLightSourceType_e type = VIS_LIGHT_DIRECTED);
   ~VisLightSource_cl() override;
@@ -22,6 +24,11 @@ class VISION_APIFUNC VisLightSource_cl : public VisTypedEngineObject_cl {
   void SetFarClipDistance(float f) { m_fFarClipDistance = f; }
   float GetFarClipDistance() const { return m_fFarClipDistance; }
 
+  void SetRadius(float r) { m_fRadius = r; }
+  float GetRadius() const { return m_fRadius; }
+  void SetColor(const VColorRef& c) { m_Color = c; }
+  const VColorRef& GetColor() const { return m_Color; }
+
   static const std::vector<VisLightSource_cl*>& GetAllLights();
   // Directional lights in creation order.
   static std::vector<VisLightSource_cl*> GetDirectionalLights();
@@ -33,4 +40,6 @@ class VISION_APIFUNC VisLightSource_cl : public VisTypedEngineObject_cl {
   hkvVec3 m_vDirection{1, 0, 0};
   int m_iFarClipClass = 0;
   float m_fFarClipDistance = 0.0f;
+  float m_fRadius = 0.0f;
+  VColorRef m_Color{255, 255, 255, 255};
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "EnginePlugin/VWallmarkManager.h"
+#include "Physics/vHavokPhysicsModule.h"
 #include "Vision/Vision.h"
 
 namespace {
@@ -60,4 +61,30 @@ TEST_F(WallmarkTest, RefusesValuesThatAreNotNumbersAndRemovesByHand) {
   EXPECT_TRUE(manager.RemoveProjectedWallmark(mark));
   EXPECT_FALSE(manager.RemoveProjectedWallmark(mark));
   EXPECT_TRUE(mark->IsRemoved());
+}
+
+TEST_F(WallmarkTest, ParticleMarksAlignOnSurfacesOnly) {
+  vHavokPhysicsModule::GetInstance()->AddStaticBox(hkvAlignedBBox(hkvVec3(-100, -100, -10), hkvVec3(100, 100, 0)), 1);
+  hkvVec3 pos(7, 7, 7), normal;
+  // Above the ground, facing up: it lies on the ground.
+  ASSERT_TRUE(manager.TryAlignWallmark(hkvVec3(10, 0, 5), hkvVec3(0, 0, 1), 20.0f, 0.0f, pos, normal, 0.1f));
+  EXPECT_TRUE(pos.isEqual(hkvVec3(10, 0, 0), 1e-4f));
+  EXPECT_TRUE(normal.isEqual(hkvVec3(0, 0, 1), 1e-4f));
+  // Too high above it, beside it, or facing a surface it does not match: no.
+  hkvVec3 kept(7, 7, 7);
+  EXPECT_FALSE(manager.TryAlignWallmark(hkvVec3(10, 0, 500), hkvVec3(0, 0, 1), 20.0f, 0.0f, kept, normal, 0.1f));
+  EXPECT_FALSE(manager.TryAlignWallmark(hkvVec3(500, 0, 5), hkvVec3(0, 0, 1), 20.0f, 0.0f, kept, normal, 0.1f));
+  EXPECT_FALSE(manager.TryAlignWallmark(hkvVec3(10, 0, 5), hkvVec3(0.7f, 0, 0.7f), 20.0f, 0.0f, kept, normal, 0.1f));
+  EXPECT_FALSE(manager.TryAlignWallmark(hkvVec3(NAN, 0, 5), hkvVec3(0, 0, 1), 20.0f, 0.0f, kept, normal, 0.1f));
+  EXPECT_TRUE(kept.isEqual(hkvVec3(7, 7, 7), 0));
+  VParticleWallmarkPtr w = manager.CreateWallmark(nullptr, 2, pos, normal, 12.0f, 30.0f, VColorRef(255, 255, 255, 255), 1.0f, 1.0f, false);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(manager.GetParticleWallmarkCount(), 1);
+  EXPECT_EQ(manager.CreateWallmark(nullptr, 2, pos, normal, NAN, 0.0f, VColorRef(), 1.0f, 1.0f, false), nullptr);
+  // It lives and fades like a projected mark.
+  for (int i = 0; i < 19; ++i) ASSERT_TRUE(Vision::RunFrame(0.1f));
+  EXPECT_EQ(manager.GetParticleWallmarkCount(), 1);
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(Vision::RunFrame(0.1f));
+  EXPECT_EQ(manager.GetParticleWallmarkCount(), 0);
+  EXPECT_TRUE(w->IsRemoved());
 }

@@ -1,0 +1,450 @@
+#include "Effects/FlareHole_cl.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Base/VArchive.h"
+#include "Characters/CMover.h"
+#include "Characters/tagATTACK_AREA.h"
+#include "Effects/DRCollideInfo_t.h"
+#include "Effects/VProjectileEffects.h"
+#include "EnginePlugin/ParticleGroupBase_cl.h"
+#include "EnginePlugin/VisParticleEffectFile_cl.h"
+#include "EnginePlugin/VisParticleEffect_cl.h"
+#include "Plugin/DawnReaverQuenvarel.h"
+#include "Plugin/QuenvarelCallbackData.h"
+#include "Plugin/QuenvarelCallbackManager.h"
+#include "Plugin/VObjectManagerBase_cl.h"
+#include "Sound/VFmodEvent.h"
+#include "Vision/Animation/VDynamicMesh.h"
+#include "Vision/Renderer/VisLightSource_cl.h"
+#include "Vision/Vision.h"
+
+V_IMPLEMENT_DYNCREATE(FlareHole_cl, VTrapBase_cl, &g_DawnReaverGameModule)
+VArchive& operator>>(VArchive& ar, FlareHole_cl*& pObj) {
+  pObj = static_cast<FlareHole_cl*>(ar.ReadObject(V_RUNTIME_CLASS(FlareHole_cl)));
+  return ar;
+}
+START_VAR_TABLE(FlareHole_cl, VTrapBase_cl, "FlareHole_cl", 0, "FlareHole_cl")
+END_VAR_TABLE
+
+namespace {
+constexpr float EPS = 0.00001f;
+
+bool IsZeroBox(const hkvAlignedBBox& box) { return box.m_vMin.isZero(EPS) && box.m_vMax.isZero(EPS); }
+
+// A sphere that counts: its box (centre +- radius) is valid and not zero.
+bool IsUsableSphere(const hkvVec3& centre, float radius) {
+  const hkvVec3 r(radius, radius, radius);
+  const hkvAlignedBBox box(centre - r, centre + r);
+  return centre.isValid() && std::isfinite(radius) && box.isValid() && !IsZeroBox(box);
+}
+
+// A character's box in the world: its model's box, else its capsule, else its position.
+hkvAlignedBBox WorldBoxOf(CMover* m) {
+  const hkvVec3& p = m->GetPosition();
+  if (const VDynamicMesh* mesh = m->GetMesh(); mesh && mesh->GetBoundingBox().isValid()) {
+    const hkvAlignedBBox& b = mesh->GetBoundingBox();
+    const hkvVec3& s = m->GetScaling();
+    hkvAlignedBBox world;
+    for (int i = 0; i < 8; ++i) {
+      const hkvVec3 corner((i & 1) ? b.m_vMax.x : b.m_vMin.x, (i & 2) ? b.m_vMax.y : b.m_vMin.y, (i & 4) ? b.m_vMax.z : b.m_vMin.z);
+      world.expandToInclude(p + m->GetRotationMatrix() * hkvVec3(corner.x * s.x, corner.y * s.y, corner.z * s.z));
+    }
+    return world;
+  }
+  const float r = m->GetHavokCapsuleRadius(), h = m->GetHavokCapsuleHeight();
+  if (r > 0.0f && h > 0.0f) return hkvAlignedBBox(p - hkvVec3(r, r, 0.0f), p + hkvVec3(r, r, h));
+  return hkvAlignedBBox(p, p);
+}
+
+float DistanceSqToBox(const hkvVec3& c, const hkvAlignedBBox& b) {
+  float d = 0.0f;
+  const float cv[3] = {c.x, c.y, c.z}, mn[3] = {b.m_vMin.x, b.m_vMin.y, b.m_vMin.z}, mx[3] = {b.m_vMax.x, b.m_vMax.y, b.m_vMax.z};
+  for (int i = 0; i < 3; ++i) {
+    const float e = cv[i] < mn[i] ? mn[i] - cv[i] : (cv[i] > mx[i] ? cv[i] - mx[i] : 0.0f);
+    d += e * e;
+  }
+  return d;
+}
+
+const VisEntityCollection_cl* ManagedEntities() {
+  VObjectManagerBase_cl* manager = VObjectManagerBase_cl::ms_this;
+  return manager ? manager->GetEntityOfAll() : nullptr;
+}
+}  // namespace
+
+FlareHole_cl::FlareHole_cl() = default;
+FlareHole_cl::~FlareHole_cl() = default;
+
+FlareHole_cl* FlareHole_cl::CreateTrapObj(const hkvVec3& position) {
+  return static_cast<FlareHole_cl*>(Vision::Game.CreateEntity("FlareHole_cl", position));
+}
+
+CMover* FlareHole_cl::GetOwnerMover() const { return vdynamic_cast<CMover>(m_pOwner.Get()); }
+
+VisParticleEffect_cl* FlareHole_cl::GetParticleEffect(VTrapParticleShape_e shape) const {
+  if (shape < 0 || shape >= TRAP_PARTICLE_COUNT) return nullptr;
+  VisParticleEffect_cl* e = m_spParticle[shape].GetPtr();
+  return e && !e->IsDisposed() ? e : nullptr;
+}
+
+VisParticleEffectFile_cl* FlareHole_cl::GetParticleFile(VTrapParticleShape_e shape) const {
+  return shape >= 0 && shape < TRAP_PARTICLE_COUNT ? m_spParticleFile[shape].GetPtr() : nullptr;
+}
+
+bool FlareHole_cl::InfluencesEveryFrame() const {
+  return m_sExplodeType == 0 || m_sExplodeType == 1 || m_sExplodeType == 2 || m_sExplodeType == 6;
+}
+
+// ---------------------------------------------------------------- engine entry points
+
+void FlareHole_cl::InitFunction() {
+  VTrapBase_cl::InitFunction();
+  m_vInfluenceCenter.setZero();
+  m_fInfluenceRadius = 0.0f;
+  if (!m_bRegistered) {
+    // Member 1 too: a trap or other object announced gone leaves the lists.
+    QuenvarelCallbacks::Callbacks.OnObjectEntityDeleted.RegisterCallback(this);
+    QuenvarelCallbacks::Callbacks.OnGameObjectDeleted.RegisterCallback(this);
+    Vision::Callbacks.OnBeforeSceneLoaded.RegisterCallback(this);
+    m_bRegistered = true;
+  }
+}
+
+void FlareHole_cl::DeInitFunction() {
+  VTrapBase_cl::DeInitFunction();
+  for (int i = 0; i < TRAP_PARTICLE_COUNT; ++i) {
+    m_spParticleFile[i] = nullptr;
+    VProjectileEffects::DisposeEffect(m_spParticle[i].GetPtr());
+    m_spParticle[i] = nullptr;
+  }
+  if (m_pTrapLight) m_pTrapLight->DetachFromParent();
+  m_pTrapLight = nullptr;
+  StopSound();
+  VGameObjectDeletedDataObject_cl data(&QuenvarelCallbacks::Callbacks.OnObjectEntityDeleted, this);
+  QuenvarelCallbacks::Callbacks.OnObjectEntityDeleted.TriggerCallbacks(&data);
+  if (m_bRegistered) {
+    QuenvarelCallbacks::Callbacks.OnObjectEntityDeleted.DeregisterCallback(this);
+    QuenvarelCallbacks::Callbacks.OnGameObjectDeleted.DeregisterCallback(this);
+    Vision::Callbacks.OnBeforeSceneLoaded.DeregisterCallback(this);
+    m_bRegistered = false;
+  }
+  m_InsideEntities.Clear();
+  m_HitEntities.Clear();
+  m_HitParts.clear();
+}
+
+void FlareHole_cl::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
+  if (!pData) return;
+  if (pData->m_pSender == &QuenvarelCallbacks::Callbacks.OnGameObjectDeleted ||
+      pData->m_pSender == &QuenvarelCallbacks::Callbacks.OnObjectEntityDeleted) {
+    VisBaseEntity_cl* gone = static_cast<VGameObjectDeletedDataObject_cl*>(pData)->m_pObject;
+    if (!gone || gone == this) return;
+    if (pData->m_pSender == &QuenvarelCallbacks::Callbacks.OnGameObjectDeleted && m_pOwner.Get() == gone) m_pOwner = nullptr;
+    ForgetEntity(gone);
+  } else if (pData->m_pSender == &Vision::Callbacks.OnBeforeSceneLoaded) {
+    m_pSoundObject = nullptr;
+  }
+}
+
+void FlareHole_cl::ThinkFunction() {
+  IVTimer* timer = Vision::GetTimer();
+  if (!timer) return;
+  const float dt = timer->GetTimeDifference();
+  ThinkLife(dt);
+  ThinkTrap(dt);
+}
+
+void FlareHole_cl::ThinkTrap(float dt) {
+  if (m_fDelay > 0.0f) return;
+  if (m_RemoveTimer.IsEnable()) {
+    if (m_RemoveTimer.Update(dt) == TIMER_EXPIRED) Remove();
+    return;
+  }
+  // A trap whose life is over acts no more.
+  if (IsLifeOver()) return;
+  if (InfluencesEveryFrame()) {
+    UpdateInfluence(m_vInfluenceCenter, m_fInfluenceRadius);
+  } else if (!m_bExplodeTriggered) {
+    if (CheckExplode(false)) {
+      OnExplode(nullptr);
+      return;
+    }
+  } else {
+    m_fExplodeDelayTime -= dt;
+    if (m_fExplodeDelayTime <= 0.0f) {
+      OnExplode(nullptr);
+      return;
+    }
+  }
+  if (m_bNotifyTargets) SendInfluenceMessages(dt);
+}
+
+void FlareHole_cl::SendInfluenceMessages(float dt) {
+  for (int i = 0; i < m_InsideEntities.GetNumEntries(); ++i) {
+    CMover* m = vdynamic_cast<CMover>(m_InsideEntities.GetEntry(i));
+    if (!m) continue;
+    const uint32_t id = m->GetID();
+    auto it = std::find_if(m_InfluenceTimes.begin(), m_InfluenceTimes.end(), [id](const auto& e) { return e.first == id; });
+    if (it == m_InfluenceTimes.end()) {
+      m_InfluenceTimes.emplace_back(id, m_fInfluenceInterval);
+      m_MessageData.byHit = 0;
+      Vision::Game.SendMsg(m, MSG_TRAP_INFLUENCE, (intptr_t)this, (intptr_t)&m_MessageData);
+      continue;
+    }
+    if (m_fInfluenceInterval > 0.0f) {
+      it->second -= dt;
+      if (it->second <= 0.0f) {
+        it->second = m_fInfluenceInterval;
+        m_MessageData.byHit = 0;
+        Vision::Game.SendMsg(m, MSG_TRAP_INFLUENCE, (intptr_t)this, (intptr_t)&m_MessageData);
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------- installing
+
+void FlareHole_cl::Install(const VTrapObjectTemplate_t& templ) {
+  m_fLifeTime = templ.fLifeTime;
+  m_fDelay = templ.fDelay;
+  m_vInfluenceCenter = GetPosition();
+  m_fInfluenceRadius = templ.fInfluenceRadius;
+  m_fInfluenceInterval = templ.fInfluenceInterval;
+  Install(templ.vPosition, templ.pOwner);
+}
+
+void FlareHole_cl::SetInfluenceRadius(float radius) {
+  m_vInfluenceCenter = GetPosition();
+  m_fInfluenceRadius = radius;
+}
+
+void FlareHole_cl::Install(const hkvVec3& position, VisTypedEngineObject_cl* owner) {
+  VTrapBase_cl::Install(position, owner);
+  VisObject3D_cl* ownerObject = vdynamic_cast<VisObject3D_cl>(owner);
+  m_fInstallYaw = ownerObject ? CMover::GetYawFromVector(position - ownerObject->GetPosition()) : 0.0f;
+  if (m_spParticleFile[TRAP_PARTICLE_TRAP]) {
+    VProjectileEffects::DisposeEffect(m_spParticle[TRAP_PARTICLE_TRAP].GetPtr());
+    m_spParticle[TRAP_PARTICLE_TRAP] = VProjectileEffects::PlayEffect(m_spParticleFile[TRAP_PARTICLE_TRAP].GetPtr(), GetPosition(), hkvVec3(), false);
+  }
+  if (m_vInfluenceCenter.isZero(EPS) && std::fabs(m_fInfluenceRadius) <= EPS) {
+    hkvAlignedBBox box;
+    if (const VDynamicMesh* mesh = GetMesh()) box = mesh->GetBoundingBox();
+    if (!box.isValid() || IsZeroBox(box)) {
+      VisParticleEffectFile_cl* file = m_spParticleFile[TRAP_PARTICLE_TRAP].GetPtr();
+      if (file && file->GetBoundingBox().isValid()) {
+        box = file->GetBoundingBox();
+      } else {
+        Vision::Error.Warning("FlareHole_cl Error: %s bounding is invalid.", file ? file->GetFilename() : "Unknown");
+      }
+    }
+    if (box.isValid()) {
+      m_vInfluenceCenter = box.getCenter();
+      m_fInfluenceRadius = (box.m_vMax - box.m_vMin).getLength() * 0.5f;
+    }
+  }
+  m_vInfluenceCenter += position;
+  m_RemoveTimer.Disable(true);
+}
+
+void FlareHole_cl::SetParticle(VTrapParticleShape_e shape, const char* file) {
+  if (shape < 0 || shape >= TRAP_PARTICLE_COUNT) return;
+  if (!file) {
+    m_spParticleFile[shape] = nullptr;
+    VProjectileEffects::DisposeEffect(m_spParticle[shape].GetPtr());
+    m_spParticle[shape] = nullptr;
+    return;
+  }
+  m_spParticleFile[shape] = VProjectileEffects::LoadEffectFile(file);
+}
+
+void FlareHole_cl::SetParticleOrientation(float yaw, float pitch, float roll) {
+  if (VisParticleEffect_cl* e = GetParticleEffect(TRAP_PARTICLE_TRAP)) {
+    hkvMat3 m;
+    m.setFromEulerAngles(roll, pitch, yaw);
+    e->SetRotationMatrix(m);
+  }
+}
+
+void FlareHole_cl::SetTrapPosition(hkvVec3 position) {
+  if (VisParticleEffect_cl* e = GetParticleEffect(TRAP_PARTICLE_TRAP)) e->SetPosition(position);
+  SetPosition(position);
+  if (VisObject3D_cl* s = m_pSoundObject.Get()) s->SetPosition(position);
+  if (m_spEditorSound) m_spEditorSound->SetPosition(position);
+  m_vInfluenceCenter = position;
+}
+
+void FlareHole_cl::SetAttachSound(const char* event) {
+  if (!Vision::Editor.IsInEditor()) return;
+  if (VFmodEvent* e = VProjectileEffects::CreateSoundEvent(event)) m_spEditorSound = e;
+}
+
+void FlareHole_cl::SetStartSound(const char* event) {
+  if (!Vision::Editor.IsInEditor()) return;
+  if (VFmodEvent* e = VProjectileEffects::CreateSoundEvent(event)) {
+    e->SetName(event);
+    e->Start();
+  }
+}
+
+void FlareHole_cl::StopSound() {
+  if (m_spEditorSound) m_spEditorSound->Stop();
+  m_spEditorSound = nullptr;
+  m_pSoundObject = nullptr;
+}
+
+// ---------------------------------------------------------------- influence and explosion
+
+void FlareHole_cl::UpdateInfluence(hkvVec3& center, float& radius) {
+  if (!IsUsableSphere(center, radius)) return;
+  m_InsideEntities.Clear();
+  if (!InfluencesEveryFrame()) return;
+  const VisEntityCollection_cl* all = ManagedEntities();
+  if (!all) return;
+  VisBaseEntity_cl::IncEntityTagCounter();
+  VisTypedEngineObject_cl* owner = m_pOwner.Get();
+  const float r2 = radius * radius;
+  for (int i = 0; i < all->GetNumEntries(); ++i) {
+    CMover* m = vdynamic_cast<CMover>(all->GetEntry(i));
+    if (!m || m == owner || m->IsDisposing() || !(m->GetHP() > 0) || m->IsTagged()) continue;
+    m->Tag();
+    if (DistanceSqToBox(center, WorldBoxOf(m)) <= r2) m_InsideEntities.AppendEntry(m);
+  }
+}
+
+bool FlareHole_cl::IsExplodeTarget(CMover* mover) {
+  CMover* owner = GetOwnerMover();
+  if (!mover) return false;
+  switch (m_sExplodeFaction) {
+    case FACTION_ALL_BUT_OWNER: return mover != owner;
+    case FACTION_OWNER: return mover == owner;
+    case FACTION_FRIENDS: return owner && owner->IsFriend(mover) != 0;
+    case FACTION_OWNER_AND_FRIENDS: return mover == owner || (owner && owner->IsFriend(mover) != 0);
+    case FACTION_ENEMIES: return owner && owner->IsEnemy(mover) != 0;
+    case FACTION_TYPE_1: return mover->GetType() == 1;
+    default: return false;
+  }
+}
+
+bool FlareHole_cl::CheckExplode(bool force) {
+  if (!force && m_sExplodeType != EXPLODE_ON_ENTER && m_sExplodeType != EXPLODE_AFTER_DELAY) return false;
+  CMover* owner = GetOwnerMover();
+  if (!m_pOwner.Get()) return false;
+  if (!IsUsableSphere(m_vInfluenceCenter, m_ExplodeRange.fOuterRadius)) return false;
+  m_HitEntities.Clear();
+  m_HitParts.clear();
+
+  hkvMat3 yaw;
+  yaw.setRotationMatrixZ(m_fInstallYaw);
+  const hkvVec3 offset = yaw * hkvVec3(m_ExplodeRange.fOffsetX, m_ExplodeRange.fOffsetY, m_ExplodeRange.fOffsetZ);
+  const hkvVec3 facing = yaw * hkvVec3(0.0f, -1.0f, 0.0f);
+  const hkvVec3 origin = GetPosition() + offset;
+  tagATTACK_AREA area;
+  area.byShape = ATTACK_AREA_SECTOR;
+  area.fCenterX = origin.x;
+  area.fCenterY = origin.y;
+  area.fCenterZ = origin.z;
+  area.fDirX = facing.x;
+  area.fDirY = facing.y;
+  area.fInnerRadius = m_ExplodeRange.fInnerRadius;
+  area.fOuterRadius = m_ExplodeRange.fOuterRadius;
+  area.fHalfAngle = m_ExplodeRange.fAngle * 0.5f;
+  area.fBottomZ = GetPosition().z + m_ExplodeRange.fOffsetZ;
+  area.fTopZ = area.fBottomZ + m_ExplodeRange.fHeight;
+  area.fBoxWidth = m_ExplodeRange.fBoxWidth;
+  area.fBoxDepth = m_ExplodeRange.fBoxDepth;
+  area.fBoxYaw = m_fInstallYaw;
+
+  bool hit = false;
+  if (const VisEntityCollection_cl* all = ManagedEntities()) {
+    VisBaseEntity_cl::IncEntityTagCounter();
+    const bool ownerIsType1 = owner && owner->GetType() == 1;
+    const bool ownerCounts = m_sExplodeFaction == FACTION_OWNER || m_sExplodeFaction == FACTION_OWNER_AND_FRIENDS || !ownerIsType1 ||
+                             m_sExplodeFaction == FACTION_TYPE_1;
+    for (int i = 0; i < all->GetNumEntries(); ++i) {
+      CMover* m = vdynamic_cast<CMover>(all->GetEntry(i));
+      if (!m || m->IsDisposing() || !(m->GetHP() > 0) || m->IsTagged()) continue;
+      if (m == owner && !ownerCounts) continue;
+      m->Tag();
+      if (!IsExplodeTarget(m) || m->IsAttackDecision(&area) != 0 || !m->IsCanHit((uint8_t)(m_sHitType & 0xFF), 0)) continue;
+      m_HitParts.push_back(area.byHitPart);
+      m_HitEntities.AppendEntry(m);
+      hit = true;
+    }
+  }
+  if (hit && m_sExplodeType == EXPLODE_AFTER_DELAY) {
+    m_bExplodeTriggered = true;
+    return false;
+  }
+  return hit;
+}
+
+void FlareHole_cl::OnExplode(DRExplodeInfo_t* /*explosion*/) { OnTrapLifeOver(); }
+
+float FlareHole_cl::GetRemoveTime(const VisParticleEffect_cl* effect) {
+  float longest = 0.0f;
+  for (int i = 0; effect && i < effect->GetParticleGroupCount(); ++i) {
+    const ParticleGroupBase_cl* g = effect->GetParticleGroup(i);
+    if (!g || g->IsFinished()) continue;
+    const float scale = g->GetTimeScale();
+    if (!(scale > 0.0f) || !std::isfinite(scale)) continue;
+    float value = g->GetLifeTime() / scale;
+    if (const VisParticleGroupDescriptor_cl* d = g->GetDescriptor())
+      value = (d->m_fTiming + 1.0f) * (1.0f + d->m_fTimingVariation) / scale;
+    if (std::isfinite(value) && value > longest) longest = value;
+  }
+  return std::max(longest, MIN_REMOVE_TIME);
+}
+
+void FlareHole_cl::OnTrapLifeOver() {
+  if (!LatchLifeOver()) return;
+  if (VisParticleEffect_cl* e = GetParticleEffect(TRAP_PARTICLE_TRAP)) {
+    e->SetVisible(false);
+    e->SetRemoveWhenFinished(true);
+    e->Finish();
+  }
+  VProjectileEffects::RaiseSoundEvent(m_sExplodeSound, GetPosition());
+  bool hit;
+  if (m_sExplodeType == EXPLODE_ON_ENTER || m_sExplodeType == EXPLODE_AFTER_DELAY) {
+    hit = false;
+    for (int i = 0; i < m_HitEntities.GetNumEntries(); ++i) hit = hit || m_HitEntities.GetEntry(i);
+  } else {
+    CheckExplode(true);
+    hit = true;
+  }
+  if (m_bNotifyTargets) {
+    for (int i = 0; i < m_HitEntities.GetNumEntries(); ++i) {
+      CMover* m = vdynamic_cast<CMover>(m_HitEntities.GetEntry(i));
+      if (!m) continue;
+      m_MessageData.byHit = (size_t)i < m_HitParts.size() ? m_HitParts[(size_t)i] : 0;
+      Vision::Game.SendMsg(m, MSG_TRAP_INFLUENCE, (intptr_t)this, (intptr_t)&m_MessageData);
+    }
+  }
+  VisParticleEffect_cl* explosion = nullptr;
+  if (m_spParticleFile[TRAP_PARTICLE_EXPLODE] && hit) {
+    VProjectileEffects::DisposeEffect(m_spParticle[TRAP_PARTICLE_EXPLODE].GetPtr());
+    explosion = VProjectileEffects::PlayEffect(m_spParticleFile[TRAP_PARTICLE_EXPLODE].GetPtr(), GetPosition(), hkvVec3(), false);
+    m_spParticle[TRAP_PARTICLE_EXPLODE] = explosion;
+  }
+  if (explosion) {
+    explosion->SetRemoveWhenFinished(true);
+    m_RemoveTimer.Disable(true);
+    m_RemoveTimer.SetTimer(GetRemoveTime(explosion), true);
+  } else {
+    Remove();
+  }
+  m_MessageData.byHit = 0;
+  if (VisTypedEngineObject_cl* owner = m_pOwner.Get())
+    Vision::Game.SendMsg(owner, MSG_TRAP_LIFE_OVER, (intptr_t)this, (intptr_t)&m_MessageData);
+}
+
+void FlareHole_cl::OnCollision(DRCollideInfo_t* collision) {
+  SetVisibleBitmask(0);
+  if (!collision) return;
+  CMover* c = vdynamic_cast<CMover>(collision->pHitObject);
+  if (c && c == m_pOwner.Get()) return;
+  if (c && !c->OnHitProjectile(collision)) return;
+  m_MessageData.byHit = collision->byHitPart;
+  Vision::Game.SendMsg(this, MSG_TRAP_COLLIDE, (intptr_t)collision, (intptr_t)&m_MessageData);
+}

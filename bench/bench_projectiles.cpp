@@ -1,0 +1,165 @@
+// The projectile's and the trap's walks over 1,000 managed characters (a 40 x 25
+// grid, 100 apart, with hit cylinders, on a ground box): the status check of a
+// projectile between characters (the five nearest kept and tested, then the wall
+// test), the target search by the lowest health ratio, the trap's influence walk
+// and its explosion check. Items are managed characters: the time per item is the
+// time per character and walk. The counter "allocs" is the number of allocations
+// per walk in the timed loop (operator new is counted).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "Characters/CMover.h"
+#include "Effects/FlareHole_cl.h"
+#include "Effects/GameProjectile.h"
+#include "Physics/vHavokPhysicsModule.h"
+#include "Plugin/VObjectManagerBase_cl.h"
+#include "Vision/Vision.h"
+
+namespace {
+std::atomic<long long> g_Allocations{0};
+}  // namespace
+
+// The replacements pair malloc with free; the compiler cannot see that they belong together.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(size_t size) {
+  ++g_Allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+// A character with the game's rules of the sample: health by its number, enemies of the owner.
+class RuleMover : public CMover {
+ public:
+  int64_t GetHP() override { return 10 + (GetID() % 90); }
+  int64_t GetMaxHP() override { return 100; }
+  bool GetNaviHeight(hkvVec3&, float) override { return true; }
+  V_DECLARE_DYNCREATE(RuleMover)
+};
+
+class Manager : public VObjectManagerBase_cl {
+ public:
+  Manager() { SetInstance(this); }
+  ~Manager() override { SetInstance(nullptr); }
+};
+}  // namespace
+V_IMPLEMENT_DYNCREATE(RuleMover, CMover, &Vision::GetEngineModule())
+
+namespace {
+constexpr int kCount = 1000;
+constexpr float kSpacing = 100.0f;
+
+struct Crowd {
+  Manager* manager = nullptr;
+  RuleMover* owner = nullptr;
+  Crowd() {
+    Vision::Init();
+    vHavokPhysicsModule::GetInstance()->AddStaticBox(hkvAlignedBBox(hkvVec3(-1000, -1000, -50), hkvVec3(5000, 5000, 0)), 1);
+    manager = new Manager();
+    for (int i = 0; i < kCount; ++i) {
+      auto* m = static_cast<RuleMover*>(Vision::Game.CreateEntity("RuleMover", hkvVec3((float)(i % 40) * kSpacing, (float)(i / 40) * kSpacing, 0)));
+      m->SetID((uint32_t)i + 1);
+      m->SetType(i == 0 ? 1 : 2);
+      m->SetHitCylinder(20.0f, 180.0f);
+      manager->AppendEntity((unsigned long)i, m);
+    }
+    owner = static_cast<RuleMover*>(manager->GetEntityOfAll()->GetEntry(0));
+    Vision::RunFrame(1.0f / 60.0f);
+  }
+  ~Crowd() {
+    delete manager;
+    Vision::DeInit();
+  }
+};
+
+void Finish(benchmark::State& state, long long allocationsBefore) {
+  state.SetItemsProcessed(state.iterations() * kCount);
+  state.counters["allocs"] = state.iterations() ? (double)(g_Allocations - allocationsBefore) / (double)state.iterations() : 0.0;
+}
+
+// A projectile of the owner in the middle of the grid, between four characters.
+GameProjectile* Shot(Crowd& crowd) {
+  auto* p = static_cast<GameProjectile*>(Vision::Game.CreateEntity("GameProjectile", hkvVec3(2050, 1250, 100)));
+  p->SetThinkFunctionStatus(FALSE);
+  p->m_byFaction = 3;  // the owner's enemies
+  p->Fire(hkvVec3(100, 0, 0), crowd.owner);
+  return p;
+}
+
+void BM_StatusCheck(benchmark::State& state) {
+  Crowd crowd;
+  GameProjectile* p = Shot(crowd);
+  const long long before = g_Allocations;
+  for (auto _ : state) p->ThinkProjectileStatus(false);
+  Finish(state, before);
+  if (p->IsEnded()) state.SkipWithError("the projectile hit something");
+}
+BENCHMARK(BM_StatusCheck);
+
+void BM_FindTarget(benchmark::State& state) {
+  Crowd crowd;
+  GameProjectile* p = Shot(crowd);
+  p->m_bFindTarget = true;
+  p->m_byTargetPriority = VProjectileBase_cl::PRIORITY_LOWEST_HP;
+  const long long before = g_Allocations;
+  for (auto _ : state) {
+    p->m_fFindTargetDelay = 0.0f;
+    p->FindTarget();
+  }
+  Finish(state, before);
+  if (!p->GetTarget()) state.SkipWithError("no target found");
+}
+BENCHMARK(BM_FindTarget);
+
+FlareHole_cl* Trap(Crowd& crowd, short type) {
+  FlareHole_cl* t = FlareHole_cl::CreateTrapObj(hkvVec3());
+  t->SetThinkFunctionStatus(FALSE);
+  t->SetExplodeType(type);
+  SRangeInfo range;
+  range.fOuterRadius = 150.0f;
+  range.fAngle = 360.0f;
+  range.fHeight = 300.0f;
+  range.fOffsetZ = -50.0f;
+  t->SetExplodeRange(range);
+  VTrapObjectTemplate_t templ;
+  templ.fLifeTime = 1e6f;
+  templ.fInfluenceRadius = 150.0f;
+  templ.fInfluenceInterval = 1.0f;
+  templ.vPosition.set(2000, 1200, 0);
+  templ.pOwner = crowd.owner;
+  t->Install(templ);
+  return t;
+}
+
+void BM_TrapInfluence(benchmark::State& state) {
+  Crowd crowd;
+  FlareHole_cl* t = Trap(crowd, 0);
+  hkvVec3 centre = t->GetInfluenceCenter();
+  float radius = t->GetInfluenceRadius();
+  const long long before = g_Allocations;
+  for (auto _ : state) t->UpdateInfluence(centre, radius);
+  Finish(state, before);
+  state.counters["inside"] = t->m_InsideEntities.GetNumEntries();
+}
+BENCHMARK(BM_TrapInfluence);
+
+void BM_TrapExplodeCheck(benchmark::State& state) {
+  Crowd crowd;
+  FlareHole_cl* t = Trap(crowd, 4);
+  const long long before = g_Allocations;
+  bool hit = false;
+  for (auto _ : state) hit = t->CheckExplode(false);
+  Finish(state, before);
+  state.counters["hit"] = t->m_HitEntities.GetNumEntries();
+  if (!hit) state.SkipWithError("nobody in range");
+}
+BENCHMARK(BM_TrapExplodeCheck);
+}  // namespace

@@ -1,0 +1,588 @@
+// The projectile base and the game projectile: the life clock, steering, the
+// collision filters, explosions, the status check, the target search, walls and
+// the one end message of every road.
+#include <cmath>
+#include <tuple>
+
+#include "Effects/Bullet.h"
+#include "Effects/GameProjectile.h"
+#include "EnginePlugin/VisParticleEffectFile_cl.h"
+#include "EnginePlugin/VisParticleEffect_cl.h"
+#include "Physics/vHavokRigidBody.h"
+#include "Plugin/QuenvarelCallbackData.h"
+#include "Plugin/QuenvarelCallbackManager.h"
+#include "ProjectileTestSupport.h"
+#include "EnginePlugin/VWallmarkManager.h"
+#include "Vision/Animation/VisAnimSequence_cl.h"
+#include "Windows/VWindows.h"
+#include "Vision/Renderer/VisLightSource_cl.h"
+
+V_IMPLEMENT_DYNCREATE(RuleMover, CMover, &Vision::GetEngineModule())
+
+namespace {
+// A projectile that records its status checks and explosions.
+class RecordingProjectile : public GameProjectile {
+ public:
+  void ThinkProjectileStatus(bool lifeEnded) override {
+    m_Status.emplace_back(lifeEnded, m_fFrameTime);
+    if (m_bRealStatus) GameProjectile::ThinkProjectileStatus(lifeEnded);
+  }
+  void OnExplode(DRExplodeInfo_t* info) override {
+    ++m_iExplodes;
+    GameProjectile::OnExplode(info);
+  }
+  std::vector<std::pair<bool, float>> m_Status;
+  bool m_bRealStatus = true;
+  int m_iExplodes = 0;
+  V_DECLARE_DYNCREATE(RecordingProjectile)
+};
+
+// What hub member 8 carried.
+struct SoundLog : IVisCallbackHandler_cl {
+  SoundLog() { QuenvarelCallbacks::Callbacks.OnFmodEventPlay.RegisterCallback(this); }
+  ~SoundLog() override { QuenvarelCallbacks::Callbacks.OnFmodEventPlay.DeregisterCallback(this); }
+  void OnHandleCallback(IVisCallbackDataObject_cl* d) override {
+    m_Events.push_back(static_cast<VFmodEventPlayDataObject_cl*>(d)->m_sEventName.AsChar());
+  }
+  std::vector<std::string> m_Events;
+};
+
+// Effects alive of a file (by its name's end).
+int EffectsOf(const char* file) {
+  int n = 0;
+  auto& manager = VisParticleGroupManager_cl::GlobalManager();
+  for (int i = 0; i < manager.GetEffectCount(); ++i) {
+    VisParticleEffect_cl* e = manager.GetEffect(i);
+    if (e && !e->IsDisposed() && e->GetSourceEffect() && strstr(e->GetSourceEffect()->GetFilename(), file)) ++n;
+  }
+  return n;
+}
+
+struct Projectiles : ProjectileFixture {
+  RecordingProjectile* Shot(const hkvVec3& pos = hkvVec3(0, 0, 100)) {
+    auto* p = Make<RecordingProjectile>("RecordingProjectile", pos);
+    p->SetThinkFunctionStatus(FALSE);  // the tests tick it by hand
+    return p;
+  }
+};
+}  // namespace
+
+V_IMPLEMENT_DYNCREATE(RecordingProjectile, GameProjectile, &Vision::GetEngineModule())
+
+// ---------------------------------------------------------------- the life clock
+
+TEST_F(Projectiles, NeverFiredDoesNothing) {
+  RecordingProjectile* p = Shot();
+  EXPECT_TRUE(p->Tick(0.1f));
+  EXPECT_TRUE(p->m_Status.empty());
+  EXPECT_FLOAT_EQ(p->m_fElapsed, 0.0f);
+  EXPECT_FALSE(p->IsVisible());
+  EXPECT_FALSE(p->IsDisposing());
+}
+
+TEST_F(Projectiles, LifeEndingInsideAFrameChecksTheRestAndEndsOnce) {
+  RuleMover* owner = Mover(hkvVec3(0, 0, 0), 1);
+  RecordingProjectile* p = Shot();
+  p->m_bRealStatus = false;
+  p->m_fLifeTime = 0.25f;
+  p->Fire(hkvVec3(100, 0, 0), owner);
+  EXPECT_FALSE(p->Tick(0.1f));
+  EXPECT_FALSE(p->Tick(0.1f));
+  EXPECT_TRUE(p->Tick(0.1f));
+  ASSERT_EQ(p->m_Status.size(), 3u);
+  EXPECT_TRUE(p->m_Status[2].first);
+  EXPECT_NEAR(p->m_Status[2].second, 0.05f, 1e-5f);
+  EXPECT_FLOAT_EQ(p->m_fFrameTime, 0.0f);
+  EXPECT_TRUE(p->IsDisposing());
+  EXPECT_TRUE(p->Tick(0.1f));  // ended: nothing more
+  EXPECT_EQ(owner->Count(10), 1);
+}
+
+TEST_F(Projectiles, PiercingNeverEndsByRange) {
+  RecordingProjectile* p = Shot();
+  p->m_bRealStatus = false;
+  p->m_fMaxRange = 50.0f;
+  p->m_bPierce = true;
+  p->Fire(hkvVec3(100, 0, 0), nullptr);
+  p->SetPosition(hkvVec3(500, 0, 100));
+  EXPECT_FALSE(p->Tick(0.1f));
+  p->m_bPierce = false;
+  EXPECT_TRUE(p->Tick(0.1f));
+  EXPECT_TRUE(p->IsDisposing());
+}
+
+TEST_F(Projectiles, FireSetsTheFlight) {
+  RecordingProjectile* p = Shot();
+  p->m_fStatusInterval = 0.5f;
+  p->SetParticle("Particles\\Forever.xml");
+  p->Fire(hkvVec3(0, 200, 0), nullptr);
+  EXPECT_TRUE(p->m_bFired);
+  EXPECT_TRUE(p->IsVisible());
+  EXPECT_FLOAT_EQ(p->m_fStatusTime, 0.5f);
+  EXPECT_TRUE(p->GetDirection().isEqual(hkvVec3(0, 1, 0), 1e-5f));
+  ASSERT_NE(p->GetParticleEffect(), nullptr);
+  EXPECT_FLOAT_EQ(p->GetParticleEffect()->GetOrientation().x, p->GetOrientation().x + 90.0f);
+  p->SetParticle("");
+  EXPECT_EQ(p->GetParticleEffect(), nullptr);
+  EXPECT_EQ(EffectsOf("Forever.xml"), 0);
+}
+
+// ---------------------------------------------------------------- turning and segments
+
+TEST_F(Projectiles, TurnTowardLimitsYawThenPitch) {
+  struct Case {
+    hkvVec3 from, to;
+    float limit;
+    hkvVec3 expect;
+  };
+  const float c30 = std::cos(30.0f * 0.017453292f), s30 = std::sin(30.0f * 0.017453292f);
+  const Case cases[] = {
+      {{1, 0, 0}, {0, 1, 0}, 0.0f, {0, 1, 0}},           // no limit: the desired direction
+      {{1, 0, 0}, {0, 1, 0}, 30.0f, {c30, s30, 0}},      // yaw by 30, pitch 0
+      {{1, 0, 0}, {0, -1, 0}, 30.0f, {c30, -s30, 0}},    // the other way
+      {{1, 0, 0}, {1, 1, 0}, 60.0f, {0.70710678f, 0.70710678f, 0}},  // within the limit
+      {{1, 0, 0}, {1, 0, 1}, 30.0f, {c30, 0, s30}},      // pitch only
+  };
+  for (const Case& c : cases) {
+    const hkvVec3 r = VProjectileBase_cl::TurnToward(c.from, c.to, c.limit);
+    EXPECT_TRUE(r.isEqual(c.expect, 1e-4f)) << c.limit << " -> " << r.x << " " << r.y << " " << r.z;
+  }
+}
+
+TEST_F(Projectiles, DistanceToSegment) {
+  hkvVec3 closest(7, 7, 7);
+  EXPECT_EQ(VProjectileBase_cl::DistanceToSegment(closest, hkvVec3(0, 0, 0), hkvVec3(10, 0, 0), hkvVec3(-1, 5, 0)), VProjectileBase_cl::NO_LIMIT);
+  EXPECT_FLOAT_EQ(closest.x, 7.0f);  // untouched
+  EXPECT_FLOAT_EQ(VProjectileBase_cl::DistanceToSegment(closest, hkvVec3(0, 0, 0), hkvVec3(10, 0, 0), hkvVec3(4, 3, 0)), 3.0f);
+  EXPECT_FLOAT_EQ(closest.x, 4.0f);
+  EXPECT_FLOAT_EQ(VProjectileBase_cl::DistanceToSegment(closest, hkvVec3(0, 0, 0), hkvVec3(10, 0, 0), hkvVec3(13, 4, 0)), 5.0f);
+  EXPECT_FLOAT_EQ(closest.x, 10.0f);  // limited to the end
+}
+
+TEST_F(Projectiles, SteeringTurnsTowardTheTargetAtItsRate) {
+  RuleMover* owner = Mover(hkvVec3(0, 0, 0), 1);
+  RuleMover* target = Mover(hkvVec3(0, 1000, 100), 2);
+  RecordingProjectile* p = Shot(hkvVec3(0, 0, 100));
+  p->m_bRealStatus = false;
+  p->m_bKeepLevel = true;
+  p->m_fTargetInterval = 0.1f;
+  p->m_fTurnRate = 300.0f;  // 30 degrees per step
+  p->SetTarget(target);
+  p->Fire(hkvVec3(100, 0, 0), owner);
+  p->Tick(0.15f);
+  const float yaw = std::atan2(p->m_vVelocity.y, p->m_vVelocity.x) * 57.295776f;
+  EXPECT_NEAR(yaw, 30.0f, 1e-3f);
+  EXPECT_NEAR(p->m_vVelocity.getLength(), 100.0f, 1e-3f);
+}
+
+// ---------------------------------------------------------------- collisions and explosions
+
+TEST_F(Projectiles, CollisionTypesFilterWhatReachesTheExplosion) {
+  RuleMover* somebody = Mover(hkvVec3(500, 0, 0), 5);
+  // collision type, hit object is an entity, explodes
+  const std::tuple<short, bool, bool> cases[] = {
+      {0, true, true}, {0, false, false}, {1, true, false}, {1, false, true},
+      {6, true, false}, {6, false, true}, {2, true, true}, {2, false, true}, {7, false, true},
+  };
+  for (auto [type, entity, explodes] : cases) {
+    RecordingProjectile* p = Shot();
+    p->Fire(hkvVec3(100, 0, 0), nullptr);
+    p->m_sCollisionType = type;
+    DRCollideInfo_t c;
+    c.iKind = entity ? 1 : 3;
+    c.pHitObject = entity ? somebody : nullptr;
+    p->OnCollision(&c);
+    EXPECT_EQ(p->m_iExplodes, explodes ? 1 : 0) << type << " " << entity;
+    EXPECT_FALSE(p->IsVisible());
+  }
+}
+
+TEST_F(Projectiles, TheExplodeMatrix) {
+  struct Case {
+    bool pierce, whilePiercing;
+    float interval;
+    bool hitEffect, ends;
+  };
+  const Case cases[] = {
+      {false, false, 0.0f, true, true},   // a plain hit ends it
+      {true, false, 0.0f, false, false},  // piercing: the life-over effect, flies on
+      {true, true, 0.0f, true, false},    // explode while piercing: the hit effect, flies on
+      {false, false, 0.5f, true, false},  // interval checking: not removed
+  };
+  for (const Case& c : cases) {
+    SoundLog sounds;
+    RuleMover* owner = Mover(hkvVec3(0, 0, 0), 1);
+    RecordingProjectile* p = Shot();
+    p->m_sExplodeParticleFile = "Particles\\Finite.xml";
+    p->m_sLifeOverParticleFile = "Particles\\Dot.xml";
+    p->m_sExplodeSound = "Weapon/Hit";
+    p->m_bPierce = c.pierce;
+    p->m_bExplodeWhilePiercing = c.whilePiercing;
+    p->m_fStatusInterval = c.interval;
+    p->Fire(hkvVec3(100, 0, 0), owner);
+    const int finite = EffectsOf("Finite.xml"), dot = EffectsOf("Dot.xml");
+    DRExplodeInfo_t info;
+    info.vPosition.set(10, 0, 100);
+    p->OnExplode(&info);
+    EXPECT_EQ(EffectsOf("Finite.xml") - finite, c.hitEffect ? 1 : 0);
+    EXPECT_EQ(EffectsOf("Dot.xml") - dot, c.hitEffect ? 0 : 1);
+    EXPECT_EQ(sounds.m_Events.size(), c.hitEffect ? 1u : 0u);
+    EXPECT_EQ(owner->Count(11), 1);
+    EXPECT_EQ(owner->Count(10), c.ends ? 1 : 0);
+    EXPECT_EQ(p->IsDisposing(), c.ends);
+    Frame();
+  }
+}
+
+TEST_F(Projectiles, ACollisionBecomesTheOwnersExplosionRecord) {
+  RuleMover* owner = Mover(hkvVec3(0, 0, 0), 1);
+  RuleMover* victim = Mover(hkvVec3(30, 0, 0), 2);
+  RecordingProjectile* p = Shot(hkvVec3(40, 0, 100));
+  p->m_fStatusInterval = 1.0f;  // stays alive
+  p->Fire(hkvVec3(100, 0, 0), owner);
+  p->m_vVelocity.set(50, 5, 0);
+  DRCollideInfo_t c;
+  c.iKind = 1;
+  c.pObject = victim;
+  c.pHitObject = victim;
+  c.vPosition.set(1, 2, 3);
+  c.byHitPart = 4;
+  c.byOffWalkable = 1;
+  Vision::Game.SendMsg(p, 11, (intptr_t)&c, 0);
+  ASSERT_EQ(owner->Count(11), 1);
+  const DRExplodeInfo_t& e = owner->m_Msgs.back().explode;
+  EXPECT_TRUE(e.vPosition.isEqual(hkvVec3(1, 2, 3), 0));
+  EXPECT_TRUE(e.vDirection.isEqual(hkvVec3(50, 5, 0), 0));
+  EXPECT_EQ(e.pObject, victim);
+  EXPECT_EQ(e.byHitPart, 4);
+  EXPECT_EQ(e.byOffWalkable, 1);
+  EXPECT_EQ(e.byPiercing, 0);
+  // Message 11 without a record is the engine's.
+  Vision::Game.SendMsg(p, 11, 0, 0);
+  EXPECT_EQ(owner->Count(11), 1);
+}
+
+// ---------------------------------------------------------------- the status check
+
+TEST_F(Projectiles, ANonPiercingShotHitsOnlyTheNearer) {
+  RuleMover* owner = Mover(hkvVec3(0, 0, 0), 1);
+  RuleMover* far = Mover(hkvVec3(108, 0, 0), 3);
+  RuleMover* nearer = Mover(hkvVec3(95, 0, 0), 2);
+  RecordingProjectile* p = Shot(hkvVec3(100, 0, 100));
+  p->Fire(hkvVec3(100, 0, 0), owner);
+  p->ThinkProjectileStatus(false);
+  EXPECT_TRUE(p->IsDisposing());
+  ASSERT_EQ(owner->Count(11), 1);
+  EXPECT_EQ(owner->m_Msgs[0].explode.pObject, nearer);
+  EXPECT_EQ(owner->Count(10), 1);
+  EXPECT_TRUE(p->m_HitIds.empty());
+  (void)far;
+}
+
+TEST_F(Projectiles, OnlyTheFiveNearestAreTested) {
+  // The nearer ones refuse the hit (no steering: they are passed over); the
+  // farthest can be hit only while it is among the five nearest.
+  for (int count : {5, 6}) {
+    RuleMover* owner = Mover(hkvVec3(0, 0, 0), 1);
+    std::vector<RuleMover*> made;
+    for (int i = 0; i < count; ++i) {
+      RuleMover* m = Mover(hkvVec3(100 + 2.0f * (float)i, 0, 0), 10 + (uint32_t)i);
+      m->m_iCanHit = i == count - 1 ? 1 : 0;
+      made.push_back(m);
+    }
+    RecordingProjectile* p = Shot(hkvVec3(100, 0, 100));
+    p->Fire(hkvVec3(100, 0, 0), owner);
+    p->ThinkProjectileStatus(false);
+    EXPECT_EQ(p->m_iExplodes, count == 5 ? 1 : 0) << count;
+    owner->Remove();
+    for (RuleMover* m : made) m->Remove();
+    if (!p->IsDisposing()) p->Remove();
+    Frame();
+  }
+}
+
+TEST_F(Projectiles, APiercingShotStopsPiercingAfterItsCount) {
+  RuleMover* owner = Mover(hkvVec3(0, 0, 0), 1);
+  for (uint32_t i = 0; i < 4; ++i) Mover(hkvVec3(100 + (float)i, 0, 0), 10 + i);
+  RecordingProjectile* p = Shot(hkvVec3(100, 0, 100));
+  p->m_bPierce = true;
+  p->m_iMaxPierceCount = 2;
+  p->m_fStatusInterval = 0.0f;
+  p->Fire(hkvVec3(100, 0, 0), owner);
+  p->ThinkProjectileStatus(false);
+  EXPECT_FALSE(p->m_bPierce);
+  // Three hit, the fourth recorded without a hit.
+  EXPECT_EQ(p->m_HitIds, (std::vector<uint32_t>{10, 11, 12, 13}));
+  EXPECT_EQ(p->m_iExplodes, 3);
+}
+
+TEST_F(Projectiles, ARefusedHitStopsSteering) {
+  RuleMover* owner = Mover(hkvVec3(0, 0, 0), 1);
+  RuleMover* m = Mover(hkvVec3(100, 0, 0), 2);
+  m->m_iCanHit = 0;
+  RecordingProjectile* p = Shot(hkvVec3(100, 0, 100));
+  p->m_fTargetInterval = 0.1f;
+  p->m_fTurnRate = 90.0f;
+  p->Fire(hkvVec3(100, 0, 0), owner);
+  p->ThinkProjectileStatus(false);
+  EXPECT_FLOAT_EQ(p->m_fTargetInterval, 0.0f);
+  EXPECT_FLOAT_EQ(p->m_fTurnRate, 0.0f);
+  EXPECT_EQ(p->m_iExplodes, 0);
+  EXPECT_FALSE(p->IsDisposing());
+}
+
+TEST_F(Projectiles, IntervalChecksTellTheOwnerEveryCheck) {
+  RuleMover* owner = Mover(hkvVec3(0, 0, 0), 1);
+  RecordingProjectile* p = Shot(hkvVec3(100, 0, 100));
+  p->m_fStatusInterval = 0.25f;
+  p->Fire(hkvVec3(0, 0, 0), owner);
+  for (int i = 0; i < 4; ++i) p->Tick(0.1f);  // checks on the first and the third frame
+  EXPECT_EQ(owner->Count(11), 2);
+  EXPECT_TRUE(owner->m_Msgs[0].explode.vDirection.isZero());
+  // A hit sends its own message and no empty one.
+  RuleMover* m = Mover(hkvVec3(100, 0, 0), 2);
+  p->ThinkProjectileStatus(false);
+  EXPECT_EQ(owner->Count(11), 3);
+  EXPECT_EQ(owner->m_Msgs.back().explode.byHitPart, 0);
+  EXPECT_TRUE(owner->m_Msgs.back().explode.vDirection.isZero());  // the fire velocity was 0
+  EXPECT_FALSE(p->IsDisposing());
+  (void)m;
+}
+
+TEST_F(Projectiles, HitModeOneOnlyTakesItsTarget) {
+  RuleMover* owner = Mover(hkvVec3(0, 0, 0), 1);
+  RuleMover* other = Mover(hkvVec3(100, 0, 0), 2);
+  RuleMover* target = Mover(hkvVec3(900, 0, 0), 3);
+  RecordingProjectile* p = Shot(hkvVec3(100, 0, 100));
+  p->m_sHitMode = 1;
+  p->m_fTargetInterval = 0.1f;
+  p->SetTarget(target);
+  p->Fire(hkvVec3(100, 0, 0), owner);
+  p->ProcessHitMover(other, p->GetPosition(), 0);
+  EXPECT_EQ(p->m_bAttached, 0);
+  p->ProcessHitMover(target, p->GetPosition(), 0);
+  EXPECT_EQ(p->m_bAttached, 1);
+  EXPECT_EQ(p->GetTarget(), target);
+}
+
+TEST_F(Projectiles, HitModeTwoTellsTheOwnerAndForgetsAtDeInit) {
+  RuleMover* owner = Mover(hkvVec3(0, 0, 0), 1);
+  RuleMover* victim = Mover(hkvVec3(100, 0, 0), 7);
+  RecordingProjectile* p = Shot(hkvVec3(100, 0, 100));
+  p->m_sHitMode = 2;
+  p->Fire(hkvVec3(100, 0, 0), owner);
+  p->ProcessHitMover(victim, p->GetPosition(), 0);
+  EXPECT_EQ(owner->m_AttachedIds, (std::vector<uint32_t>{7}));
+  p->Remove();
+  Frame();
+  EXPECT_EQ(owner->m_AttachedIds, (std::vector<uint32_t>{7, 0xFFFFFFFFu}));
+}
+
+// ---------------------------------------------------------------- the target search
+
+TEST_F(Projectiles, FindTargetByPriority) {
+  struct Case {
+    unsigned char priority;
+    int expect;  // index of the character, -1 none
+  };
+  const Case cases[] = {{0, 0}, {1, 1}, {2, 0}, {3, -1}};
+  for (const Case& c : cases) {
+    RuleMover* owner = Mover(hkvVec3(0, 0, 0), 1);
+    RuleMover* nearHigh = Mover(hkvVec3(100, 0, 0), 2);
+    nearHigh->m_iHP = 80;
+    RuleMover* farLow = Mover(hkvVec3(400, 0, 0), 3);
+    farLow->m_iHP = 50;
+    RuleMover* dead = Mover(hkvVec3(50, 0, 0), 4);
+    dead->m_iHP = 0;
+    RuleMover* immune = Mover(hkvVec3(60, 0, 0), 5);
+    immune->m_bDamageable = false;
+    RecordingProjectile* p = Shot(hkvVec3(0, 0, 100));
+    p->m_bFindTarget = true;
+    p->m_byTargetPriority = c.priority;
+    p->Fire(hkvVec3(100, 0, 0), owner);
+    p->FindTarget();
+    RuleMover* expected[] = {nearHigh, farLow};
+    EXPECT_EQ(p->GetTarget(), c.expect < 0 ? nullptr : expected[c.expect]) << (int)c.priority;
+    EXPECT_FLOAT_EQ(p->m_fFindTargetDelay, 1.0f);
+    // The delay holds the next search back.
+    p->SetTarget(nullptr);
+    p->FindTarget();
+    EXPECT_EQ(p->GetTarget(), nullptr);
+    for (CMover* m : {owner, nearHigh, farLow, dead, immune}) m->Remove();
+    p->Remove();
+    Frame();
+  }
+}
+
+TEST_F(Projectiles, NoTargetSearchForWallOnlyTypesOrWithoutOwner) {
+  Mover(hkvVec3(100, 0, 0), 2);
+  RecordingProjectile* p = Shot();
+  p->m_bFindTarget = true;
+  p->Fire(hkvVec3(100, 0, 0), nullptr);
+  p->FindTarget();
+  EXPECT_EQ(p->GetTarget(), nullptr);
+  RuleMover* owner = Mover(hkvVec3(0, 0, 0), 1);
+  RecordingProjectile* q = Shot();
+  q->m_bFindTarget = true;
+  q->m_sCollisionType = 1;
+  q->Fire(hkvVec3(100, 0, 0), owner);
+  q->FindTarget();
+  EXPECT_EQ(q->GetTarget(), nullptr);
+}
+
+// ---------------------------------------------------------------- walls
+
+TEST_F(Projectiles, WallsInTheGameAndInTheEditor) {
+  // A block rising 100 above the ground from x 200.
+  physics->AddStaticBox(hkvAlignedBBox(hkvVec3(200, -100, 0), hkvVec3(400, 100, 100)), 1);
+  struct Case {
+    bool editor, navigation;
+    hkvVec3 at;
+    bool wall;
+    uint8_t offWalkable;
+  };
+  const Case cases[] = {
+      {false, true, {0, 0, 50}, false, 0},   // over flat ground
+      {false, true, {300, 0, 50}, true, 0},  // the ground rises above
+      {false, false, {0, 0, 50}, true, 1},   // off the walkable area
+      {true, false, {0, 0, 50}, false, 0},   // the editor asks only the ground
+      {true, true, {300, 0, 50}, true, 0},
+  };
+  for (const Case& c : cases) {
+    Vision::Editor.SetInEditor(c.editor);
+    RuleMover* owner = Mover(hkvVec3(0, 0, 0), 1);
+    owner->m_bNavigation = c.navigation;
+    RecordingProjectile* p = Shot(c.at);
+    p->Fire(hkvVec3(100, 0, 0), owner);
+    EXPECT_EQ(p->IsHitWall(), c.wall);
+    EXPECT_EQ(owner->Count(10), c.wall ? 1 : 0);
+    if (c.wall) {
+      ASSERT_EQ(owner->Count(11), 1);
+      EXPECT_EQ(owner->m_Msgs[0].explode.byOffWalkable, c.offWalkable);
+      EXPECT_EQ(owner->m_Msgs[0].explode.pObject, nullptr);
+    }
+    owner->Remove();
+    Frame();
+  }
+  Vision::Editor.SetInEditor(false);
+}
+
+// ---------------------------------------------------------------- one end per projectile
+
+TEST_F(Projectiles, EveryRoadEndsOnce) {
+  physics->AddStaticBox(hkvAlignedBBox(hkvVec3(200, -100, 0), hkvVec3(400, 100, 250)), 1);
+  enum Road { WALL_BY_INTERVAL, WALL_IN_STATUS, LIFE_AND_RANGE, HIT_THEN_LIFE, ATTACHED_LIFE };
+  for (Road road : {WALL_BY_INTERVAL, WALL_IN_STATUS, LIFE_AND_RANGE, HIT_THEN_LIFE, ATTACHED_LIFE}) {
+    RuleMover* owner = Mover(hkvVec3(0, 0, 0), 1);
+    RecordingProjectile* p = Shot(hkvVec3(0, 0, 100));
+    switch (road) {
+      case WALL_BY_INTERVAL:  // the wall hit's collision reaches the explosion, which ends it
+        p->m_fStatusInterval = 0.5f;
+        p->SetPosition(hkvVec3(300, 0, 100));
+        break;
+      case WALL_IN_STATUS:
+        p->SetPosition(hkvVec3(300, 0, 100));
+        break;
+      case LIFE_AND_RANGE:
+        p->m_fLifeTime = 0.1f;
+        p->m_fMaxRange = 1.0f;
+        break;
+      case HIT_THEN_LIFE:
+        Mover(hkvVec3(0, 0, 0), 2);
+        p->m_fLifeTime = 0.1f;
+        break;
+      case ATTACHED_LIFE:
+        p->m_sHitMode = 1;
+        p->m_fLifeTime = 0.1f;
+        break;
+    }
+    p->Fire(hkvVec3(100, 0, 0), owner);
+    if (road == ATTACHED_LIFE) p->SetAttachInfo(owner, "Fx_Middle");
+    p->SetPosition(p->GetPosition() + hkvVec3(5, 0, 0));
+    EXPECT_TRUE(p->Tick(0.1f)) << road;
+    p->Tick(0.1f);
+    EXPECT_EQ(owner->Count(10), 1) << road;
+    EXPECT_TRUE(p->IsDisposing()) << road;
+    Frame();
+    EXPECT_EQ(owner->Count(10), 1) << road;
+    owner->Remove();
+    Frame();
+  }
+}
+
+TEST_F(Projectiles, ResetMakesItNewButKeepsTheSearchSwitch) {
+  RuleMover* owner = Mover(hkvVec3(0, 0, 0), 1);
+  RecordingProjectile* p = Shot();
+  p->m_bFindTarget = true;
+  p->m_sCollisionType = 6;
+  p->m_fLifeTime = 0.05f;
+  p->m_HitIds = {1, 2};
+  p->Fire(hkvVec3(100, 0, 0), owner);
+  EXPECT_TRUE(p->Tick(0.1f));
+  EXPECT_TRUE(p->IsEnded());
+  p->ResetProjectile();
+  EXPECT_FALSE(p->IsEnded());
+  EXPECT_TRUE(p->m_bFindTarget);
+  EXPECT_EQ(p->m_sCollisionType, 2);
+  EXPECT_TRUE(p->m_HitIds.empty());
+  EXPECT_EQ(p->GetOwner(), nullptr);
+  EXPECT_FALSE(p->m_bFired);
+  EXPECT_FLOAT_EQ(p->m_BoundingBox.m_vMax.x, 10.0f);
+}
+
+// ---------------------------------------------------------------- physics, light, path, wall marks
+
+TEST_F(Projectiles, TheRigidBodyMovesThePlainProjectile) {
+  auto* p = Make<GameProjectile>("GameProjectile", hkvVec3(0, 0, 500));
+  p->m_fRadius = 15.0f;
+  p->InitHavokPhysics();
+  vHavokRigidBody* body = p->GetRigidBody();
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->GetShapeType(), vHavokRigidBody::ShapeType_SPHERE);
+  EXPECT_FLOAT_EQ(body->GetRadius(), 15.0f);
+  EXPECT_EQ(body->GetMotionType(), vHavokRigidBody::MotionType_KEYFRAMED);
+  EXPECT_EQ(body->GetQualityType(), 6);
+  EXPECT_EQ(vHavokPhysicsModule::GetLayer(body->GetCollisionFilterInfo()), 20);
+  p->m_sCollisionType = 3;  // no status check every frame
+  p->Fire(hkvVec3(100, 0, 0), nullptr);
+  Frames(10);
+  EXPECT_NEAR(p->GetPosition().x, 100.0f, 1e-3f);
+  // The light follows.
+  p->InitProjectileLight();
+  ASSERT_NE(p->GetLight(), nullptr);
+  EXPECT_EQ(p->GetLight()->GetType(), VIS_LIGHT_POINT);
+  EXPECT_FLOAT_EQ(p->GetLight()->GetRadius(), 5000.0f);
+  Frames(10);
+  EXPECT_NEAR(p->GetLight()->GetPosition().x, 200.0f, 1e-3f);
+}
+
+TEST_F(Projectiles, OffsetsOfThePathWrap) {
+  auto* p = Make<GameProjectile>("GameProjectile");
+  EXPECT_TRUE(p->GetOffsetDelta(0, 1).isZero());
+  VSmartPtr<VisAnimSequence_cl> path = new VisAnimSequence_cl(VIS_MODELANIM_SKELETAL);
+  path->SetLength(1.0f);
+  path->AddMotionDeltaKey(0.05f, hkvVec3(1, 0, 0));
+  path->AddMotionDeltaKey(0.5f, hkvVec3(10, 0, 0));
+  path->AddMotionDeltaKey(0.95f, hkvVec3(100, 0, 0));
+  p->SetPathAnimInfo(path);
+  EXPECT_FLOAT_EQ(p->GetOffsetDelta(0.0f, 0.5f).x, 11.0f);   // 0 < t <= 0.5
+  EXPECT_FLOAT_EQ(p->GetOffsetDelta(0.5f, 0.9f).x, 0.0f);
+  EXPECT_FLOAT_EQ(p->GetOffsetDelta(0.9f, 0.1f).x, 101.0f);  // wrapped
+}
+
+TEST_F(Projectiles, WallmarksAlignOnSurfacesOrAreProjected) {
+  auto* p = Make<GameProjectile>("GameProjectile");
+  WinCRT::srand(1);
+  // Against the ground from above: aligned.
+  p->PrintWallmark(hkvVec3(0, 0, 0), hkvVec3(0, 0, 1), hkvVec3(0, 0, -1), 0.0f, 10.0f);
+  EXPECT_EQ(p->GetWallmarkCount(), 1);
+  // In the air: nothing to lie on, projected.
+  p->PrintWallmark(hkvVec3(0, 0, 1000), hkvVec3(0, 0, 1), hkvVec3(0, 0, -1), 0.0f, 10.0f);
+  EXPECT_EQ(p->GetProjectedWallmarkCount(), 1);
+  ASSERT_EQ(VWallmarkManager::GlobalManager().GetParticleWallmarkCount(), 1);
+  const VParticleWallmark* w = VWallmarkManager::GlobalManager().GetParticleWallmark(0);
+  EXPECT_FLOAT_EQ(w->GetPosition().z, 0.0f);
+  EXPECT_FLOAT_EQ(w->GetLifeTime(), 5.0f);
+  EXPECT_GE(w->GetSize(), 10.0f);
+  EXPECT_LE(w->GetSize(), 25.0f);
+}

@@ -1,0 +1,240 @@
+// The trap: install centre, influence timing, explode types and factions, the
+// remove timer, the one end of its life, and characters that go away.
+#include <algorithm>
+#include <cmath>
+
+#include "Effects/FlareHole_cl.h"
+#include "EnginePlugin/VisParticleEffect_cl.h"
+#include "EnginePlugin/VisParticleEffectFile_cl.h"
+#include "ProjectileTestSupport.h"
+
+namespace {
+struct Traps : ProjectileFixture {
+  // A trap of the type installed by the owner at the position (influence radius 100, life 10 s).
+  FlareHole_cl* Trap(short type, CMover* owner, const hkvVec3& at, float life = 10.0f) {
+    FlareHole_cl* t = FlareHole_cl::CreateTrapObj(hkvVec3());
+    t->SetExplodeType(type);
+    SRangeInfo range;
+    range.fOuterRadius = 100.0f;
+    range.fAngle = 360.0f;
+    range.fHeight = 200.0f;
+    range.fOffsetZ = -50.0f;
+    t->SetExplodeRange(range);
+    VTrapObjectTemplate_t templ;
+    templ.fLifeTime = life;
+    templ.fInfluenceRadius = 100.0f;
+    templ.fInfluenceInterval = 1.0f;
+    templ.vPosition = at;
+    templ.pOwner = owner;
+    t->Install(templ);
+    return t;
+  }
+};
+}  // namespace
+
+TEST_F(Traps, InstallCentresTheSphereOnTheInstallPoint) {
+  RuleMover* owner = Mover(hkvVec3(0, -100, 0), 1);
+  FlareHole_cl* t = Trap(0, owner, hkvVec3(300, 0, 0));
+  EXPECT_TRUE(t->GetInfluenceCenter().isEqual(hkvVec3(300, 0, 0), 1e-4f));
+  EXPECT_FLOAT_EQ(t->GetInfluenceRadius(), 100.0f);
+  EXPECT_TRUE(t->IsVisible());
+  EXPECT_TRUE(t->GetThinkFunctionStatus());
+  EXPECT_NEAR(t->GetInstallYaw(), CMover::GetYawFromVector(hkvVec3(300, 100, 0)), 1e-4f);
+  EXPECT_FALSE(t->GetRemoveTimer().IsEnable());
+}
+
+TEST_F(Traps, WithoutSphereOrBoxsTheWarningIsLogged) {
+  FlareHole_cl* t = FlareHole_cl::CreateTrapObj(hkvVec3());
+  t->Install(hkvVec3(10, 0, 0), nullptr);
+  const auto& warnings = Vision::Error.GetWarnings();
+  EXPECT_NE(std::find(warnings.begin(), warnings.end(), "FlareHole_cl Error: Unknown bounding is invalid."), warnings.end());
+  // A zero sphere influences nobody.
+  Mover(hkvVec3(10, 0, 0), 2);
+  hkvVec3 c;
+  float r = 0.0f;
+  t->UpdateInfluence(c, r);
+  EXPECT_EQ(t->m_InsideEntities.GetNumEntries(), 0);
+}
+
+TEST_F(Traps, InfluenceOncePerInterval) {
+  RuleMover* owner = Mover(hkvVec3(0, -500, 0), 1);
+  RuleMover* m = Mover(hkvVec3(300, 0, 0), 2);
+  Trap(0, owner, hkvVec3(300, 0, 0));
+  Frame(0.25f);
+  EXPECT_EQ(m->Count(14), 1);  // the first frame inside
+  Frames(3, 0.25f);
+  EXPECT_EQ(m->Count(14), 1);
+  Frame(0.25f);  // one second later
+  EXPECT_EQ(m->Count(14), 2);
+  // Leaving and coming back keeps the time left (it runs only inside).
+  m->SetPosition(hkvVec3(900, 0, 0));
+  Frames(2, 0.25f);
+  m->SetPosition(hkvVec3(300, 0, 0));
+  Frames(3, 0.25f);
+  EXPECT_EQ(m->Count(14), 2);
+  Frame(0.25f);
+  EXPECT_EQ(m->Count(14), 3);
+  EXPECT_EQ(owner->Count(14), 0);  // the owner is never influenced
+}
+
+TEST_F(Traps, TypeFourExplodesWhenSomebodyEnters) {
+  RuleMover* owner = Mover(hkvVec3(300, 0, 0), 1);  // standing in its own trap
+  FlareHole_cl* t = Trap(4, owner, hkvVec3(300, 0, 0));
+  Frames(3);
+  EXPECT_FALSE(t->IsLifeOver());  // faction 0 leaves the owner out
+  RuleMover* m = Mover(hkvVec3(320, 0, 0), 2);
+  VWeakRef<FlareHole_cl> trap(t);
+  Frame();
+  EXPECT_FALSE(trap.IsValid());  // removed at once: no explosion effect
+  EXPECT_EQ(m->Count(14), 1);
+  EXPECT_EQ(owner->Count(13), 1);
+  Frames(3);
+  EXPECT_EQ(owner->Count(13), 1);
+}
+
+TEST_F(Traps, TypeFiveExplodesItsDelayLaterEvenAfterLeaving) {
+  RuleMover* owner = Mover(hkvVec3(0, -500, 0), 1);
+  FlareHole_cl* t = Trap(5, owner, hkvVec3(300, 0, 0));
+  t->SetExplodeDelayTime(0.45f);
+  RuleMover* m = Mover(hkvVec3(320, 0, 0), 2);
+  Frame();
+  EXPECT_TRUE(t->IsExplodeTriggered());
+  EXPECT_FALSE(t->IsLifeOver());
+  m->SetPosition(hkvVec3(2000, 0, 0));
+  Frames(4);
+  EXPECT_FALSE(t->IsLifeOver());
+  Frame();
+  EXPECT_EQ(owner->Count(13), 1);
+  EXPECT_EQ(m->Count(14), 1);
+  EXPECT_EQ(owner->Count(13), 1);
+}
+
+TEST_F(Traps, FactionsChooseWhoIsHit) {
+  struct Case {
+    short faction;
+    bool owner, friendly, enemy, type1;
+  };
+  // Characters: the owner (type 2), a friend (type 2), an enemy (type 3), a character of type 1.
+  const Case cases[] = {
+      {0, false, true, true, true}, {1, true, false, false, false}, {2, false, true, false, false},
+      {3, true, true, false, false}, {4, false, false, true, true}, {5, false, false, false, true},
+      {9, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    RuleMover* owner = Mover(hkvVec3(300, 10, 0), 1, 2);
+    RuleMover* friendly = Mover(hkvVec3(300, -10, 0), 2, 2);
+    RuleMover* enemy = Mover(hkvVec3(310, 0, 0), 3, 3);
+    RuleMover* type1 = Mover(hkvVec3(290, 0, 0), 4, 1);
+    FlareHole_cl* t = Trap(3, owner, hkvVec3(300, 0, 0));
+    t->SetExplodeFaction(c.faction);
+    t->m_MessageData.dwWord[0] = 7;
+    Vision::Game.SendMsg(t, 13);
+    EXPECT_EQ(owner->Count(14), c.owner ? 1 : 0) << c.faction;
+    EXPECT_EQ(friendly->Count(14), c.friendly ? 1 : 0) << c.faction;
+    EXPECT_EQ(enemy->Count(14), c.enemy ? 1 : 0) << c.faction;
+    EXPECT_EQ(type1->Count(14), c.type1 ? 1 : 0) << c.faction;
+    EXPECT_EQ(owner->Count(13), 1);
+    for (CMover* m : {(CMover*)owner, (CMover*)friendly, (CMover*)enemy, (CMover*)type1}) m->Remove();
+    t->Remove();
+    Frame();
+  }
+}
+
+TEST_F(Traps, TheRemoveTimerFollowsTheExplosionEffect) {
+  RuleMover* owner = Mover(hkvVec3(0, -500, 0), 1);
+  FlareHole_cl* plain = Trap(0, owner, hkvVec3(300, 0, 0), 0.15f);
+  FlareHole_cl* effect = Trap(0, owner, hkvVec3(-300, 0, 0), 0.15f);
+  effect->SetParticle(TRAP_PARTICLE_EXPLODE, "Particles\\Finite.xml");
+  VWeakRef<FlareHole_cl> plainRef(plain), effectRef(effect);
+  Frames(2);
+  EXPECT_FALSE(plainRef.IsValid());  // removed at once
+  EXPECT_FALSE(effect->IsDisposing());
+  EXPECT_TRUE(effect->GetRemoveTimer().IsEnable());
+  EXPECT_FLOAT_EQ(effect->GetRemoveTimer().GetMaxTimer(), 1.0f);  // (0 + 1) x (1 + 0) / 1
+  Frames(8);
+  EXPECT_FALSE(effect->IsDisposing());
+  Frames(2);
+  EXPECT_FALSE(effectRef.IsValid());
+  EXPECT_EQ(owner->Count(13), 2);
+}
+
+TEST_F(Traps, RemoveTimesSkipGroupsOfNoFiniteValue) {
+  auto* file = VisParticleGroupManager_cl::GlobalManager().LoadFromFile("Particles\\Timed.xml");
+  ASSERT_NE(file, nullptr);
+  VisParticleEffect_cl* e = file->CreateParticleEffectInstance(hkvVec3(), hkvVec3(), 0);
+  ASSERT_NE(e, nullptr);
+  EXPECT_FLOAT_EQ(FlareHole_cl::GetRemoveTime(e), 3.0f);  // (0.5 + 1) x (1 + 1)
+  e->GetParticleGroup(0)->SetTimeScale(0.0f);
+  EXPECT_FLOAT_EQ(FlareHole_cl::GetRemoveTime(e), FlareHole_cl::MIN_REMOVE_TIME);
+  EXPECT_FLOAT_EQ(FlareHole_cl::GetRemoveTime(nullptr), FlareHole_cl::MIN_REMOVE_TIME);
+  e->DisposeObject();
+}
+
+TEST_F(Traps, TheLifeEndsOnceByEveryRoad) {
+  RuleMover* owner = Mover(hkvVec3(0, -500, 0), 1);
+  for (int road = 0; road < 3; ++road) {
+    FlareHole_cl* t = Trap(0, owner, hkvVec3(300, 0, 0), 0.3f);
+    t->SetParticle(TRAP_PARTICLE_EXPLODE, "Particles\\Timed.xml");  // stays while the effect plays
+    DRExplodeInfo_t info;
+    Vision::Game.SendMsg(t, 15, (intptr_t)&info);  // an early explosion
+    const int effects = VisParticleGroupManager_cl::GlobalManager().GetEffectCount();
+    if (road == 0) Frames(5);                              // the life runs out meanwhile
+    if (road == 1) Vision::Game.SendMsg(t, 13);            // message 13
+    if (road == 2) t->m_bForceLifeOver = 1, t->m_fLifeTime = 0.0f, Frame();  // forced
+    EXPECT_EQ(VisParticleGroupManager_cl::GlobalManager().GetEffectCount(), effects) << road;
+    t->Remove();
+    Frame();
+  }
+  EXPECT_EQ(owner->Count(13), 3);
+}
+
+TEST_F(Traps, LifeZeroWaitsForTheForcedEndAndTheDelayRunsOnlyWithLife) {
+  RuleMover* owner = Mover(hkvVec3(0, -500, 0), 1);
+  FlareHole_cl* t = Trap(0, owner, hkvVec3(300, 0, 0), 0.0f);
+  t->m_fDelay = 1.0f;
+  Frames(5);
+  EXPECT_FALSE(t->IsLifeOver());
+  EXPECT_FLOAT_EQ(t->m_fDelay, 1.0f);
+  t->m_bForceLifeOver = 1;
+  Frame();
+  EXPECT_EQ(owner->Count(13), 1);
+}
+
+TEST_F(Traps, ArmingDelayHoldsTheInfluence) {
+  RuleMover* owner = Mover(hkvVec3(0, -500, 0), 1);
+  RuleMover* m = Mover(hkvVec3(300, 0, 0), 2);
+  FlareHole_cl* t = Trap(0, owner, hkvVec3(300, 0, 0));
+  t->m_fDelay = 0.35f;
+  Frames(3);
+  EXPECT_EQ(m->Count(14), 0);
+  Frame();
+  EXPECT_EQ(m->Count(14), 1);
+}
+
+TEST_F(Traps, ADeletedCharacterLeavesTheListsWithItsHitPart) {
+  RuleMover* owner = Mover(hkvVec3(0, -500, 0), 1);
+  RuleMover* a = Mover(hkvVec3(300, 0, 0), 2);
+  RuleMover* b = Mover(hkvVec3(310, 0, 0), 3);
+  FlareHole_cl* t = Trap(3, owner, hkvVec3(300, 0, 0));
+  EXPECT_TRUE(t->CheckExplode(true));
+  ASSERT_EQ(t->m_HitEntities.GetNumEntries(), 2);
+  ASSERT_EQ(t->m_HitParts.size(), 2u);
+  a->Remove();
+  Frame();
+  EXPECT_EQ(t->m_HitEntities.GetNumEntries(), 1);
+  EXPECT_EQ(t->m_HitParts.size(), 1u);
+  EXPECT_EQ(t->m_HitEntities.GetEntry(0), b);
+}
+
+TEST_F(Traps, NonFiniteSpheresInfluenceNobody) {
+  Mover(hkvVec3(0, 0, 0), 2);
+  FlareHole_cl* t = FlareHole_cl::CreateTrapObj(hkvVec3());
+  hkvVec3 c(NAN, 0, 0);
+  float r = 100.0f;
+  t->UpdateInfluence(c, r);
+  EXPECT_EQ(t->m_InsideEntities.GetNumEntries(), 0);
+  hkvVec3 c2;
+  float r2 = NAN;
+  t->UpdateInfluence(c2, r2);
+  EXPECT_EQ(t->m_InsideEntities.GetNumEntries(), 0);
+}
