@@ -7,6 +7,8 @@
 #include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponent.h"
 #include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponentManager.h"
 #include "Components/DecalParticle/DecalParticleComponent.h"
+#include "Components/DirectingOfEntity/VDirectingOfEntityComponent.h"
+#include "Components/DirectingOfEntity/VDirectingOfEntityComponentManager.h"
 #include "Components/DecalParticle/DecalParticleManager.h"
 #include "Components/DecalParticle/DecalParticlePostProcess.h"
 #include "Components/ScopeVisualizer/VScopeVisualizer.h"
@@ -42,6 +44,7 @@ const std::vector<KeptClass>& KeptClasses() {
       {V_RUNTIME_CLASS(GameParticleEffect_cl), &GameParticleEffect_cl::CreateObject},        // 6
       {V_RUNTIME_CLASS(DecalParticleComponent), &DecalParticleComponent::CreateObject},      // 28
       {V_RUNTIME_CLASS(DecalParticlePostProcess), &DecalParticlePostProcess::CreateObject},  // 36
+      {V_RUNTIME_CLASS(VDirectingOfEntityComponent), &VDirectingOfEntityComponent::CreateObject},
   };
   return s_classes;
 }
@@ -71,6 +74,7 @@ const PluginStep kStartup[] = {
     {"animation-trigger detection manager", [] { AnimationTriggerDetectorComponentManager::GlobalManager().RegisterCallbacks(); }},
     {"decal particle manager", [] { (void)DecalParticleManager::GlobalManager(); }},  // nothing to hook
     {"attack-scope visualiser", [] { VScopeVisualizer::GlobalManager().RegisterCallbacks(); }},
+    {"directing of entities", [] { VDirectingOfEntityComponentManager::GlobalManager().RegisterCallbacks(); }},
     {"script manager", [] { QuenvarelScriptManager::GlobalManager().InitScriptCallback(); }},
     {"sequence-set preload", [] { VisXmlSequenceSetManager_cl::GlobalManager().OneTimeInit(); }},
     {"scene manager", [] { VQuenvarelSceneManager::GetInstance()->Init(); }},
@@ -87,6 +91,7 @@ const PluginStep kShutdown[] = {
      }},
     {"sequence-set release", [] { VisXmlSequenceSetManager_cl::GlobalManager().OneTimeDeInit(); }},
     {"script manager", [] { QuenvarelScriptManager::GlobalManager().DeInitScriptCallback(); }},
+    {"directing of entities", [] { VDirectingOfEntityComponentManager::GlobalManager().DeregisterCallbacks(); }},
     {"attack-scope visualiser", [] { VScopeVisualizer::GlobalManager().DeregisterCallbacks(); }},
     {"animation-trigger detection manager", [] { AnimationTriggerDetectorComponentManager::GlobalManager().DeregisterCallbacks(); }},
     {"decal particle manager", [] { DecalParticleManager::GlobalManager().Clear(); }},

@@ -19,6 +19,8 @@
 #include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponent.h"
 #include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponentManager.h"
 #include "Components/DecalParticle/DecalParticleManager.h"
+#include "Components/DirectingOfEntity/VDirectingOfEntityComponent.h"
+#include "Components/DirectingOfEntity/VDirectingOfEntityComponentManager.h"
 #include "Components/ScopeVisualizer/VScopeVisualizer.h"
 #include "EnginePlugin/ActionData/ActionTrigger.h"
 #include "EnginePlugin/ActionData/VActionResourceManager.h"
@@ -131,6 +133,19 @@ std::vector<VWeakRef<GameParticle_cl>> ParticlesOn(CMover* mover, VisBaseEntity_
   }
   EXPECT_NE(VDecalObject::PrintDecal("Textures\\Scorch.dds", mover->GetPosition(), 360.0f, 20.0f, 0.0f), nullptr);
   return made;
+}
+
+// A directing component on an entity, playing a queue with a particle that lives on.
+VWeakRef<VDirectingOfEntityComponent> DirectOn(VisBaseEntity_cl* entity) {
+  auto* c = new VDirectingOfEntityComponent();
+  EXPECT_TRUE(entity->AddComponent(c));
+  c->m_bCheckAlphaObject = TRUE;
+  c->GetDirectingInfo(0).strParticleFile = "Particles\\HandGlow.xml";
+  c->GetDirectingInfo(0).fParticleLifeTime = 100.0f;
+  c->PlayEvent(0);
+  c->PlayEx("B_Run", -1, [] {});
+  c->PlayEx("B_Stand", 1, [] {});
+  return c;
 }
 
 enum class ShutDown { AfterTheSceneUnload, WithTheMazeSceneLoaded };
@@ -254,6 +269,7 @@ struct LibraryLifecycle : ::testing::Test {
         // Particles on the character, a row to the other character.
         std::vector<VWeakRef<GameParticle_cl>> particles = ParticlesOn(mover, character, "Bip01 Head");
         ASSERT_EQ(particles.size(), 3u);
+        VWeakRef<VDirectingOfEntityComponent> directed = DirectOn(mover);
         Frames(5);
         EXPECT_EQ(vHavokPhysicsModule::GetInstance()->GetCharacterControllerCount(), 1);  // the one left by the last load went with it
         ASSERT_EQ(manager.RemoveEntity(lamp), 1);
@@ -275,6 +291,7 @@ struct LibraryLifecycle : ::testing::Test {
           p->Remove();
         }
         EXPECT_EQ(reports.m_Gone.size(), movers.size());  // the ones left by the last load went with it
+        EXPECT_EQ(directed.Get(), nullptr);  // went with its character; the manager let it go
         EXPECT_EQ(vHavokPhysicsModule::GetInstance()->GetCharacterControllerCount(), 0);
         EXPECT_EQ(manager.GetEntityOfAll()->GetNumEntries(), 0);  // the character and its sword went with it
         EXPECT_EQ(sm->GetHighlightEntityCount(), 0);
@@ -286,6 +303,9 @@ struct LibraryLifecycle : ::testing::Test {
         manager.AppendEntity(0, movers.back());
         // Its particles (and a row from its head to its hand) stay alive with it.
         ParticlesOn(static_cast<CMover*>(movers.back()), movers.back(), "Bip01 R Hand");
+        DirectOn(movers.back());
+        DirectOn(Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(50, 0, 0), "Character\\Player\\PC_A\\PC_A.model"));
+        EXPECT_EQ(VDirectingOfEntityComponentManager::GlobalManager().GetCount(), 2);
         Frames(2);
         EXPECT_EQ(vHavokPhysicsModule::GetInstance()->GetCharacterControllerCount(), 1);
       }
@@ -310,6 +330,8 @@ struct LibraryLifecycle : ::testing::Test {
     EXPECT_EQ(frs->GetComponentCount(), 0);
     EXPECT_EQ(frs->GetContextContainer()->GetLength(), 0);
     EXPECT_EQ(DecalParticleManager::GlobalManager().GetCount(), 0);
+    EXPECT_EQ(VDirectingOfEntityComponentManager::GlobalManager().GetCount(), 0);
+    EXPECT_EQ(QuenvarelCallbacks::Callbacks.OnBatchLayer.GetCallbackCount(), 0);
     // The trigger components went with their characters; the scene's tables, files and scopes went too.
     EXPECT_EQ(AnimationTriggerDetectorComponentManager::GlobalManager().GetCount(), 0);
     EXPECT_EQ(QuenvarelCallbacks::Callbacks.OnSequenceChanged.GetCallbackCount(), 0);
