@@ -7,6 +7,8 @@
 #include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponent.h"
 #include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponentManager.h"
 #include "Components/DecalParticle/DecalParticleComponent.h"
+#include "Components/DirectingOfDropMesh/VDirectingOfDropMeshComponent.h"
+#include "Components/DirectingOfDropMesh/VDirectingOfDropMeshComponentManager.h"
 #include "Components/DirectingOfEntity/VDirectingOfEntityComponent.h"
 #include "Components/DirectingOfEntity/VDirectingOfEntityComponentManager.h"
 #include "Components/DecalParticle/DecalParticleManager.h"
@@ -45,6 +47,7 @@ const std::vector<KeptClass>& KeptClasses() {
       {V_RUNTIME_CLASS(DecalParticleComponent), &DecalParticleComponent::CreateObject},      // 28
       {V_RUNTIME_CLASS(DecalParticlePostProcess), &DecalParticlePostProcess::CreateObject},  // 36
       {V_RUNTIME_CLASS(VDirectingOfEntityComponent), &VDirectingOfEntityComponent::CreateObject},
+      {V_RUNTIME_CLASS(VDirectingOfDropMeshComponent), &VDirectingOfDropMeshComponent::CreateObject},
   };
   return s_classes;
 }
@@ -75,6 +78,7 @@ const PluginStep kStartup[] = {
     {"decal particle manager", [] { (void)DecalParticleManager::GlobalManager(); }},  // nothing to hook
     {"attack-scope visualiser", [] { VScopeVisualizer::GlobalManager().RegisterCallbacks(); }},
     {"directing of entities", [] { VDirectingOfEntityComponentManager::GlobalManager().RegisterCallbacks(); }},
+    {"directing of drop meshes", [] { VDirectingOfDropMeshComponentManager::GlobalManager().RegisterCallbacks(); }},
     {"script manager", [] { QuenvarelScriptManager::GlobalManager().InitScriptCallback(); }},
     {"sequence-set preload", [] { VisXmlSequenceSetManager_cl::GlobalManager().OneTimeInit(); }},
     {"scene manager", [] { VQuenvarelSceneManager::GetInstance()->Init(); }},
@@ -91,6 +95,7 @@ const PluginStep kShutdown[] = {
      }},
     {"sequence-set release", [] { VisXmlSequenceSetManager_cl::GlobalManager().OneTimeDeInit(); }},
     {"script manager", [] { QuenvarelScriptManager::GlobalManager().DeInitScriptCallback(); }},
+    {"directing of drop meshes", [] { VDirectingOfDropMeshComponentManager::GlobalManager().DeregisterCallbacks(); }},
     {"directing of entities", [] { VDirectingOfEntityComponentManager::GlobalManager().DeregisterCallbacks(); }},
     {"attack-scope visualiser", [] { VScopeVisualizer::GlobalManager().DeregisterCallbacks(); }},
     {"animation-trigger detection manager", [] { AnimationTriggerDetectorComponentManager::GlobalManager().DeregisterCallbacks(); }},

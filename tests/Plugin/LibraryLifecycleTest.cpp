@@ -19,6 +19,8 @@
 #include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponent.h"
 #include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponentManager.h"
 #include "Components/DecalParticle/DecalParticleManager.h"
+#include "Components/DirectingOfDropMesh/VDirectingOfDropMeshComponent.h"
+#include "Components/DirectingOfDropMesh/VDirectingOfDropMeshComponentManager.h"
 #include "Components/DirectingOfEntity/VDirectingOfEntityComponent.h"
 #include "Components/DirectingOfEntity/VDirectingOfEntityComponentManager.h"
 #include "Components/ScopeVisualizer/VScopeVisualizer.h"
@@ -306,6 +308,13 @@ struct LibraryLifecycle : ::testing::Test {
         DirectOn(movers.back());
         DirectOn(Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(50, 0, 0), "Character\\Player\\PC_A\\PC_A.model"));
         EXPECT_EQ(VDirectingOfEntityComponentManager::GlobalManager().GetCount(), 2);
+        // A dropped item lying on the ground when the scene goes.
+        VisBaseEntity_cl* item = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(0, 50, 0), "Character\\Player\\PC_A\\PC_A.model");
+        auto* drop = new VDirectingOfDropMeshComponent();
+        drop->SetDefaultAnimationFile();
+        ASSERT_TRUE(item->AddComponent(drop));
+        drop->DoDrop(true);
+        EXPECT_EQ(VDirectingOfDropMeshComponentManager::GlobalManager().GetCount(), 1);
         Frames(2);
         EXPECT_EQ(vHavokPhysicsModule::GetInstance()->GetCharacterControllerCount(), 1);
       }
@@ -331,6 +340,7 @@ struct LibraryLifecycle : ::testing::Test {
     EXPECT_EQ(frs->GetContextContainer()->GetLength(), 0);
     EXPECT_EQ(DecalParticleManager::GlobalManager().GetCount(), 0);
     EXPECT_EQ(VDirectingOfEntityComponentManager::GlobalManager().GetCount(), 0);
+    EXPECT_EQ(VDirectingOfDropMeshComponentManager::GlobalManager().GetCount(), 0);
     EXPECT_EQ(QuenvarelCallbacks::Callbacks.OnBatchLayer.GetCallbackCount(), 0);
     // The trigger components went with their characters; the scene's tables, files and scopes went too.
     EXPECT_EQ(AnimationTriggerDetectorComponentManager::GlobalManager().GetCount(), 0);
