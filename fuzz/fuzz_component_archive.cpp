@@ -8,6 +8,7 @@
 #include "Base/VArchive.h"
 #include "Base/VBaseLog.h"
 #include "Components/DirectingOfEntity/VDirectingOfEntityComponent.h"
+#include "Components/TimeOfDayLight/VTimeOfDayDependendLightComponent.h"
 #include "Plugin/CDebugLog.h"
 #include "Vision/Vision.h"
 
@@ -16,6 +17,7 @@ typedef VTypedObject* (*MakeFn)();
 const std::vector<MakeFn>& Classes() {
   static const std::vector<MakeFn> s = {
       &VDirectingOfEntityComponent::CreateObject,
+      &VTimeOfDayDependendLightComponent::CreateObject,
   };
   return s;
 }

@@ -1,5 +1,7 @@
 #include "Vision/VisFrameDriver_cl.h"
 
+#include "Vision/Renderer/VisApiRenderer.h"
+
 #include "Base/VBaseLog.h"
 #include "Base/VManagedResource.h"
 #include "Sound/VFmodManager.h"
@@ -48,6 +50,8 @@ bool VisFrameDriver_cl::DeInit() {
   VMeshManager::GlobalManager().DeleteAllResources();
   // The sound plug-in lets go of its events and projects (their times belong to this run).
   VFmodManager::GlobalManager().DeInit();
+  // The scene's time of day belongs to this run.
+  Vision::Renderer.SetTimeOfDayHandler(nullptr);
   VBaseLog::SetHandler(m_pfnPrevBaseLogHandler);
   m_pfnPrevBaseLogHandler = nullptr;
   m_bInitialized = false;

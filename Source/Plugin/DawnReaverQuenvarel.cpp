@@ -14,6 +14,8 @@
 #include "Components/DecalParticle/DecalParticleManager.h"
 #include "Components/DecalParticle/DecalParticlePostProcess.h"
 #include "Components/ScopeVisualizer/VScopeVisualizer.h"
+#include "Components/TimeOfDayLight/VTimeOfDayDependendLightComponent.h"
+#include "Components/TimeOfDayLight/VTimeOfDayDependendLightComponentManager.h"
 #include "Effects/ContinuityObjectManager.h"
 #include "Effects/GameParticleEffect_cl.h"
 #include "Effects/GameParticleMesh_cl.h"
@@ -48,6 +50,7 @@ const std::vector<KeptClass>& KeptClasses() {
       {V_RUNTIME_CLASS(DecalParticlePostProcess), &DecalParticlePostProcess::CreateObject},  // 36
       {V_RUNTIME_CLASS(VDirectingOfEntityComponent), &VDirectingOfEntityComponent::CreateObject},
       {V_RUNTIME_CLASS(VDirectingOfDropMeshComponent), &VDirectingOfDropMeshComponent::CreateObject},
+      {V_RUNTIME_CLASS(VTimeOfDayDependendLightComponent), &VTimeOfDayDependendLightComponent::CreateObject},
   };
   return s_classes;
 }
@@ -79,6 +82,7 @@ const PluginStep kStartup[] = {
     {"attack-scope visualiser", [] { VScopeVisualizer::GlobalManager().RegisterCallbacks(); }},
     {"directing of entities", [] { VDirectingOfEntityComponentManager::GlobalManager().RegisterCallbacks(); }},
     {"directing of drop meshes", [] { VDirectingOfDropMeshComponentManager::GlobalManager().RegisterCallbacks(); }},
+    {"time-of-day lights", [] { VTimeOfDayDependendLightComponentManager::GlobalManager().RegisterCallbacks(); }},
     {"script manager", [] { QuenvarelScriptManager::GlobalManager().InitScriptCallback(); }},
     {"sequence-set preload", [] { VisXmlSequenceSetManager_cl::GlobalManager().OneTimeInit(); }},
     {"scene manager", [] { VQuenvarelSceneManager::GetInstance()->Init(); }},
@@ -95,6 +99,7 @@ const PluginStep kShutdown[] = {
      }},
     {"sequence-set release", [] { VisXmlSequenceSetManager_cl::GlobalManager().OneTimeDeInit(); }},
     {"script manager", [] { QuenvarelScriptManager::GlobalManager().DeInitScriptCallback(); }},
+    {"time-of-day lights", [] { VTimeOfDayDependendLightComponentManager::GlobalManager().DeregisterCallbacks(); }},
     {"directing of drop meshes", [] { VDirectingOfDropMeshComponentManager::GlobalManager().DeregisterCallbacks(); }},
     {"directing of entities", [] { VDirectingOfEntityComponentManager::GlobalManager().DeregisterCallbacks(); }},
     {"attack-scope visualiser", [] { VScopeVisualizer::GlobalManager().DeregisterCallbacks(); }},

@@ -21,6 +21,9 @@ class VISION_APIFUNC VisLightSource_cl : public VisTypedEngineObject_cl {
   int GetFarClipClass() const { return m_iFarClipClass; }
   void SetFarClipDistance(float f) { m_fFarClipDistance = f; }
   float GetFarClipDistance() const { return m_fFarClipDistance; }
+  // Which render contexts show the light (0: switched off).
+  void SetVisibleBitmask(unsigned int mask) { m_iVisibleBitmask = mask; }
+  unsigned int GetVisibleBitmask() const { return m_iVisibleBitmask; }
 
   static const std::vector<VisLightSource_cl*>& GetAllLights();
   // Directional lights in creation order.
@@ -33,4 +36,5 @@ class VISION_APIFUNC VisLightSource_cl : public VisTypedEngineObject_cl {
   hkvVec3 m_vDirection{1, 0, 0};
   int m_iFarClipClass = 0;
   float m_fFarClipDistance = 0.0f;
+  unsigned int m_iVisibleBitmask = 0xFFFFFFFFu;
 };
