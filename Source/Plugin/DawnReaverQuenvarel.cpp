@@ -21,6 +21,7 @@
 #include "Effects/GameParticleMesh_cl.h"
 #include "Effects/GameParticlePrefab_cl.h"
 #include "Physics/hkBaseSystem.h"
+#include "Plugin/PerformanceTraveler.h"
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Script/QuenvarelScriptManager.h"
 #include "Vision/Vision.h"
@@ -91,6 +92,7 @@ const PluginStep kStartup[] = {
 // Shut-down, strictly in this order.
 const PluginStep kShutdown[] = {
     {"scene manager", [] { VQuenvarelSceneManager::GetInstance()->Destroy(); }},
+    {"performance camera", [] { PerformanceTraveler::GetInstance().DeInit(); }},
     // The particle rows the host left: nothing of them stays hooked after shut-down.
     {"particle rows",
      [] {

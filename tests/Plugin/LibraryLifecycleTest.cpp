@@ -20,6 +20,7 @@
 #include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponentManager.h"
 #include "Components/DecalParticle/DecalParticleManager.h"
 #include "Components/DirectingOfDropMesh/VDirectingOfDropMeshComponent.h"
+#include "Plugin/PerformanceTraveler.h"
 #include "Components/DirectingOfDropMesh/VDirectingOfDropMeshComponentManager.h"
 #include "Components/DirectingOfEntity/VDirectingOfEntityComponent.h"
 #include "Components/DirectingOfEntity/VDirectingOfEntityComponentManager.h"
@@ -232,6 +233,10 @@ struct LibraryLifecycle : ::testing::Test {
         SCOPED_TRACE(testing::Message() << "scene load " << load);
         ASSERT_TRUE(Vision::LoadScene("Scenes\\Sample.vscene"));
         ASSERT_EQ(sm->LoadBatch("Maps\\Sample\\Sample", 0, 18), 1);
+        // The performance camera flies through every load (its paths go with each scene).
+        PerformanceTraveler::GetInstance().CurrentSceneScan();
+        ASSERT_TRUE(PerformanceTraveler::GetInstance().IsExist());
+        PerformanceTraveler::GetInstance().Play();
         Frames(1);  // the deferred set-up asks the maze query and makes the effects
         ASSERT_NE(sm->GetScreenBlur(), nullptr);
         ASSERT_NE(sm->GetRadialBlur(), nullptr);
@@ -341,6 +346,8 @@ struct LibraryLifecycle : ::testing::Test {
     EXPECT_EQ(DecalParticleManager::GlobalManager().GetCount(), 0);
     EXPECT_EQ(VDirectingOfEntityComponentManager::GlobalManager().GetCount(), 0);
     EXPECT_EQ(VDirectingOfDropMeshComponentManager::GlobalManager().GetCount(), 0);
+    EXPECT_FALSE(Vision::Callbacks.OnPerFrameSceneUpdate.IsRegistered(&PerformanceTraveler::GetInstance()));
+    EXPECT_FALSE(PerformanceTraveler::GetInstance().IsPlay());
     EXPECT_EQ(QuenvarelCallbacks::Callbacks.OnBatchLayer.GetCallbackCount(), 0);
     // The trigger components went with their characters; the scene's tables, files and scopes went too.
     EXPECT_EQ(AnimationTriggerDetectorComponentManager::GlobalManager().GetCount(), 0);
