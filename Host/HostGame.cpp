@@ -17,6 +17,7 @@
 #include "EnginePlugin/ActionData/VActionResourceManager.h"
 #include "HostMonsterManager.h"
 #include "HostPlayer.h"
+#include "HostDirecting.h"
 #include "HostParticles.h"
 #include "HostPlayerEffects.h"
 #include "HostScopes.h"
@@ -341,6 +342,13 @@ int RunSampleHost(const HostOptions& options) {
   if (options.bWorld && walker) {
     HostTimeline::Phase("characters in the world");
     if (!HostWorld::Run(walker, *monsters, options.fFrameTime)) fail("the characters did not walk the world as the course says");
+  }
+
+  HostTimeline::Phase("directing");
+  if (!HostDirecting::Run(options.fFrameTime)) fail("the level's directing did not play as the sample says");
+  if (options.bPerf) {
+    HostTimeline::Phase("performance camera");
+    if (!HostDirecting::RunPerformanceFlight(options.fFrameTime)) fail("the performance camera did not fly its path");
   }
 
   HostTimeline::Phase("shut-down");
