@@ -18,6 +18,7 @@
 #include "HostMonsterManager.h"
 #include "HostPlayer.h"
 #include "HostParticleEvents.h"
+#include "HostDirecting.h"
 #include "HostParticles.h"
 #include "HostProjectiles.h"
 #include "HostPlayerEffects.h"
@@ -357,6 +358,13 @@ int RunSampleHost(const HostOptions& options) {
     HostTimeline::Phase("particle events");
     if (!particleEvents->RunLoops(100, 0.1f)) fail("the player's particle events did not keep their pool over the loops");
     particleEvents.reset();
+  }
+
+  HostTimeline::Phase("directing");
+  if (!HostDirecting::Run(options.fFrameTime)) fail("the level's directing did not play as the sample says");
+  if (options.bPerf) {
+    HostTimeline::Phase("performance camera");
+    if (!HostDirecting::RunPerformanceFlight(options.fFrameTime)) fail("the performance camera did not fly its path");
   }
 
   HostTimeline::Phase("shut-down");

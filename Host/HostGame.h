@@ -18,6 +18,7 @@ struct HostOptions {
   const char* szSaveBatchFile = nullptr;  // where the level editor's save of the loaded objects goes (none: no save)
   bool bWorld = true;                     // the characters in the world after the frames
   bool bScopes = false;                  // the debug view of the attack volumes
+  bool bPerf = false;                    // the performance camera's flight after the directing
   float fCameraRightOffset = 35.0f;
   bool bQuiet = false;
 };

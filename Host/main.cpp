@@ -28,6 +28,7 @@ void PrintHelp() {
       "                  the monsters at their attack slots, the attack)\n"
       "  --scopes        show the attack volumes of the player's attacks as the game's debug view does, frame by frame\n"
       "                  (the frames default to 70 then, so that they can be seen to linger and go)\n"
+      "  --perf          after the directing, fly the performance camera along the scene's paths and show its frame rate\n"
       "  --quiet         print nothing but failures\n"
       "  --help          this text\n");
 }
@@ -75,6 +76,8 @@ int main(int argc, char** argv) {
       options.bWorld = false;
     } else if (!strcmp(a, "--scopes")) {
       options.bScopes = true;
+    } else if (!strcmp(a, "--perf")) {
+      options.bPerf = true;
     } else if (!strcmp(a, "--quiet")) {
       options.bQuiet = true;
     } else {

@@ -1,12 +1,57 @@
 #include "Base/VManagedResource.h"
 
+#include <algorithm>
+#include <unordered_map>
+
 #include "Base/VResourceManager.h"
 
 float VManagedResource::g_fGlobalTime = 0.0f;
 
-VManagedResource::VManagedResource(VResourceManager* pParentManager) : m_pParentManager(pParentManager) {}
+namespace {
+// Every living resource with its serial number (no two resources ever share one).
+// Never destroyed: resources of static managers go at process exit in any order.
+std::unordered_map<const VManagedResource*, uint64_t>& LiveResources() {
+  static auto* s_pLive = new std::unordered_map<const VManagedResource*, uint64_t>();
+  return *s_pLive;
+}
+uint64_t g_iNextSerial = 1;
+}  // namespace
+
+VManagedResource::VManagedResource(VResourceManager* pParentManager) : m_pParentManager(pParentManager), m_iSerial(g_iNextSerial++) {
+  LiveResources()[this] = m_iSerial;
+}
+
+bool VManagedResource::IsAlive(const VManagedResource* pResource) { return pResource && LiveResources().count(pResource) != 0; }
+
+void VManagedResource::SetMemoryFigures(uint32_t sys, uint32_t gpu, uint32_t depSys, uint32_t depGpu) {
+  m_iMemory[0] = sys;
+  m_iMemory[1] = gpu;
+  m_iMemory[2] = depSys;
+  m_iMemory[3] = depGpu;
+}
+
+void VManagedResource::AddDependency(VManagedResource* pResource) {
+  if (!pResource) return;
+  for (const Dependency& d : m_Dependencies)
+    if (d.m_pResource == pResource && d.m_iSerial == pResource->m_iSerial) return;
+  m_Dependencies.push_back({pResource, pResource->m_iSerial});
+}
+
+void VManagedResource::RemoveDependency(VManagedResource* pResource) {
+  std::erase_if(m_Dependencies, [pResource](const Dependency& d) { return d.m_pResource == pResource; });
+}
+
+void VManagedResource::GetDependencySnapshot(std::vector<VSmartPtr<VManagedResource>>& out) const {
+  out.clear();
+  const auto& live = LiveResources();
+  for (const Dependency& d : m_Dependencies) {
+    auto it = live.find(d.m_pResource);
+    if (it != live.end() && it->second == d.m_iSerial) out.emplace_back(d.m_pResource);
+  }
+}
 
 VManagedResource::~VManagedResource() {
+  LiveResources().erase(this);
   // A resource still in its manager (destroyed by other means than the last
   // reference) must not be left behind as a dangling entry.
   if (m_pParentManager) m_pParentManager->ForgetResource(this);

@@ -5,6 +5,9 @@
 // 0x1000, ...); the manager gives them no meaning of its own.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "Base/VRefCounter.h"
 #include "Base/VString.h"
 
@@ -45,6 +48,30 @@ class VBASE_IMPEXP VManagedResource : public VRefCounter {
   float GetLastTimeUsed() const { return m_fLastTimeUsed; }
   void UpdateTimeStamp() { m_fLastTimeUsed = g_fGlobalTime; }
 
+  // The engine's state flags of the resource (VRESOURCESTATE_*): bit 1 is set while
+  // the resource is loaded; the others are set by whoever drives the resource.
+  enum { VRESOURCESTATE_LOADED = 0x1, VRESOURCESTATE_LOADING = 0x2, VRESOURCESTATE_UNLOADED = 0x4, VRESOURCESTATE_MISSING = 0x8 };
+  uint32_t GetStateFlags() const { return m_iStateFlags | (m_bLoaded ? (uint32_t)VRESOURCESTATE_LOADED : 0u); }
+  void SetStateFlags(uint32_t flags) { m_iStateFlags = flags & ~(uint32_t)VRESOURCESTATE_LOADED; }
+
+  // Memory figures in bytes: the resource's own system and graphics memory and what
+  // the resources it depends on use. Recorded: the headless engine measures nothing.
+  void SetMemoryFigures(uint32_t sys, uint32_t gpu, uint32_t depSys, uint32_t depGpu);
+  uint32_t GetSysMemSize() const { return m_iMemory[0]; }
+  uint32_t GetGPUMemSize() const { return m_iMemory[1]; }
+  uint32_t GetDependentSysMemSize() const { return m_iMemory[2]; }
+  uint32_t GetDependentGPUMemSize() const { return m_iMemory[3]; }
+
+  // The resources this one depends on, held weakly (a resource may list itself).
+  void AddDependency(VManagedResource* pResource);
+  void RemoveDependency(VManagedResource* pResource);
+  int GetDependencyCount() const { return (int)m_Dependencies.size(); }
+  // A snapshot of the dependencies that still exist, each held by a reference for the
+  // snapshot's life, in the order they were added.
+  void GetDependencySnapshot(std::vector<VSmartPtr<VManagedResource>>& out) const;
+  // Whether a resource of that address exists now.
+  static bool IsAlive(const VManagedResource* pResource);
+
  protected:
   // Loads the data (from GetFilename); true on success.
   virtual bool Reload() { return false; }
@@ -58,6 +85,15 @@ class VBASE_IMPEXP VManagedResource : public VRefCounter {
   uint16_t m_iResourceFlags = 0;
   bool m_bLoaded = false;
   float m_fLastTimeUsed = 0.0f;
+  uint32_t m_iStateFlags = 0;
+  uint32_t m_iMemory[4] = {0, 0, 0, 0};
+  // Weak: a dependency answers while a resource of that address and serial number lives.
+  struct Dependency {
+    VManagedResource* m_pResource;
+    uint64_t m_iSerial;
+  };
+  std::vector<Dependency> m_Dependencies;
+  uint64_t m_iSerial;
 };
 
 typedef VSmartPtr<VManagedResource> VManagedResourcePtr;

@@ -16,7 +16,15 @@ void VFmodEvent::Start() {
 void VFmodEvent::Stop() { m_bStopped = true; }
 
 bool VFmodEvent::IsPlaying() const {
-  return m_bStarted && !m_bStopped && Vision::GetTimer()->GetTime() < m_fStartTime + GetLength();
+  if (!m_bStarted || m_bStopped) return false;
+  return IsLooping() || Vision::GetTimer()->GetTime() < m_fStartTime + GetLength();
+}
+
+bool VFmodEvent::GetInfo(int& lengthMs, int& positionMs) const {
+  if (!m_bStarted) return false;
+  lengthMs = IsLooping() ? -1 : (int)(GetLength() * 1000.0f + 0.5f);
+  positionMs = (int)((Vision::GetTimer()->GetTime() - m_fStartTime) * 1000.0f);
+  return true;
 }
 
 void VFmodEvent::Remove() { VFmodManager::GlobalManager().RemoveEvent(this); }

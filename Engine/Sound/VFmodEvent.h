@@ -6,6 +6,8 @@
 #include "Base/VString.h"
 #include "Base/hkvMath.h"
 #include "Sound/VFmodEventProject.h"
+#include "Vision/VWeakRef.h"
+#include "Vision/VisTypedEngineObject_cl.h"
 
 class VISION_APIFUNC VFmodEvent : public VRefCounter {
  public:
@@ -23,6 +25,9 @@ class VISION_APIFUNC VFmodEvent : public VRefCounter {
   // A text the user gives the event (the game names it after what plays it).
   void SetName(const char* name) { m_sName = name; }
   const char* GetName() const { return m_sName.AsChar(); }
+  // The object that plays the event (held weakly: null once it is gone).
+  void SetOwnerObject(VisTypedEngineObject_cl* pOwner) { m_OwnerObject = pOwner; }
+  VisTypedEngineObject_cl* GetOwnerObject() const { return m_OwnerObject.Get(); }
   void SetPosition(const hkvVec3& p) { m_vPosition = p; }
   const hkvVec3& GetPosition() const { return m_vPosition; }
 
@@ -30,8 +35,13 @@ class VISION_APIFUNC VFmodEvent : public VRefCounter {
   // the start with the manager.
   void Start();
   void Stop();
-  // Started, not stopped, and its length not yet over.
+  // Started, not stopped, and its length not yet over (a looping event plays until stopped).
   bool IsPlaying() const;
+  bool IsLooping() const { return m_pDesc->m_bLoop; }
+  // The event's information as the sound system reports it: its length in
+  // milliseconds (-1 for a looping event) and the milliseconds played since its
+  // start (0 before). False for an event that was never started.
+  bool GetInfo(int& lengthMs, int& positionMs) const;
   bool WasStarted() const { return m_bStarted; }
   float GetStartTime() const { return m_fStartTime; }
   // Takes the event out of the manager (it goes when nobody else holds it).
@@ -42,6 +52,7 @@ class VISION_APIFUNC VFmodEvent : public VRefCounter {
   const VFmodEventDesc* m_pDesc;  // owned by the project
   int m_iFlags;
   VString m_sName;
+  VWeakRef<VisTypedEngineObject_cl> m_OwnerObject;
   hkvVec3 m_vPosition;
   bool m_bStarted = false, m_bStopped = false;
   float m_fStartTime = 0.0f;

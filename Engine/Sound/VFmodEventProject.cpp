@@ -48,6 +48,10 @@ bool VFmodEventProject::ReadGroup(const TiXmlElement* group, std::vector<VFmodEv
     };
     if (d.m_sName.IsEmpty() || strchr(d.m_sName, '/')) return fail("bad name");
     if (!VisAnimXmlUtil::ReadFloat(e, "length", d.m_fLength) || d.m_fLength < 0.0f) return fail("bad length");
+    if (const char* loop = e->Attribute("loop")) {
+      if (strcmp(loop, "true") != 0 && strcmp(loop, "false") != 0) return fail("bad loop");
+      d.m_bLoop = strcmp(loop, "true") == 0;
+    }
     if (const char* guid = e->Attribute("guid")) {
       if (!VFmodManager::ParseGUIDText(guid, d.m_Guid)) return fail("bad guid");
       d.m_bHasGuid = true;

@@ -19,6 +19,7 @@ struct VFmodEventDesc {
   FMOD_GUID m_Guid = {};
   bool m_bHasGuid = false;
   float m_fLength = 0.0f;  // seconds, 0 or more
+  bool m_bLoop = false;    // plays on until stopped; its length is one pass
 };
 
 class VISION_APIFUNC VFmodEventProject : public VRefCounter {

@@ -1,5 +1,7 @@
 #include "Vision/VisFrameDriver_cl.h"
 
+#include "Vision/Renderer/VisApiRenderer.h"
+
 #include "Base/VBaseLog.h"
 #include "Base/VManagedResource.h"
 #include "Sound/VFmodManager.h"
@@ -10,6 +12,7 @@
 #include "Physics/vHavokRigidBody.h"
 #include "Vision/Animation/VMeshManager.h"
 #include "Vision/Animation/VTransitionManager.h"
+#include "Vision/VisPath_cl.h"
 #include "Vision/VisRenderHooks.h"
 #include "Vision/VisSceneFile_cl.h"
 #include "Vision/Vision.h"
@@ -48,6 +51,8 @@ bool VisFrameDriver_cl::DeInit() {
   VMeshManager::GlobalManager().DeleteAllResources();
   // The sound plug-in lets go of its events and projects (their times belong to this run).
   VFmodManager::GlobalManager().DeInit();
+  // The scene's time of day belongs to this run.
+  Vision::Renderer.SetTimeOfDayHandler(nullptr);
   VBaseLog::SetHandler(m_pfnPrevBaseLogHandler);
   m_pfnPrevBaseLogHandler = nullptr;
   m_bInitialized = false;
@@ -139,6 +144,20 @@ bool VisFrameDriver_cl::LoadScene(const char* szFileName) {
       e->AddComponent(body);
     }
   }
+  for (const VisScenePathDesc_t& d : scene.paths) {
+    VisPathPtr path = new VisPath_cl();
+    path->SetObjectKey(d.sKey.c_str());
+    path->SetPosition(d.vPosition);
+    path->SetOrientation(d.vOrientation);
+    path->SetClosed(d.bClosed);
+    for (const VisScenePathNodeDesc_t& n : d.nodes) {
+      VisPathNode_cl* node = new VisPathNode_cl(n.vPosition, n.vControlIn, n.vControlOut);
+      node->SetInType(n.iInType);
+      node->SetOutType(n.iOutType);
+      path->AddPathNode(node);
+    }
+    Vision::Game.AddPath(path);
+  }
   IVisCallbackDataObject_cl after(&Vision::Callbacks.OnAfterSceneLoaded);
   Vision::Callbacks.OnAfterSceneLoaded.TriggerCallbacks(&after);
   VisSceneLoadedDataObject_cl finished(&Vision::Callbacks.OnSceneLoadFinished, m_sSceneFile.c_str());
@@ -154,6 +173,7 @@ void VisFrameDriver_cl::UnloadScene() {
   IVisCallbackDataObject_cl deinit(&Vision::Callbacks.OnWorldDeInit);
   Vision::Callbacks.OnWorldDeInit.TriggerCallbacks(&deinit);
   Vision::Game.DisposeAllEntities();
+  Vision::Game.DisposeAllPaths();
   VTransitionManager::GlobalManager().ReleaseStateMachines();
   if (vHavokPhysicsModule* physics = vHavokPhysicsModule::GetInstance()) physics->RemoveSceneShapes();
   m_bSceneLoaded = false;

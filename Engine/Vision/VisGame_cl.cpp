@@ -1,5 +1,9 @@
 #include "Vision/VisGame_cl.h"
 
+#include <strings.h>
+
+#include "Vision/VisPath_cl.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -220,6 +224,32 @@ void VisGame_cl::DisposeRemovedEntities() {
   m_iRemovedHead = 0;
   CloseVacantSlots();
   m_bDisposing = false;
+}
+
+void VisGame_cl::AddPath(VisPath_cl* pPath) {
+  if (!pPath || pPath->IsDisposed()) return;
+  for (const auto& p : m_Paths)
+    if (p.GetPtr() == pPath) return;
+  m_Paths.emplace_back(pPath);
+}
+
+void VisGame_cl::RemovePath(VisPath_cl* pPath) {
+  std::erase_if(m_Paths, [pPath](const VSmartPtr<VisPath_cl>& p) { return p.GetPtr() == pPath; });
+}
+
+VisPath_cl* VisGame_cl::GetPath(int i) const { return i >= 0 && i < GetPathCount() ? m_Paths[(size_t)i].GetPtr() : nullptr; }
+
+VisPath_cl* VisGame_cl::SearchPath(const char* szKey) const {
+  if (!szKey) return nullptr;
+  for (const auto& p : m_Paths)
+    if (p->GetObjectKey() && strcasecmp(p->GetObjectKey(), szKey) == 0) return p.GetPtr();
+  return nullptr;
+}
+
+void VisGame_cl::DisposeAllPaths() {
+  std::vector<VSmartPtr<VisPath_cl>> all = m_Paths;
+  for (const auto& p : all) p->DisposeObject();
+  m_Paths.clear();
 }
 
 void VisGame_cl::DisposeAllEntities() {

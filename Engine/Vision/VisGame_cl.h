@@ -9,6 +9,8 @@
 #include "Vision/VisBaseEntity_cl.h"
 #include "Vision/VisEntityTemplate_cl.h"
 
+class VisPath_cl;
+
 class VISION_APIFUNC VisGame_cl {
  public:
   VisGame_cl();
@@ -45,6 +47,16 @@ class VISION_APIFUNC VisGame_cl {
   int SearchEntity(const char* szKey, std::vector<VisBaseEntity_cl*>& dest, VType* pType = nullptr) const;
   // Every living entity whose key is one of the keys.
   int SearchEntities(const std::vector<const char*>& keys, std::vector<VisBaseEntity_cl*>& dest) const;
+
+  // Paths of the scene: the game holds a reference on each listed path; the scene's
+  // unload disposes them (their weak references go null).
+  void AddPath(VisPath_cl* pPath);
+  void RemovePath(VisPath_cl* pPath);
+  int GetPathCount() const { return (int)m_Paths.size(); }
+  VisPath_cl* GetPath(int i) const;
+  // First path with this key (case-insensitive); null when none.
+  VisPath_cl* SearchPath(const char* szKey) const;
+  void DisposeAllPaths();
 
   // Marks the entity as disposing and queues it; see VisBaseEntity_cl::Remove.
   void RemoveEntity(VisBaseEntity_cl* pEntity);
@@ -115,6 +127,7 @@ class VISION_APIFUNC VisGame_cl {
   std::vector<VisBaseEntity_cl*> m_Removed;
   size_t m_iRemovedHead = 0;
   std::vector<PostedMsg> m_Posted;
+  std::vector<VSmartPtr<VisPath_cl>> m_Paths;
   std::vector<PostedMsg> m_Delivering;  // the batch being delivered; withdrawn entries get a null receiver
   // How many queued messages (m_Posted and undelivered m_Delivering) each receiver has.
   std::unordered_map<const VisTypedEngineObject_cl*, int> m_PostedPerReceiver;

@@ -66,6 +66,31 @@ bool ParseFilter(const TiXmlElement* e, uint32_t& out) {
   return true;
 }
 
+// A vector that may be absent (default kept).
+bool OptionalVec3(const TiXmlElement* e, const char* name, hkvVec3& out) { return !Attr(e, name) || ParseVec3(Attr(e, name), out); }
+
+// A path with its "node" children.
+bool ParsePath(const TiXmlElement* e, VisScenePathDesc_t& d) {
+  static const char* const kTypes[] = {"linear", "smooth"};
+  static const char* const kBools[] = {"0", "1"};
+  int closed = 0;
+  if (const char* key = Attr(e, "key")) d.sKey = key;
+  if (!OptionalVec3(e, "position", d.vPosition) || !OptionalVec3(e, "orientation", d.vOrientation) ||
+      !ParseName(Attr(e, "closed"), kBools, 2, closed))
+    return false;
+  d.bClosed = closed == 1;
+  for (const TiXmlElement* n = e->FirstChildElement("node"); n; n = n->NextSiblingElement("node")) {
+    VisScenePathNodeDesc_t node;
+    if (!RequiredVec3(n, "position", node.vPosition)) return false;
+    node.vControlIn = node.vControlOut = node.vPosition;
+    if (!OptionalVec3(n, "in", node.vControlIn) || !OptionalVec3(n, "out", node.vControlOut) ||
+        !ParseName(Attr(n, "intype"), kTypes, 2, node.iInType) || !ParseName(Attr(n, "outtype"), kTypes, 2, node.iOutType))
+      return false;
+    d.nodes.push_back(node);
+  }
+  return true;
+}
+
 // A static shape: "box" or "triangle".
 bool ParseShape(const TiXmlElement* e, VisSceneShapeDesc_t& d, VString& sError, int index) {
   static const char* const kinds[] = {"terrain", "static"};
@@ -161,8 +186,19 @@ bool VisSceneFile_cl::Parse(const char* data, size_t size, VisSceneDesc_t& scene
     if (!ParseShape(e, d, sError, shapeIndex++)) return false;
     shapes.push_back(d);
   }
+  std::vector<VisScenePathDesc_t> paths;
+  int pathIndex = 0;
+  for (const TiXmlElement* e = root->FirstChildElement("path"); e; e = e->NextSiblingElement("path"), ++pathIndex) {
+    VisScenePathDesc_t d;
+    if (!ParsePath(e, d)) {
+      sError.Format("path %d: bad path or node", pathIndex);
+      return false;
+    }
+    paths.push_back(std::move(d));
+  }
   scene.entities.swap(out);
   scene.shapes.swap(shapes);
+  scene.paths.swap(paths);
   return true;
 }
 

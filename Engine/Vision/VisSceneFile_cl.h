@@ -33,9 +33,22 @@ struct VisSceneShapeDesc_t {
   int iHitType = 4;  // VisPhysicsHitType_e: 1 terrain, 4 static geometry
 };
 
+// A path of the scene with its nodes (positions and control points in the path's space).
+struct VisScenePathNodeDesc_t {
+  hkvVec3 vPosition, vControlIn, vControlOut;
+  int iInType = 0, iOutType = 0;  // VisPathNodeType_e
+};
+struct VisScenePathDesc_t {
+  std::string sKey;
+  hkvVec3 vPosition, vOrientation;
+  bool bClosed = false;
+  std::vector<VisScenePathNodeDesc_t> nodes;
+};
+
 struct VisSceneDesc_t {
   std::vector<VisSceneEntityDesc_t> entities;
   std::vector<VisSceneShapeDesc_t> shapes;
+  std::vector<VisScenePathDesc_t> paths;
 };
 
 class VISION_APIFUNC VisSceneFile_cl {

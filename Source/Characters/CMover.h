@@ -557,6 +557,8 @@ class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CSha
   void UpdatePitchBlendWeight(float pitch);
   void ClearPitchBlendAnimation();
   VisSkeletalAnimControl_cl* GetCurrentControl() const { return m_pCurrentControl; }
+  // The control of the character's current sequence (the same as GetCurrentControl).
+  VisSkeletalAnimControl_cl* GetAnimationControl() const { return m_pCurrentControl; }
   const hkvVec3& GetSequenceMotionOffset() const { return m_vSeqMotionOffset; }
 
   // ------------------------------------------------------------ buffs

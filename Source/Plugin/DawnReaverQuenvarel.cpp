@@ -9,9 +9,15 @@
 #include "Components/CharacterParticle/VCharacterParticleComponent.h"
 #include "Components/CharacterParticle/VCharacterParticleComponentManager.h"
 #include "Components/DecalParticle/DecalParticleComponent.h"
+#include "Components/DirectingOfDropMesh/VDirectingOfDropMeshComponent.h"
+#include "Components/DirectingOfDropMesh/VDirectingOfDropMeshComponentManager.h"
+#include "Components/DirectingOfEntity/VDirectingOfEntityComponent.h"
+#include "Components/DirectingOfEntity/VDirectingOfEntityComponentManager.h"
 #include "Components/DecalParticle/DecalParticleManager.h"
 #include "Components/DecalParticle/DecalParticlePostProcess.h"
 #include "Components/ScopeVisualizer/VScopeVisualizer.h"
+#include "Components/TimeOfDayLight/VTimeOfDayDependendLightComponent.h"
+#include "Components/TimeOfDayLight/VTimeOfDayDependendLightComponentManager.h"
 #include "Effects/ContinuityObjectManager.h"
 #include "Effects/GameParticleEffect_cl.h"
 #include "Effects/Bullet.h"
@@ -24,6 +30,7 @@
 #include "Effects/Missile.h"
 #include "Effects/GameParticlePrefab_cl.h"
 #include "Physics/hkBaseSystem.h"
+#include "Plugin/PerformanceTraveler.h"
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Script/QuenvarelScriptManager.h"
 #include "Vision/Vision.h"
@@ -59,6 +66,9 @@ const std::vector<KeptClass>& KeptClasses() {
       {V_RUNTIME_CLASS(GuidedMissile), &GuidedMissile::CreateObject},
       {V_RUNTIME_CLASS(GroundMissile), &GroundMissile::CreateObject},
       {V_RUNTIME_CLASS(FlareHole_cl), &FlareHole_cl::CreateObject},
+      {V_RUNTIME_CLASS(VDirectingOfEntityComponent), &VDirectingOfEntityComponent::CreateObject},
+      {V_RUNTIME_CLASS(VDirectingOfDropMeshComponent), &VDirectingOfDropMeshComponent::CreateObject},
+      {V_RUNTIME_CLASS(VTimeOfDayDependendLightComponent), &VTimeOfDayDependendLightComponent::CreateObject},
   };
   return s_classes;
 }
@@ -89,6 +99,9 @@ const PluginStep kStartup[] = {
     {"character particle manager", [] { VCharacterParticleComponentManager::GlobalManager().OneTimeInit(); }},
     {"decal particle manager", [] { (void)DecalParticleManager::GlobalManager(); }},  // nothing to hook
     {"attack-scope visualiser", [] { VScopeVisualizer::GlobalManager().RegisterCallbacks(); }},
+    {"directing of entities", [] { VDirectingOfEntityComponentManager::GlobalManager().RegisterCallbacks(); }},
+    {"directing of drop meshes", [] { VDirectingOfDropMeshComponentManager::GlobalManager().RegisterCallbacks(); }},
+    {"time-of-day lights", [] { VTimeOfDayDependendLightComponentManager::GlobalManager().RegisterCallbacks(); }},
     {"script manager", [] { QuenvarelScriptManager::GlobalManager().InitScriptCallback(); }},
     {"sequence-set preload", [] { VisXmlSequenceSetManager_cl::GlobalManager().OneTimeInit(); }},
     {"scene manager", [] { VQuenvarelSceneManager::GetInstance()->Init(); }},
@@ -97,6 +110,7 @@ const PluginStep kStartup[] = {
 // Shut-down, strictly in this order.
 const PluginStep kShutdown[] = {
     {"scene manager", [] { VQuenvarelSceneManager::GetInstance()->Destroy(); }},
+    {"performance camera", [] { PerformanceTraveler::GetInstance().DeInit(); }},
     // The particle rows the host left: nothing of them stays hooked after shut-down.
     {"particle rows",
      [] {
@@ -105,6 +119,9 @@ const PluginStep kShutdown[] = {
      }},
     {"sequence-set release", [] { VisXmlSequenceSetManager_cl::GlobalManager().OneTimeDeInit(); }},
     {"script manager", [] { QuenvarelScriptManager::GlobalManager().DeInitScriptCallback(); }},
+    {"time-of-day lights", [] { VTimeOfDayDependendLightComponentManager::GlobalManager().DeregisterCallbacks(); }},
+    {"directing of drop meshes", [] { VDirectingOfDropMeshComponentManager::GlobalManager().DeregisterCallbacks(); }},
+    {"directing of entities", [] { VDirectingOfEntityComponentManager::GlobalManager().DeregisterCallbacks(); }},
     {"attack-scope visualiser", [] { VScopeVisualizer::GlobalManager().DeregisterCallbacks(); }},
     {"animation-trigger detection manager", [] { AnimationTriggerDetectorComponentManager::GlobalManager().DeregisterCallbacks(); }},
     {"character particle manager", [] { VCharacterParticleComponentManager::GlobalManager().OneTimeDeInit(); }},

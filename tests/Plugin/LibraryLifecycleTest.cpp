@@ -22,6 +22,11 @@
 #include "Components/CharacterParticle/VCharacterParticleComponent.h"
 #include "Components/CharacterParticle/VCharacterParticleComponentManager.h"
 #include "Components/DecalParticle/DecalParticleManager.h"
+#include "Components/DirectingOfDropMesh/VDirectingOfDropMeshComponent.h"
+#include "Plugin/PerformanceTraveler.h"
+#include "Components/DirectingOfDropMesh/VDirectingOfDropMeshComponentManager.h"
+#include "Components/DirectingOfEntity/VDirectingOfEntityComponent.h"
+#include "Components/DirectingOfEntity/VDirectingOfEntityComponentManager.h"
 #include "Components/ScopeVisualizer/VScopeVisualizer.h"
 #include "EnginePlugin/ActionData/ActionTrigger.h"
 #include "EnginePlugin/ActionData/VActionResourceManager.h"
@@ -198,6 +203,19 @@ std::vector<VisBaseEntityWeakRef> ShotsOf(CMover* mover) {
   return made;
 }
 
+// A directing component on an entity, playing a queue with a particle that lives on.
+VWeakRef<VDirectingOfEntityComponent> DirectOn(VisBaseEntity_cl* entity) {
+  auto* c = new VDirectingOfEntityComponent();
+  EXPECT_TRUE(entity->AddComponent(c));
+  c->m_bCheckAlphaObject = TRUE;
+  c->GetDirectingInfo(0).strParticleFile = "Particles\\HandGlow.xml";
+  c->GetDirectingInfo(0).fParticleLifeTime = 100.0f;
+  c->PlayEvent(0);
+  c->PlayEx("B_Run", -1, [] {});
+  c->PlayEx("B_Stand", 1, [] {});
+  return c;
+}
+
 enum class ShutDown { AfterTheSceneUnload, WithTheMazeSceneLoaded };
 
 struct LibraryLifecycle : ::testing::Test {
@@ -299,6 +317,10 @@ struct LibraryLifecycle : ::testing::Test {
         SCOPED_TRACE(testing::Message() << "scene load " << load);
         ASSERT_TRUE(Vision::LoadScene("Scenes\\Sample.vscene"));
         ASSERT_EQ(sm->LoadBatch("Maps\\Sample\\Sample", 0, 18), 1);
+        // The performance camera flies through every load (its paths go with each scene).
+        PerformanceTraveler::GetInstance().CurrentSceneScan();
+        ASSERT_TRUE(PerformanceTraveler::GetInstance().IsExist());
+        PerformanceTraveler::GetInstance().Play();
         Frames(1);  // the deferred set-up asks the maze query and makes the effects
         ASSERT_NE(sm->GetScreenBlur(), nullptr);
         ASSERT_NE(sm->GetRadialBlur(), nullptr);
@@ -363,6 +385,10 @@ struct LibraryLifecycle : ::testing::Test {
         EXPECT_TRUE(VCharacterParticleComponentManager::GlobalManager().Contains(events));
         std::vector<VWeakRef<GameParticle_cl>> eventObjects = {events->GetAlwaysObject(0)};
         for (int i = 0; i < events->GetObjectCount(); ++i) eventObjects.push_back(events->GetObject(i));
+        // A directing component plays its queue on the character (its sequence changes
+        // make particle events of their own, so it comes after their count).
+        VWeakRef<VDirectingOfEntityComponent> directed = DirectOn(mover);
+        Frames(1);
         character->Remove();
         mover->Remove();
         Frames(1);
@@ -387,6 +413,7 @@ struct LibraryLifecycle : ::testing::Test {
         for (const auto& p : eventObjects) EXPECT_EQ(p.Get(), nullptr);
         EXPECT_EQ(VCharacterParticleComponentManager::GlobalManager().GetCount(), 0);  // the last load's character went with it
         EXPECT_EQ(reports.m_Gone.size(), movers.size());  // the ones left by the last load went with it
+        EXPECT_EQ(directed.Get(), nullptr);  // went with its character; the manager let it go
         EXPECT_EQ(vHavokPhysicsModule::GetInstance()->GetCharacterControllerCount(), 0);
         EXPECT_EQ(manager.GetEntityOfAll()->GetNumEntries(), 0);  // the character and its sword went with it
         EXPECT_EQ(sm->GetHighlightEntityCount(), 0);
@@ -400,6 +427,16 @@ struct LibraryLifecycle : ::testing::Test {
         ParticlesOn(static_cast<CMover*>(movers.back()), movers.back(), "Bip01 R Hand");
         EveryEffectOn(static_cast<CMover*>(movers.back()));
         EXPECT_EQ(ShotsOf(static_cast<CMover*>(movers.back())).size(), 3u);
+        DirectOn(movers.back());
+        DirectOn(Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(50, 0, 0), "Character\\Player\\PC_A\\PC_A.model"));
+        EXPECT_EQ(VDirectingOfEntityComponentManager::GlobalManager().GetCount(), 2);
+        // A dropped item lying on the ground when the scene goes.
+        VisBaseEntity_cl* item = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(0, 50, 0), "Character\\Player\\PC_A\\PC_A.model");
+        auto* drop = new VDirectingOfDropMeshComponent();
+        drop->SetDefaultAnimationFile();
+        ASSERT_TRUE(item->AddComponent(drop));
+        drop->DoDrop(true);
+        EXPECT_EQ(VDirectingOfDropMeshComponentManager::GlobalManager().GetCount(), 1);
         Frames(2);
         EXPECT_EQ(vHavokPhysicsModule::GetInstance()->GetCharacterControllerCount(), 1);
       }
@@ -431,6 +468,11 @@ struct LibraryLifecycle : ::testing::Test {
     EXPECT_EQ(frs->GetComponentCount(), 0);
     EXPECT_EQ(frs->GetContextContainer()->GetLength(), 0);
     EXPECT_EQ(DecalParticleManager::GlobalManager().GetCount(), 0);
+    EXPECT_EQ(VDirectingOfEntityComponentManager::GlobalManager().GetCount(), 0);
+    EXPECT_EQ(VDirectingOfDropMeshComponentManager::GlobalManager().GetCount(), 0);
+    EXPECT_FALSE(Vision::Callbacks.OnPerFrameSceneUpdate.IsRegistered(&PerformanceTraveler::GetInstance()));
+    EXPECT_FALSE(PerformanceTraveler::GetInstance().IsPlay());
+    EXPECT_EQ(QuenvarelCallbacks::Callbacks.OnBatchLayer.GetCallbackCount(), 0);
     // The trigger components went with their characters; the scene's tables, files and scopes went too.
     EXPECT_EQ(AnimationTriggerDetectorComponentManager::GlobalManager().GetCount(), 0);
     EXPECT_EQ(QuenvarelCallbacks::Callbacks.OnSequenceChanged.GetCallbackCount(), 0);

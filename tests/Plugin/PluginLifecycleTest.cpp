@@ -9,6 +9,9 @@
 #include "Characters/VisXmlSequenceSetManager_cl.h"
 #include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponentManager.h"
 #include "Components/CharacterParticle/VCharacterParticleComponentManager.h"
+#include "Components/DirectingOfDropMesh/VDirectingOfDropMeshComponentManager.h"
+#include "Components/DirectingOfEntity/VDirectingOfEntityComponentManager.h"
+#include "Components/TimeOfDayLight/VTimeOfDayDependendLightComponentManager.h"
 #include "Components/ScopeVisualizer/VScopeVisualizer.h"
 #include "Physics/hkBaseSystem.h"
 #include "Plugin/DawnReaverQuenvarel.h"
@@ -30,6 +33,9 @@ void ObserveRegistration(VCallback* cb, IVisCallbackHandler_cl* h, bool register
                     : h == &AnimationTriggerDetectorComponentManager::GlobalManager() ? "AnimationTriggerDetectorComponentManager"
                     : h == &VCharacterParticleComponentManager::GlobalManager()       ? "VCharacterParticleComponentManager"
                     : h == &VScopeVisualizer::GlobalManager()                           ? "VScopeVisualizer"
+                    : h == &VDirectingOfEntityComponentManager::GlobalManager()         ? "DirectingOfEntityManager"
+                    : h == &VDirectingOfDropMeshComponentManager::GlobalManager()       ? "DirectingOfDropMeshManager"
+                    : h == &VTimeOfDayDependendLightComponentManager::GlobalManager()   ? "TimeOfDayLightManager"
                                                                                         : typeid(*h).name();
   VTrace::Addf("callback", "%s %s %s", registered ? "register" : "deregister", who.c_str(), cb->GetName());
 }
@@ -88,6 +94,16 @@ TEST_F(PluginLifecycle, StartUpOrder) {
       "callback: register VScopeVisualizer OnWorldDeInit",
       "callback: register VScopeVisualizer OnEngineInit",
       "callback: register VScopeVisualizer OnRenderPassHook",
+      "callback: register DirectingOfEntityManager OnPerFrameSceneUpdate",
+      "callback: register DirectingOfEntityManager OnSceneLoadFinished",
+      "callback: register DirectingOfEntityManager OnWorldDeInit",
+      "callback: register DirectingOfEntityManager QuenvarelCallbackManager_cl::OnBatchLayer",
+      "callback: register DirectingOfDropMeshManager OnPerFrameSceneUpdate",
+      "callback: register DirectingOfDropMeshManager OnSceneLoadFinished",
+      "callback: register DirectingOfDropMeshManager OnWorldDeInit",
+      "callback: register TimeOfDayLightManager OnPerFrameSceneUpdateLate",
+      "callback: register TimeOfDayLightManager OnSceneLoadFinished",
+      "callback: register TimeOfDayLightManager OnWorldDeInit",
       "callback: register QuenvarelScriptManager IVScriptManager::OnRegisterScriptFunctions",
       "callback: register QuenvarelScriptManager IVScriptManager::OnScriptProxyCreation",
       "callback: register XmlSequenceSetManager OnWorldDeInit",
@@ -132,6 +148,16 @@ TEST_F(PluginLifecycle, ShutDownOrder) {
   for (const char* line : {
       "callback: deregister QuenvarelScriptManager IVScriptManager::OnScriptProxyCreation",
       "callback: deregister QuenvarelScriptManager IVScriptManager::OnRegisterScriptFunctions",
+      "callback: deregister TimeOfDayLightManager OnPerFrameSceneUpdateLate",
+      "callback: deregister TimeOfDayLightManager OnSceneLoadFinished",
+      "callback: deregister TimeOfDayLightManager OnWorldDeInit",
+      "callback: deregister DirectingOfDropMeshManager OnPerFrameSceneUpdate",
+      "callback: deregister DirectingOfDropMeshManager OnSceneLoadFinished",
+      "callback: deregister DirectingOfDropMeshManager OnWorldDeInit",
+      "callback: deregister DirectingOfEntityManager OnPerFrameSceneUpdate",
+      "callback: deregister DirectingOfEntityManager OnSceneLoadFinished",
+      "callback: deregister DirectingOfEntityManager OnWorldDeInit",
+      "callback: deregister DirectingOfEntityManager QuenvarelCallbackManager_cl::OnBatchLayer",
       "callback: deregister VScopeVisualizer OnPerFrameSceneUpdate",
       "callback: deregister VScopeVisualizer OnWorldDeInit",
       "callback: deregister VScopeVisualizer OnEngineInit",

@@ -70,6 +70,10 @@ void VisSkeletalAnimControl_cl::RemoveEventListener(IVisAnimEventListener_cl* l)
   back.erase(std::remove(back.begin(), back.end(), this), back.end());
 }
 
+void VisSkeletalAnimControl_cl::RemoveAllEventListeners() {
+  while (!m_Listeners.empty()) RemoveEventListener(m_Listeners.back());
+}
+
 bool VisSkeletalAnimControl_cl::HasEventListener(const IVisAnimEventListener_cl* l) const {
   return std::find(m_Listeners.begin(), m_Listeners.end(), l) != m_Listeners.end();
 }

@@ -60,6 +60,7 @@ class VISION_APIFUNC VisSkeletalAnimControl_cl : public IVisAnimResultGenerator_
   // Listeners are not owned; one that is destroyed or stops listening leaves by itself.
   void AddEventListener(IVisAnimEventListener_cl* l);
   void RemoveEventListener(IVisAnimEventListener_cl* l);
+  void RemoveAllEventListeners();
   bool HasEventListener(const IVisAnimEventListener_cl* l) const;
   int GetEventListenerCount() const { return (int)m_Listeners.size(); }
 

@@ -7,6 +7,7 @@
 
 #include "Base/VCallback.h"
 #include "Vision/Renderer/IVRendererNode.h"
+#include "Vision/Renderer/IVTimeOfDay.h"
 #include "Vision/Renderer/VisFrameRecord_cl.h"
 
 #define V_MAX_RENDERER_NODES 16
@@ -60,6 +61,10 @@ class VISION_APIFUNC VisRenderer_cl {
   void ResetGlobalRenderCollectionTable() { ++m_iRenderCollectionResets; }
   int GetRenderCollectionResetCount() const { return m_iRenderCollectionResets; }
 
+  // The time-of-day handler (null: the scene has none); the renderer holds a reference.
+  void SetTimeOfDayHandler(IVTimeOfDay* pHandler) { m_spTimeOfDay = pHandler; }
+  IVTimeOfDay* GetTimeOfDayHandler() const { return m_spTimeOfDay.GetPtr(); }
+
   // Empties the slots and contexts (engine shut-down).
   void Reset();
 
@@ -70,5 +75,6 @@ class VISION_APIFUNC VisRenderer_cl {
   int m_iFrameCount = 0;
   int m_iCurrentNode = 0;
   int m_iRenderCollectionResets = 0;
+  VSmartPtr<IVTimeOfDay> m_spTimeOfDay;
   bool m_bSceneLoopRan = false;
 };

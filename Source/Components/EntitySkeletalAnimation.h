@@ -1,0 +1,20 @@
+// Starts a skeletal sequence on an entity's own model: the sequence is looked up
+// by name in the given set, or in the sequence sets of the entity's mesh; the
+// entity gets a skeletal animation config with one control playing it (the given
+// flags and speed, from its start). The directing components use it for props
+// that are not characters.
+#pragma once
+
+class VisAnimSequenceSet_cl;
+class VisBaseEntity_cl;
+class VisSkeletalAnimControl_cl;
+class VisSkeletalAnimSequence_cl;
+
+// The skeletal sequence of that name: in pSet when given, else in the entity's mesh.
+VisSkeletalAnimSequence_cl* FindEntitySkeletalSequence(VisBaseEntity_cl* pEntity, const char* szName,
+                                                       VisAnimSequenceSet_cl* pSet = nullptr);
+// The control started; null (nothing changed) for a missing entity, mesh, skeleton or sequence.
+VisSkeletalAnimControl_cl* StartEntitySkeletalAnimation(VisBaseEntity_cl* pEntity, const char* szName, int iFlags, float fSpeed,
+                                                        VisAnimSequenceSet_cl* pSet = nullptr);
+// Replaces the control's events of the id by one event at the time (nothing without a control).
+void SetControlEndEvent(VisSkeletalAnimControl_cl* pControl, int iEventId, float fTime);

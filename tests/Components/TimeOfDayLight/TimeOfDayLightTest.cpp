@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Base/VArchive.h"
+#include "Components/TimeOfDayLight/VTimeOfDayDependendLightComponent.h"
+#include "Components/TimeOfDayLight/VTimeOfDayDependendLightComponentManager.h"
+#include "EnginePlugin/VolumetricCone_cl.h"
+#include "Plugin/CDebugLog.h"
+#include "Vision/Renderer/VisApiRenderer.h"
+#include "Vision/Renderer/VisLightSource_cl.h"
+#include "Vision/Vision.h"
+
+namespace {
+class TimeOfDayFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Vision::Init());
+    CDebugLog::GetInstance()->SetNormalLogLv(2);
+    VTimeOfDayDependendLightComponentManager::GlobalManager().RegisterCallbacks();
+  }
+  void TearDown() override {
+    VTimeOfDayDependendLightComponentManager::GlobalManager().DeregisterCallbacks();
+    Vision::DeInit();
+  }
+  void At(float t) {
+    m_spDay->SetDayTime(t);
+    ASSERT_TRUE(Vision::RunFrame(0.1f));
+  }
+  VSmartPtr<IVTimeOfDay> m_spDay = new IVTimeOfDay();
+};
+
+bool LogHas(const char* text) {
+  for (const std::string& line : Vision::Error.GetSystemMessages())
+    if (line.find(text) != std::string::npos) return true;
+  return false;
+}
+}  // namespace
+
+// With the defaults a light is off from 0.18 up to (not including) 0.8 and on again
+// with exactly its own bitmask; OffStartTime above OffEndTime keeps it on all day.
+TEST_F(TimeOfDayFixture, TheDayRule) {
+  VisLightSource_cl light(VIS_LIGHT_POINT);
+  light.SetVisibleBitmask(0x5u);
+  VolumetricCone_cl cone;
+  auto* onLight = new VTimeOfDayDependendLightComponent();
+  auto* onCone = new VTimeOfDayDependendLightComponent();
+  ASSERT_TRUE(light.AddComponent(onLight));
+  ASSERT_TRUE(cone.AddComponent(onCone));
+  onLight->Init();
+  onCone->Init();
+  Vision::Renderer.SetTimeOfDayHandler(m_spDay);
+  struct Case {
+    float t;
+    unsigned int light, cone;
+  } cases[] = {{0.0f, 0x5u, ~0u}, {0.179f, 0x5u, ~0u}, {0.18f, 0u, 0u}, {0.5f, 0u, 0u}, {0.7999f, 0u, 0u}, {0.8f, 0x5u, ~0u}, {0.99f, 0x5u, ~0u}};
+  for (const Case& k : cases) {
+    At(k.t);
+    EXPECT_EQ(light.GetVisibleBitmask(), k.light) << k.t;
+    EXPECT_EQ(cone.GetVisibleBitmask(), k.cone) << k.t;
+  }
+  onLight->OffStartTime = 0.9f;
+  onLight->OffEndTime = 0.1f;
+  for (float t : {0.0f, 0.05f, 0.5f, 0.95f}) {
+    At(t);
+    EXPECT_EQ(light.GetVisibleBitmask(), 0x5u) << t;
+  }
+  // Without a handler the lights keep their state.
+  At(0.5f);
+  EXPECT_EQ(cone.GetVisibleBitmask(), 0u);
+  Vision::Renderer.SetTimeOfDayHandler(nullptr);
+  ASSERT_TRUE(Vision::RunFrame(0.1f));
+  EXPECT_EQ(cone.GetVisibleBitmask(), 0u);
+  light.RemoveAllComponents();
+  cone.RemoveAllComponents();
+  EXPECT_EQ(VTimeOfDayDependendLightComponentManager::GlobalManager().GetCount(), 0);
+}
+
+// The bitmask to restore is taken when the scene has finished loading.
+TEST_F(TimeOfDayFixture, BitmaskTakenAtSceneLoad) {
+  VisLightSource_cl light(VIS_LIGHT_POINT);
+  auto* c = new VTimeOfDayDependendLightComponent();
+  ASSERT_TRUE(light.AddComponent(c));
+  light.SetVisibleBitmask(0x30u);
+  IVisCallbackDataObject_cl loaded(&Vision::Callbacks.OnSceneLoadFinished);
+  Vision::Callbacks.OnSceneLoadFinished.TriggerCallbacks(&loaded);
+  EXPECT_EQ(c->GetRestoreBitmask(), 0x30u);
+  Vision::Renderer.SetTimeOfDayHandler(m_spDay);
+  At(0.5f);
+  EXPECT_EQ(light.GetVisibleBitmask(), 0u);
+  At(0.9f);
+  EXPECT_EQ(light.GetVisibleBitmask(), 0x30u);
+  IVisCallbackDataObject_cl deInit(&Vision::Callbacks.OnWorldDeInit);
+  Vision::Callbacks.OnWorldDeInit.TriggerCallbacks(&deInit);
+  EXPECT_EQ(VTimeOfDayDependendLightComponentManager::GlobalManager().GetCount(), 0);
+  light.RemoveAllComponents();
+}
+
+TEST_F(TimeOfDayFixture, OwnersAndArchives) {
+  VString error;
+  VisObject3D_cl other;
+  VTimeOfDayDependendLightComponent c;
+  EXPECT_FALSE(c.CanAttachToObject(&other, error));
+  EXPECT_STREQ(error, "Component can only be added to dynamic light sources or VolumetricCone.");
+  c.OffStartTime = 0.25f;
+  c.OffEndTime = 0.5f;
+  VArchive out;
+  out.OpenForWriting();
+  c.Serialize(out);
+  const std::vector<uint8_t> bytes = out.GetBuffer();
+  out.Close();
+  ASSERT_EQ(bytes.size(), 9u);
+  auto load = [](const std::vector<uint8_t>& b, VTimeOfDayDependendLightComponent& into) {
+    VArchive in;
+    in.OpenForReading(b.data(), b.size());
+    into.Serialize(in);
+  };
+  VTimeOfDayDependendLightComponent d;
+  load(bytes, d);
+  EXPECT_FLOAT_EQ(d.OffStartTime, 0.25f);
+  EXPECT_FLOAT_EQ(d.OffEndTime, 0.5f);
+  VTimeOfDayDependendLightComponent e;
+  load(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 6), e);
+  EXPECT_TRUE(LogHas("the archive ends inside the component"));
+  EXPECT_FLOAT_EQ(e.OffStartTime, 0.18f);
+  std::vector<uint8_t> newer = bytes;
+  newer[0] = 2;
+  load(newer, e);
+  EXPECT_TRUE(LogHas("archive version 2 is not known"));
+  EXPECT_FLOAT_EQ(e.OffEndTime, 0.8f);
+  // The day time wraps into 0..1 and refuses what is not finite.
+  IVTimeOfDay day;
+  day.SetDayTime(1.25f);
+  EXPECT_FLOAT_EQ(day.GetDayTime(), 0.25f);
+  day.SetDayTime(std::numeric_limits<float>::quiet_NaN());
+  EXPECT_FLOAT_EQ(day.GetDayTime(), 0.25f);
+}

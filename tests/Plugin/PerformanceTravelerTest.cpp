@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Plugin/CDebugLog.h"
+#include "Plugin/PerformanceTraveler.h"
+#include "Plugin/QuenvarelCallbackData.h"
+#include "Plugin/QuenvarelCallbackManager.h"
+#include "Support/EngineOnTestData.h"
+#include "Vision/VisCamera_cl.h"
+#include "Vision/VisPath_cl.h"
+
+namespace {
+struct HubLog : IVisCallbackHandler_cl {
+  HubLog() {
+    QuenvarelCallbacks::Callbacks.OnPerformanceTraveler.RegisterCallback(this);
+    QuenvarelCallbacks::Callbacks.OnCameraMessage.RegisterCallback(this);
+  }
+  ~HubLog() override {
+    QuenvarelCallbacks::Callbacks.OnPerformanceTraveler.DeregisterCallback(this);
+    QuenvarelCallbacks::Callbacks.OnCameraMessage.DeregisterCallback(this);
+  }
+  void OnHandleCallback(IVisCallbackDataObject_cl* d) override {
+    if (auto* p = dynamic_cast<VPerformanceTravelerDataObject_cl*>(d)) m_States.push_back({p->m_iState, p->m_fPlayTime});
+    if (auto* c = dynamic_cast<VCameraMsgDataObject_cl*>(d)) {
+      ++m_iCameraMessages;
+      m_vCamera = c->m_vCameraPos;
+      m_vLook = c->m_vLookAt;
+    }
+  }
+  std::vector<std::pair<int, float>> m_States;
+  int m_iCameraMessages = 0;
+  hkvVec3 m_vCamera, m_vLook;
+};
+
+struct PerformanceFixture : EngineOnTestData {
+  void SetUp() override {
+    EngineOnTestData::SetUp();
+    CDebugLog::GetInstance()->SetNormalLogLv(2);
+  }
+  void TearDown() override {
+    PerformanceTraveler& p = PerformanceTraveler::GetInstance();
+    if (p.IsPlay()) p.Stop();
+    Vision::Editor.SetInEditor(false);
+    EngineOnTestData::TearDown();
+  }
+  static bool LogHas(const char* text) {
+    for (const std::string& line : Vision::Error.GetSystemMessages())
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  }
+};
+}  // namespace
+
+// With play length 60 and updates of 1 second, the 61st update stops the run and
+// places the camera at the start of the path.
+TEST_F(PerformanceFixture, RunAndStop) {
+  ASSERT_TRUE(Vision::LoadScene("scenes\\performance.xml"));
+  PerformanceTraveler& p = PerformanceTraveler::GetInstance();
+  HubLog hub;
+  p.CurrentSceneScan();
+  ASSERT_TRUE(p.IsExist());
+  p.Play();
+  EXPECT_TRUE(Vision::Callbacks.OnPerFrameSceneUpdate.IsRegistered(&p));
+  ASSERT_EQ(hub.m_States.size(), 1u);
+  EXPECT_EQ(hub.m_States[0].first, 0);
+  p.Update(30.0f);  // halfway: the middle node
+  EXPECT_EQ(hub.m_vCamera, hkvVec3(100, 0, 100));
+  EXPECT_EQ(VisCamera_cl::GetMainCamera()->GetPosition(), hkvVec3(100, 0, 100));
+  // The look path's halfway point: a Bezier from (0,50) with the end's in control point (150,80), path placed 10 up.
+  hkvVec3 look;
+  Vision::Game.SearchPath("PerformanceLookPath")->EvalPointSmooth(0.5f, look);
+  EXPECT_EQ(hub.m_vLook, look);
+  EXPECT_FLOAT_EQ(look.z, 10.0f);
+  p.Reset();
+  for (int i = 0; i < 60; ++i) p.Update(1.0f);
+  EXPECT_TRUE(p.IsPlay());
+  p.Update(1.0f);
+  EXPECT_FALSE(p.IsPlay());
+  EXPECT_FALSE(Vision::Callbacks.OnPerFrameSceneUpdate.IsRegistered(&p));
+  EXPECT_EQ(hub.m_vCamera, hkvVec3(0, 0, 100));
+  EXPECT_EQ(hub.m_States.back(), std::make_pair(1, 0.0f));
+  EXPECT_EQ(hub.m_iCameraMessages, 62);
+}
+
+// Without a "PerformanceLookPath" the camera looks 0.1 of the path ahead.
+TEST_F(PerformanceFixture, LooksAheadWithoutALookPath) {
+  ASSERT_TRUE(Vision::LoadScene("scenes\\performance_nolook.xml"));
+  PerformanceTraveler& p = PerformanceTraveler::GetInstance();
+  HubLog hub;
+  p.CurrentSceneScan();
+  p.SetPlayTime(10.0f);
+  p.Play();
+  p.Update(2.0f);
+  EXPECT_EQ(hub.m_vCamera, hkvVec3(20, 0, 0));
+  EXPECT_NEAR(hub.m_vLook.x, 30.0f, 1e-4f);
+  EXPECT_EQ(hub.m_vLook.y, 0.0f);
+  // Play after Pause reports the elapsed time; a paused run keeps its place.
+  p.Pause();
+  p.Update(5.0f);
+  EXPECT_EQ(hub.m_vCamera, hkvVec3(20, 0, 0));
+  p.Play();
+  EXPECT_FLOAT_EQ(hub.m_States.back().second, 2.0f);
+}
+
+// A play time of 0 or less (or not a number) is refused with a log line.
+TEST_F(PerformanceFixture, PlayTimeRefused) {
+  PerformanceTraveler& p = PerformanceTraveler::GetInstance();
+  p.SetPlayTime(20.0f);
+  for (float bad : {0.0f, -5.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    Vision::Error.ClearRecords();
+    p.SetPlayTime(bad);
+    EXPECT_FLOAT_EQ(p.GetPlayTime(), 20.0f);
+    EXPECT_TRUE(LogHas("the play time")) << bad;
+  }
+}
+
+// The scene's unload takes the paths: the camera is no longer moved.
+TEST_F(PerformanceFixture, PathsGoWithTheScene) {
+  ASSERT_TRUE(Vision::LoadScene("scenes\\performance.xml"));
+  PerformanceTraveler& p = PerformanceTraveler::GetInstance();
+  HubLog hub;
+  p.CurrentSceneScan();
+  p.Play();
+  Vision::UnloadScene();
+  EXPECT_FALSE(p.IsExist());
+  p.Update(1.0f);
+  EXPECT_EQ(hub.m_iCameraMessages, 0);
+  p.Stop();
+}
+
+// The frame rate: counted with the frames, shown at the look-at point.
+TEST_F(PerformanceFixture, FrameRateThroughTheFrames) {
+  ASSERT_TRUE(Vision::LoadScene("scenes\\performance.xml"));
+  PerformanceTraveler& p = PerformanceTraveler::GetInstance();
+  p.CurrentSceneScan();
+  p.Play();
+  for (int i = 0; i < 25; ++i) ASSERT_TRUE(Vision::RunFrame(0.05f));
+  EXPECT_NEAR(PerformanceTraveler::GetLastFrameRate(), 20.0f, 0.01f);
+  EXPECT_GT(p.GetElapsedTime(), 1.2f);
+  p.Stop();
+}
+
+// Inside the editor Play triggers no hub member and registers no callback.
+TEST_F(PerformanceFixture, EditorPlaysQuietly) {
+  Vision::Editor.SetInEditor(true);
+  ASSERT_TRUE(Vision::LoadScene("scenes\\performance.xml"));
+  PerformanceTraveler& p = PerformanceTraveler::GetInstance();
+  HubLog hub;
+  p.Play();
+  EXPECT_FALSE(Vision::Callbacks.OnPerFrameSceneUpdate.IsRegistered(&p));
+  p.Update(1.0f);  // the editor scans the scene itself
+  EXPECT_TRUE(p.IsExist());
+  EXPECT_TRUE(hub.m_States.empty());
+  EXPECT_EQ(hub.m_iCameraMessages, 0);
+  p.Stop();
+  EXPECT_TRUE(hub.m_States.empty());
+}
