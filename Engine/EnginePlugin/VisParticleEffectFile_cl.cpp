@@ -50,6 +50,39 @@ bool ReadFloat(TiXmlElement* e, const char* name, float& value, const char* file
   value = v;
   return true;
 }
+
+// The emitter attributes of a group; false (with a warning) for an unknown type or
+// a size that is not a finite number, is negative, or a cone angle above 180.
+bool ReadEmitter(TiXmlElement* g, VisParticleGroupDescriptor_cl& d, const char* file) {
+  if (const char* type = g->Attribute("emitter")) {
+    static const char* const kTypes[] = {"point", "sphere", "box", "cone"};
+    int found = -1;
+    for (int i = 0; i < 4; ++i)
+      if (strcmp(type, kTypes[i]) == 0) found = i;
+    if (found < 0) {
+      VBaseLog::Warning("Particle effect '%s': unknown emitter '%s'", file, type);
+      return false;
+    }
+    d.m_eEmitterType = (VIS_EMITTER_TYPE_e)found;
+  }
+  if (!ReadFloat(g, "emitterradius", d.m_fEmitterRadius, file) || !ReadFloat(g, "emitterangle", d.m_fEmitterConeAngle, file) ||
+      !ReadFloat(g, "emitterlength", d.m_fEmitterConeLength, file))
+    return false;
+  float box[3] = {};
+  if (g->Attribute("emitterbox")) {
+    if (!XMLHelper::Exchange_Floats(g, "emitterbox", box, 3, false) || !hkvVec3(box[0], box[1], box[2]).isValid() || box[0] < 0.0f ||
+        box[1] < 0.0f || box[2] < 0.0f) {
+      VBaseLog::Warning("Particle effect '%s': emitterbox needs three sizes", file);
+      return false;
+    }
+    d.m_vEmitterBoxSize = hkvVec3(box[0], box[1], box[2]);
+  }
+  if (d.m_fEmitterRadius < 0.0f || d.m_fEmitterConeLength < 0.0f || d.m_fEmitterConeAngle < 0.0f || d.m_fEmitterConeAngle > 180.0f) {
+    VBaseLog::Warning("Particle effect '%s': an emitter size is out of range", file);
+    return false;
+  }
+  return true;
+}
 }  // namespace
 
 bool VisParticleEffectFile_cl::ParseText(const char* szText, size_t iLength) {
@@ -78,6 +111,10 @@ bool VisParticleEffectFile_cl::ParseText(const char* szText, size_t iLength) {
         !ReadFloat(g, "fardistance", d->m_fFarDistance, GetFilename()) || !ReadFloat(g, "timing", d->m_fTiming, GetFilename()) ||
         !ReadFloat(g, "timingvariation", d->m_fTimingVariation, GetFilename()) || !ReadFloat(g, "size", d->m_fSize, GetFilename()) ||
         !ReadFloat(g, "timescale", d->m_fTimeScale, GetFilename())) {
+      m_Descriptors.clear();
+      return false;
+    }
+    if (!ReadEmitter(g, *d, GetFilename())) {
       m_Descriptors.clear();
       return false;
     }

@@ -11,6 +11,9 @@
 
 class VisParticleEffect_cl;
 
+// The shape a group emits its particles from, centred on the effect.
+enum VIS_EMITTER_TYPE_e { EMITTER_TYPE_POINT = 0, EMITTER_TYPE_SPHERE = 1, EMITTER_TYPE_BOX = 2, EMITTER_TYPE_CONE = 3 };
+
 // One particle group of an effect file.
 class VISION_APIFUNC VisParticleGroupDescriptor_cl {
  public:
@@ -35,6 +38,14 @@ class VISION_APIFUNC VisParticleGroupDescriptor_cl {
   float m_fLayerScale[2] = {1.0f, 1.0f};
   // How fast the group ages: 1 is the frame driver's time.
   float m_fTimeScale = 1.0f;
+  // The emitter: its type and sizes (a sphere's radius; a box's full size, axes of
+  // the effect; a cone's half opening angle in degrees and its length along the
+  // effect's direction). Sizes are scaled by the effect's scaling.
+  VIS_EMITTER_TYPE_e m_eEmitterType = EMITTER_TYPE_POINT;
+  float m_fEmitterRadius = 0.0f;
+  hkvVec3 m_vEmitterBoxSize;
+  float m_fEmitterConeAngle = 0.0f;
+  float m_fEmitterConeLength = 0.0f;
 };
 
 class VISION_APIFUNC VisParticleEffectFile_cl : public VManagedResource {

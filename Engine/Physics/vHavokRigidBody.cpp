@@ -89,6 +89,8 @@ void vHavokRigidBody::Step(float dt) {
   if (delta.isValid()) m_pOwnerObject->IncPosition(delta);
 }
 
+hkvVec3 vHavokRigidBody::GetPosition() const { return m_pOwnerObject ? m_pOwnerObject->GetPosition() + m_vOffset : m_vOffset; }
+
 hkvAlignedBBox vHavokRigidBody::GetWorldBounds() const {
   if (!m_pOwnerObject || !m_pOwnerObject->GetPosition().isValid()) return hkvAlignedBBox();
   const hkvVec3 c = m_pOwnerObject->GetPosition() + m_vOffset;

@@ -53,6 +53,9 @@ class VISION_APIFUNC vHavokRigidBody : public IVObjectComponent {
   float GetTemplateThird() const { return m_fThird; }
   const hkvVec3& GetBoxSize() const { return m_vSize; }
   const hkvVec3& GetOffset() const { return m_vOffset; }
+  // The body's centre in the world: the owner's position plus the offset (the
+  // offset alone without an owner).
+  hkvVec3 GetPosition() const;
   // The box in the world; invalid without an owner.
   hkvAlignedBBox GetWorldBounds() const;
 

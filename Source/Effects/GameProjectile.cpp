@@ -16,8 +16,11 @@
 #include "Plugin/QuenvarelCallbackManager.h"
 #include "Sound/VFmodEvent.h"
 #include "Vision/Animation/VisAnimSequence_cl.h"
+#include "Vision/Renderer/IVRenderInterface.h"
 #include "Vision/Renderer/VisLightSource_cl.h"
+#include "Vision/Renderer/VisRenderContext_cl.h"
 #include "Vision/Renderer/VisTextureManager_cl.h"
+#include "Vision/VisRenderHooks.h"
 #include "Vision/Vision.h"
 #include "Windows/VWindows.h"
 
@@ -101,6 +104,43 @@ void GameProjectile::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
   } else if (pData->m_pSender == &Vision::Callbacks.OnBeforeSceneLoaded) {
     m_pLoopSound = nullptr;
     m_pStartSound = nullptr;
+  } else if (pData->m_pSender == &Vision::Callbacks.OnRenderPassHook) {
+    if (static_cast<VisRenderHookDataObject_cl*>(pData)->m_iEntryConst == VRH_PRE_TRANSPARENT_PASS_GEOMETRY) DrawDebug();
+  }
+}
+
+void GameProjectile::DrawDebug() {
+  VisParticleEffect_cl* effect = GetParticleEffect();
+  VisRenderContext_cl* context = VisRenderContext_cl::GetMainRenderContext();
+  IVRenderInterface* ri = context ? context->GetRenderInterface() : nullptr;
+  if (!effect || !ri) return;
+  const hkvVec3 at = effect->GetPosition();
+  const hkvVec3 turn = effect->GetOrientation();
+  const float cache[6] = {turn.x, turn.y, turn.z, at.x, at.y, at.z};
+  std::copy(cache, cache + 6, m_fDebugCache);
+
+  const VColorRef color = VColorRef::FromARGB(DEBUG_COLOR);
+  const VSimpleRenderState_t state(VIS_TRANSP_ALPHA, 1u);
+  if (m_pRigidBody) ri->RenderCylinder(m_pRigidBody->GetPosition(), m_pRigidBody->GetLinearVelocity(), DEBUG_VELOCITY_RADIUS, color, state, 1u);
+  const hkvMat3& rotation = effect->GetRotationMatrix();
+  const float scale = effect->GetScaling();
+  for (int i = 0; i < effect->GetParticleGroupCount(); ++i) {
+    ParticleGroupBase_cl* group = effect->GetParticleGroup(i);
+    const VisParticleGroupDescriptor_cl* d = group ? group->GetDescriptor() : nullptr;
+    if (!d) continue;
+    if (d->m_eEmitterType == EMITTER_TYPE_SPHERE) {
+      ri->RenderSphere(at, d->m_fEmitterRadius * scale, color, state, 1u, 14, 14);
+    } else if (d->m_eEmitterType == EMITTER_TYPE_BOX) {
+      const hkvVec3 half = d->m_vEmitterBoxSize * (0.5f * scale);
+      hkvVec3 corners[8];
+      int c = 0;
+      for (float x : {-half.x, half.x})
+        for (float y : {-half.y, half.y})
+          for (float z : {-half.z, half.z}) corners[c++] = at + rotation * hkvVec3(x, y, z);
+      ri->RenderBox(corners, color, state, 1u);
+    } else if (d->m_eEmitterType == EMITTER_TYPE_CONE) {
+      ri->RenderCone(at, effect->GetDirection() * (d->m_fEmitterConeLength * scale), d->m_fEmitterConeAngle, color, state, 1u);
+    }
   }
 }
 

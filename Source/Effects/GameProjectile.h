@@ -40,6 +40,9 @@ class V_EXPORT GameProjectile : public VProjectileBase_cl, public IVisCallbackHa
   static constexpr float GROUND_PROBE = 7000.0f;
   static constexpr float GROUND_PROBE_ABOVE = 200.0f;
   static constexpr float WALL_STEP = 20.0f;
+  // The colour of the debug drawing (half-transparent yellow, 0xAARRGGBB).
+  static constexpr uint32_t DEBUG_COLOR = 0x80FFFF00u;
+  static constexpr float DEBUG_VELOCITY_RADIUS = 10.0f;
   // The texture of the host's bullet marks.
   static constexpr const char* WALLMARK_TEXTURE = "Textures\\Common\\machinegun.dds";
 
@@ -68,6 +71,10 @@ class V_EXPORT GameProjectile : public VProjectileBase_cl, public IVisCallbackHa
   const hkvMat3& GetPathRotation() const { return m_mPathRotation; }
   int GetWallmarkCount() const { return (int)m_Wallmarks.size(); }
   int GetProjectedWallmarkCount() const { return (int)m_ProjectedWallmarks.size(); }
+  // The flight effect's orientation (yaw, pitch, roll) and position as last drawn
+  // for debugging.
+  hkvVec3 GetDebugOrientation() const { return hkvVec3(m_fDebugCache[0], m_fDebugCache[1], m_fDebugCache[2]); }
+  hkvVec3 GetDebugPosition() const { return hkvVec3(m_fDebugCache[3], m_fDebugCache[4], m_fDebugCache[5]); }
 
   // ------------------------------------------------------------ overrides of the base
   bool Tick(float dt) override;
@@ -119,6 +126,9 @@ class V_EXPORT GameProjectile : public VProjectileBase_cl, public IVisCallbackHa
   // The wall test of the status check; true when it hit a wall.
   bool TestWall(bool ignoreGroundFailure);
   void DisposeFlightEffect();
+  // Debug drawing at the render hook entry 0x20000 (the host passes it on): the
+  // rigid body's velocity and each group's emitter, through the main render context.
+  void DrawDebug();
 
   // ------------------------------------------------------------ motion of the kinds (GameProjectile_Motion.cpp)
   // Probe height of the ground snap.
@@ -132,6 +142,7 @@ class V_EXPORT GameProjectile : public VProjectileBase_cl, public IVisCallbackHa
   void SnapToGround(hkvVec3& p, float h) const;
 
   hkvMat3 m_mPathRotation;
+  float m_fDebugCache[6] = {};
 
  private:
   VSmartPtr<VisLightSource_cl> m_spLight;

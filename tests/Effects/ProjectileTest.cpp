@@ -12,6 +12,9 @@
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
 #include "ProjectileTestSupport.h"
+#include "Support/RendererTestSupport.h"
+#include "Vision/Renderer/VSimpleRenderState_t.h"
+#include "Vision/VisRenderHooks.h"
 #include "EnginePlugin/VWallmarkManager.h"
 #include "Vision/Animation/VisAnimSequence_cl.h"
 #include "Windows/VWindows.h"
@@ -528,6 +531,94 @@ TEST_F(Projectiles, ResetMakesItNewButKeepsTheSearchSwitch) {
   EXPECT_EQ(p->GetOwner(), nullptr);
   EXPECT_FALSE(p->m_bFired);
   EXPECT_FLOAT_EQ(p->m_BoundingBox.m_vMax.x, 10.0f);
+}
+
+// ---------------------------------------------------------------- debug drawing
+
+namespace {
+// What the projectile draws for one render hook entry (the host passes the hook on).
+VisFrameRecord_cl DrawnAt(GameProjectile* p, unsigned int entry, VCallback* sender = &Vision::Callbacks.OnRenderPassHook) {
+  Vision::Renderer.GetFrameRecord().Clear();
+  VisRenderHookDataObject_cl hook(sender, entry);
+  p->OnHandleCallback(&hook);
+  return Vision::Renderer.GetFrameRecord();
+}
+int Shapes(const VisFrameRecord_cl& rec) { return rec.Count("cylinder") + rec.Count("sphere") + rec.Count("box") + rec.Count("cone"); }
+}  // namespace
+
+TEST_F(Projectiles, DebugDrawingShowsTheVelocityAndEachEmitter) {
+  MainRenderer renderer;
+  auto* p = Make<GameProjectile>("GameProjectile", hkvVec3(0, 0, 500));
+  p->m_fRadius = 15.0f;
+  p->InitHavokPhysics();
+  p->SetParticle("Particles\\Emitters.xml");
+  p->Fire(hkvVec3(100, 0, 0), nullptr);
+  VisParticleEffect_cl* effect = p->GetParticleEffect();
+  ASSERT_NE(effect, nullptr);
+  effect->SetScaling(2.0f);
+  effect->SetPosition(hkvVec3(5, 6, 7));  // the cache follows the effect, not the projectile
+  const VisFrameRecord_cl rec = DrawnAt(p, VRH_PRE_TRANSPARENT_PASS_GEOMETRY);
+
+  // The velocity: from the body along its velocity, radius 10.
+  const auto cylinder = rec.GetEntries("cylinder");
+  ASSERT_EQ(cylinder.size(), 1u);
+  EXPECT_EQ(cylinder[0].m_sText, "80FFFF00");
+  const float c[8] = {0, 0, 500, 100, 0, 0, 10, (float)VSimpleRenderState_t(VIS_TRANSP_ALPHA, 1u).m_iPacked};
+  for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(cylinder[0].m_fValues[i], c[i]) << i;
+
+  // One shape per group by its emitter (the point draws nothing), scaled with the
+  // effect and turned with it (its yaw is the projectile's + 90: x turns to y).
+  EXPECT_EQ(Shapes(rec), 4);
+  const auto sphere = rec.GetEntries("sphere");
+  ASSERT_EQ(sphere.size(), 1u);
+  EXPECT_EQ(sphere[0].m_sText, "80FFFF00");
+  EXPECT_TRUE(hkvVec3(sphere[0].m_fValues[0], sphere[0].m_fValues[1], sphere[0].m_fValues[2]).isEqual(hkvVec3(5, 6, 7), 1e-4f));
+  EXPECT_FLOAT_EQ(sphere[0].m_fValues[3], 50.0f);
+  const auto box = rec.GetEntries("box");
+  ASSERT_EQ(box.size(), 1u);
+  EXPECT_TRUE(hkvVec3(box[0].m_fValues[0], box[0].m_fValues[1], box[0].m_fValues[2]).isEqual(hkvVec3(5 + 20, 6 - 40, 7 - 10), 1e-3f));
+  EXPECT_TRUE(hkvVec3(box[0].m_fValues[3], box[0].m_fValues[4], box[0].m_fValues[5]).isEqual(hkvVec3(5 - 20, 6 + 40, 7 + 10), 1e-3f));
+  const auto cone = rec.GetEntries("cone");
+  ASSERT_EQ(cone.size(), 1u);
+  const float k[7] = {5, 6, 7, 0, 240, 0, 30};
+  for (int i = 0; i < 7; ++i) EXPECT_NEAR(cone[0].m_fValues[i], k[i], 1e-3f) << i;
+  for (const VisFrameRecordEntry_t& e : rec.GetEntries()) EXPECT_EQ(e.m_sText.substr(0, 2), "80") << e.m_sKind;
+
+  // The cache holds where the effect was drawn.
+  EXPECT_TRUE(p->GetDebugPosition().isEqual(hkvVec3(5, 6, 7), 0.0f));
+  EXPECT_TRUE(p->GetDebugOrientation().isEqual(effect->GetOrientation(), 0.0f));
+  EXPECT_FLOAT_EQ(p->GetDebugOrientation().x, p->GetOrientation().x + 90.0f);
+
+  // Without a rigid body only the emitters.
+  auto* q = Make<GameProjectile>("GameProjectile", hkvVec3(0, 0, 500));
+  q->SetParticle("Particles\\Emitters.xml");
+  q->Fire(hkvVec3(100, 0, 0), nullptr);
+  const VisFrameRecord_cl bodiless = DrawnAt(q, VRH_PRE_TRANSPARENT_PASS_GEOMETRY);
+  EXPECT_EQ(bodiless.Count("cylinder"), 0);
+  EXPECT_EQ(Shapes(bodiless), 3);
+}
+
+TEST_F(Projectiles, DebugDrawingNeedsTheEntryAFlightEffectAndTheMainContext) {
+  auto renderer = std::make_unique<MainRenderer>();
+  auto* p = Make<GameProjectile>("GameProjectile", hkvVec3(0, 0, 500));
+  p->InitHavokPhysics();
+  p->SetParticle("Particles\\Emitters.xml");
+  p->Fire(hkvVec3(100, 0, 0), nullptr);
+  ASSERT_EQ(Shapes(DrawnAt(p, VRH_PRE_TRANSPARENT_PASS_GEOMETRY)), 4);
+  p->GetParticleEffect()->SetPosition(hkvVec3(1, 2, 3));
+  // Other entries and other callbacks draw nothing.
+  for (unsigned int entry : {VRH_PRE_RENDERING, VRH_POST_OPAQUE_GEOMETRY, VRH_PRE_SCREENMASKS, VRH_AFTER_RENDERING})
+    EXPECT_EQ(Shapes(DrawnAt(p, entry)), 0) << entry;
+  EXPECT_EQ(Shapes(DrawnAt(p, VRH_PRE_TRANSPARENT_PASS_GEOMETRY, &Vision::Callbacks.OnWorldInit)), 0);
+  // Without the main render context nothing is drawn and nothing is cached.
+  renderer.reset();
+  EXPECT_EQ(Shapes(DrawnAt(p, VRH_PRE_TRANSPARENT_PASS_GEOMETRY)), 0);
+  EXPECT_TRUE(p->GetDebugPosition().isEqual(hkvVec3(0, 0, 500), 0.0f));
+  // Without a flight effect neither.
+  renderer = std::make_unique<MainRenderer>();
+  p->SetParticle("");
+  EXPECT_EQ(Shapes(DrawnAt(p, VRH_PRE_TRANSPARENT_PASS_GEOMETRY)), 0);
+  EXPECT_TRUE(p->GetDebugPosition().isEqual(hkvVec3(0, 0, 500), 0.0f));
 }
 
 // ---------------------------------------------------------------- physics, light, path, wall marks

@@ -24,3 +24,15 @@ void IVRenderInterface::RenderSphere(const hkvVec3& centre, float radius, VColor
   const float v[8] = {centre.x, centre.y, centre.z, radius, (float)state.m_iPacked, (float)flags, (float)tessU, (float)tessV};
   RecordShape("sphere", color, v, 8);
 }
+
+void IVRenderInterface::RenderCylinder(const hkvVec3& position, const hkvVec3& axis, float radius, VColorRef color,
+                                       const VSimpleRenderState_t& state, unsigned int) {
+  const float v[8] = {position.x, position.y, position.z, axis.x, axis.y, axis.z, radius, (float)state.m_iPacked};
+  RecordShape("cylinder", color, v, 8);
+}
+
+void IVRenderInterface::RenderCone(const hkvVec3& tip, const hkvVec3& axis, float halfAngle, VColorRef color, const VSimpleRenderState_t& state,
+                                   unsigned int) {
+  const float v[8] = {tip.x, tip.y, tip.z, axis.x, axis.y, axis.z, halfAngle, (float)state.m_iPacked};
+  RecordShape("cone", color, v, 8);
+}

@@ -12,8 +12,11 @@
 namespace {
 const char* kFull = R"(<ParticleEffect boundingbox="-1,-2,-3,4,5,6">
   <Group name="fx_beam" effect="Particles" lifetime="2" fadestart="100" fardistance="900" visibilitydata="false"
-         visible="false" loop="true" timing="0.5" timingvariation="0.4" size="30" layerscale="2,3" timescale="2"/>
+         visible="false" loop="true" timing="0.5" timingvariation="0.4" size="30" layerscale="2,3" timescale="2"
+         emitter="cone" emitterangle="30" emitterlength="120"/>
   <Group name="fx_plain"/>
+  <Group name="fx_ball" emitter="sphere" emitterradius="25"/>
+  <Group name="fx_block" emitter="box" emitterbox="40,20,10"/>
 </ParticleEffect>)";
 
 bool Parse(VisParticleEffectFile_cl& file, const std::string& text) { return file.ParseText(text.data(), text.size()); }
@@ -33,7 +36,7 @@ struct EffectFileTest : ::testing::Test {
 TEST_F(EffectFileTest, ReadsEveryAttributeWithItsDefaults) {
   VisParticleEffectFilePtr file = new VisParticleEffectFile_cl();
   ASSERT_TRUE(Parse(*file, kFull));
-  ASSERT_EQ(file->GetDescriptorCount(), 2);
+  ASSERT_EQ(file->GetDescriptorCount(), 4);
   const VisParticleGroupDescriptor_cl* beam = file->GetDescriptor(0);
   EXPECT_STREQ(beam->GetName(), "fx_beam");
   EXPECT_EQ(beam->m_fLifeTime, 2.0f);
@@ -53,6 +56,17 @@ TEST_F(EffectFileTest, ReadsEveryAttributeWithItsDefaults) {
   EXPECT_EQ(plain->m_fLayerScale[0], 1.0f);
   EXPECT_EQ(plain->m_fTimeScale, 1.0f);
   EXPECT_TRUE(plain->m_bHasVisibilityData);
+  // The emitters: a group without one emits from a point.
+  EXPECT_EQ(beam->m_eEmitterType, EMITTER_TYPE_CONE);
+  EXPECT_EQ(beam->m_fEmitterConeAngle, 30.0f);
+  EXPECT_EQ(beam->m_fEmitterConeLength, 120.0f);
+  EXPECT_EQ(plain->m_eEmitterType, EMITTER_TYPE_POINT);
+  EXPECT_EQ(plain->m_fEmitterRadius, 0.0f);
+  EXPECT_TRUE(plain->m_vEmitterBoxSize.isZero());
+  EXPECT_EQ(file->GetDescriptor(2)->m_eEmitterType, EMITTER_TYPE_SPHERE);
+  EXPECT_EQ(file->GetDescriptor(2)->m_fEmitterRadius, 25.0f);
+  EXPECT_EQ(file->GetDescriptor(3)->m_eEmitterType, EMITTER_TYPE_BOX);
+  EXPECT_TRUE(file->GetDescriptor(3)->m_vEmitterBoxSize.isEqual(hkvVec3(40, 20, 10), 0.0f));
 }
 
 TEST_F(EffectFileTest, RefusesMalformedTruncatedAndCorruptedFilesWithAWarning) {
@@ -68,6 +82,15 @@ TEST_F(EffectFileTest, RefusesMalformedTruncatedAndCorruptedFilesWithAWarning) {
       "<ParticleEffect><Group layerscale='1'/></ParticleEffect>",
       "<ParticleEffect><Group layerscale='1,nan'/></ParticleEffect>",
       "<ParticleEffect boundingbox='1,2'/>",
+      "<ParticleEffect><Group emitter='ring'/></ParticleEffect>",
+      "<ParticleEffect><Group emitter='Sphere'/></ParticleEffect>",
+      "<ParticleEffect><Group emitter='sphere' emitterradius='-1'/></ParticleEffect>",
+      "<ParticleEffect><Group emitterradius='nan'/></ParticleEffect>",
+      "<ParticleEffect><Group emitter='box' emitterbox='1,2'/></ParticleEffect>",
+      "<ParticleEffect><Group emitter='box' emitterbox='1,inf,2'/></ParticleEffect>",
+      "<ParticleEffect><Group emitter='box' emitterbox='1,-2,2'/></ParticleEffect>",
+      "<ParticleEffect><Group emitter='cone' emitterangle='181'/></ParticleEffect>",
+      "<ParticleEffect><Group emitter='cone' emitterlength='-5'/></ParticleEffect>",
       full.substr(0, full.size() / 2),
       std::string(full).replace(40, 3, "\x01\xff<"),
   };

@@ -1,5 +1,5 @@
-// Mesh buffers and the objects that render them, the render interface's boxes and
-// spheres, and the game's debug cubes, lines and 3D texts: what each leaves in the
+// Mesh buffers and the objects that render them, the render interface's boxes,
+// spheres, cylinders and cones, and the game's debug cubes, lines and 3D texts: what each leaves in the
 // frame record.
 #include <gtest/gtest.h>
 
@@ -145,4 +145,28 @@ TEST_F(DebugGeometry, BoxesSpheresCubesLinesAndTextsLandInTheFrameRecord) {
   ASSERT_EQ(rec.Count("message3d", "Bip01"), 1);
   EXPECT_FLOAT_EQ(rec.GetEntries("message3d")[0].m_fValues[2], 6.0f);
   EXPECT_EQ(rec.Count("line"), 1);
+}
+
+TEST_F(DebugGeometry, CylindersAndConesLandInTheFrameRecord) {
+  DrawAt at(VRH_PRE_TRANSPARENT_PASS_GEOMETRY, [] {
+    IVRenderInterface* ri = VisRenderContext_cl::GetMainRenderContext()->GetRenderInterface();
+    ri->RenderCylinder(hkvVec3(1, 2, 3), hkvVec3(0, 0, 50), 10.0f, VColorRef::FromARGB(0x80FFFF00u), VSimpleRenderState_t(VIS_TRANSP_ALPHA, 1u), 1u);
+    ri->RenderCone(hkvVec3(4, 5, 6), hkvVec3(100, 0, 0), 30.0f, VColorRef::FromARGB(0x8000FF00u), VSimpleRenderState_t(VIS_TRANSP_ADDITIVE, 0u), 0u);
+  });
+  ASSERT_TRUE(Vision::RunFrame(0.1f));
+  const VisFrameRecord_cl& rec = Vision::Renderer.GetLastFrameRecord();
+  const struct {
+    const char* kind;
+    const char* color;
+    float values[8];
+  } cases[] = {
+      {"cylinder", "80FFFF00", {1, 2, 3, 0, 0, 50, 10, (float)0x102u}},
+      {"cone", "8000FF00", {4, 5, 6, 100, 0, 0, 30, (float)VIS_TRANSP_ADDITIVE}},
+  };
+  for (const auto& c : cases) {
+    const auto entries = rec.GetEntries(c.kind);
+    ASSERT_EQ(entries.size(), 1u) << c.kind;
+    EXPECT_EQ(entries[0].m_sText, c.color) << c.kind;
+    for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(entries[0].m_fValues[i], c.values[i]) << c.kind << " " << i;
+  }
 }
