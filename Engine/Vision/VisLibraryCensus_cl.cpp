@@ -11,6 +11,8 @@
 #include "Base/VResourceManager.h"
 #include "Base/VResourceSystem.h"
 #include "EnginePlugin/PostProcessRenderLoop_cl.h"
+#include "Vision/IVObjectComponent.h"
+#include "Vision/Renderer/VisLightSource_cl.h"
 #include "EnginePlugin/VPostProcessingBaseComponent.h"
 #include "Vision/IVScriptManager.h"
 #include "Vision/Renderer/IVRendererNode.h"
@@ -86,7 +88,16 @@ VisLibraryCensus_cl VisLibraryCensus_cl::Take(const void* pAddressInLibrary,
   }
   for (VisBaseEntity_cl* e : Vision::Game.GetEntities())
     if (GetClassImageOf(e) == image) add(census.m_iEntities, "entity: " + ClassName(e));
+  ForEachObjectWithComponents([&](VisTypedEngineObject_cl* o) {
+    for (const IVObjectComponentPtr& c : o->Components())
+      if (GetClassImageOf(c.GetPtr()) == image) add(census.m_iObjectComponents, "component on " + ClassName(o) + ": " + ClassName(c.GetPtr()));
+  });
   return census;
+}
+
+void VisLibraryCensus_cl::ForEachObjectWithComponents(const std::function<void(VisTypedEngineObject_cl*)>& f) {
+  for (VisBaseEntity_cl* e : Vision::Game.GetEntities()) f(e);
+  for (VisLightSource_cl* l : VisLightSource_cl::GetAllLights()) f(l);
 }
 
 const void* VisLibraryCensus_cl::GetImageOf(const void* address) {

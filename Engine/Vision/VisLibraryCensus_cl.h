@@ -8,11 +8,14 @@
 // library's image (a module record: when the record itself does).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Base/VCallback.h"
+
+class VisTypedEngineObject_cl;
 
 class VISION_APIFUNC VisLibraryCensus_cl {
  public:
@@ -31,15 +34,19 @@ class VISION_APIFUNC VisLibraryCensus_cl {
   int m_iResourceManagers = 0;   // registered resource managers
   int m_iModules = 0;            // registered module records
   int m_iEntities = 0;           // entities in the game
+  int m_iObjectComponents = 0;   // components on the game's entities and lights
   // One line per finding, such as "callback OnWorldDeInit: VMotionBlurManager".
   std::vector<std::string> m_Items;
 
   int GetTotal() const {
-    return m_iCallbackHandlers + m_iNodeComponents + m_iRenderContexts + m_iResourceManagers + m_iModules + m_iEntities;
+    return m_iCallbackHandlers + m_iNodeComponents + m_iRenderContexts + m_iResourceManagers + m_iModules + m_iEntities + m_iObjectComponents;
   }
   // The findings as one text, a line each ("" when there are none).
   std::string Describe() const;
 
+  // Calls the function with every entity of the game and every light: the objects
+  // that carry components and may outlive a library.
+  static void ForEachObjectWithComponents(const std::function<void(VisTypedEngineObject_cl*)>& f);
   // Where the library that holds an address is loaded (null for no library).
   static const void* GetImageOf(const void* address);
   // Where the library that holds the virtual table of an object's class is loaded.

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <strings.h>
 
+#include "Vision/IVObjectComponent.h"
 #include "Vision/VisLibraryCensus_cl.h"
 #include "Vision/Vision.h"
 
@@ -85,6 +86,18 @@ void VisPluginManager_cl::DisposeEntitiesOfLibrary(const void* pImage) {
     any = true;
   }
   if (any) Vision::Game.DisposeRemovedEntities();
+  // Components of the library's classes on objects that stay (the host's entities
+  // and lights) come off them.
+  std::vector<std::pair<VisTypedEngineObject_cl*, IVObjectComponent*>> off;
+  VisLibraryCensus_cl::ForEachObjectWithComponents([&](VisTypedEngineObject_cl* o) {
+    for (const IVObjectComponentPtr& c : o->Components())
+      if (VisLibraryCensus_cl::GetClassImageOf(c.GetPtr()) == pImage) off.emplace_back(o, c.GetPtr());
+  });
+  for (auto& [owner, component] : off) {
+    Vision::Error.Warning("UnloadEnginePlugin: component of class '%s' taken off its object with its plug-in",
+                          component->GetTypeId()->GetName());
+    owner->RemoveComponent(component);
+  }
 }
 
 bool VisPluginManager_cl::UnloadEnginePlugin(const char* szPluginName) { return UnloadEnginePlugin(FindPlugin(szPluginName)); }

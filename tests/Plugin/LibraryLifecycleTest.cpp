@@ -28,6 +28,7 @@
 #include "Components/DirectingOfEntity/VDirectingOfEntityComponent.h"
 #include "Components/DirectingOfEntity/VDirectingOfEntityComponentManager.h"
 #include "Components/ScopeVisualizer/VScopeVisualizer.h"
+#include "Components/TimeOfDayLight/VTimeOfDayDependendLightComponent.h"
 #include "EnginePlugin/ActionData/ActionTrigger.h"
 #include "EnginePlugin/ActionData/VActionResourceManager.h"
 #include "Plugin/FmodEventLoader.h"
@@ -303,6 +304,9 @@ struct LibraryLifecycle : ::testing::Test {
     plugin = Vision::Plugins.LoadEnginePlugin(QV_PLUGIN_LIBRARY);
     ASSERT_NE(plugin, nullptr) << Vision::Plugins.GetLastError();
     VQuenvarelSceneManager* sm = VQuenvarelSceneManager::GetInstance();
+    // A light the host keeps past the library, switched by the time of day.
+    VSmartPtr<VisLightSource_cl> hostLight = new VisLightSource_cl();
+    ASSERT_TRUE(hostLight->AddComponent(new VTimeOfDayDependendLightComponent()));
     const VisLibraryCensus_cl started = LibraryCensus();
     const size_t lightsBefore = VisLightSource_cl::GetAllLights().size();
     int handlersInAMaze = -1, contextsInAMaze = -1;
@@ -464,6 +468,7 @@ struct LibraryLifecycle : ::testing::Test {
 
     const VisLibraryCensus_cl left = LibraryCensus();
     EXPECT_EQ(left.GetTotal(), 0) << left.Describe();
+    EXPECT_EQ(hostLight->GetComponentCount(), 0);  // its component went with the library's code
     EXPECT_GT(started.GetTotal(), 0);  // the census does see the library while it runs
     EXPECT_EQ(frs->GetComponentCount(), 0);
     EXPECT_EQ(frs->GetContextContainer()->GetLength(), 0);
