@@ -20,6 +20,7 @@
 #include "HostParticleEvents.h"
 #include "HostDirecting.h"
 #include "HostParticles.h"
+#include "HostChain.h"
 #include "HostProjectiles.h"
 #include "HostPlayerEffects.h"
 #include "HostScopes.h"
@@ -352,6 +353,8 @@ int RunSampleHost(const HostOptions& options) {
     if (!HostWorld::Run(walker, *monsters, options.fFrameTime)) fail("the characters did not walk the world as the course says");
     HostTimeline::Phase("projectiles and the trap");
     if (!HostProjectiles::Run(walker, *monsters, options.fFrameTime)) fail("the projectiles and the trap did not play as the sample says");
+    HostTimeline::Phase("chain lightning");
+    if (!HostChain::Run(walker, *monsters, options.fFrameTime)) fail("the chain lightning did not run across three monsters in both modes");
   }
 
   if (particleEvents) {

@@ -1,5 +1,6 @@
 #include "HostPlayer.h"
 
+#include "HostChain.h"
 #include "HostProjectiles.h"
 
 #include <cstring>
@@ -280,5 +281,6 @@ void HostPlayer::MessageFunction(int id, intptr_t paramA, intptr_t paramB) {
     if (text && strcmp(text, "hit") == 0) StartSlowMotion(0.05f, 0.5f);
   }
   HostProjectiles::OnOwnerMessage(this, id, paramA, paramB);
+  HostChain::OnOwnerMessage(this, id, paramA, paramB);
   CMover::MessageFunction(id, paramA, paramB);
 }

@@ -7,6 +7,7 @@
 #include "Characters/CMover.h"
 #include "Characters/tagATTACK_AREA.h"
 #include "Effects/DRCollideInfo_t.h"
+#include "Effects/VEffectTargets.h"
 #include "Effects/VProjectileEffects.h"
 #include "EnginePlugin/ParticleGroupBase_cl.h"
 #include "EnginePlugin/VisParticleEffectFile_cl.h"
@@ -31,7 +32,7 @@ END_VAR_TABLE
 namespace {
 constexpr float EPS = 0.00001f;
 
-bool IsZeroBox(const hkvAlignedBBox& box) { return box.m_vMin.isZero(EPS) && box.m_vMax.isZero(EPS); }
+bool IsZeroBox(const hkvAlignedBBox& box) { return VEffectTargets::IsZeroBox(box, EPS); }
 
 // A sphere that counts: its box (centre +- radius) is valid and not zero.
 bool IsUsableSphere(const hkvVec3& centre, float radius) {
@@ -40,38 +41,9 @@ bool IsUsableSphere(const hkvVec3& centre, float radius) {
   return centre.isValid() && std::isfinite(radius) && box.isValid() && !IsZeroBox(box);
 }
 
-// A character's box in the world: its model's box, else its capsule, else its position.
-hkvAlignedBBox WorldBoxOf(CMover* m) {
-  const hkvVec3& p = m->GetPosition();
-  if (const VDynamicMesh* mesh = m->GetMesh(); mesh && mesh->GetBoundingBox().isValid()) {
-    const hkvAlignedBBox& b = mesh->GetBoundingBox();
-    const hkvVec3& s = m->GetScaling();
-    hkvAlignedBBox world;
-    for (int i = 0; i < 8; ++i) {
-      const hkvVec3 corner((i & 1) ? b.m_vMax.x : b.m_vMin.x, (i & 2) ? b.m_vMax.y : b.m_vMin.y, (i & 4) ? b.m_vMax.z : b.m_vMin.z);
-      world.expandToInclude(p + m->GetRotationMatrix() * hkvVec3(corner.x * s.x, corner.y * s.y, corner.z * s.z));
-    }
-    return world;
-  }
-  const float r = m->GetHavokCapsuleRadius(), h = m->GetHavokCapsuleHeight();
-  if (r > 0.0f && h > 0.0f) return hkvAlignedBBox(p - hkvVec3(r, r, 0.0f), p + hkvVec3(r, r, h));
-  return hkvAlignedBBox(p, p);
-}
-
-float DistanceSqToBox(const hkvVec3& c, const hkvAlignedBBox& b) {
-  float d = 0.0f;
-  const float cv[3] = {c.x, c.y, c.z}, mn[3] = {b.m_vMin.x, b.m_vMin.y, b.m_vMin.z}, mx[3] = {b.m_vMax.x, b.m_vMax.y, b.m_vMax.z};
-  for (int i = 0; i < 3; ++i) {
-    const float e = cv[i] < mn[i] ? mn[i] - cv[i] : (cv[i] > mx[i] ? cv[i] - mx[i] : 0.0f);
-    d += e * e;
-  }
-  return d;
-}
-
-const VisEntityCollection_cl* ManagedEntities() {
-  VObjectManagerBase_cl* manager = VObjectManagerBase_cl::ms_this;
-  return manager ? manager->GetEntityOfAll() : nullptr;
-}
+hkvAlignedBBox WorldBoxOf(CMover* m) { return VEffectTargets::WorldBoxOf(m); }
+float DistanceSqToBox(const hkvVec3& c, const hkvAlignedBBox& b) { return VEffectTargets::DistanceSqToBox(c, b); }
+const VisEntityCollection_cl* ManagedEntities() { return VEffectTargets::ManagedEntities(); }
 }  // namespace
 
 FlareHole_cl::FlareHole_cl() = default;

@@ -17,6 +17,7 @@
 #include "Renderer/ObjectMotionBlurTimeAction.h"
 #include "Renderer/ObjectMotionBlurVelocity.h"
 #include "Renderer/VPostEffectFlags.h"
+#include "Effects/VChainBase_cl.h"
 #include "Effects/VProjectileBase_cl.h"
 #include "Effects/VTrapBase_cl.h"
 #include "Script/QuenvarelScriptManager.h"
@@ -105,8 +106,10 @@ struct PostEffectFlagFunction {
 PostEffectFlagFunction s_postEffectFlagFunction;
 }  // namespace
 
-// 10. The projectile and trap bases: classes of the engine module whose records
+// 10. The chain, projectile and trap bases: classes of the engine module whose records
 // (and property lists) are completed after every other of the library's.
+V_IMPLEMENT_DYNCREATE(VChainBase_cl, VisBaseEntity_cl, &Vision::GetEngineModule())
+V_REGISTER_VAR_TABLE(VChainBase_cl, "VChainBase_cl", 0, "VChainBase_cl")
 V_IMPLEMENT_DYNCREATE(VProjectileBase_cl, VisBaseEntity_cl, &Vision::GetEngineModule())
 V_REGISTER_VAR_TABLE(VProjectileBase_cl, "VProjectileBase_cl", 0, "VProjectileBase_cl")
 V_IMPLEMENT_DYNCREATE(VTrapBase_cl, VisBaseEntity_cl, &Vision::GetEngineModule())

@@ -24,7 +24,7 @@
 struct ReceivedMsg {
   int id = 0;
   intptr_t a = 0;
-  DRExplodeInfo_t explode;  // message 11
+  DRExplodeInfo_t explode;  // messages 11 and 20
   uint8_t hit = 0;          // messages 13 and 14: the hit byte
 };
 
@@ -40,11 +40,11 @@ class RuleMover : public CMover {
   int IsEnemy(CMover* other) override { return other && other->GetType() != GetType() ? 1 : 0; }
   void SetAttachedTargetID(uint32_t id) override { m_AttachedIds.push_back(id); }
   void MessageFunction(int id, intptr_t a, intptr_t b) override {
-    if (id >= 10 && id <= 15) {
+    if (id >= 10 && id <= 21) {
       ReceivedMsg m;
       m.id = id;
       m.a = a;
-      if (id == 11 && a) m.explode = *reinterpret_cast<const DRExplodeInfo_t*>(a);
+      if ((id == 11 || id == 20) && a) m.explode = *reinterpret_cast<const DRExplodeInfo_t*>(a);
       if ((id == 13 || id == 14) && b) m.hit = reinterpret_cast<const VTrapMessageData_t*>(b)->byHit;
       m_Msgs.push_back(m);
     }

@@ -37,6 +37,8 @@
 #include "Effects/GameParticleMesh_cl.h"
 #include "Effects/GameParticlePrefab_cl.h"
 #include "Effects/Bullet.h"
+#include "Effects/ChainLightning.h"
+#include "EnginePlugin/ActionData/AttackJudgmentTrigger.h"
 #include "Effects/FlareHole_cl.h"
 #include "Effects/GameProjectile.h"
 #include "Effects/VDecalObject.h"
@@ -202,6 +204,30 @@ std::vector<VisBaseEntityWeakRef> ShotsOf(CMover* mover) {
   trap->Install(templ);
   made.push_back(trap);
   return made;
+}
+
+// The character's chain lightning to another character: links with their particles,
+// lasers, rows and meshes, the chain's light, repeat hits every half second, and the
+// victim targeted and chained (held weakly). Its mode seeks no targets by itself.
+VWeakRef<ChainLightning> ChainOf(CMover* mover, CMover* victim) {
+  auto* chain = static_cast<ChainLightning*>(Vision::Game.CreateEntity("ChainLightning", mover->GetPosition()));
+  EXPECT_NE(chain, nullptr);
+  if (!chain) return nullptr;
+  AttackJudgmentTrigger t;
+  t.m_fLinkCount = 2.0f;
+  t.m_iChainMode = 3;
+  chain->SetActionEvent(&t);
+  chain->SetParticle("Particles\\HandGlow.xml");
+  chain->SetLaser("Particles\\HandGlow.xml", nullptr);
+  chain->SetContinuity("Particles\\HandGlow.xml", "Particles\\HandGlow.xml");
+  chain->SetMeshInfo("Particles\\Mesh\\Shard");
+  chain->InitChainLight();
+  chain->m_fRepeatInterval = 0.5f;
+  chain->Fire(mover->GetPosition(), hkvVec3(1, 0, 0), mover);
+  chain->AddTarget(victim);
+  chain->m_ChainedEntities.AppendEntry(victim);
+  chain->m_iHitCount = 1;
+  return chain;
 }
 
 // A directing component on an entity, playing a queue with a particle that lives on.
@@ -370,8 +396,16 @@ struct LibraryLifecycle : ::testing::Test {
         ASSERT_EQ(shots.size(), 3u);
         EXPECT_EQ(VisLightSource_cl::GetAllLights().size(), lightsBefore + 2);
         EXPECT_EQ(vHavokPhysicsModule::GetInstance()->GetRigidBodyCount(), 1);
+        // Its chain lightning holds another character across frames.
+        CMover* victim = CreateMover(hkvVec3(-100, 0, 50));
+        ASSERT_NE(victim, nullptr);
+        movers.push_back(victim);
+        manager.AppendEntity(0, victim);
+        VWeakRef<ChainLightning> chain = ChainOf(mover, victim);
+        ASSERT_NE(chain.Get(), nullptr);
         Frames(5);
-        EXPECT_EQ(vHavokPhysicsModule::GetInstance()->GetCharacterControllerCount(), 1);  // the one left by the last load went with it
+        // The mover's and the victim's: the one left by the last load went with it.
+        EXPECT_EQ(vHavokPhysicsModule::GetInstance()->GetCharacterControllerCount(), 2);
         ASSERT_EQ(manager.RemoveEntity(lamp), 1);
         Frames(1);
         EXPECT_EQ(mover->FindMeshAttachment(2), nullptr);
@@ -393,9 +427,18 @@ struct LibraryLifecycle : ::testing::Test {
         // make particle events of their own, so it comes after their count).
         VWeakRef<VDirectingOfEntityComponent> directed = DirectOn(mover);
         Frames(1);
+        // The chain's victim is deleted mid-chain: it leaves the chain's lists.
+        ASSERT_EQ(manager.RemoveEntity(victim), 1);
+        Frames(1);
+        ASSERT_NE(chain.Get(), nullptr);
+        EXPECT_EQ(chain->m_TargetedEntities.GetNumEntries() + chain->m_ChainedEntities.GetNumEntries(), 0);
+        EXPECT_EQ(chain->GetOwner(), mover);
         character->Remove();
         mover->Remove();
         Frames(1);
+        // The chain runs on without its owner until the next scene load or the shut-down.
+        ASSERT_NE(chain.Get(), nullptr);
+        EXPECT_EQ(chain->GetOwner(), nullptr);
         // The shots fly on without their owner; the host removes the bullet, the rest
         // stay for the next scene load or the shut-down.
         for (const auto& shot : shots) ASSERT_NE(shot.Get(), nullptr);
@@ -405,7 +448,7 @@ struct LibraryLifecycle : ::testing::Test {
         shots[0]->Remove();
         Frames(1);
         EXPECT_EQ(shots[0].Get(), nullptr);
-        EXPECT_EQ(VisLightSource_cl::GetAllLights().size(), lightsBefore + 1);
+        EXPECT_EQ(VisLightSource_cl::GetAllLights().size(), lightsBefore + 2);  // the other shot's and the chain's
         // Their anchor went: detached and rubbish, for their owner to remove.
         for (const auto& p : particles) {
           ASSERT_NE(p.Get(), nullptr);

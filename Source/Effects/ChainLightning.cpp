@@ -1,0 +1,361 @@
+// ChainLightning: the class, its set-up by the owner, the link effects (meshes,
+// head particles, lasers, particle rows) and its engine callbacks.
+#include "Effects/ChainLightning.h"
+
+#include <cmath>
+
+#include "Base/VArchive.h"
+#include "Base/hkvEulerUtil.h"
+#include "Characters/CMover.h"
+#include "Effects/ContinuityObject.h"
+#include "Effects/CreateLODParticleEffect.h"
+#include "Effects/VProjectileEffects.h"
+#include "EnginePlugin/ActionData/AttackJudgmentTrigger.h"
+#include "Plugin/CDebugLog.h"
+#include "Plugin/DawnReaverQuenvarel.h"
+#include "Plugin/QuenvarelCallbackData.h"
+#include "Plugin/QuenvarelCallbackManager.h"
+#include "Vision/Renderer/VisLightSource_cl.h"
+#include "Vision/Vision.h"
+
+V_IMPLEMENT_DYNCREATE(ChainLightning, VChainBase_cl, &g_DawnReaverGameModule)
+VArchive& operator>>(VArchive& ar, ChainLightning*& pObj) {
+  pObj = static_cast<ChainLightning*>(ar.ReadObject(V_RUNTIME_CLASS(ChainLightning)));
+  return ar;
+}
+START_VAR_TABLE(ChainLightning, VChainBase_cl, "ChainLightning", 0, "ChainLightning")
+END_VAR_TABLE
+
+namespace {
+const hkvVec3 kForward(0.0f, -1.0f, 0.0f);
+
+void Dispose(VisParticleEffectPtr& effect) {
+  VProjectileEffects::DisposeEffect(effect.GetPtr());
+  effect = nullptr;
+}
+
+void ReleaseRow(VSmartPtr<ContinuityObject>& row) {
+  if (!row) return;
+  VSmartPtr<ContinuityObject> keep = row;
+  row = nullptr;
+  keep->SetOwner(nullptr);
+  keep->DeInitFunction();
+}  // the last reference goes here: the row is deleted
+
+// The orientation (yaw, pitch, roll) of an object looking along the direction with
+// (0, 0, 1) up, as VisObject3D_cl reads it from its rotation matrix.
+hkvVec3 OrientationAlong(const hkvVec3& direction) {
+  hkvMat3 m;
+  m.setLookInDirectionMatrix(direction, hkvVec3(0.0f, 0.0f, 1.0f));
+  float roll, pitch, yaw;
+  m.getAsEulerAngles(roll, pitch, yaw);
+  return hkvVec3(yaw, pitch, roll);
+}
+}  // namespace
+
+ChainLightning::ChainLightning() = default;
+
+ChainLightning::~ChainLightning() {
+  // A chain destroyed without its de-init lets go of its callbacks and links all the same.
+  Deregister();
+  ReleaseAllChainEffect();
+}
+
+CMover* ChainLightning::GetOwnerMover() const { return vdynamic_cast<CMover>(m_pOwner.Get()); }
+
+int ChainLightning::LinkLimit() const {
+  if (!m_pTrigger) return 0;
+  const float count = m_pTrigger->m_fLinkCount;
+  if (!std::isfinite(count) || !(count > 0.0f)) return 0;
+  return (int)std::ceil(count);
+}
+
+// ---------------------------------------------------------------- set-up
+
+void ChainLightning::SetActionEvent(AttackJudgmentTrigger* trigger) {
+  if (!trigger) {
+    m_pTrigger.reset();
+    return;
+  }
+  m_pTrigger = std::make_unique<AttackJudgmentTrigger>(*trigger);
+  if (!std::isfinite(trigger->m_fLinkCount)) {
+    CDebugLog::GetInstance()->ShowLog(0, "ChainLightning: link count of trigger '%s' is not a number; no links", trigger->m_sName.AsChar());
+    return;
+  }
+  // 2.5 links are 3: links are appended while fewer than the count were.
+  for (int appended = 0; (float)appended < trigger->m_fLinkCount; ++appended) m_Links.push_back(std::make_unique<SChainEffect>());
+}
+
+void ChainLightning::SetParticle(const char* file) {
+  if (file && *file) {
+    m_spParticleFile = VProjectileEffects::LoadEffectFile(file);
+    return;
+  }
+  m_spParticleFile = nullptr;
+  DisposeAllParticleEffect();
+}
+
+void ChainLightning::SetLaser(const char* file, const char* second) {
+  if (!file || !*file) {
+    m_spLaserFile = nullptr;
+    m_spSecondLaserFile = nullptr;
+    DisposeAllLaserEffect();
+    return;
+  }
+  m_spLaserFile = VProjectileEffects::LoadEffectFile(file);
+  m_spSecondLaserFile = VProjectileEffects::LoadEffectFile(second && *second ? second : file);
+}
+
+void ChainLightning::SetMeshInfo(const char* model) {
+  const VString file = VString(model ? model : "") + ".model";
+  CreateAllPartsEntities(file);
+}
+
+void ChainLightning::SetContinuity(const char* first, const char* second) {
+  if (!first) return;
+  if (*first) m_sContinuityParticle = first;
+  if (second && *second) m_sSecondContinuityParticle = second;
+}
+
+void ChainLightning::SetSoundObject(VFmodEvent* event) { m_spSoundEvent = event; }
+
+void ChainLightning::StopSound() {
+  if (m_spSoundEvent) m_spSoundEvent->Stop();
+  m_spSoundEvent = nullptr;
+}
+
+void ChainLightning::InitChainLight() {
+  if (m_spLight) m_spLight->DetachFromParent();
+  m_spLight = new VisLightSource_cl(VIS_LIGHT_POINT);
+  m_spLight->SetRadius(LIGHT_RADIUS);
+  m_spLight->SetPosition(GetPosition());
+  m_spLight->AttachToParent(this);
+  m_spLight->SetColor(VColorRef(255, 190, 50, 255));
+}
+
+SChainEffect* ChainLightning::GetChainEffect(int index) const {
+  return index >= 0 && index < GetChainEffectCount() ? m_Links[(size_t)index].get() : nullptr;
+}
+
+// ---------------------------------------------------------------- link objects
+
+void ChainLightning::CreateLinkMesh(SChainEffect* link, const VString& file) {
+  if (VisBaseEntity_cl* old = link->mesh.Get()) old->Remove();
+  link->mesh = nullptr;
+  VisBaseEntity_cl* mesh = Vision::Game.CreateEntity("VisBaseEntity_cl", GetPosition(), file);
+  if (!mesh) return;
+  link->mesh = mesh;
+  mesh->SetCastShadows(FALSE);
+  mesh->ResetLocalTransformation();
+  mesh->SetVisibleBitmask(0xFFFFFFFFu);
+  UpdateMeshRotation(kForward, mesh);
+}
+
+void ChainLightning::CreateLinkParticle(SChainEffect* link) {
+  Dispose(link->particle);
+  link->particle = VProjectileEffects::PlayEffect(m_spParticleFile.GetPtr(), GetPosition(), hkvVec3(), false);
+  link->head = GetPosition();
+  UpdateParticleRotation(kForward, link->particle);
+}
+
+void ChainLightning::CreateLinkLaser(SChainEffect* link, int index) {
+  VisParticleEffectFile_cl* file = index == 0 ? m_spLaserFile.GetPtr() : m_spSecondLaserFile.GetPtr();
+  if (!file) return;
+  Dispose(link->laser);
+  link->laser = VProjectileEffects::PlayEffect(file, GetPosition(), hkvVec3(), false);
+  UpdateParticleRotation(kForward, link->laser);
+}
+
+void ChainLightning::CreateLinkRow(SChainEffect* link, int index) {
+  ReleaseRow(link->continuity);
+  if (m_sContinuityParticle.IsEmpty() || m_sSecondContinuityParticle.IsEmpty()) return;
+  VSmartPtr<ContinuityObject> row = new ContinuityObject();
+  row->SetParticle(index == 0 ? m_sContinuityParticle.AsChar() : m_sSecondContinuityParticle.AsChar());
+  row->InitFunction();
+  row->Start(vdynamic_cast<VisBaseEntity_cl>(m_pOwner.Get()), m_sStartBone.AsChar());
+  row->Play(m_pTrigger ? m_pTrigger->m_fRowPlay : 0.0f, 0.0f);
+  row->SetVisibleBitmask(0);
+  link->continuity = row;
+}
+
+void ChainLightning::CreateAllPartsEntities(const char* model) {
+  const VString file(model ? model : "");
+  for (auto& link : m_Links) CreateLinkMesh(link.get(), file);
+}
+
+void ChainLightning::CreateAllParticleEffect() {
+  if (!m_spParticleFile) return;
+  for (auto& link : m_Links) CreateLinkParticle(link.get());
+}
+
+void ChainLightning::CreateAllLaserEffect() {
+  for (int i = 0; i < GetChainEffectCount(); ++i) CreateLinkLaser(m_Links[(size_t)i].get(), i);
+}
+
+void ChainLightning::CreateAllContinuityObejct() {
+  for (int i = 0; i < GetChainEffectCount(); ++i) CreateLinkRow(m_Links[(size_t)i].get(), i);
+}
+
+void ChainLightning::ReleaseAllPartsEntities() {
+  for (auto& link : m_Links) {
+    if (VisBaseEntity_cl* mesh = link->mesh.Get()) mesh->Remove();
+    link->mesh = nullptr;
+  }
+}
+
+void ChainLightning::DisposeAllParticleEffect() {
+  for (auto& link : m_Links) Dispose(link->particle);
+}
+
+void ChainLightning::DisposeAllLaserEffect() {
+  for (auto& link : m_Links) Dispose(link->laser);
+}
+
+void ChainLightning::ReleseAllContinuityObject() {
+  for (auto& link : m_Links) ReleaseRow(link->continuity);
+}
+
+void ChainLightning::ReleaseAllChainEffect() {
+  // The chain's effects go with it: meshes removed, effects disposed, rows ended.
+  ReleaseAllPartsEntities();
+  DisposeAllParticleEffect();
+  DisposeAllLaserEffect();
+  ReleseAllContinuityObject();
+  m_Links.clear();
+  m_fRepeatInterval = 0.0f;
+  m_fLifeTime = 0.0f;
+}
+
+// ---------------------------------------------------------------- placing and turning links
+
+void ChainLightning::UpdateChainEffectPos(SChainEffect* link, hkvVec3 head, hkvVec3 start, unsigned int visibleMask) {
+  if (!link) return;
+  if (VisParticleEffect_cl* p = link->particle.GetPtr(); p && !p->IsDisposed()) {
+    p->SetVisible(visibleMask != 0);
+    p->SetPosition(head);
+  }
+  if (VisBaseEntity_cl* mesh = link->mesh.Get()) {
+    mesh->SetVisibleBitmask(visibleMask);
+    mesh->SetPosition(head);
+  }
+  if (VisParticleEffect_cl* laser = link->laser.GetPtr(); laser && !laser->IsDisposed()) {
+    const hkvVec3 d = head - start;
+    hkvVec3 dir = d;
+    if (dir.isValid() && !dir.isZero(NORMALIZE_TOLERANCE)) dir.normalize();
+    hkvMat3 m;
+    m.setLookInDirectionMatrix(dir, hkvVec3(0.0f, 0.0f, 1.0f));
+    float a, b, c;
+    hkvEulerUtil::ConvertMat3ToEuler_Rad(m, a, b, c);
+    a = hkvMath::Rad2Deg(a);
+    b = hkvMath::Rad2Deg(b);
+    c = hkvMath::Rad2Deg(c);
+    laser->SetVisible(visibleMask != 0);
+    laser->SetOrientation(hkvVec3(c + 90.0f, a, b));
+    laser->SetPosition(start);
+    laser->SetParticleLen(d.getLength());
+  }
+  if (ContinuityObject* row = link->continuity.GetPtr()) {
+    row->SetVisibleBitmask(visibleMask);
+    row->SetStartPosition(start);
+    row->SetEndPosition(head);
+  }
+}
+
+void ChainLightning::UpdateMeshRotation(hkvVec3 direction, VSmartPtr<VisBaseEntity_cl> mesh) {
+  if (!mesh) return;
+  mesh->SetOrientation(OrientationAlong(direction));
+}
+
+void ChainLightning::UpdateParticleRotation(hkvVec3 direction, VSmartPtr<VisParticleEffect_cl> effect) {
+  if (!effect) return;
+  const hkvVec3 o = OrientationAlong(direction);
+  effect->SetOrientation(hkvVec3(o.x + 90.0f, o.z, o.y));
+}
+
+void ChainLightning::ApplyTriggerRotationValue(SChainEffect* link, hkvVec3 /*direction*/, float dt) {
+  if (!m_pTrigger || !link || m_pTrigger->m_sRotationKind == 0) return;
+  const int kind = m_pTrigger->m_sRotationKind;
+  const float step = m_pTrigger->m_fRotationSpeed * dt;
+  // Kind 1 and 2 turn the second value, 3 and 4 the first.
+  auto turn = [&](float& first, float& second) {
+    switch (kind) {
+      case 1: second += step; break;
+      case 2: second -= step; break;
+      case 3: first -= step; break;
+      case 4: first += step; break;
+      default: break;
+    }
+  };
+  if (m_pTrigger->m_byTurnMesh) {
+    if (VisBaseEntity_cl* mesh = link->mesh.Get()) {
+      turn(link->rotation[0], link->rotation[1]);
+      mesh->IncOrientation(hkvVec3(link->rotation[0], link->rotation[1], link->rotation[2]));
+    }
+  }
+  if (m_pTrigger->m_byTurnParticle) {
+    if (VisParticleEffect_cl* p = link->particle.GetPtr(); p && !p->IsDisposed()) {
+      hkvVec3 o = p->GetOrientation();
+      turn(o.x, o.y);
+      hkvMat3 m;
+      hkvEulerUtil::ConvertEulerToMat3_Rad(hkvMath::Deg2Rad(o.z), hkvMath::Deg2Rad(o.y), hkvMath::Deg2Rad(o.x), m);
+      p->SetRotationMatrix(m);
+    }
+  }
+}
+
+// ---------------------------------------------------------------- engine entry points
+
+void ChainLightning::InitFunction() {
+  VChainBase_cl::InitFunction();
+  if (!m_bRegistered) {
+    QuenvarelCallbacks::Callbacks.OnGameObjectDeleted.RegisterCallback(this);
+    Vision::Callbacks.OnBeforeSceneLoaded.RegisterCallback(this);
+    m_bRegistered = true;
+  }
+  m_iEntityFlags |= CHAIN_ENTITY_FLAG;
+}
+
+void ChainLightning::Deregister() {
+  if (!m_bRegistered) return;
+  QuenvarelCallbacks::Callbacks.OnGameObjectDeleted.DeregisterCallback(this);
+  Vision::Callbacks.OnBeforeSceneLoaded.DeregisterCallback(this);
+  m_bRegistered = false;
+}
+
+void ChainLightning::DeInitFunction() {
+  VChainBase_cl::DeInitFunction();
+  m_spParticleFile = nullptr;
+  m_spLaserFile = nullptr;
+  m_spSecondLaserFile = nullptr;
+  ReleaseAllChainEffect();
+  if (m_spLight) m_spLight->DetachFromParent();
+  m_spLight = nullptr;
+  StopSound();
+  Deregister();
+  m_TargetedEntities.Clear();
+  m_ChainedEntities.Clear();
+  m_ExplodeEntities.Clear();
+  m_ExplodeResults.clear();
+}
+
+void ChainLightning::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
+  if (!pData) return;
+  if (pData->m_pSender == &QuenvarelCallbacks::Callbacks.OnGameObjectDeleted) {
+    VisBaseEntity_cl* gone = static_cast<VGameObjectDeletedDataObject_cl*>(pData)->m_pObject;
+    if (!gone || gone == this) return;
+    if (m_pOwner.Get() == gone) {
+      m_pOwner = nullptr;
+      m_spSoundEvent = nullptr;
+    }
+    ForgetEntity(gone);
+  } else if (pData->m_pSender == &Vision::Callbacks.OnBeforeSceneLoaded) {
+    m_spSoundEvent = nullptr;
+  }
+}
+
+void ChainLightning::OnChainLifeOver() {
+  StopSound();
+  if (VisTypedEngineObject_cl* owner = m_pOwner.Get())
+    Vision::Game.SendMsg(owner, MSG_CHAIN_LIFE_OVER, (intptr_t)this, (intptr_t)&m_HitRecordValues);
+  Remove();
+}

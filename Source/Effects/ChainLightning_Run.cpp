@@ -1,0 +1,435 @@
+// ChainLightning: the frame, the target searches, the hits at the link heads, the
+// straight link and the explosion test the owner runs.
+#include <cmath>
+
+#include "Base/hkvEulerUtil.h"
+#include "Characters/CMover.h"
+#include "Effects/ChainLightning.h"
+#include "Effects/ContinuityObject.h"
+#include "Effects/CreateLODParticleEffect.h"
+#include "Effects/DRCollideInfo_t.h"
+#include "Effects/DRExplodeInfo_t.h"
+#include "Effects/VEffectTargets.h"
+#include "Effects/VProjectileEffects.h"
+#include "EnginePlugin/ActionData/AttackJudgmentTrigger.h"
+#include "Vision/VisMath_cl.h"
+#include "Vision/Vision.h"
+
+namespace {
+constexpr float BOX_TOLERANCE = 1e-5f;
+
+// The rotation about the vertical axis by a yaw in degrees.
+hkvMat3 YawMatrix(float yawDegrees) {
+  hkvMat3 m;
+  hkvEulerUtil::ConvertEulerToMat3_Rad(0.0f, 0.0f, hkvMath::Deg2Rad(yawDegrees), m);
+  return m;
+}
+
+hkvVec3 Normalized(hkvVec3 v) {
+  if (v.isValid() && !v.isZero(VChainBase_cl::NORMALIZE_TOLERANCE)) v.normalize();
+  return v;
+}
+
+float HorizontalDistance(const hkvVec3& a, const hkvVec3& b) {
+  const float dx = a.x - b.x, dy = a.y - b.y;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+// The nearest characters below the search limit, nearest first, in a fixed array.
+// A candidate as far as one already kept is dropped: the first met stays.
+struct NearestCandidates {
+  float fDistance[ChainLightning::NEAREST_COUNT];
+  CMover* pMover[ChainLightning::NEAREST_COUNT];
+  int iCount = 0;
+
+  void Offer(CMover* mover, float distance) {
+    if (!(distance < ChainLightning::SEARCH_LIMIT)) return;  // also NaN
+    for (int i = 0; i < iCount; ++i)
+      if (distance == fDistance[i]) return;
+    int at = iCount;
+    while (at > 0 && distance < fDistance[at - 1]) --at;
+    if (at >= ChainLightning::NEAREST_COUNT) return;
+    const int last = iCount < ChainLightning::NEAREST_COUNT ? iCount : ChainLightning::NEAREST_COUNT - 1;
+    for (int i = last; i > at; --i) {
+      fDistance[i] = fDistance[i - 1];
+      pMover[i] = pMover[i - 1];
+    }
+    fDistance[at] = distance;
+    pMover[at] = mover;
+    if (iCount < ChainLightning::NEAREST_COUNT) ++iCount;
+  }
+};
+
+// The living characters the owner reacts to, other than itself and those of the
+// excluded list, kept by their horizontal distance from the point.
+void GatherCandidates(CMover* owner, int reactionType, const VisEntityCollection_cl& excluded, const hkvVec3& from,
+                      NearestCandidates& out) {
+  const VisEntityCollection_cl* all = VEffectTargets::ManagedEntities();
+  if (!all) return;
+  for (int i = 0; i < all->GetNumEntries(); ++i) {
+    CMover* m = vdynamic_cast<CMover>(all->GetEntry(i));
+    if (!m || m == owner || m->IsDisposing() || !(m->GetHP() > 0)) continue;
+    if (!owner->CheckReactionTarget(reactionType, m, true)) continue;
+    if (excluded.Contains(m)) continue;
+    out.Offer(m, HorizontalDistance(m->GetPosition(), from));
+  }
+}
+}  // namespace
+
+// ---------------------------------------------------------------- areas
+
+namespace {
+// An attack area of the shape at the centre; the fields not given stay 0.
+struct AreaValues {
+  uint8_t shape;
+  hkvVec3 centre;
+  float dirX = 0.0f, dirY = 0.0f, boxYaw = 0.0f;
+  float inner = 0.0f, outer = 0.0f, halfAngle = 0.0f;
+  float top = 0.0f, bottom = 0.0f, width = 0.0f, depth = 0.0f;
+};
+tagATTACK_AREA MakeArea(const AreaValues& v) {
+  tagATTACK_AREA a;
+  a.byShape = v.shape;
+  a.fCenterX = v.centre.x;
+  a.fCenterY = v.centre.y;
+  a.fCenterZ = v.centre.z;
+  a.fDirX = v.dirX;
+  a.fDirY = v.dirY;
+  a.fBoxYaw = v.boxYaw;
+  a.fInnerRadius = v.inner;
+  a.fOuterRadius = v.outer;
+  a.fHalfAngle = v.halfAngle;
+  a.fTopZ = v.top;
+  a.fBottomZ = v.bottom;
+  a.fBoxWidth = v.width;
+  a.fBoxDepth = v.depth;
+  return a;
+}
+}  // namespace
+
+tagATTACK_AREA ChainLightning::MakeFirstSearchArea(CMover* reference) const {
+  const AttackJudgmentTrigger& t = *m_pTrigger;
+  const float yaw = reference->GetMovingYaw();
+  const hkvMat3 r = YawMatrix(yaw);
+  const hkvVec3& p = reference->GetPosition();
+  const hkvVec3 forward = r * hkvVec3(0.0f, -1.0f, 0.0f);
+  const float bottom = p.z + t.m_vOffset.z;
+  return MakeArea({(uint8_t)t.m_sShape, p + r * t.m_vOffset, forward.x, forward.y, yaw, t.m_fInnerRadius, t.m_fRadius,
+                   t.m_fAngle * 0.5f, bottom + t.m_fHeight, bottom, t.m_fWidth, t.m_fDepth});
+}
+
+tagATTACK_AREA ChainLightning::MakeFollowUpSearchArea(CMover* reference) const {
+  const AttackJudgmentTrigger& t = *m_pTrigger;
+  const hkvVec3& p = reference->GetPosition();
+  return MakeArea({ATTACK_AREA_CIRCLE, p + t.m_vFollowOffset, 0.0f, 0.0f, 0.0f, t.m_fFollowInnerRadius, t.m_fFollowRadius,
+                   t.m_fFollowAngle, p.z + t.m_fFollowRadius, p.z - t.m_fFollowRadius, t.m_fWidth, t.m_fDepth});
+}
+
+tagATTACK_AREA ChainLightning::MakeHeadHitArea(const hkvVec3& head) const {
+  const AttackJudgmentTrigger& t = *m_pTrigger;
+  const float h = t.m_fHeadHitHalfHeight;
+  return MakeArea({ATTACK_AREA_CIRCLE, head, 0.0f, 0.0f, 0.0f, 0.0f, h, 0.0f, head.z + h, head.z - h, t.m_fWidth, t.m_fDepth});
+}
+
+tagATTACK_AREA ChainLightning::MakeExplosionArea(const hkvVec3& /*position*/, float angle) const {
+  const AttackJudgmentTrigger& t = *m_pTrigger;
+  const hkvMat3 m = VisMath_cl::GetRotationMatrix(angle, 0.0f, 0.0f);
+  const hkvVec3 forward = m * hkvVec3(0.0f, -1.0f, 0.0f);
+  const float bottom = GetPosition().z + t.m_vExplosionOffset.z;
+  return MakeArea({ATTACK_AREA_SECTOR, GetPosition() + m * t.m_vExplosionOffset, forward.x, forward.y, angle, t.m_fExplosionInnerRadius,
+                   t.m_fExplosionRadius, t.m_fExplosionAngle * 0.5f, bottom + t.m_fExplosionHeight, bottom, 0.0f, 0.0f});
+}
+
+// ---------------------------------------------------------------- positions
+
+hkvVec3 ChainLightning::BonePoint(VisBaseEntity_cl* character, const VString& bone) {
+  if (!character) return hkvVec3();
+  CMover* m = vdynamic_cast<CMover>(character);
+  if (!m) return character->GetPosition();
+  hkvVec3 position;
+  hkvQuat rotation;
+  if (m->GetBoneWorldSpaceTransformation2(bone, position, rotation, false)) return position;
+  return m->GetPosition() + hkvVec3(0.0f, 0.0f, m->GetHavokCapsuleHeight() * 0.5f);
+}
+
+hkvVec3 ChainLightning::GetMoverHitedPos(VisBaseEntity_cl* character) { return BonePoint(character, m_sEndBone); }
+
+hkvVec3 ChainLightning::GetMoverStartPos(VisBaseEntity_cl* character) { return BonePoint(character, m_sStartBone); }
+
+hkvVec3 ChainLightning::CalcStartPos(hkvVec3 position) {
+  if (!m_pTrigger) return position;
+  const hkvVec3& o = m_pTrigger->m_vLinkStartOffset;
+  CMover* owner = GetOwnerMover();
+  const float yaw = owner ? owner->GetOrientationYaw() : 0.0f;
+  return position + hkvVec3(-o.y, o.x, o.z) * YawMatrix(yaw - 90.0f);
+}
+
+// ---------------------------------------------------------------- targets
+
+void ChainLightning::Fire(const hkvVec3& position, const hkvVec3& direction, VisBaseEntity_cl* owner) {
+  VChainBase_cl::Fire(position, direction, owner);
+  m_iHitCount = 0;
+  if (m_spParticleFile) CreateAllParticleEffect();
+  if (m_spLaserFile) {
+    DisposeAllLaserEffect();
+    CreateAllLaserEffect();
+  }
+  if (!m_sContinuityParticle.IsEmpty()) CreateAllContinuityObejct();
+  for (auto& link : m_Links) link->head = GetPosition();
+}
+
+void ChainLightning::CheckTarget() {
+  if (!m_bChainingOn || !m_pTrigger) return;
+  const float links = m_pTrigger->m_fLinkCount;
+  if (!std::isfinite(links)) return;
+  // Targets are added until the link count is reached.
+  auto room = [&] { return links > (float)m_TargetedEntities.GetNumEntries(); };
+  const int hits = m_iHitCount;
+  switch (m_pTrigger->m_iChainMode) {
+    case 0:
+      if (hits == m_TargetedEntities.GetNumEntries() && room()) CheckNextTarget();
+      break;
+    case 1:
+      if (hits == m_TargetedEntities.GetNumEntries() && room()) CheckNextTarget();
+      if (hits > 0 && room() && links > (float)hits)
+        for (int i = hits; links > (float)i && room(); ++i) CheckNextTarget();
+      break;
+    case 2:
+      if (room() && links > (float)hits)
+        for (int i = hits; (float)i < links && room(); ++i) CheckNextTarget();
+      break;
+    default:
+      break;
+  }
+}
+
+void ChainLightning::CheckNextTarget() {
+  CMover* owner = GetOwnerMover();
+  if (!m_pTrigger || !owner) return;
+  const int mode = m_pTrigger->m_iChainMode;
+  const bool following = m_ChainedEntities.GetNumEntries() > 0;
+  CMover* reference = owner;
+  if (following && (mode == 0 || mode == 1)) {
+    VisBaseEntity_cl* e = mode == 0 ? m_ChainedEntities.GetEntry(m_ChainedEntities.GetNumEntries() - 1) : m_ChainedEntities.GetEntry(0);
+    if (CMover* m = vdynamic_cast<CMover>(e)) reference = m;
+  }
+  NearestCandidates near;
+  GatherCandidates(owner, m_pTrigger->m_iReactionTargetType, m_TargetedEntities, reference->GetPosition(), near);
+  tagATTACK_AREA area = following ? MakeFollowUpSearchArea(reference) : MakeFirstSearchArea(reference);
+  for (int i = 0; i < near.iCount; ++i) {
+    CMover* m = near.pMover[i];
+    if (m->IsAttackDecision(&area) == 0 && m->IsCanHit(m_pTrigger->m_iHitCheck, 0)) {
+      AddTarget(m);
+      return;
+    }
+  }
+}
+
+void ChainLightning::ThinkChainStatus(int index) {
+  CMover* owner = GetOwnerMover();
+  SChainEffect* link = GetChainEffect(index);
+  if (!m_pTrigger || !owner || !link || !((float)m_iHitCount < m_pTrigger->m_fLinkCount)) return;
+  NearestCandidates near;
+  GatherCandidates(owner, m_pTrigger->m_iReactionTargetType, m_ChainedEntities, link->head, near);
+  tagATTACK_AREA area = MakeHeadHitArea(link->head);
+  for (int i = 0; i < near.iCount; ++i) {
+    CMover* m = near.pMover[i];
+    if (m->IsAttackDecision(&area) != 0 || !m->IsCanHit(m_pTrigger->m_iHitCheck, 0)) continue;
+    const hkvVec3 d = Normalized(m->GetPosition() - GetPosition());
+    DRCollideInfo_t hit;
+    hit.iKind = DRCollideInfo_t::KIND_CHARACTER;
+    hit.pObject = m;
+    hit.vPosition = GetMoverHitedPos(m);
+    hit.vNormal = -d;
+    hit.fSpeed = HIT_SPEED;
+    hit.pHitObject = m;
+    hit.pSource = this;
+    hit.dwExtra = (uint32_t)m_iHitCount;
+    hit.byHitPart = 0;
+    OnCollision(&hit);
+    m_ChainedEntities.AppendEntry(m);
+    ++m_iHitCount;
+    return;
+  }
+}
+
+// ---------------------------------------------------------------- the frame
+
+void ChainLightning::Tick(float dt) {
+  if (!m_pTrigger) return;
+  // Characters disposed without notice leave the lists, as announced ones do.
+  PurgeGoneTargets();
+  m_TargetedSnapshot = m_TargetedEntities;
+  m_ChainedSnapshot = m_ChainedEntities;
+  VisBaseEntity_cl* first = m_TargetedSnapshot.GetEntry(0);
+  const int hits = m_iHitCount;
+
+  VChainBase_cl::Tick(dt);
+  if (!(m_fLifeTime > 0.0f) || !m_pOwner.Get()) return;
+
+  CheckTarget();
+  if (VisTypedEngineObject_cl* owner = m_pOwner.Get()) Vision::Game.SendMsg(owner, MSG_CHAIN_TICK);
+  if (hits > 0 && m_iHitCount == 0 && first && m_TargetedEntities.GetEntry(0) == first) {
+    // The stop step reset the count but kept the lists: hit the chained characters again.
+    m_TargetedEntities = m_TargetedSnapshot;
+    m_ChainedEntities = m_ChainedSnapshot;
+    for (int i = 0; i < m_ChainedSnapshot.GetNumEntries(); ++i)
+      if (VisBaseEntity_cl* e = m_ChainedSnapshot.GetEntry(i)) HitAgain(e, i);
+    m_iHitCount = hits;
+  }
+  if (m_TargetedEntities.GetNumEntries() > 0) RunLinks(dt);
+  else if (m_bStraightMode) RunStraightLink(dt);
+  if (VisTypedEngineObject_cl* owner = m_pOwner.Get()) Vision::Game.SendMsg(owner, MSG_CHAIN_TICK_END);
+}
+
+void ChainLightning::TurnLink(SChainEffect* link, const hkvVec3& d, float dt) {
+  if (link->particle) UpdateParticleRotation(d, link->particle);
+  if (VisBaseEntity_cl* mesh = link->mesh.Get()) UpdateMeshRotation(d, mesh);
+  ApplyTriggerRotationValue(link, d, dt);
+}
+
+void ChainLightning::RunLinks(float dt) {
+  const float count = m_pTrigger->m_fLinkCount;
+  const int targets = m_TargetedEntities.GetNumEntries();
+  const int mode = m_pTrigger->m_iChainMode;
+  const float speed = m_pTrigger->m_fLinkSpeed;
+  for (int i = 0; (float)i < count && i < GetChainEffectCount(); ++i) {
+    SChainEffect* link = GetChainEffect(i);
+    if (i > targets - 1) {
+      // Waiting: hidden at the head of the last targeted link.
+      const SChainEffect* last = GetChainEffect(targets - 1);
+      const hkvVec3 at = last ? last->head : link->head;
+      UpdateChainEffectPos(link, at, at, 0);
+      continue;
+    }
+    VisBaseEntity_cl* target = m_TargetedEntities.GetEntry(i);
+    if (!target) continue;
+    const hkvVec3 end = GetMoverHitedPos(target);
+    VisBaseEntity_cl* source = vdynamic_cast<VisBaseEntity_cl>(m_pOwner.Get());
+    if (i > 0 && mode == 0) source = m_TargetedEntities.GetEntry(i - 1);
+    else if (i > 0 && mode == 1) source = m_TargetedEntities.GetEntry(0);
+    const hkvVec3 start = CalcStartPos(GetMoverStartPos(source));
+    hkvVec3 d = end - link->head;
+    const float distance = d.getLength();
+    d = Normalized(d);
+    if (IsChained(target)) {
+      UpdateChainEffectPos(link, end, start, 0xFFFFFFFFu);
+      continue;
+    }
+    m_vDirection = d;
+    if (speed == 0.0f) link->head = end;
+    else link->head += d * hkvMath::Min(speed * dt, distance);
+    UpdateChainEffectPos(link, link->head, start, 0xFFFFFFFFu);
+    TurnLink(link, d, dt);
+    ThinkChainStatus(i);
+    // A hit may have ended the chain and released its links.
+    if (GetChainEffectCount() == 0) return;
+  }
+}
+
+void ChainLightning::RunStraightLink(float dt) {
+  SChainEffect* link = GetChainEffect(0);
+  CMover* owner = GetOwnerMover();
+  if (!link || !owner) return;
+  const AttackJudgmentTrigger& t = *m_pTrigger;
+  const hkvVec3 d = YawMatrix(owner->GetMovingYaw()) * hkvVec3(0.0f, -1.0f, 0.0f);
+  const hkvVec3 start = CalcStartPos(GetMoverStartPos(owner));
+  const float k = t.m_fStraightTimeFactor;
+  const float range = t.m_fRadius - t.m_fInnerRadius;
+  float speed = t.m_fLinkSpeed;
+  if (k > 0.0f && k * speed > range) speed = range / k;
+  const hkvVec3 end = start + d * (speed * k);
+  const float step = t.m_fLinkSpeed * dt;
+  if (t.m_fLinkSpeed == 0.0f || step > 1.0f) link->head = end;
+  else link->head += d * step;
+  if (ContinuityObject* row = link->continuity.GetPtr()) row->SetStartPosition(start);
+  UpdateChainEffectPos(link, link->head, start, 0xFFFFFFFFu);
+  TurnLink(link, d, dt);
+  for (int i = 1; (float)i < t.m_fLinkCount && i < GetChainEffectCount(); ++i) {
+    SChainEffect* l = GetChainEffect(i);
+    UpdateChainEffectPos(l, l->head, GetChainEffect(i - 1)->head, 0);
+  }
+}
+
+// ---------------------------------------------------------------- hits and explosions
+
+void ChainLightning::OnCollision(DRCollideInfo_t* hit) {
+  if (!hit) return;
+  if (!Vision::Editor.IsInEditor()) {
+    VChainBase_cl::OnCollision(hit);
+    return;
+  }
+  // In the editor a hit goes to the object hit.
+  VisTypedEngineObject_cl* target = hit->pHitObject;
+  if (target && target != hit->pSource && target != m_pOwner.Get())
+    Vision::Game.SendMsg(target, MSG_CHAIN_EXPLODE, (intptr_t)hit, (intptr_t)&m_HitRecordValues);
+}
+
+void ChainLightning::OnExplode(DRExplodeInfo_t* explosion) {
+  if (!explosion) return;
+  StopSound();
+  if (!m_sExplodeParticle.IsEmpty()) {
+    if (VisParticleEffectFile_cl* file = VProjectileEffects::LoadEffectFile(m_sExplodeParticle))
+      CreateLODParticleEffect(explosion->vPosition, file, explosion->vDirection, 0, true, true);
+  }
+  VProjectileEffects::RaiseSoundEvent(m_sExplodeSound, explosion->vPosition);
+  if (m_bChainingOn)
+    if (VisTypedEngineObject_cl* owner = m_pOwner.Get())
+      Vision::Game.SendMsg(owner, MSG_CHAIN_EXPLODE, (intptr_t)explosion, (intptr_t)&m_HitRecordValues);
+}
+
+void ChainLightning::HitWall(hkvVec3& position) {
+  DRCollideInfo_t hit;
+  hit.iKind = DRCollideInfo_t::KIND_WALL;
+  hit.vPosition = position;
+  hit.vNormal = hkvVec3(0.0f, 0.0f, 1.0f);
+  hit.fSpeed = HIT_SPEED;
+  hit.pHitObject = this;
+  hit.byHitPart = 0;
+  OnCollision(&hit);
+}
+
+bool ChainLightning::CheckExplodeFaction(VisTypedEngineObject_cl* character) {
+  if (!m_pTrigger) return false;
+  VisTypedEngineObject_cl* owner = m_pOwner.Get();
+  CMover* ownerMover = GetOwnerMover();
+  CMover* mover = vdynamic_cast<CMover>(character);
+  switch (m_pTrigger->m_wExplosionSideRule) {
+    case 0: return character != owner;
+    case 1: return character == owner;
+    case 2: return ownerMover && ownerMover->IsFriend(mover) != 0;
+    case 3: return character == owner || (ownerMover && ownerMover->IsFriend(mover) != 0);
+    case 4: return ownerMover && ownerMover->IsEnemy(mover) != 0;
+    case 5: return mover && mover->GetType() == 1;
+    default: return false;
+  }
+}
+
+bool ChainLightning::CheckExplode(hkvVec3 position, float angle) {
+  if (!m_pTrigger) return false;
+  const float r = m_pTrigger->m_fExplosionRadius;
+  const hkvAlignedBBox box(position - hkvVec3(r, r, r), position + hkvVec3(r, r, r));
+  if (!box.isValid() || VEffectTargets::IsZeroBox(box, BOX_TOLERANCE)) return false;
+  m_ExplodeEntities.Clear();
+  m_ExplodeResults.clear();
+  tagATTACK_AREA area = MakeExplosionArea(position, angle);
+  const VisEntityCollection_cl* all = VEffectTargets::ManagedEntities();
+  if (!all) return false;
+  VisBaseEntity_cl::IncEntityTagCounter();
+  VisTypedEngineObject_cl* owner = m_pOwner.Get();
+  const unsigned rule = m_pTrigger->m_wExplosionSideRule;
+  const bool ownerRule = rule == 1 || rule == 3 || rule == 5;
+  bool caught = false;
+  for (int i = 0; i < all->GetNumEntries(); ++i) {
+    CMover* m = vdynamic_cast<CMover>(all->GetEntry(i));
+    if (!m || m->IsDisposing() || !(m->GetHP() > 0) || m->IsTagged()) continue;
+    if (m == owner && !ownerRule && m->GetType() == 1) continue;
+    m->Tag();
+    if (!(VEffectTargets::DistanceSqToBox(position, VEffectTargets::WorldBoxOf(m)) <= r * r)) continue;
+    if (!CheckExplodeFaction(m) || m->IsAttackDecision(&area) != 0 || !m->IsCanHit(m_pTrigger->m_iHitCheck, 0)) continue;
+    m_ExplodeResults.push_back(area.byHitPart);
+    m_ExplodeEntities.AppendEntry(m);
+    caught = true;
+  }
+  return caught;
+}

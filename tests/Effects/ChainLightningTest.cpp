@@ -1,0 +1,660 @@
+// Chain lightning: the base's timers and lists, the set-up of links and their
+// effects, the target searches per chain mode and their candidate rules, the
+// running links and the straight link, hits redirected in the editor, the repeat
+// hits and their rebuild, the explosion test with its side rules, and characters
+// that go while the chain runs.
+#include <cmath>
+
+#include "Effects/ChainLightning.h"
+#include "Effects/ContinuityObject.h"
+#include "EnginePlugin/ActionData/AttackJudgmentTrigger.h"
+#include "EnginePlugin/VisParticleEffect_cl.h"
+#include "Plugin/QuenvarelCallbackData.h"
+#include "Plugin/QuenvarelCallbackManager.h"
+#include "ProjectileTestSupport.h"
+#include "Vision/Renderer/VisLightSource_cl.h"
+
+namespace {
+// Counts the explosion sounds the chain raises on hub member 8.
+struct SoundCounter : IVisCallbackHandler_cl {
+  SoundCounter() { QuenvarelCallbacks::Callbacks.OnFmodEventPlay.RegisterCallback(this); }
+  ~SoundCounter() override { QuenvarelCallbacks::Callbacks.OnFmodEventPlay.DeregisterCallback(this); }
+  void OnHandleCallback(IVisCallbackDataObject_cl*) override { ++m_iCount; }
+  int m_iCount = 0;
+};
+
+struct Chains : ProjectileFixture {
+  // A trigger whose searches are circles of 1000 around their reference, whose head
+  // hits within 50 and whose explosion is a full circle of 500.
+  static AttackJudgmentTrigger Trigger(int mode, float links, float speed) {
+    AttackJudgmentTrigger t;
+    t.m_sName = "chain";
+    t.m_sShape = ATTACK_AREA_CIRCLE;
+    t.m_vOffset = hkvVec3(0, 0, -100);
+    t.m_fRadius = 1000.0f;
+    t.m_fAngle = 360.0f;
+    t.m_fHeight = 400.0f;
+    t.m_fLinkSpeed = speed;
+    t.m_fHeadHitHalfHeight = 50.0f;
+    t.m_fStraightTimeFactor = 0.5f;
+    t.m_vExplosionOffset = hkvVec3(0, 0, -100);
+    t.m_fExplosionRadius = 500.0f;
+    t.m_fExplosionAngle = 360.0f;
+    t.m_fExplosionHeight = 400.0f;
+    t.m_iHitCheck = 1;
+    t.m_iChainMode = mode;
+    t.m_fLinkCount = links;
+    t.m_fFollowRadius = 1000.0f;
+    t.m_fFollowAngle = 180.0f;
+    return t;
+  }
+  ChainLightning* Chain(AttackJudgmentTrigger t, CMover* owner, bool fire = true) {
+    auto* c = Make<ChainLightning>("ChainLightning", owner ? owner->GetPosition() : hkvVec3());
+    c->SetActionEvent(&t);
+    if (fire) c->Fire(owner ? owner->GetPosition() : hkvVec3(), hkvVec3(0, -1, 0), owner);
+    return c;
+  }
+  static std::vector<VisBaseEntity_cl*> Entries(const VisEntityCollection_cl& c) {
+    std::vector<VisBaseEntity_cl*> v;
+    for (int i = 0; i < c.GetNumEntries(); ++i) v.push_back(c.GetEntry(i));
+    return v;
+  }
+  using V = std::vector<VisBaseEntity_cl*>;
+  // The explosion record of the owner's last message 20.
+  static DRExplodeInfo_t LastExplosion(const RuleMover* owner) {
+    for (auto it = owner->m_Msgs.rbegin(); it != owner->m_Msgs.rend(); ++it)
+      if (it->id == 20) return it->explode;
+    ADD_FAILURE() << "no explosion";
+    return DRExplodeInfo_t();
+  }
+};
+
+// ---------------------------------------------------------------- the base
+
+TEST_F(Chains, ALifeNeverSetNeverEnds) {
+  RuleMover* owner = Mover(hkvVec3(), 1);
+  ChainLightning* c = Chain(Trigger(0, 1, 0), owner);
+  EXPECT_EQ(c->m_fLifeTime, VChainBase_cl::NO_LIMIT);
+  Frames(100, 1.0f);
+  EXPECT_FALSE(c->IsDisposing());
+  EXPECT_EQ(owner->Count(18), 0);
+  EXPECT_EQ(owner->Count(19), 100);
+  EXPECT_EQ(owner->Count(21), 100);
+}
+
+TEST_F(Chains, TheLifeRunsOutOnceAndTellsTheOwner) {
+  RuleMover* owner = Mover(hkvVec3(), 1);
+  ChainLightning* c = Chain(Trigger(0, 1, 0), owner);
+  VisBaseEntityWeakRef held = c;
+  c->m_fLifeTime = 0.25f;
+  Frames(2);
+  EXPECT_EQ(owner->Count(18), 0);
+  Frame();
+  ASSERT_EQ(owner->Count(18), 1);
+  EXPECT_EQ(owner->m_Msgs.back().a, (intptr_t)c);
+  EXPECT_EQ(owner->Count(19), 2);  // the last tick tells nothing more
+  Frames(3);
+  EXPECT_EQ(held.Get(), nullptr);
+  EXPECT_EQ(owner->Count(18), 1);
+}
+
+TEST_F(Chains, WithoutTriggerNothingRuns) {
+  RuleMover* owner = Mover(hkvVec3(), 1);
+  auto* c = Make<ChainLightning>("ChainLightning");
+  c->Fire(hkvVec3(), hkvVec3(), owner);
+  c->m_fLifeTime = 0.1f;
+  Frames(3);
+  EXPECT_FALSE(c->IsDisposing());
+  EXPECT_TRUE(owner->m_Msgs.empty());
+}
+
+TEST_F(Chains, RepeatHitsFallOnTheThirdAndFifthFrame) {
+  RuleMover* owner = Mover(hkvVec3(), 1);
+  RuleMover* m = Mover(hkvVec3(300, 0, 0), 2);
+  ChainLightning* c = Chain(Trigger(0, 1, 0), owner);
+  c->m_fRepeatInterval = 0.5f;
+  std::vector<int> explosions;
+  for (int f = 0; f < 5; ++f) {
+    Frame(0.2f);
+    explosions.push_back(owner->Count(20));
+  }
+  EXPECT_EQ(explosions, (std::vector<int>{1, 1, 2, 2, 3}));  // the first hit, then the repeats
+  EXPECT_EQ(LastExplosion(owner).pObject, m);
+  EXPECT_EQ(LastExplosion(owner).dwExtra, 0u);  // its index in the chained list
+  EXPECT_NEAR(c->m_fRepeatAccumulator, 0.0f, 1e-5f);
+}
+
+TEST_F(Chains, InTheEditorNoRepeatHitsButTheLifeRunsOut) {
+  RuleMover* owner = Mover(hkvVec3(), 1);
+  RuleMover* m = Mover(hkvVec3(300, 0, 0), 2);
+  ChainLightning* c = Chain(Trigger(0, 1, 0), owner);
+  c->m_ChainedEntities.AppendEntry(m);
+  c->m_fRepeatInterval = 0.1f;
+  c->m_fLifeTime = 0.35f;
+  Vision::Editor.SetInEditor(true);
+  for (int i = 0; i < 3; ++i) c->VChainBase_cl::Tick(0.1f);
+  EXPECT_EQ(owner->Count(20), 0);
+  c->VChainBase_cl::Tick(0.1f);
+  EXPECT_EQ(owner->Count(18), 1);
+  Vision::Editor.SetInEditor(false);
+}
+
+TEST_F(Chains, TheStopStep) {
+  RuleMover* owner = Mover(hkvVec3(), 1);
+  RuleMover* m = Mover(hkvVec3(300, 0, 0), 2);
+  for (int chaining : {1, 0}) {
+    SCOPED_TRACE(chaining);
+    ChainLightning* c = Chain(Trigger(3, 1, 0), owner);  // mode 3 seeks nothing
+    c->AddTarget(m);
+    c->m_ChainedEntities.AppendEntry(m);
+    c->m_iHitCount = 1;
+    c->m_bStopped = true;
+    c->m_bChainingOn = chaining;
+    c->m_fRepeatInterval = 0.1f;
+    c->VChainBase_cl::Tick(0.1f);
+    EXPECT_EQ(c->m_iHitCount, 0);
+    EXPECT_EQ(c->m_TargetedEntities.GetNumEntries(), chaining ? 0 : 1);
+    EXPECT_EQ(c->m_ChainedEntities.GetNumEntries(), chaining ? 0 : 1);
+  }
+  EXPECT_EQ(owner->Count(20), 0);
+}
+
+TEST_F(Chains, TheStopStepThatKeepsTheListsIsFollowedByTheRebuild) {
+  RuleMover* owner = Mover(hkvVec3(), 1);
+  RuleMover* a = Mover(hkvVec3(300, 0, 0), 2);
+  RuleMover* b = Mover(hkvVec3(600, 0, 0), 3);
+  SoundCounter sounds;
+  ChainLightning* c = Chain(Trigger(3, 2, 0), owner);
+  c->m_sExplodeSound = "Skill/Thunder";
+  c->AddTarget(a);
+  c->AddTarget(b);
+  c->m_ChainedEntities.AppendEntry(a);
+  c->m_ChainedEntities.AppendEntry(b);
+  c->m_iHitCount = 2;
+  c->m_bStopped = true;
+  c->m_bChainingOn = 0;
+  c->m_fRepeatInterval = 0.1f;
+  Frame();
+  // The count came back, the lists are as they were, and each chained character was hit again.
+  EXPECT_EQ(c->m_iHitCount, 2);
+  EXPECT_EQ(Entries(c->m_TargetedEntities), (V{a, b}));
+  EXPECT_EQ(Entries(c->m_ChainedEntities), (V{a, b}));
+  EXPECT_EQ(sounds.m_iCount, 2);
+  EXPECT_EQ(owner->Count(20), 0);  // chaining is off: the owner is not told
+}
+
+TEST_F(Chains, ListOperations) {
+  RuleMover* a = Mover(hkvVec3(300, 0, 0), 2);
+  RuleMover* b = Mover(hkvVec3(600, 0, 0), 3);
+  ChainLightning* c = Chain(Trigger(0, 2, 0), nullptr, false);
+  c->AddTarget(a);
+  c->AddTargetAgain(a);
+  c->AddTarget(b);
+  c->AddTarget(nullptr);
+  EXPECT_EQ(Entries(c->m_TargetedEntities), (V{a, b}));
+  EXPECT_TRUE(c->HasTarget(a));
+  c->m_ChainedEntities.AppendEntry(a);
+  EXPECT_TRUE(c->IsChained(a));
+  EXPECT_FALSE(c->IsChained(b));
+  c->RemoveTargetEntry(b);
+  EXPECT_FALSE(c->HasTarget(b));
+  c->RemoveTarget(a);
+  EXPECT_FALSE(c->HasTarget(a));
+  EXPECT_FALSE(c->IsChained(a));
+
+  c->AddTarget(a);
+  c->m_ExplodeEntities.AppendEntry(b);
+  c->m_ExplodeResults.push_back(3);
+  c->m_fRepeatInterval = 1.0f;
+  c->m_bStopped = c->m_bStraightMode = true;
+  c->m_bChainingOn = 0;
+  c->m_fLifeTime = 2.0f;
+  c->ResetChain();
+  EXPECT_EQ(c->m_TargetedEntities.GetNumEntries() + c->m_ExplodeEntities.GetNumEntries(), 0);
+  EXPECT_TRUE(c->m_ExplodeResults.empty());
+  EXPECT_EQ(c->m_fLifeTime, VChainBase_cl::NO_LIMIT);
+  EXPECT_EQ(c->m_bChainingOn, 1);
+  EXPECT_FALSE(c->m_bStopped || c->m_bStraightMode);
+  EXPECT_EQ(c->GetVisibleBitmask(), 0u);
+  EXPECT_FALSE(c->GetThinkFunctionStatus());
+}
+
+TEST_F(Chains, AHitStraightAboveExplodesWithoutDirection) {
+  RuleMover* owner = Mover(hkvVec3(), 1);
+  RuleMover* m = Mover(hkvVec3(300, 0, 0), 2);
+  ChainLightning* c = Chain(Trigger(0, 1, 0), owner);
+  DRCollideInfo_t hit;
+  hit.iKind = DRCollideInfo_t::KIND_CHARACTER;
+  hit.vPosition = c->GetPosition() + hkvVec3(0, 0, 100);
+  hit.pHitObject = m;
+  hit.dwExtra = 7;
+  c->OnCollision(&hit);
+  ASSERT_EQ(owner->Count(20), 1);
+  const DRExplodeInfo_t& e = owner->m_Msgs.back().explode;
+  EXPECT_TRUE(e.vDirection.isZero());
+  EXPECT_EQ(e.pObject, m);
+  EXPECT_EQ(e.dwExtra, 7u);
+  EXPECT_EQ(c->GetVisibleBitmask(), 0u);
+  // Sideways the direction is flat and of unit length.
+  hit.vPosition = c->GetPosition() + hkvVec3(30, 40, 100);
+  c->OnCollision(&hit);
+  EXPECT_TRUE(owner->m_Msgs.back().explode.vDirection.isEqual(hkvVec3(0.6f, 0.8f, 0), 1e-5f));
+}
+
+// ---------------------------------------------------------------- set-up
+
+TEST_F(Chains, LinksFollowTheLinkCount) {
+  struct { float count; int links; } cases[] = {{2.5f, 3}, {3.0f, 3}, {0.0f, 0}, {-1.0f, 0}, {NAN, 0}, {INFINITY, 0}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.count);
+    ChainLightning* c = Chain(Trigger(0, k.count, 0), nullptr, false);
+    EXPECT_EQ(c->GetChainEffectCount(), k.links);
+  }
+  // A second trigger appends to the links there are.
+  ChainLightning* c = Chain(Trigger(0, 2, 0), nullptr, false);
+  AttackJudgmentTrigger t = Trigger(1, 1, 0);
+  c->SetActionEvent(&t);
+  EXPECT_EQ(c->GetChainEffectCount(), 3);
+  EXPECT_EQ(c->GetTrigger()->m_iChainMode, 1);
+}
+
+TEST_F(Chains, FiringMakesTheLinkEffects) {
+  RuleMover* owner = Mover(hkvVec3(100, 0, 0), 1);
+  ChainLightning* c = Chain(Trigger(0, 3, 0), owner, false);
+  c->SetParticle("Particles\\Forever.xml");
+  c->SetLaser("Particles\\Forever.xml", "");
+  EXPECT_EQ(c->GetLaserFile(), c->GetSecondLaserFile());  // an empty second name takes the first
+  c->SetLaser("Particles\\Forever.xml", "Particles\\Loop.xml");
+  EXPECT_NE(c->GetLaserFile(), c->GetSecondLaserFile());
+  c->SetContinuity("Particles\\Beam.xml", nullptr);
+  EXPECT_TRUE(c->GetSecondContinuityParticle().IsEmpty());
+  c->SetMeshInfo("Mover\\Boxy");
+  c->InitChainLight();
+  c->Fire(owner->GetPosition(), hkvVec3(0, -1, 0), owner);
+  for (int i = 0; i < 3; ++i) {
+    SChainEffect* link = c->GetChainEffect(i);
+    ASSERT_NE(link, nullptr);
+    EXPECT_NE(link->particle, nullptr);
+    EXPECT_NE(link->laser, nullptr);
+    EXPECT_EQ(link->laser->GetSourceEffect(), i == 0 ? c->GetLaserFile() : c->GetSecondLaserFile());
+    EXPECT_EQ(link->continuity, nullptr);  // both row names are needed
+    ASSERT_NE(link->mesh.Get(), nullptr);
+    EXPECT_TRUE(link->head.isEqual(owner->GetPosition(), 1e-5f));
+  }
+  EXPECT_EQ(c->GetChainEffect(3), nullptr);
+  ASSERT_NE(c->GetLight(), nullptr);
+  EXPECT_EQ(c->GetLight()->GetParent(), c);
+  EXPECT_TRUE(c->IsVisible());
+  EXPECT_TRUE(c->GetThinkFunctionStatus());
+  EXPECT_EQ(c->GetEntityFlags() & ChainLightning::CHAIN_ENTITY_FLAG, ChainLightning::CHAIN_ENTITY_FLAG);
+
+  // With both row names the rows are made, hidden.
+  c->SetContinuity("Particles\\Beam.xml", "Particles\\Dot.xml");
+  c->Fire(owner->GetPosition(), hkvVec3(0, -1, 0), owner);
+  for (int i = 0; i < 3; ++i) {
+    ContinuityObject* row = c->GetChainEffect(i)->continuity.GetPtr();
+    ASSERT_NE(row, nullptr);
+    EXPECT_STREQ(row->GetParticleFileName(), i == 0 ? "Particles\\Beam.xml" : "Particles\\Dot.xml");
+    EXPECT_EQ(row->GetVisibleBitmask(), 0u);
+  }
+  // No particle file: the links' particles go.
+  VisParticleEffectPtr first = c->GetChainEffect(0)->particle;
+  c->SetParticle(nullptr);
+  EXPECT_EQ(c->GetChainEffect(0)->particle, nullptr);
+  EXPECT_TRUE(first->IsDisposed());
+  // The chain's end takes its meshes, effects and rows with it.
+  VisBaseEntityWeakRef mesh = c->GetChainEffect(0)->mesh;
+  c->Remove();
+  Frame();
+  EXPECT_EQ(mesh.Get(), nullptr);
+  EXPECT_EQ(QuenvarelCallbacks::Callbacks.OnGameObjectDeleted.GetCallbackCount(), 0);
+}
+
+TEST_F(Chains, PlacingALinkStretchesItsLaser) {
+  RuleMover* owner = Mover(hkvVec3(), 1);
+  ChainLightning* c = Chain(Trigger(0, 1, 0), owner, false);
+  c->SetParticle("Particles\\Forever.xml");
+  c->SetLaser("Particles\\Forever.xml", nullptr);
+  c->Fire(hkvVec3(), hkvVec3(0, -1, 0), owner);
+  SChainEffect* link = c->GetChainEffect(0);
+  c->UpdateChainEffectPos(link, hkvVec3(0, 300, 50), hkvVec3(0, 0, 50), 0xFFFFFFFFu);
+  EXPECT_FLOAT_EQ(link->laser->GetParticleLen(), 300.0f);
+  EXPECT_TRUE(link->laser->GetPosition().isEqual(hkvVec3(0, 0, 50), 1e-4f));
+  EXPECT_TRUE(link->particle->GetPosition().isEqual(hkvVec3(0, 300, 50), 1e-4f));
+  EXPECT_NEAR(link->laser->GetOrientation().x, 180.0f, 1e-3f);  // the look along +y is yaw 90, turned by 90
+  EXPECT_TRUE(link->laser->IsVisible());
+  c->UpdateChainEffectPos(link, hkvVec3(0, 300, 50), hkvVec3(0, 0, 50), 0);
+  EXPECT_FALSE(link->laser->IsVisible());
+  EXPECT_FALSE(link->particle->IsVisible());
+}
+
+TEST_F(Chains, TriggerRotationTurnsTheMesh) {
+  RuleMover* owner = Mover(hkvVec3(), 1);
+  AttackJudgmentTrigger t = Trigger(0, 1, 0);
+  t.m_sRotationKind = 3;
+  t.m_fRotationSpeed = 90.0f;
+  t.m_byTurnMesh = 1;
+  ChainLightning* c = Chain(t, owner, false);
+  c->SetMeshInfo("Mover\\Boxy");
+  SChainEffect* link = c->GetChainEffect(0);
+  for (int i = 0; i < 10; ++i) c->ApplyTriggerRotationValue(link, hkvVec3(1, 0, 0), 0.1f);
+  EXPECT_NEAR(link->rotation[0], -90.0f, 1e-3f);
+  EXPECT_EQ(link->rotation[1], 0.0f);
+}
+
+// ---------------------------------------------------------------- targets per mode
+
+TEST_F(Chains, ModeZeroSeeksTheNextTargetFromTheLastHit) {
+  RuleMover* owner = Mover(hkvVec3(), 1);
+  RuleMover* a = Mover(hkvVec3(300, 0, 0), 2);
+  RuleMover* b = Mover(hkvVec3(600, 0, 0), 3);
+  RuleMover* c3 = Mover(hkvVec3(-350, 0, 0), 4);
+  ChainLightning* c = Chain(Trigger(0, 3, 0), owner);
+  Frame();  // a is sought, reached at once and hit
+  EXPECT_EQ(Entries(c->m_TargetedEntities), (V{a}));
+  EXPECT_EQ(Entries(c->m_ChainedEntities), (V{a}));
+  Frame();  // from a the nearest is b, though c3 is nearer the owner
+  EXPECT_EQ(Entries(c->m_TargetedEntities), (V{a, b}));
+  Frame();
+  EXPECT_EQ(Entries(c->m_ChainedEntities), (V{a, b, c3}));
+  EXPECT_EQ(c->m_iHitCount, 3);
+  ASSERT_EQ(owner->Count(20), 3);
+  Frames(3);
+  EXPECT_EQ(owner->Count(20), 3);  // the link count is reached
+  EXPECT_EQ(c->m_TargetedEntities.GetNumEntries(), 3);
+}
+
+TEST_F(Chains, ModeTwoSeeksEveryTargetFromTheOwnerAtOnce) {
+  RuleMover* owner = Mover(hkvVec3(), 1);
+  RuleMover* a = Mover(hkvVec3(300, 0, 0), 2);
+  RuleMover* b = Mover(hkvVec3(600, 0, 0), 3);
+  RuleMover* c3 = Mover(hkvVec3(-350, 0, 0), 4);
+  Mover(hkvVec3(-700, 0, 0), 5);
+  ChainLightning* c = Chain(Trigger(2, 3, 1000.0f), owner);
+  Frame();
+  EXPECT_EQ(Entries(c->m_TargetedEntities), (V{a, c3, b}));
+  EXPECT_EQ(c->m_iHitCount, 0);  // the links are on their way
+}
+
+TEST_F(Chains, ModeOneSeeksTheRestAfterTheFirstHit) {
+  RuleMover* owner = Mover(hkvVec3(), 1);
+  RuleMover* a = Mover(hkvVec3(300, 0, 0), 2);
+  RuleMover* b = Mover(hkvVec3(600, 0, 0), 3);
+  RuleMover* c3 = Mover(hkvVec3(-350, 0, 0), 4);
+  ChainLightning* c = Chain(Trigger(1, 3, 0), owner);
+  Frame();
+  EXPECT_EQ(Entries(c->m_TargetedEntities), (V{a}));
+  Frame();  // both others at once, from the first target
+  EXPECT_EQ(Entries(c->m_TargetedEntities), (V{a, b, c3}));
+  Frame();
+  EXPECT_EQ(c->m_iHitCount, 3);
+}
+
+TEST_F(Chains, OtherModesSeekNothing) {
+  RuleMover* owner = Mover(hkvVec3(), 1);
+  Mover(hkvVec3(300, 0, 0), 2);
+  ChainLightning* c = Chain(Trigger(7, 3, 0), owner);
+  Frames(3);
+  EXPECT_EQ(c->m_TargetedEntities.GetNumEntries(), 0);
+  c->m_bChainingOn = 0;
+  AttackJudgmentTrigger t = Trigger(0, 3, 0);
+  ChainLightning* off = Chain(t, owner);
+  off->m_bChainingOn = 0;
+  Frames(3);
+  EXPECT_EQ(off->m_TargetedEntities.GetNumEntries(), 0);
+}
+
+TEST_F(Chains, CandidatesAreStrictlyBelowTheDistanceLimit) {
+  RuleMover* owner = Mover(hkvVec3(), 1);
+  AttackJudgmentTrigger t = Trigger(0, 1, 1.0f);
+  t.m_fRadius = 20000.0f;
+  t.m_fHeight = 2000.0f;
+  Mover(hkvVec3(5000, 0, 0), 2);
+  ChainLightning* c = Chain(t, owner);
+  c->CheckNextTarget();
+  EXPECT_EQ(c->m_TargetedEntities.GetNumEntries(), 0);
+  RuleMover* near = Mover(hkvVec3(0, 4999, 500), 3);  // only the horizontal distance counts
+  c->CheckNextTarget();
+  EXPECT_EQ(Entries(c->m_TargetedEntities), (V{near}));
+}
+
+TEST_F(Chains, OfTwoAtTheSameDistanceOnlyTheFirstMetIsACandidate) {
+  RuleMover* owner = Mover(hkvVec3(), 1);
+  RuleMover* first = Mover(hkvVec3(-300, 0, 0), 2);
+  RuleMover* second = Mover(hkvVec3(300, 0, 0), 3);
+  ChainLightning* c = Chain(Trigger(0, 1, 1.0f), owner);
+  c->CheckNextTarget();
+  EXPECT_EQ(Entries(c->m_TargetedEntities), (V{first}));
+  // The first refuses the hit: the second was dropped, so nobody is taken.
+  c->m_TargetedEntities.Clear();
+  first->m_iCanHit = 0;
+  c->CheckNextTarget();
+  EXPECT_EQ(c->m_TargetedEntities.GetNumEntries(), 0);
+  // Without the tie the second is taken.
+  second->SetPosition(hkvVec3(301, 0, 0));
+  c->CheckNextTarget();
+  EXPECT_EQ(Entries(c->m_TargetedEntities), (V{second}));
+}
+
+TEST_F(Chains, TheDeadTheRefusedAndTheOwnerAreNoCandidates) {
+  RuleMover* owner = Mover(hkvVec3(), 1);
+  RuleMover* dead = Mover(hkvVec3(100, 0, 0), 2);
+  dead->m_iHP = 0;
+  RuleMover* refused = Mover(hkvVec3(200, 0, 0), 3);
+  ChainLightning* c = Chain(Trigger(0, 1, 1.0f), owner);
+  owner->m_bReacts = false;
+  c->CheckNextTarget();
+  EXPECT_EQ(c->m_TargetedEntities.GetNumEntries(), 0);
+  owner->m_bReacts = true;
+  refused->m_iCanHit = 0;
+  c->CheckNextTarget();
+  EXPECT_EQ(c->m_TargetedEntities.GetNumEntries(), 0);
+  refused->m_iCanHit = 1;
+  c->CheckNextTarget();
+  EXPECT_EQ(Entries(c->m_TargetedEntities), (V{refused}));
+}
+
+TEST_F(Chains, TheFollowUpAreaTakesItsOwnInnerRadius) {
+  RuleMover* owner = Mover(hkvVec3(), 1);
+  AttackJudgmentTrigger t = Trigger(0, 2, 0);
+  t.m_fHeight = 7.0f;
+  t.m_fFollowInnerRadius = 5.0f;
+  ChainLightning* c = Chain(t, owner);
+  const tagATTACK_AREA a = c->MakeFollowUpSearchArea(owner);
+  EXPECT_EQ(a.byShape, ATTACK_AREA_CIRCLE);
+  EXPECT_EQ(a.fInnerRadius, 5.0f);
+  EXPECT_EQ(a.fOuterRadius, 1000.0f);
+  EXPECT_EQ(a.fTopZ, 1000.0f);
+  EXPECT_EQ(a.fBottomZ, -1000.0f);
+  const tagATTACK_AREA f = c->MakeFirstSearchArea(owner);
+  EXPECT_EQ(f.fBottomZ, -100.0f);
+  EXPECT_EQ(f.fTopZ, -93.0f);
+  EXPECT_EQ(f.fHalfAngle, 180.0f);
+}
+
+// ---------------------------------------------------------------- running links
+
+TEST_F(Chains, ALinkRunsAtItsSpeedAndHitsOnArrival) {
+  RuleMover* owner = Mover(hkvVec3(), 1);
+  RuleMover* a = Mover(hkvVec3(300, 0, 0), 2);
+  ChainLightning* c = Chain(Trigger(0, 1, 1000.0f), owner);
+  Frame();
+  SChainEffect* link = c->GetChainEffect(0);
+  EXPECT_NEAR((link->head - c->GetPosition()).getLength(), 100.0f, 1e-3f);
+  EXPECT_EQ(c->m_iHitCount, 0);
+  Frame();
+  EXPECT_EQ(c->m_iHitCount, 0);
+  Frame();  // 300 away (316 to the landing point): the head is within 50
+  EXPECT_EQ(c->m_iHitCount, 1);
+  ASSERT_EQ(owner->Count(20), 1);
+  const DRExplodeInfo_t e = LastExplosion(owner);
+  EXPECT_EQ(e.pObject, a);
+  EXPECT_TRUE(e.vPosition.isEqual(hkvVec3(300, 0, 85), 1e-3f));  // half the capsule up
+  EXPECT_EQ(e.dwExtra, 0u);
+  // Arrived, the link is drawn from its source to the target.
+  Frame();
+  EXPECT_TRUE(link->head.isValid());
+  EXPECT_EQ(owner->Count(20), 1);
+}
+
+TEST_F(Chains, SpeedZeroReachesAndHitsInTheFirstTick) {
+  RuleMover* owner = Mover(hkvVec3(), 1);
+  RuleMover* a = Mover(hkvVec3(300, 0, 0), 2);
+  ChainLightning* c = Chain(Trigger(2, 2, 0), owner);
+  RuleMover* b = Mover(hkvVec3(0, 400, 0), 3);
+  Frame();
+  EXPECT_EQ(Entries(c->m_ChainedEntities), (V{a, b}));
+  EXPECT_EQ(owner->Count(20), 2);
+}
+
+TEST_F(Chains, WaitingLinksHideAtTheLastTargetsHead) {
+  RuleMover* owner = Mover(hkvVec3(), 1);
+  Mover(hkvVec3(300, 0, 0), 2);
+  ChainLightning* c = Chain(Trigger(0, 2, 0), owner, false);
+  c->SetParticle("Particles\\Forever.xml");
+  c->Fire(hkvVec3(), hkvVec3(), owner);
+  Mover(hkvVec3(5000, 0, 0), 3);  // out of reach: the second link waits
+  Frame();
+  VisParticleEffect_cl* waiting = c->GetChainEffect(1)->particle;
+  EXPECT_FALSE(waiting->IsVisible());
+  EXPECT_TRUE(waiting->GetPosition().isEqual(c->GetChainEffect(0)->head, 1e-4f));
+  EXPECT_TRUE(c->GetChainEffect(0)->particle->IsVisible());
+}
+
+TEST_F(Chains, TheStraightLinkRunsAheadOfTheOwner) {
+  RuleMover* owner = Mover(hkvVec3(), 1);
+  ChainLightning* c = Chain(Trigger(0, 2, 1000.0f), owner, false);
+  c->SetParticle("Particles\\Forever.xml");
+  c->Fire(hkvVec3(), hkvVec3(), owner);
+  c->m_bStraightMode = true;
+  Frame();
+  // k x speed = 500 exceeds the reach of 1000: the end is 1000 ahead; a step of 100 jumps there.
+  const hkvVec3 start = owner->GetPosition() + hkvVec3(0, 0, 85);
+  const hkvVec3 forward = c->MakeFirstSearchArea(owner).fDirY < 0 ? hkvVec3(0, -1, 0) : hkvVec3(0, 1, 0);
+  EXPECT_TRUE(c->GetChainEffect(0)->head.isEqual(start + forward * 500.0f, 1e-2f));
+  EXPECT_TRUE(c->GetChainEffect(0)->particle->IsVisible());
+  EXPECT_FALSE(c->GetChainEffect(1)->particle->IsVisible());
+  EXPECT_EQ(owner->Count(20), 0);
+}
+
+// ---------------------------------------------------------------- hits in the editor
+
+TEST_F(Chains, InTheEditorAHitGoesToTheObjectHit) {
+  RuleMover* owner = Mover(hkvVec3(), 1);
+  RuleMover* m = Mover(hkvVec3(300, 0, 0), 2);
+  ChainLightning* c = Chain(Trigger(0, 1, 0), owner);
+  Vision::Editor.SetInEditor(true);
+  DRCollideInfo_t hit;
+  hit.pHitObject = m;
+  hit.pSource = c;
+  c->OnCollision(&hit);
+  EXPECT_EQ(m->Count(20), 1);
+  EXPECT_EQ(owner->Count(20), 0);
+  hit.pHitObject = owner;  // nor to the owner, nor to the source
+  c->OnCollision(&hit);
+  hit.pHitObject = c;
+  c->OnCollision(&hit);
+  EXPECT_EQ(owner->Count(20), 0);
+  EXPECT_EQ(m->Count(20), 1);
+  Vision::Editor.SetInEditor(false);
+}
+
+TEST_F(Chains, AWallHitIsAnExplosion) {
+  RuleMover* owner = Mover(hkvVec3(), 1);
+  ChainLightning* c = Chain(Trigger(0, 1, 0), owner);
+  hkvVec3 at(10, 20, 30);
+  c->HitWall(at);
+  ASSERT_EQ(owner->Count(20), 1);
+  EXPECT_TRUE(owner->m_Msgs.back().explode.vPosition.isEqual(at, 1e-5f));
+  EXPECT_EQ(owner->m_Msgs.back().explode.pObject, c);
+}
+
+// ---------------------------------------------------------------- explosions
+
+TEST_F(Chains, ExplosionSideRules) {
+  RuleMover* owner = Mover(hkvVec3(), 1, 1);
+  RuleMover* friendly = Mover(hkvVec3(100, 0, 0), 2, 1);
+  RuleMover* enemy = Mover(hkvVec3(-100, 0, 0), 3, 2);
+  struct { int rule; V caught; } cases[] = {
+      {0, {friendly, enemy}}, {1, {owner}}, {2, {friendly}}, {3, {owner, friendly}}, {4, {enemy}}, {5, {owner, friendly}}, {6, {}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.rule);
+    AttackJudgmentTrigger t = Trigger(0, 1, 0);
+    t.m_wExplosionSideRule = (uint16_t)k.rule;
+    ChainLightning* c = Chain(t, owner);
+    EXPECT_EQ(c->CheckExplode(c->GetPosition(), 0.0f), !k.caught.empty());
+    EXPECT_EQ(Entries(c->m_ExplodeEntities), k.caught);
+    EXPECT_EQ(c->m_ExplodeResults.size(), k.caught.size());
+  }
+}
+
+TEST_F(Chains, TheExplosionCatchesOnlyWithinItsRadius) {
+  RuleMover* owner = Mover(hkvVec3(), 1, 1);
+  RuleMover* near = Mover(hkvVec3(450, 0, 0), 2, 2);  // its cylinder reaches 430 < 500
+  Mover(hkvVec3(560, 0, 0), 3, 2);
+  ChainLightning* c = Chain(Trigger(0, 1, 0), owner);
+  EXPECT_TRUE(c->CheckExplode(c->GetPosition(), 0.0f));
+  EXPECT_EQ(Entries(c->m_ExplodeEntities), (V{near}));
+}
+
+TEST_F(Chains, ABadExplosionBoxLeavesTheListAsItWas) {
+  RuleMover* owner = Mover(hkvVec3(), 1, 1);
+  RuleMover* enemy = Mover(hkvVec3(100, 0, 0), 2, 2);
+  AttackJudgmentTrigger t = Trigger(0, 1, 0);
+  ChainLightning* c = Chain(t, owner);
+  ASSERT_TRUE(c->CheckExplode(c->GetPosition(), 0.0f));
+  for (float r : {-10.0f, 0.0f, NAN}) {
+    SCOPED_TRACE(r);
+    AttackJudgmentTrigger bad = t;
+    bad.m_fExplosionRadius = r;
+    ChainLightning* other = Chain(bad, owner);
+    other->m_ExplodeEntities.AppendEntry(enemy);
+    other->m_ExplodeResults.push_back(4);
+    EXPECT_FALSE(other->CheckExplode(hkvVec3(), 0.0f));
+    EXPECT_EQ(Entries(other->m_ExplodeEntities), (V{enemy}));
+    EXPECT_EQ(other->m_ExplodeResults, std::vector<uint8_t>{4});
+  }
+  EXPECT_FALSE(c->CheckExplode(hkvVec3(NAN, 0, 0), 0.0f));
+}
+
+// ---------------------------------------------------------------- characters that go
+
+TEST_F(Chains, ADeletedCharacterLeavesEveryList) {
+  RuleMover* owner = Mover(hkvVec3(), 1, 1);
+  RuleMover* a = Mover(hkvVec3(300, 0, 0), 2, 2);
+  RuleMover* b = Mover(hkvVec3(-300, 0, 0), 3, 2);
+  ChainLightning* c = Chain(Trigger(2, 2, 0), owner);
+  Frame();
+  ASSERT_EQ(Entries(c->m_ChainedEntities), (V{a, b}));
+  ASSERT_TRUE(c->CheckExplode(c->GetPosition(), 0.0f));
+  ASSERT_EQ(Entries(c->m_ExplodeEntities), (V{a, b}));
+  c->m_ExplodeResults = {7, 9};
+  m_pManager->RemoveEntity(a);
+  Frame();
+  EXPECT_EQ(Entries(c->m_TargetedEntities), (V{b}));
+  EXPECT_EQ(Entries(c->m_ChainedEntities), (V{b}));
+  EXPECT_EQ(Entries(c->m_ExplodeEntities), (V{b}));
+  EXPECT_EQ(c->m_ExplodeResults, std::vector<uint8_t>{9});
+  // The owner goes: the chain forgets it and its sound, and tells nobody any more.
+  VisBaseEntityWeakRef held = c;
+  m_pManager->RemoveEntity(owner);
+  Frame();
+  EXPECT_EQ(c->GetOwner(), nullptr);
+  EXPECT_EQ(c->GetSoundObject(), nullptr);
+  Frames(3);
+  EXPECT_NE(held.Get(), nullptr);
+}
+
+TEST_F(Chains, ACharacterDisposedWithoutNoticeLeavesTheTargetLists) {
+  RuleMover* owner = Mover(hkvVec3(), 1, 1);
+  auto* stranger = Make<RuleMover>("RuleMover", hkvVec3(300, 0, 0));
+  ChainLightning* c = Chain(Trigger(3, 2, 0), owner);
+  c->AddTarget(stranger);
+  c->m_ChainedEntities.AppendEntry(stranger);
+  stranger->VisBaseEntity_cl::Remove();
+  Frames(2);
+  EXPECT_EQ(c->m_TargetedEntities.GetNumEntries(), 0);
+  EXPECT_EQ(c->m_ChainedEntities.GetNumEntries(), 0);
+}
+}  // namespace
