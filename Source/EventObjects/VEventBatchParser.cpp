@@ -133,7 +133,7 @@ bool HasRepeatedAttribute(pugi::xml_node element, std::vector<std::string_view>&
 // element closes, quietly; once the whole text is known to read alike, the records are
 // entered in document order, and only the objects that held back a log line (and those
 // skipped) are read again, with their lines in the log.
-class BatchText {
+class BatchText : private pugi::xml_tree_walker {
  public:
   BatchText(const char* pText, size_t iLength) : m_pText(pText), m_iLength(iLength), m_Lines(pText, iLength) {}
 
@@ -278,93 +278,74 @@ class BatchText {
   }
 
   // Every node as TinyXML would read it, none deeper than the XML layer's limit. The
-  // same walk finds what the records are read from: the "Batchs" children of the root,
-  // their object elements and the objects' fields with their "value" attributes; each
-  // object is read when its element closes.
+  // same walk (pugixml's own, in document order) finds what the records are read from:
+  // the "Batchs" children of the root, their object elements and the objects' fields
+  // with their "value" attributes; each object is read when its element closes.
   bool Walk(VEventBatchReader& reader) {
-    enum eKind : char { KIND_OTHER, KIND_ROOT, KIND_BATCH, KIND_OBJECT };
-    eKind kinds[XMLHelper::MAX_NESTING_DEPTH + 1];  // of the element open at each depth
-    kinds[0] = KIND_OTHER;
-    const pugi::xml_node root = m_Doc.document_element();
-    std::vector<std::string_view> names;
-    const char* typeAttribute = nullptr;  // of the current batch's objects
-    int objectDepth = 0;                  // of the object element open, 0 for none
-    pugi::xml_node node = m_Doc.first_child();
-    int depth = 1;
-    while (node) {
-      switch (node.type()) {
-        case pugi::node_element: {
-          if (depth > XMLHelper::MAX_NESTING_DEPTH) return false;
-          const char* name = node.name();
-          if (!IsTinyXmlName(name)) return false;
-          const eKind parent = kinds[depth - 1];
-          eKind kind = KIND_OTHER;
-          const char* findAttribute = nullptr;  // an attribute whose text is wanted
-          if (depth == 1 && node == root) {
-            kind = KIND_ROOT;
-          } else if (parent == KIND_ROOT && strcmp(name, "Batchs") == 0) {
-            kind = KIND_BATCH;
-            findAttribute = "eventtype";
-          } else if (parent == KIND_BATCH) {
-            kind = KIND_OBJECT;
-            findAttribute = typeAttribute;
-          }
-          // Attribute names TinyXML reads alike and holds once; a field's "value".
-          const char* value = nullptr;
-          const char* found = nullptr;
-          const char* firstNames[2] = {nullptr, nullptr};
-          int count = 0;
-          for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute(), ++count) {
-            const char* attributeName = a.name();
-            if (!IsTinyXmlName(attributeName) || (m_bReferences && !ReadsAlike(a.value()))) return false;
-            if (count < 2) firstNames[count] = attributeName;
-            if (!value && IsValueName(attributeName)) value = a.value();
-            if (findAttribute && !found && strcmp(attributeName, findAttribute) == 0) found = a.value();
-          }
-          if (count == 2 && firstNames[0][0] == firstNames[1][0] && strcmp(firstNames[0], firstNames[1]) == 0)
-            return false;
-          if (count > 2 && HasRepeatedAttribute(node, names)) return false;
-          if (kind == KIND_BATCH) {
-            m_Batches.push_back(found);
-            typeAttribute = BeginBatch(reader, m_Batches.size() - 1);
-          } else if (kind == KIND_OBJECT) {
-            m_Objects.push_back({node, nullptr, found, ElementStart(name), m_Batches.size() - 1, m_Fields.size(), 0, -1, false});
-            objectDepth = depth;
-          } else if (parent == KIND_OBJECT) {
-            m_Fields.push_back({name, value});
-          }
-          if (pugi::xml_node child = node.first_child()) {
-            if (depth < XMLHelper::MAX_NESTING_DEPTH) kinds[depth] = kind;
-            node = child;
-            ++depth;
-            continue;
-          }
-          break;
-        }
-        case pugi::node_pcdata:
-          if (m_bReferences && !ReadsAlike(node.value())) return false;
-          break;
-        case pugi::node_declaration:
-          // Only the one the prolog holds.
-          if (node != m_Doc.first_child() || !m_bDeclaration) return false;
-          break;
-        default:
-          return false;
-      }
-      // On to the next node, closing the elements left behind.
-      for (;;) {
-        if (depth == objectDepth) {
-          ReadObject(reader, m_Objects.back());
-          objectDepth = 0;
-        }
-        if (pugi::xml_node next = node.next_sibling()) {
-          node = next;
-          break;
-        }
-        node = node.parent();
-        if (--depth == 0) return true;
-      }
+    m_pReader = &reader;
+    m_Kinds[0] = KIND_OTHER;
+    m_Root = m_Doc.document_element();
+    if (!m_Doc.traverse(*this)) return false;
+    if (m_iObjectDepth) ReadObject(reader, m_Objects.back());
+    return true;
+  }
+
+  bool for_each(pugi::xml_node& node) override {
+    const int depth = pugi::xml_tree_walker::depth() + 1;
+    // An object element closed when the walk comes back to its depth or above.
+    if (m_iObjectDepth >= depth) {
+      ReadObject(*m_pReader, m_Objects.back());
+      m_iObjectDepth = 0;
     }
+    switch (node.type()) {
+      case pugi::node_element: return Element(node, depth);
+      case pugi::node_pcdata: return !m_bReferences || ReadsAlike(node.value());
+      // Only the declaration the prolog holds.
+      case pugi::node_declaration: return node == m_Doc.first_child() && m_bDeclaration;
+      default: return false;
+    }
+  }
+
+  bool Element(pugi::xml_node node, int depth) {
+    if (depth > XMLHelper::MAX_NESTING_DEPTH) return false;
+    const char* name = node.name();
+    if (!IsTinyXmlName(name)) return false;
+    const eKind parent = m_Kinds[depth - 1];
+    eKind kind = KIND_OTHER;
+    const char* findAttribute = nullptr;  // an attribute whose text is wanted
+    if (depth == 1 && node == m_Root) {
+      kind = KIND_ROOT;
+    } else if (parent == KIND_ROOT && strcmp(name, "Batchs") == 0) {
+      kind = KIND_BATCH;
+      findAttribute = "eventtype";
+    } else if (parent == KIND_BATCH) {
+      kind = KIND_OBJECT;
+      findAttribute = m_szTypeAttribute;
+    }
+    // Attribute names TinyXML reads alike and holds once; a field's "value".
+    const char* value = nullptr;
+    const char* found = nullptr;
+    const char* firstNames[2] = {nullptr, nullptr};
+    int count = 0;
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute(), ++count) {
+      const char* attributeName = a.name();
+      if (!IsTinyXmlName(attributeName) || (m_bReferences && !ReadsAlike(a.value()))) return false;
+      if (count < 2) firstNames[count] = attributeName;
+      if (!value && IsValueName(attributeName)) value = a.value();
+      if (findAttribute && !found && strcmp(attributeName, findAttribute) == 0) found = a.value();
+    }
+    if (count == 2 && firstNames[0][0] == firstNames[1][0] && strcmp(firstNames[0], firstNames[1]) == 0) return false;
+    if (count > 2 && HasRepeatedAttribute(node, m_Names)) return false;
+    if (kind == KIND_BATCH) {
+      m_Batches.push_back(found);
+      m_szTypeAttribute = BeginBatch(*m_pReader, m_Batches.size() - 1);
+    } else if (kind == KIND_OBJECT) {
+      m_Objects.push_back({node, nullptr, found, ElementStart(name), m_Batches.size() - 1, m_Fields.size(), 0, -1, false});
+      m_iObjectDepth = depth;
+    } else if (parent == KIND_OBJECT) {
+      m_Fields.push_back({name, value});
+    }
+    if (depth < XMLHelper::MAX_NESTING_DEPTH) m_Kinds[depth] = kind;
     return true;
   }
 
@@ -404,6 +385,15 @@ class BatchText {
   const char* m_pText;
   size_t m_iLength;
   VTextLineCounter m_Lines;
+  // The walk: the kind of the element open at each depth, the reader, the attribute
+  // that holds the current batch's object types, the depth of the open object element.
+  enum eKind : char { KIND_OTHER, KIND_ROOT, KIND_BATCH, KIND_OBJECT };
+  eKind m_Kinds[XMLHelper::MAX_NESTING_DEPTH + 1];
+  VEventBatchReader* m_pReader = nullptr;
+  pugi::xml_node m_Root;
+  const char* m_szTypeAttribute = nullptr;
+  int m_iObjectDepth = 0;  // 0 for none
+  std::vector<std::string_view> m_Names;
   pugi::xml_document m_Doc;
   const char* m_pRootName = nullptr;  // in pugixml's copy of the text
   size_t m_iRootStart = 0;
