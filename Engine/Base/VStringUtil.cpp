@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -51,9 +52,37 @@ bool NamesInfinityOrNaN(std::string_view s) {
   return false;
 }
 
+// The plain decimals most texts hold ("-12.5"): digits, a point and up to ten more digits,
+// with a whole-number value of at most 2^24. Both that value and the power of ten are
+// floats exactly, so one float division gives the correctly rounded number that
+// from_chars gives. False for any other text.
+bool ParsePlainDecimal(std::string_view s, float& value) {
+  static const float kPowersOfTen[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  const char* p = s.data();
+  const char* end = p + s.size();
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  uint32_t whole = 0;
+  int digits = 0, decimals = -1;
+  for (; p < end; ++p) {
+    if (*p == '.' && decimals < 0 && digits) {
+      decimals = 0;
+      continue;
+    }
+    if (*p < '0' || *p > '9' || ++digits > 9) return false;
+    whole = whole * 10 + (uint32_t)(*p - '0');
+    if (decimals >= 0) ++decimals;
+  }
+  if (!digits || decimals == 0 || whole > (1u << 24)) return false;
+  const float v = (float)whole / kPowersOfTen[decimals < 0 ? 0 : decimals];
+  value = negative ? -v : v;
+  return true;
+}
+
 VStringUtil::NumberResult ParseFloatView(std::string_view s, float& value) {
   s = SkipPlus(s);
   if (s.empty()) return VStringUtil::NUMBER_INVALID;
+  if (ParsePlainDecimal(s, value)) return VStringUtil::NUMBER_OK;
   const char* end = s.data() + s.size();
   float v = 0.0f;
   auto r = std::from_chars(s.data(), end, v, std::chars_format::general);

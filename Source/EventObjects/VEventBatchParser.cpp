@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -127,43 +128,52 @@ bool HasRepeatedAttribute(pugi::xml_node element, std::vector<std::string_view>&
   return std::adjacent_find(names.begin(), names.end()) != names.end();
 }
 
-// One batch text parsed by pugixml, checked and read as TinyXML reads it.
-class BatchText {
+// One batch text parsed by pugixml, checked and read as TinyXML reads it. One walk over
+// the parsed tree checks every node and reads each object's record as soon as its
+// element closes, quietly; once the whole text is known to read alike, the records are
+// entered in document order, and only the objects that held back a log line (and those
+// skipped) are read again, with their lines in the log.
+class BatchText : private pugi::xml_tree_walker {
  public:
   BatchText(const char* pText, size_t iLength) : m_pText(pText), m_iLength(iLength), m_Lines(pText, iLength) {}
 
-  VEventBatchParser::eResult Parse() {
+  VEventBatchParser::eResult Parse(VEventBatchReader& reader) {
     if (!m_iLength) return VEventBatchParser::RESULT_REFUSED;
     if (!m_Doc.load_buffer(m_pText, m_iLength, kParseOptions, pugi::encoding_utf8))
       return VEventBatchParser::RESULT_REFUSED;
     const pugi::xml_node root = m_Doc.document_element();
     if (!root) return VEventBatchParser::RESULT_REFUSED;
+    m_pRootName = root.name();
+    m_iRootStart = (size_t)root.offset_debug() - 1;
     m_bReferences = memchr(m_pText, '&', m_iLength) != nullptr;
-    if (!CheckProlog(m_pText + ElementStart(root)) || !CheckTree()) return VEventBatchParser::RESULT_UNSURE;
+    if (!CheckProlog(m_pText + m_iRootStart) || !Walk(reader)) return VEventBatchParser::RESULT_UNSURE;
     return VEventBatchParser::RESULT_READ;
   }
 
-  // The records of the elements the check gathered, in document order.
-  void ReadRecords(VEventBatchReader& reader) {
-    for (size_t b = 0; b < m_Batches.size(); ++b) {
-      const pugi::xml_node batch = m_Batches[b].m_Node;
-      m_Values.clear();
-      m_sEventType.clear();
-      const pugi::xml_attribute eventTypeAttribute = batch.attribute("eventtype");
-      const char* eventType = Value(eventTypeAttribute);
-      if (eventType && eventType != eventTypeAttribute.value()) eventType = (m_sEventType = eventType).c_str();
-      const char* typeAttribute = reader.BeginBatch(eventType);
-      const size_t objectsEnd = b + 1 < m_Batches.size() ? m_Batches[b + 1].m_iFirst : m_Objects.size();
-      for (size_t o = m_Batches[b].m_iFirst; o < objectsEnd; ++o) {
-        const pugi::xml_node object = m_Objects[o].m_Node;
-        m_Values.clear();
-        VEventInfoXMLReader fields;
-        fields.SetLine(&m_Lines, ElementStart(object));
-        const size_t fieldsEnd = o + 1 < m_Objects.size() ? m_Objects[o + 1].m_iFirst : m_Fields.size();
-        for (size_t f = m_Objects[o].m_iFirst; f < fieldsEnd; ++f)
-          fields.AddField(m_Fields[f].m_szName, Value(m_Fields[f].m_szValue));
-        reader.AddObject(object.name(), typeAttribute ? Value(object.attribute(typeAttribute)) : nullptr, fields);
+  // Enters the records read, in document order, with the log lines of reading them.
+  void Enter(VEventBatchReader& reader) {
+    size_t batch = SIZE_MAX;
+    for (Object& object : m_Objects) {
+      if (object.m_iBatch != batch) {
+        batch = object.m_iBatch;
+        BeginBatch(reader, batch);
       }
+      m_Values.clear();
+      VEventInfoXMLReader fields;
+      fields.SetLine(&m_Lines, object.m_iStart);
+      if (!object.m_bHeldBack) {
+        if (object.m_pRecord) reader.Enter(std::move(object.m_pRecord), fields);
+        else reader.SkipObject(object.m_Node.name(), object.m_iType, fields);
+        continue;
+      }
+      // Read again, now with its log lines.
+      int type = -1;
+      std::unique_ptr<VEventObjectInfo> record = reader.CreateRecord(Value(object.m_szTypeText), type);
+      if (!record) continue;
+      fields.UseLayoutOf(*record);
+      for (size_t f = object.m_iFirstField; f < object.m_iFirstField + object.m_iFieldCount; ++f)
+        fields.AddField(m_Fields[f].m_szName, Value(m_Fields[f].m_szValue));
+      if (record->ReadFields(fields)) reader.Enter(std::move(record), fields);
     }
   }
 
@@ -173,8 +183,11 @@ class BatchText {
     return n[0] == 'v' && n[1] == 'a' && n[2] == 'l' && n[3] == 'u' && n[4] == 'e' && n[5] == 0;
   }
 
-  // Where an element's "<" stands in the text.
-  static size_t ElementStart(pugi::xml_node element) { return (size_t)element.offset_debug() - 1; }
+  // Where an element's "<" stands in the text, from its name: pugixml reads a copy of
+  // the text in place and leaves every name where it stood, so a name lies as far from
+  // the root's name as the element's "<" from the root's (the differential checks hold
+  // every line of the log to TinyXML's).
+  size_t ElementStart(const char* name) const { return m_iRootStart + (size_t)(name - m_pRootName); }
 
   // Whether TinyXML reads the text in its UTF-8 mode: a text of well-formed UTF-8 that
   // starts with a byte-order mark or whose declaration names UTF-8 or no encoding.
@@ -184,13 +197,24 @@ class BatchText {
     return m_iUtf8Mode == 1;
   }
 
-  // An attribute's text as TinyXML gives it; null when there is no attribute.
-  const char* Value(pugi::xml_attribute attribute) { return attribute ? Value(attribute.value()) : nullptr; }
+  // An attribute's text as TinyXML gives it (null stays null); a decoded text lives
+  // until m_Values is cleared.
   const char* Value(const char* raw) {
     if (!raw || !m_bReferences || !strchr(raw, '&')) return raw;
     m_Values.emplace_back();
     ReadReferences(raw, raw + strlen(raw), IsUtf8Mode(), &m_Values.back());
     return m_Values.back().c_str();
+  }
+
+  // The reader's batch of that index, with its event type as TinyXML gives it.
+  const char* BeginBatch(VEventBatchReader& reader, size_t batch) {
+    const char* eventType = m_Batches[batch];
+    if (eventType && m_bReferences && strchr(eventType, '&')) {
+      m_sEventType.clear();
+      ReadReferences(eventType, eventType + strlen(eventType), IsUtf8Mode(), &m_sEventType);
+      eventType = m_sEventType.c_str();
+    }
+    return reader.BeginBatch(eventType);
   }
 
   // Before the root element TinyXML must find what pugixml found: white space, a
@@ -254,73 +278,98 @@ class BatchText {
   }
 
   // Every node as TinyXML would read it, none deeper than the XML layer's limit. The
-  // same walk gathers what the records are read from: the "Batchs" children of the root,
-  // their object elements and the objects' fields with their "value" attributes.
-  bool CheckTree() {
-    enum eKind : char { KIND_OTHER, KIND_ROOT, KIND_BATCH, KIND_OBJECT };
-    eKind kinds[XMLHelper::MAX_NESTING_DEPTH + 1];  // of the element open at each depth
-    kinds[0] = KIND_OTHER;
-    const pugi::xml_node root = m_Doc.document_element();
-    m_Fields.reserve(m_iLength / 64);
-    std::vector<std::string_view> names;
-    pugi::xml_node node = m_Doc.first_child();
-    int depth = 1;
-    while (node) {
-      switch (node.type()) {
-        case pugi::node_element: {
-          if (depth > XMLHelper::MAX_NESTING_DEPTH) return false;
-          const char* name = node.name();
-          if (!IsTinyXmlName(name)) return false;
-          const eKind parent = kinds[depth - 1];
-          eKind kind = KIND_OTHER;
-          if (depth == 1 && node == root) {
-            kind = KIND_ROOT;
-          } else if (parent == KIND_ROOT && strcmp(name, "Batchs") == 0) {
-            kind = KIND_BATCH;
-            m_Batches.push_back({node, m_Objects.size()});
-          } else if (parent == KIND_BATCH) {
-            kind = KIND_OBJECT;
-            m_Objects.push_back({node, m_Fields.size()});
-          }
-          // Attribute names TinyXML reads alike and holds once; a field's "value".
-          const char* value = nullptr;
-          const char* firstNames[2] = {nullptr, nullptr};
-          int count = 0;
-          for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute(), ++count) {
-            const char* attributeName = a.name();
-            if (!IsTinyXmlName(attributeName) || (m_bReferences && !ReadsAlike(a.value()))) return false;
-            if (count < 2) firstNames[count] = attributeName;
-            if (!value && IsValueName(attributeName)) value = a.value();
-          }
-          if (count == 2 && firstNames[0][0] == firstNames[1][0] && strcmp(firstNames[0], firstNames[1]) == 0)
-            return false;
-          if (count > 2 && HasRepeatedAttribute(node, names)) return false;
-          if (parent == KIND_OBJECT) m_Fields.push_back({name, value});
-          if (pugi::xml_node child = node.first_child()) {
-            if (depth < XMLHelper::MAX_NESTING_DEPTH) kinds[depth] = kind;
-            node = child;
-            ++depth;
-            continue;
-          }
-          break;
-        }
-        case pugi::node_pcdata:
-          if (m_bReferences && !ReadsAlike(node.value())) return false;
-          break;
-        case pugi::node_declaration:
-          // Only the one the prolog holds.
-          if (node != m_Doc.first_child() || !m_bDeclaration) return false;
-          break;
-        default:
-          return false;
-      }
-      while (!node.next_sibling()) {
-        node = node.parent();
-        if (--depth == 0) return true;
-      }
-      node = node.next_sibling();
-    }
+  // same walk (pugixml's own, in document order) finds what the records are read from:
+  // the "Batchs" children of the root, their object elements and the objects' fields
+  // with their "value" attributes; each object is read when its element closes.
+  bool Walk(VEventBatchReader& reader) {
+    m_pReader = &reader;
+    m_Kinds[0] = KIND_OTHER;
+    m_Root = m_Doc.document_element();
+    if (!m_Doc.traverse(*this)) return false;
+    if (m_iObjectDepth) ReadObject(reader, m_Objects.back());
     return true;
+  }
+
+  bool for_each(pugi::xml_node& node) override {
+    const int depth = pugi::xml_tree_walker::depth() + 1;
+    // An object element closed when the walk comes back to its depth or above.
+    if (m_iObjectDepth >= depth) {
+      ReadObject(*m_pReader, m_Objects.back());
+      m_iObjectDepth = 0;
+    }
+    switch (node.type()) {
+      case pugi::node_element: return Element(node, depth);
+      case pugi::node_pcdata: return !m_bReferences || ReadsAlike(node.value());
+      // Only the declaration the prolog holds.
+      case pugi::node_declaration: return node == m_Doc.first_child() && m_bDeclaration;
+      default: return false;
+    }
+  }
+
+  bool Element(pugi::xml_node node, int depth) {
+    if (depth > XMLHelper::MAX_NESTING_DEPTH) return false;
+    const char* name = node.name();
+    if (!IsTinyXmlName(name)) return false;
+    const eKind parent = m_Kinds[depth - 1];
+    eKind kind = KIND_OTHER;
+    const char* findAttribute = nullptr;  // an attribute whose text is wanted
+    if (depth == 1 && node == m_Root) {
+      kind = KIND_ROOT;
+    } else if (parent == KIND_ROOT && strcmp(name, "Batchs") == 0) {
+      kind = KIND_BATCH;
+      findAttribute = "eventtype";
+    } else if (parent == KIND_BATCH) {
+      kind = KIND_OBJECT;
+      findAttribute = m_szTypeAttribute;
+    }
+    // Attribute names TinyXML reads alike and holds once; a field's "value".
+    const char* value = nullptr;
+    const char* found = nullptr;
+    const char* firstNames[2] = {nullptr, nullptr};
+    int count = 0;
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute(), ++count) {
+      const char* attributeName = a.name();
+      if (!IsTinyXmlName(attributeName) || (m_bReferences && !ReadsAlike(a.value()))) return false;
+      if (count < 2) firstNames[count] = attributeName;
+      if (!value && IsValueName(attributeName)) value = a.value();
+      if (findAttribute && !found && strcmp(attributeName, findAttribute) == 0) found = a.value();
+    }
+    if (count == 2 && firstNames[0][0] == firstNames[1][0] && strcmp(firstNames[0], firstNames[1]) == 0) return false;
+    if (count > 2 && HasRepeatedAttribute(node, m_Names)) return false;
+    if (kind == KIND_BATCH) {
+      m_Batches.push_back(found);
+      m_szTypeAttribute = BeginBatch(*m_pReader, m_Batches.size() - 1);
+    } else if (kind == KIND_OBJECT) {
+      m_Objects.push_back({node, nullptr, found, ElementStart(name), m_Batches.size() - 1, m_Fields.size(), 0, -1, false});
+      m_iObjectDepth = depth;
+    } else if (parent == KIND_OBJECT) {
+      m_Fields.push_back({name, value});
+    }
+    if (depth < XMLHelper::MAX_NESTING_DEPTH) m_Kinds[depth] = kind;
+    return true;
+  }
+
+  // The record of an object whose element closed, read quietly. The fields of an object
+  // that held back a log line are kept to read it again.
+  struct Object;
+  void ReadObject(VEventBatchReader& reader, Object& object) {
+    m_Values.clear();
+    object.m_pRecord = reader.CreateRecord(Value(object.m_szTypeText), object.m_iType);
+    if (object.m_pRecord) {
+      VEventInfoXMLReader fields;
+      fields.SetQuiet(true);
+      fields.UseLayoutOf(*object.m_pRecord);
+      for (size_t f = object.m_iFirstField; f < m_Fields.size(); ++f)
+        fields.AddField(m_Fields[f].m_szName, Value(m_Fields[f].m_szValue));
+      const bool read = object.m_pRecord->ReadFields(fields);
+      object.m_bHeldBack = fields.HasHeldBackLog() || !read;
+    }
+    if (object.m_bHeldBack) {
+      object.m_pRecord.reset();
+      object.m_iFieldCount = m_Fields.size() - object.m_iFirstField;
+    } else {
+      m_Fields.resize(object.m_iFirstField);
+    }
   }
 
   // pugixml's names are TinyXML's too, except one that starts with ":" and, in UTF-8
@@ -336,34 +385,55 @@ class BatchText {
   const char* m_pText;
   size_t m_iLength;
   VTextLineCounter m_Lines;
+  // The walk: the kind of the element open at each depth, the reader, the attribute
+  // that holds the current batch's object types, the depth of the open object element.
+  enum eKind : char { KIND_OTHER, KIND_ROOT, KIND_BATCH, KIND_OBJECT };
+  eKind m_Kinds[XMLHelper::MAX_NESTING_DEPTH + 1];
+  VEventBatchReader* m_pReader = nullptr;
+  pugi::xml_node m_Root;
+  const char* m_szTypeAttribute = nullptr;
+  int m_iObjectDepth = 0;  // 0 for none
+  std::vector<std::string_view> m_Names;
   pugi::xml_document m_Doc;
+  const char* m_pRootName = nullptr;  // in pugixml's copy of the text
+  size_t m_iRootStart = 0;
   bool m_bReferences = false;  // the text holds an "&"
   bool m_bDeclaration = false;
   bool m_bDeclaresUtf8 = false;
   int m_iUtf8Mode = -1;  // not yet known
   std::string m_sEventType;
   std::deque<std::string> m_Values;  // decoded texts of the current object
-  // What the records are read from, in document order: each batch and object with the
-  // index of its first object or field.
-  struct Gathered {
+  // In document order: the "eventtype" text of each batch as written (null when
+  // missing); each object with its record; the fields of the objects read again.
+  struct Object {
     pugi::xml_node m_Node;
-    size_t m_iFirst;
+    std::unique_ptr<VEventObjectInfo> m_pRecord;  // null when skipped or held back
+    const char* m_szTypeText;                     // as written, null without one
+    size_t m_iStart;                              // of its element in the text
+    size_t m_iBatch;
+    size_t m_iFirstField;
+    size_t m_iFieldCount;  // kept, when held back
+    int m_iType;
+    bool m_bHeldBack;  // a log line was held back: read again when entered
   };
   struct Field {
     const char* m_szName;
     const char* m_szValue;  // as written, null without a "value" attribute
   };
-  std::vector<Gathered> m_Batches, m_Objects;
+  std::vector<const char*> m_Batches;
+  std::vector<Object> m_Objects;
   std::vector<Field> m_Fields;
 };
 }  // namespace
 
 VEventBatchParser::eResult VEventBatchParser::Read(const char* pText, size_t iLength, VEventInfoTable& table,
                                                    const char* szFileName) {
+  // Nothing reaches the table or the log unless the whole text reads alike.
   BatchText text(pText, iLength);
-  const eResult result = text.Parse();
-  if (result != RESULT_READ) return result;
   VEventBatchReader reader(table, szFileName);
-  text.ReadRecords(reader);
+  const eResult result = text.Parse(reader);
+  if (result != RESULT_READ) return result;
+  text.Enter(reader);
+  reader.Finish();
   return RESULT_READ;
 }

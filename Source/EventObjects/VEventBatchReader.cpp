@@ -1,5 +1,6 @@
 #include "EventObjects/VEventBatchReader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -56,27 +57,69 @@ int VEventBatchReader::ReadEventPointType(const TiXmlElement* pObject) {
 VEventBatchReader::VEventBatchReader(VEventInfoTable& table, const char* szFileName)
     : m_Table(table), m_szFileName(FileLabel(szFileName)) {}
 
+VEventBatchReader::~VEventBatchReader() { Finish(); }
+
 const char* VEventBatchReader::BeginBatch(const char* szEventType) {
   m_szEventType = szEventType;
   m_iKind = !szEventType ? 0 : strcmp(szEventType, "EventBox") == 0 ? 1 : strcmp(szEventType, "EventPoint") == 0 ? 2 : 0;
   return m_iKind == 1 ? "boxtype" : m_iKind == 2 ? "pointtype" : nullptr;
 }
 
+std::unique_ptr<VEventObjectInfo> VEventBatchReader::CreateRecord(const char* szTypeText, int& iType) const {
+  iType = m_iKind == 1 ? FindEventBoxType(szTypeText) : m_iKind == 2 ? FindEventPointType(szTypeText) : -1;
+  return std::unique_ptr<VEventObjectInfo>(m_iKind ? CreateEventObjectInfo(m_szEventType, iType) : nullptr);
+}
+
+void VEventBatchReader::SkipObject(const char* szElement, int iType, const VEventInfoXMLReader& fields) const {
+  CDebugLog::GetInstance()->ShowLog(1, "Event batch %s: line %d: object <%s> of kind \"%s\" and type %d is skipped",
+                                    m_szFileName, fields.GetLine(), szElement, m_szEventType ? m_szEventType : "", iType);
+}
+
 void VEventBatchReader::AddObject(const char* szElement, const char* szTypeText, VEventInfoXMLReader& fields) {
-  const int type = m_iKind == 1 ? FindEventBoxType(szTypeText) : m_iKind == 2 ? FindEventPointType(szTypeText) : -1;
-  std::unique_ptr<VEventObjectInfo> info(CreateEventObjectInfo(m_szEventType, type));
-  if (!info) {
-    CDebugLog::GetInstance()->ShowLog(1, "Event batch %s: line %d: object <%s> of kind \"%s\" and type %d is skipped",
-                                      m_szFileName, fields.GetLine(), szElement, m_szEventType ? m_szEventType : "", type);
-    return;
-  }
+  int type = -1;
+  std::unique_ptr<VEventObjectInfo> info = CreateRecord(szTypeText, type);
+  if (!info) return SkipObject(szElement, type, fields);
   if (!info->ReadFields(fields)) return;  // the refused value is logged
-  const int32_t key = info->m_iGenerateID;
-  auto placed = m_Table.try_emplace(key);
-  if (!placed.second)
+  Enter(std::move(info), fields);
+}
+
+namespace {
+uint32_t KeySlot(int32_t key, uint32_t mask) { return (uint32_t)(((uint64_t)(uint32_t)key * 0x9E3779B97F4A7C15ull) >> 32) & mask; }
+}  // namespace
+
+void VEventBatchReader::Enter(std::unique_ptr<VEventObjectInfo> pInfo, const VEventInfoXMLReader& fields) {
+  const int32_t key = pInfo->m_iGenerateID;
+  if ((m_Entered.size() + 1) * 2 > m_Index.size()) {
+    // A larger index, refilled from the entries.
+    m_Index.assign(std::max<size_t>(64, m_Index.size() * 2), 0);
+    const uint32_t mask = (uint32_t)m_Index.size() - 1;
+    for (size_t i = 0; i < m_Entered.size(); ++i) {
+      uint32_t s = KeySlot(m_Entered[i].first, mask);
+      while (m_Index[s]) s = (s + 1) & mask;
+      m_Index[s] = (uint32_t)i + 1;
+    }
+  }
+  const uint32_t mask = (uint32_t)m_Index.size() - 1;
+  uint32_t s = KeySlot(key, mask);
+  while (m_Index[s] && m_Entered[m_Index[s] - 1].first != key) s = (s + 1) & mask;
+  const bool entered = m_Index[s] != 0;
+  if (entered || m_Table.count(key))
     CDebugLog::GetInstance()->ShowLog(1, "Event batch %s: line %d: identifier %d appears again; the later object is kept",
                                       m_szFileName, fields.GetLine(), key);
-  placed.first->second = std::move(info);
+  if (entered) {
+    m_Entered[m_Index[s] - 1].second = std::move(pInfo);
+    return;
+  }
+  m_Index[s] = (uint32_t)m_Entered.size() + 1;
+  m_Entered.emplace_back(key, std::move(pInfo));
+}
+
+void VEventBatchReader::Finish() {
+  if (m_Entered.empty()) return;
+  std::sort(m_Entered.begin(), m_Entered.end(),
+            [](const VEventInfoTable::value_type& a, const VEventInfoTable::value_type& b) { return a.first < b.first; });
+  m_Table.Merge(m_Entered);
+  m_Index.clear();
 }
 
 bool VEventBatchReader::ReadDocument(const TiXmlDocument& doc, VEventInfoTable& table, const char* szFileName) {
@@ -94,6 +137,7 @@ bool VEventBatchReader::ReadDocument(const TiXmlDocument& doc, VEventInfoTable& 
       reader.AddObject(object->Value(), typeAttribute ? object->Attribute(typeAttribute) : nullptr, fields);
     }
   }
+  reader.Finish();
   return true;
 }
 

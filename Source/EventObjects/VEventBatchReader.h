@@ -12,6 +12,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "EventObjects/VEventInfoTable.h"
 
@@ -48,8 +51,12 @@ class VEventBatchReader {
   static int FindEventPointType(const char* szPointType);
 
   // The records of one text as a parser hands over its elements in document order:
-  // each "Batchs" child of the root, then each object element under it.
+  // each "Batchs" child of the root, then each object element under it. The records go
+  // into the table, in key order, with Finish (or when the reader goes).
   VEventBatchReader(VEventInfoTable& table, const char* szFileName);
+  ~VEventBatchReader();
+  VEventBatchReader(const VEventBatchReader&) = delete;
+  VEventBatchReader& operator=(const VEventBatchReader&) = delete;
   // A "Batchs" element with its "eventtype" text (null when missing). Answers the
   // attribute that holds its objects' type ("boxtype", "pointtype"), null for a kind
   // whose objects are all skipped.
@@ -57,10 +64,24 @@ class VEventBatchReader {
   // An object element of the current batch: its name, the text of its type attribute
   // and its fields. The record is made, read and entered, or skipped with a log line.
   void AddObject(const char* szElement, const char* szTypeText, VEventInfoXMLReader& fields);
+  // AddObject in its steps, for a parser that reads the fields itself. The record of
+  // the object's type text in the current batch, with its type number (null when the
+  // kind and type have no record class: then SkipObject logs it).
+  std::unique_ptr<VEventObjectInfo> CreateRecord(const char* szTypeText, int& iType) const;
+  void SkipObject(const char* szElement, int iType, const VEventInfoXMLReader& fields) const;
+  // Enters a record that was read (a later record of the same identifier replaces the
+  // earlier one, with a log line naming the fields' line).
+  void Enter(std::unique_ptr<VEventObjectInfo> pInfo, const VEventInfoXMLReader& fields);
+  // Hands the records entered so far to the table.
+  void Finish();
 
  private:
   VEventInfoTable& m_Table;
   const char* m_szFileName;
   const char* m_szEventType = nullptr;
   int m_iKind = 0;  // 1 boxes, 2 points, 0 neither
+  // The records entered, each identifier once, found by identifier through an
+  // open-addressing index (slot: entry position + 1, 0 for free).
+  std::vector<VEventInfoTable::value_type> m_Entered;
+  std::vector<uint32_t> m_Index;
 };

@@ -1,6 +1,7 @@
 #include "EventObjects/VEventInfoXMLReader.h"
 
 #include <cstring>
+#include <memory>
 
 #include <tinyxml.h>
 
@@ -30,6 +31,7 @@ VEventInfoXMLReader::VEventInfoXMLReader() {
   if (++m_pTable->m_iGeneration == 0) {
     // After four billion readers the generations start again on an empty table.
     for (Slot& slot : m_pTable->m_Slots) slot.m_iGeneration = 0;
+    for (LayoutField& field : m_pTable->m_LayoutFields) field.m_iGeneration = 0;
     m_pTable->m_iGeneration = 1;
   }
   if (m_pTable->m_Slots.size() < 256) Grow(256);
@@ -96,8 +98,108 @@ uint32_t VEventInfoXMLReader::Hash(const char* name) {
   return (uint32_t)h;
 }
 
+struct VEventInfoXMLReader::Layout {
+  std::vector<const char*> m_Asks;     // the names Exchange asks for, in its order
+  std::vector<uint16_t> m_AskedField;  // the field of each
+  std::vector<const char*> m_Names;    // the fields, each name once
+  std::vector<uint32_t> m_Hashes;
+  std::vector<uint16_t> m_Index;  // open addressing by hash: field + 1, 0 for free
+  uint32_t m_iMask = 0;
+
+  // The field of a name, -1 for none; the expected one is tried first.
+  int Find(const char* name, uint32_t expected) const {
+    if (expected < m_Names.size() && strcmp(m_Names[expected], name) == 0) return (int)expected;
+    const uint32_t hash = Hash(name);
+    for (uint32_t i = hash & m_iMask; m_Index[i]; i = (i + 1) & m_iMask) {
+      const uint16_t field = (uint16_t)(m_Index[i] - 1);
+      if (m_Hashes[field] == hash && strcmp(m_Names[field], name) == 0) return field;
+    }
+    return -1;
+  }
+};
+
+namespace {
+// Notes the names a record's Exchange asks for, leaving the record as it is.
+class FieldNameCollector : public IVEventInfoExchange {
+ public:
+  explicit FieldNameCollector(std::vector<const char*>& names) : m_Names(names) {}
+  void Int(const char* name, int32_t&) override { Add(name); }
+  void UInt(const char* name, uint32_t&) override { Add(name); }
+  void Float(const char* name, float&) override { Add(name); }
+  void Bool(const char* name, int32_t&) override { Add(name); }
+  void Enum(const char* name, int32_t&, const char*) override { Add(name); }
+  void Text(const char* name, char*, int) override { Add(name); }
+  void Vec3(const char* name, hkvVec3&) override { Add(name); }
+  void Layer(const char* name, int32_t&) override { Add(name); }
+  void Bytes(uint8_t*, int) override {}
+
+ private:
+  void Add(const char* name) {
+    if (name) m_Names.push_back(name);
+  }
+  std::vector<const char*>& m_Names;
+};
+}  // namespace
+
+const VEventInfoXMLReader::Layout* VEventInfoXMLReader::LayoutOf(const VEventObjectInfo& info) {
+  // Every record class of the batch file, by object type and type number, made at once.
+  struct Layouts {
+    Layout m_Boxes[eEventBoxType_Max];
+    Layout m_Points[eEventPointType_Count + 1];
+    Layouts() {
+      for (int t = 0; t < eEventBoxType_Max; ++t) Make(m_Boxes[t], "EventBox", t);
+      for (int t = 0; t <= eEventPointType_Count; ++t) Make(m_Points[t], "EventPoint", t);
+    }
+    static void Make(Layout& layout, const char* kind, int type) {
+      std::unique_ptr<VEventObjectInfo> record(CreateEventObjectInfo(kind, type));
+      if (!record) return;
+      FieldNameCollector collector(layout.m_Asks);
+      record->Exchange(collector);
+      size_t size = 16;
+      while (size < layout.m_Asks.size() * 2) size *= 2;
+      layout.m_Index.assign(size, 0);
+      layout.m_iMask = (uint32_t)size - 1;
+      for (const char* name : layout.m_Asks) {
+        int field = layout.Find(name, UINT32_MAX);
+        if (field < 0) {
+          field = (int)layout.m_Names.size();
+          layout.m_Names.push_back(name);
+          layout.m_Hashes.push_back(Hash(name));
+          uint32_t i = layout.m_Hashes.back() & layout.m_iMask;
+          while (layout.m_Index[i]) i = (i + 1) & layout.m_iMask;
+          layout.m_Index[i] = (uint16_t)(field + 1);
+        }
+        layout.m_AskedField.push_back((uint16_t)field);
+      }
+    }
+  };
+  static const Layouts s_layouts;
+  const int type = info.GetTypeNumber();
+  const Layout* layout = nullptr;
+  if (info.m_eObjectType == eEventObjectType_Box && type >= 0 && type < eEventBoxType_Max) layout = &s_layouts.m_Boxes[type];
+  if (info.m_eObjectType == eEventObjectType_Point && type >= 0 && type <= eEventPointType_Count)
+    layout = &s_layouts.m_Points[type];
+  return layout && !layout->m_Names.empty() ? layout : nullptr;
+}
+
+void VEventInfoXMLReader::UseLayoutOf(const VEventObjectInfo& info) {
+  if (m_iCount || m_pLayout) return;  // fields already entered stay where they are
+  m_pLayout = LayoutOf(info);
+  if (m_pLayout && m_pTable->m_LayoutFields.size() < m_pLayout->m_Names.size())
+    m_pTable->m_LayoutFields.resize(m_pLayout->m_Names.size(), LayoutField{nullptr, 0});
+}
+
 void VEventInfoXMLReader::AddField(const char* name, const char* value) {
   if (!name) return;
+  if (m_pLayout) {
+    const int field = m_pLayout->Find(name, m_iNextField);
+    if (field >= 0) {
+      m_iNextField = (uint32_t)field + 1;
+      LayoutField& entry = m_pTable->m_LayoutFields[(size_t)field];
+      if (entry.m_iGeneration != m_pTable->m_iGeneration) entry = {value, m_pTable->m_iGeneration};
+      return;
+    }
+  }
   if ((m_iCount + 1) * 2 > m_iMask + 1) Grow((size_t)(m_iMask + 1) * 4);
   const uint32_t hash = Hash(name);
   const uint32_t generation = m_pTable->m_iGeneration;
@@ -141,18 +243,53 @@ const VEventInfoXMLReader::Slot* VEventInfoXMLReader::Find(const char* name) con
   }
 }
 
-const char* VEventInfoXMLReader::FindValue(const char* name) const {
+bool VEventInfoXMLReader::Lookup(const char* name, const char*& value) const {
+  value = nullptr;
+  if (!name) return false;
+  if (m_pLayout) {
+    const int field = m_pLayout->Find(name, UINT32_MAX);
+    if (field >= 0) {
+      const LayoutField& entry = m_pTable->m_LayoutFields[(size_t)field];
+      if (entry.m_iGeneration != m_pTable->m_iGeneration) return false;
+      value = entry.m_szValue;
+      return true;
+    }
+  }
   const Slot* slot = Find(name);
-  return slot ? slot->m_szValue : nullptr;
+  if (slot) value = slot->m_szValue;
+  return slot != nullptr;
+}
+
+bool VEventInfoXMLReader::HasField(const char* name) const {
+  const char* value;
+  return Lookup(name, value);
+}
+
+const char* VEventInfoXMLReader::FindValue(const char* name) const {
+  // The record asks in its layout's order: the next name asked is the same text.
+  if (m_pLayout && m_iNextCall < m_pLayout->m_Asks.size() && m_pLayout->m_Asks[m_iNextCall] == name) {
+    const LayoutField& entry = m_pTable->m_LayoutFields[m_pLayout->m_AskedField[m_iNextCall++]];
+    return entry.m_iGeneration == m_pTable->m_iGeneration ? entry.m_szValue : nullptr;
+  }
+  const char* value;
+  Lookup(name, value);
+  return value;
+}
+
+bool VEventInfoXMLReader::Loud() {
+  if (!m_bQuiet) return true;
+  m_bHeldBack = true;
+  return false;
 }
 
 void VEventInfoXMLReader::Unreadable(const char* name, const char* value, const char* kind) {
-  CDebugLog::GetInstance()->ShowLog(1, "Event batch: line %d: %s \"%s\" is not %s; the field stays 0",
+  if (Loud())
+    CDebugLog::GetInstance()->ShowLog(1, "Event batch: line %d: %s \"%s\" is not %s; the field stays 0",
                         GetLine(), name, value, kind);
 }
 
 void VEventInfoXMLReader::Refuse(const char* name, const char* value) {
-  if (!m_bRefused)
+  if (!m_bRefused && Loud())
     CDebugLog::GetInstance()->ShowLog(1, "Event batch: line %d: %s \"%s\" is not a finite number; the object is skipped",
                           GetLine(), name, value);
   m_bRefused = true;
@@ -223,7 +360,7 @@ void VEventInfoXMLReader::Enum(const char* name, int32_t& value, const char* ite
 void VEventInfoXMLReader::Text(const char* name, char* text, int size) {
   if (!name) return;  // only the stored image carries it
   const char* value = FindValue(name);
-  if (!CopyText(text, size, value))
+  if (!CopyText(text, size, value) && Loud())
     CDebugLog::GetInstance()->ShowLog(1, "Event batch: line %d: %s is longer than %d bytes and was cut",
                           GetLine(), name, kMaxTextLength);
 }
@@ -247,6 +384,6 @@ void VEventInfoXMLReader::Layer(const char* name, int32_t& bit) {
   const char* text = FindValue(name);
   if (!text || !*text) return;
   bit = GetEventLayerBit(text);
-  if (bit == 0) CDebugLog::GetInstance()->ShowLog(1, "Event batch: line %d: unknown layer \"%s\"; the object has no layer",
+  if (bit == 0 && Loud()) CDebugLog::GetInstance()->ShowLog(1, "Event batch: line %d: unknown layer \"%s\"; the object has no layer",
                                       GetLine(), text);
 }

@@ -16,6 +16,7 @@
 #include "EventObjects/IVEventInfoExchange.h"
 
 class TiXmlElement;
+class VEventObjectInfo;
 class VTextLineCounter;
 
 class VEventInfoXMLReader : public IVEventInfoExchange {
@@ -31,6 +32,14 @@ class VEventInfoXMLReader : public IVEventInfoExchange {
   // Enters a child element of the object, in document order: its name and the text of
   // its "value" attribute (null when it has none). The first element of a name is the field.
   void AddField(const char* szName, const char* szValue);
+  // Reads the fields of a record of that class by a table of the class's field names,
+  // made once in the order its Exchange asks for them: a field entered finds its place
+  // without a search, and reading the record takes the values in turn. Before AddField.
+  void UseLayoutOf(const VEventObjectInfo& info);
+  // Quiet: the values are read alike but nothing is logged; HasHeldBackLog tells
+  // whether a log line was held back (reading the same fields again logs it).
+  void SetQuiet(bool bQuiet) { m_bQuiet = bQuiet; }
+  bool HasHeldBackLog() const { return m_bHeldBack; }
   // The line of the object element that log lines name: a known line, or one that a
   // line counter tells for a byte position only when a log line needs it.
   void SetLine(int iLine);
@@ -40,7 +49,7 @@ class VEventInfoXMLReader : public IVEventInfoExchange {
   // True when a value refused the record.
   bool IsRefused() const { return m_bRefused; }
   // True when the object has a child element of that name.
-  bool HasField(const char* name) const { return Find(name) != nullptr; }
+  bool HasField(const char* name) const;
 
   void Int(const char* name, int32_t& value) override;
   void UInt(const char* name, uint32_t& value) override;
@@ -56,6 +65,8 @@ class VEventInfoXMLReader : public IVEventInfoExchange {
   // The value text of a field element; null when the element or its value is missing.
   const char* FindValue(const char* name) const;
   void Unreadable(const char* name, const char* value, const char* kind);
+  // False, holding the line back, when quiet.
+  bool Loud();
   void Refuse(const char* name, const char* value);
 
   // The object's child elements by name, the first of each name in document order: an
@@ -67,20 +78,37 @@ class VEventInfoXMLReader : public IVEventInfoExchange {
     uint32_t m_iHash;
     uint32_t m_iGeneration;
   };
+  // A field of the layout: its value (null without one) once it was entered.
+  struct LayoutField {
+    const char* m_szValue;
+    uint32_t m_iGeneration;
+  };
   struct Table {
     std::vector<Slot> m_Slots;
+    std::vector<LayoutField> m_LayoutFields;
     uint32_t m_iGeneration = 0;
     bool m_bInUse = false;
   };
   static uint32_t Hash(const char* name);
   void Grow(size_t size);
   const Slot* Find(const char* name) const;
+  // Whether a field of that name was entered, and its value.
+  bool Lookup(const char* name, const char*& value) const;
+
+  // The field names of a record class (made once per class, kept for the process).
+  struct Layout;
+  static const Layout* LayoutOf(const VEventObjectInfo& info);
 
   Table m_OwnTable;           // when the thread's table is taken (a reader inside a reader)
   Table* m_pTable = nullptr;
   uint32_t m_iMask = 0;
   uint32_t m_iCount = 0;
+  const Layout* m_pLayout = nullptr;
+  mutable uint32_t m_iNextCall = 0;  // the layout's next field asked for
+  uint32_t m_iNextField = 0;         // the layout's field expected next in the document
   bool m_bRefused = false;
+  bool m_bQuiet = false;
+  bool m_bHeldBack = false;
   mutable int m_iLine = 0;
   mutable const VTextLineCounter* m_pLines = nullptr;  // tells m_iLine when it is first asked
   size_t m_iPosition = 0;

@@ -1,6 +1,8 @@
 #include "EventObjects/VEventObjectResource.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "Base/XMLHelper.h"
 #include "EventObjects/VEventBatchReader.h"
@@ -52,7 +54,17 @@ const VEventInfoTable& VEventObjectResource::GetLevelInfoTable(int iLevel, bool 
     return m_EmptyTable;
   }
   VEventInfoTable& table = m_LevelTables[iLevel];
-  if (table.empty()) {
+  if (table.empty() && !m_IDTable.empty()) {
+    // The records of the level with their level keys, in the ID table's order; one per
+    // key: the higher layer bit wins, the earlier record on a tie. Only the chosen ones
+    // are copied, and the table is filled once in key order.
+    struct Candidate {
+      int32_t m_iKey;
+      uint32_t m_iBit;
+      const VEventObjectInfo* m_pRecord;
+    };
+    std::vector<Candidate> candidates;
+    candidates.reserve(m_IDTable.size());
     for (const auto& entry : m_IDTable) {
       const VEventObjectInfo& record = *entry.second;
       const uint32_t bit = (uint32_t)record.iLayerBitmask;
@@ -63,15 +75,22 @@ const VEventInfoTable& VEventObjectResource::GetLevelInfoTable(int iLevel, bool 
                                           GetFilename(), record.m_ID, iLevel);
         continue;
       }
-      auto it = table.find(key);
-      if (it != table.end()) {
-        if ((uint32_t)it->second->iLayerBitmask >= bit) continue;
-        table.erase(it);
-      }
-      std::unique_ptr<VEventObjectInfo> clone(record.Clone());
-      clone->m_iGenerateID = key;
-      table.emplace(key, std::move(clone));
+      candidates.push_back({key, bit, &record});
     }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.m_iKey < b.m_iKey; });
+    std::vector<VEventInfoTable::value_type> entries;
+    entries.reserve(candidates.size());
+    for (size_t i = 0; i < candidates.size();) {
+      size_t best = i, next = i + 1;
+      for (; next < candidates.size() && candidates[next].m_iKey == candidates[i].m_iKey; ++next)
+        if (candidates[next].m_iBit > candidates[best].m_iBit) best = next;
+      std::unique_ptr<VEventObjectInfo> clone(candidates[best].m_pRecord->Clone());
+      clone->m_iGenerateID = candidates[best].m_iKey;
+      entries.emplace_back(candidates[best].m_iKey, std::move(clone));
+      i = next;
+    }
+    table.Merge(entries);
   }
   if (bRemember) m_iCurrentLevel = iLevel;
   return table;

@@ -255,3 +255,69 @@ TEST(EventBatchParser, HugeCountsAreRead) {
   EXPECT_EQ(table.size(), 50002u);
   EXPECT_TRUE(ReadByTheFastParser(text));
 }
+
+TEST(EventBatchParser, FieldsInAnyOrderRepeatedOrUnknownAreReadAlike) {
+  // Fields in another order than the record's, a repeated field (the first counts), fields
+  // no record knows, one without a value, one with children, and records whose reading
+  // logs (read quietly first, then again with their lines) among records that do not,
+  // with an identifier that appears again after them.
+  const std::string text =
+      "<root>\n<Batchs eventtype=\"EventBox\">\n"
+      "<A boxtype=\"eEventBoxType_MonsterSpawn\"><m_iGroupID value=\"9\"/><m_ColorLDR value=\"1/2/3/4\"/>"
+      "<m_iGenerateID value=\"5\"/><m_iGroupID value=\"10\"/><m_iStep/><m_ID value=\"3\"><x value=\"1\"/></m_ID>"
+      "<m_vSize value=\"1,2,3\"/></A>\n"
+      "<B boxtype=\"eEventBoxType_MonsterSpawn\"><m_iGenerateID value=\"6\"/><m_iChance2 value=\"many\"/>"
+      "<m_iGroupID value=\"7\"/></B>\n"
+      "<C boxtype=\"eEventBoxType_Start\"><m_iGenerateID value=\"7\"/><m_fRotation value=\"inf\"/></C>\n"
+      "<D boxtype=\"eEventBoxType_MonsterSpawn\"><m_iGenerateID value=\"5\"/></D>\n"
+      "</Batchs>\n<Batchs eventtype=\"EventPoint\">\n<E pointtype=\"eEventPointType_Way\"><m_iNextPoint value=\"4\"/>"
+      "<m_iGenerateID value=\"8\"/><iLayerBitmask value=\"Nowhere\"/></E>\n</Batchs>\n</root>\n";
+  const Outcome out = ReadAlike(text);
+  ASSERT_TRUE(out.m_bRead);
+  EXPECT_TRUE(ReadByTheFastParser(text));
+  ASSERT_EQ(out.m_Table.size(), 3u);  // 5 (D replaces A), 6, 8; 7 is refused
+  const VMonsterSpawnInfo& d = static_cast<const VMonsterSpawnInfo&>(*out.m_Table.at(5));
+  EXPECT_EQ(d.m_iGroupID, 0);
+  EXPECT_EQ(d.m_iStep, 1);  // no m_iStep element: the default
+  const VMonsterSpawnInfo& b = static_cast<const VMonsterSpawnInfo&>(*out.m_Table.at(6));
+  EXPECT_EQ(b.m_iGroupID, 7);
+  EXPECT_EQ(b.m_iChance[1], 0);
+  ASSERT_EQ(out.m_Log.size(), 4u);
+  EXPECT_NE(out.m_Log[0].find("line 4: m_iChance2 \"many\""), std::string::npos) << out.m_Log[0];
+  EXPECT_NE(out.m_Log[1].find("line 5: m_fRotation \"inf\""), std::string::npos) << out.m_Log[1];
+  EXPECT_NE(out.m_Log[2].find("line 6: identifier 5 appears again"), std::string::npos) << out.m_Log[2];
+  EXPECT_NE(out.m_Log[3].find("line 9: unknown layer"), std::string::npos) << out.m_Log[3];
+
+  // The replaced record read its fields as written: the first m_iGroupID, an m_iStep without a value.
+  const std::string first = text.substr(0, text.find("<D ")) + "</Batchs></root>";
+  const Outcome alone = ReadAlike(first);
+  const VMonsterSpawnInfo& a = static_cast<const VMonsterSpawnInfo&>(*alone.m_Table.at(5));
+  EXPECT_EQ(a.m_iGroupID, 9);
+  EXPECT_EQ(a.m_iStep, 0);
+  EXPECT_EQ(a.m_ID, 3);
+  EXPECT_EQ(a.m_vSize.z, 3.0f);
+}
+
+TEST(EventBatchParser, ReadingIntoATableThatHoldsRecordsReplacesAndKeeps) {
+  const std::string first = "<root><Batchs eventtype=\"EventBox\">"
+                            "<A boxtype=\"eEventBoxType_Start\"><m_iGenerateID value=\"30\"/><m_ID value=\"1\"/></A>"
+                            "<A boxtype=\"eEventBoxType_Start\"><m_iGenerateID value=\"10\"/><m_ID value=\"2\"/></A>"
+                            "</Batchs></root>";
+  const std::string second = "<root><Batchs eventtype=\"EventBox\">"
+                             "<A boxtype=\"eEventBoxType_Start\"><m_iGenerateID value=\"20\"/><m_ID value=\"3\"/></A>"
+                             "<A boxtype=\"eEventBoxType_Start\"><m_iGenerateID value=\"30\"/><m_ID value=\"4\"/></A>"
+                             "</Batchs></root>";
+  std::vector<std::vector<std::pair<int32_t, int32_t>>> results;
+  for (bool tinyXmlOnly : {false, true}) {
+    VEventInfoTable table;
+    EventLogCapture log;
+    ASSERT_TRUE(VEventBatchReader::ParseText(first.data(), first.size(), table, "T", tinyXmlOnly));
+    ASSERT_TRUE(VEventBatchReader::ParseText(second.data(), second.size(), table, "T", tinyXmlOnly));
+    EXPECT_TRUE(log.Contains("identifier 30 appears again")) << tinyXmlOnly;
+    std::vector<std::pair<int32_t, int32_t>> keys;
+    for (const auto& entry : table) keys.emplace_back(entry.first, entry.second->m_ID);
+    results.push_back(keys);
+  }
+  EXPECT_EQ(results[0], (std::vector<std::pair<int32_t, int32_t>>{{10, 2}, {20, 3}, {30, 4}}));
+  EXPECT_EQ(results[0], results[1]);
+}

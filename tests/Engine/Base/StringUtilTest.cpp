@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <charconv>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "Base/VStringUtil.h"
 
@@ -72,4 +77,38 @@ TEST(VStringUtil, FloatRefusalsAreToldApart) {
   EXPECT_EQ(VStringUtil::ParseFloatListChecked("1,nan,x", ",", v, 3), VStringUtil::NUMBER_INVALID);
   EXPECT_EQ(VStringUtil::ParseFloatListChecked("1,2", ",", v, 3), VStringUtil::NUMBER_INVALID);
   EXPECT_EQ(v[0], 7.0f);
+}
+
+// Plain decimals are read on a short road; every one must be the float from_chars reads,
+// bit for bit, at the edges of that road (2^24, nine digits, ten decimals) and past them.
+TEST(VStringUtil, PlainDecimalsReadAsFromChars) {
+  std::vector<std::string> texts = {"0",         "-0",        "0.0",        "-0.0",        "16777216",   "16777217",
+                                    "16777215.0", "1677721.7", "-1677721.9", "0.000000001", "0.0000000001", "123456789",
+                                    "999999999", "1234567890", "00000001.5", "1.",          ".5",          "-.5",
+                                    "1.5e3",     "0.1",       "0.3",        "2.675",       "8388609.5",   "-9.999999"};
+  // Every whole value near the edge with every number of decimals.
+  uint32_t state = 12345;
+  for (int i = 0; i < 20000; ++i) {
+    state = state * 1664525u + 1013904223u;
+    const uint32_t whole = i < 10000 ? state % 20000000u : (1u << 24) - 5000u + (state % 10000u);
+    const size_t decimals = (state >> 24) % 11;
+    char digits[32];
+    snprintf(digits, sizeof(digits), "%0*u", (int)decimals + 1, whole);
+    std::string text = (state & 0x100) ? "-" : "";
+    const size_t length = strlen(digits);
+    text.append(digits, length - decimals);
+    if (decimals) text.append(".").append(digits + length - decimals, decimals);
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    float expected = 0.0f, value = 0.0f;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), expected, std::chars_format::general);
+    const bool readable = r.ec == std::errc() && r.ptr == text.data() + text.size();
+    ASSERT_EQ(VStringUtil::ParseFloat(text.c_str(), value), readable) << text;
+    if (!readable) continue;
+    uint32_t a, b;
+    memcpy(&a, &expected, 4);
+    memcpy(&b, &value, 4);
+    EXPECT_EQ(a, b) << text;
+  }
 }
