@@ -12,6 +12,7 @@ class VISION_APIFUNC VShaderEffectLib : public VRefCounter {
  public:
   struct PassDef_t {
     std::string m_sName;
+    std::string m_sClassName;  // the pass's engine class ("class"), empty for the plain pass
     std::vector<VShaderConstantTableEntry_t> m_Constants;        // pixel-stage constants
     std::vector<VShaderConstantTableEntry_t> m_VertexConstants;  // vertex-stage constants
     int m_iSamplerCount = 0;
