@@ -30,6 +30,7 @@ class VISION_APIFUNC VShaderEffectLib : public VRefCounter {
   bool ParseText(const char* text);
   const TechniqueDef_t* FindTechnique(const char* name) const;  // case-insensitive
   int GetTechniqueCount() const { return (int)m_Techniques.size(); }
+  const TechniqueDef_t* GetTechnique(int i) const { return i >= 0 && i < GetTechniqueCount() ? &m_Techniques[(size_t)i] : nullptr; }
 
  private:
   VString m_sFilename;
