@@ -1,4 +1,5 @@
 #include "HostGame.h"
+#include "HostEditor.h"
 
 #include <cxxabi.h>
 
@@ -259,6 +260,10 @@ int RunSampleHost(const HostOptions& options) {
       HostTimeline::Event("WriteBatchFile %s: %d boxes, %d points", options.szSaveBatchFile, (int)sm->GetEventBoxList().size(),
                           (int)sm->GetEventPointList().size());
     files.RemoveDataRoot(out.parent_path().c_str());
+  }
+  if (options.bEditor) {
+    HostTimeline::Phase("level editor");
+    if (!RunHostEditor(options.iLevel)) fail("the level editor's save went wrong");
   }
   // The player the host walks through the boxes, 100 units a frame, running.
   auto* walker = static_cast<HostPlayer*>(Vision::Game.CreateEntity("HostPlayer", hkvVec3(-300, 0, 50), HostPlayer::MODEL));

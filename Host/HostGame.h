@@ -21,6 +21,7 @@ struct HostOptions {
   bool bPerf = false;                    // the performance camera's flight after the directing
   float fCameraRightOffset = 35.0f;
   bool bQuiet = false;
+  bool bEditor = false;                  // the level editor's save of the loaded level
 };
 
 class HostGame : public IVisCallbackHandler_cl {

@@ -30,6 +30,8 @@ void PrintHelp() {
       "                  (the frames default to 70 then, so that they can be seen to linger and go)\n"
       "  --perf          after the directing, fly the performance camera along the scene's paths and show its frame rate\n"
       "  --quiet         print nothing but failures\n"
+      "  --editor        saves the loaded level as the level editor does, shows a variant with a duplicate\n"
+      "                  identifier refused, reads the saved file back and compares it\n"
       "  --help          this text\n");
 }
 }  // namespace
@@ -72,6 +74,8 @@ int main(int argc, char** argv) {
       options.szCutSceneFile = value();
     } else if (!strcmp(a, "--save-batch")) {
       options.szSaveBatchFile = value();
+    } else if (!strcmp(a, "--editor")) {
+      options.bEditor = true;
     } else if (!strcmp(a, "--no-world")) {
       options.bWorld = false;
     } else if (!strcmp(a, "--scopes")) {

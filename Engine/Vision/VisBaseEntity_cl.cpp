@@ -118,3 +118,20 @@ int VisBaseEntity_cl::ApplyPropertyString(const char* properties) {
   }
   return n;
 }
+
+void VisBaseEntity_cl::SetCustomTraceBBox(const hkvAlignedBBox* pBox) {
+  m_bHasCustomTraceBox = pBox != nullptr;
+  m_CustomTraceBox = pBox ? *pBox : hkvAlignedBBox();
+}
+
+bool VisBaseEntity_cl::GetTraceBBox(hkvAlignedBBox& box) const {
+  if (m_bHasCustomTraceBox) {
+    box = m_CustomTraceBox;
+    return box.isValid();
+  }
+  if (m_spMesh && m_spMesh->GetBoundingBox().isValid()) {
+    box = m_spMesh->GetBoundingBox();
+    return true;
+  }
+  return false;
+}

@@ -113,6 +113,13 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
   const hkvVec3& GetScaling() const { return m_vScaling; }
   void SetTraceAccuracy(int accuracy) { m_iTraceAccuracy = accuracy; }
   int GetTraceAccuracy() const { return m_iTraceAccuracy; }
+  // The box that entity line traces meet, in the entity's own space (scaled, turned and
+  // moved with it). Without a custom box a trace meets the mesh's bounding box; null
+  // takes the custom box away. An entity whose trace accuracy is 0 is never met.
+  void SetCustomTraceBBox(const hkvAlignedBBox* pBox);
+  const hkvAlignedBBox* GetCustomTraceBBox() const { return m_bHasCustomTraceBox ? &m_CustomTraceBox : nullptr; }
+  // The box traces meet: the custom box, else the mesh's box; false when there is none.
+  bool GetTraceBBox(hkvAlignedBBox& box) const;
   void SetCastShadows(BOOL cast) { m_bCastShadows = cast != FALSE; }
   BOOL GetCastShadows() const { return m_bCastShadows ? TRUE : FALSE; }
   bool IsVisible() const { return GetVisibleBitmask() != 0; }
@@ -137,6 +144,8 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
   bool m_bHardwareSkinning = false;
   bool m_bCastShadows = false;
   int m_iTraceAccuracy = 1;
+  bool m_bHasCustomTraceBox = false;
+  hkvAlignedBBox m_CustomTraceBox;
   // What a bone query reads, together: the config, its final result (which a config
   // keeps for life) and the scaling.
   VSmartPtr<VisAnimConfig_cl> m_spAnimConfig;

@@ -6,6 +6,7 @@
 #include "Base/hkvMath.h"
 
 class VisBaseEntity_cl;
+class VisEntityCollection_cl;
 class IVObjectComponent;
 
 // The first thing a trace line met.
@@ -28,4 +29,12 @@ class VISION_APIFUNC VisCollisionToolkit_cl {
   // everything. Non-finite points trace nothing.
   bool TraceLine(const hkvVec3& start, const hkvVec3& end, unsigned int collisionMask, const VisBaseEntity_cl* ignore1,
                  const VisBaseEntity_cl* ignore2, VisTraceLineInfo_t* info) const;
+  // Traces the line from start to end against the trace boxes of the entities of a
+  // collection (VisBaseEntity_cl::GetTraceBBox; entities with trace accuracy 0, without a
+  // box or gone are left out). True when one is met; then info (when given) tells the
+  // nearest: its entity, distance and touch point. Non-finite points meet nothing. The
+  // trace flags choose what the real engine's trace tests in detail; the headless engine
+  // always meets the boxes.
+  bool TraceLineEntities(const hkvVec3& start, const hkvVec3& end, const VisEntityCollection_cl& entities,
+                         VisTraceLineInfo_t* info, int traceFlags = 0) const;
 };

@@ -1,6 +1,7 @@
 #include "EventObjects/VEventBox.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "EventObjects/VEventBoxInfo.h"
 #include "Plugin/DawnReaverQuenvarel.h"
@@ -47,6 +48,12 @@ int VEventBox::CheckCollision(const hkvVec3& vPrev, const hkvVec3& vCur) {
   for (float k = 100.0f; k < length; k += 100.0f)
     if (IsInsidePlanes(vCur - dir * k, 6)) return 1;
   return 0;
+}
+
+VEventObjectInfo* VEventBox::CreateRecord() const {
+  const char* cls = GetEventBoxClassName(m_eBoxType);
+  if (!cls || strcmp(cls, GetTypeId()->GetName()) != 0) return nullptr;
+  return CreateEventObjectInfo("EventBox", m_eBoxType);
 }
 
 void VEventBox::SetEventBoxInfo(VEventBoxInfo* pInfo, int eBoxType) {

@@ -29,6 +29,9 @@ class VEventBox : public VEventObject {
   // back towards vPrev; moves of 1000 units or more are judged by the end point alone.
   int CheckCollision(const hkvVec3& vPrev, const hkvVec3& vCur) override;
 
+  // The record of the box type when the object is of that type's class.
+  VEventObjectInfo* CreateRecord() const override;
+
   // Fills the record's common part from the box and stores the given box type.
   void SetEventBoxInfo(VEventBoxInfo* pInfo, int eBoxType);
 

@@ -3,8 +3,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 
+#include "Base/VChunkFile.h"
 #include "Base/VStringUtil.h"
+#include "EventObjects/VEventInfoFromObject.h"
 #include "Plugin/CDebugLog.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 #include "EventObjects/IVEventObjectRegistry.h"
@@ -114,6 +118,22 @@ void VEventObject::FillBaseInfo(VEventObjectInfo& info) {
   info.m_vPosBottomRight.set(m_vPos.x + m_vSize.x * 0.5f, m_vPos.y + m_vSize.y * 0.5f, m_vPos.z + m_vSize.z);
   info.m_vSize = m_vSize;
   info.m_fRotation = m_vRotate.x;
+}
+
+void VEventObject::Save(VChunkFile& file) {
+  std::unique_ptr<VEventObjectInfo> info(CreateRecord());
+  if (!info) return;
+  FillRecord(*info);
+  std::vector<uint8_t> bytes;
+  bytes.reserve((size_t)info->GetStoredSize());
+  info->WriteStored(bytes);
+  file.Write(bytes.data(), bytes.size());
+}
+
+void VEventObject::FillRecord(VEventObjectInfo& info) {
+  FillBaseInfo(info);
+  VEventInfoFromObject fields(this);
+  info.Exchange(fields);
 }
 
 void VEventObject::InitFunction() {

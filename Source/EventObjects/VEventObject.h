@@ -90,8 +90,16 @@ class VEventObject : public VisBaseEntity_cl {
   // m_ID + (level + 1) * 100000, no traces, hidden. False (the identifier left
   // as it was, with a log line) when that identifier does not fit 32 bits.
   virtual bool PlaceForLevel(int iLevel);
-  // Writes the object's record into an open chunk; nothing here.
-  virtual void Save(VChunkFile& file) {}
+  // Writes the object's record into an open chunk: the stored image of its record class
+  // (one Write of the record's full size), filled from the object as it stands now.
+  // Classes without a record of their own (VEventObject, VEventBox, VEventPoint) write
+  // nothing.
+  virtual void Save(VChunkFile& file);
+  // A zeroed record of the object's class, or null for a class without one.
+  virtual VEventObjectInfo* CreateRecord() const { return nullptr; }
+  // Fills a record of the object's class: the common part (FillBaseInfo), then every
+  // field of the record from the property of the same name.
+  virtual void FillRecord(VEventObjectInfo& info);
   // Whether a character that moved from vPrev to vCur has entered the object: 0 here.
   virtual int CheckCollision(const hkvVec3& vPrev, const hkvVec3& vCur) { return 0; }
   // Called after AddState and DeleteState.

@@ -10,6 +10,8 @@ class VEventPoint : public VEventObject {
   ~VEventPoint() override;
 
   int GetType() const { return m_ePointType; }
+  // The record of the point type when the object is of that type's class.
+  VEventObjectInfo* CreateRecord() const override;
 
   V_DECLARE_SERIAL(VEventPoint, )
   V_DECLARE_VARTABLE(VEventPoint)

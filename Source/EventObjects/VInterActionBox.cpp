@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "EventObjects/VEventInfoFromObject.h"
 #include "EventObjects/VInterActionBoxInfo.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 
@@ -22,6 +23,12 @@ bool VInterActionBox::ApplyInfo(const VEventObjectInfo& info) {
   m_sObjectKey = r.m_sObjectKey;
   SetObjectKey(m_sObjectKey);
   return true;
+}
+
+void VInterActionBox::FillRecord(VEventObjectInfo& info) {
+  VEventBox::FillRecord(info);
+  VInterActionBoxInfo& r = static_cast<VInterActionBoxInfo&>(info);
+  VEventInfoFromObject::CopyText(GetObjectKey(), r.m_sObjectKey, (int)sizeof(r.m_sObjectKey));
 }
 
 void VInterActionBox::Tick(float) { ++m_iTickCount; }

@@ -11,6 +11,9 @@ class VInterActionBox : public VEventBox {
   // The common part, then every field of the record (VInterActionBoxInfo); false for another record kind.
   bool ApplyInfo(const VEventObjectInfo& info) override;
 
+  // The record's m_sObjectKey is the entity's object key.
+  void FillRecord(VEventObjectInfo& info) override;
+
   int GetInterActionID() const { return m_iInteractionID; }
   // Advances the box by one frame; the scene manager calls it every frame in the game.
   void Tick(float dt);

@@ -33,6 +33,13 @@ int VWayPoint::GetNextPointByIndex(int i) const {
   }
 }
 
+void VWayPoint::FillRecord(VEventObjectInfo& info) {
+  VEventPoint::FillRecord(info);
+  if (m_ePointType != eEventPointType_Way) return;
+  info.m_vPosTopLeft = m_vPos;
+  info.m_vPosBottomRight = m_vPos;
+}
+
 void VWayPoint::ApplyWayPointInfo(const VEventObjectInfo& info) {
   ApplyBaseInfo(info);
   const VWayPointInfo& r = static_cast<const VWayPointInfo&>(info);

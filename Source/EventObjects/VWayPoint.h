@@ -11,6 +11,10 @@ class VWayPoint : public VEventPoint {
   // The common part, then the waypoint fields; false for another record kind.
   bool ApplyInfo(const VEventObjectInfo& info) override;
 
+  // The waypoint's record has both corners at its position (an escort point keeps the
+  // corners of its size).
+  void FillRecord(VEventObjectInfo& info) override;
+
   int GetWayPointType() const { return m_eType; }
   int GetBattleType() const { return m_eBattleType; }
   int GetBeforePoint() const { return m_iBeforePoint; }

@@ -14,6 +14,7 @@
 #include "EventObjects/IVEventObjectRegistry.h"
 #include "Plugin/VIdentifierMap.h"
 #include "Base/hkvMath.h"
+#include "Characters/CItemSlotType.h"
 #include "Vision/Renderer/VCompiledTechnique.h"
 #include "Vision/Renderer/VisRenderableTexture_cl.h"
 #include "Vision/VWeakRef.h"
@@ -325,10 +326,23 @@ class V_EXPORT VQuenvarelSceneManager : public IVisCallbackHandler_cl, public IV
   // was, when the level is outside 0..27, the file cannot be read or an entity cannot
   // be created.
   int LoadBatch(const char* szFileName, int iLevel, int iLayerMask);
+  // Editor: writes the scene's boxes and points as an event batch file named szOutputName
+  // with the extension "vbatch" added. Before writing it gives every object its stored
+  // unique identifier, refuses duplicate identifiers, sets the sector planes, links
+  // portal exits to their portals and finds the sector of every monster-spawn and
+  // server-gate box; each refusal is shown in a message box. 1 when the file was
+  // written; 0 when a check refused the save, the name is too long or writing failed.
+  int SaveBatch(const char* szOutputName);
   // Monster counts of the spawn boxes of a loaded batch file on a level (Common layer):
   // uncertain spawns count 9999, certain ones add the box's maximum entity count up to
   // 9999. 1 when the batch resource is loaded, else 0.
   int GetMonsterInfoFromBatchFile(const char* szFileName, int iLevel, std::map<uint32_t, int>& counts);
+
+  // Traces the line from vStart to vEnd against the doors; the door hit first, with the
+  // touch point in vHitPoint, or null (vHitPoint untouched).
+  VisBaseEntity_cl* CollisionGateEntity(const hkvVec3& vStart, const hkvVec3& vEnd, hkvVec3& vHitPoint);
+  // The item slot of a host equip-slot code; 255 for codes without one.
+  static eCItemSlotType GenerateCItemType(e_EQUIP_SLOT_TYPE eSlot);
 
   // Layers the editor drawing shows.
   void SetVisibleLayerBitmask(unsigned int mask) { m_iVisibleLayerBitmask = mask; }

@@ -26,6 +26,7 @@
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Renderer/VisRenderContext_cl.h"
 #include "Vision/VisBaseEntity_cl.h"
+#include "Vision/VisEntityCollection_cl.h"
 #include "Vision/Vision.h"
 
 namespace {
@@ -642,7 +643,8 @@ void VQuenvarelSceneManager::RenderEventObjectMarkers() {
       marker->SetOrientation(o->GetOrientation());
       marker->SetUserData(o);
       for (int i = 0; i < m_spEventObjectEffect->GetShaderCount(); ++i)
-        if (VCompiledShaderPass* pass = m_spEventObjectEffect->GetShader(i)) Vision::RenderLoopHelper.RenderEntityWithShader(marker->GetMeshFileName(), *pass);
+        if (VCompiledShaderPass* pass = m_spEventObjectEffect->GetShader(i))
+          Vision::RenderLoopHelper.RenderEntityWithShader(marker->GetMeshFileName(), *pass, o);
       float x = 0.0f, y = 0.0f;
       if (m_bEventBoxVisible && ProjectToScreen(ctx, o->GetPosition(), x, y)) {
         const char* key = o->GetObjectKey();
@@ -658,4 +660,25 @@ void VQuenvarelSceneManager::ReleaseEventObjectMarkers() {
     *marker = nullptr;
   }
   m_spEventObjectEffect = nullptr;
+}
+
+VisBaseEntity_cl* VQuenvarelSceneManager::CollisionGateEntity(const hkvVec3& vStart, const hkvVec3& vEnd, hkvVec3& vHitPoint) {
+  VisEntityCollection_cl gates((int)m_GateEntityCollection.size());
+  for (const VisBaseEntityWeakRef& gate : m_GateEntityCollection) gates.AppendEntry(gate.Get());
+  VisTraceLineInfo_t info;
+  if (!Vision::CollisionToolkit.TraceLineEntities(vStart, vEnd, gates, &info, 0x484) || !info.colliderEntity) return nullptr;
+  vHitPoint = info.touchPoint;
+  return info.colliderEntity;
+}
+
+eCItemSlotType VQuenvarelSceneManager::GenerateCItemType(e_EQUIP_SLOT_TYPE eSlot) {
+  // Host equip-slot code -> item slot: 1, 2 the weapons; 11..20 one on one; 21..24 skip 12 and 13.
+  switch ((int)eSlot) {
+    case 1: return (eCItemSlotType)0;
+    case 2: return (eCItemSlotType)1;
+    default: break;
+  }
+  if (eSlot >= 11 && eSlot <= 20) return (eCItemSlotType)(eSlot - 9);
+  if (eSlot >= 21 && eSlot <= 24) return (eCItemSlotType)(eSlot - 7);
+  return eCItemSlotType_None;
 }

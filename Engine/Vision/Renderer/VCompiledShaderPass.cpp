@@ -74,3 +74,29 @@ VTextureObject* VCompiledShaderPass::GetSamplerTexture(int i) const {
 void VCompiledShaderPass::ReleaseSamplerTextures() {
   for (auto& s : m_Samplers) s = nullptr;
 }
+
+V_IMPLEMENT_DYNCREATE(VCompiledShaderPass, VTypedObject, nullptr)
+
+bool VConstantBufferRegister::Init(VCompiledShaderPass* pPass, const char* szName) {
+  m_iBuffer = 0;
+  m_iRegister = -1;
+  if (!pPass || !szName) return false;
+  for (int stage : {1, 0}) {
+    VShaderConstantBuffer* buffer = pPass->GetConstantBuffer(stage);
+    const VShaderConstantTableEntry_t* e = buffer ? buffer->m_Table.FindByName(szName) : nullptr;
+    if (!e) continue;
+    if (e->m_iRegisterIndex < 0 || e->m_eValueType == VALUETYPE_SAMPLER) return false;
+    m_iBuffer = (short)stage;
+    m_iRegister = e->m_iRegisterIndex;
+    return true;
+  }
+  return false;
+}
+
+void VConstantBufferRegister::SetRegisterValueF(VCompiledShaderPass* pPass, const float* pValues) const {
+  if (!IsValid() || !pPass || !pValues) return;
+  VShaderConstantBuffer* buffer = pPass->GetConstantBuffer(m_iBuffer);
+  if (!buffer) return;
+  buffer->SetRegisters(buffer->m_iFirstRegister + m_iRegister, pValues, 4, 1);
+  pPass->SetModified();
+}

@@ -1,11 +1,19 @@
 // A compiled shader pass of the headless renderer: its constant tables and
 // register buffers per stage (0 vertex, 1 pixel), and its sampler textures.
+//
+// A pass is an engine class: a shader library may name a class derived from it
+// for a pass (the "class" attribute), and the renderer then creates the pass
+// through that class's type record. After the pass's constant tables are filled
+// the renderer calls its PostCompileFunction. A pass may install a constants
+// callback that the renderer calls for every object drawn with the pass, with
+// the stage VSCS_PER_DRAW, just before the draw.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "Base/VRefCounter.h"
+#include "Base/VTypedObject.h"
 #include "Base/VString.h"
 #include "Base/hkvMath.h"
 #include "Vision/Renderer/VTextureObject.h"
@@ -66,10 +74,38 @@ class VISION_APIFUNC VShaderConstantBuffer {
   std::vector<float> m_Values;
 };
 
-class VISION_APIFUNC VCompiledShaderPass : public VRefCounter {
+class VCompiledShaderPass;
+class VShaderEffectResource;
+class VShaderPassResource;
+class VisTypedEngineObject_cl;
+
+// Stages of the constants callback.
+enum VShaderCallbackStage_e { VSCS_PER_DRAW = 7 };
+
+// What the renderer is drawing: the object (null for geometry that belongs to none).
+struct VISION_APIFUNC VisRenderItem_t {
+  VisTypedEngineObject_cl* m_pObject = nullptr;
+};
+
+// Called while drawing with a pass; the answer is not used by the headless renderer.
+typedef int (*VShaderPassConstantsCallback)(int iStage, VisRenderItem_t* pItem, VCompiledShaderPass* pPass);
+
+class VISION_APIFUNC VCompiledShaderPass : public VRefCounter, public VTypedObject {
  public:
   explicit VCompiledShaderPass(const char* name = "") : m_sName(name) {}
+  ~VCompiledShaderPass() override = default;
   const char* GetName() const { return m_sName.AsChar(); }
+  void SetName(const char* name) { m_sName = name; }
+
+  // Called once the pass's constant tables are filled (the headless renderer has no
+  // compiled resources: both arguments are null).
+  virtual void PostCompileFunction(VShaderEffectResource* pEffect, VShaderPassResource* pPass) {}
+  void SetConstantsCallback(VShaderPassConstantsCallback pCallback) { m_pConstantsCallback = pCallback; }
+  VShaderPassConstantsCallback GetConstantsCallback() const { return m_pConstantsCallback; }
+  // Calls the constants callback, when there is one, for a stage and a render item.
+  void RunConstantsCallback(int iStage, VisRenderItem_t* pItem) {
+    if (m_pConstantsCallback) m_pConstantsCallback(iStage, pItem, this);
+  }
 
   // Stage 0 vertex, 1 pixel; null when the pass has no buffer for that stage.
   VShaderConstantBuffer* GetConstantBuffer(int stage);
@@ -90,6 +126,25 @@ class VISION_APIFUNC VCompiledShaderPass : public VRefCounter {
   std::vector<bool> m_HasBuffer;
   std::vector<VTextureObjectPtr> m_Samplers;
   int m_iModifiedCount = 0;
+  VShaderPassConstantsCallback m_pConstantsCallback = nullptr;
+
+  V_DECLARE_DYNCREATE(VCompiledShaderPass)
+};
+
+// The register of a named shader constant of a pass's pixel stage (then its vertex
+// stage): -1 until Init finds it with a register.
+class VISION_APIFUNC VConstantBufferRegister {
+ public:
+  VConstantBufferRegister() = default;
+  // Finds the constant; false (register -1) when the pass has none with a register or it is a sampler.
+  bool Init(VCompiledShaderPass* pPass, const char* szName);
+  bool IsValid() const { return m_iRegister >= 0; }
+  int GetRegisterIndex() const { return m_iRegister; }
+  // Writes four floats at the register; nothing when the register is not valid.
+  void SetRegisterValueF(VCompiledShaderPass* pPass, const float* pValues) const;
+
+  short m_iBuffer = 0;  // the stage whose buffer holds the constant
+  int m_iRegister = -1;
 };
 
 typedef VSmartPtr<VCompiledShaderPass> VCompiledShaderPassPtr;

@@ -18,6 +18,7 @@ bool VShaderEffectLib::ParseText(const char* text) {
     for (TiXmlElement* p = t->FirstChildElement("Pass"); p; p = p->NextSiblingElement("Pass")) {
       PassDef_t pd;
       if (const char* n = p->Attribute("name")) pd.m_sName = n;
+      if (const char* c = p->Attribute("class")) pd.m_sClassName = c;
       if (const char* pc = p->Attribute("pixelConstants")) pd.m_bPixelConstants = std::string(pc) != "false";
       for (TiXmlElement* c = p->FirstChildElement("Constant"); c; c = c->NextSiblingElement("Constant")) {
         VShaderConstantTableEntry_t e;

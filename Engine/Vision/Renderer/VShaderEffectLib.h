@@ -12,6 +12,7 @@ class VISION_APIFUNC VShaderEffectLib : public VRefCounter {
  public:
   struct PassDef_t {
     std::string m_sName;
+    std::string m_sClassName;  // the pass's engine class ("class"), empty for the plain pass
     std::vector<VShaderConstantTableEntry_t> m_Constants;        // pixel-stage constants
     std::vector<VShaderConstantTableEntry_t> m_VertexConstants;  // vertex-stage constants
     int m_iSamplerCount = 0;
@@ -29,6 +30,7 @@ class VISION_APIFUNC VShaderEffectLib : public VRefCounter {
   bool ParseText(const char* text);
   const TechniqueDef_t* FindTechnique(const char* name) const;  // case-insensitive
   int GetTechniqueCount() const { return (int)m_Techniques.size(); }
+  const TechniqueDef_t* GetTechnique(int i) const { return i >= 0 && i < GetTechniqueCount() ? &m_Techniques[(size_t)i] : nullptr; }
 
  private:
   VString m_sFilename;

@@ -27,7 +27,10 @@ void IVRender2DInterface::Draw2DBufferWithShader(int vertexCount, const VisScree
   VisRenderer_cl::GetInstance().Record("quad", pass.GetName(), v, 1);
 }
 
-void VisRenderLoopHelper_cl::RenderEntityWithShader(const char* objectName, VCompiledShaderPass& pass) {
+void VisRenderLoopHelper_cl::RenderEntityWithShader(const char* objectName, VCompiledShaderPass& pass, VisTypedEngineObject_cl* pObject) {
+  VisRenderItem_t item;
+  item.m_pObject = pObject;
+  pass.RunConstantsCallback(VSCS_PER_DRAW, &item);
   std::string text = std::string(objectName ? objectName : "") + " / " + pass.GetName();
   VisRenderer_cl::GetInstance().Record("entity", text.c_str());
 }

@@ -6,6 +6,7 @@
 
 class VCompiledShaderPass;
 class VTextureObject;
+class VisTypedEngineObject_cl;
 struct VisScreenQuadVertex_t;
 
 class VISION_APIFUNC IVRender2DInterface {
@@ -28,8 +29,10 @@ class VISION_APIFUNC VisRenderLoopHelper_cl {
   // target is filled with color (RGBA); recorded as "clear" with the values
   // (flags, color, depth, stencil).
   void ClearScreen(int flags, uint32_t color = 0, float depth = 1.0f, int stencil = 0);
-  // Draws the named object with the pass (what is drawn is recorded by name).
-  void RenderEntityWithShader(const char* objectName, VCompiledShaderPass& pass);
+  // Draws the named geometry with the pass (what is drawn is recorded by name). The
+  // pass's constants callback runs first (stage VSCS_PER_DRAW) with the object drawn, or
+  // none.
+  void RenderEntityWithShader(const char* objectName, VCompiledShaderPass& pass, VisTypedEngineObject_cl* pObject = nullptr);
   // Copies the back buffer into the texture over the rectangle.
   void CopyBackBuffer(VTextureObject* target, int x, int y, int w, int h);
 

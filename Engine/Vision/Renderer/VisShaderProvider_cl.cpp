@@ -2,6 +2,8 @@
 
 #include "Base/IVFileInStream.h"
 #include "Base/VFileAccessManager.h"
+#include "Vision/VisApiError.h"
+#include "Vision/Vision.h"
 
 namespace {
 std::string NormalisedName(const char* filename) {
@@ -55,6 +57,15 @@ VShaderEffectLib* VisShaderProvider_cl::LoadShaderLibrary(const char* filename, 
   return lib;
 }
 
+VCompiledShaderPass* VisShaderProvider_cl::CreateShaderPass(const char* szClassName) {
+  if (!szClassName || !*szClassName) return new VCompiledShaderPass;
+  const VType* type = VType::FindType(szClassName);
+  if (type && type->IsDerivedFrom(V_RUNTIME_CLASS(VCompiledShaderPass)))
+    if (VTypedObject* object = type->CreateInstance()) return static_cast<VCompiledShaderPass*>(object);
+  Vision::Error.Warning("Shader pass class '%s' is not known; the pass is created without it", szClassName);
+  return new VCompiledShaderPass;
+}
+
 VCompiledTechnique* VisShaderProvider_cl::CreateTechnique(const char* name, const char* paramString, const VTechniqueConfig* config,
                                                           int flags, VShaderEffectLib* lib) {
   if (!lib) return nullptr;
@@ -62,7 +73,8 @@ VCompiledTechnique* VisShaderProvider_cl::CreateTechnique(const char* name, cons
   if (!def) return nullptr;
   VCompiledTechnique* tech = new VCompiledTechnique(def->m_sName.c_str());
   for (const auto& pd : def->m_Passes) {
-    VCompiledShaderPass* pass = new VCompiledShaderPass(pd.m_sName.c_str());
+    VCompiledShaderPass* pass = CreateShaderPass(pd.m_sClassName.c_str());
+    pass->SetName(pd.m_sName.c_str());
     pass->CreateConstantBuffer(0);
     for (const auto& c : pd.m_VertexConstants) pass->GetConstantBuffer(0)->m_Table.Add(c);
     if (pd.m_bPixelConstants) {
@@ -70,6 +82,7 @@ VCompiledTechnique* VisShaderProvider_cl::CreateTechnique(const char* name, cons
       for (const auto& c : pd.m_Constants) pass->GetConstantBuffer(1)->m_Table.Add(c);
     }
     pass->SetSamplerCount(pd.m_iSamplerCount);
+    pass->PostCompileFunction(nullptr, nullptr);
     tech->AddShader(pass);
   }
   return tech;

@@ -15,6 +15,9 @@ class VISION_APIFUNC VisShaderProvider_cl {
   // Reads the library file through the engine's file layer; null when absent or not a library.
   VShaderEffectLib* LoadShaderLibrary(const char* filename, int flags = 1);
   // A new technique with fresh passes; null without a library or technique of that name.
+  // A pass that names its class is created through that class's type record (a class
+  // that is unknown or no shader pass gives the plain pass, with an engine warning); every
+  // pass gets its PostCompileFunction call once its constant tables are filled.
   VCompiledTechnique* CreateTechnique(const char* name, const char* paramString, const VTechniqueConfig* config, int flags,
                                       VShaderEffectLib* lib);
   // Libraries kept in memory under a file name (the engine's preloaded libraries).
@@ -24,6 +27,7 @@ class VISION_APIFUNC VisShaderProvider_cl {
   void Reset();
 
  private:
+  static VCompiledShaderPass* CreateShaderPass(const char* szClassName);
   struct Entry_t {
     std::string m_sName;
     VShaderEffectLibPtr m_spLib;

@@ -1,0 +1,143 @@
+#include "HostEditor.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Base/VFileAccessManager.h"
+#include "Base/VTrace.h"
+#include "EventObjects/VEventBatchReader.h"
+#include "EventObjects/VEventBox.h"
+#include "EventObjects/VMonsterSpawnBox.h"
+#include "EventObjects/VEventPoint.h"
+#include "HostTimeline.h"
+#include "Plugin/VQuenvarelSceneManager.h"
+#include "Vision/Vision.h"
+
+namespace {
+// The message boxes shown since the last look, into the timeline.
+void ShowMessageBoxes(size_t& seen) {
+  const std::vector<std::string> boxes = VTrace::GetLines("messagebox");
+  for (; seen < boxes.size(); ++seen) HostTimeline::Event("  message box: %s", boxes[seen].c_str());
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::string text;
+  if (FILE* f = fopen(path.c_str(), "rb")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), f)) > 0) text.append(buf, n);
+    fclose(f);
+  }
+  return text;
+}
+}  // namespace
+
+bool RunHostEditor(int iLevel) {
+  VQuenvarelSceneManager* sm = VQuenvarelSceneManager::GetInstance();
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "QuenvarelHostEditor";
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  std::filesystem::create_directories(dir, ec);
+  VFileAccessManager& files = VFileAccessManager::GetInstance();
+  files.AddDataRoot(dir.c_str(), true);
+  Vision::Editor.SetInEditor(true);
+  size_t seen = VTrace::GetLines("messagebox").size();
+  bool ok = true;
+
+  // Objects placed in the editor carry their layer; the loaded ones without one stand on
+  // the Common layer, the editor's default.
+  std::vector<VEventObject*> common;
+  for (const auto* list : {&sm->GetEventBoxList(), &sm->GetEventPointList()})
+    for (VEventObject* o : *list)
+      if (o->GetLayerBitmask() == 0) {
+        o->SetLayerBitmask(1);
+        common.push_back(o);
+      }
+  int saved = sm->SaveBatch("EditorSample");
+  ShowMessageBoxes(seen);
+  HostTimeline::Event("SaveBatch EditorSample: %d", saved);
+  // The designer moves the monster-spawn boxes into the first sector and saves again.
+  struct Moved {
+    VMonsterSpawnBox* m_pBox;
+    hkvVec3 m_vPos;
+    int m_iSectorID;
+    int m_iLayers;
+  };
+  std::vector<Moved> moved;
+  const auto& sectors = sm->GetSortedEventBoxList(eEventBoxType_Sector);
+  if (saved == 0 && !sectors.empty()) {
+    for (VEventObject* o : sm->GetSortedEventBoxList(eEventBoxType_MonsterSpawn)) {
+      if (!o->IsOfType(V_RUNTIME_CLASS(VMonsterSpawnBox))) continue;
+      auto* box = static_cast<VMonsterSpawnBox*>(o);
+      moved.push_back({box, box->GetPosition(), box->GetSectorID(), box->GetLayerBitmask()});
+      box->SetPosition(sectors.front()->GetPosition());
+      box->RemoveLayerBitmask(-1);
+      box->SetLayerBitmask(sectors.front()->GetLayerBitmask());
+      HostTimeline::Event("  box %d moved into sector %d", box->GetID(), sectors.front()->GetID());
+    }
+    saved = sm->SaveBatch("EditorSample");
+    ShowMessageBoxes(seen);
+    HostTimeline::Event("SaveBatch EditorSample: %d", saved);
+  }
+  HostTimeline::Event("  %d boxes, %d points saved", (int)sm->GetEventBoxList().size(), (int)sm->GetEventPointList().size());
+  ok = ok && saved == 1;
+
+  // A designer gives a box the identifier of another box on its layer: refused, nothing written.
+  VEventObject* first = nullptr;
+  VEventObject* second = nullptr;
+  for (VEventObject* a : sm->GetEventBoxList()) {
+    for (VEventObject* b : sm->GetEventBoxList())
+      if (a != b && a->GetLayerBitmask() == b->GetLayerBitmask()) {
+        first = a;
+        second = b;
+        break;
+      }
+    if (first) break;
+  }
+  if (first) {
+    const int id = second->GetID(), generateID = second->GetGenerateID();
+    second->m_ID = first->GetID();
+    const int refused = sm->SaveBatch("EditorDuplicate");
+    HostTimeline::Event("SaveBatch EditorDuplicate (box %d given the ID of box %d): %d", id, first->GetID(), refused);
+    ShowMessageBoxes(seen);
+    ok = ok && refused == 0 && !std::filesystem::exists(dir / "EditorDuplicate.vbatch");
+    second->m_ID = id;
+    second->m_iGenerateID = generateID;
+  }
+
+  // The saved file read back: every object with its identifiers and type.
+  const std::string text = saved == 1 ? ReadFile(dir / "EditorSample.vbatch") : std::string();
+  VEventInfoTable table;
+  bool equal = VEventBatchReader::ReadText(text.data(), text.size(), table) &&
+               table.size() == sm->GetEventBoxList().size() + sm->GetEventPointList().size();
+  for (const auto* list : {&sm->GetEventBoxList(), &sm->GetEventPointList()})
+    for (VEventObject* o : *list) {
+      auto it = table.find(o->GetGenerateID());
+      const int type = o->GetObjectType() == eEventObjectType_Box ? static_cast<VEventBox*>(o)->GetType()
+                                                                   : static_cast<VEventPoint*>(o)->GetType();
+      equal = equal && it != table.end() && it->second->m_ID == o->GetID() && it->second->GetTypeNumber() == type &&
+              it->second->GetPosition().isEqual(o->GetPos(), 1e-3f);
+    }
+  HostTimeline::Event("EditorSample.vbatch read back: %d records, %s", (int)table.size(), equal ? "equal to the level" : "DIFFERENT");
+  ok = ok && equal;
+
+  // Back to the game: the objects take their places and the identifiers of their level again.
+  for (const Moved& m : moved) {
+    m.m_pBox->SetPosition(m.m_vPos);
+    m.m_pBox->UpdateBasePropertyValue();
+    m.m_pBox->SetSectorID(m.m_iSectorID);
+    m.m_pBox->RemoveLayerBitmask(-1);
+    m.m_pBox->SetLayerBitmask(m.m_iLayers);
+  }
+  Vision::Editor.SetInEditor(false);
+  for (const auto* list : {&sm->GetEventBoxList(), &sm->GetEventPointList()})
+    for (VEventObject* o : *list) {
+      int32_t id = 0;
+      if (ComputeEventLevelID(iLevel, o->GetID(), id)) o->m_iGenerateID = id;
+    }
+  for (VEventObject* o : common) o->RemoveLayerBitmask(-1);
+  files.RemoveDataRoot(dir.c_str());
+  std::filesystem::remove_all(dir, ec);
+  return ok;
+}
