@@ -60,12 +60,9 @@ VPublicTransport_cl::~VPublicTransport_cl() {
 }
 
 VPublicTransport_cl& VPublicTransport_cl::GetInstance() {
-  static VPublicTransport_cl* s_pInstance = [] {
-    auto* p = new VPublicTransport_cl();
-    p->AddRef();
-    return p;
-  }();
-  return *s_pInstance;
+  // Destroyed with the library, leaving the frame update on its way.
+  static VPublicTransport_cl s_Instance;
+  return s_Instance;
 }
 
 void VPublicTransport_cl::ReleasePath() {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Characters/CMover.h"
+#include "Characters/VPublicTransport_cl.h"
 #include "Characters/VisXmlSequenceSetManager_cl.h"
 #include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponent.h"
 #include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponentManager.h"
@@ -125,6 +126,9 @@ const PluginStep kShutdown[] = {
     {"script manager", [] { QuenvarelScriptManager::GlobalManager().DeInitScriptCallback(); }},
     {"time-of-day lights", [] { VTimeOfDayDependendLightComponentManager::GlobalManager().DeregisterCallbacks(); }},
     {"directing of prefabs", [] { VDirectingOfPrefabComponentManager::GlobalManager().DeregisterCallbacks(); }},
+    {"process-wide carrier", [] {
+       if (Vision::Callbacks.OnPerFrameSceneUpdate.IsRegistered(&VPublicTransport_cl::GetInstance())) VPublicTransport_cl::GetInstance().Stop();
+     }},
     {"directing of drop meshes", [] { VDirectingOfDropMeshComponentManager::GlobalManager().DeregisterCallbacks(); }},
     {"destruction", [] { VDestructionComponentManager::GlobalManager().DeregisterCallbacks(); }},
     {"directing of entities", [] { VDirectingOfEntityComponentManager::GlobalManager().DeregisterCallbacks(); }},

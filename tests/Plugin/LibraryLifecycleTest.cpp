@@ -518,6 +518,10 @@ struct LibraryLifecycle : ::testing::Test {
         Frames(2);
         EXPECT_EQ(vHavokPhysicsModule::GetInstance()->GetCharacterControllerCount(), 1);
       }
+      // The process-wide carrier plays into the shut-down.
+      VPublicTransport_cl::GetInstance().SetPlayTime(1000.0f);
+      VPublicTransport_cl::GetInstance().Play("Paths\\Carrier.", "Ferry");
+      ASSERT_TRUE(Vision::Callbacks.OnPerFrameSceneUpdate.IsRegistered(&VPublicTransport_cl::GetInstance()));
       if (order == ShutDown::AfterTheSceneUnload) Vision::UnloadScene();
       ASSERT_TRUE(Vision::Plugins.UnloadEnginePlugin(plugin));
       gone = reports.m_Gone;
