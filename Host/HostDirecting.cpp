@@ -1,6 +1,15 @@
 #include "HostDirecting.h"
 
+#include <lua.hpp>
+
+#include "Characters/CMover.h"
+#include "Characters/VPublicTransport_cl.h"
+#include "Components/Destruction/VDestructionComponent.h"
 #include "Components/DirectingOfDropMesh/VDirectingOfDropMeshComponent.h"
+#include "Components/DirectingOfPrefab/VDirectingOfPrefabComponent.h"
+#include "Vision/Renderer/VisMeshBufferObject_cl.h"
+#include "Vision/VScriptResourceManager.h"
+#include "Vision/VisStaticMeshInstance_cl.h"
 #include "Components/DirectingOfEntity/VDirectingOfEntityComponent.h"
 #include "Components/TimeOfDayLight/VTimeOfDayDependendLightComponent.h"
 #include "HostTimeline.h"
@@ -97,9 +106,108 @@ bool LampByTheDay(float dt) {
   lamp->RemoveAllComponents();
   return switches == 2;
 }
+// A barrel breaks into its pieces; they fly, fade in the last third of the holding
+// time and vanish.
+bool BreakBarrel(float dt) {
+  auto* barrel = static_cast<CMover*>(Vision::Game.CreateEntity("CMover", hkvVec3(-400, 200, 0), "Models\\Barrel.model"));
+  if (!barrel) return false;
+  auto* destruction = new VDestructionComponent();
+  if (!barrel->AddComponent(destruction)) return false;
+  barrel->SetName("Barrel");
+  destruction->DebrisHoldingTime = 3.0f;
+  destruction->SetDebrisParameter("Lid", 0.2f, 5.0f, 0.1f);
+  destruction->ApplyForce(hkvVec3(0, 0, 1), 2.0f);
+  HostTimeline::Event("barrel: ApplyForce breaks it into %d pieces", destruction->GetPieceCount());
+  if (!Frame(dt)) return false;
+  HostTimeline::Event("barrel: the pieces fly (smashed %d, holding %.1f s)", destruction->IsSmashed(), destruction->DebrisHoldingTime);
+  auto alpha = [destruction] {
+    auto* record = destruction->GetPieceCount() ? (VDebrisParameter_t*)destruction->GetPiece(0)->GetUserData() : nullptr;
+    return record ? record->m_fAlpha : 0.0f;
+  };
+  float shown = 1.0f;
+  for (int f = 0; f < 200 && !destruction->IsComplete(); ++f) {
+    if (!Frame(dt)) return false;
+    const float a = alpha();
+    if (!destruction->IsComplete() && (a < shown - 0.249f)) {
+      HostTimeline::Event("barrel: the pieces fade, alpha %.2f at %.2f s", a, destruction->GetCurTime());
+      shown = a;
+    }
+  }
+  HostTimeline::Event("barrel: complete %d, first piece %s", destruction->IsComplete(),
+                      destruction->GetPiece(0) && destruction->GetPiece(0)->GetVisibleBitmask() == 0 ? "hidden" : "shown");
+  barrel->Remove();
+  return destruction->IsComplete();
+}
+
+// An elevator shaft loops its segments, then stops at the stop marker and tells
+// the scene script.
+bool LoopElevator(float dt) {
+  VScriptResourceManager& scripts = VScriptResourceManager::GlobalManager();
+  if (!scripts.SetSceneScriptText("function OnDirectingOfPrefab(n) _G.elevatorStopped = n end", "Scenes\\Sample.lua")) return false;
+  VisStaticMeshInstance_cl* shaft = VisStaticMeshInstance_cl::Create("Models\\Shaft.vmesh", hkvVec3(0, 800, 0), "Shaft");
+  auto* elevator = new VDirectingOfPrefabComponent();
+  elevator->PrefabFile = "Prefabs\\Elevator.vprefab";
+  elevator->LinkObjKey = "ElevatorLink";
+  elevator->LinkObjStopKey = "ElevatorStop";
+  elevator->Speed = 0.2f;
+  elevator->TimeofDirecting = 1.0f;
+  elevator->Status = BACKGROUND_ELEVATOR_START;
+  elevator->LoadPrefab();
+  if (!shaft->AddComponent(elevator)) return false;
+  static const char* const kStatus[] = {"none", "elevator start", "elevator loop", "elevator stop", "train start", "train loop", "train stop"};
+  int status = elevator->GetStatus();
+  HostTimeline::Event("elevator: %s, segment height %.0f", kStatus[status], elevator->GetSegmentHeight());
+  int spawns = 0;
+  VisBaseEntity_cl* lastB = nullptr;
+  for (int f = 0; f < 150 && elevator->GetStatus() != BACKGROUND_NONE; ++f) {
+    if (f == 60) elevator->SetStatus(BACKGROUND_ELEVATOR_STOP);
+    if (!Frame(dt)) return false;
+    if (elevator->GetStatus() != status) {
+      status = elevator->GetStatus();
+      HostTimeline::Event("elevator: %s", kStatus[status]);
+    }
+    if (elevator->GetSegmentB() && elevator->GetSegmentB() != lastB) ++spawns;
+    lastB = elevator->GetSegmentB();
+  }
+  lua_State* L = scripts.GetMasterState();
+  lua_getglobal(L, "elevatorStopped");
+  const int stopped = (int)lua_tointeger(L, -1);
+  lua_pop(L, 1);
+  HostTimeline::Event("elevator: stopped after %d new segments; the scene script's OnDirectingOfPrefab got %d", spawns, stopped);
+  shaft->DisposeObject();
+  scripts.RemoveSceneScript();
+  return stopped == VDirectingOfPrefabComponent::SCRIPT_STOP_ARGUMENT;
+}
+
+// A character rides its carrier along a path file.
+bool RideCarrier(float dt) {
+  auto* rider = static_cast<CMover*>(Vision::Game.CreateEntity("CMover", hkvVec3()));
+  if (!rider) return false;
+  VPublicTransport_cl& carrier = rider->GetPublicTransportPath();
+  carrier.SetPlayTime(2.0f);
+  carrier.Play("Paths\\Carrier.", "Ferry");
+  HostTimeline::Event("carrier: Play \"Ferry\" (%d nodes, length %.0f, %.1f s)", carrier.IsPlay() ? 4 : 0, carrier.GetPathLength(),
+                      carrier.GetPlayTime());
+  int frames = 0;
+  while (carrier.IsPlay() && frames < 200) {
+    if (!Frame(dt)) return false;
+    if (++frames % 15 == 0) {
+      const hkvVec3& p = carrier.GetCurrentLocation();
+      float roll, pitch, yaw;
+      carrier.GetRotateMatrix().getAsEulerAngles(roll, pitch, yaw);
+      HostTimeline::Event("carrier: at (%.0f %.0f %.0f), heading %.0f, bank %.1f", p.x, p.y, p.z, yaw, roll);
+    }
+  }
+  HostTimeline::Event("carrier: %s after %d frames", carrier.GetState() == VPublicTransport_cl::STATE_STOP ? "stopped" : "still playing",
+                      frames);
+  rider->Remove();
+  return carrier.GetState() == VPublicTransport_cl::STATE_STOP;
+}
 }  // namespace
 
-bool HostDirecting::Run(float dt) { return DirectGate(dt) && DropItem(dt) && LampByTheDay(dt); }
+bool HostDirecting::Run(float dt) {
+  return DirectGate(dt) && DropItem(dt) && LampByTheDay(dt) && BreakBarrel(dt) && LoopElevator(dt) && RideCarrier(dt);
+}
 
 bool HostDirecting::RunPerformanceFlight(float dt) {
   PerformanceTraveler& flight = PerformanceTraveler::GetInstance();

@@ -7,7 +7,9 @@
 
 #include "Base/VArchive.h"
 #include "Base/VBaseLog.h"
+#include "Components/Destruction/VDestructionComponent.h"
 #include "Components/DirectingOfEntity/VDirectingOfEntityComponent.h"
+#include "Components/DirectingOfPrefab/VDirectingOfPrefabComponent.h"
 #include "Components/TimeOfDayLight/VTimeOfDayDependendLightComponent.h"
 #include "Plugin/CDebugLog.h"
 #include "Vision/Vision.h"
@@ -18,6 +20,8 @@ const std::vector<MakeFn>& Classes() {
   static const std::vector<MakeFn> s = {
       &VDirectingOfEntityComponent::CreateObject,
       &VTimeOfDayDependendLightComponent::CreateObject,
+      &VDestructionComponent::CreateObject,
+      &VDirectingOfPrefabComponent::CreateObject,
   };
   return s;
 }

@@ -85,6 +85,17 @@ class VISION_APIFUNC vHavokRigidBody : public IVObjectComponent {
     if (std::isfinite(d)) m_fLinearDamping = d;
   }
   float GetLinearDamping() const { return m_fLinearDamping; }
+  // Recorded: the engine runs no dynamics, so an impulse only adds to the sum of
+  // impulses the body was given (one that is not finite is refused).
+  void ApplyLinearImpulse(const hkvVec3& impulse) {
+    if (!impulse.isValid()) return;
+    m_vImpulses += impulse;
+    m_vLastImpulse = impulse;
+    ++m_iImpulseCount;
+  }
+  const hkvVec3& GetImpulseSum() const { return m_vImpulses; }
+  const hkvVec3& GetLastImpulse() const { return m_vLastImpulse; }
+  int GetImpulseCount() const { return m_iImpulseCount; }
   // A keyframed body moves its owner by velocity x dt (the physics step calls it).
   void Step(float dt);
 
@@ -106,6 +117,9 @@ class VISION_APIFUNC vHavokRigidBody : public IVObjectComponent {
   float m_fFriction = 0.5f;
   float m_fLinearDamping = 0.0f;
   hkvVec3 m_vVelocity;
+  hkvVec3 m_vImpulses;
+  hkvVec3 m_vLastImpulse;
+  int m_iImpulseCount = 0;
 
   void TakeTemplate(const InitTemplate& templ);
 };

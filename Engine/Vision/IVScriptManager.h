@@ -6,6 +6,7 @@
 
 struct lua_State;
 class VTypedObject;
+class VScriptInstance;
 
 // Data of IVScriptManager::OnScriptProxyCreation.
 class VISION_APIFUNC VScriptCreateStackProxyObject : public IVisCallbackDataObject_cl {
@@ -22,6 +23,8 @@ class VISION_APIFUNC IVScriptManager {
   virtual ~IVScriptManager() = default;
   // The main Lua state; null before scripting starts.
   virtual lua_State* GetMasterState() = 0;
+  // The scene's script instance; null when the scene has none.
+  virtual VScriptInstance* GetSceneScript() const { return nullptr; }
 
   static VisCallback_cl OnRegisterScriptFunctions;
   static VisCallback_cl OnScriptProxyCreation;

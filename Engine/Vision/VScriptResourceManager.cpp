@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "Base/VFileAccessManager.h"
 #include "Base/VTypedObject.h"
+#include "Vision/VScriptInstance.h"
 #include "Vision/Vision.h"
 
 namespace {
@@ -82,6 +84,7 @@ bool VScriptResourceManager::InitScripting() {
 
 void VScriptResourceManager::DeInitScripting() {
   if (Vision::GetScriptManager() == this) Vision::SetScriptManager(nullptr);
+  RemoveSceneScript();
   if (!m_pMasterState) return;
   lua_State* L = m_pMasterState;
   m_pMasterState = nullptr;
@@ -177,4 +180,35 @@ bool VScriptResourceManager::RunScriptFile(const char* szFileName) {
   for (char& c : path)
     if (c == '\\') c = '/';
   return RunLoadedChunk(luaL_loadfile(m_pMasterState, path.c_str()), szFileName);
+}
+
+bool VScriptResourceManager::SetSceneScriptText(const char* szCode, const char* szChunkName) {
+  RemoveSceneScript();
+  if (!m_pMasterState) {
+    Vision::Error.Warning("SetSceneScript: scripting is not initialised");
+    return false;
+  }
+  VSmartPtr<VScriptInstance> instance = new VScriptInstance();
+  if (!instance->Load(m_pMasterState, szCode, szChunkName)) return false;
+  m_pSceneScript = instance.GetPtr();
+  m_pSceneScript->AddRef();
+  return true;
+}
+
+bool VScriptResourceManager::LoadSceneScript(const char* szFileName) {
+  std::string code;
+  if (!szFileName || !VFileAccessManager::GetInstance().ReadAll(szFileName, code)) {
+    RemoveSceneScript();
+    Vision::Error.Warning("LoadSceneScript: '%s' not found", szFileName ? szFileName : "");
+    return false;
+  }
+  return SetSceneScriptText(code.c_str(), szFileName);
+}
+
+VScriptInstance* VScriptResourceManager::GetSceneScript() const { return m_pSceneScript; }
+
+void VScriptResourceManager::RemoveSceneScript() {
+  VScriptInstance* old = m_pSceneScript;
+  m_pSceneScript = nullptr;
+  if (old) old->Release();
 }

@@ -5,6 +5,7 @@
 #include "Vision/IVScriptManager.h"
 
 class VTypedObject;
+class VScriptInstance;
 
 // Layout of the engine's object handle in Lua (a full userdata): the type record
 // of the binding that made it (none for the plain engine handle), whether Lua owns
@@ -53,7 +54,17 @@ class VISION_APIFUNC VScriptResourceManager : public IVScriptManager {
   bool RunScriptString(const char* szCode, const char* szChunkName = "script");
   bool RunScriptFile(const char* szFileName);
 
+  // The scene's script: a Lua file (read through the file layer) run as a script
+  // instance of its own. A new one replaces the old; false (a warning, none kept)
+  // when scripting does not run or the file does not load. The scene's unload and
+  // the end of scripting drop it.
+  bool LoadSceneScript(const char* szFileName);
+  bool SetSceneScriptText(const char* szCode, const char* szChunkName = "scene script");
+  VScriptInstance* GetSceneScript() const override;
+  void RemoveSceneScript();
+
  private:
   bool RunLoadedChunk(int loadResult, const char* szChunkName);
   lua_State* m_pMasterState = nullptr;
+  VScriptInstance* m_pSceneScript = nullptr;  // holds a reference
 };

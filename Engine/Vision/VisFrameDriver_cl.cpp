@@ -1,5 +1,7 @@
 #include "Vision/VisFrameDriver_cl.h"
 
+#include "Vision/VScriptResourceManager.h"
+
 #include "Vision/Renderer/VisApiRenderer.h"
 
 #include "Base/VBaseLog.h"
@@ -174,6 +176,8 @@ void VisFrameDriver_cl::UnloadScene() {
   Vision::Callbacks.OnWorldDeInit.TriggerCallbacks(&deinit);
   Vision::Game.DisposeAllEntities();
   Vision::Game.DisposeAllPaths();
+  Vision::Game.DisposeAllStaticMeshInstances();
+  VScriptResourceManager::GlobalManager().RemoveSceneScript();
   VTransitionManager::GlobalManager().ReleaseStateMachines();
   if (vHavokPhysicsModule* physics = vHavokPhysicsModule::GetInstance()) physics->RemoveSceneShapes();
   m_bSceneLoaded = false;

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "Vision/VisPath_cl.h"
+#include "Vision/VisStaticMeshInstance_cl.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -250,6 +251,35 @@ void VisGame_cl::DisposeAllPaths() {
   std::vector<VSmartPtr<VisPath_cl>> all = m_Paths;
   for (const auto& p : all) p->DisposeObject();
   m_Paths.clear();
+}
+
+void VisGame_cl::AddStaticMeshInstance(VisStaticMeshInstance_cl* pInstance) {
+  if (!pInstance || pInstance->IsDisposed()) return;
+  for (const auto& m : m_StaticMeshes)
+    if (m.GetPtr() == pInstance) return;
+  m_StaticMeshes.emplace_back(pInstance);
+}
+
+void VisGame_cl::RemoveStaticMeshInstance(VisStaticMeshInstance_cl* pInstance) {
+  std::vector<VSmartPtr<VisStaticMeshInstance_cl>> gone;
+  for (auto it = m_StaticMeshes.begin(); it != m_StaticMeshes.end();) {
+    if (it->GetPtr() == pInstance) {
+      gone.push_back(std::move(*it));
+      it = m_StaticMeshes.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+VisStaticMeshInstance_cl* VisGame_cl::GetStaticMeshInstance(int i) const {
+  return i >= 0 && i < GetStaticMeshInstanceCount() ? m_StaticMeshes[(size_t)i].GetPtr() : nullptr;
+}
+
+void VisGame_cl::DisposeAllStaticMeshInstances() {
+  std::vector<VSmartPtr<VisStaticMeshInstance_cl>> all = m_StaticMeshes;
+  for (const auto& m : all) m->DisposeObject();
+  m_StaticMeshes.clear();
 }
 
 void VisGame_cl::DisposeAllEntities() {

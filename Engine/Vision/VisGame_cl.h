@@ -10,6 +10,7 @@
 #include "Vision/VisEntityTemplate_cl.h"
 
 class VisPath_cl;
+class VisStaticMeshInstance_cl;
 
 class VISION_APIFUNC VisGame_cl {
  public:
@@ -57,6 +58,14 @@ class VISION_APIFUNC VisGame_cl {
   // First path with this key (case-insensitive); null when none.
   VisPath_cl* SearchPath(const char* szKey) const;
   void DisposeAllPaths();
+
+  // Static mesh instances of the scene: listed with a reference each; the scene's
+  // unload and the shut-down dispose of them.
+  void AddStaticMeshInstance(VisStaticMeshInstance_cl* pInstance);
+  void RemoveStaticMeshInstance(VisStaticMeshInstance_cl* pInstance);
+  int GetStaticMeshInstanceCount() const { return (int)m_StaticMeshes.size(); }
+  VisStaticMeshInstance_cl* GetStaticMeshInstance(int i) const;
+  void DisposeAllStaticMeshInstances();
 
   // Marks the entity as disposing and queues it; see VisBaseEntity_cl::Remove.
   void RemoveEntity(VisBaseEntity_cl* pEntity);
@@ -128,6 +137,7 @@ class VISION_APIFUNC VisGame_cl {
   size_t m_iRemovedHead = 0;
   std::vector<PostedMsg> m_Posted;
   std::vector<VSmartPtr<VisPath_cl>> m_Paths;
+  std::vector<VSmartPtr<VisStaticMeshInstance_cl>> m_StaticMeshes;
   std::vector<PostedMsg> m_Delivering;  // the batch being delivered; withdrawn entries get a null receiver
   // How many queued messages (m_Posted and undelivered m_Delivering) each receiver has.
   std::unordered_map<const VisTypedEngineObject_cl*, int> m_PostedPerReceiver;

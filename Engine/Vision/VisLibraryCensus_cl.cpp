@@ -13,6 +13,7 @@
 #include "EnginePlugin/PostProcessRenderLoop_cl.h"
 #include "Vision/IVObjectComponent.h"
 #include "Vision/Renderer/VisLightSource_cl.h"
+#include "Vision/VisStaticMeshInstance_cl.h"
 #include "EnginePlugin/VPostProcessingBaseComponent.h"
 #include "Vision/IVScriptManager.h"
 #include "Vision/Renderer/IVRendererNode.h"
@@ -98,6 +99,7 @@ VisLibraryCensus_cl VisLibraryCensus_cl::Take(const void* pAddressInLibrary,
 void VisLibraryCensus_cl::ForEachObjectWithComponents(const std::function<void(VisTypedEngineObject_cl*)>& f) {
   for (VisBaseEntity_cl* e : Vision::Game.GetEntities()) f(e);
   for (VisLightSource_cl* l : VisLightSource_cl::GetAllLights()) f(l);
+  for (int i = 0; i < Vision::Game.GetStaticMeshInstanceCount(); ++i) f(Vision::Game.GetStaticMeshInstance(i));
 }
 
 const void* VisLibraryCensus_cl::GetImageOf(const void* address) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Characters/CMover.h"
+#include "Characters/VPublicTransport_cl.h"
 #include "Characters/VisXmlSequenceSetManager_cl.h"
 #include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponent.h"
 #include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponentManager.h"
@@ -10,7 +11,9 @@
 #include "Components/CharacterParticle/VCharacterParticleComponentManager.h"
 #include "Components/DecalParticle/DecalParticleComponent.h"
 #include "Components/DirectingOfDropMesh/VDirectingOfDropMeshComponent.h"
+#include "Components/Destruction/VDestructionComponentManager.h"
 #include "Components/DirectingOfDropMesh/VDirectingOfDropMeshComponentManager.h"
+#include "Components/DirectingOfPrefab/VDirectingOfPrefabComponentManager.h"
 #include "Components/DirectingOfEntity/VDirectingOfEntityComponent.h"
 #include "Components/DirectingOfEntity/VDirectingOfEntityComponentManager.h"
 #include "Components/DecalParticle/DecalParticleManager.h"
@@ -100,7 +103,9 @@ const PluginStep kStartup[] = {
     {"decal particle manager", [] { (void)DecalParticleManager::GlobalManager(); }},  // nothing to hook
     {"attack-scope visualiser", [] { VScopeVisualizer::GlobalManager().RegisterCallbacks(); }},
     {"directing of entities", [] { VDirectingOfEntityComponentManager::GlobalManager().RegisterCallbacks(); }},
+    {"destruction", [] { VDestructionComponentManager::GlobalManager().RegisterCallbacks(); }},
     {"directing of drop meshes", [] { VDirectingOfDropMeshComponentManager::GlobalManager().RegisterCallbacks(); }},
+    {"directing of prefabs", [] { VDirectingOfPrefabComponentManager::GlobalManager().RegisterCallbacks(); }},
     {"time-of-day lights", [] { VTimeOfDayDependendLightComponentManager::GlobalManager().RegisterCallbacks(); }},
     {"script manager", [] { QuenvarelScriptManager::GlobalManager().InitScriptCallback(); }},
     {"sequence-set preload", [] { VisXmlSequenceSetManager_cl::GlobalManager().OneTimeInit(); }},
@@ -120,7 +125,12 @@ const PluginStep kShutdown[] = {
     {"sequence-set release", [] { VisXmlSequenceSetManager_cl::GlobalManager().OneTimeDeInit(); }},
     {"script manager", [] { QuenvarelScriptManager::GlobalManager().DeInitScriptCallback(); }},
     {"time-of-day lights", [] { VTimeOfDayDependendLightComponentManager::GlobalManager().DeregisterCallbacks(); }},
+    {"directing of prefabs", [] { VDirectingOfPrefabComponentManager::GlobalManager().DeregisterCallbacks(); }},
+    {"process-wide carrier", [] {
+       if (Vision::Callbacks.OnPerFrameSceneUpdate.IsRegistered(&VPublicTransport_cl::GetInstance())) VPublicTransport_cl::GetInstance().Stop();
+     }},
     {"directing of drop meshes", [] { VDirectingOfDropMeshComponentManager::GlobalManager().DeregisterCallbacks(); }},
+    {"destruction", [] { VDestructionComponentManager::GlobalManager().DeregisterCallbacks(); }},
     {"directing of entities", [] { VDirectingOfEntityComponentManager::GlobalManager().DeregisterCallbacks(); }},
     {"attack-scope visualiser", [] { VScopeVisualizer::GlobalManager().DeregisterCallbacks(); }},
     {"animation-trigger detection manager", [] { AnimationTriggerDetectorComponentManager::GlobalManager().DeregisterCallbacks(); }},

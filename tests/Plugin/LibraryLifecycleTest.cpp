@@ -22,7 +22,15 @@
 #include "Components/CharacterParticle/VCharacterParticleComponent.h"
 #include "Components/CharacterParticle/VCharacterParticleComponentManager.h"
 #include "Components/DecalParticle/DecalParticleManager.h"
+#include "Components/Destruction/VDestructionComponent.h"
+#include "Components/Destruction/VDestructionComponentManager.h"
 #include "Components/DirectingOfDropMesh/VDirectingOfDropMeshComponent.h"
+#include "Components/DirectingOfPrefab/VDirectingOfPrefabComponent.h"
+#include "Components/DirectingOfPrefab/VDirectingOfPrefabComponentManager.h"
+#include "Characters/VDawnReaverCharacterEntity3.h"
+#include "Characters/VPublicTransport_cl.h"
+#include "Vision/Renderer/VisMeshBufferObject_cl.h"
+#include "Vision/VisStaticMeshInstance_cl.h"
 #include "Plugin/PerformanceTraveler.h"
 #include "Components/DirectingOfDropMesh/VDirectingOfDropMeshComponentManager.h"
 #include "Components/DirectingOfEntity/VDirectingOfEntityComponent.h"
@@ -50,6 +58,7 @@
 #include "Plugin/VEffectCharacter.h"
 #include "Plugin/VObjectManagerBase_cl.h"
 #include "Physics/vHavokPhysicsModule.h"
+#include "Physics/vHavokRigidBody.h"
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Renderer/VBossDeathDirectionManager.h"
 #include "Renderer/VFakeHDRManager.h"
@@ -241,6 +250,55 @@ VWeakRef<VDirectingOfEntityComponent> DirectOn(VisBaseEntity_cl* entity) {
   c->PlayEx("B_Run", -1, [] {});
   c->PlayEx("B_Stand", 1, [] {});
   return c;
+}
+
+// The world's props: a barrel broken into flying pieces, an elevator looping on a
+// static mesh instance, a character on its carrier path, an entity that drives its
+// rigid body and a test character. Answers the barrel's character.
+CMover* WorldPropsAt(const hkvVec3& pos) {
+  auto* barrel = static_cast<CMover*>(Vision::Game.CreateEntity("CMover", pos, "Models\\Barrel.model"));
+  EXPECT_NE(barrel, nullptr);
+  if (!barrel) return nullptr;
+  auto* destruction = new VDestructionComponent();
+  EXPECT_TRUE(barrel->AddComponent(destruction));
+  destruction->ApplyForce(hkvVec3(0, 0, 1), 2.0f);
+  EXPECT_EQ(destruction->GetPieceCount(), 3);
+  VisStaticMeshInstance_cl* shaft = VisStaticMeshInstance_cl::Create("Models\\Shaft.vmesh", pos + hkvVec3(0, 500, 0));
+  auto* elevator = new VDirectingOfPrefabComponent();
+  elevator->PrefabFile = "Prefabs\\Elevator.vprefab";
+  elevator->LinkObjKey = "ElevatorLink";
+  elevator->LinkObjStopKey = "ElevatorStop";
+  elevator->Status = BACKGROUND_ELEVATOR_START;
+  elevator->LoadPrefab();
+  EXPECT_TRUE(shaft->AddComponent(elevator));
+  EXPECT_NE(elevator->GetSegmentA(), nullptr);
+  barrel->GetPublicTransportPath().SetPlayTime(100.0f);
+  barrel->GetPublicTransportPath().Play("Paths\\Carrier.", "Ferry");
+  EXPECT_TRUE(barrel->GetPublicTransportPath().IsPlay());
+  VisBaseEntity_cl* body = Vision::Game.CreateEntity("VRigidBodyEntity", pos + hkvVec3(0, -300, 0));
+  EXPECT_NE(body, nullptr);
+  if (body) {
+    auto* rb = new vHavokRigidBody();
+    rb->InitBoxRb(hkvVec3(10, 10, 10));
+    rb->SetMotionType(vHavokRigidBody::MotionType_KEYFRAMED);
+    body->AddComponent(rb);
+  }
+  EXPECT_NE(Vision::Game.CreateEntity("VDawnReaverCharacterEntity3", pos), nullptr);
+  return barrel;
+}
+
+// What of the props must be gone once their scene or the library went.
+void ExpectNoProps() {
+  EXPECT_EQ(VDestructionComponentManager::GlobalManager().GetCount(), 0);
+  EXPECT_EQ(VDirectingOfPrefabComponentManager::GlobalManager().GetCount(), 0);
+  // Instances of a scene still loaded stay with it, without the library's components.
+  for (int i = 0; i < Vision::Game.GetStaticMeshInstanceCount(); ++i)
+    EXPECT_EQ(Vision::Game.GetStaticMeshInstance(i)->GetComponentCount(), 0);
+  int pieces = 0;
+  for (VisMeshBufferObject_cl* o = VisMeshBufferObject_cl::GetFirstObject(); o; o = o->GetNextObject())
+    pieces += o->GetComponentCount();
+  EXPECT_EQ(pieces, 0);
+  EXPECT_FALSE(Vision::Callbacks.OnPerFrameSceneUpdate.IsRegistered(&VPublicTransport_cl::GetInstance()));
 }
 
 enum class ShutDown { AfterTheSceneUnload, WithTheMazeSceneLoaded };
@@ -484,9 +542,29 @@ struct LibraryLifecycle : ::testing::Test {
         ASSERT_TRUE(item->AddComponent(drop));
         drop->DoDrop(true);
         EXPECT_EQ(VDirectingOfDropMeshComponentManager::GlobalManager().GetCount(), 1);
+        // The props of the last load went with it; one barrel goes by Remove, one stays.
+        EXPECT_EQ(VDestructionComponentManager::GlobalManager().GetCount(), 0);
+        EXPECT_EQ(VDirectingOfPrefabComponentManager::GlobalManager().GetCount(), 0);
+        EXPECT_EQ(Vision::Game.GetStaticMeshInstanceCount(), 0);
+        const int carriersBefore = Vision::Callbacks.OnPerFrameSceneUpdate.GetCallbackCount();
+        CMover* removedBarrel = WorldPropsAt(hkvVec3(600, 0, 0));
+        ASSERT_NE(removedBarrel, nullptr);
+        movers.push_back(removedBarrel);
+        EXPECT_EQ(Vision::Callbacks.OnPerFrameSceneUpdate.GetCallbackCount(), carriersBefore + 1);
+        Frames(2);
+        removedBarrel->Remove();
+        Frames(1);
+        EXPECT_EQ(Vision::Callbacks.OnPerFrameSceneUpdate.GetCallbackCount(), carriersBefore);
+        EXPECT_EQ(VDestructionComponentManager::GlobalManager().GetCount(), 0);
+        movers.push_back(WorldPropsAt(hkvVec3(900, 0, 0)));
+        ASSERT_NE(movers.back(), nullptr);
         Frames(2);
         EXPECT_EQ(vHavokPhysicsModule::GetInstance()->GetCharacterControllerCount(), 1);
       }
+      // The process-wide carrier plays into the shut-down.
+      VPublicTransport_cl::GetInstance().SetPlayTime(1000.0f);
+      VPublicTransport_cl::GetInstance().Play("Paths\\Carrier.", "Ferry");
+      ASSERT_TRUE(Vision::Callbacks.OnPerFrameSceneUpdate.IsRegistered(&VPublicTransport_cl::GetInstance()));
       if (order == ShutDown::AfterTheSceneUnload) Vision::UnloadScene();
       ASSERT_TRUE(Vision::Plugins.UnloadEnginePlugin(plugin));
       gone = reports.m_Gone;
@@ -518,6 +596,7 @@ struct LibraryLifecycle : ::testing::Test {
     EXPECT_EQ(DecalParticleManager::GlobalManager().GetCount(), 0);
     EXPECT_EQ(VDirectingOfEntityComponentManager::GlobalManager().GetCount(), 0);
     EXPECT_EQ(VDirectingOfDropMeshComponentManager::GlobalManager().GetCount(), 0);
+    ExpectNoProps();
     EXPECT_FALSE(Vision::Callbacks.OnPerFrameSceneUpdate.IsRegistered(&PerformanceTraveler::GetInstance()));
     EXPECT_FALSE(PerformanceTraveler::GetInstance().IsPlay());
     EXPECT_EQ(QuenvarelCallbacks::Callbacks.OnBatchLayer.GetCallbackCount(), 0);

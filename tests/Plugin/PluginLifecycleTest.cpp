@@ -9,7 +9,9 @@
 #include "Characters/VisXmlSequenceSetManager_cl.h"
 #include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponentManager.h"
 #include "Components/CharacterParticle/VCharacterParticleComponentManager.h"
+#include "Components/Destruction/VDestructionComponentManager.h"
 #include "Components/DirectingOfDropMesh/VDirectingOfDropMeshComponentManager.h"
+#include "Components/DirectingOfPrefab/VDirectingOfPrefabComponentManager.h"
 #include "Components/DirectingOfEntity/VDirectingOfEntityComponentManager.h"
 #include "Components/TimeOfDayLight/VTimeOfDayDependendLightComponentManager.h"
 #include "Components/ScopeVisualizer/VScopeVisualizer.h"
@@ -35,6 +37,8 @@ void ObserveRegistration(VCallback* cb, IVisCallbackHandler_cl* h, bool register
                     : h == &VScopeVisualizer::GlobalManager()                           ? "VScopeVisualizer"
                     : h == &VDirectingOfEntityComponentManager::GlobalManager()         ? "DirectingOfEntityManager"
                     : h == &VDirectingOfDropMeshComponentManager::GlobalManager()       ? "DirectingOfDropMeshManager"
+                    : h == &VDestructionComponentManager::GlobalManager()               ? "DestructionManager"
+                    : h == &VDirectingOfPrefabComponentManager::GlobalManager()         ? "DirectingOfPrefabManager"
                     : h == &VTimeOfDayDependendLightComponentManager::GlobalManager()   ? "TimeOfDayLightManager"
                                                                                         : typeid(*h).name();
   VTrace::Addf("callback", "%s %s %s", registered ? "register" : "deregister", who.c_str(), cb->GetName());
@@ -98,9 +102,16 @@ TEST_F(PluginLifecycle, StartUpOrder) {
       "callback: register DirectingOfEntityManager OnSceneLoadFinished",
       "callback: register DirectingOfEntityManager OnWorldDeInit",
       "callback: register DirectingOfEntityManager QuenvarelCallbackManager_cl::OnBatchLayer",
+      "callback: register DestructionManager OnPerFrameSceneUpdate",
+      "callback: register DestructionManager OnSceneLoadFinished",
+      "callback: register DestructionManager OnWorldDeInit",
       "callback: register DirectingOfDropMeshManager OnPerFrameSceneUpdate",
       "callback: register DirectingOfDropMeshManager OnSceneLoadFinished",
       "callback: register DirectingOfDropMeshManager OnWorldDeInit",
+      "callback: register DirectingOfPrefabManager OnPerFrameSceneUpdate",
+      "callback: register DirectingOfPrefabManager OnSceneLoadFinished",
+      "callback: register DirectingOfPrefabManager OnWorldDeInit",
+      "callback: register DirectingOfPrefabManager OnEditorModeChanged",
       "callback: register TimeOfDayLightManager OnPerFrameSceneUpdateLate",
       "callback: register TimeOfDayLightManager OnSceneLoadFinished",
       "callback: register TimeOfDayLightManager OnWorldDeInit",
@@ -151,9 +162,16 @@ TEST_F(PluginLifecycle, ShutDownOrder) {
       "callback: deregister TimeOfDayLightManager OnPerFrameSceneUpdateLate",
       "callback: deregister TimeOfDayLightManager OnSceneLoadFinished",
       "callback: deregister TimeOfDayLightManager OnWorldDeInit",
+      "callback: deregister DirectingOfPrefabManager OnPerFrameSceneUpdate",
+      "callback: deregister DirectingOfPrefabManager OnSceneLoadFinished",
+      "callback: deregister DirectingOfPrefabManager OnWorldDeInit",
+      "callback: deregister DirectingOfPrefabManager OnEditorModeChanged",
       "callback: deregister DirectingOfDropMeshManager OnPerFrameSceneUpdate",
       "callback: deregister DirectingOfDropMeshManager OnSceneLoadFinished",
       "callback: deregister DirectingOfDropMeshManager OnWorldDeInit",
+      "callback: deregister DestructionManager OnPerFrameSceneUpdate",
+      "callback: deregister DestructionManager OnSceneLoadFinished",
+      "callback: deregister DestructionManager OnWorldDeInit",
       "callback: deregister DirectingOfEntityManager OnPerFrameSceneUpdate",
       "callback: deregister DirectingOfEntityManager OnSceneLoadFinished",
       "callback: deregister DirectingOfEntityManager OnWorldDeInit",

@@ -2,6 +2,8 @@
 
 #include <tinyxml.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "Vision/Animation/VMeshManager.h"
@@ -19,7 +21,31 @@ bool Fail(std::string* pError, const std::string& text) {
   if (pError) *pError = text;
   return false;
 }
+
+// Exactly `count` finite numbers separated by spaces.
+bool ReadNumbers(const TiXmlElement* e, const char* name, float* out, int count) {
+  const char* text = e->Attribute(name);
+  if (!text) return false;
+  char* end = nullptr;
+  for (int i = 0; i < count; ++i) {
+    out[i] = strtof(text, &end);
+    if (end == text || !std::isfinite(out[i])) return false;
+    text = end;
+  }
+  while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r') ++text;
+  return *text == 0;
+}
 }  // namespace
+
+bool VDynamicMesh::AddSubmesh(int surface, const std::vector<VisMeshTriangle_t>& triangles) {
+  if (surface < 0 || surface >= GetSurfaceCount() || triangles.size() > (size_t)(MAX_TRIANGLES - GetTriangleCount())) return false;
+  m_SubmeshSurfaces.push_back(surface);
+  for (VisMeshTriangle_t t : triangles) {
+    t.m_iSurface = surface;
+    m_Triangles.push_back(t);
+  }
+  return true;
+}
 
 VDynamicMesh::VDynamicMesh(const char* fileName, VResourceManager* pManager) : VManagedResource(pManager) {
   SetFilename(fileName ? fileName : "");
@@ -66,9 +92,39 @@ bool VDynamicMesh::LoadFromText(const std::string& text, std::string* pError) {
     }
   }
   std::vector<VString> surfaces, effects;
+  std::vector<VisSurfaceInfo_t> infos;
   for (const TiXmlElement* s = root->FirstChildElement("surface"); s; s = s->NextSiblingElement("surface")) {
     surfaces.push_back(Text(s, "name"));
     effects.push_back(Text(s, "effect"));
+    VisSurfaceInfo_t info;
+    info.m_sBaseTexture = Text(s, "texture");
+    const char* sided = Text(s, "doublesided");
+    if (*sided && strcmp(sided, "true") != 0 && strcmp(sided, "false") != 0) return Fail(pError, "bad doublesided of a surface");
+    info.m_bDoubleSided = strcmp(sided, "true") == 0;
+    infos.push_back(info);
+  }
+  std::vector<int> submeshes;
+  std::vector<VisMeshTriangle_t> triangles;
+  for (const TiXmlElement* m = root->FirstChildElement("submesh"); m; m = m->NextSiblingElement("submesh")) {
+    int surface = -1;
+    const char* surfaceName = Text(m, "surface");
+    for (size_t i = 0; i < surfaces.size(); ++i)
+      if (strcmp(surfaces[i].AsChar(), surfaceName) == 0) {
+        surface = (int)i;
+        break;
+      }
+    if (surface < 0) return Fail(pError, std::string("submesh of an unknown surface '") + surfaceName + "'");
+    submeshes.push_back(surface);
+    for (const TiXmlElement* t = m->FirstChildElement("tri"); t; t = t->NextSiblingElement("tri")) {
+      if (triangles.size() >= (size_t)MAX_TRIANGLES) return Fail(pError, "too many triangles");
+      VisMeshTriangle_t tri;
+      tri.m_iSurface = surface;
+      float p[9];
+      if (!ReadNumbers(t, "pos", p, 9)) return Fail(pError, "bad triangle corners");
+      for (int c = 0; c < 3; ++c) tri.m_vCorner[c].set(p[3 * c], p[3 * c + 1], p[3 * c + 2]);
+      if (t->Attribute("uv") && !ReadNumbers(t, "uv", &tri.m_fUV[0][0], 6)) return Fail(pError, "bad triangle texture coordinates");
+      triangles.push_back(tri);
+    }
   }
   hkvAlignedBBox bounds;
   if (const TiXmlElement* b = root->FirstChildElement("bounds")) {
@@ -83,6 +139,9 @@ bool VDynamicMesh::LoadFromText(const std::string& text, std::string* pError) {
   SetSkeleton(skeleton.GetPtr());
   m_Surfaces = surfaces;
   m_SurfaceEffects = effects;
+  m_SurfaceInfos = infos;
+  m_SubmeshSurfaces = submeshes;
+  m_Triangles = triangles;
   m_BoundingBox = bounds;
   // The model's own sequence sets; one that does not load is left out (its warning written).
   for (const VString& file : sets)

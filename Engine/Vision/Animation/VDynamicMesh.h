@@ -12,6 +12,20 @@
 class VisSkeleton_cl;
 class VisAnimSequenceSet_cl;
 
+// A triangle of a mesh's geometry: the surface it is drawn with, its corners in
+// the mesh's own space and their texture coordinates.
+struct VISION_APIFUNC VisMeshTriangle_t {
+  int m_iSurface = 0;
+  hkvVec3 m_vCorner[3];
+  float m_fUV[3][2] = {{0, 0}, {0, 0}, {0, 0}};
+};
+
+// What a surface is drawn with (recorded: the headless renderer keeps the values).
+struct VISION_APIFUNC VisSurfaceInfo_t {
+  VString m_sBaseTexture;  // file of the base texture ("" when none)
+  bool m_bDoubleSided = false;
+};
+
 // A managed resource of the engine's mesh manager (VMeshManager), which keeps
 // it from its first load until the engine stops; holders keep it longer.
 class VISION_APIFUNC VDynamicMesh : public VManagedResource {
@@ -36,7 +50,23 @@ class VISION_APIFUNC VDynamicMesh : public VManagedResource {
   void AddSurface(const char* name, const char* effect = nullptr) {
     m_Surfaces.push_back(name);
     m_SurfaceEffects.push_back(effect ? effect : "");
+    m_SurfaceInfos.emplace_back();
   }
+  // The surface's texture and sidedness (null for a bad index).
+  const VisSurfaceInfo_t* GetSurfaceInfo(int i) const { return i >= 0 && i < GetSurfaceCount() ? &m_SurfaceInfos[(size_t)i] : nullptr; }
+  VisSurfaceInfo_t* GetSurfaceInfo(int i) { return i >= 0 && i < GetSurfaceCount() ? &m_SurfaceInfos[(size_t)i] : nullptr; }
+
+  // Geometry: sub-meshes, each drawn with one surface, and the triangles of the
+  // whole mesh (each names its surface).
+  static constexpr int MAX_TRIANGLES = 65536;
+  int GetSubmeshCount() const { return (int)m_SubmeshSurfaces.size(); }
+  // The surface index of a sub-mesh (-1 for a bad index).
+  int GetSubmeshSurface(int i) const { return i >= 0 && i < GetSubmeshCount() ? m_SubmeshSurfaces[(size_t)i] : -1; }
+  int GetTriangleCount() const { return (int)m_Triangles.size(); }
+  const VisMeshTriangle_t* GetTriangle(int i) const { return i >= 0 && i < GetTriangleCount() ? &m_Triangles[(size_t)i] : nullptr; }
+  // A sub-mesh of an existing surface with its triangles; false (nothing added) for
+  // a bad surface or when the mesh would pass MAX_TRIANGLES.
+  bool AddSubmesh(int surface, const std::vector<VisMeshTriangle_t>& triangles);
   // The name of the shader effect the surface's technique was made from ("" when none).
   const char* GetSurfaceEffectName(int i) const { return i >= 0 && i < GetSurfaceCount() ? m_SurfaceEffects[(size_t)i].AsChar() : nullptr; }
 
@@ -58,6 +88,9 @@ class VISION_APIFUNC VDynamicMesh : public VManagedResource {
   VisSkeleton_cl* m_pSkeleton = nullptr;
   std::vector<VString> m_Surfaces;
   std::vector<VString> m_SurfaceEffects;  // beside m_Surfaces
+  std::vector<VisSurfaceInfo_t> m_SurfaceInfos;  // beside m_Surfaces
+  std::vector<int> m_SubmeshSurfaces;
+  std::vector<VisMeshTriangle_t> m_Triangles;
   hkvAlignedBBox m_BoundingBox;
   std::vector<VSmartPtr<VisAnimSequenceSet_cl>> m_SequenceSets;
 };

@@ -39,9 +39,17 @@ int VisMeshBufferObject_cl::GetObjectCount() {
   return n;
 }
 
+void VisMeshBufferObject_cl::DisposeObject() {
+  if (IsDisposed()) return;
+  VisMeshBufferObjectPtr keep = this;
+  SetObjectFlag(VIS_OBJECTFLAG_DISPOSED);
+  RemoveAllComponents();
+  ClearWeakReferences();
+}
+
 void VisMeshBufferObject_cl::RecordVisibleObjects() {
   for (const VisMeshBufferObject_cl* o = s_pFirst; o; o = o->m_pNext) {
-    if (o->GetVisibleBitmask() == 0 || o->m_Meshes.empty()) continue;
+    if (o->GetVisibleBitmask() == 0 || o->m_Meshes.empty() || o->IsDisposed()) continue;
     int vertices = 0, primitives = 0;
     for (const VisMeshBufferPtr& m : o->m_Meshes) {
       vertices += m->GetVertexCount();

@@ -22,6 +22,11 @@ class VISION_APIFUNC VisMeshBufferObject_cl : public VisObject3D_cl {
   int GetMeshBufferCount() const { return (int)m_Meshes.size(); }
   VisMeshBuffer_cl* GetMeshBuffer(int i) const { return i >= 0 && i < GetMeshBufferCount() ? m_Meshes[(size_t)i].GetPtr() : nullptr; }
 
+  // Takes the object out of the game: its components go, its weak references are
+  // cleared and it is no longer drawn; it is destroyed with its last reference.
+  void DisposeObject();
+  bool IsDisposed() const { return IsObjectFlagSet(VIS_OBJECTFLAG_DISPOSED); }
+
   // Live objects, in creation order.
   static int GetObjectCount();
   static VisMeshBufferObject_cl* GetFirstObject() { return s_pFirst; }
@@ -42,3 +47,21 @@ class VISION_APIFUNC VisMeshBufferObject_cl : public VisObject3D_cl {
 };
 
 typedef VSmartPtr<VisMeshBufferObject_cl> VisMeshBufferObjectPtr;
+
+// A list of mesh-buffer objects that holds a reference to each.
+class VISION_APIFUNC VisMeshBufferObjectCollection_cl {
+ public:
+  VisMeshBufferObjectCollection_cl(int initialCapacity = 0, int growBy = 0) { m_Objects.reserve((size_t)(initialCapacity > 0 ? initialCapacity : 0)); }
+  void AppendEntry(VisMeshBufferObject_cl* pObject) {
+    if (pObject) m_Objects.emplace_back(pObject);
+  }
+  int GetNumEntries() const { return (int)m_Objects.size(); }
+  VisMeshBufferObject_cl* GetEntry(int i) const { return i >= 0 && i < GetNumEntries() ? m_Objects[(size_t)i].GetPtr() : nullptr; }
+  void Clear() {
+    std::vector<VisMeshBufferObjectPtr> gone;
+    gone.swap(m_Objects);
+  }
+
+ private:
+  std::vector<VisMeshBufferObjectPtr> m_Objects;
+};

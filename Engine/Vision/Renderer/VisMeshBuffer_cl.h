@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Base/VRefCounter.h"
+#include "Base/VString.h"
 #include "Base/hkvMath.h"
 #include "Vision/Renderer/VSimpleRenderState_t.h"
 
@@ -15,6 +16,8 @@ struct VisMBVertexDescriptor_t {
   int m_iStride = 0;
   int m_iPosOfs = -1;
   int m_iColorOfs = -1;
+  int m_iNormalOfs = -1;
+  int m_iTexCoordOfs = -1;
 };
 
 // The vertex of coloured lines and triangles: position, then colour (16 bytes).
@@ -48,6 +51,18 @@ class VISION_APIFUNC VisMeshBuffer_cl : public VRefCounter {
   MB_PrimitiveType GetPrimitiveType() const { return m_eType; }
   void SetPrimitiveCount(int count) { m_iPrimitiveCount = count; }
   int GetPrimitiveCount() const { return m_iPrimitiveCount; }
+  // Textures of the 16 channels, the technique and resource flags: recorded by name.
+  static constexpr int MAX_TEXTURE_CHANNELS = 16;
+  void SetChannelTexture(int channel, const char* file) {
+    if (channel >= 0 && channel < MAX_TEXTURE_CHANNELS) m_sChannelTextures[channel] = file ? file : "";
+  }
+  const char* GetChannelTexture(int channel) const {
+    return channel >= 0 && channel < MAX_TEXTURE_CHANNELS ? m_sChannelTextures[channel].AsChar() : "";
+  }
+  void SetTechniqueName(const char* name) { m_sTechnique = name ? name : ""; }
+  const char* GetTechniqueName() const { return m_sTechnique.AsChar(); }
+  void SetResourceFlag(uint32_t flag) { m_iResourceFlags |= flag; }
+  uint32_t GetResourceFlags() const { return m_iResourceFlags; }
   void SetDefaultRenderState(const VSimpleRenderState_t& state) { m_RenderState = state; }
   const VSimpleRenderState_t& GetDefaultRenderState() const { return m_RenderState; }
 
@@ -60,6 +75,9 @@ class VISION_APIFUNC VisMeshBuffer_cl : public VRefCounter {
   MB_PrimitiveType m_eType = MB_PRIMTYPE_LINELIST;
   int m_iPrimitiveCount = 0;
   VSimpleRenderState_t m_RenderState;
+  VString m_sChannelTextures[MAX_TEXTURE_CHANNELS];
+  VString m_sTechnique;
+  uint32_t m_iResourceFlags = 0;
 };
 
 typedef VSmartPtr<VisMeshBuffer_cl> VisMeshBufferPtr;

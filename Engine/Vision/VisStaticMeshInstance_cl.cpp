@@ -1,0 +1,26 @@
+#include "Vision/VisStaticMeshInstance_cl.h"
+
+#include "Vision/VisGame_cl.h"
+#include "Vision/Vision.h"
+
+V_IMPLEMENT_DYNCREATE(VisStaticMeshInstance_cl, VisObject3D_cl, &Vision::GetEngineModule())
+
+VisStaticMeshInstance_cl::~VisStaticMeshInstance_cl() = default;
+
+VisStaticMeshInstance_cl* VisStaticMeshInstance_cl::Create(const char* szMeshFile, const hkvVec3& vPos, const char* szKey) {
+  VisStaticMeshInstancePtr instance = new VisStaticMeshInstance_cl();
+  instance->SetMeshFileName(szMeshFile);
+  instance->SetPosition(vPos);
+  instance->SetObjectKey(szKey ? szKey : "");
+  Vision::Game.AddStaticMeshInstance(instance);
+  return instance.GetPtr();
+}
+
+void VisStaticMeshInstance_cl::DisposeObject() {
+  if (IsDisposed()) return;
+  VisStaticMeshInstancePtr keep = this;
+  SetObjectFlag(VIS_OBJECTFLAG_DISPOSED);
+  RemoveAllComponents();
+  Vision::Game.RemoveStaticMeshInstance(this);
+  ClearWeakReferences();
+}

@@ -1,0 +1,38 @@
+// A placed instance of a static mesh: an object of the scene with a place, a
+// mesh file, a collision bitmask and components. The game lists the instances of
+// the scene and disposes of them at the scene's unload and at shut-down; hold one
+// across frames by its weak handle (VisStaticMeshInstanceWeakRef).
+#pragma once
+
+#include "Base/VString.h"
+#include "Vision/VWeakRef.h"
+#include "Vision/VisObject3D_cl.h"
+
+class VISION_APIFUNC VisStaticMeshInstance_cl : public VisObject3D_cl {
+ public:
+  VisStaticMeshInstance_cl() = default;
+  ~VisStaticMeshInstance_cl() override;
+
+  // A new instance of the mesh file at the place, listed by the game.
+  static VisStaticMeshInstance_cl* Create(const char* szMeshFile, const hkvVec3& vPos, const char* szKey = nullptr);
+
+  const char* GetMeshFileName() const { return m_sMeshFile.AsChar(); }
+  void SetMeshFileName(const char* file) { m_sMeshFile = file ? file : ""; }
+  // The bitmask of the collision layers the instance takes part in.
+  void SetCollisionBitmask(unsigned int mask) { m_iCollisionBitmask = mask; }
+  unsigned int GetCollisionBitmask() const { return m_iCollisionBitmask; }
+
+  // Takes the instance out of the game: its components come off, its weak
+  // references are cleared; it is destroyed with its last reference.
+  void DisposeObject();
+  bool IsDisposed() const { return IsObjectFlagSet(VIS_OBJECTFLAG_DISPOSED); }
+
+  V_DECLARE_DYNCREATE(VisStaticMeshInstance_cl)
+
+ private:
+  VString m_sMeshFile;
+  unsigned int m_iCollisionBitmask = 0xFFFFFFFFu;
+};
+
+typedef VSmartPtr<VisStaticMeshInstance_cl> VisStaticMeshInstancePtr;
+typedef VWeakRef<VisStaticMeshInstance_cl> VisStaticMeshInstanceWeakRef;

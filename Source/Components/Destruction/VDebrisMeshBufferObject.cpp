@@ -1,0 +1,3 @@
+#include "Components/Destruction/VDebrisMeshBufferObject.h"
+
+VDebrisMeshBufferObject::~VDebrisMeshBufferObject() = default;

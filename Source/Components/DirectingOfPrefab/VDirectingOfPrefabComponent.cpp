@@ -1,0 +1,335 @@
+#include "Components/DirectingOfPrefab/VDirectingOfPrefabComponent.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "Base/VArchive.h"
+#include "Components/DirectingOfPrefab/VDirectingOfPrefabComponentManager.h"
+#include "Plugin/CDebugLog.h"
+#include "Plugin/DawnReaverQuenvarel.h"
+#include "Vision/Animation/VDynamicMesh.h"
+#include "Vision/IVScriptManager.h"
+#include "Vision/VScriptInstance.h"
+#include "Vision/VisBaseEntity_cl.h"
+#include "Vision/VisStaticMeshInstance_cl.h"
+#include "Vision/Vision.h"
+
+V_IMPLEMENT_SERIAL(VDirectingOfPrefabComponent, IVObjectComponent, 0, &g_DawnReaverGameModule)
+
+START_VAR_TABLE(VDirectingOfPrefabComponent, VTypedObject, "directing of prefab Component. Can be attached to VisStaticMeshInstance_cl.", 0,
+                "VDirectingOfPrefabComponent")
+  DEFINE_VAR_FLOAT(VDirectingOfPrefabComponent, Speed, "Sets the distance per seconds of this prefab. (meter)", "2.3", 0, 0)
+  DEFINE_VAR_FLOAT(VDirectingOfPrefabComponent, TimeofDirecting, "Sets the start or stop diectiong time of this prefab. (meter)", "5", 0,
+                   0)
+  DEFINE_VAR_VECTOR_FLOAT(VDirectingOfPrefabComponent, PositionOffset, "Relative offset position either to the prefab object root",
+                          "0/0/0/0", 0, 0)
+  DEFINE_VAR_VSTRING(VDirectingOfPrefabComponent, PrefabFile, "Set the prefab file", "", 0, 0, "filepicker(.vprefab)")
+  DEFINE_VAR_VSTRING(VDirectingOfPrefabComponent, LinkObjKey, "Set the link object key", "", 0, 0, 0)
+  DEFINE_VAR_VSTRING(VDirectingOfPrefabComponent, LinkObjStopKey, "Set the link object key for stop position", "", 0, 0, 0)
+  DEFINE_VAR_ENUM_AND_NAME(VDirectingOfPrefabComponent, Status, "Prefab statement", "none",
+                           "none/elevator start/elevator loop/elevator stop/train start/train loop/train stop", 0, 0, "Status")
+END_VAR_TABLE
+
+namespace {
+float Axis(const hkvVec3& v, bool elevator) { return elevator ? v.z : v.y; }
+hkvVec3 AlongAxis(float d, bool elevator) { return elevator ? hkvVec3(0, 0, d) : hkvVec3(0, d, 0); }
+bool InEditorButNotRunning() { return Vision::Editor.IsInEditor() && !Vision::Editor.IsAnimatingOrPlaying(); }
+}  // namespace
+
+VDirectingOfPrefabComponent::VDirectingOfPrefabComponent(int iComponentFlags) : IVObjectComponent(0, iComponentFlags) {}
+
+VDirectingOfPrefabComponent::~VDirectingOfPrefabComponent() = default;
+
+bool VDirectingOfPrefabComponent::CanAttachToObject(VisTypedEngineObject_cl* pObject, VString& sErrorMsgOut) {
+  if (!IVObjectComponent::CanAttachToObject(pObject, sErrorMsgOut)) return false;
+  if (!pObject->IsOfType(V_RUNTIME_CLASS(VisStaticMeshInstance_cl)) && !pObject->IsOfType(V_RUNTIME_CLASS(VisBaseEntity_cl))) {
+    sErrorMsgOut = "Component can only be added to instances of VisStaticMeshInstance_cl or VisBaseEntity_cl classes.";
+    return false;
+  }
+  return true;
+}
+
+bool VDirectingOfPrefabComponent::LoadPrefab() {
+  m_spPrefab = PrefabFile.IsEmpty() ? nullptr : VPrefabManager::GlobalManager().LoadPrefab(PrefabFile);
+  return m_spPrefab != nullptr;
+}
+
+void VDirectingOfPrefabComponent::SetOwner(VisTypedEngineObject_cl* pOwner) {
+  VSmartPtr<VDirectingOfPrefabComponent> keep = this;
+  IVObjectComponent::SetOwner(pOwner);
+  VDirectingOfPrefabComponentManager& manager = VDirectingOfPrefabComponentManager::GlobalManager();
+  if (pOwner) {
+    if (!Vision::Editor.IsInEditor()) SetStatus(Status);
+    manager.Add(this);
+    return;
+  }
+  ReleaseInstances();
+  ForgetSegments();
+  manager.Remove(this);
+}
+
+void VDirectingOfPrefabComponent::OnVariableValueChanged(VisVariable_cl* pVar, const char* value) {
+  IVObjectComponent::OnVariableValueChanged(pVar, value);
+  if (!pVar) return;
+  if (std::strcmp(pVar->GetName(), "PrefabFile") == 0) {
+    LoadPrefab();
+  } else if (std::strcmp(pVar->GetName(), "Status") == 0) {
+    VDirectingOfPrefabComponentManager::GlobalManager().Add(this);
+    SetStatus(Status);
+  }
+}
+
+hkvVec3 VDirectingOfPrefabComponent::LinkPosition(const Segment_t& segment) const {
+  VisObject3D_cl* link = segment.link.Get();
+  return link ? link->GetPosition() : hkvVec3(0, 0, 0);
+}
+
+bool VDirectingOfPrefabComponent::Spawn(Segment_t& segment, const hkvVec3& pos) {
+  if (!m_spPrefab || !m_spPrefab->IsLoaded()) LoadPrefab();
+  VisBaseEntity_cl* root = Vision::Game.CreateEntity("VisBaseEntity_cl", pos);
+  if (!root) return false;
+  segment.root = root;
+  segment.link = nullptr;
+  segment.objects.clear();
+  m_InstanceInfo = VPrefabInstanceInfo();
+  m_InstanceInfo.m_vInstancePos = pos;
+  m_InstanceInfo.m_pParentObject = root;
+  if (m_spPrefab) m_spPrefab->Instantiate(m_InstanceInfo, true);
+  m_InstanceInfo.m_pParentObject = nullptr;
+
+  hkvAlignedBBox box;
+  VisObject3D_cl *link = nullptr, *marker = nullptr;
+  const bool stopping = m_eCurrentStatus == BACKGROUND_ELEVATOR_STOP || m_eCurrentStatus == BACKGROUND_TRAIN_STOP;
+  for (const auto& ref : m_InstanceInfo.m_Instances) {
+    segment.objects.push_back(ref);
+    VisBaseEntity_cl* e = vdynamic_cast<VisBaseEntity_cl>(ref.Get());
+    if (!e) continue;
+    if (e->GetMesh() && e->GetMesh()->GetBoundingBox().isValid()) {
+      const hkvAlignedBBox& b = e->GetMesh()->GetBoundingBox();
+      box.expandToInclude(b.m_vMin + e->GetPosition());
+      box.expandToInclude(b.m_vMax + e->GetPosition());
+    }
+    const char* key = e->GetObjectKey();
+    if (key && !LinkObjKey.IsEmpty() && std::strcmp(key, LinkObjKey.AsChar()) == 0) link = e;
+    if (stopping && key && !LinkObjStopKey.IsEmpty() && std::strcmp(key, LinkObjStopKey.AsChar()) == 0) marker = e;
+  }
+  if (box.isValid()) {
+    m_fHeight = box.m_vMax.z - box.m_vMin.z;
+    m_fWidth = box.m_vMax.x - box.m_vMin.x;
+    m_fLength = box.m_vMax.y - box.m_vMin.y;
+  }
+  if (!link) Vision::Error.Warning("DirectingOfPrefabComponent Report : %s Key is not exist.", LinkObjKey.AsChar());
+  segment.link = link;
+  if (stopping) {
+    if (!marker) Vision::Error.Warning("DirectingOfPrefabComponent Report : %s Key is not exist.", LinkObjStopKey.AsChar());
+    m_StopMarker = marker;
+  }
+  return true;
+}
+
+void VDirectingOfPrefabComponent::RemoveSegment(Segment_t& segment, bool dispose) {
+  if (dispose) {
+    // The objects made for the segment go with it: left behind they would stay where
+    // the segment left them.
+    for (auto it = segment.objects.rbegin(); it != segment.objects.rend(); ++it) {
+      VisTypedEngineObject_cl* o = it->Get();
+      if (VisBaseEntity_cl* e = vdynamic_cast<VisBaseEntity_cl>(o)) {
+        if (!e->IsDisposing()) e->Remove();
+      }
+    }
+    if (VisBaseEntity_cl* root = segment.root.Get())
+      if (!root->IsDisposing()) root->Remove();
+  }
+  segment.root = nullptr;
+  segment.link = nullptr;
+  segment.objects.clear();
+}
+
+void VDirectingOfPrefabComponent::SetStatus(int status) {
+  VisObject3D_cl* owner = vdynamic_cast<VisObject3D_cl>(GetOwner());
+  if (!owner) return;
+  if (Vision::Editor.IsInEditor() && !Vision::Editor.IsAnimatingOrPlaying()) return;
+  m_eCurrentStatus = (VBackgroundStatus_e)status;
+  m_fTimer = 0.0f;
+  m_fDirection = Speed > 0.0f ? 1.0f : -1.0f;
+  const hkvVec3 p = owner->GetPosition();
+  if (status >= BACKGROUND_ELEVATOR_START && status <= BACKGROUND_ELEVATOR_STOP) {
+    if (m_SegmentA.root.Get()) return;
+    m_fSpawnThreshold = m_fEndPos = p.z + PositionOffset.z;
+    Spawn(m_SegmentA, p);
+    m_fSpawnThreshold += 0.5f * m_fHeight * m_fDirection;
+    m_fEndPos += 1.5f * m_fHeight * m_fDirection;
+    // A stop that starts from nothing may find its marker in the first segment.
+    BeginStopEase();
+  } else if (status >= BACKGROUND_TRAIN_START && status <= BACKGROUND_TRAIN_STOP) {
+    if (m_SegmentA.root.Get()) return;
+    m_fSpawnThreshold = m_fEndPos = p.y;
+    Spawn(m_SegmentA, p + PositionOffset);
+    m_fSpawnThreshold += 0.5f * m_fLength * m_fDirection;
+    m_fEndPos += 1.5f * m_fLength * m_fDirection;
+    BeginStopEase();
+  } else if (status == 7 || status == 8) {
+    m_eCurrentStatus = BACKGROUND_NONE;
+  }
+}
+
+int VDirectingOfPrefabComponent::LoopMovement(float speed, float dt) {
+  const bool elevator = IsElevator();
+  const float step = speed * 1000.0f * dt;
+  const float dir = m_fDirection;
+  // The elevator tests the place before the move, the train the place after it;
+  // both compare in the direction of travel.
+  auto place = [&](VisBaseEntity_cl* e) { return Axis(e->GetPosition(), elevator) + (elevator ? 0.0f : step); };
+  auto beforeEnd = [&](float v) { return dir > 0.0f ? v < m_fEndPos : v > m_fEndPos; };
+  auto pastThreshold = [&](float v) { return dir > 0.0f ? v >= m_fSpawnThreshold : v <= m_fSpawnThreshold; };
+  int result = 0;
+  if (VisBaseEntity_cl* a = m_SegmentA.root.Get()) {
+    const float v = place(a);
+    if (beforeEnd(v)) {
+      a->IncPosition(AlongAxis(step, elevator));
+      if (!m_SegmentB.root.Get() && pastThreshold(v)) {
+        Spawn(m_SegmentB, LinkPosition(m_SegmentA));
+        return 2;
+      }
+    } else {
+      RemoveSegment(m_SegmentA, true);
+    }
+  }
+  if (VisBaseEntity_cl* b = m_SegmentB.root.Get()) {
+    const float v = place(b);
+    if (!beforeEnd(v)) {
+      RemoveSegment(m_SegmentB, true);
+    } else {
+      b->IncPosition(AlongAxis(step, elevator));
+      if (!m_SegmentA.root.Get() && pastThreshold(v)) {
+        Spawn(m_SegmentA, LinkPosition(m_SegmentB));
+        result = 1;
+      }
+    }
+  }
+  return result;
+}
+
+void VDirectingOfPrefabComponent::EasedStart(float dt) {
+  const bool elevator = IsElevator();
+  // A directing time of zero or less ends the start at once.
+  if (!(TimeofDirecting > 0.0f) || !std::isfinite(TimeofDirecting)) {
+    m_eCurrentStatus = elevator ? BACKGROUND_ELEVATOR_LOOP : BACKGROUND_TRAIN_LOOP;
+    LoopMovement(Speed, dt);
+    return;
+  }
+  m_fTimer = std::fmin(std::fmax(m_fTimer + dt, 0.0f), TimeofDirecting);
+  const float u = m_fTimer / TimeofDirecting - 1.0f;
+  LoopMovement(Speed * (u * u * u * u * u + 1.0f) + 0.0001f, dt);
+  if (m_fTimer >= TimeofDirecting) m_eCurrentStatus = elevator ? BACKGROUND_ELEVATOR_LOOP : BACKGROUND_TRAIN_LOOP;
+}
+
+void VDirectingOfPrefabComponent::EasedStop(float dt) {
+  const bool elevator = IsElevator();
+  VisObject3D_cl* owner = vdynamic_cast<VisObject3D_cl>(GetOwner());
+  if (!m_StopMarker.Get()) {
+    LoopMovement(Speed, dt);
+    if (m_StopMarker.Get() && owner) BeginStopEase();
+    return;
+  }
+  // A directing time of zero or less ends the stop at once.
+  const bool instant = !(TimeofDirecting > 0.0f) || !std::isfinite(TimeofDirecting);
+  m_fTimer = instant ? TimeofDirecting : std::fmin(std::fmax(m_fTimer + dt, 0.0f), TimeofDirecting);
+  const float v = instant ? 1.0f : m_fTimer / TimeofDirecting;
+  const float offset = m_fStopDistance * (2.0f * v - v * v);
+  if (VisBaseEntity_cl* a = m_SegmentA.root.Get()) a->SetPosition(m_vStartA + AlongAxis(offset, elevator));
+  if (VisBaseEntity_cl* b = m_SegmentB.root.Get()) b->SetPosition(m_vStartB + AlongAxis(offset, elevator));
+  if (instant || m_fTimer >= TimeofDirecting) {
+    m_eCurrentStatus = BACKGROUND_NONE;
+    m_StopMarker = nullptr;
+    m_fStopDistance = 0.0f;
+    CallStopScript();
+  }
+}
+
+void VDirectingOfPrefabComponent::BeginStopEase() {
+  const bool elevator = IsElevator();
+  VisObject3D_cl* owner = vdynamic_cast<VisObject3D_cl>(GetOwner());
+  VisObject3D_cl* marker = m_StopMarker.Get();
+  if (!owner || !marker) return;
+  m_fStopDistance = std::fabs(Axis(marker->GetPosition(), elevator) - Axis(owner->GetPosition(), elevator)) * m_fDirection;
+  if (VisBaseEntity_cl* a = m_SegmentA.root.Get()) m_vStartA = a->GetPosition();
+  if (VisBaseEntity_cl* b = m_SegmentB.root.Get()) m_vStartB = b->GetPosition();
+}
+
+void VDirectingOfPrefabComponent::CallStopScript() {
+  IVScriptManager* scripts = Vision::GetScriptManager();
+  VScriptInstance* scene = scripts ? scripts->GetSceneScript() : nullptr;
+  if (scene && scene->HasFunction("OnDirectingOfPrefab")) scene->ExecuteFunctionArg("OnDirectingOfPrefab", "i", SCRIPT_STOP_ARGUMENT);
+  else CDebugLog::GetInstance()->ShowLog(1, "Lua Function 'OnDirectingOfPrefab' have't exist.");
+}
+
+void VDirectingOfPrefabComponent::Tick(float dt) {
+  if (!GetOwner() || InEditorButNotRunning() || !std::isfinite(dt)) return;
+  if (m_spPrefab && m_spPrefab->IsLoaded()) m_spPrefab->UpdateTimeStamp();
+  switch (m_eCurrentStatus) {
+    case BACKGROUND_ELEVATOR_START:
+    case BACKGROUND_TRAIN_START: EasedStart(dt); break;
+    case BACKGROUND_ELEVATOR_LOOP:
+    case BACKGROUND_TRAIN_LOOP: LoopMovement(Speed, dt); break;
+    case BACKGROUND_ELEVATOR_STOP:
+    case BACKGROUND_TRAIN_STOP: EasedStop(dt); break;
+    default: break;
+  }
+}
+
+void VDirectingOfPrefabComponent::ReleaseInstances() {
+  if (Vision::Editor.IsInEditor()) return;
+  for (int i = (int)m_InstanceInfo.m_Instances.size() - 1; i >= 0; --i)
+    if (VisBaseEntity_cl* e = vdynamic_cast<VisBaseEntity_cl>(m_InstanceInfo.m_Instances[(size_t)i].Get()))
+      if (!e->IsDisposing()) e->Remove();
+  m_InstanceInfo = VPrefabInstanceInfo();
+  m_spPrefab = nullptr;
+  RemoveSegment(m_SegmentA, true);
+  RemoveSegment(m_SegmentB, true);
+}
+
+void VDirectingOfPrefabComponent::ForgetSegments() {
+  RemoveSegment(m_SegmentA, false);
+  RemoveSegment(m_SegmentB, false);
+  m_StopMarker = nullptr;
+}
+
+void VDirectingOfPrefabComponent::Serialize(VArchive& ar) {
+  IVObjectComponent::Serialize(ar);
+  if (ar.IsLoading()) {
+    char version = 0;
+    ar >> version;
+    if (version > ARCHIVE_VERSION || version < 0) {
+      CDebugLog::GetInstance()->ShowLog(1, "VDirectingOfPrefabComponent: archive version %d is not known (at most %d).", (int)version,
+                                        (int)ARCHIVE_VERSION);
+      return;
+    }
+    float speed = 0.0f, time = TimeofDirecting;
+    hkvVec3 offset = PositionOffset;
+    char file[MAX_ARCHIVE_STRING + 1] = {}, link[MAX_ARCHIVE_STRING + 1] = {}, stop[MAX_ARCHIVE_STRING + 1] = {};
+    int32_t status = 0;
+    ar >> speed;
+    if (version > 3) ar >> time;
+    if (version > 1) ar >> offset;
+    ar.ReadStringBinary(file, sizeof(file));
+    ar.ReadStringBinary(link, sizeof(link));
+    if (version > 2) ar.ReadStringBinary(stop, sizeof(stop));
+    ar >> status;
+    if (ar.IsInErrorState()) {
+      CDebugLog::GetInstance()->ShowLog(1, "VDirectingOfPrefabComponent: the archive ends inside the component (%s).", ar.GetLastError());
+      return;
+    }
+    Speed = speed;
+    TimeofDirecting = time;
+    PositionOffset = offset;
+    PrefabFile = file;
+    LinkObjKey = link;
+    LinkObjStopKey = stop;
+    Status = status;
+    LoadPrefab();
+    SetStatus(Status);
+  } else {
+    ar << ARCHIVE_VERSION << Speed << TimeofDirecting << PositionOffset << PrefabFile << LinkObjKey << LinkObjStopKey << (int32_t)Status;
+  }
+}

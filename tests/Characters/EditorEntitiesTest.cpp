@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "Base/VFileAccessManager.h"
+#include "Characters/VDawnReaverCharacterEntity1.h"
+#include "Characters/VDawnReaverCharacterEntity2.h"
+#include "Characters/VDawnReaverCharacterEntity3.h"
+#include "Characters/VPartsEntity.h"
+#include "Characters/VRigidBodyEntity.h"
+#include "Physics/vHavokRigidBody.h"
+#include "Support/TestSupport.h"
+#include "Vision/Animation/VTransitionStateMachine.h"
+#include "Vision/Vision.h"
+
+namespace {
+struct EditorEntities : ::testing::Test {
+  void SetUp() override {
+    VFileAccessManager::GetInstance().AddDataRoot(TestDataPath("parts").c_str(), false);
+    VFileAccessManager::GetInstance().AddDataRoot(TestDataPath("mover").c_str(), false);
+    ASSERT_TRUE(Vision::Init());
+  }
+  void TearDown() override {
+    Vision::DeInit();
+    VFileAccessManager::GetInstance().ClearDataRoots();
+  }
+};
+}  // namespace
+
+TEST_F(EditorEntities, RigidBodyEntityStepsItsBody) {
+  VisBaseEntity_cl* plain = Vision::Game.CreateEntity("VRigidBodyEntity", hkvVec3(0, 0, 0));
+  ASSERT_NE(plain, nullptr);
+  ASSERT_TRUE(Vision::RunFrame(0.5f));  // without a body: nothing
+  EXPECT_FLOAT_EQ(plain->GetPosition().x, 0.0f);
+  auto* e = static_cast<VRigidBodyEntity*>(Vision::Game.CreateEntity("VRigidBodyEntity", hkvVec3(0, 0, 0)));
+  auto* body = new vHavokRigidBody();
+  body->InitBoxRb(hkvVec3(10, 10, 10));
+  body->SetMotionType(vHavokRigidBody::MotionType_KEYFRAMED);
+  body->SetLinearVelocity(hkvVec3(10, 0, 0));
+  ASSERT_TRUE(e->AddComponent(body));
+  const float before = e->GetPosition().x;
+  Vision::GetTimer()->Advance(0.5f);
+  e->ThinkFunction();
+  EXPECT_NEAR(e->GetPosition().x - before, 10.0f * Vision::GetTimer()->GetTimeDifference(), 1e-4f);
+}
+
+TEST_F(EditorEntities, PartsEntityTakesItsStateMachine) {
+  auto* part = static_cast<VPartsEntity*>(Vision::Game.CreateEntity("VPartsEntity", hkvVec3(), "test\\Hair.model"));
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(part->SetupTransition("missing.vTransition"), 0);
+  EXPECT_EQ(part->GetStateMachine(), nullptr);
+  EXPECT_EQ(part->SetupTransition("hair.vTransition"), 1);
+  ASSERT_NE(part->GetStateMachine(), nullptr);
+  EXPECT_EQ(part->GetStateMachine()->GetOwner(), part);
+  VSmartPtr<VTransitionStateMachine> machine = part->GetStateMachine();
+  part->Remove();
+  ASSERT_TRUE(Vision::RunFrame(0.1f));
+  EXPECT_EQ(machine->GetOwner(), nullptr);  // disposed with its part
+}
+
+TEST_F(EditorEntities, TestCharactersAssembleTheirParts) {
+  // Only the hair of the second character exists: the missing face ends the set-up.
+  auto* two = static_cast<VDawnReaverCharacterEntity2*>(Vision::Game.CreateEntity("VDawnReaverCharacterEntity2", hkvVec3(5, 0, 0)));
+  ASSERT_NE(two, nullptr);
+  ASSERT_NE(two->GetPart(1), nullptr);
+  EXPECT_EQ(two->GetPart(1)->GetParent(), two);
+  EXPECT_NE(two->GetPart(1)->GetStateMachine(), nullptr);
+  for (int slot = 2; slot <= 5; ++slot) EXPECT_EQ(two->GetPart(slot), nullptr) << slot;
+  EXPECT_EQ(two->GetPart(0), nullptr);
+  EXPECT_EQ(two->GetPart(6), nullptr);
+  // The third starts with its face, which is missing: no parts at all.
+  auto* three = static_cast<VDawnReaverCharacterEntity3*>(Vision::Game.CreateEntity("VDawnReaverCharacterEntity3", hkvVec3()));
+  ASSERT_NE(three, nullptr);
+  EXPECT_EQ(three->GetPart(2), nullptr);
+  EXPECT_EQ(three->GetPart(3), nullptr);
+  auto* one = static_cast<VDawnReaverCharacterEntity1*>(Vision::Game.CreateEntity("VDawnReaverCharacterEntity1", hkvVec3()));
+  EXPECT_EQ(one->GetPart(1), nullptr);
+  // The character goes; its parts stay in the scene as entities; the slots answer null
+  // once the scene takes them.
+  two->Remove();
+  ASSERT_TRUE(Vision::RunFrame(0.1f));
+  Vision::UnloadScene();
+  EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
+}

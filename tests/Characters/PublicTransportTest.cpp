@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "Base/VFileAccessManager.h"
+#include "Characters/VPublicTransport_cl.h"
+#include "Support/TempDir.h"
+#include "Vision/VisPath_cl.h"
+#include "Vision/Vision.h"
+
+namespace {
+struct Carrier : ::testing::Test {
+  TempDir dir;
+  void SetUp() override {
+    VFileAccessManager::GetInstance().AddDataRoot(dir.Path().c_str(), false);
+    ASSERT_TRUE(Vision::Init());
+  }
+  void TearDown() override {
+    Vision::Editor.SetInEditor(false);
+    Vision::DeInit();
+    VFileAccessManager::GetInstance().ClearDataRoots();
+  }
+  void Write(const char* name, const std::string& text) { std::ofstream(dir.File(name)) << text; }
+  static bool Registered(VPublicTransport_cl* c) {
+    return Vision::Callbacks.OnPerFrameSceneUpdate.IsRegistered(c);
+  }
+};
+
+const char* kStraight =
+    "<Paths>"
+    "<PathShape Name=\"Line\" Yaw=\"2\" Closed=\"False\">"
+    "<Node Position=\"(0, 0, 0)\" InType=\"Linear\" OutType=\"Linear\"/>"
+    "<Node Position=\"(100, 0, 0)\" InType=\"Linear\" OutType=\"Linear\"/>"
+    "</PathShape>"
+    "<Other/>"
+    "<PathShape Name=\"Empty\"/>"
+    "<PathShape Name=\"Dot\"><N Position=\"5,5,5\"/><N Position=\"5,5,5\"/></PathShape>"
+    "<PathShape Name=\"Turn\" Closed=\"false\">"
+    "<N Position=\"0,0,0\"/><N Position=\"100,0,0\"/><N Position=\"100,300,0\"/><N Position=\"0,300,0\"/>"
+    "</PathShape>"
+    "</Paths>";
+}  // namespace
+
+TEST(CarrierText, Vectors) {
+  struct Case {
+    const char* text;
+    hkvVec3 expected;
+  } cases[] = {{"(10, 0, -2.5)", {10, 0, -2.5f}}, {"1,2,3,4", {1, 2, 3}}, {"5", {5, 0, 0}}, {"", {0, 0, 0}},
+               {nullptr, {0, 0, 0}},            {"x,2,", {0, 2, 0}},    {"nan,inf,1e99", {0, 0, 0}}, {" ( 1 , , 3 ) ", {1, 0, 3}}};
+  for (const Case& c : cases) {
+    const hkvVec3 v = VPublicTransport_cl::ParseVector(c.text);
+    EXPECT_FLOAT_EQ(v.x, c.expected.x) << (c.text ? c.text : "null");
+    EXPECT_FLOAT_EQ(v.y, c.expected.y) << (c.text ? c.text : "null");
+    EXPECT_FLOAT_EQ(v.z, c.expected.z) << (c.text ? c.text : "null");
+  }
+}
+
+TEST_F(Carrier, ReadsShapesAndClosedFlag) {
+  Write("paths.xml", kStraight);
+  VPublicTransport_cl c;
+  ASSERT_TRUE(c.DataLoad("paths.", "Line"));
+  ASSERT_NE(c.GetPath(), nullptr);
+  EXPECT_EQ(c.GetPath()->GetPathNodeCount(), 2);
+  EXPECT_FALSE(c.GetPath()->IsClosed());
+  // Every shape's angles are read, the last one's stay; missing ones are 1.
+  EXPECT_FLOAT_EQ(c.GetYaw(), 1.0f);
+  EXPECT_NEAR(c.GetPathLength(), 100.0f, 1e-3f);
+  EXPECT_FLOAT_EQ(c.GetPathNodeLength(1), 0.0f);  // the last node has no following one
+  ASSERT_TRUE(c.DataLoad("paths.", "Turn"));
+  EXPECT_TRUE(c.GetPath()->IsClosed());  // only "False" opens a path
+  // A file without the shape keeps the path; a missing or broken file is refused.
+  ASSERT_TRUE(c.DataLoad("paths.", "Nowhere"));
+  EXPECT_EQ(c.GetPath()->GetPathNodeCount(), 4);
+  EXPECT_FALSE(c.DataLoad("missing.", "Line"));
+  Write("broken.xml", "<Paths><PathShape Name=\"Line\">");
+  EXPECT_FALSE(c.DataLoad("broken.", "Line"));
+  EXPECT_EQ(c.GetPath()->GetPathNodeCount(), 4);
+}
+
+TEST_F(Carrier, SegmentLengthsFollowTheNodeTypes) {
+  Write("curve.xml",
+        "<P><PathShape Name=\"C\"><N Position=\"0,0,0\" OutType=\"Smooth\"/><N Position=\"100,0,0\" InType=\"Custom\"/></PathShape>"
+        "<PathShape Name=\"L\"><N Position=\"0,0,0\" OutType=\"Odd\"/><N Position=\"30,40,0\"/></PathShape></P>");
+  VPublicTransport_cl c;
+  ASSERT_TRUE(c.DataLoad("curve.", "L"));
+  EXPECT_NEAR(c.GetPathNodeLength(0), 50.0f, 1e-3f);
+  ASSERT_TRUE(c.DataLoad("curve.", "C"));
+  // The first node's out control point (-8, 0, 0) bends the segment backwards first.
+  const float curved = c.GetPathNodeLength(0);
+  EXPECT_GT(curved, 100.0f);
+  EXPECT_FLOAT_EQ(c.GetPathNodeLength(5), 0.0f);
+}
+
+TEST_F(Carrier, SplinePoints) {
+  Write("paths.xml", kStraight);
+  VPublicTransport_cl c;
+  hkvVec3 p(7, 7, 7);
+  EXPECT_FALSE(c.GetSplinePoint(0.5f, p));  // no path: no location
+  c.GetCurLocation(p);
+  EXPECT_FLOAT_EQ(p.x, 7.0f);
+  ASSERT_TRUE(c.DataLoad("paths.", "Line"));
+  ASSERT_TRUE(c.GetSplinePoint(0.5f, p));
+  EXPECT_NEAR(p.x, 50.0f, 1e-4f);  // two nodes: halfway
+  ASSERT_TRUE(c.GetSplinePoint(2.0f, p));
+  EXPECT_FLOAT_EQ(p.x, 100.0f);
+  ASSERT_TRUE(c.DataLoad("paths.", "Turn"));
+  ASSERT_TRUE(c.GetSplinePoint(1.0f / 3.0f, p));
+  EXPECT_NEAR(p.x, 100.0f, 1e-3f);
+  EXPECT_NEAR(p.y, 0.0f, 1e-3f);
+  EXPECT_NEAR(VPublicTransport_cl::CatmullRomInterpolate(0, 0, 10, 10, 0.5f), 5.0f, 1e-6f);
+  EXPECT_FALSE(c.GetSplinePoint(NAN, p));
+  // A shape without nodes gives no location at all.
+  ASSERT_TRUE(c.DataLoad("paths.", "Empty"));
+  p.set(7, 7, 7);
+  EXPECT_FALSE(c.GetSplinePoint(0.5f, p));
+  c.GetCurLocation(p);
+  EXPECT_FLOAT_EQ(p.x, 7.0f);
+  EXPECT_FLOAT_EQ(c.GetPathLength(), 0.0f);
+}
+
+TEST_F(Carrier, TimesAndSpeedsMustBePositive) {
+  Write("paths.xml", kStraight);
+  VPublicTransport_cl c;
+  for (float bad : {0.0f, -1.0f, NAN, INFINITY}) {
+    EXPECT_FALSE(c.SetPlayTime(bad));
+    EXPECT_FALSE(c.SetPlaySpeed(bad));
+  }
+  EXPECT_FLOAT_EQ(c.GetPlayTime(), 60.0f);
+  EXPECT_FALSE(c.SetPlaySpeed(2.0f));  // no path, no length
+  ASSERT_TRUE(c.DataLoad("paths.", "Line"));
+  EXPECT_TRUE(c.SetPlaySpeed(2.0f));
+  EXPECT_NEAR(c.GetPlayTime(), 50.0f, 1e-3f);
+  ASSERT_TRUE(c.DataLoad("paths.", "Dot"));  // zero length
+  EXPECT_FALSE(c.SetPlaySpeed(2.0f));
+  EXPECT_NEAR(c.GetPlayTime(), 50.0f, 1e-3f);
+}
+
+TEST_F(Carrier, PlaysThroughTheFrameUpdateAndStops) {
+  Write("paths.xml", kStraight);
+  VPublicTransport_cl c;
+  c.SetPlayTime(1.0f);
+  c.Play("paths.", "Line");
+  ASSERT_TRUE(c.IsPlay());
+  EXPECT_TRUE(Registered(&c));
+  // Facing along +x: the stored rotation is the look matrix turned by 90 degrees.
+  for (int i = 0; i < 5; ++i) Vision::RunFrame(0.1f);
+  EXPECT_NEAR(c.GetCurTime(), 0.5f, 1e-4f);
+  // The point of the previous step on the curve through the two nodes.
+  EXPECT_NEAR(c.GetCurrentLocation().x, VPublicTransport_cl::CatmullRomInterpolate(0, 0, 100, 100, 0.4f), 1e-3f);
+  hkvVec3 now;
+  c.GetCurLocation(now);
+  EXPECT_NEAR(now.x, 50.0f, 1e-3f);
+  c.Pause();
+  Vision::RunFrame(0.1f);
+  EXPECT_NEAR(c.GetCurTime(), 0.5f, 1e-4f);
+  EXPECT_TRUE(Registered(&c));
+  c.Resume();
+  for (int i = 0; i < 6; ++i) Vision::RunFrame(0.1f);
+  EXPECT_EQ(c.GetState(), VPublicTransport_cl::STATE_STOP);
+  EXPECT_FLOAT_EQ(c.GetCurTime(), 0.0f);
+  EXPECT_FALSE(Registered(&c));
+  // Each frame's rotation is finite.
+  for (int i = 0; i < 9; ++i) EXPECT_TRUE(std::isfinite(c.GetRotateMatrix().m_ElementsCM[i]));
+}
+
+TEST_F(Carrier, ReverseStartsAtTheEnd) {
+  Write("paths.xml", kStraight);
+  VPublicTransport_cl c;
+  c.SetReverseDir(true);
+  c.SetPlayTime(1.0f);
+  c.Play("paths.", "Line");
+  Vision::RunFrame(0.1f);
+  EXPECT_NEAR(c.GetCurrentLocation().x, 100.0f, 1e-3f);
+  Vision::RunFrame(0.1f);
+  EXPECT_NEAR(c.GetCurrentLocation().x, VPublicTransport_cl::CatmullRomInterpolate(0, 0, 100, 100, 0.9f), 1e-3f);
+  for (int i = 0; i < 9; ++i) Vision::RunFrame(0.1f);
+  EXPECT_EQ(c.GetState(), VPublicTransport_cl::STATE_STOP);
+}
+
+TEST_F(Carrier, BanksIntoATurn) {
+  Write("paths.xml", kStraight);
+  VPublicTransport_cl c;
+  c.SetPlayTime(3.0f);
+  c.Play("paths.", "Turn");
+  float r, p, y;
+  for (int i = 0; i < 8; ++i) Vision::RunFrame(0.1f);
+  // Segment 0 (100) is followed by a longer one (300): the first angle leans toward 15.
+  c.GetRotateMatrix().getAsEulerAngles(r, p, y);
+  EXPECT_GT(r, 0.1f);
+  EXPECT_LT(r, 15.0f);
+}
+
+TEST_F(Carrier, NoNodesAndZeroLength) {
+  Write("paths.xml", kStraight);
+  VPublicTransport_cl c;
+  c.Play("paths.", "Empty");
+  Vision::RunFrame(0.1f);
+  EXPECT_FLOAT_EQ(c.GetCurrentLocation().getLength(), 0.0f);
+  for (int i = 0; i < 9; ++i) EXPECT_TRUE(std::isfinite(c.GetRotateMatrix().m_ElementsCM[i]));
+  // In the editor the preview's size over the path's length is the look-ahead; a
+  // zero-length path gives none.
+  Write("box.model", "<model><bounds min=\"0 0 0\" max=\"10 4 4\"/></model>");
+  Vision::Editor.SetInEditor(true);
+  c.SetObjectPath("box.model");
+  c.Play("paths.", "Line");
+  EXPECT_NEAR(c.GetLookAhead(), 0.1f, 1e-5f);
+  c.Play("paths.", "Dot");
+  EXPECT_FLOAT_EQ(c.GetLookAhead(), 0.0f);
+  ASSERT_NE(c.GetPreviewEntity(), nullptr);
+  Vision::RunFrame(0.1f);
+  EXPECT_NEAR(c.GetCurrentLocation().x, 5.0f, 1e-4f);
+  for (int i = 0; i < 9; ++i) EXPECT_TRUE(std::isfinite(c.GetRotateMatrix().m_ElementsCM[i]));
+  c.Stop();
+  EXPECT_EQ(c.GetPreviewEntity()->GetVisibleBitmask(), 0u);
+}
+
+TEST_F(Carrier, DestroyedWhilePlayingLeavesTheFrameUpdate) {
+  Write("paths.xml", kStraight);
+  const int before = Vision::Callbacks.OnPerFrameSceneUpdate.GetCallbackCount();
+  VPublicTransport_cl* c = new VPublicTransport_cl();
+  c->AddRef();
+  c->Play("paths.", "Line");
+  ASSERT_TRUE(Registered(c));
+  c->Release();
+  EXPECT_EQ(Vision::Callbacks.OnPerFrameSceneUpdate.GetCallbackCount(), before);
+  Vision::RunFrame(0.1f);  // no call into the gone carrier (sanitiser)
+}

@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include <cmath>
+#include <vector>
+
+#include "Base/VArchive.h"
+#include "Base/VFileAccessManager.h"
+#include "Components/DirectingOfPrefab/VDirectingOfPrefabComponent.h"
+#include "Components/DirectingOfPrefab/VDirectingOfPrefabComponentManager.h"
+#include "EnginePlugin/VPrefab.h"
+#include "Plugin/CDebugLog.h"
+#include "Support/TestSupport.h"
+#include "Vision/VScriptInstance.h"
+#include "Vision/VScriptResourceManager.h"
+#include "Vision/VisStaticMeshInstance_cl.h"
+#include "Vision/Vision.h"
+
+namespace {
+class PrefabMover : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VFileAccessManager::GetInstance().AddDataRoot(TestDataPath("prefab").c_str(), false);
+    ASSERT_TRUE(Vision::Init());
+    CDebugLog::GetInstance()->SetNormalLogLv(2);
+    Vision::Error.ClearRecords();
+    VDirectingOfPrefabComponentManager::GlobalManager().RegisterCallbacks();
+  }
+  void TearDown() override {
+    VDirectingOfPrefabComponentManager::GlobalManager().DeregisterCallbacks();
+    VScriptResourceManager::GlobalManager().DeInitScripting();
+    Vision::Editor.SetMode(0);
+    Vision::Editor.SetInEditor(false);
+    Vision::DeInit();
+    VPrefabManager::GlobalManager().DeleteAllResources();
+    VFileAccessManager::GetInstance().ClearDataRoots();
+  }
+  static void Frames(int n, float dt = 1.0f) {
+    for (int i = 0; i < n; ++i) ASSERT_TRUE(Vision::RunFrame(dt));
+  }
+  static bool LogHas(const char* text) {
+    for (const auto* lines : {&Vision::Error.GetSystemMessages(), &Vision::Error.GetWarnings()})
+      for (const std::string& line : *lines)
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+  }
+  // A component on a static mesh instance; one unit per second at speed 0.001.
+  VDirectingOfPrefabComponent* Mover(const char* prefab, float speed, int status = BACKGROUND_NONE, float offsetZ = 0.0f) {
+    m_pOwner = VisStaticMeshInstance_cl::Create("Shaft.vmesh", hkvVec3(0, 0, 0), "Owner");
+    auto* c = new VDirectingOfPrefabComponent();
+    c->Speed = speed;
+    c->TimeofDirecting = 4.0f;
+    c->PrefabFile = prefab;
+    c->LinkObjKey = "Link";
+    c->LinkObjStopKey = "Stop";
+    c->SetPositionOffset(hkvVec3(0, 0, offsetZ));
+    c->LoadPrefab();
+    c->Status = status;
+    EXPECT_TRUE(m_pOwner->AddComponent(c));
+    return c;
+  }
+  static int Entities(const char* key) {
+    std::vector<VisBaseEntity_cl*> found;
+    return Vision::Game.SearchEntity(key, found);
+  }
+  VisStaticMeshInstance_cl* m_pOwner = nullptr;
+};
+}  // namespace
+
+// A 10-unit segment: the second is spawned when the first has risen 5 units above
+// the offset height, the first goes 15 units above it, and each segment takes its
+// objects along. (An offset of 0.5 keeps the tests half a step from the thresholds.)
+TEST_F(PrefabMover, ElevatorThresholds) {
+  VDirectingOfPrefabComponent* c = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_LOOP, 0.5f);
+  ASSERT_NE(c->GetSegmentA(), nullptr);
+  EXPECT_FLOAT_EQ(c->GetSegmentHeight(), 10.0f);
+  EXPECT_FLOAT_EQ(c->GetSpawnThreshold(), 5.5f);
+  EXPECT_FLOAT_EQ(c->GetEndPosition(), 15.5f);
+  Frames(6);
+  EXPECT_NEAR(c->GetSegmentA()->GetPosition().z, 6.0f, 1e-3f);
+  EXPECT_EQ(c->GetSegmentB(), nullptr);
+  Frames(1);
+  ASSERT_NE(c->GetSegmentB(), nullptr);
+  EXPECT_NEAR(c->GetSegmentA()->GetPosition().z, 7.0f, 1e-3f);
+  EXPECT_NEAR(c->GetSegmentB()->GetPosition().z, -3.0f, 1e-3f);  // at the link object of A, not moved yet
+  EXPECT_EQ(Entities("Wall"), 2);
+  Frames(9);
+  VisBaseEntityWeakRef first = c->GetSegmentA();
+  EXPECT_NEAR(first->GetPosition().z, 16.0f, 1e-3f);
+  // Past the end: A goes with its objects, and B, past the threshold, brings a new A below.
+  Frames(1);
+  EXPECT_EQ(first.Get(), nullptr);
+  ASSERT_NE(c->GetSegmentA(), nullptr);
+  EXPECT_NEAR(c->GetSegmentB()->GetPosition().z, 7.0f, 1e-3f);
+  EXPECT_NEAR(c->GetSegmentA()->GetPosition().z, -3.0f, 1e-3f);
+  EXPECT_EQ(Entities("Wall"), 2);
+  EXPECT_EQ(Entities("Link"), 2);
+  // Endless: the number of segments stays bounded.
+  Frames(200);
+  EXPECT_LE(Entities("Wall"), 2);
+  EXPECT_LE(Entities("Stop"), 2);
+}
+
+TEST_F(PrefabMover, TrainRunsBackwards) {
+  VDirectingOfPrefabComponent* c = Mover("Track.vprefab", -0.001f);
+  c->SetPositionOffset(hkvVec3(0, 3, 0));
+  c->SetStatus(BACKGROUND_TRAIN_LOOP);
+  EXPECT_FLOAT_EQ(c->GetDirection(), -1.0f);
+  ASSERT_NE(c->GetSegmentA(), nullptr);
+  EXPECT_NEAR(c->GetSegmentA()->GetPosition().y, 3.0f, 1e-4f);
+  EXPECT_FLOAT_EQ(c->GetSpawnThreshold(), -5.0f);
+  EXPECT_FLOAT_EQ(c->GetEndPosition(), -15.0f);
+  Frames(7);
+  EXPECT_NEAR(c->GetSegmentA()->GetPosition().y, -4.0f, 1e-3f);
+  EXPECT_EQ(c->GetSegmentB(), nullptr);
+  Frames(1);  // y + step = -5: the next segment comes at the link, behind
+  ASSERT_NE(c->GetSegmentB(), nullptr);
+  EXPECT_NEAR(c->GetSegmentB()->GetPosition().y, 5.0f, 1e-3f);
+}
+
+TEST_F(PrefabMover, EasedStartReachesTheLoop) {
+  VDirectingOfPrefabComponent* c = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_START);
+  Frames(1);
+  // u = 1/4 - 1: speed x (u^5 + 1) + 0.0001.
+  const float u = 0.25f - 1.0f;
+  EXPECT_NEAR(c->GetSegmentA()->GetPosition().z, (0.001f * (std::pow(u, 5.0f) + 1.0f) + 0.0001f) * 1000.0f, 1e-3f);
+  Frames(3);
+  EXPECT_EQ(c->GetStatus(), BACKGROUND_ELEVATOR_LOOP);
+}
+
+TEST_F(PrefabMover, StopEasesToTheMarkerAndCallsTheScript) {
+  ASSERT_TRUE(VScriptResourceManager::GlobalManager().InitScripting());
+  ASSERT_TRUE(VScriptResourceManager::GlobalManager().SetSceneScriptText("function OnDirectingOfPrefab(n) _G.stopped = n end"));
+  VDirectingOfPrefabComponent* c = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_LOOP);
+  Frames(3);
+  c->SetStatus(BACKGROUND_ELEVATOR_STOP);
+  EXPECT_EQ(c->GetStopMarker(), nullptr);
+  Frames(3);  // B is spawned with its stop marker
+  ASSERT_NE(c->GetStopMarker(), nullptr);
+  EXPECT_NEAR(c->GetStopMarker()->GetPosition().z, -8.0f, 1e-3f);
+  Frames(2);  // half the time: 8 x (2v - v^2) = 6
+  EXPECT_NEAR(c->GetSegmentB()->GetPosition().z, -4.0f + 6.0f, 1e-3f);
+  EXPECT_EQ(c->GetStatus(), BACKGROUND_ELEVATOR_STOP);
+  Frames(2);
+  EXPECT_EQ(c->GetStatus(), BACKGROUND_NONE);
+  // The marker's segment came to rest with the marker at the owner's height.
+  ASSERT_NE(c->GetSegmentB(), nullptr);
+  EXPECT_NEAR(c->GetSegmentB()->GetPosition().z, 4.0f, 1e-3f);
+  EXPECT_EQ(c->GetStopMarker(), nullptr);
+  lua_State* L = VScriptResourceManager::GlobalManager().GetMasterState();
+  lua_getglobal(L, "stopped");
+  EXPECT_EQ(lua_tointeger(L, -1), 6);
+  lua_pop(L, 1);
+  EXPECT_FALSE(LogHas("have't exist"));
+  // Nothing moves any more.
+  const float z = c->GetSegmentB()->GetPosition().z;
+  Frames(2);
+  EXPECT_FLOAT_EQ(c->GetSegmentB()->GetPosition().z, z);
+}
+
+TEST_F(PrefabMover, ZeroDirectingTimeEndsThePhaseAtOnce) {
+  for (float t : {0.0f, -2.0f, NAN}) {
+    VDirectingOfPrefabComponent* c = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_START);
+    c->TimeofDirecting = t;
+    Frames(1);
+    EXPECT_EQ(c->GetStatus(), BACKGROUND_ELEVATOR_LOOP) << t;
+    EXPECT_TRUE(std::isfinite(c->GetSegmentA()->GetPosition().z)) << t;
+    c->SetStatus(BACKGROUND_ELEVATOR_STOP);
+    Frames(12);
+    EXPECT_EQ(c->GetStatus(), BACKGROUND_NONE) << t;
+    EXPECT_TRUE(LogHas("Lua Function 'OnDirectingOfPrefab' have't exist.")) << t;
+    m_pOwner->DisposeObject();
+    Frames(1);
+    EXPECT_EQ(Entities("Wall"), 0);
+  }
+}
+
+TEST_F(PrefabMover, StatusSevenAndMissingKeys) {
+  VDirectingOfPrefabComponent* c = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_LOOP);
+  Frames(2);
+  c->SetStatus(7);
+  EXPECT_EQ(c->GetStatus(), BACKGROUND_NONE);
+  const float z = c->GetSegmentA()->GetPosition().z;
+  Frames(2);
+  EXPECT_FLOAT_EQ(c->GetSegmentA()->GetPosition().z, z);
+  // A key that no object bears: a warning, the next segment at the origin.
+  VisStaticMeshInstance_cl* other = VisStaticMeshInstance_cl::Create("x", hkvVec3(0, 0, 100));
+  auto* d = new VDirectingOfPrefabComponent();
+  d->PrefabFile = "Shaft.vprefab";
+  d->LinkObjKey = "Nowhere";
+  d->Speed = 0.001f;
+  d->Status = BACKGROUND_ELEVATOR_LOOP;
+  ASSERT_TRUE(other->AddComponent(d));
+  EXPECT_TRUE(LogHas("DirectingOfPrefabComponent Report : Nowhere Key is not exist."));
+  Frames(6);
+  ASSERT_NE(d->GetSegmentB(), nullptr);
+  EXPECT_FLOAT_EQ(d->GetSegmentB()->GetPosition().z, 0.0f);
+}
+
+TEST_F(PrefabMover, OwnersAndEditor) {
+  VString reason;
+  VSmartPtr<VDirectingOfPrefabComponent> c = new VDirectingOfPrefabComponent();
+  VisTypedEngineObject_cl plain;
+  EXPECT_FALSE(c->CanAttachToObject(&plain, reason));
+  EXPECT_STREQ(reason.AsChar(), "Component can only be added to instances of VisStaticMeshInstance_cl or VisBaseEntity_cl classes.");
+  VisBaseEntity_cl* e = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
+  EXPECT_TRUE(c->CanAttachToObject(e, reason));
+  // In the editor nothing moves until the scene runs; stopping forgets the segments.
+  Vision::Editor.SetInEditor(true);
+  VDirectingOfPrefabComponent* d = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_LOOP);
+  EXPECT_EQ(d->GetSegmentA(), nullptr);
+  Vision::Editor.SetMode(2);
+  d->SetStatus(BACKGROUND_ELEVATOR_LOOP);
+  ASSERT_NE(d->GetSegmentA(), nullptr);
+  VisBaseEntity_cl* a = d->GetSegmentA();
+  Frames(2);
+  EXPECT_NEAR(a->GetPosition().z, 2.0f, 1e-3f);
+  Vision::Editor.SetMode(0);
+  EXPECT_EQ(d->GetSegmentA(), nullptr);
+  EXPECT_FALSE(a->IsDisposing());
+  Frames(2);
+  EXPECT_NEAR(a->GetPosition().z, 2.0f, 1e-3f);
+}
+
+namespace {
+std::vector<uint8_t> Archive(char version, const char* file = "Shaft.vprefab") {
+  VArchive ar;
+  ar.OpenForWriting();
+  ar << version << 0.5f;
+  if (version > 3) ar << 3.0f;
+  if (version > 1) ar << hkvVec3(1, 2, 3);
+  ar << VString(file) << VString("Link");
+  if (version > 2) ar << VString("Stop");
+  ar << (int32_t)BACKGROUND_NONE;
+  return ar.GetBuffer();
+}
+bool Load(VDirectingOfPrefabComponent& c, const std::vector<uint8_t>& bytes) {
+  VArchive ar;
+  ar.OpenForReading(bytes.data(), bytes.size());
+  c.Serialize(ar);
+  return !ar.IsInErrorState();
+}
+}  // namespace
+
+TEST_F(PrefabMover, ArchiveVersions) {
+  struct Known {
+    char version;
+    float time;
+    float offsetZ;
+    const char* stop;
+  } known[] = {{1, 5.0f, 0.0f, ""}, {2, 5.0f, 3.0f, ""}, {3, 5.0f, 3.0f, "Stop"}, {4, 3.0f, 3.0f, "Stop"}};
+  for (const Known& k : known) {
+    VSmartPtr<VDirectingOfPrefabComponent> c = new VDirectingOfPrefabComponent();
+    ASSERT_TRUE(Load(*c, Archive(k.version))) << (int)k.version;
+    EXPECT_FLOAT_EQ(c->Speed, 0.5f);
+    EXPECT_FLOAT_EQ(c->GetTimeofDirecting(), k.time);
+    EXPECT_FLOAT_EQ(c->GetPositionOffset().z, k.offsetZ);
+    EXPECT_STREQ(c->LinkObjKey.AsChar(), "Link");
+    EXPECT_STREQ(c->LinkObjStopKey.AsChar(), k.stop);
+    EXPECT_NE(c->GetPrefab(), nullptr);
+  }
+  // Strings are read up to 1024 bytes; a newer version and a cut archive are refused.
+  VSmartPtr<VDirectingOfPrefabComponent> c = new VDirectingOfPrefabComponent();
+  ASSERT_TRUE(Load(*c, Archive(4, std::string(3000, 'a').c_str())));
+  EXPECT_EQ(c->PrefabFile.GetLength(), 1024);
+  std::vector<uint8_t> newer = Archive(4);
+  newer[0] = 5;
+  VSmartPtr<VDirectingOfPrefabComponent> d = new VDirectingOfPrefabComponent();
+  Load(*d, newer);
+  EXPECT_TRUE(LogHas("archive version 5 is not known"));
+  EXPECT_FLOAT_EQ(d->Speed, 2.3f);
+  const std::vector<uint8_t> good = Archive(4);
+  VSmartPtr<VDirectingOfPrefabComponent> e = new VDirectingOfPrefabComponent();
+  EXPECT_FALSE(Load(*e, std::vector<uint8_t>(good.begin(), good.end() - 2)));
+  EXPECT_FLOAT_EQ(e->Speed, 2.3f);
+  EXPECT_TRUE(e->PrefabFile.IsEmpty());
+}
+
+TEST_F(PrefabMover, StaticMeshInstancesGoWithTheScene) {
+  VDirectingOfPrefabComponent* c = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_LOOP);
+  VisStaticMeshInstanceWeakRef ref = m_pOwner;
+  VWeakRef<VDirectingOfPrefabComponent> comp = c;
+  EXPECT_EQ(VDirectingOfPrefabComponentManager::GlobalManager().GetCount(), 1);
+  Vision::UnloadScene();
+  EXPECT_EQ(ref.Get(), nullptr);
+  EXPECT_EQ(Vision::Game.GetStaticMeshInstanceCount(), 0);
+  EXPECT_EQ(VDirectingOfPrefabComponentManager::GlobalManager().GetCount(), 0);
+  EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
+}
