@@ -7,8 +7,11 @@
 
 #include "Base/VArchive.h"
 #include "Base/VBaseLog.h"
+#include "Components/CollisionAnimation/CollisionAnimationComponent.h"
 #include "Components/DirectingOfEntity/VDirectingOfEntityComponent.h"
+#include "Components/Morphing/VMorphingDeformerComponent.h"
 #include "Components/TimeOfDayLight/VTimeOfDayDependendLightComponent.h"
+#include "Components/TraceRender/VCharacterTraceRenderComponent.h"
 #include "Plugin/CDebugLog.h"
 #include "Vision/Vision.h"
 
@@ -18,6 +21,9 @@ const std::vector<MakeFn>& Classes() {
   static const std::vector<MakeFn> s = {
       &VDirectingOfEntityComponent::CreateObject,
       &VTimeOfDayDependendLightComponent::CreateObject,
+      &CollisionAnimationComponent::CreateObject,
+      &VMorphingDeformerComponent::CreateObject,
+      &VCharacterTraceRenderComponent::CreateObject,
   };
   return s;
 }

@@ -11,6 +11,8 @@
 
 class VisSkeleton_cl;
 class VisAnimSequenceSet_cl;
+class VisSurface_cl;
+class VisMeshBuffer_cl;
 
 // A managed resource of the engine's mesh manager (VMeshManager), which keeps
 // it from its first load until the engine stops; holders keep it longer.
@@ -32,13 +34,19 @@ class VISION_APIFUNC VDynamicMesh : public VManagedResource {
   VisSkeleton_cl* GetSkeleton() const { return m_pSkeleton; }
   void SetSkeleton(VisSkeleton_cl* skeleton);
   int GetSurfaceCount() const { return (int)m_Surfaces.size(); }
-  const char* GetSurfaceName(int i) const { return i >= 0 && i < GetSurfaceCount() ? m_Surfaces[(size_t)i].AsChar() : nullptr; }
-  void AddSurface(const char* name, const char* effect = nullptr) {
-    m_Surfaces.push_back(name);
-    m_SurfaceEffects.push_back(effect ? effect : "");
-  }
+  const char* GetSurfaceName(int i) const;
+  // The mesh's own surface (its material name, parameter text, effect and base texture).
+  VisSurface_cl* GetSurface(int i) const;
+  // The index of the first surface of that name (exact); -1 when none.
+  int GetSurfaceIndexByName(const char* name) const;
+  void AddSurface(const char* name, const char* effect = nullptr);
   // The name of the shader effect the surface's technique was made from ("" when none).
-  const char* GetSurfaceEffectName(int i) const { return i >= 0 && i < GetSurfaceCount() ? m_SurfaceEffects[(size_t)i].AsChar() : nullptr; }
+  const char* GetSurfaceEffectName(int i) const;
+
+  // The mesh's geometry as a mesh buffer (vertex and primitive counts of the
+  // file's "geometry"); null when the file gives none.
+  VisMeshBuffer_cl* GetMeshBuffer() const { return m_spMeshBuffer.GetPtr(); }
+  void SetMeshBuffer(VisMeshBuffer_cl* pBuffer);
 
   // The bounding box of the mesh in its own space (the file's "bounds"); invalid
   // when the file gives none.
@@ -54,10 +62,14 @@ class VISION_APIFUNC VDynamicMesh : public VManagedResource {
   // their other holders).
   void ReleaseSequenceSets();
 
+ // The largest vertex and triangle counts a model file's geometry may give.
+  static constexpr int MAX_GEOMETRY_VERTICES = 65535;
+
  private:
+  static VisMeshBuffer_cl* MakeGeometry(int vertices, int triangles);
   VisSkeleton_cl* m_pSkeleton = nullptr;
-  std::vector<VString> m_Surfaces;
-  std::vector<VString> m_SurfaceEffects;  // beside m_Surfaces
+  std::vector<VSmartPtr<VisSurface_cl>> m_Surfaces;
+  VSmartPtr<VisMeshBuffer_cl> m_spMeshBuffer;
   hkvAlignedBBox m_BoundingBox;
   std::vector<VSmartPtr<VisAnimSequenceSet_cl>> m_SequenceSets;
 };
