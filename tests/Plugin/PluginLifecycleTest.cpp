@@ -18,6 +18,9 @@
 #include "Plugin/EventObjectListAction.h"
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
+#include "Components/CollisionAnimation/CollisionAnimation_ComponentManager.h"
+#include "Components/EntityTrail/VTrailRenderer.h"
+#include "Components/OutlineThick/VOutlineThickManager.h"
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Script/QuenvarelScriptManager.h"
 #include "Support/TestSupport.h"
@@ -36,6 +39,9 @@ void ObserveRegistration(VCallback* cb, IVisCallbackHandler_cl* h, bool register
                     : h == &VDirectingOfEntityComponentManager::GlobalManager()         ? "DirectingOfEntityManager"
                     : h == &VDirectingOfDropMeshComponentManager::GlobalManager()       ? "DirectingOfDropMeshManager"
                     : h == &VTimeOfDayDependendLightComponentManager::GlobalManager()   ? "TimeOfDayLightManager"
+                    : h == &CollisionAnimation_ComponentManager::GlobalManager()        ? "CollisionAnimationManager"
+                    : h == &VOutlineThickManager::GlobalManager()                       ? "OutlineThickManager"
+                    : h == &VTrailRenderer::GlobalManager()                             ? "TrailRenderer"
                                                                                         : typeid(*h).name();
   VTrace::Addf("callback", "%s %s %s", registered ? "register" : "deregister", who.c_str(), cb->GetName());
 }
@@ -104,6 +110,9 @@ TEST_F(PluginLifecycle, StartUpOrder) {
       "callback: register TimeOfDayLightManager OnPerFrameSceneUpdateLate",
       "callback: register TimeOfDayLightManager OnSceneLoadFinished",
       "callback: register TimeOfDayLightManager OnWorldDeInit",
+      "callback: register CollisionAnimationManager OnPerFrameSceneUpdateLate",
+      "callback: register CollisionAnimationManager OnWorldDeInit",
+      "callback: register OutlineThickManager OnPerFrameSceneUpdate",
       "callback: register QuenvarelScriptManager IVScriptManager::OnRegisterScriptFunctions",
       "callback: register QuenvarelScriptManager IVScriptManager::OnScriptProxyCreation",
       "callback: register XmlSequenceSetManager OnWorldDeInit",
@@ -148,6 +157,9 @@ TEST_F(PluginLifecycle, ShutDownOrder) {
   for (const char* line : {
       "callback: deregister QuenvarelScriptManager IVScriptManager::OnScriptProxyCreation",
       "callback: deregister QuenvarelScriptManager IVScriptManager::OnRegisterScriptFunctions",
+      "callback: deregister OutlineThickManager OnPerFrameSceneUpdate",
+      "callback: deregister CollisionAnimationManager OnPerFrameSceneUpdateLate",
+      "callback: deregister CollisionAnimationManager OnWorldDeInit",
       "callback: deregister TimeOfDayLightManager OnPerFrameSceneUpdateLate",
       "callback: deregister TimeOfDayLightManager OnSceneLoadFinished",
       "callback: deregister TimeOfDayLightManager OnWorldDeInit",
