@@ -20,6 +20,7 @@
 #include "HostPlayer.h"
 #include "HostParticleEvents.h"
 #include "HostDirecting.h"
+#include "HostLook.h"
 #include "HostParticles.h"
 #include "HostChain.h"
 #include "HostProjectiles.h"
@@ -373,6 +374,11 @@ int RunSampleHost(const HostOptions& options) {
   if (options.bPerf) {
     HostTimeline::Phase("performance camera");
     if (!HostDirecting::RunPerformanceFlight(options.fFrameTime)) fail("the performance camera did not fly its path");
+  }
+
+  if (walker) {
+    HostTimeline::Phase("look");
+    if (!HostLook::Run(walker, options.fFrameTime)) fail("the player's look did not change as the sample says");
   }
 
   HostTimeline::Phase("shut-down");

@@ -10,7 +10,10 @@
 #include "Components/Destruction/VDestructionComponent.h"
 #include "Components/DirectingOfEntity/VDirectingOfEntityComponent.h"
 #include "Components/DirectingOfPrefab/VDirectingOfPrefabComponent.h"
+#include "Components/CollisionAnimation/CollisionAnimationComponent.h"
+#include "Components/Morphing/VMorphingDeformerComponent.h"
 #include "Components/TimeOfDayLight/VTimeOfDayDependendLightComponent.h"
+#include "Components/TraceRender/VCharacterTraceRenderComponent.h"
 #include "Plugin/CDebugLog.h"
 #include "Vision/Vision.h"
 
@@ -22,6 +25,9 @@ const std::vector<MakeFn>& Classes() {
       &VTimeOfDayDependendLightComponent::CreateObject,
       &VDestructionComponent::CreateObject,
       &VDirectingOfPrefabComponent::CreateObject,
+      &CollisionAnimationComponent::CreateObject,
+      &VMorphingDeformerComponent::CreateObject,
+      &VCharacterTraceRenderComponent::CreateObject,
   };
   return s;
 }

@@ -58,3 +58,7 @@ class VBASE_IMPEXP VString {
 // Bounded copy into a fixed buffer: always terminated; returns false when the text was cut.
 VBASE_IMPEXP bool vstrncpy(char* dest, const char* src, size_t destSize);
 VBASE_IMPEXP int vstricmp(const char* a, const char* b);
+
+#include <vector>
+// A list of texts the engine fills for a caller (drop-down values and the like).
+typedef std::vector<VString> VStrList;

@@ -26,3 +26,7 @@ class VISION_APIFUNC VisEditorManager_cl {
   int m_iMode = EDITORMODE_NONE;
   std::string m_sSceneFileName;
 };
+
+// The editor asks an object for the values of a drop-down list: iParamA is the
+// list's key (const char*), iParamB the list to fill (VStrList*).
+#define VIS_MSG_EDITOR_GETSTANDARDVALUES 11009

@@ -1,5 +1,7 @@
 #include "Vision/VisBaseEntity_cl.h"
 
+#include "Vision/Renderer/VisSurfaceTextureSet_cl.h"
+
 #include <strings.h>
 
 #include <string>
@@ -40,6 +42,8 @@ void VisBaseEntity_cl::SetMesh(const char* szModelFile) {
   if (mesh != m_spMesh.GetPtr()) {
     SetAnimConfig(nullptr);
     m_spShaderSet = nullptr;
+    m_spCustomTextureSet = nullptr;
+    m_HiddenSubmeshes.clear();
     m_spMesh = mesh;
   }
 }
@@ -48,12 +52,36 @@ void VisBaseEntity_cl::SetMesh(VDynamicMesh* pMesh) {
   if (pMesh != m_spMesh.GetPtr()) {
     SetAnimConfig(nullptr);
     m_spShaderSet = nullptr;
+    m_spCustomTextureSet = nullptr;
+    m_HiddenSubmeshes.clear();
     m_spMesh = pMesh;
   }
   m_sMeshFile = pMesh ? pMesh->GetFilename() : "";
 }
 
 void VisBaseEntity_cl::SetShaderSet(VisShaderSet_cl* pSet) { m_spShaderSet = pSet; }
+
+bool VisBaseEntity_cl::SetCustomTextureSet(VisSurfaceTextureSet_cl* pSet) {
+  if (pSet && pSet->GetMesh() != m_spMesh.GetPtr()) return false;
+  m_spCustomTextureSet = pSet;
+  return true;
+}
+
+VisSurfaceTextureSet_cl* VisBaseEntity_cl::GetCustomTextureSet() const { return m_spCustomTextureSet.GetPtr(); }
+
+VisSurfaceTextureSet_cl* VisBaseEntity_cl::CreateCustomTextureSet(bool bCopy) const {
+  return m_spMesh ? new VisSurfaceTextureSet_cl(m_spMesh, bCopy) : nullptr;
+}
+
+void VisBaseEntity_cl::SetSubmeshVisibleState(int iSurface, bool bVisible) {
+  if (!m_spMesh || iSurface < 0 || iSurface >= m_spMesh->GetSurfaceCount()) return;
+  if (m_HiddenSubmeshes.size() < (size_t)m_spMesh->GetSurfaceCount()) m_HiddenSubmeshes.resize((size_t)m_spMesh->GetSurfaceCount(), false);
+  m_HiddenSubmeshes[(size_t)iSurface] = !bVisible;
+}
+
+bool VisBaseEntity_cl::GetSubmeshVisibleState(int iSurface) const {
+  return iSurface < 0 || (size_t)iSurface >= m_HiddenSubmeshes.size() || !m_HiddenSubmeshes[(size_t)iSurface];
+}
 
 BOOL VisBaseEntity_cl::SetAnimConfig(VisAnimConfig_cl* pConfig) {
   if (pConfig && (!m_spMesh || pConfig->GetMesh() != m_spMesh.GetPtr())) return FALSE;

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Vision/Animation/IVisAnimEventListener_cl.h"
 #include "Vision/VWeakRef.h"
@@ -12,6 +13,7 @@
 class VDynamicMesh;
 class VisAnimConfig_cl;
 class VisShaderSet_cl;
+class VisSurfaceTextureSet_cl;
 class VisAnimFinalSkeletalResult_cl;
 class VisVariableList_cl;
 
@@ -67,6 +69,17 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
   // The set the entity is drawn with: its own (meshes of the headless engine carry
   // no default set, so null without one).
   VisShaderSet_cl* GetActiveShaderSet() const { return m_spShaderSet.GetPtr(); }
+
+  // The entity's own surfaces instead of its mesh's (null: the mesh's). Changing
+  // the mesh drops the set; a set made for another mesh is refused (false).
+  bool SetCustomTextureSet(VisSurfaceTextureSet_cl* pSet);
+  VisSurfaceTextureSet_cl* GetCustomTextureSet() const;
+  // A new set for the entity's mesh (copies of its surfaces when bCopy); null without a mesh.
+  // The entity does not take it: SetCustomTextureSet does.
+  VisSurfaceTextureSet_cl* CreateCustomTextureSet(bool bCopy) const;
+  // Whether the submesh of a surface is drawn (all are by default; bad indices: nothing, true).
+  void SetSubmeshVisibleState(int iSurface, bool bVisible);
+  bool GetSubmeshVisibleState(int iSurface) const;
 
   // Animation config of the mesh: the engine advances it every frame (after the
   // think functions). False, and nothing changed, for a config made for another
@@ -154,6 +167,8 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
   VSmartPtr<VDynamicMesh> m_spMesh;
   VString m_sMeshFile;
   VSmartPtr<VisShaderSet_cl> m_spShaderSet;
+  VSmartPtr<VisSurfaceTextureSet_cl> m_spCustomTextureSet;
+  std::vector<bool> m_HiddenSubmeshes;  // by surface index; empty: all drawn
   float m_fAlpha = 1.0f;
   std::map<std::string, std::string> m_Properties;
   int m_iEntityTag = 0;

@@ -38,6 +38,8 @@
 
 struct VSequenceConditionParticle_t;
 class CEquipItem;
+class VDynamicMesh;
+class VTextureObject;
 class VAnimationInfo;
 class AttackJudgmentTrigger;
 class VProjectileBase_cl;
@@ -328,6 +330,28 @@ class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CSha
   void ClearAllConditionEffect();
   // Stores the die fade time and tells the character (engine message 3: the time, then 1.0).
   void SetDieFadeTime(float time);
+
+  // Look: materials, colours, textures, surfaces and shadows (CMover_Look.cpp).
+  // Slot 8 is the character's own mesh; the other slots name equipment items.
+  bool ChangeMaterial(unsigned char slot, const VString& name, bool dataFolder);
+  bool ApplyChangeMaterial(unsigned char slot, VDynamicMesh* mesh, VisBaseEntity_cl* entity, const VString& name, bool dataFolder,
+                           bool secondItem);
+  bool GetMaterialColor2(VDynamicMesh* mesh, const VString& name, hkvVec3& hairColour, hkvVec3& hairDarknessColour, hkvVec3& shadowColour,
+                         bool dataFolder);
+  void SetupOutlineColor();
+  bool AttachDeadEffect(VString materialFile, float discardTime);
+  static void ChangeTexture2(VisBaseEntity_cl* entity, const char* surface, VTextureObject* texture);
+  static void ChangeTexture(VisBaseEntity_cl* entity, const char* surface, VTextureObject* texture);
+  static void ShowSurface(VisBaseEntity_cl* entity, const char* surface, int show);
+  static void ShowSurfaceByKeyName(VisBaseEntity_cl* entity, const char* key, int show);
+  void GetDeffuseTextureFilePath(const char* surface, VString& out);
+  bool IsInvisibleMesh();
+  void EnableShadow(int on);
+  void CreateBlobShadowComponent();
+  void EnableBlobShadow(bool on);
+  // A setting "name<sep>v1,v2,v3;" of a surface's parameter text: up to three numbers,
+  // each stored when "," or ";" ends it. True when the name occurs at all.
+  static bool ReadSurfaceParam(const char* text, const char* name, float values[3], int* pStored = nullptr);
 
   // Screen-effect flags: the effect managers set them when they take the
   // character and clear them when they let it go; de-init removes the character

@@ -102,8 +102,7 @@ void CMover::NotifyChangedActionTrigger(const VAnimationInfo*) {}
 void CMover::CalcAbility() {}
 void CMover::SetSamplingData(AnimationSamplingDataFile*) {}
 
-// Visibility of the character and its equipment: the look code gives them their bodies.
-void CMover::SetVisible(int) {}
+// The equipment's visibility: the equipment gives it its body.
 void CMover::SetVisibleEquipItem(int) {}
 
 void CMover::InitialObjectInfo(uint32_t id, uint32_t objectIndex, char* name) {
@@ -163,7 +162,6 @@ void CMover::SetMaxSG(int) {}
 float CMover::GetAttackSpeedRate() { return 1.0f; }
 float CMover::GetMoveSpeedRate() { return 1.0f; }
 // Whether a surface of the mesh uses a technique: the look code gives it its body.
-bool CMover::IsTechnique(const char*) { return false; }
 bool CMover::IsCanDamagedMonster() { return true; }
 void CMover::DeleteActionBuffer() { m_ActionBuffer.Clear(); }
 unsigned char CMover::GetMonsterFlag() { return 0; }

@@ -29,21 +29,21 @@ std::string AnimationFileOf(VDynamicMesh* mesh, const char* name) {
   return base + "_" + name + ".anim";
 }
 
-VisSkeletalAnimControl_cl* StartSkeletal(VisAnimFinalSkeletalResult_cl* result, VisAnimSequence_cl* seq, int flags) {
+VisSkeletalAnimControl_cl* StartSkeletal(VisAnimFinalSkeletalResult_cl* result, VisAnimSequence_cl* seq, int flags, bool autoDelete) {
   VisSkeletalAnimControl_cl* control = new VisSkeletalAnimControl_cl(result->GetSkeleton(), flags);
   control->SetAnimSequence(static_cast<VisSkeletalAnimSequence_cl*>(seq));
   control->SetSpeed(1.0f);
-  control->SetAutoDelete(true);
+  control->SetAutoDelete(autoDelete);
   control->Play();
   result->SetSkeletalAnimInput(control);
   return control;
 }
 
-VisVertexAnimControl_cl* StartVertex(VisVertexAnimDeformer_cl* deformer, VisAnimSequence_cl* seq, int flags) {
+VisVertexAnimControl_cl* StartVertex(VisVertexAnimDeformer_cl* deformer, VisAnimSequence_cl* seq, int flags, bool autoDelete) {
   VisVertexAnimControl_cl* control = new VisVertexAnimControl_cl(flags);
   control->SetAnimSequence(seq);
   control->SetSpeed(1.0f);
-  control->SetAutoDelete(true);
+  control->SetAutoDelete(autoDelete);
   control->Play();
   deformer->AddVertexAnimControl(control, 1.0f);
   return control;
@@ -51,12 +51,20 @@ VisVertexAnimControl_cl* StartVertex(VisVertexAnimDeformer_cl* deformer, VisAnim
 }  // namespace
 
 VRefCounter* StartEntityAnimation(VisBaseEntity_cl* pEntity, const char* szName, int iFlag) {
+  return StartEntityAnimation(pEntity, szName, iFlag, SStartAnimationOptions(), nullptr, nullptr);
+}
+
+VRefCounter* StartEntityAnimation(VisBaseEntity_cl* pEntity, const char* szName, int iFlag, const SStartAnimationOptions& options,
+                                  bool* pbStarted, float* pfLength) {
+  if (pbStarted) *pbStarted = false;
+  float length = 0.0f;
   VDynamicMesh* mesh = pEntity ? pEntity->GetMesh() : nullptr;
   if (!mesh || mesh->GetSequenceSetCount() == 0 || !szName) return nullptr;
+  const bool autoDelete = options.m_bAutoDelete;
   const int flags = iFlag ? VANIMCTRL_LOOP : 0;
   VisAnimSequence_cl* skeletal = FindSequence(mesh, szName, VIS_MODELANIM_SKELETAL);
   VisAnimSequence_cl* vertex = FindSequence(mesh, szName, VIS_MODELANIM_VERTEX);
-  if (!skeletal) {
+  if (!skeletal && options.m_bLoadAnimationFile) {
     const std::string file = AnimationFileOf(mesh, szName);
     if (VisAnimSequenceSet_cl* set = VisAnimSequenceSetManager_cl::GlobalManager().LoadAnimSequenceSet(file.c_str())) {
       mesh->AddSequenceSet(set);
@@ -76,15 +84,18 @@ VRefCounter* StartEntityAnimation(VisBaseEntity_cl* pEntity, const char* szName,
       if (!seq) continue;
       if (seq->GetType() == VIS_MODELANIM_SKELETAL) {
         config = VisAnimConfig_cl::CreateSkeletalConfig(mesh, &result);
-        if (config) control = StartSkeletal(result, seq, flags);
+        if (config) control = StartSkeletal(result, seq, flags, autoDelete);
+        length = seq->GetLength();
       } else if (seq->GetType() == VIS_MODELANIM_VERTEX) {
         if (seq->GetLength() > 0.0f) {
           config = VisAnimConfig_cl::CreateVertexConfig(mesh, &deformer);
-          control = StartVertex(deformer, seq, flags);
+          control = StartVertex(deformer, seq, flags, autoDelete);
+          length = seq->GetLength();
         } else {
           VisMorphingDeformer_cl* morph = nullptr;
           config = VisAnimConfig_cl::CreateMorphingConfig(mesh, &morph);
           morph->AddMorphTarget(seq, 1.0f);
+          length = 1.0f;
         }
       }
     }
@@ -92,20 +103,28 @@ VRefCounter* StartEntityAnimation(VisBaseEntity_cl* pEntity, const char* szName,
     if (skeletal && vertex) config = VisAnimConfig_cl::CreateSkeletalVertexConfig(mesh, &result, &deformer);
     if (skeletal) {
       if (!config) config = VisAnimConfig_cl::CreateSkeletalConfig(mesh, &result);
-      if (result) control = StartSkeletal(result, skeletal, flags);
+      if (result) control = StartSkeletal(result, skeletal, flags, autoDelete);
+      length = skeletal->GetLength();
     }
     if (vertex) {
       if (vertex->GetLength() > 0.0f) {
         if (!config) config = VisAnimConfig_cl::CreateVertexConfig(mesh, &deformer);
         if (!deformer) deformer = config->GetVertexAnimDeformer();
-        if (deformer) control = StartVertex(deformer, vertex, flags);
-      } else {
-        if (!config) config = VisAnimConfig_cl::CreateMorphingConfig(mesh);
+        if (deformer) control = StartVertex(deformer, vertex, flags, autoDelete);
+        length = vertex->GetLength();
+      } else if (!config) {
+        config = VisAnimConfig_cl::CreateMorphingConfig(mesh);
         config->GetOrCreateMorphingDeformer()->AddMorphTarget(vertex, 1.0f);
+        length = 1.0f;
+      } else if (options.m_bMorphBesideOtherConfig) {
+        config->GetOrCreateMorphingDeformer()->AddMorphTarget(vertex, 1.0f);
+        length = 1.0f;
       }
     }
   }
   if (!config) return nullptr;
   pEntity->SetAnimConfig(config);
+  if (pbStarted) *pbStarted = true;
+  if (pfLength) *pfLength = length;
   return control;
 }

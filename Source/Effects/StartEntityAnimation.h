@@ -17,3 +17,15 @@ class VRefCounter;
 // entity, an entity without mesh, a mesh without sequence sets, or when only a
 // morph target was set.
 VRefCounter* StartEntityAnimation(VisBaseEntity_cl* pEntity, const char* szName, int iFlag);
+
+// How a start differs for its callers (the defaults are the start above).
+struct SStartAnimationOptions {
+  bool m_bLoadAnimationFile = true;     // look for "<model>_<name>.anim" when no skeletal sequence is found
+  bool m_bMorphBesideOtherConfig = true;  // a morph target joins a skeletal or vertex config (false: skipped)
+  bool m_bAutoDelete = true;            // the controls' auto-delete mark
+};
+// The same start with options. *pbStarted tells whether a config was set;
+// *pfLength receives the length of what plays (the vertex sequence's when both
+// play, 1 second for a morph target).
+VRefCounter* StartEntityAnimation(VisBaseEntity_cl* pEntity, const char* szName, int iFlag, const SStartAnimationOptions& options,
+                                  bool* pbStarted, float* pfLength);

@@ -18,7 +18,16 @@
 #include "Components/DirectingOfEntity/VDirectingOfEntityComponentManager.h"
 #include "Components/DecalParticle/DecalParticleManager.h"
 #include "Components/DecalParticle/DecalParticlePostProcess.h"
+#include "Components/CollisionAnimation/CollisionAnimationComponent.h"
+#include "Components/CollisionAnimation/CollisionAnimation_ComponentManager.h"
+#include "Components/EntityTrail/EntityTrailComponent.h"
+#include "Components/EntityTrail/VTrailRenderer.h"
+#include "Components/Morphing/VMorphingDeformerComponent.h"
+#include "Components/Morphing/VMorphingDeformer_ComponentManager.h"
+#include "Components/OutlineThick/VOutlineThickController.h"
+#include "Components/OutlineThick/VOutlineThickManager.h"
 #include "Components/ScopeVisualizer/VScopeVisualizer.h"
+#include "Components/TraceRender/VCharacterTraceRenderComponent.h"
 #include "Components/TimeOfDayLight/VTimeOfDayDependendLightComponent.h"
 #include "Components/TimeOfDayLight/VTimeOfDayDependendLightComponentManager.h"
 #include "Effects/ContinuityObjectManager.h"
@@ -72,6 +81,11 @@ const std::vector<KeptClass>& KeptClasses() {
       {V_RUNTIME_CLASS(VDirectingOfEntityComponent), &VDirectingOfEntityComponent::CreateObject},
       {V_RUNTIME_CLASS(VDirectingOfDropMeshComponent), &VDirectingOfDropMeshComponent::CreateObject},
       {V_RUNTIME_CLASS(VTimeOfDayDependendLightComponent), &VTimeOfDayDependendLightComponent::CreateObject},
+      {V_RUNTIME_CLASS(CollisionAnimationComponent), &CollisionAnimationComponent::CreateObject},
+      {V_RUNTIME_CLASS(VMorphingDeformerComponent), &VMorphingDeformerComponent::CreateObject},
+      {V_RUNTIME_CLASS(EntityTrailComponent), &EntityTrailComponent::CreateObject},
+      {V_RUNTIME_CLASS(VOutlineThickController), &VOutlineThickController::CreateObject},
+      {V_RUNTIME_CLASS(VCharacterTraceRenderComponent), &VCharacterTraceRenderComponent::CreateObject},
   };
   return s_classes;
 }
@@ -107,6 +121,8 @@ const PluginStep kStartup[] = {
     {"directing of drop meshes", [] { VDirectingOfDropMeshComponentManager::GlobalManager().RegisterCallbacks(); }},
     {"directing of prefabs", [] { VDirectingOfPrefabComponentManager::GlobalManager().RegisterCallbacks(); }},
     {"time-of-day lights", [] { VTimeOfDayDependendLightComponentManager::GlobalManager().RegisterCallbacks(); }},
+    {"collision animations", [] { CollisionAnimation_ComponentManager::GlobalManager().RegisterCallbacks(); }},
+    {"outline thickness", [] { VOutlineThickManager::GlobalManager().RegisterCallbacks(); }},
     {"script manager", [] { QuenvarelScriptManager::GlobalManager().InitScriptCallback(); }},
     {"sequence-set preload", [] { VisXmlSequenceSetManager_cl::GlobalManager().OneTimeInit(); }},
     {"scene manager", [] { VQuenvarelSceneManager::GetInstance()->Init(); }},
@@ -124,6 +140,15 @@ const PluginStep kShutdown[] = {
      }},
     {"sequence-set release", [] { VisXmlSequenceSetManager_cl::GlobalManager().OneTimeDeInit(); }},
     {"script manager", [] { QuenvarelScriptManager::GlobalManager().DeInitScriptCallback(); }},
+    // The trail renderer is the host's to switch on; whatever it left hooked goes here.
+    {"trail renderer",
+     [] {
+       VTrailRenderer::GlobalManager().DeInit();
+       VTrailRenderer::GlobalManager().GetCollection().Clear();
+     }},
+    {"morphing components", [] { VMorphingDeformer_ComponentManager::GlobalManager().GetCollection().Clear(); }},
+    {"outline thickness", [] { VOutlineThickManager::GlobalManager().DeregisterCallbacks(); }},
+    {"collision animations", [] { CollisionAnimation_ComponentManager::GlobalManager().DeregisterCallbacks(); }},
     {"time-of-day lights", [] { VTimeOfDayDependendLightComponentManager::GlobalManager().DeregisterCallbacks(); }},
     {"directing of prefabs", [] { VDirectingOfPrefabComponentManager::GlobalManager().DeregisterCallbacks(); }},
     {"process-wide carrier", [] {

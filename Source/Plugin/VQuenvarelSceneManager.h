@@ -46,6 +46,7 @@ class VMovementObject;
 class VSwayObject;
 class VisParticleEffect_cl;
 class CMover;
+class VCharacterTraceRenderComponent;
 struct VColorRef;
 struct VEffectCharacter_t;
 enum eScreenBlurAnimationType : int;
@@ -277,6 +278,9 @@ class V_EXPORT VQuenvarelSceneManager : public IVisCallbackHandler_cl, public IV
   // Takes the entity out of every manager: motion blur, movement, rim lighting, fake HDR,
   // screen focusing, sway.
   void RemoveSpecialEffects(VisBaseEntity_cl* entity);
+  // Gives the character a new after-image component (0.1 s apart, fading at 3 per
+  // second, orange, on position changes) and returns it.
+  VCharacterTraceRenderComponent* AddCharacterTraceRender(CMover& mover);
   // Whether a manager of the kind's set holds the entity (every manager but the kind's own;
   // 5: all of them). A kind outside 0..5 answers true.
   bool IsSpecialEffectsObjectList(eSpecialEffectType kind, VisBaseEntity_cl* entity);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Characters/CMover.h"
+#include "Components/TraceRender/VCharacterTraceRenderComponent.h"
 #include "EnginePlugin/VForwardRenderingSystem.h"
 #include "EnginePlugin/VPostProcessDepthOfField.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
@@ -379,6 +380,13 @@ void VQuenvarelSceneManager::SetMotionBlurIntensity(float fIntensity) {
 void VQuenvarelSceneManager::SetMotionBlurVelocity(float fVelocity) {
   if (!std::isfinite(fVelocity)) return;
   if (VMotionBlurManager* m = MotionBlurManager(EffectRenderer())) m->SetVelocity(fVelocity);
+}
+
+VCharacterTraceRenderComponent* VQuenvarelSceneManager::AddCharacterTraceRender(CMover& mover) {
+  // Attached items join with the equipment.
+  auto* trace = new VCharacterTraceRenderComponent(0.1f, 3.0f, VColorRef(255, 185, 104, 255), VCharacterTraceRenderComponent::MOVECHECK_POSITION, 0);
+  mover.AddComponent(trace);
+  return trace;
 }
 
 ObjectMotionBlur* VQuenvarelSceneManager::SearchObjectMotionBlur(VisBaseEntity_cl& entity) {

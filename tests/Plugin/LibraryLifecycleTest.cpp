@@ -50,6 +50,12 @@
 #include "Effects/FlareHole_cl.h"
 #include "Effects/GameProjectile.h"
 #include "Effects/VDecalObject.h"
+#include "Components/CollisionAnimation/CollisionAnimationComponent.h"
+#include "Components/EntityTrail/EntityTrailComponent.h"
+#include "Components/EntityTrail/VTrailRenderer.h"
+#include "Components/Morphing/VMorphingDeformerComponent.h"
+#include "Components/OutlineThick/VOutlineThickController.h"
+#include "Components/TraceRender/VCharacterTraceRenderComponent.h"
 #include "Vision/Renderer/VisLightSource_cl.h"
 #include "EnginePlugin/VForwardRenderingSystem.h"
 #include "Plugin/QuenvarelCallbackData.h"
@@ -366,6 +372,24 @@ struct LibraryLifecycle : ::testing::Test {
     sm->WindowEffectActive();
   }
 
+  // The look components on a character and on a prop linked to it: after-images,
+  // outline thickness, a trail, a collision animation and a morph target. They go
+  // with their entities by whatever road the entities go.
+  static void LookOn(CMover* mover, VisBaseEntity_cl* character) {
+    ASSERT_NE(VQuenvarelSceneManager::GetInstance()->AddCharacterTraceRender(*mover), nullptr);
+    ASSERT_TRUE(mover->AddComponent(new VOutlineThickController()));
+    ASSERT_TRUE(mover->AddComponent(new EntityTrailComponent()));
+    ASSERT_TRUE(character->AddComponent(new EntityTrailComponent()));
+    VisBaseEntity_cl* prop = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(-100, 0, 0), "Character\\Player\\PC_A\\PC_A.model");
+    auto* collision = new CollisionAnimationComponent();
+    collision->AnimationName = "B_Run";
+    collision->ObjectKey = "LookProp";
+    ASSERT_TRUE(prop->AddComponent(collision));
+    ASSERT_TRUE(prop->AddComponent(new VMorphingDeformerComponent()));
+    ASSERT_TRUE(prop->AddComponent(new VCharacterTraceRenderComponent()));
+    Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(), nullptr)->SetEntityKey("LookProp");
+  }
+
   // Every per-entity effect on a character of the library, through the operations that
   // take the character itself. The library's CMover is not the own player: motion blur
   // takes it attached, and the after-images (own player only) are given to it as one.
@@ -401,6 +425,8 @@ struct LibraryLifecycle : ::testing::Test {
     {
       MazeHost host;
       GoneCharacters reports;
+      // The host switches the trails on once; the shut-down switches them off.
+      VTrailRenderer::GlobalManager().Init();
       for (int load = 0; load < 3; ++load) {
         SCOPED_TRACE(testing::Message() << "scene load " << load);
         ASSERT_TRUE(Vision::LoadScene("Scenes\\Sample.vscene"));
@@ -439,6 +465,7 @@ struct LibraryLifecycle : ::testing::Test {
         ASSERT_NE(mover->GetStateMachine(), nullptr);
         ASSERT_NE(mover->GetActionDesc("A_Attack01"), nullptr);
         EveryEffectOn(mover);
+        LookOn(mover, character);
         movers.push_back(mover);
         manager.AppendEntity(0, mover);
         manager.AppendEntity(0, mover->FindMeshAttachment(1));

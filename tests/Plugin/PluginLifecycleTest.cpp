@@ -20,6 +20,9 @@
 #include "Plugin/EventObjectListAction.h"
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
+#include "Components/CollisionAnimation/CollisionAnimation_ComponentManager.h"
+#include "Components/EntityTrail/VTrailRenderer.h"
+#include "Components/OutlineThick/VOutlineThickManager.h"
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Script/QuenvarelScriptManager.h"
 #include "Support/TestSupport.h"
@@ -40,6 +43,9 @@ void ObserveRegistration(VCallback* cb, IVisCallbackHandler_cl* h, bool register
                     : h == &VDestructionComponentManager::GlobalManager()               ? "DestructionManager"
                     : h == &VDirectingOfPrefabComponentManager::GlobalManager()         ? "DirectingOfPrefabManager"
                     : h == &VTimeOfDayDependendLightComponentManager::GlobalManager()   ? "TimeOfDayLightManager"
+                    : h == &CollisionAnimation_ComponentManager::GlobalManager()        ? "CollisionAnimationManager"
+                    : h == &VOutlineThickManager::GlobalManager()                       ? "OutlineThickManager"
+                    : h == &VTrailRenderer::GlobalManager()                             ? "TrailRenderer"
                                                                                         : typeid(*h).name();
   VTrace::Addf("callback", "%s %s %s", registered ? "register" : "deregister", who.c_str(), cb->GetName());
 }
@@ -115,6 +121,9 @@ TEST_F(PluginLifecycle, StartUpOrder) {
       "callback: register TimeOfDayLightManager OnPerFrameSceneUpdateLate",
       "callback: register TimeOfDayLightManager OnSceneLoadFinished",
       "callback: register TimeOfDayLightManager OnWorldDeInit",
+      "callback: register CollisionAnimationManager OnPerFrameSceneUpdateLate",
+      "callback: register CollisionAnimationManager OnWorldDeInit",
+      "callback: register OutlineThickManager OnPerFrameSceneUpdate",
       "callback: register QuenvarelScriptManager IVScriptManager::OnRegisterScriptFunctions",
       "callback: register QuenvarelScriptManager IVScriptManager::OnScriptProxyCreation",
       "callback: register XmlSequenceSetManager OnWorldDeInit",
@@ -159,6 +168,9 @@ TEST_F(PluginLifecycle, ShutDownOrder) {
   for (const char* line : {
       "callback: deregister QuenvarelScriptManager IVScriptManager::OnScriptProxyCreation",
       "callback: deregister QuenvarelScriptManager IVScriptManager::OnRegisterScriptFunctions",
+      "callback: deregister OutlineThickManager OnPerFrameSceneUpdate",
+      "callback: deregister CollisionAnimationManager OnPerFrameSceneUpdateLate",
+      "callback: deregister CollisionAnimationManager OnWorldDeInit",
       "callback: deregister TimeOfDayLightManager OnPerFrameSceneUpdateLate",
       "callback: deregister TimeOfDayLightManager OnSceneLoadFinished",
       "callback: deregister TimeOfDayLightManager OnWorldDeInit",

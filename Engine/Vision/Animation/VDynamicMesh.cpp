@@ -12,6 +12,10 @@
 #include "Vision/Animation/VisAnimSequenceSetManager_cl.h"
 #include "Vision/Animation/VisAnimXmlUtil.h"
 #include "Vision/Animation/VisSkeleton_cl.h"
+#include "Vision/Renderer/VisMeshBuffer_cl.h"
+#include "Vision/Renderer/VisSurface_cl.h"
+#include "Vision/Renderer/VisApiRenderer.h"
+#include "Vision/Renderer/VisTextureManager_cl.h"
 #include "Vision/Vision.h"
 
 using namespace VisAnimXmlUtil;
@@ -91,11 +95,18 @@ bool VDynamicMesh::LoadFromText(const std::string& text, std::string* pError) {
       if (skeleton->AddBone(name, parentIndex, pos, rot) < 0) return Fail(pError, std::string("bad or repeated bone '") + name + "'");
     }
   }
-  std::vector<VString> surfaces, effects;
+  std::vector<VSmartPtr<VisSurface_cl>> surfaces;
   std::vector<VisSurfaceInfo_t> infos;
   for (const TiXmlElement* s = root->FirstChildElement("surface"); s; s = s->NextSiblingElement("surface")) {
-    surfaces.push_back(Text(s, "name"));
-    effects.push_back(Text(s, "effect"));
+    VisSurface_cl* surface = new VisSurface_cl(Text(s, "name"));
+    surfaces.emplace_back(surface);
+    surface->SetEffectName(Text(s, "effect"));
+    surface->SetMaterialName(Text(s, "material"));
+    surface->SetParamText(Text(s, "params"));
+    if (*Text(s, "texture")) {
+      VTextureObject* t = Vision::TextureManager.Load2DTexture(Text(s, "texture"));
+      surface->SetBaseTexture(t ? t : Vision::TextureManager.CreateTextureObject(Text(s, "texture")));
+    }
     VisSurfaceInfo_t info;
     info.m_sBaseTexture = Text(s, "texture");
     const char* sided = Text(s, "doublesided");
@@ -109,7 +120,7 @@ bool VDynamicMesh::LoadFromText(const std::string& text, std::string* pError) {
     int surface = -1;
     const char* surfaceName = Text(m, "surface");
     for (size_t i = 0; i < surfaces.size(); ++i)
-      if (strcmp(surfaces[i].AsChar(), surfaceName) == 0) {
+      if (strcmp(surfaces[i]->GetName(), surfaceName) == 0) {
         surface = (int)i;
         break;
       }
@@ -126,6 +137,14 @@ bool VDynamicMesh::LoadFromText(const std::string& text, std::string* pError) {
       triangles.push_back(tri);
     }
   }
+  VSmartPtr<VisMeshBuffer_cl> geometry;
+  if (const TiXmlElement* g = root->FirstChildElement("geometry")) {
+    int vertices = -1, triangleCount = -1;
+    if (g->QueryIntAttribute("vertices", &vertices) != TIXML_SUCCESS || g->QueryIntAttribute("triangles", &triangleCount) != TIXML_SUCCESS ||
+        vertices < 0 || vertices > MAX_GEOMETRY_VERTICES || triangleCount < 0 || triangleCount > MAX_GEOMETRY_VERTICES)
+      return Fail(pError, "bad geometry");
+    geometry = MakeGeometry(vertices, triangleCount);
+  }
   hkvAlignedBBox bounds;
   if (const TiXmlElement* b = root->FirstChildElement("bounds")) {
     if (!ReadVec3(b, "min", bounds.m_vMin, true) || !ReadVec3(b, "max", bounds.m_vMax, true) || !bounds.isValid())
@@ -138,15 +157,58 @@ bool VDynamicMesh::LoadFromText(const std::string& text, std::string* pError) {
   }
   SetSkeleton(skeleton.GetPtr());
   m_Surfaces = surfaces;
-  m_SurfaceEffects = effects;
   m_SurfaceInfos = infos;
   m_SubmeshSurfaces = submeshes;
   m_Triangles = triangles;
+  m_spMeshBuffer = geometry;
   m_BoundingBox = bounds;
   // The model's own sequence sets; one that does not load is left out (its warning written).
   for (const VString& file : sets)
     AddSequenceSet(VisAnimSequenceSetManager_cl::GlobalManager().LoadAnimSequenceSet(file));
   return true;
+}
+
+const char* VDynamicMesh::GetSurfaceName(int i) const { return i >= 0 && i < GetSurfaceCount() ? m_Surfaces[(size_t)i]->GetName() : nullptr; }
+
+VisSurface_cl* VDynamicMesh::GetSurface(int i) const { return i >= 0 && i < GetSurfaceCount() ? m_Surfaces[(size_t)i].GetPtr() : nullptr; }
+
+int VDynamicMesh::GetSurfaceIndexByName(const char* name) const {
+  for (int i = 0; name && i < GetSurfaceCount(); ++i)
+    if (strcmp(m_Surfaces[(size_t)i]->GetName(), name) == 0) return i;
+  return -1;
+}
+
+void VDynamicMesh::AddSurface(const char* name, const char* effect) {
+  VisSurface_cl* s = new VisSurface_cl(name ? name : "");
+  s->SetEffectName(effect ? effect : "");
+  m_Surfaces.emplace_back(s);
+  m_SurfaceInfos.emplace_back();
+}
+
+const char* VDynamicMesh::GetSurfaceEffectName(int i) const {
+  return i >= 0 && i < GetSurfaceCount() ? m_Surfaces[(size_t)i]->GetEffectName() : nullptr;
+}
+
+void VDynamicMesh::SetMeshBuffer(VisMeshBuffer_cl* pBuffer) { m_spMeshBuffer = pBuffer; }
+
+VisMeshBuffer_cl* VDynamicMesh::MakeGeometry(int vertices, int triangles) {
+  VisMeshBuffer_cl* buffer = new VisMeshBuffer_cl();
+  VisMBVertexDescriptor_t desc;
+  desc.m_iStride = (int)sizeof(VisMBSimpleVertex_t);
+  desc.m_iPosOfs = 0;
+  desc.m_iColorOfs = 12;
+  buffer->AllocateVertices(desc, vertices);
+  // Every vertex has its own place (its index along x), so that copies can be told apart.
+  auto* v = static_cast<VisMBSimpleVertex_t*>(buffer->LockVertices());
+  for (int i = 0; v && i < vertices; ++i) v[i] = VisMBSimpleVertex_t{{(float)i, 0.0f, 0.0f}, 0xFFFFFFFFu};
+  buffer->UnLockVertices();
+  buffer->AllocateIndexList(triangles * 3);
+  uint16_t* idx = buffer->LockIndices();
+  for (int i = 0; idx && i < triangles * 3; ++i) idx[i] = (uint16_t)(vertices > 0 ? i % vertices : 0);
+  buffer->UnLockIndices();
+  buffer->SetPrimitiveType(VisMeshBuffer_cl::MB_PRIMTYPE_INDEXED_TRILIST);
+  buffer->SetPrimitiveCount(triangles);
+  return buffer;
 }
 
 bool VDynamicMesh::ContainsSequenceSet(const VisAnimSequenceSet_cl* set) const {

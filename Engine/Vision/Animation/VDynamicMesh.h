@@ -11,6 +11,8 @@
 
 class VisSkeleton_cl;
 class VisAnimSequenceSet_cl;
+class VisSurface_cl;
+class VisMeshBuffer_cl;
 
 // A triangle of a mesh's geometry: the surface it is drawn with, its corners in
 // the mesh's own space and their texture coordinates.
@@ -46,13 +48,13 @@ class VISION_APIFUNC VDynamicMesh : public VManagedResource {
   VisSkeleton_cl* GetSkeleton() const { return m_pSkeleton; }
   void SetSkeleton(VisSkeleton_cl* skeleton);
   int GetSurfaceCount() const { return (int)m_Surfaces.size(); }
-  const char* GetSurfaceName(int i) const { return i >= 0 && i < GetSurfaceCount() ? m_Surfaces[(size_t)i].AsChar() : nullptr; }
-  void AddSurface(const char* name, const char* effect = nullptr) {
-    m_Surfaces.push_back(name);
-    m_SurfaceEffects.push_back(effect ? effect : "");
-    m_SurfaceInfos.emplace_back();
-  }
-  // The surface's texture and sidedness (null for a bad index).
+  const char* GetSurfaceName(int i) const;
+  // The mesh's own surface (its material name, parameter text, effect and base texture).
+  VisSurface_cl* GetSurface(int i) const;
+  // The index of the first surface of that name (exact); -1 when none.
+  int GetSurfaceIndexByName(const char* name) const;
+  void AddSurface(const char* name, const char* effect = nullptr);
+  // The surface's texture file and sidedness as the model file gives them (null for a bad index).
   const VisSurfaceInfo_t* GetSurfaceInfo(int i) const { return i >= 0 && i < GetSurfaceCount() ? &m_SurfaceInfos[(size_t)i] : nullptr; }
   VisSurfaceInfo_t* GetSurfaceInfo(int i) { return i >= 0 && i < GetSurfaceCount() ? &m_SurfaceInfos[(size_t)i] : nullptr; }
 
@@ -68,7 +70,12 @@ class VISION_APIFUNC VDynamicMesh : public VManagedResource {
   // a bad surface or when the mesh would pass MAX_TRIANGLES.
   bool AddSubmesh(int surface, const std::vector<VisMeshTriangle_t>& triangles);
   // The name of the shader effect the surface's technique was made from ("" when none).
-  const char* GetSurfaceEffectName(int i) const { return i >= 0 && i < GetSurfaceCount() ? m_SurfaceEffects[(size_t)i].AsChar() : nullptr; }
+  const char* GetSurfaceEffectName(int i) const;
+
+  // The mesh's geometry as a mesh buffer (vertex and primitive counts of the
+  // file's "geometry"); null when the file gives none.
+  VisMeshBuffer_cl* GetMeshBuffer() const { return m_spMeshBuffer.GetPtr(); }
+  void SetMeshBuffer(VisMeshBuffer_cl* pBuffer);
 
   // The bounding box of the mesh in its own space (the file's "bounds"); invalid
   // when the file gives none.
@@ -84,13 +91,17 @@ class VISION_APIFUNC VDynamicMesh : public VManagedResource {
   // their other holders).
   void ReleaseSequenceSets();
 
+ // The largest vertex and triangle counts a model file's geometry may give.
+  static constexpr int MAX_GEOMETRY_VERTICES = 65535;
+
  private:
+  static VisMeshBuffer_cl* MakeGeometry(int vertices, int triangles);
   VisSkeleton_cl* m_pSkeleton = nullptr;
-  std::vector<VString> m_Surfaces;
-  std::vector<VString> m_SurfaceEffects;  // beside m_Surfaces
+  std::vector<VSmartPtr<VisSurface_cl>> m_Surfaces;
   std::vector<VisSurfaceInfo_t> m_SurfaceInfos;  // beside m_Surfaces
   std::vector<int> m_SubmeshSurfaces;
   std::vector<VisMeshTriangle_t> m_Triangles;
+  VSmartPtr<VisMeshBuffer_cl> m_spMeshBuffer;
   hkvAlignedBBox m_BoundingBox;
   std::vector<VSmartPtr<VisAnimSequenceSet_cl>> m_SequenceSets;
 };

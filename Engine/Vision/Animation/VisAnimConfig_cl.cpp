@@ -3,6 +3,7 @@
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VisAnimFinalSkeletalResult_cl.h"
 #include "Vision/Animation/VisMorphingDeformer_cl.h"
+#include "Vision/Renderer/VisMeshBuffer_cl.h"
 #include "Vision/Animation/VisVertexAnimDeformer_cl.h"
 #include "Vision/VisBaseEntity_cl.h"
 
@@ -56,6 +57,33 @@ VisAnimConfig_cl* VisAnimConfig_cl::CreateMorphingConfig(VDynamicMesh* mesh, Vis
   VisMorphingDeformer_cl* deformer = config->GetOrCreateMorphingDeformer();
   if (ppDeformer) *ppDeformer = deformer;
   return config;
+}
+
+VisAnimConfig_cl* VisAnimConfig_cl::CreateSkeletalMorphingConfig(VDynamicMesh* mesh, VisAnimFinalSkeletalResult_cl** ppFinalResult,
+                                                                 VisMorphingDeformer_cl** ppDeformer) {
+  if (ppDeformer) *ppDeformer = nullptr;
+  VisAnimConfig_cl* config = CreateSkeletalConfig(mesh, ppFinalResult);
+  if (!config) return nullptr;
+  VisMorphingDeformer_cl* deformer = config->GetOrCreateMorphingDeformer();
+  if (ppDeformer) *ppDeformer = deformer;
+  return config;
+}
+
+VisMeshBuffer_cl* VisAnimConfig_cl::GetSkinningMeshBuffer() {
+  VisMeshBuffer_cl* source = m_pMesh ? m_pMesh->GetMeshBuffer() : nullptr;
+  if (!source) return nullptr;
+  if (!m_spSkinningResult || m_spSkinningResult->GetVertexCount() != source->GetVertexCount()) {
+    m_spSkinningResult = new VisMeshBuffer_cl();
+    m_spSkinningResult->CopyVerticesFrom(*source);
+    m_spSkinningResult->SetPrimitiveType(source->GetPrimitiveType());
+    m_spSkinningResult->SetPrimitiveCount(source->GetPrimitiveCount());
+  }
+  return m_spSkinningResult;
+}
+
+VisMorphingDeformer_cl* VisAnimConfig_cl::CreateMorphingDeformer() {
+  m_spMorphingDeformer = new VisMorphingDeformer_cl();
+  return m_spMorphingDeformer;
 }
 
 VisVertexAnimDeformer_cl* VisAnimConfig_cl::GetVertexAnimDeformer() const { return m_spVertexDeformer; }

@@ -15,6 +15,7 @@ class VisSkeleton_cl;
 class VisAnimFinalSkeletalResult_cl;
 class VisVertexAnimDeformer_cl;
 class VisMorphingDeformer_cl;
+class VisMeshBuffer_cl;
 
 #define VIS_ANIMCONFIG_MULTITHREADED_UPDATE 0x8u
 
@@ -39,6 +40,10 @@ class VISION_APIFUNC VisAnimConfig_cl : public VRefCounter {
   // A config of the mesh with a new morphing deformer (also returned); null without a mesh.
   static VisAnimConfig_cl* CreateMorphingConfig(VDynamicMesh* mesh, VisMorphingDeformer_cl** ppDeformer = nullptr);
 
+  // Skeletal animation with a morphing deformer beside it; null when the mesh has no skeleton.
+  static VisAnimConfig_cl* CreateSkeletalMorphingConfig(VDynamicMesh* mesh, VisAnimFinalSkeletalResult_cl** ppFinalResult,
+                                                        VisMorphingDeformer_cl** ppDeformer);
+
   VDynamicMesh* GetMesh() const { return m_pMesh; }
   VisSkeleton_cl* GetSkeleton() const;
   VisAnimFinalSkeletalResult_cl* GetFinalResult() const { return m_pFinalResult; }
@@ -46,6 +51,8 @@ class VISION_APIFUNC VisAnimConfig_cl : public VRefCounter {
   VisMorphingDeformer_cl* GetMorphingDeformer() const;
   // The config's morphing deformer, made when it has none.
   VisMorphingDeformer_cl* GetOrCreateMorphingDeformer();
+  // A new morphing deformer in place of the one the config had (if any).
+  VisMorphingDeformer_cl* CreateMorphingDeformer();
 
   unsigned int GetFlags() const { return m_iFlags; }
   void SetFlags(unsigned int f) { m_iFlags = f; }
@@ -60,6 +67,12 @@ class VISION_APIFUNC VisAnimConfig_cl : public VRefCounter {
   // The entity whose animation drives this config instead (null: none; held weakly).
   VisBaseEntity_cl* GetOverrideOwner() const { return m_OverrideOwner.Get(); }
   void SetOverrideOwner(VisBaseEntity_cl* pOwner);
+
+  // The skinned vertices of the current frame, in a mesh buffer with the mesh's
+  // vertex count and layout (made on first use; null when the mesh has no geometry).
+  // The headless engine deforms nothing: the result holds the mesh's vertices,
+  // which code may overwrite.
+  VisMeshBuffer_cl* GetSkinningMeshBuffer();
 
   // Advances the animation tree by dt.
   void Update(float dt);
@@ -78,4 +91,5 @@ class VISION_APIFUNC VisAnimConfig_cl : public VRefCounter {
   VisSkinningMode_e m_eSkinningMode = VIS_SKINNINGMODE_SOFTWARE;
   VSmartPtr<VisVertexAnimResult_cl> m_spVertexAnimResult;
   VWeakRef<VisBaseEntity_cl> m_OverrideOwner;
+  VSmartPtr<VisMeshBuffer_cl> m_spSkinningResult;
 };

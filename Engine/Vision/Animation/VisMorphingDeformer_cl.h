@@ -10,8 +10,12 @@
 
 class VISION_APIFUNC VisMorphingDeformer_cl : public VRefCounter {
  public:
-  // Adds a target (one reference) with its weight; false for null.
-  bool AddMorphTarget(VisAnimSequence_cl* pTarget, float fWeight);
+  // Adds a target (one reference) with its weight and answers its index; -1 for null.
+  int AddMorphTarget(VisAnimSequence_cl* pTarget, float fWeight);
+  // Takes the target at the index out (the later ones move down by one); false for a bad index.
+  bool RemoveMorphTarget(int i);
+  // The weight of the target at the index; false for a bad index or a weight that is not finite.
+  bool SetMorphTargetWeight(int i, float fWeight);
   int GetMorphTargetCount() const { return (int)m_Targets.size(); }
   VisAnimSequence_cl* GetMorphTarget(int i) const {
     return i >= 0 && i < GetMorphTargetCount() ? m_Targets[(size_t)i].m_spTarget.GetPtr() : nullptr;

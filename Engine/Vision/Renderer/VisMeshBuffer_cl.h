@@ -40,6 +40,16 @@ class VISION_APIFUNC VisMeshBuffer_cl : public VRefCounter {
   void UnLockIndices() {}
 
   const VisMBVertexDescriptor_t& GetVertexDescriptor() const { return m_Desc; }
+  // Takes the other buffer's vertex layout and vertices (its indices stay its own).
+  void CopyVerticesFrom(const VisMeshBuffer_cl& other) {
+    m_Desc = other.m_Desc;
+    m_Vertices = other.m_Vertices;
+  }
+  // Whether the two buffers hold the same vertex bytes.
+  bool SameVertices(const VisMeshBuffer_cl& other) const { return m_Desc.m_iStride == other.m_Desc.m_iStride && m_Vertices == other.m_Vertices; }
+  // An index buffer shared from another buffer (drawing uses it; null: the own indices).
+  void SetIndexSource(VisMeshBuffer_cl* pOther) { m_spIndexSource = pOther != this ? pOther : nullptr; }
+  VisMeshBuffer_cl* GetIndexSource() const { return m_spIndexSource.GetPtr(); }
   int GetVertexCount() const { return m_Desc.m_iStride > 0 ? (int)(m_Vertices.size() / (size_t)m_Desc.m_iStride) : 0; }
   int GetIndexCount() const { return (int)m_Indices.size(); }
   uint16_t GetIndex(int i) const { return i >= 0 && i < GetIndexCount() ? m_Indices[(size_t)i] : 0; }
@@ -78,6 +88,7 @@ class VISION_APIFUNC VisMeshBuffer_cl : public VRefCounter {
   VString m_sChannelTextures[MAX_TEXTURE_CHANNELS];
   VString m_sTechnique;
   uint32_t m_iResourceFlags = 0;
+  VSmartPtr<VisMeshBuffer_cl> m_spIndexSource;
 };
 
 typedef VSmartPtr<VisMeshBuffer_cl> VisMeshBufferPtr;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Vision/Renderer/VCompiledShaderPass.h"
+#include "Vision/Renderer/VisMeshBuffer_cl.h"
 #include "Vision/Renderer/VisRenderContext_cl.h"
 #include "Vision/Renderer/VisRenderer_cl.h"
 
@@ -46,4 +47,30 @@ void VisRenderLoopHelper_cl::ClearScreen(int flags, uint32_t color, float depth,
   if ((flags & VIS_COLORBUFFER) && c && c->GetRenderTarget(0)) c->GetRenderTarget(0)->Fill(color);
   const float v[4] = {(float)flags, (float)color, depth, (float)stencil};
   VisRenderer_cl::GetInstance().Record("clear", c ? c->GetName() : "", v, 4);
+}
+
+void VisRenderLoopHelper_cl::BeginMeshRendering() {
+  m_bMeshRendering = true;
+  ResetMeshStreams();
+  m_Transform = hkvMat4();
+}
+
+void VisRenderLoopHelper_cl::EndMeshRendering() {
+  m_bMeshRendering = false;
+  ResetMeshStreams();
+}
+
+void VisRenderLoopHelper_cl::AddMeshStreams(VisMeshBuffer_cl* pBuffer, int iStreamMask) {
+  if (!pBuffer) return;
+  m_Streams.push_back(pBuffer);
+  m_iStreamMask |= iStreamMask;
+}
+
+void VisRenderLoopHelper_cl::RenderMeshes(VCompiledShaderPass* pPass, int, int, int iPrimitiveCount, int iVertexCount) {
+  if (!m_bMeshRendering || !pPass || m_Streams.empty()) return;
+  VShaderConstantBuffer* buffer = pPass->GetConstantBuffer(1);
+  const hkvVec4 reg = buffer ? buffer->GetRegister(buffer->m_iFirstRegister) : hkvVec4();
+  const hkvVec3 t = m_Transform.getTranslation();
+  const float v[8] = {(float)iPrimitiveCount, (float)iVertexCount, reg.x, reg.y, reg.z, reg.w, t.x, t.y};
+  VisRenderer_cl::GetInstance().Record("mesh", pPass->GetName(), v, 8);
 }

@@ -2,11 +2,15 @@
 // the overlay interface and entities with a shader pass. Every call is recorded.
 #pragma once
 
+#include <vector>
+
 #include "Base/VBase.h"
+#include "Base/hkvMat4.h"
 
 class VCompiledShaderPass;
 class VTextureObject;
 class VisTypedEngineObject_cl;
+class VisMeshBuffer_cl;
 struct VisScreenQuadVertex_t;
 
 class VISION_APIFUNC IVRender2DInterface {
@@ -36,7 +40,25 @@ class VISION_APIFUNC VisRenderLoopHelper_cl {
   // Copies the back buffer into the texture over the rectangle.
   void CopyBackBuffer(VTextureObject* target, int x, int y, int w, int h);
 
+  // Mesh drawing: between Begin and End, set the transformation and the streams,
+  // then RenderMeshes draws them with a pass. Each RenderMeshes is recorded as
+  // "mesh" (the pass name; primitive count, vertex count, the first pixel-stage
+  // register of the pass x, y, z, w, the translation x, y). The streams and their
+  // mask are kept for the pass only (GetMeshStreamMask).
+  void BeginMeshRendering();
+  void EndMeshRendering();
+  bool IsMeshRendering() const { return m_bMeshRendering; }
+  void ResetMeshStreams() { m_Streams.clear(); m_iStreamMask = 0; }
+  int GetMeshStreamMask() const { return m_iStreamMask; }
+  void AddMeshStreams(VisMeshBuffer_cl* pBuffer, int iStreamMask);
+  void SetMeshTransformationMatrix(const hkvMat4& transform) { m_Transform = transform; }
+  void RenderMeshes(VCompiledShaderPass* pPass, int ePrimitiveType, int iFirstPrimitive, int iPrimitiveCount, int iVertexCount);
+
  private:
+  bool m_bMeshRendering = false;
+  std::vector<VisMeshBuffer_cl*> m_Streams;  // only between Begin and End of one drawing pass
+  int m_iStreamMask = 0;
+  hkvMat4 m_Transform;
   IVRender2DInterface m_Overlay;
   int m_iOverlayDepth = 0;
 };

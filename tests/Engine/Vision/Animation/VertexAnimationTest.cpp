@@ -79,7 +79,7 @@ TEST_F(VertexAnimationTest, ConfigKindsAndMorphTargets) {
   EXPECT_EQ(both->GetMorphingDeformer(), nullptr);
   VisMorphingDeformer_cl* morph = both->GetOrCreateMorphingDeformer();
   EXPECT_EQ(both->GetOrCreateMorphingDeformer(), morph);
-  EXPECT_TRUE(morph->AddMorphTarget(spark->GetSequenceSet(0)->GetSequence("Bulge"), 1.0f));
+  EXPECT_EQ(morph->AddMorphTarget(spark->GetSequenceSet(0)->GetSequence("Bulge"), 1.0f), 0);
   EXPECT_EQ(morph->GetMorphTargetCount(), 1);
   VDynamicMesh* plain = VDynamicMesh::LoadDynamicMesh("Particles\\Mesh\\Plain.model");
   ASSERT_NE(plain, nullptr);

@@ -1,0 +1,3 @@
+#include "EnginePlugin/VBlobShadow.h"
+
+V_IMPLEMENT_DYNCREATE(VBlobShadow, IVObjectComponent, nullptr)

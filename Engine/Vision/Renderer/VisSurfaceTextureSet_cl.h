@@ -1,0 +1,25 @@
+// A set of surfaces an entity is drawn with instead of its mesh's own (the
+// entity's custom texture set): copies of the mesh's surfaces, changed freely.
+#pragma once
+
+#include <vector>
+
+#include "Base/VRefCounter.h"
+#include "Vision/Renderer/VisSurface_cl.h"
+
+class VDynamicMesh;
+
+class VISION_APIFUNC VisSurfaceTextureSet_cl : public VRefCounter {
+ public:
+  // Copies of every surface of the mesh (bCopy false: the same, empty surfaces by name).
+  VisSurfaceTextureSet_cl(VDynamicMesh* pMesh, bool bCopy);
+  VDynamicMesh* GetMesh() const { return m_pMesh; }
+  int GetSurfaceCount() const { return (int)m_Surfaces.size(); }
+  VisSurface_cl* GetSurface(int i) const { return i >= 0 && i < GetSurfaceCount() ? m_Surfaces[(size_t)i].GetPtr() : nullptr; }
+
+ private:
+  VDynamicMesh* m_pMesh;  // the mesh holds no reference back; an entity's set goes when its mesh changes
+  std::vector<VisSurfacePtr> m_Surfaces;
+};
+
+typedef VSmartPtr<VisSurfaceTextureSet_cl> VisSurfaceTextureSetPtr;

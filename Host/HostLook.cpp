@@ -1,0 +1,109 @@
+#include "HostLook.h"
+
+#include "Characters/CMover.h"
+#include "Components/ChangeMaterial/VChangeMaterialController.h"
+#include "Components/OutlineThick/VOutlineThickController.h"
+#include "Components/OutlineThick/VOutlineThickManager.h"
+#include "Components/TraceRender/VCharacterTraceRenderComponent.h"
+#include "HostTimeline.h"
+#include "Plugin/VQuenvarelSceneManager.h"
+#include "Vision/Animation/VDynamicMesh.h"
+#include "Vision/Renderer/VisSurfaceTextureSet_cl.h"
+#include "Vision/VisCamera_cl.h"
+#include "Vision/Vision.h"
+
+namespace {
+const char* MaterialOf(VisBaseEntity_cl* e, int surface) {
+  VisSurfaceTextureSet_cl* set = e->GetCustomTextureSet();
+  VisSurface_cl* s = set ? set->GetSurface(surface) : nullptr;
+  return s ? s->GetMaterialName() : "(own)";
+}
+
+int LiveTraces(const VCharacterTraceRenderComponent* c) {
+  int n = 0;
+  for (int i = 0; i < c->GetTraceCount(); ++i) n += c->GetTrace(i).m_fLife > 0.0f ? 1 : 0;
+  return n;
+}
+
+bool Materials(CMover* player) {
+  player->ChangeMaterial(8, "Crimson", true);
+  HostTimeline::Event("player changes material to Crimson: Body %s, Face %s", MaterialOf(player, 0), MaterialOf(player, 1));
+  hkvVec3 hair, dark, shadow;
+  const bool all = player->GetMaterialColor2(player->GetMesh(), "Crimson", hair, dark, shadow, true);
+  HostTimeline::Event("colours read back (%s): hair (%.2f, %.2f, %.2f), hair darkness (%.2f, %.2f, %.2f), shadow (%.2f, %.2f, %.2f)",
+                      all ? "all three" : "not all", hair.x, hair.y, hair.z, dark.x, dark.y, dark.z, shadow.x, shadow.y, shadow.z);
+  return all;
+}
+
+bool Door() {
+  VisBaseEntity_cl* door = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(200, 300, 0), "Models\\Gate.model");
+  if (!door) return false;
+  auto* look = new VChangeMaterialController();
+  door->AddComponent(look);
+  bool ok = true;
+  for (const char* set : {"open", "closed"}) {
+    look->Init(set);
+    HostTimeline::Event("door takes its %s materials from %s: %s", set, look->GetMaterialsFilePath(), MaterialOf(door, 0));
+    ok = ok && door->GetCustomTextureSet() != nullptr;
+  }
+  door->Remove();
+  return ok;
+}
+
+bool AfterImages(CMover* player, float frameTime) {
+  VCharacterTraceRenderComponent* trace = VQuenvarelSceneManager::GetInstance()->AddCharacterTraceRender(*player);
+  if (!trace) return false;
+  int most = 0;
+  for (int frame = 0; frame < 12; ++frame) {
+    player->IncPosition(hkvVec3(10.0f, 0.0f, 0.0f));
+    if (!Vision::RunFrame(frameTime)) return false;
+    if (LiveTraces(trace) > most) most = LiveTraces(trace);
+    if (frame % 4 == 3) HostTimeline::Event("player runs with %d after-images of %d", LiveTraces(trace), trace->GetTraceCount());
+  }
+  for (int frame = 0; frame < 12; ++frame)
+    if (!Vision::RunFrame(frameTime)) return false;
+  HostTimeline::Event("player stands: %d after-images left", LiveTraces(trace));
+  const bool ok = most > 0 && LiveTraces(trace) == 0;
+  player->RemoveComponent(trace);
+  return ok;
+}
+
+bool Outline(CMover* player, float frameTime) {
+  VisCamera_cl* camera = VisCamera_cl::GetMainCamera();
+  const hkvMat3 rotation = camera->GetRotationMatrix();
+  const hkvVec3 position = camera->GetPosition();
+  auto* outline = new VOutlineThickController();
+  player->AddComponent(outline);
+  bool ok = true;
+  const float distances[] = {200.0f, 257.0f, 300.0f};
+  for (float d : distances) {
+    camera->Set(rotation, player->GetPosition() + hkvVec3(d, 0.0f, 0.0f));
+    if (!Vision::RunFrame(frameTime)) return false;
+    HostTimeline::Event("player %.0f from the camera: outline %.4f", d, player->GetOutlineThickness());
+    ok = ok && player->GetOutlineThickness() >= outline->GetMinThickness() && player->GetOutlineThickness() <= outline->GetMaxThickness();
+  }
+  player->RemoveComponent(outline);
+  camera->Set(rotation, position);
+  return ok;
+}
+
+bool Dissolve(CMover* player, float frameTime) {
+  if (!player->AttachDeadEffect("Character\\Player\\PC_A\\PC_A_Dead.xml", 0.5f)) return false;
+  HostTimeline::Event("player dies and dissolves over %.1f s: Body %s", player->GetDiscardTime(), MaterialOf(player, 0));
+  for (int frame = 0; frame < 20; ++frame) {
+    if (!Vision::RunFrame(frameTime)) return false;
+    if (frame % 5 == 4) HostTimeline::Event("player dissolved %.0f%%", player->GetDiscard() * 100.0f);
+  }
+  return player->GetDiscard() >= 1.0f;
+}
+}  // namespace
+
+bool HostLook::Run(CMover* player, float fFrameTime) {
+  if (!player || !player->GetMesh()) return false;
+  bool ok = Materials(player);
+  ok = Door() && ok;
+  ok = AfterImages(player, fFrameTime) && ok;
+  ok = Outline(player, fFrameTime) && ok;
+  ok = Dissolve(player, fFrameTime) && ok;
+  return ok;
+}

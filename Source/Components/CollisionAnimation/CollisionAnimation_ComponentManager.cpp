@@ -1,0 +1,32 @@
+#include "Components/CollisionAnimation/CollisionAnimation_ComponentManager.h"
+
+#include "Components/CollisionAnimation/CollisionAnimationComponent.h"
+#include "Vision/Vision.h"
+
+CollisionAnimation_ComponentManager& CollisionAnimation_ComponentManager::GlobalManager() {
+  static CollisionAnimation_ComponentManager s_Manager;
+  return s_Manager;
+}
+
+CollisionAnimation_ComponentManager::~CollisionAnimation_ComponentManager() { m_Components.Clear(); }
+
+void CollisionAnimation_ComponentManager::RegisterCallbacks() {
+  Vision::Callbacks.OnPerFrameSceneUpdateLate.RegisterCallback(this);
+  Vision::Callbacks.OnWorldDeInit.RegisterCallback(this);
+}
+
+void CollisionAnimation_ComponentManager::DeregisterCallbacks() {
+  Vision::Callbacks.OnPerFrameSceneUpdateLate.DeregisterCallback(this);
+  Vision::Callbacks.OnWorldDeInit.DeregisterCallback(this);
+  m_Components.Clear();
+}
+
+void CollisionAnimation_ComponentManager::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
+  if (pData->m_pSender == &Vision::Callbacks.OnPerFrameSceneUpdateLate) {
+    const float dt = Vision::GetTimer()->GetTimeDifference();
+    for (const VSmartPtr<CollisionAnimationComponent>& c : m_Components.Snapshot())
+      if (c->IsPlaying()) c->Update(dt);
+  } else if (pData->m_pSender == &Vision::Callbacks.OnWorldDeInit) {
+    m_Components.Clear();
+  }
+}

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Base/VArchive.h"
+#include "Components/CollisionAnimation/CollisionAnimationComponent.h"
+#include "Components/CollisionAnimation/CollisionAnimation_ComponentManager.h"
+#include "Plugin/CDebugLog.h"
+#include "Support/EngineOnTestData.h"
+#include "Vision/Animation/VisAnimConfig_cl.h"
+#include "Vision/Animation/VisMorphingDeformer_cl.h"
+#include "Vision/Animation/VisVertexAnimDeformer_cl.h"
+#include "Vision/VisBaseEntity_cl.h"
+#include "Vision/Vision.h"
+
+namespace {
+struct CollisionAnimationFixture : EngineOnTestData {
+  void SetUp() override {
+    EngineOnTestData::SetUp();
+    CDebugLog::GetInstance()->SetNormalLogLv(2);
+    CollisionAnimation_ComponentManager::GlobalManager().RegisterCallbacks();
+  }
+  void TearDown() override {
+    CollisionAnimation_ComponentManager::GlobalManager().DeregisterCallbacks();
+    EngineOnTestData::TearDown();
+  }
+  static VisBaseEntity_cl* Entity(const char* model, const hkvVec3& at, const char* key = nullptr) {
+    VisBaseEntity_cl* e = Vision::Game.CreateEntity("VisBaseEntity_cl", at, model);
+    if (e && key) e->SetEntityKey(key);
+    return e;
+  }
+  static CollisionAnimationComponent* Attach(VisBaseEntity_cl* e, const char* anim, const char* key) {
+    auto* c = new CollisionAnimationComponent();
+    c->AnimationName = anim;
+    c->ObjectKey = key;
+    EXPECT_TRUE(e->AddComponent(c));
+    return c;
+  }
+};
+
+int Count() { return CollisionAnimation_ComponentManager::GlobalManager().GetCollection().Count(); }
+}  // namespace
+
+// The owner plays its sequence once and is moved by the motion it carries; the
+// entity of the object key is moved by the same amounts; at the end the config goes.
+TEST_F(CollisionAnimationFixture, PlaysOnceAndMovesBothEntities) {
+  VisBaseEntity_cl* prop = Entity("look\\Prop.model", hkvVec3(0, 0, 0));
+  VisBaseEntity_cl* collider = Entity(nullptr, hkvVec3(100, 0, 0), "Collider");
+  ASSERT_TRUE(prop && collider && prop->GetMesh());
+  CollisionAnimationComponent* c = Attach(prop, "Open", "Collider");
+  ASSERT_TRUE(c->IsPlaying());
+  EXPECT_FLOAT_EQ(c->GetLength(), 1.0f);
+  EXPECT_EQ(c->GetLinkedEntity(), collider);
+  ASSERT_NE(prop->GetAnimConfig(), nullptr);
+  struct Step {
+    hkvVec3 prop, collider;
+    bool playing;
+  } steps[] = {
+      {{0, 10, 0}, {100, 10, 0}, true},   // 0.25: the first key
+      {{0, 10, 0}, {100, 10, 0}, true},   // 0.5
+      {{0, 10, 4}, {100, 10, 4}, true},   // 0.75: the second key
+      {{0, 10, 4}, {100, 10, 4}, true},   // 1.0: not past the length yet
+      {{0, 10, 4}, {100, 10, 4}, false},  // past it: the play ends
+  };
+  for (const Step& s : steps) {
+    ASSERT_TRUE(Vision::RunFrame(0.25f));
+    EXPECT_EQ(prop->GetPosition(), s.prop);
+    EXPECT_EQ(collider->GetPosition(), s.collider);
+    EXPECT_EQ(c->IsPlaying(), s.playing);
+  }
+  EXPECT_EQ(prop->GetAnimConfig(), nullptr);
+  ASSERT_TRUE(Vision::RunFrame(0.25f));
+  EXPECT_EQ(prop->GetPosition(), hkvVec3(0, 10, 4));
+}
+
+// Which sequence plays, in which config, and for how long.
+TEST_F(CollisionAnimationFixture, SequenceChoice) {
+  struct Case {
+    const char* model;
+    const char* name;
+    float length;
+    bool skeletal, vertex, morph;
+  } cases[] = {
+      {"look\\Prop.model", "Open", 1.0f, true, false, false},
+      {"look\\Prop.model", "Wobble", 0.5f, false, true, false},
+      {"look\\Prop.model", "Smile", 1.0f, false, false, true},       // a morph target plays one second
+      {"look\\Prop.model", "NoSuchName", 1.0f, true, false, false},  // the first sequence of the first set
+      {"look\\Face.model", "NoSuchName", 1.0f, false, false, true},  // ... which is a morph target here
+      {"look\\Plain.model", "Idle", 0.4f, true, false, false},
+  };
+  for (const Case& k : cases) {
+    VisBaseEntity_cl* e = Entity(k.model, hkvVec3());
+    CollisionAnimationComponent* c = Attach(e, k.name, "");
+    ASSERT_TRUE(c->IsPlaying()) << k.model << " " << k.name;
+    EXPECT_FLOAT_EQ(c->GetLength(), k.length) << k.name;
+    VisAnimConfig_cl* config = e->GetAnimConfig();
+    ASSERT_NE(config, nullptr);
+    EXPECT_EQ(config->GetFinalResult() != nullptr, k.skeletal) << k.name;
+    EXPECT_EQ(config->GetVertexAnimDeformer() != nullptr, k.vertex) << k.name;
+    EXPECT_EQ(config->GetMorphingDeformer() != nullptr, k.morph) << k.name;
+    e->Remove();
+  }
+  // A model without sequence sets, an entity without a model and an empty name play nothing.
+  VisBaseEntity_cl* bare = Entity(nullptr, hkvVec3());
+  EXPECT_FALSE(Attach(bare, "Open", "")->IsPlaying());
+  VisBaseEntity_cl* prop = Entity("look\\Prop.model", hkvVec3());
+  EXPECT_FALSE(Attach(prop, "", "")->IsPlaying());
+  EXPECT_EQ(prop->GetAnimConfig(), nullptr);
+}
+
+// EndAnimation lets the next update end the play and remove the config.
+TEST_F(CollisionAnimationFixture, EndAnimation) {
+  VisBaseEntity_cl* e = Entity("look\\Plain.model", hkvVec3());
+  CollisionAnimationComponent* c = Attach(e, "Idle", "");
+  ASSERT_TRUE(Vision::RunFrame(0.1f));
+  c->EndAnimation();
+  EXPECT_FLOAT_EQ(c->GetElapsed(), c->GetLength());
+  EXPECT_TRUE(c->IsPlaying());
+  ASSERT_TRUE(Vision::RunFrame(0.01f));
+  EXPECT_FALSE(c->IsPlaying());
+  EXPECT_EQ(e->GetAnimConfig(), nullptr);
+  c->EndAnimation();  // not playing: nothing
+  EXPECT_FALSE(c->IsPlaying());
+}
+
+// The linked entity is held weakly: an entity created later under the key is found
+// by the next update; one that is disposed is dropped and searched for again.
+TEST_F(CollisionAnimationFixture, LinkedEntityFoundLaterAndDroppedWhenDisposed) {
+  VisBaseEntity_cl* prop = Entity("look\\Prop.model", hkvVec3());
+  CollisionAnimationComponent* c = Attach(prop, "Open", "Late");
+  EXPECT_EQ(c->GetLinkedEntity(), nullptr);
+  ASSERT_TRUE(Vision::RunFrame(0.25f));  // moves only the owner
+  EXPECT_EQ(prop->GetPosition(), hkvVec3(0, 10, 0));
+  VisBaseEntity_cl* late = Entity(nullptr, hkvVec3(5, 0, 0), "Late");
+  ASSERT_TRUE(Vision::RunFrame(0.25f));
+  EXPECT_EQ(c->GetLinkedEntity(), late);
+  late->Remove();
+  ASSERT_TRUE(Vision::RunFrame(0.25f));  // disposed at the end of this frame
+  ASSERT_TRUE(Vision::RunFrame(0.0f));
+  EXPECT_EQ(c->GetLinkedEntity(), nullptr);
+  VisBaseEntity_cl* again = Entity(nullptr, hkvVec3(7, 0, 0), "Late");
+  ASSERT_TRUE(Vision::RunFrame(0.25f));
+  EXPECT_EQ(c->GetLinkedEntity(), again);
+  EXPECT_EQ(prop->GetPosition(), hkvVec3(0, 10, 4));
+}
+
+// The manager lists attached components only and lets them all go with the world.
+TEST_F(CollisionAnimationFixture, CollectionFollowsOwnersAndTheWorld) {
+  VisBaseEntity_cl* a = Entity("look\\Prop.model", hkvVec3());
+  CollisionAnimationComponent* c = Attach(a, "Open", "");
+  EXPECT_EQ(Count(), 1);
+  a->RemoveComponent(c);
+  EXPECT_EQ(Count(), 0);
+  Attach(a, "Open", "");
+  Attach(Entity("look\\Prop.model", hkvVec3()), "Open", "");
+  EXPECT_EQ(Count(), 2);
+  Vision::UnloadScene();
+  IVisCallbackDataObject_cl deInit(&Vision::Callbacks.OnWorldDeInit);
+  Vision::Callbacks.OnWorldDeInit.TriggerCallbacks(&deInit);
+  EXPECT_EQ(Count(), 0);
+}
+
+TEST_F(CollisionAnimationFixture, OwnersArchivesAndSerialisationRelevance) {
+  VString error;
+  VisObject3D_cl object;
+  CollisionAnimationComponent c;
+  EXPECT_FALSE(c.CanAttachToObject(&object, error));
+  EXPECT_STREQ(error, "Component can only be added to instances of VisBaseEntity_cl or derived classes.");
+  EXPECT_FALSE(c.IsRelevantForSerialization());  // no animation name
+  c.AnimationName = "Open";
+  c.ObjectKey = "Door01";
+  EXPECT_TRUE(c.IsRelevantForSerialization());
+  c.SetComponentFlags(IVObjectComponent::VIS_OBJECTCOMPONENTFLAG_NOSERIALIZE);
+  EXPECT_FALSE(c.IsRelevantForSerialization());
+
+  VArchive out;
+  out.OpenForWriting();
+  c.Serialize(out);
+  const std::vector<uint8_t> bytes = out.GetBuffer();
+  out.Close();
+  auto load = [](const std::vector<uint8_t>& b, CollisionAnimationComponent& into) {
+    VArchive in;
+    in.OpenForReading(b.data(), b.size());
+    into.Serialize(in);
+  };
+  CollisionAnimationComponent d;
+  load(bytes, d);
+  EXPECT_STREQ(d.AnimationName, "Open");
+  EXPECT_STREQ(d.ObjectKey, "Door01");
+  // Cut short anywhere, or of another version: a log line and nothing taken.
+  for (size_t n = 0; n < bytes.size(); ++n) {
+    CollisionAnimationComponent e;
+    load(std::vector<uint8_t>(bytes.begin(), bytes.begin() + (long)n), e);
+    EXPECT_TRUE(e.AnimationName.IsEmpty()) << n;
+  }
+  std::vector<uint8_t> other = bytes;
+  other[0] = 1;  // the version byte (the component base writes nothing before it)
+  CollisionAnimationComponent f;
+  load(other, f);
+  EXPECT_TRUE(f.AnimationName.IsEmpty());
+}
