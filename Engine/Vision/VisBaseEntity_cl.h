@@ -115,6 +115,13 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
   int GetTraceAccuracy() const { return m_iTraceAccuracy; }
   void SetCastShadows(BOOL cast) { m_bCastShadows = cast != FALSE; }
   BOOL GetCastShadows() const { return m_bCastShadows ? TRUE : FALSE; }
+  // Recorded: the light sources whose influence mask shares a bit with it light the entity.
+  void SetLightInfluenceBitMask(unsigned int mask) { m_iLightInfluenceBitMask = mask; }
+  unsigned int GetLightInfluenceBitMask() const { return m_iLightInfluenceBitMask; }
+  // An entity that updates its animations also while it is not seen (the headless
+  // engine updates every entity's animations, so the flag is only kept).
+  void SetAlwaysUpdateAnimations(bool always) { m_bAlwaysUpdateAnimations = always; }
+  bool GetAlwaysUpdateAnimations() const { return m_bAlwaysUpdateAnimations; }
   bool IsVisible() const { return GetVisibleBitmask() != 0; }
   void SetVisible(bool visible) { SetVisibleBitmask(visible ? 0xFFFFFFFFu : 0u); }
 
@@ -136,6 +143,8 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
   bool m_bPreThinkFunctionStatus = true;
   bool m_bHardwareSkinning = false;
   bool m_bCastShadows = false;
+  bool m_bAlwaysUpdateAnimations = false;
+  unsigned int m_iLightInfluenceBitMask = 0xFFFFFFFFu;
   int m_iTraceAccuracy = 1;
   // What a bone query reads, together: the config, its final result (which a config
   // keeps for life) and the scaling.

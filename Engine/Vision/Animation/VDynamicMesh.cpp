@@ -65,10 +65,11 @@ bool VDynamicMesh::LoadFromText(const std::string& text, std::string* pError) {
       if (skeleton->AddBone(name, parentIndex, pos, rot) < 0) return Fail(pError, std::string("bad or repeated bone '") + name + "'");
     }
   }
-  std::vector<VString> surfaces, effects;
+  std::vector<VString> surfaces, effects, textures;
   for (const TiXmlElement* s = root->FirstChildElement("surface"); s; s = s->NextSiblingElement("surface")) {
     surfaces.push_back(Text(s, "name"));
     effects.push_back(Text(s, "effect"));
+    textures.push_back(Text(s, "texture"));
   }
   hkvAlignedBBox bounds;
   if (const TiXmlElement* b = root->FirstChildElement("bounds")) {
@@ -83,6 +84,7 @@ bool VDynamicMesh::LoadFromText(const std::string& text, std::string* pError) {
   SetSkeleton(skeleton.GetPtr());
   m_Surfaces = surfaces;
   m_SurfaceEffects = effects;
+  m_SurfaceTextures = textures;
   m_BoundingBox = bounds;
   // The model's own sequence sets; one that does not load is left out (its warning written).
   for (const VString& file : sets)

@@ -36,6 +36,12 @@ class VISION_APIFUNC VDynamicMesh : public VManagedResource {
   void AddSurface(const char* name, const char* effect = nullptr) {
     m_Surfaces.push_back(name);
     m_SurfaceEffects.push_back(effect ? effect : "");
+    m_SurfaceTextures.push_back("");
+  }
+  // The file of the surface's base texture (its texture 0; "" when none).
+  const char* GetSurfaceBaseTextureFile(int i) const { return i >= 0 && i < GetSurfaceCount() ? m_SurfaceTextures[(size_t)i].AsChar() : ""; }
+  void SetSurfaceBaseTextureFile(int i, const char* file) {
+    if (i >= 0 && i < GetSurfaceCount()) m_SurfaceTextures[(size_t)i] = file ? file : "";
   }
   // The name of the shader effect the surface's technique was made from ("" when none).
   const char* GetSurfaceEffectName(int i) const { return i >= 0 && i < GetSurfaceCount() ? m_SurfaceEffects[(size_t)i].AsChar() : nullptr; }
@@ -57,7 +63,8 @@ class VISION_APIFUNC VDynamicMesh : public VManagedResource {
  private:
   VisSkeleton_cl* m_pSkeleton = nullptr;
   std::vector<VString> m_Surfaces;
-  std::vector<VString> m_SurfaceEffects;  // beside m_Surfaces
+  std::vector<VString> m_SurfaceEffects;   // beside m_Surfaces
+  std::vector<VString> m_SurfaceTextures;  // beside m_Surfaces
   hkvAlignedBBox m_BoundingBox;
   std::vector<VSmartPtr<VisAnimSequenceSet_cl>> m_SequenceSets;
 };
