@@ -85,6 +85,11 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
   // a final result or for a bad bone index (outputs unchanged).
   bool GetBoneCurrentWorldSpaceTransformation(int bone, hkvVec3& position, hkvQuat& rotation) const;
 
+  // The box collisions take for the entity: its mesh's bounding box in the entity's
+  // own space, scaled. False (out unchanged) without a mesh or bounds. The flag asks
+  // the engine to bring the box up to date first; the headless engine's is always current.
+  bool GetCollisionBoundingBox(hkvAlignedBBox& out, bool bForceUpdate = false) const;
+
   // Removes the entity's physics objects: its rigid bodies and character
   // controllers (the components that say they are physics objects).
   void DeletePhysicsObject();
