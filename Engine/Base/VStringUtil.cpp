@@ -1,5 +1,6 @@
 #include "Base/VStringUtil.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -217,4 +218,17 @@ bool VStringUtil::CopyToField(char* dest, size_t size, const char* src) {
   while (cut > 0 && ((unsigned char)src[cut] & 0xC0) == 0x80) --cut;
   memcpy(dest, src, cut);
   return false;
+}
+
+int VStringUtil::FindWholeWord(const char* text, const char* word) {
+  if (!text || !word || !*word) return -1;
+  auto delimiter = [](char c) { return !(isalnum((unsigned char)c) || c == '_'); };
+  const std::string s = text;
+  const size_t n = strlen(word);
+  for (size_t pos = s.find(word); pos != std::string::npos; pos = s.find(word, pos + 1)) {
+    const bool left = pos == 0 || delimiter(s[pos - 1]) || delimiter(word[0]);
+    const bool right = pos + n == s.size() || delimiter(s[pos + n]) || delimiter(word[n - 1]);
+    if (left && right) return (int)pos;
+  }
+  return -1;
 }

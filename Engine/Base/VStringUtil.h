@@ -8,6 +8,10 @@
 
 class VBASE_IMPEXP VStringUtil {
  public:
+  // The position of word in text where it stands as a whole word: each end of the
+  // match is the text's end, a delimiter (anything but a letter, digit or '_') or a
+  // delimiter of the word itself. -1 when there is none.
+  static int FindWholeWord(const char* text, const char* word);
   static bool ParseInt(const char* text, int& value);
   static bool ParseUInt(const char* text, unsigned int& value);  // no sign
   static bool ParseInt64(const char* text, int64_t& value);

@@ -163,3 +163,14 @@ bool VisBaseEntity_cl::GetTraceBBox(hkvAlignedBBox& box) const {
   }
   return false;
 }
+
+bool VisBaseEntity_cl::GetCollisionBoundingBox(hkvAlignedBBox& out, bool) const {
+  if (!m_spMesh || !m_spMesh->GetBoundingBox().isValid()) return false;
+  const hkvAlignedBBox& b = m_spMesh->GetBoundingBox();
+  hkvAlignedBBox box;
+  box.setInvalid();
+  box.expandToInclude(hkvVec3(b.m_vMin.x * m_vScaling.x, b.m_vMin.y * m_vScaling.y, b.m_vMin.z * m_vScaling.z));
+  box.expandToInclude(hkvVec3(b.m_vMax.x * m_vScaling.x, b.m_vMax.y * m_vScaling.y, b.m_vMax.z * m_vScaling.z));
+  out = box;
+  return true;
+}

@@ -98,6 +98,11 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
   // a final result or for a bad bone index (outputs unchanged).
   bool GetBoneCurrentWorldSpaceTransformation(int bone, hkvVec3& position, hkvQuat& rotation) const;
 
+  // The box collisions take for the entity: its mesh's bounding box in the entity's
+  // own space, scaled. False (out unchanged) without a mesh or bounds. The flag asks
+  // the engine to bring the box up to date first; the headless engine's is always current.
+  bool GetCollisionBoundingBox(hkvAlignedBBox& out, bool bForceUpdate = false) const;
+
   // Removes the entity's physics objects: its rigid bodies and character
   // controllers (the components that say they are physics objects).
   void DeletePhysicsObject();
@@ -135,6 +140,13 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
   bool GetTraceBBox(hkvAlignedBBox& box) const;
   void SetCastShadows(BOOL cast) { m_bCastShadows = cast != FALSE; }
   BOOL GetCastShadows() const { return m_bCastShadows ? TRUE : FALSE; }
+  // Recorded: the light sources whose influence mask shares a bit with it light the entity.
+  void SetLightInfluenceBitMask(unsigned int mask) { m_iLightInfluenceBitMask = mask; }
+  unsigned int GetLightInfluenceBitMask() const { return m_iLightInfluenceBitMask; }
+  // An entity that updates its animations also while it is not seen (the headless
+  // engine updates every entity's animations, so the flag is only kept).
+  void SetAlwaysUpdateAnimations(bool always) { m_bAlwaysUpdateAnimations = always; }
+  bool GetAlwaysUpdateAnimations() const { return m_bAlwaysUpdateAnimations; }
   bool IsVisible() const { return GetVisibleBitmask() != 0; }
   void SetVisible(bool visible) { SetVisibleBitmask(visible ? 0xFFFFFFFFu : 0u); }
 
@@ -156,6 +168,8 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
   bool m_bPreThinkFunctionStatus = true;
   bool m_bHardwareSkinning = false;
   bool m_bCastShadows = false;
+  bool m_bAlwaysUpdateAnimations = false;
+  unsigned int m_iLightInfluenceBitMask = 0xFFFFFFFFu;
   int m_iTraceAccuracy = 1;
   bool m_bHasCustomTraceBox = false;
   hkvAlignedBBox m_CustomTraceBox;

@@ -1,31 +1,78 @@
-// The visible equipment of one character: its equip slots and default body
-// parts, each an item with a rendering entity that plays the character's
-// animations. The character creates it at init with its own object type and
-// forwards every animation call to it.
-//
-// The slots are filled by the host through the item classes; an equipment that
-// holds no item passes the forwarded calls to nobody.
+// The visible equipment of one character: one item per equip slot (the slot of an
+// item is its item type, 0 to 17), a second set of items for the default body parts
+// that show while a slot is empty (base parts 1 hair, 2 face, 3 body, 4 glove,
+// 5 shoes, 6 pants), and the hair and body colours the character's shaders read.
+// The character creates it at init with its own object type and forwards every
+// animation call to it; the host and the parts exchange fill its slots.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Base/VBase.h"
+#include "Base/VString.h"
 #include "Base/hkvMath.h"
+
+class CItem;
+class VisBaseEntity_cl;
+class VTransitionStateMachine;
 
 class V_EXPORT CEquipItem {
  public:
+  static constexpr int SLOT_COUNT = 18;
+  static constexpr int BASE_PART_COUNT = 7;
+  static constexpr unsigned char NO_TYPE = 255;
+  enum {
+    ITEM_TYPE_WEAPON = 0,
+    ITEM_TYPE_GLOVE = 6,
+    ITEM_TYPE_UNDERWEAR = 7,
+    ITEM_TYPE_BODY = 8,
+    ITEM_TYPE_SOCKS = 10,
+    ITEM_TYPE_SHOES = 11,
+    BASE_ITEM_TYPE_HAIR = 12,
+    BASE_ITEM_TYPE_FACE = 13,
+    ITEM_TYPE_PANTS = 15,
+  };
+
   explicit CEquipItem(unsigned char ownerType);
   virtual ~CEquipItem();
   CEquipItem(const CEquipItem&) = delete;
   CEquipItem& operator=(const CEquipItem&) = delete;
 
-  // The object type of the character that wears it.
   unsigned char GetOwnerType() const { return m_byOwnerType; }
 
-  // Whole-body animation, forwarded to the items that play the character's sequences.
+  // The host's equip-slot code to an item type, base parts to item types and back
+  // (255 for anything else).
+  static unsigned char ItemTableIDToItemType(int code);
+  static unsigned char BaseEquipToItemType(unsigned char n);
+  static unsigned char ItemTypeToBaseEquip(unsigned char type);
+  static int IsPickingTestType(unsigned char type) { return type == 12 || type == 13 ? 1 : 0; }
+
+  // Slots 0 to 17; the readers also reach base part n as slot 18 + n. A slot
+  // outside both answers the neutral value and changes nothing.
+  unsigned char GetType(unsigned char slot) const;
+  uint32_t GetID(unsigned char slot) const;
+  int64_t GetServerID(unsigned char slot) const;
+  bool GetHasFakeID(unsigned char slot) const;
+  VisBaseEntity_cl* GetEntity(unsigned char slot) const;
+  VTransitionStateMachine* GetAnimationMachine(unsigned char slot) const;
+  CItem* GetEquipItem(unsigned char slot);
+  void SetEquipItem(unsigned char slot, const CItem& item);
+  bool IsEquip(unsigned char slot) const;
+  void ClearEquipItem(unsigned char slot);
+  void DeleteAllEquipItem();
+  // Base parts 1 to 6 (0 exists and is not used).
+  CItem* GetBaseEquipItem(unsigned char n);
+  unsigned char GetBaseType(unsigned char n) const;
+  uint32_t GetBaseID(unsigned char n) const;
+  bool IsBaseEquip(unsigned char n) const;
+  void ClearBaseEquipItem(unsigned char n);
+
+  // Whole-body animation, forwarded to the parts that play the character's sequences.
   void SetSequenceTime(float time);
   void SetFrameSkip(float skip);
   void SetAnimSpeed(float speed, int upper);
+  void SetAlwaysUpdateAnimations(bool always);
   void AnimPause();
   void AnimPlay(bool resetTime);
   void SetCurrentSequenceTime(float time, int upper);
@@ -35,8 +82,8 @@ class V_EXPORT CEquipItem {
   void RemoveSequenceFlags(int flags);
   void ResetTransitionBlending();
   void ChangeAnimation(const char* name, int play);
-  // Upper-body, damage, pitch and bone overrides, forwarded to the items that
-  // also play the character's upper body.
+  // Upper-body, damage, pitch and bone overrides, forwarded to the parts that also
+  // play the character's upper body.
   void BlendInUpperBodyAnimation(float blendTime, const char* name, int mode, float weight, float start);
   void BlendOutUpperBodyAnimation();
   void UpperDamageAnimation(float time, const char* name);
@@ -51,12 +98,61 @@ class V_EXPORT CEquipItem {
   // Every item, equipped or not.
   void RefreshAnimationMultiThread();
   void ReleasePartsAnimationData();
+  void ReloadAnimation();
+  float GetCurrentSequenceTime() const;
+  int AddSyncBodyAnimationItems(unsigned char type);
+  void ReleaseSyncBodyAnimationItems(unsigned char type);
+  const std::vector<uint8_t>& GetSyncItemTypes() const { return m_SyncItemTypes; }
+  const std::vector<uint8_t>& GetUpperItemTypes() const { return m_UpperItemTypes; }
+
+  // Entities.
+  void SetVisible(int visible);
+  void UpdateAttachItem();
+  void UseFakeHDRAll();
+  void RemoveAllSpecialEffect();
   // The character's skeleton changed: the items attached to its bones find them again.
   void NotifyBoneChanged();
-  // The union of the items' rendering entities' boxes; the box from the origin to
-  // the origin when there is none.
+  // The union of the items' entities' collision boxes; the box from the origin to the
+  // origin when there is none.
   hkvAlignedBBox GenerateBoundBox() const;
 
+  // Colours, only stored here.
+  void ChangeHairColor(const hkvVec3& hair, const hkvVec3& mask, const hkvVec4& shadow, const hkvVec3& hair2,
+                       const hkvVec3& mask2, const hkvVec3& shadow2);
+  void ChangeBodyColor(const hkvVec3& body, const hkvVec3& bone, const hkvVec4& bodyShadow);
+  const hkvVec3& GetHairColor() const { return m_vHairColor; }
+  const hkvVec3& GetHairMaskColor() const { return m_vHairMaskColor; }
+  const hkvVec4& GetHairShadowColor() const { return m_vHairShadowColor; }
+  const hkvVec3& GetHairColor2() const { return m_vHairColor2; }
+  const hkvVec3& GetHairMaskColor2() const { return m_vHairMaskColor2; }
+  const hkvVec3& GetHairShadowColor2() const { return m_vHairShadowColor2; }
+  const hkvVec4& GetRimLightColor2() const { return m_vRimLightColor2; }
+  const hkvVec3& GetBodyColor() const { return m_vBodyColor; }
+  const hkvVec3& GetBoneColor() const { return m_vBoneColor; }
+  const hkvVec4& GetBodyShadowColor() const { return m_vBodyShadowColor; }
+  const hkvVec4& GetSocksShadowColor() const { return m_vSocksShadowColor; }
+
  private:
+  // The walk of the forwarders: base parts 1 to 6 (the equipped item of the part's
+  // type in their place), then the equipped slots of the list.
+  template <class F> void Walk(const std::vector<uint8_t>& list, F f);
+  bool IsSlot(unsigned char slot) const { return slot < SLOT_COUNT + BASE_PART_COUNT; }
+  const CItem* ReadItem(unsigned char slot) const;
+
   unsigned char m_byOwnerType;
+  CItem* m_pEquip;      // SLOT_COUNT items
+  CItem* m_pBaseEquip;  // BASE_PART_COUNT items
+  hkvVec3 m_vHairColor{0.49f, 0.27f, 0.38f};
+  hkvVec3 m_vHairMaskColor;
+  hkvVec4 m_vHairShadowColor;
+  hkvVec3 m_vHairColor2;
+  hkvVec3 m_vHairMaskColor2;
+  hkvVec3 m_vHairShadowColor2;
+  hkvVec4 m_vRimLightColor2{1, 1, 1, 1};
+  hkvVec3 m_vBodyColor{1.0f, 0.87f, 0.77f};
+  hkvVec3 m_vBoneColor;
+  hkvVec4 m_vBodyShadowColor;
+  hkvVec4 m_vSocksShadowColor{0, 0, 0, 1};
+  std::vector<uint8_t> m_SyncItemTypes;
+  std::vector<uint8_t> m_UpperItemTypes;
 };

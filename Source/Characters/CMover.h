@@ -464,6 +464,8 @@ class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CSha
   int GetMeshAttachmentCount();
   // The engine entities that make up the character (itself first), without
   // repeating one; with all false, hidden parts are left out.
+  template <class List>
+  void CollectEntities(List& out, bool all);
   void GetEntityVec(std::vector<VisBaseEntity_cl*>& out, bool all);
   void GetEntityVec(VisEntityCollection_cl& out, bool all);
   static void AddEntityVec(VisBaseEntity_cl* entity, std::vector<VisBaseEntity_cl*>& out);

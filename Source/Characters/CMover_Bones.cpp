@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Characters/CEquipItem.h"
+#include "Characters/CItem.h"
 #include "Characters/CMover.h"
 #include "Plugin/CDebugLog.h"
 #include "Vision/Animation/VDynamicMesh.h"
@@ -220,13 +222,28 @@ int CMover::GetMeshAttachmentCount() {
 
 // ---------------------------------------------------------------- entity lists
 
-void CMover::GetEntityVec(std::vector<VisBaseEntity_cl*>& out, bool) {
-  // The equipment's base parts and slots add their entities; an equipment holds
-  // no item of its own making, so the character is alone.
+// The character, then the entities of its base parts (a part hidden by an equipped
+// item of its type only with all) and of its equipment slots: each item's entity,
+// second entity and promotion sub-entity, visible ones only unless all.
+template <class List>
+void CMover::CollectEntities(List& out, bool all) {
   AddEntityVec(this, out);
+  if (!m_pEquip) return;
+  auto addItem = [&](CItem* item) {
+    if (!item) return;
+    for (VisBaseEntity_cl* e : {item->GetEntity(), item->GetSecondEntity(), item->GetPromoSubEntity()})
+      if (e && (all || e->IsVisible())) AddEntityVec(e, out);
+  };
+  for (unsigned char n = 1; n < CEquipItem::BASE_PART_COUNT; ++n) {
+    if (!all && m_pEquip->IsEquip(CEquipItem::BaseEquipToItemType(n))) continue;
+    addItem(m_pEquip->GetBaseEquipItem(n));
+  }
+  for (unsigned char i = 0; i < CEquipItem::SLOT_COUNT; ++i) addItem(m_pEquip->GetEquipItem(i));
 }
 
-void CMover::GetEntityVec(VisEntityCollection_cl& out, bool) { AddEntityVec(this, out); }
+void CMover::GetEntityVec(std::vector<VisBaseEntity_cl*>& out, bool all) { CollectEntities(out, all); }
+
+void CMover::GetEntityVec(VisEntityCollection_cl& out, bool all) { CollectEntities(out, all); }
 
 void CMover::AddEntityVec(VisBaseEntity_cl* entity, std::vector<VisBaseEntity_cl*>& out) {
   if (entity && std::find(out.begin(), out.end(), entity) == out.end()) out.push_back(entity);

@@ -112,6 +112,7 @@ class V_EXPORT VAnimationEntity_cl {
   const std::vector<std::pair<VString, VString>>& GetAnimationList() const { return m_AnimationList; }
 
   void SetFirstDynamicLoading(bool b) { m_byFirstDynamicLoading = b ? 1 : 0; }
+  bool GetFirstDynamicLoading() const { return m_byFirstDynamicLoading != 0; }
   short GetRequestedType() const { return m_sRequestedType; }
   void SetAllowMissingSequence(bool b) { m_byAllowMissingSequence = b ? 1 : 0; }
   int GetRegistrationCounter() const { return m_iRegistrationCounter; }

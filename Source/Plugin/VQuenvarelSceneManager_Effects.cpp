@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "Characters/CEquipItem.h"
+#include "Characters/CItem.h"
 #include "Characters/CMover.h"
 #include "Components/TraceRender/VCharacterTraceRenderComponent.h"
 #include "EnginePlugin/VForwardRenderingSystem.h"
@@ -103,8 +105,8 @@ T* ManagerOn(T*& member, VForwardRenderingSystem* frs) {
 }
 
 // A character as the per-entity effects take it: its entities without and with hidden
-// parts, its first equipment item's entities (none while the equipment holds no
-// item), its name, and whether it is the own player (asked only where an operation
+// parts, its first equipment item's entities (none while that slot holds no item),
+// its name, and whether it is the own player (asked only where an operation
 // needs it). The lists live as long as this object.
 struct MoverCharacter {
   std::vector<VisBaseEntity_cl*> entities, allEntities, itemEntities;
@@ -114,6 +116,9 @@ struct MoverCharacter {
   MoverCharacter(CMover& mover, bool bAskOwnPlayer) {
     mover.GetEntityVec(entities, false);
     mover.GetEntityVec(allEntities, true);
+    if (CItem* item = mover.HasEquip() ? mover.GetEquip().GetEquipItem(0) : nullptr; item && item->IsValid())
+      for (VisBaseEntity_cl* e : {item->GetEntity(), item->GetSecondEntity(), item->GetPromoSubEntity()})
+        if (e) itemEntities.push_back(e);
     c.pCharacter = &mover;
     c.entities = entities;
     c.allEntities = allEntities;

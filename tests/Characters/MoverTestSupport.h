@@ -37,6 +37,12 @@ class TestMover : public CMover {
   void ClearMotion() override { ++m_iEndHooks; }
   void NotifyWeaponAttachChanged(unsigned char kind) override { m_AttachChanges.push_back(kind); }
   void RemoveLinkEffect(unsigned int id) override { m_RemovedLinks.push_back(id); }
+  unsigned int CreateLinkEffect(char* path, char* bone, int a, int b, float c, float d, hkvVec3) override {
+    m_CreatedLinks.push_back(std::string(path) + "@" + bone + ":" + std::to_string(a) + "," + std::to_string(b) + "," +
+                             std::to_string(c) + "," + std::to_string(d));
+    return 100 + (unsigned int)m_CreatedLinks.size();
+  }
+  void NotifyWeaponMeshChanged() override { ++m_iWeaponMeshChanges; }
 
   // Members a host or test reaches directly.
   using CMover::m_MeshAttachments;
@@ -49,6 +55,8 @@ class TestMover : public CMover {
   int m_iEndHooks = 0;
   std::vector<int> m_AttachChanges;
   std::vector<unsigned int> m_RemovedLinks;
+  std::vector<std::string> m_CreatedLinks;
+  int m_iWeaponMeshChanges = 0;
   V_DECLARE_DYNCREATE(TestMover)
 };
 

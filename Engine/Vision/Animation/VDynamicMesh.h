@@ -69,6 +69,11 @@ class VISION_APIFUNC VDynamicMesh : public VManagedResource {
   // A sub-mesh of an existing surface with its triangles; false (nothing added) for
   // a bad surface or when the mesh would pass MAX_TRIANGLES.
   bool AddSubmesh(int surface, const std::vector<VisMeshTriangle_t>& triangles);
+  // The file of the surface's base texture (its texture 0; "" when none).
+  const char* GetSurfaceBaseTextureFile(int i) const { return i >= 0 && i < GetSurfaceCount() ? m_SurfaceInfos[(size_t)i].m_sBaseTexture.AsChar() : ""; }
+  void SetSurfaceBaseTextureFile(int i, const char* file) {
+    if (i >= 0 && i < GetSurfaceCount()) m_SurfaceInfos[(size_t)i].m_sBaseTexture = file ? file : "";
+  }
   // The name of the shader effect the surface's technique was made from ("" when none).
   const char* GetSurfaceEffectName(int i) const;
 

@@ -2,6 +2,7 @@
 
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VisAnimFinalSkeletalResult_cl.h"
+#include "Vision/Animation/VisAnimSequenceSet_cl.h"
 #include "Vision/Animation/VisMorphingDeformer_cl.h"
 #include "Vision/Renderer/VisMeshBuffer_cl.h"
 #include "Vision/Animation/VisVertexAnimDeformer_cl.h"
@@ -106,3 +107,12 @@ void VisAnimConfig_cl::SetOverrideOwner(VisBaseEntity_cl* pOwner) { m_OverrideOw
 
 int VisAnimConfig_cl::GetThreadManagerProcessorCount() { return g_iProcessorCount; }
 void VisAnimConfig_cl::SetThreadManagerProcessorCount(int n) { g_iProcessorCount = n < 0 ? 0 : n; }
+
+bool VisAnimConfig_cl::IsExistSkeletalAnimation(const VisBaseEntity_cl* entity, const char* name) {
+  VDynamicMesh* mesh = entity ? entity->GetMesh() : nullptr;
+  if (!mesh || !name) return false;
+  for (int i = 0; i < mesh->GetSequenceSetCount(); ++i)
+    if (VisAnimSequenceSet_cl* set = mesh->GetSequenceSet(i))
+      if (set->GetSequence(name, VIS_MODELANIM_SKELETAL)) return true;
+  return false;
+}

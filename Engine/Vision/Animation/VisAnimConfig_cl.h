@@ -78,6 +78,8 @@ class VISION_APIFUNC VisAnimConfig_cl : public VRefCounter {
   void Update(float dt);
 
   // How many processors the engine's thread manager reports (0 in the headless engine).
+  // Whether a sequence set of the entity's mesh holds a skeletal sequence of that name.
+  static bool IsExistSkeletalAnimation(const VisBaseEntity_cl* entity, const char* name);
   static int GetThreadManagerProcessorCount();
   static void SetThreadManagerProcessorCount(int n);
 

@@ -1,0 +1,328 @@
+// Creating, reloading and releasing an item's rendering entity: a plain entity
+// parented to the character, or an attached item at a bone (weapons, accessories,
+// sub weapons), and the animation data that goes with it.
+#include <cstring>
+
+#include "Characters/CAttachItem.h"
+#include "Characters/CItem.h"
+#include "Characters/CMover.h"
+#include "Plugin/CDebugLog.h"
+#include "Plugin/QuenvarelCallbackData.h"
+#include "Plugin/QuenvarelCallbackManager.h"
+#include "Plugin/VQuenvarelSceneManager.h"
+#include "Vision/Animation/VDynamicMesh.h"
+#include "Vision/Animation/VTransitionStateMachine.h"
+#include "Vision/Animation/VTransitionTable.h"
+#include "Vision/Animation/VisAnimConfig_cl.h"
+#include "Vision/Animation/VisAnimFinalSkeletalResult_cl.h"
+#include "Vision/Animation/VisAnimLayerMixerNode_cl.h"
+#include "Vision/Animation/VisAnimNormalizeMixerNode_cl.h"
+#include "Vision/Animation/VisAnimSequenceSet_cl.h"
+#include "Vision/Animation/VisAnimConfig_cl.h"
+#include "Vision/Animation/VisAnimFileIO.h"
+#include "Vision/Animation/VisSkeletalAnimControl_cl.h"
+#include "Vision/Animation/VisSkeletalAnimSequence_cl.h"
+#include "Vision/Animation/VisSkeleton_cl.h"
+#include "Vision/Vision.h"
+
+namespace {
+VisSkeleton_cl* SkeletonOf(const VisBaseEntity_cl* e) {
+  VDynamicMesh* mesh = e ? e->GetMesh() : nullptr;
+  return mesh ? mesh->GetSkeleton() : nullptr;
+}
+VQuenvarelSceneManager* SceneManager() {
+  return VQuenvarelSceneManager::Exists() ? VQuenvarelSceneManager::GetInstance() : nullptr;
+}
+// The translation and rotation a model stores for its bone 0 (zero and identity without).
+void RootBoneTransform(const VisBaseEntity_cl* e, hkvQuat& rotation, hkvVec3& translation) {
+  rotation.setIdentity();
+  translation.setZero();
+  VisSkeleton_cl* skeleton = SkeletonOf(e);
+  if (const VisSkeletalBone_cl* bone = skeleton ? skeleton->GetBone(0) : nullptr) {
+    rotation = bone->m_LocalRotation;
+    translation = bone->m_LocalTranslation;
+  }
+}
+VString Concat(const VString& a, const char* b) {
+  VString s = a;
+  s += b;
+  return s;
+}
+}  // namespace
+
+void CItem::NotifyEntityDestroyed(VisBaseEntity_cl* entity) const {
+  if (!entity || !m_iAssignToInterActionMng) return;
+  VItemEntityDestroyedEventDataObject_cl data(&QuenvarelCallbacks::Callbacks.OnItemEntityDestroyed);
+  data.m_pEntity = entity;
+  QuenvarelCallbacks::Callbacks.OnItemEntityDestroyed.TriggerCallbacks(&data);
+}
+
+void CItem::DropEntity(bool removeFromScene) {
+  VisBaseEntity_cl* entity = m_Entity.Get();
+  if (entity && removeFromScene && IsLastHolder()) {
+    if (auto* attached = vdynamic_cast<CAttachItem>(entity)) attached->Detach();
+    if (!entity->IsDisposing()) entity->Remove();
+  }
+  m_Entity = nullptr;
+  m_pShare.reset();
+}
+
+void CItem::SetPartsEntity(VisBaseEntity_cl* entity) {
+  if (entity == m_Entity.Get()) return;
+  m_Entity = entity;
+  m_pShare.reset();
+}
+
+void CItem::DeleteSubItems() {
+  delete m_pSubItem;
+  m_pSubItem = nullptr;
+  delete m_pPromoSubItem;
+  m_pPromoSubItem = nullptr;
+}
+
+int CItem::BoneInfoSlot(const char* logFormat) const {
+  if (m_byParts == 0 || m_byParts == 3 || m_byParts == 7) return -1;
+  int slot = m_bDefault ? m_byParts : m_byParts + 3;
+  if (slot > 9) {
+    CDebugLog::GetInstance()->ShowLog(1, logFormat, (int)m_iID, (int)m_byType, (int)m_byParts, (int)m_bDefault);
+    slot = 0;
+  }
+  return slot;
+}
+
+int CItem::GenerateRenderingEntity(CMover* owner) {
+  if (m_sModelPath.IsEmpty() || !owner) return 0;
+  NotifyEntityDestroyed(GetEntity());
+  VisBaseEntity_cl* entity = Vision::Game.CreateEntity("VisBaseEntity_cl", owner->GetPosition());
+  // The entity it replaces leaves the scene with it: nothing else refers to it.
+  DropEntity(true);
+  m_Entity = entity;
+  if (!entity) return 0;
+  VDynamicMesh* mesh = VDynamicMesh::LoadDynamicMesh(Concat(m_sModelPath, ".model").AsChar());
+  if (!mesh) return 0;
+  entity->SetMesh(mesh);
+  if (!entity->GetMesh()) return 0;
+  entity->AttachToParent(owner);
+  entity->SetLightInfluenceBitMask(1);
+  entity->SetCastShadows(owner->GetCastShadows());
+  entity->SetVisibleBitmask(m_iVisible ? 0xFFFFFFFFu : 0u);
+  entity->ResetLocalTransformation();
+  if (!GetParent()) SetParent(owner);
+  return ReloadRenderingEntity();
+}
+
+int CItem::ReloadRenderingEntity() {
+  VisBaseEntity_cl* entity = GetEntity();
+  CMover* mover = entity ? vdynamic_cast<CMover>(entity->GetParent()) : nullptr;
+  VisSkeleton_cl* skeleton = SkeletonOf(entity);
+  if (!mover || !skeleton) return 0;
+  const int slot = BoneInfoSlot("Wrong bone info. Item ID : %d / Type :%d / Part :%d / Default : %d");
+  if (slot >= 0) {
+    mover->ClearBoneInfo((unsigned char)slot);
+    for (int i = 0; i < skeleton->GetBoneCount(); ++i)
+      mover->RegisterBoneInfo(skeleton->GetBone(i)->m_sBoneName, (unsigned char)slot, i, entity);
+  }
+  if (m_sAnimPath.IsEmpty() && VisAnimFileIO::Exists(Concat(m_sModelPath, ".anim").AsChar()))
+    SetAnimPath(m_sModelPath.AsChar(), -1);
+  if (!m_sAnimPath.IsEmpty()) {
+    SetupAnim(m_sAnimPath.AsChar());
+    // The item joins the character's animation in step.
+    VTransitionStateMachine* own = GetStateMachine();
+    VTransitionStateMachine* body = mover->GetStateMachine();
+    if (own && body && !mover->GetFirstDynamicLoading() && body->GetActiveState()) {
+      ChangeAnimation(body->GetActiveState()->GetName(), 1);
+      VisSkeletalAnimControl_cl* mine = own->GetActiveControl();
+      VisSkeletalAnimControl_cl* theirs = body->GetActiveControl();
+      if (mine && theirs) {
+        VAnimationEntity_cl::ResetTransitionBlending();
+        VisAnimSequence_cl* seq = mine->GetAnimSequence();
+        if (seq && theirs->GetCurrentSequenceTime() < seq->GetLength()) mine->SetCurrentSequenceTime(theirs->GetCurrentSequenceTime());
+      }
+    }
+  } else {
+    VAnimationEntity_cl::SetupAnim(entity);
+  }
+  if (GetSkeletalConfig() && GetSkeletalConfig()->GetSkinningMode() != 0)
+    if (VQuenvarelSceneManager* sm = SceneManager()) sm->AddFakeHDREntity(entity);
+  return 1;
+}
+
+void CItem::ReleaseResource() {
+  VisBaseEntity_cl* entity = GetEntity();
+  const bool last = IsLastHolder();
+  if (entity && last) {
+    if (CMover* mover = vdynamic_cast<CMover>(entity->GetParent())) {
+      const int slot = BoneInfoSlot("Wrong bone info2. Item ID : %d / Type :%d / Part :%d / Default : %d");
+      if (slot >= 0) mover->ClearBoneInfo((unsigned char)slot);
+    }
+    if (VQuenvarelSceneManager* sm = SceneManager()) sm->RemoveSpecialEffects(entity);
+    NotifyEntityDestroyed(entity);
+    if (auto* attached = vdynamic_cast<CAttachItem>(entity)) attached->Detach();
+  }
+  // A copy that shares the state machine lets go of it without tearing it down.
+  if (!last) m_spStateMachine = nullptr;
+  ReleasePartsAnimationData();
+  VAnimationEntity_cl::ReleaseResource();
+  DropEntity(true);
+  DeleteSubItems();
+}
+
+void CItem::ReleasePartsAnimationData() {
+  if (IsLastHolder())
+    for (CItem* i : {this, m_pSubItem, m_pPromoSubItem})
+      if (VDynamicMesh* mesh = i && i->GetEntity() ? i->GetEntity()->GetMesh() : nullptr) mesh->ReleaseSequenceSets();
+  m_AnimInfoMap.clear();
+  m_AnimInfoKeyMap.clear();
+  m_AnimInfoStringMap.clear();
+  m_iRegistrationCounter = 1;
+  if (IsLastHolder()) ReleaseStateMachine();
+  else m_spStateMachine = nullptr;
+  m_spTransitionTable = nullptr;
+  m_spAnimConfig = nullptr;
+  for (auto& c : m_spUpperControl) c = nullptr;
+  m_spDamageControl = nullptr;
+  for (auto& c : m_spPitchControl) c = nullptr;
+  m_pFinalResult = nullptr;
+  m_pLayerMixer = nullptr;
+  m_pPitchMixer = m_pUpperMixer = nullptr;
+  for (auto& k : m_spMixerKeep) k = nullptr;
+  m_spSequenceSet = nullptr;
+}
+
+void CItem::ReloadAnimation() {
+  VisBaseEntity_cl* entity = GetEntity();
+  if (!entity || !vdynamic_cast<CMover>(entity->GetParent())) return;
+  m_AnimInfoMap.clear();
+  m_AnimInfoKeyMap.clear();
+  m_AnimInfoStringMap.clear();
+  m_iRegistrationCounter = 1;
+  if (!m_sAnimPath.IsEmpty()) SetupAnim(m_sAnimPath.AsChar());
+  else VAnimationEntity_cl::SetupAnim(entity);
+}
+
+void CItem::TakeNewEntity(VisBaseEntity_cl* entity, VisBaseEntity_cl* parent) {
+  if (VisBaseEntity_cl* old = GetEntity()) {
+    if (VQuenvarelSceneManager* sm = SceneManager()) sm->DeleteFakeHDREntity(old);
+    NotifyEntityDestroyed(old);
+  }
+  DropEntity(true);
+  m_Entity = entity;
+  entity->SetLightInfluenceBitMask(1);
+  entity->SetCastShadows(parent->GetCastShadows());
+  entity->SetVisibleBitmask(m_iVisible ? 0xFFFFFFFFu : 0u);
+}
+
+int CItem::AttachItem(VisBaseEntity_cl* parent, const char* bone, const char* animation,
+                      VCharacterParticleComponent* particles, int effect) {
+  CMover* mover = vdynamic_cast<CMover>(parent);
+  if (m_sModelPath.IsEmpty() || !mover) return 0;
+  auto* entity = static_cast<CAttachItem*>(
+      Vision::Game.CreateEntity("CAttachItem", hkvVec3(), Concat(m_sModelPath, ".model").AsChar()));
+  if (!entity) return 0;
+  hkvQuat rotation;
+  hkvVec3 translation;
+  RootBoneTransform(entity, rotation, translation);
+  entity->Attach(parent, bone, rotation, translation, particles, effect);
+  entity->ResetLocalTransformation();
+  TakeNewEntity(entity, parent);
+  if (animation && strcmp(animation, "0") != 0) {
+    SetAnimPath(animation, -1);
+    SetupAnim(animation);
+  } else {
+    VAnimationEntity_cl::SetupAnim(entity);
+    if (!m_sAnimPath.IsEmpty() && GetSequenceSet() != mover->GetSequenceSet()) SetupAnimInput(m_byOwnerType, entity, m_byType);
+  }
+  if (VQuenvarelSceneManager* sm = SceneManager()) sm->AddFakeHDREntity(entity);
+  return 1;
+}
+
+int CItem::WeaponAttach(VisBaseEntity_cl* parent, const char* bone, const char* animation, bool twin, bool sameModel,
+                        tagPromotionSubWeapon* promotion) {
+  if (m_sModelPath.IsEmpty() || !parent) return 0;
+  const VString model = promotion ? promotion->m_sModel : m_sModelPath;
+  const VString anim = promotion ? promotion->m_sAnimation : VString(animation ? animation : "");
+  auto* entity = static_cast<CAttachItem*>(Vision::Game.CreateEntity("CAttachItem", hkvVec3(), Concat(model, ".model").AsChar()));
+  if (!entity) return 0;
+  if (!anim.IsEmpty()) m_sAnimPath = m_sOriginAnimPath = anim;
+  entity->Attach(parent, bone ? bone : "RightWeapon_Bone01", hkvQuat(), hkvVec3(), nullptr, -1);
+  TakeNewEntity(entity, parent);
+  if (twin) {
+    VString leftModel = m_sModelPath;
+    VString leftAnim = animation ? animation : "";
+    if (!sameModel) {
+      leftModel += "_L";
+      leftAnim += "_L";
+    }
+    delete m_pSubItem;
+    m_pSubItem = new CItem();
+    m_pSubItem->SetModelPath(leftModel.AsChar());
+    m_pSubItem->WeaponAttach(parent, "LeftWeapon_Bone01", leftAnim.AsChar(), false, false, nullptr);
+    m_pSubItem->ShowEntity(m_iVisible, 1);
+  }
+  if (!anim.IsEmpty()) SetupAnim(anim.AsChar());
+  if (GetSkeletalConfig() && GetSkeletalConfig()->GetSkinningMode() != 0)
+    if (VQuenvarelSceneManager* sm = SceneManager()) sm->AddFakeHDREntity(entity);
+  return 1;
+}
+
+int CItem::SubWeaponAttach(VisBaseEntity_cl* parent, tagPromotionSubWeapon* promotion) {
+  if (!parent) return 0;
+  delete m_pPromoSubItem;
+  m_pPromoSubItem = nullptr;
+  if (!promotion) return 1;
+  m_pPromoSubItem = new CItem();
+  m_pPromoSubItem->SetModelPath(promotion->m_sModel.AsChar());
+  m_pPromoSubItem->WeaponAttach(parent, promotion->m_sBone.AsChar(), promotion->m_sAnimation.AsChar(), false, false, nullptr);
+  m_pPromoSubItem->ShowEntity(m_iVisible, 1);
+  m_pPromoSubItem->ChangeAnimation("B_Stand", 0);
+  m_pPromoSubItem->SetCurrentSequenceFlags(1, 0);
+  m_pPromoSubItem->SetID(PROMOTION_ID);
+  return 1;
+}
+
+int CItem::GenerateSubItem(const char* model, const char* animation, CMover& owner, int animsetType) {
+  delete m_pSubItem;
+  m_pSubItem = new CItem();
+  m_pSubItem->SetType(m_byType);
+  m_pSubItem->SetModelParts(m_byParts == 3 ? 6 : 7);
+  m_pSubItem->SetModelPath(model);
+  m_pSubItem->SetAnimPath(animation, animsetType);
+  const int result = m_pSubItem->GenerateRenderingEntity(&owner);
+  m_pSubItem->ShowEntity(m_iVisible, 1);
+  return result;
+}
+
+void CItem::Reattach() {
+  VisBaseEntity_cl* entity = GetEntity();
+  CMover* mover = entity ? vdynamic_cast<CMover>(entity->GetParent()) : nullptr;
+  auto* attached = vdynamic_cast<CAttachItem>(entity);
+  if (!mover || !attached || !attached->GetMesh()) return;
+  if (SkeletonOf(attached)) {
+    hkvQuat rotation;
+    hkvVec3 translation;
+    RootBoneTransform(attached, rotation, translation);
+    attached->AttachTrans(rotation, translation);
+  }
+  if (!m_sName.IsEmpty()) {
+    const VString name = m_sName;
+    ChangeAnimation(name.AsChar(), 1);
+  } else {
+    VAnimationEntity_cl::SetupAnim(entity);
+    if (!m_sAnimPath.IsEmpty() && GetSequenceSet() != mover->GetSequenceSet()) SetupAnimInput(m_byOwnerType, entity, m_byType);
+  }
+  attached->Reattach();
+  for (CItem* i : {m_pSubItem, m_pPromoSubItem})
+    if (auto* a = i ? vdynamic_cast<CAttachItem>(i->GetEntity()) : nullptr) a->Reattach();
+}
+
+void CItem::GetDeffuseTextureFilePath(const char* surface, VString& out) const {
+  out.Reset();
+  VisBaseEntity_cl* entity = GetEntity();
+  VDynamicMesh* mesh = entity ? entity->GetMesh() : nullptr;
+  if (!mesh || !surface) return;
+  for (int i = 0; i < mesh->GetSurfaceCount(); ++i)
+    if (strcmp(mesh->GetSurfaceName(i), surface) == 0) {
+      out = mesh->GetSurfaceBaseTextureFile(i);
+      return;
+    }
+}

@@ -1,0 +1,232 @@
+// The attached item: it follows a character's bone, fades and asks the host to
+// show it again, changes its model as health falls, aims and folds its chain at a
+// weapon target, and keeps the particle effects registered for it.
+#include <cmath>
+
+#include "Base/VModule.h"
+#include "Base/VisVariableList_cl.h"
+#include "Characters/CAttachItem.h"
+#include "Characters/CItem.h"
+#include "MoverTestSupport.h"
+#include "Vision/Animation/VDynamicMesh.h"
+#include "Vision/Animation/VisAnimConfig_cl.h"
+#include "Vision/Animation/VisAnimFinalSkeletalResult_cl.h"
+
+namespace {
+struct WeaponDisplayLog : IVisCallbackHandler_cl {
+  std::vector<VisObject3D_cl*> m_Parents;
+  WeaponDisplayLog() { QuenvarelCallbacks::Callbacks.OnWeaponDisplay.RegisterCallback(this); }
+  ~WeaponDisplayLog() override { QuenvarelCallbacks::Callbacks.OnWeaponDisplay.DeregisterCallback(this); }
+  void OnHandleCallback(IVisCallbackDataObject_cl* d) override {
+    m_Parents.push_back(static_cast<VWeaponDisplayDataObject_cl*>(d)->m_pParent);
+  }
+};
+
+struct AttachedItem : MoverFixture {
+  TestMover* Knight() {
+    TestMover* m = Create();
+    m->m_HostKeys.push_back({5, 0, "B_Stand", 1});
+    m->SetMeshData("Knight", nullptr, 0);
+    m->ChangeSequence("B_Stand", 1);
+    return m;
+  }
+  // A sword with its own skeletal config, as an item gives it one.
+  CAttachItem* Sword(const char* model = "Sword.model") {
+    auto* a = static_cast<CAttachItem*>(Vision::Game.CreateEntity("CAttachItem", hkvVec3(), model, nullptr));
+    EXPECT_NE(a, nullptr);
+    VisAnimFinalSkeletalResult_cl* result = nullptr;
+    a->SetAnimConfig(VisAnimConfig_cl::CreateSkeletalConfig(a->GetMesh(), &result));
+    return a;
+  }
+  static VisAnimFinalSkeletalResult_cl* Result(CAttachItem* a) { return a->GetAnimConfig()->GetFinalResult(); }
+  // Which links of the chain (bones 2..16) carry a custom translation.
+  static std::string Folded(CAttachItem* a) {
+    std::string s;
+    for (int b = 2; b <= 16; ++b) s += Result(a)->HasCustomBoneTranslation(b) ? '1' : '0';
+    return s;
+  }
+};
+}  // namespace
+
+TEST_F(AttachedItem, FollowsTheBoneWithTheBoneRotationOnTheLeft) {
+  TestMover* m = Knight();
+  m->SetPosition(hkvVec3(200, -40, 0));
+  m->SetOrientation(30, 0, 0);
+  m->AnimPause();  // the bones hold still: the item is placed before the animations advance
+  Frames(1, 0.05f);
+  CAttachItem* a = Sword();
+  hkvQuat r;
+  r.setFromAxisAndAngle(hkvVec3(1, 0, 0), 40.0f);
+  const hkvVec3 t(0, 3, 12);
+  ASSERT_EQ(a->Attach(m, "RightWeapon_Bone01", r, t, nullptr, -1), 1);
+  EXPECT_EQ(a->GetParent(), m);
+  EXPECT_EQ(a->GetAttachItemEffectCount(), 0u);  // no particles, no effect handle
+  auto expectAtBone = [&]() {
+    hkvVec3 p;
+    hkvQuat q;
+    ASSERT_TRUE(m->GetBoneWorldSpaceTransformation2("RightWeapon_Bone01", p, q, false));
+    EXPECT_TRUE(a->GetPosition().isEqual(p + q.transform(t), 1e-3f));
+    EXPECT_TRUE(a->GetRotationMatrix().isEqual((q * r).getAsMat3(), 1e-4f));
+  };
+  expectAtBone();
+  m->SetPosition(hkvVec3(-90, 10, 5));
+  Frames(1, 0.05f);
+  expectAtBone();
+  // Hidden, it is not placed at the bone (a new offset is not applied).
+  const hkvVec3 before = a->GetPosition();
+  a->SetVisibleBitmask(0);
+  a->AttachTrans(r, t + hkvVec3(0, 0, 50));
+  a->Update();
+  EXPECT_TRUE(a->GetPosition().isEqual(before, 1e-5f));
+  // The carrying character's animation time.
+  EXPECT_FLOAT_EQ(a->GetAnimSequenceTime(), m->GetCurrentAnimationTime());
+  a->Detach();
+  EXPECT_FLOAT_EQ(a->GetAnimSequenceTime(), 0.0f);
+  EXPECT_EQ(a->GetParent(), m);  // the engine link stays
+}
+
+TEST_F(AttachedItem, AttachRefusesMissingPartsAndForgetsThePreviousAttachment) {
+  TestMover* m = Knight();
+  CAttachItem* a = Sword();
+  ASSERT_EQ(a->AttachParticle(nullptr, 7, "Bone01"), 1);
+  ASSERT_EQ(a->Attach(m, "RightWeapon_Bone01", hkvQuat(), hkvVec3(), nullptr, 5), 1);
+  EXPECT_EQ(a->GetAttachItemEffectCount(), 2u);  // not attached before: the earlier effect stays
+  EXPECT_EQ(a->GetAttachItemEffctHandle(1), 5u);
+  auto* flat = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(), "Flat.model", nullptr);
+  EXPECT_EQ(a->Attach(flat, "Bip01", hkvQuat(), hkvVec3(), nullptr, -1), 0);
+  EXPECT_FALSE(a->IsAttached());
+  EXPECT_EQ(a->GetAttachItemEffectCount(), 0u);  // attached before: everything forgotten
+  EXPECT_EQ(a->Attach(nullptr, "Bip01", hkvQuat(), hkvVec3(), nullptr, -1), 0);
+  EXPECT_EQ(a->Attach(m, nullptr, hkvQuat(), hkvVec3(), nullptr, -1), 0);
+  // Effect handles: the count, -1 past it, and clearing.
+  a->AttachParticle(nullptr, 3, "Bone01");
+  a->AttachParticle(nullptr, 4, "0");
+  EXPECT_EQ(a->GetAttachItemEffectCount(), 2u);
+  EXPECT_EQ(a->GetAttachItemEffctHandle(1), 4u);
+  EXPECT_EQ(a->GetAttachItemEffctHandle(2), 0xFFFFFFFFu);
+  a->ClearAttachItemHandle();
+  EXPECT_EQ(a->GetAttachItemEffectCount(), 0u);
+}
+
+TEST_F(AttachedItem, ADisposingCharacterIsNotFollowed) {
+  TestMover* m = Knight();
+  CAttachItem* a = Sword();
+  ASSERT_EQ(a->Attach(m, "RightWeapon_Bone01", hkvQuat(), hkvVec3(), nullptr, -1), 1);
+  const hkvVec3 before = a->GetPosition();
+  m->Remove();
+  a->AttachTrans(hkvQuat(), hkvVec3(0, 0, 50));
+  a->Update();
+  EXPECT_TRUE(a->GetPosition().isEqual(before, 1e-5f));
+  Frames(2, 0.05f);  // the character goes; its attached item is left without a parent
+}
+
+TEST_F(AttachedItem, ModelsChangeOnceAsHealthFallsPastTheirThresholds) {
+  TestMover* m = Knight();
+  CAttachItem* a = Sword();
+  ASSERT_EQ(a->Attach(m, "RightWeapon_Bone01", hkvQuat(), hkvVec3(), nullptr, -1), 1);
+  a->SetHealth(1000);
+  a->AddChangeMeshInfo(5000, "SwordBroken");
+  EXPECT_EQ(a->GetChangeMeshThreshold(0), 500);
+  a->SetHealth(1000);
+  struct Step {
+    int health;
+    int index;
+    const char* model;
+  };
+  CAttachItem* b = Sword();
+  ASSERT_EQ(b->Attach(m, "LeftWeapon_Bone01", hkvQuat(), hkvVec3(), nullptr, -1), 1);
+  b->SetHealth(1000);
+  b->AddChangeMeshInfo(7000, "Sword_L");
+  b->AddChangeMeshInfo(3000, "SwordBroken");
+  const Step steps[] = {{650, 0, "Sword_L.model"}, {500, 0, "Sword_L.model"}, {250, 1, "SwordBroken.model"},
+                        {900, 1, "SwordBroken.model"}};  // a rise brings nothing back
+  for (const Step& s : steps) {
+    b->UpdateHealth(s.health);
+    EXPECT_EQ(b->GetChangeMeshIndex(), s.index) << s.health;
+    EXPECT_STREQ(b->GetMeshFileName(), s.model) << s.health;
+  }
+  EXPECT_EQ(m->m_iWeaponMeshChanges, 2);
+  // A first fall far below both applies the first model only; the next value brings the second.
+  CAttachItem* c = Sword();
+  c->SetHealth(1000);
+  c->AddChangeMeshInfo(7000, "Sword_L");
+  c->AddChangeMeshInfo(3000, "SwordBroken");
+  c->UpdateHealth(100);
+  EXPECT_STREQ(c->GetMeshFileName(), "Sword_L.model");
+  c->UpdateHealth(100);
+  EXPECT_STREQ(c->GetMeshFileName(), "Sword_L.model");
+  c->UpdateHealth(90);
+  EXPECT_STREQ(c->GetMeshFileName(), "SwordBroken.model");
+  EXPECT_EQ(m->m_iWeaponMeshChanges, 2);  // c has no parent to tell
+}
+
+TEST_F(AttachedItem, ThresholdsOfLargeHealthDoNotOverflow) {
+  CAttachItem* a = Sword();
+  a->SetHealth(1000000);
+  a->AddChangeMeshInfo(10000, "SwordBroken");
+  a->AddChangeMeshInfo(2500, "SwordBroken");
+  EXPECT_EQ(a->GetChangeMeshThreshold(0), 1000000);
+  EXPECT_EQ(a->GetChangeMeshThreshold(1), 250000);
+}
+
+TEST_F(AttachedItem, WeaponLengthFoldsTheChainLinks) {
+  CAttachItem* a = Sword();
+  struct Step {
+    float length;
+    const char* folded;
+    int count;
+  };
+  const Step steps[] = {
+      {400, "111111111100000", 10}, {600, "111110000000000", 5}, {0, "000000000000000", 0},
+      {200, "111111111111111", 15}, {900, "000000000000000", 0},
+      // At or below the folding step the whole chain folds, never more.
+      {100, "111111111111111", 15}, {-5000, "111111111111111", 15}, {0, "000000000000000", 0},
+  };
+  for (const Step& s : steps) {
+    a->SetWeaponLength(s.length);
+    EXPECT_EQ(Folded(a), s.folded) << s.length;
+    EXPECT_EQ(a->GetFoldedBoneCount(), s.count) << s.length;
+  }
+  a->SetWeaponLength(400);
+  a->SetWeaponLength(NAN);  // refused: nothing changes
+  EXPECT_EQ(a->GetFoldedBoneCount(), 10);
+  hkvVec3 t;
+  unsigned int mode = 0;
+  ASSERT_TRUE(Result(a)->GetCustomBoneTranslation(2, t, mode));
+  EXPECT_EQ(mode, CAttachItem::CUSTOM_BONE_MODE);
+  EXPECT_TRUE(t.isZero());
+}
+
+TEST_F(AttachedItem, WeaponTargetTurnsTheRootBoneAndFoldsByDistance) {
+  CAttachItem* a = Sword();  // at the origin, unturned; bone 0 stands at (0, 0, 5) without a parent
+  a->SetWeaponTarget(hkvVec3(100, 100, 5));
+  EXPECT_TRUE(a->IsWeaponTargetActive());
+  hkvQuat q;
+  unsigned int mode = 0;
+  ASSERT_TRUE(Result(a)->GetCustomBoneRotation(0, q, mode));
+  EXPECT_EQ(mode, CAttachItem::CUSTOM_BONE_MODE);
+  hkvQuat expected;
+  expected.setFromAxisAndAngle(hkvVec3(0, 0, 1), 45.0f);
+  EXPECT_TRUE(q.isEqual(expected, 1e-4f));
+  EXPECT_EQ(a->GetFoldedBoneCount(), 15);  // 141 units away
+  // Straight along the y axis: no turn.
+  a->SetWeaponTarget(hkvVec3(0, 700, 5));
+  ASSERT_TRUE(Result(a)->GetCustomBoneRotation(0, q, mode));
+  EXPECT_TRUE(q.isIdentity());
+  EXPECT_EQ(a->GetFoldedBoneCount(), 2);  // int((800 - 700) * 0.025)
+  a->SetWeaponTarget(hkvVec3(NAN, 0, 0));  // refused
+  EXPECT_EQ(a->GetFoldedBoneCount(), 2);
+  a->ResetWeaponTarget();
+  EXPECT_FALSE(a->IsWeaponTargetActive());
+  EXPECT_FALSE(Result(a)->HasCustomBoneRotation(0));
+  EXPECT_EQ(Folded(a), "000000000000000");
+}
+
+TEST_F(AttachedItem, TypeRecordAndPropertyList) {
+  EXPECT_EQ(CAttachItem::classCAttachItem.m_pModule, &Vision::GetEngineModule());
+  EXPECT_EQ(CAttachItem::classCAttachItem.m_pBaseClass, V_RUNTIME_CLASS(VisBaseEntity_cl));
+  VisVariableList_cl* vars = CAttachItem::classCAttachItem.m_pVarList;
+  ASSERT_NE(vars, nullptr);
+  EXPECT_STREQ(vars->GetTitle(), "CAttachItem Class");
+  EXPECT_EQ(vars->GetCount(), V_RUNTIME_CLASS(VisBaseEntity_cl)->m_pVarList->GetCount());
+}

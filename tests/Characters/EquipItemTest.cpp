@@ -1,0 +1,242 @@
+// The equipment: slot mappings, slots and base parts, clearing across slots, the
+// forwarding walk, visibility, bounds, the synchronised lists, colours, and the
+// character's entity list over it.
+#include <algorithm>
+
+#include "Characters/CEquipItem.h"
+#include "Characters/CItem.h"
+#include "MoverTestSupport.h"
+#include "Vision/Animation/VTransitionStateMachine.h"
+#include "Vision/Animation/VisSkeletalAnimControl_cl.h"
+#include "Vision/Animation/VisSkeletalAnimSequence_cl.h"
+
+namespace {
+struct Equipment : MoverFixture {
+  TestMover* Knight() {
+    TestMover* m = Create();
+    m->m_HostKeys.push_back({5, 0, "B_Stand", 1});
+    m->SetMeshData("Knight", nullptr, 0);
+    m->ChangeSequence("B_Stand", 1);
+    return m;
+  }
+  // A part of the character made from Hair.model in slot (or base part) item.
+  static void Dress(CItem& item, TestMover* m, unsigned char type, uint32_t id) {
+    item.SetType(type);
+    item.SetID(id);
+    item.SetModelPath("Hair");
+    ASSERT_EQ(item.GenerateRenderingEntity(m), 1);
+  }
+};
+}  // namespace
+
+TEST(EquipmentMappings, Tables) {
+  const int codes[] = {1, 2, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 3, 24, 0, -1};
+  const int types[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 15, 16, 255, 255, 255, 255};
+  for (size_t i = 0; i < std::size(codes); ++i) EXPECT_EQ(CEquipItem::ItemTableIDToItemType(codes[i]), types[i]) << codes[i];
+  const int base[] = {255, 12, 13, 8, 6, 11, 15, 255, 255};
+  for (int n = 0; n < 9; ++n) {
+    EXPECT_EQ(CEquipItem::BaseEquipToItemType((unsigned char)n), base[n]) << n;
+    if (base[n] != 255) EXPECT_EQ(CEquipItem::ItemTypeToBaseEquip((unsigned char)base[n]), n);
+  }
+  EXPECT_EQ(CEquipItem::ItemTypeToBaseEquip(0), 255);
+  EXPECT_EQ(CEquipItem::ItemTypeToBaseEquip(255), 255);
+  EXPECT_EQ(CEquipItem::IsPickingTestType(12), 1);
+  EXPECT_EQ(CEquipItem::IsPickingTestType(13), 1);
+  EXPECT_EQ(CEquipItem::IsPickingTestType(8), 0);
+}
+
+TEST_F(Equipment, SlotsBasePartsAndHostIndexes) {
+  CEquipItem equip(4);
+  EXPECT_EQ(equip.GetEquipItem(3)->GetOwnerType(), 4);
+  EXPECT_EQ(equip.GetBaseEquipItem(6)->GetOwnerType(), 4);
+  CItem sword(0, 77);
+  sword.SetServerID(123456789012LL);
+  equip.SetEquipItem(0, sword);
+  EXPECT_TRUE(equip.IsEquip(0));
+  EXPECT_EQ(equip.GetID(0), 77u);
+  EXPECT_EQ(equip.GetServerID(0), 123456789012LL);
+  CItem fake(6, 5);
+  fake.SetHasFakeID(true);
+  equip.SetEquipItem(6, fake);
+  EXPECT_FALSE(equip.IsEquip(6));  // a placeholder row counts as not equipped
+  EXPECT_TRUE(equip.GetHasFakeID(6));
+  equip.GetBaseEquipItem(2)->SetID(40);
+  equip.GetBaseEquipItem(2)->SetType(13);
+  EXPECT_EQ(equip.GetID(18 + 2), 40u);  // base parts are reached as slot 18 + n
+  EXPECT_EQ(equip.GetType(18 + 2), 13);
+  EXPECT_TRUE(equip.IsBaseEquip(2));
+  // Indexes beyond the equipment answer the neutral values and change nothing.
+  for (unsigned char slot : {25, 30, 255}) {
+    EXPECT_EQ(equip.GetID(slot), CItem::INVALID_ID);
+    EXPECT_EQ(equip.GetType(slot), 255);
+    EXPECT_EQ(equip.GetServerID(slot), 0);
+    EXPECT_EQ(equip.GetEntity(slot), nullptr);
+    EXPECT_EQ(equip.GetAnimationMachine(slot), nullptr);
+    EXPECT_FALSE(equip.IsEquip(slot));
+    EXPECT_FALSE(equip.GetHasFakeID(slot));
+    equip.SetEquipItem(slot, sword);
+    equip.ClearEquipItem(slot);
+  }
+  EXPECT_EQ(equip.GetEquipItem(18), nullptr);
+  EXPECT_EQ(equip.GetBaseEquipItem(7), nullptr);
+  EXPECT_FALSE(equip.IsBaseEquip(7));
+  equip.ClearBaseEquipItem(200);
+  equip.ClearBaseEquipItem(2);
+  EXPECT_FALSE(equip.IsBaseEquip(2));
+}
+
+TEST_F(Equipment, ClearingAnItemEmptiesEverySlotItFills) {
+  TestMover* m = Knight();
+  CEquipItem& equip = m->GetEquip();
+  CItem costume(8, 900);
+  equip.SetEquipItem(8, costume);
+  costume.SetType(15);
+  equip.SetEquipItem(15, costume);
+  CItem shoes(11, 901);
+  equip.SetEquipItem(11, shoes);
+  Dress(*equip.GetEquipItem(8), m, 8, 900);
+  equip.ClearEquipItem(8);
+  EXPECT_FALSE(equip.IsEquip(8));
+  EXPECT_FALSE(equip.IsEquip(15));
+  EXPECT_TRUE(equip.IsEquip(11));
+  EXPECT_EQ(equip.GetEntity(8), nullptr);
+  equip.DeleteAllEquipItem();
+  EXPECT_FALSE(equip.IsEquip(11));
+}
+
+TEST_F(Equipment, TheWalkTakesTheEquippedItemBeforeTheBasePart) {
+  TestMover* m = Knight();
+  CEquipItem& equip = m->GetEquip();
+  Dress(*equip.GetBaseEquipItem(1), m, 12, 1);
+  equip.SetAnimSpeed(1.5f, 0);
+  EXPECT_FLOAT_EQ(equip.GetBaseEquipItem(1)->GetAnimSpeed(), 1.5f);
+  Dress(*equip.GetEquipItem(12), m, 12, 2);
+  equip.SetAnimSpeed(0.5f, 0);
+  EXPECT_FLOAT_EQ(equip.GetEquipItem(12)->GetAnimSpeed(), 0.5f);
+  EXPECT_FLOAT_EQ(equip.GetBaseEquipItem(1)->GetAnimSpeed(), 1.5f);  // replaced by the hair item
+  // A placeholder row is skipped.
+  equip.GetEquipItem(12)->SetHasFakeID(true);
+  equip.SetAnimSpeed(2.0f, 0);
+  EXPECT_FLOAT_EQ(equip.GetEquipItem(12)->GetAnimSpeed(), 0.5f);
+  EXPECT_FLOAT_EQ(equip.GetBaseEquipItem(1)->GetAnimSpeed(), 2.0f);
+  equip.GetEquipItem(12)->SetHasFakeID(false);
+  // The hair answers the current sequence time.
+  equip.GetEquipItem(12)->GetStateMachine()->GetActiveControl()->SetCurrentSequenceTime(0.25f);
+  EXPECT_FLOAT_EQ(equip.GetEquipItem(12)->GetStateMachine()->GetActiveControl()->GetCurrentSequenceTime(), 0.25f);
+}
+
+TEST_F(Equipment, UpperBodyListGrowsAndShrinksByOne) {
+  CEquipItem equip(1);
+  EXPECT_EQ(equip.GetSyncItemTypes(), (std::vector<uint8_t>{0, 1, 14, 2, 9, 16, 3}));
+  EXPECT_EQ(equip.AddSyncBodyAnimationItems(0), 0);
+  EXPECT_EQ(equip.AddSyncBodyAnimationItems(9), 1);
+  EXPECT_EQ(equip.AddSyncBodyAnimationItems(9), 1);
+  EXPECT_EQ(equip.AddSyncBodyAnimationItems(3), 1);
+  EXPECT_EQ(equip.GetUpperItemTypes(), (std::vector<uint8_t>{9, 9, 3}));
+  equip.ReleaseSyncBodyAnimationItems(9);
+  equip.ReleaseSyncBodyAnimationItems(16);  // absent: nothing
+  EXPECT_EQ(equip.GetUpperItemTypes(), (std::vector<uint8_t>{9, 3}));
+}
+
+TEST_F(Equipment, UpperBodyCallsReachListedAccessoriesAndTheWeaponChanges) {
+  TestMover* m = Knight();
+  CEquipItem& equip = m->GetEquip();
+  CItem* acc = equip.GetEquipItem(9);
+  acc->SetType(9);
+  acc->SetID(9);
+  acc->SetModelPath("Acc");
+  ASSERT_EQ(acc->AttachItem(m, "FaceUpperAcc_Bone01", "Acc", nullptr, -1), 1);
+  CItem* weapon = equip.GetEquipItem(0);
+  weapon->SetType(0);
+  weapon->SetID(10);
+  weapon->SetModelPath("Sword");
+  ASSERT_EQ(weapon->WeaponAttach(m, nullptr, "Sword", false, false, nullptr), 1);
+  equip.UpperDamageAnimation(0.3f, "B_Stand");
+  EXPECT_EQ(acc->GetDamageControl(), nullptr);  // not listed for the upper body
+  ASSERT_EQ(equip.AddSyncBodyAnimationItems(9), 1);
+  equip.BlendInUpperBodyAnimation(0.1f, "A_Attack01", 0, 1.0f, 0.0f);
+  EXPECT_EQ(weapon->GetStateMachine()->GetActiveControl()->GetAnimSequence()->GetName(), std::string("A_Attack01"));
+}
+
+TEST_F(Equipment, SetVisibleShowsTheItemOrItsBasePart) {
+  TestMover* m = Knight();
+  CEquipItem& equip = m->GetEquip();
+  Dress(*equip.GetBaseEquipItem(3), m, 8, 1);
+  equip.SetVisible(1);
+  EXPECT_TRUE(equip.GetBaseEquipItem(3)->GetEntity()->IsVisible());
+  Dress(*equip.GetEquipItem(8), m, 8, 2);
+  equip.GetEquipItem(8)->SetHasFakeID(true);  // shown all the same
+  equip.SetVisible(1);
+  EXPECT_TRUE(equip.GetEquipItem(8)->GetEntity()->IsVisible());
+  EXPECT_FALSE(equip.GetBaseEquipItem(3)->GetEntity()->IsVisible());
+  equip.SetVisible(0);
+  EXPECT_FALSE(equip.GetEquipItem(8)->GetEntity()->IsVisible());
+}
+
+TEST_F(Equipment, BoundsAndColours) {
+  TestMover* m = Knight();
+  CEquipItem& equip = m->GetEquip();
+  hkvAlignedBBox box = equip.GenerateBoundBox();
+  EXPECT_TRUE(box.m_vMin.isZero() && box.m_vMax.isZero());
+  Dress(*equip.GetBaseEquipItem(1), m, 12, 1);  // Hair.model: -20 -20 130 .. 20 20 190
+  CItem* weapon = equip.GetEquipItem(0);
+  weapon->SetType(0);
+  weapon->SetID(10);
+  weapon->SetModelPath("Sword");  // -5 -5 0 .. 5 5 100
+  ASSERT_EQ(weapon->WeaponAttach(m, nullptr, "Sword", false, false, nullptr), 1);
+  box = equip.GenerateBoundBox();
+  EXPECT_TRUE(box.m_vMin.isEqual(hkvVec3(-20, -20, 0), 1e-5f));
+  EXPECT_TRUE(box.m_vMax.isEqual(hkvVec3(20, 20, 190), 1e-5f));
+
+  EXPECT_TRUE(equip.GetHairColor().isEqual(hkvVec3(0.49f, 0.27f, 0.38f), 1e-6f));
+  EXPECT_TRUE(equip.GetBodyColor().isEqual(hkvVec3(1.0f, 0.87f, 0.77f), 1e-6f));
+  EXPECT_FLOAT_EQ(equip.GetSocksShadowColor().w, 1.0f);
+  equip.ChangeHairColor(hkvVec3(1, 0, 0), hkvVec3(0, 1, 0), hkvVec4(0, 0, 1, 0.5f), hkvVec3(1, 1, 0), hkvVec3(0, 1, 1),
+                        hkvVec3(1, 0, 1));
+  equip.ChangeBodyColor(hkvVec3(0.1f, 0.2f, 0.3f), hkvVec3(0.4f, 0.5f, 0.6f), hkvVec4(0.7f, 0.8f, 0.9f, 1.0f));
+  EXPECT_FLOAT_EQ(equip.GetHairShadowColor().w, 0.5f);
+  EXPECT_FLOAT_EQ(equip.GetHairShadowColor2().z, 1.0f);
+  EXPECT_FLOAT_EQ(equip.GetBoneColor().y, 0.5f);
+  EXPECT_FLOAT_EQ(equip.GetBodyShadowColor().x, 0.7f);
+}
+
+TEST_F(Equipment, TheCharactersEntityListWalksBasePartsAndSlots) {
+  TestMover* m = Knight();
+  CEquipItem& equip = m->GetEquip();
+  Dress(*equip.GetBaseEquipItem(6), m, 15, 1);
+  CItem* weapon = equip.GetEquipItem(0);
+  weapon->SetType(0);
+  weapon->SetID(10);
+  weapon->SetModelPath("Sword");
+  ASSERT_EQ(weapon->WeaponAttach(m, nullptr, "Sword", true, true, nullptr), 1);
+  std::vector<VisBaseEntity_cl*> list;
+  m->GetEntityVec(list, false);
+  EXPECT_EQ(list, (std::vector<VisBaseEntity_cl*>{m, equip.GetBaseEquipItem(6)->GetEntity(), weapon->GetEntity(),
+                                                  weapon->GetSecondEntity()}));
+  // A pants item hides the base part from the list unless all is asked.
+  Dress(*equip.GetEquipItem(15), m, 15, 2);
+  weapon->GetSubItem()->ShowEntity(0, 1);
+  list.clear();
+  m->GetEntityVec(list, false);
+  EXPECT_EQ(list, (std::vector<VisBaseEntity_cl*>{m, weapon->GetEntity(), equip.GetEquipItem(15)->GetEntity()}));
+  list.clear();
+  m->GetEntityVec(list, true);
+  EXPECT_EQ(list.size(), 5u);
+}
+
+TEST_F(Equipment, ACharacterRemovedWithItsEquipmentLeavesNothingBehind) {
+  for (int round = 0; round < 3; ++round) {
+    TestMover* m = Knight();
+    CItem* weapon = m->GetEquip().GetEquipItem(0);
+    weapon->SetType(0);
+    weapon->SetID(10);
+    weapon->SetModelPath("Sword");
+    ASSERT_EQ(weapon->WeaponAttach(m, nullptr, "Sword", true, false, nullptr), 1);
+    Dress(*m->GetEquip().GetBaseEquipItem(1), m, 12, 1);
+    Frames(2, 0.05f);
+    if (round == 1) Vision::UnloadScene();
+    else m->Remove();
+    Frames(1, 0.05f);
+    EXPECT_EQ(Vision::Game.GetEntityCount(), 0) << round;
+  }
+}

@@ -1,0 +1,377 @@
+// Items: their data and copies, the rendering entities they create, attach and
+// release, their bone-info slots, sub and promotion weapons, visibility chains,
+// accessory animations, upgrade effects and the animation walks over their tree.
+#include <algorithm>
+#include <string>
+
+#include "Characters/CAttachItem.h"
+#include "Characters/CItem.h"
+#include "MoverTestSupport.h"
+#include "Plugin/CDebugLog.h"
+#include "Vision/Animation/VTransitionStateMachine.h"
+#include "Vision/Animation/VisSkeletalAnimControl_cl.h"
+#include "Vision/Animation/VisSkeletalAnimSequence_cl.h"
+
+namespace {
+struct DestroyedLog : IVisCallbackHandler_cl {
+  std::vector<VisBaseEntity_cl*> m_Entities;
+  DestroyedLog() { QuenvarelCallbacks::Callbacks.OnItemEntityDestroyed.RegisterCallback(this); }
+  ~DestroyedLog() override { QuenvarelCallbacks::Callbacks.OnItemEntityDestroyed.DeregisterCallback(this); }
+  void OnHandleCallback(IVisCallbackDataObject_cl* d) override {
+    m_Entities.push_back(static_cast<VItemEntityDestroyedEventDataObject_cl*>(d)->m_pEntity);
+  }
+};
+
+struct Items : MoverFixture {
+  void SetUp() override {
+    MoverFixture::SetUp();
+    CDebugLog::GetInstance()->SetNormalLogLv(1);
+  }
+  TestMover* Knight() {
+    TestMover* m = Create();
+    m->m_HostKeys.push_back({5, 0, "B_Stand", 1});
+    m->SetMeshData("Knight", nullptr, 0);
+    m->ChangeSequence("B_Stand", 1);
+    return m;
+  }
+  static std::string ActiveName(const CItem& item) {
+    VTransitionStateMachine* sm = item.GetStateMachine();
+    VisSkeletalAnimControl_cl* c = sm ? sm->GetActiveControl() : nullptr;
+    return c && c->GetAnimSequence() ? c->GetAnimSequence()->GetName() : "";
+  }
+  static bool Paused(const CItem& item) { return item.GetStateMachine()->GetActiveControl()->IsPaused(); }
+  static bool InScene(VisBaseEntity_cl* e) {
+    return e && !e->IsDisposing();
+  }
+  DestroyedLog m_Destroyed;
+};
+}  // namespace
+
+TEST_F(Items, ConstructionClearAndOptions) {
+  CItem a;
+  EXPECT_EQ(a.GetID(), CItem::INVALID_ID);
+  EXPECT_FALSE(a.IsValid());
+  EXPECT_EQ(a.GetOwnerType(), 1);
+  EXPECT_EQ(a.GetVisible(), 1);
+  EXPECT_EQ(a.GetItemEffect(), CItem::INVALID_ID);
+  CItem b(9, 1234);
+  EXPECT_EQ(b.GetType(), 9);
+  EXPECT_EQ(b.GetID(), 1234u);
+  b.SetOptionType(5, 7);
+  b.SetOptionValue(0, -3);
+  // Indexes the host passes outside 0..5 read 0 and change nothing.
+  b.SetOptionType(6, 9);
+  b.SetOptionValue(-1, 9);
+  EXPECT_EQ(b.GetOptionType(5), 7);
+  EXPECT_EQ(b.GetOptionValue(0), -3);
+  EXPECT_EQ(b.GetOptionType(6), 0);
+  EXPECT_EQ(b.GetOptionValue(-1), 0);
+  b.SetModelPath("Sword");
+  b.SetAnimPath("Sword", -1);
+  b.SetUpgrade(4);
+  b.SetOwnerType(3);
+  b.Clear();
+  EXPECT_EQ(b.GetID(), CItem::INVALID_ID);
+  EXPECT_EQ(b.GetUpgrade(), 0);
+  EXPECT_EQ(b.GetOptionType(5), 0);
+  EXPECT_EQ(b.GetType(), 9);  // type, owner type and paths stay
+  EXPECT_EQ(b.GetOwnerType(), 3);
+  EXPECT_EQ(b.GetModelPath(), "Sword");
+  EXPECT_EQ(b.GetAnimPath(), "Sword");
+  b.SetAnimPath("", -1);  // nothing
+  EXPECT_EQ(b.GetAnimPath(), "Sword");
+}
+
+TEST_F(Items, CopiesShareTheEntityAndOnlyTheLastHolderTearsItDown) {
+  TestMover* m = Knight();
+  CItem* item = new CItem(0, 55);
+  item->SetModelPath("Sword");
+  item->SetUpgrade(6);
+  item->SetOptionValue(2, 11);
+  item->SetDyeID(4);
+  item->SetOwnerType(2);
+  item->SetAssignToInterActionMng(1);
+  ASSERT_EQ(item->WeaponAttach(m, nullptr, "Sword", false, false, nullptr), 1);
+  VisBaseEntity_cl* entity = item->GetEntity();
+  CItem copy(*item);
+  EXPECT_EQ(copy.GetID(), 55u);
+  EXPECT_EQ(copy.GetUpgrade(), 6);
+  EXPECT_EQ(copy.GetOptionValue(2), 11);
+  EXPECT_EQ(copy.GetDyeID(), 4);
+  EXPECT_EQ(copy.GetOwnerType(), 1);  // not copied: owner type, flag, paths
+  EXPECT_EQ(copy.GetAssignToInterActionMng(), 0);
+  EXPECT_TRUE(copy.GetModelPath().IsEmpty());
+  EXPECT_EQ(copy.GetEntity(), entity);
+  EXPECT_EQ(copy.GetStateMachine(), item->GetStateMachine());
+  // The original goes; the copy still shows the weapon.
+  delete item;
+  Frames(1, 0.05f);
+  ASSERT_EQ(copy.GetEntity(), entity);
+  EXPECT_TRUE(InScene(entity));
+  EXPECT_TRUE(m_Destroyed.m_Entities.empty());
+  // The last holder takes it out of the scene.
+  copy.Clear();
+  EXPECT_EQ(copy.GetEntity(), nullptr);
+  Frames(1, 0.05f);
+  for (VisBaseEntity_cl* e : Vision::Game.GetEntities()) EXPECT_FALSE(e && vdynamic_cast<CAttachItem>(e));
+}
+
+TEST_F(Items, GeneratedPartsRegisterTheirBonesAndJoinTheCharactersAnimation) {
+  TestMover* m = Knight();
+  Frames(3, 0.1f);  // the character's stand sequence runs
+  CItem hair(12, 7);
+  hair.SetModelPath("Hair");
+  hair.SetModelParts(1);
+  hair.SetDefault(true);
+  ASSERT_EQ(hair.GenerateRenderingEntity(m), 1);
+  VisBaseEntity_cl* e = hair.GetEntity();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->GetParent(), m);
+  EXPECT_EQ(e->GetLightInfluenceBitMask(), 1u);
+  EXPECT_EQ(hair.GetAnimPath(), "Hair");  // found beside the model
+  EXPECT_EQ(ActiveName(hair), m->GetStateMachine()->GetActiveControl()->GetAnimSequence()->GetName());
+  EXPECT_FLOAT_EQ(hair.GetStateMachine()->GetActiveControl()->GetCurrentSequenceTime(),
+                  m->GetStateMachine()->GetActiveControl()->GetCurrentSequenceTime());
+  // Default part 1 registers in slot 1.
+  auto it = m->GetBoneInfoKeyMap().find("hair01");
+  ASSERT_NE(it, m->GetBoneInfoKeyMap().end());
+  EXPECT_EQ(it->second->m_Entity[1].Get(), e);
+  EXPECT_EQ(it->second->m_iBoneIndex[1], 1);
+  // A new entity replaces the old one, which leaves the scene and is announced.
+  hair.SetAssignToInterActionMng(1);
+  ASSERT_EQ(hair.GenerateRenderingEntity(m), 1);
+  EXPECT_NE(hair.GetEntity(), e);
+  ASSERT_EQ(m_Destroyed.m_Entities.size(), 1u);
+  EXPECT_EQ(m_Destroyed.m_Entities[0], e);
+  Frames(1, 0.1f);
+  // Release: the slot is cleared and announced.
+  hair.ReleaseResource();
+  EXPECT_EQ(hair.GetEntity(), nullptr);
+  EXPECT_EQ(m_Destroyed.m_Entities.size(), 2u);
+  it = m->GetBoneInfoKeyMap().find("hair01");
+  EXPECT_TRUE(it == m->GetBoneInfoKeyMap().end() || !it->second->m_Entity[1].Get());
+  EXPECT_EQ(hair.GenerateRenderingEntity(nullptr), 0);
+  CItem empty;
+  EXPECT_EQ(empty.GenerateRenderingEntity(m), 0);
+}
+
+TEST_F(Items, BoneInfoSlots) {
+  struct Row {
+    int parts;
+    bool def;
+    int slot;
+    bool logged;
+  } rows[] = {{0, false, -1, false}, {3, true, -1, false}, {7, false, -1, false}, {1, true, 1, false},
+              {1, false, 4, false},  {6, false, 9, false}, {8, false, 0, true},   {9, true, 9, false}};
+  for (const Row& r : rows) {
+    ClearLog();
+    CItem item(4, 321);
+    item.SetModelParts((unsigned char)r.parts);
+    item.SetDefault(r.def);
+    EXPECT_EQ(item.BoneInfoSlot("Wrong bone info. Item ID : %d / Type :%d / Part :%d / Default : %d"), r.slot) << r.parts;
+    EXPECT_EQ(LogContains("Wrong bone info. Item ID : 321 / Type :4 / Part :8 / Default : 0"), r.logged) << r.parts;
+  }
+}
+
+TEST_F(Items, SubItemsTakeTheirPartsAndTwinWeaponsTheirLeftModels) {
+  TestMover* m = Knight();
+  CItem body(8, 1);
+  body.SetModelParts(3);
+  body.SetModelPath("Hair");
+  ASSERT_EQ(body.GenerateSubItem("Hair", "", *m, -1), 1);
+  EXPECT_EQ(body.GetSubItem()->GetBaseParts(), 6);
+  EXPECT_EQ(body.GetSubItem()->GetType(), 8);
+  EXPECT_EQ(body.GetSecondEntity(), body.GetSubItem()->GetEntity());
+  CItem shoes(11, 2);
+  shoes.SetModelParts(5);
+  shoes.GenerateSubItem("Hair", "", *m, -1);
+  EXPECT_EQ(shoes.GetSubItem()->GetBaseParts(), 7);
+
+  CItem twin(0, 3);
+  twin.SetModelPath("Sword");
+  ASSERT_EQ(twin.WeaponAttach(m, nullptr, "Sword", true, false, nullptr), 1);
+  ASSERT_NE(twin.GetSubItem(), nullptr);
+  EXPECT_EQ(twin.GetSubItem()->GetModelPath(), "Sword_L");
+  EXPECT_EQ(twin.GetSubItem()->GetAnimPath(), "Sword_L");
+  auto* right = vdynamic_cast<CAttachItem>(twin.GetEntity());
+  auto* left = vdynamic_cast<CAttachItem>(twin.GetSecondEntity());
+  ASSERT_TRUE(right && left);
+  EXPECT_EQ(right->GetBoneName(), "RightWeapon_Bone01");
+  EXPECT_EQ(left->GetBoneName(), "LeftWeapon_Bone01");
+  EXPECT_STREQ(left->GetMeshFileName(), "Sword_L.model");
+  CItem same(0, 4);
+  same.SetModelPath("Sword");
+  ASSERT_EQ(same.WeaponAttach(m, nullptr, "Sword", true, true, nullptr), 1);
+  EXPECT_EQ(same.GetSubItem()->GetModelPath(), "Sword");
+  CItem none;
+  EXPECT_EQ(none.WeaponAttach(m, nullptr, "Sword", false, false, nullptr), 0);  // no model path
+}
+
+TEST_F(Items, PromotionWeapons) {
+  TestMover* m = Knight();
+  CItem weapon(0, 5);
+  weapon.SetModelPath("Sword");
+  ASSERT_EQ(weapon.WeaponAttach(m, nullptr, "Sword", false, false, nullptr), 1);
+  tagPromotionSubWeapon promo{"Sword_L", "Sword_L", "LeftWeapon_Bone01"};
+  ASSERT_EQ(weapon.SubWeaponAttach(m, &promo), 1);
+  CItem* p = weapon.GetPromoSubItem();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->GetID(), CItem::PROMOTION_ID);
+  EXPECT_TRUE(p->IsValid());
+  EXPECT_EQ(ActiveName(*p), "B_Stand");
+  EXPECT_EQ(vdynamic_cast<CAttachItem>(weapon.GetPromoSubEntity())->GetBoneName(), "LeftWeapon_Bone01");
+  EXPECT_EQ(weapon.SubWeaponAttach(nullptr, nullptr), 0);
+  EXPECT_EQ(weapon.GetPromoSubItem(), p);  // kept
+  EXPECT_EQ(weapon.SubWeaponAttach(m, nullptr), 1);
+  EXPECT_EQ(weapon.GetPromoSubItem(), nullptr);
+}
+
+TEST_F(Items, ShowEntityChainsThroughSubAndPromotionItems) {
+  TestMover* m = Knight();
+  CItem weapon(0, 5);
+  weapon.SetModelPath("Sword");
+  ASSERT_EQ(weapon.WeaponAttach(m, nullptr, "Sword", true, true, nullptr), 1);
+  tagPromotionSubWeapon promo{"Sword_L", "Sword_L", "LeftWeapon_Bone01"};
+  ASSERT_EQ(weapon.SubWeaponAttach(m, &promo), 1);
+  weapon.ShowEntity(0, 0);  // not chained: the promotion weapon stays
+  EXPECT_EQ(weapon.GetEntity()->GetVisibleBitmask(), 0u);
+  EXPECT_EQ(weapon.GetSecondEntity()->GetVisibleBitmask(), 0u);
+  EXPECT_NE(weapon.GetPromoSubEntity()->GetVisibleBitmask(), 0u);
+  // Already hidden: nothing, not even to the sub item.
+  weapon.GetSubItem()->GetEntity()->SetVisibleBitmask(0xFFu);
+  weapon.ShowEntity(0, 0);
+  EXPECT_EQ(weapon.GetSecondEntity()->GetVisibleBitmask(), 0xFFu);
+  // Chained: an item that already has the value passes on to its promotion weapon.
+  weapon.ShowEntity(0, 1);
+  EXPECT_EQ(weapon.GetPromoSubEntity()->GetVisibleBitmask(), 0u);
+  EXPECT_EQ(weapon.GetPromoSubItem()->GetVisible(), 0);
+  weapon.ShowEntity(1, 1);
+  EXPECT_EQ(weapon.GetEntity()->GetVisibleBitmask(), 0xFFFFFFFFu);
+  EXPECT_EQ(weapon.GetSecondEntity()->GetVisibleBitmask(), 0xFFFFFFFFu);
+  EXPECT_EQ(weapon.GetPromoSubEntity()->GetVisibleBitmask(), 0xFFFFFFFFu);
+}
+
+TEST_F(Items, AccessoriesPlayTheirOwnAnimations) {
+  TestMover* m = Knight();
+  CItem acc(9, 8);
+  acc.SetModelPath("Acc");
+  ASSERT_EQ(acc.AttachItem(m, "FaceUpperAcc_Bone01", "Acc", nullptr, -1), 1);
+  struct Row {
+    const char* asked;
+    const char* played;
+  } rows[] = {{"B_Run", "ACC_B_Run"}, {"B_Walk", "ACC_Active"}, {"B_Stand", "B_Stand"}};
+  for (const Row& r : rows) {
+    acc.GetStateMachine()->GetActiveControl()->SetCurrentSequenceTime(0.3f);
+    acc.ChangeAnimation(r.asked, 1);
+    EXPECT_EQ(ActiveName(acc), r.played) << r.asked;
+  }
+  // "ACC_Active" is played with play 0: an accessory already in it keeps its time.
+  acc.ChangeAnimation("B_Walk", 1);
+  acc.GetStateMachine()->GetActiveControl()->SetCurrentSequenceTime(0.7f);
+  acc.ChangeAnimation("B_Jump", 1);
+  EXPECT_FLOAT_EQ(acc.GetStateMachine()->GetActiveControl()->GetCurrentSequenceTime(), 0.7f);
+  EXPECT_EQ(acc.IsAccAnimExist("ACC_Active"), 1);
+  EXPECT_EQ(acc.IsAccAnimExist("B_Walk"), 0);
+  // Playing its own idle, an accessory keeps its position and gets flag bit 0.
+  acc.ChangeAnimation("B_Walk", 1);
+  acc.GetStateMachine()->GetActiveControl()->SetPause(false);
+  acc.GetStateMachine()->GetActiveControl()->SetCurrentSequenceTime(0.5f);
+  acc.SetCurrentSequencePosition(0.9f, 0);
+  EXPECT_FLOAT_EQ(acc.GetStateMachine()->GetActiveControl()->GetCurrentSequenceTime(), 0.5f);
+  // Other item types play the name unchanged.
+  CItem weapon(0, 9);
+  weapon.SetModelPath("Sword");
+  ASSERT_EQ(weapon.WeaponAttach(m, nullptr, "Sword", false, false, nullptr), 1);
+  weapon.ChangeAnimation("B_Walk", 1);
+  EXPECT_NE(ActiveName(weapon), "ACC_Active");
+  weapon.ChangeAnimation("B_Run", 1);
+  EXPECT_EQ(ActiveName(weapon), "B_Run");
+}
+
+TEST_F(Items, UpgradeEffects) {
+  TestMover* m = Knight();
+  struct Row {
+    unsigned char type, upgrade;
+    int classIndex;
+    std::vector<std::string> links;
+  } rows[] = {
+      {0, 2, 1, {}},
+      {0, 3, 1, {"FXs/Common/EF_Reinforce_DawnWP_PC_A_Step_1@RightWeapon_Bone01:1,7,0.000000,0.000000"}},
+      {0, 5, 2,
+       {"FXs/Common/EF_Reinforce_DawnWP_PC_B_Step_1@RightWeapon_Bone01:1,7,0.000000,0.000000",
+        "FXs/Common/EF_Reinforce_DawnWP_PC_B_Step_1@LeftWeapon_Bone01:1,7,0.000000,0.000000"}},
+      {0, 9, 3, {"FXs/Common/EF_Reinforce_DawnWP_PC_C_Step_3@RightWeapon_Bone01:1,7,0.000000,0.000000"}},
+      {0, 20, 9, {"FXs/Common/EF_Reinforce_DawnWP_PC_I_Step_3@RightWeapon_Bone01:1,7,0.000000,0.000000"}},
+      {0, 9, 0, {}},
+      {0, 9, 10, {}},
+      {6, 9, 1, {}},
+  };
+  for (const Row& r : rows) {
+    m->m_CreatedLinks.clear();
+    CItem item(r.type, 1);
+    item.SetUpgrade(r.upgrade);
+    item.ShowUpgradeEffect(m, r.classIndex);
+    EXPECT_EQ(m->m_CreatedLinks, r.links) << (int)r.upgrade << " " << r.classIndex;
+  }
+  CItem item(0, 1);
+  item.SetUpgrade(6);
+  item.ShowUpgradeEffect(m, 4);
+  const uint32_t right = item.GetUpgradeEffectHandle(0), left = item.GetUpgradeEffectHandle(1);
+  m->m_RemovedLinks.clear();
+  item.ShowUpgradeEffect(m, 1);  // the earlier two go first
+  EXPECT_EQ(m->m_RemovedLinks, (std::vector<unsigned int>{right, left}));
+  item.HideUpgradeEffect(m);
+  EXPECT_EQ(item.GetUpgradeEffectHandle(0), CItem::INVALID_ID);
+  EXPECT_EQ(m->m_RemovedLinks.size(), 3u);
+}
+
+TEST_F(Items, AnimationWalksReachTheirItems) {
+  TestMover* m = Knight();
+  CItem weapon(0, 5);
+  weapon.SetModelPath("Sword");
+  ASSERT_EQ(weapon.WeaponAttach(m, nullptr, "Sword", true, true, nullptr), 1);
+  tagPromotionSubWeapon promo{"Sword_L", "Sword_L", "LeftWeapon_Bone01"};
+  ASSERT_EQ(weapon.SubWeaponAttach(m, &promo), 1);
+  CItem* sub = weapon.GetSubItem();
+  CItem* p = weapon.GetPromoSubItem();
+  weapon.ChangeAnimation("B_Run", 1);
+  EXPECT_EQ(ActiveName(*sub), "B_Run");
+  EXPECT_EQ(ActiveName(*p), "B_Stand");  // the promotion weapon keeps its own
+  // Walk A reaches the promotion weapon, walk B does not.
+  weapon.SetAnimSpeed(2.0f, 0);
+  EXPECT_FLOAT_EQ(sub->GetAnimSpeed(), 2.0f);
+  EXPECT_FLOAT_EQ(p->GetAnimSpeed(), 2.0f);
+  p->GetStateMachine()->GetActiveControl()->SetCurrentSequenceTime(0.1f);
+  weapon.SetCurrentSequenceTime(0.4f, 0);
+  EXPECT_FLOAT_EQ(sub->GetStateMachine()->GetActiveControl()->GetCurrentSequenceTime(), 0.4f);
+  EXPECT_FLOAT_EQ(p->GetStateMachine()->GetActiveControl()->GetCurrentSequenceTime(), 0.1f);
+  weapon.AnimPause();
+  EXPECT_TRUE(Paused(weapon) && Paused(*sub) && Paused(*p));
+  weapon.AnimPlay(false);
+  EXPECT_FALSE(Paused(weapon) || Paused(*sub) || Paused(*p));
+}
+
+TEST_F(Items, SceneUnloadAndShutDownWithItemsAlive) {
+  for (int round = 0; round < 3; ++round) {
+    TestMover* m = Knight();
+    CItem weapon(0, 5);
+    weapon.SetModelPath("Sword");
+    ASSERT_EQ(weapon.WeaponAttach(m, nullptr, "Sword", true, false, nullptr), 1);
+    CItem hair(12, 6);
+    hair.SetModelPath("Hair");
+    ASSERT_EQ(hair.GenerateRenderingEntity(m), 1);
+    Frames(2, 0.05f);
+    Vision::UnloadScene();
+    EXPECT_EQ(weapon.GetEntity(), nullptr);  // the scene took them
+    EXPECT_EQ(hair.GetEntity(), nullptr);
+    weapon.ShowEntity(0, 1);
+    weapon.ReleaseResource();
+  }
+  TestMover* m = Knight();
+  auto* weapon = new CItem(0, 5);
+  weapon->SetModelPath("Sword");
+  ASSERT_EQ(weapon->WeaponAttach(m, nullptr, "Sword", false, false, nullptr), 1);
+  Vision::DeInit();
+  delete weapon;  // after the engine went
+  ASSERT_TRUE(Vision::Init());
+}

@@ -1,0 +1,160 @@
+// The parts exchange: token scans, name normalisation and colour conversion, the
+// default parts of a class row, items and weapons from the host's tables, its
+// warnings, and the host indexes it refuses.
+#include <map>
+#include <string>
+#include <utility>
+
+#include "Characters/CAttachItem.h"
+#include "Characters/CEquipItem.h"
+#include "Characters/CItem.h"
+#include "Characters/VModelMerging_cl.h"
+#include "MoverTestSupport.h"
+
+namespace {
+std::map<std::pair<int, int>, std::string> g_Table;
+const char* TableText(int row, int column) {
+  auto it = g_Table.find({row, column});
+  return it == g_Table.end() ? nullptr : it->second.c_str();
+}
+hkvVec4 TableColor(int row, int column) { return hkvVec4((float)row, (float)column, 255.0f, 51.0f); }
+
+struct PartsExchange : MoverFixture {
+  void SetUp() override {
+    MoverFixture::SetUp();
+    g_Table = {
+        {{1, 0}, "ITEM_TYPE_BODY(0);BASE_ITEM_TYPE_HAIR(12);;junk;ITEM_TYPE_WEAPON(30)"},
+        {{12, 1}, "Hair"},
+        {{30, 14}, "Sword"},
+        {{30, 17}, "TrueFalse"},
+        {{30, 18}, "Sword"},
+        {{31, 14}, "0"},
+        {{40, 20}, "Weapon_Model_File_01(Sword);Weapon_Link_Bone_Name(LeftWeapon_Bone01)"},
+    };
+  }
+  TestMover* Knight() {
+    TestMover* m = Create();
+    m->m_HostKeys.push_back({5, 0, "B_Stand", 1});
+    m->SetMeshData("Knight", nullptr, 0);
+    m->ChangeSequence("B_Stand", 1);
+    return m;
+  }
+  static int Warnings(const std::string& text) {
+    int n = 0;
+    for (const std::string& w : Vision::Error.GetWarnings()) n += w.find(text) != std::string::npos;
+    return n;
+  }
+};
+}  // namespace
+
+TEST(PartsExchangeText, NormalisationScansAndColours) {
+  const std::pair<const char*, const char*> names[] = {
+      {nullptr, ""}, {"0", ""}, {"Eye01", "Eye01.dds"}, {"Eye01.dds", "Eye01.dds"}, {"Eye01.ddsx", "Eye01.ddsx.dds"},
+      {"a.dds b", "a.dds b"}, {"", ".dds"}};
+  for (const auto& n : names) EXPECT_EQ(VModelMerging_cl::NormaliseTextureName(n.first), n.second) << (n.first ? n.first : "null");
+  VString v;
+  EXPECT_TRUE(VModelMerging_cl::ScanTokenValue("Weapon_Model_File_01(Sword_01)", "Weapon_Model_File_01", v));
+  EXPECT_EQ(v, "Sword_01");
+  EXPECT_TRUE(VModelMerging_cl::ScanTokenValue("Weapon_Link_Bone_Name(Bone 01)", "Weapon_Link_Bone_Name", v));
+  EXPECT_EQ(v, "Bone");  // one word
+  EXPECT_FALSE(VModelMerging_cl::ScanTokenValue("Weapon_Model_File_01()", "Weapon_Model_File_01", v));
+  EXPECT_FALSE(VModelMerging_cl::ScanTokenValue("Weapon_Model_File_02(x)", "Weapon_Model_File_01", v));
+  // A value longer than the scan buffer is cut, never overrun.
+  const std::string longValue = "Weapon_Model_File_01(" + std::string(1000, 'w') + ")";
+  EXPECT_TRUE(VModelMerging_cl::ScanTokenValue(longValue.c_str(), "Weapon_Model_File_01", v));
+  EXPECT_EQ(v.GetLength(), 259);
+  const hkvVec4 c = VModelMerging_cl::ConvertColor(hkvVec4(255, 0, 51, 127.5f));
+  EXPECT_NEAR(c.x, 1.0f, 1e-6f);
+  EXPECT_NEAR(c.z, 0.2f, 1e-6f);
+  EXPECT_NEAR(c.w, 0.5f, 1e-6f);
+}
+
+TEST_F(PartsExchange, DefaultItemsLoadTheTokensWithRowsAboveZero) {
+  TestMover* m = Knight();
+  VModelMerging_cl merge(m, &TableText, &TableColor);
+  merge.LoadDefaultItems(1, 3);
+  EXPECT_EQ(merge.GetAnimationSetType(), 3);
+  CEquipItem& equip = m->GetEquip();
+  EXPECT_EQ(equip.GetBaseID(1), 12u);  // the hair
+  EXPECT_TRUE(equip.GetBaseEquipItem(1)->IsDefault());
+  EXPECT_NE(equip.GetBaseEquipItem(1)->GetEntity(), nullptr);
+  EXPECT_FALSE(equip.IsBaseEquip(3));  // body row 0 does not count
+  EXPECT_TRUE(equip.IsEquip(0));       // the weapon row
+  EXPECT_NE(equip.GetEquipItem(0)->GetSecondEntity(), nullptr);
+  EXPECT_EQ(equip.GetEquipItem(0)->GetSubItem()->GetModelPath(), "Sword_L");
+  // The hair is loaded only while its base part is empty.
+  g_Table[{12, 1}] = "Acc";
+  merge.LoadDefaultItems(1, 3);
+  EXPECT_EQ(equip.GetBaseEquipItem(1)->GetModelPath(), "Hair");
+  // Everything again: all slots cleared, animation-set type 0.
+  merge.InitDefaultParts(1, -1);
+  EXPECT_EQ(merge.GetAnimationSetType(), 0);
+  EXPECT_TRUE(equip.IsEquip(0));
+}
+
+TEST_F(PartsExchange, ItemsFromTheTablesWithTheirWarnings) {
+  TestMover* m = Knight();
+  VModelMerging_cl merge(m, &TableText, &TableColor);
+  ClearLog();
+  CItem zero(3, 31);
+  merge.LoadItem(&zero, nullptr);
+  EXPECT_EQ(Warnings("테이블에 0으로 표시되어 있습니다.."), 1);
+  EXPECT_TRUE(zero.GetModelPath().IsEmpty());
+  CItem missing(3, 99);
+  merge.LoadItem(&missing, nullptr);
+  EXPECT_EQ(Warnings("테이블을 식별 하지 못했습니다. 파츠교환을 할 수 없습니다."), 1);
+  // Without callbacks an item of socks or underwear cannot be changed.
+  VModelMerging_cl blind(m, nullptr, nullptr);
+  CItem socks(10, 5);
+  EXPECT_FALSE(blind.EquipChange(&socks, 255));
+  EXPECT_EQ(Warnings("테이블을 식별 하지 못했습니다. 파츠교환을 할 수 없습니다."), 2);
+  // No item: the slot named by the type is cleared; types beyond the slots are refused.
+  EXPECT_TRUE(merge.EquipChange(nullptr, 10));
+  EXPECT_FALSE(m->GetEquip().IsEquip(10));
+  EXPECT_FALSE(merge.EquipChange(nullptr, 18));
+  EXPECT_FALSE(merge.EquipChange(nullptr, 255));
+  CItem odd(20, 5);
+  EXPECT_FALSE(merge.EquipChange(&odd, 255));
+  EXPECT_FALSE(merge.QuickCharItemReplacement(1, 18, "Hair", nullptr));
+  EXPECT_TRUE(merge.QuickCharItemReplacement(1, 12, "Hair", nullptr));
+  EXPECT_NE(m->GetEquip().GetEntity(12), nullptr);
+  EXPECT_FALSE(merge.QuickCharItemReplacement(2, 13, "Flat", nullptr));  // no skeleton
+  EXPECT_TRUE(merge.QuickCharItemReplacement(3, 4, "Acc", nullptr));
+  EXPECT_NE(vdynamic_cast<CAttachItem>(m->GetEquip().GetEntity(4)), nullptr);
+}
+
+TEST_F(PartsExchange, WeaponDescriptionsAttachTheWeaponAtTheirBone) {
+  TestMover* m = Knight();
+  VModelMerging_cl merge(m, &TableText, &TableColor);
+  merge.WeaponAttach(40);
+  CItem* weapon = m->GetEquip().GetEquipItem(0);
+  EXPECT_EQ(weapon->GetModelPath(), "Sword");
+  auto* a = vdynamic_cast<CAttachItem>(weapon->GetEntity());
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->GetBoneName(), "LeftWeapon_Bone01");
+  merge.WeaponAttach(41);  // no description: nothing
+}
+
+TEST_F(PartsExchange, ColoursFromTheTableAndReplacedByHand) {
+  TestMover* m = Knight();
+  VModelMerging_cl merge(m, &TableText, &TableColor);
+  merge.ChangeHairColor(51);
+  CEquipItem& equip = m->GetEquip();
+  EXPECT_NEAR(equip.GetHairColor().x, 0.2f, 1e-6f);
+  EXPECT_NEAR(equip.GetHairColor().y, 6 / 255.0f, 1e-6f);
+  EXPECT_NEAR(equip.GetHairShadowColor().y, 7 / 255.0f, 1e-6f);
+  EXPECT_NEAR(equip.GetHairShadowColor().w, 0.2f, 1e-6f);
+  EXPECT_NEAR(equip.GetHairMaskColor().y, 8 / 255.0f, 1e-6f);
+  merge.ChangeBodyColor(0);
+  EXPECT_NEAR(equip.GetBodyColor().y, 9 / 255.0f, 1e-6f);
+  EXPECT_NEAR(equip.GetBoneColor().y, 10 / 255.0f, 1e-6f);
+  merge.QuickCharColorReplacement(1, 0, VColorRef(255, 0, 51, 255));  // bytes r, g, b, a: x from b, z from r
+  EXPECT_NEAR(equip.GetHairColor().x, 0.2f, 1e-6f);
+  EXPECT_NEAR(equip.GetHairColor().z, 1.0f, 1e-6f);
+  merge.QuickCharColorReplacement(3, 1, VColorRef(0, 0, 255, 51));
+  EXPECT_NEAR(equip.GetBodyShadowColor().x, 1.0f, 1e-6f);
+  EXPECT_NEAR(equip.GetBodyShadowColor().w, 0.2f, 1e-6f);
+  VModelMerging_cl blind(m, nullptr, nullptr);
+  blind.ChangeHairColor(1);  // no callback: nothing
+  EXPECT_NEAR(equip.GetHairColor().x, 0.2f, 1e-6f);
+}
