@@ -145,6 +145,7 @@ void ChainLightning::CreateLinkMesh(SChainEffect* link, const VString& file) {
   VisBaseEntity_cl* mesh = Vision::Game.CreateEntity("VisBaseEntity_cl", GetPosition(), file);
   if (!mesh) return;
   link->mesh = mesh;
+  mesh->SetLightInfluenceBitMask(1);
   mesh->SetCastShadows(FALSE);
   mesh->ResetLocalTransformation();
   mesh->SetVisibleBitmask(0xFFFFFFFFu);

@@ -279,6 +279,8 @@ TEST_F(Chains, FiringMakesTheLinkEffects) {
     EXPECT_EQ(link->laser->GetSourceEffect(), i == 0 ? c->GetLaserFile() : c->GetSecondLaserFile());
     EXPECT_EQ(link->continuity, nullptr);  // both row names are needed
     ASSERT_NE(link->mesh.Get(), nullptr);
+    EXPECT_EQ(link->mesh.Get()->GetLightInfluenceBitMask(), 1u);  // lit by the first light group only
+    EXPECT_FALSE(link->mesh.Get()->GetCastShadows());
     EXPECT_TRUE(link->head.isEqual(owner->GetPosition(), 1e-5f));
   }
   EXPECT_EQ(c->GetChainEffect(3), nullptr);
