@@ -41,13 +41,14 @@ int VEventBatchReader::ReadEventBoxType(const TiXmlElement* pObject) {
 int VEventBatchReader::ExchangeEventBoxType(TiXmlElement* pObject, bool bSave, int iBoxType) {
   if (!bSave) return ReadEventBoxType(pObject);
   if (!pObject) return iBoxType;
-  const char* name = GetEventBoxTypeShortName(iBoxType);
-  if (!name) {
-    name = GetEventBoxTypeShortName(eEventBoxType_Max);
-    iBoxType = eEventBoxType_Max;
-  }
-  pObject->SetAttribute("boxtype", (std::string("eEventBoxType_") + name).c_str());
+  if (!GetEventBoxTypeShortName(iBoxType)) iBoxType = eEventBoxType_Max;
+  pObject->SetAttribute("boxtype", EventBoxTypeText(iBoxType).c_str());
   return iBoxType;
+}
+
+std::string VEventBatchReader::EventBoxTypeText(int iBoxType) {
+  const char* name = GetEventBoxTypeShortName(iBoxType);
+  return std::string("eEventBoxType_") + (name ? name : GetEventBoxTypeShortName(eEventBoxType_Max));
 }
 
 int VEventBatchReader::ReadEventPointType(const TiXmlElement* pObject) {

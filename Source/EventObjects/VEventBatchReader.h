@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "EventObjects/VEventInfoTable.h"
@@ -44,6 +45,8 @@ class VEventBatchReader {
   static int ReadEventBoxType(const TiXmlElement* pObject);
   // Reads (bSave false) or writes (bSave true) the "boxtype" attribute; answers the box type.
   static int ExchangeEventBoxType(TiXmlElement* pObject, bool bSave, int iBoxType);
+  // The stored text of a box type ("eEventBoxType_" and its short name; the last type's for one out of range).
+  static std::string EventBoxTypeText(int iBoxType);
   // The "pointtype" attribute: 0..2, 2 (Count) when it is missing or names none of them.
   static int ReadEventPointType(const TiXmlElement* pObject);
   // The same from the attribute's text (null when it is missing).

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include <tinyxml.h>
-
 #include "Base/VFileAccessManager.h"
 #include "Base/VisVariableList_cl.h"
 #include "Base/VisVariable_cl.h"
@@ -14,61 +12,151 @@
 #include "Plugin/CDebugLog.h"
 #include "Plugin/VQuenvarelSceneManager.h"
 
-VEventBatchWriter::VEventBatchWriter() : m_pDoc(new TiXmlDocument) {
-  m_pRoot = static_cast<TiXmlElement*>(m_pDoc->LinkEndChild(new TiXmlElement("root")));
-}
+namespace {
+constexpr const char* kIndent[] = {"", "    ", "        ", "            "};
+}  // namespace
+
+VEventBatchWriter::VEventBatchWriter() : m_sText("<root") {}
 
 VEventBatchWriter::~VEventBatchWriter() = default;
 
-void VEventBatchWriter::SetTextAttribute(TiXmlElement* pElement, const char* szAttribute, const char* szText, const char* szObject) {
+void VEventBatchWriter::AppendAttribute(std::string& out, const char* szName, const std::string& value) {
+  const char quote = value.find('"') == std::string::npos ? '"' : '\'';
+  out += ' ';
+  out += szName;
+  out += '=';
+  out += quote;
+  const size_t n = value.size();
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char c = (unsigned char)value[i];
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default:
+        if (c < 32) {
+          static const char kHex[] = "0123456789ABCDEF";
+          out += "&#x";
+          out += kHex[c >> 4];
+          out += kHex[c & 15];
+          out += ';';
+        } else {
+          out += (char)c;
+        }
+    }
+  }
+  out += quote;
+}
+
+void VEventBatchWriter::AppendTextAttribute(std::string& out, const char* szElement, const char* szAttribute, const char* szText,
+                                            const char* szObject) {
   const size_t dropped = XMLHelper::MakeWritableText(szText, m_sScratch);
   if (dropped && szObject)
-    CDebugLog::GetInstance()->ShowLog(1, "Event batch: <%s> %s: %d bytes that XML cannot hold are left out", szObject,
-                                      pElement->Value(), (int)dropped);
+    CDebugLog::GetInstance()->ShowLog(1, "Event batch: <%s> %s: %d bytes that XML cannot hold are left out", szObject, szElement,
+                                      (int)dropped);
   else if (dropped)
     CDebugLog::GetInstance()->ShowLog(1, "Event batch: %s: %d bytes that XML cannot hold are left out", szAttribute, (int)dropped);
-  pElement->SetAttribute(szAttribute, m_sScratch.c_str());
+  AppendAttribute(out, szAttribute, m_sScratch);
+}
+
+void VEventBatchWriter::EndObject() {
+  if (m_sObjectName.empty()) return;
+  if (m_bObjectHasChild) {
+    m_sText += kIndent[2];
+    m_sText += "</";
+    m_sText += m_sObjectName;
+    m_sText += ">\n";
+  } else {
+    m_sText += " />\n";
+  }
+  m_sObjectName.clear();
+  m_bObjectHasChild = false;
+}
+
+void VEventBatchWriter::EndBatch() {
+  EndObject();
+  if (!m_bBatchOpen) return;
+  m_sText += m_bBatchHasChild ? "    </Batchs>\n" : " />\n";
+  m_bBatchOpen = m_bBatchHasChild = false;
+}
+
+void VEventBatchWriter::CloseInto(std::string& out) const {
+  out = m_sText;
+  if (!m_sObjectName.empty()) {
+    if (m_bObjectHasChild) {
+      out += kIndent[2];
+      out += "</";
+      out += m_sObjectName;
+      out += ">\n";
+    } else {
+      out += " />\n";
+    }
+  }
+  if (m_bBatchOpen) out += m_bBatchHasChild ? "    </Batchs>\n" : " />\n";
+  out += m_sText == "<root" ? " />\n" : "</root>\n";
 }
 
 void VEventBatchWriter::BeginBatch(const char* szEventType, int iCount) {
-  m_pBatch = static_cast<TiXmlElement*>(m_pRoot->LinkEndChild(new TiXmlElement("Batchs")));
-  SetTextAttribute(m_pBatch, "eventtype", szEventType ? szEventType : "", nullptr);
-  m_pBatch->SetAttribute("eventcount", iCount);
+  EndBatch();
+  if (m_sText == "<root") m_sText += ">\n";
+  m_sText += kIndent[1];
+  m_sText += "<Batchs";
+  AppendTextAttribute(m_sText, "Batchs", "eventtype", szEventType ? szEventType : "", nullptr);
+  AppendAttribute(m_sText, "eventcount", std::to_string(iCount));
+  m_bBatchOpen = true;
   m_bPoints = szEventType && strcmp(szEventType, "EventPoint") == 0;
-  m_pObject = nullptr;
 }
 
 void VEventBatchWriter::BeginObject(const char* szClassName, int iType) {
-  if (!m_pBatch) BeginBatch("EventBox", 0);
+  if (!m_bBatchOpen) BeginBatch("EventBox", 0);
+  EndObject();
   const char* name = szClassName ? szClassName : "";
   if (!XMLHelper::IsXmlName(name)) {
     CDebugLog::GetInstance()->ShowLog(1, "Event batch: an object of class \"%s\" is written as <Object>", name);
     name = "Object";
   }
-  m_pObject = static_cast<TiXmlElement*>(m_pBatch->LinkEndChild(new TiXmlElement(name)));
+  if (!m_bBatchHasChild) {
+    m_sText += ">\n";
+    m_bBatchHasChild = true;
+  }
+  m_sObjectName = name;
+  m_sText += kIndent[2];
+  m_sText += '<';
+  m_sText += name;
   if (m_bPoints) {
     const char* type = GetEventPointTypeShortName(iType);
-    m_pObject->SetAttribute("pointtype", (std::string("eEventPointType_") + (type ? type : "Count")).c_str());
+    AppendAttribute(m_sText, "pointtype", std::string("eEventPointType_") + (type ? type : "Count"));
   } else {
-    VEventBatchReader::ExchangeEventBoxType(m_pObject, true, iType);
+    AppendAttribute(m_sText, "boxtype", VEventBatchReader::EventBoxTypeText(iType));
   }
 }
 
 void VEventBatchWriter::AddProperty(const char* szName, int iType, const char* szPropertyText) {
-  if (!m_pObject || !szName) return;
+  if (m_sObjectName.empty() || !szName) return;
   const std::string element = GetElementName(szName);
   if (!XMLHelper::IsXmlName(element.c_str())) {
-    CDebugLog::GetInstance()->ShowLog(1, "Event batch: <%s>: the property \"%s\" has no XML name and is left out", m_pObject->Value(), szName);
+    CDebugLog::GetInstance()->ShowLog(1, "Event batch: <%s>: the property \"%s\" has no XML name and is left out", m_sObjectName.c_str(),
+                                      szName);
     return;
   }
-  TiXmlElement* e = static_cast<TiXmlElement*>(m_pObject->LinkEndChild(new TiXmlElement(element.c_str())));
-  e->SetAttribute(m_bPoints ? "valuetype" : "type", iType);
+  if (!m_bObjectHasChild) {
+    m_sText += ">\n";
+    m_bObjectHasChild = true;
+  }
+  m_sText += kIndent[3];
+  m_sText += '<';
+  m_sText += element;
+  AppendAttribute(m_sText, m_bPoints ? "valuetype" : "type", std::to_string(iType));
   if (!szPropertyText || !*szPropertyText) {
-    e->SetAttribute("value", "");
-    return;
+    AppendAttribute(m_sText, "value", std::string());
+  } else {
+    const bool separated = iType == VULPTYPE_VECTOR_FLOAT || iType == VULPTYPE_COLOR;
+    AppendTextAttribute(m_sText, element.c_str(), "value", separated ? GetValueText(iType, szPropertyText).c_str() : szPropertyText,
+                        m_sObjectName.c_str());
   }
-  const bool separated = iType == VULPTYPE_VECTOR_FLOAT || iType == VULPTYPE_COLOR;
-  SetTextAttribute(e, "value", separated ? GetValueText(iType, szPropertyText).c_str() : szPropertyText, m_pObject->Value());
+  m_sText += " />\n";
 }
 
 bool VEventBatchWriter::AddObject(VEventObject* pObject) {
@@ -101,18 +189,18 @@ bool VEventBatchWriter::AddObject(VEventObject* pObject) {
 }
 
 std::string VEventBatchWriter::GetText() const {
-  TiXmlPrinter printer;
-  m_pDoc->Accept(&printer);
-  return printer.CStr();
+  std::string text;
+  CloseInto(text);
+  return text;
 }
 
 bool VEventBatchWriter::SaveFile(const char* szPath, VFileAccessManager* pFileManager) const {
   VFileAccessManager& files = pFileManager ? *pFileManager : VFileAccessManager::GetInstance();
   bool ok = false;
   if (szPath && *szPath) {
-    TiXmlPrinter printer;
-    m_pDoc->Accept(&printer);
-    ok = files.WriteAll(szPath, printer.CStr(), printer.Size());
+    std::string text;
+    CloseInto(text);
+    ok = files.WriteAll(szPath, text.c_str(), text.size());
   }
   if (!ok) CDebugLog::GetInstance()->ShowLog(0, "Event batch %s: cannot be written", szPath ? szPath : "");
   return ok;

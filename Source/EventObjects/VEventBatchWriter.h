@@ -11,12 +11,9 @@
 // value with a log line, and a name that is no XML name is not written.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
-class TiXmlDocument;
-class TiXmlElement;
 class VEventObject;
 class VFileAccessManager;
 
@@ -55,14 +52,24 @@ class VEventBatchWriter {
   static std::string GetValueText(int iType, const char* szPropertyText);
 
  private:
+  // Appends an attribute as the XML library's printer writes one: the name, then the
+  // value escaped, in double quotes unless the value holds one (then in single quotes).
+  static void AppendAttribute(std::string& out, const char* szName, const std::string& value);
   // Sets an attribute to a text that XML can hold (what it cannot is left out, with a log
   // line naming the object element, when given, and the element).
-  void SetTextAttribute(TiXmlElement* pElement, const char* szAttribute, const char* szText, const char* szObject);
+  void AppendTextAttribute(std::string& out, const char* szElement, const char* szAttribute, const char* szText, const char* szObject);
+  // Ends the open object and batch elements ("/>" when they got no child).
+  void EndObject();
+  void EndBatch();
+  // The text with the elements still open closed.
+  void CloseInto(std::string& out) const;
 
-  std::unique_ptr<TiXmlDocument> m_pDoc;
-  TiXmlElement* m_pRoot = nullptr;
-  TiXmlElement* m_pBatch = nullptr;
-  TiXmlElement* m_pObject = nullptr;
+  // The document is written as it is built, in the layout of the XML library's printer
+  // (four spaces a level, "\n" after each line): a batch of ten thousand objects is
+  // several hundred thousand elements, too many to build as nodes first.
+  std::string m_sText;
+  std::string m_sObjectName;  // the open object element ("" when none)
+  bool m_bBatchOpen = false, m_bBatchHasChild = false, m_bObjectHasChild = false;
   bool m_bPoints = false;
   std::string m_sScratch;
 };

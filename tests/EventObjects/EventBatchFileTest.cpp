@@ -10,6 +10,7 @@
 
 #include "EventLogCapture.h"
 #include "Support/XmlLint.h"
+#include "Base/XMLHelper.h"
 #include "EventObjects/VStartEventBox.h"
 #include "EventObjects/VCheckMonsterSpawnInfo.h"
 #include "EventObjects/VEscortPointInfo.h"
@@ -466,4 +467,72 @@ TEST(EventBatchWriter, ObjectsOfAnotherKindAreLeftOut) {
   EXPECT_TRUE(XmllintAccepts(odd.GetText())) << odd.GetText();
   EXPECT_NE(odd.GetText().find("<Object boxtype=\"eEventBoxType_Start\">"), std::string::npos) << odd.GetText();
   EXPECT_TRUE(log.Contains("the property \"a b\" has no XML name"));
+}
+
+// The writer writes the text as it goes; it must give, byte for byte, what the XML
+// library's printer gives for the same document built as nodes (the layout every saved
+// batch has had), whatever the values hold.
+TEST(EventBatchWriterText, SameBytesAsTheXmlLibraryPrinter) {
+  const char* values[] = {"",        "plain",         "a\"b",        "it's",          "both \" and '", "<&>",
+                          "&#x41;",  "&#x",           "x&#x4",       "&#x41",         "&amp;",         "tab\there",
+                          "line\nfeed\r", "\xC3\xA9t\xC3\xA9", "1/2/3",  "&#x;&#xZZ;",    "''\"\"",        ">"};
+  struct Step {
+    int kind;  // 0 batch, 1 object, 2 property
+    const char* a;
+    int type;
+  };
+  for (int layout = 0; layout < 4; ++layout) {
+    std::vector<Step> steps;
+    if (layout >= 1) steps.push_back({0, "EventBox", 3});
+    if (layout >= 2) {
+      steps.push_back({1, "VStartEventBox", eEventBoxType_Start});
+      for (const char* v : values) steps.push_back({2, v, VULPTYPE_VSTRING});
+      steps.push_back({2, "1/2/3", VULPTYPE_VECTOR_FLOAT});
+      steps.push_back({1, "VSafeAreaBox", 999});  // no properties, type out of range
+    }
+    if (layout >= 3) {
+      steps.push_back({0, "Event\"Point", 0});
+      steps.push_back({0, "EventPoint", 2});
+      steps.push_back({1, "VEscortPoint", 0});
+      steps.push_back({2, "it's <x>", VULPTYPE_VSTRING});
+    }
+    VEventBatchWriter writer;
+    TiXmlDocument doc;
+    TiXmlElement* root = static_cast<TiXmlElement*>(doc.LinkEndChild(new TiXmlElement("root")));
+    TiXmlElement* batch = nullptr;
+    TiXmlElement* object = nullptr;
+    bool points = false;
+    std::string text;
+    for (const Step& s : steps) {
+      if (s.kind == 0) {
+        writer.BeginBatch(s.a, s.type);
+        batch = static_cast<TiXmlElement*>(root->LinkEndChild(new TiXmlElement("Batchs")));
+        XMLHelper::MakeWritableText(s.a, text);
+        batch->SetAttribute("eventtype", text.c_str());
+        batch->SetAttribute("eventcount", s.type);
+        points = strcmp(s.a, "EventPoint") == 0;
+        object = nullptr;
+      } else if (s.kind == 1) {
+        writer.BeginObject(s.a, s.type);
+        object = static_cast<TiXmlElement*>(batch->LinkEndChild(new TiXmlElement(s.a)));
+        if (points)
+          object->SetAttribute("pointtype", (std::string("eEventPointType_") + GetEventPointTypeShortName(s.type)).c_str());
+        else
+          VEventBatchReader::ExchangeEventBoxType(object, true, s.type);
+      } else {
+        const std::string name = "m_sValue" + std::to_string(&s - steps.data());
+        writer.AddProperty(name.c_str(), s.type, s.a);
+        TiXmlElement* e = static_cast<TiXmlElement*>(object->LinkEndChild(new TiXmlElement(name.c_str())));
+        e->SetAttribute(points ? "valuetype" : "type", s.type);
+        XMLHelper::MakeWritableText(VEventBatchWriter::GetValueText(s.type, s.a).c_str(), text);
+        e->SetAttribute("value", text.c_str());
+      }
+      TiXmlPrinter printer;
+      doc.Accept(&printer);
+      ASSERT_EQ(writer.GetText(), std::string(printer.CStr())) << "layout " << layout << " after step " << (&s - steps.data());
+    }
+    TiXmlPrinter printer;
+    doc.Accept(&printer);
+    EXPECT_EQ(writer.GetText(), std::string(printer.CStr())) << "layout " << layout;
+  }
 }
