@@ -10,6 +10,7 @@
 #include "Characters/CMover.h"
 #include "Plugin/CDebugLog.h"
 #include "Vision/Animation/VDynamicMesh.h"
+#include "Vision/Renderer/VisSurface_cl.h"
 #include "Vision/Vision.h"
 
 namespace {
@@ -414,4 +415,9 @@ void VModelMerging_cl::QuickCharColorReplacement(int part, int which, VColorRef 
 
 void VModelMerging_cl::ChangeEyeColor(unsigned char, unsigned char) {
   CDebugLog::GetInstance()->ShowLog(0, "ChangeEyeColor>> The method or operation is not implemented.");
+}
+
+void VModelMerging_cl::_InitAlphaModel(VDynamicMesh& mesh) {
+  for (int i = 0; i < mesh.GetSurfaceCount(); ++i)
+    if (VisSurface_cl* surface = mesh.GetSurface(i)) surface->SetTransparency(surface->GetStoredTransparency());
 }

@@ -43,7 +43,8 @@ class V_EXPORT VModelMerging_cl {
   void ChangeHairColor(unsigned char row);
   void ChangeBodyColor(unsigned char row);
   void QuickCharColorReplacement(int part, int which, VColorRef colour);
-  void _InitAlphaModel(VDynamicMesh&) {}
+  // Every surface of the mesh takes its stored transparency as the one in use.
+  void _InitAlphaModel(VDynamicMesh& mesh);
   // Not offered: logged and nothing done.
   void ChangeEyeColor(unsigned char, unsigned char);
   void ReloadAnimFile(int) {}

@@ -10,6 +10,8 @@
 #include "Characters/CItem.h"
 #include "Characters/VModelMerging_cl.h"
 #include "MoverTestSupport.h"
+#include "Vision/Animation/VDynamicMesh.h"
+#include "Vision/Renderer/VisSurface_cl.h"
 
 namespace {
 std::map<std::pair<int, int>, std::string> g_Table;
@@ -157,4 +159,21 @@ TEST_F(PartsExchange, ColoursFromTheTableAndReplacedByHand) {
   VModelMerging_cl blind(m, nullptr, nullptr);
   blind.ChangeHairColor(1);  // no callback: nothing
   EXPECT_NEAR(equip.GetHairColor().x, 0.2f, 1e-6f);
+}
+
+TEST_F(PartsExchange, AlphaModelTakesEachSurfacesStoredTransparency) {
+  TestMover* m = Knight();
+  VModelMerging_cl merge(m, &TableText, &TableColor);
+  VSmartPtr<VDynamicMesh> mesh = new VDynamicMesh("Test\\Alpha.model");
+  mesh->AddSurface("Body");
+  mesh->AddSurface("Hair");
+  mesh->GetSurface(0)->SetStoredTransparency(3);
+  mesh->GetSurface(1)->SetStoredTransparency(255);
+  mesh->GetSurface(1)->SetTransparency(7);
+  merge._InitAlphaModel(*mesh);
+  EXPECT_EQ(mesh->GetSurface(0)->GetTransparency(), 3);
+  EXPECT_EQ(mesh->GetSurface(1)->GetTransparency(), 255);
+  VSmartPtr<VisSurface_cl> copy = mesh->GetSurface(1)->Clone();
+  EXPECT_EQ(copy->GetTransparency(), 255);
+  EXPECT_EQ(copy->GetStoredTransparency(), 255);
 }

@@ -58,5 +58,7 @@ VisSurface_cl* VisSurface_cl::Clone() const {
   copy->m_sEffect = m_sEffect;
   copy->m_spBaseTexture = m_spBaseTexture;
   copy->m_AuxTextures = m_AuxTextures;
+  copy->m_iStoredTransparency = m_iStoredTransparency;
+  copy->m_iTransparency = m_iTransparency;
   return copy;
 }

@@ -4,6 +4,8 @@
 // VisSurface_DataToLoad record: UpdateFromXML fills the record, LoadData applies it.
 #pragma once
 
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -49,6 +51,12 @@ class VISION_APIFUNC VisSurface_cl : public VRefCounter {
   void LoadData(const VisSurface_DataToLoad& record, const char* szTextureFolder, int iFlags, void* pReserved, int iReserved1,
                 int iReserved2);
 
+  // Transparency: the setting the material stores (one byte) and the one in use.
+  uint8_t GetStoredTransparency() const { return m_iStoredTransparency; }
+  void SetStoredTransparency(uint8_t v) { m_iStoredTransparency = v; }
+  int GetTransparency() const { return m_iTransparency; }
+  void SetTransparency(int v) { m_iTransparency = v; }
+
   // An independent copy (textures shared).
   VisSurface_cl* Clone() const;
 
@@ -56,6 +64,8 @@ class VISION_APIFUNC VisSurface_cl : public VRefCounter {
   VString m_sName, m_sMaterialName, m_sParams, m_sEffect;
   VTextureObjectPtr m_spBaseTexture;
   std::vector<VTextureObjectPtr> m_AuxTextures;
+  uint8_t m_iStoredTransparency = 0;
+  int m_iTransparency = 0;
 };
 
 typedef VSmartPtr<VisSurface_cl> VisSurfacePtr;
