@@ -23,6 +23,7 @@
 #include "HostLook.h"
 #include "HostParticles.h"
 #include "HostChain.h"
+#include "HostEquipment.h"
 #include "HostProjectiles.h"
 #include "HostPlayerEffects.h"
 #include "HostScopes.h"
@@ -380,6 +381,9 @@ int RunSampleHost(const HostOptions& options) {
     HostTimeline::Phase("look");
     if (!HostLook::Run(walker, options.fFrameTime)) fail("the player's look did not change as the sample says");
   }
+
+  HostTimeline::Phase("equipment");
+  if (!HostEquipment::Run(options.fFrameTime)) fail("the player's equipment was not assembled as the sample says");
 
   HostTimeline::Phase("shut-down");
   scopes.reset();

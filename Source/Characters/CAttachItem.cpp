@@ -78,9 +78,11 @@ void CAttachItem::Update() {
   if (!mover) return;
   hkvVec3 p;
   hkvQuat q;
-  mover->GetBoneWorldSpaceTransformation2(m_sBoneName, p, q, m_sBoneName != "RightWeapon_Bone01");
-  SetPosition(p + q.transform(m_vLocalTranslation));
-  SetRotationMatrix((q * m_qLocalRotation).getAsMat3());
+  // A bone the character does not have leaves the item where it is (not at the origin).
+  if (mover->GetBoneWorldSpaceTransformation2(m_sBoneName, p, q, m_sBoneName != "RightWeapon_Bone01")) {
+    SetPosition(p + q.transform(m_vLocalTranslation));
+    SetRotationMatrix((q * m_qLocalRotation).getAsMat3());
+  }
 
   VCharacterParticleComponent* particles = m_ParticleComponent.Get();
   VisSkeleton_cl* skeleton = SkeletonOf(this);
@@ -102,6 +104,8 @@ float CAttachItem::GetAnimSequenceTime() {
 }
 
 void CAttachItem::SetAlphaValue(CItem* item, float alpha, bool chain) {
+  // A value that is not a number is refused: the item keeps its fade.
+  if (std::isnan(alpha)) return;
   m_fAlphaValue = alpha;
   if (alpha <= 0.0f) {
     if (item) item->ShowEntity(0, chain);

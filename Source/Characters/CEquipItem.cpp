@@ -5,6 +5,7 @@
 #include "Characters/CItem.h"
 #include "Characters/CMover.h"
 #include "Plugin/VQuenvarelSceneManager.h"
+#include "Vision/Renderer/VTextureObject.h"
 #include "Vision/Animation/VTransitionStateMachine.h"
 #include "Vision/Animation/VisSkeletalAnimControl_cl.h"
 #include "Vision/VisBaseEntity_cl.h"
@@ -16,6 +17,8 @@ CEquipItem::CEquipItem(unsigned char ownerType)
       m_SyncItemTypes{0, 1, 14, 2, 9, 16, 3} {
   for (int i = 0; i < SLOT_COUNT; ++i) m_pEquip[i].SetOwnerType(ownerType);
   for (int i = 0; i < BASE_PART_COUNT; ++i) m_pBaseEquip[i].SetOwnerType(ownerType);
+  m_sSocksTextureName = "Textures\\AlphaBlack.dds";
+  m_spSocksTexture = LoadTexture(m_sSocksTextureName);
 }
 
 CEquipItem::~CEquipItem() {
@@ -110,6 +113,12 @@ void CEquipItem::ClearEquipItem(unsigned char slot) {
 }
 
 void CEquipItem::DeleteAllEquipItem() {
+  m_spFaceDecoTexture = nullptr;
+  m_spBodyDecoTexture = nullptr;
+  m_spSocksTexture = nullptr;
+  m_spSocksEtcTexture = nullptr;
+  m_spUpperUnderwearTexture = nullptr;
+  m_spLowerUnderwearTexture = nullptr;
   for (int i = 0; i < SLOT_COUNT; ++i) m_pEquip[i].Clear();
 }
 

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "Base/VBase.h"
+#include "Base/VRefCounter.h"
 #include "Base/VString.h"
 #include "Base/hkvMath.h"
 
 class CItem;
 class VisBaseEntity_cl;
+class VTextureObject;
 class VTransitionStateMachine;
 
 class V_EXPORT CEquipItem {
@@ -132,12 +134,50 @@ class V_EXPORT CEquipItem {
   const hkvVec4& GetBodyShadowColor() const { return m_vBodyShadowColor; }
   const hkvVec4& GetSocksShadowColor() const { return m_vSocksShadowColor; }
 
+  // Texture swaps. The base texture of a surface changes through CMover::ChangeTexture2,
+  // its auxiliary texture 0 through CMover::ChangeTexture, on the target item's entity
+  // and on its sub item's entity. A name the engine cannot load gives no texture, which
+  // is applied as such.
+  void ChangeEyeTexture(const char* name);
+  void ChangeFaceDeco(const char* name);
+  void ChangeSocks(const char* name, const hkvVec4& socksShadow, const hkvVec4& rimLight);
+  void ChangeSocksEtc(const char* name);
+  void ChangeUnderwear(const char* name, bool lower);
+  // Takes the underwear names the equipped costume's models carry.
+  void RefreshOriginUnderwearTexture();
+  const VString& GetEyeTextureName() const { return m_sEyeTextureName; }
+  const VString& GetFaceDecoTextureName() const { return m_sFaceDecoTextureName; }
+  VTextureObject* GetFaceDecoTexture() const;
+  const VString& GetBodyDecoTextureName() const { return m_sBodyDecoTextureName; }
+  VTextureObject* GetBodyDecoTexture() const;
+  const VString& GetSocksTextureName() const { return m_sSocksTextureName; }
+  VTextureObject* GetSocksTexture() const;
+  const VString& GetSocksEtcTextureName() const { return m_sSocksEtcTextureName; }
+  VTextureObject* GetSocksEtcTexture() const;
+  const VString& GetUpperUnderwearTextureName() const { return m_sUpperUnderwearTextureName; }
+  const VString& GetLowerUnderwearTextureName() const { return m_sLowerUnderwearTextureName; }
+  const VString& GetOriginUpperUnderwearTextureName() const { return m_sOriginUpperUnderwearTextureName; }
+  const VString& GetOriginLowerUnderwearTextureName() const { return m_sOriginLowerUnderwearTextureName; }
+  void SetOriginUpperUnderwearTextureName(VString& name) { m_sOriginUpperUnderwearTextureName = name; }
+  void SetOriginLowerUnderwearTextureName(VString& name) { m_sOriginLowerUnderwearTextureName = name; }
+  VTextureObject* GetUpperUnderwearTexture() const;
+  // The second legwear texture while one is set, else the lower underwear texture.
+  VTextureObject* GetLowerUnderwearTexture() const;
+
  private:
   // The walk of the forwarders: base parts 1 to 6 (the equipped item of the part's
   // type in their place), then the equipped slots of the list.
   template <class F> void Walk(const std::vector<uint8_t>& list, F f);
   bool IsSlot(unsigned char slot) const { return slot < SLOT_COUNT + BASE_PART_COUNT; }
   const CItem* ReadItem(unsigned char slot) const;
+  // The texture targets: a base part whose identifier is set, an equipped slot.
+  CItem* PresentBasePart(unsigned char n);
+  CItem* EquippedSlot(unsigned char slot);
+  // Base texture (ChangeTexture2) or auxiliary texture 0 (ChangeTexture) of a surface of
+  // the item's entity and of its sub item's entity; nothing for a missing item.
+  static void SetBaseTexture(CItem* item, const char* surface, VTextureObject* texture);
+  static void SetAuxTexture(CItem* item, const char* surface, VTextureObject* texture);
+  static VTextureObject* LoadTexture(const VString& name);
 
   unsigned char m_byOwnerType;
   CItem* m_pEquip;      // SLOT_COUNT items
@@ -153,6 +193,18 @@ class V_EXPORT CEquipItem {
   hkvVec3 m_vBoneColor;
   hkvVec4 m_vBodyShadowColor;
   hkvVec4 m_vSocksShadowColor{0, 0, 0, 1};
+  VString m_sEyeTextureName;
+  VString m_sFaceDecoTextureName;
+  VSmartPtr<VTextureObject> m_spFaceDecoTexture;
+  VString m_sBodyDecoTextureName;
+  VSmartPtr<VTextureObject> m_spBodyDecoTexture;
+  VString m_sSocksTextureName;
+  VSmartPtr<VTextureObject> m_spSocksTexture;
+  VString m_sSocksEtcTextureName;
+  VSmartPtr<VTextureObject> m_spSocksEtcTexture;
+  VString m_sUpperUnderwearTextureName, m_sLowerUnderwearTextureName;
+  VString m_sOriginUpperUnderwearTextureName, m_sOriginLowerUnderwearTextureName;
+  VSmartPtr<VTextureObject> m_spUpperUnderwearTexture, m_spLowerUnderwearTexture;
   std::vector<uint8_t> m_SyncItemTypes;
   std::vector<uint8_t> m_UpperItemTypes;
 };

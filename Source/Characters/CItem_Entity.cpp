@@ -23,6 +23,8 @@
 #include "Vision/Animation/VisSkeletalAnimControl_cl.h"
 #include "Vision/Animation/VisSkeletalAnimSequence_cl.h"
 #include "Vision/Animation/VisSkeleton_cl.h"
+#include "Vision/Renderer/VisSurfaceTextureSet_cl.h"
+#include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Vision.h"
 
 namespace {
@@ -107,6 +109,18 @@ int CItem::GenerateRenderingEntity(CMover* owner) {
   entity->SetCastShadows(owner->GetCastShadows());
   entity->SetVisibleBitmask(m_iVisible ? 0xFFFFFFFFu : 0u);
   entity->ResetLocalTransformation();
+  // The part draws with a texture set of its own, a copy of its model's surfaces; every
+  // surface without an auxiliary texture takes the transparent black one, which the
+  // face decoration and the socks replace later.
+  VisSurfaceTextureSetPtr set = entity->CreateCustomTextureSet(true);
+  entity->SetCustomTextureSet(set);
+  VTextureObject* alphaBlack = Vision::TextureManager.Load2DTexture("Textures\\AlphaBlack.dds", 0);
+  for (int i = 0; i < set->GetSurfaceCount(); ++i) {
+    VisSurface_cl* surface = set->GetSurface(i);
+    if (surface->GetAuxiliaryTextureCount() > 0) continue;
+    surface->AllocateAuxiliaryTextures(1);
+    surface->SetAuxiliaryTexture(0, alphaBlack);
+  }
   if (!GetParent()) SetParent(owner);
   return ReloadRenderingEntity();
 }

@@ -269,12 +269,18 @@ bool VModelMerging_cl::EquipChange(CItem* item, unsigned char type) {
         Vision::Error.Warning("%s", kNoTable);
         return false;
       }
+      // The texture name stands in the model column.
+      const char* texture = Text((int)item->GetID(), 14);
+      if (slot == CEquipItem::ITEM_TYPE_SOCKS) ChangeSocks(texture, hkvVec4(0, 0, 0, 1));
+      else ChangeUnderwear(texture);
       return true;
     }
     LoadItem(equip.GetEquipItem(slot), nullptr);
     return true;
   }
   if (type >= CEquipItem::SLOT_COUNT) return false;
+  if (type == CEquipItem::ITEM_TYPE_UNDERWEAR) ChangeUnderwear("0");
+  else if (type == CEquipItem::ITEM_TYPE_SOCKS) ChangeSocks("0", hkvVec4(0, 0, 0, 1));
   equip.ClearEquipItem(type);
   return true;
 }
@@ -410,7 +416,30 @@ void VModelMerging_cl::QuickCharColorReplacement(int part, int which, VColorRef 
     else if (which == 1) shadow = c;
     else if (which == 2) bone = c3;
     equip.ChangeBodyColor(body, bone, shadow);
+  } else if (part == 5) {
+    // The socks shadow keeps the colour's 0 to 255 range.
+    const VString socks = equip.GetSocksTextureName();
+    ChangeSocks(socks.AsChar(), hkvVec4(colour.b, colour.g, colour.r, colour.a));
   }
+}
+
+// ---------------------------------------------------------------- textures
+
+void VModelMerging_cl::ChangeEyeTexture(const char* name) {
+  if (m_pCharacter && m_pCharacter->HasEquip()) m_pCharacter->GetEquip().ChangeEyeTexture(NormaliseTextureName(name).AsChar());
+}
+
+void VModelMerging_cl::ChangeFaceDeco(const char* name) {
+  if (m_pCharacter && m_pCharacter->HasEquip()) m_pCharacter->GetEquip().ChangeFaceDeco(NormaliseTextureName(name).AsChar());
+}
+
+void VModelMerging_cl::ChangeSocks(const char* name, const hkvVec4& socksShadow) {
+  if (m_pCharacter && m_pCharacter->HasEquip())
+    m_pCharacter->GetEquip().ChangeSocks(NormaliseTextureName(name).AsChar(), socksShadow, hkvVec4(0, 1, 0, 1));
+}
+
+void VModelMerging_cl::ChangeUnderwear(const char* name) {
+  if (m_pCharacter && m_pCharacter->HasEquip()) m_pCharacter->GetEquip().ChangeUnderwear(NormaliseTextureName(name).AsChar(), true);
 }
 
 void VModelMerging_cl::ChangeEyeColor(unsigned char, unsigned char) {

@@ -40,6 +40,13 @@ class V_EXPORT VModelMerging_cl {
   void QuickChangeParts(unsigned long row, unsigned char n, unsigned char type, const char* model, const char* subModel);
   bool BeforeGenerateRenderingEntity(CMover* character, const char* className, const char* model);
 
+  // Texture swaps with the name normalised; the socks add the rim light colour
+  // (0, 1, 0, 1); the underwear is the lower one.
+  void ChangeEyeTexture(const char* name);
+  void ChangeFaceDeco(const char* name);
+  void ChangeSocks(const char* name, const hkvVec4& socksShadow);
+  void ChangeUnderwear(const char* name);
+
   void ChangeHairColor(unsigned char row);
   void ChangeBodyColor(unsigned char row);
   void QuickCharColorReplacement(int part, int which, VColorRef colour);

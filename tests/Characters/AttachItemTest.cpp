@@ -7,10 +7,13 @@
 #include "Base/VisVariableList_cl.h"
 #include "Characters/CAttachItem.h"
 #include "Characters/CItem.h"
+#include "Components/CharacterParticle/VCharacterParticleComponent.h"
+#include "Effects/GameParticleEffect_cl.h"
 #include "MoverTestSupport.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VisAnimConfig_cl.h"
 #include "Vision/Animation/VisAnimFinalSkeletalResult_cl.h"
+#include "Vision/Animation/VisSkeleton_cl.h"
 
 namespace {
 struct WeaponDisplayLog : IVisCallbackHandler_cl {
@@ -229,4 +232,124 @@ TEST_F(AttachedItem, TypeRecordAndPropertyList) {
   ASSERT_NE(vars, nullptr);
   EXPECT_STREQ(vars->GetTitle(), "CAttachItem Class");
   EXPECT_EQ(vars->GetCount(), V_RUNTIME_CLASS(VisBaseEntity_cl)->m_pVarList->GetCount());
+}
+
+TEST_F(AttachedItem, FadingHidesTheItemAndAFadeInAsksTheHostToShowTheWeapon) {
+  TestMover* m = Knight();
+  WeaponDisplayLog log;
+  CItem weapon(0, 10);
+  weapon.SetModelPath("Sword");
+  ASSERT_EQ(weapon.WeaponAttach(m, nullptr, nullptr, true, false, nullptr), 1);
+  auto* a = vdynamic_cast<CAttachItem>(weapon.GetEntity());
+  ASSERT_NE(a, nullptr);
+  // Visible: a fade in between changes only the value.
+  a->SetAlphaValue(&weapon, 0.5f, true);
+  EXPECT_EQ(a->GetAlphaValue(), 0.5f);
+  EXPECT_TRUE(log.m_Parents.empty());
+  EXPECT_EQ(weapon.GetVisible(), 1);
+  // Faded out: the item and its left weapon hide.
+  a->SetAlphaValue(&weapon, 0.0f, true);
+  EXPECT_EQ(weapon.GetVisible(), 0);
+  EXPECT_EQ(a->GetVisibleBitmask(), 0u);
+  EXPECT_EQ(weapon.GetSecondEntity()->GetVisibleBitmask(), 0u);
+  // Not a number: refused, nothing changes.
+  a->SetAlphaValue(&weapon, std::nanf(""), true);
+  EXPECT_EQ(a->GetAlphaValue(), 0.0f);
+  EXPECT_TRUE(log.m_Parents.empty());
+  // Fading in while hidden: the host decides, the item stays hidden.
+  a->SetAlphaValue(&weapon, 0.7f, true);
+  ASSERT_EQ(log.m_Parents.size(), 1u);
+  EXPECT_EQ(log.m_Parents[0], m);
+  EXPECT_EQ(weapon.GetVisible(), 0);
+  // Without a parent the item shows itself.
+  CAttachItem* loose = Sword();
+  loose->SetVisibleBitmask(0);
+  loose->SetAlphaValue(&weapon, 1.0f, true);
+  EXPECT_EQ(log.m_Parents.size(), 1u);
+  EXPECT_EQ(weapon.GetVisible(), 1);
+  EXPECT_EQ(weapon.GetSecondEntity()->GetVisibleBitmask(), 0xFFFFFFFFu);
+  loose->SetAlphaValue(nullptr, -1.0f, false);  // no item: only the value
+  EXPECT_EQ(loose->GetAlphaValue(), -1.0f);
+}
+
+namespace {
+GameParticle_cl* Glow() {
+  return static_cast<GameParticle_cl*>(Vision::Game.CreateEntity("GameParticleEffect_cl", hkvVec3(1000, 0, 0)));
+}
+hkvVec3 BoneOf(CAttachItem* a, const char* bone) {
+  hkvVec3 p;
+  hkvQuat q;
+  EXPECT_TRUE(a->GetBoneCurrentWorldSpaceTransformation(a->GetMesh()->GetSkeleton()->GetBoneIndexByName(bone), p, q));
+  return p;
+}
+}  // namespace
+
+TEST_F(AttachedItem, ParticlesArePlacedAtTheBonesOfTheItemsOwnModel) {
+  TestMover* m = Knight();
+  auto* c = new VCharacterParticleComponent();
+  m->AddComponent(c);
+  CAttachItem* sword = Sword();
+  GameParticle_cl *tip = Glow(), *grip = Glow(), *unnamed = Glow(), *foreign = Glow();
+  for (GameParticle_cl* p : {tip, grip, unnamed, foreign}) c->RegisterExtraParticle(p, 0.4f, 0.0f);
+  ASSERT_NE(tip->GetParticleHandle(), 0u);
+  // The effect given to Attach names the character's bone, which the sword's model lacks.
+  ASSERT_EQ(sword->Attach(m, "RightWeapon_Bone01", hkvQuat(), hkvVec3(0, 0, 5), c, (int)foreign->GetParticleHandle()), 1);
+  sword->AttachParticle(c, (int)tip->GetParticleHandle(), "Bone02");
+  sword->AttachParticle(c, (int)grip->GetParticleHandle(), "Bone01");
+  sword->AttachParticle(c, (int)unnamed->GetParticleHandle(), "0");
+  sword->AttachParticle(c, 424242, "Bone02");  // no such particle
+  EXPECT_EQ(sword->GetAttachItemEffectCount(), 5u);
+  sword->Update();
+  const hkvVec3 away(1000, 0, 0);
+  EXPECT_TRUE(tip->GetPosition().isEqual(BoneOf(sword, "Bone02"), 1e-4f));
+  EXPECT_TRUE(grip->GetPosition().isEqual(BoneOf(sword, "Bone01"), 1e-4f));
+  EXPECT_FALSE(tip->GetPosition().isEqual(grip->GetPosition(), 1e-3f));
+  EXPECT_TRUE(unnamed->GetPosition().isEqual(away, 0));
+  EXPECT_TRUE(foreign->GetPosition().isEqual(away, 0));
+  // A bone the character lacks leaves the sword where it is; its particles still follow it.
+  CAttachItem* lost = Sword();
+  lost->SetPosition(hkvVec3(50, 60, 70));
+  ASSERT_EQ(lost->Attach(m, "NoSuchBone", hkvQuat(), hkvVec3(), c, -1), 1);
+  lost->AttachParticle(c, (int)unnamed->GetParticleHandle(), "Bone02");
+  lost->Update();
+  EXPECT_TRUE(lost->GetPosition().isEqual(hkvVec3(50, 60, 70), 0));
+  EXPECT_TRUE(unnamed->GetPosition().isEqual(BoneOf(lost, "Bone02"), 1e-4f));
+  lost->Detach();
+
+  // They follow the character through the frames.
+  m->SetPosition(hkvVec3(300, 0, 0));
+  Frames(2, 0.05f);
+  EXPECT_GT(tip->GetPosition().x, 250.0f);
+  EXPECT_TRUE(tip->GetPosition().isEqual(BoneOf(sword, "Bone02"), 1e-4f));
+
+  // Hidden, the sword moves nothing; detached, it forgets its effects.
+  sword->SetVisibleBitmask(0);
+  const hkvVec3 kept = tip->GetPosition();
+  m->SetPosition(hkvVec3(-300, 0, 0));
+  Frames(2, 0.05f);
+  EXPECT_TRUE(tip->GetPosition().isEqual(kept, 0));
+  sword->Detach();
+  EXPECT_EQ(sword->GetAttachItemEffectCount(), 0u);
+  EXPECT_EQ(sword->GetParticleComponent(), nullptr);
+}
+
+TEST_F(AttachedItem, ReattachTakesTheCharactersComponentAndLetsGoOfARemovedOne) {
+  TestMover* m = Knight();
+  TestMover* other = Knight();
+  auto* own = new VCharacterParticleComponent();
+  auto* foreign = new VCharacterParticleComponent();
+  m->AddComponent(own);
+  other->AddComponent(foreign);
+  CAttachItem* sword = Sword();
+  ASSERT_EQ(sword->Attach(m, "RightWeapon_Bone01", hkvQuat(), hkvVec3(), foreign, -1), 1);
+  EXPECT_EQ(sword->GetParticleComponent(), foreign);
+  sword->Reattach();
+  EXPECT_EQ(sword->GetParticleComponent(), own);
+  // The component goes with its owner: the item holds it weakly.
+  other->Remove();
+  m->RemoveComponent(own);
+  Frames(1, 0.05f);
+  EXPECT_EQ(sword->GetParticleComponent(), nullptr);
+  sword->AttachParticle(nullptr, 1, "Bone02");
+  sword->Update();
 }

@@ -177,3 +177,47 @@ TEST_F(PartsExchange, AlphaModelTakesEachSurfacesStoredTransparency) {
   EXPECT_EQ(copy->GetTransparency(), 255);
   EXPECT_EQ(copy->GetStoredTransparency(), 255);
 }
+
+TEST_F(PartsExchange, TextureSwapsTakeNormalisedNamesFromTheCallerAndTheTables) {
+  TestMover* m = Knight();
+  VModelMerging_cl merge(m, &TableText, &TableColor);
+  CEquipItem& equip = m->GetEquip();
+  const std::pair<const char*, const char*> eyes[] = {{"0", ""}, {nullptr, ""}, {"Textures\\Eye02", "Textures\\Eye02.dds"},
+                                                      {"Textures\\Eye02.dds", "Textures\\Eye02.dds"}};
+  for (const auto& e : eyes) {
+    merge.ChangeEyeTexture(e.first);
+    EXPECT_EQ(equip.GetEyeTextureName(), e.second) << (e.first ? e.first : "null");
+  }
+  merge.ChangeFaceDeco("Textures\\Deco01");
+  EXPECT_EQ(equip.GetFaceDecoTextureName(), "Textures\\Deco01.dds");
+  EXPECT_NE(equip.GetFaceDecoTexture(), nullptr);
+
+  // Socks and underwear items name their textures in the model column.
+  g_Table[{60, 14}] = "Textures\\Sock01";
+  g_Table[{61, 14}] = "Textures\\Under02";
+  CItem socks(10, 60), underwear(7, 61);
+  equip.ChangeSocks("x", hkvVec4(1, 2, 3, 4), hkvVec4(1, 1, 1, 1));
+  EXPECT_TRUE(merge.EquipChange(&socks, 255));
+  EXPECT_TRUE(equip.IsEquip(10));
+  EXPECT_EQ(equip.GetSocksTextureName(), "Textures\\Sock01.dds");
+  EXPECT_TRUE(equip.GetSocksShadowColor() == hkvVec4(0, 0, 0, 1));
+  EXPECT_TRUE(merge.EquipChange(&underwear, 255));
+  EXPECT_EQ(equip.GetLowerUnderwearTextureName(), "Textures\\Under02.dds");
+  EXPECT_NE(equip.GetLowerUnderwearTexture(), nullptr);
+
+  // A colour for the socks keeps its 0 to 255 range and the socks texture.
+  merge.QuickCharColorReplacement(5, 0, VColorRef(10, 20, 30, 40));
+  EXPECT_TRUE(equip.GetSocksShadowColor() == hkvVec4(30, 20, 10, 40));
+  EXPECT_EQ(equip.GetSocksTextureName(), "Textures\\Sock01.dds");
+
+  // Taken off: the empty socks with the plain shadow, the underwear back to the
+  // costume's own (none here), the slots cleared.
+  EXPECT_TRUE(merge.EquipChange(nullptr, 10));
+  EXPECT_EQ(equip.GetSocksTextureName(), "");
+  EXPECT_EQ(equip.GetSocksTexture(), nullptr);
+  EXPECT_TRUE(equip.GetSocksShadowColor() == hkvVec4(0, 0, 0, 1));
+  EXPECT_FALSE(equip.IsEquip(10));
+  EXPECT_TRUE(merge.EquipChange(nullptr, 7));
+  EXPECT_EQ(equip.GetLowerUnderwearTextureName(), "");
+  EXPECT_FALSE(equip.IsEquip(7));
+}

@@ -30,6 +30,14 @@ TEST_F(ScreenMasks, ThePlainWhiteTextureIsBuiltIn) {
   EXPECT_EQ(Vision::TextureManager.Load2DTexture("Textures\\PlainWhite.DDS"), t);
   EXPECT_EQ(Vision::TextureManager.Load2DTexture("other.dds"), nullptr);
   EXPECT_EQ(Vision::TextureManager.Load2DTexture(nullptr), nullptr);
+  EXPECT_EQ(Vision::TextureManager.Load2DTexture(""), nullptr);
+  // The plain black one beside it: opaque, one object.
+  VTextureObject* black = Vision::TextureManager.GetPlainBlackTexture();
+  ASSERT_TRUE(black);
+  EXPECT_EQ(black->GetTextureWidth(), 1);
+  EXPECT_EQ(black->GetPixel(0, 0), 0x000000FFu);
+  EXPECT_EQ(Vision::TextureManager.GetPlainBlackTexture(), black);
+  EXPECT_NE(black, t);
 }
 
 TEST_F(ScreenMasks, VisibleMasksAreDrawnAfterTheScene) {
