@@ -40,6 +40,14 @@ VTextureObject* VisTextureManager_cl::GetPlainWhiteTexture() {
   return m_spPlainWhite;
 }
 
+VTextureObject* VisTextureManager_cl::GetPlainBlackTexture() {
+  if (!m_spPlainBlack) {
+    m_spPlainBlack = new VTextureObject("plainblack.dds", 1, 1, 2);
+    m_spPlainBlack->Fill(0xFF000000u);
+  }
+  return m_spPlainBlack;
+}
+
 bool VisTextureManager_cl::CopyTextureToTexture(VTextureObject* src, VTextureObject* dst) {
   if (!src || !dst) return false;
   const int w = std::min(src->GetTextureWidth(), dst->GetTextureWidth());

@@ -22,6 +22,8 @@ class VISION_APIFUNC VisTextureManager_cl {
   // Loaded and created textures the manager keeps.
   int GetTextureObjectCount() const { return (int)(m_Loaded.size() + m_Objects.size()); }
   VTextureObject* GetPlainWhiteTexture();
+  // The built-in 1x1 opaque black texture ("plainblack.dds"), the stand-in for a texture that did not load.
+  VTextureObject* GetPlainBlackTexture();
   // Copies the image of src into dst (over the size both have); false when either is null.
   bool CopyTextureToTexture(VTextureObject* src, VTextureObject* dst);
   // Textures created here that are still referenced elsewhere.
@@ -33,4 +35,5 @@ class VISION_APIFUNC VisTextureManager_cl {
   std::vector<VTextureObjectPtr> m_Loaded;   // loaded from files, by name
   std::vector<VTextureObjectPtr> m_Objects;  // created empty
   VTextureObjectPtr m_spPlainWhite;
+  VTextureObjectPtr m_spPlainBlack;
 };
