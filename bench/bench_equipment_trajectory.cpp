@@ -37,8 +37,7 @@ void BM_TrajectoryUpdate(benchmark::State& state) {
   float t = 0.0f;
   int frame = 0;
   for (auto _ : state) {
-    t += 1.0f / 30.0f;
-    if (t > 3.0f) t = 1.0f / 30.0f;  // the swing starts again
+    t += 1.0f / 30.0f;  // the character's animation time goes on: every frame samples
     blade->SetOrientation(hkvVec3(12.0f * (float)(++frame % 30), 0, 0));
     ribbon->UpdateTrajectory(t);
     benchmark::DoNotOptimize(ribbon->GetMeshBuffer()->GetPrimitiveCount());
