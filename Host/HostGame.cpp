@@ -21,6 +21,7 @@
 #include "HostParticleEvents.h"
 #include "HostDirecting.h"
 #include "HostLook.h"
+#include "HostSwing.h"
 #include "HostParticles.h"
 #include "HostChain.h"
 #include "HostEquipment.h"
@@ -375,6 +376,11 @@ int RunSampleHost(const HostOptions& options) {
   if (options.bPerf) {
     HostTimeline::Phase("performance camera");
     if (!HostDirecting::RunPerformanceFlight(options.fFrameTime)) fail("the performance camera did not fly its path");
+  }
+
+  if (walker) {
+    HostTimeline::Phase("swing ribbons");
+    if (!HostSwing::Run(walker, options.fFrameTime)) fail("the player's swing ribbon did not grow, draw and fade");
   }
 
   if (walker) {

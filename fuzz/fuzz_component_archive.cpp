@@ -14,6 +14,7 @@
 #include "Components/Morphing/VMorphingDeformerComponent.h"
 #include "Components/TimeOfDayLight/VTimeOfDayDependendLightComponent.h"
 #include "Components/TraceRender/VCharacterTraceRenderComponent.h"
+#include "Components/WeaponTrajectory/WeaponTrajectoryComponent.h"
 #include "Plugin/CDebugLog.h"
 #include "Vision/Vision.h"
 
@@ -28,6 +29,7 @@ const std::vector<MakeFn>& Classes() {
       &CollisionAnimationComponent::CreateObject,
       &VMorphingDeformerComponent::CreateObject,
       &VCharacterTraceRenderComponent::CreateObject,
+      &WeaponTrajectoryComponent::CreateObject,
   };
   return s;
 }

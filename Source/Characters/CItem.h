@@ -21,6 +21,7 @@
 class CMover;
 class VCharacterParticleComponent;
 class VisBaseEntity_cl;
+class WeaponTrajectoryComponent;
 
 // A promotion weapon, filled by the host: this library reads its first three members.
 struct tagPromotionSubWeapon {
@@ -146,6 +147,9 @@ class V_EXPORT CItem : public VAnimationEntity_cl {
   VTransitionStateMachine* GetTransitionMachine() const { return GetStateMachine(); }
   bool IsAnimationItem() const { return false; }
   void ChangeAccAnimation(const char*, bool) {}
+  // The weapon trajectory on the item's entity, or on the sub item's when second is
+  // true; null without item, entity or component.
+  WeaponTrajectoryComponent* GetWeaponTrajectoryComponent(bool second) const;
   void GetDeffuseTextureFilePath(const char* surface, VString& out) const;
   void ShowUpgradeEffect(CMover* owner, int classIndex);
   void HideUpgradeEffect(CMover* owner);

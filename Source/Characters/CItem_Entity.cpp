@@ -6,6 +6,7 @@
 #include "Characters/CAttachItem.h"
 #include "Characters/CItem.h"
 #include "Characters/CMover.h"
+#include "Components/WeaponTrajectory/WeaponTrajectoryComponent.h"
 #include "Plugin/CDebugLog.h"
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
@@ -327,6 +328,12 @@ void CItem::Reattach() {
   attached->Reattach();
   for (CItem* i : {m_pSubItem, m_pPromoSubItem})
     if (auto* a = i ? vdynamic_cast<CAttachItem>(i->GetEntity()) : nullptr) a->Reattach();
+}
+
+WeaponTrajectoryComponent* CItem::GetWeaponTrajectoryComponent(bool second) const {
+  const CItem* item = second ? m_pSubItem : this;
+  VisBaseEntity_cl* entity = item ? item->GetEntity() : nullptr;
+  return entity ? entity->GetComponentOfType<WeaponTrajectoryComponent>() : nullptr;
 }
 
 void CItem::GetDeffuseTextureFilePath(const char* surface, VString& out) const {

@@ -21,6 +21,8 @@
 #include "Components/CollisionAnimation/CollisionAnimationComponent.h"
 #include "Components/CollisionAnimation/CollisionAnimation_ComponentManager.h"
 #include "Components/EntityTrail/EntityTrailComponent.h"
+#include "Components/WeaponTrajectory/WeaponTrajectoryComponent.h"
+#include "Components/WeaponTrajectory/WeaponTrajectory_ComponentManager.h"
 #include "Components/EntityTrail/VTrailRenderer.h"
 #include "Components/Morphing/VMorphingDeformerComponent.h"
 #include "Components/Morphing/VMorphingDeformer_ComponentManager.h"
@@ -82,6 +84,7 @@ const std::vector<KeptClass>& KeptClasses() {
       {V_RUNTIME_CLASS(VDirectingOfDropMeshComponent), &VDirectingOfDropMeshComponent::CreateObject},
       {V_RUNTIME_CLASS(VTimeOfDayDependendLightComponent), &VTimeOfDayDependendLightComponent::CreateObject},
       {V_RUNTIME_CLASS(CollisionAnimationComponent), &CollisionAnimationComponent::CreateObject},
+      {V_RUNTIME_CLASS(WeaponTrajectoryComponent), &WeaponTrajectoryComponent::CreateObject},
       {V_RUNTIME_CLASS(VMorphingDeformerComponent), &VMorphingDeformerComponent::CreateObject},
       {V_RUNTIME_CLASS(EntityTrailComponent), &EntityTrailComponent::CreateObject},
       {V_RUNTIME_CLASS(VOutlineThickController), &VOutlineThickController::CreateObject},
@@ -122,6 +125,7 @@ const PluginStep kStartup[] = {
     {"directing of prefabs", [] { VDirectingOfPrefabComponentManager::GlobalManager().RegisterCallbacks(); }},
     {"time-of-day lights", [] { VTimeOfDayDependendLightComponentManager::GlobalManager().RegisterCallbacks(); }},
     {"collision animations", [] { CollisionAnimation_ComponentManager::GlobalManager().RegisterCallbacks(); }},
+    {"weapon trajectories", [] { WeaponTrajectory_ComponentManager::GlobalManager().RegisterCallbacks(); }},
     {"outline thickness", [] { VOutlineThickManager::GlobalManager().RegisterCallbacks(); }},
     {"script manager", [] { QuenvarelScriptManager::GlobalManager().InitScriptCallback(); }},
     {"sequence-set preload", [] { VisXmlSequenceSetManager_cl::GlobalManager().OneTimeInit(); }},
@@ -150,6 +154,7 @@ const PluginStep kShutdown[] = {
     {"outline thickness", [] { VOutlineThickManager::GlobalManager().DeregisterCallbacks(); }},
     {"collision animations", [] { CollisionAnimation_ComponentManager::GlobalManager().DeregisterCallbacks(); }},
     {"time-of-day lights", [] { VTimeOfDayDependendLightComponentManager::GlobalManager().DeregisterCallbacks(); }},
+    {"weapon trajectories", [] { WeaponTrajectory_ComponentManager::GlobalManager().DeregisterCallbacks(); }},
     {"directing of prefabs", [] { VDirectingOfPrefabComponentManager::GlobalManager().DeregisterCallbacks(); }},
     {"process-wide carrier", [] {
        if (Vision::Callbacks.OnPerFrameSceneUpdate.IsRegistered(&VPublicTransport_cl::GetInstance())) VPublicTransport_cl::GetInstance().Stop();

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@
 #include "Effects/VDecalObject.h"
 #include "Components/CollisionAnimation/CollisionAnimationComponent.h"
 #include "Components/EntityTrail/EntityTrailComponent.h"
+#include "Components/WeaponTrajectory/WeaponTrajectoryComponent.h"
+#include "Components/WeaponTrajectory/WeaponTrajectory_ComponentManager.h"
+#include "Characters/CAttachItem.h"
 #include "Components/EntityTrail/VTrailRenderer.h"
 #include "Components/Morphing/VMorphingDeformerComponent.h"
 #include "Components/OutlineThick/VOutlineThickController.h"
@@ -293,6 +297,27 @@ CMover* WorldPropsAt(const hkvVec3& pos) {
   return barrel;
 }
 
+// A blade at the character's hand swinging its ribbon (held weakly).
+VisBaseEntityWeakRef SwingOn(CMover* mover) {
+  auto* blade = static_cast<CAttachItem*>(Vision::Game.CreateEntity("CAttachItem", mover->GetPosition(), "Item\\Weapon\\SwingBlade.model"));
+  EXPECT_NE(blade, nullptr);
+  if (!blade) return nullptr;
+  EXPECT_EQ(blade->Attach(mover, "Bip01 R Hand", hkvQuat(), hkvVec3(), nullptr, -1), 1);
+  auto* ribbon = new WeaponTrajectoryComponent();
+  EXPECT_TRUE(blade->AddComponent(ribbon));
+  EXPECT_TRUE(ribbon->IsUsable());
+  ribbon->SetActivate(1);
+  return blade;
+}
+
+// Ribbons left drawing in the world.
+int RibbonObjects() {
+  int n = 0;
+  for (VisMeshBufferObject_cl* o = VisMeshBufferObject_cl::GetFirstObject(); o; o = o->GetNextObject())
+    n += !o->IsDisposed() && strcmp(o->GetObjectKey(), "WeaponTrajectory") == 0 ? 1 : 0;
+  return n;
+}
+
 // What of the props must be gone once their scene or the library went.
 void ExpectNoProps() {
   EXPECT_EQ(VDestructionComponentManager::GlobalManager().GetCount(), 0);
@@ -466,6 +491,11 @@ struct LibraryLifecycle : ::testing::Test {
         ASSERT_NE(mover->GetActionDesc("A_Attack01"), nullptr);
         EveryEffectOn(mover);
         LookOn(mover, character);
+        // The blades: the last load's went with its scene.
+        EXPECT_EQ(WeaponTrajectory_ComponentManager::GlobalManager().GetCollection().Count(), 0);
+        EXPECT_EQ(RibbonObjects(), 0);
+        VisBaseEntityWeakRef blade = SwingOn(mover);
+        ASSERT_NE(blade.Get(), nullptr);
         movers.push_back(mover);
         manager.AppendEntity(0, mover);
         manager.AppendEntity(0, mover->FindMeshAttachment(1));
@@ -518,9 +548,18 @@ struct LibraryLifecycle : ::testing::Test {
         ASSERT_NE(chain.Get(), nullptr);
         EXPECT_EQ(chain->m_TargetedEntities.GetNumEntries() + chain->m_ChainedEntities.GetNumEntries(), 0);
         EXPECT_EQ(chain->GetOwner(), mover);
+        // The ribbon swung with the character's animation; the host removes the blade.
+        auto* ribbon = blade->GetComponentOfType<WeaponTrajectoryComponent>();
+        ASSERT_NE(ribbon, nullptr);
+        EXPECT_GT(ribbon->GetSplitCount(), 0);
+        EXPECT_EQ(RibbonObjects(), 1);
+        blade->Remove();
         character->Remove();
         mover->Remove();
         Frames(1);
+        EXPECT_EQ(blade.Get(), nullptr);
+        EXPECT_EQ(WeaponTrajectory_ComponentManager::GlobalManager().GetCollection().Count(), 0);
+        EXPECT_EQ(RibbonObjects(), 0);
         // The chain runs on without its owner until the next scene load or the shut-down.
         ASSERT_NE(chain.Get(), nullptr);
         EXPECT_EQ(chain->GetOwner(), nullptr);
@@ -558,6 +597,8 @@ struct LibraryLifecycle : ::testing::Test {
         // Its particles (and a row from its head to its hand) stay alive with it.
         ParticlesOn(static_cast<CMover*>(movers.back()), movers.back(), "Bip01 R Hand");
         EveryEffectOn(static_cast<CMover*>(movers.back()));
+        // Its blade stays swinging for the next scene load or the shut-down.
+        ASSERT_NE(SwingOn(static_cast<CMover*>(movers.back())).Get(), nullptr);
         EXPECT_EQ(ShotsOf(static_cast<CMover*>(movers.back())).size(), 3u);
         DirectOn(movers.back());
         DirectOn(Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(50, 0, 0), "Character\\Player\\PC_A\\PC_A.model"));
@@ -623,6 +664,8 @@ struct LibraryLifecycle : ::testing::Test {
     EXPECT_EQ(DecalParticleManager::GlobalManager().GetCount(), 0);
     EXPECT_EQ(VDirectingOfEntityComponentManager::GlobalManager().GetCount(), 0);
     EXPECT_EQ(VDirectingOfDropMeshComponentManager::GlobalManager().GetCount(), 0);
+    EXPECT_EQ(WeaponTrajectory_ComponentManager::GlobalManager().GetCollection().Count(), 0);
+    EXPECT_EQ(RibbonObjects(), 0);
     ExpectNoProps();
     EXPECT_FALSE(Vision::Callbacks.OnPerFrameSceneUpdate.IsRegistered(&PerformanceTraveler::GetInstance()));
     EXPECT_FALSE(PerformanceTraveler::GetInstance().IsPlay());

@@ -21,6 +21,7 @@
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
 #include "Components/CollisionAnimation/CollisionAnimation_ComponentManager.h"
+#include "Components/WeaponTrajectory/WeaponTrajectory_ComponentManager.h"
 #include "Components/EntityTrail/VTrailRenderer.h"
 #include "Components/OutlineThick/VOutlineThickManager.h"
 #include "Plugin/VQuenvarelSceneManager.h"
@@ -44,6 +45,7 @@ void ObserveRegistration(VCallback* cb, IVisCallbackHandler_cl* h, bool register
                     : h == &VDirectingOfPrefabComponentManager::GlobalManager()         ? "DirectingOfPrefabManager"
                     : h == &VTimeOfDayDependendLightComponentManager::GlobalManager()   ? "TimeOfDayLightManager"
                     : h == &CollisionAnimation_ComponentManager::GlobalManager()        ? "CollisionAnimationManager"
+                    : h == &WeaponTrajectory_ComponentManager::GlobalManager()          ? "WeaponTrajectoryManager"
                     : h == &VOutlineThickManager::GlobalManager()                       ? "OutlineThickManager"
                     : h == &VTrailRenderer::GlobalManager()                             ? "TrailRenderer"
                                                                                         : typeid(*h).name();
@@ -123,6 +125,8 @@ TEST_F(PluginLifecycle, StartUpOrder) {
       "callback: register TimeOfDayLightManager OnWorldDeInit",
       "callback: register CollisionAnimationManager OnPerFrameSceneUpdateLate",
       "callback: register CollisionAnimationManager OnWorldDeInit",
+      "callback: register WeaponTrajectoryManager OnPerFrameSceneUpdateLate",
+      "callback: register WeaponTrajectoryManager OnWorldDeInit",
       "callback: register OutlineThickManager OnPerFrameSceneUpdate",
       "callback: register QuenvarelScriptManager IVScriptManager::OnRegisterScriptFunctions",
       "callback: register QuenvarelScriptManager IVScriptManager::OnScriptProxyCreation",
@@ -174,6 +178,8 @@ TEST_F(PluginLifecycle, ShutDownOrder) {
       "callback: deregister TimeOfDayLightManager OnPerFrameSceneUpdateLate",
       "callback: deregister TimeOfDayLightManager OnSceneLoadFinished",
       "callback: deregister TimeOfDayLightManager OnWorldDeInit",
+      "callback: deregister WeaponTrajectoryManager OnPerFrameSceneUpdateLate",
+      "callback: deregister WeaponTrajectoryManager OnWorldDeInit",
       "callback: deregister DirectingOfPrefabManager OnPerFrameSceneUpdate",
       "callback: deregister DirectingOfPrefabManager OnSceneLoadFinished",
       "callback: deregister DirectingOfPrefabManager OnWorldDeInit",

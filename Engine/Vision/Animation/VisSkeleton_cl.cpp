@@ -30,3 +30,13 @@ bool VisSkeleton_cl::IsBoneInSubtree(int bone, int ancestor) const {
     if (b == ancestor) return true;
   return false;
 }
+
+hkvVec3 VisSkeleton_cl::GetBoneObjectSpacePosition(int index) const {
+  hkvVec3 p;
+  // Parents come before children, so the walk ends.
+  for (int b = index; b >= 0 && b < GetBoneCount(); b = m_Bones[(size_t)b].m_iParentIndex) {
+    const VisSkeletalBone_cl& bone = m_Bones[(size_t)b];
+    p = bone.m_LocalRotation.transform(p) + bone.m_LocalTranslation;
+  }
+  return p;
+}

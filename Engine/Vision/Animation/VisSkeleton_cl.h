@@ -21,6 +21,8 @@ class VISION_APIFUNC VisSkeleton_cl : public VRefCounter {
   const VisSkeletalBone_cl* GetBone(int index) const;
   // Exact name match; -1 when absent.
   int GetBoneIndexByName(const char* name) const;
+  // The bone's bind-pose position in the model's space (its chain of parents composed); zero for no bone.
+  hkvVec3 GetBoneObjectSpacePosition(int index) const;
   int GetParentIndex(int index) const { return GetBone(index) ? m_Bones[(size_t)index].m_iParentIndex : -1; }
   // True when bone lies in the subtree of ancestor (a bone is in its own subtree).
   bool IsBoneInSubtree(int bone, int ancestor) const;

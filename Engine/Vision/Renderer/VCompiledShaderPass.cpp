@@ -71,6 +71,19 @@ VTextureObject* VCompiledShaderPass::GetSamplerTexture(int i) const {
   return (i >= 0 && (size_t)i < m_Samplers.size()) ? m_Samplers[(size_t)i].GetPtr() : nullptr;
 }
 
+void VCompiledShaderPass::SetSamplerName(int i, const char* name) {
+  if (i < 0 || i >= GetSamplerCount()) return;
+  if ((size_t)i >= m_SamplerNames.size()) m_SamplerNames.resize((size_t)i + 1);
+  m_SamplerNames[(size_t)i] = name ? name : "";
+}
+
+int VCompiledShaderPass::GetSamplerIndexByName(const char* name) const {
+  if (!name) return -1;
+  for (size_t i = 0; i < m_SamplerNames.size() && i < m_Samplers.size(); ++i)
+    if (m_SamplerNames[i] == name) return (int)i;
+  return -1;
+}
+
 void VCompiledShaderPass::ReleaseSamplerTextures() {
   for (auto& s : m_Samplers) s = nullptr;
 }

@@ -115,6 +115,9 @@ class VISION_APIFUNC VCompiledShaderPass : public VRefCounter, public VTypedObje
   void SetSamplerCount(int n) { m_Samplers.resize((size_t)(n < 0 ? 0 : n)); }
   void SetSamplerTexture(int i, VTextureObject* t);
   VTextureObject* GetSamplerTexture(int i) const;
+  // Sampler names (the pixel stage's): the index of a name (exact), -1 when the pass has none of it.
+  void SetSamplerName(int i, const char* name);
+  int GetSamplerIndexByName(const char* name) const;
   void ReleaseSamplerTextures();
 
   void SetModified() { ++m_iModifiedCount; }
@@ -125,6 +128,7 @@ class VISION_APIFUNC VCompiledShaderPass : public VRefCounter, public VTypedObje
   std::vector<VShaderConstantBuffer> m_Buffers;
   std::vector<bool> m_HasBuffer;
   std::vector<VTextureObjectPtr> m_Samplers;
+  std::vector<std::string> m_SamplerNames;
   int m_iModifiedCount = 0;
   VShaderPassConstantsCallback m_pConstantsCallback = nullptr;
 

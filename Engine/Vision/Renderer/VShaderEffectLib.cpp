@@ -33,7 +33,11 @@ bool VShaderEffectLib::ParseText(const char* text) {
         (stage && vstricmp(stage, "vertex") == 0 ? pd.m_VertexConstants : pd.m_Constants).push_back(e);
       }
       int samplers = 0;
-      for (TiXmlElement* s = p->FirstChildElement("Sampler"); s; s = s->NextSiblingElement("Sampler")) ++samplers;
+      for (TiXmlElement* s = p->FirstChildElement("Sampler"); s; s = s->NextSiblingElement("Sampler")) {
+        ++samplers;
+        const char* n = s->Attribute("name");
+        pd.m_SamplerNames.emplace_back(n ? n : "");
+      }
       pd.m_iSamplerCount = samplers;
       td.m_Passes.push_back(std::move(pd));
     }

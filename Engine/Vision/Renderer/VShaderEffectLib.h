@@ -16,6 +16,7 @@ class VISION_APIFUNC VShaderEffectLib : public VRefCounter {
     std::vector<VShaderConstantTableEntry_t> m_Constants;        // pixel-stage constants
     std::vector<VShaderConstantTableEntry_t> m_VertexConstants;  // vertex-stage constants
     int m_iSamplerCount = 0;
+    std::vector<std::string> m_SamplerNames;  // in sampler order
     bool m_bPixelConstants = true;
   };
   struct TechniqueDef_t {

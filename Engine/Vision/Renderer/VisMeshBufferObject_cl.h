@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "Vision/Renderer/VCompiledTechnique.h"
 #include "Vision/Renderer/VisMeshBuffer_cl.h"
 #include "Vision/VisObject3D_cl.h"
 
@@ -19,6 +20,9 @@ class VISION_APIFUNC VisMeshBufferObject_cl : public VisObject3D_cl {
   void AddMeshBuffer(VisMeshBuffer_cl* pMesh);
   void RemoveMeshBuffer(VisMeshBuffer_cl* pMesh);
   void RemoveAllMeshBuffers() { m_Meshes.clear(); }
+  // The technique the object's buffers are drawn with (held; null: the buffers' own).
+  void SetTechnique(VCompiledTechnique* pTechnique) { m_spTechnique = pTechnique; }
+  VCompiledTechnique* GetTechnique() const { return m_spTechnique.GetPtr(); }
   int GetMeshBufferCount() const { return (int)m_Meshes.size(); }
   VisMeshBuffer_cl* GetMeshBuffer(int i) const { return i >= 0 && i < GetMeshBufferCount() ? m_Meshes[(size_t)i].GetPtr() : nullptr; }
 
@@ -38,6 +42,7 @@ class VISION_APIFUNC VisMeshBufferObject_cl : public VisObject3D_cl {
 
  private:
   std::vector<VisMeshBufferPtr> m_Meshes;
+  VCompiledTechniquePtr m_spTechnique;
   // The live objects: a list without a destructor of its own, so objects that go at
   // program exit never meet a list that went before them.
   static VisMeshBufferObject_cl* s_pFirst;

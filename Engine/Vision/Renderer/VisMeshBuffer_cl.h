@@ -27,14 +27,38 @@ struct VisMBSimpleVertex_t {
 };
 static_assert(sizeof(VisMBSimpleVertex_t) == 16, "simple vertices are 16 bytes");
 
+// The simple vertex with one texture coordinate pair: position, colour, u, v (24 bytes).
+struct VisMBSimpleUVVertex_t {
+  float pos[3];
+  uint32_t color;  // 0xAARRGGBB
+  float texcoord[2];
+};
+static_assert(sizeof(VisMBSimpleUVVertex_t) == 24, "simple textured vertices are 24 bytes");
+
 class VISION_APIFUNC VisMeshBuffer_cl : public VRefCounter {
  public:
-  enum MB_PrimitiveType { MB_PRIMTYPE_LINELIST = 1, MB_PRIMTYPE_INDEXED_LINELIST, MB_PRIMTYPE_TRILIST, MB_PRIMTYPE_INDEXED_TRILIST };
+  enum MB_PrimitiveType {
+    MB_PRIMTYPE_LINELIST = 1,
+    MB_PRIMTYPE_INDEXED_LINELIST,
+    MB_PRIMTYPE_TRILIST,
+    MB_PRIMTYPE_INDEXED_TRILIST,
+    MB_PRIMTYPE_TRISTRIP,
+  };
+  // How the vertex memory is used: written once, or rewritten every frame.
+  enum MB_MemUsage { VIS_MEMUSAGE_STATIC = 0, VIS_MEMUSAGE_DYNAMIC = 1 };
 
   // Vertex memory of count vertices of the descriptor's stride, zeroed.
-  void AllocateVertices(const VisMBVertexDescriptor_t& desc, int count);
-  void* LockVertices() { return m_Vertices.empty() ? nullptr : m_Vertices.data(); }
-  void UnLockVertices() {}
+  void AllocateVertices(const VisMBVertexDescriptor_t& desc, int count, MB_MemUsage usage = VIS_MEMUSAGE_STATIC);
+  // The simple textured vertex layout (VisMBSimpleUVVertex_t).
+  static VisMBVertexDescriptor_t SimpleUVVertexDescriptor();
+  // Locking hands out the vertex memory (null when there is none); the buffer counts
+  // as locked until UnLockVertices.
+  void* LockVertices();
+  void UnLockVertices();
+  bool IsLocked() const { return m_bLocked; }
+  bool IsDynamic() const { return m_eUsage == VIS_MEMUSAGE_DYNAMIC; }
+  // How often the vertices were locked and unlocked again (each rewrite counts once).
+  int GetVertexUpdateCount() const { return m_iUpdateCount; }
   void AllocateIndexList(int count);
   uint16_t* LockIndices() { return m_Indices.empty() ? nullptr : m_Indices.data(); }
   void UnLockIndices() {}
@@ -56,6 +80,8 @@ class VISION_APIFUNC VisMeshBuffer_cl : public VRefCounter {
   // The position and colour of a vertex (zero outside or without them in the descriptor).
   hkvVec3 GetVertexPosition(int i) const;
   uint32_t GetVertexColor(int i) const;
+  // The first texture coordinate pair of a vertex (zero outside or without it).
+  hkvVec2 GetVertexTexCoord(int i) const;
 
   void SetPrimitiveType(MB_PrimitiveType type) { m_eType = type; }
   MB_PrimitiveType GetPrimitiveType() const { return m_eType; }
@@ -83,6 +109,9 @@ class VISION_APIFUNC VisMeshBuffer_cl : public VRefCounter {
   std::vector<uint8_t> m_Vertices;
   std::vector<uint16_t> m_Indices;
   MB_PrimitiveType m_eType = MB_PRIMTYPE_LINELIST;
+  MB_MemUsage m_eUsage = VIS_MEMUSAGE_STATIC;
+  bool m_bLocked = false;
+  int m_iUpdateCount = 0;
   int m_iPrimitiveCount = 0;
   VSimpleRenderState_t m_RenderState;
   VString m_sChannelTextures[MAX_TEXTURE_CHANNELS];

@@ -82,6 +82,7 @@ VCompiledTechnique* VisShaderProvider_cl::CreateTechnique(const char* name, cons
       for (const auto& c : pd.m_Constants) pass->GetConstantBuffer(1)->m_Table.Add(c);
     }
     pass->SetSamplerCount(pd.m_iSamplerCount);
+    for (size_t i = 0; i < pd.m_SamplerNames.size(); ++i) pass->SetSamplerName((int)i, pd.m_SamplerNames[i].c_str());
     pass->PostCompileFunction(nullptr, nullptr);
     tech->AddShader(pass);
   }

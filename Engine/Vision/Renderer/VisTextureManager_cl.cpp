@@ -43,7 +43,7 @@ VTextureObject* VisTextureManager_cl::GetPlainWhiteTexture() {
 VTextureObject* VisTextureManager_cl::GetPlainBlackTexture() {
   if (!m_spPlainBlack) {
     m_spPlainBlack = new VTextureObject("plainblack.dds", 1, 1, 2);
-    m_spPlainBlack->Fill(0x000000FFu);  // r, g, b 0; alpha 255
+    m_spPlainBlack->Fill(0xFF000000u);
   }
   return m_spPlainBlack;
 }

@@ -35,7 +35,7 @@ TEST_F(ScreenMasks, ThePlainWhiteTextureIsBuiltIn) {
   VTextureObject* black = Vision::TextureManager.GetPlainBlackTexture();
   ASSERT_TRUE(black);
   EXPECT_EQ(black->GetTextureWidth(), 1);
-  EXPECT_EQ(black->GetPixel(0, 0), 0x000000FFu);
+  EXPECT_EQ(black->GetPixel(0, 0), VColorRef(0, 0, 0, 255).GetRGBA());
   EXPECT_EQ(Vision::TextureManager.GetPlainBlackTexture(), black);
   EXPECT_NE(black, t);
 }

@@ -1,0 +1,33 @@
+#include "Components/WeaponTrajectory/WeaponTrajectory_ComponentManager.h"
+
+#include "Characters/CAttachItem.h"
+#include "Components/WeaponTrajectory/WeaponTrajectoryComponent.h"
+#include "Vision/Vision.h"
+
+WeaponTrajectory_ComponentManager& WeaponTrajectory_ComponentManager::GlobalManager() {
+  static WeaponTrajectory_ComponentManager s_Manager;
+  return s_Manager;
+}
+
+WeaponTrajectory_ComponentManager::~WeaponTrajectory_ComponentManager() { m_Components.Clear(); }
+
+void WeaponTrajectory_ComponentManager::RegisterCallbacks() {
+  Vision::Callbacks.OnPerFrameSceneUpdateLate.RegisterCallback(this);
+  Vision::Callbacks.OnWorldDeInit.RegisterCallback(this);
+}
+
+void WeaponTrajectory_ComponentManager::DeregisterCallbacks() {
+  Vision::Callbacks.OnPerFrameSceneUpdateLate.DeregisterCallback(this);
+  Vision::Callbacks.OnWorldDeInit.DeregisterCallback(this);
+  m_Components.Clear();
+}
+
+void WeaponTrajectory_ComponentManager::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
+  // The world's de-initialisation changes nothing: the components leave with their owners.
+  if (!pData || pData->m_pSender != &Vision::Callbacks.OnPerFrameSceneUpdateLate) return;
+  for (const VSmartPtr<WeaponTrajectoryComponent>& c : m_Components.Snapshot()) {
+    if (!c->GetOwner()) continue;
+    CAttachItem* item = vdynamic_cast<CAttachItem>(c->GetOwner());
+    c->UpdateTrajectory(item ? item->GetAnimSequenceTime() : 0.0f);
+  }
+}
