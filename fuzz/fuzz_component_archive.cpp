@@ -12,6 +12,7 @@
 #include "Components/DirectingOfPrefab/VDirectingOfPrefabComponent.h"
 #include "Components/CollisionAnimation/CollisionAnimationComponent.h"
 #include "Components/Morphing/VMorphingDeformerComponent.h"
+#include "Components/StaticMeshAlpha/VStaticMeshAlphaController.h"
 #include "Components/TimeOfDayLight/VTimeOfDayDependendLightComponent.h"
 #include "Components/TraceRender/VCharacterTraceRenderComponent.h"
 #include "Plugin/CDebugLog.h"
@@ -28,6 +29,7 @@ const std::vector<MakeFn>& Classes() {
       &CollisionAnimationComponent::CreateObject,
       &VMorphingDeformerComponent::CreateObject,
       &VCharacterTraceRenderComponent::CreateObject,
+      &VStaticMeshAlphaController::CreateObject,
   };
   return s;
 }
