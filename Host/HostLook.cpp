@@ -1,15 +1,21 @@
 #include "HostLook.h"
 
+#include <string>
+
+#include "Characters/CEquipItem.h"
+#include "Characters/CItem.h"
 #include "Characters/CMover.h"
 #include "Components/ChangeMaterial/VChangeMaterialController.h"
 #include "Components/OutlineThick/VOutlineThickController.h"
 #include "Components/OutlineThick/VOutlineThickManager.h"
+#include "Components/StaticMeshAlpha/VStaticMeshAlphaController.h"
 #include "Components/TraceRender/VCharacterTraceRenderComponent.h"
 #include "HostTimeline.h"
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Renderer/VisSurfaceTextureSet_cl.h"
 #include "Vision/VisCamera_cl.h"
+#include "Vision/VisStaticMeshInstance_cl.h"
 #include "Vision/Vision.h"
 
 namespace {
@@ -50,21 +56,71 @@ bool Door() {
   return ok;
 }
 
+const char* YesNo(bool b) { return b ? "yes" : "no"; }
+
+VisBaseEntity_cl* SwordOf(CMover* player) { return player->GetEquip().GetEntity(0); }
+
+// The player takes a sword into its weapon slot; the sword takes the crimson look
+// from its own model's folder; shadows and visibility reach it with the player.
+bool Equipment(CMover* player) {
+  CItem* item = player->GetEquip().GetEquipItem(0);
+  item->SetType(CEquipItem::ITEM_TYPE_WEAPON);
+  item->SetID(1);
+  item->SetModelPath("Item\\Weapon\\Sword");
+  if (item->WeaponAttach(player, "Bip01 R Hand", nullptr, false, false, nullptr) != 1 || !SwordOf(player)) return false;
+  VisBaseEntity_cl* sword = SwordOf(player);
+  player->ChangeMaterial(0, "Crimson", true);
+  HostTimeline::Event("player's sword (slot 0) changes material to Crimson: Blade %s; player keeps Body %s", MaterialOf(sword, 0),
+                      MaterialOf(player, 0));
+  bool ok = std::string(MaterialOf(sword, 0)) == "CrimsonBlade";
+  player->EnableShadow(1);
+  HostTimeline::Event("shadows on: player %s, sword %s", YesNo(player->GetCastShadows()), YesNo(sword->GetCastShadows()));
+  ok = ok && player->GetCastShadows() && sword->GetCastShadows();
+  for (int visible : {0, 1}) {
+    player->SetVisible(visible);
+    HostTimeline::Event("player %s: player visible %s, sword visible %s; shadows player %s, sword %s", visible ? "shown" : "hidden",
+                        YesNo(player->IsVisible()), YesNo(sword->IsVisible()), YesNo(player->GetCastShadows()), YesNo(sword->GetCastShadows()));
+    ok = ok && player->IsVisible() == (visible != 0) && sword->IsVisible() == (visible != 0) && !sword->GetCastShadows();
+  }
+  return ok;
+}
+
+// A glass wall fades: its alpha controller marks it in its collision mask while attached.
+bool GlassWall() {
+  VisStaticMeshInstancePtr wall = VisStaticMeshInstance_cl::Create("Models\\ElevatorShaft.model", hkvVec3(0, 400, 0), "GlassWall");
+  wall->SetCollisionBitmask(0x1u);
+  VSmartPtr<VStaticMeshAlphaController> alpha = new VStaticMeshAlphaController();
+  alpha->SetAlpha(0.4f);
+  wall->AddComponent(alpha);
+  HostTimeline::Event("glass wall at alpha %.2f: collision mask 0x%02x", alpha->GetAlpha(), wall->GetCollisionBitmask());
+  const bool marked = wall->GetCollisionBitmask() == 0x21u;
+  wall->RemoveComponent(alpha);
+  HostTimeline::Event("glass wall without its alpha controller: collision mask 0x%02x", wall->GetCollisionBitmask());
+  const bool ok = marked && wall->GetCollisionBitmask() == 0x1u;
+  wall->DisposeObject();
+  return ok;
+}
+
 bool AfterImages(CMover* player, float frameTime) {
   VCharacterTraceRenderComponent* trace = VQuenvarelSceneManager::GetInstance()->AddCharacterTraceRender(*player);
   if (!trace) return false;
-  int most = 0;
+  VisBaseEntity_cl* sword = SwordOf(player);
+  VCharacterTraceRenderComponent* swordTrace = sword ? sword->GetComponentOfType<VCharacterTraceRenderComponent>() : nullptr;
+  int most = 0, swordMost = 0;
   for (int frame = 0; frame < 12; ++frame) {
     player->IncPosition(hkvVec3(10.0f, 0.0f, 0.0f));
     if (!Vision::RunFrame(frameTime)) return false;
     if (LiveTraces(trace) > most) most = LiveTraces(trace);
+    if (swordTrace && LiveTraces(swordTrace) > swordMost) swordMost = LiveTraces(swordTrace);
     if (frame % 4 == 3) HostTimeline::Event("player runs with %d after-images of %d", LiveTraces(trace), trace->GetTraceCount());
+    if (frame % 4 == 3 && swordTrace) HostTimeline::Event("its sword with %d after-images of %d", LiveTraces(swordTrace), swordTrace->GetTraceCount());
   }
   for (int frame = 0; frame < 12; ++frame)
     if (!Vision::RunFrame(frameTime)) return false;
   HostTimeline::Event("player stands: %d after-images left", LiveTraces(trace));
-  const bool ok = most > 0 && LiveTraces(trace) == 0;
+  const bool ok = most > 0 && LiveTraces(trace) == 0 && (!sword || (swordTrace && swordMost > 0));
   player->RemoveComponent(trace);
+  if (sword && swordTrace) sword->RemoveComponent(swordTrace);
   return ok;
 }
 
@@ -102,8 +158,11 @@ bool HostLook::Run(CMover* player, float fFrameTime) {
   if (!player || !player->GetMesh()) return false;
   bool ok = Materials(player);
   ok = Door() && ok;
+  ok = Equipment(player) && ok;
+  ok = GlassWall() && ok;
   ok = AfterImages(player, fFrameTime) && ok;
   ok = Outline(player, fFrameTime) && ok;
   ok = Dissolve(player, fFrameTime) && ok;
+  player->GetEquip().ClearEquipItem(0);
   return ok;
 }

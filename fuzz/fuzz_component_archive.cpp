@@ -12,6 +12,7 @@
 #include "Components/DirectingOfPrefab/VDirectingOfPrefabComponent.h"
 #include "Components/CollisionAnimation/CollisionAnimationComponent.h"
 #include "Components/Morphing/VMorphingDeformerComponent.h"
+#include "Components/StaticMeshAlpha/VStaticMeshAlphaController.h"
 #include "Components/TimeOfDayLight/VTimeOfDayDependendLightComponent.h"
 #include "Components/TraceRender/VCharacterTraceRenderComponent.h"
 #include "Components/WeaponTrajectory/WeaponTrajectoryComponent.h"
@@ -30,6 +31,7 @@ const std::vector<MakeFn>& Classes() {
       &VMorphingDeformerComponent::CreateObject,
       &VCharacterTraceRenderComponent::CreateObject,
       &WeaponTrajectoryComponent::CreateObject,
+      &VStaticMeshAlphaController::CreateObject,
   };
   return s;
 }

@@ -276,6 +276,13 @@ VisStaticMeshInstance_cl* VisGame_cl::GetStaticMeshInstance(int i) const {
   return i >= 0 && i < GetStaticMeshInstanceCount() ? m_StaticMeshes[(size_t)i].GetPtr() : nullptr;
 }
 
+VisStaticMeshInstance_cl* VisGame_cl::SearchStaticMeshInstance(const char* szKey) const {
+  if (!szKey) return nullptr;
+  for (const auto& m : m_StaticMeshes)
+    if (m && !m->IsDisposed() && m->HasObjectKey(szKey)) return m.GetPtr();
+  return nullptr;
+}
+
 void VisGame_cl::DisposeAllStaticMeshInstances() {
   std::vector<VSmartPtr<VisStaticMeshInstance_cl>> all = m_StaticMeshes;
   for (const auto& m : all) m->DisposeObject();

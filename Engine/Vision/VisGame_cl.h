@@ -65,6 +65,8 @@ class VISION_APIFUNC VisGame_cl {
   void RemoveStaticMeshInstance(VisStaticMeshInstance_cl* pInstance);
   int GetStaticMeshInstanceCount() const { return (int)m_StaticMeshes.size(); }
   VisStaticMeshInstance_cl* GetStaticMeshInstance(int i) const;
+  // First listed instance with this key (case-insensitive); null when none.
+  VisStaticMeshInstance_cl* SearchStaticMeshInstance(const char* szKey) const;
   void DisposeAllStaticMeshInstances();
 
   // Marks the entity as disposing and queues it; see VisBaseEntity_cl::Remove.

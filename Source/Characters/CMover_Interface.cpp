@@ -102,9 +102,6 @@ void CMover::NotifyChangedActionTrigger(const VAnimationInfo*) {}
 void CMover::CalcAbility() {}
 void CMover::SetSamplingData(AnimationSamplingDataFile*) {}
 
-// The equipment's visibility: the equipment gives it its body.
-void CMover::SetVisibleEquipItem(int) {}
-
 void CMover::InitialObjectInfo(uint32_t id, uint32_t objectIndex, char* name) {
   SetID(id);
   m_dwObjectIndex = objectIndex;

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "Base/VModelInfoXMLDocument.h"
+#include "Characters/CEquipItem.h"
+#include "Characters/CItem.h"
 #include "Characters/CMover.h"
 #include "Components/CharacterParticle/VCharacterParticleComponent.h"
 #include "EnginePlugin/VBlobShadow.h"
@@ -76,8 +78,16 @@ bool CMover::ApplyChangeMaterial(unsigned char slot, VDynamicMesh* mesh, VisBase
 }
 
 bool CMover::ChangeMaterial(unsigned char slot, const VString& name, bool dataFolder) {
-  // The equipment slots' items come with the equipment; the character's own mesh is slot 8.
-  if (slot == SLOT_CHARACTER) ApplyChangeMaterial(slot, GetMesh(), this, name, dataFolder, false);
+  // Slot 8 is the character's own mesh; the other slots are the equipment's items.
+  CItem* item = HasEquip() ? m_pEquip->GetEquipItem(slot) : nullptr;
+  if (slot == SLOT_CHARACTER) {
+    ApplyChangeMaterial(slot, GetMesh(), this, name, dataFolder, false);
+  } else if (VisBaseEntity_cl* entity = item ? item->GetEntity() : nullptr) {
+    ApplyChangeMaterial(slot, entity->GetMesh(), entity, name, dataFolder, false);
+  }
+  // Then the slot's paired item, with the file named after its own mesh.
+  if (VisBaseEntity_cl* second = item ? item->GetSecondEntity() : nullptr)
+    ApplyChangeMaterial(slot, second->GetMesh(), second, name, dataFolder, true);
   return true;
 }
 
@@ -194,8 +204,15 @@ bool CMover::IsInvisibleMesh() {
 
 void CMover::EnableShadow(int on) {
   if ((on != 0) == (GetCastShadows() != FALSE)) return;
-  // The equipment's item entities follow with the equipment.
-  SetCastShadows(on ? TRUE : FALSE);
+  const BOOL cast = on ? TRUE : FALSE;
+  SetCastShadows(cast);
+  if (!HasEquip()) return;
+  for (unsigned char n = 1; n < CEquipItem::BASE_PART_COUNT; ++n)
+    if (VisBaseEntity_cl* e = m_pEquip->IsBaseEquip(n) ? m_pEquip->GetBaseEquipItem(n)->GetEntity() : nullptr) e->SetCastShadows(cast);
+  for (unsigned char slot = 0; slot < CEquipItem::SLOT_COUNT; ++slot) {
+    CItem* item = m_pEquip->GetEquipItem(slot);
+    if (VisBaseEntity_cl* e = item->IsValid() ? item->GetEntity() : nullptr) e->SetCastShadows(cast);
+  }
 }
 
 void CMover::CreateBlobShadowComponent() {
@@ -225,4 +242,8 @@ void CMover::SetVisible(int visible) {
   SetVisibleBitmask(visible ? 0xFFFFFFFFu : 0u);
   SetVisibleEquipItem(visible);
   EnableShadow(0);
+}
+
+void CMover::SetVisibleEquipItem(int visible) {
+  if (HasEquip()) m_pEquip->SetVisible(visible);
 }

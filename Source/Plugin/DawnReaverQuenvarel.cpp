@@ -28,6 +28,7 @@
 #include "Components/Morphing/VMorphingDeformer_ComponentManager.h"
 #include "Components/OutlineThick/VOutlineThickController.h"
 #include "Components/OutlineThick/VOutlineThickManager.h"
+#include "Components/StaticMeshAlpha/VStaticMeshAlphaController.h"
 #include "Components/ScopeVisualizer/VScopeVisualizer.h"
 #include "Components/TraceRender/VCharacterTraceRenderComponent.h"
 #include "Components/TimeOfDayLight/VTimeOfDayDependendLightComponent.h"
@@ -88,6 +89,7 @@ const std::vector<KeptClass>& KeptClasses() {
       {V_RUNTIME_CLASS(VMorphingDeformerComponent), &VMorphingDeformerComponent::CreateObject},
       {V_RUNTIME_CLASS(EntityTrailComponent), &EntityTrailComponent::CreateObject},
       {V_RUNTIME_CLASS(VOutlineThickController), &VOutlineThickController::CreateObject},
+      {V_RUNTIME_CLASS(VStaticMeshAlphaController), &VStaticMeshAlphaController::CreateObject},
       {V_RUNTIME_CLASS(VCharacterTraceRenderComponent), &VCharacterTraceRenderComponent::CreateObject},
   };
   return s_classes;

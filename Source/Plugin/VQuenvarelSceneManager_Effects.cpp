@@ -2,6 +2,7 @@
 // effect manager is made here on first use, on the forward rendering system, and
 // reached through these operations, which obey the graphics options.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -388,9 +389,28 @@ void VQuenvarelSceneManager::SetMotionBlurVelocity(float fVelocity) {
 }
 
 VCharacterTraceRenderComponent* VQuenvarelSceneManager::AddCharacterTraceRender(CMover& mover) {
-  // Attached items join with the equipment.
-  auto* trace = new VCharacterTraceRenderComponent(0.1f, 3.0f, VColorRef(255, 185, 104, 255), VCharacterTraceRenderComponent::MOVECHECK_POSITION, 0);
+  auto make = [] {
+    return new VCharacterTraceRenderComponent(0.1f, 3.0f, VColorRef(255, 185, 104, 255), VCharacterTraceRenderComponent::MOVECHECK_POSITION, 0);
+  };
+  VCharacterTraceRenderComponent* trace = make();
   mover.AddComponent(trace);
+  if (!mover.HasEquip()) return trace;
+  // The equipment's shown entities: the base parts 1 to 6, then the 18 slots in order,
+  // each item with its second and promotion entities. An entity shared by several
+  // slots gets one component.
+  CEquipItem& equip = mover.GetEquip();
+  std::vector<VisBaseEntity_cl*> done;
+  auto addItem = [&](CItem* item) {
+    if (!item || !item->IsValid()) return;
+    for (VisBaseEntity_cl* e : {item->GetEntity(), item->GetSecondEntity(), item->GetPromoSubEntity()}) {
+      if (!e || e == &mover || e->IsDisposing() || e->GetVisibleBitmask() == 0) continue;
+      if (std::find(done.begin(), done.end(), e) != done.end()) continue;
+      done.push_back(e);
+      e->AddComponent(make());
+    }
+  };
+  for (unsigned char n = 1; n < CEquipItem::BASE_PART_COUNT; ++n) addItem(equip.GetBaseEquipItem(n));
+  for (unsigned char slot = 0; slot < CEquipItem::SLOT_COUNT; ++slot) addItem(equip.GetEquipItem(slot));
   return trace;
 }
 

@@ -59,6 +59,7 @@
 #include "Components/EntityTrail/VTrailRenderer.h"
 #include "Components/Morphing/VMorphingDeformerComponent.h"
 #include "Components/OutlineThick/VOutlineThickController.h"
+#include "Components/StaticMeshAlpha/VStaticMeshAlphaController.h"
 #include "Components/TraceRender/VCharacterTraceRenderComponent.h"
 #include "Vision/Renderer/VisLightSource_cl.h"
 #include "EnginePlugin/VForwardRenderingSystem.h"
@@ -273,7 +274,18 @@ CMover* WorldPropsAt(const hkvVec3& pos) {
   EXPECT_TRUE(barrel->AddComponent(destruction));
   destruction->ApplyForce(hkvVec3(0, 0, 1), 2.0f);
   EXPECT_EQ(destruction->GetPieceCount(), 3);
-  VisStaticMeshInstance_cl* shaft = VisStaticMeshInstance_cl::Create("Models\\Shaft.vmesh", pos + hkvVec3(0, 500, 0));
+  VisStaticMeshInstance_cl* shaft = VisStaticMeshInstance_cl::Create("Models\\Shaft.vmesh", pos + hkvVec3(0, 500, 0), "AlphaShaft");
+  // The shaft fades: its alpha controller marks it in its collision mask while attached.
+  shaft->SetCollisionBitmask(0x1u);
+  auto* alpha = new VStaticMeshAlphaController();
+  alpha->SetAlpha(0.5f);
+  EXPECT_TRUE(shaft->AddComponent(alpha));
+  EXPECT_EQ(shaft->GetCollisionBitmask(), 0x21u);
+  // The barrel's collision animation links the shaft by its key (nothing to play).
+  auto* link = new CollisionAnimationComponent();
+  link->ObjectKey = "AlphaShaft";
+  EXPECT_TRUE(barrel->AddComponent(link));
+  EXPECT_EQ(link->GetLinkedStaticMesh(), shaft);
   auto* elevator = new VDirectingOfPrefabComponent();
   elevator->PrefabFile = "Prefabs\\Elevator.vprefab";
   elevator->LinkObjKey = "ElevatorLink";
@@ -325,6 +337,9 @@ void ExpectNoProps() {
   // Instances of a scene still loaded stay with it, without the library's components.
   for (int i = 0; i < Vision::Game.GetStaticMeshInstanceCount(); ++i)
     EXPECT_EQ(Vision::Game.GetStaticMeshInstance(i)->GetComponentCount(), 0);
+  // A shaft left in a loaded scene lost its alpha controller's mark with it.
+  for (int i = 0; i < Vision::Game.GetStaticMeshInstanceCount(); ++i)
+    if (Vision::Game.GetStaticMeshInstance(i)->HasObjectKey("AlphaShaft")) EXPECT_EQ(Vision::Game.GetStaticMeshInstance(i)->GetCollisionBitmask(), 0x1u);
   int pieces = 0;
   for (VisMeshBufferObject_cl* o = VisMeshBufferObject_cl::GetFirstObject(); o; o = o->GetNextObject())
     pieces += o->GetComponentCount();
@@ -620,6 +635,17 @@ struct LibraryLifecycle : ::testing::Test {
         movers.push_back(removedBarrel);
         EXPECT_EQ(Vision::Callbacks.OnPerFrameSceneUpdate.GetCallbackCount(), carriersBefore + 1);
         Frames(2);
+        {
+          // Its shaft goes by its own disposal: the barrel's link is cleared, the mark goes.
+          VisStaticMeshInstancePtr shaft = Vision::Game.SearchStaticMeshInstance("AlphaShaft");
+          ASSERT_NE(shaft.GetPtr(), nullptr);
+          auto* link = removedBarrel->GetComponentOfType<CollisionAnimationComponent>();
+          ASSERT_NE(link, nullptr);
+          shaft->DisposeObject();
+          EXPECT_EQ(link->GetLinkedStaticMesh(), nullptr);
+          EXPECT_EQ(shaft->GetCollisionBitmask(), 0x1u);
+          EXPECT_EQ(shaft->GetComponentCount(), 0);
+        }
         removedBarrel->Remove();
         Frames(1);
         EXPECT_EQ(Vision::Callbacks.OnPerFrameSceneUpdate.GetCallbackCount(), carriersBefore);

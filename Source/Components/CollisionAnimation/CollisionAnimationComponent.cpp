@@ -13,6 +13,7 @@
 #include "Vision/Animation/VisSkeletalAnimControl_cl.h"
 #include "Vision/Animation/VisSkeletalAnimSequence_cl.h"
 #include "Vision/VisBaseEntity_cl.h"
+#include "Vision/VisStaticMeshInstance_cl.h"
 #include "Vision/Vision.h"
 
 V_IMPLEMENT_SERIAL(CollisionAnimationComponent, IVObjectComponent, 0, &g_DawnReaverGameModule)
@@ -29,8 +30,14 @@ CollisionAnimationComponent::~CollisionAnimationComponent() = default;
 
 VisBaseEntity_cl* CollisionAnimationComponent::GetLinkedEntity() const { return m_LinkedEntity.Get(); }
 
+VisStaticMeshInstance_cl* CollisionAnimationComponent::GetLinkedStaticMesh() const { return m_LinkedStaticMesh.Get(); }
+
 void CollisionAnimationComponent::FindLinkedEntity() {
   m_LinkedEntity = ObjectKey.IsEmpty() ? nullptr : Vision::Game.SearchEntity(ObjectKey.AsChar());
+}
+
+void CollisionAnimationComponent::FindLinkedStaticMesh() {
+  m_LinkedStaticMesh = ObjectKey.IsEmpty() ? nullptr : Vision::Game.SearchStaticMeshInstance(ObjectKey.AsChar());
 }
 
 bool CollisionAnimationComponent::StartAnimation() {
@@ -78,6 +85,7 @@ void CollisionAnimationComponent::Update(float dt) {
   owner->IncPosition(d);
   if (!m_LinkedEntity) FindLinkedEntity();
   if (VisBaseEntity_cl* linked = m_LinkedEntity.Get(); linked && linked != owner) linked->IncPosition(d);
+  if (!m_LinkedStaticMesh) FindLinkedStaticMesh();
   if (m_fElapsed > m_fLength) {
     m_bPlaying = false;
     owner->SetAnimConfig(nullptr);
@@ -93,11 +101,13 @@ void CollisionAnimationComponent::SetOwner(VisTypedEngineObject_cl* pOwner) {
   if (!pOwner) {
     manager.GetCollection().Remove(this);
     m_LinkedEntity = nullptr;
+    m_LinkedStaticMesh = nullptr;
     m_bPlaying = false;
     return;
   }
   manager.GetCollection().AddUnique(this);
   FindLinkedEntity();
+  FindLinkedStaticMesh();
   m_vLastMotionOffset = hkvVec3();
   if (!AnimationName.IsEmpty()) StartAnimation();
 }

@@ -9,6 +9,7 @@
 #include "Vision/VWeakRef.h"
 
 class VisBaseEntity_cl;
+class VisStaticMeshInstance_cl;
 
 class V_EXPORT CollisionAnimationComponent : public IVObjectComponent {
  public:
@@ -29,6 +30,9 @@ class V_EXPORT CollisionAnimationComponent : public IVObjectComponent {
   float GetLength() const { return m_fLength; }
   // The entity moved along (null while none is known or after it was disposed).
   VisBaseEntity_cl* GetLinkedEntity() const;
+  // The static mesh instance under the same key (kept with the link; it is not
+  // moved). Null while none is known or after it was disposed.
+  VisStaticMeshInstance_cl* GetLinkedStaticMesh() const;
 
   void SetOwner(VisTypedEngineObject_cl* pOwner) override;
   bool CanAttachToObject(VisTypedEngineObject_cl* pObject, VString& sErrorMsgOut) override;
@@ -46,6 +50,7 @@ class V_EXPORT CollisionAnimationComponent : public IVObjectComponent {
   // The motion the owner's animation has carried since its start.
   hkvVec3 AnimationOffsetDelta() const;
   void FindLinkedEntity();
+  void FindLinkedStaticMesh();
 
   hkvVec3 m_vLastMotionOffset;
   bool m_bPlaying = false;
@@ -54,4 +59,5 @@ class V_EXPORT CollisionAnimationComponent : public IVObjectComponent {
   // Held weakly: the engine clears it when the entity is disposed, and the next
   // update searches for the key again.
   VWeakRef<VisBaseEntity_cl> m_LinkedEntity;
+  VWeakRef<VisStaticMeshInstance_cl> m_LinkedStaticMesh;
 };

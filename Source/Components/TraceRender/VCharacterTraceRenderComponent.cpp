@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Base/VArchive.h"
+#include "Characters/CAttachItem.h"
 #include "Components/CanAttachToEntity.h"
 #include "Plugin/CDebugLog.h"
 #include "Plugin/DawnReaverQuenvarel.h"
@@ -123,8 +124,12 @@ bool VCharacterTraceRenderComponent::CanAttachToObject(VisTypedEngineObject_cl* 
 void VCharacterTraceRenderComponent::OnVariableValueChanged(VisVariable_cl*, const char*) { Initialize(); }
 
 hkvMat4 VCharacterTraceRenderComponent::ReferenceMatrix(VisBaseEntity_cl* owner) const {
-  // Attached items without their own animation follow their parent; they come with
-  // the equipment and use the owner's matrix until then.
+  // An attached item without its own animation moves with its parent: the parent's
+  // movement is what counts (identity without a parent).
+  if (!owner->GetAnimConfig() && owner->IsOfType(V_RUNTIME_CLASS(CAttachItem))) {
+    VisObject3D_cl* parent = owner->GetParent();
+    return parent ? hkvMat4(parent->GetRotationMatrix(), parent->GetPosition()) : hkvMat4::IdentityMatrix();
+  }
   return hkvMat4(owner->GetRotationMatrix(), owner->GetPosition());
 }
 

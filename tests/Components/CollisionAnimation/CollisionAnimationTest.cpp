@@ -11,6 +11,7 @@
 #include "Vision/Animation/VisMorphingDeformer_cl.h"
 #include "Vision/Animation/VisVertexAnimDeformer_cl.h"
 #include "Vision/VisBaseEntity_cl.h"
+#include "Vision/VisStaticMeshInstance_cl.h"
 #include "Vision/Vision.h"
 
 namespace {
@@ -142,6 +143,31 @@ TEST_F(CollisionAnimationFixture, LinkedEntityFoundLaterAndDroppedWhenDisposed) 
   ASSERT_TRUE(Vision::RunFrame(0.25f));
   EXPECT_EQ(c->GetLinkedEntity(), again);
   EXPECT_EQ(prop->GetPosition(), hkvVec3(0, 10, 4));
+}
+
+// The static mesh instance under the key is held the same way: found on attaching,
+// dropped once disposed (or at the scene's unload) and found again by an update,
+// never moved. An instance under another key is not taken.
+TEST_F(CollisionAnimationFixture, LinkedStaticMeshHeldWeaklyAndSearchedAgain) {
+  VisStaticMeshInstance_cl::Create("Models\\Other.vmesh", hkvVec3(), "Other");
+  VisStaticMeshInstance_cl* first = VisStaticMeshInstance_cl::Create("Models\\Gate.vmesh", hkvVec3(1, 2, 3), "GATE");
+  VisBaseEntity_cl* prop = Entity("look\\Prop.model", hkvVec3());
+  CollisionAnimationComponent* c = Attach(prop, "Open", "Gate");
+  EXPECT_EQ(c->GetLinkedStaticMesh(), first);  // keys compare without case
+  ASSERT_TRUE(Vision::RunFrame(0.25f));
+  EXPECT_EQ(first->GetPosition(), hkvVec3(1, 2, 3));
+  first->DisposeObject();
+  EXPECT_EQ(c->GetLinkedStaticMesh(), nullptr);
+  ASSERT_TRUE(Vision::RunFrame(0.25f));  // nothing under the key yet
+  EXPECT_EQ(c->GetLinkedStaticMesh(), nullptr);
+  VisStaticMeshInstance_cl* second = VisStaticMeshInstance_cl::Create("Models\\Gate.vmesh", hkvVec3(), "Gate");
+  ASSERT_TRUE(Vision::RunFrame(0.25f));
+  EXPECT_EQ(c->GetLinkedStaticMesh(), second);
+  Vision::Game.DisposeAllStaticMeshInstances();
+  EXPECT_EQ(c->GetLinkedStaticMesh(), nullptr);
+  ASSERT_TRUE(Vision::RunFrame(0.25f));
+  EXPECT_EQ(c->GetLinkedStaticMesh(), nullptr);
+  prop->RemoveComponent(c);
 }
 
 // The manager lists attached components only and lets them all go with the world.
