@@ -80,6 +80,26 @@ bool ParsePlainDecimal(std::string_view s, float& value) {
   return true;
 }
 
+// The lists most texts hold ("12.5,-3,0.25"): exactly `count` plain decimals between
+// single separators, nothing else, read in one pass. False (the values untouched) for
+// any other text, which the general reading then takes.
+bool ParsePlainDecimalList(const char* text, const char* separators, float* values, int count) {
+  if (!text || count > 16 || strpbrk(separators, "-.0123456789")) return false;
+  float v[16];
+  const char* p = text;
+  for (int i = 0; i < count; ++i) {
+    const char* start = p;
+    while ((*p >= '0' && *p <= '9') || *p == '.' || *p == '-') ++p;
+    if (!ParsePlainDecimal(std::string_view(start, (size_t)(p - start)), v[i])) return false;
+    if (i + 1 == count) break;
+    if (!*p || !strchr(separators, *p)) return false;
+    ++p;
+  }
+  if (*p) return false;
+  for (int i = 0; i < count; ++i) values[i] = v[i];
+  return true;
+}
+
 VStringUtil::NumberResult ParseFloatView(std::string_view s, float& value) {
   s = SkipPlus(s);
   if (s.empty()) return VStringUtil::NUMBER_INVALID;
@@ -171,6 +191,7 @@ bool VStringUtil::ParseFloatList(const char* text, const char* separators, float
 
 VStringUtil::NumberResult VStringUtil::ParseFloatListChecked(const char* text, const char* separators, float* values, int count) {
   if (!values || count <= 0 || !separators) return NUMBER_INVALID;
+  if (ParsePlainDecimalList(text, separators, values, count)) return NUMBER_OK;
   // The values are written only when every part reads.
   float small[16];
   std::vector<float> large(count > 16 ? (size_t)count : 0);

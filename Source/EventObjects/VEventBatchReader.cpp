@@ -18,8 +18,11 @@ int FindTypeName(const char* szText, const char* szPrefix, int iCount, const cha
   if (!szText) return -1;
   const size_t prefixLength = strlen(szPrefix);
   if (strncmp(szText, szPrefix, prefixLength) != 0) return -1;
-  for (int i = 0; i < iCount; ++i)
-    if (strcmp(szText + prefixLength, pfnName(i)) == 0) return i;
+  const char* rest = szText + prefixLength;
+  for (int i = 0; i < iCount; ++i) {
+    const char* name = pfnName(i);
+    if (name && name[0] == rest[0] && strcmp(rest, name) == 0) return i;
+  }
   return -1;
 }
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <charconv>
 #include <cstdint>
@@ -110,5 +111,47 @@ TEST(VStringUtil, PlainDecimalsReadAsFromChars) {
     memcpy(&a, &expected, 4);
     memcpy(&b, &value, 4);
     EXPECT_EQ(a, b) << text;
+  }
+}
+
+// Lists of plain decimals are read in one pass; every list must read as its parts read
+// one by one (the same answer, the same floats, nothing written on a refusal).
+TEST(VStringUtil, FloatListsReadAsTheirParts) {
+  const char* pieces[] = {"1",    "-2.5", "0",  "16777217", "0.0000000001", "1.",  ".5", "-", "",  " 3",  "4 ",
+                          "+5",   "1e3",  "nan", "7-1",     "--1",          "1.2.3", "x", "99999999.9", "-0"};
+  const char* separatorSets[] = {",/", ",", "-", ".", " "};
+  const char* joins[] = {",", "/", "-", ".", " ", ",,"};
+  uint32_t state = 99;
+  auto next = [&state]() { return state = state * 1664525u + 1013904223u; };
+  for (int i = 0; i < 20000; ++i) {
+    const int count = 1 + (int)(next() >> 8) % 4;
+    const char* separators = separatorSets[(next() >> 8) % 5];
+    std::string text;
+    const int written = count + (int)((next() >> 8) % 7 == 0) - (int)((next() >> 8) % 7 == 0);
+    for (int p = 0; p < written; ++p) {
+      if (p) text += (next() >> 8) % 8 ? separators[0] == ' ' ? " " : std::string(1, separators[0]) : joins[(next() >> 8) % 6];
+      text += pieces[(next() >> 8) % 20];
+    }
+    // The reading part by part.
+    std::vector<std::string> parts(1);
+    for (char ch : text) {
+      if (strchr(separators, ch)) parts.emplace_back();
+      else parts.back() += ch;
+    }
+    VStringUtil::NumberResult expected = VStringUtil::NUMBER_OK;
+    float expectedValues[4] = {7, 7, 7, 7};
+    if ((int)parts.size() != count) {
+      expected = VStringUtil::NUMBER_INVALID;
+    } else {
+      for (int p = 0; p < count && expected != VStringUtil::NUMBER_INVALID; ++p) {
+        const VStringUtil::NumberResult r = VStringUtil::ParseFloatChecked(parts[(size_t)p].c_str(), expectedValues[p]);
+        if (r != VStringUtil::NUMBER_OK) expected = r;
+      }
+      if (expected != VStringUtil::NUMBER_OK) std::fill(expectedValues, expectedValues + 4, 7.0f);
+    }
+    float values[4] = {7, 7, 7, 7};
+    ASSERT_EQ(VStringUtil::ParseFloatListChecked(text.c_str(), separators, values, count), expected)
+        << "'" << text << "' by '" << separators << "'";
+    EXPECT_EQ(memcmp(values, expectedValues, sizeof(values)), 0) << "'" << text << "'";
   }
 }
