@@ -135,19 +135,7 @@ bool VisFrameDriver_cl::LoadScene(const char* szFileName) {
     else physics->AddStaticBox(hkvAlignedBBox(s.vCorner[0], s.vCorner[1]), s.iFilterInfo, (VisPhysicsHitType_e)s.iHitType, true);
   }
   // The zones and their portals, before the entities (an entity finds its zone at init).
-  VisSceneVisibility_cl& visibility = VisSceneVisibility_cl::GetInstance();
-  std::vector<VisVisibilityZone_cl*> zones;
-  zones.reserve(scene.zones.size());
-  for (const VisSceneZoneDesc_t& z : scene.zones) {
-    VisVisibilityZone_cl* zone = visibility.AddVisibilityZone();
-    zone->m_bFromScene = true;
-    zone->SetKey(z.sKey.c_str());
-    zone->SetBoundingBox(hkvAlignedBBox(z.vMin, z.vMax));
-    zones.push_back(zone);
-  }
-  for (size_t i = 0; i < scene.zones.size(); ++i)
-    for (const VisScenePortalDesc_t& p : scene.zones[i].portals)
-      zones[i]->AddPortal(p.iTarget >= 0 ? zones[(size_t)p.iTarget] : nullptr, p.bActive);
+  VisSceneVisibility_cl::GetInstance().AddSceneZones(scene.zones);
   for (const VisSceneEntityDesc_t& d : scene.entities) {
     // Unknown classes are skipped with the factory's warning.
     VisBaseEntity_cl* e = Vision::Game.CreateEntity(d.sClassName.c_str(), d.vPosition, d.vOrientation, d.sKey.c_str(),

@@ -27,6 +27,23 @@ VisVisibilityZone_cl* VisSceneVisibility_cl::SearchVisibilityZone(const char* sz
   return nullptr;
 }
 
+std::vector<VisVisibilityZone_cl*> VisSceneVisibility_cl::AddSceneZones(const std::vector<VisSceneZoneDesc_t>& descs) {
+  std::vector<VisVisibilityZone_cl*> zones;
+  zones.reserve(descs.size());
+  for (const VisSceneZoneDesc_t& z : descs) {
+    VisVisibilityZone_cl* zone = AddVisibilityZone();
+    zone->m_bFromScene = true;
+    zone->SetKey(z.sKey.c_str());
+    zone->SetBoundingBox(hkvAlignedBBox(z.vMin, z.vMax));
+    zones.push_back(zone);
+  }
+  // Targets are indices the reader checked; any other is taken as none.
+  for (size_t i = 0; i < descs.size(); ++i)
+    for (const VisScenePortalDesc_t& p : descs[i].portals)
+      zones[i]->AddPortal(p.iTarget >= 0 && (size_t)p.iTarget < zones.size() ? zones[(size_t)p.iTarget] : nullptr, p.bActive);
+  return zones;
+}
+
 void VisSceneVisibility_cl::RemoveObject(const VisObject3DVisData_cl* p) {
   for (auto& z : m_Zones) z->Remove(p);
 }

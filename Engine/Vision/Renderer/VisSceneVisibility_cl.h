@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "Vision/VisSceneFile_cl.h"
+
 #include "Vision/Renderer/VisVisibilityZone_cl.h"
 
 class VISION_APIFUNC VisSceneVisibility_cl {
@@ -20,6 +22,9 @@ class VISION_APIFUNC VisSceneVisibility_cl {
   VisVisibilityZone_cl* SearchVisibilityZone(const char* szKey) const;
   // The object leaves every zone.
   void RemoveObject(const VisObject3DVisData_cl* p);
+  // Adds the zones of a scene file with their portals (marked as the scene's); returns
+  // them in the file's order.
+  std::vector<VisVisibilityZone_cl*> AddSceneZones(const std::vector<VisSceneZoneDesc_t>& zones);
   // Removes the zones a scene file made (the others' portals into them lose their target).
   void RemoveSceneZones();
   void RemoveAllZones();
