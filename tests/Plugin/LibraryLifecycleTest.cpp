@@ -564,7 +564,7 @@ struct LibraryLifecycle : ::testing::Test {
         EXPECT_EQ(ShotsOf(static_cast<CMover*>(movers.back())).size(), 3u);
         DirectOn(movers.back());
         DirectOn(Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(50, 0, 0), "Character\\Player\\PC_A\\PC_A.model"));
-        EXPECT_EQ(VDirectingOfEntityComponentManager::GlobalManager().GetCount(), 2);
+        EXPECT_EQ(VDirectingOfEntityComponentManager::GlobalManager().GetCount(), 3);  // with the scene door's
         // A dropped item lying on the ground when the scene goes.
         VisBaseEntity_cl* item = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(0, 50, 0), "Character\\Player\\PC_A\\PC_A.model");
         auto* drop = new VDirectingOfDropMeshComponent();
