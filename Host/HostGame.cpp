@@ -20,6 +20,7 @@
 #include "HostPlayer.h"
 #include "HostParticleEvents.h"
 #include "HostDirecting.h"
+#include "HostDoors.h"
 #include "HostLook.h"
 #include "HostSwing.h"
 #include "HostParticles.h"
@@ -373,6 +374,8 @@ int RunSampleHost(const HostOptions& options) {
 
   HostTimeline::Phase("directing");
   if (!HostDirecting::Run(options.fFrameTime)) fail("the level's directing did not play as the sample says");
+  HostTimeline::Phase("doors");
+  if (!HostDoors::Run(options.iLevel, options.fFrameTime)) fail("the door and the lever did not play as the sample says");
   if (options.bPerf) {
     HostTimeline::Phase("performance camera");
     if (!HostDirecting::RunPerformanceFlight(options.fFrameTime)) fail("the performance camera did not fly its path");

@@ -6,6 +6,7 @@
 
 #include "Physics/VisPhysicsRaycastAllResults_cl.h"
 #include "Physics/vHavokPhysicsModule.h"
+#include "Vision/Renderer/VisSceneVisibility_cl.h"
 #include "Vision/VisSceneFile_cl.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -30,5 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     physics.FindSupport(c.x, c.y, c.z + 40.0f, 1, 50.0f, z);
   }
   physics.OnEngineDeInit();
+  // The zones with their portals, as the scene loader makes them; each finds its own box.
+  VisSceneVisibility_cl& visibility = VisSceneVisibility_cl::GetInstance();
+  const std::vector<VisVisibilityZone_cl*> zones = visibility.AddSceneZones(scene.zones);
+  for (size_t i = 0; i < zones.size(); ++i)
+    if ((int)scene.zones[i].portals.size() != zones[i]->GetPortalCount()) __builtin_trap();
+  for (size_t i = 0; i < scene.zones.size() && i < 32; ++i)
+    if (!visibility.FindVisibilityZone(scene.zones[i].vMin)) __builtin_trap();
+  visibility.RemoveSceneZones();
   return 0;
 }

@@ -48,6 +48,9 @@ class VBASE_IMPEXP VArchive {
   bool IsSaving() const { return m_eMode == Mode::Saving; }
   bool IsInErrorState() const { return m_bError; }
   const char* GetLastError() const { return m_sLastError.AsChar(); }
+  // A reader that meets data it cannot take puts the archive in its error state
+  // (one warning with the reason); later reads yield zeros.
+  void SetErrorState(const char* szWhat) { Fail(szWhat); }
 
   // The written bytes (saving), or the bytes being read (loading).
   const std::vector<uint8_t>& GetBuffer() const { return m_Buffer; }

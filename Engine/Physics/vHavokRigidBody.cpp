@@ -1,5 +1,7 @@
 #include "Physics/vHavokRigidBody.h"
 
+#include "Vision/Animation/VDynamicMesh.h"
+
 #include "Physics/vHavokPhysicsModule.h"
 #include "Vision/VisObject3D_cl.h"
 #include "Vision/Vision.h"
@@ -81,6 +83,17 @@ bool vHavokRigidBody::InitConvexRb(const hkvVec3* points, int count, const InitT
   m_eShape = ShapeType_CONVEX;
   TakeTemplate(templ);
   return true;
+}
+
+bool vHavokRigidBody::InitConvexRb(const VDynamicMesh* pMesh, const hkvVec3& vScale, const InitTemplate& templ) {
+  if (!pMesh || !vScale.isValid()) return false;
+  const hkvAlignedBBox& box = pMesh->GetBoundingBox();
+  if (!box.isValid() || !box.m_vMin.isValid() || !box.m_vMax.isValid()) return false;
+  hkvVec3 corners[8];
+  for (int i = 0; i < 8; ++i)
+    corners[i].set(((i & 1) ? box.m_vMax.x : box.m_vMin.x) * vScale.x, ((i & 2) ? box.m_vMax.y : box.m_vMin.y) * vScale.y,
+                   ((i & 4) ? box.m_vMax.z : box.m_vMin.z) * vScale.z);
+  return InitConvexRb(corners, 8, templ);
 }
 
 void vHavokRigidBody::Step(float dt) {

@@ -12,6 +12,7 @@
 #include "Base/hkvMath.h"
 #include "Vision/IVObjectComponent.h"
 
+class VDynamicMesh;
 class VisObject3D_cl;
 
 class VISION_APIFUNC vHavokRigidBody : public IVObjectComponent {
@@ -47,9 +48,13 @@ class VISION_APIFUNC vHavokRigidBody : public IVObjectComponent {
   bool InitBoxRb(const hkvVec3& size, const InitTemplate& templ);
   bool InitSphereRb(float radius, const InitTemplate& templ);
   bool InitConvexRb(const hkvVec3* points, int count, const InitTemplate& templ);
+  // A convex body of a model: the hull of its bounding box, scaled. False (nothing
+  // changed) without a mesh, without valid bounds or for a scale that is not finite.
+  bool InitConvexRb(const VDynamicMesh* pMesh, const hkvVec3& vScale, const InitTemplate& templ);
   ShapeType_e GetShapeType() const { return m_eShape; }
   float GetRadius() const { return m_fRadius; }
   int GetQualityType() const { return m_iQualityType; }
+  void SetQualityType(int quality) { m_iQualityType = quality; }
   float GetTemplateThird() const { return m_fThird; }
   const hkvVec3& GetBoxSize() const { return m_vSize; }
   const hkvVec3& GetOffset() const { return m_vOffset; }

@@ -11,6 +11,7 @@
 #include "Vision/Animation/VisAnimEvent_cl.h"
 #include "Vision/Animation/VisAnimFinalSkeletalResult_cl.h"
 #include "Vision/Animation/VisAnimFileIO.h"
+#include "Base/VArchive.h"
 #include "Base/VVarTableRegistrar.h"
 #include "Vision/IVObjectComponent.h"
 #include "Vision/Renderer/VisShaderSet_cl.h"
@@ -173,4 +174,26 @@ bool VisBaseEntity_cl::GetCollisionBoundingBox(hkvAlignedBBox& out, bool) const 
   box.expandToInclude(hkvVec3(b.m_vMax.x * m_vScaling.x, b.m_vMax.y * m_vScaling.y, b.m_vMax.z * m_vScaling.z));
   out = box;
   return true;
+}
+
+void VisBaseEntity_cl::Serialize(VArchive& ar) {
+  constexpr uint8_t kVersion = 1;
+  if (ar.IsLoading()) {
+    uint8_t version = 0;
+    VString key, model;
+    hkvVec3 pos, ori, scaling;
+    ar >> version >> key >> pos >> ori >> scaling >> model;
+    if (ar.IsInErrorState()) return;
+    if (version != kVersion) {
+      ar.SetErrorState("unknown entity archive version");
+      return;
+    }
+    SetEntityKey(key);
+    if (pos.isValid()) SetPosition(pos);
+    if (ori.isValid()) SetOrientation(ori);
+    if (scaling.isValid()) SetScaling(scaling);
+    if (!model.IsEmpty()) SetMesh(model.AsChar());
+  } else {
+    ar << kVersion << VString(GetEntityKey()) << GetPosition() << GetOrientation() << GetScaling() << VString(GetMeshFileName());
+  }
 }

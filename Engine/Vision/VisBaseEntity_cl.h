@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Vision/Animation/IVisAnimEventListener_cl.h"
+#include "Vision/Renderer/VisObject3DVisData_cl.h"
 #include "Vision/VWeakRef.h"
 #include "Vision/VisObject3D_cl.h"
 
@@ -150,6 +151,19 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
   bool IsVisible() const { return GetVisibleBitmask() != 0; }
   void SetVisible(bool visible) { SetVisibleBitmask(visible ? 0xFFFFFFFFu : 0u); }
 
+  // The entity's visibility data (its position is the entity's). The engine's scene
+  // finds the entity's visibility zone from it (VisSceneVisibility_cl::FindVisibilityZone).
+  VisObject3DVisData_cl* GetVisData() {
+    m_VisData.m_vPosition = GetPosition();
+    m_VisData.m_bHasMesh = HasMesh();
+    return &m_VisData;
+  }
+
+  // The entity's own archive data (docs/formats/archive.md): a version byte, the key,
+  // position, orientation, scaling and model file. Reading sets them (the model is
+  // loaded); an archive in error changes nothing further.
+  void Serialize(VArchive& ar) override;
+
   // The entity tag: a walk over entities advances the global counter once and tags
   // each entity it examines, so that an entity met twice is examined once.
   static int s_iEntityTagCtr;
@@ -186,6 +200,7 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
   float m_fAlpha = 1.0f;
   std::map<std::string, std::string> m_Properties;
   int m_iEntityTag = 0;
+  VisObject3DVisData_cl m_VisData{this, VisObject3DVisData_cl::OBJECT_ENTITY};
 };
 
 typedef VSmartPtr<VisBaseEntity_cl> VisBaseEntityPtr;

@@ -17,6 +17,7 @@
 #include "Vision/VisPath_cl.h"
 #include "Vision/VisRenderHooks.h"
 #include "Vision/VisSceneFile_cl.h"
+#include "Vision/Renderer/VisSceneVisibility_cl.h"
 #include "Vision/Vision.h"
 
 bool VisFrameDriver_cl::Init() {
@@ -133,6 +134,8 @@ bool VisFrameDriver_cl::LoadScene(const char* szFileName) {
     if (s.bTriangle) physics->AddStaticTriangle(s.vCorner[0], s.vCorner[1], s.vCorner[2], s.iFilterInfo, (VisPhysicsHitType_e)s.iHitType, true);
     else physics->AddStaticBox(hkvAlignedBBox(s.vCorner[0], s.vCorner[1]), s.iFilterInfo, (VisPhysicsHitType_e)s.iHitType, true);
   }
+  // The zones and their portals, before the entities (an entity finds its zone at init).
+  VisSceneVisibility_cl::GetInstance().AddSceneZones(scene.zones);
   for (const VisSceneEntityDesc_t& d : scene.entities) {
     // Unknown classes are skipped with the factory's warning.
     VisBaseEntity_cl* e = Vision::Game.CreateEntity(d.sClassName.c_str(), d.vPosition, d.vOrientation, d.sKey.c_str(),
@@ -180,6 +183,7 @@ void VisFrameDriver_cl::UnloadScene() {
   VScriptResourceManager::GlobalManager().RemoveSceneScript();
   VTransitionManager::GlobalManager().ReleaseStateMachines();
   if (vHavokPhysicsModule* physics = vHavokPhysicsModule::GetInstance()) physics->RemoveSceneShapes();
+  VisSceneVisibility_cl::GetInstance().RemoveSceneZones();
   m_bSceneLoaded = false;
   m_sSceneFile.clear();
 }

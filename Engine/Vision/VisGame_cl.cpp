@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "Base/VArchive.h"
 #include "Vision/VisPath_cl.h"
 #include "Vision/VisStaticMeshInstance_cl.h"
 
@@ -118,6 +119,32 @@ VisBaseEntity_cl* VisGame_cl::CreateEntityInternal(VType* pType, const hkvVec3& 
   if (szKey && *szKey) entity->SetEntityKey(szKey);
   if (szModelFile && *szModelFile) entity->SetMesh(szModelFile);
   entity->ApplyPropertyString(szProperties);
+  entity->InitFunction();
+  return entity;
+}
+
+VisBaseEntity_cl* VisGame_cl::LoadEntity(VArchive& ar) {
+  VTypedObject* obj = ar.ReadObject(V_RUNTIME_CLASS(VisBaseEntity_cl));
+  VisBaseEntity_cl* entity = obj ? vdynamic_cast<VisBaseEntity_cl>(obj) : nullptr;
+  if (!entity || ar.IsInErrorState()) {
+    Vision::Error.Warning("LoadEntity: no entity read from the archive%s%s", ar.IsInErrorState() ? ": " : "",
+                          ar.IsInErrorState() ? ar.GetLastError() : "");
+    // What Serialize made of it goes with it (its InitFunction may have run: undo that first).
+    if (entity) {
+      entity->AddRef();
+      entity->SetObjectFlag(VisTypedEngineObject_cl::VIS_OBJECTFLAG_DISPOSED);
+      entity->DeInitFunction();
+      entity->RemoveAllComponents();
+      entity->ClearWeakReferences();
+      entity->Release();
+    } else {
+      delete obj;
+    }
+    return nullptr;
+  }
+  entity->AddRef();
+  m_EntitySlot.emplace(entity, m_Entities.size());
+  m_Entities.push_back(entity);
   entity->InitFunction();
   return entity;
 }

@@ -9,6 +9,7 @@
 #include "Vision/VisBaseEntity_cl.h"
 #include "Vision/VisEntityTemplate_cl.h"
 
+class VArchive;
 class VisPath_cl;
 class VisStaticMeshInstance_cl;
 
@@ -34,6 +35,12 @@ class VISION_APIFUNC VisGame_cl {
   // The same for a class record.
   VisBaseEntity_cl* CreateEntity(VType* pType, const hkvVec3& vPos, const char* szModelFile = nullptr,
                                  const char* szProperties = nullptr);
+
+  // Reads one entity stored with VArchive::WriteObject (its class's Serialize) and
+  // puts it into the game as the scene loader does: it enters the entity list and
+  // its InitFunction runs. Null, with a warning, when the archive holds no entity
+  // or is damaged (a half-read entity is destroyed without entering the game).
+  VisBaseEntity_cl* LoadEntity(VArchive& ar);
 
   // Entities in creation order; entities waiting for disposal are still listed
   // (their disposing flag is set), disposed ones are not.

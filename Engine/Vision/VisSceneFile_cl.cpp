@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <tinyxml.h>
+#include <unordered_map>
 
 #include "Base/VFileAccessManager.h"
 #include "Base/XMLHelper.h"
@@ -123,6 +125,54 @@ bool ParseRigidBody(const TiXmlElement* e, VisSceneEntityDesc_t& d) {
   d.bRigidBodyActive = active != 0;
   return ParseFilter(e, d.iRigidBodyFilterInfo);
 }
+// The "zone" elements with their "portal" children; portal targets name zones by key.
+bool ParseZones(const TiXmlElement* root, std::vector<VisSceneZoneDesc_t>& zones, VString& sError) {
+  std::unordered_map<std::string, int> byKey;
+  int index = 0;
+  for (const TiXmlElement* e = root->FirstChildElement("zone"); e; e = e->NextSiblingElement("zone"), ++index) {
+    VisSceneZoneDesc_t d;
+    const char* key = Attr(e, "key");
+    if (!key || !*key) {
+      sError.Format("zone %d has no key", index);
+      return false;
+    }
+    d.sKey = key;
+    if (!byKey.emplace(d.sKey, index).second) {
+      sError.Format("zone %d: the key '%s' is used twice", index, key);
+      return false;
+    }
+    if (!RequiredVec3(e, "min", d.vMin) || !RequiredVec3(e, "max", d.vMax) || d.vMin.x > d.vMax.x || d.vMin.y > d.vMax.y ||
+        d.vMin.z > d.vMax.z) {
+      sError.Format("zone %d (%s): bad box", index, key);
+      return false;
+    }
+    zones.push_back(std::move(d));
+  }
+  static const char* const kBools[] = {"0", "1"};
+  index = 0;
+  for (const TiXmlElement* e = root->FirstChildElement("zone"); e; e = e->NextSiblingElement("zone"), ++index) {
+    int portalIndex = 0;
+    for (const TiXmlElement* p = e->FirstChildElement("portal"); p; p = p->NextSiblingElement("portal"), ++portalIndex) {
+      VisScenePortalDesc_t portal;
+      int active = 1;
+      if (!ParseName(Attr(p, "active"), kBools, 2, active)) {
+        sError.Format("zone %d portal %d: bad active flag", index, portalIndex);
+        return false;
+      }
+      portal.bActive = active == 1;
+      if (const char* target = Attr(p, "target"); target && *target) {
+        auto it = byKey.find(target);
+        if (it == byKey.end()) {
+          sError.Format("zone %d portal %d: no zone '%s'", index, portalIndex, target);
+          return false;
+        }
+        portal.iTarget = it->second;
+      }
+      zones[(size_t)index].portals.push_back(portal);
+    }
+  }
+  return true;
+}
 }  // namespace
 
 bool VisSceneFile_cl::Parse(const char* data, size_t size, std::vector<VisSceneEntityDesc_t>& entities, VString& sError) {
@@ -196,7 +246,10 @@ bool VisSceneFile_cl::Parse(const char* data, size_t size, VisSceneDesc_t& scene
     }
     paths.push_back(std::move(d));
   }
+  std::vector<VisSceneZoneDesc_t> zones;
+  if (!ParseZones(root, zones, sError)) return false;
   scene.entities.swap(out);
+  scene.zones.swap(zones);
   scene.shapes.swap(shapes);
   scene.paths.swap(paths);
   return true;

@@ -45,10 +45,23 @@ struct VisScenePathDesc_t {
   std::vector<VisScenePathNodeDesc_t> nodes;
 };
 
+// A visibility zone of the scene: its key, the box it covers and its portals
+// (target: the index of another zone of the scene, or -1 for none).
+struct VisScenePortalDesc_t {
+  int iTarget = -1;
+  bool bActive = true;
+};
+struct VisSceneZoneDesc_t {
+  std::string sKey;
+  hkvVec3 vMin, vMax;
+  std::vector<VisScenePortalDesc_t> portals;
+};
+
 struct VisSceneDesc_t {
   std::vector<VisSceneEntityDesc_t> entities;
   std::vector<VisSceneShapeDesc_t> shapes;
   std::vector<VisScenePathDesc_t> paths;
+  std::vector<VisSceneZoneDesc_t> zones;
 };
 
 class VISION_APIFUNC VisSceneFile_cl {

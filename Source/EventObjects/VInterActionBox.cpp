@@ -5,7 +5,14 @@
 
 #include "EventObjects/VEventInfoFromObject.h"
 #include "EventObjects/VInterActionBoxInfo.h"
+#include "Components/DirectingOfEntity/VDirectingOfEntityComponent.h"
+#include "Effects/CreateLODParticleEffect.h"
+#include "EnginePlugin/VisParticleEffectFile_cl.h"
+#include "EnginePlugin/VisParticleEffect_cl.h"
+#include "EnginePlugin/VisParticleGroupManager_cl.h"
+#include "Physics/vHavokRigidBody.h"
 #include "Plugin/DawnReaverQuenvarel.h"
+#include "Plugin/VQuenvarelSceneManager.h"
 
 START_VAR_TABLE_BUILDER(VInterActionBox, VEventBox)
   DEFINE_EVENT_VAR(VInterActionBox, m_iInteractionID, "m_iInteractionID", VULPTYPE_INT, "Interactive table ID", "0", nullptr, 0, 0, nullptr)
@@ -14,7 +21,190 @@ END_VAR_TABLE
 
 VInterActionBox::VInterActionBox(const char* szUnused) : VEventBox(12, szUnused) {}
 
-VInterActionBox::~VInterActionBox() = default;
+VInterActionBox::~VInterActionBox() {
+  // A box that never entered the game (or left it) holds nothing more than references.
+  if (m_spRenderedEffect) m_spRenderedEffect->Finish();
+  if (m_spEnableEffect) m_spEnableEffect->Finish();
+}
+
+VisParticleEffect_cl* VInterActionBox::GetRenderedEffect() const { return m_spRenderedEffect.GetPtr(); }
+VisParticleEffect_cl* VInterActionBox::GetEnableEffect() const { return m_spEnableEffect.GetPtr(); }
+
+namespace {
+// Hides an effect and lets it go: it was made for the box alone, so it finishes.
+void ReleaseEffect(VSmartPtr<VisParticleEffect_cl>& spEffect) {
+  if (!spEffect) return;
+  spEffect->SetVisible(false);
+  spEffect->SetRemoveWhenFinished(true);
+  spEffect->Finish();
+  spEffect = nullptr;
+}
+}  // namespace
+
+bool VInterActionBox::InitRenderingObject(eInterActionBoxRenderingType eType, const char* szFileName, bool bShow, bool bEnableEffect,
+                                          int iValue, float fMaxActiveRange, int iRunCount, float fActionTime) {
+  m_eRenderingType = eType;
+  m_fActionTime = fActionTime;
+  m_iRunCount = m_iCurrentRunCount = iRunCount;
+  m_fActionElapsed = 0.0f;
+  SetTraceAccuracy(2);
+  if (bEnableEffect) m_iState &= ~STATE_DISABLED;
+  else m_iState |= STATE_DISABLED;
+  OnStateChanged();
+  if (eType == eInterActionBoxRenderingType_Particle) {
+    VisParticleEffectFile_cl* file = szFileName && *szFileName ? VisParticleGroupManager_cl::GlobalManager().LoadFromFile(szFileName) : nullptr;
+    if (!file) return false;
+    file->AddResourceFlag(0x200);
+    ReleaseEffect(m_spRenderedEffect);
+    m_spRenderedEffect = CreateLODParticleEffect(GetPos(), file, GetRotate(), 0, false, false);
+    hkvAlignedBBox box = file->GetBoundingBox();
+    if (box.isValid()) {
+      const float height = box.m_vMax.z - box.m_vMin.z;
+      box.m_vMin.z = 0.0f;
+      box.m_vMax.z = height;
+      SetCustomTraceBBox(&box);
+    }
+    if (m_spRenderedEffect) m_spRenderedEffect->SetObjectKey(GetObjectKey());
+    SetObjectKey(nullptr);
+  } else if (eType == eInterActionBoxRenderingType_Prefab) {
+    VPrefab* prefab = szFileName && *szFileName ? VPrefabManager::GlobalManager().LoadPrefab(szFileName) : nullptr;
+    if (!prefab) return false;
+    prefab->AddResourceFlag(0x200);
+    m_PrefabInstance.m_vInstancePos = GetPos();
+    m_PrefabInstance.m_vInstanceEuler = GetRotate();
+    m_PrefabInstance.m_Instances.clear();
+    m_PrefabInstance.m_iInstanceCount = 0;
+    prefab->Instantiate(m_PrefabInstance, true);
+  }
+  Show(bShow);
+  m_iValue1 = m_iValue2 = iValue;
+  m_fMaxActiveRange = fMaxActiveRange;
+  return true;
+}
+
+void VInterActionBox::Show(bool bShow) {
+  if (bShow == m_bShow) return;
+  m_bShow = bShow;
+  switch (m_eRenderingType) {
+    case eInterActionBoxRenderingType_None: SetVisibleBitmask(0); break;
+    case eInterActionBoxRenderingType_Particle:
+      SetVisibleBitmask(bShow ? 1u : 0u);
+      if (m_spRenderedEffect) m_spRenderedEffect->SetVisible(bShow);
+      break;
+    case eInterActionBoxRenderingType_Prefab:
+      for (const auto& ref : m_PrefabInstance.m_Instances) {
+        VisTypedEngineObject_cl* o = ref.Get();
+        if (VisParticleEffect_cl* effect = vdynamic_cast<VisParticleEffect_cl>(o)) effect->SetVisible(bShow);
+        else if (VisBaseEntity_cl* entity = vdynamic_cast<VisBaseEntity_cl>(o)) entity->SetVisibleBitmask(bShow ? 1u : 0u);
+      }
+      break;
+  }
+  if (m_spEnableEffect) {
+    if (!bShow) m_spEnableEffect->SetVisible(false);
+    else if (VEventObject::CheckState(STATE_DISABLED)) ReleaseEffect(m_spEnableEffect);
+    else m_spEnableEffect->SetVisible(true);
+  }
+  if (vHavokRigidBody* body = GetComponentOfType<vHavokRigidBody>()) {
+    body->SetActive(m_bShow);
+    body->SetCollisionInfo(24, 12, 1, 1);
+  }
+}
+
+void VInterActionBox::InitEnableEffect(const char* szFileName, float fValue, const hkvVec3& vOffset, const hkvVec3& vOrientation) {
+  m_sEnableEffectFile = szFileName ? szFileName : "";
+  m_fEnableEffectValue = fValue;
+  m_vEnableEffectOffset = vOffset;
+  m_vEnableEffectOrientation = vOrientation;
+}
+
+void VInterActionBox::OnStateChanged() {
+  if (VEventObject::CheckState(STATE_DISABLED)) {
+    ReleaseEffect(m_spEnableEffect);
+    return;
+  }
+  if (m_spEnableEffect) {
+    m_spEnableEffect->SetVisible(m_bShow);
+    return;
+  }
+  if (m_sEnableEffectFile.IsEmpty()) return;
+  VisParticleEffectFile_cl* file = VisParticleGroupManager_cl::GlobalManager().LoadFromFile(m_sEnableEffectFile);
+  if (!file) return;
+  file->AddResourceFlag(0x200);
+  m_spEnableEffect = CreateLODParticleEffect(GetPos() + m_vEnableEffectOffset, file, m_vEnableEffectOrientation, 0, false, false);
+  if (!m_spEnableEffect) return;
+  m_spEnableEffect->SetVisible(m_bShow);
+  m_spEnableEffect->SetObjectFlag(32);
+}
+
+void VInterActionBox::StartAction() {
+  AddState(INTERACTION_STATE_ACTION);
+  m_fActionElapsed = 0.0f;
+}
+
+void VInterActionBox::Tick(float fSeconds) {
+  ++m_iTickCount;
+  if (CheckState(INTERACTION_STATE_ACTION)) {
+    m_fActionElapsed += fSeconds;
+    if (m_fActionElapsed >= m_fActionTime) DeleteState(INTERACTION_STATE_ACTION);
+  }
+  if (m_eRenderingType == eInterActionBoxRenderingType_None && GetMesh()) {
+    // Traces follow the mesh: its visibility box, taken back to the entity's own place.
+    hkvAlignedBBox box;
+    if (GetCollisionBoundingBox(box)) SetCustomTraceBBox(&box);
+  }
+}
+
+VDirectingOfEntityComponent* VInterActionBox::GetDirecting() const { return GetComponentOfType<VDirectingOfEntityComponent>(); }
+
+void VInterActionBox::PlayAnimation(const char* szName, int iFlags, bool bDirect) {
+  VDirectingOfEntityComponent* directing = GetDirecting();
+  if (!directing) {
+    directing = new VDirectingOfEntityComponent(0);
+    if (!AddComponent(directing)) return;
+  }
+  if (bDirect) directing->PlayDirect(szName, iFlags);
+  else directing->Play(szName, iFlags);
+}
+
+VisSkeletalAnimControl_cl* VInterActionBox::GetAnimControl() const {
+  VDirectingOfEntityComponent* directing = GetDirecting();
+  return directing ? directing->GetAnimControl() : nullptr;
+}
+
+int VInterActionBox::GetAnimationFlag() const {
+  VDirectingOfEntityComponent* directing = GetDirecting();
+  return directing ? directing->GetAnimationFlag() : 0;
+}
+
+void VInterActionBox::SetAnimationFlag(int iFlags) {
+  if (VDirectingOfEntityComponent* directing = GetDirecting()) directing->SetAnimationFlag(iFlags);
+}
+
+bool VInterActionBox::IsPlayComplete() const {
+  VDirectingOfEntityComponent* directing = GetDirecting();
+  return directing && !directing->IsPlaying() && directing->IsPlayComplete();
+}
+
+void VInterActionBox::ReleaseRenderingObjects() {
+  ReleaseEffect(m_spRenderedEffect);
+  for (int i = (int)m_PrefabInstance.m_Instances.size() - 1; i >= 0; --i) {
+    VisTypedEngineObject_cl* o = m_PrefabInstance.m_Instances[(size_t)i].Get();
+    if (VisBaseEntity_cl* e = vdynamic_cast<VisBaseEntity_cl>(o)) {
+      if (!e->IsDisposing()) e->Remove();
+    } else if (VisParticleEffect_cl* effect = vdynamic_cast<VisParticleEffect_cl>(o)) {
+      effect->DisposeObject();
+    }
+  }
+  m_PrefabInstance.m_Instances.clear();
+  m_PrefabInstance.m_iInstanceCount = 0;
+  ReleaseEffect(m_spEnableEffect);
+}
+
+void VInterActionBox::DeInitFunction() {
+  ReleaseRenderingObjects();
+  if (VQuenvarelSceneManager::Exists()) VQuenvarelSceneManager::GetInstance()->DeleteScreenFocusing(this);
+  VEventBox::DeInitFunction();
+}
 
 bool VInterActionBox::ApplyInfo(const VEventObjectInfo& info) {
   if (!ApplyBaseInfoOfKind(info, eEventObjectType_Box, 12)) return false;
@@ -31,7 +221,6 @@ void VInterActionBox::FillRecord(VEventObjectInfo& info) {
   VEventInfoFromObject::CopyText(GetObjectKey(), r.m_sObjectKey, (int)sizeof(r.m_sObjectKey));
 }
 
-void VInterActionBox::Tick(float) { ++m_iTickCount; }
 
 void VInterActionBox::GetVariableAttributes(VisVariable_cl* pVariable, VVariableAttributeInfo& destInfo) {
   if (pVariable && strcmp(pVariable->GetName(), "m_sObjectKey") == 0) destInfo.m_bHidden = true;

@@ -1,10 +1,34 @@
-// An interaction box: an object the player can use, found by its object key.
+// An interaction box: an object the player can use, found by its object key. The
+// host gives it a rendered particle effect or prefab (InitRenderingObject), shows
+// and hides it, plays animations on it through a directing component, shows an
+// "enabled" effect while the box is enabled and times a running action.
 #pragma once
 
+#include "Base/VString.h"
+#include "EnginePlugin/VPrefab.h"
 #include "EventObjects/VEventBox.h"
+
+class VDirectingOfEntityComponent;
+class VisParticleEffect_cl;
+class VisSkeletalAnimControl_cl;
+
+// The interaction state bits (separate from the event-object state).
+typedef int mInterActionBoxState;
+
+// What the box renders.
+enum eInterActionBoxRenderingType {
+  eInterActionBoxRenderingType_None = 0,
+  eInterActionBoxRenderingType_Particle = 1,
+  eInterActionBoxRenderingType_Prefab = 2
+};
 
 class VInterActionBox : public VEventBox {
  public:
+  // Interaction state bit of a running timed action.
+  static constexpr mInterActionBoxState INTERACTION_STATE_ACTION = 2;
+  // Event-object state bit of a disabled box (no "enabled" effect).
+  static constexpr mEventObjectState STATE_DISABLED = 2;
+
   explicit VInterActionBox(const char* szUnused = nullptr);
   ~VInterActionBox() override;
 
@@ -15,15 +39,58 @@ class VInterActionBox : public VEventBox {
   void FillRecord(VEventObjectInfo& info) override;
 
   int GetInterActionID() const { return m_iInteractionID; }
-  // Advances the box by one frame; the scene manager calls it every frame in the game.
-  void Tick(float dt);
+
+  // Sets up what the box renders and how it is used. False, before the box is shown
+  // and its range set, when the effect file or prefab cannot be loaded.
+  bool InitRenderingObject(eInterActionBoxRenderingType eType, const char* szFileName, bool bShow, bool bEnableEffect, int iValue,
+                           float fMaxActiveRange, int iRunCount, float fActionTime);
+  void Show(bool bShow);
+  bool IsShow() const { return m_bShow; }
+  // Stores the "enabled" effect; it is made at the next state change.
+  void InitEnableEffect(const char* szFileName, float fValue, const hkvVec3& vOffset, const hkvVec3& vOrientation);
+  // Starts the timed action (interaction state bit 2) from 0 seconds.
+  void StartAction();
+  // Advances the timed action and keeps the trace box on the mesh; the scene manager
+  // calls it for every interaction box every frame in the game.
+  void Tick(float fSeconds);
   // Frames the box has been advanced since it was created.
   int GetTickCount() const { return m_iTickCount; }
+
+  // Animations through the box's directing component (made when missing).
+  void PlayAnimation(const char* szName, int iFlags, bool bDirect);
+  VisSkeletalAnimControl_cl* GetAnimControl() const;
+  int GetAnimationFlag() const;
+  void SetAnimationFlag(int iFlags);
+  bool IsPlayComplete() const;
+
+  // The interaction state (the event-object state is VEventObject's).
+  void AddState(mInterActionBoxState bits) { m_iInterActionState |= bits; }
+  void DeleteState(mInterActionBoxState bits) { m_iInterActionState &= ~bits; }
+  mInterActionBoxState CheckState(mInterActionBoxState bits) const { return m_iInterActionState & bits; }
+  mInterActionBoxState GetInterActionState() const { return m_iInterActionState; }
+
+  // Creates, shows or releases the "enabled" effect after the event-object state changed.
+  void OnStateChanged() override;
+
+  eInterActionBoxRenderingType GetRenderingType() const { return m_eRenderingType; }
+  VisParticleEffect_cl* GetRenderedEffect() const;
+  VisParticleEffect_cl* GetEnableEffect() const;
+  const VPrefabInstanceInfo& GetPrefabInstanceInfo() const { return m_PrefabInstance; }
+  float GetMaxActiveRange() const { return m_fMaxActiveRange; }
+  int GetRunCount() const { return m_iRunCount; }
+  int GetCurrentRunCount() const { return m_iCurrentRunCount; }
+  void SetCurrentRunCount(int iCount) { m_iCurrentRunCount = iCount; }
+  float GetActionTime() const { return m_fActionTime; }
+  float GetActionElapsed() const { return m_fActionElapsed; }
+  float GetEnableEffectValue() const { return m_fEnableEffectValue; }
 
   void GetVariableAttributes(VisVariable_cl* pVariable, VVariableAttributeInfo& destInfo) override;
   // The property m_sObjectKey edits the entity's object key (the key batch loading searches).
   void OnVariableValueChanged(VisVariable_cl* pVar, const char* value) override;
   void InitFunction() override;
+  // Leaving the game: the rendered effect, the prefab's objects (last to first) and the
+  // "enabled" effect go, and the box leaves the screen-focusing list.
+  void DeInitFunction() override;
 
   V_DECLARE_SERIAL(VInterActionBox, )
   V_DECLARE_VARTABLE(VInterActionBox)
@@ -32,5 +99,25 @@ class VInterActionBox : public VEventBox {
   VString m_sObjectKey;
 
  private:
+  VDirectingOfEntityComponent* GetDirecting() const;
+  void ReleaseRenderingObjects();
+
   int m_iTickCount = 0;
+  mInterActionBoxState m_iInterActionState = 0;
+  eInterActionBoxRenderingType m_eRenderingType = eInterActionBoxRenderingType_None;
+  VSmartPtr<VisParticleEffect_cl> m_spRenderedEffect;
+  VPrefabInstanceInfo m_PrefabInstance;
+  int m_iValue1 = 0;
+  int m_iValue2 = 0;
+  float m_fMaxActiveRange = 0.0f;
+  int m_iRunCount = 0;
+  float m_fActionTime = 0.0f;
+  int m_iCurrentRunCount = 0;
+  float m_fActionElapsed = 0.0f;
+  bool m_bShow = true;
+  VString m_sEnableEffectFile;
+  VSmartPtr<VisParticleEffect_cl> m_spEnableEffect;
+  float m_fEnableEffectValue = 1.0f;
+  hkvVec3 m_vEnableEffectOffset;
+  hkvVec3 m_vEnableEffectOrientation;
 };

@@ -1,7 +1,20 @@
 #include "EventObjects/VPortalBox.h"
 
 #include "EventObjects/VPortalBoxInfo.h"
+
+#include <cstring>
+
+#include "Base/VRectanglef.h"
+#include "Effects/CreateLODParticleEffect.h"
+#include "EnginePlugin/ParticleGroupBase_cl.h"
+#include "EnginePlugin/VisParticleEffectFile_cl.h"
+#include "EnginePlugin/VisParticleEffect_cl.h"
+#include "EnginePlugin/VisParticleGroupManager_cl.h"
+#include "Physics/vHavokRigidBody.h"
+#include "Plugin/CDebugLog.h"
 #include "Plugin/DawnReaverQuenvarel.h"
+#include "Vision/Renderer/VisFont_cl.h"
+#include "Vision/Renderer/VisMeshBufferObject_cl.h"
 
 START_VAR_TABLE_BUILDER(VPortalBox, VEventBox)
   DEFINE_EVENT_VAR(VPortalBox, m_bShowGUI, "m_bShowGUI", VULPTYPE_BOOL, "Visible of GUI(True or False)", "FALSE", nullptr, 0, 0, nullptr)
@@ -38,7 +51,115 @@ VPortalBox::VPortalBox(const char* szUnused) : VEventBox(5, szUnused) {
   m_ColorLDR = VColorRef(0, 255, 0, 255);
 }
 
-VPortalBox::~VPortalBox() = default;
+VPortalBox::~VPortalBox() {
+  ReleaseEffect();
+  ReleaseStringMesh();
+}
+
+VisParticleEffect_cl* VPortalBox::GetEffect() const { return m_spEffect.GetPtr(); }
+VisMeshBufferObject_cl* VPortalBox::GetStringMesh() const { return m_spStringMesh.GetPtr(); }
+vHavokRigidBody* VPortalBox::GetWall() const { return m_spWall.GetPtr(); }
+
+void VPortalBox::ReleaseEffect() {
+  // The effect was made to go when finished: finishing it lets it fade out and go.
+  if (m_spEffect) m_spEffect->Finish();
+  m_spEffect = nullptr;
+}
+
+void VPortalBox::ReleaseStringMesh() {
+  if (m_spStringMesh) m_spStringMesh->DisposeObject();
+  m_spStringMesh = nullptr;
+}
+
+void VPortalBox::DeInitFunction() {
+  // Nothing of the portal stays in the world once it leaves the game.
+  ReleaseEffect();
+  ReleaseStringMesh();
+  VEventBox::DeInitFunction();
+}
+
+void VPortalBox::SetEffectType(ePortalBoxEffectType eType) {
+  if (eType != ePortalBoxEffectType_Enable) VEventObject::AddState(STATE_DISABLED);
+  else VEventObject::DeleteState(STATE_DISABLED);
+  if ((int)eType == m_eEffectType) return;
+  m_eEffectType = (int)eType;
+  ReleaseEffect();
+  const char* file = nullptr;
+  if (eType == ePortalBoxEffectType_Enable) file = m_szEnableEffect;
+  else if (eType == ePortalBoxEffectType_Disable) file = m_szDisableEffect;
+  else {
+    CDebugLog::GetInstance()->ShowLog(0, "VPortalBox : ID(%d) Portal. 이 포탈은 이펙트 표현을 처리하지 못하였습니다.", GetID());
+    return;
+  }
+  if (!file || !*file || strcmp(file, "0") == 0) return;
+  VisParticleEffectFile_cl* effectFile = VisParticleGroupManager_cl::GlobalManager().LoadFromFile(file);
+  if (!effectFile) return;
+  effectFile->AddResourceFlag(0x200);
+  VisParticleEffect_cl* effect = CreateLODParticleEffect(GetPos(), effectFile, GetRotate(), 0, false, false);
+  if (!effect) return;
+  effect->SetRemoveWhenFinished(true);
+  effect->SetObjectFlag(32);
+  m_spEffect = effect;
+  if (eType == ePortalBoxEffectType_Enable)
+    CDebugLog::GetInstance()->ShowLog(1, "VPortalBox : ID(%d) Portal is 활성화. FX_Path(%s)", GetID(), file);
+  else
+    CDebugLog::GetInstance()->ShowLog(1, "VPortalBox : ID(%d) Portal is 비활성화. FX_Path(%s)", GetID(), file);
+}
+
+void VPortalBox::SetRenderOrder(unsigned long uiOrder) {
+  if (!m_spEffect) return;
+  for (int i = 0; i < m_spEffect->GetParticleGroupCount(); ++i)
+    if (ParticleGroupBase_cl* group = m_spEffect->GetParticleGroup(i)) group->SetRenderOrder((unsigned int)uiOrder);
+}
+
+bool VPortalBox::PlaceForLevel(int iLevel) {
+  const bool placed = VEventBox::PlaceForLevel(iLevel);
+  // The effect of the loaded type is always made anew.
+  const int type = m_eEffectType;
+  m_eEffectType = -1;
+  SetEffectType((ePortalBoxEffectType)type);
+  if (m_iMaxUserCount != 0) return placed;
+  // Placing again replaces the wall rather than adding a second one.
+  if (m_spWall) {
+    RemoveComponent(m_spWall);
+    m_spWall = nullptr;
+  }
+  VSmartPtr<vHavokRigidBody> wall = new vHavokRigidBody();
+  vHavokRigidBody::InitTemplate templ;
+  templ.m_iMotionType = vHavokRigidBody::KIT_MOTION_FIXED;
+  const hkvVec3 size = GetSize();
+  const hkvVec3 scale(1.0f, 1.0f, 1.0f);
+  wall->InitBoxRb(hkvVec3(1.2f * size.x * scale.x, 1.0f * scale.y, 2.0f * size.z * scale.z), templ);
+  wall->SetFriction(0.0f);
+  wall->SetLinearDamping(0.0f);
+  wall->SetCollisionInfo(15, 1, 0, 0);
+  if (AddComponent(wall)) m_spWall = wall;
+  return placed;
+}
+
+void VPortalBox::ShowString(VisFont_cl* pFont, const char16_t* szText) {
+  ReleaseStringMesh();
+  if (!pFont) return;
+  VisMeshBufferObject_cl* mesh = pFont->CreateTextMeshObject(szText, VColorRef(255, 255, 255, 255));
+  if (!mesh) return;
+  m_spStringMesh = mesh;
+  VRectanglef rect;
+  pFont->GetTextDimension(szText, rect);
+  m_fStringHalfWidth = (rect.m_vMax.x - rect.m_vMin.x) / 2.0f;
+  mesh->SetUserData(&m_fStringHalfWidth);
+  const hkvVec4 p0 = GetPlane(0), p2 = GetPlane(2);
+  const hkvVec3 n(p0.x, p0.y, p0.z), m(p2.x, p2.y, p2.z);
+  const hkvVec3 size = GetSize();
+  hkvVec3 pos;
+  if (m_fStringOffsetX != 0.0f || m_fStringOffsetY != 0.0f || m_fStringOffsetZ != 0.0f)
+    pos = GetPosition() + hkvVec3(m_fStringOffsetX, m_fStringOffsetY, m_fStringOffsetZ) + n * m_fStringHalfWidth;
+  else
+    pos = GetPosition() + n * m_fStringHalfWidth + m * (size.y / 2.0f) + hkvVec3(0.0f, 0.0f, size.z / 2.0f);
+  mesh->SetPosition(pos);
+  mesh->SetUseEulerAngles(true);
+  mesh->SetOrientation(GetOrientation());
+  mesh->SetOrder(STRING_RENDER_ORDER);
+}
 
 bool VPortalBox::ApplyInfo(const VEventObjectInfo& info) {
   if (!ApplyBaseInfoOfKind(info, eEventObjectType_Box, 5)) return false;

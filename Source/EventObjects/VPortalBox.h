@@ -3,10 +3,42 @@
 
 #include "EventObjects/VEventBox.h"
 
+class VisFont_cl;
+class VisMeshBufferObject_cl;
+class VisParticleEffect_cl;
+class vHavokRigidBody;
+
+// The portal's look: the effect of the active (Enable) or inactive (Disable) state.
+enum ePortalBoxEffectType { ePortalBoxEffectType_Enable = 0, ePortalBoxEffectType_Disable = 1 };
+
 class VPortalBox : public VEventBox {
  public:
+  // The event-object state bit of an inactive portal.
+  static constexpr mEventObjectState STATE_DISABLED = 2;
+  // The render order of the floating name.
+  static constexpr unsigned int STRING_RENDER_ORDER = 0x20000;
+
   explicit VPortalBox(const char* szUnused = nullptr);
   ~VPortalBox() override;
+
+  // Places the box for a level (planes included), shows the effect of its effect type
+  // anew and, unless the portal has a user limit, blocks the way with a fixed wall:
+  // a plate 1.2 times as wide and twice as high as the box, one unit deep. Placing
+  // again replaces the wall.
+  bool PlaceForLevel(int iLevel) override;
+  // Marks the portal active (Enable) or inactive (Disable) and shows that state's
+  // effect; the same type again changes nothing but the state bit.
+  void SetEffectType(ePortalBoxEffectType eType);
+  // Gives every particle group of the current effect the render order.
+  void SetRenderOrder(unsigned long uiOrder);
+  // Floats the text (the portal's name) in white above the box's front face.
+  void ShowString(VisFont_cl* pFont, const char16_t* szText);
+  VisParticleEffect_cl* GetEffect() const;
+  VisMeshBufferObject_cl* GetStringMesh() const;
+  float GetStringHalfWidth() const { return m_fStringHalfWidth; }
+  vHavokRigidBody* GetWall() const;
+
+  void DeInitFunction() override;
 
   // The common part, then every field of the record (VPortalBoxInfo); false for another record kind.
   bool ApplyInfo(const VEventObjectInfo& info) override;
@@ -49,4 +81,13 @@ class VPortalBox : public VEventBox {
   float m_fClearSectorChance[5] = {};
   int m_iMaxUserCount = 0;
   int m_iMaxTimeCount = 0;
+
+ private:
+  void ReleaseEffect();
+  void ReleaseStringMesh();
+
+  VSmartPtr<VisParticleEffect_cl> m_spEffect;
+  VSmartPtr<VisMeshBufferObject_cl> m_spStringMesh;
+  float m_fStringHalfWidth = 0.0f;
+  VSmartPtr<vHavokRigidBody> m_spWall;
 };

@@ -44,6 +44,7 @@
 #include "Effects/GuidedMissile.h"
 #include "Effects/Missile.h"
 #include "Effects/GameParticlePrefab_cl.h"
+#include "EventObjects/VGateEntity_cl.h"
 #include "Physics/hkBaseSystem.h"
 #include "Plugin/PerformanceTraveler.h"
 #include "Plugin/VQuenvarelSceneManager.h"
@@ -81,6 +82,7 @@ const std::vector<KeptClass>& KeptClasses() {
       {V_RUNTIME_CLASS(GuidedMissile), &GuidedMissile::CreateObject},
       {V_RUNTIME_CLASS(GroundMissile), &GroundMissile::CreateObject},
       {V_RUNTIME_CLASS(FlareHole_cl), &FlareHole_cl::CreateObject},
+      {V_RUNTIME_CLASS(VGateEntity_cl), &VGateEntity_cl::CreateObject},                      // 21
       {V_RUNTIME_CLASS(VDirectingOfEntityComponent), &VDirectingOfEntityComponent::CreateObject},
       {V_RUNTIME_CLASS(VDirectingOfDropMeshComponent), &VDirectingOfDropMeshComponent::CreateObject},
       {V_RUNTIME_CLASS(VTimeOfDayDependendLightComponent), &VTimeOfDayDependendLightComponent::CreateObject},

@@ -525,7 +525,10 @@ struct LibraryLifecycle : ::testing::Test {
         std::vector<VisBaseEntityWeakRef> shots = ShotsOf(mover);
         ASSERT_EQ(shots.size(), 3u);
         EXPECT_EQ(VisLightSource_cl::GetAllLights().size(), lightsBefore + 2);
-        EXPECT_EQ(vHavokPhysicsModule::GetInstance()->GetRigidBodyCount(), 1);
+        EXPECT_EQ(vHavokPhysicsModule::GetInstance()->GetRigidBodyCount(), 2);  // the projectile's and the scene's door's
+        // The scene's door is listed once per load: the one of the load before went with its scene.
+        EXPECT_EQ(sm->GetGateEntityCount(), 1);
+        EXPECT_EQ(sm->GetGateEntityList().size(), 1u);
         // Its chain lightning holds another character across frames.
         CMover* victim = CreateMover(hkvVec3(-100, 0, 50));
         ASSERT_NE(victim, nullptr);
@@ -617,7 +620,7 @@ struct LibraryLifecycle : ::testing::Test {
         EXPECT_EQ(ShotsOf(static_cast<CMover*>(movers.back())).size(), 3u);
         DirectOn(movers.back());
         DirectOn(Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(50, 0, 0), "Character\\Player\\PC_A\\PC_A.model"));
-        EXPECT_EQ(VDirectingOfEntityComponentManager::GlobalManager().GetCount(), 2);
+        EXPECT_EQ(VDirectingOfEntityComponentManager::GlobalManager().GetCount(), 3);  // with the scene door's
         // A dropped item lying on the ground when the scene goes.
         VisBaseEntity_cl* item = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(0, 50, 0), "Character\\Player\\PC_A\\PC_A.model");
         auto* drop = new VDirectingOfDropMeshComponent();

@@ -26,6 +26,10 @@ class VISION_APIFUNC VisMeshBufferObject_cl : public VisObject3D_cl {
   int GetMeshBufferCount() const { return (int)m_Meshes.size(); }
   VisMeshBuffer_cl* GetMeshBuffer(int i) const { return i >= 0 && i < GetMeshBufferCount() ? m_Meshes[(size_t)i].GetPtr() : nullptr; }
 
+  // Render order among the mesh-buffer objects (recorded).
+  void SetOrder(unsigned int order) { m_iOrder = order; }
+  unsigned int GetOrder() const { return m_iOrder; }
+
   // Takes the object out of the game: its components go, its weak references are
   // cleared and it is no longer drawn; it is destroyed with its last reference.
   void DisposeObject();
@@ -43,6 +47,7 @@ class VISION_APIFUNC VisMeshBufferObject_cl : public VisObject3D_cl {
  private:
   std::vector<VisMeshBufferPtr> m_Meshes;
   VCompiledTechniquePtr m_spTechnique;
+  unsigned int m_iOrder = 0;
   // The live objects: a list without a destructor of its own, so objects that go at
   // program exit never meet a list that went before them.
   static VisMeshBufferObject_cl* s_pFirst;

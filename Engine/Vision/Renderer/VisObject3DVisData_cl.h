@@ -22,6 +22,10 @@ class VISION_APIFUNC VisObject3DVisData_cl {
   float m_fFarClipDistance = 0.0f;
   bool m_bClipFlag = false;
   hkvVec3 m_vPosition;
+  // The visibility flag word (0x10: the object is a door of its zone; kept, not acted on).
+  unsigned int m_iVisFlags = 0;
+  void SetVisTestFlags(unsigned int flags) { m_iVisFlags = flags; }
+  unsigned int GetVisTestFlags() const { return m_iVisFlags; }
 
   void SetFarClipDistance(float f) { m_fFarClipDistance = f; }
   float GetFarClipDistance() const { return m_fFarClipDistance; }
