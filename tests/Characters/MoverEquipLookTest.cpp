@@ -57,13 +57,16 @@ TEST_F(EquipLook, MaterialsOfSlotItemsAndTheirPairedItems) {
   EXPECT_STREQ(MaterialOf(left), "RedBladeLeft");
   EXPECT_EQ(m->GetCustomTextureSet(), nullptr);
   VisSurfaceTextureSet_cl* set = right->GetCustomTextureSet();
+  // A generated base part carries its own copy of its mesh's surfaces; no slot's change reaches it.
+  VisBaseEntity_cl* pants = m->GetEquip().GetBaseEquipItem(6)->GetEntity();
+  const std::string pantsMaterial = MaterialOf(pants) ? MaterialOf(pants) : "";
   for (unsigned char slot : {(unsigned char)0, (unsigned char)5, (unsigned char)18, (unsigned char)255}) {
     EXPECT_TRUE(m->ChangeMaterial(slot, "missing", true)) << (int)slot;
     EXPECT_TRUE(m->ChangeMaterial(slot == 0 ? 5 : slot, "red", true)) << (int)slot;
   }
   EXPECT_EQ(right->GetCustomTextureSet(), set);
   EXPECT_EQ(m->GetCustomTextureSet(), nullptr);
-  EXPECT_EQ(MaterialOf(m->GetEquip().GetBaseEquipItem(6)->GetEntity()), nullptr);
+  EXPECT_EQ(MaterialOf(pants) ? MaterialOf(pants) : "", pantsMaterial);
   // The paired item alone: its set goes on its own entity, never on the character.
   EXPECT_TRUE(m->ApplyChangeMaterial(8, left->GetMesh(), left, "red", true, true));
   EXPECT_STREQ(MaterialOf(left), "RedBladeLeft");
