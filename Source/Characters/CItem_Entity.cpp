@@ -10,6 +10,7 @@
 #include "Plugin/CDebugLog.h"
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
+#include "Plugin/SystemOption.h"
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VTransitionStateMachine.h"
@@ -105,6 +106,7 @@ int CItem::GenerateRenderingEntity(CMover* owner) {
   if (!mesh) return 0;
   entity->SetMesh(mesh);
   if (!entity->GetMesh()) return 0;
+  SystemOption::GetInstance()->_getObjectVisibility(owner);
   entity->AttachToParent(owner);
   entity->SetLightInfluenceBitMask(1);
   entity->SetCastShadows(owner->GetCastShadows());

@@ -1,5 +1,9 @@
 #include "Plugin/SystemOption.h"
 
+#include <vector>
+
+#include "Characters/CMover.h"
+
 
 #include "EnginePlugin/VForwardRenderingSystem.h"
 #include "EnginePlugin/VPostProcessToneMapping.h"
@@ -154,6 +158,21 @@ int SystemOption::GetTerrainVisibility() const {
 }
 float SystemOption::GetObjectVisibilityValue() const { return GetVisibilityValue(GetObjectVisibility()); }
 float SystemOption::GetParticleVisibilityValue() const { return GetVisibilityValue(GetParticleVisibility()); }
+
+void SystemOption::_getObjectVisibility(VisTypedEngineObject_cl* character) {
+  CMover* mover = character ? vdynamic_cast<CMover>(character) : nullptr;
+  if (!mover || m_iObjectVisibility < 0 || m_iObjectVisibility > 3) return;
+  VisObject3DVisData_cl* own = mover->GetVisData();
+  own->SetFarClipDistance(own->m_fPresetFarClipDistance != 0.0f ? own->m_fPresetFarClipDistance : 5000.0f);
+  const int level = GetObjectVisibility();
+  std::vector<VisBaseEntity_cl*> entities;
+  mover->GetEntityVec(entities, true);
+  for (VisBaseEntity_cl* e : entities) {
+    VisObject3DVisData_cl* v = e->GetVisData();
+    v->SetFarClipDistance(v->m_fPresetFarClipDistance != 0.0f ? v->m_fPresetFarClipDistance : GetVisibilityDistance(level, v->m_iFarClipClass));
+    if (v->m_fNearClipDistance > 0.0f || v->m_fFarClipDistance > 0.0f) v->SetClipFlag(true);
+  }
+}
 
 void SystemOption::ApplyTerrainDistances(int level) {
   VisSceneVisibility_cl& scene = VisSceneVisibility_cl::GetInstance();

@@ -66,6 +66,9 @@ class SystemOption : public VisTypedEngineObject_cl, public IVisCallbackHandler_
   void _getVisibility(int level);
   int GetVisibility() const { return m_iVisibility; }
 
+  // Far clip distances of a character and the entities it carries, from the object
+  // visibility (anything that is not a character is left alone).
+  void _getObjectVisibility(VisTypedEngineObject_cl* character);
   void SetObjectVisibility(int level);
   int GetObjectVisibility() const;
   float GetObjectVisibilityValue() const;

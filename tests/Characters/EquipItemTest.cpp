@@ -36,7 +36,9 @@ TEST(EquipmentMappings, Tables) {
   const int base[] = {255, 12, 13, 8, 6, 11, 15, 255, 255};
   for (int n = 0; n < 9; ++n) {
     EXPECT_EQ(CEquipItem::BaseEquipToItemType((unsigned char)n), base[n]) << n;
-    if (base[n] != 255) EXPECT_EQ(CEquipItem::ItemTypeToBaseEquip((unsigned char)base[n]), n);
+    if (base[n] != 255) {
+      EXPECT_EQ(CEquipItem::ItemTypeToBaseEquip((unsigned char)base[n]), n);
+    }
   }
   EXPECT_EQ(CEquipItem::ItemTypeToBaseEquip(0), 255);
   EXPECT_EQ(CEquipItem::ItemTypeToBaseEquip(255), 255);

@@ -5,9 +5,11 @@
 #include <string>
 
 #include "Characters/CAttachItem.h"
+#include "Characters/CEquipItem.h"
 #include "Characters/CItem.h"
 #include "MoverTestSupport.h"
 #include "Plugin/CDebugLog.h"
+#include "Plugin/SystemOption.h"
 #include "Vision/Animation/VTransitionStateMachine.h"
 #include "Vision/Animation/VisSkeletalAnimControl_cl.h"
 #include "Vision/Animation/VisSkeletalAnimSequence_cl.h"
@@ -153,6 +155,42 @@ TEST_F(Items, GeneratedPartsRegisterTheirBonesAndJoinTheCharactersAnimation) {
   EXPECT_EQ(hair.GenerateRenderingEntity(nullptr), 0);
   CItem empty;
   EXPECT_EQ(empty.GenerateRenderingEntity(m), 0);
+}
+
+// A generated part takes the far clip distances of the object visibility (or of the forced
+// level), as does every entity the character carries; designer presets win.
+TEST_F(Items, GeneratedPartsTakeTheObjectVisibilityDistances) {
+  SystemOption* options = SystemOption::GetInstance();
+  TestMover* m = Knight();
+  CItem* hair = m->GetEquip().GetBaseEquipItem(1);
+  hair->SetModelPath("Hair");
+  hair->SetModelParts(1);
+  hair->SetDefault(true);
+  struct Row {
+    int objectVisibility, force;
+    int level;
+  } rows[] = {{0, -1, 0}, {2, -1, 2}, {2, 0, 0}, {0, 1, 1}};
+  for (const Row& r : rows) {
+    options->SetObjectVisibility(r.objectVisibility);
+    options->SetForceOption(r.force);
+    ASSERT_EQ(hair->GenerateRenderingEntity(m), 1);
+    VisObject3DVisData_cl* v = hair->GetEntity()->GetVisData();
+    EXPECT_FLOAT_EQ(v->GetFarClipDistance(), SystemOption::GetVisibilityDistance(r.level, v->m_iFarClipClass)) << r.level;
+    EXPECT_TRUE(v->m_bClipFlag);
+    EXPECT_FLOAT_EQ(m->GetVisData()->GetFarClipDistance(), SystemOption::GetVisibilityDistance(r.level, m->GetVisData()->m_iFarClipClass));
+  }
+  options->SetForceOption(-1);
+  m->GetVisData()->m_fPresetFarClipDistance = 1234.0f;
+  hair->GetEntity()->GetVisData()->m_fPresetFarClipDistance = 777.0f;
+  options->_getObjectVisibility(m);
+  EXPECT_FLOAT_EQ(m->GetVisData()->GetFarClipDistance(), 1234.0f);
+  EXPECT_FLOAT_EQ(hair->GetEntity()->GetVisData()->GetFarClipDistance(), 777.0f);
+  // Anything that is not a character is left alone.
+  VisBaseEntity_cl* plain = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
+  plain->GetVisData()->SetFarClipDistance(5.0f);
+  options->_getObjectVisibility(plain);
+  options->_getObjectVisibility(nullptr);
+  EXPECT_FLOAT_EQ(plain->GetVisData()->GetFarClipDistance(), 5.0f);
 }
 
 TEST_F(Items, BoneInfoSlots) {

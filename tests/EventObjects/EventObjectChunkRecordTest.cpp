@@ -96,7 +96,9 @@ TEST_F(ChunkRecordTest, EveryClassWritesItsRecord) {
       }
       ASSERT_TRUE(VisVariableList_cl::SetObjectVariable(o, var->GetName(), text.c_str())) << var->GetName();
     }
-    if (k.box) EXPECT_EQ(static_cast<VEventBox*>(o)->GetType(), k.type);
+    if (k.box) {
+      EXPECT_EQ(static_cast<VEventBox*>(o)->GetType(), k.type);
+    }
     const std::vector<uint8_t> bytes = Record(o);
     ASSERT_EQ((int)bytes.size(), k.bytes);
     EXPECT_EQ(Int(bytes, 0), 0);  // the in-memory class word is not written

@@ -339,7 +339,9 @@ void ExpectNoProps() {
     EXPECT_EQ(Vision::Game.GetStaticMeshInstance(i)->GetComponentCount(), 0);
   // A shaft left in a loaded scene lost its alpha controller's mark with it.
   for (int i = 0; i < Vision::Game.GetStaticMeshInstanceCount(); ++i)
-    if (Vision::Game.GetStaticMeshInstance(i)->HasObjectKey("AlphaShaft")) EXPECT_EQ(Vision::Game.GetStaticMeshInstance(i)->GetCollisionBitmask(), 0x1u);
+    if (Vision::Game.GetStaticMeshInstance(i)->HasObjectKey("AlphaShaft")) {
+      EXPECT_EQ(Vision::Game.GetStaticMeshInstance(i)->GetCollisionBitmask(), 0x1u);
+    }
   int pieces = 0;
   for (VisMeshBufferObject_cl* o = VisMeshBufferObject_cl::GetFirstObject(); o; o = o->GetNextObject())
     pieces += o->GetComponentCount();

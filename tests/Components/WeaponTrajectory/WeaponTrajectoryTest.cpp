@@ -59,12 +59,6 @@ void ExpectNear(const hkvVec3& a, const hkvVec3& b, float eps = 1e-3f) {
   EXPECT_TRUE(a.isEqual(b, eps)) << a.x << "," << a.y << "," << a.z << " vs " << b.x << "," << b.y << "," << b.z;
 }
 
-std::vector<uint8_t> ArchiveOf(const std::vector<uint8_t>& head, const std::vector<uint8_t>& tail = {}) {
-  std::vector<uint8_t> out = head;
-  out.insert(out.end(), tail.begin(), tail.end());
-  return out;
-}
-
 // Writes fields the way the archive stores them.
 struct Bytes {
   VArchive ar;
