@@ -9,6 +9,7 @@
 #include <tinyxml.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -45,6 +46,11 @@ std::string ValueOf(const VisVariable_cl* var, int n, int i) {
     case VULPTYPE_BOOL: return (n + i) % 3 ? "TRUE" : "FALSE";
     case VULPTYPE_ENUM: return var->GetEnumName((n + i) % var->GetEnumCount());
     case VULPTYPE_VSTRING:
+      // Effect properties name one of the level's effects; the others a script of the sector.
+      if (strstr(var->GetName(), "Effect")) {
+        static const char* const kEffects[] = {"Particles\\Spark.xml", "Particles\\Blast.xml", "Particles\\Beam.xml"};
+        return kEffects[(n + i) % 3];
+      }
       snprintf(buf, sizeof(buf), "Scripts\\Dungeon%02d\\Sector%04d_%s.lua", n % 40, n % 9000, var->GetName());
       return buf;
     case VULPTYPE_VECTOR_FLOAT: snprintf(buf, sizeof(buf), "%d.5/%d.25/%d.0", n % 700, (n * 3) % 900, n % 50); return buf;
@@ -101,6 +107,8 @@ struct BatchFile {
     bytes = text.size();
     std::ofstream(path, std::ios::binary) << text;
     VFileAccessManager::GetInstance().AddDataRoot(dir.c_str());
+    // The effects the objects name.
+    VFileAccessManager::GetInstance().AddDataRoot(QV_SAMPLE_DATA_DIR, false);
   }
   ~BatchFile() {
     VFileAccessManager::GetInstance().ClearDataRoots();
