@@ -32,4 +32,9 @@ class VEventBatchParser {
   // with log lines as VEventBatchReader gives them. Nothing is logged and nothing
   // read unless the answer is RESULT_READ.
   static eResult Read(const char* pText, size_t iLength, VEventInfoTable& table, const char* szFileName);
+  // The same in one pass over the bytes, without a tree, for the common forms of a batch
+  // text (what the editor writes: a declaration, comments, elements with quoted
+  // attributes, white space between them); RESULT_UNSURE, with nothing read or logged,
+  // for every other text. Tried before Read.
+  static eResult Scan(const char* pText, size_t iLength, VEventInfoTable& table, const char* szFileName);
 };

@@ -152,9 +152,12 @@ bool VEventBatchReader::ParseText(const char* pData, size_t iSize, VEventInfoTab
     pData = "";
   }
   // The text ends at its first NUL, as the XML layer reads it.
-  if (!bTinyXmlOnly &&
-      VEventBatchParser::Read(pData, strnlen(pData, iSize), table, FileLabel(szFileName)) == VEventBatchParser::RESULT_READ)
-    return true;
+  if (!bTinyXmlOnly) {
+    const size_t length = strnlen(pData, iSize);
+    if (VEventBatchParser::Scan(pData, length, table, FileLabel(szFileName)) == VEventBatchParser::RESULT_READ ||
+        VEventBatchParser::Read(pData, length, table, FileLabel(szFileName)) == VEventBatchParser::RESULT_READ)
+      return true;
+  }
   TiXmlDocument doc;
   return XMLHelper::ParseDocument(doc, pData, iSize, FileLabel(szFileName)) && ReadDocument(doc, table, szFileName);
 }
