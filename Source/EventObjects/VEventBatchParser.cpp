@@ -473,11 +473,36 @@ constexpr struct ByteClasses {
 // text is known good the records are entered in document order, with their log lines;
 // the objects that held back a log line, and those skipped, keep their texts to be
 // entered then (as BatchText does).
+// Texts gathered one after the other, each terminated; a buffer that grows and is reused.
+class TextBuffer {
+ public:
+  void Clear() { m_iSize = 0; }
+  uint32_t Size() const { return (uint32_t)m_iSize; }
+  const char* Data() const { return m_pData.get(); }
+  // Appends n bytes and a NUL.
+  void Append(const char* p, size_t n) {
+    if (m_iSize + n + 1 > m_iCapacity) Grow(m_iSize + n + 1);
+    memcpy(m_pData.get() + m_iSize, p, n);
+    m_iSize += n;
+    m_pData[m_iSize++] = 0;
+  }
+
+ private:
+  void Grow(size_t needed) {
+    size_t capacity = m_iCapacity ? m_iCapacity * 2 : 4096;
+    while (capacity < needed) capacity *= 2;
+    std::unique_ptr<char[]> data(new char[capacity]);
+    if (m_iSize) memcpy(data.get(), m_pData.get(), m_iSize);
+    m_pData = std::move(data);
+    m_iCapacity = capacity;
+  }
+  std::unique_ptr<char[]> m_pData;
+  size_t m_iSize = 0, m_iCapacity = 0;
+};
+
 class BatchScan {
  public:
-  BatchScan(const char* pText, size_t iLength) : m_pText(pText), m_pEnd(pText + iLength), m_Lines(pText, iLength) {
-    m_Texts.reserve(4096);
-  }
+  BatchScan(const char* pText, size_t iLength) : m_pText(pText), m_pEnd(pText + iLength), m_Lines(pText, iLength) {}
 
   VEventBatchParser::eResult Scan(VEventBatchReader& reader) {
     m_pReader = &reader;
@@ -524,6 +549,11 @@ class BatchScan {
 
   // White space as both parsers read it (TinyXML's vertical tab and form feed are not
   // taken), names, the runs of values and text: kByteClass. Every step stays before m_pEnd.
+  static bool SameBytes(const char* a, const char* b, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
   static bool StartsName(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
   char At(const char* p) const { return p < m_pEnd ? *p : 0; }
   bool Starts(const char* p, const char* what, size_t n) const { return (size_t)(m_pEnd - p) >= n && memcmp(p, what, n) == 0; }
@@ -630,17 +660,22 @@ class BatchScan {
 
   // Appends a value's text [b, e) as TinyXML gives it to `out`, terminated; false when
   // TinyXML could read it otherwise. Unless `out`, the text is only checked.
-  bool Value(const char* b, const char* e, bool bReferences, std::string* out) {
-    if (bReferences && !ReadReferences(b, e, false, nullptr)) return false;
-    if (!out) return true;
-    if (bReferences) ReadReferences(b, e, IsUtf8Mode(), out);
-    else out->append(b, (size_t)(e - b));
-    out->push_back(0);
+  bool Value(const char* b, const char* e, bool bReferences, TextBuffer* out) {
+    if (!bReferences) {
+      if (out) out->Append(b, (size_t)(e - b));
+      return true;
+    }
+    if (!ReadReferences(b, e, false, nullptr)) return false;
+    if (out) {
+      m_sDecoded.clear();
+      ReadReferences(b, e, IsUtf8Mode(), &m_sDecoded);
+      out->Append(m_sDecoded.data(), m_sDecoded.size());
+    }
     return true;
   }
 
   // Where a text appended to m_Texts starts.
-  uint32_t Here() const { return (uint32_t)m_Texts.size(); }
+  uint32_t Here() const { return m_Texts.Size(); }
 
   // From the root's "<" to past its end tag (m_pAt).
   bool Elements() {
@@ -673,32 +708,37 @@ class BatchScan {
         const eKind parent = depth ? open[depth - 1].m_eKind : KIND_OTHER;
         eKind kind = KIND_OTHER;
         const char* want = nullptr;  // the attribute whose text is wanted
-        std::string* texts = nullptr;  // where it goes
+        size_t wantLength = 0;
+        TextBuffer* texts = nullptr;  // where it goes
         if (!depth) {
           kind = KIND_ROOT;
         } else if (parent == KIND_ROOT && nameLength == 6 && memcmp(name, "Batchs", 6) == 0) {
           kind = KIND_BATCH;
           want = "eventtype";
+          wantLength = 9;
           texts = &m_sBatchType;
-          m_sBatchType.clear();
+          m_sBatchType.Clear();
         } else if (parent == KIND_BATCH) {
           kind = KIND_OBJECT;
           want = m_szTypeAttribute;
+          wantLength = m_iTypeAttributeLength;
           texts = &m_Texts;
-          m_Texts.clear();
+          m_Texts.Clear();
           m_Objects.push_back({nullptr, nullptr, (size_t)(p - m_pText), m_Batches.size() - 1, m_Fields.size(), 0, Here(),
                                kNone, -1, false});
-          m_Texts.append(name, nameLength).push_back(0);
+          m_Texts.Append(name, nameLength);
         } else if (parent == KIND_OBJECT) {
           want = "value";
+          wantLength = 5;
           texts = &m_Texts;
           m_Fields.push_back({Here(), (uint32_t)nameLength, kNone});
-          m_Texts.append(name, nameLength).push_back(0);
+          m_Texts.Append(name, nameLength);
         }
-        const size_t wantLength = want ? strlen(want) : 0;
         uint32_t found = kNone;
         // The attributes, each after white space, each name once.
         size_t count = 0;
+        const char* fewNames[kFewNames];  // the first few attribute names, with their lengths
+        size_t fewLengths[kFewNames];
         bool closed = false;
         for (;;) {
           const char* const before = q;
@@ -718,10 +758,11 @@ class BatchScan {
           const char* attribute = q;
           q = SkipName(q + 1);
           const size_t attributeLength = (size_t)(q - attribute);
-          q = SkipFewBlanks(q);
+          if (At(q) != '=') q = SkipFewBlanks(q);
           if (At(q) != '=') return false;
-          q = SkipFewBlanks(q + 1);
-          const char quote = At(q);
+          ++q;
+          char quote = At(q);
+          if (quote != '"' && quote != '\'') quote = At(q = SkipFewBlanks(q));
           if (quote != '"' && quote != '\'') return false;
           const char* value = ++q;
           bool references = false;
@@ -733,30 +774,37 @@ class BatchScan {
             references = true;
           }
           const char* const valueEnd = q++;
-          const std::string_view attributeName(attribute, attributeLength);
           // A few names are told apart at once, more once the tag is read.
-          if (count < kFewNames)
+          if (count < kFewNames) {
             for (size_t i = 0; i < count; ++i)
-              if (m_Names[i] == attributeName) return false;
-          if (count == m_Names.size()) m_Names.emplace_back();
-          m_Names[count++] = attributeName;
-          const bool wanted = found == kNone && attributeLength == wantLength && want && memcmp(attribute, want, wantLength) == 0;
-          if (wanted) found = (uint32_t)texts->size();
+              if (fewLengths[i] == attributeLength && memcmp(fewNames[i], attribute, attributeLength) == 0) return false;
+            fewNames[count] = attribute;
+            fewLengths[count] = attributeLength;
+          } else {
+            if (count == kFewNames) {
+              m_Names.clear();
+              for (size_t i = 0; i < kFewNames; ++i) m_Names.emplace_back(fewNames[i], fewLengths[i]);
+            }
+            m_Names.emplace_back(attribute, attributeLength);
+          }
+          ++count;
+          const bool wanted = attributeLength == wantLength && found == kNone && want && SameBytes(attribute, want, wantLength);
+          if (wanted) found = texts->Size();
           if (!Value(value, valueEnd, references, wanted ? texts : nullptr)) return false;
         }
         if (count > kFewNames) {
-          std::sort(m_Names.begin(), m_Names.begin() + (ptrdiff_t)count);
-          if (std::adjacent_find(m_Names.begin(), m_Names.begin() + (ptrdiff_t)count) != m_Names.begin() + (ptrdiff_t)count)
-            return false;
+          std::sort(m_Names.begin(), m_Names.end());
+          if (std::adjacent_find(m_Names.begin(), m_Names.end()) != m_Names.end()) return false;
         }
         if (kind == KIND_BATCH) {
           if (found == kNone) {
             m_Batches.push_back(nullptr);
           } else {
-            m_BatchTypes.push_back(m_sBatchType);
+            m_BatchTypes.emplace_back(m_sBatchType.Data(), m_sBatchType.Size() - 1);
             m_Batches.push_back(m_BatchTypes.back().c_str());
           }
           m_szTypeAttribute = m_pReader->BeginBatch(m_Batches.back());
+          m_iTypeAttributeLength = m_szTypeAttribute ? strlen(m_szTypeAttribute) : 0;
         } else if (kind == KIND_OBJECT) {
           m_Objects.back().m_iTypeText = found;
           if (closed) ReadObject(m_Objects.back());
@@ -784,7 +832,7 @@ class BatchScan {
   // a log line, or that is skipped, keeps its texts to be entered with its log lines.
   struct Object;
   void ReadObject(Object& object) {
-    const char* texts = m_Texts.data();
+    const char* texts = m_Texts.Data();
     object.m_pRecord = m_pReader->CreateRecord(Text(texts, object.m_iTypeText), object.m_iType);
     if (object.m_pRecord) {
       VEventInfoXMLReader fields;
@@ -797,7 +845,7 @@ class BatchScan {
       if (object.m_bHeldBack) object.m_pRecord.reset();
     }
     if (!object.m_pRecord) {
-      m_Kept.push_back(m_Texts);
+      m_Kept.emplace_back(m_Texts.Data(), m_Texts.Size());
       object.m_pKept = &m_Kept.back();
     }
     if (object.m_bHeldBack) object.m_iFieldCount = m_Fields.size() - object.m_iFirstField;
@@ -810,13 +858,15 @@ class BatchScan {
   VEventBatchReader* m_pReader = nullptr;
   const char* m_pAt = nullptr;  // where the scan stands between its steps
   const char* m_szTypeAttribute = nullptr;
+  size_t m_iTypeAttributeLength = 0;
   bool m_bDeclaresUtf8 = false;
   int m_iUtf8Mode = -1;  // not yet known
-  std::vector<std::string_view> m_Names;  // the attribute names of the current tag
+  std::vector<std::string_view> m_Names;  // the attribute names of a tag that has many
   // The current object's texts: its element's name, its type, its fields' names and
   // values, each terminated (offsets into it stand in the object and its fields).
-  std::string m_Texts;
-  std::string m_sBatchType;
+  TextBuffer m_Texts;
+  TextBuffer m_sBatchType;
+  std::string m_sDecoded;
   struct Object {
     std::unique_ptr<VEventObjectInfo> m_pRecord;  // null when skipped or held back
     const std::string* m_pKept;                   // its texts then

@@ -1,5 +1,6 @@
 #include "EventObjects/VEventInfoXMLReader.h"
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -129,6 +130,15 @@ struct VEventInfoXMLReader::Layout {
   std::vector<uint32_t> m_Hashes;
   std::vector<uint16_t> m_Index;  // open addressing by hash: field + 1, 0 for free
   uint32_t m_iMask = 0;
+  // The field that followed each field (at 1 + its number; at 0 the first) in the last
+  // object read: files list the fields in their own order, the same for every object of
+  // a class. Only a guess, tried first (shared by the threads that read).
+  std::unique_ptr<std::atomic<uint16_t>[]> m_Follows;
+
+  uint32_t Follower(uint32_t previous) const { return m_Follows[previous].load(std::memory_order_relaxed); }
+  void SetFollower(uint32_t previous, int field) const {
+    if (Follower(previous) != (uint16_t)field) m_Follows[previous].store((uint16_t)field, std::memory_order_relaxed);
+  }
 
   // The field of a name of that length, -1 for none; the expected one is tried first.
   int Find(const char* name, size_t length, uint32_t expected) const {
@@ -198,6 +208,8 @@ const VEventInfoXMLReader::Layout* VEventInfoXMLReader::LayoutOf(const VEventObj
         }
         layout.m_AskedField.push_back((uint16_t)field);
       }
+      layout.m_Follows.reset(new std::atomic<uint16_t>[layout.m_Names.size() + 1]);
+      for (size_t i = 0; i <= layout.m_Names.size(); ++i) layout.m_Follows[i].store((uint16_t)i);
     }
   };
   static const Layouts s_layouts;
@@ -223,8 +235,9 @@ void VEventInfoXMLReader::AddField(const char* name, const char* value) {
 
 void VEventInfoXMLReader::AddField(const char* name, size_t length, const char* value) {
   if (m_pLayout) {
-    const int field = m_pLayout->Find(name, length, m_iNextField);
+    const int field = m_pLayout->Find(name, length, m_pLayout->Follower(m_iNextField));
     if (field >= 0) {
+      m_pLayout->SetFollower(m_iNextField, field);
       m_iNextField = (uint32_t)field + 1;
       LayoutField& entry = m_pTable->m_LayoutFields[(size_t)field];
       if (entry.m_iGeneration != m_pTable->m_iGeneration) entry = {value, m_pTable->m_iGeneration};

@@ -114,7 +114,7 @@ class VEventInfoXMLReader : public IVEventInfoExchange {
   uint32_t m_iCount = 0;
   const Layout* m_pLayout = nullptr;
   mutable uint32_t m_iNextCall = 0;  // the layout's next field asked for
-  uint32_t m_iNextField = 0;         // the layout's field expected next in the document
+  uint32_t m_iNextField = 0;         // 1 + the layout's field entered last (0 for none yet)
   bool m_bRefused = false;
   bool m_bQuiet = false;
   bool m_bHeldBack = false;
