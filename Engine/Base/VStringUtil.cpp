@@ -171,8 +171,11 @@ bool ParsePlainInt(const char* text, int& value) {
   const bool negative = *p == '-';
   if (negative) ++p;
   int v = 0, digits = 0;
-  for (; *p >= '0' && *p <= '9'; ++p, ++digits) v = v * 10 + (*p - '0');
-  if (*p || !digits || digits > 9) return false;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    if (++digits > 9) return false;
+    v = v * 10 + (*p - '0');
+  }
+  if (*p || !digits) return false;
   value = negative ? -v : v;
   return true;
 }

@@ -58,7 +58,7 @@ VEventInfoXMLReader::VEventInfoXMLReader(const TiXmlElement* pObject) : VEventIn
           break;
         }
     }
-    AddField(e->Value(), value);
+    AddField(e->Value(), e->ValueTStr().length(), value);
   }
 }
 
