@@ -479,10 +479,18 @@ class TextBuffer {
   void Clear() { m_iSize = 0; }
   uint32_t Size() const { return (uint32_t)m_iSize; }
   const char* Data() const { return m_pData.get(); }
-  // Appends n bytes and a NUL.
-  void Append(const char* p, size_t n) {
-    if (m_iSize + n + 1 > m_iCapacity) Grow(m_iSize + n + 1);
-    memcpy(m_pData.get() + m_iSize, p, n);
+  // Appends n bytes and a NUL; `readable` bytes can be read from p on.
+  void Append(const char* p, size_t n, size_t readable) {
+    // Room for sixteen bytes more: a short text is copied in one move of sixteen.
+    if (m_iSize + n + 17 > m_iCapacity) Grow(m_iSize + n + 17);
+    char* to = m_pData.get() + m_iSize;
+#ifdef __SSE2__
+    if (n <= 16 && readable >= 16)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    else
+#endif
+      memcpy(to, p, n);
+    (void)readable;
     m_iSize += n;
     m_pData[m_iSize++] = 0;
   }
@@ -662,14 +670,14 @@ class BatchScan {
   // TinyXML could read it otherwise. Unless `out`, the text is only checked.
   bool Value(const char* b, const char* e, bool bReferences, TextBuffer* out) {
     if (!bReferences) {
-      if (out) out->Append(b, (size_t)(e - b));
+      if (out) out->Append(b, (size_t)(e - b), (size_t)(m_pEnd - b));
       return true;
     }
     if (!ReadReferences(b, e, false, nullptr)) return false;
     if (out) {
       m_sDecoded.clear();
       ReadReferences(b, e, IsUtf8Mode(), &m_sDecoded);
-      out->Append(m_sDecoded.data(), m_sDecoded.size());
+      out->Append(m_sDecoded.data(), m_sDecoded.size(), m_sDecoded.size());
     }
     return true;
   }
@@ -726,13 +734,13 @@ class BatchScan {
           m_Texts.Clear();
           m_Objects.push_back({nullptr, nullptr, (size_t)(p - m_pText), m_Batches.size() - 1, m_Fields.size(), 0, Here(),
                                kNone, -1, false});
-          m_Texts.Append(name, nameLength);
+          m_Texts.Append(name, nameLength, (size_t)(m_pEnd - name));
         } else if (parent == KIND_OBJECT) {
           want = "value";
           wantLength = 5;
           texts = &m_Texts;
           m_Fields.push_back({Here(), (uint32_t)nameLength, kNone});
-          m_Texts.Append(name, nameLength);
+          m_Texts.Append(name, nameLength, (size_t)(m_pEnd - name));
         }
         uint32_t found = kNone;
         // The attributes, each after white space, each name once.
