@@ -1,6 +1,7 @@
 // Loading a level's event batch into the scene beside its parts measured alone (the
 // file read through the file layer, a bare pugixml and a bare TinyXML parse of its
-// bytes, the records read from memory), and the identifier searches on the loaded scene. The batches are
+// bytes, the records read from memory by the batch reader, by its one-pass reader alone
+// and through pugixml's tree alone), and the identifier searches on the loaded scene. The batches are
 // realistic: every box and point kind with its full property list, as the editor
 // writes them (made with the library's own batch writer).
 #include <benchmark/benchmark.h>

@@ -14,6 +14,9 @@
 // references that TinyXML would follow past their text, nesting past the XML layer's
 // limit), is not read here: the caller reads such a text through TinyXML, so every
 // text gives the results it always gave.
+//
+// Before the tree, Scan reads the common forms of a batch text in one pass over its
+// bytes with the same results; it leaves every text it is not sure of to Read.
 #pragma once
 
 #include <cstddef>
