@@ -120,8 +120,9 @@ void VEventBatchReader::Enter(std::unique_ptr<VEventObjectInfo> pInfo, const VEv
 
 void VEventBatchReader::Finish() {
   if (m_Entered.empty()) return;
-  std::sort(m_Entered.begin(), m_Entered.end(),
-            [](const VEventInfoTable::value_type& a, const VEventInfoTable::value_type& b) { return a.first < b.first; });
+  // Files list their objects mostly in identifier order: a sorted run is left as it is.
+  const auto byKey = [](const VEventInfoTable::value_type& a, const VEventInfoTable::value_type& b) { return a.first < b.first; };
+  if (!std::is_sorted(m_Entered.begin(), m_Entered.end(), byKey)) std::sort(m_Entered.begin(), m_Entered.end(), byKey);
   m_Table.Merge(m_Entered);
   m_Index.clear();
 }
