@@ -63,18 +63,21 @@ bool ParsePlainDecimal(std::string_view s, float& value) {
   const char* end = p + s.size();
   const bool negative = p < end && *p == '-';
   if (negative) ++p;
+  // The digits before the point, then those after it (unsigned arithmetic: a text of too
+  // many digits wraps harmlessly before it is refused).
   uint32_t whole = 0;
-  int digits = 0, decimals = -1;
-  for (; p < end; ++p) {
-    if (*p == '.' && decimals < 0 && digits) {
-      decimals = 0;
-      continue;
-    }
-    if (*p < '0' || *p > '9' || ++digits > 9) return false;
-    whole = whole * 10 + (uint32_t)(*p - '0');
-    if (decimals >= 0) ++decimals;
+  const char* first = p;
+  for (; p < end && (unsigned)(*p - '0') < 10u; ++p) whole = whole * 10 + (uint32_t)(*p - '0');
+  const int digits = (int)(p - first);
+  if (!digits) return false;
+  int decimals = -1;
+  if (p < end && *p == '.') {
+    const char* fraction = ++p;
+    for (; p < end && (unsigned)(*p - '0') < 10u; ++p) whole = whole * 10 + (uint32_t)(*p - '0');
+    decimals = (int)(p - fraction);
+    if (!decimals) return false;
   }
-  if (!digits || decimals == 0 || whole > (1u << 24)) return false;
+  if (p != end || digits + (decimals < 0 ? 0 : decimals) > 9 || whole > (1u << 24)) return false;
   const float v = (float)whole / kPowersOfTen[decimals < 0 ? 0 : decimals];
   value = negative ? -v : v;
   return true;
