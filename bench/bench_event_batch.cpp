@@ -1,10 +1,12 @@
 // Loading a level's event batch into the scene beside its parts measured alone (the
 // file read through the file layer, a bare pugixml and a bare TinyXML parse of its
-// bytes, the records read from memory), and the identifier searches on the loaded scene. The batches are
+// bytes, the records read from memory by the batch reader, by its one-pass reader alone
+// and through pugixml's tree alone), and the identifier searches on the loaded scene. The batches are
 // realistic: every box and point kind with its full property list, as the editor
 // writes them (made with the library's own batch writer).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <unistd.h>
 #include <pugixml.hpp>
 #include <tinyxml.h>
 
@@ -18,6 +20,7 @@
 #include "Base/VFileAccessManager.h"
 #include "Base/VisVariableList_cl.h"
 #include "Base/VisVariable_cl.h"
+#include "EventObjects/VEventBatchParser.h"
 #include "EventObjects/VEventBatchReader.h"
 #include "EventObjects/VEventBatchWriter.h"
 #include "EventObjects/VEventBox.h"
@@ -100,7 +103,9 @@ struct BatchFile {
   size_t bytes = 0;
   explicit BatchFile(int n) {
     CDebugLog::GetInstance()->SetNormalLogLv(0);
-    dir = (std::filesystem::temp_directory_path() / ("qv_bench_batch_" + std::to_string(n))).string();
+    // One directory per process: benchmark programs running side by side do not share files.
+    dir = (std::filesystem::temp_directory_path() / ("qv_bench_batch_" + std::to_string(n) + "_" + std::to_string(getpid())))
+              .string();
     std::filesystem::create_directories(dir);
     path = dir + "/Bench.vbatch";
     const std::string text = MakeBatch(n);
@@ -229,6 +234,30 @@ void BM_ReadBatchText(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_ReadBatchText)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The records of the bytes in memory read in one pass over them, without a tree (what
+// the batch reader tries first; an editor-written batch is read there).
+void BM_ScanBatchText(benchmark::State& state) {
+  OnBatchBytes(state, [](benchmark::State& s, const std::string& text) {
+    VEventInfoTable table;
+    if (VEventBatchParser::Scan(text.data(), text.size(), table, "Bench") != VEventBatchParser::RESULT_READ)
+      s.SkipWithError("not read in one pass");
+    benchmark::DoNotOptimize(table.size());
+  });
+}
+BENCHMARK(BM_ScanBatchText)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The records of the bytes in memory through pugixml's tree (the road for the texts the
+// one-pass reader leaves).
+void BM_ParseBatchTree(benchmark::State& state) {
+  OnBatchBytes(state, [](benchmark::State& s, const std::string& text) {
+    VEventInfoTable table;
+    if (VEventBatchParser::Read(text.data(), text.size(), table, "Bench") != VEventBatchParser::RESULT_READ)
+      s.SkipWithError("not read through pugixml");
+    benchmark::DoNotOptimize(table.size());
+  });
+}
+BENCHMARK(BM_ParseBatchTree)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Searches on a loaded scene of n objects: by event identifier, by unique identifier, by level.
 void BM_SearchEventObjects(benchmark::State& state) {

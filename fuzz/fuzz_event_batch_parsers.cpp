@@ -1,8 +1,9 @@
-// Reads arbitrary bytes as an event batch twice: through pugixml (the batch parser
-// alone) and through TinyXML (the engine's XML layer). Whenever the batch parser reads
-// a text, TinyXML accepts it too and gives the same records (class, every stored field)
-// and the same log lines; whenever it does not, it has read and logged nothing. The
-// batch reader, which hands what the batch parser does not read to TinyXML, always
+// Reads arbitrary bytes as an event batch by every road: in one pass over the bytes
+// (VEventBatchParser::Scan), through pugixml (VEventBatchParser::Read) and through
+// TinyXML (the engine's XML layer). Whenever the one-pass reader or pugixml reads a text,
+// TinyXML accepts it too and gives the same records (class, every stored field) and the
+// same log lines; whenever one does not, it has read and logged nothing. The batch
+// reader, which tries them in that order and hands what neither reads to TinyXML, always
 // gives TinyXML's records.
 #include <cstddef>
 #include <cstdint>
@@ -70,6 +71,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (result == VEventBatchParser::RESULT_READ) {
     if (!tinyXmlReads || !SameRecords(tinyXml, pugiXml) || tinyXmlLog != pugiXmlLog) __builtin_trap();
   } else if (!pugiXml.empty() || !pugiXmlLog.empty()) {
+    __builtin_trap();
+  }
+
+  VEventInfoTable scanned;
+  const VEventBatchParser::eResult scanResult = VEventBatchParser::Scan(text, strnlen(text, size), scanned, "Fuzz");
+  const std::vector<std::string> scanLog = TakeLog();
+  if (scanResult == VEventBatchParser::RESULT_READ) {
+    if (!tinyXmlReads || !SameRecords(tinyXml, scanned) || tinyXmlLog != scanLog) __builtin_trap();
+    if (result == VEventBatchParser::RESULT_READ && !SameRecords(pugiXml, scanned)) __builtin_trap();
+  } else if (scanResult != VEventBatchParser::RESULT_UNSURE || !scanned.empty() || !scanLog.empty()) {
     __builtin_trap();
   }
 

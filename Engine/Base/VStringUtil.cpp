@@ -63,18 +63,21 @@ bool ParsePlainDecimal(std::string_view s, float& value) {
   const char* end = p + s.size();
   const bool negative = p < end && *p == '-';
   if (negative) ++p;
+  // The digits before the point, then those after it (unsigned arithmetic: a text of too
+  // many digits wraps harmlessly before it is refused).
   uint32_t whole = 0;
-  int digits = 0, decimals = -1;
-  for (; p < end; ++p) {
-    if (*p == '.' && decimals < 0 && digits) {
-      decimals = 0;
-      continue;
-    }
-    if (*p < '0' || *p > '9' || ++digits > 9) return false;
-    whole = whole * 10 + (uint32_t)(*p - '0');
-    if (decimals >= 0) ++decimals;
+  const char* first = p;
+  for (; p < end && (unsigned)(*p - '0') < 10u; ++p) whole = whole * 10 + (uint32_t)(*p - '0');
+  const int digits = (int)(p - first);
+  if (!digits) return false;
+  int decimals = -1;
+  if (p < end && *p == '.') {
+    const char* fraction = ++p;
+    for (; p < end && (unsigned)(*p - '0') < 10u; ++p) whole = whole * 10 + (uint32_t)(*p - '0');
+    decimals = (int)(p - fraction);
+    if (!decimals) return false;
   }
-  if (!digits || decimals == 0 || whole > (1u << 24)) return false;
+  if (p != end || digits + (decimals < 0 ? 0 : decimals) > 9 || whole > (1u << 24)) return false;
   const float v = (float)whole / kPowersOfTen[decimals < 0 ? 0 : decimals];
   value = negative ? -v : v;
   return true;
@@ -84,7 +87,11 @@ bool ParsePlainDecimal(std::string_view s, float& value) {
 // single separators, nothing else, read in one pass. False (the values untouched) for
 // any other text, which the general reading then takes.
 bool ParsePlainDecimalList(const char* text, const char* separators, float* values, int count) {
-  if (!text || count > 16 || strpbrk(separators, "-.0123456789")) return false;
+  if (!text || count > 16) return false;
+  // A separator is none of the bytes of a number (then a part ends at the first byte
+  // that is not, and that byte must be a separator).
+  for (const char* c = separators; *c; ++c)
+    if ((*c >= '0' && *c <= '9') || *c == '.' || *c == '-') return false;
   float v[16];
   const char* p = text;
   for (int i = 0; i < count; ++i) {
@@ -92,7 +99,10 @@ bool ParsePlainDecimalList(const char* text, const char* separators, float* valu
     while ((*p >= '0' && *p <= '9') || *p == '.' || *p == '-') ++p;
     if (!ParsePlainDecimal(std::string_view(start, (size_t)(p - start)), v[i])) return false;
     if (i + 1 == count) break;
-    if (!*p || !strchr(separators, *p)) return false;
+    if (!*p) return false;
+    const char* c = separators;
+    while (*c && *c != *p) ++c;
+    if (!*c) return false;
     ++p;
   }
   if (*p) return false;
@@ -155,7 +165,28 @@ VString FormatReal(T value) {
 
 }  // namespace
 
-bool VStringUtil::ParseInt(const char* text, int& value) { return ParseWhole(text, value); }
+namespace {
+// The plain integers most texts hold: an optional "-" and one to nine digits, nothing
+// else (no value of them overflows). False for any other text, which the general reading
+// then takes.
+bool ParsePlainInt(const char* text, int& value) {
+  const char* p = text;
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  int v = 0, digits = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    if (++digits > 9) return false;
+    v = v * 10 + (*p - '0');
+  }
+  if (*p || !digits) return false;
+  value = negative ? -v : v;
+  return true;
+}
+}  // namespace
+
+bool VStringUtil::ParseInt(const char* text, int& value) {
+  return (text && ParsePlainInt(text, value)) || ParseWhole(text, value);
+}
 
 bool VStringUtil::ParseUInt(const char* text, unsigned int& value) {
   std::string_view s = Trim(text);
@@ -172,6 +203,15 @@ VStringUtil::NumberResult VStringUtil::ParseFloatChecked(const char* text, float
 }
 
 bool VStringUtil::ParseBool(const char* text, bool& value) {
+  // The editor's own words first.
+  if (text && strcmp(text, "TRUE") == 0) {
+    value = true;
+    return true;
+  }
+  if (text && strcmp(text, "FALSE") == 0) {
+    value = false;
+    return true;
+  }
   const std::string_view s = Trim(text);
   auto is = [&s](const char* word) { return s.size() == strlen(word) && strncasecmp(s.data(), word, s.size()) == 0; };
   static const char* const kTrue[] = {"true", "1", "yes", "on"};

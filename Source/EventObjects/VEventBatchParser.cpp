@@ -2,6 +2,10 @@
 
 #include <pugixml.hpp>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -112,6 +116,40 @@ bool ReadReferences(const char* b, const char* e, bool bUtf8, std::string* out) 
       break;
     }
   }
+  return true;
+}
+
+// A declaration as both read it: "<?xml", then version, encoding and standalone
+// attributes with quoted plain values, each after white space, then "?>". p moves past
+// it; bDeclaresUtf8 tells whether it leads TinyXML into its UTF-8 mode (no encoding, or
+// one that begins with "UTF-8" or "UTF8").
+bool ReadXmlDeclaration(const char*& p, const char* end, bool& bDeclaresUtf8) {
+  const char* q = p + 5;
+  std::string_view encoding;
+  for (;;) {
+    const char* before = q;
+    while (q < end && IsSpace(*q)) ++q;
+    if (end - q >= 2 && q[0] == '?' && q[1] == '>') break;
+    if (q == before) return false;
+    const char* name = q;
+    while (q < end && *q >= 'a' && *q <= 'z') ++q;
+    const std::string_view attribute(name, (size_t)(q - name));
+    if (attribute != "version" && attribute != "encoding" && attribute != "standalone") return false;
+    while (q < end && IsSpace(*q)) ++q;
+    if (q == end || *q != '=') return false;
+    ++q;
+    while (q < end && IsSpace(*q)) ++q;
+    if (q == end || (*q != '"' && *q != '\'')) return false;
+    const char quote = *q++;
+    const char* value = q;
+    for (; q < end && *q != quote; ++q)
+      if (*q == '&' || *q == '<' || *q == '>' || (unsigned char)*q >= 0x80) return false;
+    if (q == end) return false;
+    if (attribute == "encoding") encoding = std::string_view(value, (size_t)(q - value));
+    ++q;
+  }
+  p = q + 2;
+  bDeclaresUtf8 = encoding.empty() || StartsWithNoCase(encoding, "utf-8") || StartsWithNoCase(encoding, "utf8");
   return true;
 }
 
@@ -243,37 +281,9 @@ class BatchText : private pugi::xml_tree_walker {
     }
   }
 
-  // A declaration as both read it: "<?xml", then version, encoding and standalone
-  // attributes with quoted plain values, each after white space, then "?>".
   bool ReadDeclaration(const char*& p, const char* end) {
-    const char* q = p + 5;
-    std::string_view encoding;
-    for (;;) {
-      const char* before = q;
-      while (q < end && IsSpace(*q)) ++q;
-      if (end - q >= 2 && q[0] == '?' && q[1] == '>') break;
-      if (q == before) return false;
-      const char* name = q;
-      while (q < end && *q >= 'a' && *q <= 'z') ++q;
-      const std::string_view attribute(name, (size_t)(q - name));
-      if (attribute != "version" && attribute != "encoding" && attribute != "standalone") return false;
-      while (q < end && IsSpace(*q)) ++q;
-      if (q == end || *q != '=') return false;
-      ++q;
-      while (q < end && IsSpace(*q)) ++q;
-      if (q == end || (*q != '"' && *q != '\'')) return false;
-      const char quote = *q++;
-      const char* value = q;
-      for (; q < end && *q != quote; ++q)
-        if (*q == '&' || *q == '<' || *q == '>' || (unsigned char)*q >= 0x80) return false;
-      if (q == end) return false;
-      if (attribute == "encoding") encoding = std::string_view(value, (size_t)(q - value));
-      ++q;
-    }
-    p = q + 2;
+    if (!ReadXmlDeclaration(p, end, m_bDeclaresUtf8)) return false;
     m_bDeclaration = true;
-    // TinyXML's UTF-8 mode: no encoding, or one that begins with "UTF-8" or "UTF8".
-    m_bDeclaresUtf8 = encoding.empty() || StartsWithNoCase(encoding, "utf-8") || StartsWithNoCase(encoding, "utf8");
     return true;
   }
 
@@ -424,6 +434,471 @@ class BatchText : private pugi::xml_tree_walker {
   std::vector<Object> m_Objects;
   std::vector<Field> m_Fields;
 };
+
+// What a byte is to the one-pass reader.
+enum : unsigned char {
+  CLASS_NAME = 1,        // within a name
+  CLASS_BLANK = 2,       // white space
+  CLASS_TEXT_STOP = 8,   // ends or spoils the run of text between elements: "<", "&", the end
+};
+constexpr struct ByteClasses {
+  unsigned char m_b[256] = {};
+  constexpr ByteClasses() {
+    for (int c = 0; c < 256; ++c) {
+      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.' ||
+          c == ':')
+        m_b[c] |= CLASS_NAME;
+      if (c == ' ' || c == '\n' || c == '\r' || c == '\t') m_b[c] |= CLASS_BLANK;
+      if (c == '<' || c == '&' || c == 0) m_b[c] |= CLASS_TEXT_STOP;
+    }
+  }
+  unsigned char operator[](size_t i) const { return m_b[i]; }
+} kByteClass;
+
+// One batch text read in a single pass over its bytes, without a tree: the common forms
+// of a batch file (what the editor writes, and the like) are checked and read at once;
+// anything else is left to pugixml and TinyXML (RESULT_UNSURE, nothing read or logged).
+// What it reads, TinyXML reads alike: an optional byte-order mark (in a well-formed UTF-8
+// text) and declaration first, comments and white space (space, tab, line ends) around
+// the root element, elements whose names and attribute names are plain ASCII names (a
+// letter or "_" first, then letters, digits, "_", "-", "." and ":"), each attribute once,
+// after white space, with "=" and a quoted value without "<"; end tags that name their
+// element; text without "&" between the elements; no deeper than the XML layer's limit.
+// References in values are read as TinyXML reads them (ReadReferences); a value whose
+// reading could differ makes the whole text unsure.
+//
+// The text is only read. The texts an object's record is read from (its type, its
+// fields' names and values, decoded) are gathered, terminated, in a small buffer that
+// each object reuses; each object is read quietly as its element closes. Once the whole
+// text is known good the records are entered in document order, with their log lines;
+// the objects that held back a log line, and those skipped, keep their texts to be
+// entered then (as BatchText does).
+// Texts gathered one after the other, each terminated; a buffer that grows and is reused.
+class TextBuffer {
+ public:
+  void Clear() { m_iSize = 0; }
+  uint32_t Size() const { return (uint32_t)m_iSize; }
+  const char* Data() const { return m_pData.get(); }
+  // Appends n bytes and a NUL; `readable` bytes can be read from p on.
+  void Append(const char* p, size_t n, size_t readable) {
+    // Room for sixteen bytes more: a short text is copied in one move of sixteen.
+    if (m_iSize + n + 17 > m_iCapacity) Grow(m_iSize + n + 17);
+    char* to = m_pData.get() + m_iSize;
+#ifdef __SSE2__
+    if (n <= 16 && readable >= 16)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    else
+#endif
+      memcpy(to, p, n);
+    (void)readable;
+    m_iSize += n;
+    m_pData[m_iSize++] = 0;
+  }
+
+ private:
+  void Grow(size_t needed) {
+    size_t capacity = m_iCapacity ? m_iCapacity * 2 : 4096;
+    while (capacity < needed) capacity *= 2;
+    std::unique_ptr<char[]> data(new char[capacity]);
+    if (m_iSize) memcpy(data.get(), m_pData.get(), m_iSize);
+    m_pData = std::move(data);
+    m_iCapacity = capacity;
+  }
+  std::unique_ptr<char[]> m_pData;
+  size_t m_iSize = 0, m_iCapacity = 0;
+};
+
+class BatchScan {
+ public:
+  BatchScan(const char* pText, size_t iLength) : m_pText(pText), m_pEnd(pText + iLength), m_Lines(pText, iLength) {}
+
+  VEventBatchParser::eResult Scan(VEventBatchReader& reader) {
+    m_pReader = &reader;
+    return m_pEnd > m_pText && Prolog() && Elements() && Epilog() ? VEventBatchParser::RESULT_READ
+                                                                  : VEventBatchParser::RESULT_UNSURE;
+  }
+
+  // Enters the records read, in document order, with the log lines of reading them.
+  void Enter(VEventBatchReader& reader) {
+    size_t batch = SIZE_MAX;
+    for (Object& object : m_Objects) {
+      if (object.m_iBatch != batch) {
+        batch = object.m_iBatch;
+        reader.BeginBatch(m_Batches[batch]);
+      }
+      VEventInfoXMLReader fields;
+      fields.SetLine(&m_Lines, object.m_iStart);
+      if (object.m_pRecord) {
+        reader.Enter(std::move(object.m_pRecord), fields);
+        continue;
+      }
+      const char* texts = object.m_pKept->data();
+      if (!object.m_bHeldBack) {
+        reader.SkipObject(texts + object.m_iName, object.m_iType, fields);
+        continue;
+      }
+      // Read again, now with its log lines.
+      int type = -1;
+      std::unique_ptr<VEventObjectInfo> record = reader.CreateRecord(Text(texts, object.m_iTypeText), type);
+      if (!record) continue;
+      fields.UseLayoutOf(*record);
+      for (size_t f = object.m_iFirstField; f < object.m_iFirstField + object.m_iFieldCount; ++f)
+        fields.AddField(texts + m_Fields[f].m_iName, m_Fields[f].m_iNameLength, Text(texts, m_Fields[f].m_iValue));
+      if (record->ReadFields(fields)) reader.Enter(std::move(record), fields);
+    }
+  }
+
+ private:
+  enum eKind : char { KIND_OTHER, KIND_ROOT, KIND_BATCH, KIND_OBJECT };
+  static constexpr size_t kFewNames = 16;
+  static constexpr uint32_t kNone = UINT32_MAX;  // a text that is missing
+
+  static const char* Text(const char* texts, uint32_t at) { return at == kNone ? nullptr : texts + at; }
+
+  // White space as both parsers read it (TinyXML's vertical tab and form feed are not
+  // taken), names, the runs of values and text: kByteClass. Every step stays before m_pEnd.
+  static bool SameBytes(const char* a, const char* b, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
+  static bool StartsName(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+  char At(const char* p) const { return p < m_pEnd ? *p : 0; }
+  bool Starts(const char* p, const char* what, size_t n) const { return (size_t)(m_pEnd - p) >= n && memcmp(p, what, n) == 0; }
+#ifdef __SSE2__
+  static __m128i Load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+#endif
+  const char* SkipBlanks(const char* p) const {
+#ifdef __SSE2__
+    for (; m_pEnd - p >= 16; p += 16) {
+      const __m128i b = Load(p);
+      const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(b, _mm_set1_epi8('\n'))),
+                                         _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(b, _mm_set1_epi8('\t'))));
+      const unsigned other = ~(unsigned)_mm_movemask_epi8(blank) & 0xFFFFu;
+      if (other) return p + __builtin_ctz(other);
+    }
+#endif
+    while (p < m_pEnd && (kByteClass[(unsigned char)*p] & CLASS_BLANK)) ++p;
+    return p;
+  }
+  // The same for the short runs inside a tag: none or one blank are told at once.
+  const char* SkipFewBlanks(const char* p) const {
+    if (p >= m_pEnd || !(kByteClass[(unsigned char)*p] & CLASS_BLANK)) return p;
+    if (++p >= m_pEnd || !(kByteClass[(unsigned char)*p] & CLASS_BLANK)) return p;
+    return SkipBlanks(p + 1);
+  }
+  // Past the bytes of a name.
+  const char* SkipName(const char* p) const {
+#ifdef __SSE2__
+    for (; m_pEnd - p >= 16; p += 16) {
+      const __m128i b = Load(p);
+      const __m128i lower = _mm_or_si128(b, _mm_set1_epi8(0x20));
+      const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
+      // "-", ".", the digits and ":" (0x2D to 0x3A) but "/"; "_".
+      const __m128i mark = _mm_andnot_si128(
+          _mm_cmpeq_epi8(b, _mm_set1_epi8('/')),
+          _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8('-' - 1)), _mm_cmplt_epi8(b, _mm_set1_epi8(':' + 1))));
+      const __m128i name = _mm_or_si128(_mm_or_si128(letter, mark), _mm_cmpeq_epi8(b, _mm_set1_epi8('_')));
+      const unsigned other = ~(unsigned)_mm_movemask_epi8(name) & 0xFFFFu;
+      if (other) return p + __builtin_ctz(other);
+    }
+#endif
+    while (p < m_pEnd && (kByteClass[(unsigned char)*p] & CLASS_NAME)) ++p;
+    return p;
+  }
+  // To the first quote of that kind, "<" or "&" (or the end).
+  const char* SkipValue(const char* p, char quote) const {
+#ifdef __SSE2__
+    const __m128i q = _mm_set1_epi8(quote);
+    for (; m_pEnd - p >= 16; p += 16) {
+      const __m128i b = Load(p);
+      const __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(b, q),
+                                        _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('<')), _mm_cmpeq_epi8(b, _mm_set1_epi8('&'))));
+      const unsigned found = (unsigned)_mm_movemask_epi8(stop);
+      if (found) return p + __builtin_ctz(found);
+    }
+#endif
+    while (p < m_pEnd && *p != quote && *p != '<' && *p != '&') ++p;
+    return p;
+  }
+  // Past the "-->" of a comment whose "<!--" is at p; null when it has none.
+  const char* SkipComment(const char* p) const {
+    const char* close = static_cast<const char*>(memmem(p + 4, (size_t)(m_pEnd - (p + 4)), "-->", 3));
+    return close ? close + 3 : nullptr;
+  }
+  bool IsComment(const char* p) const { return Starts(p, "<!--", 4); }
+
+  bool IsUtf8Mode() {
+    if (m_iUtf8Mode < 0)
+      m_iUtf8Mode = (m_bDeclaresUtf8 && XMLHelper::IsWellFormedUtf8(m_pText, (size_t)(m_pEnd - m_pText))) ? 1 : 0;
+    return m_iUtf8Mode == 1;
+  }
+
+  // Before the root: a byte-order mark, a declaration first, comments, white space.
+  bool Prolog() {
+    const char* p = m_pText;
+    if (m_pEnd - p >= 3 && IsByteOrderMark(p)) {
+      if (!XMLHelper::IsWellFormedUtf8(m_pText, (size_t)(m_pEnd - m_pText))) return false;
+      m_iUtf8Mode = 1;
+      p += 3;
+    }
+    for (bool first = true;; first = false) {
+      p = SkipBlanks(p);
+      if (At(p) != '<') return false;
+      if (first && StartsWithNoCase(std::string_view(p, (size_t)(m_pEnd - p)), "<?xml")) {
+        if (!ReadXmlDeclaration(p, m_pEnd, m_bDeclaresUtf8)) return false;
+      } else if (IsComment(p)) {
+        if (!(p = SkipComment(p))) return false;
+      } else {
+        m_pAt = p;
+        return StartsName(At(p + 1));
+      }
+    }
+  }
+
+  // After the root: comments and white space to the end.
+  bool Epilog() {
+    const char* p = m_pAt;
+    for (;;) {
+      p = SkipBlanks(p);
+      if (p == m_pEnd) return true;
+      if (!IsComment(p) || !(p = SkipComment(p))) return false;
+    }
+  }
+
+  // Appends a value's text [b, e) as TinyXML gives it to `out`, terminated; false when
+  // TinyXML could read it otherwise. Unless `out`, the text is only checked.
+  bool Value(const char* b, const char* e, bool bReferences, TextBuffer* out) {
+    if (!bReferences) {
+      if (out) out->Append(b, (size_t)(e - b), (size_t)(m_pEnd - b));
+      return true;
+    }
+    if (!ReadReferences(b, e, false, nullptr)) return false;
+    if (out) {
+      m_sDecoded.clear();
+      ReadReferences(b, e, IsUtf8Mode(), &m_sDecoded);
+      out->Append(m_sDecoded.data(), m_sDecoded.size(), m_sDecoded.size());
+    }
+    return true;
+  }
+
+  // Where a text appended to m_Texts starts.
+  uint32_t Here() const { return m_Texts.Size(); }
+
+  // From the root's "<" to past its end tag (m_pAt).
+  bool Elements() {
+    struct Open {
+      const char* m_pName;
+      size_t m_iLength;
+      eKind m_eKind;
+    };
+    Open open[XMLHelper::MAX_NESTING_DEPTH];
+    int depth = 0;
+    const char* p = m_pAt;
+    for (;;) {
+      // At a "<".
+      const char next = At(p + 1);
+      if (next == '/') {
+        if (!depth) return false;
+        const Open& top = open[depth - 1];
+        const char* q = p + 2;
+        if (!Starts(q, top.m_pName, top.m_iLength)) return false;
+        q = SkipFewBlanks(q + top.m_iLength);
+        if (At(q) != '>') return false;
+        p = q + 1;
+        if (top.m_eKind == KIND_OBJECT) ReadObject(m_Objects.back());
+        if (--depth == 0) break;
+      } else if (StartsName(next)) {
+        if (depth == XMLHelper::MAX_NESTING_DEPTH) return false;
+        const char* name = p + 1;
+        const char* q = SkipName(name + 1);
+        const size_t nameLength = (size_t)(q - name);
+        const eKind parent = depth ? open[depth - 1].m_eKind : KIND_OTHER;
+        eKind kind = KIND_OTHER;
+        const char* want = nullptr;  // the attribute whose text is wanted
+        size_t wantLength = 0;
+        TextBuffer* texts = nullptr;  // where it goes
+        if (!depth) {
+          kind = KIND_ROOT;
+        } else if (parent == KIND_ROOT && nameLength == 6 && memcmp(name, "Batchs", 6) == 0) {
+          kind = KIND_BATCH;
+          want = "eventtype";
+          wantLength = 9;
+          texts = &m_sBatchType;
+          m_sBatchType.Clear();
+        } else if (parent == KIND_BATCH) {
+          kind = KIND_OBJECT;
+          want = m_szTypeAttribute;
+          wantLength = m_iTypeAttributeLength;
+          texts = &m_Texts;
+          m_Texts.Clear();
+          m_Objects.push_back({nullptr, nullptr, (size_t)(p - m_pText), m_Batches.size() - 1, m_Fields.size(), 0, Here(),
+                               kNone, -1, false});
+          m_Texts.Append(name, nameLength, (size_t)(m_pEnd - name));
+        } else if (parent == KIND_OBJECT) {
+          want = "value";
+          wantLength = 5;
+          texts = &m_Texts;
+          m_Fields.push_back({Here(), (uint32_t)nameLength, kNone});
+          m_Texts.Append(name, nameLength, (size_t)(m_pEnd - name));
+        }
+        uint32_t found = kNone;
+        // The attributes, each after white space, each name once.
+        size_t count = 0;
+        const char* fewNames[kFewNames];  // the first few attribute names, with their lengths
+        size_t fewLengths[kFewNames];
+        bool closed = false;
+        for (;;) {
+          const char* const before = q;
+          q = SkipFewBlanks(q);
+          const char c = At(q);
+          if (c == '>') {
+            ++q;
+            break;
+          }
+          if (c == '/') {
+            if (At(q + 1) != '>') return false;
+            q += 2;
+            closed = true;
+            break;
+          }
+          if (q == before || !StartsName(c)) return false;
+          const char* attribute = q;
+          q = SkipName(q + 1);
+          const size_t attributeLength = (size_t)(q - attribute);
+          if (At(q) != '=') q = SkipFewBlanks(q);
+          if (At(q) != '=') return false;
+          ++q;
+          char quote = At(q);
+          if (quote != '"' && quote != '\'') quote = At(q = SkipFewBlanks(q));
+          if (quote != '"' && quote != '\'') return false;
+          const char* value = ++q;
+          bool references = false;
+          for (;; ++q) {
+            q = SkipValue(q, quote);
+            const char stop = At(q);
+            if (stop == quote && q < m_pEnd) break;
+            if (stop != '&') return false;  // "<" or the end
+            references = true;
+          }
+          const char* const valueEnd = q++;
+          // A few names are told apart at once, more once the tag is read.
+          if (count < kFewNames) {
+            for (size_t i = 0; i < count; ++i)
+              if (fewLengths[i] == attributeLength && memcmp(fewNames[i], attribute, attributeLength) == 0) return false;
+            fewNames[count] = attribute;
+            fewLengths[count] = attributeLength;
+          } else {
+            if (count == kFewNames) {
+              m_Names.clear();
+              for (size_t i = 0; i < kFewNames; ++i) m_Names.emplace_back(fewNames[i], fewLengths[i]);
+            }
+            m_Names.emplace_back(attribute, attributeLength);
+          }
+          ++count;
+          const bool wanted = attributeLength == wantLength && found == kNone && want && SameBytes(attribute, want, wantLength);
+          if (wanted) found = texts->Size();
+          if (!Value(value, valueEnd, references, wanted ? texts : nullptr)) return false;
+        }
+        if (count > kFewNames) {
+          std::sort(m_Names.begin(), m_Names.end());
+          if (std::adjacent_find(m_Names.begin(), m_Names.end()) != m_Names.end()) return false;
+        }
+        if (kind == KIND_BATCH) {
+          if (found == kNone) {
+            m_Batches.push_back(nullptr);
+          } else {
+            m_BatchTypes.emplace_back(m_sBatchType.Data(), m_sBatchType.Size() - 1);
+            m_Batches.push_back(m_BatchTypes.back().c_str());
+          }
+          m_szTypeAttribute = m_pReader->BeginBatch(m_Batches.back());
+          m_iTypeAttributeLength = m_szTypeAttribute ? strlen(m_szTypeAttribute) : 0;
+        } else if (kind == KIND_OBJECT) {
+          m_Objects.back().m_iTypeText = found;
+          if (closed) ReadObject(m_Objects.back());
+        } else if (parent == KIND_OBJECT) {
+          m_Fields.back().m_iValue = found;
+        }
+        p = q;
+        if (!closed) open[depth++] = {name, nameLength, kind};
+        else if (!depth) break;
+      } else if (IsComment(p)) {
+        if (!(p = SkipComment(p))) return false;
+      } else {
+        return false;
+      }
+      // Text up to the next "<": without references.
+      p = SkipBlanks(p);
+      while (p < m_pEnd && !(kByteClass[(unsigned char)*p] & CLASS_TEXT_STOP)) ++p;
+      if (At(p) != '<') return false;
+    }
+    m_pAt = p;
+    return true;
+  }
+
+  // The record of an object whose element closed, read quietly. An object that held back
+  // a log line, or that is skipped, keeps its texts to be entered with its log lines.
+  struct Object;
+  void ReadObject(Object& object) {
+    const char* texts = m_Texts.Data();
+    object.m_pRecord = m_pReader->CreateRecord(Text(texts, object.m_iTypeText), object.m_iType);
+    if (object.m_pRecord) {
+      VEventInfoXMLReader fields;
+      fields.SetQuiet(true);
+      fields.UseLayoutOf(*object.m_pRecord);
+      for (size_t f = object.m_iFirstField; f < m_Fields.size(); ++f)
+        fields.AddField(texts + m_Fields[f].m_iName, m_Fields[f].m_iNameLength, Text(texts, m_Fields[f].m_iValue));
+      const bool read = object.m_pRecord->ReadFields(fields);
+      object.m_bHeldBack = fields.HasHeldBackLog() || !read;
+      if (object.m_bHeldBack) object.m_pRecord.reset();
+    }
+    if (!object.m_pRecord) {
+      m_Kept.emplace_back(m_Texts.Data(), m_Texts.Size());
+      object.m_pKept = &m_Kept.back();
+    }
+    if (object.m_bHeldBack) object.m_iFieldCount = m_Fields.size() - object.m_iFirstField;
+    else m_Fields.resize(object.m_iFirstField);
+  }
+
+  const char* m_pText;
+  const char* m_pEnd;
+  VTextLineCounter m_Lines;
+  VEventBatchReader* m_pReader = nullptr;
+  const char* m_pAt = nullptr;  // where the scan stands between its steps
+  const char* m_szTypeAttribute = nullptr;
+  size_t m_iTypeAttributeLength = 0;
+  bool m_bDeclaresUtf8 = false;
+  int m_iUtf8Mode = -1;  // not yet known
+  std::vector<std::string_view> m_Names;  // the attribute names of a tag that has many
+  // The current object's texts: its element's name, its type, its fields' names and
+  // values, each terminated (offsets into it stand in the object and its fields).
+  TextBuffer m_Texts;
+  TextBuffer m_sBatchType;
+  std::string m_sDecoded;
+  struct Object {
+    std::unique_ptr<VEventObjectInfo> m_pRecord;  // null when skipped or held back
+    const std::string* m_pKept;                   // its texts then
+    size_t m_iStart;                              // of its element in the text
+    size_t m_iBatch;
+    size_t m_iFirstField;
+    size_t m_iFieldCount;  // kept, when held back
+    uint32_t m_iName;
+    uint32_t m_iTypeText;  // kNone without one
+    int m_iType;
+    bool m_bHeldBack;
+  };
+  struct Field {
+    uint32_t m_iName;
+    uint32_t m_iNameLength;
+    uint32_t m_iValue;  // kNone without a "value" attribute
+  };
+  std::deque<std::string> m_BatchTypes;
+  std::vector<const char*> m_Batches;  // each batch's "eventtype" text, null when missing
+  std::deque<std::string> m_Kept;
+  std::vector<Object> m_Objects;
+  std::vector<Field> m_Fields;
+};
+
 }  // namespace
 
 VEventBatchParser::eResult VEventBatchParser::Read(const char* pText, size_t iLength, VEventInfoTable& table,
@@ -432,6 +907,18 @@ VEventBatchParser::eResult VEventBatchParser::Read(const char* pText, size_t iLe
   BatchText text(pText, iLength);
   VEventBatchReader reader(table, szFileName);
   const eResult result = text.Parse(reader);
+  if (result != RESULT_READ) return result;
+  text.Enter(reader);
+  reader.Finish();
+  return RESULT_READ;
+}
+
+VEventBatchParser::eResult VEventBatchParser::Scan(const char* pText, size_t iLength, VEventInfoTable& table,
+                                                   const char* szFileName) {
+  // Nothing reaches the table or the log unless the whole text reads alike.
+  BatchScan text(pText, iLength);
+  VEventBatchReader reader(table, szFileName);
+  const eResult result = text.Scan(reader);
   if (result != RESULT_READ) return result;
   text.Enter(reader);
   reader.Finish();

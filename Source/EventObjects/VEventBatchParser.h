@@ -14,6 +14,9 @@
 // references that TinyXML would follow past their text, nesting past the XML layer's
 // limit), is not read here: the caller reads such a text through TinyXML, so every
 // text gives the results it always gave.
+//
+// Before the tree, Scan reads the common forms of a batch text in one pass over its
+// bytes with the same results; it leaves every text it is not sure of to Read.
 #pragma once
 
 #include <cstddef>
@@ -32,4 +35,9 @@ class VEventBatchParser {
   // with log lines as VEventBatchReader gives them. Nothing is logged and nothing
   // read unless the answer is RESULT_READ.
   static eResult Read(const char* pText, size_t iLength, VEventInfoTable& table, const char* szFileName);
+  // The same in one pass over the bytes, without a tree, for the common forms of a batch
+  // text (what the editor writes: a declaration, comments, elements with quoted
+  // attributes, white space between them); RESULT_UNSURE, with nothing read or logged,
+  // for every other text. Tried before Read.
+  static eResult Scan(const char* pText, size_t iLength, VEventInfoTable& table, const char* szFileName);
 };

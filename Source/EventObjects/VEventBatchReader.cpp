@@ -120,8 +120,9 @@ void VEventBatchReader::Enter(std::unique_ptr<VEventObjectInfo> pInfo, const VEv
 
 void VEventBatchReader::Finish() {
   if (m_Entered.empty()) return;
-  std::sort(m_Entered.begin(), m_Entered.end(),
-            [](const VEventInfoTable::value_type& a, const VEventInfoTable::value_type& b) { return a.first < b.first; });
+  // Files list their objects mostly in identifier order: a sorted run is left as it is.
+  const auto byKey = [](const VEventInfoTable::value_type& a, const VEventInfoTable::value_type& b) { return a.first < b.first; };
+  if (!std::is_sorted(m_Entered.begin(), m_Entered.end(), byKey)) std::sort(m_Entered.begin(), m_Entered.end(), byKey);
   m_Table.Merge(m_Entered);
   m_Index.clear();
 }
@@ -152,9 +153,12 @@ bool VEventBatchReader::ParseText(const char* pData, size_t iSize, VEventInfoTab
     pData = "";
   }
   // The text ends at its first NUL, as the XML layer reads it.
-  if (!bTinyXmlOnly &&
-      VEventBatchParser::Read(pData, strnlen(pData, iSize), table, FileLabel(szFileName)) == VEventBatchParser::RESULT_READ)
-    return true;
+  if (!bTinyXmlOnly) {
+    const size_t length = strnlen(pData, iSize);
+    if (VEventBatchParser::Scan(pData, length, table, FileLabel(szFileName)) == VEventBatchParser::RESULT_READ ||
+        VEventBatchParser::Read(pData, length, table, FileLabel(szFileName)) == VEventBatchParser::RESULT_READ)
+      return true;
+  }
   TiXmlDocument doc;
   return XMLHelper::ParseDocument(doc, pData, iSize, FileLabel(szFileName)) && ReadDocument(doc, table, szFileName);
 }

@@ -6,9 +6,11 @@
 // one object whose type is its "boxtype" ("eEventBoxType_Start" ..) or
 // "pointtype" ("eEventPointType_Way" ..) attribute.
 //
-// A batch text is parsed with pugixml (VEventBatchParser) and gives the records the
-// engine's XML layer (TinyXML) gives for the same bytes; a text that pugixml refuses,
-// or whose markup the two could read differently, is read through TinyXML.
+// A batch text gives the records the engine's XML layer (TinyXML) gives for the same
+// bytes, read by the first of three roads that is sure of it: one pass over the bytes
+// for the common forms of a batch text (VEventBatchParser::Scan; what the editor writes
+// always goes there), pugixml's tree (VEventBatchParser::Read), then TinyXML itself for
+// a text that pugixml refuses or whose markup the two could read differently.
 #pragma once
 
 #include <cstddef>

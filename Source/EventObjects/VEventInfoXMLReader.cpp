@@ -1,5 +1,6 @@
 #include "EventObjects/VEventInfoXMLReader.h"
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -57,11 +58,14 @@ VEventInfoXMLReader::VEventInfoXMLReader(const TiXmlElement* pObject) : VEventIn
           break;
         }
     }
-    AddField(e->Value(), value);
+    AddField(e->Value(), e->ValueTStr().length(), value);
   }
 }
 
-VEventInfoXMLReader::~VEventInfoXMLReader() { m_pTable->m_bInUse = false; }
+VEventInfoXMLReader::~VEventInfoXMLReader() {
+  m_pTable->m_Others.clear();
+  m_pTable->m_bInUse = false;
+}
 
 void VEventInfoXMLReader::SetLine(int iLine) {
   m_iLine = iLine;
@@ -82,10 +86,11 @@ int VEventInfoXMLReader::GetLine() const {
   return m_iLine;
 }
 
-uint32_t VEventInfoXMLReader::Hash(const char* name) {
+uint32_t VEventInfoXMLReader::Hash(const char* name) { return Hash(name, strlen(name)); }
+
+uint32_t VEventInfoXMLReader::Hash(const char* name, size_t length) {
   // The length and the first and last eight bytes: field names differ there (equal
   // hashes are told apart by their names).
-  const size_t length = strlen(name);
   uint64_t head = 0, tail = 0;
   if (length >= 8) {
     memcpy(&head, name, 8);
@@ -98,24 +103,55 @@ uint32_t VEventInfoXMLReader::Hash(const char* name) {
   return (uint32_t)h;
 }
 
+namespace {
+// Whether n bytes at a and b are the same (names are short: two words cover most).
+inline bool SameBytes(const char* a, const char* b, size_t n) {
+  if (n < 8) {
+    for (size_t i = 0; i < n; ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
+  uint64_t x, y;
+  memcpy(&x, a, 8);
+  memcpy(&y, b, 8);
+  if (x != y) return false;
+  if (n > 16) return memcmp(a + 8, b + 8, n - 8) == 0;
+  memcpy(&x, a + n - 8, 8);
+  memcpy(&y, b + n - 8, 8);
+  return x == y;
+}
+}  // namespace
+
 struct VEventInfoXMLReader::Layout {
   std::vector<const char*> m_Asks;     // the names Exchange asks for, in its order
   std::vector<uint16_t> m_AskedField;  // the field of each
   std::vector<const char*> m_Names;    // the fields, each name once
+  std::vector<uint32_t> m_Lengths;
   std::vector<uint32_t> m_Hashes;
   std::vector<uint16_t> m_Index;  // open addressing by hash: field + 1, 0 for free
   uint32_t m_iMask = 0;
+  // The field that followed each field (at 1 + its number; at 0 the first) in the last
+  // object read: files list the fields in their own order, the same for every object of
+  // a class. Only a guess, tried first (shared by the threads that read).
+  std::unique_ptr<std::atomic<uint16_t>[]> m_Follows;
 
-  // The field of a name, -1 for none; the expected one is tried first.
-  int Find(const char* name, uint32_t expected) const {
-    if (expected < m_Names.size() && strcmp(m_Names[expected], name) == 0) return (int)expected;
-    const uint32_t hash = Hash(name);
+  uint32_t Follower(uint32_t previous) const { return m_Follows[previous].load(std::memory_order_relaxed); }
+  void SetFollower(uint32_t previous, int field) const {
+    if (Follower(previous) != (uint16_t)field) m_Follows[previous].store((uint16_t)field, std::memory_order_relaxed);
+  }
+
+  // The field of a name of that length, -1 for none; the expected one is tried first.
+  int Find(const char* name, size_t length, uint32_t expected) const {
+    if (expected < m_Names.size() && m_Lengths[expected] == length && SameBytes(m_Names[expected], name, length))
+      return (int)expected;
+    const uint32_t hash = Hash(name, length);
     for (uint32_t i = hash & m_iMask; m_Index[i]; i = (i + 1) & m_iMask) {
       const uint16_t field = (uint16_t)(m_Index[i] - 1);
-      if (m_Hashes[field] == hash && strcmp(m_Names[field], name) == 0) return field;
+      if (m_Hashes[field] == hash && m_Lengths[field] == length && SameBytes(m_Names[field], name, length)) return field;
     }
     return -1;
   }
+  int Find(const char* name, uint32_t expected) const { return Find(name, strlen(name), expected); }
 };
 
 namespace {
@@ -164,6 +200,7 @@ const VEventInfoXMLReader::Layout* VEventInfoXMLReader::LayoutOf(const VEventObj
         if (field < 0) {
           field = (int)layout.m_Names.size();
           layout.m_Names.push_back(name);
+          layout.m_Lengths.push_back((uint32_t)strlen(name));
           layout.m_Hashes.push_back(Hash(name));
           uint32_t i = layout.m_Hashes.back() & layout.m_iMask;
           while (layout.m_Index[i]) i = (i + 1) & layout.m_iMask;
@@ -171,6 +208,8 @@ const VEventInfoXMLReader::Layout* VEventInfoXMLReader::LayoutOf(const VEventObj
         }
         layout.m_AskedField.push_back((uint16_t)field);
       }
+      layout.m_Follows.reset(new std::atomic<uint16_t>[layout.m_Names.size() + 1]);
+      for (size_t i = 0; i <= layout.m_Names.size(); ++i) layout.m_Follows[i].store((uint16_t)i);
     }
   };
   static const Layouts s_layouts;
@@ -185,23 +224,31 @@ const VEventInfoXMLReader::Layout* VEventInfoXMLReader::LayoutOf(const VEventObj
 void VEventInfoXMLReader::UseLayoutOf(const VEventObjectInfo& info) {
   if (m_iCount || m_pLayout) return;  // fields already entered stay where they are
   m_pLayout = LayoutOf(info);
+  m_pTable->m_Others.clear();
   if (m_pLayout && m_pTable->m_LayoutFields.size() < m_pLayout->m_Names.size())
     m_pTable->m_LayoutFields.resize(m_pLayout->m_Names.size(), LayoutField{nullptr, 0});
 }
 
 void VEventInfoXMLReader::AddField(const char* name, const char* value) {
-  if (!name) return;
+  if (name) AddField(name, strlen(name), value);
+}
+
+void VEventInfoXMLReader::AddField(const char* name, size_t length, const char* value) {
   if (m_pLayout) {
-    const int field = m_pLayout->Find(name, m_iNextField);
+    const int field = m_pLayout->Find(name, length, m_pLayout->Follower(m_iNextField));
     if (field >= 0) {
+      m_pLayout->SetFollower(m_iNextField, field);
       m_iNextField = (uint32_t)field + 1;
       LayoutField& entry = m_pTable->m_LayoutFields[(size_t)field];
       if (entry.m_iGeneration != m_pTable->m_iGeneration) entry = {value, m_pTable->m_iGeneration};
       return;
     }
+    // A field the record does not read: kept aside, found by a walk when it is asked for.
+    m_pTable->m_Others.push_back({name, value});
+    return;
   }
   if ((m_iCount + 1) * 2 > m_iMask + 1) Grow((size_t)(m_iMask + 1) * 4);
-  const uint32_t hash = Hash(name);
+  const uint32_t hash = Hash(name, length);
   const uint32_t generation = m_pTable->m_iGeneration;
   Slot* slots = m_pTable->m_Slots.data();
   for (uint32_t i = hash & m_iMask;; i = (i + 1) & m_iMask) {
@@ -254,6 +301,15 @@ bool VEventInfoXMLReader::Lookup(const char* name, const char*& value) const {
       value = entry.m_szValue;
       return true;
     }
+  }
+  if (m_pLayout) {
+    // The first of that name among the fields the record does not read.
+    for (size_t i = 0; i < m_pTable->m_Others.size(); ++i)
+      if (strcmp(m_pTable->m_Others[i].m_szName, name) == 0) {
+        value = m_pTable->m_Others[i].m_szValue;
+        return true;
+      }
+    return false;
   }
   const Slot* slot = Find(name);
   if (slot) value = slot->m_szValue;

@@ -32,6 +32,8 @@ class VEventInfoXMLReader : public IVEventInfoExchange {
   // Enters a child element of the object, in document order: its name and the text of
   // its "value" attribute (null when it has none). The first element of a name is the field.
   void AddField(const char* szName, const char* szValue);
+  // The same with the name's length known (szName is still terminated).
+  void AddField(const char* szName, size_t iNameLength, const char* szValue);
   // Reads the fields of a record of that class by a table of the class's field names,
   // made once in the order its Exchange asks for them: a field entered finds its place
   // without a search, and reading the record takes the values in turn. Before AddField.
@@ -83,13 +85,20 @@ class VEventInfoXMLReader : public IVEventInfoExchange {
     const char* m_szValue;
     uint32_t m_iGeneration;
   };
+  // A field outside the layout of the record read.
+  struct Other {
+    const char* m_szName;
+    const char* m_szValue;
+  };
   struct Table {
     std::vector<Slot> m_Slots;
     std::vector<LayoutField> m_LayoutFields;
+    std::vector<Other> m_Others;  // of the reader that uses the table, when it reads by a layout
     uint32_t m_iGeneration = 0;
     bool m_bInUse = false;
   };
   static uint32_t Hash(const char* name);
+  static uint32_t Hash(const char* name, size_t length);
   void Grow(size_t size);
   const Slot* Find(const char* name) const;
   // Whether a field of that name was entered, and its value.
@@ -105,7 +114,7 @@ class VEventInfoXMLReader : public IVEventInfoExchange {
   uint32_t m_iCount = 0;
   const Layout* m_pLayout = nullptr;
   mutable uint32_t m_iNextCall = 0;  // the layout's next field asked for
-  uint32_t m_iNextField = 0;         // the layout's field expected next in the document
+  uint32_t m_iNextField = 0;         // 1 + the layout's field entered last (0 for none yet)
   bool m_bRefused = false;
   bool m_bQuiet = false;
   bool m_bHeldBack = false;

@@ -3,15 +3,20 @@
 // ordinary forms of a batch file are read by the fast parser itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "Base/VBaseLog.h"
 #include "EventLogCapture.h"
 #include "EventObjects/VEventBatchParser.h"
+#include "Base/XMLHelper.h"
 #include "EventObjects/VEventBatchReader.h"
+#include "EventObjects/VEventBatchWriter.h"
 #include "EventObjects/VMonsterSpawnInfo.h"
 
 namespace {
@@ -57,15 +62,46 @@ std::vector<std::pair<int32_t, std::vector<uint8_t>>> Images(const VEventInfoTab
   return images;
 }
 
-// The batch reader and TinyXML agree on the text; answers the reader's outcome.
+// What the one-pass reader alone makes of a text.
+struct Scanned {
+  VEventBatchParser::eResult m_eResult;
+  Outcome m_Outcome;
+};
+Scanned ScanAlone(const std::string& text) {
+  EventLogCapture log;
+  Scanned out;
+  out.m_eResult = VEventBatchParser::Scan(text.data(), strnlen(text.data(), text.size()), out.m_Outcome.m_Table, "T");
+  out.m_Outcome.m_bRead = out.m_eResult == VEventBatchParser::RESULT_READ;
+  for (const std::string& line : log.Lines()) {
+    const size_t at = line.find(" :: ");
+    out.m_Outcome.m_Log.push_back(at == std::string::npos ? line : line.substr(at + 4));
+  }
+  return out;
+}
+
+// The batch reader and TinyXML agree on the text, and so does the one-pass reader when it
+// reads it (when it does not, it has read and logged nothing); answers the reader's outcome.
 Outcome ReadAlike(const std::string& text) {
   Outcome fast = ReadBy(text, false);
   const Outcome slow = ReadBy(text, true);
   EXPECT_EQ(fast.m_bRead, slow.m_bRead);
   EXPECT_EQ(Images(fast.m_Table), Images(slow.m_Table));
   EXPECT_EQ(fast.m_Log, slow.m_Log);
+  const Scanned scanned = ScanAlone(text);
+  if (scanned.m_Outcome.m_bRead) {
+    EXPECT_TRUE(slow.m_bRead);
+    EXPECT_EQ(Images(scanned.m_Outcome.m_Table), Images(slow.m_Table));
+    EXPECT_EQ(scanned.m_Outcome.m_Log, slow.m_Log);
+  } else {
+    EXPECT_EQ(scanned.m_eResult, VEventBatchParser::RESULT_UNSURE);
+    EXPECT_TRUE(scanned.m_Outcome.m_Table.empty());
+    EXPECT_TRUE(scanned.m_Outcome.m_Log.empty());
+  }
   return fast;
 }
+
+// Whether the one-pass reader reads the text itself.
+bool ReadInOnePass(const std::string& text) { return ScanAlone(text).m_Outcome.m_bRead; }
 
 // Whether the fast parser reads the text itself (nothing else is changed).
 bool ReadByTheFastParser(const std::string& text) {
@@ -128,6 +164,7 @@ TEST(EventBatchParser, ValuesAreDecodedAsTheXmlLayerDecodesThem) {
     const Outcome out = ReadAlike(text);
     EXPECT_EQ(KeyOf(out), c.expected);
     EXPECT_EQ(ReadByTheFastParser(text), c.fast);
+    EXPECT_EQ(ReadInOnePass(text), c.fast);
   }
 }
 
@@ -158,6 +195,7 @@ TEST(EventBatchParser, LogLinesNameTheLinesTheXmlLayerCounts) {
   EXPECT_NE(out.m_Log[1].find("line 6: object <B>"), std::string::npos) << out.m_Log[1];
   EXPECT_NE(out.m_Log[2].find("line 8: m_ID \"zz\""), std::string::npos) << out.m_Log[2];
   EXPECT_TRUE(ReadByTheFastParser(text));
+  EXPECT_TRUE(ReadInOnePass(text));
 }
 
 TEST(EventBatchParser, OddMarkupIsReadAlike) {
@@ -275,6 +313,7 @@ TEST(EventBatchParser, FieldsInAnyOrderRepeatedOrUnknownAreReadAlike) {
   const Outcome out = ReadAlike(text);
   ASSERT_TRUE(out.m_bRead);
   EXPECT_TRUE(ReadByTheFastParser(text));
+  EXPECT_TRUE(ReadInOnePass(text));
   ASSERT_EQ(out.m_Table.size(), 3u);  // 5 (D replaces A), 6, 8; 7 is refused
   const VMonsterSpawnInfo& d = static_cast<const VMonsterSpawnInfo&>(*out.m_Table.at(5));
   EXPECT_EQ(d.m_iGroupID, 0);
@@ -320,4 +359,196 @@ TEST(EventBatchParser, ReadingIntoATableThatHoldsRecordsReplacesAndKeeps) {
   }
   EXPECT_EQ(results[0], (std::vector<std::pair<int32_t, int32_t>>{{10, 2}, {20, 3}, {30, 4}}));
   EXPECT_EQ(results[0], results[1]);
+}
+
+namespace {
+// A batch as the editor writes it: boxes and points with properties whose texts need
+// escapes, control characters and UTF-8, with an object whose layer is unknown.
+std::string EditorBatch() {
+  VEventBatchWriter writer;
+  writer.BeginBatch("EventBox", 2);
+  writer.BeginObject("VMonsterSpawnBox", eEventBoxType_MonsterSpawn);
+  writer.AddProperty("m_ID", 0, "7");
+  writer.AddProperty("m_iGenerateID", 0, "5");
+  writer.AddProperty("iLayerBitmask", 4, "Stage02");
+  writer.AddProperty("m_vSize", 7, "1.5/2/3");
+  writer.AddProperty("m_ColorLDR", 132, "0/255/128/255");
+  writer.AddProperty("m_szObjectKey", 12, "a&b<c>\"d'e\tf\ng Sp\xC3\xA4wn");
+  writer.BeginObject("VStartEventBox", eEventBoxType_Start);
+  writer.AddProperty("m_iGenerateID", 0, "6");
+  writer.AddProperty("iLayerBitmask", 4, "Stage99");
+  writer.AddProperty("m_fRotation", 2, "90.5");
+  writer.BeginBatch("EventPoint", 1);
+  writer.BeginObject("VWayPoint", eEventPointType_Way);
+  writer.AddProperty("m_iGenerateID", 0, "8");
+  writer.AddProperty("m_szIdleAction", 12, "Idle'1'");
+  return writer.GetText();
+}
+
+std::string ReadFileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+}  // namespace
+
+TEST(EventBatchScan, EditorWrittenBatchesAreReadInOnePass) {
+  const std::string sampleDir = std::string(QV_SAMPLE_DATA_DIR) + "/Maps/Sample/";
+  const struct {
+    const char* name;
+    std::string text;
+    size_t records;
+  } cases[] = {
+      {"written by the batch writer", EditorBatch(), 3},
+      {"the sample level", ReadFileText(sampleDir + "Sample.vbatch"), 0},
+      {"the sample lever", ReadFileText(sampleDir + "Lever.vbatch"), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.text.empty());
+    EXPECT_TRUE(ReadInOnePass(c.text));
+    const Outcome out = ReadAlike(c.text);
+    EXPECT_TRUE(out.m_bRead);
+    if (c.records) {
+      EXPECT_EQ(out.m_Table.size(), c.records);
+    } else {
+      EXPECT_FALSE(out.m_Table.empty());
+    }
+  }
+  // The escaped text comes back as written; the unknown layer is logged with its line.
+  const Outcome out = ReadAlike(EditorBatch());
+  ASSERT_EQ(out.m_Table.count(5), 1u);
+  EXPECT_STREQ(static_cast<const VMonsterSpawnInfo&>(*out.m_Table.at(5)).m_szObjectKey, "a&b<c>\"d'e\tf\ng Sp\xC3\xA4wn");
+  ASSERT_EQ(out.m_Log.size(), 1u);
+  EXPECT_NE(out.m_Log[0].find("unknown layer \"Stage99\""), std::string::npos) << out.m_Log[0];
+}
+
+TEST(EventBatchScan, TextsJustOutsideItsFormsAreLeftToTheNextRoad) {
+  const std::string batch = SpawnBatch("Key");
+  auto replace = [&batch](const std::string& what, const std::string& with) {
+    std::string text = batch;
+    const size_t at = text.find(what);
+    EXPECT_NE(at, std::string::npos) << what;
+    return at == std::string::npos ? text : text.replace(at, what.size(), with);
+  };
+  const struct {
+    const char* name;
+    std::string text;
+    bool read;  // by the next road
+  } cases[] = {
+      {"a CDATA section", replace("</VMonsterSpawnBox>", "<![CDATA[<m_iStep value=\"3\"/>]]></VMonsterSpawnBox>"), true},
+      {"text with a reference", replace("</VMonsterSpawnBox>", "a &amp; b</VMonsterSpawnBox>"), true},
+      {"a processing instruction", replace("</VMonsterSpawnBox>", "<?editor x?></VMonsterSpawnBox>"), true},
+      {"a document type", "<!DOCTYPE root>\n" + batch, true},
+      {"a declaration after a comment", "<!-- c --><?xml version=\"1.0\"?>" + batch, true},
+      {"attributes without white space between them", replace("boxtype=", "x=\"1\"boxtype="), true},
+      {"an unquoted value", replace("value=\"5\"", "value=5"), true},
+      {"a vertical tab for white space in a tag", replace("<Batchs eventtype", "<Batchs\veventtype"), true},
+      {"a \"<\" in a value", replace("Key", "a<b"), false},
+      {"a name of non-ASCII letters", "<r\xC3\xA4t>" + batch.substr(6, batch.rfind("</root>") - 6) + "</r\xC3\xA4t>", true},
+      {"a name that runs into a byte above 127", replace("<m_iGenerateID value", "<m_iGenerateID\xC3\xA4 value"), true},
+      {"text after the root", batch + "x", true},
+      {"a second root", batch + "<root/>", true},
+      {"an upper-case hexadecimal mark", replace("Key", "&#X41;"), false},
+      {"a reference whose \";\" is past the value", replace("Key", "&#65\" x=\"1;"), false},
+      {"a byte-order mark before text that is not UTF-8", "\xEF\xBB\xBF" + replace("Key", "\xE9"), false},
+      {"a repeated attribute", replace("boxtype=", "boxtype=\"x\" boxtype="), false},
+      {"an end tag of another name", replace("</VMonsterSpawnBox>", "</VMonsterSpawnBoxes>"), false},
+      {"an end tag with white space before its name", replace("</Batchs>", "</ Batchs>"), false},
+      {"a \"<\" before white space", replace("<Batchs", "< Batchs"), false},
+      {"a comment that does not end", batch + "<!-- c", true},
+      {"a tag that does not end", batch.substr(0, batch.find("value=\"5\"") + 3), false},
+      {"a value that does not end", batch.substr(0, batch.find("value=\"5\"") + 8), false},
+      {"nothing", "", false},
+      {"white space only", " \n\t", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(ReadInOnePass(c.text));
+    const Outcome out = ReadAlike(c.text);
+    EXPECT_EQ(out.m_bRead, c.read);
+    if (!out.m_bRead) {
+      EXPECT_FALSE(out.m_Log.empty());
+    }
+  }
+}
+
+TEST(EventBatchScan, TruncatedAndCorruptedEditorFilesLeaveNothingBehind) {
+  const std::string file = EditorBatch();
+  ASSERT_TRUE(ReadInOnePass(file));
+  // ReadAlike holds every road to TinyXML's records and log lines, and the one-pass
+  // reader to nothing read and nothing logged when it is unsure.
+  int refused = 0;
+  for (size_t cut = 0; cut < file.size(); ++cut) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    const Outcome out = ReadAlike(file.substr(0, cut));
+    if (!out.m_bRead) {
+      ++refused;
+      EXPECT_FALSE(out.m_Log.empty());
+    }
+  }
+  EXPECT_GT(refused, 0);
+  for (size_t at = 0; at < file.size(); at += 2) {
+    for (const char bad : {'<', '>', '&', '"', '\'', '/', '=', ' ', '\0', '\xFF'}) {
+      std::string corrupt = file;
+      corrupt[at] = bad;
+      SCOPED_TRACE("byte " + std::to_string(at) + " set to " + std::to_string((unsigned char)bad));
+      ReadAlike(corrupt);
+    }
+  }
+}
+
+TEST(EventBatchScan, LogLinesNameTheLinesOfTheirObjects) {
+  // The editor's layout with every kind of line end: the unknown layer is on the
+  // second object's line, the third line of the second "Batchs"... as TinyXML counts.
+  const std::string text = EditorBatch();
+  const size_t object = text.find("<VStartEventBox");
+  ASSERT_NE(object, std::string::npos);
+  const int line = 1 + (int)std::count(text.begin(), text.begin() + (ptrdiff_t)object, '\n');
+  for (const char* lineEnd : {"\n", "\r\n", "\r", "\n\r", "\n\n"}) {
+    SCOPED_TRACE(testing::PrintToString(lineEnd));
+    std::string changed;
+    for (char c : text) {
+      if (c == '\n') changed += lineEnd;
+      else changed += c;
+    }
+    EXPECT_TRUE(ReadInOnePass(changed));
+    const Outcome out = ReadAlike(changed);
+    ASSERT_EQ(out.m_Log.size(), 1u);
+    const int expected = strcmp(lineEnd, "\n\n") == 0 ? 2 * line - 1 : line;
+    EXPECT_NE(out.m_Log[0].find("line " + std::to_string(expected) + ": unknown layer"), std::string::npos) << out.m_Log[0];
+  }
+}
+
+TEST(EventBatchScan, NestingUpToTheLimitAndHugeCounts) {
+  // The root, "Batchs" and the object, then `depth` more levels.
+  auto nested = [](int depth) {
+    std::string text = "<root><Batchs eventtype=\"EventBox\"><A boxtype=\"eEventBoxType_Start\"><m_iGenerateID value=\"1\"/>";
+    for (int i = 0; i < depth; ++i) text += "<n>";
+    for (int i = 0; i < depth; ++i) text += "</n>";
+    return text + "</A></Batchs></root>";
+  };
+  const int limit = XMLHelper::MAX_NESTING_DEPTH - 3;
+  EXPECT_TRUE(ReadInOnePass(nested(limit)));
+  EXPECT_EQ(ReadAlike(nested(limit)).m_Table.size(), 1u);
+  for (int depth : {limit + 1, 100000}) {
+    SCOPED_TRACE(depth);
+    EXPECT_FALSE(ReadInOnePass(nested(depth)));
+    EXPECT_FALSE(ReadAlike(nested(depth)).m_bRead);
+  }
+  // Many objects, one object with many fields, elements with many attributes (a repeated
+  // one among many is found).
+  std::string text = "<root><Batchs eventtype=\"EventPoint\">";
+  for (int i = 1; i <= 50000; ++i)
+    text += "<P pointtype=\"eEventPointType_Way\"><m_iGenerateID value=\"" + std::to_string(i) + "\"/></P>";
+  text += "<P pointtype=\"eEventPointType_Way\"><m_iGenerateID value=\"0\"/>";
+  for (int i = 0; i < 50000; ++i) text += "<f" + std::to_string(i) + " value=\"1\"/>";
+  text += "</P><Q pointtype=\"eEventPointType_Escort\"";
+  std::string attributes;
+  for (int i = 0; i < 20000; ++i) attributes += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+  const std::string tail = "><m_iGenerateID value=\"-1\"/></Q></Batchs></root>";
+  const Scanned many = ScanAlone(text + attributes + tail);
+  EXPECT_TRUE(many.m_Outcome.m_bRead);
+  EXPECT_EQ(many.m_Outcome.m_Table.size(), 50002u);
+  EXPECT_FALSE(ReadInOnePass(text + attributes + " a12345=\"x\"" + tail));
+  EXPECT_FALSE(ReadInOnePass(text + " a12345=\"x\"" + attributes + tail));
 }
