@@ -144,6 +144,31 @@ void BM_LoadBatch(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadBatch)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// The library's own share of the load: the entities of a level table read once before
+// (created, filled, placed and listed), without the file. "ns_per_object" is the time of
+// one object's entity.
+void BM_PlaceBatchEntities(benchmark::State& state) {
+  BatchFile file((int)state.range(0));
+  VQuenvarelSceneManager* sm = VQuenvarelSceneManager::GetInstance();
+  sm->Init();
+  VSmartPtr<VEventObjectResource> resource = VEventObjectResourceManager::GlobalManager().LoadEventObjectFile("Bench");
+  if (!resource) state.SkipWithError("read failed");
+  const VEventInfoTable& table = resource->GetLevelInfoTable(3, true, kAllLayers);
+  for (auto _ : state) {
+    if (sm->PlaceEventObjects(table, 3, "Bench") != 1) state.SkipWithError("PlaceEventObjects failed");
+    state.PauseTiming();
+    state.counters["objects"] = sm->GetEventObjectCount();
+    UnloadScene();
+    state.ResumeTiming();
+  }
+  state.counters["ns_per_object"] = benchmark::Counter((double)state.iterations() * (double)table.size() * 1e-9,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  resource = nullptr;
+  VEventObjectResourceManager::GlobalManager().DeleteAllResources();
+  sm->Destroy();
+}
+BENCHMARK(BM_PlaceBatchEntities)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 // Reading the file into the resource's records and building the level table (no entities).
 void BM_ReadBatchRecords(benchmark::State& state) {
   BatchFile file((int)state.range(0));
