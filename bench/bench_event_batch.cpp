@@ -18,6 +18,7 @@
 #include "Base/VFileAccessManager.h"
 #include "Base/VisVariableList_cl.h"
 #include "Base/VisVariable_cl.h"
+#include "EnginePlugin/VisParticleGroupManager_cl.h"
 #include "EventObjects/VEventBatchReader.h"
 #include "EventObjects/VEventBatchWriter.h"
 #include "EventObjects/VEventBox.h"
@@ -159,6 +160,9 @@ void BM_PlaceBatchEntities(benchmark::State& state) {
     state.PauseTiming();
     state.counters["objects"] = sm->GetEventObjectCount();
     UnloadScene();
+    // The portals' finished effects go, as the world's de-initialisation of a scene
+    // unload lets them go: every iteration starts from the same empty world.
+    VisParticleGroupManager_cl::GlobalManager().RemoveAll();
     state.ResumeTiming();
   }
   state.counters["ns_per_object"] = benchmark::Counter((double)state.iterations() * (double)table.size() * 1e-9,
