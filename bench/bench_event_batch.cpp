@@ -20,6 +20,7 @@
 #include "Base/VFileAccessManager.h"
 #include "Base/VisVariableList_cl.h"
 #include "Base/VisVariable_cl.h"
+#include "EnginePlugin/VisParticleGroupManager_cl.h"
 #include "EventObjects/VEventBatchParser.h"
 #include "EventObjects/VEventBatchReader.h"
 #include "EventObjects/VEventBatchWriter.h"
@@ -148,6 +149,34 @@ void BM_LoadBatch(benchmark::State& state) {
   sm->Destroy();
 }
 BENCHMARK(BM_LoadBatch)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The library's own share of the load: the entities of a level table read once before
+// (created, filled, placed and listed), without the file. "ns_per_object" is the time of
+// one object's entity.
+void BM_PlaceBatchEntities(benchmark::State& state) {
+  BatchFile file((int)state.range(0));
+  VQuenvarelSceneManager* sm = VQuenvarelSceneManager::GetInstance();
+  sm->Init();
+  VSmartPtr<VEventObjectResource> resource = VEventObjectResourceManager::GlobalManager().LoadEventObjectFile("Bench");
+  if (!resource) state.SkipWithError("read failed");
+  const VEventInfoTable& table = resource->GetLevelInfoTable(3, true, kAllLayers);
+  for (auto _ : state) {
+    if (sm->PlaceEventObjects(table, 3, "Bench") != 1) state.SkipWithError("PlaceEventObjects failed");
+    state.PauseTiming();
+    state.counters["objects"] = sm->GetEventObjectCount();
+    UnloadScene();
+    // The portals' finished effects go, as the world's de-initialisation of a scene
+    // unload lets them go: every iteration starts from the same empty world.
+    VisParticleGroupManager_cl::GlobalManager().RemoveAll();
+    state.ResumeTiming();
+  }
+  state.counters["ns_per_object"] = benchmark::Counter((double)state.iterations() * (double)table.size() * 1e-9,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  resource = nullptr;
+  VEventObjectResourceManager::GlobalManager().DeleteAllResources();
+  sm->Destroy();
+}
+BENCHMARK(BM_PlaceBatchEntities)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Reading the file into the resource's records and building the level table (no entities).
 void BM_ReadBatchRecords(benchmark::State& state) {

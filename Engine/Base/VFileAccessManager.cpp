@@ -179,14 +179,17 @@ bool VFileAccessManager::StaysInside(const VString& root, const VString& diskPat
   return real == r || (real.size() > r.size() && real.compare(0, r.size(), r) == 0 && (r == "/" || real[r.size()] == '/'));
 }
 
+const VFileAccessManager::Lookup* VFileAccessManager::FindKeptLookup(const char* path) const {
+  if (m_iLookupScopes <= 0 || !path) return nullptr;
+  auto it = m_LookupCache.find(std::string_view(path));
+  return it == m_LookupCache.end() ? nullptr : &it->second;
+}
+
 bool VFileAccessManager::ResolvePath(const char* path, VString& diskPath) {
   const bool keep = m_iLookupScopes > 0 && path;
-  if (keep) {
-    auto it = m_LookupCache.find(path);
-    if (it != m_LookupCache.end()) {
-      if (it->second.m_bFound) diskPath = it->second.m_sDiskPath;
-      return it->second.m_bFound;
-    }
+  if (const Lookup* kept = FindKeptLookup(path)) {
+    if (kept->m_bFound) diskPath = kept->m_sDiskPath;
+    return kept->m_bFound;
   }
   VString rel;
   int only;
@@ -210,6 +213,7 @@ bool VFileAccessManager::ResolvePath(const char* path, VString& diskPath) {
 }
 
 bool VFileAccessManager::Exists(const char* path) {
+  if (const Lookup* kept = FindKeptLookup(path)) return kept->m_bFound;
   VString disk;
   return ResolvePath(path, disk);
 }

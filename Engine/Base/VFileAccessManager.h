@@ -10,7 +10,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -87,7 +89,15 @@ class VBASE_IMPEXP VFileAccessManager {
     VString m_sDiskPath;
   };
 
+  // Kept answers are found by the caller's text itself (no copy of it for the look-up).
+  struct PathHash {
+    typedef void is_transparent;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  // The kept answer for a path while a scope is open; null when there is none.
+  const Lookup* FindKeptLookup(const char* path) const;
+
   std::vector<Root> m_Roots;
   int m_iLookupScopes = 0;
-  std::unordered_map<std::string, Lookup> m_LookupCache;
+  std::unordered_map<std::string, Lookup, PathHash, std::equal_to<>> m_LookupCache;
 };

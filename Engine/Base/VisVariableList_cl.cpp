@@ -1,5 +1,9 @@
 #include "Base/VisVariableList_cl.h"
 
+#include <strings.h>
+
+#include <cstring>
+
 #include "Base/IVariableOwner.h"
 #include "Base/VBaseLog.h"
 #include "Base/VTypedObject.h"
@@ -21,10 +25,15 @@ bool VisVariableList_cl::Add(VisVariable_cl* pVar) {
 
 VisVariable_cl* VisVariableList_cl::Find(const char* name) const {
   if (!name) return nullptr;
+  // The exact name first, then the name in any letter case (compared in place).
+  auto nameOf = [](const VisVariable_cl* v) {
+    const char* n = v->GetName();
+    return n ? n : "";
+  };
   for (VisVariable_cl* v : m_Vars)
-    if (VString(v->GetName()) == name) return v;
+    if (strcmp(nameOf(v), name) == 0) return v;
   for (VisVariable_cl* v : m_Vars)
-    if (VString(v->GetName()).CompareNoCase(name) == 0) return v;
+    if (strcasecmp(nameOf(v), name) == 0) return v;
   return nullptr;
 }
 

@@ -1,9 +1,17 @@
 #include "Base/hkvMath.h"
 
 void hkvMat3::setRotationMatrix(const hkvVec3& axisIn, float degrees) {
-  hkvVec3 a = axisIn.getNormalized();
+  // A unit axis (the Euler angles' axes) stays as it is; a zero angle has cosine 1 and
+  // the angle (either zero) as sine. Both short cuts give the very bits of the long way.
+  const bool unit = axisIn.x * axisIn.x + axisIn.y * axisIn.y + axisIn.z * axisIn.z == 1.0f;
+  hkvVec3 a = unit ? axisIn : axisIn.getNormalized();
   float r = hkvMath::Deg2Rad(degrees);
-  float c = std::cos(r), s = std::sin(r), t = 1 - c;
+  float c = 1.0f, s = r;
+  if (r != 0.0f) {
+    c = std::cos(r);
+    s = std::sin(r);
+  }
+  float t = 1 - c;
   (*this)(0, 0) = t * a.x * a.x + c;       (*this)(0, 1) = t * a.x * a.y - s * a.z; (*this)(0, 2) = t * a.x * a.z + s * a.y;
   (*this)(1, 0) = t * a.x * a.y + s * a.z; (*this)(1, 1) = t * a.y * a.y + c;       (*this)(1, 2) = t * a.y * a.z - s * a.x;
   (*this)(2, 0) = t * a.x * a.z - s * a.y; (*this)(2, 1) = t * a.y * a.z + s * a.x; (*this)(2, 2) = t * a.z * a.z + c;

@@ -42,17 +42,21 @@ VManagedResource* VisParticleGroupManager_cl::CreateResource(const char* szFileN
   return file;
 }
 
-bool VisParticleGroupManager_cl::IsLive(const VisParticleEffect_cl* e) const {
-  return std::any_of(m_Effects.begin(), m_Effects.end(), [e](const VisParticleEffectPtr& p) { return p.GetPtr() == e; });
-}
+bool VisParticleGroupManager_cl::IsLive(const VisParticleEffect_cl* e) const { return m_Live.Contains(e); }
 
 VisParticleEffect_cl* VisParticleGroupManager_cl::AddEffect(VisParticleEffect_cl* e) {
-  if (e && !IsLive(e)) m_Effects.push_back(e);
+  if (e && !IsLive(e)) {
+    m_Effects.push_back(e);
+    m_Live.Set(e, 1);
+  }
   return e;
 }
 
 void VisParticleGroupManager_cl::RemoveEffect(VisParticleEffect_cl* e) {
-  std::erase_if(m_Effects, [e](const VisParticleEffectPtr& p) { return p.GetPtr() == e; });
+  if (!m_Live.Erase(e)) return;
+  // The list holds each instance once; the latest are the likeliest to go.
+  auto it = std::find_if(m_Effects.rbegin(), m_Effects.rend(), [e](const VisParticleEffectPtr& p) { return p.GetPtr() == e; });
+  if (it != m_Effects.rend()) m_Effects.erase(std::next(it).base());
 }
 
 void VisParticleGroupManager_cl::DisposeEffect(VisParticleEffect_cl* e) {
@@ -69,6 +73,7 @@ void VisParticleGroupManager_cl::DisposeEffect(VisParticleEffect_cl* e) {
 void VisParticleGroupManager_cl::RemoveAll() {
   std::vector<VisParticleEffectPtr> all;
   all.swap(m_Effects);
+  m_Live.Clear();
   for (VisParticleEffectPtr& e : all) {
     e->m_bDisposed = true;
     e->RemoveAllComponents();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Base/VCallback.h"
+#include "Base/VPointerMap.h"
 #include "Base/VResourceManager.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
 
@@ -60,4 +61,7 @@ class VISION_APIFUNC VisParticleGroupManager_cl : public VResourceManager, publi
 
  private:
   std::vector<VisParticleEffectPtr> m_Effects;
+  // The instances of m_Effects by address: IsLive asks it without walking the list
+  // (and without touching an instance that may be gone).
+  VPointerMap<char> m_Live;
 };

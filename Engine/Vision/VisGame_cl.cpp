@@ -23,7 +23,7 @@ VisGame_cl::~VisGame_cl() {
   // the libraries its classes live in may already be gone.
   std::vector<VisBaseEntity_cl*> left;
   left.swap(m_Entities);
-  m_EntitySlot.clear();
+  m_EntitySlot.Clear();
   m_iVacantSlots = 0;
   m_Removed.clear();
   m_iRemovedHead = 0;
@@ -111,7 +111,7 @@ VisBaseEntity_cl* VisGame_cl::CreateEntityInternal(VType* pType, const hkvVec3& 
     return nullptr;
   }
   entity->AddRef();
-  m_EntitySlot.emplace(entity, m_Entities.size());
+  m_EntitySlot.Set(entity, m_Entities.size());
   m_Entities.push_back(entity);
   entity->SetPosition(vPos);
   if (pOrientation) entity->SetOrientation(*pOrientation);
@@ -143,7 +143,7 @@ VisBaseEntity_cl* VisGame_cl::LoadEntity(VArchive& ar) {
     return nullptr;
   }
   entity->AddRef();
-  m_EntitySlot.emplace(entity, m_Entities.size());
+  m_EntitySlot.Set(entity, m_Entities.size());
   m_Entities.push_back(entity);
   entity->InitFunction();
   return entity;
@@ -160,10 +160,10 @@ const std::vector<VisBaseEntity_cl*>& VisGame_cl::GetEntities() const {
 }
 
 void VisGame_cl::VacateSlot(const VisBaseEntity_cl* pEntity) {
-  auto it = m_EntitySlot.find(pEntity);
-  if (it == m_EntitySlot.end()) return;
-  m_Entities[it->second] = nullptr;
-  m_EntitySlot.erase(it);
+  const size_t* slot = m_EntitySlot.Find(pEntity);
+  if (!slot) return;
+  m_Entities[*slot] = nullptr;
+  m_EntitySlot.Erase(pEntity);
   ++m_iVacantSlots;
 }
 
@@ -175,7 +175,7 @@ void VisGame_cl::CloseVacantSlots() const {
     if (!e) continue;
     if (to != from) {
       m_Entities[to] = e;
-      m_EntitySlot[e] = to;
+      m_EntitySlot.Set(e, to);
     }
     ++to;
   }

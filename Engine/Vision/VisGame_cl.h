@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Base/VPointerMap.h"
 #include "Base/hkvMath.h"
 #include "Vision/VisBaseEntity_cl.h"
 #include "Vision/VisEntityTemplate_cl.h"
@@ -47,7 +48,7 @@ class VISION_APIFUNC VisGame_cl {
   int GetEntityCount() const { return (int)(m_Entities.size() - m_iVacantSlots); }
   VisBaseEntity_cl* GetEntity(int i) const;
   const std::vector<VisBaseEntity_cl*>& GetEntities() const;
-  bool IsEntityInGame(const VisBaseEntity_cl* pEntity) const { return pEntity && m_EntitySlot.count(pEntity) != 0; }
+  bool IsEntityInGame(const VisBaseEntity_cl* pEntity) const { return pEntity && m_EntitySlot.Contains(pEntity); }
 
   // First living entity with this key (case-insensitive), optionally of a type; null when none.
   VisBaseEntity_cl* SearchEntity(const char* szKey, VType* pType = nullptr) const;
@@ -136,9 +137,10 @@ class VISION_APIFUNC VisGame_cl {
   // null slot behind (every loop here skips it); the slots are closed, order kept,
   // once at the end of the disposal pass or when the list is handed out, so callers
   // never see a hole or an entity whose DeInitFunction has returned. m_EntitySlot
-  // answers membership without touching the entity, whose pointer may be stale.
+  // answers membership without touching the entity, whose pointer may be stale; it
+  // lies in one array, so listing and unlisting an entity allocate nothing.
   mutable std::vector<VisBaseEntity_cl*> m_Entities;
-  mutable std::unordered_map<const VisBaseEntity_cl*, size_t> m_EntitySlot;  // listed entity -> its index
+  mutable VPointerMap<size_t> m_EntitySlot;  // listed entity -> its index
   mutable size_t m_iVacantSlots = 0;
   // Entities waiting for disposal in removal order; those before m_iRemovedHead are
   // done. A null entry is an entity destroyed while it waited.

@@ -88,7 +88,14 @@ class VIdentifierMap {
     T m_Value = T();
   };
 
-  size_t Home(int32_t id) const { return (size_t)(((uint32_t)id * 2654435761u) >> 7) & m_iMask; }
+  // Identifiers of a level come in runs (designers number their objects one after
+  // another): a run of up to 64 stays side by side in the array, from a place the
+  // higher bits scatter, so entering or finding a run touches few cache lines. Any
+  // stride still spreads over the whole array.
+  size_t Home(int32_t id) const {
+    const uint32_t u = (uint32_t)id;
+    return (size_t)((((u >> 6) * 2654435761u) >> 7) + (u & 63u)) & m_iMask;
+  }
 
   void Rehash(size_t size) {
     std::vector<Slot> old;

@@ -23,6 +23,7 @@
 class VForwardRenderingSystem;
 class VisRenderContext_cl;
 class VisBaseEntity_cl;
+class VEventInfoTable;
 class VScreenBlur;
 class VRadialBlur;
 class VCriticalShotedBlur;
@@ -332,6 +333,10 @@ class V_EXPORT VQuenvarelSceneManager : public IVisCallbackHandler_cl, public IV
   // was, when the level is outside 0..27, the file cannot be read or an entity cannot
   // be created.
   int LoadBatch(const char* szFileName, int iLevel, int iLayerMask);
+  // LoadBatch's second half: the entities of a level table read before (the table's
+  // records stay with their resource, which the caller keeps alive). szFileName names
+  // the batch in the log. 1 or 0 as LoadBatch.
+  int PlaceEventObjects(const VEventInfoTable& table, int iLevel, const char* szFileName);
   // Editor: writes the scene's boxes and points as an event batch file named szOutputName
   // with the extension "vbatch" added. Before writing it gives every object its stored
   // unique identifier, refuses duplicate identifiers, sets the sector planes, links

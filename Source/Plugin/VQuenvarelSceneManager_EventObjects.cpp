@@ -340,8 +340,13 @@ int VQuenvarelSceneManager::LoadBatch(const char* szFileName, int iLevel, int iL
     return 0;
   }
   m_EventObjectResourceList.push_back(resource);
-  const VEventInfoTable& table = resource->GetLevelInfoTable(iLevel, true, iLayerMask);
+  return PlaceEventObjects(resource->GetLevelInfoTable(iLevel, true, iLayerMask), iLevel, name);
+}
 
+int VQuenvarelSceneManager::PlaceEventObjects(const VEventInfoTable& table, int iLevel, const char* szFileName) {
+  CDebugLog* log = CDebugLog::GetInstance();
+  const char* name = szFileName ? szFileName : "";
+  if (iLevel < 0 || iLevel >= EVENT_LEVEL_COUNT) return 0;
   // First find or create every entity and fill it, so that a failure leaves the scene as it was.
   struct Placement {
     VEventObject* pObject;

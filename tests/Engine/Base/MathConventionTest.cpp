@@ -2,6 +2,9 @@
 // agreement, and the look-in-direction frame.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 #include "Base/hkvEulerUtil.h"
 #include "Base/hkvMath.h"
 
@@ -117,4 +120,33 @@ TEST(MathConvention, EulerUtilMatrixToAnglesIsTheInverseOfAnglesToMatrix) {
   hkvMat3 back;
   hkvEulerUtil::ConvertEulerToMat3_Rad(first, second, third, back);
   EXPECT_TRUE(back.isEqual(pole, 1e-4f));
+}
+
+// Rotations about the axes come out bit for bit as the general axis-angle formula gives
+// them (signs of zeros included: angles are read back through atan2), whatever the angle.
+TEST(MathConvention, AxisRotationsMatchTheGeneralFormulaBitForBit) {
+  auto general = [](const hkvVec3& axis, float degrees) {
+    hkvVec3 a = axis.getNormalized();
+    const float r = hkvMath::Deg2Rad(degrees);
+    const float c = std::cos(r), s = std::sin(r), t = 1 - c;
+    hkvMat3 m;
+    m(0, 0) = t * a.x * a.x + c;       m(0, 1) = t * a.x * a.y - s * a.z; m(0, 2) = t * a.x * a.z + s * a.y;
+    m(1, 0) = t * a.x * a.y + s * a.z; m(1, 1) = t * a.y * a.y + c;       m(1, 2) = t * a.y * a.z - s * a.x;
+    m(2, 0) = t * a.x * a.z - s * a.y; m(2, 1) = t * a.y * a.z + s * a.x; m(2, 2) = t * a.z * a.z + c;
+    return m;
+  };
+  const hkvVec3 axes[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, -1}, {0, 0, 2}, {1, 1, 0}, {0.6f, 0.8f, 0}, {0, 0, 0}};
+  const float angles[] = {0.0f, -0.0f, 1e-40f, -1e-40f, 1e-30f, 7.0f, -90.0f, 180.0f, 359.9f, 1e9f, NAN, INFINITY};
+  for (const hkvVec3& axis : axes)
+    for (float degrees : angles) {
+      hkvMat3 m;
+      m.setRotationMatrix(axis, degrees);
+      const hkvMat3 expected = general(axis, degrees);
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+          const float a = m(r, c), b = expected(r, c);
+          EXPECT_EQ(memcmp(&a, &b, sizeof(float)), 0)
+              << "axis " << axis.x << "," << axis.y << "," << axis.z << " angle " << degrees << " at " << r << c << ": " << a << " vs " << b;
+        }
+    }
 }

@@ -1,0 +1,102 @@
+// The particle group manager's live instances at the size of a level: IsLive and the
+// list (creation order) agree through every road an instance leaves by, and an
+// instance made in the memory of a gone one is not taken for it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "EnginePlugin/VisParticleEffectFile_cl.h"
+#include "EnginePlugin/VisParticleEffect_cl.h"
+#include "EnginePlugin/VisParticleGroupManager_cl.h"
+#include "Vision/VWeakRef.h"
+#include "Vision/Vision.h"
+
+namespace {
+struct ParticleLivenessTest : ::testing::Test {
+  void SetUp() override {
+    ASSERT_TRUE(Vision::Init());
+    file = new VisParticleEffectFile_cl();
+    const std::string text = "<ParticleEffect><Group lifetime='1'/></ParticleEffect>";
+    ASSERT_TRUE(file->ParseText(text.data(), text.size()));
+    file->SetLoaded(true);
+  }
+  void TearDown() override {
+    Manager().RemoveAll();
+    file = nullptr;
+    Vision::DeInit();
+  }
+  static VisParticleGroupManager_cl& Manager() { return VisParticleGroupManager_cl::GlobalManager(); }
+  void ExpectLive(const std::vector<VisParticleEffect_cl*>& expected) {
+    ASSERT_EQ(Manager().GetEffectCount(), (int)expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+      ASSERT_EQ(Manager().GetEffect((int)i), expected[i]) << i;
+      ASSERT_TRUE(Manager().IsLive(expected[i])) << i;
+    }
+  }
+  VisParticleEffectFilePtr file;
+};
+}  // namespace
+
+TEST_F(ParticleLivenessTest, EveryRoadOutLeavesTheListAndTheAnswerAlike) {
+  std::vector<VisParticleEffect_cl*> all;
+  std::vector<VisParticleEffectPtr> held;  // kept alive to ask about them afterwards
+  for (int i = 0; i < 2000; ++i) {
+    VisParticleEffect_cl* e = file->CreateParticleEffectInstance(hkvVec3((float)i, 0, 0), hkvVec3(), 0);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(Manager().AddEffect(e), e);  // added twice: listed once
+    all.push_back(e);
+    held.push_back(e);
+  }
+  ExpectLive(all);
+  // 0: stays; 1: disposed; 2: taken out without disposal; 3: finished and removed by the tick.
+  std::vector<VisParticleEffect_cl*> staying;
+  for (size_t i = 0; i < all.size(); ++i) {
+    switch (i % 4) {
+      case 0: staying.push_back(all[i]); break;
+      case 1: all[i]->DisposeObject(); break;
+      case 2: Manager().RemoveEffect(all[i]); break;
+      default:
+        all[i]->SetRemoveWhenFinished(true);
+        all[i]->Finish();
+    }
+  }
+  Manager().Tick(0.0f);
+  ExpectLive(staying);
+  for (size_t i = 0; i < all.size(); ++i) {
+    EXPECT_EQ(Manager().IsLive(all[i]), i % 4 == 0) << i;
+    EXPECT_EQ(all[i]->IsDisposed(), i % 4 == 1 || i % 4 == 3) << i;
+  }
+  // Taken out without disposal, it may come back: at the end of the list.
+  Manager().AddEffect(all[2]);
+  staying.push_back(all[2]);
+  ExpectLive(staying);
+  // The world's end disposes the rest.
+  IVisCallbackDataObject_cl deinit(&Vision::Callbacks.OnWorldDeInit);
+  Vision::Callbacks.OnWorldDeInit.TriggerCallbacks(&deinit);
+  ExpectLive({});
+  for (VisParticleEffect_cl* e : all) EXPECT_FALSE(Manager().IsLive(e));
+}
+
+TEST_F(ParticleLivenessTest, AnInstanceInTheMemoryOfAGoneOneIsLiveOnlyAsItself) {
+  // Instances come and go until the memory of a gone one is handed out again (not every
+  // allocator does that soon; the answers must hold either way).
+  std::vector<const VisParticleEffect_cl*> gone;  // addresses only compared
+  for (int i = 0; i < 200; ++i) {
+    VisParticleEffect_cl* e = file->CreateParticleEffectInstance(hkvVec3(), hkvVec3(), 0);
+    ASSERT_NE(e, nullptr);
+    VWeakRef<VisParticleEffect_cl> ref(e);
+    const bool reused = std::find(gone.begin(), gone.end(), e) != gone.end();
+    EXPECT_TRUE(Manager().IsLive(e));
+    EXPECT_EQ(ref.Get(), e);
+    if (reused) {
+      EXPECT_EQ(Manager().GetEffectCount(), 1);
+    }
+    e->DisposeObject();  // the manager held the only reference: it is destroyed
+    EXPECT_EQ(ref.Get(), nullptr);
+    gone.push_back(e);
+    for (const VisParticleEffect_cl* g : gone) ASSERT_FALSE(Manager().IsLive(g));
+  }
+  EXPECT_EQ(Manager().GetEffectCount(), 0);
+}
