@@ -90,12 +90,19 @@ TEST_F(InterActionBoxTest, APrefabShowsAndHidesItsObjectsAndGoesWithTheBox) {
   EXPECT_EQ(Vision::Game.GetEntityCount(), before + 2);
   b->Show(false);
   for (const auto& ref : info.m_Instances) {
-    if (auto* e = vdynamic_cast<VisBaseEntity_cl>(ref.Get())) EXPECT_EQ(e->GetVisibleBitmask(), 0u);
-    if (auto* fx = vdynamic_cast<VisParticleEffect_cl>(ref.Get())) EXPECT_FALSE(fx->IsVisible());
+    if (auto* e = vdynamic_cast<VisBaseEntity_cl>(ref.Get())) {
+      EXPECT_EQ(e->GetVisibleBitmask(), 0u);
+    }
+    if (auto* fx = vdynamic_cast<VisParticleEffect_cl>(ref.Get())) {
+      EXPECT_FALSE(fx->IsVisible());
+    }
   }
   b->Show(true);
-  for (const auto& ref : info.m_Instances)
-    if (auto* e = vdynamic_cast<VisBaseEntity_cl>(ref.Get())) EXPECT_EQ(e->GetVisibleBitmask(), 1u);
+  for (const auto& ref : info.m_Instances) {
+    if (auto* e = vdynamic_cast<VisBaseEntity_cl>(ref.Get())) {
+      EXPECT_EQ(e->GetVisibleBitmask(), 1u);
+    }
+  }
   b->Remove();
   Vision::Game.DisposeRemovedEntities();
   EXPECT_EQ(Vision::Game.GetEntityCount(), before - 1);  // the box and the prefab's objects

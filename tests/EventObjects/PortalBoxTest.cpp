@@ -100,7 +100,9 @@ TEST_F(PortalBoxTest, EffectFilesThatShowNothing) {
     EXPECT_EQ(p->GetEffect(), nullptr);
     EXPECT_EQ(p->GetEffectType(), c.type);
     EXPECT_EQ(!log.Lines().empty(), c.logged);
-    if (c.line) EXPECT_TRUE(log.Contains(c.line));
+    if (c.line) {
+      EXPECT_TRUE(log.Contains(c.line));
+    }
   }
 }
 
