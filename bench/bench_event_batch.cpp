@@ -20,7 +20,6 @@
 #include "Base/VFileAccessManager.h"
 #include "Base/VisVariableList_cl.h"
 #include "Base/VisVariable_cl.h"
-#include "EnginePlugin/VisParticleGroupManager_cl.h"
 #include "EventObjects/VEventBatchParser.h"
 #include "EventObjects/VEventBatchReader.h"
 #include "EventObjects/VEventBatchWriter.h"
@@ -123,10 +122,14 @@ struct BatchFile {
   }
 };
 
-// Empties the scene: the scene manager's lists with the scene unload, then the entities.
+// Empties the scene as the engine's scene unload does: the scene manager's lists, the
+// world's de-initialisation (the effects go), then the entities. Every iteration starts
+// from the same empty world.
 void UnloadScene() {
   IVisCallbackDataObject_cl unload(&Vision::Callbacks.OnBeforeSceneLoaded);
   Vision::Callbacks.OnBeforeSceneLoaded.TriggerCallbacks(&unload);
+  IVisCallbackDataObject_cl deinit(&Vision::Callbacks.OnWorldDeInit);
+  Vision::Callbacks.OnWorldDeInit.TriggerCallbacks(&deinit);
   Vision::Game.DisposeAllEntities();
 }
 
@@ -165,9 +168,6 @@ void BM_PlaceBatchEntities(benchmark::State& state) {
     state.PauseTiming();
     state.counters["objects"] = sm->GetEventObjectCount();
     UnloadScene();
-    // The portals' finished effects go, as the world's de-initialisation of a scene
-    // unload lets them go: every iteration starts from the same empty world.
-    VisParticleGroupManager_cl::GlobalManager().RemoveAll();
     state.ResumeTiming();
   }
   state.counters["ns_per_object"] = benchmark::Counter((double)state.iterations() * (double)table.size() * 1e-9,

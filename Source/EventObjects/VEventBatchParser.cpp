@@ -901,26 +901,27 @@ class BatchScan {
 
 }  // namespace
 
-VEventBatchParser::eResult VEventBatchParser::Read(const char* pText, size_t iLength, VEventInfoTable& table,
-                                                   const char* szFileName) {
-  // Nothing reaches the table or the log unless the whole text reads alike.
-  BatchText text(pText, iLength);
+namespace {
+// Nothing reaches the table or the log unless the whole text reads alike.
+template <class Road>
+VEventBatchParser::eResult ReadThrough(const char* pText, size_t iLength, VEventInfoTable& table, const char* szFileName,
+                                       VEventBatchParser::eResult (Road::*check)(VEventBatchReader&)) {
+  Road text(pText, iLength);
   VEventBatchReader reader(table, szFileName);
-  const eResult result = text.Parse(reader);
-  if (result != RESULT_READ) return result;
+  const VEventBatchParser::eResult result = (text.*check)(reader);
+  if (result != VEventBatchParser::RESULT_READ) return result;
   text.Enter(reader);
   reader.Finish();
-  return RESULT_READ;
+  return VEventBatchParser::RESULT_READ;
+}
+}  // namespace
+
+VEventBatchParser::eResult VEventBatchParser::Read(const char* pText, size_t iLength, VEventInfoTable& table,
+                                                   const char* szFileName) {
+  return ReadThrough(pText, iLength, table, szFileName, &BatchText::Parse);
 }
 
 VEventBatchParser::eResult VEventBatchParser::Scan(const char* pText, size_t iLength, VEventInfoTable& table,
                                                    const char* szFileName) {
-  // Nothing reaches the table or the log unless the whole text reads alike.
-  BatchScan text(pText, iLength);
-  VEventBatchReader reader(table, szFileName);
-  const eResult result = text.Scan(reader);
-  if (result != RESULT_READ) return result;
-  text.Enter(reader);
-  reader.Finish();
-  return RESULT_READ;
+  return ReadThrough(pText, iLength, table, szFileName, &BatchScan::Scan);
 }

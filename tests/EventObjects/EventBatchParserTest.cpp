@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -130,6 +131,29 @@ const char* const kLatin1Declaration = "<?xml version=\"1.0\" encoding=\"ISO-885
 const char* const kPlainDeclaration = "<?xml version=\"1.0\"?>\n";
 const char* const kByteOrderMark = "\xEF\xBB\xBF";
 
+// Every cut of the file, and every stepth byte replaced by each of the bad bytes, read
+// alike on every road; a cut that is not read leaves a line in the log.
+void ExpectCutsAndCorruptionsReadAlike(const std::string& file, size_t step, std::initializer_list<char> bad) {
+  int refused = 0;
+  for (size_t cut = 0; cut < file.size(); ++cut) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    const Outcome out = ReadAlike(file.substr(0, cut));
+    if (!out.m_bRead) {
+      ++refused;
+      EXPECT_FALSE(out.m_Log.empty());
+    }
+  }
+  EXPECT_GT(refused, 0);
+  for (size_t at = 0; at < file.size(); at += step) {
+    for (const char b : bad) {
+      std::string corrupt = file;
+      corrupt[at] = b;
+      SCOPED_TRACE("byte " + std::to_string(at) + " set to " + std::to_string((unsigned char)b));
+      ReadAlike(corrupt);
+    }
+  }
+}
+
 }  // namespace
 
 TEST(EventBatchParser, ValuesAreDecodedAsTheXmlLayerDecodesThem) {
@@ -234,25 +258,8 @@ TEST(EventBatchParser, TruncatedAndCorruptedFilesAreReadAlike) {
       "<Batchs eventtype=\"EventPoint\"><VWayPoint pointtype=\"eEventPointType_Way\">"
       "<m_iGenerateID value=\"3\"/><m_szIdleAction value=\"Idle\"/></VWayPoint></Batchs>\n</root>\n";
   ASSERT_EQ(ReadAlike(file).m_Table.size(), 3u);
-  int refused = 0;
-  for (size_t cut = 0; cut < file.size(); ++cut) {
-    SCOPED_TRACE("cut at " + std::to_string(cut));
-    const Outcome out = ReadAlike(file.substr(0, cut));
-    if (!out.m_bRead) {
-      ++refused;
-      EXPECT_FALSE(out.m_Log.empty());
-    }
-  }
-  EXPECT_GT(refused, 0);
   // Every byte in turn replaced by a byte that changes the markup.
-  for (size_t at = 0; at < file.size(); at += 3) {
-    for (const char bad : {'<', '>', '&', '"', '/', '\0', '\xFF', '\xC3'}) {
-      std::string corrupt = file;
-      corrupt[at] = bad;
-      SCOPED_TRACE("byte " + std::to_string(at) + " set to " + std::to_string((unsigned char)bad));
-      ReadAlike(corrupt);
-    }
-  }
+  ExpectCutsAndCorruptionsReadAlike(file, 3, {'<', '>', '&', '"', '/', '\0', '\xFF', '\xC3'});
 }
 
 TEST(EventBatchParser, DeepNestingIsRefusedWithALogLine) {
@@ -477,24 +484,7 @@ TEST(EventBatchScan, TruncatedAndCorruptedEditorFilesLeaveNothingBehind) {
   ASSERT_TRUE(ReadInOnePass(file));
   // ReadAlike holds every road to TinyXML's records and log lines, and the one-pass
   // reader to nothing read and nothing logged when it is unsure.
-  int refused = 0;
-  for (size_t cut = 0; cut < file.size(); ++cut) {
-    SCOPED_TRACE("cut at " + std::to_string(cut));
-    const Outcome out = ReadAlike(file.substr(0, cut));
-    if (!out.m_bRead) {
-      ++refused;
-      EXPECT_FALSE(out.m_Log.empty());
-    }
-  }
-  EXPECT_GT(refused, 0);
-  for (size_t at = 0; at < file.size(); at += 2) {
-    for (const char bad : {'<', '>', '&', '"', '\'', '/', '=', ' ', '\0', '\xFF'}) {
-      std::string corrupt = file;
-      corrupt[at] = bad;
-      SCOPED_TRACE("byte " + std::to_string(at) + " set to " + std::to_string((unsigned char)bad));
-      ReadAlike(corrupt);
-    }
-  }
+  ExpectCutsAndCorruptionsReadAlike(file, 2, {'<', '>', '&', '"', '\'', '/', '=', ' ', '\0', '\xFF'});
 }
 
 TEST(EventBatchScan, LogLinesNameTheLinesOfTheirObjects) {

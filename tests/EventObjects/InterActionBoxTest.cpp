@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Base/VFileAccessManager.h"
+#include "EventObjects/EventSceneTest.h"
 #include "Components/DirectingOfEntity/VDirectingOfEntityComponent.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
@@ -15,20 +16,9 @@
 #include "Vision/Vision.h"
 
 namespace {
-class InterActionBoxTest : public ::testing::Test {
+class InterActionBoxTest : public EventSceneTest {
  protected:
-  void SetUp() override {
-    VFileAccessManager::GetInstance().AddDataRoot(TestDataPath("").c_str(), false);
-    VFileAccessManager::GetInstance().AddDataRoot(TestDataPath("mover").c_str(), false);
-    ASSERT_TRUE(Vision::Init());
-    VQuenvarelSceneManager::GetInstance()->Init();
-  }
-  void TearDown() override {
-    VQuenvarelSceneManager::GetInstance()->Destroy();
-    Vision::DeInit();
-    VisParticleGroupManager_cl::GlobalManager().RemoveAll();
-    VFileAccessManager::GetInstance().ClearDataRoots();
-  }
+  InterActionBoxTest() : EventSceneTest({"mover"}) {}
   static VInterActionBox* Box(const char* key = "Chest") {
     auto* b = static_cast<VInterActionBox*>(Vision::Game.CreateEntity("VInterActionBox", hkvVec3()));
     b->SetObjectKey(key);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Base/VFileAccessManager.h"
+#include "EventObjects/EventSceneTest.h"
 #include "EnginePlugin/ParticleGroupBase_cl.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
@@ -19,19 +20,8 @@
 #include "Vision/Vision.h"
 
 namespace {
-class PortalBoxTest : public ::testing::Test {
+class PortalBoxTest : public EventSceneTest {
  protected:
-  void SetUp() override {
-    VFileAccessManager::GetInstance().AddDataRoot(TestDataPath("").c_str(), false);
-    ASSERT_TRUE(Vision::Init());
-    VQuenvarelSceneManager::GetInstance()->Init();
-  }
-  void TearDown() override {
-    VQuenvarelSceneManager::GetInstance()->Destroy();
-    Vision::DeInit();
-    VisParticleGroupManager_cl::GlobalManager().RemoveAll();
-    VFileAccessManager::GetInstance().ClearDataRoots();
-  }
   // A portal of 200 x 100 x 250 at (10, 20, 0), turned by the yaw, with both effects.
   static VPortalBox* Portal(float yaw = 0.0f) {
     auto* p = static_cast<VPortalBox*>(Vision::Game.CreateEntity("VPortalBox", hkvVec3()));
