@@ -34,27 +34,10 @@ VisBaseEntity_cl::~VisBaseEntity_cl() {
 
 void VisBaseEntity_cl::Remove() { Vision::Game.RemoveEntity(this); }
 
-namespace {
-// Whether a file name ends in ".model" in any letter case (ASCII letters only fold, as
-// the name is compared with an ASCII text).
-bool HasModelExtension(const VString& name) {
-  static const char kExtension[] = ".model";
-  const int n = name.GetLength();
-  if (n <= 6) return false;
-  const char* tail = name.AsChar() + n - 6;
-  for (int i = 0; i < 6; ++i) {
-    char c = tail[i];
-    if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
-    if (c != kExtension[i]) return false;
-  }
-  return true;
-}
-}  // namespace
-
 void VisBaseEntity_cl::SetMesh(const char* szModelFile) {
   m_sMeshFile = szModelFile ? szModelFile : "";
   VDynamicMesh* mesh = nullptr;
-  if (HasModelExtension(m_sMeshFile) && VisAnimFileIO::Exists(m_sMeshFile))
+  if (m_sMeshFile.GetLength() > 6 && m_sMeshFile.EndsWithNoCase(".model") && VisAnimFileIO::Exists(m_sMeshFile))
     mesh = VDynamicMesh::LoadDynamicMesh(m_sMeshFile);
   if (mesh != m_spMesh.GetPtr()) {
     SetAnimConfig(nullptr);

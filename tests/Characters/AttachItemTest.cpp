@@ -26,13 +26,6 @@ struct WeaponDisplayLog : IVisCallbackHandler_cl {
 };
 
 struct AttachedItem : MoverFixture {
-  TestMover* Knight() {
-    TestMover* m = Create();
-    m->m_HostKeys.push_back({5, 0, "B_Stand", 1});
-    m->SetMeshData("Knight", nullptr, 0);
-    m->ChangeSequence("B_Stand", 1);
-    return m;
-  }
   // A sword with its own skeletal config, as an item gives it one.
   CAttachItem* Sword(const char* model = "Sword.model") {
     auto* a = static_cast<CAttachItem*>(Vision::Game.CreateEntity("CAttachItem", hkvVec3(), model, nullptr));

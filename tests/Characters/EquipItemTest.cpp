@@ -12,13 +12,6 @@
 
 namespace {
 struct Equipment : MoverFixture {
-  TestMover* Knight() {
-    TestMover* m = Create();
-    m->m_HostKeys.push_back({5, 0, "B_Stand", 1});
-    m->SetMeshData("Knight", nullptr, 0);
-    m->ChangeSequence("B_Stand", 1);
-    return m;
-  }
   // A part of the character made from Hair.model in slot (or base part) item.
   static void Dress(CItem& item, TestMover* m, unsigned char type, uint32_t id) {
     item.SetType(type);

@@ -29,13 +29,6 @@ struct Items : MoverFixture {
     MoverFixture::SetUp();
     CDebugLog::GetInstance()->SetNormalLogLv(1);
   }
-  TestMover* Knight() {
-    TestMover* m = Create();
-    m->m_HostKeys.push_back({5, 0, "B_Stand", 1});
-    m->SetMeshData("Knight", nullptr, 0);
-    m->ChangeSequence("B_Stand", 1);
-    return m;
-  }
   static std::string ActiveName(const CItem& item) {
     VTransitionStateMachine* sm = item.GetStateMachine();
     VisSkeletalAnimControl_cl* c = sm ? sm->GetActiveControl() : nullptr;

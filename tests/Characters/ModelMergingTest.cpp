@@ -34,13 +34,6 @@ struct PartsExchange : MoverFixture {
         {{40, 20}, "Weapon_Model_File_01(Sword);Weapon_Link_Bone_Name(LeftWeapon_Bone01)"},
     };
   }
-  TestMover* Knight() {
-    TestMover* m = Create();
-    m->m_HostKeys.push_back({5, 0, "B_Stand", 1});
-    m->SetMeshData("Knight", nullptr, 0);
-    m->ChangeSequence("B_Stand", 1);
-    return m;
-  }
   static int Warnings(const std::string& text) {
     int n = 0;
     for (const std::string& w : Vision::Error.GetWarnings()) n += w.find(text) != std::string::npos;

@@ -14,10 +14,7 @@ namespace {
 struct EquipLook : MoverFixture {
   // A knight with a twin sword (its left blade the paired item) and pants as a base part.
   TestMover* Knight() {
-    TestMover* m = Create();
-    m->m_HostKeys.push_back({5, 0, "B_Stand", 1});
-    m->SetMeshData("Knight", nullptr, 0);
-    m->ChangeSequence("B_Stand", 1);
+    TestMover* m = MoverFixture::Knight();
     CEquipItem& equip = m->GetEquip();
     CItem* pants = equip.GetBaseEquipItem(6);
     pants->SetType(15);

@@ -111,6 +111,15 @@ class MoverFixture : public ::testing::Test {
     EXPECT_NE(m, nullptr);
     return m;
   }
+  // A character of the test model "Knight" standing, with the stand animation also under
+  // the host's key 5100.
+  TestMover* Knight() {
+    TestMover* m = Create();
+    m->m_HostKeys.push_back({5, 0, "B_Stand", 1});
+    m->SetMeshData("Knight", nullptr, 0);
+    m->ChangeSequence("B_Stand", 1);
+    return m;
+  }
   // A character of the test model "Hero" (an engine sequence-set file), with the
   // stand animation also under the host's key 5100.
   TestMover* Hero(const char* props = "ObjectType=1") {

@@ -20,13 +20,6 @@ struct ItemTrajectories : MoverFixture {
     WeaponTrajectory_ComponentManager::GlobalManager().DeregisterCallbacks();
     MoverFixture::TearDown();
   }
-  TestMover* Knight() {
-    TestMover* m = Create();
-    m->m_HostKeys.push_back({5, 0, "B_Stand", 1});
-    m->SetMeshData("Knight", nullptr, 0);
-    m->ChangeSequence("B_Stand", 1);
-    return m;
-  }
 };
 }  // namespace
 
