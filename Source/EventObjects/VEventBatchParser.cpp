@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Base/XMLHelper.h"
@@ -708,6 +709,9 @@ class BatchScan {
         p = q + 1;
         if (top.m_eKind == KIND_OBJECT) ReadObject(m_Objects.back());
         if (--depth == 0) break;
+      } else if (depth && depth < XMLHelper::MAX_NESTING_DEPTH && open[depth - 1].m_eKind == KIND_OBJECT &&
+                 KnownField(p)) {
+        // A field element as the object's kind wrote it before, read at once.
       } else if (StartsName(next)) {
         if (depth == XMLHelper::MAX_NESTING_DEPTH) return false;
         const char* name = p + 1;
@@ -743,6 +747,8 @@ class BatchScan {
           m_Texts.Append(name, nameLength, (size_t)(m_pEnd - name));
         }
         uint32_t found = kNone;
+        const char* wantedValue = nullptr;  // the wanted value's text, to the quote that closes it
+        const char* wantedEnd = nullptr;
         // The attributes, each after white space, each name once.
         size_t count = 0;
         const char* fewNames[kFewNames];  // the first few attribute names, with their lengths
@@ -797,7 +803,11 @@ class BatchScan {
           }
           ++count;
           const bool wanted = attributeLength == wantLength && found == kNone && want && SameBytes(attribute, want, wantLength);
-          if (wanted) found = texts->Size();
+          if (wanted) {
+            found = texts->Size();
+            wantedValue = value;
+            wantedEnd = valueEnd;
+          }
           if (!Value(value, valueEnd, references, wanted ? texts : nullptr)) return false;
         }
         if (count > kFewNames) {
@@ -816,8 +826,15 @@ class BatchScan {
         } else if (kind == KIND_OBJECT) {
           m_Objects.back().m_iTypeText = found;
           if (closed) ReadObject(m_Objects.back());
+          else BeginFields(p, (size_t)(q - p));
         } else if (parent == KIND_OBJECT) {
           m_Fields.back().m_iValue = found;
+          // Learnt when it is a self-closed element whose "value" comes last.
+          size_t head = 0;
+          if (closed && found != kNone &&
+              (q == wantedEnd + 3 || (q == wantedEnd + 4 && wantedEnd[1] == ' ')))
+            head = (size_t)(wantedValue - p);
+          LearnField(p, head, nameLength);
         }
         p = q;
         if (!closed) open[depth++] = {name, nameLength, kind};
@@ -833,6 +850,88 @@ class BatchScan {
       if (At(p) != '<') return false;
     }
     m_pAt = p;
+    return true;
+  }
+
+  // Editor-written objects of one kind repeat their field elements byte for byte but for
+  // the values. For each object start tag, the start of each of its field elements (from
+  // "<" through the quote that opens its "value" attribute, the last one) is learnt from
+  // an object read the long way; the next object of that tag reads a field element whose
+  // bytes start the same and end right after its value with "/>" or " />" at once. Those
+  // are the bytes the long way read before, so what it read holds again: the same name,
+  // the other attributes the same and each once, "value" last; only the value is new.
+  struct FieldHead {
+    std::string_view m_Bytes;  // in m_HeadBytes
+    uint32_t m_iNameLength;
+  };
+  struct ObjectTag {
+    std::vector<uint32_t> m_Heads;  // the head of its field elements in turn (kNone: none learnt)
+  };
+  static constexpr size_t kLongestHead = 256;
+
+  // An object element opened with the start tag [tag, tag + length): its fields follow.
+  void BeginFields(const char* tag, size_t length) {
+    m_iField = 0;
+    m_pTag = nullptr;
+    if (length > kLongestHead) return;
+    const auto found = m_TagIndex.find(std::string_view(tag, length));
+    if (found != m_TagIndex.end()) {
+      m_pTag = &m_Tags[found->second];
+      return;
+    }
+    m_HeadBytes.emplace_back(tag, length);
+    m_TagIndex.emplace(m_HeadBytes.back(), (uint32_t)m_Tags.size());
+    m_Tags.emplace_back();
+    m_pTag = &m_Tags.back();
+  }
+
+  // A field element at p read the long way; `head` is the length of its learnable start
+  // (0 when it has none).
+  void LearnField(const char* p, size_t head, size_t nameLength) {
+    const size_t at = m_iField++;
+    if (!m_pTag) return;
+    uint32_t index = kNone;
+    if (head && head <= kLongestHead) {
+      const std::string_view bytes(p, head);
+      const auto found = m_HeadIndex.find(bytes);
+      if (found != m_HeadIndex.end()) {
+        index = found->second;
+      } else {
+        m_HeadBytes.emplace_back(bytes);
+        index = (uint32_t)m_Heads.size();
+        m_Heads.push_back({m_HeadBytes.back(), (uint32_t)nameLength});
+        m_HeadIndex.emplace(m_Heads.back().m_Bytes, index);
+      }
+    }
+    if (m_pTag->m_Heads.size() <= at) m_pTag->m_Heads.resize(at + 1, kNone);
+    m_pTag->m_Heads[at] = index;
+  }
+
+  // Reads the field element at p (a "<" inside an object element) when it starts as the
+  // object's tag had it there before; false, with nothing read, otherwise.
+  bool KnownField(const char*& p) {
+    if (!m_pTag || m_iField >= m_pTag->m_Heads.size() || m_pTag->m_Heads[m_iField] == kNone) return false;
+    const FieldHead& head = m_Heads[m_pTag->m_Heads[m_iField]];
+    const size_t n = head.m_Bytes.size();
+    if ((size_t)(m_pEnd - p) <= n || memcmp(p, head.m_Bytes.data(), n) != 0) return false;
+    const char quote = head.m_Bytes.back();
+    const char* value = p + n;
+    const char* e = SkipValue(value, quote);
+    if (e == m_pEnd || *e != quote) return false;  // a reference, "<" or the end: the long way
+    const char* close;
+    if (m_pEnd - e >= 3 && e[1] == '/' && e[2] == '>')
+      close = e + 3;
+    else if (m_pEnd - e >= 4 && e[1] == ' ' && e[2] == '/' && e[3] == '>')
+      close = e + 4;
+    else
+      return false;
+    const char* name = p + 1;
+    m_Fields.push_back({Here(), head.m_iNameLength, kNone});
+    m_Texts.Append(name, head.m_iNameLength, (size_t)(m_pEnd - name));
+    m_Fields.back().m_iValue = Here();
+    m_Texts.Append(value, (size_t)(e - value), (size_t)(m_pEnd - value));
+    ++m_iField;
+    p = close;
     return true;
   }
 
@@ -897,6 +996,14 @@ class BatchScan {
   std::deque<std::string> m_Kept;
   std::vector<Object> m_Objects;
   std::vector<Field> m_Fields;
+  // The learnt starts of field elements (FieldHead) and of object elements (ObjectTag).
+  std::deque<std::string> m_HeadBytes;
+  std::vector<FieldHead> m_Heads;
+  std::unordered_map<std::string_view, uint32_t> m_HeadIndex;
+  std::deque<ObjectTag> m_Tags;
+  std::unordered_map<std::string_view, uint32_t> m_TagIndex;
+  ObjectTag* m_pTag = nullptr;  // of the object element open, null when it is not learnt
+  size_t m_iField = 0;          // its field elements so far
 };
 
 }  // namespace
