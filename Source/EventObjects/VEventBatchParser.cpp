@@ -868,6 +868,22 @@ class BatchScan {
     std::vector<uint32_t> m_Heads;  // the head of its field elements in turn (kNone: none learnt)
   };
   static constexpr size_t kLongestHead = 256;
+  // Start tags and field starts differ in their length and their first and last bytes
+  // (equal hashes are told apart by their bytes).
+  struct StartHash {
+    size_t operator()(std::string_view bytes) const {
+      uint64_t head = 0, tail = 0;
+      const size_t n = bytes.size();
+      if (n >= 8) {
+        memcpy(&head, bytes.data(), 8);
+        memcpy(&tail, bytes.data() + n - 8, 8);
+      } else {
+        memcpy(&head, bytes.data(), n);
+      }
+      uint64_t h = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ n) * 0xFF51AFD7ED558CCDull;
+      return (size_t)(h ^ (h >> 32));
+    }
+  };
 
   // An object element opened with the start tag [tag, tag + length): its fields follow.
   void BeginFields(const char* tag, size_t length) {
@@ -907,13 +923,28 @@ class BatchScan {
     m_pTag->m_Heads[at] = index;
   }
 
+  // Whether the n bytes at p (readable) are those at head: most heads take two or three
+  // compares of sixteen bytes, the last one overlapping.
+  static bool SameStart(const char* p, const char* head, size_t n) {
+#ifdef __SSE2__
+    if (n >= 16) {
+      for (size_t i = 0;; i += 16) {
+        const size_t at = i + 16 <= n ? i : n - 16;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(Load(p + at), Load(head + at))) != 0xFFFF) return false;
+        if (at + 16 >= n) return true;
+      }
+    }
+#endif
+    return memcmp(p, head, n) == 0;
+  }
+
   // Reads the field element at p (a "<" inside an object element) when it starts as the
   // object's tag had it there before; false, with nothing read, otherwise.
   bool KnownField(const char*& p) {
     if (!m_pTag || m_iField >= m_pTag->m_Heads.size() || m_pTag->m_Heads[m_iField] == kNone) return false;
     const FieldHead& head = m_Heads[m_pTag->m_Heads[m_iField]];
     const size_t n = head.m_Bytes.size();
-    if ((size_t)(m_pEnd - p) <= n || memcmp(p, head.m_Bytes.data(), n) != 0) return false;
+    if ((size_t)(m_pEnd - p) <= n || !SameStart(p, head.m_Bytes.data(), n)) return false;
     const char quote = head.m_Bytes.back();
     const char* value = p + n;
     const char* e = SkipValue(value, quote);
@@ -999,9 +1030,9 @@ class BatchScan {
   // The learnt starts of field elements (FieldHead) and of object elements (ObjectTag).
   std::deque<std::string> m_HeadBytes;
   std::vector<FieldHead> m_Heads;
-  std::unordered_map<std::string_view, uint32_t> m_HeadIndex;
+  std::unordered_map<std::string_view, uint32_t, StartHash> m_HeadIndex;
   std::deque<ObjectTag> m_Tags;
-  std::unordered_map<std::string_view, uint32_t> m_TagIndex;
+  std::unordered_map<std::string_view, uint32_t, StartHash> m_TagIndex;
   ObjectTag* m_pTag = nullptr;  // of the object element open, null when it is not learnt
   size_t m_iField = 0;          // its field elements so far
 };
