@@ -696,6 +696,7 @@ class BatchScan {
     Open open[XMLHelper::MAX_NESTING_DEPTH];
     int depth = 0;
     const char* p = m_pAt;
+    const char* textStart = nullptr;  // of the text before the element at p
     for (;;) {
       // At a "<".
       const char next = At(p + 1);
@@ -709,9 +710,6 @@ class BatchScan {
         p = q + 1;
         if (top.m_eKind == KIND_OBJECT) ReadObject(m_Objects.back());
         if (--depth == 0) break;
-      } else if (depth && depth < XMLHelper::MAX_NESTING_DEPTH && open[depth - 1].m_eKind == KIND_OBJECT &&
-                 KnownField(p)) {
-        // A field element as the object's kind wrote it before, read at once.
       } else if (StartsName(next)) {
         if (depth == XMLHelper::MAX_NESTING_DEPTH) return false;
         const char* name = p + 1;
@@ -831,10 +829,10 @@ class BatchScan {
           m_Fields.back().m_iValue = found;
           // Learnt when it is a self-closed element whose "value" comes last.
           size_t head = 0;
-          if (closed && found != kNone &&
+          if (closed && found != kNone && textStart &&
               (q == wantedEnd + 3 || (q == wantedEnd + 4 && wantedEnd[1] == ' ')))
-            head = (size_t)(wantedValue - p);
-          LearnField(p, head, nameLength);
+            head = (size_t)(wantedValue - textStart);
+          LearnField(textStart, head, head ? (size_t)(name - textStart) : 0, nameLength);
         }
         p = q;
         if (!closed) open[depth++] = {name, nameLength, kind};
@@ -844,7 +842,13 @@ class BatchScan {
       } else {
         return false;
       }
+      // Field elements as the object's kind wrote them before, with the text before them,
+      // are read at once.
+      if (depth && depth < XMLHelper::MAX_NESTING_DEPTH && open[depth - 1].m_eKind == KIND_OBJECT)
+        while (KnownField(p)) {
+        }
       // Text up to the next "<": without references.
+      textStart = p;
       p = SkipBlanks(p);
       while (p < m_pEnd && !(kByteClass[(unsigned char)*p] & CLASS_TEXT_STOP)) ++p;
       if (At(p) != '<') return false;
@@ -854,14 +858,16 @@ class BatchScan {
   }
 
   // Editor-written objects of one kind repeat their field elements byte for byte but for
-  // the values. For each object start tag, the start of each of its field elements (from
-  // "<" through the quote that opens its "value" attribute, the last one) is learnt from
-  // an object read the long way; the next object of that tag reads a field element whose
-  // bytes start the same and end right after its value with "/>" or " />" at once. Those
+  // the values. For each object start tag, the start of each of its field elements (the
+  // text before it, then from "<" through the quote that opens its "value" attribute, the
+  // last one) is learnt from an object read the long way; the next object of that tag
+  // reads a field element whose bytes start the same and end right after its value with
+  // "/>" or " />" at once. Those
   // are the bytes the long way read before, so what it read holds again: the same name,
   // the other attributes the same and each once, "value" last; only the value is new.
   struct FieldHead {
     std::string_view m_Bytes;  // in m_HeadBytes
+    uint32_t m_iNameAt;        // where its name starts in them
     uint32_t m_iNameLength;
   };
   struct ObjectTag {
@@ -901,9 +907,9 @@ class BatchScan {
     m_pTag = &m_Tags.back();
   }
 
-  // A field element at p read the long way; `head` is the length of its learnable start
-  // (0 when it has none).
-  void LearnField(const char* p, size_t head, size_t nameLength) {
+  // A field element read the long way, after the text at p; `head` is the length of its
+  // learnable start from p (0 when it has none), its name `nameAt` bytes from p.
+  void LearnField(const char* p, size_t head, size_t nameAt, size_t nameLength) {
     const size_t at = m_iField++;
     if (!m_pTag) return;
     uint32_t index = kNone;
@@ -915,7 +921,7 @@ class BatchScan {
       } else {
         m_HeadBytes.emplace_back(bytes);
         index = (uint32_t)m_Heads.size();
-        m_Heads.push_back({m_HeadBytes.back(), (uint32_t)nameLength});
+        m_Heads.push_back({m_HeadBytes.back(), (uint32_t)nameAt, (uint32_t)nameLength});
         m_HeadIndex.emplace(m_Heads.back().m_Bytes, index);
       }
     }
@@ -938,8 +944,9 @@ class BatchScan {
     return memcmp(p, head, n) == 0;
   }
 
-  // Reads the field element at p (a "<" inside an object element) when it starts as the
-  // object's tag had it there before; false, with nothing read, otherwise.
+  // Reads the text at p (after a tag inside an object element) and the field element
+  // after it when they start as the object's tag had them there before; false, with
+  // nothing read, otherwise.
   bool KnownField(const char*& p) {
     if (!m_pTag || m_iField >= m_pTag->m_Heads.size() || m_pTag->m_Heads[m_iField] == kNone) return false;
     const FieldHead& head = m_Heads[m_pTag->m_Heads[m_iField]];
@@ -956,7 +963,7 @@ class BatchScan {
       close = e + 4;
     else
       return false;
-    const char* name = p + 1;
+    const char* name = p + head.m_iNameAt;
     m_Fields.push_back({Here(), head.m_iNameLength, kNone});
     m_Texts.Append(name, head.m_iNameLength, (size_t)(m_pEnd - name));
     m_Fields.back().m_iValue = Here();

@@ -575,6 +575,10 @@ TEST(EventBatchScan, RepeatedFieldElementsReadAsTheFirstOfTheirKind) {
   } cases[] = {
       {"as the first", "<m_szObjectKey type=\"12\" value=\"Second\" />", true, "Second"},
       {"an empty value", "<m_szObjectKey type=\"12\" value=\"\" />", true, ""},
+      {"a tab before it", "\t<m_szObjectKey type=\"12\" value=\"S\" />", true, "S"},
+      {"a comment before it", "<!-- c --><m_szObjectKey type=\"12\" value=\"S\" />", true, "S"},
+      {"text before it", "x <m_szObjectKey type=\"12\" value=\"S\" />", true, "S"},
+      {"a reference in the text before it", "&amp;<m_szObjectKey type=\"12\" value=\"S\" />", false, "S"},
       {"without the blank before \"/>\"", "<m_szObjectKey type=\"12\" value=\"S\"/>", true, "S"},
       {"a tab before \"/>\"", "<m_szObjectKey type=\"12\" value=\"S\"\t/>", true, "S"},
       {"a reference in the value", "<m_szObjectKey type=\"12\" value=\"a&amp;b&#65;\" />", true, "a&bA"},
