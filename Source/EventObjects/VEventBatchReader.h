@@ -87,8 +87,8 @@ class VEventBatchReader {
   static uint64_t KeyedPosition(int32_t iKey, uint32_t iPosition) {
     return ((uint64_t)((uint32_t)iKey ^ 0x80000000u) << 32) | iPosition;
   }
-  // Sorts such words by their keys alone, keeping the order of words of the same key
-  // (so positions entered in order stay in order: a stable sort by key).
+  // Sorts such words, made in the order of their positions, by key and words of one key
+  // by position: a stable sort of the positions by key.
   static void SortKeyedPositions(std::vector<uint64_t>& order);
 
  private:
