@@ -530,7 +530,7 @@ class BatchScan {
       VEventInfoXMLReader fields;
       fields.SetLine(&m_Lines, object.m_iStart);
       if (object.m_pRecord) {
-        reader.Enter(std::move(object.m_pRecord), fields);
+        reader.Enter(object.m_iKey, std::move(object.m_pRecord), fields);
         continue;
       }
       const char* texts = object.m_pKept->data();
@@ -735,7 +735,7 @@ class BatchScan {
           texts = &m_Texts;
           m_Texts.Clear();
           m_Objects.push_back({nullptr, nullptr, (size_t)(p - m_pText), m_Batches.size() - 1, m_Fields.size(), 0, Here(),
-                               kNone, -1, false});
+                               kNone, -1, 0, false});
           m_Texts.Append(name, nameLength, (size_t)(m_pEnd - name));
         } else if (parent == KIND_OBJECT) {
           want = "value";
@@ -988,6 +988,7 @@ class BatchScan {
       const bool read = object.m_pRecord->ReadFields(fields);
       object.m_bHeldBack = fields.HasHeldBackLog() || !read;
       if (object.m_bHeldBack) object.m_pRecord.reset();
+      else object.m_iKey = object.m_pRecord->m_iGenerateID;  // while the record is at hand
     }
     if (!object.m_pRecord) {
       m_Kept.emplace_back(m_Texts.Data(), m_Texts.Size());
@@ -1022,6 +1023,7 @@ class BatchScan {
     uint32_t m_iName;
     uint32_t m_iTypeText;  // kNone without one
     int m_iType;
+    int32_t m_iKey;  // the record's identifier, when it has one
     bool m_bHeldBack;
   };
   struct Field {

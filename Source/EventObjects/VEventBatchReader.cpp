@@ -109,6 +109,10 @@ uint32_t KeySlot(int32_t key, uint32_t mask) { return (uint32_t)(((uint64_t)(uin
 
 void VEventBatchReader::Enter(std::unique_ptr<VEventObjectInfo> pInfo, const VEventInfoXMLReader& fields) {
   const int32_t key = pInfo->m_iGenerateID;
+  Enter(key, std::move(pInfo), fields);
+}
+
+void VEventBatchReader::Enter(int32_t key, std::unique_ptr<VEventObjectInfo> pInfo, const VEventInfoXMLReader& fields) {
   if ((m_Entered.size() + 1) * 2 > m_Index.size()) {
     // A larger index, refilled from the entries.
     m_Index.assign(std::max<size_t>(64, m_Index.size() * 2), 0);

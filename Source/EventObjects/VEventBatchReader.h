@@ -77,6 +77,8 @@ class VEventBatchReader {
   // Enters a record that was read (a later record of the same identifier replaces the
   // earlier one, with a log line naming the fields' line).
   void Enter(std::unique_ptr<VEventObjectInfo> pInfo, const VEventInfoXMLReader& fields);
+  // The same with the record's identifier (its m_iGenerateID) known.
+  void Enter(int32_t iKey, std::unique_ptr<VEventObjectInfo> pInfo, const VEventInfoXMLReader& fields);
   // Hands the records entered so far to the table.
   void Finish();
 
