@@ -144,7 +144,7 @@ bool ReadXmlDeclaration(const char*& p, const char* end, bool& bDeclaresUtf8) {
     const char quote = *q++;
     const char* value = q;
     for (; q < end && *q != quote; ++q)
-      if (*q == '&' || *q == '<' || *q == '>' || (unsigned char)*q >= 0x80) return false;
+      if (*q == '&' || *q == '<' || *q == '>' || *q == '\0' || (unsigned char)*q >= 0x80) return false;
     if (q == end) return false;
     if (attribute == "encoding") encoding = std::string_view(value, (size_t)(q - value));
     ++q;
@@ -466,7 +466,8 @@ constexpr struct ByteClasses {
 // after white space, with "=" and a quoted value without "<"; end tags that name their
 // element; text without "&" between the elements; no deeper than the XML layer's limit.
 // References in values are read as TinyXML reads them (ReadReferences); a value whose
-// reading could differ makes the whole text unsure.
+// reading could differ makes the whole text unsure, and so does a NUL anywhere (the XML
+// layer's text ends there: the caller cuts the text at it).
 //
 // The text is only read. The texts an object's record is read from (its type, its
 // fields' names and values, decoded) are gathered, terminated, in a small buffer that
@@ -607,25 +608,26 @@ class BatchScan {
     while (p < m_pEnd && (kByteClass[(unsigned char)*p] & CLASS_NAME)) ++p;
     return p;
   }
-  // To the first quote of that kind, "<" or "&" (or the end).
+  // To the first quote of that kind, "<", "&" or NUL (or the end).
   const char* SkipValue(const char* p, char quote) const {
 #ifdef __SSE2__
     const __m128i q = _mm_set1_epi8(quote);
     for (; m_pEnd - p >= 16; p += 16) {
       const __m128i b = Load(p);
-      const __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(b, q),
+      const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, q), _mm_cmpeq_epi8(b, _mm_setzero_si128())),
                                         _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('<')), _mm_cmpeq_epi8(b, _mm_set1_epi8('&'))));
       const unsigned found = (unsigned)_mm_movemask_epi8(stop);
       if (found) return p + __builtin_ctz(found);
     }
 #endif
-    while (p < m_pEnd && *p != quote && *p != '<' && *p != '&') ++p;
+    while (p < m_pEnd && *p != quote && *p != '<' && *p != '&' && *p != '\0') ++p;
     return p;
   }
-  // Past the "-->" of a comment whose "<!--" is at p; null when it has none.
+  // Past the "-->" of a comment whose "<!--" is at p; null when it has none or holds a NUL.
   const char* SkipComment(const char* p) const {
     const char* close = static_cast<const char*>(memmem(p + 4, (size_t)(m_pEnd - (p + 4)), "-->", 3));
-    return close ? close + 3 : nullptr;
+    if (!close || memchr(p + 4, 0, (size_t)(close - (p + 4)))) return nullptr;  // a NUL ends the text there
+    return close + 3;
   }
   bool IsComment(const char* p) const { return Starts(p, "<!--", 4); }
 

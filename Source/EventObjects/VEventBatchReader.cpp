@@ -211,10 +211,13 @@ bool VEventBatchReader::ParseText(const char* pData, size_t iSize, VEventInfoTab
     if (iSize) return false;
     pData = "";
   }
-  // The text ends at its first NUL, as the XML layer reads it.
+  // The text ends at its first NUL, as the XML layer reads it. The one-pass reader is
+  // unsure of a text with a NUL: only then is the text cut there.
   if (!bTinyXmlOnly) {
+    if (VEventBatchParser::Scan(pData, iSize, table, FileLabel(szFileName)) == VEventBatchParser::RESULT_READ) return true;
     const size_t length = strnlen(pData, iSize);
-    if (VEventBatchParser::Scan(pData, length, table, FileLabel(szFileName)) == VEventBatchParser::RESULT_READ ||
+    if ((length < iSize &&
+         VEventBatchParser::Scan(pData, length, table, FileLabel(szFileName)) == VEventBatchParser::RESULT_READ) ||
         VEventBatchParser::Read(pData, length, table, FileLabel(szFileName)) == VEventBatchParser::RESULT_READ)
       return true;
   }

@@ -623,3 +623,26 @@ TEST(EventBatchScan, TruncatedAndCorruptedRepeatedObjectsLeaveNothingBehind) {
   ASSERT_TRUE(ReadInOnePass(file));
   ExpectCutsAndCorruptionsReadAlike(file, 3, {'<', '>', '&', '"', '\'', '/', ' ', '\0'});
 }
+
+TEST(EventBatchScan, ANulAnywhereLeavesTheWholeTextToTheCut) {
+  // The text ends at its first NUL; the one-pass reader, given every byte, is unsure of a
+  // text with one wherever it stands (in a value, a comment, the declaration, the white
+  // space), and the reader then reads the text cut there.
+  const std::string file = std::string(kUtf8Declaration) + "<!-- saved -->\n" + RepeatedBatch() + "<!-- end -->\n";
+  for (size_t at = 0; at < file.size(); ++at) {
+    SCOPED_TRACE("NUL at " + std::to_string(at));
+    std::string text = file;
+    text[at] = '\0';
+    VEventInfoTable table;
+    EventLogCapture log;
+    EXPECT_EQ(VEventBatchParser::Scan(text.data(), text.size(), table, "T"), VEventBatchParser::RESULT_UNSURE);
+    EXPECT_TRUE(table.empty());
+    EXPECT_TRUE(log.Lines().empty());
+  }
+  // Cut right after the root: the rest is never read.
+  std::string cut = file;
+  cut.insert(cut.find("<!-- end"), std::string("\0<broken", 9));
+  const Outcome out = ReadAlike(cut);
+  EXPECT_TRUE(out.m_bRead);
+  EXPECT_EQ(out.m_Table.size(), 3u);
+}
