@@ -34,10 +34,26 @@ VisBaseEntity_cl::~VisBaseEntity_cl() {
 
 void VisBaseEntity_cl::Remove() { Vision::Game.RemoveEntity(this); }
 
+namespace {
+// Whether a file name ends in ".model" in any letter case (the extension is plain ASCII:
+// compared byte by byte, with no locale asked).
+bool HasModelExtension(const std::string& name) {
+  static const char kExtension[] = ".model";
+  const size_t n = sizeof(kExtension) - 1;
+  if (name.size() < n) return false;
+  const char* tail = name.data() + (name.size() - n);
+  for (size_t i = 0; i < n; ++i) {
+    const char c = tail[i];
+    if ((c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c) != kExtension[i]) return false;
+  }
+  return true;
+}
+}  // namespace
+
 void VisBaseEntity_cl::SetMesh(const char* szModelFile) {
   m_sMeshFile = szModelFile ? szModelFile : "";
   VDynamicMesh* mesh = nullptr;
-  if (m_sMeshFile.GetLength() > 6 && m_sMeshFile.EndsWithNoCase(".model") && VisAnimFileIO::Exists(m_sMeshFile))
+  if (m_sMeshFile.GetLength() > 6 && HasModelExtension(m_sMeshFile.str()) && VisAnimFileIO::Exists(m_sMeshFile))
     mesh = VDynamicMesh::LoadDynamicMesh(m_sMeshFile);
   if (mesh != m_spMesh.GetPtr()) {
     SetAnimConfig(nullptr);
