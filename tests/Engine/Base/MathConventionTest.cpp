@@ -170,7 +170,11 @@ TEST(MathConvention, YawOnlyEulerMatchesTheProductBitForBit) {
       hkvMat3 m;
       m.setFromEulerAngles(rp[0], rp[1], yaw);
       const hkvMat3 expected = product(rp[0], rp[1], yaw);
-      EXPECT_EQ(memcmp(m.m_ElementsCM, expected.m_ElementsCM, sizeof(m.m_ElementsCM)), 0)
-          << "roll " << rp[0] << " pitch " << rp[1] << " yaw " << yaw;
+      for (int i = 0; i < 9; ++i) {
+        // A NaN is a NaN: its sign bit depends on how the compiler ordered the product.
+        const float a = m.m_ElementsCM[i], b = expected.m_ElementsCM[i];
+        if (std::isnan(a) && std::isnan(b)) continue;
+        EXPECT_EQ(memcmp(&a, &b, sizeof(float)), 0) << "roll " << rp[0] << " pitch " << rp[1] << " yaw " << yaw << " at " << i;
+      }
     }
 }
