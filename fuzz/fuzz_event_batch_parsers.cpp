@@ -84,6 +84,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     __builtin_trap();
   }
 
+  // A NUL among the bytes: the one-pass reader is unsure of the whole text.
+  if (memchr(text, 0, size)) {
+    VEventInfoTable whole;
+    if (VEventBatchParser::Scan(text, size, whole, "Fuzz") != VEventBatchParser::RESULT_UNSURE || !whole.empty() ||
+        !TakeLog().empty())
+      __builtin_trap();
+  }
+
   VEventInfoTable reader;
   if (VEventBatchReader::ParseText(text, size, reader, "Fuzz") != tinyXmlReads || !SameRecords(tinyXml, reader) ||
       TakeLog() != tinyXmlLog)

@@ -238,6 +238,24 @@ bool VFileAccessManager::ReadAll(const char* path, std::string& text) {
   return ok;
 }
 
+bool VFileAccessManager::ReadAll(const char* path, std::unique_ptr<char[]>& data, size_t& size) {
+  data.reset();
+  size = 0;
+  IVFileInStream* in = Open(path);
+  if (!in) return false;
+  const int64_t length = in->GetSize();
+  bool ok = length >= 0;
+  if (ok) {
+    data.reset(new char[(size_t)length + 1]);  // default-initialised: the read fills it
+    ok = in->Read(data.get(), (size_t)length) == (size_t)length;
+    data[(size_t)length] = '\0';
+  }
+  in->Close();
+  if (ok) size = (size_t)length;
+  else data.reset();
+  return ok;
+}
+
 bool VFileAccessManager::ReadAll(const char* path, std::vector<uint8_t>& bytes) {
   IVFileInStream* in = Open(path);
   if (!in) return false;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -43,6 +44,9 @@ class VBASE_IMPEXP VFileAccessManager {
   bool ReadAll(const char* path, std::vector<uint8_t>& bytes);
   // The same into a text (terminated after the last byte read).
   bool ReadAll(const char* path, std::string& text);
+  // The same into a buffer of size + 1 bytes, terminated after the last byte read and
+  // not filled before the read (a large file is written once); empty on failure.
+  bool ReadAll(const char* path, std::unique_ptr<char[]>& data, size_t& size);
 
   // Creates (or truncates) a file in the first writable root, creating missing
   // directories below the root; an existing file or directory whose name differs

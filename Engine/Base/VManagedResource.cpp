@@ -17,6 +17,11 @@ std::unordered_map<const VManagedResource*, uint64_t>& LiveResources() {
 uint64_t g_iNextSerial = 1;
 }  // namespace
 
+void VManagedResource::SetFilename(const char* name) {
+  m_sFilename = name;
+  if (m_pParentManager) m_pParentManager->OnResourceRenamed();
+}
+
 VManagedResource::VManagedResource(VResourceManager* pParentManager) : m_pParentManager(pParentManager), m_iSerial(g_iNextSerial++) {
   LiveResources()[this] = m_iSerial;
 }

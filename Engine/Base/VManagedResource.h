@@ -24,7 +24,8 @@ class VBASE_IMPEXP VManagedResource : public VRefCounter {
   VResourceManager* GetParentManager() const { return m_pParentManager; }
 
   const char* GetFilename() const { return m_sFilename.AsChar(); }
-  void SetFilename(const char* name) { m_sFilename = name; }
+  // Renames the resource (its manager finds it by the new name from then on).
+  void SetFilename(const char* name);
   // The name the manager finds it by (the file name).
   const char* GetName() const { return m_sFilename.AsChar(); }
 

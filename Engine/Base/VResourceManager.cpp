@@ -1,6 +1,7 @@
 #include "Base/VResourceManager.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "Base/VPathHelper.h"
 #include "Base/VResourceSystem.h"
@@ -12,26 +13,65 @@ VResourceManager::~VResourceManager() {
   DeleteAllResources();
 }
 
-VManagedResource* VResourceManager::GetResourceByName(const char* name) const {
-  if (!name) return nullptr;
-  for (VManagedResource* r : m_Resources)
-    if (VPathHelper::ComparePaths(r->GetFilename(), name)) return r;
-  return nullptr;
-}
-
 namespace {
 // One leading separator goes, unless it starts a network path ("\\\\server").
 const char* WithoutLeadingSeparator(const char* p) {
   return ((p[0] == '\\' || p[0] == '/') && p[1] != '\\') ? p + 1 : p;
 }
+
+// FNV-1a over the text as VPathHelper::ComparePaths sees it: every run of separators
+// counts as one, letters in any case alike. Texts it calls equal hash alike.
+uint64_t SearchKey(const char* p) {
+  uint64_t h = 14695981039346656037ull;
+  while (*p) {
+    unsigned char c;
+    if (VPathHelper::IsSeparator(*p)) {
+      while (VPathHelper::IsSeparator(*p)) ++p;
+      c = '/';
+    } else {
+      c = (unsigned char)tolower((unsigned char)*p++);
+    }
+    h = (h ^ c) * 1099511628211ull;
+  }
+  return h;
+}
+
+bool Matches(const VManagedResource* r, const char* wanted, bool bPath) {
+  return bPath ? VPathHelper::ComparePaths(WithoutLeadingSeparator(r->GetFilename()), wanted)
+               : VPathHelper::ComparePaths(r->GetFilename(), wanted);
+}
 }  // namespace
+
+VManagedResource* VResourceManager::FindIndexed(const char* wanted, bool bPath) const {
+  // Invariant: a remembered answer was the first match of its text when it was found;
+  // resources only join at the end, and any leave or rename drops every answer.
+  // A few resources are walked faster than the text is hashed.
+  constexpr size_t kWalkedAlone = 8;
+  if (m_Resources.size() <= kWalkedAlone) {
+    for (VManagedResource* r : m_Resources)
+      if (Matches(r, wanted, bPath)) return r;
+    return nullptr;
+  }
+  std::unordered_map<uint64_t, VManagedResource*>& index = bPath ? m_ByPath : m_ByName;
+  const uint64_t key = SearchKey(wanted);
+  auto it = index.find(key);
+  if (it != index.end() && Matches(it->second, wanted, bPath)) return it->second;
+  for (VManagedResource* r : m_Resources)
+    if (Matches(r, wanted, bPath)) {
+      index[key] = r;
+      return r;
+    }
+  return nullptr;
+}
+
+VManagedResource* VResourceManager::GetResourceByName(const char* name) const {
+  if (!name) return nullptr;
+  return FindIndexed(name, false);
+}
 
 VManagedResource* VResourceManager::FindResourceByPath(const char* path) const {
   if (!path || !*path) return nullptr;
-  const char* wanted = WithoutLeadingSeparator(path);
-  for (VManagedResource* r : m_Resources)
-    if (VPathHelper::ComparePaths(WithoutLeadingSeparator(r->GetFilename()), wanted)) return r;
-  return nullptr;
+  return FindIndexed(WithoutLeadingSeparator(path), true);
 }
 
 bool VResourceManager::AddResource(VManagedResource* pRes) {
@@ -60,6 +100,7 @@ bool VResourceManager::RemoveResource(VManagedResource* pRes) {
   auto it = std::find(m_Resources.begin(), m_Resources.end(), pRes);
   if (it == m_Resources.end()) return false;
   m_Resources.erase(it);
+  ForgetSearches();
   Detach(pRes, pRes->GetRefCount() == 1);
   return true;
 }
@@ -98,6 +139,7 @@ VManagedResource* VResourceManager::LoadResourceByPath(const char* path) {
 int VResourceManager::DeleteAllResources() {
   std::vector<VManagedResource*> all;
   all.swap(m_Resources);
+  ForgetSearches();
   for (VManagedResource* r : all) Detach(r, true);
   return (int)all.size();
 }
@@ -108,6 +150,7 @@ int VResourceManager::PurgeUnusedResources() {
     VManagedResource* r = m_Resources[i];
     if (r->GetRefCount() <= 1 && CanPurge(r)) {
       m_Resources.erase(m_Resources.begin() + (std::ptrdiff_t)i);
+      ForgetSearches();
       Detach(r, true);
       ++count;
     } else {
@@ -119,4 +162,5 @@ int VResourceManager::PurgeUnusedResources() {
 
 void VResourceManager::ForgetResource(VManagedResource* pRes) {
   m_Resources.erase(std::remove(m_Resources.begin(), m_Resources.end(), pRes), m_Resources.end());
+  ForgetSearches();
 }

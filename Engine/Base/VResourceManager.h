@@ -3,6 +3,8 @@
 // CreateResource and holds one reference on each while it is in the manager.
 #pragma once
 
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "Base/VManagedResource.h"
@@ -23,6 +25,9 @@ class VBASE_IMPEXP VResourceManager {
 
   int GetResourceCount() const { return (int)m_Resources.size(); }
   VManagedResource* GetResourceByIndex(int i) const { return i >= 0 && i < GetResourceCount() ? m_Resources[(size_t)i] : nullptr; }
+  // Both searches answer the first resource in the manager's order that matches; an
+  // index by the matched text remembers the answers (dropped whenever a resource leaves
+  // or is renamed), and a text it does not hold walks the resources.
   VManagedResource* GetResourceByName(const char* name) const;
   // The same, also ignoring one leading separator on either side ("\\Models\\A" finds "Models/a").
   VManagedResource* FindResourceByPath(const char* path) const;
@@ -74,9 +79,19 @@ class VBASE_IMPEXP VResourceManager {
   friend class VManagedResource;
   void ForgetResource(VManagedResource* pRes);  // the resource is being destroyed
   void Detach(VManagedResource* pRes, bool unload);
+  // A resource of this manager took another file name.
+  void OnResourceRenamed() { ForgetSearches(); }
+  void ForgetSearches() const {
+    m_ByName.clear();
+    m_ByPath.clear();
+  }
+  VManagedResource* FindIndexed(const char* wanted, bool bPath) const;
 
   VString m_sName;
   int m_iFlags;
   int m_iLimit;
   std::vector<VManagedResource*> m_Resources;
+  // Remembered answers by a hash of the searched text as the comparison sees it (letter
+  // case and runs of separators folded); every answer is checked against the text.
+  mutable std::unordered_map<uint64_t, VManagedResource*> m_ByName, m_ByPath;
 };

@@ -20,26 +20,65 @@ bool VisVariableList_cl::Add(VisVariable_cl* pVar) {
       return false;
     }
   m_Vars.push_back(pVar);
+  if ((m_Vars.size()) * 2 > m_NameIndex.size()) {
+    // Grown: every name is placed again in a table twice as large.
+    m_NameIndex.assign(m_NameIndex.empty() ? 16 : m_NameIndex.size() * 2, 0u);
+    for (size_t i = 0; i < m_Vars.size(); ++i) IndexName(i);
+  } else {
+    IndexName(m_Vars.size() - 1);
+  }
   return true;
+}
+
+namespace {
+const char* NameOf(const VisVariable_cl* v) {
+  const char* n = v->GetName();
+  return n ? n : "";
+}
+
+// FNV-1a over the name's bytes.
+size_t NameHash(const char* name) {
+  uint32_t h = 2166136261u;
+  for (const unsigned char* p = (const unsigned char*)name; *p; ++p) h = (h ^ *p) * 16777619u;
+  return h;
+}
+}  // namespace
+
+void VisVariableList_cl::IndexName(size_t position) {
+  const size_t mask = m_NameIndex.size() - 1;
+  size_t i = NameHash(NameOf(m_Vars[position])) & mask;
+  while (m_NameIndex[i] != 0) i = (i + 1) & mask;
+  m_NameIndex[i] = (uint32_t)(position + 1);
+}
+
+VisVariable_cl* VisVariableList_cl::FindExact(const char* name) const {
+  if (m_NameIndex.empty()) return nullptr;
+  const size_t mask = m_NameIndex.size() - 1;
+  // Names are unique in a list (Add refuses a second one), so the first equal name in the
+  // probe is the list's first exact match.
+  for (size_t i = NameHash(name) & mask; m_NameIndex[i] != 0; i = (i + 1) & mask) {
+    VisVariable_cl* v = m_Vars[m_NameIndex[i] - 1];
+    if (strcmp(NameOf(v), name) == 0) return v;
+  }
+  return nullptr;
 }
 
 VisVariable_cl* VisVariableList_cl::Find(const char* name) const {
   if (!name) return nullptr;
-  // The exact name first, then the name in any letter case (compared in place).
-  auto nameOf = [](const VisVariable_cl* v) {
-    const char* n = v->GetName();
-    return n ? n : "";
-  };
+  // The exact name first, then the name in any letter case (compared in place). A name
+  // the index does not hold walks the list as a whole.
+  if (VisVariable_cl* v = FindExact(name)) return v;
   for (VisVariable_cl* v : m_Vars)
-    if (strcmp(nameOf(v), name) == 0) return v;
+    if (strcmp(NameOf(v), name) == 0) return v;
   for (VisVariable_cl* v : m_Vars)
-    if (strcasecmp(nameOf(v), name) == 0) return v;
+    if (strcasecmp(NameOf(v), name) == 0) return v;
   return nullptr;
 }
 
 void VisVariableList_cl::DeleteAllVariables() {
   for (VisVariable_cl* v : m_Vars) VisVariable_cl::DeleteVariable(v);
   m_Vars.clear();
+  m_NameIndex.clear();
 }
 
 bool VisVariableList_cl::SetVariable(VTypedObject* pObj, const char* name, const char* value) const {

@@ -5,6 +5,7 @@
 // deleted with it.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "Base/VString.h"
@@ -30,11 +31,15 @@ class VBASE_IMPEXP VisVariableList_cl {
   bool Add(VisVariable_cl* pVar);
   int GetCount() const { return (int)m_Vars.size(); }
   VisVariable_cl* GetAt(int i) const { return i >= 0 && i < GetCount() ? m_Vars[(size_t)i] : nullptr; }
-  // By name: exact, then ignoring letter case.
+  // By name: exact, then ignoring letter case. An exact name is found through an index
+  // of the names (a variable's name never changes); any other name walks the list.
   VisVariable_cl* Find(const char* name) const;
   // Empties the list without deleting (the variables must have been deleted
   // with VisVariable_cl::DeleteVariable or be owned elsewhere).
-  void Clear() { m_Vars.clear(); }
+  void Clear() {
+    m_Vars.clear();
+    m_NameIndex.clear();
+  }
   void DeleteAllVariables();
 
   // Object values by variable name. SetVariable parses the text for the
@@ -59,4 +64,9 @@ class VBASE_IMPEXP VisVariableList_cl {
   int m_iFlags;
   VString m_sShortName;
   std::vector<VisVariable_cl*> m_Vars;
+  // The exact names: open addressing over the list's positions (position + 1; 0 is an
+  // empty slot), at most half full. Kept in step by Add, Clear and DeleteAllVariables.
+  std::vector<uint32_t> m_NameIndex;
+  void IndexName(size_t position);
+  VisVariable_cl* FindExact(const char* name) const;
 };

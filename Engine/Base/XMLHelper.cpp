@@ -116,7 +116,7 @@ class NestingScanner {
     // The bytes that matter inside a tag: its end, quotes, "/" and ">".
     static const struct StopBytes {
       bool m_b[256] = {};
-      StopBytes() { m_b[0] = m_b['"'] = m_b['\''] = m_b['/'] = m_b['>'] = true; }
+      StopBytes() { m_b[0] = m_b[(unsigned char)'"'] = m_b[(unsigned char)'\''] = m_b[(unsigned char)'/'] = m_b[(unsigned char)'>'] = true; }
     } s_stop;
     for (const char* p = m_p + 1;; ++p) {
       while (!s_stop.m_b[(unsigned char)*p]) ++p;

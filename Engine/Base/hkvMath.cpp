@@ -18,6 +18,13 @@ void hkvMat3::setRotationMatrix(const hkvVec3& axisIn, float degrees) {
 }
 
 void hkvMat3::setFromEulerAngles(float roll, float pitch, float yaw) {
+  // A turn about the vertical alone (roll and pitch zero, a finite yaw) is the yaw
+  // matrix itself: the two zero-angle matrices are exact identities and multiplying
+  // by them gives the yaw matrix back bit for bit (its entries are nonzero or +0).
+  if (roll == 0.0f && pitch == 0.0f && std::isfinite(yaw)) {
+    setRotationMatrixZ(yaw);
+    return;
+  }
   hkvMat3 rx, ry, rz;
   rx.setRotationMatrixX(roll);
   ry.setRotationMatrixY(pitch);

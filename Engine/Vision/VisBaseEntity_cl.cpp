@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <cstring>
 #include <string>
 
 #include "Vision/Animation/VDynamicMesh.h"
@@ -34,11 +35,40 @@ VisBaseEntity_cl::~VisBaseEntity_cl() {
 
 void VisBaseEntity_cl::Remove() { Vision::Game.RemoveEntity(this); }
 
+namespace {
+// Whether a file name ends in ".model" in any letter case (the extension is plain ASCII:
+// compared byte by byte, with no locale asked).
+bool HasModelExtension(const std::string& name) {
+  static const char kExtension[] = ".model";
+  const size_t n = sizeof(kExtension) - 1;
+  if (name.size() < n) return false;
+  const char* tail = name.data() + (name.size() - n);
+  for (size_t i = 0; i < n; ++i) {
+    const char c = tail[i];
+    if ((c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c) != kExtension[i]) return false;
+  }
+  return true;
+}
+}  // namespace
+
+void VisBaseEntity_cl::SetMeshFileName(const char* text) {
+  // The name given last, kept for the next entity that is given the same text.
+  static VSmartPtr<MeshFileName> s_spLastName;
+  if (!text || !*text) {
+    m_spMeshFile = nullptr;
+    return;
+  }
+  if (m_spMeshFile && strcmp(m_spMeshFile->m_sText.AsChar(), text) == 0) return;
+  if (!s_spLastName || strcmp(s_spLastName->m_sText.AsChar(), text) != 0) s_spLastName = new MeshFileName(text);
+  m_spMeshFile = s_spLastName;
+}
+
 void VisBaseEntity_cl::SetMesh(const char* szModelFile) {
-  m_sMeshFile = szModelFile ? szModelFile : "";
+  SetMeshFileName(szModelFile);
+  const VString* name = m_spMeshFile ? &m_spMeshFile->m_sText : nullptr;
   VDynamicMesh* mesh = nullptr;
-  if (m_sMeshFile.GetLength() > 6 && m_sMeshFile.EndsWithNoCase(".model") && VisAnimFileIO::Exists(m_sMeshFile))
-    mesh = VDynamicMesh::LoadDynamicMesh(m_sMeshFile);
+  if (name && name->GetLength() > 6 && HasModelExtension(name->str()) && VisAnimFileIO::Exists(*name))
+    mesh = VDynamicMesh::LoadDynamicMesh(*name);
   if (mesh != m_spMesh.GetPtr()) {
     SetAnimConfig(nullptr);
     m_spShaderSet = nullptr;
@@ -56,7 +86,7 @@ void VisBaseEntity_cl::SetMesh(VDynamicMesh* pMesh) {
     m_HiddenSubmeshes.clear();
     m_spMesh = pMesh;
   }
-  m_sMeshFile = pMesh ? pMesh->GetFilename() : "";
+  SetMeshFileName(pMesh ? pMesh->GetFilename() : nullptr);
 }
 
 void VisBaseEntity_cl::SetShaderSet(VisShaderSet_cl* pSet) { m_spShaderSet = pSet; }

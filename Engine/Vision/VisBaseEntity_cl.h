@@ -60,8 +60,8 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
   virtual void SetMesh(const char* szModelFile);
   // Model as a mesh object (its file name becomes the entity's model file).
   void SetMesh(VDynamicMesh* pMesh);
-  const char* GetMeshFileName() const { return m_sMeshFile.AsChar(); }
-  bool HasMesh() const { return !m_sMeshFile.IsEmpty() || m_spMesh; }
+  const char* GetMeshFileName() const { return m_spMeshFile ? m_spMeshFile->m_sText.AsChar() : ""; }
+  bool HasMesh() const { return m_spMeshFile || m_spMesh; }
   VDynamicMesh* GetMesh() const { return m_spMesh.GetPtr(); }
 
   // The entity's own shader set (null: the mesh's is used). Changing the mesh drops it.
@@ -193,7 +193,15 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
   VisAnimFinalSkeletalResult_cl* m_pConfigFinalResult = nullptr;
   hkvVec3 m_vScaling{1.0f, 1.0f, 1.0f};
   VSmartPtr<VDynamicMesh> m_spMesh;
-  VString m_sMeshFile;
+  // The model file name (none while it is empty). A name never changes once made, so
+  // entities given the same text one after another share one (a level names one model
+  // for thousands of entities).
+  struct MeshFileName : public VRefCounter {
+    explicit MeshFileName(const char* text) : m_sText(text) {}
+    VString m_sText;
+  };
+  VSmartPtr<MeshFileName> m_spMeshFile;
+  void SetMeshFileName(const char* text);
   VSmartPtr<VisShaderSet_cl> m_spShaderSet;
   VSmartPtr<VisSurfaceTextureSet_cl> m_spCustomTextureSet;
   std::vector<bool> m_HiddenSubmeshes;  // by surface index; empty: all drawn

@@ -104,7 +104,9 @@ VisBaseEntity_cl* VisGame_cl::CreateEntityInternal(VType* pType, const hkvVec3& 
     Vision::Error.Warning("CreateEntity: class '%s' cannot be created", pType->GetName());
     return nullptr;
   }
-  VisBaseEntity_cl* entity = vdynamic_cast<VisBaseEntity_cl>(obj);
+  // An object of the very class asked for is an entity (checked above); only a create
+  // function that made another class needs the walk up its type chain.
+  VisBaseEntity_cl* entity = obj->GetTypeId() == pType ? static_cast<VisBaseEntity_cl*>(obj) : vdynamic_cast<VisBaseEntity_cl>(obj);
   if (!entity) {
     Vision::Error.Warning("CreateEntity: class '%s' did not create an entity", pType->GetName());
     delete obj;

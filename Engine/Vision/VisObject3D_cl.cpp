@@ -136,6 +136,7 @@ void VisObject3D_cl::PlacementChanged() {
 }
 
 void VisObject3D_cl::UpdateChildren() {
+  if (m_Children.empty()) return;
   // A child may detach itself while it hears about the move; walk a copy.
   std::vector<VisObject3D_cl*> children = m_Children;
   for (VisObject3D_cl* c : children)

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Base/XMLHelper.h"
@@ -143,7 +144,7 @@ bool ReadXmlDeclaration(const char*& p, const char* end, bool& bDeclaresUtf8) {
     const char quote = *q++;
     const char* value = q;
     for (; q < end && *q != quote; ++q)
-      if (*q == '&' || *q == '<' || *q == '>' || (unsigned char)*q >= 0x80) return false;
+      if (*q == '&' || *q == '<' || *q == '>' || *q == '\0' || (unsigned char)*q >= 0x80) return false;
     if (q == end) return false;
     if (attribute == "encoding") encoding = std::string_view(value, (size_t)(q - value));
     ++q;
@@ -465,7 +466,8 @@ constexpr struct ByteClasses {
 // after white space, with "=" and a quoted value without "<"; end tags that name their
 // element; text without "&" between the elements; no deeper than the XML layer's limit.
 // References in values are read as TinyXML reads them (ReadReferences); a value whose
-// reading could differ makes the whole text unsure.
+// reading could differ makes the whole text unsure, and so does a NUL anywhere (the XML
+// layer's text ends there: the caller cuts the text at it).
 //
 // The text is only read. The texts an object's record is read from (its type, its
 // fields' names and values, decoded) are gathered, terminated, in a small buffer that
@@ -529,7 +531,7 @@ class BatchScan {
       VEventInfoXMLReader fields;
       fields.SetLine(&m_Lines, object.m_iStart);
       if (object.m_pRecord) {
-        reader.Enter(std::move(object.m_pRecord), fields);
+        reader.Enter(object.m_iKey, std::move(object.m_pRecord), fields);
         continue;
       }
       const char* texts = object.m_pKept->data();
@@ -606,25 +608,26 @@ class BatchScan {
     while (p < m_pEnd && (kByteClass[(unsigned char)*p] & CLASS_NAME)) ++p;
     return p;
   }
-  // To the first quote of that kind, "<" or "&" (or the end).
+  // To the first quote of that kind, "<", "&" or NUL (or the end).
   const char* SkipValue(const char* p, char quote) const {
 #ifdef __SSE2__
     const __m128i q = _mm_set1_epi8(quote);
     for (; m_pEnd - p >= 16; p += 16) {
       const __m128i b = Load(p);
-      const __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(b, q),
+      const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, q), _mm_cmpeq_epi8(b, _mm_setzero_si128())),
                                         _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('<')), _mm_cmpeq_epi8(b, _mm_set1_epi8('&'))));
       const unsigned found = (unsigned)_mm_movemask_epi8(stop);
       if (found) return p + __builtin_ctz(found);
     }
 #endif
-    while (p < m_pEnd && *p != quote && *p != '<' && *p != '&') ++p;
+    while (p < m_pEnd && *p != quote && *p != '<' && *p != '&' && *p != '\0') ++p;
     return p;
   }
-  // Past the "-->" of a comment whose "<!--" is at p; null when it has none.
+  // Past the "-->" of a comment whose "<!--" is at p; null when it has none or holds a NUL.
   const char* SkipComment(const char* p) const {
     const char* close = static_cast<const char*>(memmem(p + 4, (size_t)(m_pEnd - (p + 4)), "-->", 3));
-    return close ? close + 3 : nullptr;
+    if (!close || memchr(p + 4, 0, (size_t)(close - (p + 4)))) return nullptr;  // a NUL ends the text there
+    return close + 3;
   }
   bool IsComment(const char* p) const { return Starts(p, "<!--", 4); }
 
@@ -695,6 +698,7 @@ class BatchScan {
     Open open[XMLHelper::MAX_NESTING_DEPTH];
     int depth = 0;
     const char* p = m_pAt;
+    const char* textStart = nullptr;  // of the text before the element at p
     for (;;) {
       // At a "<".
       const char next = At(p + 1);
@@ -733,7 +737,7 @@ class BatchScan {
           texts = &m_Texts;
           m_Texts.Clear();
           m_Objects.push_back({nullptr, nullptr, (size_t)(p - m_pText), m_Batches.size() - 1, m_Fields.size(), 0, Here(),
-                               kNone, -1, false});
+                               kNone, -1, 0, false});
           m_Texts.Append(name, nameLength, (size_t)(m_pEnd - name));
         } else if (parent == KIND_OBJECT) {
           want = "value";
@@ -743,6 +747,8 @@ class BatchScan {
           m_Texts.Append(name, nameLength, (size_t)(m_pEnd - name));
         }
         uint32_t found = kNone;
+        const char* wantedValue = nullptr;  // the wanted value's text, to the quote that closes it
+        const char* wantedEnd = nullptr;
         // The attributes, each after white space, each name once.
         size_t count = 0;
         const char* fewNames[kFewNames];  // the first few attribute names, with their lengths
@@ -797,7 +803,11 @@ class BatchScan {
           }
           ++count;
           const bool wanted = attributeLength == wantLength && found == kNone && want && SameBytes(attribute, want, wantLength);
-          if (wanted) found = texts->Size();
+          if (wanted) {
+            found = texts->Size();
+            wantedValue = value;
+            wantedEnd = valueEnd;
+          }
           if (!Value(value, valueEnd, references, wanted ? texts : nullptr)) return false;
         }
         if (count > kFewNames) {
@@ -816,8 +826,15 @@ class BatchScan {
         } else if (kind == KIND_OBJECT) {
           m_Objects.back().m_iTypeText = found;
           if (closed) ReadObject(m_Objects.back());
+          else BeginFields(p, (size_t)(q - p));
         } else if (parent == KIND_OBJECT) {
           m_Fields.back().m_iValue = found;
+          // Learnt when it is a self-closed element whose "value" comes last.
+          size_t head = 0;
+          if (closed && found != kNone && textStart &&
+              (q == wantedEnd + 3 || (q == wantedEnd + 4 && wantedEnd[1] == ' ')))
+            head = (size_t)(wantedValue - textStart);
+          LearnField(textStart, head, head ? (size_t)(name - textStart) : 0, nameLength);
         }
         p = q;
         if (!closed) open[depth++] = {name, nameLength, kind};
@@ -827,12 +844,134 @@ class BatchScan {
       } else {
         return false;
       }
+      // Field elements as the object's kind wrote them before, with the text before them,
+      // are read at once.
+      if (depth && depth < XMLHelper::MAX_NESTING_DEPTH && open[depth - 1].m_eKind == KIND_OBJECT)
+        while (KnownField(p)) {
+        }
       // Text up to the next "<": without references.
+      textStart = p;
       p = SkipBlanks(p);
       while (p < m_pEnd && !(kByteClass[(unsigned char)*p] & CLASS_TEXT_STOP)) ++p;
       if (At(p) != '<') return false;
     }
     m_pAt = p;
+    return true;
+  }
+
+  // Editor-written objects of one kind repeat their field elements byte for byte but for
+  // the values. For each object start tag, the start of each of its field elements (the
+  // text before it, then from "<" through the quote that opens its "value" attribute, the
+  // last one) is learnt from an object read the long way; the next object of that tag
+  // reads a field element whose bytes start the same and end right after its value with
+  // "/>" or " />" at once. Those
+  // are the bytes the long way read before, so what it read holds again: the same name,
+  // the other attributes the same and each once, "value" last; only the value is new.
+  struct FieldHead {
+    std::string_view m_Bytes;  // in m_HeadBytes
+    uint32_t m_iNameAt;        // where its name starts in them
+    uint32_t m_iNameLength;
+  };
+  struct ObjectTag {
+    std::vector<uint32_t> m_Heads;  // the head of its field elements in turn (kNone: none learnt)
+  };
+  static constexpr size_t kLongestHead = 256;
+  // Start tags and field starts differ in their length and their first and last bytes
+  // (equal hashes are told apart by their bytes).
+  struct StartHash {
+    size_t operator()(std::string_view bytes) const {
+      uint64_t head = 0, tail = 0;
+      const size_t n = bytes.size();
+      if (n >= 8) {
+        memcpy(&head, bytes.data(), 8);
+        memcpy(&tail, bytes.data() + n - 8, 8);
+      } else {
+        memcpy(&head, bytes.data(), n);
+      }
+      uint64_t h = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ n) * 0xFF51AFD7ED558CCDull;
+      return (size_t)(h ^ (h >> 32));
+    }
+  };
+
+  // An object element opened with the start tag [tag, tag + length): its fields follow.
+  void BeginFields(const char* tag, size_t length) {
+    m_iField = 0;
+    m_pTag = nullptr;
+    if (length > kLongestHead) return;
+    const auto found = m_TagIndex.find(std::string_view(tag, length));
+    if (found != m_TagIndex.end()) {
+      m_pTag = &m_Tags[found->second];
+      return;
+    }
+    m_HeadBytes.emplace_back(tag, length);
+    m_TagIndex.emplace(m_HeadBytes.back(), (uint32_t)m_Tags.size());
+    m_Tags.emplace_back();
+    m_pTag = &m_Tags.back();
+  }
+
+  // A field element read the long way, after the text at p; `head` is the length of its
+  // learnable start from p (0 when it has none), its name `nameAt` bytes from p.
+  void LearnField(const char* p, size_t head, size_t nameAt, size_t nameLength) {
+    const size_t at = m_iField++;
+    if (!m_pTag) return;
+    uint32_t index = kNone;
+    if (head && head <= kLongestHead) {
+      const std::string_view bytes(p, head);
+      const auto found = m_HeadIndex.find(bytes);
+      if (found != m_HeadIndex.end()) {
+        index = found->second;
+      } else {
+        m_HeadBytes.emplace_back(bytes);
+        index = (uint32_t)m_Heads.size();
+        m_Heads.push_back({m_HeadBytes.back(), (uint32_t)nameAt, (uint32_t)nameLength});
+        m_HeadIndex.emplace(m_Heads.back().m_Bytes, index);
+      }
+    }
+    if (m_pTag->m_Heads.size() <= at) m_pTag->m_Heads.resize(at + 1, kNone);
+    m_pTag->m_Heads[at] = index;
+  }
+
+  // Whether the n bytes at p (readable) are those at head: most heads take two or three
+  // compares of sixteen bytes, the last one overlapping.
+  static bool SameStart(const char* p, const char* head, size_t n) {
+#ifdef __SSE2__
+    if (n >= 16) {
+      for (size_t i = 0;; i += 16) {
+        const size_t at = i + 16 <= n ? i : n - 16;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(Load(p + at), Load(head + at))) != 0xFFFF) return false;
+        if (at + 16 >= n) return true;
+      }
+    }
+#endif
+    return memcmp(p, head, n) == 0;
+  }
+
+  // Reads the text at p (after a tag inside an object element) and the field element
+  // after it when they start as the object's tag had them there before; false, with
+  // nothing read, otherwise.
+  bool KnownField(const char*& p) {
+    if (!m_pTag || m_iField >= m_pTag->m_Heads.size() || m_pTag->m_Heads[m_iField] == kNone) return false;
+    const FieldHead& head = m_Heads[m_pTag->m_Heads[m_iField]];
+    const size_t n = head.m_Bytes.size();
+    if ((size_t)(m_pEnd - p) <= n || !SameStart(p, head.m_Bytes.data(), n)) return false;
+    const char quote = head.m_Bytes.back();
+    const char* value = p + n;
+    const char* e = SkipValue(value, quote);
+    if (e == m_pEnd || *e != quote) return false;  // a reference, "<" or the end: the long way
+    const char* close;
+    if (m_pEnd - e >= 3 && e[1] == '/' && e[2] == '>')
+      close = e + 3;
+    else if (m_pEnd - e >= 4 && e[1] == ' ' && e[2] == '/' && e[3] == '>')
+      close = e + 4;
+    else
+      return false;
+    const char* name = p + head.m_iNameAt;
+    m_Fields.push_back({Here(), head.m_iNameLength, kNone});
+    m_Texts.Append(name, head.m_iNameLength, (size_t)(m_pEnd - name));
+    m_Fields.back().m_iValue = Here();
+    m_Texts.Append(value, (size_t)(e - value), (size_t)(m_pEnd - value));
+    ++m_iField;
+    p = close;
     return true;
   }
 
@@ -851,6 +990,7 @@ class BatchScan {
       const bool read = object.m_pRecord->ReadFields(fields);
       object.m_bHeldBack = fields.HasHeldBackLog() || !read;
       if (object.m_bHeldBack) object.m_pRecord.reset();
+      else object.m_iKey = object.m_pRecord->m_iGenerateID;  // while the record is at hand
     }
     if (!object.m_pRecord) {
       m_Kept.emplace_back(m_Texts.Data(), m_Texts.Size());
@@ -885,6 +1025,7 @@ class BatchScan {
     uint32_t m_iName;
     uint32_t m_iTypeText;  // kNone without one
     int m_iType;
+    int32_t m_iKey;  // the record's identifier, when it has one
     bool m_bHeldBack;
   };
   struct Field {
@@ -897,6 +1038,14 @@ class BatchScan {
   std::deque<std::string> m_Kept;
   std::vector<Object> m_Objects;
   std::vector<Field> m_Fields;
+  // The learnt starts of field elements (FieldHead) and of object elements (ObjectTag).
+  std::deque<std::string> m_HeadBytes;
+  std::vector<FieldHead> m_Heads;
+  std::unordered_map<std::string_view, uint32_t, StartHash> m_HeadIndex;
+  std::deque<ObjectTag> m_Tags;
+  std::unordered_map<std::string_view, uint32_t, StartHash> m_TagIndex;
+  ObjectTag* m_pTag = nullptr;  // of the object element open, null when it is not learnt
+  size_t m_iField = 0;          // its field elements so far
 };
 
 }  // namespace

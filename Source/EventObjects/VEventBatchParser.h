@@ -38,6 +38,6 @@ class VEventBatchParser {
   // The same in one pass over the bytes, without a tree, for the common forms of a batch
   // text (what the editor writes: a declaration, comments, elements with quoted
   // attributes, white space between them); RESULT_UNSURE, with nothing read or logged,
-  // for every other text. Tried before Read.
+  // for every other text, and for a text with a NUL among its bytes. Tried before Read.
   static eResult Scan(const char* pText, size_t iLength, VEventInfoTable& table, const char* szFileName);
 };

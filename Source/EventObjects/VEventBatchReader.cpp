@@ -14,26 +14,42 @@
 namespace {
 const char* FileLabel(const char* szFileName) { return szFileName ? szFileName : "(memory)"; }
 
-int FindTypeName(const char* szText, const char* szPrefix, int iCount, const char* (*pfnName)(int)) {
-  if (!szText) return -1;
-  const size_t prefixLength = strlen(szPrefix);
-  if (strncmp(szText, szPrefix, prefixLength) != 0) return -1;
-  const char* rest = szText + prefixLength;
-  for (int i = 0; i < iCount; ++i) {
-    const char* name = pfnName(i);
-    if (name && name[0] == rest[0] && strcmp(rest, name) == 0) return i;
+// The names of a type list after their common prefix, with their lengths, read once from
+// the list's own (constant) names.
+struct TypeNames {
+  const char* m_szPrefix;
+  size_t m_iPrefixLength;
+  int m_iCount;
+  const char* m_Names[eEventBoxType_Max + 1];
+  size_t m_Lengths[eEventBoxType_Max + 1];
+  TypeNames(const char* szPrefix, int iCount, const char* (*pfnName)(int))
+      : m_szPrefix(szPrefix), m_iPrefixLength(strlen(szPrefix)), m_iCount(iCount) {
+    for (int i = 0; i < iCount; ++i) {
+      m_Names[i] = pfnName(i);
+      m_Lengths[i] = m_Names[i] ? strlen(m_Names[i]) : 0;
+    }
   }
-  return -1;
-}
+  // The first type whose whole text is szText, -1 for none.
+  int Find(const char* szText) const {
+    if (!szText || strncmp(szText, m_szPrefix, m_iPrefixLength) != 0) return -1;
+    const char* rest = szText + m_iPrefixLength;
+    const size_t length = strlen(rest);
+    for (int i = 0; i < m_iCount; ++i)
+      if (m_Names[i] && m_Lengths[i] == length && memcmp(rest, m_Names[i], length) == 0) return i;
+    return -1;
+  }
+};
 }  // namespace
 
 int VEventBatchReader::FindEventBoxType(const char* szBoxType) {
-  const int type = FindTypeName(szBoxType, "eEventBoxType_", eEventBoxType_Max + 1, GetEventBoxTypeShortName);
+  static const TypeNames s_names("eEventBoxType_", eEventBoxType_Max + 1, GetEventBoxTypeShortName);
+  const int type = s_names.Find(szBoxType);
   return type < 0 ? eEventBoxType_Max : type;
 }
 
 int VEventBatchReader::FindEventPointType(const char* szPointType) {
-  const int type = FindTypeName(szPointType, "eEventPointType_", eEventPointType_Count + 1, GetEventPointTypeShortName);
+  static const TypeNames s_names("eEventPointType_", eEventPointType_Count + 1, GetEventPointTypeShortName);
+  const int type = s_names.Find(szPointType);
   return type < 0 ? eEventPointType_Count : type;
 }
 
@@ -93,6 +109,10 @@ uint32_t KeySlot(int32_t key, uint32_t mask) { return (uint32_t)(((uint64_t)(uin
 
 void VEventBatchReader::Enter(std::unique_ptr<VEventObjectInfo> pInfo, const VEventInfoXMLReader& fields) {
   const int32_t key = pInfo->m_iGenerateID;
+  Enter(key, std::move(pInfo), fields);
+}
+
+void VEventBatchReader::Enter(int32_t key, std::unique_ptr<VEventObjectInfo> pInfo, const VEventInfoXMLReader& fields) {
   if ((m_Entered.size() + 1) * 2 > m_Index.size()) {
     // A larger index, refilled from the entries.
     m_Index.assign(std::max<size_t>(64, m_Index.size() * 2), 0);
@@ -118,11 +138,50 @@ void VEventBatchReader::Enter(std::unique_ptr<VEventObjectInfo> pInfo, const VEv
   m_Entered.emplace_back(key, std::move(pInfo));
 }
 
+void VEventBatchReader::SortKeyedPositions(std::vector<uint64_t>& order) {
+  const size_t n = order.size();
+  if (n < 256) return std::sort(order.begin(), order.end());
+  // The upper halves eleven bits at a time from the lowest (stable passes; a pass where
+  // every word has the same bits is left out): the lower halves keep their order.
+  constexpr unsigned kBits = 11;
+  constexpr size_t kBuckets = (size_t)1 << kBits;
+  std::vector<uint64_t> scratch(n);
+  std::vector<size_t> starts(kBuckets);
+  for (unsigned shift = 32; shift < 64; shift += kBits) {
+    std::fill(starts.begin(), starts.end(), 0);
+    for (uint64_t x : order) ++starts[(x >> shift) & (kBuckets - 1)];
+    if (starts[(order[0] >> shift) & (kBuckets - 1)] == n) continue;
+    size_t sum = 0;
+    for (size_t& start : starts) {
+      const size_t count = start;
+      start = sum;
+      sum += count;
+    }
+    for (uint64_t x : order) scratch[starts[(x >> shift) & (kBuckets - 1)]++] = x;
+    order.swap(scratch);
+  }
+}
+
+void VEventBatchReader::SortByKey(std::vector<VEventInfoTable::value_type>& entries) {
+  const auto byKey = [](const VEventInfoTable::value_type& a, const VEventInfoTable::value_type& b) { return a.first < b.first; };
+  // A sorted run is left as it is; a few entries are sorted in place.
+  if (std::is_sorted(entries.begin(), entries.end(), byKey)) return;
+  const size_t n = entries.size();
+  if (n < 256 || n > UINT32_MAX) return std::sort(entries.begin(), entries.end(), byKey);
+  // Many: each key beside its position, put in order, then the entries moved into it.
+  std::vector<uint64_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = KeyedPosition(entries[i].first, (uint32_t)i);
+  SortKeyedPositions(order);
+  std::vector<VEventInfoTable::value_type> sorted;
+  sorted.reserve(n);
+  for (uint64_t x : order) sorted.push_back(std::move(entries[(uint32_t)x]));
+  entries.swap(sorted);
+}
+
 void VEventBatchReader::Finish() {
   if (m_Entered.empty()) return;
-  // Files list their objects mostly in identifier order: a sorted run is left as it is.
-  const auto byKey = [](const VEventInfoTable::value_type& a, const VEventInfoTable::value_type& b) { return a.first < b.first; };
-  if (!std::is_sorted(m_Entered.begin(), m_Entered.end(), byKey)) std::sort(m_Entered.begin(), m_Entered.end(), byKey);
+  // Each key is entered once, so any sort by key gives the one order.
+  SortByKey(m_Entered);
   m_Table.Merge(m_Entered);
   m_Index.clear();
 }
@@ -152,10 +211,13 @@ bool VEventBatchReader::ParseText(const char* pData, size_t iSize, VEventInfoTab
     if (iSize) return false;
     pData = "";
   }
-  // The text ends at its first NUL, as the XML layer reads it.
+  // The text ends at its first NUL, as the XML layer reads it. The one-pass reader is
+  // unsure of a text with a NUL: only then is the text cut there.
   if (!bTinyXmlOnly) {
+    if (VEventBatchParser::Scan(pData, iSize, table, FileLabel(szFileName)) == VEventBatchParser::RESULT_READ) return true;
     const size_t length = strnlen(pData, iSize);
-    if (VEventBatchParser::Scan(pData, length, table, FileLabel(szFileName)) == VEventBatchParser::RESULT_READ ||
+    if ((length < iSize &&
+         VEventBatchParser::Scan(pData, length, table, FileLabel(szFileName)) == VEventBatchParser::RESULT_READ) ||
         VEventBatchParser::Read(pData, length, table, FileLabel(szFileName)) == VEventBatchParser::RESULT_READ)
       return true;
   }

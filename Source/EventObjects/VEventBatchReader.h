@@ -77,8 +77,21 @@ class VEventBatchReader {
   // Enters a record that was read (a later record of the same identifier replaces the
   // earlier one, with a log line naming the fields' line).
   void Enter(std::unique_ptr<VEventObjectInfo> pInfo, const VEventInfoXMLReader& fields);
+  // The same with the record's identifier (its m_iGenerateID) known.
+  void Enter(int32_t iKey, std::unique_ptr<VEventObjectInfo> pInfo, const VEventInfoXMLReader& fields);
   // Hands the records entered so far to the table.
   void Finish();
+
+  // Orders entries whose keys differ by key (the order std::sort gives them).
+  static void SortByKey(std::vector<VEventInfoTable::value_type>& entries);
+  // A key and a position in one word whose unsigned order is the key's order, then the
+  // position's (the key's sign bit turned).
+  static uint64_t KeyedPosition(int32_t iKey, uint32_t iPosition) {
+    return ((uint64_t)((uint32_t)iKey ^ 0x80000000u) << 32) | iPosition;
+  }
+  // Sorts such words, made in the order of their positions, by key and words of one key
+  // by position: a stable sort of the positions by key.
+  static void SortKeyedPositions(std::vector<uint64_t>& order);
 
  private:
   VEventInfoTable& m_Table;

@@ -202,6 +202,15 @@ const char* GetEventLayerItems() {
 
 int FindEventLayerIndex(const char* szName) {
   if (!szName) return -1;
+  // The names as they are written, found at once (no other name equals one of them in
+  // any letter case): "Stage01".."Stage25" by their number, then the first four.
+  if (szName[0] == 'S' && strncmp(szName, "Stage", 5) == 0 && (unsigned)(szName[5] - '0') < 10u &&
+      (unsigned)(szName[6] - '0') < 10u && szName[7] == '\0') {
+    const int stage = (szName[5] - '0') * 10 + (szName[6] - '0');
+    if (stage >= 1 && stage <= EVENT_LAYER_COUNT - 4) return 3 + stage;
+  }
+  for (int i = 0; i < 4; ++i)
+    if (szName[0] == s_LayerNames[i][0] && strcmp(szName, s_LayerNames[i]) == 0) return i;
   for (int i = 0; i < EVENT_LAYER_COUNT; ++i)
     if (strcasecmp(szName, s_LayerNames[i]) == 0) return i;
   for (int i = 0; i < 4; ++i)
@@ -219,11 +228,16 @@ int FindEventEnumItem(const char* szItems, const char* szName) {
   const size_t nameLength = strlen(szName);
   int index = 0;
   for (const char* p = szItems;; ++index) {
-    const char* end = strchr(p, ',');
-    const size_t length = end ? (size_t)(end - p) : strlen(p);
-    if (length == nameLength && strncasecmp(p, szName, length) == 0) return index;
-    if (!end) return -1;
-    p = end + 1;
+    // The item's bytes while they are the name's (the name holds no NUL before its end),
+    // then to its end: an item of the name's length that is not the same bytes is
+    // compared in any letter case.
+    size_t length = 0;
+    while (length < nameLength && p[length] == szName[length] && p[length] != ',') ++length;
+    const bool same = length == nameLength;
+    while (p[length] && p[length] != ',') ++length;
+    if (length == nameLength && (same || strncasecmp(p, szName, length) == 0)) return index;
+    if (!p[length]) return -1;
+    p += length + 1;
   }
 }
 

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Base/XMLHelper.h"
+#include "Base/VBaseLog.h"
+#include "Base/VFileAccessManager.h"
 #include "EventObjects/VEventBatchReader.h"
 #include "Plugin/CDebugLog.h"
 
@@ -37,9 +38,12 @@ bool VEventObjectResource::Reload() {
 
 bool VEventObjectResource::ReadBatchFile(const char* szFileName, VEventInfoTable& table) {
   if (!szFileName || !*szFileName) return false;
-  // The bytes the file layer reads, parsed from memory.
-  std::string text;
-  if (!XMLHelper::ReadFile(szFileName, text) || !VEventBatchReader::ParseText(text.data(), text.size(), table, szFileName)) {
+  // The bytes the file layer reads (into a buffer the read fills at once), parsed from memory.
+  std::unique_ptr<char[]> text;
+  size_t size = 0;
+  const bool found = VFileAccessManager::GetInstance().ReadAll(szFileName, text, size);
+  if (!found) VBaseLog::Warning("XML file '%s' not found", szFileName);  // as the XML layer's file read says it
+  if (!found || !VEventBatchReader::ParseText(text.get(), size, table, szFileName)) {
     CDebugLog::GetInstance()->ShowLog(0, "Event batch %s: cannot be read", szFileName);
     return false;
   }
@@ -65,8 +69,11 @@ const VEventInfoTable& VEventObjectResource::GetLevelInfoTable(int iLevel, bool 
     };
     std::vector<Candidate> candidates;
     candidates.reserve(m_IDTable.size());
-    for (const auto& entry : m_IDTable) {
-      const VEventObjectInfo& record = *entry.second;
+    // The records lie apart in memory: each is asked for a few entries ahead of its turn.
+    constexpr size_t kAhead = 8;
+    for (size_t e = 0; e < m_IDTable.size(); ++e) {
+      if (e + kAhead < m_IDTable.size()) __builtin_prefetch((m_IDTable.begin() + (ptrdiff_t)(e + kAhead))->second.get());
+      const VEventObjectInfo& record = *(m_IDTable.begin() + (ptrdiff_t)e)->second;
       const uint32_t bit = (uint32_t)record.iLayerBitmask;
       if (bit != 1u && (bit & (uint32_t)iLayerMask) == 0) continue;
       int32_t key = 0;
@@ -77,17 +84,22 @@ const VEventInfoTable& VEventObjectResource::GetLevelInfoTable(int iLevel, bool 
       }
       candidates.push_back({key, bit, &record});
     }
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Candidate& a, const Candidate& b) { return a.m_iKey < b.m_iKey; });
+    // In key order, records of one key in the ID table's order.
+    std::vector<uint64_t> order(candidates.size());
+    for (size_t i = 0; i < candidates.size(); ++i)
+      order[i] = VEventBatchReader::KeyedPosition(candidates[i].m_iKey, (uint32_t)i);
+    VEventBatchReader::SortKeyedPositions(order);
     std::vector<VEventInfoTable::value_type> entries;
     entries.reserve(candidates.size());
-    for (size_t i = 0; i < candidates.size();) {
-      size_t best = i, next = i + 1;
-      for (; next < candidates.size() && candidates[next].m_iKey == candidates[i].m_iKey; ++next)
-        if (candidates[next].m_iBit > candidates[best].m_iBit) best = next;
-      std::unique_ptr<VEventObjectInfo> clone(candidates[best].m_pRecord->Clone());
-      clone->m_iGenerateID = candidates[best].m_iKey;
-      entries.emplace_back(candidates[best].m_iKey, std::move(clone));
+    for (size_t i = 0; i < order.size();) {
+      if (i + kAhead < order.size()) __builtin_prefetch(candidates[(uint32_t)order[i + kAhead]].m_pRecord);
+      const Candidate* best = &candidates[(uint32_t)order[i]];
+      size_t next = i + 1;
+      for (; next < order.size() && candidates[(uint32_t)order[next]].m_iKey == best->m_iKey; ++next)
+        if (candidates[(uint32_t)order[next]].m_iBit > best->m_iBit) best = &candidates[(uint32_t)order[next]];
+      std::unique_ptr<VEventObjectInfo> clone(best->m_pRecord->Clone());
+      clone->m_iGenerateID = best->m_iKey;
+      entries.emplace_back(best->m_iKey, std::move(clone));
       i = next;
     }
     table.Merge(entries);

@@ -355,6 +355,8 @@ int VQuenvarelSceneManager::PlaceEventObjects(const VEventInfoTable& table, int 
   };
   std::vector<Placement> placements;
   placements.reserve(table.size());
+  // How many of each kind this load lists, for the room in the lists.
+  size_t boxesOfType[EVENT_BOX_TYPE_COUNT] = {}, pointsOfType[EVENT_POINT_TYPE_COUNT] = {};
   // Every box names the same model and every point the same: the disk is asked once for each.
   VFileAccessManager::LookupCacheScope lookups;
   // The entity class of each box and point type, looked up once.
@@ -437,6 +439,11 @@ int VQuenvarelSceneManager::PlaceEventObjects(const VEventInfoTable& table, int 
     }
     VEventObject* object = static_cast<VEventObject*>(entity);
     placements.push_back({object, &info, created});
+    if (info.m_eObjectType == eEventObjectType_Point) {
+      if (type >= 0 && type < EVENT_POINT_TYPE_COUNT) ++pointsOfType[type];
+    } else if (type >= 0 && type < EVENT_BOX_TYPE_COUNT) {
+      ++boxesOfType[type];
+    }
     // A box found in the scene takes the record only when the whole load holds.
     if (created && !object->ApplyInfo(info)) {
       log->ShowLog(0, "LoadBatch(%s): event object %d does not match its entity class %s", name, info.m_ID,
@@ -452,17 +459,31 @@ int VQuenvarelSceneManager::PlaceEventObjects(const VEventInfoTable& table, int 
     return undo();
   }
 
-  // Room for the new objects in the lists and the identifier indexes at once.
+  // Room for the new objects in the lists (by the kinds their records name) and the
+  // identifier indexes at once.
+  for (int t = 0; t < EVENT_BOX_TYPE_COUNT; ++t)
+    if (boxesOfType[t]) m_SortedEventBoxList[t].reserve(m_SortedEventBoxList[t].size() + boxesOfType[t]);
+  for (int t = 0; t < EVENT_POINT_TYPE_COUNT; ++t)
+    if (pointsOfType[t]) m_SortedEventPointList[t].reserve(m_SortedEventPointList[t].size() + pointsOfType[t]);
+  if (boxesOfType[eEventBoxType_InteractionObjectBox])
+    m_InteractionBoxes.reserve(m_InteractionBoxes.size() + boxesOfType[eEventBoxType_InteractionObjectBox]);
   size_t points = 0;
-  for (const Placement& p : placements) points += p.pInfo->m_eObjectType == eEventObjectType_Point ? 1 : 0;
+  for (size_t n : pointsOfType) points += n;
   const size_t boxes = placements.size() - points;
   m_EventBoxList.reserve(m_EventBoxList.size() + boxes);
   m_EventPointList.reserve(m_EventPointList.size() + points);
   for (EventObjectIndex* index : {&m_BoxByID, &m_BoxByGenerateID}) index->Reserve(index->Size() + boxes);
   for (EventObjectIndex* index : {&m_PointByID, &m_PointByGenerateID}) index->Reserve(index->Size() + points);
-  for (const Placement& p : placements) {
-    p.pObject->PlaceForLevel(iLevel);
-    AppendEventObject(p.pObject);
+  for (size_t i = 0; i < placements.size(); ++i) {
+    // The entities were made a while ago and have left the cache: the one after next is
+    // asked for from memory while this one is placed (the whole object: placing touches
+    // most of it).
+    if (i + 2 < placements.size()) {
+      const char* next = reinterpret_cast<const char*>(placements[i + 2].pObject);
+      for (size_t offset = 0; offset < sizeof(VEventBox); offset += 64) __builtin_prefetch(next + offset, 1);
+    }
+    placements[i].pObject->PlaceForLevel(iLevel);
+    AppendEventObject(placements[i].pObject);
   }
   return 1;
 }

@@ -542,3 +542,107 @@ TEST(EventBatchScan, NestingUpToTheLimitAndHugeCounts) {
   EXPECT_FALSE(ReadInOnePass(text + attributes + " a12345=\"x\"" + tail));
   EXPECT_FALSE(ReadInOnePass(text + " a12345=\"x\"" + attributes + tail));
 }
+
+namespace {
+// Three objects of one start tag, their field elements as the editor writes them; the
+// second object's "Second" field as `second` gives it.
+std::string RepeatedBatch(const std::string& second = "<m_szObjectKey type=\"12\" value=\"Second\" />") {
+  std::string text = "<root>\n<Batchs eventtype=\"EventBox\">\n";
+  const char* const keys[] = {"<m_szObjectKey type=\"12\" value=\"First\" />", nullptr,
+                              "<m_szObjectKey type=\"12\" value=\"Third\" />"};
+  for (int i = 0; i < 3; ++i) {
+    text += "<VMonsterSpawnBox boxtype=\"eEventBoxType_MonsterSpawn\">\n    <m_iGenerateID type=\"0\" value=\"" +
+            std::to_string(5 + i) + "\" />\n    " + (keys[i] ? keys[i] : second) + "\n    <m_vSize type=\"7\" value=\"" +
+            std::to_string(i) + ".5,2.0,3.0\" />\n</VMonsterSpawnBox>\n";
+  }
+  return text + "</Batchs>\n</root>\n";
+}
+
+std::string ObjectKey(const Outcome& out, int32_t id) {
+  const auto found = out.m_Table.find(id);
+  return found == out.m_Table.end() ? "<no record>" : static_cast<const VMonsterSpawnInfo&>(*found->second).m_szObjectKey;
+}
+}  // namespace
+
+TEST(EventBatchScan, RepeatedFieldElementsReadAsTheFirstOfTheirKind) {
+  // Objects after the first of their start tag read their field elements by the starts
+  // learnt from it: every way a later element can leave those bytes reads as TinyXML reads it.
+  const struct {
+    const char* name;
+    std::string second;
+    bool onePass;
+    const char* key;  // of the second object; null: only as TinyXML reads it
+  } cases[] = {
+      {"as the first", "<m_szObjectKey type=\"12\" value=\"Second\" />", true, "Second"},
+      {"an empty value", "<m_szObjectKey type=\"12\" value=\"\" />", true, ""},
+      {"a tab before it", "\t<m_szObjectKey type=\"12\" value=\"S\" />", true, "S"},
+      {"a comment before it", "<!-- c --><m_szObjectKey type=\"12\" value=\"S\" />", true, "S"},
+      {"text before it", "x <m_szObjectKey type=\"12\" value=\"S\" />", true, "S"},
+      {"a reference in the text before it", "&amp;<m_szObjectKey type=\"12\" value=\"S\" />", false, "S"},
+      {"without the blank before \"/>\"", "<m_szObjectKey type=\"12\" value=\"S\"/>", true, "S"},
+      {"a tab before \"/>\"", "<m_szObjectKey type=\"12\" value=\"S\"\t/>", true, "S"},
+      {"a reference in the value", "<m_szObjectKey type=\"12\" value=\"a&amp;b&#65;\" />", true, "a&bA"},
+      {"an element with text", "<m_szObjectKey type=\"12\" value=\"S\" >x</m_szObjectKey>", true, "S"},
+      {"an element with a child", "<m_szObjectKey type=\"12\" value=\"S\"><c value=\"1\"/></m_szObjectKey>", true, "S"},
+      {"an attribute after the value", "<m_szObjectKey type=\"12\" value=\"S\" x=\"1\" />", true, "S"},
+      {"another type", "<m_szObjectKey type=\"13\" value=\"S\" />", true, "S"},
+      {"single quotes", "<m_szObjectKey type=\"12\" value='S' />", true, "S"},
+      {"a longer name", "<m_szObjectKeys type=\"12\" value=\"S\" />", true, ""},
+      {"a shorter name", "<m_szObjectKe type=\"12\" value=\"S\" />", true, ""},
+      {"the field left out", "", true, ""},
+      {"the field twice", "<m_szObjectKey type=\"12\" value=\"S\" /><m_szObjectKey type=\"12\" value=\"T\" />", true, "S"},
+      {"a \"<\" in the value", "<m_szObjectKey type=\"12\" value=\"a<b\" />", false, nullptr},
+      {"the value repeated", "<m_szObjectKey type=\"12\" value=\"S\" value=\"T\" />", false, nullptr},
+      {"\"/\" without \">\"", "<m_szObjectKey type=\"12\" value=\"S\" / >", false, nullptr},
+      {"a reference without its \";\"", "<m_szObjectKey type=\"12\" value=\"a&amp\" />", true, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = RepeatedBatch(c.second);
+    EXPECT_EQ(ReadInOnePass(text), c.onePass);
+    const Outcome out = ReadAlike(text);
+    if (!c.key) continue;
+    EXPECT_TRUE(out.m_bRead);
+    EXPECT_EQ(ObjectKey(out, 5), "First");
+    EXPECT_EQ(ObjectKey(out, 6), c.key);
+    EXPECT_EQ(ObjectKey(out, 7), "Third");
+  }
+  // Fields in another order in a later object, and one object of another start tag between.
+  std::string swapped = RepeatedBatch();
+  const size_t second = swapped.find("value=\"6\"");
+  swapped.replace(swapped.rfind("<m_iGenerateID", second), 0, "<m_vSize type=\"7\" value=\"9,9,9\" />\n    ");
+  swapped.replace(swapped.find("<VMonsterSpawnBox", second), 0,
+                  "<VMonsterSpawnBox boxtype=\"eEventBoxType_Start\">\n    <m_iGenerateID type=\"0\" value=\"9\" />\n"
+                  "</VMonsterSpawnBox>\n");
+  EXPECT_TRUE(ReadInOnePass(swapped));
+  EXPECT_EQ(ReadAlike(swapped).m_Table.size(), 4u);
+}
+
+TEST(EventBatchScan, TruncatedAndCorruptedRepeatedObjectsLeaveNothingBehind) {
+  const std::string file = RepeatedBatch();
+  ASSERT_TRUE(ReadInOnePass(file));
+  ExpectCutsAndCorruptionsReadAlike(file, 3, {'<', '>', '&', '"', '\'', '/', ' ', '\0'});
+}
+
+TEST(EventBatchScan, ANulAnywhereLeavesTheWholeTextToTheCut) {
+  // The text ends at its first NUL; the one-pass reader, given every byte, is unsure of a
+  // text with one wherever it stands (in a value, a comment, the declaration, the white
+  // space), and the reader then reads the text cut there.
+  const std::string file = std::string(kUtf8Declaration) + "<!-- saved -->\n" + RepeatedBatch() + "<!-- end -->\n";
+  for (size_t at = 0; at < file.size(); ++at) {
+    SCOPED_TRACE("NUL at " + std::to_string(at));
+    std::string text = file;
+    text[at] = '\0';
+    VEventInfoTable table;
+    EventLogCapture log;
+    EXPECT_EQ(VEventBatchParser::Scan(text.data(), text.size(), table, "T"), VEventBatchParser::RESULT_UNSURE);
+    EXPECT_TRUE(table.empty());
+    EXPECT_TRUE(log.Lines().empty());
+  }
+  // Cut right after the root: the rest is never read.
+  std::string cut = file;
+  cut.insert(cut.find("<!-- end"), std::string("\0<broken", 9));
+  const Outcome out = ReadAlike(cut);
+  EXPECT_TRUE(out.m_bRead);
+  EXPECT_EQ(out.m_Table.size(), 3u);
+}

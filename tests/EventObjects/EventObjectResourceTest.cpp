@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 
@@ -106,6 +107,48 @@ TEST_F(EventResourceTest, LevelTablesMergeCommonAndTheMaskLayers) {
   EXPECT_EQ(&r->GetLevelInfoTable(5, true, -1), &r->GetIDTable());
   EXPECT_EQ(r->GetCurrentLevel(), 27);
   EXPECT_EQ(r->GetIDTable().at(600007)->m_iGenerateID, 600007);
+}
+
+// Many records (the level table orders them in bulk), several per m_ID over the layers and
+// some on the same layer: one record per key, the higher layer bit winning, the earlier
+// record of the ID table on a tie.
+TEST_F(EventResourceTest, LargeLevelTablesKeepTheWinnerOfEachIdentifier) {
+  static const char* const kLayers[] = {"Common", "Normal", "VeryHard", "Expert", "Stage01", "Stage02"};
+  std::string boxes;
+  for (int i = 0; i < 900; ++i)
+    boxes += "<B boxtype=\"eEventBoxType_Start\"><m_ID value=\"" + std::to_string((i * 37) % 150 - 20) +
+             "\"/><m_iGenerateID value=\"" + std::to_string(((i * 7919) % 900) * 3 - 1000) + "\"/><iLayerBitmask value=\"" +
+             kLayers[(i * 5 / 3) % 6] + "\"/><m_fRotation value=\"" + std::to_string(i) + "\"/></B>";
+  Write("Many.vbatch", Batch(boxes));
+  VEventObjectResource* r = Manager().LoadEventObjectFile(Path("Many.vbatch").c_str());
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->GetIDTable().size(), 900u);
+  for (int level : {0, 3, 27})
+    for (int mask : {0, 2, 8 | 16, 0x3E}) {
+      SCOPED_TRACE(testing::Message() << "level " << level << ", mask " << mask);
+      // The winner of each key by a walk over the ID table.
+      std::map<int, const VEventObjectInfo*> expected;
+      for (const auto& e : r->GetIDTable()) {
+        const VEventObjectInfo* record = e.second.get();
+        if (record->iLayerBitmask != 1 && (record->iLayerBitmask & mask) == 0) continue;
+        const VEventObjectInfo*& winner = expected[(level + 1) * 100000 + record->m_ID];
+        if (!winner || (uint32_t)record->iLayerBitmask > (uint32_t)winner->iLayerBitmask) winner = record;
+      }
+      VEventObjectResource fresh;  // a table is built once per level: each mask from its own copy of the file
+      fresh.SetFilename(Path("Many.vbatch").c_str());
+      ASSERT_TRUE(fresh.Reload());
+      const VEventInfoTable& table = fresh.GetLevelInfoTable(level, false, mask);
+      ASSERT_EQ(table.size(), expected.size());
+      auto want = expected.begin();
+      for (const auto& e : table) {
+        EXPECT_EQ(e.first, want->first);
+        EXPECT_EQ(e.second->m_iGenerateID, want->first);
+        EXPECT_EQ(e.second->m_ID, want->second->m_ID);
+        EXPECT_EQ(e.second->iLayerBitmask, want->second->iLayerBitmask);
+        EXPECT_EQ(e.second->m_fRotation, want->second->m_fRotation);
+        ++want;
+      }
+    }
 }
 
 TEST_F(EventResourceTest, LevelsOutsideTheTablesAnswerEmptyWithALogLine) {

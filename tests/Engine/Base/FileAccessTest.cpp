@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "Base/IVFileInStream.h"
 #include "Base/IVFileOutStream.h"
 #include "Base/VPathHelper.h"
@@ -163,6 +165,28 @@ TEST_F(FileAccessTest, ReadAllIntoTextKeepsEveryByte) {
   ASSERT_TRUE(fm.ReadAll("maps\\a.VBATCH", text));
   EXPECT_EQ(text, std::string("<a/>\0tail", 9));
   EXPECT_FALSE(fm.ReadAll("Maps\\Missing.vbatch", text));
+}
+
+TEST_F(FileAccessTest, ReadAllIntoABufferKeepsEveryByteAndTerminates) {
+  PutFile("Maps/A.vbatch", std::string("<a/>\0tail", 9));
+  PutFile("Maps/Empty.vbatch", "");
+  std::unique_ptr<char[]> data(new char[4]);
+  size_t size = 99;
+  ASSERT_TRUE(fm.ReadAll("maps\\a.VBATCH", data, size));
+  ASSERT_EQ(size, 9u);
+  EXPECT_EQ(std::string(data.get(), size), std::string("<a/>\0tail", 9));
+  EXPECT_EQ(data[size], '\0');
+  ASSERT_TRUE(fm.ReadAll("Maps\\Empty.vbatch", data, size));
+  EXPECT_EQ(size, 0u);
+  ASSERT_TRUE(data);
+  EXPECT_EQ(data[0], '\0');
+  // A missing file or a directory: nothing kept from before.
+  for (const char* path : {"Maps\\Missing.vbatch", "Maps"}) {
+    size = 99;
+    EXPECT_FALSE(fm.ReadAll(path, data, size)) << path;
+    EXPECT_FALSE(data) << path;
+    EXPECT_EQ(size, 0u) << path;
+  }
 }
 
 TEST_F(FileAccessTest, LookupScopeKeepsAnswersUntilSomethingChanges) {

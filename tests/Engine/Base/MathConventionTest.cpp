@@ -150,3 +150,31 @@ TEST(MathConvention, AxisRotationsMatchTheGeneralFormulaBitForBit) {
         }
     }
 }
+
+// An orientation turned about the vertical alone comes out bit for bit as the product
+// of the three axis rotations gives it, whatever the yaw and the sign of the zero
+// roll and pitch; any other angles still take the product.
+TEST(MathConvention, YawOnlyEulerMatchesTheProductBitForBit) {
+  auto product = [](float roll, float pitch, float yaw) {
+    hkvMat3 rx, ry, rz;
+    rx.setRotationMatrixX(roll);
+    ry.setRotationMatrixY(pitch);
+    rz.setRotationMatrixZ(yaw);
+    return rz * ry * rx;
+  };
+  const float yaws[] = {0.0f,  -0.0f, 1e-40f, -1e-40f, 1e-30f, 7.0f,  -7.0f, 45.0f, 90.0f, -90.0f, 180.0f, 270.0f,
+                        359.9f, 360.0f, 1e9f, -3e38f, 3e38f, NAN,  INFINITY, -INFINITY};
+  const float others[][2] = {{0.0f, 0.0f}, {-0.0f, 0.0f}, {0.0f, -0.0f}, {-0.0f, -0.0f}, {1e-40f, 0.0f}, {0.0f, 30.0f}, {NAN, 0.0f}};
+  for (const auto& rp : others)
+    for (float yaw : yaws) {
+      hkvMat3 m;
+      m.setFromEulerAngles(rp[0], rp[1], yaw);
+      const hkvMat3 expected = product(rp[0], rp[1], yaw);
+      for (int i = 0; i < 9; ++i) {
+        // A NaN is a NaN: its sign bit depends on how the compiler ordered the product.
+        const float a = m.m_ElementsCM[i], b = expected.m_ElementsCM[i];
+        if (std::isnan(a) && std::isnan(b)) continue;
+        EXPECT_EQ(memcmp(&a, &b, sizeof(float)), 0) << "roll " << rp[0] << " pitch " << rp[1] << " yaw " << yaw << " at " << i;
+      }
+    }
+}

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "Base/VPathHelper.h"
 #include "Base/VResourceManager.h"
 #include "Base/VResourceSystem.h"
 #include "BaseTestUtil.h"
@@ -147,4 +151,88 @@ TEST_F(ResourceManagerTest, RegistryFindsManagersByName) {
   // Destroyed managers leave the registry by themselves.
   EXPECT_EQ(VResourceSystem::GetManagerCount(), 0);
   EXPECT_EQ(VResourceSystem::FindManager("TestResourceManager"), nullptr);
+}
+
+namespace {
+// Keeps several resources of one name (as managers of one resource per mesh and file
+// do), so that the searches must answer the first in the manager's order.
+class CDuplicatesManager : public CTestManager {
+ protected:
+  VManagedResource* FindEqualResource(const VManagedResource*) const override { return nullptr; }
+};
+
+// The searches as a plain walk over the manager's resources.
+VManagedResource* WalkByName(const VResourceManager& m, const char* name, bool bPath) {
+  auto strip = [](const char* p) { return ((p[0] == '\\' || p[0] == '/') && p[1] != '\\') ? p + 1 : p; };
+  if (!name || (bPath && !*name)) return nullptr;
+  for (int i = 0; i < m.GetResourceCount(); ++i) {
+    const char* have = m.GetResourceByIndex(i)->GetFilename();
+    if (bPath ? VPathHelper::ComparePaths(strip(have), strip(name)) : VPathHelper::ComparePaths(have, name))
+      return m.GetResourceByIndex(i);
+  }
+  return nullptr;
+}
+}  // namespace
+
+// The remembered answers of the name and path searches equal the walk's after every
+// kind of change: resources joining, leaving (removed, purged, destroyed, all deleted),
+// renamed onto another's name and away from it, duplicates answered in order.
+TEST_F(ResourceManagerTest, SearchesAnswerAsTheWalkAfterEveryChange) {
+  CDuplicatesManager m;
+  const char* const texts[] = {"Models\\A.model", "models/a.MODEL", "\\Models\\A.model", "/models//a.model",
+                               "Models\\B.model", "\\\\Models\\B.model", "C.model",       "c.MODEL",
+                               "Models\\a.mode",  "",                    "\\",
+                               "other/FILE3.DAT", "\\Other\\File11.dat"};
+  auto check = [&](const char* step) {
+    for (const char* t : texts) {
+      // Twice: the second question is answered from what the first remembered.
+      for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(m.GetResourceByName(t), WalkByName(m, t, false)) << step << ": name " << t;
+        EXPECT_EQ(m.FindResourceByPath(t), WalkByName(m, t, true)) << step << ": path " << t;
+      }
+    }
+  };
+  auto add = [&](const char* name) {
+    VSmartPtr<VManagedResource> r = new CTestResource(&m);
+    r->SetFilename(name);
+    EXPECT_TRUE(m.AddResource(r));
+    return r.GetPtr();
+  };
+  check("empty");
+  VManagedResource* a1 = add("Models/A.model");
+  check("one");
+  VManagedResource* b = add("\\Models\\B.model");
+  VManagedResource* a2 = add("MODELS\\a.model");
+  add("C.model");
+  check("four");
+  // Past the few resources that are simply walked, the remembered answers take over.
+  std::vector<VSmartPtr<VManagedResource>> others;
+  for (int i = 0; i < 12; ++i) others.push_back(add(("Other\\File" + std::to_string(i) + ".dat").c_str()));
+  check("sixteen");
+  EXPECT_EQ(m.GetResourceByName("models/a.model"), a1);
+  // The first of a name leaves: the second answers.
+  EXPECT_TRUE(m.RemoveResource(a1));
+  check("first removed");
+  EXPECT_EQ(m.GetResourceByName("models/a.model"), a2);
+  // A resource earlier in the order takes the name another answered for.
+  b->SetFilename("Models\\A.model");
+  check("renamed onto");
+  EXPECT_EQ(m.GetResourceByName("models/a.model"), b);
+  b->SetFilename("Models\\B.model");
+  check("renamed away");
+  // Held elsewhere, then purged and destroyed.
+  VSmartPtr<VManagedResource> keep = a2;
+  EXPECT_EQ(m.PurgeUnusedResources(), 2);
+  check("purged");
+  EXPECT_EQ(m.GetResourceByName("models/a.model"), a2);
+  EXPECT_TRUE(m.RemoveResource(a2));
+  keep = nullptr;
+  check("removed");
+  VManagedResource* again = m.LoadResourceByPath("\\Models\\A.model");
+  ASSERT_NE(again, nullptr);
+  check("loaded again");
+  EXPECT_EQ(m.FindResourceByPath("Models/A.model"), again);
+  m.DeleteAllResources();
+  check("all deleted");
+  others.clear();
 }

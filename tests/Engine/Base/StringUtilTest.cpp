@@ -155,3 +155,128 @@ TEST(VStringUtil, FloatListsReadAsTheirParts) {
     EXPECT_EQ(memcmp(values, expectedValues, sizeof(values)), 0) << "'" << text << "'";
   }
 }
+
+// Plain decimals take a short road that needs no length; every text, on that road or
+// beside it, reads as before: the same answer and the same float bits (7.0 untouched).
+TEST(VStringUtil, FloatTextsAtTheEdgesKeepTheirReadings) {
+  // NUMBER_OK 0, NUMBER_INVALID 1, NUMBER_NOT_FINITE 2.
+  struct { const char* text; int result; uint32_t bits; } singles[] = {
+    {"+1.5", 0, 0x3FC00000u},
+    {"-1.5", 0, 0xBFC00000u},
+    {"+-1", 1, 0x40E00000u},
+    {"-+1", 1, 0x40E00000u},
+    {"--1", 1, 0x40E00000u},
+    {"++1", 1, 0x40E00000u},
+    {"+", 1, 0x40E00000u},
+    {"-", 1, 0x40E00000u},
+    {"1e3", 0, 0x447A0000u},
+    {"1E3", 0, 0x447A0000u},
+    {"1e-3", 0, 0x3A83126Fu},
+    {"1.5e+2", 0, 0x43160000u},
+    {"1e", 1, 0x40E00000u},
+    {"e5", 1, 0x40E00000u},
+    {"123456789", 0, 0x4CEB79A3u},
+    {"1234567890", 0, 0x4E932C06u},
+    {"0.1234567891", 0, 0x3DFCD6EAu},
+    {"0.12345678", 0, 0x3DFCD6E9u},
+    {"16777216", 0, 0x4B800000u},
+    {"16777217", 0, 0x4B800000u},
+    {"16777216.0", 0, 0x4B800000u},
+    {"1677721.6", 0, 0x49CCCCCDu},
+    {"167772155", 0, 0x4D200000u},
+    {"0000000001", 0, 0x3F800000u},
+    {"00000000001", 0, 0x3F800000u},
+    {"0.00000000001", 0, 0x2D2FEBFFu},
+    {"0.1", 0, 0x3DCCCCCDu},
+    {"0.3", 0, 0x3E99999Au},
+    {"2.675", 0, 0x402B3333u},
+    {"8388608.5", 0, 0x4B000000u},
+    {"-8388607.5", 0, 0xCAFFFFFFu},
+    {"3.4028235e38", 0, 0x7F7FFFFFu},
+    {"3.4028236e38", 2, 0x40E00000u},
+    {"3.40282357e38", 2, 0x40E00000u},
+    {"1e38", 0, 0x7E967699u},
+    {"1e39", 2, 0x40E00000u},
+    {"1e-45", 0, 0x00000001u},
+    {"1e-46", 0, 0x00000000u},
+    {"7e-46", 0, 0x00000000u},
+    {"1.4e-45", 0, 0x00000001u},
+    {"-1e-50", 0, 0x80000000u},
+    {"1e400", 2, 0x40E00000u},
+    {"-1e400", 2, 0x40E00000u},
+    {"nan", 2, 0x40E00000u},
+    {"NaN", 2, 0x40E00000u},
+    {"-nan", 2, 0x40E00000u},
+    {"inf", 2, 0x40E00000u},
+    {"-inf", 2, 0x40E00000u},
+    {"Infinity", 2, 0x40E00000u},
+    {"1.#INF", 2, 0x40E00000u},
+    {"-1.#QNAN", 2, 0x40E00000u},
+    {"infx", 2, 0x40E00000u},
+    {" 1.5", 0, 0x3FC00000u},
+    {"1.5 ", 0, 0x3FC00000u},
+    {"\t-2\n", 0, 0xC0000000u},
+    {" ", 1, 0x40E00000u},
+    {"", 1, 0x40E00000u},
+    {"1 .5", 1, 0x40E00000u},
+    {"1. 5", 1, 0x40E00000u},
+    {".5", 0, 0x3F000000u},
+    {"1.", 0, 0x3F800000u},
+    {"-.5", 0, 0xBF000000u},
+    {"-0", 0, 0x80000000u},
+    {"-0.0", 0, 0x80000000u},
+    {"+0", 0, 0x00000000u},
+    {"0x10", 1, 0x40E00000u},
+    {"1,5", 1, 0x40E00000u},
+    {"1.5.3", 1, 0x40E00000u},
+    {"12abc", 1, 0x40E00000u},
+    {"99999999.9", 0, 0x4CBEBC20u},
+    {"999999999", 0, 0x4E6E6B28u},
+    {"9999999999", 0, 0x501502F9u},
+    {"-16777216", 0, 0xCB800000u},
+    {"-16777217", 0, 0xCB800000u},
+    {"0.000000001", 0, 0x3089705Fu},
+    {"1.0000000001", 0, 0x3F800000u},
+  };
+  for (const auto& c : singles) {
+    float value = 7.0f;
+    EXPECT_EQ((int)VStringUtil::ParseFloatChecked(c.text, value), c.result) << "'" << c.text << "'";
+    uint32_t bits;
+    memcpy(&bits, &value, 4);
+    EXPECT_EQ(bits, c.bits) << "'" << c.text << "'";
+  }
+  struct { const char* text; int result; uint32_t bits[3]; } lists[] = {
+    {"1,2,3", 0, {0x3F800000u, 0x40000000u, 0x40400000u}},
+    {"1/2/3", 0, {0x3F800000u, 0x40000000u, 0x40400000u}},
+    {"1, 2 ,3", 0, {0x3F800000u, 0x40000000u, 0x40400000u}},
+    {" 1,2,3 ", 0, {0x3F800000u, 0x40000000u, 0x40400000u}},
+    {"1,,3", 1, {0x40E00000u, 0x40E00000u, 0x40E00000u}},
+    {"1,2", 1, {0x40E00000u, 0x40E00000u, 0x40E00000u}},
+    {"1,2,3,", 1, {0x40E00000u, 0x40E00000u, 0x40E00000u}},
+    {"1.5-2,3,4", 1, {0x40E00000u, 0x40E00000u, 0x40E00000u}},
+    {"-1.5,-0,+3", 0, {0xBFC00000u, 0x80000000u, 0x40400000u}},
+    {"1e3,2,3", 0, {0x447A0000u, 0x40000000u, 0x40400000u}},
+    {"nan,1,2", 2, {0x40E00000u, 0x40E00000u, 0x40E00000u}},
+    {"1,2,x", 1, {0x40E00000u, 0x40E00000u, 0x40E00000u}},
+    {"16777217,0.1,2.675", 0, {0x4B800000u, 0x3DCCCCCDu, 0x402B3333u}},
+    {"1,2,3 ", 0, {0x3F800000u, 0x40000000u, 0x40400000u}},
+    {"", 1, {0x40E00000u, 0x40E00000u, 0x40E00000u}},
+    {",,", 1, {0x40E00000u, 0x40E00000u, 0x40E00000u}},
+    {"1/2,3", 0, {0x3F800000u, 0x40000000u, 0x40400000u}},
+    {"-.5,1.,2", 0, {0xBF000000u, 0x3F800000u, 0x40000000u}},
+    {"1;2;3", 1, {0x40E00000u, 0x40E00000u, 0x40E00000u}},
+    {"1,2,inf", 2, {0x40E00000u, 0x40E00000u, 0x40E00000u}},
+    {"0.1234567891,1,2", 0, {0x3DFCD6EAu, 0x3F800000u, 0x40000000u}},
+    {"123456789,-123456789,0", 0, {0x4CEB79A3u, 0xCCEB79A3u, 0x00000000u}},
+  };
+  for (const auto& c : lists) {
+    float values[3] = {7.0f, 7.0f, 7.0f};
+    EXPECT_EQ((int)VStringUtil::ParseFloatListChecked(c.text, ",/", values, 3), c.result) << "'" << c.text << "'";
+    uint32_t bits[3];
+    memcpy(bits, values, sizeof(bits));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(bits[i], c.bits[i]) << "'" << c.text << "' part " << i;
+  }
+  float value = 7.0f;
+  EXPECT_EQ(VStringUtil::ParseFloatChecked(nullptr, value), VStringUtil::NUMBER_INVALID);
+  EXPECT_EQ(value, 7.0f);
+}

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "Base/IVariableOwner.h"
 #include "Base/VTypedObject.h"
 #include "Base/VVarTableRegistrar.h"
@@ -255,4 +261,47 @@ TEST(Variables, DuplicateNamesAreRefused) {
   EXPECT_FALSE(list.Add(VisVariable_cl::NewVariable("a", "", VULPTYPE_FLOAT, -1, VVARSTORE_NONE, 0, "0")));
   EXPECT_EQ(list.GetCount(), 1);
   EXPECT_TRUE(log.Contains("defined twice"));
+}
+
+// Finding a variable by name answers as the walk over the list does (the exact name
+// first, then the name in any letter case) while the list grows past the sizes its
+// name index is rebuilt at, after it is cleared or emptied, and for names not in it.
+TEST(Variables, FindByNameAnswersAsTheWalk) {
+  VisVariableList_cl list("many", 0, nullptr);
+  auto walk = [&](const char* name) -> VisVariable_cl* {
+    for (int i = 0; i < list.GetCount(); ++i)
+      if (strcmp(list.GetAt(i)->GetName(), name) == 0) return list.GetAt(i);
+    for (int i = 0; i < list.GetCount(); ++i)
+      if (strcasecmp(list.GetAt(i)->GetName(), name) == 0) return list.GetAt(i);
+    return nullptr;
+  };
+  // Names that differ only in letter case: each finds itself, a third spelling the first.
+  auto check = [&](int upTo) {
+    for (int k = 0; k <= upTo + 1; ++k) {
+      const std::string lower = "m_var" + std::to_string(k), upper = "M_VAR" + std::to_string(k), mixed = "m_Var" + std::to_string(k);
+      for (const std::string& name : {lower, upper, mixed}) EXPECT_EQ(list.Find(name.c_str()), walk(name.c_str())) << name;
+    }
+    EXPECT_EQ(list.Find(""), walk(""));
+    EXPECT_EQ(list.Find(nullptr), nullptr);
+  };
+  check(0);
+  for (int k = 0; k < 40; ++k) {
+    ASSERT_TRUE(list.Add(VisVariable_cl::NewVariable(("m_var" + std::to_string(k)).c_str(), "", VULPTYPE_INT, -1, VVARSTORE_NONE, 0, "0")));
+    ASSERT_TRUE(list.Add(VisVariable_cl::NewVariable(("M_VAR" + std::to_string(k)).c_str(), "", VULPTYPE_INT, -1, VVARSTORE_NONE, 0, "0")));
+    check(k);
+  }
+  EXPECT_EQ(list.Find("m_var7"), list.GetAt(14));
+  EXPECT_EQ(list.Find("m_Var7"), list.GetAt(14));
+  EXPECT_EQ(list.Find("M_VAR7"), list.GetAt(15));
+  // Emptied without deleting (the variables are deleted here), then filled again.
+  std::vector<VisVariable_cl*> owned;
+  for (int i = 0; i < list.GetCount(); ++i) owned.push_back(list.GetAt(i));
+  list.Clear();
+  for (VisVariable_cl* v : owned) VisVariable_cl::DeleteVariable(v);
+  check(40);
+  ASSERT_TRUE(list.Add(VisVariable_cl::NewVariable("M_VAR3", "", VULPTYPE_INT, -1, VVARSTORE_NONE, 0, "0")));
+  check(40);
+  EXPECT_EQ(list.Find("m_var3"), list.GetAt(0));
+  list.DeleteAllVariables();
+  check(40);
 }

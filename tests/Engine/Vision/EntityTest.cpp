@@ -151,3 +151,40 @@ TEST_F(EngineTest, AnEntityHeldElsewhereOutlivesItsDisposal) {
   keep = nullptr;
   EXPECT_EQ(TestEntity::s_iAlive, 0);
 }
+
+// Entities given the same model text one after another keep the text each as given,
+// whatever the others are given later; an entity's own text or another's may be given
+// back to it; no text (null or empty) is no model.
+TEST_F(EngineTest, ModelFileNamesStayAsGivenWhenEntitiesShareThem) {
+  VisBaseEntity_cl* a = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(0, 0, 0), "Models\\Gate.model");
+  VisBaseEntity_cl* b = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(0, 0, 0), "Models\\Gate.model");
+  VisBaseEntity_cl* c = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(0, 0, 0), "models\\gate.MODEL");
+  ASSERT_TRUE(a && b && c);
+  const struct Step {
+    VisBaseEntity_cl* entity;
+    const char* text;  // null: the text of the entity in `from`
+    VisBaseEntity_cl* from;
+    const char* expected[3];
+  } steps[] = {
+      {nullptr, nullptr, nullptr, {"Models\\Gate.model", "Models\\Gate.model", "models\\gate.MODEL"}},
+      {a, "Models\\Door.model", nullptr, {"Models\\Door.model", "Models\\Gate.model", "models\\gate.MODEL"}},
+      {b, nullptr, b, {"Models\\Door.model", "Models\\Gate.model", "models\\gate.MODEL"}},
+      {c, nullptr, a, {"Models\\Door.model", "Models\\Gate.model", "Models\\Door.model"}},
+      {a, nullptr, b, {"Models\\Gate.model", "Models\\Gate.model", "Models\\Door.model"}},
+      {b, "", nullptr, {"Models\\Gate.model", "", "Models\\Door.model"}},
+      {c, nullptr, b, {"Models\\Gate.model", "", ""}},
+      {a, "Models\\Gate.model", nullptr, {"Models\\Gate.model", "", ""}},
+  };
+  for (size_t i = 0; i < sizeof(steps) / sizeof(steps[0]); ++i) {
+    const Step& s = steps[i];
+    if (s.entity) s.entity->SetMesh(s.from ? s.from->GetMeshFileName() : s.text);
+    VisBaseEntity_cl* all[3] = {a, b, c};
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_STREQ(all[k]->GetMeshFileName(), s.expected[k]) << "step " << i << " entity " << k;
+      EXPECT_EQ(all[k]->HasMesh(), *s.expected[k] != 0) << "step " << i << " entity " << k;
+    }
+  }
+  b->SetMesh(static_cast<const char*>(nullptr));
+  EXPECT_FALSE(b->HasMesh());
+  EXPECT_STREQ(b->GetMeshFileName(), "");
+}
