@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "Base/VBaseLog.h"
@@ -181,8 +182,11 @@ bool VFileAccessManager::StaysInside(const VString& root, const VString& diskPat
 
 const VFileAccessManager::Lookup* VFileAccessManager::FindKeptLookup(const char* path) const {
   if (m_iLookupScopes <= 0 || !path) return nullptr;
+  if (m_pLastKept && strcmp(m_pLastKept->first.c_str(), path) == 0) return &m_pLastKept->second;
   auto it = m_LookupCache.find(std::string_view(path));
-  return it == m_LookupCache.end() ? nullptr : &it->second;
+  if (it == m_LookupCache.end()) return nullptr;
+  m_pLastKept = &*it;
+  return &it->second;
 }
 
 bool VFileAccessManager::ResolvePath(const char* path, VString& diskPath) {

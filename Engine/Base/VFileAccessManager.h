@@ -86,7 +86,10 @@ class VBASE_IMPEXP VFileAccessManager {
   // how many leading components exist; 'out' holds the fixed path (the rest as given).
   static size_t FixCase(const VString& root, const VString& rel, VString& out, bool* pComplete);
   static bool StaysInside(const VString& root, const VString& diskPath);
-  void ForgetLookups() { m_LookupCache.clear(); }
+  void ForgetLookups() {
+    m_LookupCache.clear();
+    m_pLastKept = nullptr;
+  }
 
   struct Lookup {
     bool m_bFound;
@@ -104,4 +107,7 @@ class VBASE_IMPEXP VFileAccessManager {
   std::vector<Root> m_Roots;
   int m_iLookupScopes = 0;
   std::unordered_map<std::string, Lookup, PathHash, std::equal_to<>> m_LookupCache;
+  // The kept answer found last (loaders ask for one path many times in a row); entries
+  // stay where they are until the answers are dropped.
+  mutable const std::pair<const std::string, Lookup>* m_pLastKept = nullptr;
 };

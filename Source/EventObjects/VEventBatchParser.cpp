@@ -523,23 +523,26 @@ class BatchScan {
   // Enters the records read, in document order, with the log lines of reading them.
   void Enter(VEventBatchReader& reader) {
     size_t batch = SIZE_MAX;
+    VEventInfoXMLReader lines;
     for (Object& object : m_Objects) {
       if (object.m_iBatch != batch) {
         batch = object.m_iBatch;
         reader.BeginBatch(m_Batches[batch]);
       }
-      VEventInfoXMLReader fields;
-      fields.SetLine(&m_Lines, object.m_iStart);
+      // The line of the object, for the log lines of entering or skipping it.
+      lines.SetLine(&m_Lines, object.m_iStart);
       if (object.m_pRecord) {
-        reader.Enter(object.m_iKey, std::move(object.m_pRecord), fields);
+        reader.Enter(object.m_iKey, std::move(object.m_pRecord), lines);
         continue;
       }
       const char* texts = object.m_pKept->data();
       if (!object.m_bHeldBack) {
-        reader.SkipObject(texts + object.m_iName, object.m_iType, fields);
+        reader.SkipObject(texts + object.m_iName, object.m_iType, lines);
         continue;
       }
       // Read again, now with its log lines.
+      VEventInfoXMLReader fields;
+      fields.SetLine(&m_Lines, object.m_iStart);
       int type = -1;
       std::unique_ptr<VEventObjectInfo> record = reader.CreateRecord(Text(texts, object.m_iTypeText), type);
       if (!record) continue;
@@ -873,7 +876,9 @@ class BatchScan {
     uint32_t m_iNameLength;
   };
   struct ObjectTag {
+    std::string_view m_Bytes;       // in m_HeadBytes
     std::vector<uint32_t> m_Heads;  // the head of its field elements in turn (kNone: none learnt)
+    ObjectTag* m_pNext = nullptr;   // the tag of the object that followed one of this tag last
   };
   static constexpr size_t kLongestHead = 256;
   // Start tags and field starts differ in their length and their first and last bytes
@@ -895,18 +900,26 @@ class BatchScan {
 
   // An object element opened with the start tag [tag, tag + length): its fields follow.
   void BeginFields(const char* tag, size_t length) {
+    ObjectTag* const previous = m_pTag;
     m_iField = 0;
     m_pTag = nullptr;
     if (length > kLongestHead) return;
-    const auto found = m_TagIndex.find(std::string_view(tag, length));
-    if (found != m_TagIndex.end()) {
-      m_pTag = &m_Tags[found->second];
-      return;
+    // Files list objects in runs and patterns: the tag that followed last is tried first.
+    ObjectTag* next = previous ? previous->m_pNext : nullptr;
+    if (!next || next->m_Bytes.size() != length || memcmp(next->m_Bytes.data(), tag, length) != 0) {
+      const auto found = m_TagIndex.find(std::string_view(tag, length));
+      if (found != m_TagIndex.end()) {
+        next = &m_Tags[found->second];
+      } else {
+        m_HeadBytes.emplace_back(tag, length);
+        m_TagIndex.emplace(m_HeadBytes.back(), (uint32_t)m_Tags.size());
+        m_Tags.emplace_back();
+        next = &m_Tags.back();
+        next->m_Bytes = m_HeadBytes.back();
+      }
     }
-    m_HeadBytes.emplace_back(tag, length);
-    m_TagIndex.emplace(m_HeadBytes.back(), (uint32_t)m_Tags.size());
-    m_Tags.emplace_back();
-    m_pTag = &m_Tags.back();
+    if (previous) previous->m_pNext = next;
+    m_pTag = next;
   }
 
   // A field element read the long way, after the text at p; `head` is the length of its

@@ -201,11 +201,13 @@ TEST_F(FileAccessTest, LookupScopeKeepsAnswersUntilSomethingChanges) {
     PutFile("System/Point.model", "point");
     EXPECT_FALSE(fm.Exists("System\\Point.model"));
     // ...but a file written through the manager is, and so is one it removes.
+    // (Each asked twice in a row: the answer found last is kept at hand.)
     ASSERT_TRUE(fm.WriteAll("System\\Written.model", "w", 1));
-    EXPECT_TRUE(fm.Exists("System\\Written.model"));
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(fm.Exists("System\\Written.model")) << i;
     EXPECT_TRUE(fm.Exists("System\\Point.model"));
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(fm.Exists("System\\Written.model")) << i;
     ASSERT_TRUE(fm.Remove("System\\Written.model"));
-    EXPECT_FALSE(fm.Exists("System\\Written.model"));
+    for (int i = 0; i < 2; ++i) EXPECT_FALSE(fm.Exists("System\\Written.model")) << i;
     // Nested scopes share the answers; a refusal is logged every time.
     VFileAccessManager::LookupCacheScope inner;
     for (int i = 0; i < 2; ++i) {
@@ -226,8 +228,8 @@ TEST_F(FileAccessTest, LookupScopeForgetsAnswersWhenTheRootsChange) {
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   std::ofstream(std::string(tmpl) + "/Other.txt") << "x";
   ASSERT_TRUE(fm.AddDataRoot(tmpl));
-  EXPECT_TRUE(fm.Exists("Other.txt"));
+  for (int i = 0; i < 2; ++i) EXPECT_TRUE(fm.Exists("Other.txt")) << i;
   ASSERT_TRUE(fm.RemoveDataRoot(tmpl));
-  EXPECT_FALSE(fm.Exists("Other.txt"));
+  for (int i = 0; i < 2; ++i) EXPECT_FALSE(fm.Exists("Other.txt")) << i;
   std::filesystem::remove_all(tmpl);
 }
