@@ -154,6 +154,23 @@ void ExpectCutsAndCorruptionsReadAlike(const std::string& file, size_t step, std
   }
 }
 
+// A batch of huge counts in three parts: 50,000 objects, one object with 50,000 fields,
+// then an object whose start tag takes `attributes` (20,000 of them by default).
+struct HugeBatch {
+  std::string m_sHead, m_sAttributes, m_sTail;
+  HugeBatch() {
+    m_sHead = "<root><Batchs eventtype=\"EventPoint\">";
+    for (int i = 1; i <= 50000; ++i)
+      m_sHead += "<P pointtype=\"eEventPointType_Way\"><m_iGenerateID value=\"" + std::to_string(i) + "\"/></P>";
+    m_sHead += "<P pointtype=\"eEventPointType_Way\"><m_iGenerateID value=\"0\"/>";
+    for (int i = 0; i < 50000; ++i) m_sHead += "<f" + std::to_string(i) + " value=\"1\"/>";
+    m_sHead += "</P><Q pointtype=\"eEventPointType_Escort\"";
+    for (int i = 0; i < 20000; ++i) m_sAttributes += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    m_sTail = "><m_iGenerateID value=\"-1\"/></Q></Batchs></root>";
+  }
+  std::string Text() const { return m_sHead + m_sAttributes + m_sTail; }
+};
+
 }  // namespace
 
 TEST(EventBatchParser, ValuesAreDecodedAsTheXmlLayerDecodesThem) {
@@ -286,14 +303,7 @@ TEST(EventBatchParser, DeepNestingIsRefusedWithALogLine) {
 
 TEST(EventBatchParser, HugeCountsAreRead) {
   // Many objects, one object with many fields, one element with many attributes.
-  std::string text = "<root><Batchs eventtype=\"EventPoint\">";
-  for (int i = 1; i <= 50000; ++i)
-    text += "<P pointtype=\"eEventPointType_Way\"><m_iGenerateID value=\"" + std::to_string(i) + "\"/></P>";
-  text += "<P pointtype=\"eEventPointType_Way\"><m_iGenerateID value=\"0\"/>";
-  for (int i = 0; i < 50000; ++i) text += "<f" + std::to_string(i) + " value=\"1\"/>";
-  text += "</P><Q pointtype=\"eEventPointType_Escort\"";
-  for (int i = 0; i < 20000; ++i) text += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
-  text += "><m_iGenerateID value=\"-1\"/></Q></Batchs></root>";
+  const std::string text = HugeBatch().Text();
   EventLogCapture log;
   VEventInfoTable table;
   ASSERT_TRUE(VEventBatchReader::ReadText(text.data(), text.size(), table));
@@ -527,20 +537,12 @@ TEST(EventBatchScan, NestingUpToTheLimitAndHugeCounts) {
   }
   // Many objects, one object with many fields, elements with many attributes (a repeated
   // one among many is found).
-  std::string text = "<root><Batchs eventtype=\"EventPoint\">";
-  for (int i = 1; i <= 50000; ++i)
-    text += "<P pointtype=\"eEventPointType_Way\"><m_iGenerateID value=\"" + std::to_string(i) + "\"/></P>";
-  text += "<P pointtype=\"eEventPointType_Way\"><m_iGenerateID value=\"0\"/>";
-  for (int i = 0; i < 50000; ++i) text += "<f" + std::to_string(i) + " value=\"1\"/>";
-  text += "</P><Q pointtype=\"eEventPointType_Escort\"";
-  std::string attributes;
-  for (int i = 0; i < 20000; ++i) attributes += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
-  const std::string tail = "><m_iGenerateID value=\"-1\"/></Q></Batchs></root>";
-  const Scanned many = ScanAlone(text + attributes + tail);
+  const HugeBatch huge;
+  const Scanned many = ScanAlone(huge.Text());
   EXPECT_TRUE(many.m_Outcome.m_bRead);
   EXPECT_EQ(many.m_Outcome.m_Table.size(), 50002u);
-  EXPECT_FALSE(ReadInOnePass(text + attributes + " a12345=\"x\"" + tail));
-  EXPECT_FALSE(ReadInOnePass(text + " a12345=\"x\"" + attributes + tail));
+  EXPECT_FALSE(ReadInOnePass(huge.m_sHead + huge.m_sAttributes + " a12345=\"x\"" + huge.m_sTail));
+  EXPECT_FALSE(ReadInOnePass(huge.m_sHead + " a12345=\"x\"" + huge.m_sAttributes + huge.m_sTail));
 }
 
 namespace {
