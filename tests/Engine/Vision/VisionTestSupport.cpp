@@ -9,6 +9,9 @@ int TestEntity::s_iAlive = 0;
 int TestComponent::s_iAlive = 0;
 
 V_IMPLEMENT_DYNCREATE(TestEntity, VisBaseEntity_cl, &Vision::GetEngineModule())
+V_IMPLEMENT_DYNCREATE(SlotEntity, VisBaseEntity_cl, &Vision::GetEngineModule())
+alignas(64) unsigned char SlotEntity::s_Slot[4096];
+bool SlotEntity::s_bTaken = false;
 V_IMPLEMENT_DYNCREATE(TestComponent, IVObjectComponent, &Vision::GetEngineModule())
 V_IMPLEMENT_DYNCREATE(DerivedTestComponent, TestComponent, &Vision::GetEngineModule())
 

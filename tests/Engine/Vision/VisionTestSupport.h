@@ -36,6 +36,24 @@ class TestEntity : public VisBaseEntity_cl {
   V_DECLARE_DYNCREATE(TestEntity)
 };
 
+// An entity whose memory always comes from one slot, so that a new one is made exactly
+// where a gone one lay (whatever the allocator in use does with freed memory).
+class SlotEntity : public VisBaseEntity_cl {
+ public:
+  static void* operator new(size_t size) {
+    EXPECT_LE(size, sizeof(s_Slot));
+    EXPECT_FALSE(s_bTaken);
+    s_bTaken = true;
+    return s_Slot;
+  }
+  static void operator delete(void*) { s_bTaken = false; }
+  V_DECLARE_DYNCREATE(SlotEntity)
+
+ private:
+  alignas(64) static unsigned char s_Slot[4096];
+  static bool s_bTaken;
+};
+
 class TestComponent : public IVObjectComponent {
  public:
   TestComponent();

@@ -9,26 +9,6 @@
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
 
 namespace {
-// An entity class whose instances all live in one buffer, so the next one is made
-// exactly where the last one died.
-class ReusedMemoryEntity : public VisBaseEntity_cl {
- public:
-  static void* operator new(size_t size) {
-    EXPECT_LE(size, sizeof(s_Buffer));
-    EXPECT_FALSE(s_bInUse);
-    s_bInUse = true;
-    return s_Buffer;
-  }
-  static void operator delete(void*) { s_bInUse = false; }
-  V_DECLARE_DYNCREATE(ReusedMemoryEntity)
-
- private:
-  alignas(std::max_align_t) static unsigned char s_Buffer[1024];
-  static bool s_bInUse;
-};
-alignas(std::max_align_t) unsigned char ReusedMemoryEntity::s_Buffer[1024];
-bool ReusedMemoryEntity::s_bInUse = false;
-
 // A component that reports what a weak reference to its owner answers when it is taken off.
 class WatchingComponent : public IVObjectComponent {
  public:
@@ -44,7 +24,6 @@ class WatchingComponent : public IVObjectComponent {
 using WeakRefTest = EngineTest;
 }  // namespace
 
-V_IMPLEMENT_DYNCREATE(ReusedMemoryEntity, VisBaseEntity_cl, &Vision::GetEngineModule())
 
 TEST(WeakRef, EmptyReferenceAnswersNullAndIsNotExpired) {
   VisBaseEntityWeakRef ref;
@@ -179,12 +158,12 @@ TEST(WeakRef, DisposedParticleEffectClearsTheReference) {
 }
 
 TEST_F(WeakRefTest, AnEntityMadeInTheMemoryOfADisposedOneIsNotTakenForIt) {
-  VisBaseEntity_cl* first = Vision::Game.CreateEntity("ReusedMemoryEntity", hkvVec3());
+  VisBaseEntity_cl* first = Vision::Game.CreateEntity("SlotEntity", hkvVec3());
   ASSERT_NE(first, nullptr);
   VisBaseEntityWeakRef ref = first;
   first->Remove();
   Vision::RunFrame(0.02f);
-  VisBaseEntity_cl* second = Vision::Game.CreateEntity("ReusedMemoryEntity", hkvVec3());
+  VisBaseEntity_cl* second = Vision::Game.CreateEntity("SlotEntity", hkvVec3());
   ASSERT_EQ(second, first);  // the same address
   EXPECT_EQ(ref.Get(), nullptr);
   EXPECT_FALSE(ref == second);
