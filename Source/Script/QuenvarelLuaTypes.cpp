@@ -138,6 +138,11 @@ VLuaCast* g_InitialCasts[TYPE_COUNT] = {
 
 VLuaModule g_Module = {Types, TYPE_COUNT, nullptr, g_InitialTypes, g_InitialCasts, nullptr, false};
 
+// When the library goes, its records leave the engine's shared ones.
+struct ModuleLeaver {
+  ~ModuleLeaver() { VLua::ForgetModule(&g_Module); }
+} g_Leaver;
+
 const VLuaMethod g_NoMethods[] = {{nullptr, nullptr}};
 const VLuaAttribute g_NoAttributes[] = {{nullptr, nullptr, nullptr}};
 const char* const g_NoBases[] = {nullptr};

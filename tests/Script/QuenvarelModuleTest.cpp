@@ -464,3 +464,33 @@ TEST_F(QuenvarelModule, RegistrationWithoutAStateWarnsAndHubMember6SetsTheOffset
   QuenvarelCallbacks::Callbacks.OnCameraRightOffset.TriggerCallbacks(&data);
   EXPECT_FLOAT_EQ(VQuenvarelSceneManager::GetInstance()->GetCameraRightOffset(), 7.5f);
 }
+
+TEST_F(QuenvarelModule, AModuleThatLeavesTakesItsCastsOutOfTheSharedRecords) {
+  auto* mover = static_cast<CMover*>(Vision::Game.CreateEntity("CMover", hkvVec3()));
+  Global("mover", mover);
+  ASSERT_EQ(Run("m = Quenvarel.CMover_Cast(mover)"), "");
+  auto namesSource = [](const VLuaType* t, const VLuaType* source) {
+    for (const VLuaCast* c = t->m_pCasts; c; c = c->m_pNext)
+      if (c->m_pSource == source) return true;
+    return false;
+  };
+  VLuaType* engineTyped = VLuaVision::Types[VLuaVision::T_VTypedObject];
+  VLuaType* mine = QuenvarelLua::Types[QuenvarelLua::T_CMover];
+  ASSERT_TRUE(namesSource(engineTyped, mine));
+  // What the library's unload does: the shared records forget the module.
+  scripts.DeInitScripting();
+  VLua::ForgetModule(QuenvarelLua::GetModule());
+  EXPECT_FALSE(namesSource(engineTyped, mine));
+  EXPECT_EQ(VLuaVision::GetModule()->m_pNext, VLuaVision::GetModule());
+  EXPECT_FALSE(QuenvarelLua::GetModule()->m_bResolved);
+  for (int i = 0; i < VLuaVision::TYPE_COUNT; ++i)
+    for (const VLuaCast* c = VLuaVision::Types[i]->m_pCasts; c; c = c->m_pNext)
+      for (int k = 0; k < QuenvarelLua::TYPE_COUNT; ++k)
+        EXPECT_NE(c->m_pSource, QuenvarelLua::GetModule()->m_ppTypeInitial[k]) << VLuaVision::Types[i]->m_szCodedName;
+  // Opened again (as a reloaded library would be), it joins and resolves anew.
+  ASSERT_TRUE(scripts.InitScripting());
+  L = scripts.GetMasterState();
+  Global("mover", mover);
+  EXPECT_EQ(Eval("swig_type(Quenvarel.CMover_Cast(mover))"), "CMover *");
+  EXPECT_TRUE(namesSource(engineTyped, QuenvarelLua::Types[QuenvarelLua::T_CMover]));
+}

@@ -515,6 +515,50 @@ int ConvertPtr(lua_State* L, int iIndex, void** ppOut, VLuaType* pWanted, int iF
   return -1;
 }
 
+void ForgetModule(VLuaModule* m) {
+  if (!m || !m->m_bResolved) return;
+  auto unlink = [](VLuaType* t, VLuaCast* c) {
+    if (c->m_pPrev) c->m_pPrev->m_pNext = c->m_pNext;
+    else t->m_pCasts = c->m_pNext;
+    if (c->m_pNext) c->m_pNext->m_pPrev = c->m_pPrev;
+    c->m_pNext = c->m_pPrev = nullptr;
+  };
+  auto isOwnType = [m](const VLuaType* t) {
+    for (size_t i = 0; i < m->m_iSize; ++i)
+      if (m->m_ppTypeInitial[i] == t) return true;
+    return false;
+  };
+  // This module's casts in the lists of the records it used.
+  for (size_t i = 0; i < m->m_iSize; ++i) {
+    VLuaType* used = m->m_ppTypes[i];
+    for (VLuaCast* c = m->m_ppCastInitial[i]; c && c->m_pSource; ++c)
+      if (used && CastIsLinked(used, c)) unlink(used, c);
+  }
+  // Other modules' casts from this module's own types.
+  ForEachOtherModule(m, [&](VLuaModule* p) {
+    for (size_t i = 0; i < p->m_iSize; ++i)
+      if (VLuaType* t = p->m_ppTypes[i])
+        for (VLuaCast* c = t->m_pCasts; c;) {
+          VLuaCast* next = c->m_pNext;
+          if (isOwnType(c->m_pSource)) unlink(t, c);
+          c = next;
+        }
+    return false;
+  });
+  // Out of the ring.
+  VLuaModule* p = m->m_pNext;
+  for (int n = 0; p && p != m && n < MAX_RING_MODULES; ++n) {
+    if (p->m_pNext == m) {
+      p->m_pNext = m->m_pNext == p ? p : m->m_pNext;
+      break;
+    }
+    p = p->m_pNext;
+  }
+  for (size_t i = 0; i < m->m_iSize; ++i) m->m_ppTypes[i] = m->m_ppTypeInitial[i];
+  m->m_pNext = nullptr;
+  m->m_bResolved = false;
+}
+
 void PushClassMetatable(lua_State* L, const char* szClassName) {
   lua_getfield(L, LUA_REGISTRYINDEX, CLASS_TABLE_KEY);
   if (!lua_istable(L, -1)) {

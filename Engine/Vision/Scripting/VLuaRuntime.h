@@ -140,6 +140,11 @@ VISION_APIFUNC bool IsKnownType(lua_State* L, const VLuaType* pType);
 // Converts a Lua value to a pointer: 0 and the pointer, or -1. nil gives null. Flags
 // bit 1 clears the handle's own flag. A null wanted type returns the pointer as is.
 VISION_APIFUNC int ConvertPtr(lua_State* L, int iIndex, void** ppOut, VLuaType* pWanted, int iFlags = 0);
+// Takes a module out of the process before its library goes: its casts leave the cast
+// lists of shared records, casts of other modules from its types go too, and it leaves
+// its ring. Lua states that opened it must be closed before its library is unloaded.
+VISION_APIFUNC void ForgetModule(VLuaModule* pModule);
+
 // Pushes a handle on the object, or nil for null. Handles of classes get the class metatable.
 VISION_APIFUNC void PushPointer(lua_State* L, void* pObject, VLuaType* pType, int iOwn);
 // Pushes a handle on a member of the object at iParentIndex, not owned; while the

@@ -1,5 +1,8 @@
 #include "Vision/Scripting/VLuaVisionModule.h"
 
+#include <locale.h>
+
+#include <cstdarg>
 #include <cstdio>
 
 #include "Vision/IVObjectComponent.h"
@@ -136,6 +139,17 @@ void* CheckNativeSelf(lua_State* L, int iIndex, VLuaType* pType, const char* szC
   return p;
 }
 
+int FormatC(char* buffer, size_t size, const char* format, ...) {
+  static const locale_t s_cLocale = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+  const locale_t old = s_cLocale ? uselocale(s_cLocale) : (locale_t)0;
+  va_list args;
+  va_start(args, format);
+  const int n = vsnprintf(buffer, size, format, args);
+  va_end(args);
+  if (s_cLocale) uselocale(old);
+  return n;
+}
+
 void PushPositionText(lua_State* L, const char* szPrefix, const char* szKey, const float* pPosition, bool bWithKey) {
   luaL_Buffer b;
   luaL_buffinit(L, &b);
@@ -146,7 +160,7 @@ void PushPositionText(lua_State* L, const char* szPrefix, const char* szKey, con
     luaL_addstring(&b, "' ");
   }
   char numbers[160];
-  snprintf(numbers, sizeof(numbers), "[%1.2f,%1.2f,%1.2f]", pPosition[0], pPosition[1], pPosition[2]);
+  FormatC(numbers, sizeof(numbers), "[%1.2f,%1.2f,%1.2f]", pPosition[0], pPosition[1], pPosition[2]);
   luaL_addstring(&b, numbers);
   luaL_pushresult(&b);
 }

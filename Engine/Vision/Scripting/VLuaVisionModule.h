@@ -59,6 +59,8 @@ VISION_APIFUNC VTypedObject* ToEngineObject(lua_State* L, int iIndex);
 // Natives: the object of `self` for a class, or a Lua error with the script position:
 // "Expected %s* as parameter %d" (not a userdata), "Unable to convert self to %s*".
 VISION_APIFUNC void* CheckNativeSelf(lua_State* L, int iIndex, VLuaType* pType, const char* szClassName);
+// snprintf in the C locale, whatever the process locale ('.' the decimal mark).
+VISION_APIFUNC int FormatC(char* buffer, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
 // Pushes "<prefix>'<key>' [x,y,z]" and "[x,y,z]" texts of an object in the world.
 VISION_APIFUNC void PushPositionText(lua_State* L, const char* szPrefix, const char* szKey, const float* pPosition, bool bWithKey);
 // The __concat of a class whose object text `pushText(L, object)` pushes.

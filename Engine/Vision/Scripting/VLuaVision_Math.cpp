@@ -15,10 +15,10 @@ void PushFormatted(lua_State* L, const char* fmt, const float* v, int n) {
   char text[512];
   switch (n) {
     case 3:
-      snprintf(text, sizeof(text), fmt, v[0], v[1], v[2]);
+      VLuaVision::FormatC(text, sizeof(text), fmt, v[0], v[1], v[2]);
       break;
     default:
-      snprintf(text, sizeof(text), fmt, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
+      VLuaVision::FormatC(text, sizeof(text), fmt, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
       break;
   }
   lua_pushstring(L, text);
@@ -223,7 +223,7 @@ void BoxText(lua_State* L, void* p) {
   const hkvAlignedBBox& b = *static_cast<hkvAlignedBBox*>(p);
   const float v[6] = {b.m_vMin.x, b.m_vMin.y, b.m_vMin.z, b.m_vMax.x, b.m_vMax.y, b.m_vMax.z};
   char text[512];
-  snprintf(text, sizeof(text), "[%1.2f,%1.2f,%1.2f]-[%1.2f,%1.2f,%1.2f]", v[0], v[1], v[2], v[3], v[4], v[5]);
+  VLuaVision::FormatC(text, sizeof(text), "[%1.2f,%1.2f,%1.2f]-[%1.2f,%1.2f,%1.2f]", v[0], v[1], v[2], v[3], v[4], v[5]);
   lua_pushstring(L, text);
 }
 int hkvAlignedBBox_tostring(lua_State* L) {

@@ -3,6 +3,7 @@
 // collection, and the engine's value and object classes.
 #include "VisionTestSupport.h"
 
+#include <clocale>
 #include <cmath>
 
 #include "Support/LuaTestSupport.h"
@@ -27,6 +28,11 @@ VLUA_FUNCTION(Probe_ptr, "Probe_ptr", "Probe_ptr_long", (VLUA_PTR_T("hkvVec3 *",
 VLUA_FUNCTION(Probe_defaults, "Probe_defaults", "Probe_defaults_long",
               (VLUA_INT("int"), VLua::Default(VLUA_INT("int"), 7), VLua::Default(VLUA_FLOAT("float"), 0.5)),
               lua_pushfstring(L, "%d %d %f", (int)a[0].i, (int)a[1].i, (double)a[2].f); return 1;)
+// A result returned by value as a plain type: the copy lies in the handle's block.
+VLUA_FUNCTION(Probe_copy, "Probe_copy", "Probe_copy_long", (VLUA_INT64("__int64")),
+              return VLua::PushPlain<int64_t>(L, a[0].i * 2, *VTS(void));)
+VLUA_FUNCTION(Probe_read, "Probe_read", "Probe_read_long", (VLUA_VOIDPTR),
+              return VLua::PushNumber(L, a[0].p ? (double)*static_cast<int64_t*>(a[0].p) : -1.0);)
 int LightUserdata(lua_State* L) {
   static int somewhere;
   lua_pushlightuserdata(L, &somewhere);
@@ -54,6 +60,7 @@ class LuaRuntimeTest : public EngineTest {
         {"Probe_text", VLua::Call<Probe_text>},     {"Probe_void", VLua::Call<Probe_void>},
         {"Probe_vec", VLua::Call<Probe_vec>},       {"Probe_ptr", VLua::Call<Probe_ptr>},
         {"Probe_defaults", VLua::Call<Probe_defaults>}, {"LightUserdata", LightUserdata},
+        {"Probe_copy", VLua::Call<Probe_copy>},     {"Probe_read", VLua::Call<Probe_read>},
         {"ForeignUserdata", ForeignUserdata},       {nullptr, nullptr}};
     for (const luaL_Reg* r = probes; r->name; ++r) lua_register(lua, r->name, r->func);
   }
@@ -247,6 +254,15 @@ TEST_F(LuaRuntimeTest, HandlesStoreValuesPerHandleAndDropThemWhenCollected) {
   EXPECT_EQ(lua.Eval(countNodes), "0");
 }
 
+TEST_F(LuaRuntimeTest, PlainCopiesGoWithTheirHandles) {
+  Check(lua, {{"Probe_read(Probe_copy(21))", "42"},
+              {"swig_type(Probe_copy(1))", "void *"},
+              {"getmetatable(Probe_copy(1))", "nil"},
+              // thousands of copies come and go (the leak check sees none left)
+              {"(function() local t = 0 for i = 1, 5000 do t = t + Probe_read(Probe_copy(i)) end return t end)()", "25005000"}});
+  lua_gc(lua, LUA_GCCOLLECT, 0);
+}
+
 TEST_F(LuaRuntimeTest, ModuleTableKeepsNewKeysAndFindsNothingElse) {
   Check(lua, {{"(function() Vision.mine = 3 return Vision.mine end)()", "3"}, {"Vision.nothing", "nil"}});
 }
@@ -390,4 +406,17 @@ TEST(LuaRuntimeIntegers, WidthsKeepTheLowBits) {
   EXPECT_FALSE(VLua::NumberToInteger(NAN, 32, true, out));
   EXPECT_FALSE(VLua::NumberToInteger(INFINITY, 32, true, out));
   EXPECT_FALSE(VLua::NumberToInteger(-INFINITY, 16, false, out));
+}
+
+TEST_F(LuaRuntimeTest, TextsOfObjectsUseTheDecimalPointInAnyLocale) {
+  const std::string before = setlocale(LC_ALL, nullptr);
+  const char* locales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE"};
+  const char* chosen = nullptr;
+  for (const char* l : locales)
+    if ((chosen = setlocale(LC_ALL, l))) break;
+  if (!chosen) GTEST_SKIP() << "no comma-decimal locale on this machine";
+  EXPECT_EQ(lua.Eval("tostring(Vision.hkvVec3(1.5, 2.25, -3))"), "hkvVec3: [1.50,2.25,-3.00]");
+  EXPECT_EQ(lua.Eval("Vision.hkvAlignedBBox(Vision.hkvVec3(0.5, 0, 0), Vision.hkvVec3(1, 1, 1)) .. ''"),
+            "[0.50,0.00,0.00]-[1.00,1.00,1.00]");
+  setlocale(LC_ALL, before.c_str());
 }
