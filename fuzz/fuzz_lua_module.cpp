@@ -161,8 +161,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (VisBaseEntity_cl* e : {mover, particle, gate, plain})
     if (e && Vision::Game.IsEntityInGame(e)) e->Remove();
   Vision::RunFrame(0.0f);
-  QuenvarelLua::GetModuleColor("V_RGBA_WHITE")->SetRGBA(255, 255, 255, 255);
-  QuenvarelLua::GetModuleColor("V_RGBA_RED")->SetRGBA(255, 0, 0, 255);
-  QuenvarelLua::GetModuleColor("V_RGBA_GREEN")->SetRGBA(0, 255, 0, 255);
+  *QuenvarelLua::GetModuleColor("V_RGBA_WHITE") = VColorRef(255, 255, 255, 255);
+  *QuenvarelLua::GetModuleColor("V_RGBA_RED") = VColorRef(255, 0, 0, 255);
+  *QuenvarelLua::GetModuleColor("V_RGBA_GREEN") = VColorRef(0, 255, 0, 255);
   return 0;
 }

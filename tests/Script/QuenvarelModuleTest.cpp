@@ -459,7 +459,7 @@ TEST_F(QuenvarelModule, HostileValuesNeverCrash) {
   EXPECT_EQ(lua_gettop(L), 0);
 }
 
-TEST_F(QuenvarelModule, RegistrationWithoutAStateWarnsAndHubMember6SetsTheOffset) {
+TEST_F(QuenvarelModule, HubMember6SetsTheOffsetBeforeAnyScene) {
   VCameraRightOffsetDataObject_cl data(nullptr, 7.5f);
   QuenvarelCallbacks::Callbacks.OnCameraRightOffset.TriggerCallbacks(&data);
   EXPECT_FLOAT_EQ(VQuenvarelSceneManager::GetInstance()->GetCameraRightOffset(), 7.5f);
