@@ -41,16 +41,14 @@ bool KindFits(lua_State* L, int idx, const VLuaArg& arg) {
 
 VLuaType* Wanted(const VLuaArg& arg) { return arg.m_ppType ? *arg.m_ppType : nullptr; }
 
-// Whether a form of f with n arguments fits: every kind, and every object converts.
-bool FormFits(lua_State* L, const VLuaFunction& f, int n) {
+// Whether a form of f with n arguments fits: every kind, and every object converts
+// (the converted objects are kept in a).
+bool FormFits(lua_State* L, const VLuaFunction& f, int n, VLuaValue* a) {
   if (n < f.m_iMinArgs || n > f.m_iMaxArgs) return false;
   for (int i = 0; i < n; ++i) {
     const VLuaArg& arg = f.m_pArgs[i];
     if (!KindFits(L, i + 1, arg)) return false;
-    if (IsObjectKind(arg.m_eKind)) {
-      void* p;
-      if (VLua::ConvertPtr(L, i + 1, &p, Wanted(arg)) < 0) return false;
-    }
+    if (IsObjectKind(arg.m_eKind) && VLua::ConvertPtr(L, i + 1, &a[i].p, Wanted(arg)) < 0) return false;
   }
   return true;
 }
@@ -133,9 +131,9 @@ void PushOverloadText(lua_State* L, const VLuaOverload& o) {
   luaL_pushresult(&b);
 }
 
-// The conversions and the call, once the count and the kinds are known to fit.
-int RunConverted(lua_State* L, const VLuaFunction& f, const int n) {
-  VLuaValue a[MAX_ARGS];
+// The conversions and the call, once the count and the kinds are known to fit (and,
+// when objectsDone, the objects are converted already).
+int RunConverted(lua_State* L, const VLuaFunction& f, const int n, VLuaValue* a, bool objectsDone) {
   for (int i = 0; i < n; ++i) {
     const VLuaArg& arg = f.m_pArgs[i];
     const int idx = i + 1;
@@ -144,6 +142,7 @@ int RunConverted(lua_State* L, const VLuaFunction& f, const int n) {
       case VLuaKind::Pointer:
       case VLuaKind::Reference:
       case VLuaKind::Value: {
+        if (objectsDone) break;
         VLuaType* wanted = Wanted(arg);
         if (ConvertPtr(L, idx, &a[i].p, wanted) < 0)
           return Fail(L, "Error in %s (arg %d), expected '%s' got '%s'", f.m_szLongName, idx,
@@ -211,20 +210,21 @@ int RunConverted(lua_State* L, const VLuaFunction& f, const int n) {
 
 int Run(lua_State* L, const VLuaFunction& f) {
   const int n = lua_gettop(L);
-  if (f.m_iMinArgs == f.m_iMaxArgs) {
-    if (n != f.m_iMaxArgs)
-      return Fail(L, "Error in %s expected %d..%d args, got %d", f.m_szShortName, f.m_iMinArgs, f.m_iMaxArgs, n);
-  } else if (!FormFits(L, f, n)) {
+  VLuaValue a[MAX_ARGS];
+  if (f.m_iMinArgs != f.m_iMaxArgs) {
     // A function with defaults dispatches over its forms.
+    if (FormFits(L, f, n, a)) return RunConverted(L, f, n, a, true);
     PushOverloadText(L, f);
     return -1;
   }
+  if (n != f.m_iMaxArgs)
+    return Fail(L, "Error in %s expected %d..%d args, got %d", f.m_szShortName, f.m_iMinArgs, f.m_iMaxArgs, n);
   for (int i = 0; i < n; ++i) {
     const VLuaArg& arg = f.m_pArgs[i];
     if (!KindFits(L, i + 1, arg))
       return Fail(L, "Error in %s (arg %d), expected '%s' got '%s'", f.m_szShortName, i + 1, arg.m_szDeclared, TypeName(L, i + 1));
   }
-  return RunConverted(L, f, n);
+  return RunConverted(L, f, n, a, false);
 }
 
 int RunOverload(lua_State* L, const VLuaOverload& o) {
@@ -233,7 +233,8 @@ int RunOverload(lua_State* L, const VLuaOverload& o) {
   while (o.m_ppForms[count]) ++count;
   for (int k = 0; k < count; ++k) {
     const VLuaFunction& f = *o.m_ppForms[o.m_pOrder ? o.m_pOrder[k] : k];
-    if (FormFits(L, f, n)) return RunConverted(L, f, n);
+    VLuaValue a[MAX_ARGS];
+    if (FormFits(L, f, n, a)) return RunConverted(L, f, n, a, true);
   }
   PushOverloadText(L, o);
   return -1;
