@@ -34,11 +34,12 @@ constexpr float EPS = 0.00001f;
 
 bool IsZeroBox(const hkvAlignedBBox& box) { return VEffectTargets::IsZeroBox(box, EPS); }
 
-// A sphere that counts: its box (centre +- radius) is valid and not zero.
+// A sphere that counts: its box (centre +- radius) is valid and not zero, and it has
+// a radius (a sphere without one covers nothing wherever it stands).
 bool IsUsableSphere(const hkvVec3& centre, float radius) {
   const hkvVec3 r(radius, radius, radius);
   const hkvAlignedBBox box(centre - r, centre + r);
-  return centre.isValid() && std::isfinite(radius) && box.isValid() && !IsZeroBox(box);
+  return centre.isValid() && std::isfinite(radius) && radius > EPS && box.isValid() && !IsZeroBox(box);
 }
 
 hkvAlignedBBox WorldBoxOf(CMover* m) { return VEffectTargets::WorldBoxOf(m); }
@@ -129,11 +130,14 @@ void FlareHole_cl::ThinkFunction() {
 }
 
 void FlareHole_cl::ThinkTrap(float dt) {
-  if (m_fDelay > 0.0f) return;
+  // The explosion effect plays out whatever the arming delay: the delay holds back
+  // what the trap does, never its going (its delay may outlast its life, and the
+  // delay of a trap without a life never runs).
   if (m_RemoveTimer.IsEnable()) {
     if (m_RemoveTimer.Update(dt) == TIMER_EXPIRED) Remove();
     return;
   }
+  if (m_fDelay > 0.0f) return;
   // A trap whose life is over acts no more.
   if (IsLifeOver()) return;
   if (InfluencesEveryFrame()) {
@@ -157,18 +161,22 @@ void FlareHole_cl::SendInfluenceMessages(float dt) {
   for (int i = 0; i < m_InsideEntities.GetNumEntries(); ++i) {
     CMover* m = vdynamic_cast<CMover>(m_InsideEntities.GetEntry(i));
     if (!m) continue;
+    // The entry is settled before the message: the character's handler may reset the
+    // trap or take characters away.
     const uint32_t id = m->GetID();
-    auto it = std::find_if(m_InfluenceTimes.begin(), m_InfluenceTimes.end(), [id](const auto& e) { return e.first == id; });
-    if (it == m_InfluenceTimes.end()) {
+    const uint32_t* at = m_InfluenceIndex.Find((int32_t)id);
+    if (!at) {
+      m_InfluenceIndex.At((int32_t)id, (uint32_t)m_InfluenceTimes.size());
       m_InfluenceTimes.emplace_back(id, m_fInfluenceInterval);
       m_MessageData.byHit = 0;
       Vision::Game.SendMsg(m, MSG_TRAP_INFLUENCE, (intptr_t)this, (intptr_t)&m_MessageData);
       continue;
     }
     if (m_fInfluenceInterval > 0.0f) {
-      it->second -= dt;
-      if (it->second <= 0.0f) {
-        it->second = m_fInfluenceInterval;
+      float& left = m_InfluenceTimes[*at].second;
+      left -= dt;
+      if (left <= 0.0f) {
+        left = m_fInfluenceInterval;
         m_MessageData.byHit = 0;
         Vision::Game.SendMsg(m, MSG_TRAP_INFLUENCE, (intptr_t)this, (intptr_t)&m_MessageData);
       }
@@ -204,10 +212,14 @@ void FlareHole_cl::Install(const hkvVec3& position, VisTypedEngineObject_cl* own
     hkvAlignedBBox box;
     if (const VDynamicMesh* mesh = GetMesh()) box = mesh->GetBoundingBox();
     if (!box.isValid() || IsZeroBox(box)) {
-      VisParticleEffectFile_cl* file = m_spParticleFile[TRAP_PARTICLE_TRAP].GetPtr();
-      if (file && file->GetBoundingBox().isValid()) {
-        box = file->GetBoundingBox();
+      // The box the trap effect covers now. It lies in the world; like the model's box
+      // it is taken from the install point, which the centre is added to below.
+      hkvAlignedBBox current;
+      VisParticleEffect_cl* effect = GetParticleEffect(TRAP_PARTICLE_TRAP);
+      if (effect && effect->GetCurrentBoundingBox(current)) {
+        box = hkvAlignedBBox(current.m_vMin - position, current.m_vMax - position);
       } else {
+        VisParticleEffectFile_cl* file = m_spParticleFile[TRAP_PARTICLE_TRAP].GetPtr();
         Vision::Error.Warning("FlareHole_cl Error: %s bounding is invalid.", file ? file->GetFilename() : "Unknown");
       }
     }
@@ -218,6 +230,22 @@ void FlareHole_cl::Install(const hkvVec3& position, VisTypedEngineObject_cl* own
   }
   m_vInfluenceCenter += position;
   m_RemoveTimer.Disable(true);
+}
+
+void FlareHole_cl::ResetTrap() {
+  VTrapBase_cl::ResetTrap();
+  m_bExplodeTriggered = false;
+  m_fExplodeDelayTime = 0.0f;
+  m_InfluenceTimes.clear();
+  m_InfluenceIndex.Clear();
+  m_vInfluenceCenter.setZero();
+  m_fInfluenceRadius = 0.0f;
+  m_fInstallYaw = 0.0f;
+  m_RemoveTimer.Disable(true);
+  for (int i = 0; i < TRAP_PARTICLE_COUNT; ++i) {
+    VProjectileEffects::DisposeEffect(m_spParticle[i].GetPtr());
+    m_spParticle[i] = nullptr;
+  }
 }
 
 void FlareHole_cl::SetParticle(VTrapParticleShape_e shape, const char* file) {
