@@ -16,12 +16,6 @@ const VisEntityCollection_cl* ManagedEntities() {
   return manager ? manager->GetEntityOfAll() : nullptr;
 }
 
-bool Contains(const std::vector<uint32_t>& ids, uint32_t id) {
-  for (uint32_t i : ids)
-    if (i == id) return true;
-  return false;
-}
-
 // The status check's vertical cylinder around the projectile.
 tagATTACK_AREA CylinderAround(const hkvVec3& p, float radius) {
   tagATTACK_AREA area;
@@ -75,14 +69,15 @@ void GameProjectile::ThinkProjectileStatus(bool /*lifeEnded*/) {
   for (Near& n : nearest) n = {CANDIDATE_LIMIT, nullptr};
 
   bool done = false;
+  IndexHitIds();
   if (const VisEntityCollection_cl* all = ManagedEntities()) {
     for (int i = 0; i < all->GetNumEntries(); ++i) {
       CMover* m = vdynamic_cast<CMover>(all->GetEntry(i));
       if (!IsLiveCandidate(owner, m, false)) continue;
       const uint32_t id = m->GetID();
-      if (Contains(m_HitIds, id)) continue;
+      if (IsHitId(id)) continue;
       if (done) {
-        m_HitIds.push_back(id);
+        AddHitId(id);
         continue;
       }
       if (m_bPierce) {
@@ -146,7 +141,7 @@ void GameProjectile::ProcessHitMover(CMover* mover, hkvVec3 hitPosition, unsigne
     return;
   }
   if (m_bPierce) {
-    m_HitIds.push_back(mover->GetID());
+    AddHitId(mover->GetID());
     if ((int64_t)m_HitIds.size() > (int64_t)m_iMaxPierceCount) m_bPierce = false;
   }
   if (m_fStatusInterval > 0.0f) {

@@ -6,6 +6,7 @@
 #include "Base/VArchive.h"
 #include "Effects/DRCollideInfo_t.h"
 #include "Effects/DRExplodeInfo_t.h"
+#include "Physics/vHavokRigidBody.h"
 #include "Vision/Vision.h"
 
 // The type record of this base lives in the engine's module and is built with the
@@ -68,6 +69,17 @@ void VProjectileBase_cl::Send(VisTypedEngineObject_cl* receiver, int id, intptr_
 
 void VProjectileBase_cl::SendExplodeToOwner(DRExplodeInfo_t& info) {
   Send(m_pOwner.Get(), MSG_COLLIDE_EXPLODE, (intptr_t)&info, (intptr_t)m_UserData);
+}
+
+void VProjectileBase_cl::IndexHitIds() {
+  m_HitIdIndex.Clear();
+  m_HitIdIndex.Reserve(m_HitIds.size());
+  for (uint32_t id : m_HitIds) m_HitIdIndex.At((int32_t)id, 1);
+}
+
+void VProjectileBase_cl::AddHitId(uint32_t id) {
+  m_HitIds.push_back(id);
+  m_HitIdIndex.At((int32_t)id, 1);
 }
 
 // ---------------------------------------------------------------- engine entry points
@@ -206,6 +218,7 @@ void VProjectileBase_cl::ResetProjectile() {
   m_fFindTargetDelay = 0.0f;
   m_bFindTarget = findTarget;
   m_HitIds.clear();
+  m_HitIdIndex.Clear();
   m_iNoCollision = 0;
   m_bExplodeEffectOriented = m_bLifeOverEffectOriented = false;
   m_fFrameTime = 0.0f;
@@ -213,6 +226,8 @@ void VProjectileBase_cl::ResetProjectile() {
   m_vInitVelocity.setZero();
   m_vVelocity.setZero();
   m_pTarget = nullptr;
+  // The body goes with its pointer: one left behind would go on moving the projectile.
+  if (m_pRigidBody) RemoveComponentsOfType(V_RUNTIME_CLASS(vHavokRigidBody));
   m_pRigidBody = nullptr;
   m_sParticleFile = m_sLifeOverParticleFile = m_sExplodeParticleFile = m_sExplodeSound = "";
   m_bEnded = false;

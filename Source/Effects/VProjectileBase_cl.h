@@ -22,6 +22,7 @@
 #include "Base/VString.h"
 #include "Base/VVarTableRegistrar.h"
 #include "Base/hkvMath.h"
+#include "Plugin/VIdentifierMap.h"
 #include "Vision/VWeakRef.h"
 #include "Vision/VisBaseEntity_cl.h"
 
@@ -166,6 +167,13 @@ class V_EXPORT VProjectileBase_cl : public VisBaseEntity_cl {
   void SendExplodeToOwner(DRExplodeInfo_t& info);
   static void SetDefaultBox(hkvAlignedBBox& box);
 
+  // The characters already hit, looked up in constant time. IndexHitIds takes
+  // m_HitIds as it stands (the host may have written it); AddHitId records one more.
+  void IndexHitIds();
+  bool IsHitId(uint32_t id) const { return m_HitIdIndex.Find((int32_t)id) != nullptr; }
+  void AddHitId(uint32_t id);
+
  private:
   bool m_bEnded = false;
+  VIdentifierMap<char> m_HitIdIndex;
 };
