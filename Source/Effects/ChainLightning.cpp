@@ -78,12 +78,23 @@ void ChainLightning::SetActionEvent(AttackJudgmentTrigger* trigger) {
     return;
   }
   m_pTrigger = std::make_unique<AttackJudgmentTrigger>(*trigger);
-  if (!std::isfinite(trigger->m_fLinkCount)) {
+  // A refused count leaves the chain's copy of the trigger without links, so that no
+  // walk over the links or targets runs by it.
+  const float count = trigger->m_fLinkCount;
+  if (!std::isfinite(count)) {
     CDebugLog::GetInstance()->ShowLog(0, "ChainLightning: link count of trigger '%s' is not a number; no links", trigger->m_sName.AsChar());
+    m_pTrigger->m_fLinkCount = 0.0f;
+    return;
+  }
+  const int most = AttackJudgmentTrigger::MAX_LINK_COUNT;
+  if (count > (float)(most - GetChainEffectCount())) {
+    CDebugLog::GetInstance()->ShowLog(0, "ChainLightning: link count %g of trigger '%s' would take the chain beyond %d links; no links",
+                                      (double)count, trigger->m_sName.AsChar(), most);
+    m_pTrigger->m_fLinkCount = 0.0f;
     return;
   }
   // 2.5 links are 3: links are appended while fewer than the count were.
-  for (int appended = 0; (float)appended < trigger->m_fLinkCount; ++appended) m_Links.push_back(std::make_unique<SChainEffect>());
+  for (int appended = 0; (float)appended < count; ++appended) m_Links.push_back(std::make_unique<SChainEffect>());
 }
 
 void ChainLightning::SetParticle(const char* file) {
