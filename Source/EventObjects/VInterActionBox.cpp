@@ -43,6 +43,10 @@ void ReleaseEffect(VSmartPtr<VisParticleEffect_cl>& spEffect) {
 
 bool VInterActionBox::InitRenderingObject(eInterActionBoxRenderingType eType, const char* szFileName, bool bShow, bool bEnableEffect,
                                           int iValue, float fMaxActiveRange, int iRunCount, float fActionTime) {
+  // What an earlier call made for another type goes now; what it made for this type
+  // goes once the new file has loaded (a file that does not load keeps it).
+  if (eType != eInterActionBoxRenderingType_Particle) ReleaseEffect(m_spRenderedEffect);
+  if (eType != eInterActionBoxRenderingType_Prefab) ReleasePrefabInstances();
   m_eRenderingType = eType;
   m_fActionTime = fActionTime;
   m_iRunCount = m_iCurrentRunCount = iRunCount;
@@ -70,10 +74,9 @@ bool VInterActionBox::InitRenderingObject(eInterActionBoxRenderingType eType, co
     VPrefab* prefab = szFileName && *szFileName ? VPrefabManager::GlobalManager().LoadPrefab(szFileName) : nullptr;
     if (!prefab) return false;
     prefab->AddResourceFlag(0x200);
+    ReleasePrefabInstances();
     m_PrefabInstance.m_vInstancePos = GetPos();
     m_PrefabInstance.m_vInstanceEuler = GetRotate();
-    m_PrefabInstance.m_Instances.clear();
-    m_PrefabInstance.m_iInstanceCount = 0;
     prefab->Instantiate(m_PrefabInstance, true);
   }
   Show(bShow);
@@ -185,18 +188,22 @@ bool VInterActionBox::IsPlayComplete() const {
   return directing && !directing->IsPlaying() && directing->IsPlayComplete();
 }
 
-void VInterActionBox::ReleaseRenderingObjects() {
-  ReleaseEffect(m_spRenderedEffect);
+void VInterActionBox::ReleasePrefabInstances() {
   for (int i = (int)m_PrefabInstance.m_Instances.size() - 1; i >= 0; --i) {
     VisTypedEngineObject_cl* o = m_PrefabInstance.m_Instances[(size_t)i].Get();
     if (VisBaseEntity_cl* e = vdynamic_cast<VisBaseEntity_cl>(o)) {
       if (!e->IsDisposing()) e->Remove();
     } else if (VisParticleEffect_cl* effect = vdynamic_cast<VisParticleEffect_cl>(o)) {
-      effect->DisposeObject();
+      if (!effect->IsDisposed()) effect->DisposeObject();
     }
   }
   m_PrefabInstance.m_Instances.clear();
   m_PrefabInstance.m_iInstanceCount = 0;
+}
+
+void VInterActionBox::ReleaseRenderingObjects() {
+  ReleaseEffect(m_spRenderedEffect);
+  ReleasePrefabInstances();
   ReleaseEffect(m_spEnableEffect);
 }
 
