@@ -8,6 +8,7 @@
 #include "Characters/tagATTACK_AREA.h"
 #include "Effects/DRCollideInfo_t.h"
 #include "Effects/VEffectTargets.h"
+#include "Effects/VParticleEffectUtil.h"
 #include "Effects/VProjectileEffects.h"
 #include "EnginePlugin/ParticleGroupBase_cl.h"
 #include "EnginePlugin/VisParticleEffectFile_cl.h"
@@ -44,7 +45,6 @@ bool IsUsableSphere(const hkvVec3& centre, float radius) {
 
 hkvAlignedBBox WorldBoxOf(CMover* m) { return VEffectTargets::WorldBoxOf(m); }
 float DistanceSqToBox(const hkvVec3& c, const hkvAlignedBBox& b) { return VEffectTargets::DistanceSqToBox(c, b); }
-const VisEntityCollection_cl* ManagedEntities() { return VEffectTargets::ManagedEntities(); }
 }  // namespace
 
 FlareHole_cl::FlareHole_cl() = default;
@@ -89,8 +89,7 @@ void FlareHole_cl::DeInitFunction() {
   VTrapBase_cl::DeInitFunction();
   for (int i = 0; i < TRAP_PARTICLE_COUNT; ++i) {
     m_spParticleFile[i] = nullptr;
-    VProjectileEffects::DisposeEffect(m_spParticle[i].GetPtr());
-    m_spParticle[i] = nullptr;
+    VParticleEffectUtil::DisposeEffect(m_spParticle[i]);
   }
   if (m_pTrapLight) m_pTrapLight->DetachFromParent();
   m_pTrapLight = nullptr;
@@ -158,7 +157,9 @@ void FlareHole_cl::ThinkTrap(float dt) {
 }
 
 void FlareHole_cl::SendInfluenceMessages(float dt) {
-  for (int i = 0; i < m_InsideEntities.GetNumEntries(); ++i) {
+  // A handler may let characters go (the list closes up) or reset the trap (the walk stops).
+  const uint32_t generation = GetResetCount();
+  for (int i = 0; i < m_InsideEntities.GetNumEntries() && GetResetCount() == generation; ++i) {
     CMover* m = vdynamic_cast<CMover>(m_InsideEntities.GetEntry(i));
     if (!m) continue;
     // The entry is settled before the message: the character's handler may reset the
@@ -205,7 +206,7 @@ void FlareHole_cl::Install(const hkvVec3& position, VisTypedEngineObject_cl* own
   VisObject3D_cl* ownerObject = vdynamic_cast<VisObject3D_cl>(owner);
   m_fInstallYaw = ownerObject ? CMover::GetYawFromVector(position - ownerObject->GetPosition()) : 0.0f;
   if (m_spParticleFile[TRAP_PARTICLE_TRAP]) {
-    VProjectileEffects::DisposeEffect(m_spParticle[TRAP_PARTICLE_TRAP].GetPtr());
+    VParticleEffectUtil::DisposeEffect(m_spParticle[TRAP_PARTICLE_TRAP].GetPtr());
     m_spParticle[TRAP_PARTICLE_TRAP] = VProjectileEffects::PlayEffect(m_spParticleFile[TRAP_PARTICLE_TRAP].GetPtr(), GetPosition(), hkvVec3(), false);
   }
   if (m_vInfluenceCenter.isZero(EPS) && std::fabs(m_fInfluenceRadius) <= EPS) {
@@ -243,8 +244,7 @@ void FlareHole_cl::ResetTrap() {
   m_fInstallYaw = 0.0f;
   m_RemoveTimer.Disable(true);
   for (int i = 0; i < TRAP_PARTICLE_COUNT; ++i) {
-    VProjectileEffects::DisposeEffect(m_spParticle[i].GetPtr());
-    m_spParticle[i] = nullptr;
+    VParticleEffectUtil::DisposeEffect(m_spParticle[i]);
   }
 }
 
@@ -252,11 +252,10 @@ void FlareHole_cl::SetParticle(VTrapParticleShape_e shape, const char* file) {
   if (shape < 0 || shape >= TRAP_PARTICLE_COUNT) return;
   if (!file) {
     m_spParticleFile[shape] = nullptr;
-    VProjectileEffects::DisposeEffect(m_spParticle[shape].GetPtr());
-    m_spParticle[shape] = nullptr;
+    VParticleEffectUtil::DisposeEffect(m_spParticle[shape]);
     return;
   }
-  m_spParticleFile[shape] = VProjectileEffects::LoadEffectFile(file);
+  m_spParticleFile[shape] = VParticleEffectUtil::LoadEffectFile(file);
 }
 
 void FlareHole_cl::SetParticleOrientation(float yaw, float pitch, float roll) {
@@ -297,10 +296,11 @@ void FlareHole_cl::StopSound() {
 // ---------------------------------------------------------------- influence and explosion
 
 void FlareHole_cl::UpdateInfluence(hkvVec3& center, float& radius) {
-  if (!IsUsableSphere(center, radius)) return;
+  // Emptied first: a sphere that no longer counts (its radius taken away) keeps nobody inside.
   m_InsideEntities.Clear();
+  if (!IsUsableSphere(center, radius)) return;
   if (!InfluencesEveryFrame()) return;
-  const VisEntityCollection_cl* all = ManagedEntities();
+  const VisEntityCollection_cl* all = VObjectManagerBase_cl::EntityOfAll();
   if (!all) return;
   VisBaseEntity_cl::IncEntityTagCounter();
   VisTypedEngineObject_cl* owner = m_pOwner.Get();
@@ -357,7 +357,7 @@ bool FlareHole_cl::CheckExplode(bool force) {
   area.fBoxYaw = m_fInstallYaw;
 
   bool hit = false;
-  if (const VisEntityCollection_cl* all = ManagedEntities()) {
+  if (const VisEntityCollection_cl* all = VObjectManagerBase_cl::EntityOfAll()) {
     VisBaseEntity_cl::IncEntityTagCounter();
     const bool ownerIsType1 = owner && owner->GetType() == 1;
     const bool ownerCounts = m_sExplodeFaction == FACTION_OWNER || m_sExplodeFaction == FACTION_OWNER_AND_FRIENDS || !ownerIsType1 ||
@@ -414,16 +414,20 @@ void FlareHole_cl::OnTrapLifeOver() {
     hit = true;
   }
   if (m_bNotifyTargets) {
+    // A handler may let characters go (the list closes up) or reset the trap for
+    // reuse: then the trap stops here, neither removed nor telling its owner.
+    const uint32_t generation = GetResetCount();
     for (int i = 0; i < m_HitEntities.GetNumEntries(); ++i) {
       CMover* m = vdynamic_cast<CMover>(m_HitEntities.GetEntry(i));
       if (!m) continue;
       m_MessageData.byHit = (size_t)i < m_HitParts.size() ? m_HitParts[(size_t)i] : 0;
       Vision::Game.SendMsg(m, MSG_TRAP_INFLUENCE, (intptr_t)this, (intptr_t)&m_MessageData);
+      if (GetResetCount() != generation) return;
     }
   }
   VisParticleEffect_cl* explosion = nullptr;
   if (m_spParticleFile[TRAP_PARTICLE_EXPLODE] && hit) {
-    VProjectileEffects::DisposeEffect(m_spParticle[TRAP_PARTICLE_EXPLODE].GetPtr());
+    VParticleEffectUtil::DisposeEffect(m_spParticle[TRAP_PARTICLE_EXPLODE].GetPtr());
     explosion = VProjectileEffects::PlayEffect(m_spParticleFile[TRAP_PARTICLE_EXPLODE].GetPtr(), GetPosition(), hkvVec3(), false);
     m_spParticle[TRAP_PARTICLE_EXPLODE] = explosion;
   }

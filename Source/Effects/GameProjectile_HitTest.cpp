@@ -11,11 +11,6 @@
 #include "Vision/Vision.h"
 
 namespace {
-const VisEntityCollection_cl* ManagedEntities() {
-  VObjectManagerBase_cl* manager = VObjectManagerBase_cl::ms_this;
-  return manager ? manager->GetEntityOfAll() : nullptr;
-}
-
 // The status check's vertical cylinder around the projectile.
 tagATTACK_AREA CylinderAround(const hkvVec3& p, float radius) {
   tagATTACK_AREA area;
@@ -68,9 +63,12 @@ void GameProjectile::ThinkProjectileStatus(bool /*lifeEnded*/) {
   } nearest[NEAREST_COUNT];
   for (Near& n : nearest) n = {CANDIDATE_LIMIT, nullptr};
 
+  // A hit's messages reach the host: its handler may let characters go (the
+  // manager's list closes up) or reset the projectile, which ends the check.
+  const uint32_t generation = GetResetCount();
   bool done = false;
   IndexHitIds();
-  if (const VisEntityCollection_cl* all = ManagedEntities()) {
+  if (const VisEntityCollection_cl* all = VObjectManagerBase_cl::EntityOfAll()) {
     for (int i = 0; i < all->GetNumEntries(); ++i) {
       CMover* m = vdynamic_cast<CMover>(all->GetEntry(i));
       if (!IsLiveCandidate(owner, m, false)) continue;
@@ -84,6 +82,7 @@ void GameProjectile::ThinkProjectileStatus(bool /*lifeEnded*/) {
         if (m->IsAttackDecision(&area) == 0) {
           if (m->IsCanHit(m_byHitType, 0)) {
             ProcessHitMover(m, position, area.byHitPart);
+            if (GetResetCount() != generation) return;
           } else if (m_fTargetInterval > 0.0f) {
             m_fTargetInterval = m_fTurnRate = 0.0f;
             return;
@@ -122,7 +121,7 @@ void GameProjectile::ThinkProjectileStatus(bool /*lifeEnded*/) {
       }
     }
   }
-  if (IsEnded()) return;
+  if (IsEnded() || GetResetCount() != generation) return;
   if (!hit && m_fStatusInterval > 0.0f) {
     if (Vision::Editor.IsInEditor()) return;
     DRExplodeInfo_t info;
@@ -243,7 +242,7 @@ void GameProjectile::FindTarget() {
   float bestDistance = SEARCH_LIMIT;
   CMover* best = nullptr;
   const hkvVec3 position = GetPosition();
-  if (const VisEntityCollection_cl* all = ManagedEntities()) {
+  if (const VisEntityCollection_cl* all = VObjectManagerBase_cl::EntityOfAll()) {
     for (int i = 0; i < all->GetNumEntries(); ++i) {
       CMover* m = vdynamic_cast<CMover>(all->GetEntry(i));
       if (!IsLiveCandidate(owner, m, true)) continue;

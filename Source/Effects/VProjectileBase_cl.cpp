@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Base/VArchive.h"
+#include "Characters/MathHelper.h"
 #include "Effects/DRCollideInfo_t.h"
 #include "Effects/DRExplodeInfo_t.h"
 #include "Physics/vHavokRigidBody.h"
@@ -25,13 +26,6 @@ constexpr float DEG_PER_RAD = 57.295776f;
 hkvVec3 Normalized(const hkvVec3& v) {
   const float len = v.getLength();
   return len >= 1e-6f ? v * (1.0f / len) : v;
-}
-
-void YawPitchOf(const hkvVec3& dir, float& yaw, float& pitch) {
-  hkvMat3 m;
-  m.setLookInDirectionMatrix(dir, hkvVec3(0.0f, 0.0f, 1.0f));
-  float roll;
-  m.getAsEulerAngles(roll, pitch, yaw);
 }
 
 float Wrap180(float a) {
@@ -231,6 +225,7 @@ void VProjectileBase_cl::ResetProjectile() {
   m_pRigidBody = nullptr;
   m_sParticleFile = m_sLifeOverParticleFile = m_sExplodeParticleFile = m_sExplodeSound = "";
   m_bEnded = false;
+  ++m_iResetCount;
   SetVisibleBitmask(0);
 }
 
@@ -283,9 +278,9 @@ hkvVec3 VProjectileBase_cl::TurnToward(const hkvVec3& currentIn, const hkvVec3& 
   if ((current.x == desired.x && current.y == desired.y && current.z == desired.z) || maxAngle == 0.0f) return desired;
   const float angle = std::acos(hkvMath::clamp(current.dot(desired), -1.0f, 1.0f)) * DEG_PER_RAD;
   if (angle <= maxAngle) return desired;
-  float curYaw, curPitch, desYaw, desPitch;
-  YawPitchOf(current, curYaw, curPitch);
-  YawPitchOf(desired, desYaw, desPitch);
+  const hkvVec3 currentTurn = MathHelper::GetOrientationAlong(current);
+  const hkvVec3 desiredTurn = MathHelper::GetOrientationAlong(desired);
+  const float curYaw = currentTurn.x, curPitch = currentTurn.y, desYaw = desiredTurn.x, desPitch = desiredTurn.y;
   float yaw, pitch;
   const float dYaw = Wrap180(desYaw - curYaw);
   if (std::fabs(dYaw) > maxAngle) {

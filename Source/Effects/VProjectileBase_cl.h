@@ -99,6 +99,8 @@ class V_EXPORT VProjectileBase_cl : public VisBaseEntity_cl {
 
   // True once an ending road has ended the projectile (cleared by ResetProjectile).
   bool IsEnded() const { return m_bEnded; }
+  // How often the projectile was reset: a walk stops when a handler resets it under it.
+  uint32_t GetResetCount() const { return m_iResetCount; }
   VisTypedEngineObject_cl* GetOwner() const { return m_pOwner.Get(); }
   VisObject3D_cl* GetTarget() const { return m_pTarget.Get(); }
   void SetTarget(VisObject3D_cl* target) { m_pTarget = target; }
@@ -175,5 +177,6 @@ class V_EXPORT VProjectileBase_cl : public VisBaseEntity_cl {
 
  private:
   bool m_bEnded = false;
+  uint32_t m_iResetCount = 0;
   VIdentifierMap<char> m_HitIdIndex;
 };

@@ -7,9 +7,9 @@
 #include "EventObjects/VInterActionBoxInfo.h"
 #include "Components/DirectingOfEntity/VDirectingOfEntityComponent.h"
 #include "Effects/CreateLODParticleEffect.h"
+#include "Effects/VParticleEffectUtil.h"
 #include "EnginePlugin/VisParticleEffectFile_cl.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
-#include "EnginePlugin/VisParticleGroupManager_cl.h"
 #include "Physics/vHavokRigidBody.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 #include "Plugin/VQuenvarelSceneManager.h"
@@ -56,9 +56,8 @@ bool VInterActionBox::InitRenderingObject(eInterActionBoxRenderingType eType, co
   else m_iState |= STATE_DISABLED;
   OnStateChanged();
   if (eType == eInterActionBoxRenderingType_Particle) {
-    VisParticleEffectFile_cl* file = szFileName && *szFileName ? VisParticleGroupManager_cl::GlobalManager().LoadFromFile(szFileName) : nullptr;
+    VisParticleEffectFile_cl* file = VParticleEffectUtil::LoadEffectFile(szFileName);
     if (!file) return false;
-    file->AddResourceFlag(0x200);
     ReleaseEffect(m_spRenderedEffect);
     m_spRenderedEffect = CreateLODParticleEffect(GetPos(), file, GetRotate(), 0, false, false);
     hkvAlignedBBox box = file->GetBoundingBox();
@@ -130,9 +129,8 @@ void VInterActionBox::OnStateChanged() {
     return;
   }
   if (m_sEnableEffectFile.IsEmpty()) return;
-  VisParticleEffectFile_cl* file = VisParticleGroupManager_cl::GlobalManager().LoadFromFile(m_sEnableEffectFile);
+  VisParticleEffectFile_cl* file = VParticleEffectUtil::LoadEffectFile(m_sEnableEffectFile);
   if (!file) return;
-  file->AddResourceFlag(0x200);
   m_spEnableEffect = CreateLODParticleEffect(GetPos() + m_vEnableEffectOffset, file, m_vEnableEffectOrientation, 0, false, false);
   if (!m_spEnableEffect) return;
   m_spEnableEffect->SetVisible(m_bShow);
@@ -188,18 +186,7 @@ bool VInterActionBox::IsPlayComplete() const {
   return directing && !directing->IsPlaying() && directing->IsPlayComplete();
 }
 
-void VInterActionBox::ReleasePrefabInstances() {
-  for (int i = (int)m_PrefabInstance.m_Instances.size() - 1; i >= 0; --i) {
-    VisTypedEngineObject_cl* o = m_PrefabInstance.m_Instances[(size_t)i].Get();
-    if (VisBaseEntity_cl* e = vdynamic_cast<VisBaseEntity_cl>(o)) {
-      if (!e->IsDisposing()) e->Remove();
-    } else if (VisParticleEffect_cl* effect = vdynamic_cast<VisParticleEffect_cl>(o)) {
-      if (!effect->IsDisposed()) effect->DisposeObject();
-    }
-  }
-  m_PrefabInstance.m_Instances.clear();
-  m_PrefabInstance.m_iInstanceCount = 0;
-}
+void VInterActionBox::ReleasePrefabInstances() { VParticleEffectUtil::DisposePrefabInstances(m_PrefabInstance); }
 
 void VInterActionBox::ReleaseRenderingObjects() {
   ReleaseEffect(m_spRenderedEffect);

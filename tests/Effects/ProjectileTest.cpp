@@ -598,6 +598,47 @@ TEST_F(Projectiles, APiercingShotSkipsWhomItHitWhateverTheOrderOfItsRecord) {
   EXPECT_EQ(p->m_HitIds, (std::vector<uint32_t>{12, 10, 11, 13, 14, 15}));
 }
 
+TEST_F(Projectiles, HandlersThatResetTheShotOrLetCharactersGoDuringItsCheckAreSafe) {
+  // A piercing shot hits four characters in one check; each hit reaches the owner
+  // (message 11), whose handler at the first hit resets the shot, or lets the second
+  // character go (hub member 1: the manager's list closes up under the walk).
+  for (bool reset : {true, false}) {
+    RuleMover* owner = Mover(hkvVec3(0, 0, 0), 1);
+    std::vector<RuleMover*> line;
+    for (uint32_t i = 0; i < 4; ++i) line.push_back(Mover(hkvVec3(100 + (float)i, 0, 0), 10 + i));
+    RecordingProjectile* p = Shot(hkvVec3(100, 0, 100));
+    p->m_bPierce = true;
+    p->m_iMaxPierceCount = 100;
+    p->Fire(hkvVec3(100, 0, 0), owner);
+    bool first = true;
+    owner->m_OnMessage = [&, p, reset](int id) {
+      if (id != 11 || !first) return;
+      first = false;
+      if (reset) {
+        p->ResetProjectile();
+        return;
+      }
+      VGameObjectDeletedDataObject_cl gone(&QuenvarelCallbacks::Callbacks.OnObjectEntityDeleted, line[1]);
+      QuenvarelCallbacks::Callbacks.OnObjectEntityDeleted.TriggerCallbacks(&gone);
+    };
+    p->ThinkProjectileStatus(false);
+    if (reset) {
+      // The reset shot is as new: nothing of the check that was running is left in it.
+      EXPECT_EQ(p->m_iExplodes, 1);
+      EXPECT_TRUE(p->m_HitIds.empty());
+      EXPECT_FALSE(p->m_bFired);
+    } else {
+      EXPECT_EQ(p->m_iExplodes, 3);
+      EXPECT_EQ(p->m_HitIds, (std::vector<uint32_t>{10, 12, 13}));
+    }
+    owner->m_OnMessage = nullptr;
+    for (RuleMover* m : line) m->Remove();
+    owner->Remove();
+    if (!p->IsDisposing()) p->Remove();
+    Frame();
+  }
+}
+
 // ---------------------------------------------------------------- debug drawing
 
 namespace {

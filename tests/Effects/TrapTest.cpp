@@ -6,6 +6,8 @@
 #include "Effects/FlareHole_cl.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
 #include "EnginePlugin/VisParticleEffectFile_cl.h"
+#include "Plugin/QuenvarelCallbackData.h"
+#include "Plugin/QuenvarelCallbackManager.h"
 #include "ProjectileTestSupport.h"
 
 namespace {
@@ -325,4 +327,58 @@ TEST_F(Traps, WithoutSphereOrModelBoxTheSphereComesFromTheTrapEffectsCurrentBox)
   EXPECT_NEAR(t->GetInfluenceRadius(), 40.0f * std::sqrt(3.0f), 1e-3f);
   EXPECT_TRUE(t->GetInfluenceCenter().isEqual(hkvVec3(300, 0, 0), 1e-3f));
   EXPECT_TRUE(Vision::Error.GetWarnings().empty());
+}
+
+TEST_F(Traps, HandlersThatResetTheTrapOrLetCharactersGoWhileItTellsThemAreSafe) {
+  // While the trap tells the characters inside (message 14 each frame) or those its
+  // explosion hit, the first one's handler resets the trap, or announces the second
+  // one deleted (hub member 2): after a reset nobody else is told and the trap stays
+  // for reuse; after a deletion the rest are told and the deleted one is not.
+  enum Road { INFLUENCE_RESET, INFLUENCE_DELETE, EXPLOSION_RESET, EXPLOSION_DELETE };
+  for (Road road : {INFLUENCE_RESET, INFLUENCE_DELETE, EXPLOSION_RESET, EXPLOSION_DELETE}) {
+    RuleMover* owner = Mover(hkvVec3(0, -500, 0), 1);
+    std::vector<RuleMover*> inside;
+    for (uint32_t i = 0; i < 4; ++i) inside.push_back(Mover(hkvVec3(300 + 5.0f * (float)i, 0, 0), 10 + i));
+    const bool explosion = road == EXPLOSION_RESET || road == EXPLOSION_DELETE;
+    const bool reset = road == INFLUENCE_RESET || road == EXPLOSION_RESET;
+    FlareHole_cl* t = Trap(explosion ? 3 : 0, owner, hkvVec3(300, 0, 0));
+    VWeakRef<FlareHole_cl> trap(t);
+    inside[0]->m_OnMessage = [&, t, reset](int id) {
+      if (id != 14) return;
+      if (reset) {
+        t->ResetTrap();
+        return;
+      }
+      VGameObjectDeletedDataObject_cl gone(&QuenvarelCallbacks::Callbacks.OnGameObjectDeleted, inside[1]);
+      QuenvarelCallbacks::Callbacks.OnGameObjectDeleted.TriggerCallbacks(&gone);
+    };
+    if (explosion) Vision::Game.SendMsg(t, 13);
+    else Frame();
+    EXPECT_EQ(inside[0]->Count(14), 1) << road;
+    EXPECT_EQ(inside[1]->Count(14), 0) << road;
+    EXPECT_EQ(inside[2]->Count(14), reset ? 0 : 1) << road;
+    EXPECT_EQ(inside[3]->Count(14), reset ? 0 : 1) << road;
+    EXPECT_EQ(owner->Count(13), road == EXPLOSION_DELETE ? 1 : 0) << road;
+    ASSERT_TRUE(trap.IsValid()) << road;
+    EXPECT_EQ(t->IsDisposing(), road == EXPLOSION_DELETE) << road;  // a reset trap is kept for reuse
+    if (reset) EXPECT_TRUE(t->GetInfluenceTimes().empty()) << road;
+    inside[0]->m_OnMessage = nullptr;
+    for (RuleMover* m : inside) m->Remove();
+    owner->Remove();
+    if (!t->IsDisposing()) t->Remove();
+    Frame();
+  }
+}
+
+TEST_F(Traps, ASphereWhoseRadiusIsTakenAwayKeepsNobodyInside) {
+  RuleMover* owner = Mover(hkvVec3(0, -500, 0), 1);
+  RuleMover* m = Mover(hkvVec3(300, 0, 0), 2);
+  FlareHole_cl* t = Trap(0, owner, hkvVec3(300, 0, 0));
+  t->SetInfluenceInterval(0.2f);
+  Frame();
+  ASSERT_EQ(t->m_InsideEntities.GetNumEntries(), 1);
+  t->SetInfluenceRadius(0.0f);
+  Frames(5);
+  EXPECT_EQ(t->m_InsideEntities.GetNumEntries(), 0);
+  EXPECT_EQ(m->Count(14), 1);
 }
