@@ -7,6 +7,7 @@
 #include "Characters/CEquipItem.h"
 #include "Characters/CItem.h"
 #include "Characters/CMover.h"
+#include "Characters/GetEntitySkeleton.h"
 #include "Plugin/CDebugLog.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VisSkeleton_cl.h"
@@ -154,7 +155,7 @@ void CMover::SetGizmo(const char* bone) {
 
 void CMover::SetupAnimInput() {
   ClearBoneInfo(tagBONE_INFO::BODY_SLOT);
-  if (const VisSkeleton_cl* skeleton = GetMesh() ? GetMesh()->GetSkeleton() : nullptr)
+  if (const VisSkeleton_cl* skeleton = GetEntitySkeleton(this))
     for (int i = 0; i < skeleton->GetBoneCount(); ++i) RegisterBoneInfo(skeleton->GetBone(i)->m_sBoneName, tagBONE_INFO::BODY_SLOT, i, this);
   VAnimationEntity_cl::SetupAnimInput(GetType(), this, 255);
 }

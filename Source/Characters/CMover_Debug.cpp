@@ -7,6 +7,7 @@
 
 #include "Base/VHashString.h"
 #include "Characters/CMover.h"
+#include "Characters/GetEntitySkeleton.h"
 #include "Components/ScopeVisualizer/VScopeVisualizer.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VisSkeletalBone_cl.h"
@@ -204,12 +205,12 @@ void CMover::BoneRender(VColorRef& color) {
 }
 
 void CMover::BoneEntityRender(VisBaseEntity_cl* entity, VColorRef& color) {
-  const VisSkeleton_cl* skeleton = entity && entity->GetMesh() ? entity->GetMesh()->GetSkeleton() : nullptr;
+  const VisSkeleton_cl* skeleton = GetEntitySkeleton(entity);
   for (int b = 0; skeleton && b < skeleton->GetBoneCount(); ++b) BoneTargetRender(entity, b, color);
 }
 
 void CMover::BoneTargetRender(VisBaseEntity_cl* entity, int bone, VColorRef& color) {
-  const VisSkeleton_cl* skeleton = entity && entity->GetMesh() ? entity->GetMesh()->GetSkeleton() : nullptr;
+  const VisSkeleton_cl* skeleton = GetEntitySkeleton(entity);
   const VisSkeletalBone_cl* b = skeleton ? skeleton->GetBone(bone) : nullptr;
   hkvVec3 position;
   hkvQuat rotation;
