@@ -1,6 +1,7 @@
 // Per-frame work that must stay linear and allocate nothing once warm:
 // - the characters' hit-collision drawing (a hit cylinder and four hit spheres per
-//   character redrawn every frame as scope records: the latest shape of each key);
+//   character redrawn every frame as scope records: the latest shape of each key), and
+//   the visualiser alone, replacing records against removing and registering them;
 // - attack decisions over a character's hit spheres (a bone look-up per sphere);
 // - a sound start once the manager's record of starts is full;
 // - the character particle manager's frame walk over idle components.
@@ -12,6 +13,7 @@
 
 #include "BenchAllocations.h"
 #include "Base/VFileAccessManager.h"
+#include "Base/VHashString.h"
 #include "Characters/CMover.h"
 #include "Characters/tagATTACK_AREA.h"
 #include "Components/CharacterParticle/VCharacterParticleComponent.h"
@@ -60,7 +62,42 @@ void BM_HitCollisionRedrawn(benchmark::State& state) {
   state.counters["allocs"] = benchmark::Counter((double)(bench::g_Allocations - before) / (double)state.iterations());
   state.SetItemsProcessed(state.iterations() * state.range(0) * 5);
 }
-BENCHMARK(BM_HitCollisionRedrawn)->Arg(100)->Arg(1000);
+BENCHMARK(BM_HitCollisionRedrawn)->Arg(100)->Arg(300)->Arg(1000)->Arg(3000);
+
+// The visualiser alone: n cylinder records of one character redrawn unchanged, by
+// replacing each key's record (arg 1) or by removing and registering it (arg 0, which
+// builds each mesh and display object again).
+void BM_ScopeRecordsRedrawn(benchmark::State& state) {
+  Characters one(1, 0);
+  VScopeVisualizer& v = VScopeVisualizer::GlobalManager();
+  const int n = (int)state.range(0);
+  std::vector<VString> keys;
+  for (int i = 0; i < n; ++i) keys.push_back(VString::Formatted("BenchCharacter_%d_Record", i));
+  VScopeInfo_t r;
+  r.m_iShape = SCOPE_SHAPE_CYLINDER;
+  r.m_fRadius = 40.0f;
+  r.m_fHeight = 180.0f;
+  r.m_fHalfAngle = 360.0f;
+  r.m_pOwner = one.movers[0];
+  const bool replace = state.range(1) != 0;
+  auto frame = [&] {
+    for (const VString& key : keys) {
+      if (replace) {
+        v.ReplaceScopeInfo(r, key);
+      } else {
+        v.DeRegisterScopeInfo(VHashString::GetHash(key));
+        v.RegisterScopeInfo(r, key);
+      }
+    }
+  };
+  frame();
+  frame();
+  const long long before = bench::g_Allocations;
+  for (auto _ : state) frame();
+  state.counters["allocs"] = benchmark::Counter((double)(bench::g_Allocations - before) / (double)state.iterations());
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ScopeRecordsRedrawn)->Args({1000, 0})->Args({1000, 1})->Args({4000, 0})->Args({4000, 1});
 
 // An attack decision over a character with many hit spheres (each found by its bone).
 void BM_HitSpheresDecision(benchmark::State& state) {

@@ -121,6 +121,47 @@ TEST_F(VertexAnimationTest, VertexControlsSendTheirEvents) {
   EXPECT_EQ(listener.GetListenedControlCount(), 0);
 }
 
+// A listener that adds controls to the deformer whose control tells it of an event:
+// the update goes on over the controls it started with.
+TEST_F(VertexAnimationTest, AListenerMayAddControlsDuringTheUpdate) {
+  VSmartPtr<VDynamicMesh> mesh = new VDynamicMesh("m.model");
+  ASSERT_TRUE(mesh->LoadFromText("<model><surface name='S'/></model>"));
+  VSmartPtr<VisAnimSequence_cl> seq = new VisAnimSequence_cl(VIS_MODELANIM_VERTEX);
+  seq->SetLength(1.0f);
+  seq->AddEvent(0.5f, 7);
+  VisVertexAnimDeformer_cl* deformer = nullptr;
+  VSmartPtr<VisAnimConfig_cl> config = VisAnimConfig_cl::CreateVertexConfig(mesh, &deformer);
+  ASSERT_NE(deformer, nullptr);
+  struct Adder : IVisAnimEventListener_cl {
+    VisVertexAnimDeformer_cl* deformer = nullptr;
+    VisAnimSequence_cl* seq = nullptr;
+    int heard = 0;
+    void OnAnimationEvent(VisSkeletalAnimControl_cl*, const VisAnimEvent_cl&) override {}
+    void OnVertexAnimationEvent(VisVertexAnimControl_cl*, const VisAnimEvent_cl&) override {
+      ++heard;
+      for (int i = 0; i < 64; ++i) {  // enough to move the deformer's list
+        auto* c = new VisVertexAnimControl_cl(0);
+        c->SetAnimSequence(seq);
+        c->Play();
+        deformer->AddVertexAnimControl(c, 1.0f);
+      }
+    }
+  } adder;
+  adder.deformer = deformer;
+  adder.seq = seq;
+  auto* first = new VisVertexAnimControl_cl(0);
+  first->SetAnimSequence(seq);
+  first->Play();
+  first->AddEventListener(&adder);
+  deformer->AddVertexAnimControl(first, 1.0f);
+  config->Update(0.6f);
+  EXPECT_EQ(adder.heard, 1);
+  EXPECT_EQ(deformer->GetVertexAnimControlCount(), 65);
+  EXPECT_FLOAT_EQ(deformer->GetVertexAnimControl(1)->GetCurrentSequenceTime(), 0.0f);  // not advanced in that update
+  config->Update(0.1f);
+  EXPECT_FLOAT_EQ(deformer->GetVertexAnimControl(1)->GetCurrentSequenceTime(), 0.1f);
+}
+
 TEST_F(VertexAnimationTest, ConfigKindsAndMorphTargets) {
   VDynamicMesh* spark = VDynamicMesh::LoadDynamicMesh("Particles\\Mesh\\Spark.model");
   ASSERT_NE(spark, nullptr);
