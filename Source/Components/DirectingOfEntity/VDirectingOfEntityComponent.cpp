@@ -93,19 +93,24 @@ hkvVec3 VDirectingOfEntityComponent::OwnerPosition() const {
 void VDirectingOfEntityComponent::PlayDirectEx(const char* szName, int iCount, bool bClearQueue, VDirectingCallback callback) {
   if (!m_bEnabled || !szName) return;
   const bool loop = iCount == -1 || iCount > 1;
+  const VString name(szName);
   VisSkeletalAnimControl_cl* control = nullptr;
   if (CMover* mover = vdynamic_cast<CMover>(GetOwner())) {
-    mover->ChangeSequence(szName, 1);
+    // The character tells the host of the change (hub member 0); the host may take
+    // this component off meanwhile, which ends the play here.
+    VSmartPtr<VDirectingOfEntityComponent> keep = GetRefCount() > 0 ? this : nullptr;
+    mover->ChangeSequence(name, 1);
+    if (GetOwner() != mover) return;
     control = mover->GetAnimationControl();
     if (!control) return;
   } else {
-    control = StartEntitySkeletalAnimation(vdynamic_cast<VisBaseEntity_cl>(GetOwner()), szName, loop ? VANIMCTRL_LOOP : 0, 1.0f);
+    control = StartEntitySkeletalAnimation(vdynamic_cast<VisBaseEntity_cl>(GetOwner()), name, loop ? VANIMCTRL_LOOP : 0, 1.0f);
     if (!control) return;
   }
   // The control's former listeners (the character itself) hear nothing more of it.
   control->RemoveAllEventListeners();
   m_spAnimControl = control;
-  m_sCurrentAnim = szName;
+  m_sCurrentAnim = name;
   m_iRemainCount = iCount;
   m_bLoop = loop;
   m_Callback = std::move(callback);
@@ -161,8 +166,14 @@ void VDirectingOfEntityComponent::SetAnimationFlag(int iFlags) {
 
 void VDirectingOfEntityComponent::PlayEvent(int iIndex) {
   if (!m_bEnabled || (unsigned int)iIndex >= (unsigned int)DIRECTING_INFO_COUNT) return;
+  // The animation change and the sound request reach the host, which may take this
+  // component off its owner meanwhile: the rest of the directing is then left out. The
+  // component is held while this runs (one that nobody holds yet is its creator's).
+  VSmartPtr<VDirectingOfEntityComponent> keep = GetRefCount() > 0 ? this : nullptr;
+  VisTypedEngineObject_cl* const owner = GetOwner();
   VDirectingInfo_t& info = m_arDirectingInfos[iIndex];
   if (!info.strAnimName.IsEmpty()) PlayDirectEx(info.strAnimName, 1, true, VDirectingCallback());
+  if (GetOwner() != owner) return;
   SetSoundStop();
   if (!info.strSoundEvent.IsEmpty()) {
     if (Vision::Editor.IsInEditor()) {
@@ -175,6 +186,7 @@ void VDirectingOfEntityComponent::PlayEvent(int iIndex) {
       }
     } else {
       PlaySoundEvent(info.strSoundEvent);
+      if (GetOwner() != owner) return;
     }
   }
   if (!info.strParticleFile.IsEmpty()) {
@@ -185,7 +197,7 @@ void VDirectingOfEntityComponent::PlayEvent(int iIndex) {
       CreateParticle(info.strParticleFile, info.fParticleLifeTime, info.vParticleOffset, info.fParticleScale, info.fParticleRot);
     }
   }
-  if (VisTypedEngineObject_cl* owner = GetOwner()) {
+  if (owner) {
     const bool rigid = owner->GetComponentOfType<vHavokRigidBody>() != nullptr;
     if (rigid || m_bCheckAlphaObject) {
       VDirectingOfEntityDataObject_cl data(&QuenvarelCallbacks::Callbacks.OnDirectingOfEntity);
@@ -332,7 +344,14 @@ void VDirectingOfEntityComponent::MessageFunction(int iID, intptr_t iParamA, int
     // Taken out before the call: a callback may start the next play with its own callback.
     VDirectingCallback done = std::move(m_Callback);
     m_Callback = nullptr;
-    if (done) done();
+    if (done) {
+      // The callback may also take this component off its owner (which may free it)
+      // or clear its queue: the queue goes on only while the component is owned.
+      VSmartPtr<VDirectingOfEntityComponent> keep = GetRefCount() > 0 ? this : nullptr;
+      VisTypedEngineObject_cl* const owner = GetOwner();
+      done();
+      if (!owner || GetOwner() != owner) return;
+    }
     if (!m_Queue.empty() && m_sCurrentAnim.IsEmpty()) {
       VDirectingPlayRequest_t request = std::move(m_Queue.front());
       m_Queue.pop_front();
