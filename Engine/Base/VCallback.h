@@ -81,7 +81,7 @@ class VBASE_IMPEXP VCallback {
   // that leaves leaves a hole (null), one that comes waits in m_Waiting.
   mutable std::vector<IVisCallbackHandler_cl*> m_Handlers;
   mutable std::vector<IVisCallbackHandler_cl*> m_Waiting;
-  mutable VPointerMap<size_t> m_Index;  // each handler's place in m_Handlers, or WAITING
+  mutable VPointerMap<size_t, true> m_Index;  // each handler's place in m_Handlers, or WAITING
   mutable size_t m_iHoles = 0;
   Walk* m_pWalk = nullptr;
   unsigned m_iTriggerDepth = 0;

@@ -130,7 +130,7 @@ class VReentrantList {
 
   // The holes close when asked for by place; the list stays the same list.
   mutable std::vector<Ref> m_Items;     // list order; null holes
-  mutable VPointerMap<size_t> m_Index;  // each listed object's place in m_Items
+  mutable VPointerMap<size_t, true> m_Index;  // each listed object's place in m_Items
   mutable size_t m_iHoles = 0;
   unsigned m_iWalks = 0;
 };
