@@ -47,7 +47,8 @@ TEST_F(EngineTest, OneFrameRunsItsStepsInOrder) {
   EXPECT_TRUE(Vision::RunFrame(0.25f));
   EXPECT_THAT(Events(), ::testing::ElementsAre("cb:OnPerFrameSceneUpdate", "think:E", "think:F",
                                                "cb:OnPerFrameSceneUpdateLate", "cb:OnFrameUpdatePreRender",
-                                               "hook:0x1", "hook:0x8000", "hook:0x20000", "hook:0x40000000", "hook:0x80000000",
+                                               "hook:0x1", "hook:0x8000", "hook:0x20000", "hook:0x200000", "hook:0x20000000",
+                                               "hook:0x40000000", "hook:0x80000000",
                                                "msg:F:6", "deinit:E"));
   EXPECT_FLOAT_EQ(Vision::GetTimer()->GetTimeDifference(), 0.25f);
   EXPECT_FLOAT_EQ(Vision::GetTimer()->GetTime(), 0.25f);
