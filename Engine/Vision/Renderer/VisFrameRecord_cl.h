@@ -57,10 +57,6 @@ struct VisDrawRecord_t {
 
 class VISION_APIFUNC VisFrameRecord_cl {
  public:
-  VisFrameRecord_cl() = default;
-  VisFrameRecord_cl(VisFrameRecord_cl&&) = default;
-  VisFrameRecord_cl& operator=(VisFrameRecord_cl&&) = default;
-
   // Empties the record; its storage is kept for the next frame.
   void Clear();
   void Add(const char* kind, const char* context, const char* text, const float* values = nullptr, int count = 0);

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <iterator>
 #include <limits>
 
 #include "Vision/VisRenderHooks.h"
@@ -72,7 +73,7 @@ TEST_F(EngineTest, AnInstalledRenderFunctionReplacesTheDefaultHooks) {
   EXPECT_TRUE(Events().empty());
   Vision::FrameDriver.SetRenderFrameFunction(nullptr);
   Vision::RunFrame(0.5f);
-  EXPECT_EQ(Events().size(), 5u);
+  EXPECT_EQ(Events().size(), std::size(kVisFrameHookEntries));  // the frame's seven entries
   Vision::Callbacks.OnRenderPassHook.DeregisterCallback(&hooks);
 }
 
