@@ -79,10 +79,9 @@ const int kDrawsPerFrame = 11;  // copy, radial, 4 screen blur, critical, debug,
 // The engine's frame: every context in priority order, each effect's Execute drawing.
 void BM_ScreenEffectsFrame(benchmark::State& state) {
   AllScreenEffects effects;
-  for (int i = 0; i < 3; ++i) {  // warm: the record and the passes have their storage
-    Vision::GetTimer()->Advance(1.0f / 60.0f);
-    Vision::Renderer.RenderFrame();
-  }
+  // The first frame: the record and the passes make their storage.
+  Vision::GetTimer()->Advance(1.0f / 60.0f);
+  Vision::Renderer.RenderFrame();
   if (effects.DrawsLastFrame() != kDrawsPerFrame) state.SkipWithError("not every screen effect drew");
   const long long before = bench::g_Allocations.load();
   for (auto _ : state) {
@@ -109,11 +108,9 @@ void BM_ScreenEffectsLibraryOwnCost(benchmark::State& state) {
       pp->Execute();
     }
   };
-  for (int i = 0; i < 3; ++i) {
-    Vision::GetTimer()->Advance(1.0f / 60.0f);
-    executeAll();
-    Vision::Renderer.GetFrameRecord().Clear();
-  }
+  Vision::GetTimer()->Advance(1.0f / 60.0f);
+  executeAll();  // the first frame
+  Vision::Renderer.GetFrameRecord().Clear();
   const long long before = bench::g_Allocations.load();
   for (auto _ : state) {
     executeAll();

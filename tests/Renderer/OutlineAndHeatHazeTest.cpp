@@ -324,6 +324,8 @@ TEST_F(EffectFixture, DistortionPassesFindTheirScaleAndFrameCopy) {
 
 TEST_F(EffectFixture, TheHeatHazeLoopCopiesTheFrameOnlyWhenItHasSomethingToDistort) {
   VSmartPtr<DistortionRenderLoop_cl> loop = new DistortionRenderLoop_cl();
+  // It has no type record of its own: its engine base's stands for it (as the library keeps it).
+  EXPECT_EQ(loop->GetTypeId(), V_RUNTIME_CLASS(VisionRenderLoop_cl));
   ASSERT_NE(loop->GetTechnique(0), nullptr);
   ASSERT_NE(loop->GetTechnique(1), nullptr);
   EXPECT_EQ(loop->GetTechnique(2), nullptr);

@@ -14,12 +14,30 @@ const VisDrawTexture_t& VisDrawRecord_t::GetSampler(int i) const {
   return (i >= 0 && (size_t)i < m_Samplers.size()) ? m_Samplers[(size_t)i] : s_none;
 }
 
+// The elements go to the spare lists with their strings' and vectors' storage, the last
+// first: the next frame takes them back in the order they had, so that a frame like the
+// one before finds every element's storage already the size it needs.
+template <class T>
+static void KeepForNextFrame(std::vector<T>& used, std::vector<T>& spare) {
+  for (auto it = used.rbegin(); it != used.rend(); ++it) spare.push_back(std::move(*it));
+  used.clear();
+}
+
 void VisFrameRecord_cl::Clear() {
-  // The elements go to the spare lists with their strings' and vectors' storage.
-  for (auto& e : m_Entries) m_SpareEntries.push_back(std::move(e));
-  m_Entries.clear();
-  for (auto& d : m_Draws) m_SpareDraws.push_back(std::move(d));
-  m_Draws.clear();
+  KeepForNextFrame(m_Entries, m_SpareEntries);
+  // Each draw's samplers and constants too, the last draw's first, so that the first
+  // draw taken back finds its own on top.
+  for (auto it = m_Draws.rbegin(); it != m_Draws.rend(); ++it) {
+    KeepForNextFrame(it->m_Samplers, m_SpareSamplers);
+    KeepForNextFrame(it->m_Constants, m_SpareConstants);
+  }
+  KeepForNextFrame(m_Draws, m_SpareDraws);
+}
+
+void VisFrameRecord_cl::CopyRecordFrom(const VisFrameRecord_cl& other) {
+  if (&other == this) return;
+  m_Entries = other.m_Entries;
+  m_Draws = other.m_Draws;
 }
 
 void VisFrameRecord_cl::Add(const char* kind, const char* context, const char* text, const float* values, int count) {
@@ -48,11 +66,9 @@ VisDrawRecord_t& VisFrameRecord_cl::AddDraw() {
   d.m_sContext.clear();
   d.m_sPass.clear();
   d.m_sObject.clear();
-  // Samplers and constants go back to the spare lists with their storage.
-  for (auto& t : d.m_Samplers) m_SpareSamplers.push_back(std::move(t));
-  d.m_Samplers.clear();
-  for (auto& c : d.m_Constants) m_SpareConstants.push_back(std::move(c));
-  d.m_Constants.clear();
+  // A draw taken back had its samplers and constants taken out by Clear.
+  KeepForNextFrame(d.m_Samplers, m_SpareSamplers);
+  KeepForNextFrame(d.m_Constants, m_SpareConstants);
   d.m_Texture.m_sName.clear();
   d.m_Texture.m_iWidth = d.m_Texture.m_iHeight = 0;
   d.m_Texture.m_pTexture = nullptr;

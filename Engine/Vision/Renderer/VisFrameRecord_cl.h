@@ -59,6 +59,8 @@ class VISION_APIFUNC VisFrameRecord_cl {
  public:
   // Empties the record; its storage is kept for the next frame.
   void Clear();
+  // The entries and draws of another record, copied into this one's storage.
+  void CopyRecordFrom(const VisFrameRecord_cl& other);
   void Add(const char* kind, const char* context, const char* text, const float* values = nullptr, int count = 0);
   const std::vector<VisFrameRecordEntry_t>& GetEntries() const { return m_Entries; }
   // Entries of one kind, in order.

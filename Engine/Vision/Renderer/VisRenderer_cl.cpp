@@ -114,8 +114,9 @@ void VisRenderer_cl::RenderFrame() {
   m_FrameOrder.clear();
   m_FrameContexts.clear();
   ++m_iFrameCount;
-  // The record just built becomes the last frame's; the one before is emptied for the next frame.
-  std::swap(m_Last, m_Current);
+  // The record just built becomes the last frame's (copied into that record's storage), and
+  // is emptied for the next frame, keeping its own.
+  m_Last.CopyRecordFrom(m_Current);
   m_Current.Clear();
 }
 
