@@ -114,6 +114,10 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
   // the engine to bring the box up to date first; the headless engine's is always current.
   bool GetCollisionBoundingBox(hkvAlignedBBox& out, bool bForceUpdate = false) const;
 
+  // Takes the light-grid lighting at the entity's place before a draw (recorded: counted).
+  void TrackLightGridInfo() { ++m_iLightGridTracks; }
+  int GetLightGridTrackCount() const { return m_iLightGridTracks; }
+
   // Removes the entity's physics objects: its rigid bodies and character
   // controllers (the components that say they are physics objects).
   void DeletePhysicsObject();
@@ -213,6 +217,7 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
   VSmartPtr<MeshFileName> m_spMeshFile;
   void SetMeshFileName(const char* text);
   VSmartPtr<VisShaderSet_cl> m_spShaderSet;
+  int m_iLightGridTracks = 0;
   VSmartPtr<VisSurfaceTextureSet_cl> m_spCustomTextureSet;
   std::vector<bool> m_HiddenSubmeshes;  // by surface index; empty: all drawn
   float m_fAlpha = 1.0f;

@@ -7,6 +7,12 @@ V_IMPLEMENT_DYNCREATE(VisStaticMeshInstance_cl, VisObject3D_cl, &Vision::GetEngi
 
 VisStaticMeshInstance_cl::~VisStaticMeshInstance_cl() = default;
 
+void VisStaticMeshInstance_cl::SetSubmeshCount(int n) {
+  n = n < 0 ? 0 : (n > 256 ? 256 : n);
+  m_Submeshes.clear();
+  for (int i = 0; i < n; ++i) m_Submeshes.push_back(std::make_unique<VisStaticSubmeshInstance_cl>(this, i));
+}
+
 VisStaticMeshInstance_cl* VisStaticMeshInstance_cl::Create(const char* szMeshFile, const hkvVec3& vPos, const char* szKey) {
   VisStaticMeshInstancePtr instance = new VisStaticMeshInstance_cl();
   instance->SetMeshFileName(szMeshFile);

@@ -4,13 +4,50 @@
 // across frames by its weak handle (VisStaticMeshInstanceWeakRef).
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "Base/VString.h"
 #include "Vision/VWeakRef.h"
 #include "Vision/VisObject3D_cl.h"
 
+class VisStaticMeshInstance_cl;
+
+// One sub-mesh of a placed static mesh, drawn with its surface; it belongs to its
+// mesh instance and lives as long as it.
+class VISION_APIFUNC VisStaticSubmeshInstance_cl {
+ public:
+  VisStaticSubmeshInstance_cl(VisStaticMeshInstance_cl* pOwner, int iIndex) : m_pOwner(pOwner), m_iIndex(iIndex) {}
+  VisStaticMeshInstance_cl* GetMeshInstance() const { return m_pOwner; }
+  int GetSubmeshIndex() const { return m_iIndex; }
+
+ private:
+  VisStaticMeshInstance_cl* m_pOwner;
+  int m_iIndex;
+};
+
+// An ordered list of sub-mesh instances gathered for drawing (not held).
+class VISION_APIFUNC VisStaticGeometryInstanceCollection_cl {
+ public:
+  explicit VisStaticGeometryInstanceCollection_cl(int initialSize = 0, int growBy = 256) : m_iGrowBy(growBy) {
+    if (initialSize > 0) m_Entries.reserve((size_t)initialSize);
+  }
+  void AppendEntry(VisStaticSubmeshInstance_cl* p) {
+    if (p) m_Entries.push_back(p);
+  }
+  void Clear() { m_Entries.clear(); }
+  int GetNumEntries() const { return (int)m_Entries.size(); }
+  VisStaticSubmeshInstance_cl* GetEntry(int i) const { return i >= 0 && i < GetNumEntries() ? m_Entries[(size_t)i] : nullptr; }
+  int GetGrowBy() const { return m_iGrowBy; }
+
+ private:
+  std::vector<VisStaticSubmeshInstance_cl*> m_Entries;
+  int m_iGrowBy;
+};
+
 class VISION_APIFUNC VisStaticMeshInstance_cl : public VisObject3D_cl {
  public:
-  VisStaticMeshInstance_cl() = default;
+  VisStaticMeshInstance_cl() { SetSubmeshCount(1); }
   ~VisStaticMeshInstance_cl() override;
 
   // A new instance of the mesh file at the place, listed by the game.
@@ -22,6 +59,16 @@ class VISION_APIFUNC VisStaticMeshInstance_cl : public VisObject3D_cl {
   void SetCollisionBitmask(unsigned int mask) { m_iCollisionBitmask = mask; }
   unsigned int GetCollisionBitmask() const { return m_iCollisionBitmask; }
 
+  // Its sub-mesh instances (one until set otherwise; a count is bounded to 0..256).
+  void SetSubmeshCount(int n);
+  int GetSubmeshInstanceCount() const { return (int)m_Submeshes.size(); }
+  VisStaticSubmeshInstance_cl* GetSubmeshInstance(int i) const {
+    return i >= 0 && i < GetSubmeshInstanceCount() ? m_Submeshes[(size_t)i].get() : nullptr;
+  }
+  // The instance's flag word, which its sub-mesh instances' draws read (0 by default).
+  void SetInstanceFlags(unsigned int flags) { m_iInstanceFlags = flags; }
+  unsigned int GetInstanceFlags() const { return m_iInstanceFlags; }
+
   // Takes the instance out of the game: its components come off, its weak
   // references are cleared; it is destroyed with its last reference.
   void DisposeObject();
@@ -32,6 +79,8 @@ class VISION_APIFUNC VisStaticMeshInstance_cl : public VisObject3D_cl {
  private:
   VString m_sMeshFile;
   unsigned int m_iCollisionBitmask = 0xFFFFFFFFu;
+  unsigned int m_iInstanceFlags = 0;
+  std::vector<std::unique_ptr<VisStaticSubmeshInstance_cl>> m_Submeshes;
 };
 
 typedef VSmartPtr<VisStaticMeshInstance_cl> VisStaticMeshInstancePtr;

@@ -89,6 +89,14 @@ class VISION_APIFUNC VDynamicMesh : public VManagedResource {
   const hkvAlignedBBox& GetBoundingBox() const { return m_BoundingBox; }
   void SetBoundingBox(const hkvAlignedBBox& box) { m_BoundingBox = box; }
 
+  // Brings the mesh's material flags up to date after its surfaces changed (recorded:
+  // counted).
+  void UpdateMaterialFlags() { ++m_iMaterialFlagUpdates; }
+  int GetMaterialFlagUpdateCount() const { return m_iMaterialFlagUpdates; }
+  // The mesh is lit from the light grid (a flag of the model; off by default).
+  bool UsesLightGrid() const { return m_bUsesLightGrid; }
+  void SetUsesLightGrid(bool on) { m_bUsesLightGrid = on; }
+
   // The mesh's own collection of sequence sets.
   bool ContainsSequenceSet(const VisAnimSequenceSet_cl* set) const;
   void AddSequenceSet(VisAnimSequenceSet_cl* set);
@@ -111,4 +119,6 @@ class VISION_APIFUNC VDynamicMesh : public VManagedResource {
   VSmartPtr<VisMeshBuffer_cl> m_spMeshBuffer;
   hkvAlignedBBox m_BoundingBox;
   std::vector<VSmartPtr<VisAnimSequenceSet_cl>> m_SequenceSets;
+  int m_iMaterialFlagUpdates = 0;
+  bool m_bUsesLightGrid = false;
 };

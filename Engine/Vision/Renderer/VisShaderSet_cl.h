@@ -7,6 +7,7 @@
 
 #include "Base/VRefCounter.h"
 #include "Vision/Renderer/VCompiledTechnique.h"
+#include "Vision/Renderer/VisRenderLoopHelper_cl.h"
 
 class VDynamicMesh;
 
@@ -28,9 +29,20 @@ class VISION_APIFUNC VisShaderSet_cl : public VRefCounter {
   }
   void SetTechnique(int iSurface, VCompiledTechnique* pTechnique);
 
+  // The draw calls of the set: for every sub-mesh of the mesh (every surface of a mesh
+  // without sub-meshes) whose surface has a technique with a pass, the sub-mesh, the
+  // mesh's surface and the technique's first pass. Answers the count (0: nothing to draw).
+  int GetShaderAssignmentList(const VisDrawCallInfo_t*& pList) const;
+  // Flags of the set; bits 0 to 2 ask for light-grid lighting.
+  int GetFlags() const { return m_iFlags; }
+  void SetFlags(int flags) { m_iFlags = flags; }
+
  private:
   VDynamicMesh* m_pMesh = nullptr;  // referenced
   std::vector<VCompiledTechniquePtr> m_Techniques;
+  int m_iFlags = 0;
+  mutable std::vector<VisDrawCallInfo_t> m_Assignments;
+  mutable bool m_bAssignmentsBuilt = false;
 };
 
 typedef VSmartPtr<VisShaderSet_cl> VisShaderSetPtr;
