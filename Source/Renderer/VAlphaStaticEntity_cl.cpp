@@ -97,10 +97,13 @@ void VAlphaStaticEntity_cl::SetActive_Depth(bool bOn) {
       if (name && std::strncmp(name, kFullbrightPrefix, sizeof(kFullbrightPrefix) - 1) == 0) s->SetEffect(nullptr, nullptr);
     }
     m_eSwitch = SWITCH_DEPTH;
+    GetMesh()->UpdateMaterialFlags();
   } else {
+    // Putting back what the depth switch changed brings the flags up to date itself.
+    const bool wasDepth = m_eSwitch == SWITCH_DEPTH;
     RestoreSurfaces(m_eSwitch);
+    if (!wasDepth) GetMesh()->UpdateMaterialFlags();
   }
-  GetMesh()->UpdateMaterialFlags();
   SetActive_Water(bOn);
   m_bActive = bOn;
 }
@@ -126,14 +129,13 @@ void VAlphaStaticEntity_cl::RestoreSurfaces(Switch_e eSwitch) {
     keep->Remove(s);
   }
   m_Changed.clear();
+  if (eSwitch == SWITCH_DEPTH && GetMesh()) GetMesh()->UpdateMaterialFlags();
   m_eSwitch = SWITCH_NONE;
 }
 
 void VAlphaStaticEntity_cl::RestoreAll() {
   if (!m_bActive) return;
-  const bool depth = m_eSwitch == SWITCH_DEPTH;
   RestoreSurfaces(m_eSwitch);
-  if (depth && GetMesh()) GetMesh()->UpdateMaterialFlags();
   SetActive_Water(false);
   m_bActive = false;
 }
