@@ -32,6 +32,7 @@
 #include "HostScopes.h"
 #include "HostScreenEffects.h"
 #include "HostTimeline.h"
+#include "HostCapture.h"
 #include "HostWorld.h"
 #include "Plugin/CDebugLog.h"
 #include "Plugin/FmodEventInfo.h"
@@ -369,6 +370,11 @@ int RunSampleHost(const HostOptions& options) {
     host.SetCutScene(&player);
     if (!player.Run(options.szCutSceneFile, walker, options.fFrameTime)) fail("the cut scene did not play");
     host.SetCutScene(nullptr);
+  }
+
+  if (options.szCaptureDir && walker) {
+    HostTimeline::Phase("object screenshots");
+    if (!HostCapture::Run(options.szCaptureDir, walker)) fail("the object screenshots were not written");
   }
 
   // The host's monsters live in a manager of its own, for as long as the scene.
