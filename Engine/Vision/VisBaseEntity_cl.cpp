@@ -11,6 +11,8 @@
 #include "Vision/Animation/VisAnimConfig_cl.h"
 #include "Vision/Animation/VisAnimEvent_cl.h"
 #include "Vision/Animation/VisAnimFinalSkeletalResult_cl.h"
+#include "Vision/Animation/VisSkeletalAnimControl_cl.h"
+#include "Vision/Animation/VisSkeletalAnimSequence_cl.h"
 #include "Vision/Animation/VisAnimFileIO.h"
 #include "Base/VArchive.h"
 #include "Base/VVarTableRegistrar.h"
@@ -123,7 +125,17 @@ BOOL VisBaseEntity_cl::SetAnimConfig(VisAnimConfig_cl* pConfig) {
 void VisBaseEntity_cl::UpdateAnimation(float dt) {
   // Held for the update: an event handler may replace the config.
   VSmartPtr<VisAnimConfig_cl> keep = m_spAnimConfig;
-  if (keep) keep->Update(dt);
+  if (!keep) return;
+  // A config that passes its motion delta on: the skeletal control's track over the step.
+  VSmartPtr<VisSkeletalAnimControl_cl> control;
+  if ((keep->GetFlags() & VIS_ANIMCONFIG_MOTIONDELTA) && keep->GetFinalResult())
+    control = dynamic_cast<VisSkeletalAnimControl_cl*>(keep->GetFinalResult()->GetSkeletalAnimInput());
+  const float before = control ? control->GetCurrentSequenceTime() : 0.0f;
+  keep->Update(dt);
+  if (control && control->GetAnimSequence()) {
+    const float after = control->GetCurrentSequenceTime();
+    if (after != before) IncMotionDeltaAnim(control->GetAnimSequence()->GetMotionDeltaSum(before, after));
+  }
 }
 
 bool VisBaseEntity_cl::GetBoneCurrentWorldSpaceTransformation(int bone, hkvVec3& position, hkvQuat& rotation) const {
@@ -225,4 +237,8 @@ void VisBaseEntity_cl::Serialize(VArchive& ar) {
   } else {
     ar << kVersion << VString(GetEntityKey()) << GetPosition() << GetOrientation() << GetScaling() << VString(GetMeshFileName());
   }
+}
+
+bool VisBaseEntity_cl::WasVisibleInAnyLastFrame() const {
+  return GetVisibleBitmask() != 0 && Vision::FrameDriver.GetFrameCount() > m_iEnteredFrame;
 }
