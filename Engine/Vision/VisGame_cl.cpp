@@ -11,6 +11,7 @@
 
 #include "Vision/Renderer/VisRenderer_cl.h"
 #include "Vision/Renderer/VisLightSource_cl.h"
+#include "Base/VisVariableList_cl.h"
 #include "Vision/Vision.h"
 
 namespace {
@@ -122,6 +123,12 @@ VisBaseEntity_cl* VisGame_cl::CreateEntityInternal(VType* pType, const hkvVec3& 
   if (szKey && *szKey) entity->SetEntityKey(szKey);
   if (szModelFile && *szModelFile) entity->SetMesh(szModelFile);
   entity->ApplyPropertyString(szProperties);
+  // A property that names one of the class's editor variables sets it, as the scene
+  // editor's values do.
+  if (szProperties && *szProperties)
+    if (VisVariableList_cl* vars = VisVariableList_cl::GetListOfType(entity->GetTypeId()))
+      for (const auto& p : entity->GetEntityProperties())
+        if (vars->Find(p.first.c_str())) vars->SetVariable(entity, p.first.c_str(), p.second.c_str());
   entity->m_iEnteredFrame = Vision::FrameDriver.GetFrameCount();
   entity->InitFunction();
   return entity;

@@ -11,7 +11,7 @@ class V_EXPORT CutSceneClip_Sound : public CutSceneClip {
  public:
   explicit CutSceneClip_Sound(CutScene* pCutScene);
   ~CutSceneClip_Sound() override;
-  // The clone's path stays empty.
+  // The clone has every setting, its path too (as the Flash and movie clips copy theirs).
   CutSceneClip* Clone() const override;
 
   void Call(VisBaseEntity_cl* pPlayer) override;
