@@ -21,7 +21,9 @@ class VISION_APIFUNC VFmodSoundObject : public VisObject3D_cl {
   void SetSetting(int iValue) { m_iSetting = iValue; }
   int GetSetting() const { return m_iSetting; }
   // Distances of the 3-D fade: full volume up to the first, silent from the second.
+  // Values that are not finite are refused (here and below: the setting stays).
   void Set3DFadeDistance(float fMin, float fMax) {
+    if (!Finite(fMin) || !Finite(fMax)) return;
     m_fFadeMin = fMin;
     m_fFadeMax = fMax;
   }
@@ -29,16 +31,17 @@ class VISION_APIFUNC VFmodSoundObject : public VisObject3D_cl {
   float GetFadeMax() const { return m_fFadeMax; }
   // Cone angles in degrees; -1 for both: no cone.
   void SetConeAngles(float fInside, float fOutside) {
+    if (!Finite(fInside) || !Finite(fOutside)) return;
     m_fConeInside = fInside;
     m_fConeOutside = fOutside;
   }
   float GetConeInside() const { return m_fConeInside; }
   float GetConeOutside() const { return m_fConeOutside; }
-  void SetVolume(float fVolume) { m_fVolume = fVolume; }
+  void SetVolume(float fVolume) { if (Finite(fVolume)) m_fVolume = fVolume; }
   float GetVolume() const { return m_fVolume; }
   void SetMuted(bool bMuted) { m_bMuted = bMuted; }
   bool IsMuted() const { return m_bMuted; }
-  void SetPitch(float fPitch) { m_fPitch = fPitch; }
+  void SetPitch(float fPitch) { if (Finite(fPitch)) m_fPitch = fPitch; }
   float GetPitch() const { return m_fPitch; }
 
   // Plays from the given second of the file; the flag asks to play also inside the
@@ -57,6 +60,7 @@ class VISION_APIFUNC VFmodSoundObject : public VisObject3D_cl {
   V_DECLARE_DYNAMIC(VFmodSoundObject)
 
  private:
+  static bool Finite(float f) { return hkvMath::isFinite(f); }
   VString m_sFile;
   int m_iResourceFlags, m_iInstanceFlags, m_iPriority;
   int m_iSetting = 0;

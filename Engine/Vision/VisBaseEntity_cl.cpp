@@ -27,7 +27,10 @@ int VisBaseEntity_cl::s_iEntityTagCtr = 1;
 START_VAR_TABLE(VisBaseEntity_cl, VTypedObject, "Entity", 0, "Entity")
   pList->Add(VisVariable_cl::NewVariable(
       "ObjectKey", "Key by which the game finds the entity", VULPTYPE_VSTRING,
-      [](VTypedObject* pObj) -> void* { return &static_cast<VisBaseEntity_cl*>(pObj)->m_sObjectKey; }, VVARSTORE_VSTRING, 0, ""));
+      [](VTypedObject* pObj) -> void* {
+        ++VisObjectKey_cl::s_iKeyGeneration;  // the editor may write the key through this
+        return &static_cast<VisBaseEntity_cl*>(pObj)->m_sObjectKey;
+      }, VVARSTORE_VSTRING, 0, ""));
 END_VAR_TABLE
 
 VisBaseEntity_cl::VisBaseEntity_cl() = default;

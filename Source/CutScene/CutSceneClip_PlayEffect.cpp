@@ -72,7 +72,7 @@ void CutSceneClip_PlayEffect::Update(float step) {
   VisParticleEffect_cl* effect = GetEffect();
   if (m_fElapsed >= m_fDuration || !effect || m_sTargetName.IsEmpty()) return;
   hkvVec3 position;
-  if (VisBaseEntity_cl* target = Vision::Game.SearchEntity(m_sTargetName)) {
+  if (VisBaseEntity_cl* target = m_Target.Find(m_sTargetName)) {
     if (m_iBoneIndex < 0) {
       position = target->GetPosition() + m_vOffset;
     } else {

@@ -1,10 +1,11 @@
 // Clip kind 0, "PlayEffect": starts a particle effect at a position, on an entity or
-// on a bone, and keeps it there while it runs. The target entity is searched by its
-// key every frame, so an entity that leaves the scene mid-play is simply not followed
-// any more; the player is held weakly.
+// on a bone, and keeps it there while it runs. The target entity is looked up by its
+// key every frame (CutSceneEntityLookup), so an entity that leaves the scene mid-play
+// is simply not followed any more; the player is held weakly.
 #pragma once
 
 #include "CutScene/CutSceneClip.h"
+#include "CutScene/CutSceneEntityLookup.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
 #include "Vision/VisBaseEntity_cl.h"
 
@@ -57,4 +58,5 @@ class V_EXPORT CutSceneClip_PlayEffect : public CutSceneClip {
   float m_fDuration = 0.0f;
   float m_fElapsed = 0.0f;
   VisParticleEffectFilePtr m_spEffectFile;
+  CutSceneEntityLookup m_Target;  // the target as the game's search answers it, kept between frames
 };

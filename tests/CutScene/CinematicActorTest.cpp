@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "Base/VArchive.h"
+#include "Base/VisVariableList_cl.h"
 #include "Base/VisVariable_cl.h"
+#include "Plugin/DawnReaverQuenvarel.h"
 #include "Components/CharacterParticle/VCharacterParticleComponent.h"
 #include "CutScene/VCinematicActor_cl.h"
 #include "Effects/GameParticle_cl.h"
@@ -355,4 +357,36 @@ TEST_F(CinematicActor, NothingStaysHookedWhateverRoadTheActorLeavesBy) {
   Vision::UnloadScene();
   EXPECT_EQ(Vision::Callbacks.OnSceneLoadFinished.GetCallbackCount(), handlers);
   MakeActor();  // alive at shut-down: the engine's stop takes it
+}
+
+// The classes the library keeps registered: found and made by name, with their bases.
+TEST(CutSceneClasses, TheActorTesterAndLoadTaskAreRegisteredByName) {
+  struct Case {
+    const char* name;
+    const char* base;
+  } cases[] = {{"VCinematicActor_cl", "VisBaseEntity_cl"},
+               {"VCinematicCameraTester_cl", "VisBaseEntity_cl"},
+               {"VCutscenePrefabLoadTask", "VThreadedTask"}};
+  for (const Case& c : cases) {
+    VType* type = VType::FindType(c.name);
+    ASSERT_TRUE(type) << c.name;
+    EXPECT_STREQ(type->m_pBaseClass->GetName(), c.base);
+    EXPECT_EQ(type->m_pModule, &g_DawnReaverGameModule);
+    VTypedObject* made = type->CreateInstance();
+    ASSERT_TRUE(made) << c.name;
+    EXPECT_EQ(made->GetTypeId(), type);
+    delete made;
+  }
+  // The editor property lists: the entity's own first, then the class's.
+  VisVariableList_cl* actor = VisVariableList_cl::GetListOfType(VType::FindType("VCinematicActor_cl"));
+  ASSERT_TRUE(actor);
+  EXPECT_STREQ(actor->GetTitle(), "animated entity");
+  EXPECT_STREQ(actor->GetAt(0)->GetName(), "ObjectKey");
+  EXPECT_STREQ(actor->GetAt(1)->GetName(), "AnimationName");
+  EXPECT_STREQ(actor->GetAt(3)->GetName(), "PathTime");
+  VisVariableList_cl* tester = VisVariableList_cl::GetListOfType(VType::FindType("VCinematicCameraTester_cl"));
+  ASSERT_TRUE(tester);
+  EXPECT_STREQ(tester->GetShortName(), "VCinematicCameraTester_cl");
+  EXPECT_STREQ(tester->GetTitle(), "cinematic camera tester");
+  EXPECT_EQ(tester->GetCount(), 10);
 }

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <memory>
 
+#include "Base/VisVariableList_cl.h"
 #include "CutScene/CutSceneClip_PlayEffect.h"
+#include "CutScene/CutSceneEntityLookup.h"
 #include "CutScene/CutSceneClip_Sound.h"
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
 #include "SceneClipSupport.h"
@@ -376,4 +378,31 @@ TEST_F(MediaClips, ACutSceneRaisesTheSoundMembersOnItsTimeline) {
   Frame();
   cs.OnUpdate(0.1f);
   EXPECT_EQ(hub.m_Lines.size(), 1u);
+}
+
+// The lookup a clip makes every frame answers what the game's search answers, through
+// keys set, changed and removed, without walking the entities while nothing changed.
+TEST_F(MediaClips, EntityLookupAnswersAsTheGamesSearch) {
+  CutSceneEntityLookup lookup;
+  auto same = [&](const char* key) { return lookup.Find(key) == Vision::Game.SearchEntity(key); };
+  EXPECT_EQ(lookup.Find("Bell"), nullptr);
+  VisBaseEntity_cl* a = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
+  EXPECT_TRUE(same("Bell"));
+  a->SetEntityKey("bell");  // a key set after the creation
+  EXPECT_EQ(lookup.Find("Bell"), a);
+  VisBaseEntity_cl* b = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(), nullptr, nullptr);
+  b->SetEntityKey("Bell");
+  EXPECT_EQ(lookup.Find("Bell"), a);  // the first in the game's order
+  a->SetEntityKey("Gong");
+  EXPECT_EQ(lookup.Find("Bell"), b);
+  EXPECT_EQ(lookup.Find("Gong"), a);
+  VisVariableList_cl::SetObjectVariable(b, "ObjectKey", "Chime");  // the editor's way
+  EXPECT_TRUE(same("Bell"));
+  EXPECT_EQ(lookup.Find("Chime"), b);
+  b->Remove();
+  EXPECT_EQ(lookup.Find("Chime"), nullptr);
+  Frame();
+  EXPECT_TRUE(same("Chime"));
+  EXPECT_EQ(lookup.Find(""), nullptr);
+  EXPECT_EQ(lookup.Find(nullptr), nullptr);
 }
