@@ -21,6 +21,7 @@
 #include "HostParticleEvents.h"
 #include "HostDirecting.h"
 #include "HostDoors.h"
+#include "HostLevelScript.h"
 #include "HostLook.h"
 #include "HostSwing.h"
 #include "HostParticles.h"
@@ -293,6 +294,10 @@ int RunSampleHost(const HostOptions& options) {
   // The game's particles on the player, a monster and the ground.
   std::unique_ptr<HostParticles> particles;
   if (walker) particles = std::make_unique<HostParticles>(walker);
+
+  // The level's script meets the player through the Lua module.
+  HostTimeline::Phase("level script");
+  if (walker && !HostLevelScript::Run(walker)) fail("the level script did not find the player a character");
 
   HostTimeline::Phase("frames");
   for (int frame = 0; frame < options.iFrames; ++frame) {

@@ -2,9 +2,12 @@
 // cylinders, on a ground box): the next-target search (the five nearest kept and
 // tested against the search area), the chain status at a link's head (the same walk
 // and the head's hit test), and one tick of a chain with 10 links whose targets it
-// has all reached (every link placed with its particle and laser). The counter
-// "allocs" is the number of allocations per call in the timed loop (operator new is
-// counted); items are managed characters for the walks and links for the tick.
+// has all reached (every link placed with its particle and laser). Then whole frames
+// of a chain of 1,000 or 4,000 links, each with its particle row (a row is driven by
+// its own per-frame callback), between ten characters. The counter "allocs" is the
+// number of allocations per call or frame in the timed loop (operator new is
+// counted); items are managed characters for the walks, links for the tick and rows
+// for the frames.
 #include <benchmark/benchmark.h>
 
 #include "Base/VFileAccessManager.h"
@@ -44,18 +47,18 @@ constexpr float kSpacing = 100.0f;
 struct Crowd {
   Manager* manager = nullptr;
   ChainMover* owner = nullptr;
-  Crowd() {
+  explicit Crowd(int count = kCount) {
     VFileAccessManager::GetInstance().AddDataRoot(QV_SAMPLE_DATA_DIR, false);
     Vision::Init();
     vHavokPhysicsModule::GetInstance()->AddStaticBox(hkvAlignedBBox(hkvVec3(-1000, -1000, -50), hkvVec3(5000, 5000, 0)), 1);
     manager = new Manager();
-    for (int i = 0; i < kCount; ++i) {
+    for (int i = 0; i < count; ++i) {
       auto* m = static_cast<ChainMover*>(Vision::Game.CreateEntity("ChainMover", hkvVec3((float)(i % 40) * kSpacing, (float)(i / 40) * kSpacing, 0)));
       m->SetID((uint32_t)i + 1);
       m->SetHitCylinder(20.0f, 180.0f);
       manager->AppendEntity((unsigned long)i, m);
     }
-    owner = static_cast<ChainMover*>(manager->GetEntityOfAll()->GetEntry(20 * 40 / 2 + 20));
+    owner = static_cast<ChainMover*>(manager->GetEntityOfAll()->GetEntry(count > 20 * 40 / 2 + 20 ? 20 * 40 / 2 + 20 : 0));
     Vision::RunFrame(1.0f / 60.0f);
   }
   ~Crowd() {
@@ -141,4 +144,24 @@ void BM_TickTenLinks(benchmark::State& state) {
   if (!c->GetChainEffect(kLinks - 1)->laser) state.SkipWithError("no laser");
 }
 BENCHMARK(BM_TickTenLinks);
+
+void BM_FrameWithChainRows(benchmark::State& state) {
+  const int rows = (int)state.range(0);
+  Crowd crowd(10);
+  auto* c = static_cast<ChainLightning*>(Vision::Game.CreateEntity("ChainLightning", crowd.owner->GetPosition()));
+  AttackJudgmentTrigger t = Trigger(3);  // seeks nothing by itself
+  t.m_fLinkCount = (float)rows;
+  t.m_fRowPlay = 1e9f;  // the rows play as long as the benchmark runs
+  c->SetActionEvent(&t);
+  c->SetContinuity("Particles\\Beam.xml", "Particles\\Beam.xml");
+  c->Fire(crowd.owner->GetPosition(), hkvVec3(1, 0, 0), crowd.owner);
+  for (int i = 0; i < 3; ++i) Vision::RunFrame(1.0f / 60.0f);
+  int made = 0;
+  for (int i = 0; i < c->GetChainEffectCount(); ++i) made += c->GetChainEffect(i)->continuity ? 1 : 0;
+  if (made != rows) state.SkipWithError("not every link has its row");
+  const long long before = g_Allocations;
+  for (auto _ : state) Vision::RunFrame(1.0f / 60.0f);
+  Finish(state, before, rows);
+}
+BENCHMARK(BM_FrameWithChainRows)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 }  // namespace

@@ -1,10 +1,14 @@
-// The projectile's and the trap's walks over 1,000 managed characters (a 40 x 25
-// grid, 100 apart, with hit cylinders, on a ground box): the status check of a
+// The projectile's and the trap's walks over 1,000 managed characters (a grid 40
+// wide, 100 apart, with hit cylinders, on a ground box): the status check of a
 // projectile between characters (the five nearest kept and tested, then the wall
 // test), the target search by the lowest health ratio, the trap's influence walk
-// and its explosion check. Items are managed characters: the time per item is the
-// time per character and walk. The counter "allocs" is the number of allocations
-// per walk in the timed loop (operator new is counted).
+// and its explosion check. Then the frames of a trap with every character of a crowd
+// of 1,000 or 4,000 inside it (its think: the influence walk and the influence
+// times of everybody inside), and of a piercing shot that has gone through a crowd of
+// 1,000 or 4,000 (its status check: every character is looked up among those it hit).
+// Items are managed characters: the time per item is the time per character and walk
+// or frame, and stays flat as the crowd grows. The counter "allocs" is the number of
+// allocations per walk or frame in the timed loop (operator new is counted).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -60,11 +64,11 @@ constexpr float kSpacing = 100.0f;
 struct Crowd {
   Manager* manager = nullptr;
   RuleMover* owner = nullptr;
-  Crowd() {
+  explicit Crowd(int count = kCount) {
     Vision::Init();
-    vHavokPhysicsModule::GetInstance()->AddStaticBox(hkvAlignedBBox(hkvVec3(-1000, -1000, -50), hkvVec3(5000, 5000, 0)), 1);
+    vHavokPhysicsModule::GetInstance()->AddStaticBox(hkvAlignedBBox(hkvVec3(-1000, -1000, -50), hkvVec3(5000, 11000, 0)), 1);
     manager = new Manager();
-    for (int i = 0; i < kCount; ++i) {
+    for (int i = 0; i < count; ++i) {
       auto* m = static_cast<RuleMover*>(Vision::Game.CreateEntity("RuleMover", hkvVec3((float)(i % 40) * kSpacing, (float)(i / 40) * kSpacing, 0)));
       m->SetID((uint32_t)i + 1);
       m->SetType(i == 0 ? 1 : 2);
@@ -80,8 +84,8 @@ struct Crowd {
   }
 };
 
-void Finish(benchmark::State& state, long long allocationsBefore) {
-  state.SetItemsProcessed(state.iterations() * kCount);
+void Finish(benchmark::State& state, long long allocationsBefore, int items = kCount) {
+  state.SetItemsProcessed(state.iterations() * items);
   state.counters["allocs"] = state.iterations() ? (double)(g_Allocations - allocationsBefore) / (double)state.iterations() : 0.0;
 }
 
@@ -119,7 +123,7 @@ void BM_FindTarget(benchmark::State& state) {
 }
 BENCHMARK(BM_FindTarget);
 
-FlareHole_cl* Trap(Crowd& crowd, short type) {
+FlareHole_cl* Trap(Crowd& crowd, short type, float influenceRadius = 150.0f) {
   FlareHole_cl* t = FlareHole_cl::CreateTrapObj(hkvVec3());
   t->SetThinkFunctionStatus(FALSE);
   t->SetExplodeType(type);
@@ -131,7 +135,7 @@ FlareHole_cl* Trap(Crowd& crowd, short type) {
   t->SetExplodeRange(range);
   VTrapObjectTemplate_t templ;
   templ.fLifeTime = 1e6f;
-  templ.fInfluenceRadius = 150.0f;
+  templ.fInfluenceRadius = influenceRadius;
   templ.fInfluenceInterval = 1.0f;
   templ.vPosition.set(2000, 1200, 0);
   templ.pOwner = crowd.owner;
@@ -162,4 +166,41 @@ void BM_TrapExplodeCheck(benchmark::State& state) {
   if (!hit) state.SkipWithError("nobody in range");
 }
 BENCHMARK(BM_TrapExplodeCheck);
+
+// A trap whose influence sphere holds the whole crowd, one frame of its think after
+// every character has been told once (their influence times are all known).
+void BM_TrapFrameWithEverybodyInside(benchmark::State& state) {
+  const int count = (int)state.range(0);
+  Crowd crowd(count);
+  FlareHole_cl* t = Trap(crowd, 0, 20000.0f);
+  Vision::RunFrame(1.0f / 60.0f);  // the timer's step for the think
+  for (int i = 0; i < 3; ++i) t->ThinkFunction();
+  if ((int)t->GetInfluenceTimes().size() != count - 1) state.SkipWithError("not everybody is inside");
+  const long long before = g_Allocations;
+  for (auto _ : state) t->ThinkFunction();
+  Finish(state, before, count);
+  state.counters["inside"] = t->m_InsideEntities.GetNumEntries();
+}
+BENCHMARK(BM_TrapFrameWithEverybodyInside)->Arg(1000)->Arg(4000);
+
+// A piercing shot that has hit the whole crowd: its status check finds every character
+// among those it hit and tests nobody again.
+void BM_PiercingShotThroughTheCrowd(benchmark::State& state) {
+  const int count = (int)state.range(0);
+  Crowd crowd(count);
+  GameProjectile* p = Shot(crowd);
+  p->SetPierce(true);
+  p->SetMaxPierceCount(1 << 30);
+  const VisEntityCollection_cl* all = crowd.manager->GetEntityOfAll();
+  // Hit in the order the shot met them, which is not the manager's order.
+  for (int i = all->GetNumEntries() - 1; i >= 0; --i)
+    if (all->GetEntry(i) != crowd.owner) p->m_HitIds.push_back(static_cast<CMover*>(all->GetEntry(i))->GetID());
+  p->ThinkProjectileStatus(false);
+  const size_t hits = p->m_HitIds.size();
+  const long long before = g_Allocations;
+  for (auto _ : state) p->ThinkProjectileStatus(false);
+  Finish(state, before, count);
+  if (p->m_HitIds.size() != hits || p->IsEnded()) state.SkipWithError("the shot hit somebody again");
+}
+BENCHMARK(BM_PiercingShotThroughTheCrowd)->Arg(1000)->Arg(4000);
 }  // namespace

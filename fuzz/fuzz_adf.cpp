@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the action-data reader and walks the triggers it
-// read: every kind is known and every value it kept is finite.
+// read: every kind is known, every value it kept is finite and the link count is
+// within its bound.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                   j->m_fFollowRadius, j->m_fFollowAngle, j->m_fFollowInnerRadius, j->m_fContinuousDuration,
                                   j->m_fContinuousInterval};
           for (float v : values) Check(std::isfinite(v));
+          Check(j->m_fLinkCount <= (float)AttackJudgmentTrigger::MAX_LINK_COUNT);
           Check(Finite(j->m_vOffset) && Finite(j->m_vLinkStartOffset) && Finite(j->m_vExplosionOffset) && Finite(j->m_vFollowOffset));
         }
       }

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs when they are missing.
 set -euo pipefail
 need=()
-for pkg in liblua5.1-0-dev libtinyxml-dev libpugixml-dev libpng-dev cmake ninja-build g++ libgtest-dev libbenchmark-dev pkg-config libxml2-utils; do
+for pkg in liblua5.1-0-dev lua5.1 libtinyxml-dev libpugixml-dev libpng-dev cmake ninja-build g++ libgtest-dev libbenchmark-dev pkg-config libxml2-utils; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need+=("$pkg")
 done
 if [ "${QV_FUZZ_DEPS:-0}" = 1 ]; then

@@ -53,6 +53,43 @@ bool VisParticleEffect_cl::IsDead() const {
   return true;
 }
 
+bool VisParticleEffect_cl::GetCurrentBoundingBox(hkvAlignedBBox& box) const {
+  hkvAlignedBBox result;
+  bool any = false;
+  const hkvVec3& at = GetPosition();
+  const hkvMat3& turn = GetRotationMatrix();
+  for (const ParticleGroupBasePtr& g : m_Groups) {
+    if (!g || g->IsFinished()) continue;
+    any = true;
+    hkvVec3 reach;  // half the extent on each axis
+    if (const VisParticleGroupDescriptor_cl* d = g->GetDescriptor()) {
+      switch (d->m_eEmitterType) {
+        case EMITTER_TYPE_SPHERE: reach.set(d->m_fEmitterRadius, d->m_fEmitterRadius, d->m_fEmitterRadius); break;
+        case EMITTER_TYPE_CONE: reach.set(d->m_fEmitterConeLength, d->m_fEmitterConeLength, d->m_fEmitterConeLength); break;
+        case EMITTER_TYPE_BOX: {
+          const hkvVec3 half = d->m_vEmitterBoxSize * 0.5f;
+          for (int axis = 0; axis < 3; ++axis) {
+            const float e = std::fabs(turn(axis, 0)) * half.x + std::fabs(turn(axis, 1)) * half.y + std::fabs(turn(axis, 2)) * half.z;
+            if (axis == 0) reach.x = e;
+            else if (axis == 1) reach.y = e;
+            else reach.z = e;
+          }
+          break;
+        }
+        default: break;
+      }
+      const float grow = d->m_fSize * 0.5f;
+      reach += hkvVec3(grow, grow, grow);
+    }
+    reach = reach * m_fScaling;
+    result.expandToInclude(at - reach);
+    result.expandToInclude(at + reach);
+  }
+  if (!any) return false;
+  box = result;
+  return true;
+}
+
 void VisParticleEffect_cl::Finish() {
   for (ParticleGroupBasePtr& g : m_Groups)
     if (g) g->SetFinished();

@@ -50,6 +50,12 @@ class VISION_APIFUNC VisParticleEffect_cl : public VisObject3D_cl {
   bool GetRemoveWhenFinished() const { return m_bRemoveWhenFinished; }
   // True when no group is alive any more.
   bool IsDead() const;
+  // The box the effect's particles take in the world now: each group that has not
+  // finished spans its emitter (a point, a sphere, its box turned with the effect,
+  // or for a cone the sphere of its length around the effect), grown on every side
+  // by half its particle size, every size times the effect's scaling, at the
+  // effect's position. False, with the box left as it was, when no group lives.
+  bool GetCurrentBoundingBox(hkvAlignedBBox& box) const;
   // Finishes every group at once.
   void Finish();
   void SetFinished() { Finish(); }

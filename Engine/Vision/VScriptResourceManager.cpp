@@ -6,54 +6,9 @@
 
 #include "Base/VFileAccessManager.h"
 #include "Base/VTypedObject.h"
+#include "Vision/Scripting/VLuaVisionModule.h"
 #include "Vision/VScriptInstance.h"
 #include "Vision/Vision.h"
-
-namespace {
-// Registry table: class name -> metatable of plain engine handles of that class.
-const char* const kEngineClassTable = "VisionEngineHandleClasses";
-
-int HandleToString(lua_State* L) {
-  VTypedObject* obj = VScriptResourceManager::GetEngineHandleObject(L, 1);
-  lua_getmetatable(L, 1);
-  lua_getfield(L, -1, ".type");
-  const char* cls = lua_tostring(L, -1);
-  lua_pushfstring(L, "%s: %p", cls ? cls : "?", (void*)obj);
-  return 1;
-}
-
-int HandleEquals(lua_State* L) {
-  VTypedObject* a = VScriptResourceManager::GetEngineHandleObject(L, 1);
-  VTypedObject* b = VScriptResourceManager::GetEngineHandleObject(L, 2);
-  lua_pushboolean(L, a && a == b);
-  return 1;
-}
-
-// Pushes the metatable for engine handles of a class, creating it on first use.
-void PushClassMetatable(lua_State* L, const char* className) {
-  lua_getfield(L, LUA_REGISTRYINDEX, kEngineClassTable);
-  if (!lua_istable(L, -1)) {
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_pushvalue(L, -1);
-    lua_setfield(L, LUA_REGISTRYINDEX, kEngineClassTable);
-  }
-  lua_getfield(L, -1, className);
-  if (!lua_istable(L, -1)) {
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_pushstring(L, className);
-    lua_setfield(L, -2, ".type");
-    lua_pushcfunction(L, HandleToString);
-    lua_setfield(L, -2, "__tostring");
-    lua_pushcfunction(L, HandleEquals);
-    lua_setfield(L, -2, "__eq");
-    lua_pushvalue(L, -1);
-    lua_setfield(L, -3, className);
-  }
-  lua_remove(L, -2);
-}
-}  // namespace
 
 VScriptResourceManager::VScriptResourceManager() = default;
 
@@ -76,6 +31,9 @@ bool VScriptResourceManager::InitScripting() {
     return false;
   }
   luaL_openlibs(m_pMasterState);
+  // The engine's own module comes first: modules that register next share its types.
+  luaopen_Vision(m_pMasterState);
+  lua_settop(m_pMasterState, 0);
   if (!Vision::GetScriptManager()) Vision::SetScriptManager(this);
   IVisCallbackDataObject_cl data(&IVScriptManager::OnRegisterScriptFunctions);
   IVScriptManager::OnRegisterScriptFunctions.TriggerCallbacks(&data);
@@ -109,40 +67,11 @@ bool VScriptResourceManager::CreateScriptProxy(VTypedObject* pObject, lua_State*
 }
 
 void VScriptResourceManager::PushEngineHandle(lua_State* L, VTypedObject* pObject) {
-  if (!L) return;
-  if (!pObject) {
-    lua_pushnil(L);
-    return;
-  }
-  auto* h = static_cast<VScriptObjectHandle_t*>(lua_newuserdata(L, sizeof(VScriptObjectHandle_t)));
-  h->pType = nullptr;
-  h->iOwn = 0;
-  h->pObject = pObject;
-  PushClassMetatable(L, pObject->GetTypeId()->GetName());
-  lua_setmetatable(L, -2);
+  if (L) VLuaVision::PushEngineObject(L, pObject);
 }
 
 VTypedObject* VScriptResourceManager::GetEngineHandleObject(lua_State* L, int iStackIndex) {
-  if (!L || lua_type(L, iStackIndex) != LUA_TUSERDATA || lua_objlen(L, iStackIndex) < sizeof(VScriptObjectHandle_t))
-    return nullptr;
-  int idx = iStackIndex > 0 || iStackIndex <= LUA_REGISTRYINDEX ? iStackIndex : lua_gettop(L) + iStackIndex + 1;
-  if (!lua_getmetatable(L, idx)) return nullptr;
-  // Only handles whose metatable is one of ours.
-  lua_getfield(L, -1, ".type");
-  const char* cls = lua_tostring(L, -1);
-  bool ours = false;
-  if (cls) {
-    lua_getfield(L, LUA_REGISTRYINDEX, kEngineClassTable);
-    if (lua_istable(L, -1)) {
-      lua_getfield(L, -1, cls);
-      ours = lua_rawequal(L, -1, -4) != 0;
-      lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
-  }
-  lua_pop(L, 2);
-  if (!ours) return nullptr;
-  return static_cast<VTypedObject*>(static_cast<VScriptObjectHandle_t*>(lua_touserdata(L, idx))->pObject);
+  return L ? VLuaVision::ToEngineObject(L, iStackIndex) : nullptr;
 }
 
 bool VScriptResourceManager::RunLoadedChunk(int loadResult, const char* szChunkName) {

@@ -7,15 +7,6 @@
 class VTypedObject;
 class VScriptInstance;
 
-// Layout of the engine's object handle in Lua (a full userdata): the type record
-// of the binding that made it (none for the plain engine handle), whether Lua owns
-// the object (never for engine handles), the object.
-struct VScriptObjectHandle_t {
-  void* pType;
-  int iOwn;
-  void* pObject;
-};
-
 class VISION_APIFUNC VScriptResourceManager : public IVScriptManager {
  public:
   VScriptResourceManager();
@@ -26,8 +17,9 @@ class VISION_APIFUNC VScriptResourceManager : public IVScriptManager {
   // The engine's instance.
   static VScriptResourceManager& GlobalManager();
 
-  // Opens the main Lua state with the standard libraries, installs this manager as
-  // the engine's script manager when none is installed, then raises
+  // Opens the main Lua state with the standard libraries and the engine's own module
+  // "Vision" (Vision/Scripting/VLuaVisionModule.h), installs this manager as the
+  // engine's script manager when none is installed, then raises
   // IVScriptManager::OnRegisterScriptFunctions. True when scripting runs (also
   // when it ran already; the callback is then not raised again).
   bool InitScripting();
@@ -38,15 +30,16 @@ class VISION_APIFUNC VScriptResourceManager : public IVScriptManager {
 
   // Pushes a script proxy of the object onto the state (the master state when L is
   // null): raises OnScriptProxyCreation so that binding modules can push their own
-  // handle (they set m_bProcessed and leave it on top); when nobody did, the plain
-  // engine handle is pushed. A null object pushes nil. Returns true when a handler
+  // handle (they set m_bProcessed and leave it on top); when nobody did, the engine
+  // handle is pushed. A null object pushes nil. Returns true when a handler
   // supplied the proxy.
   bool CreateScriptProxy(VTypedObject* pObject, lua_State* L = nullptr);
 
-  // The plain engine handle: a VScriptObjectHandle_t whose metatable names the
-  // object's class (".type") and gives __tostring and __eq. Null pushes nil.
+  // The engine handle: a handle of the binding run-time typed as the most derived
+  // engine class with a type record (VLuaVision::PushEngineObject), not owned. Null
+  // pushes nil.
   static void PushEngineHandle(lua_State* L, VTypedObject* pObject);
-  // The object of a handle made by PushEngineHandle, else null.
+  // The object of a handle that converts to VTypedObject, else null.
   static VTypedObject* GetEngineHandleObject(lua_State* L, int iStackIndex);
 
   // Runs a chunk of Lua text or a Lua file in the master state. Load and run-time

@@ -2,6 +2,7 @@
 
 #include "Base/VArchive.h"
 #include "Base/VVarTableRegistrar.h"
+#include "Characters/GetEntitySkeleton.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VisSkeleton_cl.h"
 #include "Vision/Vision.h"
@@ -18,8 +19,7 @@ int AttachNodeEntity_cl::Attach(VisBaseEntity_cl* target, const char* bone, cons
                                 const hkvVec3& translation) {
   Detach();
   if (!target || !bone) return 0;
-  VDynamicMesh* mesh = target->GetMesh();
-  VisSkeleton_cl* skeleton = mesh ? mesh->GetSkeleton() : nullptr;
+  VisSkeleton_cl* skeleton = GetEntitySkeleton(target);
   if (!skeleton) return 0;
   m_iBoneIndex = skeleton->GetBoneIndexByName(bone);
   m_iAttached = 1;

@@ -5,6 +5,7 @@
 #include "Base/VArchive.h"
 #include "Characters/CItem.h"
 #include "Characters/CMover.h"
+#include "Characters/GetEntitySkeleton.h"
 #include "Components/CharacterParticle/VCharacterParticleComponent.h"
 #include "Effects/GameParticle_cl.h"
 #include "Plugin/QuenvarelCallbackData.h"
@@ -22,10 +23,6 @@ START_VAR_TABLE(CAttachItem, VisBaseEntity_cl, "CAttachItem Class", 0, "CAttachI
 END_VAR_TABLE
 
 namespace {
-VisSkeleton_cl* SkeletonOf(const VisBaseEntity_cl* entity) {
-  VDynamicMesh* mesh = entity ? entity->GetMesh() : nullptr;
-  return mesh ? mesh->GetSkeleton() : nullptr;
-}
 constexpr unsigned int PARENT_GONE = VisTypedEngineObject_cl::VIS_OBJECTFLAG_DISPOSING | VisTypedEngineObject_cl::VIS_OBJECTFLAG_DISPOSED;
 }  // namespace
 
@@ -43,7 +40,7 @@ void CAttachItem::ForgetAttachment() {
 int CAttachItem::Attach(VisBaseEntity_cl* parent, const char* bone, const hkvQuat& rotation, const hkvVec3& translation,
                         VCharacterParticleComponent* particles, int effect) {
   if (m_iAttached) ForgetAttachment();
-  if (!parent || !bone || !SkeletonOf(parent)) return 0;
+  if (!parent || !bone || !GetEntitySkeleton(parent)) return 0;
   m_sBoneName = bone;
   m_iAttached = 1;
   m_qLocalRotation = rotation;
@@ -64,7 +61,7 @@ void CAttachItem::Detach() { ForgetAttachment(); }
 
 void CAttachItem::Reattach() {
   auto* parent = vdynamic_cast<VisBaseEntity_cl>(GetParent());
-  if (!SkeletonOf(parent)) return;
+  if (!GetEntitySkeleton(parent)) return;
   if (m_ParticleComponent.Get()) {
     if (auto* own = parent->GetComponentOfType<VCharacterParticleComponent>()) m_ParticleComponent = own;
   }
@@ -85,7 +82,7 @@ void CAttachItem::Update() {
   }
 
   VCharacterParticleComponent* particles = m_ParticleComponent.Get();
-  VisSkeleton_cl* skeleton = SkeletonOf(this);
+  VisSkeleton_cl* skeleton = GetEntitySkeleton(this);
   if (!particles || !skeleton) return;
   for (const auto& effect : m_AttachedEffects) {
     GameParticle_cl* particle = particles->GetRegisterdExtraParticle(effect.first);
@@ -169,7 +166,7 @@ void CAttachItem::SetWeaponLength(float length) {
 
 void CAttachItem::SetWeaponTarget(const hkvVec3& target) {
   VisAnimFinalSkeletalResult_cl* result = GetFinalSkeletalResult();
-  VisSkeleton_cl* skeleton = SkeletonOf(this);
+  VisSkeleton_cl* skeleton = GetEntitySkeleton(this);
   if (!result || !skeleton || !target.isValid()) return;
   m_iWeaponTarget = 1;
   hkvMat3 boneRotation, parentRotation;

@@ -103,10 +103,12 @@ bool CEquipItem::IsEquip(unsigned char slot) const {
 
 void CEquipItem::ClearEquipItem(unsigned char slot) {
   if (slot >= SLOT_COUNT) return;
-  // One item may fill several slots: every slot with its identifier goes.
+  // One item may fill several slots: every slot with its identifier goes. A slot
+  // without an identifier shares nothing: other slots without one hold parts of
+  // their own (a monster's weapon from its description), so it clears only itself.
   const uint32_t id = m_pEquip[slot].GetID();
   for (int i = 0; i < SLOT_COUNT; ++i)
-    if (m_pEquip[i].GetID() == id) {
+    if (i == slot || (id != CItem::INVALID_ID && m_pEquip[i].GetID() == id)) {
       m_pEquip[i].ReleaseResource();
       m_pEquip[i].Clear();
     }

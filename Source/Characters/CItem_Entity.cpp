@@ -6,6 +6,7 @@
 #include "Characters/CAttachItem.h"
 #include "Characters/CItem.h"
 #include "Characters/CMover.h"
+#include "Characters/GetEntitySkeleton.h"
 #include "Components/WeaponTrajectory/WeaponTrajectoryComponent.h"
 #include "Plugin/CDebugLog.h"
 #include "Plugin/QuenvarelCallbackData.h"
@@ -30,10 +31,6 @@
 #include "Vision/Vision.h"
 
 namespace {
-VisSkeleton_cl* SkeletonOf(const VisBaseEntity_cl* e) {
-  VDynamicMesh* mesh = e ? e->GetMesh() : nullptr;
-  return mesh ? mesh->GetSkeleton() : nullptr;
-}
 VQuenvarelSceneManager* SceneManager() {
   return VQuenvarelSceneManager::Exists() ? VQuenvarelSceneManager::GetInstance() : nullptr;
 }
@@ -41,7 +38,7 @@ VQuenvarelSceneManager* SceneManager() {
 void RootBoneTransform(const VisBaseEntity_cl* e, hkvQuat& rotation, hkvVec3& translation) {
   rotation.setIdentity();
   translation.setZero();
-  VisSkeleton_cl* skeleton = SkeletonOf(e);
+  VisSkeleton_cl* skeleton = GetEntitySkeleton(e);
   if (const VisSkeletalBone_cl* bone = skeleton ? skeleton->GetBone(0) : nullptr) {
     rotation = bone->m_LocalRotation;
     translation = bone->m_LocalTranslation;
@@ -131,7 +128,7 @@ int CItem::GenerateRenderingEntity(CMover* owner) {
 int CItem::ReloadRenderingEntity() {
   VisBaseEntity_cl* entity = GetEntity();
   CMover* mover = entity ? vdynamic_cast<CMover>(entity->GetParent()) : nullptr;
-  VisSkeleton_cl* skeleton = SkeletonOf(entity);
+  VisSkeleton_cl* skeleton = GetEntitySkeleton(entity);
   if (!mover || !skeleton) return 0;
   const int slot = BoneInfoSlot("Wrong bone info. Item ID : %d / Type :%d / Part :%d / Default : %d");
   if (slot >= 0) {
@@ -314,7 +311,7 @@ void CItem::Reattach() {
   CMover* mover = entity ? vdynamic_cast<CMover>(entity->GetParent()) : nullptr;
   auto* attached = vdynamic_cast<CAttachItem>(entity);
   if (!mover || !attached || !attached->GetMesh()) return;
-  if (SkeletonOf(attached)) {
+  if (GetEntitySkeleton(attached)) {
     hkvQuat rotation;
     hkvVec3 translation;
     RootBoneTransform(attached, rotation, translation);

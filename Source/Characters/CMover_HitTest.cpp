@@ -4,6 +4,7 @@
 // hit-state queries and the relation test of attack targets.
 //
 // Every test is written so that a value that is not a number answers "miss".
+#include <algorithm>
 #include <cmath>
 
 #include "Characters/CMover.h"
@@ -186,12 +187,21 @@ int CMover::CollisionCylinderToBox(hkvVec3& position, float radius, hkvVec3& cen
 }
 
 int CMover::IsInRectCircle(hkvVec3& minimum, hkvVec3& maximum, hkvVec3& point, float radius) {
-  // The circle meets the rectangle when the rectangle's point nearest to its centre lies within the radius.
-  if (!(minimum.x <= maximum.x) || !(minimum.y <= maximum.y)) return 0;
-  const float nx = hkvMath::clamp(point.x, minimum.x, maximum.x);
-  const float ny = hkvMath::clamp(point.y, minimum.y, maximum.y);
-  const float dx = point.x - nx, dy = point.y - ny;
-  return dx * dx + dy * dy <= radius * radius && radius >= 0.0f ? 1 : 0;
+  const float x = point.x, y = point.y, r = radius;
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(r) || !std::isfinite(minimum.x) || !std::isfinite(minimum.y) ||
+      !std::isfinite(maximum.x) || !std::isfinite(maximum.y))
+    return 0;
+  // Within the rectangle's band along y and reaching into its x range.
+  if (x + r >= minimum.x && y - r >= minimum.y && maximum.x >= x - r && maximum.y >= y + r) return 1;
+  // Within its band along x and reaching into its y range.
+  if (x - r >= minimum.x && y + r >= minimum.y && maximum.x >= x + r && maximum.y >= y - r) return 1;
+  // The nearest corner within the radius.
+  float nearest = 3.4028235e38f;
+  for (const float cx : {minimum.x, maximum.x})
+    for (const float cy : {minimum.y, maximum.y}) nearest = std::min(nearest, (x - cx) * (x - cx) + (y - cy) * (y - cy));
+  if (nearest <= r * r) return 1;
+  // A circle whose centre stands inside meets the rectangle, however near a corner.
+  return x >= minimum.x && x <= maximum.x && y >= minimum.y && y <= maximum.y ? 1 : 0;
 }
 
 int CMover::FindLineCircleIntersections(float cx, float cy, float r, float ax, float ay, float bx, float by) {

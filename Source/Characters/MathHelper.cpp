@@ -64,6 +64,14 @@ hkvVec3& MathHelper::GetNormalizeDirection(const hkvVec3& from, const hkvVec3& t
 
 hkvVec3 MathHelper::GetEualerFromDir(const hkvVec3& dir) { return {AxisAngle(dir.x), AxisAngle(dir.y), AxisAngle(dir.z)}; }
 
+hkvVec3 MathHelper::GetOrientationAlong(const hkvVec3& direction) {
+  hkvMat3 m;
+  m.setLookInDirectionMatrix(direction, hkvVec3(0.0f, 0.0f, 1.0f));
+  float roll, pitch, yaw;
+  m.getAsEulerAngles(roll, pitch, yaw);
+  return hkvVec3(yaw, pitch, roll);
+}
+
 float MathHelper::BaseLerp::GetNormalTime() {
   if (!(m_fTargetTime > 0.0f)) return 1.0f;
   return hkvMath::clamp(m_fElapsed / m_fTargetTime, 0.0f, 1.0f);

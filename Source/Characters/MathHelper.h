@@ -37,6 +37,9 @@ class V_EXPORT MathHelper {
   // Angles in degrees between each coordinate axis and the direction's
   // component along it: 0 for a positive, 180 for a negative and 90 for a zero coordinate.
   static hkvVec3 GetEualerFromDir(const hkvVec3& dir);
+  // The orientation (yaw, pitch, roll in degrees, as VisObject3D_cl takes it) of an
+  // object looking along the direction with (0, 0, 1) up.
+  static hkvVec3 GetOrientationAlong(const hkvVec3& direction);
 
   class V_EXPORT BaseLerp {
    public:

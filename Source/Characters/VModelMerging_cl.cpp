@@ -54,7 +54,18 @@ bool ScanRow(const char* token, const char* key, int& row) {
   return true;
 }
 
-bool LongerThanOneCharacter(const char* s) { return s && s[0] && s[1]; }
+// Counted in characters, not bytes: a well-formed UTF-8 sequence is one character
+// (a Hangul syllable takes three bytes), and so is each byte of a malformed one.
+bool LongerThanOneCharacter(const char* s) {
+  if (!s || !*s) return false;
+  const unsigned char lead = (unsigned char)s[0];
+  const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+  size_t i = 1;
+  while (i < length && ((unsigned char)s[i] & 0xC0) == 0x80) ++i;
+  // A sequence cut short is as many characters as its bytes.
+  const size_t first = i == length ? length : 1;
+  return s[first] != 0;
+}
 }  // namespace
 
 VModelMerging_cl::VModelMerging_cl(CMover* character, TextCallback text, ColorCallback color)

@@ -76,7 +76,7 @@ void CutSceneClip_Sound::Call(VisBaseEntity_cl* pPlayer) {
       const int result = country->SetValue(value);
       if (result != 0) Vision::Error.Warning("pEventObj->GetParameter(Arg1:%f) = %d", value, result);
     }
-    // TODO(sound mute): event->SetMuted(false) once the sound events carry their mute switch.
+    event->SetMuted(false);
     event->SetKey(m_sPath);
     event->SetPosition(position);
     event->Start(false);

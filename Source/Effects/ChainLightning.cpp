@@ -7,8 +7,10 @@
 #include "Base/VArchive.h"
 #include "Base/hkvEulerUtil.h"
 #include "Characters/CMover.h"
+#include "Characters/MathHelper.h"
 #include "Effects/ContinuityObject.h"
 #include "Effects/CreateLODParticleEffect.h"
+#include "Effects/VParticleEffectUtil.h"
 #include "Effects/VProjectileEffects.h"
 #include "EnginePlugin/ActionData/AttackJudgmentTrigger.h"
 #include "Plugin/CDebugLog.h"
@@ -29,11 +31,6 @@ END_VAR_TABLE
 namespace {
 const hkvVec3 kForward(0.0f, -1.0f, 0.0f);
 
-void Dispose(VisParticleEffectPtr& effect) {
-  VProjectileEffects::DisposeEffect(effect.GetPtr());
-  effect = nullptr;
-}
-
 void ReleaseRow(VSmartPtr<ContinuityObject>& row) {
   if (!row) return;
   VSmartPtr<ContinuityObject> keep = row;
@@ -42,15 +39,6 @@ void ReleaseRow(VSmartPtr<ContinuityObject>& row) {
   keep->DeInitFunction();
 }  // the last reference goes here: the row is deleted
 
-// The orientation (yaw, pitch, roll) of an object looking along the direction with
-// (0, 0, 1) up, as VisObject3D_cl reads it from its rotation matrix.
-hkvVec3 OrientationAlong(const hkvVec3& direction) {
-  hkvMat3 m;
-  m.setLookInDirectionMatrix(direction, hkvVec3(0.0f, 0.0f, 1.0f));
-  float roll, pitch, yaw;
-  m.getAsEulerAngles(roll, pitch, yaw);
-  return hkvVec3(yaw, pitch, roll);
-}
 }  // namespace
 
 ChainLightning::ChainLightning() = default;
@@ -78,17 +66,28 @@ void ChainLightning::SetActionEvent(AttackJudgmentTrigger* trigger) {
     return;
   }
   m_pTrigger = std::make_unique<AttackJudgmentTrigger>(*trigger);
-  if (!std::isfinite(trigger->m_fLinkCount)) {
+  // A refused count leaves the chain's copy of the trigger without links, so that no
+  // walk over the links or targets runs by it.
+  const float count = trigger->m_fLinkCount;
+  if (!std::isfinite(count)) {
     CDebugLog::GetInstance()->ShowLog(0, "ChainLightning: link count of trigger '%s' is not a number; no links", trigger->m_sName.AsChar());
+    m_pTrigger->m_fLinkCount = 0.0f;
+    return;
+  }
+  const int most = AttackJudgmentTrigger::MAX_LINK_COUNT;
+  if (count > (float)(most - GetChainEffectCount())) {
+    CDebugLog::GetInstance()->ShowLog(0, "ChainLightning: link count %g of trigger '%s' would take the chain beyond %d links; no links",
+                                      (double)count, trigger->m_sName.AsChar(), most);
+    m_pTrigger->m_fLinkCount = 0.0f;
     return;
   }
   // 2.5 links are 3: links are appended while fewer than the count were.
-  for (int appended = 0; (float)appended < trigger->m_fLinkCount; ++appended) m_Links.push_back(std::make_unique<SChainEffect>());
+  for (int appended = 0; (float)appended < count; ++appended) m_Links.push_back(std::make_unique<SChainEffect>());
 }
 
 void ChainLightning::SetParticle(const char* file) {
   if (file && *file) {
-    m_spParticleFile = VProjectileEffects::LoadEffectFile(file);
+    m_spParticleFile = VParticleEffectUtil::LoadEffectFile(file);
     return;
   }
   m_spParticleFile = nullptr;
@@ -102,8 +101,8 @@ void ChainLightning::SetLaser(const char* file, const char* second) {
     DisposeAllLaserEffect();
     return;
   }
-  m_spLaserFile = VProjectileEffects::LoadEffectFile(file);
-  m_spSecondLaserFile = VProjectileEffects::LoadEffectFile(second && *second ? second : file);
+  m_spLaserFile = VParticleEffectUtil::LoadEffectFile(file);
+  m_spSecondLaserFile = VParticleEffectUtil::LoadEffectFile(second && *second ? second : file);
 }
 
 void ChainLightning::SetMeshInfo(const char* model) {
@@ -153,7 +152,7 @@ void ChainLightning::CreateLinkMesh(SChainEffect* link, const VString& file) {
 }
 
 void ChainLightning::CreateLinkParticle(SChainEffect* link) {
-  Dispose(link->particle);
+  VParticleEffectUtil::DisposeEffect(link->particle);
   link->particle = VProjectileEffects::PlayEffect(m_spParticleFile.GetPtr(), GetPosition(), hkvVec3(), false);
   link->head = GetPosition();
   UpdateParticleRotation(kForward, link->particle);
@@ -162,7 +161,7 @@ void ChainLightning::CreateLinkParticle(SChainEffect* link) {
 void ChainLightning::CreateLinkLaser(SChainEffect* link, int index) {
   VisParticleEffectFile_cl* file = index == 0 ? m_spLaserFile.GetPtr() : m_spSecondLaserFile.GetPtr();
   if (!file) return;
-  Dispose(link->laser);
+  VParticleEffectUtil::DisposeEffect(link->laser);
   link->laser = VProjectileEffects::PlayEffect(file, GetPosition(), hkvVec3(), false);
   UpdateParticleRotation(kForward, link->laser);
 }
@@ -205,11 +204,11 @@ void ChainLightning::ReleaseAllPartsEntities() {
 }
 
 void ChainLightning::DisposeAllParticleEffect() {
-  for (auto& link : m_Links) Dispose(link->particle);
+  for (auto& link : m_Links) VParticleEffectUtil::DisposeEffect(link->particle);
 }
 
 void ChainLightning::DisposeAllLaserEffect() {
-  for (auto& link : m_Links) Dispose(link->laser);
+  for (auto& link : m_Links) VParticleEffectUtil::DisposeEffect(link->laser);
 }
 
 void ChainLightning::ReleseAllContinuityObject() {
@@ -243,15 +242,9 @@ void ChainLightning::UpdateChainEffectPos(SChainEffect* link, hkvVec3 head, hkvV
     const hkvVec3 d = head - start;
     hkvVec3 dir = d;
     if (dir.isValid() && !dir.isZero(NORMALIZE_TOLERANCE)) dir.normalize();
-    hkvMat3 m;
-    m.setLookInDirectionMatrix(dir, hkvVec3(0.0f, 0.0f, 1.0f));
-    float a, b, c;
-    hkvEulerUtil::ConvertMat3ToEuler_Rad(m, a, b, c);
-    a = hkvMath::Rad2Deg(a);
-    b = hkvMath::Rad2Deg(b);
-    c = hkvMath::Rad2Deg(c);
+    const hkvVec3 o = MathHelper::GetOrientationAlong(dir);  // yaw, pitch, roll
     laser->SetVisible(visibleMask != 0);
-    laser->SetOrientation(hkvVec3(c + 90.0f, a, b));
+    laser->SetOrientation(hkvVec3(o.x + 90.0f, o.z, o.y));
     laser->SetPosition(start);
     laser->SetParticleLen(d.getLength());
   }
@@ -264,12 +257,12 @@ void ChainLightning::UpdateChainEffectPos(SChainEffect* link, hkvVec3 head, hkvV
 
 void ChainLightning::UpdateMeshRotation(hkvVec3 direction, VSmartPtr<VisBaseEntity_cl> mesh) {
   if (!mesh) return;
-  mesh->SetOrientation(OrientationAlong(direction));
+  mesh->SetOrientation(MathHelper::GetOrientationAlong(direction));
 }
 
 void ChainLightning::UpdateParticleRotation(hkvVec3 direction, VSmartPtr<VisParticleEffect_cl> effect) {
   if (!effect) return;
-  const hkvVec3 o = OrientationAlong(direction);
+  const hkvVec3 o = MathHelper::GetOrientationAlong(direction);
   effect->SetOrientation(hkvVec3(o.x + 90.0f, o.z, o.y));
 }
 

@@ -10,8 +10,10 @@
 #include "Effects/DRCollideInfo_t.h"
 #include "Effects/DRExplodeInfo_t.h"
 #include "Effects/VEffectTargets.h"
+#include "Effects/VParticleEffectUtil.h"
 #include "Effects/VProjectileEffects.h"
 #include "EnginePlugin/ActionData/AttackJudgmentTrigger.h"
+#include "Plugin/VObjectManagerBase_cl.h"
 #include "Vision/VisMath_cl.h"
 #include "Vision/Vision.h"
 
@@ -64,7 +66,7 @@ struct NearestCandidates {
 // excluded list, kept by their horizontal distance from the point.
 void GatherCandidates(CMover* owner, int reactionType, const VisEntityCollection_cl& excluded, const hkvVec3& from,
                       NearestCandidates& out) {
-  const VisEntityCollection_cl* all = VEffectTargets::ManagedEntities();
+  const VisEntityCollection_cl* all = VObjectManagerBase_cl::EntityOfAll();
   if (!all) return;
   for (int i = 0; i < all->GetNumEntries(); ++i) {
     CMover* m = vdynamic_cast<CMover>(all->GetEntry(i));
@@ -369,7 +371,7 @@ void ChainLightning::OnExplode(DRExplodeInfo_t* explosion) {
   if (!explosion) return;
   StopSound();
   if (!m_sExplodeParticle.IsEmpty()) {
-    if (VisParticleEffectFile_cl* file = VProjectileEffects::LoadEffectFile(m_sExplodeParticle))
+    if (VisParticleEffectFile_cl* file = VParticleEffectUtil::LoadEffectFile(m_sExplodeParticle))
       CreateLODParticleEffect(explosion->vPosition, file, explosion->vDirection, 0, true, true);
   }
   VProjectileEffects::RaiseSoundEvent(m_sExplodeSound, explosion->vPosition);
@@ -413,7 +415,7 @@ bool ChainLightning::CheckExplode(hkvVec3 position, float angle) {
   m_ExplodeEntities.Clear();
   m_ExplodeResults.clear();
   tagATTACK_AREA area = MakeExplosionArea(position, angle);
-  const VisEntityCollection_cl* all = VEffectTargets::ManagedEntities();
+  const VisEntityCollection_cl* all = VObjectManagerBase_cl::EntityOfAll();
   if (!all) return false;
   VisBaseEntity_cl::IncEntityTagCounter();
   VisTypedEngineObject_cl* owner = m_pOwner.Get();

@@ -4,7 +4,9 @@
 
 #include "Base/VArchive.h"
 #include "Characters/CMover.h"
+#include "Characters/GetEntitySkeleton.h"
 #include "Effects/CreateLODParticleEffect.h"
+#include "Effects/VParticleEffectUtil.h"
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 #include "Plugin/QuenvarelCallbackData.h"
@@ -24,29 +26,8 @@ START_VAR_TABLE(ContinuityObject, VisBaseEntity_cl, "ContinuityObject", 0, "Cont
 END_VAR_TABLE
 
 namespace {
-// Resource flag a row puts on the effect files it loads.
-constexpr uint16_t ROW_FILE_FLAG = 0x0200;
-
-VisParticleEffectFile_cl* LoadRowFile(const char* szFile) {
-  if (!szFile || !*szFile) return nullptr;
-  VisParticleEffectFile_cl* file = VisParticleGroupManager_cl::GlobalManager().LoadFromFile(szFile);
-  if (file) file->AddResourceFlag(ROW_FILE_FLAG);
-  return file;
-}
-
 VisParticleEffect_cl* CreateRowEffect(VisParticleEffectFile_cl* pFile, const hkvVec3& vPos) {
   return CreateLODParticleEffect(vPos, pFile, hkvVec3(), 0, false, false);
-}
-
-void Dispose(VisParticleEffectPtr& spEffect) {
-  if (spEffect && !spEffect->IsDisposed()) spEffect->DisposeObject();
-  spEffect = nullptr;
-}
-
-// The character's bone index by name in its own skeleton; -1 when it has none.
-int CharacterBoneIndex(CMover* pMover, const char* szBone) {
-  VDynamicMesh* mesh = pMover->GetMesh();
-  return mesh && mesh->GetSkeleton() ? mesh->GetSkeleton()->GetBoneIndexByName(szBone) : -1;
 }
 
 // World position of a character's bone: through the character's own bone lookup,
@@ -56,7 +37,7 @@ bool CharacterBonePosition(VisTypedEngineObject_cl* pObject, const VString& sBon
   if (!mover) return false;
   hkvQuat rotation;
   if (mover->GetBoneWorldSpaceTransformation2(sBone, vPos, rotation, false)) return true;
-  const int bone = CharacterBoneIndex(mover, sBone);
+  const int bone = GetEntityBoneIndex(mover, sBone);
   return bone >= 0 && mover->GetBoneCurrentWorldSpaceTransformation(bone, vPos, rotation);
 }
 }  // namespace
@@ -67,14 +48,14 @@ ContinuityObject::~ContinuityObject() {
   // A row deleted without its de-init leaves the callbacks all the same.
   Deregister();
   DisposeRow();
-  Dispose(m_spStartEffect);
-  Dispose(m_spEndEffect);
+  VParticleEffectUtil::DisposeEffect(m_spStartEffect);
+  VParticleEffectUtil::DisposeEffect(m_spEndEffect);
 }
 
 bool ContinuityObject::SetParticle(const char* szFile) {
   if (szFile && *szFile) {
     m_sRowFile = szFile;
-    m_spRowFile = LoadRowFile(szFile);
+    m_spRowFile = VParticleEffectUtil::LoadEffectFile(szFile);
     if (m_spRowFile) return true;
     m_sRowFile = "";
     return false;
@@ -86,8 +67,8 @@ bool ContinuityObject::SetParticle(const char* szFile) {
 }
 
 bool ContinuityObject::AddActionParticle(const char* szStartFile, const char* szEndFile) {
-  m_spStartEffectFile = LoadRowFile(szStartFile);
-  m_spEndEffectFile = LoadRowFile(szEndFile);
+  m_spStartEffectFile = VParticleEffectUtil::LoadEffectFile(szStartFile);
+  m_spEndEffectFile = VParticleEffectUtil::LoadEffectFile(szEndFile);
   return true;
 }
 
@@ -153,7 +134,7 @@ int ContinuityObject::CalcRowCount(const hkvVec3& vStart, const hkvVec3& vEnd, f
 void ContinuityObject::DisposeRow() {
   std::vector<VisParticleEffectPtr> row;
   row.swap(m_Row);
-  for (VisParticleEffectPtr& e : row) Dispose(e);
+  for (VisParticleEffectPtr& e : row) VParticleEffectUtil::DisposeEffect(e);
 }
 
 bool ContinuityObject::Play(float fPlayTime, float fFadeTime) {
@@ -171,7 +152,7 @@ bool ContinuityObject::Play(float fPlayTime, float fFadeTime) {
   DisposeRow();
   for (int i = 0; i < m_iRowCount; ++i)
     if (VisParticleEffect_cl* e = CreateRowEffect(m_spRowFile, start)) m_Row.push_back(e);
-  Dispose(m_spStartEffect);  // the new one replaces it
+  VParticleEffectUtil::DisposeEffect(m_spStartEffect);  // the new one replaces it
   m_spStartEffect = CreateRowEffect(m_spStartEffectFile, start);
   return true;
 }
@@ -198,8 +179,8 @@ void ContinuityObject::DeInitFunction() {
   m_spRowFile = nullptr;
   m_spStartEffectFile = nullptr;
   m_spEndEffectFile = nullptr;
-  Dispose(m_spStartEffect);
-  Dispose(m_spEndEffect);
+  VParticleEffectUtil::DisposeEffect(m_spStartEffect);
+  VParticleEffectUtil::DisposeEffect(m_spEndEffect);
   DisposeRow();
   Deregister();
 }
@@ -246,7 +227,7 @@ void ContinuityObject::UpdateRow() {
     m_Row.push_back(e);
   }
   while ((int)m_Row.size() > m_iRowCount) {
-    Dispose(m_Row.front());
+    VParticleEffectUtil::DisposeEffect(m_Row.front());
     m_Row.erase(m_Row.begin());
   }
 
@@ -254,7 +235,7 @@ void ContinuityObject::UpdateRow() {
   if (direction.getLength() > NORMALIZE_TOLERANCE) direction.normalize();
   else direction.setZero();
   if (!m_bEndEffectShown && m_fElapsed > m_fFadeTime) {
-    Dispose(m_spEndEffect);
+    VParticleEffectUtil::DisposeEffect(m_spEndEffect);
     m_spEndEffect = CreateRowEffect(m_spEndEffectFile, end);
     m_bEndEffectShown = true;
   }

@@ -8,6 +8,7 @@
 #include "Characters/tagATTACK_AREA.h"
 #include "Effects/DRCollideInfo_t.h"
 #include "Effects/VEffectTargets.h"
+#include "Effects/VParticleEffectUtil.h"
 #include "Effects/VProjectileEffects.h"
 #include "EnginePlugin/ParticleGroupBase_cl.h"
 #include "EnginePlugin/VisParticleEffectFile_cl.h"
@@ -34,16 +35,16 @@ constexpr float EPS = 0.00001f;
 
 bool IsZeroBox(const hkvAlignedBBox& box) { return VEffectTargets::IsZeroBox(box, EPS); }
 
-// A sphere that counts: its box (centre +- radius) is valid and not zero.
+// A sphere that counts: its box (centre +- radius) is valid and not zero, and it has
+// a radius (a sphere without one covers nothing wherever it stands).
 bool IsUsableSphere(const hkvVec3& centre, float radius) {
   const hkvVec3 r(radius, radius, radius);
   const hkvAlignedBBox box(centre - r, centre + r);
-  return centre.isValid() && std::isfinite(radius) && box.isValid() && !IsZeroBox(box);
+  return centre.isValid() && std::isfinite(radius) && radius > EPS && box.isValid() && !IsZeroBox(box);
 }
 
 hkvAlignedBBox WorldBoxOf(CMover* m) { return VEffectTargets::WorldBoxOf(m); }
 float DistanceSqToBox(const hkvVec3& c, const hkvAlignedBBox& b) { return VEffectTargets::DistanceSqToBox(c, b); }
-const VisEntityCollection_cl* ManagedEntities() { return VEffectTargets::ManagedEntities(); }
 }  // namespace
 
 FlareHole_cl::FlareHole_cl() = default;
@@ -88,8 +89,7 @@ void FlareHole_cl::DeInitFunction() {
   VTrapBase_cl::DeInitFunction();
   for (int i = 0; i < TRAP_PARTICLE_COUNT; ++i) {
     m_spParticleFile[i] = nullptr;
-    VProjectileEffects::DisposeEffect(m_spParticle[i].GetPtr());
-    m_spParticle[i] = nullptr;
+    VParticleEffectUtil::DisposeEffect(m_spParticle[i]);
   }
   if (m_pTrapLight) m_pTrapLight->DetachFromParent();
   m_pTrapLight = nullptr;
@@ -129,11 +129,14 @@ void FlareHole_cl::ThinkFunction() {
 }
 
 void FlareHole_cl::ThinkTrap(float dt) {
-  if (m_fDelay > 0.0f) return;
+  // The explosion effect plays out whatever the arming delay: the delay holds back
+  // what the trap does, never its going (its delay may outlast its life, and the
+  // delay of a trap without a life never runs).
   if (m_RemoveTimer.IsEnable()) {
     if (m_RemoveTimer.Update(dt) == TIMER_EXPIRED) Remove();
     return;
   }
+  if (m_fDelay > 0.0f) return;
   // A trap whose life is over acts no more.
   if (IsLifeOver()) return;
   if (InfluencesEveryFrame()) {
@@ -154,21 +157,27 @@ void FlareHole_cl::ThinkTrap(float dt) {
 }
 
 void FlareHole_cl::SendInfluenceMessages(float dt) {
-  for (int i = 0; i < m_InsideEntities.GetNumEntries(); ++i) {
+  // A handler may let characters go (the list closes up) or reset the trap (the walk stops).
+  const uint32_t generation = GetResetCount();
+  for (int i = 0; i < m_InsideEntities.GetNumEntries() && GetResetCount() == generation; ++i) {
     CMover* m = vdynamic_cast<CMover>(m_InsideEntities.GetEntry(i));
     if (!m) continue;
+    // The entry is settled before the message: the character's handler may reset the
+    // trap or take characters away.
     const uint32_t id = m->GetID();
-    auto it = std::find_if(m_InfluenceTimes.begin(), m_InfluenceTimes.end(), [id](const auto& e) { return e.first == id; });
-    if (it == m_InfluenceTimes.end()) {
+    const uint32_t* at = m_InfluenceIndex.Find((int32_t)id);
+    if (!at) {
+      m_InfluenceIndex.At((int32_t)id, (uint32_t)m_InfluenceTimes.size());
       m_InfluenceTimes.emplace_back(id, m_fInfluenceInterval);
       m_MessageData.byHit = 0;
       Vision::Game.SendMsg(m, MSG_TRAP_INFLUENCE, (intptr_t)this, (intptr_t)&m_MessageData);
       continue;
     }
     if (m_fInfluenceInterval > 0.0f) {
-      it->second -= dt;
-      if (it->second <= 0.0f) {
-        it->second = m_fInfluenceInterval;
+      float& left = m_InfluenceTimes[*at].second;
+      left -= dt;
+      if (left <= 0.0f) {
+        left = m_fInfluenceInterval;
         m_MessageData.byHit = 0;
         Vision::Game.SendMsg(m, MSG_TRAP_INFLUENCE, (intptr_t)this, (intptr_t)&m_MessageData);
       }
@@ -197,17 +206,21 @@ void FlareHole_cl::Install(const hkvVec3& position, VisTypedEngineObject_cl* own
   VisObject3D_cl* ownerObject = vdynamic_cast<VisObject3D_cl>(owner);
   m_fInstallYaw = ownerObject ? CMover::GetYawFromVector(position - ownerObject->GetPosition()) : 0.0f;
   if (m_spParticleFile[TRAP_PARTICLE_TRAP]) {
-    VProjectileEffects::DisposeEffect(m_spParticle[TRAP_PARTICLE_TRAP].GetPtr());
+    VParticleEffectUtil::DisposeEffect(m_spParticle[TRAP_PARTICLE_TRAP].GetPtr());
     m_spParticle[TRAP_PARTICLE_TRAP] = VProjectileEffects::PlayEffect(m_spParticleFile[TRAP_PARTICLE_TRAP].GetPtr(), GetPosition(), hkvVec3(), false);
   }
   if (m_vInfluenceCenter.isZero(EPS) && std::fabs(m_fInfluenceRadius) <= EPS) {
     hkvAlignedBBox box;
     if (const VDynamicMesh* mesh = GetMesh()) box = mesh->GetBoundingBox();
     if (!box.isValid() || IsZeroBox(box)) {
-      VisParticleEffectFile_cl* file = m_spParticleFile[TRAP_PARTICLE_TRAP].GetPtr();
-      if (file && file->GetBoundingBox().isValid()) {
-        box = file->GetBoundingBox();
+      // The box the trap effect covers now. It lies in the world; like the model's box
+      // it is taken from the install point, which the centre is added to below.
+      hkvAlignedBBox current;
+      VisParticleEffect_cl* effect = GetParticleEffect(TRAP_PARTICLE_TRAP);
+      if (effect && effect->GetCurrentBoundingBox(current)) {
+        box = hkvAlignedBBox(current.m_vMin - position, current.m_vMax - position);
       } else {
+        VisParticleEffectFile_cl* file = m_spParticleFile[TRAP_PARTICLE_TRAP].GetPtr();
         Vision::Error.Warning("FlareHole_cl Error: %s bounding is invalid.", file ? file->GetFilename() : "Unknown");
       }
     }
@@ -220,15 +233,29 @@ void FlareHole_cl::Install(const hkvVec3& position, VisTypedEngineObject_cl* own
   m_RemoveTimer.Disable(true);
 }
 
+void FlareHole_cl::ResetTrap() {
+  VTrapBase_cl::ResetTrap();
+  m_bExplodeTriggered = false;
+  m_fExplodeDelayTime = 0.0f;
+  m_InfluenceTimes.clear();
+  m_InfluenceIndex.Clear();
+  m_vInfluenceCenter.setZero();
+  m_fInfluenceRadius = 0.0f;
+  m_fInstallYaw = 0.0f;
+  m_RemoveTimer.Disable(true);
+  for (int i = 0; i < TRAP_PARTICLE_COUNT; ++i) {
+    VParticleEffectUtil::DisposeEffect(m_spParticle[i]);
+  }
+}
+
 void FlareHole_cl::SetParticle(VTrapParticleShape_e shape, const char* file) {
   if (shape < 0 || shape >= TRAP_PARTICLE_COUNT) return;
   if (!file) {
     m_spParticleFile[shape] = nullptr;
-    VProjectileEffects::DisposeEffect(m_spParticle[shape].GetPtr());
-    m_spParticle[shape] = nullptr;
+    VParticleEffectUtil::DisposeEffect(m_spParticle[shape]);
     return;
   }
-  m_spParticleFile[shape] = VProjectileEffects::LoadEffectFile(file);
+  m_spParticleFile[shape] = VParticleEffectUtil::LoadEffectFile(file);
 }
 
 void FlareHole_cl::SetParticleOrientation(float yaw, float pitch, float roll) {
@@ -269,10 +296,11 @@ void FlareHole_cl::StopSound() {
 // ---------------------------------------------------------------- influence and explosion
 
 void FlareHole_cl::UpdateInfluence(hkvVec3& center, float& radius) {
-  if (!IsUsableSphere(center, radius)) return;
+  // Emptied first: a sphere that no longer counts (its radius taken away) keeps nobody inside.
   m_InsideEntities.Clear();
+  if (!IsUsableSphere(center, radius)) return;
   if (!InfluencesEveryFrame()) return;
-  const VisEntityCollection_cl* all = ManagedEntities();
+  const VisEntityCollection_cl* all = VObjectManagerBase_cl::EntityOfAll();
   if (!all) return;
   VisBaseEntity_cl::IncEntityTagCounter();
   VisTypedEngineObject_cl* owner = m_pOwner.Get();
@@ -329,7 +357,7 @@ bool FlareHole_cl::CheckExplode(bool force) {
   area.fBoxYaw = m_fInstallYaw;
 
   bool hit = false;
-  if (const VisEntityCollection_cl* all = ManagedEntities()) {
+  if (const VisEntityCollection_cl* all = VObjectManagerBase_cl::EntityOfAll()) {
     VisBaseEntity_cl::IncEntityTagCounter();
     const bool ownerIsType1 = owner && owner->GetType() == 1;
     const bool ownerCounts = m_sExplodeFaction == FACTION_OWNER || m_sExplodeFaction == FACTION_OWNER_AND_FRIENDS || !ownerIsType1 ||
@@ -386,16 +414,20 @@ void FlareHole_cl::OnTrapLifeOver() {
     hit = true;
   }
   if (m_bNotifyTargets) {
+    // A handler may let characters go (the list closes up) or reset the trap for
+    // reuse: then the trap stops here, neither removed nor telling its owner.
+    const uint32_t generation = GetResetCount();
     for (int i = 0; i < m_HitEntities.GetNumEntries(); ++i) {
       CMover* m = vdynamic_cast<CMover>(m_HitEntities.GetEntry(i));
       if (!m) continue;
       m_MessageData.byHit = (size_t)i < m_HitParts.size() ? m_HitParts[(size_t)i] : 0;
       Vision::Game.SendMsg(m, MSG_TRAP_INFLUENCE, (intptr_t)this, (intptr_t)&m_MessageData);
+      if (GetResetCount() != generation) return;
     }
   }
   VisParticleEffect_cl* explosion = nullptr;
   if (m_spParticleFile[TRAP_PARTICLE_EXPLODE] && hit) {
-    VProjectileEffects::DisposeEffect(m_spParticle[TRAP_PARTICLE_EXPLODE].GetPtr());
+    VParticleEffectUtil::DisposeEffect(m_spParticle[TRAP_PARTICLE_EXPLODE].GetPtr());
     explosion = VProjectileEffects::PlayEffect(m_spParticleFile[TRAP_PARTICLE_EXPLODE].GetPtr(), GetPosition(), hkvVec3(), false);
     m_spParticle[TRAP_PARTICLE_EXPLODE] = explosion;
   }

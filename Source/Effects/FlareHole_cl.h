@@ -19,6 +19,7 @@
 #include "Effects/VTrapBase_cl.h"
 #include "Effects/VTrapObjectTemplate_t.h"
 #include "Plugin/LogicTimer.h"
+#include "Plugin/VIdentifierMap.h"
 
 class CMover;
 class VFmodEvent;
@@ -82,6 +83,10 @@ class V_EXPORT FlareHole_cl : public VTrapBase_cl {
   void SetParticleOrientation(float yaw, float pitch, float roll) override;
   void SetTrapPosition(hkvVec3 position) override;
   void InitTrapLight() override {}
+  // The base's reset, then the trap's own state: the trigger of type 5, the
+  // influence times, the explode delay, the influence sphere, the remove timer and
+  // the playing effects (the effect files and the set-up stay).
+  void ResetTrap() override;
   void UpdateInfluence(hkvVec3& center, float& radius) override;
   void OnCollision(DRCollideInfo_t* collision) override;
   void OnExplode(DRExplodeInfo_t* explosion) override;
@@ -129,6 +134,8 @@ class V_EXPORT FlareHole_cl : public VTrapBase_cl {
   VWeakRef<VisObject3D_cl> m_pSoundObject;
   VSmartPtr<VFmodEvent> m_spEditorSound;
   std::vector<std::pair<uint32_t, float>> m_InfluenceTimes;
+  // Where each character's entry stands in m_InfluenceTimes.
+  VIdentifierMap<uint32_t> m_InfluenceIndex;
   float m_fInstallYaw = 0.0f;
   bool m_bExplodeTriggered = false;
   bool m_bRegistered = false;

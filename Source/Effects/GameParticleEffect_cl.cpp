@@ -3,6 +3,7 @@
 #include "Base/VArchive.h"
 #include "CutScene/GetParticleEffectDuration.h"
 #include "Effects/CreateLODParticleEffect.h"
+#include "Effects/VParticleEffectUtil.h"
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 #include "Plugin/VQuenvarelSceneManager.h"
@@ -82,7 +83,7 @@ bool GameParticleEffect_cl::LetEffectGo(bool bKeepOnBone) {
   if (effect->IsDead() || GetParticleEffectDuration(effect, true) == -1.0f || CarriesLoopMark(effect)) {
     effect->SetHandleWhenVisible(false);
     effect->SetFinished();
-    if (!effect->IsDisposed()) effect->DisposeObject();
+    VParticleEffectUtil::DisposeEffect(effect.GetPtr());
     m_spEffect = nullptr;
     return true;
   }

@@ -1,6 +1,7 @@
 #include "Effects/GameParticlePrefab_cl.h"
 
 #include "Base/VArchive.h"
+#include "Effects/VParticleEffectUtil.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
 #include "Plugin/CDebugLog.h"
 #include "Plugin/DawnReaverQuenvarel.h"
@@ -48,16 +49,7 @@ bool GameParticlePrefab_cl::Hide() {
 }
 
 void GameParticlePrefab_cl::DisposeInstances() {
-  for (size_t i = m_InstanceInfo.m_Instances.size(); i-- > 0;) {
-    VisTypedEngineObject_cl* object = m_InstanceInfo.m_Instances[i].Get();
-    if (auto* entity = dynamic_cast<VisBaseEntity_cl*>(object)) {
-      if (!entity->IsDisposing()) entity->Remove();
-    } else if (auto* effect = dynamic_cast<VisParticleEffect_cl*>(object)) {
-      if (!effect->IsDisposed()) effect->DisposeObject();
-    }
-  }
-  m_InstanceInfo.m_Instances.clear();
-  m_InstanceInfo.m_iInstanceCount = 0;
+  VParticleEffectUtil::DisposePrefabInstances(m_InstanceInfo);
 }
 
 void GameParticlePrefab_cl::DoFadeOut() { StartFade(1.0f, 0.0f, m_fFadeOutTime); }

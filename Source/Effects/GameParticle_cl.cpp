@@ -4,6 +4,7 @@
 #include "Base/VPathHelper.h"
 #include "Base/hkvEulerUtil.h"
 #include "Characters/CMover.h"
+#include "Characters/GetEntitySkeleton.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VisSkeleton_cl.h"
@@ -37,12 +38,6 @@ bool IsFinitePlacement(const hkvVec3& vOffset, const hkvQuat& qRotation) {
          hkvMath::isFinite(qRotation.w);
 }
 
-// Index of a bone in the skeleton of the entity's mesh; -1 without mesh, skeleton or bone.
-int FindBoneIndex(VisBaseEntity_cl* pEntity, const char* szBone) {
-  VDynamicMesh* mesh = pEntity ? pEntity->GetMesh() : nullptr;
-  VisSkeleton_cl* skeleton = mesh ? mesh->GetSkeleton() : nullptr;
-  return skeleton ? skeleton->GetBoneIndexByName(szBone) : -1;
-}
 }  // namespace
 
 GameParticle_cl::GameParticle_cl(ParticleObjectType_e eType) : m_eType(eType) {}
@@ -112,7 +107,7 @@ bool GameParticle_cl::AttachToEntity(VisBaseEntity_cl* pEntity, const hkvVec3& v
 bool GameParticle_cl::AttachToBone(VisBaseEntity_cl* pEntity, const char* szBone, const hkvVec3& vOffset, const hkvQuat& qRotation) {
   if (!pEntity || !szBone || pEntity == this || !IsFinitePlacement(vOffset, qRotation)) return false;
   if (IsAttached()) Detach();
-  m_iBoneIndex = FindBoneIndex(pEntity, szBone);
+  m_iBoneIndex = GetEntityBoneIndex(pEntity, szBone);
   m_sBoneName = szBone;
   m_iAnchorKind = ANCHOR_BONE;
   m_qAnchorRotation = qRotation;
@@ -144,10 +139,9 @@ void GameParticle_cl::ModSysNotifyFunctionParentDestroyed() { OnAnchorGone(); }
 
 bool GameParticle_cl::UpdateBoneIndex() {
   if (m_iAnchorKind != ANCHOR_BONE) return true;
-  VisBaseEntity_cl* anchor = m_AnchorEntity.Get();
-  VDynamicMesh* mesh = anchor ? anchor->GetMesh() : nullptr;
-  if (!mesh || !mesh->GetSkeleton()) return false;
-  m_iBoneIndex = mesh->GetSkeleton()->GetBoneIndexByName(m_sBoneName);
+  VisSkeleton_cl* skeleton = GetEntitySkeleton(m_AnchorEntity.Get());
+  if (!skeleton) return false;
+  m_iBoneIndex = skeleton->GetBoneIndexByName(m_sBoneName);
   return true;
 }
 

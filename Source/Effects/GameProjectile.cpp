@@ -6,6 +6,7 @@
 #include "Characters/CMover.h"
 #include "Effects/DRCollideInfo_t.h"
 #include "Effects/DRExplodeInfo_t.h"
+#include "Effects/VParticleEffectUtil.h"
 #include "Effects/VProjectileEffects.h"
 #include "EnginePlugin/VWallmarkManager.h"
 #include "EnginePlugin/VisParticleEffectFile_cl.h"
@@ -54,8 +55,7 @@ void GameProjectile::SetPathAnimInfo(VisAnimSequence_cl* path) { m_pPathAnim = p
 CMover* GameProjectile::GetOwnerMover() const { return vdynamic_cast<CMover>(m_pOwner.Get()); }
 
 void GameProjectile::DisposeFlightEffect() {
-  VProjectileEffects::DisposeEffect(m_spParticle.GetPtr());
-  m_spParticle = nullptr;
+  VParticleEffectUtil::DisposeEffect(m_spParticle);
 }
 
 // ---------------------------------------------------------------- engine entry points
@@ -195,7 +195,7 @@ void GameProjectile::SetParticle(const char* file) {
     return;
   }
   m_sParticleFile = file;
-  m_spParticleFile = VProjectileEffects::LoadEffectFile(file);
+  m_spParticleFile = VParticleEffectUtil::LoadEffectFile(file);
 }
 
 void GameProjectile::SetMeshInfo(const char* model) {

@@ -11,17 +11,6 @@
 #include "Vision/Vision.h"
 
 namespace {
-const VisEntityCollection_cl* ManagedEntities() {
-  VObjectManagerBase_cl* manager = VObjectManagerBase_cl::ms_this;
-  return manager ? manager->GetEntityOfAll() : nullptr;
-}
-
-bool Contains(const std::vector<uint32_t>& ids, uint32_t id) {
-  for (uint32_t i : ids)
-    if (i == id) return true;
-  return false;
-}
-
 // The status check's vertical cylinder around the projectile.
 tagATTACK_AREA CylinderAround(const hkvVec3& p, float radius) {
   tagATTACK_AREA area;
@@ -74,21 +63,26 @@ void GameProjectile::ThinkProjectileStatus(bool /*lifeEnded*/) {
   } nearest[NEAREST_COUNT];
   for (Near& n : nearest) n = {CANDIDATE_LIMIT, nullptr};
 
+  // A hit's messages reach the host: its handler may let characters go (the
+  // manager's list closes up) or reset the projectile, which ends the check.
+  const uint32_t generation = GetResetCount();
   bool done = false;
-  if (const VisEntityCollection_cl* all = ManagedEntities()) {
+  IndexHitIds();
+  if (const VisEntityCollection_cl* all = VObjectManagerBase_cl::EntityOfAll()) {
     for (int i = 0; i < all->GetNumEntries(); ++i) {
       CMover* m = vdynamic_cast<CMover>(all->GetEntry(i));
       if (!IsLiveCandidate(owner, m, false)) continue;
       const uint32_t id = m->GetID();
-      if (Contains(m_HitIds, id)) continue;
+      if (IsHitId(id)) continue;
       if (done) {
-        m_HitIds.push_back(id);
+        AddHitId(id);
         continue;
       }
       if (m_bPierce) {
         if (m->IsAttackDecision(&area) == 0) {
           if (m->IsCanHit(m_byHitType, 0)) {
             ProcessHitMover(m, position, area.byHitPart);
+            if (GetResetCount() != generation) return;
           } else if (m_fTargetInterval > 0.0f) {
             m_fTargetInterval = m_fTurnRate = 0.0f;
             return;
@@ -127,7 +121,7 @@ void GameProjectile::ThinkProjectileStatus(bool /*lifeEnded*/) {
       }
     }
   }
-  if (IsEnded()) return;
+  if (IsEnded() || GetResetCount() != generation) return;
   if (!hit && m_fStatusInterval > 0.0f) {
     if (Vision::Editor.IsInEditor()) return;
     DRExplodeInfo_t info;
@@ -146,7 +140,7 @@ void GameProjectile::ProcessHitMover(CMover* mover, hkvVec3 hitPosition, unsigne
     return;
   }
   if (m_bPierce) {
-    m_HitIds.push_back(mover->GetID());
+    AddHitId(mover->GetID());
     if ((int64_t)m_HitIds.size() > (int64_t)m_iMaxPierceCount) m_bPierce = false;
   }
   if (m_fStatusInterval > 0.0f) {
@@ -248,7 +242,7 @@ void GameProjectile::FindTarget() {
   float bestDistance = SEARCH_LIMIT;
   CMover* best = nullptr;
   const hkvVec3 position = GetPosition();
-  if (const VisEntityCollection_cl* all = ManagedEntities()) {
+  if (const VisEntityCollection_cl* all = VObjectManagerBase_cl::EntityOfAll()) {
     for (int i = 0; i < all->GetNumEntries(); ++i) {
       CMover* m = vdynamic_cast<CMover>(all->GetEntry(i));
       if (!IsLiveCandidate(owner, m, true)) continue;

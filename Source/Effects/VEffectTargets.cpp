@@ -1,13 +1,7 @@
 #include "Effects/VEffectTargets.h"
 
 #include "Characters/CMover.h"
-#include "Plugin/VObjectManagerBase_cl.h"
 #include "Vision/Animation/VDynamicMesh.h"
-
-const VisEntityCollection_cl* VEffectTargets::ManagedEntities() {
-  VObjectManagerBase_cl* manager = VObjectManagerBase_cl::ms_this;
-  return manager ? manager->GetEntityOfAll() : nullptr;
-}
 
 hkvAlignedBBox VEffectTargets::WorldBoxOf(CMover* m) {
   const hkvVec3& p = m->GetPosition();

@@ -1,16 +1,14 @@
-// What the trap and chain lightning share when they look for characters: the
-// host's managed entities, a character's box in the world and the distance to it.
+// What the trap and chain lightning share when they look for characters: a
+// character's box in the world and the distance to it. (The characters themselves
+// are those of VObjectManagerBase_cl::EntityOfAll.)
 #pragma once
 
 #include "Base/hkvMath.h"
 
 class CMover;
-class VisEntityCollection_cl;
 
 class VEffectTargets {
  public:
-  // Every entity of the published object manager; null without one.
-  static const VisEntityCollection_cl* ManagedEntities();
   // A character's box in the world: its model's box, else its capsule, else its position.
   static hkvAlignedBBox WorldBoxOf(CMover* mover);
   static float DistanceSqToBox(const hkvVec3& point, const hkvAlignedBBox& box);

@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "Base/VArchive.h"
+#include "Characters/MathHelper.h"
 #include "Effects/DRCollideInfo_t.h"
 #include "Effects/DRExplodeInfo_t.h"
+#include "Physics/vHavokRigidBody.h"
 #include "Vision/Vision.h"
 
 // The type record of this base lives in the engine's module and is built with the
@@ -24,13 +26,6 @@ constexpr float DEG_PER_RAD = 57.295776f;
 hkvVec3 Normalized(const hkvVec3& v) {
   const float len = v.getLength();
   return len >= 1e-6f ? v * (1.0f / len) : v;
-}
-
-void YawPitchOf(const hkvVec3& dir, float& yaw, float& pitch) {
-  hkvMat3 m;
-  m.setLookInDirectionMatrix(dir, hkvVec3(0.0f, 0.0f, 1.0f));
-  float roll;
-  m.getAsEulerAngles(roll, pitch, yaw);
 }
 
 float Wrap180(float a) {
@@ -68,6 +63,17 @@ void VProjectileBase_cl::Send(VisTypedEngineObject_cl* receiver, int id, intptr_
 
 void VProjectileBase_cl::SendExplodeToOwner(DRExplodeInfo_t& info) {
   Send(m_pOwner.Get(), MSG_COLLIDE_EXPLODE, (intptr_t)&info, (intptr_t)m_UserData);
+}
+
+void VProjectileBase_cl::IndexHitIds() {
+  m_HitIdIndex.Clear();
+  m_HitIdIndex.Reserve(m_HitIds.size());
+  for (uint32_t id : m_HitIds) m_HitIdIndex.At((int32_t)id, 1);
+}
+
+void VProjectileBase_cl::AddHitId(uint32_t id) {
+  m_HitIds.push_back(id);
+  m_HitIdIndex.At((int32_t)id, 1);
 }
 
 // ---------------------------------------------------------------- engine entry points
@@ -206,6 +212,7 @@ void VProjectileBase_cl::ResetProjectile() {
   m_fFindTargetDelay = 0.0f;
   m_bFindTarget = findTarget;
   m_HitIds.clear();
+  m_HitIdIndex.Clear();
   m_iNoCollision = 0;
   m_bExplodeEffectOriented = m_bLifeOverEffectOriented = false;
   m_fFrameTime = 0.0f;
@@ -213,9 +220,12 @@ void VProjectileBase_cl::ResetProjectile() {
   m_vInitVelocity.setZero();
   m_vVelocity.setZero();
   m_pTarget = nullptr;
+  // The body goes with its pointer: one left behind would go on moving the projectile.
+  if (m_pRigidBody) RemoveComponentsOfType(V_RUNTIME_CLASS(vHavokRigidBody));
   m_pRigidBody = nullptr;
   m_sParticleFile = m_sLifeOverParticleFile = m_sExplodeParticleFile = m_sExplodeSound = "";
   m_bEnded = false;
+  ++m_iResetCount;
   SetVisibleBitmask(0);
 }
 
@@ -268,9 +278,9 @@ hkvVec3 VProjectileBase_cl::TurnToward(const hkvVec3& currentIn, const hkvVec3& 
   if ((current.x == desired.x && current.y == desired.y && current.z == desired.z) || maxAngle == 0.0f) return desired;
   const float angle = std::acos(hkvMath::clamp(current.dot(desired), -1.0f, 1.0f)) * DEG_PER_RAD;
   if (angle <= maxAngle) return desired;
-  float curYaw, curPitch, desYaw, desPitch;
-  YawPitchOf(current, curYaw, curPitch);
-  YawPitchOf(desired, desYaw, desPitch);
+  const hkvVec3 currentTurn = MathHelper::GetOrientationAlong(current);
+  const hkvVec3 desiredTurn = MathHelper::GetOrientationAlong(desired);
+  const float curYaw = currentTurn.x, curPitch = currentTurn.y, desYaw = desiredTurn.x, desPitch = desiredTurn.y;
   float yaw, pitch;
   const float dYaw = Wrap180(desYaw - curYaw);
   if (std::fabs(dYaw) > maxAngle) {

@@ -22,6 +22,7 @@
 #include "Base/VString.h"
 #include "Base/VVarTableRegistrar.h"
 #include "Base/hkvMath.h"
+#include "Plugin/VIdentifierMap.h"
 #include "Vision/VWeakRef.h"
 #include "Vision/VisBaseEntity_cl.h"
 
@@ -98,6 +99,8 @@ class V_EXPORT VProjectileBase_cl : public VisBaseEntity_cl {
 
   // True once an ending road has ended the projectile (cleared by ResetProjectile).
   bool IsEnded() const { return m_bEnded; }
+  // How often the projectile was reset: a walk stops when a handler resets it under it.
+  uint32_t GetResetCount() const { return m_iResetCount; }
   VisTypedEngineObject_cl* GetOwner() const { return m_pOwner.Get(); }
   VisObject3D_cl* GetTarget() const { return m_pTarget.Get(); }
   void SetTarget(VisObject3D_cl* target) { m_pTarget = target; }
@@ -166,6 +169,14 @@ class V_EXPORT VProjectileBase_cl : public VisBaseEntity_cl {
   void SendExplodeToOwner(DRExplodeInfo_t& info);
   static void SetDefaultBox(hkvAlignedBBox& box);
 
+  // The characters already hit, looked up in constant time. IndexHitIds takes
+  // m_HitIds as it stands (the host may have written it); AddHitId records one more.
+  void IndexHitIds();
+  bool IsHitId(uint32_t id) const { return m_HitIdIndex.Find((int32_t)id) != nullptr; }
+  void AddHitId(uint32_t id);
+
  private:
   bool m_bEnded = false;
+  uint32_t m_iResetCount = 0;
+  VIdentifierMap<char> m_HitIdIndex;
 };

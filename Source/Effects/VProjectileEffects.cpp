@@ -2,19 +2,10 @@
 
 #include "Characters/CMover.h"
 #include "Effects/CreateLODParticleEffect.h"
-#include "EnginePlugin/VisParticleEffectFile_cl.h"
-#include "EnginePlugin/VisParticleEffect_cl.h"
-#include "EnginePlugin/VisParticleGroupManager_cl.h"
+#include "Effects/VParticleEffectUtil.h"
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
 #include "Sound/VFmodManager.h"
-
-VisParticleEffectFile_cl* VProjectileEffects::LoadEffectFile(const char* file) {
-  if (!file || !*file) return nullptr;
-  VisParticleEffectFile_cl* f = VisParticleGroupManager_cl::GlobalManager().LoadFromFile(file);
-  if (f) f->AddResourceFlag(EFFECT_FILE_FLAG);
-  return f;
-}
 
 VisParticleEffect_cl* VProjectileEffects::PlayEffect(VisParticleEffectFile_cl* file, const hkvVec3& position, const hkvVec3& orientation,
                                                      bool checks) {
@@ -23,7 +14,7 @@ VisParticleEffect_cl* VProjectileEffects::PlayEffect(VisParticleEffectFile_cl* f
 }
 
 VisParticleEffect_cl* VProjectileEffects::PlayEffect(const char* file, const hkvVec3& position, const hkvVec3& orientation, bool checks) {
-  return PlayEffect(LoadEffectFile(file), position, orientation, checks);
+  return PlayEffect(VParticleEffectUtil::LoadEffectFile(file), position, orientation, checks);
 }
 
 void VProjectileEffects::RaiseSoundEvent(const VString& event, const hkvVec3& position) {
@@ -39,8 +30,4 @@ VFmodEvent* VProjectileEffects::CreateSoundEvent(const char* event) {
   VFmodEvent* e = VFmodManager::GlobalManager().CreateEvent(SOUND_PROJECT, event);
   if (!e && !CMover::m_sSoundProjectName.IsEmpty()) e = VFmodManager::GlobalManager().CreateEvent(CMover::m_sSoundProjectName, event);
   return e;
-}
-
-void VProjectileEffects::DisposeEffect(VisParticleEffect_cl* effect) {
-  if (effect && !effect->IsDisposed()) effect->DisposeObject();
 }

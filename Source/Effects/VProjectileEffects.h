@@ -1,8 +1,7 @@
-// The services projectiles and the trap share: their particle effect files
-// (loaded through the particle group manager and marked with the file flag
-// 0x200), effects started at a point with level of detail, the hit sound raised
-// on hub member 8, and sound events made from the game's sound projects inside
-// the level editor.
+// The services projectiles and the trap share: effects started at a point with
+// level of detail (from files loaded by VParticleEffectUtil), the hit sound raised
+// on hub member 8, and sound events made from the game's sound projects inside the
+// level editor.
 #pragma once
 
 #include "Base/VString.h"
@@ -14,12 +13,9 @@ class VFmodEvent;
 
 class VProjectileEffects {
  public:
-  enum { EFFECT_FILE_FLAG = 0x200 };
   // The game's own sound project; events missing there come from CMover::m_sSoundProjectName.
   static constexpr const char* SOUND_PROJECT = "Sounds/DR_Project.fdp";
 
-  // The file, loaded and flagged; null for null, an empty name or a file that does not load.
-  static VisParticleEffectFile_cl* LoadEffectFile(const char* file);
   // An effect of the file at the position (orientation yaw, pitch, roll in degrees,
   // seed 0), with or without the visible-distance and group-budget checks; null when
   // the file does not load or the checks refuse it.
@@ -29,6 +25,4 @@ class VProjectileEffects {
   static void RaiseSoundEvent(const VString& event, const hkvVec3& position);
   // The event from the game's project, else from CMover::m_sSoundProjectName; null when neither has it.
   static VFmodEvent* CreateSoundEvent(const char* event);
-  // Disposes of an effect (null and disposed effects are passed over).
-  static void DisposeEffect(VisParticleEffect_cl* effect);
 };

@@ -44,6 +44,7 @@ void VTrapBase_cl::ResetTrap() {
   m_bForceLifeOver = 0;
   m_MessageData = VTrapMessageData_t();
   m_bLifeOver = false;
+  ++m_iResetCount;
   SetVisibleBitmask(0);
   SetThinkFunctionStatus(FALSE);
 }

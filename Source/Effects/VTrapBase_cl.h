@@ -63,6 +63,9 @@ class V_EXPORT VTrapBase_cl : public VisBaseEntity_cl, public IVisCallbackHandle
 
   // True once the trap's life has ended (cleared by ResetTrap).
   bool IsLifeOver() const { return m_bLifeOver; }
+  // How often the trap was reset: a walk that tells characters stops when a handler
+  // resets the trap under it.
+  uint32_t GetResetCount() const { return m_iResetCount; }
   VisTypedEngineObject_cl* GetOwner() const { return m_pOwner.Get(); }
   // Takes an entity out of both collections (with its hit-part entry).
   void ForgetEntity(const VisBaseEntity_cl* entity);
@@ -91,4 +94,5 @@ class V_EXPORT VTrapBase_cl : public VisBaseEntity_cl, public IVisCallbackHandle
 
  private:
   bool m_bLifeOver = false;
+  uint32_t m_iResetCount = 0;
 };

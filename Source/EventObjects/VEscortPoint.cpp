@@ -1,7 +1,7 @@
 #include "EventObjects/VEscortPoint.h"
 
-#include "EnginePlugin/VisParticleGroupManager_cl.h"
 #include "Effects/CreateLODParticleEffect.h"
+#include "Effects/VParticleEffectUtil.h"
 #include "EventObjects/VEscortPointInfo.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 
@@ -29,10 +29,8 @@ bool VEscortPoint::ApplyInfo(const VEventObjectInfo& info) {
 }
 
 VisParticleEffect_cl* VEscortPoint::CreateEffect(const VString& sPath) {
-  if (sPath.IsEmpty()) return nullptr;
-  VisParticleEffectFile_cl* file = VisParticleGroupManager_cl::GlobalManager().LoadFromFile(sPath);
+  VisParticleEffectFile_cl* file = VParticleEffectUtil::LoadEffectFile(sPath);
   if (!file) return nullptr;
-  file->AddResourceFlag(0x200);
   return CreateLODParticleEffect(GetPosition(), file, GetOrientation(), 0, false, false);
 }
 

@@ -7,9 +7,9 @@
 #include "EventObjects/VInterActionBoxInfo.h"
 #include "Components/DirectingOfEntity/VDirectingOfEntityComponent.h"
 #include "Effects/CreateLODParticleEffect.h"
+#include "Effects/VParticleEffectUtil.h"
 #include "EnginePlugin/VisParticleEffectFile_cl.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
-#include "EnginePlugin/VisParticleGroupManager_cl.h"
 #include "Physics/vHavokRigidBody.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 #include "Plugin/VQuenvarelSceneManager.h"
@@ -43,6 +43,10 @@ void ReleaseEffect(VSmartPtr<VisParticleEffect_cl>& spEffect) {
 
 bool VInterActionBox::InitRenderingObject(eInterActionBoxRenderingType eType, const char* szFileName, bool bShow, bool bEnableEffect,
                                           int iValue, float fMaxActiveRange, int iRunCount, float fActionTime) {
+  // What an earlier call made for another type goes now; what it made for this type
+  // goes once the new file has loaded (a file that does not load keeps it).
+  if (eType != eInterActionBoxRenderingType_Particle) ReleaseEffect(m_spRenderedEffect);
+  if (eType != eInterActionBoxRenderingType_Prefab) ReleasePrefabInstances();
   m_eRenderingType = eType;
   m_fActionTime = fActionTime;
   m_iRunCount = m_iCurrentRunCount = iRunCount;
@@ -52,9 +56,8 @@ bool VInterActionBox::InitRenderingObject(eInterActionBoxRenderingType eType, co
   else m_iState |= STATE_DISABLED;
   OnStateChanged();
   if (eType == eInterActionBoxRenderingType_Particle) {
-    VisParticleEffectFile_cl* file = szFileName && *szFileName ? VisParticleGroupManager_cl::GlobalManager().LoadFromFile(szFileName) : nullptr;
+    VisParticleEffectFile_cl* file = VParticleEffectUtil::LoadEffectFile(szFileName);
     if (!file) return false;
-    file->AddResourceFlag(0x200);
     ReleaseEffect(m_spRenderedEffect);
     m_spRenderedEffect = CreateLODParticleEffect(GetPos(), file, GetRotate(), 0, false, false);
     hkvAlignedBBox box = file->GetBoundingBox();
@@ -70,10 +73,9 @@ bool VInterActionBox::InitRenderingObject(eInterActionBoxRenderingType eType, co
     VPrefab* prefab = szFileName && *szFileName ? VPrefabManager::GlobalManager().LoadPrefab(szFileName) : nullptr;
     if (!prefab) return false;
     prefab->AddResourceFlag(0x200);
+    ReleasePrefabInstances();
     m_PrefabInstance.m_vInstancePos = GetPos();
     m_PrefabInstance.m_vInstanceEuler = GetRotate();
-    m_PrefabInstance.m_Instances.clear();
-    m_PrefabInstance.m_iInstanceCount = 0;
     prefab->Instantiate(m_PrefabInstance, true);
   }
   Show(bShow);
@@ -127,9 +129,8 @@ void VInterActionBox::OnStateChanged() {
     return;
   }
   if (m_sEnableEffectFile.IsEmpty()) return;
-  VisParticleEffectFile_cl* file = VisParticleGroupManager_cl::GlobalManager().LoadFromFile(m_sEnableEffectFile);
+  VisParticleEffectFile_cl* file = VParticleEffectUtil::LoadEffectFile(m_sEnableEffectFile);
   if (!file) return;
-  file->AddResourceFlag(0x200);
   m_spEnableEffect = CreateLODParticleEffect(GetPos() + m_vEnableEffectOffset, file, m_vEnableEffectOrientation, 0, false, false);
   if (!m_spEnableEffect) return;
   m_spEnableEffect->SetVisible(m_bShow);
@@ -185,18 +186,11 @@ bool VInterActionBox::IsPlayComplete() const {
   return directing && !directing->IsPlaying() && directing->IsPlayComplete();
 }
 
+void VInterActionBox::ReleasePrefabInstances() { VParticleEffectUtil::DisposePrefabInstances(m_PrefabInstance); }
+
 void VInterActionBox::ReleaseRenderingObjects() {
   ReleaseEffect(m_spRenderedEffect);
-  for (int i = (int)m_PrefabInstance.m_Instances.size() - 1; i >= 0; --i) {
-    VisTypedEngineObject_cl* o = m_PrefabInstance.m_Instances[(size_t)i].Get();
-    if (VisBaseEntity_cl* e = vdynamic_cast<VisBaseEntity_cl>(o)) {
-      if (!e->IsDisposing()) e->Remove();
-    } else if (VisParticleEffect_cl* effect = vdynamic_cast<VisParticleEffect_cl>(o)) {
-      effect->DisposeObject();
-    }
-  }
-  m_PrefabInstance.m_Instances.clear();
-  m_PrefabInstance.m_iInstanceCount = 0;
+  ReleasePrefabInstances();
   ReleaseEffect(m_spEnableEffect);
 }
 

@@ -100,6 +100,8 @@ class VInterActionBox : public VEventBox {
 
  private:
   VDirectingOfEntityComponent* GetDirecting() const;
+  // The prefab's objects leave the scene, last to first.
+  void ReleasePrefabInstances();
   void ReleaseRenderingObjects();
 
   int m_iTickCount = 0;

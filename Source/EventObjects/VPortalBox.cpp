@@ -6,10 +6,10 @@
 
 #include "Base/VRectanglef.h"
 #include "Effects/CreateLODParticleEffect.h"
+#include "Effects/VParticleEffectUtil.h"
 #include "EnginePlugin/ParticleGroupBase_cl.h"
 #include "EnginePlugin/VisParticleEffectFile_cl.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
-#include "EnginePlugin/VisParticleGroupManager_cl.h"
 #include "Physics/vHavokRigidBody.h"
 #include "Plugin/CDebugLog.h"
 #include "Plugin/DawnReaverQuenvarel.h"
@@ -92,9 +92,8 @@ void VPortalBox::SetEffectType(ePortalBoxEffectType eType) {
     return;
   }
   if (!file || !*file || strcmp(file, "0") == 0) return;
-  VisParticleEffectFile_cl* effectFile = VisParticleGroupManager_cl::GlobalManager().LoadFromFile(file);
+  VisParticleEffectFile_cl* effectFile = VParticleEffectUtil::LoadEffectFile(file);
   if (!effectFile) return;
-  effectFile->AddResourceFlag(0x200);
   VisParticleEffect_cl* effect = CreateLODParticleEffect(GetPos(), effectFile, GetRotate(), 0, false, false);
   if (!effect) return;
   effect->SetRemoveWhenFinished(true);

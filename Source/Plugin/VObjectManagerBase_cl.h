@@ -26,6 +26,9 @@ class V_EXPORT VObjectManagerBase_cl : public IVisCallbackHandler_cl {
 
   // The published manager; null until one is published or after it is destroyed.
   static VObjectManagerBase_cl* GetInstance() { return ms_this; }
+  // The published manager's collection (empty without one): the characters the
+  // library's effects (projectiles, the trap, chains) look among.
+  static const VisEntityCollection_cl* EntityOfAll();
 
   // Hub member 1 removes the entity it names from the collection.
   void OnHandleCallback(IVisCallbackDataObject_cl* pData) override;
@@ -49,8 +52,6 @@ class V_EXPORT VObjectManagerBase_cl : public IVisCallbackHandler_cl {
  protected:
   VObjectManagerBase_cl();
   static void SetInstance(VObjectManagerBase_cl* manager) { ms_this = manager; }
-  // The published manager's collection (empty without one).
-  static const VisEntityCollection_cl* EntityOfAll();
 
   VisEntityCollection_cl m_EntityCollection;
 

@@ -3,7 +3,55 @@
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
 #include "Plugin/VQuenvarelSceneManager.h"
+#include "Characters/CMover.h"
+#include "Components/ChangeMaterial/VChangeMaterialController.h"
+#include "Components/Destruction/VDestructionComponent.h"
+#include "Components/DirectingOfEntity/VDirectingOfEntityComponent.h"
+#include "Components/DirectingOfPrefab/VDirectingOfPrefabComponent.h"
+#include "Effects/GameParticle_cl.h"
+#include "EventObjects/VGateEntity_cl.h"
+#include "EnginePlugin/LUA_CallStaticFunction.h"
+#include "Script/QuenvarelLuaModule.h"
 #include "Vision/Vision.h"
+
+#include <lua.hpp>
+
+namespace {
+// The classes a new script proxy is converted to, in the order they are tested: the
+// first the object is of answers, through the module's cast function of that class.
+struct ProxyClass {
+  const char* m_szName;
+  VType* (*m_pfnType)();
+};
+const ProxyClass g_ProxyClasses[] = {
+    {"GameParticle_cl", &GameParticle_cl::GetClassTypeId},
+    {"CMover", &CMover::GetClassTypeId},
+    {"VGateEntity_cl", &VGateEntity_cl::GetClassTypeId},
+    {"VDestructionComponent", &VDestructionComponent::GetClassTypeId},
+    {"VChangeMaterialController", &VChangeMaterialController::GetClassTypeId},
+    {"VDirectingOfEntityComponent", &VDirectingOfEntityComponent::GetClassTypeId},
+    {"VDirectingOfPrefabComponent", &VDirectingOfPrefabComponent::GetClassTypeId},
+};
+
+void CreateProxy(VScriptCreateStackProxyObject* data) {
+  if (data->m_bProcessed || !data->m_pInstance || !data->m_pLuaState) return;
+  const ProxyClass* match = nullptr;
+  for (const ProxyClass& c : g_ProxyClasses)
+    if (data->m_pInstance->IsOfType(c.m_pfnType())) {
+      match = &c;
+      break;
+    }
+  if (!match) return;
+  lua_State* L = data->m_pLuaState;
+  const int n = LUA_CallStaticFunction(L, "Quenvarel", match->m_szName, "Cast", "E>E", data->m_pInstance);
+  if (n <= 0) return;
+  if (!lua_isnil(L, -1)) {
+    data->m_bProcessed = true;
+    return;
+  }
+  lua_pop(L, n);
+}
+}  // namespace
 
 QuenvarelScriptManager::QuenvarelScriptManager() { QuenvarelCallbacks::Callbacks.OnCameraRightOffset.RegisterCallback(this); }
 
@@ -28,9 +76,11 @@ void QuenvarelScriptManager::OnHandleCallback(IVisCallbackDataObject_cl* pData) 
       Vision::Error.Warning("Unable to create Lua Quenvarel Module, lua_State is NULL!");
       return;
     }
+    luaopen_Quenvarel(manager->GetMasterState());
     return;
   }
   if (pData->m_pSender == &IVScriptManager::OnScriptProxyCreation) {
+    CreateProxy(static_cast<VScriptCreateStackProxyObject*>(pData));
     return;
   }
   if (pData->m_pSender == &QuenvarelCallbacks::Callbacks.OnCameraRightOffset) {

@@ -99,6 +99,25 @@ TEST_F(Equipment, ClearingAnItemEmptiesEverySlotItFills) {
   EXPECT_FALSE(equip.IsEquip(11));
 }
 
+TEST_F(Equipment, ClearingAnEmptySlotClearsOnlyThatSlot) {
+  // A monster's weapon comes from its description: a model and an entity in slot 0,
+  // no item identifier. Emptying another, empty slot leaves it alone.
+  TestMover* m = Knight();
+  CEquipItem& equip = m->GetEquip();
+  Dress(*equip.GetEquipItem(0), m, 0, CItem::INVALID_ID);
+  ASSERT_NE(equip.GetEntity(0), nullptr);
+  equip.GetEquipItem(11)->SetType(11);
+  equip.GetEquipItem(11)->SetModelPath("Shoes");  // described too, not yet loaded
+  equip.ClearEquipItem(3);
+  EXPECT_NE(equip.GetEntity(0), nullptr);
+  EXPECT_STREQ(equip.GetEquipItem(0)->GetModelPath(), "Hair");
+  EXPECT_STREQ(equip.GetEquipItem(11)->GetModelPath(), "Shoes");
+  // Clearing the weapon's own slot takes it away.
+  equip.ClearEquipItem(0);
+  EXPECT_EQ(equip.GetEntity(0), nullptr);
+  EXPECT_STREQ(equip.GetEquipItem(11)->GetModelPath(), "Shoes");
+}
+
 TEST_F(Equipment, TheWalkTakesTheEquippedItemBeforeTheBasePart) {
   TestMover* m = Knight();
   CEquipItem& equip = m->GetEquip();

@@ -214,3 +214,28 @@ TEST_F(PartsExchange, TextureSwapsTakeNormalisedNamesFromTheCallerAndTheTables) 
   EXPECT_EQ(equip.GetLowerUnderwearTextureName(), "");
   EXPECT_FALSE(equip.IsEquip(7));
 }
+
+TEST_F(PartsExchange, APartsModelNameMustBeLongerThanOneCharacterNotOneByte) {
+  TestMover* m = Knight();
+  VModelMerging_cl merge(m, &TableText, &TableColor);
+  CItem* hair = m->GetEquip().GetBaseEquipItem(1);
+  struct Case {
+    const char* model;
+    bool taken;
+  } cases[] = {{"머", false}, {"H", false}, {"", false}, {"\xC3", false}, {"머리", true}, {"Hair", true}};
+  uint32_t row = 50;
+  for (const Case& c : cases) {
+    g_Table[{(int)row, 1}] = c.model;
+    hair->SetID(7);
+    merge.ChangePartsItem(row, 1, 12);
+    EXPECT_EQ(hair->GetID(), c.taken ? row : 7u) << c.model;
+    if (c.taken) EXPECT_STREQ(hair->GetModelPath(), c.model);
+    ++row;
+  }
+  // The sub model is counted the same way.
+  g_Table[{60, 1}] = "Hair";
+  g_Table[{60, 2}] = "귀";
+  merge.ChangePartsItem(60, 1, 12);
+  EXPECT_EQ(hair->GetID(), 60u);
+  EXPECT_TRUE(hair->GetSubItem() == nullptr || hair->GetSubItem()->GetModelPath().IsEmpty());
+}

@@ -71,7 +71,9 @@ TEST_F(HitTest, TheHitCylinderAgainstEachShape) {
       {"box beyond the edge", Box(50, 200, 0), {0, 121, 0}, 1},
       {"turned box", Box(50, 200, 90), {119, 0, 0}, 0},
       {"turned box sideways", Box(50, 200, 90), {0, 50, 0}, 1},
-      {"box over an edge near a corner", Box(100, 200, 0), {35, 118, 0}, 0},
+      // Over the edge but near the corner: neither within one side's band nor reaching the corner.
+      {"box over an edge near a corner", Box(100, 200, 0), {35, 118, 0}, 1},
+      {"box inside near a corner", Box(100, 200, 0), {35, 85, 0}, 0},
       {"box corner", Box(100, 200, 0), {60, 110, 0}, 0},
       {"box beyond a corner", Box(100, 200, 0), {65, 115, 0}, 1},
       {"sector inside its angle", Sector(0, 200, 30), {100, 50, 0}, 0},
@@ -260,15 +262,42 @@ TEST_F(HitTest, LineAndCircle) {
     hkvVec3 c(k.cx, k.cy, 0), a(k.ax, k.ay, 0), b(k.bx, k.by, 0);
     EXPECT_EQ(CMover::CollisionShereToLine(c, k.r, a, b), k.result > 0 ? 1 : 0);
   }
-  // A circle meets a rectangle when the rectangle's nearest point lies within its radius.
+}
+
+TEST_F(HitTest, TheRectangleTestTakesBandsCornersAndTheCentre) {
+  // A circle meets the rectangle when it lies within the rectangle's band along one
+  // axis and reaches into its range along the other, when a corner lies within its
+  // radius, or when its centre stands inside. Near a corner a circle can cross an
+  // edge without any of these: that counts as a miss.
   hkvVec3 mn(-50, -100, 0), mx(50, 100, 0);
   struct Point {
+    const char* what;
     hkvVec3 p;
     float r;
     int result;
-  } points[] = {{{35, 118, 0}, 20, 1}, {{69, 85, 0}, 20, 1}, {{65, 115, 0}, 20, 0}, {{0, 0, 0}, 0, 1},
-                {{0, 121, 0}, 20, 0},  {{0, 0, 0}, -1, 0},   {{std::nanf(""), 0, 0}, 20, 0}};
-  for (Point& k : points) EXPECT_EQ(CMover::IsInRectCircle(mn, mx, k.p, k.r), k.result) << k.p.x << "," << k.p.y;
+  } points[] = {
+      {"within the y band, into the x range", {65, 0, 0}, 20, 1},
+      {"within the x band, into the y range", {0, 115, 0}, 20, 1},
+      {"out of reach beside", {71, 0, 0}, 20, 0},
+      {"out of reach above", {0, 121, 0}, 20, 0},
+      {"a corner within the radius", {60, 110, 0}, 20, 1},
+      {"beyond the corner", {65, 115, 0}, 20, 0},
+      {"over the top edge near the corner", {35, 118, 0}, 20, 0},
+      {"beside the right edge near the corner", {69, 85, 0}, 20, 0},
+      {"the centre inside near the corner", {35, 85, 0}, 20, 1},
+      {"the centre inside, no radius", {0, 0, 0}, 0, 1},
+      {"a negative radius at the centre", {0, 0, 0}, -1, 1},
+      {"a point on the edge, no radius", {50, 0, 0}, 0, 1},
+      {"not a number", {std::nanf(""), 0, 0}, 20, 0},
+      {"a radius that is not a number", {0, 0, 0}, std::nanf(""), 0},
+      {"an endless radius", {0, 300, 0}, INFINITY, 0},
+  };
+  for (Point& k : points) EXPECT_EQ(CMover::IsInRectCircle(mn, mx, k.p, k.r), k.result) << k.what;
+  // A box narrower than the circle: beyond its short side only its corners count.
+  hkvVec3 nmn(-5, -100, 0), nmx(5, 100, 0);
+  hkvVec3 end(0, 118, 0), past(0, 119.5f, 0);
+  EXPECT_EQ(CMover::IsInRectCircle(nmn, nmx, end, 20), 1);
+  EXPECT_EQ(CMover::IsInRectCircle(nmn, nmx, past, 20), 0);
 }
 
 TEST_F(HitTest, DistancesBetweenCharactersAndTheAttackBounding) {

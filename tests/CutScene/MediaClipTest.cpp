@@ -311,6 +311,7 @@ TEST_F(MediaClips, InsideTheEditorDialogueEventsPlayWithTheCountryParameter) {
   EXPECT_EQ(std::string(e->GetKey()), "Talk/Hello");
   EXPECT_EQ(e->GetPosition(), hkvVec3(10, 20, 35));
   EXPECT_FLOAT_EQ(e->GetParameter("Country")->GetValue(), 3.0f);
+  EXPECT_FALSE(e->IsMuted());
   EXPECT_TRUE(e->IsPlaying());
   EXPECT_TRUE(hub.m_Lines.empty());
   // Pause and resume act on the events of the path; the end stops them.

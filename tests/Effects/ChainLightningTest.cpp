@@ -244,11 +244,19 @@ TEST_F(Chains, AHitStraightAboveExplodesWithoutDirection) {
 // ---------------------------------------------------------------- set-up
 
 TEST_F(Chains, LinksFollowTheLinkCount) {
-  struct { float count; int links; } cases[] = {{2.5f, 3}, {3.0f, 3}, {0.0f, 0}, {-1.0f, 0}, {NAN, 0}, {INFINITY, 0}};
+  const float most = (float)AttackJudgmentTrigger::MAX_LINK_COUNT;
+  struct { float count; int links; bool refused; } cases[] = {
+      {2.5f, 3, false}, {3.0f, 3, false}, {0.0f, 0, false}, {-1.0f, 0, false}, {NAN, 0, true}, {INFINITY, 0, true},
+      {most, AttackJudgmentTrigger::MAX_LINK_COUNT, false}, {most + 0.5f, 0, true}, {1e30f, 0, true}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.count);
+    Vision::Error.ClearRecords();
     ChainLightning* c = Chain(Trigger(0, k.count, 0), nullptr, false);
     EXPECT_EQ(c->GetChainEffectCount(), k.links);
+    int lines = 0;
+    for (const std::string& line : Vision::Error.GetSystemMessages()) lines += line.find("link count") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(lines, k.refused ? 1 : 0);
+    c->Remove();
   }
   // A second trigger appends to the links there are.
   ChainLightning* c = Chain(Trigger(0, 2, 0), nullptr, false);

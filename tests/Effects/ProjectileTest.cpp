@@ -533,6 +533,112 @@ TEST_F(Projectiles, ResetMakesItNewButKeepsTheSearchSwitch) {
   EXPECT_FLOAT_EQ(p->m_BoundingBox.m_vMax.x, 10.0f);
 }
 
+TEST_F(Projectiles, AResetShotStandsStillAndFliesItsNewWayWhenFiredAgain) {
+  auto* p = Make<GameProjectile>("GameProjectile", hkvVec3(0, 0, 500));
+  p->m_sCollisionType = 3;  // no status check every frame
+  p->InitHavokPhysics();
+  p->Fire(hkvVec3(100, 0, 0), nullptr);
+  Frames(5);
+  ASSERT_NEAR(p->GetPosition().x, 50.0f, 1e-3f);
+  p->ResetProjectile();
+  EXPECT_EQ(p->GetRigidBody(), nullptr);
+  EXPECT_EQ(p->GetComponentOfType<vHavokRigidBody>(), nullptr);  // the body goes, not only its pointer
+  Frames(5);
+  EXPECT_TRUE(p->GetPosition().isEqual(hkvVec3(50, 0, 500), 1e-3f));
+  // Set up and fired again, along y.
+  p->m_sCollisionType = 3;
+  p->InitHavokPhysics();
+  p->Fire(hkvVec3(0, 100, 0), nullptr);
+  Frames(10);
+  EXPECT_TRUE(p->GetPosition().isEqual(hkvVec3(50, 100, 500), 1e-3f));
+}
+
+TEST_F(Projectiles, AnIntervalShotThatSticksInAWallEndsInTheSameTick) {
+  // A block rising 100 above the ground from x 200; the shot flies into it.
+  physics->AddStaticBox(hkvAlignedBBox(hkvVec3(200, -100, 0), hkvVec3(400, 100, 100)), 1);
+  for (short hitMode : {1, 2}) {
+    RuleMover* owner = Mover(hkvVec3(0, 0, 0), 1);
+    RecordingProjectile* p = Shot(hkvVec3(300, 0, 50));
+    p->m_sHitMode = hitMode;
+    p->m_fStatusInterval = 0.5f;
+    p->m_fLifeTime = 10.0f;
+    p->Fire(hkvVec3(100, 0, 0), owner);
+    // The wall test sticks it (it stops where it is), then the tick ends it at once:
+    // the life-over road, with the explosion of a stuck shot of hit mode 1 first.
+    EXPECT_TRUE(p->Tick(0.1f)) << hitMode;
+    EXPECT_TRUE(p->m_bAttached) << hitMode;
+    EXPECT_TRUE(p->IsEnded()) << hitMode;
+    EXPECT_TRUE(p->IsDisposing()) << hitMode;
+    EXPECT_EQ(owner->Count(10), 1) << hitMode;
+    EXPECT_EQ(p->m_iExplodes, hitMode == 1 ? 1 : 0) << hitMode;
+    EXPECT_EQ(owner->Count(11), hitMode == 1 ? 1 : 0) << hitMode;
+    owner->Remove();
+    Frame();
+  }
+}
+
+TEST_F(Projectiles, APiercingShotSkipsWhomItHitWhateverTheOrderOfItsRecord) {
+  // The record of hit characters may be written by the host too: the walk reads it
+  // as it stands, and what the walk adds counts at once.
+  RuleMover* owner = Mover(hkvVec3(0, 0, 0), 1);
+  for (uint32_t i = 0; i < 6; ++i) Mover(hkvVec3(100 + (float)i, 0, 0), 10 + i);
+  RecordingProjectile* p = Shot(hkvVec3(100, 0, 100));
+  p->m_bPierce = true;
+  p->m_iMaxPierceCount = 100;
+  p->Fire(hkvVec3(100, 0, 0), owner);
+  p->m_HitIds = {14, 11};
+  p->ThinkProjectileStatus(false);
+  EXPECT_EQ(p->m_HitIds, (std::vector<uint32_t>{14, 11, 10, 12, 13, 15}));
+  EXPECT_EQ(p->m_iExplodes, 4);
+  p->ThinkProjectileStatus(false);  // everybody was hit: nobody again
+  EXPECT_EQ(p->m_iExplodes, 4);
+  p->m_HitIds = {12};  // the host forgets all but one
+  p->ThinkProjectileStatus(false);
+  EXPECT_EQ(p->m_iExplodes, 9);
+  EXPECT_EQ(p->m_HitIds, (std::vector<uint32_t>{12, 10, 11, 13, 14, 15}));
+}
+
+TEST_F(Projectiles, HandlersThatResetTheShotOrLetCharactersGoDuringItsCheckAreSafe) {
+  // A piercing shot hits four characters in one check; each hit reaches the owner
+  // (message 11), whose handler at the first hit resets the shot, or lets the second
+  // character go (hub member 1: the manager's list closes up under the walk).
+  for (bool reset : {true, false}) {
+    RuleMover* owner = Mover(hkvVec3(0, 0, 0), 1);
+    std::vector<RuleMover*> line;
+    for (uint32_t i = 0; i < 4; ++i) line.push_back(Mover(hkvVec3(100 + (float)i, 0, 0), 10 + i));
+    RecordingProjectile* p = Shot(hkvVec3(100, 0, 100));
+    p->m_bPierce = true;
+    p->m_iMaxPierceCount = 100;
+    p->Fire(hkvVec3(100, 0, 0), owner);
+    bool first = true;
+    owner->m_OnMessage = [&, p, reset](int id) {
+      if (id != 11 || !first) return;
+      first = false;
+      if (reset) {
+        p->ResetProjectile();
+        return;
+      }
+      VGameObjectDeletedDataObject_cl gone(&QuenvarelCallbacks::Callbacks.OnObjectEntityDeleted, line[1]);
+      QuenvarelCallbacks::Callbacks.OnObjectEntityDeleted.TriggerCallbacks(&gone);
+    };
+    p->ThinkProjectileStatus(false);
+    if (reset) {
+      // The reset shot is as new: nothing of the check that was running is left in it.
+      EXPECT_EQ(p->m_iExplodes, 1);
+      EXPECT_TRUE(p->m_HitIds.empty());
+      EXPECT_FALSE(p->m_bFired);
+    } else {
+      EXPECT_EQ(p->m_iExplodes, 3);
+      EXPECT_EQ(p->m_HitIds, (std::vector<uint32_t>{10, 12, 13}));
+    }
+    owner->m_OnMessage = nullptr;
+    for (RuleMover* m : line) m->Remove();
+    owner->Remove();
+    if (!p->IsDisposing()) p->Remove();
+    Frame();
+  }
+}
+
 // ---------------------------------------------------------------- debug drawing
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "Base/VFileAccessManager.h"
@@ -49,6 +50,8 @@ class RuleMover : public CMover {
       m_Msgs.push_back(m);
     }
     CMover::MessageFunction(id, a, b);
+    // The host's handler: it may change what the sender is walking.
+    if (id >= 10 && id <= 21 && m_OnMessage) m_OnMessage(id);
   }
   int Count(int id) const {
     int n = 0;
@@ -63,6 +66,7 @@ class RuleMover : public CMover {
   bool m_bNavigation = true;
   std::vector<uint32_t> m_AttachedIds;
   std::vector<ReceivedMsg> m_Msgs;
+  std::function<void(int)> m_OnMessage;
   V_DECLARE_DYNCREATE(RuleMover)
 };
 

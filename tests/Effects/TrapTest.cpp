@@ -6,6 +6,8 @@
 #include "Effects/FlareHole_cl.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
 #include "EnginePlugin/VisParticleEffectFile_cl.h"
+#include "Plugin/QuenvarelCallbackData.h"
+#include "Plugin/QuenvarelCallbackManager.h"
 #include "ProjectileTestSupport.h"
 
 namespace {
@@ -237,4 +239,146 @@ TEST_F(Traps, NonFiniteSpheresInfluenceNobody) {
   float r2 = NAN;
   t->UpdateInfluence(c2, r2);
   EXPECT_EQ(t->m_InsideEntities.GetNumEntries(), 0);
+}
+
+TEST_F(Traps, AnArmingDelayNeverHoldsBackTheRemoval) {
+  // The delay outlasts the life, or a lifeless trap (whose delay never runs) is ended
+  // by message 13 or by force: the explosion effect plays out and the trap goes.
+  for (int road = 0; road < 3; ++road) {
+    RuleMover* owner = Mover(hkvVec3(0, -500, 0), 1);
+    FlareHole_cl* t = Trap(0, owner, hkvVec3(300, 0, 0), road == 0 ? 0.15f : 0.0f);
+    t->m_fDelay = 10.0f;
+    t->SetParticle(TRAP_PARTICLE_EXPLODE, "Particles\\Finite.xml");  // remove time 1 s
+    VWeakRef<FlareHole_cl> trap(t);
+    if (road == 1) Vision::Game.SendMsg(t, 13);
+    if (road == 2) t->m_bForceLifeOver = 1;
+    Frames(2);
+    ASSERT_TRUE(trap.IsValid()) << road;
+    EXPECT_TRUE(t->IsLifeOver()) << road;
+    EXPECT_TRUE(t->GetRemoveTimer().IsEnable()) << road;
+    Frames(12);
+    EXPECT_FALSE(trap.IsValid()) << road;
+    EXPECT_EQ(owner->Count(13), 1) << road;
+    owner->Remove();
+    Frame();
+  }
+}
+
+TEST_F(Traps, ResetTrapForgetsTheTrigger_TheInfluenceTimesAndTheDelays) {
+  RuleMover* owner = Mover(hkvVec3(0, -500, 0), 1);
+  RuleMover* m = Mover(hkvVec3(300, 0, 0), 2);
+  FlareHole_cl* t = Trap(0, owner, hkvVec3(300, 0, 0));
+  t->SetParticle(TRAP_PARTICLE_TRAP, "Particles\\TrapGlow.xml");
+  Frame();
+  ASSERT_EQ(t->GetInfluenceTimes().size(), 1u);
+  t->SetExplodeType(5);
+  t->SetExplodeDelayTime(5.0f);
+  Frame();
+  ASSERT_TRUE(t->IsExplodeTriggered());
+  Frame();
+  ASSERT_LT(t->m_fExplodeDelayTime, 5.0f);
+
+  t->ResetTrap();
+  EXPECT_FALSE(t->IsExplodeTriggered());
+  EXPECT_TRUE(t->GetInfluenceTimes().empty());
+  EXPECT_EQ(t->m_fExplodeDelayTime, 0.0f);
+  EXPECT_EQ(t->m_fDelay, 0.0f);
+  EXPECT_FALSE(t->GetRemoveTimer().IsEnable());
+  EXPECT_FLOAT_EQ(t->GetInfluenceRadius(), 0.0f);
+  EXPECT_TRUE(t->GetInfluenceCenter().isZero(0.0f));
+  EXPECT_EQ(t->GetParticleEffect(TRAP_PARTICLE_TRAP), nullptr);  // its effect goes with it
+  EXPECT_NE(t->GetParticleFile(TRAP_PARTICLE_TRAP), nullptr);    // the files stay set up
+  EXPECT_FALSE(t->IsVisible());
+
+  // Used again at the same point: the character is a newcomer and is told at once.
+  const int before = m->Count(14);
+  t->SetExplodeType(0);
+  t->SetPosition(hkvVec3());  // the template's point counts from where the trap stands
+  VTrapObjectTemplate_t templ;
+  templ.fLifeTime = 10.0f;
+  templ.fInfluenceRadius = 100.0f;
+  templ.fInfluenceInterval = 1.0f;
+  templ.vPosition.set(300, 0, 0);
+  templ.pOwner = owner;
+  t->Install(templ);
+  EXPECT_TRUE(t->GetInfluenceCenter().isEqual(hkvVec3(300, 0, 0), 1e-4f));
+  Frame();
+  EXPECT_EQ(m->Count(14), before + 1);
+}
+
+TEST_F(Traps, InstalledWithoutSphereBoxOrFileItActsOnNobody) {
+  RuleMover* owner = Mover(hkvVec3(0, -500, 0), 1);
+  RuleMover* m = Mover(hkvVec3(300, 0, 0), 2);  // standing on the install point
+  FlareHole_cl* t = FlareHole_cl::CreateTrapObj(hkvVec3());
+  t->m_fLifeTime = 10.0f;
+  t->Install(hkvVec3(300, 0, 0), owner);
+  Frames(3);
+  EXPECT_EQ(m->Count(14), 0);
+  EXPECT_EQ(t->m_InsideEntities.GetNumEntries(), 0);
+}
+
+TEST_F(Traps, WithoutSphereOrModelBoxTheSphereComesFromTheTrapEffectsCurrentBox) {
+  RuleMover* owner = Mover(hkvVec3(0, -500, 0), 1);
+  FlareHole_cl* t = FlareHole_cl::CreateTrapObj(hkvVec3());
+  t->SetParticle(TRAP_PARTICLE_TRAP, "Particles\\TrapGlow.xml");
+  t->Install(hkvVec3(300, 0, 0), owner);
+  // The playing effect spans its sphere emitter (30) and half a particle (10) on each
+  // side, not the file's box of 10: the sphere around that box, on the install point.
+  EXPECT_NEAR(t->GetInfluenceRadius(), 40.0f * std::sqrt(3.0f), 1e-3f);
+  EXPECT_TRUE(t->GetInfluenceCenter().isEqual(hkvVec3(300, 0, 0), 1e-3f));
+  EXPECT_TRUE(Vision::Error.GetWarnings().empty());
+}
+
+TEST_F(Traps, HandlersThatResetTheTrapOrLetCharactersGoWhileItTellsThemAreSafe) {
+  // While the trap tells the characters inside (message 14 each frame) or those its
+  // explosion hit, the first one's handler resets the trap, or announces the second
+  // one deleted (hub member 2): after a reset nobody else is told and the trap stays
+  // for reuse; after a deletion the rest are told and the deleted one is not.
+  enum Road { INFLUENCE_RESET, INFLUENCE_DELETE, EXPLOSION_RESET, EXPLOSION_DELETE };
+  for (Road road : {INFLUENCE_RESET, INFLUENCE_DELETE, EXPLOSION_RESET, EXPLOSION_DELETE}) {
+    RuleMover* owner = Mover(hkvVec3(0, -500, 0), 1);
+    std::vector<RuleMover*> inside;
+    for (uint32_t i = 0; i < 4; ++i) inside.push_back(Mover(hkvVec3(300 + 5.0f * (float)i, 0, 0), 10 + i));
+    const bool explosion = road == EXPLOSION_RESET || road == EXPLOSION_DELETE;
+    const bool reset = road == INFLUENCE_RESET || road == EXPLOSION_RESET;
+    FlareHole_cl* t = Trap(explosion ? 3 : 0, owner, hkvVec3(300, 0, 0));
+    VWeakRef<FlareHole_cl> trap(t);
+    inside[0]->m_OnMessage = [&, t, reset](int id) {
+      if (id != 14) return;
+      if (reset) {
+        t->ResetTrap();
+        return;
+      }
+      VGameObjectDeletedDataObject_cl gone(&QuenvarelCallbacks::Callbacks.OnGameObjectDeleted, inside[1]);
+      QuenvarelCallbacks::Callbacks.OnGameObjectDeleted.TriggerCallbacks(&gone);
+    };
+    if (explosion) Vision::Game.SendMsg(t, 13);
+    else Frame();
+    EXPECT_EQ(inside[0]->Count(14), 1) << road;
+    EXPECT_EQ(inside[1]->Count(14), 0) << road;
+    EXPECT_EQ(inside[2]->Count(14), reset ? 0 : 1) << road;
+    EXPECT_EQ(inside[3]->Count(14), reset ? 0 : 1) << road;
+    EXPECT_EQ(owner->Count(13), road == EXPLOSION_DELETE ? 1 : 0) << road;
+    ASSERT_TRUE(trap.IsValid()) << road;
+    EXPECT_EQ(t->IsDisposing(), road == EXPLOSION_DELETE) << road;  // a reset trap is kept for reuse
+    if (reset) EXPECT_TRUE(t->GetInfluenceTimes().empty()) << road;
+    inside[0]->m_OnMessage = nullptr;
+    for (RuleMover* m : inside) m->Remove();
+    owner->Remove();
+    if (!t->IsDisposing()) t->Remove();
+    Frame();
+  }
+}
+
+TEST_F(Traps, ASphereWhoseRadiusIsTakenAwayKeepsNobodyInside) {
+  RuleMover* owner = Mover(hkvVec3(0, -500, 0), 1);
+  RuleMover* m = Mover(hkvVec3(300, 0, 0), 2);
+  FlareHole_cl* t = Trap(0, owner, hkvVec3(300, 0, 0));
+  t->SetInfluenceInterval(0.2f);
+  Frame();
+  ASSERT_EQ(t->m_InsideEntities.GetNumEntries(), 1);
+  t->SetInfluenceRadius(0.0f);
+  Frames(5);
+  EXPECT_EQ(t->m_InsideEntities.GetNumEntries(), 0);
+  EXPECT_EQ(m->Count(14), 1);
 }

@@ -2,6 +2,8 @@
 // timed actions and animations.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "Base/VFileAccessManager.h"
 #include "EventObjects/EventSceneTest.h"
 #include "Components/DirectingOfEntity/VDirectingOfEntityComponent.h"
@@ -96,6 +98,53 @@ TEST_F(InterActionBoxTest, APrefabShowsAndHidesItsObjectsAndGoesWithTheBox) {
   b->Remove();
   Vision::Game.DisposeRemovedEntities();
   EXPECT_EQ(Vision::Game.GetEntityCount(), before - 1);  // the box and the prefab's objects
+}
+
+// Live effects made from a file (by the end of its name).
+int LiveEffectsOf(const char* file) {
+  int n = 0;
+  auto& manager = VisParticleGroupManager_cl::GlobalManager();
+  for (int i = 0; i < manager.GetEffectCount(); ++i) {
+    VisParticleEffect_cl* e = manager.GetEffect(i);
+    if (e && !e->IsDisposed() && !e->IsDead() && e->GetSourceEffect() && strstr(e->GetSourceEffect()->GetFilename(), file)) ++n;
+  }
+  return n;
+}
+
+TEST_F(InterActionBoxTest, ASecondRenderingObjectReplacesTheFirst) {
+  VInterActionBox* b = Box();
+  const int before = Vision::Game.GetEntityCount();
+  const char* torch = "Particles\\Prefab\\Torch.prefab";
+  // A second prefab: the first one's objects leave the scene.
+  ASSERT_TRUE(b->InitRenderingObject(eInterActionBoxRenderingType_Prefab, torch, true, true, 0, 10.0f, 1, 1.0f));
+  ASSERT_TRUE(b->InitRenderingObject(eInterActionBoxRenderingType_Prefab, torch, true, true, 0, 10.0f, 1, 1.0f));
+  Vision::Game.DisposeRemovedEntities();
+  EXPECT_EQ(Vision::Game.GetEntityCount(), before + 2);
+  EXPECT_EQ(LiveEffectsOf("Finite.xml"), 1);
+  EXPECT_EQ(b->GetPrefabInstanceInfo().m_Instances.size(), 3u);
+  // A prefab that does not load keeps the one there is.
+  EXPECT_FALSE(b->InitRenderingObject(eInterActionBoxRenderingType_Prefab, "Missing\\None.prefab", true, true, 0, 10.0f, 1, 1.0f));
+  Vision::Game.DisposeRemovedEntities();
+  EXPECT_EQ(Vision::Game.GetEntityCount(), before + 2);
+  // Over to a particle effect: the prefab's objects go.
+  ASSERT_TRUE(b->InitRenderingObject(eInterActionBoxRenderingType_Particle, "Particles\\Forever.xml", true, true, 0, 10.0f, 1, 1.0f));
+  Vision::Game.DisposeRemovedEntities();
+  EXPECT_EQ(Vision::Game.GetEntityCount(), before);
+  EXPECT_EQ(LiveEffectsOf("Finite.xml"), 0);
+  EXPECT_TRUE(b->GetPrefabInstanceInfo().m_Instances.empty());
+  VisParticleEffectPtr first = b->GetRenderedEffect();
+  ASSERT_NE(first, nullptr);
+  // And back to a prefab: the effect goes.
+  ASSERT_TRUE(b->InitRenderingObject(eInterActionBoxRenderingType_Prefab, torch, true, true, 0, 10.0f, 1, 1.0f));
+  EXPECT_EQ(b->GetRenderedEffect(), nullptr);
+  EXPECT_TRUE(first->IsDisposed() || first->IsDead());
+  EXPECT_FALSE(first->IsVisible());
+  EXPECT_EQ(LiveEffectsOf("Forever.xml"), 0);
+  // Nothing to render: whatever there was goes.
+  ASSERT_TRUE(b->InitRenderingObject(eInterActionBoxRenderingType_None, nullptr, true, true, 0, 10.0f, 1, 1.0f));
+  Vision::Game.DisposeRemovedEntities();
+  EXPECT_EQ(Vision::Game.GetEntityCount(), before);
+  EXPECT_EQ(LiveEffectsOf("Finite.xml"), 0);
 }
 
 TEST_F(InterActionBoxTest, TheEnabledEffectFollowsStateAndShow) {

@@ -30,7 +30,7 @@ bool AttackJudgmentTrigger::ReadKindValues(VActionValueReader& r) {
       .Integer("hitcheck", m_iHitCheck)
       .Integer("chainmode", m_iChainMode)
       .Float("rowplay", m_fRowPlay)
-      .Float("linkcount", m_fLinkCount)
+      .FloatAtMost("linkcount", (float)MAX_LINK_COUNT, m_fLinkCount)
       .Vector("followoffset", m_vFollowOffset)
       .Float("followradius", m_fFollowRadius)
       .Float("followangle", m_fFollowAngle)

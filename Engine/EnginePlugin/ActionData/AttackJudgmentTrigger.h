@@ -11,6 +11,10 @@ class VISION_APIFUNC AttackJudgmentTrigger : public ActionTrigger {
  public:
   AttackJudgmentTrigger() : ActionTrigger(ATTACK_JUDGMENT_TRIGGER) {}
 
+  // The most links a chain takes ("linkcount" above it is refused, by the file
+  // reader and by the chain).
+  static constexpr int MAX_LINK_COUNT = 4096;
+
   int16_t m_sGroup = 0;  // "group"
 
   // The area: a box (shape not 0) or a ring sector (shape 0) in front of the character.

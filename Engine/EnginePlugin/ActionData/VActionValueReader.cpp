@@ -27,6 +27,13 @@ VActionValueReader& VActionValueReader::Float(const char* name, float& value) {
   return *this;
 }
 
+VActionValueReader& VActionValueReader::FloatAtMost(const char* name, float most, float& value) {
+  float v = value;
+  if (m_bOk && (!ReadFloat(m_pElement, name, v) || v > most)) Fail(name);
+  if (m_bOk) value = v;
+  return *this;
+}
+
 VActionValueReader& VActionValueReader::Time(const char* name, float& value) {
   float v = value;
   if (m_bOk && (!ReadFloat(m_pElement, name, v) || v < 0.0f)) Fail(name);

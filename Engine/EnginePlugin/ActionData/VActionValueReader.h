@@ -23,6 +23,8 @@ class VISION_APIFUNC VActionValueReader {
   }
   VActionValueReader& Integer(const char* name, int64_t lo, int64_t hi, int64_t& value, bool required = false);
   VActionValueReader& Float(const char* name, float& value);
+  // A float of at most `most`.
+  VActionValueReader& FloatAtMost(const char* name, float most, float& value);
   // A float of at least 0.
   VActionValueReader& Time(const char* name, float& value);
   VActionValueReader& Vector(const char* name, hkvVec3& value);

@@ -38,8 +38,9 @@ VString FileKey(const char* triggerFile) { return VPathHelper::GetFilenameNoExt(
 
 void Queue(CMover* owner, tagACTION_BUFFER& record) { (void)owner->GetActionBuffer().Add(record); }
 
-// The draw of a group; the character's own random sequence takes this place once it keeps one.
-int GroupDraw(CMover*) { return SystemOption::GetInstance()->nTrapRand(0); }
+// The draw of a group: the entry of the random table at the character's running
+// index, which each draw advances.
+int GroupDraw(CMover* character) { return SystemOption::GetInstance()->nTrapRand(character->GetRandomTrapIndex()); }
 }  // namespace
 
 void AnimationTriggerDetectorComponent::MakeGroupFilteringData(CMover* pCharacter, const VAnimationInfo* pAnimation,

@@ -162,3 +162,32 @@ TEST_F(EffectFileTest, TheParameterCheckRepairsWhatIsNotANumber) {
   e.IncRotation(5.0f, 0.0f, 0.0f);
   EXPECT_FLOAT_EQ(e.GetOrientation().x, 15.0f);
 }
+
+TEST_F(EffectFileTest, TheCurrentBoxSpansTheEmittersOfTheLiveGroups) {
+  VisParticleEffectFilePtr file = new VisParticleEffectFile_cl();
+  // The file's own box is not the instance's: the emitters are.
+  ASSERT_TRUE(Parse(*file, "<ParticleEffect boundingbox='-1,-1,-1,1,1,1'>"
+                           "<Group emitter='sphere' emitterradius='25' size='10'/>"
+                           "<Group emitter='box' emitterbox='40,20,10'/></ParticleEffect>"));
+  file->SetLoaded(true);
+  // Turned a quarter about the vertical: the box's 40 lies along y.
+  VisParticleEffect_cl* e = file->CreateParticleEffectInstance(hkvVec3(100, 0, 0), hkvVec3(90, 0, 0), 0);
+  ASSERT_NE(e, nullptr);
+  hkvAlignedBBox box;
+  ASSERT_TRUE(e->GetCurrentBoundingBox(box));
+  EXPECT_TRUE(box.m_vMin.isEqual(hkvVec3(70, -30, -30), 1e-3f));  // the sphere, grown by half a particle
+  EXPECT_TRUE(box.m_vMax.isEqual(hkvVec3(130, 30, 30), 1e-3f));
+  e->GetParticleGroup(0)->SetFinished();
+  ASSERT_TRUE(e->GetCurrentBoundingBox(box));
+  EXPECT_TRUE(box.m_vMin.isEqual(hkvVec3(90, -20, -5), 1e-3f));
+  EXPECT_TRUE(box.m_vMax.isEqual(hkvVec3(110, 20, 5), 1e-3f));
+  e->SetScaling(2.0f);
+  ASSERT_TRUE(e->GetCurrentBoundingBox(box));
+  EXPECT_TRUE(box.m_vMax.isEqual(hkvVec3(120, 40, 10), 1e-3f));
+  // No live group: no box, and the one passed in stays as it was.
+  e->Finish();
+  const hkvAlignedBBox before(hkvVec3(1, 2, 3), hkvVec3(4, 5, 6));
+  box = before;
+  EXPECT_FALSE(e->GetCurrentBoundingBox(box));
+  EXPECT_TRUE(box.m_vMin.isEqual(before.m_vMin, 0.0f) && box.m_vMax.isEqual(before.m_vMax, 0.0f));
+}

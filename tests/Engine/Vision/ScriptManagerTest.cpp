@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include "Vision/Scripting/VLuaRuntime.h"
 #include "Vision/VScriptResourceManager.h"
 
 namespace {
@@ -87,7 +88,7 @@ TEST_F(ScriptTest, ProxyWithoutAHandlerIsThePlainEngineHandle) {
   EXPECT_TRUE(lua_isnil(L, -1));
   lua_pushnumber(L, 3);
   EXPECT_EQ(VScriptResourceManager::GetEngineHandleObject(L, -1), nullptr);
-  lua_newuserdata(L, sizeof(VScriptObjectHandle_t));  // a foreign userdata of the same size
+  lua_newuserdata(L, sizeof(VLuaHandle));  // a foreign userdata of the same size
   EXPECT_EQ(VScriptResourceManager::GetEngineHandleObject(L, -1), nullptr);
 }
 

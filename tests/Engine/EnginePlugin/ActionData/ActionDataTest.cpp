@@ -247,6 +247,14 @@ TEST(ActionData, NonFiniteValuesAreRefusedWithALogLine) {
     for (const char* value : {"1 nan 2", "inf 0 0", "1 2", "1 2 3 4", "1,2,3"})
       EXPECT_FALSE(ReadTrigger(std::string("kind=\"3\" ") + name + "=\"" + value + "\"")) << name << "=" << value;
   EXPECT_TRUE(ReadTrigger("kind=\"3\" offset=\" 1  2\t3 \" start=\"0\" end=\"1e-3\""));
+  // The link count is bounded: a chain never appends more links than that.
+  const std::string most = std::to_string(AttackJudgmentTrigger::MAX_LINK_COUNT);
+  EXPECT_TRUE(ReadTrigger("kind=\"3\" linkcount=\"" + most + "\""));
+  for (const char* value : {"4096.5", "1e30", "3e38"}) {
+    std::string error;
+    EXPECT_FALSE(ReadTrigger(std::string("kind=\"3\" name=\"j\" linkcount=\"") + value + "\"", &error)) << value;
+    EXPECT_NE(error.find("bad value '" + std::string(value) + "' of 'linkcount' in trigger 'j'"), std::string::npos) << error;
+  }
   // Loaded as a file, the refusal is a warning in the engine's log and nothing is kept.
   {
     TempDir dir;

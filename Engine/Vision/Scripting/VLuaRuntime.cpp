@@ -1,0 +1,714 @@
+#include "Vision/Scripting/VLuaRuntime.h"
+
+#include <cstring>
+
+namespace VLua {
+const char* const RUNTIME_REGISTRY_KEY = "swig_runtime_data_type_pointer4";
+const char* const CLASS_TABLE_KEY = "SWIG";
+const char* const NODE_TABLE_KEY = "VLuaHandleNodeValues";
+const char* const FUNCTION_CACHE_KEY = "VLuaFunctions";
+}  // namespace VLua
+
+namespace {
+// A ring longer than this is broken (a module moved between the rings of two states);
+// walks stop there instead of looping.
+constexpr int MAX_RING_MODULES = 64;
+// Bases deeper than this are not followed (a broken base list).
+constexpr int MAX_BASE_DEPTH = 32;
+
+int Abs(lua_State* L, int i) { return (i > 0 || i <= LUA_REGISTRYINDEX) ? i : lua_gettop(L) + i + 1; }
+
+VLuaModule* RingHead(lua_State* L) {
+  lua_getfield(L, LUA_REGISTRYINDEX, VLua::RUNTIME_REGISTRY_KEY);
+  VLuaModule* m = lua_islightuserdata(L, -1) ? static_cast<VLuaModule*>(lua_touserdata(L, -1)) : nullptr;
+  lua_pop(L, 1);
+  return m;
+}
+
+// Calls f(module) for every module of the state's ring, then for the engine's module
+// when it was not among them; stops when f answers true.
+template <class F>
+bool ForEachModule(lua_State* L, VLuaModule* pSkip, F&& f) {
+  VLuaModule* engine = VLua::GetEngineModule();
+  bool engineSeen = false;
+  if (VLuaModule* head = L ? RingHead(L) : nullptr) {
+    VLuaModule* p = head;
+    for (int n = 0; p && n < MAX_RING_MODULES; ++n) {
+      if (p == engine) engineSeen = true;
+      if (p != pSkip && f(p)) return true;
+      p = p->m_pNext;
+      if (p == head) break;
+    }
+  }
+  if (!engineSeen && engine && engine != pSkip) return f(engine);
+  return false;
+}
+
+// The other modules of a module's ring (the ring links are process-wide), and the engine's.
+template <class F>
+bool ForEachOtherModule(VLuaModule* m, F&& f) {
+  VLuaModule* engine = VLua::GetEngineModule();
+  bool engineSeen = (m == engine);
+  VLuaModule* p = m->m_pNext;
+  for (int n = 0; p && p != m && n < MAX_RING_MODULES; ++n) {
+    if (p == engine) engineSeen = true;
+    if (f(p)) return true;
+    p = p->m_pNext;
+  }
+  if (!engineSeen && engine) return f(engine);
+  return false;
+}
+
+// Bisection over a module's types by coded name.
+VLuaType* FindCodedName(const VLuaModule* m, const char* name) {
+  size_t lo = 0, hi = m->m_iSize;
+  while (lo < hi) {
+    size_t mid = lo + (hi - lo) / 2;
+    const VLuaType* t = m->m_ppTypes[mid];
+    if (!t) return nullptr;
+    int c = strcmp(name, t->m_szCodedName);
+    if (c == 0) return m->m_ppTypes[mid];
+    if (c < 0) hi = mid;
+    else lo = mid + 1;
+  }
+  return nullptr;
+}
+
+VLuaType* FindInOtherModules(VLuaModule* m, const char* codedName) {
+  VLuaType* found = nullptr;
+  ForEachOtherModule(m, [&](VLuaModule* p) { return (found = FindCodedName(p, codedName)) != nullptr; });
+  return found;
+}
+
+bool CastListNames(const VLuaType* t, const VLuaType* source) {
+  for (const VLuaCast* c = t->m_pCasts; c; c = c->m_pNext)
+    if (c->m_pSource == source) return true;
+  return false;
+}
+
+bool CastIsLinked(const VLuaType* t, const VLuaCast* cast) {
+  for (const VLuaCast* c = t->m_pCasts; c; c = c->m_pNext)
+    if (c == cast) return true;
+  return false;
+}
+
+// Joins the state's ring and, at the first opening in the process, resolves the types.
+void ShareTypes(lua_State* L, VLuaModule* m) {
+  if (!m->m_pNext) m->m_pNext = m;
+  if (VLuaModule* head = RingHead(L)) {
+    bool inRing = false;
+    VLuaModule* p = head;
+    for (int n = 0; p && n < MAX_RING_MODULES; ++n) {
+      if (p == m) {
+        inRing = true;
+        break;
+      }
+      p = p->m_pNext;
+      if (p == head) break;
+    }
+    if (!inRing) {
+      m->m_pNext = head->m_pNext ? head->m_pNext : head;
+      head->m_pNext = m;
+    }
+  } else {
+    lua_pushlightuserdata(L, m);
+    lua_setfield(L, LUA_REGISTRYINDEX, VLua::RUNTIME_REGISTRY_KEY);
+  }
+  if (m->m_bResolved) return;
+  for (size_t i = 0; i < m->m_iSize; ++i) {
+    VLuaType* own = m->m_ppTypeInitial[i];
+    VLuaType* found = FindInOtherModules(m, own->m_szCodedName);
+    VLuaType* used = found ? found : own;
+    if (found && found != own && own->m_pClass) found->m_pClass = own->m_pClass;
+    for (VLuaCast* c = m->m_ppCastInitial[i]; c && c->m_pSource; ++c) {
+      if (VLuaType* src = FindInOtherModules(m, c->m_pSource->m_szCodedName)) c->m_pSource = src;
+      // A source named once is enough; a record is never linked twice.
+      if (CastListNames(used, c->m_pSource) || CastIsLinked(used, c)) continue;
+      c->m_pPrev = nullptr;
+      c->m_pNext = used->m_pCasts;
+      if (used->m_pCasts) used->m_pCasts->m_pPrev = c;
+      used->m_pCasts = c;
+    }
+    m->m_ppTypes[i] = used;
+  }
+  m->m_ppTypes[m->m_iSize] = nullptr;
+  m->m_bResolved = true;
+}
+
+void PropagateClass(VLuaType* t, VLuaClass* cls, int depth) {
+  if (depth > MAX_BASE_DEPTH) return;
+  for (VLuaCast* c = t->m_pCasts; c; c = c->m_pNext) {
+    VLuaType* src = c->m_pSource;
+    if (src && !c->m_pfnConvert && !src->m_pClass) {
+      src->m_pClass = cls;
+      PropagateClass(src, cls, depth + 1);
+    }
+  }
+}
+
+// Whether a readable text names the wanted form, blanks ignored, among its '|'-separated forms.
+bool ReadableNamesMatch(const char* readable, const char* wanted) {
+  if (!readable || !wanted) return false;
+  const char* r = readable;
+  while (true) {
+    const char* w = wanted;
+    while (true) {
+      while (*r == ' ') ++r;
+      while (*w == ' ') ++w;
+      if (*r == '|' || *r == '\0') {
+        if (*w == '\0') return true;
+        break;
+      }
+      if (*r != *w) break;
+      ++r;
+      ++w;
+    }
+    while (*r && *r != '|') ++r;
+    if (!*r) return false;
+    ++r;
+  }
+}
+
+VLuaType* FindBaseType(lua_State* L, const char* baseName) {
+  VLuaType* found = nullptr;
+  ForEachModule(L, nullptr, [&](VLuaModule* p) { return (found = FindCodedName(p, baseName)) != nullptr; });
+  if (found) return found;
+  ForEachModule(L, nullptr, [&](VLuaModule* p) {
+    for (size_t i = 0; i < p->m_iSize; ++i)
+      if (p->m_ppTypes[i] && ReadableNamesMatch(p->m_ppTypes[i]->m_szReadableName, baseName)) {
+        found = p->m_ppTypes[i];
+        return true;
+      }
+    return false;
+  });
+  return found;
+}
+
+void ResolveBases(lua_State* L, VLuaClass* cls) {
+  if (!cls->m_pszBaseNames || !cls->m_ppBases) return;
+  for (int i = 0; cls->m_pszBaseNames[i]; ++i) {
+    if (cls->m_ppBases[i]) continue;
+    if (VLuaType* t = FindBaseType(L, cls->m_pszBaseNames[i])) cls->m_ppBases[i] = t->m_pClass;
+  }
+}
+
+// The "$node-%p-%s$" name of a key stored on the handle at index 1.
+void PushNodeName(lua_State* L, int handleIndex, int keyIndex) {
+  const void* block = lua_touserdata(L, handleIndex);
+  switch (lua_type(L, keyIndex)) {
+    case LUA_TSTRING:
+    case LUA_TNUMBER: {
+      lua_pushvalue(L, keyIndex);
+      const char* key = lua_tostring(L, -1);
+      lua_pushfstring(L, "$node-%p-%s$", block, key);
+      lua_remove(L, -2);
+      break;
+    }
+    case LUA_TBOOLEAN:
+      lua_pushfstring(L, "$node-%p-%s$", block, lua_toboolean(L, keyIndex) ? "true" : "false");
+      break;
+    case LUA_TNIL:
+    case LUA_TNONE:
+      lua_pushfstring(L, "$node-%p-%s$", block, "nil");
+      break;
+    default:
+      lua_pushfstring(L, "$node-%p-%s: %p$", block, lua_typename(L, lua_type(L, keyIndex)), lua_topointer(L, keyIndex));
+      break;
+  }
+}
+
+// Pushes the registry table of a key, creating it when absent.
+void PushRegistryTable(lua_State* L, const char* key) {
+  lua_getfield(L, LUA_REGISTRYINDEX, key);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, LUA_REGISTRYINDEX, key);
+  }
+}
+
+// __index of a class metatable. Upvalues: ".get", ".fn", the metatable.
+int InstanceIndex(lua_State* L) {
+  lua_settop(L, 2);
+  lua_pushvalue(L, 2);
+  lua_rawget(L, lua_upvalueindex(1));
+  if (lua_isfunction(L, -1)) {
+    lua_pushvalue(L, 1);
+    lua_call(L, 1, 1);
+    return 1;
+  }
+  lua_pop(L, 1);
+  lua_pushvalue(L, 2);
+  lua_rawget(L, lua_upvalueindex(2));
+  if (lua_isfunction(L, -1)) return 1;
+  lua_pop(L, 1);
+  lua_pushliteral(L, "__getitem");
+  lua_rawget(L, lua_upvalueindex(3));
+  if (lua_isfunction(L, -1)) {
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, 2);
+    lua_call(L, 2, 1);
+    return 1;
+  }
+  lua_pop(L, 1);
+  PushNodeName(L, 1, 2);
+  lua_rawget(L, LUA_GLOBALSINDEX);
+  return 1;
+}
+
+// __newindex of a class metatable. Upvalues: ".set", the metatable.
+int InstanceNewIndex(lua_State* L) {
+  lua_settop(L, 3);
+  lua_pushvalue(L, 2);
+  lua_rawget(L, lua_upvalueindex(1));
+  if (lua_isfunction(L, -1)) {
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, 3);
+    lua_call(L, 2, 0);
+    return 0;
+  }
+  lua_pop(L, 1);
+  lua_pushliteral(L, "__setitem");
+  lua_rawget(L, lua_upvalueindex(2));
+  if (lua_isfunction(L, -1)) {
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, 3);
+    lua_call(L, 3, 0);
+    return 0;
+  }
+  lua_pop(L, 1);
+  PushNodeName(L, 1, 2);  // 4
+  lua_pushvalue(L, 4);
+  lua_pushvalue(L, 3);
+  lua_rawset(L, LUA_GLOBALSINDEX);
+  // Remember the name, so that the value goes with the handle.
+  if (VLuaHandle* h = VLua::GetHandle(L, 1)) {
+    PushRegistryTable(L, VLua::NODE_TABLE_KEY);  // 5
+    lua_pushlightuserdata(L, h);
+    lua_rawget(L, 5);
+    if (!lua_istable(L, -1)) {
+      lua_pop(L, 1);
+      lua_newtable(L);
+      lua_pushlightuserdata(L, h);
+      lua_pushvalue(L, -2);
+      lua_rawset(L, 5);
+    }
+    lua_pushvalue(L, 4);
+    lua_pushboolean(L, 1);
+    lua_rawset(L, -3);
+    h->m_iFlags |= VLUA_HANDLE_NODE_VALUES;
+  }
+  return 0;
+}
+
+void RemoveNodeValues(lua_State* L, VLuaHandle* h) {
+  lua_getfield(L, LUA_REGISTRYINDEX, VLua::NODE_TABLE_KEY);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    return;
+  }
+  int nodes = lua_gettop(L);
+  lua_pushlightuserdata(L, h);
+  lua_rawget(L, nodes);
+  if (lua_istable(L, -1)) {
+    int names = lua_gettop(L);
+    lua_pushnil(L);
+    while (lua_next(L, names)) {
+      lua_pop(L, 1);
+      lua_pushvalue(L, -1);
+      lua_pushnil(L);
+      lua_rawset(L, LUA_GLOBALSINDEX);
+    }
+  }
+  lua_pop(L, 1);
+  lua_pushlightuserdata(L, h);
+  lua_pushnil(L);
+  lua_rawset(L, nodes);
+  lua_pop(L, 1);
+  h->m_iFlags &= ~VLUA_HANDLE_NODE_VALUES;
+}
+
+// __gc of a class metatable.
+int Collect(lua_State* L) {
+  VLuaHandle* h = VLua::GetHandle(L, 1);
+  if (!h) return 0;
+  if (h->m_iFlags & VLUA_HANDLE_NODE_VALUES) RemoveNodeValues(L, h);
+  if (h->m_iOwn && h->m_pType && h->m_pType->m_pClass && h->m_pType->m_pClass->m_pfnDestructor) {
+    h->m_iOwn = 0;
+    void* object = h->m_pObject;
+    h->m_pType->m_pClass->m_pfnDestructor(object);
+  }
+  return 0;
+}
+
+// Module access. Upvalue 1: ".get" / ".set" of the module metatable.
+int ModuleIndex(lua_State* L) {
+  lua_settop(L, 2);
+  lua_rawget(L, lua_upvalueindex(1));
+  if (lua_isfunction(L, -1)) {
+    lua_call(L, 0, 1);
+    return 1;
+  }
+  lua_pushnil(L);
+  return 1;
+}
+
+int ModuleNewIndex(lua_State* L) {
+  lua_settop(L, 3);
+  lua_pushvalue(L, 2);
+  lua_rawget(L, lua_upvalueindex(1));
+  if (lua_isfunction(L, -1)) {
+    lua_pushvalue(L, 3);
+    lua_call(L, 1, 0);
+    return 0;
+  }
+  lua_pop(L, 1);
+  lua_rawset(L, 1);
+  return 0;
+}
+
+int SwigType(lua_State* L) {
+  lua_pushstring(L, VLua::TypeName(L, 1));
+  return 1;
+}
+
+int SwigEquals(lua_State* L) {
+  VLuaHandle* a = VLua::GetHandle(L, 1);
+  VLuaHandle* b = VLua::GetHandle(L, 2);
+  if (!a || !b) return 0;
+  lua_pushboolean(L, a->m_pObject == b->m_pObject);
+  return 1;
+}
+
+// Pushes one closure per C function and state, so that an operator a class inherits is
+// the same value in every metatable (Lua compares handles with __eq only when both
+// operands have the same one).
+void PushFunction(lua_State* L, lua_CFunction fn) {
+  lua_getfield(L, LUA_REGISTRYINDEX, VLua::FUNCTION_CACHE_KEY);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, LUA_REGISTRYINDEX, VLua::FUNCTION_CACHE_KEY);
+  }
+  lua_pushlightuserdata(L, reinterpret_cast<void*>(fn));
+  lua_rawget(L, -2);
+  if (!lua_isfunction(L, -1)) {
+    lua_pop(L, 1);
+    lua_pushcfunction(L, fn);
+    lua_pushlightuserdata(L, reinterpret_cast<void*>(fn));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, -4);
+  }
+  lua_remove(L, -2);
+}
+
+void FillClass(lua_State* L, int mt, VLuaClass* cls, int depth) {
+  if (depth > MAX_BASE_DEPTH) return;
+  if (cls->m_ppBases && cls->m_pszBaseNames)
+    for (int i = 0; cls->m_pszBaseNames[i]; ++i)
+      if (cls->m_ppBases[i]) FillClass(L, mt, cls->m_ppBases[i], depth + 1);
+  lua_getfield(L, mt, ".get");
+  lua_getfield(L, mt, ".set");
+  lua_getfield(L, mt, ".fn");
+  int get = lua_gettop(L) - 2, set = get + 1, fn = get + 2;
+  for (const VLuaAttribute* a = cls->m_pAttributes; a && a->m_szName; ++a) {
+    PushFunction(L, a->m_pfnGet);
+    lua_setfield(L, get, a->m_szName);
+    if (a->m_pfnSet) {
+      PushFunction(L, a->m_pfnSet);
+      lua_setfield(L, set, a->m_szName);
+    }
+  }
+  for (const VLuaMethod* m = cls->m_pMethods; m && m->m_szName; ++m) {
+    PushFunction(L, m->m_pfnFunction);
+    if (m->m_szName[0] == '_' && m->m_szName[1] == '_') {
+      lua_pushvalue(L, -1);
+      lua_setfield(L, mt, m->m_szName);
+    }
+    lua_setfield(L, fn, m->m_szName);
+  }
+  lua_pop(L, 3);
+}
+
+void RegisterClass(lua_State* L, int module, VLuaClass* cls) {
+  if (cls->m_pfnConstructor) {
+    lua_pushstring(L, cls->m_szName);
+    lua_pushcfunction(L, cls->m_pfnConstructor);
+    lua_rawset(L, module);
+  }
+  PushRegistryTable(L, VLua::CLASS_TABLE_KEY);
+  int classes = lua_gettop(L);
+  lua_newtable(L);
+  int mt = lua_gettop(L);
+  lua_pushstring(L, cls->m_szName);
+  lua_setfield(L, mt, ".type");
+  lua_newtable(L);
+  lua_setfield(L, mt, ".get");
+  lua_newtable(L);
+  lua_setfield(L, mt, ".set");
+  lua_newtable(L);
+  lua_setfield(L, mt, ".fn");
+  lua_getfield(L, mt, ".get");
+  lua_getfield(L, mt, ".fn");
+  lua_pushvalue(L, mt);
+  lua_pushcclosure(L, InstanceIndex, 3);
+  lua_setfield(L, mt, "__index");
+  lua_getfield(L, mt, ".set");
+  lua_pushvalue(L, mt);
+  lua_pushcclosure(L, InstanceNewIndex, 2);
+  lua_setfield(L, mt, "__newindex");
+  lua_pushcfunction(L, Collect);
+  lua_setfield(L, mt, "__gc");
+  lua_pushstring(L, cls->m_szName);
+  lua_pushvalue(L, mt);
+  lua_rawset(L, classes);
+  FillClass(L, mt, cls, 0);
+  lua_settop(L, classes - 1);
+}
+}  // namespace
+
+namespace VLua {
+
+VLuaHandle* GetHandle(lua_State* L, int iIndex) {
+  if (lua_type(L, iIndex) != LUA_TUSERDATA || lua_objlen(L, iIndex) < sizeof(VLuaHandle)) return nullptr;
+  auto* h = static_cast<VLuaHandle*>(lua_touserdata(L, iIndex));
+  return h->m_iMark == VLUA_HANDLE_MARK ? h : nullptr;
+}
+
+bool IsKnownType(lua_State* L, const VLuaType* pType) {
+  if (!pType) return false;
+  return ForEachModule(L, nullptr, [&](VLuaModule* p) {
+    for (size_t i = 0; i < p->m_iSize; ++i)
+      if (p->m_ppTypes[i] == pType) return true;
+    return false;
+  });
+}
+
+int ConvertPtr(lua_State* L, int iIndex, void** ppOut, VLuaType* pWanted, int iFlags) {
+  *ppOut = nullptr;
+  if (lua_isnil(L, iIndex)) return 0;
+  VLuaHandle* h = GetHandle(L, iIndex);
+  if (!h || !h->m_pType) return -1;
+  if (iFlags & 1) h->m_iOwn = 0;
+  if (!pWanted) {
+    if (!IsKnownType(L, h->m_pType)) return -1;
+    *ppOut = h->m_pObject;
+    return 0;
+  }
+  for (VLuaCast* c = pWanted->m_pCasts; c; c = c->m_pNext) {
+    if (c->m_pSource != h->m_pType) continue;
+    if (c != pWanted->m_pCasts) {
+      // Move to the front: repeated conversions find it first.
+      c->m_pPrev->m_pNext = c->m_pNext;
+      if (c->m_pNext) c->m_pNext->m_pPrev = c->m_pPrev;
+      c->m_pPrev = nullptr;
+      c->m_pNext = pWanted->m_pCasts;
+      pWanted->m_pCasts->m_pPrev = c;
+      pWanted->m_pCasts = c;
+    }
+    *ppOut = c->m_pfnConvert ? c->m_pfnConvert(h->m_pObject) : h->m_pObject;
+    return 0;
+  }
+  return -1;
+}
+
+void ForgetModule(VLuaModule* m) {
+  if (!m || !m->m_bResolved) return;
+  auto unlink = [](VLuaType* t, VLuaCast* c) {
+    if (c->m_pPrev) c->m_pPrev->m_pNext = c->m_pNext;
+    else t->m_pCasts = c->m_pNext;
+    if (c->m_pNext) c->m_pNext->m_pPrev = c->m_pPrev;
+    c->m_pNext = c->m_pPrev = nullptr;
+  };
+  auto isOwnType = [m](const VLuaType* t) {
+    for (size_t i = 0; i < m->m_iSize; ++i)
+      if (m->m_ppTypeInitial[i] == t) return true;
+    return false;
+  };
+  // This module's casts in the lists of the records it used.
+  for (size_t i = 0; i < m->m_iSize; ++i) {
+    VLuaType* used = m->m_ppTypes[i];
+    for (VLuaCast* c = m->m_ppCastInitial[i]; c && c->m_pSource; ++c)
+      if (used && CastIsLinked(used, c)) unlink(used, c);
+  }
+  // Other modules' casts from this module's own types.
+  ForEachOtherModule(m, [&](VLuaModule* p) {
+    for (size_t i = 0; i < p->m_iSize; ++i)
+      if (VLuaType* t = p->m_ppTypes[i])
+        for (VLuaCast* c = t->m_pCasts; c;) {
+          VLuaCast* next = c->m_pNext;
+          if (isOwnType(c->m_pSource)) unlink(t, c);
+          c = next;
+        }
+    return false;
+  });
+  // Out of the ring.
+  VLuaModule* p = m->m_pNext;
+  for (int n = 0; p && p != m && n < MAX_RING_MODULES; ++n) {
+    if (p->m_pNext == m) {
+      p->m_pNext = m->m_pNext == p ? p : m->m_pNext;
+      break;
+    }
+    p = p->m_pNext;
+  }
+  for (size_t i = 0; i < m->m_iSize; ++i) m->m_ppTypes[i] = m->m_ppTypeInitial[i];
+  m->m_pNext = nullptr;
+  m->m_bResolved = false;
+}
+
+void PushClassMetatable(lua_State* L, const char* szClassName) {
+  lua_getfield(L, LUA_REGISTRYINDEX, CLASS_TABLE_KEY);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_pushnil(L);
+    return;
+  }
+  lua_getfield(L, -1, szClassName);
+  lua_remove(L, -2);
+}
+
+void PushPointer(lua_State* L, void* pObject, VLuaType* pType, int iOwn) {
+  if (!pObject) {
+    lua_pushnil(L);
+    return;
+  }
+  auto* h = static_cast<VLuaHandle*>(lua_newuserdata(L, sizeof(VLuaHandle)));
+  h->m_pType = pType;
+  h->m_iOwn = iOwn;
+  h->m_iMark = VLUA_HANDLE_MARK;
+  h->m_iFlags = 0;
+  h->m_pObject = pObject;
+  if (pType && pType->m_pClass) {
+    PushClassMetatable(L, pType->m_pClass->m_szName);
+    if (lua_istable(L, -1)) lua_setmetatable(L, -2);
+    else lua_pop(L, 1);
+  }
+}
+
+void PushMember(lua_State* L, int iParentIndex, void* pMember, VLuaType* pType) {
+  iParentIndex = Abs(L, iParentIndex);
+  PushPointer(L, pMember, pType, 0);
+  VLuaHandle* parent = GetHandle(L, iParentIndex);
+  if (!pMember || !parent || !parent->m_iOwn) return;
+  lua_createtable(L, 1, 0);
+  lua_pushvalue(L, iParentIndex);
+  lua_rawseti(L, -2, 1);
+  lua_setfenv(L, -2);
+}
+
+void PushPlainCopy(lua_State* L, const void* pData, size_t iSize, VLuaType* pType) {
+  const size_t head = (sizeof(VLuaHandle) + 15) & ~size_t(15);
+  auto* block = static_cast<unsigned char*>(lua_newuserdata(L, head + iSize));
+  auto* h = reinterpret_cast<VLuaHandle*>(block);
+  h->m_pType = pType;
+  h->m_iOwn = 1;
+  h->m_iMark = VLUA_HANDLE_MARK;
+  h->m_iFlags = 0;
+  h->m_pObject = block + head;
+  if (iSize) memcpy(block + head, pData, iSize);
+}
+
+const char* TypeName(lua_State* L, int iIndex) {
+  int t = lua_type(L, iIndex);
+  if (t == LUA_TUSERDATA || t == LUA_TLIGHTUSERDATA) {
+    VLuaHandle* h = GetHandle(L, iIndex);
+    if (h && h->m_pType && h->m_pType->m_szReadableName && IsKnownType(L, h->m_pType)) return h->m_pType->m_szReadableName;
+    return "userdata (unknown type)";
+  }
+  return lua_typename(L, t);
+}
+
+void OpenModule(lua_State* L, const VLuaModuleDefinition& def) {
+  lua_checkstack(L, 32);
+  int top = lua_gettop(L);
+  VLuaModule* m = def.m_pModule;
+  // 1. The globals table.
+  lua_pushvalue(L, LUA_GLOBALSINDEX);
+  int globals = lua_gettop(L);
+  // 2. Type sharing.
+  ShareTypes(L, m);
+  // 3. Class records handed on to converter-less sources.
+  for (size_t i = 0; i < m->m_iSize; ++i)
+    if (m->m_ppTypes[i] && m->m_ppTypes[i]->m_pClass) PropagateClass(m->m_ppTypes[i], m->m_ppTypes[i]->m_pClass, 0);
+  // 4. The two global helpers.
+  lua_pushcfunction(L, SwigType);
+  lua_setfield(L, globals, "swig_type");
+  lua_pushcfunction(L, SwigEquals);
+  lua_setfield(L, globals, "swig_equals");
+  // 5. The module table and its metatable, replacing any earlier table of the name.
+  lua_newtable(L);
+  int module = lua_gettop(L);
+  lua_newtable(L);
+  int mt = lua_gettop(L);
+  lua_newtable(L);
+  lua_pushvalue(L, -1);
+  lua_setfield(L, mt, ".get");
+  lua_pushcclosure(L, ModuleIndex, 1);
+  lua_setfield(L, mt, "__index");
+  lua_newtable(L);
+  lua_pushvalue(L, -1);
+  lua_setfield(L, mt, ".set");
+  lua_pushcclosure(L, ModuleNewIndex, 1);
+  lua_setfield(L, mt, "__newindex");
+  lua_pushvalue(L, mt);
+  lua_setmetatable(L, module);
+  lua_pushvalue(L, module);
+  lua_setfield(L, globals, def.m_szName);
+  // 6. Functions.
+  for (const VLuaModuleFunction* f = def.m_pFunctions; f && f->m_szName; ++f) {
+    lua_pushstring(L, f->m_szName);
+    lua_pushcfunction(L, f->m_pfnFunction);
+    lua_rawset(L, module);
+  }
+  // 7. Variables.
+  lua_getfield(L, mt, ".get");
+  lua_getfield(L, mt, ".set");
+  for (const VLuaModuleVariable* v = def.m_pVariables; v && v->m_szName; ++v) {
+    lua_pushcfunction(L, v->m_pfnGet);
+    lua_setfield(L, -3, v->m_szName);
+    if (v->m_pfnSet) {
+      lua_pushcfunction(L, v->m_pfnSet);
+      lua_setfield(L, -2, v->m_szName);
+    }
+  }
+  lua_pop(L, 2);
+  // 8. Bases, then 9. classes, in the order of the resolved types.
+  for (size_t i = 0; i < m->m_iSize; ++i)
+    if (m->m_ppTypes[i] && m->m_ppTypes[i]->m_pClass) ResolveBases(L, m->m_ppTypes[i]->m_pClass);
+  for (size_t i = 0; i < m->m_iSize; ++i)
+    if (m->m_ppTypes[i] && m->m_ppTypes[i]->m_pClass) RegisterClass(L, module, m->m_ppTypes[i]->m_pClass);
+  // 10. Constants.
+  for (const VLuaConstant* c = def.m_pConstants; c && c->m_iKind; ++c) {
+    lua_pushstring(L, c->m_szName);
+    switch (c->m_iKind) {
+      case VLUA_CONST_INT:
+        lua_pushnumber(L, (lua_Number)c->m_iValue);
+        break;
+      case VLUA_CONST_FLOAT:
+        lua_pushnumber(L, c->m_fValue);
+        break;
+      case VLUA_CONST_STRING:
+        lua_pushstring(L, static_cast<const char*>(c->m_pValue));
+        break;
+      case VLUA_CONST_CHAR: {
+        char ch = (char)c->m_iValue;
+        lua_pushlstring(L, &ch, 1);
+        break;
+      }
+      case VLUA_CONST_POINTER:
+        PushPointer(L, const_cast<void*>(c->m_pValue), c->m_ppType ? *c->m_ppType : nullptr, 0);
+        break;
+      default:
+        lua_pushnil(L);
+        break;
+    }
+    lua_rawset(L, module);
+  }
+  // 11. Both tables popped.
+  lua_settop(L, top);
+}
+
+}  // namespace VLua

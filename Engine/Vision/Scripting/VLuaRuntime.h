@@ -1,0 +1,174 @@
+// The binding run-time under every Lua module of the engine and its plug-ins:
+// handles on C++ objects, type, cast, class and module records, class
+// metatables, type checks and casts between bound classes, ownership and
+// collection, and the sharing of type records between the modules opened in one
+// Lua state (registry key "swig_runtime_data_type_pointer4", version 4 of the
+// shared type data). One copy lives in the engine library and is exported, so
+// the engine's own module and the plug-ins' modules share it.
+//
+// The run-time works with any Lua 5.1 build: the engine links the C++ build, in
+// which an error unwinds C++ frames, and a module may also be loaded into a C-built
+// Lua, whose errors jump over them. Every function here and every wrapper built
+// with Vision/Scripting/VLuaWrap.h raises its Lua errors only from the outermost
+// frame of the called C function, when no C++ object with a destructor is alive.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include <lua.hpp>
+
+#include "Base/VBase.h"
+
+struct VLuaClass;
+struct VLuaCast;
+
+// A type record: one per pointer type a module mentions.
+struct VLuaType {
+  const char* m_szCodedName;     // the type's name with a prefix: "_p_CMover"
+  const char* m_szReadableName;  // one or more forms separated by '|': "CMover *"
+  void* m_pDynamicCast;          // not used
+  VLuaCast* m_pCasts;            // the types that convert to this one, itself included
+  VLuaClass* m_pClass;           // the class bound for the type, or null
+  int m_iOwnData;                // not used (0)
+};
+
+// Returns the address of the base part inside the derived object.
+typedef void* (*VLuaConverter)(void* pObject);
+
+// One entry of a type's cast list: a source type that converts to the type.
+struct VLuaCast {
+  VLuaType* m_pSource;
+  VLuaConverter m_pfnConvert;  // null: the address is unchanged
+  VLuaCast* m_pNext;
+  VLuaCast* m_pPrev;
+};
+
+// A module's process-wide record. Modules opened in one Lua state form a ring.
+struct VLuaModule {
+  VLuaType** m_ppTypes;          // the resolved types (m_iSize entries and a null)
+  size_t m_iSize;
+  VLuaModule* m_pNext;           // the ring; null before the first opening
+  VLuaType** m_ppTypeInitial;    // the module's own records, sorted by coded name
+  VLuaCast** m_ppCastInitial;    // per type, an array ending with a null source
+  void* m_pClientData;           // not used
+  bool m_bResolved;              // the types were resolved (first opening done)
+};
+
+struct VLuaMethod {
+  const char* m_szName;
+  lua_CFunction m_pfnFunction;
+};
+
+struct VLuaAttribute {
+  const char* m_szName;
+  lua_CFunction m_pfnGet;
+  lua_CFunction m_pfnSet;  // null: read-only
+};
+
+// A class bound to Lua.
+struct VLuaClass {
+  const char* m_szName;                // as in Lua: "CMover"
+  VLuaType** m_ppType;                 // the slot of its type record
+  lua_CFunction m_pfnConstructor;      // the module's entry under the class name, or null
+  void (*m_pfnDestructor)(void*);      // collects an object a handle owns, or null
+  const VLuaMethod* m_pMethods;        // ends with a null name
+  const VLuaAttribute* m_pAttributes;  // ends with a null name
+  VLuaClass** m_ppBases;               // resolved at opening; one slot per base name
+  const char* const* m_pszBaseNames;   // readable names of the bases, null-terminated
+};
+
+// A handle: the Lua full userdata that stands for an object.
+struct VLuaHandle {
+  VLuaType* m_pType;
+  int m_iOwn;            // 1: collecting the handle destroys the object
+  uint16_t m_iMark;      // VLUA_HANDLE_MARK: made by this run-time
+  uint16_t m_iFlags;     // VLUA_HANDLE_NODE_VALUES: values were stored on the handle
+  void* m_pObject;       // never null
+};
+enum { VLUA_HANDLE_MARK = 0x5156, VLUA_HANDLE_NODE_VALUES = 1 };
+
+// Constants of a module (kind 1: an integer pushed as a number; the others are
+// known to the record format).
+enum VLuaConstantKind_e { VLUA_CONST_INT = 1, VLUA_CONST_FLOAT, VLUA_CONST_STRING, VLUA_CONST_POINTER, VLUA_CONST_BINARY, VLUA_CONST_CHAR };
+struct VLuaConstant {
+  int m_iKind;
+  const char* m_szName;
+  long m_iValue;
+  double m_fValue;
+  const void* m_pValue;
+  VLuaType** m_ppType;
+};
+
+struct VLuaModuleFunction {
+  const char* m_szName;
+  lua_CFunction m_pfnFunction;
+};
+
+struct VLuaModuleVariable {
+  const char* m_szName;
+  lua_CFunction m_pfnGet;  // no arguments, one result
+  lua_CFunction m_pfnSet;  // one argument; null: none in ".set"
+};
+
+// Everything a module puts into Lua.
+struct VLuaModuleDefinition {
+  const char* m_szName;                  // the global name of the module table
+  VLuaModule* m_pModule;
+  const VLuaModuleFunction* m_pFunctions;  // ends with a null name
+  const VLuaModuleVariable* m_pVariables;  // ends with a null name
+  const VLuaConstant* m_pConstants;        // ends with kind 0
+};
+
+namespace VLua {
+// Registry key of the first module of the ring, and the registry table of class metatables.
+VISION_APIFUNC extern const char* const RUNTIME_REGISTRY_KEY;  // "swig_runtime_data_type_pointer4"
+VISION_APIFUNC extern const char* const CLASS_TABLE_KEY;       // "SWIG"
+// Registry table: handle address (light userdata) -> table of the "$node" names stored for it.
+VISION_APIFUNC extern const char* const NODE_TABLE_KEY;
+// Registry table: C function (light userdata) -> the one closure of it in the state.
+VISION_APIFUNC extern const char* const FUNCTION_CACHE_KEY;
+
+// Builds a module into the state, in the order of the module opening. Never fails.
+VISION_APIFUNC void OpenModule(lua_State* L, const VLuaModuleDefinition& def);
+
+// The handle at the index when it is a full userdata made by this run-time, else null.
+VISION_APIFUNC VLuaHandle* GetHandle(lua_State* L, int iIndex);
+// Whether the record is a type of a module in the state's ring (or of the engine's module).
+VISION_APIFUNC bool IsKnownType(lua_State* L, const VLuaType* pType);
+
+// Converts a Lua value to a pointer: 0 and the pointer, or -1. nil gives null. Flags
+// bit 1 clears the handle's own flag. A null wanted type returns the pointer as is.
+VISION_APIFUNC int ConvertPtr(lua_State* L, int iIndex, void** ppOut, VLuaType* pWanted, int iFlags = 0);
+// Takes a module out of the process before its library goes: its casts leave the cast
+// lists of shared records, casts of other modules from its types go too, and it leaves
+// its ring. Lua states that opened it must be closed before its library is unloaded.
+VISION_APIFUNC void ForgetModule(VLuaModule* pModule);
+
+// Pushes a handle on the object, or nil for null. Handles of classes get the class metatable.
+VISION_APIFUNC void PushPointer(lua_State* L, void* pObject, VLuaType* pType, int iOwn);
+// Pushes a handle on a member of the object at iParentIndex, not owned; while the
+// handle lives it keeps that parent handle alive when the parent owns its object.
+VISION_APIFUNC void PushMember(lua_State* L, int iParentIndex, void* pMember, VLuaType* pType);
+// Pushes a handle that owns a copy of a plain value (a type without a class):
+// the copy lies in the handle's own block and goes with it.
+VISION_APIFUNC void PushPlainCopy(lua_State* L, const void* pData, size_t iSize, VLuaType* pType);
+// The text that messages and swig_type give for the value at the index.
+VISION_APIFUNC const char* TypeName(lua_State* L, int iIndex);
+// Pushes the registry's metatable of the class name, or nil.
+VISION_APIFUNC void PushClassMetatable(lua_State* L, const char* szClassName);
+
+// The record of the engine's own module (its types are found by every module's
+// first opening, whether or not the engine's module is open in that state).
+VISION_APIFUNC VLuaModule* GetEngineModule();
+
+// Converter of a derived class to one of its bases.
+template <class Derived, class Base>
+void* Upcast(void* p) {
+  return static_cast<Base*>(static_cast<Derived*>(p));
+}
+template <class T>
+void Delete(void* p) {
+  delete static_cast<T*>(p);
+}
+}  // namespace VLua

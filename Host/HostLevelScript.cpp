@@ -1,0 +1,47 @@
+#include "HostLevelScript.h"
+
+#include <lua.hpp>
+
+#include <string>
+
+#include "Base/VFileAccessManager.h"
+#include "HostTimeline.h"
+#include "Vision/VScriptResourceManager.h"
+#include "Vision/VisBaseEntity_cl.h"
+
+namespace {
+const char* const SCRIPT_FILE = "scripts\\Level.lua";
+
+// HostPrint(text): one timeline line.
+int HostPrint(lua_State* L) {
+  HostTimeline::Event("level script: %s", luaL_checkstring(L, 1));
+  return 0;
+}
+}  // namespace
+
+bool HostLevelScript::Run(VisBaseEntity_cl* pPlayer) {
+  VScriptResourceManager& scripts = VScriptResourceManager::GlobalManager();
+  lua_State* L = scripts.GetMasterState();
+  std::string code;
+  if (!L || !pPlayer || !VFileAccessManager::GetInstance().ReadAll(SCRIPT_FILE, code)) {
+    HostTimeline::Event("level script: %s not run", SCRIPT_FILE);
+    return false;
+  }
+  lua_register(L, "HostPrint", HostPrint);
+  const int top = lua_gettop(L);
+  bool ok = luaL_loadbuffer(L, code.data(), code.size(), "@scripts/Level.lua") == 0 && lua_pcall(L, 0, 0, 0) == 0;
+  if (ok) {
+    lua_getglobal(L, "OnPlayerEnter");
+    // The player as the engine hands objects to scripts: its proxy, which the game
+    // module's script manager gives the player's game class.
+    const bool gameClass = scripts.CreateScriptProxy(pPlayer, L);
+    HostTimeline::Event("level script: the player's proxy %s", gameClass ? "was made by the game module" : "is the engine's handle");
+    ok = lua_pcall(L, 1, 1, 0) == 0 && lua_toboolean(L, -1);
+  }
+  if (!ok && lua_isstring(L, -1)) HostTimeline::Event("level script: error %s", lua_tostring(L, -1));
+  lua_settop(L, top);
+  lua_pushnil(L);
+  lua_setglobal(L, "OnPlayerEnter");
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  return ok;
+}

@@ -1,0 +1,36 @@
+#include "Effects/VParticleEffectUtil.h"
+
+#include "EnginePlugin/VPrefab.h"
+#include "EnginePlugin/VisParticleEffectFile_cl.h"
+#include "EnginePlugin/VisParticleEffect_cl.h"
+#include "EnginePlugin/VisParticleGroupManager_cl.h"
+#include "Vision/VisBaseEntity_cl.h"
+
+VisParticleEffectFile_cl* VParticleEffectUtil::LoadEffectFile(const char* file) {
+  if (!file || !*file) return nullptr;
+  VisParticleEffectFile_cl* f = VisParticleGroupManager_cl::GlobalManager().LoadFromFile(file);
+  if (f) f->AddResourceFlag(EFFECT_FILE_FLAG);
+  return f;
+}
+
+void VParticleEffectUtil::DisposeEffect(VisParticleEffect_cl* effect) {
+  if (effect && !effect->IsDisposed()) effect->DisposeObject();
+}
+
+void VParticleEffectUtil::DisposeEffect(VSmartPtr<VisParticleEffect_cl>& effect) {
+  DisposeEffect(effect.GetPtr());
+  effect = nullptr;
+}
+
+void VParticleEffectUtil::DisposePrefabInstances(VPrefabInstanceInfo& info) {
+  for (size_t i = info.m_Instances.size(); i-- > 0;) {
+    VisTypedEngineObject_cl* object = info.m_Instances[i].Get();
+    if (VisBaseEntity_cl* entity = vdynamic_cast<VisBaseEntity_cl>(object)) {
+      if (!entity->IsDisposing()) entity->Remove();
+    } else if (VisParticleEffect_cl* effect = vdynamic_cast<VisParticleEffect_cl>(object)) {
+      DisposeEffect(effect);
+    }
+  }
+  info.m_Instances.clear();
+  info.m_iInstanceCount = 0;
+}

@@ -1,0 +1,27 @@
+// The steps every user of particle effects takes the same way: loading a game
+// effect file (marked with the resource flag 0x200 the game's effect files carry),
+// disposing of an effect, and taking the objects of a prefab instance out of the
+// scene.
+#pragma once
+
+#include "Base/VRefCounter.h"
+
+class VisParticleEffect_cl;
+class VisParticleEffectFile_cl;
+struct VPrefabInstanceInfo;
+
+class VParticleEffectUtil {
+ public:
+  enum { EFFECT_FILE_FLAG = 0x200 };
+
+  // The file, loaded through the particle group manager and flagged; null for null,
+  // an empty name or a file that does not load.
+  static VisParticleEffectFile_cl* LoadEffectFile(const char* file);
+  // Disposes of an effect (null and disposed effects are passed over).
+  static void DisposeEffect(VisParticleEffect_cl* effect);
+  // The same, and the reference lets go of it.
+  static void DisposeEffect(VSmartPtr<VisParticleEffect_cl>& effect);
+  // The objects an instantiation listed, last to first: entities removed, effects
+  // disposed of (objects already gone are passed over); the list is emptied.
+  static void DisposePrefabInstances(VPrefabInstanceInfo& info);
+};

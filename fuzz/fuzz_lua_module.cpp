@@ -1,0 +1,168 @@
+// Fuzzes the Lua module: each input is decoded into a generated Lua chunk of up to
+// 48 protected calls of the module's functions and of the methods, attributes and
+// operators of its classes on handles of every kind, with arguments drawn from
+// hostile values (NaN, infinities, huge numbers, long texts, foreign userdata,
+// light userdata, nil, handles of other classes) and stores of keys on handles.
+// Every input runs in a fresh set of entities; its handles are collected after it.
+#include <lua.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Script/QuenvarelLuaModule.h"
+#include "Script/QuenvarelScriptManager.h"
+#include "Vision/IVObjectComponent.h"
+#include "Vision/Scripting/VLuaVisionModule.h"
+#include "Vision/VisBaseEntity_cl.h"
+#include "Vision/VScriptResourceManager.h"
+#include "Vision/Vision.h"
+
+namespace {
+struct Input {
+  const uint8_t* data;
+  size_t size;
+  size_t pos = 0;
+  uint8_t Byte() { return pos < size ? data[pos++] : 0; }
+  bool Done() const { return pos >= size; }
+};
+
+// Values the calls take their arguments from (Lua expressions).
+const char* const kValues[] = {
+    "nil", "true", "false", "0", "1", "-1", "2.9", "-0.5", "70000", "4294967296", "2^63", "-(2^63)", "1e308", "-1e308",
+    "0/0", "1/0", "-1/0", "'12abc'", "''", "'x'", "string.rep('y', 3000)", "{}", "print", "io.stdout", "coroutine.create(print)",
+    "light", "V", "M", "B", "C", "K", "mover", "particle", "gate", "plain", "comp", "Quenvarel.V_RGBA_RED", "Quenvarel.GetPlugInManager()",
+    "Quenvarel.GetSystemOption()", "Quenvarel.CMover_Cast(mover)", "Quenvarel.GameParticle_cl_Cast(particle)",
+    "Quenvarel.VGateEntity_cl_Cast(gate)", "Quenvarel.VDestructionComponent_Cast(comp)", "V.x", "'GetKey'", "'__index'",
+};
+const char* const kObjects[] = {"V", "M", "B", "C", "K", "mover", "particle", "gate", "plain", "comp",
+                                "Quenvarel.CMover_Cast(mover)", "Quenvarel.GameParticle_cl_Cast(particle)",
+                                "Quenvarel.VGateEntity_cl_Cast(gate)", "Quenvarel.GetSystemOption()",
+                                "Quenvarel.GetPlugInManager()", "Quenvarel.V_RGBA_GREEN", "io.stdout", "light", "nil"};
+// Calls that would tear the shared entities down in the middle of an input.
+bool Skipped(const std::string& name) { return name == "InitFunction" || name == "DeInitFunction"; }
+
+lua_State* g_L = nullptr;
+std::vector<std::string> g_Methods;    // every method name of every class
+std::vector<std::string> g_Functions;  // the module's functions and constructors
+
+void CollectNames(lua_State* L) {
+  lua_getfield(L, LUA_REGISTRYINDEX, "SWIG");
+  lua_pushnil(L);
+  while (lua_next(L, -2)) {
+    lua_getfield(L, -1, ".fn");
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {
+      lua_pop(L, 1);
+      std::string name = lua_tostring(L, -1);
+      if (!Skipped(name)) g_Methods.push_back(name);
+    }
+    lua_pop(L, 2);
+  }
+  lua_pop(L, 1);
+  lua_getglobal(L, "Quenvarel");
+  lua_pushnil(L);
+  while (lua_next(L, -2)) {
+    if (lua_isfunction(L, -1)) g_Functions.push_back(lua_tostring(L, -2));
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+}
+
+int PushLight(lua_State* L) {
+  static int somewhere;
+  lua_pushlightuserdata(L, &somewhere);
+  return 1;
+}
+
+void Setup() {
+  Vision::Init();
+  QuenvarelScriptManager::GlobalManager().InitScriptCallback();
+  VScriptResourceManager::GlobalManager().InitScripting();
+  g_L = VScriptResourceManager::GlobalManager().GetMasterState();
+  CollectNames(g_L);
+}
+
+std::string Pick(Input& in, const char* const* list, size_t n) { return list[in.Byte() % n]; }
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool ready = (Setup(), true);
+  (void)ready;
+  lua_State* L = g_L;
+  // Fresh objects of every kind for this input.
+  VisBaseEntity_cl* mover = Vision::Game.CreateEntity("CMover", hkvVec3(1, 2, 3));
+  VisBaseEntity_cl* particle = Vision::Game.CreateEntity("GameParticleEffect_cl", hkvVec3());
+  VisBaseEntity_cl* gate = Vision::Game.CreateEntity("VGateEntity_cl", hkvVec3());
+  VisBaseEntity_cl* plain = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
+  VTypedObject* comp = VType::CreateObjectByName("VDestructionComponent");
+  // Held for the input: a script may take it off its owner while its handle lives.
+  IVObjectComponentPtr held = static_cast<IVObjectComponent*>(comp);
+  if (mover && comp) mover->AddComponent(held);
+  for (auto [name, object] : {std::pair<const char*, VTypedObject*>{"mover", mover}, {"particle", particle}, {"gate", gate},
+                              {"plain", plain}, {"comp", comp}}) {
+    VScriptResourceManager::PushEngineHandle(L, object);
+    lua_setglobal(L, name);
+  }
+  lua_pushcfunction(L, PushLight);
+  lua_call(L, 0, 1);
+  lua_setglobal(L, "light");
+
+  Input in{data, size};
+  std::string chunk =
+      "V = Quenvarel.hkvVec3(1, 2, 3) M = Quenvarel.hkvMat3() B = Quenvarel.hkvAlignedBBox(V, V) C = Quenvarel.VColorRef(1, 2, 3) "
+      "K = Quenvarel.VBitmask(16)\n";
+  for (int n = 0; n < 48 && !in.Done(); ++n) {
+    const uint8_t op = in.Byte() % 8;
+    const std::string obj = Pick(in, kObjects, std::size(kObjects));
+    std::string args;
+    const int count = in.Byte() % 6;
+    for (int i = 0; i < count; ++i) args += (i ? ", " : "") + Pick(in, kValues, std::size(kValues));
+    switch (op) {
+      case 0:
+      case 1: {  // a method through the object
+        const std::string& m = g_Methods[in.Byte() % g_Methods.size()];
+        chunk += "pcall(function() local o = " + obj + " return o." + m + "(o" + (args.empty() ? "" : ", " + args) + ") end)\n";
+        break;
+      }
+      case 2: {  // a module function or constructor
+        const std::string& f = g_Functions[in.Byte() % g_Functions.size()];
+        if (f == "CreateGameParticle") chunk += "pcall(function() local p = Quenvarel.CreateGameParticle(" + args + ") if p then p:Remove() end end)\n";
+        else chunk += "pcall(Quenvarel." + f + (args.empty() ? "" : ", " + args) + ")\n";
+        break;
+      }
+      case 3:  // a store and a read of a key
+        chunk += "pcall(function() local o = " + obj + " o[" + Pick(in, kValues, std::size(kValues)) + "] = " +
+                 Pick(in, kValues, std::size(kValues)) + " return o[" + Pick(in, kValues, std::size(kValues)) + "] end)\n";
+        break;
+      case 4:  // operators
+        chunk += "pcall(function() return tostring(" + obj + "), " + obj + " .. 'x', 'x' .. " + obj + ", " + obj + " == " +
+                 Pick(in, kObjects, std::size(kObjects)) + ", -" + obj + ", #" + obj + " end)\n";
+        break;
+      case 5:  // arithmetic between handles and values
+        chunk += "pcall(function() return " + obj + " + " + Pick(in, kValues, std::size(kValues)) + ", " + obj + " * " +
+                 Pick(in, kValues, std::size(kValues)) + " end)\n";
+        break;
+      case 6:  // the module's variables
+        chunk += "pcall(function() Quenvarel." + std::string(in.Byte() & 1 ? "V_RGBA_WHITE" : "GameParticle_cl_ms_bPreloadResource") +
+                 " = " + Pick(in, kValues, std::size(kValues)) + " end)\n";
+        break;
+      case 7:
+        chunk += "pcall(swig_type, " + obj + ") pcall(swig_equals, " + obj + ", " + Pick(in, kValues, std::size(kValues)) +
+                 ") collectgarbage('step')\n";
+        break;
+    }
+  }
+  if (luaL_loadbuffer(L, chunk.data(), chunk.size(), "=fuzz") == 0) lua_pcall(L, 0, 0, 0);
+  lua_settop(L, 0);
+  // Nothing of this input outlives it: handles go, the entities are disposed.
+  luaL_dostring(L, "V, M, B, C, K, mover, particle, gate, plain, comp, light = nil collectgarbage() collectgarbage()");
+  lua_settop(L, 0);
+  for (VisBaseEntity_cl* e : {mover, particle, gate, plain})
+    if (e && Vision::Game.IsEntityInGame(e)) e->Remove();
+  Vision::RunFrame(0.0f);
+  *QuenvarelLua::GetModuleColor("V_RGBA_WHITE") = VColorRef(255, 255, 255, 255);
+  *QuenvarelLua::GetModuleColor("V_RGBA_RED") = VColorRef(255, 0, 0, 255);
+  *QuenvarelLua::GetModuleColor("V_RGBA_GREEN") = VColorRef(0, 255, 0, 255);
+  return 0;
+}
