@@ -18,7 +18,8 @@ bool KindFits(lua_State* L, int idx, const VLuaArg& arg) {
     case VLuaKind::Self:
     case VLuaKind::Reference:
     case VLuaKind::Value:
-      return lua_isuserdata(L, idx) != 0;
+      // A handle whose object is gone is a null handle, as nil is.
+      return lua_isuserdata(L, idx) && !VLua::IsNullHandle(L, idx);
     case VLuaKind::Pointer:
     case VLuaKind::VoidPtr:
       return lua_isuserdata(L, idx) || lua_isnil(L, idx);
