@@ -143,16 +143,6 @@ struct ModuleLeaver {
   ~ModuleLeaver() { VLua::ForgetModule(&g_Module); }
 } g_Leaver;
 
-const VLuaMethod g_NoMethods[] = {{nullptr, nullptr}};
-const VLuaAttribute g_NoAttributes[] = {{nullptr, nullptr, nullptr}};
-const char* const g_NoBases[] = {nullptr};
-const char* const g_EntityBases[] = {"VisBaseEntity_cl *", nullptr};
-const char* const g_MoverBases[] = {"VisBaseEntity_cl *", "CGameObject *", nullptr};
-const char* const g_OptionBases[] = {"VisTypedEngineObject_cl *", nullptr};
-VLuaClass* g_MoverResolved[2] = {nullptr, nullptr};
-VLuaClass* g_ParticleResolved[1] = {nullptr};
-VLuaClass* g_GateResolved[1] = {nullptr};
-VLuaClass* g_OptionResolved[1] = {nullptr};
 }  // namespace
 
 namespace QuenvarelLua {
@@ -162,23 +152,4 @@ VLuaType* Types[TYPE_COUNT + 1] = {
 
 VLuaModule* GetModule() { return &g_Module; }
 
-VLuaClass Class_CGameObject = {"CGameObject", &Types[T_CGameObject], nullptr, nullptr, g_NoMethods, g_NoAttributes, nullptr, g_NoBases};
-VLuaClass Class_CMover = {"CMover", &Types[T_CMover], nullptr, nullptr, g_NoMethods, g_NoAttributes, g_MoverResolved, g_MoverBases};
-VLuaClass Class_GameParticle_cl = {"GameParticle_cl", &Types[T_GameParticle_cl], nullptr, nullptr, g_NoMethods, g_NoAttributes,
-                                   g_ParticleResolved, g_EntityBases};
-VLuaClass Class_LogicTimer = {"LogicTimer", &Types[T_LogicTimer], nullptr, nullptr, g_NoMethods, g_NoAttributes, nullptr, g_NoBases};
-VLuaClass Class_VGateEntity_cl = {"VGateEntity_cl", &Types[T_VGateEntity_cl], nullptr, nullptr, g_NoMethods, g_NoAttributes,
-                                  g_GateResolved, g_EntityBases};
-VLuaClass Class_VDestructionComponent = {"VDestructionComponent", &Types[T_VDestructionComponent], nullptr, nullptr, g_NoMethods,
-                                         g_NoAttributes, nullptr, g_NoBases};
-VLuaClass Class_VChangeMaterialController = {"VChangeMaterialController", &Types[T_VChangeMaterialController], nullptr, nullptr,
-                                             g_NoMethods, g_NoAttributes, nullptr, g_NoBases};
-VLuaClass Class_VDirectingOfEntityComponent = {"VDirectingOfEntityComponent", &Types[T_VDirectingOfEntityComponent], nullptr, nullptr,
-                                               g_NoMethods, g_NoAttributes, nullptr, g_NoBases};
-VLuaClass Class_VDirectingOfPrefabComponent = {"VDirectingOfPrefabComponent", &Types[T_VDirectingOfPrefabComponent], nullptr, nullptr,
-                                               g_NoMethods, g_NoAttributes, nullptr, g_NoBases};
-VLuaClass Class_VQuenvarelSceneManager = {"VQuenvarelSceneManager", &Types[T_VQuenvarelSceneManager], nullptr, nullptr, g_NoMethods,
-                                          g_NoAttributes, nullptr, g_NoBases};
-VLuaClass Class_SystemOption = {"SystemOption", &Types[T_SystemOption], nullptr, nullptr, g_NoMethods, g_NoAttributes,
-                                g_OptionResolved, g_OptionBases};
 }  // namespace QuenvarelLua

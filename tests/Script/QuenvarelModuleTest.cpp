@@ -181,8 +181,9 @@ TEST_F(QuenvarelModule, EveryConstant) {
     // Plain numbers stored in the module table itself.
     EXPECT_EQ(Eval(std::string("rawget(Quenvarel, '") + name + "')"), std::to_string(value)) << name;
   }
-  // Nothing else in the table but the 15 functions, the 5 value-class constructors and the constants.
-  EXPECT_EQ(Eval("(function() local n = 0 for _ in pairs(Quenvarel) do n = n + 1 end return n end)()"), std::to_string(47 + 15 + 5));
+  // Nothing else in the table but the 15 functions, the 5 value-class constructors, the
+  // constructors of CGameObject, LogicTimer and VGateEntity_cl and the constants.
+  EXPECT_EQ(Eval("(function() local n = 0 for _ in pairs(Quenvarel) do n = n + 1 end return n end)()"), std::to_string(47 + 15 + 5 + 3));
 }
 
 TEST_F(QuenvarelModule, VariablesReadThroughTheirGettersAndRefuseWrites) {
