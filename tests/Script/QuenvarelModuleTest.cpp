@@ -22,60 +22,12 @@
 #include "Script/QuenvarelLuaModule.h"
 #include "Script/QuenvarelScriptManager.h"
 #include "Support/LuaTestSupport.h"
+#include "Script/ScriptTestSupport.h"
 #include "Vision/IVObjectComponent.h"
 #include "Vision/Scripting/VLuaVisionModule.h"
 #include "Vision/VScriptResourceManager.h"
 #include "Vision/Vision.h"
 
-namespace {
-struct Case {
-  const char* expr;
-  const char* expected;
-};
-
-// A started engine whose script manager opened both modules through the library's
-// script manager, as the plug-in's start-up arranges it.
-class QuenvarelModule : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(Vision::Init());
-    QuenvarelScriptManager::GlobalManager().InitScriptCallback();
-    ASSERT_TRUE(scripts.InitScripting());
-    L = scripts.GetMasterState();
-    Vision::Error.ClearRecords();
-  }
-  void TearDown() override {
-    QuenvarelScriptManager::GlobalManager().DeInitScriptCallback();
-    scripts.DeInitScripting();
-    Vision::DeInit();
-  }
-  std::string Run(const std::string& code) {
-    if (luaL_loadbuffer(L, code.data(), code.size(), "=test") == 0 && lua_pcall(L, 0, 0, 0) == 0) return "";
-    std::string e = lua_isstring(L, -1) ? lua_tostring(L, -1) : "(not a text)";
-    lua_pop(L, 1);
-    return e;
-  }
-  std::string Eval(const std::string& expr) {
-    std::string e = Run("__answer = tostring(" + expr + ")");
-    if (!e.empty()) return "error: " + e;
-    lua_getglobal(L, "__answer");
-    std::string r = lua_tostring(L, -1);
-    lua_pop(L, 1);
-    return r;
-  }
-  void Check(const std::vector<Case>& cases) {
-    for (const Case& c : cases) EXPECT_EQ(Eval(c.expr), c.expected) << c.expr;
-  }
-  // The object as the engine hands it to scripts: a typed engine handle in a global.
-  void Global(const char* name, VTypedObject* object) {
-    VScriptResourceManager::PushEngineHandle(L, object);
-    lua_setglobal(L, name);
-  }
-  std::vector<std::string> Warnings() { return Vision::Error.GetWarnings(); }
-  VScriptResourceManager scripts;
-  lua_State* L = nullptr;
-};
-}  // namespace
 
 TEST_F(QuenvarelModule, OpensBesideTheEngineModuleAndSharesItsTypes) {
   // The ring: the engine's module first, this one after it.
