@@ -8,6 +8,7 @@
 #include "Vision/Animation/VisAnimFileIO.h"
 
 V_IMPLEMENT_DYNCREATE(LuaMover, CMover, &Vision::GetEngineModule())
+V_IMPLEMENT_DYNCREATE(LuaParticle, GameParticle_cl, &Vision::GetEngineModule())
 
 namespace {
 std::string Num(float f) {
@@ -39,6 +40,33 @@ void LuaMover::SetMovePosition(float x, float y) { m_Calls.push_back("SetMovePos
 void LuaMover::SetDirectionTo(const hkvVec3& t) {
   m_Calls.push_back("SetDirectionTo (" + Num(t.x) + "," + Num(t.y) + "," + Num(t.z) + ")");
 }
+
+void LuaParticle::Show() {
+  m_Calls.push_back("Show");
+  GameParticle_cl::Show();
+}
+bool LuaParticle::Hide() {
+  m_Calls.push_back("Hide");
+  return true;
+}
+void LuaParticle::DoFadeOut() {
+  m_Calls.push_back("DoFadeOut");
+  GameParticle_cl::DoFadeOut();
+}
+void LuaParticle::DoFadeIn() {
+  m_Calls.push_back("DoFadeIn");
+  GameParticle_cl::DoFadeIn();
+}
+void LuaParticle::SetParticleObjectFile(const char* szFile, bool bLoadNow) {
+  m_Calls.push_back(std::string("SetParticleObjectFile ") + szFile + (bLoadNow ? " true" : " false"));
+  GameParticle_cl::SetParticleObjectFile(szFile, bLoadNow);
+}
+void LuaParticle::SetRemoveWhenFinished(bool bRemove) {
+  m_Calls.push_back(std::string("SetRemoveWhenFinished ") + (bRemove ? "true" : "false"));
+  m_bRemove = bRemove;
+}
+
+void QuenvarelModule::PushQuat(const hkvQuat& q) { VLua::PushPlainCopy(L, &q, sizeof(q), QuenvarelLua::Types[QuenvarelLua::T_hkvQuat]); }
 
 void QuenvarelModule::SetUp() {
   VFileAccessManager::GetInstance().AddDataRoot(TestDataPath("").c_str(), false);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Characters/CMover.h"
+#include "Effects/GameParticle_cl.h"
 #include "Script/QuenvarelScriptManager.h"
 #include "Vision/VScriptResourceManager.h"
 #include "Vision/Vision.h"
@@ -32,6 +33,24 @@ class LuaMover : public CMover {
   std::vector<std::string> m_Calls;
   int64_t m_iHP = 1;
   V_DECLARE_DYNCREATE(LuaMover)
+};
+
+// A game particle whose replaceable operations write one line each.
+class LuaParticle : public GameParticle_cl {
+ public:
+  void Show() override;
+  bool Hide() override;
+  void DoFadeOut() override;
+  void DoFadeIn() override;
+  void SetParticleObjectFile(const char* szFile, bool bLoadNow) override;
+  void SetRemoveWhenFinished(bool bRemove) override;
+  bool GetRemoveWhenFinished() override { return m_bRemove; }
+  bool IsDead() override { return m_bDeadNow; }
+
+  std::vector<std::string> m_Calls;
+  bool m_bRemove = false;
+  bool m_bDeadNow = false;
+  V_DECLARE_DYNCREATE(LuaParticle)
 };
 
 struct LuaCase {
@@ -57,6 +76,8 @@ class QuenvarelModule : public ::testing::Test {
   std::vector<std::string> Warnings() { return Vision::Error.GetWarnings(); }
   // A character of the recording class in the game (with the test model "Hero" when asked).
   LuaMover* Mover(const hkvVec3& pos = hkvVec3(), bool withModel = false);
+  // Handles of plain types the module never makes, for the tests (a copy in the handle).
+  void PushQuat(const hkvQuat& q);
   static void Frames(int n, float dt = 0.05f) {
     for (int i = 0; i < n; ++i) ASSERT_TRUE(Vision::RunFrame(dt));
   }
