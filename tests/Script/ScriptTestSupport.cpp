@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Base/VFileAccessManager.h"
+#include "EnginePlugin/VisParticleGroupManager_cl.h"
 #include "Script/QuenvarelLuaModule.h"
 #include "Support/TestSupport.h"
 #include "Vision/Animation/VisAnimFileIO.h"
@@ -83,6 +84,7 @@ void QuenvarelModule::TearDown() {
   QuenvarelScriptManager::GlobalManager().DeInitScriptCallback();
   scripts.DeInitScripting();
   Vision::DeInit();
+  VisParticleGroupManager_cl::GlobalManager().RemoveAll();
   VFileAccessManager::GetInstance().ClearDataRoots();
 }
 
