@@ -512,7 +512,7 @@ void RegisterClass(lua_State* L, int module, VLuaClass* cls) {
 
 namespace VLua {
 
-void* HandleObject(const VLuaHandle* h) {
+void* MemberObject(const VLuaHandle* h) {
   void* object = h ? h->m_pObject : nullptr;
   // The handle itself, then the owners it is a member of.
   for (int depth = 0; h; ++depth, h = h->m_pParent)

@@ -150,8 +150,13 @@ VISION_APIFUNC void OpenModule(lua_State* L, const VLuaModuleDefinition& def);
 
 // The handle at the index when it is a full userdata made by this run-time, else null.
 VISION_APIFUNC VLuaHandle* GetHandle(lua_State* L, int iIndex);
+// The object of a member handle, or null when it or an owner is gone.
+VISION_APIFUNC void* MemberObject(const VLuaHandle* h);
 // The object of a handle, or null when it is gone (see VLuaHandle).
-VISION_APIFUNC void* HandleObject(const VLuaHandle* h);
+inline void* HandleObject(const VLuaHandle* h) {
+  if (!h || h->m_pParent) return MemberObject(h);
+  return h->m_pLink && !h->m_pLink->IsAlive() ? nullptr : h->m_pObject;
+}
 inline bool IsGone(const VLuaHandle* h) { return HandleObject(h) == nullptr; }
 // Whether the value at the index is a handle whose object is gone.
 VISION_APIFUNC bool IsNullHandle(lua_State* L, int iIndex);
