@@ -1,15 +1,18 @@
 // Loading a level's event batch into the scene beside its parts measured alone (the
 // file read through the file layer, a bare pugixml and a bare TinyXML parse of its
-// bytes, the records read from memory by the batch reader, by its one-pass reader alone
-// and through pugixml's tree alone), and the identifier searches on the loaded scene. The batches are
-// realistic: every box and point kind with its full property list, as the editor
-// writes them (made with the library's own batch writer).
+// bytes: the floors of any load through a tree; the records read from memory by the
+// batch reader, by its one-pass reader alone and through TinyXML alone), and the
+// identifier searches on the loaded scene. The batches are realistic: every box and
+// point kind with its full property list, as the editor writes them (made with the
+// library's own batch writer). Beside them, batches made to defeat what the one-pass
+// reader learns (collision batches) show that reading stays linear.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
 #include <pugixml.hpp>
 #include <tinyxml.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -276,17 +279,91 @@ void BM_ScanBatchText(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanBatchText)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// The records of the bytes in memory through pugixml's tree (the road for the texts the
-// one-pass reader leaves).
-void BM_ParseBatchTree(benchmark::State& state) {
+// The records of the bytes in memory through TinyXML alone (the road for the texts the
+// one-pass reader is unsure of).
+void BM_ReadBatchTextTinyXml(benchmark::State& state) {
   OnBatchBytes(state, [](benchmark::State& s, const std::string& text) {
     VEventInfoTable table;
-    if (VEventBatchParser::Read(text.data(), text.size(), table, "Bench") != VEventBatchParser::RESULT_READ)
-      s.SkipWithError("not read through pugixml");
+    if (!VEventBatchReader::ParseText(text.data(), text.size(), table, "Bench", true)) s.SkipWithError("read failed");
     benchmark::DoNotOptimize(table.size());
   });
 }
-BENCHMARK(BM_ParseBatchTree)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBatchTextTinyXml)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Batches made to defeat what the readers learn and index, valid batches of n way points:
+//  0: every object's start tag differs in its middle bytes only (an attribute's text);
+//  1: one start tag, but every object's field elements differ before their value, in
+//     their middle bytes only;
+//  2: both;
+//  3: editor-like objects whose identifiers all fall on one slot of the identifier index;
+//  4: one object with n field elements whose names differ in their middle bytes only.
+// Reading them stays linear in their size, as TinyXML's reading of them is.
+const std::vector<int32_t>& IndexCollidingKeys(size_t n) {
+  // Identifiers whose index hash has the same low sixteen bits (one slot up to 65,536).
+  static std::vector<int32_t> s_keys;
+  for (int32_t k = s_keys.empty() ? 1 : s_keys.back() + 1; s_keys.size() < n && k < INT32_MAX; ++k)
+    if ((VEventBatchReader::KeyHash(k) & 0xFFFF) == 0) s_keys.push_back(k);
+  return s_keys;
+}
+
+std::string MakeCollisionBatch(int kind, int n) {
+  std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n    <Batchs eventtype=\"EventPoint\" eventcount=\"" +
+                     std::to_string(kind == 4 ? 1 : n) + "\">\n";
+  char middle[32];
+  if (kind == 4) {
+    text += "        <VWayPoint pointtype=\"eEventPointType_Way\">\n            <m_iGenerateID type=\"0\" value=\"1\" />\n";
+    for (int k = 0; k < n; ++k) {
+      snprintf(middle, sizeof(middle), "%08d", k);
+      text += std::string("            <m_szNote") + middle + "Text type=\"12\" value=\"Idle\" />\n";
+    }
+    return text + "        </VWayPoint>\n    </Batchs>\n</root>\n";
+  }
+  const std::vector<int32_t>* keys = kind == 3 ? &IndexCollidingKeys((size_t)n) : nullptr;
+  for (int k = 0; k < n; ++k) {
+    snprintf(middle, sizeof(middle), "%08d", k);
+    text += "        <VWayPoint pointtype=\"eEventPointType_Way\" note=\"";
+    text += kind == 0 || kind == 2 ? middle : "00000000";
+    text += "\" mark=\"x\">\n";
+    const std::string id = std::to_string(keys ? (*keys)[(size_t)k] : k + 1);
+    const char* const fields[][3] = {{"m_ID", "0", id.c_str()}, {"m_iGenerateID", "0", id.c_str()},
+                                     {"iLayerBitmask", "4", "Common"}, {"m_fRotation", "2", "90.0"},
+                                     {"m_vSize", "7", "200.0,200.0,100.0"}, {"m_szIdleAction", "12", "Idle"},
+                                     {"m_iNextPoint", "0", "3"}};
+    for (const auto& f : fields) {
+      text += "            <";
+      text += f[0];
+      text += " type=\"";
+      text += f[1];
+      text += "\" note=\"";
+      text += kind == 1 || kind == 2 ? middle : "00000000";
+      text += "\" value=\"";
+      text += f[2];
+      text += "\" />\n";
+    }
+    text += "        </VWayPoint>\n";
+  }
+  return text + "    </Batchs>\n</root>\n";
+}
+
+// The records of a collision batch in memory through the batch reader, and (bTinyXml)
+// through TinyXML alone, the reference for what linear reading costs on it.
+void ReadCollisionBatch(benchmark::State& state, bool bTinyXml) {
+  const std::string text = MakeCollisionBatch((int)state.range(0), (int)state.range(1));
+  for (auto _ : state) {
+    VEventInfoTable table;
+    if (!VEventBatchReader::ParseText(text.data(), text.size(), table, "Bench", bTinyXml) ||
+        table.size() != (state.range(0) == 4 ? 1u : (size_t)state.range(1)))
+      state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(table.size());
+  }
+  state.counters["bytes"] = (double)text.size();
+  state.counters["ns_per_n"] = benchmark::Counter((double)state.iterations() * (double)state.range(1) * 1e-9,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+void BM_ReadCollisionBatch(benchmark::State& state) { ReadCollisionBatch(state, false); }
+void BM_TinyXmlCollisionBatch(benchmark::State& state) { ReadCollisionBatch(state, true); }
+BENCHMARK(BM_ReadCollisionBatch)->ArgsProduct({{0, 1, 2, 3, 4}, {5000, 25000}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TinyXmlCollisionBatch)->ArgsProduct({{0, 1, 2, 3, 4}, {5000, 25000}})->Unit(benchmark::kMillisecond);
 
 // Searches on a loaded scene of n objects: by event identifier, by unique identifier, by level.
 void BM_SearchEventObjects(benchmark::State& state) {

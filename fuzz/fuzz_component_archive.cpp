@@ -10,6 +10,8 @@
 #include "Components/Destruction/VDestructionComponent.h"
 #include "Components/DirectingOfEntity/VDirectingOfEntityComponent.h"
 #include "Components/DirectingOfPrefab/VDirectingOfPrefabComponent.h"
+#include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponent.h"
+#include "Components/CharacterParticle/VCharacterParticleComponent.h"
 #include "Components/CollisionAnimation/CollisionAnimationComponent.h"
 #include "Components/Morphing/VMorphingDeformerComponent.h"
 #include "Components/StaticMeshAlpha/VStaticMeshAlphaController.h"
@@ -32,6 +34,8 @@ const std::vector<MakeFn>& Classes() {
       &VCharacterTraceRenderComponent::CreateObject,
       &WeaponTrajectoryComponent::CreateObject,
       &VStaticMeshAlphaController::CreateObject,
+      &AnimationTriggerDetectorComponent::CreateObject,
+      &VCharacterParticleComponent::CreateObject,
   };
   return s;
 }

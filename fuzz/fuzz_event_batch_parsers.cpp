@@ -1,10 +1,11 @@
-// Reads arbitrary bytes as an event batch by every road: in one pass over the bytes
-// (VEventBatchParser::Scan), through pugixml (VEventBatchParser::Read) and through
-// TinyXML (the engine's XML layer). Whenever the one-pass reader or pugixml reads a text,
-// TinyXML accepts it too and gives the same records (class, every stored field) and the
-// same log lines; whenever one does not, it has read and logged nothing. The batch
-// reader, which tries them in that order and hands what neither reads to TinyXML, always
-// gives TinyXML's records.
+// Reads arbitrary bytes as an event batch by both roads: in one pass over the bytes
+// (VEventBatchParser::Scan) and through TinyXML (the engine's XML layer). Whenever the
+// one-pass reader reads a text, TinyXML accepts it too and gives the same records (class,
+// every stored field) and the same log lines; whenever it does not, it has read and
+// logged nothing. Its learnt starts stay within their bounds, at most one look-up per
+// element. The batch reader, which tries the one-pass reader first and hands what it
+// leaves to TinyXML, always gives TinyXML's records and log lines.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -65,24 +66,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool tinyXmlReads = VEventBatchReader::ParseText(text, size, tinyXml, "Fuzz", true);
   const std::vector<std::string> tinyXmlLog = TakeLog();
 
-  VEventInfoTable pugiXml;
-  const VEventBatchParser::eResult result = VEventBatchParser::Read(text, strnlen(text, size), pugiXml, "Fuzz");
-  const std::vector<std::string> pugiXmlLog = TakeLog();
-  if (result == VEventBatchParser::RESULT_READ) {
-    if (!tinyXmlReads || !SameRecords(tinyXml, pugiXml) || tinyXmlLog != pugiXmlLog) __builtin_trap();
-  } else if (!pugiXml.empty() || !pugiXmlLog.empty()) {
-    __builtin_trap();
-  }
-
   VEventInfoTable scanned;
-  const VEventBatchParser::eResult scanResult = VEventBatchParser::Scan(text, strnlen(text, size), scanned, "Fuzz");
+  VEventBatchParser::ScanCounts counts;
+  const size_t length = strnlen(text, size);
+  const VEventBatchParser::eResult scanResult = VEventBatchParser::Scan(text, length, scanned, "Fuzz", &counts);
   const std::vector<std::string> scanLog = TakeLog();
   if (scanResult == VEventBatchParser::RESULT_READ) {
     if (!tinyXmlReads || !SameRecords(tinyXml, scanned) || tinyXmlLog != scanLog) __builtin_trap();
-    if (result == VEventBatchParser::RESULT_READ && !SameRecords(pugiXml, scanned)) __builtin_trap();
   } else if (scanResult != VEventBatchParser::RESULT_UNSURE || !scanned.empty() || !scanLog.empty()) {
     __builtin_trap();
   }
+  // Every look-up is for an element starting at its own "<".
+  if (counts.m_iLearntTags > VEventBatchParser::kMaxLearntTags || counts.m_iLearntHeads > VEventBatchParser::kMaxLearntHeads ||
+      counts.m_iLookups > (size_t)std::count(text, text + length, '<') ||
+      counts.m_iSlotVisits > VEventBatchParser::kStartWindow * counts.m_iLookups ||
+      counts.m_iByteCompares > VEventBatchParser::kStartWindow * counts.m_iLookups)
+    __builtin_trap();
 
   // A NUL among the bytes: the one-pass reader is unsure of the whole text.
   if (memchr(text, 0, size)) {

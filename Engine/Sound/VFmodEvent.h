@@ -30,6 +30,13 @@ class VISION_APIFUNC VFmodEvent : public VRefCounter {
   VisTypedEngineObject_cl* GetOwnerObject() const { return m_OwnerObject.Get(); }
   void SetPosition(const hkvVec3& p) { m_vPosition = p; }
   const hkvVec3& GetPosition() const { return m_vPosition; }
+  // The volume the program gives the event on top of the designer's (1 when made);
+  // a value that is not a finite number is refused (the former one stays).
+  void SetProgramVolume(float volume);
+  float GetProgramVolume() const { return m_fProgramVolume; }
+  // A muted event plays on silently (not muted when made).
+  void SetMuted(bool muted) { m_bMuted = muted; }
+  bool IsMuted() const { return m_bMuted; }
 
   // Plays the event from its start (again, when it was playing) and records
   // the start with the manager.
@@ -40,8 +47,11 @@ class VISION_APIFUNC VFmodEvent : public VRefCounter {
   bool IsLooping() const { return m_pDesc->m_bLoop; }
   // The event's information as the sound system reports it: its length in
   // milliseconds (-1 for a looping event) and the milliseconds played since its
-  // start (0 before). False for an event that was never started.
+  // start (0 before). False for an event that was never started. A value beyond
+  // an int of milliseconds reports the largest int.
   bool GetInfo(int& lengthMs, int& positionMs) const;
+  // Seconds as whole milliseconds (rounded or cut), held to the range of an int.
+  static int ToMilliseconds(float seconds, bool round);
   bool WasStarted() const { return m_bStarted; }
   float GetStartTime() const { return m_fStartTime; }
   // Takes the event out of the manager (it goes when nobody else holds it).
@@ -54,6 +64,8 @@ class VISION_APIFUNC VFmodEvent : public VRefCounter {
   VString m_sName;
   VWeakRef<VisTypedEngineObject_cl> m_OwnerObject;
   hkvVec3 m_vPosition;
+  float m_fProgramVolume = 1.0f;
+  bool m_bMuted = false;
   bool m_bStarted = false, m_bStopped = false;
   float m_fStartTime = 0.0f;
 };

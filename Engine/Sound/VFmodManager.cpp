@@ -61,15 +61,41 @@ bool VFmodManager::GetEventByGUID(const FMOD_GUID& guid, VString& groupName, VSt
 }
 
 void VFmodManager::RecordStart(const VFmodEvent& e) {
-  if (m_Started.size() >= MAX_STARTED_RECORDS) m_Started.erase(m_Started.begin());
-  m_Started.push_back({e.GetStartTime(), e.GetProjectName(), e.GetEventName(), e.GetName(), e.GetLength()});
+  if (m_Started.size() < MAX_STARTED_RECORDS) {
+    m_Started.push_back({e.GetStartTime(), e.GetProjectName(), e.GetEventName(), e.GetName(), e.GetLength()});
+    return;
+  }
+  // Full: the oldest record takes the new start in place.
+  VFmodStartedEvent_t& r = m_Started[m_iOldestStarted];
+  r.m_fTime = e.GetStartTime();
+  r.m_sProject = e.GetProjectName();
+  r.m_sEvent = e.GetEventName();
+  r.m_sName = e.GetName();
+  r.m_fLength = e.GetLength();
+  m_iOldestStarted = (m_iOldestStarted + 1) % m_Started.size();
+}
+
+const VFmodStartedEvent_t& VFmodManager::GetStartedEvent(int i) const {
+  return m_Started[(m_iOldestStarted + (size_t)i) % m_Started.size()];
+}
+
+std::vector<VFmodStartedEvent_t> VFmodManager::GetStartedEvents() const {
+  std::vector<VFmodStartedEvent_t> out;
+  out.reserve(m_Started.size());
+  for (int i = 0; i < GetStartedEventCount(); ++i) out.push_back(GetStartedEvent(i));
+  return out;
+}
+
+void VFmodManager::ClearStartedEvents() {
+  m_Started.clear();
+  m_iOldestStarted = 0;
 }
 
 void VFmodManager::DeInit() {
   m_Events.clear();
   m_Projects.clear();
   m_MissingProjects.clear();
-  m_Started.clear();
+  ClearStartedEvents();
 }
 
 bool VFmodManager::ParseGUIDText(const char* text, FMOD_GUID& guid) {

@@ -46,9 +46,14 @@ class VISION_APIFUNC VFmodManager {
   // The event of a GUID in the loaded projects (first project in load order); false when none has it.
   bool GetEventByGUID(const FMOD_GUID& guid, VString& groupName, VString& eventName) const;
 
-  // The most recent starts (at most MAX_STARTED_RECORDS), oldest first.
-  const std::vector<VFmodStartedEvent_t>& GetStartedEvents() const { return m_Started; }
-  void ClearStartedEvents() { m_Started.clear(); }
+  // The most recent starts (at most MAX_STARTED_RECORDS), oldest first: a ring that
+  // overwrites its oldest record once full.
+  int GetStartedEventCount() const { return (int)m_Started.size(); }
+  // Start i, from 0 the oldest kept.
+  const VFmodStartedEvent_t& GetStartedEvent(int i) const;
+  // A copy of the kept starts, oldest first.
+  std::vector<VFmodStartedEvent_t> GetStartedEvents() const;
+  void ClearStartedEvents();
 
   // Lets go of every event and project and forgets the starts (the engine's shut-down).
   void DeInit();
@@ -66,4 +71,5 @@ class VISION_APIFUNC VFmodManager {
   std::vector<VString> m_MissingProjects;
   std::vector<VFmodEventPtr> m_Events;
   std::vector<VFmodStartedEvent_t> m_Started;
+  size_t m_iOldestStarted = 0;  // the ring's oldest record once it is full
 };

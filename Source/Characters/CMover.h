@@ -912,7 +912,6 @@ class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CSha
   bool m_bScreenEffect[SCREEN_EFFECT_COUNT] = {};
   bool m_bBackgroundDark = false;
   VString m_sGizmoBoneName;
-  VString m_sBoneKey;  // the lower-case key of the last bone look-up
   int32_t m_iSectorID = -1;
   double m_dMaxSuperArmorGage = 0.0, m_dCurSuperArmorGage = 0.0;
   int16_t m_sRandomShootDir[2] = {0, 0};

@@ -105,6 +105,7 @@ void CMover::SetMeshData(const char* modelBase, const char* animationBase, int m
   } else {
     m_iAnimationIdx = -1;
   }
+  SetupOutlineColor();
   // A character not skinned on the processor is drawn with the fake HDR.
   if ((!VAnimationEntity_cl::m_spAnimConfig || VAnimationEntity_cl::m_spAnimConfig->GetSkinningMode() != 0) &&
       VQuenvarelSceneManager::Exists())

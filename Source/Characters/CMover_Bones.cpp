@@ -2,7 +2,10 @@
 // entities it carries at bones (mesh attachments), and the list of the engine
 // entities that make up the character.
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "Characters/CEquipItem.h"
 #include "Characters/CItem.h"
@@ -25,10 +28,20 @@ void DisposeIfInGame(VisBaseEntity_cl* entity) {
 // ---------------------------------------------------------------- bone records
 
 tagBONE_INFO* CMover::FindBoneRecord(const VString& bone) {
-  // The key in a buffer of the character's own, so that a look-up allocates nothing.
-  m_sBoneKey = bone;
-  m_sBoneKey.ToLower();
-  auto it = m_BoneInfoKeyMap.find(m_sBoneKey);
+  // The lower-case key on the stack: a look-up writes nothing and allocates nothing
+  // (a name longer than any bone's takes the long way).
+  char buffer[128];
+  const size_t n = (size_t)bone.GetLength();
+  auto lower = [](char c) { return (char)std::tolower((unsigned char)c); };
+  BoneInfoKeyMap::iterator it;
+  if (n <= sizeof(buffer)) {
+    std::transform(bone.AsChar(), bone.AsChar() + n, buffer, lower);
+    it = m_BoneInfoKeyMap.find(std::string_view(buffer, n));
+  } else {
+    std::string key(bone.str());
+    std::transform(key.begin(), key.end(), key.begin(), lower);
+    it = m_BoneInfoKeyMap.find(std::string_view(key));
+  }
   return it == m_BoneInfoKeyMap.end() ? nullptr : it->second.get();
 }
 

@@ -3,6 +3,7 @@
 // bone and bones through the engine's debug lines, cubes and texts, and the trace
 // bones the host keeps.
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 
 #include "Base/VHashString.h"
@@ -37,6 +38,40 @@ bool IsNearTheCamera(const hkvVec3& position) {
 }
 
 VColorRef Rgb(uint8_t r, uint8_t g, uint8_t b) { return VColorRef(r, g, b, 255); }
+
+// A record key formatted on the stack (a frame's redraw allocates nothing); a key
+// longer than the buffer is formatted in a text of its own.
+class RecordKey {
+ public:
+  RecordKey(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+    va_list args;
+    va_start(args, format);
+    const int n = vsnprintf(m_szBuffer, sizeof(m_szBuffer), format, args);
+    va_end(args);
+    if (n >= 0 && (size_t)n < sizeof(m_szBuffer)) return;
+    va_start(args, format);
+    m_sLong.FormatArgs(format, args);
+    va_end(args);
+    m_bLong = true;
+  }
+  const char* AsChar() const { return m_bLong ? m_sLong.AsChar() : m_szBuffer; }
+
+ private:
+  char m_szBuffer[256];
+  VString m_sLong;
+  bool m_bLong = false;
+};
+
+VScopeInfo_t SphereRecord(CMover* owner, const hkvVec3& centre, float radius, unsigned long color) {
+  VScopeInfo_t r;
+  r.m_iShape = SCOPE_SHAPE_SPHERE;
+  r.m_vCenter = centre;
+  r.m_fRadius = radius;
+  r.m_fHalfAngle = 360.0f;
+  r.m_dwColor = (uint32_t)color;
+  r.m_pOwner = owner;
+  return r;
+}
 }  // namespace
 
 // ---------------------------------------------------------------- switches
@@ -56,22 +91,14 @@ void CMover::ShowCapsuleRadius(bool show) {
 // ---------------------------------------------------------------- scope records
 
 void CMover::RenderTraceSphere(VString key, hkvVec3& centre, float radius, unsigned long color) {
-  VScopeVisualizer& visualizer = VScopeVisualizer::GlobalManager();
-  visualizer.DeRegisterScopeInfo(VHashString::GetHash(key));
-  VScopeInfo_t r;
-  r.m_iShape = SCOPE_SHAPE_SPHERE;
-  r.m_vCenter = centre;
-  r.m_fRadius = radius;
-  r.m_fHalfAngle = 360.0f;
-  r.m_dwColor = (uint32_t)color;
-  r.m_pOwner = this;
-  visualizer.RegisterScopeInfo(r, key);
+  // The key's former record goes, the latest shape takes its place.
+  VScopeVisualizer::GlobalManager().ReplaceScopeInfo(SphereRecord(this, centre, radius, color), key);
 }
 
 void CMover::RemoveTraceSphere(VString key) { VScopeVisualizer::GlobalManager().DeRegisterScopeInfo(VHashString::GetHash(key)); }
 
 // A ring record of the character (a cylinder or a flat sector), turned the way it faces.
-static void RegisterRingRecord(CMover* mover, const VString& key, VScopeInfo_t r) {
+static void RegisterRingRecord(CMover* mover, const char* key, VScopeInfo_t r) {
   r.m_fHalfAngle = 360.0f;
   r.m_fYaw = mover->GetOrientationYaw();
   const hkvVec3 d = mover->GetDirection();
@@ -79,9 +106,7 @@ static void RegisterRingRecord(CMover* mover, const VString& key, VScopeInfo_t r
   r.m_fSideDir[1] = -d.x;
   r.m_dwColor = GREEN;
   r.m_pOwner = mover;
-  VScopeVisualizer& visualizer = VScopeVisualizer::GlobalManager();
-  visualizer.DeRegisterScopeInfo(VHashString::GetHash(key));
-  visualizer.RegisterScopeInfo(r, key);
+  VScopeVisualizer::GlobalManager().ReplaceScopeInfo(r, key);
 }
 
 void CMover::RenderCapsuleRadius() {
@@ -90,7 +115,7 @@ void CMover::RenderCapsuleRadius() {
   r.m_iShape = SCOPE_SHAPE_CYLINDER;
   r.m_fRadius = m_fCapsuleRadius;
   r.m_fHeight = m_fCapsuleHeight;
-  RegisterRingRecord(this, VString::Formatted("%s_%d_CapsuleRadius", GetName(), (int)GetID()), r);
+  RegisterRingRecord(this, RecordKey("%s_%d_CapsuleRadius", GetName(), (int)GetID()).AsChar(), r);
 }
 
 void CMover::RenderHitCollision() {
@@ -101,12 +126,12 @@ void CMover::RenderHitCollision() {
     r.m_fRadius = m_fShowRadius;
     r.m_fInnerRadius = 0.0f;
     r.m_fHeight = 5.0f;
-    RegisterRingRecord(this, VString::Formatted("%s_%d_Radius", GetName(), (int)GetID()), r);
+    RegisterRingRecord(this, RecordKey("%s_%d_Radius", GetName(), (int)GetID()).AsChar(), r);
   } else {
     r.m_iShape = SCOPE_SHAPE_CYLINDER;
     r.m_fRadius = m_fHitCylinderRadius;
     r.m_fHeight = m_fHitCylinderHeight;
-    RegisterRingRecord(this, VString::Formatted("%s_%d_Default", GetName(), (int)GetID()), r);
+    RegisterRingRecord(this, RecordKey("%s_%d_Default", GetName(), (int)GetID()).AsChar(), r);
   }
   RenderHitSpheres();
 }
@@ -116,8 +141,9 @@ void CMover::RenderHitSpheres() {
     if (sphere.iBoneFound != 0) continue;
     hkvVec3 position;
     if (!GetBoneWorldPosition(sphere.sBoneName, position)) continue;
-    RenderTraceSphere(VString::Formatted("%s_%d_%s", GetName(), (int)GetID(), sphere.sBoneName.AsChar()), position, sphere.fRadius,
-                      0xFFFFFFFFu);
+    // As RenderTraceSphere, with the key on the stack.
+    VScopeVisualizer::GlobalManager().ReplaceScopeInfo(SphereRecord(this, position, sphere.fRadius, 0xFFFFFFFFu),
+                                                       RecordKey("%s_%d_%s", GetName(), (int)GetID(), sphere.sBoneName.AsChar()).AsChar());
   }
 }
 

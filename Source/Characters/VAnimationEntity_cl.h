@@ -14,6 +14,7 @@
 #pragma once
 
 #include <map>
+#include <string_view>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -45,7 +46,17 @@ class V_EXPORT VAnimationEntity_cl {
   typedef std::map<uint32_t, std::shared_ptr<tagANIM_INFO>> AnimInfoMap;
   typedef std::map<VString, uint32_t> AnimInfoKeyMap;
   typedef std::map<uint32_t, VString> AnimInfoStringMap;
-  typedef std::map<VString, std::shared_ptr<tagBONE_INFO>> BoneInfoKeyMap;
+  // Bone keys in the order of VString's own comparison; a key can also be looked up
+  // as a text view or a C text without making a VString of it.
+  struct BoneKeyLess {
+    using is_transparent = void;
+    bool operator()(const VString& a, const VString& b) const { return a.str() < b.str(); }
+    bool operator()(const VString& a, std::string_view b) const { return std::string_view(a.str()) < b; }
+    bool operator()(std::string_view a, const VString& b) const { return a < std::string_view(b.str()); }
+    bool operator()(const VString& a, const char* b) const { return std::string_view(a.str()) < std::string_view(b ? b : ""); }
+    bool operator()(const char* a, const VString& b) const { return std::string_view(a ? a : "") < std::string_view(b.str()); }
+  };
+  typedef std::map<VString, std::shared_ptr<tagBONE_INFO>, BoneKeyLess> BoneInfoKeyMap;
 
   static constexpr uint32_t INVALID_KEY = 0xFFFFFFFFu;
   static constexpr int MAX_HARDWARE_SKINNING_BONES = 61;

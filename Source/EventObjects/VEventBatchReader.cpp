@@ -103,39 +103,58 @@ void VEventBatchReader::AddObject(const char* szElement, const char* szTypeText,
   Enter(std::move(info), fields);
 }
 
-namespace {
-uint32_t KeySlot(int32_t key, uint32_t mask) { return (uint32_t)(((uint64_t)(uint32_t)key * 0x9E3779B97F4A7C15ull) >> 32) & mask; }
-}  // namespace
+uint32_t VEventBatchReader::KeyHash(int32_t key) { return (uint32_t)(((uint64_t)(uint32_t)key * 0x9E3779B97F4A7C15ull) >> 32); }
 
 void VEventBatchReader::Enter(std::unique_ptr<VEventObjectInfo> pInfo, const VEventInfoXMLReader& fields) {
   const int32_t key = pInfo->m_iGenerateID;
   Enter(key, std::move(pInfo), fields);
 }
 
+uint32_t VEventBatchReader::FindEntered(int32_t key, uint32_t& freeSlot) {
+  // Within the key's window of slots; a key that found its window full is in the overflow.
+  freeSlot = UINT32_MAX;
+  const uint32_t mask = (uint32_t)m_Index.size() - 1;
+  uint32_t s = KeyHash(key) & mask;
+  for (uint32_t step = 0; step < kIndexWindow; ++step, s = (s + 1) & mask) {
+    ++m_iIndexVisits;
+    const uint32_t slot = m_Index[s];
+    if (!slot) {
+      freeSlot = s;  // nothing is ever removed: the key was not entered
+      return UINT32_MAX;
+    }
+    if (m_Entered[slot - 1].first == key) return slot - 1;
+  }
+  const auto found = m_Overflow.find(key);
+  return found == m_Overflow.end() ? UINT32_MAX : found->second;
+}
+
+void VEventBatchReader::IndexEntry(uint32_t position, uint32_t freeSlot) {
+  if (freeSlot != UINT32_MAX) m_Index[freeSlot] = position + 1;
+  else m_Overflow.emplace(m_Entered[position].first, position);
+}
+
 void VEventBatchReader::Enter(int32_t key, std::unique_ptr<VEventObjectInfo> pInfo, const VEventInfoXMLReader& fields) {
+  uint32_t freeSlot;
   if ((m_Entered.size() + 1) * 2 > m_Index.size()) {
-    // A larger index, refilled from the entries.
+    // A larger index, refilled from the entries (each key once).
     m_Index.assign(std::max<size_t>(64, m_Index.size() * 2), 0);
-    const uint32_t mask = (uint32_t)m_Index.size() - 1;
-    for (size_t i = 0; i < m_Entered.size(); ++i) {
-      uint32_t s = KeySlot(m_Entered[i].first, mask);
-      while (m_Index[s]) s = (s + 1) & mask;
-      m_Index[s] = (uint32_t)i + 1;
+    m_Overflow.clear();
+    for (uint32_t i = 0; i < (uint32_t)m_Entered.size(); ++i) {
+      FindEntered(m_Entered[i].first, freeSlot);
+      IndexEntry(i, freeSlot);
     }
   }
-  const uint32_t mask = (uint32_t)m_Index.size() - 1;
-  uint32_t s = KeySlot(key, mask);
-  while (m_Index[s] && m_Entered[m_Index[s] - 1].first != key) s = (s + 1) & mask;
-  const bool entered = m_Index[s] != 0;
+  const uint32_t at = FindEntered(key, freeSlot);
+  const bool entered = at != UINT32_MAX;
   if (entered || m_Table.count(key))
     CDebugLog::GetInstance()->ShowLog(1, "Event batch %s: line %d: identifier %d appears again; the later object is kept",
                                       m_szFileName, fields.GetLine(), key);
   if (entered) {
-    m_Entered[m_Index[s] - 1].second = std::move(pInfo);
+    m_Entered[at].second = std::move(pInfo);
     return;
   }
-  m_Index[s] = (uint32_t)m_Entered.size() + 1;
   m_Entered.emplace_back(key, std::move(pInfo));
+  IndexEntry((uint32_t)m_Entered.size() - 1, freeSlot);
 }
 
 void VEventBatchReader::SortKeyedPositions(std::vector<uint64_t>& order) {
@@ -184,6 +203,7 @@ void VEventBatchReader::Finish() {
   SortByKey(m_Entered);
   m_Table.Merge(m_Entered);
   m_Index.clear();
+  m_Overflow.clear();
 }
 
 bool VEventBatchReader::ReadDocument(const TiXmlDocument& doc, VEventInfoTable& table, const char* szFileName) {
@@ -216,9 +236,8 @@ bool VEventBatchReader::ParseText(const char* pData, size_t iSize, VEventInfoTab
   if (!bTinyXmlOnly) {
     if (VEventBatchParser::Scan(pData, iSize, table, FileLabel(szFileName)) == VEventBatchParser::RESULT_READ) return true;
     const size_t length = strnlen(pData, iSize);
-    if ((length < iSize &&
-         VEventBatchParser::Scan(pData, length, table, FileLabel(szFileName)) == VEventBatchParser::RESULT_READ) ||
-        VEventBatchParser::Read(pData, length, table, FileLabel(szFileName)) == VEventBatchParser::RESULT_READ)
+    if (length < iSize &&
+        VEventBatchParser::Scan(pData, length, table, FileLabel(szFileName)) == VEventBatchParser::RESULT_READ)
       return true;
   }
   TiXmlDocument doc;

@@ -7,14 +7,14 @@
 // "pointtype" ("eEventPointType_Way" ..) attribute.
 //
 // A batch text gives the records the engine's XML layer (TinyXML) gives for the same
-// bytes, read by the first of three roads that is sure of it: one pass over the bytes
-// for the common forms of a batch text (VEventBatchParser::Scan; what the editor writes
-// always goes there), pugixml's tree (VEventBatchParser::Read), then TinyXML itself for
-// a text that pugixml refuses or whose markup the two could read differently.
+// bytes: the one-pass reader (VEventBatchParser::Scan) reads the common forms of a batch
+// text from its bytes (what the editor writes always goes there); TinyXML itself reads
+// every text the one-pass reader is unsure of.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,7 +37,7 @@ class VEventBatchReader {
   // well-formed XML.
   static bool ReadText(const char* pData, size_t iSize, VEventInfoTable& table, const char* szFileName = nullptr);
   // ReadText without its own log line: false, with the XML layer's warning, when the
-  // text is not well-formed XML. bTinyXmlOnly parses through TinyXML alone (the same
+  // text is not well-formed XML. bTinyXmlOnly reads through TinyXML alone (the same
   // results at TinyXML's speed).
   static bool ParseText(const char* pData, size_t iSize, VEventInfoTable& table, const char* szFileName,
                         bool bTinyXmlOnly = false);
@@ -93,13 +93,28 @@ class VEventBatchReader {
   // by position: a stable sort of the positions by key.
   static void SortKeyedPositions(std::vector<uint64_t>& order);
 
+  // The hash that places an identifier in the index of the records entered.
+  static uint32_t KeyHash(int32_t iKey);
+  // The slots of that index looked at so far: never more than kIndexWindow per identifier
+  // entered (and per entry moved when the index grows), whatever the identifiers.
+  size_t GetIndexVisits() const { return m_iIndexVisits; }
+  static constexpr uint32_t kIndexWindow = 16;
+
  private:
   VEventInfoTable& m_Table;
   const char* m_szFileName;
   const char* m_szEventType = nullptr;
   int m_iKind = 0;  // 1 boxes, 2 points, 0 neither
   // The records entered, each identifier once, found by identifier through an
-  // open-addressing index (slot: entry position + 1, 0 for free).
+  // open-addressing index (slot: entry position + 1, 0 for free). An identifier is only
+  // ever placed within its window of slots; the few whose window is full (identifiers
+  // made to share a hash) are held in an ordered overflow.
   std::vector<VEventInfoTable::value_type> m_Entered;
   std::vector<uint32_t> m_Index;
+  std::map<int32_t, uint32_t> m_Overflow;
+  size_t m_iIndexVisits = 0;
+  // The entry position of an identifier, UINT32_MAX when it was not entered; freeSlot
+  // is then the slot it takes (UINT32_MAX: its window is full).
+  uint32_t FindEntered(int32_t iKey, uint32_t& freeSlot);
+  void IndexEntry(uint32_t iPosition, uint32_t freeSlot);
 };

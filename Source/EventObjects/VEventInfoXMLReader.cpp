@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include <tinyxml.h>
 
@@ -64,6 +65,7 @@ VEventInfoXMLReader::VEventInfoXMLReader(const TiXmlElement* pObject) : VEventIn
 
 VEventInfoXMLReader::~VEventInfoXMLReader() {
   m_pTable->m_Others.clear();
+  m_pTable->m_Overflow.clear();
   m_pTable->m_bInUse = false;
 }
 
@@ -89,18 +91,23 @@ int VEventInfoXMLReader::GetLine() const {
 uint32_t VEventInfoXMLReader::Hash(const char* name) { return Hash(name, strlen(name)); }
 
 uint32_t VEventInfoXMLReader::Hash(const char* name, size_t length) {
-  // The length and the first and last eight bytes: field names differ there (equal
-  // hashes are told apart by their names).
-  uint64_t head = 0, tail = 0;
-  if (length >= 8) {
-    memcpy(&head, name, 8);
-    memcpy(&tail, name + length - 8, 8);
-  } else {
-    memcpy(&head, name, length);
+  // Every byte of the name, eight at a time (names of one length that differ in one
+  // word never share a hash); equal hashes are told apart by their names.
+  uint64_t h = 0x9E3779B97F4A7C15ull * (length + 1);
+  for (; length >= 8; name += 8, length -= 8) {
+    uint64_t word;
+    memcpy(&word, name, 8);
+    h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
   }
-  uint64_t h = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ length) * 0xFF51AFD7ED558CCDull;
-  h ^= h >> 32;
-  return (uint32_t)h;
+  if (length) {
+    uint64_t word = 0;
+    memcpy(&word, name, length);
+    h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+  }
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  return (uint32_t)(h ^ (h >> 33));
 }
 
 namespace {
@@ -248,34 +255,41 @@ void VEventInfoXMLReader::AddField(const char* name, size_t length, const char* 
     return;
   }
   if ((m_iCount + 1) * 2 > m_iMask + 1) Grow((size_t)(m_iMask + 1) * 4);
-  const uint32_t hash = Hash(name, length);
+  Enter(Slot{name, value, Hash(name, length), m_pTable->m_iGeneration});
+}
+
+void VEventInfoXMLReader::Enter(const Slot& entry) {
+  // Within the name's window of slots, else among the overflow; the first of a name stays.
   const uint32_t generation = m_pTable->m_iGeneration;
   Slot* slots = m_pTable->m_Slots.data();
-  for (uint32_t i = hash & m_iMask;; i = (i + 1) & m_iMask) {
+  uint32_t i = entry.m_iHash & m_iMask;
+  for (uint32_t step = 0; step < kWindow; ++step, i = (i + 1) & m_iMask) {
     Slot& slot = slots[i];
+    ++m_iSlotVisits;
     if (slot.m_iGeneration == generation) {
-      if (slot.m_iHash == hash && strcmp(slot.m_szName, name) == 0) return;  // the first one is the field
+      if (slot.m_iHash == entry.m_iHash && strcmp(slot.m_szName, entry.m_szName) == 0) return;
       continue;
     }
-    slot = {name, value, hash, generation};
+    slot = entry;
     ++m_iCount;
     return;
   }
+  if (m_pTable->m_Overflow.emplace(std::string_view(entry.m_szName), entry).second) ++m_iCount;
 }
 
 void VEventInfoXMLReader::Grow(size_t size) {
-  // The taken slots move into a table of the new size; the reader keeps its generation.
-  std::vector<Slot> bigger(size, Slot{nullptr, nullptr, 0, 0});
+  // The taken slots and the overflow go into a table of the new size; the reader keeps
+  // its generation.
+  std::vector<Slot> taken;
   const uint32_t generation = m_pTable->m_iGeneration;
-  const uint32_t mask = (uint32_t)size - 1;
-  for (const Slot& slot : m_pTable->m_Slots) {
-    if (slot.m_iGeneration != generation) continue;
-    uint32_t k = slot.m_iHash & mask;
-    while (bigger[k].m_iGeneration == generation) k = (k + 1) & mask;
-    bigger[k] = slot;
-  }
-  m_pTable->m_Slots.swap(bigger);
-  m_iMask = mask;
+  for (const Slot& slot : m_pTable->m_Slots)
+    if (slot.m_iGeneration == generation) taken.push_back(slot);
+  for (const auto& entry : m_pTable->m_Overflow) taken.push_back(entry.second);
+  m_pTable->m_Overflow.clear();
+  m_pTable->m_Slots.assign(size, Slot{nullptr, nullptr, 0, 0});
+  m_iMask = (uint32_t)size - 1;
+  m_iCount = 0;
+  for (const Slot& slot : taken) Enter(slot);
 }
 
 const VEventInfoXMLReader::Slot* VEventInfoXMLReader::Find(const char* name) const {
@@ -283,11 +297,16 @@ const VEventInfoXMLReader::Slot* VEventInfoXMLReader::Find(const char* name) con
   const uint32_t hash = Hash(name);
   const uint32_t generation = m_pTable->m_iGeneration;
   const Slot* slots = m_pTable->m_Slots.data();
-  for (uint32_t i = hash & m_iMask;; i = (i + 1) & m_iMask) {
+  uint32_t i = hash & m_iMask;
+  for (uint32_t step = 0; step < kWindow; ++step, i = (i + 1) & m_iMask) {
     const Slot& slot = slots[i];
-    if (slot.m_iGeneration != generation) return nullptr;
+    ++m_iSlotVisits;
+    if (slot.m_iGeneration != generation) return nullptr;  // nothing is ever removed
     if (slot.m_iHash == hash && strcmp(slot.m_szName, name) == 0) return &slot;
   }
+  // A full window: the name went to the overflow, if it was entered.
+  const auto found = m_pTable->m_Overflow.find(std::string_view(name));
+  return found == m_pTable->m_Overflow.end() ? nullptr : &found->second;
 }
 
 bool VEventInfoXMLReader::Lookup(const char* name, const char*& value) const {

@@ -11,6 +11,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <string_view>
 #include <vector>
 
 #include "EventObjects/IVEventInfoExchange.h"
@@ -52,6 +54,15 @@ class VEventInfoXMLReader : public IVEventInfoExchange {
   bool IsRefused() const { return m_bRefused; }
   // True when the object has a child element of that name.
   bool HasField(const char* name) const;
+  // The slots of the name table looked at so far (without a layout): never more than a
+  // few per name entered or looked for, whatever the names.
+  size_t GetSlotVisits() const { return m_iSlotVisits; }
+  // A name is entered and looked for within this many slots from its hash's slot; the
+  // names that find their window taken go to the table's overflow.
+  static constexpr uint32_t kWindow = 16;
+  // The hash that places a field name in that table (every byte of the name counts).
+  static uint32_t Hash(const char* name);
+  static uint32_t Hash(const char* name, size_t length);
 
   void Int(const char* name, int32_t& value) override;
   void UInt(const char* name, uint32_t& value) override;
@@ -73,7 +84,9 @@ class VEventInfoXMLReader : public IVEventInfoExchange {
 
   // The object's child elements by name, the first of each name in document order: an
   // open-addressing table, kept per thread and reused (a slot is taken when it carries the
-  // reader's generation), so reading a record allocates nothing.
+  // reader's generation), so reading a record allocates nothing. A name is only ever
+  // placed within its window of slots; the few whose window is taken (names made to
+  // share hashes) go to an ordered overflow, so a look-up stays short whatever the names.
   struct Slot {
     const char* m_szName;
     const char* m_szValue;  // its "value" attribute, null when it has none
@@ -92,13 +105,13 @@ class VEventInfoXMLReader : public IVEventInfoExchange {
   };
   struct Table {
     std::vector<Slot> m_Slots;
+    std::map<std::string_view, Slot> m_Overflow;  // of the reader that uses the table
     std::vector<LayoutField> m_LayoutFields;
     std::vector<Other> m_Others;  // of the reader that uses the table, when it reads by a layout
     uint32_t m_iGeneration = 0;
     bool m_bInUse = false;
   };
-  static uint32_t Hash(const char* name);
-  static uint32_t Hash(const char* name, size_t length);
+  void Enter(const Slot& entry);
   void Grow(size_t size);
   const Slot* Find(const char* name) const;
   // Whether a field of that name was entered, and its value.
@@ -118,6 +131,7 @@ class VEventInfoXMLReader : public IVEventInfoExchange {
   bool m_bRefused = false;
   bool m_bQuiet = false;
   bool m_bHeldBack = false;
+  mutable size_t m_iSlotVisits = 0;
   mutable int m_iLine = 0;
   mutable const VTextLineCounter* m_pLines = nullptr;  // tells m_iLine when it is first asked
   size_t m_iPosition = 0;

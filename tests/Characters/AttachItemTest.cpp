@@ -109,11 +109,26 @@ TEST_F(AttachedItem, ADisposingCharacterIsNotFollowed) {
   CAttachItem* a = Sword();
   ASSERT_EQ(a->Attach(m, "RightWeapon_Bone01", hkvQuat(), hkvVec3(), nullptr, -1), 1);
   const hkvVec3 before = a->GetPosition();
+  VWeakRef<CMover> character = m;
+  VWeakRef<CAttachItem> item = a;
   m->Remove();
   a->AttachTrans(hkvQuat(), hkvVec3(0, 0, 50));
   a->Update();
   EXPECT_TRUE(a->GetPosition().isEqual(before, 1e-5f));
-  Frames(2, 0.05f);  // the character goes; its attached item is left without a parent
+  Frames(2, 0.05f);
+  // The character went; its attached item stays in the game, without a parent, where
+  // it was, and its updates (its own think function's included) leave it there.
+  EXPECT_EQ(character.Get(), nullptr);
+  ASSERT_NE(item.Get(), nullptr);
+  EXPECT_EQ(a->GetParent(), nullptr);
+  EXPECT_TRUE(a->GetPosition().isEqual(before, 1e-5f));
+  EXPECT_EQ(a->GetAnimSequenceTime(), 0.0f);
+  a->Update();
+  Frames(2, 0.05f);
+  EXPECT_TRUE(a->GetPosition().isEqual(before, 1e-5f));
+  a->Remove();
+  Frames(1, 0.05f);
+  EXPECT_EQ(item.Get(), nullptr);
 }
 
 TEST_F(AttachedItem, ModelsChangeOnceAsHealthFallsPastTheirThresholds) {

@@ -172,6 +172,21 @@ TEST_F(MoverAnimation, MissingDataLeavesTheCharacterWithoutAnimation) {
   EXPECT_STREQ(Playing(hero), "B_Run");
 }
 
+// The set-up ends with the outline colour of the model's surfaces (the last surface
+// that names one wins); a set-up whose animation data is missing leaves it.
+TEST_F(MoverAnimation, TheSetUpTakesTheOutlineColourOfTheSurfaces) {
+  TestMover* m = Create();
+  ASSERT_TRUE(m->HasEquip());
+  EXPECT_EQ(m->GetOutlineColor(), hkvVec3(0, 0, 0));
+  m->SetMeshData("Outlined", "Hero", 0);
+  ASSERT_FALSE(m->IsAnimationDataMissing());
+  EXPECT_EQ(m->GetOutlineColor(), hkvVec3(0.25f, 0.5f, 1.0f));
+  TestMover* hollow = Create();
+  hollow->SetMeshData("Outlined", "Hollow", 0);
+  EXPECT_TRUE(hollow->IsAnimationDataMissing());
+  EXPECT_EQ(hollow->GetOutlineColor(), hkvVec3(0, 0, 0));
+}
+
 TEST_F(MoverAnimation, NamesThatDoNotFitAreRefusedAndTheSetUpStays) {
   TestMover* m = Hero();
   m->ChangeSequence("B_Run", 1);

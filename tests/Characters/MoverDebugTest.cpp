@@ -53,8 +53,26 @@ TEST_F(MoverDebug, SwitchesTakeTheRecordsAwayWhenTheyChange) {
   EXPECT_FLOAT_EQ(r->m_fHalfAngle, 360.0f);
   EXPECT_EQ(r->m_dwColor, 0xFF00FF00u);
   EXPECT_EQ(r->m_pOwner, m);
+  VisMeshBufferObjectPtr object = r->m_spDisplayObject;
+  ASSERT_TRUE(object);
+  VisMeshBufferPtr mesh = object->GetMeshBuffer(0);
   Frames(3);
   EXPECT_EQ(V().GetScopeCount(), 1);  // a key holds the latest shape
+  // Redrawn unchanged every frame, the cylinder keeps its display object and mesh,
+  // which follow the character.
+  EXPECT_EQ(Scope("Hero_7_Default")->m_spDisplayObject.GetPtr(), object.GetPtr());
+  ASSERT_EQ(object->GetMeshBufferCount(), 1);
+  EXPECT_EQ(object->GetMeshBuffer(0), mesh.GetPtr());
+  m->SetPosition(hkvVec3(600, 0, 0));
+  Frames(1);
+  EXPECT_TRUE(object->GetPosition().isEqual(hkvVec3(600, 0, 0), 1e-4f));
+  // A new radius is a new mesh; the former object is emptied.
+  m->SetHitCylinder(35.0f, 150.0f);
+  Frames(1);
+  EXPECT_FLOAT_EQ(Scope("Hero_7_Default")->m_fRadius, 35.0f);
+  EXPECT_NE(Scope("Hero_7_Default")->m_spDisplayObject.GetPtr(), object.GetPtr());
+  EXPECT_EQ(object->GetMeshBufferCount(), 0);
+  m->SetPosition(hkvVec3(500, 0, 0));
   // A show radius replaces the cylinder by a flat ring (the old key stays until the records go).
   m->ShowRadius(80.0f);
   Frames(1);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -178,17 +179,80 @@ TEST_F(Carrier, ReverseStartsAtTheEnd) {
   EXPECT_EQ(c.GetState(), VPublicTransport_cl::STATE_STOP);
 }
 
+// The carrier's orientation, frame by frame, as the carrier's rules give it: the
+// start heading, then each frame the look toward the next spline point, banked toward
+// 15 degrees (the next segment is longer) and turned by the blend of 6 x dt.
 TEST_F(Carrier, BanksIntoATurn) {
   Write("paths.xml", kStraight);
+  const hkvVec3 nodes[] = {{0, 0, 0}, {100, 0, 0}, {100, 300, 0}, {0, 300, 0}};
+  const int n = 4;
+  // Uniform Catmull-Rom over the node positions.
+  auto spline = [&](float t) {
+    if (t >= 1.0f) return nodes[n - 1];
+    const float st = (float)(n - 1) * t;
+    const int i = (int)st;
+    const float u = st - (float)i;
+    const hkvVec3 p1 = nodes[i];
+    const hkvVec3 p0 = i > 0 ? nodes[i - 1] : p1;
+    const hkvVec3 p2 = i + 1 < n ? nodes[i + 1] : p1;
+    const hkvVec3 p3 = i + 2 < n ? nodes[i + 2] : p2;
+    return p1 + u * (0.5f * (p2 - p0) + u * ((p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3) + u * (1.5f * p1 - 0.5f * p0 - 1.5f * p2 + 0.5f * p3)));
+  };
+  auto look = [](hkvVec3 d) {
+    if (d.getLength() >= 1e-6f) d.normalizeIfNotZero();
+    hkvVec3 right(-d.y, d.x, 0.0f);
+    right.normalizeIfNotZero();
+    hkvVec3 up = d.cross(right);
+    up.normalizeIfNotZero();
+    hkvMat3 m;
+    m.setLookInDirectionMatrix(d, up);
+    return m;
+  };
+  // The segments are straight (no node asks for a curve): their lengths are the distances.
+  auto segment = [&](int k) { return k + 1 < n ? nodes[k].getDistanceTo(nodes[k + 1]) : 0.0f; };
+  const float playTime = 3.0f, dt = 0.1f;
+  // Play: the heading from the start toward the point 0.01 / play time ahead.
+  hkvMat3 expected;
+  {
+    float e1, e2, e3;
+    look(spline(0.01f / playTime) - spline(0.0f)).getAsEulerAngles(e1, e2, e3);
+    expected.setFromEulerAngles(e1, e2, e3 + 90.0f);
+  }
+  float time = 0.0f;
+  for (int frame = 0; frame < 8; ++frame) {
+    const float tPrev = time / playTime;
+    time += dt;
+    const float t = time / playTime;
+    const hkvMat3 l = look(spline(t) - spline(tPrev));
+    const int k = (int)((float)(n - 1) * t);
+    float c1, c2, c3, l1, l2, l3;
+    expected.getAsEulerAngles(c1, c2, c3);
+    l.getAsEulerAngles(l1, l2, l3);
+    const float target1 = k + 2 < n && segment(k) != 0.0f && segment(k + 1) != 0.0f && segment(k + 1) > segment(k) ? 15.0f : 0.0f;
+    float delta = l2 - c2;
+    while (delta > 180.0f) delta -= 360.0f;
+    while (delta < -180.0f) delta += 360.0f;
+    const float target2 = delta > -90.0f ? 15.0f : (delta < -90.0f ? -15.0f : 0.0f);
+    hkvQuat q, r, blended;
+    q.setFromEulerAngles(c1 + (target1 - c1) * dt, c2 + (target2 - c2) * dt, l3 + 90.0f);
+    r.setFromMat3(expected);
+    blended.setSlerp(r, q, std::clamp(6.0f * dt, 0.0f, 1.0f));
+    expected = blended.getAsMat3();
+  }
+  ASSERT_EQ(segment(1), 300.0f);  // the first bank leans toward 15 all the way here
+
   VPublicTransport_cl c;
-  c.SetPlayTime(3.0f);
+  c.SetPlayTime(playTime);
   c.Play("paths.", "Turn");
-  float r, p, y;
-  for (int i = 0; i < 8; ++i) Vision::RunFrame(0.1f);
-  // Segment 0 (100) is followed by a longer one (300): the first angle leans toward 15.
+  for (int i = 0; i < 8; ++i) Vision::RunFrame(dt);
+  float r, p, y, er, ep, ey;
   c.GetRotateMatrix().getAsEulerAngles(r, p, y);
-  EXPECT_GT(r, 0.1f);
-  EXPECT_LT(r, 15.0f);
+  expected.getAsEulerAngles(er, ep, ey);
+  EXPECT_NEAR(r, er, 1e-3f);
+  EXPECT_NEAR(p, ep, 1e-3f);
+  EXPECT_NEAR(y, ey, 1e-3f);
+  EXPECT_GT(er, 0.1f);  // it does bank
+  for (int i = 0; i < 9; ++i) EXPECT_NEAR(c.GetRotateMatrix().m_ElementsCM[i], expected.m_ElementsCM[i], 1e-4f) << i;
 }
 
 TEST_F(Carrier, NoNodesAndZeroLength) {

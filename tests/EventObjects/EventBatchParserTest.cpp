@@ -1,24 +1,31 @@
-// The fast batch parser against the engine's XML layer: every text gives the records,
-// the answer and the log lines that a TinyXML parse of the same bytes gives, and the
-// ordinary forms of a batch file are read by the fast parser itself.
+// The batch reader against the engine's XML layer: every text gives the records, the
+// answer and the log lines that a TinyXML parse of the same bytes gives, and the
+// ordinary forms of a batch file are read by the one-pass reader itself, in steps linear
+// in the text whatever its tags, field names and identifiers.
 #include <gtest/gtest.h>
+
+#include <tinyxml.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Base/VBaseLog.h"
+#include "Base/XMLHelper.h"
 #include "EventLogCapture.h"
 #include "EventObjects/VEventBatchParser.h"
-#include "Base/XMLHelper.h"
 #include "EventObjects/VEventBatchReader.h"
 #include "EventObjects/VEventBatchWriter.h"
+#include "EventObjects/VEventInfoXMLReader.h"
 #include "EventObjects/VMonsterSpawnInfo.h"
+#include "EventObjects/VWayPointInfo.h"
 
 namespace {
 
@@ -104,15 +111,6 @@ Outcome ReadAlike(const std::string& text) {
 // Whether the one-pass reader reads the text itself.
 bool ReadInOnePass(const std::string& text) { return ScanAlone(text).m_Outcome.m_bRead; }
 
-// Whether the fast parser reads the text itself (nothing else is changed).
-bool ReadByTheFastParser(const std::string& text) {
-  VEventInfoTable table;
-  EventLogCapture log;
-  const bool read = VEventBatchParser::Read(text.data(), text.size(), table, "T") == VEventBatchParser::RESULT_READ;
-  log.Clear();
-  return read;
-}
-
 // A batch of one monster-spawn box whose object key holds `value` as written.
 std::string SpawnBatch(const std::string& value, const std::string& prolog = "") {
   return prolog + "<root>\n<Batchs eventtype=\"EventBox\">\n<VMonsterSpawnBox boxtype=\"eEventBoxType_MonsterSpawn\">\n"
@@ -177,7 +175,7 @@ TEST(EventBatchParser, ValuesAreDecodedAsTheXmlLayerDecodesThem) {
   struct {
     const char* name;
     std::string prolog, value, expected;
-    bool fast;  // the fast parser reads it itself
+    bool fast;  // the one-pass reader reads it itself
   } cases[] = {
       {"plain", "", "Spawn,A", "Spawn,A", true},
       {"the five escapes", "", "a&amp;b&lt;c&gt;d&quot;e&apos;f", "a&b<c>d\"e'f", true},
@@ -204,7 +202,6 @@ TEST(EventBatchParser, ValuesAreDecodedAsTheXmlLayerDecodesThem) {
     const std::string text = SpawnBatch(c.value, c.prolog);
     const Outcome out = ReadAlike(text);
     EXPECT_EQ(KeyOf(out), c.expected);
-    EXPECT_EQ(ReadByTheFastParser(text), c.fast);
     EXPECT_EQ(ReadInOnePass(text), c.fast);
   }
 }
@@ -221,7 +218,7 @@ TEST(EventBatchParser, CommentsAndCDataHoldNoFields) {
   ASSERT_TRUE(out.m_bRead);
   ASSERT_EQ(out.m_Table.size(), 1u);
   EXPECT_EQ(static_cast<const VMonsterSpawnInfo&>(*out.m_Table.at(5)).m_iStep, 4);
-  EXPECT_TRUE(ReadByTheFastParser(text));
+  EXPECT_FALSE(ReadInOnePass(text));  // a CDATA section and a reference in text: TinyXML reads them
 }
 
 TEST(EventBatchParser, LogLinesNameTheLinesTheXmlLayerCounts) {
@@ -235,7 +232,6 @@ TEST(EventBatchParser, LogLinesNameTheLinesTheXmlLayerCounts) {
   EXPECT_NE(out.m_Log[0].find("line 3: unknown layer"), std::string::npos) << out.m_Log[0];
   EXPECT_NE(out.m_Log[1].find("line 6: object <B>"), std::string::npos) << out.m_Log[1];
   EXPECT_NE(out.m_Log[2].find("line 8: m_ID \"zz\""), std::string::npos) << out.m_Log[2];
-  EXPECT_TRUE(ReadByTheFastParser(text));
   EXPECT_TRUE(ReadInOnePass(text));
 }
 
@@ -290,7 +286,7 @@ TEST(EventBatchParser, DeepNestingIsRefusedWithALogLine) {
   const Outcome shallow = ReadAlike(nested(200));
   EXPECT_TRUE(shallow.m_bRead);
   EXPECT_EQ(shallow.m_Table.size(), 1u);
-  EXPECT_TRUE(ReadByTheFastParser(nested(200)));
+  EXPECT_TRUE(ReadInOnePass(nested(200)));
   for (int depth : {300, 100000}) {
     SCOPED_TRACE(depth);
     const Outcome deep = ReadAlike(nested(depth));
@@ -308,7 +304,7 @@ TEST(EventBatchParser, HugeCountsAreRead) {
   VEventInfoTable table;
   ASSERT_TRUE(VEventBatchReader::ReadText(text.data(), text.size(), table));
   EXPECT_EQ(table.size(), 50002u);
-  EXPECT_TRUE(ReadByTheFastParser(text));
+  EXPECT_TRUE(ReadInOnePass(text));
 }
 
 TEST(EventBatchParser, FieldsInAnyOrderRepeatedOrUnknownAreReadAlike) {
@@ -329,7 +325,6 @@ TEST(EventBatchParser, FieldsInAnyOrderRepeatedOrUnknownAreReadAlike) {
       "<m_iGenerateID value=\"8\"/><iLayerBitmask value=\"Nowhere\"/></E>\n</Batchs>\n</root>\n";
   const Outcome out = ReadAlike(text);
   ASSERT_TRUE(out.m_bRead);
-  EXPECT_TRUE(ReadByTheFastParser(text));
   EXPECT_TRUE(ReadInOnePass(text));
   ASSERT_EQ(out.m_Table.size(), 3u);  // 5 (D replaces A), 6, 8; 7 is refused
   const VMonsterSpawnInfo& d = static_cast<const VMonsterSpawnInfo&>(*out.m_Table.at(5));
@@ -450,7 +445,7 @@ TEST(EventBatchScan, TextsJustOutsideItsFormsAreLeftToTheNextRoad) {
   const struct {
     const char* name;
     std::string text;
-    bool read;  // by the next road
+    bool read;  // by TinyXML
   } cases[] = {
       {"a CDATA section", replace("</VMonsterSpawnBox>", "<![CDATA[<m_iStep value=\"3\"/>]]></VMonsterSpawnBox>"), true},
       {"text with a reference", replace("</VMonsterSpawnBox>", "a &amp; b</VMonsterSpawnBox>"), true},
@@ -647,4 +642,203 @@ TEST(EventBatchScan, ANulAnywhereLeavesTheWholeTextToTheCut) {
   const Outcome out = ReadAlike(cut);
   EXPECT_TRUE(out.m_bRead);
   EXPECT_EQ(out.m_Table.size(), 3u);
+}
+
+namespace {
+// Valid batches of n way points made to defeat what the one-pass reader learns from a
+// text's first objects: object start tags (kind 0), field element starts (kind 1) or both
+// (kind 2) that differ only in their middle bytes (the same length, the same first and
+// last bytes). Each object has three field elements.
+std::string CollisionBatch(int kind, int n) {
+  std::string text = "<root>\n<Batchs eventtype=\"EventPoint\">\n";
+  char middle[16];
+  for (int k = 0; k < n; ++k) {
+    snprintf(middle, sizeof(middle), "%08d", k);
+    const std::string tag = kind != 1 ? middle : "00000000";
+    const std::string field = kind != 0 ? middle : "00000000";
+    text += "<VWayPoint pointtype=\"eEventPointType_Way\" note=\"" + tag + "\" mark=\"x\">\n" +
+            "    <m_iGenerateID type=\"0\" note=\"" + field + "\" value=\"" + std::to_string(k + 1) + "\" />\n" +
+            "    <m_szIdleAction type=\"12\" note=\"" + field + "\" value=\"Idle" + std::to_string(k) + "\" />\n" +
+            "    <m_iNextPoint type=\"0\" note=\"" + field + "\" value=\"" + std::to_string(k + 2) + "\" />\n" +
+            "</VWayPoint>\n";
+  }
+  return text + "</Batchs>\n</root>\n";
+}
+
+VEventBatchParser::ScanCounts CountsOf(const std::string& text, VEventInfoTable& table) {
+  VEventBatchParser::ScanCounts counts;
+  EventLogCapture log;
+  EXPECT_EQ(VEventBatchParser::Scan(text.data(), text.size(), table, "T", &counts), VEventBatchParser::RESULT_READ);
+  EXPECT_TRUE(log.Lines().empty());
+  return counts;
+}
+}  // namespace
+
+TEST(EventBatchScan, CollisionBatchesAreReadInStepsLinearInTheirElements) {
+  // Every start tag and every field start new: the learnt starts stay within their
+  // bounds, and each element costs at most one look-up of a few slots and compares.
+  constexpr int kObjects = 25000;
+  for (int kind : {0, 1, 2}) {
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    VEventInfoTable table;
+    const VEventBatchParser::ScanCounts counts = CountsOf(CollisionBatch(kind, kObjects), table);
+    EXPECT_LE(counts.m_iLearntTags, VEventBatchParser::kMaxLearntTags);
+    EXPECT_LE(counts.m_iLearntHeads, VEventBatchParser::kMaxLearntHeads);
+    EXPECT_LE(counts.m_iLookups, 4u * kObjects);  // an object element and its three fields
+    EXPECT_LE(counts.m_iSlotVisits, VEventBatchParser::kStartWindow * counts.m_iLookups);
+    EXPECT_LE(counts.m_iByteCompares, VEventBatchParser::kStartWindow * counts.m_iLookups);
+    // Hashed by all their bytes, starts that differ in the middle are told apart by their
+    // hashes: a start is compared byte by byte only where it is found.
+    EXPECT_LE(counts.m_iByteCompares, counts.m_iLookups);
+    ASSERT_EQ(table.size(), (size_t)kObjects);
+    for (int k : {0, 300, 4096 * 2, kObjects - 1}) {
+      const VEventObjectInfo& info = *table.at(k + 1);
+      ASSERT_STREQ(info.GetInfoClassName(), "VWayPointInfo");
+      EXPECT_STREQ(static_cast<const VWayPointInfo&>(info).m_szIdleAction, ("Idle" + std::to_string(k)).c_str());
+      EXPECT_EQ(static_cast<const VWayPointInfo&>(info).m_iNextPoint, k + 2);
+    }
+  }
+  // Past the bounds (more start tags than are learnt, more field starts than are
+  // learnt) every record and log line is still TinyXML's.
+  for (int kind : {0, 1, 2}) {
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    const std::string text = CollisionBatch(kind, 1500);
+    EXPECT_TRUE(ReadInOnePass(text));
+    EXPECT_EQ(ReadAlike(text).m_Table.size(), 1500u);
+  }
+}
+
+TEST(EventBatchScan, ObjectsAfterTheFirstOfTheirTagAreReadByTheLearntStarts) {
+  // One start tag and the same field starts in every object: the look-ups are those of
+  // the first two objects, however many follow.
+  std::vector<size_t> lookups;
+  for (int n : {10, 1000}) {
+    VEventInfoTable table;
+    std::string text = CollisionBatch(0, 1);
+    const std::string object = text.substr(text.find("<VWayPoint"), text.find("</Batchs>") - text.find("<VWayPoint"));
+    for (int k = 1; k < n; ++k) {
+      std::string next = object;
+      next.replace(next.find("value=\"1\""), 9, "value=\"" + std::to_string(k + 1) + "\"");
+      text.insert(text.find("</Batchs>"), next);
+    }
+    const VEventBatchParser::ScanCounts counts = CountsOf(text, table);
+    EXPECT_EQ(table.size(), (size_t)n);
+    EXPECT_EQ(counts.m_iLearntTags, 1u);
+    EXPECT_EQ(counts.m_iLearntHeads, 3u);
+    lookups.push_back(counts.m_iLookups);
+  }
+  EXPECT_EQ(lookups[0], lookups[1]);
+  EXPECT_LE(lookups[1], 5u);  // the first object's tag and fields, the second object's tag
+}
+
+TEST(EventBatchReader, IdentifiersThatShareAnIndexSlotAreEnteredInFewSteps) {
+  // 3,000 identifiers whose index hash has the same low thirteen bits: one window at every
+  // index size the reader takes for them (up to 8,192 slots).
+  std::vector<int32_t> keys;
+  for (int32_t k = 1; keys.size() < 3000; ++k)
+    if ((VEventBatchReader::KeyHash(k) & 0x1FFF) == 0) keys.push_back(k);
+  VEventInfoTable table;
+  EventLogCapture log;
+  size_t visits = 0;
+  {
+    VEventBatchReader reader(table, "T");
+    reader.BeginBatch("EventPoint");
+    VEventInfoXMLReader fields;
+    fields.SetLine(7);
+    auto enter = [&](int32_t key, int32_t id) {
+      int type = -1;
+      std::unique_ptr<VEventObjectInfo> record = reader.CreateRecord("eEventPointType_Way", type);
+      ASSERT_TRUE(record);
+      record->m_iGenerateID = key;
+      record->m_ID = id;
+      reader.Enter(std::move(record), fields);
+    };
+    for (int32_t key : keys) enter(key, 1);
+    // One held past its window, entered again: the later one is kept.
+    enter(keys[2500], 2);
+    visits = reader.GetIndexVisits();
+    reader.Finish();
+  }
+  // A look-up per identifier entered, and one per entry moved as the index grew (fewer
+  // than twice the entries).
+  EXPECT_LE(visits, VEventBatchReader::kIndexWindow * 3 * (keys.size() + 1));
+  ASSERT_EQ(table.size(), keys.size());
+  EXPECT_EQ(table.at(keys[2500])->m_ID, 2);
+  EXPECT_EQ(table.at(keys[2499])->m_ID, 1);
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_TRUE(log.Contains(("line 7: identifier " + std::to_string(keys[2500]) + " appears again").c_str())) << log.Lines()[0];
+
+  // The same identifiers in a text: both roads keep the later object, with the line of the
+  // repeated identifier.
+  std::string text = "<root>\n<Batchs eventtype=\"EventPoint\">\n";
+  for (size_t i = 0; i <= keys.size(); ++i) {
+    const int32_t key = i < keys.size() ? keys[i] : keys[2500];
+    text += "<P pointtype=\"eEventPointType_Way\"><m_iGenerateID value=\"" + std::to_string(key) + "\"/><m_ID value=\"" +
+            std::to_string(i < keys.size() ? 1 : 2) + "\"/></P>\n";
+  }
+  text += "</Batchs>\n</root>\n";
+  EXPECT_TRUE(ReadInOnePass(text));
+  const Outcome out = ReadAlike(text);
+  ASSERT_EQ(out.m_Table.size(), keys.size());
+  EXPECT_EQ(out.m_Table.at(keys[2500])->m_ID, 2);
+  ASSERT_EQ(out.m_Log.size(), 1u);
+  EXPECT_NE(out.m_Log[0].find("line " + std::to_string(keys.size() + 3) + ": identifier"), std::string::npos) << out.m_Log[0];
+}
+
+TEST(EventBatchReader, FieldNamesThatDifferInTheirMiddleOrShareASlotAreFoundInFewSteps) {
+  // An object read through the XML layer with 20,000 field elements whose names differ
+  // only in their middle bytes, each twice (the first counts).
+  std::string text = "<P><m_iGenerateID value=\"1\"/>";
+  char name[32];
+  for (int i = 0; i < 20000; ++i) {
+    snprintf(name, sizeof(name), "m_szNote%08dText", i);
+    text += std::string("<") + name + " value=\"a" + std::to_string(i) + "\"/>";
+  }
+  for (int i = 0; i < 20000; i += 1000) {
+    snprintf(name, sizeof(name), "m_szNote%08dText", i);
+    text += std::string("<") + name + " value=\"b\"/>";
+  }
+  text += "</P>";
+  TiXmlDocument doc;
+  XMLHelper::ParseText(doc, text.c_str());
+  ASSERT_TRUE(doc.RootElement());
+  {
+    VEventInfoXMLReader fields(doc.RootElement());
+    size_t lookups = 0;
+    for (int i = 0; i < 20000; i += 7, ++lookups) {
+      snprintf(name, sizeof(name), "m_szNote%08dText", i);
+      ASSERT_TRUE(fields.HasField(name)) << name;
+    }
+    snprintf(name, sizeof(name), "m_szNote%08dText", 20000);
+    EXPECT_FALSE(fields.HasField(name));
+    ++lookups;
+    // Each name entered (20,021 elements), moved as the table grew (fewer than twice the
+    // names), looked for.
+    EXPECT_LE(fields.GetSlotVisits(), VEventInfoXMLReader::kWindow * (3 * 20021 + lookups));
+  }
+
+  // Names whose hashes share their low ten bits, in a reader of its own table (one read
+  // inside another starts with 256 slots and grows to 1,024 for them): the window
+  // holds a few, the rest are held beside it, and each is found with its first value.
+  std::vector<std::string> names;
+  for (int i = 0; names.size() < 300; ++i) {
+    const std::string candidate = "f" + std::to_string(i);
+    if ((VEventInfoXMLReader::Hash(candidate.c_str()) & 0x3FF) == 0) names.push_back(candidate);
+  }
+  std::vector<std::string> firsts, seconds;
+  for (const std::string& n : names) {
+    firsts.push_back("first " + n);
+    seconds.push_back("second " + n);
+  }
+  VEventInfoXMLReader outer;
+  VEventInfoXMLReader fields;
+  for (size_t i = 0; i < names.size(); ++i) fields.AddField(names[i].c_str(), firsts[i].c_str());
+  for (size_t i = 0; i < names.size(); i += 3) fields.AddField(names[i].c_str(), seconds[i].c_str());
+  for (size_t i = 0; i < names.size(); ++i) {
+    char text[64] = {};
+    fields.Text(names[i].c_str(), text, sizeof(text));
+    EXPECT_EQ(std::string(text), firsts[i]);
+  }
+  EXPECT_FALSE(fields.HasField("f-1"));
+  EXPECT_LE(fields.GetSlotVisits(), VEventInfoXMLReader::kWindow * (3 * 400 + 301));
 }

@@ -1,6 +1,6 @@
 #include "Vision/Animation/IVisAnimEventListener_cl.h"
 
-#include "Vision/Animation/VisSkeletalAnimControl_cl.h"
+#include "Vision/Animation/VisAnimControl_cl.h"
 
 IVisAnimEventListener_cl::~IVisAnimEventListener_cl() { StopListeningToAnimations(); }
 

@@ -10,7 +10,9 @@
 
 #include "Base/VBase.h"
 
+class VisAnimControl_cl;
 class VisSkeletalAnimControl_cl;
+class VisVertexAnimControl_cl;
 struct VisAnimEvent_cl;
 
 class VISION_APIFUNC IVisAnimEventListener_cl {
@@ -21,12 +23,17 @@ class VISION_APIFUNC IVisAnimEventListener_cl {
   IVisAnimEventListener_cl& operator=(const IVisAnimEventListener_cl&) { return *this; }
   virtual ~IVisAnimEventListener_cl();
   virtual void OnAnimationEvent(VisSkeletalAnimControl_cl* control, const VisAnimEvent_cl& event) = 0;
+  // The events of a vertex-animation control; a listener that plays none ignores them.
+  virtual void OnVertexAnimationEvent(VisVertexAnimControl_cl* control, const VisAnimEvent_cl& event) {
+    (void)control;
+    (void)event;
+  }
 
   // Leaves every control this listener listens to.
   void StopListeningToAnimations();
   int GetListenedControlCount() const { return (int)m_ListenedControls.size(); }
 
  private:
-  friend class VisSkeletalAnimControl_cl;
-  std::vector<VisSkeletalAnimControl_cl*> m_ListenedControls;
+  friend class VisAnimControl_cl;
+  std::vector<VisAnimControl_cl*> m_ListenedControls;
 };

@@ -7,5 +7,12 @@ bool VisVertexAnimDeformer_cl::AddVertexAnimControl(VisVertexAnimControl_cl* pCo
 }
 
 void VisVertexAnimDeformer_cl::Update(float dt) {
-  for (Entry_t& e : m_Controls) e.m_spControl->Update(dt);
+  // A control's listeners may add controls here while it sends its events: the
+  // controls present at the start advance, each held while it does.
+  const size_t count = m_Controls.size();
+  VSmartPtr<VisVertexAnimDeformer_cl> keep = this;
+  for (size_t i = 0; i < count && i < m_Controls.size(); ++i) {
+    VisVertexAnimControlPtr control = m_Controls[i].m_spControl;
+    control->Update(dt);
+  }
 }

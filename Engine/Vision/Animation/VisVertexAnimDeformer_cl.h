@@ -18,6 +18,7 @@ class VISION_APIFUNC VisVertexAnimDeformer_cl : public VRefCounter {
   float GetVertexAnimControlWeight(int i) const {
     return i >= 0 && i < GetVertexAnimControlCount() ? m_Controls[(size_t)i].m_fWeight : 0.0f;
   }
+  // Advances the controls present when it starts (one added meanwhile waits for the next update).
   void Update(float dt);
 
  private:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "Base/VArchive.h"
 #include "Characters/CMover.h"
@@ -100,8 +101,10 @@ void VCharacterParticleComponent::OnVariableValueChanged(VisVariable_cl* pVar, c
   if (!pVar || !m_Owner.Get()) return;
   if (strcmp(pVar->GetName(), "m_strParticleEventFile") == 0) {
     if (m_strParticleEventFile.IsEmpty()) return;
-    m_Data.Clear();
-    LoadData();
+    ReplaceData([this] {
+      m_Data.Clear();
+      LoadData();
+    });
   } else if (strcmp(pVar->GetName(), "m_strCurrentSequenceName") == 0) {
     if (m_strCurrentSequenceName.IsEmpty()) return;
     ClearAnimationTriggersAndObjects();
@@ -122,12 +125,13 @@ void VCharacterParticleComponent::LoadData() {
 
 void VCharacterParticleComponent::Init() {
   if (!m_Owner.Get()) return;
-  // Records of the former data go back before the data is replaced.
+  // The animation's objects and records go; the "AnimationOfAll" ones stay with their records.
   ClearAnimationTriggersAndObjects();
-  if (m_strParticleEventFile != kNoDataFile) {
-    m_Data.Clear();
-    LoadData();
-  }
+  if (m_strParticleEventFile != kNoDataFile)
+    ReplaceData([this] {
+      m_Data.Clear();
+      LoadData();
+    });
   m_strCurrentSequenceName = "";
   m_fCurrentAnimationLength = 0.0f;
   m_fLastAnimationTime = 0.0f;
@@ -336,6 +340,30 @@ void VCharacterParticleComponent::UpdateAlwaysContainerData(uint32_t oldMask, ui
 
 // ---------------------------------------------------------------- the frame update
 
+void VCharacterParticleComponent::EndShownObject(GameParticle_cl* o) {
+  if (!o || o->IsDead()) return;
+  if (o->GetFadeOutTime() > 0.0f) o->DoFadeOut();
+  else ClearParticleObject(o);
+}
+
+void VCharacterParticleComponent::EndUnreachedShownTriggers() {
+  // An end at or after the loop's length is never reached by a frame of the pass.
+  // Those ending at or before their start wait for the wrap in the end step; those
+  // without an end stay until the animation changes.
+  size_t kept = 0;
+  for (size_t i = 0; i < m_ShownTriggers.size(); ++i) {
+    VParticleTriggerInfo_t* trigger = m_ShownTriggers[i];
+    const bool timed = trigger->m_fEndTime != VCharacterParticleDataInfo_t::END_NEVER && trigger->m_fEndTime > trigger->m_fStartTime;
+    if (!timed) {
+      m_ShownTriggers[kept++] = trigger;
+      continue;
+    }
+    EndShownObject(FindAnimationObject(trigger->m_uiParticleHandle));
+    m_Data.ReleaseTrigger(trigger);
+  }
+  m_ShownTriggers.resize(kept);
+}
+
 void VCharacterParticleComponent::ShowTriggeredObject(GameParticle_cl* o) {
   o->Show();
   VisParticleEffect_cl* effect = o->GetParticleEffect();
@@ -365,6 +393,7 @@ void VCharacterParticleComponent::Update() {
   // (their start fell after the last frame of the pass) go back with their unshown objects.
   if ((m_spAnimControl->GetFlags() & VANIMCTRL_LOOP) && t < m_fLastAnimationTime) {
     ReleasePendingTriggers(true);
+    EndUnreachedShownTriggers();
     HideObjectsReleasedOnSequenceChange();
     UpdateParticleEventList(m_strCurrentSequenceName, 0.0f, true);
   }
@@ -417,10 +446,7 @@ void VCharacterParticleComponent::Update() {
           release = true;
         }
       } else if (t >= trigger->m_fEndTime) {
-        if (o && !o->IsDead()) {
-          if (o->GetFadeOutTime() > 0.0f) o->DoFadeOut();
-          else ClearParticleObject(o);
-        }
+        EndShownObject(o);
         release = true;
       }
     }
@@ -462,8 +488,35 @@ int VCharacterParticleComponent::SetParticleDataList(const char* animation, cons
 }
 
 void VCharacterParticleComponent::ResetParticleDataManager(const CharacterParticleDataManager* pOther) {
-  m_Data.Clear();
-  m_Data.Clone(pOther);
+  ReplaceData([this, pOther] {
+    m_Data.Clear();
+    m_Data.Clone(pOther);
+  });
+}
+
+void VCharacterParticleComponent::ReplaceData(const std::function<void()>& replace) {
+  // Every list that holds records of the pool, and a copy of each record it holds.
+  std::vector<VParticleTriggerInfo_t*>* const holders[] = {&m_PendingTriggers, &m_ShownTriggers, &m_AlwaysTriggers};
+  std::vector<VParticleTriggerInfo_t> held;
+  for (std::vector<VParticleTriggerInfo_t*>* list : holders)
+    for (VParticleTriggerInfo_t* r : *list)
+      if (r) {
+        held.push_back(*r);
+        m_Data.ReleaseTrigger(r);
+      }
+  replace();
+  // The same records again, from the new pool, in the same places.
+  size_t next = 0;
+  for (std::vector<VParticleTriggerInfo_t*>* list : holders)
+    for (VParticleTriggerInfo_t*& r : *list) {
+      if (!r) continue;
+      const VParticleTriggerInfo_t& was = held[next++];
+      r = m_Data.AllocTrigger();
+      if (!r) continue;  // never more than the pool holds: they all came from it
+      const int32_t index = r->m_iPoolIndex;
+      *r = was;
+      r->m_iPoolIndex = index;
+    }
 }
 
 namespace {

@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "Base/VCallback.h"
@@ -161,6 +162,15 @@ class V_EXPORT VCharacterParticleComponent : public IVObjectComponent, public IV
   void UpdateExtraAndConditionParticles(float t);
   void AttachConditionEffect(GameParticle_cl* pObject, const VSequenceConditionParticle_t& r, const hkvQuat& rotation);
   void LoadData();
+  // Replaces the data (replace empties and fills it) without emptying its pool under a
+  // record still held: every held record is given back first and taken again, with the
+  // same contents, from the new pool afterwards.
+  void ReplaceData(const std::function<void()>& replace);
+  // Ends a shown object as its end time does: faded out when it fades, else cleared.
+  void EndShownObject(GameParticle_cl* pObject);
+  // At the wrap of a looping animation: the shown objects of the pass just ended whose
+  // end time the pass did not reach end now, and their records go back.
+  void EndUnreachedShownTriggers();
 
   bool m_bVisible = true;
   VString m_sChangeInfoFile;

@@ -30,7 +30,7 @@ void VCharacterParticleComponentManager::OneTimeInit() {
 
 void VCharacterParticleComponentManager::OneTimeDeInit() {
   ClearCache();
-  m_Components.clear();
+  RemoveAll();
   Vision::Callbacks.OnPerFrameSceneUpdate.DeregisterCallback(this);
   Vision::Callbacks.OnSceneLoadFinished.DeregisterCallback(this);
   Vision::Callbacks.OnWorldDeInit.DeregisterCallback(this);
@@ -45,15 +45,39 @@ void VCharacterParticleComponentManager::Remove(VCharacterParticleComponent* pCo
   if (it == m_Components.end()) return;
   // The reference goes after the entry: the component may go with it.
   VSmartPtr<VCharacterParticleComponent> keep = std::move(*it);
-  m_Components.erase(it);
+  // While the list is walked the entry stays, empty, until the walk ends.
+  if (m_iWalking == 0) m_Components.erase(it);
+  else m_bHasGaps = true;
+}
+
+void VCharacterParticleComponentManager::RemoveAll() {
+  if (m_iWalking == 0) {
+    // Taken out first: a component that goes may call back into the manager.
+    std::vector<VSmartPtr<VCharacterParticleComponent>> gone = std::move(m_Components);
+    m_Components.clear();
+    return;
+  }
+  for (auto& c : m_Components) {
+    VSmartPtr<VCharacterParticleComponent> keep = std::move(c);
+    c = nullptr;
+  }
+  m_bHasGaps = true;
+}
+
+
+bool VCharacterParticleComponentManager::Contains(const VCharacterParticleComponent* pComponent) const {
+  return pComponent &&
+         std::any_of(m_Components.begin(), m_Components.end(), [pComponent](const auto& c) { return c.GetPtr() == pComponent; });
+}
+
+int VCharacterParticleComponentManager::GetCount() const {
+  return (int)std::count_if(m_Components.begin(), m_Components.end(), [](const auto& c) { return c != nullptr; });
 }
 
 VCharacterParticleComponent* VCharacterParticleComponentManager::Get(int i) const {
-  return i >= 0 && i < GetCount() ? m_Components[(size_t)i].GetPtr() : nullptr;
-}
-
-bool VCharacterParticleComponentManager::Contains(const VCharacterParticleComponent* pComponent) const {
-  return std::any_of(m_Components.begin(), m_Components.end(), [pComponent](const auto& c) { return c.GetPtr() == pComponent; });
+  for (const auto& c : m_Components)
+    if (c && i-- == 0) return c.GetPtr();
+  return nullptr;
 }
 
 void VCharacterParticleComponentManager::GetParticleDataManager(const char* szFile, const char* szChangeFile,
@@ -73,15 +97,14 @@ void VCharacterParticleComponentManager::ClearCache() { m_Cache.clear(); }
 
 void VCharacterParticleComponentManager::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
   VCallback* sender = pData->m_pSender;
-  // Walked on a copy: an update may add or remove a component.
-  const std::vector<VSmartPtr<VCharacterParticleComponent>> components = m_Components;
+  // An update may add or remove components (its own included): see ForEachComponent.
   if (sender == &Vision::Callbacks.OnPerFrameSceneUpdate) {
-    for (const auto& c : components) c->Update();
+    ForEachComponent([](VCharacterParticleComponent& c) { c.Update(); });
   } else if (sender == &Vision::Callbacks.OnSceneLoadFinished) {
-    for (const auto& c : components) c->Init();
+    ForEachComponent([](VCharacterParticleComponent& c) { c.Init(); });
   } else if (sender == &Vision::Callbacks.OnWorldDeInit) {
-    for (const auto& c : components) c->Deinit();
-    m_Components.clear();
+    ForEachComponent([](VCharacterParticleComponent& c) { c.Deinit(); });
+    RemoveAll();
     ClearCache();
   }
 }

@@ -17,6 +17,7 @@
 #include "Sound/VFmodManager.h"
 #include "Vision/Animation/VisAnimManager_cl.h"
 #include "Vision/Animation/VisSkeletalAnimSequence_cl.h"
+#include "Vision/Animation/VisVertexAnimControl_cl.h"
 #include "Vision/Vision.h"
 
 V_IMPLEMENT_SERIAL(VDirectingOfEntityComponent, IVObjectComponent, 0, &g_DawnReaverGameModule)
@@ -93,25 +94,38 @@ hkvVec3 VDirectingOfEntityComponent::OwnerPosition() const {
 void VDirectingOfEntityComponent::PlayDirectEx(const char* szName, int iCount, bool bClearQueue, VDirectingCallback callback) {
   if (!m_bEnabled || !szName) return;
   const bool loop = iCount == -1 || iCount > 1;
-  VisSkeletalAnimControl_cl* control = nullptr;
+  const VString name(szName);
+  VSmartPtr<VisSkeletalAnimControl_cl> skeletal;
+  VisVertexAnimControlPtr vertex;
   if (CMover* mover = vdynamic_cast<CMover>(GetOwner())) {
-    mover->ChangeSequence(szName, 1);
-    control = mover->GetAnimationControl();
-    if (!control) return;
+    // The character tells the host of the change (hub member 0); the host may take
+    // this component off meanwhile, which ends the play here.
+    VSmartPtr<VDirectingOfEntityComponent> keep = GetRefCount() > 0 ? this : nullptr;
+    mover->ChangeSequence(name, 1);
+    if (GetOwner() != mover) return;
+    skeletal = mover->GetAnimationControl();
+    if (!skeletal) return;
   } else {
-    control = StartEntitySkeletalAnimation(vdynamic_cast<VisBaseEntity_cl>(GetOwner()), szName, loop ? VANIMCTRL_LOOP : 0, 1.0f);
-    if (!control) return;
+    VisBaseEntity_cl* entity = vdynamic_cast<VisBaseEntity_cl>(GetOwner());
+    const int flags = loop ? VANIMCTRL_LOOP : 0;
+    skeletal = StartEntitySkeletalAnimation(entity, name, flags, 1.0f);
+    // A prop without a skeletal sequence of the name plays its vertex animation.
+    if (!skeletal) vertex = StartEntityVertexAnimation(entity, name, flags, 1.0f);
+    if (!skeletal && !vertex) return;
   }
+  VisAnimControl_cl* control = skeletal ? static_cast<VisAnimControl_cl*>(skeletal.GetPtr()) : vertex.GetPtr();
+  const VisAnimSequence_cl* seq = skeletal ? static_cast<const VisAnimSequence_cl*>(skeletal->GetAnimSequence()) : vertex->GetAnimSequence();
   // The control's former listeners (the character itself) hear nothing more of it.
   control->RemoveAllEventListeners();
-  m_spAnimControl = control;
-  m_sCurrentAnim = szName;
+  m_spAnimControl = skeletal;
+  m_spVertexAnimControl = vertex;
+  m_sCurrentAnim = name;
   m_iRemainCount = iCount;
   m_bLoop = loop;
   m_Callback = std::move(callback);
   if (bClearQueue) m_Queue.clear();
   m_iEndEventId = Vision::Animations.RegisterEvent("DE_EndEvent");
-  if (VisSkeletalAnimSequence_cl* seq = control->GetAnimSequence()) SetControlEndEvent(control, m_iEndEventId, seq->GetLength());
+  if (seq) SetControlEndEvent(control, m_iEndEventId, seq->GetLength());
   control->AddEventListener(this);
 }
 
@@ -125,15 +139,15 @@ void VDirectingOfEntityComponent::PlayEx(const char* szName, int iCount, VDirect
 }
 
 void VDirectingOfEntityComponent::Pause() {
-  if (m_spAnimControl) m_spAnimControl->SetPause(true);
+  if (VisAnimControl_cl* control = HeldControl()) control->SetPause(true);
 }
 
 void VDirectingOfEntityComponent::Resume() {
   if (!m_bEnabled) return;
-  if (m_spAnimControl && !m_sCurrentAnim.IsEmpty()) {
-    if (m_bLoop) m_spAnimControl->AddFlags(VANIMCTRL_LOOP);
-    else m_spAnimControl->RemoveFlags(VANIMCTRL_LOOP);
-    if (m_spAnimControl->IsPaused()) m_spAnimControl->Play(false);
+  if (VisAnimControl_cl* control = HeldControl(); control && !m_sCurrentAnim.IsEmpty()) {
+    if (m_bLoop) control->AddFlags(VANIMCTRL_LOOP);
+    else control->RemoveFlags(VANIMCTRL_LOOP);
+    if (control->IsPaused()) control->Play(false);
     return;
   }
   if (m_Queue.empty()) return;
@@ -142,27 +156,48 @@ void VDirectingOfEntityComponent::Resume() {
   PlayDirectEx(request.m_sAnimName, request.m_iCount, false, std::move(request.m_Callback));
 }
 
-bool VDirectingOfEntityComponent::IsPlaying() const { return m_spAnimControl && !m_sCurrentAnim.IsEmpty(); }
+bool VDirectingOfEntityComponent::IsPlaying() const { return HeldControl() && !m_sCurrentAnim.IsEmpty(); }
 
-bool VDirectingOfEntityComponent::IsPlayComplete() const { return !m_spAnimControl || m_Queue.empty(); }
+bool VDirectingOfEntityComponent::IsPlayComplete() const { return !HeldControl() || m_Queue.empty(); }
+
+VisAnimControl_cl* VDirectingOfEntityComponent::HeldControl() const {
+  if (m_spAnimControl) return m_spAnimControl.GetPtr();
+  return m_spVertexAnimControl.GetPtr();
+}
+
+bool VDirectingOfEntityComponent::IsHeldControl(intptr_t sender) const {
+  // Each kind of control sends itself as its own class.
+  if (!sender) return false;
+  return sender == (intptr_t)m_spAnimControl.GetPtr() || sender == (intptr_t)m_spVertexAnimControl.GetPtr();
+}
 
 void VDirectingOfEntityComponent::UpdateAnimControl() {
   CMover* mover = vdynamic_cast<CMover>(GetOwner());
   if (!mover) return;
   m_spAnimControl = mover->GetAnimationControl();
+  m_spVertexAnimControl = nullptr;
   if (m_spAnimControl) m_spAnimControl->RemoveAllEventListeners();
 }
 
-int VDirectingOfEntityComponent::GetAnimationFlag() const { return m_spAnimControl ? m_spAnimControl->GetFlags() : 0; }
+int VDirectingOfEntityComponent::GetAnimationFlag() const {
+  const VisAnimControl_cl* control = HeldControl();
+  return control ? control->GetFlags() : 0;
+}
 
 void VDirectingOfEntityComponent::SetAnimationFlag(int iFlags) {
-  if (m_spAnimControl) m_spAnimControl->SetFlags(iFlags);
+  if (VisAnimControl_cl* control = HeldControl()) control->SetFlags(iFlags);
 }
 
 void VDirectingOfEntityComponent::PlayEvent(int iIndex) {
   if (!m_bEnabled || (unsigned int)iIndex >= (unsigned int)DIRECTING_INFO_COUNT) return;
+  // The animation change and the sound request reach the host, which may take this
+  // component off its owner meanwhile: the rest of the directing is then left out. The
+  // component is held while this runs (one that nobody holds yet is its creator's).
+  VSmartPtr<VDirectingOfEntityComponent> keep = GetRefCount() > 0 ? this : nullptr;
+  VisTypedEngineObject_cl* const owner = GetOwner();
   VDirectingInfo_t& info = m_arDirectingInfos[iIndex];
   if (!info.strAnimName.IsEmpty()) PlayDirectEx(info.strAnimName, 1, true, VDirectingCallback());
+  if (GetOwner() != owner) return;
   SetSoundStop();
   if (!info.strSoundEvent.IsEmpty()) {
     if (Vision::Editor.IsInEditor()) {
@@ -170,11 +205,14 @@ void VDirectingOfEntityComponent::PlayEvent(int iIndex) {
       m_spSoundEvent = VFmodManager::GlobalManager().CreateEvent(project, info.strSoundEvent, 0);
       if (m_spSoundEvent) {
         m_spSoundEvent->SetName(info.strSoundEvent);
+        m_spSoundEvent->SetProgramVolume(1.0f);
+        m_spSoundEvent->SetMuted(false);
         m_spSoundEvent->SetPosition(OwnerPosition());
         m_spSoundEvent->Start();
       }
     } else {
       PlaySoundEvent(info.strSoundEvent);
+      if (GetOwner() != owner) return;
     }
   }
   if (!info.strParticleFile.IsEmpty()) {
@@ -185,7 +223,7 @@ void VDirectingOfEntityComponent::PlayEvent(int iIndex) {
       CreateParticle(info.strParticleFile, info.fParticleLifeTime, info.vParticleOffset, info.fParticleScale, info.fParticleRot);
     }
   }
-  if (VisTypedEngineObject_cl* owner = GetOwner()) {
+  if (owner) {
     const bool rigid = owner->GetComponentOfType<vHavokRigidBody>() != nullptr;
     if (rigid || m_bCheckAlphaObject) {
       VDirectingOfEntityDataObject_cl data(&QuenvarelCallbacks::Callbacks.OnDirectingOfEntity);
@@ -311,6 +349,7 @@ void VDirectingOfEntityComponent::SetOwner(VisTypedEngineObject_cl* pOwner) {
     // The controls of the former owner go with it: nothing of them is kept.
     StopListeningToAnimations();
     m_spAnimControl = nullptr;
+    m_spVertexAnimControl = nullptr;
     VDirectingOfEntityComponentManager::GlobalManager().Remove(this);
   }
   FinishParticle();
@@ -320,10 +359,14 @@ void VDirectingOfEntityComponent::OnAnimationEvent(VisSkeletalAnimControl_cl* co
   MessageFunction(MSG_ANIM_EVENT, event.iEventID, (intptr_t)control);
 }
 
+void VDirectingOfEntityComponent::OnVertexAnimationEvent(VisVertexAnimControl_cl* control, const VisAnimEvent_cl& event) {
+  MessageFunction(MSG_ANIM_EVENT, event.iEventID, (intptr_t)control);
+}
+
 void VDirectingOfEntityComponent::MessageFunction(int iID, intptr_t iParamA, intptr_t iParamB) {
   if (iID == MSG_ANIM_EVENT) {
     if ((iParamA != kNumberedEndEvent && iParamA != m_iEndEventId) || !iParamB) return;
-    if ((VisSkeletalAnimControl_cl*)iParamB != m_spAnimControl.GetPtr()) return;
+    if (!IsHeldControl(iParamB)) return;
     if (m_iRemainCount != 1) {
       --m_iRemainCount;
       return;
@@ -332,7 +375,14 @@ void VDirectingOfEntityComponent::MessageFunction(int iID, intptr_t iParamA, int
     // Taken out before the call: a callback may start the next play with its own callback.
     VDirectingCallback done = std::move(m_Callback);
     m_Callback = nullptr;
-    if (done) done();
+    if (done) {
+      // The callback may also take this component off its owner (which may free it)
+      // or clear its queue: the queue goes on only while the component is owned.
+      VSmartPtr<VDirectingOfEntityComponent> keep = GetRefCount() > 0 ? this : nullptr;
+      VisTypedEngineObject_cl* const owner = GetOwner();
+      done();
+      if (!owner || GetOwner() != owner) return;
+    }
     if (!m_Queue.empty() && m_sCurrentAnim.IsEmpty()) {
       VDirectingPlayRequest_t request = std::move(m_Queue.front());
       m_Queue.pop_front();

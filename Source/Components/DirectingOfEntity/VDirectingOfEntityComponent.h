@@ -16,6 +16,7 @@
 #include "Sound/VFmodEvent.h"
 #include "Vision/Animation/IVisAnimEventListener_cl.h"
 #include "Vision/Animation/VisSkeletalAnimControl_cl.h"
+#include "Vision/Animation/VisVertexAnimControl_cl.h"
 #include "Vision/IVObjectComponent.h"
 
 class VFmodEvent;
@@ -67,7 +68,10 @@ class V_EXPORT VDirectingOfEntityComponent : public IVObjectComponent, public IV
   bool IsPlaying() const;
   bool IsPlayComplete() const;
   const VString& GetCurrentAnim() const { return m_sCurrentAnim; }
+  // The control of the current play: a skeletal one (GetAnimControl; a character's, or a
+  // prop's skeletal sequence) or a vertex one (a prop without a skeletal sequence of the name).
   VisSkeletalAnimControl_cl* GetAnimControl() const { return m_spAnimControl.GetPtr(); }
+  VisVertexAnimControl_cl* GetVertexAnimControl() const { return m_spVertexAnimControl.GetPtr(); }
   void UpdateAnimControl();
   int GetAnimationFlag() const;
   void SetAnimationFlag(int iFlags);
@@ -100,6 +104,7 @@ class V_EXPORT VDirectingOfEntityComponent : public IVObjectComponent, public IV
   void OnVariableValueChanged(VisVariable_cl* pVar, const char* value) override;
   void Serialize(VArchive& ar) override;
   void OnAnimationEvent(VisSkeletalAnimControl_cl* control, const VisAnimEvent_cl& event) override;
+  void OnVertexAnimationEvent(VisVertexAnimControl_cl* control, const VisAnimEvent_cl& event) override;
 
   V_DECLARE_SERIAL(VDirectingOfEntityComponent, V_EXPORT)
   V_DECLARE_VARTABLE(VDirectingOfEntityComponent)
@@ -113,6 +118,10 @@ class V_EXPORT VDirectingOfEntityComponent : public IVObjectComponent, public IV
 
  private:
   void FinishParticle();
+  // The control of the current play, whichever kind; null without one.
+  VisAnimControl_cl* HeldControl() const;
+  // Whether the sender of an animation event is the control of the current play.
+  bool IsHeldControl(intptr_t sender) const;
   VisObject3D_cl* OwnerObject() const;
   hkvVec3 OwnerPosition() const;
 
@@ -122,6 +131,7 @@ class V_EXPORT VDirectingOfEntityComponent : public IVObjectComponent, public IV
   int m_iRemainCount = 0;
   VDirectingCallback m_Callback;
   VSmartPtr<VisSkeletalAnimControl_cl> m_spAnimControl;
+  VisVertexAnimControlPtr m_spVertexAnimControl;
   VFmodEventPtr m_spSoundEvent;
   bool m_bDeathDirecting = false;
   int m_iEndEventId = 0;

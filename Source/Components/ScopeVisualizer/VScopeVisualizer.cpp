@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Base/VHashString.h"
 #include "Characters/CMover.h"
@@ -85,42 +86,116 @@ void VScopeVisualizer::DeregisterCallbacks() {
 
 // ---------------------------------------------------------------- records
 
+VScopeVisualizer::LiveRecord* VScopeVisualizer::FindLive(int id) {
+  auto it = m_LiveIndex.find(id);
+  return it == m_LiveIndex.end() ? nullptr : &m_Live[it->second];
+}
+
+int VScopeVisualizer::AppendLive(const VScopeInfo_t& record, const char* key, int id, VisMeshBufferObject_cl* pReuse) {
+  VisMeshBufferObjectPtr object = pReuse;
+  if (!object) {
+    VisMeshBuffer_cl* mesh = nullptr;
+    if (record.m_iShape == SCOPE_SHAPE_CYLINDER) mesh = CreateCylinderMesh(record.m_fRadius, record.m_fHeight, record.m_dwColor, SEGMENTS);
+    else if (record.m_iShape == SCOPE_SHAPE_SECTOR) mesh = CreateSectorMesh(record, record.m_dwColor, SEGMENTS);
+    if (mesh) object = CreateDisplayObject(mesh, key);
+  }
+  m_Live.emplace_back();
+  LiveRecord& live = m_Live.back();
+  live.m_Info = record;
+  live.m_Info.m_iID = id;
+  live.m_Info.m_spDisplayObject = object;
+  live.m_Owner = record.m_pOwner;
+  if (object && record.m_pOwner) object->SetPosition(record.m_pOwner->GetPosition());
+  else if (pReuse) object->SetPosition(hkvVec3());  // where a new object would stand
+  // Another key of the same hash names the object it takes over.
+  if (pReuse && strcmp(pReuse->GetObjectKey(), key ? key : "") != 0) pReuse->SetObjectKey(key);
+  // A key already in the index keeps its entry (no allocation): only where it stands changes.
+  m_LiveIndex[id] = m_Live.size() - 1;
+  return id;
+}
+
 int VScopeVisualizer::RegisterScopeInfo(const VScopeInfo_t& record, const char* key) {
   const int h = VHashString::GetHash(key);
-  for (const LiveRecord& r : m_Live)
-    if (r.m_Info.m_iID == h) return h;
-  VisMeshBuffer_cl* mesh = nullptr;
-  if (record.m_iShape == SCOPE_SHAPE_CYLINDER) mesh = CreateCylinderMesh(record.m_fRadius, record.m_fHeight, record.m_dwColor, SEGMENTS);
-  else if (record.m_iShape == SCOPE_SHAPE_SECTOR) mesh = CreateSectorMesh(record, record.m_dwColor, SEGMENTS);
-  LiveRecord live;
-  live.m_Info = record;
-  live.m_Info.m_iID = h;
-  live.m_Info.m_spDisplayObject = mesh ? CreateDisplayObject(mesh, key) : nullptr;
-  live.m_Owner = record.m_pOwner;
-  if (live.m_Info.m_spDisplayObject && record.m_pOwner) live.m_Info.m_spDisplayObject->SetPosition(record.m_pOwner->GetPosition());
-  m_Live.push_back(std::move(live));
+  if (FindLive(h)) return h;
+  return AppendLive(record, key, h, nullptr);
+}
+
+bool VScopeVisualizer::SameMesh(const LiveRecord& live, const VScopeInfo_t& r) {
+  const VScopeInfo_t& o = live.m_Info;
+  if (!o.m_spDisplayObject || live.m_bExtraMeshes || o.m_spDisplayObject->GetMeshBufferCount() != 1 || o.m_iShape != r.m_iShape ||
+      o.m_dwColor != r.m_dwColor)
+    return false;
+  if (r.m_iShape == SCOPE_SHAPE_CYLINDER) return o.m_fRadius == r.m_fRadius && o.m_fHeight == r.m_fHeight;
+  if (r.m_iShape == SCOPE_SHAPE_SECTOR)
+    return r.m_pOwner && o.m_fHalfAngle == r.m_fHalfAngle && o.m_fSideDir[0] == r.m_fSideDir[0] && o.m_fSideDir[1] == r.m_fSideDir[1] &&
+           o.m_vCenter == r.m_vCenter && o.m_fHeight == r.m_fHeight && o.m_fSecondHeight == r.m_fSecondHeight &&
+           o.m_fInnerRadius == r.m_fInnerRadius && o.m_fRadius == r.m_fRadius;
+  return false;
+}
+
+int VScopeVisualizer::ReplaceScopeInfo(const VScopeInfo_t& record, const char* key) {
+  const int h = VHashString::GetHash(key);
+  VisMeshBufferObjectPtr reuse;
+  auto it = m_LiveIndex.find(h);
+  if (it != m_LiveIndex.end()) {
+    LiveRecord& old = m_Live[it->second];
+    if (SameMesh(old, record)) {
+      reuse = old.m_Info.m_spDisplayObject;
+      old.m_Info.m_spDisplayObject = nullptr;  // its meshes stay for the new record
+    }
+    MarkGone(it->second, true);
+  }
+  AppendLive(record, key, h, reuse);
+  // Removed entries never outnumber the live ones for long.
+  if (m_iGone > m_Live.size() / 2 + 16) Compact();
   return h;
 }
 
+void VScopeVisualizer::MarkGone(size_t i, bool bKeepIndex) {
+  LiveRecord& r = m_Live[i];
+  ClearMeshes(r.m_Info);
+  if (!bKeepIndex) m_LiveIndex.erase(r.m_Info.m_iID);
+  r.m_Info.m_spDisplayObject = nullptr;
+  r.m_Owner = nullptr;
+  r.m_bGone = true;
+  ++m_iGone;
+}
+
+void VScopeVisualizer::Compact() const {
+  if (m_iGone == 0) return;
+  size_t w = 0;
+  for (size_t i = 0; i < m_Live.size(); ++i) {
+    if (m_Live[i].m_bGone) continue;
+    if (w != i) {
+      m_Live[w] = std::move(m_Live[i]);
+      m_LiveIndex[m_Live[w].m_Info.m_iID] = w;
+    }
+    ++w;
+  }
+  m_Live.resize(w);
+  m_iGone = 0;
+}
+
+const VScopeInfo_t& VScopeVisualizer::GetScope(int i) const {
+  Compact();
+  return m_Live[(size_t)i].m_Info;
+}
+
 bool VScopeVisualizer::DeRegisterScopeInfo(int id) {
-  auto it = std::find_if(m_Live.begin(), m_Live.end(), [id](const LiveRecord& r) { return r.m_Info.m_iID == id; });
-  if (it == m_Live.end()) return false;
-  ClearMeshes(it->m_Info);
-  m_Live.erase(it);
+  auto it = m_LiveIndex.find(id);
+  if (it == m_LiveIndex.end()) return false;
+  MarkGone(it->second, false);
   return true;
 }
 
 VScopeInfo_t* VScopeVisualizer::GetScopeInfo(int id) {
-  for (LiveRecord& r : m_Live)
-    if (r.m_Info.m_iID == id) return &r.m_Info;
+  if (LiveRecord* r = FindLive(id)) return &r->m_Info;
   return &EmptyRecord();
 }
 
 void VScopeVisualizer::AddExtraScopeInfo(const VScopeInfo_t& extra, int id) {
-  VScopeInfo_t* target = nullptr;
-  for (LiveRecord& r : m_Live)
-    if (r.m_Info.m_iID == id) target = &r.m_Info;
-  if (!target || !target->m_spDisplayObject) return;
+  LiveRecord* live = FindLive(id);
+  if (!live || !live->m_Info.m_spDisplayObject) return;
   VisMeshBuffer_cl* mesh = nullptr;
   switch (extra.m_iShape) {
     case SCOPE_SHAPE_BOX: mesh = CreateSolidBoxMesh(extra.m_vBoxMin, extra.m_vBoxMax, extra.m_dwColor); break;
@@ -129,7 +204,9 @@ void VScopeVisualizer::AddExtraScopeInfo(const VScopeInfo_t& extra, int id) {
     case SCOPE_SHAPE_SPHERE: mesh = CreateSpindleMesh(extra.m_vCenter, extra.m_fRadius, extra.m_dwColor, SPINDLE_SEGMENTS); break;
     default: break;
   }
-  if (mesh) target->m_spDisplayObject->AddMeshBuffer(mesh);
+  if (!mesh) return;
+  live->m_Info.m_spDisplayObject->AddMeshBuffer(mesh);
+  live->m_bExtraMeshes = true;
 }
 
 void VScopeVisualizer::ClearMeshes(VScopeInfo_t& record) {
@@ -140,27 +217,26 @@ void VScopeVisualizer::RemoveAllScopeVisual() {
   for (LiveRecord& r : m_Live) ClearMeshes(r.m_Info);
   for (VScopeInfo_t& r : m_Lingering) ClearMeshes(r);
   m_Live.clear();
+  m_LiveIndex.clear();
+  m_iGone = 0;
   m_Lingering.clear();
 }
 
 void VScopeVisualizer::RemoveAllScopeVisualByEntity(CMover* pCharacter, float linger) {
   const float now = Vision::GetTimer()->GetTime();
-  std::vector<LiveRecord> kept;
-  kept.reserve(m_Live.size());
-  for (LiveRecord& r : m_Live) {
-    if (r.m_Info.m_pOwner != pCharacter) {
-      kept.push_back(std::move(r));
-      continue;
-    }
+  for (size_t i = 0; i < m_Live.size(); ++i) {
+    LiveRecord& r = m_Live[i];
+    if (r.m_bGone || r.m_Info.m_pOwner != pCharacter) continue;
     if (linger > 0.0f && !r.m_Info.m_bNoLinger) {
+      // The lingering copy keeps the meshes.
       r.m_Info.m_pOwner = nullptr;
       r.m_Info.m_fTime = now + linger;
       m_Lingering.push_back(r.m_Info);
-    } else {
-      ClearMeshes(r.m_Info);
+      r.m_Info.m_spDisplayObject = nullptr;
     }
+    MarkGone(i, false);
   }
-  m_Live = std::move(kept);
+  Compact();
 }
 
 void VScopeVisualizer::ExpireLingering() {
@@ -173,11 +249,9 @@ void VScopeVisualizer::ExpireLingering() {
 }
 
 void VScopeVisualizer::DropRecordsOfGoneOwners() {
-  std::erase_if(m_Live, [](LiveRecord& r) {
-    if (!r.m_Owner.IsExpired()) return false;
-    ClearMeshes(r.m_Info);
-    return true;
-  });
+  for (size_t i = 0; i < m_Live.size(); ++i)
+    if (!m_Live[i].m_bGone && m_Live[i].m_Owner.IsExpired()) MarkGone(i, false);
+  Compact();
 }
 
 // ---------------------------------------------------------------- engine callbacks
@@ -199,6 +273,7 @@ void VScopeVisualizer::Draw() {
   if (!ri) return;
   const VSimpleRenderState_t state(VIS_TRANSP_ALPHA, 1u);
   for (const LiveRecord& live : m_Live) {
+    if (live.m_bGone) continue;
     const VScopeInfo_t& r = live.m_Info;
     const VColorRef color = VColorRef::FromARGB(r.m_dwColor);
     if (r.m_iShape == SCOPE_SHAPE_SPHERE) {

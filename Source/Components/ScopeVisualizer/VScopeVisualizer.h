@@ -6,6 +6,7 @@
 // One global instance; the plug-in hooks it on the engine at start-up.
 #pragma once
 
+#include <unordered_map>
 #include <vector>
 
 #include "Base/VCallback.h"
@@ -51,6 +52,11 @@ class V_EXPORT VScopeVisualizer : public IVisCallbackHandler_cl {
   // a key whose hash is live already returns it and changes nothing.
   int RegisterScopeInfo(const VScopeInfo_t& record, const char* key);
   bool DeRegisterScopeInfo(int id);
+  // The latest shape of a key: as DeRegisterScopeInfo of the key's hash followed by
+  // RegisterScopeInfo (the record goes to the end of the live records), but a display
+  // object whose mesh the new record would build again unchanged is kept with its mesh.
+  // A character redraws its shapes this way every frame.
+  int ReplaceScopeInfo(const VScopeInfo_t& record, const char* key);
   // The live record of the identifier, or the one empty record (shape 0); never null.
   VScopeInfo_t* GetScopeInfo(int id);
   // Adds the mesh of the extra record's shape to the display object of the live record.
@@ -60,8 +66,9 @@ class V_EXPORT VScopeVisualizer : public IVisCallbackHandler_cl {
   // "no linger" stay drawn, without owner, for that many seconds of timer time.
   void RemoveAllScopeVisualByEntity(CMover* pCharacter, float linger);
 
-  int GetScopeCount() const { return (int)m_Live.size(); }
-  const VScopeInfo_t& GetScope(int i) const { return m_Live[(size_t)i].m_Info; }
+  int GetScopeCount() const { return (int)(m_Live.size() - m_iGone); }
+  // Live record i in registration order.
+  const VScopeInfo_t& GetScope(int i) const;
   int GetLingeringCount() const { return (int)m_Lingering.size(); }
   const VScopeInfo_t& GetLingering(int i) const { return m_Lingering[(size_t)i]; }
 
@@ -78,9 +85,21 @@ class V_EXPORT VScopeVisualizer : public IVisCallbackHandler_cl {
   struct LiveRecord {
     VScopeInfo_t m_Info;
     VWeakRef<CMover> m_Owner;  // the owner as long as it lives
+    bool m_bExtraMeshes = false;  // AddExtraScopeInfo added meshes to its display object
+    bool m_bGone = false;         // removed; the entry goes at the next compaction
   };
   // Empties a record's display object.
   static void ClearMeshes(VScopeInfo_t& record);
+  // Whether the display object of a live record holds just the mesh the record would build.
+  static bool SameMesh(const LiveRecord& live, const VScopeInfo_t& record);
+  LiveRecord* FindLive(int id);
+  // Appends a live record of the key's hash; its display object is the one given, or
+  // one over a new mesh of its shape.
+  int AppendLive(const VScopeInfo_t& record, const char* key, int id, VisMeshBufferObject_cl* pReuse);
+  // Takes a live record out (its entry stays, marked gone, until the compaction).
+  void MarkGone(size_t i, bool bKeepIndex);
+  // Drops the entries of removed records, keeping the order of the others.
+  void Compact() const;
   void ExpireLingering();
   // Live records whose owner is gone leave with their meshes.
   void DropRecordsOfGoneOwners();
@@ -88,6 +107,10 @@ class V_EXPORT VScopeVisualizer : public IVisCallbackHandler_cl {
 
   static bool s_bEnabled;
   static eScopeVisualType s_eVisualType;
-  std::vector<LiveRecord> m_Live;
+  // The live records in registration order (with the entries of removed ones until the
+  // next compaction) and where each identifier's record stands; both only grow while warm.
+  mutable std::vector<LiveRecord> m_Live;
+  mutable std::unordered_map<int, size_t> m_LiveIndex;
+  mutable size_t m_iGone = 0;
   std::vector<VScopeInfo_t> m_Lingering;
 };

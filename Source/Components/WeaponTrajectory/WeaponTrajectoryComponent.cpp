@@ -142,8 +142,7 @@ bool WeaponTrajectoryComponent::SetSegmentCount(int segments, int split) {
   SplitSegmentCount = m_iSplitCount = split;
   m_RawRing.assign((size_t)segments, Segment_t());
   m_SplitRing.assign((size_t)segments, Segment_t());
-  m_iRawCount = m_iSplitValid = 0;
-  m_iSplitWrite = 0;
+  ResetRings();
 
   VisMeshBuffer_cl* buffer = new VisMeshBuffer_cl();
   buffer->AllocateVertices(VisMeshBuffer_cl::SimpleUVVertexDescriptor(), 2 * segments, VisMeshBuffer_cl::VIS_MEMUSAGE_DYNAMIC);
@@ -157,8 +156,15 @@ bool WeaponTrajectoryComponent::SetSegmentCount(int segments, int split) {
     buffer->SetResourceFlag(kMeshResourceFlag);
   }
   if (!TextureFile.IsEmpty()) SetTexture(TextureFile);
-  m_iRawWrite = 0;
   return true;
+}
+
+void WeaponTrajectoryComponent::ResetRings() {
+  m_iRawWrite = m_iRawCount = 0;
+  m_iWrapCount = 0;
+  m_iSplitWrite = m_iSplitValid = 0;
+  // The strip of the former samples is not drawn any more.
+  if (m_spMeshBuffer) m_spMeshBuffer->SetPrimitiveCount(0);
 }
 
 void WeaponTrajectoryComponent::SetActivate(int active) {
@@ -166,18 +172,14 @@ void WeaponTrajectoryComponent::SetActivate(int active) {
   m_fFadeTimer = FADE_TIME;
   if (!active) return;
   if (m_spMeshObject) m_spMeshObject->SetVisibleBitmask(0xFFFFFFFFu);
-  m_iRawWrite = 0;
-  m_iWrapCount = 0;
-  m_iSplitWrite = 0;
+  ResetRings();
   SetShaderConstant("Opacity", ACTIVE_OPACITY);
 }
 
 void WeaponTrajectoryComponent::SetVisible(int visible) {
   if (m_spMeshObject) m_spMeshObject->SetVisibleBitmask(visible ? 0xFFFFFFFFu : 0u);
   if (!visible) return;
-  m_iRawWrite = 0;
-  m_iWrapCount = 0;
-  m_iSplitWrite = 0;
+  ResetRings();
 }
 
 int WeaponTrajectoryComponent::GetVisible() const { return m_spMeshObject && m_spMeshObject->GetVisibleBitmask() != 0 ? 1 : 0; }
@@ -271,8 +273,7 @@ void WeaponTrajectoryComponent::SetUp() {
   m_spTechnique = lib ? Vision::Shaders.CreateTechnique(kTechnique, nullptr, &config, 0, lib) : nullptr;
   m_spMeshObject->SetTechnique(m_spTechnique);
 
-  m_iRawWrite = m_iRawCount = 0;
-  m_iWrapCount = 0;
+  ResetRings();
   m_fLastSampleTime = 0.0f;
 
   VisBaseEntity_cl* owner = vdynamic_cast<VisBaseEntity_cl>(GetOwner());
@@ -284,11 +285,9 @@ void WeaponTrajectoryComponent::SetUp() {
     if (m_iBone01 >= 0 && m_iBone02 >= 0) {
       m_vBone01 = skeleton->GetBoneObjectSpacePosition(m_iBone01);
       m_vBone02 = skeleton->GetBoneObjectSpacePosition(m_iBone02);
-      m_iSplitWrite = m_iSplitValid = 0;
       SetShaderConstant("PerturbationStrength", DistortionDensity);
       m_spMeshObject->SetVisibleBitmask(0xFFFFFFFFu);
-      m_iRawWrite = 0;
-      m_iWrapCount = 0;
+      ResetRings();
     }
     return;
   }
@@ -302,8 +301,7 @@ void WeaponTrajectoryComponent::SetUp() {
 void WeaponTrajectoryComponent::ReleaseMeshResources() {
   m_RawRing.clear();
   m_RawRing.shrink_to_fit();
-  m_iRawWrite = m_iRawCount = 0;
-  m_iWrapCount = 0;
+  ResetRings();
   if (m_spMeshObject) {
     m_spMeshObject->RemoveAllMeshBuffers();
     m_spMeshObject->SetTechnique(nullptr);

@@ -145,6 +145,9 @@ class V_EXPORT WeaponTrajectoryComponent : public IVObjectComponent {
  private:
   void SetUp();
   void ReleaseMeshResources();
+  // Empties both rings: write indices, valid counts and the wrap counter start again
+  // (new rings, activation, the ribbon shown again, set-up).
+  void ResetRings();
   VCompiledShaderPass* FirstPass() const;
   void SetShaderConstant(const char* name, float value);
   // The two bone ends of the current pose in world space.

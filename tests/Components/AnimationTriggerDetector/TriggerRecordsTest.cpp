@@ -115,7 +115,10 @@ TEST_F(TriggerRecords, EveryTriggerKindWritesItsRecord) {
 }
 
 TEST_F(TriggerRecords, OneJudgementOfEachGroupIsDrawn) {
+  // Each group draws from the random table at the character's running index, in
+  // ascending group order, one index per group.
   WriteActionData("Chars/Hero", "<animation name=\"A\">"
+                                "<trigger kind=\"3\" name=\"G\" start=\"0.05\" group=\"9\"/>"
                                 "<trigger kind=\"3\" name=\"A\" start=\"0.1\" group=\"5\"/>"
                                 "<trigger kind=\"3\" name=\"B\" start=\"0.2\" group=\"5\"/>"
                                 "<trigger kind=\"0\" name=\"shake\" start=\"0.25\"/>"
@@ -123,31 +126,50 @@ TEST_F(TriggerRecords, OneJudgementOfEachGroupIsDrawn) {
                                 "<trigger kind=\"3\" name=\"D\" start=\"0.4\"/>"
                                 "<trigger kind=\"3\" name=\"E\" start=\"0.5\" group=\"-2\"/>"
                                 "<trigger kind=\"3\" name=\"F\" start=\"0.6\" group=\"9\"/>"
-                                "<trigger kind=\"3\" name=\"G\" start=\"0.7\" group=\"9\"/>"
                                 "</animation>");
+  SystemOption* option = SystemOption::GetInstance();
+  if (!option->IsSeedTableReady()) option->GenTableForNumbers(false);
+  auto draw = [option](int index) { return option->nTrapRand(index); };
+  // An index whose draw picks the second of three (B), and whose draws differ from
+  // those of entry 0, so that a draw stuck at one entry shows.
+  int k = 1;
+  while (draw(k) % 3 != 1 || draw(0) % 3 == 1 || draw(k + 2) % 3 == draw(0) % 3) ++k;
   TriggerMover* m = Character("Chars\\Hero");
   AnimationTriggerDetectorComponent* c = Triggers(m);
+  m->SetRandomTrapIndex(k);
   std::map<int, SGroupID> groups;
   c->MakeGroupFilteringData(m, c->GetSequenceOnActiveAnimationTriggerFile("A"), groups);
   ASSERT_EQ(groups.size(), 2u);
-  const int r = SystemOption::GetInstance()->nTrapRand(0);
   EXPECT_EQ(groups[5].m_iGroup, 5);
   EXPECT_EQ(groups[5].m_iCount, 3);
-  EXPECT_EQ(groups[5].m_iChosen, r % 3);
+  EXPECT_EQ(groups[5].m_iChosen, 1);  // group 5 comes first: index k
   EXPECT_EQ(groups[5].m_iSeen, -1);
   EXPECT_EQ(groups[9].m_iCount, 2);
-  EXPECT_EQ(groups[9].m_iChosen, r % 2);
+  EXPECT_EQ(groups[9].m_iChosen, draw(k + 1) % 2);
+  EXPECT_EQ(m->GetRandomTrapIndex(), k + 2);  // two draws advanced the index (and this read a third)
   // Without a character nothing is filled.
   std::map<int, SGroupID> none;
   c->MakeGroupFilteringData(nullptr, c->GetSequenceOnActiveAnimationTriggerFile("A"), none);
   EXPECT_TRUE(none.empty());
 
+  // The animation start draws again, from where the index stands.
+  m->SetRandomTrapIndex(k + 2);
   m->ChangeActionTrigger("A", nullptr);
   std::set<std::string> written;
   for (const tagACTION_BUFFER& rec : QueuedRecords(m)) written.insert(TriggerOf(rec)->m_sName.str());
-  const std::string chosen5(1, "ABC"[r % 3]), chosen9(1, "FG"[r % 2]);
+  const std::string chosen5(1, "ABC"[draw(k + 2) % 3]), chosen9(1, "GF"[draw(k + 3) % 2]);
   EXPECT_EQ(written, (std::set<std::string>{chosen5, "shake", "D", "E", chosen9}));
   EXPECT_EQ(m->GetActionBuffer().GetCount(), 5);
+  EXPECT_EQ(m->GetRandomTrapIndex(), k + 4);
+  // With the draw of B the group writes B, beside the ungrouped D.
+  TriggerMover* other = Character("Chars\\Hero");
+  other->SetRandomTrapIndex(k);
+  other->ChangeActionTrigger("A", nullptr);
+  written.clear();
+  for (const tagACTION_BUFFER& rec : QueuedRecords(other)) written.insert(TriggerOf(rec)->m_sName.str());
+  EXPECT_EQ(written.count("B"), 1u);
+  EXPECT_EQ(written.count("A") + written.count("C"), 0u);
+  EXPECT_EQ(written.count("D"), 1u);
 }
 
 TEST_F(TriggerRecords, FilteredTriggersWriteNothing) {

@@ -2,6 +2,7 @@
 // animation change, show, end and fade timing, loops, pause, filters, the
 // "AnimationOfAll" events and scene changes.
 #include <string>
+#include <vector>
 
 #include "CharacterParticleTestSupport.h"
 #include "Effects/GameParticleEffect_cl.h"
@@ -202,6 +203,126 @@ TEST_F(CharacterParticles, ThePoolStaysBoundedOverAHundredLoops) {
   }
   EXPECT_EQ(shownGlows, 100);  // every pass still shows its effects
   EXPECT_LE(c->GetObjectCount() + c->GetHidingObjectCount(), 6);
+}
+
+// An event whose end no frame of the pass reaches (the loop's length, or beyond it)
+// ends at the wrap, and its record goes back: the records of a looping animation do
+// not pile up and its effects keep showing.
+TEST_F(CharacterParticles, ShownEventsThePassDidNotEndEndAtTheWrap) {
+  Write("Chars/Hero.xml", ParticleFile(AnimationOf("B_Run", Timed("tail", 0.3f, 0.8f) + Timed("beyond", 0.2f, 1.5f) +
+                                                                Timed("aura", 0.1f, -1.0f))));
+  TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
+  VCharacterParticleComponent* c = Particles(m);
+  Play(m, "B_Run", true);  // 0.8 s
+  FramesUntil(c, 0.5f, 0.1f);
+  ASSERT_EQ(c->GetShownTriggerCount(), 3);
+  std::vector<VWeakRef<GameParticle_cl>> firstPass;
+  for (int i = 0; i < c->GetObjectCount(); ++i) firstPass.emplace_back(c->GetObject(i));
+  FramesUntilWrap(c);
+  // The timed ones ended (no fade-out: removed) and gave their records back; the
+  // endless one stays.
+  EXPECT_EQ(c->GetShownTriggerCount(), 1);
+  EXPECT_EQ(c->GetPendingTriggerCount(), 2);
+  EXPECT_EQ(c->GetData().GetLiveRecordCount(), 3);
+  Frames(1, 0.1f);
+  int alive = 0;
+  for (const auto& ref : firstPass) alive += ref.Get() ? 1 : 0;
+  EXPECT_EQ(alive, 1);
+  for (int pass = 0; pass < 100; ++pass) {
+    FramesUntil(c, 0.5f, 0.1f);
+    ASSERT_EQ(c->GetShownTriggerCount(), 3) << "pass " << pass;  // every pass shows its effects
+    FramesUntilWrap(c);
+    ASSERT_LE(c->GetData().GetLiveRecordCount(), 3) << "pass " << pass;
+    ASSERT_LE(c->GetObjectCount(), 5) << "pass " << pass;
+  }
+}
+
+// The data is replaced (a scene loaded, another manager's copy, the editor's file)
+// while the "AnimationOfAll" records are held: they stay theirs, and the pool never
+// hands one of them out a second time.
+TEST_F(CharacterParticles, ReplacingTheDataKeepsTheRecordsThatAreHeld) {
+  Write("Chars/Hero.xml", ParticleFile(AnimationOf("AnimationOfAll", Timed("aura", 0.0f, -1.0f, "filterdata1=\"131072\"")) +
+                                       AnimationOf("B_Run", Timed("a", 0.1f, 0.5f))));
+  VisVariableList_cl* vars = V_RUNTIME_CLASS(VCharacterParticleComponent)->m_pVarList;
+  ASSERT_NE(vars, nullptr);
+  CharacterParticleDataManager other;
+  ASSERT_TRUE(other.LoadFromXML("Chars\\Hero.xml", true));
+  enum Road { SCENE_LOADED, RESET_DATA, EDITOR_FILE };
+  for (Road road : {SCENE_LOADED, RESET_DATA, EDITOR_FILE}) {
+    SCOPED_TRACE(road);
+    TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
+    VCharacterParticleComponent* c = Particles(m);
+    ASSERT_EQ(c->GetAlwaysObjectCount(), 1);
+    ASSERT_EQ(c->GetData().GetLiveRecordCount(), 1);
+    switch (road) {
+      case SCENE_LOADED: {
+        IVisCallbackDataObject_cl loaded(&Vision::Callbacks.OnSceneLoadFinished);
+        Vision::Callbacks.OnSceneLoadFinished.TriggerCallbacks(&loaded);
+        break;
+      }
+      case RESET_DATA: c->ResetParticleDataManager(&other); break;
+      case EDITOR_FILE: c->OnVariableValueChanged(vars->Find("m_strParticleEventFile"), "Chars\\Hero.xml"); break;
+    }
+    EXPECT_TRUE(c->GetData().IsLoadedFile());
+    EXPECT_EQ(c->GetData().GetLiveRecordCount(), 1);  // the aura's record is still held
+    Play(m, "B_Run", true);
+    ASSERT_EQ(c->GetPendingTriggerCount(), 1);
+    EXPECT_EQ(c->GetData().GetLiveRecordCount(), 2);
+    // The aura's record still names the aura: a change of the combat type hides it.
+    c->UpdateAlwaysContainerData(1u << 17, 1u << 18);
+    EXPECT_EQ(c->GetAlwaysObjectCount(), 0);
+    // The event's record is its own: it is shown at its time, and stays when the
+    // aura's record goes back.
+    FramesUntil(c, 0.15f);
+    ASSERT_EQ(c->GetShownTriggerCount(), 1);
+    EXPECT_TRUE(Shown(c->FindParticleObject(c->GetShownTriggers()[0]->m_uiParticleHandle)));
+    c->ClearAlwaysContainerData(true);
+    EXPECT_EQ(c->GetData().GetLiveRecordCount(), 1);
+    EXPECT_EQ(c->GetShownTriggerCount(), 1);
+    FramesUntil(c, 0.55f);
+    EXPECT_EQ(c->GetShownTriggerCount(), 0);
+    EXPECT_EQ(c->GetData().GetLiveRecordCount(), 0);
+    m->Remove();
+    Frames(1);
+  }
+}
+
+// The manager walks its list without copying it: a component removed during the walk
+// is skipped, one added during it waits for the next walk.
+TEST_F(CharacterParticles, TheManagersWalkSurvivesChangesOfItsList) {
+  Write("Chars/Hero.xml", ParticleFile(AnimationOf("B_Run", Timed("a", 0.1f, 0.5f))));
+  VCharacterParticleComponentManager& manager = VCharacterParticleComponentManager::GlobalManager();
+  TriggerMover* first = ParticleCharacter("Chars\\Hero.xml");
+  TriggerMover* second = ParticleCharacter("Chars\\Hero.xml");
+  TriggerMover* third = ParticleCharacter("Chars\\Hero.xml");
+  ASSERT_EQ(manager.GetCount(), 3);
+  VCharacterParticleComponent* p1 = Particles(first);
+  VCharacterParticleComponent* p2 = Particles(second);
+  VCharacterParticleComponent* p3 = Particles(third);
+  VSmartPtr<VCharacterParticleComponent> added = new VCharacterParticleComponent("Chars\\Hero.xml");
+  std::vector<VCharacterParticleComponent*> visited;
+  manager.ForEachComponent([&](VCharacterParticleComponent& c) {
+    visited.push_back(&c);
+    if (&c == p1) {
+      second->RemoveComponent(p2);  // the last references go
+      manager.Add(added);
+    }
+    if (&c == p3) third->RemoveComponent(&c);  // itself, while it works
+  });
+  EXPECT_EQ(visited, (std::vector<VCharacterParticleComponent*>{p1, p3}));
+  EXPECT_EQ(manager.GetCount(), 2);
+  EXPECT_EQ(manager.Get(0), p1);
+  EXPECT_EQ(manager.Get(1), added.GetPtr());
+  EXPECT_FALSE(manager.Contains(p3));
+  // The next walk sees the list as it is now.
+  visited.clear();
+  manager.ForEachComponent([&](VCharacterParticleComponent& c) { visited.push_back(&c); });
+  EXPECT_EQ(visited, (std::vector<VCharacterParticleComponent*>{p1, added.GetPtr()}));
+  manager.Remove(added);
+  // The frames go on with the list.
+  Play(first, "B_Run", false);
+  FramesUntil(Particles(first), 0.2f);
+  EXPECT_EQ(Particles(first)->GetShownTriggerCount(), 1);
 }
 
 TEST_F(CharacterParticles, APausedAnimationShowsNothingNew) {

@@ -7,6 +7,9 @@
 #include "Components/DirectingOfEntity/DirectingTestSupport.h"
 #include "Physics/vHavokRigidBody.h"
 #include "Sound/VFmodManager.h"
+#include "Vision/Animation/VisAnimConfig_cl.h"
+#include "Vision/Animation/VisAnimManager_cl.h"
+#include "Vision/Animation/VisVertexAnimDeformer_cl.h"
 
 // Three queued requests play in order, each after the previous one's completion,
 // and each callback runs before the next request starts.
@@ -188,6 +191,9 @@ TEST_F(DirectingFixture, SoundStopRule) {
   ASSERT_NE(machine, nullptr);
   EXPECT_TRUE(machine->IsPlaying());
   EXPECT_STREQ(machine->GetName(), "Props/Machine");
+  // The editor plays it at full program volume and not muted.
+  EXPECT_FLOAT_EQ(machine->GetProgramVolume(), 1.0f);
+  EXPECT_FALSE(machine->IsMuted());
   Frames(3);
   c->PlayEvent(1);
   EXPECT_FALSE(machine->IsPlaying());
@@ -204,6 +210,73 @@ TEST_F(DirectingFixture, SoundStopRule) {
   c->SetSoundStop();
   EXPECT_FALSE(given->IsPlaying());
   EXPECT_EQ(c->GetSoundEvent(), nullptr);
+}
+
+// A prop without a skeletal sequence of the name plays its vertex animation: the
+// same end event, the same completion, the same pause, resume and flags.
+TEST_F(DirectingFixture, APropWithoutTheSkeletalSequencePlaysItsVertexAnimation) {
+  VisBaseEntity_cl* spark = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(), "Particles\\Mesh\\Spark.model");
+  ASSERT_NE(spark, nullptr);
+  auto* c = new VDirectingOfEntityComponent();
+  ASSERT_TRUE(spark->AddComponent(c));
+  std::vector<std::string> done;
+  c->PlayEx("Pulse", 1, [&done] { done.push_back("pulse"); });
+  c->PlayEx("Spark", 1, [&done] { done.push_back("spark"); });
+  EXPECT_EQ(c->GetAnimControl(), nullptr);
+  VisVertexAnimControl_cl* pulse = c->GetVertexAnimControl();
+  ASSERT_NE(pulse, nullptr);
+  ASSERT_NE(pulse->GetAnimSequence(), nullptr);
+  EXPECT_STREQ(pulse->GetAnimSequence()->GetName(), "Pulse");
+  EXPECT_EQ(pulse->GetAnimSequence()->GetType(), VIS_MODELANIM_VERTEX);
+  ASSERT_NE(spark->GetAnimConfig(), nullptr);
+  ASSERT_NE(spark->GetAnimConfig()->GetVertexAnimDeformer(), nullptr);
+  EXPECT_EQ(spark->GetAnimConfig()->GetVertexAnimDeformer()->GetVertexAnimControl(0), pulse);
+  const int endEvent = Vision::Animations.RegisterEvent("DE_EndEvent");
+  EXPECT_TRUE(pulse->GetEventList()->HasEvent(endEvent));
+  EXPECT_TRUE(pulse->HasEventListener(c));
+  EXPECT_EQ(c->GetAnimationFlag() & VANIMCTRL_LOOP, 0);
+  EXPECT_TRUE(c->IsPlaying());
+  EXPECT_STREQ(c->GetCurrentAnim(), "Pulse");
+  // Paused, the vertex animation stands; resumed, it goes on.
+  Frames(3);
+  c->Pause();
+  const float t = pulse->GetCurrentSequenceTime();
+  EXPECT_GT(t, 0.0f);
+  Frames(5);
+  EXPECT_FLOAT_EQ(pulse->GetCurrentSequenceTime(), t);
+  c->Resume();
+  EXPECT_FALSE(pulse->IsPaused());
+  Frames(6);  // 0.9 s of the 1 s sequence
+  EXPECT_TRUE(done.empty());
+  Frames(2);
+  ASSERT_EQ(done, std::vector<std::string>{"pulse"});
+  // The queue went on to the skeletal sequence of the model.
+  EXPECT_STREQ(c->GetCurrentAnim(), "Spark");
+  EXPECT_EQ(c->GetVertexAnimControl(), nullptr);
+  ASSERT_NE(c->GetAnimControl(), nullptr);
+  Frames(6);
+  EXPECT_EQ(done, (std::vector<std::string>{"pulse", "spark"}));
+  // A count of 3 loops the vertex animation and completes at its third end.
+  int calls = 0;
+  c->PlayDirectEx("Pulse", 3, true, [&calls] { ++calls; });
+  ASSERT_NE(c->GetVertexAnimControl(), nullptr);
+  EXPECT_EQ(c->GetAnimationFlag() & VANIMCTRL_LOOP, VANIMCTRL_LOOP);
+  Frames(29);
+  EXPECT_EQ(calls, 0);
+  Frames(2);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(c->GetCurrentAnim().IsEmpty());
+  // A vertex sequence without length (a morph target) and an unknown name play nothing.
+  for (const char* name : {"Bulge", "Nothing"}) {
+    int dropped = 0;
+    c->PlayDirectEx(name, 1, true, [&dropped] { ++dropped; });
+    EXPECT_TRUE(c->GetCurrentAnim().IsEmpty()) << name;
+    Frames(12);
+    EXPECT_EQ(dropped, 0) << name;
+  }
+  // The owner goes: nothing of its controls is kept.
+  spark->Remove();
+  Frames(1);
 }
 
 // With the host reporting layer 5 and filter 0x1F the entity is hidden, its rigid body

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "Base/VHashString.h"
 #include "Support/RendererTestSupport.h"
@@ -72,6 +73,72 @@ TEST_F(ScopeVisualizer, AKeyHoldsOneRecord) {
   EXPECT_EQ(keep->GetMeshBufferCount(), 0);
   EXPECT_FALSE(V().DeRegisterScopeInfo(id));
   EXPECT_EQ(V().GetScopeCount(), 1);
+}
+
+// Replacing a key's record gives what removing and registering it gives: the latest
+// shape, at the end of the live records, its former object emptied. A display object
+// whose mesh would be built again unchanged is kept with that mesh (a character's
+// per-frame redraw builds nothing).
+TEST_F(ScopeVisualizer, ReplacingAKeyGivesItsLatestShape) {
+  TriggerMover* m = Character(nullptr, hkvVec3(5, 6, 7));
+  const int a = V().RegisterScopeInfo(Record(SCOPE_SHAPE_CYLINDER, m), "A");
+  const int b = V().RegisterScopeInfo(Record(SCOPE_SHAPE_SPHERE, m), "B");
+  const int c = V().RegisterScopeInfo(Record(SCOPE_SHAPE_SECTOR, m), "C");
+  VisMeshBufferObjectPtr cylinder = V().GetScopeInfo(a)->m_spDisplayObject;
+  VisMeshBufferPtr cylinderMesh = cylinder->GetMeshBuffer(0);
+  VisMeshBufferObjectPtr sector = V().GetScopeInfo(c)->m_spDisplayObject;
+  ASSERT_TRUE(cylinder && sector);
+  auto order = [] {
+    std::vector<int> ids;
+    for (int i = 0; i < V().GetScopeCount(); ++i) ids.push_back(V().GetScope(i).m_iID);
+    return ids;
+  };
+  // The same cylinder again: moved to the end, its object and mesh kept, placed at the owner.
+  m->SetPosition(hkvVec3(50, 60, 70));
+  VScopeInfo_t same = Record(SCOPE_SHAPE_CYLINDER, m);
+  same.m_fYaw = 30.0f;  // not part of the mesh
+  EXPECT_EQ(V().ReplaceScopeInfo(same, "A"), a);
+  EXPECT_EQ(order(), (std::vector<int>{b, c, a}));
+  EXPECT_EQ(V().GetScopeInfo(a)->m_spDisplayObject.GetPtr(), cylinder.GetPtr());
+  ASSERT_EQ(cylinder->GetMeshBufferCount(), 1);
+  EXPECT_EQ(cylinder->GetMeshBuffer(0), cylinderMesh.GetPtr());
+  EXPECT_EQ(V().GetScopeInfo(a)->m_fYaw, 30.0f);
+  EXPECT_TRUE(cylinder->GetPosition().isEqual(hkvVec3(50, 60, 70), 0.0f));
+  // A sector turned another way: a new object over a new mesh, the former one emptied.
+  VScopeInfo_t turned = Record(SCOPE_SHAPE_SECTOR, m);
+  turned.m_fSideDir[0] = 1.0f;
+  turned.m_fSideDir[1] = 0.0f;
+  V().ReplaceScopeInfo(turned, "C");
+  EXPECT_EQ(order(), (std::vector<int>{b, a, c}));
+  EXPECT_NE(V().GetScopeInfo(c)->m_spDisplayObject.GetPtr(), sector.GetPtr());
+  EXPECT_EQ(sector->GetMeshBufferCount(), 0);
+  EXPECT_EQ(V().GetScopeInfo(c)->m_fSideDir[0], 1.0f);
+  // Another shape for a key: the latest one holds it (registering alone keeps the first).
+  V().ReplaceScopeInfo(Record(SCOPE_SHAPE_SPHERE, m), "A");
+  EXPECT_EQ(V().GetScopeInfo(a)->m_iShape, SCOPE_SHAPE_SPHERE);
+  EXPECT_FALSE(V().GetScopeInfo(a)->m_spDisplayObject);
+  EXPECT_EQ(cylinder->GetMeshBufferCount(), 0);
+  // A record that took extra meshes is built again.
+  V().ReplaceScopeInfo(Record(SCOPE_SHAPE_CYLINDER, m), "A");
+  VisMeshBufferObjectPtr withExtra = V().GetScopeInfo(a)->m_spDisplayObject;
+  V().AddExtraScopeInfo(Record(SCOPE_SHAPE_BOX), a);
+  ASSERT_EQ(withExtra->GetMeshBufferCount(), 2);
+  V().ReplaceScopeInfo(Record(SCOPE_SHAPE_CYLINDER, m), "A");
+  EXPECT_NE(V().GetScopeInfo(a)->m_spDisplayObject.GetPtr(), withExtra.GetPtr());
+  EXPECT_EQ(V().GetScopeInfo(a)->m_spDisplayObject->GetMeshBufferCount(), 1);
+  // Many frames of redraws keep one record per key, in the order of the last redraw.
+  for (int frame = 0; frame < 200; ++frame)
+    for (const char* key : {"C", "A", "B"}) V().ReplaceScopeInfo(Record(key[0] == 'B' ? SCOPE_SHAPE_SPHERE : SCOPE_SHAPE_CYLINDER, m), key);
+  EXPECT_EQ(order(), (std::vector<int>{c, a, b}));
+  EXPECT_TRUE(V().DeRegisterScopeInfo(a));
+  EXPECT_EQ(order(), (std::vector<int>{c, b}));
+  EXPECT_EQ(V().GetScopeInfo(a)->m_iShape, SCOPE_SHAPE_NONE);
+  // The owner goes: its records go with their meshes.
+  VisMeshBufferObjectPtr last = V().GetScopeInfo(c)->m_spDisplayObject;
+  m->Remove();
+  Frames(2);
+  EXPECT_EQ(V().GetScopeCount(), 0);
+  EXPECT_EQ(last->GetMeshBufferCount(), 0);
 }
 
 TEST_F(ScopeVisualizer, CylinderMeshes) {

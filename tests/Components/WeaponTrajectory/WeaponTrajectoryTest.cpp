@@ -484,6 +484,52 @@ TEST_F(WeaponTrajectory, SegmentCountBounds) {
   EXPECT_EQ(c->GetRawRing().size(), 30u);
 }
 
+// New rings, an activation and the ribbon shown again all start the rings empty: the
+// first sample after them makes no spline points, so no point of the ribbon comes
+// from a record of the former rings (or from the zeroed records of new ones).
+TEST_F(WeaponTrajectory, EveryRestartEmptiesTheRings) {
+  enum Restart { NEW_RINGS, ACTIVATE, SHOW_AGAIN };
+  for (Restart restart : {NEW_RINGS, ACTIVATE, SHOW_AGAIN}) {
+    SCOPED_TRACE(restart);
+    VisBaseEntity_cl* weapon = Weapon(kBlade, hkvVec3(1000, 0, 0));
+    WeaponTrajectoryComponent* c = Attach(weapon);
+    ASSERT_TRUE(c->SetSegmentCount(4, 2));
+    c->SetSustainmentTime(100.0f);
+    c->SetActivate(1);
+    float t = 0.0f;
+    for (int i = 0; i < 6; ++i) {
+      weapon->SetPosition(hkvVec3(1000.0f + 10.0f * (float)i, 0, 0));
+      c->UpdateTrajectory(t += 0.01f);
+    }
+    ASSERT_GT(c->GetWrapCount(), 0);
+    ASSERT_GT(c->GetMeshBuffer()->GetPrimitiveCount(), 0);
+    weapon->SetPosition(hkvVec3(5000, 0, 0));
+    switch (restart) {
+      case NEW_RINGS: ASSERT_TRUE(c->SetSegmentCount(8, 2)); break;
+      case ACTIVATE: c->SetActivate(1); break;
+      case SHOW_AGAIN: c->SetVisible(1); break;
+    }
+    EXPECT_EQ(c->GetRawWriteIndex(), 0);
+    EXPECT_EQ(c->GetRawCount(), 0);
+    EXPECT_EQ(c->GetWrapCount(), 0);
+    EXPECT_EQ(c->GetSplitWriteIndex(), 0);
+    EXPECT_EQ(c->GetSplitCount(), 0);
+    EXPECT_EQ(c->GetMeshBuffer()->GetPrimitiveCount(), 0);  // the former strip is not drawn
+    c->UpdateTrajectory(t += 0.01f);
+    EXPECT_EQ(c->GetRawCount(), 1);
+    EXPECT_EQ(c->GetSplitCount(), 0);
+    EXPECT_EQ(c->GetMeshBuffer()->GetPrimitiveCount(), 0);
+    weapon->SetPosition(hkvVec3(5010, 0, 0));
+    c->UpdateTrajectory(t += 0.01f);
+    ASSERT_EQ(c->GetSplitCount(), 3);  // the sample itself and two points
+    VisMeshBuffer_cl* mesh = c->GetMeshBuffer();
+    ASSERT_EQ(mesh->GetPrimitiveCount(), 4);
+    for (int v = 0; v < 6; ++v) EXPECT_GE(mesh->GetVertexPosition(v).x, 5000.0f - 1e-3f) << v;
+    weapon->Remove();
+    Vision::RunFrame(0.01f);
+  }
+}
+
 // A component whose members were given bad counts before it had rings makes them with the defaults.
 TEST_F(WeaponTrajectory, BadCountsBeforeSetUpTakeTheDefaults) {
   auto* c = new WeaponTrajectoryComponent();

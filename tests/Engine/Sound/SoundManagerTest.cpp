@@ -2,7 +2,10 @@
 // that play for their length in frame time, names by GUID, the record of starts.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "Base/VFileAccessManager.h"
 #include "Sound/VFmodManager.h"
@@ -78,13 +81,86 @@ TEST_F(SoundManager, AnEventPlaysForItsLengthInFrameTime) {
   EXPECT_TRUE(e->IsPlaying());
   e->Stop();
   EXPECT_FALSE(e->IsPlaying());
-  ASSERT_EQ(Sound().GetStartedEvents().size(), 2u);
-  const VFmodStartedEvent_t& first = Sound().GetStartedEvents()[0];
+  ASSERT_EQ(Sound().GetStartedEventCount(), 2);
+  const VFmodStartedEvent_t& first = Sound().GetStartedEvent(0);
   EXPECT_FLOAT_EQ(first.m_fTime, 0.1f);
   EXPECT_STREQ(first.m_sProject, "Sounds/DR_Project");
   EXPECT_STREQ(first.m_sEvent, "Player/Swing");
   EXPECT_STREQ(first.m_sName, "swing of the player");
   EXPECT_FLOAT_EQ(first.m_fLength, 0.25f);
+}
+
+// The record of starts keeps the latest ones, oldest first, overwriting the oldest in
+// place once full.
+TEST_F(SoundManager, TheRecordOfStartsIsARing) {
+  VFmodEventPtr e = Sound().CreateEvent("Sounds/DR_Project", "Player/Step");
+  ASSERT_NE(e, nullptr);
+  const int over = 10;
+  const int n = VFmodManager::MAX_STARTED_RECORDS + over;
+  for (int i = 0; i < n; ++i) {
+    e->SetName(("start " + std::to_string(i)).c_str());
+    e->Start();
+  }
+  ASSERT_EQ(Sound().GetStartedEventCount(), (int)VFmodManager::MAX_STARTED_RECORDS);
+  EXPECT_STREQ(Sound().GetStartedEvent(0).m_sName, ("start " + std::to_string(over)).c_str());
+  EXPECT_STREQ(Sound().GetStartedEvent(VFmodManager::MAX_STARTED_RECORDS - 1).m_sName, ("start " + std::to_string(n - 1)).c_str());
+  const std::vector<VFmodStartedEvent_t> all = Sound().GetStartedEvents();
+  ASSERT_EQ(all.size(), (size_t)VFmodManager::MAX_STARTED_RECORDS);
+  for (size_t i = 0; i < all.size(); ++i) ASSERT_STREQ(all[i].m_sName, ("start " + std::to_string(over + (int)i)).c_str());
+  Sound().ClearStartedEvents();
+  EXPECT_EQ(Sound().GetStartedEventCount(), 0);
+  e->SetName("again");
+  e->Start();
+  ASSERT_EQ(Sound().GetStartedEventCount(), 1);
+  EXPECT_STREQ(Sound().GetStartedEvent(0).m_sName, "again");
+}
+
+// The program volume and the mute state the game gives an event.
+TEST_F(SoundManager, ProgramVolumeAndMute) {
+  VFmodEventPtr e = Sound().CreateEvent("Sounds/DR_Project", "Player/Swing");
+  ASSERT_NE(e, nullptr);
+  EXPECT_FLOAT_EQ(e->GetProgramVolume(), 1.0f);
+  EXPECT_FALSE(e->IsMuted());
+  e->SetProgramVolume(0.3f);
+  EXPECT_FLOAT_EQ(e->GetProgramVolume(), 0.3f);
+  for (float bad : {NAN, INFINITY, -INFINITY}) {
+    e->SetProgramVolume(bad);
+    EXPECT_FLOAT_EQ(e->GetProgramVolume(), 0.3f);
+  }
+  e->SetMuted(true);
+  EXPECT_TRUE(e->IsMuted());
+  e->Start();
+  EXPECT_TRUE(e->IsPlaying());  // a muted event plays on silently
+  e->SetMuted(false);
+  EXPECT_FALSE(e->IsMuted());
+}
+
+// Lengths and positions beyond an int of milliseconds report the largest int.
+TEST_F(SoundManager, InformationBeyondAnIntOfMilliseconds) {
+  Put("Sounds/Long.fev",
+      "<soundproject><group name=\"G\"><event name=\"Long\" length=\"3000000\"/><event name=\"Short\" length=\"0.25\"/>"
+      "<event name=\"Loop\" loop=\"true\"/></group></soundproject>");
+  VFmodEventPtr longest = Sound().CreateEvent("Sounds/Long", "G/Long");
+  VFmodEventPtr looping = Sound().CreateEvent("Sounds/Long", "G/Loop");
+  ASSERT_NE(longest, nullptr);
+  ASSERT_NE(looping, nullptr);
+  longest->Start();
+  looping->Start();
+  int length = 0, position = -1;
+  ASSERT_TRUE(longest->GetInfo(length, position));
+  EXPECT_EQ(length, INT_MAX);
+  EXPECT_EQ(position, 0);
+  Vision::GetTimer()->SetTime(Vision::GetTimer()->GetTimeD() + 2500000.0);  // 2.5e9 ms played
+  ASSERT_TRUE(looping->GetInfo(length, position));
+  EXPECT_EQ(length, -1);
+  EXPECT_EQ(position, INT_MAX);
+  struct Case {
+    float seconds;
+    bool round;
+    int ms;
+  } cases[] = {{0.25f, true, 250}, {0.0004f, true, 0}, {0.0006f, true, 1}, {1.9999f, false, 1999}, {2147484.0f, false, INT_MAX},
+               {1e30f, true, INT_MAX}, {INFINITY, false, INT_MAX}, {-1e30f, false, INT_MIN}, {NAN, true, 0}};
+  for (const Case& k : cases) EXPECT_EQ(VFmodEvent::ToMilliseconds(k.seconds, k.round), k.ms) << k.seconds;
 }
 
 TEST_F(SoundManager, EndedEventsGoWhenNobodyHoldsThem) {
