@@ -651,9 +651,12 @@ void PushHandle(lua_State* L, void* pObject, VLuaType* pType, int iOwn, VWeakRef
   if (pType && pType->m_pClass) {
     PushClassMetatable(L, pType->m_pClass->m_szName);
     if (lua_istable(L, -1)) {
-      lua_getfield(L, -1, "__gc");
-      collected = lua_tocfunction(L, -1) == Collect;
-      lua_pop(L, 1);
+      // Whether the metatable's collection gives the link back.
+      if (pLink) {
+        lua_getfield(L, -1, "__gc");
+        collected = lua_tocfunction(L, -1) == Collect;
+        lua_pop(L, 1);
+      }
       lua_setmetatable(L, -2);
     } else {
       lua_pop(L, 1);
