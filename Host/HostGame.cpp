@@ -370,6 +370,10 @@ int RunSampleHost(const HostOptions& options) {
     if (!player.Run(options.szCutSceneFile, walker, options.fFrameTime)) fail("the cut scene did not play");
     host.SetCutScene(nullptr);
   }
+  if (options.bEditor) {
+    HostTimeline::Phase("camera path tester");
+    if (!RunHostCameraTester(options.fFrameTime)) fail("the camera path tester did not fly its paths");
+  }
 
   // The host's monsters live in a manager of its own, for as long as the scene.
   auto monsters = std::make_unique<HostMonsterManager>();

@@ -56,6 +56,15 @@ bool VFmodEventProject::ReadGroup(const TiXmlElement* group, std::vector<VFmodEv
       if (!VFmodManager::ParseGUIDText(guid, d.m_Guid)) return fail("bad guid");
       d.m_bHasGuid = true;
     }
+    for (const TiXmlElement* pe = e->FirstChildElement("parameter"); pe; pe = pe->NextSiblingElement("parameter")) {
+      if ((int)d.m_Parameters.size() >= MAX_EVENT_PARAMETERS) return fail("too many parameters");
+      VFmodEventParameterDesc p;
+      p.m_sName = VisAnimXmlUtil::Text(pe, "name");
+      if (p.m_sName.IsEmpty()) return fail("a parameter without a name");
+      if (!VisAnimXmlUtil::ReadFloat(pe, "min", p.m_fMin) || !VisAnimXmlUtil::ReadFloat(pe, "max", p.m_fMax) || !(p.m_fMin <= p.m_fMax))
+        return fail("a bad parameter range");
+      d.m_Parameters.push_back(std::move(p));
+    }
     d.m_sFullName = d.m_sGroup + "/";
     d.m_sFullName += d.m_sName;
     out.push_back(std::move(d));

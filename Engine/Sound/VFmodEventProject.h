@@ -12,6 +12,12 @@
 
 class TiXmlElement;
 
+// A parameter of an event: its name and the range its value may take.
+struct VFmodEventParameterDesc {
+  VString m_sName;
+  float m_fMin = 0.0f, m_fMax = 1.0f;
+};
+
 struct VFmodEventDesc {
   VString m_sGroup;      // "Player"
   VString m_sName;       // "Swing"
@@ -20,10 +26,13 @@ struct VFmodEventDesc {
   bool m_bHasGuid = false;
   float m_fLength = 0.0f;  // seconds, 0 or more
   bool m_bLoop = false;    // plays on until stopped; its length is one pass
+  std::vector<VFmodEventParameterDesc> m_Parameters;
 };
 
 class VISION_APIFUNC VFmodEventProject : public VRefCounter {
  public:
+  // The most parameters an event may have.
+  static constexpr int MAX_EVENT_PARAMETERS = 32;
   // name: the project's name as users write it, without ".fev" ("Sounds/DR_Project").
   explicit VFmodEventProject(const char* name) : m_sName(name) {}
 

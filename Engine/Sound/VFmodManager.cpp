@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "Base/VFileAccessManager.h"
 #include "Base/VPathHelper.h"
 
 VFmodManager& VFmodManager::GlobalManager() {
@@ -91,7 +92,29 @@ void VFmodManager::ClearStartedEvents() {
   m_iOldestStarted = 0;
 }
 
+VFmodSoundObject* VFmodManager::CreateSoundInstance(const char* szFile, int iResourceFlags, int iInstanceFlags, int iPriority) {
+  if (!szFile || !*szFile || !VFileAccessManager::GetInstance().Exists(szFile)) return nullptr;
+  m_SoundObjects.emplace_back(new VFmodSoundObject(szFile, iResourceFlags, iInstanceFlags, iPriority));
+  return m_SoundObjects.back().GetPtr();
+}
+
+void VFmodManager::RemoveSoundObject(VFmodSoundObject* pSound) {
+  std::vector<VFmodSoundObjectPtr> gone;
+  for (auto it = m_SoundObjects.begin(); it != m_SoundObjects.end();) {
+    if (it->GetPtr() == pSound) {
+      gone.push_back(std::move(*it));
+      it = m_SoundObjects.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 void VFmodManager::DeInit() {
+  const std::vector<VFmodSoundObjectPtr> sounds = m_SoundObjects;
+  for (const VFmodSoundObjectPtr& sound : sounds) sound->DisposeObject();
+  m_SoundObjects.clear();
+  m_fCountryValue = 0.0f;
   m_Events.clear();
   m_Projects.clear();
   m_MissingProjects.clear();

@@ -12,6 +12,7 @@
 
 #include "Base/VString.h"
 #include "Sound/VFmodEvent.h"
+#include "Sound/VFmodSoundObject.h"
 
 // One started event, as the manager records it.
 struct VFmodStartedEvent_t {
@@ -55,8 +56,23 @@ class VISION_APIFUNC VFmodManager {
   std::vector<VFmodStartedEvent_t> GetStartedEvents() const;
   void ClearStartedEvents();
 
-  // Lets go of every event and project and forgets the starts (the engine's shut-down).
+  // Lets go of every event, sound object and project and forgets the starts (the
+  // engine's shut-down).
   void DeInit();
+
+  // Wave-file sound instances. A new sound object of a file that the file layer has,
+  // kept by the manager until it is disposed; null when the file does not exist.
+  VFmodSoundObject* CreateSoundInstance(const char* szFile, int iResourceFlags, int iInstanceFlags, int iPriority);
+  int GetSoundObjectCount() const { return (int)m_SoundObjects.size(); }
+  VFmodSoundObject* GetSoundObject(int i) const {
+    return i >= 0 && i < GetSoundObjectCount() ? m_SoundObjects[(size_t)i].GetPtr() : nullptr;
+  }
+  void RemoveSoundObject(VFmodSoundObject* pSound);
+
+  // The value the game gives its events' "Country" parameter (the language of the
+  // voices); 0 until set.
+  void SetCountryParameterValue(float fValue) { m_fCountryValue = fValue; }
+  float GetCountryParameterValue() const { return m_fCountryValue; }
 
   // "{0a1b2c3d-0001-0002-0304-05060708090a}": braces, 8, 4, 4, 4 and 12 hex digits;
   // false (guid untouched) for anything else.
@@ -72,4 +88,6 @@ class VISION_APIFUNC VFmodManager {
   std::vector<VFmodEventPtr> m_Events;
   std::vector<VFmodStartedEvent_t> m_Started;
   size_t m_iOldestStarted = 0;  // the ring's oldest record once it is full
+  std::vector<VFmodSoundObjectPtr> m_SoundObjects;
+  float m_fCountryValue = 0.0f;
 };

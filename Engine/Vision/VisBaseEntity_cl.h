@@ -160,6 +160,13 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
   bool GetAlwaysUpdateAnimations() const { return m_bAlwaysUpdateAnimations; }
   bool IsVisible() const { return GetVisibleBitmask() != 0; }
   void SetVisible(bool visible) { SetVisibleBitmask(visible ? 0xFFFFFFFFu : 0u); }
+  // Whether the renderer showed the entity in any of the last frames (recorded: the
+  // headless renderer shows an entity while its visible bitmask is not 0, so the
+  // answer is that test, once a frame has run since the entity entered the game).
+  bool WasVisibleInAnyLastFrame() const;
+  // Drawn in front of the scene's other geometry (recorded).
+  void SetAlwaysInForeGround(bool b) { m_bAlwaysInForeGround = b; }
+  bool IsAlwaysInForeGround() const { return m_bAlwaysInForeGround; }
 
   // The entity's visibility data (its position is the entity's). The engine's scene
   // finds the entity's visibility zone from it (VisSceneVisibility_cl::FindVisibilityZone).
@@ -188,6 +195,9 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
   static void VisBaseEntity_cl_DeInitVarList(VisVariableList_cl* pList = nullptr);
 
  private:
+  friend class VisGame_cl;
+  unsigned int m_iEnteredFrame = 0;  // the frame count when the entity entered the game
+  bool m_bAlwaysInForeGround = false;
   bool m_bThinkFunctionStatus = true;
   bool m_bPreThinkFunctionStatus = true;
   bool m_bHardwareSkinning = false;

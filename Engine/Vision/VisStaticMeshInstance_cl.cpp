@@ -1,5 +1,8 @@
 #include "Vision/VisStaticMeshInstance_cl.h"
 
+#include "Base/VFileAccessManager.h"
+#include "Base/VPathHelper.h"
+#include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/VisGame_cl.h"
 #include "Vision/Vision.h"
 
@@ -12,6 +15,11 @@ VisStaticMeshInstance_cl* VisStaticMeshInstance_cl::Create(const char* szMeshFil
   instance->SetMeshFileName(szMeshFile);
   instance->SetPosition(vPos);
   instance->SetObjectKey(szKey ? szKey : "");
+  if (szMeshFile && VPathHelper::HasExtension(szMeshFile, "model") && VFileAccessManager::GetInstance().Exists(szMeshFile))
+    if (VDynamicMesh* mesh = VDynamicMesh::LoadDynamicMesh(szMeshFile))
+      for (int i = 0; i < mesh->GetSubmeshCount(); ++i)
+        if (VisSurface_cl* surface = mesh->GetSurface(mesh->GetSubmeshSurface(i)))
+          instance->m_Submeshes.emplace_back(surface->Clone());
   Vision::Game.AddStaticMeshInstance(instance);
   return instance.GetPtr();
 }

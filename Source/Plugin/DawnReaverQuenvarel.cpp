@@ -33,6 +33,8 @@
 #include "Components/TraceRender/VCharacterTraceRenderComponent.h"
 #include "Components/TimeOfDayLight/VTimeOfDayDependendLightComponent.h"
 #include "Components/TimeOfDayLight/VTimeOfDayDependendLightComponentManager.h"
+#include "CutScene/VCinematicActor_cl.h"
+#include "CutScene/VCinematicCameraTester_cl.h"
 #include "Effects/ContinuityObjectManager.h"
 #include "Effects/GameParticleEffect_cl.h"
 #include "Effects/Bullet.h"
@@ -87,6 +89,8 @@ const std::vector<KeptClass>& KeptClasses() {
       {V_RUNTIME_CLASS(GuidedMissile), &GuidedMissile::CreateObject},
       {V_RUNTIME_CLASS(GroundMissile), &GroundMissile::CreateObject},
       {V_RUNTIME_CLASS(FlareHole_cl), &FlareHole_cl::CreateObject},
+      {V_RUNTIME_CLASS(VCinematicCameraTester_cl), &VCinematicCameraTester_cl::CreateObject},  // 14
+      {V_RUNTIME_CLASS(VCinematicActor_cl), &VCinematicActor_cl::CreateObject},                // 15
       {V_RUNTIME_CLASS(VGateEntity_cl), &VGateEntity_cl::CreateObject},                      // 21
       {V_RUNTIME_CLASS(VDirectingOfEntityComponent), &VDirectingOfEntityComponent::CreateObject},
       {V_RUNTIME_CLASS(VDirectingOfDropMeshComponent), &VDirectingOfDropMeshComponent::CreateObject},

@@ -644,7 +644,8 @@ struct LibraryLifecycle : ::testing::Test {
         }
         // The particle events went with the character's component.
         for (const auto& p : eventObjects) EXPECT_EQ(p.Get(), nullptr);
-        EXPECT_EQ(VCharacterParticleComponentManager::GlobalManager().GetCount(), 0);  // the last load's character went with it
+        // The last load's character went with it; the scene's guide (a cinematic actor) keeps its own.
+        EXPECT_EQ(VCharacterParticleComponentManager::GlobalManager().GetCount(), 1);
         EXPECT_EQ(reports.m_Gone.size(), movers.size());  // the ones left by the last load went with it
         EXPECT_EQ(directed.Get(), nullptr);  // went with its character; the manager let it go
         EXPECT_EQ(vHavokPhysicsModule::GetInstance()->GetCharacterControllerCount(), 0);

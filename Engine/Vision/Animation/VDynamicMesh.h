@@ -89,6 +89,10 @@ class VISION_APIFUNC VDynamicMesh : public VManagedResource {
   const hkvAlignedBBox& GetBoundingBox() const { return m_BoundingBox; }
   void SetBoundingBox(const hkvAlignedBBox& box) { m_BoundingBox = box; }
 
+  // A value the engine keeps for the mesh's users (recorded; 0 until set).
+  void SetUserValue(int iValue) { m_iUserValue = iValue; }
+  int GetUserValue() const { return m_iUserValue; }
+
   // The mesh's own collection of sequence sets.
   bool ContainsSequenceSet(const VisAnimSequenceSet_cl* set) const;
   void AddSequenceSet(VisAnimSequenceSet_cl* set);
@@ -111,4 +115,5 @@ class VISION_APIFUNC VDynamicMesh : public VManagedResource {
   VSmartPtr<VisMeshBuffer_cl> m_spMeshBuffer;
   hkvAlignedBBox m_BoundingBox;
   std::vector<VSmartPtr<VisAnimSequenceSet_cl>> m_SequenceSets;
+  int m_iUserValue = 0;
 };

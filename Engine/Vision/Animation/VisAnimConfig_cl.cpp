@@ -98,6 +98,7 @@ VisMorphingDeformer_cl* VisAnimConfig_cl::GetOrCreateMorphingDeformer() {
 VisSkeleton_cl* VisAnimConfig_cl::GetSkeleton() const { return m_pMesh ? m_pMesh->GetSkeleton() : nullptr; }
 
 void VisAnimConfig_cl::Update(float dt) {
+  if (m_bHold) return;
   if (m_pFinalResult) m_pFinalResult->Update(dt);
   if (m_spVertexDeformer) m_spVertexDeformer->Update(dt);
 }
