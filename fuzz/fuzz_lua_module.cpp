@@ -1,7 +1,7 @@
 // Fuzzes the Lua module: each input is decoded into a generated Lua chunk of up to
 // 48 protected calls of the module's functions and of the methods, attributes and
 // operators of its classes on handles of every bound class (game objects,
-// characters, particles, timers, doors, the four components, the scene manager, the
+// characters, particles, timers, cinematic actors, doors, the four components, the scene manager, the
 // options and the engine's classes), with arguments drawn from hostile values (NaN,
 // infinities, huge numbers, long texts, foreign userdata, light userdata, nil,
 // handles of other classes), stores of keys and fields on handles, and frames run
@@ -41,13 +41,14 @@ const char* const kValues[] = {
     "Quenvarel.VGateEntity_cl_Cast(gate)", "Quenvarel.VDestructionComponent_Cast(comp)", "V.x", "'GetKey'", "'__index'",
     "'Friction'", "'SmashDirection'", "'12abc'", "G", "T", "D", "SM", "OPT", "DC", "CM", "DE", "DP", "Quenvarel.BS_TRAIN_LOOP",
     "Quenvarel.eScreenBlurAnimationType_AniLoop", "DC.SmashDirection", "M:GetHP()", "P:GetParticleHandle()",
-    "Quenvarel.LogicTimer_Cast(nil)",
+    "Quenvarel.LogicTimer_Cast(nil)", "actor", "A", "CA", "Quenvarel.VCinematicActor_cl_Cast(actor)", "'B_Run'",
 };
 const char* const kObjects[] = {"V", "M", "B", "C", "K", "mover", "particle", "gate", "plain", "comp", "MV", "P", "G", "T", "D",
                                 "GT", "SM", "OPT", "DC", "CM", "DE", "DP", "Quenvarel.CMover_Cast(mover)",
                                 "Quenvarel.GameParticle_cl_Cast(particle)", "Quenvarel.VGateEntity_cl_Cast(gate)",
                                 "Quenvarel.GetSystemOption()", "Quenvarel.GetPlugInManager()", "Quenvarel.V_RGBA_GREEN",
-                                "DC.SmashDirection", "B.m_vMin", "io.stdout", "light", "nil"};
+                                "DC.SmashDirection", "B.m_vMin", "io.stdout", "light", "nil", "actor", "A", "CA",
+                                "Quenvarel.VCinematicActor_cl_Cast(actor)"};
 // Calls that would tear the shared entities down in the middle of an input.
 bool Skipped(const std::string& name) { return name == "InitFunction" || name == "DeInitFunction"; }
 
@@ -111,8 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   VisBaseEntity_cl* particle = Vision::Game.CreateEntity("GameParticleEffect_cl", hkvVec3());
   VisBaseEntity_cl* gate = Vision::Game.CreateEntity("VGateEntity_cl", hkvVec3());
   VisBaseEntity_cl* plain = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
+  VisBaseEntity_cl* actor = Vision::Game.CreateEntity("VCinematicActor_cl", hkvVec3(4, 5, 6));
   // A frame of the input may dispose of them: held weakly to be removed at the end.
-  const VWeakRef<VisBaseEntity_cl> alive[] = {mover, particle, gate, plain};
+  const VWeakRef<VisBaseEntity_cl> alive[] = {mover, particle, gate, plain, actor};
   const char* const componentClasses[] = {"VDestructionComponent", "VChangeMaterialController", "VDirectingOfEntityComponent",
                                           "VDirectingOfPrefabComponent"};
   const char* const componentNames[] = {"comp", "cm", "de", "dp"};
@@ -122,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (c && mover && mover->AddComponent(c)) components[i] = c.GetPtr();
   }
   for (auto [name, object] : {std::pair<const char*, VTypedObject*>{"mover", mover}, {"particle", particle}, {"gate", gate},
-                              {"plain", plain}}) {
+                              {"plain", plain}, {"actor", actor}}) {
     VScriptResourceManager::PushEngineHandle(L, object);
     lua_setglobal(L, name);
   }
@@ -141,7 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       "G = Quenvarel.CGameObject() T = Quenvarel.LogicTimer() D = Quenvarel.VGateEntity_cl() GT = Quenvarel.VGateEntity_cl_Cast(gate) "
       "SM = Quenvarel.GetPlugInManager() OPT = Quenvarel.GetSystemOption() DC = Quenvarel.VDestructionComponent_Cast(comp) "
       "CM = Quenvarel.VChangeMaterialController_Cast(cm) DE = Quenvarel.VDirectingOfEntityComponent_Cast(de) "
-      "DP = Quenvarel.VDirectingOfPrefabComponent_Cast(dp)\n";
+      "DP = Quenvarel.VDirectingOfPrefabComponent_Cast(dp) A = Quenvarel.VCinematicActor_cl_Cast(actor) "
+      "CA = Quenvarel.VCinematicActor_cl()\n";
   for (int n = 0; n < 48 && !in.Done(); ++n) {
     const uint8_t op = in.Byte() % 9;
     const std::string obj = Pick(in, kObjects, std::size(kObjects));
@@ -190,7 +193,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lua_settop(L, 0);
   // Nothing of this input outlives it: handles go, the entities are disposed.
   luaL_dostring(L,
-                "V, M, B, C, K, mover, particle, gate, plain, comp, cm, de, dp, light, MV, P, G, T, D, GT, SM, OPT, DC, CM, DE, DP = nil "
+                "V, M, B, C, K, mover, particle, gate, plain, actor, comp, cm, de, dp, light, MV, P, G, T, D, GT, SM, OPT, DC, CM, DE, DP, A, "
+                "CA = nil "
                 "collectgarbage() collectgarbage()");
   lua_settop(L, 0);
   for (const VWeakRef<VisBaseEntity_cl>& e : alive)

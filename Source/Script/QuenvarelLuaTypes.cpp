@@ -7,6 +7,7 @@
 #include "Components/Destruction/VDestructionComponent.h"
 #include "Components/DirectingOfEntity/VDirectingOfEntityComponent.h"
 #include "Components/DirectingOfPrefab/VDirectingOfPrefabComponent.h"
+#include "CutScene/VCinematicActor_cl.h"
 #include "Effects/GameParticle_cl.h"
 #include "EventObjects/VGateEntity_cl.h"
 #include "Plugin/LogicTimer.h"
@@ -28,7 +29,7 @@ VLuaType t_ParticleObjectType_e = {"_p_ParticleObjectType_e", "ParticleObjectTyp
 VLuaType t_SystemOption = {"_p_SystemOption", "SystemOption *", nullptr, nullptr, &Class_SystemOption, 0, &VLua::EngineLink<SystemOption>};
 VLuaType t_VBitmask = {"_p_VBitmask", "VBitmask *", nullptr, nullptr, &VLuaVision::Class_VBitmask, 0, nullptr};
 VLuaType t_VChangeMaterialController = {"_p_VChangeMaterialController", "VChangeMaterialController *", nullptr, nullptr, &Class_VChangeMaterialController, 0, &VLua::EngineLink<VChangeMaterialController>};
-VLuaType t_VCinematicActor_cl = {"_p_VCinematicActor_cl", "VCinematicActor_cl *", nullptr, nullptr, nullptr, 0, nullptr};
+VLuaType t_VCinematicActor_cl = {"_p_VCinematicActor_cl", "VCinematicActor_cl *", nullptr, nullptr, &Class_VCinematicActor_cl, 0, &VLua::EngineLink<VCinematicActor_cl>};
 VLuaType t_VColorRef = {"_p_VColorRef", "VColorRef *", nullptr, nullptr, &VLuaVision::Class_VColorRef, 0, nullptr};
 VLuaType t_VDestructionComponent = {"_p_VDestructionComponent", "VDestructionComponent *", nullptr, nullptr, &Class_VDestructionComponent, 0, &VLua::EngineLink<VDestructionComponent>};
 VLuaType t_VDirectingOfEntityComponent = {"_p_VDirectingOfEntityComponent", "VDirectingOfEntityComponent *", nullptr, nullptr, &Class_VDirectingOfEntityComponent, 0, &VLua::EngineLink<VDirectingOfEntityComponent>};
@@ -100,14 +101,14 @@ VLuaCast c_VDynamicMesh[] = {Self(&t_VDynamicMesh), End()};
 VLuaCast c_VGateEntity_cl[] = {Self(&t_VGateEntity_cl), End()};
 VLuaCast c_VQuenvarelSceneManager[] = {Self(&t_VQuenvarelSceneManager), End()};
 VLuaCast c_VTextureObject[] = {Self(&t_VTextureObject), End()};
-VLuaCast c_VTypedObject[] = {Cast<CMover, VTypedObject>(&t_CMover), Cast<GameParticle_cl, VTypedObject>(&t_GameParticle_cl), Cast<VGateEntity_cl, VTypedObject>(&t_VGateEntity_cl), Cast<VisBaseEntity_cl, VTypedObject>(&t_VisBaseEntity_cl), Cast<VisObject3D_cl, VTypedObject>(&t_VisObject3D_cl), Cast<VisTypedEngineObject_cl, VTypedObject>(&t_VisTypedEngineObject_cl), Cast<SystemOption, VTypedObject>(&t_SystemOption), Self(&t_VTypedObject), End()};
+VLuaCast c_VTypedObject[] = {Cast<CMover, VTypedObject>(&t_CMover), Cast<GameParticle_cl, VTypedObject>(&t_GameParticle_cl), Cast<VCinematicActor_cl, VTypedObject>(&t_VCinematicActor_cl), Cast<VGateEntity_cl, VTypedObject>(&t_VGateEntity_cl), Cast<VisBaseEntity_cl, VTypedObject>(&t_VisBaseEntity_cl), Cast<VisObject3D_cl, VTypedObject>(&t_VisObject3D_cl), Cast<VisTypedEngineObject_cl, VTypedObject>(&t_VisTypedEngineObject_cl), Cast<SystemOption, VTypedObject>(&t_SystemOption), Self(&t_VTypedObject), End()};
 VLuaCast c_VVIDEO_Multisample[] = {Self(&t_VVIDEO_Multisample), End()};
-VLuaCast c_VisBaseEntity_cl[] = {Cast<CMover, VisBaseEntity_cl>(&t_CMover), Cast<GameParticle_cl, VisBaseEntity_cl>(&t_GameParticle_cl), Cast<VGateEntity_cl, VisBaseEntity_cl>(&t_VGateEntity_cl), Self(&t_VisBaseEntity_cl), End()};
-VLuaCast c_VisObject3D_cl[] = {Cast<CMover, VisObject3D_cl>(&t_CMover), Cast<GameParticle_cl, VisObject3D_cl>(&t_GameParticle_cl), Cast<VGateEntity_cl, VisObject3D_cl>(&t_VGateEntity_cl), Cast<VisBaseEntity_cl, VisObject3D_cl>(&t_VisBaseEntity_cl), Self(&t_VisObject3D_cl), End()};
-VLuaCast c_VisObjectKey_cl[] = {Cast<CMover, VisObjectKey_cl>(&t_CMover), Cast<GameParticle_cl, VisObjectKey_cl>(&t_GameParticle_cl), Cast<VGateEntity_cl, VisObjectKey_cl>(&t_VGateEntity_cl), Cast<VisBaseEntity_cl, VisObjectKey_cl>(&t_VisBaseEntity_cl), Cast<VisObject3D_cl, VisObjectKey_cl>(&t_VisObject3D_cl), Self(&t_VisObjectKey_cl), End()};
+VLuaCast c_VisBaseEntity_cl[] = {Cast<CMover, VisBaseEntity_cl>(&t_CMover), Cast<GameParticle_cl, VisBaseEntity_cl>(&t_GameParticle_cl), Cast<VCinematicActor_cl, VisBaseEntity_cl>(&t_VCinematicActor_cl), Cast<VGateEntity_cl, VisBaseEntity_cl>(&t_VGateEntity_cl), Self(&t_VisBaseEntity_cl), End()};
+VLuaCast c_VisObject3D_cl[] = {Cast<CMover, VisObject3D_cl>(&t_CMover), Cast<GameParticle_cl, VisObject3D_cl>(&t_GameParticle_cl), Cast<VCinematicActor_cl, VisObject3D_cl>(&t_VCinematicActor_cl), Cast<VGateEntity_cl, VisObject3D_cl>(&t_VGateEntity_cl), Cast<VisBaseEntity_cl, VisObject3D_cl>(&t_VisBaseEntity_cl), Self(&t_VisObject3D_cl), End()};
+VLuaCast c_VisObjectKey_cl[] = {Cast<CMover, VisObjectKey_cl>(&t_CMover), Cast<GameParticle_cl, VisObjectKey_cl>(&t_GameParticle_cl), Cast<VCinematicActor_cl, VisObjectKey_cl>(&t_VCinematicActor_cl), Cast<VGateEntity_cl, VisObjectKey_cl>(&t_VGateEntity_cl), Cast<VisBaseEntity_cl, VisObjectKey_cl>(&t_VisBaseEntity_cl), Cast<VisObject3D_cl, VisObjectKey_cl>(&t_VisObject3D_cl), Self(&t_VisObjectKey_cl), End()};
 VLuaCast c_VisParticleEffect_cl[] = {Self(&t_VisParticleEffect_cl), End()};
 VLuaCast c_VisSurface_cl[] = {Self(&t_VisSurface_cl), End()};
-VLuaCast c_VisTypedEngineObject_cl[] = {Cast<CMover, VisTypedEngineObject_cl>(&t_CMover), Cast<GameParticle_cl, VisTypedEngineObject_cl>(&t_GameParticle_cl), Cast<VGateEntity_cl, VisTypedEngineObject_cl>(&t_VGateEntity_cl), Cast<VisBaseEntity_cl, VisTypedEngineObject_cl>(&t_VisBaseEntity_cl), Cast<VisObject3D_cl, VisTypedEngineObject_cl>(&t_VisObject3D_cl), Cast<SystemOption, VisTypedEngineObject_cl>(&t_SystemOption), Self(&t_VisTypedEngineObject_cl), End()};
+VLuaCast c_VisTypedEngineObject_cl[] = {Cast<CMover, VisTypedEngineObject_cl>(&t_CMover), Cast<GameParticle_cl, VisTypedEngineObject_cl>(&t_GameParticle_cl), Cast<VCinematicActor_cl, VisTypedEngineObject_cl>(&t_VCinematicActor_cl), Cast<VGateEntity_cl, VisTypedEngineObject_cl>(&t_VGateEntity_cl), Cast<VisBaseEntity_cl, VisTypedEngineObject_cl>(&t_VisBaseEntity_cl), Cast<VisObject3D_cl, VisTypedEngineObject_cl>(&t_VisObject3D_cl), Cast<SystemOption, VisTypedEngineObject_cl>(&t_SystemOption), Self(&t_VisTypedEngineObject_cl), End()};
 VLuaCast c___int64[] = {Self(&t___int64), End()};
 VLuaCast c_bool[] = {Self(&t_bool), End()};
 VLuaCast c_char[] = {Self(&t_char), End()};

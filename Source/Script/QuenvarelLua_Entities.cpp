@@ -1,7 +1,8 @@
 // The module's classes of game particles (entities of the scene, never owned by
-// handles), logic timers (owned by the handles scripts make them with) and doors
-// (entities of the scene; a door a script makes is a plain object owned by its
-// handle, outside the scene).
+// handles), logic timers (owned by the handles scripts make them with), cinematic
+// actors and doors (entities of the scene; an actor or a door a script makes is a
+// plain object owned by its handle, outside the scene).
+#include "CutScene/VCinematicActor_cl.h"
 #include "EventObjects/VGateEntity_cl.h"
 #include "Effects/GameParticle_cl.h"
 #include "Plugin/LogicTimer.h"
@@ -104,6 +105,33 @@ const VLuaMethod LT_methods[] = {
     QE(LogicTimer, Update),      QE(LogicTimer, SetTimer),  QE(LogicTimer, GetTimer),      QE(LogicTimer, GetMaxTimer),
     QE(LogicTimer, GetCustomData), QE(LogicTimer, SetCustomData), {nullptr, nullptr}};
 
+// ---- VCinematicActor_cl ----
+#define ACTOR VCinematicActor_cl
+#define ACTORSELF Q_SELF(VCinematicActor_cl)
+int ACTOR_tostring(lua_State* L) {
+  auto* actor = static_cast<ACTOR*>(VLuaVision::CheckNativeSelf(L, 1, QTYPE(VCinematicActor_cl), "VCinematicActor_cl"));
+  PushEntityText(L, "VCinematicActor_cl: ", actor, true);
+  return 1;
+}
+void ACTORText(lua_State* L, void* p) { PushEntityText(L, "", static_cast<ACTOR*>(p), false); }
+int ACTOR_concat(lua_State* L) { return VLuaVision::ConcatNative(L, QTYPE(VCinematicActor_cl), "VCinematicActor_cl", ACTORText); }
+
+// The attachment's handle as an unsigned number (0: nothing was attached).
+QM(VCinematicActor_cl, AttachParticle, (ACTORSELF, Q_TCHAR, Q_TCHAR, Q_CREF(hkvVec3), Q_CREF(hkvQuat)),
+   return VLua::PushNumber(L, (double)QTHIS(ACTOR)->AttachParticle(a[1].s, a[2].s, QARG(hkvVec3, 3), QARG(hkvQuat, 4)));)
+QM(VCinematicActor_cl, DeattachParticle, (ACTORSELF, Q_UINT), QTHIS(ACTOR)->DeattachParticle((unsigned int)a[1].u); return 0;)
+QM(VCinematicActor_cl, StartAnimation, (ACTORSELF, Q_TEXT, Q_INT, Q_INT),
+   return VLua::PushBool(L, QTHIS(ACTOR)->StartAnimation(a[1].s, (int)a[2].i, (int)a[3].i));)
+
+// A plain actor outside the scene (its own constructor only: no model, no particle
+// component until something initialises it); the handle holds one reference on it.
+VLUA_FUNCTION(VCinematicActor_cl_new, "VCinematicActor_cl", "new_VCinematicActor_cl", (), auto* actor = new VCinematicActor_cl();
+              actor->AddRef(); VLua::PushPointer(L, actor, QTYPE(VCinematicActor_cl), 1); return 1;)
+
+const VLuaMethod ACTOR_methods[] = {{"__tostring", ACTOR_tostring}, {"__concat", ACTOR_concat},
+                                    QE(VCinematicActor_cl, AttachParticle), QE(VCinematicActor_cl, DeattachParticle),
+                                    QE(VCinematicActor_cl, StartAnimation), {nullptr, nullptr}};
+
 // ---- VGateEntity_cl ----
 #define GATE VGateEntity_cl
 int GATE_tostring(lua_State* L) {
@@ -128,6 +156,7 @@ const VLuaAttribute g_NoAttributes[] = {{nullptr, nullptr, nullptr}};
 const char* const g_NoBases[] = {nullptr};
 const char* const g_EntityBases[] = {"VisBaseEntity_cl *", nullptr};
 VLuaClass* g_ParticleResolved[1] = {nullptr};
+VLuaClass* g_ActorResolved[1] = {nullptr};
 VLuaClass* g_GateResolved[1] = {nullptr};
 }  // namespace
 
@@ -136,6 +165,9 @@ VLuaClass Class_GameParticle_cl = {"GameParticle_cl", &Types[T_GameParticle_cl],
                                    g_ParticleResolved, g_EntityBases};
 VLuaClass Class_LogicTimer = {"LogicTimer", &Types[T_LogicTimer], VLua::Call<LogicTimer_new>, VLua::Delete<LogicTimer>, LT_methods,
                               g_NoAttributes, nullptr, g_NoBases};
+VLuaClass Class_VCinematicActor_cl = {"VCinematicActor_cl", &Types[T_VCinematicActor_cl], VLua::Call<VCinematicActor_cl_new>,
+                                      VLua::ReleaseOwned<VCinematicActor_cl>, ACTOR_methods, g_NoAttributes, g_ActorResolved,
+                                      g_EntityBases};
 VLuaClass Class_VGateEntity_cl = {"VGateEntity_cl", &Types[T_VGateEntity_cl], VLua::Call<VGateEntity_cl_new>,
                                   VLua::ReleaseOwned<VGateEntity_cl>, GATE_methods, g_NoAttributes, g_GateResolved, g_EntityBases};
 }  // namespace QuenvarelLua

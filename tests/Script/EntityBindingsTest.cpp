@@ -5,8 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "Components/CharacterParticle/VCharacterParticleComponent.h"
+#include "CutScene/VCinematicActor_cl.h"
 #include "EventObjects/VGateEntity_cl.h"
 #include "Plugin/LogicTimer.h"
+#include "Vision/Animation/VDynamicMesh.h"
+#include "Vision/Animation/VisAnimSequenceSetManager_cl.h"
+#include "Vision/Animation/VisSkeletalAnimSequence_cl.h"
 #include "Script/QuenvarelLuaModule.h"
 #include "Script/ScriptTestSupport.h"
 
@@ -229,4 +234,119 @@ TEST_F(QuenvarelModule, DoorsOpenAndCloseFromLua) {
   held = nullptr;
   ASSERT_EQ(Run("for i = 1, 20 do local d = Quenvarel.VGateEntity_cl() d:Close() end collectgarbage()"), "");
   Frames(1);
+}
+
+TEST_F(QuenvarelModule, CinematicActorFromLua) {
+  auto* actor = static_cast<VCinematicActor_cl*>(Vision::Game.CreateEntity("VCinematicActor_cl", hkvVec3(4, 5, 6), "Hero.model"));
+  ASSERT_TRUE(actor && actor->GetMesh() && actor->GetParticleComponent());
+  actor->GetMesh()->AddSequenceSet(VisAnimSequenceSetManager_cl::GlobalManager().LoadAnimSequenceSet("Hero.anim"));
+  strcpy(actor->AnimationName, "B_Stand");
+  actor->SetObjectKey("Walker");
+  Global("actorEntity", actor);
+  lua_register(L, "QuatText", QuatText);
+  PushQuat(hkvQuat(0, 0, 0.6f, 0.8f));
+  lua_setglobal(L, "rot");
+  ASSERT_EQ(Run("a = Quenvarel.VCinematicActor_cl_Cast(actorEntity)"), "");
+  // Animations by name, the default name when empty; the third argument loops at 1 only.
+  struct Anim {
+    const char* call;
+    const char* result;
+    const char* sequence;  // the sequence now playing
+    bool loop;
+  } anims[] = {
+      {"a:StartAnimation('B_Run', 0, 1)", "true", "B_Run", true},
+      {"a:StartAnimation('', 7, 0)", "true", "B_Stand", false},
+      {"a:StartAnimation('A_Attack01', 0, 2)", "true", "A_Attack01", false},
+      {"a:StartAnimation(nil, 0, 1.9)", "true", "B_Stand", true},
+      {"a:StartAnimation('B_Run', 0, -1)", "true", "B_Run", false},
+      {"a:StartAnimation('B_Run', 0, '1')", "true", "B_Run", true},
+      {"a:StartAnimation('NoSuch', 0, 1)", "false", "B_Run", true},
+  };
+  for (const Anim& r : anims) {
+    EXPECT_EQ(Eval(r.call), r.result) << r.call;
+    ASSERT_TRUE(actor->GetAnimControl() && actor->GetAnimControl()->GetAnimSequence()) << r.call;
+    EXPECT_STREQ(actor->GetAnimControl()->GetAnimSequence()->GetName(), r.sequence) << r.call;
+    EXPECT_EQ((actor->GetAnimControl()->GetFlags() & VANIMCTRL_LOOP) != 0, r.loop) << r.call;
+  }
+  // Particles on the actor through its own component: the attachment's handle as a number.
+  VCharacterParticleComponent* component = actor->GetParticleComponent();
+  ASSERT_EQ(Run("h1 = a:AttachParticle('particles\\\\Dot', '0', Quenvarel.hkvVec3(0, 0, 5), rot) "
+                "h2 = a:AttachParticle('particles\\\\Dot', 'Bip01 Head', Quenvarel.hkvVec3(), rot) "
+                "h3 = a:AttachParticle('particles\\\\Dot', nil, Quenvarel.hkvVec3(), rot)"),
+            "");
+  EXPECT_EQ(Eval("type(h1) .. type(h2)"), "numbernumber");
+  EXPECT_EQ(Eval("h1 > 0 and h2 > 0 and h1 ~= h2 and h2 ~= h3"), "true");
+  ASSERT_EQ(component->GetExtraEntries().size(), 3u);
+  lua_getglobal(L, "h2");
+  const auto h2 = (uint32_t)lua_tonumber(L, -1);
+  lua_pop(L, 1);
+  GameParticle_cl* onBone = component->GetRegisterdExtraParticle(h2);
+  ASSERT_TRUE(onBone);
+  EXPECT_STREQ(onBone->GetParticleObjectFile(), "particles\\Dot.xml");
+  EXPECT_STREQ(onBone->GetBoneName(), "Bip01 Head");
+  EXPECT_EQ(onBone->GetParent(), actor);
+  EXPECT_EQ(onBone->GetParticleHandle(), h2);
+  ASSERT_EQ(Run("a:DeattachParticle(h1) a:DeattachParticle(h1)"), "");
+  EXPECT_EQ(component->GetExtraEntries().size(), 2u);
+  Check({
+      {"(function() a:DeattachParticle(h2 + 0.75) return 'ok' end)()", "ok"},
+      // messages
+      {"a:DeattachParticle(-1)", "error: number must not be negative"},
+      {"a:DeattachParticle('x')", "error: Error in DeattachParticle (arg 2), expected 'UINT' got 'string'"},
+      {"a:StartAnimation('B_Run', 0)", "error: Error in StartAnimation expected 4..4 args, got 3"},
+      {"a:StartAnimation('B_Run', 0, true)", "error: Error in StartAnimation (arg 4), expected 'int' got 'boolean'"},
+      {"a:AttachParticle('x', '0', Quenvarel.hkvVec3())", "error: Error in AttachParticle expected 5..5 args, got 4"},
+      {"a:AttachParticle({}, '0', Quenvarel.hkvVec3(), rot)", "error: Error in AttachParticle (arg 2), expected 'TCHAR *' got 'table'"},
+      {"a:AttachParticle('x', '0', rot, rot)",
+       "error: Error in VCinematicActor_cl_AttachParticle (arg 4), expected 'hkvVec3 *' got 'hkvQuat *'"},
+      {"a:AttachParticle('x', '0', Quenvarel.hkvVec3(), Quenvarel.hkvVec3())",
+       "error: Error in VCinematicActor_cl_AttachParticle (arg 5), expected 'hkvQuat *' got 'hkvVec3 *'"},
+      {"a.StartAnimation(actorEntity, 'B_Run', 0, 1)",
+       "error: Error in VCinematicActor_cl_StartAnimation (arg 1), expected 'VCinematicActor_cl *' got 'VisBaseEntity_cl *'"},
+      // texts
+      {"tostring(a)", "VCinematicActor_cl: 'Walker' [4.00,5.00,6.00]"},
+      {"a .. '!'", "[4.00,5.00,6.00]!"},
+      {"'!' .. a", "![4.00,5.00,6.00]"},
+      {"a .. a", "[4.00,5.00,6.00][4.00,5.00,6.00]"},
+      {"a .. true", "error: test:1: Expected VCinematicActor_cl* as parameter -1"},
+      // an entity: the engine's methods on the same handle
+      {"a:GetKey()", "Walker"},
+      {"a == actorEntity", "true"},
+  });
+  EXPECT_EQ(component->GetExtraEntries().size(), 1u);
+  EXPECT_TRUE(Warnings().empty());
+
+  // An actor a script makes: its own constructor only, outside the scene, owned by its handle.
+  const size_t entities = Vision::Game.GetEntities().size();
+  const int hooked = Vision::Callbacks.OnSceneLoadFinished.GetCallbackCount();
+  ASSERT_EQ(Run("own = Quenvarel.VCinematicActor_cl() own:SetPosition(1, 2, 3)"), "");
+  EXPECT_EQ(Vision::Game.GetEntities().size(), entities);
+  Check({{"tostring(own)", "VCinematicActor_cl: '' [1.00,2.00,3.00]"},
+         {"swig_type(own)", "VCinematicActor_cl *"},
+         // no model, no particle component
+         {"own:StartAnimation('B_Run', 0, 1)", "false"},
+         {"own:AttachParticle('particles\\\\Dot', '0', Quenvarel.hkvVec3(), rot)", "0"},
+         {"(function() own:DeattachParticle(5) return 'ok' end)()", "ok"},
+         {"Quenvarel.VCinematicActor_cl(1)", "error: Error in VCinematicActor_cl expected 0..0 args, got 1"}});
+  lua_getglobal(L, "own");
+  void* made = nullptr;
+  ASSERT_EQ(VLua::ConvertPtr(L, -1, &made, QuenvarelLua::Types[QuenvarelLua::T_VCinematicActor_cl]), 0);
+  lua_pop(L, 1);
+  EXPECT_FALSE(Vision::Game.IsEntityInGame(static_cast<VCinematicActor_cl*>(made)));
+  // Held elsewhere as well, it outlives its handle; then it goes, unhooked.
+  VisBaseEntityPtr held = static_cast<VCinematicActor_cl*>(made);
+  ASSERT_EQ(Run("own = nil collectgarbage() collectgarbage()"), "");
+  EXPECT_EQ(held->GetRefCount(), 1);
+  EXPECT_EQ(held->GetPosition(), hkvVec3(1, 2, 3));
+  held = nullptr;
+  ASSERT_EQ(Run("for i = 1, 20 do local x = Quenvarel.VCinematicActor_cl() x:SetKey('k') end collectgarbage() collectgarbage()"), "");
+  EXPECT_EQ(Vision::Callbacks.OnSceneLoadFinished.GetCallbackCount(), hooked);
+
+  // Removed from the scene, the actor's handles answer as null handles.
+  ASSERT_EQ(Run("a:Remove()"), "");
+  Frames(1);
+  Check({{"swig_type(a)", "nil"},
+         {"a:StartAnimation('B_Run', 0, 1)", "error: Error in StartAnimation (arg 1), expected 'VCinematicActor_cl *' got 'nil'"},
+         {"tostring(a)", "error: Unable to convert self to VCinematicActor_cl*"},
+         {"Quenvarel.VCinematicActor_cl_Cast(a)", "nil"}});
 }

@@ -11,6 +11,7 @@
 
 #include "Characters/CMover.h"
 #include "Components/Destruction/VDestructionComponent.h"
+#include "CutScene/VCinematicActor_cl.h"
 #include "EventObjects/VGateEntity_cl.h"
 #include "Plugin/SystemOption.h"
 #include "Script/QuenvarelLuaModule.h"
@@ -144,13 +145,17 @@ TEST_F(QuenvarelModule, HandlesOfAReleasedComponentAnswerAsNull) {
 TEST_F(QuenvarelModule, HandlesAtShutDownAnswerAsNull) {
   LuaMover* m = Mover();
   auto* gate = Vision::Game.CreateEntity("VGateEntity_cl", hkvVec3());
+  auto* actor = Vision::Game.CreateEntity("VCinematicActor_cl", hkvVec3());
   auto* c = new VDestructionComponent();
   ASSERT_TRUE(m->AddComponent(c));
   Global("mover", m);
   Global("gate", gate);
+  Global("actor", actor);
   Global("component", c);
   ASSERT_EQ(Run("hm = Quenvarel.CMover_Cast(mover) hg = Quenvarel.VGateEntity_cl_Cast(gate) "
-                "hc = Quenvarel.VDestructionComponent_Cast(component) own = Quenvarel.VGateEntity_cl()"),
+                "ha = Quenvarel.VCinematicActor_cl_Cast(actor) "
+                "hc = Quenvarel.VDestructionComponent_Cast(component) own = Quenvarel.VGateEntity_cl() "
+                "ownActor = Quenvarel.VCinematicActor_cl()"),
             "");
   // Every entity disposed (a scene unloaded, the engine shutting down): the handles the
   // script keeps answer as null; the door the script made is its own.
@@ -158,6 +163,10 @@ TEST_F(QuenvarelModule, HandlesAtShutDownAnswerAsNull) {
   Check({{"swig_type(hm)", "nil"},
          {"swig_type(hg)", "nil"},
          {"swig_type(hc)", "nil"},
+         {"swig_type(ha)", "nil"},
+         {"ha:DeattachParticle(1)", "error: Error in DeattachParticle (arg 1), expected 'VCinematicActor_cl *' got 'nil'"},
+         {"swig_type(ownActor)", "VCinematicActor_cl *"},
+         {"ownActor:StartAnimation('', 0, 1)", "false"},
          {"swig_type(mover)", "nil"},
          {"hg:Open()", "error: Error in Open (arg 1), expected 'VGateEntity_cl *' got 'nil'"},
          {"swig_type(own)", "VGateEntity_cl *"},
@@ -167,8 +176,9 @@ TEST_F(QuenvarelModule, HandlesAtShutDownAnswerAsNull) {
 
 TEST_F(QuenvarelModule, HandlesCollectedByHandAnswerAsNull) {
   ASSERT_EQ(Run("g = Quenvarel.CGameObject() g:SetName('x') t = Quenvarel.LogicTimer() d = Quenvarel.VGateEntity_cl() "
+                "c = Quenvarel.VCinematicActor_cl() "
                 "b = Quenvarel.hkvAlignedBBox(Quenvarel.hkvVec3(1, 1, 1), Quenvarel.hkvVec3(2, 2, 2)) low = b.m_vMin "
-                "for _, o in ipairs({g, t, d, b}) do getmetatable(o).__gc(o) end"),
+                "for _, o in ipairs({g, t, d, c, b}) do getmetatable(o).__gc(o) end"),
             "");
   Check({
       {"swig_type(g)", "nil"},
@@ -176,14 +186,16 @@ TEST_F(QuenvarelModule, HandlesCollectedByHandAnswerAsNull) {
       {"swig_type(t)", "nil"},
       {"t:GetID()", "error: Error in GetID (arg 1), expected 'LogicTimer *' got 'nil'"},
       {"swig_type(d)", "nil"},
+      {"swig_type(c)", "nil"},
+      {"c:StartAnimation('', 0, 0)", "error: Error in StartAnimation (arg 1), expected 'VCinematicActor_cl *' got 'nil'"},
       // a member of an object that was collected goes with it
       {"swig_type(low)", "nil"},
       {"low.x", "error: Error in x (arg 1), expected 'hkvVec3 *' got 'nil'"},
       // a second call frees nothing again
-      {"(function() getmetatable(g).__gc(g) getmetatable(d).__gc(d) return 'ok' end)()", "ok"},
+      {"(function() getmetatable(g).__gc(g) getmetatable(d).__gc(d) getmetatable(c).__gc(c) return 'ok' end)()", "ok"},
   });
   // The real collection afterwards frees nothing twice (the sanitizer watches).
-  ASSERT_EQ(Run("g, t, d, b, low = nil collectgarbage() collectgarbage()"), "");
+  ASSERT_EQ(Run("g, t, d, c, b, low = nil collectgarbage() collectgarbage()"), "");
 }
 
 // An engine object whose disposal has begun is pushed as nil.
@@ -219,11 +231,14 @@ TEST_F(QuenvarelModule, CastsUpAndDownTheClassTree) {
   LuaMover* m = Mover(hkvVec3(1, 2, 3));
   auto* particle = Vision::Game.CreateEntity("GameParticlePrefab_cl", hkvVec3(4, 5, 6));
   auto* gate = static_cast<VGateEntity_cl*>(Vision::Game.CreateEntity("VGateEntity_cl", hkvVec3(7, 8, 9)));
+  auto* actor = static_cast<VCinematicActor_cl*>(Vision::Game.CreateEntity("VCinematicActor_cl", hkvVec3(3, 3, 3)));
   Global("mover", m);
   Global("particle", particle);
   Global("gate", gate);
+  Global("actor", actor);
   ASSERT_EQ(Run("m = Quenvarel.CMover_Cast(mover) p = Quenvarel.GameParticle_cl_Cast(particle) "
-                "g = Quenvarel.VGateEntity_cl_Cast(gate) o = Quenvarel.GetSystemOption()"),
+                "g = Quenvarel.VGateEntity_cl_Cast(gate) o = Quenvarel.GetSystemOption() "
+                "a = Quenvarel.VCinematicActor_cl_Cast(actor)"),
             "");
   Check({
       // up: the engine's methods of every base on the game class's handle
@@ -232,6 +247,9 @@ TEST_F(QuenvarelModule, CastsUpAndDownTheClassTree) {
       {"tostring(p:GetType()):sub(1, 10)", "userdata: "},
       {"g:GetNumChildren()", "0"},
       {"g:IsVisible()", "true"},
+      {"(function() a:SetKey('A') return a:GetKey() .. a:GetPosition().z end)()", "A3"},
+      {"swig_equals(Quenvarel.VCinematicActor_cl_Cast(a), actor)", "true"},
+      {"Quenvarel.VCinematicActor_cl_Cast(g)", "nil"},
       {"o:GetNumProperties() >= 0", "true"},
       // down: from the engine's handles and across (a character's handle to its game object)
       {"swig_type(Quenvarel.CMover_Cast(m))", "CMover *"},
@@ -258,6 +276,9 @@ TEST_F(QuenvarelModule, CastsUpAndDownTheClassTree) {
       {"p", QuenvarelLua::T_VisTypedEngineObject_cl, static_cast<VisTypedEngineObject_cl*>(particle)},
       {"g", QuenvarelLua::T_VisObjectKey_cl, static_cast<VisObjectKey_cl*>(gate)},
       {"g", QuenvarelLua::T_VTypedObject, static_cast<VTypedObject*>(gate)},
+      {"a", QuenvarelLua::T_VisObjectKey_cl, static_cast<VisObjectKey_cl*>(actor)},
+      {"a", QuenvarelLua::T_VisBaseEntity_cl, static_cast<VisBaseEntity_cl*>(actor)},
+      {"a", QuenvarelLua::T_VisTypedEngineObject_cl, static_cast<VisTypedEngineObject_cl*>(actor)},
       {"o", QuenvarelLua::T_VisTypedEngineObject_cl, static_cast<VisTypedEngineObject_cl*>(SystemOption::GetInstance())},
       {"o", QuenvarelLua::T_VTypedObject, static_cast<VTypedObject*>(SystemOption::GetInstance())},
   };
@@ -270,5 +291,6 @@ TEST_F(QuenvarelModule, CastsUpAndDownTheClassTree) {
   }
   EXPECT_NE(static_cast<void*>(static_cast<CGameObject*>(m)), static_cast<void*>(m));
   EXPECT_NE(static_cast<void*>(static_cast<VisObjectKey_cl*>(gate)), static_cast<void*>(gate));
+  EXPECT_NE(static_cast<void*>(static_cast<VisObjectKey_cl*>(actor)), static_cast<void*>(actor));
   EXPECT_EQ(m->GetObjectKey(), std::string("M"));
 }

@@ -46,7 +46,8 @@ TEST_F(QuenvarelModule, OpensBesideTheEngineModuleAndSharesItsTypes) {
   for (int i = 1; i < QuenvarelLua::TYPE_COUNT; ++i)
     EXPECT_LT(strcmp(QuenvarelLua::Types[i - 1]->m_szCodedName, QuenvarelLua::Types[i]->m_szCodedName), 0) << i;
   // The class metatables of both modules.
-  const char* classes[] = {"CGameObject", "CMover", "GameParticle_cl", "LogicTimer", "VGateEntity_cl", "VDestructionComponent",
+  const char* classes[] = {"CGameObject", "CMover", "GameParticle_cl", "LogicTimer", "VCinematicActor_cl", "VGateEntity_cl",
+                           "VDestructionComponent",
                            "VChangeMaterialController", "VDirectingOfEntityComponent", "VDirectingOfPrefabComponent",
                            "VQuenvarelSceneManager", "SystemOption", "hkvVec3", "hkvMat3", "hkvAlignedBBox", "VColorRef",
                            "VBitmask", "VTypedObject", "VisTypedEngineObject_cl", "VisObjectKey_cl", "VisObject3D_cl",
@@ -133,9 +134,10 @@ TEST_F(QuenvarelModule, EveryConstant) {
     // Plain numbers stored in the module table itself.
     EXPECT_EQ(Eval(std::string("rawget(Quenvarel, '") + name + "')"), std::to_string(value)) << name;
   }
-  // Nothing else in the table but the 15 functions, the 5 value-class constructors, the
-  // constructors of CGameObject, LogicTimer and VGateEntity_cl and the constants.
-  EXPECT_EQ(Eval("(function() local n = 0 for _ in pairs(Quenvarel) do n = n + 1 end return n end)()"), std::to_string(47 + 15 + 5 + 3));
+  // Nothing else in the table but the 16 functions, the 5 value-class constructors, the
+  // constructors of CGameObject, LogicTimer, VCinematicActor_cl and VGateEntity_cl and
+  // the constants.
+  EXPECT_EQ(Eval("(function() local n = 0 for _ in pairs(Quenvarel) do n = n + 1 end return n end)()"), std::to_string(47 + 16 + 5 + 4));
 }
 
 TEST_F(QuenvarelModule, VariablesReadThroughTheirGettersAndRefuseWrites) {
@@ -214,13 +216,15 @@ TEST_F(QuenvarelModule, TestedCastsConvertEngineHandlesOfTheirClassOnly) {
   auto* particle = static_cast<GameParticle_cl*>(Vision::Game.CreateEntity("GameParticleEffect_cl", hkvVec3()));
   auto* gate = static_cast<VGateEntity_cl*>(Vision::Game.CreateEntity("VGateEntity_cl", hkvVec3()));
   VisBaseEntity_cl* plain = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
-  ASSERT_TRUE(mover && particle && gate && plain);
+  VisBaseEntity_cl* actor = Vision::Game.CreateEntity("VCinematicActor_cl", hkvVec3(4, 5, 6));
+  ASSERT_TRUE(mover && particle && gate && plain && actor);
   auto* destruction = new VDestructionComponent();
   ASSERT_TRUE(mover->AddComponent(destruction));
   Global("mover", mover);
   Global("particle", particle);
   Global("gate", gate);
   Global("plain", plain);
+  Global("actor", actor);
   Global("destruction", destruction);
   Check({
       // the engine pushes its most derived engine class
@@ -230,6 +234,9 @@ TEST_F(QuenvarelModule, TestedCastsConvertEngineHandlesOfTheirClassOnly) {
       {"swig_equals(Quenvarel.CMover_Cast(mover), mover)", "true"},
       {"swig_type(Quenvarel.GameParticle_cl_Cast(particle))", "GameParticle_cl *"},
       {"swig_type(Quenvarel.VGateEntity_cl_Cast(gate))", "VGateEntity_cl *"},
+      {"swig_type(Quenvarel.VCinematicActor_cl_Cast(actor))", "VCinematicActor_cl *"},
+      {"swig_equals(Quenvarel.VCinematicActor_cl_Cast(actor), actor)", "true"},
+      {"Quenvarel.VCinematicActor_cl_Cast(actor):GetPosition().y", "5"},
       {"swig_type(Quenvarel.VDestructionComponent_Cast(destruction))", "VDestructionComponent *"},
       // a cast handle takes the engine's methods
       {"Quenvarel.CMover_Cast(mover):GetPosition().z", "3"},
@@ -247,6 +254,9 @@ TEST_F(QuenvarelModule, TestedCastsConvertEngineHandlesOfTheirClassOnly) {
                  {"Quenvarel.CMover_Cast(plain)", "CMover"},
                  {"Quenvarel.GameParticle_cl_Cast(mover)", "GameParticle_cl"},
                  {"Quenvarel.VGateEntity_cl_Cast(plain)", "VGateEntity_cl"},
+                 {"Quenvarel.VCinematicActor_cl_Cast(gate)", "VCinematicActor_cl"},
+                 {"Quenvarel.VCinematicActor_cl_Cast(nil)", "VCinematicActor_cl"},
+                 {"Quenvarel.GameParticle_cl_Cast(actor)", "GameParticle_cl"},
                  {"Quenvarel.VDestructionComponent_Cast(mover)", "VDestructionComponent"},
                  {"Quenvarel.VChangeMaterialController_Cast(destruction)", "VChangeMaterialController"},
                  {"Quenvarel.VDirectingOfEntityComponent_Cast(destruction)", "VDirectingOfEntityComponent"},
@@ -322,6 +332,7 @@ TEST_F(QuenvarelModule, ScriptProxiesTakeTheirGameClassInOrder) {
     const char* type;    // swig_type of the proxy
     bool processed;
   } cases[] = {
+      {"VCinematicActor_cl", false, "VCinematicActor_cl *", true},
       {"GameParticleEffect_cl", false, "GameParticle_cl *", true},
       {"GameParticleMesh_cl", false, "GameParticle_cl *", true},
       {"CMover", false, "CMover *", true},

@@ -1,8 +1,9 @@
 -- The sample level's script. The host calls OnPlayerEnter with the script proxies of
--- the player, the level's door and the door's directing component when the player
--- enters the level: the script reads the game's constants, takes the player as a
--- character and drives it, a particle, a timer, the door, the directing component and
--- a screen effect through the module, and prints what each answers through HostPrint.
+-- the player, the level's door, the door's directing component and the cut scene's
+-- actor when the player enters the level: the script reads the game's constants, takes
+-- the player as a character and drives it, a particle, a timer, the door, the directing
+-- component, the actor and a screen effect through the module, and prints what each
+-- answers through HostPrint.
 local function Say(format, ...)
   HostPrint(string.format(format, ...))
 end
@@ -64,6 +65,22 @@ local function Door(door, directing)
   end
 end
 
+local function Actor(actor)
+  if not actor then
+    Say("the level has no cinematic actor")
+    return
+  end
+  -- An animation it lacks changes nothing; its own wave starts looping.
+  local missing = actor:StartAnimation("Dance", 0, 1)
+  local waving = actor:StartAnimation("Wave", 0, 1)
+  Say("actor: %s, Dance started %s, Wave started %s", tostring(actor), tostring(missing), tostring(waving))
+  -- A glow on its hand (the rotation is the host's: the module makes none), given back again.
+  local glow = actor:AttachParticle("Particles\\HandGlow", "Hand", Quenvarel.hkvVec3(0, 0, 5), HostRotation())
+  Say("actor: glow attached to its hand, handle %s", glow > 0 and "given" or "none")
+  actor:DeattachParticle(glow)
+  Say("actor: glow given back")
+end
+
 local function ScreenEffect()
   local sm = Quenvarel.GetPlugInManager()
   sm:ShowCriticalShotedBlur(true)
@@ -75,7 +92,7 @@ local function ScreenEffect()
     options:GetTerrainVisibility(), options:GetBrightness())
 end
 
-function OnPlayerEnter(player, door, directing)
+function OnPlayerEnter(player, door, directing, actor)
   Say("constants: TYPE_OBJ_PLAYER %d, COLLISION_LAYER_CUSTOM0 %d, BS_MAX %d, eScreenFocusingState_AniFull %d",
     Quenvarel.TYPE_OBJ_PLAYER, Quenvarel.COLLISION_LAYER_CUSTOM0, Quenvarel.BS_MAX, Quenvarel.eScreenFocusingState_AniFull)
   HostPrint("the player's proxy is a " .. swig_type(player))
@@ -97,6 +114,7 @@ function OnPlayerEnter(player, door, directing)
   Particle(mover)
   Timer()
   Door(door, directing)
+  Actor(Quenvarel.VCinematicActor_cl_Cast(actor))
   ScreenEffect()
   return true
 end
