@@ -11,6 +11,8 @@
 #include "Plugin/LogicTimer.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VisAnimSequenceSetManager_cl.h"
+#include "Vision/Animation/VisAnimConfig_cl.h"
+#include "Vision/Animation/VisAnimFinalSkeletalResult_cl.h"
 #include "Vision/Animation/VisSkeletalAnimSequence_cl.h"
 #include "Script/QuenvarelLuaModule.h"
 #include "Script/ScriptTestSupport.h"
@@ -349,4 +351,34 @@ TEST_F(QuenvarelModule, CinematicActorFromLua) {
          {"a:StartAnimation('B_Run', 0, 1)", "error: Error in StartAnimation (arg 1), expected 'VCinematicActor_cl *' got 'nil'"},
          {"tostring(a)", "error: Unable to convert self to VCinematicActor_cl*"},
          {"Quenvarel.VCinematicActor_cl_Cast(a)", "nil"}});
+}
+
+// The module's animation starter: its boolean reaches the starter as loop (true) or once.
+TEST_F(QuenvarelModule, PlayAnimationLoopsOnTrueOnly) {
+  LuaMover* m = Mover(hkvVec3(), true);
+  ASSERT_TRUE(m && m->GetMesh());
+  m->GetMesh()->AddSequenceSet(VisAnimSequenceSetManager_cl::GlobalManager().LoadAnimSequenceSet("Hero.anim"));
+  Global("mover", m);
+  struct Row {
+    const char* call;
+    const char* sequence;
+    bool loop;
+  } rows[] = {
+      {"Quenvarel.PlayAnimation(mover, 'B_Run', true)", "B_Run", true},
+      {"Quenvarel.PlayAnimation(mover, 'B_Stand', false)", "B_Stand", false},
+      {"Quenvarel.PlayAnimation(Quenvarel.CMover_Cast(mover), 'A_Attack01', true)", "A_Attack01", true},
+  };
+  for (const Row& r : rows) {
+    ASSERT_EQ(Run(r.call), "") << r.call;
+    VisAnimConfig_cl* config = m->GetAnimConfig();
+    ASSERT_TRUE(config && config->GetFinalResult()) << r.call;
+    auto* control = dynamic_cast<VisSkeletalAnimControl_cl*>(config->GetFinalResult()->GetSkeletalAnimInput());
+    ASSERT_TRUE(control && control->GetAnimSequence()) << r.call;
+    EXPECT_STREQ(control->GetAnimSequence()->GetName(), r.sequence) << r.call;
+    EXPECT_EQ((control->GetFlags() & VANIMCTRL_LOOP) != 0, r.loop) << r.call;
+  }
+  // Nothing to start: no entity, no such sequence; the call answers nothing.
+  Check({{"select('#', Quenvarel.PlayAnimation(nil, 'B_Run', true))", "0"},
+         {"select('#', Quenvarel.PlayAnimation(mover, 'NoSuch', true))", "0"},
+         {"select('#', Quenvarel.PlayAnimation(mover, 'B_Run', false))", "0"}});
 }
