@@ -47,7 +47,7 @@ bool HostCutScene::Describe(IVisCallbackDataObject_cl* data, std::string& text) 
   } else if (s == &Hub().OnMonsterVisible) {
     snprintf(line, sizeof(line), "OnMonsterVisible: visible %d", static_cast<VMonsterVisibleDataObject_cl*>(data)->m_bVisible);
   } else if (s == &Hub().OnMuteBGM) {
-    snprintf(line, sizeof(line), "OnMuteBGM: background music %d", static_cast<VMuteBGMDataObject_cl*>(data)->m_bMute);
+    snprintf(line, sizeof(line), "OnMuteBGM: background music %d", static_cast<VMuteBGMDataObject_cl*>(data)->m_bEnableBGM);
   } else if (s == &Hub().OnFmodEventRemove) {
     snprintf(line, sizeof(line), "OnFmodEventRemove: \"%s\"", static_cast<VFmodEventRemoveDataObject_cl*>(data)->m_sSoundPath.AsChar());
   } else if (s == &Hub().OnFlashFunctionCall) {

@@ -30,6 +30,7 @@
 #include "HostProjectiles.h"
 #include "HostPlayerEffects.h"
 #include "HostScopes.h"
+#include "HostScreenEffects.h"
 #include "HostTimeline.h"
 #include "HostWorld.h"
 #include "Plugin/CDebugLog.h"
@@ -68,7 +69,11 @@ void ShowRegistration(VCallback* callback, IVisCallbackHandler_cl* handler, bool
                       callback->GetName());
 }
 
-void ShowTrace(const char* channel, const char* text) { HostTimeline::Event("%s: %s", channel, text); }
+void ShowTrace(const char* channel, const char* text) {
+  std::string line = text;  // debugger output ends its lines itself
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  HostTimeline::Event("%s: %s", channel, line.c_str());
+}
 
 void ShowEngineOutput(VisApiMessageType_e type, const char* text) {
   std::string line = text;
@@ -350,6 +355,12 @@ int RunSampleHost(const HostOptions& options) {
     if (particles) particles->AfterFrame(frame);
     std::string after = ListScreenEffects(renderer);
     if (after != before) HostTimeline::Event("screen effects on the renderer: %s", after.c_str());
+  }
+
+  // In a maze the screen effects start and end in turn, each with one frame's draws.
+  if (options.iMazeAnswer == 1) {
+    HostTimeline::Phase("screen effects");
+    if (!HostScreenEffects::Run(options.fFrameTime)) fail("the screen effects did not draw as the maze expects");
   }
 
   if (options.szCutSceneFile) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Base/VBase.h"
+#include "Base/VPointerMap.h"
 
 class VCallback;
 
@@ -33,15 +34,23 @@ class VBASE_IMPEXP VCallback {
   VCallback(const VCallback&) = delete;
   VCallback& operator=(const VCallback&) = delete;
 
-  // Registering a handler twice keeps one entry.
+  // Registering a handler twice keeps one entry. Registering, deregistering and
+  // asking take constant time (a handler added in the middle of the order moves the
+  // ones behind it).
   void RegisterCallback(IVisCallbackHandler_cl* pHandler);
   void DeregisterCallback(IVisCallbackHandler_cl* pHandler);
-  bool IsRegistered(const IVisCallbackHandler_cl* pHandler) const;
-  int GetCallbackCount() const { return (int)m_Handlers.size(); }
-  IVisCallbackHandler_cl* GetCallback(int i) const { return m_Handlers[(size_t)i]; }
+  bool IsRegistered(const IVisCallbackHandler_cl* pHandler) const { return m_Index.Contains(pHandler); }
+  int GetCallbackCount() const { return (int)m_Index.Size(); }
+  // The registered handlers in call order (those registered during a trigger last).
+  IVisCallbackHandler_cl* GetCallback(int i) const;
 
   // Calls every handler registered when the trigger starts and still registered
-  // when its turn comes; handlers added meanwhile wait for the next trigger.
+  // when its turn comes. A handler may register, deregister or destroy itself or
+  // any other handler, trigger the callback again, or destroy the callback itself
+  // (every running trigger then ends at once). Handlers registered while the
+  // callback is being triggered (also one that went and came back) join when the
+  // outermost trigger ends, behind those of their key. A trigger costs time in
+  // proportion to the handlers and allocates nothing.
   void TriggerCallbacks(IVisCallbackDataObject_cl* pData = nullptr);
 
   int GetCallbackNumber() const { return m_iCallbackNumber; }
@@ -54,9 +63,27 @@ class VBASE_IMPEXP VCallback {
   static void SetRegistrationObserver(RegistrationObserver observer);
 
  private:
+  // A running trigger, on the stack of TriggerCallbacks; the innermost one is linked
+  // to the ones it runs inside.
+  struct Walk {
+    Walk* m_pOuter;
+    bool m_bCallbackGone;  // a handler destroyed the callback
+  };
+  static constexpr size_t WAITING = (size_t)-1;
+  // Outside triggers: the holes go and the waiting handlers take their places.
+  void Settle() const;
+  void Compact() const;
+  void Place(IVisCallbackHandler_cl* pHandler) const;
+
   int m_iCallbackNumber;
   const char* m_szName;
-  std::vector<IVisCallbackHandler_cl*> m_Handlers;
+  // Call order, sorted by key. While a trigger runs nothing moves in it: a handler
+  // that leaves leaves a hole (null), one that comes waits in m_Waiting.
+  mutable std::vector<IVisCallbackHandler_cl*> m_Handlers;
+  mutable std::vector<IVisCallbackHandler_cl*> m_Waiting;
+  mutable VPointerMap<size_t, true> m_Index;  // each handler's place in m_Handlers, or WAITING
+  mutable size_t m_iHoles = 0;
+  Walk* m_pWalk = nullptr;
   unsigned m_iTriggerDepth = 0;
 };
 

@@ -4,13 +4,18 @@
 // followed: a look-up with the address of an object that is gone is safe and answers
 // whatever the map holds for that address. The engine keeps the membership of its
 // entity list and of its live particle effects in such maps.
+//
+// By default the slots follow the addresses within 64 KiB blocks (see Home), which suits
+// objects of a few hundred bytes and more made one after another (entities, effects).
+// With bSpread the whole address is mixed instead, for keys that may be small objects
+// lying close together (a slot per 256 bytes would gather them into one long run).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-template <class T>
+template <class T, bool bSpread = false>
 class VPointerMap {
  public:
   size_t Size() const { return m_iSize; }
@@ -92,11 +97,12 @@ class VPointerMap {
   };
 
   size_t Home(const void* key) const {
+    const uint64_t a = (uint64_t)(uintptr_t)key;
+    if (bSpread) return (size_t)(((a ^ (a >> 32)) * 0x9E3779B97F4A7C15ull) >> 24) & m_iMask;
     // Objects made one after another lie side by side in memory: within a 64 KiB
     // block the slots follow the addresses (one per 256 bytes), so entering or
     // finding a run of such objects walks the array forwards; the blocks themselves
     // are scattered over the array.
-    const uint64_t a = (uint64_t)(uintptr_t)key;
     return (size_t)((((a >> 16) * 0x9E3779B97F4A7C15ull) >> 32) + (a >> 8)) & m_iMask;
   }
 

@@ -165,7 +165,7 @@ bool VisVariable_cl::Parse(const char* text, void* dest) const {
       *(int*)dest = m_iType == VULPTYPE_BOOL ? (p.b ? 1 : 0) : p.i;
       break;
     case VVARSTORE_UINT: *(unsigned int*)dest = p.u; break;
-    case VVARSTORE_BOOL: *(bool*)dest = p.b; break;
+    case VVARSTORE_BOOL: *(bool*)dest = m_iType == VULPTYPE_ENUM ? p.i != 0 : p.b; break;
     case VVARSTORE_FLOAT: *(float*)dest = p.f; break;
     case VVARSTORE_VEC3: *(hkvVec3*)dest = p.v; break;
     case VVARSTORE_COLOR: *(VColorRef*)dest = p.c; break;
@@ -205,7 +205,12 @@ bool VisVariable_cl::GetValue(VTypedObject* pObj, VString& value) const {
       return true;
     }
     case VVARSTORE_UINT: value.Format("%u", *(const unsigned int*)src); return true;
-    case VVARSTORE_BOOL: value = *(const bool*)src ? "TRUE" : "FALSE"; return true;
+    case VVARSTORE_BOOL:
+      if (m_iType == VULPTYPE_ENUM && GetEnumName(*(const bool*)src ? 1 : 0))
+        value = GetEnumName(*(const bool*)src ? 1 : 0);
+      else
+        value = *(const bool*)src ? "TRUE" : "FALSE";
+      return true;
     case VVARSTORE_FLOAT: value = VStringUtil::FormatFloat(*(const float*)src); return true;
     case VVARSTORE_VEC3: {
       const hkvVec3& v = *(const hkvVec3*)src;

@@ -18,7 +18,7 @@ class VTypedObject;
 enum VisVariableType_e {
   VULPTYPE_INT = 0,
   VULPTYPE_FLOAT = 2,
-  VULPTYPE_ENUM = 4,           // member int: index into the comma-separated item list
+  VULPTYPE_ENUM = 4,           // member int: index into the comma-separated item list (a bool member: two items)
   VULPTYPE_BOOL = 5,
   VULPTYPE_VECTOR_FLOAT = 7,   // hkvVec3
   VULPTYPE_FILENAME = 9,       // a file name the editor picks; not bound to a member
@@ -138,7 +138,7 @@ struct VVarStorageOf<E> { static constexpr VisVariableStorage_e value = VVARSTOR
 constexpr bool VVarStorageFits(int type, VisVariableStorage_e s) {
   switch (type) {
     case VULPTYPE_INT: return s == VVARSTORE_INT || s == VVARSTORE_UINT;
-    case VULPTYPE_ENUM: return s == VVARSTORE_INT;
+    case VULPTYPE_ENUM: return s == VVARSTORE_INT || s == VVARSTORE_BOOL;  // a bool: an enumeration of two items
     case VULPTYPE_FLOAT: return s == VVARSTORE_FLOAT;
     case VULPTYPE_BOOL: return s == VVARSTORE_BOOL || s == VVARSTORE_INT;
     case VULPTYPE_VECTOR_FLOAT: return s == VVARSTORE_VEC3;

@@ -4,7 +4,7 @@
 #include "Vision/Renderer/VisionRenderLoop_cl.h"
 #include "Vision/Renderer/VisionVisibilityCollector_cl.h"
 
-V_IMPLEMENT_DYNAMIC(VForwardRenderingSystem, IVRendererNode, nullptr)
+V_IMPLEMENT_DYNCREATE(VForwardRenderingSystem, IVRendererNode, nullptr)
 
 void VForwardRenderingSystem::InitializeRenderer() {
   if (m_bInitialized) return;

@@ -15,7 +15,7 @@ class VISION_APIFUNC VForwardRenderingSystem : public IVRendererNode {
   VVIDEO_Multisample GetMultisampling() const { return m_eMultisample; }
   int GetMultisamplingChangeCount() const { return m_iMultisampleChanges; }
 
-  V_DECLARE_DYNAMIC(VForwardRenderingSystem)
+  V_DECLARE_DYNCREATE(VForwardRenderingSystem)
 
  private:
   VVIDEO_Multisample m_eMultisample = VVIDEO_MULTISAMPLE_OFF;

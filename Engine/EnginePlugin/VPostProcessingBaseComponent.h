@@ -28,6 +28,10 @@ class VISION_APIFUNC VPostProcessingBaseComponent : public IVObjectComponent {
   float GetPriority() const { return m_fPriority; }
   void SetPriority(float p) { m_fPriority = p; }
 
+  // The editor properties every post-processor's list starts with: the engine's own
+  // post-processors show none, so the builder adds nothing.
+  static void VPostProcessingBaseComponent_BuildVarList(VisVariableList_cl* pList) {}
+
   V_DECLARE_DYNAMIC(VPostProcessingBaseComponent)
 
  protected:

@@ -104,6 +104,16 @@ bool VisBaseEntity_cl::SetCustomTextureSet(VisSurfaceTextureSet_cl* pSet) {
 
 VisSurfaceTextureSet_cl* VisBaseEntity_cl::GetCustomTextureSet() const { return m_spCustomTextureSet.GetPtr(); }
 
+const std::vector<VisSurfacePtr>* VisBaseEntity_cl::GetSurfaceArray() const {
+  if (m_spCustomTextureSet && m_spCustomTextureSet->GetSurfaceCount() > 0) return &m_spCustomTextureSet->GetSurfaces();
+  return m_spMesh ? &m_spMesh->GetSurfaces() : nullptr;
+}
+
+void VisBaseEntity_cl::SetCustomProjectionMatrixForForegroundObject(const hkvMat4* pMatrix) {
+  m_bForegroundObject = pMatrix != nullptr;
+  if (pMatrix) m_ForegroundProjection = *pMatrix;
+}
+
 VisSurfaceTextureSet_cl* VisBaseEntity_cl::CreateCustomTextureSet(bool bCopy) const {
   return m_spMesh ? new VisSurfaceTextureSet_cl(m_spMesh, bCopy) : nullptr;
 }

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "Base/hkvMat4.h"
 #include "Vision/Animation/IVisAnimEventListener_cl.h"
 #include "Vision/Renderer/VisObject3DVisData_cl.h"
+#include "Vision/Renderer/VisSurface_cl.h"
 #include "Vision/VWeakRef.h"
 #include "Vision/VisObject3D_cl.h"
 
@@ -78,6 +80,14 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
   // A new set for the entity's mesh (copies of its surfaces when bCopy); null without a mesh.
   // The entity does not take it: SetCustomTextureSet does.
   VisSurfaceTextureSet_cl* CreateCustomTextureSet(bool bCopy) const;
+  // The surfaces the entity is drawn with, by index: its custom set's (when it has a
+  // surface list), else its mesh's; null without a mesh.
+  const std::vector<VisSurfacePtr>* GetSurfaceArray() const;
+  // A foreground object (a weapon held before the camera) is drawn with a projection
+  // matrix of its own; null makes it an ordinary object again.
+  void SetCustomProjectionMatrixForForegroundObject(const hkvMat4* pMatrix);
+  const hkvMat4* GetCustomProjectionMatrixForForegroundObject() const { return m_bForegroundObject ? &m_ForegroundProjection : nullptr; }
+  bool IsForegroundObject() const { return m_bForegroundObject; }
   // Whether the submesh of a surface is drawn (all are by default; bad indices: nothing, true).
   void SetSubmeshVisibleState(int iSurface, bool bVisible);
   bool GetSubmeshVisibleState(int iSurface) const;
@@ -216,6 +226,8 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
   VSmartPtr<VisSurfaceTextureSet_cl> m_spCustomTextureSet;
   std::vector<bool> m_HiddenSubmeshes;  // by surface index; empty: all drawn
   float m_fAlpha = 1.0f;
+  bool m_bForegroundObject = false;
+  hkvMat4 m_ForegroundProjection;
   std::map<std::string, std::string> m_Properties;
   int m_iEntityTag = 0;
   VisObject3DVisData_cl m_VisData{this, VisObject3DVisData_cl::OBJECT_ENTITY};

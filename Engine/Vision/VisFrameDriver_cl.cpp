@@ -106,9 +106,7 @@ void VisFrameDriver_cl::RenderFrame(float dt) {
     m_pRenderFunc(dt, m_pRenderUserData);
     return;
   }
-  static const unsigned int entries[] = {VRH_PRE_RENDERING, VRH_POST_OPAQUE_GEOMETRY, VRH_PRE_TRANSPARENT_PASS_GEOMETRY,
-                                         VRH_PRE_SCREENMASKS, VRH_AFTER_RENDERING};
-  for (unsigned int entry : entries) {
+  for (unsigned int entry : kVisFrameHookEntries) {
     VisRenderHookDataObject_cl data(&Vision::Callbacks.OnRenderPassHook, entry);
     Vision::Callbacks.OnRenderPassHook.TriggerCallbacks(&data);
   }

@@ -38,7 +38,15 @@ int MessageBoxA(HWND, const char* text, const char* caption, UINT type) {
   return IDOK;
 }
 
-void OutputDebugStringA(const char* text) { VTrace::Add("debugger", text ? text : ""); }
+namespace {
+bool s_bDebuggerAttached = true;
+}  // namespace
+
+void OutputDebugStringA(const char* text) {
+  if (s_bDebuggerAttached) VTrace::Add("debugger", text ? text : "");
+}
+
+void SetDebuggerAttached(bool attached) { s_bDebuggerAttached = attached; }
 
 int WinCRT::rand() {
   s_randState = s_randState * 214013u + 2531011u;

@@ -33,8 +33,11 @@ typedef void* HWND;
 // Message boxes are recorded (trace channel "messagebox": "title|text|flags") and
 // printed when echo is on; they never block and answer IDOK.
 VISION_APIFUNC int MessageBoxA(HWND hwnd, const char* text, const char* caption, UINT type);
-// Debugger output is recorded on the trace channel "debugger".
+// Debugger output is recorded on the trace channel "debugger" while a debugger is
+// attached (the default); a program that runs without one (a benchmark of frames)
+// detaches it, and the output then goes nowhere.
 VISION_APIFUNC void OutputDebugStringA(const char* text);
+VISION_APIFUNC void SetDebuggerAttached(bool attached);
 
 // The original platform's C run-time generator: state = state * 214013 + 2531011,
 // output (state >> 16) & 0x7FFF, seed 1 at start.

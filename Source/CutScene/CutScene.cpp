@@ -8,20 +8,96 @@
 #include "Vision/VisBaseEntity_cl.h"
 #include "Vision/Vision.h"
 
+// A running call into the cut scene, made by every operation that reaches the clips
+// (and so, perhaps, the host). Such calls nest when a handler calls the cut scene
+// again. Groups let go of meanwhile wait in the outermost call, which frees them when
+// it returns; a cut scene destroyed meanwhile tells every running call, which then
+// ends without touching it.
+class CutScene::Dispatch {
+ public:
+  explicit Dispatch(CutScene& cs) : m_pCutScene(&cs), m_pOuter(cs.m_pDispatch) { cs.m_pDispatch = this; }
+  ~Dispatch() {
+    if (m_pCutScene) m_pCutScene->m_pDispatch = m_pOuter;
+    for (CutSceneGroup* g : m_Retired) delete g;
+  }
+  Dispatch(const Dispatch&) = delete;
+  Dispatch& operator=(const Dispatch&) = delete;
+
+  bool CutSceneGone() const { return m_pCutScene == nullptr; }
+  Dispatch* Outermost() {
+    Dispatch* d = this;
+    while (d->m_pOuter) d = d->m_pOuter;
+    return d;
+  }
+
+  CutScene* m_pCutScene;
+  Dispatch* m_pOuter;
+  std::vector<CutSceneGroup*> m_Retired;  // owned; only the outermost call holds any
+};
+
 CutScene::CutScene() : m_spCamera(new CutSceneCamera()) {
   if (Vision::Editor.IsInEditor()) Vision::Callbacks.OnPerFrameSceneUpdate.RegisterCallback(this);
 }
 
 CutScene::~CutScene() {
   m_spCamera = nullptr;
-  Release();
+  if (m_pDispatch) {
+    // Destroyed by code that a clip reached: the clips on the stack stay until the
+    // outermost call returns, without their cut scene.
+    Dispatch* outermost = m_pDispatch->Outermost();
+    for (CutSceneGroup* g : m_Groups) outermost->m_Retired.push_back(g);
+    m_Groups.clear();
+    for (CutSceneGroup* g : outermost->m_Retired) g->Retire(true);
+    for (Dispatch* d = m_pDispatch; d; d = d->m_pOuter) d->m_pCutScene = nullptr;
+    m_pDispatch = nullptr;
+  } else {
+    Release();
+  }
   // Deregistering is harmless when the cut scene was made outside the editor.
   Vision::Callbacks.OnPerFrameSceneUpdate.DeregisterCallback(this);
 }
 
+void CutScene::RetireGroup(CutSceneGroup* pGroup) {
+  if (!m_pDispatch) {
+    delete pGroup;
+    return;
+  }
+  pGroup->Retire(false);
+  m_pDispatch->Outermost()->m_Retired.push_back(pGroup);
+}
+
 void CutScene::Release() {
-  for (CutSceneGroup* g : m_Groups) delete g;
-  m_Groups.clear();
+  std::vector<CutSceneGroup*> groups;
+  groups.swap(m_Groups);
+  ++m_iTimelines;
+  for (CutSceneGroup* g : groups) RetireGroup(g);
+}
+
+template <class F>
+void CutScene::ForEachGroup(F&& fn) {
+  Dispatch dispatch(*this);
+  const uint32_t timelines = m_iTimelines, moves = m_iPlayHeadMoves;
+  for (size_t i = 0; i < m_Groups.size(); ++i) {
+    CutSceneGroup* g = m_Groups[i];
+    const uint32_t changes = m_iGroupChanges;
+    fn(g);
+    // Released, read again, stopped or sought meanwhile: the walk is over.
+    if (dispatch.CutSceneGone() || m_iTimelines != timelines || m_iPlayHeadMoves != moves) return;
+    if (m_iGroupChanges == changes) continue;
+    // Groups were added or removed: go on after this one wherever it stands now; a
+    // group that left had its follower moved into its place.
+    size_t at = 0;
+    while (at < m_Groups.size() && m_Groups[at] != g) ++at;
+    if (at < m_Groups.size()) i = at;
+    else --i;  // wraps below 0 and back with the loop's step
+  }
+}
+
+void CutScene::MovedPlayHead() {
+  ++m_iPlayHeadMoves;
+  // The walks running in the groups end after their current clip.
+  if (m_pDispatch)
+    for (CutSceneGroup* g : m_Groups) g->StopRunningWalks();
 }
 
 void CutScene::SetPlayer(VisBaseEntity_cl* pPlayer) { m_wpPlayer = pPlayer; }
@@ -51,11 +127,17 @@ bool CutScene::OnUpdate(float dt) {
       return true;
     case CUTSCENE_READY:
       return true;
-    case CUTSCENE_PLAYING:
+    case CUTSCENE_PLAYING: {
+      Dispatch dispatch(*this);
+      const uint32_t timelines = m_iTimelines, moves = m_iPlayHeadMoves;
       Call(step);
+      if (dispatch.CutSceneGone()) return false;
+      // Stopped, sought or read again by a handler: the play head stays where that put it.
+      if (m_iTimelines != timelines || m_iPlayHeadMoves != moves) return true;
       m_fCurrentTime += step;
       if (Vision::Editor.IsInEditor() && m_spCamera) m_spCamera->Update(step);
       break;
+    }
     default:
       break;
   }
@@ -76,6 +158,7 @@ hkvVec3 CutScene::GetCameraTarget() const {
 float CutScene::LoadCamera() { return m_spCamera ? m_spCamera->LoadCamera(m_sCameraPath, GetCameraTarget()) : 0.0f; }
 
 void CutScene::OnEvent(int event, void* pUnused) {
+  Dispatch dispatch(*this);
   if (Vision::Editor.IsInEditor()) {
     IVTimer* timer = Vision::GetTimer();
     bool unfreeze = true;
@@ -94,11 +177,13 @@ void CutScene::OnEvent(int event, void* pUnused) {
       if (unfreeze && timer->IsFrozen()) {
         timer->SetFrozen(false);
         Resume();
+        if (dispatch.CutSceneGone()) return;
       }
     }
     if (!timer->IsFrozen() && event == CUTSCENE_PAUSED) {
       timer->SetFrozen(true);
       Paused();
+      if (dispatch.CutSceneGone()) return;
       m_eCurrentPlayEvent = CUTSCENE_PAUSED;
       return;
     }
@@ -106,12 +191,16 @@ void CutScene::OnEvent(int event, void* pUnused) {
   if (event == CUTSCENE_EVENT_STOP) {
     CutSceneHostRequest::PlayerVisible(true);
     OutputDebugStringA("cutscene visible player\n");
+    if (dispatch.CutSceneGone()) return;
     CutSceneHostRequest::MonsterVisible(true);
     OutputDebugStringA("cutscene visible monster\n");
+    if (dispatch.CutSceneGone()) return;
     End(false);
+    if (dispatch.CutSceneGone()) return;
     m_eCurrentPlayEvent = CUTSCENE_STOPPED;
   } else if (event == CUTSCENE_EVENT_STOP_SOUND) {
     StopSound();
+    if (dispatch.CutSceneGone()) return;
     m_eCurrentPlayEvent = CUTSCENE_STOPPED;
   } else {
     m_eCurrentPlayEvent = event;
@@ -120,67 +209,78 @@ void CutScene::OnEvent(int event, void* pUnused) {
 
 void CutScene::Call(float step) {
   VisBaseEntity_cl* player = GetPlayer();
-  for (size_t i = 0; i < m_Groups.size(); ++i) m_Groups[i]->Call(player, m_fCurrentTime, step);
+  const float t = m_fCurrentTime;
+  ForEachGroup([&](CutSceneGroup* g) { g->Call(player, t, step); });
 }
 
 void CutScene::CallOnly() {
   VisBaseEntity_cl* player = GetPlayer();
-  for (size_t i = 0; i < m_Groups.size(); ++i)
-    for (CutSceneClip* c : m_Groups[i]->GetClipVec()) c->Call(player);
+  ForEachGroup([&](CutSceneGroup* g) { g->CallOnly(player); });
 }
 
 void CutScene::End(bool bReachedEnd) {
-  for (size_t i = 0; i < m_Groups.size(); ++i) m_Groups[i]->End(bReachedEnd);
+  Dispatch dispatch(*this);
+  ForEachGroup([&](CutSceneGroup* g) { g->End(bReachedEnd); });
+  if (dispatch.CutSceneGone()) return;
   m_fCurrentTime = 0.0f;
   m_eCurrentPlayEvent = CUTSCENE_STOPPED;
   if (m_spCamera) m_spCamera->StopFade();
+  MovedPlayHead();
 }
 
 void CutScene::Stop() {
+  Dispatch dispatch(*this);
   End(false);
+  if (dispatch.CutSceneGone()) return;
   // Restores the clips' loaded state; after a chunk-file load there is no name
   // and the loaded groups stay.
   if (!m_sFileName.IsEmpty()) XMLFileLoad(m_sFileName);
 }
 
+void CutScene::PreLoadGroups() {
+  ForEachGroup([](CutSceneGroup* g) { g->PreLoad(); });
+}
+
 void CutScene::Paused() {
-  for (size_t i = 0; i < m_Groups.size(); ++i) m_Groups[i]->Paused();
+  ForEachGroup([](CutSceneGroup* g) { g->Paused(); });
 }
 
 void CutScene::Resume() {
-  for (size_t i = 0; i < m_Groups.size(); ++i) m_Groups[i]->Resume();
+  ForEachGroup([](CutSceneGroup* g) { g->Resume(); });
 }
 
 void CutScene::UpdateTimeStamp() {
-  for (size_t i = 0; i < m_Groups.size(); ++i) m_Groups[i]->UpdateTimeStamp();
+  ForEachGroup([](CutSceneGroup* g) { g->UpdateTimeStamp(); });
 }
 
 void CutScene::StopSound() {
-  for (size_t i = 0; i < m_Groups.size(); ++i) m_Groups[i]->StopSound();
+  ForEachGroup([](CutSceneGroup* g) { g->StopSound(); });
 }
 
 void CutScene::SetCurrentTime(float t) {
   if (!hkvMath::isFinite(t)) return;
+  Dispatch dispatch(*this);
   m_fCurrentTime = t;
   if (Vision::Editor.IsInEditor() && !Vision::GetTimer()->IsFrozen()) {
     Vision::GetTimer()->SetFrozen(true);
     Paused();
+    if (dispatch.CutSceneGone()) return;
   }
   m_eCurrentPlayEvent = CUTSCENE_PAUSED;
   if (m_spCamera) {
     m_spCamera->SeekCamera(t);
     m_spCamera->SeekFade(t);
   }
-  for (size_t i = 0; i < m_Groups.size(); ++i)
-    for (CutSceneClip* c : m_Groups[i]->GetClipVec()) c->SetCurrentTime(t - c->GetStartTime());
+  ForEachGroup([t](CutSceneGroup* g) { g->SetCurrentTime(t); });
+  if (dispatch.CutSceneGone()) return;
+  MovedPlayHead();
   if (t == 0.0f) m_eCurrentPlayEvent = CUTSCENE_STOPPED;
 }
 
 void CutScene::SetCutSceneSpeed(float speed) {
   if (!hkvMath::isFinite(speed)) return;
   m_fSpeed = speed;
-  for (size_t i = 0; i < m_Groups.size(); ++i)
-    for (CutSceneClip* c : m_Groups[i]->GetClipVec()) c->SetCutSceneSpeed(speed);
+  ForEachGroup([speed](CutSceneGroup* g) { g->SetCutSceneSpeed(speed); });
 }
 
 bool CutScene::IsPreLoadFinished() const {

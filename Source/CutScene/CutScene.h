@@ -4,8 +4,17 @@
 // frame; inside the level editor it hooks the engine's per-frame callback itself
 // and previews the camera animation and the fades through its own camera object.
 // Files: docs/formats/cutscene.md; host guide: docs/cutscenes.md.
+//
+// Everything that goes to the clips may reach the host, and the host may stop,
+// read again, release, edit or destroy the cut scene from its handler. Groups and
+// clips let go of meanwhile are freed when the outermost call into the cut scene
+// returns; a walk over the groups ends once the time line was released or replaced;
+// a frame whose play head was moved (stop, seek) or whose time line was replaced
+// does not advance the play head; a cut scene destroyed from a handler ends every
+// running call at once (its clips then answer null for GetCutScene).
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "Base/VCallback.h"
@@ -151,6 +160,17 @@ class V_EXPORT CutScene : public IVisCallbackHandler_cl {
 
  private:
   struct Timeline;
+  // A running call into the cut scene, on the stack; see CutScene.cpp.
+  class Dispatch;
+  // Calls fn on each group in layer order, surviving what the calls do to the list.
+  template <class F>
+  void ForEachGroup(F&& fn);
+  // Lets go of a group that a running call may still be inside.
+  void RetireGroup(CutSceneGroup* pGroup);
+  // The play head jumped (an end or a seek): running walks end.
+  void MovedPlayHead();
+  // Every group's PreLoad.
+  void PreLoadGroups();
   bool ReadXml(TiXmlDocument& doc, Timeline& t) const;
   bool ReadChunk(VChunkFile& file, Timeline& t, VString& error) const;
   void Adopt(Timeline& t);
@@ -175,4 +195,8 @@ class V_EXPORT CutScene : public IVisCallbackHandler_cl {
   int m_eCurrentPlayEvent = CUTSCENE_STOPPED;
   VisBaseEntityWeakRef m_wpPlayer;
   VString m_sFileName;
+  Dispatch* m_pDispatch = nullptr;  // the innermost running call
+  uint32_t m_iTimelines = 0;        // counts the releases of the time line
+  uint32_t m_iGroupChanges = 0;     // counts groups added and removed
+  uint32_t m_iPlayHeadMoves = 0;    // counts ends and seeks
 };

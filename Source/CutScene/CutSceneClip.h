@@ -102,7 +102,10 @@ class V_EXPORT CutSceneClip : public IVisCallbackHandler_cl {
   void SetName(const char* name) { m_sName = name; }
   const tagRECT& GetScreen() const { return m_Screen; }
   void SetScreen(const tagRECT& r) { m_Screen = r; }
+  // The owning cut scene; null once it is destroyed while a call into the clip is
+  // still running (clip code that runs after reaching the host tests for it).
   CutScene* GetCutScene() const { return m_pCutScene; }
+  void ForgetCutScene() { m_pCutScene = nullptr; }
   bool IsEnable() const { return m_bEnable; }
   void Enable() { m_bEnable = true; }
   void Disable() { m_bEnable = false; }

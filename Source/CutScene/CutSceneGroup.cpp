@@ -21,44 +21,87 @@ CutSceneGroup::CutSceneGroup() = default;
 CutSceneGroup::~CutSceneGroup() {
   for (CutSceneClip* c : m_Clips) delete c;
   m_Clips.clear();
+  for (CutSceneClip* c : m_RemovedClips) delete c;
+  m_RemovedClips.clear();
+}
+
+template <class F>
+void CutSceneGroup::ForEachClip(F&& fn) {
+  ++m_iWalks;
+  const uint32_t stops = m_iWalkStops;
+  for (size_t i = 0; i < m_Clips.size(); ++i) {
+    CutSceneClip* c = m_Clips[i];
+    const uint32_t changes = m_iListChanges;
+    fn(c);
+    if (m_iWalkStops != stops) break;
+    if (m_iListChanges == changes) continue;
+    // The list changed under the call: go on after the clip wherever it stands now;
+    // a clip that left had its follower moved into its place.
+    size_t at = 0;
+    while (at < m_Clips.size() && m_Clips[at] != c) ++at;
+    if (at < m_Clips.size()) i = at;
+    else --i;  // wraps below 0 and back with the loop's step
+  }
+  if (--m_iWalks == 0 && !m_RemovedClips.empty()) {
+    std::vector<CutSceneClip*> removed;
+    removed.swap(m_RemovedClips);
+    for (CutSceneClip* c : removed) delete c;
+  }
+}
+
+void CutSceneGroup::Retire(bool bCutSceneGone) {
+  m_bRetired = true;
+  StopRunningWalks();
+  if (!bCutSceneGone) return;
+  for (CutSceneClip* c : m_Clips) c->ForgetCutScene();
+  for (CutSceneClip* c : m_RemovedClips) c->ForgetCutScene();
 }
 
 void CutSceneGroup::Call(VisBaseEntity_cl* pPlayer, float t, float step) {
   const float until = t + step;
-  // By index: a clip may change the list it is in only through the editing
-  // commands, never while the scene plays, but the count is read each time anyway.
-  for (size_t i = 0; i < m_Clips.size(); ++i) {
-    CutSceneClip* c = m_Clips[i];
+  ForEachClip([&](CutSceneClip* c) {
     const float s = c->GetStartTime();
     if (t <= s && s < until)
       c->Call(pPlayer);
     else
       c->Update(step);
-  }
+  });
 }
 
 void CutSceneGroup::Update(float step) {
-  for (size_t i = 0; i < m_Clips.size(); ++i) m_Clips[i]->Update(step);
+  ForEachClip([&](CutSceneClip* c) { c->Update(step); });
 }
 
 void CutSceneGroup::End(bool bReachedEnd) {
-  for (size_t i = 0; i < m_Clips.size(); ++i) m_Clips[i]->End(bReachedEnd);
+  ForEachClip([&](CutSceneClip* c) { c->End(bReachedEnd); });
 }
 
 void CutSceneGroup::Resume() {
-  for (size_t i = 0; i < m_Clips.size(); ++i) m_Clips[i]->Resume();
+  ForEachClip([](CutSceneClip* c) { c->Resume(); });
 }
 
 void CutSceneGroup::Paused() {
-  for (size_t i = 0; i < m_Clips.size(); ++i) m_Clips[i]->Paused();
+  ForEachClip([](CutSceneClip* c) { c->Paused(); });
 }
 
 void CutSceneGroup::PreLoad() {
-  for (size_t i = 0; i < m_Clips.size(); ++i) m_Clips[i]->PreLoad();
+  ForEachClip([](CutSceneClip* c) { c->PreLoad(); });
 }
 
 void CutSceneGroup::UpdateTimeStamp() {
-  for (size_t i = 0; i < m_Clips.size(); ++i) m_Clips[i]->UpdateTimeStamp();
+  ForEachClip([](CutSceneClip* c) { c->UpdateTimeStamp(); });
+}
+
+void CutSceneGroup::CallOnly(VisBaseEntity_cl* pPlayer) {
+  ForEachClip([&](CutSceneClip* c) { c->Call(pPlayer); });
+}
+
+void CutSceneGroup::SetCurrentTime(float t) {
+  ForEachClip([&](CutSceneClip* c) { c->SetCurrentTime(t - c->GetStartTime()); });
+}
+
+void CutSceneGroup::SetCutSceneSpeed(float speed) {
+  ForEachClip([&](CutSceneClip* c) { c->SetCutSceneSpeed(speed); });
 }
 
 CutSceneGroup* CutSceneGroup::Clone() const {
@@ -77,13 +120,16 @@ void CutSceneGroup::SetLayer(int layer) {
 }
 
 void CutSceneGroup::AddClip(CutSceneClip* pClip) {
-  if (pClip) m_Clips.push_back(pClip);
+  if (!pClip) return;
+  m_Clips.push_back(pClip);
+  ++m_iListChanges;
 }
 
 bool CutSceneGroup::DetachClip(CutSceneClip* pClip) {
   for (size_t i = 0; i < m_Clips.size(); ++i)
     if (m_Clips[i] == pClip) {
       m_Clips.erase(m_Clips.begin() + (long)i);
+      ++m_iListChanges;
       return true;
     }
   return false;
@@ -134,19 +180,23 @@ void CutSceneGroup::SortClip() {
 void CutSceneGroup::RemoveClip(int id) {
   for (size_t i = 0; i < m_Clips.size(); ++i)
     if (m_Clips[i]->GetId() == id) {
-      delete m_Clips[i];
+      CutSceneClip* c = m_Clips[i];
       m_Clips.erase(m_Clips.begin() + (long)i);
+      ++m_iListChanges;
+      // A walk may be inside the clip: it goes when the walks are over.
+      if (m_iWalks) m_RemovedClips.push_back(c);
+      else delete c;
       break;
     }
   SortClip();
 }
 
 void CutSceneGroup::StopSound() {
-  for (size_t i = 0; i < m_Clips.size(); ++i) {
-    if (m_Clips[i]->GetKind() != CutSceneClip::Sound) continue;
-    CutSceneHostRequest::FmodEventRemove(static_cast<CutSceneClip_Sound*>(m_Clips[i])->GetPath());
+  ForEachClip([](CutSceneClip* c) {
+    if (c->GetKind() != CutSceneClip::Sound) return;
+    CutSceneHostRequest::FmodEventRemove(static_cast<CutSceneClip_Sound*>(c)->GetPath());
     CutSceneHostRequest::MuteBGM(false);
-  }
+  });
 }
 
 void CutSceneGroup::ImportString(const char* record) { m_sName = CutSceneClip::GetClipImport(record, 1); }
@@ -164,6 +214,7 @@ bool CutSceneGroup::XMLFileLoad(TiXmlElement* pElement, CutScene* pCutScene) {
     if (!clip) continue;  // names no kind: skipped, the ids stay consecutive
     clip->XMLFileLoad(e);
     m_Clips.push_back(clip);
+    ++m_iListChanges;
     clip->SetId(n++);
     clip->SetLayer(m_iLayer);
     clip->SetType(type);
@@ -201,6 +252,7 @@ bool CutSceneGroup::FileLoad(VChunkFile& file, CutScene* pCutScene) {
     CutSceneClip* clip = CutSceneClip::CreateClip(type, pCutScene);
     if (!clip) return false;  // the record's length is unknown: nothing after it can be read
     m_Clips.push_back(clip);
+    ++m_iListChanges;
     if (!clip->FileLoad(file)) return false;
     clip->SetId(i);
     clip->SetLayer(m_iLayer);

@@ -1,8 +1,15 @@
 // One layer of a cut scene's time line: a named row of clips with a box in the
 // editor's time-line view. The group keeps each clip's layer equal to its own and
 // each clip's id equal to the clip's position (AddClip leaves both to its caller).
+//
+// The calls that go to every clip may reach code that changes the group (a clip asks
+// the host, the host stops or edits the cut scene): a clip removed meanwhile is freed
+// only when the group's last such walk has returned, a walk goes on after the clip it
+// called wherever that clip now stands, and a walk over a group that its cut scene
+// let go of (the time line was released or read again) ends after the call.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "Base/VString.h"
@@ -56,6 +63,11 @@ class V_EXPORT CutSceneGroup {
   void RemoveClip(int id);
   void PreLoad();
   void UpdateTimeStamp();
+  // Each clip's Call, whatever its start time.
+  void CallOnly(VisBaseEntity_cl* pPlayer);
+  // The cut scene's seek: each clip's SetCurrentTime with t minus its start time.
+  void SetCurrentTime(float t);
+  void SetCutSceneSpeed(float speed);
   // For each Sound clip: hub member 9 with its path, then member 12 with false.
   void StopSound();
   // Takes the record's second field as the new name.
@@ -72,9 +84,27 @@ class V_EXPORT CutSceneGroup {
   // lies beyond the integers is outside.
   static bool IsPointInScreen(const tagRECT& screen, float x, float y);
 
+  // The cut scene lets go of the group while a walk may still run in it (the group
+  // is freed after the walk); with bCutSceneGone its clips forget the cut scene,
+  // which is being destroyed.
+  void Retire(bool bCutSceneGone);
+  bool IsRetired() const { return m_bRetired; }
+  // The walks over the clips running now end after their current clip (the cut
+  // scene stopped or sought meanwhile).
+  void StopRunningWalks() { ++m_iWalkStops; }
+
  private:
+  // Calls fn on each clip in list order, surviving what the calls do to the list.
+  template <class F>
+  void ForEachClip(F&& fn);
+
   int m_iLayer = -1;
   VString m_sName;
   tagRECT m_Screen{0, 0, 0, 0};
-  std::vector<CutSceneClip*> m_Clips;  // owned
+  std::vector<CutSceneClip*> m_Clips;         // owned
+  std::vector<CutSceneClip*> m_RemovedClips;  // owned: removed during a walk, freed after it
+  unsigned m_iWalks = 0;                      // walks over the clips running now
+  uint32_t m_iListChanges = 0;
+  uint32_t m_iWalkStops = 0;
+  bool m_bRetired = false;
 };

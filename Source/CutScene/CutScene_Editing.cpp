@@ -40,6 +40,7 @@ CutSceneGroup* CutScene::CreateGroup() {
   g->SetLayer(count);
   g->SetName(VString::Formatted("CutSceneGroup %d", count));
   m_Groups.push_back(g);
+  ++m_iGroupChanges;
   return g;
 }
 
@@ -65,6 +66,7 @@ CutSceneGroup* CutScene::CopyGroup(const char* record) {
   CutSceneGroup* g = source->Clone();
   g->SetLayer((int)m_Groups.size());
   m_Groups.push_back(g);
+  ++m_iGroupChanges;
   return g;
 }
 
@@ -109,8 +111,10 @@ bool CutScene::RemoveGroup(const char* record) {
   const int layer = CutSceneText::ToInt(ImportString(record, 0));
   for (size_t i = 0; i < m_Groups.size(); ++i) {
     if (m_Groups[i]->GetLayer() != layer) continue;
-    delete m_Groups[i];
+    CutSceneGroup* g = m_Groups[i];
     m_Groups.erase(m_Groups.begin() + (long)i);
+    ++m_iGroupChanges;
+    RetireGroup(g);  // freed once no call runs inside it
     for (size_t j = 0; j < m_Groups.size(); ++j) {
       m_Groups[j]->SetLayer((int)j);
       m_Groups[j]->SortClip();

@@ -57,7 +57,7 @@ bool CutScene::Save(const char* name) { return IsXmlName(name) ? XMLFileSave(nam
 
 bool CutScene::PreLoad(const char* name) {
   if (name && !XMLFileLoad(name)) return false;
-  for (size_t i = 0; i < m_Groups.size(); ++i) m_Groups[i]->PreLoad();
+  PreLoadGroups();
   return true;
 }
 
@@ -78,8 +78,7 @@ bool CutScene::XMLDocumentLoad(TiXmlDocument& doc, const char* name) {
   }
   Adopt(t);
   m_sFileName = name;
-  if (Vision::Editor.IsInEditor())
-    for (size_t i = 0; i < m_Groups.size(); ++i) m_Groups[i]->PreLoad();
+  if (Vision::Editor.IsInEditor()) PreLoadGroups();
   return true;
 }
 

@@ -1,13 +1,17 @@
 #include "CutScene/MaxCamera.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Base/VChunkFile.h"
 
 namespace {
-// A float of the file; a value that is not finite makes the record unreadable.
-bool ReadFinite(VChunkFile& file, float& v) { return file.ReadFloat(v) && hkvMath::isFinite(v); }
-bool ReadFinite(VChunkFile& file, hkvVec3& v) { return file.ReadVec3(v) && v.isValid(); }
+// A float of the file; a value that is not finite, or lies beyond MAX_FILE_VALUE, makes
+// the record unreadable (so that everything computed from it, and its form written
+// back, stays finite).
+bool InRange(float v) { return hkvMath::isFinite(v) && std::fabs(v) <= MaxCamera::MAX_FILE_VALUE; }
+bool ReadFinite(VChunkFile& file, float& v) { return file.ReadFloat(v) && InRange(v); }
+bool ReadFinite(VChunkFile& file, hkvVec3& v) { return file.ReadVec3(v) && InRange(v.x) && InRange(v.y) && InRange(v.z); }
 }  // namespace
 
 int MaxCamera::GetKeySize(int version) { return version >= VERSION_20150423 ? 56 : 32; }

@@ -33,6 +33,9 @@ class V_EXPORT MaxCamera {
   static constexpr float MIN_NEAR_CLIP = 0.01f;
   // Distance of the look-at target along the key's direction (0x20150423 keys).
   static constexpr float TARGET_DISTANCE = 200.0f;
+  // The largest magnitude a value of a camera record may have (far beyond any world);
+  // a record with a larger one is refused as damaged.
+  static constexpr float MAX_FILE_VALUE = 1e15f;
 
   // Reads one camera record at the file's position (inside the animation's chunk).
   // False on damaged data, with the reason in sError.

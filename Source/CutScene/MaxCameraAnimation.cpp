@@ -119,9 +119,15 @@ void MaxCameraAnimation::SetKeyOffset(const hkvVec3& offset) {
 
 void MaxCameraAnimation::WritePose(const MaxCamera& camera, const MaxCameraAnimationFrame& a, const MaxCameraAnimationFrame& b,
                                    float f, bool bKeepUp) {
-  m_pOwner->SetPose(a.m_vPosition + (b.m_vPosition - a.m_vPosition) * f, a.m_vTarget + (b.m_vTarget - a.m_vTarget) * f,
-                    a.m_fFov + (b.m_fFov - a.m_fFov) * f);
-  if (!bKeepUp) m_pOwner->SetUp(a.m_vUp + (b.m_vUp - a.m_vUp) * f);
+  const hkvVec3 position = a.m_vPosition + (b.m_vPosition - a.m_vPosition) * f;
+  const hkvVec3 target = a.m_vTarget + (b.m_vTarget - a.m_vTarget) * f;
+  const hkvVec3 up = a.m_vUp + (b.m_vUp - a.m_vUp) * f;
+  const float fov = a.m_fFov + (b.m_fFov - a.m_fFov) * f;
+  // Extended far beyond two close keys the pose may leave the numbers: no pose then,
+  // the camera stays where it is.
+  if (!position.isValid() || !target.isValid() || !hkvMath::isFinite(fov) || (!bKeepUp && !up.isValid())) return;
+  m_pOwner->SetPose(position, target, fov);
+  if (!bKeepUp) m_pOwner->SetUp(up);
   if (IVRendererNode* node = VisRenderer_cl::GetInstance().GetCurrentRendererNode()) node->SetClipPlanes(camera.m_fNear, camera.m_fFar);
   m_bPoseWritten = true;
 }
@@ -158,6 +164,6 @@ bool MaxCameraAnimation::Evaluate(float dt) {
   const MaxCameraAnimationFrame& b = first.m_Keys[1];
   const float span = b.m_fTime - a.m_fTime;
   WritePose(first, a, b, span != 0.0f ? (t - a.m_fTime) / span : 0.0f, true);
-  m_pOwner->SetUp(hkvVec3(0, 0, 1));
+  if (m_bPoseWritten) m_pOwner->SetUp(hkvVec3(0, 0, 1));
   return true;
 }

@@ -64,6 +64,13 @@ void ScreenFadeInOut::SetMaskColor(VColorRef color) {
   m_pMask->SetColor(color);
 }
 
+void ScreenFadeInOut::ShowTransparency(float value) {
+  if (!m_pMask) return;
+  const uint8_t alpha = (uint8_t)(255 - (int)(value * 255.99f));
+  m_pMask->SetColor(VColorRef(m_Color.r, m_Color.g, m_Color.b, alpha));
+  m_pMask->SetVisibleBitmask(0xFFFFFFFFu);
+}
+
 void ScreenFadeInOut::Update(float dt) {
   if (!m_bActive) return;
   if (!hkvMath::isFinite(dt)) dt = 0.0f;
@@ -79,16 +86,20 @@ void ScreenFadeInOut::Update(float dt) {
     m_fRate = 0.5f;
     value = m_fTo;
     if (m_iMode != MODE_IN_OUT) {
-      if (m_bKeepState) return;
+      if (m_bKeepState) {
+        // The kept state is the end value, shown on the frame the fade ends: a fade-out
+        // stays fully covered, a fade-in clear.
+        if (value < 1.0f) ShowTransparency(value);
+        else if (m_pMask) m_pMask->SetVisibleBitmask(0);
+        return;
+      }
       SetEnabled(false);
       m_iPhase = PHASE_ENDED;
       return;
     }
   }
-  if (value < 1.0f && m_pMask) {
-    const uint8_t alpha = (uint8_t)(255 - (int)(value * 255.99f));
-    m_pMask->SetColor(VColorRef(m_Color.r, m_Color.g, m_Color.b, alpha));
-    m_pMask->SetVisibleBitmask(0xFFFFFFFFu);
+  if (value < 1.0f) {
+    ShowTransparency(value);
   } else if (m_pMask && !m_bKeepState) {
     m_pMask->SetVisibleBitmask(0);
   }

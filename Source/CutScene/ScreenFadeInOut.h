@@ -48,6 +48,8 @@ class V_EXPORT ScreenFadeInOut : public CameraModifierBase_cl {
 
  private:
   void SetRateFromDuration(float duration);
+  // The mask shows the fade colour at this transparency (1 clear, 0 the full colour).
+  void ShowTransparency(float value);
 
   bool m_bActive = false;
   int32_t m_iPhase = PHASE_ENDED;

@@ -58,6 +58,8 @@ void VGateEntity_cl::Serialize(VArchive& ar) {
 void VGateEntity_cl::InitFunction() {
   GetVisData()->SetVisTestFlags(GetVisData()->GetVisTestFlags() | VISDATA_FLAG_GATE);
   VisBaseEntity_cl::InitFunction();
+  // A door starts closed, also when it is initialised again after it was opened.
+  m_bOpened = false;
   if (!Vision::Editor.IsInEditor()) {
     if (!GetComponentOfType<VDirectingOfEntityComponent>()) AddComponent(new VDirectingOfEntityComponent(0));
     if (!GetComponentOfType<VChangeMaterialController>()) AddComponent(new VChangeMaterialController());
@@ -65,6 +67,7 @@ void VGateEntity_cl::InitFunction() {
       if (vHavokRigidBody* body = GetComponentOfType<vHavokRigidBody>()) {
         body->SetMotionType(vHavokRigidBody::MotionType_FIXED);
         body->SetQualityType(0);
+        body->SetActive(true);  // a closed door blocks the way
       } else {
         vHavokRigidBody::InitTemplate templ;
         templ.m_iMotionType = vHavokRigidBody::KIT_MOTION_FIXED;

@@ -48,6 +48,8 @@
 #include "Effects/GameParticlePrefab_cl.h"
 #include "EventObjects/VGateEntity_cl.h"
 #include "Physics/hkBaseSystem.h"
+#include "Renderer/DistortionRenderLoop_cl.h"
+#include "Renderer/VPostProcessOutline.h"
 #include "Plugin/PerformanceTraveler.h"
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Script/QuenvarelScriptManager.h"
@@ -76,6 +78,9 @@ const std::vector<KeptClass>& KeptClasses() {
       {V_RUNTIME_CLASS(GameParticlePrefab_cl), &GameParticlePrefab_cl::CreateObject},        // 5
       {V_RUNTIME_CLASS(GameParticleEffect_cl), &GameParticleEffect_cl::CreateObject},        // 6
       {V_RUNTIME_CLASS(DecalParticleComponent), &DecalParticleComponent::CreateObject},      // 28
+      {V_RUNTIME_CLASS(VPostProcessOutline), &VPostProcessOutline::CreateObject},            // 34
+      // 35: the distortion loop has no record of its own; its engine base's stands for it.
+      {V_RUNTIME_CLASS(VisionRenderLoop_cl), [] { return static_cast<VTypedObject*>(new DistortionRenderLoop_cl()); }},
       {V_RUNTIME_CLASS(DecalParticlePostProcess), &DecalParticlePostProcess::CreateObject},  // 36
       {V_RUNTIME_CLASS(GameProjectile), &GameProjectile::CreateObject},
       {V_RUNTIME_CLASS(Bullet), &Bullet::CreateObject},

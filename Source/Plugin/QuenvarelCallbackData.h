@@ -116,11 +116,12 @@ class V_EXPORT VMonsterVisibleDataObject_cl : public IVisCallbackDataObject_cl {
   bool m_bVisible;
 };
 
-// Member 12.
+// Member 12. The flag says whether the background music plays: false mutes it.
 class V_EXPORT VMuteBGMDataObject_cl : public IVisCallbackDataObject_cl {
  public:
-  explicit VMuteBGMDataObject_cl(VCallback* sender = nullptr, bool mute = false) : IVisCallbackDataObject_cl(sender), m_bMute(mute) {}
-  bool m_bMute;
+  explicit VMuteBGMDataObject_cl(VCallback* sender = nullptr, bool enableBGM = false)
+      : IVisCallbackDataObject_cl(sender), m_bEnableBGM(enableBGM) {}
+  bool m_bEnableBGM;
 };
 
 // Member 14.

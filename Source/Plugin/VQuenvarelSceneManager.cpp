@@ -386,6 +386,8 @@ void VQuenvarelSceneManager::DeferredSetup() {
   VMaze_cl maze(&QuenvarelCallbacks::Callbacks.OnMazeQuery);
   maze.m_iAnswer = 0;
   QuenvarelCallbacks::Callbacks.OnMazeQuery.TriggerCallbacks(&maze);
+  // The host may have taken the renderer away while it answered (its removal forgets it here).
+  frs = m_pForwardRenderingSystem;
   if (maze.m_iAnswer != 1 || !frs) return;
   if (!m_spScreenBlur) {
     VScreenBlur* blur = new VScreenBlur(frs);

@@ -13,6 +13,7 @@
 #include "Base/VCallback.h"
 #include "EventObjects/IVEventObjectRegistry.h"
 #include "Plugin/VIdentifierMap.h"
+#include "Plugin/VReentrantList.h"
 #include "Base/hkvMath.h"
 #include "Characters/CItemSlotType.h"
 #include "Vision/Renderer/VCompiledTechnique.h"
@@ -465,11 +466,10 @@ class V_EXPORT VQuenvarelSceneManager : public IVisCallbackHandler_cl, public IV
   bool m_bIndexStale = false;
   uint64_t m_iNextListOrder = 0;
   // The interaction boxes among the boxes of type 12, in list order: what the game's Tick
-  // advances every frame, read without touching any other object. A change of the lists
-  // during a frame's ticks is noticed by the change count.
-  std::vector<VInterActionBox*> m_InteractionBoxes;
-  std::vector<VInterActionBox*> m_TickedBoxes;  // kept between frames to spare the allocation
-  uint64_t m_iListChanges = 0;
+  // advances every frame, read without touching any other object. A box's tick may reach
+  // code that lists or removes boxes: one that leaves is not ticked, one that comes waits
+  // for the next frame.
+  VReentrantList<VEventObject> m_InteractionBoxes;
   // The editor's link lines: per frame, the spawn boxes of each event identifier (the first
   // one's position, then each one's next) and the first two points of each type and identifier.
   typedef VIdentifierMap<std::pair<size_t, size_t>> LinkIndex;

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "Base/VFileAccessManager.h"
 #include "Base/VPathHelper.h"
@@ -99,7 +98,7 @@ void VQuenvarelSceneManager::AppendEventObject(VEventObject* o) {
     if (type >= 0 && type < EVENT_BOX_TYPE_COUNT)
       m_SortedEventBoxList[type].push_back(o);
     if (type == eEventBoxType_InteractionObjectBox && o->IsOfType(V_RUNTIME_CLASS(VInterActionBox)))
-      m_InteractionBoxes.push_back(static_cast<VInterActionBox*>(o));
+      m_InteractionBoxes.Add(o);
     if (type < 0 || type >= EVENT_BOX_TYPE_COUNT)
       CDebugLog::GetInstance()->ShowLog(1, "VEventBox(%d): box type %d is unknown; it is listed only among all boxes", o->GetID(), type);
   } else if (IsEventPoint(o)) {
@@ -115,7 +114,6 @@ void VQuenvarelSceneManager::AppendEventObject(VEventObject* o) {
   }
   listing.m_bListed = true;
   listing.m_iOrder = ++m_iNextListOrder;
-  ++m_iListChanges;
   o->GetListing() = listing;
   IndexEventObject(o);
   // Whoever lists an object must hear when it goes away.
@@ -127,14 +125,11 @@ void VQuenvarelSceneManager::RemoveFromLists(VEventObject* o, bool bAllOccurrenc
   UnindexEventObject(o);
   VEventObject::Listing& listing = o->GetListing();
   const int type = listing.m_iType;
-  ++m_iListChanges;
   if (listing.m_bBox) {
     EraseFirst(m_EventBoxList, o, bAllOccurrences);
     if (type >= 0 && type < EVENT_BOX_TYPE_COUNT) EraseFirst(m_SortedEventBoxList[type], o, bAllOccurrences);
-    if (type == eEventBoxType_InteractionObjectBox) {
-      auto it = std::find(m_InteractionBoxes.begin(), m_InteractionBoxes.end(), o);
-      if (it != m_InteractionBoxes.end()) m_InteractionBoxes.erase(it);
-    }
+    // Also from the base's destructor, where the object no longer knows its class.
+    if (type == eEventBoxType_InteractionObjectBox) m_InteractionBoxes.Remove(o);
   } else {
     EraseFirst(m_EventPointList, o, bAllOccurrences);
     if (type >= 0 && type < EVENT_POINT_TYPE_COUNT) EraseFirst(m_SortedEventPointList[type], o, bAllOccurrences);
@@ -167,8 +162,7 @@ void VQuenvarelSceneManager::EmptyEventLists() {
   m_EventPointList.clear();
   for (auto& l : m_SortedEventBoxList) l.clear();
   for (auto& l : m_SortedEventPointList) l.clear();
-  m_InteractionBoxes.clear();
-  ++m_iListChanges;
+  m_InteractionBoxes.Clear();
   m_BoxByID.Clear();
   m_BoxByGenerateID.Clear();
   m_PointByID.Clear();
@@ -466,7 +460,7 @@ int VQuenvarelSceneManager::PlaceEventObjects(const VEventInfoTable& table, int 
   for (int t = 0; t < EVENT_POINT_TYPE_COUNT; ++t)
     if (pointsOfType[t]) m_SortedEventPointList[t].reserve(m_SortedEventPointList[t].size() + pointsOfType[t]);
   if (boxesOfType[eEventBoxType_InteractionObjectBox])
-    m_InteractionBoxes.reserve(m_InteractionBoxes.size() + boxesOfType[eEventBoxType_InteractionObjectBox]);
+    m_InteractionBoxes.Reserve((size_t)m_InteractionBoxes.GetCount() + boxesOfType[eEventBoxType_InteractionObjectBox]);
   size_t points = 0;
   for (size_t n : pointsOfType) points += n;
   const size_t boxes = placements.size() - points;
@@ -538,23 +532,8 @@ void VQuenvarelSceneManager::ClearGateEntitiesList() {
 // Frame work
 
 void VQuenvarelSceneManager::TickInteractionBoxes(float dt) {
-  // The boxes listed when the frame began, each while it is still listed: should a tick
-  // change the lists, the boxes still listed are looked up once per change (a box that
-  // went is not touched).
-  m_TickedBoxes.assign(m_InteractionBoxes.begin(), m_InteractionBoxes.end());
-  uint64_t seen = m_iListChanges;
-  std::unordered_set<VInterActionBox*> listed;
-  bool changed = false;
-  for (VInterActionBox* box : m_TickedBoxes) {
-    if (m_iListChanges != seen) {
-      listed.clear();
-      listed.insert(m_InteractionBoxes.begin(), m_InteractionBoxes.end());
-      seen = m_iListChanges;
-      changed = true;
-    }
-    if (changed && !listed.count(box)) continue;
-    box->Tick(dt);
-  }
+  // Only interaction boxes are listed, and only while they live.
+  m_InteractionBoxes.ForEach([dt](VEventObject* box) { static_cast<VInterActionBox*>(box)->Tick(dt); });
 }
 
 void VQuenvarelSceneManager::DrawEditorLinkLines() {

@@ -3,8 +3,6 @@
 #include "Renderer/VBossDeathDirectionManager.h"
 #include "Renderer/VBossDeathDirectionRenderLoop.h"
 
-V_IMPLEMENT_DYNCREATE(VBossDeathPostProcess, VEntityEffectPostProcessBase, nullptr)
-
 namespace {
 const VEntityEffectPostProcessDesc_t kDesc = {
     .fPriority = 10003000.0f,

@@ -2,12 +2,23 @@
 
 #include <cstring>
 
+#include "Base/VArchive.h"
 #include "Plugin/CDebugLog.h"
 #include "Plugin/VQuenvarelSceneManager.h"
+#include "Renderer/VShaderConstantHelper.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Vision.h"
 
-V_IMPLEMENT_DYNCREATE(VCriticalShotedBlur, VPostProcessFrameBase, nullptr)
+START_VAR_TABLE_BUILDER(VCriticalShotedBlur, VPostProcessingBaseComponent)
+  DEFINE_VAR_ENUM(VCriticalShotedBlur, m_bShow, "Show", "Hide", "Hide,Show", 0, 0)
+  DEFINE_VAR_COLORREF(VCriticalShotedBlur, m_BlurColor, "Color", "128/0/0/255", 0, 0)
+  DEFINE_VAR_FLOAT(VCriticalShotedBlur, m_fIncreaseTime, "IncreaseTime", "0.15f", 0, 0)
+  DEFINE_VAR_FLOAT(VCriticalShotedBlur, m_fDecreaseTime, "DecreaseTime", "0.3f", 0, 0)
+  DEFINE_VAR_FLOAT(VCriticalShotedBlur, m_fWaitMaxTime, "WaitTime", "0.5f", 0, 0)
+  DEFINE_VAR_FLOAT(VCriticalShotedBlur, m_fNear, "Near", "0.3f", 0, 0)
+  DEFINE_VAR_FLOAT(VCriticalShotedBlur, m_fFar, "Far", "0.45f", 0, 0)
+  pList->Add(VisVariable_cl::NewVariable("m_sMaskTextureFile", "Mask Texture File(.dds)", VULPTYPE_FILENAME, -1, VVARSTORE_NONE, 0, "", 2));
+END_VAR_TABLE
 
 VCriticalShotedBlur::VCriticalShotedBlur(IVRendererNode* node) : VPostProcessFrameBase(node, 10002050.0f) {
   if (node) InitializePostProcessor();
@@ -64,6 +75,10 @@ void VCriticalShotedBlur::SetEffectType(int iType) {
   m_fWaitMaxTime = damage ? 1.0f : 0.5f;
 }
 
+void VCriticalShotedBlur::OnVariableValueChanged(VisVariable_cl* pVar, const char* szValue) {
+  if (pVar) OnVariableValueChanged(pVar->GetName(), szValue);
+}
+
 void VCriticalShotedBlur::OnVariableValueChanged(const char* szName, const char* szValue) {
   if (!szName || !szValue) return;
   if (strcmp(szName, "m_bShow") == 0) {
@@ -107,4 +122,40 @@ bool VCriticalShotedBlur::AdvancePulse(float fFrameTime) {
   }
 }
 
-void VCriticalShotedBlur::Execute() { AdvancePulse(Vision::GetTimer()->GetTimeDifference()); }
+void VCriticalShotedBlur::Execute() {
+  IVRendererNode* node = GetOwner();
+  VCompiledShaderPass* pass = m_bIsInitialized && node && m_spTechnique ? m_spTechnique->GetShader(0) : nullptr;
+  if (!pass || !AdvancePulse(Vision::GetTimer()->GetTimeDifference())) return;
+  ActivateContext(m_spTargetContext);
+  VTextureObject* scene = node->GetRendererNodeTexture(0);
+  pass->SetSamplerTexture(0, scene);
+  pass->SetSamplerTexture(1, m_iEffectType == 1 ? m_spDamageTexture.GetPtr() : m_spMaskTexture.GetPtr());
+  VShaderConstantBuffer* buffer = pass->GetConstantBuffer(1);
+  if (!buffer) {
+    pass->ReleaseSamplerTextures();
+    return;
+  }
+  VShaderConstantHelper::SetNamedConstant(buffer, "fBlurIntensity", &m_fIntensity, 1);
+  pass->SetModified();
+  DrawScreenQuad(*pass, scene);
+}
+
+void VCriticalShotedBlur::Serialize(VArchive& ar) {
+  if (ar.IsSaving()) {
+    ar << m_fIncreaseTime << m_fDecreaseTime << m_fWaitMaxTime << m_BlurColor << m_fNear << m_fFar << m_sMaskTextureFile;
+    return;
+  }
+  float rise = 0, fall = 0, wait = 0, nearValue = 0, farValue = 0;
+  VColorRef colour;
+  VString mask;
+  ar >> rise >> fall >> wait >> colour >> nearValue >> farValue >> mask;
+  if (!ArchiveCanBeTaken(ar, "VCriticalShotedBlur", {rise, fall, wait, nearValue, farValue})) return;
+  m_fIncreaseTime = rise;
+  m_fDecreaseTime = fall;
+  m_fWaitMaxTime = wait;
+  m_BlurColor = colour;
+  m_fNear = nearValue;
+  m_fFar = farValue;
+  m_sMaskTextureFile = mask;
+  InitializePostProcessor();
+}

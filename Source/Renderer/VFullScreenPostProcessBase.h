@@ -12,6 +12,10 @@ class VFullScreenPostProcessBase : public VPostProcessFrameBase {
   ~VFullScreenPostProcessBase() override = default;
 
   void DeInitializePostProcessor() override;
+  bool CanAttachToObject(VisTypedEngineObject_cl* pObject, VString& sErrorMsgOut) override {
+    return CanAttachToForwardRenderer(pObject, sErrorMsgOut);
+  }
+  VCompiledTechnique* GetTechnique() const { return m_spTechnique; }
   // Shown: active and the context rendering; hidden: neither.
   void ShowEffect(bool bShow);
   bool GetEffectVisible() const { return m_bShow; }

@@ -3,8 +3,6 @@
 #include "Renderer/VMovementManager.h"
 #include "Renderer/VMovementRenderLoop.h"
 
-V_IMPLEMENT_DYNCREATE(VMovementPostProcess, VEntityEffectPostProcessBase, nullptr)
-
 namespace {
 const VEntityEffectPostProcessDesc_t kDesc = {
     .szClassName = "VMovementPostProcess",

@@ -1,8 +1,11 @@
 #include "Renderer/VPostProcessFrameBase.h"
 
+#include <cmath>
 #include <cstring>
 
+#include "Base/VArchive.h"
 #include "EnginePlugin/PostProcessRenderLoop_cl.h"
+#include "EnginePlugin/VForwardRenderingSystem.h"
 #include "Plugin/CDebugLog.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Vision.h"
@@ -99,4 +102,49 @@ int VPostProcessFrameBase::ParseShowText(const char* szValue) {
   if (strcmp(szValue, "Show") == 0) return 1;
   if (strcmp(szValue, "Hide") == 0) return 0;
   return -1;
+}
+
+bool VPostProcessFrameBase::CanAttachToForwardRenderer(VisTypedEngineObject_cl* pObject, VString& sErrorMsgOut) {
+  if (!VPostProcessingBaseComponent::CanAttachToObject(pObject, sErrorMsgOut)) return false;
+  if (pObject->IsOfType(V_RUNTIME_CLASS(VForwardRenderingSystem))) return true;
+  sErrorMsgOut = "Component can only be added to forward renderers.";
+  return false;
+}
+
+void VPostProcessFrameBase::ActivateContext(VisRenderContext_cl* context) {
+  if (context) context->Activate();
+  VisRenderContext_cl::PerformPendingContextSwitch();
+}
+
+void VPostProcessFrameBase::DrawScreenQuad(VCompiledShaderPass& pass, VTextureObject* drawTexture) {
+  if (IVRendererNode* node = GetOwner()) {
+    IVRender2DInterface* r2d = Vision::RenderLoopHelper.BeginOverlayRendering();
+    r2d->Draw2DBufferWithShader(6, node->GetScreenQuad(), drawTexture, pass);
+    Vision::RenderLoopHelper.EndOverlayRendering();
+  }
+  pass.ReleaseSamplerTextures();
+}
+
+void VPostProcessFrameBase::TakeRendererNode(IVRendererNode* node, bool bAttach) {
+  if (!node) return;
+  m_pRendererNode = node;
+  if (bAttach && !node->HasComponent(this)) node->AddComponent(this);
+}
+
+void VPostProcessFrameBase::WriteRendererNode(VArchive& ar) const { ar << static_cast<const VTypedObject*>(GetOwner()); }
+
+bool VPostProcessFrameBase::ArchiveCanBeTaken(VArchive& ar, const char* szClassName, std::initializer_list<float> values,
+                                              IVRendererNode* pReadNode) {
+  VString reason;
+  if (ar.IsInErrorState()) reason = ar.GetLastError();
+  for (float v : values)
+    if (reason.IsEmpty() && !std::isfinite(v)) reason = "a value is not a number";
+  if (reason.IsEmpty()) return true;
+  CDebugLog::GetInstance()->ShowLog(1, "%s: the archive is damaged (%s); the post-processor stays as it was.", szClassName, reason.AsChar());
+  // Nothing read after this may meet objects of the archive that go now.
+  if (!ar.IsInErrorState()) ar.SetErrorState(reason.AsChar());
+  if (pReadNode && IVRendererNode::IsLiveNode(pReadNode) && pReadNode->GetRefCount() == 0 && pReadNode->GetComponentCount() == 0) {
+    IVRendererNodePtr orphan = pReadNode;  // released here: no one took it
+  }
+  return false;
 }

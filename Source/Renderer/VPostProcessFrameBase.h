@@ -2,13 +2,20 @@
 // Initialisation builds the contexts, loads the shader library (by default
 // "shaders\GameSystem.ShaderLib") and creates the techniques, deactivating the
 // effect on any failure; derived classes fill in the hooks. It also gives the
-// pieces that context creation and removal repeat in every effect.
+// pieces that context creation and removal, drawing, attaching and archives
+// repeat in every effect.
+//
+// The game's post-processor classes name VPostProcessingBaseComponent as the base
+// of their type records (this helper class has none that type queries meet).
 #pragma once
+
+#include <initializer_list>
 
 #include "EnginePlugin/VPostProcessingBaseComponent.h"
 #include "Vision/Renderer/VCompiledTechnique.h"
 
 class VShaderEffectLib;
+class VArchive;
 
 class VPostProcessFrameBase : public VPostProcessingBaseComponent {
  public:
@@ -18,6 +25,14 @@ class VPostProcessFrameBase : public VPostProcessingBaseComponent {
   // library and creates the techniques; the first failure calls SetActive(false)
   // and leaves the effect uninitialised, so that a later call tries again.
   void InitializePostProcessor() override;
+
+  // The screen effects' own attach test: the base must accept the object, and it must
+  // be a forward renderer; otherwise false, and when only the type test failed the
+  // error is "Component can only be added to forward renderers.".
+  bool CanAttachToForwardRenderer(VisTypedEngineObject_cl* pObject, VString& sErrorMsgOut);
+  // The renderer node the post-processor works on (kept after it was taken off the
+  // node; null when none was ever given or the node is gone).
+  IVRendererNode* GetRendererNode() const { return GetOwner(); }
 
   V_DECLARE_DYNAMIC(VPostProcessFrameBase)
 
@@ -59,4 +74,23 @@ class VPostProcessFrameBase : public VPostProcessingBaseComponent {
   void SwitchShown(bool bShow);
   // The editor's value texts of "m_bShow": 1 for "Show", 0 for "Hide", -1 for anything else.
   static int ParseShowText(const char* szValue);
+
+  // Drawing. Activates a context and performs the pending context switch.
+  static void ActivateContext(VisRenderContext_cl* context);
+  // The node's screen quad through the overlay renderer with the draw texture and the
+  // pass, then every sampler texture of the pass released (a pass holds none between frames).
+  void DrawScreenQuad(VCompiledShaderPass& pass, VTextureObject* drawTexture);
+
+  // Archives. A renderer node read from an archive becomes the post-processor's node
+  // (null leaves it as it was); with bAttach it also takes the post-processor as a component.
+  void TakeRendererNode(IVRendererNode* node, bool bAttach);
+  // The node written as an object reference.
+  void WriteRendererNode(VArchive& ar) const;
+  // Whether what an archive gave can be taken: not when the archive is damaged or a
+  // value is not a number. A refusal writes the level-1 log line
+  // "<class>: the archive is damaged (<reason>); the post-processor stays as it was.",
+  // leaves the archive in its error state, and lets go of a renderer node read from it
+  // that nothing holds or carries.
+  static bool ArchiveCanBeTaken(VArchive& ar, const char* szClassName, std::initializer_list<float> values = {},
+                                IVRendererNode* pReadNode = nullptr);
 };

@@ -4,12 +4,16 @@
 #include <cmath>
 #include <cstring>
 
+#include "Base/VArchive.h"
 #include "EnginePlugin/ScratchTexturePool_cl.h"
 #include "Renderer/VPostProcessScreenFocusingRenderLoop.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Vision.h"
 
-V_IMPLEMENT_DYNCREATE(VPostProcessScreenFocusing, VEntityEffectPostProcessBase, nullptr)
+START_VAR_TABLE_BUILDER(VPostProcessScreenFocusing, VPostProcessingBaseComponent)
+  DEFINE_VAR_FLOAT(VPostProcessScreenFocusing, m_fSpeed, "Speed", "0.5", 0, 0)
+  DEFINE_VAR_ENUM(VPostProcessScreenFocusing, m_eState, "State", "Stop", "Stop,AniPlus,AniMinus,Loop,Full", 0, 0)
+END_VAR_TABLE
 
 namespace {
 const VEntityEffectPostProcessDesc_t kDesc = {
@@ -113,6 +117,27 @@ void VPostProcessScreenFocusing::Disable() {
   VEntityEffectPostProcessBase::Disable();
   for (VisRenderContext_cl* c : {m_spDownSampleContext.GetPtr(), m_spCopyContext.GetPtr()})
     if (c) c->SetRenderingEnabled(false);
+}
+
+void VPostProcessScreenFocusing::Serialize(VArchive& ar) {
+  if (ar.IsSaving()) {
+    ar << m_fSpeed;
+    WriteRendererNode(ar);
+    return;
+  }
+  float speed = 0;
+  IVRendererNode* node = nullptr;
+  ar >> speed >> node;
+  if (!ArchiveCanBeTaken(ar, "VPostProcessScreenFocusing", {speed}, node)) return;
+  m_fSpeed = speed;
+  TakeRendererNode(node, true);
+  InitializePostProcessor();
+  m_eState = SCREENFOCUSING_STOP;
+  m_fStrength = 0.0f;
+}
+
+void VPostProcessScreenFocusing::OnVariableValueChanged(VisVariable_cl* pVar, const char* szValue) {
+  if (pVar) OnVariableValueChanged(pVar->GetName(), szValue);
 }
 
 void VPostProcessScreenFocusing::OnVariableValueChanged(const char* szName, const char* szValue) {

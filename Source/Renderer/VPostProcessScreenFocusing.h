@@ -6,6 +6,7 @@
 // the effect and drops every record of its manager.
 #pragma once
 
+#include "Base/VVarTableRegistrar.h"
 #include "Renderer/VEntityEffectPostProcessBase.h"
 #include "Renderer/VScreenFocusingManager.h"
 
@@ -17,6 +18,12 @@ class VPostProcessScreenFocusing : public VEntityEffectPostProcessBase {
 
   void DeInitializePostProcessor() override;
   void Execute() override;
+  bool CanAttachToObject(VisTypedEngineObject_cl* pObject, VString& sErrorMsgOut) override {
+    return CanAttachToForwardRenderer(pObject, sErrorMsgOut);
+  }
+  // The speed (float) and the renderer node: loading joins the node, initialises, then
+  // stops at strength 0.
+  void Serialize(VArchive& ar) override;
 
   // Stores state and speed; Stop switches the effect off, AniPlus starts at strength 0 and
   // AniMinus at 1 (both switch it on); Loop and Full change nothing more.
@@ -31,6 +38,7 @@ class VPostProcessScreenFocusing : public VEntityEffectPostProcessBase {
   VScreenFocusingManager* GetManager() const;
   // The editor's "m_eState": "Stop", "AniPlus" (strength 0), "AniMinus" (1), "Loop" (0), "Full" (1).
   void OnVariableValueChanged(const char* szName, const char* szValue);
+  void OnVariableValueChanged(VisVariable_cl* pVar, const char* szValue) override;
   // Advances the strength by the frame time; false when nothing is to be drawn this frame.
   bool AnimateStrength(float fFrameTime);
 
@@ -43,7 +51,8 @@ class VPostProcessScreenFocusing : public VEntityEffectPostProcessBase {
 
   int m_iWidth = 300, m_iHeight = 600;
 
-  V_DECLARE_DYNCREATE(VPostProcessScreenFocusing)
+  V_DECLARE_SERIAL(VPostProcessScreenFocusing, )
+  V_DECLARE_VARTABLE(VPostProcessScreenFocusing)
 
  protected:
   bool _CreateContext() override;

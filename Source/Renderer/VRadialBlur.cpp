@@ -1,12 +1,18 @@
 #include "Renderer/VRadialBlur.h"
 
+#include "Base/VArchive.h"
 #include "Plugin/SystemOption.h"
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Renderer/VShaderConstantHelper.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Vision.h"
 
-V_IMPLEMENT_DYNCREATE(VRadialBlur, VPostProcessFrameBase, nullptr)
+START_VAR_TABLE_BUILDER(VRadialBlur, VPostProcessingBaseComponent)
+  DEFINE_VAR_FLOAT(VRadialBlur, m_fSampleRange, "SampleRange", "4.0", 0, 0)
+  DEFINE_VAR_FLOAT(VRadialBlur, m_fModulateStart, "ModulateStart", "10.0", 0, 0)
+  DEFINE_VAR_ENUM(VRadialBlur, m_ePlayType, "PlayType", "Static", "Static,Once,Loop,Disable", 0, 0)
+  DEFINE_VAR_FLOAT(VRadialBlur, m_fPlayMaxTime, "PlayTime", "0.5", 0, 0)
+END_VAR_TABLE
 
 VRadialBlur::VRadialBlur(IVRendererNode* node) : VPostProcessFrameBase(node, 10002020.0f) {
   if (node) InitializePostProcessor();
@@ -54,8 +60,7 @@ void VRadialBlur::ShowEffect() {
   if (m_spTargetContext) m_spTargetContext->SetRenderingEnabled(true);
 }
 
-void VRadialBlur::Execute() {
-  const float dt = Vision::GetTimer()->GetTimeDifference();
+bool VRadialBlur::AdvanceStrength(float dt) {
   switch (m_ePlayType) {
     case PLAY_STATIC: m_fCurrentSampleRange = m_fSampleRange; break;
     case PLAY_ONCE:
@@ -64,24 +69,29 @@ void VRadialBlur::Execute() {
         m_fPlayTime = m_fPlayMaxTime;
         SetActive(false);
         if (m_spTargetContext) m_spTargetContext->SetRenderingEnabled(false);
-        return;
+        return false;
       }
       m_fCurrentSampleRange = (1.0f - m_fPlayTime / m_fPlayMaxTime) * m_fSampleRange;
       break;
     case PLAY_LOOP:
       m_fPlayTime += dt;
       if (m_fPlayTime >= m_fPlayMaxTime) m_fPlayTime = 0.0f;
-      m_fCurrentSampleRange = (1.0f - m_fPlayTime / m_fPlayMaxTime) * m_fSampleRange;
+      // A play time of 0 has no fade to run through: the strength stays as it was.
+      if (m_fPlayMaxTime > 0.0f) m_fCurrentSampleRange = (1.0f - m_fPlayTime / m_fPlayMaxTime) * m_fSampleRange;
       break;
-    case PLAY_DISABLE: return;
+    case PLAY_DISABLE: return false;
     default: break;
   }
-  if (m_fCurrentSampleRange <= 0.0f || !m_spTechnique || !GetOwner()) return;
-  if (m_spTargetContext) m_spTargetContext->Activate();
-  VisRenderContext_cl::PerformPendingContextSwitch();
-  VCompiledShaderPass* pass = m_spTechnique->GetShader(0);
-  if (!pass) return;
-  pass->SetSamplerTexture(0, GetOwner()->GetRendererNodeTexture(0));
+  return m_fCurrentSampleRange > 0.0f;
+}
+
+void VRadialBlur::Execute() {
+  IVRendererNode* node = GetOwner();
+  VCompiledShaderPass* pass = m_bIsInitialized && node && m_spTechnique ? m_spTechnique->GetShader(0) : nullptr;
+  if (!pass || !AdvanceStrength(Vision::GetTimer()->GetTimeDifference())) return;
+  ActivateContext(m_spTargetContext);
+  VTextureObject* scene = node->GetRendererNodeTexture(0);
+  pass->SetSamplerTexture(0, scene);
   VShaderConstantBuffer* buffer = pass->GetConstantBuffer(1);
   if (!buffer) {
     pass->ReleaseSamplerTextures();
@@ -94,8 +104,26 @@ void VRadialBlur::Execute() {
   const float w = (float)m_iWidth;
   for (int i = 0; i < 16; ++i) filter[i * 4] = i < 8 ? (float)(i + 1) / w : -(float)(i - 7) / w;
   VShaderConstantHelper::SetNamedConstant(buffer, "g_vFilter", filter, 16 * 4);
-  IVRender2DInterface* r2d = Vision::RenderLoopHelper.BeginOverlayRendering();
-  r2d->Draw2DBufferWithShader(6, GetOwner()->GetScreenQuad(), GetOwner()->GetRendererNodeTexture(0), *pass);
-  Vision::RenderLoopHelper.EndOverlayRendering();
-  pass->ReleaseSamplerTextures();
+  DrawScreenQuad(*pass, scene);
+}
+
+void VRadialBlur::Serialize(VArchive& ar) {
+  if (ar.IsSaving()) {
+    ar << m_fSampleRange << m_fModulateStart << m_fPlayMaxTime;
+    WriteRendererNode(ar);
+    ar << (int32_t)m_ePlayType;
+    return;
+  }
+  float range = 0, modulate = 0, maxTime = 0;
+  IVRendererNode* node = nullptr;
+  int32_t playType = 0;
+  ar >> range >> modulate >> maxTime >> node >> playType;
+  if (!ArchiveCanBeTaken(ar, "VRadialBlur", {range, modulate, maxTime}, node)) return;
+  m_fSampleRange = range;
+  m_fModulateStart = modulate;
+  m_fPlayMaxTime = maxTime;
+  TakeRendererNode(node, true);
+  InitializePostProcessor();
+  m_ePlayType = playType;
+  m_fPlayTime = 0.0f;
 }

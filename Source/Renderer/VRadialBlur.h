@@ -1,7 +1,10 @@
 // Radial blur of the whole screen: a strength that holds, fades out once over a
-// play time, or fades out repeatedly. Priority 10002020.
+// play time, or fades out repeatedly. Each frame that draws, "RadialBlurEffect"
+// gets the scene, "fSampleRange" (the current strength), "fModulateStart" and the
+// sixteen sample steps "g_vFilter" from the width. Priority 10002020.
 #pragma once
 
+#include "Base/VVarTableRegistrar.h"
 #include "Renderer/VPostProcessFrameBase.h"
 
 class VRadialBlur : public VPostProcessFrameBase {
@@ -13,10 +16,21 @@ class VRadialBlur : public VPostProcessFrameBase {
 
   void DeInitializePostProcessor() override;
   void Execute() override;
+  bool CanAttachToObject(VisTypedEngineObject_cl* pObject, VString& sErrorMsgOut) override {
+    return CanAttachToForwardRenderer(pObject, sErrorMsgOut);
+  }
+  // m_fSampleRange, m_fModulateStart, m_fPlayMaxTime (floats), the renderer node (the
+  // post-processor joins it and initialises), then m_ePlayType (int); the play time restarts.
+  void Serialize(VArchive& ar) override;
+  // The strength of the current frame by the play type; false when nothing is drawn.
+  bool AdvanceStrength(float fFrameTime);
 
   // Starts one fade from the full strength to 0 (nothing while the option is off).
   void ShowEffect();
-  void SetMaxTime(float t) { m_fPlayMaxTime = t; }
+  // A play time that is not a number is refused.
+  void SetMaxTime(float t) {
+    if (t == t && t - t == 0.0f) m_fPlayMaxTime = t;
+  }
   float GetMaxTime() const { return m_fPlayMaxTime; }
   int GetPlayType() const { return m_ePlayType; }
   float GetCurrentSampleRange() const { return m_fCurrentSampleRange; }
@@ -29,7 +43,8 @@ class VRadialBlur : public VPostProcessFrameBase {
   float m_fPlayTime = 0.0f;
   int m_ePlayType = PLAY_DISABLE;
 
-  V_DECLARE_DYNCREATE(VRadialBlur)
+  V_DECLARE_SERIAL(VRadialBlur, )
+  V_DECLARE_VARTABLE(VRadialBlur)
 
  protected:
   bool _CreateContext() override;

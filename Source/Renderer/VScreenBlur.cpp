@@ -1,12 +1,20 @@
 #include "Renderer/VScreenBlur.h"
 
+#include <cmath>
+#include <cstring>
+
+#include "Base/VArchive.h"
 #include "EnginePlugin/ScratchTexturePool_cl.h"
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Renderer/VShaderConstantHelper.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Vision.h"
 
-V_IMPLEMENT_DYNCREATE(VScreenBlur, VPostProcessFrameBase, nullptr)
+START_VAR_TABLE_BUILDER(VScreenBlur, VPostProcessingBaseComponent)
+  DEFINE_VAR_FLOAT(VScreenBlur, m_fStartBlur, "StartBlur", "0.0", 0, 0)
+  DEFINE_VAR_FLOAT(VScreenBlur, m_fSpeed, "Speed", "5.0", 0, 0)
+  DEFINE_VAR_ENUM(VScreenBlur, m_eAniType, "AniType", "Stop", "Stop,AddBlur,MinusBlur,Loop", 0, 0)
+END_VAR_TABLE
 
 namespace {
 const char* const kTechniques[4] = {"DownScreen4x4Effect", "GaussXFilterEffect", "GaussYFilterEffect", "ScreenBlurModulateEffect"};
@@ -77,9 +85,13 @@ void VScreenBlur::Disable() {
     if (VisRenderContext_cl* c = GetContext(i)) c->SetRenderingEnabled(false);
 }
 
+void VScreenBlur::SetSpeed(float s) {
+  if (std::isfinite(s)) m_fSpeed = s;
+}
+
 void VScreenBlur::ShowEffect(eScreenBlurAnimationType type, float speed) {
   m_eAniType = type;
-  m_fSpeed = speed;
+  SetSpeed(speed);
   switch (type) {
     case SCREENBLUR_STOP: SetActive(false); break;
     case SCREENBLUR_ADDBLUR: m_fBlur = 0.0f; SetActive(true); Enable(); break;
@@ -88,66 +100,87 @@ void VScreenBlur::ShowEffect(eScreenBlurAnimationType type, float speed) {
   }
 }
 
-bool VScreenBlur::DrawPass(VCompiledTechnique* tech, VTextureObject* tex0, VTextureObject* tex1, const char* constName, const float* values,
-                           int count) {
-  VCompiledShaderPass* pass = tech ? tech->GetShader(0) : nullptr;
-  if (!pass) return false;
-  pass->SetSamplerTexture(0, tex0);
-  if (tex1) pass->SetSamplerTexture(1, tex1);
-  VShaderConstantBuffer* buffer = pass->GetConstantBuffer(1);
-  if (!buffer) {
-    pass->ReleaseSamplerTextures();
-    return false;
-  }
-  if (constName) VShaderConstantHelper::SetNamedConstant(buffer, constName, values, count);
-  if (tex1) {
-    VShaderConstantHelper::SetNamedConstant(buffer, "fBlurIntensity", &m_fBlur, 1);
-    VShaderConstantHelper::SetNamedConstant(buffer, "vBlurColor", m_fTint, 3);
-    const float centre[4] = {0.5f, 0.5f, 0.0f, 0.3f};
-    VShaderConstantHelper::SetNamedConstant(buffer, "vCharacterPos", centre, 4);
-    pass->SetModified();
-  }
-  IVRender2DInterface* r2d = Vision::RenderLoopHelper.BeginOverlayRendering();
-  r2d->Draw2DBufferWithShader(6, GetOwner()->GetScreenQuad(), tex0, *pass);
-  Vision::RenderLoopHelper.EndOverlayRendering();
-  pass->ReleaseSamplerTextures();
-  return true;
+void VScreenBlur::OnVariableValueChanged(VisVariable_cl* pVar, const char* szValue) {
+  if (pVar) OnVariableValueChanged(pVar->GetName(), szValue);
 }
 
-void VScreenBlur::Execute() {
-  const float dt = Vision::GetTimer()->GetTimeDifference();
+void VScreenBlur::OnVariableValueChanged(const char* szName, const char* szValue) {
+  if (!szName || !szValue || strcmp(szName, "m_eAniType") != 0) return;
+  if (strcmp(szValue, "Stop") == 0) {
+    m_eAniType = SCREENBLUR_STOP;
+  } else if (strcmp(szValue, "AddBlur") == 0) {
+    m_eAniType = SCREENBLUR_ADDBLUR;
+    m_fBlur = 0.0f;
+  } else if (strcmp(szValue, "MinusBlur") == 0) {
+    m_eAniType = SCREENBLUR_MINUSBLUR;
+    m_fBlur = 1.0f;
+  } else if (strcmp(szValue, "Loop") == 0) {
+    m_eAniType = SCREENBLUR_LOOP;
+    m_fBlur = 0.0f;
+  }
+}
+
+bool VScreenBlur::AdvanceStrength(float dt) {
   switch (m_eAniType) {
     case SCREENBLUR_STOP:
       m_fBlur = 0.0f;
       Disable();
-      return;
+      return false;
     case SCREENBLUR_ADDBLUR:
       m_fBlur += m_fSpeed * dt;
       if (m_fBlur > 1.0f) m_fBlur = 1.0f;
-      break;
+      return true;
     case SCREENBLUR_MINUSBLUR:
       m_fBlur -= m_fSpeed * dt;
       if (m_fBlur < 0.0f) {
         m_eAniType = SCREENBLUR_STOP;
-        return;
+        return false;
       }
-      break;
+      return true;
     case SCREENBLUR_LOOP:
       m_fBlur += m_fSpeed * dt;
       if (m_fBlur > 1.0f) m_fBlur = 0.0f;
-      break;
-    default: break;
+      return true;
+    default: return true;
   }
-  if (!m_bIsInitialized || !GetOwner()) return;
+}
+
+VCompiledShaderPass* VScreenBlur::BeginPass(int technique, VTextureObject* tex0, VTextureObject* tex1) {
+  VCompiledShaderPass* pass = m_spTechniques[technique] ? m_spTechniques[technique]->GetShader(0) : nullptr;
+  if (!pass) return nullptr;
+  pass->SetSamplerTexture(0, tex0);
+  if (tex1) pass->SetSamplerTexture(1, tex1);
+  if (pass->GetConstantBuffer(1)) return pass;
+  pass->ReleaseSamplerTextures();
+  return nullptr;
+}
+
+void VScreenBlur::Execute() {
   IVRendererNode* node = GetOwner();
+  if (!m_bIsInitialized || !node || !AdvanceStrength(Vision::GetTimer()->GetTimeDifference())) return;
+  VTextureObject* scene = node->GetRendererNodeTexture(0);
+  VisScreenQuadVertex_t* quad = node->GetScreenQuad();
   const float W = (float)m_iWidth, H = (float)m_iHeight;
+
+  // 1. Down-sample into the quarter-size texture, with the quad shrunk to that size.
+  ActivateContext(m_spTargetContext);
+  VCompiledShaderPass* pass = BeginPass(0, scene, nullptr);
+  if (!pass) return;
   float down[16 * 4] = {};
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) {
       down[(r * 4 + c) * 4 + 0] = ((float)c - 1.5f) / W;
       down[(r * 4 + c) * 4 + 1] = ((float)r - 1.5f) / H;
     }
-  if (!DrawPass(m_spTechniques[0], node->GetRendererNodeTexture(0), nullptr, "g_vDown4x4SampleFilter", down, 16 * 4)) return;
+  VShaderConstantHelper::SetNamedConstant(pass->GetConstantBuffer(1), "g_vDown4x4SampleFilter", down, 16 * 4);
+  const float savedX = quad[5].x, savedY = quad[5].y;
+  int qw = 0, qh = 0;
+  m_spTargetContext->GetSize(qw, qh);
+  quad[2].x = quad[3].x = quad[5].x = (float)qw;
+  quad[1].y = quad[4].y = quad[5].y = (float)qh;
+  DrawScreenQuad(*pass, scene);
+
+  // 2. and 3. The Gaussian blurs at quarter size.
   float gauss[13 * 4];
   const float w = (float)(m_iWidth / 4), h = (float)(m_iHeight / 4);
   for (int k = 0; k < 13; ++k) {
@@ -156,13 +189,48 @@ void VScreenBlur::Execute() {
     gauss[k * 4 + 2] = kGaussWeights[k];
     gauss[k * 4 + 3] = 1.0f;
   }
-  m_spContexts[0]->Activate();
-  VisRenderContext_cl::PerformPendingContextSwitch();
-  if (!DrawPass(m_spTechniques[1], m_spScratch[0], nullptr, "g_vGaussFilter", gauss, 13 * 4)) return;
-  m_spContexts[1]->Activate();
-  VisRenderContext_cl::PerformPendingContextSwitch();
-  if (!DrawPass(m_spTechniques[2], m_spScratch[1], nullptr, "g_vGaussFilter", gauss, 13 * 4)) return;
-  m_spContexts[2]->Activate();
-  VisRenderContext_cl::PerformPendingContextSwitch();
-  DrawPass(m_spTechniques[3], node->GetRendererNodeTexture(0), m_spScratch[2], nullptr, nullptr, 0);
+  bool drawn = true;
+  for (int i = 0; i < 2 && drawn; ++i) {
+    ActivateContext(m_spContexts[i]);
+    pass = BeginPass(1 + i, m_spScratch[i], nullptr);
+    drawn = pass != nullptr;
+    if (!drawn) break;
+    VShaderConstantHelper::SetNamedConstant(pass->GetConstantBuffer(1), "g_vGaussFilter", gauss, 13 * 4);
+    DrawScreenQuad(*pass, m_spScratch[i]);
+  }
+
+  // 4. The blend with the scene at full size: the quad gets its corner back first, also
+  // when a pass above could not draw, so that later users of the quad see it unchanged.
+  quad[2].x = quad[3].x = quad[5].x = savedX;
+  quad[1].y = quad[4].y = quad[5].y = savedY;
+  if (!drawn) return;
+  ActivateContext(m_spContexts[2]);
+  pass = BeginPass(3, scene, m_spScratch[2]);
+  if (!pass) return;
+  VShaderConstantBuffer* buffer = pass->GetConstantBuffer(1);
+  VShaderConstantHelper::SetNamedConstant(buffer, "fBlurIntensity", &m_fBlur, 1);
+  VShaderConstantHelper::SetNamedConstant(buffer, "vBlurColor", m_fTint, 3);
+  const float centre[4] = {0.5f, 0.5f, 0.0f, 0.3f};
+  VShaderConstantHelper::SetNamedConstant(buffer, "vCharacterPos", centre, 4);
+  pass->SetModified();
+  DrawScreenQuad(*pass, scene);
+}
+
+void VScreenBlur::Serialize(VArchive& ar) {
+  if (ar.IsSaving()) {
+    ar << m_fStartBlur << m_fSpeed;
+    WriteRendererNode(ar);
+    return;
+  }
+  float start = 0, speed = 0;
+  IVRendererNode* node = nullptr;
+  ar >> start >> speed >> node;
+  if (!ArchiveCanBeTaken(ar, "VScreenBlur", {start, speed}, node)) return;
+  m_fStartBlur = start;
+  m_fSpeed = speed;
+  TakeRendererNode(node, true);
+  InitializePostProcessor();
+  m_eAniType = SCREENBLUR_STOP;
+  m_fBlur = 0.0f;
+  if (VQuenvarelSceneManager::Exists()) VQuenvarelSceneManager::GetInstance()->SetScreenBlur(this);
 }

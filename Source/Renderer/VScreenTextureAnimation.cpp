@@ -5,12 +5,24 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Base/VArchive.h"
 #include "EnginePlugin/ScratchTexturePool_cl.h"
 #include "Plugin/VQuenvarelSceneManager.h"
+#include "Renderer/VShaderConstantHelper.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Vision.h"
+#include "Windows/VWindows.h"
 
-V_IMPLEMENT_DYNCREATE(VScreenTextureAnimation, VPostProcessFrameBase, nullptr)
+START_VAR_TABLE_BUILDER(VScreenTextureAnimation, VPostProcessingBaseComponent)
+  DEFINE_VAR_ENUM(VScreenTextureAnimation, m_bShow, "Show", "Hide", "Hide,Show", 0, 0)
+  DEFINE_VAR_FLOAT(VScreenTextureAnimation, m_fBlendSpeed, "BlendSpeed", "1.0f", 0, 0)
+  for (int i = 0; i < VScreenTextureAnimation::MAX_BLEND_TEXTURES; ++i) {
+    char name[40], description[64];
+    snprintf(name, sizeof(name), "m_strBlendTextureName[%d]", i);
+    snprintf(description, sizeof(description), "Filename of the ScreenBlend Texture %d", i + 1);
+    pList->Add(VisVariable_cl::NewVariable(name, description, VULPTYPE_FILENAME, -1, VVARSTORE_NONE, 0, "<<empty>>", 2));
+  }
+END_VAR_TABLE
 
 namespace {
 const char* const kEmptyName = "<<empty>>";
@@ -87,6 +99,10 @@ void VScreenTextureAnimation::ShowEffect(bool bShow) {
   m_iDraw = bShow ? 1 : 0;
 }
 
+void VScreenTextureAnimation::OnVariableValueChanged(VisVariable_cl* pVar, const char* szValue) {
+  if (pVar) OnVariableValueChanged(pVar->GetName(), szValue);
+}
+
 void VScreenTextureAnimation::OnVariableValueChanged(const char* szName, const char* szValue) {
   if (!szName || !szValue) return;
   if (strcmp(szName, "m_bShow") == 0) {
@@ -110,4 +126,55 @@ void VScreenTextureAnimation::AdvanceBlendTime(float fFrameTime) {
   if (m_fBlendTime > (float)m_BlendTextures.size() * m_fTimePerTexture) m_fBlendTime = 0.0f;
 }
 
-void VScreenTextureAnimation::Execute() { AdvanceBlendTime(Vision::GetTimer()->GetTimeDifference()); }
+void VScreenTextureAnimation::Execute() {
+  IVRendererNode* node = GetOwner();
+  if (!m_bIsInitialized || !node) return;
+  AdvanceBlendTime(Vision::GetTimer()->GetTimeDifference());
+  if (!m_iDraw) return;
+  VCompiledShaderPass* pass = m_spTechnique->GetShader(0);
+  VCompiledShaderPass* copy = m_spCopyTechnique->GetShader(0);
+  if (!pass || !copy || !pass->GetConstantBuffer(1)) return;
+
+  // The scene and the blend textures into the scratch texture.
+  ActivateContext(m_spTargetContext);
+  VTextureObject* scene = node->GetRendererNodeTexture(0);
+  pass->SetSamplerTexture(0, scene);
+  const int n = (int)m_BlendTextures.size();
+  // Textures beyond the pass's samplers are not bound.
+  for (int i = 0; i < n && i + 1 < pass->GetSamplerCount(); ++i) pass->SetSamplerTexture(i + 1, m_BlendTextures[(size_t)i]);
+  VShaderConstantBuffer* buffer = pass->GetConstantBuffer(1);
+  VShaderConstantHelper::SetNamedConstant(buffer, "fTextureBlendTime", &m_fBlendTime, 1);
+  const float count = (float)n;
+  VShaderConstantHelper::SetNamedConstant(buffer, "nBlendTextureCount", &count, 1);
+  pass->SetModified();
+  IVRender2DInterface* r2d = Vision::RenderLoopHelper.BeginOverlayRendering();
+  OutputDebugStringA("Screen Texture Animation Draw2DBuffer Render Begin \n");
+  r2d->Draw2DBufferWithShader(6, node->GetScreenQuad(), scene, *pass);
+  OutputDebugStringA("Screen Texture Animation Draw2DBuffer Render End \n");
+  Vision::RenderLoopHelper.EndOverlayRendering();
+  pass->ReleaseSamplerTextures();
+
+  // The scratch texture into the node's final target.
+  ActivateContext(m_spCopyContext);
+  copy->SetSamplerTexture(0, m_spScratch);
+  copy->SetModified();
+  DrawScreenQuad(*copy, m_spScratch);
+  OutputDebugStringA("Screen Texture Animation Draw2DBuffer Render End To End\n");
+}
+
+void VScreenTextureAnimation::Serialize(VArchive& ar) {
+  if (ar.IsSaving()) {
+    ar << m_fBlendSpeed << m_fTimePerTexture;
+    for (const VString& name : m_strBlendTextureName) ar << name;
+    return;
+  }
+  float speed = 0, perTexture = 0;
+  VString names[MAX_BLEND_TEXTURES];
+  ar >> speed >> perTexture;
+  for (VString& name : names) ar >> name;
+  if (!ArchiveCanBeTaken(ar, "VScreenTextureAnimation", {speed, perTexture})) return;
+  m_fBlendSpeed = speed;
+  m_fTimePerTexture = perTexture;
+  for (int i = 0; i < MAX_BLEND_TEXTURES; ++i) m_strBlendTextureName[i] = names[i];
+  InitializePostProcessor();
+}

@@ -1,7 +1,6 @@
 #include "Renderer/VWindowEffectManager.h"
 
 #include "Vision/Animation/VisAnimSequence_cl.h"
-#include "Vision/Animation/VisSkeletalAnimSequence_cl.h"
 
 VWindowEffectManager::VWindowEffectManager(IVRendererNode* pNode) : m_pRendererNode(pNode), m_Object(pNode) {}
 
@@ -24,7 +23,7 @@ bool VWindowEffectManager::Activate() {
 }
 
 void VWindowEffectManager::Tick(float fFrameTime) {
-  VisSkeletalAnimControl_cl* control = m_Object.GetAnimControl();
+  VisVertexAnimControl_cl* control = m_Object.GetAnimControl();
   if (!m_Object.GetEntity() || !control || !control->GetAnimSequence()) return;
   m_fElapsed += fFrameTime;
   if (m_fElapsed > control->GetAnimSequence()->GetLength()) {

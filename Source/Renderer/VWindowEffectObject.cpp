@@ -2,13 +2,9 @@
 
 #include <string>
 
+#include "Effects/StartEntityAnimation.h"
 #include "EnginePlugin/VForwardRenderingSystem.h"
-#include "Vision/Animation/VDynamicMesh.h"
-#include "Vision/Animation/VisAnimConfig_cl.h"
-#include "Vision/Animation/VisAnimFinalSkeletalResult_cl.h"
-#include "Vision/Animation/VisAnimSequenceSetManager_cl.h"
-#include "Vision/Animation/VisAnimSequenceSet_cl.h"
-#include "Vision/Animation/VisSkeletalAnimSequence_cl.h"
+#include "Vision/Renderer/VisSurfaceTextureSet_cl.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/VisCamera_cl.h"
 #include "Vision/Vision.h"
@@ -24,19 +20,9 @@ bool VWindowEffectObject::Load(const char* szName) {
   m_Entity = entity;
   m_spAnimControl = nullptr;
   if (!entity) return false;
-  // The model's animation, from the start, once.
-  VDynamicMesh* mesh = entity->GetMesh();
-  VisAnimSequenceSet_cl* set = mesh ? VisAnimSequenceSetManager_cl::GlobalManager().LoadAnimSequenceSet((base + ".anim").c_str()) : nullptr;
-  auto* sequence = set && set->GetSequenceCount() > 0 ? dynamic_cast<VisSkeletalAnimSequence_cl*>(set->GetSequence(0)) : nullptr;
-  VisAnimFinalSkeletalResult_cl* result = nullptr;
-  VSmartPtr<VisAnimConfig_cl> config = sequence ? VisAnimConfig_cl::CreateSkeletalConfig(mesh, &result) : nullptr;
-  if (!config) return false;
-  m_spAnimControl = new VisSkeletalAnimControl_cl(mesh->GetSkeleton(), 0);
-  m_spAnimControl->SetAnimSequence(sequence);
-  result->SetSkeletalAnimInput(m_spAnimControl);
-  entity->SetAnimConfig(config);
-  m_spAnimControl->Play(true);
-  return true;
+  // The model's shattering, once; only a vertex animation breaks the pane.
+  m_spAnimControl = dynamic_cast<VisVertexAnimControl_cl*>(StartEntityAnimation(entity, (base + ".anim").c_str(), 0));
+  return m_spAnimControl != nullptr;
 }
 
 bool VWindowEffectObject::CaptureScreen() {
@@ -57,6 +43,16 @@ bool VWindowEffectObject::CaptureScreen() {
   if (!scene || !m_spEffectTexture) return false;
   m_spEffectTexture->AddResourceFlag(0x200);
   Vision::TextureManager.CopyTextureToTexture(scene, m_spEffectTexture);
+  if (VisBaseEntity_cl* entity = m_Entity.Get()) {
+    if (!entity->GetCustomTextureSet()) {
+      VisSurfaceTextureSetPtr set = entity->CreateCustomTextureSet(true);
+      entity->SetCustomTextureSet(set);
+    }
+    if (VisSurfaceTextureSet_cl* set = entity->GetCustomTextureSet()) {
+      VisSurface_cl* surface = set->GetSurfaceCount() > 0 ? set->GetSurface(0) : set->GetDefaultTextures();
+      surface->SetBaseTexture(m_spEffectTexture);
+    }
+  }
   return true;
 }
 

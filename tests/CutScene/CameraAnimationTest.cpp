@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <string>
 
 #include "Base/VChunkFile.h"
 #include "ByteWriter.h"
@@ -273,6 +275,51 @@ TEST_F(CameraAnimation, PosesThatTheFileCannotGiveAreNotMade) {
   mod.Update(1.0f);
   EXPECT_TRUE(mod.GetCurrentAnimation()->HasPose());
   EXPECT_EQ(CameraPos(), hkvVec3(50, 0, 0));
+}
+
+// Values of a camera record up to 1e15 in size are read, larger ones refused (so that
+// everything computed from a file, and the file written back, stays a number); an
+// extension far beyond two close keys gives no pose rather than one that is not a number.
+TEST_F(CameraAnimation, ValuesStayNumbers) {
+  constexpr float kBound = MaxCamera::MAX_FILE_VALUE;
+  const Key far1{0.0f, hkvVec3(kBound, kBound, -kBound), hkvVec3(0, 0, 0), hkvVec3(0, 0, 1), kBound / 60.0f};
+  const Key far2{2.0f, hkvVec3(-kBound, -kBound, kBound), hkvVec3(0, 0, 0), hkvVec3(0, 0, 1)};
+  Cam bounded;
+  bounded.keys = {far1, far2};
+  Write("bounded.cam", ::File(V0604, {bounded}, 4.0f));
+  ASSERT_TRUE(Start("bounded.cam"));
+  mod.Update(1.0f);
+  EXPECT_TRUE(mod.GetCurrentAnimation()->HasPose());
+  EXPECT_TRUE(mod.GetPosition().isValid() && mod.GetTarget().isValid() && std::isfinite(mod.GetFov()));
+  // Written and read back, it is the same animation.
+  ASSERT_TRUE(mod.GetCurrentAnimation()->Save("bounded_again.cam"));
+  MaxCameraAnimation again(&mod, 0, "bounded_again.cam", "bounded_again.cam");
+  ASSERT_TRUE(again.Load());
+  EXPECT_EQ(again.GetCamera(0).m_Keys[1].m_vPosition, hkvVec3(-kBound, -kBound, kBound));
+  for (const char* what : {"position", "target", "time", "field of view"}) {
+    Cam past = bounded;
+    Key& k = past.keys[1];
+    if (std::string(what) == "position") k.pos.x = 2e15f;
+    if (std::string(what) == "target") k.target.y = -2e15f;
+    if (std::string(what) == "time") k.t = 2e15f;
+    if (std::string(what) == "field of view") k.fov = 2e15f;
+    Write("past.cam", ::File(V0604, {past}, 4.0f));
+    Vision::Error.ClearRecords();
+    EXPECT_FALSE(Start("past.cam")) << what;
+    EXPECT_TRUE(LogContains("bad camera key")) << what;
+  }
+  // Two keys 1e-30 s apart, extended to a time 5 s away: no pose, the camera stays.
+  Cam close;
+  close.keys = {K(0.0f, 0.0f), Key{1e-30f, hkvVec3(kBound, 0, 0), hkvVec3(0, 0, 0), hkvVec3(0, 0, 1)}};
+  close.flags = 1;
+  close.start = 8.0f;
+  close.end = 9.0f;
+  Write("close.cam", ::File(V0604, {close}, 10.0f));
+  VisCamera_cl::GetMainCamera()->SetPosition(hkvVec3(-1, -1, -1));
+  ASSERT_TRUE(Start("close.cam"));
+  mod.Update(5.0f);
+  EXPECT_FALSE(mod.GetCurrentAnimation()->HasPose());
+  EXPECT_EQ(CameraPos(), hkvVec3(-1, -1, -1));
 }
 
 TEST_F(CameraAnimation, DamagedFilesAreRefusedWithAReason) {

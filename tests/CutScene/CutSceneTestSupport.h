@@ -44,7 +44,7 @@ class HubRecorder : public IVisCallbackHandler_cl {
     } else if (s == &Hub().OnMonsterVisible) {
       snprintf(text, sizeof(text), "11: %d", static_cast<VMonsterVisibleDataObject_cl*>(d)->m_bVisible);
     } else if (s == &Hub().OnMuteBGM) {
-      snprintf(text, sizeof(text), "12: %d", static_cast<VMuteBGMDataObject_cl*>(d)->m_bMute);
+      snprintf(text, sizeof(text), "12: %d", static_cast<VMuteBGMDataObject_cl*>(d)->m_bEnableBGM);
     } else if (s == &Hub().OnFmodEventRemove) {
       snprintf(text, sizeof(text), "9: %s", static_cast<VFmodEventRemoveDataObject_cl*>(d)->m_sSoundPath.AsChar());
     } else if (s == &Hub().OnFlashFunctionCall) {

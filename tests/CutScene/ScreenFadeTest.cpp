@@ -56,9 +56,19 @@ TEST_F(ScreenFades, TimelinesByTheMasksAlpha) {
   }
   {
     CutSceneCamera cam;
-    cam.FadeOut(1.0f, red, true);  // covered at the end and stays covered
-    std::vector<int> a = Run(*cam.GetFade(), 6, 0.25f);
-    EXPECT_EQ(a, (std::vector<int>{Alpha(0.75f), Alpha(0.5f), Alpha(0.25f), Alpha(0.25f), 255, 255}));
+    // Kept: fully covered on the frame the fade ends (1.0 s) and covered after it.
+    cam.FadeOut(1.0f, red, true);
+    std::vector<int> a = Run(*cam.GetFade(), 12, 0.25f);
+    EXPECT_EQ(a, (std::vector<int>{Alpha(0.75f), Alpha(0.5f), Alpha(0.25f), 255, 255, 255, 255, 255, 255, 255, 255, 255}));
+    EXPECT_TRUE(cam.GetFade()->IsActive());
+  }
+  {
+    CutSceneCamera cam;
+    // Kept the other way: clear from the frame the fade-in ends, and clear after it.
+    cam.FadeIn(1.0f, red, true);
+    std::vector<int> a = Run(*cam.GetFade(), 8, 0.25f);
+    EXPECT_EQ(a, (std::vector<int>{Alpha(0.25f), Alpha(0.5f), Alpha(0.75f), -1, -1, -1, -1, -1}));
+    EXPECT_TRUE(cam.GetFade()->IsActive());
   }
   {
     CutSceneCamera cam;

@@ -222,6 +222,28 @@ TEST_F(GateEntityTest, OpenAndCloseWithTheirPortalRules) {
   EXPECT_EQ(CMover::m_vGateOrPortalPos, hkvVec3(1, 2, 3));
 }
 
+// A door that was opened and is initialised again (as reading it from an archive does)
+// starts closed: not opened, blocking, its zone's portals closed.
+TEST_F(GateEntityTest, ADoorInitialisedAgainStartsClosed) {
+  LoadScene("");
+  VGateEntity_cl* door = Door();
+  door->Open();
+  ASSERT_TRUE(door->IsOpened());
+  ASSERT_FALSE(door->GetComponentOfType<vHavokRigidBody>()->IsActive());
+  door->InitFunction();
+  EXPECT_FALSE(door->IsOpened());
+  EXPECT_TRUE(door->GetComponentOfType<vHavokRigidBody>()->IsActive());
+  // The portals into the yard close again; the one without a target that Open opened
+  // is not among those the initialisation closes.
+  EXPECT_EQ(HallPortals(), (std::vector<bool>{false, true, true, false}));
+  EXPECT_EQ(Listed(door), 1);
+  // The same in the editor, where a door has no body and no portals to close.
+  Vision::Editor.SetInEditor(true);
+  door->Open();
+  door->InitFunction();
+  EXPECT_FALSE(door->IsOpened());
+}
+
 TEST_F(GateEntityTest, ADoorWithoutAMeshOrAZone) {
   LoadScene("");
   VGateEntity_cl* door = Door(hkvVec3(100, 0, 0), nullptr);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <cstring>
 #include <string>
@@ -28,6 +29,8 @@
 #include "Components/DirectingOfDropMesh/VDirectingOfDropMeshComponent.h"
 #include "Components/DirectingOfPrefab/VDirectingOfPrefabComponent.h"
 #include "Components/DirectingOfPrefab/VDirectingOfPrefabComponentManager.h"
+#include "CutScene/CutScene.h"
+#include "CutScene/CutSceneGroup.h"
 #include "Characters/VDawnReaverCharacterEntity3.h"
 #include "Characters/VPublicTransport_cl.h"
 #include "Vision/Renderer/VisMeshBufferObject_cl.h"
@@ -97,6 +100,17 @@ class LifecycleCharacter : public VisBaseEntity_cl, public VAnimationEntity_cl {
   }
   bool m_bSetUp = false;
   V_DECLARE_DYNCREATE(LifecycleCharacter)
+};
+
+// A host handler of one hub member that runs an action on each request.
+struct HostRequest : IVisCallbackHandler_cl {
+  HostRequest(VCallback& member, std::function<void()> action) : m_Member(member), m_Action(std::move(action)) {
+    member.RegisterCallback(this);
+  }
+  ~HostRequest() override { m_Member.DeregisterCallback(this); }
+  void OnHandleCallback(IVisCallbackDataObject_cl*) override { m_Action(); }
+  VCallback& m_Member;
+  std::function<void()> m_Action;
 };
 
 // Whether a screen-effect manager holds the entity.
@@ -502,6 +516,34 @@ struct LibraryLifecycle : ::testing::Test {
         sm->AddHighlightEntity(character);
         SystemOption::GetInstance()->SetOwner(character);
         EveryEffectOn(character);
+        // The host plays the sample cut scene; its handler of the first fade request stops
+        // the cut scene and so reads it again while the clips are being walked, then the
+        // cut scene plays again to its end.
+        {
+          CutScene cs;
+          ASSERT_TRUE(cs.Load("CutScenes\\Sample.xml"));
+          cs.SetPlayer(character);
+          cs.SetCutSceneSpeed(10.0f);
+          int stops = 0;
+          HostRequest stopper(QuenvarelCallbacks::Callbacks.OnScreenFade, [&] {
+            if (stops++ == 0) cs.Stop();
+          });
+          cs.OnEvent(CutScene::CUTSCENE_PLAYING);
+          Frames(1);
+          EXPECT_TRUE(cs.OnUpdate(1.0f / 30.0f));
+          EXPECT_EQ(stops, 1);
+          EXPECT_EQ(cs.GetTickCount(), 0.0f);
+          EXPECT_EQ(cs.GetCurrentPlayEvent(), CutScene::CUTSCENE_STOPPED);
+          EXPECT_EQ(cs.GetGroupVec().size(), 3u);
+          cs.OnEvent(CutScene::CUTSCENE_PLAYING);
+          bool playing = true;
+          for (int f = 0; f < 100 && playing; ++f) {
+            Frames(1);
+            playing = cs.OnUpdate(1.0f / 30.0f);
+          }
+          EXPECT_FALSE(playing);
+          EXPECT_EQ(stops, 4);  // the fade-in, the screen mask and the fade-out of the second play
+        }
         CMover* mover = CreateMover(hkvVec3(-200, 0, 50));
         ASSERT_NE(mover, nullptr);
         ASSERT_NE(mover->GetStateMachine(), nullptr);

@@ -568,3 +568,30 @@ TEST_F(FacadeFixture, PostProcessorsTakenOffAtWorldDeInitGoBackOnAtTheirNextUse)
   EXPECT_EQ(frs->GetComponentCount(), 3);
   EXPECT_EQ(ContextsNamed("FlickerContext"), 2);  // debug view and texture animation
 }
+
+// The host takes the renderer away while it answers the maze query of the deferred
+// set-up: the set-up makes nothing on the renderer that went (the sanitizer build checks
+// that the freed renderer is not touched), and with a renderer back the next set-up does.
+TEST_F(FacadeFixture, TheMazeAnswerTakesTheRendererAway) {
+  struct TakesRenderer : IVisCallbackHandler_cl {
+    FacadeFixture* f = nullptr;
+    TakesRenderer() { QuenvarelCallbacks::Callbacks.OnMazeQuery.RegisterCallback(this); }
+    ~TakesRenderer() override { QuenvarelCallbacks::Callbacks.OnMazeQuery.DeregisterCallback(this); }
+    void OnHandleCallback(IVisCallbackDataObject_cl*) override {
+      Vision::Renderer.SetRendererNode(0, nullptr);
+      f->frs = nullptr;  // the last reference: the renderer is freed here
+    }
+  } host2;
+  host2.f = this;
+  SM()->GetForwardRenderingSystem();  // known to the scene manager before the query
+  ChangeScene();
+  EXPECT_EQ(SM()->GetRadialBlur(), nullptr);
+  EXPECT_EQ(SM()->GetMotionBlurManager(), nullptr);
+  QuenvarelCallbacks::Callbacks.OnMazeQuery.DeregisterCallback(&host2);
+  frs = new VForwardRenderingSystem();
+  frs->InitializeRenderer();
+  Vision::Renderer.SetRendererNode(0, frs);
+  ChangeScene();
+  EXPECT_NE(SM()->GetRadialBlur(), nullptr);
+  EXPECT_EQ(CountOnNode(V_RUNTIME_CLASS(VRadialBlur)), 1);
+}

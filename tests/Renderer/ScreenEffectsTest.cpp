@@ -29,7 +29,8 @@ TEST_F(EffectFixture, CriticalShotedBlurPulsesRiseFallPause) {
     EXPECT_STREQ(blur->GetTargetContext()->GetName(), "CriticalShotedBlurContext");
     EXPECT_EQ(blur->GetTargetContext()->GetPriority(), 10002050.0f);
     EXPECT_EQ(blur->m_sMaskTextureFile, "Textures/CriticalShoted.dds");
-    EXPECT_TRUE(LogHas("criticalshotedblur [Textures/CriticalShoted.dds] load mask texture fail"));
+    EXPECT_NE(blur->GetMaskTexture(), nullptr);
+    EXPECT_FALSE(LogHas("load mask texture fail"));
     blur->SetEffectType(c.type);
     blur->ShowEffect(true);
     EXPECT_TRUE(blur->IsActive());
@@ -76,7 +77,8 @@ TEST_F(EffectFixture, CriticalShotedBlurTypeAndEditorValues) {
 TEST_F(EffectFixture, ScreenTextureAnimationCyclesItsTextures) {
   VSmartPtr<VScreenTextureAnimation> anim = new VScreenTextureAnimation(frs);
   ASSERT_TRUE(anim->IsInitialized());
-  EXPECT_EQ(anim->GetBlendTextureCount(), 0);  // no names and no fog textures in the data
+  EXPECT_EQ(anim->GetBlendTextureCount(), 3);  // no names: the fog textures the data has (1 to 3 of 4)
+  EXPECT_STREQ(anim->GetBlendTexture(2)->GetFilename(), "Textures\\FogTexture3Red.dds");
   EXPECT_STREQ(anim->GetTargetContext()->GetName(), "FlickerContext");
   EXPECT_EQ(ContextsNamed("FlickerContext"), 1);  // the copy context is not in the container
   EXPECT_EQ(anim->GetCopyContext()->GetRenderTarget(0), frs->GetFinalColorTarget());

@@ -51,6 +51,8 @@ class VISION_APIFUNC VDynamicMesh : public VManagedResource {
   const char* GetSurfaceName(int i) const;
   // The mesh's own surface (its material name, parameter text, effect and base texture).
   VisSurface_cl* GetSurface(int i) const;
+  // All of them, by index.
+  const std::vector<VSmartPtr<VisSurface_cl>>& GetSurfaces() const { return m_Surfaces; }
   // The index of the first surface of that name (exact); -1 when none.
   int GetSurfaceIndexByName(const char* name) const;
   void AddSurface(const char* name, const char* effect = nullptr);

@@ -1,7 +1,11 @@
 #include "Vision/Renderer/IVRendererNode.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_set>
+
+#include "Base/VArchive.h"
+#include "Base/VBaseLog.h"
 
 #include "Vision/IVObjectComponent.h"
 
@@ -17,6 +21,11 @@ std::unordered_set<const IVRendererNode*>& LiveNodes() {
 }  // namespace
 
 bool IVRendererNode::IsLiveNode(const IVRendererNode* node) { return node && LiveNodes().count(node) != 0; }
+
+void IVRendererNode::GetLiveNodes(std::vector<IVRendererNode*>& out) {
+  out.clear();
+  for (const IVRendererNode* n : LiveNodes()) out.push_back(const_cast<IVRendererNode*>(n));
+}
 
 void IVRenderContextContainer::AddContext(VisRenderContext_cl* c) {
   if (!c) return;
@@ -36,7 +45,12 @@ bool IVRenderContextContainer::RemoveContext(VisRenderContext_cl* c) {
 
 IVRendererNode::IVRendererNode() {
   LiveNodes().insert(this);
-  static const VisScreenQuadVertex_t quad[6] = {{-1, -1, 0, 1}, {1, -1, 1, 1}, {1, 1, 1, 0}, {-1, -1, 0, 1}, {1, 1, 1, 0}, {-1, 1, 0, 0}};
+  SetScreenQuadSize(0, 0);
+}
+
+void IVRendererNode::SetScreenQuadSize(int width, int height) {
+  const float w = (float)width, h = (float)height;
+  const VisScreenQuadVertex_t quad[6] = {{0, 0, 0, 0}, {0, h, 0, 1}, {w, 0, 1, 0}, {w, 0, 1, 0}, {0, h, 0, 1}, {w, h, 1, 1}};
   std::copy(quad, quad + 6, m_ScreenQuad);
 }
 
@@ -60,7 +74,36 @@ void IVRendererNode::InitializeRenderer() {
   for (int i = 0; i < 4; ++i) m_spTextures[i] = new VTextureObject(kNames[i], cfg->m_iXRes, cfg->m_iYRes, i == 3 ? 17 : 2);
   m_spFinalColorTarget = new VTextureObject("FinalColorTarget", cfg->m_iXRes, cfg->m_iYRes, 2);
   m_spReferenceContext->SetRenderTarget(0, m_spTextures[0]);
+  m_spReferenceContext->SetDepthStencilTarget(m_spTextures[3]);
+  SetScreenQuadSize(cfg->m_iXRes, cfg->m_iYRes);
   m_bInitialized = true;
+}
+
+void IVRendererNode::Serialize(VArchive& ar) {
+  if (ar.IsSaving()) {
+    float fx, fy, n, f;
+    GetFinalFOV(fx, fy);
+    GetClipPlanes(n, f);
+    ar << (uint8_t)1 << fx << fy << n << f;
+    return;
+  }
+  uint8_t version = 0;
+  float fx = 0, fy = 0, n = 0, f = 0;
+  ar >> version >> fx >> fy >> n >> f;
+  if (ar.IsInErrorState()) return;
+  if (version != 1) {
+    ar.SetErrorState("renderer node of an unknown version");
+    return;
+  }
+  // A view that is not a set of numbers is not taken.
+  if (std::isfinite(fx) && std::isfinite(fy)) SetFinalFOV(fx, fy);
+  if (std::isfinite(n) && std::isfinite(f)) SetClipPlanes(n, f);
+  InitializeRenderer();
+}
+
+VArchive& operator>>(VArchive& ar, IVRendererNode*& pNode) {
+  pNode = static_cast<IVRendererNode*>(ar.ReadObject(V_RUNTIME_CLASS(IVRendererNode)));
+  return ar;
 }
 
 void IVRendererNode::DeInitializeRenderer() { m_bInitialized = false; }

@@ -1,6 +1,11 @@
 // A renderer node: a rendering system that owns a reference context (the scene
 // view), a container of further render contexts (its post-processors' passes),
 // a final colour target, its textures by index and a full-screen quad.
+//
+// A node is an object of archives: its own data is a version byte (1), its field
+// of view (horizontal, vertical) and clip planes (near, far), four floats; a node
+// read from an archive sets its renderer up at once, with the video size, so that
+// the post-processors read with it can make their contexts (docs/formats/archive.md).
 #pragma once
 
 #include <vector>
@@ -20,6 +25,7 @@ class VISION_APIFUNC IVRenderContextContainer {
   std::vector<VisRenderContextPtr> m_Contexts;
 };
 
+// A vertex of the full-screen quad: its position in pixels and its texture coordinates.
 struct VisScreenQuadVertex_t {
   float x, y, u, v;
 };
@@ -51,16 +57,28 @@ class VISION_APIFUNC IVRendererNode : public VisTypedEngineObject_cl {
   VTextureObject* GetFinalColorTarget() const { return m_spFinalColorTarget; }
   // Textures by index: 0 scene colour, 3 depth.
   VTextureObject* GetRendererNodeTexture(int index) const;
+  // The full-screen quad: six vertices (two triangles) in pixels of the reference
+  // context's size, (0,0) (0,H) (W,0) and (W,0) (0,H) (W,H); vertex 5 is the far
+  // corner. Users may shrink it for a pass and must restore it.
   const VisScreenQuadVertex_t* GetScreenQuad() const { return m_ScreenQuad; }
+  VisScreenQuadVertex_t* GetScreenQuad() { return m_ScreenQuad; }
 
   // Post-processors are components of the node (AddComponent, RemoveComponent).
   bool HasComponent(const IVObjectComponent* c) const;
   // Whether a node is alive: components that outlive their node must not touch it.
   static bool IsLiveNode(const IVRendererNode* node);
+  // The nodes alive now (in no particular order).
+  static void GetLiveNodes(std::vector<IVRendererNode*>& out);
+
+  void Serialize(VArchive& ar) override;
+  bool IsSerializable() const override { return true; }
 
   V_DECLARE_DYNAMIC(IVRendererNode)
 
  protected:
+  // Sets the quad to a size in pixels.
+  void SetScreenQuadSize(int width, int height);
+
   bool m_bInitialized = false;
   VisRenderContextPtr m_spReferenceContext;
   IVRenderContextContainer m_Contexts;
@@ -73,3 +91,7 @@ class VISION_APIFUNC IVRendererNode : public VisTypedEngineObject_cl {
 };
 
 typedef VSmartPtr<IVRendererNode> IVRendererNodePtr;
+
+// Reads a renderer node written as an object (VArchive::WriteObject): a new node, one
+// read before in the same archive, or null. Anything else gives null with a warning.
+VISION_APIFUNC VArchive& operator>>(VArchive& ar, IVRendererNode*& pNode);

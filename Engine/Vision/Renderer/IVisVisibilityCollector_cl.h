@@ -9,9 +9,9 @@
 
 class VisRenderContext_cl;
 
-// Kinds of scene elements a collector lists as visible by kind (the particle
-// groups of the scene are kind 5; the other kinds are only known by owner).
-enum VisSceneElementType_e { VIS_SCENEELEMENTTYPE_PARTICLEGROUP = 5, VIS_SCENEELEMENTTYPE_COUNT = 8 };
+// Kinds of scene elements a collector lists as visible by kind (the entities are
+// kind 1, the particle groups of the scene kind 5; the other kinds are only known by owner).
+enum VisSceneElementType_e { VIS_SCENEELEMENTTYPE_ENTITY = 1, VIS_SCENEELEMENTTYPE_PARTICLEGROUP = 5, VIS_SCENEELEMENTTYPE_COUNT = 8 };
 
 class VISION_APIFUNC IVisVisibilityCollector_cl : public VRefCounter, public VTypedObject {
  public:

@@ -39,6 +39,17 @@ void VShaderConstantBuffer::SetRegisters(int reg, const float* values, int count
   const int last = reg + (regCount > 0 ? regCount : 1) - 1;
   if (m_iFirstModified < 0 || reg < m_iFirstModified) m_iFirstModified = reg;
   if (last > m_iLastModified) m_iLastModified = last;
+  if (m_Written.size() <= (size_t)last) m_Written.resize((size_t)last + 1, 0);
+  for (int r = reg; r <= last; ++r) {
+    if (m_Written[(size_t)r]) continue;
+    m_Written[(size_t)r] = 1;
+    m_WrittenList.push_back(r);
+  }
+}
+
+void VShaderConstantBuffer::ClearWritesSinceDraw() {
+  for (int r : m_WrittenList) m_Written[(size_t)r] = 0;
+  m_WrittenList.clear();
 }
 
 hkvVec4 VShaderConstantBuffer::GetRegister(int reg) const {

@@ -9,6 +9,7 @@
 // the stage VSCS_PER_DRAW, just before the draw.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -70,8 +71,16 @@ class VISION_APIFUNC VShaderConstantBuffer {
   hkvVec4 GetRegister(int reg) const;  // absolute register; zero when never written
   void ResetModifiedRange() { m_iFirstModified = m_iLastModified = -1; }
 
+  // The registers written since the renderer last recorded a draw with the buffer's pass
+  // (each draw record lists the constants written for it).
+  bool HasWritesSinceDraw() const { return !m_WrittenList.empty(); }
+  bool WasWrittenSinceDraw(int reg) const { return reg >= 0 && (size_t)reg < m_Written.size() && m_Written[(size_t)reg] != 0; }
+  void ClearWritesSinceDraw();
+
  private:
   std::vector<float> m_Values;
+  std::vector<uint8_t> m_Written;  // per register: written since the last draw
+  std::vector<int> m_WrittenList;  // those registers, to clear them in time linear in the writes
 };
 
 class VCompiledShaderPass;

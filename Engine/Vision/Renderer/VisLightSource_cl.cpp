@@ -8,6 +8,17 @@
 V_IMPLEMENT_DYNAMIC(VisLightSource_cl, VisObject3D_cl, nullptr)
 V_IMPLEMENT_DYNCREATE(IVShadowMapComponent, IVObjectComponent, nullptr)
 
+VTextureObject* IVShadowMapComponent::GetShadowTexture() {
+  if (m_iShadowMapSize <= 0) return nullptr;
+  if (!m_spShadowTexture || m_spShadowTexture->GetTextureWidth() != m_iShadowMapSize) {
+    VisRenderableTextureConfig_t cfg;
+    cfg.m_iWidth = cfg.m_iHeight = m_iShadowMapSize;
+    cfg.m_iFormat = 17;
+    m_spShadowTexture = new VisRenderableTexture_cl("ShadowMap", cfg);
+  }
+  return m_spShadowTexture;
+}
+
 namespace {
 std::vector<VisLightSource_cl*>& Lights() {
   static std::vector<VisLightSource_cl*> s;

@@ -37,7 +37,29 @@ class VISION_APIFUNC VisRenderContext_cl : public VRefCounter, public VTypedObje
   float GetNearClip() const { return m_fNear; }
   float GetFarClip() const { return m_fFar; }
   void SetSize(int w, int h) { m_iWidth = w; m_iHeight = h; }
-  void GetSize(int& w, int& h) const { w = m_iWidth; h = m_iHeight; }
+  // The size of the context: the one set, else its render target 0's (0 x 0 without either).
+  void GetSize(int& w, int& h) const {
+    const bool own = m_iWidth > 0 && m_iHeight > 0;
+    w = own ? m_iWidth : (m_spRenderTargets[0] ? m_spRenderTargets[0]->GetTextureWidth() : 0);
+    h = own ? m_iHeight : (m_spRenderTargets[0] ? m_spRenderTargets[0]->GetTextureHeight() : 0);
+  }
+  // The rectangle of the targets drawn into, in pixels; until one is set, the whole size.
+  void SetViewport(int x, int y, int w, int h) {
+    m_iViewport[0] = x;
+    m_iViewport[1] = y;
+    m_iViewport[2] = w;
+    m_iViewport[3] = h;
+    m_bViewport = true;
+  }
+  void GetViewport(int& x, int& y, int& w, int& h) const {
+    GetSize(w, h);
+    x = m_bViewport ? m_iViewport[0] : 0;
+    y = m_bViewport ? m_iViewport[1] : 0;
+    if (m_bViewport) {
+      w = m_iViewport[2];
+      h = m_iViewport[3];
+    }
+  }
 
   // The view frustum from the camera, field of view and clip planes (no camera: no planes).
   const VisFrustum_cl* GetViewFrustum();
@@ -48,8 +70,11 @@ class VISION_APIFUNC VisRenderContext_cl : public VRefCounter, public VTypedObje
   // A fixed frustum that replaces the computed one from now on.
   void SetCustomViewFrustum(const VisFrustum_cl& f) { m_Frustum = f; m_bCustomFrustum = true; }
 
-  void SetRenderTarget(int index, VTextureObject* t) { if (index == 0) m_spRenderTarget = t; }
-  VTextureObject* GetRenderTarget(int index = 0) const { return index == 0 ? m_spRenderTarget.GetPtr() : nullptr; }
+  // Render targets 0 and 1 (a context may draw into two textures at once).
+  void SetRenderTarget(int index, VTextureObject* t) {
+    if (index >= 0 && index < 2) m_spRenderTargets[index] = t;
+  }
+  VTextureObject* GetRenderTarget(int index = 0) const { return (index >= 0 && index < 2) ? m_spRenderTargets[index].GetPtr() : nullptr; }
   void SetDepthStencilTarget(VTextureObject* t) { m_spDepthStencil = t; }
   VTextureObject* GetDepthStencilTarget() const { return m_spDepthStencil; }
 
@@ -87,7 +112,9 @@ class VISION_APIFUNC VisRenderContext_cl : public VRefCounter, public VTypedObje
   int m_iWidth = 0, m_iHeight = 0;
   VisFrustum_cl m_Frustum;
   bool m_bCustomFrustum = false;
-  VTextureObjectPtr m_spRenderTarget, m_spDepthStencil;
+  VTextureObjectPtr m_spRenderTargets[2], m_spDepthStencil;
+  int m_iViewport[4] = {0, 0, 0, 0};
+  bool m_bViewport = false;
   IVisRenderLoopPtr m_spRenderLoop;
   IVisVisibilityCollectorPtr m_spCollector;
   void* m_pUserData = nullptr;

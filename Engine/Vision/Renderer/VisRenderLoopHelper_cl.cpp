@@ -2,10 +2,36 @@
 
 #include <string>
 
+#include "EnginePlugin/ParticleGroupBase_cl.h"
+#include "EnginePlugin/VisParticleGroupCollection_cl.h"
+#include "Vision/Animation/VDynamicMesh.h"
+#include "Vision/Renderer/IVRendererNode.h"
 #include "Vision/Renderer/VCompiledShaderPass.h"
+#include "Vision/Renderer/VisMeshBufferObject_cl.h"
 #include "Vision/Renderer/VisMeshBuffer_cl.h"
 #include "Vision/Renderer/VisRenderContext_cl.h"
 #include "Vision/Renderer/VisRenderer_cl.h"
+#include "Vision/VisBaseEntity_cl.h"
+
+namespace {
+const hkvMat4* g_pProjection = nullptr;
+
+void DescribeDrawTexture(VisDrawTexture_t& out, VTextureObject* t) {
+  out.m_pTexture = t;
+  if (!t) return;
+  out.m_sName.assign(t->GetFilename());
+  out.m_iWidth = t->GetTextureWidth();
+  out.m_iHeight = t->GetTextureHeight();
+}
+}  // namespace
+
+void VisRenderStates_cl::SetCurrentProjectionMatrix(const hkvMat4* pMatrix) {
+  g_pProjection = pMatrix;
+  const float v[1] = {pMatrix ? 1.0f : 0.0f};
+  VisRenderer_cl::GetInstance().Record("projection", pMatrix ? "custom" : "context", v, 1);
+}
+
+const hkvMat4* VisRenderStates_cl::GetCurrentProjectionMatrix() { return g_pProjection; }
 
 // Drawing helpers.
 VisRenderLoopHelper_cl& VisRenderLoopHelper_cl::GetInstance() {
@@ -24,8 +50,17 @@ void VisRenderLoopHelper_cl::EndOverlayRendering() {
 
 void IVRender2DInterface::Draw2DBufferWithShader(int vertexCount, const VisScreenQuadVertex_t* vertices, VTextureObject* texture,
                                                  VCompiledShaderPass& pass) {
+  VisRenderer_cl& r = VisRenderer_cl::GetInstance();
   const float v[1] = {(float)vertexCount};
-  VisRenderer_cl::GetInstance().Record("quad", pass.GetName(), v, 1);
+  r.Record("quad", pass.GetName(), v, 1);
+  VisDrawRecord_t& d = r.RecordDraw("quad", pass);
+  d.m_iVertexCount = vertexCount;
+  if (vertices && vertexCount > 0) {
+    const VisScreenQuadVertex_t& corner = vertices[vertexCount > 5 ? 5 : vertexCount - 1];
+    d.m_fFarCornerX = corner.x;
+    d.m_fFarCornerY = corner.y;
+  }
+  DescribeDrawTexture(d.m_Texture, texture);
 }
 
 void VisRenderLoopHelper_cl::RenderEntityWithShader(const char* objectName, VCompiledShaderPass& pass, VisTypedEngineObject_cl* pObject) {
@@ -34,6 +69,68 @@ void VisRenderLoopHelper_cl::RenderEntityWithShader(const char* objectName, VCom
   pass.RunConstantsCallback(VSCS_PER_DRAW, &item);
   std::string text = std::string(objectName ? objectName : "") + " / " + pass.GetName();
   VisRenderer_cl::GetInstance().Record("entity", text.c_str());
+  VisRenderer_cl::GetInstance().RecordDraw("entity", pass, objectName);
+}
+
+void VisRenderLoopHelper_cl::BeginEntityRendering() {
+  m_bEntityRendering = true;
+  const float v[1] = {1.0f};
+  VisRenderer_cl::GetInstance().Record("entityrendering", "begin", v, 1);
+}
+
+void VisRenderLoopHelper_cl::EndEntityRendering() {
+  m_bEntityRendering = false;
+  const float v[1] = {0.0f};
+  VisRenderer_cl::GetInstance().Record("entityrendering", "end", v, 1);
+}
+
+namespace {
+// The index of a surface among the entity's surfaces (its custom set's or its mesh's); -1 when not one of them.
+int SurfaceIndex(VisBaseEntity_cl* pEntity, const VisSurface_cl* pSurface) {
+  const std::vector<VisSurfacePtr>* surfaces = pEntity->GetSurfaceArray();
+  if (!surfaces || !pSurface) return -1;
+  for (size_t i = 0; i < surfaces->size(); ++i)
+    if ((*surfaces)[i].GetPtr() == pSurface) return (int)i;
+  return -1;
+}
+
+void DrawEntityPass(VisBaseEntity_cl* pEntity, VCompiledShaderPass& pass, int surface) {
+  VisRenderItem_t item;
+  item.m_pObject = pEntity;
+  pass.RunConstantsCallback(VSCS_PER_DRAW, &item);
+  VisRenderer_cl& r = VisRenderer_cl::GetInstance();
+  const char* model = pEntity->GetMeshFileName();
+  std::string text = std::string(model) + " / " + pass.GetName();
+  r.Record("entity", text.c_str());
+  r.RecordDraw("entity", pass, model).m_iSurface = surface;
+}
+}  // namespace
+
+void VisRenderLoopHelper_cl::RenderEntityWithSurfaceShaderList(VisBaseEntity_cl* pEntity, int iCount, const VisDrawCallInfo_t* pCalls) {
+  if (!pEntity || !pCalls) return;
+  for (int i = 0; i < iCount; ++i)
+    if (pCalls[i].m_pPass) DrawEntityPass(pEntity, *pCalls[i].m_pPass, SurfaceIndex(pEntity, pCalls[i].m_pSurface));
+}
+
+void VisRenderLoopHelper_cl::RenderEntityWithShaders(VisBaseEntity_cl* pEntity, int iCount, VCompiledShaderPass* const* pPasses) {
+  if (!pEntity || !pPasses) return;
+  for (int i = 0; i < iCount; ++i)
+    if (pPasses[i]) DrawEntityPass(pEntity, *pPasses[i], -1);
+}
+
+void VisRenderLoopHelper_cl::RenderParticleSystemsWithShader(const VisParticleGroupCollection_cl& groups, VCompiledShaderPass& pass) {
+  VisRenderer_cl& r = VisRenderer_cl::GetInstance();
+  for (int i = 0; i < groups.GetNumEntries(); ++i)
+    if (groups.GetEntry(i)) r.RecordDraw("particles", pass, "ParticleGroup");
+}
+
+void VisRenderLoopHelper_cl::RenderMeshBufferObjectsWithShader(const VisMeshBufferObjectCollection_cl& objects, VCompiledShaderPass& pass,
+                                                               unsigned int filterMask) {
+  VisRenderer_cl& r = VisRenderer_cl::GetInstance();
+  for (int i = 0; i < objects.GetNumEntries(); ++i) {
+    VisMeshBufferObject_cl* o = objects.GetEntry(i);
+    if (o && (o->GetVisibleBitmask() & filterMask) != 0) r.RecordDraw("meshbuffer", pass, o->GetObjectKey());
+  }
 }
 
 void VisRenderLoopHelper_cl::CopyBackBuffer(VTextureObject* target, int x, int y, int w, int h) {
@@ -42,11 +139,12 @@ void VisRenderLoopHelper_cl::CopyBackBuffer(VTextureObject* target, int x, int y
   VisRenderer_cl::GetInstance().Record("copy", target->GetFilename(), v, 4);
 }
 
-void VisRenderLoopHelper_cl::ClearScreen(int flags, uint32_t color, float depth, int stencil) {
+void VisRenderLoopHelper_cl::ClearScreen(int flags, uint32_t color, float depth, int stencil, int targetMask) {
   VisRenderContext_cl* c = VisRenderContext_cl::GetCurrentContext();
-  if ((flags & VIS_COLORBUFFER) && c && c->GetRenderTarget(0)) c->GetRenderTarget(0)->Fill(color);
-  const float v[4] = {(float)flags, (float)color, depth, (float)stencil};
-  VisRenderer_cl::GetInstance().Record("clear", c ? c->GetName() : "", v, 4);
+  for (int i = 0; i < 2; ++i)
+    if ((flags & VIS_COLORBUFFER) && (targetMask & (1 << i)) && c && c->GetRenderTarget(i)) c->GetRenderTarget(i)->Fill(color);
+  const float v[5] = {(float)flags, (float)color, depth, (float)stencil, (float)targetMask};
+  VisRenderer_cl::GetInstance().Record("clear", c ? c->GetName() : "", v, 5);
 }
 
 void VisRenderLoopHelper_cl::BeginMeshRendering() {

@@ -1,5 +1,7 @@
 // Drawing helpers of render loops and post-processors: full-screen quads through
-// the overlay interface and entities with a shader pass. Every call is recorded.
+// the overlay interface, entities, particle groups and mesh-buffer objects with a
+// shader pass. Every call is recorded; every draw with a pass also adds a draw
+// record (VisRenderer_cl::RecordDraw) with its samplers and the constants written.
 #pragma once
 
 #include <vector>
@@ -11,12 +13,39 @@ class VCompiledShaderPass;
 class VTextureObject;
 class VisTypedEngineObject_cl;
 class VisMeshBuffer_cl;
+class VisBaseEntity_cl;
+class VisSurface_cl;
+class VisParticleGroupCollection_cl;
+class VisMeshBufferObjectCollection_cl;
 struct VisScreenQuadVertex_t;
 
 class VISION_APIFUNC IVRender2DInterface {
  public:
-  // Draws vertexCount vertices with the texture and pass.
+  // Draws vertexCount vertices (pixel positions) with the texture and pass: recorded
+  // as "quad" (the pass's name; the vertex count) and as a draw record of kind "quad"
+  // with the texture and the far corner (vertex 5, or the last vertex of fewer).
   void Draw2DBufferWithShader(int vertexCount, const VisScreenQuadVertex_t* vertices, VTextureObject* texture, VCompiledShaderPass& pass);
+};
+
+// One draw call of an entity drawn surface by surface: the submesh, the surface it
+// uses and the pass it is drawn with.
+struct VISION_APIFUNC VisDrawCallInfo_t {
+  int m_iSubmesh = 0;
+  VisSurface_cl* m_pSurface = nullptr;
+  VCompiledShaderPass* m_pPass = nullptr;
+  void Set(int submesh, VisSurface_cl* surface, VCompiledShaderPass* pass) {
+    m_iSubmesh = submesh;
+    m_pSurface = surface;
+    m_pPass = pass;
+  }
+};
+
+// The renderer's state of the current draws: the projection matrix in use (null:
+// the context's own). Setting it is recorded ("projection": 1 custom, 0 the context's).
+class VISION_APIFUNC VisRenderStates_cl {
+ public:
+  static void SetCurrentProjectionMatrix(const hkvMat4* pMatrix);
+  static const hkvMat4* GetCurrentProjectionMatrix();
 };
 
 class VISION_APIFUNC VisRenderLoopHelper_cl {
@@ -30,15 +59,32 @@ class VISION_APIFUNC VisRenderLoopHelper_cl {
   // Whether overlay rendering has begun and not yet ended.
   bool IsOverlayRendering() const { return m_iOverlayDepth > 0; }
   // Clears the buffers of the current context's targets: the colour of its render
-  // target is filled with color (RGBA); recorded as "clear" with the values
-  // (flags, color, depth, stencil).
-  void ClearScreen(int flags, uint32_t color = 0, float depth = 1.0f, int stencil = 0);
+  // targets chosen by the target mask (bit i: render target i; 1 by default) is
+  // filled with color (RGBA); recorded as "clear" with the values (flags, color,
+  // depth, stencil, target mask).
+  void ClearScreen(int flags, uint32_t color = 0, float depth = 1.0f, int stencil = 0, int targetMask = 1);
   // Draws the named geometry with the pass (what is drawn is recorded by name). The
   // pass's constants callback runs first (stage VSCS_PER_DRAW) with the object drawn, or
   // none.
   void RenderEntityWithShader(const char* objectName, VCompiledShaderPass& pass, VisTypedEngineObject_cl* pObject = nullptr);
   // Copies the back buffer into the texture over the rectangle.
   void CopyBackBuffer(VTextureObject* target, int x, int y, int w, int h);
+
+  // Entity drawing: between Begin and End (recorded "entityrendering": 1, then 0).
+  void BeginEntityRendering();
+  void EndEntityRendering();
+  bool IsEntityRendering() const { return m_bEntityRendering; }
+  // Draws an entity's submeshes, each with its surface and pass: one "entity" entry
+  // (model / pass) and one draw record of kind "entity" per draw call (its surface's
+  // index in the entity's surfaces). The pass's constants callback runs for each.
+  void RenderEntityWithSurfaceShaderList(VisBaseEntity_cl* pEntity, int iCount, const VisDrawCallInfo_t* pCalls);
+  // Draws the whole entity once with each pass, in order.
+  void RenderEntityWithShaders(VisBaseEntity_cl* pEntity, int iCount, VCompiledShaderPass* const* pPasses);
+  // Draws particle groups with a pass: one draw record of kind "particles" per group.
+  void RenderParticleSystemsWithShader(const VisParticleGroupCollection_cl& groups, VCompiledShaderPass& pass);
+  // Draws mesh-buffer objects whose visible bitmask meets the filter with a pass: one
+  // draw record of kind "meshbuffer" per object (its key).
+  void RenderMeshBufferObjectsWithShader(const VisMeshBufferObjectCollection_cl& objects, VCompiledShaderPass& pass, unsigned int filterMask);
 
   // Mesh drawing: between Begin and End, set the transformation and the streams,
   // then RenderMeshes draws them with a pass. Each RenderMeshes is recorded as
@@ -56,6 +102,7 @@ class VISION_APIFUNC VisRenderLoopHelper_cl {
 
  private:
   bool m_bMeshRendering = false;
+  bool m_bEntityRendering = false;
   std::vector<VisMeshBuffer_cl*> m_Streams;  // only between Begin and End of one drawing pass
   int m_iStreamMask = 0;
   hkvMat4 m_Transform;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Vision/Renderer/VCompiledShaderPass.h"
 #include "Vision/Renderer/VisMeshBufferObject_cl.h"
 #include "Vision/Renderer/VisScreenMask_cl.h"
 #include "Vision/VisRenderHooks.h"
@@ -16,8 +17,15 @@ VisRenderer_cl& VisRenderer_cl::GetInstance() {
 
 namespace {
 void RenderThroughRenderer(float, void*) { VisRenderer_cl::GetInstance().RenderFrame(); }
-const unsigned int kHookEntries[] = {VRH_PRE_RENDERING, VRH_POST_OPAQUE_GEOMETRY, VRH_PRE_TRANSPARENT_PASS_GEOMETRY, VRH_PRE_SCREENMASKS,
-                                     VRH_AFTER_RENDERING};
+
+// A texture as a draw record keeps it.
+void DescribeTexture(VisDrawTexture_t& out, VTextureObject* t) {
+  out.m_pTexture = t;
+  if (!t) return;
+  out.m_sName.assign(t->GetFilename());
+  out.m_iWidth = t->GetTextureWidth();
+  out.m_iHeight = t->GetTextureHeight();
+}
 }  // namespace
 
 void VisRenderer_cl::InstallInFrameDriver() {
@@ -26,7 +34,7 @@ void VisRenderer_cl::InstallInFrameDriver() {
 
 void VisRenderer_cl::TriggerRenderHooks() {
   m_bSceneLoopRan = true;
-  for (unsigned int entry : kHookEntries) {
+  for (unsigned int entry : kVisFrameHookEntries) {
     if (entry == VRH_PRE_TRANSPARENT_PASS_GEOMETRY) VisMeshBufferObject_cl::RecordVisibleObjects();
     TriggerRenderHook(entry);
     // The screen masks lie over the finished scene.
@@ -67,17 +75,24 @@ void VisRenderer_cl::RemoveContext(VisRenderContext_cl* c) {
 
 void VisRenderer_cl::RenderFrame() {
   m_bSceneLoopRan = false;
-  // Gather the contexts of this frame, keeping each alive while it renders.
-  std::vector<VisRenderContextPtr> contexts(m_Contexts.begin(), m_Contexts.end());
+  // Gather the contexts of this frame, keeping each alive while it renders. The lists keep
+  // their storage from frame to frame.
+  m_FrameContexts.assign(m_Contexts.begin(), m_Contexts.end());
   for (const auto& node : m_Nodes) {
     if (!node || !node->IsInitialized()) continue;
-    if (node->GetReferenceContext()) contexts.push_back(node->GetReferenceContext());
+    if (node->GetReferenceContext()) m_FrameContexts.push_back(node->GetReferenceContext());
     IVRenderContextContainer* cont = node->GetContextContainer();
-    for (int i = 0; i < cont->GetLength(); ++i) contexts.push_back(cont->GetContext(i));
+    for (int i = 0; i < cont->GetLength(); ++i) m_FrameContexts.push_back(cont->GetContext(i));
   }
-  std::stable_sort(contexts.begin(), contexts.end(),
-                   [](const VisRenderContextPtr& a, const VisRenderContextPtr& b) { return a->GetPriority() < b->GetPriority(); });
-  for (auto& c : contexts) {
+  // Lower priority first; equal priorities in the order gathered.
+  m_FrameOrder.clear();
+  for (size_t i = 0; i < m_FrameContexts.size(); ++i) m_FrameOrder.push_back({m_FrameContexts[i].GetPtr(), (int)i});
+  std::sort(m_FrameOrder.begin(), m_FrameOrder.end(), [](const FrameContext_t& a, const FrameContext_t& b) {
+    const float pa = a.m_pContext->GetPriority(), pb = b.m_pContext->GetPriority();
+    return pa < pb || (!(pb < pa) && a.m_iOrder < b.m_iOrder);
+  });
+  for (const FrameContext_t& f : m_FrameOrder) {
+    VisRenderContext_cl* c = f.m_pContext;
     if (!c->GetRenderingEnabled() || !c->GetRenderLoop()) continue;
     c->Activate();
     VisRenderContext_cl::PerformPendingContextSwitch();
@@ -89,16 +104,20 @@ void VisRenderer_cl::RenderFrame() {
   // Without a scene view the hooks are still raised once per frame.
   if (!m_bSceneLoopRan) TriggerRenderHooks();
   // A collector shared by several contexts ends its frame once.
-  std::vector<IVisVisibilityCollector_cl*> ended;
-  for (auto& c : contexts) {
-    IVisVisibilityCollector_cl* col = c->GetVisibilityCollector();
-    if (!col || std::find(ended.begin(), ended.end(), col) != ended.end()) continue;
-    ended.push_back(col);
+  m_EndedCollectors.clear();
+  for (const FrameContext_t& f : m_FrameOrder) {
+    IVisVisibilityCollector_cl* col = f.m_pContext->GetVisibilityCollector();
+    if (!col || std::find(m_EndedCollectors.begin(), m_EndedCollectors.end(), col) != m_EndedCollectors.end()) continue;
+    m_EndedCollectors.push_back(col);
     col->EndFrame();
   }
+  m_FrameOrder.clear();
+  m_FrameContexts.clear();
   ++m_iFrameCount;
-  m_Last = std::move(m_Current);
-  m_Current = VisFrameRecord_cl();
+  // The record just built becomes the last frame's (copied into that record's storage), and
+  // is emptied for the next frame, keeping its own.
+  m_Last.CopyRecordFrom(m_Current);
+  m_Current.Clear();
 }
 
 void VisRenderer_cl::TriggerRenderHook(unsigned int entry) {
@@ -136,6 +155,56 @@ bool VisRenderer_cl::GetViewCornerVectors(hkvVec3& upperLeft, hkvVec3& upperRigh
 void VisRenderer_cl::Record(const char* kind, const char* text, const float* values, int count) {
   VisRenderContext_cl* c = VisRenderContext_cl::GetCurrentContext();
   m_Current.Add(kind, c ? c->GetName() : "", text, values, count);
+}
+
+VisDrawRecord_t& VisRenderer_cl::RecordDraw(const char* kind, VCompiledShaderPass& pass, const char* object) {
+  VisRenderContext_cl* c = VisRenderContext_cl::GetCurrentContext();
+  VisDrawRecord_t& d = m_Current.AddDraw();
+  d.m_sKind.assign(kind ? kind : "");
+  d.m_sContext.assign(c ? c->GetName() : "");
+  d.m_sPass.assign(pass.GetName());
+  d.m_sObject.assign(object ? object : "");
+  for (int i = 0; i < pass.GetSamplerCount(); ++i) DescribeTexture(m_Current.AddSampler(d), pass.GetSamplerTexture(i));
+  for (int stage = 0; stage < 2; ++stage) {
+    VShaderConstantBuffer* buffer = pass.GetConstantBuffer(stage);
+    if (!buffer || !buffer->HasWritesSinceDraw()) continue;
+    const VShaderConstantTable& table = buffer->m_Table;
+    for (int i = 0; i < table.GetCount(); ++i) {
+      const VShaderConstantTableEntry_t& e = table.Get(i);
+      if (e.m_iRegisterIndex < 0 || (e.m_eValueType >= VALUETYPE_TEXTURE && e.m_eValueType <= VALUETYPE_TEXTURECUBE) ||
+          e.m_eValueType == VALUETYPE_SAMPLER)
+        continue;
+      const int first = buffer->m_iFirstRegister + e.m_iRegisterIndex;
+      const int count = GetRegisterCountFromValueType(e.m_eValueType) * e.m_iElementCount;
+      bool written = false;
+      for (int r = first; r < first + count && !written; ++r) written = buffer->WasWrittenSinceDraw(r);
+      if (!written) continue;
+      VisDrawConstant_t& k = m_Current.AddConstant(d);
+      k.m_sName.assign(e.m_sName);
+      k.m_iStage = stage;
+      k.m_iRegister = first;
+      for (int r = first; r < first + count; ++r) {
+        const hkvVec4 v = buffer->GetRegister(r);
+        k.m_Values.push_back(v.x);
+        k.m_Values.push_back(v.y);
+        k.m_Values.push_back(v.z);
+        k.m_Values.push_back(v.w);
+      }
+    }
+    buffer->ClearWritesSinceDraw();
+  }
+  return d;
+}
+
+void VisRenderer_cl::CopyToTexture(VTextureObject* pTexture, int x, int y, int w, int h) {
+  if (!pTexture) return;
+  VisRenderContext_cl* c = VisRenderContext_cl::GetCurrentContext();
+  if (VTextureObject* frame = c ? c->GetRenderTarget(0) : nullptr) {
+    for (int j = 0; j < h && j < pTexture->GetTextureHeight(); ++j)
+      for (int i = 0; i < w && i < pTexture->GetTextureWidth(); ++i) pTexture->SetPixel(i, j, frame->GetPixel(x + i, y + j));
+  }
+  const float v[4] = {(float)x, (float)y, (float)w, (float)h};
+  Record("copy", pTexture->GetFilename(), v, 4);
 }
 
 void VisRenderer_cl::Reset() {

@@ -12,6 +12,9 @@
 
 #define V_MAX_RENDERER_NODES 16
 
+class VCompiledShaderPass;
+class VTextureObject;
+
 class VISION_APIFUNC VisRenderer_cl {
  public:
   static VisRenderer_cl& GetInstance();
@@ -56,6 +59,17 @@ class VISION_APIFUNC VisRenderer_cl {
   const VisFrameRecord_cl& GetLastFrameRecord() const { return m_Last; }
   // Records a drawing call in the current frame (context: the current render context).
   void Record(const char* kind, const char* text, const float* values = nullptr, int count = 0);
+  // Records a draw with a shader pass (kind "quad", "entity", "mesh", "particles",
+  // "meshbuffer"; object: what is drawn): the current render context, the pass's name,
+  // the textures on its samplers and the named constants of both stages written since
+  // the pass's previous draw, which this draw takes. The caller adds the geometry.
+  VisDrawRecord_t& RecordDraw(const char* kind, VCompiledShaderPass& pass, const char* object = nullptr);
+
+  // Copies the current frame (the current render context's colour target) into a texture
+  // over a rectangle from (x, y); recorded as "copy" (the texture; x, y, w, h).
+  void CopyToTexture(VTextureObject* pTexture, int x, int y, int w, int h);
+  // Hardware instancing: the headless renderer has none.
+  bool SupportsInstancing() const { return false; }
 
   // The engine's global render-collection table (collections of objects gathered for rendering).
   void ResetGlobalRenderCollectionTable() { ++m_iRenderCollectionResets; }
@@ -77,4 +91,12 @@ class VISION_APIFUNC VisRenderer_cl {
   int m_iRenderCollectionResets = 0;
   VSmartPtr<IVTimeOfDay> m_spTimeOfDay;
   bool m_bSceneLoopRan = false;
+  // A frame's contexts in drawing order; kept between frames for their storage only.
+  struct FrameContext_t {
+    VisRenderContext_cl* m_pContext;
+    int m_iOrder;
+  };
+  std::vector<VisRenderContextPtr> m_FrameContexts;
+  std::vector<FrameContext_t> m_FrameOrder;
+  std::vector<IVisVisibilityCollector_cl*> m_EndedCollectors;
 };

@@ -1,5 +1,9 @@
 #include "Vision/Renderer/VisShaderProvider_cl.h"
 
+#include <cstring>
+
+#include "Base/VStringUtil.h"
+
 #include "Base/IVFileInStream.h"
 #include "Base/VFileAccessManager.h"
 #include "Vision/VisApiError.h"
@@ -25,6 +29,46 @@ bool ReadThroughFileLayer(const char* path, std::string& out) {
   out.resize(got);
   in->Close();
   return true;
+}
+
+// Writes a technique's parameter text into a pass: settings "name=v1,v2,...;" (floats
+// in the C locale), each into the constant of that name, pixel stage first; a name the
+// pass does not have, or a sampler, is skipped. At most the constant's registers are written.
+void ApplyParameterText(VCompiledShaderPass* pass, const char* text) {
+  if (!pass || !text) return;
+  const char* p = text;
+  while (*p) {
+    const char* end = strchr(p, ';');
+    const size_t len = end ? (size_t)(end - p) : strlen(p);
+    const std::string setting(p, len);
+    p += len + (end ? 1 : 0);
+    const size_t eq = setting.find('=');
+    if (eq == std::string::npos || eq == 0) continue;
+    const std::string name = setting.substr(0, eq);
+    for (int stage : {1, 0}) {
+      VShaderConstantBuffer* buffer = pass->GetConstantBuffer(stage);
+      const VShaderConstantTableEntry_t* e = buffer ? buffer->m_Table.FindByName(name.c_str()) : nullptr;
+      if (!e) continue;
+      if (e->m_iRegisterIndex < 0 || e->m_eValueType == VALUETYPE_SAMPLER ||
+          (e->m_eValueType >= VALUETYPE_TEXTURE && e->m_eValueType <= VALUETYPE_TEXTURECUBE))
+        break;
+      const int regs = GetRegisterCountFromValueType(e->m_eValueType) * e->m_iElementCount;
+      std::vector<float> values;
+      const std::string list = setting.substr(eq + 1);
+      size_t start = 0;
+      while (start <= list.size() && (int)values.size() < regs * 4) {
+        const size_t comma = list.find(',', start);
+        const std::string part = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        float f = 0.0f;
+        if (!VStringUtil::ParseFloat(part.c_str(), f)) break;
+        values.push_back(f);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+      }
+      if (!values.empty()) buffer->SetRegisters(buffer->m_iFirstRegister + e->m_iRegisterIndex, values.data(), (int)values.size(), regs);
+      break;
+    }
+  }
 }
 }  // namespace
 
@@ -68,8 +112,9 @@ VCompiledShaderPass* VisShaderProvider_cl::CreateShaderPass(const char* szClassN
 
 VCompiledTechnique* VisShaderProvider_cl::CreateTechnique(const char* name, const char* paramString, const VTechniqueConfig* config,
                                                           int flags, VShaderEffectLib* lib) {
-  if (!lib) return nullptr;
-  const VShaderEffectLib::TechniqueDef_t* def = lib->FindTechnique(name);
+  // Without a library the technique is looked for in every loaded library, in load order.
+  const VShaderEffectLib::TechniqueDef_t* def = lib ? lib->FindTechnique(name) : nullptr;
+  for (size_t i = 0; !lib && !def && i < m_Libs.size(); ++i) def = m_Libs[i].m_spLib->FindTechnique(name);
   if (!def) return nullptr;
   VCompiledTechnique* tech = new VCompiledTechnique(def->m_sName.c_str());
   for (const auto& pd : def->m_Passes) {
@@ -84,6 +129,7 @@ VCompiledTechnique* VisShaderProvider_cl::CreateTechnique(const char* name, cons
     pass->SetSamplerCount(pd.m_iSamplerCount);
     for (size_t i = 0; i < pd.m_SamplerNames.size(); ++i) pass->SetSamplerName((int)i, pd.m_SamplerNames[i].c_str());
     pass->PostCompileFunction(nullptr, nullptr);
+    ApplyParameterText(pass, paramString);
     tech->AddShader(pass);
   }
   return tech;

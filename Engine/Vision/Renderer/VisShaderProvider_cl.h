@@ -14,7 +14,10 @@ class VISION_APIFUNC VisShaderProvider_cl {
 
   // Reads the library file through the engine's file layer; null when absent or not a library.
   VShaderEffectLib* LoadShaderLibrary(const char* filename, int flags = 1);
-  // A new technique with fresh passes; null without a library or technique of that name.
+  // A new technique with fresh passes; null without a technique of that name in the
+  // library (null library: in any library loaded, the first loaded first).
+  // The parameter text (null or "" for none), settings "name=v1,v2,...;", is written into
+  // the constants of those names of every pass (pixel stage first; missing names skipped).
   // A pass that names its class is created through that class's type record (a class
   // that is unknown or no shader pass gives the plain pass, with an engine warning); every
   // pass gets its PostCompileFunction call once its constant tables are filled.

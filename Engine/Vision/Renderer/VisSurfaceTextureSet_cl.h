@@ -1,5 +1,7 @@
 // A set of surfaces an entity is drawn with instead of its mesh's own (the
-// entity's custom texture set): copies of the mesh's surfaces, changed freely.
+// entity's custom texture set): copies of the mesh's surfaces, changed freely. A
+// set for a mesh without surfaces has no surface list; its default textures (a
+// surface of its own, "Default") stand for every surface.
 #pragma once
 
 #include <vector>
@@ -16,10 +18,14 @@ class VISION_APIFUNC VisSurfaceTextureSet_cl : public VRefCounter {
   VDynamicMesh* GetMesh() const { return m_pMesh; }
   int GetSurfaceCount() const { return (int)m_Surfaces.size(); }
   VisSurface_cl* GetSurface(int i) const { return i >= 0 && i < GetSurfaceCount() ? m_Surfaces[(size_t)i].GetPtr() : nullptr; }
+  const std::vector<VisSurfacePtr>& GetSurfaces() const { return m_Surfaces; }
+  // The textures the set gives where it has no surface list.
+  VisSurface_cl* GetDefaultTextures() { return &m_DefaultTextures; }
 
  private:
   VDynamicMesh* m_pMesh;  // the mesh holds no reference back; an entity's set goes when its mesh changes
   std::vector<VisSurfacePtr> m_Surfaces;
+  VisSurface_cl m_DefaultTextures{"Default"};
 };
 
 typedef VSmartPtr<VisSurfaceTextureSet_cl> VisSurfaceTextureSetPtr;

@@ -80,6 +80,14 @@ VTextureObject* VisTextureManager_cl::Load2DTexture(const char* name, int flags)
   return texture;
 }
 
+VTextureObject* VisTextureManager_cl::CreateEmpty2DTextureObject(const char* name, int width, int height, int format, int flags) {
+  if (width <= 0 || height <= 0) return nullptr;
+  VTextureObject* texture = new VTextureObject(name ? name : "", width, height, format);
+  texture->AddResourceFlag(flags);
+  m_Objects.push_back(texture);
+  return texture;
+}
+
 VTextureObject* VisTextureManager_cl::CreateTextureObject(const char* name) {
   VTextureObject* texture = new VTextureObject(name ? name : "", 0, 0, 2);
   m_Objects.push_back(texture);

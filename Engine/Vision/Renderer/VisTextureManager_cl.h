@@ -19,6 +19,9 @@ class VISION_APIFUNC VisTextureManager_cl {
   // A new, empty texture object of that name, kept by the manager (an animated
   // texture is one, given its frames with SetAnimationInfo).
   VTextureObject* CreateTextureObject(const char* name);
+  // A new 2D texture of that size (its image cleared), kept by the manager; null for a
+  // size that is not positive. The format and flags are kept on the texture.
+  VTextureObject* CreateEmpty2DTextureObject(const char* name, int width, int height, int format = 2, int flags = 0);
   // Loaded and created textures the manager keeps.
   int GetTextureObjectCount() const { return (int)(m_Loaded.size() + m_Objects.size()); }
   VTextureObject* GetPlainWhiteTexture();

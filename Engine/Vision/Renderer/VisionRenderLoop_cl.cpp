@@ -2,6 +2,8 @@
 
 #include "Vision/Renderer/VisRenderer_cl.h"
 
+V_IMPLEMENT_DYNAMIC(VisionRenderLoop_cl, VTypedObject, nullptr)
+
 void VisionRenderLoop_cl::OnDoRenderLoop(void*) {
   VisRenderer_cl& r = VisRenderer_cl::GetInstance();
   r.Record("scene", "VisionRenderLoop_cl");

@@ -7,4 +7,6 @@
 class VISION_APIFUNC VisionRenderLoop_cl : public IVisRenderLoop_cl {
  public:
   void OnDoRenderLoop(void* pUserData) override;
+
+  V_DECLARE_DYNAMIC(VisionRenderLoop_cl)
 };

@@ -21,6 +21,8 @@ void VisionVisibilityCollector_cl::PerformVisibilityDetermination(VisRenderConte
         if (v->m_bClipFlag && v->m_fFarClipDistance > 0.0f && d > v->m_fFarClipDistance) continue;
         if (v->m_bClipFlag && v->m_fNearClipDistance > 0.0f && d < v->m_fNearClipDistance) continue;
         MarkVisible(v->m_pOwner);
+        if (v->m_eKind == VisObject3DVisData_cl::OBJECT_ENTITY)
+          AddVisibleSceneElement(VIS_SCENEELEMENTTYPE_ENTITY, const_cast<void*>(v->m_pOwner));
       }
   }
   // Scene elements that live outside the zones (particle groups) are listed by their systems.

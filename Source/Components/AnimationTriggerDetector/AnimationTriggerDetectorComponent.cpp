@@ -214,16 +214,25 @@ void AnimationTriggerDetectorComponent::OnHandleCallback(IVisCallbackDataObject_
   if (pData->m_pSender != &QuenvarelCallbacks::Callbacks.OnSequenceChanged) return;
   auto* change = static_cast<VSequenceChangeDataObject_cl*>(pData);
   if (change->m_pMover != owner) return;
+  // The character's own code runs on the way (freezing, clearing its queue, taking
+  // sampling data): should it take this component off or change its action data, the
+  // change goes no further. Component and data stay while this runs.
+  VSmartPtr<AnimationTriggerDetectorComponent> keep = GetRefCount() > 0 ? this : nullptr;
+  VSmartPtr<VActionData> data = m_spActionData;
+  auto unchanged = [&] { return m_Owner.Get() == owner && m_spActionData == data; };
   m_LastShownScope = nullptr;
   m_PendingScopes.clear();
   const int32_t* f = change->m_iFilter;
   SetFiltering(f[0], f[1], f[2], f[3], f[4], f[5], f[6]);
   VScopeVisualizer::GlobalManager().RemoveAllScopeVisualByEntity(owner, owner->IsShowHitCollision() ? 0.0f : 1.0f);
   owner->SetFreeze(0);
-  const VAnimationInfo* info = change->m_szAnimationName ? m_spActionData->FindAnimation(change->m_szAnimationName) : nullptr;
+  if (!unchanged()) return;
+  const VAnimationInfo* info = change->m_szAnimationName ? data->FindAnimation(change->m_szAnimationName) : nullptr;
   if (!info) return;
   if (info->m_iMode == ANIMATION_MODE_CLEAR_QUEUE) owner->DeleteActionBuffer();
+  if (!unchanged()) return;
   BuildActionBuffer(info);
+  if (!unchanged()) return;
   if (!owner->IsStatus(STATUS_NO_SOUND_RECORDS)) BuildSoundActionBuffer(change->m_szAnimationName, owner->GetVisibleBitmask() != 0);
 }
 

@@ -1,13 +1,13 @@
 // Holds every animation-trigger component that has an owner and drives them from
 // the engine's scene callbacks: components initialise when a scene has loaded,
 // de-initialise when it unloads (the sound tables and sampling files go with it),
-// and show their pending attack scopes every frame.
+// and show their pending attack scopes every frame. Its walks survive code that adds
+// or removes components meanwhile (one removed is not called, one added waits).
 #pragma once
-
-#include <vector>
 
 #include "Base/VCallback.h"
 #include "Base/VRefCounter.h"
+#include "Plugin/VReentrantList.h"
 
 class AnimationTriggerDetectorComponent;
 
@@ -26,7 +26,7 @@ class V_EXPORT AnimationTriggerDetectorComponentManager : public IVisCallbackHan
   // One reference per component; a component is listed once.
   void Add(AnimationTriggerDetectorComponent* pComponent);
   void Remove(AnimationTriggerDetectorComponent* pComponent);
-  int GetCount() const { return (int)m_Components.size(); }
+  int GetCount() const { return m_Components.GetCount(); }
   AnimationTriggerDetectorComponent* Get(int i) const;
   bool Contains(const AnimationTriggerDetectorComponent* pComponent) const;
 
@@ -36,5 +36,5 @@ class V_EXPORT AnimationTriggerDetectorComponentManager : public IVisCallbackHan
   // The sound tables and the sampling files of the scene go.
   static void ClearSceneCaches();
 
-  std::vector<VSmartPtr<AnimationTriggerDetectorComponent>> m_Components;
+  VReentrantList<AnimationTriggerDetectorComponent, VSmartPtr<AnimationTriggerDetectorComponent>> m_Components;
 };

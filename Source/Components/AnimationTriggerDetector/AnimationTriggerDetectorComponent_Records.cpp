@@ -14,6 +14,7 @@
 #include "EnginePlugin/ActionData/SoundPlayTrigger.h"
 #include "EnginePlugin/ActionData/SummonMonsterTrigger.h"
 #include "EnginePlugin/ActionData/VAnimationInfo.h"
+#include "EnginePlugin/ActionData/VActionData.h"
 #include "Plugin/FmodEventLoader.h"
 #include "Plugin/SystemOption.h"
 
@@ -59,6 +60,10 @@ void AnimationTriggerDetectorComponent::MakeGroupFilteringData(CMover* pCharacte
 void AnimationTriggerDetectorComponent::BuildActionBuffer(const VAnimationInfo* pAnimation) {
   CMover* owner = m_Owner.Get();
   if (!owner || !pAnimation) return;
+  // The character's own code runs for some records (its sampling data): should it take
+  // this component off or change its action data, no record of the old data is queued.
+  VSmartPtr<AnimationTriggerDetectorComponent> keep = GetRefCount() > 0 ? this : nullptr;
+  const VActionData* const data = m_spActionData.GetPtr();
   std::map<int, SGroupID> groups;
   MakeGroupFilteringData(owner, pAnimation, groups);
   for (int t = 0; t < pAnimation->GetTriggerCount(); ++t) {
@@ -72,6 +77,7 @@ void AnimationTriggerDetectorComponent::BuildActionBuffer(const VAnimationInfo* 
     }
     if (IsFiltering(trigger->m_dwFilter1, trigger->m_dwFilter2, trigger->m_dwFilter3)) continue;
     AddTriggerRecords(owner, trigger);
+    if (m_Owner.Get() != owner || m_spActionData.GetPtr() != data) return;
   }
 }
 

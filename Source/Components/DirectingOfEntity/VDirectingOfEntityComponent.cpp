@@ -94,18 +94,23 @@ hkvVec3 VDirectingOfEntityComponent::OwnerPosition() const {
 void VDirectingOfEntityComponent::PlayDirectEx(const char* szName, int iCount, bool bClearQueue, VDirectingCallback callback) {
   if (!m_bEnabled || !szName) return;
   const bool loop = iCount == -1 || iCount > 1;
+  const VString name(szName);
   VSmartPtr<VisSkeletalAnimControl_cl> skeletal;
   VisVertexAnimControlPtr vertex;
   if (CMover* mover = vdynamic_cast<CMover>(GetOwner())) {
-    mover->ChangeSequence(szName, 1);
+    // The character tells the host of the change (hub member 0); the host may take
+    // this component off meanwhile, which ends the play here.
+    VSmartPtr<VDirectingOfEntityComponent> keep = GetRefCount() > 0 ? this : nullptr;
+    mover->ChangeSequence(name, 1);
+    if (GetOwner() != mover) return;
     skeletal = mover->GetAnimationControl();
     if (!skeletal) return;
   } else {
     VisBaseEntity_cl* entity = vdynamic_cast<VisBaseEntity_cl>(GetOwner());
     const int flags = loop ? VANIMCTRL_LOOP : 0;
-    skeletal = StartEntitySkeletalAnimation(entity, szName, flags, 1.0f);
+    skeletal = StartEntitySkeletalAnimation(entity, name, flags, 1.0f);
     // A prop without a skeletal sequence of the name plays its vertex animation.
-    if (!skeletal) vertex = StartEntityVertexAnimation(entity, szName, flags, 1.0f);
+    if (!skeletal) vertex = StartEntityVertexAnimation(entity, name, flags, 1.0f);
     if (!skeletal && !vertex) return;
   }
   VisAnimControl_cl* control = skeletal ? static_cast<VisAnimControl_cl*>(skeletal.GetPtr()) : vertex.GetPtr();
@@ -114,7 +119,7 @@ void VDirectingOfEntityComponent::PlayDirectEx(const char* szName, int iCount, b
   control->RemoveAllEventListeners();
   m_spAnimControl = skeletal;
   m_spVertexAnimControl = vertex;
-  m_sCurrentAnim = szName;
+  m_sCurrentAnim = name;
   m_iRemainCount = iCount;
   m_bLoop = loop;
   m_Callback = std::move(callback);
@@ -185,8 +190,14 @@ void VDirectingOfEntityComponent::SetAnimationFlag(int iFlags) {
 
 void VDirectingOfEntityComponent::PlayEvent(int iIndex) {
   if (!m_bEnabled || (unsigned int)iIndex >= (unsigned int)DIRECTING_INFO_COUNT) return;
+  // The animation change and the sound request reach the host, which may take this
+  // component off its owner meanwhile: the rest of the directing is then left out. The
+  // component is held while this runs (one that nobody holds yet is its creator's).
+  VSmartPtr<VDirectingOfEntityComponent> keep = GetRefCount() > 0 ? this : nullptr;
+  VisTypedEngineObject_cl* const owner = GetOwner();
   VDirectingInfo_t& info = m_arDirectingInfos[iIndex];
   if (!info.strAnimName.IsEmpty()) PlayDirectEx(info.strAnimName, 1, true, VDirectingCallback());
+  if (GetOwner() != owner) return;
   SetSoundStop();
   if (!info.strSoundEvent.IsEmpty()) {
     if (Vision::Editor.IsInEditor()) {
@@ -201,6 +212,7 @@ void VDirectingOfEntityComponent::PlayEvent(int iIndex) {
       }
     } else {
       PlaySoundEvent(info.strSoundEvent);
+      if (GetOwner() != owner) return;
     }
   }
   if (!info.strParticleFile.IsEmpty()) {
@@ -211,7 +223,7 @@ void VDirectingOfEntityComponent::PlayEvent(int iIndex) {
       CreateParticle(info.strParticleFile, info.fParticleLifeTime, info.vParticleOffset, info.fParticleScale, info.fParticleRot);
     }
   }
-  if (VisTypedEngineObject_cl* owner = GetOwner()) {
+  if (owner) {
     const bool rigid = owner->GetComponentOfType<vHavokRigidBody>() != nullptr;
     if (rigid || m_bCheckAlphaObject) {
       VDirectingOfEntityDataObject_cl data(&QuenvarelCallbacks::Callbacks.OnDirectingOfEntity);
@@ -363,7 +375,14 @@ void VDirectingOfEntityComponent::MessageFunction(int iID, intptr_t iParamA, int
     // Taken out before the call: a callback may start the next play with its own callback.
     VDirectingCallback done = std::move(m_Callback);
     m_Callback = nullptr;
-    if (done) done();
+    if (done) {
+      // The callback may also take this component off its owner (which may free it)
+      // or clear its queue: the queue goes on only while the component is owned.
+      VSmartPtr<VDirectingOfEntityComponent> keep = GetRefCount() > 0 ? this : nullptr;
+      VisTypedEngineObject_cl* const owner = GetOwner();
+      done();
+      if (!owner || GetOwner() != owner) return;
+    }
     if (!m_Queue.empty() && m_sCurrentAnim.IsEmpty()) {
       VDirectingPlayRequest_t request = std::move(m_Queue.front());
       m_Queue.pop_front();

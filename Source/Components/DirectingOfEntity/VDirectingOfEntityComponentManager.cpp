@@ -1,7 +1,5 @@
 #include "Components/DirectingOfEntity/VDirectingOfEntityComponentManager.h"
 
-#include <algorithm>
-
 #include "Components/DirectingOfEntity/VDirectingOfEntityComponent.h"
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
@@ -12,7 +10,7 @@ VDirectingOfEntityComponentManager& VDirectingOfEntityComponentManager::GlobalMa
   return s_Manager;
 }
 
-VDirectingOfEntityComponentManager::~VDirectingOfEntityComponentManager() { m_Components.clear(); }
+VDirectingOfEntityComponentManager::~VDirectingOfEntityComponentManager() { m_Components.Clear(); }
 
 void VDirectingOfEntityComponentManager::RegisterCallbacks() {
   m_iBatchLayer = -1;
@@ -30,41 +28,26 @@ void VDirectingOfEntityComponentManager::DeregisterCallbacks() {
   Clear();
 }
 
-void VDirectingOfEntityComponentManager::Add(VDirectingOfEntityComponent* pComponent) {
-  if (!pComponent) return;
-  for (const auto& c : m_Components)
-    if (c.GetPtr() == pComponent) return;
-  m_Components.emplace_back(pComponent);
-}
+void VDirectingOfEntityComponentManager::Add(VDirectingOfEntityComponent* pComponent) { m_Components.Add(pComponent); }
 
 void VDirectingOfEntityComponentManager::Remove(VDirectingOfEntityComponent* pComponent) {
-  auto it = std::find_if(m_Components.begin(), m_Components.end(), [pComponent](const auto& c) { return c.GetPtr() == pComponent; });
-  if (it == m_Components.end()) return;
-  VSmartPtr<VDirectingOfEntityComponent> keep = std::move(*it);  // the component may go with its last reference
-  m_Components.erase(it);
+  m_Components.Remove(pComponent);  // the component may go with the list's reference
 }
 
-VDirectingOfEntityComponent* VDirectingOfEntityComponentManager::Get(int i) const {
-  return i >= 0 && i < GetCount() ? m_Components[(size_t)i].GetPtr() : nullptr;
-}
+VDirectingOfEntityComponent* VDirectingOfEntityComponentManager::Get(int i) const { return m_Components.Get(i); }
 
-void VDirectingOfEntityComponentManager::Clear() {
-  std::vector<VSmartPtr<VDirectingOfEntityComponent>> gone;
-  gone.swap(m_Components);
-}
+void VDirectingOfEntityComponentManager::Clear() { m_Components.Clear(); }
 
 void VDirectingOfEntityComponentManager::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
   VCallback* sender = pData->m_pSender;
   if (sender == &Vision::Callbacks.OnPerFrameSceneUpdate) {
-    // On a copy: a callback run by a tick may add or remove components.
-    const std::vector<VSmartPtr<VDirectingOfEntityComponent>> components = m_Components;
     const float dt = Vision::GetTimer()->GetTimeDifference();
-    for (const auto& c : components) c->Tick(dt);
+    m_Components.ForEach([dt](VDirectingOfEntityComponent* c) { c->Tick(dt); });
   } else if (sender == &Vision::Callbacks.OnWorldDeInit) {
     Clear();
   } else if (sender == &QuenvarelCallbacks::Callbacks.OnBatchLayer) {
     m_iBatchLayer = static_cast<VBatchLayerDataObject_cl*>(pData)->m_iBatchLayer;
-    const std::vector<VSmartPtr<VDirectingOfEntityComponent>> components = m_Components;
-    for (const auto& c : components) c->CheckBatchLayerBitmask(m_iBatchLayer);
+    const int layer = m_iBatchLayer;
+    m_Components.ForEach([layer](VDirectingOfEntityComponent* c) { c->CheckBatchLayerBitmask(layer); });
   }
 }

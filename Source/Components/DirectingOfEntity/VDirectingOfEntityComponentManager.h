@@ -1,11 +1,14 @@
 // Ticks every directing component that has an owner each frame and relays the
-// host's batch layer (hub member 26) to them.
+// host's batch layer (hub member 26) to them. A component's step or layer check may
+// reach code that adds or removes components: the walks survive it (a component
+// removed meanwhile is not called, one added waits for the next frame).
 #pragma once
 
 #include <vector>
 
 #include "Base/VCallback.h"
 #include "Base/VRefCounter.h"
+#include "Plugin/VReentrantList.h"
 
 class VDirectingOfEntityComponent;
 
@@ -23,7 +26,7 @@ class V_EXPORT VDirectingOfEntityComponentManager : public IVisCallbackHandler_c
 
   void Add(VDirectingOfEntityComponent* pComponent);
   void Remove(VDirectingOfEntityComponent* pComponent);
-  int GetCount() const { return (int)m_Components.size(); }
+  int GetCount() const { return m_Components.GetCount(); }
   VDirectingOfEntityComponent* Get(int i) const;
   void Clear();
   int GetCurrentBatchLayer() const { return m_iBatchLayer; }
@@ -31,6 +34,6 @@ class V_EXPORT VDirectingOfEntityComponentManager : public IVisCallbackHandler_c
   void OnHandleCallback(IVisCallbackDataObject_cl* pData) override;
 
  private:
-  std::vector<VSmartPtr<VDirectingOfEntityComponent>> m_Components;
+  VReentrantList<VDirectingOfEntityComponent, VSmartPtr<VDirectingOfEntityComponent>> m_Components;
   int m_iBatchLayer = -1;
 };

@@ -1,7 +1,5 @@
 #include "Components/DirectingOfPrefab/VDirectingOfPrefabComponentManager.h"
 
-#include <algorithm>
-
 #include "Components/DirectingOfPrefab/VDirectingOfPrefabComponent.h"
 #include "Vision/VisApiCallbacks.h"
 #include "Vision/Vision.h"
@@ -11,7 +9,7 @@ VDirectingOfPrefabComponentManager& VDirectingOfPrefabComponentManager::GlobalMa
   return s_Manager;
 }
 
-VDirectingOfPrefabComponentManager::~VDirectingOfPrefabComponentManager() { m_Components.clear(); }
+VDirectingOfPrefabComponentManager::~VDirectingOfPrefabComponentManager() { m_Components.Clear(); }
 
 void VDirectingOfPrefabComponentManager::RegisterCallbacks() {
   Vision::Callbacks.OnPerFrameSceneUpdate.RegisterCallback(this);
@@ -28,43 +26,29 @@ void VDirectingOfPrefabComponentManager::DeregisterCallbacks() {
   Clear();
 }
 
-void VDirectingOfPrefabComponentManager::Add(VDirectingOfPrefabComponent* pComponent) {
-  if (pComponent && !Contains(pComponent)) m_Components.emplace_back(pComponent);
-}
+void VDirectingOfPrefabComponentManager::Add(VDirectingOfPrefabComponent* pComponent) { m_Components.Add(pComponent); }
 
 bool VDirectingOfPrefabComponentManager::Contains(const VDirectingOfPrefabComponent* pComponent) const {
-  for (const auto& c : m_Components)
-    if (c.GetPtr() == pComponent) return true;
-  return false;
+  return m_Components.Contains(pComponent);
 }
 
-void VDirectingOfPrefabComponentManager::Remove(VDirectingOfPrefabComponent* pComponent) {
-  auto it = std::find_if(m_Components.begin(), m_Components.end(), [pComponent](const auto& c) { return c.GetPtr() == pComponent; });
-  if (it == m_Components.end()) return;
-  VSmartPtr<VDirectingOfPrefabComponent> keep = std::move(*it);
-  m_Components.erase(it);
-}
+void VDirectingOfPrefabComponentManager::Remove(VDirectingOfPrefabComponent* pComponent) { m_Components.Remove(pComponent); }
 
-void VDirectingOfPrefabComponentManager::Clear() {
-  std::vector<VSmartPtr<VDirectingOfPrefabComponent>> gone;
-  gone.swap(m_Components);
-}
+void VDirectingOfPrefabComponentManager::Clear() { m_Components.Clear(); }
 
 void VDirectingOfPrefabComponentManager::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
-  // A component's step may take it (or another) out of the list: walk a copy.
-  std::vector<VSmartPtr<VDirectingOfPrefabComponent>> components = m_Components;
   if (pData->m_pSender == &Vision::Callbacks.OnPerFrameSceneUpdate) {
     const float dt = Vision::GetTimer()->GetTimeDifference();
-    for (const auto& c : components) c->Tick(dt);
+    m_Components.ForEach([dt](VDirectingOfPrefabComponent* c) { c->Tick(dt); });
   } else if (pData->m_pSender == &Vision::Callbacks.OnWorldDeInit) {
-    for (const auto& c : components) c->ReleaseInstances();
+    m_Components.ForEach([](VDirectingOfPrefabComponent* c) { c->ReleaseInstances(); });
     Clear();
   } else if (pData->m_pSender == &Vision::Callbacks.OnEditorModeChanged) {
     if (!Vision::Editor.IsInEditor()) return;
     const int mode = static_cast<VisEditorModeChangedDataObject_cl*>(pData)->m_eNewMode;
-    for (const auto& c : components) {
+    m_Components.ForEach([mode](VDirectingOfPrefabComponent* c) {
       if (mode == 0) c->ForgetSegments();
       else if (mode >= 1 && mode <= 3) c->SetStatus(c->GetStatus());
-    }
+    });
   }
 }

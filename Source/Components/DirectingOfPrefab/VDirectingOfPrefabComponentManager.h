@@ -1,11 +1,12 @@
 // Ticks the prefab directing components every frame, releases their segments when
-// the world is torn down and follows the editor's play mode.
+// the world is torn down and follows the editor's play mode. A component's step may
+// run the scene script, which may add or remove components: the walks survive it (a
+// component removed meanwhile is not called, one added waits for the next walk).
 #pragma once
-
-#include <vector>
 
 #include "Base/VCallback.h"
 #include "Base/VRefCounter.h"
+#include "Plugin/VReentrantList.h"
 
 class VDirectingOfPrefabComponent;
 
@@ -22,10 +23,10 @@ class V_EXPORT VDirectingOfPrefabComponentManager : public IVisCallbackHandler_c
   void Add(VDirectingOfPrefabComponent* pComponent);
   void Remove(VDirectingOfPrefabComponent* pComponent);
   bool Contains(const VDirectingOfPrefabComponent* pComponent) const;
-  int GetCount() const { return (int)m_Components.size(); }
+  int GetCount() const { return m_Components.GetCount(); }
   void Clear();
   void OnHandleCallback(IVisCallbackDataObject_cl* pData) override;
 
  private:
-  std::vector<VSmartPtr<VDirectingOfPrefabComponent>> m_Components;
+  VReentrantList<VDirectingOfPrefabComponent, VSmartPtr<VDirectingOfPrefabComponent>> m_Components;
 };

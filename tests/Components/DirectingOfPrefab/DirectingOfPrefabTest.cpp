@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "Base/VArchive.h"
@@ -287,4 +288,56 @@ TEST_F(PrefabMover, StaticMeshInstancesGoWithTheScene) {
   EXPECT_EQ(Vision::Game.GetStaticMeshInstanceCount(), 0);
   EXPECT_EQ(VDirectingOfPrefabComponentManager::GlobalManager().GetCount(), 0);
   EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
+}
+
+namespace {
+// What the scene script's host function does (the script calls HostAction()).
+std::function<void()> g_ScriptAction;
+int HostActionFromScript(lua_State*) {
+  if (g_ScriptAction) g_ScriptAction();
+  return 0;
+}
+}  // namespace
+
+// The scene script that a stop calls takes components off (its own and the next one in
+// the manager's list) and clears the manager: the per-frame walk goes on without
+// calling what went, and nothing freed is touched.
+TEST_F(PrefabMover, TheStopScriptTakesComponentsOffDuringTheFrame) {
+  ASSERT_TRUE(VScriptResourceManager::GlobalManager().InitScripting());
+  lua_register(VScriptResourceManager::GlobalManager().GetMasterState(), "HostAction", HostActionFromScript);
+  ASSERT_TRUE(VScriptResourceManager::GlobalManager().SetSceneScriptText("function OnDirectingOfPrefab(n) HostAction() end"));
+  VDirectingOfPrefabComponent* first = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_START);
+  VisStaticMeshInstance_cl* firstOwner = m_pOwner;
+  VDirectingOfPrefabComponent* second = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_START);
+  VisStaticMeshInstance_cl* secondOwner = m_pOwner;
+  for (VDirectingOfPrefabComponent* c : {first, second}) c->TimeofDirecting = 0.0f;
+  Frames(1);
+  int calls = 0;
+  g_ScriptAction = [&] {
+    ++calls;
+    firstOwner->RemoveComponent(first);
+    secondOwner->RemoveComponent(second);
+  };
+  first->SetStatus(BACKGROUND_ELEVATOR_STOP);
+  second->SetStatus(BACKGROUND_ELEVATOR_STOP);
+  Frames(12);
+  EXPECT_EQ(calls, 1);  // the second was taken off before its turn
+  EXPECT_EQ(VDirectingOfPrefabComponentManager::GlobalManager().GetCount(), 0);
+
+  // A stop that clears the manager (as the world going does) in the middle of a walk.
+  VDirectingOfPrefabComponent* third = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_START);
+  VDirectingOfPrefabComponent* fourth = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_START);
+  for (VDirectingOfPrefabComponent* c : {third, fourth}) c->TimeofDirecting = 0.0f;
+  Frames(1);
+  calls = 0;
+  g_ScriptAction = [&] {
+    ++calls;
+    VDirectingOfPrefabComponentManager::GlobalManager().Clear();
+  };
+  third->SetStatus(BACKGROUND_ELEVATOR_STOP);
+  fourth->SetStatus(BACKGROUND_ELEVATOR_STOP);
+  Frames(12);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(VDirectingOfPrefabComponentManager::GlobalManager().GetCount(), 0);
+  g_ScriptAction = nullptr;
 }

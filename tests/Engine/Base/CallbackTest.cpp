@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "Base/VCallback.h"
 #include "Base/VTypedObject.h"
@@ -43,4 +45,139 @@ TEST(Callback, DispatchSurvivesDeregistrationAndRegistrationDuringTrigger) {
   first.onCall = nullptr;
   cb.TriggerCallbacks();
   EXPECT_EQ(late.seen.size(), 1u);
+}
+
+namespace {
+// A handler with its own sorting key.
+struct Keyed : Recorder {
+  explicit Keyed(int64_t key) : m_iKey(key) {}
+  int64_t GetCallbackSortingKey(VCallback*) override { return m_iKey; }
+  int64_t m_iKey;
+};
+}  // namespace
+
+// Many handlers, each taking itself and the two after it off, then some of them coming
+// back: only those still registered when their turn comes are called, each once.
+TEST(Callback, ManyHandlersDeregisteringEachOther) {
+  VCallback cb;
+  constexpr int n = 300;
+  std::vector<Recorder> handlers(n);
+  for (int i = 0; i < n; ++i) {
+    handlers[(size_t)i].onCall = [&cb, &handlers, i] {
+      for (int k = i; k < i + 3 && k < n; ++k) cb.DeregisterCallback(&handlers[(size_t)k]);
+      if (i % 2 == 0) cb.RegisterCallback(&handlers[(size_t)i]);  // back for the next trigger
+    };
+    cb.RegisterCallback(&handlers[(size_t)i]);
+  }
+  cb.TriggerCallbacks();
+  for (int i = 0; i < n; ++i) EXPECT_EQ(handlers[(size_t)i].seen.size(), i % 3 == 0 ? 1u : 0u) << i;
+  // The ones that came back are registered once each, in the order they came.
+  std::vector<Recorder*> expected;
+  for (int i = 0; i < n; i += 3)
+    if (i % 2 == 0) expected.push_back(&handlers[(size_t)i]);
+  ASSERT_EQ(cb.GetCallbackCount(), (int)expected.size());
+  for (int i = 0; i < cb.GetCallbackCount(); ++i) EXPECT_EQ(cb.GetCallback(i), expected[(size_t)i]);
+  for (Recorder& h : handlers) h.onCall = nullptr;
+  cb.TriggerCallbacks();
+  for (int i = 0; i < n; ++i) EXPECT_EQ(handlers[(size_t)i].seen.size(), (i % 3 == 0 ? 1u : 0u) + (i % 6 == 0 ? 1u : 0u)) << i;
+}
+
+// A handler that destroys itself, one that destroys a later one (which deregisters in
+// its destructor), and one that destroys the callback: nothing gone is touched.
+TEST(Callback, HandlersAndTheCallbackDestroyedDuringTheTrigger) {
+  struct Owned : Recorder {
+    VCallback* m_pCallback = nullptr;
+    ~Owned() override {
+      if (m_pCallback) m_pCallback->DeregisterCallback(this);
+    }
+  };
+  auto cb = std::make_unique<VCallback>();
+  Owned* self = new Owned;
+  Owned* victim = new Owned;
+  Recorder killer, last;
+  self->m_pCallback = victim->m_pCallback = cb.get();
+  // The closures read their captures before the deletes: a closure of the deleted
+  // handler is gone with it.
+  self->onCall = [&self] {
+    Owned* s = self;
+    self = nullptr;
+    delete s;
+  };
+  killer.onCall = [&victim] {
+    Owned* v = victim;
+    victim = nullptr;
+    delete v;
+  };
+  cb->RegisterCallback(self);
+  cb->RegisterCallback(&killer);
+  cb->RegisterCallback(victim);
+  cb->RegisterCallback(&last);
+  cb->TriggerCallbacks();
+  EXPECT_EQ(self, nullptr);
+  EXPECT_EQ(victim, nullptr);
+  EXPECT_EQ(last.seen.size(), 1u);
+  EXPECT_EQ(cb->GetCallbackCount(), 2);
+
+  Recorder after;
+  last.onCall = [&cb] { cb.reset(); };
+  cb->RegisterCallback(&after);
+  cb->TriggerCallbacks();  // ends with the callback
+  EXPECT_EQ(cb, nullptr);
+  EXPECT_TRUE(after.seen.empty());
+}
+
+// A handler that triggers the callback again: the inner trigger calls the handlers
+// still registered, skips those that left, and the waiting ones join after the outer.
+TEST(Callback, NestedTriggersShareWhatLeavesAndWhatWaits) {
+  VCallback cb;
+  Recorder outer, gone, stays, late;
+  int depth = 0;
+  outer.onCall = [&] {
+    if (depth++ > 0) return;
+    cb.DeregisterCallback(&gone);
+    cb.RegisterCallback(&late);
+    cb.TriggerCallbacks();
+  };
+  cb.RegisterCallback(&outer);
+  cb.RegisterCallback(&gone);
+  cb.RegisterCallback(&stays);
+  cb.TriggerCallbacks();
+  EXPECT_EQ(outer.seen.size(), 2u);
+  EXPECT_TRUE(gone.seen.empty());
+  EXPECT_EQ(stays.seen.size(), 2u);  // once in each trigger
+  EXPECT_TRUE(late.seen.empty());
+  EXPECT_TRUE(cb.IsRegistered(&late));
+  EXPECT_EQ(cb.GetCallbackCount(), 3);
+  cb.TriggerCallbacks();
+  EXPECT_EQ(late.seen.size(), 1u);
+}
+
+// Keys order the calls; a handler registered during a trigger takes its key's place
+// once the trigger is over; the census reads the handlers in call order at any time.
+TEST(Callback, SortingKeysHoldAcrossRegistrationsDuringATrigger) {
+  VCallback cb;
+  Keyed a(5), b(1), c(5), d(3);
+  std::vector<IVisCallbackHandler_cl*> order;
+  for (Keyed* h : {&a, &b, &c, &d}) h->onCall = [&order, h] { order.push_back(h); };
+  Keyed early(0);
+  early.onCall = [&order, &early] { order.push_back(&early); };
+  a.onCall = [&] {
+    order.push_back(&a);
+    if (cb.IsRegistered(&early)) return;
+    cb.RegisterCallback(&early);
+    EXPECT_EQ(cb.GetCallbackCount(), 5);
+    EXPECT_EQ(cb.GetCallback(4), &early);  // waiting: last
+  };
+  cb.RegisterCallback(&a);
+  cb.RegisterCallback(&b);
+  cb.RegisterCallback(&c);
+  cb.RegisterCallback(&d);
+  cb.TriggerCallbacks();
+  EXPECT_EQ(order, (std::vector<IVisCallbackHandler_cl*>{&b, &d, &a, &c}));
+  order.clear();
+  cb.TriggerCallbacks();
+  EXPECT_EQ(order, (std::vector<IVisCallbackHandler_cl*>{&early, &b, &d, &a, &c}));
+  EXPECT_EQ(cb.GetCallback(0), &early);
+  EXPECT_EQ(cb.GetCallback(-1), nullptr);
+  EXPECT_EQ(cb.GetCallback(5), nullptr);
 }

@@ -28,7 +28,20 @@ const void* AddressOf(const Layout& l, uint32_t i) {
 }
 }  // namespace
 
+namespace {
+template <class Map>
+void AgreesWithAPlainMap();
+}  // namespace
+
+// Both ways of placing keys: following the addresses, and spread over the whole address.
 TEST(VPointerMap, AgreesWithAPlainMapForEveryLayout) {
+  AgreesWithAPlainMap<VPointerMap<size_t>>();
+  AgreesWithAPlainMap<VPointerMap<size_t, true>>();
+}
+
+namespace {
+template <class Map>
+void AgreesWithAPlainMap() {
   const Layout layouts[] = {
       {"objects side by side", 0x7f0000001000ull, 1160},
       {"small objects", 0x7f0000001000ull, 16},
@@ -39,7 +52,7 @@ TEST(VPointerMap, AgreesWithAPlainMapForEveryLayout) {
   };
   for (const Layout& layout : layouts) {
     SCOPED_TRACE(layout.name);
-    VPointerMap<size_t> map;
+    Map map;
     std::map<const void*, size_t> expected;
     uint32_t seed = 11;
     auto next = [&seed]() { return seed = seed * 1664525u + 1013904223u; };
@@ -85,6 +98,7 @@ TEST(VPointerMap, AgreesWithAPlainMapForEveryLayout) {
     EXPECT_TRUE(map.Empty());
   }
 }
+}  // namespace
 
 TEST(VPointerMap, ANullAddressIsNeverEntered) {
   VPointerMap<int> map;

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <iterator>
 #include <limits>
 
 #include "Vision/VisRenderHooks.h"
@@ -47,7 +48,8 @@ TEST_F(EngineTest, OneFrameRunsItsStepsInOrder) {
   EXPECT_TRUE(Vision::RunFrame(0.25f));
   EXPECT_THAT(Events(), ::testing::ElementsAre("cb:OnPerFrameSceneUpdate", "think:E", "think:F",
                                                "cb:OnPerFrameSceneUpdateLate", "cb:OnFrameUpdatePreRender",
-                                               "hook:0x1", "hook:0x8000", "hook:0x20000", "hook:0x40000000", "hook:0x80000000",
+                                               "hook:0x1", "hook:0x8000", "hook:0x20000", "hook:0x200000", "hook:0x20000000",
+                                               "hook:0x40000000", "hook:0x80000000",
                                                "msg:F:6", "deinit:E"));
   EXPECT_FLOAT_EQ(Vision::GetTimer()->GetTimeDifference(), 0.25f);
   EXPECT_FLOAT_EQ(Vision::GetTimer()->GetTime(), 0.25f);
@@ -71,7 +73,7 @@ TEST_F(EngineTest, AnInstalledRenderFunctionReplacesTheDefaultHooks) {
   EXPECT_TRUE(Events().empty());
   Vision::FrameDriver.SetRenderFrameFunction(nullptr);
   Vision::RunFrame(0.5f);
-  EXPECT_EQ(Events().size(), 5u);
+  EXPECT_EQ(Events().size(), std::size(kVisFrameHookEntries));  // the frame's seven entries
   Vision::Callbacks.OnRenderPassHook.DeregisterCallback(&hooks);
 }
 

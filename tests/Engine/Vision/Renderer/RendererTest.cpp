@@ -81,8 +81,9 @@ TEST(Renderer, SceneLoopRaisesTheRenderHooksInOrder) {
   node->InitializeRenderer();
   Vision::Renderer.SetRendererNode(0, node);
   Vision::Renderer.RenderFrame();
-  const std::vector<unsigned int> expected = {VRH_PRE_RENDERING, VRH_POST_OPAQUE_GEOMETRY, VRH_PRE_TRANSPARENT_PASS_GEOMETRY,
-                                             VRH_PRE_SCREENMASKS, VRH_AFTER_RENDERING};
+  const std::vector<unsigned int> expected = {VRH_PRE_RENDERING,       VRH_POST_OPAQUE_GEOMETRY, VRH_PRE_TRANSPARENT_PASS_GEOMETRY,
+                                             VRH_POST_TRANSPARENT_PASS_GEOMETRY, VRH_PRE_POSTPROCESSORS, VRH_PRE_SCREENMASKS,
+                                             VRH_AFTER_RENDERING};
   EXPECT_EQ(rec.entries, expected);
   EXPECT_EQ(Vision::Renderer.GetLastFrameRecord().Count("hook", "0x8000"), 1);
   // Without a scene view the renderer raises them itself, once.
@@ -103,7 +104,7 @@ TEST(Renderer, TheFrameDriverRendersThroughTheRenderer) {
   ASSERT_TRUE(Vision::Init());
   ASSERT_TRUE(Vision::RunFrame(0.02f));
   EXPECT_EQ(Vision::Renderer.GetFrameCount(), 1);
-  EXPECT_EQ(rec.entries.size(), 5u);  // once, from the scene view
+  EXPECT_EQ(rec.entries.size(), 7u);  // once, from the scene view
   EXPECT_EQ(Vision::Renderer.GetLastFrameRecord().Count("scene"), 1);
   Vision::DeInit();
   Vision::Callbacks.OnRenderPassHook.DeregisterCallback(&rec);
@@ -191,7 +192,9 @@ TEST(Renderer, ShaderLibrariesAndNamedConstants) {
   VCompiledTechniquePtr tech = Vision::Shaders.CreateTechnique("glow", nullptr, &cfg, 0, lib);
   ASSERT_NE(tech, nullptr);
   EXPECT_EQ(Vision::Shaders.CreateTechnique("Missing", nullptr, &cfg, 0, lib), nullptr);
-  EXPECT_EQ(Vision::Shaders.CreateTechnique("Glow", nullptr, &cfg, 0, nullptr), nullptr);
+  // Without a library the technique comes from any library loaded.
+  VCompiledTechniquePtr anyLibrary = Vision::Shaders.CreateTechnique("Glow", nullptr, &cfg, 0, nullptr);
+  EXPECT_NE(anyLibrary, nullptr);
   ASSERT_EQ(tech->GetShaderCount(), 2);
   VCompiledShaderPass* p0 = tech->GetShader(0);
   EXPECT_EQ(p0->GetSamplerCount(), 2);

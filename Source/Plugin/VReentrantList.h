@@ -1,0 +1,136 @@
+// An ordered list of objects, each at most once, walked by per-frame loops that call
+// code which may come back and change the list: add, remove or clear it, or walk it
+// again. A walk calls every object listed when the walk starts and still listed when
+// its turn comes; objects added meanwhile wait for the next walk. While a walk runs
+// nothing moves in the list: a removed object leaves a hole, closed once the last walk
+// returns. Adding, removing and asking take constant time (an index of the places),
+// a walk costs time in proportion to the list and allocates nothing.
+//
+// Ref is how the list holds an object: T* (the owner takes an object out of the list
+// before it goes) or VSmartPtr<T> (the list holds a reference; a walk holds one more on
+// the object it is calling, so an object removed from inside its own call lives until
+// the call returns, and a reference the list lets go of is dropped only once the list
+// is consistent again).
+#pragma once
+
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include "Base/VPointerMap.h"
+#include "Base/VRefCounter.h"
+
+template <class T, class Ref = T*>
+class VReentrantList {
+ public:
+  VReentrantList() = default;
+  VReentrantList(const VReentrantList&) = delete;
+  VReentrantList& operator=(const VReentrantList&) = delete;
+
+  // False when the object is null or listed already.
+  bool Add(T* pObject) {
+    if (!pObject || m_Index.Contains(pObject)) return false;
+    if (!m_iWalks) DropTrailingHoles();
+    m_Index.Set(pObject, m_Items.size());
+    m_Items.emplace_back(pObject);
+    return true;
+  }
+
+  // False when the object is not listed.
+  bool Remove(const T* pObject) {
+    const size_t* place = m_Index.Find(pObject);
+    if (!place) return false;
+    const size_t at = *place;
+    m_Index.Erase(pObject);
+    Ref gone = std::move(m_Items[at]);
+    m_Items[at] = Ref();
+    ++m_iHoles;
+    if (!m_iWalks && m_iHoles * 2 > m_Items.size()) Compact();
+    return true;  // the list's reference goes here, after the list is whole again
+  }
+
+  // Takes every object out; with references, they go once the list is empty.
+  void Clear() {
+    std::vector<Ref> gone;
+    if (m_iWalks) {
+      gone.reserve(m_Index.Size());
+      for (Ref& r : m_Items)
+        if (RawOf(r)) {
+          gone.push_back(std::move(r));
+          r = Ref();
+          ++m_iHoles;
+        }
+    } else {
+      gone.swap(m_Items);
+      m_iHoles = 0;
+    }
+    m_Index.Clear();
+  }
+
+  // Room for this many objects without growing.
+  void Reserve(size_t count) {
+    m_Items.reserve(count);
+    m_Index.Reserve(count);
+  }
+
+  bool Contains(const T* pObject) const { return m_Index.Contains(pObject); }
+  int GetCount() const { return (int)m_Index.Size(); }
+  bool IsEmpty() const { return m_Index.Size() == 0; }
+  // The i-th listed object in list order, or null.
+  T* Get(int i) const {
+    if (i < 0 || i >= GetCount()) return nullptr;
+    if (m_iHoles && !m_iWalks) Compact();
+    if (!m_iHoles) return RawOf(m_Items[(size_t)i]);
+    for (const Ref& r : m_Items)
+      if (RawOf(r) && i-- == 0) return RawOf(r);
+    return nullptr;
+  }
+
+  // Calls fn(T*) on every object listed now, in list order, each while it is still
+  // listed at its turn.
+  template <class F>
+  void ForEach(F&& fn) {
+    const size_t count = m_Items.size();
+    ++m_iWalks;
+    for (size_t i = 0; i < count; ++i) {
+      if (!RawOf(m_Items[i])) continue;
+      Ref hold = m_Items[i];
+      fn(RawOf(hold));
+    }
+    if (--m_iWalks == 0 && m_iHoles) Compact();
+  }
+
+  bool IsWalking() const { return m_iWalks != 0; }
+
+ private:
+  static T* RawOf(T* p) { return p; }
+  static T* RawOf(const VSmartPtr<T>& p) { return p.GetPtr(); }
+
+  void DropTrailingHoles() {
+    while (!m_Items.empty() && !RawOf(m_Items.back())) {
+      m_Items.pop_back();
+      --m_iHoles;
+    }
+  }
+
+  void Compact() const {
+    size_t to = 0;
+    for (size_t from = 0; from < m_Items.size(); ++from) {
+      T* p = RawOf(m_Items[from]);
+      if (!p) continue;
+      if (to != from) {
+        m_Items[to] = std::move(m_Items[from]);
+        m_Index.Set(p, to);
+      }
+      ++to;
+    }
+    m_Items.resize(to);
+    m_iHoles = 0;
+  }
+
+  // The holes close when asked for by place; the list stays the same list.
+  mutable std::vector<Ref> m_Items;     // list order; null holes
+  mutable VPointerMap<size_t, true> m_Index;  // each listed object's place in m_Items
+  mutable size_t m_iHoles = 0;
+  unsigned m_iWalks = 0;
+};

@@ -1,0 +1,25 @@
+#include "Renderer/HeatHazeShader.h"
+
+void HeatHazeShader::PostCompileFunction(VShaderEffectResource* pEffect, VShaderPassResource* pPass) {
+  VCompiledShaderPass::PostCompileFunction(pEffect, pPass);
+  VShaderConstantBuffer* buffer = GetConstantBuffer(1);
+  const VShaderConstantTableEntry_t* e = buffer ? buffer->m_Table.FindByName("distortionScale") : nullptr;
+  m_iScaleRegister = e ? e->m_iRegisterIndex : -1;
+  m_iFrameBufferSampler = GetSamplerIndexByName("FrameBufferTex");
+}
+
+void SetDistortionPassParameters(VCompiledShaderPass* pPass, int iScaleRegister, int iFrameBufferSampler, VTextureObject* pTexture,
+                                 float fValue) {
+  if (!pPass) return;
+  if (iFrameBufferSampler >= 0) pPass->SetSamplerTexture(iFrameBufferSampler, pTexture);
+  VShaderConstantBuffer* buffer = pPass->GetConstantBuffer(1);
+  if (iScaleRegister < 0 || !buffer) return;
+  const float scale = fValue * 0.003921569f;
+  const float values[4] = {scale, scale, 0.0f, 0.0f};
+  buffer->SetRegisters(buffer->m_iFirstRegister + iScaleRegister, values, 4, 1);
+}
+
+void SetDistortionPassParameters(VCompiledShaderPass* pPass, VTextureObject* pTexture, float fValue) {
+  auto* haze = vdynamic_cast<HeatHazeShader>(pPass);
+  if (haze) SetDistortionPassParameters(haze, haze->GetScaleRegister(), haze->GetFrameBufferSampler(), pTexture, fValue);
+}

@@ -1,0 +1,128 @@
+// Code that the directing components reach (a completion callback, the host's sound
+// request, a host's component class answering a message) may take components off
+// their owners, add new ones or clear the manager while the component or the manager
+// is still walking; nothing freed is touched (the sanitizer build checks it), and
+// what was taken off is not called again.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Components/DirectingOfEntity/DirectingTestSupport.h"
+#include "Physics/vHavokRigidBody.h"
+
+namespace {
+// A host's component class that answers the rigid-body message with its own code first.
+class HostDirecting : public VDirectingOfEntityComponent {
+ public:
+  void MessageFunction(int iID, intptr_t iParamA, intptr_t iParamB) override {
+    if (iID == MSG_RIGIDBODY_ACTIVE) {
+      ++m_iRigidMessages;
+      if (m_OnRigid) m_OnRigid();
+    }
+    VDirectingOfEntityComponent::MessageFunction(iID, iParamA, iParamB);
+  }
+  std::function<void()> m_OnRigid;
+  int m_iRigidMessages = 0;
+};
+
+void ReportLayer(int layer) {
+  VBatchLayerDataObject_cl data(&QuenvarelCallbacks::Callbacks.OnBatchLayer, layer);
+  QuenvarelCallbacks::Callbacks.OnBatchLayer.TriggerCallbacks(&data);
+}
+
+// Runs an action on every request of one hub member.
+struct HostAction : IVisCallbackHandler_cl {
+  HostAction(VCallback& cb, std::function<void()> action) : m_Callback(cb), m_Action(std::move(action)) { cb.RegisterCallback(this); }
+  ~HostAction() override { m_Callback.DeregisterCallback(this); }
+  void OnHandleCallback(IVisCallbackDataObject_cl*) override {
+    if (m_Action) m_Action();
+  }
+  VCallback& m_Callback;
+  std::function<void()> m_Action;
+};
+}  // namespace
+
+// A completion callback that takes the component off its owner: with nobody else
+// holding it, it goes at the end of its own call; held elsewhere, its queue waits.
+TEST_F(DirectingFixture, ACompletionCallbackTakesTheComponentOff) {
+  for (bool held : {false, true}) {
+    SCOPED_TRACE(held ? "held elsewhere" : "freed");
+    VDirectingOfEntityComponent* c = Prop();
+    VSmartPtr<VDirectingOfEntityComponent> keep = held ? c : nullptr;
+    VisBaseEntity_cl* prop = m_pProp;
+    int calls = 0;
+    c->PlayEx("B_Run", 1, [&calls, prop, c] {
+      ++calls;
+      prop->RemoveComponent(c);
+    });
+    c->PlayEx("B_Stand", 1, [&calls] { calls += 100; });
+    Frames(12);  // past the run's end
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(VDirectingOfEntityComponentManager::GlobalManager().GetCount(), 0);
+    if (held) {
+      EXPECT_TRUE(c->GetCurrentAnim().IsEmpty());
+      EXPECT_EQ(c->GetQueueLength(), 1);
+    }
+    Frames(20);
+    EXPECT_EQ(calls, 1);
+    prop->Remove();
+    Frames(1);
+  }
+}
+
+// The host's sound request of PlayEvent takes the component off: the particle and the
+// directing request to the host are left out.
+TEST_F(DirectingFixture, TheSoundRequestTakesTheComponentOff) {
+  VDirectingOfEntityComponent* c = Prop();
+  VisBaseEntity_cl* prop = m_pProp;
+  c->m_bCheckAlphaObject = TRUE;
+  c->GetDirectingInfo(0).strAnimName = "B_Stand";
+  c->GetDirectingInfo(0).strSoundEvent = "Props/Bell";
+  c->GetDirectingInfo(0).strParticleFile = "particles\\Forever.xml";
+  HubRecorder directing(QuenvarelCallbacks::Callbacks.OnDirectingOfEntity);
+  HostAction takeOff(QuenvarelCallbacks::Callbacks.OnFmodEventPlay, [prop, c] { prop->RemoveComponent(c); });
+  c->PlayEvent(0);
+  EXPECT_EQ(directing.m_iCount, 0);
+  EXPECT_EQ(VDirectingOfEntityComponentManager::GlobalManager().GetCount(), 0);
+  EXPECT_EQ(prop->GetComponentOfType<VDirectingOfEntityComponent>(), nullptr);
+}
+
+// The manager's batch-layer walk: the first component's message takes itself and the
+// second off and adds a component to a fourth prop; the second is not called, the
+// third is, the new one waits for the next report.
+TEST_F(DirectingFixture, TheBatchLayerWalkSurvivesComponentsComingAndGoing) {
+  std::vector<VisBaseEntity_cl*> props;
+  std::vector<HostDirecting*> comps;
+  for (int i = 0; i < 4; ++i) {
+    props.push_back(Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3((float)i * 100.0f, 0, 0), "Hero.model"));
+    props.back()->SetVisibleBitmask(0xFFFFFFFFu);
+    auto* c = new HostDirecting();
+    c->m_iBatchLayerFilter = 0x1;  // layer 0 only
+    comps.push_back(c);
+    if (i < 3) ASSERT_TRUE(props.back()->AddComponent(c));
+  }
+  VSmartPtr<HostDirecting> fourth = comps[3];
+  comps[0]->m_OnRigid = [&] {
+    props[0]->RemoveComponent(comps[0]);
+    props[1]->RemoveComponent(comps[1]);
+    props[3]->AddComponent(comps[3]);
+  };
+  ReportLayer(5);
+  EXPECT_EQ(props[1]->GetVisibleBitmask(), 0xFFFFFFFFu);  // taken off before its turn
+  EXPECT_EQ(props[2]->GetVisibleBitmask(), 0u);
+  EXPECT_EQ(props[3]->GetVisibleBitmask(), 0xFFFFFFFFu);  // added meanwhile: next time
+  EXPECT_EQ(comps[2]->m_iRigidMessages, 1);
+  EXPECT_EQ(fourth->m_iRigidMessages, 0);
+  EXPECT_EQ(VDirectingOfEntityComponentManager::GlobalManager().GetCount(), 2);
+  ReportLayer(6);
+  EXPECT_EQ(props[3]->GetVisibleBitmask(), 0u);
+  EXPECT_EQ(fourth->m_iRigidMessages, 1);
+  // A message that clears the manager (the world going) ends the walk's calls.
+  comps[2]->m_OnRigid = [] { VDirectingOfEntityComponentManager::GlobalManager().Clear(); };
+  ReportLayer(7);
+  EXPECT_EQ(comps[2]->m_iRigidMessages, 3);  // layers 5, 6 and 7
+  EXPECT_EQ(fourth->m_iRigidMessages, 1);
+  EXPECT_EQ(VDirectingOfEntityComponentManager::GlobalManager().GetCount(), 0);
+}
