@@ -34,6 +34,7 @@
 #include "Components/TimeOfDayLight/VTimeOfDayDependendLightComponent.h"
 #include "Components/TimeOfDayLight/VTimeOfDayDependendLightComponentManager.h"
 #include "CutScene/VCinematicActor_cl.h"
+#include "CutScene/VElectronicDisplay_cl.h"
 #include "CutScene/VInfoDisplayTalk.h"
 #include "CutScene/VOperationTalk.h"
 #include "CutScene/VSituationTalk.h"
@@ -98,6 +99,7 @@ const std::vector<KeptClass>& KeptClasses() {
       {V_RUNTIME_CLASS(VSituationTalk), &VSituationTalk::CreateObject},                        // 18
       {V_RUNTIME_CLASS(VInfoDisplayTalk), &VInfoDisplayTalk::CreateObject},                    // 19
       {V_RUNTIME_CLASS(VGateEntity_cl), &VGateEntity_cl::CreateObject},                      // 21
+      {V_RUNTIME_CLASS(VElectronicDisplay_cl), &VElectronicDisplay_cl::CreateObject},        // 22
       {V_RUNTIME_CLASS(VDirectingOfEntityComponent), &VDirectingOfEntityComponent::CreateObject},
       {V_RUNTIME_CLASS(VDirectingOfDropMeshComponent), &VDirectingOfDropMeshComponent::CreateObject},
       {V_RUNTIME_CLASS(VTimeOfDayDependendLightComponent), &VTimeOfDayDependendLightComponent::CreateObject},

@@ -296,6 +296,7 @@ TEST_F(TalkPlay, HostMayDestroyClearOrReplayFromANotice) {
 
 TEST_F(TalkPlay, SceneReloadedThreeTimesAndShutDownWithATalkPlaying) {
   WriteFile("scene.xml", "<?xml version=\"1.0\"?>\n<scene/>");
+  const int handlersBefore = LibraryCensus().m_iCallbackHandlers;
   auto g = Group({Op(1, 1, "Talk/Line01"), Op(2, 2, "Talk/Line02")});
   for (int i = 0; i < 3; ++i) {
     Vision::LoadScene("scene.xml");
@@ -314,7 +315,7 @@ TEST_F(TalkPlay, SceneReloadedThreeTimesAndShutDownWithATalkPlaying) {
   EXPECT_EQ(VFmodManager::GlobalManager().OnEventCallback.GetCallbackCount(), 0);
   EXPECT_EQ(PlayingVoices(), 0);
   const VisLibraryCensus_cl census = LibraryCensus();
-  EXPECT_EQ(census.m_iCallbackHandlers, 0) << census.Describe();
+  EXPECT_EQ(census.m_iCallbackHandlers, handlersBefore) << census.Describe();
 }
 
 }  // namespace
