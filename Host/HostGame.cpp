@@ -376,6 +376,8 @@ int RunSampleHost(const HostOptions& options) {
   if (walker) {
     HostTimeline::Phase("talk");
     if (!HostTalk::Run(walker, options.fFrameTime)) fail("the harbour talk did not play its lines in order");
+    HostTimeline::Phase("movie display");
+    if (!HostTalk::RunMovie(options.fFrameTime)) fail("the notice screen did not show its movie");
   }
   if (options.bEditor) {
     HostTimeline::Phase("camera path tester");

@@ -5,7 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "Base/VArchive.h"
 #include "CutScene/VCinemaTalkObject.h"
+#include "CutScene/VElectronicDisplay_cl.h"
+#include "EnginePlugin/VScaleformManager.h"
+#include "Vision/Renderer/VisApiRenderer.h"
+#include "Vision/Renderer/VisSurfaceTextureSet_cl.h"
 #include "CutScene/VGroupTalkObject.h"
 #include "HostTimeline.h"
 #include "Plugin/QuenvarelCallbackData.h"
@@ -119,5 +124,105 @@ bool HostTalk::Run(VisBaseEntity_cl* speaker, float frameTime) {
   HostTimeline::Event("talk: ended after %d frames, %d voices still playing", frame, VFmodManager::GlobalManager().GetPlayingEventCount());
   ok = ok && !talk->IsPlay() && VFmodManager::GlobalManager().GetPlayingEventCount() == 0;
   talk.reset();
+  return ok;
+}
+
+namespace {
+// The host's Scaleform movie: it "plays" into a texture of its own (the host decodes
+// nothing here) and prints what the display asks of it.
+class HostMovieReceiver : public IVMovieReceiver_cl {
+ public:
+  HostMovieReceiver() : m_spMovie(new VScaleformMovieInstance("UI\\Notice.gfx")), m_spTexture(new VTextureObject("NoticeMovie", 64, 64, 2)) {}
+  void Open(const VString& movie) override { HostTimeline::Event("movie receiver: open %s", movie.AsChar()); }
+  void Close() override { HostTimeline::Event("movie receiver: close"); }
+  void Play() override { HostTimeline::Event("movie receiver: play"); }
+  void Stop() override { HostTimeline::Event("movie receiver: stop"); }
+  VTextureObject* GetTexture() override { return m_spTexture; }
+  void SetRenderableTexture(VisRenderableTexture_cl* t) override {
+    HostTimeline::Event("movie receiver: renders into %s, %dx%d, format %d", t ? t->GetFilename() : "nothing", t ? t->GetTextureWidth() : 0,
+                        t ? t->GetTextureHeight() : 0, t ? t->GetConfig().m_iFormat : 0);
+  }
+  void SetRenderContext(VisRenderContext_cl* c) override { HostTimeline::Event("movie receiver: render context %s", c ? c->GetName() : "none"); }
+  void Update() override { ++m_iUpdates; }
+  VScaleformMovieInstance* GetMovie() override { return m_spMovie; }
+  int m_iUpdates = 0;
+
+ private:
+  VScaleformMovieInstancePtr m_spMovie;
+  VTextureObjectPtr m_spTexture;
+};
+
+class HostMovieManager : public IVMovieReceiverManager_cl {
+ public:
+  bool AddReceiverEntity(VElectronicDisplay_cl* d) override {
+    HostTimeline::Event("movie manager: attaches its receiver to %s", d->GetEntityKey());
+    m_Receiver.SetManager(this);
+    d->MessageFunction(VElectronicDisplay_cl::MSG_ATTACH_SCALEFORM, (intptr_t)&m_Receiver, 0);
+    return true;
+  }
+  bool RemoveReceiverEntity(VElectronicDisplay_cl* d) override {
+    HostTimeline::Event("movie manager: takes its receiver back");
+    d->MessageFunction(VElectronicDisplay_cl::MSG_DETACH_SCALEFORM, 0, 0);
+    return true;
+  }
+  HostMovieReceiver m_Receiver;
+};
+
+const char* SurfaceTextures(VElectronicDisplay_cl* d, std::string& out) {
+  out.clear();
+  if (VisSurfaceTextureSet_cl* set = d->GetCustomTextureSet())
+    for (int i = 0; i < set->GetSurfaceCount(); ++i) {
+      VTextureObject* t = set->GetSurface(i)->GetBaseTexture();
+      out += std::string(out.empty() ? "" : ", ") + set->GetSurface(i)->GetName() + " " + (t ? t->GetFilename() : "none");
+    }
+  return out.c_str();
+}
+}  // namespace
+
+bool HostTalk::RunMovie(float frameTime) {
+  HostMovieManager manager;
+  IVMovieReceiverManager_cl::SetInstance(IVMovieReceiverManager_cl::TYPE_SCALEFORM, &manager);
+  // The display as the scene loader reads it from the level's archive.
+  VSmartPtr<VElectronicDisplay_cl> stored = new VElectronicDisplay_cl();
+  stored->SetMesh("Models\\Barrel.model");
+  stored->SetEntityKey("NoticeScreen");
+  stored->SetPosition(hkvVec3(-250, 150, 0));
+  stored->m_sMovieFile = "UI\\Notice.gfx";
+  stored->m_iTextureWidth = 128;
+  stored->m_iTextureHeight = 64;
+  VArchive out;
+  out.OpenForWriting();
+  out.WriteObject(stored);
+  const std::vector<uint8_t> bytes = out.GetBuffer();
+  out.Close();
+  stored = nullptr;
+  VArchive in;
+  in.OpenForReading(bytes.data(), bytes.size());
+  auto* display = static_cast<VElectronicDisplay_cl*>(Vision::Game.LoadEntity(in));
+  bool ok = display && display->GetRenderContext() && display->IsOn();
+  std::string text;
+  if (display) HostTimeline::Event("display %s: on %d, surfaces: %s", display->GetEntityKey(), display->IsOn(), SurfaceTextures(display, text));
+  for (int i = 0; i < 3 && display; ++i) {
+    Vision::RunFrame(frameTime);
+    int movies = 0, clears = 0;
+    for (const VisFrameRecordEntry_t& e : Vision::Renderer.GetLastFrameRecord().GetEntries()) {
+      if (e.m_sContext != "ElectronicDisplay") continue;
+      movies += e.m_sKind == "scaleform";
+      clears += e.m_sKind == "clear";
+    }
+    HostTimeline::Event("display frame: %d clear, %d movie rendered, receiver updated %d times", clears, movies, manager.m_Receiver.m_iUpdates);
+    ok = ok && movies == 1 && clears == 1;
+  }
+  if (display) {
+    display->DisplayOff();
+    HostTimeline::Event("display off: surfaces: %s", SurfaceTextures(display, text));
+    display->DisplayOn();
+    HostTimeline::Event("display on: surfaces: %s", SurfaceTextures(display, text));
+    display->Remove();
+    Vision::RunFrame(frameTime);
+  }
+  ok = ok && manager.m_Receiver.GetOwner() == nullptr;
+  HostTimeline::Event("display gone, receiver %s", manager.m_Receiver.GetOwner() ? "still attached" : "free");
+  IVMovieReceiverManager_cl::SetInstance(IVMovieReceiverManager_cl::TYPE_SCALEFORM, nullptr);
   return ok;
 }

@@ -14,4 +14,8 @@ class HostTalk {
   // A talk request of hub members 17 to 21: answered (queries) and printed; false for
   // other members.
   static bool Handle(IVisCallbackDataObject_cl* data);
+  // A Scaleform movie on the notice board of the sample scene: the host's movie manager
+  // attaches its receiver when the display is read, the display renders the movie into
+  // its texture for a few frames, is switched off and on, and goes; false on a failure.
+  static bool RunMovie(float frameTime);
 };
