@@ -271,7 +271,11 @@ void CutSceneClip_PlayPrefab::PreLoad() {
 
 void CutSceneClip_PlayPrefab::Call(VisBaseEntity_cl* pPlayer) {
   m_wpPlayer = pPlayer;
-  if (GetLoadState() == LOAD_RUNNING && m_spLoadTask) VThreadManager::GetManager().WaitForTask(m_spLoadTask, true);
+  // The start waits for its task in every state the task can be in (scheduled and not yet
+  // at state 1, loading, or run and not yet waited for; a task not scheduled answers at
+  // once): it never instantiates beside a load still under way, and the task's held output
+  // reaches the log here, whatever the worker has done so far.
+  if (m_spLoadTask) VThreadManager::GetManager().WaitForTask(m_spLoadTask, true);
   // Nothing instantiated yet (load state 0, a prefab a load task only loaded, or a
   // start after the end): the start instantiates.
   if (!m_bInstantiated) Instantiate(true);

@@ -2,7 +2,11 @@
 // lights; the start, speed, pause, seek and end; the load task on the worker thread.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "Base/VThreadedTask.h"
 #include "Base/VTrace.h"
@@ -276,6 +280,35 @@ TEST_F(PrefabClips, AStartWhileTheTaskLoadsWaitsForIt) {
   EXPECT_EQ(task->GetState(), TASKSTATE_UNASSIGNED);  // waited for
   EXPECT_EQ(clip->GetLoadState(), CutSceneClip_PlayPrefab::LOAD_DONE);
   EXPECT_EQ(Vision::Game.GetEntityCount(), 4);
+}
+
+// A start right after the task was scheduled (the worker may not have begun, may be loading
+// or may be done) waits for it: what the start makes and what reaches the log is the same
+// whatever the worker's timing.
+TEST_F(PrefabClips, AStartRightAfterTheScheduleIsTheSameWhateverTheWorkerHasDone) {
+  const std::vector<std::string> registration = {
+      "thread registered with the memory system (vCutscenePrefabLoadTask, flags 3, stack 32768)",
+      "thread deregistered from the memory system (vCutscenePrefabLoadTask, flags 3)"};
+  for (int round = 0; round < 30; ++round) {
+    VPrefabManager::GlobalManager().DeleteAllResources();
+    CutSceneClip_PlayPrefab* clip = MakeClip();
+    VCutscenePrefabLoadTaskPtr task = new VCutscenePrefabLoadTask();
+    clip->SetLoadTask(task);
+    VTrace::Clear();
+    ASSERT_TRUE(VThreadManager::GetManager().ScheduleTask(task));
+    // Some rounds let the worker run first, others start at once.
+    if (round % 3 == 1) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    clip->Call(nullptr);
+    EXPECT_EQ(task->GetState(), TASKSTATE_UNASSIGNED) << round;
+    EXPECT_EQ(clip->GetLoadState(), CutSceneClip_PlayPrefab::LOAD_DONE) << round;
+    EXPECT_EQ(clip->GetLoadStateTrail(), 0x012u) << round;
+    EXPECT_EQ(VTrace::GetLines("physics"), registration) << round;
+    EXPECT_EQ(Vision::Game.GetEntityCount(), 4) << round;
+    m_Scene.Release();
+    m_Scene.CreateGroup();
+    Frame();
+    EXPECT_EQ(Vision::Game.GetEntityCount(), 0) << round;
+  }
 }
 
 // The clip goes while its task is scheduled: it waits for the task, which then has no clip.
