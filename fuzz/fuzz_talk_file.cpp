@@ -10,6 +10,7 @@
 #include "Base/VFileAccessManager.h"
 #include "CutScene/VCinemaTalkObject.h"
 #include "CutScene/VGroupTalkObject.h"
+#include "CutScene/VOperationTalkObject.h"
 #include "CutScene/VSituationTalkObject.h"
 #include "FuzzDataRoot.h"
 #include "Plugin/CDebugLog.h"
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!VFileAccessManager::GetInstance().WriteAll("in.xml", data, size)) return 0;
   auto group = std::make_unique<VGroupTalkObject>();
-  group->Add(new VSituationTalkObject());
+  group->Add(new VOperationTalkObject());  // a line held before: it stays whatever the file is
   const bool loaded = group->LoadXML("in.xml");
   if (!loaded) {
     if (group->GetData().size() != 1) __builtin_trap();
