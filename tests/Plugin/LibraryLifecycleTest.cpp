@@ -534,7 +534,7 @@ struct LibraryLifecycle : ::testing::Test {
           EXPECT_EQ(stops, 1);
           EXPECT_EQ(cs.GetTickCount(), 0.0f);
           EXPECT_EQ(cs.GetCurrentPlayEvent(), CutScene::CUTSCENE_STOPPED);
-          EXPECT_EQ(cs.GetGroupVec().size(), 3u);
+          EXPECT_EQ(cs.GetGroupVec().size(), 4u);  // the sample's four layers, read again
           cs.OnEvent(CutScene::CUTSCENE_PLAYING);
           bool playing = true;
           for (int f = 0; f < 100 && playing; ++f) {
