@@ -18,10 +18,30 @@ void VFmodEvent::Start() {
   m_bPaused = false;
   m_fPausedTotal = 0.0f;
   m_fStartTime = Vision::GetTimer()->GetTime();
-  VFmodManager::GlobalManager().RecordStart(*this);
+  const bool restarted = !m_bEndReported;
+  m_bEndReported = false;
+  VFmodManager& m = VFmodManager::GlobalManager();
+  m.RecordStart(*this);
+  VFmodEventPtr keep(this);  // a handler may remove the event
+  if (restarted) m.RaiseEventCallback(this, VFmodManager::EVENT_CALLBACK_FINISHED);
+  m.RaiseEventCallback(this, VFmodManager::EVENT_CALLBACK_SOUNDDEF_START);
+  m.RaiseEventCallback(this, VFmodManager::EVENT_CALLBACK_SOUNDDEF_INFO);
 }
 
-void VFmodEvent::Stop() { m_bStopped = true; }
+VString VFmodEvent::GetFmodGroupEventName() const {
+  VString s("/");
+  s += m_pDesc->m_sFullName;
+  return s;
+}
+
+void VFmodEvent::Stop() {
+  const bool report = m_bStarted && !m_bEndReported;
+  m_bStopped = true;
+  if (!report) return;
+  m_bEndReported = true;
+  VFmodEventPtr keep(this);  // a handler may remove the event
+  VFmodManager::GlobalManager().RaiseEventCallback(this, VFmodManager::EVENT_CALLBACK_FINISHED);
+}
 
 bool VFmodEvent::IsPlaying() const {
   if (!m_bStarted || m_bStopped) return false;

@@ -56,6 +56,14 @@ class VISION_APIFUNC VFmodEvent : public VRefCounter {
   void SetMuted(bool muted) { m_bMuted = muted; }
   bool IsMuted() const { return m_bMuted; }
 
+  // The event's category as the project names it (empty when it has none).
+  const char* GetCategoryName() const { return m_pDesc->m_sCategory.AsChar(); }
+  // The event's path from the project's root: "/Group/Event".
+  VString GetFmodGroupEventName() const;
+  // The sound system's state bits of the event: EVENT_STATE_PLAYING while it plays.
+  enum { EVENT_STATE_READY = 1, EVENT_STATE_PLAYING = 8 };
+  int GetState() const { return IsPlaying() ? EVENT_STATE_PLAYING : EVENT_STATE_READY; }
+
   // Plays the event from its start (again, when it was playing) and records
   // the start with the manager.
   void Start();
@@ -102,6 +110,8 @@ class VISION_APIFUNC VFmodEvent : public VRefCounter {
   float m_fProgramVolume = 1.0f;
   bool m_bMuted = false;
   bool m_bStarted = false, m_bStopped = false;
+  bool m_bEndReported = true;  // the manager told its callback that this start ended
+  friend class VFmodManager;
   float m_fStartTime = 0.0f;
   // Play control.
   bool m_bPaused = false;

@@ -83,6 +83,8 @@ bool VisFrameDriver_cl::RunFrame(float dt) {
   // Resources used from now on are stamped with this frame's time.
   VManagedResource::g_fGlobalTime = Vision::GetTimer()->GetTime();
 
+  // The sound events whose time ran out tell so.
+  VFmodManager::GlobalManager().Update();
   IVisCallbackDataObject_cl update(&Vision::Callbacks.OnPerFrameSceneUpdate);
   Vision::Callbacks.OnPerFrameSceneUpdate.TriggerCallbacks(&update);
   Vision::Game.RunThinkFunctions();

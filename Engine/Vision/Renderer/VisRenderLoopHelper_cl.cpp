@@ -63,6 +63,11 @@ void IVRender2DInterface::Draw2DBufferWithShader(int vertexCount, const VisScree
   DescribeDrawTexture(d.m_Texture, texture);
 }
 
+void IVRender2DInterface::DrawSolidQuad(float x0, float y0, float x1, float y1, uint32_t color, int transparency) {
+  const float v[6] = {x0, y0, x1, y1, (float)color, (float)transparency};
+  VisRenderer_cl::GetInstance().Record("solidquad", "", v, 6);
+}
+
 void VisRenderLoopHelper_cl::RenderEntityWithShader(const char* objectName, VCompiledShaderPass& pass, VisTypedEngineObject_cl* pObject) {
   VisRenderItem_t item;
   item.m_pObject = pObject;

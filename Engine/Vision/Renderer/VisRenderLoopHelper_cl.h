@@ -25,6 +25,9 @@ class VISION_APIFUNC IVRender2DInterface {
   // as "quad" (the pass's name; the vertex count) and as a draw record of kind "quad"
   // with the texture and the far corner (vertex 5, or the last vertex of fewer).
   void Draw2DBufferWithShader(int vertexCount, const VisScreenQuadVertex_t* vertices, VTextureObject* texture, VCompiledShaderPass& pass);
+  // Draws a quad of one colour from (x0, y0) to (x1, y1) in pixels with a transparency
+  // type: recorded as "solidquad" (x0, y0, x1, y1, the colour as RGBA, the transparency).
+  void DrawSolidQuad(float x0, float y0, float x1, float y1, uint32_t color, int transparency);
 };
 
 // One draw call of an entity drawn surface by surface: the submesh, the surface it

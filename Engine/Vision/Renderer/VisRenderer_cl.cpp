@@ -99,7 +99,8 @@ void VisRenderer_cl::RenderFrame() {
     const float prio = c->GetPriority();
     m_Current.Add("context", c->GetName(), c->GetName(), &prio, 1);
     if (IVisVisibilityCollector_cl* col = c->GetVisibilityCollector()) col->PerformVisibilityDetermination(c);
-    c->GetRenderLoop()->OnDoRenderLoop(nullptr);
+    // The loop gets the context's user data.
+    c->GetRenderLoop()->OnDoRenderLoop(c->GetUserData());
   }
   // Without a scene view the hooks are still raised once per frame.
   if (!m_bSceneLoopRan) TriggerRenderHooks();
