@@ -14,6 +14,8 @@
 
 #include "Base/VBase.h"
 
+class VTextureObject;
+
 struct VisFrameRecordEntry_t {
   std::string m_sKind;     // "context", "loop", "hook", "quad", "entity", "line", "message", "constant", "copy", ...
   std::string m_sContext;  // name of the render context active when the call was made
@@ -26,6 +28,9 @@ struct VisDrawTexture_t {
   std::string m_sName;  // the texture's file name ("" for none)
   int m_iWidth = 0, m_iHeight = 0;
   const void* m_pTexture = nullptr;
+
+  // Takes the texture's name and size (none when null).
+  void Describe(const VTextureObject* pTexture);
 };
 
 // A named constant a draw wrote: its stage (0 vertex, 1 pixel), its first register

@@ -15,14 +15,6 @@
 
 namespace {
 const hkvMat4* g_pProjection = nullptr;
-
-void DescribeDrawTexture(VisDrawTexture_t& out, VTextureObject* t) {
-  out.m_pTexture = t;
-  if (!t) return;
-  out.m_sName.assign(t->GetFilename());
-  out.m_iWidth = t->GetTextureWidth();
-  out.m_iHeight = t->GetTextureHeight();
-}
 }  // namespace
 
 void VisRenderStates_cl::SetCurrentProjectionMatrix(const hkvMat4* pMatrix) {
@@ -60,7 +52,7 @@ void IVRender2DInterface::Draw2DBufferWithShader(int vertexCount, const VisScree
     d.m_fFarCornerX = corner.x;
     d.m_fFarCornerY = corner.y;
   }
-  DescribeDrawTexture(d.m_Texture, texture);
+  d.m_Texture.Describe(texture);
 }
 
 void IVRender2DInterface::DrawSolidQuad(float x0, float y0, float x1, float y1, uint32_t color, int transparency) {
