@@ -1,5 +1,6 @@
 #include "Vision/Renderer/VisRenderLoopHelper_cl.h"
 
+#include <cmath>
 #include <string>
 
 #include "EnginePlugin/ParticleGroupBase_cl.h"
@@ -64,9 +65,7 @@ void IVRender2DInterface::Draw2DBufferWithShader(int vertexCount, const VisScree
 }
 
 void VisRenderLoopHelper_cl::RenderEntityWithShader(const char* objectName, VCompiledShaderPass& pass, VisTypedEngineObject_cl* pObject) {
-  VisRenderItem_t item;
-  item.m_pObject = pObject;
-  pass.RunConstantsCallback(VSCS_PER_DRAW, &item);
+  if (!pass.RunPerDrawCallback(pObject, objectName)) return;
   std::string text = std::string(objectName ? objectName : "") + " / " + pass.GetName();
   VisRenderer_cl::GetInstance().Record("entity", text.c_str());
   VisRenderer_cl::GetInstance().RecordDraw("entity", pass, objectName);
@@ -95,11 +94,9 @@ int SurfaceIndex(VisBaseEntity_cl* pEntity, const VisSurface_cl* pSurface) {
 }
 
 void DrawEntityPass(VisBaseEntity_cl* pEntity, VCompiledShaderPass& pass, int surface) {
-  VisRenderItem_t item;
-  item.m_pObject = pEntity;
-  pass.RunConstantsCallback(VSCS_PER_DRAW, &item);
-  VisRenderer_cl& r = VisRenderer_cl::GetInstance();
   const char* model = pEntity->GetMeshFileName();
+  if (!pass.RunPerDrawCallback(pEntity, model)) return;
+  VisRenderer_cl& r = VisRenderer_cl::GetInstance();
   std::string text = std::string(model) + " / " + pass.GetName();
   r.Record("entity", text.c_str());
   r.RecordDraw("entity", pass, model).m_iSurface = surface;
@@ -129,7 +126,8 @@ void VisRenderLoopHelper_cl::RenderMeshBufferObjectsWithShader(const VisMeshBuff
   VisRenderer_cl& r = VisRenderer_cl::GetInstance();
   for (int i = 0; i < objects.GetNumEntries(); ++i) {
     VisMeshBufferObject_cl* o = objects.GetEntry(i);
-    if (o && (o->GetVisibleBitmask() & filterMask) != 0) r.RecordDraw("meshbuffer", pass, o->GetObjectKey());
+    if (o && (o->GetVisibleBitmask() & filterMask) != 0 && pass.RunPerDrawCallback(o, o->GetObjectKey()))
+      r.RecordDraw("meshbuffer", pass, o->GetObjectKey());
   }
 }
 
@@ -171,4 +169,50 @@ void VisRenderLoopHelper_cl::RenderMeshes(VCompiledShaderPass* pPass, int, int, 
   const hkvVec3 t = m_Transform.getTranslation();
   const float v[8] = {(float)iPrimitiveCount, (float)iVertexCount, reg.x, reg.y, reg.z, reg.w, t.x, t.y};
   VisRenderer_cl::GetInstance().Record("mesh", pPass->GetName(), v, 8);
+  // The draw record names the first stream's buffer and keeps the counts and the place.
+  VisDrawRecord_t& d = VisRenderer_cl::GetInstance().RecordDraw("mesh", *pPass, m_Streams.front()->GetFilename());
+  d.m_iVertexCount = iVertexCount;
+  d.m_iPrimitiveCount = iPrimitiveCount;
+  d.m_fTranslation[0] = t.x;
+  d.m_fTranslation[1] = t.y;
+  d.m_fTranslation[2] = t.z;
+}
+
+void VisRenderLoopHelper_cl::TrackLightGridInfo(VisBaseEntity_cl* pEntity) {
+  if (pEntity) VisRenderer_cl::GetInstance().Record("lightgrid", pEntity->GetMeshFileName());
+}
+
+void VisRenderLoopHelper_cl::RenderParticleSystems(const VisParticleGroupCollection_cl& groups) {
+  VisRenderer_cl& r = VisRenderer_cl::GetInstance();
+  for (int i = 0; i < groups.GetNumEntries(); ++i)
+    if (groups.GetEntry(i)) r.Record("particles", "own shaders");
+}
+
+hkvMat4 VisRenderLoopHelper_cl::GetCurrentModelViewProjectionMatrix() const {
+  VisRenderContext_cl* c = VisRenderContext_cl::GetCurrentContext();
+  hkvMat4 view;
+  float fovX = 90.0f, fovY = 90.0f, nearClip = 1.0f, farClip = 10000.0f;
+  if (c) {
+    if (VisContextCamera_cl* cam = c->GetCamera()) {
+      const hkvMat3 inv = cam->GetRotationMatrix().getTransposed();
+      view = hkvMat4(inv, inv.transform(cam->GetPosition()) * -1.0f);
+    }
+    float fx, fy, n, f;
+    c->GetFinalFOV(fx, fy);
+    c->GetClipPlanes(n, f);
+    if (fx > 0.0f && fx < 180.0f) fovX = fx;
+    if (fy > 0.0f && fy < 180.0f) fovY = fy;
+    if (n > 0.0f && f > n) nearClip = n, farClip = f;
+  }
+  // Camera space: x forward, y left, z up.
+  const float sx = 1.0f / std::tan(fovX * 0.5f * 3.14159265f / 180.0f);
+  const float sy = 1.0f / std::tan(fovY * 0.5f * 3.14159265f / 180.0f);
+  hkvMat4 proj;
+  proj.setZero();
+  proj(0, 1) = -sx;
+  proj(1, 2) = sy;
+  proj(2, 0) = farClip / (farClip - nearClip);
+  proj(2, 3) = -nearClip * farClip / (farClip - nearClip);
+  proj(3, 0) = 1.0f;
+  return proj * view * m_Transform;
 }

@@ -98,7 +98,19 @@ class VISION_APIFUNC VisRenderLoopHelper_cl {
   int GetMeshStreamMask() const { return m_iStreamMask; }
   void AddMeshStreams(VisMeshBuffer_cl* pBuffer, int iStreamMask);
   void SetMeshTransformationMatrix(const hkvMat4& transform) { m_Transform = transform; }
+  const hkvMat4& GetMeshTransformationMatrix() const { return m_Transform; }
+  // The model-view-projection matrix of the current draw (real): the projection of the
+  // current context (its field of view and clip planes; camera X forward, Z up, depth
+  // 0 at the near and 1 at the far plane) times its camera's view times the mesh
+  // transformation. Without a current context or camera the view is the identity.
+  hkvMat4 GetCurrentModelViewProjectionMatrix() const;
+  // A draw record of kind "mesh" names the first stream's buffer (GetFilename) and keeps
+  // the vertex and primitive counts and the transformation's translation.
   void RenderMeshes(VCompiledShaderPass* pPass, int ePrimitiveType, int iFirstPrimitive, int iPrimitiveCount, int iVertexCount);
+  // The entity's light-grid lighting follows it (recorded "lightgrid": its model).
+  void TrackLightGridInfo(VisBaseEntity_cl* pEntity);
+  // Particle groups drawn with their own shaders: one "particles" entry per group.
+  void RenderParticleSystems(const VisParticleGroupCollection_cl& groups);
 
  private:
   bool m_bMeshRendering = false;
