@@ -47,6 +47,7 @@
 #include "EventObjects/VGateEntity_cl.h"
 #include "Physics/hkBaseSystem.h"
 #include "Renderer/DistortionRenderLoop_cl.h"
+#include "Renderer/VIncludingShaderObject_cl.h"
 #include "Renderer/VPostProcessOutline.h"
 #include "Plugin/PerformanceTraveler.h"
 #include "Plugin/VQuenvarelSceneManager.h"
@@ -87,6 +88,7 @@ const std::vector<KeptClass>& KeptClasses() {
       {V_RUNTIME_CLASS(GuidedMissile), &GuidedMissile::CreateObject},
       {V_RUNTIME_CLASS(GroundMissile), &GroundMissile::CreateObject},
       {V_RUNTIME_CLASS(FlareHole_cl), &FlareHole_cl::CreateObject},
+      {V_RUNTIME_CLASS(VIncludingShaderObject_cl), &VIncludingShaderObject_cl::CreateObject},  // 16
       {V_RUNTIME_CLASS(VGateEntity_cl), &VGateEntity_cl::CreateObject},                      // 21
       {V_RUNTIME_CLASS(VDirectingOfEntityComponent), &VDirectingOfEntityComponent::CreateObject},
       {V_RUNTIME_CLASS(VDirectingOfDropMeshComponent), &VDirectingOfDropMeshComponent::CreateObject},
