@@ -39,21 +39,25 @@ VEntityEffectPostProcessBase* VEntityEffectManagerBase::GetPostProcessBase() con
 
 void VEntityEffectManagerBase::ReleasePostProcess() {
   if (!m_spPostProcess) return;
+  // The post-processor and its loop let go of this manager first: whoever else still
+  // holds the post-processor (its node, a caller) finds no manager behind it.
+  m_spPostProcess->DetachManager();
   VQuenvarelSceneManager::Helper_RemovePostProcessingComponent(m_spPostProcess);
   m_spPostProcess->DeInitializePostProcessor();
   m_spPostProcess = nullptr;
 }
 
-void VEntityEffectManagerBase::CreatePostProcess(IVRendererNode* node) {
+bool VEntityEffectManagerBase::CreatePostProcess(IVRendererNode* node) {
   node = _ResolveRendererNode(node);
   m_pRendererNode = node;
-  if (m_spPostProcess) return;
+  if (m_spPostProcess) return false;
   // The post-processor lives on the node like the other post-processors.
   m_spPostProcess = _NewPostProcess(node);
-  if (!m_spPostProcess) return;
+  if (!m_spPostProcess) return false;
   if (node) node->AddComponent(m_spPostProcess);
   m_spPostProcess->InitializePostProcessor();
   _OnPostProcessCreated();
+  return true;
 }
 
 void VEntityEffectManagerBase::Tick(float frameTime) {

@@ -25,8 +25,9 @@ class VEntityEffectManagerBase : public IVisCallbackHandler_cl {
   void OnHandleCallback(IVisCallbackDataObject_cl* pData) override;
 
   // Stores the node and, when there is none yet, creates and initialises the post-processor
-  // and puts it on the node.
-  void CreatePostProcess(IVRendererNode* node);
+  // and puts it on the node. True when it created one (false when one existed or none
+  // could be made).
+  bool CreatePostProcess(IVRendererNode* node);
   // Advances the records; with none left the post-processor is switched off.
   void Tick(float frameTime);
   // Deletes every record.

@@ -2,6 +2,7 @@
 
 #include "EnginePlugin/VForwardRenderingSystem.h"
 #include "Renderer/VEntityEffectManagerBase.h"
+#include "Renderer/VEntityEffectRenderLoop.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Vision.h"
 
@@ -25,6 +26,10 @@ bool VEntityEffectPostProcessBase::_CreateContext() {
   }
   VisRenderContext_cl* ref = node->GetReferenceContext();
   if (!ref) return false;
+  // A screen without size gives the effect nothing to draw into: it stays uninitialised.
+  int w = 0, h = 0;
+  ref->GetSize(w, h);
+  if (w <= 0 || h <= 0) return false;
   // Contexts of an earlier attempt that failed later on are not added a second time.
   RemoveRenderContext(m_spPrePassContext);
   RemoveRenderContext(m_spTargetContext);
@@ -118,7 +123,27 @@ void VEntityEffectPostProcessBase::Disable() {
   if (m_Desc.bEnableSetsActive) SetActive(false);
 }
 
+void VEntityEffectPostProcessBase::DetachManager() {
+  m_pManager = nullptr;
+  if (m_spPrePassContext)
+    if (auto* loop = dynamic_cast<VEntityEffectRenderLoop*>(m_spPrePassContext->GetRenderLoop())) loop->SetManager(nullptr);
+}
+
 void VEntityEffectPostProcessBase::Execute() {
+  if (!m_pManager || !m_bIsInitialized) return;
   // Nothing to composite without records.
-  if (!m_pManager || m_pManager->GetRecordCount() == 0) return;
+  if (!m_Desc.bCompositeAlways && m_pManager->GetRecordCount() == 0) return;
+  IVRendererNode* node = GetOwner();
+  VCompiledShaderPass* pass = node && m_spTechnique ? m_spTechnique->GetShader(0) : nullptr;
+  if (!pass) return;
+  ActivateContext(m_spTargetContext);
+  VTextureObject* scene = node->GetRendererNodeTexture(0);
+  pass->SetSamplerTexture(0, scene);
+  pass->SetSamplerTexture(1, m_spPrePassTexture);
+  if (m_Desc.bCompositeDepthSampler) pass->SetSamplerTexture(2, node->GetRendererNodeTexture(3));
+  if (!_SetCompositeConstants(*pass)) {
+    pass->ReleaseSamplerTextures();
+    return;
+  }
+  DrawScreenQuad(*pass, scene);
 }

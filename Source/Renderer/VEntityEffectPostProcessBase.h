@@ -24,6 +24,8 @@ struct VEntityEffectPostProcessDesc_t {
   const char* szCompositeTechnique = nullptr;    // from "shaders\GameSystem.ShaderLib"
   bool bGameOnly = false;                        // never initialises inside the editor; initialising again switches it off
   bool bEnableSetsActive = false;                // Enable and Disable also call SetActive
+  bool bCompositeDepthSampler = false;           // the composite's sampler 2 takes the node's texture 3
+  bool bCompositeAlways = false;                 // composites also while the manager has no record
 };
 
 class VEntityEffectPostProcessBase : public VPostProcessFrameBase {
@@ -32,8 +34,16 @@ class VEntityEffectPostProcessBase : public VPostProcessFrameBase {
 
   void InitializePostProcessor() override;
   void DeInitializePostProcessor() override;
-  // Composites only while the manager has records.
+  // The composite: while the manager has records (or always, as the effect says), the
+  // composite context activated, sampler 0 the scene colour, sampler 1 the pre-pass
+  // texture (and sampler 2 the node's texture 3), the effect's constants, the screen
+  // quad drawn, the samplers released. Nothing without a manager.
   void Execute() override;
+  // The manager lets go of the post-processor: from here on neither it nor its pre-pass
+  // loop reaches the manager (a post-processor someone else still holds draws nothing).
+  // The manager always calls this before it drops the post-processor or goes itself.
+  void DetachManager();
+  VEntityEffectManagerBase* GetManagerBase() const { return m_pManager; }
   // Switch the rendering of the pre-pass and composite contexts on or off.
   virtual void Enable();
   virtual void Disable();
@@ -58,6 +68,9 @@ class VEntityEffectPostProcessBase : public VPostProcessFrameBase {
   virtual IVisRenderLoop_cl* _CreatePrePassRenderLoop(VisRenderContext_cl* ref, VisRenderContext_cl* prePass) { return nullptr; }
   // What the composite context renders into: the node's final colour target.
   virtual VTextureObject* _GetCompositeTarget(IVRendererNode* node);
+  // Writes the composite's constants into the pass; false leaves the frame undrawn
+  // (by default nothing is written and the quad is drawn).
+  virtual bool _SetCompositeConstants(VCompiledShaderPass& pass) { return true; }
 
   VEntityEffectManagerBase* m_pManager;
   VCompiledTechniquePtr m_spTechnique;

@@ -2,6 +2,8 @@
 
 #include "Renderer/VEntityEffectManagerBase.h"
 #include "Vision/Renderer/VisApiRenderer.h"
+#include "Vision/Animation/VDynamicMesh.h"
+#include "Vision/Renderer/VisShaderSet_cl.h"
 #include "Vision/Vision.h"
 
 VEntityEffectRenderLoop::VEntityEffectRenderLoop(VEntityEffectManagerBase* pManager, VisRenderContext_cl* pReference, VisRenderContext_cl* pOwn,
@@ -38,4 +40,25 @@ void VEntityEffectRenderLoop::OnDoRenderLoop(void*) {
   }
   Vision::RenderLoopHelper.ClearScreen(m_iClearFlags, 0, 1.0f, 0);
   _DrawRecords();
+}
+
+hkvMat4 VEntityEffectRenderLoop::EntityWorldMatrix(const VisBaseEntity_cl& entity) {
+  hkvMat3 rotation = entity.GetRotationMatrix();
+  const hkvVec3& scaling = entity.GetScaling();
+  for (int row = 0; row < 3; ++row) {
+    rotation(row, 0) *= scaling.x;
+    rotation(row, 1) *= scaling.y;
+    rotation(row, 2) *= scaling.z;
+  }
+  return hkvMat4(rotation, entity.GetPosition());
+}
+
+void VEntityEffectRenderLoop::RenderEntityWithOwnShaders(VisBaseEntity_cl* pEntity) {
+  VisShaderSet_cl* set = pEntity ? pEntity->GetActiveShaderSet() : nullptr;
+  if (!set || !pEntity->GetMesh()) return;
+  const VisDrawCallInfo_t* calls = nullptr;
+  const int count = set->GetShaderAssignmentList(&calls);
+  if (count <= 0) return;
+  if (pEntity->GetMesh()->HasLightGridInfo() && (set->GetLightingMask() & 7u) != 0) Vision::RenderLoopHelper.TrackLightGridInfo(pEntity);
+  Vision::RenderLoopHelper.RenderEntityWithSurfaceShaderList(pEntity, count, calls);
 }

@@ -10,7 +10,9 @@
 
 #include "Vision/Renderer/IVisRenderLoop_cl.h"
 #include "Vision/Renderer/VCompiledTechnique.h"
+#include "Base/hkvMat4.h"
 #include "Vision/Renderer/VisRenderContext_cl.h"
+#include "Vision/VisBaseEntity_cl.h"
 
 class VEntityEffectManagerBase;
 class VShaderEffectLib;
@@ -38,6 +40,12 @@ class VEntityEffectRenderLoop : public IVisRenderLoop_cl {
   // Loads the shader library and creates the loop's technique; a missing library is the
   // engine's fatal error with the given text. False when either is missing.
   bool LoadTechnique(const char* szLibrary, const char* szTechnique, const char* szMissingLibraryError);
+  // The entity's world matrix: its rotation scaled by its scaling, then its position.
+  static hkvMat4 EntityWorldMatrix(const VisBaseEntity_cl& entity);
+  // Draws an entity with its own active shader set (the primary pass's assignment list),
+  // its light-grid lighting tracked first when its mesh carries light-grid information and
+  // the set takes lighting; nothing without a set or mesh.
+  static void RenderEntityWithOwnShaders(VisBaseEntity_cl* pEntity);
   // Whether there is anything to draw (by default: the manager has records).
   virtual bool _HasRecords() const;
   // Draws the records into the cleared target.
