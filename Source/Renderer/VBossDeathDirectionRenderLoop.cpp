@@ -3,6 +3,10 @@
 #include "Renderer/VBossDeathDirectionManager.h"
 #include "Vision/Renderer/VisRenderLoopHelper_cl.h"
 
+#include "EnginePlugin/VisParticleEffect_cl.h"
+#include "Vision/Renderer/VisApiRenderer.h"
+#include "Vision/Vision.h"
+
 int VBossDeathDirectionRenderLoop::ms_iRenderLoopLock = 0;
 
 VBossDeathDirectionRenderLoop::VBossDeathDirectionRenderLoop(VBossDeathDirectionManager* pManager, VisRenderContext_cl* pReference,
@@ -12,4 +16,17 @@ VBossDeathDirectionRenderLoop::VBossDeathDirectionRenderLoop(VBossDeathDirection
 bool VBossDeathDirectionRenderLoop::_HasRecords() const {
   auto* manager = static_cast<VBossDeathDirectionManager*>(m_pManager);
   return manager && (manager->GetState() & VBossDeathDirectionManager::STATE_SHOWN) != 0;
+}
+
+void VBossDeathDirectionRenderLoop::_DrawRecords() {
+  auto* manager = static_cast<VBossDeathDirectionManager*>(m_pManager);
+  for (size_t i = 0; i < manager->GetEntitySlotCount(); ++i) RenderEntityWithOwnShaders(manager->GetEntityAt(i));
+  m_ParticleGroups.Clear();
+  for (size_t i = 0; i < manager->GetObjectSlotCount(); ++i) {
+    auto* effect = vdynamic_cast<VisParticleEffect_cl>(manager->GetObjectAt(i));
+    if (!effect) continue;
+    for (int g = 0; g < effect->GetParticleGroupCount(); ++g)
+      if (ParticleGroupBase_cl* group = effect->GetParticleGroup(g)) m_ParticleGroups.AppendEntry(group);
+  }
+  if (m_ParticleGroups.GetNumEntries() > 0) Vision::RenderLoopHelper.RenderParticleSystems(m_ParticleGroups);
 }
