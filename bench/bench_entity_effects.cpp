@@ -121,7 +121,8 @@ void BM_MotionBlurFrame(benchmark::State& state) {
   for (auto _ : state) frame();
   const long long allocations = bench::g_Allocations.load() - before;
   state.counters["allocs_per_frame"] = (double)allocations / (double)state.iterations();
-  state.counters["us_per_entity"] = benchmark::Counter((double)state.iterations() * n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  // Time per entity: the frame's time over this count.
+  state.counters["entities"] = n;
   if (allocations != 0) state.SkipWithError("a frame allocated after the first");
   manager.RemoveAll();
 }
