@@ -19,6 +19,16 @@ VEntityEffectManagerBase::~VEntityEffectManagerBase() {
   // Normally done by ShutDown already; neither step does anything the second time.
   Unhook();
   ReleasePostProcess();
+  // Post-processors still alive elsewhere no longer reach this manager.
+  std::vector<VEntityEffectPostProcessBase*> left;
+  left.swap(m_BackReferences);
+  for (VEntityEffectPostProcessBase* pp : left) pp->SetManager(nullptr);
+}
+
+void VEntityEffectManagerBase::RememberPostProcess(VEntityEffectPostProcessBase* pPostProcess) { m_BackReferences.push_back(pPostProcess); }
+
+void VEntityEffectManagerBase::ForgetPostProcess(VEntityEffectPostProcessBase* pPostProcess) {
+  std::erase(m_BackReferences, pPostProcess);
 }
 
 void VEntityEffectManagerBase::Unhook() {
@@ -39,8 +49,11 @@ VEntityEffectPostProcessBase* VEntityEffectManagerBase::GetPostProcessBase() con
 
 void VEntityEffectManagerBase::ReleasePostProcess() {
   if (!m_spPostProcess) return;
+  // The manager takes its post-processor down first: off the node, de-initialised (its
+  // pre-pass loop leaves with the context), and no longer pointing back here.
   VQuenvarelSceneManager::Helper_RemovePostProcessingComponent(m_spPostProcess);
   m_spPostProcess->DeInitializePostProcessor();
+  m_spPostProcess->SetManager(nullptr);
   m_spPostProcess = nullptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include "EnginePlugin/VForwardRenderingSystem.h"
 #include "Renderer/VEntityEffectManagerBase.h"
+#include "Renderer/VEntityEffectRenderLoop.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Vision.h"
 
@@ -9,9 +10,22 @@ V_IMPLEMENT_DYNAMIC(VEntityEffectPostProcessBase, VPostProcessFrameBase, nullptr
 
 VEntityEffectPostProcessBase::VEntityEffectPostProcessBase(const VEntityEffectPostProcessDesc_t& desc, VEntityEffectManagerBase* manager,
                                                            IVRendererNode* node)
-    : VPostProcessFrameBase(node, desc.fPriority), m_pManager(manager), m_Desc(desc) {}
+    : VPostProcessFrameBase(node, desc.fPriority), m_Desc(desc) {
+  SetManager(manager);
+}
 
-VEntityEffectPostProcessBase::~VEntityEffectPostProcessBase() { DeInitializePostProcessor(); }
+VEntityEffectPostProcessBase::~VEntityEffectPostProcessBase() {
+  DeInitializePostProcessor();
+  SetManager(nullptr);
+}
+
+void VEntityEffectPostProcessBase::SetManager(VEntityEffectManagerBase* pManager) {
+  if (pManager == m_pManager) return;
+  if (m_pManager) m_pManager->ForgetPostProcess(this);
+  m_pManager = pManager;
+  if (m_pManager) m_pManager->RememberPostProcess(this);
+  if (m_pPrePassLoop) m_pPrePassLoop->SetManager(pManager);
+}
 
 bool VEntityEffectPostProcessBase::_CreateContext() {
   IVRendererNode* node = GetOwner();
@@ -39,6 +53,7 @@ bool VEntityEffectPostProcessBase::_CreateContext() {
   m_spPrePassContext->SetRenderFlags(0);
   m_spPrePassContext->SetCamera(ref->GetCamera());
   IVisRenderLoop_cl* loop = _CreatePrePassRenderLoop(ref, m_spPrePassContext);
+  m_pPrePassLoop = dynamic_cast<VEntityEffectRenderLoop*>(loop);
   m_spPrePassContext->SetDepthStencilTarget(ref->GetDepthStencilTarget());
   m_spPrePassContext->SetFOV(fx, fy);
   m_spPrePassContext->SetClipPlanes(n, f);
@@ -101,6 +116,7 @@ void VEntityEffectPostProcessBase::_OnInitialized() { SetActive(false); }
 void VEntityEffectPostProcessBase::DeInitializePostProcessor() {
   m_spTechnique = nullptr;
   m_spPrePassTexture = nullptr;
+  m_pPrePassLoop = nullptr;
   RemoveRenderContext(m_spPrePassContext);
   RemoveRenderContext(m_spTargetContext);
   m_bIsInitialized = false;

@@ -38,6 +38,12 @@ class VEntityEffectPostProcessBase : public VPostProcessFrameBase {
   virtual void Enable();
   virtual void Disable();
 
+  // The manager whose records the effect draws (not owned). The link is kept on both
+  // sides: a manager that goes first clears it here and in the pre-pass loop, and a
+  // post-processor that goes first leaves the manager's list.
+  void SetManager(VEntityEffectManagerBase* pManager);
+  VEntityEffectManagerBase* GetManagerBase() const { return m_pManager; }
+
   VisRenderContext_cl* GetPrePassContext() const { return m_spPrePassContext; }
   VisRenderableTexture_cl* GetPrePassTexture() const { return m_spPrePassTexture; }
   VCompiledTechnique* GetCompositeTechnique() const { return m_spTechnique; }
@@ -59,7 +65,8 @@ class VEntityEffectPostProcessBase : public VPostProcessFrameBase {
   // What the composite context renders into: the node's final colour target.
   virtual VTextureObject* _GetCompositeTarget(IVRendererNode* node);
 
-  VEntityEffectManagerBase* m_pManager;
+  VEntityEffectManagerBase* m_pManager = nullptr;
+  class VEntityEffectRenderLoop* m_pPrePassLoop = nullptr;  // held by the pre-pass context
   VCompiledTechniquePtr m_spTechnique;
   VisRenderContextPtr m_spPrePassContext;
   VisRenderableTexturePtr m_spPrePassTexture;

@@ -36,6 +36,6 @@ void VEntityEffectRenderLoop::OnDoRenderLoop(void*) {
     m_pOwnContext->SetFOV(fx, fy);
     m_pOwnContext->SetClipPlanes(n, f);
   }
-  Vision::RenderLoopHelper.ClearScreen(m_iClearFlags, 0, 1.0f, 0);
+  Vision::RenderLoopHelper.ClearScreen(m_iClearFlags, m_iClearColor, 1.0f, 0);
   _DrawRecords();
 }

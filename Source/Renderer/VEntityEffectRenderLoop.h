@@ -47,6 +47,7 @@ class VEntityEffectRenderLoop : public IVisRenderLoop_cl {
   VisRenderContextPtr m_spReferenceContext;
   VisRenderContext_cl* m_pOwnContext;
   VCompiledTechniquePtr m_spTechnique;
+  uint32_t m_iClearColor = 0;  // the colour the pre-pass clears to (RGBA)
 
  private:
   const int* m_piLock;

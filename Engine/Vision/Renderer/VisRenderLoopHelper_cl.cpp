@@ -3,6 +3,8 @@
 #include <string>
 
 #include "EnginePlugin/ParticleGroupBase_cl.h"
+#include "EnginePlugin/VisParticleGroupManager_cl.h"
+#include "Vision/Renderer/VisScreenMask_cl.h"
 #include "EnginePlugin/VisParticleGroupCollection_cl.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Renderer/IVRendererNode.h"
@@ -122,6 +124,43 @@ void VisRenderLoopHelper_cl::RenderParticleSystemsWithShader(const VisParticleGr
   VisRenderer_cl& r = VisRenderer_cl::GetInstance();
   for (int i = 0; i < groups.GetNumEntries(); ++i)
     if (groups.GetEntry(i)) r.RecordDraw("particles", pass, "ParticleGroup");
+}
+
+void VisRenderLoopHelper_cl::RenderParticleSystems(const VisParticleGroupCollection_cl& groups, unsigned int filter, unsigned int mask) {
+  const float v[3] = {(float)groups.GetNumEntries(), (float)filter, (float)mask};
+  VisRenderer_cl::GetInstance().Record("particlesystems", "", v, 3);
+  VisParticleGroupManager_cl::GlobalManager().RenderParticleGroups(groups);
+}
+
+void VisRenderLoopHelper_cl::RenderEntityWithSurfaceShaderList_byGlow(VisBaseEntity_cl* pEntity, int iCount, const VisDrawCallInfo_t* pCalls) {
+  if (!pEntity || !pCalls) return;
+  const float v[1] = {(float)iCount};
+  VisRenderer_cl::GetInstance().Record("glowentity", pEntity->GetMeshFileName(), v, 1);
+  RenderEntityWithSurfaceShaderList(pEntity, iCount, pCalls);
+}
+
+void VisRenderLoopHelper_cl::RenderScreenMasks(const VisScreenMaskCollection_cl& masks) {
+  VisRenderer_cl& r = VisRenderer_cl::GetInstance();
+  for (int i = 0; i < masks.GetNumEntries(); ++i) {
+    VisScreenMask_cl* m = masks.GetEntry(i);
+    if (!m) continue;
+    float x, y, w, h;
+    m->GetPos(x, y);
+    m->GetTargetSize(w, h);
+    const VColorRef c = m->GetColor();
+    const float v[8] = {x, y, w, h, (float)c.r, (float)c.g, (float)c.b, (float)c.a};
+    VTextureObject* tex = m->GetTextureObject();
+    r.Record("screenmask", tex ? tex->GetFilename() : "", v, 8);
+    VCompiledShaderPass* pass = m->GetTechnique() ? m->GetTechnique()->GetShader(0) : nullptr;
+    if (!pass) continue;
+    if (pass->GetSamplerCount() > 0) pass->SetSamplerTexture(0, tex);
+    VisDrawRecord_t& d = r.RecordDraw("screenmask", *pass);
+    d.m_iVertexCount = 6;
+    d.m_fFarCornerX = x + w;
+    d.m_fFarCornerY = y + h;
+    DescribeDrawTexture(d.m_Texture, tex);
+    pass->ReleaseSamplerTextures();
+  }
 }
 
 void VisRenderLoopHelper_cl::RenderMeshBufferObjectsWithShader(const VisMeshBufferObjectCollection_cl& objects, VCompiledShaderPass& pass,
