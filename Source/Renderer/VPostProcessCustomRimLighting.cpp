@@ -1,6 +1,7 @@
 #include "Renderer/VPostProcessCustomRimLighting.h"
 
 #include "Renderer/VCustomRimLightingManager.h"
+#include "Renderer/VEntityEffectPass.h"
 #include "Renderer/VPostProcessCustomRimLightingRenderLoop.h"
 
 V_IMPLEMENT_DYNCREATE(VPostProcessCustomRimLighting, VEntityEffectPostProcessBase, nullptr)
@@ -25,4 +26,10 @@ VCustomRimLightingManager* VPostProcessCustomRimLighting::GetManager() const { r
 
 IVisRenderLoop_cl* VPostProcessCustomRimLighting::_CreatePrePassRenderLoop(VisRenderContext_cl* ref, VisRenderContext_cl* prePass) {
   return new VPostProcessCustomRimLightingRenderLoop(GetManager(), ref, prePass);
+}
+
+void VPostProcessCustomRimLighting::Execute() {
+  if (!m_pManager || m_pManager->GetRecordCount() == 0) return;
+  if (VCompiledShaderPass* pass = VEntityEffectPass::BeginComposite(m_spTargetContext, m_spTechnique, GetOwner(), m_spPrePassTexture, true))
+    VEntityEffectPass::DrawScreenQuad(GetOwner(), *pass);
 }

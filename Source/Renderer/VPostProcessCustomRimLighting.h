@@ -12,6 +12,9 @@ class VPostProcessCustomRimLighting : public VEntityEffectPostProcessBase {
   VPostProcessCustomRimLighting(VCustomRimLightingManager* manager, IVRendererNode* node);
 
   VCustomRimLightingManager* GetManager() const;
+  // While the manager has records: the scene, the pre-pass texture and the depth texture
+  // through "PostProcessCustomRimLightingEffect" (no constants).
+  void Execute() override;
 
   V_DECLARE_DYNCREATE(VPostProcessCustomRimLighting)
 
