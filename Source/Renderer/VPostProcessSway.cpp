@@ -5,6 +5,8 @@
 #include "Plugin/CDebugLog.h"
 #include "Renderer/VSwayObjectManager.h"
 #include "Renderer/VSwayRenderLoop.h"
+#include "Vision/Renderer/VisApiRenderer.h"
+#include "Vision/Vision.h"
 
 V_IMPLEMENT_DYNCREATE(VPostProcessSway, VEntityEffectPostProcessBase, nullptr)
 
@@ -59,6 +61,9 @@ bool VPostProcessSway::_CreateContext() {
 
 bool VPostProcessSway::_CreateTechniques(VShaderEffectLib* lib) {
   if (!VEntityEffectPostProcessBase::_CreateTechniques(lib)) return false;
+  // The glow techniques are looked for in every loaded library; the engine's post-processing
+  // library that holds them is loaded here so that they do not depend on another effect.
+  Vision::Shaders.LoadShaderLibrary("Shaders\\PostProcess.ShaderLib", 1);
   // A screen without size leaves the effect uninitialised.
   return m_Chain.Build(m_iRefWidth, m_iRefHeight, QuarterSize(m_iRefWidth), QuarterSize(m_iRefHeight), m_spPrePassTexture,
                        m_spTargetContext->GetCamera());
