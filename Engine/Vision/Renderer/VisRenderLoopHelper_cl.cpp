@@ -69,7 +69,11 @@ void VisRenderLoopHelper_cl::RenderEntityWithShader(const char* objectName, VCom
   VisRenderItem_t item;
   item.m_pObject = pObject;
   pass.RunConstantsCallback(VSCS_PER_DRAW, &item);
-  std::string text = std::string(objectName ? objectName : "") + " / " + pass.GetName();
+  // The text's storage is kept from draw to draw: warm frames record without allocating.
+  static std::string text;
+  text.assign(objectName ? objectName : "");
+  text += " / ";
+  text += pass.GetName();
   VisRenderer_cl::GetInstance().Record("entity", text.c_str());
   VisRenderer_cl::GetInstance().RecordDraw("entity", pass, objectName);
 }
@@ -102,7 +106,10 @@ void DrawEntityPass(VisBaseEntity_cl* pEntity, VCompiledShaderPass& pass, int su
   pass.RunConstantsCallback(VSCS_PER_DRAW, &item);
   VisRenderer_cl& r = VisRenderer_cl::GetInstance();
   const char* model = pEntity->GetMeshFileName();
-  std::string text = std::string(model) + " / " + pass.GetName();
+  static std::string text;  // kept from draw to draw (no allocation once warm)
+  text.assign(model);
+  text += " / ";
+  text += pass.GetName();
   r.Record("entity", text.c_str());
   r.RecordDraw("entity", pass, model).m_iSurface = surface;
 }
