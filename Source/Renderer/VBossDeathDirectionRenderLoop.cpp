@@ -1,6 +1,7 @@
 #include "Renderer/VBossDeathDirectionRenderLoop.h"
 
 #include "Renderer/VBossDeathDirectionManager.h"
+#include "Renderer/VEntityEffectPass.h"
 #include "Vision/Renderer/VisRenderLoopHelper_cl.h"
 
 #include "EnginePlugin/VisParticleEffect_cl.h"
@@ -20,13 +21,9 @@ bool VBossDeathDirectionRenderLoop::_HasRecords() const {
 
 void VBossDeathDirectionRenderLoop::_DrawRecords() {
   auto* manager = static_cast<VBossDeathDirectionManager*>(m_pManager);
-  for (size_t i = 0; i < manager->GetEntitySlotCount(); ++i) RenderEntityWithOwnShaders(manager->GetEntityAt(i));
+  for (size_t i = 0; i < manager->GetEntitySlotCount(); ++i) VEntityEffectPass::DrawEntityWithOwnShaders(manager->GetEntityAt(i));
   m_ParticleGroups.Clear();
-  for (size_t i = 0; i < manager->GetObjectSlotCount(); ++i) {
-    auto* effect = vdynamic_cast<VisParticleEffect_cl>(manager->GetObjectAt(i));
-    if (!effect) continue;
-    for (int g = 0; g < effect->GetParticleGroupCount(); ++g)
-      if (ParticleGroupBase_cl* group = effect->GetParticleGroup(g)) m_ParticleGroups.AppendEntry(group);
-  }
-  if (m_ParticleGroups.GetNumEntries() > 0) Vision::RenderLoopHelper.RenderParticleSystems(m_ParticleGroups);
+  for (size_t i = 0; i < manager->GetObjectSlotCount(); ++i)
+    VEntityEffectPass::CollectParticleGroups(vdynamic_cast<VisParticleEffect_cl>(manager->GetObjectAt(i)), m_ParticleGroups);
+  if (m_ParticleGroups.GetNumEntries() > 0) Vision::RenderLoopHelper.RenderParticleSystems(m_ParticleGroups, 0x10000u, 0x80000000u);
 }

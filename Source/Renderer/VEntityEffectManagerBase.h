@@ -6,6 +6,8 @@
 // off the node and released, records deleted), each optionally with a log line.
 #pragma once
 
+#include <vector>
+
 #include "Base/VCallback.h"
 #include "Base/VRefCounter.h"
 
@@ -35,6 +37,10 @@ class VEntityEffectManagerBase : public IVisCallbackHandler_cl {
   virtual int GetRecordCount() const = 0;
 
   IVRendererNode* GetRendererNode() const { return m_pRendererNode; }
+  // The post-processors that point back at this manager (its own and any given it later);
+  // the manager clears their pointer when it goes first.
+  void RememberPostProcess(VEntityEffectPostProcessBase* pPostProcess);
+  void ForgetPostProcess(VEntityEffectPostProcessBase* pPostProcess);
   VEntityEffectPostProcessBase* GetPostProcessBase() const;
 
  protected:
@@ -67,4 +73,5 @@ class VEntityEffectManagerBase : public IVisCallbackHandler_cl {
   void Unhook();
 
   VEntityEffectManagerDesc_t m_Desc;
+  std::vector<VEntityEffectPostProcessBase*> m_BackReferences;
 };

@@ -2,6 +2,7 @@
 
 #include "EnginePlugin/VForwardRenderingSystem.h"
 #include "Renderer/VEntityEffectManagerBase.h"
+#include "Renderer/VEntityEffectPass.h"
 #include "Renderer/VEntityEffectRenderLoop.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Vision.h"
@@ -10,9 +11,22 @@ V_IMPLEMENT_DYNAMIC(VEntityEffectPostProcessBase, VPostProcessFrameBase, nullptr
 
 VEntityEffectPostProcessBase::VEntityEffectPostProcessBase(const VEntityEffectPostProcessDesc_t& desc, VEntityEffectManagerBase* manager,
                                                            IVRendererNode* node)
-    : VPostProcessFrameBase(node, desc.fPriority), m_pManager(manager), m_Desc(desc) {}
+    : VPostProcessFrameBase(node, desc.fPriority), m_Desc(desc) {
+  SetManager(manager);
+}
 
-VEntityEffectPostProcessBase::~VEntityEffectPostProcessBase() { DeInitializePostProcessor(); }
+VEntityEffectPostProcessBase::~VEntityEffectPostProcessBase() {
+  DeInitializePostProcessor();
+  SetManager(nullptr);
+}
+
+void VEntityEffectPostProcessBase::SetManager(VEntityEffectManagerBase* pManager) {
+  if (pManager == m_pManager) return;
+  if (m_pManager) m_pManager->ForgetPostProcess(this);
+  m_pManager = pManager;
+  if (m_pManager) m_pManager->RememberPostProcess(this);
+  if (m_pPrePassLoop) m_pPrePassLoop->SetManager(pManager);
+}
 
 bool VEntityEffectPostProcessBase::_CreateContext() {
   IVRendererNode* node = GetOwner();
@@ -44,6 +58,7 @@ bool VEntityEffectPostProcessBase::_CreateContext() {
   m_spPrePassContext->SetRenderFlags(0);
   m_spPrePassContext->SetCamera(ref->GetCamera());
   IVisRenderLoop_cl* loop = _CreatePrePassRenderLoop(ref, m_spPrePassContext);
+  m_pPrePassLoop = dynamic_cast<VEntityEffectRenderLoop*>(loop);
   m_spPrePassContext->SetDepthStencilTarget(ref->GetDepthStencilTarget());
   m_spPrePassContext->SetFOV(fx, fy);
   m_spPrePassContext->SetClipPlanes(n, f);
@@ -106,6 +121,7 @@ void VEntityEffectPostProcessBase::_OnInitialized() { SetActive(false); }
 void VEntityEffectPostProcessBase::DeInitializePostProcessor() {
   m_spTechnique = nullptr;
   m_spPrePassTexture = nullptr;
+  m_pPrePassLoop = nullptr;
   RemoveRenderContext(m_spPrePassContext);
   RemoveRenderContext(m_spTargetContext);
   m_bIsInitialized = false;
@@ -123,27 +139,17 @@ void VEntityEffectPostProcessBase::Disable() {
   if (m_Desc.bEnableSetsActive) SetActive(false);
 }
 
-void VEntityEffectPostProcessBase::DetachManager() {
-  m_pManager = nullptr;
-  if (m_spPrePassContext)
-    if (auto* loop = dynamic_cast<VEntityEffectRenderLoop*>(m_spPrePassContext->GetRenderLoop())) loop->SetManager(nullptr);
-}
-
 void VEntityEffectPostProcessBase::Execute() {
   if (!m_pManager || !m_bIsInitialized) return;
   // Nothing to composite without records.
   if (!m_Desc.bCompositeAlways && m_pManager->GetRecordCount() == 0) return;
   IVRendererNode* node = GetOwner();
-  VCompiledShaderPass* pass = node && m_spTechnique ? m_spTechnique->GetShader(0) : nullptr;
+  VCompiledShaderPass* pass =
+      VEntityEffectPass::BeginComposite(m_spTargetContext, m_spTechnique, node, m_spPrePassTexture, m_Desc.bCompositeDepthSampler);
   if (!pass) return;
-  ActivateContext(m_spTargetContext);
-  VTextureObject* scene = node->GetRendererNodeTexture(0);
-  pass->SetSamplerTexture(0, scene);
-  pass->SetSamplerTexture(1, m_spPrePassTexture);
-  if (m_Desc.bCompositeDepthSampler) pass->SetSamplerTexture(2, node->GetRendererNodeTexture(3));
   if (!_SetCompositeConstants(*pass)) {
     pass->ReleaseSamplerTextures();
     return;
   }
-  DrawScreenQuad(*pass, scene);
+  VEntityEffectPass::DrawScreenQuad(node, *pass);
 }

@@ -39,14 +39,16 @@ class VEntityEffectPostProcessBase : public VPostProcessFrameBase {
   // texture (and sampler 2 the node's texture 3), the effect's constants, the screen
   // quad drawn, the samplers released. Nothing without a manager.
   void Execute() override;
-  // The manager lets go of the post-processor: from here on neither it nor its pre-pass
-  // loop reaches the manager (a post-processor someone else still holds draws nothing).
-  // The manager always calls this before it drops the post-processor or goes itself.
-  void DetachManager();
-  VEntityEffectManagerBase* GetManagerBase() const { return m_pManager; }
   // Switch the rendering of the pre-pass and composite contexts on or off.
   virtual void Enable();
   virtual void Disable();
+
+  // The manager whose records the effect draws (not owned). The link is kept on both
+  // sides: a manager that goes first clears it here and in the pre-pass loop, and a
+  // post-processor that goes first leaves the manager's list. The manager always clears
+  // it before it drops the post-processor: one held elsewhere afterwards draws nothing.
+  void SetManager(VEntityEffectManagerBase* pManager);
+  VEntityEffectManagerBase* GetManagerBase() const { return m_pManager; }
 
   VisRenderContext_cl* GetPrePassContext() const { return m_spPrePassContext; }
   VisRenderableTexture_cl* GetPrePassTexture() const { return m_spPrePassTexture; }
@@ -72,7 +74,8 @@ class VEntityEffectPostProcessBase : public VPostProcessFrameBase {
   // (by default nothing is written and the quad is drawn).
   virtual bool _SetCompositeConstants(VCompiledShaderPass& pass) { return true; }
 
-  VEntityEffectManagerBase* m_pManager;
+  VEntityEffectManagerBase* m_pManager = nullptr;
+  class VEntityEffectRenderLoop* m_pPrePassLoop = nullptr;  // held by the pre-pass context
   VCompiledTechniquePtr m_spTechnique;
   VisRenderContextPtr m_spPrePassContext;
   VisRenderableTexturePtr m_spPrePassTexture;

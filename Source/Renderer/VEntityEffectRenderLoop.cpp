@@ -2,8 +2,6 @@
 
 #include "Renderer/VEntityEffectManagerBase.h"
 #include "Vision/Renderer/VisApiRenderer.h"
-#include "Vision/Animation/VDynamicMesh.h"
-#include "Vision/Renderer/VisShaderSet_cl.h"
 #include "Vision/Vision.h"
 
 VEntityEffectRenderLoop::VEntityEffectRenderLoop(VEntityEffectManagerBase* pManager, VisRenderContext_cl* pReference, VisRenderContext_cl* pOwn,
@@ -38,7 +36,7 @@ void VEntityEffectRenderLoop::OnDoRenderLoop(void*) {
     m_pOwnContext->SetFOV(fx, fy);
     m_pOwnContext->SetClipPlanes(n, f);
   }
-  Vision::RenderLoopHelper.ClearScreen(m_iClearFlags, 0, 1.0f, 0);
+  Vision::RenderLoopHelper.ClearScreen(m_iClearFlags, m_iClearColor, 1.0f, 0);
   _DrawRecords();
 }
 
@@ -51,14 +49,4 @@ hkvMat4 VEntityEffectRenderLoop::EntityWorldMatrix(const VisBaseEntity_cl& entit
     rotation(row, 2) *= scaling.z;
   }
   return hkvMat4(rotation, entity.GetPosition());
-}
-
-void VEntityEffectRenderLoop::RenderEntityWithOwnShaders(VisBaseEntity_cl* pEntity) {
-  VisShaderSet_cl* set = pEntity ? pEntity->GetActiveShaderSet() : nullptr;
-  if (!set || !pEntity->GetMesh()) return;
-  const VisDrawCallInfo_t* calls = nullptr;
-  const int count = set->GetShaderAssignmentList(&calls);
-  if (count <= 0) return;
-  if (pEntity->GetMesh()->HasLightGridInfo() && (set->GetLightingMask() & 7u) != 0) Vision::RenderLoopHelper.TrackLightGridInfo(pEntity);
-  Vision::RenderLoopHelper.RenderEntityWithSurfaceShaderList(pEntity, count, calls);
 }

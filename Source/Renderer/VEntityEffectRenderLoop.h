@@ -42,10 +42,6 @@ class VEntityEffectRenderLoop : public IVisRenderLoop_cl {
   bool LoadTechnique(const char* szLibrary, const char* szTechnique, const char* szMissingLibraryError);
   // The entity's world matrix: its rotation scaled by its scaling, then its position.
   static hkvMat4 EntityWorldMatrix(const VisBaseEntity_cl& entity);
-  // Draws an entity with its own active shader set (the primary pass's assignment list),
-  // its light-grid lighting tracked first when its mesh carries light-grid information and
-  // the set takes lighting; nothing without a set or mesh.
-  static void RenderEntityWithOwnShaders(VisBaseEntity_cl* pEntity);
   // Whether there is anything to draw (by default: the manager has records).
   virtual bool _HasRecords() const;
   // Draws the records into the cleared target.
@@ -55,6 +51,7 @@ class VEntityEffectRenderLoop : public IVisRenderLoop_cl {
   VisRenderContextPtr m_spReferenceContext;
   VisRenderContext_cl* m_pOwnContext;
   VCompiledTechniquePtr m_spTechnique;
+  uint32_t m_iClearColor = 0;  // the colour the pre-pass clears to (RGBA)
 
  private:
   const int* m_piLock;

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "EnginePlugin/ParticleGroupBase_cl.h"
+#include "EnginePlugin/VisParticleGroupManager_cl.h"
+#include "Vision/Renderer/VisScreenMask_cl.h"
 #include "EnginePlugin/VisParticleGroupCollection_cl.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Renderer/IVRendererNode.h"
@@ -66,7 +68,11 @@ void IVRender2DInterface::Draw2DBufferWithShader(int vertexCount, const VisScree
 
 void VisRenderLoopHelper_cl::RenderEntityWithShader(const char* objectName, VCompiledShaderPass& pass, VisTypedEngineObject_cl* pObject) {
   if (!pass.RunPerDrawCallback(pObject, objectName)) return;
-  std::string text = std::string(objectName ? objectName : "") + " / " + pass.GetName();
+  // The text's storage is kept from draw to draw: warm frames record without allocating.
+  static std::string text;
+  text.assign(objectName ? objectName : "");
+  text += " / ";
+  text += pass.GetName();
   VisRenderer_cl::GetInstance().Record("entity", text.c_str());
   VisRenderer_cl::GetInstance().RecordDraw("entity", pass, objectName);
 }
@@ -97,7 +103,10 @@ void DrawEntityPass(VisBaseEntity_cl* pEntity, VCompiledShaderPass& pass, int su
   const char* model = pEntity->GetMeshFileName();
   if (!pass.RunPerDrawCallback(pEntity, model)) return;
   VisRenderer_cl& r = VisRenderer_cl::GetInstance();
-  std::string text = std::string(model) + " / " + pass.GetName();
+  static std::string text;  // kept from draw to draw (no allocation once warm)
+  text.assign(model);
+  text += " / ";
+  text += pass.GetName();
   r.Record("entity", text.c_str());
   r.RecordDraw("entity", pass, model).m_iSurface = surface;
 }
@@ -119,6 +128,43 @@ void VisRenderLoopHelper_cl::RenderParticleSystemsWithShader(const VisParticleGr
   VisRenderer_cl& r = VisRenderer_cl::GetInstance();
   for (int i = 0; i < groups.GetNumEntries(); ++i)
     if (groups.GetEntry(i)) r.RecordDraw("particles", pass, "ParticleGroup");
+}
+
+void VisRenderLoopHelper_cl::RenderParticleSystems(const VisParticleGroupCollection_cl& groups, unsigned int filter, unsigned int mask) {
+  const float v[3] = {(float)groups.GetNumEntries(), (float)filter, (float)mask};
+  VisRenderer_cl::GetInstance().Record("particlesystems", "", v, 3);
+  VisParticleGroupManager_cl::GlobalManager().RenderParticleGroups(groups);
+}
+
+void VisRenderLoopHelper_cl::RenderEntityWithSurfaceShaderList_byGlow(VisBaseEntity_cl* pEntity, int iCount, const VisDrawCallInfo_t* pCalls) {
+  if (!pEntity || !pCalls) return;
+  const float v[1] = {(float)iCount};
+  VisRenderer_cl::GetInstance().Record("glowentity", pEntity->GetMeshFileName(), v, 1);
+  RenderEntityWithSurfaceShaderList(pEntity, iCount, pCalls);
+}
+
+void VisRenderLoopHelper_cl::RenderScreenMasks(const VisScreenMaskCollection_cl& masks) {
+  VisRenderer_cl& r = VisRenderer_cl::GetInstance();
+  for (int i = 0; i < masks.GetNumEntries(); ++i) {
+    VisScreenMask_cl* m = masks.GetEntry(i);
+    if (!m) continue;
+    float x, y, w, h;
+    m->GetPos(x, y);
+    m->GetTargetSize(w, h);
+    const VColorRef c = m->GetColor();
+    const float v[8] = {x, y, w, h, (float)c.r, (float)c.g, (float)c.b, (float)c.a};
+    VTextureObject* tex = m->GetTextureObject();
+    r.Record("screenmask", tex ? tex->GetFilename() : "", v, 8);
+    VCompiledShaderPass* pass = m->GetTechnique() ? m->GetTechnique()->GetShader(0) : nullptr;
+    if (!pass) continue;
+    if (pass->GetSamplerCount() > 0) pass->SetSamplerTexture(0, tex);
+    VisDrawRecord_t& d = r.RecordDraw("screenmask", *pass);
+    d.m_iVertexCount = 6;
+    d.m_fFarCornerX = x + w;
+    d.m_fFarCornerY = y + h;
+    DescribeDrawTexture(d.m_Texture, tex);
+    pass->ReleaseSamplerTextures();
+  }
 }
 
 void VisRenderLoopHelper_cl::RenderMeshBufferObjectsWithShader(const VisMeshBufferObjectCollection_cl& objects, VCompiledShaderPass& pass,
@@ -180,12 +226,6 @@ void VisRenderLoopHelper_cl::RenderMeshes(VCompiledShaderPass* pPass, int, int, 
 
 void VisRenderLoopHelper_cl::TrackLightGridInfo(VisBaseEntity_cl* pEntity) {
   if (pEntity) VisRenderer_cl::GetInstance().Record("lightgrid", pEntity->GetMeshFileName());
-}
-
-void VisRenderLoopHelper_cl::RenderParticleSystems(const VisParticleGroupCollection_cl& groups) {
-  VisRenderer_cl& r = VisRenderer_cl::GetInstance();
-  for (int i = 0; i < groups.GetNumEntries(); ++i)
-    if (groups.GetEntry(i)) r.Record("particles", "own shaders");
 }
 
 hkvMat4 VisRenderLoopHelper_cl::GetCurrentModelViewProjectionMatrix() const {
