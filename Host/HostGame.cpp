@@ -31,6 +31,7 @@
 #include "HostProjectiles.h"
 #include "HostPlayerEffects.h"
 #include "HostScopes.h"
+#include "HostEntityEffects.h"
 #include "HostScreenEffects.h"
 #include "HostTimeline.h"
 #include "HostWorld.h"
@@ -364,6 +365,10 @@ int RunSampleHost(const HostOptions& options) {
   if (options.iMazeAnswer == 1) {
     HostTimeline::Phase("screen effects");
     if (!HostScreenEffects::Run(options.fFrameTime)) fail("the screen effects did not draw as the maze expects");
+    if (walker) {
+      HostTimeline::Phase("per-entity effects");
+      if (!HostEntityEffects::Run(walker, options.fFrameTime)) fail("the per-entity effects did not draw as the maze expects");
+    }
   }
 
   if (options.szCutSceneFile) {

@@ -53,6 +53,7 @@
 #include "EventObjects/VGateEntity_cl.h"
 #include "Physics/hkBaseSystem.h"
 #include "Renderer/DistortionRenderLoop_cl.h"
+#include "Renderer/VIncludingShaderObject_cl.h"
 #include "Renderer/VPostProcessOutline.h"
 #include "Plugin/PerformanceTraveler.h"
 #include "Plugin/VQuenvarelSceneManager.h"
@@ -95,6 +96,7 @@ const std::vector<KeptClass>& KeptClasses() {
       {V_RUNTIME_CLASS(FlareHole_cl), &FlareHole_cl::CreateObject},
       {V_RUNTIME_CLASS(VCinematicCameraTester_cl), &VCinematicCameraTester_cl::CreateObject},  // 14
       {V_RUNTIME_CLASS(VCinematicActor_cl), &VCinematicActor_cl::CreateObject},                // 15
+      {V_RUNTIME_CLASS(VIncludingShaderObject_cl), &VIncludingShaderObject_cl::CreateObject},  // 16
       {V_RUNTIME_CLASS(VOperationTalk), &VOperationTalk::CreateObject},                        // 17
       {V_RUNTIME_CLASS(VSituationTalk), &VSituationTalk::CreateObject},                        // 18
       {V_RUNTIME_CLASS(VInfoDisplayTalk), &VInfoDisplayTalk::CreateObject},                    // 19

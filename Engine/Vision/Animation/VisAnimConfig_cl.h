@@ -70,7 +70,8 @@ class VISION_APIFUNC VisAnimConfig_cl : public VRefCounter {
   }
   int GetSkinningBoneSet() const { return m_iSkinningBoneSet; }
 
-  // The vertex-animation result (null: none); the config holds a reference.
+  // The vertex-animation result (null: none); the config holds a reference. A config
+  // of a mesh with geometry is made with one; code may take it away or set another.
   VisVertexAnimResult_cl* GetVertexAnimResult() const { return m_spVertexAnimResult; }
   void SetVertexAnimResult(VisVertexAnimResult_cl* pResult);
   // The entity whose animation drives this config instead (null: none; held weakly).
@@ -82,6 +83,17 @@ class VISION_APIFUNC VisAnimConfig_cl : public VRefCounter {
   // The headless engine deforms nothing: the result holds the mesh's vertices,
   // which code may overwrite.
   VisMeshBuffer_cl* GetSkinningMeshBuffer();
+
+  // The config's frame stamp: it changes with every animation frame (each Update)
+  // and starts at 0.
+  int GetFrameStamp() const { return m_iFrameStamp; }
+  // The vertex result skinned for the current pose (real, on the processor): each
+  // vertex of the mesh's geometry moved rigidly with the bone it is bound to
+  // (VDynamicMesh::GetVertexBone), from the bind pose to the current pose of the
+  // final result; vertices without a bone stay where the mesh has them. The pose is
+  // skinned again only when the frame stamp changed since, the result was cleared or
+  // the vertex count changed. Null when the config has no vertex result.
+  VisVertexAnimResult_cl* GetCurrentVertexResult(int iFlags = 1, bool bForce = true);
 
   // Advances the animation tree by dt; a held config stands still.
   void Update(float dt);
@@ -109,4 +121,5 @@ class VISION_APIFUNC VisAnimConfig_cl : public VRefCounter {
   VSmartPtr<VisVertexAnimResult_cl> m_spVertexAnimResult;
   VWeakRef<VisBaseEntity_cl> m_OverrideOwner;
   VSmartPtr<VisMeshBuffer_cl> m_spSkinningResult;
+  int m_iFrameStamp = 0;
 };

@@ -77,6 +77,8 @@ VisDrawRecord_t& VisFrameRecord_cl::AddDraw() {
   d.m_iVertexCount = 0;
   d.m_fFarCornerX = d.m_fFarCornerY = 0.0f;
   d.m_iSurface = -1;
+  d.m_iPrimitiveCount = 0;
+  d.m_fTranslation[0] = d.m_fTranslation[1] = d.m_fTranslation[2] = 0.0f;
   return d;
 }
 

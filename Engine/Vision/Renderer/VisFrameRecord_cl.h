@@ -53,6 +53,8 @@ struct VisDrawRecord_t {
   int m_iVertexCount = 0;
   float m_fFarCornerX = 0.0f, m_fFarCornerY = 0.0f;  // a quad's far corner (its vertex 5), in pixels
   int m_iSurface = -1;                               // an entity draw's surface (-1: the whole entity)
+  int m_iPrimitiveCount = 0;                         // a mesh draw's primitives
+  float m_fTranslation[3] = {0, 0, 0};               // a mesh draw's transformation: its translation
 
   // The constant of that name, or null when the draw did not write it.
   VISION_APIFUNC const VisDrawConstant_t* FindConstant(const char* name) const;

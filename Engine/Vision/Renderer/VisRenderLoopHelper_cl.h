@@ -17,6 +17,7 @@ class VisBaseEntity_cl;
 class VisSurface_cl;
 class VisParticleGroupCollection_cl;
 class VisMeshBufferObjectCollection_cl;
+class VisScreenMaskCollection_cl;
 struct VisScreenQuadVertex_t;
 
 class VISION_APIFUNC IVRender2DInterface {
@@ -85,6 +86,17 @@ class VISION_APIFUNC VisRenderLoopHelper_cl {
   void RenderEntityWithShaders(VisBaseEntity_cl* pEntity, int iCount, VCompiledShaderPass* const* pPasses);
   // Draws particle groups with a pass: one draw record of kind "particles" per group.
   void RenderParticleSystemsWithShader(const VisParticleGroupCollection_cl& groups, VCompiledShaderPass& pass);
+  // Draws particle groups with their own techniques (VisParticleGroupManager_cl::RenderParticleGroups);
+  // the filter and its mask are recorded once per call ("particlesystems": group count, filter, mask).
+  void RenderParticleSystems(const VisParticleGroupCollection_cl& groups, unsigned int filter, unsigned int mask);
+  // The glow variant of RenderEntityWithSurfaceShaderList (the same draws; recorded once per
+  // call as "glowentity" with the model name and the call count).
+  void RenderEntityWithSurfaceShaderList_byGlow(VisBaseEntity_cl* pEntity, int iCount, const VisDrawCallInfo_t* pCalls);
+  // Draws the masks in order into the current context. A mask with a technique is drawn with
+  // its first pass, the mask's texture on sampler 0: a draw record of kind "screenmask" (the
+  // texture given to the call, six vertices, the far corner x + width, y + height); every mask
+  // also adds a "screenmask" entry as the renderer's mask pass does. The sampler is released.
+  void RenderScreenMasks(const VisScreenMaskCollection_cl& masks);
   // Draws mesh-buffer objects whose visible bitmask meets the filter with a pass: one
   // draw record of kind "meshbuffer" per object (its key).
   void RenderMeshBufferObjectsWithShader(const VisMeshBufferObjectCollection_cl& objects, VCompiledShaderPass& pass, unsigned int filterMask);
@@ -101,7 +113,17 @@ class VISION_APIFUNC VisRenderLoopHelper_cl {
   int GetMeshStreamMask() const { return m_iStreamMask; }
   void AddMeshStreams(VisMeshBuffer_cl* pBuffer, int iStreamMask);
   void SetMeshTransformationMatrix(const hkvMat4& transform) { m_Transform = transform; }
+  const hkvMat4& GetMeshTransformationMatrix() const { return m_Transform; }
+  // The model-view-projection matrix of the current draw (real): the projection of the
+  // current context (its field of view and clip planes; camera X forward, Z up, depth
+  // 0 at the near and 1 at the far plane) times its camera's view times the mesh
+  // transformation. Without a current context or camera the view is the identity.
+  hkvMat4 GetCurrentModelViewProjectionMatrix() const;
+  // A draw record of kind "mesh" names the first stream's buffer (GetFilename) and keeps
+  // the vertex and primitive counts and the transformation's translation.
   void RenderMeshes(VCompiledShaderPass* pPass, int ePrimitiveType, int iFirstPrimitive, int iPrimitiveCount, int iVertexCount);
+  // The entity's light-grid lighting follows it (recorded "lightgrid": its model).
+  void TrackLightGridInfo(VisBaseEntity_cl* pEntity);
 
  private:
   bool m_bMeshRendering = false;

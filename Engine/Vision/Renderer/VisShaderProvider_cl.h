@@ -23,6 +23,9 @@ class VISION_APIFUNC VisShaderProvider_cl {
   // pass gets its PostCompileFunction call once its constant tables are filled.
   VCompiledTechnique* CreateTechnique(const char* name, const char* paramString, const VTechniqueConfig* config, int flags,
                                       VShaderEffectLib* lib);
+  // The application's default shader library (the engine's own, always there): it holds
+  // "PositionTextureEmulateBilinear" (constant "invTexSize", sampler "BaseTexture").
+  VShaderEffectLib* GetDefaultShaderLibrary();
   // Libraries kept in memory under a file name (the engine's preloaded libraries).
   void RegisterLibraryText(const char* filename, const char* xmlText);
   // How library files are read (path, out text) -> found; by default through the engine's file layer.

@@ -60,5 +60,9 @@ VisSurface_cl* VisSurface_cl::Clone() const {
   copy->m_AuxTextures = m_AuxTextures;
   copy->m_iStoredTransparency = m_iStoredTransparency;
   copy->m_iTransparency = m_iTransparency;
+  copy->m_spTechnique = m_spTechnique;
+  copy->m_iEffectFlags = m_iEffectFlags;
+  copy->m_iDepthWrite = m_iDepthWrite;
+  copy->m_iDepthTest = m_iDepthTest;
   return copy;
 }

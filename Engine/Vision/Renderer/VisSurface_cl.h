@@ -11,6 +11,7 @@
 
 #include "Base/VRefCounter.h"
 #include "Base/VString.h"
+#include "Vision/Renderer/VCompiledTechnique.h"
 #include "Vision/Renderer/VTextureObject.h"
 
 class TiXmlElement;
@@ -57,6 +58,17 @@ class VISION_APIFUNC VisSurface_cl : public VRefCounter {
   int GetTransparency() const { return m_iTransparency; }
   void SetTransparency(int v) { m_iTransparency = v; }
 
+  // Recorded state of the surface's shader effect and depth mode: the technique in use,
+  // the effect's creation flags, and the depth-write and depth-test bytes.
+  VCompiledTechnique* GetTechnique() const { return m_spTechnique; }
+  void SetTechnique(VCompiledTechnique* t) { m_spTechnique = t; }
+  int GetEffectFlags() const { return m_iEffectFlags; }
+  void SetEffectFlags(int f) { m_iEffectFlags = f; }
+  uint8_t GetDepthWrite() const { return m_iDepthWrite; }
+  void SetDepthWrite(uint8_t v) { m_iDepthWrite = v; }
+  uint8_t GetDepthTest() const { return m_iDepthTest; }
+  void SetDepthTest(uint8_t v) { m_iDepthTest = v; }
+
   // An independent copy (textures shared).
   VisSurface_cl* Clone() const;
 
@@ -66,6 +78,9 @@ class VISION_APIFUNC VisSurface_cl : public VRefCounter {
   std::vector<VTextureObjectPtr> m_AuxTextures;
   uint8_t m_iStoredTransparency = 0;
   int m_iTransparency = 0;
+  VCompiledTechniquePtr m_spTechnique;
+  int m_iEffectFlags = 0;
+  uint8_t m_iDepthWrite = 1, m_iDepthTest = 1;
 };
 
 typedef VSmartPtr<VisSurface_cl> VisSurfacePtr;
