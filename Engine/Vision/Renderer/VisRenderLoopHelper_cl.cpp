@@ -159,7 +159,7 @@ void VisRenderLoopHelper_cl::RenderScreenMasks(const VisScreenMaskCollection_cl&
     d.m_iVertexCount = 6;
     d.m_fFarCornerX = x + w;
     d.m_fFarCornerY = y + h;
-    DescribeDrawTexture(d.m_Texture, tex);
+    d.m_Texture.Describe(tex);
     pass->ReleaseSamplerTextures();
   }
 }
