@@ -12,6 +12,7 @@
 #include "Plugin/CDebugLog.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 #include "Plugin/MakeLookAtRotation.h"
+#include "Components/EntitySkeletalAnimation.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VisAnimConfig_cl.h"
 #include "Vision/Animation/VisAnimFinalSkeletalResult_cl.h"
@@ -32,12 +33,6 @@ START_VAR_TABLE(VCinematicActor_cl, VisBaseEntity_cl, "animated entity", 0, "ani
 END_VAR_TABLE
 
 namespace {
-VisAnimSequence_cl* FindSequence(VDynamicMesh* mesh, const char* name, VisModelAnimType_e type) {
-  for (int i = 0; i < mesh->GetSequenceSetCount(); ++i)
-    if (VisAnimSequenceSet_cl* set = mesh->GetSequenceSet(i))
-      if (VisAnimSequence_cl* seq = set->GetSequence(name, type)) return seq;
-  return nullptr;
-}
 
 // One text of the archive into a buffer of MAX_TEXT_LENGTH + 1 bytes. A longer text
 // is refused: the archive goes into its error state and a log line says why.
@@ -127,8 +122,8 @@ bool VCinematicActor_cl::StartModelAnimation(const char* szName, bool bLoop, Vis
   *ppControl = nullptr;
   VDynamicMesh* mesh = GetMesh();
   if (!mesh || mesh->GetSequenceSetCount() == 0) return false;
-  VisAnimSequence_cl* skeletal = FindSequence(mesh, szName, VIS_MODELANIM_SKELETAL);
-  VisAnimSequence_cl* vertex = FindSequence(mesh, szName, VIS_MODELANIM_VERTEX);
+  VisAnimSequence_cl* skeletal = FindMeshSequence(mesh, szName, VIS_MODELANIM_SKELETAL);
+  VisAnimSequence_cl* vertex = FindMeshSequence(mesh, szName, VIS_MODELANIM_VERTEX);
   if (!skeletal && !vertex) return false;
   const int flags = bLoop ? VANIMCTRL_LOOP : 0;
   VSmartPtr<VisAnimConfig_cl> config;
