@@ -29,14 +29,16 @@ VCompiledShaderPass* BeginComposite(VisRenderContext_cl* pComposite, VCompiledTe
   return pass;
 }
 
-void DrawScreenQuad(IVRendererNode* pNode, VCompiledShaderPass& pass) {
+void DrawScreenQuad(IVRendererNode* pNode, VCompiledShaderPass& pass, VTextureObject* pDrawTexture) {
   if (pNode) {
     IVRender2DInterface* r2d = Vision::RenderLoopHelper.BeginOverlayRendering();
-    r2d->Draw2DBufferWithShader(6, pNode->GetScreenQuad(), pass.GetSamplerTexture(0), pass);
+    r2d->Draw2DBufferWithShader(6, pNode->GetScreenQuad(), pDrawTexture, pass);
     Vision::RenderLoopHelper.EndOverlayRendering();
   }
   pass.ReleaseSamplerTextures();
 }
+
+void DrawScreenQuad(IVRendererNode* pNode, VCompiledShaderPass& pass) { DrawScreenQuad(pNode, pass, pass.GetSamplerTexture(0)); }
 
 void DrawEntityWithOwnShaders(VisBaseEntity_cl* pEntity) {
   VisShaderSet_cl* set = pEntity ? pEntity->GetActiveShaderSet() : nullptr;

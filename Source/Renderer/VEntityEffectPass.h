@@ -23,8 +23,10 @@ void Activate(VisRenderContext_cl* pContext);
 // bound) without technique, pass or node. The composite context is activated first.
 VCompiledShaderPass* BeginComposite(VisRenderContext_cl* pComposite, VCompiledTechnique* pTechnique, IVRendererNode* pNode,
                                     VTextureObject* pPrePass, bool bDepth);
-// Draws the node's screen quad with the pass (the texture of sampler 0 given to the call),
-// then releases every sampler texture of the pass.
+// Draws the node's screen quad with the pass and the draw texture, then releases every
+// sampler texture of the pass (nothing is drawn without a node).
+void DrawScreenQuad(IVRendererNode* pNode, VCompiledShaderPass& pass, VTextureObject* pDrawTexture);
+// The same with the texture of sampler 0 given to the call.
 void DrawScreenQuad(IVRendererNode* pNode, VCompiledShaderPass& pass);
 // Draws the entity with its own active shader set (the primary pass's assignment list),
 // its light-grid lighting tracked first when its mesh carries light-grid information and
