@@ -9,14 +9,21 @@
 #include "CutScene/CutScene.h"
 #include "CutScene/CutSceneCamera.h"
 #include "CutScene/CutSceneClip.h"
+#include "CutScene/CutSceneClip_PlayEffect.h"
+#include "CutScene/CutSceneClip_PlayPrefab.h"
 #include "CutScene/CutSceneGroup.h"
+#include "CutScene/VCinematicActor_cl.h"
+#include "CutScene/VCutscenePrefabLoadTask.h"
 #include "CutScene/MaxCameraAnimationModifier.h"
 #include "CutScene/ScreenFadeInOut.h"
 #include "HostTimeline.h"
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
+#include "Vision/Animation/VisAnimConfig_cl.h"
 #include "Vision/Renderer/VisApiRenderer.h"
+#include "Vision/Renderer/VisLightSource_cl.h"
 #include "Vision/Renderer/VisScreenMask_cl.h"
+#include "Vision/VisStaticMeshInstance_cl.h"
 #include "Vision/VisCamera_cl.h"
 #include "Vision/Vision.h"
 
@@ -60,6 +67,12 @@ bool HostCutScene::Describe(IVisCallbackDataObject_cl* data, std::string& text) 
     snprintf(line, sizeof(line), "OnEssenceofDawn: visible %d, animation %s, target %s, offset %.1f,%.1f,%.1f, rotation %.1f",
              o->m_bVisible, o->m_sAnimationName.AsChar(), o->m_sTargetName.AsChar(), o->m_vOffset.x, o->m_vOffset.y, o->m_vOffset.z,
              o->m_fRotation);
+  } else if (s == &Hub().OnFmodEventPlay) {
+    auto* o = static_cast<VFmodEventPlayDataObject_cl*>(data);
+    snprintf(line, sizeof(line), "OnFmodEventPlay: \"%s\" at %.1f,%.1f,%.1f", o->m_sEventName.AsChar(), o->m_vPosition.x, o->m_vPosition.y,
+             o->m_vPosition.z);
+  } else if (s == &Hub().OnCutScenePreloadSound) {
+    snprintf(line, sizeof(line), "OnCutScenePreloadSound: \"%s\"", static_cast<VFmodEventRemoveDataObject_cl*>(data)->m_sSoundPath.AsChar());
   } else if (s == &Hub().OnMoviePlay || s == &Hub().OnMovieUpdate) {
     auto* o = static_cast<VMoviePlay_cl*>(data);
     snprintf(line, sizeof(line), "%s: \"%s\", letterbox %d", s == &Hub().OnMoviePlay ? "OnMoviePlay" : "OnMovieUpdate",
@@ -140,6 +153,13 @@ bool HostCutScene::Run(const char* file, VisBaseEntity_cl* player, float frameTi
     if (VisBaseEntity_cl* e = Vision::Game.SearchEntity(cs.GetCameraTargetObjectKey())) target += e->GetPosition();
   const float length = m_pCamera->LoadCamera(cs.GetCameraPath(), target);
   HostTimeline::Event("host camera: \"%s\" loaded, %.3f s", cs.GetCameraPath(), length);
+  SetUpStage();
+  // The prefabs come first: the cut scene waits in its preload state until they are loaded.
+  cs.SetCurrentPlayEvent(CutScene::CUTSCENE_PRELOADING);
+  LoadPrefabsThroughTasks(cs);
+  Vision::RunFrame(frameTime);
+  cs.OnUpdate(frameTime);
+  HostTimeline::Event("cut scene state %d after the preload test", cs.GetCurrentPlayEvent());
   cs.PreLoad(nullptr);
   cs.OnEvent(CutScene::CUTSCENE_PLAYING);
   int frame = 0;
@@ -149,9 +169,11 @@ bool HostCutScene::Run(const char* file, VisBaseEntity_cl* player, float frameTi
     playing = cs.OnUpdate(frameTime);
     m_pCamera->Update(frameTime);
     PrintCamera(frame);
+    if (frame % 30 == 15) PrintPlaying(cs);
   }
   HostTimeline::Event("cut scene ended after %d frames", frame);
   m_pCamera->StopFade();
+  PrintStage();
 
   // A chunk-file copy in a scratch directory, read back.
   char tmpl[] = "/tmp/qvhost.XXXXXX";
@@ -168,4 +190,85 @@ bool HostCutScene::Run(const char* file, VisBaseEntity_cl* player, float frameTi
   std::filesystem::remove_all(dir, ec);
   VisRenderContext_cl::SetMainRenderContext(nullptr);
   return ok;
+}
+
+void HostCutScene::SetUpStage() {
+  VisStaticMeshInstance_cl* board = VisStaticMeshInstance_cl::Create("Models\\NoticeBoard.model", hkvVec3(-150, -250, 0), "NoticeBoard");
+  VisLightSource_cl* lantern = new VisLightSource_cl(VIS_LIGHT_POINT);
+  lantern->SetObjectKey("Lantern");
+  lantern->SetPosition(hkvVec3(0, -100, 150));
+  lantern->SetRadius(400.0f);
+  Vision::Game.AddLightSource(lantern);
+  HostTimeline::Event("stage: notice board with %d sub-meshes, lantern lit", board->GetSubmeshInstanceCount());
+}
+
+void HostCutScene::LoadPrefabsThroughTasks(CutScene& cs) {
+  for (CutSceneGroup* g : cs.GetGroupVec())
+    for (CutSceneClip* c : g->GetClipVec()) {
+      if (c->GetKind() != CutSceneClip::PlayPrefab) continue;
+      auto* clip = static_cast<CutSceneClip_PlayPrefab*>(c);
+      VCutscenePrefabLoadTaskPtr task = static_cast<VCutscenePrefabLoadTask*>(VCutscenePrefabLoadTask::CreateObject());
+      task->SetClip(clip);
+      clip->SetLoadTask(task);
+      HostTimeline::Event("prefab clip \"%s\": load task for %s scheduled, load state %d", clip->GetName(), clip->GetPrefabName(),
+                          clip->GetLoadState());
+      VThreadManager::GetManager().ScheduleTask(task);
+      // The defined point: the host waits here, whatever the worker has done so far.
+      VThreadManager::GetManager().WaitForTask(task, true);
+      // The states the clip went through since it was made (it starts at 0).
+      std::string states = "0";
+      const uint32_t trail = clip->GetLoadStateTrail();
+      int top = 28;
+      while (top > 0 && ((trail >> top) & 0xFu) == 0) top -= 4;
+      if (trail != 0)
+        for (int shift = top; shift >= 0; shift -= 4) states += " -> " + std::to_string((trail >> shift) & 0xFu);
+      HostTimeline::Event("prefab clip \"%s\": load states %s, run on the worker thread: %s", clip->GetName(), states.c_str(),
+                          task->RanOnWorkerThread() ? "yes" : "no");
+    }
+}
+
+void HostCutScene::PrintStage() {
+  if (auto* guide = vdynamic_cast<VCinematicActor_cl>(Vision::Game.SearchEntity("Guide"))) {
+    const hkvVec3 p = guide->GetPosition();
+    VisSkeletalAnimControl_cl* control = guide->GetAnimControl();
+    HostTimeline::Event("guide at %.1f,%.1f,%.1f, %.3f of its path, animation %s", p.x, p.y, p.z, guide->GetPathPosition(),
+                        control ? (control->IsPaused() ? "paused" : "playing") : "none");
+  }
+  if (VisStaticMeshInstance_cl* board = Vision::Game.SearchStaticMeshInstance("NoticeBoard"))
+    for (int i = 0; i < board->GetSubmeshInstanceCount(); ++i) {
+      VTextureObject* t = board->GetSubmeshInstance(i)->GetSurface()->GetBaseTexture();
+      HostTimeline::Event("notice board sub-mesh %d shows %s", i, t ? t->GetFilename() : "nothing");
+    }
+  if (VisLightSource_cl* lantern = Vision::Game.SearchLightSource("Lantern"))
+    HostTimeline::Event("lantern %s", lantern->GetVisibleBitmask() ? "lit" : "out");
+  HostTimeline::Event("the banner is %s, its light %s", Vision::Game.SearchEntity("Banner") ? "still up" : "gone",
+                      Vision::Game.SearchLightSource("BannerLight") ? "still on" : "gone");
+}
+
+void HostCutScene::PrintPlaying(const CutScene& cs) {
+  for (const CutSceneGroup* g : cs.GetGroupVec())
+    for (const CutSceneClip* c : g->GetClipVec()) {
+      if (c->GetKind() != CutSceneClip::PlayEffect) continue;
+      auto* clip = static_cast<const CutSceneClip_PlayEffect*>(c);
+      const VisParticleEffect_cl* effect = clip->GetEffect();
+      if (!effect || clip->GetElapsed() >= clip->GetDuration()) continue;
+      const hkvVec3 p = effect->GetPosition();
+      hkvVec3 bone;
+      hkvQuat rotation;
+      VisBaseEntity_cl* target = Vision::Game.SearchEntity(clip->GetTargetName());
+      if (target && clip->GetBoneIndex() >= 0 && target->GetBoneCurrentWorldSpaceTransformation(clip->GetBoneIndex(), bone, rotation))
+        HostTimeline::Event("  effect \"%s\" at %.1f,%.1f,%.1f on bone %s of %s (at %.1f,%.1f,%.1f)", c->GetName(), p.x, p.y, p.z,
+                            clip->GetTargetAttachBoneName(), clip->GetTargetName(), bone.x, bone.y, bone.z);
+      else
+        HostTimeline::Event("  effect \"%s\" at %.1f,%.1f,%.1f", c->GetName(), p.x, p.y, p.z);
+    }
+  if (auto* guide = vdynamic_cast<VCinematicActor_cl>(Vision::Game.SearchEntity("Guide"))) {
+    const hkvVec3 p = guide->GetPosition();
+    HostTimeline::Event("  guide at %.1f,%.1f,%.1f, %.3f of its path", p.x, p.y, p.z, guide->GetPathPosition());
+  }
+  if (VisBaseEntity_cl* banner = Vision::Game.SearchEntity("Banner")) {
+    VisAnimConfig_cl* config = banner->GetAnimConfig();
+    HostTimeline::Event("  banner up at %.1f,%.1f,%.1f, %s", banner->GetPosition().x, banner->GetPosition().y, banner->GetPosition().z,
+                        config && config->IsHeld() ? "held" : "fluttering");
+  }
 }

@@ -28,6 +28,17 @@ class HostCutScene {
   void PrintSummary(const CutScene& cs, const char* name) const;
   void PrintStartingClips(const CutScene& cs, float step) const;
   void PrintCamera(int frame);
+  // The scene objects the sample cut scene acts on that the scene file does not hold:
+  // the notice board (a static mesh) and the lantern (a light the game keeps).
+  static void SetUpStage();
+  // Each prefab clip's prefab loaded ahead on the worker thread through a load task; the
+  // host waits for each task at once, so its timeline never depends on the worker.
+  static void LoadPrefabsThroughTasks(CutScene& cs);
+  // What the clips that act in the scene left: the guide, the notice, the lantern, the banner.
+  static void PrintStage();
+  // While the scene plays: where the effects of the effect clips stand (with the bones
+  // they follow), the guide on its path, the banner.
+  static void PrintPlaying(const CutScene& cs);
 
   CutSceneCamera* m_pCamera;  // the host's camera and fade player
   int m_iLastAlpha = -2;

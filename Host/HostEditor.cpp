@@ -6,12 +6,17 @@
 
 #include "Base/VFileAccessManager.h"
 #include "Base/VTrace.h"
+#include "Base/VisVariableList_cl.h"
+#include "CutScene/VCinematicCameraTester_cl.h"
 #include "EventObjects/VEventBatchReader.h"
 #include "EventObjects/VEventBox.h"
 #include "EventObjects/VMonsterSpawnBox.h"
 #include "EventObjects/VEventPoint.h"
 #include "HostTimeline.h"
 #include "Plugin/VQuenvarelSceneManager.h"
+#include "Vision/Renderer/VisApiRenderer.h"
+#include "Vision/Renderer/VisContextCamera_cl.h"
+#include "Vision/Renderer/VisRenderContext_cl.h"
 #include "Vision/Vision.h"
 
 namespace {
@@ -139,5 +144,50 @@ bool RunHostEditor(int iLevel) {
   for (VEventObject* o : common) o->RemoveLayerBitmask(-1);
   files.RemoveDataRoot(dir.c_str());
   std::filesystem::remove_all(dir, ec);
+  return ok;
+}
+
+bool RunHostCameraTester(float fFrameTime) {
+  IVRendererNode* node = Vision::Renderer.GetRendererNode(0);
+  VisRenderContext_cl* context = node ? node->GetReferenceContext() : nullptr;
+  if (!context) return false;
+  Vision::Editor.SetInEditor(true);
+  Vision::Editor.SetMode(VisEditorManager_cl::EDITORMODE_PLAYING_IN_EDITOR);
+  bool ok = true;
+  auto* tester = static_cast<VCinematicCameraTester_cl*>(Vision::Game.CreateEntity("VCinematicCameraTester_cl", hkvVec3()));
+  if (!tester) ok = false;
+  for (int pass = 0; ok && pass < 2; ++pass) {
+    // The designer's settings, as the editor sets them.
+    const char* settings[][2] = {{"PositionPath", "PerformancePath"}, {"LookatPath", "PerformanceLookPath"},
+                                 {"DurationTime", "1.5"}, {"MinParam", pass == 0 ? "0" : "1"}, {"MaxParam", pass == 0 ? "1" : "0"},
+                                 {"CinematicEnable", "True"}};
+    for (const auto& s : settings) VisVariableList_cl::SetObjectVariable(tester, s[0], s[1]);
+    tester->AttachToContext(context);
+    if (!tester->Start()) {
+      ok = false;
+      break;
+    }
+    HostTimeline::Event("camera path tester: %s along %s looking at %s over %.1f s", pass == 0 ? "forwards" : "backwards",
+                        tester->PositionPath.AsChar(), tester->LookatPath.AsChar(), tester->DurationTime);
+    int frame = 0;
+    for (; frame < 1000 && tester->GetThinkFunctionStatus(); ++frame) {
+      if (frame % 15 == 0) {
+        const hkvVec3 p = context->GetCamera()->GetPosition();
+        const hkvVec3 d = context->GetCamera()->GetDirection();
+        HostTimeline::Event("  camera at %.1f,%.1f,%.1f looking %.3f,%.3f,%.3f (path %.3f)", p.x, p.y, p.z, d.x, d.y, d.z,
+                            tester->GetPositionEvaluator().m_fCurrent);
+      }
+      Vision::RunFrame(fFrameTime);
+    }
+    const hkvVec3 p = context->GetCamera()->GetPosition();
+    HostTimeline::Event("  the test ended after %d frames at %.1f,%.1f,%.1f (path %.3f)", frame, p.x, p.y, p.z,
+                        tester->GetPositionEvaluator().m_fCurrent);
+    if (!tester->GetPositionEvaluator().m_bFinished) ok = false;
+  }
+  if (tester) tester->Remove();
+  context->GetCamera()->AttachToEntity(nullptr, hkvVec3());
+  Vision::RunFrame(0.0f);
+  Vision::Editor.SetMode(VisEditorManager_cl::EDITORMODE_NONE);
+  Vision::Editor.SetInEditor(false);
   return ok;
 }

@@ -6,3 +6,9 @@
 // Runs the editor's save on the scene manager's loaded objects; the objects keep the
 // identifiers of their level afterwards. False on a failure (printed).
 bool RunHostEditor(int iLevel);
+
+// The camera path tester inside the editor (--editor): the engine switched to the
+// editor playing the scene, a tester flies the main render context's camera along the
+// scene's performance path looking at its look path, forwards and then backwards,
+// printing its place; the editor is left again afterwards. False on a failure (printed).
+bool RunHostCameraTester(float fFrameTime);

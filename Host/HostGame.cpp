@@ -15,6 +15,7 @@
 #include "Base/VTrace.h"
 #include "Characters/CMover.h"
 #include "HostCutScene.h"
+#include "HostTalk.h"
 #include "EnginePlugin/ActionData/VActionResourceManager.h"
 #include "HostMonsterManager.h"
 #include "HostPlayer.h"
@@ -30,6 +31,7 @@
 #include "HostProjectiles.h"
 #include "HostPlayerEffects.h"
 #include "HostScopes.h"
+#include "HostEntityEffects.h"
 #include "HostScreenEffects.h"
 #include "HostTimeline.h"
 #include "HostCapture.h"
@@ -177,6 +179,8 @@ void HostGame::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
     if (sender == &Hub().OnScreenFade && m_pCutScene) m_pCutScene->OnScreenFade(pData);
     return;
   }
+  // The requests of a talk: the host answers its queries.
+  if (HostTalk::Handle(pData)) return;
   // Any other member: name it, the host has nothing more to say.
   HostTimeline::Event("%s (%d)", sender->GetName(), sender->GetCallbackNumber());
 }
@@ -362,6 +366,10 @@ int RunSampleHost(const HostOptions& options) {
   if (options.iMazeAnswer == 1) {
     HostTimeline::Phase("screen effects");
     if (!HostScreenEffects::Run(options.fFrameTime)) fail("the screen effects did not draw as the maze expects");
+    if (walker) {
+      HostTimeline::Phase("per-entity effects");
+      if (!HostEntityEffects::Run(walker, options.fFrameTime)) fail("the per-entity effects did not draw as the maze expects");
+    }
   }
 
   if (options.szCutSceneFile) {
@@ -370,6 +378,16 @@ int RunSampleHost(const HostOptions& options) {
     host.SetCutScene(&player);
     if (!player.Run(options.szCutSceneFile, walker, options.fFrameTime)) fail("the cut scene did not play");
     host.SetCutScene(nullptr);
+  }
+  if (walker) {
+    HostTimeline::Phase("talk");
+    if (!HostTalk::Run(walker, options.fFrameTime)) fail("the harbour talk did not play its lines in order");
+    HostTimeline::Phase("movie display");
+    if (!HostTalk::RunMovie(options.fFrameTime)) fail("the notice screen did not show its movie");
+  }
+  if (options.bEditor) {
+    HostTimeline::Phase("camera path tester");
+    if (!RunHostCameraTester(options.fFrameTime)) fail("the camera path tester did not fly its paths");
   }
 
   if (options.szCaptureDir && walker) {

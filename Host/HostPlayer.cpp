@@ -66,6 +66,14 @@ void HostPlayer::InitFunction() {
 
 void HostPlayer::SetupAnimInfo() { RegisterAnimInfo(5, 0, "B_Stand", 1); }
 
+unsigned int HostPlayer::CreateLinkEffect(char* effect, char* bone, int follow, int kind, float scale, float offsetZ, hkvVec3 offset) {
+  HostTimeline::Event("player: link effect %u, %s on %s (%d, %d, %.2f, %.2f, offset %.0f %.0f %.0f)", m_iLastLinkEffect + 1,
+                      effect ? effect : "", bone ? bone : "", follow, kind, scale, offsetZ, offset.x, offset.y, offset.z);
+  return ++m_iLastLinkEffect;
+}
+
+void HostPlayer::RemoveLinkEffect(unsigned int id) { HostTimeline::Event("player: link effect %u removed", id); }
+
 void HostPlayer::Play(const char* name) {
   if (!m_bSetUp) return;
   HostTimeline::Event("player plays %s", name);

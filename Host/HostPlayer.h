@@ -58,6 +58,9 @@ class HostPlayer : public CMover {
   void NotifyWeaponAttachChanged(unsigned char kind) override;
   void ClearMotion() override;
   void SetSamplingData(AnimationSamplingDataFile* file) override;
+  // Link effects are the host's to show: the player reports them and numbers them.
+  unsigned int CreateLinkEffect(char* effect, char* bone, int follow, int kind, float scale, float offsetZ, hkvVec3 offset) override;
+  void RemoveLinkEffect(unsigned int id) override;
 
   V_DECLARE_DYNCREATE(HostPlayer)
 
@@ -82,4 +85,5 @@ class HostPlayer : public CMover {
   bool m_bAttacking = false;
   bool m_bShowScopes = false;
   std::vector<VFmodEventPtr> m_Sounds;  // started and not yet over
+  unsigned int m_iLastLinkEffect = 0;
 };

@@ -6,6 +6,8 @@
 #include "HostTimeline.h"
 #include "Plugin/SystemOption.h"
 #include "Plugin/VQuenvarelSceneManager.h"
+#include "EnginePlugin/VForwardRenderingSystem.h"
+#include "Renderer/VEntityEffectPostProcessBase.h"
 #include "Renderer/VPostProcessDebug.h"
 #include "Renderer/VPostProcessScreenFilter.h"
 #include "Renderer/VScreenBlur.h"
@@ -28,14 +30,30 @@ std::string Texture(const VisDrawTexture_t& t) {
 }
 }  // namespace
 
+std::string HostScreenEffects::FormatRegister(const std::vector<float>& values, size_t reg) { return Register(values, reg); }
+std::string HostScreenEffects::FormatTexture(const VisDrawTexture_t& t) { return Texture(t); }
+
+namespace {
+// Whether a quad is the composite of a per-entity effect (printed in that phase, not here):
+// drawn in the composite context of a per-entity effect's post-processor on the renderer.
+bool IsPerEntityComposite(const VisDrawRecord_t& d) {
+  IVRendererNode* node = VQuenvarelSceneManager::GetInstance()->GetForwardRenderingSystem();
+  for (int i = 0; node && i < node->GetComponentCount(); ++i) {
+    auto* pp = vdynamic_cast<VEntityEffectPostProcessBase>(node->GetComponent(i));
+    if (pp && pp->GetTargetContext() && d.m_sContext == pp->GetTargetContext()->GetName()) return true;
+  }
+  return false;
+}
+}  // namespace
+
 void HostScreenEffects::PrintDraws(const char* heading) {
   const VisFrameRecord_cl& frame = Vision::Renderer.GetLastFrameRecord();
   int count = 0;
-  for (const VisDrawRecord_t& d : frame.GetDraws()) count += d.m_sKind == "quad" ? 1 : 0;
+  for (const VisDrawRecord_t& d : frame.GetDraws()) count += d.m_sKind == "quad" && !IsPerEntityComposite(d) ? 1 : 0;
   HostTimeline::Event("%s: %d screen-effect draw%s", heading, count, count == 1 ? "" : "s");
   m_iLastDraws = count;
   for (const VisDrawRecord_t& d : frame.GetDraws()) {
-    if (d.m_sKind != "quad") continue;
+    if (d.m_sKind != "quad" || IsPerEntityComposite(d)) continue;
     std::string samplers;
     for (size_t i = 0; i < d.m_Samplers.size(); ++i) samplers += (i ? ", " : "") + std::to_string(i) + " " + Texture(d.m_Samplers[i]);
     HostTimeline::Event("  %s in %s, quad %d to (%s, %s); samplers %s", d.m_sPass.c_str(), d.m_sContext.empty() ? "its own context" : d.m_sContext.c_str(),

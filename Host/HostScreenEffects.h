@@ -13,6 +13,9 @@ class HostScreenEffects {
  public:
   // Plays the effects one after another; false when one did not draw or stop as the game expects.
   static bool Run(float fFrameTime);
+  // A register of a draw's constant, "(x, y, z, w)", and a sampler's texture, "name WxH" or "none".
+  static std::string FormatRegister(const std::vector<float>& values, size_t reg);
+  static std::string FormatTexture(const struct VisDrawTexture_t& t);
 
  private:
   // Runs one frame and prints its screen-effect draws under the heading.

@@ -33,7 +33,8 @@ void PrintHelp() {
       "                  and print their sizes and two pixels of each\n"
       "  --quiet         print nothing but failures\n"
       "  --editor        saves the loaded level as the level editor does, shows a variant with a duplicate\n"
-      "                  identifier refused, reads the saved file back and compares it\n"
+      "                  identifier refused, reads the saved file back and compares it; after the cut scene\n"
+      "                  the camera path tester flies the performance paths inside the editor\n"
       "  --help          this text\n");
 }
 }  // namespace

@@ -1,15 +1,24 @@
 // Cut scenes: a frame of a cut scene of 20 layers of 500 clips, the camera
-// evaluation of an animation of 16 cameras with 4,096 keys each, and reading a
-// cut scene of 10,000 clips from its XML file.
+// evaluation of an animation of 16 cameras with 4,096 keys each, reading a cut
+// scene of 10,000 clips from its XML file; a frame of a scene of effect, sound and
+// prefab clips acting in the scene (effects following bones), and the frame whose
+// prefab clip starts while its load task loads the prefab on the worker thread.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "Base/VFileAccessManager.h"
 #include "CutScene/CutScene.h"
 #include "CutScene/CutSceneClip.h"
+#include "CutScene/CutSceneClip_PlayEffect.h"
+#include "CutScene/CutSceneClip_PlayPrefab.h"
 #include "CutScene/CutSceneGroup.h"
+#include "CutScene/VCutscenePrefabLoadTask.h"
+#include "EnginePlugin/VPrefab.h"
+#include "Vision/Animation/VisAnimConfig_cl.h"
+#include "Vision/Animation/VisAnimFinalSkeletalResult_cl.h"
 #include "CutScene/MaxCameraAnimation.h"
 #include "CutScene/MaxCameraAnimationModifier.h"
 #include "Plugin/CDebugLog.h"
@@ -113,4 +122,102 @@ void BM_LoadCutSceneXml(benchmark::State& state) {
   std::filesystem::remove_all(dir, ec);
 }
 BENCHMARK(BM_LoadCutSceneXml)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A data root with the files of the scene clips: a rigged model, a long-lived effect,
+// and a prefab of animated entities with an effect and a light.
+struct SceneData {
+  SceneData() : dir((std::filesystem::temp_directory_path() / "qv_bench_cutscene_scene").string()) {
+    std::filesystem::create_directories(dir);
+    Write("Rig.model",
+          "<model><skeleton><bone name=\"Root\" pos=\"0 0 100\"/><bone name=\"Head\" parent=\"Root\" pos=\"0 0 60\"/></skeleton>"
+          "<surface name=\"S\"/><sequenceset file=\"Rig.anim\"/></model>");
+    Write("Rig.anim",
+          "<sequenceset><sequence name=\"Sway\" length=\"2\"><track bone=\"Head\"><key time=\"0\" pos=\"0 0 60\"/>"
+          "<key time=\"1\" pos=\"0 10 60\"/><key time=\"2\" pos=\"0 0 60\"/></track></sequence></sequenceset>");
+    Write("Glow.xml", "<ParticleEffect><Group name=\"fx\" effect=\"Particles\" lifetime=\"1000\"/></ParticleEffect>");
+    std::string prefab = "<Prefab>";
+    for (int i = 0; i < 5; ++i)
+      prefab += "<Entity key=\"Dancer" + std::to_string(i) + "\" model=\"Rig.model\" animation=\"Sway\" pos=\"" + std::to_string(i * 50) + ",0,0\"/>";
+    prefab += "<Effect file=\"Glow.xml\"/><Light key=\"Spot\" radius=\"100\"/></Prefab>";
+    Write("Dance.vprefab", prefab);
+    VFileAccessManager::GetInstance().AddDataRoot(dir.c_str(), true);
+  }
+  ~SceneData() {
+    VFileAccessManager::GetInstance().ClearDataRoots();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  void Write(const char* name, const std::string& text) const { std::ofstream(dir + "/" + name) << text; }
+  std::string dir;
+};
+
+// One frame of a scene whose clips act in it: 100 x n effect clips following a bone of
+// one of 20 rigged entities, 100 x n sound clips and 10 x n prefab clips, all started.
+// The frame's cost grows with the clips alone (each effect finds its target without
+// walking the scene).
+void BM_SceneClipsFrame(benchmark::State& state) {
+  Engine engine;
+  SceneData data;
+  const int n = (int)state.range(0);
+  for (int i = 0; i < 20; ++i) {
+    VisBaseEntity_cl* e = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3((float)i * 100.0f, 0, 0), "Rig.model");
+    e->SetEntityKey(("Target" + std::to_string(i)).c_str());
+    VisAnimFinalSkeletalResult_cl* result = nullptr;
+    VSmartPtr<VisAnimConfig_cl> config = VisAnimConfig_cl::CreateSkeletalConfig(e->GetMesh(), &result);
+    e->SetAnimConfig(config);
+  }
+  CutScene cs;
+  cs.SetTime(1.0e6f);
+  CutSceneGroup* group = cs.CreateGroup();
+  for (int i = 0; i < 100 * n; ++i) {
+    const std::string target = "Target" + std::to_string(i % 20);
+    cs.CreateClip(group->GetName(), CutSceneClip::PlayEffect, 0.0f, 1.0f)
+        ->ImportString(("0,0,PlayEffect,E,0,1,,,,,Glow.xml," + target + ",Head,,0,0,5,").c_str());
+    cs.CreateClip(group->GetName(), CutSceneClip::Sound, 0.0f, 1.0f)->ImportString(("0,0,Sound,S,0,1,,,,,Ambient/Wind," + target + ",0,0,0,").c_str());
+  }
+  for (int i = 0; i < 10 * n; ++i) cs.CreateClip(group->GetName(), CutSceneClip::PlayPrefab, 0.0f, 1.0f)->ImportString("0,0,PlayPrefab,P,0,1,,,,,Dance.vprefab,,0,0,0,");
+  cs.OnEvent(CutScene::CUTSCENE_PLAYING);
+  Vision::RunFrame(1.0f / 30.0f);
+  cs.OnUpdate(1.0f / 30.0f);  // every clip starts
+  for (auto _ : state) {
+    state.PauseTiming();
+    Vision::RunFrame(1.0f / 30.0f);
+    state.ResumeTiming();
+    cs.OnUpdate(1.0f / 30.0f);
+  }
+  state.counters["clips"] = 210.0 * n;
+  state.counters["entities"] = (double)Vision::Game.GetEntityCount();
+  cs.Release();
+  Vision::RunFrame(0.0f);
+}
+BENCHMARK(BM_SceneClipsFrame)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+// The frame in which a prefab clip starts while its load task loads the prefab on the
+// worker thread: scheduling the task, the start's wait for it, the instantiation of 5
+// animated entities, an effect and a light, and the start of them all.
+void BM_PrefabStartWaitsForItsLoadTask(benchmark::State& state) {
+  Engine engine;
+  SceneData data;
+  CutScene cs;
+  CutSceneGroup* group = cs.CreateGroup();
+  for (auto _ : state) {
+    state.PauseTiming();
+    VPrefabManager::GlobalManager().DeleteAllResources();  // the load is done again each time
+    auto* clip = static_cast<CutSceneClip_PlayPrefab*>(cs.CreateClip(group->GetName(), CutSceneClip::PlayPrefab, 0.0f, 1.0f));
+    clip->SetPrefabName("Dance.vprefab");
+    VCutscenePrefabLoadTaskPtr task = new VCutscenePrefabLoadTask();
+    clip->SetLoadTask(task);
+    clip->SetLoadState(CutSceneClip_PlayPrefab::LOAD_RUNNING);
+    state.ResumeTiming();
+    VThreadManager::GetManager().ScheduleTask(task);
+    clip->Call(nullptr);
+    state.PauseTiming();
+    if (!task->RanOnWorkerThread() || Vision::Game.GetEntityCount() != 5) state.SkipWithError("the load did not run on the worker");
+    cs.Release();
+    group = cs.CreateGroup();
+    Vision::RunFrame(0.0f);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_PrefabStartWaitsForItsLoadTask)->Unit(benchmark::kMicrosecond);
 }  // namespace

@@ -1,13 +1,18 @@
 // The cost of the module's bound functions against hand-written lua_CFunctions that
 // do the same through the same metatable path: a bound getter (hkvVec3:getLength),
 // an attribute read (hkvVec3.x), a three-argument overload dispatch (hkvVec3:set with
-// three numbers, two forms) and a cast (Quenvarel.CMover_Cast of an engine handle).
+// three numbers, two forms), a cast (Quenvarel.CMover_Cast of an engine handle), a
+// character method with three arguments (CMover:AddExtraMoving) and a component field
+// write (VDestructionComponent.Friction).
 // Each case runs 1000 calls in one Lua loop; items are calls.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
 
+#include <cmath>
+
 #include "Characters/CMover.h"
+#include "Components/Destruction/VDestructionComponent.h"
 #include "Script/QuenvarelLuaModule.h"
 #include "Vision/Scripting/VLuaVisionModule.h"
 #include "Vision/Vision.h"
@@ -67,6 +72,28 @@ int HandCast(lua_State* L) {
   return 1;
 }
 
+// The twins check what the bound ones check: the count, the object (a handle whose
+// object is gone converts to null) and the kinds of the numbers.
+int HandAddExtraMoving(lua_State* L) {
+  if (lua_gettop(L) != 4) Raise(L, "count");
+  void* p = nullptr;
+  if (!lua_isuserdata(L, 1) || VLua::ConvertPtr(L, 1, &p, QuenvarelLua::Types[QuenvarelLua::T_CMover]) < 0 || !p)
+    Raise(L, "not a character");
+  if (!lua_isnumber(L, 2) || !lua_isnumber(L, 3) || !lua_isnumber(L, 4)) Raise(L, "not a number");
+  static_cast<CMover*>(p)->AddExtraMoving((float)lua_tonumber(L, 2), (float)lua_tonumber(L, 3), (float)lua_tonumber(L, 4));
+  return 0;
+}
+int HandFrictionSet(lua_State* L) {
+  if (lua_gettop(L) != 2) Raise(L, "count");
+  void* p = nullptr;
+  if (!lua_isuserdata(L, 1) || VLua::ConvertPtr(L, 1, &p, QuenvarelLua::Types[QuenvarelLua::T_VDestructionComponent]) < 0 || !p)
+    Raise(L, "not a component");
+  if (!lua_isnumber(L, 2)) Raise(L, "not a number");
+  const float f = (float)lua_tonumber(L, 2);
+  if (std::isfinite(f)) static_cast<VDestructionComponent*>(p)->Friction = f;
+  return 0;
+}
+
 struct World {
   lua_State* L = nullptr;
   World() {
@@ -92,9 +119,24 @@ struct World {
     lua_pushcfunction(L, HandCast);
     lua_setfield(L, -2, "CMover_Cast_hand");
     lua_settop(L, 0);
-    VLuaVision::PushEngineObject(L, Vision::Game.CreateEntity("CMover", hkvVec3()));
+    VLua::PushClassMetatable(L, "CMover");
+    lua_getfield(L, -1, ".fn");
+    lua_pushcfunction(L, HandAddExtraMoving);
+    lua_setfield(L, -2, "AddExtraMoving_hand");
+    lua_settop(L, 0);
+    VLua::PushClassMetatable(L, "VDestructionComponent");
+    lua_getfield(L, -1, ".set");
+    lua_pushcfunction(L, HandFrictionSet);
+    lua_setfield(L, -2, "Friction_hand");
+    lua_settop(L, 0);
+    VisBaseEntity_cl* character = Vision::Game.CreateEntity("CMover", hkvVec3());
+    auto* component = new VDestructionComponent();
+    character->AddComponent(component);
+    VLuaVision::PushEngineObject(L, character);
     lua_setglobal(L, "mover");
-    luaL_dostring(L, "V = Quenvarel.hkvVec3(3, 4, 0)");
+    VLuaVision::PushEngineObject(L, component);
+    lua_setglobal(L, "component");
+    luaL_dostring(L, "V = Quenvarel.hkvVec3(3, 4, 0) M = Quenvarel.CMover_Cast(mover) C = Quenvarel.VDestructionComponent_Cast(component)");
   }
 };
 World& GetWorld() {
@@ -105,7 +147,7 @@ World& GetWorld() {
 // Runs `body` (a loop over n with the vector V, the engine handle mover and the module Q) per iteration.
 void RunLoop(benchmark::State& state, const char* body) {
   lua_State* L = GetWorld().L;
-  std::string code = std::string("local V, mover, Q = V, mover, Quenvarel return function(n) ") + body + " end";
+  std::string code = std::string("local V, mover, Q, M, C = V, mover, Quenvarel, M, C return function(n) ") + body + " end";
   if (luaL_dostring(L, code.c_str())) {
     state.SkipWithError(lua_tostring(L, -1));
     return;
@@ -133,6 +175,10 @@ static void BM_Overload3_Bound(benchmark::State& s) { RunLoop(s, "for i = 1, n d
 static void BM_Overload3_Hand(benchmark::State& s) { RunLoop(s, "for i = 1, n do V:set_hand(i, 2, 3) end"); }
 static void BM_Cast_Bound(benchmark::State& s) { RunLoop(s, "for i = 1, n do local c = Q.CMover_Cast(mover) end"); }
 static void BM_Cast_Hand(benchmark::State& s) { RunLoop(s, "for i = 1, n do local c = Q.CMover_Cast_hand(mover) end"); }
+static void BM_CharacterMethod3_Bound(benchmark::State& s) { RunLoop(s, "for i = 1, n do M:AddExtraMoving(i, 2, 0.5) end"); }
+static void BM_CharacterMethod3_Hand(benchmark::State& s) { RunLoop(s, "for i = 1, n do M:AddExtraMoving_hand(i, 2, 0.5) end"); }
+static void BM_ComponentFieldWrite_Bound(benchmark::State& s) { RunLoop(s, "for i = 1, n do C.Friction = i end"); }
+static void BM_ComponentFieldWrite_Hand(benchmark::State& s) { RunLoop(s, "for i = 1, n do C.Friction_hand = i end"); }
 BENCHMARK(BM_Getter_Bound);
 BENCHMARK(BM_Getter_Hand);
 BENCHMARK(BM_Attribute_Bound);
@@ -141,3 +187,7 @@ BENCHMARK(BM_Overload3_Bound);
 BENCHMARK(BM_Overload3_Hand);
 BENCHMARK(BM_Cast_Bound);
 BENCHMARK(BM_Cast_Hand);
+BENCHMARK(BM_CharacterMethod3_Bound);
+BENCHMARK(BM_CharacterMethod3_Hand);
+BENCHMARK(BM_ComponentFieldWrite_Bound);
+BENCHMARK(BM_ComponentFieldWrite_Hand);

@@ -1,9 +1,13 @@
 // Fuzzes the Lua module: each input is decoded into a generated Lua chunk of up to
 // 48 protected calls of the module's functions and of the methods, attributes and
-// operators of its classes on handles of every kind, with arguments drawn from
-// hostile values (NaN, infinities, huge numbers, long texts, foreign userdata,
-// light userdata, nil, handles of other classes) and stores of keys on handles.
-// Every input runs in a fresh set of entities; its handles are collected after it.
+// operators of its classes on handles of every bound class (game objects,
+// characters, particles, timers, cinematic actors, doors, the four components, the scene manager, the
+// options and the engine's classes), with arguments drawn from hostile values (NaN,
+// infinities, huge numbers, long texts, foreign userdata, light userdata, nil,
+// handles of other classes), stores of keys and fields on handles, and frames run
+// in between, so that objects a call removed or released are disposed while their
+// handles live on. Every input runs in a fresh set of entities; its handles are
+// collected after it.
 #include <lua.hpp>
 
 #include <cstdint>
@@ -16,6 +20,7 @@
 #include "Vision/Scripting/VLuaVisionModule.h"
 #include "Vision/VisBaseEntity_cl.h"
 #include "Vision/VScriptResourceManager.h"
+#include "Vision/VWeakRef.h"
 #include "Vision/Vision.h"
 
 namespace {
@@ -34,11 +39,16 @@ const char* const kValues[] = {
     "light", "V", "M", "B", "C", "K", "mover", "particle", "gate", "plain", "comp", "Quenvarel.V_RGBA_RED", "Quenvarel.GetPlugInManager()",
     "Quenvarel.GetSystemOption()", "Quenvarel.CMover_Cast(mover)", "Quenvarel.GameParticle_cl_Cast(particle)",
     "Quenvarel.VGateEntity_cl_Cast(gate)", "Quenvarel.VDestructionComponent_Cast(comp)", "V.x", "'GetKey'", "'__index'",
+    "'Friction'", "'SmashDirection'", "'12abc'", "G", "T", "D", "SM", "OPT", "DC", "CM", "DE", "DP", "Quenvarel.BS_TRAIN_LOOP",
+    "Quenvarel.eScreenBlurAnimationType_AniLoop", "DC.SmashDirection", "M:GetHP()", "P:GetParticleHandle()",
+    "Quenvarel.LogicTimer_Cast(nil)", "actor", "A", "CA", "Quenvarel.VCinematicActor_cl_Cast(actor)", "'B_Run'",
 };
-const char* const kObjects[] = {"V", "M", "B", "C", "K", "mover", "particle", "gate", "plain", "comp",
-                                "Quenvarel.CMover_Cast(mover)", "Quenvarel.GameParticle_cl_Cast(particle)",
-                                "Quenvarel.VGateEntity_cl_Cast(gate)", "Quenvarel.GetSystemOption()",
-                                "Quenvarel.GetPlugInManager()", "Quenvarel.V_RGBA_GREEN", "io.stdout", "light", "nil"};
+const char* const kObjects[] = {"V", "M", "B", "C", "K", "mover", "particle", "gate", "plain", "comp", "MV", "P", "G", "T", "D",
+                                "GT", "SM", "OPT", "DC", "CM", "DE", "DP", "Quenvarel.CMover_Cast(mover)",
+                                "Quenvarel.GameParticle_cl_Cast(particle)", "Quenvarel.VGateEntity_cl_Cast(gate)",
+                                "Quenvarel.GetSystemOption()", "Quenvarel.GetPlugInManager()", "Quenvarel.V_RGBA_GREEN",
+                                "DC.SmashDirection", "B.m_vMin", "io.stdout", "light", "nil", "actor", "A", "CA",
+                                "Quenvarel.VCinematicActor_cl_Cast(actor)"};
 // Calls that would tear the shared entities down in the middle of an input.
 bool Skipped(const std::string& name) { return name == "InitFunction" || name == "DeInitFunction"; }
 
@@ -69,6 +79,11 @@ void CollectNames(lua_State* L) {
   lua_pop(L, 1);
 }
 
+int FuzzFrame(lua_State*) {
+  Vision::RunFrame(0.02f);
+  return 0;
+}
+
 int PushLight(lua_State* L) {
   static int somewhere;
   lua_pushlightuserdata(L, &somewhere);
@@ -80,6 +95,7 @@ void Setup() {
   QuenvarelScriptManager::GlobalManager().InitScriptCallback();
   VScriptResourceManager::GlobalManager().InitScripting();
   g_L = VScriptResourceManager::GlobalManager().GetMasterState();
+  lua_register(g_L, "FuzzFrame", FuzzFrame);
   CollectNames(g_L);
 }
 
@@ -90,19 +106,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = (Setup(), true);
   (void)ready;
   lua_State* L = g_L;
-  // Fresh objects of every kind for this input.
+  // Fresh objects of every kind for this input: entities of the game, and components
+  // on the character that only their owner holds (a script may release them).
   VisBaseEntity_cl* mover = Vision::Game.CreateEntity("CMover", hkvVec3(1, 2, 3));
   VisBaseEntity_cl* particle = Vision::Game.CreateEntity("GameParticleEffect_cl", hkvVec3());
   VisBaseEntity_cl* gate = Vision::Game.CreateEntity("VGateEntity_cl", hkvVec3());
   VisBaseEntity_cl* plain = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
-  VTypedObject* comp = VType::CreateObjectByName("VDestructionComponent");
-  // Held for the input: a script may take it off its owner while its handle lives.
-  IVObjectComponentPtr held = static_cast<IVObjectComponent*>(comp);
-  if (mover && comp) mover->AddComponent(held);
+  VisBaseEntity_cl* actor = Vision::Game.CreateEntity("VCinematicActor_cl", hkvVec3(4, 5, 6));
+  // A frame of the input may dispose of them: held weakly to be removed at the end.
+  const VWeakRef<VisBaseEntity_cl> alive[] = {mover, particle, gate, plain, actor};
+  const char* const componentClasses[] = {"VDestructionComponent", "VChangeMaterialController", "VDirectingOfEntityComponent",
+                                          "VDirectingOfPrefabComponent"};
+  const char* const componentNames[] = {"comp", "cm", "de", "dp"};
+  VTypedObject* components[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    IVObjectComponentPtr c = static_cast<IVObjectComponent*>(VType::CreateObjectByName(componentClasses[i]));
+    if (c && mover && mover->AddComponent(c)) components[i] = c.GetPtr();
+  }
   for (auto [name, object] : {std::pair<const char*, VTypedObject*>{"mover", mover}, {"particle", particle}, {"gate", gate},
-                              {"plain", plain}, {"comp", comp}}) {
+                              {"plain", plain}, {"actor", actor}}) {
     VScriptResourceManager::PushEngineHandle(L, object);
     lua_setglobal(L, name);
+  }
+  for (int i = 0; i < 4; ++i) {
+    VScriptResourceManager::PushEngineHandle(L, components[i]);
+    lua_setglobal(L, componentNames[i]);
   }
   lua_pushcfunction(L, PushLight);
   lua_call(L, 0, 1);
@@ -111,9 +139,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in{data, size};
   std::string chunk =
       "V = Quenvarel.hkvVec3(1, 2, 3) M = Quenvarel.hkvMat3() B = Quenvarel.hkvAlignedBBox(V, V) C = Quenvarel.VColorRef(1, 2, 3) "
-      "K = Quenvarel.VBitmask(16)\n";
+      "K = Quenvarel.VBitmask(16) MV = Quenvarel.CMover_Cast(mover) P = Quenvarel.GameParticle_cl_Cast(particle) "
+      "G = Quenvarel.CGameObject() T = Quenvarel.LogicTimer() D = Quenvarel.VGateEntity_cl() GT = Quenvarel.VGateEntity_cl_Cast(gate) "
+      "SM = Quenvarel.GetPlugInManager() OPT = Quenvarel.GetSystemOption() DC = Quenvarel.VDestructionComponent_Cast(comp) "
+      "CM = Quenvarel.VChangeMaterialController_Cast(cm) DE = Quenvarel.VDirectingOfEntityComponent_Cast(de) "
+      "DP = Quenvarel.VDirectingOfPrefabComponent_Cast(dp) A = Quenvarel.VCinematicActor_cl_Cast(actor) "
+      "CA = Quenvarel.VCinematicActor_cl()\n";
   for (int n = 0; n < 48 && !in.Done(); ++n) {
-    const uint8_t op = in.Byte() % 8;
+    const uint8_t op = in.Byte() % 9;
     const std::string obj = Pick(in, kObjects, std::size(kObjects));
     std::string args;
     const int count = in.Byte() % 6;
@@ -151,15 +184,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         chunk += "pcall(swig_type, " + obj + ") pcall(swig_equals, " + obj + ", " + Pick(in, kValues, std::size(kValues)) +
                  ") collectgarbage('step')\n";
         break;
+      case 8:  // a frame: what was removed or released is disposed of
+        chunk += "FuzzFrame()\n";
+        break;
     }
   }
   if (luaL_loadbuffer(L, chunk.data(), chunk.size(), "=fuzz") == 0) lua_pcall(L, 0, 0, 0);
   lua_settop(L, 0);
   // Nothing of this input outlives it: handles go, the entities are disposed.
-  luaL_dostring(L, "V, M, B, C, K, mover, particle, gate, plain, comp, light = nil collectgarbage() collectgarbage()");
+  luaL_dostring(L,
+                "V, M, B, C, K, mover, particle, gate, plain, actor, comp, cm, de, dp, light, MV, P, G, T, D, GT, SM, OPT, DC, CM, DE, DP, A, "
+                "CA = nil "
+                "collectgarbage() collectgarbage()");
   lua_settop(L, 0);
-  for (VisBaseEntity_cl* e : {mover, particle, gate, plain})
-    if (e && Vision::Game.IsEntityInGame(e)) e->Remove();
+  for (const VWeakRef<VisBaseEntity_cl>& e : alive)
+    if (VisBaseEntity_cl* entity = e.Get()) entity->Remove();
   Vision::RunFrame(0.0f);
   *QuenvarelLua::GetModuleColor("V_RGBA_WHITE") = VColorRef(255, 255, 255, 255);
   *QuenvarelLua::GetModuleColor("V_RGBA_RED") = VColorRef(255, 0, 0, 255);

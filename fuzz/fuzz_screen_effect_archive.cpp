@@ -15,6 +15,7 @@
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Renderer/VCopyPostProcess.h"
 #include "Renderer/VCriticalShotedBlur.h"
+#include "Renderer/VFakeGlowPostProcess.h"
 #include "Renderer/VPostProcessDebug.h"
 #include "Renderer/VPostProcessOutline.h"
 #include "Renderer/VPostProcessScreenFilter.h"
@@ -30,7 +31,7 @@ const VType* const kClasses[] = {V_RUNTIME_CLASS(VCopyPostProcess),          V_R
                                  V_RUNTIME_CLASS(VRadialBlur),               V_RUNTIME_CLASS(VScreenBlur),
                                  V_RUNTIME_CLASS(VScreenTextureAnimation),   V_RUNTIME_CLASS(VPostProcessScreenFilter),
                                  V_RUNTIME_CLASS(VPostProcessDebug),         V_RUNTIME_CLASS(VPostProcessOutline),
-                                 V_RUNTIME_CLASS(VPostProcessScreenFocusing)};
+                                 V_RUNTIME_CLASS(VPostProcessScreenFocusing), V_RUNTIME_CLASS(VFakeGlowPostProcess)};
 
 // Holds every renderer node made since the last call, so that it goes at the end of the input.
 void TakeNewNodes(std::set<IVRendererNode*>& known, std::vector<IVRendererNodePtr>& held) {

@@ -1,8 +1,10 @@
 #include "Base/VBaseLog.h"
 
 #include <cstdio>
+#include <string>
 
 #include "Base/VString.h"
+#include "Base/VThreadedTask.h"
 
 namespace {
 VBaseLog::WarningHandler g_pHandler = &VBaseLog::DefaultHandler;
@@ -13,6 +15,12 @@ void VBaseLog::DefaultHandler(const char* text) { fprintf(stderr, "[Base] warnin
 void VBaseLog::WarningArgs(const char* format, va_list args) {
   VString s;
   s.FormatArgs(format, args);
+  // A warning of a worker thread's task goes out on the main thread, when the task is waited for.
+  if (VThreadManager::IsWorkerThread()) {
+    std::string text = s.AsChar();
+    VThreadManager::HoldForMainThread([text] { VBaseLog::Warning("%s", text.c_str()); });
+    return;
+  }
   WarningHandler h = g_pHandler;
   (h ? h : &DefaultHandler)(s.AsChar());
 }

@@ -15,6 +15,7 @@
 #include "Base/VDiskFileInStream.h"
 #include "Base/VDiskFileOutStream.h"
 #include "Base/VPathHelper.h"
+#include "Base/VThreadedTask.h"
 
 namespace {
 std::vector<std::string> SplitComponents(const std::string& rel) {
@@ -181,7 +182,8 @@ bool VFileAccessManager::StaysInside(const VString& root, const VString& diskPat
 }
 
 const VFileAccessManager::Lookup* VFileAccessManager::FindKeptLookup(const char* path) const {
-  if (m_iLookupScopes <= 0 || !path) return nullptr;
+  // The kept answers are the main thread's: a worker thread looks every path up itself.
+  if (VThreadManager::IsWorkerThread() || m_iLookupScopes <= 0 || !path) return nullptr;
   if (m_pLastKept && strcmp(m_pLastKept->first.c_str(), path) == 0) return &m_pLastKept->second;
   auto it = m_LookupCache.find(std::string_view(path));
   if (it == m_LookupCache.end()) return nullptr;
@@ -190,7 +192,7 @@ const VFileAccessManager::Lookup* VFileAccessManager::FindKeptLookup(const char*
 }
 
 bool VFileAccessManager::ResolvePath(const char* path, VString& diskPath) {
-  const bool keep = m_iLookupScopes > 0 && path;
+  const bool keep = !VThreadManager::IsWorkerThread() && m_iLookupScopes > 0 && path;
   if (const Lookup* kept = FindKeptLookup(path)) {
     if (kept->m_bFound) diskPath = kept->m_sDiskPath;
     return kept->m_bFound;

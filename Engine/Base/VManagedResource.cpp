@@ -1,11 +1,12 @@
 #include "Base/VManagedResource.h"
 
 #include <algorithm>
+#include <mutex>
 #include <unordered_map>
 
 #include "Base/VResourceManager.h"
 
-float VManagedResource::g_fGlobalTime = 0.0f;
+std::atomic<float> VManagedResource::g_fGlobalTime{0.0f};
 
 namespace {
 // Every living resource with its serial number (no two resources ever share one).
@@ -15,6 +16,11 @@ std::unordered_map<const VManagedResource*, uint64_t>& LiveResources() {
   return *s_pLive;
 }
 uint64_t g_iNextSerial = 1;
+// The register is also written by resources made on the worker thread (a prefab load).
+std::mutex& LiveLock() {
+  static auto* s_pLock = new std::mutex();
+  return *s_pLock;
+}
 }  // namespace
 
 void VManagedResource::SetFilename(const char* name) {
@@ -22,11 +28,16 @@ void VManagedResource::SetFilename(const char* name) {
   if (m_pParentManager) m_pParentManager->OnResourceRenamed();
 }
 
-VManagedResource::VManagedResource(VResourceManager* pParentManager) : m_pParentManager(pParentManager), m_iSerial(g_iNextSerial++) {
+VManagedResource::VManagedResource(VResourceManager* pParentManager) : m_pParentManager(pParentManager) {
+  std::lock_guard<std::mutex> lock(LiveLock());
+  m_iSerial = g_iNextSerial++;
   LiveResources()[this] = m_iSerial;
 }
 
-bool VManagedResource::IsAlive(const VManagedResource* pResource) { return pResource && LiveResources().count(pResource) != 0; }
+bool VManagedResource::IsAlive(const VManagedResource* pResource) {
+  std::lock_guard<std::mutex> lock(LiveLock());
+  return pResource && LiveResources().count(pResource) != 0;
+}
 
 void VManagedResource::SetMemoryFigures(uint32_t sys, uint32_t gpu, uint32_t depSys, uint32_t depGpu) {
   m_iMemory[0] = sys;
@@ -48,6 +59,7 @@ void VManagedResource::RemoveDependency(VManagedResource* pResource) {
 
 void VManagedResource::GetDependencySnapshot(std::vector<VSmartPtr<VManagedResource>>& out) const {
   out.clear();
+  std::lock_guard<std::mutex> lock(LiveLock());
   const auto& live = LiveResources();
   for (const Dependency& d : m_Dependencies) {
     auto it = live.find(d.m_pResource);
@@ -56,7 +68,10 @@ void VManagedResource::GetDependencySnapshot(std::vector<VSmartPtr<VManagedResou
 }
 
 VManagedResource::~VManagedResource() {
-  LiveResources().erase(this);
+  {
+    std::lock_guard<std::mutex> lock(LiveLock());
+    LiveResources().erase(this);
+  }
   // A resource still in its manager (destroyed by other means than the last
   // reference) must not be left behind as a dangling entry.
   if (m_pParentManager) m_pParentManager->ForgetResource(this);

@@ -5,6 +5,7 @@
 // 0x1000, ...); the manager gives them no meaning of its own.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -18,8 +19,9 @@ class VBASE_IMPEXP VManagedResource : public VRefCounter {
   explicit VManagedResource(VResourceManager* pParentManager = nullptr);
   ~VManagedResource() override;
 
-  // Resource time: the engine advances it; resources are stamped with it when used.
-  static float g_fGlobalTime;
+  // Resource time: the engine advances it; resources are stamped with it when used
+  // (also by a prefab load on the worker thread, hence atomic).
+  static std::atomic<float> g_fGlobalTime;
 
   VResourceManager* GetParentManager() const { return m_pParentManager; }
 

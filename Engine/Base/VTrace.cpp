@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "Base/VThreadedTask.h"
+
 namespace {
 struct TraceState {
   std::vector<std::string> lines;
@@ -16,6 +18,12 @@ TraceState& State() {
 }  // namespace
 
 void VTrace::Add(const char* channel, const char* text) {
+  // A line of a worker thread's task reaches the record on the main thread, when the task is waited for.
+  if (VThreadManager::IsWorkerThread()) {
+    std::string c = channel ? channel : "", t = text ? text : "";
+    VThreadManager::HoldForMainThread([c, t] { VTrace::Add(c.c_str(), t.c_str()); });
+    return;
+  }
   std::string line = std::string(channel ? channel : "") + ": " + (text ? text : "");
   if (State().echo) printf("  [%s]\n", line.c_str());
   if (State().listener) State().listener(channel ? channel : "", text ? text : "");

@@ -74,6 +74,11 @@ class VISION_APIFUNC ParticleGroupBase_cl : public VisParticleGroup_cl {
   bool IsLooping() const;
   bool IsFinished() const { return m_bFinished; }
   void SetFinished() { m_bFinished = true; }
+  // The group's life starts again: age 0, not finished.
+  void Restart() {
+    m_fAge = 0.0f;
+    m_bFinished = false;
+  }
   void Tick(float dt);
 
  private:

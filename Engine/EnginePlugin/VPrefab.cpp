@@ -8,7 +8,9 @@
 #include "Base/VResourceSystem.h"
 #include "Base/XMLHelper.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
+#include "EnginePlugin/VSimpleAnimationComponent.h"
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
+#include "Vision/Renderer/VisLightSource_cl.h"
 #include "Vision/Vision.h"
 
 VPrefab::VPrefab(const char* szFileName, VResourceManager* pManager) : VManagedResource(pManager) {
@@ -48,6 +50,22 @@ bool VPrefab::ParseText(const char* szText, size_t iLength) {
       d.m_sFile = e->Attribute("model");
       d.m_sKey = e->Attribute("key");
       d.m_sProperties = e->Attribute("properties");
+      d.m_sAnimation = e->Attribute("animation");
+    } else if (strcmp(e->Value(), "Light") == 0) {
+      d.m_eKind = ObjectDesc_t::LIGHT;
+      d.m_sKey = e->Attribute("key");
+      const char* type = e->Attribute("type");
+      if (!type || strcmp(type, "point") == 0) d.m_iLightType = VIS_LIGHT_POINT;
+      else if (strcmp(type, "directed") == 0) d.m_iLightType = VIS_LIGHT_DIRECTED;
+      else if (strcmp(type, "spot") == 0) d.m_iLightType = VIS_LIGHT_SPOTLIGHT;
+      else {
+        Vision::Error.Warning("Prefab '%s': a light of unknown type '%s'", GetFilename(), type);
+        return false;
+      }
+      if (e->Attribute("radius") && (!XMLHelper::Exchange_Float(e, "radius", d.m_fRadius, false) || !std::isfinite(d.m_fRadius) || d.m_fRadius < 0.0f)) {
+        Vision::Error.Warning("Prefab '%s': a light radius must be a number of 0 or more", GetFilename());
+        return false;
+      }
     } else if (strcmp(e->Value(), "Effect") == 0) {
       d.m_eKind = ObjectDesc_t::EFFECT;
       const char* file = e->Attribute("file");
@@ -94,7 +112,17 @@ bool VPrefab::Instantiate(VPrefabInstanceInfo& info, bool bStoreInstances) {
     const hkvVec3 orientation = info.m_vInstanceEuler + d.m_vOrientation;
     VisObject3D_cl* made = nullptr;
     if (d.m_eKind == ObjectDesc_t::ENTITY) {
-      made = Vision::Game.CreateEntity(d.m_sClass, pos, orientation, d.m_sKey, d.m_sFile, d.m_sProperties);
+      VisBaseEntity_cl* entity = Vision::Game.CreateEntity(d.m_sClass, pos, orientation, d.m_sKey, d.m_sFile, d.m_sProperties);
+      if (entity && !d.m_sAnimation.IsEmpty()) entity->AddComponent(new VSimpleAnimationComponent(d.m_sAnimation));
+      made = entity;
+    } else if (d.m_eKind == ObjectDesc_t::LIGHT) {
+      VisLightSourcePtr light = new VisLightSource_cl((VisLightSourceType_e)d.m_iLightType);
+      light->SetObjectKey(d.m_sKey);
+      light->SetPosition(pos);
+      light->SetOrientation(orientation);
+      light->SetRadius(d.m_fRadius);
+      Vision::Game.AddLightSource(light);
+      made = light;
     } else if (VisParticleEffectFile_cl* file = VisParticleGroupManager_cl::GlobalManager().LoadFromFile(d.m_sFile)) {
       made = file->CreateParticleEffectInstance(pos, orientation, 0, 0);
     }
@@ -117,6 +145,9 @@ VPrefabManager::VPrefabManager() : VResourceManager("PrefabManager") { VResource
 
 VPrefabManager::~VPrefabManager() { DeleteAllResources(); }
 
-VPrefab* VPrefabManager::LoadPrefab(const char* szFileName) { return static_cast<VPrefab*>(LoadResource(szFileName)); }
+VPrefab* VPrefabManager::LoadPrefab(const char* szFileName) {
+  std::lock_guard<std::recursive_mutex> lock(m_Lock);
+  return static_cast<VPrefab*>(LoadResource(szFileName));
+}
 
 VManagedResource* VPrefabManager::CreateResource(const char* szFileName) { return CreateLoaded<VPrefab>(szFileName); }

@@ -5,6 +5,7 @@
 // VPrefabInstanceInfo and, on request, lists them in it.
 #pragma once
 
+#include <mutex>
 #include <vector>
 
 #include "Base/VManagedResource.h"
@@ -37,12 +38,15 @@ class VISION_APIFUNC VPrefab : public VManagedResource {
 
   // One object of the prefab.
   struct ObjectDesc_t {
-    enum Kind_e { ENTITY = 0, EFFECT = 1 };
+    enum Kind_e { ENTITY = 0, EFFECT = 1, LIGHT = 2 };
     Kind_e m_eKind = ENTITY;
     VString m_sClass;       // entities: the class the engine's factory builds
     VString m_sFile;        // entities: the model; effects: the particle effect file
-    VString m_sKey;         // entities: the entity key
+    VString m_sKey;         // entities and lights: the object key
     VString m_sProperties;  // entities: "name=value;..."
+    VString m_sAnimation;   // entities: the animation of a simple animation component ("": none)
+    int m_iLightType = 0;   // lights: VisLightSourceType_e
+    float m_fRadius = 0.0f;  // lights
     hkvVec3 m_vPosition;    // relative to the prefab's origin
     hkvVec3 m_vOrientation;  // yaw, pitch, roll (degrees) added to the instance's
   };
@@ -50,7 +54,8 @@ class VISION_APIFUNC VPrefab : public VManagedResource {
   const ObjectDesc_t* GetObjectDesc(int i) const { return i >= 0 && i < GetObjectCount() ? &m_Objects[(size_t)i] : nullptr; }
 
   // Creates the prefab's objects in file order at the instance placement (positions
-  // turned by its orientation), attached to its parent object when one is set. With
+  // turned by its orientation), attached to its parent object when one is set
+  // (lights are kept by the game, Vision::Game.AddLightSource). With
   // bStoreInstances each object made joins the info's list and count. Objects that
   // cannot be made (an unknown class, an effect file that does not load) are skipped
   // with the engine's warning. False when the prefab is not loaded.
@@ -73,9 +78,15 @@ class VISION_APIFUNC VPrefabManager : public VResourceManager {
  public:
   static VPrefabManager& GlobalManager();
   // The prefab of that file, loaded when needed; null (with a warning) when it does not load.
+  // May be called on the worker thread (a load task): the call holds the manager's lock,
+  // so loads on the two threads take turns. The manager's other operations are the
+  // main thread's, while no task loads.
   VPrefab* LoadPrefab(const char* szFileName);
   VManagedResource* CreateResource(const char* szFileName) override;
 
   VPrefabManager();
   ~VPrefabManager() override;
+
+ private:
+  std::recursive_mutex m_Lock;
 };

@@ -109,8 +109,14 @@ bool VisParticleEffect_cl::CheckInvalidParameter() {
 }
 
 void VisParticleEffect_cl::Tick(float dt) {
+  if (m_bPaused) return;
   for (ParticleGroupBasePtr& g : m_Groups)
-    if (g) g->Tick(dt);
+    if (g) g->Tick(dt * m_fSpeed);
+}
+
+void VisParticleEffect_cl::Restart() {
+  for (ParticleGroupBasePtr& g : m_Groups)
+    if (g) g->Restart();
 }
 
 void VisParticleEffect_cl::DisposeObject() { VisParticleGroupManager_cl::GlobalManager().DisposeEffect(this); }

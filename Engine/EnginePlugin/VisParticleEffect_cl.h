@@ -59,8 +59,20 @@ class VISION_APIFUNC VisParticleEffect_cl : public VisObject3D_cl {
   // Finishes every group at once.
   void Finish();
   void SetFinished() { Finish(); }
-  // Advances every group by dt seconds (the particle group manager calls it each frame).
+  // Advances every group by dt seconds times the effect's speed, unless the effect
+  // is paused (the particle group manager calls it each frame).
   void Tick(float dt);
+  // Play-back speed of the whole effect (1: as authored; negative or not finite: refused).
+  void SetSpeed(float fSpeed) { if (fSpeed >= 0.0f && fSpeed < 3.0e38f) m_fSpeed = fSpeed; }
+  float GetSpeed() const { return m_fSpeed; }
+  // A paused effect stands still.
+  void SetPause(bool bPause) { m_bPaused = bPause; }
+  bool IsPaused() const { return m_bPaused; }
+  // Every group starts its life again (age 0, not finished).
+  void Restart();
+  // The effect's one-byte finish flag (recorded: the engine's own use of it is not modelled).
+  void SetFinishFlag(bool bFlag) { m_bFinishFlag = bFlag; }
+  bool GetFinishFlag() const { return m_bFinishFlag; }
   // Takes the instance out of the particle group manager and disposes it.
   void DisposeObject();
   bool IsDisposed() const { return m_bDisposed; }
@@ -82,6 +94,9 @@ class VISION_APIFUNC VisParticleEffect_cl : public VisObject3D_cl {
   float m_fScaling = 1.0f;
   float m_fParticleLength = 0.0f;
   bool m_bDisposed = false;
+  float m_fSpeed = 1.0f;
+  bool m_bPaused = false;
+  bool m_bFinishFlag = false;
 };
 
 typedef VSmartPtr<VisParticleEffect_cl> VisParticleEffectPtr;

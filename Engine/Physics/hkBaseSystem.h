@@ -13,7 +13,21 @@ class VISION_APIFUNC hkMallocAllocator {
 
 class VISION_APIFUNC hkMemoryRouter {
  public:
+  hkMemoryRouter() = default;
+  // A router of a thread with a stack of that many bytes (recorded).
+  explicit hkMemoryRouter(int stackSize) : m_iStackSize(stackSize) {}
   bool m_bValid = true;
+  int GetStackSize() const { return m_iStackSize; }
+  const char* GetThreadName() const { return m_szThreadName; }
+
+  // The calling thread's current router (each thread its own; null: none).
+  static void replaceInstance(hkMemoryRouter* pRouter);
+  static hkMemoryRouter* getInstancePtr();
+
+ private:
+  friend struct hkMemoryRouterAccess;
+  int m_iStackSize = 0;
+  const char* m_szThreadName = nullptr;
 };
 
 namespace hkMemorySystem {
@@ -22,6 +36,13 @@ struct FrameInfo {
   int m_solverBufferSize;
 };
 enum Flags { FLAG_PERSISTENT = 1, FLAG_TEMPORARY = 4, FLAG_ALL = 5 };
+// Registers a thread with the memory system through its router, under a name (the
+// name must outlive the registration), and takes it back: a recorded pair. Each
+// call adds a line to the "physics" trace channel (from a worker thread the line
+// reaches the trace when its task is waited for) and counts the threads registered.
+VISION_APIFUNC void threadInit(hkMemoryRouter& router, const char* name, int flags);
+VISION_APIFUNC void threadQuit(hkMemoryRouter& router, int flags);
+VISION_APIFUNC int getRegisteredThreadCount();
 }  // namespace hkMemorySystem
 
 namespace hkMemoryInitUtil {

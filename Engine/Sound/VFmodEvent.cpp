@@ -2,25 +2,50 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "Sound/VFmodManager.h"
 #include "Vision/Vision.h"
 
 VFmodEvent::VFmodEvent(VFmodEventProject* pProject, const VFmodEventDesc* pDesc, int flags)
-    : m_spProject(pProject), m_pDesc(pDesc), m_iFlags(flags) {}
+    : m_spProject(pProject), m_pDesc(pDesc), m_iFlags(flags) {
+  for (const VFmodEventParameterDesc& p : pDesc->m_Parameters) m_Parameters.emplace_back(&p);
+}
 
 void VFmodEvent::Start() {
   m_bStarted = true;
   m_bStopped = false;
+  m_bPaused = false;
+  m_fPausedTotal = 0.0f;
   m_fStartTime = Vision::GetTimer()->GetTime();
-  VFmodManager::GlobalManager().RecordStart(*this);
+  const bool restarted = !m_bEndReported;
+  m_bEndReported = false;
+  VFmodManager& m = VFmodManager::GlobalManager();
+  m.RecordStart(*this);
+  VFmodEventPtr keep(this);  // a handler may remove the event
+  if (restarted) m.RaiseEventCallback(this, VFmodManager::EVENT_CALLBACK_FINISHED);
+  m.RaiseEventCallback(this, VFmodManager::EVENT_CALLBACK_SOUNDDEF_START);
+  m.RaiseEventCallback(this, VFmodManager::EVENT_CALLBACK_SOUNDDEF_INFO);
 }
 
-void VFmodEvent::Stop() { m_bStopped = true; }
+VString VFmodEvent::GetFmodGroupEventName() const {
+  VString s("/");
+  s += m_pDesc->m_sFullName;
+  return s;
+}
+
+void VFmodEvent::Stop() {
+  const bool report = m_bStarted && !m_bEndReported;
+  m_bStopped = true;
+  if (!report) return;
+  m_bEndReported = true;
+  VFmodEventPtr keep(this);  // a handler may remove the event
+  VFmodManager::GlobalManager().RaiseEventCallback(this, VFmodManager::EVENT_CALLBACK_FINISHED);
+}
 
 bool VFmodEvent::IsPlaying() const {
   if (!m_bStarted || m_bStopped) return false;
-  return IsLooping() || Vision::GetTimer()->GetTime() < m_fStartTime + GetLength();
+  return IsLooping() || GetPlayedTime() < GetLength();
 }
 
 int VFmodEvent::ToMilliseconds(float seconds, bool round) {
@@ -35,7 +60,7 @@ int VFmodEvent::ToMilliseconds(float seconds, bool round) {
 bool VFmodEvent::GetInfo(int& lengthMs, int& positionMs) const {
   if (!m_bStarted) return false;
   lengthMs = IsLooping() ? -1 : ToMilliseconds(GetLength(), true);
-  positionMs = ToMilliseconds(Vision::GetTimer()->GetTime() - m_fStartTime, false);
+  positionMs = ToMilliseconds(GetPlayedTime(), false);  // a pause does not count as played
   return true;
 }
 
@@ -44,3 +69,42 @@ void VFmodEvent::SetProgramVolume(float volume) {
 }
 
 void VFmodEvent::Remove() { VFmodManager::GlobalManager().RemoveEvent(this); }
+
+// Play control.
+
+int VFmodEventParameter::SetValue(float fValue) {
+  if (!(fValue >= m_pDesc->m_fMin && fValue <= m_pDesc->m_fMax)) return FMOD_ERR_INVALID_PARAM;
+  m_fValue = fValue;
+  return FMOD_OK;
+}
+
+void VFmodEvent::Start(bool bAlsoInEditor) {
+  (void)bAlsoInEditor;
+  Start();
+}
+
+void VFmodEvent::Stop(bool bImmediate) {
+  (void)bImmediate;
+  Stop();
+}
+
+void VFmodEvent::SetPaused(bool bPaused) {
+  if (bPaused == m_bPaused) return;
+  const float now = Vision::GetTimer()->GetTime();
+  if (bPaused) m_fPausedAt = now;
+  else m_fPausedTotal += now - m_fPausedAt;
+  m_bPaused = bPaused;
+}
+
+float VFmodEvent::GetPlayedTime() const {
+  if (!m_bStarted) return 0.0f;
+  const float now = m_bPaused ? m_fPausedAt : Vision::GetTimer()->GetTime();
+  return now - m_fStartTime - m_fPausedTotal;
+}
+
+VFmodEventParameter* VFmodEvent::GetParameter(const char* szName) {
+  if (!szName) return nullptr;
+  for (VFmodEventParameter& p : m_Parameters)
+    if (strcmp(p.GetName(), szName) == 0) return &p;
+  return nullptr;
+}

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <strings.h>
 
+#include "Base/VFileAccessManager.h"
 #include "Base/VPathHelper.h"
 
 VFmodManager& VFmodManager::GlobalManager() {
@@ -34,6 +36,42 @@ VFmodEvent* VFmodManager::CreateEvent(const char* project, const char* groupAndE
   if (!desc) return nullptr;
   m_Events.push_back(new VFmodEvent(p, desc, flags));
   return m_Events.back().GetPtr();
+}
+
+VFmodEventProject* VFmodManager::GetProject(const char* name) const {
+  if (!name) return nullptr;
+  for (const auto& p : m_Projects)
+    if (strcasecmp(VPathHelper::GetFilename(p->GetName()).AsChar(), name) == 0) return p.GetPtr();
+  return nullptr;
+}
+
+VFmodEventProject* VFmodManager::LoadEventProjectFile(const char* file) {
+  if (!file || !VPathHelper::HasExtension(file, "fev")) return nullptr;
+  const VString key = VPathHelper::RemoveExtension(file);
+  for (const auto& p : m_Projects)
+    if (VPathHelper::ComparePaths(p->GetName(), key)) return p.GetPtr();
+  if (!VFileAccessManager::GetInstance().Exists(file)) return nullptr;
+  VSmartPtr<VFmodEventProject> project = new VFmodEventProject(key);
+  if (!project->LoadFromFile(file)) return nullptr;
+  m_Projects.push_back(project);
+  return project.GetPtr();
+}
+
+void VFmodManager::RaiseEventCallback(VFmodEvent* pEvent, int type) {
+  const unsigned int length =
+      type == EVENT_CALLBACK_SOUNDDEF_INFO ? (unsigned int)std::max(0, VFmodEvent::ToMilliseconds(pEvent->GetLength(), true)) : 0u;
+  VFmodEventCallbackDataObject_cl data(&OnEventCallback, pEvent, type, length);
+  OnEventCallback.TriggerCallbacks(&data);
+}
+
+void VFmodManager::Update() {
+  // By index: a handler may create or remove events.
+  for (size_t i = 0; i < m_Events.size(); ++i) {
+    VFmodEventPtr e = m_Events[i];
+    if (e->m_bEndReported || !e->m_bStarted || e->IsPlaying()) continue;
+    e->m_bEndReported = true;
+    RaiseEventCallback(e.GetPtr(), EVENT_CALLBACK_FINISHED);
+  }
 }
 
 int VFmodManager::GetPlayingEventCount() const {
@@ -91,7 +129,29 @@ void VFmodManager::ClearStartedEvents() {
   m_iOldestStarted = 0;
 }
 
+VFmodSoundObject* VFmodManager::CreateSoundInstance(const char* szFile, int iResourceFlags, int iInstanceFlags, int iPriority) {
+  if (!szFile || !*szFile || !VFileAccessManager::GetInstance().Exists(szFile)) return nullptr;
+  m_SoundObjects.emplace_back(new VFmodSoundObject(szFile, iResourceFlags, iInstanceFlags, iPriority));
+  return m_SoundObjects.back().GetPtr();
+}
+
+void VFmodManager::RemoveSoundObject(VFmodSoundObject* pSound) {
+  std::vector<VFmodSoundObjectPtr> gone;
+  for (auto it = m_SoundObjects.begin(); it != m_SoundObjects.end();) {
+    if (it->GetPtr() == pSound) {
+      gone.push_back(std::move(*it));
+      it = m_SoundObjects.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 void VFmodManager::DeInit() {
+  const std::vector<VFmodSoundObjectPtr> sounds = m_SoundObjects;
+  for (const VFmodSoundObjectPtr& sound : sounds) sound->DisposeObject();
+  m_SoundObjects.clear();
+  m_fCountryValue = 0.0f;
   m_Events.clear();
   m_Projects.clear();
   m_MissingProjects.clear();

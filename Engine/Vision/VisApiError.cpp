@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "Base/VThreadedTask.h"
+
 VisError_cl::VisError_cl() = default;
 
 void VisError_cl::AddReportCallback(VisReportCallback_t fn, void* userData) {
@@ -27,6 +29,15 @@ void VisError_cl::Report(const char* text, VisApiMessageType_e type) {
 void VisError_cl::Emit(VisApiMessageType_e type, const char* format, va_list args) {
   char buf[4096];
   vsnprintf(buf, sizeof(buf), format ? format : "", args);
+  // Output of a worker thread's task goes out on the main thread, when the task is waited for.
+  if (VThreadManager::IsWorkerThread()) {
+    std::string text = buf;
+    VThreadManager::HoldForMainThread([this, type, text] {
+      if (type == VIS_MESSAGETYPE_FATAL) FatalError("%s", text.c_str());
+      else Warning("%s", text.c_str());
+    });
+    return;
+  }
   bool fatal = type == VIS_MESSAGETYPE_FATAL;
   (fatal ? m_FatalErrors : m_Warnings).push_back(buf);
   if (m_bEcho) printf("  [%s] %s\n", fatal ? "fatal" : "warning", buf);
@@ -49,6 +60,11 @@ void VisError_cl::FatalError(const char* format, ...) {
 }
 
 void VisError_cl::SystemMessage(const char* text) {
+  if (VThreadManager::IsWorkerThread()) {
+    std::string held = text ? text : "";
+    VThreadManager::HoldForMainThread([this, held] { SystemMessage(held.c_str()); });
+    return;
+  }
   const char* t = text ? text : "";
   m_SystemMessages.push_back(t);
   if (m_bEcho) printf("  [log] %s\n", t);

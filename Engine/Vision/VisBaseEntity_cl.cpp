@@ -11,6 +11,8 @@
 #include "Vision/Animation/VisAnimConfig_cl.h"
 #include "Vision/Animation/VisAnimEvent_cl.h"
 #include "Vision/Animation/VisAnimFinalSkeletalResult_cl.h"
+#include "Vision/Animation/VisSkeletalAnimControl_cl.h"
+#include "Vision/Animation/VisSkeletalAnimSequence_cl.h"
 #include "Vision/Animation/VisAnimFileIO.h"
 #include "Base/VArchive.h"
 #include "Base/VVarTableRegistrar.h"
@@ -25,7 +27,10 @@ int VisBaseEntity_cl::s_iEntityTagCtr = 1;
 START_VAR_TABLE(VisBaseEntity_cl, VTypedObject, "Entity", 0, "Entity")
   pList->Add(VisVariable_cl::NewVariable(
       "ObjectKey", "Key by which the game finds the entity", VULPTYPE_VSTRING,
-      [](VTypedObject* pObj) -> void* { return &static_cast<VisBaseEntity_cl*>(pObj)->m_sObjectKey; }, VVARSTORE_VSTRING, 0, ""));
+      [](VTypedObject* pObj) -> void* {
+        ++VisObjectKey_cl::s_iKeyGeneration;  // the editor may write the key through this
+        return &static_cast<VisBaseEntity_cl*>(pObj)->m_sObjectKey;
+      }, VVARSTORE_VSTRING, 0, ""));
 END_VAR_TABLE
 
 VisBaseEntity_cl::VisBaseEntity_cl() = default;
@@ -133,7 +138,17 @@ BOOL VisBaseEntity_cl::SetAnimConfig(VisAnimConfig_cl* pConfig) {
 void VisBaseEntity_cl::UpdateAnimation(float dt) {
   // Held for the update: an event handler may replace the config.
   VSmartPtr<VisAnimConfig_cl> keep = m_spAnimConfig;
-  if (keep) keep->Update(dt);
+  if (!keep) return;
+  // A config that passes its motion delta on: the skeletal control's track over the step.
+  VSmartPtr<VisSkeletalAnimControl_cl> control;
+  if ((keep->GetFlags() & VIS_ANIMCONFIG_MOTIONDELTA) && keep->GetFinalResult())
+    control = dynamic_cast<VisSkeletalAnimControl_cl*>(keep->GetFinalResult()->GetSkeletalAnimInput());
+  const float before = control ? control->GetCurrentSequenceTime() : 0.0f;
+  keep->Update(dt);
+  if (control && control->GetAnimSequence()) {
+    const float after = control->GetCurrentSequenceTime();
+    if (after != before) IncMotionDeltaAnim(control->GetAnimSequence()->GetMotionDeltaSum(before, after));
+  }
 }
 
 bool VisBaseEntity_cl::GetBoneCurrentWorldSpaceTransformation(int bone, hkvVec3& position, hkvQuat& rotation) const {
@@ -241,4 +256,8 @@ void VisBaseEntity_cl::Serialize(VArchive& ar) {
   } else {
     ar << kVersion << VString(GetEntityKey()) << GetPosition() << GetOrientation() << GetScaling() << VString(GetMeshFileName());
   }
+}
+
+bool VisBaseEntity_cl::WasVisibleInAnyLastFrame() const {
+  return GetVisibleBitmask() != 0 && Vision::FrameDriver.GetFrameCount() > m_iEnteredFrame;
 }

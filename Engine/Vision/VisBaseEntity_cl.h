@@ -117,10 +117,6 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
   // place of the mesh's; null (or an invalid box) goes back to the mesh's.
   void SetCollisionBoundingBox(const hkvAlignedBBox* pBox);
 
-  // Takes the light-grid lighting at the entity's place before a draw (recorded: counted).
-  void TrackLightGridInfo() { ++m_iLightGridTracks; }
-  int GetLightGridTrackCount() const { return m_iLightGridTracks; }
-
   // Removes the entity's physics objects: its rigid bodies and character
   // controllers (the components that say they are physics objects).
   void DeletePhysicsObject();
@@ -167,6 +163,13 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
   bool GetAlwaysUpdateAnimations() const { return m_bAlwaysUpdateAnimations; }
   bool IsVisible() const { return GetVisibleBitmask() != 0; }
   void SetVisible(bool visible) { SetVisibleBitmask(visible ? 0xFFFFFFFFu : 0u); }
+  // Whether the renderer showed the entity in any of the last frames (recorded: the
+  // headless renderer shows an entity while its visible bitmask is not 0, so the
+  // answer is that test, once a frame has run since the entity entered the game).
+  bool WasVisibleInAnyLastFrame() const;
+  // Drawn in front of the scene's other geometry (recorded).
+  void SetAlwaysInForeGround(bool b) { m_bAlwaysInForeGround = b; }
+  bool IsAlwaysInForeGround() const { return m_bAlwaysInForeGround; }
 
   // The entity's visibility data (its position is the entity's). The engine's scene
   // finds the entity's visibility zone from it (VisSceneVisibility_cl::FindVisibilityZone).
@@ -195,6 +198,9 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
   static void VisBaseEntity_cl_DeInitVarList(VisVariableList_cl* pList = nullptr);
 
  private:
+  friend class VisGame_cl;
+  unsigned int m_iEnteredFrame = 0;  // the frame count when the entity entered the game
+  bool m_bAlwaysInForeGround = false;
   bool m_bThinkFunctionStatus = true;
   bool m_bPreThinkFunctionStatus = true;
   bool m_bHardwareSkinning = false;
@@ -220,7 +226,6 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
   VSmartPtr<MeshFileName> m_spMeshFile;
   void SetMeshFileName(const char* text);
   VSmartPtr<VisShaderSet_cl> m_spShaderSet;
-  int m_iLightGridTracks = 0;
   hkvAlignedBBox m_OwnCollisionBox;
   bool m_bOwnCollisionBox = false;
   VSmartPtr<VisSurfaceTextureSet_cl> m_spCustomTextureSet;

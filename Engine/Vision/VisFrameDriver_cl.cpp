@@ -6,6 +6,7 @@
 
 #include "Base/VBaseLog.h"
 #include "Base/VManagedResource.h"
+#include "Base/VThreadedTask.h"
 #include "Sound/VFmodManager.h"
 
 #include <vector>
@@ -42,6 +43,8 @@ bool VisFrameDriver_cl::DeInit() {
     Vision::Error.Warning("DeInit: the engine cannot stop from inside a frame");
     return false;
   }
+  // The worker's tasks end first: they may work for objects that go below.
+  VThreadManager::GetManager().DeInit();
   UnloadScene();
   IVisCallbackDataObject_cl data(&Vision::Callbacks.OnEngineDeInit);
   Vision::Callbacks.OnEngineDeInit.TriggerCallbacks(&data);
@@ -80,6 +83,8 @@ bool VisFrameDriver_cl::RunFrame(float dt) {
   // Resources used from now on are stamped with this frame's time.
   VManagedResource::g_fGlobalTime = Vision::GetTimer()->GetTime();
 
+  // The sound events whose time ran out tell so.
+  VFmodManager::GlobalManager().Update();
   IVisCallbackDataObject_cl update(&Vision::Callbacks.OnPerFrameSceneUpdate);
   Vision::Callbacks.OnPerFrameSceneUpdate.TriggerCallbacks(&update);
   Vision::Game.RunThinkFunctions();
@@ -178,6 +183,7 @@ void VisFrameDriver_cl::UnloadScene() {
   Vision::Game.DisposeAllEntities();
   Vision::Game.DisposeAllPaths();
   Vision::Game.DisposeAllStaticMeshInstances();
+  Vision::Game.DisposeAllLightSources();
   VScriptResourceManager::GlobalManager().RemoveSceneScript();
   VTransitionManager::GlobalManager().ReleaseStateMachines();
   if (vHavokPhysicsModule* physics = vHavokPhysicsModule::GetInstance()) physics->RemoveSceneShapes();

@@ -10,6 +10,8 @@
 #include <cstdio>
 
 #include "Vision/Renderer/VisRenderer_cl.h"
+#include "Vision/Renderer/VisLightSource_cl.h"
+#include "Base/VisVariableList_cl.h"
 #include "Vision/Vision.h"
 
 namespace {
@@ -121,6 +123,13 @@ VisBaseEntity_cl* VisGame_cl::CreateEntityInternal(VType* pType, const hkvVec3& 
   if (szKey && *szKey) entity->SetEntityKey(szKey);
   if (szModelFile && *szModelFile) entity->SetMesh(szModelFile);
   entity->ApplyPropertyString(szProperties);
+  // A property that names one of the class's editor variables sets it, as the scene
+  // editor's values do.
+  if (szProperties && *szProperties)
+    if (VisVariableList_cl* vars = VisVariableList_cl::GetListOfType(entity->GetTypeId()))
+      for (const auto& p : entity->GetEntityProperties())
+        if (vars->Find(p.first.c_str())) vars->SetVariable(entity, p.first.c_str(), p.second.c_str());
+  entity->m_iEnteredFrame = Vision::FrameDriver.GetFrameCount();
   entity->InitFunction();
   return entity;
 }
@@ -147,7 +156,11 @@ VisBaseEntity_cl* VisGame_cl::LoadEntity(VArchive& ar) {
   entity->AddRef();
   m_EntitySlot.Set(entity, m_Entities.size());
   m_Entities.push_back(entity);
+  entity->m_iEnteredFrame = Vision::FrameDriver.GetFrameCount();
   entity->InitFunction();
+  // Reading is complete: the entity is told when it asks to be.
+  const VSerializationContext context(VSerializationContext::VSERIALIZATION_ARCHIVE);
+  if (!entity->IsDisposing() && entity->WantsDeserializationCallback(context)) entity->OnDeserializationCallback(context);
   return entity;
 }
 
@@ -316,6 +329,38 @@ void VisGame_cl::DisposeAllStaticMeshInstances() {
   std::vector<VSmartPtr<VisStaticMeshInstance_cl>> all = m_StaticMeshes;
   for (const auto& m : all) m->DisposeObject();
   m_StaticMeshes.clear();
+}
+
+void VisGame_cl::AddLightSource(VisLightSource_cl* pLight) {
+  if (!pLight || pLight->IsDisposed()) return;
+  for (const auto& l : m_Lights)
+    if (l.GetPtr() == pLight) return;
+  m_Lights.emplace_back(pLight);
+}
+
+void VisGame_cl::RemoveLightSource(VisLightSource_cl* pLight) {
+  std::vector<VSmartPtr<VisLightSource_cl>> gone;
+  for (auto it = m_Lights.begin(); it != m_Lights.end();) {
+    if (it->GetPtr() == pLight) {
+      gone.push_back(std::move(*it));
+      it = m_Lights.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void VisGame_cl::DisposeAllLightSources() {
+  std::vector<VSmartPtr<VisLightSource_cl>> all = m_Lights;
+  for (const auto& l : all) l->DisposeObject();
+  m_Lights.clear();
+}
+
+VisLightSource_cl* VisGame_cl::SearchLightSource(const char* szName) const {
+  if (!szName) return nullptr;
+  for (VisLightSource_cl* l : VisLightSource_cl::GetAllLights())
+    if (l && !l->IsDisposed() && l->HasObjectKey(szName)) return l;
+  return nullptr;
 }
 
 void VisGame_cl::DisposeAllEntities() {

@@ -11,6 +11,7 @@
 #include "Vision/VisEntityTemplate_cl.h"
 
 class VArchive;
+class VisLightSource_cl;
 class VisPath_cl;
 class VisStaticMeshInstance_cl;
 
@@ -76,6 +77,17 @@ class VISION_APIFUNC VisGame_cl {
   // First listed instance with this key (case-insensitive); null when none.
   VisStaticMeshInstance_cl* SearchStaticMeshInstance(const char* szKey) const;
   void DisposeAllStaticMeshInstances();
+
+  // Light sources of the scene that the game keeps (a reference each; the scene's
+  // unload and the shut-down dispose of them). Lights made elsewhere live as long as
+  // their holders.
+  void AddLightSource(VisLightSource_cl* pLight);
+  void RemoveLightSource(VisLightSource_cl* pLight);
+  int GetLightSourceCount() const { return (int)m_Lights.size(); }
+  void DisposeAllLightSources();
+  // First light of the engine (any holder), in creation order, whose key is the name
+  // (case-insensitive); disposed lights are not found. Null when none.
+  VisLightSource_cl* SearchLightSource(const char* szName) const;
 
   // Marks the entity as disposing and queues it; see VisBaseEntity_cl::Remove.
   void RemoveEntity(VisBaseEntity_cl* pEntity);
@@ -149,6 +161,7 @@ class VISION_APIFUNC VisGame_cl {
   std::vector<PostedMsg> m_Posted;
   std::vector<VSmartPtr<VisPath_cl>> m_Paths;
   std::vector<VSmartPtr<VisStaticMeshInstance_cl>> m_StaticMeshes;
+  std::vector<VSmartPtr<VisLightSource_cl>> m_Lights;
   std::vector<PostedMsg> m_Delivering;  // the batch being delivered; withdrawn entries get a null receiver
   // How many queued messages (m_Posted and undelivered m_Delivering) each receiver has.
   std::unordered_map<const VisTypedEngineObject_cl*, int> m_PostedPerReceiver;

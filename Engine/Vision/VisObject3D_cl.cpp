@@ -5,6 +5,8 @@
 #include "Vision/IVObjectComponent.h"
 #include "Vision/Vision.h"
 
+unsigned int VisObjectKey_cl::s_iKeyGeneration = 0;
+
 V_IMPLEMENT_DYNAMIC(VisObject3D_cl, VisTypedEngineObject_cl, &Vision::GetEngineModule())
 
 VisObject3D_cl::VisObject3D_cl() = default;

@@ -75,6 +75,13 @@ class VISION_APIFUNC VisObject3D_cl : public VisTypedEngineObject_cl,
   hkvVec3 GetMotionDelta() const { return m_vMotionDeltaUser + m_vMotionDeltaAnim; }
   bool HasMotionDelta() const { return !GetMotionDelta().isZero(); }
   void ResetMotionDelta() { m_vMotionDeltaUser.setZero(); m_vMotionDeltaAnim.setZero(); }
+  void IncMotionDeltaAnim(const hkvVec3& d) { m_vMotionDeltaAnim += d; }
+  // Rotation delta: a turn (yaw, pitch, roll in degrees) the object asked for this frame;
+  // whoever moves the object applies it and resets it.
+  void SetRotationDelta(const hkvVec3& d) { m_vRotationDelta = d; }
+  void IncRotationDelta(const hkvVec3& d) { m_vRotationDelta += d; }
+  const hkvVec3& GetRotationDelta() const { return m_vRotationDelta; }
+  void ResetRotationDelta() { m_vRotationDelta.setZero(); }
 
   V_DECLARE_DYNAMIC(VisObject3D_cl)
 
@@ -99,7 +106,7 @@ class VISION_APIFUNC VisObject3D_cl : public VisTypedEngineObject_cl,
   hkvVec3 m_vLocalPosition;
   hkvMat3 m_mLocalRotation;
   unsigned int m_iVisibleBitmask = 0xFFFFFFFFu;
-  hkvVec3 m_vMotionDeltaUser, m_vMotionDeltaAnim;
+  hkvVec3 m_vMotionDeltaUser, m_vMotionDeltaAnim, m_vRotationDelta;
 };
 
 // Holds a scene object across frames without keeping it: null once the object is disposed or destroyed.

@@ -56,15 +56,27 @@ class VISION_APIFUNC VisPath_cl : public VisObject3D_cl {
   // segments share the range equally. False (out unchanged) for a path without
   // nodes or a t that is not a number.
   bool EvalPointSmooth(float t, hkvVec3& out) const;
+  // The same with the path's direction there: the unit tangent in the world (the
+  // chord of the segment where the curve stands still; zero when that is zero too).
+  bool EvalPointSmooth(float t, hkvVec3& out, hkvVec3* pDirection) const;
   // The world point of segment i (from node i to the next) at u in 0..1.
   hkvVec3 EvalSegment(int i, float u) const;
+  // The world tangent (not normalised) of segment i at u.
+  hkvVec3 EvalSegmentDerivative(int i, float u) const;
   int GetSegmentCount() const;
 
   // Removes the path from the game's list (see VisGame_cl::AddPath) and marks it disposed.
   void DisposeObject();
   bool IsDisposed() const { return m_bDisposed; }
 
-  V_DECLARE_DYNCREATE(VisPath_cl)
+  // Archive form (docs/formats/archive.md): a version byte (1), the key, position,
+  // orientation, the closed flag and the nodes. A read that meets a bad count, type
+  // or number puts the archive in its error state. A path read so is not in the game's list.
+  void Serialize(VArchive& ar) override;
+  // The most nodes an archive may give a path.
+  static constexpr int MAX_ARCHIVE_NODES = 4096;
+
+  V_DECLARE_SERIAL(VisPath_cl, VISION_APIFUNC)
 
  private:
   std::vector<VSmartPtr<VisPathNode_cl>> m_Nodes;

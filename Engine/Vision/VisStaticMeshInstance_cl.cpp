@@ -1,5 +1,8 @@
 #include "Vision/VisStaticMeshInstance_cl.h"
 
+#include "Base/VFileAccessManager.h"
+#include "Base/VPathHelper.h"
+#include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/VisGame_cl.h"
 #include "Vision/Vision.h"
 
@@ -18,6 +21,12 @@ VisStaticMeshInstance_cl* VisStaticMeshInstance_cl::Create(const char* szMeshFil
   instance->SetMeshFileName(szMeshFile);
   instance->SetPosition(vPos);
   instance->SetObjectKey(szKey ? szKey : "");
+  if (szMeshFile && VPathHelper::HasExtension(szMeshFile, "model") && VFileAccessManager::GetInstance().Exists(szMeshFile))
+    if (VDynamicMesh* mesh = VDynamicMesh::LoadDynamicMesh(szMeshFile))
+      for (int i = 0; i < mesh->GetSubmeshCount(); ++i)
+        if (VisSurface_cl* surface = mesh->GetSurface(mesh->GetSubmeshSurface(i)))
+          instance->m_Submeshes.push_back(std::make_unique<VisStaticSubmeshInstance_cl>(
+              instance.GetPtr(), (int)instance->m_Submeshes.size(), surface->Clone()));
   Vision::Game.AddStaticMeshInstance(instance);
   return instance.GetPtr();
 }

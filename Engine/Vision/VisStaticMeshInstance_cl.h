@@ -8,22 +8,28 @@
 #include <vector>
 
 #include "Base/VString.h"
+#include "Vision/Renderer/VisSurface_cl.h"
 #include "Vision/VWeakRef.h"
 #include "Vision/VisObject3D_cl.h"
 
 class VisStaticMeshInstance_cl;
 
-// One sub-mesh of a placed static mesh, drawn with its surface; it belongs to its
-// mesh instance and lives as long as it.
+// One sub-mesh of a placed static mesh: it belongs to its mesh instance and lives
+// as long as it, and draws with the instance's own surface (a copy of the model's:
+// changing its base texture changes only this instance; none for an instance whose
+// sub-meshes were only counted).
 class VISION_APIFUNC VisStaticSubmeshInstance_cl {
  public:
-  VisStaticSubmeshInstance_cl(VisStaticMeshInstance_cl* pOwner, int iIndex) : m_pOwner(pOwner), m_iIndex(iIndex) {}
+  VisStaticSubmeshInstance_cl(VisStaticMeshInstance_cl* pOwner, int iIndex, VisSurface_cl* pSurface = nullptr)
+      : m_pOwner(pOwner), m_iIndex(iIndex), m_spSurface(pSurface) {}
   VisStaticMeshInstance_cl* GetMeshInstance() const { return m_pOwner; }
   int GetSubmeshIndex() const { return m_iIndex; }
+  VisSurface_cl* GetSurface() const { return m_spSurface.GetPtr(); }
 
  private:
   VisStaticMeshInstance_cl* m_pOwner;
   int m_iIndex;
+  VisSurfacePtr m_spSurface;
 };
 
 // An ordered list of sub-mesh instances gathered for drawing (not held).
@@ -47,10 +53,11 @@ class VISION_APIFUNC VisStaticGeometryInstanceCollection_cl {
 
 class VISION_APIFUNC VisStaticMeshInstance_cl : public VisObject3D_cl {
  public:
-  VisStaticMeshInstance_cl() { SetSubmeshCount(1); }
+  VisStaticMeshInstance_cl() = default;
   ~VisStaticMeshInstance_cl() override;
 
-  // A new instance of the mesh file at the place, listed by the game.
+  // A new instance of the mesh file at the place, listed by the game. A ".model" file
+  // that exists gives the instance its sub-meshes, each with a copy of its surface.
   static VisStaticMeshInstance_cl* Create(const char* szMeshFile, const hkvVec3& vPos, const char* szKey = nullptr);
 
   const char* GetMeshFileName() const { return m_sMeshFile.AsChar(); }
@@ -59,7 +66,8 @@ class VISION_APIFUNC VisStaticMeshInstance_cl : public VisObject3D_cl {
   void SetCollisionBitmask(unsigned int mask) { m_iCollisionBitmask = mask; }
   unsigned int GetCollisionBitmask() const { return m_iCollisionBitmask; }
 
-  // Its sub-mesh instances (one until set otherwise; a count is bounded to 0..256).
+  // Its sub-mesh instances, without surfaces (a count is bounded to 0..256; none until
+  // set, unless a model file gave them).
   void SetSubmeshCount(int n);
   int GetSubmeshInstanceCount() const { return (int)m_Submeshes.size(); }
   VisStaticSubmeshInstance_cl* GetSubmeshInstance(int i) const {

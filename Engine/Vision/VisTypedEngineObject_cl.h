@@ -25,6 +25,13 @@ struct VISION_APIFUNC VVariableAttributeInfo {
 
 typedef VSmartPtr<IVObjectComponent> IVObjectComponentPtr;
 
+// What is being read when the engine tells an object that its reading is complete.
+struct VISION_APIFUNC VSerializationContext {
+  enum Type_e { VSERIALIZATION_ARCHIVE = 1, VSERIALIZATION_SCENE = 2 };
+  explicit VSerializationContext(Type_e type = VSERIALIZATION_ARCHIVE) : m_eType(type) {}
+  Type_e m_eType;
+};
+
 class VISION_APIFUNC VisTypedEngineObject_cl : public VTypedObject, public VRefCounter, public VUserDataObj {
  public:
   VisTypedEngineObject_cl();
@@ -39,6 +46,12 @@ class VISION_APIFUNC VisTypedEngineObject_cl : public VTypedObject, public VRefC
   virtual void OnVariableValueChanged(VisVariable_cl* pVar, const char* value) {}
   // Hidden and read-only flags of one property as the editor shows it.
   virtual void GetVariableAttributes(VisVariable_cl* pVariable, VVariableAttributeInfo& destInfo) {}
+
+  // The deserialization callback: after an object read from an archive has entered
+  // the game (Vision::Game.LoadEntity), the engine asks whether it wants to be told,
+  // and when it answers true calls OnDeserializationCallback with the same context.
+  virtual bool WantsDeserializationCallback(const VSerializationContext& context) { return false; }
+  virtual void OnDeserializationCallback(const VSerializationContext& context) {}
   // The base library's property hook of this object: forwards to the two hooks above,
   // so VisVariableList_cl::SetVariable asks OnVariableValueChanging before a change.
   IVariableOwner* GetVariableOwner() override { return &m_VariableOwner; }

@@ -401,6 +401,7 @@ class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CSha
   // While the host holds collision (non-zero), enabling it changes nothing.
   void SetCollisionHold(int hold) { m_iCollisionHold = hold; }
   int GetCollisionHold() const { return m_iCollisionHold; }
+  // Places the character (and its controller); a place not made of finite numbers is refused.
   void SetPosition_ForLua(const hkvVec3& position);
   // 1 when the character stands on the body (a sweep 50 units down meets it first).
   int IsOnRigidBody(vHavokRigidBody* body);

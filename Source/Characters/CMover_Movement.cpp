@@ -133,6 +133,8 @@ void CMover::SetFixedMotionDelta(unsigned char on) {
 }
 
 void CMover::SetPosition_ForLua(const hkvVec3& position) {
+  // A place that is not made of finite numbers is refused (scripts pass what they computed).
+  if (!position.isValid()) return;
   if (vHavokCharacterController* c = GetPhysicsControl()) c->SetPosition(position);
   SetPosition(position);
 }

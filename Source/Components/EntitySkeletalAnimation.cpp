@@ -10,14 +10,17 @@
 #include "Vision/Animation/VisVertexAnimDeformer_cl.h"
 #include "Vision/VisBaseEntity_cl.h"
 
+VisAnimSequence_cl* FindMeshSequence(VDynamicMesh* pMesh, const char* szName, VisModelAnimType_e type) {
+  for (int i = 0; pMesh && szName && i < pMesh->GetSequenceSetCount(); ++i)
+    if (VisAnimSequenceSet_cl* set = pMesh->GetSequenceSet(i))
+      if (VisAnimSequence_cl* seq = set->GetSequence(szName, type)) return seq;
+  return nullptr;
+}
+
 namespace {
 // The sequence of the name and kind in the sequence sets of the entity's mesh.
 VisAnimSequence_cl* FindInMesh(VisBaseEntity_cl* pEntity, const char* szName, VisModelAnimType_e type) {
-  VDynamicMesh* mesh = pEntity ? pEntity->GetMesh() : nullptr;
-  for (int i = 0; mesh && szName && i < mesh->GetSequenceSetCount(); ++i)
-    if (VisAnimSequenceSet_cl* set = mesh->GetSequenceSet(i))
-      if (VisAnimSequence_cl* seq = set->GetSequence(szName, type)) return seq;
-  return nullptr;
+  return FindMeshSequence(pEntity ? pEntity->GetMesh() : nullptr, szName, type);
 }
 }  // namespace
 

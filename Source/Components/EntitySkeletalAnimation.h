@@ -6,6 +6,9 @@
 // characters.
 #pragma once
 
+#include "Vision/Animation/VisAnimSequence_cl.h"
+
+class VDynamicMesh;
 class VisAnimControl_cl;
 class VisAnimSequenceSet_cl;
 class VisBaseEntity_cl;
@@ -13,6 +16,8 @@ class VisSkeletalAnimControl_cl;
 class VisSkeletalAnimSequence_cl;
 class VisVertexAnimControl_cl;
 
+// The first sequence of the name and kind in the sequence sets of the mesh (null: none).
+VisAnimSequence_cl* FindMeshSequence(VDynamicMesh* pMesh, const char* szName, VisModelAnimType_e type);
 // The skeletal sequence of that name: in pSet when given, else in the entity's mesh.
 VisSkeletalAnimSequence_cl* FindEntitySkeletalSequence(VisBaseEntity_cl* pEntity, const char* szName,
                                                        VisAnimSequenceSet_cl* pSet = nullptr);

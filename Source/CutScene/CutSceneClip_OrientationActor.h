@@ -7,6 +7,7 @@ class V_EXPORT CutSceneClip_OrientationActor : public CutSceneClip {
  public:
   explicit CutSceneClip_OrientationActor(CutScene* pCutScene);
   CutSceneClip* Clone() const override;
+  void Call(VisBaseEntity_cl* pPlayer) override;
 
   const char* GetEntityName() const { return m_sEntityName.AsChar(); }
   void SetEntityName(const char* value) { m_sEntityName = value; }

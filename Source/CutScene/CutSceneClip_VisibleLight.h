@@ -7,6 +7,7 @@ class V_EXPORT CutSceneClip_VisibleLight : public CutSceneClip {
  public:
   explicit CutSceneClip_VisibleLight(CutScene* pCutScene);
   CutSceneClip* Clone() const override;
+  void Call(VisBaseEntity_cl* pPlayer) override;
 
   const char* GetLightName() const { return m_sLightName.AsChar(); }
   void SetLightName(const char* value) { m_sLightName = value; }

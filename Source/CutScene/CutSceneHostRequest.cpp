@@ -90,3 +90,19 @@ void CutSceneHostRequest::FmodEventRemove(const char* soundPath) {
   data.m_sSoundPath = soundPath;
   Hub().OnFmodEventRemove.TriggerCallbacks(&data);
 }
+
+void CutSceneHostRequest::FmodEventPlay(const char* eventName, const hkvVec3& position) {
+  VFmodEventPlayDataObject_cl data;
+  data.m_sProjectName = "";
+  data.m_sEventName = eventName;
+  data.m_vPosition = position;
+  data.m_bFlag = false;
+  data.m_pComponent = nullptr;
+  Hub().OnFmodEventPlay.TriggerCallbacks(&data);
+}
+
+void CutSceneHostRequest::CutScenePreloadSound(const char* soundPath) {
+  VFmodEventRemoveDataObject_cl data;
+  data.m_sSoundPath = soundPath;
+  Hub().OnCutScenePreloadSound.TriggerCallbacks(&data);
+}

@@ -23,4 +23,7 @@ class V_EXPORT CutSceneHostRequest {
   static void MoviePlay(const char* file, bool letterbox);    // member 30
   static void MovieUpdate(const char* file, bool letterbox);  // member 31
   static void FmodEventRemove(const char* soundPath);         // member 9
+  // Member 8: the sound event to play at a position (project empty, the trailing words 0).
+  static void FmodEventPlay(const char* eventName, const hkvVec3& position);
+  static void CutScenePreloadSound(const char* soundPath);  // member 25
 };

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Components/EntitySkeletalAnimation.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VisAnimConfig_cl.h"
 #include "Vision/Animation/VisAnimFinalSkeletalResult_cl.h"
@@ -15,12 +16,6 @@
 #include "Vision/VisBaseEntity_cl.h"
 
 namespace {
-VisAnimSequence_cl* FindSequence(VDynamicMesh* mesh, const char* name, VisModelAnimType_e type) {
-  for (int i = 0; i < mesh->GetSequenceSetCount(); ++i)
-    if (VisAnimSequenceSet_cl* set = mesh->GetSequenceSet(i))
-      if (VisAnimSequence_cl* seq = set->GetSequence(name, type)) return seq;
-  return nullptr;
-}
 
 // "<model file without .model>_<name>.anim".
 std::string AnimationFileOf(VDynamicMesh* mesh, const char* name) {
@@ -62,13 +57,13 @@ VRefCounter* StartEntityAnimation(VisBaseEntity_cl* pEntity, const char* szName,
   if (!mesh || mesh->GetSequenceSetCount() == 0 || !szName) return nullptr;
   const bool autoDelete = options.m_bAutoDelete;
   const int flags = iFlag ? VANIMCTRL_LOOP : 0;
-  VisAnimSequence_cl* skeletal = FindSequence(mesh, szName, VIS_MODELANIM_SKELETAL);
-  VisAnimSequence_cl* vertex = FindSequence(mesh, szName, VIS_MODELANIM_VERTEX);
+  VisAnimSequence_cl* skeletal = FindMeshSequence(mesh, szName, VIS_MODELANIM_SKELETAL);
+  VisAnimSequence_cl* vertex = FindMeshSequence(mesh, szName, VIS_MODELANIM_VERTEX);
   if (!skeletal && options.m_bLoadAnimationFile) {
     const std::string file = AnimationFileOf(mesh, szName);
     if (VisAnimSequenceSet_cl* set = VisAnimSequenceSetManager_cl::GlobalManager().LoadAnimSequenceSet(file.c_str())) {
       mesh->AddSequenceSet(set);
-      skeletal = FindSequence(mesh, szName, VIS_MODELANIM_SKELETAL);
+      skeletal = FindMeshSequence(mesh, szName, VIS_MODELANIM_SKELETAL);
     }
   }
 

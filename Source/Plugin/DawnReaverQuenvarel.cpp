@@ -33,6 +33,12 @@
 #include "Components/TraceRender/VCharacterTraceRenderComponent.h"
 #include "Components/TimeOfDayLight/VTimeOfDayDependendLightComponent.h"
 #include "Components/TimeOfDayLight/VTimeOfDayDependendLightComponentManager.h"
+#include "CutScene/VCinematicActor_cl.h"
+#include "CutScene/VElectronicDisplay_cl.h"
+#include "CutScene/VInfoDisplayTalk.h"
+#include "CutScene/VOperationTalk.h"
+#include "CutScene/VSituationTalk.h"
+#include "CutScene/VCinematicCameraTester_cl.h"
 #include "Effects/ContinuityObjectManager.h"
 #include "Effects/GameParticleEffect_cl.h"
 #include "Effects/Bullet.h"
@@ -48,6 +54,7 @@
 #include "Physics/hkBaseSystem.h"
 #include "Renderer/DistortionRenderLoop_cl.h"
 #include "Renderer/VDistortionShader.h"
+#include "Renderer/VIncludingShaderObject_cl.h"
 #include "Renderer/VRenderTargetObjectManager.h"
 #include "Renderer/VPostProcessOutline.h"
 #include "Plugin/PerformanceTraveler.h"
@@ -90,7 +97,14 @@ const std::vector<KeptClass>& KeptClasses() {
       {V_RUNTIME_CLASS(GuidedMissile), &GuidedMissile::CreateObject},
       {V_RUNTIME_CLASS(GroundMissile), &GroundMissile::CreateObject},
       {V_RUNTIME_CLASS(FlareHole_cl), &FlareHole_cl::CreateObject},
+      {V_RUNTIME_CLASS(VCinematicCameraTester_cl), &VCinematicCameraTester_cl::CreateObject},  // 14
+      {V_RUNTIME_CLASS(VCinematicActor_cl), &VCinematicActor_cl::CreateObject},                // 15
+      {V_RUNTIME_CLASS(VIncludingShaderObject_cl), &VIncludingShaderObject_cl::CreateObject},  // 16
+      {V_RUNTIME_CLASS(VOperationTalk), &VOperationTalk::CreateObject},                        // 17
+      {V_RUNTIME_CLASS(VSituationTalk), &VSituationTalk::CreateObject},                        // 18
+      {V_RUNTIME_CLASS(VInfoDisplayTalk), &VInfoDisplayTalk::CreateObject},                    // 19
       {V_RUNTIME_CLASS(VGateEntity_cl), &VGateEntity_cl::CreateObject},                      // 21
+      {V_RUNTIME_CLASS(VElectronicDisplay_cl), &VElectronicDisplay_cl::CreateObject},        // 22
       {V_RUNTIME_CLASS(VDirectingOfEntityComponent), &VDirectingOfEntityComponent::CreateObject},
       {V_RUNTIME_CLASS(VDirectingOfDropMeshComponent), &VDirectingOfDropMeshComponent::CreateObject},
       {V_RUNTIME_CLASS(VTimeOfDayDependendLightComponent), &VTimeOfDayDependendLightComponent::CreateObject},

@@ -144,6 +144,8 @@ class V_EXPORT VPerformanceTravelerDataObject_cl : public IVisCallbackDataObject
 class V_EXPORT VTableData_cl : public IVisCallbackDataObject_cl {
  public:
   explicit VTableData_cl(VCallback* sender = nullptr) : IVisCallbackDataObject_cl(sender) {}
+  VTableData_cl(const char* table, int row, const char* column, const char* extra)
+      : IVisCallbackDataObject_cl(nullptr), m_sTableName(table), m_iRowID(row), m_sColumnName(column), m_sExtra(extra) {}
   VString m_sTableName;
   int32_t m_iRowID = 0;
   VString m_sColumnName;
@@ -152,9 +154,10 @@ class V_EXPORT VTableData_cl : public IVisCallbackDataObject_cl {
   std::u16string m_wsAnswer;
 };
 
-// One argument of a call into the talk user interface.
+// One argument of a call into the talk user interface: a float ("%f"), a string, a
+// wide string (in m_wsValue), a bool ("0" or "1") or an int ("%d").
 struct V_EXPORT VScaleformArg {
-  enum Kind { KIND_STRING = 2, KIND_WSTRING = 3 };
+  enum Kind { KIND_FLOAT = 0, KIND_STRING = 2, KIND_WSTRING = 3, KIND_BOOL = 4, KIND_INT = 6 };
   int m_iKind = KIND_STRING;
   VString m_sValue;
   std::u16string m_wsValue;
@@ -164,6 +167,14 @@ struct V_EXPORT VScaleformArg {
 class V_EXPORT VScaleformCall_cl : public IVisCallbackDataObject_cl {
  public:
   explicit VScaleformCall_cl(VCallback* sender = nullptr) : IVisCallbackDataObject_cl(sender) {}
+  // A call of a function of the target movie.
+  VScaleformCall_cl(const char* target, const char* function)
+      : IVisCallbackDataObject_cl(nullptr), m_sFunctionName(function), m_sTargetMovie(target) {}
+  void AddFloat(float value);
+  void AddString(const char* value);
+  void AddWString(const char16_t* value);
+  void AddBool(bool value);
+  void AddInt(int value);
   std::vector<VScaleformArg> m_Args;
   VString m_sFunctionName;
   VString m_sTargetMovie;
@@ -184,6 +195,7 @@ class V_EXPORT VTalkOnChatting_cl : public IVisCallbackDataObject_cl {
 class V_EXPORT VQuest_cl : public IVisCallbackDataObject_cl {
  public:
   explicit VQuest_cl(VCallback* sender = nullptr) : IVisCallbackDataObject_cl(sender) {}
+  VQuest_cl(int questID, int conditionID) : IVisCallbackDataObject_cl(nullptr), m_iQuestID(questID), m_iConditionID(conditionID) {}
   int32_t m_iQuestID = 0;
   int32_t m_iConditionID = 0;
   VString m_sAnswer;
@@ -193,6 +205,7 @@ class V_EXPORT VQuest_cl : public IVisCallbackDataObject_cl {
 class V_EXPORT VTalkEnd_cl : public IVisCallbackDataObject_cl {
  public:
   explicit VTalkEnd_cl(VCallback* sender = nullptr) : IVisCallbackDataObject_cl(sender) {}
+  VTalkEnd_cl(int groupID, int talkID, bool whole) : IVisCallbackDataObject_cl(nullptr), m_iGroupID(groupID), m_iTalkID(talkID), m_bEnded(whole) {}
   int32_t m_iGroupID = -1;
   int32_t m_iTalkID = -1;
   bool m_bEnded = true;

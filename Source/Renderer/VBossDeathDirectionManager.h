@@ -48,6 +48,11 @@ class VBossDeathDirectionManager : public VEntityEffectManagerBase {
   int GetObjectCount() const;
   std::vector<VisBaseEntity_cl*> GetEntities() const;
   std::vector<VisObject3D_cl*> GetObjects() const;
+  // The lists by slot, for the pre-pass (null in a slot whose entity or object has gone).
+  size_t GetEntitySlotCount() const { return m_Entities.size(); }
+  VisBaseEntity_cl* GetEntityAt(size_t i) const { return m_Entities[i].Get(); }
+  size_t GetObjectSlotCount() const { return m_Objects.size(); }
+  VisObject3D_cl* GetObjectAt(size_t i) const { return m_Objects[i].m_Object.Get(); }
   VBossDeathPostProcess* GetPostProcess() const;
 
  protected:

@@ -3,6 +3,7 @@
 // into "BossDeathRenderTexture".
 #pragma once
 
+#include "EnginePlugin/VisParticleGroupCollection_cl.h"
 #include "Renderer/VEntityEffectRenderLoop.h"
 
 class VBossDeathDirectionManager;
@@ -17,4 +18,9 @@ class VBossDeathDirectionRenderLoop : public VEntityEffectRenderLoop {
  protected:
   // Draws while the effect is shown.
   bool _HasRecords() const override;
+  // The entities with their own shader sets, then the groups of the particle effects.
+  void _DrawRecords() override;
+
+ private:
+  VisParticleGroupCollection_cl m_ParticleGroups{100, 1024};
 };

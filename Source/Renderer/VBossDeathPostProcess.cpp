@@ -12,6 +12,7 @@ const VEntityEffectPostProcessDesc_t kDesc = {
     .bMultisampledPrePass = true,
     .szCompositeContextName = "VBossDeathPostProcessContext",
     .szCompositeTechnique = "BossDeathScreenEffect",
+    .bCompositeAlways = true,
 };
 }  // namespace
 

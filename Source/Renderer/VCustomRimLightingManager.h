@@ -44,6 +44,13 @@ class VCustomRimLightingManager : public VEntityEffectManagerBase {
   void RemoveAll() override;
   int GetRecordCount() const override { return m_Objects.GetCount(); }
   std::vector<VCustomRimLightingObject*> GetObjects() const { return m_Objects.GetLive(); }
+  // The records by slot without building a list (the drawing walks them every frame);
+  // a slot whose entity is gone answers null.
+  size_t GetSlotCount() const { return m_Objects.GetSlotCount(); }
+  VCustomRimLightingObject* GetSlot(size_t i) const {
+    VCustomRimLightingObject* o = m_Objects.GetAt(i);
+    return o->IsGone() ? nullptr : o;
+  }
   VPostProcessCustomRimLighting* GetPostProcess() const;
 
  protected:

@@ -19,6 +19,16 @@ VEntityEffectManagerBase::~VEntityEffectManagerBase() {
   // Normally done by ShutDown already; neither step does anything the second time.
   Unhook();
   ReleasePostProcess();
+  // Post-processors still alive elsewhere no longer reach this manager.
+  std::vector<VEntityEffectPostProcessBase*> left;
+  left.swap(m_BackReferences);
+  for (VEntityEffectPostProcessBase* pp : left) pp->SetManager(nullptr);
+}
+
+void VEntityEffectManagerBase::RememberPostProcess(VEntityEffectPostProcessBase* pPostProcess) { m_BackReferences.push_back(pPostProcess); }
+
+void VEntityEffectManagerBase::ForgetPostProcess(VEntityEffectPostProcessBase* pPostProcess) {
+  std::erase(m_BackReferences, pPostProcess);
 }
 
 void VEntityEffectManagerBase::Unhook() {
@@ -39,21 +49,26 @@ VEntityEffectPostProcessBase* VEntityEffectManagerBase::GetPostProcessBase() con
 
 void VEntityEffectManagerBase::ReleasePostProcess() {
   if (!m_spPostProcess) return;
+  // The manager takes its post-processor down first: the post-processor and its pre-pass
+  // loop stop pointing back here (whoever else still holds the post-processor finds no
+  // manager behind it), then it leaves the node and is de-initialised.
+  m_spPostProcess->SetManager(nullptr);
   VQuenvarelSceneManager::Helper_RemovePostProcessingComponent(m_spPostProcess);
   m_spPostProcess->DeInitializePostProcessor();
   m_spPostProcess = nullptr;
 }
 
-void VEntityEffectManagerBase::CreatePostProcess(IVRendererNode* node) {
+bool VEntityEffectManagerBase::CreatePostProcess(IVRendererNode* node) {
   node = _ResolveRendererNode(node);
   m_pRendererNode = node;
-  if (m_spPostProcess) return;
+  if (m_spPostProcess) return false;
   // The post-processor lives on the node like the other post-processors.
   m_spPostProcess = _NewPostProcess(node);
-  if (!m_spPostProcess) return;
+  if (!m_spPostProcess) return false;
   if (node) node->AddComponent(m_spPostProcess);
   m_spPostProcess->InitializePostProcessor();
   _OnPostProcessCreated();
+  return true;
 }
 
 void VEntityEffectManagerBase::Tick(float frameTime) {

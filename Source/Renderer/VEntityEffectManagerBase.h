@@ -6,6 +6,8 @@
 // off the node and released, records deleted), each optionally with a log line.
 #pragma once
 
+#include <vector>
+
 #include "Base/VCallback.h"
 #include "Base/VRefCounter.h"
 
@@ -25,8 +27,9 @@ class VEntityEffectManagerBase : public IVisCallbackHandler_cl {
   void OnHandleCallback(IVisCallbackDataObject_cl* pData) override;
 
   // Stores the node and, when there is none yet, creates and initialises the post-processor
-  // and puts it on the node.
-  void CreatePostProcess(IVRendererNode* node);
+  // and puts it on the node. True when it created one (false when one existed or none
+  // could be made).
+  bool CreatePostProcess(IVRendererNode* node);
   // Advances the records; with none left the post-processor is switched off.
   void Tick(float frameTime);
   // Deletes every record.
@@ -34,6 +37,10 @@ class VEntityEffectManagerBase : public IVisCallbackHandler_cl {
   virtual int GetRecordCount() const = 0;
 
   IVRendererNode* GetRendererNode() const { return m_pRendererNode; }
+  // The post-processors that point back at this manager (its own and any given it later);
+  // the manager clears their pointer when it goes first.
+  void RememberPostProcess(VEntityEffectPostProcessBase* pPostProcess);
+  void ForgetPostProcess(VEntityEffectPostProcessBase* pPostProcess);
   VEntityEffectPostProcessBase* GetPostProcessBase() const;
 
  protected:
@@ -66,4 +73,5 @@ class VEntityEffectManagerBase : public IVisCallbackHandler_cl {
   void Unhook();
 
   VEntityEffectManagerDesc_t m_Desc;
+  std::vector<VEntityEffectPostProcessBase*> m_BackReferences;
 };

@@ -2,6 +2,8 @@
 
 #include "EnginePlugin/VForwardRenderingSystem.h"
 #include "Renderer/VEntityEffectManagerBase.h"
+#include "Renderer/VEntityEffectPass.h"
+#include "Renderer/VEntityEffectRenderLoop.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Vision.h"
 
@@ -9,9 +11,22 @@ V_IMPLEMENT_DYNAMIC(VEntityEffectPostProcessBase, VPostProcessFrameBase, nullptr
 
 VEntityEffectPostProcessBase::VEntityEffectPostProcessBase(const VEntityEffectPostProcessDesc_t& desc, VEntityEffectManagerBase* manager,
                                                            IVRendererNode* node)
-    : VPostProcessFrameBase(node, desc.fPriority), m_pManager(manager), m_Desc(desc) {}
+    : VPostProcessFrameBase(node, desc.fPriority), m_Desc(desc) {
+  SetManager(manager);
+}
 
-VEntityEffectPostProcessBase::~VEntityEffectPostProcessBase() { DeInitializePostProcessor(); }
+VEntityEffectPostProcessBase::~VEntityEffectPostProcessBase() {
+  DeInitializePostProcessor();
+  SetManager(nullptr);
+}
+
+void VEntityEffectPostProcessBase::SetManager(VEntityEffectManagerBase* pManager) {
+  if (pManager == m_pManager) return;
+  if (m_pManager) m_pManager->ForgetPostProcess(this);
+  m_pManager = pManager;
+  if (m_pManager) m_pManager->RememberPostProcess(this);
+  if (m_pPrePassLoop) m_pPrePassLoop->SetManager(pManager);
+}
 
 bool VEntityEffectPostProcessBase::_CreateContext() {
   IVRendererNode* node = GetOwner();
@@ -25,6 +40,10 @@ bool VEntityEffectPostProcessBase::_CreateContext() {
   }
   VisRenderContext_cl* ref = node->GetReferenceContext();
   if (!ref) return false;
+  // A screen without size gives the effect nothing to draw into: it stays uninitialised.
+  int w = 0, h = 0;
+  ref->GetSize(w, h);
+  if (w <= 0 || h <= 0) return false;
   // Contexts of an earlier attempt that failed later on are not added a second time.
   RemoveRenderContext(m_spPrePassContext);
   RemoveRenderContext(m_spTargetContext);
@@ -39,6 +58,7 @@ bool VEntityEffectPostProcessBase::_CreateContext() {
   m_spPrePassContext->SetRenderFlags(0);
   m_spPrePassContext->SetCamera(ref->GetCamera());
   IVisRenderLoop_cl* loop = _CreatePrePassRenderLoop(ref, m_spPrePassContext);
+  m_pPrePassLoop = dynamic_cast<VEntityEffectRenderLoop*>(loop);
   m_spPrePassContext->SetDepthStencilTarget(ref->GetDepthStencilTarget());
   m_spPrePassContext->SetFOV(fx, fy);
   m_spPrePassContext->SetClipPlanes(n, f);
@@ -101,6 +121,7 @@ void VEntityEffectPostProcessBase::_OnInitialized() { SetActive(false); }
 void VEntityEffectPostProcessBase::DeInitializePostProcessor() {
   m_spTechnique = nullptr;
   m_spPrePassTexture = nullptr;
+  m_pPrePassLoop = nullptr;
   RemoveRenderContext(m_spPrePassContext);
   RemoveRenderContext(m_spTargetContext);
   m_bIsInitialized = false;
@@ -119,6 +140,16 @@ void VEntityEffectPostProcessBase::Disable() {
 }
 
 void VEntityEffectPostProcessBase::Execute() {
+  if (!m_pManager || !m_bIsInitialized) return;
   // Nothing to composite without records.
-  if (!m_pManager || m_pManager->GetRecordCount() == 0) return;
+  if (!m_Desc.bCompositeAlways && m_pManager->GetRecordCount() == 0) return;
+  IVRendererNode* node = GetOwner();
+  VCompiledShaderPass* pass =
+      VEntityEffectPass::BeginComposite(m_spTargetContext, m_spTechnique, node, m_spPrePassTexture, m_Desc.bCompositeDepthSampler);
+  if (!pass) return;
+  if (!_SetCompositeConstants(*pass)) {
+    pass->ReleaseSamplerTextures();
+    return;
+  }
+  VEntityEffectPass::DrawScreenQuad(node, *pass);
 }

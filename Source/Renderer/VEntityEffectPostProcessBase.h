@@ -24,6 +24,8 @@ struct VEntityEffectPostProcessDesc_t {
   const char* szCompositeTechnique = nullptr;    // from "shaders\GameSystem.ShaderLib"
   bool bGameOnly = false;                        // never initialises inside the editor; initialising again switches it off
   bool bEnableSetsActive = false;                // Enable and Disable also call SetActive
+  bool bCompositeDepthSampler = false;           // the composite's sampler 2 takes the node's texture 3
+  bool bCompositeAlways = false;                 // composites also while the manager has no record
 };
 
 class VEntityEffectPostProcessBase : public VPostProcessFrameBase {
@@ -32,11 +34,21 @@ class VEntityEffectPostProcessBase : public VPostProcessFrameBase {
 
   void InitializePostProcessor() override;
   void DeInitializePostProcessor() override;
-  // Composites only while the manager has records.
+  // The composite: while the manager has records (or always, as the effect says), the
+  // composite context activated, sampler 0 the scene colour, sampler 1 the pre-pass
+  // texture (and sampler 2 the node's texture 3), the effect's constants, the screen
+  // quad drawn, the samplers released. Nothing without a manager.
   void Execute() override;
   // Switch the rendering of the pre-pass and composite contexts on or off.
   virtual void Enable();
   virtual void Disable();
+
+  // The manager whose records the effect draws (not owned). The link is kept on both
+  // sides: a manager that goes first clears it here and in the pre-pass loop, and a
+  // post-processor that goes first leaves the manager's list. The manager always clears
+  // it before it drops the post-processor: one held elsewhere afterwards draws nothing.
+  void SetManager(VEntityEffectManagerBase* pManager);
+  VEntityEffectManagerBase* GetManagerBase() const { return m_pManager; }
 
   VisRenderContext_cl* GetPrePassContext() const { return m_spPrePassContext; }
   VisRenderableTexture_cl* GetPrePassTexture() const { return m_spPrePassTexture; }
@@ -58,8 +70,12 @@ class VEntityEffectPostProcessBase : public VPostProcessFrameBase {
   virtual IVisRenderLoop_cl* _CreatePrePassRenderLoop(VisRenderContext_cl* ref, VisRenderContext_cl* prePass) { return nullptr; }
   // What the composite context renders into: the node's final colour target.
   virtual VTextureObject* _GetCompositeTarget(IVRendererNode* node);
+  // Writes the composite's constants into the pass; false leaves the frame undrawn
+  // (by default nothing is written and the quad is drawn).
+  virtual bool _SetCompositeConstants(VCompiledShaderPass& pass) { return true; }
 
-  VEntityEffectManagerBase* m_pManager;
+  VEntityEffectManagerBase* m_pManager = nullptr;
+  class VEntityEffectRenderLoop* m_pPrePassLoop = nullptr;  // held by the pre-pass context
   VCompiledTechniquePtr m_spTechnique;
   VisRenderContextPtr m_spPrePassContext;
   VisRenderableTexturePtr m_spPrePassTexture;

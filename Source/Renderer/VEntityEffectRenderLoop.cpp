@@ -36,6 +36,17 @@ void VEntityEffectRenderLoop::OnDoRenderLoop(void*) {
     m_pOwnContext->SetFOV(fx, fy);
     m_pOwnContext->SetClipPlanes(n, f);
   }
-  Vision::RenderLoopHelper.ClearScreen(m_iClearFlags, 0, 1.0f, 0);
+  Vision::RenderLoopHelper.ClearScreen(m_iClearFlags, m_iClearColor, 1.0f, 0);
   _DrawRecords();
+}
+
+hkvMat4 VEntityEffectRenderLoop::EntityWorldMatrix(const VisBaseEntity_cl& entity) {
+  hkvMat3 rotation = entity.GetRotationMatrix();
+  const hkvVec3& scaling = entity.GetScaling();
+  for (int row = 0; row < 3; ++row) {
+    rotation(row, 0) *= scaling.x;
+    rotation(row, 1) *= scaling.y;
+    rotation(row, 2) *= scaling.z;
+  }
+  return hkvMat4(rotation, entity.GetPosition());
 }

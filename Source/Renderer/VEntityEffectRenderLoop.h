@@ -10,7 +10,9 @@
 
 #include "Vision/Renderer/IVisRenderLoop_cl.h"
 #include "Vision/Renderer/VCompiledTechnique.h"
+#include "Base/hkvMat4.h"
 #include "Vision/Renderer/VisRenderContext_cl.h"
+#include "Vision/VisBaseEntity_cl.h"
 
 class VEntityEffectManagerBase;
 class VShaderEffectLib;
@@ -38,6 +40,8 @@ class VEntityEffectRenderLoop : public IVisRenderLoop_cl {
   // Loads the shader library and creates the loop's technique; a missing library is the
   // engine's fatal error with the given text. False when either is missing.
   bool LoadTechnique(const char* szLibrary, const char* szTechnique, const char* szMissingLibraryError);
+  // The entity's world matrix: its rotation scaled by its scaling, then its position.
+  static hkvMat4 EntityWorldMatrix(const VisBaseEntity_cl& entity);
   // Whether there is anything to draw (by default: the manager has records).
   virtual bool _HasRecords() const;
   // Draws the records into the cleared target.
@@ -47,6 +51,7 @@ class VEntityEffectRenderLoop : public IVisRenderLoop_cl {
   VisRenderContextPtr m_spReferenceContext;
   VisRenderContext_cl* m_pOwnContext;
   VCompiledTechniquePtr m_spTechnique;
+  uint32_t m_iClearColor = 0;  // the colour the pre-pass clears to (RGBA)
 
  private:
   const int* m_piLock;

@@ -1,15 +1,27 @@
 #include "Renderer/VFakeGlowPostProcess.h"
 
+#include <algorithm>
 #include <cmath>
 
-#include "EnginePlugin/ScratchTexturePool_cl.h"
+#include "Base/VArchive.h"
+#include "Base/VisVariableList_cl.h"
 #include "Plugin/CDebugLog.h"
+#include "Plugin/SystemOption.h"
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Renderer/VFakeHDRRenderLoop.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Vision.h"
 
-V_IMPLEMENT_DYNCREATE(VFakeGlowPostProcess, VEntityEffectPostProcessBase, nullptr)
+START_VAR_TABLE_BUILDER(VFakeGlowPostProcess, VPostProcessingBaseComponent)
+  DEFINE_VAR_ENUM(VFakeGlowPostProcess, DownscaleMode, "Downscale mode (4x is slightly faster, 2x produces higher quality)", "DOWNSCALE_2X",
+                  "DOWNSCALE_2X,DOWNSCALE_4X", 0, 0)
+  DEFINE_VAR_FLOAT(VFakeGlowPostProcess, Bias, "Glow Bias (higher bias makes overall picture brighter and increases glow)", "3.0", 0, "Slider(0,4)")
+  DEFINE_VAR_FLOAT(VFakeGlowPostProcess, Exponent, "Glow exponent (higher exponent results in more contrast and more selective glow)", "1.5", 0,
+                   "Slider(0,16)")
+  DEFINE_VAR_FLOAT(VFakeGlowPostProcess, Scale, "Glow Scale (higher scale makes bright areas brighter)", "0.3333", 0, "Slider(0,10)")
+  DEFINE_VAR_INT(VFakeGlowPostProcess, BlurPasses, "Number of blur passes for the glow effect.", "3", 0, 0)
+  DEFINE_VAR_FLOAT(VFakeGlowPostProcess, BlurValue, "Sample texel offset value for blur pass", "1", 0, "Slider(0,4)")
+END_VAR_TABLE
 
 namespace {
 const VEntityEffectPostProcessDesc_t kDesc = {
@@ -20,12 +32,23 @@ const VEntityEffectPostProcessDesc_t kDesc = {
     .bMultisampledPrePass = true,
     .szCompositeContextName = "FakeGlowPostProcess",
 };
+const VGlowBlurChainDesc_t kChain = {
+    .szTextureNames = {"VFakeHDR <<m_spPRT[0]>>", "VFakeHDR <<m_spPRT[1]>>"},
+    .szPingPongContextName = "PostProcessGlow:PingPong",
+    .iCompositeRenderState = 0x70003,
+};
+// Blur pairs drawn at most per frame (a property or the host may ask for any number).
+constexpr int kMaxBlurPasses = 256;
 }  // namespace
 
-VFakeGlowPostProcess::VFakeGlowPostProcess() : VEntityEffectPostProcessBase(kDesc, nullptr, nullptr) {}
+VFakeGlowPostProcess::VFakeGlowPostProcess() : VEntityEffectPostProcessBase(kDesc, nullptr, nullptr), m_Chain(kChain) {}
 
 VFakeGlowPostProcess::VFakeGlowPostProcess(IVRendererNode* node, GlowDownscale_e eMode)
-    : VEntityEffectPostProcessBase(kDesc, nullptr, node), m_eDownscaleMode(eMode), m_fExponent(1.5f), m_fScale(2.0f), m_iBlurPasses(32) {
+    : VEntityEffectPostProcessBase(kDesc, nullptr, node), m_Chain(kChain) {
+  DownscaleMode = eMode;
+  Exponent = 1.5f;
+  Scale = 2.0f;
+  BlurPasses = 32;
   InitializePostProcessor();
 }
 
@@ -33,11 +56,6 @@ VFakeGlowPostProcess::~VFakeGlowPostProcess() { DeInitializePostProcessor(); }
 
 IVisRenderLoop_cl* VFakeGlowPostProcess::_CreatePrePassRenderLoop(VisRenderContext_cl* ref, VisRenderContext_cl* prePass) {
   return new VFakeHDRRenderLoop(ref, prePass);
-}
-
-int VFakeGlowPostProcess::DownScale(int iFullSize, GlowDownscale_e eMode) {
-  const int c = eMode == DOWNSCALE_4X ? 4 : 2;
-  return ((iFullSize + c / 2) / c) & ~(c - 1);
 }
 
 bool VFakeGlowPostProcess::_CreateContext() {
@@ -50,79 +68,113 @@ bool VFakeGlowPostProcess::_CreateContext() {
 }
 
 bool VFakeGlowPostProcess::_CreateTechniques(VShaderEffectLib*) {
-  m_iDownWidth = DownScale(m_iRefWidth, m_eDownscaleMode);
-  m_iDownHeight = DownScale(m_iRefHeight, m_eDownscaleMode);
-  ScratchTexturePool_cl& pool = ScratchTexturePool_cl::GlobalManager();
-  for (int i = 0; i < 2; ++i) {
-    RemoveRenderContext(m_spPingPongContexts[i]);
-    m_spPingPongTextures[i] = pool.GetScratchTexture(m_iDownWidth, m_iDownHeight, 17, i);
-    if (m_spPingPongTextures[i]) m_spPingPongTextures[i]->SetFilename(i == 0 ? "VFakeHDR <<m_spPRT[0]>>" : "VFakeHDR <<m_spPRT[1]>>");
-    // Activated by Execute itself: not in the node's container.
-    VisRenderContext_cl* c = new VisRenderContext_cl(false);
-    c->SetCamera(m_spTargetContext->GetCamera());
-    c->SetRenderFlags(1130497);
-    c->SetRenderTarget(0, m_spPingPongTextures[i]);
-    c->SetName("PostProcessGlow:PingPong");
-    m_spPingPongContexts[i] = c;
-  }
-  return true;
+  m_iDownWidth = DownScale(m_iRefWidth, DownscaleMode);
+  m_iDownHeight = DownScale(m_iRefHeight, DownscaleMode);
+  // A screen without size leaves the effect uninitialised.
+  return m_Chain.Build(m_iRefWidth, m_iRefHeight, m_iDownWidth, m_iDownHeight, m_spPrePassTexture, m_spTargetContext->GetCamera());
 }
 
 void VFakeGlowPostProcess::_OnInitialized() {
   // Both techniques are made anew for the stored values.
-  m_spBlurTechnique = nullptr;
-  m_bGlowSet = false;
-  SetBlurOffset(m_fBlurOffset);
-  if (m_bIsInitialized) SetGlowParameters(m_fBias, m_fExponent, m_fScale);
+  m_fMadeBlurValue = std::nanf("");
+  m_fMadeBias = std::nanf("");
+  SetBlurOffset(BlurValue);
+  SetGlowParameters(Bias, Exponent, Scale);
+  if (!m_bIsInitialized) return;
+  m_Chain.CreateCompositeTechnique();
   if (VQuenvarelSceneManager::Exists()) VQuenvarelSceneManager::GetInstance()->SetFakeGlowPostProcess(this);
 }
 
 void VFakeGlowPostProcess::SetBlurOffset(float fOffset) {
   if (!std::isfinite(fOffset)) return;
-  if (fOffset == m_fBlurOffset && m_spBlurTechnique) return;
-  VShaderEffectLib* lib = Vision::Shaders.LoadShaderLibrary(_GetShaderLibraryName(), 1);
-  m_spBlurTechnique = lib ? CreateTechnique("Blur", lib) : nullptr;
-  if (!m_spBlurTechnique) {
+  if (!m_Chain.IsBuilt()) {
+    BlurValue = fOffset;
+    return;
+  }
+  if (fOffset == m_fMadeBlurValue && m_Chain.HasBlurTechnique()) return;
+  if (!m_Chain.SetBlurOffset(fOffset, Vision::Shaders.LoadShaderLibrary(_GetShaderLibraryName(), 1))) {
     m_bIsInitialized = false;
     return;
   }
-  m_fStepX = m_iDownWidth > 0 ? fOffset / (float)m_iDownWidth : 0.0f;
-  m_fStepY = m_iDownHeight > 0 ? fOffset / (float)m_iDownHeight : 0.0f;
-  m_fBlurOffset = fOffset;
+  BlurValue = m_fMadeBlurValue = fOffset;
 }
 
 void VFakeGlowPostProcess::GetGlowParameters(float& fBias, float& fExponent, float& fScale) const {
-  fBias = m_fBias;
-  fExponent = m_fExponent;
-  fScale = m_fScale;
+  fBias = Bias;
+  fExponent = Exponent;
+  fScale = Scale;
 }
 
 void VFakeGlowPostProcess::SetGlowParameters(float fBias, float fExponent, float fScale) {
   if (!std::isfinite(fBias) || !std::isfinite(fExponent) || !std::isfinite(fScale)) return;
-  if (fBias == m_fBias && fExponent == m_fExponent && fScale == m_fScale && m_bGlowSet) return;
-  VShaderEffectLib* lib = Vision::Shaders.LoadShaderLibrary(_GetShaderLibraryName(), 1);
-  m_spDownSampleTechnique = lib ? CreateTechnique(m_eDownscaleMode == DOWNSCALE_4X ? "GlowDownsample4x4" : "GlowDownsample2x2", lib) : nullptr;
-  m_bGlowSet = m_spDownSampleTechnique != nullptr;
-  if (!m_bGlowSet) {
+  if (!m_Chain.IsBuilt()) {
+    Bias = fBias;
+    Exponent = fExponent;
+    Scale = fScale;
+    return;
+  }
+  if (fBias == m_fMadeBias && fExponent == m_fMadeExponent && fScale == m_fMadeScale && m_Chain.HasGlowTechnique()) return;
+  const char* technique = DownscaleMode == DOWNSCALE_4X ? "GlowDownsample4x4" : "GlowDownsample2x2";
+  if (!m_Chain.SetGlowParameters(fBias, fExponent, fScale, technique, Vision::Shaders.LoadShaderLibrary(_GetShaderLibraryName(), 1))) {
     m_bIsInitialized = false;
     return;
   }
-  m_fBias = fBias;
-  m_fExponent = fExponent;
-  m_fScale = fScale;
+  Bias = m_fMadeBias = fBias;
+  Exponent = m_fMadeExponent = fExponent;
+  Scale = m_fMadeScale = fScale;
 }
 
 void VFakeGlowPostProcess::SetDownScaleMode(GlowDownscale_e eMode) {
-  if (eMode == m_eDownscaleMode) return;
+  if (eMode == DownscaleMode) return;
   DeInitializePostProcessor();
-  m_eDownscaleMode = eMode;
+  DownscaleMode = eMode;
   InitializePostProcessor();
 }
 
+bool VFakeGlowPostProcess::SetVariable(const char* szName, const char* szValue) {
+  const bool result = szName && szValue && VisVariableList_cl::SetObjectVariable(this, szName, szValue);
+  if (m_bIsInitialized) {
+    DeInitializePostProcessor();
+    InitializePostProcessor();
+  }
+  return result;
+}
+
+void VFakeGlowPostProcess::RemoveContext() { RemoveRenderContext(m_spTargetContext); }
+
 void VFakeGlowPostProcess::ShowEffect(bool bShow) {
-  for (VisRenderContextPtr& c : m_spPingPongContexts)
-    if (c) c->SetRenderingEnabled(bShow);
+  for (int i = 0; i < 2; ++i)
+    if (VisRenderContext_cl* c = m_Chain.GetPingPongContext(i)) c->SetRenderingEnabled(bShow);
   if (m_spPrePassContext) m_spPrePassContext->SetRenderingEnabled(true);
+}
+
+void VFakeGlowPostProcess::Execute() {
+  if (!SystemOption::GetInstance()->IsFakeGlowEffect() || !m_bIsInitialized) return;
+  m_Chain.Draw(std::clamp(BlurPasses, 0, kMaxBlurPasses), m_spTargetContext);
+}
+
+void VFakeGlowPostProcess::Serialize(VArchive& ar) {
+  if (ar.IsSaving()) {
+    ar << IsActive() << (int)DownscaleMode << Bias << Exponent << Scale << BlurValue << BlurPasses;
+    WriteRendererNode(ar);
+    return;
+  }
+  bool active = false;
+  int mode = 0, passes = 0;
+  float bias = 0, exponent = 0, scale = 0, offset = 0;
+  IVRendererNode* node = nullptr;
+  ar >> active >> mode >> bias >> exponent >> scale >> offset >> passes >> node;
+  if (!ArchiveCanBeTaken(ar, "VFakeGlowPostProcess", {bias, exponent, scale, offset}, node)) return;
+  SetActive(active);
+  TakeRendererNode(node, true);
+  // A scene's fake glow always runs with these values, whatever it stored.
+  Bias = 0.0f;
+  Exponent = 0.01f;
+  Scale = 0.1f;
+  DownscaleMode = DOWNSCALE_4X;
+  BlurValue = 1.0f;
+  BlurPasses = 10;
+  InitializePostProcessor();
 }
 
 void VFakeGlowPostProcess::DeInitializePostProcessor() {
@@ -132,13 +184,7 @@ void VFakeGlowPostProcess::DeInitializePostProcessor() {
     VQuenvarelSceneManager* sm = VQuenvarelSceneManager::GetInstance();
     if (sm->GetFakeGlowPostProcess() == this) sm->SetFakeGlowPostProcess(nullptr);
   }
-  for (int i = 0; i < 2; ++i) {
-    RemoveRenderContext(m_spPingPongContexts[i]);
-    m_spPingPongTextures[i] = nullptr;
-  }
-  m_spBlurTechnique = nullptr;
-  m_spDownSampleTechnique = nullptr;
-  m_bGlowSet = false;
+  m_Chain.Release();
   m_spSourceTextures[0] = nullptr;
   VEntityEffectPostProcessBase::DeInitializePostProcessor();
 }

@@ -33,6 +33,10 @@ class VFakeHDRManager : public VEntityEffectManagerBase {
   int GetRecordCount() const override;
   // The listed entities that are still there, in order.
   std::vector<VisBaseEntity_cl*> GetEntities() const;
+  // The list by slot without building a copy (the pre-pass walks it every frame); a slot
+  // whose entity is gone answers null.
+  size_t GetSlotCount() const { return m_Entities.size(); }
+  VisBaseEntity_cl* GetSlot(size_t i) const { return m_Entities[i].Get(); }
 
  protected:
   VEntityEffectPostProcessBase* _NewPostProcess(IVRendererNode*) override { return nullptr; }

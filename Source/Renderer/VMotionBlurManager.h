@@ -39,6 +39,8 @@ class VMotionBlurManager : public VEntityEffectManagerBase {
   void RemoveAll() override;
   int GetRecordCount() const override { return m_Objects.GetCount(); }
   std::vector<ObjectMotionBlur*> GetObjects() const { return m_Objects.GetLive(); }
+  // The records in order (slots of entities that have gone included: their entity is null).
+  const VEntityEffectRecordList<ObjectMotionBlur>& GetRecordList() const { return m_Objects; }
   VMotionBlurPostProcess* GetPostProcess() const;
 
   // Blur strength of the composite.

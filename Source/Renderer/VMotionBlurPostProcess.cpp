@@ -3,6 +3,12 @@
 #include "Renderer/VMotionBlurManager.h"
 #include "Renderer/VMotionBlurRenderLoop.h"
 
+#include <cmath>
+
+#include "Renderer/ObjectMotionBlur.h"
+#include "Renderer/VShaderConstantHelper.h"
+#include "Vision/Vision.h"
+
 V_IMPLEMENT_DYNCREATE(VMotionBlurPostProcess, VEntityEffectPostProcessBase, nullptr)
 
 namespace {
@@ -15,6 +21,7 @@ const VEntityEffectPostProcessDesc_t kDesc = {
     .szCompositeContextName = "VMotionBlurVelocityPostProcessContext",
     .szCompositeTechnique = "MotionBlurModulateEffect",
     .bEnableSetsActive = true,
+    .bCompositeDepthSampler = true,
 };
 }  // namespace
 
@@ -24,4 +31,18 @@ VMotionBlurManager* VMotionBlurPostProcess::GetManager() const { return static_c
 
 IVisRenderLoop_cl* VMotionBlurPostProcess::_CreatePrePassRenderLoop(VisRenderContext_cl* ref, VisRenderContext_cl* prePass) {
   return new VMotionBlurRenderLoop(GetManager(), ref, prePass);
+}
+
+float VMotionBlurPostProcess::BlurConstant(float fFrameTime, float fIntensity) {
+  if (!(fFrameTime > 0.0f) || !std::isfinite(fFrameTime)) return 0.0f;
+  return ObjectMotionBlur::ms_fSampleInterval / fFrameTime * fIntensity;
+}
+
+bool VMotionBlurPostProcess::_SetCompositeConstants(VCompiledShaderPass& pass) {
+  VShaderConstantBuffer* buffer = pass.GetConstantBuffer(1);
+  if (!buffer) return false;
+  const float blur[4] = {BlurConstant(Vision::GetTimer()->GetTimeDifference(), GetManager() ? GetManager()->m_fIntensity : 0.0f), 0.0f, 0.0f, 0.0f};
+  VShaderConstantHelper::SetNamedConstant(buffer, "fBlurConst", blur, 4);
+  pass.SetModified();
+  return true;
 }

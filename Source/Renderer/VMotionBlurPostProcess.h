@@ -17,4 +17,11 @@ class VMotionBlurPostProcess : public VEntityEffectPostProcessBase {
 
  protected:
   IVisRenderLoop_cl* _CreatePrePassRenderLoop(VisRenderContext_cl* ref, VisRenderContext_cl* prePass) override;
+  // "fBlurConst" = (sample interval / frame time x intensity, 0, 0, 0); 0 while the frame
+  // time is 0 (a stopped timer blurs nothing). Without a pixel-stage buffer nothing is drawn.
+  bool _SetCompositeConstants(VCompiledShaderPass& pass) override;
+
+ public:
+  // The blur constant for a frame time and intensity.
+  static float BlurConstant(float fFrameTime, float fIntensity);
 };

@@ -12,4 +12,12 @@ class VMotionBlurRenderLoop : public VEntityEffectRenderLoop {
 
   // 1: the loop draws nothing (VQuenvarelSceneManager::SetRenderLoopLock).
   static int ms_iRenderLoopLock;
+
+ protected:
+  // Each record: its velocity mesh drawn with the sampled matrices, "fBaseDot" and
+  // "fVelocity"; then (drawn or not) a new sample when its interval has passed.
+  void _DrawRecords() override;
+
+ private:
+  VConstantBufferRegister m_regBeforeModelViewProj, m_regBeforeModelView, m_regBaseDot, m_regVelocity;
 };

@@ -27,6 +27,8 @@ bool VMovementManager::AddEntity(VisBaseEntity_cl* pEntity, float fDuration, flo
     if (!o->SetUp(fDuration, fInterval, fCopyLifetime, colour)) m_Objects.Remove(pEntity);
     return false;
   }
+  // Every new record sets the frozen meshes' layout.
+  VMovementObject::SetFrozenMeshLayout();
   auto o = std::make_unique<VMovementObject>(pEntity);
   if (!o->SetUp(fDuration, fInterval, fCopyLifetime, colour)) return false;
   m_Objects.Append(std::move(o));

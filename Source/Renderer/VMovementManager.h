@@ -26,6 +26,11 @@ class VMovementManager : public VEntityEffectManagerBase {
   void AddMover(VisBaseEntity_cl* pCharacter, std::span<VisBaseEntity_cl* const> entities, float fDuration, float fInterval,
                 float fCopyLifetime, const VColorRef& colour);
   void RemoveEntity(VisBaseEntity_cl* pEntity);
+  // The post-processor made on the node when there is none; the movement manager always answers false.
+  bool CreatePostProcess(IVRendererNode* node) {
+    VEntityEffectManagerBase::CreatePostProcess(node);
+    return false;
+  }
   // Takes out every entity the character was added with and the given ones; clears its flag.
   void RemoveMover(VisBaseEntity_cl* pCharacter, std::span<VisBaseEntity_cl* const> entities);
   VMovementObject* Find(VisBaseEntity_cl* pEntity) const { return m_Objects.Find(pEntity); }
@@ -36,6 +41,8 @@ class VMovementManager : public VEntityEffectManagerBase {
   void RemoveAll() override;
   int GetRecordCount() const override { return m_Objects.GetCount(); }
   std::vector<VMovementObject*> GetObjects() const { return m_Objects.GetLive(); }
+  // The records in order (slots of entities that have gone included: their entity is null).
+  const VEntityEffectRecordList<VMovementObject>& GetRecordList() const { return m_Objects; }
   VMovementPostProcess* GetPostProcess() const;
 
  protected:

@@ -9,6 +9,7 @@
 
 #include "Renderer/VMovementSnapshot.h"
 #include "Renderer/VSpecialEffectRecord.h"
+#include "Vision/Animation/VisAnimConfig_cl.h"
 
 class VMovementObject : public VSpecialEffectRecord {
  public:
@@ -20,14 +21,24 @@ class VMovementObject : public VSpecialEffectRecord {
   // copy lifetime and colour are set and the timing restarts (copies taken before keep
   // aging). False when the entity cannot be copied.
   bool SetUp(float fDuration, float fInterval, float fCopyLifetime, const VColorRef& colour);
-  // Takes a copy of the entity's current skinned pose; false when it has no skinned
-  // result to copy (no animation config or skinning result, no mesh).
+  // Takes a copy of the entity's current skinned pose: a frozen mesh named
+  // "meshbuffer_<model file>_ObjectMotionBlur" in the frozen-mesh layout (position and
+  // normal, 24 bytes a vertex) with the model's vertex count, sharing the model mesh
+  // buffer's indices, primitive count and type, and the entity's world matrix. False
+  // when it has nothing to copy (no animation config or skinning result, no mesh or
+  // mesh buffer).
   bool TakeCopy(float fLifetime, const VColorRef& colour);
   // Ages the copies and the record; takes a copy when the countdown runs out. False once
   // the duration has passed.
   bool Tick(float fFrameTime);
 
   const std::vector<std::unique_ptr<VMovementSnapshot>>& GetCopies() const { return m_Copies; }
+  int GetVertexCount() const { return m_iVertexCount; }
+
+  // The layout of every frozen mesh: empty (stride 0, no stream) until the manager
+  // makes its first record, then position at 0 and normal at 12 in 24 bytes.
+  static VisMBVertexDescriptor_t ms_FrozenMeshDescriptor;
+  static void SetFrozenMeshLayout();
 
   float m_fCopyLifetime = 0.0f;
   float m_fDuration = 0.0f;
@@ -38,4 +49,9 @@ class VMovementObject : public VSpecialEffectRecord {
 
  private:
   std::vector<std::unique_ptr<VMovementSnapshot>> m_Copies;  // oldest first
+  // Copies that ran out, kept to be taken again (their meshes keep their storage).
+  std::vector<std::unique_ptr<VMovementSnapshot>> m_Spare;
+  int m_iVertexCount = 0;
+  // The config whose cached skinned vertices the copies read (dropped with the record).
+  VSmartPtr<VisAnimConfig_cl> m_spConfig;
 };

@@ -14,6 +14,7 @@ const VEntityEffectPostProcessDesc_t kDesc = {
     .fCompositeOffset = 0.001f,
     .szCompositeTechnique = "PostProcessMovementEffect",
     .bGameOnly = true,
+    .bCompositeDepthSampler = true,
 };
 }  // namespace
 

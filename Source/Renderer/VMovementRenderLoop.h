@@ -16,4 +16,11 @@ class VMovementRenderLoop : public VEntityEffectRenderLoop {
  protected:
   // Also nothing without its two contexts.
   bool _HasRecords() const override;
+  // Each copy of each record with the ghost technique: its place and fade in "signal",
+  // its colour (bytes reversed) in "DiffuseLight", a light and an eye 1000 units ahead
+  // of and behind it along the main camera's direction.
+  void _DrawRecords() override;
+
+ private:
+  VConstantBufferRegister m_regLightPos, m_regEyePos, m_regDiffuseLight, m_regRimColor, m_regSignal;
 };

@@ -13,6 +13,8 @@
 #include "Renderer/VBossDeathPostProcess.h"
 #include "Renderer/VCopyPostProcess.h"
 #include "Renderer/VCriticalShotedBlur.h"
+#include "Renderer/VFakeGlowPostProcess.h"
+#include "Renderer/VFakeHDRShader.h"
 #include "Renderer/VMovementPostProcess.h"
 #include "Renderer/VNormalRenderLoop_cl.h"
 #include "Renderer/VPostProcessDebug.h"
@@ -34,6 +36,7 @@ V_IMPLEMENT_SERIAL(VPostProcessScreenFocusing, VPostProcessingBaseComponent, 0, 
 V_IMPLEMENT_SERIAL(VRadialBlur, VPostProcessingBaseComponent, 0, &g_DawnReaverGameModule)
 V_IMPLEMENT_SERIAL(VScreenBlur, VPostProcessingBaseComponent, 0, &g_DawnReaverGameModule)
 V_IMPLEMENT_SERIAL(VScreenTextureAnimation, VPostProcessingBaseComponent, 0, &g_DawnReaverGameModule)
+V_IMPLEMENT_SERIAL(VFakeGlowPostProcess, VPostProcessingBaseComponent, 0, &g_DawnReaverGameModule)
 
 // 2. The post-processors without a property list.
 V_IMPLEMENT_DYNCREATE(VMovementPostProcess, VPostProcessingBaseComponent, &g_DawnReaverGameModule)
@@ -42,6 +45,7 @@ V_IMPLEMENT_DYNCREATE(VBossDeathPostProcess, VPostProcessingBaseComponent, &g_Da
 // 3. The outline's pre-pass loop and the heat-haze pass.
 V_IMPLEMENT_DYNAMIC(VNormalRenderLoop_cl, VisTypedEngineObject_cl, &g_DawnReaverGameModule)
 V_IMPLEMENT_DYNCREATE(HeatHazeShader, VCompiledShaderPass, &g_DawnReaverGameModule)
+V_IMPLEMENT_DYNCREATE(VFakeHDRShader, VCompiledShaderPass, &g_DawnReaverGameModule)
 
 // 4. The property lists: title (the class name), flags and short name (the display name).
 V_REGISTER_VAR_TABLE(VPostProcessScreenFilter, "VPostProcessScreenFilter", 0, "VPostProcessScreenFilter")
@@ -53,3 +57,4 @@ V_REGISTER_VAR_TABLE(VPostProcessScreenFocusing, "VPostProcessScreenFocusing", 0
 V_REGISTER_VAR_TABLE(VRadialBlur, "VRadialBlur", 0, "RadialBlur")
 V_REGISTER_VAR_TABLE(VScreenBlur, "VScreenBlur", 0, "ScreenBlur")
 V_REGISTER_VAR_TABLE(VScreenTextureAnimation, "VScreenTextureAnimation", 0, "ScreenTextureAnimation")
+V_REGISTER_VAR_TABLE(VFakeGlowPostProcess, "VFakeGlowPostProcess", 0, "FakeGlow")

@@ -16,6 +16,7 @@ const VEntityEffectPostProcessDesc_t kDesc = {
     .szCompositeContextName = "VPostProcessCustomRimLightingContext",
     .szCompositeTechnique = "PostProcessCustomRimLightingEffect",
     .bEnableSetsActive = true,
+    .bCompositeDepthSampler = true,
 };
 }  // namespace
 

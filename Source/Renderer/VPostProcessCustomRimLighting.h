@@ -1,5 +1,6 @@
 // Post-processor of custom rim lighting and its pulsing skill-quarter variant: a pre-pass context that draws the
-// listed entities into "CustomRimLightingTexture" and a composite context that blends it over the scene.
+// listed entities into "CustomRimLightingTexture" and a composite context that blends it over the scene
+// (the base's composite with the depth texture as sampler 2, no constants).
 #pragma once
 
 #include "Renderer/VEntityEffectPostProcessBase.h"
@@ -12,7 +13,6 @@ class VPostProcessCustomRimLighting : public VEntityEffectPostProcessBase {
   VPostProcessCustomRimLighting(VCustomRimLightingManager* manager, IVRendererNode* node);
 
   VCustomRimLightingManager* GetManager() const;
-
   V_DECLARE_DYNCREATE(VPostProcessCustomRimLighting)
 
  protected:

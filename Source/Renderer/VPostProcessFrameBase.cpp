@@ -7,6 +7,7 @@
 #include "EnginePlugin/PostProcessRenderLoop_cl.h"
 #include "EnginePlugin/VForwardRenderingSystem.h"
 #include "Plugin/CDebugLog.h"
+#include "Renderer/VEntityEffectPass.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Vision.h"
 
@@ -111,18 +112,10 @@ bool VPostProcessFrameBase::CanAttachToForwardRenderer(VisTypedEngineObject_cl* 
   return false;
 }
 
-void VPostProcessFrameBase::ActivateContext(VisRenderContext_cl* context) {
-  if (context) context->Activate();
-  VisRenderContext_cl::PerformPendingContextSwitch();
-}
+void VPostProcessFrameBase::ActivateContext(VisRenderContext_cl* context) { VEntityEffectPass::Activate(context); }
 
 void VPostProcessFrameBase::DrawScreenQuad(VCompiledShaderPass& pass, VTextureObject* drawTexture) {
-  if (IVRendererNode* node = GetOwner()) {
-    IVRender2DInterface* r2d = Vision::RenderLoopHelper.BeginOverlayRendering();
-    r2d->Draw2DBufferWithShader(6, node->GetScreenQuad(), drawTexture, pass);
-    Vision::RenderLoopHelper.EndOverlayRendering();
-  }
-  pass.ReleaseSamplerTextures();
+  VEntityEffectPass::DrawScreenQuad(GetOwner(), pass, drawTexture);
 }
 
 void VPostProcessFrameBase::TakeRendererNode(IVRendererNode* node, bool bAttach) {

@@ -6,7 +6,10 @@
 
 #include "Base/VArchive.h"
 #include "EnginePlugin/ScratchTexturePool_cl.h"
+#include "Renderer/VEntityEffectPass.h"
 #include "Renderer/VPostProcessScreenFocusingRenderLoop.h"
+#include "Renderer/VShaderConstantHelper.h"
+#include "Vision/Renderer/VCompiledShaderPass.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Vision.h"
 
@@ -182,4 +185,53 @@ bool VPostProcessScreenFocusing::AnimateStrength(float fFrameTime) {
   return false;
 }
 
-void VPostProcessScreenFocusing::Execute() { AnimateStrength(Vision::GetTimer()->GetTimeDifference()); }
+void VPostProcessScreenFocusing::Execute() {
+  if (!AnimateStrength(Vision::GetTimer()->GetTimeDifference())) return;
+  IVRendererNode* node = GetOwner();
+  if (!m_bIsInitialized || !node) return;
+  // 1. The scene down-sampled (4x4 taps) into the down-sample texture.
+  VCompiledShaderPass* down = m_spDownSampleTechnique ? m_spDownSampleTechnique->GetShader(0) : nullptr;
+  if (!down) return;
+  VEntityEffectPass::Activate(m_spDownSampleContext);
+  down->SetSamplerTexture(0, node->GetRendererNodeTexture(0));
+  VShaderConstantBuffer* buffer = down->GetConstantBuffer(1);
+  if (!buffer) {
+    down->ReleaseSamplerTextures();
+    return;
+  }
+  float filter[16 * 4] = {};
+  const float w = (float)std::max(1, m_iWidth), h = (float)std::max(1, m_iHeight);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) {
+      filter[(r * 4 + c) * 4 + 0] = ((float)c - 1.5f) / w;
+      filter[(r * 4 + c) * 4 + 1] = ((float)r - 1.5f) / h;
+    }
+  VShaderConstantHelper::SetNamedConstant(buffer, "g_vDown4x4SampleFilter", filter, 16 * 4);
+  down->SetModified();
+  // The quad spans the down-sample context for this draw only.
+  VisScreenQuadVertex_t* quad = node->GetScreenQuad();
+  VisScreenQuadVertex_t saved[6];
+  std::copy(quad, quad + 6, saved);
+  int dw = 0, dh = 0;
+  m_spDownSampleContext->GetSize(dw, dh);
+  quad[2].x = quad[3].x = quad[5].x = (float)dw;
+  quad[1].y = quad[4].y = quad[5].y = (float)dh;
+  VEntityEffectPass::DrawScreenQuad(node, *down);
+  std::copy(saved, saved + 6, quad);
+  // 2. The focused things sharp over the blurred, tinted scene.
+  VCompiledShaderPass* focus = m_spTechnique ? m_spTechnique->GetShader(0) : nullptr;
+  if (!focus) return;
+  VEntityEffectPass::Activate(m_spCopyContext);
+  focus->SetSamplerTexture(0, m_spPrePassTexture);
+  focus->SetSamplerTexture(1, m_spDownSampleTexture);
+  if (VShaderConstantBuffer* b = focus->GetConstantBuffer(1)) {
+    const float intensity[4] = {m_fStrength, 0.0f, 0.0f, 0.0f};
+    const float colour[4] = {1.0f, 1.0f, 1.0f, m_fStrength};
+    const float pos[4] = {0.5f, 0.5f, 0.0f, 1.0f};
+    VShaderConstantHelper::SetNamedConstant(b, "fBlurIntensity", intensity, 1);
+    VShaderConstantHelper::SetNamedConstant(b, "vBlurColor", colour, 4);
+    VShaderConstantHelper::SetNamedConstant(b, "vCharacterPos", pos, 4);
+    focus->SetModified();
+  }
+  VEntityEffectPass::DrawScreenQuad(node, *focus);
+}

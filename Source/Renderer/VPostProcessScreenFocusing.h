@@ -34,7 +34,7 @@ class VPostProcessScreenFocusing : public VEntityEffectPostProcessBase {
   // The speed alone; it applies from the next Execute.
   void SetSpeed(float fSpeed);
   // The manager whose records a finished fade-out drops (not owned).
-  void AddManager(VScreenFocusingManager* pManager) { m_pManager = pManager; }
+  void AddManager(VScreenFocusingManager* pManager) { SetManager(pManager); }
   VScreenFocusingManager* GetManager() const;
   // The editor's "m_eState": "Stop", "AniPlus" (strength 0), "AniMinus" (1), "Loop" (0), "Full" (1).
   void OnVariableValueChanged(const char* szName, const char* szValue);

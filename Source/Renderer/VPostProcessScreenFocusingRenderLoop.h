@@ -2,6 +2,7 @@
 // the groups of the focused particle effects into "ScreenFocusingTexture".
 #pragma once
 
+#include "EnginePlugin/VisParticleGroupCollection_cl.h"
 #include "Renderer/VEntityEffectRenderLoop.h"
 
 class VScreenFocusingManager;
@@ -12,4 +13,10 @@ class VPostProcessScreenFocusingRenderLoop : public VEntityEffectRenderLoop {
 
   // 1: the loop draws nothing (VQuenvarelSceneManager::SetRenderLoopLock).
   static int ms_iRenderLoopLock;
+
+ protected:
+  void _DrawRecords() override;
+
+ private:
+  VisParticleGroupCollection_cl m_Groups{100, 1024};
 };

@@ -1,5 +1,7 @@
 #include "Renderer/VRenderTargetObjectRenderLoop.h"
 
+#include "Renderer/VEntityEffectPass.h"
+
 #include "Characters/CMover.h"
 #include "EnginePlugin/VPrefab.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
@@ -24,22 +26,12 @@ constexpr int CLEAR_TARGETS = 15;
 constexpr unsigned int PARTICLE_FILTER = 0x10000u, PARTICLE_FLAGS = 0x80000000u;
 // The pass type of the static meshes' surface shaders.
 constexpr int STATIC_PASS_TYPE = 1;
-// Bits of a shader set's flags that ask for light-grid lighting.
-constexpr int SHADERSET_LIGHTGRID_BITS = 7;
 }  // namespace
 
 VRenderTargetObjectRenderLoop::VRenderTargetObjectRenderLoop(VisRenderContext_cl* pReference, VisRenderContext_cl* pOwn)
     : m_spReferenceContext(pReference), m_pOwnContext(pOwn) {}
 
-void VRenderTargetObjectRenderLoop::DrawEntity(VisBaseEntity_cl* pEntity) {
-  VisShaderSet_cl* set = pEntity ? pEntity->GetActiveShaderSet() : nullptr;
-  const VisDrawCallInfo_t* list = nullptr;
-  const int count = set ? set->GetShaderAssignmentList(list) : 0;
-  if (count <= 0) return;
-  VDynamicMesh* mesh = pEntity->GetMesh();
-  if (mesh && mesh->UsesLightGrid() && (set->GetFlags() & SHADERSET_LIGHTGRID_BITS) != 0) pEntity->TrackLightGridInfo();
-  Vision::RenderLoopHelper.RenderEntityWithSurfaceShaderList(pEntity, count, list);
-}
+void VRenderTargetObjectRenderLoop::DrawEntity(VisBaseEntity_cl* pEntity) { VEntityEffectPass::DrawEntityWithOwnShaders(pEntity); }
 
 void VRenderTargetObjectRenderLoop::OnDoRenderLoop(void*) {
   if (!HasTarget() || ms_iRenderLoopLock == 1) return;
@@ -84,7 +76,7 @@ void VRenderTargetObjectRenderLoop::DrawPrefab() {
     } else if (auto* effect = vdynamic_cast<VisParticleEffect_cl>(object)) {
       s_ParticleGroups.Clear();
       for (int g = 0; g < effect->GetParticleGroupCount(); ++g) s_ParticleGroups.AppendEntry(effect->GetParticleGroup(g));
-      Vision::RenderLoopHelper.RenderParticleSystems(&s_ParticleGroups, PARTICLE_FILTER, PARTICLE_FLAGS);
+      Vision::RenderLoopHelper.RenderParticleSystems(s_ParticleGroups, PARTICLE_FILTER, PARTICLE_FLAGS);
     } else if (auto* staticMesh = vdynamic_cast<VisStaticMeshInstance_cl>(object)) {
       s_StaticGeometry.Clear();
       for (int s = 0; s < staticMesh->GetSubmeshInstanceCount(); ++s) s_StaticGeometry.AppendEntry(staticMesh->GetSubmeshInstance(s));

@@ -48,6 +48,13 @@ class VScreenFocusingManager : public VEntityEffectManagerBase {
   void RemoveAll() override;
   int GetRecordCount() const override { return m_Objects.GetCount(); }
   std::vector<VScreenFocusingObject*> GetObjects() const { return m_Objects.GetLive(); }
+  // The records by slot without building a list (the drawing walks them every frame);
+  // a slot whose entity or effect is gone answers null.
+  size_t GetSlotCount() const { return m_Objects.GetSlotCount(); }
+  VScreenFocusingObject* GetSlot(size_t i) const {
+    VScreenFocusingObject* o = m_Objects.GetAt(i);
+    return o->IsGone() ? nullptr : o;
+  }
   VPostProcessScreenFocusing* GetPostProcess() const;
 
  protected:

@@ -32,6 +32,13 @@ class VSwayObjectManager : public VEntityEffectManagerBase {
   void RemoveAll() override;
   int GetRecordCount() const override { return m_Objects.GetCount(); }
   std::vector<VSwayObject*> GetObjects() const { return m_Objects.GetLive(); }
+  // The records by slot without building a list (the drawing walks them every frame);
+  // a slot whose entity is gone answers null.
+  size_t GetSlotCount() const { return m_Objects.GetSlotCount(); }
+  VSwayObject* GetSlot(size_t i) const {
+    VSwayObject* o = m_Objects.GetAt(i);
+    return o->IsGone() ? nullptr : o;
+  }
   VPostProcessSway* GetPostProcess() const;
 
  protected:

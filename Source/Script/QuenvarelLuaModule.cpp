@@ -8,6 +8,7 @@
 #include "Components/Destruction/VDestructionComponent.h"
 #include "Components/DirectingOfEntity/VDirectingOfEntityComponent.h"
 #include "Components/DirectingOfPrefab/VDirectingOfPrefabComponent.h"
+#include "CutScene/VCinematicActor_cl.h"
 #include "Effects/GameParticle_cl.h"
 #include "Effects/StartEntityAnimation.h"
 #include "EventObjects/VGateEntity_cl.h"
@@ -35,6 +36,7 @@ int TestedCast(lua_State* L, VTypedObject* o, const VType* type, const char* cla
                                   [](VTypedObject* o) -> void* { return static_cast<C*>(o); });)
 TESTED_CAST(CMover)
 TESTED_CAST(GameParticle_cl)
+TESTED_CAST(VCinematicActor_cl)
 TESTED_CAST(VGateEntity_cl)
 TESTED_CAST(VDestructionComponent)
 TESTED_CAST(VChangeMaterialController)
@@ -88,6 +90,7 @@ const VLuaModuleFunction g_Functions[] = {
     {"CMover_Cast", VLua::Call<CMover_Cast>},
     {"GameParticle_cl_Cast", VLua::Call<GameParticle_cl_Cast>},
     {"LogicTimer_Cast", VLua::Call<LogicTimer_Cast>},
+    {"VCinematicActor_cl_Cast", VLua::Call<VCinematicActor_cl_Cast>},
     {"VGateEntity_cl_Cast", VLua::Call<VGateEntity_cl_Cast>},
     {"VDestructionComponent_Cast", VLua::Call<VDestructionComponent_Cast>},
     {"VChangeMaterialController_Cast", VLua::Call<VChangeMaterialController_Cast>},

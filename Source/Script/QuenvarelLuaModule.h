@@ -73,6 +73,7 @@ extern V_EXPORT VLuaClass Class_CGameObject;
 extern V_EXPORT VLuaClass Class_CMover;
 extern V_EXPORT VLuaClass Class_GameParticle_cl;
 extern V_EXPORT VLuaClass Class_LogicTimer;
+extern V_EXPORT VLuaClass Class_VCinematicActor_cl;
 extern V_EXPORT VLuaClass Class_VGateEntity_cl;
 extern V_EXPORT VLuaClass Class_VDestructionComponent;
 extern V_EXPORT VLuaClass Class_VChangeMaterialController;

@@ -7,6 +7,7 @@
 #include "Components/Destruction/VDestructionComponent.h"
 #include "Components/DirectingOfEntity/VDirectingOfEntityComponent.h"
 #include "Components/DirectingOfPrefab/VDirectingOfPrefabComponent.h"
+#include "CutScene/VCinematicActor_cl.h"
 #include "Effects/GameParticle_cl.h"
 #include "EventObjects/VGateEntity_cl.h"
 #include "Plugin/LogicTimer.h"
@@ -18,56 +19,56 @@ using namespace QuenvarelLua;
 
 namespace {
 
-VLuaType t_CGameObject = {"_p_CGameObject", "CGameObject *", nullptr, nullptr, &Class_CGameObject, 0};
-VLuaType t_CMover = {"_p_CMover", "CMover *", nullptr, nullptr, &Class_CMover, 0};
-VLuaType t_GameParticle_cl = {"_p_GameParticle_cl", "GameParticle_cl *", nullptr, nullptr, &Class_GameParticle_cl, 0};
-VLuaType t_IVObjectComponent = {"_p_IVObjectComponent", "IVObjectComponent *", nullptr, nullptr, nullptr, 0};
-VLuaType t_LogicTimer = {"_p_LogicTimer", "LogicTimer *", nullptr, nullptr, &Class_LogicTimer, 0};
-VLuaType t_ParticleHandle = {"_p_ParticleHandle", "ParticleHandle *", nullptr, nullptr, nullptr, 0};
-VLuaType t_ParticleObjectType_e = {"_p_ParticleObjectType_e", "ParticleObjectType_e *", nullptr, nullptr, nullptr, 0};
-VLuaType t_SystemOption = {"_p_SystemOption", "SystemOption *", nullptr, nullptr, &Class_SystemOption, 0};
-VLuaType t_VBitmask = {"_p_VBitmask", "VBitmask *", nullptr, nullptr, &VLuaVision::Class_VBitmask, 0};
-VLuaType t_VChangeMaterialController = {"_p_VChangeMaterialController", "VChangeMaterialController *", nullptr, nullptr, &Class_VChangeMaterialController, 0};
-VLuaType t_VCinematicActor_cl = {"_p_VCinematicActor_cl", "VCinematicActor_cl *", nullptr, nullptr, nullptr, 0};
-VLuaType t_VColorRef = {"_p_VColorRef", "VColorRef *", nullptr, nullptr, &VLuaVision::Class_VColorRef, 0};
-VLuaType t_VDestructionComponent = {"_p_VDestructionComponent", "VDestructionComponent *", nullptr, nullptr, &Class_VDestructionComponent, 0};
-VLuaType t_VDirectingOfEntityComponent = {"_p_VDirectingOfEntityComponent", "VDirectingOfEntityComponent *", nullptr, nullptr, &Class_VDirectingOfEntityComponent, 0};
-VLuaType t_VDirectingOfPrefabComponent = {"_p_VDirectingOfPrefabComponent", "VDirectingOfPrefabComponent *", nullptr, nullptr, &Class_VDirectingOfPrefabComponent, 0};
-VLuaType t_VDynamicMesh = {"_p_VDynamicMesh", "VDynamicMesh *", nullptr, nullptr, nullptr, 0};
-VLuaType t_VGateEntity_cl = {"_p_VGateEntity_cl", "VGateEntity_cl *", nullptr, nullptr, &Class_VGateEntity_cl, 0};
-VLuaType t_VQuenvarelSceneManager = {"_p_VQuenvarelSceneManager", "VQuenvarelSceneManager *", nullptr, nullptr, &Class_VQuenvarelSceneManager, 0};
-VLuaType t_VTextureObject = {"_p_VTextureObject", "VTextureObject *", nullptr, nullptr, nullptr, 0};
-VLuaType t_VTypedObject = {"_p_VTypedObject", "VTypedObject *", nullptr, nullptr, &VLuaVision::Class_VTypedObject, 0};
-VLuaType t_VVIDEO_Multisample = {"_p_VVIDEO_Multisample", "VVIDEO_Multisample *", nullptr, nullptr, nullptr, 0};
-VLuaType t_VisBaseEntity_cl = {"_p_VisBaseEntity_cl", "VisBaseEntity_cl *", nullptr, nullptr, &VLuaVision::Class_VisBaseEntity_cl, 0};
-VLuaType t_VisObject3D_cl = {"_p_VisObject3D_cl", "VisObject3D_cl *", nullptr, nullptr, &VLuaVision::Class_VisObject3D_cl, 0};
-VLuaType t_VisObjectKey_cl = {"_p_VisObjectKey_cl", "VisObjectKey_cl *", nullptr, nullptr, &VLuaVision::Class_VisObjectKey_cl, 0};
-VLuaType t_VisParticleEffect_cl = {"_p_VisParticleEffect_cl", "VisParticleEffect_cl *", nullptr, nullptr, nullptr, 0};
-VLuaType t_VisSurface_cl = {"_p_VisSurface_cl", "VisSurface_cl *", nullptr, nullptr, nullptr, 0};
-VLuaType t_VisTypedEngineObject_cl = {"_p_VisTypedEngineObject_cl", "VisTypedEngineObject_cl *", nullptr, nullptr, &VLuaVision::Class_VisTypedEngineObject_cl, 0};
-VLuaType t___int64 = {"_p___int64", "__int64 *", nullptr, nullptr, nullptr, 0};
-VLuaType t_bool = {"_p_bool", "bool *", nullptr, nullptr, nullptr, 0};
-VLuaType t_char = {"_p_char", "TCHAR *|char *", nullptr, nullptr, nullptr, 0};
-VLuaType t_double = {"_p_double", "double *", nullptr, nullptr, nullptr, 0};
-VLuaType t_float = {"_p_float", "FLOAT *|float *", nullptr, nullptr, nullptr, 0};
-VLuaType t_graphicsScreenmode = {"_p_graphicsScreenmode", "graphicsScreenmode *", nullptr, nullptr, nullptr, 0};
-VLuaType t_graphicsShadowExpression = {"_p_graphicsShadowExpression", "graphicsShadowExpression *", nullptr, nullptr, nullptr, 0};
-VLuaType t_graphicsShadowQuality = {"_p_graphicsShadowQuality", "graphicsShadowQuality *", nullptr, nullptr, nullptr, 0};
-VLuaType t_hkvAlignedBBox = {"_p_hkvAlignedBBox", "hkvAlignedBBox *", nullptr, nullptr, &VLuaVision::Class_hkvAlignedBBox, 0};
-VLuaType t_hkvMat3 = {"_p_hkvMat3", "hkvMat3 *", nullptr, nullptr, &VLuaVision::Class_hkvMat3, 0};
-VLuaType t_hkvQuat = {"_p_hkvQuat", "hkvQuat *", nullptr, nullptr, nullptr, 0};
-VLuaType t_hkvVec3 = {"_p_hkvVec3", "hkvVec3 *", nullptr, nullptr, &VLuaVision::Class_hkvVec3, 0};
-VLuaType t_int = {"_p_int", "BOOL *|INT32 *|int *", nullptr, nullptr, nullptr, 0};
-VLuaType t_long = {"_p_long", "LONG *|long *", nullptr, nullptr, nullptr, 0};
-VLuaType t_p_char = {"_p_p_char", "char **", nullptr, nullptr, nullptr, 0};
-VLuaType t_short = {"_p_short", "SHORT *|short *", nullptr, nullptr, nullptr, 0};
-VLuaType t_signed_char = {"_p_signed_char", "INT8 *|signed char *", nullptr, nullptr, nullptr, 0};
-VLuaType t_unsigned___int64 = {"_p_unsigned___int64", "unsigned __int64 *", nullptr, nullptr, nullptr, 0};
-VLuaType t_unsigned_char = {"_p_unsigned_char", "FCHAR *|unsigned char *|UCHAR *|BYTE *|TBYTE *|UINT8 *|UBYTE *|BOOLEAN *", nullptr, nullptr, nullptr, 0};
-VLuaType t_unsigned_int = {"_p_unsigned_int", "UINT *|unsigned int *", nullptr, nullptr, nullptr, 0};
-VLuaType t_unsigned_long = {"_p_unsigned_long", "DWORD *|unsigned long *|ULONG *", nullptr, nullptr, nullptr, 0};
-VLuaType t_unsigned_short = {"_p_unsigned_short", "WORD *|unsigned short *", nullptr, nullptr, nullptr, 0};
-VLuaType t_void = {"_p_void", "void *", nullptr, nullptr, nullptr, 0};
+VLuaType t_CGameObject = {"_p_CGameObject", "CGameObject *", nullptr, nullptr, &Class_CGameObject, 0, nullptr};
+VLuaType t_CMover = {"_p_CMover", "CMover *", nullptr, nullptr, &Class_CMover, 0, &VLua::EngineLink<CMover>};
+VLuaType t_GameParticle_cl = {"_p_GameParticle_cl", "GameParticle_cl *", nullptr, nullptr, &Class_GameParticle_cl, 0, &VLua::EngineLink<GameParticle_cl>};
+VLuaType t_IVObjectComponent = {"_p_IVObjectComponent", "IVObjectComponent *", nullptr, nullptr, nullptr, 0, &VLua::EngineLink<IVObjectComponent>};
+VLuaType t_LogicTimer = {"_p_LogicTimer", "LogicTimer *", nullptr, nullptr, &Class_LogicTimer, 0, nullptr};
+VLuaType t_ParticleHandle = {"_p_ParticleHandle", "ParticleHandle *", nullptr, nullptr, nullptr, 0, nullptr};
+VLuaType t_ParticleObjectType_e = {"_p_ParticleObjectType_e", "ParticleObjectType_e *", nullptr, nullptr, nullptr, 0, nullptr};
+VLuaType t_SystemOption = {"_p_SystemOption", "SystemOption *", nullptr, nullptr, &Class_SystemOption, 0, &VLua::EngineLink<SystemOption>};
+VLuaType t_VBitmask = {"_p_VBitmask", "VBitmask *", nullptr, nullptr, &VLuaVision::Class_VBitmask, 0, nullptr};
+VLuaType t_VChangeMaterialController = {"_p_VChangeMaterialController", "VChangeMaterialController *", nullptr, nullptr, &Class_VChangeMaterialController, 0, &VLua::EngineLink<VChangeMaterialController>};
+VLuaType t_VCinematicActor_cl = {"_p_VCinematicActor_cl", "VCinematicActor_cl *", nullptr, nullptr, &Class_VCinematicActor_cl, 0, &VLua::EngineLink<VCinematicActor_cl>};
+VLuaType t_VColorRef = {"_p_VColorRef", "VColorRef *", nullptr, nullptr, &VLuaVision::Class_VColorRef, 0, nullptr};
+VLuaType t_VDestructionComponent = {"_p_VDestructionComponent", "VDestructionComponent *", nullptr, nullptr, &Class_VDestructionComponent, 0, &VLua::EngineLink<VDestructionComponent>};
+VLuaType t_VDirectingOfEntityComponent = {"_p_VDirectingOfEntityComponent", "VDirectingOfEntityComponent *", nullptr, nullptr, &Class_VDirectingOfEntityComponent, 0, &VLua::EngineLink<VDirectingOfEntityComponent>};
+VLuaType t_VDirectingOfPrefabComponent = {"_p_VDirectingOfPrefabComponent", "VDirectingOfPrefabComponent *", nullptr, nullptr, &Class_VDirectingOfPrefabComponent, 0, &VLua::EngineLink<VDirectingOfPrefabComponent>};
+VLuaType t_VDynamicMesh = {"_p_VDynamicMesh", "VDynamicMesh *", nullptr, nullptr, nullptr, 0, nullptr};
+VLuaType t_VGateEntity_cl = {"_p_VGateEntity_cl", "VGateEntity_cl *", nullptr, nullptr, &Class_VGateEntity_cl, 0, &VLua::EngineLink<VGateEntity_cl>};
+VLuaType t_VQuenvarelSceneManager = {"_p_VQuenvarelSceneManager", "VQuenvarelSceneManager *", nullptr, nullptr, &Class_VQuenvarelSceneManager, 0, nullptr};
+VLuaType t_VTextureObject = {"_p_VTextureObject", "VTextureObject *", nullptr, nullptr, nullptr, 0, nullptr};
+VLuaType t_VTypedObject = {"_p_VTypedObject", "VTypedObject *", nullptr, nullptr, &VLuaVision::Class_VTypedObject, 0, &VLua::TypedObjectLink};
+VLuaType t_VVIDEO_Multisample = {"_p_VVIDEO_Multisample", "VVIDEO_Multisample *", nullptr, nullptr, nullptr, 0, nullptr};
+VLuaType t_VisBaseEntity_cl = {"_p_VisBaseEntity_cl", "VisBaseEntity_cl *", nullptr, nullptr, &VLuaVision::Class_VisBaseEntity_cl, 0, &VLua::EngineLink<VisBaseEntity_cl>};
+VLuaType t_VisObject3D_cl = {"_p_VisObject3D_cl", "VisObject3D_cl *", nullptr, nullptr, &VLuaVision::Class_VisObject3D_cl, 0, &VLua::EngineLink<VisObject3D_cl>};
+VLuaType t_VisObjectKey_cl = {"_p_VisObjectKey_cl", "VisObjectKey_cl *", nullptr, nullptr, &VLuaVision::Class_VisObjectKey_cl, 0, nullptr};
+VLuaType t_VisParticleEffect_cl = {"_p_VisParticleEffect_cl", "VisParticleEffect_cl *", nullptr, nullptr, nullptr, 0, nullptr};
+VLuaType t_VisSurface_cl = {"_p_VisSurface_cl", "VisSurface_cl *", nullptr, nullptr, nullptr, 0, nullptr};
+VLuaType t_VisTypedEngineObject_cl = {"_p_VisTypedEngineObject_cl", "VisTypedEngineObject_cl *", nullptr, nullptr, &VLuaVision::Class_VisTypedEngineObject_cl, 0, &VLua::EngineLink<VisTypedEngineObject_cl>};
+VLuaType t___int64 = {"_p___int64", "__int64 *", nullptr, nullptr, nullptr, 0, nullptr};
+VLuaType t_bool = {"_p_bool", "bool *", nullptr, nullptr, nullptr, 0, nullptr};
+VLuaType t_char = {"_p_char", "TCHAR *|char *", nullptr, nullptr, nullptr, 0, nullptr};
+VLuaType t_double = {"_p_double", "double *", nullptr, nullptr, nullptr, 0, nullptr};
+VLuaType t_float = {"_p_float", "FLOAT *|float *", nullptr, nullptr, nullptr, 0, nullptr};
+VLuaType t_graphicsScreenmode = {"_p_graphicsScreenmode", "graphicsScreenmode *", nullptr, nullptr, nullptr, 0, nullptr};
+VLuaType t_graphicsShadowExpression = {"_p_graphicsShadowExpression", "graphicsShadowExpression *", nullptr, nullptr, nullptr, 0, nullptr};
+VLuaType t_graphicsShadowQuality = {"_p_graphicsShadowQuality", "graphicsShadowQuality *", nullptr, nullptr, nullptr, 0, nullptr};
+VLuaType t_hkvAlignedBBox = {"_p_hkvAlignedBBox", "hkvAlignedBBox *", nullptr, nullptr, &VLuaVision::Class_hkvAlignedBBox, 0, nullptr};
+VLuaType t_hkvMat3 = {"_p_hkvMat3", "hkvMat3 *", nullptr, nullptr, &VLuaVision::Class_hkvMat3, 0, nullptr};
+VLuaType t_hkvQuat = {"_p_hkvQuat", "hkvQuat *", nullptr, nullptr, nullptr, 0, nullptr};
+VLuaType t_hkvVec3 = {"_p_hkvVec3", "hkvVec3 *", nullptr, nullptr, &VLuaVision::Class_hkvVec3, 0, nullptr};
+VLuaType t_int = {"_p_int", "BOOL *|INT32 *|int *", nullptr, nullptr, nullptr, 0, nullptr};
+VLuaType t_long = {"_p_long", "LONG *|long *", nullptr, nullptr, nullptr, 0, nullptr};
+VLuaType t_p_char = {"_p_p_char", "char **", nullptr, nullptr, nullptr, 0, nullptr};
+VLuaType t_short = {"_p_short", "SHORT *|short *", nullptr, nullptr, nullptr, 0, nullptr};
+VLuaType t_signed_char = {"_p_signed_char", "INT8 *|signed char *", nullptr, nullptr, nullptr, 0, nullptr};
+VLuaType t_unsigned___int64 = {"_p_unsigned___int64", "unsigned __int64 *", nullptr, nullptr, nullptr, 0, nullptr};
+VLuaType t_unsigned_char = {"_p_unsigned_char", "FCHAR *|unsigned char *|UCHAR *|BYTE *|TBYTE *|UINT8 *|UBYTE *|BOOLEAN *", nullptr, nullptr, nullptr, 0, nullptr};
+VLuaType t_unsigned_int = {"_p_unsigned_int", "UINT *|unsigned int *", nullptr, nullptr, nullptr, 0, nullptr};
+VLuaType t_unsigned_long = {"_p_unsigned_long", "DWORD *|unsigned long *|ULONG *", nullptr, nullptr, nullptr, 0, nullptr};
+VLuaType t_unsigned_short = {"_p_unsigned_short", "WORD *|unsigned short *", nullptr, nullptr, nullptr, 0, nullptr};
+VLuaType t_void = {"_p_void", "void *", nullptr, nullptr, nullptr, 0, nullptr};
 
 VLuaType* g_InitialTypes[TYPE_COUNT] = {
     &t_CGameObject, &t_CMover, &t_GameParticle_cl, &t_IVObjectComponent, &t_LogicTimer, &t_ParticleHandle, &t_ParticleObjectType_e, &t_SystemOption, &t_VBitmask, &t_VChangeMaterialController, &t_VCinematicActor_cl, &t_VColorRef, &t_VDestructionComponent, &t_VDirectingOfEntityComponent, &t_VDirectingOfPrefabComponent, &t_VDynamicMesh, &t_VGateEntity_cl, &t_VQuenvarelSceneManager, &t_VTextureObject, &t_VTypedObject, &t_VVIDEO_Multisample, &t_VisBaseEntity_cl, &t_VisObject3D_cl, &t_VisObjectKey_cl, &t_VisParticleEffect_cl, &t_VisSurface_cl, &t_VisTypedEngineObject_cl, &t___int64, &t_bool, &t_char, &t_double, &t_float, &t_graphicsScreenmode, &t_graphicsShadowExpression, &t_graphicsShadowQuality, &t_hkvAlignedBBox, &t_hkvMat3, &t_hkvQuat, &t_hkvVec3, &t_int, &t_long, &t_p_char, &t_short, &t_signed_char, &t_unsigned___int64, &t_unsigned_char, &t_unsigned_int, &t_unsigned_long, &t_unsigned_short, &t_void,
@@ -100,14 +101,14 @@ VLuaCast c_VDynamicMesh[] = {Self(&t_VDynamicMesh), End()};
 VLuaCast c_VGateEntity_cl[] = {Self(&t_VGateEntity_cl), End()};
 VLuaCast c_VQuenvarelSceneManager[] = {Self(&t_VQuenvarelSceneManager), End()};
 VLuaCast c_VTextureObject[] = {Self(&t_VTextureObject), End()};
-VLuaCast c_VTypedObject[] = {Cast<CMover, VTypedObject>(&t_CMover), Cast<GameParticle_cl, VTypedObject>(&t_GameParticle_cl), Cast<VGateEntity_cl, VTypedObject>(&t_VGateEntity_cl), Cast<VisBaseEntity_cl, VTypedObject>(&t_VisBaseEntity_cl), Cast<VisObject3D_cl, VTypedObject>(&t_VisObject3D_cl), Cast<VisTypedEngineObject_cl, VTypedObject>(&t_VisTypedEngineObject_cl), Cast<SystemOption, VTypedObject>(&t_SystemOption), Self(&t_VTypedObject), End()};
+VLuaCast c_VTypedObject[] = {Cast<CMover, VTypedObject>(&t_CMover), Cast<GameParticle_cl, VTypedObject>(&t_GameParticle_cl), Cast<VCinematicActor_cl, VTypedObject>(&t_VCinematicActor_cl), Cast<VGateEntity_cl, VTypedObject>(&t_VGateEntity_cl), Cast<VisBaseEntity_cl, VTypedObject>(&t_VisBaseEntity_cl), Cast<VisObject3D_cl, VTypedObject>(&t_VisObject3D_cl), Cast<VisTypedEngineObject_cl, VTypedObject>(&t_VisTypedEngineObject_cl), Cast<SystemOption, VTypedObject>(&t_SystemOption), Self(&t_VTypedObject), End()};
 VLuaCast c_VVIDEO_Multisample[] = {Self(&t_VVIDEO_Multisample), End()};
-VLuaCast c_VisBaseEntity_cl[] = {Cast<CMover, VisBaseEntity_cl>(&t_CMover), Cast<GameParticle_cl, VisBaseEntity_cl>(&t_GameParticle_cl), Cast<VGateEntity_cl, VisBaseEntity_cl>(&t_VGateEntity_cl), Self(&t_VisBaseEntity_cl), End()};
-VLuaCast c_VisObject3D_cl[] = {Cast<CMover, VisObject3D_cl>(&t_CMover), Cast<GameParticle_cl, VisObject3D_cl>(&t_GameParticle_cl), Cast<VGateEntity_cl, VisObject3D_cl>(&t_VGateEntity_cl), Cast<VisBaseEntity_cl, VisObject3D_cl>(&t_VisBaseEntity_cl), Self(&t_VisObject3D_cl), End()};
-VLuaCast c_VisObjectKey_cl[] = {Cast<CMover, VisObjectKey_cl>(&t_CMover), Cast<GameParticle_cl, VisObjectKey_cl>(&t_GameParticle_cl), Cast<VGateEntity_cl, VisObjectKey_cl>(&t_VGateEntity_cl), Cast<VisBaseEntity_cl, VisObjectKey_cl>(&t_VisBaseEntity_cl), Cast<VisObject3D_cl, VisObjectKey_cl>(&t_VisObject3D_cl), Self(&t_VisObjectKey_cl), End()};
+VLuaCast c_VisBaseEntity_cl[] = {Cast<CMover, VisBaseEntity_cl>(&t_CMover), Cast<GameParticle_cl, VisBaseEntity_cl>(&t_GameParticle_cl), Cast<VCinematicActor_cl, VisBaseEntity_cl>(&t_VCinematicActor_cl), Cast<VGateEntity_cl, VisBaseEntity_cl>(&t_VGateEntity_cl), Self(&t_VisBaseEntity_cl), End()};
+VLuaCast c_VisObject3D_cl[] = {Cast<CMover, VisObject3D_cl>(&t_CMover), Cast<GameParticle_cl, VisObject3D_cl>(&t_GameParticle_cl), Cast<VCinematicActor_cl, VisObject3D_cl>(&t_VCinematicActor_cl), Cast<VGateEntity_cl, VisObject3D_cl>(&t_VGateEntity_cl), Cast<VisBaseEntity_cl, VisObject3D_cl>(&t_VisBaseEntity_cl), Self(&t_VisObject3D_cl), End()};
+VLuaCast c_VisObjectKey_cl[] = {Cast<CMover, VisObjectKey_cl>(&t_CMover), Cast<GameParticle_cl, VisObjectKey_cl>(&t_GameParticle_cl), Cast<VCinematicActor_cl, VisObjectKey_cl>(&t_VCinematicActor_cl), Cast<VGateEntity_cl, VisObjectKey_cl>(&t_VGateEntity_cl), Cast<VisBaseEntity_cl, VisObjectKey_cl>(&t_VisBaseEntity_cl), Cast<VisObject3D_cl, VisObjectKey_cl>(&t_VisObject3D_cl), Self(&t_VisObjectKey_cl), End()};
 VLuaCast c_VisParticleEffect_cl[] = {Self(&t_VisParticleEffect_cl), End()};
 VLuaCast c_VisSurface_cl[] = {Self(&t_VisSurface_cl), End()};
-VLuaCast c_VisTypedEngineObject_cl[] = {Cast<CMover, VisTypedEngineObject_cl>(&t_CMover), Cast<GameParticle_cl, VisTypedEngineObject_cl>(&t_GameParticle_cl), Cast<VGateEntity_cl, VisTypedEngineObject_cl>(&t_VGateEntity_cl), Cast<VisBaseEntity_cl, VisTypedEngineObject_cl>(&t_VisBaseEntity_cl), Cast<VisObject3D_cl, VisTypedEngineObject_cl>(&t_VisObject3D_cl), Cast<SystemOption, VisTypedEngineObject_cl>(&t_SystemOption), Self(&t_VisTypedEngineObject_cl), End()};
+VLuaCast c_VisTypedEngineObject_cl[] = {Cast<CMover, VisTypedEngineObject_cl>(&t_CMover), Cast<GameParticle_cl, VisTypedEngineObject_cl>(&t_GameParticle_cl), Cast<VCinematicActor_cl, VisTypedEngineObject_cl>(&t_VCinematicActor_cl), Cast<VGateEntity_cl, VisTypedEngineObject_cl>(&t_VGateEntity_cl), Cast<VisBaseEntity_cl, VisTypedEngineObject_cl>(&t_VisBaseEntity_cl), Cast<VisObject3D_cl, VisTypedEngineObject_cl>(&t_VisObject3D_cl), Cast<SystemOption, VisTypedEngineObject_cl>(&t_SystemOption), Self(&t_VisTypedEngineObject_cl), End()};
 VLuaCast c___int64[] = {Self(&t___int64), End()};
 VLuaCast c_bool[] = {Self(&t_bool), End()};
 VLuaCast c_char[] = {Self(&t_char), End()};
@@ -143,16 +144,6 @@ struct ModuleLeaver {
   ~ModuleLeaver() { VLua::ForgetModule(&g_Module); }
 } g_Leaver;
 
-const VLuaMethod g_NoMethods[] = {{nullptr, nullptr}};
-const VLuaAttribute g_NoAttributes[] = {{nullptr, nullptr, nullptr}};
-const char* const g_NoBases[] = {nullptr};
-const char* const g_EntityBases[] = {"VisBaseEntity_cl *", nullptr};
-const char* const g_MoverBases[] = {"VisBaseEntity_cl *", "CGameObject *", nullptr};
-const char* const g_OptionBases[] = {"VisTypedEngineObject_cl *", nullptr};
-VLuaClass* g_MoverResolved[2] = {nullptr, nullptr};
-VLuaClass* g_ParticleResolved[1] = {nullptr};
-VLuaClass* g_GateResolved[1] = {nullptr};
-VLuaClass* g_OptionResolved[1] = {nullptr};
 }  // namespace
 
 namespace QuenvarelLua {
@@ -162,23 +153,4 @@ VLuaType* Types[TYPE_COUNT + 1] = {
 
 VLuaModule* GetModule() { return &g_Module; }
 
-VLuaClass Class_CGameObject = {"CGameObject", &Types[T_CGameObject], nullptr, nullptr, g_NoMethods, g_NoAttributes, nullptr, g_NoBases};
-VLuaClass Class_CMover = {"CMover", &Types[T_CMover], nullptr, nullptr, g_NoMethods, g_NoAttributes, g_MoverResolved, g_MoverBases};
-VLuaClass Class_GameParticle_cl = {"GameParticle_cl", &Types[T_GameParticle_cl], nullptr, nullptr, g_NoMethods, g_NoAttributes,
-                                   g_ParticleResolved, g_EntityBases};
-VLuaClass Class_LogicTimer = {"LogicTimer", &Types[T_LogicTimer], nullptr, nullptr, g_NoMethods, g_NoAttributes, nullptr, g_NoBases};
-VLuaClass Class_VGateEntity_cl = {"VGateEntity_cl", &Types[T_VGateEntity_cl], nullptr, nullptr, g_NoMethods, g_NoAttributes,
-                                  g_GateResolved, g_EntityBases};
-VLuaClass Class_VDestructionComponent = {"VDestructionComponent", &Types[T_VDestructionComponent], nullptr, nullptr, g_NoMethods,
-                                         g_NoAttributes, nullptr, g_NoBases};
-VLuaClass Class_VChangeMaterialController = {"VChangeMaterialController", &Types[T_VChangeMaterialController], nullptr, nullptr,
-                                             g_NoMethods, g_NoAttributes, nullptr, g_NoBases};
-VLuaClass Class_VDirectingOfEntityComponent = {"VDirectingOfEntityComponent", &Types[T_VDirectingOfEntityComponent], nullptr, nullptr,
-                                               g_NoMethods, g_NoAttributes, nullptr, g_NoBases};
-VLuaClass Class_VDirectingOfPrefabComponent = {"VDirectingOfPrefabComponent", &Types[T_VDirectingOfPrefabComponent], nullptr, nullptr,
-                                               g_NoMethods, g_NoAttributes, nullptr, g_NoBases};
-VLuaClass Class_VQuenvarelSceneManager = {"VQuenvarelSceneManager", &Types[T_VQuenvarelSceneManager], nullptr, nullptr, g_NoMethods,
-                                          g_NoAttributes, nullptr, g_NoBases};
-VLuaClass Class_SystemOption = {"SystemOption", &Types[T_SystemOption], nullptr, nullptr, g_NoMethods, g_NoAttributes,
-                                g_OptionResolved, g_OptionBases};
 }  // namespace QuenvarelLua

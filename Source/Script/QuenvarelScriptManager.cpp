@@ -8,6 +8,7 @@
 #include "Components/Destruction/VDestructionComponent.h"
 #include "Components/DirectingOfEntity/VDirectingOfEntityComponent.h"
 #include "Components/DirectingOfPrefab/VDirectingOfPrefabComponent.h"
+#include "CutScene/VCinematicActor_cl.h"
 #include "Effects/GameParticle_cl.h"
 #include "EventObjects/VGateEntity_cl.h"
 #include "EnginePlugin/LUA_CallStaticFunction.h"
@@ -24,6 +25,7 @@ struct ProxyClass {
   VType* (*m_pfnType)();
 };
 const ProxyClass g_ProxyClasses[] = {
+    {"VCinematicActor_cl", &VCinematicActor_cl::GetClassTypeId},
     {"GameParticle_cl", &GameParticle_cl::GetClassTypeId},
     {"CMover", &CMover::GetClassTypeId},
     {"VGateEntity_cl", &VGateEntity_cl::GetClassTypeId},

@@ -66,7 +66,7 @@ TEST_F(SampleData, TheSampleCutSceneReadsAndRoundTrips) {
   EXPECT_TRUE(XmllintAccepts(SampleDataPath("CutScenes/Sample.xml")));
   CutScene cs;
   ASSERT_TRUE(cs.Load("CutScenes\\Sample.xml"));
-  EXPECT_EQ(cs.GetGroupVec().size(), 3u);
+  EXPECT_EQ(cs.GetGroupVec().size(), 4u);
   EXPECT_EQ(cs.GetTime(), 6.0f);
   ASSERT_TRUE(cs.Save("copy.xml"));
   CutScene again;

@@ -534,7 +534,7 @@ struct LibraryLifecycle : ::testing::Test {
           EXPECT_EQ(stops, 1);
           EXPECT_EQ(cs.GetTickCount(), 0.0f);
           EXPECT_EQ(cs.GetCurrentPlayEvent(), CutScene::CUTSCENE_STOPPED);
-          EXPECT_EQ(cs.GetGroupVec().size(), 3u);
+          EXPECT_EQ(cs.GetGroupVec().size(), 4u);  // the sample's four layers, read again
           cs.OnEvent(CutScene::CUTSCENE_PLAYING);
           bool playing = true;
           for (int f = 0; f < 100 && playing; ++f) {
@@ -644,7 +644,8 @@ struct LibraryLifecycle : ::testing::Test {
         }
         // The particle events went with the character's component.
         for (const auto& p : eventObjects) EXPECT_EQ(p.Get(), nullptr);
-        EXPECT_EQ(VCharacterParticleComponentManager::GlobalManager().GetCount(), 0);  // the last load's character went with it
+        // The last load's character went with it; the scene's guide (a cinematic actor) keeps its own.
+        EXPECT_EQ(VCharacterParticleComponentManager::GlobalManager().GetCount(), 1);
         EXPECT_EQ(reports.m_Gone.size(), movers.size());  // the ones left by the last load went with it
         EXPECT_EQ(directed.Get(), nullptr);  // went with its character; the manager let it go
         EXPECT_EQ(vHavokPhysicsModule::GetInstance()->GetCharacterControllerCount(), 0);

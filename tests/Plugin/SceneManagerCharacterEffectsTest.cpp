@@ -119,11 +119,11 @@ struct GoneProbe : IVisCallbackHandler_cl {
 };
 
 // A model that the fake HDR lists (a surface with its glow effect), with the test
-// hero's skeleton and animations.
+// hero's skeleton and animations and geometry that the after-images copy.
 void WriteGlowModel(const TempDir& dir) {
   std::string model = TempDir::Read(TestDataPath("mover/Hero.model"));
   const std::string surface = "<surface name=\"Body\"/>";
-  model.replace(model.find(surface), surface.size(), "<surface name=\"Body\" effect=\"GlowToonEffect\"/>");
+  model.replace(model.find(surface), surface.size(), "<surface name=\"Body\" effect=\"GlowToonEffect\"/><geometry vertices=\"30\" triangles=\"10\"/>");
   std::ofstream(dir.File("Glow.model")) << model;
   std::ofstream(dir.File("Glow.anim")) << TempDir::Read(TestDataPath("mover/Hero.anim"));
   std::ofstream(dir.File("Glow.vTransition")) << TempDir::Read(TestDataPath("mover/Hero.vTransition"));

@@ -79,6 +79,7 @@ struct AlphaStatic : ::testing::Test {
     mesh->GetSurface(0)->SetParamText("Shine=1");
     mesh->GetSurface(0)->SetEffect(mesh->GetSurface(0)->GetEffect(), glowTechnique);
     mesh->GetSurface(1)->SetEffect(new VCompiledEffect("Toon", "Edge=2", 5), toonTechnique);
+    mesh->GetSurface(0)->SetDepthWrite(0);
     mesh->GetSurface(1)->SetTransparency(1);
     mesh->GetSurface(2)->SetLightingMode(1);
     for (const auto& s : mesh->GetSurfaces()) before.push_back(StateOf(s));
@@ -177,7 +178,7 @@ TEST_F(AlphaStatic, AnEffectComesBackWithItsNameParametersFlagsAndTechnique) {
   EXPECT_TRUE(LogHas(", Toon, Edge=2)"));
   e->SetActive(false);
   EXPECT_EQ(Vision::Shaders.GetCreatedEffectCount() - created, 2);  // made again by name
-  EXPECT_EQ(Now(1), (SurfaceState{1, 0, 0, "Toon", "Edge=2", 5, toonTechnique}));
+  EXPECT_EQ(Now(1), (SurfaceState{1, 1, 0, "Toon", "Edge=2", 5, toonTechnique}));
   EXPECT_EQ(Now(0), (SurfaceState{0, 0, 0, "vMaterialFullbrightGlow", "Shine=1", 0, glowTechnique}));
   EXPECT_EQ(LogCount("Function Call(VKeepSurfaces::Remove) : De-Alloc VSurfaceInfo("), 2);
   e->SetActive(false);  // inactive: nothing

@@ -155,6 +155,7 @@ TEST_F(ManagerFixture, MovementNeedsASkinnedEntityAndTakesACopyAtOnce) {
   EXPECT_FALSE(m.AddEntity(plain, 1.0f, 0.1f, 0.3f, kRed));  // no animation config
   VSmartPtr<VisAnimConfig_cl> config = VisAnimConfig_cl::CreateSkeletalConfig(plain->GetMesh());
   plain->SetAnimConfig(config);
+  config->SetVertexAnimResult(nullptr);                       // skinned elsewhere than on the processor
   EXPECT_FALSE(m.AddEntity(plain, 1.0f, 0.1f, 0.3f, kRed));  // nothing skinned to copy
   EXPECT_EQ(m.GetRecordCount(), 0);
   weapon->SetPosition(hkvVec3(10, 20, 30));

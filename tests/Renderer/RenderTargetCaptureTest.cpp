@@ -272,13 +272,12 @@ TEST_F(Capture, LightGridIsTrackedOnlyWhenTheModelAndTheShaderSetAskForIt) {
     int setFlags;
     int tracks;
   } cases[] = {{false, 7, 0}, {true, 0, 0}, {true, 8, 0}, {true, 1, 1}, {true, 4, 1}};
-  int before = 0;
   for (const Case& c : cases) {
-    e->GetMesh()->SetUsesLightGrid(c.meshFlag);
-    e->GetActiveShaderSet()->SetFlags(c.setFlags);
+    e->GetMesh()->SetLightGridInfo(c.meshFlag);
+    e->GetActiveShaderSet()->SetLightingMask((unsigned int)c.setFlags);
+    const int before = Vision::Renderer.GetFrameRecord().Count("lightgrid");
     ASSERT_TRUE(VRenderTargetObjectManager::GetInstance()->SavePNGEntity("Lit.png", e));
-    EXPECT_EQ(e->GetLightGridTrackCount() - before, c.tracks) << c.meshFlag << " " << c.setFlags;
-    before = e->GetLightGridTrackCount();
+    EXPECT_EQ(Vision::Renderer.GetFrameRecord().Count("lightgrid") - before, c.tracks) << c.meshFlag << " " << c.setFlags;
   }
 }
 

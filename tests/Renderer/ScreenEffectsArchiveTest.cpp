@@ -18,6 +18,7 @@
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Renderer/VCopyPostProcess.h"
 #include "Renderer/VCriticalShotedBlur.h"
+#include "Renderer/VFakeGlowPostProcess.h"
 #include "Renderer/VPostProcessDebug.h"
 #include "Renderer/VPostProcessOutline.h"
 #include "Renderer/VPostProcessScreenFilter.h"
@@ -290,6 +291,12 @@ TEST_F(EffectFixture, ADamagedArchiveIsRefusedAndTheEffectStaysAsItWas) {
        }},
       {"VPostProcessScreenFocusing", [] { return VSmartPtr<VPostProcessFrameBase>(new VPostProcessScreenFocusing()); },
        [](VPostProcessFrameBase* p) { return std::to_string(static_cast<VPostProcessScreenFocusing*>(p)->GetSpeed()); }},
+      {"VFakeGlowPostProcess", [] { return VSmartPtr<VPostProcessFrameBase>(new VFakeGlowPostProcess()); },
+       [&](VPostProcessFrameBase* p) {
+         auto* c = static_cast<VFakeGlowPostProcess*>(p);
+         return floatsOf({c->Bias, c->Exponent, c->Scale, c->BlurValue}) + std::to_string(c->DownscaleMode) + std::to_string(c->BlurPasses) +
+                (c->IsActive() ? "a" : "") + (c->IsInitialized() ? "i" : "");
+       }},
   };
   VBaseLog::WarningHandler old = VBaseLog::SetHandler([](const char*) {});
   for (const Case& c : cases) {
@@ -321,7 +328,7 @@ TEST_F(EffectFixture, ADamagedArchiveIsRefusedAndTheEffectStaysAsItWas) {
     }
     // A first float that is not a number (effects whose data starts with one).
     if (c.name != std::string("VPostProcessScreenFilter") && c.name != std::string("VCopyPostProcess") &&
-        c.name != std::string("VPostProcessOutline")) {
+        c.name != std::string("VPostProcessOutline") && c.name != std::string("VFakeGlowPostProcess")) {
       std::vector<uint8_t> bad = bytes;
       const float nan = std::nanf("");
       memcpy(bad.data(), &nan, 4);

@@ -22,60 +22,12 @@
 #include "Script/QuenvarelLuaModule.h"
 #include "Script/QuenvarelScriptManager.h"
 #include "Support/LuaTestSupport.h"
+#include "Script/ScriptTestSupport.h"
 #include "Vision/IVObjectComponent.h"
 #include "Vision/Scripting/VLuaVisionModule.h"
 #include "Vision/VScriptResourceManager.h"
 #include "Vision/Vision.h"
 
-namespace {
-struct Case {
-  const char* expr;
-  const char* expected;
-};
-
-// A started engine whose script manager opened both modules through the library's
-// script manager, as the plug-in's start-up arranges it.
-class QuenvarelModule : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(Vision::Init());
-    QuenvarelScriptManager::GlobalManager().InitScriptCallback();
-    ASSERT_TRUE(scripts.InitScripting());
-    L = scripts.GetMasterState();
-    Vision::Error.ClearRecords();
-  }
-  void TearDown() override {
-    QuenvarelScriptManager::GlobalManager().DeInitScriptCallback();
-    scripts.DeInitScripting();
-    Vision::DeInit();
-  }
-  std::string Run(const std::string& code) {
-    if (luaL_loadbuffer(L, code.data(), code.size(), "=test") == 0 && lua_pcall(L, 0, 0, 0) == 0) return "";
-    std::string e = lua_isstring(L, -1) ? lua_tostring(L, -1) : "(not a text)";
-    lua_pop(L, 1);
-    return e;
-  }
-  std::string Eval(const std::string& expr) {
-    std::string e = Run("__answer = tostring(" + expr + ")");
-    if (!e.empty()) return "error: " + e;
-    lua_getglobal(L, "__answer");
-    std::string r = lua_tostring(L, -1);
-    lua_pop(L, 1);
-    return r;
-  }
-  void Check(const std::vector<Case>& cases) {
-    for (const Case& c : cases) EXPECT_EQ(Eval(c.expr), c.expected) << c.expr;
-  }
-  // The object as the engine hands it to scripts: a typed engine handle in a global.
-  void Global(const char* name, VTypedObject* object) {
-    VScriptResourceManager::PushEngineHandle(L, object);
-    lua_setglobal(L, name);
-  }
-  std::vector<std::string> Warnings() { return Vision::Error.GetWarnings(); }
-  VScriptResourceManager scripts;
-  lua_State* L = nullptr;
-};
-}  // namespace
 
 TEST_F(QuenvarelModule, OpensBesideTheEngineModuleAndSharesItsTypes) {
   // The ring: the engine's module first, this one after it.
@@ -94,7 +46,8 @@ TEST_F(QuenvarelModule, OpensBesideTheEngineModuleAndSharesItsTypes) {
   for (int i = 1; i < QuenvarelLua::TYPE_COUNT; ++i)
     EXPECT_LT(strcmp(QuenvarelLua::Types[i - 1]->m_szCodedName, QuenvarelLua::Types[i]->m_szCodedName), 0) << i;
   // The class metatables of both modules.
-  const char* classes[] = {"CGameObject", "CMover", "GameParticle_cl", "LogicTimer", "VGateEntity_cl", "VDestructionComponent",
+  const char* classes[] = {"CGameObject", "CMover", "GameParticle_cl", "LogicTimer", "VCinematicActor_cl", "VGateEntity_cl",
+                           "VDestructionComponent",
                            "VChangeMaterialController", "VDirectingOfEntityComponent", "VDirectingOfPrefabComponent",
                            "VQuenvarelSceneManager", "SystemOption", "hkvVec3", "hkvMat3", "hkvAlignedBBox", "VColorRef",
                            "VBitmask", "VTypedObject", "VisTypedEngineObject_cl", "VisObjectKey_cl", "VisObject3D_cl",
@@ -181,8 +134,10 @@ TEST_F(QuenvarelModule, EveryConstant) {
     // Plain numbers stored in the module table itself.
     EXPECT_EQ(Eval(std::string("rawget(Quenvarel, '") + name + "')"), std::to_string(value)) << name;
   }
-  // Nothing else in the table but the 15 functions, the 5 value-class constructors and the constants.
-  EXPECT_EQ(Eval("(function() local n = 0 for _ in pairs(Quenvarel) do n = n + 1 end return n end)()"), std::to_string(47 + 15 + 5));
+  // Nothing else in the table but the 16 functions, the 5 value-class constructors, the
+  // constructors of CGameObject, LogicTimer, VCinematicActor_cl and VGateEntity_cl and
+  // the constants.
+  EXPECT_EQ(Eval("(function() local n = 0 for _ in pairs(Quenvarel) do n = n + 1 end return n end)()"), std::to_string(47 + 16 + 5 + 4));
 }
 
 TEST_F(QuenvarelModule, VariablesReadThroughTheirGettersAndRefuseWrites) {
@@ -261,13 +216,15 @@ TEST_F(QuenvarelModule, TestedCastsConvertEngineHandlesOfTheirClassOnly) {
   auto* particle = static_cast<GameParticle_cl*>(Vision::Game.CreateEntity("GameParticleEffect_cl", hkvVec3()));
   auto* gate = static_cast<VGateEntity_cl*>(Vision::Game.CreateEntity("VGateEntity_cl", hkvVec3()));
   VisBaseEntity_cl* plain = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
-  ASSERT_TRUE(mover && particle && gate && plain);
+  VisBaseEntity_cl* actor = Vision::Game.CreateEntity("VCinematicActor_cl", hkvVec3(4, 5, 6));
+  ASSERT_TRUE(mover && particle && gate && plain && actor);
   auto* destruction = new VDestructionComponent();
   ASSERT_TRUE(mover->AddComponent(destruction));
   Global("mover", mover);
   Global("particle", particle);
   Global("gate", gate);
   Global("plain", plain);
+  Global("actor", actor);
   Global("destruction", destruction);
   Check({
       // the engine pushes its most derived engine class
@@ -277,6 +234,9 @@ TEST_F(QuenvarelModule, TestedCastsConvertEngineHandlesOfTheirClassOnly) {
       {"swig_equals(Quenvarel.CMover_Cast(mover), mover)", "true"},
       {"swig_type(Quenvarel.GameParticle_cl_Cast(particle))", "GameParticle_cl *"},
       {"swig_type(Quenvarel.VGateEntity_cl_Cast(gate))", "VGateEntity_cl *"},
+      {"swig_type(Quenvarel.VCinematicActor_cl_Cast(actor))", "VCinematicActor_cl *"},
+      {"swig_equals(Quenvarel.VCinematicActor_cl_Cast(actor), actor)", "true"},
+      {"Quenvarel.VCinematicActor_cl_Cast(actor):GetPosition().y", "5"},
       {"swig_type(Quenvarel.VDestructionComponent_Cast(destruction))", "VDestructionComponent *"},
       // a cast handle takes the engine's methods
       {"Quenvarel.CMover_Cast(mover):GetPosition().z", "3"},
@@ -294,6 +254,9 @@ TEST_F(QuenvarelModule, TestedCastsConvertEngineHandlesOfTheirClassOnly) {
                  {"Quenvarel.CMover_Cast(plain)", "CMover"},
                  {"Quenvarel.GameParticle_cl_Cast(mover)", "GameParticle_cl"},
                  {"Quenvarel.VGateEntity_cl_Cast(plain)", "VGateEntity_cl"},
+                 {"Quenvarel.VCinematicActor_cl_Cast(gate)", "VCinematicActor_cl"},
+                 {"Quenvarel.VCinematicActor_cl_Cast(nil)", "VCinematicActor_cl"},
+                 {"Quenvarel.GameParticle_cl_Cast(actor)", "GameParticle_cl"},
                  {"Quenvarel.VDestructionComponent_Cast(mover)", "VDestructionComponent"},
                  {"Quenvarel.VChangeMaterialController_Cast(destruction)", "VChangeMaterialController"},
                  {"Quenvarel.VDirectingOfEntityComponent_Cast(destruction)", "VDirectingOfEntityComponent"},
@@ -369,6 +332,7 @@ TEST_F(QuenvarelModule, ScriptProxiesTakeTheirGameClassInOrder) {
     const char* type;    // swig_type of the proxy
     bool processed;
   } cases[] = {
+      {"VCinematicActor_cl", false, "VCinematicActor_cl *", true},
       {"GameParticleEffect_cl", false, "GameParticle_cl *", true},
       {"GameParticleMesh_cl", false, "GameParticle_cl *", true},
       {"CMover", false, "CMover *", true},

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Vision/Animation/VMeshManager.h"
+#include "Vision/Animation/VisSkeleton_cl.h"
 #include "Vision/Animation/VisAnimFileIO.h"
 #include "Vision/Animation/VisAnimSequenceSet_cl.h"
 #include "Vision/Animation/VisAnimSequenceSetManager_cl.h"
@@ -190,6 +191,13 @@ const char* VDynamicMesh::GetSurfaceEffectName(int i) const {
 }
 
 void VDynamicMesh::SetMeshBuffer(VisMeshBuffer_cl* pBuffer) { m_spMeshBuffer = pBuffer; }
+
+int VDynamicMesh::GetVertexBone(int i) const {
+  const int bones = m_pSkeleton ? m_pSkeleton->GetBoneCount() : 0;
+  if (i < 0 || bones == 0) return -1;
+  if ((size_t)i < m_VertexBones.size()) return m_VertexBones[(size_t)i] < bones ? m_VertexBones[(size_t)i] : -1;
+  return i % bones;
+}
 
 VisMeshBuffer_cl* VDynamicMesh::MakeGeometry(int vertices, int triangles) {
   VisMeshBuffer_cl* buffer = new VisMeshBuffer_cl();

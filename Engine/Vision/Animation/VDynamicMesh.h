@@ -84,6 +84,28 @@ class VISION_APIFUNC VDynamicMesh : public VManagedResource {
   VisMeshBuffer_cl* GetMeshBuffer() const { return m_spMeshBuffer.GetPtr(); }
   void SetMeshBuffer(VisMeshBuffer_cl* pBuffer);
 
+  // The vertices of the geometry (real): positions are the mesh buffer's; each vertex
+  // also has a normal and the bone it moves with (rigid skinning). Unless set, the
+  // normal is (0, 0, 1) and vertex i moves with bone i modulo the bone count (no bone
+  // without a skeleton).
+  hkvVec3 GetVertexNormal(int i) const {
+    return i >= 0 && (size_t)i < m_VertexNormals.size() ? m_VertexNormals[(size_t)i] : hkvVec3(0.0f, 0.0f, 1.0f);
+  }
+  // A flag an entity class may set on its mesh (recorded; 0 by default).
+  int GetRenderingFlag() const { return m_iRenderingFlag; }
+  void SetRenderingFlag(int v) { m_iRenderingFlag = v; }
+  // Whether the mesh carries light-grid lighting information (recorded; false by default).
+  bool HasLightGridInfo() const { return m_bLightGridInfo; }
+  void SetLightGridInfo(bool b) { m_bLightGridInfo = b; }
+  // The bone a vertex moves with (-1: none).
+  int GetVertexBone(int i) const;
+  // Normals and bones of the vertices, by index (a shorter list leaves the rest as they were
+  // by default; a bone outside the skeleton means none).
+  void SetVertexSkinning(const std::vector<hkvVec3>& normals, const std::vector<int>& bones) {
+    m_VertexNormals = normals;
+    m_VertexBones = bones;
+  }
+
   // The bounding box of the mesh in its own space (the file's "bounds"); invalid
   // when the file gives none.
   const hkvAlignedBBox& GetBoundingBox() const { return m_BoundingBox; }
@@ -93,9 +115,9 @@ class VISION_APIFUNC VDynamicMesh : public VManagedResource {
   // counted).
   void UpdateMaterialFlags() { ++m_iMaterialFlagUpdates; }
   int GetMaterialFlagUpdateCount() const { return m_iMaterialFlagUpdates; }
-  // The mesh is lit from the light grid (a flag of the model; off by default).
-  bool UsesLightGrid() const { return m_bUsesLightGrid; }
-  void SetUsesLightGrid(bool on) { m_bUsesLightGrid = on; }
+  // A value the engine keeps for the mesh's users (recorded; 0 until set).
+  void SetUserValue(int iValue) { m_iUserValue = iValue; }
+  int GetUserValue() const { return m_iUserValue; }
 
   // The mesh's own collection of sequence sets.
   bool ContainsSequenceSet(const VisAnimSequenceSet_cl* set) const;
@@ -117,8 +139,12 @@ class VISION_APIFUNC VDynamicMesh : public VManagedResource {
   std::vector<int> m_SubmeshSurfaces;
   std::vector<VisMeshTriangle_t> m_Triangles;
   VSmartPtr<VisMeshBuffer_cl> m_spMeshBuffer;
+  std::vector<hkvVec3> m_VertexNormals;
+  std::vector<int> m_VertexBones;
+  bool m_bLightGridInfo = false;
+  int m_iRenderingFlag = 0;
   hkvAlignedBBox m_BoundingBox;
   std::vector<VSmartPtr<VisAnimSequenceSet_cl>> m_SequenceSets;
   int m_iMaterialFlagUpdates = 0;
-  bool m_bUsesLightGrid = false;
+  int m_iUserValue = 0;
 };

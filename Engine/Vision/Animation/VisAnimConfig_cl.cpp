@@ -4,6 +4,8 @@
 #include "Vision/Animation/VisAnimFinalSkeletalResult_cl.h"
 #include "Vision/Animation/VisAnimSequenceSet_cl.h"
 #include "Vision/Animation/VisMorphingDeformer_cl.h"
+#include "Vision/Animation/VisSkeletalBone_cl.h"
+#include "Vision/Animation/VisSkeleton_cl.h"
 #include "Vision/Renderer/VisMeshBuffer_cl.h"
 #include "Vision/Animation/VisVertexAnimDeformer_cl.h"
 #include "Vision/VisBaseEntity_cl.h"
@@ -16,6 +18,8 @@ VisAnimConfig_cl::VisAnimConfig_cl(VDynamicMesh* mesh, VisAnimFinalSkeletalResul
     : m_pMesh(mesh), m_pFinalResult(finalResult) {
   if (m_pMesh) m_pMesh->AddRef();
   if (m_pFinalResult) m_pFinalResult->AddRef();
+  // Skinning on the processor needs a result to skin into.
+  if (m_pMesh && m_pMesh->GetMeshBuffer()) m_spVertexAnimResult = new VisVertexAnimResult_cl();
 }
 
 VisAnimConfig_cl::~VisAnimConfig_cl() {
@@ -98,6 +102,8 @@ VisMorphingDeformer_cl* VisAnimConfig_cl::GetOrCreateMorphingDeformer() {
 VisSkeleton_cl* VisAnimConfig_cl::GetSkeleton() const { return m_pMesh ? m_pMesh->GetSkeleton() : nullptr; }
 
 void VisAnimConfig_cl::Update(float dt) {
+  if (m_bHold) return;
+  ++m_iFrameStamp;
   if (m_pFinalResult) m_pFinalResult->Update(dt);
   if (m_spVertexDeformer) m_spVertexDeformer->Update(dt);
 }
@@ -115,4 +121,58 @@ bool VisAnimConfig_cl::IsExistSkeletalAnimation(const VisBaseEntity_cl* entity, 
     if (VisAnimSequenceSet_cl* set = mesh->GetSequenceSet(i))
       if (set->GetSequence(name, VIS_MODELANIM_SKELETAL)) return true;
   return false;
+}
+
+VisVertexAnimResult_cl* VisAnimConfig_cl::GetCurrentVertexResult(int, bool) {
+  VisVertexAnimResult_cl* r = m_spVertexAnimResult;
+  VisMeshBuffer_cl* source = m_pMesh ? m_pMesh->GetMeshBuffer() : nullptr;
+  if (!r) return nullptr;
+  const int count = source ? source->GetVertexCount() : 0;
+  if (r->m_bValid && r->m_iFrameStamp == m_iFrameStamp && r->GetVertexCount() == count) return r;
+  r->m_Vertices.resize((size_t)count * 6);
+  // Per bone: the bind pose in object space and the current pose.
+  VisSkeleton_cl* skeleton = GetSkeleton();
+  const int bones = skeleton && m_pFinalResult ? skeleton->GetBoneCount() : 0;
+  r->m_BoneRotations.resize((size_t)bones);
+  r->m_BoneBindPositions.resize((size_t)bones);
+  r->m_BoneCurrentPositions.resize((size_t)bones);
+  r->m_BindRotations.resize((size_t)bones);
+  for (int b = 0; b < bones; ++b) {
+    const VisSkeletalBone_cl* bone = skeleton->GetBone(b);
+    const int parent = bone->m_iParentIndex;
+    const hkvMat3 local = bone->m_LocalRotation.getAsMat3();
+    // Parents come before their children.
+    if (parent >= 0 && parent < b) {
+      r->m_BindRotations[(size_t)b] = r->m_BindRotations[(size_t)parent] * local;
+      r->m_BoneBindPositions[(size_t)b] = r->m_BindRotations[(size_t)parent].transform(bone->m_LocalTranslation) + r->m_BoneBindPositions[(size_t)parent];
+    } else {
+      r->m_BindRotations[(size_t)b] = local;
+      r->m_BoneBindPositions[(size_t)b] = bone->m_LocalTranslation;
+    }
+    hkvMat3 current;
+    hkvVec3 position;
+    if (!m_pFinalResult->GetBoneObjectSpaceTransform(b, current, position)) {
+      current = r->m_BindRotations[(size_t)b];
+      position = r->m_BoneBindPositions[(size_t)b];
+    }
+    r->m_BoneRotations[(size_t)b] = current * r->m_BindRotations[(size_t)b].getTransposed();
+    r->m_BoneCurrentPositions[(size_t)b] = position;
+  }
+  float* out = r->m_Vertices.data();
+  for (int i = 0; i < count; ++i, out += 6) {
+    hkvVec3 p = source->GetVertexPosition(i);
+    hkvVec3 n = m_pMesh->GetVertexNormal(i);
+    const int b = m_pMesh->GetVertexBone(i);
+    if (b >= 0 && b < bones) {
+      const hkvMat3& m = r->m_BoneRotations[(size_t)b];
+      p = m.transform(p - r->m_BoneBindPositions[(size_t)b]) + r->m_BoneCurrentPositions[(size_t)b];
+      n = m.transform(n);
+    }
+    out[0] = p.x, out[1] = p.y, out[2] = p.z;
+    out[3] = n.x, out[4] = n.y, out[5] = n.z;
+  }
+  r->m_iFrameStamp = m_iFrameStamp;
+  r->m_bValid = true;
+  ++r->m_iSkinCount;
+  return r;
 }

@@ -18,6 +18,9 @@ class VisMorphingDeformer_cl;
 class VisMeshBuffer_cl;
 
 #define VIS_ANIMCONFIG_MULTITHREADED_UPDATE 0x8u
+// The motion delta of the config's skeletal control (its sequence's motion-delta track
+// over each update) is added to the entity's animation motion delta.
+#define VIS_ANIMCONFIG_MOTIONDELTA 0x1u
 
 enum VisSkinningMode_e {
   VIS_SKINNINGMODE_SOFTWARE = 0,  // on the processor
@@ -60,8 +63,15 @@ class VISION_APIFUNC VisAnimConfig_cl : public VRefCounter {
   void SetMultithreadedUpdateState(int s) { m_iMultithreadedState = s; }
   VisSkinningMode_e GetSkinningMode() const { return m_eSkinningMode; }
   void SetSkinningMode(VisSkinningMode_e m) { m_eSkinningMode = m; }
+  // The mode and the number of the bone set it applies to (-1: all); the set is recorded.
+  void SetSkinningMode(VisSkinningMode_e m, int iBoneSet) {
+    m_eSkinningMode = m;
+    m_iSkinningBoneSet = iBoneSet;
+  }
+  int GetSkinningBoneSet() const { return m_iSkinningBoneSet; }
 
-  // The vertex-animation result (null: none); the config holds a reference.
+  // The vertex-animation result (null: none); the config holds a reference. A config
+  // of a mesh with geometry is made with one; code may take it away or set another.
   VisVertexAnimResult_cl* GetVertexAnimResult() const { return m_spVertexAnimResult; }
   void SetVertexAnimResult(VisVertexAnimResult_cl* pResult);
   // The entity whose animation drives this config instead (null: none; held weakly).
@@ -74,8 +84,23 @@ class VISION_APIFUNC VisAnimConfig_cl : public VRefCounter {
   // which code may overwrite.
   VisMeshBuffer_cl* GetSkinningMeshBuffer();
 
-  // Advances the animation tree by dt.
+  // The config's frame stamp: it changes with every animation frame (each Update)
+  // and starts at 0.
+  int GetFrameStamp() const { return m_iFrameStamp; }
+  // The vertex result skinned for the current pose (real, on the processor): each
+  // vertex of the mesh's geometry moved rigidly with the bone it is bound to
+  // (VDynamicMesh::GetVertexBone), from the bind pose to the current pose of the
+  // final result; vertices without a bone stay where the mesh has them. The pose is
+  // skinned again only when the frame stamp changed since, the result was cleared or
+  // the vertex count changed. Null when the config has no vertex result.
+  VisVertexAnimResult_cl* GetCurrentVertexResult(int iFlags = 1, bool bForce = true);
+
+  // Advances the animation tree by dt; a held config stands still.
   void Update(float dt);
+  // Hold: the config keeps its pose until the hold is cleared (objects made ahead of
+  // their show).
+  void SetHold(bool bHold) { m_bHold = bHold; }
+  bool IsHeld() const { return m_bHold; }
 
   // How many processors the engine's thread manager reports (0 in the headless engine).
   // Whether a sequence set of the entity's mesh holds a skeletal sequence of that name.
@@ -91,7 +116,10 @@ class VISION_APIFUNC VisAnimConfig_cl : public VRefCounter {
   unsigned int m_iFlags = 0;
   int m_iMultithreadedState = 0;
   VisSkinningMode_e m_eSkinningMode = VIS_SKINNINGMODE_SOFTWARE;
+  int m_iSkinningBoneSet = -1;
+  bool m_bHold = false;
   VSmartPtr<VisVertexAnimResult_cl> m_spVertexAnimResult;
   VWeakRef<VisBaseEntity_cl> m_OverrideOwner;
   VSmartPtr<VisMeshBuffer_cl> m_spSkinningResult;
+  int m_iFrameStamp = 0;
 };

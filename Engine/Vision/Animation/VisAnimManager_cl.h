@@ -31,9 +31,15 @@ class VISION_APIFUNC VisAnimManager_cl {
   // Whether the id names a text of the table (the end event of a sequence, -1, does not).
   static bool IsStringEvent(int id) { return id != -1 && ((unsigned int)id & EVENT_STRING_BIT) != 0; }
 
+  // The one-byte flag that code sets around the instantiation of a prefab
+  // (recorded: the headless manager does nothing else with it).
+  void SetInstantiating(bool b) { m_bInstantiating = b; }
+  bool IsInstantiating() const { return m_bInstantiating; }
+
  private:
   std::vector<VString> m_Strings;
   std::unordered_map<std::string, int> m_Index;
+  bool m_bInstantiating = false;
 };
 
 namespace Vision {

@@ -1,5 +1,7 @@
 #include "Vision/Animation/VisVertexAnimControl_cl.h"
 
+#include <cmath>
+
 #include "Vision/Animation/IVisAnimEventListener_cl.h"
 
 VisVertexAnimControl_cl::~VisVertexAnimControl_cl() { RemoveAllEventListeners(); }
@@ -14,3 +16,7 @@ void VisVertexAnimControl_cl::Update(float dt) {
 }
 
 void VisVertexAnimControl_cl::SendTo(IVisAnimEventListener_cl* l, const VisAnimEvent_cl& e) { l->OnVertexAnimationEvent(this, e); }
+
+void VisVertexAnimControl_cl::SetCurrentSequenceTime(float t) {
+  if (std::isfinite(t)) JumpToTime(t, m_spSequence ? m_spSequence->GetLength() : 0.0f);
+}

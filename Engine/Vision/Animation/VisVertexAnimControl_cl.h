@@ -18,6 +18,9 @@ class VISION_APIFUNC VisVertexAnimControl_cl : public VRefCounter, public VisAni
 
   // Advances the time by dt times the speed; a control that does not loop stops at the end.
   void Update(float dt);
+  // Time in seconds, clamped to the sequence; no events are sent for a jump (a value
+  // that is not finite is refused).
+  void SetCurrentSequenceTime(float t);
 
  protected:
   void SendTo(IVisAnimEventListener_cl* l, const VisAnimEvent_cl& e) override;

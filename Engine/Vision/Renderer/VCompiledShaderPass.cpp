@@ -1,6 +1,8 @@
 #include "Vision/Renderer/VCompiledShaderPass.h"
 
 #include "Base/VString.h"
+#include "Vision/Renderer/VisRenderer_cl.h"
+#include <string>
 
 int GetRegisterCountFromValueType(int valueType) {
   switch (valueType) {
@@ -123,4 +125,14 @@ void VConstantBufferRegister::SetRegisterValueF(VCompiledShaderPass* pPass, cons
   if (!buffer) return;
   buffer->SetRegisters(buffer->m_iFirstRegister + m_iRegister, pValues, 4, 1);
   pPass->SetModified();
+}
+
+bool VCompiledShaderPass::RunPerDrawCallback(VisTypedEngineObject_cl* pObject, const char* szObjectName) {
+  if (!m_pConstantsCallback) return true;
+  VisRenderItem_t item;
+  item.m_pObject = pObject;
+  if (m_pConstantsCallback(VSCS_PER_DRAW, &item, this) != VIS_CONSTANTSCALLBACK_SKIPOBJECT) return true;
+  std::string text = std::string(szObjectName ? szObjectName : "") + " / " + GetName();
+  VisRenderer_cl::GetInstance().Record("skip", text.c_str());
+  return false;
 }

@@ -96,8 +96,11 @@ struct VISION_APIFUNC VisRenderItem_t {
   VisTypedEngineObject_cl* m_pObject = nullptr;
 };
 
-// Called while drawing with a pass; the answer is not used by the headless renderer.
+// Called while drawing with a pass, before each object; the answer
+// VIS_CONSTANTSCALLBACK_SKIPOBJECT (4) leaves the object out of this draw (recorded as a
+// "skip" entry: the object drawn and the pass), any other answer draws it.
 typedef int (*VShaderPassConstantsCallback)(int iStage, VisRenderItem_t* pItem, VCompiledShaderPass* pPass);
+enum { VIS_CONSTANTSCALLBACK_SKIPOBJECT = 4 };
 
 class VISION_APIFUNC VCompiledShaderPass : public VRefCounter, public VTypedObject {
  public:
@@ -111,10 +114,12 @@ class VISION_APIFUNC VCompiledShaderPass : public VRefCounter, public VTypedObje
   virtual void PostCompileFunction(VShaderEffectResource* pEffect, VShaderPassResource* pPass) {}
   void SetConstantsCallback(VShaderPassConstantsCallback pCallback) { m_pConstantsCallback = pCallback; }
   VShaderPassConstantsCallback GetConstantsCallback() const { return m_pConstantsCallback; }
-  // Calls the constants callback, when there is one, for a stage and a render item.
-  void RunConstantsCallback(int iStage, VisRenderItem_t* pItem) {
-    if (m_pConstantsCallback) m_pConstantsCallback(iStage, pItem, this);
-  }
+  // Calls the constants callback, when there is one, for a stage and a render item; its
+  // answer (0 without a callback).
+  int RunConstantsCallback(int iStage, VisRenderItem_t* pItem) { return m_pConstantsCallback ? m_pConstantsCallback(iStage, pItem, this) : 0; }
+  // Whether the object is drawn: the per-draw callback runs, and an object it answers
+  // VIS_CONSTANTSCALLBACK_SKIPOBJECT for is left out (recorded as "skip": object / pass).
+  bool RunPerDrawCallback(VisTypedEngineObject_cl* pObject, const char* szObjectName);
 
   // Stage 0 vertex, 1 pixel; null when the pass has no buffer for that stage.
   VShaderConstantBuffer* GetConstantBuffer(int stage);
@@ -129,6 +134,10 @@ class VISION_APIFUNC VCompiledShaderPass : public VRefCounter, public VTypedObje
   int GetSamplerIndexByName(const char* name) const;
   void ReleaseSamplerTextures();
 
+  // The vertex streams the pass reads (recorded; position and normal by default).
+  int GetStreamMask() const { return m_iStreamMask; }
+  void SetStreamMask(int m) { m_iStreamMask = m; }
+
   void SetModified() { ++m_iModifiedCount; }
   int GetModifiedCount() const { return m_iModifiedCount; }
 
@@ -139,6 +148,7 @@ class VISION_APIFUNC VCompiledShaderPass : public VRefCounter, public VTypedObje
   std::vector<VTextureObjectPtr> m_Samplers;
   std::vector<std::string> m_SamplerNames;
   int m_iModifiedCount = 0;
+  int m_iStreamMask = 3;
   VShaderPassConstantsCallback m_pConstantsCallback = nullptr;
 
   V_DECLARE_DYNCREATE(VCompiledShaderPass)

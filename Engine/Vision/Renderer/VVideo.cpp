@@ -50,3 +50,14 @@ bool VVideo::EnumAdapterModes(int adapter, const VVideoMode& currentMode, VVideo
 }
 
 void VVideo::Reset() { *this = VVideo(); }
+
+bool VVideo::IsTextureFormatSupported(int format, int usage) const {
+  for (const auto& f : m_UnsupportedFormats)
+    if (f.first == format && f.second == usage) return false;
+  return true;
+}
+
+void VVideo::SetTextureFormatSupported(int format, int usage, bool supported) {
+  std::erase(m_UnsupportedFormats, std::make_pair(format, usage));
+  if (!supported) m_UnsupportedFormats.emplace_back(format, usage);
+}

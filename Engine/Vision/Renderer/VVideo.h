@@ -2,6 +2,7 @@
 // mode, gamma per adapter and the adapter's display modes.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "Base/VBase.h"
@@ -48,7 +49,15 @@ class VISION_APIFUNC VVideo {
   bool EnumAdapterModes(int adapter, const VVideoMode& currentMode, VVideoMode* modes) const;
   void Reset();
 
+  // Whether the video device can use a texture format for a usage (usage
+  // VVIDEO_TEXTUREUSAGE_RENDERTARGET: as a render target). Every format is supported
+  // unless a test or a host said otherwise (SetTextureFormatSupported).
+  enum { VVIDEO_TEXTUREUSAGE_RENDERTARGET = 1 };
+  bool IsTextureFormatSupported(int format, int usage) const;
+  void SetTextureFormatSupported(int format, int usage, bool supported);
+
  private:
+  std::vector<std::pair<int, int>> m_UnsupportedFormats;  // (format, usage)
   VVideoConfig m_Config;
   bool m_bInitialized = false;
   float m_fGamma[3] = {1.0f, 1.0f, 1.0f};

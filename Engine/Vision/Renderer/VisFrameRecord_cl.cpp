@@ -1,5 +1,7 @@
 #include "Vision/Renderer/VisFrameRecord_cl.h"
 
+#include "Vision/Renderer/VTextureObject.h"
+
 #include <cstring>
 
 const VisDrawConstant_t* VisDrawRecord_t::FindConstant(const char* name) const {
@@ -75,6 +77,8 @@ VisDrawRecord_t& VisFrameRecord_cl::AddDraw() {
   d.m_iVertexCount = 0;
   d.m_fFarCornerX = d.m_fFarCornerY = 0.0f;
   d.m_iSurface = -1;
+  d.m_iPrimitiveCount = 0;
+  d.m_fTranslation[0] = d.m_fTranslation[1] = d.m_fTranslation[2] = 0.0f;
   return d;
 }
 
@@ -138,4 +142,16 @@ int VisFrameRecord_cl::Count(const char* kind, const char* text) const {
   int n = 0;
   for (const auto& e : m_Entries) n += (e.m_sKind == kind && e.m_sText == text) ? 1 : 0;
   return n;
+}
+
+void VisDrawTexture_t::Describe(const VTextureObject* pTexture) {
+  m_pTexture = pTexture;
+  if (!pTexture) {
+    m_sName.clear();
+    m_iWidth = m_iHeight = 0;
+    return;
+  }
+  m_sName.assign(pTexture->GetFilename());
+  m_iWidth = pTexture->GetTextureWidth();
+  m_iHeight = pTexture->GetTextureHeight();
 }

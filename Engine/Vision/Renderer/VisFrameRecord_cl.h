@@ -14,6 +14,8 @@
 
 #include "Base/VBase.h"
 
+class VTextureObject;
+
 struct VisFrameRecordEntry_t {
   std::string m_sKind;     // "context", "loop", "hook", "quad", "entity", "line", "message", "constant", "copy", ...
   std::string m_sContext;  // name of the render context active when the call was made
@@ -26,6 +28,9 @@ struct VisDrawTexture_t {
   std::string m_sName;  // the texture's file name ("" for none)
   int m_iWidth = 0, m_iHeight = 0;
   const void* m_pTexture = nullptr;
+
+  // Takes the texture's name and size (none when null).
+  void Describe(const VTextureObject* pTexture);
 };
 
 // A named constant a draw wrote: its stage (0 vertex, 1 pixel), its first register
@@ -48,6 +53,8 @@ struct VisDrawRecord_t {
   int m_iVertexCount = 0;
   float m_fFarCornerX = 0.0f, m_fFarCornerY = 0.0f;  // a quad's far corner (its vertex 5), in pixels
   int m_iSurface = -1;                               // an entity draw's surface (-1: the whole entity)
+  int m_iPrimitiveCount = 0;                         // a mesh draw's primitives
+  float m_fTranslation[3] = {0, 0, 0};               // a mesh draw's transformation: its translation
 
   // The constant of that name, or null when the draw did not write it.
   VISION_APIFUNC const VisDrawConstant_t* FindConstant(const char* name) const;

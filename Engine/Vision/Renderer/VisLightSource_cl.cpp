@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Vision/Renderer/IVShadowMapComponent.h"
+#include "Vision/Vision.h"
 
 V_IMPLEMENT_DYNAMIC(VisLightSource_cl, VisObject3D_cl, nullptr)
 V_IMPLEMENT_DYNCREATE(IVShadowMapComponent, IVObjectComponent, nullptr)
@@ -39,4 +40,13 @@ std::vector<VisLightSource_cl*> VisLightSource_cl::GetDirectionalLights() {
   for (VisLightSource_cl* l : Lights())
     if (l->GetType() == VIS_LIGHT_DIRECTED) out.push_back(l);
   return out;
+}
+
+void VisLightSource_cl::DisposeObject() {
+  if (IsDisposed()) return;
+  VSmartPtr<VisLightSource_cl> keep = this;
+  SetObjectFlag(VIS_OBJECTFLAG_DISPOSED);
+  RemoveAllComponents();
+  ClearWeakReferences();
+  Vision::Game.RemoveLightSource(this);
 }

@@ -32,6 +32,18 @@ class VISION_APIFUNC VisLightSource_cl : public VisObject3D_cl {
   void SetColor(const VColorRef& c) { m_Color = c; }
   const VColorRef& GetColor() const { return m_Color; }
 
+  // The light's switch: 1 on, 0 off (recorded; the visible bitmask stays as it is).
+  void SetStatus(int status) { m_iStatus = status; }
+  int GetStatus() const { return m_iStatus; }
+  // A flag byte of the engine object attached to the light (recorded; 1 until cleared).
+  void SetAttachedObjectFlag(uint8_t flag) { m_iAttachedObjectFlag = flag; }
+  uint8_t GetAttachedObjectFlag() const { return m_iAttachedObjectFlag; }
+
+  // Takes the light out of the game (the game's list, weak references cleared, components
+  // off); it is destroyed with its last reference.
+  void DisposeObject();
+  bool IsDisposed() const { return IsObjectFlagSet(VIS_OBJECTFLAG_DISPOSED); }
+
   static const std::vector<VisLightSource_cl*>& GetAllLights();
   // Directional lights in creation order.
   static std::vector<VisLightSource_cl*> GetDirectionalLights();
@@ -46,4 +58,8 @@ class VISION_APIFUNC VisLightSource_cl : public VisObject3D_cl {
   float m_fRadius = 0.0f;
   VColorRef m_Color{255, 255, 255, 255};
   unsigned int m_iVisibleBitmask = 0xFFFFFFFFu;
+  int m_iStatus = 1;
+  uint8_t m_iAttachedObjectFlag = 1;
 };
+
+typedef VSmartPtr<VisLightSource_cl> VisLightSourcePtr;

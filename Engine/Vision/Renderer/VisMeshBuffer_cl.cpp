@@ -55,3 +55,15 @@ hkvVec2 VisMeshBuffer_cl::GetVertexTexCoord(int i) const {
   if (const uint8_t* b = VertexBytes(i, m_Desc.m_iTexCoordOfs, 8)) memcpy(&t.x, b, 4), memcpy(&t.y, b + 4, 4);
   return t;
 }
+
+hkvVec3 VisMeshBuffer_cl::GetVertexNormal(int i) const {
+  hkvVec3 n;
+  if (const uint8_t* b = VertexBytes(i, m_Desc.m_iNormalOfs, 12)) memcpy(&n.x, b, 4), memcpy(&n.y, b + 4, 4), memcpy(&n.z, b + 8, 4);
+  return n;
+}
+
+hkvVec4 VisMeshBuffer_cl::GetVertexTexCoord4(int i) const {
+  hkvVec4 t;
+  if (const uint8_t* b = VertexBytes(i, m_Desc.m_iTexCoordOfs, 16)) memcpy(&t.x, b, 4), memcpy(&t.y, b + 4, 4), memcpy(&t.z, b + 8, 4), memcpy(&t.w, b + 12, 4);
+  return t;
+}

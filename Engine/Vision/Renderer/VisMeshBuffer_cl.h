@@ -82,6 +82,13 @@ class VISION_APIFUNC VisMeshBuffer_cl : public VRefCounter {
   uint32_t GetVertexColor(int i) const;
   // The first texture coordinate pair of a vertex (zero outside or without it).
   hkvVec2 GetVertexTexCoord(int i) const;
+  // The normal of a vertex, and the four floats at the texture-coordinate offset
+  // (zero outside or without them).
+  hkvVec3 GetVertexNormal(int i) const;
+  hkvVec4 GetVertexTexCoord4(int i) const;
+  // The buffer's name (its "file name" in the engine's lists; "" by default).
+  void SetFilename(const char* name) { m_sName = name ? name : ""; }
+  const char* GetFilename() const { return m_sName.AsChar(); }
 
   void SetPrimitiveType(MB_PrimitiveType type) { m_eType = type; }
   MB_PrimitiveType GetPrimitiveType() const { return m_eType; }
@@ -116,6 +123,7 @@ class VISION_APIFUNC VisMeshBuffer_cl : public VRefCounter {
   VSimpleRenderState_t m_RenderState;
   VString m_sChannelTextures[MAX_TEXTURE_CHANNELS];
   VString m_sTechnique;
+  VString m_sName;
   uint32_t m_iResourceFlags = 0;
   VSmartPtr<VisMeshBuffer_cl> m_spIndexSource;
 };

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "EnginePlugin/ParticleGroupBase_cl.h"
+#include "EnginePlugin/VisParticleGroupManager_cl.h"
+#include "Vision/Renderer/VisScreenMask_cl.h"
 #include "EnginePlugin/VisParticleGroupCollection_cl.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Renderer/IVRendererNode.h"
@@ -17,14 +19,6 @@
 
 namespace {
 const hkvMat4* g_pProjection = nullptr;
-
-void DescribeDrawTexture(VisDrawTexture_t& out, VTextureObject* t) {
-  out.m_pTexture = t;
-  if (!t) return;
-  out.m_sName.assign(t->GetFilename());
-  out.m_iWidth = t->GetTextureWidth();
-  out.m_iHeight = t->GetTextureHeight();
-}
 }  // namespace
 
 void VisRenderStates_cl::SetCurrentProjectionMatrix(const hkvMat4* pMatrix) {
@@ -62,14 +56,21 @@ void IVRender2DInterface::Draw2DBufferWithShader(int vertexCount, const VisScree
     d.m_fFarCornerX = corner.x;
     d.m_fFarCornerY = corner.y;
   }
-  DescribeDrawTexture(d.m_Texture, texture);
+  d.m_Texture.Describe(texture);
+}
+
+void IVRender2DInterface::DrawSolidQuad(float x0, float y0, float x1, float y1, uint32_t color, int transparency) {
+  const float v[6] = {x0, y0, x1, y1, (float)color, (float)transparency};
+  VisRenderer_cl::GetInstance().Record("solidquad", "", v, 6);
 }
 
 void VisRenderLoopHelper_cl::RenderEntityWithShader(const char* objectName, VCompiledShaderPass& pass, VisTypedEngineObject_cl* pObject) {
-  VisRenderItem_t item;
-  item.m_pObject = pObject;
-  pass.RunConstantsCallback(VSCS_PER_DRAW, &item);
-  std::string text = std::string(objectName ? objectName : "") + " / " + pass.GetName();
+  if (!pass.RunPerDrawCallback(pObject, objectName)) return;
+  // The text's storage is kept from draw to draw: warm frames record without allocating.
+  static std::string text;
+  text.assign(objectName ? objectName : "");
+  text += " / ";
+  text += pass.GetName();
   VisRenderer_cl::GetInstance().Record("entity", text.c_str());
   VisRenderer_cl::GetInstance().RecordDraw("entity", pass, objectName);
 }
@@ -97,12 +98,13 @@ int SurfaceIndex(VisBaseEntity_cl* pEntity, const VisSurface_cl* pSurface) {
 }
 
 void DrawEntityPass(VisBaseEntity_cl* pEntity, VCompiledShaderPass& pass, int surface) {
-  VisRenderItem_t item;
-  item.m_pObject = pEntity;
-  pass.RunConstantsCallback(VSCS_PER_DRAW, &item);
-  VisRenderer_cl& r = VisRenderer_cl::GetInstance();
   const char* model = pEntity->GetMeshFileName();
-  std::string text = std::string(model) + " / " + pass.GetName();
+  if (!pass.RunPerDrawCallback(pEntity, model)) return;
+  VisRenderer_cl& r = VisRenderer_cl::GetInstance();
+  static std::string text;  // kept from draw to draw (no allocation once warm)
+  text.assign(model);
+  text += " / ";
+  text += pass.GetName();
   r.Record("entity", text.c_str());
   r.RecordDraw("entity", pass, model).m_iSurface = surface;
 }
@@ -182,9 +184,41 @@ void VisRenderLoopHelper_cl::RenderParticleSystemsWithShader(const VisParticleGr
     if (groups.GetEntry(i)) r.RecordDraw("particles", pass, "ParticleGroup");
 }
 
-void VisRenderLoopHelper_cl::RenderParticleSystems(const VisParticleGroupCollection_cl* pGroups, unsigned int iFilter, unsigned int iFlags) {
-  const float v[3] = {(float)(pGroups ? pGroups->GetNumEntries() : 0), (float)iFilter, (float)iFlags};
+void VisRenderLoopHelper_cl::RenderParticleSystems(const VisParticleGroupCollection_cl& groups, unsigned int filter, unsigned int mask) {
+  const float v[3] = {(float)groups.GetNumEntries(), (float)filter, (float)mask};
   VisRenderer_cl::GetInstance().Record("particlesystems", "", v, 3);
+  VisParticleGroupManager_cl::GlobalManager().RenderParticleGroups(groups);
+}
+
+void VisRenderLoopHelper_cl::RenderEntityWithSurfaceShaderList_byGlow(VisBaseEntity_cl* pEntity, int iCount, const VisDrawCallInfo_t* pCalls) {
+  if (!pEntity || !pCalls) return;
+  const float v[1] = {(float)iCount};
+  VisRenderer_cl::GetInstance().Record("glowentity", pEntity->GetMeshFileName(), v, 1);
+  RenderEntityWithSurfaceShaderList(pEntity, iCount, pCalls);
+}
+
+void VisRenderLoopHelper_cl::RenderScreenMasks(const VisScreenMaskCollection_cl& masks) {
+  VisRenderer_cl& r = VisRenderer_cl::GetInstance();
+  for (int i = 0; i < masks.GetNumEntries(); ++i) {
+    VisScreenMask_cl* m = masks.GetEntry(i);
+    if (!m) continue;
+    float x, y, w, h;
+    m->GetPos(x, y);
+    m->GetTargetSize(w, h);
+    const VColorRef c = m->GetColor();
+    const float v[8] = {x, y, w, h, (float)c.r, (float)c.g, (float)c.b, (float)c.a};
+    VTextureObject* tex = m->GetTextureObject();
+    r.Record("screenmask", tex ? tex->GetFilename() : "", v, 8);
+    VCompiledShaderPass* pass = m->GetTechnique() ? m->GetTechnique()->GetShader(0) : nullptr;
+    if (!pass) continue;
+    if (pass->GetSamplerCount() > 0) pass->SetSamplerTexture(0, tex);
+    VisDrawRecord_t& d = r.RecordDraw("screenmask", *pass);
+    d.m_iVertexCount = 6;
+    d.m_fFarCornerX = x + w;
+    d.m_fFarCornerY = y + h;
+    d.m_Texture.Describe(tex);
+    pass->ReleaseSamplerTextures();
+  }
 }
 
 void VisRenderLoopHelper_cl::RenderStaticGeometrySurfaceShaders(const VisStaticGeometryInstanceCollection_cl& instances, int iPassType) {
@@ -203,7 +237,8 @@ void VisRenderLoopHelper_cl::RenderMeshBufferObjectsWithShader(const VisMeshBuff
   VisRenderer_cl& r = VisRenderer_cl::GetInstance();
   for (int i = 0; i < objects.GetNumEntries(); ++i) {
     VisMeshBufferObject_cl* o = objects.GetEntry(i);
-    if (o && (o->GetVisibleBitmask() & filterMask) != 0) r.RecordDraw("meshbuffer", pass, o->GetObjectKey());
+    if (o && (o->GetVisibleBitmask() & filterMask) != 0 && pass.RunPerDrawCallback(o, o->GetObjectKey()))
+      r.RecordDraw("meshbuffer", pass, o->GetObjectKey());
   }
 }
 
@@ -245,4 +280,44 @@ void VisRenderLoopHelper_cl::RenderMeshes(VCompiledShaderPass* pPass, int, int, 
   const hkvVec3 t = m_Transform.getTranslation();
   const float v[8] = {(float)iPrimitiveCount, (float)iVertexCount, reg.x, reg.y, reg.z, reg.w, t.x, t.y};
   VisRenderer_cl::GetInstance().Record("mesh", pPass->GetName(), v, 8);
+  // The draw record names the first stream's buffer and keeps the counts and the place.
+  VisDrawRecord_t& d = VisRenderer_cl::GetInstance().RecordDraw("mesh", *pPass, m_Streams.front()->GetFilename());
+  d.m_iVertexCount = iVertexCount;
+  d.m_iPrimitiveCount = iPrimitiveCount;
+  d.m_fTranslation[0] = t.x;
+  d.m_fTranslation[1] = t.y;
+  d.m_fTranslation[2] = t.z;
+}
+
+void VisRenderLoopHelper_cl::TrackLightGridInfo(VisBaseEntity_cl* pEntity) {
+  if (pEntity) VisRenderer_cl::GetInstance().Record("lightgrid", pEntity->GetMeshFileName());
+}
+
+hkvMat4 VisRenderLoopHelper_cl::GetCurrentModelViewProjectionMatrix() const {
+  VisRenderContext_cl* c = VisRenderContext_cl::GetCurrentContext();
+  hkvMat4 view;
+  float fovX = 90.0f, fovY = 90.0f, nearClip = 1.0f, farClip = 10000.0f;
+  if (c) {
+    if (VisContextCamera_cl* cam = c->GetCamera()) {
+      const hkvMat3 inv = cam->GetRotationMatrix().getTransposed();
+      view = hkvMat4(inv, inv.transform(cam->GetPosition()) * -1.0f);
+    }
+    float fx, fy, n, f;
+    c->GetFinalFOV(fx, fy);
+    c->GetClipPlanes(n, f);
+    if (fx > 0.0f && fx < 180.0f) fovX = fx;
+    if (fy > 0.0f && fy < 180.0f) fovY = fy;
+    if (n > 0.0f && f > n) nearClip = n, farClip = f;
+  }
+  // Camera space: x forward, y left, z up.
+  const float sx = 1.0f / std::tan(fovX * 0.5f * 3.14159265f / 180.0f);
+  const float sy = 1.0f / std::tan(fovY * 0.5f * 3.14159265f / 180.0f);
+  hkvMat4 proj;
+  proj.setZero();
+  proj(0, 1) = -sx;
+  proj(1, 2) = sy;
+  proj(2, 0) = farClip / (farClip - nearClip);
+  proj(2, 3) = -nearClip * farClip / (farClip - nearClip);
+  proj(3, 0) = 1.0f;
+  return proj * view * m_Transform;
 }

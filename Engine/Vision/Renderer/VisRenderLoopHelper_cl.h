@@ -19,6 +19,7 @@ class VisRenderContext_cl;
 class VisParticleGroupCollection_cl;
 class VisMeshBufferObjectCollection_cl;
 class VisStaticGeometryInstanceCollection_cl;
+class VisScreenMaskCollection_cl;
 struct VisScreenQuadVertex_t;
 
 class VISION_APIFUNC IVRender2DInterface {
@@ -27,6 +28,9 @@ class VISION_APIFUNC IVRender2DInterface {
   // as "quad" (the pass's name; the vertex count) and as a draw record of kind "quad"
   // with the texture and the far corner (vertex 5, or the last vertex of fewer).
   void Draw2DBufferWithShader(int vertexCount, const VisScreenQuadVertex_t* vertices, VTextureObject* texture, VCompiledShaderPass& pass);
+  // Draws a quad of one colour from (x0, y0) to (x1, y1) in pixels with a transparency
+  // type: recorded as "solidquad" (x0, y0, x1, y1, the colour as RGBA, the transparency).
+  void DrawSolidQuad(float x0, float y0, float x1, float y1, uint32_t color, int transparency);
 };
 
 // One draw call of an entity drawn surface by surface: the submesh, the surface it
@@ -92,9 +96,17 @@ class VISION_APIFUNC VisRenderLoopHelper_cl {
   void RenderEntityWithShaders(VisBaseEntity_cl* pEntity, int iCount, VCompiledShaderPass* const* pPasses);
   // Draws particle groups with a pass: one draw record of kind "particles" per group.
   void RenderParticleSystemsWithShader(const VisParticleGroupCollection_cl& groups, VCompiledShaderPass& pass);
-  // Draws particle groups with their own shaders (the filter and flags are the
-  // engine's): recorded as "particlesystems" (the group count, filter, flags).
-  void RenderParticleSystems(const VisParticleGroupCollection_cl* pGroups, unsigned int iFilter, unsigned int iFlags);
+  // Draws particle groups with their own techniques (VisParticleGroupManager_cl::RenderParticleGroups);
+  // the filter and its mask are recorded once per call ("particlesystems": group count, filter, mask).
+  void RenderParticleSystems(const VisParticleGroupCollection_cl& groups, unsigned int filter, unsigned int mask);
+  // The glow variant of RenderEntityWithSurfaceShaderList (the same draws; recorded once per
+  // call as "glowentity" with the model name and the call count).
+  void RenderEntityWithSurfaceShaderList_byGlow(VisBaseEntity_cl* pEntity, int iCount, const VisDrawCallInfo_t* pCalls);
+  // Draws the masks in order into the current context. A mask with a technique is drawn with
+  // its first pass, the mask's texture on sampler 0: a draw record of kind "screenmask" (the
+  // texture given to the call, six vertices, the far corner x + width, y + height); every mask
+  // also adds a "screenmask" entry as the renderer's mask pass does. The sampler is released.
+  void RenderScreenMasks(const VisScreenMaskCollection_cl& masks);
   // Draws static sub-mesh instances with their surface shaders of a pass type: one
   // "staticgeometry" entry per instance (the mesh file; sub-mesh index, instance flags, pass type).
   void RenderStaticGeometrySurfaceShaders(const VisStaticGeometryInstanceCollection_cl& instances, int iPassType);
@@ -114,7 +126,17 @@ class VISION_APIFUNC VisRenderLoopHelper_cl {
   int GetMeshStreamMask() const { return m_iStreamMask; }
   void AddMeshStreams(VisMeshBuffer_cl* pBuffer, int iStreamMask);
   void SetMeshTransformationMatrix(const hkvMat4& transform) { m_Transform = transform; }
+  const hkvMat4& GetMeshTransformationMatrix() const { return m_Transform; }
+  // The model-view-projection matrix of the current draw (real): the projection of the
+  // current context (its field of view and clip planes; camera X forward, Z up, depth
+  // 0 at the near and 1 at the far plane) times its camera's view times the mesh
+  // transformation. Without a current context or camera the view is the identity.
+  hkvMat4 GetCurrentModelViewProjectionMatrix() const;
+  // A draw record of kind "mesh" names the first stream's buffer (GetFilename) and keeps
+  // the vertex and primitive counts and the transformation's translation.
   void RenderMeshes(VCompiledShaderPass* pPass, int ePrimitiveType, int iFirstPrimitive, int iPrimitiveCount, int iVertexCount);
+  // The entity's light-grid lighting follows it (recorded "lightgrid": its model).
+  void TrackLightGridInfo(VisBaseEntity_cl* pEntity);
 
  private:
   static void FillEntityBox(VisBaseEntity_cl* pEntity);

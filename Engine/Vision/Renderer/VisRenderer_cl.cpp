@@ -17,15 +17,6 @@ VisRenderer_cl& VisRenderer_cl::GetInstance() {
 
 namespace {
 void RenderThroughRenderer(float, void*) { VisRenderer_cl::GetInstance().RenderFrame(); }
-
-// A texture as a draw record keeps it.
-void DescribeTexture(VisDrawTexture_t& out, VTextureObject* t) {
-  out.m_pTexture = t;
-  if (!t) return;
-  out.m_sName.assign(t->GetFilename());
-  out.m_iWidth = t->GetTextureWidth();
-  out.m_iHeight = t->GetTextureHeight();
-}
 }  // namespace
 
 void VisRenderer_cl::InstallInFrameDriver() {
@@ -100,7 +91,8 @@ void VisRenderer_cl::RenderFrame() {
     const float prio = c->GetPriority();
     m_Current.Add("context", c->GetName(), c->GetName(), &prio, 1);
     if (IVisVisibilityCollector_cl* col = c->GetVisibilityCollector()) col->PerformVisibilityDetermination(c);
-    c->GetRenderLoop()->OnDoRenderLoop(nullptr);
+    // The loop gets the context's user data.
+    c->GetRenderLoop()->OnDoRenderLoop(c->GetUserData());
   }
   // Without a scene view the hooks are still raised once per frame.
   if (!m_bSceneLoopRan) TriggerRenderHooks();
@@ -166,7 +158,7 @@ VisDrawRecord_t& VisRenderer_cl::RecordDraw(const char* kind, VCompiledShaderPas
   d.m_sContext.assign(c ? c->GetName() : "");
   d.m_sPass.assign(pass.GetName());
   d.m_sObject.assign(object ? object : "");
-  for (int i = 0; i < pass.GetSamplerCount(); ++i) DescribeTexture(m_Current.AddSampler(d), pass.GetSamplerTexture(i));
+  for (int i = 0; i < pass.GetSamplerCount(); ++i) m_Current.AddSampler(d).Describe(pass.GetSamplerTexture(i));
   for (int stage = 0; stage < 2; ++stage) {
     VShaderConstantBuffer* buffer = pass.GetConstantBuffer(stage);
     if (!buffer || !buffer->HasWritesSinceDraw()) continue;

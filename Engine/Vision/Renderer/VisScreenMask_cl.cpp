@@ -33,7 +33,7 @@ VisScreenMask_cl* VisScreenMask_cl::GetMask(int i) {
 
 void VisScreenMask_cl::RecordVisibleMasks() {
   for (VisScreenMask_cl* m : LiveMasks()) {
-    if (!m->IsVisible()) continue;
+    if (!m->IsVisible() || m->m_spTechnique) continue;
     const VColorRef c = m->m_Color;
     const float v[8] = {m->m_fX, m->m_fY, m->m_fWidth, m->m_fHeight, (float)c.r, (float)c.g, (float)c.b, (float)c.a};
     VisRenderer_cl::GetInstance().Record("screenmask", m->m_spTexture ? m->m_spTexture->GetFilename() : "", v, 8);

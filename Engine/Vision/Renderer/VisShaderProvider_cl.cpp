@@ -84,6 +84,19 @@ void VisShaderProvider_cl::RegisterLibraryText(const char* filename, const char*
   m_Texts.emplace_back(key, xmlText ? xmlText : "");
 }
 
+VShaderEffectLib* VisShaderProvider_cl::GetDefaultShaderLibrary() {
+  static const char* kName = "Shaders\\AppDefault.ShaderLib";
+  const std::string key = NormalisedName(kName);
+  bool known = false;
+  for (auto& t : m_Texts) known = known || t.first == key;
+  if (!known)
+    RegisterLibraryText(kName,
+                        "<ShaderLib><Technique name=\"PositionTextureEmulateBilinear\"><Pass name=\"PositionTextureEmulateBilinear\">"
+                        "<Constant name=\"invTexSize\" register=\"0\" type=\"float4\"/><Sampler name=\"BaseTexture\"/>"
+                        "</Pass></Technique></ShaderLib>");
+  return LoadShaderLibrary(kName, 1);
+}
+
 VShaderEffectLib* VisShaderProvider_cl::LoadShaderLibrary(const char* filename, int flags) {
   const std::string key = NormalisedName(filename);
   if (key.empty()) return nullptr;

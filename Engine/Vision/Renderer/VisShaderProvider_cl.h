@@ -29,6 +29,9 @@ class VISION_APIFUNC VisShaderProvider_cl {
   // for an empty name. Counted (GetCreatedEffectCount).
   VCompiledEffect* CreateEffect(const char* szEffectName, const char* szParamString, int iFlags, VShaderEffectLib* pLib);
   int GetCreatedEffectCount() const { return m_iEffectsCreated; }
+  // The application's default shader library (the engine's own, always there): it holds
+  // "PositionTextureEmulateBilinear" (constant "invTexSize", sampler "BaseTexture").
+  VShaderEffectLib* GetDefaultShaderLibrary();
   // Libraries kept in memory under a file name (the engine's preloaded libraries).
   void RegisterLibraryText(const char* filename, const char* xmlText);
   // How library files are read (path, out text) -> found; by default through the engine's file layer.

@@ -20,33 +20,51 @@ VisShaderSet_cl* VisShaderSet_cl::Clone() const {
   set->m_pMesh = m_pMesh;
   if (m_pMesh) m_pMesh->AddRef();
   set->m_Techniques = m_Techniques;
-  set->m_iFlags = m_iFlags;
+  for (int p = 0; p < VPT_COUNT; ++p) set->m_OtherTechniques[p] = m_OtherTechniques[p];
+  set->m_iLightingMask = m_iLightingMask;
   return set;
 }
 
-void VisShaderSet_cl::SetTechnique(int iSurface, VCompiledTechnique* pTechnique) {
-  if (iSurface >= 0 && iSurface < GetSurfaceCount()) m_Techniques[(size_t)iSurface] = pTechnique;
-  m_bAssignmentsBuilt = false;
+void VisShaderSet_cl::SetTechnique(int iSurface, VCompiledTechnique* pTechnique) { SetTechnique(iSurface, pTechnique, VPT_PrimaryOpaquePass); }
+
+void VisShaderSet_cl::SetTechnique(int iSurface, VCompiledTechnique* pTechnique, VPassType_e ePassType) {
+  if (iSurface < 0 || iSurface >= GetSurfaceCount() || ePassType < 0 || ePassType >= VPT_COUNT) return;
+  if (ePassType == VPT_PrimaryOpaquePass) {
+    m_Techniques[(size_t)iSurface] = pTechnique;
+  } else {
+    std::vector<VCompiledTechniquePtr>& list = m_OtherTechniques[ePassType];
+    list.resize(m_Techniques.size());
+    list[(size_t)iSurface] = pTechnique;
+  }
+  m_bListValid[ePassType] = false;
 }
 
-int VisShaderSet_cl::GetShaderAssignmentList(const VisDrawCallInfo_t*& pList) const {
-  if (!m_bAssignmentsBuilt) {
-    m_bAssignmentsBuilt = true;
-    m_Assignments.clear();
-    if (m_pMesh) {
-      const int submeshes = m_pMesh->GetSubmeshCount();
-      const int count = submeshes > 0 ? submeshes : GetSurfaceCount();
-      for (int i = 0; i < count; ++i) {
-        const int surface = submeshes > 0 ? m_pMesh->GetSubmeshSurface(i) : i;
-        VCompiledTechnique* t = GetTechnique(surface);
-        VCompiledShaderPass* pass = t ? t->GetShader(0) : nullptr;
-        if (!pass) continue;
-        VisDrawCallInfo_t call;
-        call.Set(i, m_pMesh->GetSurface(surface), pass);
-        m_Assignments.push_back(call);
-      }
+VCompiledTechnique* VisShaderSet_cl::GetTechnique(int iSurface, VPassType_e ePassType) const {
+  if (ePassType == VPT_PrimaryOpaquePass) return GetTechnique(iSurface);
+  if (ePassType < 0 || ePassType >= VPT_COUNT) return nullptr;
+  const std::vector<VCompiledTechniquePtr>& list = m_OtherTechniques[ePassType];
+  return iSurface >= 0 && (size_t)iSurface < list.size() ? list[(size_t)iSurface].GetPtr() : nullptr;
+}
+
+int VisShaderSet_cl::GetShaderAssignmentList(const VisDrawCallInfo_t** ppList, VPassType_e ePassType) {
+  if (ppList) *ppList = nullptr;
+  if (ePassType < 0 || ePassType >= VPT_COUNT) return 0;
+  std::vector<VisDrawCallInfo_t>& list = m_Lists[ePassType];
+  if (!m_bListValid[ePassType]) {
+    list.clear();
+    const int submeshes = m_pMesh ? m_pMesh->GetSubmeshCount() : 0;
+    const int calls = submeshes > 0 ? submeshes : GetSurfaceCount();
+    for (int i = 0; i < calls; ++i) {
+      const int surface = submeshes > 0 ? m_pMesh->GetSubmeshSurface(i) : i;
+      VCompiledTechnique* t = GetTechnique(surface, ePassType);
+      VCompiledShaderPass* pass = t ? t->GetShader(0) : nullptr;
+      if (!pass) continue;
+      VisDrawCallInfo_t call;
+      call.Set(i, m_pMesh ? m_pMesh->GetSurface(surface) : nullptr, pass);
+      list.push_back(call);
     }
+    m_bListValid[ePassType] = true;
   }
-  pList = m_Assignments.empty() ? nullptr : m_Assignments.data();
-  return (int)m_Assignments.size();
+  if (ppList) *ppList = list.empty() ? nullptr : list.data();
+  return (int)list.size();
 }

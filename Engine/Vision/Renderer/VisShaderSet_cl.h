@@ -11,6 +11,15 @@
 
 class VDynamicMesh;
 
+// The passes a shader set assigns techniques for.
+enum VPassType_e {
+  VPT_PrimaryOpaquePass = 0,
+  VPT_SecondaryOpaquePass = 1,
+  VPT_TransparentPass = 2,
+  VPT_Auto = 3,
+  VPT_COUNT = 4,
+};
+
 class VISION_APIFUNC VisShaderSet_cl : public VRefCounter {
  public:
   VisShaderSet_cl() = default;
@@ -28,21 +37,26 @@ class VISION_APIFUNC VisShaderSet_cl : public VRefCounter {
     return iSurface >= 0 && iSurface < GetSurfaceCount() ? m_Techniques[(size_t)iSurface].GetPtr() : nullptr;
   }
   void SetTechnique(int iSurface, VCompiledTechnique* pTechnique);
+  // The technique of a surface for another pass type (the primary pass is SetTechnique's).
+  void SetTechnique(int iSurface, VCompiledTechnique* pTechnique, VPassType_e ePassType);
+  VCompiledTechnique* GetTechnique(int iSurface, VPassType_e ePassType) const;
 
-  // The draw calls of the set: for every sub-mesh of the mesh (every surface of a mesh
-  // without sub-meshes) whose surface has a technique with a pass, the sub-mesh, the
-  // mesh's surface and the technique's first pass. Answers the count (0: nothing to draw).
-  int GetShaderAssignmentList(const VisDrawCallInfo_t*& pList) const;
-  // Flags of the set; bits 0 to 2 ask for light-grid lighting.
-  int GetFlags() const { return m_iFlags; }
-  void SetFlags(int flags) { m_iFlags = flags; }
+  // The draw calls of a pass type (recorded drawing): per sub-mesh of the mesh (per
+  // surface when it has none) whose surface has a technique for that pass, the
+  // sub-mesh, the mesh's surface and the technique's first pass. The list stays valid
+  // until a technique of the set changes; *ppList is null for an empty list.
+  int GetShaderAssignmentList(const VisDrawCallInfo_t** ppList, VPassType_e ePassType = VPT_PrimaryOpaquePass);
+  // The set's lighting bits (mask 7: the lighting its techniques take; 0 none).
+  unsigned int GetLightingMask() const { return m_iLightingMask; }
+  void SetLightingMask(unsigned int iMask) { m_iLightingMask = iMask & 7u; }
 
  private:
   VDynamicMesh* m_pMesh = nullptr;  // referenced
-  std::vector<VCompiledTechniquePtr> m_Techniques;
-  int m_iFlags = 0;
-  mutable std::vector<VisDrawCallInfo_t> m_Assignments;
-  mutable bool m_bAssignmentsBuilt = false;
+  std::vector<VCompiledTechniquePtr> m_Techniques;                  // the primary pass's
+  std::vector<VCompiledTechniquePtr> m_OtherTechniques[VPT_COUNT];  // other pass types, made on first use
+  std::vector<VisDrawCallInfo_t> m_Lists[VPT_COUNT];
+  bool m_bListValid[VPT_COUNT] = {false, false, false, false};
+  unsigned int m_iLightingMask = 0;
 };
 
 typedef VSmartPtr<VisShaderSet_cl> VisShaderSetPtr;

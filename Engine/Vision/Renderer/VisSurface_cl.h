@@ -74,8 +74,8 @@ class VISION_APIFUNC VisSurface_cl : public VRefCounter {
   void SetEffect(VCompiledEffect* pEffect, VCompiledTechnique* pTechnique);
   int GetEffectChangeCount() const { return m_iEffectChanges; }
 
-  // Two further render-state bytes: depth writing (1 on) and the lighting mode
-  // (2: fullbright). Both 0 until set.
+  // Two further render-state bytes: depth writing (1 on; on until set) and the
+  // lighting mode (2: fullbright; 0 until set).
   uint8_t GetDepthWrite() const { return m_iDepthWrite; }
   void SetDepthWrite(uint8_t v) { m_iDepthWrite = v; }
   uint8_t GetLightingMode() const { return m_iLightingMode; }
@@ -98,7 +98,7 @@ class VISION_APIFUNC VisSurface_cl : public VRefCounter {
   std::vector<VTextureObjectPtr> m_AuxTextures;
   uint8_t m_iStoredTransparency = 0;
   int m_iTransparency = 0;
-  uint8_t m_iDepthWrite = 0, m_iLightingMode = 0;
+  uint8_t m_iDepthWrite = 1, m_iLightingMode = 0;
   mutable VCompiledEffectPtr m_spEffect;
   mutable bool m_bEffectMade = false;  // the effect in use is settled (made or set)
   VCompiledTechniquePtr m_spTechnique;

@@ -330,17 +330,56 @@ void RemoveNodeValues(lua_State* L, VLuaHandle* h) {
   h->m_iFlags &= ~VLUA_HANDLE_NODE_VALUES;
 }
 
+// Gives back what a handle holds: the object it owns, its link. Afterwards the handle
+// answers as a null handle (a script may call __gc by hand and use the handle on).
+void ReleaseHandle(VLuaHandle* h) {
+  void* object = h->m_pObject;
+  h->m_pObject = nullptr;
+  if (h->m_iOwn && object && h->m_pType && h->m_pType->m_pClass && h->m_pType->m_pClass->m_pfnDestructor) {
+    h->m_iOwn = 0;
+    h->m_pType->m_pClass->m_pfnDestructor(object);
+  }
+  h->m_iOwn = 0;
+  if (VWeakRefLink* link = h->m_pLink) {
+    h->m_pLink = nullptr;
+    link->Release();
+  }
+}
+
 // __gc of a class metatable.
 int Collect(lua_State* L) {
   VLuaHandle* h = VLua::GetHandle(L, 1);
   if (!h) return 0;
   if (h->m_iFlags & VLUA_HANDLE_NODE_VALUES) RemoveNodeValues(L, h);
-  if (h->m_iOwn && h->m_pType && h->m_pType->m_pClass && h->m_pType->m_pClass->m_pfnDestructor) {
-    h->m_iOwn = 0;
-    void* object = h->m_pObject;
-    h->m_pType->m_pClass->m_pfnDestructor(object);
+  ReleaseHandle(h);
+  return 0;
+}
+
+// A handle without a class metatable has no __gc: the reference it holds on its link is
+// given back by a keeper in its environment, a small userdata whose own __gc releases it.
+const char* const LINK_KEEPER_KEY = "VLuaLinkKeeper";
+int ReleaseKeptLink(lua_State* L) {
+  auto* slot = static_cast<VWeakRefLink**>(lua_touserdata(L, 1));
+  if (slot && *slot) {
+    VWeakRefLink* link = *slot;
+    *slot = nullptr;
+    link->Release();
   }
   return 0;
+}
+void PushLinkKeeper(lua_State* L, VWeakRefLink* link) {
+  auto* slot = static_cast<VWeakRefLink**>(lua_newuserdata(L, sizeof(VWeakRefLink*)));
+  *slot = link;
+  lua_getfield(L, LUA_REGISTRYINDEX, LINK_KEEPER_KEY);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_createtable(L, 0, 1);
+    lua_pushcfunction(L, ReleaseKeptLink);
+    lua_setfield(L, -2, "__gc");
+    lua_pushvalue(L, -1);
+    lua_setfield(L, LUA_REGISTRYINDEX, LINK_KEEPER_KEY);
+  }
+  lua_setmetatable(L, -2);
 }
 
 // Module access. Upvalue 1: ".get" / ".set" of the module metatable.
@@ -378,7 +417,8 @@ int SwigEquals(lua_State* L) {
   VLuaHandle* a = VLua::GetHandle(L, 1);
   VLuaHandle* b = VLua::GetHandle(L, 2);
   if (!a || !b) return 0;
-  lua_pushboolean(L, a->m_pObject == b->m_pObject);
+  // Null handles compare as null addresses.
+  lua_pushboolean(L, VLua::HandleObject(a) == VLua::HandleObject(b));
   return 1;
 }
 
@@ -472,6 +512,27 @@ void RegisterClass(lua_State* L, int module, VLuaClass* cls) {
 
 namespace VLua {
 
+void* MemberObject(const VLuaHandle* h) {
+  void* object = h ? h->m_pObject : nullptr;
+  // The handle itself, then the owners it is a member of.
+  for (int depth = 0; h; ++depth, h = h->m_pParent)
+    if (depth > MAX_BASE_DEPTH || !h->m_pObject || (h->m_pLink && !h->m_pLink->IsAlive())) return nullptr;
+  return object;
+}
+
+bool TypedObjectLink(void* p, VWeakRefLink** ppLink) {
+  auto* o = static_cast<VTypedObject*>(p);
+  *ppLink = nullptr;
+  if (!o->IsOfType(VisTypedEngineObject_cl::GetClassTypeId())) return true;
+  *ppLink = static_cast<VisTypedEngineObject_cl*>(o)->GetWeakRefLink();
+  return *ppLink != nullptr;
+}
+
+bool IsNullHandle(lua_State* L, int iIndex) {
+  const VLuaHandle* h = GetHandle(L, iIndex);
+  return h && !HandleObject(h);
+}
+
 VLuaHandle* GetHandle(lua_State* L, int iIndex) {
   if (lua_type(L, iIndex) != LUA_TUSERDATA || lua_objlen(L, iIndex) < sizeof(VLuaHandle)) return nullptr;
   auto* h = static_cast<VLuaHandle*>(lua_touserdata(L, iIndex));
@@ -495,9 +556,10 @@ int ConvertPtr(lua_State* L, int iIndex, void** ppOut, VLuaType* pWanted, int iF
   if (iFlags & 1) h->m_iOwn = 0;
   if (!pWanted) {
     if (!IsKnownType(L, h->m_pType)) return -1;
-    *ppOut = h->m_pObject;
+    *ppOut = HandleObject(h);
     return 0;
   }
+  void* object = HandleObject(h);
   for (VLuaCast* c = pWanted->m_pCasts; c; c = c->m_pNext) {
     if (c->m_pSource != h->m_pType) continue;
     if (c != pWanted->m_pCasts) {
@@ -509,7 +571,8 @@ int ConvertPtr(lua_State* L, int iIndex, void** ppOut, VLuaType* pWanted, int iF
       pWanted->m_pCasts->m_pPrev = c;
       pWanted->m_pCasts = c;
     }
-    *ppOut = c->m_pfnConvert ? c->m_pfnConvert(h->m_pObject) : h->m_pObject;
+    // A handle whose object is gone converts as nil does.
+    *ppOut = object && c->m_pfnConvert ? c->m_pfnConvert(object) : object;
     return 0;
   }
   return -1;
@@ -570,33 +633,74 @@ void PushClassMetatable(lua_State* L, const char* szClassName) {
   lua_remove(L, -2);
 }
 
-void PushPointer(lua_State* L, void* pObject, VLuaType* pType, int iOwn) {
-  if (!pObject) {
-    lua_pushnil(L);
-    return;
-  }
+namespace {
+// Pushes a handle that holds a reference on the link. keepIndex (0: none) is a handle
+// the new one keeps alive through its environment.
+void PushHandle(lua_State* L, void* pObject, VLuaType* pType, int iOwn, VWeakRefLink* pLink, VLuaHandle* pParent,
+                int keepIndex) {
   auto* h = static_cast<VLuaHandle*>(lua_newuserdata(L, sizeof(VLuaHandle)));
   h->m_pType = pType;
   h->m_iOwn = iOwn;
   h->m_iMark = VLUA_HANDLE_MARK;
   h->m_iFlags = 0;
   h->m_pObject = pObject;
+  h->m_pLink = pLink;
+  h->m_pParent = pParent;
+  if (pLink) pLink->AddRef();
+  bool collected = false;
   if (pType && pType->m_pClass) {
     PushClassMetatable(L, pType->m_pClass->m_szName);
-    if (lua_istable(L, -1)) lua_setmetatable(L, -2);
-    else lua_pop(L, 1);
+    if (lua_istable(L, -1)) {
+      // Whether the metatable's collection gives the link back.
+      if (pLink) {
+        lua_getfield(L, -1, "__gc");
+        collected = lua_tocfunction(L, -1) == Collect;
+        lua_pop(L, 1);
+      }
+      lua_setmetatable(L, -2);
+    } else {
+      lua_pop(L, 1);
+    }
   }
+  const bool keeper = pLink && !collected;
+  if (!keeper && !keepIndex) return;
+  lua_createtable(L, 1, 1);
+  if (keepIndex) {
+    lua_pushvalue(L, keepIndex);
+    lua_rawseti(L, -2, 1);
+  }
+  if (keeper) {
+    PushLinkKeeper(L, pLink);
+    lua_setfield(L, -2, "link");
+  }
+  lua_setfenv(L, -2);
+}
+}  // namespace
+
+void PushPointer(lua_State* L, void* pObject, VLuaType* pType, int iOwn) {
+  VWeakRefLink* link = nullptr;
+  // An engine object that is gone already is pushed as nil.
+  if (!pObject || (pType && pType->m_pfnEngineLink && !pType->m_pfnEngineLink(pObject, &link))) {
+    lua_pushnil(L);
+    return;
+  }
+  PushHandle(L, pObject, pType, iOwn, link, nullptr, 0);
 }
 
 void PushMember(lua_State* L, int iParentIndex, void* pMember, VLuaType* pType) {
   iParentIndex = Abs(L, iParentIndex);
-  PushPointer(L, pMember, pType, 0);
   VLuaHandle* parent = GetHandle(L, iParentIndex);
-  if (!pMember || !parent || !parent->m_iOwn) return;
-  lua_createtable(L, 1, 0);
-  lua_pushvalue(L, iParentIndex);
-  lua_rawseti(L, -2, 1);
-  lua_setfenv(L, -2);
+  if (!pMember || (parent && !HandleObject(parent))) {
+    lua_pushnil(L);
+    return;
+  }
+  if (!parent) {
+    PushPointer(L, pMember, pType, 0);
+    return;
+  }
+  // A member of an engine object goes with it; a member of an owned object with its
+  // owner, which it keeps alive.
+  PushHandle(L, pMember, pType, 0, parent->m_pLink, parent->m_iOwn ? parent : nullptr, parent->m_iOwn ? iParentIndex : 0);
 }
 
 void PushPlainCopy(lua_State* L, const void* pData, size_t iSize, VLuaType* pType) {
@@ -608,6 +712,8 @@ void PushPlainCopy(lua_State* L, const void* pData, size_t iSize, VLuaType* pTyp
   h->m_iMark = VLUA_HANDLE_MARK;
   h->m_iFlags = 0;
   h->m_pObject = block + head;
+  h->m_pLink = nullptr;
+  h->m_pParent = nullptr;
   if (iSize) memcpy(block + head, pData, iSize);
 }
 
@@ -615,7 +721,8 @@ const char* TypeName(lua_State* L, int iIndex) {
   int t = lua_type(L, iIndex);
   if (t == LUA_TUSERDATA || t == LUA_TLIGHTUSERDATA) {
     VLuaHandle* h = GetHandle(L, iIndex);
-    if (h && h->m_pType && h->m_pType->m_szReadableName && IsKnownType(L, h->m_pType)) return h->m_pType->m_szReadableName;
+    if (h && h->m_pType && h->m_pType->m_szReadableName && IsKnownType(L, h->m_pType))
+      return HandleObject(h) ? h->m_pType->m_szReadableName : "nil";
     return "userdata (unknown type)";
   }
   return lua_typename(L, t);

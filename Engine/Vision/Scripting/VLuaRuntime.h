@@ -19,9 +19,16 @@
 #include <lua.hpp>
 
 #include "Base/VBase.h"
+#include "Vision/VisTypedEngineObject_cl.h"
 
 struct VLuaClass;
 struct VLuaCast;
+class VWeakRefLink;
+
+// Of a type whose objects the engine disposes (engine objects): false when the object
+// at the pointer is gone already (its weak references were cleared); else true, with
+// the link the handle holds to learn of its disposal (null: the object has none).
+typedef bool (*VLuaEngineLink)(void* pObject, VWeakRefLink** ppLink);
 
 // A type record: one per pointer type a module mentions.
 struct VLuaType {
@@ -31,6 +38,7 @@ struct VLuaType {
   VLuaCast* m_pCasts;            // the types that convert to this one, itself included
   VLuaClass* m_pClass;           // the class bound for the type, or null
   int m_iOwnData;                // not used (0)
+  VLuaEngineLink m_pfnEngineLink;  // engine object types: how a handle learns of disposal
 };
 
 // Returns the address of the base part inside the derived object.
@@ -79,12 +87,20 @@ struct VLuaClass {
 };
 
 // A handle: the Lua full userdata that stands for an object.
+//
+// A handle answers as a null handle (as nil would: a null pointer where a pointer is
+// wanted, the kind message with 'nil' where an object is required, swig_type "nil")
+// once its object is gone: the engine disposed of it (m_pLink cut: an entity removed,
+// a particle ended, a component released, a scene unloaded), the handle was collected
+// by a call of its __gc, or the owner of the object it is a member of is gone.
 struct VLuaHandle {
   VLuaType* m_pType;
   int m_iOwn;            // 1: collecting the handle destroys the object
   uint16_t m_iMark;      // VLUA_HANDLE_MARK: made by this run-time
   uint16_t m_iFlags;     // VLUA_HANDLE_NODE_VALUES: values were stored on the handle
-  void* m_pObject;       // never null
+  void* m_pObject;       // null only once the handle was collected
+  VWeakRefLink* m_pLink;   // held: the engine object's link (or its owner's, for a member)
+  VLuaHandle* m_pParent;   // a member of an object a handle owns: that handle (kept alive)
 };
 enum { VLUA_HANDLE_MARK = 0x5156, VLUA_HANDLE_NODE_VALUES = 1 };
 
@@ -134,10 +150,21 @@ VISION_APIFUNC void OpenModule(lua_State* L, const VLuaModuleDefinition& def);
 
 // The handle at the index when it is a full userdata made by this run-time, else null.
 VISION_APIFUNC VLuaHandle* GetHandle(lua_State* L, int iIndex);
+// The object of a member handle, or null when it or an owner is gone.
+VISION_APIFUNC void* MemberObject(const VLuaHandle* h);
+// The object of a handle, or null when it is gone (see VLuaHandle).
+inline void* HandleObject(const VLuaHandle* h) {
+  if (!h || h->m_pParent) return MemberObject(h);
+  return h->m_pLink && !h->m_pLink->IsAlive() ? nullptr : h->m_pObject;
+}
+inline bool IsGone(const VLuaHandle* h) { return HandleObject(h) == nullptr; }
+// Whether the value at the index is a handle whose object is gone.
+VISION_APIFUNC bool IsNullHandle(lua_State* L, int iIndex);
 // Whether the record is a type of a module in the state's ring (or of the engine's module).
 VISION_APIFUNC bool IsKnownType(lua_State* L, const VLuaType* pType);
 
-// Converts a Lua value to a pointer: 0 and the pointer, or -1. nil gives null. Flags
+// Converts a Lua value to a pointer: 0 and the pointer, or -1. nil and a handle whose
+// object is gone give null. Flags
 // bit 1 clears the handle's own flag. A null wanted type returns the pointer as is.
 VISION_APIFUNC int ConvertPtr(lua_State* L, int iIndex, void** ppOut, VLuaType* pWanted, int iFlags = 0);
 // Takes a module out of the process before its library goes: its casts leave the cast
@@ -145,10 +172,14 @@ VISION_APIFUNC int ConvertPtr(lua_State* L, int iIndex, void** ppOut, VLuaType* 
 // its ring. Lua states that opened it must be closed before its library is unloaded.
 VISION_APIFUNC void ForgetModule(VLuaModule* pModule);
 
-// Pushes a handle on the object, or nil for null. Handles of classes get the class metatable.
+// Pushes a handle on the object, or nil for null (and for an engine object that is gone
+// already). Handles of classes get the class metatable. A handle on an engine object
+// holds the object's weak-reference link and answers as a null handle once the engine
+// disposed of the object.
 VISION_APIFUNC void PushPointer(lua_State* L, void* pObject, VLuaType* pType, int iOwn);
 // Pushes a handle on a member of the object at iParentIndex, not owned; while the
-// handle lives it keeps that parent handle alive when the parent owns its object.
+// handle lives it keeps that parent handle alive when the parent owns its object, and
+// it answers as a null handle once the parent's object is gone.
 VISION_APIFUNC void PushMember(lua_State* L, int iParentIndex, void* pMember, VLuaType* pType);
 // Pushes a handle that owns a copy of a plain value (a type without a class):
 // the copy lies in the handle's own block and goes with it.
@@ -171,4 +202,21 @@ template <class T>
 void Delete(void* p) {
   delete static_cast<T*>(p);
 }
+// The destructor of a reference-counted object a handle owns: the handle holds one
+// reference (taken by the constructor) and gives it back.
+template <class T>
+void ReleaseOwned(void* p) {
+  static_cast<T*>(p)->Release();
+}
+// The link of an engine object type T, which converts to VisTypedEngineObject_cl
+// (see VLuaEngineLink).
+template <class T>
+bool EngineLink(void* p, VWeakRefLink** ppLink) {
+  VisTypedEngineObject_cl* o = static_cast<T*>(p);
+  *ppLink = o->GetWeakRefLink();
+  return *ppLink != nullptr;
+}
+// The same for a type whose objects may or may not be engine objects: the engine's
+// type system tells (a plain typed object has no link and is never gone).
+VISION_APIFUNC bool TypedObjectLink(void* p, VWeakRefLink** ppLink);
 }  // namespace VLua

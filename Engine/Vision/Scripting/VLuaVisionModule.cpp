@@ -11,24 +11,33 @@
 using namespace VLuaVision;
 
 namespace {
+// A key is part of an engine object (an object in the world) or of no engine object at all.
+bool KeyLink(void* p, VWeakRefLink** ppLink) {
+  *ppLink = nullptr;
+  auto* o = dynamic_cast<VisTypedEngineObject_cl*>(static_cast<VisObjectKey_cl*>(p));
+  if (!o) return true;
+  *ppLink = o->GetWeakRefLink();
+  return *ppLink != nullptr;
+}
+
 // Type records, in the order of the enum (sorted by coded name).
-VLuaType t_IVObjectComponent = {"_p_IVObjectComponent", "IVObjectComponent *", nullptr, nullptr, nullptr, 0};
-VLuaType t_VBitmask = {"_p_VBitmask", "VBitmask *", nullptr, nullptr, &Class_VBitmask, 0};
-VLuaType t_VColorRef = {"_p_VColorRef", "VColorRef *", nullptr, nullptr, &Class_VColorRef, 0};
-VLuaType t_VDynamicMesh = {"_p_VDynamicMesh", "VDynamicMesh *", nullptr, nullptr, nullptr, 0};
-VLuaType t_VTextureObject = {"_p_VTextureObject", "VTextureObject *", nullptr, nullptr, nullptr, 0};
-VLuaType t_VTypedObject = {"_p_VTypedObject", "VTypedObject *", nullptr, nullptr, &Class_VTypedObject, 0};
-VLuaType t_VisBaseEntity_cl = {"_p_VisBaseEntity_cl", "VisBaseEntity_cl *", nullptr, nullptr, &Class_VisBaseEntity_cl, 0};
-VLuaType t_VisObject3D_cl = {"_p_VisObject3D_cl", "VisObject3D_cl *", nullptr, nullptr, &Class_VisObject3D_cl, 0};
-VLuaType t_VisObjectKey_cl = {"_p_VisObjectKey_cl", "VisObjectKey_cl *", nullptr, nullptr, &Class_VisObjectKey_cl, 0};
-VLuaType t_VisSurface_cl = {"_p_VisSurface_cl", "VisSurface_cl *", nullptr, nullptr, nullptr, 0};
+VLuaType t_IVObjectComponent = {"_p_IVObjectComponent", "IVObjectComponent *", nullptr, nullptr, nullptr, 0, &VLua::EngineLink<IVObjectComponent>};
+VLuaType t_VBitmask = {"_p_VBitmask", "VBitmask *", nullptr, nullptr, &Class_VBitmask, 0, nullptr};
+VLuaType t_VColorRef = {"_p_VColorRef", "VColorRef *", nullptr, nullptr, &Class_VColorRef, 0, nullptr};
+VLuaType t_VDynamicMesh = {"_p_VDynamicMesh", "VDynamicMesh *", nullptr, nullptr, nullptr, 0, nullptr};
+VLuaType t_VTextureObject = {"_p_VTextureObject", "VTextureObject *", nullptr, nullptr, nullptr, 0, nullptr};
+VLuaType t_VTypedObject = {"_p_VTypedObject", "VTypedObject *", nullptr, nullptr, &Class_VTypedObject, 0, &VLua::TypedObjectLink};
+VLuaType t_VisBaseEntity_cl = {"_p_VisBaseEntity_cl", "VisBaseEntity_cl *", nullptr, nullptr, &Class_VisBaseEntity_cl, 0, &VLua::EngineLink<VisBaseEntity_cl>};
+VLuaType t_VisObject3D_cl = {"_p_VisObject3D_cl", "VisObject3D_cl *", nullptr, nullptr, &Class_VisObject3D_cl, 0, &VLua::EngineLink<VisObject3D_cl>};
+VLuaType t_VisObjectKey_cl = {"_p_VisObjectKey_cl", "VisObjectKey_cl *", nullptr, nullptr, &Class_VisObjectKey_cl, 0, &KeyLink};
+VLuaType t_VisSurface_cl = {"_p_VisSurface_cl", "VisSurface_cl *", nullptr, nullptr, nullptr, 0, nullptr};
 VLuaType t_VisTypedEngineObject_cl = {"_p_VisTypedEngineObject_cl", "VisTypedEngineObject_cl *", nullptr, nullptr,
-                                      &Class_VisTypedEngineObject_cl, 0};
-VLuaType t_hkvAlignedBBox = {"_p_hkvAlignedBBox", "hkvAlignedBBox *", nullptr, nullptr, &Class_hkvAlignedBBox, 0};
-VLuaType t_hkvMat3 = {"_p_hkvMat3", "hkvMat3 *", nullptr, nullptr, &Class_hkvMat3, 0};
-VLuaType t_hkvQuat = {"_p_hkvQuat", "hkvQuat *", nullptr, nullptr, nullptr, 0};
-VLuaType t_hkvVec3 = {"_p_hkvVec3", "hkvVec3 *", nullptr, nullptr, &Class_hkvVec3, 0};
-VLuaType t_void = {"_p_void", "void *", nullptr, nullptr, nullptr, 0};
+                                      &Class_VisTypedEngineObject_cl, 0, &VLua::EngineLink<VisTypedEngineObject_cl>};
+VLuaType t_hkvAlignedBBox = {"_p_hkvAlignedBBox", "hkvAlignedBBox *", nullptr, nullptr, &Class_hkvAlignedBBox, 0, nullptr};
+VLuaType t_hkvMat3 = {"_p_hkvMat3", "hkvMat3 *", nullptr, nullptr, &Class_hkvMat3, 0, nullptr};
+VLuaType t_hkvQuat = {"_p_hkvQuat", "hkvQuat *", nullptr, nullptr, nullptr, 0, nullptr};
+VLuaType t_hkvVec3 = {"_p_hkvVec3", "hkvVec3 *", nullptr, nullptr, &Class_hkvVec3, 0, nullptr};
+VLuaType t_void = {"_p_void", "void *", nullptr, nullptr, nullptr, 0, nullptr};
 
 VLuaType* g_InitialTypes[TYPE_COUNT] = {
     &t_IVObjectComponent, &t_VBitmask,         &t_VColorRef,        &t_VDynamicMesh,    &t_VTextureObject,

@@ -62,7 +62,8 @@ M(VTypedObject, GetProperty, (SELF(VTypedObject), TEXT), return PushProperty(L, 
 M(VTypedObject, GetProperties, (SELF(VTypedObject)), return PushProperties(L, THIS(VTypedObject));)
 M(VTypedObject, GetType, (SELF(VTypedObject)), return VLua::PushText(L, THIS(VTypedObject)->GetTypeId()->GetName());)
 M(VTypedObject, GetPropertyType, (SELF(VTypedObject), TEXT), return PushPropertyType(L, THIS(VTypedObject), a[1].s);)
-M(VTypedObject, __eq, (SELF(VTypedObject), PTR(VTypedObject)), return VLua::PushBool(L, THIS(VTypedObject) == a[1].p);)
+// Either side may be a null handle (its object gone): null handles compare as null.
+M(VTypedObject, __eq, (PTR(VTypedObject), PTR(VTypedObject)), return VLua::PushBool(L, a[0].p == a[1].p);)
 M(VTypedObject, GetNumProperties, (SELF(VTypedObject)),
   VisVariableList_cl* list = VisVariableList_cl::GetListOfType(THIS(VTypedObject)->GetTypeId());
   return VLua::PushNumber(L, list ? list->GetCount() : 0);)

@@ -11,6 +11,7 @@ constexpr double TWO_POW_64 = 18446744073709551616.0;
 bool IsObjectKind(VLuaKind k) {
   return k == VLuaKind::Self || k == VLuaKind::Pointer || k == VLuaKind::Reference || k == VLuaKind::Value;
 }
+bool RequiresObject(VLuaKind k) { return k == VLuaKind::Self || k == VLuaKind::Reference || k == VLuaKind::Value; }
 
 // Whether the value at the index is of the argument's kind.
 bool KindFits(lua_State* L, int idx, const VLuaArg& arg) {
@@ -18,6 +19,7 @@ bool KindFits(lua_State* L, int idx, const VLuaArg& arg) {
     case VLuaKind::Self:
     case VLuaKind::Reference:
     case VLuaKind::Value:
+      // A handle whose object is gone converts to null: the conversion refuses it as nil.
       return lua_isuserdata(L, idx) != 0;
     case VLuaKind::Pointer:
     case VLuaKind::VoidPtr:
@@ -49,6 +51,8 @@ bool FormFits(lua_State* L, const VLuaFunction& f, int n, VLuaValue* a) {
     const VLuaArg& arg = f.m_pArgs[i];
     if (!KindFits(L, i + 1, arg)) return false;
     if (IsObjectKind(arg.m_eKind) && VLua::ConvertPtr(L, i + 1, &a[i].p, Wanted(arg)) < 0) return false;
+    // A null handle (its object gone) fits no form that requires an object.
+    if (RequiresObject(arg.m_eKind) && !a[i].p) return false;
   }
   return true;
 }
@@ -147,6 +151,9 @@ int RunConverted(lua_State* L, const VLuaFunction& f, const int n, VLuaValue* a,
         if (ConvertPtr(L, idx, &a[i].p, wanted) < 0)
           return Fail(L, "Error in %s (arg %d), expected '%s' got '%s'", f.m_szLongName, idx,
                       wanted && wanted->m_szReadableName ? wanted->m_szReadableName : "void*", TypeName(L, idx));
+        // A null handle where an object is required: the kind message nil would give.
+        if (!a[i].p && RequiresObject(arg.m_eKind))
+          return Fail(L, "Error in %s (arg %d), expected '%s' got '%s'", f.m_szShortName, idx, arg.m_szDeclared, TypeName(L, idx));
         break;
       }
       case VLuaKind::VoidPtr:

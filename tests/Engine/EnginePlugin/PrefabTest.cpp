@@ -6,6 +6,8 @@
 
 #include "Base/VFileAccessManager.h"
 #include "EnginePlugin/VPrefab.h"
+#include "EnginePlugin/VSimpleAnimationComponent.h"
+#include "Vision/Renderer/VisLightSource_cl.h"
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
 #include "Support/EngineOnTestData.h"
 #include "Vision/Vision.h"
@@ -102,4 +104,42 @@ TEST_F(PrefabTest, SurvivesDeepNestingAndHugeCounts) {
   VPrefabPtr prefab = Parsed(many);
   ASSERT_TRUE(prefab->IsLoaded());
   EXPECT_EQ(prefab->GetObjectCount(), 20000);
+}
+
+// Lights and the animation of an entity's simple animation component; lights are kept by
+// the game until the scene goes.
+TEST_F(PrefabTest, LightsAndSimpleAnimations) {
+  VPrefabPtr prefab = Parsed(R"(<Prefab>
+    <Entity key="Walker" animation="Walk"/>
+    <Light key="Lamp" type="spot" radius="250" pos="0,0,10"/>
+    <Light/>
+  </Prefab>)");
+  ASSERT_TRUE(prefab->IsLoaded());
+  ASSERT_EQ(prefab->GetObjectCount(), 3);
+  EXPECT_EQ(prefab->GetObjectDesc(1)->m_eKind, VPrefab::ObjectDesc_t::LIGHT);
+  EXPECT_EQ(prefab->GetObjectDesc(2)->m_iLightType, VIS_LIGHT_POINT);
+  VPrefabInstanceInfo info;
+  info.m_vInstancePos = hkvVec3(5, 0, 0);
+  ASSERT_TRUE(prefab->Instantiate(info, true));
+  ASSERT_EQ(info.m_iInstanceCount, 3);
+  auto* walker = dynamic_cast<VisBaseEntity_cl*>(info.m_Instances[0].Get());
+  ASSERT_TRUE(walker);
+  auto* anim = walker->GetComponentOfType<VSimpleAnimationComponent>();
+  ASSERT_TRUE(anim);
+  EXPECT_STREQ(anim->GetAnimationName(), "Walk");
+  auto* lamp = dynamic_cast<VisLightSource_cl*>(info.m_Instances[1].Get());
+  ASSERT_TRUE(lamp);
+  EXPECT_EQ(lamp->GetType(), VIS_LIGHT_SPOTLIGHT);
+  EXPECT_FLOAT_EQ(lamp->GetRadius(), 250.0f);
+  EXPECT_EQ(lamp->GetPosition(), hkvVec3(5, 0, 10));
+  EXPECT_EQ(Vision::Game.SearchLightSource("Lamp"), lamp);
+  EXPECT_EQ(Vision::Game.GetLightSourceCount(), 2);
+  Vision::UnloadScene();
+  EXPECT_EQ(info.m_Instances[1].Get(), nullptr);
+  EXPECT_EQ(Vision::Game.GetLightSourceCount(), 0);
+  for (const char* bad : {"<Prefab><Light type=\"laser\"/></Prefab>", "<Prefab><Light radius=\"-1\"/></Prefab>",
+                          "<Prefab><Light radius=\"nan\"/></Prefab>"}) {
+    VPrefabPtr refused = Parsed(bad);
+    EXPECT_FALSE(refused->IsLoaded()) << bad;
+  }
 }

@@ -263,3 +263,110 @@ TEST_F(SoundManager, TheEngineShutDownLetsGoOfEverything) {
   EXPECT_STREQ(e->GetEventName(), "Player/Swing");  // a holder keeps its event and project
   ASSERT_TRUE(Vision::Init());
 }
+
+// Wave-file sound instances: made for files the file layer has, keeping their settings,
+// playing until they are stopped or disposed, let go at the engine's stop.
+TEST_F(SoundManager, WaveFileSoundInstances) {
+  Put("Sounds/Ding.wav", "RIFF");
+  EXPECT_EQ(Sound().CreateSoundInstance("Sounds/Gone.wav", 1024, 20, 128), nullptr);
+  EXPECT_EQ(Sound().CreateSoundInstance("", 1024, 20, 128), nullptr);
+  VFmodSoundObjectPtr s = Sound().CreateSoundInstance("sounds\\DING.wav", 1024, 20, 128);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(Sound().GetSoundObjectCount(), 1);
+  EXPECT_EQ(s->GetResourceFlags(), 1024);
+  EXPECT_EQ(s->GetInstanceFlags(), 20);
+  EXPECT_EQ(s->GetPriority(), 128);
+  EXPECT_FALSE(s->IsPlaying());
+  s->SetSetting(3);
+  s->Set3DFadeDistance(50.0f, 1000.0f);
+  s->SetConeAngles(-1.0f, -1.0f);
+  s->SetVolume(0.5f);
+  s->SetMuted(true);
+  s->SetPitch(2.0f);
+  s->Play(0.25f, false);
+  EXPECT_TRUE(s->IsPlaying());
+  EXPECT_EQ(s->GetPlayCount(), 1);
+  EXPECT_FLOAT_EQ(s->GetStartTime(), 0.25f);
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(Vision::RunFrame(0.1f));
+  EXPECT_TRUE(s->IsPlaying());  // no length is read: it plays until stopped
+  s->Stop();
+  EXPECT_FALSE(s->IsPlaying());
+  s->DisposeObject();
+  EXPECT_TRUE(s->IsDisposed());
+  EXPECT_EQ(Sound().GetSoundObjectCount(), 0);
+  s->Play();
+  EXPECT_FALSE(s->IsPlaying());
+  VFmodSoundObjectPtr left = Sound().CreateSoundInstance("Sounds/Ding.wav", 0, 0, 0);
+  left->Play();
+  Vision::DeInit();
+  EXPECT_TRUE(left->IsDisposed());
+  ASSERT_TRUE(Vision::Init());
+}
+
+// Event parameters by name, with their range; the pause holds the played time.
+TEST_F(SoundManager, EventParametersPauseKeyAndStop) {
+  Put("Sounds/Talk.fev",
+      "<soundproject><group name=\"Talk\"><event name=\"Hello\" length=\"1\"><parameter name=\"Country\" min=\"0\" max=\"10\"/>"
+      "<parameter name=\"Mood\"/></event></group></soundproject>");
+  VFmodEventPtr e = Sound().CreateEvent("Sounds/Talk", "Talk/Hello");
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->GetParameterCount(), 2);
+  VFmodEventParameter* country = e->GetParameter("Country");
+  ASSERT_TRUE(country);
+  EXPECT_EQ(e->GetParameter("country"), nullptr);  // names are exact
+  EXPECT_EQ(country->SetValue(4.0f), 0);
+  EXPECT_FLOAT_EQ(country->GetValue(), 4.0f);
+  EXPECT_EQ(country->SetValue(11.0f), 37);
+  EXPECT_EQ(country->SetValue(NAN), 37);
+  EXPECT_FLOAT_EQ(country->GetValue(), 4.0f);
+  EXPECT_EQ(e->GetParameter("Mood")->SetValue(2.0f), 37);  // default range 0 to 1
+  e->SetKey("Talk/Hello");
+  EXPECT_STREQ(e->GetKey(), "Talk/Hello");
+  e->Start(false);
+  ASSERT_TRUE(Vision::RunFrame(0.5f));
+  e->SetPaused(true);
+  ASSERT_TRUE(Vision::RunFrame(2.0f));
+  EXPECT_TRUE(e->IsPlaying());  // paused: still 0.5 of 1 s played
+  EXPECT_FLOAT_EQ(e->GetPlayedTime(), 0.5f);
+  e->SetPaused(false);
+  ASSERT_TRUE(Vision::RunFrame(0.4f));
+  EXPECT_TRUE(e->IsPlaying());
+  ASSERT_TRUE(Vision::RunFrame(0.2f));
+  EXPECT_FALSE(e->IsPlaying());
+  e->Start(true);
+  e->Stop(false);
+  EXPECT_FALSE(e->IsPlaying());
+  Sound().SetCountryParameterValue(3.0f);
+  EXPECT_FLOAT_EQ(Sound().GetCountryParameterValue(), 3.0f);
+}
+
+TEST_F(SoundManager, BadParametersRefuseTheProject) {
+  std::string many = "<soundproject><group name=\"G\"><event name=\"E\">";
+  for (int i = 0; i < 33; ++i) many += "<parameter name=\"P" + std::to_string(i) + "\"/>";
+  many += "</event></group></soundproject>";
+  const std::string bad[] = {
+      "<soundproject><group name=\"G\"><event name=\"E\"><parameter/></event></group></soundproject>",
+      "<soundproject><group name=\"G\"><event name=\"E\"><parameter name=\"P\" min=\"2\" max=\"1\"/></event></group></soundproject>",
+      "<soundproject><group name=\"G\"><event name=\"E\"><parameter name=\"P\" max=\"nan\"/></event></group></soundproject>",
+      many};
+  int i = 0;
+  for (const std::string& text : bad) {
+    const std::string name = "Sounds/Bad" + std::to_string(i++);
+    Put(name + ".fev", text);
+    EXPECT_EQ(Sound().LoadEventProject(name.c_str()), nullptr) << text.substr(0, 120);
+  }
+}
+
+TEST_F(SoundManager, SoundSettingsThatAreNotNumbersAreRefused) {
+  Put("Sounds/Ding.wav", "RIFF");
+  VFmodSoundObjectPtr s = Sound().CreateSoundInstance("Sounds/Ding.wav", 0, 0, 0);
+  s->SetVolume(0.5f);
+  s->SetVolume(NAN);
+  s->SetPitch(INFINITY);
+  s->Set3DFadeDistance(NAN, 10.0f);
+  s->SetConeAngles(1.0f, -INFINITY);
+  EXPECT_FLOAT_EQ(s->GetVolume(), 0.5f);
+  EXPECT_FLOAT_EQ(s->GetPitch(), 1.0f);
+  EXPECT_FLOAT_EQ(s->GetFadeMin(), 1.0f);
+  EXPECT_FLOAT_EQ(s->GetConeOutside(), -1.0f);
+}

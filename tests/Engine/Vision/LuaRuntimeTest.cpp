@@ -420,3 +420,29 @@ TEST_F(LuaRuntimeTest, TextsOfObjectsUseTheDecimalPointInAnyLocale) {
             "[0.50,0.00,0.00]-[1.00,1.00,1.00]");
   setlocale(LC_ALL, before.c_str());
 }
+
+// Handles on engine objects answer as null handles once the engine disposed of them:
+// an entity removed (at the end of the frame), a component released, everything at
+// shut-down; the handle of a plain type (no metatable) as well as a class's.
+TEST_F(LuaRuntimeTest, HandlesOfDisposedEngineObjectsAnswerAsNull) {
+  VisBaseEntity_cl* e = GlobalEntity("e", hkvVec3(1, 2, 3));
+  VisBaseEntity_cl* keep = GlobalEntity("keep");
+  ASSERT_TRUE(keep->AddComponent(new IVObjectComponent()));
+  ASSERT_EQ(lua.Run("e2 = e c = keep:GetComponentOfType('IVObjectComponent') e:Remove()"), "");
+  Check(lua, {{"e:GetPosition().y", "2"}, {"swig_type(c)", "IVObjectComponent *"}, {"getmetatable(c)", "nil"}});
+  ASSERT_TRUE(Vision::RunFrame(0.0f));
+  EXPECT_FALSE(Vision::Game.IsEntityInGame(e));
+  keep->RemoveAllComponents();
+  Check(lua, {{"swig_type(e)", "nil"},
+              {"e:GetPosition()", "error: Error in GetPosition (arg 1), expected 'VisObject3D_cl *' got 'nil'"},
+              {"e == e2", "true"},
+              {"e == keep", "false"},
+              {"swig_equals(e, e2)", "true"},
+              {"swig_type(c)", "nil"},
+              {"keep:AddComponent(c)", "false"},
+              {"swig_type(keep)", "VisBaseEntity_cl *"}});
+  Vision::Game.DisposeAllEntities();
+  Check(lua, {{"swig_type(keep)", "nil"}, {"tostring(keep)", "error: Unable to convert self to VisBaseEntity_cl*"}});
+  // Collected, the handles give back their hold on the links (the leak checker watches).
+  ASSERT_EQ(lua.Run("e, e2, c, keep = nil collectgarbage() collectgarbage()"), "");
+}

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
+#include "Base/VArchive.h"
 #include "Vision/VWeakRef.h"
 #include "Vision/VisPath_cl.h"
 #include "Vision/VisSceneFile_cl.h"
@@ -82,4 +84,70 @@ TEST(Path, ScenePathsAndTheirFaults) {
   EXPECT_EQ(weak.Get(), nullptr);
   EXPECT_EQ(Vision::Game.GetPathCount(), 0);
   Vision::DeInit();
+}
+
+// The direction along the path: the unit tangent, the chord where the curve stands
+// still, turned with the path; none for one node.
+TEST(Path, DirectionAlongTheSegments) {
+  VisPathPtr open = Path({{0, 0, 0}, {10, 0, 0}, {10, 20, 0}});
+  hkvVec3 p, d;
+  ASSERT_TRUE(open->EvalPointSmooth(0.25f, p, &d));
+  EXPECT_TRUE(d.isEqual(hkvVec3(1, 0, 0), 1e-5f));
+  ASSERT_TRUE(open->EvalPointSmooth(0.75f, p, &d));
+  EXPECT_TRUE(d.isEqual(hkvVec3(0, 1, 0), 1e-5f));
+  open->SetOrientation(90, 0, 0);  // yaw 90: x becomes y
+  ASSERT_TRUE(open->EvalPointSmooth(0.25f, p, &d));
+  EXPECT_TRUE(d.isEqual(hkvVec3(0, 1, 0), 1e-5f));
+  // A smooth start whose control point lies on the node: the chord answers.
+  VisPathPtr smooth = new VisPath_cl();
+  VisPathNode_cl* a = new VisPathNode_cl(hkvVec3(0, 0, 0), hkvVec3(0, 0, 0), hkvVec3(0, 0, 0));
+  a->SetOutType(VIS_PATHNODE_SMOOTH);
+  smooth->AddPathNode(a);
+  smooth->AddPathNode(new VisPathNode_cl(hkvVec3(0, 0, 8), hkvVec3(0, 0, 8), hkvVec3(0, 0, 8)));
+  ASSERT_TRUE(smooth->EvalPointSmooth(0.0f, p, &d));
+  EXPECT_TRUE(d.isEqual(hkvVec3(0, 0, 1), 1e-5f));
+  VisPathPtr single = Path({{1, 2, 3}});
+  ASSERT_TRUE(single->EvalPointSmooth(0.5f, p, &d));
+  EXPECT_TRUE(d.isZero());
+}
+
+// A path written to an archive and read back; damaged counts, types and numbers are refused.
+TEST(Path, ArchiveRoundTripAndRefusals) {
+  VisPathPtr path = Path({{0, 0, 0}, {10, 0, 0}, {10, 20, 0}}, true);
+  path->SetObjectKey("Route");
+  path->SetPosition(hkvVec3(1, 2, 3));
+  path->GetPathNode(1)->SetInType(VIS_PATHNODE_SMOOTH);
+  VArchive out;
+  out.OpenForWriting();
+  out.WriteObject(path);
+  const std::vector<uint8_t> bytes = out.GetBuffer();
+  out.Close();
+  VArchive in;
+  in.OpenForReading(bytes.data(), bytes.size());
+  VisPathPtr copy = static_cast<VisPath_cl*>(in.ReadObject(V_RUNTIME_CLASS(VisPath_cl)));
+  ASSERT_TRUE(copy);
+  EXPECT_STREQ(copy->GetObjectKey(), "Route");
+  EXPECT_EQ(copy->GetPosition(), hkvVec3(1, 2, 3));
+  EXPECT_TRUE(copy->IsClosed());
+  ASSERT_EQ(copy->GetPathNodeCount(), 3);
+  EXPECT_EQ(copy->GetPathNode(1)->GetInType(), VIS_PATHNODE_SMOOTH);
+  EXPECT_EQ(copy->GetPathNode(2)->GetPosition(), hkvVec3(10, 20, 0));
+  // The object's data starts after the tag, the class name and the length.
+  const size_t data = 4 + 4 + strlen("VisPath_cl") + 4;
+  struct Case {
+    size_t offset;
+    uint32_t value;
+  } bad[] = {{data + 1 + 4 + 5 + 24 + 1, 0x7FFFFFFFu},  // node count
+             {data + 1 + 4 + 5 + 24 + 1, 0xFFFFFFFFu},
+             {data + 1 + 4 + 5 + 24 + 1 + 4 + 36, 2u},     // the first node's in type
+             {data + 1 + 4 + 5, 0x7FC00000u}};             // a position that is not a number
+  for (const Case& c : bad) {
+    std::vector<uint8_t> damaged = bytes;
+    memcpy(&damaged[c.offset], &c.value, 4);
+    VArchive d;
+    d.OpenForReading(damaged.data(), damaged.size());
+    VTypedObject* read = d.ReadObject(V_RUNTIME_CLASS(VisPath_cl));
+    EXPECT_TRUE(d.IsInErrorState()) << c.offset;
+    delete read;
+  }
 }

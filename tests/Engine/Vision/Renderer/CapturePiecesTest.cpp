@@ -127,12 +127,12 @@ TEST_F(CapturePieces, AnEntityDrawnWithASurfaceListFillsItsBoxOnTheTarget) {
   tech->AddShader(new VCompiledShaderPass("P"));
   e->SetShaderSet(VisShaderSet_cl::BuildForDynamicMesh(mesh, tech));
   const VisDrawCallInfo_t* list = nullptr;
-  ASSERT_EQ(e->GetActiveShaderSet()->GetShaderAssignmentList(list), 2);  // one per surface without sub-meshes
+  ASSERT_EQ(e->GetActiveShaderSet()->GetShaderAssignmentList(&list), 2);  // one per surface without sub-meshes
   EXPECT_EQ(list[1].m_pSurface, mesh->GetSurface(1));
   EXPECT_EQ(list[1].m_iSubmesh, 1);
   EXPECT_EQ(list[0].m_pPass, tech->GetShader(0));
   e->GetActiveShaderSet()->SetTechnique(0, nullptr);
-  ASSERT_EQ(e->GetActiveShaderSet()->GetShaderAssignmentList(list), 1);  // a surface without technique is not drawn
+  ASSERT_EQ(e->GetActiveShaderSet()->GetShaderAssignmentList(&list), 1);  // a surface without technique is not drawn
   EXPECT_EQ(list[0].m_pSurface, mesh->GetSurface(1));
 
   VisRenderContextPtr c = new VisRenderContext_cl();
@@ -228,7 +228,7 @@ TEST_F(CapturePieces, MirrorsRenderTheirReflectionWhileTheyLive) {
 
 TEST_F(CapturePieces, StaticMeshesHaveBoundedSubmeshInstancesThatKnowTheirOwner) {
   VisStaticMeshInstance_cl* rock = VisStaticMeshInstance_cl::Create("Rock.vmesh", hkvVec3(), "Rock");
-  EXPECT_EQ(rock->GetSubmeshInstanceCount(), 1);
+  EXPECT_EQ(rock->GetSubmeshInstanceCount(), 0);
   for (int n : {0, 3, 100000, -5}) {
     rock->SetSubmeshCount(n);
     EXPECT_EQ(rock->GetSubmeshInstanceCount(), n < 0 ? 0 : (n > 256 ? 256 : n));

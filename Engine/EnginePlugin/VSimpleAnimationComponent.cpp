@@ -1,0 +1,3 @@
+#include "EnginePlugin/VSimpleAnimationComponent.h"
+
+V_IMPLEMENT_DYNCREATE(VSimpleAnimationComponent, IVObjectComponent, nullptr)

@@ -1,0 +1,70 @@
+// A movie shown on an in-world display (VElectronicDisplay_cl): implemented by the
+// host's movie receiver managers (Scaleform movies, ".avi" videos), which attach a
+// receiver to a display with the display's messages 17 or 33 and detach it with 18
+// or 34. The display calls the receiver in the order its operations give.
+#pragma once
+
+#include "Base/VString.h"
+
+class VElectronicDisplay_cl;
+class IVMovieReceiverManager_cl;
+class VTextureObject;
+class VisRenderableTexture_cl;
+class VisRenderContext_cl;
+class VScaleformMovieInstance;
+
+class V_EXPORT IVMovieReceiver_cl {
+ public:
+  IVMovieReceiver_cl() = default;
+  explicit IVMovieReceiver_cl(VElectronicDisplay_cl* pOwner) : m_pOwner(pOwner) {}
+  virtual ~IVMovieReceiver_cl() {
+    m_pOwner = nullptr;
+    m_pManager = nullptr;
+  }
+  IVMovieReceiver_cl(const IVMovieReceiver_cl&) = delete;
+  IVMovieReceiver_cl& operator=(const IVMovieReceiver_cl&) = delete;
+
+  // Opens the movie (when attached, with the display's movie file).
+  virtual void Open(const VString& movie) = 0;
+  // Closes it (when detached).
+  virtual void Close() = 0;
+  virtual void Play() = 0;
+  virtual void Stop() = 0;
+  // The texture the movie plays into.
+  virtual VTextureObject* GetTexture() = 0;
+  // The display's renderable texture and render context (Scaleform movies).
+  virtual void SetRenderableTexture(VisRenderableTexture_cl* pTexture) = 0;
+  virtual void SetRenderContext(VisRenderContext_cl* pContext) = 0;
+  // Once a frame, from the display's think function.
+  virtual void Update() = 0;
+  virtual void ChangeMovie(const char* movie) {}
+  // The movie object the display's render loop renders (Scaleform movies).
+  virtual VScaleformMovieInstance* GetMovie() = 0;
+
+  VElectronicDisplay_cl* GetOwner() const { return m_pOwner; }
+  void SetOwner(VElectronicDisplay_cl* pOwner) { m_pOwner = pOwner; }
+  IVMovieReceiverManager_cl* GetManager() const { return m_pManager; }
+  void SetManager(IVMovieReceiverManager_cl* pManager) { m_pManager = pManager; }
+
+ private:
+  VElectronicDisplay_cl* m_pOwner = nullptr;
+  IVMovieReceiverManager_cl* m_pManager = nullptr;
+};
+
+// The base of the host's receiver managers: one is installed for Scaleform movies
+// (type bit 0x10) and one for ".avi" videos (bit 0x20).
+class V_EXPORT IVMovieReceiverManager_cl {
+ public:
+  enum { TYPE_SCALEFORM = 0x10, TYPE_AVI = 0x20 };
+  virtual ~IVMovieReceiverManager_cl() = default;
+  virtual bool AddReceiverEntity(VElectronicDisplay_cl* pDisplay) { return false; }
+  virtual bool RemoveReceiverEntity(VElectronicDisplay_cl* pDisplay) { return false; }
+
+  // Installs the manager for type bit 0x10, else for bit 0x20; other types are ignored.
+  static void SetInstance(int type, IVMovieReceiverManager_cl* pManager);
+  // The Scaleform manager for a type with bit 0x10, else the ".avi" manager (null when none).
+  static IVMovieReceiverManager_cl* GetInstance(int type);
+
+  static IVMovieReceiverManager_cl* ms_pScaleformReceiverManager;
+  static IVMovieReceiverManager_cl* ms_pBandiformReceiverManager;
+};

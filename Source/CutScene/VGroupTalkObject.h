@@ -1,0 +1,166 @@
+// A talk group: the lines of talk files, played one group at a time. Lines of the
+// requested group are ordered by step and shown one after another on the host's
+// dialogue user interface, each with its voice (sound events of the category
+// "CinemaTalk"); a line lasts its voice plus its delay. In the game the user
+// interface and the game tables are reached through hub members 17 to 21; inside
+// the editor through the two functions given to the constructor.
+//
+// Every voice a group starts is stopped when its line's group ends or is skipped,
+// when the lines are cleared, when the scene ends (OnWorldDeInit) and when the group
+// is destroyed. A host may call back into the group from any notice it gets (even
+// destroy it): the group stops what it was doing and touches nothing afterwards.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Base/VCallback.h"
+#include "Base/VString.h"
+#include "Sound/VFmodEvent.h"
+#include "Vision/VWeakRef.h"
+#include "Vision/VisObject3D_cl.h"
+
+class VCinemaTalkObject;
+class VisObject3D_cl;
+class VScaleformCall_cl;
+class TiXmlDocument;
+
+// One voice of the playing group.
+class V_EXPORT VTalkSound {
+ public:
+  virtual ~VTalkSound() = default;
+  VString m_sName;
+  VFmodEventPtr m_spEvent;  // none once the event finished
+};
+
+class V_EXPORT VGroupTalkObject : public IVisCallbackHandler_cl {
+ public:
+  typedef const char* (*TableQueryFunc)(const char* table, int row, const char* column);
+  typedef void (*UICallFunc)(VScaleformCall_cl* call);
+
+  // Lines a group holds at most (further lines of a file are refused with a log line).
+  static constexpr int MAX_LINES = 100000;
+  // Seconds the first voice is waited for.
+  static constexpr float VOICE_WAIT_LIMIT = 20.0f;
+  // Wide texts given to the user interface from narrow texts hold at most this many
+  // UTF-16 units, their terminator included.
+  static constexpr int WIDE_BUFFER = 260;
+
+  VGroupTalkObject(TableQueryFunc pTableQuery = nullptr, UICallFunc pUICall = nullptr);
+  ~VGroupTalkObject() override;
+  VGroupTalkObject(const VGroupTalkObject&) = delete;
+  VGroupTalkObject& operator=(const VGroupTalkObject&) = delete;
+
+  void OnHandleCallback(IVisCallbackDataObject_cl* pData) override;
+  int64_t GetCallbackSortingKey(VCallback*) override { return 0; }
+
+  virtual void Update();
+  virtual void UpdateTalk(VCinemaTalkObject*) {}
+  // Writes every line into a talk file; false (log line) when it cannot be written.
+  virtual bool SaveXML(const char* file);
+  // Appends the lines of a talk file; false (log line) when it does not load or has no root.
+  virtual bool LoadXML(const char* file);
+  // Deletes every line (a playing group ends first).
+  virtual void Clear();
+  // Takes the line (owned from now on); a null line is not taken.
+  virtual void Add(VCinemaTalkObject* pLine);
+  virtual const std::vector<VCinemaTalkObject*>& GetData() { return m_Lines; }
+  virtual VCinemaTalkObject* GetCurrentTalkObject();
+  virtual void Play(VisObject3D_cl* pAttach, int group, int iClass, bool bOperation, bool bRandom);
+  virtual bool IsPlay() { return m_bPlaying; }
+  // The voice's length in milliseconds; 0 when the event cannot be made.
+  virtual float GetFmodEventPlayTime(const char* name, int iClass);
+  virtual bool StartTalk(VCinemaTalkObject* pLine);
+  virtual bool StartOperationTalk(VCinemaTalkObject* pLine);
+  virtual void SetOperation(bool bFlag, const char* path, float time, int face, int talkID, bool bLast);
+  virtual void SetOperationMouseControl(int value, bool bFlag);
+  virtual bool StartSituationTalk(VCinemaTalkObject* pLine);
+  virtual void SetSituation(bool bRight, int kind, const char* path, const char16_t* text, int face, const char16_t* name, int talkID);
+  virtual void SituationBegin(int talkID, bool bRight);
+  virtual const char* GetFlashPath(int row, int entityType, int talkKind);
+  virtual void TalkOnChatting(int textID, VCinemaTalkObject* pLine, bool bFlag, float time);
+  virtual void TalkSoundClear();
+  virtual void AddTalkSound(const char* name, int iClass);
+  virtual VTalkSound* SearchTalkSound(const char* name);
+  virtual void SetVoiceVolume(float volume);
+  virtual void GetTalkString(int textID, int entityType, int iClass, std::u16string& out);
+  virtual bool GetTableIDNFaceType(VCinemaTalkObject* pLine, int& tableRow, int& face);
+  virtual void FadeawayTalk(VCinemaTalkObject* pLine, bool bRight);
+  virtual void SetSituationText(const char16_t* text, int face);
+  virtual void End();
+  virtual void Skip();
+  virtual void FirstSwfLoad();
+  virtual void SetClass(int iClass) { m_iClass = iClass; }
+  virtual void SetEpisodeNo(int episode) { m_iEpisodeNo = episode; }
+  virtual void SetProjcetDialogPath(const char* path);
+
+  // State for the host and tests.
+  const std::vector<VCinemaTalkObject*>& GetPlayList() const { return m_PlayList; }
+  int GetCurrentIndex() const { return m_iCurrent; }
+  int GetVoiceCount() const { return (int)m_Voices.size(); }
+  VTalkSound* GetVoice(int i) const { return i >= 0 && i < GetVoiceCount() ? m_Voices[(size_t)i].get() : nullptr; }
+  bool IsVoiceReady() const { return m_bVoiceReady; }
+  float GetVoiceWait() const { return m_fVoiceWait; }
+  float GetVoiceVolume() const { return m_fVoiceVolume; }
+  const char* GetProjectDialogPath() const { return m_sProjectDialogPath.AsChar(); }
+  bool IsSituationSlotActive(int slot) const { return slot >= 0 && slot < 2 && m_bSituationActive[slot]; }
+  int GetSituationSlotTalk(int slot) const { return slot >= 0 && slot < 2 ? m_iSituationTalk[slot] : -1; }
+  int GetClass() const { return m_iClass; }
+  int GetEpisodeNo() const { return m_iEpisodeNo; }
+  // The speaker's name of a line (used by the situation talk).
+  void GetSpeakerName(int entityType, int row, std::u16string& out);
+  // A narrow text of the engine's code page as a wide text of at most WIDE_BUFFER - 1
+  // units, never cut inside a surrogate pair; a text that does not convert gives the
+  // empty text and a log line. False in that case.
+  static bool ToWideBuffer(const char* text, std::u16string& out);
+
+ protected:
+  // Hands a call to the user interface (the editor's function or hub member 18).
+  void SendCall(VScaleformCall_cl& call, bool bAlwaysHub = false);
+  // Asks the game tables (hub member 17) or the editor's query function.
+  VString QueryTableNarrow(const char* table, int row, const char* column);
+  void QueryTableWide(const char* table, int row, const char* column, std::u16string& out);
+  void TalkEndNotice(int groupID, int talkID, bool bWhole);
+  void ResetSituationSlots();
+  void StartPerFrame();
+  void StopPerFrame();
+  // What the walks that call the host look at afterwards: it outlives the group, so
+  // a walk can tell that the group is gone without touching it.
+  struct LifeState {
+    bool alive = true;
+    unsigned generation = 0;  // raised by every change of the play list
+    unsigned clears = 0;      // raised by every Clear
+  };
+  struct Guard {
+    std::shared_ptr<LifeState> state;
+    unsigned generation;
+    unsigned clears;
+  };
+  Guard MakeGuard() const { return {m_spState, m_spState->generation, m_spState->clears}; }
+  // Something of the group changed while a host call ran (or the group is gone).
+  static bool Changed(const Guard& g) { return !g.state->alive || g.generation != g.state->generation; }
+  static bool Gone(const Guard& g) { return !g.state->alive; }
+  VFmodEvent* CreateVoiceEvent(const char* name);
+  void OnSoundEvent(VFmodEvent* pEvent, int type, unsigned int lengthMs);
+
+  std::vector<VCinemaTalkObject*> m_Lines;     // owned
+  std::vector<VCinemaTalkObject*> m_PlayList;  // lines of m_Lines
+  std::vector<std::unique_ptr<VTalkSound>> m_Voices;
+  TableQueryFunc m_pTableQuery;
+  UICallFunc m_pUICall;
+  bool m_bPlaying = false;
+  bool m_bVoiceReady = false;
+  float m_fVoiceWait = 0.0f;
+  int m_iCurrent = 0;
+  VString m_sFlashPath;
+  int m_iClass = 0;
+  bool m_bOperation = false;
+  int m_iEpisodeNo = 0;
+  VWeakRef<VisObject3D_cl> m_AttachObject;
+  float m_fVoiceVolume = 1.0f;
+  VString m_sProjectDialogPath;
+  bool m_bSituationActive[2] = {false, false};
+  int m_iSituationTalk[2] = {-1, -1};
+  std::shared_ptr<LifeState> m_spState = std::make_shared<LifeState>();
+};
