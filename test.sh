@@ -20,6 +20,8 @@ ASAN_OPTIONS=detect_leaks=1 build/asan/Host/QuenvarelHost --plugin build/asan/So
 ASAN_OPTIONS=detect_leaks=1 build/asan/Host/QuenvarelHost --plugin build/asan/Source/libQuenvarel.so --data data/sample --quiet --scopes
 ASAN_OPTIONS=detect_leaks=1 build/asan/Host/QuenvarelHost --plugin build/asan/Source/libQuenvarel.so --data data/sample --quiet --perf
 ASAN_OPTIONS=detect_leaks=1 build/asan/Host/QuenvarelHost --plugin build/asan/Source/libQuenvarel.so --data data/sample --quiet --editor
+ASAN_OPTIONS=detect_leaks=1 build/asan/Host/QuenvarelHost --plugin build/asan/Source/libQuenvarel.so --data data/sample --quiet \
+  --capture build/asan/captures
 
 echo "== fuzz targets"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_FUZZ=ON -DCMAKE_CXX_FLAGS="-O1" >/dev/null

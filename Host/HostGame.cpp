@@ -34,6 +34,7 @@
 #include "HostEntityEffects.h"
 #include "HostScreenEffects.h"
 #include "HostTimeline.h"
+#include "HostCapture.h"
 #include "HostWorld.h"
 #include "Plugin/CDebugLog.h"
 #include "Plugin/FmodEventInfo.h"
@@ -387,6 +388,11 @@ int RunSampleHost(const HostOptions& options) {
   if (options.bEditor) {
     HostTimeline::Phase("camera path tester");
     if (!RunHostCameraTester(options.fFrameTime)) fail("the camera path tester did not fly its paths");
+  }
+
+  if (options.szCaptureDir && walker) {
+    HostTimeline::Phase("object screenshots");
+    if (!HostCapture::Run(options.szCaptureDir, walker)) fail("the object screenshots were not written");
   }
 
   // The host's monsters live in a manager of its own, for as long as the scene.

@@ -22,6 +22,7 @@ struct HostOptions {
   float fCameraRightOffset = 35.0f;
   bool bQuiet = false;
   bool bEditor = false;                  // the level editor's save of the loaded level
+  const char* szCaptureDir = nullptr;    // where the object screenshots go (none: no captures)
 };
 
 class HostGame : public IVisCallbackHandler_cl {

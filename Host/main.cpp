@@ -29,6 +29,8 @@ void PrintHelp() {
       "  --scopes        show the attack volumes of the player's attacks as the game's debug view does, frame by frame\n"
       "                  (the frames default to 70 then, so that they can be seen to linger and go)\n"
       "  --perf          after the directing, fly the performance camera along the scene's paths and show its frame rate\n"
+      "  --capture DIR   after the frames, write PNG screenshots of the player alone and of the gate prop into DIR\n"
+      "                  and print their sizes and two pixels of each\n"
       "  --quiet         print nothing but failures\n"
       "  --editor        saves the loaded level as the level editor does, shows a variant with a duplicate\n"
       "                  identifier refused, reads the saved file back and compares it; after the cut scene\n"
@@ -83,6 +85,8 @@ int main(int argc, char** argv) {
       options.bScopes = true;
     } else if (!strcmp(a, "--perf")) {
       options.bPerf = true;
+    } else if (!strcmp(a, "--capture")) {
+      options.szCaptureDir = value();
     } else if (!strcmp(a, "--quiet")) {
       options.bQuiet = true;
     } else {

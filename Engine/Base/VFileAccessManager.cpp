@@ -276,11 +276,11 @@ bool VFileAccessManager::ReadAll(const char* path, std::vector<uint8_t>& bytes) 
   return ok;
 }
 
-IVFileOutStream* VFileAccessManager::Create(const char* path) {
+bool VFileAccessManager::ResolveCreatePath(const char* path, VString& diskPath) {
   ForgetLookups();
   VString rel;
   int only;
-  if (!MapToRelative(path, rel, &only)) return nullptr;
+  if (!MapToRelative(path, rel, &only)) return false;
   int rootIndex = -1;
   for (size_t i = 0; i < m_Roots.size(); ++i)
     if (m_Roots[i].m_bWritable && (only < 0 || (int)i == only)) {
@@ -289,9 +289,9 @@ IVFileOutStream* VFileAccessManager::Create(const char* path) {
     }
   if (rootIndex < 0) {
     VBaseLog::Warning("Cannot create '%s': no writable data root", path);
-    return nullptr;
+    return false;
   }
-  if (rel.IsEmpty()) return nullptr;
+  if (rel.IsEmpty()) return false;
   const VString& root = m_Roots[(size_t)rootIndex].m_sPath;
   VString fixed;
   size_t existing = FixCase(root, rel, fixed, nullptr);
@@ -302,17 +302,24 @@ IVFileOutStream* VFileAccessManager::Create(const char* path) {
     cur += "/" + fixedParts[k];
     if (k >= existing && mkdir(cur.c_str(), 0755) != 0 && !IsDir(cur)) {
       VBaseLog::Warning("Cannot create directory '%s' for '%s'", cur.c_str(), path);
-      return nullptr;
+      return false;
     }
   }
   if (IsDir(fixed.str())) {
     VBaseLog::Warning("Cannot create '%s': it is a directory", path);
-    return nullptr;
+    return false;
   }
   if (!StaysInside(root, fixed)) {
     VBaseLog::Warning("File access refused: '%s' leaves its data root", path);
-    return nullptr;
+    return false;
   }
+  diskPath = fixed;
+  return true;
+}
+
+IVFileOutStream* VFileAccessManager::Create(const char* path) {
+  VString fixed;
+  if (!ResolveCreatePath(path, fixed)) return nullptr;
   IVFileOutStream* out = VDiskFileOutStream::Create(fixed);
   if (!out) VBaseLog::Warning("Cannot create '%s'", path);
   return out;

@@ -52,6 +52,10 @@ class VBASE_IMPEXP VFileAccessManager {
   // directories below the root; an existing file or directory whose name differs
   // only in letter case is reused. Null on failure.
   IVFileOutStream* Create(const char* path);
+  // Where Create would write the file on disk, with the missing directories below the
+  // root made (the file itself is not touched); false (warning written) when the path
+  // is refused or no writable root holds it.
+  bool ResolveCreatePath(const char* path, VString& diskPath);
   bool WriteAll(const char* path, const void* data, size_t size);
 
   // Deletes a file found through the roots (only regular files).

@@ -219,9 +219,15 @@ bool VisBaseEntity_cl::GetTraceBBox(hkvAlignedBBox& box) const {
   return false;
 }
 
+void VisBaseEntity_cl::SetCollisionBoundingBox(const hkvAlignedBBox* pBox) {
+  m_bOwnCollisionBox = pBox && pBox->isValid();
+  if (m_bOwnCollisionBox) m_OwnCollisionBox = *pBox;
+}
+
 bool VisBaseEntity_cl::GetCollisionBoundingBox(hkvAlignedBBox& out, bool) const {
-  if (!m_spMesh || !m_spMesh->GetBoundingBox().isValid()) return false;
-  const hkvAlignedBBox& b = m_spMesh->GetBoundingBox();
+  const bool own = m_bOwnCollisionBox;
+  if (!own && (!m_spMesh || !m_spMesh->GetBoundingBox().isValid())) return false;
+  const hkvAlignedBBox& b = own ? m_OwnCollisionBox : m_spMesh->GetBoundingBox();
   hkvAlignedBBox box;
   box.setInvalid();
   box.expandToInclude(hkvVec3(b.m_vMin.x * m_vScaling.x, b.m_vMin.y * m_vScaling.y, b.m_vMin.z * m_vScaling.z));

@@ -113,6 +113,9 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
   // own space, scaled. False (out unchanged) without a mesh or bounds. The flag asks
   // the engine to bring the box up to date first; the headless engine's is always current.
   bool GetCollisionBoundingBox(hkvAlignedBBox& out, bool bForceUpdate = false) const;
+  // A collision box of the entity's own (in its own space, before scaling), answered in
+  // place of the mesh's; null (or an invalid box) goes back to the mesh's.
+  void SetCollisionBoundingBox(const hkvAlignedBBox* pBox);
 
   // Removes the entity's physics objects: its rigid bodies and character
   // controllers (the components that say they are physics objects).
@@ -223,6 +226,8 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
   VSmartPtr<MeshFileName> m_spMeshFile;
   void SetMeshFileName(const char* text);
   VSmartPtr<VisShaderSet_cl> m_spShaderSet;
+  hkvAlignedBBox m_OwnCollisionBox;
+  bool m_bOwnCollisionBox = false;
   VSmartPtr<VisSurfaceTextureSet_cl> m_spCustomTextureSet;
   std::vector<bool> m_HiddenSubmeshes;  // by surface index; empty: all drawn
   float m_fAlpha = 1.0f;

@@ -1,6 +1,7 @@
 #include "Vision/VisEntityCollection_cl.h"
 
 #include <algorithm>
+#include <cstring>
 
 VisEntityCollection_cl::VisEntityCollection_cl(int iInitialCapacity, int iGrowBy)
     : m_iCapacity(iInitialCapacity > 0 ? iInitialCapacity : 0), m_iGrowBy(iGrowBy > 0 ? iGrowBy : 1) {
@@ -44,4 +45,14 @@ int VisEntityCollection_cl::PurgeGone() {
   m_Entries.erase(std::remove_if(m_Entries.begin(), m_Entries.end(), [](const VisBaseEntityWeakRef& r) { return !r.IsValid(); }),
                   m_Entries.end());
   return (int)(before - m_Entries.size());
+}
+
+void VisEntityCollection_cl::SortEntities(int iSortingKey) {
+  if (iSortingKey != 2) return;
+  std::stable_sort(m_Entries.begin(), m_Entries.end(), [](const VisBaseEntityWeakRef& a, const VisBaseEntityWeakRef& b) {
+    const VisBaseEntity_cl* ea = a.Get();
+    const VisBaseEntity_cl* eb = b.Get();
+    if (!ea || !eb) return ea && !eb;
+    return std::strcmp(ea->GetMeshFileName(), eb->GetMeshFileName()) < 0;
+  });
 }

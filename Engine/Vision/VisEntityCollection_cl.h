@@ -33,6 +33,10 @@ class VISION_APIFUNC VisEntityCollection_cl {
   void Clear() { m_Entries.clear(); }
   // Storage for at least this many entities.
   void EnsureSize(int iCapacity);
+  // Orders the entities for drawing by a sorting key: key 2 puts entities of one model
+  // together (by the model's file name, equal ones in their order, gone ones last);
+  // other keys keep the order.
+  void SortEntities(int iSortingKey);
   // Takes out the slots of entities that have gone; returns how many.
   int PurgeGone();
 

@@ -28,6 +28,11 @@ void VisMessage_cl::Add(int layer, int x, int y, const char* text) {
   if (m_bEcho) printf("  [screen %d,%d] %s\n", x, y, text);
 }
 
+void VisMessage_cl::Add(int, const char* text, VColorRef colour) {
+  m_Messages.push_back({m_iFrame, -1, 0, 0, text ? text : "", colour.GetRGBA()});
+  if (m_bEcho) printf("  [notice] %s\n", text ? text : "");
+}
+
 void VisMessage_cl::NewFrame(unsigned int frame) {
   m_iFrame = frame;
   m_Messages.clear();

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "Base/VBase.h"
+#include "Base/hkvMath.h"
 
 struct VisScreenMessage_t {
   unsigned int iFrame;  // frame number of the frame driver when printed
   int iLayer;
   int iX, iY;
   std::string sText;
+  uint32_t iColor = 0xFFFFFFFFu;  // RGBA; screen notices carry their own
 };
 
 class VISION_APIFUNC VisMessage_cl {
@@ -20,6 +22,11 @@ class VISION_APIFUNC VisMessage_cl {
   // overlay lists use 10).
   void Print(int x, int y, const char* format, ...) __attribute__((format(printf, 4, 5)));
   void Print(int layer, int x, int y, const char* format, ...) __attribute__((format(printf, 5, 6)));
+
+  // A screen notice (the engine shows it for a while in the message area; kept here for
+  // the current frame like a printed line, at layer -1, with its colour). The first
+  // argument is the engine's display setting.
+  void Add(int iSetting, const char* text, VColorRef colour);
 
   // Lines of the current frame, in print order. The frame driver starts a new list each frame.
   const std::vector<VisScreenMessage_t>& GetMessages() const { return m_Messages; }

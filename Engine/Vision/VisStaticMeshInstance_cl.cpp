@@ -10,6 +10,12 @@ V_IMPLEMENT_DYNCREATE(VisStaticMeshInstance_cl, VisObject3D_cl, &Vision::GetEngi
 
 VisStaticMeshInstance_cl::~VisStaticMeshInstance_cl() = default;
 
+void VisStaticMeshInstance_cl::SetSubmeshCount(int n) {
+  n = n < 0 ? 0 : (n > 256 ? 256 : n);
+  m_Submeshes.clear();
+  for (int i = 0; i < n; ++i) m_Submeshes.push_back(std::make_unique<VisStaticSubmeshInstance_cl>(this, i));
+}
+
 VisStaticMeshInstance_cl* VisStaticMeshInstance_cl::Create(const char* szMeshFile, const hkvVec3& vPos, const char* szKey) {
   VisStaticMeshInstancePtr instance = new VisStaticMeshInstance_cl();
   instance->SetMeshFileName(szMeshFile);
@@ -19,7 +25,8 @@ VisStaticMeshInstance_cl* VisStaticMeshInstance_cl::Create(const char* szMeshFil
     if (VDynamicMesh* mesh = VDynamicMesh::LoadDynamicMesh(szMeshFile))
       for (int i = 0; i < mesh->GetSubmeshCount(); ++i)
         if (VisSurface_cl* surface = mesh->GetSurface(mesh->GetSubmeshSurface(i)))
-          instance->m_Submeshes.emplace_back(surface->Clone());
+          instance->m_Submeshes.push_back(std::make_unique<VisStaticSubmeshInstance_cl>(
+              instance.GetPtr(), (int)instance->m_Submeshes.size(), surface->Clone()));
   Vision::Game.AddStaticMeshInstance(instance);
   return instance.GetPtr();
 }

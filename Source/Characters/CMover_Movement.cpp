@@ -12,6 +12,7 @@
 #include "Physics/vHavokRigidBody.h"
 #include "Physics/vHavokSweepResult.h"
 #include "Plugin/CDebugLog.h"
+#include "Renderer/VAlphaStaticEntity_cl.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Vision.h"
 
@@ -286,14 +287,19 @@ bool CMover::CheckLandZPos(hkvVec3& point, float reach, float above) {
         if (layer == LAYER_KEPT || layer == LAYER_OFF_PLAYER) continue;
         OnChangeGroundState(1);
       } else if (hit.eHitType == VIS_TRACETYPE_ENTITYPOLY || hit.eHitType == VIS_TRACETYPE_ENTITYBOX) {
-        // An entity holds the character only by a keyframed or fixed rigid body.
         const VisTypedEngineObject_cl* object = hit.pHitObject;
-        const vHavokRigidBody* body =
-            object ? static_cast<const vHavokRigidBody*>(object->GetComponentOfBaseType(V_RUNTIME_CLASS(vHavokRigidBody))) : nullptr;
-        if (!body || !body->IsActive() ||
-            (body->GetMotionType() != vHavokRigidBody::MotionType_KEYFRAMED && body->GetMotionType() != vHavokRigidBody::MotionType_FIXED))
-          continue;
-        OnChangeGroundState(0);
+        if (object && object->IsOfType(VAlphaStaticEntity_cl::GetClassTypeId())) {
+          // Level geometry that fades for the characters is ground only when its kind says so.
+          if (static_cast<const VAlphaStaticEntity_cl*>(object)->GetKindValue() != VAlphaStaticEntity_cl::LANDING_KIND) continue;
+        } else {
+          // Any other entity holds the character only by a keyframed or fixed rigid body.
+          const vHavokRigidBody* body =
+              object ? static_cast<const vHavokRigidBody*>(object->GetComponentOfBaseType(V_RUNTIME_CLASS(vHavokRigidBody))) : nullptr;
+          if (!body || !body->IsActive() ||
+              (body->GetMotionType() != vHavokRigidBody::MotionType_KEYFRAMED && body->GetMotionType() != vHavokRigidBody::MotionType_FIXED))
+            continue;
+          OnChangeGroundState(0);
+        }
       }
       point.z = hit.vImpactPoint.z;
       RemoveObjectFlag(OBJECTFLAG_NO_LAND);

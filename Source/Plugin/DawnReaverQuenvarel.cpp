@@ -53,7 +53,9 @@
 #include "EventObjects/VGateEntity_cl.h"
 #include "Physics/hkBaseSystem.h"
 #include "Renderer/DistortionRenderLoop_cl.h"
+#include "Renderer/VDistortionShader.h"
 #include "Renderer/VIncludingShaderObject_cl.h"
+#include "Renderer/VRenderTargetObjectManager.h"
 #include "Renderer/VPostProcessOutline.h"
 #include "Plugin/PerformanceTraveler.h"
 #include "Plugin/VQuenvarelSceneManager.h"
@@ -87,6 +89,7 @@ const std::vector<KeptClass>& KeptClasses() {
       // 35: the distortion loop has no record of its own; its engine base's stands for it.
       {V_RUNTIME_CLASS(VisionRenderLoop_cl), [] { return static_cast<VTypedObject*>(new DistortionRenderLoop_cl()); }},
       {V_RUNTIME_CLASS(DecalParticlePostProcess), &DecalParticlePostProcess::CreateObject},  // 36
+      {V_RUNTIME_CLASS(VDistortionShader), &VDistortionShader::CreateObject},                // 37
       {V_RUNTIME_CLASS(GameProjectile), &GameProjectile::CreateObject},
       {V_RUNTIME_CLASS(Bullet), &Bullet::CreateObject},
       {V_RUNTIME_CLASS(Missile), &Missile::CreateObject},
@@ -173,6 +176,7 @@ const PluginStep kShutdown[] = {
        VTrailRenderer::GlobalManager().DeInit();
        VTrailRenderer::GlobalManager().GetCollection().Clear();
      }},
+    {"render-target capture", [] { VRenderTargetObjectManager::DestroyInstance(); }},
     {"morphing components", [] { VMorphingDeformer_ComponentManager::GlobalManager().GetCollection().Clear(); }},
     {"outline thickness", [] { VOutlineThickManager::GlobalManager().DeregisterCallbacks(); }},
     {"collision animations", [] { CollisionAnimation_ComponentManager::GlobalManager().DeregisterCallbacks(); }},

@@ -38,6 +38,7 @@
 #include "Renderer/VScreenFocusingManager.h"
 #include "Renderer/VScreenTextureAnimation.h"
 #include "Renderer/VSwayObjectManager.h"
+#include "Renderer/VRenderTargetObjectRenderLoop.h"
 #include "Renderer/VSwayRenderLoop.h"
 #include "Renderer/VWindowEffectManager.h"
 #include "Vision/VisBaseEntity_cl.h"
@@ -189,14 +190,22 @@ void VQuenvarelSceneManager::TickEffectManagers(float dt) {
   if (m_pSwayObjectManager) m_pSwayObjectManager->Tick(dt);
 }
 
+namespace {
+// The lock switches of the off-screen render loops, all set at once.
+int* const kRenderLoopLocks[] = {
+    &VMovementRenderLoop::ms_iRenderLoopLock,
+    &VPostProcessCustomRimLightingRenderLoop::ms_iRenderLoopLock,
+    &VFakeHDRRenderLoop::ms_iRenderLoopLock,
+    &VMotionBlurRenderLoop::ms_iRenderLoopLock,
+    &VBossDeathDirectionRenderLoop::ms_iRenderLoopLock,
+    &VPostProcessScreenFocusingRenderLoop::ms_iRenderLoopLock,
+    &VSwayRenderLoop::ms_iRenderLoopLock,
+    &VRenderTargetObjectRenderLoop::ms_iRenderLoopLock,
+};
+}  // namespace
+
 void VQuenvarelSceneManager::SetRenderLoopLock(int iLock) {
-  VMovementRenderLoop::ms_iRenderLoopLock = iLock;
-  VPostProcessCustomRimLightingRenderLoop::ms_iRenderLoopLock = iLock;
-  VFakeHDRRenderLoop::ms_iRenderLoopLock = iLock;
-  VMotionBlurRenderLoop::ms_iRenderLoopLock = iLock;
-  VBossDeathDirectionRenderLoop::ms_iRenderLoopLock = iLock;
-  VPostProcessScreenFocusingRenderLoop::ms_iRenderLoopLock = iLock;
-  VSwayRenderLoop::ms_iRenderLoopLock = iLock;
+  for (int* lock : kRenderLoopLocks) *lock = iLock;
 }
 
 // Post-processors

@@ -1,5 +1,7 @@
 #include "Renderer/HeatHazeShader.h"
 
+#include "Renderer/VDistortionShader.h"
+
 void HeatHazeShader::PostCompileFunction(VShaderEffectResource* pEffect, VShaderPassResource* pPass) {
   VCompiledShaderPass::PostCompileFunction(pEffect, pPass);
   VShaderConstantBuffer* buffer = GetConstantBuffer(1);
@@ -20,6 +22,8 @@ void SetDistortionPassParameters(VCompiledShaderPass* pPass, int iScaleRegister,
 }
 
 void SetDistortionPassParameters(VCompiledShaderPass* pPass, VTextureObject* pTexture, float fValue) {
-  auto* haze = vdynamic_cast<HeatHazeShader>(pPass);
-  if (haze) SetDistortionPassParameters(haze, haze->GetScaleRegister(), haze->GetFrameBufferSampler(), pTexture, fValue);
+  if (auto* haze = vdynamic_cast<HeatHazeShader>(pPass))
+    SetDistortionPassParameters(haze, haze->GetScaleRegister(), haze->GetFrameBufferSampler(), pTexture, fValue);
+  else if (auto* trail = vdynamic_cast<VDistortionShader>(pPass))
+    SetDistortionPassParameters(trail, trail->GetScaleRegister(), trail->GetFrameBufferSampler(), pTexture, fValue);
 }

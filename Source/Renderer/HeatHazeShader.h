@@ -25,7 +25,8 @@ class HeatHazeShader : public VCompiledShaderPass {
 
 // Binds the texture to a distortion pass's frame-buffer sampler (replacing the one bound
 // before) and writes (value/255, value/255, 0, 0) into its scale register, each when
-// the pass has it. A pass that is no distortion pass is left alone.
+// the pass has it; for heat-haze passes and the trail's VDistortionShader passes. Any
+// other pass is left alone.
 void SetDistortionPassParameters(VCompiledShaderPass* pPass, VTextureObject* pTexture, float fValue);
 // The same with the sampler and register given (-1: none), for distortion passes of
 // other classes that keep the two indices themselves.

@@ -1,43 +1,45 @@
-// Keeps the earlier material state of surfaces while an effect has changed them
-// (made them transparent or taken their shader effect away), so that it can be put
-// back: the effect's name, parameter text and creation flags, the depth-write byte,
-// the transparency, the depth-test byte and the technique in use.
+// Keeps the earlier material state of engine surfaces while an effect has changed
+// them (the alpha static entity makes surfaces transparent or takes their shader
+// effect away), so that the user of a record can put it back: the effect's name,
+// parameter text and creation flags, the three render-state bytes and the technique.
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "Base/VString.h"
-#include "Vision/Renderer/VCompiledTechnique.h"
-
-class VisSurface_cl;
+#include "Vision/Renderer/VisSurface_cl.h"
 
 struct VSurfaceInfo {
-  VisSurface_cl* m_pSurface = nullptr;
+  VisSurfacePtr m_spSurface;  // held while kept
   VString m_sEffectName;
-  VString m_sEffectParams;  // the first kept record of the same effect name gives it
+  VString m_sEffectParams;
   int m_iEffectFlags = 0;
-  int m_iDepthWrite = 0;
-  int m_iTransparency = 0;
-  int m_iDepthTest = 0;
-  VCompiledTechnique* m_pTechnique = nullptr;  // at the time of saving
+  int m_iDepthWrite = 0;     // the byte set to 1 in depth mode
+  int m_iTransparency = 0;   // the transparency type
+  int m_iLightingMode = 0;   // the byte set to 2 in depth mode
+  VCompiledTechniquePtr m_spTechnique;
 };
 
 class VKeepSurfaces {
  public:
-  static VKeepSurfaces& GetInstance();
+  static VKeepSurfaces* GetInstance();
   virtual ~VKeepSurfaces();
 
-  // Saves the surface's state once; nothing for a surface without a shader effect.
+  // Saves the surface's state once; nothing when a record exists or the surface has no
+  // effect with a source resource.
   void Set(VisSurface_cl* pSurface);
   VSurfaceInfo* Get(VisSurface_cl* pSurface) const;
-  // Logs and deletes the first record of the surface.
+  // Logs and deletes the record of the surface.
   void Remove(VisSurface_cl* pSurface);
-  // The first record of that effect name, or null.
+  // The first record whose effect name equals the name (exact), or null.
   VSurfaceInfo* IsEffect(const char* szName) const;
   int GetCount() const { return (int)m_Records.size(); }
   void Cleanup();
 
  private:
-  std::vector<std::unique_ptr<VSurfaceInfo>> m_Records;
+  VKeepSurfaces() = default;
+  std::vector<std::unique_ptr<VSurfaceInfo>> m_Records;  // in the order kept
+  std::unordered_map<const VisSurface_cl*, VSurfaceInfo*> m_BySurface;
 };

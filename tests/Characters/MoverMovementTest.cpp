@@ -10,6 +10,7 @@
 #include "Physics/vHavokCharacterController.h"
 #include "Physics/vHavokPhysicsModule.h"
 #include "Physics/vHavokRigidBody.h"
+#include "Renderer/VAlphaStaticEntity_cl.h"
 #include "Vision/Animation/VTransitionStateMachine.h"
 
 namespace {
@@ -682,4 +683,31 @@ TEST_F(Movement, TheGroundRayKeepsTheFirstHitOfAnotherObject) {
   ray.Reset();
   EXPECT_FALSE(ray.bFound);
   EXPECT_EQ(ray.hit.pHitObject, nullptr);
+}
+
+TEST_F(Movement, LevelGeometryThatFadesIsGroundOnlyOfTheLandingKind) {
+  MovingMover* m = Make(2, hkvVec3(0, 0, 500));
+  physics->AddStaticBox(hkvAlignedBBox(hkvVec3(-10, -10, -5), hkvVec3(10, 10, 0)), 1, VIS_TRACETYPE_TERRAIN);
+  auto* wall = static_cast<VAlphaStaticEntity_cl*>(Vision::Game.CreateEntity("VAlphaStaticEntity_cl", hkvVec3(0, 0, 40)));
+  ASSERT_NE(wall, nullptr);
+  auto* body = new vHavokRigidBody();
+  body->InitBoxRb(hkvVec3(20, 20, 20));
+  body->SetMotionType(vHavokRigidBody::MotionType_FIXED);
+  wall->AddComponent(body);
+  struct Case {
+    int kind;
+    float z;
+  } cases[] = {{0, 0}, {22, 0}, {24, 0}, {VAlphaStaticEntity_cl::LANDING_KIND, 50}};
+  for (const Case& c : cases) {
+    wall->SetKindValue(c.kind);
+    m->m_Calls.clear();
+    hkvVec3 p(0, 0, 0);
+    // Another kind is passed over to the terrain below (ground state 0 for a fixed
+    // body of any other entity is not asked); the landing kind is ground without a
+    // ground-state call.
+    EXPECT_TRUE(m->CheckLandZPos(p, 1000, 0)) << c.kind;
+    EXPECT_FLOAT_EQ(p.z, c.z) << c.kind;
+    EXPECT_EQ(m->CountOf("OnChangeGroundState"), 0) << c.kind;
+    EXPECT_FALSE(m->IsObjectFlagSet(0x20000));
+  }
 }

@@ -471,11 +471,9 @@ TEST_F(DrawnEntityFixture, TheSkinnedVertexCacheRefreshesOncePerFrameStamp) {
 // Kept surfaces
 
 TEST_F(DrawnEntityFixture, KeptSurfacesSaveOnceAndShareTheFirstParameterTextOfAnEffect) {
-  VKeepSurfaces& keep = VKeepSurfaces::GetInstance();
+  VKeepSurfaces& keep = *VKeepSurfaces::GetInstance();
   VisSurfacePtr a = new VisSurface_cl("A"), b = new VisSurface_cl("B"), none = new VisSurface_cl("None");
-  a->SetEffectName("Cel");
-  a->SetParamText("Rim=1");
-  a->SetEffectFlags(4);
+  a->SetEffect(new VCompiledEffect("Cel", "Rim=1", 4), nullptr);
   a->SetDepthWrite(0);
   a->SetTransparency(2);
   b->SetEffectName("Cel");

@@ -12,6 +12,7 @@
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
 #include "Renderer/DistortionRenderLoop_cl.h"
 #include "Renderer/HeatHazeShader.h"
+#include "Renderer/VDistortionShader.h"
 #include "Renderer/VNormalRenderLoop_cl.h"
 #include "Renderer/VNormalRenderer.h"
 #include "Renderer/VPostProcessOutline.h"
@@ -414,4 +415,43 @@ TEST_F(EffectFixture, TheWindowEffectShowsTheCapturedSceneOnItsModelAndFollowsTh
   EXPECT_TRUE(shards->GetPosition().isEqual(before + hkvVec3(200, 0, 0), 1e-3f));
   m.Tick(2.0f);
   EXPECT_FALSE(m.IsRunning());
+}
+
+TEST_F(EffectFixture, TheTrailsDistortionPassFindsItsScaleFrameCopyAndNormalMap) {
+  Vision::Shaders.RegisterLibraryText("shaders\\TrailDistortion.ShaderLib",
+                                      "<ShaderLib><Technique name=\"Trail\"><Pass name=\"Trail\" class=\"VDistortionShader\">"
+                                      "<Constant name=\"other\" register=\"0\" type=\"float4\"/>"
+                                      "<Constant name=\"distortionScale\" register=\"2\" type=\"float4\"/>"
+                                      "<Sampler name=\"Normalmap\"/><Sampler name=\"FrameBufferTex\"/></Pass>"
+                                      "<Pass name=\"Bare\" class=\"VDistortionShader\"/></Technique></ShaderLib>");
+  VTechniqueConfig cfg;
+  VCompiledTechniquePtr tech =
+      Vision::Shaders.CreateTechnique("Trail", nullptr, &cfg, 0, Vision::Shaders.LoadShaderLibrary("shaders\\TrailDistortion.ShaderLib"));
+  ASSERT_NE(tech, nullptr);
+  auto* trail = vdynamic_cast<VDistortionShader>(tech->GetShader(0));
+  ASSERT_NE(trail, nullptr);
+  EXPECT_EQ(trail->GetScaleRegister(), 2);
+  EXPECT_EQ(trail->GetFrameBufferSampler(), 1);
+  EXPECT_EQ(trail->GetNormalmapSampler(), 0);
+  VTextureObjectPtr normal = new VTextureObject("Normal", 4, 4, 2), copy = new VTextureObject("Copy", 4, 4, 2);
+  const int refs = normal->GetRefCount();
+  trail->SetNormalTexture(normal);
+  EXPECT_EQ(trail->GetSamplerTexture(0), normal.GetPtr());
+  EXPECT_EQ(normal->GetRefCount(), refs + 1);
+  trail->SetNormalTexture(normal);  // the same texture: nothing changes
+  EXPECT_EQ(normal->GetRefCount(), refs + 1);
+  trail->SetNormalTexture(nullptr);
+  EXPECT_EQ(normal->GetRefCount(), refs);
+  // The frame copy and the scale go to it as to a heat-haze pass.
+  SetDistortionPassParameters(trail, copy, 200.0f);
+  EXPECT_EQ(trail->GetSamplerTexture(1), copy.GetPtr());
+  EXPECT_NEAR(trail->GetConstantBuffer(1)->GetRegister(2).x, 0.784314f, 1e-6f);
+  EXPECT_EQ(trail->GetConstantBuffer(1)->GetRegister(0).x, 0.0f);
+  // A pass without them keeps -1 and takes nothing.
+  auto* bare = vdynamic_cast<VDistortionShader>(tech->GetShader(1));
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(bare->GetScaleRegister(), -1);
+  EXPECT_EQ(bare->GetNormalmapSampler(), -1);
+  bare->SetNormalTexture(normal);
+  EXPECT_EQ(normal->GetRefCount(), refs);
 }

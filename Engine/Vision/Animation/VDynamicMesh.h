@@ -111,6 +111,10 @@ class VISION_APIFUNC VDynamicMesh : public VManagedResource {
   const hkvAlignedBBox& GetBoundingBox() const { return m_BoundingBox; }
   void SetBoundingBox(const hkvAlignedBBox& box) { m_BoundingBox = box; }
 
+  // Brings the mesh's material flags up to date after its surfaces changed (recorded:
+  // counted).
+  void UpdateMaterialFlags() { ++m_iMaterialFlagUpdates; }
+  int GetMaterialFlagUpdateCount() const { return m_iMaterialFlagUpdates; }
   // A value the engine keeps for the mesh's users (recorded; 0 until set).
   void SetUserValue(int iValue) { m_iUserValue = iValue; }
   int GetUserValue() const { return m_iUserValue; }
@@ -141,5 +145,6 @@ class VISION_APIFUNC VDynamicMesh : public VManagedResource {
   int m_iRenderingFlag = 0;
   hkvAlignedBBox m_BoundingBox;
   std::vector<VSmartPtr<VisAnimSequenceSet_cl>> m_SequenceSets;
+  int m_iMaterialFlagUpdates = 0;
   int m_iUserValue = 0;
 };

@@ -41,15 +41,17 @@ const VisFrustum_cl* VisRenderContext_cl::GetViewFrustum() {
 
 bool VisRenderContext_cl::Project2D(const hkvVec3& point, float& x, float& y) const {
   x = y = 0.0f;
-  if (!m_spCamera || m_iWidth <= 0 || m_iHeight <= 0) return false;
+  int width, height;
+  GetSize(width, height);
+  if (!m_spCamera || width <= 0 || height <= 0) return false;
   // Camera space: X forward, Y left, Z up.
   hkvVec3 d = m_spCamera->GetRotationMatrix().getTransposed().transform(point - m_spCamera->GetPosition());
   if (!(d.x >= m_fNear) || !d.isValid()) return false;
   const float tanX = std::tan(hkvMath::Deg2Rad(m_fFovX * 0.5f));
-  float tanY = m_fFovY > 0.0f ? std::tan(hkvMath::Deg2Rad(m_fFovY * 0.5f)) : tanX * (float)m_iHeight / (float)m_iWidth;
+  float tanY = m_fFovY > 0.0f ? std::tan(hkvMath::Deg2Rad(m_fFovY * 0.5f)) : tanX * (float)height / (float)width;
   if (!(tanX > 0.0f) || !(tanY > 0.0f)) return false;
-  x = (0.5f - 0.5f * d.y / (d.x * tanX)) * (float)m_iWidth;
-  y = (0.5f - 0.5f * d.z / (d.x * tanY)) * (float)m_iHeight;
+  x = (0.5f - 0.5f * d.y / (d.x * tanX)) * (float)width;
+  y = (0.5f - 0.5f * d.z / (d.x * tanY)) * (float)height;
   return true;
 }
 

@@ -64,7 +64,7 @@ class VISION_APIFUNC VisRenderContext_cl : public VRefCounter, public VTypedObje
   // The view frustum from the camera, field of view and clip planes (no camera: no planes).
   const VisFrustum_cl* GetViewFrustum();
   // Screen position in pixels of a world point (origin top left, x right, y
-  // down), through the camera, field of view and size. False (x and y 0) when
+  // down), through the camera, field of view and size (GetSize). False (x and y 0) when
   // there is no camera or size, or the point is not in front of the near plane.
   bool Project2D(const hkvVec3& point, float& x, float& y) const;
   // A fixed frustum that replaces the computed one from now on.

@@ -15,6 +15,7 @@
 #include "Vision/Renderer/VisRenderContext_cl.h"
 #include "Vision/Renderer/VisRenderer_cl.h"
 #include "Vision/VisBaseEntity_cl.h"
+#include "Vision/VisStaticMeshInstance_cl.h"
 
 namespace {
 const hkvMat4* g_pProjection = nullptr;
@@ -111,8 +112,64 @@ void DrawEntityPass(VisBaseEntity_cl* pEntity, VCompiledShaderPass& pass, int su
 
 void VisRenderLoopHelper_cl::RenderEntityWithSurfaceShaderList(VisBaseEntity_cl* pEntity, int iCount, const VisDrawCallInfo_t* pCalls) {
   if (!pEntity || !pCalls) return;
+  bool drawn = false;
   for (int i = 0; i < iCount; ++i)
-    if (pCalls[i].m_pPass) DrawEntityPass(pEntity, *pCalls[i].m_pPass, SurfaceIndex(pEntity, pCalls[i].m_pSurface));
+    if (pCalls[i].m_pPass) {
+      DrawEntityPass(pEntity, *pCalls[i].m_pPass, SurfaceIndex(pEntity, pCalls[i].m_pSurface));
+      drawn = true;
+    }
+  if (drawn) FillEntityBox(pEntity);
+}
+
+uint32_t VisRenderLoopHelper_cl::GetEntityDrawColor(const VisBaseEntity_cl* pEntity) {
+  // FNV-1a over the model's file name; opaque.
+  uint32_t h = 2166136261u;
+  for (const char* p = pEntity ? pEntity->GetMeshFileName() : ""; *p; ++p) h = (h ^ (uint8_t)*p) * 16777619u;
+  return h | 0xFF000000u;
+}
+
+bool VisRenderLoopHelper_cl::GetProjectedEntityBox(const VisRenderContext_cl* pContext, const VisBaseEntity_cl* pEntity, int& x0, int& y0,
+                                                   int& x1, int& y1) {
+  x0 = y0 = x1 = y1 = 0;
+  hkvAlignedBBox box;
+  if (!pContext || !pEntity || !pEntity->GetCollisionBoundingBox(box) || !box.isValid()) return false;
+  float minX = 0, minY = 0, maxX = 0, maxY = 0;
+  bool any = false;
+  for (int i = 0; i < 8; ++i) {
+    const hkvVec3 local((i & 1) ? box.m_vMax.x : box.m_vMin.x, (i & 2) ? box.m_vMax.y : box.m_vMin.y, (i & 4) ? box.m_vMax.z : box.m_vMin.z);
+    const hkvVec3 world = pEntity->GetRotationMatrix().transform(local) + pEntity->GetPosition();
+    float x, y;
+    if (!pContext->Project2D(world, x, y)) continue;
+    minX = any ? hkvMath::Min(minX, x) : x;
+    minY = any ? hkvMath::Min(minY, y) : y;
+    maxX = any ? hkvMath::Max(maxX, x) : x;
+    maxY = any ? hkvMath::Max(maxY, y) : y;
+    any = true;
+  }
+  if (!any) return false;
+  int vx, vy, vw, vh;
+  pContext->GetViewport(vx, vy, vw, vh);
+  // Pixels whose centres lie inside the box, within the viewport.
+  auto clampTo = [](float v, int lo, int hi) { return v < (float)lo ? lo : (v > (float)hi ? hi : (int)v); };
+  x0 = clampTo(std::ceil(minX - 0.5f), vx, vx + vw);
+  y0 = clampTo(std::ceil(minY - 0.5f), vy, vy + vh);
+  x1 = clampTo(std::ceil(maxX - 0.5f), vx, vx + vw);
+  y1 = clampTo(std::ceil(maxY - 0.5f), vy, vy + vh);
+  return x1 > x0 && y1 > y0;
+}
+
+void VisRenderLoopHelper_cl::FillEntityBox(VisBaseEntity_cl* pEntity) {
+  VisRenderContext_cl* c = VisRenderContext_cl::GetCurrentContext();
+  VTextureObject* target = c ? c->GetRenderTarget(0) : nullptr;
+  int x0, y0, x1, y1;
+  if (!target || !GetProjectedEntityBox(c, pEntity, x0, y0, x1, y1)) return;
+  const uint32_t colour = GetEntityDrawColor(pEntity);
+  const int w = target->GetTextureWidth();
+  x1 = hkvMath::Min(x1, w);
+  y1 = hkvMath::Min(y1, target->GetTextureHeight());
+  std::vector<uint32_t>& pixels = target->GetPixels();
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) pixels[(size_t)y * (size_t)w + (size_t)x] = colour;
 }
 
 void VisRenderLoopHelper_cl::RenderEntityWithShaders(VisBaseEntity_cl* pEntity, int iCount, VCompiledShaderPass* const* pPasses) {
@@ -161,6 +218,17 @@ void VisRenderLoopHelper_cl::RenderScreenMasks(const VisScreenMaskCollection_cl&
     d.m_fFarCornerY = y + h;
     d.m_Texture.Describe(tex);
     pass->ReleaseSamplerTextures();
+  }
+}
+
+void VisRenderLoopHelper_cl::RenderStaticGeometrySurfaceShaders(const VisStaticGeometryInstanceCollection_cl& instances, int iPassType) {
+  VisRenderer_cl& r = VisRenderer_cl::GetInstance();
+  for (int i = 0; i < instances.GetNumEntries(); ++i) {
+    const VisStaticSubmeshInstance_cl* sub = instances.GetEntry(i);
+    const VisStaticMeshInstance_cl* owner = sub ? sub->GetMeshInstance() : nullptr;
+    if (!owner) continue;
+    const float v[3] = {(float)sub->GetSubmeshIndex(), (float)owner->GetInstanceFlags(), (float)iPassType};
+    r.Record("staticgeometry", owner->GetMeshFileName(), v, 3);
   }
 }
 

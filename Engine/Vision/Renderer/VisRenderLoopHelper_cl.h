@@ -15,8 +15,10 @@ class VisTypedEngineObject_cl;
 class VisMeshBuffer_cl;
 class VisBaseEntity_cl;
 class VisSurface_cl;
+class VisRenderContext_cl;
 class VisParticleGroupCollection_cl;
 class VisMeshBufferObjectCollection_cl;
+class VisStaticGeometryInstanceCollection_cl;
 class VisScreenMaskCollection_cl;
 struct VisScreenQuadVertex_t;
 
@@ -82,6 +84,14 @@ class VISION_APIFUNC VisRenderLoopHelper_cl {
   // (model / pass) and one draw record of kind "entity" per draw call (its surface's
   // index in the entity's surfaces). The pass's constants callback runs for each.
   void RenderEntityWithSurfaceShaderList(VisBaseEntity_cl* pEntity, int iCount, const VisDrawCallInfo_t* pCalls);
+  // Pixels (real): an entity drawn with a surface shader list fills its box on the
+  // current context's render target 0 with its draw colour. The box is the entity's
+  // collision box, turned and moved with it, projected through the context (its
+  // camera, field of view and size): the pixels whose centres lie in the rectangle
+  // around the corners in front of the camera, within the viewport.
+  static uint32_t GetEntityDrawColor(const VisBaseEntity_cl* pEntity);  // FNV-1a of the model file, alpha 255
+  // The filled rectangle [x0, x1) x [y0, y1); false when nothing would be filled.
+  static bool GetProjectedEntityBox(const VisRenderContext_cl* pContext, const VisBaseEntity_cl* pEntity, int& x0, int& y0, int& x1, int& y1);
   // Draws the whole entity once with each pass, in order.
   void RenderEntityWithShaders(VisBaseEntity_cl* pEntity, int iCount, VCompiledShaderPass* const* pPasses);
   // Draws particle groups with a pass: one draw record of kind "particles" per group.
@@ -97,6 +107,9 @@ class VISION_APIFUNC VisRenderLoopHelper_cl {
   // texture given to the call, six vertices, the far corner x + width, y + height); every mask
   // also adds a "screenmask" entry as the renderer's mask pass does. The sampler is released.
   void RenderScreenMasks(const VisScreenMaskCollection_cl& masks);
+  // Draws static sub-mesh instances with their surface shaders of a pass type: one
+  // "staticgeometry" entry per instance (the mesh file; sub-mesh index, instance flags, pass type).
+  void RenderStaticGeometrySurfaceShaders(const VisStaticGeometryInstanceCollection_cl& instances, int iPassType);
   // Draws mesh-buffer objects whose visible bitmask meets the filter with a pass: one
   // draw record of kind "meshbuffer" per object (its key).
   void RenderMeshBufferObjectsWithShader(const VisMeshBufferObjectCollection_cl& objects, VCompiledShaderPass& pass, unsigned int filterMask);
@@ -126,6 +139,7 @@ class VISION_APIFUNC VisRenderLoopHelper_cl {
   void TrackLightGridInfo(VisBaseEntity_cl* pEntity);
 
  private:
+  static void FillEntityBox(VisBaseEntity_cl* pEntity);
   bool m_bMeshRendering = false;
   bool m_bEntityRendering = false;
   std::vector<VisMeshBuffer_cl*> m_Streams;  // only between Begin and End of one drawing pass

@@ -66,6 +66,7 @@ void VisRenderer_cl::RemoveContext(VisRenderContext_cl* c) {
 
 void VisRenderer_cl::RenderFrame() {
   m_bSceneLoopRan = false;
+  m_bInRendering = true;
   // Gather the contexts of this frame, keeping each alive while it renders. The lists keep
   // their storage from frame to frame.
   m_FrameContexts.assign(m_Contexts.begin(), m_Contexts.end());
@@ -105,6 +106,7 @@ void VisRenderer_cl::RenderFrame() {
   }
   m_FrameOrder.clear();
   m_FrameContexts.clear();
+  m_bInRendering = false;
   ++m_iFrameCount;
   // The record just built becomes the last frame's (copied into that record's storage), and
   // is emptied for the next frame, keeping its own.

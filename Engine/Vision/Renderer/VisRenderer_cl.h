@@ -79,6 +79,10 @@ class VISION_APIFUNC VisRenderer_cl {
   void SetTimeOfDayHandler(IVTimeOfDay* pHandler) { m_spTimeOfDay = pHandler; }
   IVTimeOfDay* GetTimeOfDayHandler() const { return m_spTimeOfDay.GetPtr(); }
 
+  // The renderer's in-rendering byte: 1 while a frame (or a loop run by hand) renders.
+  void SetInRendering(bool on) { m_bInRendering = on; }
+  bool IsInRendering() const { return m_bInRendering; }
+
   // Empties the slots and contexts (engine shut-down).
   void Reset();
 
@@ -91,6 +95,7 @@ class VISION_APIFUNC VisRenderer_cl {
   int m_iRenderCollectionResets = 0;
   VSmartPtr<IVTimeOfDay> m_spTimeOfDay;
   bool m_bSceneLoopRan = false;
+  bool m_bInRendering = false;
   // A frame's contexts in drawing order; kept between frames for their storage only.
   struct FrameContext_t {
     VisRenderContext_cl* m_pContext;

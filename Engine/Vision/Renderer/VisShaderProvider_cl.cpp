@@ -153,3 +153,9 @@ void VisShaderProvider_cl::Reset() {
   m_Texts.clear();
   m_Reader = nullptr;
 }
+
+VCompiledEffect* VisShaderProvider_cl::CreateEffect(const char* szEffectName, const char* szParamString, int iFlags, VShaderEffectLib*) {
+  if (!szEffectName || !*szEffectName) return nullptr;
+  ++m_iEffectsCreated;
+  return new VCompiledEffect(szEffectName, szParamString, iFlags);
+}

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Vision/Renderer/VCompiledEffect.h"
 #include "Vision/Renderer/VShaderEffectLib.h"
 
 class VISION_APIFUNC VisShaderProvider_cl {
@@ -23,6 +24,11 @@ class VISION_APIFUNC VisShaderProvider_cl {
   // pass gets its PostCompileFunction call once its constant tables are filled.
   VCompiledTechnique* CreateTechnique(const char* name, const char* paramString, const VTechniqueConfig* config, int flags,
                                       VShaderEffectLib* lib);
+  // A new effect of the effect resource of that name, with the parameter text and
+  // creation flags (recorded: nothing is compiled; the library is not consulted). Null
+  // for an empty name. Counted (GetCreatedEffectCount).
+  VCompiledEffect* CreateEffect(const char* szEffectName, const char* szParamString, int iFlags, VShaderEffectLib* pLib);
+  int GetCreatedEffectCount() const { return m_iEffectsCreated; }
   // The application's default shader library (the engine's own, always there): it holds
   // "PositionTextureEmulateBilinear" (constant "invTexSize", sampler "BaseTexture").
   VShaderEffectLib* GetDefaultShaderLibrary();
@@ -41,4 +47,5 @@ class VISION_APIFUNC VisShaderProvider_cl {
   std::vector<Entry_t> m_Libs;
   std::vector<std::pair<std::string, std::string>> m_Texts;
   std::function<bool(const char*, std::string&)> m_Reader;
+  int m_iEffectsCreated = 0;
 };

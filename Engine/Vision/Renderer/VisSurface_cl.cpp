@@ -42,6 +42,7 @@ void VisSurface_cl::LoadData(const VisSurface_DataToLoad& record, const char* sz
   if (record.m_bHasMaterialName) m_sMaterialName = record.m_sMaterialName;
   if (record.m_bHasParams) m_sParams = record.m_sParams;
   if (record.m_bHasEffect) m_sEffect = record.m_sEffect;
+  if (record.m_bHasParams || record.m_bHasEffect) ForgetOwnEffect();
   if (record.m_bHasTexture) {
     std::string path = szTextureFolder && *szTextureFolder ? std::string(szTextureFolder) + "\\" : std::string();
     path += record.m_sTexture.AsChar();
@@ -60,9 +61,25 @@ VisSurface_cl* VisSurface_cl::Clone() const {
   copy->m_AuxTextures = m_AuxTextures;
   copy->m_iStoredTransparency = m_iStoredTransparency;
   copy->m_iTransparency = m_iTransparency;
-  copy->m_spTechnique = m_spTechnique;
-  copy->m_iEffectFlags = m_iEffectFlags;
   copy->m_iDepthWrite = m_iDepthWrite;
-  copy->m_iDepthTest = m_iDepthTest;
+  copy->m_iLightingMode = m_iLightingMode;
+  copy->m_spEffect = m_spEffect;
+  copy->m_bEffectMade = m_bEffectMade;
+  copy->m_spTechnique = m_spTechnique;
   return copy;
+}
+
+VCompiledEffect* VisSurface_cl::GetEffect() const {
+  if (!m_bEffectMade) {
+    m_bEffectMade = true;
+    if (!m_sEffect.IsEmpty()) m_spEffect = new VCompiledEffect(m_sEffect.AsChar(), m_sParams.AsChar(), 0);
+  }
+  return m_spEffect;
+}
+
+void VisSurface_cl::SetEffect(VCompiledEffect* pEffect, VCompiledTechnique* pTechnique) {
+  m_spEffect = pEffect;
+  m_spTechnique = pTechnique;
+  m_bEffectMade = true;
+  ++m_iEffectChanges;
 }

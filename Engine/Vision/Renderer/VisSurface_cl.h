@@ -11,6 +11,7 @@
 
 #include "Base/VRefCounter.h"
 #include "Base/VString.h"
+#include "Vision/Renderer/VCompiledEffect.h"
 #include "Vision/Renderer/VCompiledTechnique.h"
 #include "Vision/Renderer/VTextureObject.h"
 
@@ -33,9 +34,15 @@ class VISION_APIFUNC VisSurface_cl : public VRefCounter {
   void SetMaterialName(const char* s) { m_sMaterialName = s; }
   // The material's parameter text ("Name=1,0.5,0;" settings).
   const char* GetParamText() const { return m_sParams.AsChar(); }
-  void SetParamText(const char* s) { m_sParams = s; }
+  void SetParamText(const char* s) {
+    m_sParams = s;
+    ForgetOwnEffect();
+  }
   const char* GetEffectName() const { return m_sEffect.AsChar(); }
-  void SetEffectName(const char* s) { m_sEffect = s; }
+  void SetEffectName(const char* s) {
+    m_sEffect = s;
+    ForgetOwnEffect();
+  }
   VTextureObject* GetBaseTexture() const { return m_spBaseTexture; }
   void SetBaseTexture(VTextureObject* t) { m_spBaseTexture = t; }
   // Auxiliary textures (index 0 and up).
@@ -58,29 +65,44 @@ class VISION_APIFUNC VisSurface_cl : public VRefCounter {
   int GetTransparency() const { return m_iTransparency; }
   void SetTransparency(int v) { m_iTransparency = v; }
 
-  // Recorded state of the surface's shader effect and depth mode: the technique in use,
-  // the effect's creation flags, and the depth-write and depth-test bytes.
+  // The shader effect in use and the technique made from it. Until one is set, the
+  // surface uses an effect made from its effect name and parameter text with flags 0
+  // (none without an effect name). SetEffect(null, null) takes the effect away; the
+  // material's effect name (GetEffectName) stays as the material gave it.
+  VCompiledEffect* GetEffect() const;
   VCompiledTechnique* GetTechnique() const { return m_spTechnique; }
-  void SetTechnique(VCompiledTechnique* t) { m_spTechnique = t; }
-  int GetEffectFlags() const { return m_iEffectFlags; }
-  void SetEffectFlags(int f) { m_iEffectFlags = f; }
+  void SetEffect(VCompiledEffect* pEffect, VCompiledTechnique* pTechnique);
+  int GetEffectChangeCount() const { return m_iEffectChanges; }
+
+  // Two further render-state bytes: depth writing (1 on; on until set) and the
+  // lighting mode (2: fullbright; 0 until set).
   uint8_t GetDepthWrite() const { return m_iDepthWrite; }
   void SetDepthWrite(uint8_t v) { m_iDepthWrite = v; }
-  uint8_t GetDepthTest() const { return m_iDepthTest; }
-  void SetDepthTest(uint8_t v) { m_iDepthTest = v; }
+  uint8_t GetLightingMode() const { return m_iLightingMode; }
+  void SetLightingMode(uint8_t v) { m_iLightingMode = v; }
 
   // An independent copy (textures shared).
   VisSurface_cl* Clone() const;
 
  private:
+  // The effect made from the name and parameters is made again after they change
+  // (an effect that was set stays).
+  void ForgetOwnEffect() {
+    if (m_iEffectChanges == 0) {
+      m_spEffect = nullptr;
+      m_bEffectMade = false;
+    }
+  }
   VString m_sName, m_sMaterialName, m_sParams, m_sEffect;
   VTextureObjectPtr m_spBaseTexture;
   std::vector<VTextureObjectPtr> m_AuxTextures;
   uint8_t m_iStoredTransparency = 0;
   int m_iTransparency = 0;
+  uint8_t m_iDepthWrite = 1, m_iLightingMode = 0;
+  mutable VCompiledEffectPtr m_spEffect;
+  mutable bool m_bEffectMade = false;  // the effect in use is settled (made or set)
   VCompiledTechniquePtr m_spTechnique;
-  int m_iEffectFlags = 0;
-  uint8_t m_iDepthWrite = 1, m_iDepthTest = 1;
+  int m_iEffectChanges = 0;
 };
 
 typedef VSmartPtr<VisSurface_cl> VisSurfacePtr;
