@@ -49,3 +49,29 @@ void VShaderConstantHelper::SetRegister4(VCompiledShaderPass* pass, int reg, con
   if (VShaderConstantBuffer* buffer = pass->GetConstantBuffer(1); buffer && reg >= 0) buffer->SetRegisters(reg, values, 4, 1);
   pass->SetModified();
 }
+
+int VShaderConstantHelper::FindPassConstant(VCompiledShaderPass* pass, const char* name, VPassConstantStage_e stage) {
+  if (!pass || !name) return -1;
+  if (stage == PASSCONSTANT_SAMPLER) return pass->GetSamplerIndexByName(name);
+  const VShaderConstantBuffer* buffer = pass->GetConstantBuffer((int)stage);
+  const VShaderConstantTableEntry_t* e = buffer ? buffer->m_Table.FindByName(name) : nullptr;
+  return e && e->m_iRegisterIndex >= 0 ? e->m_iRegisterIndex : -1;
+}
+
+void VShaderConstantHelper::FindPassConstants(VCompiledShaderPass* pass, const VPassConstantName_t* names, int count, int* indices) {
+  for (int i = 0; i < count; ++i) indices[i] = FindPassConstant(pass, names[i].m_szName, names[i].m_eStage);
+}
+
+void VShaderConstantHelper::WritePassRegister(VCompiledShaderPass* pass, VPassConstantStage_e stage, int reg, float x, float y, float z,
+                                              float w) {
+  if (!pass || reg < 0 || stage == PASSCONSTANT_SAMPLER) return;
+  VShaderConstantBuffer* buffer = pass->GetConstantBuffer((int)stage);
+  if (!buffer) return;
+  const float v[4] = {x, y, z, w};
+  buffer->SetRegisters(buffer->m_iFirstRegister + reg, v, 4, 1);
+}
+
+void VShaderConstantHelper::SetPassSampler(VCompiledShaderPass* pass, int sampler, VTextureObject* texture) {
+  if (!pass || sampler < 0 || pass->GetSamplerTexture(sampler) == texture) return;
+  pass->SetSamplerTexture(sampler, texture);
+}

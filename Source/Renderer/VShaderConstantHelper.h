@@ -6,7 +6,18 @@
 class VCompiledShaderPass;
 class VCompiledTechnique;
 class VShaderConstantBuffer;
+class VTextureObject;
 struct VShaderConstantTableEntry_t;
+
+// Where a pass class's constant lives: a register of the vertex or pixel stage, or a
+// sampler of the pixel stage.
+enum VPassConstantStage_e { PASSCONSTANT_VERTEX = 0, PASSCONSTANT_PIXEL = 1, PASSCONSTANT_SAMPLER = 2 };
+
+// One constant a pass class feeds: its name in the compiled pass and where it lives.
+struct VPassConstantName_t {
+  const char* m_szName;
+  VPassConstantStage_e m_eStage;
+};
 
 class VShaderConstantHelper {
  public:
@@ -20,4 +31,19 @@ class VShaderConstantHelper {
   // Writes four floats to an absolute pixel-stage register of the pass (nothing for -1)
   // and marks the pass's constants as changed.
   static void SetRegister4(VCompiledShaderPass* pass, int reg, const float values[4]);
+
+  // The index of a pass class's constant in the compiled pass: the register number of
+  // the entry of that name in the stage's constant table, or the pixel-stage sampler
+  // index of the name; -1 when the pass has no such table or entry.
+  static int FindPassConstant(VCompiledShaderPass* pass, const char* name, VPassConstantStage_e stage);
+  // Looks up count constants in order into indices (every index -1 without a pass).
+  static void FindPassConstants(VCompiledShaderPass* pass, const VPassConstantName_t* names, int count, int* indices);
+  // Sets the four floats of one register of the stage's buffer (the register number a
+  // lookup answered, counted from the buffer's first register) and widens the buffer's modified range to include it; nothing for a
+  // register below 0 or a stage without a buffer.
+  static void WritePassRegister(VCompiledShaderPass* pass, VPassConstantStage_e stage, int reg, float x, float y, float z, float w);
+  // Puts the texture into the pass's sampler: nothing when the sampler index is below 0
+  // or already holds that texture; otherwise the new texture is referenced and the old one
+  // released.
+  static void SetPassSampler(VCompiledShaderPass* pass, int sampler, VTextureObject* texture);
 };

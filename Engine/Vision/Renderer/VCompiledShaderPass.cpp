@@ -127,10 +127,15 @@ void VConstantBufferRegister::SetRegisterValueF(VCompiledShaderPass* pPass, cons
   pPass->SetModified();
 }
 
-bool VCompiledShaderPass::RunPerDrawCallback(VisTypedEngineObject_cl* pObject, const char* szObjectName) {
-  if (!m_pConstantsCallback) return true;
+bool VCompiledShaderPass::RunPerDrawCallback(VisTypedEngineObject_cl* pObject, const char* szObjectName, int iKind) {
   VisRenderItem_t item;
   item.m_pObject = pObject;
+  item.m_iKind = iKind;
+  return RunPerDrawCallback(item, szObjectName);
+}
+
+bool VCompiledShaderPass::RunPerDrawCallback(VisRenderItem_t& item, const char* szObjectName) {
+  if (!m_pConstantsCallback) return true;
   if (m_pConstantsCallback(VSCS_PER_DRAW, &item, this) != VIS_CONSTANTSCALLBACK_SKIPOBJECT) return true;
   std::string text = std::string(szObjectName ? szObjectName : "") + " / " + GetName();
   VisRenderer_cl::GetInstance().Record("skip", text.c_str());

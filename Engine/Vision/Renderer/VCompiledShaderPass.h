@@ -87,13 +87,30 @@ class VCompiledShaderPass;
 class VShaderEffectResource;
 class VShaderPassResource;
 class VisTypedEngineObject_cl;
+class VisSurface_cl;
+class VisStaticSubmeshInstance_cl;
 
 // Stages of the constants callback.
 enum VShaderCallbackStage_e { VSCS_PER_DRAW = 7 };
 
-// What the renderer is drawing: the object (null for geometry that belongs to none).
+// The kinds of object the renderer draws with a pass.
+enum VisRenderItemKind_e {
+  VIS_RENDERITEM_NONE = 0,
+  VIS_RENDERITEM_ENTITY = 1,            // a whole entity (or geometry of none: no object)
+  VIS_RENDERITEM_MESHBUFFEROBJECT = 4,  // a VisMeshBufferObject_cl
+  VIS_RENDERITEM_STATICSUBMESH = 6,     // a sub-mesh instance of a placed static mesh
+  VIS_RENDERITEM_ENTITYSUBMESH = 7,     // one sub-mesh of an entity, with its surface
+};
+
+// What the renderer is drawing: the object (null for geometry that belongs to none),
+// its kind and, for sub-mesh draws, the sub-mesh, its surface and (kind 6) the static
+// sub-mesh instance, whose owner is the object.
 struct VISION_APIFUNC VisRenderItem_t {
   VisTypedEngineObject_cl* m_pObject = nullptr;
+  int m_iKind = VIS_RENDERITEM_NONE;
+  int m_iSubmesh = -1;
+  VisSurface_cl* m_pSurface = nullptr;
+  VisStaticSubmeshInstance_cl* m_pStaticSubmesh = nullptr;
 };
 
 // Called while drawing with a pass, before each object; the answer
@@ -117,9 +134,11 @@ class VISION_APIFUNC VCompiledShaderPass : public VRefCounter, public VTypedObje
   // Calls the constants callback, when there is one, for a stage and a render item; its
   // answer (0 without a callback).
   int RunConstantsCallback(int iStage, VisRenderItem_t* pItem) { return m_pConstantsCallback ? m_pConstantsCallback(iStage, pItem, this) : 0; }
-  // Whether the object is drawn: the per-draw callback runs, and an object it answers
+  // Whether the item is drawn: the per-draw callback runs, and an item it answers
   // VIS_CONSTANTSCALLBACK_SKIPOBJECT for is left out (recorded as "skip": object / pass).
-  bool RunPerDrawCallback(VisTypedEngineObject_cl* pObject, const char* szObjectName);
+  bool RunPerDrawCallback(VisRenderItem_t& item, const char* szObjectName);
+  // The same for a whole object of a kind.
+  bool RunPerDrawCallback(VisTypedEngineObject_cl* pObject, const char* szObjectName, int iKind);
 
   // Stage 0 vertex, 1 pixel; null when the pass has no buffer for that stage.
   VShaderConstantBuffer* GetConstantBuffer(int stage);

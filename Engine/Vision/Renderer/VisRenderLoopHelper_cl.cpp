@@ -10,6 +10,8 @@
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Renderer/IVRendererNode.h"
 #include "Vision/Renderer/VCompiledShaderPass.h"
+#include "Vision/Renderer/VCompiledTechnique.h"
+#include "Vision/Renderer/VisSurface_cl.h"
 #include "Vision/Renderer/VisMeshBufferObject_cl.h"
 #include "Vision/Renderer/VisMeshBuffer_cl.h"
 #include "Vision/Renderer/VisRenderContext_cl.h"
@@ -65,7 +67,7 @@ void IVRender2DInterface::DrawSolidQuad(float x0, float y0, float x1, float y1, 
 }
 
 void VisRenderLoopHelper_cl::RenderEntityWithShader(const char* objectName, VCompiledShaderPass& pass, VisTypedEngineObject_cl* pObject) {
-  if (!pass.RunPerDrawCallback(pObject, objectName)) return;
+  if (!pass.RunPerDrawCallback(pObject, objectName, VIS_RENDERITEM_ENTITY)) return;
   // The text's storage is kept from draw to draw: warm frames record without allocating.
   static std::string text;
   text.assign(objectName ? objectName : "");
@@ -97,9 +99,16 @@ int SurfaceIndex(VisBaseEntity_cl* pEntity, const VisSurface_cl* pSurface) {
   return -1;
 }
 
-void DrawEntityPass(VisBaseEntity_cl* pEntity, VCompiledShaderPass& pass, int surface) {
+// Draws the entity with the pass: an entity sub-mesh item (sub-mesh -1 and no surface
+// when the whole entity is drawn with the pass).
+void DrawEntityPass(VisBaseEntity_cl* pEntity, VCompiledShaderPass& pass, int surface, int submesh = -1, VisSurface_cl* pSurface = nullptr) {
   const char* model = pEntity->GetMeshFileName();
-  if (!pass.RunPerDrawCallback(pEntity, model)) return;
+  VisRenderItem_t item;
+  item.m_pObject = pEntity;
+  item.m_iKind = VIS_RENDERITEM_ENTITYSUBMESH;
+  item.m_iSubmesh = submesh;
+  item.m_pSurface = pSurface;
+  if (!pass.RunPerDrawCallback(item, model)) return;
   VisRenderer_cl& r = VisRenderer_cl::GetInstance();
   static std::string text;  // kept from draw to draw (no allocation once warm)
   text.assign(model);
@@ -115,7 +124,7 @@ void VisRenderLoopHelper_cl::RenderEntityWithSurfaceShaderList(VisBaseEntity_cl*
   bool drawn = false;
   for (int i = 0; i < iCount; ++i)
     if (pCalls[i].m_pPass) {
-      DrawEntityPass(pEntity, *pCalls[i].m_pPass, SurfaceIndex(pEntity, pCalls[i].m_pSurface));
+      DrawEntityPass(pEntity, *pCalls[i].m_pPass, SurfaceIndex(pEntity, pCalls[i].m_pSurface), pCalls[i].m_iSubmesh, pCalls[i].m_pSurface);
       drawn = true;
     }
   if (drawn) FillEntityBox(pEntity);
@@ -229,6 +238,18 @@ void VisRenderLoopHelper_cl::RenderStaticGeometrySurfaceShaders(const VisStaticG
     if (!owner) continue;
     const float v[3] = {(float)sub->GetSubmeshIndex(), (float)owner->GetInstanceFlags(), (float)iPassType};
     r.Record("staticgeometry", owner->GetMeshFileName(), v, 3);
+    // A sub-mesh whose surface has a technique is drawn with its first pass.
+    VisSurface_cl* surface = sub->GetSurface();
+    VCompiledTechnique* technique = surface ? surface->GetTechnique() : nullptr;
+    VCompiledShaderPass* pass = technique ? technique->GetShader(0) : nullptr;
+    if (!pass) continue;
+    VisRenderItem_t item;
+    item.m_pObject = const_cast<VisStaticMeshInstance_cl*>(owner);
+    item.m_iKind = VIS_RENDERITEM_STATICSUBMESH;
+    item.m_iSubmesh = sub->GetSubmeshIndex();
+    item.m_pSurface = surface;
+    item.m_pStaticSubmesh = const_cast<VisStaticSubmeshInstance_cl*>(sub);
+    if (pass->RunPerDrawCallback(item, owner->GetMeshFileName())) r.RecordDraw("staticgeometry", *pass, owner->GetMeshFileName());
   }
 }
 
@@ -237,7 +258,7 @@ void VisRenderLoopHelper_cl::RenderMeshBufferObjectsWithShader(const VisMeshBuff
   VisRenderer_cl& r = VisRenderer_cl::GetInstance();
   for (int i = 0; i < objects.GetNumEntries(); ++i) {
     VisMeshBufferObject_cl* o = objects.GetEntry(i);
-    if (o && (o->GetVisibleBitmask() & filterMask) != 0 && pass.RunPerDrawCallback(o, o->GetObjectKey()))
+    if (o && (o->GetVisibleBitmask() & filterMask) != 0 && pass.RunPerDrawCallback(o, o->GetObjectKey(), VIS_RENDERITEM_MESHBUFFEROBJECT))
       r.RecordDraw("meshbuffer", pass, o->GetObjectKey());
   }
 }
