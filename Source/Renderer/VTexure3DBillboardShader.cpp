@@ -29,9 +29,11 @@ int VTexure3DBillboardShader::OnBeforeDraw(int, VisRenderItem_t* pItem, VCompile
     VShaderConstantHelper::WritePassRegister(self, PASSCONSTANT_VERTEX, c[CONSTANT_TEXSIZE], 0.0f, 0.0f, 0.0f, 1.0f);
     return 0;
   }
-  const float k = 1.0f - GetWorldObjectFadeFactor(object, record);
-  VShaderConstantHelper::WritePassRegister(self, PASSCONSTANT_VERTEX, c[CONSTANT_TEXSIZE], k * record[WORLDRECORD_SIZE_X],
-                                           k * record[WORLDRECORD_SIZE_Y], record[WORLDRECORD_FADE_START], record[WORLDRECORD_FADE_END]);
+  const float keep = 1.0f - GetWorldObjectFadeFactor(object, record);
+  // A billboard that has faded out has no size, whatever its record holds.
+  auto scaled = [keep](float word) { return keep == 0.0f ? 0.0f : keep * word; };
+  VShaderConstantHelper::WritePassRegister(self, PASSCONSTANT_VERTEX, c[CONSTANT_TEXSIZE], scaled(record[WORLDRECORD_SIZE_X]),
+                                           scaled(record[WORLDRECORD_SIZE_Y]), record[WORLDRECORD_FADE_START], record[WORLDRECORD_FADE_END]);
   VShaderConstantHelper::WritePassRegister(self, PASSCONSTANT_VERTEX, c[CONSTANT_SHAPEPARAMETERS], record[WORLDRECORD_OFFSET_X],
                                            record[WORLDRECORD_OFFSET_Y], 0.0f, 1.0f);
   return 0;

@@ -53,10 +53,12 @@ int VTexure3DShaderShader::OnBeforeDraw(int, VisRenderItem_t* pItem, VCompiledSh
     VShaderConstantHelper::WritePassRegister(self, PASSCONSTANT_VERTEX, c[CONSTANT_POSOFFSET], 0.0f, 0.0f, 0.0f, 1.0f);
     return 0;
   }
-  const float k = (1.0f - GetWorldObjectFadeFactor(object, record)) * s_fViewRate;
-  VShaderConstantHelper::WritePassRegister(self, PASSCONSTANT_VERTEX, c[CONSTANT_TEXSIZE], k * record[WORLDRECORD_SIZE_X],
-                                           k * record[WORLDRECORD_SIZE_Y], 0.0f, 0.0f);
-  VShaderConstantHelper::WritePassRegister(self, PASSCONSTANT_VERTEX, c[CONSTANT_POSOFFSET], k * record[WORLDRECORD_OFFSET_X],
-                                           k * record[WORLDRECORD_OFFSET_Y], 0.0f, 0.0f);
+  const float keep = 1.0f - GetWorldObjectFadeFactor(object, record);
+  // A picture that has faded out has no size, whatever its record holds.
+  auto scaled = [keep](float word) { return keep == 0.0f ? 0.0f : keep * word * s_fViewRate; };
+  VShaderConstantHelper::WritePassRegister(self, PASSCONSTANT_VERTEX, c[CONSTANT_TEXSIZE], scaled(record[WORLDRECORD_SIZE_X]),
+                                           scaled(record[WORLDRECORD_SIZE_Y]), 0.0f, 0.0f);
+  VShaderConstantHelper::WritePassRegister(self, PASSCONSTANT_VERTEX, c[CONSTANT_POSOFFSET], scaled(record[WORLDRECORD_OFFSET_X]),
+                                           scaled(record[WORLDRECORD_OFFSET_Y]), 0.0f, 0.0f);
   return 0;
 }

@@ -571,6 +571,13 @@ TEST_F(EffectPassFixture, FadeWithoutARangeOrWithoutNumbersGivesNoNaN) {
     o->DisposeObject();
   }
   EXPECT_EQ(GetWorldObjectFadeFactor(nullptr, nullptr), 0.0f);
+  // A size that is not a number of an object faded out: no size at all, not 0 x infinity.
+  WorldRecord endless = {{inf, inf, 0, 10, inf, -inf}};
+  VisMeshBufferObjectPtr gone = Object("Gone", hkvVec3(50, 0, 0), &endless);
+  ExpectFloats(Values(OnlyDraw(DrawObjects(*texture, {gone})), "vTexSize"), {0, 0, 0, 0}, "picture gone");
+  ExpectFloats(Values(OnlyDraw(DrawObjects(*texture, {gone})), "vPosOffset"), {0, 0, 0, 0}, "picture offset gone");
+  ExpectFloats(Values(OnlyDraw(DrawObjects(*billboard, {gone})), "vTexSize"), {0, 0, 0, 10}, "billboard gone");
+  gone->DisposeObject();
 }
 
 TEST_F(EffectPassFixture, PicturesAndBillboardsWithoutARecord) {
