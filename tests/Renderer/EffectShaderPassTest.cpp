@@ -513,8 +513,9 @@ TEST_F(EffectPassFixture, PicturesAndBillboardsShrinkWithTheFadeDistance) {
   ExpectFloats(Values(OnlyDraw(DrawObjects(*billboard, {o})), "vTexSize"), {4, 2, 100, 300}, "billboard, half way");
 }
 
-TEST_F(EffectPassFixture, TextFadeUsesTheSameFactorAtAndAfterTheEndDistance) {
-  // The world text fades through the picture pass's factor: one shared function.
+// The one fade function of the picture and billboard passes: 0 up to the start, linear
+// between, 1 at and after the end (a world object there has no size).
+TEST_F(EffectPassFixture, FadeFactorIsLinearBetweenStartAndEndAndWholeFromTheEnd) {
   VisCamera_cl::GetMainCamera()->SetPosition(hkvVec3());
   WorldRecord record = {{1, 1, 10, 20, 0, 0}};
   struct Case {
