@@ -26,6 +26,7 @@
 #include "HostLook.h"
 #include "HostSwing.h"
 #include "HostParticles.h"
+#include "Renderer/VTexure3DShaderShader.h"
 #include "HostChain.h"
 #include "HostEquipment.h"
 #include "HostProjectiles.h"
@@ -243,6 +244,9 @@ int RunSampleHost(const HostOptions& options) {
   opt->SetShadowQuality(2);
   opt->SetGamma(60);
   opt->SetTerrainVisibility(1);
+  // The world pictures' view rate for the host's video size (stays for the run).
+  VTexure3DShaderShader::SetViewRate(1280, 720);
+  HostTimeline::Event("world pictures: view rate %.4f for 1280x720", VTexure3DShaderShader::GetViewRate());
 
   HostTimeline::Phase("scene");
   if (!Vision::LoadScene(options.szSceneFile)) fail("the sample scene did not load");

@@ -54,6 +54,9 @@
 #include "Physics/hkBaseSystem.h"
 #include "Renderer/DistortionRenderLoop_cl.h"
 #include "Renderer/VDistortionShader.h"
+#include "Renderer/VParticleCellObjectShader.h"
+#include "Renderer/VParticleObjectShader.h"
+#include "Renderer/VTexure3DShaderShader.h"
 #include "Renderer/VIncludingShaderObject_cl.h"
 #include "Renderer/VRenderTargetObjectManager.h"
 #include "Renderer/VPostProcessOutline.h"
@@ -90,6 +93,8 @@ const std::vector<KeptClass>& KeptClasses() {
       {V_RUNTIME_CLASS(VisionRenderLoop_cl), [] { return static_cast<VTypedObject*>(new DistortionRenderLoop_cl()); }},
       {V_RUNTIME_CLASS(DecalParticlePostProcess), &DecalParticlePostProcess::CreateObject},  // 36
       {V_RUNTIME_CLASS(VDistortionShader), &VDistortionShader::CreateObject},                // 37
+      {V_RUNTIME_CLASS(VParticleObjectShader), &VParticleObjectShader::CreateObject},        // 38
+      {V_RUNTIME_CLASS(VParticleCellObjectShader), &VParticleCellObjectShader::CreateObject},  // 39
       {V_RUNTIME_CLASS(GameProjectile), &GameProjectile::CreateObject},
       {V_RUNTIME_CLASS(Bullet), &Bullet::CreateObject},
       {V_RUNTIME_CLASS(Missile), &Missile::CreateObject},
@@ -177,6 +182,8 @@ const PluginStep kShutdown[] = {
        VTrailRenderer::GlobalManager().GetCollection().Clear();
      }},
     {"render-target capture", [] { VRenderTargetObjectManager::DestroyInstance(); }},
+    // The host's view rate of the world pictures: a reload starts from 1 again.
+    {"world picture view rate", [] { VTexure3DShaderShader::ResetViewRate(); }},
     {"morphing components", [] { VMorphingDeformer_ComponentManager::GlobalManager().GetCollection().Clear(); }},
     {"outline thickness", [] { VOutlineThickManager::GlobalManager().DeregisterCallbacks(); }},
     {"collision animations", [] { CollisionAnimation_ComponentManager::GlobalManager().DeregisterCallbacks(); }},
@@ -203,6 +210,11 @@ const PluginStep kShutdown[] = {
 };
 
 }  // namespace
+
+const VType* DawnReaverQuenvarel::GetKeptClassType(int i) {
+  const std::vector<KeptClass>& kept = KeptClasses();
+  return i >= 0 && (size_t)i < kept.size() ? kept[(size_t)i].m_pType : nullptr;
+}
 
 void DawnReaverQuenvarel::OnInitEnginePlugin() {
   for (const PluginStep& step : kStartup) step.m_pfnRun();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Base/VModule.h"
+#include "Base/VTypedObject.h"
 #include "Vision/IVisPlugin.h"
 
 class V_EXPORT DawnReaverQuenvarel : public IVisPlugin_cl {
@@ -11,6 +12,9 @@ class V_EXPORT DawnReaverQuenvarel : public IVisPlugin_cl {
   void OnDeInitEnginePlugin() override;
   const char* GetPluginName() override { return "Quenvarels"; }
   int IsEnginePlugin() override { return 1; }
+  // The engine-visible classes the library keeps registered, in their fixed order: the
+  // type record of entry i, null past the end.
+  static const VType* GetKeptClassType(int i);
 };
 
 // The module record under which the library's classes and actions are registered.

@@ -1,19 +1,21 @@
 #include "Renderer/VDistortionShader.h"
 
 #include "Plugin/DawnReaverQuenvarel.h"
+#include "Renderer/VShaderConstantHelper.h"
 
 V_IMPLEMENT_DYNCREATE(VDistortionShader, VCompiledShaderPass, &g_DawnReaverGameModule)
 
+const VPassConstantName_t VDistortionShader::s_Constants[CONSTANT_COUNT] = {
+    {"distortionScale", PASSCONSTANT_PIXEL},
+    {"FrameBufferTex", PASSCONSTANT_SAMPLER},
+    {"Normalmap", PASSCONSTANT_SAMPLER},
+};
+
 void VDistortionShader::PostCompileFunction(VShaderEffectResource* pEffect, VShaderPassResource* pPass) {
   VCompiledShaderPass::PostCompileFunction(pEffect, pPass);
-  VShaderConstantBuffer* buffer = GetConstantBuffer(1);
-  const VShaderConstantTableEntry_t* e = buffer ? buffer->m_Table.FindByName("distortionScale") : nullptr;
-  m_iScaleRegister = e ? e->m_iRegisterIndex : -1;
-  m_iFrameBufferSampler = GetSamplerIndexByName("FrameBufferTex");
-  m_iNormalmapSampler = GetSamplerIndexByName("Normalmap");
+  VShaderConstantHelper::FindPassConstants(this, s_Constants, CONSTANT_COUNT, m_iConstants);
 }
 
 void VDistortionShader::SetNormalTexture(VTextureObject* pTexture) {
-  if (m_iNormalmapSampler < 0 || GetSamplerTexture(m_iNormalmapSampler) == pTexture) return;
-  SetSamplerTexture(m_iNormalmapSampler, pTexture);
+  VShaderConstantHelper::SetPassSampler(this, m_iConstants[CONSTANT_NORMALMAP], pTexture);
 }

@@ -1,0 +1,5 @@
+#include "Renderer/VParticleCellObjectShader.h"
+
+#include "Plugin/DawnReaverQuenvarel.h"
+
+V_IMPLEMENT_DYNCREATE(VParticleCellObjectShader, VParticleObjectShader, &g_DawnReaverGameModule)
