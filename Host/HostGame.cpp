@@ -35,6 +35,7 @@
 #include "HostScreenEffects.h"
 #include "HostTimeline.h"
 #include "HostCapture.h"
+#include "HostCharacterPasses.h"
 #include "HostWorld.h"
 #include "Plugin/CDebugLog.h"
 #include "Plugin/FmodEventInfo.h"
@@ -391,6 +392,8 @@ int RunSampleHost(const HostOptions& options) {
   }
 
   if (options.szCaptureDir && walker) {
+    HostTimeline::Phase("character passes");
+    if (!HostCharacterPasses::Run(walker)) fail("the character passes of the sample shader library were not built");
     HostTimeline::Phase("object screenshots");
     if (!HostCapture::Run(options.szCaptureDir, walker)) fail("the object screenshots were not written");
   }

@@ -412,13 +412,14 @@ TEST_F(CharacterPasses, HairBodyAndCorruptSkinWriteTheEquipmentColours) {
   ExpectV4(d.Get("ShadowColor"), {0.05f, 0.06f, 0.07f, 0.08f}, "corrupt socks ShadowColor");
   ExpectV4(d.Get("globalAlpha"), {0.8f, 0.8f, 0.8f, 0}, "corrupt alpha");
   ExpectV4(d.Get("CorruptSkinOffset"), {0.375f, 0, 0, 0}, "corrupt offset");
-  hkvAlignedBBox box;
-  if (m->GetCollisionBoundingBox(box)) {
-    const hkvVec3 c = (box.m_vMin + box.m_vMax) * 0.5f, s = box.m_vMax - box.m_vMin;
-    ExpectV4(d.Get("CenterPos"), {c.x, c.y, c.z, std::max(s.x, std::max(s.y, s.z))}, "centre");
-  } else {
-    EXPECT_FALSE(d.Has("CenterPos"));  // no box: nothing to say
-  }
+  EXPECT_FALSE(d.Has("CenterPos"));  // a character without model or box: nothing to say
+  // With a collision box: its centre and its longest edge.
+  const hkvAlignedBBox frame(hkvVec3(-10, -20, 0), hkvVec3(30, 20, 100));
+  m->SetCollisionBoundingBox(&frame);
+  ExpectV4(DrawSubmesh(Pass("Corrupt"), m).Get("CenterPos"), {10, 0, 50, 100}, "centre and size");
+  const hkvAlignedBBox wide(hkvVec3(-60, -5, -5), hkvVec3(60, 5, 5));
+  m->SetCollisionBoundingBox(&wide);
+  ExpectV4(DrawSubmesh(Pass("Corrupt"), m).Get("CenterPos"), {0, 0, 0, 120}, "longest edge along x");
   for (int kind : {VIS_RENDERITEM_MESHBUFFEROBJECT, VIS_RENDERITEM_STATICSUBMESH})
     EXPECT_TRUE(DrawKind(Pass("Corrupt"), kind, rock).drawn) << kind;
 }
