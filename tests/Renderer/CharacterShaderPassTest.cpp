@@ -208,7 +208,7 @@ const V4 kOne = {1, 1, 1, 0}, kNone = {0, 0, 0, 0};
 
 // The attacked colour for the flag bytes 0x10, 0x02, 0x02|0x04, 0x20 and none, rate 0.5,
 // by each class's rule.
-TEST_F(CharacterPasses, AttackedColourFollowsEachClasssRule) {
+TEST_F(CharacterPasses, AttackedColourFollowsTheRuleOfEachClass) {
   struct Row {
     int flags;
     V4 rate, blockedRate, unit, blockedUnit;
