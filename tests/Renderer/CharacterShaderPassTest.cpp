@@ -84,7 +84,11 @@ std::string LibraryXml() {
        PassXml("HairLINE", "VDawnreaverHairShader", hair) + "</Technique>";
   s += "<Technique name=\"Body\">" + PassXml("Body", "VDawnreaverBodyShader", body, {"BaseTexture", "SocksTexture"}) +
        PassXml("BodyOutline", "VDawnreaverBodyShader", body, {"BaseTexture", "SocksTexture"}) +
-       PassXml("BoneOnly", "VDawnreaverBodyShader", {{"BoneColor", P}, {"globalAlpha", P}}) + "</Technique>";
+       PassXml("BoneOnly", "VDawnreaverBodyShader", {{"BoneColor", P}, {"globalAlpha", P}}) +
+       "<Pass name=\"OddSocks\" class=\"VDawnreaverBodyShader\"><Constant name=\"SocksTexture\" register=\"-3\" type=\"texture\"/>"
+       "<Sampler name=\"BaseTexture\"/></Pass>"
+       "<Pass name=\"FarSocks\" class=\"VDawnreaverBodyShader\"><Constant name=\"SocksTexture\" register=\"7\" type=\"texture\"/>"
+       "<Sampler name=\"BaseTexture\"/></Pass></Technique>";
   s += "<Technique name=\"Eye\">" +
        PassXml("Eye", "VDawnreaverEyeShader", {{"LightVecEye", V}, {"BaseTexture", P}, {"globalAlpha", P}, {"AttackedColor", P}}) +
        "</Technique>";
@@ -635,6 +639,13 @@ TEST_F(CharacterPasses, SocksTextureParameterTakesTheSurfacesTexture) {
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->GetShader(0)->GetSamplerTextureType(vdynamic_cast<VDawnreaverBodyShader>(t->GetShader(0))->GetSockTextureConstant()),
             4);
+  // An entry whose register names no sampler of the pass: taken, and no sampler changes.
+  for (int p : {3, 4}) {
+    VCompiledShaderPass* odd = Pass("Body", p);
+    EXPECT_TRUE(odd->UpdateShaderParam("SocksTexture", "1")) << odd->GetName();
+    EXPECT_EQ(odd->GetSamplerTextureType(0), 0) << odd->GetName();
+    EXPECT_EQ(odd->GetSamplerCount(), 1) << odd->GetName();
+  }
   // The hair pass has no such parameter.
   EXPECT_FALSE(Pass("Hair")->UpdateShaderParam("SocksTexture", "1"));
 }
