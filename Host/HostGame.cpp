@@ -36,6 +36,7 @@
 #include "HostScreenEffects.h"
 #include "HostTimeline.h"
 #include "HostCapture.h"
+#include "HostCharacterPasses.h"
 #include "HostWorld.h"
 #include "Plugin/CDebugLog.h"
 #include "Plugin/FmodEventInfo.h"
@@ -395,6 +396,8 @@ int RunSampleHost(const HostOptions& options) {
   }
 
   if (options.szCaptureDir && walker) {
+    HostTimeline::Phase("character passes");
+    if (!HostCharacterPasses::Run(walker)) fail("the character passes of the sample shader library were not built");
     HostTimeline::Phase("object screenshots");
     if (!HostCapture::Run(options.szCaptureDir, walker)) fail("the object screenshots were not written");
   }

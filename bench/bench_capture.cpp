@@ -2,24 +2,43 @@
 // drawing, PNG encoding and writing, renaming into place) against libpng's own
 // encoding and writing of the same pixels with the same settings (8-bit RGBA, no
 // interlacing, libpng's default compression and filters), and the engine's surface
-// saving alone.
+// saving alone. Also the character passes' per-object callbacks over 1,000 sub-meshes
+// (entity sub-meshes of characters with the default toon pass, static sub-meshes with the
+// static mesh pass), with the allocations they make counted.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Base/VFileAccessManager.h"
+#include "Characters/CMover.h"
 #include "EnginePlugin/VForwardRenderingSystem.h"
 #include "Renderer/VRenderTargetObjectManager.h"
 #include "Vision/Animation/VDynamicMesh.h"
+#include "Vision/Renderer/VCompiledTechnique.h"
 #include "Vision/Renderer/VisApiRenderer.h"
+#include "Vision/Renderer/VisShaderProvider_cl.h"
 #include "Vision/Renderer/VisShaderSet_cl.h"
+#include "Vision/VisStaticMeshInstance_cl.h"
 #include "Vision/Vision.h"
 #include "Windows/VD3DX.h"
+
+// Every allocation of the program is counted, so a benchmark can tell what its loop allocates.
+std::atomic<long> g_iAllocations{0};
+void* operator new(std::size_t n) {
+  g_iAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -119,5 +138,86 @@ void BM_LibpngEncode1080p(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 1920 * 1080);
 }
 BENCHMARK(BM_LibpngEncode1080p)->Unit(benchmark::kMillisecond);
+
+// Ten characters with equipment and a level mesh of 100 sub-meshes, half of its
+// instances flagged 0x40; the passes built from a shader library naming their classes.
+struct PassScene {
+  VCompiledTechniquePtr toon, level;
+  std::vector<VisRenderItem_t> characterItems, staticItems;
+  std::vector<VisStaticMeshInstance_cl*> meshes;
+  VisSurfacePtr surface = new VisSurface_cl("Skin");
+
+  PassScene() {
+    Vision::Shaders.RegisterLibraryText(
+        "shaders\\BenchPasses.ShaderLib",
+        "<ShaderLib><Technique name=\"Toon\"><Pass name=\"Toon\" class=\"VDawnreaverDefaultToonShader\">"
+        "<Constant name=\"LightVecDefault\" register=\"0\" type=\"float4\" stage=\"vertex\"/>"
+        "<Constant name=\"OutlineThickness\" register=\"1\" type=\"float4\" stage=\"vertex\"/>"
+        "<Constant name=\"globalAlpha\" register=\"0\" type=\"float4\"/><Constant name=\"AttackedColor\" register=\"1\" type=\"float4\"/>"
+        "<Constant name=\"OutlineColor\" register=\"2\" type=\"float4\"/></Pass></Technique>"
+        "<Technique name=\"Level\"><Pass name=\"Level\" class=\"VDawnreaverStaticMeshShader\">"
+        "<Constant name=\"GlobalAlpha\" register=\"0\" type=\"float4\"/></Pass></Technique></ShaderLib>");
+    VShaderEffectLib* lib = Vision::Shaders.LoadShaderLibrary("shaders\\BenchPasses.ShaderLib");
+    VTechniqueConfig cfg;
+    toon = Vision::Shaders.CreateTechnique("Toon", nullptr, &cfg, 0, lib);
+    level = Vision::Shaders.CreateTechnique("Level", nullptr, &cfg, 0, lib);
+    for (int c = 0; c < 10; ++c) {
+      auto* m = static_cast<CMover*>(Vision::Game.CreateEntity("CMover", hkvVec3((float)c * 100.0f, 0, 0)));
+      for (int i = 0; i < 100; ++i) {
+        VisRenderItem_t item;
+        item.m_pObject = m;
+        item.m_iKind = VIS_RENDERITEM_ENTITYSUBMESH;
+        item.m_iSubmesh = i;
+        item.m_pSurface = surface;
+        characterItems.push_back(item);
+      }
+    }
+    for (int k = 0; k < 10; ++k) {
+      VisStaticMeshInstance_cl* mesh = VisStaticMeshInstance_cl::Create("Rock.vmesh", hkvVec3((float)k * 50.0f, 0, 0), "Rock");
+      mesh->SetSubmeshCount(100);
+      mesh->SetInstanceFlags(k % 2 ? 0x40u : 0u);
+      meshes.push_back(mesh);
+      for (int i = 0; i < 100; ++i) {
+        VisRenderItem_t item;
+        item.m_pObject = mesh;
+        item.m_iKind = VIS_RENDERITEM_STATICSUBMESH;
+        item.m_iSubmesh = i;
+        item.m_pStaticSubmesh = mesh->GetSubmeshInstance(i);
+        staticItems.push_back(item);
+      }
+    }
+  }
+};
+
+PassScene& Passes() {
+  static PassScene s;
+  return s;
+}
+
+void RunCallbacks(benchmark::State& state, VCompiledShaderPass* pass, std::vector<VisRenderItem_t>& items) {
+  int drawn = 0;
+  for (VisRenderItem_t& item : items) drawn += pass->RunConstantsCallback(VSCS_PER_DRAW, &item) == 0;  // warm
+  const long before = g_iAllocations.load();
+  for (auto _ : state) {
+    drawn = 0;
+    for (VisRenderItem_t& item : items) drawn += pass->RunConstantsCallback(VSCS_PER_DRAW, &item) == 0;
+    benchmark::DoNotOptimize(drawn);
+  }
+  state.counters["drawn"] = drawn;
+  state.counters["allocs/iter"] = (double)(g_iAllocations.load() - before) / (double)state.iterations();
+  state.SetItemsProcessed(state.iterations() * (int64_t)items.size());
+}
+
+void BM_ToonPassCallbacks1000CharacterSubmeshes(benchmark::State& state) {
+  PassScene& s = Passes();
+  RunCallbacks(state, s.toon->GetShader(0), s.characterItems);
+}
+BENCHMARK(BM_ToonPassCallbacks1000CharacterSubmeshes)->Unit(benchmark::kMicrosecond);
+
+void BM_StaticMeshPassCallbacks1000StaticSubmeshes(benchmark::State& state) {
+  PassScene& s = Passes();
+  RunCallbacks(state, s.level->GetShader(0), s.staticItems);
+}
+BENCHMARK(BM_StaticMeshPassCallbacks1000StaticSubmeshes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

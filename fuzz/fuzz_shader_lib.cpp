@@ -1,5 +1,6 @@
 // Shader library stand-ins from arbitrary bytes: the reader refuses or reads every
-// technique, and every technique builds its passes (by class name where one is given).
+// technique, and every technique builds its passes (by class name where one is given),
+// which draw an empty object and take a texture parameter.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,6 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         VCompiledShaderPass* pass = technique->GetShader(p);
         VisRenderItem_t item;
         pass->RunConstantsCallback(VSCS_PER_DRAW, &item);
+        // A texture parameter some pass classes take, whatever register the library gave it.
+        pass->UpdateShaderParam("SocksTexture", "1");
       }
     }
   }

@@ -1,6 +1,7 @@
 #include "Vision/Renderer/VCompiledShaderPass.h"
 
 #include "Base/VString.h"
+#include "Base/VStringUtil.h"
 #include "Vision/Renderer/VisRenderer_cl.h"
 #include <string>
 
@@ -95,6 +96,45 @@ int VCompiledShaderPass::GetSamplerIndexByName(const char* name) const {
   for (size_t i = 0; i < m_SamplerNames.size() && i < m_Samplers.size(); ++i)
     if (m_SamplerNames[i] == name) return (int)i;
   return -1;
+}
+
+void VCompiledShaderPass::SetSamplerTextureType(int i, int kind) {
+  if (i < 0 || i >= GetSamplerCount()) return;
+  if ((size_t)i >= m_SamplerTextureTypes.size()) m_SamplerTextureTypes.resize((size_t)i + 1, 0);
+  m_SamplerTextureTypes[(size_t)i] = kind;
+}
+
+int VCompiledShaderPass::GetSamplerTextureType(int i) const {
+  return (i >= 0 && (size_t)i < m_SamplerTextureTypes.size()) ? m_SamplerTextureTypes[(size_t)i] : 0;
+}
+
+bool VCompiledShaderPass::UpdateShaderParam(const char* szName, const char* szValue) {
+  if (!szName || !*szName || !szValue) return false;
+  for (int stage : {1, 0}) {
+    VShaderConstantBuffer* buffer = GetConstantBuffer(stage);
+    const VShaderConstantTableEntry_t* e = buffer ? buffer->m_Table.FindByName(szName) : nullptr;
+    if (!e) continue;
+    if (e->m_iRegisterIndex < 0 || e->m_eValueType == VALUETYPE_SAMPLER ||
+        (e->m_eValueType >= VALUETYPE_TEXTURE && e->m_eValueType <= VALUETYPE_TEXTURECUBE))
+      return false;
+    const int regs = GetRegisterCountFromValueType(e->m_eValueType) * e->m_iElementCount;
+    std::vector<float> values;
+    const std::string list = szValue;
+    size_t start = 0;
+    while (start <= list.size() && (int)values.size() < regs * 4) {
+      const size_t comma = list.find(',', start);
+      const std::string part = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+      float f = 0.0f;
+      if (!VStringUtil::ParseFloat(part.c_str(), f)) break;
+      values.push_back(f);
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+    if (values.empty()) return false;
+    buffer->SetRegisters(buffer->m_iFirstRegister + e->m_iRegisterIndex, values.data(), (int)values.size(), regs);
+    return true;
+  }
+  return false;
 }
 
 void VCompiledShaderPass::ReleaseSamplerTextures() {

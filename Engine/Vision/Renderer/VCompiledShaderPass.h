@@ -152,6 +152,19 @@ class VISION_APIFUNC VCompiledShaderPass : public VRefCounter, public VTypedObje
   void SetSamplerName(int i, const char* name);
   int GetSamplerIndexByName(const char* name) const;
   void ReleaseSamplerTextures();
+  // Where a sampler's texture comes from when the pass is drawn: 0 (the default) the
+  // texture set on the sampler; other kinds name a source the material fills in (4: a
+  // texture of the drawn surface's own set). Kept per sampler; nothing beyond the samplers.
+  void SetSamplerTextureType(int i, int kind);
+  int GetSamplerTextureType(int i) const;
+
+  // A named parameter given to the pass (a technique's parameter text hands each setting
+  // "name=value" here): the base writes the comma-separated floats (C locale) into the
+  // constant of that name, pixel stage first, at most as many as its registers hold; true
+  // when something was written. A name the pass lacks, a texture or sampler, or a value
+  // that does not begin with a number writes nothing (false). Pass classes may take
+  // parameters of their own.
+  virtual bool UpdateShaderParam(const char* szName, const char* szValue);
 
   // The vertex streams the pass reads (recorded; position and normal by default).
   int GetStreamMask() const { return m_iStreamMask; }
@@ -166,6 +179,7 @@ class VISION_APIFUNC VCompiledShaderPass : public VRefCounter, public VTypedObje
   std::vector<bool> m_HasBuffer;
   std::vector<VTextureObjectPtr> m_Samplers;
   std::vector<std::string> m_SamplerNames;
+  std::vector<int> m_SamplerTextureTypes;
   int m_iModifiedCount = 0;
   int m_iStreamMask = 3;
   VShaderPassConstantsCallback m_pConstantsCallback = nullptr;

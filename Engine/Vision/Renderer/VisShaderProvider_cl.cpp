@@ -31,9 +31,8 @@ bool ReadThroughFileLayer(const char* path, std::string& out) {
   return true;
 }
 
-// Writes a technique's parameter text into a pass: settings "name=v1,v2,...;" (floats
-// in the C locale), each into the constant of that name, pixel stage first; a name the
-// pass does not have, or a sampler, is skipped. At most the constant's registers are written.
+// Hands a technique's parameter text to a pass: settings "name=v1,v2,...;", each given
+// to the pass's UpdateShaderParam (a setting without a name is skipped).
 void ApplyParameterText(VCompiledShaderPass* pass, const char* text) {
   if (!pass || !text) return;
   const char* p = text;
@@ -44,30 +43,7 @@ void ApplyParameterText(VCompiledShaderPass* pass, const char* text) {
     p += len + (end ? 1 : 0);
     const size_t eq = setting.find('=');
     if (eq == std::string::npos || eq == 0) continue;
-    const std::string name = setting.substr(0, eq);
-    for (int stage : {1, 0}) {
-      VShaderConstantBuffer* buffer = pass->GetConstantBuffer(stage);
-      const VShaderConstantTableEntry_t* e = buffer ? buffer->m_Table.FindByName(name.c_str()) : nullptr;
-      if (!e) continue;
-      if (e->m_iRegisterIndex < 0 || e->m_eValueType == VALUETYPE_SAMPLER ||
-          (e->m_eValueType >= VALUETYPE_TEXTURE && e->m_eValueType <= VALUETYPE_TEXTURECUBE))
-        break;
-      const int regs = GetRegisterCountFromValueType(e->m_eValueType) * e->m_iElementCount;
-      std::vector<float> values;
-      const std::string list = setting.substr(eq + 1);
-      size_t start = 0;
-      while (start <= list.size() && (int)values.size() < regs * 4) {
-        const size_t comma = list.find(',', start);
-        const std::string part = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        float f = 0.0f;
-        if (!VStringUtil::ParseFloat(part.c_str(), f)) break;
-        values.push_back(f);
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-      }
-      if (!values.empty()) buffer->SetRegisters(buffer->m_iFirstRegister + e->m_iRegisterIndex, values.data(), (int)values.size(), regs);
-      break;
-    }
+    pass->UpdateShaderParam(setting.substr(0, eq).c_str(), setting.c_str() + eq + 1);
   }
 }
 }  // namespace

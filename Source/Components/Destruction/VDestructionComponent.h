@@ -8,6 +8,9 @@
 // damping, found by the surface name of the piece.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include <memory>
 #include <vector>
 
@@ -22,14 +25,22 @@ class VisMeshBufferObject_cl;
 class VisBaseEntity_cl;
 class VDynamicMesh;
 
-// Physical values of the pieces whose surface bears the name; the alpha is the
-// fade value the component writes while the pieces fade.
-struct V_EXPORT VDebrisParameter_t {
-  VString m_sName;
+// The numbers of a debris-parameter record, first in memory: the record is a piece's
+// user data, and the passes that draw the piece read its alpha as the record's fifth
+// 32-bit word (byte 16), whoever created the mesh-buffer object.
+struct VDebrisValues_t {
+  uint32_t m_iReserved = 0;  // keeps the alpha in the fifth word
   float m_fLinearDamping = 0.0f;
   float m_fFriction = 0.5f;
   float m_fMass = 10.0f;
   float m_fAlpha = 1.0f;
+};
+static_assert(offsetof(VDebrisValues_t, m_fAlpha) == 16, "a piece's alpha is its record's fifth word");
+
+// Physical values of the pieces whose surface bears the name; the alpha is the
+// fade value the component writes while the pieces fade.
+struct V_EXPORT VDebrisParameter_t : VDebrisValues_t {
+  VString m_sName;
 };
 
 class V_EXPORT VDestructionComponent : public IVObjectComponent {
