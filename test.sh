@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer, runs every
-# test through CTest, runs the sample host, then builds the fuzz targets with clang
-# and runs each briefly on its seed corpus (inputs up to 128 KB, deep enough to nest
-# past every reader's limit).
+# Builds everything with clang, AddressSanitizer and UndefinedBehaviorSanitizer in one
+# tree (the tests, the sample host and the fuzz targets, the engine and the library
+# carrying the fuzzer's coverage), runs the sample host, runs each fuzz target briefly on
+# its seed corpus (inputs up to 128 KB, deep enough to nest past every reader's limit),
+# then runs every test through CTest.
 set -euo pipefail
 cd "$(dirname "$0")"
 QV_FUZZ_DEPS=1 bash scripts/deps.sh
 JOBS=${JOBS:-$(nproc)}
 
-echo "== build (asan+ubsan)"
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DCMAKE_CXX_FLAGS="-O1" >/dev/null
+echo "== build (clang, asan+ubsan, tests, host and fuzz targets)"
+# A tree configured with another compiler is started again.
+if [ -f build/asan/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' build/asan/CMakeCache.txt; then
+  rm -rf build/asan
+fi
+CC=clang CXX=clang++ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_FUZZ=ON -DQV_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS="-O1" >/dev/null
 cmake --build build/asan -j"$JOBS"
 
 echo "== sample host"
@@ -24,16 +30,14 @@ ASAN_OPTIONS=detect_leaks=1 build/asan/Host/QuenvarelHost --plugin build/asan/So
   --capture build/asan/captures
 
 echo "== fuzz targets"
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_FUZZ=ON -DCMAKE_CXX_FLAGS="-O1" >/dev/null
-cmake --build build/fuzz -j"$JOBS" --target fuzz_all
-for target in build/fuzz/fuzz/fuzz_*; do
+for target in build/asan/fuzz/fuzz_*; do
   [ -x "$target" ] || continue
   name=$(basename "$target")
   corpus="fuzz/corpus/${name#fuzz_}"
   echo "-- $name"
-  mkdir -p "build/fuzz/work/$name"
-  "$target" -seed=1 -runs=2000 -max_total_time=20 -max_len=131072 "build/fuzz/work/$name" "$corpus" >"build/fuzz/work/$name.log" 2>&1 \
-    || { tail -40 "build/fuzz/work/$name.log"; exit 1; }
+  mkdir -p "build/asan/fuzz-work/$name"
+  "$target" -seed=1 -runs=2000 -max_total_time=20 -max_len=131072 "build/asan/fuzz-work/$name" "$corpus" >"build/asan/fuzz-work/$name.log" 2>&1 \
+    || { tail -40 "build/asan/fuzz-work/$name.log"; exit 1; }
 done
 
 echo "== tests"

@@ -69,7 +69,7 @@ enum E_MOVESIDE_TYPE {
 };
 
 // Animation sets of a model and the suffix of their names.
-enum eANIMSET_TYPE {
+enum eANIMSET_TYPE : int {
   ANIMSET_NONE = -1,      // ConvertAnimsetName: append the source suffix
   ANIMSET_LOBBY = 0,      // "_Lobby"
   ANIMSET_DISTRICT = 1,   // "_District"

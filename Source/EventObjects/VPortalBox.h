@@ -9,7 +9,7 @@ class VisParticleEffect_cl;
 class vHavokRigidBody;
 
 // The portal's look: the effect of the active (Enable) or inactive (Disable) state.
-enum ePortalBoxEffectType { ePortalBoxEffectType_Enable = 0, ePortalBoxEffectType_Disable = 1 };
+enum ePortalBoxEffectType : int { ePortalBoxEffectType_Enable = 0, ePortalBoxEffectType_Disable = 1 };
 
 class VPortalBox : public VEventBox {
  public:

@@ -157,7 +157,8 @@ TEST(XmlSequenceSetPreload, TheManagersAreFoundThroughTheResourceSystem) {
   m.OneTimeDeInit();
   EXPECT_EQ(VResourceSystem::FindManager("XmlSequenceSetManager"), nullptr);
   // The engine's sequence-set manager is registered for as long as it exists.
-  EXPECT_EQ(VResourceSystem::FindManager("VisAnimSequenceSetManager"), &VisAnimSequenceSetManager_cl::GlobalManager());
+  VisAnimSequenceSetManager_cl* sets = &VisAnimSequenceSetManager_cl::GlobalManager();
+  EXPECT_EQ(VResourceSystem::FindManager("VisAnimSequenceSetManager"), sets);
 }
 
 TEST(XmlSequenceSetPreload, ResourcesAreStampedWithTheFrameTime) {

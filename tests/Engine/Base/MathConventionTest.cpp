@@ -123,7 +123,8 @@ TEST(MathConvention, EulerUtilMatrixToAnglesIsTheInverseOfAnglesToMatrix) {
 }
 
 // Rotations about the axes come out bit for bit as the general axis-angle formula gives
-// them (signs of zeros included: angles are read back through atan2), whatever the angle.
+// them (signs of zeros included: angles are read back through atan2), whatever the angle;
+// a non-finite angle gives NaN where the formula does.
 TEST(MathConvention, AxisRotationsMatchTheGeneralFormulaBitForBit) {
   auto general = [](const hkvVec3& axis, float degrees) {
     hkvVec3 a = axis.getNormalized();
@@ -145,6 +146,8 @@ TEST(MathConvention, AxisRotationsMatchTheGeneralFormulaBitForBit) {
       for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) {
           const float a = m(r, c), b = expected(r, c);
+          // A NaN's sign bit comes from whichever operand the compiler's order makes first.
+          if (std::isnan(a) && std::isnan(b)) continue;
           EXPECT_EQ(memcmp(&a, &b, sizeof(float)), 0)
               << "axis " << axis.x << "," << axis.y << "," << axis.z << " angle " << degrees << " at " << r << c << ": " << a << " vs " << b;
         }
