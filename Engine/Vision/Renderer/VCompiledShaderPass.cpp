@@ -177,7 +177,10 @@ bool VCompiledShaderPass::RunPerDrawCallback(VisTypedEngineObject_cl* pObject, c
 bool VCompiledShaderPass::RunPerDrawCallback(VisRenderItem_t& item, const char* szObjectName) {
   if (!m_pConstantsCallback) return true;
   if (m_pConstantsCallback(VSCS_PER_DRAW, &item, this) != VIS_CONSTANTSCALLBACK_SKIPOBJECT) return true;
-  std::string text = std::string(szObjectName ? szObjectName : "") + " / " + GetName();
+  static std::string text;  // kept from skip to skip (no allocation once warm)
+  text.assign(szObjectName ? szObjectName : "");
+  text += " / ";
+  text += GetName();
   VisRenderer_cl::GetInstance().Record("skip", text.c_str());
   return false;
 }
