@@ -35,6 +35,7 @@ const VShaderConstantTableEntry_t* VShaderConstantTable::FindByName(const char* 
 
 void VShaderConstantBuffer::SetRegisters(int reg, const float* values, int count, int regCount) {
   if (reg < 0 || count < 0 || !values) return;
+  if (reg >= VSHADER_MAX_REGISTERS || (regCount > 0 && regCount > VSHADER_MAX_REGISTERS - reg)) return;
   const size_t need = ((size_t)reg + (size_t)(regCount > 0 ? regCount : 1)) * 4;
   if (m_Values.size() < need) m_Values.resize(need, 0.0f);
   const size_t n = (size_t)count < need - (size_t)reg * 4 ? (size_t)count : need - (size_t)reg * 4;

@@ -42,6 +42,10 @@ VISION_APIFUNC int GetRegisterCountFromValueType(int valueType);
 // Value type from its stand-in name ("float4", "sampler", ...); VALUETYPE_UNKNOWN when unknown.
 VISION_APIFUNC int GetValueTypeFromName(const char* name);
 
+// The registers a stage's constant buffer can hold: a constant whose registers would
+// lie beyond them is taken as having no register.
+enum { VSHADER_MAX_REGISTERS = 4096 };
+
 struct VShaderConstantTableEntry_t {
   std::string m_sName;
   int m_iRegisterIndex = -1;
@@ -66,7 +70,8 @@ class VISION_APIFUNC VShaderConstantBuffer {
   int m_iFirstRegister = 0;
   int m_iFirstModified = -1, m_iLastModified = -1;  // modified register range, -1 none
 
-  // Stores count floats from register reg (absolute) on and widens the modified range by regCount registers.
+  // Stores count floats from register reg (absolute) on and widens the modified range by regCount registers
+  // (nothing when they would lie beyond VSHADER_MAX_REGISTERS).
   void SetRegisters(int reg, const float* values, int count, int regCount);
   hkvVec4 GetRegister(int reg) const;  // absolute register; zero when never written
   void ResetModifiedRange() { m_iFirstModified = m_iLastModified = -1; }

@@ -26,9 +26,11 @@ bool VShaderEffectLib::ParseText(const char* text) {
         int reg = -1, count = 1;
         c->QueryIntAttribute("register", &reg);
         c->QueryIntAttribute("count", &count);
-        e.m_iRegisterIndex = reg;
         e.m_iElementCount = count < 1 ? 1 : (count > 256 ? 256 : count);
         e.m_eValueType = GetValueTypeFromName(c->Attribute("type"));
+        // A register the buffers cannot hold (with all the constant's registers) is none.
+        const int regs = GetRegisterCountFromValueType(e.m_eValueType) * e.m_iElementCount;
+        e.m_iRegisterIndex = reg >= 0 && reg < VSHADER_MAX_REGISTERS && regs <= VSHADER_MAX_REGISTERS - reg ? reg : -1;
         const char* stage = c->Attribute("stage");
         (stage && vstricmp(stage, "vertex") == 0 ? pd.m_VertexConstants : pd.m_Constants).push_back(e);
       }

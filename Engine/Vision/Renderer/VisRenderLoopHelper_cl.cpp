@@ -232,25 +232,34 @@ void VisRenderLoopHelper_cl::RenderScreenMasks(const VisScreenMaskCollection_cl&
 
 void VisRenderLoopHelper_cl::RenderStaticGeometrySurfaceShaders(const VisStaticGeometryInstanceCollection_cl& instances, int iPassType) {
   VisRenderer_cl& r = VisRenderer_cl::GetInstance();
+  // A pass's callback may dispose of a mesh instance or change a surface's technique:
+  // every listed instance (which owns its sub-mesh instances) is held until the list is
+  // drawn, a disposed one is passed over, and each pass is held while it draws. The
+  // holders are kept from call to call (a nested call holds after the outer one's).
+  static std::vector<VisStaticMeshInstancePtr> s_Held;
+  const size_t firstHeld = s_Held.size();
+  for (int i = 0; i < instances.GetNumEntries(); ++i)
+    if (const VisStaticSubmeshInstance_cl* sub = instances.GetEntry(i)) s_Held.emplace_back(sub->GetMeshInstance());
   for (int i = 0; i < instances.GetNumEntries(); ++i) {
     const VisStaticSubmeshInstance_cl* sub = instances.GetEntry(i);
-    const VisStaticMeshInstance_cl* owner = sub ? sub->GetMeshInstance() : nullptr;
-    if (!owner) continue;
+    VisStaticMeshInstance_cl* owner = sub ? sub->GetMeshInstance() : nullptr;
+    if (!owner || owner->IsDisposed()) continue;
     const float v[3] = {(float)sub->GetSubmeshIndex(), (float)owner->GetInstanceFlags(), (float)iPassType};
     r.Record("staticgeometry", owner->GetMeshFileName(), v, 3);
     // A sub-mesh whose surface has a technique is drawn with its first pass.
     VisSurface_cl* surface = sub->GetSurface();
     VCompiledTechnique* technique = surface ? surface->GetTechnique() : nullptr;
-    VCompiledShaderPass* pass = technique ? technique->GetShader(0) : nullptr;
+    VCompiledShaderPassPtr pass = technique ? technique->GetShader(0) : nullptr;
     if (!pass) continue;
     VisRenderItem_t item;
-    item.m_pObject = const_cast<VisStaticMeshInstance_cl*>(owner);
+    item.m_pObject = owner;
     item.m_iKind = VIS_RENDERITEM_STATICSUBMESH;
     item.m_iSubmesh = sub->GetSubmeshIndex();
     item.m_pSurface = surface;
     item.m_pStaticSubmesh = const_cast<VisStaticSubmeshInstance_cl*>(sub);
     if (pass->RunPerDrawCallback(item, owner->GetMeshFileName())) r.RecordDraw("staticgeometry", *pass, owner->GetMeshFileName());
   }
+  s_Held.resize(firstHeld);
 }
 
 void VisRenderLoopHelper_cl::RenderMeshBufferObjectsWithShader(const VisMeshBufferObjectCollection_cl& objects, VCompiledShaderPass& pass,

@@ -19,7 +19,9 @@
 #include "Vision/Animation/VisVertexAnimControl_cl.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Renderer/VisContextCamera_cl.h"
+#include "Vision/Renderer/VCompiledTechnique.h"
 #include "Vision/Renderer/VisLightSource_cl.h"
+#include "Vision/Renderer/VisRenderLoopHelper_cl.h"
 #include "Vision/VisStaticMeshInstance_cl.h"
 #include "VisionTestSupport.h"
 
@@ -79,6 +81,47 @@ TEST_F(SceneSupport, LightsAreFoundByNameAndTheGamesGoWithTheScene) {
   EXPECT_EQ(Vision::Game.SearchLightSource("Lamp"), own.GetPtr());
   own->DisposeObject();
   EXPECT_EQ(Vision::Game.SearchLightSource("Lamp"), nullptr);
+}
+
+namespace {
+int g_iStaticDraws = 0;
+// Disposes of both sign instances while the first sub-mesh is drawn.
+int DisposeTheSigns(int, VisRenderItem_t*, VCompiledShaderPass*) {
+  ++g_iStaticDraws;
+  for (const char* key : {"A", "B"})
+    if (VisStaticMeshInstance_cl* m = Vision::Game.SearchStaticMeshInstance(key)) m->DisposeObject();
+  return 0;
+}
+}  // namespace
+
+// A pass's callback that disposes of the mesh instances being drawn (its own and one
+// further down the list) ends their draws: nothing of them is read once freed.
+TEST_F(SceneSupport, StaticSubmeshDrawsSurviveACallbackThatDisposesTheirInstances) {
+  Write("Sign.model",
+        "<model><surface name=\"A\"/><surface name=\"B\"/><submesh surface=\"A\"><tri pos=\"0 0 0 1 0 0 0 1 0\"/>"
+        "</submesh><submesh surface=\"B\"><tri pos=\"0 0 0 1 0 0 0 1 0\"/></submesh></model>");
+  VCompiledTechniquePtr tech = new VCompiledTechnique("T");
+  tech->AddShader(new VCompiledShaderPass("P"));
+  tech->GetShader(0)->SetConstantsCallback(&DisposeTheSigns);
+  VisStaticGeometryInstanceCollection_cl list(0, 4);
+  VWeakRef<VisStaticMeshInstance_cl> weak[2];
+  int i = 0;
+  for (const char* key : {"A", "B"}) {
+    VisStaticMeshInstance_cl* m = VisStaticMeshInstance_cl::Create("Sign.model", hkvVec3(), key);
+    ASSERT_EQ(m->GetSubmeshInstanceCount(), 2);
+    weak[i++] = m;
+    for (int s = 0; s < 2; ++s) {
+      m->GetSubmeshInstance(s)->GetSurface()->SetEffect(nullptr, tech);
+      list.AppendEntry(m->GetSubmeshInstance(s));
+    }
+  }
+  g_iStaticDraws = 0;
+  Vision::Renderer.GetFrameRecord().Clear();
+  Vision::RenderLoopHelper.RenderStaticGeometrySurfaceShaders(list, 1);
+  EXPECT_EQ(g_iStaticDraws, 1);
+  EXPECT_EQ(Vision::Renderer.GetFrameRecord().Count("staticgeometry"), 1);
+  EXPECT_EQ(weak[0].Get(), nullptr);  // freed once the list was drawn
+  EXPECT_EQ(weak[1].Get(), nullptr);
 }
 
 TEST_F(SceneSupport, StaticMeshInstancesHaveSurfacesOfTheirOwn) {

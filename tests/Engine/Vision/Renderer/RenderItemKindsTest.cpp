@@ -10,6 +10,7 @@
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Renderer/VisMeshBufferObject_cl.h"
 #include "Vision/Renderer/VisRenderLoopHelper_cl.h"
+#include "Vision/Renderer/VisShaderProvider_cl.h"
 #include "Vision/VisStaticMeshInstance_cl.h"
 #include "Vision/Vision.h"
 
@@ -137,4 +138,39 @@ TEST_F(RenderItemKinds, UpdateShaderParamWritesTheNamedConstantAndSamplersKeepTh
   EXPECT_EQ(pass->GetSamplerTextureType(1), 4);
   EXPECT_EQ(pass->GetSamplerTextureType(0), 0);
   EXPECT_EQ(pass->GetSamplerTextureType(5), 0);
+}
+
+// Registers a library names beyond what a buffer holds are none, and a write beyond
+// them changes nothing (no buffer grows to a size a file asked for).
+TEST_F(RenderItemKinds, RegistersBeyondTheBuffersAreNone) {
+  const char* kLibrary = "Shaders\\Far.ShaderLib";
+  Vision::Shaders.RegisterLibraryText(kLibrary,
+                                      "<ShaderLib><Technique name='T'><Pass name='P'>"
+                                      "<Constant name='Huge' register='2000000000' type='float4'/>"
+                                      "<Constant name='Edge' register='4093' type='float4x4'/>"
+                                      "<Constant name='Last' register='4092' type='float4x4'/>"
+                                      "<Constant name='Below' register='-7' type='float4'/>"
+                                      "</Pass></Technique></ShaderLib>");
+  VTechniqueConfig cfg;
+  VCompiledTechniquePtr far = Vision::Shaders.CreateTechnique("T", nullptr, &cfg, 0, Vision::Shaders.LoadShaderLibrary(kLibrary));
+  ASSERT_NE(far, nullptr);
+  VShaderConstantBuffer* buffer = far->GetShader(0)->GetConstantBuffer(1);
+  ASSERT_NE(buffer, nullptr);
+  const struct {
+    const char* name;
+    int reg;
+  } cases[] = {{"Huge", -1}, {"Edge", -1}, {"Last", 4092}, {"Below", -1}};
+  for (const auto& c : cases) {
+    const VShaderConstantTableEntry_t* e = buffer->m_Table.FindByName(c.name);
+    ASSERT_NE(e, nullptr) << c.name;
+    EXPECT_EQ(e->m_iRegisterIndex, c.reg) << c.name;
+  }
+  buffer->ResetModifiedRange();
+  const float v[4] = {1, 2, 3, 4};
+  buffer->SetRegisters(VSHADER_MAX_REGISTERS, v, 4, 1);
+  buffer->SetRegisters(2000000000, v, 4, 1);
+  buffer->SetRegisters(VSHADER_MAX_REGISTERS - 1, v, 4, 2);
+  EXPECT_EQ(buffer->m_iFirstModified, -1);
+  buffer->SetRegisters(VSHADER_MAX_REGISTERS - 1, v, 4, 1);
+  EXPECT_EQ(buffer->GetRegister(VSHADER_MAX_REGISTERS - 1).w, 4.0f);
 }
