@@ -10,7 +10,7 @@
 #include "Base/VFileAccessManager.h"
 #include "Characters/CMover.h"
 #include "HostTimeline.h"
-#include "Renderer/VRenderTargetObjectManager.h"
+#include "Renderer/Capture/VRenderTargetObjectManager.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Renderer/VisShaderSet_cl.h"

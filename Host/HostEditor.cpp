@@ -7,7 +7,7 @@
 #include "Base/VFileAccessManager.h"
 #include "Base/VTrace.h"
 #include "Base/VisVariableList_cl.h"
-#include "CutScene/VCinematicCameraTester_cl.h"
+#include "CutScene/Camera/VCinematicCameraTester_cl.h"
 #include "EventObjects/VEventBatchReader.h"
 #include "EventObjects/VEventBox.h"
 #include "EventObjects/VMonsterSpawnBox.h"

@@ -6,9 +6,9 @@
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
 #include "Plugin/VQuenvarelSceneManager.h"
-#include "Renderer/ObjectMotionBlur.h"
-#include "Renderer/VCustomRimLightingObject.h"
-#include "Renderer/VSpecialEffectRecord.h"
+#include "Renderer/EntityEffects/ObjectMotionBlur.h"
+#include "Renderer/EntityEffects/VCustomRimLightingObject.h"
+#include "Renderer/EntityEffects/VSpecialEffectRecord.h"
 
 namespace {
 const char* const kFlagNames[CMover::SCREEN_EFFECT_COUNT] = {"motion blur",          "rim lighting",    "fake HDR",      "movement",

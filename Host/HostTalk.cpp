@@ -6,12 +6,12 @@
 #include <string>
 
 #include "Base/VArchive.h"
-#include "CutScene/VCinemaTalkObject.h"
-#include "CutScene/VElectronicDisplay_cl.h"
+#include "CutScene/Talk/VCinemaTalkObject.h"
+#include "CutScene/Display/VElectronicDisplay_cl.h"
 #include "EnginePlugin/VScaleformManager.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Renderer/VisSurfaceTextureSet_cl.h"
-#include "CutScene/VGroupTalkObject.h"
+#include "CutScene/Talk/VGroupTalkObject.h"
 #include "HostTimeline.h"
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"

@@ -20,7 +20,7 @@
 #include "Base/VFileAccessManager.h"
 #include "Characters/CMover.h"
 #include "EnginePlugin/VForwardRenderingSystem.h"
-#include "Renderer/VRenderTargetObjectManager.h"
+#include "Renderer/Capture/VRenderTargetObjectManager.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Renderer/VCompiledTechnique.h"
 #include "Vision/Renderer/VisApiRenderer.h"

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "Base/VFileAccessManager.h"
-#include "CutScene/VCinemaTalkObject.h"
-#include "CutScene/VGroupTalkObject.h"
-#include "CutScene/VOperationTalkObject.h"
-#include "CutScene/VSituationTalkObject.h"
+#include "CutScene/Talk/VCinemaTalkObject.h"
+#include "CutScene/Talk/VGroupTalkObject.h"
+#include "CutScene/Talk/VOperationTalkObject.h"
+#include "CutScene/Talk/VSituationTalkObject.h"
 #include "Plugin/CDebugLog.h"
 #include "Sound/VFmodManager.h"
 #include "Vision/Vision.h"

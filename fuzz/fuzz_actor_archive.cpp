@@ -10,7 +10,7 @@
 
 #include "Base/VArchive.h"
 #include "Base/VBaseLog.h"
-#include "CutScene/VCinematicActor_cl.h"
+#include "CutScene/Clips/VCinematicActor_cl.h"
 #include "Plugin/CDebugLog.h"
 #include "Vision/Vision.h"
 

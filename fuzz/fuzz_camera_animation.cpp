@@ -9,8 +9,8 @@
 
 #include "Base/VBaseLog.h"
 #include "Base/VChunkFile.h"
-#include "CutScene/MaxCameraAnimation.h"
-#include "CutScene/MaxCameraAnimationModifier.h"
+#include "CutScene/Camera/MaxCameraAnimation.h"
+#include "CutScene/Camera/MaxCameraAnimationModifier.h"
 #include "Plugin/CDebugLog.h"
 
 namespace {

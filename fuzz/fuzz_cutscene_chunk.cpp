@@ -11,11 +11,11 @@
 
 #include "Base/VBaseLog.h"
 #include "Base/VChunkFile.h"
-#include "CutScene/CutScene.h"
-#include "CutScene/CutSceneClip.h"
-#include "CutScene/CutSceneClip_FadeIn.h"
-#include "CutScene/CutSceneClip_Movie.h"
-#include "CutScene/CutSceneGroup.h"
+#include "CutScene/Timeline/CutScene.h"
+#include "CutScene/Clips/CutSceneClip.h"
+#include "CutScene/Clips/CutSceneClip_FadeIn.h"
+#include "CutScene/Clips/CutSceneClip_Movie.h"
+#include "CutScene/Timeline/CutSceneGroup.h"
 #include "Plugin/CDebugLog.h"
 
 namespace {

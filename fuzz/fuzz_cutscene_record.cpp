@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "CutScene/CutScene.h"
-#include "CutScene/CutSceneClip.h"
-#include "CutScene/CutSceneGroup.h"
+#include "CutScene/Timeline/CutScene.h"
+#include "CutScene/Clips/CutSceneClip.h"
+#include "CutScene/Timeline/CutSceneGroup.h"
 #include "Plugin/CDebugLog.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -8,8 +8,8 @@
 #include "Base/VBaseLog.h"
 #include "Base/VChunkFile.h"
 #include "Base/XMLHelper.h"
-#include "CutScene/CutScene.h"
-#include "CutScene/CutSceneGroup.h"
+#include "CutScene/Timeline/CutScene.h"
+#include "CutScene/Timeline/CutSceneGroup.h"
 #include "Plugin/CDebugLog.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

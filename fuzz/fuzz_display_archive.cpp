@@ -11,7 +11,7 @@
 
 #include "Base/VArchive.h"
 #include "Base/VBaseLog.h"
-#include "CutScene/VElectronicDisplay_cl.h"
+#include "CutScene/Display/VElectronicDisplay_cl.h"
 #include "EnginePlugin/VScaleformManager.h"
 #include "Plugin/CDebugLog.h"
 #include "Vision/Vision.h"

@@ -16,7 +16,7 @@
 
 #include "Base/VFileAccessManager.h"
 #include "FuzzDataRoot.h"
-#include "Renderer/VFogHelper.h"
+#include "Renderer/Fog/VFogHelper.h"
 
 namespace {
 void WriteInput(const std::string& file, const uint8_t* data, size_t size) {

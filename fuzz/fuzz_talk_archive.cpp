@@ -7,9 +7,9 @@
 
 #include "Base/VArchive.h"
 #include "Base/VBaseLog.h"
-#include "CutScene/VInfoDisplayTalk.h"
-#include "CutScene/VOperationTalk.h"
-#include "CutScene/VSituationTalk.h"
+#include "CutScene/Talk/VInfoDisplayTalk.h"
+#include "CutScene/Talk/VOperationTalk.h"
+#include "CutScene/Talk/VSituationTalk.h"
 #include "Plugin/CDebugLog.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

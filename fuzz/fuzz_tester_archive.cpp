@@ -12,7 +12,7 @@
 
 #include "Base/VArchive.h"
 #include "Base/VBaseLog.h"
-#include "CutScene/VCinematicCameraTester_cl.h"
+#include "CutScene/Camera/VCinematicCameraTester_cl.h"
 #include "Plugin/CDebugLog.h"
 #include "Vision/VisPath_cl.h"
 #include "Vision/Vision.h"

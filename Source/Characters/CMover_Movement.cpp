@@ -12,7 +12,7 @@
 #include "Physics/vHavokRigidBody.h"
 #include "Physics/vHavokSweepResult.h"
 #include "Plugin/CDebugLog.h"
-#include "Renderer/VAlphaStaticEntity_cl.h"
+#include "Renderer/Surfaces/VAlphaStaticEntity_cl.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Vision.h"
 

@@ -1,7 +1,7 @@
 #include "Effects/GameParticleEffect_cl.h"
 
 #include "Base/VArchive.h"
-#include "CutScene/GetParticleEffectDuration.h"
+#include "CutScene/Clips/GetParticleEffectDuration.h"
 #include "Effects/CreateLODParticleEffect.h"
 #include "Effects/VParticleEffectUtil.h"
 #include "EnginePlugin/VisParticleGroupManager_cl.h"

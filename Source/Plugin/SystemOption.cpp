@@ -10,7 +10,7 @@
 #include "EnginePlugin/VWallmarkManager.h"
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
 #include "Plugin/CDebugLog.h"
-#include "Renderer/VFogHelper.h"
+#include "Renderer/Fog/VFogHelper.h"
 #include "Vision/Renderer/IVShadowMapComponent.h"
 #include "Vision/Renderer/VisLightSource_cl.h"
 #include "Vision/Renderer/VisRenderContext_cl.h"

@@ -8,7 +8,7 @@
 #include "Components/Destruction/VDestructionComponent.h"
 #include "Components/DirectingOfEntity/VDirectingOfEntityComponent.h"
 #include "Components/DirectingOfPrefab/VDirectingOfPrefabComponent.h"
-#include "CutScene/VCinematicActor_cl.h"
+#include "CutScene/Clips/VCinematicActor_cl.h"
 #include "Effects/GameParticle_cl.h"
 #include "Effects/StartEntityAnimation.h"
 #include "EventObjects/VGateEntity_cl.h"

@@ -2,7 +2,7 @@
 // handles), logic timers (owned by the handles scripts make them with), cinematic
 // actors and doors (entities of the scene; an actor or a door a script makes is a
 // plain object owned by its handle, outside the scene).
-#include "CutScene/VCinematicActor_cl.h"
+#include "CutScene/Clips/VCinematicActor_cl.h"
 #include "EventObjects/VGateEntity_cl.h"
 #include "Effects/GameParticle_cl.h"
 #include "Plugin/LogicTimer.h"

@@ -3,8 +3,8 @@
 #include "Characters/CMover.h"
 #include "Plugin/SystemOption.h"
 #include "Plugin/VQuenvarelSceneManager.h"
-#include "Renderer/VScreenBlur.h"
-#include "Renderer/VScreenFocusingManager.h"
+#include "Renderer/ScreenEffects/VScreenBlur.h"
+#include "Renderer/EntityEffects/VScreenFocusingManager.h"
 #include "Script/QuenvarelLuaBind.h"
 
 using namespace QuenvarelLua;

@@ -10,7 +10,7 @@
 #include "Physics/vHavokCharacterController.h"
 #include "Physics/vHavokPhysicsModule.h"
 #include "Physics/vHavokRigidBody.h"
-#include "Renderer/VAlphaStaticEntity_cl.h"
+#include "Renderer/Surfaces/VAlphaStaticEntity_cl.h"
 #include "Vision/Animation/VTransitionStateMachine.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "Base/VFileAccessManager.h"
-#include "CutScene/CutScene.h"
-#include "CutScene/CutSceneClip.h"
-#include "CutScene/CutSceneGroup.h"
+#include "CutScene/Timeline/CutScene.h"
+#include "CutScene/Clips/CutSceneClip.h"
+#include "CutScene/Timeline/CutSceneGroup.h"
 #include "EnginePlugin/VForwardRenderingSystem.h"
 #include "Plugin/CDebugLog.h"
 #include "Plugin/QuenvarelCallbackData.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "CutScene/VCinemaTalkObject.h"
-#include "CutScene/VGroupTalkObject.h"
-#include "CutScene/VOperationTalkObject.h"
-#include "CutScene/VSituationTalkObject.h"
+#include "CutScene/Talk/VCinemaTalkObject.h"
+#include "CutScene/Talk/VGroupTalkObject.h"
+#include "CutScene/Talk/VOperationTalkObject.h"
+#include "CutScene/Talk/VSituationTalkObject.h"
 #include "CutSceneTestSupport.h"
 #include "Sound/VFmodManager.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Components/CharacterParticle/VCharacterParticleComponent.h"
-#include "CutScene/VCinematicActor_cl.h"
+#include "CutScene/Clips/VCinematicActor_cl.h"
 #include "EventObjects/VGateEntity_cl.h"
 #include "Plugin/LogicTimer.h"
 #include "Vision/Animation/VDynamicMesh.h"

@@ -11,7 +11,7 @@
 
 #include "Characters/CMover.h"
 #include "Components/Destruction/VDestructionComponent.h"
-#include "CutScene/VCinematicActor_cl.h"
+#include "CutScene/Clips/VCinematicActor_cl.h"
 #include "EventObjects/VGateEntity_cl.h"
 #include "Plugin/SystemOption.h"
 #include "Script/QuenvarelLuaModule.h"

@@ -16,7 +16,7 @@
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
 #include "Plugin/VEffectCharacter.h"
 #include "Plugin/CDebugLog.h"
-#include "Renderer/VPostEffectFlags.h"
+#include "Renderer/EntityEffects/VPostEffectFlags.h"
 #include "Support/TestSupport.h"
 #include "Vision/Animation/VisAnimConfig_cl.h"
 #include "Vision/Renderer/VisApiRenderer.h"

@@ -6,7 +6,7 @@
 #include "Components/DecalParticle/DecalParticleRenderLoop.h"
 #include "EnginePlugin/ScratchTexturePool_cl.h"
 #include "Plugin/DawnReaverQuenvarel.h"
-#include "Renderer/VShaderConstantHelper.h"
+#include "Renderer/Frame/VShaderConstantHelper.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Vision.h"
 

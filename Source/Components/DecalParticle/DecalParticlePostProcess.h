@@ -13,7 +13,7 @@
 
 #include "Base/VVarTableRegistrar.h"
 #include "Base/hkvMath.h"
-#include "Renderer/VPostProcessFrameBase.h"
+#include "Renderer/Frame/VPostProcessFrameBase.h"
 #include "Vision/Renderer/VisRenderableTexture_cl.h"
 
 class DecalParticleRenderLoop;

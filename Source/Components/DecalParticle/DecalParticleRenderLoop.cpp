@@ -3,7 +3,7 @@
 #include "Components/DecalParticle/DecalParticleManager.h"
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
 #include "EnginePlugin/VisParticleGroupSorter_cl.h"
-#include "Renderer/VShaderConstantHelper.h"
+#include "Renderer/Frame/VShaderConstantHelper.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Renderer/VisRenderContext_cl.h"
 

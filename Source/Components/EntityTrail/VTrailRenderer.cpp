@@ -1,7 +1,7 @@
 #include "Components/EntityTrail/VTrailRenderer.h"
 
 #include "Components/EntityTrail/EntityTrailComponent.h"
-#include "Renderer/VShaderConstantHelper.h"
+#include "Renderer/Frame/VShaderConstantHelper.h"
 #include "Vision/Renderer/IVisVisibilityCollector_cl.h"
 #include "Vision/Renderer/VCompiledShaderPass.h"
 #include "Vision/Renderer/VisRenderContext_cl.h"

@@ -9,7 +9,7 @@
 #include "Plugin/CDebugLog.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 #include "Plugin/VQuenvarelSceneManager.h"
-#include "Renderer/VShaderConstantHelper.h"
+#include "Renderer/Frame/VShaderConstantHelper.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VisAnimConfig_cl.h"
 #include "Vision/Renderer/VCompiledShaderPass.h"

@@ -13,7 +13,7 @@
 #include "Components/WeaponTrajectory/WeaponTrajectory_ComponentManager.h"
 #include "Plugin/CDebugLog.h"
 #include "Plugin/DawnReaverQuenvarel.h"
-#include "Renderer/VShaderConstantHelper.h"
+#include "Renderer/Frame/VShaderConstantHelper.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VisSkeleton_cl.h"
 #include "Vision/Renderer/VCompiledTechnique.h"

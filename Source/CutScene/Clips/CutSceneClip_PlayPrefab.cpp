@@ -1,0 +1,352 @@
+#include "CutScene/Clips/CutSceneClip_PlayPrefab.h"
+
+#include <algorithm>
+#include <strings.h>
+
+#include <cstring>
+#include <string>
+
+#include "Base/VFileAccessManager.h"
+#include "CutScene/Timeline/CutScene.h"
+#include "CutScene/Clips/CutSceneClip_EulerAnglesActor.h"
+#include "CutScene/Clips/CutSceneClip_OrientationActor.h"
+#include "CutScene/Timeline/CutSceneGroup.h"
+#include "EnginePlugin/VSimpleAnimationComponent.h"
+#include "Plugin/CDebugLog.h"
+#include "Plugin/VQuenvarelSceneManager.h"
+#include "Vision/Animation/VDynamicMesh.h"
+#include "Vision/Animation/VisAnimConfig_cl.h"
+#include "Vision/Animation/VisAnimFinalSkeletalResult_cl.h"
+#include "Vision/Animation/VisAnimManager_cl.h"
+#include "Vision/Animation/VisAnimSequenceSetManager_cl.h"
+#include "Vision/Animation/VisMorphingDeformer_cl.h"
+#include "Vision/Animation/VisSkeletalAnimSequence_cl.h"
+#include "Vision/Animation/VisSkeleton_cl.h"
+#include "Vision/Animation/VisVertexAnimDeformer_cl.h"
+#include "Vision/Renderer/VisLightSource_cl.h"
+#include "Vision/Vision.h"
+
+namespace {
+// Load tasks waiting to be let go; the clips take theirs out when they end.
+std::vector<VCutscenePrefabLoadTask*>& PendingLoadTasks() {
+  static std::vector<VCutscenePrefabLoadTask*> s_tasks;
+  return s_tasks;
+}
+
+VisAnimSequence_cl* FindSequence(VDynamicMesh* mesh, const char* name, VisModelAnimType_e type) {
+  for (int i = 0; i < mesh->GetSequenceSetCount(); ++i)
+    if (VisAnimSequenceSet_cl* set = mesh->GetSequenceSet(i))
+      if (VisAnimSequence_cl* seq = set->GetSequence(name, type)) return seq;
+  return nullptr;
+}
+}  // namespace
+
+CutSceneClip_PlayPrefab::CutSceneClip_PlayPrefab(CutScene* pCutScene) : CutSceneClip(pCutScene, PlayPrefab) {}
+
+CutSceneClip_PlayPrefab::~CutSceneClip_PlayPrefab() { CutSceneClip_PlayPrefab::End(false); }
+
+CutSceneClip* CutSceneClip_PlayPrefab::Clone() const { return CloneInto(new CutSceneClip_PlayPrefab(GetCutScene())); }
+
+void CutSceneClip_PlayPrefab::ExchangeFields(CutSceneClipFields& fields) {
+  fields.Text(m_sPrefabName, "PrefabName", 10, CutSceneClipFields::IN_CHUNK);
+  fields.Text(m_sTargetName, "TargetName", 11, CutSceneClipFields::IN_CHUNK);
+  fields.Vector(m_vOffset, "Offset", 12, CutSceneClipFields::IN_CHUNK);
+}
+
+float CutSceneClip_PlayPrefab::CutSceneSpeed() const { return GetCutScene() ? GetCutScene()->GetCutSceneSpeed() : 1.0f; }
+
+void CutSceneClip_PlayPrefab::SetLoadState(int state) {
+  m_iLoadState.store(state, std::memory_order_release);
+  uint32_t trail = m_iLoadStateTrail.load(std::memory_order_relaxed);
+  while (!m_iLoadStateTrail.compare_exchange_weak(trail, (trail << 4) | ((uint32_t)state & 0xFu), std::memory_order_acq_rel)) {
+  }
+}
+
+void CutSceneClip_PlayPrefab::SetLoadTask(VCutscenePrefabLoadTask* pTask) {
+  if (pTask == m_spLoadTask.GetPtr()) return;
+  ReleaseLoadTask();
+  m_spLoadTask = pTask;
+  if (pTask && !pTask->GetClip()) pTask->SetClip(this);
+}
+
+void CutSceneClip_PlayPrefab::ReleaseLoadTask() {
+  if (!m_spLoadTask) return;
+  auto& pending = PendingLoadTasks();
+  auto it = std::find(pending.begin(), pending.end(), m_spLoadTask.GetPtr());
+  if (it != pending.end()) pending.erase(it);
+  // The task may be loading for this clip right now: the clip goes only after it.
+  VThreadManager::GetManager().WaitForTask(m_spLoadTask, true);
+  if (m_spLoadTask->GetClip() == this) m_spLoadTask->SetClip(nullptr);
+  m_spLoadTask = nullptr;
+}
+
+VisBaseEntity_cl* CutSceneClip_PlayPrefab::RecordEntity(const InstanceAnimation& r) {
+  VisBaseEntity_cl* e = r.m_wpEntity.Get();
+  return e && !e->IsDisposing() ? e : nullptr;
+}
+
+int CutSceneClip_PlayPrefab::Instantiate(bool bStart) {
+  VPrefab* prefab = VPrefabManager::GlobalManager().LoadPrefab(m_sPrefabName);
+  if (!prefab) return 0;
+  m_spPrefab = prefab;
+  hkvVec3 position = m_vOffset;
+  if (!m_sTargetName.IsEmpty())
+    if (VisBaseEntity_cl* target = Vision::Game.SearchEntity(m_sTargetName)) position += target->GetPosition();
+  m_InstanceInfo.m_vInstancePos = position;
+  m_InstanceInfo.m_vInstanceEuler.setZero();
+  m_InstanceInfo.m_pParentObject = nullptr;
+  m_InstanceInfo.m_iInstanceCount = 0;
+  m_InstanceInfo.m_Instances.clear();
+  Vision::Animations.SetInstantiating(true);
+  const int result = prefab->Instantiate(m_InstanceInfo, true) ? 1 : 0;
+  if (result == 1) ProcessInstances(bStart);
+  Vision::Animations.SetInstantiating(false);
+  return result;
+}
+
+void CutSceneClip_PlayPrefab::ProcessInstances(bool bStart) {
+  RemoveInstances();
+  VQuenvarelSceneManager* sm = VQuenvarelSceneManager::GetInstance();
+  const int count = std::min(m_InstanceInfo.m_iInstanceCount, (int)m_InstanceInfo.m_Instances.size());
+  for (int i = 0; i < count; ++i) {
+    VisTypedEngineObject_cl* object = m_InstanceInfo.m_Instances[(size_t)i].Get();
+    if (!object) continue;
+    m_Objects.emplace_back(object);
+    object->RemoveObjectFlag(OBJECTFLAG_CLEARED_AT_INSTANTIATION);
+    if (VisBaseEntity_cl* entity = vdynamic_cast<VisBaseEntity_cl>(object)) {
+      const char* animation = "";
+      for (const IVObjectComponentPtr& c : entity->Components())
+        if (c && c->IsOfType(V_RUNTIME_CLASS(VSimpleAnimationComponent)))
+          animation = static_cast<VSimpleAnimationComponent*>(c.GetPtr())->GetAnimationName();
+      const VString name = animation;
+      entity->SetCastShadows(TRUE);
+      SetUpAnimation(entity, name, bStart);
+      sm->AddFakeHDREntity(entity);
+    } else if (VisParticleEffect_cl* effect = vdynamic_cast<VisParticleEffect_cl>(object)) {
+      effect->SetSpeed(CutSceneSpeed());
+      m_Effects.emplace_back(effect);
+      effect->SetFinishFlag(true);
+    } else if (VisLightSource_cl* light = vdynamic_cast<VisLightSource_cl>(object)) {
+      light->SetAttachedObjectFlag(0);
+    }
+  }
+  m_bInstantiated = true;
+}
+
+void CutSceneClip_PlayPrefab::SetUpAnimation(VisBaseEntity_cl* pEntity, const char* szAnimation, bool bStart) {
+  VDynamicMesh* mesh = pEntity->GetMesh();
+  if (!mesh || mesh->GetSequenceSetCount() == 0) return;
+  VisAnimSequence_cl* skeletal = FindSequence(mesh, szAnimation, VIS_MODELANIM_SKELETAL);
+  VisAnimSequence_cl* vertex = FindSequence(mesh, szAnimation, VIS_MODELANIM_VERTEX);
+  if (!skeletal) {
+    // "<model without .model>_<animation>.anim", when that file is there.
+    std::string file = mesh->GetFilename();
+    if (file.size() >= 6 && strcasecmp(file.c_str() + file.size() - 6, ".model") == 0) file.resize(file.size() - 6);
+    file += std::string("_") + szAnimation + ".anim";
+    if (VFileAccessManager::GetInstance().Exists(file.c_str()))
+      if (VisAnimSequenceSet_cl* set = VisAnimSequenceSetManager_cl::GlobalManager().LoadAnimSequenceSet(file.c_str())) {
+        if (!mesh->ContainsSequenceSet(set)) mesh->AddSequenceSet(set);
+        skeletal = FindSequence(mesh, szAnimation, VIS_MODELANIM_SKELETAL);
+      }
+  }
+  InstanceAnimation record;
+  record.m_wpEntity = pEntity;
+  record.m_sKey = pEntity->GetObjectKey();
+  if (skeletal) {
+    VisAnimFinalSkeletalResult_cl* result = nullptr;
+    VSmartPtr<VisAnimConfig_cl> config = VisAnimConfig_cl::CreateSkeletalConfig(mesh, &result);
+    if (!config || !result) return;
+    VSmartPtr<VisSkeletalAnimControl_cl> control = new VisSkeletalAnimControl_cl(mesh->GetSkeleton(), VANIMCTRL_LOOP);
+    control->SetAnimSequence(static_cast<VisSkeletalAnimSequence_cl*>(skeletal));
+    control->SetSpeed(1.0f);
+    control->Play(true);
+    result->SetSkeletalAnimInput(control);
+    control->AddEventListener(pEntity);
+    record.m_iKind = InstanceAnimation::KIND_SKELETAL;
+    record.m_spSkeletalControl = control;
+    m_Animations.push_back(record);
+    control->SetSpeed(CutSceneSpeed());
+    if (VisAnimConfig_cl::GetThreadManagerProcessorCount() > 0) config->SetFlags(config->GetFlags() | VIS_ANIMCONFIG_MULTITHREADED_UPDATE);
+    VisSkinningMode_e mode = VIS_SKINNINGMODE_HARDWARE;
+    if (mesh->GetSkeleton() && mesh->GetSkeleton()->GetBoneCount() >= MAX_HARDWARE_SKINNING_BONES) {
+      mode = VIS_SKINNINGMODE_SOFTWARE;
+      CDebugLog::GetInstance()->ShowLog(1, "Too many bones(%s)", mesh->GetFilename());
+    }
+    config->SetSkinningMode(mode, -1);
+    if (!bStart) config->SetHold(true);
+    pEntity->SetAnimConfig(config);
+  } else if (vertex && vertex->GetLength() > 0.0f) {
+    VisVertexAnimDeformer_cl* deformer = nullptr;
+    VSmartPtr<VisAnimConfig_cl> config = VisAnimConfig_cl::CreateVertexConfig(mesh, &deformer);
+    if (!config || !deformer) return;
+    VisVertexAnimControlPtr control = new VisVertexAnimControl_cl(VANIMCTRL_LOOP);
+    control->SetAnimSequence(vertex);
+    control->SetSpeed(1.0f);
+    control->Play(true);
+    deformer->AddVertexAnimControl(control, 1.0f);
+    control->AddEventListener(pEntity);
+    pEntity->SetAnimConfig(config);
+    record.m_iKind = InstanceAnimation::KIND_VERTEX;
+    record.m_spVertexControl = control;
+    m_Animations.push_back(record);
+    control->SetSpeed(CutSceneSpeed());
+  } else if (vertex) {
+    VisMorphingDeformer_cl* morph = nullptr;
+    VSmartPtr<VisAnimConfig_cl> config = VisAnimConfig_cl::CreateMorphingConfig(mesh, &morph);
+    if (!config || !morph) return;
+    morph->AddMorphTarget(vertex, 1.0f);
+    pEntity->SetAnimConfig(config);
+  }
+}
+
+void CutSceneClip_PlayPrefab::StartInstances() {
+  for (const InstanceAnimation& r : m_Animations) {
+    if (!RecordEntity(r)) continue;
+    if (r.m_spSkeletalControl) r.m_spSkeletalControl->Play(true);
+    if (r.m_spVertexControl) r.m_spVertexControl->Play(true);
+  }
+  for (const auto& ref : m_Objects) {
+    VisTypedEngineObject_cl* object = ref.Get();
+    if (!object) continue;
+    if (VisBaseEntity_cl* entity = vdynamic_cast<VisBaseEntity_cl>(object)) {
+      if (entity->IsDisposing()) continue;
+      if (VisAnimConfig_cl* config = entity->GetAnimConfig()) config->SetHold(false);
+      entity->SetVisibleBitmask(0xFFFFFFFFu);
+      entity->SetAlwaysInForeGround(true);
+      entity->SetObjectFlag(OBJECTFLAG_SET_AT_START);
+    } else if (VisParticleEffect_cl* effect = vdynamic_cast<VisParticleEffect_cl>(object)) {
+      if (effect->IsDisposed()) continue;
+      effect->SetPause(false);
+      effect->SetVisible(true);
+      effect->SetFinishFlag(false);
+      effect->Restart();
+      effect->SetFinishFlag(true);
+    } else if (VisLightSource_cl* light = vdynamic_cast<VisLightSource_cl>(object)) {
+      light->SetStatus(1);
+    }
+  }
+}
+
+void CutSceneClip_PlayPrefab::RemoveInstances() {
+  VQuenvarelSceneManager* sm = VQuenvarelSceneManager::Exists() ? VQuenvarelSceneManager::GetInstance() : nullptr;
+  // The list is taken first: disposing an entity may call back into the clip.
+  std::vector<InstanceAnimation> records;
+  records.swap(m_Animations);
+  for (const InstanceAnimation& r : records) {
+    VisBaseEntity_cl* e = r.m_wpEntity.Get();
+    if (!e) continue;
+    if (sm) sm->DeleteFakeHDREntity(e);
+    if (Vision::Editor.IsInEditor() && e->GetMesh()) e->GetMesh()->ReleaseSequenceSets();
+    if (!e->IsDisposing()) e->Remove();
+  }
+  std::vector<VisParticleEffectPtr> effects;
+  effects.swap(m_Effects);
+  for (const VisParticleEffectPtr& effect : effects)
+    if (!effect->IsDisposed()) effect->DisposeObject();
+  // The prefab's other objects go too, so that nothing of it stays in the scene.
+  std::vector<VWeakRef<VisTypedEngineObject_cl>> objects;
+  objects.swap(m_Objects);
+  for (const auto& ref : objects) {
+    VisTypedEngineObject_cl* object = ref.Get();
+    if (!object) continue;
+    if (VisBaseEntity_cl* entity = vdynamic_cast<VisBaseEntity_cl>(object)) {
+      if (entity->IsDisposing()) continue;
+      if (sm) sm->DeleteFakeHDREntity(entity);
+      entity->Remove();
+    } else if (VisLightSource_cl* light = vdynamic_cast<VisLightSource_cl>(object)) {
+      light->DisposeObject();
+    }
+  }
+  m_bInstantiated = false;
+}
+
+void CutSceneClip_PlayPrefab::PreLoad() {
+  if (Vision::Editor.IsInEditor()) {
+    VPrefabManager::GlobalManager().LoadPrefab(m_sPrefabName);
+    return;
+  }
+  Instantiate(false);
+  SetLoadState(LOAD_DONE);
+}
+
+void CutSceneClip_PlayPrefab::Call(VisBaseEntity_cl* pPlayer) {
+  m_wpPlayer = pPlayer;
+  // The start waits for its task in every state the task can be in (scheduled and not yet
+  // at state 1, loading, or run and not yet waited for; a task not scheduled answers at
+  // once): it never instantiates beside a load still under way, and the task's held output
+  // reaches the log here, whatever the worker has done so far.
+  if (m_spLoadTask) VThreadManager::GetManager().WaitForTask(m_spLoadTask, true);
+  // Nothing instantiated yet (load state 0, a prefab a load task only loaded, or a
+  // start after the end): the start instantiates.
+  if (!m_bInstantiated) Instantiate(true);
+  StartInstances();
+}
+
+void CutSceneClip_PlayPrefab::End(bool bReachedEnd) {
+  RemoveInstances();
+  Disable();
+  ReleaseLoadTask();
+}
+
+void CutSceneClip_PlayPrefab::SetCurrentTime(float localTime) {
+  if (!(localTime >= 0.0f)) return;
+  bool found = false;
+  for (const InstanceAnimation& r : m_Animations) found = found || RecordEntity(r);
+  if (!found) Instantiate(true);
+  for (const InstanceAnimation& r : m_Animations) {
+    VisBaseEntity_cl* e = RecordEntity(r);
+    if (!e) continue;
+    e->SetVisibleBitmask(0xFFFFFFFFu);
+    if (r.m_iKind == InstanceAnimation::KIND_VERTEX && r.m_spVertexControl) {
+      VisAnimSequence_cl* seq = r.m_spVertexControl->GetAnimSequence();
+      if (seq && localTime < seq->GetLength()) {
+        r.m_spVertexControl->SetCurrentSequenceTime(localTime);
+        r.m_spVertexControl->Play(false);
+      }
+    } else if (r.m_iKind == InstanceAnimation::KIND_SKELETAL && r.m_spSkeletalControl) {
+      VisSkeletalAnimSequence_cl* seq = r.m_spSkeletalControl->GetAnimSequence();
+      if (seq && localTime < seq->GetLength()) {
+        r.m_spSkeletalControl->SetCurrentSequenceTime(localTime);
+        r.m_spSkeletalControl->Play(false);
+      }
+    }
+  }
+  // An entity made again takes the orientation settings of the clips before the time.
+  CutScene* cs = GetCutScene();
+  if (!cs) return;
+  const std::vector<InstanceAnimation> records = m_Animations;
+  for (const InstanceAnimation& r : records) {
+    if (!RecordEntity(r)) continue;
+    for (CutSceneGroup* g : cs->GetGroupVec())
+      for (CutSceneClip* c : g->GetClipVec()) {
+        const char* name = nullptr;
+        if (c->GetKind() == EulerAnglesActor) name = static_cast<CutSceneClip_EulerAnglesActor*>(c)->GetEntityName();
+        else if (c->GetKind() == OrientationActor) name = static_cast<CutSceneClip_OrientationActor*>(c)->GetEntityName();
+        if (name && strcmp(name, r.m_sKey) == 0 && c->GetStartTime() < localTime) c->Call(m_wpPlayer.Get());
+      }
+  }
+}
+
+void CutSceneClip_PlayPrefab::Resume() {
+  if (GetCutScene()) SetCurrentTime(GetCutScene()->GetTickCount());
+}
+
+void CutSceneClip_PlayPrefab::Paused() {
+  for (const InstanceAnimation& r : m_Animations) {
+    if (!RecordEntity(r)) continue;
+    if (r.m_iKind == InstanceAnimation::KIND_VERTEX && r.m_spVertexControl) r.m_spVertexControl->SetPause(true);
+    if (r.m_iKind == InstanceAnimation::KIND_SKELETAL && r.m_spSkeletalControl) r.m_spSkeletalControl->SetPause(true);
+  }
+}
+
+void CutSceneClip_PlayPrefab::SetCutSceneSpeed(float speed) {
+  for (const InstanceAnimation& r : m_Animations) {
+    if (!RecordEntity(r)) continue;
+    if (r.m_iKind == InstanceAnimation::KIND_VERTEX && r.m_spVertexControl) r.m_spVertexControl->SetSpeed(CutSceneSpeed());
+    if (r.m_iKind == InstanceAnimation::KIND_SKELETAL && r.m_spSkeletalControl) r.m_spSkeletalControl->SetSpeed(CutSceneSpeed());
+  }
+}
+
+void CutSceneClip_PlayPrefab::UpdateTimeStamp() {
+  if (m_spPrefab) m_spPrefab->UpdateTimeStamp();
+}

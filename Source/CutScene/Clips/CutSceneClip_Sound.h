@@ -1,0 +1,51 @@
+// Clip kind 1, "Sound": plays a sound: a wave file through the sound plug-in, inside
+// the editor a sound event of the dialogue projects, in the game a sound event that
+// the host plays (hub member 8); its preload asks the host to load the sound (hub
+// member 25).
+#pragma once
+
+#include "CutScene/Clips/CutSceneClip.h"
+#include "Sound/VFmodSoundObject.h"
+
+class V_EXPORT CutSceneClip_Sound : public CutSceneClip {
+ public:
+  explicit CutSceneClip_Sound(CutScene* pCutScene);
+  ~CutSceneClip_Sound() override;
+  // The clone has every setting, its path too (as the Flash and movie clips copy theirs).
+  CutSceneClip* Clone() const override;
+
+  void Call(VisBaseEntity_cl* pPlayer) override;
+  void End(bool bReachedEnd) override;
+  void Paused() override;
+  void Resume() override;
+  void PreLoad() override;
+
+  // The dialogue projects searched, in order, for the sound event inside the editor.
+  static constexpr int DIALOG_PROJECT_COUNT = 8;
+  static const char* const s_szDialogProjects[DIALOG_PROJECT_COUNT];
+
+  const char* GetPath() const { return m_sPath.AsChar(); }
+  void SetPath(const char* value) { m_sPath = value; }
+  const char* GetTargetName() const { return m_sTargetName.AsChar(); }
+  void SetTargetName(const char* value) { m_sTargetName = value; }
+  const hkvVec3& GetOffset() const { return m_vOffset; }
+  void SetOffset(const hkvVec3& value) { if (value.isValid()) m_vOffset = value; }
+  // The wave-file sound while it plays (null when none).
+  VFmodSoundObject* GetSoundObject() const { return m_spSoundObject.GetPtr(); }
+
+ protected:
+  void ExchangeFields(CutSceneClipFields& fields) override;
+
+ private:
+  // Offset plus the target's position (the main camera's without a target name).
+  hkvVec3 GetSoundPosition() const;
+  void DisposeSoundObject();
+  // Each sound event of the sound manager named by the path ("Group/Event", or "/" and the path).
+  template <class F>
+  void ForEachPathEvent(F fn) const;
+
+  VString m_sPath;
+  VString m_sTargetName;
+  hkvVec3 m_vOffset;
+  VFmodSoundObjectPtr m_spSoundObject;
+};

@@ -1,0 +1,223 @@
+#include "CutScene/Display/VElectronicDisplay_cl.h"
+
+#include <strings.h>
+
+#include <cstring>
+#include <string>
+
+#include "Base/VArchive.h"
+#include "Base/VLocale.h"
+#include "Base/VPathHelper.h"
+#include "CutScene/Display/VScaleformMovieExclusiveRenderLoop.h"
+#include "Plugin/DawnReaverQuenvarel.h"
+#include "Vision/Renderer/VVideo.h"
+#include "Vision/Renderer/VisApiRenderer.h"
+#include "Vision/Renderer/VisSurfaceTextureSet_cl.h"
+#include "Vision/Vision.h"
+
+V_IMPLEMENT_SERIAL(VElectronicDisplay_cl, VisBaseEntity_cl, 0, &g_DawnReaverGameModule)
+
+START_VAR_TABLE(VElectronicDisplay_cl, VisBaseEntity_cl, "VElectronicDisplay Property", 4, "VElectronicDisplay Entity")
+  DEFINE_VAR_INT(VElectronicDisplay_cl, m_iMaxVolumeDistance, "Maxium Distance of volume", "3000", 0, 0)
+  DEFINE_VAR_INT(VElectronicDisplay_cl, m_iTextureWidth, "Renderable TextureWidth", "256", 0, 0)
+  DEFINE_VAR_INT(VElectronicDisplay_cl, m_iTextureHeight, "Renderable TextureHeight", "256", 0, 0)
+  DEFINE_VAR_VSTRING(VElectronicDisplay_cl, m_sMovieFile, "Electronic display file(swf,avi,gfx)", "", 0, DISPLAY_HINT_FILEPATH,
+                     "filepicker(.swf,.avi,.gfx)")
+  DEFINE_VAR_VSTRING(VElectronicDisplay_cl, m_sDefaultDisplayTextureFile, "Default display texture file(.dds)", "", 0, DISPLAY_HINT_FILEPATH,
+                     "filepicker(.dds)")
+END_VAR_TABLE
+
+IVMovieReceiverManager_cl* IVMovieReceiverManager_cl::ms_pScaleformReceiverManager = nullptr;
+IVMovieReceiverManager_cl* IVMovieReceiverManager_cl::ms_pBandiformReceiverManager = nullptr;
+
+void IVMovieReceiverManager_cl::SetInstance(int type, IVMovieReceiverManager_cl* pManager) {
+  if (type & TYPE_SCALEFORM) ms_pScaleformReceiverManager = pManager;
+  else if (type & TYPE_AVI) ms_pBandiformReceiverManager = pManager;
+}
+
+IVMovieReceiverManager_cl* IVMovieReceiverManager_cl::GetInstance(int type) {
+  return (type & TYPE_SCALEFORM) ? ms_pScaleformReceiverManager : ms_pBandiformReceiverManager;
+}
+
+namespace {
+// An archive text: at most 511 bytes, never ending inside a character of the code page.
+bool ReadText(VArchive& ar, VString& out) {
+  VString text;
+  ar >> text;
+  if (ar.IsInErrorState()) return false;
+  const size_t keep = VLocale::CutLength(VLocale::GetCurrentCodePage(), text.AsChar(), strlen(text.AsChar()),
+                                         (size_t)VElectronicDisplay_cl::MAX_TEXT_BYTES);
+  out = std::string(text.AsChar(), keep).c_str();
+  return true;
+}
+}  // namespace
+
+VElectronicDisplay_cl::~VElectronicDisplay_cl() {
+  // A receiver still attached must not keep pointing at a display that is gone.
+  if (m_pReceiver && m_pReceiver->GetOwner() == this) m_pReceiver->SetOwner(nullptr);
+  m_pReceiver = nullptr;
+  ReleaseContext();
+}
+
+void VElectronicDisplay_cl::Serialize(VArchive& ar) {
+  VisBaseEntity_cl::Serialize(ar);
+  if (ar.IsInErrorState()) return;
+  if (!ar.IsLoading()) {
+    ar << ARCHIVE_VERSION << (int32_t)m_iTextureWidth << (int32_t)m_iTextureHeight << (int32_t)m_iMaxVolumeDistance;
+    ar.WriteStringBinary(m_sDefaultDisplayTextureFile);
+    ar.WriteStringBinary(m_sMovieFile);
+    return;
+  }
+  uint8_t version = 0;
+  int32_t width = 0, height = 0, distance = m_iMaxVolumeDistance;
+  ar >> version >> width >> height;
+  if (version >= 2) ar >> distance;
+  VString defaultTexture, movie;
+  if (ar.IsInErrorState() || !ReadText(ar, defaultTexture) || !ReadText(ar, movie)) return;
+  m_iTextureWidth = width, m_iTextureHeight = height, m_iMaxVolumeDistance = distance;
+  m_sDefaultDisplayTextureFile = defaultTexture;
+  m_sMovieFile = movie;
+  const bool avi = VPathHelper::HasExtension(m_sMovieFile, "avi");
+  if (IVMovieReceiverManager_cl* manager = IVMovieReceiverManager_cl::GetInstance(avi ? RECEIVER_AVI : RECEIVER_SCALEFORM))
+    manager->AddReceiverEntity(this);
+  m_iReceiverType = avi ? RECEIVER_AVI : RECEIVER_SCALEFORM;
+}
+
+void VElectronicDisplay_cl::MessageFunction(int iID, intptr_t iParamA, intptr_t iParamB) {
+  if (iID == MSG_ATTACH_SCALEFORM || iID == MSG_ATTACH_AVI) {
+    auto* receiver = reinterpret_cast<IVMovieReceiver_cl*>(iParamA);
+    if (!receiver) return;
+    m_pReceiver = receiver;
+    m_iReceiverType = iID;
+    receiver->SetOwner(this);
+    receiver->Open(m_sMovieFile);
+  } else if (iID == MSG_DETACH_SCALEFORM || iID == MSG_DETACH_AVI) {
+    if (!m_pReceiver) return;
+    IVMovieReceiver_cl* receiver = m_pReceiver;
+    receiver->SetOwner(nullptr);
+    receiver->Close();
+    m_pReceiver = nullptr;
+  }
+}
+
+void VElectronicDisplay_cl::InitFunction() {
+  VisBaseEntity_cl::InitFunction();
+  if (!m_pReceiver || !GetMesh()) return;
+  m_spContextCamera = new VisContextCamera_cl();
+  m_spRenderContext = new VisRenderContext_cl();
+  m_spRenderContext->SetName("ElectronicDisplay");
+  m_spRenderContext->SetCamera(m_spContextCamera);
+  m_spRenderContext->SetFOV(90.0f, 90.0f);
+  m_spRenderContext->SetSize(m_iTextureWidth, m_iTextureHeight);
+  m_spRenderContext->SetClipPlanes(5.0f, 30000.0f);
+  if (m_iReceiverType & RECEIVER_SCALEFORM) {
+    VisRenderableTextureConfig_t config;
+    config.m_iWidth = m_iTextureWidth;
+    config.m_iHeight = m_iTextureHeight;
+    config.m_iFormat = Vision::Video.IsTextureFormatSupported(PREFERRED_TEXTURE_FORMAT, VVideo::VVIDEO_TEXTUREUSAGE_RENDERTARGET)
+                           ? PREFERRED_TEXTURE_FORMAT
+                           : FALLBACK_TEXTURE_FORMAT;
+    m_spRenderableTexture = Vision::TextureManager.CreateRenderableTexture(TEXTURE_NAME, config);
+    m_spRenderContext->SetRenderTarget(0, m_spRenderableTexture);
+    m_spRenderContext->SetRenderingEnabled(m_bOn);
+    m_spRenderContext->SetUserData(this);
+    VSmartPtr<ElectronicDisplayRenderLoop::VScaleformMovieExclusiveRenderLoop> loop =
+        new ElectronicDisplayRenderLoop::VScaleformMovieExclusiveRenderLoop();
+    m_spRenderContext->SetRenderLoop(loop);
+    Vision::Renderer.AddContext(m_spRenderContext);
+    loop->AddMovie(m_pReceiver->GetMovie());
+    m_pReceiver->SetRenderableTexture(m_spRenderableTexture);
+    m_pReceiver->SetRenderContext(m_spRenderContext);
+    m_spDefaultTexture = m_sDefaultDisplayTextureFile.IsEmpty() ? Vision::TextureManager.GetPlainBlackTexture()
+                                                                  : Vision::TextureManager.Load2DTexture(m_sDefaultDisplayTextureFile);
+    if (m_spRenderableTexture) m_spRenderableTexture->AddResourceFlag(0x200);
+    DisplayOn();
+  } else if (m_iReceiverType & RECEIVER_AVI) {
+    DisplayOn();
+  }
+}
+
+void VElectronicDisplay_cl::ReleaseContext() {
+  if (!m_spRenderContext) return;
+  m_spRenderContext->SetRenderTarget(0, nullptr);
+  m_spRenderContext->SetRenderLoop(nullptr);
+  m_spRenderContext->SetUserData(nullptr);
+  Vision::Renderer.RemoveContext(m_spRenderContext);
+  m_spRenderContext = nullptr;
+}
+
+void VElectronicDisplay_cl::DeInitFunction() {
+  VisBaseEntity_cl::DeInitFunction();
+  if (IVMovieReceiverManager_cl* manager = IVMovieReceiverManager_cl::GetInstance(m_iReceiverType & RECEIVER_SCALEFORM ? RECEIVER_SCALEFORM : RECEIVER_AVI))
+    manager->RemoveReceiverEntity(this);
+  ReleaseContext();
+  m_spContextCamera = nullptr;
+  m_spDefaultTexture = nullptr;
+  DisplayOff();
+  // A receiver the manager left attached lets go of the display that goes.
+  if (m_pReceiver && m_pReceiver->GetOwner() == this) m_pReceiver->SetOwner(nullptr);
+  m_pReceiver = nullptr;
+}
+
+void VElectronicDisplay_cl::ThinkFunction() {
+  if (m_pReceiver) m_pReceiver->Update();
+}
+
+void VElectronicDisplay_cl::ShowOnSurfaces(VTextureObject* pTexture) {
+  if (!GetMesh()) return;
+  VSmartPtr<VisSurfaceTextureSet_cl> set = CreateCustomTextureSet(true);
+  if (!set) return;
+  for (const VisSurfacePtr& surface : set->GetSurfaces()) surface->SetBaseTexture(pTexture);
+  set->GetDefaultTextures()->SetBaseTexture(pTexture);
+  SetCustomTextureSet(set);
+}
+
+void VElectronicDisplay_cl::DisplayOn() {
+  if (!m_pReceiver) return;
+  m_pReceiver->Play();
+  if (!(m_iReceiverType & RECEIVER_SCALEFORM)) return;
+  ShowOnSurfaces(m_pReceiver->GetTexture());
+  m_bOn = true;
+  if (m_spRenderContext) m_spRenderContext->SetRenderingEnabled(true);
+}
+
+void VElectronicDisplay_cl::DisplayOff() {
+  if (!m_pReceiver) return;
+  m_pReceiver->Stop();
+  if (!(m_iReceiverType & RECEIVER_SCALEFORM)) return;
+  ShowOnSurfaces(m_spDefaultTexture);
+  m_bOn = false;
+  if (m_spRenderContext) m_spRenderContext->SetRenderingEnabled(false);
+}
+
+namespace ElectronicDisplayRenderLoop {
+
+void VScaleformMovieExclusiveRenderLoop::OnDoRenderLoop(void* pUserData) {
+  bool cleared = false;
+  if (pUserData) {
+    VisRenderLoopHelper_cl& helper = VisRenderLoopHelper_cl::GetInstance();
+    helper.ClearScreen(VisRenderLoopHelper_cl::VIS_ALLBUFFERS, 0, 1.0f);
+    int x = 0, y = 0, w = 0, h = 0;
+    if (VisRenderContext_cl* c = VisRenderContext_cl::GetCurrentContext()) c->GetViewport(x, y, w, h);
+    IVRender2DInterface* overlay = helper.BeginOverlayRendering();
+    overlay->DrawSolidQuad((float)x, (float)y, (float)(x + w), (float)(y + h), 0, 2);
+    helper.EndOverlayRendering();
+    cleared = true;
+  }
+  if (m_Movies.empty()) return;
+  VisScaleformRenderHookDataObject_cl data(nullptr, &m_Movies, RENDER_FLAGS, cleared);
+  VScaleformManager::GlobalManager().RaiseRenderHook(data);
+}
+
+void VScaleformMovieExclusiveRenderLoop::AddMovie(VScaleformMovieInstance* pMovie) {
+  if (!pMovie) return;
+  for (const VScaleformMovieInstancePtr& m : m_Movies)
+    if (m.GetPtr() == pMovie) return;
+  m_Movies.emplace_back(pMovie);
+}
+
+void VScaleformMovieExclusiveRenderLoop::RemoveMovie(VScaleformMovieInstance* pMovie) {
+  std::erase_if(m_Movies, [pMovie](const VScaleformMovieInstancePtr& m) { return m.GetPtr() == pMovie; });
+}
+
+}  // namespace ElectronicDisplayRenderLoop

@@ -1,0 +1,75 @@
+// An in-world movie display: a model entity whose surfaces show a movie (a Scaleform
+// movie or an ".avi" video) that a receiver of the host's movie managers plays. For a
+// Scaleform movie the display renders the movie alone into its renderable texture
+// "<ElectronicDisplayTexture>" through its own render context and shows that texture on
+// every surface; while it is off it shows its default texture (plain black without one).
+#pragma once
+
+#include "Base/VVarTableRegistrar.h"
+#include "CutScene/Display/IVMovieReceiver_cl.h"
+#include "Vision/Renderer/VisContextCamera_cl.h"
+#include "Vision/Renderer/VisRenderContext_cl.h"
+#include "Vision/Renderer/VisRenderableTexture_cl.h"
+#include "Vision/VisBaseEntity_cl.h"
+
+class V_EXPORT VElectronicDisplay_cl : public VisBaseEntity_cl {
+ public:
+  // Receiver types: the movie kinds and the attach messages that set them.
+  enum { RECEIVER_SCALEFORM = 0x10, RECEIVER_AVI = 0x20 };
+  enum { MSG_ATTACH_SCALEFORM = 17, MSG_DETACH_SCALEFORM = 18, MSG_ATTACH_AVI = 33, MSG_DETACH_AVI = 34 };
+  static constexpr uint8_t ARCHIVE_VERSION = 2;
+  // Texts read from an archive keep at most this many bytes (never half a character).
+  static constexpr int MAX_TEXT_BYTES = 511;
+  // The render-target formats: the preferred one when the device supports it, else the other.
+  static constexpr int PREFERRED_TEXTURE_FORMAT = 66, FALLBACK_TEXTURE_FORMAT = 2;
+  static constexpr const char* TEXTURE_NAME = "<ElectronicDisplayTexture>";
+
+  VElectronicDisplay_cl() = default;
+  ~VElectronicDisplay_cl() override;
+
+  void Serialize(VArchive& ar) override;
+  void InitFunction() override;
+  void DeInitFunction() override;
+  void ThinkFunction() override;
+  // 17 and 33 attach the receiver given in iParamA; 18 and 34 detach it.
+  void MessageFunction(int iID, intptr_t iParamA, intptr_t iParamB) override;
+  void DisplayOn();
+  void DisplayOff();
+
+  IVMovieReceiver_cl* GetReceiver() const { return m_pReceiver; }
+  int GetReceiverType() const { return m_iReceiverType; }
+  void SetReceiverType(int type) { m_iReceiverType = type; }
+  int GetVolumeDistance() const { return m_iMaxVolumeDistance; }
+  void SetVolumeDistance(int v) { m_iMaxVolumeDistance = v; }
+  int GetTextureWidth() const { return m_iTextureWidth; }
+  void SetTextureWidth(int v) { m_iTextureWidth = v; }
+  int GetTextureHeight() const { return m_iTextureHeight; }
+  void SetTextureHeight(int v) { m_iTextureHeight = v; }
+  bool IsOn() const { return m_bOn; }
+  VisRenderContext_cl* GetRenderContext() const { return m_spRenderContext.GetPtr(); }
+  VisContextCamera_cl* GetContextCamera() const { return m_spContextCamera.GetPtr(); }
+  VisRenderableTexture_cl* GetRenderableTexture() const { return m_spRenderableTexture.GetPtr(); }
+  VTextureObject* GetDefaultTexture() const { return m_spDefaultTexture.GetPtr(); }
+
+  int m_iMaxVolumeDistance = 3000;
+  int m_iTextureWidth = 256;
+  int m_iTextureHeight = 256;
+  VString m_sMovieFile;
+  VString m_sDefaultDisplayTextureFile;
+
+  V_DECLARE_SERIAL(VElectronicDisplay_cl, V_EXPORT)
+  V_DECLARE_VARTABLE(VElectronicDisplay_cl)
+
+ private:
+  // Every surface of the model shows the texture (through a custom texture set).
+  void ShowOnSurfaces(VTextureObject* pTexture);
+  void ReleaseContext();
+
+  IVMovieReceiver_cl* m_pReceiver = nullptr;  // not owned: the host's manager attaches and detaches it
+  int m_iReceiverType = 0;
+  VisRenderContextPtr m_spRenderContext;
+  VSmartPtr<VisContextCamera_cl> m_spContextCamera;
+  VisRenderableTexturePtr m_spRenderableTexture;
+  VTextureObjectPtr m_spDefaultTexture;
+  bool m_bOn = false;
+};

@@ -1,0 +1,200 @@
+// The talk group's boundary with the host: calls of the dialogue user interface,
+// table queries and notices.
+#include <cstring>
+#include <string>
+#include <algorithm>
+#include <vector>
+
+#include "Base/VLocale.h"
+#include "CutScene/Talk/VCinemaTalkObject.h"
+#include "CutScene/Talk/VGroupTalkObject.h"
+#include "Plugin/CDebugLog.h"
+#include "Plugin/QuenvarelCallbackData.h"
+#include "Plugin/QuenvarelCallbackManager.h"
+#include "Vision/Vision.h"
+
+namespace {
+constexpr const char* kTarget = "onLoadCinemaTalk";
+}  // namespace
+
+bool VGroupTalkObject::ToWideBuffer(const char* text, std::u16string& out) {
+  if (!VLocale::VMultiByteToWideChar(text ? text : "", out)) {
+    CDebugLog::GetInstance()->ShowLog(0, "CinemaTalk : a text of %zu bytes does not convert from code page %d", text ? strlen(text) : (size_t)0,
+                                      VLocale::GetCurrentCodePage());
+    out.clear();
+    return false;
+  }
+  size_t n = out.size();
+  if (n > (size_t)WIDE_BUFFER - 1) {
+    n = WIDE_BUFFER - 1;
+    // Never half a surrogate pair.
+    if (out[n - 1] >= 0xD800 && out[n - 1] <= 0xDBFF) --n;
+    out.resize(n);
+  }
+  return true;
+}
+
+void VGroupTalkObject::SendCall(VScaleformCall_cl& call, bool bAlwaysHub) {
+  if (!bAlwaysHub && Vision::Editor.IsInEditor()) {
+    if (m_pUICall) m_pUICall(&call);
+    return;
+  }
+  QuenvarelCallbacks::Callbacks.OnScaleformCall.TriggerCallbacks(&call);
+}
+
+VString VGroupTalkObject::QueryTableNarrow(const char* table, int row, const char* column) {
+  if (Vision::Editor.IsInEditor()) {
+    const char* text = m_pTableQuery ? m_pTableQuery(table, row, column) : nullptr;
+    return VString(text ? text : "");
+  }
+  VTableData_cl query(table, row, column, "");
+  QuenvarelCallbacks::Callbacks.OnTableData.TriggerCallbacks(&query);
+  return query.m_sAnswer;
+}
+
+void VGroupTalkObject::QueryTableWide(const char* table, int row, const char* column, std::u16string& out) {
+  out.clear();
+  if (Vision::Editor.IsInEditor()) {
+    const char* text = m_pTableQuery ? m_pTableQuery(table, row, column) : nullptr;
+    const std::string kept = text ? text : "";  // valid until the function's next call
+    ToWideBuffer(kept.c_str(), out);
+    return;
+  }
+  VTableData_cl query(table, row, column, "");
+  QuenvarelCallbacks::Callbacks.OnTableData.TriggerCallbacks(&query);
+  out = query.m_wsAnswer;
+}
+
+void VGroupTalkObject::TalkEndNotice(int groupID, int talkID, bool bWhole) {
+  VTalkEnd_cl notice(groupID, talkID, bWhole);
+  QuenvarelCallbacks::Callbacks.OnTalkEnd.TriggerCallbacks(&notice);
+}
+
+void VGroupTalkObject::SetOperation(bool bFlag, const char* path, float time, int face, int talkID, bool bLast) {
+  CDebugLog::GetInstance()->ShowLog(2, "New CinemaTalk Report [SetOperation] : (%d, %s, %f, %d, %d, %d)", bFlag, path ? path : "", time, face,
+                                    talkID, bLast);
+  VScaleformCall_cl call(kTarget, "SetOperation");
+  call.AddBool(bFlag);
+  call.AddString(path);
+  call.AddFloat(time);
+  call.AddInt(face);
+  call.AddInt(talkID);
+  call.AddBool(bLast);
+  SendCall(call);
+}
+
+void VGroupTalkObject::SetOperationMouseControl(int value, bool bFlag) {
+  VScaleformCall_cl call(kTarget, "SetOperationMouseControl");
+  call.AddInt(value);
+  call.AddBool(bFlag);
+  SendCall(call);
+}
+
+void VGroupTalkObject::SetSituation(bool bRight, int kind, const char* path, const char16_t* text, int face, const char16_t* name, int talkID) {
+  const Guard guard = MakeGuard();
+  VScaleformCall_cl call(kTarget, "SetSituation");
+  call.AddInt(kind);
+  call.AddString(path);
+  call.AddWString(text);
+  call.AddInt(face);
+  call.AddWString(name);
+  SendCall(call);
+  if (Changed(guard)) return;
+  SituationBegin(talkID, bRight);
+}
+
+void VGroupTalkObject::SetSituationText(const char16_t* text, int face) {
+  VScaleformCall_cl call(kTarget, "SetSituationText");
+  call.AddWString(text);
+  call.AddInt(face);
+  SendCall(call);
+}
+
+void VGroupTalkObject::TalkOnChatting(int textID, VCinemaTalkObject* pLine, bool bFlag, float time) {
+  if (!pLine) return;
+  VTalkOnChatting_cl notice;
+  notice.m_iSituationStringID = textID;
+  notice.m_iEntityType = pLine->GetEntityType();
+  notice.m_iTableID = pLine->GetTableID();
+  notice.m_bOperation = bFlag;
+  notice.m_fTime = time;
+  QuenvarelCallbacks::Callbacks.OnTalkChatting.TriggerCallbacks(&notice);
+}
+
+const char* VGroupTalkObject::GetFlashPath(int row, int entityType, int talkKind) {
+  m_sFlashPath = "";
+  const char* table = nullptr;
+  const char* column = nullptr;
+  const bool operation = talkKind == 2;
+  switch (entityType) {
+    case VCinemaTalkObject::ENTITY_CHARACTER:
+      table = "tb_Character_Info", column = operation ? "Character_Operation_SWF" : "Character_Situation_SWF";
+      break;
+    case VCinemaTalkObject::ENTITY_MOB:
+      table = "tb_Monster", column = operation ? "Monster_Operation_SWF" : "Monster_Situation_SWF";
+      break;
+    case VCinemaTalkObject::ENTITY_NPC:
+      table = "tb_NPC", column = operation ? "NPC_Operation_SWF" : "NPC_Situation_SWF";
+      break;
+    case VCinemaTalkObject::ENTITY_DAWNSPIRIT:
+      table = "tb_Character_Info", column = operation ? nullptr : "DawnSpirit_Situation_SWF";
+      break;
+    default:
+      return m_sFlashPath.AsChar();
+  }
+  const bool editor = Vision::Editor.IsInEditor();
+  VString answer = column ? QueryTableNarrow(table, row, column) : VString();
+  if (editor) answer += ".gfx";
+  m_sFlashPath = answer;
+  return m_sFlashPath.AsChar();
+}
+
+void VGroupTalkObject::GetTalkString(int textID, int entityType, int iClass, std::u16string& out) {
+  out.clear();
+  char column[32];
+  switch (entityType) {
+    case VCinemaTalkObject::ENTITY_CHARACTER:
+    case VCinemaTalkObject::ENTITY_DAWNSPIRIT:
+      snprintf(column, sizeof(column), "PC%d_String", iClass);
+      break;
+    case VCinemaTalkObject::ENTITY_MOB:
+      snprintf(column, sizeof(column), "MOB_String");
+      break;
+    case VCinemaTalkObject::ENTITY_NPC:
+      snprintf(column, sizeof(column), "NPC_String");
+      break;
+    default:
+      return;
+  }
+  QueryTableWide("tb_Cinema_String", textID, column, out);
+}
+
+void VGroupTalkObject::GetSpeakerName(int entityType, int row, std::u16string& out) {
+  if (entityType == VCinemaTalkObject::ENTITY_MOB) QueryTableWide("tb_Monster_script", row, "Monster_Name_D", out);
+  else QueryTableWide("tb_NPC_Script", row, "NPC_Name_D", out);
+}
+
+void VGroupTalkObject::FirstSwfLoad() {
+  const Guard guard = MakeGuard();
+  std::vector<std::string> opened;  // few distinct movies: a list
+  // By index: a host call may add lines.
+  for (size_t i = 0; i < m_Lines.size(); ++i) {
+    VCinemaTalkObject* line = m_Lines[i];
+    const int episode = line->GetEpisodeNumber();
+    if (episode >= 1 && m_iEpisodeNo >= 1 && episode != m_iEpisodeNo) continue;
+    const VString voice = line->GetFmodEvent();
+    line->SetTime(GetFmodEventPlayTime(voice, m_iClass) * 0.001f);
+    int row = 0, face = 0;
+    if (!GetTableIDNFaceType(line, row, face)) continue;
+    const std::string path = GetFlashPath(row, line->GetEntityType(), line->GetType() == VCinemaTalkObject::TALK_OPERATION ? 2 : 3);
+    if (Changed(guard)) return;
+    if (std::find(opened.begin(), opened.end(), path) != opened.end()) continue;
+    opened.push_back(path);
+    std::u16string wide;
+    ToWideBuffer(path.c_str(), wide);
+    VScaleformCall_cl call(kTarget, "OpenSWF");
+    call.AddWString(wide.c_str());
+    SendCall(call);
+    if (Changed(guard)) return;
+  }
+}

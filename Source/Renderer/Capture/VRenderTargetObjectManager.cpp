@@ -1,0 +1,187 @@
+#include "Renderer/Capture/VRenderTargetObjectManager.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "Base/VFileAccessManager.h"
+#include "EnginePlugin/VForwardRenderingSystem.h"
+#include "Plugin/CDebugLog.h"
+#include "Vision/Renderer/VisApiRenderer.h"
+#include "Vision/Vision.h"
+#include "Windows/VD3DX.h"
+
+namespace {
+std::unique_ptr<VRenderTargetObjectManager>& Instance() {
+  static std::unique_ptr<VRenderTargetObjectManager> s;
+  return s;
+}
+// What the capture context renders (the engine's render flags) and its texture format.
+constexpr int CONTEXT_RENDER_FLAGS = 8192;
+constexpr int TEXTURE_FORMAT = 2;
+constexpr int RESOURCE_FLAG_RENDERABLE = 0x200;
+const char kTempSuffix[] = ".capture-tmp";
+
+// Takes a plain file away (nothing else of that name is touched).
+void RemoveFile(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(path.c_str());
+}
+}  // namespace
+
+VRenderTargetObjectManager* VRenderTargetObjectManager::GetInstance() {
+  std::unique_ptr<VRenderTargetObjectManager>& s = Instance();
+  if (!s) s.reset(new VRenderTargetObjectManager());
+  s->Init();
+  return s.get();
+}
+
+void VRenderTargetObjectManager::DestroyInstance() { Instance().reset(); }
+bool VRenderTargetObjectManager::HasInstance() { return Instance() != nullptr; }
+
+VRenderTargetObjectManager::VRenderTargetObjectManager() {
+  Vision::Callbacks.OnBeforeSceneLoaded.RegisterCallback(this);
+  Vision::Callbacks.OnWorldDeInit.RegisterCallback(this);
+  Vision::Callbacks.OnPerFrameSceneUpdate.RegisterCallback(this);
+}
+
+VRenderTargetObjectManager::~VRenderTargetObjectManager() {
+  Vision::Callbacks.OnBeforeSceneLoaded.DeregisterCallback(this);
+  Vision::Callbacks.OnWorldDeInit.DeregisterCallback(this);
+  Vision::Callbacks.OnPerFrameSceneUpdate.DeregisterCallback(this);
+  DeInit();
+}
+
+void VRenderTargetObjectManager::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
+  if (pData->m_pSender == &Vision::Callbacks.OnBeforeSceneLoaded || pData->m_pSender == &Vision::Callbacks.OnWorldDeInit) {
+    DeInit();
+  } else if (pData->m_pSender == &Vision::Callbacks.OnPerFrameSceneUpdate) {
+    if (m_spNode && m_spContext && m_spNode->GetReferenceContext()) m_spContext->SetCamera(m_spNode->GetReferenceContext()->GetCamera());
+  }
+}
+
+bool VRenderTargetObjectManager::Init() {
+  if (m_bInitialized) return false;
+  if (!m_spNode) {
+    for (int i = 0; i < V_MAX_RENDERER_NODES && !m_spNode; ++i) {
+      IVRendererNode* n = Vision::Renderer.GetRendererNode(i);
+      if (n && n->IsInitialized() && n->IsOfType(V_RUNTIME_CLASS(VForwardRenderingSystem))) m_spNode = n;
+    }
+    if (!m_spNode) return false;
+  }
+  VisRenderContext_cl* ref = m_spNode->GetReferenceContext();
+  m_spNode->OnReferenceContextUsed(ref, 1, 0);
+  if (!m_spContext) {
+    m_spContext = new VisRenderContext_cl(false);
+    m_spContext->SetName("RenderTargetObject");
+    m_spContext->SetRenderFlags(CONTEXT_RENDER_FLAGS);
+    m_spRenderLoop = new VRenderTargetObjectRenderLoop(ref, m_spContext);
+    m_spContext->SetRenderLoop(m_spRenderLoop);
+    if (ref) {
+      float fx, fy, n, f;
+      ref->GetFinalFOV(fx, fy);
+      ref->GetClipPlanes(n, f);
+      m_spContext->SetCamera(ref->GetCamera());
+      m_spContext->SetDepthStencilTarget(ref->GetDepthStencilTarget());
+      m_spContext->SetFOV(fx, fy);
+      m_spContext->SetClipPlanes(n, f);
+    }
+  }
+  VVideo& video = Vision::Video;
+  const int width = video.IsInitialized() ? video.GetCurrentConfig()->m_iXRes : 0;
+  const int height = video.IsInitialized() ? video.GetCurrentConfig()->m_iYRes : 0;
+  VisRenderableTextureConfig_t cfg;
+  cfg.m_iWidth = width;
+  cfg.m_iHeight = height;
+  cfg.m_iFormat = TEXTURE_FORMAT;
+  // Multisampled like the forward renderer (modes 1..4 give 2..16 samples).
+  if (auto* frs = vdynamic_cast<VForwardRenderingSystem>(m_spNode.GetPtr())) {
+    const int mode = (int)frs->GetMultisampling();
+    if (mode >= 1 && mode <= 4) cfg.m_iMultiSampling = 1 << mode;
+  }
+  m_spTexture = Vision::TextureManager.CreateRenderableTexture("RenderTargetObjectTexture", cfg);
+  m_spContext->SetRenderTarget(0, m_spTexture);
+  if (m_spTexture) m_spTexture->AddResourceFlag(RESOURCE_FLAG_RENDERABLE);
+  m_spContext->SetViewport(0, 0, width, height);
+  m_spContext->Activate();
+  m_bInitialized = true;
+  CDebugLog::GetInstance()->ShowLog(2, "'Init' function of class 'VRenderTargetObjectManager' has been called.");
+  return true;
+}
+
+void VRenderTargetObjectManager::DeInit() {
+  if (m_spContext) {
+    m_spContext->SetDepthStencilTarget(nullptr);
+    m_spContext->SetRenderTarget(0, nullptr);
+    m_spContext->SetRenderLoop(nullptr);
+    if (m_spNode) m_spNode->GetContextContainer()->RemoveContext(m_spContext);
+  }
+  m_spContext = nullptr;
+  m_spRenderLoop = nullptr;
+  m_spTexture = nullptr;
+  m_bInitialized = false;
+  m_spNode = nullptr;
+}
+
+bool VRenderTargetObjectManager::SavePNGMover(const char* szFile, CMover* pMover) { return Capture(szFile, TARGET_MOVER, pMover); }
+bool VRenderTargetObjectManager::SavePNGEntity(const char* szFile, VisBaseEntity_cl* pEntity) {
+  return Capture(szFile, TARGET_ENTITY, pEntity);
+}
+bool VRenderTargetObjectManager::SavePNGPrefab(const char* szFile, VPrefabInstanceInfo* pPrefab) {
+  return Capture(szFile, TARGET_PREFAB, pPrefab);
+}
+
+bool VRenderTargetObjectManager::Capture(const char* szFile, Target_e eKind, void* pTarget) {
+  // A capture asked for from inside a capture's drawing does nothing: the running one
+  // owns the context and tears it down when it ends.
+  if (!m_spRenderLoop || m_bCapturing) return false;
+  m_bCapturing = true;
+  // Held for the capture: a callback during the drawing may de-initialise the manager.
+  VRenderTargetObjectRenderLoopPtr loop = m_spRenderLoop;
+  VisRenderContextPtr context = m_spContext;
+  VisRenderableTexturePtr texture = m_spTexture;
+  switch (eKind) {
+    case TARGET_MOVER: loop->SetMover(static_cast<CMover*>(pTarget)); break;
+    case TARGET_ENTITY: loop->SetEntity(static_cast<VisBaseEntity_cl*>(pTarget)); break;
+    case TARGET_PREFAB: loop->SetPrefab(static_cast<VPrefabInstanceInfo*>(pTarget)); break;
+  }
+  if (!context->GetRenderLoop()) context->SetRenderLoop(loop);
+  if (eKind != TARGET_MOVER) context->Activate();  // a character relies on the activation made by Init
+  VisRenderContext_cl::PerformPendingContextSwitch();
+  VisRenderer_cl& renderer = Vision::Renderer;
+  const bool wasRendering = renderer.IsInRendering();
+  renderer.SetInRendering(true);
+  loop->OnDoRenderLoop(nullptr);
+  renderer.SetInRendering(wasRendering);
+  const bool ok = texture && WriteFile(szFile, texture);
+  if (!ok && !texture) CDebugLog::GetInstance()->ShowLog(0, "Screenshot %s: nothing was rendered (no video size)", szFile ? szFile : "");
+  Vision::Message.Add(1, ok ? SAVED_MESSAGE : FAILED_MESSAGE, VColorRef(255, 255, 255, 255));
+  loop->ClearTargets();
+  m_bCapturing = false;
+  DeInit();
+  return ok;
+}
+
+bool VRenderTargetObjectManager::WriteFile(const char* szFile, VisRenderableTexture_cl* pTexture) {
+  VString disk;
+  if (!szFile || !*szFile || !VFileAccessManager::GetInstance().ResolveCreatePath(szFile, disk)) {
+    CDebugLog::GetInstance()->ShowLog(0, "Screenshot %s: the path is refused", szFile ? szFile : "");
+    return false;
+  }
+  const std::string target = disk.AsChar();
+  const std::string temp = target + kTempSuffix;
+  const HRESULT hr = D3DXSaveSurfaceToFileA(temp.c_str(), D3DXIFF_PNG, pTexture->GetRenderTargetSurface(), nullptr, nullptr);
+  if (FAILED(hr)) {
+    RemoveFile(temp);
+    CDebugLog::GetInstance()->ShowLog(0, "Screenshot %s: the file could not be written", szFile);
+    return false;
+  }
+  if (std::rename(temp.c_str(), target.c_str()) != 0) {
+    RemoveFile(temp);
+    CDebugLog::GetInstance()->ShowLog(0, "Screenshot %s: the file could not be put in place", szFile);
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,116 @@
+#include "Renderer/EntityEffects/VBossDeathDirectionManager.h"
+
+#include <algorithm>
+
+#include "Renderer/EntityEffects/VBossDeathPostProcess.h"
+#include "Renderer/EntityEffects/VPostEffectFlags.h"
+
+namespace {
+const VEntityEffectManagerDesc_t kDesc = {
+    .bWorldDeInitFirst = true,
+};
+}  // namespace
+
+VBossDeathDirectionManager::VBossDeathDirectionManager() : VEntityEffectManagerBase(kDesc) {}
+
+VBossDeathDirectionManager::~VBossDeathDirectionManager() { ShutDown(); }
+
+VBossDeathPostProcess* VBossDeathDirectionManager::GetPostProcess() const { return static_cast<VBossDeathPostProcess*>(m_spPostProcess.GetPtr()); }
+
+VEntityEffectPostProcessBase* VBossDeathDirectionManager::_NewPostProcess(IVRendererNode* node) { return new VBossDeathPostProcess(this, node); }
+
+bool VBossDeathDirectionManager::Show(IVRendererNode* pNode) {
+  if (!(m_iState & STATE_CREATED) || !m_spPostProcess) {
+    // A world de-initialisation takes the post-processor away; the next show makes a new one.
+    m_iState |= STATE_CREATED;
+    CreatePostProcess(pNode);
+    if (!m_spPostProcess) return false;
+  }
+  m_spPostProcess->SetActive(true);
+  m_iState |= STATE_SHOWN;
+  return true;
+}
+
+void VBossDeathDirectionManager::Hide() {
+  if (m_spPostProcess) m_spPostProcess->SetActive(false);
+  m_iState &= ~STATE_SHOWN;
+  Clear();
+}
+
+void VBossDeathDirectionManager::PurgeGone() {
+  std::erase_if(m_Entities, [](const VisBaseEntityWeakRef& e) { return !e; });
+  std::erase_if(m_Objects, [](const Object_t& o) { return !o.m_Object; });
+}
+
+void VBossDeathDirectionManager::AddEntity(VisBaseEntity_cl* pEntity) {
+  if (!pEntity) return;
+  PurgeGone();
+  m_Entities.emplace_back(pEntity);
+}
+
+void VBossDeathDirectionManager::RemoveEntity(VisBaseEntity_cl* pEntity) {
+  if (!pEntity) return;
+  auto it = std::find_if(m_Entities.begin(), m_Entities.end(), [&](const VisBaseEntityWeakRef& e) { return e.Get() == pEntity; });
+  if (it != m_Entities.end()) m_Entities.erase(it);
+}
+
+void VBossDeathDirectionManager::AddMover(VisBaseEntity_cl* pCharacter, std::span<VisBaseEntity_cl* const> entities) {
+  if (!pCharacter) return;
+  for (VisBaseEntity_cl* e : entities) AddEntity(e);
+  m_Movers.Add(pCharacter, entities);
+  VPostEffectFlags::Set(pCharacter, POSTEFFECT_BOSSDEATHDIRECTION, true);
+}
+
+void VBossDeathDirectionManager::RemoveMover(VisBaseEntity_cl* pCharacter, std::span<VisBaseEntity_cl* const> entities) {
+  if (!pCharacter) return;
+  for (VisBaseEntity_cl* e : m_Movers.Take(pCharacter, entities)) RemoveEntity(e);
+  VPostEffectFlags::Set(pCharacter, POSTEFFECT_BOSSDEATHDIRECTION, false);
+}
+
+void VBossDeathDirectionManager::AddObject(VisObject3D_cl* pObject) {
+  if (!pObject) return;
+  PurgeGone();
+  if (std::any_of(m_Objects.begin(), m_Objects.end(), [&](const Object_t& o) { return o.m_Object.Get() == pObject; })) return;
+  Object_t o;
+  o.m_Object = pObject;
+  if (!o.m_Object) return;  // an object that has gone already
+  o.m_spObject = pObject;
+  m_Objects.push_back(std::move(o));
+}
+
+void VBossDeathDirectionManager::RemoveObject(VisObject3D_cl* pObject) {
+  if (!pObject) return;
+  auto it = std::find_if(m_Objects.begin(), m_Objects.end(), [&](const Object_t& o) { return o.m_Object.Get() == pObject; });
+  if (it != m_Objects.end()) m_Objects.erase(it);
+}
+
+void VBossDeathDirectionManager::Clear() {
+  m_Entities.clear();
+  // The references go after the list is empty.
+  std::vector<Object_t> objects;
+  objects.swap(m_Objects);
+  objects.clear();
+  m_Movers.Clear();
+}
+
+int VBossDeathDirectionManager::GetEntityCount() const {
+  return (int)std::count_if(m_Entities.begin(), m_Entities.end(), [](const VisBaseEntityWeakRef& e) { return e.IsValid(); });
+}
+
+int VBossDeathDirectionManager::GetObjectCount() const {
+  return (int)std::count_if(m_Objects.begin(), m_Objects.end(), [](const Object_t& o) { return o.m_Object.IsValid(); });
+}
+
+std::vector<VisBaseEntity_cl*> VBossDeathDirectionManager::GetEntities() const {
+  std::vector<VisBaseEntity_cl*> out;
+  for (const VisBaseEntityWeakRef& e : m_Entities)
+    if (e) out.push_back(e.Get());
+  return out;
+}
+
+std::vector<VisObject3D_cl*> VBossDeathDirectionManager::GetObjects() const {
+  std::vector<VisObject3D_cl*> out;
+  for (const Object_t& o : m_Objects)
+    if (o.m_Object) out.push_back(o.m_Object.Get());
+  return out;
+}

@@ -1,0 +1,47 @@
+// The dissolve ("discard") pass of characters and their attached items: alpha,
+// attacked colour, outline and the character's discard value.
+#pragma once
+
+#include "Renderer/ShaderPasses/VCharacterPassCommon.h"
+
+class VDiscardShader : public VCompiledShaderPass {
+ public:
+  // Its constants and samplers, in member order.
+  enum {
+    CONST_ALPHA,
+    CONST_ATTACKEDCOLOR,
+    CONST_OUTLINETHICKNESS,
+    CONST_OUTLINECOLOR,
+    CONST_DISCARDOFFSET,
+    CONST_COUNT
+  };
+  static const VPassConstantName_t s_Constants[CONST_COUNT];
+
+  VDiscardShader() = default;
+  ~VDiscardShader() override = default;
+
+  // Looks up every index by name and installs the per-object callback.
+  void PostCompileFunction(VShaderEffectResource* pEffect, VShaderPassResource* pPass) override;
+
+  // The dissolve pass takes no parameters of its own.
+  void UpdateShaderParameters() {}
+
+  // The per-object callback: writes the constants of the object drawn; 0 draws it, 4 skips it.
+  static int PerObjectCallback(int iStage, VisRenderItem_t* pItem, VCompiledShaderPass* pPass);
+
+  // The register (sampler) index of each constant; -1 when the pass has none of it.
+  int GetAlphaConstant() const { return m_Index[CONST_ALPHA]; }
+  int GetAttackedColorConstant() const { return m_Index[CONST_ATTACKEDCOLOR]; }
+  int GetOutlineThicknessConstant() const { return m_Index[CONST_OUTLINETHICKNESS]; }
+  int GetOutlineColorConstant() const { return m_Index[CONST_OUTLINECOLOR]; }
+  int GetDiscardOffset() const { return m_Index[CONST_DISCARDOFFSET]; }
+
+  V_DECLARE_DYNCREATE(VDiscardShader)
+
+ private:
+  // Writes one constant into its own stage (nothing when the pass lacks it).
+  void Set(int k, const hkvVec4& v) { VCharacterPassCommon::Write(this, s_Constants[k].m_eStage, m_Index[k], v); }
+  void Set(int k, const hkvVec3& v, float w) { VCharacterPassCommon::Write(this, s_Constants[k].m_eStage, m_Index[k], v, w); }
+
+  VPassConstantIndices<CONST_COUNT> m_Index;
+};

@@ -1,5 +1,0 @@
-#include "Renderer/VParticleCellObjectShader.h"
-
-#include "Plugin/DawnReaverQuenvarel.h"
-
-V_IMPLEMENT_DYNCREATE(VParticleCellObjectShader, VParticleObjectShader, &g_DawnReaverGameModule)

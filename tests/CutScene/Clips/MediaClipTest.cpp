@@ -1,0 +1,409 @@
+// The effect and sound clips: starting, following, ending, speed and preload of a
+// particle effect; a wave file, a dialogue sound event inside the editor and the
+// host's sound requests (hub members 8 and 25) in the game.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "Base/VisVariableList_cl.h"
+#include "CutScene/Clips/CutSceneClip_PlayEffect.h"
+#include "CutScene/Clips/CutSceneEntityLookup.h"
+#include "CutScene/Clips/CutSceneClip_Sound.h"
+#include "EnginePlugin/VisParticleGroupManager_cl.h"
+#include "CutScene/SceneClipSupport.h"
+#include "Sound/VFmodManager.h"
+#include "Vision/Animation/VisSkeleton_cl.h"
+#include "Vision/VisCamera_cl.h"
+
+namespace {
+class MediaClips : public SceneClipEngine {
+ protected:
+  void SetUp() override {
+    SceneClipEngine::SetUp();
+    WriteEffect("Timed.xml", 2.0f);
+    WriteEffect("Forever.xml", 0.0f);
+    WriteModel("Rig.model", 3);
+  }
+  CutSceneClip_PlayEffect* MakeEffect(const char* record) {
+    m_spEffectClip.reset(static_cast<CutSceneClip_PlayEffect*>(CutSceneClip::CreateClip(CutSceneClip::PlayEffect, &m_Scene)));
+    m_spEffectClip->ImportString(record);
+    return m_spEffectClip.get();
+  }
+  CutScene m_Scene;
+  std::unique_ptr<CutSceneClip_PlayEffect> m_spEffectClip;
+};
+
+// Sound hub requests as "member: event at x,y,z" lines.
+class SoundRequests : public IVisCallbackHandler_cl {
+ public:
+  SoundRequests() {
+    Hub().OnFmodEventPlay.RegisterCallback(this);
+    Hub().OnCutScenePreloadSound.RegisterCallback(this);
+  }
+  ~SoundRequests() override {
+    Hub().OnFmodEventPlay.DeregisterCallback(this);
+    Hub().OnCutScenePreloadSound.DeregisterCallback(this);
+  }
+  void OnHandleCallback(IVisCallbackDataObject_cl* d) override {
+    char text[512];
+    if (d->m_pSender == &Hub().OnFmodEventPlay) {
+      auto* o = static_cast<VFmodEventPlayDataObject_cl*>(d);
+      snprintf(text, sizeof(text), "8: [%s] %s at %g,%g,%g %d %p", o->m_sProjectName.AsChar(), o->m_sEventName.AsChar(), o->m_vPosition.x,
+               o->m_vPosition.y, o->m_vPosition.z, o->m_bFlag, (void*)o->m_pComponent);
+    } else {
+      snprintf(text, sizeof(text), "25: %s", static_cast<VFmodEventRemoveDataObject_cl*>(d)->m_sSoundPath.AsChar());
+    }
+    m_Lines.push_back(text);
+  }
+  std::vector<std::string> m_Lines;
+};
+}  // namespace
+
+// The running time: the largest life over time scale of the live groups; -1 when one never
+// ends (no life, or a time scale of 0 that would never age it); finished groups do not count.
+TEST_F(MediaClips, EffectRunningTimeFromTheGroupsLifeAndTimeScale) {
+  struct Case {
+    std::vector<std::pair<float, float>> groups;  // life, time scale
+    int finished;                                 // index of a finished group, or -1
+    float expected;
+  } cases[] = {
+      {{}, -1, 0.0f},
+      {{{2.0f, 1.0f}}, -1, 2.0f},
+      {{{2.0f, 0.5f}, {3.0f, 1.0f}}, -1, 4.0f},
+      {{{2.0f, 1.0f}, {0.0f, 1.0f}}, -1, -1.0f},
+      {{{2.0f, 0.0f}}, -1, -1.0f},
+      {{{0.0f, 1.0f}, {5.0f, 1.0f}}, 0, 5.0f},
+  };
+  for (const Case& c : cases) {
+    VisParticleEffectPtr effect = new VisParticleEffect_cl();
+    for (size_t i = 0; i < c.groups.size(); ++i) {
+      ParticleGroupBase_cl* g = effect->AddParticleGroup();
+      g->SetLifeTime(c.groups[i].first);
+      g->SetTimeScale(c.groups[i].second);
+      if ((int)i == c.finished) g->SetFinished();
+    }
+    EXPECT_FLOAT_EQ(CutSceneClip_PlayEffect::GetEffectRunningTime(effect), c.expected) << c.groups.size();
+  }
+}
+
+TEST_F(MediaClips, StartPlacesTheEffectAtTheOffsetWithTheSceneSpeed) {
+  m_Scene.SetCutSceneSpeed(2.0f);
+  CutSceneClip_PlayEffect* clip = MakeEffect("0,0,PlayEffect,Fx,0,1,,,,,Timed.xml,,,,1,2,3,");
+  clip->Call(nullptr);
+  VisParticleEffect_cl* effect = clip->GetEffect();
+  ASSERT_TRUE(effect);
+  EXPECT_EQ(effect->GetPosition(), hkvVec3(1, 2, 3));
+  EXPECT_FLOAT_EQ(clip->GetDuration(), 2.0f);
+  EXPECT_FLOAT_EQ(effect->GetSpeed(), 2.0f);
+  clip->SetCutSceneSpeed(0.5f);
+  EXPECT_FLOAT_EQ(effect->GetSpeed(), 2.0f);  // the clip reads the scene's speed
+  m_Scene.SetCutSceneSpeed(0.5f);  // the clip is in no layer of the scene: it is told itself
+  clip->SetCutSceneSpeed(0.5f);
+  EXPECT_FLOAT_EQ(effect->GetSpeed(), 0.5f);
+  // Without a name or with a file that does not load nothing starts.
+  for (const char* record : {"0,0,PlayEffect,Fx,0,1,,,,,,,,,0,0,0,", "0,0,PlayEffect,Fx,0,1,,,,,Missing.xml,,,,0,0,0,"}) {
+    CutSceneClip_PlayEffect* none = MakeEffect(record);
+    none->Call(nullptr);
+    EXPECT_EQ(none->GetEffect(), nullptr) << record;
+  }
+}
+
+TEST_F(MediaClips, EffectOnATargetWithoutBoneIsItsChildAndFollowsIt) {
+  VisBaseEntity_cl* target = MakeSkinnedEntity("Altar", "Rig.model", hkvVec3(100, 0, 0));
+  CutSceneClip_PlayEffect* clip = MakeEffect("0,0,PlayEffect,Fx,0,1,,,,,Timed.xml,Altar,,,0,0,5,");
+  clip->Call(nullptr);
+  ASSERT_TRUE(clip->GetEffect());
+  EXPECT_EQ(clip->GetEffect()->GetParent(), target);
+  target->SetPosition(hkvVec3(200, 0, 0));
+  clip->Update(0.1f);
+  EXPECT_EQ(clip->GetEffect()->GetPosition(), hkvVec3(200, 0, 5));
+}
+
+TEST_F(MediaClips, EffectFollowsTheTargetsBoneWithItsRotation) {
+  VisBaseEntity_cl* target = MakeSkinnedEntity("Altar", "Rig.model", hkvVec3(100, 0, 0));
+  target->SetOrientation(90, 0, 0);
+  CutSceneClip_PlayEffect* clip = MakeEffect("0,0,PlayEffect,Fx,0,1,,,,,Timed.xml,Altar,B2,,0,0,1,");
+  clip->Call(nullptr);
+  EXPECT_EQ(clip->GetBoneIndex(), 2);
+  EXPECT_EQ(clip->GetEffect()->GetParent(), nullptr);
+  clip->Update(0.1f);
+  hkvVec3 bone;
+  hkvQuat rotation;
+  ASSERT_TRUE(target->GetBoneCurrentWorldSpaceTransformation(2, bone, rotation));
+  EXPECT_TRUE(clip->GetEffect()->GetPosition().isEqual(bone + hkvVec3(0, 0, 1), 1e-3f));
+  EXPECT_TRUE(clip->GetEffect()->GetRotationMatrix().isEqual(rotation.getAsMat3(), 1e-4f));
+  // A bone the skeleton lacks leaves the index as it was.
+  CutSceneClip_PlayEffect* other = MakeEffect("0,0,PlayEffect,Fx,0,1,,,,,Timed.xml,Altar,Tail,,0,0,1,");
+  other->Call(nullptr);
+  EXPECT_EQ(other->GetBoneIndex(), -1);
+}
+
+// With no entity of the target's name the effect follows the player's bone from the second frame on.
+TEST_F(MediaClips, EffectFollowsThePlayersBoneWhenTheTargetIsMissing) {
+  VisBaseEntity_cl* player = MakeSkinnedEntity("Player", "Rig.model", hkvVec3(0, 50, 0));
+  CutSceneClip_PlayEffect* clip = MakeEffect("0,0,PlayEffect,Fx,0,1,,,,,Timed.xml,Nobody,,B1,0,0,2,");
+  clip->Call(player);
+  EXPECT_EQ(clip->GetEffect()->GetPosition(), hkvVec3(0, 0, 2));
+  clip->Update(0.1f);
+  hkvVec3 bone;
+  hkvQuat rotation;
+  ASSERT_TRUE(player->GetBoneCurrentWorldSpaceTransformation(1, bone, rotation));
+  EXPECT_TRUE(clip->GetEffect()->GetPosition().isEqual(bone + hkvVec3(0, 0, 2), 1e-3f));
+  // Once the player has left the game the effect stays where it is.
+  player->Remove();
+  Frame();
+  const hkvVec3 before = clip->GetEffect()->GetPosition();
+  clip->Update(0.1f);
+  EXPECT_EQ(clip->GetEffect()->GetPosition(), before);
+}
+
+TEST_F(MediaClips, EndFinishesARunningEffectAndLeavesOneThatEndedByItself) {
+  CutSceneClip_PlayEffect* clip = MakeEffect("0,0,PlayEffect,Fx,0,1,,,,,Timed.xml,,,,0,0,0,");
+  clip->Call(nullptr);
+  VisParticleEffectPtr effect = clip->GetEffect();
+  clip->Update(1.0f);
+  clip->End(true);
+  EXPECT_TRUE(effect->IsDisposed());
+  EXPECT_TRUE(effect->GetFinishFlag());
+  EXPECT_FALSE(effect->GetHandleWhenVisible());
+  EXPECT_TRUE(effect->IsDead());
+  EXPECT_EQ(clip->GetEffect(), nullptr);
+  clip->End(true);  // twice: nothing more
+
+  clip->Call(nullptr);
+  VisParticleEffectPtr second = clip->GetEffect();
+  clip->Update(2.5f);  // past its running time: ended by itself
+  clip->End(true);
+  EXPECT_FALSE(second->GetFinishFlag());  // End did not touch it
+}
+
+TEST_F(MediaClips, ANeverEndingEffectIsNeitherFollowedNorStopped) {
+  MakeSkinnedEntity("Altar", "Rig.model", hkvVec3(100, 0, 0));
+  CutSceneClip_PlayEffect* clip = MakeEffect("0,0,PlayEffect,Fx,0,1,,,,,Forever.xml,Altar,B1,,0,0,0,");
+  clip->Call(nullptr);
+  EXPECT_FLOAT_EQ(clip->GetDuration(), -1.0f);
+  const hkvVec3 start = clip->GetEffect()->GetPosition();
+  clip->Update(0.1f);
+  EXPECT_EQ(clip->GetEffect()->GetPosition(), start);
+  VisParticleEffectPtr effect = clip->GetEffect();
+  clip->End(true);
+  EXPECT_FALSE(effect->IsDisposed());
+  effect->DisposeObject();
+}
+
+TEST_F(MediaClips, EffectPreloadLoadsTheFileAndLogs) {
+  CutSceneClip_PlayEffect* clip = MakeEffect("0,0,PlayEffect,Fx,0,1,,,,,Timed.xml,,,,0,0,0,");
+  clip->PreLoad();
+  EXPECT_TRUE(LogContains("CutScene PreLoad Particle File : [Timed.xml]"));
+  EXPECT_TRUE(VisParticleGroupManager_cl::GlobalManager().GetResourceByName("Timed.xml"));
+}
+
+// A target removed mid-scene: the effect is searched by key every frame and stays put.
+TEST_F(MediaClips, TargetRemovedMidSceneLeavesNothingDangling) {
+  VisBaseEntity_cl* target = MakeSkinnedEntity("Altar", "Rig.model", hkvVec3(100, 0, 0));
+  m_Scene.SetTime(10.0f);
+  m_Scene.CreateGroup();
+  m_Scene.CreateClip("CutSceneGroup 0", CutSceneClip::PlayEffect, 0.0f, 5.0f)->ImportString("0,0,PlayEffect,Fx,0,5,,,,,Timed.xml,Altar,B1,,0,0,0,");
+  m_Scene.OnEvent(CutScene::CUTSCENE_PLAYING);
+  Frame();
+  m_Scene.OnUpdate(0.1f);
+  target->Remove();
+  for (int i = 0; i < 5; ++i) {
+    Frame();
+    m_Scene.OnUpdate(0.1f);
+  }
+  m_Scene.OnEvent(CutScene::CUTSCENE_EVENT_STOP);
+  EXPECT_EQ(VisParticleGroupManager_cl::GlobalManager().GetEffectCount(), 0);
+}
+
+TEST_F(MediaClips, GameSoundEventsAskTheHostWithTheirPosition) {
+  SoundRequests hub;
+  VisBaseEntity_cl* target = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(10, 20, 30));
+  target->SetEntityKey("Bell");
+  VisCamera_cl::GetMainCamera()->SetPosition(hkvVec3(-5, 0, 0));
+  struct Case {
+    const char* record;
+    const char* expected;  // null: nothing asked
+  } cases[] = {
+      {"0,0,Sound,S,0,1,,,,,Door/Open,Bell,1,2,3,", "8: [] Door/Open at 11,22,33 0 (nil)"},
+      {"0,0,Sound,S,0,1,,,,,Door/Open,,1,2,3,", "8: [] Door/Open at -4,2,3 0 (nil)"},
+      {"0,0,Sound,S,0,1,,,,,Door/Open,Nobody,1,2,3,", "8: [] Door/Open at 1,2,3 0 (nil)"},
+      {"0,0,Sound,S,0,1,,,,,Music/Theme,BGM,0,0,0,", nullptr},
+      {"0,0,Sound,S,0,1,,,,,,Bell,0,0,0,", nullptr},
+  };
+  CutScene cs;
+  for (const Case& c : cases) {
+    hub.m_Lines.clear();
+    std::unique_ptr<CutSceneClip> clip(CutSceneClip::CreateClip(CutSceneClip::Sound, &cs));
+    clip->ImportString(c.record);
+    clip->Call(nullptr);
+    if (c.expected)
+      EXPECT_EQ(hub.m_Lines, std::vector<std::string>{c.expected}) << c.record;
+    else
+      EXPECT_TRUE(hub.m_Lines.empty()) << c.record;
+  }
+}
+
+TEST_F(MediaClips, WaveFilesPlayThroughTheSoundPluginWithoutPosition) {
+  Write("Ding.wav", "RIFF");
+  SoundRequests hub;
+  Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(10, 20, 30))->SetEntityKey("Bell");
+  CutScene cs;
+  cs.SetCutSceneSpeed(1.5f);
+  std::unique_ptr<CutSceneClip_Sound> clip(static_cast<CutSceneClip_Sound*>(CutSceneClip::CreateClip(CutSceneClip::Sound, &cs)));
+  clip->ImportString("0,0,Sound,S,0,1,,,,,Ding.wav,Bell,1,2,3,");
+  for (bool editor : {false, true}) {
+    Vision::Editor.SetInEditor(editor);
+    clip->Call(nullptr);
+    VFmodSoundObjectPtr sound = clip->GetSoundObject();
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(std::string(sound->GetFileName()), "Ding.wav");
+    EXPECT_EQ(sound->GetResourceFlags(), 1024);
+    EXPECT_EQ(sound->GetInstanceFlags(), 20);
+    EXPECT_EQ(sound->GetPriority(), 128);
+    EXPECT_EQ(sound->GetSetting(), 3);
+    EXPECT_FLOAT_EQ(sound->GetFadeMin(), 50.0f);
+    EXPECT_FLOAT_EQ(sound->GetFadeMax(), 1000.0f);
+    EXPECT_FLOAT_EQ(sound->GetConeInside(), -1.0f);
+    EXPECT_FLOAT_EQ(sound->GetConeOutside(), -1.0f);
+    EXPECT_FLOAT_EQ(sound->GetVolume(), 1.0f);
+    EXPECT_FALSE(sound->IsMuted());
+    EXPECT_FLOAT_EQ(sound->GetPitch(), 1.5f);
+    EXPECT_TRUE(sound->IsPlaying());
+    EXPECT_EQ(sound->GetPosition(), hkvVec3());
+    // A second pass lets the first sound go before it plays again.
+    clip->Call(nullptr);
+    EXPECT_TRUE(sound->IsDisposed());
+    EXPECT_EQ(VFmodManager::GlobalManager().GetSoundObjectCount(), 1);
+    VFmodSoundObjectPtr again = clip->GetSoundObject();
+    clip->End(true);
+    EXPECT_TRUE(again->IsDisposed());
+    EXPECT_EQ(clip->GetSoundObject(), nullptr);
+    EXPECT_EQ(VFmodManager::GlobalManager().GetSoundObjectCount(), 0);
+  }
+  EXPECT_TRUE(hub.m_Lines.empty());
+  // A wave file that is not there plays nothing.
+  clip->ImportString("0,0,Sound,S,0,1,,,,,Gone.wav,,0,0,0,");
+  clip->Call(nullptr);
+  EXPECT_EQ(clip->GetSoundObject(), nullptr);
+}
+
+// Inside the editor the dialogue projects are searched in order for the event.
+TEST_F(MediaClips, InsideTheEditorDialogueEventsPlayWithTheCountryParameter) {
+  Vision::Editor.SetInEditor(true);
+  std::filesystem::create_directories(File("Sounds"));
+  Write("Sounds/DR_Project_Dialog_10021.fev",
+        "<soundproject><group name=\"Talk\"><event name=\"Hello\" length=\"2\"><parameter name=\"Country\" min=\"0\" max=\"10\"/></event>"
+        "<event name=\"Bye\" length=\"2\"/></group></soundproject>");
+  Write("Sounds/DR_Project_Dialog_10031.fev", "<soundproject><group name=\"Talk\"><event name=\"Hello\" length=\"9\"/></group></soundproject>");
+  SoundRequests hub;
+  VFmodManager& sound = VFmodManager::GlobalManager();
+  sound.SetCountryParameterValue(3.0f);
+  Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(10, 20, 30))->SetEntityKey("Npc");
+  CutScene cs;
+  std::unique_ptr<CutSceneClip> clip(CutSceneClip::CreateClip(CutSceneClip::Sound, &cs));
+  clip->ImportString("0,0,Sound,S,0,1,,,,,Talk/Hello,Npc,0,0,5,");
+  clip->Call(nullptr);
+  ASSERT_EQ(sound.GetEventCount(), 1);
+  VFmodEvent* e = sound.GetEvent(0);
+  EXPECT_EQ(std::string(e->GetProjectName()), "Sounds/DR_Project_Dialog_10021");
+  EXPECT_EQ(std::string(e->GetKey()), "Talk/Hello");
+  EXPECT_EQ(e->GetPosition(), hkvVec3(10, 20, 35));
+  EXPECT_FLOAT_EQ(e->GetParameter("Country")->GetValue(), 3.0f);
+  EXPECT_FALSE(e->IsMuted());
+  EXPECT_TRUE(e->IsPlaying());
+  EXPECT_TRUE(hub.m_Lines.empty());
+  // Pause and resume act on the events of the path; the end stops them.
+  clip->Paused();
+  EXPECT_TRUE(e->IsPaused());
+  clip->Resume();
+  EXPECT_FALSE(e->IsPaused());
+  clip->End(true);
+  EXPECT_FALSE(e->IsPlaying());
+  // A value outside the parameter's range is reported as the engine's warning.
+  sound.SetCountryParameterValue(20.0f);
+  clip->Call(nullptr);
+  EXPECT_TRUE(WarningContains("pEventObj->GetParameter(Arg1:20.000000) = 37"));
+  // An event no project has stays silent.
+  clip->ImportString("0,0,Sound,S,0,1,,,,,Talk/Nobody,Npc,0,0,5,");
+  const int before = sound.GetEventCount();
+  clip->Call(nullptr);
+  EXPECT_EQ(sound.GetEventCount(), before);
+}
+
+TEST_F(MediaClips, InTheGamePauseAndResumeLeaveSoundEventsAlone) {
+  std::filesystem::create_directories(File("Sounds"));
+  Write("Sounds/Talk.fev", "<soundproject><group name=\"Talk\"><event name=\"Hello\" length=\"2\"/></group></soundproject>");
+  VFmodEvent* e = VFmodManager::GlobalManager().CreateEvent("Sounds/Talk", "Talk/Hello");
+  e->Start();
+  CutScene cs;
+  std::unique_ptr<CutSceneClip> clip(CutSceneClip::CreateClip(CutSceneClip::Sound, &cs));
+  clip->ImportString("0,0,Sound,S,0,1,,,,,Talk/Hello,,0,0,0,");
+  clip->Paused();
+  EXPECT_FALSE(e->IsPaused());
+  clip->End(false);
+  EXPECT_TRUE(e->IsPlaying());
+}
+
+TEST_F(MediaClips, SoundPreloadAsksTheHostAndCloneKeepsEverySetting) {
+  SoundRequests hub;
+  CutScene cs;
+  std::unique_ptr<CutSceneClip> clip(CutSceneClip::CreateClip(CutSceneClip::Sound, &cs));
+  clip->ImportString("0,0,Sound,S,0,1,,,,,Voice/Intro,Npc,1,2,3,");
+  clip->PreLoad();
+  EXPECT_EQ(hub.m_Lines, std::vector<std::string>{"25: Voice/Intro"});
+  EXPECT_TRUE(LogContains("CutScene PreLoad FmodEvent File : [Voice/Intro]"));
+  std::unique_ptr<CutSceneClip_Sound> clone(static_cast<CutSceneClip_Sound*>(clip->Clone()));
+  EXPECT_STREQ(clone->GetPath(), "Voice/Intro");
+  EXPECT_STREQ(clone->GetTargetName(), "Npc");
+  EXPECT_EQ(clone->GetOffset(), hkvVec3(1, 2, 3));
+}
+
+// The scene raises member 8 when the play head reaches the clip, member 25 at the preload.
+TEST_F(MediaClips, ACutSceneRaisesTheSoundMembersOnItsTimeline) {
+  SoundRequests hub;
+  CutScene cs;
+  cs.SetTime(1.0f);
+  cs.CreateGroup();
+  cs.CreateClip("CutSceneGroup 0", CutSceneClip::Sound, 0.35f, 0.5f)->ImportString("0,0,Sound,S,0.35,0.5,,,,,Door/Open,,0,0,0,");
+  cs.PreLoad(nullptr);
+  EXPECT_EQ(hub.m_Lines, std::vector<std::string>{"25: Door/Open"});
+  hub.m_Lines.clear();
+  cs.OnEvent(CutScene::CUTSCENE_PLAYING);
+  for (int i = 0; i < 3; ++i) {
+    Frame();
+    cs.OnUpdate(0.1f);
+    EXPECT_TRUE(hub.m_Lines.empty()) << i;
+  }
+  Frame();
+  cs.OnUpdate(0.1f);
+  EXPECT_EQ(hub.m_Lines.size(), 1u);
+}
+
+// The lookup a clip makes every frame answers what the game's search answers, through
+// keys set, changed and removed, without walking the entities while nothing changed.
+TEST_F(MediaClips, EntityLookupAnswersAsTheGamesSearch) {
+  CutSceneEntityLookup lookup;
+  auto same = [&](const char* key) { return lookup.Find(key) == Vision::Game.SearchEntity(key); };
+  EXPECT_EQ(lookup.Find("Bell"), nullptr);
+  VisBaseEntity_cl* a = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
+  EXPECT_TRUE(same("Bell"));
+  a->SetEntityKey("bell");  // a key set after the creation
+  EXPECT_EQ(lookup.Find("Bell"), a);
+  VisBaseEntity_cl* b = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(), nullptr, nullptr);
+  b->SetEntityKey("Bell");
+  EXPECT_EQ(lookup.Find("Bell"), a);  // the first in the game's order
+  a->SetEntityKey("Gong");
+  EXPECT_EQ(lookup.Find("Bell"), b);
+  EXPECT_EQ(lookup.Find("Gong"), a);
+  VisVariableList_cl::SetObjectVariable(b, "ObjectKey", "Chime");  // the editor's way
+  EXPECT_TRUE(same("Bell"));
+  EXPECT_EQ(lookup.Find("Chime"), b);
+  b->Remove();
+  EXPECT_EQ(lookup.Find("Chime"), nullptr);
+  Frame();
+  EXPECT_TRUE(same("Chime"));
+  EXPECT_EQ(lookup.Find(""), nullptr);
+  EXPECT_EQ(lookup.Find(nullptr), nullptr);
+}

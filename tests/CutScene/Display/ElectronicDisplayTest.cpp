@@ -1,0 +1,314 @@
+// The in-world movie display: receivers attached and detached by messages, the
+// display's context, texture and render loop for a Scaleform movie, the surfaces
+// switching between movie and default texture, archives, and the managers.
+#include "Base/VArchive.h"
+#include "Base/VLocale.h"
+#include "CutScene/Display/VElectronicDisplay_cl.h"
+#include "CutScene/Display/VScaleformMovieExclusiveRenderLoop.h"
+#include "CutScene/CutSceneTestSupport.h"
+#include "Support/TestSupport.h"
+#include "Vision/Renderer/VVideo.h"
+#include "Vision/Renderer/VisSurfaceTextureSet_cl.h"
+#include "Vision/Renderer/VisTextureManager_cl.h"
+
+namespace {
+
+// A receiver that records the display's calls.
+class RecordingReceiver : public IVMovieReceiver_cl {
+ public:
+  explicit RecordingReceiver(std::vector<std::string>* log) : m_pLog(log) {
+    m_spMovie = new VScaleformMovieInstance("Board.gfx");
+    m_spTexture = new VTextureObject("MovieTexture", 64, 64, 2);
+  }
+  void Open(const VString& movie) override { m_pLog->push_back(std::string("open ") + movie.AsChar()); }
+  void Close() override { m_pLog->push_back("close"); }
+  void Play() override { m_pLog->push_back("play"); }
+  void Stop() override { m_pLog->push_back("stop"); }
+  VTextureObject* GetTexture() override { return m_spTexture; }
+  void SetRenderableTexture(VisRenderableTexture_cl* t) override { m_pLog->push_back(std::string("texture ") + (t ? t->GetFilename() : "none")); }
+  void SetRenderContext(VisRenderContext_cl* c) override { m_pLog->push_back(c ? "context" : "no context"); }
+  void Update() override { ++m_iUpdates; }
+  VScaleformMovieInstance* GetMovie() override { return m_spMovie; }
+  int m_iUpdates = 0;
+
+ private:
+  std::vector<std::string>* m_pLog;
+  VSmartPtr<VScaleformMovieInstance> m_spMovie;
+  VTextureObjectPtr m_spTexture;
+};
+
+// A manager that attaches one receiver to every display it is given.
+class AttachingManager : public IVMovieReceiverManager_cl {
+ public:
+  AttachingManager(std::vector<std::string>* log, int message) : m_Receiver(log), m_pLog(log), m_iMessage(message) {}
+  bool AddReceiverEntity(VElectronicDisplay_cl* d) override {
+    m_pLog->push_back("add");
+    d->MessageFunction(m_iMessage, (intptr_t)&m_Receiver, 0);
+    return true;
+  }
+  bool RemoveReceiverEntity(VElectronicDisplay_cl* d) override {
+    m_pLog->push_back("remove");
+    d->MessageFunction(m_iMessage + 1, 0, 0);
+    return true;
+  }
+  RecordingReceiver m_Receiver;
+
+ private:
+  std::vector<std::string>* m_pLog;
+  int m_iMessage;
+};
+
+class ElectronicDisplay : public CutSceneEngine {
+ protected:
+  void SetUp() override {
+    CutSceneEngine::SetUp();
+    const std::string model = "<model><surface name=\"Screen\"/><surface name=\"Frame\"/></model>";
+    VFileAccessManager::GetInstance().WriteAll("Board.model", model.data(), model.size());
+  }
+  void TearDown() override {
+    // The engine goes first, with the host's managers still there (as in the game).
+    CutSceneEngine::TearDown();
+    IVMovieReceiverManager_cl::SetInstance(0x10, nullptr);
+    IVMovieReceiverManager_cl::SetInstance(0x20, nullptr);
+    m_Managers.clear();
+    VLocale::SetCurrentCodePage(VLocale::CP_UTF8);
+  }
+  AttachingManager& Manager(int message) {
+    m_Managers.push_back(std::make_unique<AttachingManager>(&m_Log, message));
+    return *m_Managers.back();
+  }
+  // A display as the scene loader makes it: archive read (the manager attaches), then init.
+  VElectronicDisplay_cl* Load(const char* movie, const char* model = "Board.model", const char* defaultTexture = "") {
+    VSmartPtr<VElectronicDisplay_cl> source = new VElectronicDisplay_cl();
+    source->SetMesh(model);
+    source->m_sMovieFile = movie;
+    source->m_sDefaultDisplayTextureFile = defaultTexture;
+    source->m_iTextureWidth = 128;
+    VArchive out;
+    out.OpenForWriting();
+    out.WriteObject(source);
+    const std::vector<uint8_t> bytes = out.GetBuffer();
+    out.Close();
+    VArchive in;
+    in.OpenForReading(bytes.data(), bytes.size());
+    return static_cast<VElectronicDisplay_cl*>(Vision::Game.LoadEntity(in));
+  }
+  static VTextureObject* SurfaceTexture(VElectronicDisplay_cl* d, int i) {
+    VisSurfaceTextureSet_cl* set = d->GetCustomTextureSet();
+    return set && set->GetSurface(i) ? set->GetSurface(i)->GetBaseTexture() : nullptr;
+  }
+  std::vector<std::string> m_Log;
+  std::vector<std::unique_ptr<AttachingManager>> m_Managers;
+};
+
+TEST_F(ElectronicDisplay, ScaleformDisplayRendersItsMovieIntoItsTexture) {
+  AttachingManager& manager = Manager(VElectronicDisplay_cl::MSG_ATTACH_SCALEFORM);
+  IVMovieReceiverManager_cl::SetInstance(0x10, &manager);
+  VElectronicDisplay_cl* d = Load("UI\\Board.gfx");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(m_Log, (std::vector<std::string>{"add", "open UI\\Board.gfx", "texture <ElectronicDisplayTexture>", "context", "play"}));
+  EXPECT_EQ(d->GetReceiverType(), 16);  // the archive's kind, after the attach message's
+  EXPECT_EQ(manager.m_Receiver.GetOwner(), d);
+  ASSERT_NE(d->GetRenderContext(), nullptr);
+  VisRenderableTexture_cl* t = d->GetRenderableTexture();
+  ASSERT_NE(t, nullptr);
+  EXPECT_STREQ(t->GetFilename(), "<ElectronicDisplayTexture>");
+  EXPECT_EQ(t->GetTextureWidth(), 128);
+  EXPECT_EQ(t->GetTextureHeight(), 256);
+  EXPECT_EQ(t->GetConfig().m_iFormat, 66);
+  EXPECT_EQ(t->GetResourceFlags() & 0x200, 0x200);
+  EXPECT_EQ(d->GetRenderContext()->GetRenderTarget(0), t);
+  EXPECT_EQ(d->GetRenderContext()->GetUserData(), d);
+  float n = 0, f = 0;
+  d->GetRenderContext()->GetClipPlanes(n, f);
+  EXPECT_EQ(n, 5.0f);
+  EXPECT_EQ(f, 30000.0f);
+  EXPECT_TRUE(d->IsOn());
+  EXPECT_TRUE(d->GetRenderContext()->GetRenderingEnabled());
+  EXPECT_EQ(SurfaceTexture(d, 0), manager.m_Receiver.GetTexture());
+  EXPECT_EQ(SurfaceTexture(d, 1), manager.m_Receiver.GetTexture());
+  EXPECT_EQ(d->GetDefaultTexture(), Vision::TextureManager.GetPlainBlackTexture());
+  // A frame: the exclusive loop clears, draws its quad and renders the one movie.
+  Frame();
+  EXPECT_EQ(manager.m_Receiver.m_iUpdates, 1);
+  std::vector<std::string> drawn;
+  for (const VisFrameRecordEntry_t& e : Vision::Renderer.GetLastFrameRecord().GetEntries()) {
+    if (e.m_sContext != "ElectronicDisplay") continue;
+    const int count = e.m_sKind == "clear" ? 5 : e.m_sKind == "solidquad" ? 6 : e.m_sKind == "scaleform" ? 2 : 0;
+    if (count == 0) continue;
+    std::string line = e.m_sKind + " " + e.m_sText;
+    for (int i = 0; i < count; ++i) line += " " + std::to_string((long long)e.m_fValues[i]);
+    drawn.push_back(line);
+  }
+  EXPECT_EQ(drawn, (std::vector<std::string>{"clear ElectronicDisplay 7 0 1 0 1", "solidquad  0 0 128 256 0 2", "scaleform Board.gfx 4194304 1"}));
+  // Off: the default texture on every surface, the context stops; on again: the movie.
+  d->DisplayOff();
+  EXPECT_FALSE(d->IsOn());
+  EXPECT_FALSE(d->GetRenderContext()->GetRenderingEnabled());
+  EXPECT_EQ(SurfaceTexture(d, 0), Vision::TextureManager.GetPlainBlackTexture());
+  d->DisplayOn();
+  EXPECT_EQ(SurfaceTexture(d, 1), manager.m_Receiver.GetTexture());
+  // The end: the manager takes the display back, the context leaves the renderer.
+  m_Log.clear();
+  VisRenderContext_cl* context = d->GetRenderContext();
+  d->Remove();
+  Frame();  // disposed at the end of the frame
+  Frame();
+  EXPECT_EQ(m_Log, (std::vector<std::string>{"remove", "close"}));
+  EXPECT_EQ(manager.m_Receiver.GetOwner(), nullptr);
+  (void)context;
+  for (const VisFrameRecordEntry_t& e : Vision::Renderer.GetLastFrameRecord().GetEntries()) EXPECT_NE(e.m_sContext, "ElectronicDisplay");
+}
+
+TEST_F(ElectronicDisplay, UnsupportedFormatAndDefaultTexture) {
+  AttachingManager& manager = Manager(VElectronicDisplay_cl::MSG_ATTACH_SCALEFORM);
+  IVMovieReceiverManager_cl::SetInstance(0x10, &manager);
+  Vision::Video.SetTextureFormatSupported(66, VVideo::VVIDEO_TEXTUREUSAGE_RENDERTARGET, false);
+  VFileAccessManager::GetInstance().WriteAll("Off.dds", "dds", 3);
+  VElectronicDisplay_cl* d = Load("Board.gfx", "Board.model", "Off.dds");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->GetRenderableTexture()->GetConfig().m_iFormat, 2);
+  Vision::Video.SetTextureFormatSupported(66, VVideo::VVIDEO_TEXTUREUSAGE_RENDERTARGET, true);
+  ASSERT_NE(d->GetDefaultTexture(), nullptr);
+  EXPECT_STREQ(d->GetDefaultTexture()->GetFilename(), "Off.dds");
+  d->Remove();
+  Frame();
+}
+
+TEST_F(ElectronicDisplay, AviGoesToTheAviManagerAndStaysBlankWithoutOne) {
+  AttachingManager& scaleform = Manager(VElectronicDisplay_cl::MSG_ATTACH_SCALEFORM);
+  IVMovieReceiverManager_cl::SetInstance(0x10, &scaleform);
+  VElectronicDisplay_cl* blank = Load("Clip.AVI");
+  ASSERT_NE(blank, nullptr);
+  EXPECT_TRUE(m_Log.empty());
+  EXPECT_EQ(blank->GetReceiver(), nullptr);
+  EXPECT_EQ(blank->GetReceiverType(), 32);
+  EXPECT_EQ(blank->GetRenderContext(), nullptr);
+  AttachingManager& avi = Manager(VElectronicDisplay_cl::MSG_ATTACH_AVI);
+  IVMovieReceiverManager_cl::SetInstance(0x20, &avi);
+  VElectronicDisplay_cl* shown = Load("Clip.avi");
+  EXPECT_EQ(m_Log, (std::vector<std::string>{"add", "open Clip.avi", "play"}));
+  EXPECT_EQ(shown->GetReceiverType(), 32);
+  EXPECT_EQ(shown->GetRenderContext()->GetRenderLoop(), nullptr);  // an ".avi" video has no loop of its own
+  EXPECT_EQ(shown->GetRenderableTexture(), nullptr);
+  EXPECT_EQ(IVMovieReceiverManager_cl::GetInstance(0x30), &scaleform);
+  EXPECT_EQ(IVMovieReceiverManager_cl::GetInstance(0x20), &avi);
+  IVMovieReceiverManager_cl::SetInstance(0x40, nullptr);  // ignored
+  EXPECT_EQ(IVMovieReceiverManager_cl::GetInstance(0x20), &avi);
+  blank->Remove();
+  shown->Remove();
+  Frame();
+}
+
+TEST_F(ElectronicDisplay, NoModelOrNoReceiverMakesNoContext) {
+  AttachingManager& manager = Manager(VElectronicDisplay_cl::MSG_ATTACH_SCALEFORM);
+  VElectronicDisplay_cl* noReceiver = Load("Board.gfx");
+  EXPECT_EQ(noReceiver->GetRenderContext(), nullptr);
+  IVMovieReceiverManager_cl::SetInstance(0x10, &manager);
+  VElectronicDisplay_cl* noModel = Load("Board.gfx", "");
+  EXPECT_NE(noModel->GetReceiver(), nullptr);
+  EXPECT_EQ(noModel->GetRenderContext(), nullptr);
+  noReceiver->Remove();
+  noModel->Remove();
+  Frame();
+}
+
+TEST_F(ElectronicDisplay, ArchiveTextsAreCutAt511BytesNeverInsideACharacter) {
+  struct Case {
+    int codePage;
+    std::string text;
+    size_t kept;
+  } cases[] = {
+      {65001, std::string(600, 'a'), 511},
+      {65001, std::string(510, 'a') + "\xed\x95\x9c" + "b", 510},  // the Korean syllable would end at 513
+      {65001, std::string(508, 'a') + "\xed\x95\x9c" + "b", 511},
+      {932, std::string(510, 'a') + "\x82\xa0" + "b", 510},         // a double-byte character at 510..511
+      {932, std::string(509, 'a') + "\x82\xa0" + "b", 511},
+      {949, std::string(510, 'a') + "\xb0\xa1", 510},
+      {1252, std::string(510, 'a') + "\xe9\xe9", 511},
+  };
+  for (const Case& c : cases) {
+    VLocale::SetCurrentCodePage(c.codePage);
+    VSmartPtr<VElectronicDisplay_cl> source = new VElectronicDisplay_cl();
+    source->m_sMovieFile = c.text.c_str();
+    source->m_sDefaultDisplayTextureFile = c.text.c_str();
+    VArchive out;
+    out.OpenForWriting();
+    source->Serialize(out);
+    const std::vector<uint8_t> bytes = out.GetBuffer();
+    out.Close();
+    VSmartPtr<VElectronicDisplay_cl> back = new VElectronicDisplay_cl();
+    VArchive in;
+    in.OpenForReading(bytes.data(), bytes.size());
+    back->Serialize(in);
+    EXPECT_FALSE(in.IsInErrorState());
+    EXPECT_EQ(std::string(back->m_sMovieFile.AsChar()), c.text.substr(0, c.kept)) << c.codePage;
+    EXPECT_EQ(std::string(back->m_sDefaultDisplayTextureFile.AsChar()), c.text.substr(0, c.kept)) << c.codePage;
+  }
+}
+
+TEST_F(ElectronicDisplay, ArchiveOfVersionOneHasNoDistanceAndBrokenOnesAreRefused) {
+  VSmartPtr<VElectronicDisplay_cl> d = new VElectronicDisplay_cl();
+  EXPECT_EQ(d->GetVolumeDistance(), 3000);
+  EXPECT_EQ(d->GetTextureWidth(), 256);
+  EXPECT_EQ(d->GetReceiverType(), 0);
+  EXPECT_FALSE(d->IsOn());
+  VSmartPtr<VElectronicDisplay_cl> source = new VElectronicDisplay_cl();
+  source->m_iMaxVolumeDistance = 1234;
+  source->m_sMovieFile = "m.gfx";
+  VArchive out;
+  out.OpenForWriting();
+  source->Serialize(out);
+  const std::vector<uint8_t> bytes = out.GetBuffer();
+  out.Close();
+  for (size_t cut = 0; cut < bytes.size(); ++cut) {
+    VSmartPtr<VElectronicDisplay_cl> back = new VElectronicDisplay_cl();
+    VArchive in;
+    in.OpenForReading(bytes.data(), cut);
+    back->Serialize(in);
+    EXPECT_TRUE(in.IsInErrorState()) << cut;
+    EXPECT_TRUE(back->m_sMovieFile.IsEmpty());
+  }
+  VSmartPtr<VElectronicDisplay_cl> full = new VElectronicDisplay_cl();
+  VArchive in;
+  in.OpenForReading(bytes.data(), bytes.size());
+  full->Serialize(in);
+  EXPECT_EQ(full->GetVolumeDistance(), 1234);
+  EXPECT_STREQ(full->m_sMovieFile, "m.gfx");
+  EXPECT_EQ(full->GetReceiverType(), 16);
+}
+
+TEST_F(ElectronicDisplay, RenderLoopKeepsEachMovieOnce) {
+  VSmartPtr<ElectronicDisplayRenderLoop::VScaleformMovieExclusiveRenderLoop> loop =
+      new ElectronicDisplayRenderLoop::VScaleformMovieExclusiveRenderLoop();
+  VSmartPtr<VScaleformMovieInstance> movie = new VScaleformMovieInstance("a.gfx");
+  loop->AddMovie(movie);
+  loop->AddMovie(movie);
+  EXPECT_EQ(loop->GetMovies().size(), 1u);
+  EXPECT_EQ(movie->GetRefCount(), 2);
+  loop->RemoveMovie(movie);
+  EXPECT_TRUE(loop->GetMovies().empty());
+  EXPECT_EQ(movie->GetRefCount(), 1);
+  // Without user data and movies it draws nothing.
+  loop->OnDoRenderLoop(nullptr);
+}
+
+TEST_F(ElectronicDisplay, SceneReloadedThreeTimesAndShutDownLeaveNoContext) {
+  AttachingManager& manager = Manager(VElectronicDisplay_cl::MSG_ATTACH_SCALEFORM);
+  IVMovieReceiverManager_cl::SetInstance(0x10, &manager);
+  const std::string scene = "<?xml version=\"1.0\"?>\n<scene/>";
+  VFileAccessManager::GetInstance().WriteAll("scene.xml", scene.data(), scene.size());
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(Vision::LoadScene("scene.xml"));
+    ASSERT_NE(Load("Board.gfx"), nullptr);
+    Frame();
+  }
+  Vision::UnloadScene();
+  EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
+  EXPECT_EQ(manager.m_Receiver.GetOwner(), nullptr);
+  const VisLibraryCensus_cl census = LibraryCensus();
+  EXPECT_EQ(census.m_iRenderContexts, 0) << census.Describe();
+  ASSERT_NE(Load("Board.gfx"), nullptr);  // the engine shuts down with a display alive
+}
+
+}  // namespace

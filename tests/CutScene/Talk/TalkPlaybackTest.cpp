@@ -1,0 +1,321 @@
+// Group talk playback: lines in step order with their voices and timing, the calls
+// each line makes to the host, voices stopped by every end, and hosts that call back
+// into the group from its notices.
+#include "Base/VLocale.h"
+#include "Support/TestSupport.h"
+#include "CutScene/TalkTestSupport.h"
+
+namespace {
+
+bool HasWarning(const char* text) {
+  for (const std::string& w : Vision::Error.GetWarnings())
+    if (w.find(text) != std::string::npos) return true;
+  return false;
+}
+
+class TalkPlay : public TalkEngine {
+ protected:
+  void SetUp() override {
+    TalkEngine::SetUp();
+    m_Host.m_NarrowAnswers["tb_NPC/NPC_Operation_SWF"] = "npc_op.gfx";
+    m_Host.m_NarrowAnswers["tb_NPC/NPC_Situation_SWF"] = "npc_sit.gfx";
+    m_Host.m_WideAnswers["tb_Cinema_String/NPC_String"] = u"Hello";
+    m_Host.m_WideAnswers["tb_NPC_Script/NPC_Name_D"] = u"Ama";
+  }
+  // Runs frames of dt until the group stops playing (at most n frames); the frames run.
+  int RunUntilEnd(VGroupTalkObject& g, float dt = 0.1f, int n = 200) {
+    int i = 0;
+    while (g.IsPlay() && i < n) Frame(dt), ++i;
+    return i;
+  }
+  TalkHost m_Host;
+};
+
+TalkLineText Op(int id, int step, const char* voice, float delay = 0.0f, int group = 1) {
+  TalkLineText l;
+  l.id = id, l.step = step, l.voice = voice, l.delay = delay, l.group = group;
+  return l;
+}
+
+TEST_F(TalkPlay, LinesPlayInStepOrderWithVoicesAndTiming) {
+  auto g = Group({Op(30, 3, "Talk/Line03", 0.2f), Op(10, 1, "Talk/Line01"), Op(20, 2, "Talk/Line02", 0.5f), Op(99, 1, "", 0.0f, 2)});
+  g->Play(nullptr, 1, 0, true, false);
+  ASSERT_TRUE(g->IsPlay());
+  ASSERT_EQ(g->GetPlayList().size(), 3u);
+  EXPECT_EQ(g->GetPlayList()[0]->GetID(), 10);
+  EXPECT_EQ(g->GetPlayList()[1]->GetID(), 20);
+  EXPECT_EQ(g->GetPlayList()[2]->GetID(), 30);
+  // The first voice's length reached its line: 1.5 s plus no delay.
+  EXPECT_FLOAT_EQ(g->GetPlayList()[0]->GetTime(), 1.5f);
+  ASSERT_EQ(g->GetVoiceCount(), 1);
+  EXPECT_STREQ(g->GetVoice(0)->m_sName, "Talk/Line01");
+  EXPECT_TRUE(Vision::Callbacks.OnPerFrameSceneUpdate.IsRegistered(g.get()));
+  std::vector<std::pair<float, int>> ends;  // time of each line end
+  m_Host.m_OnLine = [&](const std::string& l) {
+    if (l.rfind("21 ", 0) == 0) ends.push_back({Vision::GetTimer()->GetTime(), (int)ends.size()});
+  };
+  RunUntilEnd(*g);
+  EXPECT_FALSE(g->IsPlay());
+  // Calls in order: the operation call (a line's time is known once its voice starts), the chat line, the end.
+  const std::vector<std::string> expect = {
+      "17 tb_NPC 12 NPC_Operation_SWF []", "18 onLoadCinemaTalk SetOperation 4:1 2:npc_op.gfx 0:0.000000 6:2 6:10 4:1", "19 100 3 12 1 0",
+      "18 onLoadCinemaTalk OperationRemove 6:1 6:10", "21 1 10 0",
+      "17 tb_NPC 12 NPC_Operation_SWF []", "18 onLoadCinemaTalk SetOperation 4:1 2:npc_op.gfx 0:0.000000 6:2 6:20 4:1", "19 100 3 12 1 0",
+      "18 onLoadCinemaTalk OperationRemove 6:1 6:20", "21 1 20 0",
+      "17 tb_NPC 12 NPC_Operation_SWF []", "18 onLoadCinemaTalk SetOperation 4:1 2:npc_op.gfx 0:0.000000 6:2 6:30 4:1", "19 100 3 12 1 0",
+      "18 onLoadCinemaTalk OperationRemove 6:1 6:30", "21 1 30 0", "21 -1 -1 1"};
+  EXPECT_EQ(m_Host.Lines(), expect);
+  // One frame for the first voice to be playing, then 1.5 s, 2.5 s and 0.7 s (a frame
+  // more where the sums of the frame times fall just short).
+  m_Host.m_OnLine = nullptr;
+  ASSERT_EQ(ends.size(), 4u);
+  EXPECT_NEAR(ends[0].first, 1.6f, 0.11f);
+  EXPECT_NEAR(ends[1].first, 4.1f, 0.11f);
+  EXPECT_NEAR(ends[2].first, 4.8f, 0.11f);
+  EXPECT_EQ(PlayingVoices(), 0);
+  EXPECT_FALSE(Vision::Callbacks.OnPerFrameSceneUpdate.IsRegistered(g.get()));
+  EXPECT_TRUE(LogContains("New CinemaTalk Report [SetOperation] : (1, npc_op.gfx, 0.000000, 2, 10, 1)"));
+}
+
+TEST_F(TalkPlay, SituationLineCallsItsBoxAndFadesWhereItStands) {
+  TalkLineText l = Op(5, 1, "Talk/Line02");
+  l.kind = "VSituationTalk", l.position = 1;
+  auto g = Group({l});
+  g->Play(nullptr, 1, 0, false, false);
+  EXPECT_TRUE(g->IsSituationSlotActive(1));
+  EXPECT_EQ(g->GetSituationSlotTalk(1), 5);
+  RunUntilEnd(*g);
+  const std::vector<std::string> expect = {"17 tb_NPC 12 NPC_Situation_SWF []",
+                                           "17 tb_Cinema_String 100 NPC_String []",
+                                           "17 tb_NPC_Script 12 NPC_Name_D []",
+                                           "18 onLoadCinemaTalk SetSituation 6:1 2:npc_sit.gfx 3:Hello 6:2 3:Ama",
+                                           "19 100 3 12 0 0",
+                                           "18 onLoadCinemaTalk SetSituationText 3:Hello 6:2",
+                                           "18 onLoadCinemaTalk DeleteSituation 6:1",
+                                           "21 1 5 0",
+                                           "21 -1 -1 1"};
+  EXPECT_EQ(m_Host.Lines(), expect);
+  EXPECT_FALSE(g->IsSituationSlotActive(1));
+}
+
+TEST_F(TalkPlay, SituationSlotHoldingAnotherLineSendsNothing) {
+  TalkLineText l = Op(5, 1, "");
+  l.kind = "VSituationTalk";
+  auto g = Group({l});
+  g->Play(nullptr, 1, 0, false, false);
+  g->SituationBegin(77, false);
+  m_Host.Clear();
+  g->FadeawayTalk(g->GetPlayList()[0], false);
+  EXPECT_TRUE(m_Host.Lines().empty());
+  EXPECT_EQ(g->GetSituationSlotTalk(0), 77);
+}
+
+TEST_F(TalkPlay, EmptyGroupDoesNothingEvenWhileAnotherPlays) {
+  auto g = Group({Op(1, 1, "Talk/Line01")});
+  g->Play(nullptr, 5, 0, false, false);
+  EXPECT_FALSE(g->IsPlay());
+  EXPECT_TRUE(m_Host.Lines().empty());
+  g->Play(nullptr, 1, 0, false, false);
+  m_Host.Clear();
+  g->Play(nullptr, 5, 0, false, false);
+  EXPECT_TRUE(g->IsPlay());
+  EXPECT_EQ(g->GetPlayList().size(), 1u);
+  EXPECT_TRUE(m_Host.Lines().empty());
+}
+
+TEST_F(TalkPlay, RandomPlaysExactlyOneLine) {
+  auto g = Group({Op(1, 1, ""), Op(2, 2, ""), Op(3, 3, ""), Op(4, 4, ""), Op(5, 5, "")});
+  g->Play(nullptr, 1, 0, false, true);
+  ASSERT_EQ(g->GetPlayList().size(), 1u);
+  RunUntilEnd(*g);
+  EXPECT_EQ(m_Host.Lines("21 ").size(), 2u);
+}
+
+TEST_F(TalkPlay, QuestAnswerZeroLeavesTheLineOut) {
+  TalkLineText a = Op(1, 1, ""), b = Op(2, 2, ""), c = Op(3, 3, "");
+  a.quest = 7, b.quest = 8, c.quest = 0;
+  m_Host.m_QuestAnswers[7] = "0";
+  m_Host.m_QuestAnswers[8] = "1";
+  auto g = Group({a, b, c});
+  g->Play(nullptr, 1, 0, false, false);
+  EXPECT_EQ(m_Host.Lines("20 "), (std::vector<std::string>{"20 7 2", "20 8 2"}));
+  ASSERT_EQ(g->GetPlayList().size(), 2u);
+  EXPECT_EQ(g->GetPlayList()[0]->GetID(), 2);
+  // In the editor no quest is asked.
+  g->End();
+  m_Host.Clear();
+  Vision::Editor.SetInEditor(true);
+  g->Play(nullptr, 1, 0, false, false);
+  EXPECT_TRUE(m_Host.Lines("20 ").empty());
+  EXPECT_EQ(g->GetPlayList().size(), 3u);
+}
+
+TEST_F(TalkPlay, VoiceThatNeverPlaysHoldsTheGroupTwentySeconds) {
+  // An event that is not playing and whose end does not reach the talk (another category).
+  auto g = Group({Op(1, 1, "Talk/Mute", 0.0f), Op(2, 2, "")});
+  g->Play(nullptr, 1, 0, false, false);
+  for (int i = 0; i < 195; ++i) Frame(0.1f);  // 19.5 s
+  EXPECT_FALSE(g->IsVoiceReady());
+  EXPECT_TRUE(m_Host.Lines("21 ").empty());
+  for (int i = 0; i < 7; ++i) Frame(0.1f);  // past 20 s
+  EXPECT_TRUE(g->IsVoiceReady());
+  ASSERT_FALSE(m_Host.Lines("21 ").empty());
+  EXPECT_EQ(m_Host.Lines("21 ").front(), "21 1 1 0");
+  EXPECT_NEAR(g->GetVoiceWait(), 20.0f, 0.11f);
+}
+
+TEST_F(TalkPlay, CurrentLineIsNoneAfterTheEnd) {
+  auto g = Group({Op(1, 1, "")});
+  g->Play(nullptr, 1, 0, false, false);
+  EXPECT_EQ(g->GetCurrentTalkObject(), g->GetPlayList()[0]);
+  g->End();
+  EXPECT_EQ(g->GetCurrentTalkObject(), nullptr);
+  EXPECT_EQ(g->GetCurrentIndex(), 0);
+}
+
+TEST_F(TalkPlay, SkipFadesTheRestAndStaysMarkedPlaying) {
+  auto g = Group({Op(1, 1, "Talk/Line01"), Op(2, 2, "Talk/Line02")});
+  g->Play(nullptr, 1, 0, true, false);
+  m_Host.Clear();
+  g->Skip();
+  EXPECT_EQ(m_Host.Lines(), (std::vector<std::string>{"18 onLoadCinemaTalk OperationRemove 6:1 6:1", "21 1 1 0",
+                                                       "18 onLoadCinemaTalk OperationRemove 6:1 6:2", "21 1 2 0", "21 -1 -1 1"}));
+  EXPECT_TRUE(g->IsPlay());
+  EXPECT_TRUE(g->GetPlayList().empty());
+  EXPECT_EQ(PlayingVoices(), 0);
+  EXPECT_FALSE(Vision::Callbacks.OnPerFrameSceneUpdate.IsRegistered(g.get()));
+}
+
+TEST_F(TalkPlay, EveryEndStopsTheVoices) {
+  enum Road { END, SKIP, CLEAR, DESTROY, SCENE_END };
+  for (Road road : {END, SKIP, CLEAR, DESTROY, SCENE_END}) {
+    auto g = Group({Op(1, 1, "Talk/Line01"), Op(2, 2, "Talk/Line02")});
+    g->Play(nullptr, 1, 0, false, false);
+    ASSERT_EQ(PlayingVoices(), 1) << road;
+    switch (road) {
+      case END: g->End(); break;
+      case SKIP: g->Skip(); break;
+      case CLEAR: g->Clear(); break;
+      case DESTROY: g.reset(); break;
+      case SCENE_END: {
+        IVisCallbackDataObject_cl d(&Vision::Callbacks.OnWorldDeInit);
+        Vision::Callbacks.OnWorldDeInit.TriggerCallbacks(&d);
+        break;
+      }
+    }
+    EXPECT_EQ(PlayingVoices(), 0) << road;
+    Frame(0.1f);
+    if (g) {
+      EXPECT_FALSE(Vision::Callbacks.OnPerFrameSceneUpdate.IsRegistered(g.get())) << road;
+      EXPECT_FALSE(Vision::Callbacks.OnWorldDeInit.IsRegistered(g.get())) << road;
+      EXPECT_EQ(g->GetVoiceCount(), 0) << road;
+    }
+  }
+  EXPECT_EQ(VFmodManager::GlobalManager().OnEventCallback.GetCallbackCount(), 0);
+}
+
+TEST_F(TalkPlay, ClearWhileAGroupPlaysEndsTheGroupFirst) {
+  auto g = Group({Op(1, 1, "Talk/Line01"), Op(2, 2, "Talk/Line02")});
+  g->Play(nullptr, 1, 0, false, false);
+  m_Host.Clear();
+  g->Clear();
+  EXPECT_FALSE(g->IsPlay());
+  EXPECT_TRUE(g->GetPlayList().empty());
+  EXPECT_EQ(g->GetCurrentTalkObject(), nullptr);
+  EXPECT_EQ(m_Host.Lines(), (std::vector<std::string>{"21 -1 -1 1"}));
+  for (int i = 0; i < 30; ++i) Frame(0.1f);  // nothing touches the deleted lines (ASan)
+}
+
+TEST_F(TalkPlay, VoicesTakeVolumeCountryAndAttachObject) {
+  auto g = Group({Op(1, 1, "Talk/Line01"), Op(2, 2, "Talk/Missing")});
+  VFmodManager::GlobalManager().SetCountryParameterValue(3.0f);
+  VisBaseEntity_cl* speaker = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(1, 2, 3));
+  g->SetVoiceVolume(1.5f);
+  g->Play(speaker, 1, 0, false, false);
+  VFmodEvent* e = g->GetVoice(0)->m_spEvent.GetPtr();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->GetProgramVolume(), 1.0f);
+  EXPECT_FALSE(e->IsMuted());
+  EXPECT_EQ(e->GetParameter("Country")->GetValue(), 3.0f);
+  EXPECT_EQ(e->GetOwnerObject(), speaker);
+  EXPECT_EQ(e->GetPosition(), hkvVec3(1, 2, 3));
+  g->SetVoiceVolume(0.0f);
+  EXPECT_TRUE(e->IsMuted());
+  EXPECT_EQ(e->GetProgramVolume(), 0.0f);
+  // A country value outside the parameter's range, and a voice the project lacks.
+  VFmodManager::GlobalManager().SetCountryParameterValue(20.0f);
+  g->GetFmodEventPlayTime("Talk/Line01", 0);
+  EXPECT_TRUE(HasWarning("pEventObj->GetParameter(Arg1:20.000000) = 37"));
+  RunUntilEnd(*g);
+  EXPECT_TRUE(HasWarning("Not Found Talk Fmod Event [Talk/Missing]"));
+  EXPECT_EQ(g->GetFmodEventPlayTime("Talk/Line02", 0), 2000.0f);
+  EXPECT_EQ(g->GetFmodEventPlayTime("Talk/Nothing", 0), 0.0f);
+}
+
+TEST_F(TalkPlay, FinishedVoiceIsForgottenAndOtherCategoriesIgnored) {
+  auto g = Group({Op(1, 1, "Talk/Line03", 5.0f)});
+  g->Play(nullptr, 1, 0, false, false);
+  VFmodEventPtr e = g->GetVoice(0)->m_spEvent;
+  for (int i = 0; i < 7; ++i) Frame(0.1f);
+  EXPECT_EQ(g->GetVoice(0)->m_spEvent.GetPtr(), nullptr);  // category compared without case
+  // An event of another category never reaches the lines.
+  VFmodEvent* music = VFmodManager::GlobalManager().CreateEvent("Sounds/Dialog", "Talk/Music");
+  const float before = g->GetPlayList()[0]->GetTime();
+  music->Start();
+  EXPECT_EQ(g->GetPlayList()[0]->GetTime(), before);
+}
+
+// Re-entry: the host changes the group from its notices.
+TEST_F(TalkPlay, HostMayDestroyClearOrReplayFromANotice) {
+  enum Act { DESTROY, CLEAR, PLAY_AGAIN, END };
+  for (Act act : {DESTROY, CLEAR, PLAY_AGAIN, END}) {
+    for (const char* when : {"21 1 1 0", "19 ", "18 onLoadCinemaTalk SetOperation"}) {
+      auto g = Group({Op(1, 1, "Talk/Line03"), Op(2, 2, "Talk/Line01")});
+      VGroupTalkObject* raw = g.get();
+      bool done = false;
+      m_Host.m_OnLine = [&](const std::string& l) {
+        if (done || l.rfind(when, 0) != 0) return;
+        done = true;
+        switch (act) {
+          case DESTROY: g.reset(); break;
+          case CLEAR: raw->Clear(); break;
+          case PLAY_AGAIN: raw->Play(nullptr, 1, 0, false, false); break;
+          case END: raw->End(); break;
+        }
+      };
+      raw->Play(nullptr, 1, 0, false, false);
+      for (int i = 0; i < 60; ++i) Frame(0.1f);
+      m_Host.m_OnLine = nullptr;
+      EXPECT_TRUE(done) << act << " " << when;
+      g.reset();
+      EXPECT_EQ(PlayingVoices(), 0) << act << " " << when;
+      EXPECT_EQ(Vision::Callbacks.OnPerFrameSceneUpdate.IsRegistered(raw), false);
+    }
+  }
+}
+
+TEST_F(TalkPlay, SceneReloadedThreeTimesAndShutDownWithATalkPlaying) {
+  WriteFile("scene.xml", "<?xml version=\"1.0\"?>\n<scene/>");
+  const int handlersBefore = LibraryCensus().m_iCallbackHandlers;
+  auto g = Group({Op(1, 1, "Talk/Line01"), Op(2, 2, "Talk/Line02")});
+  for (int i = 0; i < 3; ++i) {
+    Vision::LoadScene("scene.xml");
+    g->Play(nullptr, 1, 0, false, false);
+    Frame(0.1f);
+    EXPECT_TRUE(g->IsPlay());
+  }
+  Vision::LoadScene("scene.xml");  // the scene goes: so does the talk
+  EXPECT_FALSE(g->IsPlay());
+  EXPECT_EQ(PlayingVoices(), 0);
+  g->Play(nullptr, 1, 0, false, false);
+  Vision::UnloadScene();
+  EXPECT_FALSE(g->IsPlay());
+  g->Play(nullptr, 1, 0, false, false);
+  g.reset();  // the host lets go with the talk playing
+  EXPECT_EQ(VFmodManager::GlobalManager().OnEventCallback.GetCallbackCount(), 0);
+  EXPECT_EQ(PlayingVoices(), 0);
+  const VisLibraryCensus_cl census = LibraryCensus();
+  EXPECT_EQ(census.m_iCallbackHandlers, handlersBefore) << census.Describe();
+}
+
+}  // namespace
