@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything with clang, AddressSanitizer and UndefinedBehaviorSanitizer in one
-# tree (the tests, the sample host and the fuzz targets, the engine and the library
-# carrying the fuzzer's coverage), runs the sample host, runs each fuzz target briefly on
+# tree that must compile without a warning (-Werror): the tests, the sample host and the fuzz targets, the engine and the library
+# carrying the fuzzer's coverage. It runs the sample host, runs each fuzz target briefly on
 # its seed corpus (inputs up to 128 KB, deep enough to nest past every reader's limit),
 # then runs every test through CTest.
 set -euo pipefail
@@ -14,7 +14,7 @@ echo "== build (clang, asan+ubsan, tests, host and fuzz targets)"
 if [ -f build/asan/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' build/asan/CMakeCache.txt; then
   rm -rf build/asan
 fi
-CC=clang CXX=clang++ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_FUZZ=ON -DQV_BENCH=OFF \
+CC=clang CXX=clang++ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_FUZZ=ON -DQV_BENCH=OFF -DQV_WERROR=ON \
   -DCMAKE_CXX_FLAGS="-O1" >/dev/null
 cmake --build build/asan -j"$JOBS"
 

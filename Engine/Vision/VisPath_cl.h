@@ -31,6 +31,7 @@ class VISION_APIFUNC VisPathNode_cl : public VRefCounter {
   void SetOutType(int t) { m_iOutType = t; }
   int GetInType() const { return m_iInType; }
   int GetOutType() const { return m_iOutType; }
+  int GetFlags() const { return m_iFlags; }
 
  private:
   hkvVec3 m_vPosition, m_vControlIn, m_vControlOut;

@@ -174,6 +174,8 @@ class V_EXPORT CItem : public VAnimationEntity_cl {
   void BlendOutUpperBodyAnimation();
   void UpperDamageAnimation(float time, const char* name);
   void UpperDamageAnimationClear();
+  // The base's key overload stays callable on an item.
+  using VAnimationEntity_cl::SetPitchBlendAnimation;
   void SetPitchBlendAnimation(int control, const char* name, int loop, float speed, float position);
   void UpdatePitchBlendWeight(float pitch);
   void LookatArm(const hkvQuat& rotation);

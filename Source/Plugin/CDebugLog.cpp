@@ -1,7 +1,9 @@
 #include "Plugin/CDebugLog.h"
 
 // Lines longer than the fixed buffers are cut on purpose.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wformat-truncation"
+#endif
 
 #include <algorithm>
 #include <cstdarg>

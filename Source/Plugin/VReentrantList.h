@@ -42,7 +42,7 @@ class VReentrantList {
     if (!place) return false;
     const size_t at = *place;
     m_Index.Erase(pObject);
-    Ref gone = std::move(m_Items[at]);
+    [[maybe_unused]] Ref gone = std::move(m_Items[at]);
     m_Items[at] = Ref();
     ++m_iHoles;
     if (!m_iWalks && m_iHoles * 2 > m_Items.size()) Compact();

@@ -560,8 +560,7 @@ TEST_F(AnimEntity, ReducedAndWeaponSetUps) {
 
 TEST_F(AnimEntity, HeadLookAtConvergesAtNinetyDegreesPerSecond) {
   AnimTestEntity& e = *Create();
-  hkvMat3 rot;  // entity unrotated at the origin
-  hkvVec3 pos(0, 0, 0);
+  // The entity stands unrotated at the origin.
   hkvMat3 headRot;
   hkvVec3 headPos;
   e.GetFinalResult()->GetBoneObjectSpaceTransform(e.GetHeadBone(), headRot, headPos);
@@ -602,8 +601,8 @@ TEST_F(AnimEntity, HeadLookAtConvergesAtNinetyDegreesPerSecond) {
 
 TEST_F(AnimEntity, ArmLookAtTurnsAtThreeHundredSixtyDegreesPerSecond) {
   AnimTestEntity& e = *Create();
-  hkvMat3 rot, armRot;
-  hkvVec3 pos, armPos;
+  hkvMat3 armRot;
+  hkvVec3 armPos;
   e.GetFinalResult()->GetBoneObjectSpaceTransform(e.GetArmBone(), armRot, armPos);
   e.m_vTarget = armPos + hkvVec3(0, -10, 10);
   ASSERT_EQ(e.UpdateLookatArmRotation(&e, 0.05f), 1);
@@ -623,8 +622,8 @@ TEST_F(AnimEntity, ArmLookAtTurnsAtThreeHundredSixtyDegreesPerSecond) {
 
 TEST_F(AnimEntity, LookAtEdgeCases) {
   AnimTestEntity& e = *Create();
-  hkvMat3 rot, headRot;
-  hkvVec3 pos, headPos;
+  hkvMat3 headRot;
+  hkvVec3 headPos;
   e.GetFinalResult()->GetBoneObjectSpaceTransform(e.GetHeadBone(), headRot, headPos);
   hkvQuat q(1, 0, 0, 0);
   // Straight behind (+Y) is outside the cone.

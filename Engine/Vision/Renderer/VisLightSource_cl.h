@@ -23,9 +23,7 @@ class VISION_APIFUNC VisLightSource_cl : public VisObject3D_cl {
   int GetFarClipClass() const { return m_iFarClipClass; }
   void SetFarClipDistance(float f) { m_fFarClipDistance = f; }
   float GetFarClipDistance() const { return m_fFarClipDistance; }
-  // Which render contexts show the light (0: switched off).
-  void SetVisibleBitmask(unsigned int mask) { m_iVisibleBitmask = mask; }
-  unsigned int GetVisibleBitmask() const { return m_iVisibleBitmask; }
+  // Which render contexts show the light (0: switched off) is the object's visible bitmask.
 
   void SetRadius(float r) { m_fRadius = r; }
   float GetRadius() const { return m_fRadius; }
@@ -57,7 +55,6 @@ class VISION_APIFUNC VisLightSource_cl : public VisObject3D_cl {
   float m_fFarClipDistance = 0.0f;
   float m_fRadius = 0.0f;
   VColorRef m_Color{255, 255, 255, 255};
-  unsigned int m_iVisibleBitmask = 0xFFFFFFFFu;
   int m_iStatus = 1;
   uint8_t m_iAttachedObjectFlag = 1;
 };

@@ -57,6 +57,8 @@ class CallbackEntity : public VisBaseEntity_cl {
   V_DECLARE_SERIAL(CallbackEntity, )
 };
 V_IMPLEMENT_SERIAL(CallbackEntity, VisBaseEntity_cl, 0, nullptr)
+// The entity is made by class name only; its archive reader is not called here.
+[[maybe_unused]] VArchive& (*const kReadCallbackEntity)(VArchive&, CallbackEntity*&) = &operator>>;
 }  // namespace
 
 TEST_F(SceneSupport, LightsAreFoundByNameAndTheGamesGoWithTheScene) {

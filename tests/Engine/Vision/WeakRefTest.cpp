@@ -202,7 +202,8 @@ TEST_F(WeakRefTest, CopiesAndMovesFollowTheSameObject) {
   VWeakRef<TestEntity> copyOfExpired = moved;
   EXPECT_TRUE(copyOfExpired.IsExpired());
   EXPECT_TRUE(copyOfExpired == original);  // both answer null
-  moved = moved;  // self-assignment keeps it
+  VWeakRef<TestEntity>& same = moved;
+  moved = same;  // self-assignment keeps it
   EXPECT_TRUE(moved.IsExpired());
 }
 
