@@ -81,13 +81,16 @@ void VGroupTalkObject::Add(VCinemaTalkObject* pLine) {
 }
 
 void VGroupTalkObject::Clear() {
-  // The play list points into the lines: a playing group ends before they go.
-  if (m_bPlaying || !m_PlayList.empty()) End();
-  m_PlayList.clear();
-  ++m_spState->generation;
-  ++m_spState->clears;
+  // The lines leave the group first: whatever the host does while it hears of the end
+  // (play again, even destroy the group) finds none of them.
   std::vector<VCinemaTalkObject*> lines;
   lines.swap(m_Lines);
+  ++m_spState->generation;
+  ++m_spState->clears;
+  // The play list points into the lines: a playing group ends before they go. Its end
+  // empties the play list before it calls anybody, and nothing of the group is touched
+  // after it (the host may have destroyed the group).
+  if (m_bPlaying || !m_PlayList.empty()) End();
   for (VCinemaTalkObject* line : lines) delete line;
 }
 
@@ -306,12 +309,14 @@ void VGroupTalkObject::FadeawayTalk(VCinemaTalkObject* pLine, bool bRight) {
 void VGroupTalkObject::End() {
   const Guard guard = MakeGuard();
   m_bPlaying = false;
-  // The group's state is settled before the host hears of it.
+  // The group's state is settled before anybody hears of it: the voices' stops reach the
+  // sound system's listeners, the notices the host.
   std::vector<VCinemaTalkObject*>().swap(m_PlayList);
   ++m_spState->generation;
-  TalkSoundClear();
   ResetSituationSlots();
   StopPerFrame();
+  TalkSoundClear();
+  if (Gone(guard)) return;
   if (Vision::Editor.IsInEditor()) {
     VScaleformCall_cl close("onLoadCinemaTalk", "CloseSWF");
     SendCall(close);
@@ -333,9 +338,10 @@ void VGroupTalkObject::Skip() {
   }
   m_PlayList.clear();
   ++m_spState->generation;
-  TalkSoundClear();
   ResetSituationSlots();
   StopPerFrame();
+  TalkSoundClear();
+  if (Gone(guard)) return;
   TalkEndNotice(-1, -1, true);
 }
 

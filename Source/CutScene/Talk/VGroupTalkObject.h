@@ -125,8 +125,10 @@ class V_EXPORT VGroupTalkObject : public IVisCallbackHandler_cl {
   void ResetSituationSlots();
   void StartPerFrame();
   void StopPerFrame();
-  // What the walks that call the host look at afterwards: it outlives the group, so
-  // a walk can tell that the group is gone without touching it.
+  // What every road that calls out of the group (the host through the hub, the
+  // editor's functions, the sound system whose listeners may reach the host) looks at
+  // before it touches the group again: it outlives the group, so a road can tell that
+  // the group is gone without touching it.
   struct LifeState {
     bool alive = true;
     unsigned generation = 0;  // raised by every change of the play list
