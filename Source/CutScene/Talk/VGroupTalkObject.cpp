@@ -55,6 +55,9 @@ void VGroupTalkObject::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
 void VGroupTalkObject::OnSoundEvent(VFmodEvent* pEvent, int type, unsigned int lengthMs) {
   if (!pEvent || strcasecmp(pEvent->GetCategoryName(), "CinemaTalk") != 0) return;
   if (type == VFmodManager::EVENT_CALLBACK_STOLEN || type == VFmodManager::EVENT_CALLBACK_FINISHED) {
+    // An event that plays again has just been started anew (a line speaking the voice
+    // once more): it stays its voice's, to be stopped with the group.
+    if (type == VFmodManager::EVENT_CALLBACK_FINISHED && pEvent->IsPlaying()) return;
     for (auto& v : m_Voices) {
       if (v->m_spEvent.GetPtr() == pEvent) {
         v->m_spEvent = nullptr;
@@ -390,16 +393,11 @@ VFmodEvent* VGroupTalkObject::CreateVoiceEvent(const char* name) {
   return e;
 }
 
-void VGroupTalkObject::AddTalkSound(const char* name, int) {
-  if (!name) return;
-  if (VTalkSound* existing = SearchTalkSound(name)) {
-    if (existing->m_spEvent) existing->m_spEvent->Start();
-    return;
-  }
-  VFmodEventPtr e = CreateVoiceEvent(name);
+VFmodEvent* VGroupTalkObject::MakeVoiceEvent(const char* name) {
+  VFmodEvent* e = CreateVoiceEvent(name);
   if (!e) {
     Vision::Error.Warning("Not Found Talk Fmod Event [%s]", name);
-    return;
+    return nullptr;
   }
   e->SetName(name);
   const float volume = std::clamp(m_fVoiceVolume, 0.0f, 1.0f);
@@ -409,6 +407,23 @@ void VGroupTalkObject::AddTalkSound(const char* name, int) {
     e->SetOwnerObject(attach);
     e->SetPosition(attach->GetPosition());
   }
+  return e;
+}
+
+void VGroupTalkObject::AddTalkSound(const char* name, int) {
+  if (!name) return;
+  // Held for the start: the sound system's listeners may end the voices, or the group.
+  VFmodEventPtr e;
+  if (VTalkSound* existing = SearchTalkSound(name)) {
+    // The voice speaks again: its event from its start, or a new one when the former
+    // has ended and was let go.
+    if (!existing->m_spEvent) existing->m_spEvent = MakeVoiceEvent(name);
+    e = existing->m_spEvent;
+    if (e) e->Start();
+    return;
+  }
+  e = MakeVoiceEvent(name);
+  if (!e) return;
   auto voice = std::make_unique<VTalkSound>();
   voice->m_sName = name;
   voice->m_spEvent = e;

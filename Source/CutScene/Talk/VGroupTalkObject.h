@@ -144,6 +144,9 @@ class V_EXPORT VGroupTalkObject : public IVisCallbackHandler_cl {
   static bool Changed(const Guard& g) { return !g.state->alive || g.generation != g.state->generation; }
   static bool Gone(const Guard& g) { return !g.state->alive; }
   VFmodEvent* CreateVoiceEvent(const char* name);
+  // A voice's event, made and set up (name, volume, attach object); null, with the
+  // engine's warning, when the project has none of that name.
+  VFmodEvent* MakeVoiceEvent(const char* name);
   void OnSoundEvent(VFmodEvent* pEvent, int type, unsigned int lengthMs);
 
   std::vector<VCinemaTalkObject*> m_Lines;     // owned

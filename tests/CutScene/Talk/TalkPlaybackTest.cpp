@@ -252,6 +252,38 @@ TEST_F(TalkPlay, VoicesTakeVolumeCountryAndAttachObject) {
   EXPECT_EQ(g->GetFmodEventPlayTime("Talk/Nothing", 0), 0.0f);
 }
 
+// Two lines of one group speak the same voice: the second line's voice plays whether
+// the first one has ended (its event was let go) or still plays (its event starts
+// again), and it stops with the group, by its end or by its destruction.
+TEST_F(TalkPlay, AVoiceOfTwoLinesPlaysForEachAndStopsWithTheGroup) {
+  enum Stop { END, DESTROY };
+  auto check = [&](bool firstStillPlays, Stop stop) {
+    const std::string where = std::string(firstStillPlays ? "still playing" : "ended") + (stop == END ? ", end" : ", destroyed");
+    // Talk/Line03 lasts 0.5 s: the first line lasts 1.5 s with its delay, or 0 s when the
+    // host sets its time.
+    auto g = Group({Op(1, 1, "Talk/Line03", firstStillPlays ? 0.0f : 1.0f), Op(2, 2, "Talk/Line03")});
+    VFmodManager::GlobalManager().ClearStartedEvents();
+    g->Play(nullptr, 1, 0, false, false);
+    if (firstStillPlays) g->GetPlayList()[0]->SetTime(0.0f);
+    for (int i = 0; i < 40 && g->GetCurrentIndex() == 0; ++i) Frame(0.1f);
+    ASSERT_EQ(g->GetCurrentIndex(), 1) << where;
+    EXPECT_EQ(VFmodManager::GlobalManager().GetStartedEventCount(), 2) << where;
+    ASSERT_EQ(g->GetVoiceCount(), 1) << where;
+    EXPECT_EQ(PlayingVoices(), 1) << where;
+    ASSERT_NE(g->GetVoice(0)->m_spEvent.GetPtr(), nullptr) << where;
+    EXPECT_TRUE(g->GetVoice(0)->m_spEvent->IsPlaying()) << where;
+    // The second line lasts its voice.
+    EXPECT_FLOAT_EQ(g->GetPlayList()[1]->GetTime(), 0.5f) << where;
+    if (stop == END) g->End();
+    else g.reset();
+    EXPECT_EQ(PlayingVoices(), 0) << where;
+    Frame(0.1f);
+    EXPECT_EQ(PlayingVoices(), 0) << where;
+  };
+  for (bool firstStillPlays : {false, true})
+    for (Stop stop : {END, DESTROY}) check(firstStillPlays, stop);
+}
+
 TEST_F(TalkPlay, FinishedVoiceIsForgottenAndOtherCategoriesIgnored) {
   auto g = Group({Op(1, 1, "Talk/Line03", 5.0f)});
   g->Play(nullptr, 1, 0, false, false);
