@@ -1,6 +1,8 @@
 // Group talk playback: lines in step order with their voices and timing, the calls
 // each line makes to the host, voices stopped by every end, and hosts that call back
 // into the group from its notices.
+#include <cmath>
+
 #include "Base/VLocale.h"
 #include "Support/TestSupport.h"
 #include "CutScene/TalkTestSupport.h"
@@ -282,6 +284,56 @@ TEST_F(TalkPlay, AVoiceOfTwoLinesPlaysForEachAndStopsWithTheGroup) {
   };
   for (bool firstStillPlays : {false, true})
     for (Stop stop : {END, DESTROY}) check(firstStillPlays, stop);
+}
+
+// A voice's length reaches every line of the playing group that speaks it (names compared
+// without letter case), whatever was written to the lines since the group started: a
+// setter, the assignment of a whole line, a host's own line kind answering any name.
+// Voices are found by the names they hold, renamed ones too.
+TEST_F(TalkPlay, VoiceLengthsReachTheLinesOfTheVoiceWhateverIsWrittenToThem) {
+  struct HostLine : VOperationTalkObject {
+    std::string voice;
+    const char* GetFmodEvent() override { return voice.c_str(); }
+  };
+  auto g = Group({Op(1, 1, ""), Op(2, 2, "Talk/Line02"), Op(3, 3, "talk/LINE02"), Op(4, 4, "Talk/Line03")});
+  auto* own = new HostLine();
+  own->SetGroupID(1), own->SetStep(5), own->voice = "Talk/Line01";
+  g->Add(own);
+  g->Play(nullptr, 1, 0, false, false);
+  const std::vector<VCinemaTalkObject*> lines = g->GetPlayList();
+  ASSERT_EQ(lines.size(), 5u);
+  for (VCinemaTalkObject* line : lines) line->SetTime(0.0f);
+  auto times = [&] {  // in milliseconds
+    std::vector<long> t;
+    for (VCinemaTalkObject* line : lines) t.push_back(std::lround(line->GetTime() * 1000.0f));
+    return t;
+  };
+  auto speak = [](const char* voice) { VFmodManager::GlobalManager().CreateEvent("Sounds/Dialog", voice)->Start(); };
+  speak("Talk/Line02");  // 2 s
+  EXPECT_EQ(times(), (std::vector<long>{0, 2000, 2000, 0, 0}));
+  lines[0]->SetFmodEvent("TALK/line02");
+  speak("Talk/Line02");
+  EXPECT_EQ(times(), (std::vector<long>{2000, 2000, 2000, 0, 0}));
+  VOperationTalkObject other;
+  other.SetFmodEvent("Talk/Line01");
+  *static_cast<VOperationTalkObject*>(lines[3]) = other;
+  speak("Talk/Line01");  // 1.5 s
+  EXPECT_EQ(times(), (std::vector<long>{2000, 2000, 2000, 1500, 1500}));
+  own->voice = "Talk/Line03";
+  speak("Talk/Line03");  // 0.5 s
+  EXPECT_EQ(times(), (std::vector<long>{2000, 2000, 2000, 1500, 500}));
+  // Voices by name.
+  g->AddTalkSound("Talk/Line02", 0);
+  VTalkSound* voice = g->SearchTalkSound("Talk/Line02");
+  ASSERT_NE(voice, nullptr);
+  EXPECT_EQ(g->SearchTalkSound("talk/line02"), nullptr);  // exact
+  voice->m_sName = "Renamed";
+  EXPECT_EQ(g->SearchTalkSound("Renamed"), voice);
+  EXPECT_EQ(g->SearchTalkSound("Talk/Line02"), nullptr);
+  const VFmodEventPtr event = voice->m_spEvent;
+  ASSERT_TRUE(event && event->IsPlaying());
+  g->End();
+  EXPECT_FALSE(event->IsPlaying());
 }
 
 TEST_F(TalkPlay, FinishedVoiceIsForgottenAndOtherCategoriesIgnored) {
