@@ -18,7 +18,11 @@ CutSceneClip_Sound::CutSceneClip_Sound(CutScene* pCutScene) : CutSceneClip(pCutS
 
 CutSceneClip_Sound::~CutSceneClip_Sound() { DisposeSoundObject(); }
 
-CutSceneClip* CutSceneClip_Sound::Clone() const { return CloneInto(new CutSceneClip_Sound(GetCutScene())); }
+CutSceneClip* CutSceneClip_Sound::Clone() const {
+  auto* clone = static_cast<CutSceneClip_Sound*>(CloneInto(new CutSceneClip_Sound(GetCutScene())));
+  clone->m_sPath = "";  // a copy is placed to speak a sound of its own
+  return clone;
+}
 
 void CutSceneClip_Sound::ExchangeFields(CutSceneClipFields& fields) {
   fields.Text(m_sPath, "Path", 10, CutSceneClipFields::IN_CHUNK);

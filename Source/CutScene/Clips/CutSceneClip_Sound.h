@@ -14,7 +14,8 @@ class V_EXPORT CutSceneClip_Sound : public CutSceneClip {
  public:
   explicit CutSceneClip_Sound(CutScene* pCutScene);
   ~CutSceneClip_Sound() override;
-  // The clone has every setting, its path too (as the Flash and movie clips copy theirs).
+  // The clone has every setting but the path, which stays empty: a copied clip is
+  // given the sound it plays.
   CutSceneClip* Clone() const override;
 
   void Call(VisBaseEntity_cl* pPlayer) override;

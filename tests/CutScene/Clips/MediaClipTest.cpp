@@ -423,7 +423,7 @@ TEST_F(MediaClips, InTheGamePauseAndResumeLeaveSoundEventsAlone) {
   EXPECT_TRUE(e->IsPlaying());
 }
 
-TEST_F(MediaClips, SoundPreloadAsksTheHostAndCloneKeepsEverySetting) {
+TEST_F(MediaClips, SoundPreloadAsksTheHostAndCloneLeavesThePathEmpty) {
   SoundRequests hub;
   CutScene cs;
   std::unique_ptr<CutSceneClip> clip(CutSceneClip::CreateClip(CutSceneClip::Sound, &cs));
@@ -431,10 +431,20 @@ TEST_F(MediaClips, SoundPreloadAsksTheHostAndCloneKeepsEverySetting) {
   clip->PreLoad();
   EXPECT_EQ(hub.m_Lines, std::vector<std::string>{"25: Voice/Intro"});
   EXPECT_TRUE(LogContains("CutScene PreLoad FmodEvent File : [Voice/Intro]"));
+  clip->SetLayer(2);
+  clip->SetId(5);
   std::unique_ptr<CutSceneClip_Sound> clone(static_cast<CutSceneClip_Sound*>(clip->Clone()));
-  EXPECT_STREQ(clone->GetPath(), "Voice/Intro");
+  EXPECT_STREQ(clone->GetPath(), "");  // the copy is given its own sound
+  EXPECT_STREQ(static_cast<CutSceneClip_Sound*>(clip.get())->GetPath(), "Voice/Intro");
   EXPECT_STREQ(clone->GetTargetName(), "Npc");
   EXPECT_EQ(clone->GetOffset(), hkvVec3(1, 2, 3));
+  EXPECT_EQ(clone->GetLayer(), 2);
+  EXPECT_EQ(clone->GetId(), 5);
+  EXPECT_EQ(clone->GetStartTime(), clip->GetStartTime());
+  EXPECT_EQ(clone->GetEndTime(), clip->GetEndTime());
+  // It plays nothing until it is given one.
+  clone->Call(nullptr);
+  EXPECT_EQ(hub.m_Lines.size(), 1u);
 }
 
 // The scene raises member 8 when the play head reaches the clip, member 25 at the preload.
