@@ -3,9 +3,12 @@
 // reads a display, with a movie manager installed that attaches a receiver. A damaged
 // archive is refused and leaves nothing behind; a display that was read keeps texts of
 // at most 511 bytes, is written back and read again the same, and nothing of it stays
-// in the renderer or attached once it is gone.
+// in the renderer or attached once it is gone. A display naming the model "Board.model"
+// (in the target's data root) builds its context and texture: texture sizes outside 1
+// to the device's largest size (1024 here, to keep the runs quick) leave it off.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -13,7 +16,10 @@
 #include "Base/VBaseLog.h"
 #include "CutScene/Display/VElectronicDisplay_cl.h"
 #include "EnginePlugin/VScaleformManager.h"
+#include "FuzzDataRoot.h"
 #include "Plugin/CDebugLog.h"
+#include "Vision/Renderer/VVideo.h"
+#include "Vision/VisLibraryCensus_cl.h"
 #include "Vision/Vision.h"
 
 namespace {
@@ -70,6 +76,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   CDebugLog::GetInstance()->UnuseLogFile(true);
   VBaseLog::SetHandler([](const char*) {});
   Vision::Init();
+  FuzzDataRoot("fuzz_display_archive");
+  const char model[] = "<model><surface name=\"Screen\"/><surface name=\"Frame\"/></model>";
+  if (!VFileAccessManager::GetInstance().WriteAll("Board.model", model, sizeof(model) - 1)) abort();
+  VVideo::GetInstance().SetMaxTextureSize(1024);
   g_pManager = new Manager();
   IVMovieReceiverManager_cl::SetInstance(IVMovieReceiverManager_cl::TYPE_SCALEFORM, g_pManager);
   IVMovieReceiverManager_cl::SetInstance(IVMovieReceiverManager_cl::TYPE_AVI, g_pManager);
@@ -95,6 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Vision::Game.DisposeRemovedEntities();
   if (Vision::Game.GetEntityCount() != 0 || g_pManager->m_Receiver.GetOwner() != nullptr) __builtin_trap();
+  if (VisLibraryCensus_cl::Take(reinterpret_cast<const void*>(&IVMovieReceiverManager_cl::SetInstance)).m_iRenderContexts != 0) __builtin_trap();
   Vision::Error.ClearRecords();
   return 0;
 }

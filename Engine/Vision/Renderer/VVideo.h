@@ -55,9 +55,17 @@ class VISION_APIFUNC VVideo {
   enum { VVIDEO_TEXTUREUSAGE_RENDERTARGET = 1 };
   bool IsTextureFormatSupported(int format, int usage) const;
   void SetTextureFormatSupported(int format, int usage, bool supported);
+  // The largest width and height of a texture the video device makes, in pixels:
+  // DEFAULT_MAX_TEXTURE_SIZE unless a test or a host set another (a size below 1 is refused).
+  static constexpr int DEFAULT_MAX_TEXTURE_SIZE = 4096;
+  int GetMaxTextureSize() const { return m_iMaxTextureSize; }
+  void SetMaxTextureSize(int size) {
+    if (size >= 1) m_iMaxTextureSize = size;
+  }
 
  private:
   std::vector<std::pair<int, int>> m_UnsupportedFormats;  // (format, usage)
+  int m_iMaxTextureSize = DEFAULT_MAX_TEXTURE_SIZE;
   VVideoConfig m_Config;
   bool m_bInitialized = false;
   float m_fGamma[3] = {1.0f, 1.0f, 1.0f};

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Base/VFileAccessManager.h"
+#include "Vision/Renderer/VVideo.h"
 
 VisTextureManager_cl& VisTextureManager_cl::GetInstance() {
   static VisTextureManager_cl s;
@@ -13,7 +14,9 @@ VisTextureManager_cl& VisTextureManager_cl::GetInstance() {
 }
 
 VisRenderableTexture_cl* VisTextureManager_cl::CreateRenderableTexture(const char* name, const VisRenderableTextureConfig_t& cfg) {
-  if (cfg.m_iWidth <= 0 || cfg.m_iHeight <= 0) return nullptr;
+  // The device makes no texture beyond its largest size.
+  const int maxSize = VVideo::GetInstance().GetMaxTextureSize();
+  if (cfg.m_iWidth <= 0 || cfg.m_iHeight <= 0 || cfg.m_iWidth > maxSize || cfg.m_iHeight > maxSize) return nullptr;
   PurgeUnused();
   VisRenderableTexture_cl* t = new VisRenderableTexture_cl(name, cfg);
   m_Textures.push_back(t);

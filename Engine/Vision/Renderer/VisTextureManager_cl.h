@@ -8,7 +8,8 @@
 class VISION_APIFUNC VisTextureManager_cl {
  public:
   static VisTextureManager_cl& GetInstance();
-  // A new renderable texture; null when the size is not positive.
+  // A new renderable texture; null when the size is not positive or beyond the video
+  // device's largest texture size (VVideo::GetMaxTextureSize).
   VisRenderableTexture_cl* CreateRenderableTexture(const char* name, const VisRenderableTextureConfig_t& cfg);
   // A 2D texture by file name. "plainwhite.dds" (any letter case and folder) is the
   // built-in 1x1 opaque white texture. Any other name is a file of the file layer:

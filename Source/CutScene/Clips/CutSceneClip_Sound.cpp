@@ -18,7 +18,11 @@ CutSceneClip_Sound::CutSceneClip_Sound(CutScene* pCutScene) : CutSceneClip(pCutS
 
 CutSceneClip_Sound::~CutSceneClip_Sound() { DisposeSoundObject(); }
 
-CutSceneClip* CutSceneClip_Sound::Clone() const { return CloneInto(new CutSceneClip_Sound(GetCutScene())); }
+CutSceneClip* CutSceneClip_Sound::Clone() const {
+  auto* clone = static_cast<CutSceneClip_Sound*>(CloneInto(new CutSceneClip_Sound(GetCutScene())));
+  clone->m_sPath = "";  // a copy is placed to speak a sound of its own
+  return clone;
+}
 
 void CutSceneClip_Sound::ExchangeFields(CutSceneClipFields& fields) {
   fields.Text(m_sPath, "Path", 10, CutSceneClipFields::IN_CHUNK);
@@ -40,13 +44,34 @@ void CutSceneClip_Sound::DisposeSoundObject() {
   m_spSoundObject = nullptr;
 }
 
-template <class F>
-void CutSceneClip_Sound::ForEachPathEvent(F fn) const {
-  const VString slashed = VString("/") + m_sPath;
+bool CutSceneClip_Sound::IsPathEvent(const VFmodEvent& e) const {
+  // The group-and-event name is "/" and "Group/Event": it equals the path, or "/" and the path.
+  const char* path = m_sPath.AsChar();
+  const char* name = e.GetEventName();
+  return strcmp(name, path) == 0 || (path[0] == '/' && strcmp(name, path + 1) == 0);
+}
+
+void CutSceneClip_Sound::CollectPathEvents(std::vector<VFmodEventPtr>& events, bool bPlayingOnly) const {
+  events.clear();
   VFmodManager& sound = VFmodManager::GlobalManager();
   for (int i = 0; i < sound.GetEventCount(); ++i)
     if (VFmodEvent* e = sound.GetEvent(i))
-      if (strcmp(e->GetEventName(), m_sPath) == 0 || strcmp(e->GetEventName(), slashed) == 0) fn(e);
+      if (IsPathEvent(*e) && (!bPlayingOnly || e->IsPlaying())) events.emplace_back(e);
+}
+
+void CutSceneClip_Sound::StopPathEvents() {
+  // A stop tells the sound manager's listeners at once, and they may remove, stop or
+  // start events meanwhile: the events are taken (and held) before any is stopped, and
+  // taken again while one of the path still plays.
+  std::vector<VFmodEventPtr> events;
+  CollectPathEvents(events, false);
+  for (int round = 0; round < MAX_STOP_ROUNDS && !events.empty(); ++round) {
+    for (const VFmodEventPtr& e : events) e->Stop(true);
+    CollectPathEvents(events, true);
+  }
+  if (!events.empty())
+    CDebugLog::GetInstance()->ShowLog(0, "CutScene Sound End : events of [%s] start again as they stop, %d still play", m_sPath.AsChar(),
+                                      (int)events.size());
 }
 
 void CutSceneClip_Sound::Call(VisBaseEntity_cl* pPlayer) {
@@ -87,15 +112,21 @@ void CutSceneClip_Sound::Call(VisBaseEntity_cl* pPlayer) {
 
 void CutSceneClip_Sound::End(bool bReachedEnd) {
   DisposeSoundObject();
-  if (Vision::Editor.IsInEditor()) ForEachPathEvent([](VFmodEvent* e) { e->Stop(true); });
+  if (Vision::Editor.IsInEditor()) StopPathEvents();
 }
 
 void CutSceneClip_Sound::Paused() {
-  if (Vision::Editor.IsInEditor()) ForEachPathEvent([](VFmodEvent* e) { e->SetPaused(true); });
+  if (!Vision::Editor.IsInEditor()) return;
+  std::vector<VFmodEventPtr> events;
+  CollectPathEvents(events, false);
+  for (const VFmodEventPtr& e : events) e->SetPaused(true);
 }
 
 void CutSceneClip_Sound::Resume() {
-  if (Vision::Editor.IsInEditor()) ForEachPathEvent([](VFmodEvent* e) { e->SetPaused(false); });
+  if (!Vision::Editor.IsInEditor()) return;
+  std::vector<VFmodEventPtr> events;
+  CollectPathEvents(events, false);
+  for (const VFmodEventPtr& e : events) e->SetPaused(false);
 }
 
 void CutSceneClip_Sound::PreLoad() {

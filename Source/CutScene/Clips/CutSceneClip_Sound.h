@@ -4,17 +4,24 @@
 // member 25).
 #pragma once
 
+#include <vector>
+
 #include "CutScene/Clips/CutSceneClip.h"
+#include "Sound/VFmodEvent.h"
 #include "Sound/VFmodSoundObject.h"
 
 class V_EXPORT CutSceneClip_Sound : public CutSceneClip {
  public:
   explicit CutSceneClip_Sound(CutScene* pCutScene);
   ~CutSceneClip_Sound() override;
-  // The clone has every setting, its path too (as the Flash and movie clips copy theirs).
+  // The clone has every setting but the path, which stays empty: a copied clip is
+  // given the sound it plays.
   CutSceneClip* Clone() const override;
 
   void Call(VisBaseEntity_cl* pPlayer) override;
+  // Inside the editor every sound event of the path stops, whatever the sound manager's
+  // listeners do as they hear of the stops; a listener that keeps starting them again
+  // is given up on after MAX_STOP_ROUNDS walks, with a log line.
   void End(bool bReachedEnd) override;
   void Paused() override;
   void Resume() override;
@@ -23,6 +30,7 @@ class V_EXPORT CutSceneClip_Sound : public CutSceneClip {
   // The dialogue projects searched, in order, for the sound event inside the editor.
   static constexpr int DIALOG_PROJECT_COUNT = 8;
   static const char* const s_szDialogProjects[DIALOG_PROJECT_COUNT];
+  static constexpr int MAX_STOP_ROUNDS = 8;
 
   const char* GetPath() const { return m_sPath.AsChar(); }
   void SetPath(const char* value) { m_sPath = value; }
@@ -40,9 +48,12 @@ class V_EXPORT CutSceneClip_Sound : public CutSceneClip {
   // Offset plus the target's position (the main camera's without a target name).
   hkvVec3 GetSoundPosition() const;
   void DisposeSoundObject();
-  // Each sound event of the sound manager named by the path ("Group/Event", or "/" and the path).
-  template <class F>
-  void ForEachPathEvent(F fn) const;
+  // A sound event named by the path: its group-and-event name ("/Group/Event") is the
+  // path, or "/" and the path.
+  bool IsPathEvent(const VFmodEvent& e) const;
+  // The sound manager's events of the path (those playing only, when asked), held.
+  void CollectPathEvents(std::vector<VFmodEventPtr>& events, bool bPlayingOnly) const;
+  void StopPathEvents();
 
   VString m_sPath;
   VString m_sTargetName;

@@ -9,6 +9,7 @@
 #include "Base/VLocale.h"
 #include "Base/VPathHelper.h"
 #include "CutScene/Display/VScaleformMovieExclusiveRenderLoop.h"
+#include "Plugin/CDebugLog.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 #include "Vision/Renderer/VVideo.h"
 #include "Vision/Renderer/VisApiRenderer.h"
@@ -100,9 +101,22 @@ void VElectronicDisplay_cl::MessageFunction(int iID, intptr_t iParamA, intptr_t 
   }
 }
 
+bool VElectronicDisplay_cl::IsTextureSizeValid() const {
+  const int maxSize = Vision::Video.GetMaxTextureSize();
+  return m_iTextureWidth >= 1 && m_iTextureWidth <= maxSize && m_iTextureHeight >= 1 && m_iTextureHeight <= maxSize;
+}
+
 void VElectronicDisplay_cl::InitFunction() {
   VisBaseEntity_cl::InitFunction();
   if (!m_pReceiver || !GetMesh()) return;
+  // The sizes come from the scene's archive or the editor: a texture the device cannot
+  // make is not asked for, and the display stays off.
+  if (!IsTextureSizeValid()) {
+    CDebugLog::GetInstance()->ShowLog(0, "ElectronicDisplay [%s] : texture size %d x %d is outside 1 to %d, the display stays off",
+                                      GetEntityKey(), m_iTextureWidth, m_iTextureHeight, Vision::Video.GetMaxTextureSize());
+    m_bOn = false;
+    return;
+  }
   m_spContextCamera = new VisContextCamera_cl();
   m_spRenderContext = new VisRenderContext_cl();
   m_spRenderContext->SetName("ElectronicDisplay");

@@ -28,6 +28,9 @@ class V_EXPORT VElectronicDisplay_cl : public VisBaseEntity_cl {
   ~VElectronicDisplay_cl() override;
 
   void Serialize(VArchive& ar) override;
+  // Builds the display's context (and, for a Scaleform movie, its texture) and turns it
+  // on; a texture size outside 1 to the video device's largest texture size leaves the
+  // display off, with a log line.
   void InitFunction() override;
   void DeInitFunction() override;
   void ThinkFunction() override;
@@ -61,6 +64,8 @@ class V_EXPORT VElectronicDisplay_cl : public VisBaseEntity_cl {
   V_DECLARE_VARTABLE(VElectronicDisplay_cl)
 
  private:
+  // Both texture sizes lie within 1 and the video device's largest texture size.
+  bool IsTextureSizeValid() const;
   // Every surface of the model shows the texture (through a custom texture set).
   void ShowOnSurfaces(VTextureObject* pTexture);
   void ReleaseContext();

@@ -68,7 +68,7 @@ void VCinemaTalkObject::SetDelayTime(float v) {
 }
 
 const char* VCinemaTalkObject::GetFmodEvent() {
-  if (m_sFmodEvent.IsEmpty() || strcmp(m_sFmodEvent, EMPTY_EVENT) == 0) return "";
+  if (m_sFmodEvent.IsEmpty() || strcmp(m_sFmodEvent.AsChar(), EMPTY_EVENT) == 0) return "";
   return m_sFmodEvent.AsChar();
 }
 
@@ -148,7 +148,8 @@ bool VCinemaTalkObject::SaveXML(TiXmlElement* pElement) {
   Exchange_String(pElement, "Entity_Type", entity, true);
   Exchange_Int(pElement, "ObjectTable_ID", m_iTableID, true);
   Exchange_Int(pElement, "SituationStringStep01_ID", m_iSituationStringID, true);
-  Exchange_String(pElement, "ObjectFmodEventName01", m_sFmodEvent, true);
+  VString voice = m_sFmodEvent.GetString();
+  Exchange_String(pElement, "ObjectFmodEventName01", voice, true);
   Exchange_Float(pElement, "NextDelayTime", m_fDelayTime, true);
   Exchange_Int(pElement, "GroupStep", m_iStep, true);
   Exchange_String(pElement, "ObjectFaceType", face, true);
@@ -168,8 +169,9 @@ bool VCinemaTalkObject::LoadXML(int groupID, int type, TiXmlElement* pElement) {
   m_iEntityType = GetEntityType(name.AsChar());
   Exchange_Int(pElement, "ObjectTable_ID", m_iTableID, false);
   Exchange_Int(pElement, "SituationStringStep01_ID", m_iSituationStringID, false);
-  Exchange_String(pElement, "ClassFmodEventName", m_sFmodEvent, false);
-  if (!*GetFmodEvent()) Exchange_String(pElement, "ObjectFmodEventName01", m_sFmodEvent, false);
+  VString voice;
+  if (Exchange_String(pElement, "ClassFmodEventName", voice, false)) m_sFmodEvent = voice.AsChar();
+  if (!*GetFmodEvent() && Exchange_String(pElement, "ObjectFmodEventName01", voice, false)) m_sFmodEvent = voice.AsChar();
   Exchange_Float(pElement, "NextDelayTime", m_fDelayTime, false);
   Exchange_Int(pElement, "GroupStep", m_iStep, false);
   name = "";

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Base/VString.h"
+#include "CutScene/Talk/VTalkVoiceName.h"
 
 class TiXmlElement;
 
@@ -82,7 +83,7 @@ class V_EXPORT VCinemaTalkObject {
   void InitTime() { m_fElapsed = 0.0f; }
   float GetElapsed() const { return m_fElapsed; }
   // The voice event as stored ("<<empty>>" included).
-  const VString& GetFmodEventRaw() const { return m_sFmodEvent; }
+  const VString& GetFmodEventRaw() const { return m_sFmodEvent.GetString(); }
 
   // Child elements of the talk file: writing appends a child holding the value as its
   // text; reading takes the text of the first child of exactly that name (an empty
@@ -108,7 +109,7 @@ class V_EXPORT VCinemaTalkObject {
   int32_t m_iQuestConditionID = 0;
   int32_t m_iTableID = -1;
   int32_t m_iSituationStringID = -1;
-  VString m_sFmodEvent = EMPTY_EVENT;
+  VTalkVoiceName m_sFmodEvent = EMPTY_EVENT;
   float m_fDelayTime = 0.0f;
   int32_t m_iStep = -1;
   int32_t m_iFaceType = 1;

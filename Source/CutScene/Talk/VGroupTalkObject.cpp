@@ -1,10 +1,12 @@
 #include "CutScene/Talk/VGroupTalkObject.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
+#include <string_view>
 #include <strings.h>
 #include <tinyxml.h>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "Base/XMLHelper.h"
 #include "CutScene/Talk/VCinemaTalkObject.h"
@@ -18,14 +20,41 @@
 #include "Windows/VWindows.h"
 
 namespace {
-std::string Lower(const char* text) {
-  std::string s = text ? text : "";
-  for (char& c : s) c = (char)tolower((unsigned char)c);
-  return s;
+char FoldLetter(char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; }
+
+// Voice names compare with their letters folded, in any locale.
+bool SameVoice(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    if (FoldLetter(*a) != FoldLetter(*b)) return false;
+    if (!*a) return true;
+  }
+}
+
+uint64_t VoiceKey(const char* name) {
+  uint64_t h = 1469598103934665603ull;
+  for (; *name; ++name) {
+    h ^= (unsigned char)FoldLetter(*name);
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+// A line of the talk's own kinds: its voice is its stored name, and its time is set
+// without calling anybody.
+bool IsOwnKind(VCinemaTalkObject* line) {
+  const std::type_info& t = typeid(*line);
+  return t == typeid(VOperationTalkObject) || t == typeid(VSituationTalkObject) || t == typeid(VCinemaTalkObject);
 }
 }  // namespace
 
-VGroupTalkObject::VGroupTalkObject(TableQueryFunc pTableQuery, UICallFunc pUICall) : m_pTableQuery(pTableQuery), m_pUICall(pUICall) {
+struct VGroupTalkObject::VoiceNames {
+  std::unordered_map<std::string_view, VTalkSound*> byName;  // views of the voices' own names
+  uint32_t writes = 0;                                       // the name writes the index knows of
+};
+
+VGroupTalkObject::VGroupTalkObject(TableQueryFunc pTableQuery, UICallFunc pUICall)
+    : m_pTableQuery(pTableQuery), m_pUICall(pUICall), m_pVoiceNames(std::make_unique<VoiceNames>()) {
+  m_pVoiceNames->writes = VTalkVoiceName::GetWriteCount();
   VFmodManager::GlobalManager().OnEventCallback.RegisterCallback(this);
 }
 
@@ -55,17 +84,56 @@ void VGroupTalkObject::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
 void VGroupTalkObject::OnSoundEvent(VFmodEvent* pEvent, int type, unsigned int lengthMs) {
   if (!pEvent || strcasecmp(pEvent->GetCategoryName(), "CinemaTalk") != 0) return;
   if (type == VFmodManager::EVENT_CALLBACK_STOLEN || type == VFmodManager::EVENT_CALLBACK_FINISHED) {
-    for (auto& v : m_Voices) {
-      if (v->m_spEvent.GetPtr() == pEvent) {
-        v->m_spEvent = nullptr;
-        break;
-      }
-    }
+    // An event that plays again has just been started anew (a line speaking the voice
+    // once more): it stays its voice's, to be stopped with the group.
+    if (type == VFmodManager::EVENT_CALLBACK_FINISHED && pEvent->IsPlaying()) return;
+    // A voice's event carries the voice's name.
+    VTalkSound* voice = FindVoice(pEvent->GetName());
+    if (voice && voice->m_spEvent.GetPtr() == pEvent) voice->m_spEvent = nullptr;
   } else if (type == VFmodManager::EVENT_CALLBACK_SOUNDDEF_INFO) {
-    const std::string name = Lower(pEvent->GetFmodGroupEventName());
-    for (VCinemaTalkObject* line : m_PlayList)
-      if ("/" + Lower(line->GetFmodEvent()) == name) line->SetTime((float)lengthMs * 0.001f);
+    // The event's group-and-event name is "/" and its "Group/Event"; a line's voice name
+    // stands behind the same "/".
+    const char* name = pEvent->GetEventName();
+    const float time = (float)lengthMs * 0.001f;
+    RefreshVoiceIndex();
+    const uint64_t key = VoiceKey(name);
+    auto it = std::lower_bound(m_VoiceIndex.begin(), m_VoiceIndex.end(), key, [](const VoiceIndexEntry& e, uint64_t k) { return e.key < k; });
+    for (; it != m_VoiceIndex.end() && it->key == key; ++it)
+      if (SameVoice(it->line->GetFmodEvent(), name)) it->line->SetTime(time);
+    if (m_VoiceIndexOthers.empty()) return;
+    // A host's line may call back into the group: one at a time, as long as the play list stands.
+    const Guard guard = MakeGuard();
+    for (size_t i = 0; i < m_VoiceIndexOthers.size(); ++i) {
+      VCinemaTalkObject* line = m_VoiceIndexOthers[i];
+      const bool same = SameVoice(line->GetFmodEvent(), name);
+      if (Changed(guard)) return;
+      if (!same) continue;
+      line->SetTime(time);
+      if (Changed(guard)) return;
+    }
   }
+}
+
+void VGroupTalkObject::RefreshVoiceIndex() {
+  const unsigned generation = m_spState->generation;
+  const uint32_t writes = VTalkVoiceName::GetWriteCount();
+  if (m_bVoiceIndexBuilt && generation == m_uVoiceIndexGeneration && writes == m_uVoiceIndexWrites) return;
+  m_VoiceIndex.clear();
+  m_VoiceIndexOthers.clear();
+  for (size_t i = 0; i < m_PlayList.size(); ++i) {
+    VCinemaTalkObject* line = m_PlayList[i];
+    if (!IsOwnKind(line)) {
+      m_VoiceIndexOthers.push_back(line);
+      continue;
+    }
+    const char* voice = line->GetFmodEvent();
+    if (*voice) m_VoiceIndex.push_back({VoiceKey(voice), i, line});
+  }
+  std::sort(m_VoiceIndex.begin(), m_VoiceIndex.end(),
+            [](const VoiceIndexEntry& a, const VoiceIndexEntry& b) { return a.key != b.key ? a.key < b.key : a.position < b.position; });
+  m_bVoiceIndexBuilt = true;
+  m_uVoiceIndexGeneration = generation;
+  m_uVoiceIndexWrites = writes;
 }
 
 // Lines and files.
@@ -81,13 +149,16 @@ void VGroupTalkObject::Add(VCinemaTalkObject* pLine) {
 }
 
 void VGroupTalkObject::Clear() {
-  // The play list points into the lines: a playing group ends before they go.
-  if (m_bPlaying || !m_PlayList.empty()) End();
-  m_PlayList.clear();
-  ++m_spState->generation;
-  ++m_spState->clears;
+  // The lines leave the group first: whatever the host does while it hears of the end
+  // (play again, even destroy the group) finds none of them.
   std::vector<VCinemaTalkObject*> lines;
   lines.swap(m_Lines);
+  ++m_spState->generation;
+  ++m_spState->clears;
+  // The play list points into the lines: a playing group ends before they go. Its end
+  // empties the play list before it calls anybody, and nothing of the group is touched
+  // after it (the host may have destroyed the group).
+  if (m_bPlaying || !m_PlayList.empty()) End();
   for (VCinemaTalkObject* line : lines) delete line;
 }
 
@@ -306,12 +377,14 @@ void VGroupTalkObject::FadeawayTalk(VCinemaTalkObject* pLine, bool bRight) {
 void VGroupTalkObject::End() {
   const Guard guard = MakeGuard();
   m_bPlaying = false;
-  // The group's state is settled before the host hears of it.
+  // The group's state is settled before anybody hears of it: the voices' stops reach the
+  // sound system's listeners, the notices the host.
   std::vector<VCinemaTalkObject*>().swap(m_PlayList);
   ++m_spState->generation;
-  TalkSoundClear();
   ResetSituationSlots();
   StopPerFrame();
+  TalkSoundClear();
+  if (Gone(guard)) return;
   if (Vision::Editor.IsInEditor()) {
     VScaleformCall_cl close("onLoadCinemaTalk", "CloseSWF");
     SendCall(close);
@@ -333,9 +406,10 @@ void VGroupTalkObject::Skip() {
   }
   m_PlayList.clear();
   ++m_spState->generation;
-  TalkSoundClear();
   ResetSituationSlots();
   StopPerFrame();
+  TalkSoundClear();
+  if (Gone(guard)) return;
   TalkEndNotice(-1, -1, true);
 }
 
@@ -384,16 +458,11 @@ VFmodEvent* VGroupTalkObject::CreateVoiceEvent(const char* name) {
   return e;
 }
 
-void VGroupTalkObject::AddTalkSound(const char* name, int) {
-  if (!name) return;
-  if (VTalkSound* existing = SearchTalkSound(name)) {
-    if (existing->m_spEvent) existing->m_spEvent->Start();
-    return;
-  }
-  VFmodEventPtr e = CreateVoiceEvent(name);
+VFmodEvent* VGroupTalkObject::MakeVoiceEvent(const char* name) {
+  VFmodEvent* e = CreateVoiceEvent(name);
   if (!e) {
     Vision::Error.Warning("Not Found Talk Fmod Event [%s]", name);
-    return;
+    return nullptr;
   }
   e->SetName(name);
   const float volume = std::clamp(m_fVoiceVolume, 0.0f, 1.0f);
@@ -403,9 +472,27 @@ void VGroupTalkObject::AddTalkSound(const char* name, int) {
     e->SetOwnerObject(attach);
     e->SetPosition(attach->GetPosition());
   }
-  auto voice = std::make_unique<VTalkSound>();
-  voice->m_sName = name;
+  return e;
+}
+
+void VGroupTalkObject::AddTalkSound(const char* name, int) {
+  if (!name) return;
+  // Held for the start: the sound system's listeners may end the voices, or the group.
+  VFmodEventPtr e;
+  if (VTalkSound* existing = SearchTalkSound(name)) {
+    // The voice speaks again: its event from its start, or a new one when the former
+    // has ended and was let go.
+    if (!existing->m_spEvent) existing->m_spEvent = MakeVoiceEvent(name);
+    e = existing->m_spEvent;
+    if (e) e->Start();
+    return;
+  }
+  e = MakeVoiceEvent(name);
+  if (!e) return;
+  auto voice = std::make_unique<VTalkSound>(name);
   voice->m_spEvent = e;
+  RefreshVoiceNames();
+  m_pVoiceNames->byName.emplace(std::string_view(voice->m_sName.AsChar()), voice.get());
   m_Voices.push_back(std::move(voice));
   if (m_Voices.size() == 1) {
     m_bVoiceReady = false;
@@ -414,17 +501,28 @@ void VGroupTalkObject::AddTalkSound(const char* name, int) {
   e->Start();  // its length reaches the line through the event callback
 }
 
-VTalkSound* VGroupTalkObject::SearchTalkSound(const char* name) {
-  if (!name) return nullptr;
-  for (auto& v : m_Voices)
-    if (strcmp(v->m_sName, name) == 0) return v.get();
-  return nullptr;
+VTalkSound* VGroupTalkObject::SearchTalkSound(const char* name) { return name ? FindVoice(name) : nullptr; }
+
+VTalkSound* VGroupTalkObject::FindVoice(const char* name) {
+  RefreshVoiceNames();
+  const auto it = m_pVoiceNames->byName.find(std::string_view(name));
+  return it == m_pVoiceNames->byName.end() ? nullptr : it->second;
+}
+
+void VGroupTalkObject::RefreshVoiceNames() {
+  VoiceNames& names = *m_pVoiceNames;
+  const uint32_t writes = VTalkVoiceName::GetWriteCount();
+  if (writes == names.writes) return;
+  names.byName.clear();
+  for (const auto& v : m_Voices) names.byName.emplace(std::string_view(v->m_sName.AsChar()), v.get());  // the first of a name stays
+  names.writes = writes;
 }
 
 void VGroupTalkObject::TalkSoundClear() {
   // Taken out first: stopping raises the event callback, which looks at the voices.
   std::vector<std::unique_ptr<VTalkSound>> voices;
   voices.swap(m_Voices);
+  m_pVoiceNames->byName.clear();
   for (auto& v : voices)
     if (v->m_spEvent && v->m_spEvent->IsPlaying()) v->m_spEvent->Stop(true);
 }

@@ -17,6 +17,7 @@
 
 #include "Base/VCallback.h"
 #include "Base/VString.h"
+#include "CutScene/Talk/VTalkVoiceName.h"
 #include "Sound/VFmodEvent.h"
 #include "Vision/VWeakRef.h"
 #include "Vision/VisObject3D_cl.h"
@@ -29,8 +30,9 @@ class TiXmlDocument;
 // One voice of the playing group.
 class V_EXPORT VTalkSound {
  public:
+  explicit VTalkSound(const char* name = "") : m_sName(name) {}
   virtual ~VTalkSound() = default;
-  VString m_sName;
+  VTalkVoiceName m_sName;   // the group finds its voices by their names
   VFmodEventPtr m_spEvent;  // none once the event finished
 };
 
@@ -125,8 +127,10 @@ class V_EXPORT VGroupTalkObject : public IVisCallbackHandler_cl {
   void ResetSituationSlots();
   void StartPerFrame();
   void StopPerFrame();
-  // What the walks that call the host look at afterwards: it outlives the group, so
-  // a walk can tell that the group is gone without touching it.
+  // What every road that calls out of the group (the host through the hub, the
+  // editor's functions, the sound system whose listeners may reach the host) looks at
+  // before it touches the group again: it outlives the group, so a road can tell that
+  // the group is gone without touching it.
   struct LifeState {
     bool alive = true;
     unsigned generation = 0;  // raised by every change of the play list
@@ -142,7 +146,21 @@ class V_EXPORT VGroupTalkObject : public IVisCallbackHandler_cl {
   static bool Changed(const Guard& g) { return !g.state->alive || g.generation != g.state->generation; }
   static bool Gone(const Guard& g) { return !g.state->alive; }
   VFmodEvent* CreateVoiceEvent(const char* name);
+  // The voice of that name (the first, exact compare), through the voices' index.
+  VTalkSound* FindVoice(const char* name);
+  void RefreshVoiceNames();
+  // A voice's event, made and set up (name, volume, attach object); null, with the
+  // engine's warning, when the project has none of that name.
+  VFmodEvent* MakeVoiceEvent(const char* name);
   void OnSoundEvent(VFmodEvent* pEvent, int type, unsigned int lengthMs);
+  // The play list's lines by voice name, for the voices' lengths: made again when the
+  // play list changed or any line's voice name was written since.
+  void RefreshVoiceIndex();
+  struct VoiceIndexEntry {
+    uint64_t key;  // of the voice name, letters folded
+    size_t position;
+    VCinemaTalkObject* line;
+  };
 
   std::vector<VCinemaTalkObject*> m_Lines;     // owned
   std::vector<VCinemaTalkObject*> m_PlayList;  // lines of m_Lines
@@ -163,4 +181,14 @@ class V_EXPORT VGroupTalkObject : public IVisCallbackHandler_cl {
   bool m_bSituationActive[2] = {false, false};
   int m_iSituationTalk[2] = {-1, -1};
   std::shared_ptr<LifeState> m_spState = std::make_shared<LifeState>();
+  // Lines of the talk's own kinds, ordered by key; lines of other kinds (a host's own,
+  // whose voice may come from anywhere) are compared at every voice.
+  std::vector<VoiceIndexEntry> m_VoiceIndex;
+  std::vector<VCinemaTalkObject*> m_VoiceIndexOthers;
+  // The voices by name (made again when any voice or line name was written since).
+  struct VoiceNames;
+  std::unique_ptr<VoiceNames> m_pVoiceNames;
+  bool m_bVoiceIndexBuilt = false;
+  unsigned m_uVoiceIndexGeneration = 0;
+  uint32_t m_uVoiceIndexWrites = 0;
 };

@@ -143,7 +143,9 @@ const char* VGroupTalkObject::GetFlashPath(int row, int entityType, int talkKind
       return m_sFlashPath.AsChar();
   }
   const bool editor = Vision::Editor.IsInEditor();
+  const Guard guard = MakeGuard();
   VString answer = column ? QueryTableNarrow(table, row, column) : VString();
+  if (Gone(guard)) return "";  // the host (or the editor's function) let the group go meanwhile
   if (editor) answer += ".gfx";
   m_sFlashPath = answer;
   return m_sFlashPath.AsChar();

@@ -183,7 +183,12 @@ TEST(CutSceneClipClone, EveryKindCopiesAllItsSettings) {
     EXPECT_EQ(copy->GetLayer(), 3);
     EXPECT_EQ(copy->GetId(), 4);
     EXPECT_EQ(copy->GetCutScene(), &cs);
-    // The sound's path, the Flash function and the movie file are copied too.
+    // The Flash function and the movie file are copied too; a sound's copy is given its
+    // own sound (its path stays empty).
+    if (k.type == CutSceneClip::Sound) {
+      EXPECT_STREQ(static_cast<CutSceneClip_Sound*>(copy.get())->GetPath(), "");
+      static_cast<CutSceneClip_Sound*>(copy.get())->SetPath(static_cast<CutSceneClip_Sound*>(c.get())->GetPath());
+    }
     EXPECT_EQ(ClipXml(copy.get()), ClipXml(c.get())) << k.record;
   }
   // The label's saved texture is state of the scene, not a setting.

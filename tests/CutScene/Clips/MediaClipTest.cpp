@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "Base/VisVariableList_cl.h"
@@ -332,6 +333,82 @@ TEST_F(MediaClips, InsideTheEditorDialogueEventsPlayWithTheCountryParameter) {
   EXPECT_EQ(sound.GetEventCount(), before);
 }
 
+// Stopping an event tells the sound manager's listeners at once, and they may remove,
+// stop or start events meanwhile: the end of a sound clip in the editor still stops
+// every event of its path (named "Group/Event" or "/Group/Event"), and only those.
+TEST_F(MediaClips, InsideTheEditorTheEndStopsEveryEventOfThePathWhateverListenersDo) {
+  Vision::Editor.SetInEditor(true);
+  std::filesystem::create_directories(File("Sounds"));
+  Write("Sounds/DR_Project_Dialog_District.fev",
+        "<soundproject><group name=\"Talk\"><event name=\"Hello\" length=\"10\"/><event name=\"Other\" length=\"10\"/></group>"
+        "</soundproject>");
+  VFmodManager& sound = VFmodManager::GlobalManager();
+  enum Act { NOTHING, REMOVE, STOP_ANOTHER, START_NEW, START_OTHER_PATH, START_AGAIN, START_AGAIN_ALWAYS };
+  struct Listener : IVisCallbackHandler_cl {
+    Act act = NOTHING;
+    int count = 0;
+    void OnHandleCallback(IVisCallbackDataObject_cl* d) override {
+      auto* data = static_cast<VFmodEventCallbackDataObject_cl*>(d);
+      VFmodEvent* e = data->m_pEvent;
+      if (data->m_iCallbackType != VFmodManager::EVENT_CALLBACK_FINISHED || strcmp(e->GetEventName(), "Talk/Hello") != 0) return;
+      VFmodManager& m = VFmodManager::GlobalManager();
+      const bool first = count++ == 0;
+      switch (act) {
+        case NOTHING: break;
+        case REMOVE: e->Remove(); break;  // the events after it move up in the list
+        case STOP_ANOTHER:
+          for (int i = 0; i < m.GetEventCount(); ++i)
+            if (m.GetEvent(i) != e && m.GetEvent(i)->IsPlaying() && strcmp(m.GetEvent(i)->GetEventName(), "Talk/Hello") == 0) {
+              m.GetEvent(i)->Stop(true);
+              break;
+            }
+          break;
+        case START_NEW:
+          if (first) m.CreateEvent("Sounds/DR_Project_Dialog_District", "Talk/Hello")->Start();
+          break;
+        case START_OTHER_PATH:
+          if (first) m.CreateEvent("Sounds/DR_Project_Dialog_District", "Talk/Other")->Start();
+          break;
+        case START_AGAIN:
+          if (first) e->Start();
+          break;
+        case START_AGAIN_ALWAYS: e->Start(); break;
+      }
+    }
+  };
+  auto PlayingOf = [&](const char* name) {
+    int n = 0;
+    for (int i = 0; i < sound.GetEventCount(); ++i) n += sound.GetEvent(i)->IsPlaying() && strcmp(sound.GetEvent(i)->GetEventName(), name) == 0;
+    return n;
+  };
+  for (const char* path : {"Talk/Hello", "/Talk/Hello"}) {
+    for (Act act : {NOTHING, REMOVE, STOP_ANOTHER, START_NEW, START_OTHER_PATH, START_AGAIN, START_AGAIN_ALWAYS}) {
+      Listener listener;
+      listener.act = act;
+      for (int i = 0; i < 3; ++i) sound.CreateEvent("Sounds/DR_Project_Dialog_District", "Talk/Hello")->Start();
+      sound.CreateEvent("Sounds/DR_Project_Dialog_District", "Talk/Other")->Start();
+      sound.OnEventCallback.RegisterCallback(&listener);
+      CutScene cs;
+      std::unique_ptr<CutSceneClip_Sound> clip(static_cast<CutSceneClip_Sound*>(CutSceneClip::CreateClip(CutSceneClip::Sound, &cs)));
+      clip->SetPath(path);
+      Vision::Error.ClearRecords();
+      clip->End(true);
+      sound.OnEventCallback.DeregisterCallback(&listener);
+      if (act == START_AGAIN_ALWAYS) {
+        // A listener that starts each event again as it stops: the end gives up after a
+        // few rounds and says so.
+        EXPECT_TRUE(LogContains("CutScene Sound End : events of [")) << path;
+      } else {
+        EXPECT_EQ(PlayingOf("Talk/Hello"), 0) << path << " " << act;
+        EXPECT_FALSE(LogContains("CutScene Sound End : events of [")) << path << " " << act;
+      }
+      EXPECT_EQ(PlayingOf("Talk/Other"), act == START_OTHER_PATH ? 2 : 1) << path << " " << act;
+      for (int i = 0; i < sound.GetEventCount(); ++i) sound.GetEvent(i)->Stop(true);
+      while (sound.GetEventCount()) sound.GetEvent(0)->Remove();
+    }
+  }
+}
+
 TEST_F(MediaClips, InTheGamePauseAndResumeLeaveSoundEventsAlone) {
   std::filesystem::create_directories(File("Sounds"));
   Write("Sounds/Talk.fev", "<soundproject><group name=\"Talk\"><event name=\"Hello\" length=\"2\"/></group></soundproject>");
@@ -346,7 +423,7 @@ TEST_F(MediaClips, InTheGamePauseAndResumeLeaveSoundEventsAlone) {
   EXPECT_TRUE(e->IsPlaying());
 }
 
-TEST_F(MediaClips, SoundPreloadAsksTheHostAndCloneKeepsEverySetting) {
+TEST_F(MediaClips, SoundPreloadAsksTheHostAndCloneLeavesThePathEmpty) {
   SoundRequests hub;
   CutScene cs;
   std::unique_ptr<CutSceneClip> clip(CutSceneClip::CreateClip(CutSceneClip::Sound, &cs));
@@ -354,10 +431,20 @@ TEST_F(MediaClips, SoundPreloadAsksTheHostAndCloneKeepsEverySetting) {
   clip->PreLoad();
   EXPECT_EQ(hub.m_Lines, std::vector<std::string>{"25: Voice/Intro"});
   EXPECT_TRUE(LogContains("CutScene PreLoad FmodEvent File : [Voice/Intro]"));
+  clip->SetLayer(2);
+  clip->SetId(5);
   std::unique_ptr<CutSceneClip_Sound> clone(static_cast<CutSceneClip_Sound*>(clip->Clone()));
-  EXPECT_STREQ(clone->GetPath(), "Voice/Intro");
+  EXPECT_STREQ(clone->GetPath(), "");  // the copy is given its own sound
+  EXPECT_STREQ(static_cast<CutSceneClip_Sound*>(clip.get())->GetPath(), "Voice/Intro");
   EXPECT_STREQ(clone->GetTargetName(), "Npc");
   EXPECT_EQ(clone->GetOffset(), hkvVec3(1, 2, 3));
+  EXPECT_EQ(clone->GetLayer(), 2);
+  EXPECT_EQ(clone->GetId(), 5);
+  EXPECT_EQ(clone->GetStartTime(), clip->GetStartTime());
+  EXPECT_EQ(clone->GetEndTime(), clip->GetEndTime());
+  // It plays nothing until it is given one.
+  clone->Call(nullptr);
+  EXPECT_EQ(hub.m_Lines.size(), 1u);
 }
 
 // The scene raises member 8 when the play head reaches the clip, member 25 at the preload.

@@ -78,20 +78,28 @@ class ElectronicDisplay : public CutSceneEngine {
     return *m_Managers.back();
   }
   // A display as the scene loader makes it: archive read (the manager attaches), then init.
-  VElectronicDisplay_cl* Load(const char* movie, const char* model = "Board.model", const char* defaultTexture = "") {
+  VElectronicDisplay_cl* Load(const char* movie, const char* model = "Board.model", const char* defaultTexture = "", int width = 128,
+                              int height = 256) {
+    const std::vector<uint8_t> bytes = Archive(movie, model, defaultTexture, width, height);
+    VArchive in;
+    in.OpenForReading(bytes.data(), bytes.size());
+    return static_cast<VElectronicDisplay_cl*>(Vision::Game.LoadEntity(in));
+  }
+  // A display's archive as a scene stores it.
+  static std::vector<uint8_t> Archive(const char* movie, const char* model = "Board.model", const char* defaultTexture = "", int width = 128,
+                                      int height = 256) {
     VSmartPtr<VElectronicDisplay_cl> source = new VElectronicDisplay_cl();
     source->SetMesh(model);
     source->m_sMovieFile = movie;
     source->m_sDefaultDisplayTextureFile = defaultTexture;
-    source->m_iTextureWidth = 128;
+    source->m_iTextureWidth = width;
+    source->m_iTextureHeight = height;
     VArchive out;
     out.OpenForWriting();
     out.WriteObject(source);
-    const std::vector<uint8_t> bytes = out.GetBuffer();
+    std::vector<uint8_t> bytes = out.GetBuffer();
     out.Close();
-    VArchive in;
-    in.OpenForReading(bytes.data(), bytes.size());
-    return static_cast<VElectronicDisplay_cl*>(Vision::Game.LoadEntity(in));
+    return bytes;
   }
   static VTextureObject* SurfaceTexture(VElectronicDisplay_cl* d, int i) {
     VisSurfaceTextureSet_cl* set = d->GetCustomTextureSet();
@@ -276,6 +284,86 @@ TEST_F(ElectronicDisplay, ArchiveOfVersionOneHasNoDistanceAndBrokenOnesAreRefuse
   EXPECT_EQ(full->GetVolumeDistance(), 1234);
   EXPECT_STREQ(full->m_sMovieFile, "m.gfx");
   EXPECT_EQ(full->GetReceiverType(), 16);
+}
+
+// Texture sizes from an archive are bounded by the video device's largest texture size:
+// a size outside 1 to it leaves the display off (no context, no texture, no play) with a
+// log line, the receiver attached all the same and given back at the end.
+TEST_F(ElectronicDisplay, ArchiveTextureSizesBeyondTheDeviceLeaveTheDisplayOff) {
+  AttachingManager& manager = Manager(VElectronicDisplay_cl::MSG_ATTACH_SCALEFORM);
+  IVMovieReceiverManager_cl::SetInstance(0x10, &manager);
+  AttachingManager& avi = Manager(VElectronicDisplay_cl::MSG_ATTACH_AVI);
+  IVMovieReceiverManager_cl::SetInstance(0x20, &avi);
+  const int max = VVideo::DEFAULT_MAX_TEXTURE_SIZE;
+  const struct {
+    const char* movie;
+    int width, height, deviceMax;
+    bool on;
+  } cases[] = {
+      {"Board.gfx", 100000, 100000, 0, false}, {"Board.gfx", 0, 256, 0, false},       {"Board.gfx", -5, 64, 0, false},
+      {"Board.gfx", 64, INT32_MIN, 0, false},  {"Board.gfx", max + 1, 16, 0, false}, {"Board.gfx", 16, max + 1, 0, false},
+      {"Board.gfx", max, 1, 0, true},          {"Board.gfx", 1, 1, 0, true},          {"Board.gfx", 512, 512, 512, true},
+      {"Board.gfx", 513, 8, 512, false},       {"Clip.avi", 100000, 100000, 0, false}, {"Clip.avi", 128, 128, 0, true},
+  };
+  for (const auto& c : cases) {
+    const std::string where = std::string(c.movie) + " " + std::to_string(c.width) + " x " + std::to_string(c.height);
+    Vision::Video.SetMaxTextureSize(c.deviceMax ? c.deviceMax : max);
+    m_Log.clear();
+    Vision::Error.ClearRecords();
+    VElectronicDisplay_cl* d = Load(c.movie, "Board.model", "", c.width, c.height);
+    ASSERT_NE(d, nullptr) << where;
+    EXPECT_NE(d->GetReceiver(), nullptr) << where;
+    EXPECT_EQ(d->GetTextureWidth(), c.width) << where;  // kept as stored
+    char line[256];
+    snprintf(line, sizeof(line), "ElectronicDisplay [] : texture size %d x %d is outside 1 to %d, the display stays off", c.width, c.height,
+             c.deviceMax ? c.deviceMax : max);
+    EXPECT_EQ(LogContains(line), !c.on) << where;
+    const bool scaleform = c.movie[strlen(c.movie) - 1] == 'x';
+    if (!c.on) {
+      EXPECT_FALSE(d->IsOn()) << where;
+      EXPECT_EQ(d->GetRenderContext(), nullptr) << where;
+      EXPECT_EQ(d->GetRenderableTexture(), nullptr) << where;
+      EXPECT_EQ(m_Log, (std::vector<std::string>{"add", std::string("open ") + c.movie})) << where;
+    } else {
+      EXPECT_NE(d->GetRenderContext(), nullptr) << where;
+      if (scaleform) {
+        EXPECT_TRUE(d->IsOn()) << where;
+        ASSERT_NE(d->GetRenderableTexture(), nullptr) << where;
+        EXPECT_EQ(d->GetRenderableTexture()->GetTextureWidth(), c.width) << where;
+      }
+    }
+    d->Remove();
+    Frame();
+    EXPECT_EQ(manager.m_Receiver.GetOwner(), nullptr) << where;
+    EXPECT_EQ(avi.m_Receiver.GetOwner(), nullptr) << where;
+    EXPECT_EQ(LibraryCensus().m_iRenderContexts, 0) << where;
+  }
+}
+
+// Damaged display archives read through the engine's loader: cut anywhere, or with a text
+// length beyond the data, nothing loads and nothing is left in the game or attached.
+TEST_F(ElectronicDisplay, TruncatedOrCorruptedArchivesLoadNothing) {
+  AttachingManager& manager = Manager(VElectronicDisplay_cl::MSG_ATTACH_SCALEFORM);
+  IVMovieReceiverManager_cl::SetInstance(0x10, &manager);
+  const std::vector<uint8_t> bytes = Archive("Board.gfx");
+  const int entities = Vision::Game.GetEntityCount();
+  for (size_t cut = 0; cut < bytes.size(); ++cut) {
+    VArchive in;
+    in.OpenForReading(bytes.data(), cut);
+    EXPECT_EQ(Vision::Game.LoadEntity(in), nullptr) << cut;
+  }
+  // The movie text's length (the last text: "Board.gfx", 9 bytes) made huge.
+  std::vector<uint8_t> corrupted = bytes;
+  const size_t length = corrupted.size() - 9 - 4;
+  ASSERT_EQ(corrupted[length], 9);
+  corrupted[length] = 0xFF, corrupted[length + 1] = 0xFF, corrupted[length + 2] = 0xFF, corrupted[length + 3] = 0x7F;
+  VArchive in;
+  in.OpenForReading(corrupted.data(), corrupted.size());
+  EXPECT_EQ(Vision::Game.LoadEntity(in), nullptr);
+  Frame();
+  EXPECT_EQ(Vision::Game.GetEntityCount(), entities);
+  EXPECT_EQ(manager.m_Receiver.GetOwner(), nullptr);
+  EXPECT_EQ(LibraryCensus().m_iRenderContexts, 0);
 }
 
 TEST_F(ElectronicDisplay, RenderLoopKeepsEachMovieOnce) {

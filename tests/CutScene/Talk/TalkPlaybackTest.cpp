@@ -1,6 +1,8 @@
 // Group talk playback: lines in step order with their voices and timing, the calls
 // each line makes to the host, voices stopped by every end, and hosts that call back
 // into the group from its notices.
+#include <cmath>
+
 #include "Base/VLocale.h"
 #include "Support/TestSupport.h"
 #include "CutScene/TalkTestSupport.h"
@@ -250,6 +252,88 @@ TEST_F(TalkPlay, VoicesTakeVolumeCountryAndAttachObject) {
   EXPECT_TRUE(HasWarning("Not Found Talk Fmod Event [Talk/Missing]"));
   EXPECT_EQ(g->GetFmodEventPlayTime("Talk/Line02", 0), 2000.0f);
   EXPECT_EQ(g->GetFmodEventPlayTime("Talk/Nothing", 0), 0.0f);
+}
+
+// Two lines of one group speak the same voice: the second line's voice plays whether
+// the first one has ended (its event was let go) or still plays (its event starts
+// again), and it stops with the group, by its end or by its destruction.
+TEST_F(TalkPlay, AVoiceOfTwoLinesPlaysForEachAndStopsWithTheGroup) {
+  enum Stop { END, DESTROY };
+  auto check = [&](bool firstStillPlays, Stop stop) {
+    const std::string where = std::string(firstStillPlays ? "still playing" : "ended") + (stop == END ? ", end" : ", destroyed");
+    // Talk/Line03 lasts 0.5 s: the first line lasts 1.5 s with its delay, or 0 s when the
+    // host sets its time.
+    auto g = Group({Op(1, 1, "Talk/Line03", firstStillPlays ? 0.0f : 1.0f), Op(2, 2, "Talk/Line03")});
+    VFmodManager::GlobalManager().ClearStartedEvents();
+    g->Play(nullptr, 1, 0, false, false);
+    if (firstStillPlays) g->GetPlayList()[0]->SetTime(0.0f);
+    for (int i = 0; i < 40 && g->GetCurrentIndex() == 0; ++i) Frame(0.1f);
+    ASSERT_EQ(g->GetCurrentIndex(), 1) << where;
+    EXPECT_EQ(VFmodManager::GlobalManager().GetStartedEventCount(), 2) << where;
+    ASSERT_EQ(g->GetVoiceCount(), 1) << where;
+    EXPECT_EQ(PlayingVoices(), 1) << where;
+    ASSERT_NE(g->GetVoice(0)->m_spEvent.GetPtr(), nullptr) << where;
+    EXPECT_TRUE(g->GetVoice(0)->m_spEvent->IsPlaying()) << where;
+    // The second line lasts its voice.
+    EXPECT_FLOAT_EQ(g->GetPlayList()[1]->GetTime(), 0.5f) << where;
+    if (stop == END) g->End();
+    else g.reset();
+    EXPECT_EQ(PlayingVoices(), 0) << where;
+    Frame(0.1f);
+    EXPECT_EQ(PlayingVoices(), 0) << where;
+  };
+  for (bool firstStillPlays : {false, true})
+    for (Stop stop : {END, DESTROY}) check(firstStillPlays, stop);
+}
+
+// A voice's length reaches every line of the playing group that speaks it (names compared
+// without letter case), whatever was written to the lines since the group started: a
+// setter, the assignment of a whole line, a host's own line kind answering any name.
+// Voices are found by the names they hold, renamed ones too.
+TEST_F(TalkPlay, VoiceLengthsReachTheLinesOfTheVoiceWhateverIsWrittenToThem) {
+  struct HostLine : VOperationTalkObject {
+    std::string voice;
+    const char* GetFmodEvent() override { return voice.c_str(); }
+  };
+  auto g = Group({Op(1, 1, ""), Op(2, 2, "Talk/Line02"), Op(3, 3, "talk/LINE02"), Op(4, 4, "Talk/Line03")});
+  auto* own = new HostLine();
+  own->SetGroupID(1), own->SetStep(5), own->voice = "Talk/Line01";
+  g->Add(own);
+  g->Play(nullptr, 1, 0, false, false);
+  const std::vector<VCinemaTalkObject*> lines = g->GetPlayList();
+  ASSERT_EQ(lines.size(), 5u);
+  for (VCinemaTalkObject* line : lines) line->SetTime(0.0f);
+  auto times = [&] {  // in milliseconds
+    std::vector<long> t;
+    for (VCinemaTalkObject* line : lines) t.push_back(std::lround(line->GetTime() * 1000.0f));
+    return t;
+  };
+  auto speak = [](const char* voice) { VFmodManager::GlobalManager().CreateEvent("Sounds/Dialog", voice)->Start(); };
+  speak("Talk/Line02");  // 2 s
+  EXPECT_EQ(times(), (std::vector<long>{0, 2000, 2000, 0, 0}));
+  lines[0]->SetFmodEvent("TALK/line02");
+  speak("Talk/Line02");
+  EXPECT_EQ(times(), (std::vector<long>{2000, 2000, 2000, 0, 0}));
+  VOperationTalkObject other;
+  other.SetFmodEvent("Talk/Line01");
+  *static_cast<VOperationTalkObject*>(lines[3]) = other;
+  speak("Talk/Line01");  // 1.5 s
+  EXPECT_EQ(times(), (std::vector<long>{2000, 2000, 2000, 1500, 1500}));
+  own->voice = "Talk/Line03";
+  speak("Talk/Line03");  // 0.5 s
+  EXPECT_EQ(times(), (std::vector<long>{2000, 2000, 2000, 1500, 500}));
+  // Voices by name.
+  g->AddTalkSound("Talk/Line02", 0);
+  VTalkSound* voice = g->SearchTalkSound("Talk/Line02");
+  ASSERT_NE(voice, nullptr);
+  EXPECT_EQ(g->SearchTalkSound("talk/line02"), nullptr);  // exact
+  voice->m_sName = "Renamed";
+  EXPECT_EQ(g->SearchTalkSound("Renamed"), voice);
+  EXPECT_EQ(g->SearchTalkSound("Talk/Line02"), nullptr);
+  const VFmodEventPtr event = voice->m_spEvent;
+  ASSERT_TRUE(event && event->IsPlaying());
+  g->End();
+  EXPECT_FALSE(event->IsPlaying());
 }
 
 TEST_F(TalkPlay, FinishedVoiceIsForgottenAndOtherCategoriesIgnored) {

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "EnginePlugin/VForwardRenderingSystem.h"
+#include "Vision/Renderer/VVideo.h"
 #include "Vision/Renderer/VisApiRenderer.h"
+#include "Vision/Renderer/VisTextureManager_cl.h"
 #include "Vision/VisRenderHooks.h"
 #include "Vision/Renderer/VisSceneVisibility_cl.h"
 #include "Vision/Renderer/VisionVisibilityCollector_cl.h"
@@ -137,6 +139,26 @@ TEST(Renderer, VideoStartAndResizeAreAnnounced) {
   EXPECT_EQ(Vision::Video.GetCurrentConfig()->m_iXRes, 1024);
   Vision::Callbacks.OnVideoInitialized.DeregisterCallback(&rec);
   Vision::Callbacks.OnVideoSizeChanged.DeregisterCallback(&rec);
+}
+
+// The device makes renderable textures of 1 to its largest size a side, no larger.
+TEST(Renderer, RenderableTexturesStayWithinTheDevicesLargestSize) {
+  EXPECT_EQ(Vision::Video.GetMaxTextureSize(), VVideo::DEFAULT_MAX_TEXTURE_SIZE);
+  Vision::Video.SetMaxTextureSize(64);
+  Vision::Video.SetMaxTextureSize(0);  // refused
+  EXPECT_EQ(Vision::Video.GetMaxTextureSize(), 64);
+  const struct {
+    int width, height;
+    bool made;
+  } cases[] = {{64, 64, true}, {1, 64, true}, {65, 1, false}, {1, 65, false}, {0, 8, false}, {8, -1, false}, {100000, 100000, false}};
+  for (const auto& c : cases) {
+    VisRenderableTextureConfig_t cfg;
+    cfg.m_iWidth = c.width, cfg.m_iHeight = c.height;
+    VisRenderableTexturePtr t = Vision::TextureManager.CreateRenderableTexture("t", cfg);
+    EXPECT_EQ(t != nullptr, c.made) << c.width << " x " << c.height;
+  }
+  Vision::Video.Reset();
+  EXPECT_EQ(Vision::Video.GetMaxTextureSize(), VVideo::DEFAULT_MAX_TEXTURE_SIZE);
 }
 
 TEST(Renderer, FrustumAndVisibilityOfZoneObjects) {
