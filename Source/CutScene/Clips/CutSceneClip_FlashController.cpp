@@ -5,7 +5,13 @@
 
 CutSceneClip_FlashController::CutSceneClip_FlashController(CutScene* pCutScene) : CutSceneClip(pCutScene, FlashController) {}
 
-CutSceneClip* CutSceneClip_FlashController::Clone() const { return CloneInto(new CutSceneClip_FlashController(GetCutScene())); }
+// A copy is given a function of its own: its function name stays empty.
+CutSceneClip* CutSceneClip_FlashController::Clone() const {
+  auto* pClone = new CutSceneClip_FlashController(GetCutScene());
+  CloneInto(pClone);
+  pClone->m_sFlashFuncName = "";
+  return pClone;
+}
 
 void CutSceneClip_FlashController::ExchangeFields(CutSceneClipFields& fields) {
   fields.Text(m_sFlashFuncName, "FlashFuncName", 10, CutSceneClipFields::IN_CHUNK);

@@ -6,7 +6,13 @@
 
 CutSceneClip_Movie::CutSceneClip_Movie(CutScene* pCutScene) : CutSceneClip(pCutScene, Movie) {}
 
-CutSceneClip* CutSceneClip_Movie::Clone() const { return CloneInto(new CutSceneClip_Movie(GetCutScene())); }
+// A copy is given a movie of its own: its file name stays empty.
+CutSceneClip* CutSceneClip_Movie::Clone() const {
+  auto* pClone = new CutSceneClip_Movie(GetCutScene());
+  CloneInto(pClone);
+  pClone->m_sFileName = "";
+  return pClone;
+}
 
 void CutSceneClip_Movie::ExchangeFields(CutSceneClipFields& fields) {
   fields.Flag(m_bLetterbox, "Letterbox", 10, CutSceneClipFields::XML_ONLY);

@@ -8,6 +8,8 @@
 
 #include "CutScene/Clips/CutSceneClip_ChangeLabel.h"
 #include "CutScene/Clips/CutSceneClip_FadeIn.h"
+#include "CutScene/Clips/CutSceneClip_FlashController.h"
+#include "CutScene/Clips/CutSceneClip_Movie.h"
 #include "CutScene/Clips/CutSceneClip_MyPlayerAction.h"
 #include "CutScene/Clips/CutSceneClip_PlayActor.h"
 #include "CutScene/Clips/CutSceneClip_Sound.h"
@@ -183,11 +185,19 @@ TEST(CutSceneClipClone, EveryKindCopiesAllItsSettings) {
     EXPECT_EQ(copy->GetLayer(), 3);
     EXPECT_EQ(copy->GetId(), 4);
     EXPECT_EQ(copy->GetCutScene(), &cs);
-    // The Flash function and the movie file are copied too; a sound's copy is given its
-    // own sound (its path stays empty).
+    // A sound's, a Flash call's and a movie's copy are given their own sound, function and
+    // movie: the path, function name and file name stay empty; everything else is copied.
     if (k.type == CutSceneClip::Sound) {
       EXPECT_STREQ(static_cast<CutSceneClip_Sound*>(copy.get())->GetPath(), "");
       static_cast<CutSceneClip_Sound*>(copy.get())->SetPath(static_cast<CutSceneClip_Sound*>(c.get())->GetPath());
+    } else if (k.type == CutSceneClip::FlashController) {
+      auto* flash = static_cast<CutSceneClip_FlashController*>(copy.get());
+      EXPECT_STREQ(flash->GetFlashFuncName(), "");
+      flash->SetFlashFuncName(static_cast<CutSceneClip_FlashController*>(c.get())->GetFlashFuncName());
+    } else if (k.type == CutSceneClip::Movie) {
+      auto* movie = static_cast<CutSceneClip_Movie*>(copy.get());
+      EXPECT_STREQ(movie->GetFileName(), "");
+      movie->SetFileName(static_cast<CutSceneClip_Movie*>(c.get())->GetFileName());
     }
     EXPECT_EQ(ClipXml(copy.get()), ClipXml(c.get())) << k.record;
   }
