@@ -6,8 +6,9 @@
 //
 // Files are data paths (the file layer's writable root). A path that would leave the
 // data root, or a file that cannot be written, shows "Screenshot could not be saved!
-// Write protection?" and writes a log line; the PNG is written under a temporary name
-// in the same directory and renamed into place, so no partial file is left behind.
+// Write protection?" and writes a log line; the PNG is written under a fresh
+// temporary name in the same directory and put in place whole, so no partial file is
+// left behind and no link planted in the folder is followed.
 #pragma once
 
 #include "Base/VCallback.h"
