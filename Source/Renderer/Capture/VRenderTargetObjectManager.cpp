@@ -27,7 +27,18 @@ VRenderTargetObjectManager* VRenderTargetObjectManager::GetInstance() {
   return s.get();
 }
 
-void VRenderTargetObjectManager::DestroyInstance() { Instance().reset(); }
+void VRenderTargetObjectManager::DestroyInstance() {
+  std::unique_ptr<VRenderTargetObjectManager>& s = Instance();
+  if (s && s->m_bCapturing) {
+    // Ended from inside its own capture (a draw called back into the library): it leaves
+    // the engine's callbacks now and is deleted when the capture returns.
+    VRenderTargetObjectManager* capturing = s.release();
+    capturing->Unhook();
+    capturing->m_bDestroyPending = true;
+    return;
+  }
+  s.reset();
+}
 bool VRenderTargetObjectManager::HasInstance() { return Instance() != nullptr; }
 
 VRenderTargetObjectManager::VRenderTargetObjectManager() {
@@ -37,10 +48,14 @@ VRenderTargetObjectManager::VRenderTargetObjectManager() {
 }
 
 VRenderTargetObjectManager::~VRenderTargetObjectManager() {
+  Unhook();
+  DeInit();
+}
+
+void VRenderTargetObjectManager::Unhook() {
   Vision::Callbacks.OnBeforeSceneLoaded.DeregisterCallback(this);
   Vision::Callbacks.OnWorldDeInit.DeregisterCallback(this);
   Vision::Callbacks.OnPerFrameSceneUpdate.DeregisterCallback(this);
-  DeInit();
 }
 
 void VRenderTargetObjectManager::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
@@ -150,6 +165,7 @@ bool VRenderTargetObjectManager::Capture(const char* szFile, Target_e eKind, voi
   loop->ClearTargets();
   m_bCapturing = false;
   DeInit();
+  if (m_bDestroyPending) delete this;  // ended during the capture; nothing of it is used after this
   return ok;
 }
 

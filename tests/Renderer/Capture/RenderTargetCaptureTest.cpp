@@ -22,6 +22,7 @@
 #include "Characters/CMover.h"
 #include "EnginePlugin/PlanarWater_cl.h"
 #include "EnginePlugin/VPrefab.h"
+#include "Plugin/DawnReaverQuenvarel.h"
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Renderer/Capture/VRenderTargetObjectManager.h"
 #include "Support/EffectTestSupport.h"
@@ -501,3 +502,41 @@ TEST_F(Capture, TheWorldGoingDownDuringADrawStillEndsTheCaptureCleanly) {
   EXPECT_EQ(Mismatches(DecodePng(Shot("Up.png")), {{CubeBox(800, 60), Fnv("Character\\Hero.model")}}), 0);
 }
 
+// The manager ended from inside its own capture (a draw calls back into the library):
+// the capture finishes on what it holds, the manager then goes, nothing of it stays
+// on the engine, and the next GetInstance starts a new one.
+TEST_F(Capture, TheManagerEndedDuringItsCaptureFinishesItAndGoes) {
+  auto* hero = Entity<CMover>("CMover", "Character\\Hero.model", 60, hkvVec3(800, 0, 0));
+  struct Road {
+    const char* name;
+    std::function<void()> end;
+  } roads[] = {
+      {"DestroyInstance", [] { VRenderTargetObjectManager::DestroyInstance(); }},
+      {"plug-in de-initialised", [] { GetEnginePlugin()->OnDeInitEnginePlugin(); }},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    const bool plugin = std::string(road.name) == "plug-in de-initialised";
+    if (plugin) GetEnginePlugin()->OnInitEnginePlugin();
+    VRenderTargetObjectManager* m = VRenderTargetObjectManager::GetInstance();
+    const IVisCallbackHandler_cl* handler = m;
+    ASSERT_TRUE(Vision::Callbacks.OnPerFrameSceneUpdate.IsRegistered(handler));
+    int ends = 0;
+    OnDraw() = [&](VisRenderItem_t*) {
+      if (ends++ == 0) road.end();
+    };
+    const std::string file = plugin ? "Unloaded.png" : "Ended.png";
+    EXPECT_TRUE(m->SavePNGMover(file.c_str(), hero));
+    OnDraw() = nullptr;
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(VRenderTargetObjectManager::HasInstance());
+    EXPECT_TRUE(DecodePng(Shot(file.c_str())).ok);
+    for (VisCallback_cl* cb : {&Vision::Callbacks.OnPerFrameSceneUpdate, &Vision::Callbacks.OnBeforeSceneLoaded, &Vision::Callbacks.OnWorldDeInit})
+      EXPECT_FALSE(cb->IsRegistered(handler)) << cb->GetName();
+    EXPECT_EQ(ContextsNamed("RenderTargetObject"), 0);
+    // A new manager captures again.
+    EXPECT_TRUE(VRenderTargetObjectManager::GetInstance()->SavePNGMover("Again.png", hero));
+    EXPECT_EQ(Mismatches(DecodePng(Shot("Again.png")), {{CubeBox(800, 60), Fnv("Character\\Hero.model")}}), 0);
+    VRenderTargetObjectManager::DestroyInstance();
+  }
+}
