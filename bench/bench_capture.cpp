@@ -4,7 +4,9 @@
 // interlacing, libpng's default compression and filters), and the engine's surface
 // saving alone. Also the character passes' per-object callbacks over 1,000 sub-meshes
 // (entity sub-meshes of characters with the default toon pass, static sub-meshes with the
-// static mesh pass), with the allocations they make counted.
+// static mesh pass), with the allocations they make counted. And the kept surfaces of an
+// alpha static entity: a mesh of 10,000 surfaces switched transparent and back, and the
+// surface keeping alone.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <unistd.h>
@@ -21,6 +23,8 @@
 #include "Characters/CMover.h"
 #include "EnginePlugin/VForwardRenderingSystem.h"
 #include "Renderer/Capture/VRenderTargetObjectManager.h"
+#include "Renderer/Surfaces/VAlphaStaticEntity_cl.h"
+#include "Renderer/Surfaces/VKeepSurfaces.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Renderer/VCompiledTechnique.h"
 #include "Vision/Renderer/VisApiRenderer.h"
@@ -219,5 +223,53 @@ void BM_StaticMeshPassCallbacks1000StaticSubmeshes(benchmark::State& state) {
   RunCallbacks(state, s.level->GetShader(0), s.staticItems);
 }
 BENCHMARK(BM_StaticMeshPassCallbacks1000StaticSubmeshes)->Unit(benchmark::kMicrosecond);
+
+// A wall of 10,000 surfaces with 16 effects among them (each surface with parameters of
+// its own), on an alpha static entity.
+struct KeepScene {
+  static constexpr int kSurfaces = 10000;
+  VSmartPtr<VDynamicMesh> mesh;
+  VAlphaStaticEntity_cl* entity = nullptr;
+  KeepScene() {
+    Vision::Init();
+    mesh = new VDynamicMesh("Models\\Wall.model");
+    for (int i = 0; i < kSurfaces; ++i) {
+      const std::string name = "S" + std::to_string(i), effect = "Effect" + std::to_string(i % 16);
+      mesh->AddSurface(name.c_str(), effect.c_str());
+      mesh->GetSurface(i)->SetParamText(("Shine=" + std::to_string(i)).c_str());
+    }
+    entity = static_cast<VAlphaStaticEntity_cl*>(Vision::Game.CreateEntity("VAlphaStaticEntity_cl", hkvVec3()));
+    entity->SetMesh(mesh.GetPtr());
+  }
+};
+
+KeepScene& Keep() {
+  static KeepScene s;
+  return s;
+}
+
+// Switched on (every surface kept) and off (every surface put back and its record removed).
+void BM_AlphaSwitch10000Surfaces(benchmark::State& state) {
+  KeepScene& s = Keep();
+  for (auto _ : state) {
+    s.entity->SetActive(true);
+    s.entity->SetActive(false);
+  }
+  state.SetItemsProcessed(state.iterations() * KeepScene::kSurfaces);
+}
+BENCHMARK(BM_AlphaSwitch10000Surfaces)->Unit(benchmark::kMillisecond);
+
+// The surface keeping alone: every surface kept, then every record removed, in the order kept.
+void BM_KeepSurfacesSetRemove10000(benchmark::State& state) {
+  KeepScene& s = Keep();
+  VKeepSurfaces* keep = VKeepSurfaces::GetInstance();
+  const std::vector<VisSurfacePtr>& surfaces = s.mesh->GetSurfaces();
+  for (auto _ : state) {
+    for (const VisSurfacePtr& surface : surfaces) keep->Set(surface);
+    for (const VisSurfacePtr& surface : surfaces) keep->Remove(surface);
+  }
+  state.SetItemsProcessed(state.iterations() * KeepScene::kSurfaces);
+}
+BENCHMARK(BM_KeepSurfacesSetRemove10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
