@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <new>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -224,17 +226,18 @@ void BM_StaticMeshPassCallbacks1000StaticSubmeshes(benchmark::State& state) {
 }
 BENCHMARK(BM_StaticMeshPassCallbacks1000StaticSubmeshes)->Unit(benchmark::kMicrosecond);
 
-// A wall of 10,000 surfaces with 16 effects among them (each surface with parameters of
-// its own), on an alpha static entity.
+// A wall of 10,000 surfaces on an alpha static entity, with as many effects among them as
+// the benchmark's argument (each surface with parameters of its own): 16 effects, or one
+// effect per surface.
 struct KeepScene {
   static constexpr int kSurfaces = 10000;
   VSmartPtr<VDynamicMesh> mesh;
   VAlphaStaticEntity_cl* entity = nullptr;
-  KeepScene() {
+  explicit KeepScene(int effects) {
     Vision::Init();
     mesh = new VDynamicMesh("Models\\Wall.model");
     for (int i = 0; i < kSurfaces; ++i) {
-      const std::string name = "S" + std::to_string(i), effect = "Effect" + std::to_string(i % 16);
+      const std::string name = "S" + std::to_string(i), effect = "Effect" + std::to_string(i % effects);
       mesh->AddSurface(name.c_str(), effect.c_str());
       mesh->GetSurface(i)->SetParamText(("Shine=" + std::to_string(i)).c_str());
     }
@@ -243,25 +246,27 @@ struct KeepScene {
   }
 };
 
-KeepScene& Keep() {
-  static KeepScene s;
-  return s;
+KeepScene& Keep(int effects) {
+  static std::map<int, std::unique_ptr<KeepScene>> s_Scenes;
+  std::unique_ptr<KeepScene>& scene = s_Scenes[effects];
+  if (!scene) scene = std::make_unique<KeepScene>(effects);
+  return *scene;
 }
 
 // Switched on (every surface kept) and off (every surface put back and its record removed).
 void BM_AlphaSwitch10000Surfaces(benchmark::State& state) {
-  KeepScene& s = Keep();
+  KeepScene& s = Keep((int)state.range(0));
   for (auto _ : state) {
     s.entity->SetActive(true);
     s.entity->SetActive(false);
   }
   state.SetItemsProcessed(state.iterations() * KeepScene::kSurfaces);
 }
-BENCHMARK(BM_AlphaSwitch10000Surfaces)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AlphaSwitch10000Surfaces)->Arg(16)->Arg(KeepScene::kSurfaces)->Unit(benchmark::kMillisecond);
 
 // The surface keeping alone: every surface kept, then every record removed, in the order kept.
 void BM_KeepSurfacesSetRemove10000(benchmark::State& state) {
-  KeepScene& s = Keep();
+  KeepScene& s = Keep((int)state.range(0));
   VKeepSurfaces* keep = VKeepSurfaces::GetInstance();
   const std::vector<VisSurfacePtr>& surfaces = s.mesh->GetSurfaces();
   for (auto _ : state) {
@@ -270,6 +275,6 @@ void BM_KeepSurfacesSetRemove10000(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * KeepScene::kSurfaces);
 }
-BENCHMARK(BM_KeepSurfacesSetRemove10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeepSurfacesSetRemove10000)->Arg(16)->Arg(KeepScene::kSurfaces)->Unit(benchmark::kMillisecond);
 
 }  // namespace
