@@ -237,9 +237,12 @@ struct KeepScene {
     Vision::Init();
     mesh = new VDynamicMesh("Models\\Wall.model");
     for (int i = 0; i < kSurfaces; ++i) {
-      const std::string name = "S" + std::to_string(i), effect = "Effect" + std::to_string(i % effects);
-      mesh->AddSurface(name.c_str(), effect.c_str());
-      mesh->GetSurface(i)->SetParamText(("Shine=" + std::to_string(i)).c_str());
+      char name[32], effect[32], params[32];
+      std::snprintf(name, sizeof(name), "S%d", i);
+      std::snprintf(effect, sizeof(effect), "Effect%d", i % effects);
+      std::snprintf(params, sizeof(params), "Shine=%d", i);
+      mesh->AddSurface(name, effect);
+      mesh->GetSurface(i)->SetParamText(params);
     }
     entity = static_cast<VAlphaStaticEntity_cl*>(Vision::Game.CreateEntity("VAlphaStaticEntity_cl", hkvVec3()));
     entity->SetMesh(mesh.GetPtr());
