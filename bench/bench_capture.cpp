@@ -4,7 +4,9 @@
 // interlacing, libpng's default compression and filters), and the engine's surface
 // saving alone. Also the character passes' per-object callbacks over 1,000 sub-meshes
 // (entity sub-meshes of characters with the default toon pass, static sub-meshes with the
-// static mesh pass), with the allocations they make counted.
+// static mesh pass), with the allocations they make counted. And the kept surfaces of an
+// alpha static entity: a mesh of 10,000 surfaces switched transparent and back, and the
+// surface keeping alone.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <unistd.h>
@@ -14,6 +16,8 @@
 #include <cstdlib>
 #include <new>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +25,8 @@
 #include "Characters/CMover.h"
 #include "EnginePlugin/VForwardRenderingSystem.h"
 #include "Renderer/Capture/VRenderTargetObjectManager.h"
+#include "Renderer/Surfaces/VAlphaStaticEntity_cl.h"
+#include "Renderer/Surfaces/VKeepSurfaces.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Renderer/VCompiledTechnique.h"
 #include "Vision/Renderer/VisApiRenderer.h"
@@ -219,5 +225,59 @@ void BM_StaticMeshPassCallbacks1000StaticSubmeshes(benchmark::State& state) {
   RunCallbacks(state, s.level->GetShader(0), s.staticItems);
 }
 BENCHMARK(BM_StaticMeshPassCallbacks1000StaticSubmeshes)->Unit(benchmark::kMicrosecond);
+
+// A wall of 10,000 surfaces on an alpha static entity, with as many effects among them as
+// the benchmark's argument (each surface with parameters of its own): 16 effects, or one
+// effect per surface.
+struct KeepScene {
+  static constexpr int kSurfaces = 10000;
+  VSmartPtr<VDynamicMesh> mesh;
+  VAlphaStaticEntity_cl* entity = nullptr;
+  explicit KeepScene(int effects) {
+    Vision::Init();
+    mesh = new VDynamicMesh("Models\\Wall.model");
+    for (int i = 0; i < kSurfaces; ++i) {
+      char name[32], effect[32], params[32];
+      std::snprintf(name, sizeof(name), "S%d", i);
+      std::snprintf(effect, sizeof(effect), "Effect%d", i % effects);
+      std::snprintf(params, sizeof(params), "Shine=%d", i);
+      mesh->AddSurface(name, effect);
+      mesh->GetSurface(i)->SetParamText(params);
+    }
+    entity = static_cast<VAlphaStaticEntity_cl*>(Vision::Game.CreateEntity("VAlphaStaticEntity_cl", hkvVec3()));
+    entity->SetMesh(mesh.GetPtr());
+  }
+};
+
+KeepScene& Keep(int effects) {
+  static std::map<int, std::unique_ptr<KeepScene>> s_Scenes;
+  std::unique_ptr<KeepScene>& scene = s_Scenes[effects];
+  if (!scene) scene = std::make_unique<KeepScene>(effects);
+  return *scene;
+}
+
+// Switched on (every surface kept) and off (every surface put back and its record removed).
+void BM_AlphaSwitch10000Surfaces(benchmark::State& state) {
+  KeepScene& s = Keep((int)state.range(0));
+  for (auto _ : state) {
+    s.entity->SetActive(true);
+    s.entity->SetActive(false);
+  }
+  state.SetItemsProcessed(state.iterations() * KeepScene::kSurfaces);
+}
+BENCHMARK(BM_AlphaSwitch10000Surfaces)->Arg(16)->Arg(KeepScene::kSurfaces)->Unit(benchmark::kMillisecond);
+
+// The surface keeping alone: every surface kept, then every record removed, in the order kept.
+void BM_KeepSurfacesSetRemove10000(benchmark::State& state) {
+  KeepScene& s = Keep((int)state.range(0));
+  VKeepSurfaces* keep = VKeepSurfaces::GetInstance();
+  const std::vector<VisSurfacePtr>& surfaces = s.mesh->GetSurfaces();
+  for (auto _ : state) {
+    for (const VisSurfacePtr& surface : surfaces) keep->Set(surface);
+    for (const VisSurfacePtr& surface : surfaces) keep->Remove(surface);
+  }
+  state.SetItemsProcessed(state.iterations() * KeepScene::kSurfaces);
+}
+BENCHMARK(BM_KeepSurfacesSetRemove10000)->Arg(16)->Arg(KeepScene::kSurfaces)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "Base/VFileAccessManager.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +62,22 @@ bool RealPath(const std::string& p, std::string& out) {
   if (!realpath(p.c_str(), buf)) return false;
   out = buf;
   return true;
+}
+
+constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+// Opens a folder given by its real path below the root, one folder at a time from the
+// root with no link followed; -1 when any of them is missing or is a link.
+int OpenBelowRoot(const std::string& root, const std::string& real) {
+  int fd = open(root.c_str(), kDirFlags | O_NOFOLLOW);
+  if (fd < 0 || real.size() <= root.size()) return fd;
+  for (const std::string& part : SplitComponents(real.substr(root.size()))) {
+    const int next = openat(fd, part.c_str(), kDirFlags | O_NOFOLLOW);
+    close(fd);
+    if (next < 0) return -1;
+    fd = next;
+  }
+  return fd;
 }
 }  // namespace
 
@@ -181,6 +199,20 @@ bool VFileAccessManager::StaysInside(const VString& root, const VString& diskPat
   return real == r || (real.size() > r.size() && real.compare(0, r.size(), r) == 0 && (r == "/" || real[r.size()] == '/'));
 }
 
+bool VFileAccessManager::ExistingPartStaysInside(const VString& root, const VString& diskPath) {
+  // The longest leading part of the path that exists is where a creation would start.
+  std::string p = diskPath.str();
+  const std::string& r = root.str();
+  while (p.size() > r.size()) {
+    struct stat st;
+    if (lstat(p.c_str(), &st) == 0) return StaysInside(root, VString(p));
+    const size_t slash = p.rfind('/');
+    if (slash == std::string::npos || slash < r.size()) break;
+    p.resize(slash);
+  }
+  return true;  // the root itself
+}
+
 const VFileAccessManager::Lookup* VFileAccessManager::FindKeptLookup(const char* path) const {
   // The kept answers are the main thread's: a worker thread looks every path up itself.
   if (VThreadManager::IsWorkerThread() || m_iLookupScopes <= 0 || !path) return nullptr;
@@ -276,7 +308,8 @@ bool VFileAccessManager::ReadAll(const char* path, std::vector<uint8_t>& bytes) 
   return ok;
 }
 
-bool VFileAccessManager::ResolveCreatePath(const char* path, VString& diskPath) {
+bool VFileAccessManager::OpenCreateFolder(const char* path, int& dirFd, std::string& name, VString& diskPath) {
+  dirFd = -1;
   ForgetLookups();
   VString rel;
   int only;
@@ -292,35 +325,91 @@ bool VFileAccessManager::ResolveCreatePath(const char* path, VString& diskPath) 
     return false;
   }
   if (rel.IsEmpty()) return false;
-  const VString& root = m_Roots[(size_t)rootIndex].m_sPath;
+  const std::string root = m_Roots[(size_t)rootIndex].m_sPath.str();
   VString fixed;
-  size_t existing = FixCase(root, rel, fixed, nullptr);
-  // Create the missing directories (all components but the last).
-  std::vector<std::string> fixedParts = SplitComponents(fixed.str().substr(root.str().size()));
-  std::string cur = root.str();
-  for (size_t k = 0; k + 1 < fixedParts.size(); ++k) {
-    cur += "/" + fixedParts[k];
-    if (k >= existing && mkdir(cur.c_str(), 0755) != 0 && !IsDir(cur)) {
-      VBaseLog::Warning("Cannot create directory '%s' for '%s'", cur.c_str(), path);
-      return false;
-    }
+  FixCase(VString(root), rel, fixed, nullptr);
+  // Checked before anything is made: a refused path creates nothing anywhere.
+  if (!ExistingPartStaysInside(VString(root), fixed)) {
+    VBaseLog::Warning("File access refused: '%s' leaves its data root", path);
+    return false;
   }
   if (IsDir(fixed.str())) {
     VBaseLog::Warning("Cannot create '%s': it is a directory", path);
     return false;
   }
-  if (!StaysInside(root, fixed)) {
-    VBaseLog::Warning("File access refused: '%s' leaves its data root", path);
+  // Then the folders are opened (and the missing ones made) one by one from the root,
+  // without following a link: a link to a folder inside the root is taken to that
+  // folder, one that leads out is refused.
+  std::vector<std::string> parts = SplitComponents(fixed.str().substr(root.size()));
+  if (parts.empty()) return false;
+  name = parts.back();
+  parts.pop_back();
+  int fd = open(root.c_str(), kDirFlags | O_NOFOLLOW);
+  if (fd < 0) {
+    VBaseLog::Warning("Cannot create '%s': the data root cannot be opened", path);
     return false;
   }
-  diskPath = fixed;
+  std::string cur = root;
+  for (const std::string& part : parts) {
+    int next = openat(fd, part.c_str(), kDirFlags | O_NOFOLLOW);
+    if (next < 0 && errno == ENOENT) {
+      if (mkdirat(fd, part.c_str(), 0755) != 0 && errno != EEXIST) {
+        VBaseLog::Warning("Cannot create directory '%s' for '%s'", (cur + "/" + part).c_str(), path);
+        close(fd);
+        return false;
+      }
+      next = openat(fd, part.c_str(), kDirFlags | O_NOFOLLOW);
+    }
+    std::string nextPath = cur + "/" + part;
+    struct stat st;
+    if (next < 0 && fstatat(fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+      // A linked folder: where it leads, walked from the root again with no link followed.
+      std::string real;
+      if (RealPath(nextPath, real) && StaysInside(VString(root), VString(real))) {
+        next = OpenBelowRoot(root, real);
+        nextPath = real;
+      } else {
+        close(fd);
+        VBaseLog::Warning("File access refused: '%s' leaves its data root", path);
+        return false;
+      }
+    }
+    close(fd);
+    if (next < 0) {
+      VBaseLog::Warning("Cannot create directory '%s' for '%s'", nextPath.c_str(), path);
+      return false;
+    }
+    fd = next;
+    cur = nextPath;
+  }
+  struct stat st;
+  if (fstatat(fd, name.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
+    VBaseLog::Warning("Cannot create '%s': it is a directory", path);
+    return false;
+  }
+  dirFd = fd;
+  diskPath = VString(cur + "/" + name);
+  return true;
+}
+
+bool VFileAccessManager::ResolveCreatePath(const char* path, VString& diskPath) {
+  int dirFd;
+  std::string name;
+  VString disk;
+  if (!OpenCreateFolder(path, dirFd, name, disk)) return false;
+  close(dirFd);
+  diskPath = disk;
   return true;
 }
 
 IVFileOutStream* VFileAccessManager::Create(const char* path) {
-  VString fixed;
-  if (!ResolveCreatePath(path, fixed)) return nullptr;
-  IVFileOutStream* out = VDiskFileOutStream::Create(fixed);
+  int dirFd;
+  std::string name;
+  VString disk;
+  if (!OpenCreateFolder(path, dirFd, name, disk)) return nullptr;
+  IVFileOutStream* out = VDiskFileOutStream::CreateIn(dirFd, name.c_str(), disk.AsChar());
+  close(dirFd);
   if (!out) VBaseLog::Warning("Cannot create '%s'", path);
   return out;
 }
@@ -329,7 +418,9 @@ bool VFileAccessManager::WriteAll(const char* path, const void* data, size_t siz
   IVFileOutStream* out = Create(path);
   if (!out) return false;
   bool ok = size == 0 || out->Write(data, size) == size;
-  return out->Close() && ok;
+  ok = out->Close() && ok;
+  ForgetLookups();  // the file has its name only now
+  return ok;
 }
 
 bool VFileAccessManager::Remove(const char* path) {

@@ -48,13 +48,17 @@ class VBASE_IMPEXP VFileAccessManager {
   // not filled before the read (a large file is written once); empty on failure.
   bool ReadAll(const char* path, std::unique_ptr<char[]>& data, size_t& size);
 
-  // Creates (or truncates) a file in the first writable root, creating missing
-  // directories below the root; an existing file or directory whose name differs
-  // only in letter case is reused. Null on failure.
+  // Creates a file in the first writable root, creating missing directories below the
+  // root; an existing file or directory whose name differs only in letter case is
+  // reused. The file is written as VDiskFileOutStream writes new files: under a fresh
+  // temporary name, taking its name (and replacing an earlier file) at Close(). Null on
+  // failure.
   IVFileOutStream* Create(const char* path);
   // Where Create would write the file on disk, with the missing directories below the
   // root made (the file itself is not touched); false (warning written) when the path
-  // is refused or no writable root holds it.
+  // is refused or no writable root holds it. The path is checked before any folder is
+  // made, and the folders are made one by one from the root without following a link
+  // (a linked folder that stays inside the root is taken where it leads).
   bool ResolveCreatePath(const char* path, VString& diskPath);
   bool WriteAll(const char* path, const void* data, size_t size);
 
@@ -90,6 +94,11 @@ class VBASE_IMPEXP VFileAccessManager {
   // how many leading components exist; 'out' holds the fixed path (the rest as given).
   static size_t FixCase(const VString& root, const VString& rel, VString& out, bool* pComplete);
   static bool StaysInside(const VString& root, const VString& diskPath);
+  // Whether the part of the path that exists already stays inside the root.
+  static bool ExistingPartStaysInside(const VString& root, const VString& diskPath);
+  // Checks a path to create, makes its missing folders and opens the last one (dirFd,
+  // to be closed by the caller); name is the file's name in it, diskPath the whole path.
+  bool OpenCreateFolder(const char* path, int& dirFd, std::string& name, VString& diskPath);
   void ForgetLookups() {
     m_LookupCache.clear();
     m_pLastKept = nullptr;

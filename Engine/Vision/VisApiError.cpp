@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
+#include "Base/VDiskFileOutStream.h"
 #include "Base/VThreadedTask.h"
 
 VisError_cl::VisError_cl() = default;
@@ -70,11 +72,11 @@ void VisError_cl::SystemMessage(const char* text) {
   if (m_bEcho) printf("  [log] %s\n", t);
   if (m_pListener) m_pListener(VIS_MESSAGETYPE_SYSTEM, t);
   if (!m_OutputFile.empty()) {
-    if (FILE* f = fopen(m_OutputFile.c_str(), "ab")) {
-      fputs(t, f);
-      size_t n = strlen(t);
-      if (n == 0 || t[n - 1] != '\n') fputc('\n', f);
-      fclose(f);
+    if (IVFileOutStream* out = VDiskFileOutStream::Append(m_OutputFile.c_str())) {
+      const size_t n = strlen(t);
+      out->Write(t, n);
+      if (n == 0 || t[n - 1] != '\n') out->Write("\n", 1);
+      out->Close();
     }
   }
 }

@@ -1,12 +1,11 @@
 #include "Windows/VD3DX.h"
 
 #include <png.h>
-#include <sys/stat.h>
 
 #include <csetjmp>
-#include <cstdio>
 #include <vector>
 
+#include "Base/VDiskFileOutStream.h"
 #include "Vision/Renderer/VTextureObject.h"
 
 namespace {
@@ -16,8 +15,14 @@ bool LittleEndian() {
   return *reinterpret_cast<const uint8_t*>(&one) == 1;
 }
 
+void WriteToStream(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<IVFileOutStream*>(png_get_io_ptr(png));
+  if (out->Write(data, length) != length) png_error(png, "write failed");
+}
+void FlushStream(png_structp) {}
+
 // Writes the rows; false on any libpng error (the stream is left to the caller).
-bool WritePng(FILE* f, const VTextureObject& t, int x0, int y0, int w, int h) {
+bool WritePng(IVFileOutStream* f, const VTextureObject& t, int x0, int y0, int w, int h) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -34,7 +39,7 @@ bool WritePng(FILE* f, const VTextureObject& t, int x0, int y0, int w, int h) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, f);
+  png_set_write_fn(png, f, &WriteToStream, &FlushStream);
   png_set_IHDR(png, info, (png_uint_32)w, (png_uint_32)h, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -76,16 +81,12 @@ HRESULT D3DXSaveSurfaceToFileA(const char* pDestFile, D3DXIMAGE_FILEFORMAT forma
     h = pSrcRect->bottom - pSrcRect->top;
   }
   if (w <= 0 || h <= 0) return D3DERR_INVALIDCALL;
-  FILE* f = std::fopen(pDestFile, "wb");
+  // Written as every new file is: under a fresh name, taking its name when whole.
+  IVFileOutStream* f = VDiskFileOutStream::Create(pDestFile);
   if (!f) return E_FAIL;
-  bool ok = WritePng(f, *t, x0, y0, w, h);
-  ok = std::fflush(f) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok) {
-    // What was written is taken away (only a plain file: a device stays as it is).
-    struct stat st;
-    if (stat(pDestFile, &st) == 0 && S_ISREG(st.st_mode)) std::remove(pDestFile);
+  if (!WritePng(f, *t, x0, y0, w, h)) {
+    delete f;  // given up: the temporary file goes with it
     return E_FAIL;
   }
-  return D3D_OK;
+  return f->Close() ? D3D_OK : E_FAIL;
 }

@@ -33,7 +33,10 @@ class VISION_APIFUNC IDirect3DSurface9 {
 struct PALETTEENTRY;
 
 // Saves the surface (or the rectangle of it) to the file, a path on disk. Only PNG is
-// written (other formats: D3DERR_INVALIDCALL). E_FAIL when the file cannot be created or
-// written; a plain file left half written is removed.
+// written (other formats: D3DERR_INVALIDCALL). The file is made as every new file is
+// (VDiskFileOutStream): written under a fresh temporary name and put in place whole, a
+// link of the name replaced rather than followed. E_FAIL when the file cannot be
+// created or written (an earlier file of the name is then untouched, and nothing half
+// written stays) or when the name is a directory, device or other special file.
 VISION_APIFUNC HRESULT D3DXSaveSurfaceToFileA(const char* pDestFile, D3DXIMAGE_FILEFORMAT format, IDirect3DSurface9* pSrcSurface,
                                               const PALETTEENTRY* pSrcPalette, const RECT* pSrcRect);

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
+#include "Base/VDiskFileOutStream.h"
 #include "Vision/Vision.h"
 #include "Windows/VWindows.h"
 
@@ -107,7 +109,7 @@ void CDebugLog::DeleteLogFile(const char* folder) {
   int n = snprintf(path, sizeof(path), "%s\\%s", folder, m_sLogFileName.AsChar());
   if (n < 0 || n > 259) return;
   if (!m_sLogFileName.IsEmpty()) {
-    if (FILE* f = fopen(OsPath(path).c_str(), "w+")) fclose(f);
+    if (IVFileOutStream* out = VDiskFileOutStream::Create(OsPath(path).c_str())) out->Close();
   }
   // The ring keeps its 500 slots and its write index; only the texts go.
   for (std::string& slot : GetCrashLogQueue()) slot.clear();
@@ -115,19 +117,20 @@ void CDebugLog::DeleteLogFile(const char* folder) {
 
 bool CDebugLog::CreateCrashLogFile(const char* path) {
   if (!path) return false;
-  FILE* f = fopen(OsPath(path).c_str(), "w+");
-  if (!f) return false;
+  IVFileOutStream* out = VDiskFileOutStream::Create(OsPath(path).c_str());
+  if (!out) return false;
   const std::vector<std::string>& ring = GetCrashLogQueue();
+  std::string text;
   auto writeSlot = [&](int i) {
     const std::string& s = ring[(size_t)i];
     if (s.empty()) return;
-    fputs(s.c_str(), f);
-    fputc('\n', f);
+    text += s;
+    text += '\n';
   };
   for (int i = s_iCrashLogIndex; i < CRASH_LOG_SLOTS; ++i) writeSlot(i);
   for (int i = 0; i < s_iCrashLogIndex; ++i) writeSlot(i);
-  fclose(f);
-  return true;
+  if (!text.empty()) out->Write(text.data(), text.size());
+  return out->Close();
 }
 
 void CDebugLog::WriteUserLog(const char* format, ...) {
@@ -143,12 +146,11 @@ void CDebugLog::WriteUserLog(const char* format, ...) {
 }
 
 bool CDebugLog::CreateUserLogFile(const char* path) {
-  FILE* f = fopen(OsPath(path ? path : "DR.log").c_str(), "w+");
-  if (!f) return false;
+  IVFileOutStream* out = VDiskFileOutStream::Create(OsPath(path ? path : "DR.log").c_str());
+  if (!out) return false;
   const std::string& text = UserLogText();
-  fwrite(text.data(), 1, text.size(), f);
-  fclose(f);
-  return true;
+  if (!text.empty()) out->Write(text.data(), text.size());
+  return out->Close();
 }
 
 bool CDebugLog::CreateUserExLogFile() {
@@ -159,11 +161,11 @@ bool CDebugLog::CreateUserExLogFile() {
   snprintf(name, sizeof(name), "UserLog_%d_%02d_%02d_%02d_%02d_%02d.log", st.wYear, st.wMonth, st.wDay, st.wHour,
            st.wMinute, st.wSecond);
   m_sUserExLogFileName = name;
-  FILE* f = fopen(m_sUserExLogFileName.c_str(), "w+");
-  if (!f) return false;
-  fputs("[User Log]\n", f);
-  fflush(f);
-  fclose(f);
+  IVFileOutStream* out = VDiskFileOutStream::Create(m_sUserExLogFileName.c_str());
+  if (!out) return false;
+  static const char kHeader[] = "[User Log]\n";
+  out->Write(kHeader, sizeof(kHeader) - 1);
+  if (!out->Close()) return false;
   m_bUserExLogCreated = true;
   return true;
 }
@@ -177,9 +179,8 @@ void CDebugLog::ShowUserExLog(const char* format, ...) {
   char line[MAX_TEXT + 1];
   snprintf(line, sizeof(line), "%.03f\t %s\n", Now(), text);
   if (m_sUserExLogFileName.empty()) return;
-  FILE* f = fopen(m_sUserExLogFileName.c_str(), "a+");
-  if (!f) return;
-  fputs(line, f);
-  fflush(f);
-  fclose(f);
+  IVFileOutStream* out = VDiskFileOutStream::Append(m_sUserExLogFileName.c_str());
+  if (!out) return;
+  out->Write(line, strlen(line));
+  out->Close();
 }

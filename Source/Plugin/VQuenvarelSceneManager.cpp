@@ -115,6 +115,7 @@ void VQuenvarelSceneManager::Destroy() {
   m_HighlightSet.clear();
   m_TargetGate = nullptr;
   m_GateEntityCollection.clear();
+  ResetRenderLoopLocks();
   for (VisCallback_cl* cb : {&Vision::Callbacks.OnBeforeSceneLoaded, &Vision::Callbacks.OnSceneLoadFinished,
                              &Vision::Callbacks.OnVideoInitialized, &Vision::Callbacks.OnVideoSizeChanged,
                              &Vision::Callbacks.OnEditorViewResized}) {

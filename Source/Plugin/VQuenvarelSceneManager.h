@@ -290,6 +290,9 @@ class V_EXPORT VQuenvarelSceneManager : public IVisCallbackHandler_cl, public IV
   bool IsSpecialEffectsObjectList(eSpecialEffectType kind, VisBaseEntity_cl* entity);
   // Stops (1) or resumes (0) the pre-pass loops of every per-entity effect at once.
   void SetRenderLoopLock(int iLock);
+  // Puts every render-loop lock back to 0, as at load (the scene manager's Destroy: a
+  // plug-in started again draws its effects).
+  static void ResetRenderLoopLocks();
 
   // Event-object lists: every box, every point, and the boxes and points of each
   // type in the order they arrived. Batch loading fills them in the game; inside

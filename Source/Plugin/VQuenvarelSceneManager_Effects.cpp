@@ -191,7 +191,7 @@ void VQuenvarelSceneManager::TickEffectManagers(float dt) {
 }
 
 namespace {
-// The lock switches of the off-screen render loops, all set at once.
+// The lock switches of the off-screen render loops, all set at once: the one table of them.
 int* const kRenderLoopLocks[] = {
     &VMovementRenderLoop::ms_iRenderLoopLock,
     &VPostProcessCustomRimLightingRenderLoop::ms_iRenderLoopLock,
@@ -206,6 +206,10 @@ int* const kRenderLoopLocks[] = {
 
 void VQuenvarelSceneManager::SetRenderLoopLock(int iLock) {
   for (int* lock : kRenderLoopLocks) *lock = iLock;
+}
+
+void VQuenvarelSceneManager::ResetRenderLoopLocks() {
+  for (int* lock : kRenderLoopLocks) *lock = 0;
 }
 
 // Post-processors

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 
 #include "Plugin/CDebugLog.h"
@@ -171,4 +173,44 @@ TEST(DebugLog, UserLogCollectsLinesOnlyWhenSwitchedOn) {
   EXPECT_EQ(TempDir::Read("user.log"), "(2.000) : kill 3\r\n");
   EXPECT_EQ(CDebugLog::GetUserLogText(), "(2.000) : kill 3\r\n");  // kept after writing
   EXPECT_FALSE(Log()->CreatePacketLogFile());
+}
+
+// Every log file is written without following a link planted under its name: a file
+// made whole is put in place of the link, and appending refuses the link. The file the
+// link leads to is never touched.
+TEST(DebugLog, LogFilesNeverWriteThroughALink) {
+  TempDir dir, outside;
+  ScopedCwd cwd(dir.Path());
+  VSetLocalTimeProvider(&FixedTime);
+  std::filesystem::create_directory("logs");
+  const std::string precious = outside.File("precious.txt");
+  { std::ofstream(precious) << "precious"; }
+  auto plant = [&](const std::string& name) {
+    std::filesystem::remove(name);
+    std::filesystem::create_symlink(precious, name);
+  };
+  auto isLink = [](const std::string& name) { return std::filesystem::is_symlink(std::filesystem::symlink_status(name)); };
+  Log()->ShowLog(0, "a line");
+  Log()->CreateLogFile();  // the engine's output goes to GameLog_...txt
+  struct Case {
+    const char* name;
+    std::string file;
+    std::function<void()> write;
+    bool replaces;  // a whole file takes the link's place; else (appending) nothing is written
+  } cases[] = {
+      {"crash log", "crash.log", [] { EXPECT_TRUE(Log()->CreateCrashLogFile("crash.log")); }, true},
+      {"user log", "DR.log", [] { EXPECT_TRUE(Log()->CreateUserLogFile(nullptr)); }, true},
+      {"user ex log", "UserLog_2026_03_04_05_06_07.log", [] { EXPECT_TRUE(Log()->CreateUserExLogFile()); }, true},
+      {"user ex log line", "UserLog_2026_03_04_05_06_07.log", [] { Log()->ShowUserExLog("line"); }, false},
+      {"emptied folder log", "logs/GameLog_2026_03_04_05_06_07.txt", [] { Log()->DeleteLogFile("logs"); }, true},
+      {"engine output", "GameLog_2026_03_04_05_06_07.txt", [] { Log()->ShowLog(0, "into the file"); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plant(c.file);
+    c.write();
+    EXPECT_EQ(TempDir::Read(precious), "precious");
+    EXPECT_EQ(isLink(c.file), !c.replaces);
+  }
+  VSetLocalTimeProvider(nullptr);
 }

@@ -25,6 +25,14 @@
 #include "Components/EntityTrail/VTrailRenderer.h"
 #include "Components/OutlineThick/VOutlineThickManager.h"
 #include "Plugin/VQuenvarelSceneManager.h"
+#include "Renderer/Capture/VRenderTargetObjectRenderLoop.h"
+#include "Renderer/EntityEffects/VBossDeathDirectionRenderLoop.h"
+#include "Renderer/EntityEffects/VFakeHDRRenderLoop.h"
+#include "Renderer/EntityEffects/VMotionBlurRenderLoop.h"
+#include "Renderer/EntityEffects/VMovementRenderLoop.h"
+#include "Renderer/EntityEffects/VPostProcessCustomRimLightingRenderLoop.h"
+#include "Renderer/EntityEffects/VPostProcessScreenFocusingRenderLoop.h"
+#include "Renderer/EntityEffects/VSwayRenderLoop.h"
 #include "Script/QuenvarelScriptManager.h"
 #include "Support/TestSupport.h"
 #include "Vision/Vision.h"
@@ -264,4 +272,36 @@ TEST_F(PluginLifecycle, CameraRightOffsetFromTheHostReachesTheSceneManager) {
   VCameraRightOffsetDataObject_cl data(nullptr, 42.5f);
   QuenvarelCallbacks::Callbacks.OnCameraRightOffset.TriggerCallbacks(&data);
   EXPECT_FLOAT_EQ(VQuenvarelSceneManager::GetInstance()->GetCameraRightOffset(), 42.5f);
+}
+
+// The host locks the off-screen render loops, then the engine unloads the plug-in and
+// loads it again: the plug-in starts again with every loop drawing.
+TEST_F(PluginLifecycle, AReloadStartsWithEveryRenderLoopUnlocked) {
+  const struct {
+    const char* name;
+    int* lock;
+  } locks[] = {
+      {"movement", &VMovementRenderLoop::ms_iRenderLoopLock},
+      {"rim lighting", &VPostProcessCustomRimLightingRenderLoop::ms_iRenderLoopLock},
+      {"fake HDR", &VFakeHDRRenderLoop::ms_iRenderLoopLock},
+      {"motion blur", &VMotionBlurRenderLoop::ms_iRenderLoopLock},
+      {"boss death", &VBossDeathDirectionRenderLoop::ms_iRenderLoopLock},
+      {"screen focusing", &VPostProcessScreenFocusingRenderLoop::ms_iRenderLoopLock},
+      {"sway", &VSwayRenderLoop::ms_iRenderLoopLock},
+      {"render-target capture", &VRenderTargetObjectRenderLoop::ms_iRenderLoopLock},
+  };
+  IVisPlugin_cl* plugin = Vision::Plugins.LoadEnginePlugin(QV_PLUGIN_LIBRARY);
+  ASSERT_NE(plugin, nullptr) << Vision::Plugins.GetLastError();
+  for (const auto& l : locks) EXPECT_EQ(*l.lock, 0) << l.name;
+  VQuenvarelSceneManager::GetInstance()->SetRenderLoopLock(1);
+  for (const auto& l : locks) EXPECT_EQ(*l.lock, 1) << l.name;
+  ASSERT_TRUE(Vision::Plugins.UnloadEnginePlugin(plugin));
+  plugin = Vision::Plugins.LoadEnginePlugin(QV_PLUGIN_LIBRARY);
+  ASSERT_NE(plugin, nullptr) << Vision::Plugins.GetLastError();
+  for (const auto& l : locks) EXPECT_EQ(*l.lock, 0) << l.name;
+  // Locked again, they stay locked while the plug-in runs; the unload unlocks them.
+  VQuenvarelSceneManager::GetInstance()->SetRenderLoopLock(1);
+  for (const auto& l : locks) EXPECT_EQ(*l.lock, 1) << l.name;
+  ASSERT_TRUE(Vision::Plugins.UnloadEnginePlugin(plugin));
+  for (const auto& l : locks) EXPECT_EQ(*l.lock, 0) << l.name;
 }

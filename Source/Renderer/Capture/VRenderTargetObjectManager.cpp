@@ -1,10 +1,6 @@
 #include "Renderer/Capture/VRenderTargetObjectManager.h"
 
-#include <sys/stat.h>
-
-#include <cstdio>
 #include <memory>
-#include <string>
 
 #include "Base/VFileAccessManager.h"
 #include "EnginePlugin/VForwardRenderingSystem.h"
@@ -22,13 +18,6 @@ std::unique_ptr<VRenderTargetObjectManager>& Instance() {
 constexpr int CONTEXT_RENDER_FLAGS = 8192;
 constexpr int TEXTURE_FORMAT = 2;
 constexpr int RESOURCE_FLAG_RENDERABLE = 0x200;
-const char kTempSuffix[] = ".capture-tmp";
-
-// Takes a plain file away (nothing else of that name is touched).
-void RemoveFile(const std::string& path) {
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(path.c_str());
-}
 }  // namespace
 
 VRenderTargetObjectManager* VRenderTargetObjectManager::GetInstance() {
@@ -38,7 +27,18 @@ VRenderTargetObjectManager* VRenderTargetObjectManager::GetInstance() {
   return s.get();
 }
 
-void VRenderTargetObjectManager::DestroyInstance() { Instance().reset(); }
+void VRenderTargetObjectManager::DestroyInstance() {
+  std::unique_ptr<VRenderTargetObjectManager>& s = Instance();
+  if (s && s->m_bCapturing) {
+    // Ended from inside its own capture (a draw called back into the library): it leaves
+    // the engine's callbacks now and is deleted when the capture returns.
+    VRenderTargetObjectManager* capturing = s.release();
+    capturing->Unhook();
+    capturing->m_bDestroyPending = true;
+    return;
+  }
+  s.reset();
+}
 bool VRenderTargetObjectManager::HasInstance() { return Instance() != nullptr; }
 
 VRenderTargetObjectManager::VRenderTargetObjectManager() {
@@ -48,10 +48,14 @@ VRenderTargetObjectManager::VRenderTargetObjectManager() {
 }
 
 VRenderTargetObjectManager::~VRenderTargetObjectManager() {
+  Unhook();
+  DeInit();
+}
+
+void VRenderTargetObjectManager::Unhook() {
   Vision::Callbacks.OnBeforeSceneLoaded.DeregisterCallback(this);
   Vision::Callbacks.OnWorldDeInit.DeregisterCallback(this);
   Vision::Callbacks.OnPerFrameSceneUpdate.DeregisterCallback(this);
-  DeInit();
 }
 
 void VRenderTargetObjectManager::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
@@ -161,6 +165,7 @@ bool VRenderTargetObjectManager::Capture(const char* szFile, Target_e eKind, voi
   loop->ClearTargets();
   m_bCapturing = false;
   DeInit();
+  if (m_bDestroyPending) delete this;  // ended during the capture; nothing of it is used after this
   return ok;
 }
 
@@ -170,17 +175,11 @@ bool VRenderTargetObjectManager::WriteFile(const char* szFile, VisRenderableText
     CDebugLog::GetInstance()->ShowLog(0, "Screenshot %s: the path is refused", szFile ? szFile : "");
     return false;
   }
-  const std::string target = disk.AsChar();
-  const std::string temp = target + kTempSuffix;
-  const HRESULT hr = D3DXSaveSurfaceToFileA(temp.c_str(), D3DXIFF_PNG, pTexture->GetRenderTargetSurface(), nullptr, nullptr);
+  // The engine writes the picture under a fresh temporary name next to the file and
+  // puts it in place whole: no partial file, and no name planted there is followed.
+  const HRESULT hr = D3DXSaveSurfaceToFileA(disk.AsChar(), D3DXIFF_PNG, pTexture->GetRenderTargetSurface(), nullptr, nullptr);
   if (FAILED(hr)) {
-    RemoveFile(temp);
     CDebugLog::GetInstance()->ShowLog(0, "Screenshot %s: the file could not be written", szFile);
-    return false;
-  }
-  if (std::rename(temp.c_str(), target.c_str()) != 0) {
-    RemoveFile(temp);
-    CDebugLog::GetInstance()->ShowLog(0, "Screenshot %s: the file could not be put in place", szFile);
     return false;
   }
   return true;

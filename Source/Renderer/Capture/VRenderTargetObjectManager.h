@@ -6,8 +6,9 @@
 //
 // Files are data paths (the file layer's writable root). A path that would leave the
 // data root, or a file that cannot be written, shows "Screenshot could not be saved!
-// Write protection?" and writes a log line; the PNG is written under a temporary name
-// in the same directory and renamed into place, so no partial file is left behind.
+// Write protection?" and writes a log line; the PNG is written under a fresh
+// temporary name in the same directory and put in place whole, so no partial file is
+// left behind and no link planted in the folder is followed.
 #pragma once
 
 #include "Base/VCallback.h"
@@ -28,6 +29,8 @@ class V_EXPORT VRenderTargetObjectManager : public IVisCallbackHandler_cl {
   // The singleton (made on first use), initialised on every call.
   static VRenderTargetObjectManager* GetInstance();
   // Ends the singleton (the plug-in's shut-down): nothing stays hooked on the engine.
+  // Called while the singleton captures (from a draw), it leaves the engine's callbacks
+  // at once and is deleted when that capture returns.
   static void DestroyInstance();
   static bool HasInstance();
 
@@ -53,12 +56,14 @@ class V_EXPORT VRenderTargetObjectManager : public IVisCallbackHandler_cl {
   VRenderTargetObjectManager();
   enum Target_e { TARGET_MOVER, TARGET_ENTITY, TARGET_PREFAB };
   bool Capture(const char* szFile, Target_e eKind, void* pTarget);
+  void Unhook();
   // Writes the texture as PNG to the data path; false (logged) on any failure.
   static bool WriteFile(const char* szFile, VisRenderableTexture_cl* pTexture);
 
   IVRendererNodePtr m_spNode;
   bool m_bInitialized = false;
   bool m_bCapturing = false;
+  bool m_bDestroyPending = false;  // ended during a capture: deleted when it returns
   VisRenderContextPtr m_spContext;
   VRenderTargetObjectRenderLoopPtr m_spRenderLoop;
   VisRenderableTexturePtr m_spTexture;

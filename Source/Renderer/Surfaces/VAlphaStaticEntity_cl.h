@@ -1,14 +1,20 @@
 // A static scene entity that the host can fade, tint and switch into a transparent
 // or depth-only look at run time (level geometry that must not hide the characters).
 // Its alpha and additive colour are read by the game's shader passes. Three switches
-// change the materials of its mesh; each saves the earlier state of every surface it
-// changes (VKeepSurfaces, and the entity's own record for a surface without an
-// effect) and puts it back when the same switch is turned off, when the entity is
-// disposed (end of frame, scene unload, shut-down, plug-in unload) or destroyed while
-// switched. The planar waters of the prefab instance the entity came from
-// (SetFrom) are switched along and restored with it.
+// change the materials of its mesh; the earlier state of every surface they change is
+// saved (VKeepSurfaces for the effect by name, and beside it the bytes, the effect
+// object and the technique, so a surface with a technique but no effect, or an effect
+// that has no source resource, gets them back too) and put back when the switch is
+// turned off, when the entity is disposed (end of frame, scene unload, shut-down,
+// plug-in unload) or destroyed while switched. The planar waters of the prefab
+// instance the entity came from (SetFrom) are switched along and restored with it.
+//
+// Entities made from one prefab share their mesh's surfaces and their waters: each
+// surface and each water has one saved state however many entities switched it, and
+// it is put back when the last of them lets go, with everything any of them changed.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "Base/VCallback.h"
@@ -21,6 +27,10 @@ class PlanarWater_cl;
 class VisSurface_cl;
 struct VPrefabInstanceInfo;
 
+// The one saved state of a water or a surface, shared by the entities that switched it.
+struct VAlphaStaticWaterHold;
+struct VAlphaStaticSurfaceHold;
+
 // A planar water whose state a switch changed: its earlier render hook, water flag
 // byte and resolve-colour-buffer switch. The water is held weakly.
 struct VWaterInfo {
@@ -29,6 +39,8 @@ struct VWaterInfo {
   int m_iRenderHook = 0;
   uint8_t m_iWaterFlags = 0;
   bool m_bResolveColorBuffer = false;
+  // The water's saved state; it is put back when the last entity's record goes.
+  std::shared_ptr<VAlphaStaticWaterHold> m_spHold;
 };
 
 class V_EXPORT VAlphaStaticEntity_cl : public VisBaseEntity_cl {
@@ -82,16 +94,12 @@ class V_EXPORT VAlphaStaticEntity_cl : public VisBaseEntity_cl {
 
  private:
   enum Switch_e { SWITCH_NONE = 0, SWITCH_ALPHA, SWITCH_TEMPITEM, SWITCH_DEPTH };
-  // A surface the switch changed: its state is in VKeepSurfaces, or, for a surface
-  // without an effect (which VKeepSurfaces does not keep), its bytes are kept here.
-  struct ChangedSurface_t {
-    VisSurfacePtr m_spSurface;
-    bool m_bPlain;
-    int m_iDepthWrite, m_iTransparency, m_iLightingMode;
-  };
   bool BeginSwitch(bool bOn) const;
-  void SaveSurface(VisSurface_cl* pSurface);
-  // Puts back what the switch changed on every surface it changed.
+  // Takes the surface's saved state (saving it when no entity holds it yet) and marks
+  // what the switch is about to change on it.
+  void SaveSurface(VisSurface_cl* pSurface, unsigned int iChanges);
+  // Lets go of every surface the switch changed (the last entity to let go of one puts
+  // it back).
   void RestoreSurfaces(Switch_e eSwitch);
   // Whatever switch is on is turned off (disposal, destruction).
   void RestoreAll();
@@ -104,5 +112,5 @@ class V_EXPORT VAlphaStaticEntity_cl : public VisBaseEntity_cl {
   std::vector<VWaterInfo> m_Waters;
   VPrefabInstanceInfo* m_pPrefabInstance = nullptr;
   Switch_e m_eSwitch = SWITCH_NONE;  // which switch turned the entity active
-  std::vector<ChangedSurface_t> m_Changed;
+  std::vector<std::shared_ptr<VAlphaStaticSurfaceHold>> m_Changed;
 };

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <memory>
 
 #include "Base/IVFileInStream.h"
 #include "Base/IVFileOutStream.h"
+#include "Base/VDiskFileOutStream.h"
 #include "Base/VPathHelper.h"
 #include "BaseTestUtil.h"
 
@@ -232,4 +237,156 @@ TEST_F(FileAccessTest, LookupScopeForgetsAnswersWhenTheRootsChange) {
   ASSERT_TRUE(fm.RemoveDataRoot(tmpl));
   for (int i = 0; i < 2; ++i) EXPECT_FALSE(fm.Exists("Other.txt")) << i;
   std::filesystem::remove_all(tmpl);
+}
+
+namespace {
+// A folder outside the data root, for links that lead out of it.
+struct OutsideDir {
+  OutsideDir() {
+    char tmpl[] = "/tmp/qv_outside_XXXXXX";
+    m_Path = mkdtemp(tmpl);
+  }
+  ~OutsideDir() { std::filesystem::remove_all(m_Path); }
+  std::string m_Path;
+};
+
+bool IsLink(const std::string& p) {
+  struct stat st;
+  return lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Every name below a folder (relative, sorted), links not entered.
+std::vector<std::string> Tree(const std::string& dir) {
+  std::vector<std::string> names;
+  for (auto it = std::filesystem::recursive_directory_iterator(dir); it != std::filesystem::recursive_directory_iterator(); ++it)
+    names.push_back(std::filesystem::relative(it->path(), dir).string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+}  // namespace
+
+// Where a file is to be created, the path is checked before any folder is made: a
+// refused path makes nothing, inside the root or out of it.
+TEST_F(FileAccessTest, ARefusedPathToCreateMakesNoFolderAnywhere) {
+  OutsideDir outside;
+  std::filesystem::create_directories(outside.m_Path + "/Kept");
+  ASSERT_EQ(symlink(outside.m_Path.c_str(), (m_Root + "/Out").c_str()), 0);
+  ASSERT_EQ(symlink((outside.m_Path + "/Missing").c_str(), (m_Root + "/Dangling").c_str()), 0);
+  std::filesystem::create_directories(m_Root + "/Shots");
+  const std::string outsideAbsolute = outside.m_Path + "/New/A.png";
+  const char* refused[] = {
+      "Out\\New\\Deep\\A.png",   // through a linked folder that leads out
+      "Out\\A.png",
+      "Out\\Kept\\A.png",
+      "Dangling\\New\\A.png",      // through a link to nothing
+      "Shots\\..\\..\\New\\A.png",  // ".." climbing out
+      "..\\New\\A.png",
+      outsideAbsolute.c_str(),        // an absolute path outside every root
+      "/New/A.png",
+  };
+  const std::vector<std::string> rootBefore = Tree(m_Root);
+  for (const char* path : refused) {
+    WarningCatcher log;
+    VString disk("untouched");
+    EXPECT_FALSE(fm.ResolveCreatePath(path, disk)) << path;
+    EXPECT_EQ(disk, "untouched") << path;
+    EXPECT_EQ(fm.Create(path), nullptr) << path;
+    EXPECT_FALSE(fm.WriteAll(path, "x", 1)) << path;
+    EXPECT_TRUE(log.Contains("File access refused")) << path << "\n" << log.All();
+  }
+  EXPECT_EQ(Tree(outside.m_Path), std::vector<std::string>{"Kept"});
+  EXPECT_EQ(Tree(m_Root), rootBefore);
+  EXPECT_FALSE(std::filesystem::exists("/New"));
+}
+
+// Folders are made one by one from the root; a linked folder that stays inside the
+// root is taken where it leads, and an absolute path inside the root is fine.
+TEST_F(FileAccessTest, FoldersToCreateAreMadeInsideTheRoot) {
+  std::filesystem::create_directories(m_Root + "/Real");
+  ASSERT_EQ(symlink("Real", (m_Root + "/Alias").c_str()), 0);
+  VString disk;
+  ASSERT_TRUE(fm.ResolveCreatePath("Alias\\Day\\A.png", disk));
+  EXPECT_EQ(disk, (m_Root + "/Real/Day/A.png").c_str());
+  EXPECT_TRUE(std::filesystem::is_directory(m_Root + "/Real/Day"));
+  EXPECT_FALSE(std::filesystem::exists(disk.AsChar()));  // the file itself is not made
+  ASSERT_TRUE(fm.WriteAll((m_Root + "/Abs/Deep/B.txt").c_str(), "b", 1));
+  EXPECT_EQ(GetFile("Abs/Deep/B.txt"), "b");
+  ASSERT_TRUE(fm.WriteAll("ALIAS\\day\\C.txt", "c", 1));
+  EXPECT_EQ(GetFile("Real/Day/C.txt"), "c");
+  EXPECT_TRUE(IsLink(m_Root + "/Alias"));
+  // A folder of the name that is a file cannot be created.
+  PutFile("Plain", "p");
+  WarningCatcher log;
+  EXPECT_FALSE(fm.ResolveCreatePath("Plain\\A.png", disk));
+  EXPECT_TRUE(log.Contains("Cannot create directory")) << log.All();
+}
+
+// A new file is written under a fresh name and takes its name whole at Close: a link
+// of its name is replaced, not followed; a failed or abandoned write leaves the earlier
+// file as it was; nothing temporary stays.
+TEST_F(FileAccessTest, NewFilesTakeTheirNameWholeAndFollowNoLink) {
+  PutFile("Target.txt", "target");
+  ASSERT_EQ(symlink("Target.txt", (m_Root + "/Linked.txt").c_str()), 0);
+  ASSERT_TRUE(fm.WriteAll("Linked.txt", "new", 3));
+  EXPECT_FALSE(IsLink(m_Root + "/Linked.txt"));
+  EXPECT_EQ(GetFile("Linked.txt"), "new");
+  EXPECT_EQ(GetFile("Target.txt"), "target");
+
+  PutFile("Old.txt", "old");
+  IVFileOutStream* out = fm.Create("Old.txt");
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(out->Write("partial", 7), 7u);
+  EXPECT_TRUE(out->Flush());
+  EXPECT_EQ(GetFile("Old.txt"), "old");  // not in place before Close
+  delete out;                            // given up
+  EXPECT_EQ(GetFile("Old.txt"), "old");
+  out = fm.Create("Old.txt");
+  ASSERT_NE(out, nullptr);
+  out->Write("whole", 5);
+  EXPECT_TRUE(out->Close());
+  EXPECT_EQ(GetFile("Old.txt"), "whole");
+  EXPECT_EQ(Tree(m_Root), (std::vector<std::string>{"Linked.txt", "Old.txt", "Target.txt"}));
+}
+
+// The temporary name of a new file is made exclusively: names planted in the folder
+// (links among them) are passed over, never opened.
+TEST_F(FileAccessTest, PlantedTemporaryNamesAreNeverOpened) {
+  OutsideDir outside;
+  const std::string precious = outside.m_Path + "/precious.txt";
+  std::ofstream(precious) << "precious";
+  // The next temporary names, found from a stream given up at once.
+  auto* probe = static_cast<VDiskFileOutStream*>(fm.Create("Shot.png"));
+  ASSERT_NE(probe, nullptr);
+  const std::string taken = probe->GetTemporaryName();
+  delete probe;
+  const size_t dash = taken.rfind('-');
+  ASSERT_NE(dash, std::string::npos);
+  const unsigned next = (unsigned)std::stoul(taken.substr(dash + 1)) + 1;
+  for (unsigned i = 0; i < 8; ++i) {
+    const std::string name = m_Root + "/" + taken.substr(0, dash + 1) + std::to_string(next + i);
+    ASSERT_EQ(symlink(precious.c_str(), name.c_str()), 0);
+  }
+  ASSERT_TRUE(fm.WriteAll("Shot.png", "png", 3));
+  EXPECT_EQ(GetFile("Shot.png"), "png");
+  std::ifstream in(precious);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
+  EXPECT_EQ(Tree(m_Root).size(), 9u);  // the eight planted names and the file
+}
+
+// Appending (logs) writes into a plain file or makes it; a link of the name is not followed.
+TEST_F(FileAccessTest, AppendingFollowsNoLink) {
+  OutsideDir outside;
+  const std::string precious = outside.m_Path + "/precious.txt";
+  std::ofstream(precious) << "precious";
+  ASSERT_EQ(symlink(precious.c_str(), (m_Root + "/Log.txt").c_str()), 0);
+  EXPECT_EQ(VDiskFileOutStream::Append((m_Root + "/Log.txt").c_str()), nullptr);
+  std::ifstream in(precious);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
+  for (const char* line : {"a", "b"}) {
+    IVFileOutStream* out = VDiskFileOutStream::Append((m_Root + "/Plain.log").c_str());
+    ASSERT_NE(out, nullptr);
+    out->Write(line, 1);
+    EXPECT_TRUE(out->Close());
+  }
+  EXPECT_EQ(GetFile("Plain.log"), "ab");
 }

@@ -5,11 +5,16 @@
 // every road, the lock switch, refused and failing writes, and re-entry from a draw.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +22,7 @@
 #include "Characters/CMover.h"
 #include "EnginePlugin/PlanarWater_cl.h"
 #include "EnginePlugin/VPrefab.h"
+#include "Plugin/DawnReaverQuenvarel.h"
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Renderer/Capture/VRenderTargetObjectManager.h"
 #include "Support/EffectTestSupport.h"
@@ -170,6 +176,13 @@ struct Capture : EffectFixture {
     return e;
   }
   std::string Shot(const char* name) const { return dir.File(name); }
+  // The names in the data root, sorted.
+  std::vector<std::string> DirEntries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
   bool Noticed(const char* text) const {
     for (const VisScreenMessage_t& m : Vision::Message.GetMessages())
       if (m.sText == text && m.iLayer == -1 && m.iColor == 0xFFFFFFFFu) return true;
@@ -356,13 +369,8 @@ TEST_F(Capture, TheRenderLoopLockLeavesTheCaptureCleared) {
 
 TEST_F(Capture, APathOutsideTheDataRootOrAnUnwritableFileIsRefusedAndLeavesNothing) {
   VisBaseEntity_cl* e = Entity("VisBaseEntity_cl", "Models\\Cube.model", 100, hkvVec3(1000, 0, 0));
-  // An older file of the name keeps its content when the new one cannot be written.
-  std::FILE* old = std::fopen(Shot("Kept.png").c_str(), "wb");
-  std::fputs("older", old);
-  std::fclose(old);
-  ::mkdir(Shot("Kept.png.capture-tmp").c_str(), 0755);  // the temporary name cannot be a file
   ::mkdir(Shot("Folder.png").c_str(), 0755);
-  const char* bad[] = {"..\\..\\Escaped.png", "/etc/Escaped.png", "Kept.png", "Folder.png", ""};
+  const char* bad[] = {"..\\..\\Escaped.png", "/etc/Escaped.png", "Folder.png", ""};
   for (const char* file : bad) {
     Vision::Message.Clear();
     Vision::Error.ClearRecords();
@@ -371,10 +379,84 @@ TEST_F(Capture, APathOutsideTheDataRootOrAnUnwritableFileIsRefusedAndLeavesNothi
     EXPECT_TRUE(LogHas(std::string("Screenshot ") + file + ":")) << file;
     EXPECT_FALSE(VRenderTargetObjectManager::GetInstance()->GetContext() == nullptr);  // initialised again
   }
-  EXPECT_EQ(TempDir::Read(Shot("Kept.png")), "older");
   EXPECT_FALSE(Exists(dir.Path() + "/../Escaped.png"));
   EXPECT_FALSE(Exists("/etc/Escaped.png"));
-  EXPECT_TRUE(Exists(Shot("Kept.png.capture-tmp")));  // what was there is not touched
+  EXPECT_EQ(DirEntries(), (std::vector<std::string>{"Folder.png"}));
+}
+
+TEST_F(Capture, AFileThatCannotBeWrittenWholeLeavesTheEarlierOneAsItWas) {
+  VisBaseEntity_cl* e = Entity("VisBaseEntity_cl", "Models\\Cube.model", 100, hkvVec3(1000, 0, 0));
+  { std::ofstream(Shot("Kept.png")) << "older"; }
+  // Files may not grow past 64 bytes: the picture's bytes cannot all be written.
+  struct rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct rlimit small = old;
+  small.rlim_cur = 64;
+  void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool saved = VRenderTargetObjectManager::GetInstance()->SavePNGEntity("Kept.png", e);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(saved);
+  EXPECT_TRUE(Noticed(VRenderTargetObjectManager::FAILED_MESSAGE));
+  EXPECT_TRUE(LogHas("Screenshot Kept.png: the file could not be written"));
+  EXPECT_EQ(TempDir::Read(Shot("Kept.png")), "older");
+  EXPECT_EQ(DirEntries(), (std::vector<std::string>{"Kept.png"}));  // nothing half written stays
+  // Once it can be written, it replaces the earlier file.
+  ASSERT_TRUE(VRenderTargetObjectManager::GetInstance()->SavePNGEntity("Kept.png", e));
+  EXPECT_EQ(Mismatches(DecodePng(Shot("Kept.png")), {{CubeBox(1000, 100), Fnv("Models\\Cube.model")}}), 0);
+}
+
+// Names planted in the folder: a link under a name the capture could write to first is
+// never followed, and a leftover of an earlier capture blocks nothing.
+TEST_F(Capture, NamesPlantedInTheFolderAreNeitherFollowedNorInTheWay) {
+  VisBaseEntity_cl* e = Entity("VisBaseEntity_cl", "Models\\Cube.model", 100, hkvVec3(1000, 0, 0));
+  TempDir outside;
+  const std::string precious = outside.File("precious.txt");
+  { std::ofstream(precious) << "precious"; }
+  struct Case {
+    const char* file;
+    const char* planted;  // a name in the folder, made a link to the outside file
+    const char* leftover; // a name in the folder, made a folder with a file in it
+  } cases[] = {
+      {"Linked.png", "Linked.png.capture-tmp", nullptr},
+      {"Hidden.png", ".Hidden.png.tmp", nullptr},
+      {"Left.png", nullptr, "Left.png.capture-tmp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    if (c.planted) ASSERT_EQ(::symlink(precious.c_str(), Shot(c.planted).c_str()), 0);
+    if (c.leftover) {
+      ASSERT_EQ(::mkdir(Shot(c.leftover).c_str(), 0755), 0);
+      std::ofstream(Shot(c.leftover) + "/inside") << "left";
+    }
+    ASSERT_TRUE(VRenderTargetObjectManager::GetInstance()->SavePNGEntity(c.file, e));
+    struct stat st;
+    ASSERT_EQ(::lstat(Shot(c.file).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));  // a file of its own, not a link
+    EXPECT_EQ(Mismatches(DecodePng(Shot(c.file)), {{CubeBox(1000, 100), Fnv("Models\\Cube.model")}}), 0);
+    EXPECT_TRUE(TempDir::Read(precious) == "precious");  // (compared whole: a picture would print as bytes)
+    if (c.planted) {
+      ASSERT_EQ(::lstat(Shot(c.planted).c_str(), &st), 0);
+      EXPECT_TRUE(S_ISLNK(st.st_mode));  // left as it was
+    }
+    if (c.leftover) EXPECT_EQ(TempDir::Read(Shot(c.leftover) + "/inside"), "left");
+  }
+  EXPECT_EQ(DirEntries(), (std::vector<std::string>{".Hidden.png.tmp", "Hidden.png", "Left.png", "Left.png.capture-tmp", "Linked.png",
+                                                    "Linked.png.capture-tmp"}));
+}
+
+// A link to a folder outside the data root: nothing is written or made through it.
+TEST_F(Capture, ALinkedFolderLeadingOutOfTheRootIsRefusedBeforeAnythingIsMade) {
+  VisBaseEntity_cl* e = Entity("VisBaseEntity_cl", "Models\\Cube.model", 100, hkvVec3(1000, 0, 0));
+  TempDir outside;
+  ASSERT_EQ(::symlink(outside.Path().c_str(), Shot("Out").c_str()), 0);
+  for (const char* file : {"Out\\Shot.png", "Out\\New\\Deep\\Shot.png"}) {
+    EXPECT_FALSE(VRenderTargetObjectManager::GetInstance()->SavePNGEntity(file, e)) << file;
+    EXPECT_TRUE(LogHas(std::string("Screenshot ") + file + ": the path is refused")) << file;
+  }
+  EXPECT_FALSE(Exists(outside.File("Shot.png")));
+  EXPECT_FALSE(Exists(outside.File("New")));
 }
 
 TEST_F(Capture, NoVideoSizeGivesNoTextureAndAFailedCapture) {
@@ -418,4 +500,43 @@ TEST_F(Capture, TheWorldGoingDownDuringADrawStillEndsTheCaptureCleanly) {
   OnDraw() = nullptr;
   EXPECT_TRUE(VRenderTargetObjectManager::GetInstance()->SavePNGMover("Up.png", hero));
   EXPECT_EQ(Mismatches(DecodePng(Shot("Up.png")), {{CubeBox(800, 60), Fnv("Character\\Hero.model")}}), 0);
+}
+
+// The manager ended from inside its own capture (a draw calls back into the library):
+// the capture finishes on what it holds, the manager then goes, nothing of it stays
+// on the engine, and the next GetInstance starts a new one.
+TEST_F(Capture, TheManagerEndedDuringItsCaptureFinishesItAndGoes) {
+  auto* hero = Entity<CMover>("CMover", "Character\\Hero.model", 60, hkvVec3(800, 0, 0));
+  struct Road {
+    const char* name;
+    std::function<void()> end;
+  } roads[] = {
+      {"DestroyInstance", [] { VRenderTargetObjectManager::DestroyInstance(); }},
+      {"plug-in de-initialised", [] { GetEnginePlugin()->OnDeInitEnginePlugin(); }},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    const bool plugin = std::string(road.name) == "plug-in de-initialised";
+    if (plugin) GetEnginePlugin()->OnInitEnginePlugin();
+    VRenderTargetObjectManager* m = VRenderTargetObjectManager::GetInstance();
+    const IVisCallbackHandler_cl* handler = m;
+    ASSERT_TRUE(Vision::Callbacks.OnPerFrameSceneUpdate.IsRegistered(handler));
+    int ends = 0;
+    OnDraw() = [&](VisRenderItem_t*) {
+      if (ends++ == 0) road.end();
+    };
+    const std::string file = plugin ? "Unloaded.png" : "Ended.png";
+    EXPECT_TRUE(m->SavePNGMover(file.c_str(), hero));
+    OnDraw() = nullptr;
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(VRenderTargetObjectManager::HasInstance());
+    EXPECT_TRUE(DecodePng(Shot(file.c_str())).ok);
+    for (VisCallback_cl* cb : {&Vision::Callbacks.OnPerFrameSceneUpdate, &Vision::Callbacks.OnBeforeSceneLoaded, &Vision::Callbacks.OnWorldDeInit})
+      EXPECT_FALSE(cb->IsRegistered(handler)) << cb->GetName();
+    EXPECT_EQ(ContextsNamed("RenderTargetObject"), 0);
+    // A new manager captures again.
+    EXPECT_TRUE(VRenderTargetObjectManager::GetInstance()->SavePNGMover("Again.png", hero));
+    EXPECT_EQ(Mismatches(DecodePng(Shot("Again.png")), {{CubeBox(800, 60), Fnv("Character\\Hero.model")}}), 0);
+    VRenderTargetObjectManager::DestroyInstance();
+  }
 }

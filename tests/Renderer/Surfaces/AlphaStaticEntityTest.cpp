@@ -241,3 +241,85 @@ TEST_F(AlphaStatic, ItsValuesAreKeptAndItThinksOnce) {
   Vision::RunFrame(0.016f);
   EXPECT_FALSE(e->GetThinkFunctionStatus());
 }
+
+// Two entities made from one prefab share the mesh's surfaces and the prefab's
+// waters: each surface and each water keeps the state it had before the first switch,
+// and gets it back only when the last entity lets go, by whatever road.
+TEST_F(AlphaStatic, EntitiesOfOnePrefabPutBackTheSharedStateWhenTheLastLetsGo) {
+  struct Order {
+    const char* name;
+    // Lets go of the first entity while the second stays on, then of the second.
+    std::function<void(VAlphaStaticEntity_cl*, Switch)> first, second;
+  } orders[] = {
+      {"A off, then B off", [](VAlphaStaticEntity_cl* a, Switch s) { Turn(a, s, false); },
+       [](VAlphaStaticEntity_cl* b, Switch s) { Turn(b, s, false); }},
+      {"A disposed, then B off",
+       [](VAlphaStaticEntity_cl* a, Switch) {
+         a->Remove();
+         Vision::RunFrame(0.016f);
+       },
+       [](VAlphaStaticEntity_cl* b, Switch s) { Turn(b, s, false); }},
+      {"B left on, A off, then the scene unloaded", [](VAlphaStaticEntity_cl* a, Switch s) { Turn(a, s, false); },
+       [](VAlphaStaticEntity_cl*, Switch) { Vision::UnloadScene(); }},
+      {"A destroyed while held elsewhere, then B disposed",
+       [](VAlphaStaticEntity_cl* a, Switch) {
+         VSmartPtr<VisBaseEntity_cl> keep = a;
+         a->Remove();
+         Vision::RunFrame(0.016f);
+       },
+       [](VAlphaStaticEntity_cl* b, Switch) {
+         b->Remove();
+         Vision::RunFrame(0.016f);
+       }},
+  };
+  for (Switch s : {ALPHA, TEMPITEM, DEPTH})
+    for (const Order& order : orders)
+      for (bool secondFirst : {false, true}) {
+        SCOPED_TRACE(std::string(order.name) + (secondFirst ? " (B let go first)" : "") + " switch " + std::to_string((int)s));
+        VAlphaStaticEntity_cl* a = Make();
+        VAlphaStaticEntity_cl* b = Make(false);
+        b->SetFrom(&prefab);
+        prefab.m_Instances.emplace_back(b);
+        Turn(a, s, true);
+        Turn(b, s, true);
+        ExpectSwitched(s);
+        if (secondFirst) std::swap(a, b);
+        order.first(a, s);
+        ExpectSwitched(s);  // the other one still holds every surface and water
+        order.second(b, s);
+        ExpectRestored(order.name);
+        for (VAlphaStaticEntity_cl* e : {a, b})
+          if (Vision::Game.IsEntityInGame(e)) e->Remove();
+        Vision::RunFrame(0.016f);
+      }
+}
+
+// A switch that takes effects away puts back what was there, also where the effect
+// cannot be made again by name: an effect without a source resource, or a technique
+// without an effect.
+TEST_F(AlphaStatic, AnEffectWithoutASourceOrATechniqueWithoutAnEffectComesBack) {
+  VCompiledEffectPtr sourceless = new VCompiledEffect(nullptr, "Soft=1", 7);
+  VCompiledTechniquePtr bareTechnique = new VCompiledTechnique("Bare");
+  mesh->GetSurface(1)->SetEffect(sourceless, toonTechnique);
+  mesh->GetSurface(2)->SetEffect(nullptr, bareTechnique);
+  before.clear();
+  for (const auto& s : mesh->GetSurfaces()) before.push_back(StateOf(s));
+  for (Switch s : {ALPHA, DEPTH, TEMPITEM}) {
+    SCOPED_TRACE((int)s);
+    VAlphaStaticEntity_cl* e = Make(false);
+    Turn(e, s, true);
+    if (s == ALPHA) {
+      EXPECT_EQ(mesh->GetSurface(1)->GetEffect(), nullptr);
+      EXPECT_EQ(mesh->GetSurface(2)->GetTechnique(), nullptr);
+    }
+    Turn(e, s, false);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Now(i), before[(size_t)i]) << "surface " << i;
+    EXPECT_EQ(mesh->GetSurface(1)->GetEffect(), sourceless.GetPtr());
+    EXPECT_EQ(mesh->GetSurface(2)->GetEffect(), nullptr);
+    EXPECT_EQ(mesh->GetSurface(2)->GetTechnique(), bareTechnique.GetPtr());
+    EXPECT_EQ(VKeepSurfaces::GetInstance()->GetCount(), 0);
+    e->Remove();
+    Vision::RunFrame(0.016f);
+  }
+}
+

@@ -3,9 +3,15 @@
 // mirrors and waters, static sub-mesh instances, and the file layer's create path.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -102,6 +108,45 @@ TEST(SurfaceSaving, RefusalsAndWriteFailuresLeaveNoFile) {
   VisRenderableTextureConfig_t none;
   VisRenderableTexturePtr zero = new VisRenderableTexture_cl("Z", none);
   EXPECT_EQ(D3DXSaveSurfaceToFileA(file.c_str(), D3DXIFF_PNG, zero->GetRenderTargetSurface(), nullptr, nullptr), D3DERR_INVALIDCALL);
+}
+
+// A surface is saved as a new file: a link of the file's name is replaced, never
+// followed, and a save that cannot be written whole leaves the earlier file as it was.
+TEST(SurfaceSaving, TheFileIsWrittenWholeAndNoLinkIsFollowed) {
+  TempDir dir, outside;
+  VisRenderableTextureConfig_t cfg;
+  cfg.m_iWidth = 64;
+  cfg.m_iHeight = 64;
+  VisRenderableTexturePtr t = new VisRenderableTexture_cl("T", cfg);
+  for (int i = 0; i < 64; ++i) t->SetPixel(i, i, 0xFF00FF00u | (uint32_t)(i * 4));
+  IDirect3DSurface9* s = t->GetRenderTargetSurface();
+  { std::ofstream(outside.File("precious.txt")) << "precious"; }
+  ASSERT_EQ(::symlink(outside.File("precious.txt").c_str(), dir.File("link.png").c_str()), 0);
+  ASSERT_EQ(D3DXSaveSurfaceToFileA(dir.File("link.png").c_str(), D3DXIFF_PNG, s, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(TempDir::Read(outside.File("precious.txt")), "precious");
+  struct stat st;
+  ASSERT_EQ(::lstat(dir.File("link.png").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  int w, h;
+  EXPECT_EQ(ReadRgba(dir.File("link.png"), w, h).size(), 64u * 64u * 4u);
+
+  // Files may not grow past 32 bytes: the write fails and the earlier file stays.
+  { std::ofstream(dir.File("old.png")) << "older"; }
+  struct rlimit old, small;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  small = old;
+  small.rlim_cur = 32;
+  void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const HRESULT hr = D3DXSaveSurfaceToFileA(dir.File("old.png").c_str(), D3DXIFF_PNG, s, nullptr, nullptr);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(hr, E_FAIL);
+  EXPECT_EQ(TempDir::Read(dir.File("old.png")), "older");
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.Path())) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"link.png", "old.png"}));
 }
 
 namespace {
