@@ -19,7 +19,7 @@ VCopyPostProcess::~VCopyPostProcess() {
 
 bool VCopyPostProcess::_CreateContext() {
   IVRendererNode* node = GetOwner();
-  VisRenderContext_cl* ref = node ? node->GetReferenceContext() : nullptr;
+  VisRenderContext_cl* ref = GetReferenceContextFor(1);
   if (!ref) return false;
   RemoveRenderContext(m_spTargetContext);  // left by an earlier attempt that failed later on
   node->OnReferenceContextUsed(ref, 1, 0);

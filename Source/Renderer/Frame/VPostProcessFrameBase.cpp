@@ -38,6 +38,20 @@ void VPostProcessFrameBase::InitializePostProcessor() {
   _OnInitialized();
 }
 
+VisRenderContext_cl* VPostProcessFrameBase::GetReferenceContextFor(int iDivisor) const {
+  IVRendererNode* node = GetOwner();
+  VisRenderContext_cl* ref = node ? node->GetReferenceContext() : nullptr;
+  if (!ref || iDivisor < 1) return nullptr;
+  int w = 0, h = 0;
+  ref->GetSize(w, h);
+  return w / iDivisor >= 1 && h / iDivisor >= 1 ? ref : nullptr;
+}
+
+float VPostProcessFrameBase::GetFrameTime() {
+  const float dt = Vision::GetTimer()->GetTimeDifference();
+  return std::isfinite(dt) ? dt : 0.0f;
+}
+
 VCompiledTechnique* VPostProcessFrameBase::CreateTechnique(const char* name, VShaderEffectLib* lib) {
   VTechniqueConfig cfg;
   return Vision::Shaders.CreateTechnique(name, nullptr, &cfg, 0, lib);
@@ -61,7 +75,7 @@ VisRenderContext_cl* VPostProcessFrameBase::CreatePassContext(VisRenderContext_c
 
 bool VPostProcessFrameBase::CreateFinalTargetContext(const char* szName, float fOffset, const char* szClassName, int* pWidth, int* pHeight) {
   IVRendererNode* node = GetOwner();
-  VisRenderContext_cl* ref = node ? node->GetReferenceContext() : nullptr;
+  VisRenderContext_cl* ref = GetReferenceContextFor(1);
   if (!ref) return false;
   RemoveRenderContext(m_spTargetContext);
   node->OnReferenceContextUsed(ref, 1, 0);

@@ -35,7 +35,9 @@ VisRenderContext_cl* VScreenBlur::GetContext(int i) const {
 
 bool VScreenBlur::_CreateContext() {
   IVRendererNode* node = GetOwner();
-  VisRenderContext_cl* ref = node ? node->GetReferenceContext() : nullptr;
+  // The three blur targets are a quarter of the screen each way: a screen under 4 pixels
+  // has no room for them (nor a texel step to divide by).
+  VisRenderContext_cl* ref = GetReferenceContextFor(4);
   if (!ref) return false;
   // Contexts of an earlier attempt that failed later on are not added a second time.
   RemoveRenderContext(m_spTargetContext);
@@ -121,6 +123,7 @@ void VScreenBlur::OnVariableValueChanged(const char* szName, const char* szValue
 }
 
 bool VScreenBlur::AdvanceStrength(float dt) {
+  if (!std::isfinite(dt)) dt = 0.0f;
   switch (m_eAniType) {
     case SCREENBLUR_STOP:
       m_fBlur = 0.0f;
@@ -157,7 +160,7 @@ VCompiledShaderPass* VScreenBlur::BeginPass(int technique, VTextureObject* tex0,
 
 void VScreenBlur::Execute() {
   IVRendererNode* node = GetOwner();
-  if (!m_bIsInitialized || !node || !AdvanceStrength(Vision::GetTimer()->GetTimeDifference())) return;
+  if (!m_bIsInitialized || !node || !AdvanceStrength(GetFrameTime())) return;
   VTextureObject* scene = node->GetRendererNodeTexture(0);
   VisScreenQuadVertex_t* quad = node->GetScreenQuad();
   const float W = (float)m_iWidth, H = (float)m_iHeight;

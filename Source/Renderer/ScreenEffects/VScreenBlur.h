@@ -40,7 +40,8 @@ class VScreenBlur : public VPostProcessFrameBase {
   // (strength 0): type and strength, nothing activated.
   void OnVariableValueChanged(const char* szName, const char* szValue);
   void OnVariableValueChanged(VisVariable_cl* pVar, const char* szValue) override;
-  // The strength of this frame by the animation type; false when nothing is drawn.
+  // The strength of this frame by the animation type; false when nothing is drawn. A frame
+  // time that is not a number counts as 0.
   bool AdvanceStrength(float fFrameTime);
 
   eScreenBlurAnimationType GetAniType() const { return m_eAniType; }

@@ -45,7 +45,7 @@ void VScreenTextureAnimation::BuildBlendTextures() {
 
 bool VScreenTextureAnimation::_CreateContext() {
   IVRendererNode* node = GetOwner();
-  VisRenderContext_cl* ref = node ? node->GetReferenceContext() : nullptr;
+  VisRenderContext_cl* ref = GetReferenceContextFor(1);
   if (!ref) return false;
   RemoveRenderContext(m_spTargetContext);  // left by an earlier attempt that failed later on
   RemoveRenderContext(m_spCopyContext);
@@ -122,14 +122,16 @@ void VScreenTextureAnimation::OnVariableValueChanged(const char* szName, const c
 }
 
 void VScreenTextureAnimation::AdvanceBlendTime(float fFrameTime) {
+  if (!std::isfinite(fFrameTime)) fFrameTime = 0.0f;
   m_fBlendTime += fFrameTime * m_fBlendSpeed;
-  if (m_fBlendTime > (float)m_BlendTextures.size() * m_fTimePerTexture) m_fBlendTime = 0.0f;
+  // Past the sequence it starts again; so does a time that outgrew the numbers.
+  if (m_fBlendTime > (float)m_BlendTextures.size() * m_fTimePerTexture || !std::isfinite(m_fBlendTime)) m_fBlendTime = 0.0f;
 }
 
 void VScreenTextureAnimation::Execute() {
   IVRendererNode* node = GetOwner();
   if (!m_bIsInitialized || !node) return;
-  AdvanceBlendTime(Vision::GetTimer()->GetTimeDifference());
+  AdvanceBlendTime(GetFrameTime());
   if (!m_iDraw) return;
   VCompiledShaderPass* pass = m_spTechnique->GetShader(0);
   VCompiledShaderPass* copy = m_spCopyTechnique->GetShader(0);
