@@ -18,19 +18,24 @@ VPostProcessFrameBase::VPostProcessFrameBase(IVRendererNode* node, float priorit
   m_bIsInitialized = false;
 }
 
+VPostProcessFrameBase::~VPostProcessFrameBase() {
+  // The derived effect has de-initialised; whatever state it was in, its render loop must
+  // not outlive it in the node's container.
+  RemoveRenderContext(m_spTargetContext);
+}
+
 void VPostProcessFrameBase::InitializePostProcessor() {
   if (m_bIsInitialized) return;
-  if (!_CreateContext()) {
-    SetActive(false);
-    return;
+  VShaderEffectLib* lib = nullptr;
+  bool made = _CreateContext();
+  if (made) {
+    lib = Vision::Shaders.LoadShaderLibrary(_GetShaderLibraryName(), 1);
+    if (!lib) _OnShaderLibraryMissing();
   }
-  VShaderEffectLib* lib = Vision::Shaders.LoadShaderLibrary(_GetShaderLibraryName(), 1);
-  if (!lib) {
-    _OnShaderLibraryMissing();
-    SetActive(false);
-    return;
-  }
-  if (!_CreateTechniques(lib)) {
+  made = made && lib && _CreateTechniques(lib);
+  if (!made) {
+    // Nothing of the failed attempt stays: no context whose loop would call this effect.
+    _DestroyContext();
     SetActive(false);
     return;
   }

@@ -19,11 +19,13 @@ class VArchive;
 
 class VPostProcessFrameBase : public VPostProcessingBaseComponent {
  public:
-  ~VPostProcessFrameBase() override = default;
+  // A post-processor destroyed in any state leaves no context of its own on the node.
+  ~VPostProcessFrameBase() override;
 
   // Does nothing when initialised. Otherwise builds the contexts, loads the shader
-  // library and creates the techniques; the first failure calls SetActive(false)
-  // and leaves the effect uninitialised, so that a later call tries again.
+  // library and creates the techniques; the first failure takes away what the attempt
+  // made (_DestroyContext), calls SetActive(false) and leaves the effect uninitialised,
+  // so that a later call tries again. An uninitialised effect holds no context.
   void InitializePostProcessor() override;
 
   // The screen effects' own attach test: the base must accept the object, and it must
@@ -42,6 +44,11 @@ class VPostProcessFrameBase : public VPostProcessingBaseComponent {
   // Builds the render contexts; false when it cannot (no node, no reference context, a
   // screen too small for the effect's targets) and then makes nothing.
   virtual bool _CreateContext() = 0;
+  // Takes away what _CreateContext and _CreateTechniques made: the techniques, the
+  // textures taken for targets and the contexts (detached, out of the node's container).
+  // Used by a failed initialisation and by the de-initialisation; it must work on what
+  // a half-made attempt left (by default the target context).
+  virtual void _DestroyContext() { RemoveRenderContext(m_spTargetContext); }
   // Creates the techniques (and the effect's own set-up); false when one is missing.
   virtual bool _CreateTechniques(VShaderEffectLib* lib) = 0;
   // The shader library the techniques come from.

@@ -48,12 +48,16 @@ bool VCriticalShotedBlur::_CreateTechniques(VShaderEffectLib* lib) {
   return true;
 }
 
-void VCriticalShotedBlur::DeInitializePostProcessor() {
-  if (!m_bIsInitialized) return;
+void VCriticalShotedBlur::_DestroyContext() {
   m_spTechnique = nullptr;
-  m_bIsInitialized = false;
   RemoveRenderContext(m_spTargetContext);
   m_spMaskTexture = nullptr;
+}
+
+void VCriticalShotedBlur::DeInitializePostProcessor() {
+  if (!m_bIsInitialized) return;
+  m_bIsInitialized = false;
+  _DestroyContext();
   if (!VQuenvarelSceneManager::Exists()) return;
   VQuenvarelSceneManager* sm = VQuenvarelSceneManager::GetInstance();
   if (sm->GetCriticalShotedBlur() == this) sm->SetCriticalShotedBlur(nullptr);

@@ -62,6 +62,8 @@ class VCriticalShotedBlur : public VPostProcessFrameBase {
  protected:
   bool _CreateContext() override;
   bool _CreateTechniques(VShaderEffectLib* lib) override;
+  // The technique, the context and the mask texture (the damage texture stays until the end).
+  void _DestroyContext() override;
 
  private:
   VCompiledTechniquePtr m_spTechnique;

@@ -29,7 +29,7 @@ bool VRadialBlur::_CreateContext() {
   IVRendererNode* node = GetOwner();
   VisRenderContext_cl* ref = GetReferenceContextFor(1);
   if (!ref) return false;
-  RemoveRenderContext(m_spTargetContext);  // left by an earlier attempt that failed later on
+  RemoveRenderContext(m_spTargetContext);  // a context made before is never added a second time
   SetUpTargetContext(CreatePassContext(ref, node->GetFinalColorTarget(), 0.001f), "RadialBlurContext");
   ShowCreateContextLog("VRadialBlur");
   return true;
@@ -44,11 +44,15 @@ void VRadialBlur::_OnInitialized() {
   if (VQuenvarelSceneManager::Exists()) VQuenvarelSceneManager::GetInstance()->SetRadialBlur(this);
 }
 
+void VRadialBlur::_DestroyContext() {
+  m_spTechnique = nullptr;
+  RemoveRenderContext(m_spTargetContext);
+}
+
 void VRadialBlur::DeInitializePostProcessor() {
   if (!m_bIsInitialized) return;
-  m_spTechnique = nullptr;
   m_bIsInitialized = false;
-  RemoveRenderContext(m_spTargetContext);
+  _DestroyContext();
   if (!VQuenvarelSceneManager::Exists()) return;
   VQuenvarelSceneManager* sm = VQuenvarelSceneManager::GetInstance();
   if (sm->GetRadialBlur() == this) sm->SetRadialBlur(nullptr);

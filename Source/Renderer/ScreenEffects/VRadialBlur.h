@@ -50,6 +50,7 @@ class VRadialBlur : public VPostProcessFrameBase {
  protected:
   bool _CreateContext() override;
   bool _CreateTechniques(VShaderEffectLib* lib) override;
+  void _DestroyContext() override;
   // Becomes the scene manager's radial blur.
   void _OnInitialized() override;
 

@@ -39,9 +39,8 @@ bool VScreenBlur::_CreateContext() {
   // has no room for them (nor a texel step to divide by).
   VisRenderContext_cl* ref = GetReferenceContextFor(4);
   if (!ref) return false;
-  // Contexts of an earlier attempt that failed later on are not added a second time.
-  RemoveRenderContext(m_spTargetContext);
-  for (auto& c : m_spContexts) RemoveRenderContext(c);
+  // Contexts made before are never added a second time.
+  _DestroyContext();
   node->OnReferenceContextUsed(ref, 1, 0);
   ref->GetSize(m_iWidth, m_iHeight);
   ScratchTexturePool_cl& pool = ScratchTexturePool_cl::GlobalManager();
@@ -65,13 +64,17 @@ bool VScreenBlur::_CreateTechniques(VShaderEffectLib* lib) {
   return true;
 }
 
-void VScreenBlur::DeInitializePostProcessor() {
-  if (!m_bIsInitialized) return;
+void VScreenBlur::_DestroyContext() {
   for (auto& t : m_spTechniques) t = nullptr;
   for (auto& s : m_spScratch) s = nullptr;
-  m_bIsInitialized = false;
   RemoveRenderContext(m_spTargetContext);
   for (auto& c : m_spContexts) RemoveRenderContext(c);
+}
+
+void VScreenBlur::DeInitializePostProcessor() {
+  if (!m_bIsInitialized) return;
+  m_bIsInitialized = false;
+  _DestroyContext();
   if (!VQuenvarelSceneManager::Exists()) return;
   VQuenvarelSceneManager* sm = VQuenvarelSceneManager::GetInstance();
   if (sm->GetScreenBlur() == this) sm->SetScreenBlur(nullptr);

@@ -63,6 +63,8 @@ class VScreenBlur : public VPostProcessFrameBase {
   bool _CreateContext() override;
   // The four techniques; with all of them the strength starts at 0.
   bool _CreateTechniques(VShaderEffectLib* lib) override;
+  // The four techniques, the three scratch textures and the four contexts.
+  void _DestroyContext() override;
 
  private:
   // One pass: its samplers and one named constant; false (samplers released) without a

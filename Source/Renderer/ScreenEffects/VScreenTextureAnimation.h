@@ -64,6 +64,8 @@ class VScreenTextureAnimation : public VPostProcessFrameBase {
  protected:
   bool _CreateContext() override;
   bool _CreateTechniques(VShaderEffectLib* lib) override;
+  // The two techniques, the scratch texture and both contexts (the blend textures stay).
+  void _DestroyContext() override;
 
  private:
   VCompiledTechniquePtr m_spTechnique, m_spCopyTechnique;
