@@ -2,7 +2,9 @@
 // class, the rest is its own archive data (as a scene holds it, the renderer node as an
 // object). A damaged archive is refused with a log line and leaves the effect as it was;
 // whatever was taken, the effect is written back and read again without error. Renderer
-// nodes the archive made are let go of with the effect.
+// nodes the archive made are let go of with the effect. An effect that initialised draws
+// a few frames, and no constant it writes is ever anything but a finite number.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -47,6 +49,28 @@ void Read(VPostProcessingBaseComponent* effect, const uint8_t* data, size_t size
   effect->Serialize(in);
   in.Close();
 }
+
+// A few frames of an effect that initialised with what it read, shown, at a frame time of 0
+// and of one frame: whatever the archive held, every constant it writes is a finite number.
+void DrawFrames(VPostProcessingBaseComponent* effect) {
+  if (!effect->IsInitialized() || !effect->GetTargetContext()) return;
+  if (auto* critical = vdynamic_cast<VCriticalShotedBlur>(effect)) critical->ShowEffect(true);
+  if (auto* blur = vdynamic_cast<VScreenBlur>(effect)) blur->ShowEffect(SCREENBLUR_ADDBLUR, blur->m_fSpeed);
+  if (auto* animation = vdynamic_cast<VScreenTextureAnimation>(effect)) animation->ShowEffect(true);
+  effect->SetActive(true);
+  VisFrameRecord_cl& record = Vision::Renderer.GetFrameRecord();
+  for (float dt : {0.0f, 1.0f / 60.0f, 0.0f}) {
+    Vision::GetTimer()->Advance(dt);
+    effect->GetTargetContext()->Activate();
+    VisRenderContext_cl::PerformPendingContextSwitch();
+    effect->Execute();
+    for (const VisDrawRecord_t& d : record.GetDraws())
+      for (const VisDrawConstant_t& c : d.m_Constants)
+        for (float v : c.m_Values)
+          if (!std::isfinite(v)) __builtin_trap();
+    record.Clear();
+  }
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -68,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VSmartPtr<VPostProcessingBaseComponent> first = static_cast<VPostProcessingBaseComponent*>(type->CreateInstance());
     Read(first, data + 1, size - 1);
     TakeNewNodes(known, held);
+    DrawFrames(first);
     VArchive out;
     out.OpenForWriting();
     first->Serialize(out);

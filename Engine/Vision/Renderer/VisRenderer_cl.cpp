@@ -91,8 +91,10 @@ void VisRenderer_cl::RenderFrame() {
     const float prio = c->GetPriority();
     m_Current.Add("context", c->GetName(), c->GetName(), &prio, 1);
     if (IVisVisibilityCollector_cl* col = c->GetVisibilityCollector()) col->PerformVisibilityDetermination(c);
-    // The loop gets the context's user data.
-    c->GetRenderLoop()->OnDoRenderLoop(c->GetUserData());
+    // The loop gets the context's user data. It lives until it returns, even when what it
+    // calls takes it off its context.
+    IVisRenderLoopPtr loop = c->GetRenderLoop();
+    loop->OnDoRenderLoop(c->GetUserData());
   }
   // Without a scene view the hooks are still raised once per frame.
   if (!m_bSceneLoopRan) TriggerRenderHooks();

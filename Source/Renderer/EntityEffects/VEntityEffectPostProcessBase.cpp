@@ -38,12 +38,9 @@ bool VEntityEffectPostProcessBase::_CreateContext() {
     if (!node) return false;
     SetOwner(node);
   }
-  VisRenderContext_cl* ref = node->GetReferenceContext();
-  if (!ref) return false;
   // A screen without size gives the effect nothing to draw into: it stays uninitialised.
-  int w = 0, h = 0;
-  ref->GetSize(w, h);
-  if (w <= 0 || h <= 0) return false;
+  VisRenderContext_cl* ref = GetReferenceContextFor(1);
+  if (!ref) return false;
   // Contexts of an earlier attempt that failed later on are not added a second time.
   RemoveRenderContext(m_spPrePassContext);
   RemoveRenderContext(m_spTargetContext);

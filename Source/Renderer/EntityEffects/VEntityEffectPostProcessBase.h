@@ -63,6 +63,8 @@ class VEntityEffectPostProcessBase : public VPostProcessFrameBase {
   // Without a node, takes the first initialised forward renderer of the engine renderer.
   bool _CreateContext() override;
   bool _CreateTechniques(VShaderEffectLib* lib) override;
+  // A failed initialisation takes down all the attempt made, the pre-pass included.
+  void _DestroyContext() override { DeInitializePostProcessor(); }
   void _OnShaderLibraryMissing() override;
   void _OnInitialized() override;
 

@@ -19,9 +19,9 @@ VCopyPostProcess::~VCopyPostProcess() {
 
 bool VCopyPostProcess::_CreateContext() {
   IVRendererNode* node = GetOwner();
-  VisRenderContext_cl* ref = node ? node->GetReferenceContext() : nullptr;
+  VisRenderContext_cl* ref = GetReferenceContextFor(1);
   if (!ref) return false;
-  RemoveRenderContext(m_spTargetContext);  // left by an earlier attempt that failed later on
+  RemoveRenderContext(m_spTargetContext);  // a context made before is never added a second time
   node->OnReferenceContextUsed(ref, 1, 0);
   ref->GetSize(m_iWidth, m_iHeight);
   m_spScratch = ScratchTexturePool_cl::GlobalManager().GetScratchTexture(m_iWidth, m_iHeight, 2, 0, 0, false, 0, 0, nullptr);
@@ -36,12 +36,16 @@ bool VCopyPostProcess::_CreateTechniques(VShaderEffectLib* lib) {
   return m_spTechnique != nullptr;
 }
 
-void VCopyPostProcess::DeInitializePostProcessor() {
-  if (!m_bIsInitialized) return;
+void VCopyPostProcess::_DestroyContext() {
   m_spTechnique = nullptr;
   m_spScratch = nullptr;
-  m_bIsInitialized = false;
   RemoveRenderContext(m_spTargetContext);
+}
+
+void VCopyPostProcess::DeInitializePostProcessor() {
+  if (!m_bIsInitialized) return;
+  m_bIsInitialized = false;
+  _DestroyContext();
 }
 
 void VCopyPostProcess::Execute() {

@@ -33,6 +33,7 @@ class VCopyPostProcess : public VPostProcessFrameBase {
  protected:
   bool _CreateContext() override;
   bool _CreateTechniques(VShaderEffectLib* lib) override;
+  void _DestroyContext() override;
 
  private:
   VisRenderableTexturePtr m_spScratch;

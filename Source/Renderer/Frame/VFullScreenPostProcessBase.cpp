@@ -23,12 +23,16 @@ bool VFullScreenPostProcessBase::_CreateTechniques(VShaderEffectLib* lib) {
   return m_spTechnique != nullptr;
 }
 
-void VFullScreenPostProcessBase::DeInitializePostProcessor() {
-  if (!m_bIsInitialized) return;
+void VFullScreenPostProcessBase::_DestroyContext() {
   m_spTechnique = nullptr;
   m_spScratch = nullptr;
-  m_bIsInitialized = false;
   RemoveRenderContext(m_spTargetContext);
+}
+
+void VFullScreenPostProcessBase::DeInitializePostProcessor() {
+  if (!m_bIsInitialized) return;
+  m_bIsInitialized = false;
+  _DestroyContext();
   if (VQuenvarelSceneManager::Exists()) _ForgetInSceneManager();
 }
 

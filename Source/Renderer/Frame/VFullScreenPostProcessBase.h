@@ -27,6 +27,8 @@ class VFullScreenPostProcessBase : public VPostProcessFrameBase {
 
   bool _CreateContext() override;
   bool _CreateTechniques(VShaderEffectLib* lib) override;
+  // The technique, the scratch texture and the context.
+  void _DestroyContext() override;
   // The stored visibility is applied again once initialised.
   void _OnInitialized() override { ShowEffect(m_bShow); }
   // Lets go of the scene manager's reference to this effect (when it holds this one).

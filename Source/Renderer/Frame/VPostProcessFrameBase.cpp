@@ -18,24 +18,43 @@ VPostProcessFrameBase::VPostProcessFrameBase(IVRendererNode* node, float priorit
   m_bIsInitialized = false;
 }
 
+VPostProcessFrameBase::~VPostProcessFrameBase() {
+  // The derived effect has de-initialised; whatever state it was in, its render loop must
+  // not outlive it in the node's container.
+  RemoveRenderContext(m_spTargetContext);
+}
+
 void VPostProcessFrameBase::InitializePostProcessor() {
   if (m_bIsInitialized) return;
-  if (!_CreateContext()) {
-    SetActive(false);
-    return;
+  VShaderEffectLib* lib = nullptr;
+  bool made = _CreateContext();
+  if (made) {
+    lib = Vision::Shaders.LoadShaderLibrary(_GetShaderLibraryName(), 1);
+    if (!lib) _OnShaderLibraryMissing();
   }
-  VShaderEffectLib* lib = Vision::Shaders.LoadShaderLibrary(_GetShaderLibraryName(), 1);
-  if (!lib) {
-    _OnShaderLibraryMissing();
-    SetActive(false);
-    return;
-  }
-  if (!_CreateTechniques(lib)) {
+  made = made && lib && _CreateTechniques(lib);
+  if (!made) {
+    // Nothing of the failed attempt stays: no context whose loop would call this effect.
+    _DestroyContext();
     SetActive(false);
     return;
   }
   m_bIsInitialized = true;
   _OnInitialized();
+}
+
+VisRenderContext_cl* VPostProcessFrameBase::GetReferenceContextFor(int iDivisor) const {
+  IVRendererNode* node = GetOwner();
+  VisRenderContext_cl* ref = node ? node->GetReferenceContext() : nullptr;
+  if (!ref || iDivisor < 1) return nullptr;
+  int w = 0, h = 0;
+  ref->GetSize(w, h);
+  return w / iDivisor >= 1 && h / iDivisor >= 1 ? ref : nullptr;
+}
+
+float VPostProcessFrameBase::GetFrameTime() {
+  const float dt = Vision::GetTimer()->GetTimeDifference();
+  return std::isfinite(dt) ? dt : 0.0f;
 }
 
 VCompiledTechnique* VPostProcessFrameBase::CreateTechnique(const char* name, VShaderEffectLib* lib) {
@@ -61,7 +80,7 @@ VisRenderContext_cl* VPostProcessFrameBase::CreatePassContext(VisRenderContext_c
 
 bool VPostProcessFrameBase::CreateFinalTargetContext(const char* szName, float fOffset, const char* szClassName, int* pWidth, int* pHeight) {
   IVRendererNode* node = GetOwner();
-  VisRenderContext_cl* ref = node ? node->GetReferenceContext() : nullptr;
+  VisRenderContext_cl* ref = GetReferenceContextFor(1);
   if (!ref) return false;
   RemoveRenderContext(m_spTargetContext);
   node->OnReferenceContextUsed(ref, 1, 0);

@@ -19,11 +19,13 @@ class VArchive;
 
 class VPostProcessFrameBase : public VPostProcessingBaseComponent {
  public:
-  ~VPostProcessFrameBase() override = default;
+  // A post-processor destroyed in any state leaves no context of its own on the node.
+  ~VPostProcessFrameBase() override;
 
   // Does nothing when initialised. Otherwise builds the contexts, loads the shader
-  // library and creates the techniques; the first failure calls SetActive(false)
-  // and leaves the effect uninitialised, so that a later call tries again.
+  // library and creates the techniques; the first failure takes away what the attempt
+  // made (_DestroyContext), calls SetActive(false) and leaves the effect uninitialised,
+  // so that a later call tries again. An uninitialised effect holds no context.
   void InitializePostProcessor() override;
 
   // The screen effects' own attach test: the base must accept the object, and it must
@@ -39,8 +41,14 @@ class VPostProcessFrameBase : public VPostProcessingBaseComponent {
  protected:
   VPostProcessFrameBase(IVRendererNode* node, float priority);
 
-  // Builds the render contexts; false when it cannot (no node, no reference context).
+  // Builds the render contexts; false when it cannot (no node, no reference context, a
+  // screen too small for the effect's targets) and then makes nothing.
   virtual bool _CreateContext() = 0;
+  // Takes away what _CreateContext and _CreateTechniques made: the techniques, the
+  // textures taken for targets and the contexts (detached, out of the node's container).
+  // Used by a failed initialisation and by the de-initialisation; it must work on what
+  // a half-made attempt left (by default the target context).
+  virtual void _DestroyContext() { RemoveRenderContext(m_spTargetContext); }
   // Creates the techniques (and the effect's own set-up); false when one is missing.
   virtual bool _CreateTechniques(VShaderEffectLib* lib) = 0;
   // The shader library the techniques come from.
@@ -49,6 +57,15 @@ class VPostProcessFrameBase : public VPostProcessingBaseComponent {
   virtual void _OnShaderLibraryMissing() {}
   // Called once the initialised flag is set.
   virtual void _OnInitialized() {}
+
+  // The node's reference context when the screen gives the effect's smallest target at
+  // least one pixel each way (the screen's width and height divided by iDivisor, that
+  // target's share of the screen, are both 1 or more); null without a node or reference
+  // context, or on a screen too small, where the effect makes nothing and stays
+  // uninitialised.
+  VisRenderContext_cl* GetReferenceContextFor(int iDivisor = 1) const;
+  // The engine timer's frame time; a frame time that is not a number counts as 0.
+  static float GetFrameTime();
 
   // A technique of the library with no parameters and an empty configuration.
   static VCompiledTechnique* CreateTechnique(const char* name, VShaderEffectLib* lib);
@@ -60,7 +77,7 @@ class VPostProcessFrameBase : public VPostProcessingBaseComponent {
   // a target context named szName drawing into the node's final colour target at the
   // priority plus fOffset, and the class's log line; the reference context's size is
   // written to pWidth and pHeight. Contexts of an earlier attempt are taken away first.
-  // False without a node or reference context.
+  // False (nothing made) without a node or reference context, or on a screen without size.
   bool CreateFinalTargetContext(const char* szName, float fOffset, const char* szClassName, int* pWidth, int* pHeight);
   // Makes context the target context: named, added to the node's container, drawn
   // by a render loop that calls Execute, without visibility collector.

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <cmath>
+
 #include "Vision/Renderer/VCompiledShaderPass.h"
 #include "Vision/Renderer/VCompiledTechnique.h"
 #include "Vision/Renderer/VisApiRenderer.h"
@@ -18,7 +20,10 @@ bool VShaderConstantHelper::ShaderConstantIsExported(const VShaderConstantTableE
 }
 
 bool VShaderConstantHelper::SetNamedConstant(VShaderConstantBuffer* buffer, const char* name, const float* values, int count) {
-  if (!buffer) return false;
+  if (!buffer || !values) return false;
+  // A value that is not a number never reaches a shader: the constant keeps what it had.
+  for (int i = 0; i < count; ++i)
+    if (!std::isfinite(values[i])) return false;
   const VShaderConstantTableEntry_t* e = buffer->m_Table.FindByName(name);
   if (!ShaderConstantIsExported(e)) return false;
   const int reg = buffer->m_iFirstRegister + e->m_iRegisterIndex;

@@ -1,6 +1,7 @@
 // Writes named constants into a pass's pixel-stage constant buffer: a constant
 // that is missing, has no register, is a texture or sampler, or whose name begins
-// with "_noExport" is skipped and drawing goes on.
+// with "_noExport" is skipped and drawing goes on; so is a value that is not a
+// finite number.
 #pragma once
 
 class VCompiledShaderPass;
@@ -22,7 +23,8 @@ struct VPassConstantName_t {
 class VShaderConstantHelper {
  public:
   static bool ShaderConstantIsExported(const VShaderConstantTableEntry_t* entry);
-  // Writes count floats to the constant; false when it was skipped.
+  // Writes count floats to the constant; false when it was skipped (also when a value is
+  // not a finite number: the constant then keeps its last value).
   static bool SetNamedConstant(VShaderConstantBuffer* buffer, const char* name, const float* values, int count);
   static bool SetNamedConstant(VCompiledShaderPass* pass, const char* name, const float* values, int count);
   // A new technique of a shader library with the pixel-stage register of a constant of

@@ -1,5 +1,6 @@
 #include "Renderer/ScreenEffects/VCriticalShotedBlur.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "Base/VArchive.h"
@@ -47,12 +48,16 @@ bool VCriticalShotedBlur::_CreateTechniques(VShaderEffectLib* lib) {
   return true;
 }
 
-void VCriticalShotedBlur::DeInitializePostProcessor() {
-  if (!m_bIsInitialized) return;
+void VCriticalShotedBlur::_DestroyContext() {
   m_spTechnique = nullptr;
-  m_bIsInitialized = false;
   RemoveRenderContext(m_spTargetContext);
   m_spMaskTexture = nullptr;
+}
+
+void VCriticalShotedBlur::DeInitializePostProcessor() {
+  if (!m_bIsInitialized) return;
+  m_bIsInitialized = false;
+  _DestroyContext();
   if (!VQuenvarelSceneManager::Exists()) return;
   VQuenvarelSceneManager* sm = VQuenvarelSceneManager::GetInstance();
   if (sm->GetCriticalShotedBlur() == this) sm->SetCriticalShotedBlur(nullptr);
@@ -89,11 +94,18 @@ void VCriticalShotedBlur::OnVariableValueChanged(const char* szName, const char*
   }
 }
 
+namespace {
+// Whether a phase of that length is over after that time: a phase without length (0 or
+// less) is over as soon as it starts, so that no time is divided by it.
+bool PhaseIsOver(float fTime, float fLength) { return fTime > fLength || !(fLength > 0.0f); }
+}  // namespace
+
 bool VCriticalShotedBlur::AdvancePulse(float fFrameTime) {
+  if (!std::isfinite(fFrameTime)) fFrameTime = 0.0f;
   switch (m_iPhase) {
     case PHASE_RISING:
       m_fPhaseTime += fFrameTime;
-      if (m_fPhaseTime > m_fIncreaseTime) {
+      if (PhaseIsOver(m_fPhaseTime, m_fIncreaseTime)) {
         m_fIntensity = 1.0f;
         m_iPhase = PHASE_FALLING;
         m_fPhaseTime = 0.0f;
@@ -103,7 +115,7 @@ bool VCriticalShotedBlur::AdvancePulse(float fFrameTime) {
       return true;
     case PHASE_FALLING:
       m_fPhaseTime += fFrameTime;
-      if (m_fPhaseTime > m_fDecreaseTime) {
+      if (PhaseIsOver(m_fPhaseTime, m_fDecreaseTime)) {
         m_iPhase = PHASE_PAUSING;
         m_fPhaseTime = 0.0f;
         m_fIntensity = 0.0f;
@@ -125,7 +137,7 @@ bool VCriticalShotedBlur::AdvancePulse(float fFrameTime) {
 void VCriticalShotedBlur::Execute() {
   IVRendererNode* node = GetOwner();
   VCompiledShaderPass* pass = m_bIsInitialized && node && m_spTechnique ? m_spTechnique->GetShader(0) : nullptr;
-  if (!pass || !AdvancePulse(Vision::GetTimer()->GetTimeDifference())) return;
+  if (!pass || !AdvancePulse(GetFrameTime())) return;
   ActivateContext(m_spTargetContext);
   VTextureObject* scene = node->GetRendererNodeTexture(0);
   pass->SetSamplerTexture(0, scene);

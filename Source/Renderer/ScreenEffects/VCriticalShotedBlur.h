@@ -37,7 +37,8 @@ class VCriticalShotedBlur : public VPostProcessFrameBase {
   // "m_bShow" with "Show" or "Hide"; "m_sMaskTextureFile" with a file name loads the mask.
   void OnVariableValueChanged(const char* szName, const char* szValue);
   void OnVariableValueChanged(VisVariable_cl* pVar, const char* szValue) override;
-  // Advances the pulse by the frame time; false on frames that draw nothing.
+  // Advances the pulse by the frame time (one that is not a number counts as 0); false on
+  // frames that draw nothing. A phase of no length (0 or less) ends on the frame it starts.
   bool AdvancePulse(float fFrameTime);
 
   float GetIntensity() const { return m_fIntensity; }
@@ -61,6 +62,8 @@ class VCriticalShotedBlur : public VPostProcessFrameBase {
  protected:
   bool _CreateContext() override;
   bool _CreateTechniques(VShaderEffectLib* lib) override;
+  // The technique, the context and the mask texture (the damage texture stays until the end).
+  void _DestroyContext() override;
 
  private:
   VCompiledTechniquePtr m_spTechnique;

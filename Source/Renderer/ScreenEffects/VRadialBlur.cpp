@@ -1,5 +1,7 @@
 #include "Renderer/ScreenEffects/VRadialBlur.h"
 
+#include <cmath>
+
 #include "Base/VArchive.h"
 #include "Plugin/SystemOption.h"
 #include "Plugin/VQuenvarelSceneManager.h"
@@ -25,9 +27,9 @@ VRadialBlur::~VRadialBlur() {
 
 bool VRadialBlur::_CreateContext() {
   IVRendererNode* node = GetOwner();
-  VisRenderContext_cl* ref = node ? node->GetReferenceContext() : nullptr;
+  VisRenderContext_cl* ref = GetReferenceContextFor(1);
   if (!ref) return false;
-  RemoveRenderContext(m_spTargetContext);  // left by an earlier attempt that failed later on
+  RemoveRenderContext(m_spTargetContext);  // a context made before is never added a second time
   SetUpTargetContext(CreatePassContext(ref, node->GetFinalColorTarget(), 0.001f), "RadialBlurContext");
   ShowCreateContextLog("VRadialBlur");
   return true;
@@ -42,11 +44,15 @@ void VRadialBlur::_OnInitialized() {
   if (VQuenvarelSceneManager::Exists()) VQuenvarelSceneManager::GetInstance()->SetRadialBlur(this);
 }
 
+void VRadialBlur::_DestroyContext() {
+  m_spTechnique = nullptr;
+  RemoveRenderContext(m_spTargetContext);
+}
+
 void VRadialBlur::DeInitializePostProcessor() {
   if (!m_bIsInitialized) return;
-  m_spTechnique = nullptr;
   m_bIsInitialized = false;
-  RemoveRenderContext(m_spTargetContext);
+  _DestroyContext();
   if (!VQuenvarelSceneManager::Exists()) return;
   VQuenvarelSceneManager* sm = VQuenvarelSceneManager::GetInstance();
   if (sm->GetRadialBlur() == this) sm->SetRadialBlur(nullptr);
@@ -61,11 +67,13 @@ void VRadialBlur::ShowEffect() {
 }
 
 bool VRadialBlur::AdvanceStrength(float dt) {
+  if (!std::isfinite(dt)) dt = 0.0f;
   switch (m_ePlayType) {
     case PLAY_STATIC: m_fCurrentSampleRange = m_fSampleRange; break;
     case PLAY_ONCE:
       m_fPlayTime += dt;
-      if (m_fPlayTime >= m_fPlayMaxTime) {
+      // A play time of no length (0 or less) has no fade to run through: it ends at once.
+      if (m_fPlayTime >= m_fPlayMaxTime || !(m_fPlayMaxTime > 0.0f)) {
         m_fPlayTime = m_fPlayMaxTime;
         SetActive(false);
         if (m_spTargetContext) m_spTargetContext->SetRenderingEnabled(false);
@@ -88,7 +96,7 @@ bool VRadialBlur::AdvanceStrength(float dt) {
 void VRadialBlur::Execute() {
   IVRendererNode* node = GetOwner();
   VCompiledShaderPass* pass = m_bIsInitialized && node && m_spTechnique ? m_spTechnique->GetShader(0) : nullptr;
-  if (!pass || !AdvanceStrength(Vision::GetTimer()->GetTimeDifference())) return;
+  if (!pass || !AdvanceStrength(GetFrameTime())) return;
   ActivateContext(m_spTargetContext);
   VTextureObject* scene = node->GetRendererNodeTexture(0);
   pass->SetSamplerTexture(0, scene);

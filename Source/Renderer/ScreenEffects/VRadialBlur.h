@@ -22,7 +22,8 @@ class VRadialBlur : public VPostProcessFrameBase {
   // m_fSampleRange, m_fModulateStart, m_fPlayMaxTime (floats), the renderer node (the
   // post-processor joins it and initialises), then m_ePlayType (int); the play time restarts.
   void Serialize(VArchive& ar) override;
-  // The strength of the current frame by the play type; false when nothing is drawn.
+  // The strength of the current frame by the play type; false when nothing is drawn. A
+  // frame time that is not a number counts as 0.
   bool AdvanceStrength(float fFrameTime);
 
   // Starts one fade from the full strength to 0 (nothing while the option is off).
@@ -49,6 +50,7 @@ class VRadialBlur : public VPostProcessFrameBase {
  protected:
   bool _CreateContext() override;
   bool _CreateTechniques(VShaderEffectLib* lib) override;
+  void _DestroyContext() override;
   // Becomes the scene manager's radial blur.
   void _OnInitialized() override;
 

@@ -35,11 +35,12 @@ VisRenderContext_cl* VScreenBlur::GetContext(int i) const {
 
 bool VScreenBlur::_CreateContext() {
   IVRendererNode* node = GetOwner();
-  VisRenderContext_cl* ref = node ? node->GetReferenceContext() : nullptr;
+  // The three blur targets are a quarter of the screen each way: a screen under 4 pixels
+  // has no room for them (nor a texel step to divide by).
+  VisRenderContext_cl* ref = GetReferenceContextFor(4);
   if (!ref) return false;
-  // Contexts of an earlier attempt that failed later on are not added a second time.
-  RemoveRenderContext(m_spTargetContext);
-  for (auto& c : m_spContexts) RemoveRenderContext(c);
+  // Contexts made before are never added a second time.
+  _DestroyContext();
   node->OnReferenceContextUsed(ref, 1, 0);
   ref->GetSize(m_iWidth, m_iHeight);
   ScratchTexturePool_cl& pool = ScratchTexturePool_cl::GlobalManager();
@@ -63,13 +64,17 @@ bool VScreenBlur::_CreateTechniques(VShaderEffectLib* lib) {
   return true;
 }
 
-void VScreenBlur::DeInitializePostProcessor() {
-  if (!m_bIsInitialized) return;
+void VScreenBlur::_DestroyContext() {
   for (auto& t : m_spTechniques) t = nullptr;
   for (auto& s : m_spScratch) s = nullptr;
-  m_bIsInitialized = false;
   RemoveRenderContext(m_spTargetContext);
   for (auto& c : m_spContexts) RemoveRenderContext(c);
+}
+
+void VScreenBlur::DeInitializePostProcessor() {
+  if (!m_bIsInitialized) return;
+  m_bIsInitialized = false;
+  _DestroyContext();
   if (!VQuenvarelSceneManager::Exists()) return;
   VQuenvarelSceneManager* sm = VQuenvarelSceneManager::GetInstance();
   if (sm->GetScreenBlur() == this) sm->SetScreenBlur(nullptr);
@@ -121,6 +126,7 @@ void VScreenBlur::OnVariableValueChanged(const char* szName, const char* szValue
 }
 
 bool VScreenBlur::AdvanceStrength(float dt) {
+  if (!std::isfinite(dt)) dt = 0.0f;
   switch (m_eAniType) {
     case SCREENBLUR_STOP:
       m_fBlur = 0.0f;
@@ -157,7 +163,7 @@ VCompiledShaderPass* VScreenBlur::BeginPass(int technique, VTextureObject* tex0,
 
 void VScreenBlur::Execute() {
   IVRendererNode* node = GetOwner();
-  if (!m_bIsInitialized || !node || !AdvanceStrength(Vision::GetTimer()->GetTimeDifference())) return;
+  if (!m_bIsInitialized || !node || !AdvanceStrength(GetFrameTime())) return;
   VTextureObject* scene = node->GetRendererNodeTexture(0);
   VisScreenQuadVertex_t* quad = node->GetScreenQuad();
   const float W = (float)m_iWidth, H = (float)m_iHeight;

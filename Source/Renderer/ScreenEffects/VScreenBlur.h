@@ -40,7 +40,8 @@ class VScreenBlur : public VPostProcessFrameBase {
   // (strength 0): type and strength, nothing activated.
   void OnVariableValueChanged(const char* szName, const char* szValue);
   void OnVariableValueChanged(VisVariable_cl* pVar, const char* szValue) override;
-  // The strength of this frame by the animation type; false when nothing is drawn.
+  // The strength of this frame by the animation type; false when nothing is drawn. A frame
+  // time that is not a number counts as 0.
   bool AdvanceStrength(float fFrameTime);
 
   eScreenBlurAnimationType GetAniType() const { return m_eAniType; }
@@ -62,6 +63,8 @@ class VScreenBlur : public VPostProcessFrameBase {
   bool _CreateContext() override;
   // The four techniques; with all of them the strength starts at 0.
   bool _CreateTechniques(VShaderEffectLib* lib) override;
+  // The four techniques, the three scratch textures and the four contexts.
+  void _DestroyContext() override;
 
  private:
   // One pass: its samplers and one named constant; false (samplers released) without a

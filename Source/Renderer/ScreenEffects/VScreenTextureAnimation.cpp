@@ -45,9 +45,9 @@ void VScreenTextureAnimation::BuildBlendTextures() {
 
 bool VScreenTextureAnimation::_CreateContext() {
   IVRendererNode* node = GetOwner();
-  VisRenderContext_cl* ref = node ? node->GetReferenceContext() : nullptr;
+  VisRenderContext_cl* ref = GetReferenceContextFor(1);
   if (!ref) return false;
-  RemoveRenderContext(m_spTargetContext);  // left by an earlier attempt that failed later on
+  RemoveRenderContext(m_spTargetContext);  // a context made before is never added a second time
   RemoveRenderContext(m_spCopyContext);
   node->OnReferenceContextUsed(ref, 1, 0);
   ref->GetSize(m_iWidth, m_iHeight);
@@ -79,14 +79,18 @@ bool VScreenTextureAnimation::_CreateTechniques(VShaderEffectLib* lib) {
   return true;
 }
 
-void VScreenTextureAnimation::DeInitializePostProcessor() {
-  if (!m_bIsInitialized) return;
+void VScreenTextureAnimation::_DestroyContext() {
   m_spTechnique = nullptr;
   m_spCopyTechnique = nullptr;
   m_spScratch = nullptr;
-  m_bIsInitialized = false;
   RemoveRenderContext(m_spTargetContext);
   RemoveRenderContext(m_spCopyContext);
+}
+
+void VScreenTextureAnimation::DeInitializePostProcessor() {
+  if (!m_bIsInitialized) return;
+  m_bIsInitialized = false;
+  _DestroyContext();
   if (!VQuenvarelSceneManager::Exists()) return;
   VQuenvarelSceneManager* sm = VQuenvarelSceneManager::GetInstance();
   if (sm->GetScreenTextureAnimation() == this) sm->SetScreenTextureAnimation(nullptr);
@@ -122,22 +126,28 @@ void VScreenTextureAnimation::OnVariableValueChanged(const char* szName, const c
 }
 
 void VScreenTextureAnimation::AdvanceBlendTime(float fFrameTime) {
+  if (!std::isfinite(fFrameTime)) fFrameTime = 0.0f;
   m_fBlendTime += fFrameTime * m_fBlendSpeed;
-  if (m_fBlendTime > (float)m_BlendTextures.size() * m_fTimePerTexture) m_fBlendTime = 0.0f;
+  // Past the sequence it starts again; so does a time that outgrew the numbers.
+  if (m_fBlendTime > (float)m_BlendTextures.size() * m_fTimePerTexture || !std::isfinite(m_fBlendTime)) m_fBlendTime = 0.0f;
 }
 
 void VScreenTextureAnimation::Execute() {
   IVRendererNode* node = GetOwner();
   if (!m_bIsInitialized || !node) return;
-  AdvanceBlendTime(Vision::GetTimer()->GetTimeDifference());
+  AdvanceBlendTime(GetFrameTime());
   if (!m_iDraw) return;
-  VCompiledShaderPass* pass = m_spTechnique->GetShader(0);
-  VCompiledShaderPass* copy = m_spCopyTechnique->GetShader(0);
-  if (!pass || !copy || !pass->GetConstantBuffer(1)) return;
+  // The debugger output reaches the host, which may take this effect (and the renderer)
+  // down meanwhile: what the first pass draws with is held for the call, and the copy
+  // pass runs only while the effect is still initialised and active after it.
+  IVRendererNodePtr keepNode = node;
+  VCompiledTechniquePtr technique = m_spTechnique;
+  VCompiledShaderPass* pass = technique->GetShader(0);
+  if (!pass || !m_spCopyTechnique->GetShader(0) || !pass->GetConstantBuffer(1)) return;
 
   // The scene and the blend textures into the scratch texture.
   ActivateContext(m_spTargetContext);
-  VTextureObject* scene = node->GetRendererNodeTexture(0);
+  VTextureObjectPtr scene = node->GetRendererNodeTexture(0);
   pass->SetSamplerTexture(0, scene);
   const int n = (int)m_BlendTextures.size();
   // Textures beyond the pass's samplers are not bound.
@@ -153,8 +163,10 @@ void VScreenTextureAnimation::Execute() {
   OutputDebugStringA("Screen Texture Animation Draw2DBuffer Render End \n");
   Vision::RenderLoopHelper.EndOverlayRendering();
   pass->ReleaseSamplerTextures();
+  if (!m_bIsInitialized || !IsActive() || !m_iDraw) return;
 
   // The scratch texture into the node's final target.
+  VCompiledShaderPass* copy = m_spCopyTechnique->GetShader(0);
   ActivateContext(m_spCopyContext);
   copy->SetSamplerTexture(0, m_spScratch);
   copy->SetModified();

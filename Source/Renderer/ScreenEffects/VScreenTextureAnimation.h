@@ -39,7 +39,9 @@ class VScreenTextureAnimation : public VPostProcessFrameBase {
   void OnVariableValueChanged(VisVariable_cl* pVar, const char* szValue) override;
   // Builds the blend textures from the names (those that load, in order).
   void BuildBlendTextures();
-  // Advances the blend time, wrapping after (number of textures x time per texture).
+  // Advances the blend time, wrapping after (number of textures x time per texture); a
+  // frame time that is not a number counts as 0, and a time that is no longer a number
+  // starts again at 0.
   void AdvanceBlendTime(float fFrameTime);
 
   int GetBlendTextureCount() const { return (int)m_BlendTextures.size(); }
@@ -62,6 +64,8 @@ class VScreenTextureAnimation : public VPostProcessFrameBase {
  protected:
   bool _CreateContext() override;
   bool _CreateTechniques(VShaderEffectLib* lib) override;
+  // The two techniques, the scratch texture and both contexts (the blend textures stay).
+  void _DestroyContext() override;
 
  private:
   VCompiledTechniquePtr m_spTechnique, m_spCopyTechnique;

@@ -160,11 +160,11 @@ TEST_F(EntityEffectFixture, MissingLibraryIsFatalAndALaterAttemptAddsNoSecondCon
   EXPECT_FALSE(pp->IsActive());
   ASSERT_EQ(Vision::Error.GetFatalErrors().size(), 1u);
   EXPECT_EQ(Vision::Error.GetFatalErrors()[0], "Could not find required shader library GameSystem.ShaderLib!");
-  const int contexts = frs->GetContextContainer()->GetLength();
+  EXPECT_EQ(frs->GetContextContainer()->GetLength(), 0);  // nothing of the failed attempt stays
   VFileAccessManager::GetInstance().AddDataRoot(SampleDataPath("").c_str(), false);
   pp->InitializePostProcessor();
   EXPECT_TRUE(pp->IsInitialized());
-  EXPECT_EQ(frs->GetContextContainer()->GetLength(), contexts);
+  EXPECT_EQ(frs->GetContextContainer()->GetLength(), 2);  // its pre-pass and its composite, once each
 }
 
 TEST_F(EntityEffectFixture, MissingTechniqueLeavesTheEffectUninitialised) {
@@ -322,11 +322,11 @@ TEST_F(EntityEffectFixture, ScreenEffectRetriedAfterAFailureKeepsOneContext) {
   VSmartPtr<VRadialBlur> radial = new VRadialBlur(frs);
   EXPECT_FALSE(radial->IsInitialized());
   EXPECT_TRUE(Vision::Error.GetFatalErrors().empty());  // screen effects report nothing
-  const int contexts = frs->GetContextContainer()->GetLength();
+  EXPECT_EQ(frs->GetContextContainer()->GetLength(), 0);  // nothing of the failed attempt stays
   VFileAccessManager::GetInstance().AddDataRoot(SampleDataPath("").c_str(), false);
   radial->InitializePostProcessor();
   EXPECT_TRUE(radial->IsInitialized());
-  EXPECT_EQ(frs->GetContextContainer()->GetLength(), contexts);
+  EXPECT_EQ(frs->GetContextContainer()->GetLength(), 1);
   int named = 0;
   for (int i = 0; i < frs->GetContextContainer()->GetLength(); ++i)
     named += std::string(frs->GetContextContainer()->GetContext(i)->GetName()) == "RadialBlurContext" ? 1 : 0;

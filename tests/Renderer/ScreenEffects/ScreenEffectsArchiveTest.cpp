@@ -27,6 +27,7 @@
 #include "Renderer/ScreenEffects/VScreenBlur.h"
 #include "Renderer/ScreenEffects/VScreenTextureAnimation.h"
 #include "Support/EffectTestSupport.h"
+#include "MazeScene.h"
 
 namespace {
 VQuenvarelSceneManager* SM() { return VQuenvarelSceneManager::GetInstance(); }
@@ -351,25 +352,6 @@ TEST_F(EffectFixture, ADamagedArchiveIsRefusedAndTheEffectStaysAsItWas) {
 // The host's orders
 
 namespace {
-// Answers the maze query with 1: the level is a maze and the dungeon effects are made.
-struct MazeAnswer : IVisCallbackHandler_cl {
-  MazeAnswer() { QuenvarelCallbacks::Callbacks.OnMazeQuery.RegisterCallback(this); }
-  ~MazeAnswer() override { QuenvarelCallbacks::Callbacks.OnMazeQuery.DeregisterCallback(this); }
-  void OnHandleCallback(IVisCallbackDataObject_cl* d) override { static_cast<VMaze_cl*>(d)->m_iAnswer = 1; }
-};
-
-void Raise(VisCallback_cl& cb) {
-  IVisCallbackDataObject_cl d(&cb);
-  cb.TriggerCallbacks(&d);
-}
-
-void LoadMaze() {
-  Raise(Vision::Callbacks.OnBeforeSceneLoaded);
-  VisSceneLoadedDataObject_cl d(&Vision::Callbacks.OnSceneLoadFinished, "Maps\\Maze.vscene");
-  Vision::Callbacks.OnSceneLoadFinished.TriggerCallbacks(&d);
-  SM()->Tick(0.016f, hkvVec3());
-}
-
 // Every screen effect of the scene manager shown at once.
 void ShowAll() {
   SystemOption::GetInstance()->SetScreenBlur(true);
@@ -407,8 +389,8 @@ TEST_F(EffectFixture, ScreenEffectsThroughThreeSceneReloadsAndAShutDownWithThemA
     drawn.erase("Debug");  // no light casts a shadow: the debug view draws nothing
     EXPECT_EQ(drawn, all);
     // The world goes: every post-processor leaves the renderer with its contexts.
-    Raise(Vision::Callbacks.OnWorldDeInit);
-    Raise(Vision::Callbacks.OnBeforeSceneLoaded);
+    TriggerEngine(Vision::Callbacks.OnWorldDeInit);
+    TriggerEngine(Vision::Callbacks.OnBeforeSceneLoaded);
     EXPECT_EQ(frs->GetComponentCount(), 0);
     EXPECT_EQ(frs->GetContextContainer()->GetLength(), 0);
     Vision::Renderer.RenderFrame();
