@@ -211,7 +211,16 @@ int RunConverted(lua_State* L, const VLuaFunction& f, const int n, VLuaValue* a,
         break;
     }
   }
-  return f.m_pfnBody(L, a);
+  // The call holds its reference-counted objects to its end: a callback it makes may
+  // collect their handles or have them released meanwhile.
+  VRefCounter* held[MAX_ARGS];
+  int holds = 0;
+  for (int i = 0; i < n; ++i)
+    if (IsObjectKind(f.m_pArgs[i].m_eKind) && a[i].p)
+      if (VRefCounter* counter = HoldObject(L, i + 1)) held[holds++] = counter;
+  const int results = f.m_pfnBody(L, a);
+  while (holds > 0) held[--holds]->Release();
+  return results;
 }
 
 
