@@ -96,11 +96,12 @@ TEST_F(RuntimeGuards, UserdataOfOtherLibrariesIsNoHandle) {
       {"Quenvarel.CMover_Cast(fakeM)", "error: Error in CMover_Cast (arg 1), expected 'VTypedObject *' got 'userdata (unknown type)'"},
       {"Quenvarel.CMover_Cast(proxy)", "error: Error in CMover_Cast (arg 1), expected 'VTypedObject *' got 'userdata (unknown type)'"},
       {"Quenvarel.CMover_Cast(Light())", "error: Error in CMover_Cast (arg 1), expected 'VTypedObject *' got 'userdata (unknown type)'"},
-      {"fakeG:GetName()", "error: Error in CGameObject___index (arg 1), expected 'CGameObject *' got 'userdata (unknown type)'"},
+      {"fakeG:GetName()", "error: Error in CGameObject_GetName (arg 1), expected 'CGameObject *' got 'userdata (unknown type)'"},
+      {"fakeG.note", "error: Error in CGameObject___index (arg 1), expected 'CGameObject *' got 'userdata (unknown type)'"},
       {"g.GetName(fakeG)", "error: Error in CGameObject_GetName (arg 1), expected 'CGameObject *' got 'userdata (unknown type)'"},
       {"g.GetName(marked)", "error: Error in CGameObject_GetName (arg 1), expected 'CGameObject *' got 'userdata (unknown type)'"},
       {"v:dot(fakeV)", "error: Error in hkvVec3_dot (arg 2), expected 'hkvVec3 *' got 'userdata (unknown type)'"},
-      {"fakeV.x", "error: Error in hkvVec3___index (arg 1), expected 'hkvVec3 *' got 'userdata (unknown type)'"},
+      {"fakeV.x", "error: Error in hkvVec3_x_get (arg 1), expected 'hkvVec3 *' got 'userdata (unknown type)'"},
       {"tostring(fakeG)", "error: Unable to convert self to CGameObject*"},
       {"fakeM == mv", "error: Error in VTypedObject___eq (arg 1), expected 'VTypedObject *' got 'userdata (unknown type)'"},
       {"select('#', swig_equals(fakeG, g))", "0"},
@@ -151,7 +152,10 @@ TEST_F(RuntimeGuards, MetamethodsCheckTheirArguments) {
       {"(function() gmt.__newindex(g, 'note', 4) return g.note end)()", "4"},
       // a character's handle reaches its game-object part through its own metatable
       {"mmt.__index(5, 'GetName')", "error: Error in __index (arg 1), expected 'CMover *' got 'number'"},
-      {"mmt.__index(g, 'GetName')", "error: Error in CMover___index (arg 1), expected 'CMover *' got 'CGameObject *'"},
+      {"mmt.__index(g, 'note')", "error: Error in CMover___index (arg 1), expected 'CMover *' got 'CGameObject *'"},
+      // a getter or a method found for the key checks the value itself
+      {"gmt.__index(v, 'GetName')(v)", "error: Error in CGameObject_GetName (arg 1), expected 'CGameObject *' got 'hkvVec3 *'"},
+      {"getmetatable(v).__index(g, 'x')", "error: Error in hkvVec3_x_get (arg 1), expected 'hkvVec3 *' got 'CGameObject *'"},
       // collection: a value the collector never hands over raises, any full userdata is left alone
       {"gmt.__gc(5)", "error: Error in __gc (arg 1), expected 'CGameObject *' got 'number'"},
       {"gmt.__gc()", "error: Error in __gc (arg 1), expected 'CGameObject *' got 'no value'"},

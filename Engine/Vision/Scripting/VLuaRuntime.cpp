@@ -7,10 +7,17 @@ const char* const RUNTIME_REGISTRY_KEY = "swig_runtime_data_type_pointer4";
 const char* const CLASS_TABLE_KEY = "SWIG";
 const char* const NODE_TABLE_KEY = "VLuaHandleNodeValues";
 const char* const FUNCTION_CACHE_KEY = "VLuaFunctions";
-const char* const HANDLE_SET_KEY = "VLuaHandles";
 }  // namespace VLua
 
 namespace {
+// Registry key (its address, a light userdata: no text to hash on every look-up) of the
+// set of the handles the run-time made in the state: a table with weak keys, handle -> true.
+const char g_HandleSetKey = 0;
+void PushHandleSet(lua_State* L) {
+  lua_pushlightuserdata(L, const_cast<char*>(&g_HandleSetKey));
+  lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
 // A ring longer than this is broken (a module moved between the rings of two states);
 // walks stop there instead of looping.
 constexpr int MAX_RING_MODULES = 64;
@@ -229,17 +236,20 @@ void PushRegistryTable(lua_State* L, const char* key) {
   }
 }
 
-// The object of a metamethod of a class (argument 1), checked as the object of a method
-// is: a value that is no userdata raises the kind message with the metamethod's name,
-// a userdata that does not convert to the class (another library's, a light userdata,
-// a handle of another class) the conversion message with "<class>_<metamethod>". A null
-// handle of the class passes (the values stored on it stay readable).
+// The object of a metamethod of a class (argument 1) is checked as the object of a
+// method is. Its kind: a value that is no userdata raises the kind message with the
+// metamethod's name. Its conversion, where the metamethod uses the value itself: a
+// userdata that does not convert to the class (another library's, a light userdata, a
+// handle of another class) raises the conversion message with "<class>_<metamethod>";
+// a null handle of the class passes (the values stored on it stay readable).
+void CheckMetaKind(lua_State* L, const VLuaClass* cls, const char* method) {
+  if (lua_isuserdata(L, 1)) return;
+  lua_pushfstring(L, "Error in %s (arg %d), expected '%s *' got '%s'", method, 1, cls->m_szName, VLua::TypeName(L, 1));
+  lua_error(L);
+}
 void CheckMetaSelf(lua_State* L, const VLuaClass* cls, const char* method) {
+  CheckMetaKind(L, cls, method);
   VLuaType* type = cls->m_ppType ? *cls->m_ppType : nullptr;
-  if (!lua_isuserdata(L, 1)) {
-    lua_pushfstring(L, "Error in %s (arg %d), expected '%s *' got '%s'", method, 1, cls->m_szName, VLua::TypeName(L, 1));
-    lua_error(L);
-  }
   void* object = nullptr;
   if (!type || VLua::ConvertPtr(L, 1, &object, type) < 0) {
     lua_pushfstring(L, "Error in %s_%s (arg %d), expected '%s' got '%s'", cls->m_szName, method, 1,
@@ -253,8 +263,11 @@ const VLuaClass* UpvalueClass(lua_State* L, int upvalue) {
 }
 
 // __index of a class metatable. Upvalues: ".get", ".fn", the metatable, the class record.
+// The kind of argument 1 is checked first; a getter, a method or "__getitem" found for
+// the key checks the value as every wrapper does, and the value is checked as a handle of
+// the class before a value stored on it is read.
 int InstanceIndex(lua_State* L) {
-  CheckMetaSelf(L, UpvalueClass(L, 4), "__index");
+  CheckMetaKind(L, UpvalueClass(L, 4), "__index");
   lua_settop(L, 2);
   lua_pushvalue(L, 2);
   lua_rawget(L, lua_upvalueindex(1));
@@ -277,14 +290,16 @@ int InstanceIndex(lua_State* L) {
     return 1;
   }
   lua_pop(L, 1);
+  CheckMetaSelf(L, UpvalueClass(L, 4), "__index");
   PushNodeName(L, 1, 2);
   lua_rawget(L, LUA_GLOBALSINDEX);
   return 1;
 }
 
 // __newindex of a class metatable. Upvalues: ".set", the metatable, the class record.
+// Checked as __index is: the kind first, the conversion before a value is stored on it.
 int InstanceNewIndex(lua_State* L) {
-  CheckMetaSelf(L, UpvalueClass(L, 3), "__newindex");
+  CheckMetaKind(L, UpvalueClass(L, 3), "__newindex");
   lua_settop(L, 3);
   lua_pushvalue(L, 2);
   lua_rawget(L, lua_upvalueindex(1));
@@ -305,6 +320,7 @@ int InstanceNewIndex(lua_State* L) {
     return 0;
   }
   lua_pop(L, 1);
+  CheckMetaSelf(L, UpvalueClass(L, 3), "__newindex");
   PushNodeName(L, 1, 2);  // 4
   lua_pushvalue(L, 4);
   lua_pushvalue(L, 3);
@@ -598,28 +614,20 @@ bool IsNullHandle(lua_State* L, int iIndex) {
 }
 
 VLuaHandle* GetHandle(lua_State* L, int iIndex) {
-  if (lua_type(L, iIndex) != LUA_TUSERDATA || lua_objlen(L, iIndex) < sizeof(VLuaHandle)) return nullptr;
-  auto* h = static_cast<VLuaHandle*>(lua_touserdata(L, iIndex));
-  // The mark turns most other userdata away at once; the set decides.
-  if (h->m_iMark != VLUA_HANDLE_MARK) return nullptr;
+  // The set decides, before a byte of the value is read: only full userdata the run-time
+  // made are keys of it (a light userdata or any other value is never found).
   iIndex = Abs(L, iIndex);
-  lua_getfield(L, LUA_REGISTRYINDEX, HANDLE_SET_KEY);
+  PushHandleSet(L);
   bool made = false;
   if (lua_istable(L, -1)) {
     lua_pushvalue(L, iIndex);
     lua_rawget(L, -2);
     made = lua_toboolean(L, -1) != 0;
+    lua_pop(L, 2);
+  } else {
     lua_pop(L, 1);
   }
-  lua_pop(L, 1);
-  return made ? h : nullptr;
-}
-
-VRefCounter* HoldObject(lua_State* L, int iIndex) {
-  VLuaHandle* h = GetHandle(L, iIndex);
-  if (!h || !h->m_pCounter || !HandleObject(h) || h->m_pCounter->GetRefCount() <= 0) return nullptr;
-  h->m_pCounter->AddRef();
-  return h->m_pCounter;
+  return made ? static_cast<VLuaHandle*>(lua_touserdata(L, iIndex)) : nullptr;
 }
 
 bool IsKnownType(lua_State* L, const VLuaType* pType) {
@@ -631,11 +639,13 @@ bool IsKnownType(lua_State* L, const VLuaType* pType) {
   });
 }
 
-int ConvertPtr(lua_State* L, int iIndex, void** ppOut, VLuaType* pWanted, int iFlags) {
+int ConvertPtr(lua_State* L, int iIndex, void** ppOut, VLuaType* pWanted, int iFlags, VLuaHandle** ppHandle) {
   *ppOut = nullptr;
+  if (ppHandle) *ppHandle = nullptr;
   if (lua_isnil(L, iIndex)) return 0;
   VLuaHandle* h = GetHandle(L, iIndex);
   if (!h || !h->m_pType) return -1;
+  if (ppHandle) *ppHandle = h;
   if (iFlags & 1) h->m_iOwn = 0;
   if (!pWanted) {
     if (!IsKnownType(L, h->m_pType)) return -1;
@@ -719,7 +729,7 @@ void PushClassMetatable(lua_State* L, const char* szClassName) {
 namespace {
 // Lists the userdata on top of the stack in the state's set of handles.
 void ListHandle(lua_State* L) {
-  lua_getfield(L, LUA_REGISTRYINDEX, HANDLE_SET_KEY);
+  PushHandleSet(L);
   if (!lua_istable(L, -1)) {
     lua_pop(L, 1);
     lua_newtable(L);
@@ -727,8 +737,9 @@ void ListHandle(lua_State* L) {
     lua_pushliteral(L, "k");
     lua_setfield(L, -2, "__mode");
     lua_setmetatable(L, -2);
-    lua_pushvalue(L, -1);
-    lua_setfield(L, LUA_REGISTRYINDEX, HANDLE_SET_KEY);
+    lua_pushlightuserdata(L, const_cast<char*>(&g_HandleSetKey));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
   }
   lua_pushvalue(L, -2);
   lua_pushboolean(L, 1);

@@ -88,8 +88,8 @@ struct VLuaClass {
 };
 
 // A handle: the Lua full userdata that stands for an object. Only the userdata the
-// run-time made are handles: it lists each in a weak-keyed registry set (HANDLE_SET_KEY),
-// so that no other library's userdata, whatever its bytes, is ever read as one.
+// run-time made are handles: it lists each in a weak-keyed set in the registry, so that
+// no other library's userdata, whatever its bytes or metatable, is ever read as one.
 //
 // A handle answers as a null handle (as nil would: a null pointer where a pointer is
 // wanted, the kind message with 'nil' where an object is required, swig_type "nil")
@@ -99,7 +99,7 @@ struct VLuaClass {
 struct VLuaHandle {
   VLuaType* m_pType;
   int m_iOwn;            // 1: collecting the handle destroys the object
-  uint16_t m_iMark;      // VLUA_HANDLE_MARK: made by this run-time
+  uint16_t m_iMark;      // VLUA_HANDLE_MARK (seen in memory dumps; the handle set decides)
   uint16_t m_iFlags;     // VLUA_HANDLE_NODE_VALUES, VLUA_HANDLE_KEPT_LINK
   void* m_pObject;       // null only once the handle was collected
   VWeakRefLink* m_pLink;   // held: the engine object's link (or its owner's, for a member)
@@ -150,8 +150,6 @@ VISION_APIFUNC extern const char* const CLASS_TABLE_KEY;       // "SWIG"
 VISION_APIFUNC extern const char* const NODE_TABLE_KEY;
 // Registry table: C function (light userdata) -> the one closure of it in the state.
 VISION_APIFUNC extern const char* const FUNCTION_CACHE_KEY;
-// Registry table with weak keys: every handle the run-time made in the state -> true.
-VISION_APIFUNC extern const char* const HANDLE_SET_KEY;
 
 // Builds a module into the state, in the order of the module opening. Never fails.
 VISION_APIFUNC void OpenModule(lua_State* L, const VLuaModuleDefinition& def);
@@ -176,7 +174,9 @@ VISION_APIFUNC bool IsKnownType(lua_State* L, const VLuaType* pType);
 // Converts a Lua value to a pointer: 0 and the pointer, or -1. nil and a handle whose
 // object is gone give null. Flags
 // bit 1 clears the handle's own flag. A null wanted type returns the pointer as is.
-VISION_APIFUNC int ConvertPtr(lua_State* L, int iIndex, void** ppOut, VLuaType* pWanted, int iFlags = 0);
+// ppHandle, when given, receives the handle converted (null for nil).
+VISION_APIFUNC int ConvertPtr(lua_State* L, int iIndex, void** ppOut, VLuaType* pWanted, int iFlags = 0,
+                              VLuaHandle** ppHandle = nullptr);
 // Takes a module out of the process before its library goes: its casts leave the cast
 // lists of shared records, casts of other modules from its types go too, and it leaves
 // its ring. Lua states that opened it must be closed before its library is unloaded.
@@ -194,12 +194,16 @@ VISION_APIFUNC void PushMember(lua_State* L, int iParentIndex, void* pMember, VL
 // Pushes a handle that owns a copy of a plain value (a type without a class):
 // the copy lies in the handle's own block and goes with it.
 VISION_APIFUNC void PushPlainCopy(lua_State* L, const void* pData, size_t iSize, VLuaType* pType);
-// A call's hold on the object of the handle at the index: a reference taken on its
-// reference counter, which the caller gives back (Release) when the call is over, so
-// that a callback that collects the handle or releases the object meanwhile cannot
-// delete it under the call. Null (nothing held): no handle, its object gone, or an
-// object that no reference keeps (a static object, one that is not reference-counted).
-VISION_APIFUNC VRefCounter* HoldObject(lua_State* L, int iIndex);
+// A call's hold on the object of a handle: a reference taken on its reference counter,
+// which the caller gives back (Release) when the call is over, so that a callback that
+// collects the handle or releases the object meanwhile cannot delete it under the call.
+// Null (nothing held): its object gone, or an object that no reference keeps (a static
+// object, one that is not reference-counted).
+inline VRefCounter* Hold(const VLuaHandle* h) {
+  if (!h || !h->m_pCounter || !HandleObject(h) || h->m_pCounter->GetRefCount() <= 0) return nullptr;
+  h->m_pCounter->AddRef();
+  return h->m_pCounter;
+}
 // The text that messages and swig_type give for the value at the index.
 VISION_APIFUNC const char* TypeName(lua_State* L, int iIndex);
 // Pushes the registry's metatable of the class name, or nil.

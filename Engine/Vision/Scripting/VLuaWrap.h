@@ -15,7 +15,7 @@
 // text listing them. Errors are raised from the outermost frame of the C function,
 // when the values the body used are gone (see VLuaRuntime.h). While the body runs, the
 // call holds a reference on every reference-counted object it was given
-// (VLua::HoldObject), so that nothing the body calls can delete one under it.
+// (VLua::Hold), so that nothing the body calls can delete one under it.
 #pragma once
 
 #include <array>

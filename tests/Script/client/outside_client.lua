@@ -57,6 +57,8 @@ for i, u in ipairs(foreign) do
 end
 local fakeG = foreign[1]
 m = message(function() return fakeG:GetName() end)
+assert(m == "Error in CGameObject_GetName (arg 1), expected 'CGameObject *' got '" .. unknown .. "'", m)
+m = message(function() return fakeG.note end)
 assert(m == "Error in CGameObject___index (arg 1), expected 'CGameObject *' got '" .. unknown .. "'", m)
 m = message(tostring, fakeG)
 assert(m == "Unable to convert self to CGameObject*", m)
