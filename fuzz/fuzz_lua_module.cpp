@@ -4,13 +4,17 @@
 // characters, particles, timers, cinematic actors, doors, the four components, the scene manager, the
 // options and the engine's classes), with arguments drawn from hostile values (NaN,
 // infinities, huge numbers, long texts, foreign userdata, light userdata, nil,
-// handles of other classes), stores of keys and fields on handles, and frames run
-// in between, so that objects a call removed or released are disposed while their
+// handles of other classes, userdata whose bytes and metatable imitate a handle),
+// direct calls of every function of the module's metatable and of every class
+// metatable (__index, __newindex, __gc, __tostring, __concat, __eq and the operators)
+// with any value at any argument, stores of keys and fields on handles, and frames
+// run in between, so that objects a call removed or released are disposed while their
 // handles live on. Every input runs in a fresh set of entities; its handles are
 // collected after it.
 #include <lua.hpp>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -42,19 +46,21 @@ const char* const kValues[] = {
     "'Friction'", "'SmashDirection'", "'12abc'", "G", "T", "D", "SM", "OPT", "DC", "CM", "DE", "DP", "Quenvarel.BS_TRAIN_LOOP",
     "Quenvarel.eScreenBlurAnimationType_AniLoop", "DC.SmashDirection", "M:GetHP()", "P:GetParticleHandle()",
     "Quenvarel.LogicTimer_Cast(nil)", "actor", "A", "CA", "Quenvarel.VCinematicActor_cl_Cast(actor)", "'B_Run'",
+    "F1", "F2", "F3", "FVQ", "PX", "Quenvarel", "newproxy(true)",
 };
 const char* const kObjects[] = {"V", "M", "B", "C", "K", "mover", "particle", "gate", "plain", "comp", "MV", "P", "G", "T", "D",
                                 "GT", "SM", "OPT", "DC", "CM", "DE", "DP", "Quenvarel.CMover_Cast(mover)",
                                 "Quenvarel.GameParticle_cl_Cast(particle)", "Quenvarel.VGateEntity_cl_Cast(gate)",
                                 "Quenvarel.GetSystemOption()", "Quenvarel.GetPlugInManager()", "Quenvarel.V_RGBA_GREEN",
                                 "DC.SmashDirection", "B.m_vMin", "io.stdout", "light", "nil", "actor", "A", "CA",
-                                "Quenvarel.VCinematicActor_cl_Cast(actor)"};
+                                "Quenvarel.VCinematicActor_cl_Cast(actor)", "F1", "F2", "FVQ", "PX"};
 // Calls that would tear the shared entities down in the middle of an input.
 bool Skipped(const std::string& name) { return name == "InitFunction" || name == "DeInitFunction"; }
 
 lua_State* g_L = nullptr;
 std::vector<std::string> g_Methods;    // every method name of every class
 std::vector<std::string> g_Functions;  // the module's functions and constructors
+int g_MetaCount = 0;                    // the functions of the metatables, in the global MTF
 
 void CollectNames(lua_State* L) {
   lua_getfield(L, LUA_REGISTRYINDEX, "SWIG");
@@ -90,13 +96,50 @@ int PushLight(lua_State* L) {
   return 1;
 }
 
+// A userdata of another library with the bytes and the metatable of the handle given
+// (nil for anything else).
+int Imitate(lua_State* L) {
+  if (lua_type(L, 1) != LUA_TUSERDATA) return 0;
+  const size_t size = lua_objlen(L, 1);
+  void* copy = lua_newuserdata(L, size);
+  memcpy(copy, lua_touserdata(L, 1), size);
+  if (lua_getmetatable(L, 1)) lua_setmetatable(L, -2);
+  return 1;
+}
+// 64 bytes of "VQVQ...": the handles' mark everywhere.
+int Marked(lua_State* L) {
+  auto* bytes = static_cast<char*>(lua_newuserdata(L, 64));
+  for (size_t i = 0; i < 64; ++i) bytes[i] = (i % 2) ? 'Q' : 'V';
+  return 1;
+}
+
+// MTF: every function-valued "__" entry of the module's metatable, of the engine
+// module's and of every class metatable, in a fixed order.
+void CollectMetatableFunctions(lua_State* L) {
+  luaL_dostring(L,
+                "MTF = {} "
+                "local function add(mt) local names = {} "
+                "  for k, f in pairs(mt) do if type(k) == 'string' and k:sub(1, 2) == '__' and type(f) == 'function' then "
+                "    names[#names + 1] = k end end "
+                "  table.sort(names) for _, k in ipairs(names) do MTF[#MTF + 1] = mt[k] end end "
+                "add(getmetatable(Quenvarel)) add(getmetatable(Vision)) "
+                "local classes = {} for name in pairs(debug.getregistry().SWIG) do classes[#classes + 1] = name end "
+                "table.sort(classes) for _, name in ipairs(classes) do add(debug.getregistry().SWIG[name]) end");
+  lua_getglobal(L, "MTF");
+  g_MetaCount = (int)lua_objlen(L, -1);
+  lua_pop(L, 1);
+}
+
 void Setup() {
   Vision::Init();
   QuenvarelScriptManager::GlobalManager().InitScriptCallback();
   VScriptResourceManager::GlobalManager().InitScripting();
   g_L = VScriptResourceManager::GlobalManager().GetMasterState();
   lua_register(g_L, "FuzzFrame", FuzzFrame);
+  lua_register(g_L, "Imitate", Imitate);
+  lua_register(g_L, "Marked", Marked);
   CollectNames(g_L);
+  CollectMetatableFunctions(g_L);
 }
 
 std::string Pick(Input& in, const char* const* list, size_t n) { return list[in.Byte() % n]; }
@@ -144,9 +187,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       "SM = Quenvarel.GetPlugInManager() OPT = Quenvarel.GetSystemOption() DC = Quenvarel.VDestructionComponent_Cast(comp) "
       "CM = Quenvarel.VChangeMaterialController_Cast(cm) DE = Quenvarel.VDirectingOfEntityComponent_Cast(de) "
       "DP = Quenvarel.VDirectingOfPrefabComponent_Cast(dp) A = Quenvarel.VCinematicActor_cl_Cast(actor) "
-      "CA = Quenvarel.VCinematicActor_cl()\n";
+      "CA = Quenvarel.VCinematicActor_cl() F1 = Imitate(G) F2 = Imitate(MV) F3 = Imitate(V) FVQ = Marked() PX = newproxy(true)\n";
   for (int n = 0; n < 48 && !in.Done(); ++n) {
-    const uint8_t op = in.Byte() % 9;
+    const uint8_t op = in.Byte() % 10;
     const std::string obj = Pick(in, kObjects, std::size(kObjects));
     std::string args;
     const int count = in.Byte() % 6;
@@ -187,6 +230,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 8:  // a frame: what was removed or released is disposed of
         chunk += "FuzzFrame()\n";
         break;
+      case 9:  // a metatable's function called directly
+        if (g_MetaCount > 0)
+          chunk += "pcall(MTF[" + std::to_string(in.Byte() % g_MetaCount + 1) + "]" + (args.empty() ? "" : ", " + args) + ")\n";
+        break;
     }
   }
   if (luaL_loadbuffer(L, chunk.data(), chunk.size(), "=fuzz") == 0) lua_pcall(L, 0, 0, 0);
@@ -194,7 +241,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Nothing of this input outlives it: handles go, the entities are disposed.
   luaL_dostring(L,
                 "V, M, B, C, K, mover, particle, gate, plain, actor, comp, cm, de, dp, light, MV, P, G, T, D, GT, SM, OPT, DC, CM, DE, DP, A, "
-                "CA = nil "
+                "CA, F1, F2, F3, FVQ, PX = nil "
                 "collectgarbage() collectgarbage()");
   lua_settop(L, 0);
   for (const VWeakRef<VisBaseEntity_cl>& e : alive)

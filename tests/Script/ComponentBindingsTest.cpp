@@ -202,6 +202,13 @@ TEST_F(QuenvarelModule, PrefabDirectingFromLua) {
       {"p:GetStatus()", "0"},
       {"(function() p:SetStatus(Quenvarel.BS_TRAIN_LOOP) return p:GetStatus() end)()", "5"},
       {"(function() p:SetStatus(Quenvarel.BS_TRAIN_PAUSE) return p:GetStatus() end)()", "0"},
+      // a status no phase knows is kept as given, in the 32 bits of an "int" argument
+      {"(function() p:SetStatus(Quenvarel.BS_MAX) return p:GetStatus() end)()", "9"},
+      {"(function() p:SetStatus(-1) return p:GetStatus() end)()", "-1"},
+      {"(function() p:SetStatus(4294967295) return p:GetStatus() end)()", "-1"},
+      {"(function() p:SetStatus(2^31) return p:GetStatus() end)()", "-2147483648"},
+      {"(function() p:SetStatus(2^31 - 1) return p:GetStatus() end)()", "2147483647"},
+      {"(function() p:SetStatus(Quenvarel.BS_NONE) return p:GetStatus() end)()", "0"},
       // the speed: GetSpeed requires one number, which it does not use
       {"(function() p:SetSpeed(-4.5) return p:GetSpeed(0) end)()", "-4.5"},
       {"p:GetSpeed()", "error: Error in GetSpeed expected 2..2 args, got 1"},

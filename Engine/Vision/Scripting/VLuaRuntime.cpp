@@ -10,6 +10,14 @@ const char* const FUNCTION_CACHE_KEY = "VLuaFunctions";
 }  // namespace VLua
 
 namespace {
+// Registry key (its address, a light userdata: no text to hash on every look-up) of the
+// set of the handles the run-time made in the state: a table with weak keys, handle -> true.
+const char g_HandleSetKey = 0;
+void PushHandleSet(lua_State* L) {
+  lua_pushlightuserdata(L, const_cast<char*>(&g_HandleSetKey));
+  lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
 // A ring longer than this is broken (a module moved between the rings of two states);
 // walks stop there instead of looping.
 constexpr int MAX_RING_MODULES = 64;
@@ -228,8 +236,38 @@ void PushRegistryTable(lua_State* L, const char* key) {
   }
 }
 
-// __index of a class metatable. Upvalues: ".get", ".fn", the metatable.
+// The object of a metamethod of a class (argument 1) is checked as the object of a
+// method is. Its kind: a value that is no userdata raises the kind message with the
+// metamethod's name. Its conversion, where the metamethod uses the value itself: a
+// userdata that does not convert to the class (another library's, a light userdata, a
+// handle of another class) raises the conversion message with "<class>_<metamethod>";
+// a null handle of the class passes (the values stored on it stay readable).
+void CheckMetaKind(lua_State* L, const VLuaClass* cls, const char* method) {
+  if (lua_isuserdata(L, 1)) return;
+  lua_pushfstring(L, "Error in %s (arg %d), expected '%s *' got '%s'", method, 1, cls->m_szName, VLua::TypeName(L, 1));
+  lua_error(L);
+}
+void CheckMetaSelf(lua_State* L, const VLuaClass* cls, const char* method) {
+  CheckMetaKind(L, cls, method);
+  VLuaType* type = cls->m_ppType ? *cls->m_ppType : nullptr;
+  void* object = nullptr;
+  if (!type || VLua::ConvertPtr(L, 1, &object, type) < 0) {
+    lua_pushfstring(L, "Error in %s_%s (arg %d), expected '%s' got '%s'", cls->m_szName, method, 1,
+                    type && type->m_szReadableName ? type->m_szReadableName : "void*", VLua::TypeName(L, 1));
+    lua_error(L);
+  }
+}
+
+const VLuaClass* UpvalueClass(lua_State* L, int upvalue) {
+  return static_cast<const VLuaClass*>(lua_touserdata(L, lua_upvalueindex(upvalue)));
+}
+
+// __index of a class metatable. Upvalues: ".get", ".fn", the metatable, the class record.
+// The kind of argument 1 is checked first; a getter, a method or "__getitem" found for
+// the key checks the value as every wrapper does, and the value is checked as a handle of
+// the class before a value stored on it is read.
 int InstanceIndex(lua_State* L) {
+  CheckMetaKind(L, UpvalueClass(L, 4), "__index");
   lua_settop(L, 2);
   lua_pushvalue(L, 2);
   lua_rawget(L, lua_upvalueindex(1));
@@ -252,13 +290,16 @@ int InstanceIndex(lua_State* L) {
     return 1;
   }
   lua_pop(L, 1);
+  CheckMetaSelf(L, UpvalueClass(L, 4), "__index");
   PushNodeName(L, 1, 2);
   lua_rawget(L, LUA_GLOBALSINDEX);
   return 1;
 }
 
-// __newindex of a class metatable. Upvalues: ".set", the metatable.
+// __newindex of a class metatable. Upvalues: ".set", the metatable, the class record.
+// Checked as __index is: the kind first, the conversion before a value is stored on it.
 int InstanceNewIndex(lua_State* L) {
+  CheckMetaKind(L, UpvalueClass(L, 3), "__newindex");
   lua_settop(L, 3);
   lua_pushvalue(L, 2);
   lua_rawget(L, lua_upvalueindex(1));
@@ -279,6 +320,7 @@ int InstanceNewIndex(lua_State* L) {
     return 0;
   }
   lua_pop(L, 1);
+  CheckMetaSelf(L, UpvalueClass(L, 3), "__newindex");
   PushNodeName(L, 1, 2);  // 4
   lua_pushvalue(L, 4);
   lua_pushvalue(L, 3);
@@ -331,36 +373,60 @@ void RemoveNodeValues(lua_State* L, VLuaHandle* h) {
 }
 
 // Gives back what a handle holds: the object it owns, its link. Afterwards the handle
-// answers as a null handle (a script may call __gc by hand and use the handle on).
-void ReleaseHandle(VLuaHandle* h) {
+// answers as a null handle (a script may call __gc by hand and use the handle on; a
+// second collection finds nothing to give back). The destructor is taken from the type
+// record only while the record is known (its module has not left the process).
+void ReleaseHandle(lua_State* L, VLuaHandle* h) {
   void* object = h->m_pObject;
   h->m_pObject = nullptr;
-  if (h->m_iOwn && object && h->m_pType && h->m_pType->m_pClass && h->m_pType->m_pClass->m_pfnDestructor) {
+  if (h->m_iOwn && object && VLua::IsKnownType(L, h->m_pType) && h->m_pType->m_pClass &&
+      h->m_pType->m_pClass->m_pfnDestructor) {
     h->m_iOwn = 0;
     h->m_pType->m_pClass->m_pfnDestructor(object);
   }
   h->m_iOwn = 0;
   if (VWeakRefLink* link = h->m_pLink) {
     h->m_pLink = nullptr;
-    link->Release();
+    // A keeper holds this reference and gives it back itself.
+    if (!(h->m_iFlags & VLUA_HANDLE_KEPT_LINK)) link->Release();
   }
 }
 
-// __gc of a class metatable.
+// __gc of a class metatable. Upvalue: the class record. The collector hands over full
+// userdata only; a value it never hands over raises the kind message (or, a light
+// userdata, the conversion message). A full userdata that is not one of the run-time's
+// handles (debug.setmetatable can give any userdata a class metatable) is left alone,
+// and nothing is raised for it: an error raised while the collector runs would surface
+// in whatever allocation started the collection. A handle is collected by its own type,
+// whichever class's __gc is called.
 int Collect(lua_State* L) {
+  if (lua_type(L, 1) != LUA_TUSERDATA) {
+    CheckMetaSelf(L, UpvalueClass(L, 1), "__gc");  // raises: only a full userdata converts
+    return 0;
+  }
   VLuaHandle* h = VLua::GetHandle(L, 1);
   if (!h) return 0;
   if (h->m_iFlags & VLUA_HANDLE_NODE_VALUES) RemoveNodeValues(L, h);
-  ReleaseHandle(h);
+  ReleaseHandle(L, h);
   return 0;
 }
 
 // A handle without a class metatable has no __gc: the reference it holds on its link is
 // given back by a keeper in its environment, a small userdata whose own __gc releases it.
 const char* const LINK_KEEPER_KEY = "VLuaLinkKeeper";
+// Only a keeper is released: a full userdata of a keeper's size with the keepers' metatable.
+bool IsKeeper(lua_State* L, int index) {
+  if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) != sizeof(VWeakRefLink*) || !lua_getmetatable(L, index))
+    return false;
+  lua_getfield(L, LUA_REGISTRYINDEX, LINK_KEEPER_KEY);
+  const bool keeper = lua_rawequal(L, -1, -2) != 0;
+  lua_pop(L, 2);
+  return keeper;
+}
 int ReleaseKeptLink(lua_State* L) {
+  if (!IsKeeper(L, 1)) return 0;
   auto* slot = static_cast<VWeakRefLink**>(lua_touserdata(L, 1));
-  if (slot && *slot) {
+  if (*slot) {
     VWeakRefLink* link = *slot;
     *slot = nullptr;
     link->Release();
@@ -382,8 +448,16 @@ void PushLinkKeeper(lua_State* L, VWeakRefLink* link) {
   lua_setmetatable(L, -2);
 }
 
-// Module access. Upvalue 1: ".get" / ".set" of the module metatable.
+// Module access. Upvalue 1: ".get" / ".set" of the module metatable. Argument 1 is the
+// module table (any table is taken; nothing else is).
+void CheckModuleTable(lua_State* L, const char* method) {
+  if (lua_istable(L, 1)) return;
+  lua_pushfstring(L, "Error in %s (arg %d), expected '%s' got '%s'", method, 1, "table", VLua::TypeName(L, 1));
+  lua_error(L);
+}
+
 int ModuleIndex(lua_State* L) {
+  CheckModuleTable(L, "__index");
   lua_settop(L, 2);
   lua_rawget(L, lua_upvalueindex(1));
   if (lua_isfunction(L, -1)) {
@@ -395,6 +469,7 @@ int ModuleIndex(lua_State* L) {
 }
 
 int ModuleNewIndex(lua_State* L) {
+  CheckModuleTable(L, "__newindex");
   lua_settop(L, 3);
   lua_pushvalue(L, 2);
   lua_rawget(L, lua_upvalueindex(1));
@@ -494,13 +569,16 @@ void RegisterClass(lua_State* L, int module, VLuaClass* cls) {
   lua_getfield(L, mt, ".get");
   lua_getfield(L, mt, ".fn");
   lua_pushvalue(L, mt);
-  lua_pushcclosure(L, InstanceIndex, 3);
+  lua_pushlightuserdata(L, cls);
+  lua_pushcclosure(L, InstanceIndex, 4);
   lua_setfield(L, mt, "__index");
   lua_getfield(L, mt, ".set");
   lua_pushvalue(L, mt);
-  lua_pushcclosure(L, InstanceNewIndex, 2);
+  lua_pushlightuserdata(L, cls);
+  lua_pushcclosure(L, InstanceNewIndex, 3);
   lua_setfield(L, mt, "__newindex");
-  lua_pushcfunction(L, Collect);
+  lua_pushlightuserdata(L, cls);
+  lua_pushcclosure(L, Collect, 1);
   lua_setfield(L, mt, "__gc");
   lua_pushstring(L, cls->m_szName);
   lua_pushvalue(L, mt);
@@ -520,10 +598,12 @@ void* MemberObject(const VLuaHandle* h) {
   return object;
 }
 
-bool TypedObjectLink(void* p, VWeakRefLink** ppLink) {
+bool TypedObjectLink(void* p, VWeakRefLink** ppLink, VRefCounter** ppCounter) {
   auto* o = static_cast<VTypedObject*>(p);
   *ppLink = nullptr;
+  *ppCounter = nullptr;
   if (!o->IsOfType(VisTypedEngineObject_cl::GetClassTypeId())) return true;
+  *ppCounter = static_cast<VisTypedEngineObject_cl*>(o);
   *ppLink = static_cast<VisTypedEngineObject_cl*>(o)->GetWeakRefLink();
   return *ppLink != nullptr;
 }
@@ -534,9 +614,20 @@ bool IsNullHandle(lua_State* L, int iIndex) {
 }
 
 VLuaHandle* GetHandle(lua_State* L, int iIndex) {
-  if (lua_type(L, iIndex) != LUA_TUSERDATA || lua_objlen(L, iIndex) < sizeof(VLuaHandle)) return nullptr;
-  auto* h = static_cast<VLuaHandle*>(lua_touserdata(L, iIndex));
-  return h->m_iMark == VLUA_HANDLE_MARK ? h : nullptr;
+  // The set decides, before a byte of the value is read: only full userdata the run-time
+  // made are keys of it (a light userdata or any other value is never found).
+  iIndex = Abs(L, iIndex);
+  PushHandleSet(L);
+  bool made = false;
+  if (lua_istable(L, -1)) {
+    lua_pushvalue(L, iIndex);
+    lua_rawget(L, -2);
+    made = lua_toboolean(L, -1) != 0;
+    lua_pop(L, 2);
+  } else {
+    lua_pop(L, 1);
+  }
+  return made ? static_cast<VLuaHandle*>(lua_touserdata(L, iIndex)) : nullptr;
 }
 
 bool IsKnownType(lua_State* L, const VLuaType* pType) {
@@ -548,11 +639,13 @@ bool IsKnownType(lua_State* L, const VLuaType* pType) {
   });
 }
 
-int ConvertPtr(lua_State* L, int iIndex, void** ppOut, VLuaType* pWanted, int iFlags) {
+int ConvertPtr(lua_State* L, int iIndex, void** ppOut, VLuaType* pWanted, int iFlags, VLuaHandle** ppHandle) {
   *ppOut = nullptr;
+  if (ppHandle) *ppHandle = nullptr;
   if (lua_isnil(L, iIndex)) return 0;
   VLuaHandle* h = GetHandle(L, iIndex);
   if (!h || !h->m_pType) return -1;
+  if (ppHandle) *ppHandle = h;
   if (iFlags & 1) h->m_iOwn = 0;
   if (!pWanted) {
     if (!IsKnownType(L, h->m_pType)) return -1;
@@ -634,10 +727,30 @@ void PushClassMetatable(lua_State* L, const char* szClassName) {
 }
 
 namespace {
+// Lists the userdata on top of the stack in the state's set of handles.
+void ListHandle(lua_State* L) {
+  PushHandleSet(L);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_createtable(L, 0, 1);
+    lua_pushliteral(L, "k");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_pushlightuserdata(L, const_cast<char*>(&g_HandleSetKey));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+  }
+  lua_pushvalue(L, -2);
+  lua_pushboolean(L, 1);
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
+}
+
 // Pushes a handle that holds a reference on the link. keepIndex (0: none) is a handle
 // the new one keeps alive through its environment.
-void PushHandle(lua_State* L, void* pObject, VLuaType* pType, int iOwn, VWeakRefLink* pLink, VLuaHandle* pParent,
-                int keepIndex) {
+void PushHandle(lua_State* L, void* pObject, VLuaType* pType, int iOwn, VWeakRefLink* pLink, VRefCounter* pCounter,
+                VLuaHandle* pParent, int keepIndex) {
   auto* h = static_cast<VLuaHandle*>(lua_newuserdata(L, sizeof(VLuaHandle)));
   h->m_pType = pType;
   h->m_iOwn = iOwn;
@@ -646,7 +759,9 @@ void PushHandle(lua_State* L, void* pObject, VLuaType* pType, int iOwn, VWeakRef
   h->m_pObject = pObject;
   h->m_pLink = pLink;
   h->m_pParent = pParent;
+  h->m_pCounter = pCounter;
   if (pLink) pLink->AddRef();
+  ListHandle(L);
   bool collected = false;
   if (pType && pType->m_pClass) {
     PushClassMetatable(L, pType->m_pClass->m_szName);
@@ -672,6 +787,7 @@ void PushHandle(lua_State* L, void* pObject, VLuaType* pType, int iOwn, VWeakRef
   if (keeper) {
     PushLinkKeeper(L, pLink);
     lua_setfield(L, -2, "link");
+    h->m_iFlags |= VLUA_HANDLE_KEPT_LINK;
   }
   lua_setfenv(L, -2);
 }
@@ -679,12 +795,13 @@ void PushHandle(lua_State* L, void* pObject, VLuaType* pType, int iOwn, VWeakRef
 
 void PushPointer(lua_State* L, void* pObject, VLuaType* pType, int iOwn) {
   VWeakRefLink* link = nullptr;
+  VRefCounter* counter = nullptr;
   // An engine object that is gone already is pushed as nil.
-  if (!pObject || (pType && pType->m_pfnEngineLink && !pType->m_pfnEngineLink(pObject, &link))) {
+  if (!pObject || (pType && pType->m_pfnEngineLink && !pType->m_pfnEngineLink(pObject, &link, &counter))) {
     lua_pushnil(L);
     return;
   }
-  PushHandle(L, pObject, pType, iOwn, link, nullptr, 0);
+  PushHandle(L, pObject, pType, iOwn, link, counter, nullptr, 0);
 }
 
 void PushMember(lua_State* L, int iParentIndex, void* pMember, VLuaType* pType) {
@@ -699,8 +816,9 @@ void PushMember(lua_State* L, int iParentIndex, void* pMember, VLuaType* pType) 
     return;
   }
   // A member of an engine object goes with it; a member of an owned object with its
-  // owner, which it keeps alive.
-  PushHandle(L, pMember, pType, 0, parent->m_pLink, parent->m_iOwn ? parent : nullptr, parent->m_iOwn ? iParentIndex : 0);
+  // owner, which it keeps alive. A call on the member holds the owner's counter.
+  PushHandle(L, pMember, pType, 0, parent->m_pLink, parent->m_pCounter, parent->m_iOwn ? parent : nullptr,
+             parent->m_iOwn ? iParentIndex : 0);
 }
 
 void PushPlainCopy(lua_State* L, const void* pData, size_t iSize, VLuaType* pType) {
@@ -714,14 +832,17 @@ void PushPlainCopy(lua_State* L, const void* pData, size_t iSize, VLuaType* pTyp
   h->m_pObject = block + head;
   h->m_pLink = nullptr;
   h->m_pParent = nullptr;
+  h->m_pCounter = nullptr;
   if (iSize) memcpy(block + head, pData, iSize);
+  ListHandle(L);
 }
 
 const char* TypeName(lua_State* L, int iIndex) {
   int t = lua_type(L, iIndex);
   if (t == LUA_TUSERDATA || t == LUA_TLIGHTUSERDATA) {
+    // Only a known type record is read.
     VLuaHandle* h = GetHandle(L, iIndex);
-    if (h && h->m_pType && h->m_pType->m_szReadableName && IsKnownType(L, h->m_pType))
+    if (h && IsKnownType(L, h->m_pType) && h->m_pType->m_szReadableName)
       return HandleObject(h) ? h->m_pType->m_szReadableName : "nil";
     return "userdata (unknown type)";
   }

@@ -27,8 +27,9 @@ class VWeakRefLink;
 
 // Of a type whose objects the engine disposes (engine objects): false when the object
 // at the pointer is gone already (its weak references were cleared); else true, with
-// the link the handle holds to learn of its disposal (null: the object has none).
-typedef bool (*VLuaEngineLink)(void* pObject, VWeakRefLink** ppLink);
+// the link the handle holds to learn of its disposal (null: the object has none) and
+// the object's reference counter, which a call on the object holds (null: none).
+typedef bool (*VLuaEngineLink)(void* pObject, VWeakRefLink** ppLink, VRefCounter** ppCounter);
 
 // A type record: one per pointer type a module mentions.
 struct VLuaType {
@@ -86,7 +87,9 @@ struct VLuaClass {
   const char* const* m_pszBaseNames;   // readable names of the bases, null-terminated
 };
 
-// A handle: the Lua full userdata that stands for an object.
+// A handle: the Lua full userdata that stands for an object. Only the userdata the
+// run-time made are handles: it lists each in a weak-keyed set in the registry, so that
+// no other library's userdata, whatever its bytes or metatable, is ever read as one.
 //
 // A handle answers as a null handle (as nil would: a null pointer where a pointer is
 // wanted, the kind message with 'nil' where an object is required, swig_type "nil")
@@ -96,13 +99,16 @@ struct VLuaClass {
 struct VLuaHandle {
   VLuaType* m_pType;
   int m_iOwn;            // 1: collecting the handle destroys the object
-  uint16_t m_iMark;      // VLUA_HANDLE_MARK: made by this run-time
-  uint16_t m_iFlags;     // VLUA_HANDLE_NODE_VALUES: values were stored on the handle
+  uint16_t m_iMark;      // VLUA_HANDLE_MARK (seen in memory dumps; the handle set decides)
+  uint16_t m_iFlags;     // VLUA_HANDLE_NODE_VALUES, VLUA_HANDLE_KEPT_LINK
   void* m_pObject;       // null only once the handle was collected
   VWeakRefLink* m_pLink;   // held: the engine object's link (or its owner's, for a member)
   VLuaHandle* m_pParent;   // a member of an object a handle owns: that handle (kept alive)
+  VRefCounter* m_pCounter;  // a reference-counted object (or a member's owner): held by calls
 };
-enum { VLUA_HANDLE_MARK = 0x5156, VLUA_HANDLE_NODE_VALUES = 1 };
+// NODE_VALUES: values were stored on the handle. KEPT_LINK: a keeper in the handle's
+// environment gives the link back (a handle without the collection of a class).
+enum { VLUA_HANDLE_MARK = 0x5156, VLUA_HANDLE_NODE_VALUES = 1, VLUA_HANDLE_KEPT_LINK = 2 };
 
 // Constants of a module (kind 1: an integer pushed as a number; the others are
 // known to the record format).
@@ -148,7 +154,9 @@ VISION_APIFUNC extern const char* const FUNCTION_CACHE_KEY;
 // Builds a module into the state, in the order of the module opening. Never fails.
 VISION_APIFUNC void OpenModule(lua_State* L, const VLuaModuleDefinition& def);
 
-// The handle at the index when it is a full userdata made by this run-time, else null.
+// The handle at the index when it is a full userdata made by this run-time (one of its
+// handle set), else null. Its type record may still belong to a module that left the
+// process: check it with IsKnownType before following a pointer in it.
 VISION_APIFUNC VLuaHandle* GetHandle(lua_State* L, int iIndex);
 // The object of a member handle, or null when it or an owner is gone.
 VISION_APIFUNC void* MemberObject(const VLuaHandle* h);
@@ -166,7 +174,9 @@ VISION_APIFUNC bool IsKnownType(lua_State* L, const VLuaType* pType);
 // Converts a Lua value to a pointer: 0 and the pointer, or -1. nil and a handle whose
 // object is gone give null. Flags
 // bit 1 clears the handle's own flag. A null wanted type returns the pointer as is.
-VISION_APIFUNC int ConvertPtr(lua_State* L, int iIndex, void** ppOut, VLuaType* pWanted, int iFlags = 0);
+// ppHandle, when given, receives the handle converted (null for nil).
+VISION_APIFUNC int ConvertPtr(lua_State* L, int iIndex, void** ppOut, VLuaType* pWanted, int iFlags = 0,
+                              VLuaHandle** ppHandle = nullptr);
 // Takes a module out of the process before its library goes: its casts leave the cast
 // lists of shared records, casts of other modules from its types go too, and it leaves
 // its ring. Lua states that opened it must be closed before its library is unloaded.
@@ -184,6 +194,16 @@ VISION_APIFUNC void PushMember(lua_State* L, int iParentIndex, void* pMember, VL
 // Pushes a handle that owns a copy of a plain value (a type without a class):
 // the copy lies in the handle's own block and goes with it.
 VISION_APIFUNC void PushPlainCopy(lua_State* L, const void* pData, size_t iSize, VLuaType* pType);
+// A call's hold on the object of a handle: a reference taken on its reference counter,
+// which the caller gives back (Release) when the call is over, so that a callback that
+// collects the handle or releases the object meanwhile cannot delete it under the call.
+// Null (nothing held): its object gone, or an object that no reference keeps (a static
+// object, one that is not reference-counted).
+inline VRefCounter* Hold(const VLuaHandle* h) {
+  if (!h || !h->m_pCounter || !HandleObject(h) || h->m_pCounter->GetRefCount() <= 0) return nullptr;
+  h->m_pCounter->AddRef();
+  return h->m_pCounter;
+}
 // The text that messages and swig_type give for the value at the index.
 VISION_APIFUNC const char* TypeName(lua_State* L, int iIndex);
 // Pushes the registry's metatable of the class name, or nil.
@@ -211,12 +231,13 @@ void ReleaseOwned(void* p) {
 // The link of an engine object type T, which converts to VisTypedEngineObject_cl
 // (see VLuaEngineLink).
 template <class T>
-bool EngineLink(void* p, VWeakRefLink** ppLink) {
+bool EngineLink(void* p, VWeakRefLink** ppLink, VRefCounter** ppCounter) {
   VisTypedEngineObject_cl* o = static_cast<T*>(p);
   *ppLink = o->GetWeakRefLink();
+  *ppCounter = o;
   return *ppLink != nullptr;
 }
 // The same for a type whose objects may or may not be engine objects: the engine's
 // type system tells (a plain typed object has no link and is never gone).
-VISION_APIFUNC bool TypedObjectLink(void* p, VWeakRefLink** ppLink);
+VISION_APIFUNC bool TypedObjectLink(void* p, VWeakRefLink** ppLink, VRefCounter** ppCounter);
 }  // namespace VLua

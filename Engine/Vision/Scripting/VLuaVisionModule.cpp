@@ -12,10 +12,12 @@ using namespace VLuaVision;
 
 namespace {
 // A key is part of an engine object (an object in the world) or of no engine object at all.
-bool KeyLink(void* p, VWeakRefLink** ppLink) {
+bool KeyLink(void* p, VWeakRefLink** ppLink, VRefCounter** ppCounter) {
   *ppLink = nullptr;
+  *ppCounter = nullptr;
   auto* o = dynamic_cast<VisTypedEngineObject_cl*>(static_cast<VisObjectKey_cl*>(p));
   if (!o) return true;
+  *ppCounter = o;
   *ppLink = o->GetWeakRefLink();
   return *ppLink != nullptr;
 }

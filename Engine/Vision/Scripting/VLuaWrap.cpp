@@ -44,13 +44,13 @@ bool KindFits(lua_State* L, int idx, const VLuaArg& arg) {
 VLuaType* Wanted(const VLuaArg& arg) { return arg.m_ppType ? *arg.m_ppType : nullptr; }
 
 // Whether a form of f with n arguments fits: every kind, and every object converts
-// (the converted objects are kept in a).
-bool FormFits(lua_State* L, const VLuaFunction& f, int n, VLuaValue* a) {
+// (the converted objects are kept in a, their handles in handles).
+bool FormFits(lua_State* L, const VLuaFunction& f, int n, VLuaValue* a, VLuaHandle** handles) {
   if (n < f.m_iMinArgs || n > f.m_iMaxArgs) return false;
   for (int i = 0; i < n; ++i) {
     const VLuaArg& arg = f.m_pArgs[i];
     if (!KindFits(L, i + 1, arg)) return false;
-    if (IsObjectKind(arg.m_eKind) && VLua::ConvertPtr(L, i + 1, &a[i].p, Wanted(arg)) < 0) return false;
+    if (IsObjectKind(arg.m_eKind) && VLua::ConvertPtr(L, i + 1, &a[i].p, Wanted(arg), 0, &handles[i]) < 0) return false;
     // A null handle (its object gone) fits no form that requires an object.
     if (RequiresObject(arg.m_eKind) && !a[i].p) return false;
   }
@@ -136,8 +136,8 @@ void PushOverloadText(lua_State* L, const VLuaOverload& o) {
 }
 
 // The conversions and the call, once the count and the kinds are known to fit (and,
-// when objectsDone, the objects are converted already).
-int RunConverted(lua_State* L, const VLuaFunction& f, const int n, VLuaValue* a, bool objectsDone) {
+// when objectsDone, the objects are converted already, their handles in handles).
+int RunConverted(lua_State* L, const VLuaFunction& f, const int n, VLuaValue* a, VLuaHandle** handles, bool objectsDone) {
   for (int i = 0; i < n; ++i) {
     const VLuaArg& arg = f.m_pArgs[i];
     const int idx = i + 1;
@@ -148,7 +148,7 @@ int RunConverted(lua_State* L, const VLuaFunction& f, const int n, VLuaValue* a,
       case VLuaKind::Value: {
         if (objectsDone) break;
         VLuaType* wanted = Wanted(arg);
-        if (ConvertPtr(L, idx, &a[i].p, wanted) < 0)
+        if (ConvertPtr(L, idx, &a[i].p, wanted, 0, &handles[i]) < 0)
           return Fail(L, "Error in %s (arg %d), expected '%s' got '%s'", f.m_szLongName, idx,
                       wanted && wanted->m_szReadableName ? wanted->m_szReadableName : "void*", TypeName(L, idx));
         // A null handle where an object is required: the kind message nil would give.
@@ -211,16 +211,26 @@ int RunConverted(lua_State* L, const VLuaFunction& f, const int n, VLuaValue* a,
         break;
     }
   }
-  return f.m_pfnBody(L, a);
+  // The call holds its reference-counted objects to its end: a callback it makes may
+  // collect their handles or have them released meanwhile.
+  VRefCounter* held[MAX_ARGS];
+  int holds = 0;
+  for (int i = 0; i < n; ++i)
+    if (IsObjectKind(f.m_pArgs[i].m_eKind) && a[i].p)
+      if (VRefCounter* counter = Hold(handles[i])) held[holds++] = counter;
+  const int results = f.m_pfnBody(L, a);
+  while (holds > 0) held[--holds]->Release();
+  return results;
 }
 
 
 int Run(lua_State* L, const VLuaFunction& f) {
   const int n = lua_gettop(L);
   VLuaValue a[MAX_ARGS];
+  VLuaHandle* handles[MAX_ARGS] = {};
   if (f.m_iMinArgs != f.m_iMaxArgs) {
     // A function with defaults dispatches over its forms.
-    if (FormFits(L, f, n, a)) return RunConverted(L, f, n, a, true);
+    if (FormFits(L, f, n, a, handles)) return RunConverted(L, f, n, a, handles, true);
     PushOverloadText(L, f);
     return -1;
   }
@@ -231,7 +241,7 @@ int Run(lua_State* L, const VLuaFunction& f) {
     if (!KindFits(L, i + 1, arg))
       return Fail(L, "Error in %s (arg %d), expected '%s' got '%s'", f.m_szShortName, i + 1, arg.m_szDeclared, TypeName(L, i + 1));
   }
-  return RunConverted(L, f, n, a, false);
+  return RunConverted(L, f, n, a, handles, false);
 }
 
 int RunOverload(lua_State* L, const VLuaOverload& o) {
@@ -241,7 +251,8 @@ int RunOverload(lua_State* L, const VLuaOverload& o) {
   for (int k = 0; k < count; ++k) {
     const VLuaFunction& f = *o.m_ppForms[o.m_pOrder ? o.m_pOrder[k] : k];
     VLuaValue a[MAX_ARGS];
-    if (FormFits(L, f, n, a)) return RunConverted(L, f, n, a, true);
+    VLuaHandle* handles[MAX_ARGS] = {};
+    if (FormFits(L, f, n, a, handles)) return RunConverted(L, f, n, a, handles, true);
   }
   PushOverloadText(L, o);
   return -1;

@@ -13,7 +13,9 @@
 // position in front). A function whose trailing arguments have defaults dispatches
 // like an overloaded one: a count or kind that fits none of its forms raises the
 // text listing them. Errors are raised from the outermost frame of the C function,
-// when the values the body used are gone (see VLuaRuntime.h).
+// when the values the body used are gone (see VLuaRuntime.h). While the body runs, the
+// call holds a reference on every reference-counted object it was given
+// (VLua::Hold), so that nothing the body calls can delete one under it.
 #pragma once
 
 #include <array>

@@ -19,7 +19,9 @@
 class VisBaseEntity_cl;
 class VisObject3D_cl;
 
-enum VBackgroundStatus_e {
+// Held as an int: scripts (the module's BS_ constants reach 9) and archives may give any
+// number. The component keeps a status as given; only the phases named here move segments.
+enum VBackgroundStatus_e : int {
   BACKGROUND_NONE = 0,
   BACKGROUND_ELEVATOR_START = 1,
   BACKGROUND_ELEVATOR_LOOP = 2,

@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -175,6 +176,25 @@ TEST_F(PrefabMover, ZeroDirectingTimeEndsThePhaseAtOnce) {
     Frames(1);
     EXPECT_EQ(Entities("Wall"), 0);
   }
+}
+
+// A status none of the phases knows (scripts and archives may give any number) is kept
+// as given; nothing spawns or moves for it, and a known status afterwards runs as usual.
+TEST_F(PrefabMover, StatusesOutsideThePhasesAreKeptAndMoveNothing) {
+  VDirectingOfPrefabComponent* c = Mover("Shaft.vprefab", 0.001f, BACKGROUND_NONE);
+  for (int status : {9, -1, 1000, INT32_MIN, INT32_MAX}) {
+    c->SetStatus(status);
+    EXPECT_EQ((int)c->GetStatus(), status);
+    Frames(2);
+    EXPECT_EQ((int)c->GetStatus(), status);
+    EXPECT_EQ(c->GetSegmentA(), nullptr) << status;
+    EXPECT_EQ(c->GetSegmentB(), nullptr) << status;
+  }
+  c->SetStatus(BACKGROUND_ELEVATOR_LOOP);
+  ASSERT_NE(c->GetSegmentA(), nullptr);
+  const float z = c->GetSegmentA()->GetPosition().z;
+  Frames(1);
+  EXPECT_GT(c->GetSegmentA()->GetPosition().z, z);
 }
 
 TEST_F(PrefabMover, StatusSevenAndMissingKeys) {
