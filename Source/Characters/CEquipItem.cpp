@@ -140,10 +140,12 @@ template <class F> void CEquipItem::Walk(const std::vector<uint8_t>& list, F f) 
     if (IsEquip(t)) f(m_pEquip[t]);
     else if (m_pBaseEquip[n].IsValid()) f(m_pBaseEquip[n]);
   }
-  // A copy: a forwarded call may change the upper-body list.
-  const std::vector<uint8_t> types = list;
-  for (uint8_t t : types)
+  // Walked by place, without a copy (this runs on every animation change of a
+  // character): the list is fixed at construction, and a walk re-reads its length.
+  for (size_t i = 0; i < list.size(); ++i) {
+    const uint8_t t = list[i];
     if (IsEquip(t)) f(m_pEquip[t]);
+  }
 }
 
 void CEquipItem::SetSequenceTime(float time) { Walk(m_SyncItemTypes, [=](CItem& i) { i.SetSequenceTime(time); }); }
