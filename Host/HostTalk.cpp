@@ -82,7 +82,7 @@ bool HostTalk::Handle(IVisCallbackDataObject_cl* data) {
   }
   if (sender == &Hub().OnQuest) {
     auto* q = static_cast<VQuest_cl*>(data);
-    q->m_sAnswer = q->m_iQuestID == 13 ? "0" : "1";  // quest 13 is not reached yet
+    q->m_sAnswer = VString(q->m_iQuestID == 13 ? "0" : "1");  // quest 13 is not reached yet
     HostTimeline::Event("OnQuest: quest %d condition %d: the host answers \"%s\"", q->m_iQuestID, q->m_iConditionID, q->m_sAnswer.AsChar());
     return true;
   }

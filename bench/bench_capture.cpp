@@ -35,16 +35,8 @@
 #include "Vision/VisStaticMeshInstance_cl.h"
 #include "Vision/Vision.h"
 #include "Windows/VD3DX.h"
+#include "BenchAllocations.h"
 
-// Every allocation of the program is counted, so a benchmark can tell what its loop allocates.
-std::atomic<long> g_iAllocations{0};
-void* operator new(std::size_t n) {
-  g_iAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -203,14 +195,14 @@ PassScene& Passes() {
 void RunCallbacks(benchmark::State& state, VCompiledShaderPass* pass, std::vector<VisRenderItem_t>& items) {
   int drawn = 0;
   for (VisRenderItem_t& item : items) drawn += pass->RunConstantsCallback(VSCS_PER_DRAW, &item) == 0;  // warm
-  const long before = g_iAllocations.load();
+  const long long before = bench::g_Allocations.load();
   for (auto _ : state) {
     drawn = 0;
     for (VisRenderItem_t& item : items) drawn += pass->RunConstantsCallback(VSCS_PER_DRAW, &item) == 0;
     benchmark::DoNotOptimize(drawn);
   }
   state.counters["drawn"] = drawn;
-  state.counters["allocs/iter"] = (double)(g_iAllocations.load() - before) / (double)state.iterations();
+  state.counters["allocs/iter"] = (double)(bench::g_Allocations.load() - before) / (double)state.iterations();
   state.SetItemsProcessed(state.iterations() * (int64_t)items.size());
 }
 

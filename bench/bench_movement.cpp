@@ -18,22 +18,9 @@
 #include "Plugin/VObjectManagerBase_cl.h"
 #include "Vision/Animation/VisAnimFileIO.h"
 #include "Vision/Vision.h"
+#include "BenchAllocations.h"
 
-namespace {
-std::atomic<long long> g_Allocations{0};
-}  // namespace
-
-// The replacements pair malloc with free; the compiler cannot see that they belong together.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t size) {
-  ++g_Allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+using bench::g_Allocations;
 
 namespace {
 class WorldMover : public CMover {

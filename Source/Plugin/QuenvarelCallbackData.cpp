@@ -6,7 +6,7 @@ namespace {
 VScaleformArg MakeArg(int kind, const char* text) {
   VScaleformArg a;
   a.m_iKind = kind;
-  a.m_sValue = text ? text : "";
+  a.m_sValue = VString(text);  // made whole: gcc 12 mistakes an assignment of a short literal for an overlapping copy
   return a;
 }
 }  // namespace
