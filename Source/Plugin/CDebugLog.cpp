@@ -12,7 +12,6 @@
 #include "Vision/Vision.h"
 #include "Windows/VWindows.h"
 
-int CDebugLog::s_iCrashLogIndex = 0;
 
 namespace {
 // Paths from the host may be written with backslashes; the file system wants slashes.
@@ -49,8 +48,8 @@ CDebugLog::~CDebugLog() {
   Vision::Error.RemoveReportCallback(&CDebugLog::VisionCustomWarning, nullptr);
 }
 
-std::vector<std::string>& CDebugLog::GetCrashLogQueue() {
-  static std::vector<std::string> s_ring(CRASH_LOG_SLOTS);
+VTextRing& CDebugLog::CrashLogRing() {
+  static VTextRing s_ring(CRASH_LOG_SLOTS);
   return s_ring;
 }
 
@@ -60,10 +59,7 @@ std::string& CDebugLog::UserLogText() {
 }
 
 void CDebugLog::StoreInRing(const char* line) {
-  std::vector<std::string>& ring = GetCrashLogQueue();
-  if (s_iCrashLogIndex < 0 || s_iCrashLogIndex >= CRASH_LOG_SLOTS) s_iCrashLogIndex = 0;
-  ring[(size_t)s_iCrashLogIndex] = line ? line : "";
-  if (++s_iCrashLogIndex >= CRASH_LOG_SLOTS) s_iCrashLogIndex = 0;
+  CrashLogRing().NextSlot() = line ? line : "";
 }
 
 void CDebugLog::ShowLog(uint32_t level, const char* format, ...) {
@@ -110,22 +106,18 @@ void CDebugLog::DeleteLogFile(const char* folder) {
     if (FILE* f = fopen(OsPath(path).c_str(), "w+")) fclose(f);
   }
   // The ring keeps its 500 slots and its write index; only the texts go.
-  for (std::string& slot : GetCrashLogQueue()) slot.clear();
+  CrashLogRing().Clear();
 }
 
 bool CDebugLog::CreateCrashLogFile(const char* path) {
   if (!path) return false;
   FILE* f = fopen(OsPath(path).c_str(), "w+");
   if (!f) return false;
-  const std::vector<std::string>& ring = GetCrashLogQueue();
-  auto writeSlot = [&](int i) {
-    const std::string& s = ring[(size_t)i];
-    if (s.empty()) return;
+  // Oldest first; empty slots are skipped.
+  CrashLogRing().ForEachText([f](const std::string& s) {
     fputs(s.c_str(), f);
     fputc('\n', f);
-  };
-  for (int i = s_iCrashLogIndex; i < CRASH_LOG_SLOTS; ++i) writeSlot(i);
-  for (int i = 0; i < s_iCrashLogIndex; ++i) writeSlot(i);
+  });
   fclose(f);
   return true;
 }
