@@ -121,6 +121,12 @@ class VReentrantList {
     Walk* m_pOuter;
     bool m_bListGone;
   };
+// The list knows the walk only while the walk's scope lasts (its end takes it back, and a
+// list that went is not touched); gcc cannot see that end through the early returns.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
   struct WalkScope {
     explicit WalkScope(VReentrantList& list) : m_List(list), m_Walk{list.m_pWalk, false} { list.m_pWalk = &m_Walk; }
     ~WalkScope() {
@@ -133,6 +139,9 @@ class VReentrantList {
     VReentrantList& m_List;
     Walk m_Walk;
   };
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
   static T* RawOf(T* p) { return p; }
   static T* RawOf(const VSmartPtr<T>& p) { return p.GetPtr(); }
 
