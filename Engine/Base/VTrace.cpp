@@ -2,12 +2,14 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
+#include "Base/VTextRing.h"
 #include "Base/VThreadedTask.h"
 
 namespace {
 struct TraceState {
-  std::vector<std::string> lines;
+  VTextRing lines{(size_t)VTrace::MAX_LINES};
   bool echo = false;
   VTrace::Listener listener = nullptr;
 };
@@ -24,10 +26,16 @@ void VTrace::Add(const char* channel, const char* text) {
     VThreadManager::HoldForMainThread([c, t] { VTrace::Add(c.c_str(), t.c_str()); });
     return;
   }
-  std::string line = std::string(channel ? channel : "") + ": " + (text ? text : "");
-  if (State().echo) printf("  [%s]\n", line.c_str());
-  if (State().listener) State().listener(channel ? channel : "", text ? text : "");
-  State().lines.push_back(std::move(line));
+  if (!channel) channel = "";
+  if (!text) text = "";
+  TraceState& state = State();
+  // Written into the oldest line's place, whose memory it reuses.
+  std::string& line = state.lines.NextSlot();
+  line.assign(channel);
+  line += ": ";
+  line.append(text, strnlen(text, MAX_TEXT));
+  if (state.echo) printf("  [%s]\n", line.c_str());
+  if (state.listener) state.listener(channel, text);
 }
 
 void VTrace::Addf(const char* channel, const char* format, ...) {
@@ -39,16 +47,21 @@ void VTrace::Addf(const char* channel, const char* format, ...) {
   Add(channel, buf);
 }
 
-const std::vector<std::string>& VTrace::GetLines() { return State().lines; }
-
-std::vector<std::string> VTrace::GetLines(const char* channel) {
+std::vector<std::string> VTrace::GetLines() {
   std::vector<std::string> out;
-  std::string prefix = std::string(channel ? channel : "") + ": ";
-  for (const std::string& l : State().lines)
-    if (l.rfind(prefix, 0) == 0) out.push_back(l.substr(prefix.size()));
+  State().lines.ForEachText([&out](const std::string& l) { out.push_back(l); });
   return out;
 }
 
-void VTrace::Clear() { State().lines.clear(); }
+std::vector<std::string> VTrace::GetLines(const char* channel) {
+  std::vector<std::string> out;
+  const std::string prefix = std::string(channel ? channel : "") + ": ";
+  State().lines.ForEachText([&](const std::string& l) {
+    if (l.compare(0, prefix.size(), prefix) == 0) out.push_back(l.substr(prefix.size()));
+  });
+  return out;
+}
+
+void VTrace::Clear() { State().lines.Clear(); }
 void VTrace::SetEcho(bool echo) { State().echo = echo; }
 void VTrace::SetListener(Listener listener) { State().listener = listener; }

@@ -14,7 +14,6 @@
 #include "Vision/Vision.h"
 #include "Windows/VWindows.h"
 
-int CDebugLog::s_iCrashLogIndex = 0;
 
 namespace {
 // Paths from the host may be written with backslashes; the file system wants slashes.
@@ -51,8 +50,8 @@ CDebugLog::~CDebugLog() {
   Vision::Error.RemoveReportCallback(&CDebugLog::VisionCustomWarning, nullptr);
 }
 
-std::vector<std::string>& CDebugLog::GetCrashLogQueue() {
-  static std::vector<std::string> s_ring(CRASH_LOG_SLOTS);
+VTextRing& CDebugLog::CrashLogRing() {
+  static VTextRing s_ring(CRASH_LOG_SLOTS);
   return s_ring;
 }
 
@@ -62,10 +61,7 @@ std::string& CDebugLog::UserLogText() {
 }
 
 void CDebugLog::StoreInRing(const char* line) {
-  std::vector<std::string>& ring = GetCrashLogQueue();
-  if (s_iCrashLogIndex < 0 || s_iCrashLogIndex >= CRASH_LOG_SLOTS) s_iCrashLogIndex = 0;
-  ring[(size_t)s_iCrashLogIndex] = line ? line : "";
-  if (++s_iCrashLogIndex >= CRASH_LOG_SLOTS) s_iCrashLogIndex = 0;
+  CrashLogRing().NextSlot() = line ? line : "";
 }
 
 void CDebugLog::ShowLog(uint32_t level, const char* format, ...) {
@@ -112,23 +108,19 @@ void CDebugLog::DeleteLogFile(const char* folder) {
     if (IVFileOutStream* out = VDiskFileOutStream::Create(OsPath(path).c_str())) out->Close();
   }
   // The ring keeps its 500 slots and its write index; only the texts go.
-  for (std::string& slot : GetCrashLogQueue()) slot.clear();
+  CrashLogRing().Clear();
 }
 
 bool CDebugLog::CreateCrashLogFile(const char* path) {
   if (!path) return false;
   IVFileOutStream* out = VDiskFileOutStream::Create(OsPath(path).c_str());
   if (!out) return false;
-  const std::vector<std::string>& ring = GetCrashLogQueue();
+  // Oldest first; empty slots are skipped.
   std::string text;
-  auto writeSlot = [&](int i) {
-    const std::string& s = ring[(size_t)i];
-    if (s.empty()) return;
+  CrashLogRing().ForEachText([&text](const std::string& s) {
     text += s;
     text += '\n';
-  };
-  for (int i = s_iCrashLogIndex; i < CRASH_LOG_SLOTS; ++i) writeSlot(i);
-  for (int i = 0; i < s_iCrashLogIndex; ++i) writeSlot(i);
+  });
   if (!text.empty()) out->Write(text.data(), text.size());
   return out->Close();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Base/VString.h"
+#include "Base/VTextRing.h"
 #include "Vision/VisApiError.h"
 
 class V_EXPORT CDebugLog {
@@ -40,9 +41,9 @@ class V_EXPORT CDebugLog {
   const std::string& GetUserExLogFileName() const { return m_sUserExLogFileName; }
   static const std::string& GetUserLogText() { return UserLogText(); }
 
-  // The crash-log ring, created with every slot empty on first use.
-  static std::vector<std::string>& GetCrashLogQueue();
-  static int GetCrashLogWriteIndex() { return s_iCrashLogIndex; }
+  // The crash-log ring's slots, created with every slot empty on first use.
+  static std::vector<std::string>& GetCrashLogQueue() { return CrashLogRing().GetSlots(); }
+  static int GetCrashLogWriteIndex() { return (int)CrashLogRing().GetWriteIndex(); }
 
   CDebugLog(const CDebugLog&) = delete;
   CDebugLog& operator=(const CDebugLog&) = delete;
@@ -50,6 +51,7 @@ class V_EXPORT CDebugLog {
  private:
   CDebugLog();
   ~CDebugLog();
+  static VTextRing& CrashLogRing();
   static void StoreInRing(const char* line);
   static std::string& UserLogText();
 
@@ -60,6 +62,4 @@ class V_EXPORT CDebugLog {
   bool m_bUnuseLogFile = false;
   std::string m_sUserExLogFileName;
   bool m_bUserExLogCreated = false;
-
-  static int s_iCrashLogIndex;
 };

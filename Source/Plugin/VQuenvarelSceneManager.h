@@ -13,7 +13,7 @@
 #include "Base/VCallback.h"
 #include "EventObjects/IVEventObjectRegistry.h"
 #include "Plugin/VIdentifierMap.h"
-#include "Plugin/VReentrantList.h"
+#include "Base/VReentrantList.h"
 #include "Base/hkvMath.h"
 #include "Characters/CItemSlotType.h"
 #include "Vision/Renderer/VCompiledTechnique.h"

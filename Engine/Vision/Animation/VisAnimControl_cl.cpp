@@ -1,6 +1,6 @@
 #include "Vision/Animation/VisAnimControl_cl.h"
 
-#include <algorithm>
+#include <cstddef>
 #include <cmath>
 
 #include "Base/hkvMath.h"
@@ -36,44 +36,44 @@ void VisAnimControl_cl::JumpToTime(float t, float length) {
 }
 
 void VisAnimControl_cl::AddEventListener(IVisAnimEventListener_cl* l) {
-  if (!l || HasEventListener(l)) return;
-  m_Listeners.push_back(l);
+  if (!m_Listeners.Add(l)) return;
   l->m_ListenedControls.push_back(this);
 }
 
 void VisAnimControl_cl::RemoveEventListener(IVisAnimEventListener_cl* l) {
   // Only a listener found here is touched: a pointer to one that is gone is merely compared.
-  auto it = std::find(m_Listeners.begin(), m_Listeners.end(), l);
-  if (it == m_Listeners.end()) return;
-  m_Listeners.erase(it);
-  auto& back = l->m_ListenedControls;
-  back.erase(std::remove(back.begin(), back.end(), this), back.end());
+  if (m_Listeners.Remove(l)) LeaveListener(l);
+}
+
+void VisAnimControl_cl::LeaveListener(IVisAnimEventListener_cl* l) {
+  // A control is on its listener's list once; the last one added is found first (a
+  // listener that stops listening takes its controls off from the back).
+  std::vector<VisAnimControl_cl*>& back = l->m_ListenedControls;
+  for (size_t i = back.size(); i-- > 0;)
+    if (back[i] == this) {
+      back.erase(back.begin() + (std::ptrdiff_t)i);
+      return;
+    }
 }
 
 void VisAnimControl_cl::RemoveAllEventListeners() {
-  while (!m_Listeners.empty()) RemoveEventListener(m_Listeners.back());
+  m_Listeners.ForEach([this](IVisAnimEventListener_cl* l) { LeaveListener(l); });
+  m_Listeners.Clear();
 }
 
-bool VisAnimControl_cl::HasEventListener(const IVisAnimEventListener_cl* l) const {
-  return std::find(m_Listeners.begin(), m_Listeners.end(), l) != m_Listeners.end();
+bool VisAnimControl_cl::Send(const VisAnimEvent_cl& e) {
+  return m_Listeners.ForEach([&](IVisAnimEventListener_cl* l) { SendTo(l, e); });
 }
 
-void VisAnimControl_cl::Send(const VisAnimEvent_cl& e) {
-  // A listener may remove itself (or another) while being told.
-  std::vector<IVisAnimEventListener_cl*> copy = m_Listeners;
-  for (IVisAnimEventListener_cl* l : copy)
-    if (HasEventListener(l)) SendTo(l, e);
-}
-
-void VisAnimControl_cl::SendEvents(float from, float to, bool inclusiveFrom) {
-  // The due events are taken first: a listener may change the sequence (and so the list).
-  std::vector<VisAnimEvent_cl> due;
-  for (int i = 0; i < m_EventList.GetEventCount(); ++i) {
-    const VisAnimEvent_cl& e = m_EventList.GetEvent(i);
-    bool after = inclusiveFrom ? e.fTimeValue >= from : e.fTimeValue > from;
-    if (after && e.fTimeValue <= to) due.push_back(e);
-  }
-  for (const VisAnimEvent_cl& e : due) Send(e);
+bool VisAnimControl_cl::SendEvents(float from, float to, bool inclusiveFrom) {
+  // The list is held as it is now (a copy shares its events): a listener may change the
+  // sequence, the list or destroy the control while the due events go out.
+  const VisAnimEventList_cl events = m_EventList;
+  const int first = inclusiveFrom ? events.FirstAtOrAfter(from) : events.FirstAfter(from);
+  const int end = events.FirstAfter(to);
+  for (int i = first; i < end; ++i)
+    if (!Send(events.GetEvent(i))) return false;
+  return true;
 }
 
 void VisAnimControl_cl::AdvanceTime(float dt, float len) {
@@ -87,12 +87,12 @@ void VisAnimControl_cl::AdvanceTime(float dt, float len) {
   m_bEventsAtTimeSent = false;
   OnTimeChanged();
   if (to < len) {
-    SendEvents(from, to, inclusive);
+    if (!SendEvents(from, to, inclusive)) return;
     m_fTime = to;
     return;
   }
   if (!(m_iFlags & VANIMCTRL_LOOP)) {
-    SendEvents(from, len, inclusive);
+    if (!SendEvents(from, len, inclusive)) return;
     m_fTime = len;
     m_bFinished = true;
     VisAnimEvent_cl end;
@@ -103,10 +103,10 @@ void VisAnimControl_cl::AdvanceTime(float dt, float len) {
   }
   // Looping: every event once per pass; a huge step sends each at most twice.
   // The new pass's events up to the time reached (its start included) go out now.
-  SendEvents(from, len, inclusive);
+  if (!SendEvents(from, len, inclusive)) return;
   float rest = std::fmod(to - len, len);
-  if (to - len >= len) SendEvents(0.0f, len, true);
-  SendEvents(0.0f, rest, true);
+  if (to - len >= len && !SendEvents(0.0f, len, true)) return;
+  if (!SendEvents(0.0f, rest, true)) return;
   m_fTime = rest;
   m_bEventsAtTimeSent = true;
 }

@@ -6,9 +6,8 @@
 // over at the end and one that does not stops there and sends the sequence end.
 #pragma once
 
-#include <vector>
-
 #include "Base/VBase.h"
+#include "Base/VReentrantList.h"
 #include "Vision/Animation/VisAnimEventList_cl.h"
 
 class IVisAnimEventListener_cl;
@@ -50,11 +49,15 @@ class VISION_APIFUNC VisAnimControl_cl {
   const VisAnimEventList_cl* GetEventList() const { return &m_EventList; }
 
   // Listeners are not owned; one that is destroyed or stops listening leaves by itself.
+  // Adding, removing and asking take constant time. An event goes to the listeners
+  // listening when it is sent and still listening at their turn: one added meanwhile
+  // hears the next event, one removed (or destroyed) meanwhile hears nothing more. A
+  // listener may also destroy the control: the events still due are not sent.
   void AddEventListener(IVisAnimEventListener_cl* l);
   void RemoveEventListener(IVisAnimEventListener_cl* l);
   void RemoveAllEventListeners();
-  bool HasEventListener(const IVisAnimEventListener_cl* l) const;
-  int GetEventListenerCount() const { return (int)m_Listeners.size(); }
+  bool HasEventListener(const IVisAnimEventListener_cl* l) const { return m_Listeners.Contains(l); }
+  int GetEventListenerCount() const { return m_Listeners.GetCount(); }
 
  protected:
   // A new sequence: its events (none without one), time 0, not finished.
@@ -70,9 +73,12 @@ class VISION_APIFUNC VisAnimControl_cl {
   virtual void OnTimeChanged() {}
 
  private:
-  // Sends the events with from < time <= to (from <= time when inclusiveFrom).
-  void SendEvents(float from, float to, bool inclusiveFrom);
-  void Send(const VisAnimEvent_cl& e);
+  // Sends the events with from < time <= to (from <= time when inclusiveFrom). Both
+  // are false when a listener destroyed the control (nothing of it may be touched).
+  bool SendEvents(float from, float to, bool inclusiveFrom);
+  bool Send(const VisAnimEvent_cl& e);
+  // Takes this control off the listener's list of controls.
+  void LeaveListener(IVisAnimEventListener_cl* l);
 
   VisAnimEventList_cl m_EventList;
   int m_iFlags;
@@ -80,5 +86,5 @@ class VISION_APIFUNC VisAnimControl_cl {
   float m_fSpeed = 1.0f, m_fTime = 0.0f;
   // The events at the current time have gone out (set by the wrap of a loop).
   bool m_bEventsAtTimeSent = false;
-  std::vector<IVisAnimEventListener_cl*> m_Listeners;
+  VReentrantList<IVisAnimEventListener_cl> m_Listeners;
 };

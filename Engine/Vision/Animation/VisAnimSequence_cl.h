@@ -32,7 +32,7 @@ class VISION_APIFUNC VisAnimSequence_cl : public VRefCounter {
   void SetOwnerSequenceSet(VisAnimSequenceSet_cl* set) { m_pOwnerSet = set; }
 
   // Events in time order. A control that plays the sequence takes a copy of them.
-  void AddEvent(float time, int id, const char* name = nullptr) { m_Events.AddEvent(time, id, name); }
+  bool AddEvent(float time, int id, const char* name = nullptr) { return m_Events.AddEvent(time, id, name); }
   // A string event (its id from the animation manager's event-string table).
   bool AddEvent(float time, const char* text) { return m_Events.AddEvent(time, text); }
   int GetEventCount() const { return m_Events.GetEventCount(); }

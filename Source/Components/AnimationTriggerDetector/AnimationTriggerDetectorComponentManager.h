@@ -7,7 +7,7 @@
 
 #include "Base/VCallback.h"
 #include "Base/VRefCounter.h"
-#include "Plugin/VReentrantList.h"
+#include "Base/VReentrantList.h"
 
 class AnimationTriggerDetectorComponent;
 

@@ -1,6 +1,5 @@
 #include "Components/CharacterParticle/VCharacterParticleComponentManager.h"
 
-#include <algorithm>
 #include <cctype>
 
 #include "Components/CharacterParticle/CharacterParticleDataManager.h"
@@ -18,7 +17,7 @@ std::string CacheKey(const char* text) {
 VCharacterParticleComponentManager::VCharacterParticleComponentManager() = default;
 
 VCharacterParticleComponentManager::~VCharacterParticleComponentManager() {
-  m_Components.clear();
+  m_Components.Clear();
   m_Cache.clear();
 }
 
@@ -36,49 +35,15 @@ void VCharacterParticleComponentManager::OneTimeDeInit() {
   Vision::Callbacks.OnWorldDeInit.DeregisterCallback(this);
 }
 
-void VCharacterParticleComponentManager::Add(VCharacterParticleComponent* pComponent) {
-  if (pComponent && !Contains(pComponent)) m_Components.emplace_back(pComponent);
-}
+void VCharacterParticleComponentManager::Add(VCharacterParticleComponent* pComponent) { m_Components.AddUnique(pComponent); }
 
 void VCharacterParticleComponentManager::Remove(VCharacterParticleComponent* pComponent) {
-  auto it = std::find_if(m_Components.begin(), m_Components.end(), [pComponent](const auto& c) { return c.GetPtr() == pComponent; });
-  if (it == m_Components.end()) return;
-  // The reference goes after the entry: the component may go with it.
-  VSmartPtr<VCharacterParticleComponent> keep = std::move(*it);
-  // While the list is walked the entry stays, empty, until the walk ends.
-  if (m_iWalking == 0) m_Components.erase(it);
-  else m_bHasGaps = true;
+  m_Components.Remove(pComponent);  // the component may go with the collection's reference
 }
 
-void VCharacterParticleComponentManager::RemoveAll() {
-  if (m_iWalking == 0) {
-    // Taken out first: a component that goes may call back into the manager.
-    std::vector<VSmartPtr<VCharacterParticleComponent>> gone = std::move(m_Components);
-    m_Components.clear();
-    return;
-  }
-  for (auto& c : m_Components) {
-    VSmartPtr<VCharacterParticleComponent> keep = std::move(c);
-    c = nullptr;
-  }
-  m_bHasGaps = true;
-}
+void VCharacterParticleComponentManager::RemoveAll() { m_Components.Clear(); }
 
-
-bool VCharacterParticleComponentManager::Contains(const VCharacterParticleComponent* pComponent) const {
-  return pComponent &&
-         std::any_of(m_Components.begin(), m_Components.end(), [pComponent](const auto& c) { return c.GetPtr() == pComponent; });
-}
-
-int VCharacterParticleComponentManager::GetCount() const {
-  return (int)std::count_if(m_Components.begin(), m_Components.end(), [](const auto& c) { return c != nullptr; });
-}
-
-VCharacterParticleComponent* VCharacterParticleComponentManager::Get(int i) const {
-  for (const auto& c : m_Components)
-    if (c && i-- == 0) return c.GetPtr();
-  return nullptr;
-}
+VCharacterParticleComponent* VCharacterParticleComponentManager::Get(int i) const { return m_Components.GetAt(i); }
 
 void VCharacterParticleComponentManager::GetParticleDataManager(const char* szFile, const char* szChangeFile,
                                                                 CharacterParticleDataManager& target) {

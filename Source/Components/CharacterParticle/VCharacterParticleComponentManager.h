@@ -7,10 +7,9 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "Base/VCallback.h"
-#include "Base/VRefCounter.h"
+#include "Base/VRefCountedCollection.h"
 
 class CharacterParticleDataManager;
 class VCharacterParticleComponent;
@@ -29,14 +28,14 @@ class V_EXPORT VCharacterParticleComponentManager : public IVisCallbackHandler_c
   void OneTimeInit();
   void OneTimeDeInit();
 
-  // One reference per component; a component is listed once. A component removed while
-  // the manager walks its list leaves an empty entry that goes when the walk ends.
+  // One reference per component; a component is listed once. Adding, removing and
+  // asking take constant time, also while the manager walks its list.
   void Add(VCharacterParticleComponent* pComponent);
   void Remove(VCharacterParticleComponent* pComponent);
   void RemoveAll();
-  int GetCount() const;
+  int GetCount() const { return m_Components.Count(); }
   VCharacterParticleComponent* Get(int i) const;
-  bool Contains(const VCharacterParticleComponent* pComponent) const;
+  bool Contains(const VCharacterParticleComponent* pComponent) const { return m_Components.Contains(pComponent); }
 
   // Fills target with the data of the file (patched by the change file): from the
   // cache when the key (the change file, or the file) was read before; otherwise
@@ -47,33 +46,16 @@ class V_EXPORT VCharacterParticleComponentManager : public IVisCallbackHandler_c
 
   // Runs fn on each component listed when the walk starts, in list order, without
   // copying the list: a component added meanwhile waits for the next walk, one removed
-  // meanwhile is skipped (its entry goes when the walk ends). Each is held while fn runs.
+  // meanwhile is skipped. Each is held while fn runs.
   template <class Fn>
-  void ForEachComponent(Fn&& fn);
+  void ForEachComponent(Fn&& fn) {
+    m_Components.ForEach([&fn](VCharacterParticleComponent* c) { fn(*c); });
+  }
 
   void OnHandleCallback(IVisCallbackDataObject_cl* pData) override;
 
  private:
-  std::vector<VSmartPtr<VCharacterParticleComponent>> m_Components;
-  int m_iWalking = 0;      // walks of the list under way (a component's work may start another)
-  bool m_bHasGaps = false;  // entries emptied during a walk
+  VRefCountedCollection<VCharacterParticleComponent> m_Components;
   // Keys compared without regard to letter case (stored in lower case).
   std::map<std::string, std::unique_ptr<CharacterParticleDataManager>> m_Cache;
 };
-
-template <class Fn>
-void VCharacterParticleComponentManager::ForEachComponent(Fn&& fn) {
-  // The components listed when the walk starts; one added meanwhile waits for the
-  // next walk, one removed meanwhile is skipped. Each is held while it works.
-  const size_t count = m_Components.size();
-  ++m_iWalking;
-  for (size_t i = 0; i < count && i < m_Components.size(); ++i) {
-    VSmartPtr<VCharacterParticleComponent> c = m_Components[i];
-    if (c) fn(*c);
-  }
-  if (--m_iWalking == 0 && m_bHasGaps) {
-    m_bHasGaps = false;
-    std::erase_if(m_Components, [](const VSmartPtr<VCharacterParticleComponent>& c) { return !c; });
-  }
-}
-

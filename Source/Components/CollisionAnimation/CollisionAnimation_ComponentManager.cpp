@@ -24,8 +24,10 @@ void CollisionAnimation_ComponentManager::DeregisterCallbacks() {
 void CollisionAnimation_ComponentManager::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
   if (pData->m_pSender == &Vision::Callbacks.OnPerFrameSceneUpdateLate) {
     const float dt = Vision::GetTimer()->GetTimeDifference();
-    for (const VSmartPtr<CollisionAnimationComponent>& c : m_Components.Snapshot())
+    // An update may add or remove components, or take the manager off (ForEach).
+    m_Components.ForEach([dt](CollisionAnimationComponent* c) {
       if (c->IsPlaying()) c->Update(dt);
+    });
   } else if (pData->m_pSender == &Vision::Callbacks.OnWorldDeInit) {
     m_Components.Clear();
   }

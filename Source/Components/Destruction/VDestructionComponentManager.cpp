@@ -1,7 +1,5 @@
 #include "Components/Destruction/VDestructionComponentManager.h"
 
-#include <algorithm>
-
 #include "Components/Destruction/VDestructionComponent.h"
 #include "Vision/Vision.h"
 
@@ -10,7 +8,7 @@ VDestructionComponentManager& VDestructionComponentManager::GlobalManager() {
   return s_Manager;
 }
 
-VDestructionComponentManager::~VDestructionComponentManager() { m_Components.clear(); }
+VDestructionComponentManager::~VDestructionComponentManager() { m_Components.Clear(); }
 
 void VDestructionComponentManager::RegisterCallbacks() {
   Vision::Callbacks.OnPerFrameSceneUpdate.RegisterCallback(this);
@@ -25,37 +23,23 @@ void VDestructionComponentManager::DeregisterCallbacks() {
   Clear();
 }
 
-void VDestructionComponentManager::Add(VDestructionComponent* pComponent) {
-  if (!pComponent) return;
-  for (const auto& c : m_Components)
-    if (c.GetPtr() == pComponent) return;
-  m_Components.emplace_back(pComponent);
-}
+void VDestructionComponentManager::Add(VDestructionComponent* pComponent) { m_Components.AddUnique(pComponent); }
 
 void VDestructionComponentManager::Remove(VDestructionComponent* pComponent) {
-  auto it = std::find_if(m_Components.begin(), m_Components.end(), [pComponent](const auto& c) { return c.GetPtr() == pComponent; });
-  if (it == m_Components.end()) return;
-  VSmartPtr<VDestructionComponent> keep = std::move(*it);
-  m_Components.erase(it);
+  m_Components.Remove(pComponent);  // the component may go with the collection's reference
 }
 
-void VDestructionComponentManager::Clear() {
-  std::vector<VSmartPtr<VDestructionComponent>> gone;
-  gone.swap(m_Components);
-}
+void VDestructionComponentManager::Clear() { m_Components.Clear(); }
 
 void VDestructionComponentManager::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
   if (!pData) return;
+  // A tick or Init may add or remove components, or take the manager off (ForEach).
   if (pData->m_pSender == &Vision::Callbacks.OnWorldDeInit) {
     Clear();
-    return;
-  }
-  // A tick or Init may take a component out of the list: walk a copy.
-  std::vector<VSmartPtr<VDestructionComponent>> components = m_Components;
-  if (pData->m_pSender == &Vision::Callbacks.OnPerFrameSceneUpdate) {
+  } else if (pData->m_pSender == &Vision::Callbacks.OnPerFrameSceneUpdate) {
     const float dt = Vision::GetTimer()->GetTimeDifference();
-    for (const auto& c : components) c->Tick(dt);
+    m_Components.ForEach([dt](VDestructionComponent* c) { c->Tick(dt); });
   } else if (pData->m_pSender == &Vision::Callbacks.OnSceneLoadFinished) {
-    for (const auto& c : components) c->Init();
+    m_Components.ForEach([](VDestructionComponent* c) { c->Init(); });
   }
 }

@@ -2,10 +2,8 @@
 // has loaded and lets them all go when the world is torn down.
 #pragma once
 
-#include <vector>
-
 #include "Base/VCallback.h"
-#include "Base/VRefCounter.h"
+#include "Base/VRefCountedCollection.h"
 
 class VDestructionComponent;
 
@@ -21,10 +19,11 @@ class V_EXPORT VDestructionComponentManager : public IVisCallbackHandler_cl {
   void DeregisterCallbacks();
   void Add(VDestructionComponent* pComponent);
   void Remove(VDestructionComponent* pComponent);
-  int GetCount() const { return (int)m_Components.size(); }
+  int GetCount() const { return m_Components.Count(); }
+  bool Contains(const VDestructionComponent* pComponent) const { return m_Components.Contains(pComponent); }
   void Clear();
   void OnHandleCallback(IVisCallbackDataObject_cl* pData) override;
 
  private:
-  std::vector<VSmartPtr<VDestructionComponent>> m_Components;
+  VRefCountedCollection<VDestructionComponent> m_Components;
 };

@@ -1,7 +1,5 @@
 #include "Components/DirectingOfDropMesh/VDirectingOfDropMeshComponentManager.h"
 
-#include <algorithm>
-
 #include "Components/DirectingOfDropMesh/VDirectingOfDropMeshComponent.h"
 #include "Vision/Vision.h"
 
@@ -10,7 +8,7 @@ VDirectingOfDropMeshComponentManager& VDirectingOfDropMeshComponentManager::Glob
   return s_Manager;
 }
 
-VDirectingOfDropMeshComponentManager::~VDirectingOfDropMeshComponentManager() { m_Components.clear(); }
+VDirectingOfDropMeshComponentManager::~VDirectingOfDropMeshComponentManager() { m_Components.Clear(); }
 
 void VDirectingOfDropMeshComponentManager::RegisterCallbacks() {
   Vision::Callbacks.OnPerFrameSceneUpdate.RegisterCallback(this);
@@ -25,24 +23,13 @@ void VDirectingOfDropMeshComponentManager::DeregisterCallbacks() {
   Clear();
 }
 
-void VDirectingOfDropMeshComponentManager::Add(VDirectingOfDropMeshComponent* pComponent) {
-  if (!pComponent) return;
-  for (const auto& c : m_Components)
-    if (c.GetPtr() == pComponent) return;
-  m_Components.emplace_back(pComponent);
-}
+void VDirectingOfDropMeshComponentManager::Add(VDirectingOfDropMeshComponent* pComponent) { m_Components.AddUnique(pComponent); }
 
 void VDirectingOfDropMeshComponentManager::Remove(VDirectingOfDropMeshComponent* pComponent) {
-  auto it = std::find_if(m_Components.begin(), m_Components.end(), [pComponent](const auto& c) { return c.GetPtr() == pComponent; });
-  if (it == m_Components.end()) return;
-  VSmartPtr<VDirectingOfDropMeshComponent> keep = std::move(*it);
-  m_Components.erase(it);
+  m_Components.Remove(pComponent);  // the component may go with the collection's reference
 }
 
-void VDirectingOfDropMeshComponentManager::Clear() {
-  std::vector<VSmartPtr<VDirectingOfDropMeshComponent>> gone;
-  gone.swap(m_Components);
-}
+void VDirectingOfDropMeshComponentManager::Clear() { m_Components.Clear(); }
 
 void VDirectingOfDropMeshComponentManager::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
   if (pData->m_pSender == &Vision::Callbacks.OnWorldDeInit) Clear();

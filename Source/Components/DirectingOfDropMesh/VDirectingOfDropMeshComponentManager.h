@@ -2,10 +2,8 @@
 // them all go when the world is torn down.
 #pragma once
 
-#include <vector>
-
 #include "Base/VCallback.h"
-#include "Base/VRefCounter.h"
+#include "Base/VRefCountedCollection.h"
 
 class VDirectingOfDropMeshComponent;
 
@@ -21,10 +19,11 @@ class V_EXPORT VDirectingOfDropMeshComponentManager : public IVisCallbackHandler
   void DeregisterCallbacks();
   void Add(VDirectingOfDropMeshComponent* pComponent);
   void Remove(VDirectingOfDropMeshComponent* pComponent);
-  int GetCount() const { return (int)m_Components.size(); }
+  int GetCount() const { return m_Components.Count(); }
+  bool Contains(const VDirectingOfDropMeshComponent* pComponent) const { return m_Components.Contains(pComponent); }
   void Clear();
   void OnHandleCallback(IVisCallbackDataObject_cl* pData) override;
 
  private:
-  std::vector<VSmartPtr<VDirectingOfDropMeshComponent>> m_Components;
+  VRefCountedCollection<VDirectingOfDropMeshComponent> m_Components;
 };

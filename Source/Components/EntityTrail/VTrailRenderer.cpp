@@ -37,20 +37,20 @@ void VTrailRenderer::Render() {
   IVisVisibilityCollector_cl* collector = context ? context->GetVisibilityCollector() : nullptr;
   VCompiledShaderPass* pass = m_spTechnique ? m_spTechnique->GetShader(0) : nullptr;
   if (!collector || !pass) return;
-  for (const VSmartPtr<EntityTrailComponent>& c : m_Components.Snapshot()) {
+  m_Components.ForEach([&](EntityTrailComponent* c) {
     VisBaseEntity_cl* owner = vdynamic_cast<VisBaseEntity_cl>(c->GetOwner());
-    if (!owner || !collector->WasVisibleLastFrame(owner)) continue;
+    if (!owner || !collector->WasVisibleLastFrame(owner)) return;
     const hkvVec3& v = c->GetTrailVelocity();
     const float values[4] = {v.x, v.y, v.z, c->GetHistoryPosition(0).x};
     VShaderConstantHelper::SetRegister4(pass, m_iTrailSpeedRegister, values);
     Vision::RenderLoopHelper.RenderEntityWithShader(owner->GetMeshFileName(), *pass);
-  }
+  });
 }
 
 void VTrailRenderer::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
   if (pData->m_pSender == &Vision::Callbacks.OnPerFrameSceneUpdateLate) {
     const float now = Vision::GetTimer()->GetTime();
-    for (const VSmartPtr<EntityTrailComponent>& c : m_Components.Snapshot()) c->Update(now);
+    m_Components.ForEach([now](EntityTrailComponent* c) { c->Update(now); });
   } else if (pData->m_pSender == &Vision::Callbacks.OnRenderPassHook) {
     if (static_cast<VisRenderHookDataObject_cl*>(pData)->m_iEntryConst == VRH_POST_OPAQUE_GEOMETRY) Render();
   }

@@ -21,16 +21,16 @@ void VOutlineThickManager::DeregisterCallbacks() {
 
 void VOutlineThickManager::Apply() {
   const hkvVec3 camera = VisCamera_cl::GetMainCamera()->GetPosition();
-  for (const VSmartPtr<VOutlineThickController>& c : m_Controllers.Snapshot()) {
+  m_Controllers.ForEach([&camera](VOutlineThickController* c) {
     CMover* mover = vdynamic_cast<CMover>(c->GetOwner());
-    if (!mover) continue;
+    if (!mover) return;
     if (!c->IsEnable()) {
       mover->SetOutlineThickness(0.0f);
     } else if (c->IsDistanceDriven()) {
       const float d = (camera - mover->GetPosition()).getLength();
       mover->SetOutlineThickness(c->ThicknessAt(d));
     }
-  }
+  });
 }
 
 void VOutlineThickManager::OnHandleCallback(IVisCallbackDataObject_cl* pData) {

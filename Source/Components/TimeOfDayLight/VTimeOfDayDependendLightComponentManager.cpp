@@ -1,7 +1,5 @@
 #include "Components/TimeOfDayLight/VTimeOfDayDependendLightComponentManager.h"
 
-#include <algorithm>
-
 #include "Components/TimeOfDayLight/VTimeOfDayDependendLightComponent.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Vision.h"
@@ -11,7 +9,7 @@ VTimeOfDayDependendLightComponentManager& VTimeOfDayDependendLightComponentManag
   return s_Manager;
 }
 
-VTimeOfDayDependendLightComponentManager::~VTimeOfDayDependendLightComponentManager() { m_Components.clear(); }
+VTimeOfDayDependendLightComponentManager::~VTimeOfDayDependendLightComponentManager() { m_Components.Clear(); }
 
 void VTimeOfDayDependendLightComponentManager::RegisterCallbacks() {
   Vision::Callbacks.OnPerFrameSceneUpdateLate.RegisterCallback(this);
@@ -26,24 +24,13 @@ void VTimeOfDayDependendLightComponentManager::DeregisterCallbacks() {
   Clear();
 }
 
-void VTimeOfDayDependendLightComponentManager::Add(VTimeOfDayDependendLightComponent* pComponent) {
-  if (!pComponent) return;
-  for (const auto& c : m_Components)
-    if (c.GetPtr() == pComponent) return;
-  m_Components.emplace_back(pComponent);
-}
+void VTimeOfDayDependendLightComponentManager::Add(VTimeOfDayDependendLightComponent* pComponent) { m_Components.AddUnique(pComponent); }
 
 void VTimeOfDayDependendLightComponentManager::Remove(VTimeOfDayDependendLightComponent* pComponent) {
-  auto it = std::find_if(m_Components.begin(), m_Components.end(), [pComponent](const auto& c) { return c.GetPtr() == pComponent; });
-  if (it == m_Components.end()) return;
-  VSmartPtr<VTimeOfDayDependendLightComponent> keep = std::move(*it);
-  m_Components.erase(it);
+  m_Components.Remove(pComponent);  // the component may go with the collection's reference
 }
 
-void VTimeOfDayDependendLightComponentManager::Clear() {
-  std::vector<VSmartPtr<VTimeOfDayDependendLightComponent>> gone;
-  gone.swap(m_Components);
-}
+void VTimeOfDayDependendLightComponentManager::Clear() { m_Components.Clear(); }
 
 void VTimeOfDayDependendLightComponentManager::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
   VCallback* sender = pData->m_pSender;
@@ -51,9 +38,9 @@ void VTimeOfDayDependendLightComponentManager::OnHandleCallback(IVisCallbackData
     IVTimeOfDay* day = Vision::Renderer.GetTimeOfDayHandler();
     if (!day) return;
     const float t = day->GetDayTime();
-    for (const auto& c : m_Components) c->Apply(t);
+    m_Components.ForEach([t](VTimeOfDayDependendLightComponent* c) { c->Apply(t); });
   } else if (sender == &Vision::Callbacks.OnSceneLoadFinished) {
-    for (const auto& c : m_Components) c->Init();
+    m_Components.ForEach([](VTimeOfDayDependendLightComponent* c) { c->Init(); });
   } else if (sender == &Vision::Callbacks.OnWorldDeInit) {
     Clear();
   }

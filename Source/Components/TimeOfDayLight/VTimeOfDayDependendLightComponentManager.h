@@ -3,10 +3,8 @@
 // with the world.
 #pragma once
 
-#include <vector>
-
 #include "Base/VCallback.h"
-#include "Base/VRefCounter.h"
+#include "Base/VRefCountedCollection.h"
 
 class VTimeOfDayDependendLightComponent;
 
@@ -22,10 +20,11 @@ class V_EXPORT VTimeOfDayDependendLightComponentManager : public IVisCallbackHan
   void DeregisterCallbacks();
   void Add(VTimeOfDayDependendLightComponent* pComponent);
   void Remove(VTimeOfDayDependendLightComponent* pComponent);
-  int GetCount() const { return (int)m_Components.size(); }
+  int GetCount() const { return m_Components.Count(); }
+  bool Contains(const VTimeOfDayDependendLightComponent* pComponent) const { return m_Components.Contains(pComponent); }
   void Clear();
   void OnHandleCallback(IVisCallbackDataObject_cl* pData) override;
 
  private:
-  std::vector<VSmartPtr<VTimeOfDayDependendLightComponent>> m_Components;
+  VRefCountedCollection<VTimeOfDayDependendLightComponent> m_Components;
 };

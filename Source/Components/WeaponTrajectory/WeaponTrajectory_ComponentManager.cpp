@@ -25,9 +25,10 @@ void WeaponTrajectory_ComponentManager::DeregisterCallbacks() {
 void WeaponTrajectory_ComponentManager::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
   // The world's de-initialisation changes nothing: the components leave with their owners.
   if (!pData || pData->m_pSender != &Vision::Callbacks.OnPerFrameSceneUpdateLate) return;
-  for (const VSmartPtr<WeaponTrajectoryComponent>& c : m_Components.Snapshot()) {
-    if (!c->GetOwner()) continue;
+  // An update may add or remove components, or take the manager off (ForEach).
+  m_Components.ForEach([](WeaponTrajectoryComponent* c) {
+    if (!c->GetOwner()) return;
     CAttachItem* item = vdynamic_cast<CAttachItem>(c->GetOwner());
     c->UpdateTrajectory(item ? item->GetAnimSequenceTime() : 0.0f);
-  }
+  });
 }

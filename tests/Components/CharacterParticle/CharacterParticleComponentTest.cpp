@@ -325,6 +325,28 @@ TEST_F(CharacterParticles, TheManagersWalkSurvivesChangesOfItsList) {
   EXPECT_EQ(Particles(first)->GetShownTriggerCount(), 1);
 }
 
+// The plug-in's shut-down of the manager (its one-time de-init) reached from inside
+// its own walk: the walk ends with the component at hand, the others are not called,
+// and the components live on with their owners.
+TEST_F(CharacterParticles, TheManagerEndedDuringItsOwnWalk) {
+  Write("Chars/Hero.xml", ParticleFile(AnimationOf("B_Run", Timed("a", 0.1f, 0.5f))));
+  VCharacterParticleComponentManager& manager = VCharacterParticleComponentManager::GlobalManager();
+  std::vector<TriggerMover*> movers;
+  for (int i = 0; i < 3; ++i) movers.push_back(ParticleCharacter("Chars\\Hero.xml"));
+  ASSERT_EQ(manager.GetCount(), 3);
+  std::vector<VCharacterParticleComponent*> visited;
+  manager.ForEachComponent([&](VCharacterParticleComponent& c) {
+    visited.push_back(&c);
+    manager.OneTimeDeInit();
+  });
+  EXPECT_EQ(visited, (std::vector<VCharacterParticleComponent*>{Particles(movers[0])}));
+  EXPECT_EQ(manager.GetCount(), 0);
+  EXPECT_EQ(manager.GetCachedCount(), 0);
+  for (TriggerMover* m : movers) EXPECT_NE(Particles(m), nullptr);
+  Frames(2);  // the engine no longer calls the manager
+  manager.OneTimeInit();
+}
+
 TEST_F(CharacterParticles, APausedAnimationShowsNothingNew) {
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("A_Attack01", Timed("glow", 0.3f, 0.8f))));
   TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");

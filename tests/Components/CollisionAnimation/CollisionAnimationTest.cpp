@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "Base/VArchive.h"
@@ -224,4 +226,73 @@ TEST_F(CollisionAnimationFixture, OwnersArchivesAndSerialisationRelevance) {
   CollisionAnimationComponent f;
   load(other, f);
   EXPECT_TRUE(f.AnimationName.IsEmpty());
+}
+
+namespace {
+// An entity whose move runs code of its own once it is armed: linked to the playing
+// props by its key, it is moved inside the manager's walk.
+class MovedEntity : public VisBaseEntity_cl {
+ public:
+  void SetPosition(const hkvVec3& pos) override {
+    VisBaseEntity_cl::SetPosition(pos);
+    if (auto once = std::move(m_OnMove)) {
+      m_OnMove = nullptr;
+      once();
+    }
+  }
+  std::function<void()> m_OnMove;
+  V_DECLARE_DYNCREATE(MovedEntity)
+};
+}  // namespace
+V_IMPLEMENT_DYNCREATE(MovedEntity, VisBaseEntity_cl, &Vision::GetEngineModule())
+
+// Code that runs inside the manager's walk (the first prop moves the linked entity)
+// takes components off, removes a prop, adds a component or takes the manager off:
+// the walk updates the components still listed at their turn, one added meanwhile
+// starts with the next frame, and nothing freed is touched.
+TEST_F(CollisionAnimationFixture, TheFrameWalkSurvivesComponentsComingAndGoing) {
+  typedef std::vector<VisBaseEntity_cl*> Props;
+  struct Case {
+    const char* name;
+    std::function<void(Props&)> action;
+    std::vector<bool> moved;  // the four props in the frame (the fourth has no component yet)
+    int listed;               // after the frame
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](Props&) {}, {true, true, true, false}, 3},
+      {"takes the mover's own off", [](Props& p) { p[0]->RemoveAllComponents(); }, {true, true, true, false}, 2},
+      {"takes a later one off", [](Props& p) { p[1]->RemoveAllComponents(); }, {true, false, true, false}, 2},
+      {"removes a later prop: it goes at the end of the frame",
+       [](Props& p) {
+         p[2]->Remove();
+         p[2] = nullptr;
+       },
+       {true, true, true, false}, 2},
+      {"adds one: it starts with the next frame", [](Props& p) { Attach(p[3], "Open", ""); }, {true, true, true, false}, 4},
+      {"takes the manager off", [](Props&) { CollisionAnimation_ComponentManager::GlobalManager().DeregisterCallbacks(); },
+       {true, false, false, false}, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    CollisionAnimation_ComponentManager::GlobalManager().RegisterCallbacks();
+    auto* linked = static_cast<MovedEntity*>(Vision::Game.CreateEntity("MovedEntity", hkvVec3(100, 0, 0), nullptr));
+    ASSERT_NE(linked, nullptr);
+    linked->SetEntityKey("Linked");
+    Props props;
+    for (int i = 0; i < 4; ++i) {
+      props.push_back(Entity("look\\Prop.model", hkvVec3(10.0f * (float)i, 0, 0)));
+      ASSERT_NE(props.back(), nullptr);
+      if (i < 3) ASSERT_TRUE(Attach(props.back(), "Open", "Linked")->IsPlaying());
+    }
+    const std::vector<VSmartPtr<VisBaseEntity_cl>> all(props.begin(), props.end());  // read after a removal
+    linked->m_OnMove = [&] { k.action(props); };
+    ASSERT_TRUE(Vision::RunFrame(0.25f));  // the first key: 10 along y
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(all[i]->GetPosition().y, k.moved[i] ? 10.0f : 0.0f) << i;
+    EXPECT_EQ(Count(), k.listed);
+    linked->Remove();
+    for (VisBaseEntity_cl* p : props)
+      if (p) p->Remove();
+    ASSERT_TRUE(Vision::RunFrame(0.25f));
+    EXPECT_EQ(Count(), 0);
+  }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "Base/VArchive.h"
@@ -134,4 +135,63 @@ TEST_F(TimeOfDayFixture, OwnersAndArchives) {
   EXPECT_FLOAT_EQ(day.GetDayTime(), 0.25f);
   day.SetDayTime(std::numeric_limits<float>::quiet_NaN());
   EXPECT_FLOAT_EQ(day.GetDayTime(), 0.25f);
+}
+
+namespace {
+// A light whose bitmask change runs code of its own (once): the code runs inside the
+// manager's walk of the frame.
+struct HookedLight : VisLightSource_cl {
+  HookedLight() : VisLightSource_cl(VIS_LIGHT_POINT) {}
+  void SetVisibleBitmask(unsigned int mask) override {
+    VisLightSource_cl::SetVisibleBitmask(mask);
+    if (auto once = std::move(m_OnMask)) {
+      m_OnMask = nullptr;
+      once();
+    }
+  }
+  std::function<void()> m_OnMask;
+};
+}  // namespace
+
+// While the manager applies the day time, a light's own code takes components off (its
+// own, a later one's, which frees it), adds one or takes the manager off the engine:
+// the walk applies the time to the lights still listed at their turn, a component added
+// meanwhile takes the next frame, and nothing freed is touched.
+TEST_F(TimeOfDayFixture, TheFrameWalkSurvivesLightsComingAndGoing) {
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<HookedLight>&, VTimeOfDayDependendLightComponent*)> action;
+    std::vector<unsigned int> masks;  // after the frame at day time 0.5 (off), lights start at 0x5
+    int listed;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](auto&, auto*) {}, {0u, 0u, 0u, 0x5u}, 3},
+      {"takes its own component off", [](auto& l, auto*) { l[0].RemoveAllComponents(); }, {0u, 0u, 0u, 0x5u}, 2},
+      {"takes a later component off", [](auto& l, auto*) { l[1].RemoveAllComponents(); }, {0u, 0x5u, 0u, 0x5u}, 2},
+      {"adds one: it waits for the next frame", [](auto& l, auto* c) { l[3].AddComponent(c); }, {0u, 0u, 0u, 0x5u}, 4},
+      {"takes the manager off", [](auto&, auto*) { VTimeOfDayDependendLightComponentManager::GlobalManager().DeregisterCallbacks(); },
+       {0u, 0x5u, 0x5u, 0x5u}, 0},
+  };
+  Vision::Renderer.SetTimeOfDayHandler(m_spDay);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    VTimeOfDayDependendLightComponentManager::GlobalManager().RegisterCallbacks();
+    std::vector<HookedLight> lights(4);
+    for (int i = 0; i < 4; ++i) {
+      lights[(size_t)i].SetVisibleBitmask(0x5u);
+      if (i < 3) {
+        auto* c = new VTimeOfDayDependendLightComponent();
+        ASSERT_TRUE(lights[(size_t)i].AddComponent(c));
+        c->Init();
+      }
+    }
+    VSmartPtr<VTimeOfDayDependendLightComponent> added = new VTimeOfDayDependendLightComponent();
+    lights[0].m_OnMask = [&] { k.action(lights, added); };
+    At(0.5f);
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(lights[i].GetVisibleBitmask(), k.masks[i]) << i;
+    EXPECT_EQ(VTimeOfDayDependendLightComponentManager::GlobalManager().GetCount(), k.listed);
+    for (HookedLight& l : lights) l.RemoveAllComponents();
+    EXPECT_EQ(VTimeOfDayDependendLightComponentManager::GlobalManager().GetCount(), 0);
+  }
+  Vision::Renderer.SetTimeOfDayHandler(nullptr);
 }

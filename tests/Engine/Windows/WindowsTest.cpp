@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Base/VTrace.h"
 #include "Windows/VWindows.h"
 
@@ -50,4 +53,37 @@ TEST(WindowsStandIns, MessageBoxesAndDebuggerOutputAreRecorded) {
   OutputDebugStringA(nullptr);
   EXPECT_EQ(VTrace::GetLines("messagebox"), (std::vector<std::string>{"경고|text|0x30", "||0x0"}));
   EXPECT_EQ(VTrace::GetLines("debugger"), (std::vector<std::string>{"line", ""}));
+}
+
+// A debugger stays attached for hours and the texture animation alone prints three
+// lines a frame: the record keeps the newest lines only, each cut to its bound, in
+// order, and a cleared record starts over in order.
+TEST(WindowsStandIns, DebuggerOutputKeepsTheNewestLinesOnly) {
+  VTrace::Clear();
+  SetDebuggerAttached(true);
+  const int total = 10 * VTrace::MAX_LINES + 7;
+  for (int i = 0; i < total; ++i) OutputDebugStringA(std::to_string(i).c_str());
+  std::vector<std::string> kept = VTrace::GetLines("debugger");
+  ASSERT_EQ(kept.size(), (size_t)VTrace::MAX_LINES);
+  for (int k = 0; k < VTrace::MAX_LINES; ++k) ASSERT_EQ(kept[(size_t)k], std::to_string(total - VTrace::MAX_LINES + k)) << k;
+  EXPECT_EQ(VTrace::GetLines().size(), (size_t)VTrace::MAX_LINES);
+
+  // However long a text, a line holds at most its bound of it.
+  const std::string huge(VTrace::MAX_TEXT * 4, 'x');
+  for (int i = 0; i < VTrace::MAX_LINES; ++i) OutputDebugStringA(huge.c_str());
+  size_t bytes = 0;
+  for (const std::string& line : VTrace::GetLines()) bytes += line.size();
+  EXPECT_EQ(bytes, (size_t)VTrace::MAX_LINES * (sizeof("debugger: ") - 1 + VTrace::MAX_TEXT));
+  EXPECT_EQ(VTrace::GetLines("debugger").back(), huge.substr(0, VTrace::MAX_TEXT));
+
+  VTrace::Clear();
+  EXPECT_TRUE(VTrace::GetLines().empty());
+  OutputDebugStringA("after");
+  MessageBoxA(nullptr, "text", "caption", MB_OK);
+  EXPECT_EQ(VTrace::GetLines(), (std::vector<std::string>{"debugger: after", "messagebox: caption|text|0x0"}));
+  // Detached, nothing is recorded.
+  SetDebuggerAttached(false);
+  OutputDebugStringA("unseen");
+  SetDebuggerAttached(true);
+  EXPECT_EQ(VTrace::GetLines("debugger"), (std::vector<std::string>{"after"}));
 }

@@ -11,6 +11,10 @@
 // the object it is calling, so an object removed from inside its own call lives until
 // the call returns, and a reference the list lets go of is dropped only once the list
 // is consistent again).
+//
+// The list itself may go while it is walked (its owner destroyed by a call): every
+// walk under way then ends at once, without touching it again, and tells its caller
+// so, who must not touch the owner either.
 #pragma once
 
 #include <cstddef>
@@ -24,13 +28,20 @@ template <class T, class Ref = T*>
 class VReentrantList {
  public:
   VReentrantList() = default;
+  // The references go once the list is empty: an object that takes itself out as it
+  // goes finds nothing to take.
+  ~VReentrantList() {
+    for (Walk* w = m_pWalk; w; w = w->m_pOuter) w->m_bListGone = true;
+    m_pWalk = nullptr;
+    Clear();
+  }
   VReentrantList(const VReentrantList&) = delete;
   VReentrantList& operator=(const VReentrantList&) = delete;
 
   // False when the object is null or listed already.
   bool Add(T* pObject) {
     if (!pObject || m_Index.Contains(pObject)) return false;
-    if (!m_iWalks) DropTrailingHoles();
+    if (!m_pWalk) DropTrailingHoles();
     m_Index.Set(pObject, m_Items.size());
     m_Items.emplace_back(pObject);
     return true;
@@ -45,14 +56,14 @@ class VReentrantList {
     [[maybe_unused]] Ref gone = std::move(m_Items[at]);
     m_Items[at] = Ref();
     ++m_iHoles;
-    if (!m_iWalks && m_iHoles * 2 > m_Items.size()) Compact();
+    if (!m_pWalk && m_iHoles * 2 > m_Items.size()) Compact();
     return true;  // the list's reference goes here, after the list is whole again
   }
 
   // Takes every object out; with references, they go once the list is empty.
   void Clear() {
     std::vector<Ref> gone;
-    if (m_iWalks) {
+    if (m_pWalk) {
       gone.reserve(m_Index.Size());
       for (Ref& r : m_Items)
         if (RawOf(r)) {
@@ -79,7 +90,7 @@ class VReentrantList {
   // The i-th listed object in list order, or null.
   T* Get(int i) const {
     if (i < 0 || i >= GetCount()) return nullptr;
-    if (m_iHoles && !m_iWalks) Compact();
+    if (m_iHoles && !m_pWalk) Compact();
     if (!m_iHoles) return RawOf(m_Items[(size_t)i]);
     for (const Ref& r : m_Items)
       if (RawOf(r) && i-- == 0) return RawOf(r);
@@ -87,22 +98,50 @@ class VReentrantList {
   }
 
   // Calls fn(T*) on every object listed now, in list order, each while it is still
-  // listed at its turn.
+  // listed at its turn. False when a call destroyed the list (the walk ended there).
   template <class F>
-  void ForEach(F&& fn) {
+  bool ForEach(F&& fn) {
     const size_t count = m_Items.size();
-    ++m_iWalks;
+    WalkScope scope(*this);  // also ends the walk when a call unwinds
     for (size_t i = 0; i < count; ++i) {
       if (!RawOf(m_Items[i])) continue;
       Ref hold = m_Items[i];
       fn(RawOf(hold));
+      if (scope.m_Walk.m_bListGone) return false;
     }
-    if (--m_iWalks == 0 && m_iHoles) Compact();
+    return true;
   }
 
-  bool IsWalking() const { return m_iWalks != 0; }
+  bool IsWalking() const { return m_pWalk != nullptr; }
 
  private:
+  // A walk under way, on the stack of ForEach; the innermost is linked to the ones it
+  // runs inside.
+  struct Walk {
+    Walk* m_pOuter;
+    bool m_bListGone;
+  };
+// The list knows the walk only while the walk's scope lasts (its end takes it back, and a
+// list that went is not touched); gcc cannot see that end through the early returns.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
+  struct WalkScope {
+    explicit WalkScope(VReentrantList& list) : m_List(list), m_Walk{list.m_pWalk, false} { list.m_pWalk = &m_Walk; }
+    ~WalkScope() {
+      if (m_Walk.m_bListGone) return;
+      m_List.m_pWalk = m_Walk.m_pOuter;
+      if (!m_List.m_pWalk && m_List.m_iHoles) m_List.Compact();
+    }
+    WalkScope(const WalkScope&) = delete;
+    WalkScope& operator=(const WalkScope&) = delete;
+    VReentrantList& m_List;
+    Walk m_Walk;
+  };
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
   static T* RawOf(T* p) { return p; }
   static T* RawOf(const VSmartPtr<T>& p) { return p.GetPtr(); }
 
@@ -132,5 +171,5 @@ class VReentrantList {
   mutable std::vector<Ref> m_Items;     // list order; null holes
   mutable VPointerMap<size_t, true> m_Index;  // each listed object's place in m_Items
   mutable size_t m_iHoles = 0;
-  unsigned m_iWalks = 0;
+  Walk* m_pWalk = nullptr;  // the innermost walk under way
 };

@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "Base/VRefCounter.h"
-#include "Plugin/VReentrantList.h"
+#include "Base/VReentrantList.h"
 
 namespace {
 struct Item {
@@ -170,4 +171,55 @@ TEST(ReentrantList, ManyRemovalsInOneWalk) {
   EXPECT_EQ(calls, n / 2);
   ASSERT_EQ(list.GetCount(), n / 2);
   for (int k = 0; k < n / 2; ++k) EXPECT_EQ(list.Get(k), &items[(size_t)k * 2]);
+}
+
+// The list's owner destroyed by a call: every walk under way (the nested ones too) ends
+// at once and answers false, without touching the list again; with references, the
+// objects go with the list (one that takes itself out as it goes finds nothing) except
+// the one being called, which the walk holds until its call returns.
+TEST(ReentrantList, AWalkEndsWhenACallDestroysTheList) {
+  std::vector<std::string> log;
+  auto* list = new VReentrantList<Counted, VSmartPtr<Counted>>();
+  Counted* a = new Counted("a", &log);
+  Counted* b = new Counted("b", &log);
+  Counted* c = new Counted("c", &log);
+  for (Counted* x : {a, b, c}) {
+    x->list = list;
+    list->Add(x);
+  }
+  bool innerAnswer = true;
+  b->onCall = [&] {
+    innerAnswer = list->ForEach([&](Counted* x) {
+      log.push_back("inner " + x->name);
+      if (x != b) return;
+      for (Counted* y : {a, b, c}) y->list = nullptr;
+      delete list;
+      log.push_back("list gone");
+    });
+  };
+  const bool outerAnswer = list->ForEach([&](Counted* x) {
+    log.push_back("call " + x->name);
+    if (x->onCall) x->onCall();
+  });
+  EXPECT_FALSE(innerAnswer);
+  EXPECT_FALSE(outerAnswer);
+  EXPECT_EQ(log, (std::vector<std::string>{"call a", "call b", "inner a", "inner b", "a gone", "c gone", "list gone", "b gone"}));
+}
+
+// A call that unwinds out of the walk (a script error, say) ends the walk: the list
+// is walked again normally and closes the holes left meanwhile.
+TEST(ReentrantList, AWalkLeftByAnExceptionEnds) {
+  Item a("a"), b("b"), c("c");
+  VReentrantList<Item> list;
+  for (Item* i : {&a, &b, &c}) list.Add(i);
+  EXPECT_THROW(list.ForEach([&](Item* i) {
+    list.Remove(&b);
+    if (i == &a) throw std::runtime_error("unwound");
+  }),
+               std::runtime_error);
+  EXPECT_FALSE(list.IsWalking());
+  EXPECT_EQ(Names(list), (std::vector<std::string>{"a", "c"}));
+  std::vector<std::string> called;
+  EXPECT_TRUE(list.ForEach([&](Item* i) { called.push_back(i->name); }));
+  EXPECT_EQ(called, (std::vector<std::string>{"a", "c"}));
 }
