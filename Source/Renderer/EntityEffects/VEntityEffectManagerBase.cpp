@@ -4,6 +4,7 @@
 
 #include "Plugin/CDebugLog.h"
 #include "Plugin/VQuenvarelSceneManager.h"
+#include "Renderer/EntityEffects/VEffectFrameTime.h"
 #include "Renderer/EntityEffects/VEntityEffectPostProcessBase.h"
 #include "Vision/Vision.h"
 
@@ -72,7 +73,7 @@ bool VEntityEffectManagerBase::CreatePostProcess(IVRendererNode* node) {
 }
 
 void VEntityEffectManagerBase::Tick(float frameTime) {
-  _TickRecords(frameTime);
+  _TickRecords(VEffectFrameTime(frameTime));
   if (GetRecordCount() != 0 || !m_spPostProcess) return;
   _SwitchOffWhenEmpty();
 }

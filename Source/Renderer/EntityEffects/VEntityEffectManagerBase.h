@@ -30,7 +30,8 @@ class VEntityEffectManagerBase : public IVisCallbackHandler_cl {
   // and puts it on the node. True when it created one (false when one existed or none
   // could be made).
   bool CreatePostProcess(IVRendererNode* node);
-  // Advances the records; with none left the post-processor is switched off.
+  // Advances the records (a frame time that is not finite or below 0 counts as 0); with
+  // none left the post-processor is switched off.
   void Tick(float frameTime);
   // Deletes every record.
   virtual void RemoveAll() = 0;
