@@ -121,6 +121,9 @@ bool VMovementObject::Tick(float fFrameTime) {
   }
   m_fElapsed += t;
   if (m_fElapsed >= m_fDuration) return false;
+  // A frame in which no time passes takes no copy: with an interval of 0 the countdown
+  // stays run out, and a paused game would otherwise pile up a copy every frame.
+  if (t == 0.0f) return true;
   m_fCountdown -= t;
   if (m_fCountdown <= 0.0f) {
     TakeCopy(m_fCopyLifetime, m_Colour);  // a copy that fails is skipped

@@ -28,8 +28,9 @@ class VMovementObject : public VSpecialEffectRecord {
   // when it has nothing to copy (no animation config or skinning result, no mesh or
   // mesh buffer).
   bool TakeCopy(float fLifetime, const VColorRef& colour);
-  // Ages the copies and the record; takes a copy when the countdown runs out. A frame time
-  // that is not finite or below 0 counts as 0. False once the duration has passed.
+  // Ages the copies and the record; takes a copy when the countdown runs out (never in a
+  // frame of 0 s). A frame time that is not finite or below 0 counts as 0. False once
+  // the duration has passed.
   bool Tick(float fFrameTime);
 
   const std::vector<std::unique_ptr<VMovementSnapshot>>& GetCopies() const { return m_Copies; }

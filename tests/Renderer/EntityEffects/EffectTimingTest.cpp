@@ -1,5 +1,6 @@
 // The timing of the per-entity effects: a frame time that is no usable time (not a
-// number, infinite, negative) counts as 0 in every manager and record.
+// number, infinite, negative) counts as 0 in every manager and record; the movement
+// effect takes no copy in a frame in which no time passes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -141,4 +142,39 @@ TEST_F(TimingFixture, ASwayPhaseThatIsNoNumberStartsAgainFromZero) {
   sway.m_fSpeed = 1.0f;
   sway.Tick(0.5f);
   EXPECT_EQ(sway.m_fPhase, 0.5f);
+}
+
+// A frame of 0 s takes no copy, whatever the interval; with time passing, the countdown
+// runs as always: a copy when it has run out, the next one the interval plus the
+// overrun away (with interval 0: the overrun alone).
+TEST_F(TimingFixture, MovementTakesNoCopyInAFrameOfNoTime) {
+  VMovementManager movement;
+  ASSERT_TRUE(movement.AddEntity(entity, 100.0f, 0.0f, 50.0f, kRed));
+  VMovementObject* m = movement.Find(entity);
+  ASSERT_EQ(m->GetCopies().size(), 1u);  // the copy taken when it was added
+  for (int i = 0; i < 50; ++i) movement.Tick(0.0f);
+  EXPECT_EQ(m->GetCopies().size(), 1u);
+  EXPECT_EQ(m->GetCopies()[0]->m_fElapsed, 0.0f);  // paused copies do not age
+  movement.Tick(0.1f);                              // countdown 0 - 0.1: a copy, next in 0 + 0.1
+  EXPECT_EQ(m->GetCopies().size(), 2u);
+  EXPECT_FLOAT_EQ(m->m_fCountdown, 0.1f);
+  movement.Tick(0.05f);  // 0.05 left
+  EXPECT_EQ(m->GetCopies().size(), 2u);
+  movement.Tick(0.05f);  // run out exactly: a copy, next in 0
+  EXPECT_EQ(m->GetCopies().size(), 3u);
+  for (int i = 0; i < 10; ++i) movement.Tick(0.0f);
+  EXPECT_EQ(m->GetCopies().size(), 3u);
+  movement.Tick(NAN);
+  EXPECT_EQ(m->GetCopies().size(), 3u);
+
+  // A positive interval: frozen frames take nothing either, and the copy rule holds.
+  VisBaseEntity_cl* other = MakeSkinnedEntity();
+  ASSERT_TRUE(movement.AddEntity(other, 100.0f, 0.25f, 50.0f, kRed));
+  VMovementObject* o = movement.Find(other);
+  for (int i = 0; i < 50; ++i) movement.Tick(0.0f);
+  EXPECT_EQ(o->GetCopies().size(), 1u);
+  EXPECT_EQ(o->m_fCountdown, 0.25f);
+  movement.Tick(0.3f);  // overran by 0.05: a copy, next in 0.3
+  EXPECT_EQ(o->GetCopies().size(), 2u);
+  EXPECT_FLOAT_EQ(o->m_fCountdown, 0.3f);
 }
