@@ -60,6 +60,15 @@ void VEntityEffectManagerBase::ReleasePostProcess() {
 }
 
 bool VEntityEffectManagerBase::CreatePostProcess(IVRendererNode* node) {
+  const bool made = MakePostProcess(node);
+  switch (m_Desc.eCreateAnswer) {
+    case CREATEPOSTPROCESS_ALWAYSTRUE: return true;
+    case CREATEPOSTPROCESS_ALWAYSFALSE: return false;
+    default: return made;
+  }
+}
+
+bool VEntityEffectManagerBase::MakePostProcess(IVRendererNode* node) {
   node = _ResolveRendererNode(node);
   m_pRendererNode = node;
   if (m_spPostProcess) return false;

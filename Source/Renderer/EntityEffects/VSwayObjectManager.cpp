@@ -3,7 +3,7 @@
 #include "Renderer/EntityEffects/VPostEffectFlags.h"
 #include "Renderer/EntityEffects/VPostProcessSway.h"
 
-VSwayObjectManager::VSwayObjectManager() : VEntityEffectManagerBase({}) {}
+VSwayObjectManager::VSwayObjectManager() : VEntityEffectManagerBase({.eCreateAnswer = CREATEPOSTPROCESS_ALWAYSTRUE}) {}
 
 VSwayObjectManager::~VSwayObjectManager() { ShutDown(); }
 

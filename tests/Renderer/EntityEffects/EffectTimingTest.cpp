@@ -1,6 +1,7 @@
 // The timing of the per-entity effects: a frame time that is no usable time (not a
 // number, infinite, negative) counts as 0 in every manager and record; the movement
-// effect takes no copy in a frame in which no time passes.
+// effect takes no copy in a frame in which no time passes; and what each manager's
+// CreatePostProcess answers.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -177,4 +178,35 @@ TEST_F(TimingFixture, MovementTakesNoCopyInAFrameOfNoTime) {
   movement.Tick(0.3f);  // overran by 0.05: a copy, next in 0.3
   EXPECT_EQ(o->GetCopies().size(), 2u);
   EXPECT_FLOAT_EQ(o->m_fCountdown, 0.3f);
+}
+
+// Each manager's answer on its first and second call; either way it keeps the one
+// post-processor it made on the node.
+TEST_F(TimingFixture, CreatePostProcessAnswersAsEachManagerDoesAndKeepsOnePostProcessor) {
+  struct Case {
+    const char* name;
+    VEntityEffectManagerBase* manager;
+    bool first, second;
+  };
+  VMovementManager movement;
+  VMotionBlurManager blur;
+  VCustomRimLightingManager rim;
+  VScreenFocusingManager focusing;
+  VSwayObjectManager sway;
+  const Case cases[] = {
+      {"movement", &movement, false, false},
+      {"motion blur", &blur, true, false},
+      {"rim lighting", &rim, true, true},
+      {"screen focusing", &focusing, true, true},
+      {"sway", &sway, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.manager->CreatePostProcess(frs), c.first);
+    VEntityEffectPostProcessBase* made = c.manager->GetPostProcessBase();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(c.manager->CreatePostProcess(frs), c.second);
+    EXPECT_EQ(c.manager->GetPostProcessBase(), made);
+  }
+  EXPECT_EQ(frs->GetComponentCount(), 5);
 }
