@@ -2,21 +2,29 @@
 // mesh-buffer objects, each with a full record (size, fade distances, offset) at its own
 // distance from the camera. Measured: the callbacks alone (called as the renderer calls
 // them, kind 4), and the renderer's draw of the 1,000 objects with the pass (the callback
-// and the draw record). After the first round nothing is allocated: "allocs_per_round"
-// must stay 0.
+// and the draw record). Then the character passes' callbacks over 1,000 characters'
+// sub-meshes (each callback makes sure it was given a pass of its own class). After the
+// first round nothing is allocated: "allocs_per_round" must stay 0.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "BenchAllocations.h"
 #include "Base/VFileAccessManager.h"
+#include "Characters/CMover.h"
 #include "Plugin/CDebugLog.h"
 #include "Plugin/VQuenvarelSceneManager.h"
+#include "Renderer/ShaderPasses/VCorruptSkinShader.h"
+#include "Renderer/ShaderPasses/VDawnreaverBodyShader.h"
+#include "Renderer/ShaderPasses/VDawnreaverDefaultToonShader.h"
+#include "Renderer/ShaderPasses/VDawnreaverHairShader.h"
+#include "Renderer/ShaderPasses/VDiscardShader.h"
 #include "Renderer/ShaderPasses/VText3DShaderShader.h"
 #include "Renderer/ShaderPasses/VTexure3DBillboardShader.h"
 #include "Renderer/ShaderPasses/VTexure3DShaderShader.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Renderer/VisMeshBufferObject_cl.h"
+#include "Vision/Renderer/VisSurface_cl.h"
 #include "Vision/VisCamera_cl.h"
 #include "Vision/Vision.h"
 #include "Windows/VWindows.h"
@@ -150,4 +158,77 @@ void BM_WorldPassDraws(benchmark::State& state, const char* technique) {
 BENCHMARK_CAPTURE(BM_WorldPassDraws, text, "Text")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_WorldPassDraws, texture, "Texture")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_WorldPassDraws, billboard, "Billboard")->Unit(benchmark::kMicrosecond);
+
+// The character passes' callbacks as the renderer calls them for a character's sub-mesh
+// (kind 7), 1,000 characters a round (half of them half faded), each with an outline.
+void BM_CharacterPassCallbacks(benchmark::State& state, const char* technique) {
+  WorldObjects world;
+  Vision::Shaders.RegisterLibraryText(
+      "shaders\\BenchCharacterPasses.ShaderLib",
+      "<ShaderLib>"
+      "<Technique name=\"Toon\"><Pass name=\"Toon\" class=\"VDawnreaverDefaultToonShader\">"
+      "<Constant name=\"LightVecDefault\" register=\"0\" type=\"float4\" stage=\"vertex\"/>"
+      "<Constant name=\"OutlineThickness\" register=\"1\" type=\"float4\" stage=\"vertex\"/>"
+      "<Constant name=\"globalAlpha\" register=\"0\" type=\"float4\"/><Constant name=\"AttackedColor\" register=\"1\" type=\"float4\"/>"
+      "<Constant name=\"OutlineColor\" register=\"2\" type=\"float4\"/></Pass></Technique>"
+      "<Technique name=\"Hair\"><Pass name=\"Hair\" class=\"VDawnreaverHairShader\">"
+      "<Constant name=\"LightVecHair\" register=\"0\" type=\"float4\" stage=\"vertex\"/>"
+      "<Constant name=\"hairColor\" register=\"0\" type=\"float4\"/><Constant name=\"ShadowColor\" register=\"1\" type=\"float4\"/>"
+      "<Constant name=\"globalAlpha\" register=\"2\" type=\"float4\"/><Constant name=\"AttackedColor\" register=\"3\" type=\"float4\"/>"
+      "</Pass></Technique>"
+      "<Technique name=\"Body\"><Pass name=\"Body\" class=\"VDawnreaverBodyShader\">"
+      "<Constant name=\"LightVecBody\" register=\"0\" type=\"float4\" stage=\"vertex\"/>"
+      "<Constant name=\"BodyColor\" register=\"0\" type=\"float4\"/><Constant name=\"BoneColor\" register=\"1\" type=\"float4\"/>"
+      "<Constant name=\"globalAlpha\" register=\"2\" type=\"float4\"/><Constant name=\"AttackedColor\" register=\"3\" type=\"float4\"/>"
+      "</Pass></Technique>"
+      "<Technique name=\"Discard\"><Pass name=\"Discard\" class=\"VDiscardShader\">"
+      "<Constant name=\"OutlineThickness\" register=\"0\" type=\"float4\" stage=\"vertex\"/>"
+      "<Constant name=\"globalAlpha\" register=\"0\" type=\"float4\"/><Constant name=\"AttackedColor\" register=\"1\" type=\"float4\"/>"
+      "<Constant name=\"DiscardOffset\" register=\"2\" type=\"float4\"/></Pass></Technique>"
+      "</ShaderLib>");
+  VTechniqueConfig cfg;
+  VCompiledTechniquePtr t =
+      Vision::Shaders.CreateTechnique(technique, nullptr, &cfg, 0, Vision::Shaders.LoadShaderLibrary("shaders\\BenchCharacterPasses.ShaderLib"));
+  VCompiledShaderPass* pass = t ? t->GetShader(0) : nullptr;
+  VShaderPassConstantsCallback callback = pass ? pass->GetConstantsCallback() : nullptr;
+  if (!callback) {
+    state.SkipWithError("the pass has no callback");
+    return;
+  }
+  std::vector<CMover*> characters;
+  for (int i = 0; i < kObjects; ++i) {
+    auto* m = static_cast<CMover*>(Vision::Game.CreateEntity("CMover", hkvVec3((float)i, 0, 0)));
+    m->SetGlobalAlpha(i % 2 ? 1.0f : 0.5f);
+    m->SetOutlineThickness(2.0f);
+    characters.push_back(m);
+  }
+  VisSurfacePtr surface = new VisSurface_cl("Skin");
+  VisRenderItem_t item;
+  item.m_iKind = VIS_RENDERITEM_ENTITYSUBMESH;
+  item.m_pSurface = surface;
+  long long drawn = 0;
+  auto round = [&] {
+    for (CMover* m : characters) {
+      item.m_pObject = m;
+      drawn += callback(VSCS_PER_DRAW, &item, pass) == 0 ? 1 : 0;
+    }
+  };
+  round();
+  const long long before = bench::g_Allocations.load();
+  for (auto _ : state) {
+    round();
+    benchmark::DoNotOptimize(drawn);
+  }
+  const long long allocations = bench::g_Allocations.load() - before;
+  state.counters["allocs_per_round"] = (double)allocations / (double)state.iterations();
+  state.counters["per_object_ns"] = benchmark::Counter((double)kObjects * (double)state.iterations(),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  if (allocations != 0) state.SkipWithError("a round allocated after the first");
+  if (drawn != (long long)kObjects * ((long long)state.iterations() + 1)) state.SkipWithError("a character was skipped");
+  Vision::Game.DisposeAllEntities();
+}
+BENCHMARK_CAPTURE(BM_CharacterPassCallbacks, toon, "Toon")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_CharacterPassCallbacks, hair, "Hair")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_CharacterPassCallbacks, body, "Body")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_CharacterPassCallbacks, discard, "Discard")->Unit(benchmark::kMicrosecond);
 }  // namespace

@@ -4,15 +4,29 @@
 // and composite, every entity in a new pose each frame), and the skinned-vertex cache:
 // a hit (the pose of the same frame asked again) against a refresh (a new frame, the
 // mesh skinned). After the first round nothing is allocated: "allocs_per_iter" stays 0.
+// Last, whole warm game frames (the scene manager's tick and the engine frame) of 25
+// and 100 animated characters in each per-entity effect and in all of them at once:
+// "allocs_per_frame" stays 0.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "BenchAllocations.h"
 #include "Base/VFileAccessManager.h"
+#include "Characters/CMover.h"
 #include "EnginePlugin/VForwardRenderingSystem.h"
+#include "EnginePlugin/VisParticleEffect_cl.h"
+#include "EnginePlugin/VisParticleGroupManager_cl.h"
 #include "Plugin/CDebugLog.h"
+#include "Plugin/SystemOption.h"
+#include "Plugin/VQuenvarelSceneManager.h"
+#include "Renderer/EntityEffects/VFakeGlowPostProcess.h"
+#include "Renderer/EntityEffects/VScreenFocusingManager.h"
 #include "Renderer/EntityEffects/VCustomRimLightingManager.h"
 #include "Renderer/EntityEffects/VMotionBlurManager.h"
 #include "Renderer/EntityEffects/VMotionBlurPostProcess.h"
@@ -23,6 +37,7 @@
 #include "Vision/Animation/VisAnimConfig_cl.h"
 #include "Vision/Animation/VisAnimFinalSkeletalResult_cl.h"
 #include "Vision/Renderer/VisApiRenderer.h"
+#include "Vision/Renderer/VisShaderSet_cl.h"
 #include "Vision/VisCamera_cl.h"
 #include "Vision/Vision.h"
 #include "Windows/VWindows.h"
@@ -235,4 +250,165 @@ void BM_RimLightingLibraryWorkPerFrame(benchmark::State& state) {
   if (allocations != 0) state.SkipWithError("a frame allocated after the first");
 }
 BENCHMARK(BM_RimLightingLibraryWorkPerFrame)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// ---------------------------------------------------------------- warm game frames
+
+// The per-entity effects as the game uses them, on n characters.
+// (None: the characters alone, what the frame costs without the effects.)
+enum BenchEffect_e {
+  EFFECT_MOVEMENT,
+  EFFECT_RIMLIGHTING,
+  EFFECT_MOTIONBLUR,
+  EFFECT_FAKEHDR,
+  EFFECT_BOSSDEATH,
+  EFFECT_SCREENFOCUSING,
+  EFFECT_SWAY,
+  EFFECT_ALL,
+  EFFECT_NONE
+};
+const char* const kEffectNames[] = {"movement", "rim lighting", "motion blur", "fake HDR", "boss death", "screen focusing", "sway", "all", "none"};
+}  // namespace
+
+// A character of the game that is the own player (the movement and motion-blur effects
+// take only the own player's characters).
+class BenchEffectMover : public CMover {
+ public:
+  int IsMyPlayer() override { return 1; }
+  V_DECLARE_DYNCREATE(BenchEffectMover)
+};
+V_IMPLEMENT_DYNCREATE(BenchEffectMover, CMover, &Vision::GetEngineModule())
+
+namespace {
+constexpr float kGameFrame = 1.0f / 60.0f;
+
+// The engine and the scene manager running, n characters of the sample player (its
+// animations, a model whose body carries the glow effect, the cel shading, skinned on
+// the processor), half of them running and half attacking, in the chosen effects (boss
+// death and screen focusing also take a particle effect by every fifth character).
+class EffectCrowd {
+ public:
+  EffectCrowd(int n, int effect) {
+    CDebugLog::GetInstance()->SetNormalLogLv(0);
+    SetDebuggerAttached(false);
+    m_sDir = (std::filesystem::temp_directory_path() / ("qv_bench_entity_effects_" + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(m_sDir + "/BenchGlow");
+    {
+      std::ifstream in(std::string(QV_SAMPLE_DATA_DIR) + "/Character/Player/PC_A/PC_A.model", std::ios::binary);
+      std::stringstream text;
+      text << in.rdbuf();
+      std::string model = text.str();
+      const std::string body = "<surface name=\"Body\"/>";
+      if (model.find(body) != std::string::npos) model.replace(model.find(body), body.size(), "<surface name=\"Body\" effect=\"GlowToonEffect\"/>");
+      std::ofstream(m_sDir + "/BenchGlow/PC_A.model", std::ios::binary) << model;
+    }
+    VFileAccessManager::GetInstance().AddDataRoot(m_sDir.c_str(), false);
+    VFileAccessManager::GetInstance().AddDataRoot(QV_SAMPLE_DATA_DIR, false);
+    Vision::Init();
+    Vision::Video.Initialize(1280, 720);
+    m_spNode = new VForwardRenderingSystem();
+    m_spNode->InitializeRenderer();
+    Vision::Renderer.SetRendererNode(0, m_spNode);
+    VQuenvarelSceneManager* sm = VQuenvarelSceneManager::GetInstance();
+    sm->Init();
+    SystemOption::GetInstance()->SetMotionBlur(true);
+    SystemOption::GetInstance()->SetFakeGlowEffect(true);
+    VisCamera_cl::GetMainCamera()->Set(hkvMat3(), hkvVec3(-500, 0, 0));
+    VTechniqueConfig cfg;
+    VCompiledTechniquePtr cel =
+        Vision::Shaders.CreateTechnique("GlowToonEffect", nullptr, &cfg, 0, Vision::Shaders.LoadShaderLibrary("shaders\\DRCellShading.ShaderLib", 1));
+    for (int i = 0; i < n; ++i) {
+      auto* m = static_cast<CMover*>(Vision::Game.CreateEntity("BenchEffectMover", hkvVec3((float)(i % 10) * 100.0f, (float)(i / 10) * 100.0f, 0)));
+      m->SetType(CMover::OBJECT_TYPE_PLAYER);
+      m->SetMeshData("BenchGlow\\PC_A", "Character\\Player\\PC_A\\PC_A", 0);
+      m->ChangeSequence(i % 2 ? "B_Run" : "A_Attack01", 1);
+      if (VisAnimConfig_cl* config = m->VisBaseEntity_cl::GetAnimConfig(); config && !config->GetVertexAnimResult())
+        config->SetVertexAnimResult(new VisVertexAnimResult_cl());
+      if (cel && m->GetMesh()) m->SetShaderSet(VisShaderSet_cl::BuildForDynamicMesh(m->GetMesh(), cel));
+      m_Movers.push_back(m);
+    }
+    if (effect == EFFECT_FAKEHDR || effect == EFFECT_ALL) {
+      m_spGlow = new VFakeGlowPostProcess(m_spNode, DOWNSCALE_4X);
+      m_spNode->AddComponent(m_spGlow);
+      m_spGlow->SetActive(true);
+    }
+    if (effect == EFFECT_BOSSDEATH || effect == EFFECT_ALL) sm->ShowBossDeathDirection(true);
+    const VColorRef colour(120, 200, 255, 255);
+    for (size_t i = 0; i < m_Movers.size(); ++i) {
+      CMover* m = m_Movers[i];
+      const bool all = effect == EFFECT_ALL;
+      // After-images every 0.1 s, each living 0.3 s: their number rises and falls.
+      if (all || effect == EFFECT_MOVEMENT) sm->MovementObject(m, 1.0e6f, 0.1f, 0.3f, colour, false);
+      if (all || effect == EFFECT_RIMLIGHTING) {
+        if (i % 2) sm->AddSkillQuarter(m, 1.0e6f, 1.0f, 2.0f, colour, false, 0);
+        else sm->AddPostProcessCustomRimLightingMover(m, 1.0e6f, 0.8f, colour, 0.0f);
+      }
+      if (all || effect == EFFECT_MOTIONBLUR) sm->AttachMotionBlurMover(*m, 1.0f);
+      if (all || effect == EFFECT_FAKEHDR) sm->AddFakeHDRMover(m);
+      if (all || effect == EFFECT_BOSSDEATH) sm->AddBossDepthDirection(*m);
+      if (all || effect == EFFECT_SCREENFOCUSING) sm->AddScreenFocusing(m, 1.0f, colour);
+      if (all || effect == EFFECT_SWAY) sm->AddSwayObject(m);
+      // A glowing hand by every fifth character, set apart and in focus with the characters.
+      if (i % 5 == 0 && (all || effect == EFFECT_BOSSDEATH || effect == EFFECT_SCREENFOCUSING)) {
+        VisParticleEffectFile_cl* file = VisParticleGroupManager_cl::GlobalManager().LoadFromFile("Particles\\HandGlow.xml");
+        VisParticleEffect_cl* glow = file ? file->CreateParticleEffectInstance(m->GetPosition(), hkvVec3(), 0) : nullptr;
+        if (!glow) continue;
+        if (all || effect == EFFECT_BOSSDEATH) sm->AddBossDepthDirection(*glow);
+        if (all || effect == EFFECT_SCREENFOCUSING) sm->AddScreenFocusing(glow);
+      }
+    }
+    if (effect == EFFECT_SCREENFOCUSING || effect == EFFECT_ALL) sm->ShowScreenFocusing(SCREENFOCUSING_LOOP, 0.5f);
+  }
+  ~EffectCrowd() {
+    VQuenvarelSceneManager::GetInstance()->Destroy();
+    VisParticleGroupManager_cl::GlobalManager().RemoveAll();
+    VisParticleGroupManager_cl::GlobalManager().DeleteAllResources();
+    if (m_spGlow) m_spNode->RemoveComponent(m_spGlow);
+    m_spGlow = nullptr;
+    Vision::Game.DisposeAllEntities();
+    Vision::Renderer.RemoveRendererNode(0);
+    m_spNode = nullptr;
+    Vision::DeInit();
+    VFileAccessManager::GetInstance().ClearDataRoots();
+    SetDebuggerAttached(true);
+    std::error_code ec;
+    std::filesystem::remove_all(m_sDir, ec);
+  }
+  // One game frame: the host's tick of the scene manager, then the engine's frame.
+  void Frame() {
+    VQuenvarelSceneManager::GetInstance()->Tick(kGameFrame, hkvVec3());
+    Vision::RunFrame(kGameFrame);
+  }
+  // Draws of the last frame made in the given context.
+  int DrawsIn(const char* context) const { return (int)Vision::Renderer.GetLastFrameRecord().GetDrawsInContext(context).size(); }
+
+ private:
+  std::string m_sDir;
+  VSmartPtr<VForwardRenderingSystem> m_spNode;
+  VSmartPtr<VFakeGlowPostProcess> m_spGlow;
+  std::vector<CMover*> m_Movers;
+};
+
+// Warm frames: after two seconds of frames (every after-image's life over several
+// times, every record and pool at its size), a frame allocates nothing.
+void BM_EntityEffectsWarmFrame(benchmark::State& state) {
+  const int n = (int)state.range(0), effect = (int)state.range(1);
+  EffectCrowd crowd(n, effect);
+  for (int i = 0; i < 120; ++i) crowd.Frame();
+  const char* const prePass[] = {"VPostProcessMovementRenderLoopContext", "VPostProcessCustomRimLightingRenderLoopContext",
+                                 "VMotionBlurRenderLoopContext", "FakeHDRRenderContext", "BossDeathDirectionContext",
+                                 "VPostProcessCustomRimLightingRenderLoopContext", "SwayContext"};
+  if (effect < EFFECT_ALL && crowd.DrawsIn(prePass[effect]) < n) state.SkipWithError("not every character drew");
+  const long long before = bench::g_Allocations.load();
+  for (auto _ : state) crowd.Frame();
+  const long long allocations = bench::g_Allocations.load() - before;
+  state.counters["allocs_per_frame"] = (double)allocations / (double)state.iterations();
+  state.counters["characters"] = n;
+  state.SetLabel(kEffectNames[effect]);
+  if (allocations != 0) state.SkipWithError("a warm frame allocated");
+}
+BENCHMARK(BM_EntityEffectsWarmFrame)
+    ->ArgsProduct({{25, 100},
+                   {EFFECT_MOVEMENT, EFFECT_RIMLIGHTING, EFFECT_MOTIONBLUR, EFFECT_FAKEHDR, EFFECT_BOSSDEATH, EFFECT_SCREENFOCUSING, EFFECT_SWAY, EFFECT_ALL,
+                    EFFECT_NONE}})
+    ->Unit(benchmark::kMicrosecond);
 }  // namespace

@@ -90,12 +90,20 @@ int VisParticleGroupManager_cl::GetParticleGroupCount() const {
 }
 
 void VisParticleGroupManager_cl::Tick(float dt) {
-  // A copy: disposing an instance may release further instances.
-  std::vector<VisParticleEffectPtr> live = m_Effects;
+  // The instances are walked from a list of their own that holds each (disposing one may
+  // release further instances). That list keeps its room from frame to frame; a tick
+  // started from within a tick walks a list of its own.
+  std::vector<VisParticleEffectPtr> nested;
+  const bool outer = !m_bTicking;
+  std::vector<VisParticleEffectPtr>& live = outer ? m_TickList : nested;
+  m_bTicking = true;
+  live.assign(m_Effects.begin(), m_Effects.end());
   for (VisParticleEffectPtr& e : live) {
     e->Tick(dt);
     if (e->GetRemoveWhenFinished() && e->IsDead()) DisposeEffect(e);
   }
+  live.clear();  // the references go; the room stays
+  if (outer) m_bTicking = false;
 }
 
 void VisParticleGroupManager_cl::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
@@ -132,7 +140,11 @@ void VisParticleGroupManager_cl::RenderParticleGroups(const VisParticleGroupColl
     const ParticleGroupBase_cl* g = groups.GetEntry(i);
     const VisParticleGroupDescriptor_cl* desc = g->GetDescriptor();
     const VCompiledShaderPass* pass = g->GetTechnique() ? g->GetTechnique()->GetShader(0) : nullptr;
-    const std::string text = std::string(desc ? desc->GetName() : "") + " / " + (pass ? pass->GetName() : "");
+    // The text is put together in storage kept from draw to draw.
+    std::string& text = m_sRecordText;
+    text.assign(desc ? desc->GetName() : "");
+    text.append(" / ");
+    text.append(pass ? pass->GetName() : "");
     const hkvVec3 pos = g->GetParentEffect() ? g->GetParentEffect()->GetPosition() : hkvVec3();
     const float v[4] = {(float)g->GetRenderOrder(), pos.x, pos.y, pos.z};
     VisRenderer_cl::GetInstance().Record("particles", text.c_str(), v, 4);

@@ -5,6 +5,7 @@
 // disposed once all its groups have finished. The world de-init disposes all.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "Base/VCallback.h"
@@ -64,4 +65,9 @@ class VISION_APIFUNC VisParticleGroupManager_cl : public VResourceManager, publi
   // The instances of m_Effects by address: IsLive asks it without walking the list
   // (and without touching an instance that may be gone).
   VPointerMap<char> m_Live;
+  // The list a tick walks (kept for the next frame's tick) and whether a tick runs.
+  std::vector<VisParticleEffectPtr> m_TickList;
+  bool m_bTicking = false;
+  // The text of a group's draw entry, put together in storage kept from draw to draw.
+  mutable std::string m_sRecordText;
 };

@@ -1,17 +1,16 @@
 #include "Vision/Animation/VisAnimNormalizeMixerNode_cl.h"
 
-#include <vector>
-
-#include "Vision/Animation/VisSkeletalAnimResult_cl.h"
-
 bool VisAnimNormalizeMixerNode_cl::GetCurrentLocalSpaceResult(VisSkeletalAnimResult_cl& result) {
   const int bones = result.GetBoneCount();
-  std::vector<float> total((size_t)bones, 0.0f);
-  VisSkeletalAnimResult_cl mixed = result;
+  std::vector<float>& total = m_TotalWeights;
+  total.assign((size_t)bones, 0.0f);
+  VisSkeletalAnimResult_cl& mixed = m_Mixed;
+  mixed = result;
   bool any = false;
   for (int i = 0; i < GetMixerInputCount(); ++i) {
     if (!(m_Inputs[(size_t)i].m_fWeight > 0.0f)) continue;
-    VisSkeletalAnimResult_cl pose = result;
+    VisSkeletalAnimResult_cl& pose = m_Pose;
+    pose = result;
     if (!m_Inputs[(size_t)i].m_spInput->GetCurrentLocalSpaceResult(pose)) continue;
     for (int b = 0; b < bones; ++b) {
       float w = m_Inputs[(size_t)i].m_fWeight * GetPerBoneWeight(i, b);

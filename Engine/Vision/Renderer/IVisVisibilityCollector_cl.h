@@ -1,9 +1,10 @@
 // Visibility of a render context: which objects were visible in the last frame.
 #pragma once
 
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
+#include "Base/VPointerMap.h"
 #include "Base/VRefCounter.h"
 #include "Base/VTypedObject.h"
 
@@ -17,14 +18,15 @@ class VISION_APIFUNC IVisVisibilityCollector_cl : public VRefCounter, public VTy
  public:
   ~IVisVisibilityCollector_cl() override = default;
 
-  // Marks an object as visible in the frame being rendered.
-  void MarkVisible(const void* object) { if (object) m_ThisFrame.insert(object); }
-  bool WasVisibleLastFrame(const void* object) const { return m_LastFrame.count(object) != 0; }
+  // Marks an object as visible in the frame being rendered (no allocation once the
+  // collector has seen as many visible objects in a frame).
+  void MarkVisible(const void* object) { if (object) m_ThisFrame.Set(object, 1); }
+  bool WasVisibleLastFrame(const void* object) const { return m_LastFrame.Contains(object); }
   // Determines what the context sees (called once per frame for contexts that render).
   virtual void PerformVisibilityDetermination(VisRenderContext_cl* context) {}
-  // Ends the frame: what was marked becomes the last frame's visibility.
-  void EndFrame() { m_LastFrame.swap(m_ThisFrame); m_ThisFrame.clear(); }
-  void ClearVisibilityData() { m_LastFrame.clear(); m_ThisFrame.clear(); ClearVisibleSceneElements(); ++m_iResetCount; }
+  // Ends the frame: what was marked becomes the last frame's visibility (both sets keep their room).
+  void EndFrame() { std::swap(m_LastFrame, m_ThisFrame); m_ThisFrame.Clear(); }
+  void ClearVisibilityData() { m_LastFrame.Clear(); m_ThisFrame.Clear(); ClearVisibleSceneElements(); ++m_iResetCount; }
   int GetResetCount() const { return m_iResetCount; }
 
   // Scene elements of a kind found visible by the latest determination, in the
@@ -36,7 +38,8 @@ class VISION_APIFUNC IVisVisibilityCollector_cl : public VRefCounter, public VTy
 
  protected:
   static bool IsKnownType(int type) { return type >= 0 && type < VIS_SCENEELEMENTTYPE_COUNT; }
-  std::unordered_set<const void*> m_ThisFrame, m_LastFrame;
+  // The objects marked visible this frame and last frame (addresses only compared, never followed).
+  VPointerMap<char, true> m_ThisFrame, m_LastFrame;
   std::vector<void*> m_VisibleElements[VIS_SCENEELEMENTTYPE_COUNT];
   int m_iResetCount = 0;
 };

@@ -2,7 +2,9 @@
 
 #include "Vision/Renderer/VTextureObject.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 const VisDrawConstant_t* VisDrawRecord_t::FindConstant(const char* name) const {
   if (!name) return nullptr;
@@ -25,6 +27,22 @@ static void KeepForNextFrame(std::vector<T>& used, std::vector<T>& spare) {
   used.clear();
 }
 
+// A new element at the end of used: taken back from the spare list when it has one, else
+// made. made counts the elements of the kind that exist; the spare list keeps room for
+// all of them, so that giving them back at the next Clear allocates nothing either.
+template <class T>
+static T& TakeElement(std::vector<T>& used, std::vector<T>& spare, size_t& made) {
+  if (spare.empty()) {
+    used.emplace_back();
+    ++made;
+    if (spare.capacity() < made) spare.reserve(std::max(made, spare.capacity() * 2));
+  } else {
+    used.push_back(std::move(spare.back()));
+    spare.pop_back();
+  }
+  return used.back();
+}
+
 void VisFrameRecord_cl::Clear() {
   KeepForNextFrame(m_Entries, m_SpareEntries);
   // Each draw's samplers and constants too, the last draw's first, so that the first
@@ -38,18 +56,45 @@ void VisFrameRecord_cl::Clear() {
 
 void VisFrameRecord_cl::CopyRecordFrom(const VisFrameRecord_cl& other) {
   if (&other == this) return;
-  m_Entries = other.m_Entries;
-  m_Draws = other.m_Draws;
+  // Element by element into this record's kept storage (never a whole-vector copy, which
+  // would drop the elements beyond a shorter frame and build new ones for a longer one):
+  // a frame of as many draws and constants as seen before copies without allocating.
+  Clear();
+  for (const VisFrameRecordEntry_t& e : other.m_Entries) {
+    VisFrameRecordEntry_t& mine = TakeEntry();
+    mine.m_sKind.assign(e.m_sKind);
+    mine.m_sContext.assign(e.m_sContext);
+    mine.m_sText.assign(e.m_sText);
+    std::copy(std::begin(e.m_fValues), std::end(e.m_fValues), mine.m_fValues);
+  }
+  for (const VisDrawRecord_t& d : other.m_Draws) {
+    VisDrawRecord_t& mine = AddDraw();
+    mine.m_sKind.assign(d.m_sKind);
+    mine.m_sContext.assign(d.m_sContext);
+    mine.m_sPass.assign(d.m_sPass);
+    mine.m_sObject.assign(d.m_sObject);
+    for (const VisDrawTexture_t& t : d.m_Samplers) AddSampler(mine).CopyFrom(t);
+    for (const VisDrawConstant_t& c : d.m_Constants) {
+      VisDrawConstant_t& k = AddConstant(mine);
+      k.m_sName.assign(c.m_sName);
+      k.m_iStage = c.m_iStage;
+      k.m_iRegister = c.m_iRegister;
+      k.m_Values.assign(c.m_Values.begin(), c.m_Values.end());
+    }
+    mine.m_Texture.CopyFrom(d.m_Texture);
+    mine.m_iVertexCount = d.m_iVertexCount;
+    mine.m_fFarCornerX = d.m_fFarCornerX;
+    mine.m_fFarCornerY = d.m_fFarCornerY;
+    mine.m_iSurface = d.m_iSurface;
+    mine.m_iPrimitiveCount = d.m_iPrimitiveCount;
+    std::copy(std::begin(d.m_fTranslation), std::end(d.m_fTranslation), mine.m_fTranslation);
+  }
 }
 
+VisFrameRecordEntry_t& VisFrameRecord_cl::TakeEntry() { return TakeElement(m_Entries, m_SpareEntries, m_iEntriesMade); }
+
 void VisFrameRecord_cl::Add(const char* kind, const char* context, const char* text, const float* values, int count) {
-  if (m_SpareEntries.empty()) {
-    m_Entries.emplace_back();
-  } else {
-    m_Entries.push_back(std::move(m_SpareEntries.back()));
-    m_SpareEntries.pop_back();
-  }
-  VisFrameRecordEntry_t& e = m_Entries.back();
+  VisFrameRecordEntry_t& e = TakeEntry();
   e.m_sKind.assign(kind ? kind : "");
   e.m_sContext.assign(context ? context : "");
   e.m_sText.assign(text ? text : "");
@@ -57,13 +102,7 @@ void VisFrameRecord_cl::Add(const char* kind, const char* context, const char* t
 }
 
 VisDrawRecord_t& VisFrameRecord_cl::AddDraw() {
-  if (m_SpareDraws.empty()) {
-    m_Draws.emplace_back();
-  } else {
-    m_Draws.push_back(std::move(m_SpareDraws.back()));
-    m_SpareDraws.pop_back();
-  }
-  VisDrawRecord_t& d = m_Draws.back();
+  VisDrawRecord_t& d = TakeElement(m_Draws, m_SpareDraws, m_iDrawsMade);
   d.m_sKind.clear();
   d.m_sContext.clear();
   d.m_sPass.clear();
@@ -83,13 +122,7 @@ VisDrawRecord_t& VisFrameRecord_cl::AddDraw() {
 }
 
 VisDrawTexture_t& VisFrameRecord_cl::AddSampler(VisDrawRecord_t& draw) {
-  if (m_SpareSamplers.empty()) {
-    draw.m_Samplers.emplace_back();
-  } else {
-    draw.m_Samplers.push_back(std::move(m_SpareSamplers.back()));
-    m_SpareSamplers.pop_back();
-  }
-  VisDrawTexture_t& t = draw.m_Samplers.back();
+  VisDrawTexture_t& t = TakeElement(draw.m_Samplers, m_SpareSamplers, m_iSamplersMade);
   t.m_sName.clear();
   t.m_iWidth = t.m_iHeight = 0;
   t.m_pTexture = nullptr;
@@ -97,13 +130,7 @@ VisDrawTexture_t& VisFrameRecord_cl::AddSampler(VisDrawRecord_t& draw) {
 }
 
 VisDrawConstant_t& VisFrameRecord_cl::AddConstant(VisDrawRecord_t& draw) {
-  if (m_SpareConstants.empty()) {
-    draw.m_Constants.emplace_back();
-  } else {
-    draw.m_Constants.push_back(std::move(m_SpareConstants.back()));
-    m_SpareConstants.pop_back();
-  }
-  VisDrawConstant_t& c = draw.m_Constants.back();
+  VisDrawConstant_t& c = TakeElement(draw.m_Constants, m_SpareConstants, m_iConstantsMade);
   c.m_sName.clear();
   c.m_iStage = 1;
   c.m_iRegister = 0;
@@ -142,6 +169,13 @@ int VisFrameRecord_cl::Count(const char* kind, const char* text) const {
   int n = 0;
   for (const auto& e : m_Entries) n += (e.m_sKind == kind && e.m_sText == text) ? 1 : 0;
   return n;
+}
+
+void VisDrawTexture_t::CopyFrom(const VisDrawTexture_t& other) {
+  m_sName.assign(other.m_sName);
+  m_iWidth = other.m_iWidth;
+  m_iHeight = other.m_iHeight;
+  m_pTexture = other.m_pTexture;
 }
 
 void VisDrawTexture_t::Describe(const VTextureObject* pTexture) {

@@ -31,6 +31,8 @@ struct VisDrawTexture_t {
 
   // Takes the texture's name and size (none when null).
   void Describe(const VTextureObject* pTexture);
+  // Takes another's fields into this one's storage.
+  void CopyFrom(const VisDrawTexture_t& other);
 };
 
 // A named constant a draw wrote: its stage (0 vertex, 1 pixel), its first register
@@ -66,7 +68,8 @@ class VISION_APIFUNC VisFrameRecord_cl {
  public:
   // Empties the record; its storage is kept for the next frame.
   void Clear();
-  // The entries and draws of another record, copied into this one's storage.
+  // The entries and draws of another record, copied into this one's storage (no
+  // allocation once this record has held a frame as large).
   void CopyRecordFrom(const VisFrameRecord_cl& other);
   void Add(const char* kind, const char* context, const char* text, const float* values = nullptr, int count = 0);
   const std::vector<VisFrameRecordEntry_t>& GetEntries() const { return m_Entries; }
@@ -87,8 +90,13 @@ class VISION_APIFUNC VisFrameRecord_cl {
   std::vector<const VisDrawRecord_t*> GetDrawsInContext(const char* context) const;
 
  private:
+  // A new entry at the end, taken from the kept storage when there is some (fields as left).
+  VisFrameRecordEntry_t& TakeEntry();
+
   std::vector<VisFrameRecordEntry_t> m_Entries, m_SpareEntries;
   std::vector<VisDrawRecord_t> m_Draws, m_SpareDraws;
   std::vector<VisDrawTexture_t> m_SpareSamplers;
   std::vector<VisDrawConstant_t> m_SpareConstants;
+  // How many elements of each kind exist (in use or spare).
+  size_t m_iEntriesMade = 0, m_iDrawsMade = 0, m_iSamplersMade = 0, m_iConstantsMade = 0;
 };

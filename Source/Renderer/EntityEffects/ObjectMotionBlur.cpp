@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "Renderer/EntityEffects/VEffectFrameTime.h"
 #include "Renderer/EntityEffects/VShaderMeshBufferManager_cl.h"
 #include "Vision/Animation/VDynamicMesh.h"
 
@@ -22,7 +23,7 @@ ObjectMotionBlur::~ObjectMotionBlur() {
 }
 
 bool ObjectMotionBlur::Advance(float frameTime) {
-  m_fElapsed += frameTime;
+  m_fElapsed += VEffectFrameTime(frameTime);
   return !m_bLasting && m_fDuration <= m_fElapsed;
 }
 
@@ -80,7 +81,7 @@ bool ObjectMotionBlur::PrepareVelocityMesh() {
 }
 
 void ObjectMotionBlur::Sample(const hkvMat4& projection, const hkvMat4& view, float frameTime) {
-  m_fTimeSinceSample += frameTime;
+  m_fTimeSinceSample += VEffectFrameTime(frameTime);
   if (!(m_fTimeSinceSample > ms_fSampleInterval)) return;
   m_fTimeSinceSample = 0.0f;
   m_mSampledProjection = projection;

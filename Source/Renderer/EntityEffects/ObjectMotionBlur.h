@@ -17,14 +17,15 @@ class ObjectMotionBlur : public VSpecialEffectRecord {
   explicit ObjectMotionBlur(VisBaseEntity_cl* pEntity);
   ~ObjectMotionBlur() override;
 
-  // Advances the record's time; true when it has run its duration (a lasting record never ends).
+  // Advances the record's time (a frame time that is not finite or below 0 counts as 0);
+  // true when it has run its duration (a lasting record never ends).
   bool Advance(float frameTime);
   // Writes the current skinned pose into the velocity mesh (made on the first call; made
   // again, like the sampled positions, when the model's vertex count changed). False,
   // with nothing to draw, without animation config, skinning result, mesh or model mesh buffer.
   bool PrepareVelocityMesh();
   // Takes a new sample when more than the sample interval has passed since the last one:
-  // the matrices and the current skinned positions.
+  // the matrices and the current skinned positions (the frame time counts as in Advance).
   void Sample(const hkvMat4& projection, const hkvMat4& view, float frameTime);
 
   VisMeshBuffer_cl* GetVelocityMesh() const { return m_spMeshBuffer; }

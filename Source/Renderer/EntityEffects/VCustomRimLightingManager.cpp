@@ -11,6 +11,7 @@
 namespace {
 const VEntityEffectManagerDesc_t kDesc = {
     .szWorldDeInitLog = "CustomRimLight Object Remove All ( OnWorldDeInit )",
+    .eCreateAnswer = CREATEPOSTPROCESS_ALWAYSTRUE,
 };
 }  // namespace
 

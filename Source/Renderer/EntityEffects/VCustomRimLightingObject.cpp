@@ -1,5 +1,6 @@
 #include "Renderer/EntityEffects/VCustomRimLightingObject.h"
 
+#include "Renderer/EntityEffects/VEffectFrameTime.h"
 #include "Vision/Animation/VisAnimConfig_cl.h"
 
 VCustomRimLightingObject::VCustomRimLightingObject(VisBaseEntity_cl* pEntity) : VSpecialEffectRecord(pEntity, SPECIALEFFECT_RIMLIGHTING, false) {
@@ -31,10 +32,11 @@ bool VCustomRimLightingObject::UpdateReady() {
 }
 
 bool VCustomRimLightingObject::Tick(float fFrameTime) {
+  const float t = VEffectFrameTime(fFrameTime);
   UpdateReady();
-  m_fElapsed += fFrameTime;
+  m_fElapsed += t;
   if (m_iKind == KIND_SKILLQUARTER) {
-    m_fPulse += m_fPulseSpeed * m_fValue * fFrameTime;
+    m_fPulse += m_fPulseSpeed * m_fValue * t;
     if (m_fPulse > m_fValue) m_fPulse = 0.0f;
   }
   if (m_fElapsed < m_fDuration) return true;

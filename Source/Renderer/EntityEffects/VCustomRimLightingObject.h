@@ -25,8 +25,8 @@ class VCustomRimLightingObject : public VSpecialEffectRecord {
   // Whether the entity's model and animation config can be drawn; tested again while false.
   bool IsReady() const { return m_bReady; }
   bool UpdateReady();
-  // Advances the record; false when it has ended (a saved copy with time left is
-  // restored instead).
+  // Advances the record (a frame time that is not finite or below 0 counts as 0); false
+  // when it has ended (a saved copy with time left is restored instead).
   bool Tick(float fFrameTime);
 
   VColorRef m_Colour{255, 255, 255, 255};

@@ -4,6 +4,7 @@
 
 #include "Plugin/CDebugLog.h"
 #include "Plugin/VQuenvarelSceneManager.h"
+#include "Renderer/EntityEffects/VEffectFrameTime.h"
 #include "Renderer/EntityEffects/VEntityEffectPostProcessBase.h"
 #include "Vision/Vision.h"
 
@@ -59,6 +60,15 @@ void VEntityEffectManagerBase::ReleasePostProcess() {
 }
 
 bool VEntityEffectManagerBase::CreatePostProcess(IVRendererNode* node) {
+  const bool made = MakePostProcess(node);
+  switch (m_Desc.eCreateAnswer) {
+    case CREATEPOSTPROCESS_ALWAYSTRUE: return true;
+    case CREATEPOSTPROCESS_ALWAYSFALSE: return false;
+    default: return made;
+  }
+}
+
+bool VEntityEffectManagerBase::MakePostProcess(IVRendererNode* node) {
   node = _ResolveRendererNode(node);
   m_pRendererNode = node;
   if (m_spPostProcess) return false;
@@ -72,7 +82,7 @@ bool VEntityEffectManagerBase::CreatePostProcess(IVRendererNode* node) {
 }
 
 void VEntityEffectManagerBase::Tick(float frameTime) {
-  _TickRecords(frameTime);
+  _TickRecords(VEffectFrameTime(frameTime));
   if (GetRecordCount() != 0 || !m_spPostProcess) return;
   _SwitchOffWhenEmpty();
 }

@@ -14,11 +14,19 @@
 class IVRendererNode;
 class VEntityEffectPostProcessBase;
 
+// What a manager's CreatePostProcess answers.
+enum eCreatePostProcessAnswer : int {
+  CREATEPOSTPROCESS_WHETHERMADE = 0,  // true when this call made the post-processor
+  CREATEPOSTPROCESS_ALWAYSTRUE = 1,
+  CREATEPOSTPROCESS_ALWAYSFALSE = 2,
+};
+
 struct VEntityEffectManagerDesc_t {
   bool bWorldDeInitFirst = false;          // hooks on OnWorldDeInit before OnBeforeSceneLoaded (and leaves in that order)
   bool bSwitchOffOnlyWhenActive = false;   // an empty manager switches only an active post-processor off
   const char* szSceneUnloadLog = nullptr;  // level-1 line after the records were deleted on scene unload (null: none)
   const char* szWorldDeInitLog = nullptr;  // the same on world de-initialisation
+  eCreatePostProcessAnswer eCreateAnswer = CREATEPOSTPROCESS_WHETHERMADE;
 };
 
 class VEntityEffectManagerBase : public IVisCallbackHandler_cl {
@@ -27,10 +35,11 @@ class VEntityEffectManagerBase : public IVisCallbackHandler_cl {
   void OnHandleCallback(IVisCallbackDataObject_cl* pData) override;
 
   // Stores the node and, when there is none yet, creates and initialises the post-processor
-  // and puts it on the node. True when it created one (false when one existed or none
-  // could be made).
+  // and puts it on the node (a manager keeps one post-processor). The answer is the
+  // manager's own (its description): whether this call made one, or always true or false.
   bool CreatePostProcess(IVRendererNode* node);
-  // Advances the records; with none left the post-processor is switched off.
+  // Advances the records (a frame time that is not finite or below 0 counts as 0); with
+  // none left the post-processor is switched off.
   void Tick(float frameTime);
   // Deletes every record.
   virtual void RemoveAll() = 0;
@@ -71,6 +80,8 @@ class VEntityEffectManagerBase : public IVisCallbackHandler_cl {
 
  private:
   void Unhook();
+  // CreatePostProcess's work: true when it made the post-processor.
+  bool MakePostProcess(IVRendererNode* node);
 
   VEntityEffectManagerDesc_t m_Desc;
   std::vector<VEntityEffectPostProcessBase*> m_BackReferences;

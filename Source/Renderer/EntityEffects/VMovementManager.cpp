@@ -9,6 +9,7 @@ namespace {
 const VEntityEffectManagerDesc_t kDesc = {
     .bWorldDeInitFirst = true,
     .bSwitchOffOnlyWhenActive = true,
+    .eCreateAnswer = CREATEPOSTPROCESS_ALWAYSFALSE,
 };
 }  // namespace
 

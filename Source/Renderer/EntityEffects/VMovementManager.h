@@ -26,11 +26,6 @@ class VMovementManager : public VEntityEffectManagerBase {
   void AddMover(VisBaseEntity_cl* pCharacter, std::span<VisBaseEntity_cl* const> entities, float fDuration, float fInterval,
                 float fCopyLifetime, const VColorRef& colour);
   void RemoveEntity(VisBaseEntity_cl* pEntity);
-  // The post-processor made on the node when there is none; the movement manager always answers false.
-  bool CreatePostProcess(IVRendererNode* node) {
-    VEntityEffectManagerBase::CreatePostProcess(node);
-    return false;
-  }
   // Takes out every entity the character was added with and the given ones; clears its flag.
   void RemoveMover(VisBaseEntity_cl* pCharacter, std::span<VisBaseEntity_cl* const> entities);
   VMovementObject* Find(VisBaseEntity_cl* pEntity) const { return m_Objects.Find(pEntity); }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "Renderer/EntityEffects/VEffectFrameTime.h"
 #include "Renderer/EntityEffects/VShaderMeshBufferManager_cl.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VisAnimConfig_cl.h"
@@ -108,8 +109,9 @@ bool VMovementObject::TakeCopy(float fLifetime, const VColorRef& colour) {
 }
 
 bool VMovementObject::Tick(float fFrameTime) {
+  const float t = VEffectFrameTime(fFrameTime);
   for (size_t i = 0; i < m_Copies.size();) {
-    m_Copies[i]->m_fElapsed += fFrameTime;
+    m_Copies[i]->m_fElapsed += t;
     if (m_Copies[i]->m_fElapsed >= m_Copies[i]->m_fLifetime) {
       m_Spare.push_back(std::move(m_Copies[i]));
       m_Copies.erase(m_Copies.begin() + (ptrdiff_t)i);
@@ -117,9 +119,12 @@ bool VMovementObject::Tick(float fFrameTime) {
       ++i;
     }
   }
-  m_fElapsed += fFrameTime;
+  m_fElapsed += t;
   if (m_fElapsed >= m_fDuration) return false;
-  m_fCountdown -= fFrameTime;
+  // A frame in which no time passes takes no copy: with an interval of 0 the countdown
+  // stays run out, and a paused game would otherwise pile up a copy every frame.
+  if (t == 0.0f) return true;
+  m_fCountdown -= t;
   if (m_fCountdown <= 0.0f) {
     TakeCopy(m_fCopyLifetime, m_Colour);  // a copy that fails is skipped
     // The next countdown is the interval plus the time by which this one overran.

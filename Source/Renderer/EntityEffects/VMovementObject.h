@@ -28,7 +28,8 @@ class VMovementObject : public VSpecialEffectRecord {
   // when it has nothing to copy (no animation config or skinning result, no mesh or
   // mesh buffer).
   bool TakeCopy(float fLifetime, const VColorRef& colour);
-  // Ages the copies and the record; takes a copy when the countdown runs out. False once
+  // Ages the copies and the record; takes a copy when the countdown runs out (never in a
+  // frame of 0 s). A frame time that is not finite or below 0 counts as 0. False once
   // the duration has passed.
   bool Tick(float fFrameTime);
 

@@ -6,6 +6,7 @@
 
 #include "Base/VArchive.h"
 #include "EnginePlugin/ScratchTexturePool_cl.h"
+#include "Renderer/EntityEffects/VEffectFrameTime.h"
 #include "Renderer/EntityEffects/VEntityEffectPass.h"
 #include "Renderer/EntityEffects/VPostProcessScreenFocusingRenderLoop.h"
 #include "Renderer/Frame/VShaderConstantHelper.h"
@@ -163,7 +164,7 @@ void VPostProcessScreenFocusing::OnVariableValueChanged(const char* szName, cons
 }
 
 bool VPostProcessScreenFocusing::AnimateStrength(float fFrameTime) {
-  const float step = fFrameTime * m_fSpeed;
+  const float step = VEffectFrameTime(fFrameTime) * m_fSpeed;
   switch (m_eState) {
     case SCREENFOCUSING_STOP: m_fStrength = 0.0f; return false;
     case SCREENFOCUSING_ANIPLUS: m_fStrength = std::min(1.0f, m_fStrength + step); return true;

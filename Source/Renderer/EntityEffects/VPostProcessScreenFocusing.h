@@ -39,7 +39,8 @@ class VPostProcessScreenFocusing : public VEntityEffectPostProcessBase {
   // The editor's "m_eState": "Stop", "AniPlus" (strength 0), "AniMinus" (1), "Loop" (0), "Full" (1).
   void OnVariableValueChanged(const char* szName, const char* szValue);
   void OnVariableValueChanged(VisVariable_cl* pVar, const char* szValue) override;
-  // Advances the strength by the frame time; false when nothing is to be drawn this frame.
+  // Advances the strength by the frame time (one that is not finite or below 0 counts as
+  // 0); false when nothing is to be drawn this frame.
   bool AnimateStrength(float fFrameTime);
 
   eScreenFocusingState GetState() const { return m_eState; }

@@ -14,7 +14,7 @@ const char* EffectFileName(VisParticleEffect_cl* pEffect) {
 }
 }  // namespace
 
-VScreenFocusingManager::VScreenFocusingManager() : VEntityEffectManagerBase({}) {}
+VScreenFocusingManager::VScreenFocusingManager() : VEntityEffectManagerBase({.eCreateAnswer = CREATEPOSTPROCESS_ALWAYSTRUE}) {}
 
 VScreenFocusingManager::~VScreenFocusingManager() { ShutDown(); }
 

@@ -11,7 +11,8 @@ class VSwayObject : public VSpecialEffectRecord {
   explicit VSwayObject(VisBaseEntity_cl* pEntity);
   ~VSwayObject() override;
 
-  // phase += speed x frame time; back to 0 once it reaches the period.
+  // phase += speed x frame time; back to 0 once it reaches the period. A frame time that
+  // is not finite or below 0 counts as 0; a phase that is not a number goes back to 0.
   void Tick(float fFrameTime);
 
   float m_fPeriod = 2.0f;

@@ -3,7 +3,7 @@
 #include "Renderer/EntityEffects/VPostEffectFlags.h"
 #include "Renderer/EntityEffects/VPostProcessSway.h"
 
-VSwayObjectManager::VSwayObjectManager() : VEntityEffectManagerBase({}) {}
+VSwayObjectManager::VSwayObjectManager() : VEntityEffectManagerBase({.eCreateAnswer = CREATEPOSTPROCESS_ALWAYSTRUE}) {}
 
 VSwayObjectManager::~VSwayObjectManager() { ShutDown(); }
 
@@ -43,7 +43,9 @@ void VSwayObjectManager::RemoveMover(VisBaseEntity_cl* pCharacter, std::span<Vis
 
 void VSwayObjectManager::_TickRecords(float frameTime) {
   m_Objects.PurgeGone();
-  for (VSwayObject* o : m_Objects.GetLive()) o->Tick(frameTime);
+  // By slot: a list of the live records would be built every frame.
+  for (size_t i = 0; i < m_Objects.GetSlotCount(); ++i)
+    if (VSwayObject* o = GetSlot(i)) o->Tick(frameTime);
 }
 
 void VSwayObjectManager::_SwitchOffWhenEmpty() {

@@ -33,7 +33,8 @@ bool VCorruptSkinShader::UpdateShaderParam(const char* szName, const char* szVal
 
 int VCorruptSkinShader::PerObjectCallback(int, VisRenderItem_t* pItem, VCompiledShaderPass* pPass) {
   using C = VCharacterPassCommon;
-  auto* self = static_cast<VCorruptSkinShader*>(pPass);
+  // The callback is exported: a pass of another class is treated as no pass at all.
+  auto* self = vdynamic_cast<VCorruptSkinShader>(pPass);
   if (!self || !pItem) return 0;
   switch (pItem->m_iKind) {
     case VIS_RENDERITEM_MESHBUFFEROBJECT:

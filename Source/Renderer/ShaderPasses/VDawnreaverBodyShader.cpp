@@ -30,7 +30,8 @@ bool VDawnreaverBodyShader::UpdateShaderParam(const char* szName, const char* sz
 
 int VDawnreaverBodyShader::PerObjectCallback(int, VisRenderItem_t* pItem, VCompiledShaderPass* pPass) {
   using C = VCharacterPassCommon;
-  auto* self = static_cast<VDawnreaverBodyShader*>(pPass);
+  // The callback is exported: a pass of another class is treated as no pass at all.
+  auto* self = vdynamic_cast<VDawnreaverBodyShader>(pPass);
   if (!self) return 0;
   C::WriteLightVector(self, self->m_Index[CONST_LIGHTVEC]);
   if (!pItem) return 0;

@@ -23,7 +23,8 @@ void VDawnreaverDefaultToonShader::PostCompileFunction(VShaderEffectResource* pE
 
 int VDawnreaverDefaultToonShader::PerObjectCallback(int, VisRenderItem_t* pItem, VCompiledShaderPass* pPass) {
   using C = VCharacterPassCommon;
-  auto* self = static_cast<VDawnreaverDefaultToonShader*>(pPass);
+  // The callback is exported: a pass of another class is treated as no pass at all.
+  auto* self = vdynamic_cast<VDawnreaverDefaultToonShader>(pPass);
   if (!self) return 0;
   const hkvVec4 one(1, 1, 1, 0), none(0, 0, 0, 0);
   VisBaseEntity_cl* entity = pItem && pItem->m_iKind == VIS_RENDERITEM_ENTITYSUBMESH ? C::DrawnEntity(pItem) : nullptr;

@@ -26,7 +26,8 @@ void VDawnreaverHairShader::PostCompileFunction(VShaderEffectResource* pEffect, 
 
 int VDawnreaverHairShader::PerObjectCallback(int, VisRenderItem_t* pItem, VCompiledShaderPass* pPass) {
   using C = VCharacterPassCommon;
-  auto* self = static_cast<VDawnreaverHairShader*>(pPass);
+  // The callback is exported: a pass of another class is treated as no pass at all.
+  auto* self = vdynamic_cast<VDawnreaverHairShader>(pPass);
   if (!self || !pItem || !pItem->m_pObject) return VIS_CONSTANTSCALLBACK_SKIPOBJECT;
   C::WriteLightVector(self, self->m_Index[CONST_LIGHTVEC]);
   if (pItem->m_iKind != VIS_RENDERITEM_ENTITYSUBMESH) return VIS_CONSTANTSCALLBACK_SKIPOBJECT;

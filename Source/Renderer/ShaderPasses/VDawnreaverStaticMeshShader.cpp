@@ -17,7 +17,8 @@ void VDawnreaverStaticMeshShader::PostCompileFunction(VShaderEffectResource* pEf
 }
 
 int VDawnreaverStaticMeshShader::PerObjectCallback(int, VisRenderItem_t* pItem, VCompiledShaderPass* pPass) {
-  auto* self = static_cast<VDawnreaverStaticMeshShader*>(pPass);
+  // The callback is exported: a pass of another class is treated as no pass at all.
+  auto* self = vdynamic_cast<VDawnreaverStaticMeshShader>(pPass);
   if (!self) return 0;
   // Level meshes whose instance carries bit 0x40 show through at 0.7.
   const VisStaticMeshInstance_cl* instance =

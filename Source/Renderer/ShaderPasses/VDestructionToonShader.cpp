@@ -17,7 +17,8 @@ void VDestructionToonShader::PostCompileFunction(VShaderEffectResource* pEffect,
 }
 
 int VDestructionToonShader::PerObjectCallback(int, VisRenderItem_t* pItem, VCompiledShaderPass* pPass) {
-  auto* self = static_cast<VDestructionToonShader*>(pPass);
+  // The callback is exported: a pass of another class is treated as no pass at all.
+  auto* self = vdynamic_cast<VDestructionToonShader>(pPass);
   if (!self) return 0;
   float w = 1.0f;
   VCharacterPassCommon::MeshBufferRecordAlpha(pItem, w);

@@ -22,7 +22,8 @@ void VDiscardShader::PostCompileFunction(VShaderEffectResource* pEffect, VShader
 
 int VDiscardShader::PerObjectCallback(int, VisRenderItem_t* pItem, VCompiledShaderPass* pPass) {
   using C = VCharacterPassCommon;
-  auto* self = static_cast<VDiscardShader*>(pPass);
+  // The callback is exported: a pass of another class is treated as no pass at all.
+  auto* self = vdynamic_cast<VDiscardShader>(pPass);
   if (!self) return 0;
   const hkvVec4 one(1, 1, 1, 0);
   float w = 0.0f;

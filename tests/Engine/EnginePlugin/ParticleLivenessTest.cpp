@@ -10,10 +10,25 @@
 #include "EnginePlugin/VisParticleEffectFile_cl.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
+#include "Vision/IVObjectComponent.h"
 #include "Vision/VWeakRef.h"
 #include "Vision/Vision.h"
 
 namespace {
+// A component that, when its finished instance is disposed by the tick and lets it go,
+// runs the manager's tick once more and disposes another instance, as a host's
+// component may.
+struct TickingComponent : IVObjectComponent {
+  VisParticleEffect_cl* other = nullptr;
+  int lettingGo = 0;
+  void SetOwner(VisTypedEngineObject_cl* pOwner) override {
+    IVObjectComponent::SetOwner(pOwner);
+    if (pOwner || lettingGo++) return;
+    VisParticleGroupManager_cl::GlobalManager().Tick(0.0f);
+    if (other) other->DisposeObject();
+  }
+};
+
 struct ParticleLivenessTest : ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(Vision::Init());
@@ -99,4 +114,26 @@ TEST_F(ParticleLivenessTest, AnInstanceInTheMemoryOfAGoneOneIsLiveOnlyAsItself) 
     for (const VisParticleEffect_cl* g : gone) ASSERT_FALSE(Manager().IsLive(g));
   }
   EXPECT_EQ(Manager().GetEffectCount(), 0);
+}
+
+// A tick started from within a tick (while a finished instance is disposed) walks a list
+// of its own; both leave the list and the answers alike, and the next ticks go on.
+TEST_F(ParticleLivenessTest, ATickStartedWithinATickLeavesTheListConsistent) {
+  std::vector<VisParticleEffectPtr> held;
+  for (int i = 0; i < 4; ++i) held.push_back(file->CreateParticleEffectInstance(hkvVec3((float)i, 0, 0), hkvVec3(), 0));
+  VSmartPtr<TickingComponent> component = new TickingComponent();
+  component->other = held[3];
+  ASSERT_TRUE(held[1]->AddComponent(component));
+  held[1]->SetRemoveWhenFinished(true);
+  held[1]->Finish();
+  held[2]->SetRemoveWhenFinished(true);
+  held[2]->Finish();
+  Manager().Tick(0.0f);
+  EXPECT_EQ(component->lettingGo, 1);
+  ExpectLive({held[0]});
+  for (int i = 1; i < 4; ++i) EXPECT_TRUE(held[(size_t)i]->IsDisposed()) << i;
+  // The list a tick walks holds nothing back once the tick is over.
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(held[(size_t)i]->GetRefCount(), 1) << i;
+  for (int i = 0; i < 3; ++i) Manager().Tick(0.1f);
+  ExpectLive({held[0]});
 }

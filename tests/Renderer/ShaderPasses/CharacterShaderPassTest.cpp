@@ -100,6 +100,8 @@ std::string LibraryXml() {
                {{"globalAlpha", P}, {"AttackedColor", P}, {"OutlineThickness", V}, {"OutlineColor", P}, {"DiscardOffset", P}}) +
        "</Technique>";
   s += "<Technique name=\"Static\">" + PassXml("Static", "VDawnreaverStaticMeshShader", {{"GlobalAlpha", P}}) + "</Technique>";
+  // A pass of no class of this library, with the constants of the toon pass.
+  s += "<Technique name=\"Plain\">" + PassXml("Plain", "", toon) + "</Technique>";
   return s + "</ShaderLib>";
 }
 
@@ -613,6 +615,44 @@ TEST_F(CharacterPasses, IndicesAreMinusOneBeforeCompilingAndNothingIsWritten) {
     const Drawn d = DrawSubmesh(pass, m);
     EXPECT_TRUE(d.drawn) << cls;
     EXPECT_TRUE(d.written.empty()) << cls;
+  }
+}
+
+// The per-object callbacks are exported, so a host may hand one a pass of another class.
+// Such a pass counts as no pass: nothing is read from it or written into it, and the
+// object is drawn (the hair pass skips it, as it does without a pass).
+TEST_F(CharacterPasses, ACallbackGivenAPassOfAnotherClassTreatsItAsNoPass) {
+  PassTestMover* m = Character(0x10);
+  struct Callback {
+    const char* cls;
+    VShaderPassConstantsCallback callback;
+    const char* otherTechnique;  // a character pass of another class
+    int answer;
+  };
+  const Callback callbacks[] = {
+      {"VDawnreaverDefaultToonShader", &VDawnreaverDefaultToonShader::PerObjectCallback, "Static", 0},
+      {"VDawnreaverHairShader", &VDawnreaverHairShader::PerObjectCallback, "Toon", VIS_CONSTANTSCALLBACK_SKIPOBJECT},
+      {"VDawnreaverBodyShader", &VDawnreaverBodyShader::PerObjectCallback, "Toon", 0},
+      {"VCorruptSkinShader", &VCorruptSkinShader::PerObjectCallback, "Toon", 0},
+      {"VDestructionToonShader", &VDestructionToonShader::PerObjectCallback, "Toon", 0},
+      {"VDiscardShader", &VDiscardShader::PerObjectCallback, "Toon", 0},
+      {"VDawnreaverStaticMeshShader", &VDawnreaverStaticMeshShader::PerObjectCallback, "Toon", 0},
+  };
+  VCompiledShaderPass* classless = Pass("Plain");
+  ASSERT_NE(classless, nullptr);
+  ASSERT_EQ(classless->GetTypeId(), V_RUNTIME_CLASS(VCompiledShaderPass));
+  for (const Callback& c : callbacks) {
+    VCompiledShaderPass* other = Pass(c.otherTechnique);
+    ASSERT_NE(other, nullptr) << c.cls;
+    ASSERT_STRNE(other->GetTypeId()->GetName(), c.cls);
+    for (VCompiledShaderPass* pass : {classless, other}) {
+      for (int stage = 0; stage < 2; ++stage)
+        if (VShaderConstantBuffer* b = pass->GetConstantBuffer(stage)) b->ClearWritesSinceDraw();
+      VisRenderItem_t item = SubmeshItem(m, plain.GetPtr());
+      EXPECT_EQ(c.callback(VSCS_PER_DRAW, &item, pass), c.answer) << c.cls << " with " << pass->GetName();
+      for (int stage = 0; stage < 2; ++stage)
+        if (VShaderConstantBuffer* b = pass->GetConstantBuffer(stage)) EXPECT_FALSE(b->HasWritesSinceDraw()) << c.cls << " with " << pass->GetName();
+    }
   }
 }
 

@@ -137,6 +137,81 @@ TEST_F(DrawFixture, ARecordReusedFromFrameToFrameStartsEmpty) {
   EXPECT_TRUE(Vision::Renderer.GetFrameRecord().GetDraws().empty());
 }
 
+// The last frame's record takes each frame into the storage it kept. When the number of
+// draws falls and rises again (after-images come and go), every entry, draw, sampler and
+// constant seen before comes back with its own storage and holds the new frame's values.
+TEST(FrameRecord, ACopyKeepsTheStorageOfEveryDrawWhenTheCountFallsAndRises) {
+  // Texts longer than a string keeps inside itself, so each has storage of its own.
+  auto text = [](const char* what, int i, char frame) { return std::string(what) + " of a frame record, number " + std::to_string(i) + frame; };
+  auto fill = [&](VisFrameRecord_cl& r, int draws, char frame) {
+    r.Clear();
+    for (int i = 0; i < draws; ++i) {
+      r.Add("context", "ContextOfTheFrameRecordTest", text("entry", i, frame).c_str());
+      VisDrawRecord_t& d = r.AddDraw();
+      d.m_sKind = "mesh";
+      d.m_sPass = text("pass", i, frame);
+      d.m_iVertexCount = i + (frame - 'a') * 10;
+      r.AddSampler(d).m_sName = text("texture", i, frame);
+      VisDrawConstant_t& c = r.AddConstant(d);
+      c.m_sName = text("constant", i, frame);
+      c.m_iRegister = i;
+      c.m_Values.assign(16, (float)(frame - 'a'));
+    }
+  };
+  struct Storage {
+    const void *entry, *pass, *samplers, *texture, *constants, *name, *values;
+  };
+  auto storage = [](const VisFrameRecord_cl& r) {
+    std::vector<Storage> out;
+    for (size_t i = 0; i < r.GetDraws().size(); ++i) {
+      const VisDrawRecord_t& d = r.GetDraws()[i];
+      out.push_back({r.GetEntries()[i].m_sText.data(), d.m_sPass.data(), d.m_Samplers.data(), d.m_Samplers[0].m_sName.data(),
+                     d.m_Constants.data(), d.m_Constants[0].m_sName.data(), d.m_Constants[0].m_Values.data()});
+    }
+    return out;
+  };
+  VisFrameRecord_cl current, last;
+  fill(current, 3, 'a');
+  last.CopyRecordFrom(current);
+  const std::vector<Storage> first = storage(last);
+  fill(current, 1, 'b');
+  last.CopyRecordFrom(current);
+  ASSERT_EQ(last.GetDraws().size(), 1u);
+  EXPECT_EQ(last.GetDraws()[0].m_sPass, text("pass", 0, 'b'));
+  fill(current, 3, 'c');
+  last.CopyRecordFrom(current);
+  ASSERT_EQ(last.GetDraws().size(), 3u);
+  ASSERT_EQ(last.GetEntries().size(), 3u);
+  const std::vector<Storage> again = storage(last);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE("draw " + std::to_string(i));
+    const VisDrawRecord_t& d = last.GetDraws()[(size_t)i];
+    EXPECT_EQ(last.GetEntries()[(size_t)i].m_sText, text("entry", i, 'c'));
+    EXPECT_EQ(last.GetEntries()[(size_t)i].m_sContext, "ContextOfTheFrameRecordTest");
+    EXPECT_EQ(d.m_sKind, "mesh");
+    EXPECT_EQ(d.m_sPass, text("pass", i, 'c'));
+    EXPECT_EQ(d.m_iVertexCount, i + 20);
+    ASSERT_EQ(d.m_Samplers.size(), 1u);
+    EXPECT_EQ(d.m_Samplers[0].m_sName, text("texture", i, 'c'));
+    ASSERT_EQ(d.m_Constants.size(), 1u);
+    EXPECT_EQ(d.m_Constants[0].m_sName, text("constant", i, 'c'));
+    EXPECT_EQ(d.m_Constants[0].m_iRegister, i);
+    EXPECT_EQ(d.m_Constants[0].m_Values, std::vector<float>(16, 2.0f));
+    const Storage& a = first[(size_t)i];
+    const Storage& b = again[(size_t)i];
+    EXPECT_EQ(a.entry, b.entry);
+    EXPECT_EQ(a.pass, b.pass);
+    EXPECT_EQ(a.samplers, b.samplers);
+    EXPECT_EQ(a.texture, b.texture);
+    EXPECT_EQ(a.constants, b.constants);
+    EXPECT_EQ(a.name, b.name);
+    EXPECT_EQ(a.values, b.values);
+  }
+  // A record copied from itself stays as it is.
+  last.CopyRecordFrom(last);
+  EXPECT_EQ(last.GetDraws().size(), 3u);
+}
+
 TEST_F(DrawFixture, ATechniqueParameterTextIsWrittenIntoItsConstants) {
   VCompiledTechniquePtr t = Create("T", "Colour=0.5,0.25, 1;Strength=2;Steps=1,2,3,4,5;Missing=1,2;Offset=9;=3;Bad;Colour2=1");
   VCompiledShaderPass* pass = t->GetShader(0);

@@ -161,6 +161,29 @@ TEST(Renderer, RenderableTexturesStayWithinTheDevicesLargestSize) {
   EXPECT_EQ(Vision::Video.GetMaxTextureSize(), VVideo::DEFAULT_MAX_TEXTURE_SIZE);
 }
 
+// What a collector marks in one frame is what it answers for the next, frame after frame,
+// for many objects (the sets grow past their first room and keep it).
+TEST(Renderer, VisibilityOfManyObjectsFollowsTheFrames) {
+  VSmartPtr<VisionVisibilityCollector_cl> col = new VisionVisibilityCollector_cl();
+  std::vector<int> owners(1000);
+  for (int frame = 0; frame < 4; ++frame) {
+    // Even frames see the even objects, odd frames the odd ones; each object twice.
+    for (int twice = 0; twice < 2; ++twice)
+      for (size_t i = (size_t)(frame % 2); i < owners.size(); i += 2) col->MarkVisible(&owners[i]);
+    col->MarkVisible(nullptr);  // ignored
+    for (size_t i = 0; i < owners.size(); i += 97)
+      EXPECT_EQ(col->WasVisibleLastFrame(&owners[i]), frame > 0 && (int)(i % 2) != frame % 2) << "frame " << frame << ", object " << i;
+    col->EndFrame();
+    for (size_t i = 0; i < owners.size(); ++i)
+      ASSERT_EQ(col->WasVisibleLastFrame(&owners[i]), (int)(i % 2) == frame % 2) << "frame " << frame << ", object " << i;
+    EXPECT_FALSE(col->WasVisibleLastFrame(nullptr));
+  }
+  col->ClearVisibilityData();
+  for (size_t i = 0; i < owners.size(); ++i) ASSERT_FALSE(col->WasVisibleLastFrame(&owners[i]));
+  col->EndFrame();
+  EXPECT_FALSE(col->WasVisibleLastFrame(&owners[1]));
+}
+
 TEST(Renderer, FrustumAndVisibilityOfZoneObjects) {
   VisRenderContext_cl ctx;
   ctx.AddRef();
