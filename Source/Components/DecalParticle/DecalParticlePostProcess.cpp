@@ -32,8 +32,7 @@ int LookUpRegister(VShaderConstantBuffer* buffer, const char* name) {
 bool SetRegister(VShaderConstantBuffer* buffer, int reg, const hkvVec4& v) {
   if (!buffer || reg < 0) return false;
   const float values[4] = {v.x, v.y, v.z, v.w};
-  buffer->SetRegisters(buffer->m_iFirstRegister + reg, values, 4, 1);
-  return true;
+  return VShaderConstantHelper::WriteRegisters(buffer, buffer->m_iFirstRegister + reg, values, 4, 1);
 }
 
 // A texture edge from a property value; 0 when it is not a whole number of pixels in 1..MAX_TEXTURE_SIZE.

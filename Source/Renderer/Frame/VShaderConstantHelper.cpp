@@ -19,16 +19,20 @@ bool VShaderConstantHelper::ShaderConstantIsExported(const VShaderConstantTableE
   return strncasecmp(e->m_sName.c_str(), "_noExport", 9) != 0;
 }
 
-bool VShaderConstantHelper::SetNamedConstant(VShaderConstantBuffer* buffer, const char* name, const float* values, int count) {
-  if (!buffer || !values) return false;
-  // A value that is not a number never reaches a shader: the constant keeps what it had.
+bool VShaderConstantHelper::WriteRegisters(VShaderConstantBuffer* buffer, int reg, const float* values, int count, int regCount) {
+  if (!buffer || !values || reg < 0) return false;
   for (int i = 0; i < count; ++i)
     if (!std::isfinite(values[i])) return false;
+  buffer->SetRegisters(reg, values, count, regCount);
+  return true;
+}
+
+bool VShaderConstantHelper::SetNamedConstant(VShaderConstantBuffer* buffer, const char* name, const float* values, int count) {
+  if (!buffer || !values) return false;
   const VShaderConstantTableEntry_t* e = buffer->m_Table.FindByName(name);
   if (!ShaderConstantIsExported(e)) return false;
   const int reg = buffer->m_iFirstRegister + e->m_iRegisterIndex;
-  buffer->SetRegisters(reg, values, count, GetRegisterCountFromValueType(e->m_eValueType) * e->m_iElementCount);
-  return true;
+  return WriteRegisters(buffer, reg, values, count, GetRegisterCountFromValueType(e->m_eValueType) * e->m_iElementCount);
 }
 
 bool VShaderConstantHelper::SetNamedConstant(VCompiledShaderPass* pass, const char* name, const float* values, int count) {
@@ -51,7 +55,7 @@ VCompiledTechnique* VShaderConstantHelper::CreateTechnique(const char* library, 
 
 void VShaderConstantHelper::SetRegister4(VCompiledShaderPass* pass, int reg, const float values[4]) {
   if (!pass) return;
-  if (VShaderConstantBuffer* buffer = pass->GetConstantBuffer(1); buffer && reg >= 0) buffer->SetRegisters(reg, values, 4, 1);
+  if (!WriteRegisters(pass->GetConstantBuffer(1), reg, values, 4, 1)) return;
   pass->SetModified();
 }
 
@@ -73,7 +77,7 @@ void VShaderConstantHelper::WritePassRegister(VCompiledShaderPass* pass, VPassCo
   VShaderConstantBuffer* buffer = pass->GetConstantBuffer((int)stage);
   if (!buffer) return;
   const float v[4] = {x, y, z, w};
-  buffer->SetRegisters(buffer->m_iFirstRegister + reg, v, 4, 1);
+  WriteRegisters(buffer, buffer->m_iFirstRegister + reg, v, 4, 1);
 }
 
 void VShaderConstantHelper::SetPassSampler(VCompiledShaderPass* pass, int sampler, VTextureObject* texture) {

@@ -1,5 +1,6 @@
 #include "Renderer/ShaderPasses/HeatHazeShader.h"
 
+#include "Renderer/Frame/VShaderConstantHelper.h"
 #include "Renderer/ShaderPasses/VDistortionShader.h"
 
 void HeatHazeShader::PostCompileFunction(VShaderEffectResource* pEffect, VShaderPassResource* pPass) {
@@ -18,7 +19,7 @@ void SetDistortionPassParameters(VCompiledShaderPass* pPass, int iScaleRegister,
   if (iScaleRegister < 0 || !buffer) return;
   const float scale = fValue * 0.003921569f;
   const float values[4] = {scale, scale, 0.0f, 0.0f};
-  buffer->SetRegisters(buffer->m_iFirstRegister + iScaleRegister, values, 4, 1);
+  VShaderConstantHelper::WriteRegisters(buffer, buffer->m_iFirstRegister + iScaleRegister, values, 4, 1);
 }
 
 void SetDistortionPassParameters(VCompiledShaderPass* pPass, VTextureObject* pTexture, float fValue) {

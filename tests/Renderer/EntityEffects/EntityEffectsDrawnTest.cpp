@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -429,6 +432,38 @@ TEST_F(DrawnEffects, FakeGlowFromAnArchiveRunsWithItsForcedValuesAndWritesThemBa
 }
 
 // Sway
+
+// The host sets a sway record's fields as it likes; a value that is not a number never
+// reaches the shader, which keeps what the entity's last draw gave it.
+TEST_F(DrawnEffects, SwayValuesTheHostSetsToNoNumberNeverReachTheShader) {
+  VSwayObjectManager m;
+  m.CreatePostProcess(frs);
+  ASSERT_TRUE(m.GetPostProcess() && m.GetPostProcess()->IsInitialized());
+  VisBaseEntity_cl* a = MakeSkinnedEntity(hkvVec3(10, 0, 0));
+  m.AddEntity(a);
+  m.Tick(0.25f);
+  Frame();
+  ASSERT_EQ(Draws("Sway").size(), 1u);
+  ExpectFloats(Reg(Draws("Sway")[0], "swayInfo"), {1.0f, 0.25f, 2.0f, 1.0f}, "finite");
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const struct {
+    float value1, value4;
+  } cases[] = {{nan, 1.0f}, {1.0f, inf}, {-inf, nan}};
+  for (const auto& c : cases) {
+    m.Find(a)->m_fSwayValue1 = c.value1;
+    m.Find(a)->m_fSwayValue4 = c.value4;
+    Frame();
+    const auto sway = Draws("Sway");
+    ASSERT_EQ(sway.size(), 1u);
+    EXPECT_TRUE(Reg(sway[0], "swayInfo").empty()) << c.value1 << ", " << c.value4;  // not written
+    for (const VisDrawConstant_t& k : sway[0]->m_Constants)
+      for (float v : k.m_Values) EXPECT_TRUE(std::isfinite(v)) << k.m_sName;
+  }
+  m.Find(a)->m_fSwayValue1 = 0.5f;
+  m.Find(a)->m_fSwayValue4 = 1.0f;
+  Frame();
+  ExpectFloats(Reg(Draws("Sway")[0], "swayInfo"), {0.5f, 0.25f, 2.0f, 1.0f}, "finite again");
+}
 
 TEST_F(DrawnEffects, SwayDrawsEachEntityWithItsPhaseAndTheGlowChainAtQuarterSize) {
   VSwayObjectManager m;
