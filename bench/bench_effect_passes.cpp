@@ -97,6 +97,23 @@ struct WorldObjects {
   }
 };
 
+// Times rounds of kObjects callbacks after a first round (already run): each round
+// adds 1 to drawn per object drawn; allocations after the first round fail the benchmark.
+template <class Round>
+void MeasureRounds(benchmark::State& state, Round& round, long long& drawn, const char* skipped) {
+  const long long before = bench::g_Allocations.load();
+  for (auto _ : state) {
+    round();
+    benchmark::DoNotOptimize(drawn);
+  }
+  const long long allocations = bench::g_Allocations.load() - before;
+  state.counters["allocs_per_round"] = (double)allocations / (double)state.iterations();
+  state.counters["per_object_ns"] = benchmark::Counter((double)kObjects * (double)state.iterations(),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  if (allocations != 0) state.SkipWithError("a round allocated after the first");
+  if (drawn != (long long)kObjects * ((long long)state.iterations() + 1)) state.SkipWithError(skipped);
+}
+
 // The callback alone, 1,000 objects a round.
 void BM_WorldPassCallbacks(benchmark::State& state, const char* technique) {
   WorldObjects world;
@@ -117,17 +134,7 @@ void BM_WorldPassCallbacks(benchmark::State& state, const char* technique) {
   };
   round();
   pass->GetConstantBuffer(0)->ClearWritesSinceDraw();
-  const long long before = bench::g_Allocations.load();
-  for (auto _ : state) {
-    round();
-    benchmark::DoNotOptimize(drawn);
-  }
-  const long long allocations = bench::g_Allocations.load() - before;
-  state.counters["allocs_per_round"] = (double)allocations / (double)state.iterations();
-  state.counters["per_object_ns"] = benchmark::Counter((double)kObjects * (double)state.iterations(),
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  if (allocations != 0) state.SkipWithError("a round allocated after the first");
-  if (drawn != (long long)kObjects * ((long long)state.iterations() + 1)) state.SkipWithError("an object was skipped");
+  MeasureRounds(state, round, drawn, "an object was skipped");
 }
 BENCHMARK_CAPTURE(BM_WorldPassCallbacks, text, "Text")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_WorldPassCallbacks, texture, "Texture")->Unit(benchmark::kMicrosecond);
@@ -214,17 +221,7 @@ void BM_CharacterPassCallbacks(benchmark::State& state, const char* technique) {
     }
   };
   round();
-  const long long before = bench::g_Allocations.load();
-  for (auto _ : state) {
-    round();
-    benchmark::DoNotOptimize(drawn);
-  }
-  const long long allocations = bench::g_Allocations.load() - before;
-  state.counters["allocs_per_round"] = (double)allocations / (double)state.iterations();
-  state.counters["per_object_ns"] = benchmark::Counter((double)kObjects * (double)state.iterations(),
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  if (allocations != 0) state.SkipWithError("a round allocated after the first");
-  if (drawn != (long long)kObjects * ((long long)state.iterations() + 1)) state.SkipWithError("a character was skipped");
+  MeasureRounds(state, round, drawn, "a character was skipped");
   Vision::Game.DisposeAllEntities();
 }
 BENCHMARK_CAPTURE(BM_CharacterPassCallbacks, toon, "Toon")->Unit(benchmark::kMicrosecond);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Base/VFileAccessManager.h"
+#include "BenchEngine.h"
 #include "Characters/CMover.h"
 #include "Components/EntityTrail/EntityTrailComponent.h"
 #include "Components/EntityTrail/VTrailRenderer.h"
@@ -18,16 +18,7 @@
 #include "Vision/Vision.h"
 
 namespace {
-struct Engine {
-  Engine() {
-    VFileAccessManager::GetInstance().AddDataRoot(QV_SAMPLE_DATA_DIR, false);
-    Vision::Init();
-  }
-  ~Engine() {
-    Vision::DeInit();
-    VFileAccessManager::GetInstance().ClearDataRoots();
-  }
-};
+using Engine = bench::SampleEngine;
 
 VSmartPtr<VDynamicMesh> SkinnedMesh(int vertices) {
   VSmartPtr<VDynamicMesh> mesh = new VDynamicMesh("Bench\\Skinned.model");

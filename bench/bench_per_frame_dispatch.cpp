@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "BenchAllocations.h"
-#include "Base/VFileAccessManager.h"
+#include "BenchEngine.h"
 #include "Base/VTrace.h"
 #include "Components/CharacterParticle/VCharacterParticleComponent.h"
 #include "Components/CharacterParticle/VCharacterParticleComponentManager.h"
@@ -32,16 +32,7 @@
 #include "Windows/VWindows.h"
 
 namespace {
-struct Engine {
-  Engine() {
-    VFileAccessManager::GetInstance().AddDataRoot(QV_SAMPLE_DATA_DIR, false);
-    Vision::Init();
-  }
-  ~Engine() {
-    Vision::DeInit();
-    VFileAccessManager::GetInstance().ClearDataRoots();
-  }
-};
+using Engine = bench::SampleEngine;
 
 // The allocations of the timed loop, per iteration.
 struct Allocations {

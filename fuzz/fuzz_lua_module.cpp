@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/Script/ForeignUserdata.h"
 #include "Script/QuenvarelLuaModule.h"
 #include "Script/QuenvarelScriptManager.h"
 #include "Vision/IVObjectComponent.h"
@@ -90,28 +91,8 @@ int FuzzFrame(lua_State*) {
   return 0;
 }
 
-int PushLight(lua_State* L) {
-  static int somewhere;
-  lua_pushlightuserdata(L, &somewhere);
-  return 1;
-}
-
-// A userdata of another library with the bytes and the metatable of the handle given
-// (nil for anything else).
-int Imitate(lua_State* L) {
-  if (lua_type(L, 1) != LUA_TUSERDATA) return 0;
-  const size_t size = lua_objlen(L, 1);
-  void* copy = lua_newuserdata(L, size);
-  memcpy(copy, lua_touserdata(L, 1), size);
-  if (lua_getmetatable(L, 1)) lua_setmetatable(L, -2);
-  return 1;
-}
-// 64 bytes of "VQVQ...": the handles' mark everywhere.
-int Marked(lua_State* L) {
-  auto* bytes = static_cast<char*>(lua_newuserdata(L, 64));
-  for (size_t i = 0; i < 64; ++i) bytes[i] = (i % 2) ? 'Q' : 'V';
-  return 1;
-}
+using foreign::Imitate;
+using foreign::Marked;
 
 // MTF: every function-valued "__" entry of the module's metatable, of the engine
 // module's and of every class metatable, in a fixed order.
@@ -175,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VScriptResourceManager::PushEngineHandle(L, components[i]);
     lua_setglobal(L, componentNames[i]);
   }
-  lua_pushcfunction(L, PushLight);
+  lua_pushcfunction(L, foreign::Light);
   lua_call(L, 0, 1);
   lua_setglobal(L, "light");
 

@@ -127,6 +127,13 @@ class TalkEngine : public CutSceneEngine {
   void WriteFile(const std::string& name, const std::string& text) {
     ASSERT_TRUE(VFileAccessManager::GetInstance().WriteAll(name.c_str(), text.data(), text.size()));
   }
+  // The host's tables answer the lines' flash files, their text and the speaker's name.
+  static void AnswerLineTables(TalkHost& host) {
+    host.m_NarrowAnswers["tb_NPC/NPC_Operation_SWF"] = "npc_op.gfx";
+    host.m_NarrowAnswers["tb_NPC/NPC_Situation_SWF"] = "npc_sit.gfx";
+    host.m_WideAnswers["tb_Cinema_String/NPC_String"] = u"Hello";
+    host.m_WideAnswers["tb_NPC_Script/NPC_Name_D"] = u"Ama";
+  }
   // A group loaded from lines, its voices from the dialogue project.
   std::unique_ptr<VGroupTalkObject> Group(const std::vector<TalkLineText>& lines) {
     WriteFile("talk.xml", TalkFileText(lines));

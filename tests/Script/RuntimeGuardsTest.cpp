@@ -15,33 +15,15 @@
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
 #include "Script/QuenvarelLuaModule.h"
+#include "Script/ForeignUserdata.h"
 #include "Script/ScriptTestSupport.h"
 #include "Vision/IVObjectComponent.h"
 #include "Vision/VScriptResourceManager.h"
 
 namespace {
-// A userdata of another library with the bytes and the metatable of the handle given:
-// an exact imitation of a handle the run-time did not make.
-int Imitate(lua_State* L) {
-  luaL_checktype(L, 1, LUA_TUSERDATA);
-  const size_t size = lua_objlen(L, 1);
-  void* copy = lua_newuserdata(L, size);
-  memcpy(copy, lua_touserdata(L, 1), size);
-  if (lua_getmetatable(L, 1)) lua_setmetatable(L, -2);
-  return 1;
-}
-// A userdata of another library of the given size, filled with "VQVQ...".
-int Marked(lua_State* L) {
-  const size_t size = (size_t)luaL_optinteger(L, 1, 64);
-  auto* bytes = static_cast<char*>(lua_newuserdata(L, size));
-  for (size_t i = 0; i < size; ++i) bytes[i] = (i % 2) ? 'Q' : 'V';
-  return 1;
-}
-int Light(lua_State* L) {
-  static int somewhere;
-  lua_pushlightuserdata(L, &somewhere);
-  return 1;
-}
+using foreign::Imitate;
+using foreign::Light;
+using foreign::Marked;
 // A new engine handle on the object of its upvalue (the global handle may be collected).
 int EngineHandle(lua_State* L) {
   VScriptResourceManager::PushEngineHandle(L, static_cast<VTypedObject*>(lua_touserdata(L, lua_upvalueindex(1))));

@@ -16,6 +16,7 @@
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
 #include "Plugin/VEffectCharacter.h"
 #include "Plugin/CDebugLog.h"
+#include "Plugin/SystemOption.h"
 #include "Renderer/EntityEffects/VPostEffectFlags.h"
 #include "Support/TestSupport.h"
 #include "Vision/Animation/VisAnimConfig_cl.h"
@@ -132,4 +133,18 @@ struct EffectFixture : ::testing::Test {
     for (int i = 0; i < list->GetLength(); ++i) n += std::string(list->GetContext(i)->GetName()) == name ? 1 : 0;
     return n;
   }
+};
+
+// The same with radial blur switched on in the options, frame by frame.
+struct ScreenEffectFixture : EffectFixture {
+  void SetUp() override {
+    EffectFixture::SetUp();
+    SystemOption::GetInstance()->SetRadialBlur(true);
+  }
+  // Renders one frame after the timer moved on by dt.
+  static void Frame(float dt) {
+    Vision::GetTimer()->Advance(dt);
+    Vision::Renderer.RenderFrame();
+  }
+  static const VisFrameRecord_cl& Last() { return Vision::Renderer.GetLastFrameRecord(); }
 };

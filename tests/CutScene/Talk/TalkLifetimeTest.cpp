@@ -46,10 +46,7 @@ class TalkLifetime : public TalkEngine {
  protected:
   void SetUp() override {
     TalkEngine::SetUp();
-    m_Host.m_NarrowAnswers["tb_NPC/NPC_Operation_SWF"] = "npc_op.gfx";
-    m_Host.m_NarrowAnswers["tb_NPC/NPC_Situation_SWF"] = "npc_sit.gfx";
-    m_Host.m_WideAnswers["tb_Cinema_String/NPC_String"] = u"Hello";
-    m_Host.m_WideAnswers["tb_NPC_Script/NPC_Name_D"] = u"Ama";
+    AnswerLineTables(m_Host);
     m_Host.m_QuestAnswers[7] = "1";
     m_Host.m_OnLine = [](const std::string& l) { Record(l); };
     g_Events.clear();

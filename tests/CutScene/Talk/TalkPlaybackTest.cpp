@@ -19,10 +19,7 @@ class TalkPlay : public TalkEngine {
  protected:
   void SetUp() override {
     TalkEngine::SetUp();
-    m_Host.m_NarrowAnswers["tb_NPC/NPC_Operation_SWF"] = "npc_op.gfx";
-    m_Host.m_NarrowAnswers["tb_NPC/NPC_Situation_SWF"] = "npc_sit.gfx";
-    m_Host.m_WideAnswers["tb_Cinema_String/NPC_String"] = u"Hello";
-    m_Host.m_WideAnswers["tb_NPC_Script/NPC_Name_D"] = u"Ama";
+    AnswerLineTables(m_Host);
   }
   // Runs frames of dt until the group stops playing (at most n frames); the frames run.
   int RunUntilEnd(VGroupTalkObject& g, float dt = 0.1f, int n = 200) {

@@ -33,17 +33,7 @@
 namespace {
 VQuenvarelSceneManager* SM() { return VQuenvarelSceneManager::GetInstance(); }
 
-struct DrawnFixture : EffectFixture {
-  void SetUp() override {
-    EffectFixture::SetUp();
-    SystemOption::GetInstance()->SetRadialBlur(true);
-  }
-  // Renders one frame after the timer moved on by dt.
-  static void Frame(float dt) {
-    Vision::GetTimer()->Advance(dt);
-    Vision::Renderer.RenderFrame();
-  }
-  static const VisFrameRecord_cl& Last() { return Vision::Renderer.GetLastFrameRecord(); }
+struct DrawnFixture : ScreenEffectFixture {
   // The only draw of a pass in the last frame (null, with a failure, when there is not exactly one).
   static const VisDrawRecord_t* Draw(const char* pass) {
     const auto draws = Last().GetDraws(pass);

@@ -20,16 +20,7 @@ namespace {
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
 
-struct NumbersFixture : EffectFixture {
-  void SetUp() override {
-    EffectFixture::SetUp();
-    SystemOption::GetInstance()->SetRadialBlur(true);
-  }
-  static void Frame(float dt) {
-    Vision::GetTimer()->Advance(dt);
-    Vision::Renderer.RenderFrame();
-  }
-  static const VisFrameRecord_cl& Last() { return Vision::Renderer.GetLastFrameRecord(); }
+struct NumbersFixture : ScreenEffectFixture {
   // The first value of a constant a pass's only draw of the last frame wrote (NaN when
   // it did not draw once or did not write it).
   static float Written(const char* pass, const char* constant) {
