@@ -731,6 +731,50 @@ TEST(EventBatchScan, ObjectsAfterTheFirstOfTheirTagAreReadByTheLearntStarts) {
   EXPECT_LE(lookups[1], 5u);  // the first object's tag and fields, the second object's tag
 }
 
+TEST(EventBatchReader, FieldsEnteredByTheirLayoutFieldReadAsByTheirNames) {
+  // A record's fields entered by the layout field their names have (found once) read as
+  // the same fields entered by name: the first of a name is the field, a name the record
+  // does not read is kept aside, and a field number outside the layout goes by its name.
+  const struct {
+    const char* name;
+    const char* value;
+  } fields[] = {{"ObjectKey", "Key"},         {"m_iGenerateID", "12"},     {"m_szIdleAction", "Idle"},
+                {"m_iNextPoint", "4"},        {"m_szIdleAction", "Later"}, {"m_iGenerateID", "13"},
+                {"Unknown", "x"},             {"m_fRotation", "90.5"}};
+  std::unique_ptr<VEventObjectInfo> byName(CreateEventObjectInfo("EventPoint", eEventPointType_Way));
+  std::unique_ptr<VEventObjectInfo> byField(CreateEventObjectInfo("EventPoint", eEventPointType_Way));
+  {
+    VEventInfoXMLReader reader;
+    reader.UseLayoutOf(*byName);
+    for (const auto& f : fields) reader.AddField(f.name, f.value);
+    ASSERT_TRUE(byName->ReadFields(reader));
+  }
+  {
+    VEventInfoXMLReader reader;
+    reader.UseLayoutOf(*byField);
+    ASSERT_NE(reader.GetLayoutKey(), nullptr);
+    EXPECT_EQ(reader.FindLayoutField("Unknown", 7), -1);
+    for (size_t i = 0; i + 1 < std::size(fields); ++i) {
+      const int field = reader.FindLayoutField(fields[i].name, strlen(fields[i].name));
+      reader.AddLayoutField(field, field < 0 ? fields[i].name : nullptr, fields[i].value);  // a field's name is not read
+    }
+    // The last one with a number past every field.
+    reader.AddLayoutField(1000, fields[std::size(fields) - 1].name, fields[std::size(fields) - 1].value);
+    EXPECT_TRUE(reader.HasField("Unknown"));
+    EXPECT_TRUE(reader.HasField("ObjectKey"));
+    ASSERT_TRUE(byField->ReadFields(reader));
+  }
+  const auto& way = static_cast<const VWayPointInfo&>(*byField);
+  EXPECT_EQ(way.m_iGenerateID, 12);
+  EXPECT_STREQ(way.m_szIdleAction, "Idle");
+  EXPECT_EQ(way.m_iNextPoint, 4);
+  EXPECT_EQ(way.m_fRotation, 90.5f);
+  std::vector<uint8_t> a, b;
+  byName->WriteStored(a);
+  byField->WriteStored(b);
+  EXPECT_EQ(a, b);
+}
+
 TEST(EventBatchReader, IdentifiersThatShareAnIndexSlotAreEnteredInFewSteps) {
   // 3,000 identifiers whose index hash has the same low thirteen bits: one window at every
   // index size the reader takes for them (up to 8,192 slots).
