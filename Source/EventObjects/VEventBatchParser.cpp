@@ -50,13 +50,17 @@ class TextBuffer {
   const char* Data() const { return m_pData.get(); }
   // Appends n bytes and a NUL; `readable` bytes can be read from p on.
   void Append(const char* p, size_t n, size_t readable) {
-    // Room for sixteen bytes more: a short text is copied in one move of sixteen.
-    if (m_iSize + n + 17 > m_iCapacity) Grow(m_iSize + n + 17);
+    // Room for thirty-two bytes more: a text of up to 32 bytes (names, numbers, most
+    // paths) is copied in two moves of sixteen, whatever its length.
+    if (m_iSize + n + 33 > m_iCapacity) Grow(m_iSize + n + 33);
     char* to = m_pData.get() + m_iSize;
 #ifdef __SSE2__
-    if (n <= 16 && readable >= 16)
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-    else
+    if (n <= 32 && readable >= 32) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), a);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), b);
+    } else
 #endif
       memcpy(to, p, n);
     (void)readable;
@@ -222,7 +226,7 @@ class BatchScan {
       if (!record) continue;
       fields.UseLayoutOf(*record);
       for (size_t f = object.m_iFirstField; f < object.m_iFirstField + object.m_iFieldCount; ++f)
-        fields.AddField(texts + m_Fields[f].m_iName, m_Fields[f].m_iNameLength, Text(texts, m_Fields[f].m_iValue));
+        fields.AddField(Name(texts, m_Fields[f]), m_Fields[f].m_iNameLength, Text(texts, m_Fields[f].m_iValue));
       if (record->ReadFields(fields)) reader.Enter(std::move(record), fields);
     }
   }
@@ -286,14 +290,25 @@ class BatchScan {
     return p;
   }
   // To the first quote of that kind, "<", "&" or NUL (or the end).
+#ifdef __SSE2__
+  static unsigned ValueStops(const char* p, __m128i quote) {
+    const __m128i b = Load(p);
+    return (unsigned)_mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, quote), _mm_cmpeq_epi8(b, _mm_setzero_si128())),
+                     _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('<')), _mm_cmpeq_epi8(b, _mm_set1_epi8('&')))));
+  }
+#endif
   const char* SkipValue(const char* p, char quote) const {
 #ifdef __SSE2__
     const __m128i q = _mm_set1_epi8(quote);
+    // Most values end within 32 bytes: those are told in one step, whatever their length.
+    if (m_pEnd - p >= 32) {
+      const unsigned found = ValueStops(p, q) | ValueStops(p + 16, q) << 16;
+      if (found) return p + __builtin_ctz(found);
+      p += 32;
+    }
     for (; m_pEnd - p >= 16; p += 16) {
-      const __m128i b = Load(p);
-      const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, q), _mm_cmpeq_epi8(b, _mm_setzero_si128())),
-                                        _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('<')), _mm_cmpeq_epi8(b, _mm_set1_epi8('&'))));
-      const unsigned found = (unsigned)_mm_movemask_epi8(stop);
+      const unsigned found = ValueStops(p, q);
       if (found) return p + __builtin_ctz(found);
     }
 #endif
@@ -387,7 +402,7 @@ class BatchScan {
         q = SkipFewBlanks(q + top.m_iLength);
         if (At(q) != '>') return false;
         p = q + 1;
-        if (top.m_eKind == KIND_OBJECT) ReadObject(m_Objects.back());
+        if (top.m_eKind == KIND_OBJECT) ReadObject(m_Objects.back(), m_pTag);
         if (--depth == 0) break;
       } else if (StartsName(next)) {
         if (depth == XMLHelper::MAX_NESTING_DEPTH) return false;
@@ -420,7 +435,7 @@ class BatchScan {
           want = "value";
           wantLength = 5;
           texts = &m_Texts;
-          m_Fields.push_back({Here(), (uint32_t)nameLength, kNone});
+          m_Fields.push_back({Here(), (uint32_t)nameLength, kNone, kNone});
           m_Texts.Append(name, nameLength, (size_t)(m_pEnd - name));
         }
         uint32_t found = kNone;
@@ -502,7 +517,7 @@ class BatchScan {
           m_iTypeAttributeLength = m_szTypeAttribute ? strlen(m_szTypeAttribute) : 0;
         } else if (kind == KIND_OBJECT) {
           m_Objects.back().m_iTypeText = found;
-          if (closed) ReadObject(m_Objects.back());
+          if (closed) ReadObject(m_Objects.back(), nullptr);
           else BeginFields(p, (size_t)(q - p));
         } else if (parent == KIND_OBJECT) {
           m_Fields.back().m_iValue = found;
@@ -523,9 +538,7 @@ class BatchScan {
       }
       // Field elements as the object's kind wrote them before, with the text before them,
       // are read at once.
-      if (depth && depth < XMLHelper::MAX_NESTING_DEPTH && open[depth - 1].m_eKind == KIND_OBJECT)
-        while (KnownField(p)) {
-        }
+      if (depth && depth < XMLHelper::MAX_NESTING_DEPTH && open[depth - 1].m_eKind == KIND_OBJECT) KnownFields(p);
       // Text up to the next "<": without references.
       textStart = p;
       p = SkipBlanks(p);
@@ -547,13 +560,27 @@ class BatchScan {
   // bytes alone tell where its name starts and ends.)
   struct FieldHead {
     std::string_view m_Bytes;  // in m_HeadStarts
-    uint32_t m_iNameAt;        // where its name starts in them
     uint32_t m_iNameLength;
+    const char* m_szName;  // its name, terminated (in m_HeadNames)
+  };
+  // The record field that a field element read by its head stands for, kept per place
+  // for the layout it was found in (a start tag can open objects of other kinds in other
+  // batches): the head's bytes hold the element's name, so the same head at the same place
+  // under the same layout is the same field, found without its name being looked for.
+  struct HeadField {
+    const void* m_pLayout;  // null: none found yet
+    uint32_t m_iHead;
+    int32_t m_iField;  // the layout's field, -1 for one the record does not read
   };
   struct ObjectTag {
-    std::string_view m_Bytes;       // in m_TagStarts
-    std::vector<uint32_t> m_Heads;  // the head of its field elements in turn (kNone: none learnt)
-    ObjectTag* m_pNext = nullptr;   // the tag of the object that followed one of this tag last
+    std::string_view m_Bytes;             // in m_TagStarts
+    std::vector<uint32_t> m_Heads;        // the head of its field elements in turn (kNone: none learnt)
+    std::vector<HeadField> m_HeadFields;  // beside m_Heads
+    ObjectTag* m_pNext = nullptr;         // the tag of the object that followed one of this tag last
+    // The type its bytes give in a batch of a kind (the kind's type attribute), once found.
+    bool m_bTyped = false;
+    const char* m_szTypeAttribute = nullptr;
+    int m_iType = -1;
   };
 
   // An object element opened with the start tag [tag, tag + length): its fields follow.
@@ -586,68 +613,110 @@ class BatchScan {
     if (head && head <= VEventBatchParser::kLongestStart) {
       bool added = false;
       index = m_HeadStarts.FindOrAdd(std::string_view(p, head), added, m_Counts);
-      if (added) m_Heads.push_back({m_HeadStarts.Bytes(index), (uint32_t)nameAt, (uint32_t)nameLength});
+      if (added) {
+        m_HeadNames.emplace_back(p + nameAt, nameLength);
+        m_Heads.push_back({m_HeadStarts.Bytes(index), (uint32_t)nameLength, m_HeadNames.back().c_str()});
+      }
     }
     if (m_pTag->m_Heads.size() <= at) m_pTag->m_Heads.resize(at + 1, kNone);
     m_pTag->m_Heads[at] = index;
   }
 
-  // Whether the n bytes at p (readable) are those at head: most heads take two or three
-  // compares of sixteen bytes, the last one overlapping.
+  // Whether the n bytes at p (readable) are those at head. A head of 16 to 64 bytes (most
+  // are 30 to 60) takes four compares of sixteen bytes whatever its length, the later ones
+  // overlapping the earlier; a longer one takes them in a loop.
   static bool SameStart(const char* p, const char* head, size_t n) {
 #ifdef __SSE2__
     if (n >= 16) {
-      for (size_t i = 0;; i += 16) {
-        const size_t at = i + 16 <= n ? i : n - 16;
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(Load(p + at), Load(head + at))) != 0xFFFF) return false;
-        if (at + 16 >= n) return true;
-      }
+      if (n <= 64) return SameSixtyFour(p, head, n);
+      for (size_t at = 0; at + 64 < n; at += 64)
+        if (!SameSixtyFour(p + at, head + at, 64)) return false;
+      return SameSixtyFour(p + (n - 64), head + (n - 64), 64);
     }
 #endif
     return memcmp(p, head, n) == 0;
   }
+#ifdef __SSE2__
+  // The same for 16 <= n <= 64 bytes.
+  static bool SameSixtyFour(const char* p, const char* head, size_t n) {
+    const size_t last = n - 16;
+    const size_t second = last < 16 ? last : 16, third = last < 32 ? last : 32;
+    const __m128i same = _mm_and_si128(
+        _mm_and_si128(_mm_cmpeq_epi8(Load(p), Load(head)), _mm_cmpeq_epi8(Load(p + second), Load(head + second))),
+        _mm_and_si128(_mm_cmpeq_epi8(Load(p + third), Load(head + third)), _mm_cmpeq_epi8(Load(p + last), Load(head + last))));
+    return _mm_movemask_epi8(same) == 0xFFFF;
+  }
+#endif
 
   // Reads the text at p (after a tag inside an object element) and the field element
-  // after it when they start as the object's tag had them there before; false, with
-  // nothing read, otherwise.
-  bool KnownField(const char*& p) {
-    if (!m_pTag || m_iField >= m_pTag->m_Heads.size() || m_pTag->m_Heads[m_iField] == kNone) return false;
-    const FieldHead& head = m_Heads[m_pTag->m_Heads[m_iField]];
-    const size_t n = head.m_Bytes.size();
-    if ((size_t)(m_pEnd - p) <= n || !SameStart(p, head.m_Bytes.data(), n)) return false;
-    const char quote = head.m_Bytes.back();
-    const char* value = p + n;
-    const char* e = SkipValue(value, quote);
-    if (e == m_pEnd || *e != quote) return false;  // a reference, "<" or the end: the long way
-    const char* close;
-    if (m_pEnd - e >= 3 && e[1] == '/' && e[2] == '>')
-      close = e + 3;
-    else if (m_pEnd - e >= 4 && e[1] == ' ' && e[2] == '/' && e[3] == '>')
-      close = e + 4;
-    else
-      return false;
-    const char* name = p + head.m_iNameAt;
-    m_Fields.push_back({Here(), head.m_iNameLength, kNone});
-    m_Texts.Append(name, head.m_iNameLength, (size_t)(m_pEnd - name));
-    m_Fields.back().m_iValue = Here();
-    m_Texts.Append(value, (size_t)(e - value), (size_t)(m_pEnd - value));
-    ++m_iField;
-    p = close;
-    return true;
+  // after it, and so on, while they start as the object's tag had them there before; p
+  // stays before the first that does not.
+  void KnownFields(const char*& p) {
+    if (!m_pTag) return;
+    const uint32_t* const heads = m_pTag->m_Heads.data();
+    const size_t count = m_pTag->m_Heads.size();
+    for (; m_iField < count && heads[m_iField] != kNone; ++m_iField) {
+      const FieldHead& head = m_Heads[heads[m_iField]];
+      const size_t n = head.m_Bytes.size();
+      if ((size_t)(m_pEnd - p) <= n || !SameStart(p, head.m_Bytes.data(), n)) return;
+      const char quote = head.m_Bytes.back();
+      const char* value = p + n;
+      const char* e = SkipValue(value, quote);
+      if (e == m_pEnd || *e != quote) return;  // a reference, "<" or the end: the long way
+      const char* close;
+      if (m_pEnd - e >= 4 && memcmp(e + 1, " />", 3) == 0)
+        close = e + 4;
+      else if (m_pEnd - e >= 3 && memcmp(e + 1, "/>", 2) == 0)
+        close = e + 3;
+      else
+        return;
+      // Its name is the head's.
+      m_Fields.push_back({kNone, head.m_iNameLength, Here(), heads[m_iField]});
+      m_Texts.Append(value, (size_t)(e - value), (size_t)(m_pEnd - value));
+      p = close;
+    }
   }
 
-  // The record of an object whose element closed, read quietly. An object that held back
-  // a log line, or that is skipped, keeps its texts to be entered with its log lines.
+  // The record of an object whose element closed, read quietly (`tag`: the learnt start
+  // tag it was opened with, null for none). An object that held back a log line, or that
+  // is skipped, keeps its texts to be entered with its log lines.
   struct Object;
-  void ReadObject(Object& object) {
+  void ReadObject(Object& object, ObjectTag* tag) {
     const char* texts = m_Texts.Data();
-    object.m_pRecord = m_pReader->CreateRecord(Text(texts, object.m_iTypeText), object.m_iType);
+    // Its type text stands in the tag's bytes: the same tag in a batch of the same kind
+    // has the same type.
+    if (tag && tag->m_bTyped && tag->m_szTypeAttribute == m_szTypeAttribute) {
+      object.m_iType = tag->m_iType;
+      object.m_pRecord = m_pReader->CreateRecordOfType(tag->m_iType);
+    } else {
+      object.m_pRecord = m_pReader->CreateRecord(Text(texts, object.m_iTypeText), object.m_iType);
+      if (tag) {
+        tag->m_bTyped = true;
+        tag->m_szTypeAttribute = m_szTypeAttribute;
+        tag->m_iType = object.m_iType;
+      }
+    }
     if (object.m_pRecord) {
       VEventInfoXMLReader fields;
       fields.SetQuiet(true);
       fields.UseLayoutOf(*object.m_pRecord);
-      for (size_t f = object.m_iFirstField; f < m_Fields.size(); ++f)
-        fields.AddField(texts + m_Fields[f].m_iName, m_Fields[f].m_iNameLength, Text(texts, m_Fields[f].m_iValue));
+      // The fields read by a head were read under the object's start tag.
+      const void* const layout = fields.GetLayoutKey();
+      ObjectTag* const headTag = layout ? tag : nullptr;
+      if (headTag && headTag->m_HeadFields.size() < headTag->m_Heads.size())
+        headTag->m_HeadFields.resize(headTag->m_Heads.size(), HeadField{nullptr, kNone, -1});
+      for (size_t f = object.m_iFirstField; f < m_Fields.size(); ++f) {
+        const Field& field = m_Fields[f];
+        if (headTag && field.m_iHead != kNone) {
+          HeadField& known = headTag->m_HeadFields[f - object.m_iFirstField];
+          if (known.m_pLayout != layout || known.m_iHead != field.m_iHead)
+            known = {layout, field.m_iHead, fields.FindLayoutField(Name(texts, field), field.m_iNameLength)};
+          // A field of the layout needs no name.
+          fields.AddLayoutField(known.m_iField, known.m_iField >= 0 ? nullptr : Name(texts, field), Text(texts, field.m_iValue));
+        } else {
+          fields.AddField(Name(texts, field), field.m_iNameLength, Text(texts, field.m_iValue));
+        }
+      }
       const bool read = object.m_pRecord->ReadFields(fields);
       object.m_bHeldBack = fields.HasHeldBackLog() || !read;
       if (object.m_bHeldBack) object.m_pRecord.reset();
@@ -690,10 +759,15 @@ class BatchScan {
     bool m_bHeldBack;
   };
   struct Field {
-    uint32_t m_iName;
+    uint32_t m_iName;  // kNone when it is its head's
     uint32_t m_iNameLength;
     uint32_t m_iValue;  // kNone without a "value" attribute
+    uint32_t m_iHead;   // the learnt start it was read by, kNone when read the long way
   };
+  // A field's name, terminated.
+  const char* Name(const char* texts, const Field& field) const {
+    return field.m_iName == kNone ? m_Heads[field.m_iHead].m_szName : texts + field.m_iName;
+  }
   std::deque<std::string> m_BatchTypes;
   std::vector<const char*> m_Batches;  // each batch's "eventtype" text, null when missing
   std::deque<std::string> m_Kept;
@@ -704,6 +778,7 @@ class BatchScan {
   VEventBatchParser::ScanCounts m_Counts;
   LearntStarts m_HeadStarts{VEventBatchParser::kMaxLearntHeads};
   std::vector<FieldHead> m_Heads;
+  std::deque<std::string> m_HeadNames;
   LearntStarts m_TagStarts{VEventBatchParser::kMaxLearntTags};
   std::deque<ObjectTag> m_Tags;
   ObjectTag* m_pTag = nullptr;  // of the object element open, null when it is not learnt

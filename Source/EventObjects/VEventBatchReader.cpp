@@ -87,7 +87,11 @@ const char* VEventBatchReader::BeginBatch(const char* szEventType) {
 
 std::unique_ptr<VEventObjectInfo> VEventBatchReader::CreateRecord(const char* szTypeText, int& iType) const {
   iType = m_iKind == 1 ? FindEventBoxType(szTypeText) : m_iKind == 2 ? FindEventPointType(szTypeText) : -1;
-  return std::unique_ptr<VEventObjectInfo>(m_iKind ? CreateEventObjectInfo(m_szEventType, iType) : nullptr);
+  return CreateRecordOfType(iType);
+}
+
+std::unique_ptr<VEventObjectInfo> VEventBatchReader::CreateRecordOfType(int iType) const {
+  return std::unique_ptr<VEventObjectInfo>(CreateEventObjectInfoOfKind(m_iKind, iType));
 }
 
 void VEventBatchReader::SkipObject(const char* szElement, int iType, const VEventInfoXMLReader& fields) const {
@@ -103,34 +107,33 @@ void VEventBatchReader::AddObject(const char* szElement, const char* szTypeText,
   Enter(std::move(info), fields);
 }
 
-uint32_t VEventBatchReader::KeyHash(int32_t key) { return (uint32_t)(((uint64_t)(uint32_t)key * 0x9E3779B97F4A7C15ull) >> 32); }
-
 void VEventBatchReader::Enter(std::unique_ptr<VEventObjectInfo> pInfo, const VEventInfoXMLReader& fields) {
   const int32_t key = pInfo->m_iGenerateID;
   Enter(key, std::move(pInfo), fields);
 }
 
-uint32_t VEventBatchReader::FindEntered(int32_t key, uint32_t& freeSlot) {
+inline uint32_t VEventBatchReader::FindEntered(int32_t key, uint32_t& freeSlot) {
   // Within the key's window of slots; a key that found its window full is in the overflow.
   freeSlot = UINT32_MAX;
   const uint32_t mask = (uint32_t)m_Index.size() - 1;
   uint32_t s = KeyHash(key) & mask;
   for (uint32_t step = 0; step < kIndexWindow; ++step, s = (s + 1) & mask) {
     ++m_iIndexVisits;
-    const uint32_t slot = m_Index[s];
+    const uint64_t slot = m_Index[s];
     if (!slot) {
       freeSlot = s;  // nothing is ever removed: the key was not entered
       return UINT32_MAX;
     }
-    if (m_Entered[slot - 1].first == key) return slot - 1;
+    if ((uint32_t)(slot >> 32) == (uint32_t)key) return (uint32_t)slot - 1;
   }
   const auto found = m_Overflow.find(key);
   return found == m_Overflow.end() ? UINT32_MAX : found->second;
 }
 
-void VEventBatchReader::IndexEntry(uint32_t position, uint32_t freeSlot) {
-  if (freeSlot != UINT32_MAX) m_Index[freeSlot] = position + 1;
-  else m_Overflow.emplace(m_Entered[position].first, position);
+inline void VEventBatchReader::IndexEntry(uint32_t position, uint32_t freeSlot) {
+  const int32_t key = m_Entered[position].first;
+  if (freeSlot != UINT32_MAX) m_Index[freeSlot] = (uint64_t)(uint32_t)key << 32 | (position + 1);
+  else m_Overflow.emplace(key, position);
 }
 
 void VEventBatchReader::Enter(int32_t key, std::unique_ptr<VEventObjectInfo> pInfo, const VEventInfoXMLReader& fields) {

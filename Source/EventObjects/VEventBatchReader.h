@@ -73,6 +73,9 @@ class VEventBatchReader {
   // the object's type text in the current batch, with its type number (null when the
   // kind and type have no record class: then SkipObject logs it).
   std::unique_ptr<VEventObjectInfo> CreateRecord(const char* szTypeText, int& iType) const;
+  // The same for a type number CreateRecord gave before in a batch of the same kind (the
+  // same type attribute), without its text being read again.
+  std::unique_ptr<VEventObjectInfo> CreateRecordOfType(int iType) const;
   void SkipObject(const char* szElement, int iType, const VEventInfoXMLReader& fields) const;
   // Enters a record that was read (a later record of the same identifier replaces the
   // earlier one, with a log line naming the fields' line).
@@ -94,7 +97,7 @@ class VEventBatchReader {
   static void SortKeyedPositions(std::vector<uint64_t>& order);
 
   // The hash that places an identifier in the index of the records entered.
-  static uint32_t KeyHash(int32_t iKey);
+  static uint32_t KeyHash(int32_t iKey) { return (uint32_t)(((uint64_t)(uint32_t)iKey * 0x9E3779B97F4A7C15ull) >> 32); }
   // The slots of that index looked at so far: never more than kIndexWindow per identifier
   // entered (and per entry moved when the index grows), whatever the identifiers.
   size_t GetIndexVisits() const { return m_iIndexVisits; }
@@ -106,15 +109,16 @@ class VEventBatchReader {
   const char* m_szEventType = nullptr;
   int m_iKind = 0;  // 1 boxes, 2 points, 0 neither
   // The records entered, each identifier once, found by identifier through an
-  // open-addressing index (slot: entry position + 1, 0 for free). An identifier is only
-  // ever placed within its window of slots; the few whose window is full (identifiers
-  // made to share a hash) are held in an ordered overflow.
+  // open-addressing index (slot: the identifier in the upper half, entry position + 1 in
+  // the lower; 0 for free), which a look-up reads alone. An identifier is only ever placed
+  // within its window of slots; the few whose window is full (identifiers made to share a
+  // hash) are held in an ordered overflow.
   std::vector<VEventInfoTable::value_type> m_Entered;
-  std::vector<uint32_t> m_Index;
+  std::vector<uint64_t> m_Index;
   std::map<int32_t, uint32_t> m_Overflow;
   size_t m_iIndexVisits = 0;
   // The entry position of an identifier, UINT32_MAX when it was not entered; freeSlot
   // is then the slot it takes (UINT32_MAX: its window is full).
-  uint32_t FindEntered(int32_t iKey, uint32_t& freeSlot);
-  void IndexEntry(uint32_t iPosition, uint32_t freeSlot);
+  inline uint32_t FindEntered(int32_t iKey, uint32_t& freeSlot);
+  inline void IndexEntry(uint32_t iPosition, uint32_t freeSlot);
 };

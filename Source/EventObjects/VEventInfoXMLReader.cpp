@@ -130,8 +130,8 @@ inline bool SameBytes(const char* a, const char* b, size_t n) {
 }  // namespace
 
 struct VEventInfoXMLReader::Layout {
-  std::vector<const char*> m_Asks;     // the names Exchange asks for, in its order
-  std::vector<uint16_t> m_AskedField;  // the field of each
+  std::vector<const char*> m_Asks;  // the names Exchange asks for, in its order
+  std::vector<Ask> m_Asked;         // each with its field
   std::vector<const char*> m_Names;    // the fields, each name once
   std::vector<uint32_t> m_Lengths;
   std::vector<uint32_t> m_Hashes;
@@ -213,7 +213,7 @@ const VEventInfoXMLReader::Layout* VEventInfoXMLReader::LayoutOf(const VEventObj
           while (layout.m_Index[i]) i = (i + 1) & layout.m_iMask;
           layout.m_Index[i] = (uint16_t)(field + 1);
         }
-        layout.m_AskedField.push_back((uint16_t)field);
+        layout.m_Asked.push_back({name, (uint32_t)field});
       }
       layout.m_Follows.reset(new std::atomic<uint16_t>[layout.m_Names.size() + 1]);
       for (size_t i = 0; i <= layout.m_Names.size(); ++i) layout.m_Follows[i].store((uint16_t)i);
@@ -231,6 +231,9 @@ const VEventInfoXMLReader::Layout* VEventInfoXMLReader::LayoutOf(const VEventObj
 void VEventInfoXMLReader::UseLayoutOf(const VEventObjectInfo& info) {
   if (m_iCount || m_pLayout) return;  // fields already entered stay where they are
   m_pLayout = LayoutOf(info);
+  m_iLayoutFields = m_pLayout ? (uint32_t)m_pLayout->m_Names.size() : 0;
+  m_pAsks = m_pLayout ? m_pLayout->m_Asked.data() : nullptr;
+  m_iAsks = m_pLayout ? (uint32_t)m_pLayout->m_Asked.size() : 0;
   m_pTable->m_Others.clear();
   if (m_pLayout && m_pTable->m_LayoutFields.size() < m_pLayout->m_Names.size())
     m_pTable->m_LayoutFields.resize(m_pLayout->m_Names.size(), LayoutField{nullptr, 0});
@@ -240,18 +243,26 @@ void VEventInfoXMLReader::AddField(const char* name, const char* value) {
   if (name) AddField(name, strlen(name), value);
 }
 
+int VEventInfoXMLReader::FindLayoutField(const char* name, size_t length) const {
+  return m_pLayout && name ? m_pLayout->Find(name, length, m_pLayout->Follower(m_iNextField)) : -1;
+}
+
+void VEventInfoXMLReader::AddOtherField(int field, const char* name, const char* value) {
+  // A field the record does not read: kept aside, found by a walk when it is asked for.
+  if (!name) return;
+  if (m_pLayout && field < 0) m_pTable->m_Others.push_back({name, value});
+  else AddField(name, value);  // not a field of the layout in use: entered by its name
+}
+
 void VEventInfoXMLReader::AddField(const char* name, size_t length, const char* value) {
   if (m_pLayout) {
     const int field = m_pLayout->Find(name, length, m_pLayout->Follower(m_iNextField));
     if (field >= 0) {
       m_pLayout->SetFollower(m_iNextField, field);
-      m_iNextField = (uint32_t)field + 1;
-      LayoutField& entry = m_pTable->m_LayoutFields[(size_t)field];
-      if (entry.m_iGeneration != m_pTable->m_iGeneration) entry = {value, m_pTable->m_iGeneration};
-      return;
+      EnterLayoutField((uint32_t)field, value);
+    } else {
+      m_pTable->m_Others.push_back({name, value});
     }
-    // A field the record does not read: kept aside, found by a walk when it is asked for.
-    m_pTable->m_Others.push_back({name, value});
     return;
   }
   if ((m_iCount + 1) * 2 > m_iMask + 1) Grow((size_t)(m_iMask + 1) * 4);
@@ -342,8 +353,8 @@ bool VEventInfoXMLReader::HasField(const char* name) const {
 
 const char* VEventInfoXMLReader::FindValue(const char* name) const {
   // The record asks in its layout's order: the next name asked is the same text.
-  if (m_pLayout && m_iNextCall < m_pLayout->m_Asks.size() && m_pLayout->m_Asks[m_iNextCall] == name) {
-    const LayoutField& entry = m_pTable->m_LayoutFields[m_pLayout->m_AskedField[m_iNextCall++]];
+  if (m_iNextCall < m_iAsks && m_pAsks[m_iNextCall].m_szName == name) {
+    const LayoutField& entry = m_pTable->m_LayoutFields[m_pAsks[m_iNextCall++].m_iField];
     return entry.m_iGeneration == m_pTable->m_iGeneration ? entry.m_szValue : nullptr;
   }
   const char* value;

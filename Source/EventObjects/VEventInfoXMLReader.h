@@ -40,6 +40,18 @@ class VEventInfoXMLReader : public IVEventInfoExchange {
   // made once in the order its Exchange asks for them: a field entered finds its place
   // without a search, and reading the record takes the values in turn. Before AddField.
   void UseLayoutOf(const VEventObjectInfo& info);
+  // With a layout: the layout in use (an identity only, the same for every record of one
+  // class), the layout's field of a name (-1 when the record does not read it) and the
+  // entry of a field whose layout field is known (what AddField enters for its name). A
+  // caller that meets one name again and again keeps its field per layout and enters it
+  // without the name being looked for (szName is read only when iField is none of the
+  // layout's fields).
+  const void* GetLayoutKey() const { return m_pLayout; }
+  int FindLayoutField(const char* szName, size_t iNameLength) const;
+  void AddLayoutField(int iField, const char* szName, const char* szValue) {
+    if (iField >= 0 && (uint32_t)iField < m_iLayoutFields) EnterLayoutField((uint32_t)iField, szValue);
+    else AddOtherField(iField, szName, szValue);
+  }
   // Quiet: the values are read alike but nothing is logged; HasHeldBackLog tells
   // whether a log line was held back (reading the same fields again logs it).
   void SetQuiet(bool bQuiet) { m_bQuiet = bQuiet; }
@@ -112,6 +124,14 @@ class VEventInfoXMLReader : public IVEventInfoExchange {
     bool m_bInUse = false;
   };
   void Enter(const Slot& entry);
+  // A field of the layout entered (the first one of a name is the field).
+  void EnterLayoutField(uint32_t iField, const char* szValue) {
+    m_iNextField = iField + 1;
+    LayoutField& entry = m_pTable->m_LayoutFields[iField];
+    if (entry.m_iGeneration != m_pTable->m_iGeneration) entry = {szValue, m_pTable->m_iGeneration};
+  }
+  // AddLayoutField for a field the record does not read (-1), or one outside the layout.
+  void AddOtherField(int iField, const char* szName, const char* szValue);
   void Grow(size_t size);
   const Slot* Find(const char* name) const;
   // Whether a field of that name was entered, and its value.
@@ -119,6 +139,11 @@ class VEventInfoXMLReader : public IVEventInfoExchange {
 
   // The field names of a record class (made once per class, kept for the process).
   struct Layout;
+  // A name its Exchange asks for, in turn, and its field.
+  struct Ask {
+    const char* m_szName;
+    uint32_t m_iField;
+  };
   static const Layout* LayoutOf(const VEventObjectInfo& info);
 
   Table m_OwnTable;           // when the thread's table is taken (a reader inside a reader)
@@ -126,6 +151,9 @@ class VEventInfoXMLReader : public IVEventInfoExchange {
   uint32_t m_iMask = 0;
   uint32_t m_iCount = 0;
   const Layout* m_pLayout = nullptr;
+  uint32_t m_iLayoutFields = 0;  // the fields of m_pLayout
+  const Ask* m_pAsks = nullptr;  // its asks
+  uint32_t m_iAsks = 0;
   mutable uint32_t m_iNextCall = 0;  // the layout's next field asked for
   uint32_t m_iNextField = 0;         // 1 + the layout's field entered last (0 for none yet)
   bool m_bRefused = false;

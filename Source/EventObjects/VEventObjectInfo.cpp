@@ -133,7 +133,12 @@ int VEventObjectInfo::GetLayerIndex() const {
 
 VEventObjectInfo* CreateEventObjectInfo(const char* szEventType, int iType) {
   if (!szEventType) return nullptr;
-  if (strcmp(szEventType, "EventBox") == 0) {
+  return CreateEventObjectInfoOfKind(strcmp(szEventType, "EventBox") == 0 ? 1 : strcmp(szEventType, "EventPoint") == 0 ? 2 : 0,
+                                     iType);
+}
+
+VEventObjectInfo* CreateEventObjectInfoOfKind(int iKind, int iType) {
+  if (iKind == 1) {
     switch (iType) {
       case eEventBoxType_Start: return new VStartEventBoxInfo;
       case eEventBoxType_MonsterSpawn: return new VMonsterSpawnInfo;
@@ -159,7 +164,7 @@ VEventObjectInfo* CreateEventObjectInfo(const char* szEventType, int iType) {
       default: return nullptr;
     }
   }
-  if (strcmp(szEventType, "EventPoint") == 0) {
+  if (iKind == 2) {
     switch (iType) {
       case eEventPointType_Way: return new VWayPointInfo;
       case eEventPointType_Escort: return new VEscortPointInfo;

@@ -110,6 +110,8 @@ class VEventObjectInfo {
 // with a point type 0..2: all fields zero, the object type and type number set.
 // Null for any other name or number.
 VEventObjectInfo* CreateEventObjectInfo(const char* szEventType, int iType);
+// The same for a kind known as a number (1 "EventBox", 2 "EventPoint"; null for any other).
+VEventObjectInfo* CreateEventObjectInfoOfKind(int iKind, int iType);
 
 // Display name of a box type ("Monster/NPCSpawn"), null for types without one.
 const char* GetEventBoxTypeName(int iType);

@@ -20,11 +20,13 @@
 #include "Base/VBaseLog.h"
 #include "Base/XMLHelper.h"
 #include "EventLogCapture.h"
+#include "EventObjects/VEscortPointInfo.h"
 #include "EventObjects/VEventBatchParser.h"
 #include "EventObjects/VEventBatchReader.h"
 #include "EventObjects/VEventBatchWriter.h"
 #include "EventObjects/VEventInfoXMLReader.h"
 #include "EventObjects/VMonsterSpawnInfo.h"
+#include "EventObjects/VSectorBoxInfo.h"
 #include "EventObjects/VWayPointInfo.h"
 
 namespace {
@@ -729,6 +731,100 @@ TEST(EventBatchScan, ObjectsAfterTheFirstOfTheirTagAreReadByTheLearntStarts) {
   }
   EXPECT_EQ(lookups[0], lookups[1]);
   EXPECT_LE(lookups[1], 5u);  // the first object's tag and fields, the second object's tag
+}
+
+namespace {
+// Objects of one start tag, which names a box type and a point type, in a box batch and
+// then in a point batch; in each, a field of a sector box and one of an escort point in
+// the orders given (true: the sector's first). The identifiers are `first`, `first` + 1, ...
+// The sector's field has the place in its record class that a text field has in the
+// escort's, so a field found for the wrong class would be read without a log line.
+std::string OneTagInBothKinds(const std::vector<bool>& orders, int first) {
+  std::string text = "<root>\n";
+  int id = first;
+  for (const char* kind : {"EventBox", "EventPoint"}) {
+    text += std::string("<Batchs eventtype=\"") + kind + "\">\n";
+    for (const bool sectorFirst : orders) {
+      const std::string n = std::to_string(id++);
+      const std::string sector = "    <m_iSectorExitType type=\"4\" value=\"Gate\" />\n";
+      const std::string escort = "    <m_szFunction type=\"12\" value=\"Function" + n + "\" />\n";
+      text += "<Obj boxtype=\"eEventBoxType_Sector\" pointtype=\"eEventPointType_Escort\">\n"
+              "    <m_iGenerateID type=\"0\" value=\"" + n + "\" />\n" + (sectorFirst ? sector + escort : escort + sector) +
+              "</Obj>\n";
+    }
+    text += "</Batchs>\n";
+  }
+  return text + "</root>\n";
+}
+}  // namespace
+
+TEST(EventBatchScan, WhatAStartTagsFieldsAreIsKeptPerKindAndPerFieldStart) {
+  // The same start tag makes a sector box in a box batch and an escort point in a point
+  // batch, and the same field element is a field of one record class and none of the
+  // other; the fields change places from object to object (each change read the long way,
+  // the next objects by the starts learnt there). Every record reads as TinyXML reads it.
+  const std::vector<bool> orders = {true, true, false, false, true, true, false, true};
+  const std::string text = OneTagInBothKinds(orders, 1);
+  ASSERT_TRUE(ReadInOnePass(text));
+  const Outcome out = ReadAlike(text);
+  ASSERT_EQ(out.m_Table.size(), 2 * orders.size());
+  for (int id = 1; id <= (int)orders.size(); ++id) {
+    SCOPED_TRACE("box " + std::to_string(id));
+    const VEventObjectInfo& box = *out.m_Table.at(id);
+    ASSERT_STREQ(box.GetInfoClassName(), "VSectorBoxInfo");
+    EXPECT_EQ(static_cast<const VSectorBoxInfo&>(box).m_iSectorExitType, 1);  // "Gate"
+  }
+  for (int id = (int)orders.size() + 1; id <= 2 * (int)orders.size(); ++id) {
+    SCOPED_TRACE("point " + std::to_string(id));
+    const VEventObjectInfo& point = *out.m_Table.at(id);
+    ASSERT_STREQ(point.GetInfoClassName(), "VEscortPointInfo");
+    EXPECT_STREQ(static_cast<const VEscortPointInfo&>(point).m_szFunction, ("Function" + std::to_string(id)).c_str());
+    EXPECT_STREQ(static_cast<const VEscortPointInfo&>(point).m_szIdleAction, "");
+  }
+}
+
+TEST(EventBatchReader, FieldsEnteredByTheirLayoutFieldReadAsByTheirNames) {
+  // A record's fields entered by the layout field their names have (found once) read as
+  // the same fields entered by name: the first of a name is the field, a name the record
+  // does not read is kept aside, and a field number outside the layout goes by its name.
+  const struct {
+    const char* name;
+    const char* value;
+  } fields[] = {{"ObjectKey", "Key"},         {"m_iGenerateID", "12"},     {"m_szIdleAction", "Idle"},
+                {"m_iNextPoint", "4"},        {"m_szIdleAction", "Later"}, {"m_iGenerateID", "13"},
+                {"Unknown", "x"},             {"m_fRotation", "90.5"}};
+  std::unique_ptr<VEventObjectInfo> byName(CreateEventObjectInfo("EventPoint", eEventPointType_Way));
+  std::unique_ptr<VEventObjectInfo> byField(CreateEventObjectInfo("EventPoint", eEventPointType_Way));
+  {
+    VEventInfoXMLReader reader;
+    reader.UseLayoutOf(*byName);
+    for (const auto& f : fields) reader.AddField(f.name, f.value);
+    ASSERT_TRUE(byName->ReadFields(reader));
+  }
+  {
+    VEventInfoXMLReader reader;
+    reader.UseLayoutOf(*byField);
+    ASSERT_NE(reader.GetLayoutKey(), nullptr);
+    EXPECT_EQ(reader.FindLayoutField("Unknown", 7), -1);
+    for (size_t i = 0; i + 1 < std::size(fields); ++i) {
+      const int field = reader.FindLayoutField(fields[i].name, strlen(fields[i].name));
+      reader.AddLayoutField(field, field < 0 ? fields[i].name : nullptr, fields[i].value);  // a field's name is not read
+    }
+    // The last one with a number past every field.
+    reader.AddLayoutField(1000, fields[std::size(fields) - 1].name, fields[std::size(fields) - 1].value);
+    EXPECT_TRUE(reader.HasField("Unknown"));
+    EXPECT_TRUE(reader.HasField("ObjectKey"));
+    ASSERT_TRUE(byField->ReadFields(reader));
+  }
+  const auto& way = static_cast<const VWayPointInfo&>(*byField);
+  EXPECT_EQ(way.m_iGenerateID, 12);
+  EXPECT_STREQ(way.m_szIdleAction, "Idle");
+  EXPECT_EQ(way.m_iNextPoint, 4);
+  EXPECT_EQ(way.m_fRotation, 90.5f);
+  std::vector<uint8_t> a, b;
+  byName->WriteStored(a);
+  byField->WriteStored(b);
+  EXPECT_EQ(a, b);
 }
 
 TEST(EventBatchReader, IdentifiersThatShareAnIndexSlotAreEnteredInFewSteps) {
