@@ -76,7 +76,10 @@ void VShaderConstantHelper::WritePassRegister(VCompiledShaderPass* pass, VPassCo
   if (!pass || reg < 0 || stage == PASSCONSTANT_SAMPLER) return;
   VShaderConstantBuffer* buffer = pass->GetConstantBuffer((int)stage);
   if (!buffer) return;
-  const float v[4] = {x, y, z, w};
+  // Per-object values: a value that is not a finite number is written as 0, so that the
+  // object never draws with what the object before it left in the register.
+  const auto finite = [](float f) { return std::isfinite(f) ? f : 0.0f; };
+  const float v[4] = {finite(x), finite(y), finite(z), finite(w)};
   WriteRegisters(buffer, buffer->m_iFirstRegister + reg, v, 4, 1);
 }
 

@@ -46,8 +46,9 @@ class VShaderConstantHelper {
   // Looks up count constants in order into indices (every index -1 without a pass).
   static void FindPassConstants(VCompiledShaderPass* pass, const VPassConstantName_t* names, int count, int* indices);
   // Sets the four floats of one register of the stage's buffer (the register number a
-  // lookup answered, counted from the buffer's first register) and widens the buffer's modified range to include it; nothing for a
-  // register below 0, a stage without a buffer or a value that is not a finite number.
+  // lookup answered, counted from the buffer's first register) and widens the buffer's
+  // modified range to include it; nothing for a register below 0 or a stage without a
+  // buffer. These are per-object values: one that is not a finite number is written as 0.
   static void WritePassRegister(VCompiledShaderPass* pass, VPassConstantStage_e stage, int reg, float x, float y, float z, float w);
   // Puts the texture into the pass's sampler: nothing when the sampler index is below 0
   // or already holds that texture; otherwise the new texture is referenced and the old one

@@ -567,8 +567,10 @@ TEST_F(EffectPassFixture, FadeWithoutARangeOrWithoutNumbersGivesNoNaN) {
     for (float v : size) EXPECT_FALSE(std::isnan(v));
     const std::vector<float> board = Values(OnlyDraw(DrawObjects(*billboard, {o})), "vTexSize");
     ASSERT_EQ(board.size(), 4u);
-    EXPECT_FALSE(std::isnan(board[0]));
-    EXPECT_FALSE(std::isnan(board[1]));
+    // The fade range goes to the shader as it stands; a word that is no number as 0.
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(std::isfinite(board[i])) << i;
+    EXPECT_EQ(board[2], std::isfinite(c.start) ? c.start : 0.0f);
+    EXPECT_EQ(board[3], std::isfinite(c.end) ? c.end : 0.0f);
     o->DisposeObject();
   }
   EXPECT_EQ(GetWorldObjectFadeFactor(nullptr, nullptr), 0.0f);
