@@ -369,6 +369,7 @@ TEST_F(EffectFixture, TheHeatHazeLoopCopiesTheFrameOnlyWhenItHasSomethingToDisto
 
 TEST_F(EffectFixture, AMissingHeatHazeLibraryIsReportedAndNothingIsDrawn) {
   VFileAccessManager::GetInstance().ClearDataRoots();
+  Vision::Shaders.Reset();  // no library cached by an earlier test of the same process
   VAssertHandler::ClearReports();
   VBaseLog::WarningHandler old = VBaseLog::SetHandler([](const char*) {});
   VSmartPtr<DistortionRenderLoop_cl> loop = new DistortionRenderLoop_cl();
