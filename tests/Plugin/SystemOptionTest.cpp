@@ -373,6 +373,13 @@ TEST(SystemOptionTerrain, WalkAppliesTheDistanceTableToTheWholeScene) {
   zone->AddEntity(&entity);
   zone->AddEntity(&entityNoMesh);
   zone->AddObject(&object);
+  // The objects live on this stack: the scene forgets them when the test ends, however it ends.
+  struct Forget {
+    std::vector<VisObject3DVisData_cl*> objects;
+    ~Forget() {
+      for (VisObject3DVisData_cl* o : objects) VisSceneVisibility_cl::GetInstance().RemoveObject(o);
+    }
+  } forget{{&staticMesh, &staticOther, &staticPreset, &entity, &entityNoMesh, &object}};
   VisParticleEffect_cl* effect = VisParticleGroupManager_cl::GlobalManager().AddEffect(new VisParticleEffect_cl());
   effect->m_iFarClipClass = 1;
   ParticleGroupBase_cl* group = effect->AddParticleGroup();
