@@ -1,6 +1,6 @@
 #include "Renderer/EntityEffects/VCustomRimLightingObject.h"
 
-#include "Renderer/EntityEffects/VEffectFrameTime.h"
+#include "Renderer/Frame/VEffectFrameTime.h"
 #include "Vision/Animation/VisAnimConfig_cl.h"
 
 VCustomRimLightingObject::VCustomRimLightingObject(VisBaseEntity_cl* pEntity) : VSpecialEffectRecord(pEntity, SPECIALEFFECT_RIMLIGHTING, false) {

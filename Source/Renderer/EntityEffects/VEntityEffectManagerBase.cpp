@@ -4,7 +4,7 @@
 
 #include "Plugin/CDebugLog.h"
 #include "Plugin/VQuenvarelSceneManager.h"
-#include "Renderer/EntityEffects/VEffectFrameTime.h"
+#include "Renderer/Frame/VEffectFrameTime.h"
 #include "Renderer/EntityEffects/VEntityEffectPostProcessBase.h"
 #include "Vision/Vision.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "Renderer/EntityEffects/VEffectFrameTime.h"
+#include "Renderer/Frame/VEffectFrameTime.h"
 #include "Renderer/EntityEffects/VShaderMeshBufferManager_cl.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VisAnimConfig_cl.h"

@@ -6,7 +6,7 @@
 
 #include "Base/VArchive.h"
 #include "EnginePlugin/ScratchTexturePool_cl.h"
-#include "Renderer/EntityEffects/VEffectFrameTime.h"
+#include "Renderer/Frame/VEffectFrameTime.h"
 #include "Renderer/EntityEffects/VEntityEffectPass.h"
 #include "Renderer/EntityEffects/VPostProcessScreenFocusingRenderLoop.h"
 #include "Renderer/Frame/VShaderConstantHelper.h"

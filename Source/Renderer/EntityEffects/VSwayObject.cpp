@@ -1,6 +1,6 @@
 #include "Renderer/EntityEffects/VSwayObject.h"
 
-#include "Renderer/EntityEffects/VEffectFrameTime.h"
+#include "Renderer/Frame/VEffectFrameTime.h"
 
 VSwayObject::VSwayObject(VisBaseEntity_cl* pEntity) : VSpecialEffectRecord(pEntity, SPECIALEFFECT_SWAY, true) {}
 

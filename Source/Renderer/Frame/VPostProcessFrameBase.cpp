@@ -1,4 +1,5 @@
 #include "Renderer/Frame/VPostProcessFrameBase.h"
+#include "Renderer/Frame/VEffectFrameTime.h"
 
 #include <cmath>
 #include <cstring>
@@ -53,8 +54,7 @@ VisRenderContext_cl* VPostProcessFrameBase::GetReferenceContextFor(int iDivisor)
 }
 
 float VPostProcessFrameBase::GetFrameTime() {
-  const float dt = Vision::GetTimer()->GetTimeDifference();
-  return std::isfinite(dt) ? dt : 0.0f;
+  return VEffectFrameTime(Vision::GetTimer()->GetTimeDifference());
 }
 
 VCompiledTechnique* VPostProcessFrameBase::CreateTechnique(const char* name, VShaderEffectLib* lib) {

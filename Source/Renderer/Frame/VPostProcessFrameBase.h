@@ -64,7 +64,7 @@ class VPostProcessFrameBase : public VPostProcessingBaseComponent {
   // context, or on a screen too small, where the effect makes nothing and stays
   // uninitialised.
   VisRenderContext_cl* GetReferenceContextFor(int iDivisor = 1) const;
-  // The engine timer's frame time; a frame time that is not a number counts as 0.
+  // The engine timer's frame time as the effects advance by it (VEffectFrameTime).
   static float GetFrameTime();
 
   // A technique of the library with no parameters and an empty configuration.

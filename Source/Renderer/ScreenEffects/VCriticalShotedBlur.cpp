@@ -1,4 +1,5 @@
 #include "Renderer/ScreenEffects/VCriticalShotedBlur.h"
+#include "Renderer/Frame/VEffectFrameTime.h"
 
 #include <cmath>
 #include <cstring>
@@ -101,7 +102,7 @@ bool PhaseIsOver(float fTime, float fLength) { return fTime > fLength || !(fLeng
 }  // namespace
 
 bool VCriticalShotedBlur::AdvancePulse(float fFrameTime) {
-  if (!std::isfinite(fFrameTime)) fFrameTime = 0.0f;
+  fFrameTime = VEffectFrameTime(fFrameTime);
   switch (m_iPhase) {
     case PHASE_RISING:
       m_fPhaseTime += fFrameTime;

@@ -37,7 +37,7 @@ class VCriticalShotedBlur : public VPostProcessFrameBase {
   // "m_bShow" with "Show" or "Hide"; "m_sMaskTextureFile" with a file name loads the mask.
   void OnVariableValueChanged(const char* szName, const char* szValue);
   void OnVariableValueChanged(VisVariable_cl* pVar, const char* szValue) override;
-  // Advances the pulse by the frame time (one that is not a number counts as 0); false on
+  // Advances the pulse by the frame time (one that is not a number, or below 0, counts as 0); false on
   // frames that draw nothing. A phase of no length (0 or less) ends on the frame it starts.
   bool AdvancePulse(float fFrameTime);
 

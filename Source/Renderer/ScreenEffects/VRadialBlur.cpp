@@ -1,4 +1,5 @@
 #include "Renderer/ScreenEffects/VRadialBlur.h"
+#include "Renderer/Frame/VEffectFrameTime.h"
 
 #include <cmath>
 
@@ -67,7 +68,7 @@ void VRadialBlur::ShowEffect() {
 }
 
 bool VRadialBlur::AdvanceStrength(float dt) {
-  if (!std::isfinite(dt)) dt = 0.0f;
+  dt = VEffectFrameTime(dt);
   switch (m_ePlayType) {
     case PLAY_STATIC: m_fCurrentSampleRange = m_fSampleRange; break;
     case PLAY_ONCE:

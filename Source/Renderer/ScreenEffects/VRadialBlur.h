@@ -23,7 +23,7 @@ class VRadialBlur : public VPostProcessFrameBase {
   // post-processor joins it and initialises), then m_ePlayType (int); the play time restarts.
   void Serialize(VArchive& ar) override;
   // The strength of the current frame by the play type; false when nothing is drawn. A
-  // frame time that is not a number counts as 0.
+  // frame time that is not a number, or below 0, counts as 0.
   bool AdvanceStrength(float fFrameTime);
 
   // Starts one fade from the full strength to 0 (nothing while the option is off).

@@ -1,4 +1,5 @@
 #include "Renderer/ScreenEffects/VScreenBlur.h"
+#include "Renderer/Frame/VEffectFrameTime.h"
 
 #include <cmath>
 #include <cstring>
@@ -126,7 +127,7 @@ void VScreenBlur::OnVariableValueChanged(const char* szName, const char* szValue
 }
 
 bool VScreenBlur::AdvanceStrength(float dt) {
-  if (!std::isfinite(dt)) dt = 0.0f;
+  dt = VEffectFrameTime(dt);
   switch (m_eAniType) {
     case SCREENBLUR_STOP:
       m_fBlur = 0.0f;

@@ -41,7 +41,7 @@ class VScreenBlur : public VPostProcessFrameBase {
   void OnVariableValueChanged(const char* szName, const char* szValue);
   void OnVariableValueChanged(VisVariable_cl* pVar, const char* szValue) override;
   // The strength of this frame by the animation type; false when nothing is drawn. A frame
-  // time that is not a number counts as 0.
+  // time that is not a number, or below 0, counts as 0.
   bool AdvanceStrength(float fFrameTime);
 
   eScreenBlurAnimationType GetAniType() const { return m_eAniType; }

@@ -1,4 +1,5 @@
 #include "Renderer/ScreenEffects/VScreenTextureAnimation.h"
+#include "Renderer/Frame/VEffectFrameTime.h"
 
 #include <cmath>
 #include <cstdio>
@@ -126,7 +127,7 @@ void VScreenTextureAnimation::OnVariableValueChanged(const char* szName, const c
 }
 
 void VScreenTextureAnimation::AdvanceBlendTime(float fFrameTime) {
-  if (!std::isfinite(fFrameTime)) fFrameTime = 0.0f;
+  fFrameTime = VEffectFrameTime(fFrameTime);
   m_fBlendTime += fFrameTime * m_fBlendSpeed;
   // Past the sequence it starts again; so does a time that outgrew the numbers.
   if (m_fBlendTime > (float)m_BlendTextures.size() * m_fTimePerTexture || !std::isfinite(m_fBlendTime)) m_fBlendTime = 0.0f;

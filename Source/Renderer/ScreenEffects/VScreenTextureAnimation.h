@@ -40,7 +40,7 @@ class VScreenTextureAnimation : public VPostProcessFrameBase {
   // Builds the blend textures from the names (those that load, in order).
   void BuildBlendTextures();
   // Advances the blend time, wrapping after (number of textures x time per texture); a
-  // frame time that is not a number counts as 0, and a time that is no longer a number
+  // frame time that is not a number, or below 0, counts as 0, and a time that is no longer a number
   // starts again at 0.
   void AdvanceBlendTime(float fFrameTime);
 

@@ -94,12 +94,12 @@ TEST_F(NumbersFixture, ACriticalShotPhaseOfNoLengthEndsOnTheFrameItStarts) {
   }
 }
 
-TEST_F(NumbersFixture, AFrameTimeThatIsNotANumberCountsAsNoTimeInEveryEffect) {
+TEST_F(NumbersFixture, AFrameTimeThatIsNotANumberOrRunsBackCountsAsNoTimeInEveryEffect) {
   VSmartPtr<VRadialBlur> radial = new VRadialBlur(frs);
   VSmartPtr<VScreenBlur> blur = new VScreenBlur(frs);
   VSmartPtr<VScreenTextureAnimation> animation = new VScreenTextureAnimation(frs);
   VSmartPtr<VCriticalShotedBlur> critical = new VCriticalShotedBlur(frs);
-  for (float dt : {kNaN, kInf, -kInf}) {
+  for (float dt : {kNaN, kInf, -kInf, -0.05f}) {
     SCOPED_TRACE(dt);
     radial->ShowEffect();
     blur->ShowEffect(SCREENBLUR_ADDBLUR, 5.0f);
