@@ -198,7 +198,6 @@ void VElectronicDisplay_cl::DeInitFunction() {
   m_spDefaultTexture = nullptr;
   DisplayOff();
   // A receiver the manager left attached lets go of the display that goes.
-  Receiver();
   LetGoOfReceiver();
 }
 
@@ -222,8 +221,9 @@ void VElectronicDisplay_cl::DisplayOn() {
   if (!(m_iReceiverType & RECEIVER_SCALEFORM)) return;
   receiver = Receiver();  // it may have gone while it started
   if (!receiver) return;
-  ShowOnSurfaces(receiver->GetTexture());
+  VTextureObject* texture = receiver->GetTexture();
   if (!Receiver()) return;
+  ShowOnSurfaces(texture);
   m_bOn = true;
   if (m_spRenderContext) m_spRenderContext->SetRenderingEnabled(true);
 }
