@@ -2,7 +2,14 @@
 // host's movie receiver managers (Scaleform movies, ".avi" videos), which attach a
 // receiver to a display with the display's messages 17 or 33 and detach it with 18
 // or 34. The display calls the receiver in the order its operations give.
+//
+// A receiver may go before the displays it is attached to (the host shuts its movie
+// system down before the scene): a display holds its receiver through a
+// VMovieReceiverRef, which answers null once the receiver is destroyed, and never calls
+// it again. A manager that is destroyed while installed uninstalls itself.
 #pragma once
+
+#include <memory>
 
 #include "Base/VString.h"
 
@@ -18,6 +25,7 @@ class V_EXPORT IVMovieReceiver_cl {
   IVMovieReceiver_cl() = default;
   explicit IVMovieReceiver_cl(VElectronicDisplay_cl* pOwner) : m_pOwner(pOwner) {}
   virtual ~IVMovieReceiver_cl() {
+    m_spLife.reset();  // every reference to the receiver answers null from now on
     m_pOwner = nullptr;
     m_pManager = nullptr;
   }
@@ -47,8 +55,30 @@ class V_EXPORT IVMovieReceiver_cl {
   void SetManager(IVMovieReceiverManager_cl* pManager) { m_pManager = pManager; }
 
  private:
+  friend class VMovieReceiverRef;
   VElectronicDisplay_cl* m_pOwner = nullptr;
   IVMovieReceiverManager_cl* m_pManager = nullptr;
+  std::shared_ptr<const char> m_spLife = std::make_shared<const char>(0);  // lives as long as the receiver
+};
+
+// A weak reference to a receiver: it answers the receiver until the receiver is
+// destroyed, and null from then on. It keeps nothing alive.
+class V_EXPORT VMovieReceiverRef {
+ public:
+  VMovieReceiverRef() = default;
+  VMovieReceiverRef& operator=(IVMovieReceiver_cl* pReceiver) {
+    m_pReceiver = pReceiver;
+    m_wpLife = pReceiver ? pReceiver->m_spLife : std::weak_ptr<const char>();
+    return *this;
+  }
+  IVMovieReceiver_cl* Get() const { return m_wpLife.expired() ? nullptr : m_pReceiver; }
+  // A receiver was set and has been destroyed since.
+  bool IsExpired() const { return m_pReceiver && m_wpLife.expired(); }
+  void Reset() { *this = nullptr; }
+
+ private:
+  IVMovieReceiver_cl* m_pReceiver = nullptr;  // read only while m_wpLife answers
+  std::weak_ptr<const char> m_wpLife;
 };
 
 // The base of the host's receiver managers: one is installed for Scaleform movies
@@ -56,7 +86,8 @@ class V_EXPORT IVMovieReceiver_cl {
 class V_EXPORT IVMovieReceiverManager_cl {
  public:
   enum { TYPE_SCALEFORM = 0x10, TYPE_AVI = 0x20 };
-  virtual ~IVMovieReceiverManager_cl() = default;
+  // A manager still installed uninstalls itself.
+  virtual ~IVMovieReceiverManager_cl();
   virtual bool AddReceiverEntity(VElectronicDisplay_cl* pDisplay) { return false; }
   virtual bool RemoveReceiverEntity(VElectronicDisplay_cl* pDisplay) { return false; }
 

@@ -53,11 +53,39 @@ bool ReadText(VArchive& ar, VString& out) {
 }
 }  // namespace
 
+IVMovieReceiverManager_cl::~IVMovieReceiverManager_cl() {
+  if (ms_pScaleformReceiverManager == this) ms_pScaleformReceiverManager = nullptr;
+  if (ms_pBandiformReceiverManager == this) ms_pBandiformReceiverManager = nullptr;
+}
+
 VElectronicDisplay_cl::~VElectronicDisplay_cl() {
   // A receiver still attached must not keep pointing at a display that is gone.
-  if (m_pReceiver && m_pReceiver->GetOwner() == this) m_pReceiver->SetOwner(nullptr);
-  m_pReceiver = nullptr;
+  LetGoOfReceiver();
   ReleaseContext();
+}
+
+void VElectronicDisplay_cl::LetGoOfReceiver() {
+  IVMovieReceiver_cl* receiver = m_Receiver.Get();
+  if (receiver && receiver->GetOwner() == this) receiver->SetOwner(nullptr);
+  m_Receiver.Reset();
+}
+
+IVMovieReceiver_cl* VElectronicDisplay_cl::Receiver() {
+  if (IVMovieReceiver_cl* receiver = m_Receiver.Get()) return receiver;
+  if (!m_Receiver.IsExpired()) return nullptr;
+  // The host destroyed the receiver while it was attached: the display shows what it
+  // shows when off, and nothing of the receiver (its movie included) is used again.
+  m_Receiver.Reset();
+  if (m_iReceiverType & RECEIVER_SCALEFORM) {
+    ShowOnSurfaces(m_spDefaultTexture);
+    m_bOn = false;
+    if (m_spRenderContext) {
+      m_spRenderContext->SetRenderingEnabled(false);
+      if (auto* loop = dynamic_cast<ElectronicDisplayRenderLoop::VScaleformMovieExclusiveRenderLoop*>(m_spRenderContext->GetRenderLoop()))
+        while (!loop->GetMovies().empty()) loop->RemoveMovie(loop->GetMovies().back());
+    }
+  }
+  return nullptr;
 }
 
 void VElectronicDisplay_cl::Serialize(VArchive& ar) {
@@ -88,16 +116,16 @@ void VElectronicDisplay_cl::MessageFunction(int iID, intptr_t iParamA, intptr_t 
   if (iID == MSG_ATTACH_SCALEFORM || iID == MSG_ATTACH_AVI) {
     auto* receiver = reinterpret_cast<IVMovieReceiver_cl*>(iParamA);
     if (!receiver) return;
-    m_pReceiver = receiver;
+    m_Receiver = receiver;
     m_iReceiverType = iID;
     receiver->SetOwner(this);
     receiver->Open(m_sMovieFile);
   } else if (iID == MSG_DETACH_SCALEFORM || iID == MSG_DETACH_AVI) {
-    if (!m_pReceiver) return;
-    IVMovieReceiver_cl* receiver = m_pReceiver;
+    IVMovieReceiver_cl* receiver = Receiver();
+    if (!receiver) return;
+    m_Receiver.Reset();
     receiver->SetOwner(nullptr);
     receiver->Close();
-    m_pReceiver = nullptr;
   }
 }
 
@@ -108,7 +136,7 @@ bool VElectronicDisplay_cl::IsTextureSizeValid() const {
 
 void VElectronicDisplay_cl::InitFunction() {
   VisBaseEntity_cl::InitFunction();
-  if (!m_pReceiver || !GetMesh()) return;
+  if (!Receiver() || !GetMesh()) return;
   // The sizes come from the scene's archive or the editor: a texture the device cannot
   // make is not asked for, and the display stays off.
   if (!IsTextureSizeValid()) {
@@ -139,9 +167,10 @@ void VElectronicDisplay_cl::InitFunction() {
         new ElectronicDisplayRenderLoop::VScaleformMovieExclusiveRenderLoop();
     m_spRenderContext->SetRenderLoop(loop);
     Vision::Renderer.AddContext(m_spRenderContext);
-    loop->AddMovie(m_pReceiver->GetMovie());
-    m_pReceiver->SetRenderableTexture(m_spRenderableTexture);
-    m_pReceiver->SetRenderContext(m_spRenderContext);
+    // Each call may be the receiver's last (the host's movie system may let it go).
+    if (IVMovieReceiver_cl* receiver = Receiver()) loop->AddMovie(receiver->GetMovie());
+    if (IVMovieReceiver_cl* receiver = Receiver()) receiver->SetRenderableTexture(m_spRenderableTexture);
+    if (IVMovieReceiver_cl* receiver = Receiver()) receiver->SetRenderContext(m_spRenderContext);
     m_spDefaultTexture = m_sDefaultDisplayTextureFile.IsEmpty() ? Vision::TextureManager.GetPlainBlackTexture()
                                                                   : Vision::TextureManager.Load2DTexture(m_sDefaultDisplayTextureFile);
     if (m_spRenderableTexture) m_spRenderableTexture->AddResourceFlag(0x200);
@@ -169,12 +198,11 @@ void VElectronicDisplay_cl::DeInitFunction() {
   m_spDefaultTexture = nullptr;
   DisplayOff();
   // A receiver the manager left attached lets go of the display that goes.
-  if (m_pReceiver && m_pReceiver->GetOwner() == this) m_pReceiver->SetOwner(nullptr);
-  m_pReceiver = nullptr;
+  LetGoOfReceiver();
 }
 
 void VElectronicDisplay_cl::ThinkFunction() {
-  if (m_pReceiver) m_pReceiver->Update();
+  if (IVMovieReceiver_cl* receiver = Receiver()) receiver->Update();
 }
 
 void VElectronicDisplay_cl::ShowOnSurfaces(VTextureObject* pTexture) {
@@ -187,17 +215,23 @@ void VElectronicDisplay_cl::ShowOnSurfaces(VTextureObject* pTexture) {
 }
 
 void VElectronicDisplay_cl::DisplayOn() {
-  if (!m_pReceiver) return;
-  m_pReceiver->Play();
+  IVMovieReceiver_cl* receiver = Receiver();
+  if (!receiver) return;
+  receiver->Play();
   if (!(m_iReceiverType & RECEIVER_SCALEFORM)) return;
-  ShowOnSurfaces(m_pReceiver->GetTexture());
+  receiver = Receiver();  // it may have gone while it started
+  if (!receiver) return;
+  VTextureObject* texture = receiver->GetTexture();
+  if (!Receiver()) return;
+  ShowOnSurfaces(texture);
   m_bOn = true;
   if (m_spRenderContext) m_spRenderContext->SetRenderingEnabled(true);
 }
 
 void VElectronicDisplay_cl::DisplayOff() {
-  if (!m_pReceiver) return;
-  m_pReceiver->Stop();
+  IVMovieReceiver_cl* receiver = Receiver();
+  if (!receiver) return;
+  receiver->Stop();
   if (!(m_iReceiverType & RECEIVER_SCALEFORM)) return;
   ShowOnSurfaces(m_spDefaultTexture);
   m_bOn = false;

@@ -3,6 +3,8 @@
 // Scaleform movie the display renders the movie alone into its renderable texture
 // "<ElectronicDisplayTexture>" through its own render context and shows that texture on
 // every surface; while it is off it shows its default texture (plain black without one).
+// A receiver destroyed while attached is forgotten: the display then shows what it shows
+// when off and calls nothing until a receiver is attached again.
 #pragma once
 
 #include "Base/VVarTableRegistrar.h"
@@ -39,7 +41,8 @@ class V_EXPORT VElectronicDisplay_cl : public VisBaseEntity_cl {
   void DisplayOn();
   void DisplayOff();
 
-  IVMovieReceiver_cl* GetReceiver() const { return m_pReceiver; }
+  // The attached receiver; null once it was detached or destroyed.
+  IVMovieReceiver_cl* GetReceiver() const { return m_Receiver.Get(); }
   int GetReceiverType() const { return m_iReceiverType; }
   void SetReceiverType(int type) { m_iReceiverType = type; }
   int GetVolumeDistance() const { return m_iMaxVolumeDistance; }
@@ -69,8 +72,13 @@ class V_EXPORT VElectronicDisplay_cl : public VisBaseEntity_cl {
   // Every surface of the model shows the texture (through a custom texture set).
   void ShowOnSurfaces(VTextureObject* pTexture);
   void ReleaseContext();
+  // The attached receiver, null when there is none; one destroyed since is forgotten here
+  // (the display turns off without calling it).
+  IVMovieReceiver_cl* Receiver();
+  // Lets go of the receiver (its owner cleared when it still lives and names this display).
+  void LetGoOfReceiver();
 
-  IVMovieReceiver_cl* m_pReceiver = nullptr;  // not owned: the host's manager attaches and detaches it
+  VMovieReceiverRef m_Receiver;  // not owned: the host's manager attaches and detaches it
   int m_iReceiverType = 0;
   VisRenderContextPtr m_spRenderContext;
   VSmartPtr<VisContextCamera_cl> m_spContextCamera;

@@ -7,6 +7,7 @@
 
 #include "Base/VLocale.h"
 #include "CutScene/Timeline/CutSceneText.h"
+#include "CutScene/Talk/VGroupTalkObject.h"
 #include "CutScene/Talk/VSituationTalkObject.h"
 #include "CutScene/Talk/VTalkEventList.h"
 #include "Vision/VisApiEditor.h"
@@ -51,6 +52,14 @@ const char* VCinemaTalkObject::GetFaceIndex(int value) { return GetFaceName(valu
 int VCinemaTalkObject::GetFaceIndex(const char* name) { return GetFaceValue(name); }
 const char* VCinemaTalkObject::GetEntityType(int value) { return GetEntityTypeName(value); }
 int VCinemaTalkObject::GetEntityType(const char* name) { return GetEntityTypeValue(name); }
+
+VCinemaTalkObject::~VCinemaTalkObject() {
+  m_Link.m_spLife->alive = false;
+  if (VGroupTalkObject* group = m_Link.m_pGroup) {
+    m_Link.m_pGroup = nullptr;
+    group->ForgetLine(this);
+  }
+}
 
 bool VCinemaTalkObject::OnUpdate(float dt) {
   m_fElapsed += dt;

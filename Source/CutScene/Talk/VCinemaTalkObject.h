@@ -5,11 +5,20 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "Base/VString.h"
 #include "CutScene/Talk/VTalkVoiceName.h"
 
 class TiXmlElement;
+class VGroupTalkObject;
+
+// Whether a talk line still lives; the record outlives the line. Whoever calls into a
+// line's own code (a host's line kind may destroy itself, or its group, there) looks at
+// it before touching the line again.
+struct VTalkLineLife {
+  bool alive = true;
+};
 
 class V_EXPORT VCinemaTalkObject {
  public:
@@ -22,7 +31,10 @@ class V_EXPORT VCinemaTalkObject {
   static constexpr const char* EMPTY_EVENT = "<<empty>>";
 
   VCinemaTalkObject() = default;
-  virtual ~VCinemaTalkObject() = default;
+  VCinemaTalkObject(const VCinemaTalkObject&) = default;
+  VCinemaTalkObject& operator=(const VCinemaTalkObject&) = default;
+  // A line destroyed by anybody but its group leaves the group (VGroupTalkObject forgets it).
+  virtual ~VCinemaTalkObject();
 
   // Appends the line's child elements to a "VCinemaTalk" element.
   virtual bool SaveXML(TiXmlElement* pElement);
@@ -84,6 +96,9 @@ class V_EXPORT VCinemaTalkObject {
   float GetElapsed() const { return m_fElapsed; }
   // The voice event as stored ("<<empty>>" included).
   const VString& GetFmodEventRaw() const { return m_sFmodEvent.GetString(); }
+  // The line's life record (VTalkLineLife), and the group that holds the line (none when none).
+  std::shared_ptr<const VTalkLineLife> GetLife() const { return m_Link.m_spLife; }
+  VGroupTalkObject* GetTalkGroup() const { return m_Link.m_pGroup; }
 
   // Child elements of the talk file: writing appends a child holding the value as its
   // text; reading takes the text of the first child of exactly that name (an empty
@@ -116,4 +131,17 @@ class V_EXPORT VCinemaTalkObject {
   int32_t m_iFaceTypeJP = 1;
   float m_fElapsed = 0.0f;
   float m_fTime = 0.0f;
+
+ private:
+  friend class VGroupTalkObject;
+  // The line's tie to its group and its life record: a line made as a copy is another
+  // line, outside any group; a line assigned another's values stays itself, in its group.
+  struct Link {
+    Link() = default;
+    Link(const Link&) {}
+    Link& operator=(const Link&) { return *this; }
+    std::shared_ptr<VTalkLineLife> m_spLife = std::make_shared<VTalkLineLife>();
+    VGroupTalkObject* m_pGroup = nullptr;
+  };
+  Link m_Link;
 };

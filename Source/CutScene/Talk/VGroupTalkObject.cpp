@@ -101,13 +101,16 @@ void VGroupTalkObject::OnSoundEvent(VFmodEvent* pEvent, int type, unsigned int l
     for (; it != m_VoiceIndex.end() && it->key == key; ++it)
       if (SameVoice(it->line->GetFmodEvent(), name)) it->line->SetTime(time);
     if (m_VoiceIndexOthers.empty()) return;
-    // A host's line may call back into the group: one at a time, as long as the play list stands.
+    // A host's line may call back into the group: one at a time, as long as the play list
+    // stands (a line leaving it changes it). What a line answers lives in the line, and
+    // the event's name is held: neither is read once the host had its turn.
+    const std::string held(name);
     const Guard guard = MakeGuard();
     for (size_t i = 0; i < m_VoiceIndexOthers.size(); ++i) {
       VCinemaTalkObject* line = m_VoiceIndexOthers[i];
-      const bool same = SameVoice(line->GetFmodEvent(), name);
+      const char* voice = line->GetFmodEvent();
       if (Changed(guard)) return;
-      if (!same) continue;
+      if (!SameVoice(voice, held.c_str())) continue;
       line->SetTime(time);
       if (Changed(guard)) return;
     }
@@ -140,12 +143,30 @@ void VGroupTalkObject::RefreshVoiceIndex() {
 
 void VGroupTalkObject::Add(VCinemaTalkObject* pLine) {
   if (!pLine) return;
+  if (pLine->m_Link.m_pGroup) {
+    CDebugLog::GetInstance()->ShowLog(0, "CinemaTalk : the line belongs to a talk group already, it is not taken again");
+    return;
+  }
   if ((int)m_Lines.size() >= MAX_LINES) {
     CDebugLog::GetInstance()->ShowLog(0, "CinemaTalk : more than %d lines, the line is not taken", MAX_LINES);
     delete pLine;
     return;
   }
+  pLine->m_Link.m_pGroup = this;
   m_Lines.push_back(pLine);
+}
+
+void VGroupTalkObject::ForgetLine(VCinemaTalkObject* pLine) {
+  // Not per frame: only when a host destroys a line of the group itself.
+  const auto line = std::find(m_Lines.begin(), m_Lines.end(), pLine);
+  if (line != m_Lines.end()) m_Lines.erase(line);
+  const auto played = std::find(m_PlayList.begin(), m_PlayList.end(), pLine);
+  if (played == m_PlayList.end()) return;
+  const int index = (int)(played - m_PlayList.begin());
+  m_PlayList.erase(played);
+  if (index < m_iCurrent) --m_iCurrent;
+  else if (index == m_iCurrent) m_eCurrent = CURRENT_LEFT;  // the line after it is at current now
+  ++m_spState->generation;
 }
 
 void VGroupTalkObject::Clear() {
@@ -153,8 +174,9 @@ void VGroupTalkObject::Clear() {
   // (play again, even destroy the group) finds none of them.
   std::vector<VCinemaTalkObject*> lines;
   lines.swap(m_Lines);
+  for (VCinemaTalkObject* line : lines) line->m_Link.m_pGroup = nullptr;  // deleted here, not forgotten one by one
   ++m_spState->generation;
-  ++m_spState->clears;
+  ++m_spState->session;
   // The play list points into the lines: a playing group ends before they go. Its end
   // empties the play list before it calls anybody, and nothing of the group is touched
   // after it (the host may have destroyed the group).
@@ -188,6 +210,7 @@ bool VGroupTalkObject::LoadXML(const char* file) {
     else if (kind && strcmp(kind, "VOperationTalk") == 0) line = new VOperationTalkObject(), type = VCinemaTalkObject::TALK_OPERATION;
     if (!line) continue;  // another kind makes no line
     line->LoadXML(group, type, e);
+    line->m_Link.m_pGroup = this;
     m_Lines.push_back(line);
   }
   return true;
@@ -198,11 +221,24 @@ bool VGroupTalkObject::SaveXML(const char* file) {
   doc.LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", ""));
   TiXmlElement* root = new TiXmlElement("Cinematalk_Test");
   doc.LinkEndChild(root);
-  for (VCinemaTalkObject* line : m_Lines) {
+  // The lines as they are now, with their life records: a host's line kind may end any
+  // of them (or the group) while it writes itself. A line that goes is not written; a
+  // group that goes writes nothing.
+  const Guard guard = MakeGuard();
+  std::vector<std::pair<VCinemaTalkObject*, std::shared_ptr<const VTalkLineLife>>> lines;
+  lines.reserve(m_Lines.size());
+  for (VCinemaTalkObject* line : m_Lines) lines.emplace_back(line, line->GetLife());
+  for (const auto& [line, life] : lines) {
+    if (!life->alive) continue;
+    const int group = line->GetGroupID();
+    if (Gone(guard)) return false;
+    if (!life->alive) continue;
     TiXmlElement* e = new TiXmlElement("VCinemaTalk");
-    e->SetAttribute("CinemaTalk_GroupID", line->GetGroupID());
+    e->SetAttribute("CinemaTalk_GroupID", group);
     root->LinkEndChild(e);
     line->SaveXML(e);
+    if (Gone(guard)) return false;
+    if (!life->alive) root->RemoveChild(e);
   }
   if (!XMLHelper::SaveDocument(doc, file)) {
     CDebugLog::GetInstance()->ShowLog(0, "CinemaTalk save failed : [%s] the file cannot be written", file ? file : "");
@@ -220,21 +256,45 @@ VCinemaTalkObject* VGroupTalkObject::GetCurrentTalkObject() {
 void VGroupTalkObject::Play(VisObject3D_cl* pAttach, int group, int iClass, bool bOperation, bool bRandom) {
   const Guard guard = MakeGuard();
   const bool editor = Vision::Editor.IsInEditor();
-  std::vector<VCinemaTalkObject*> lines;
-  for (size_t i = 0; i < m_Lines.size(); ++i) {
-    VCinemaTalkObject* line = m_Lines[i];
-    if (line->GetGroupID() != group) continue;
-    line->InitTime();
+  struct Entry {
+    VCinemaTalkObject* line;
+    std::shared_ptr<const VTalkLineLife> life;
+    int step;
+  };
+  // The lines as they are now, with their life records: a host's line kind (or the host,
+  // from a notice) may end any of them, or the group, while it is asked. A line that
+  // goes is left out; when the group goes, or the host starts, ends or clears it, this
+  // play stops.
+  std::vector<Entry> all;
+  all.reserve(m_Lines.size());
+  for (VCinemaTalkObject* line : m_Lines) all.push_back({line, line->GetLife(), 0});
+  std::vector<Entry> lines;
+  for (const Entry& e : all) {
+    if (!e.life->alive) continue;
+    const Guard g{guard.state, guard.generation, guard.session, e.life};
+    const int lineGroup = e.line->GetGroupID();
+    if (Lost(g)) return;
+    if (Stopped(g) || lineGroup != group) continue;
+    e.line->InitTime();
     if (editor) {
       FirstSwfLoad();
-      if (Changed(guard)) return;
-    } else if (line->GetQuestID() >= 1) {
-      VQuest_cl quest(line->GetQuestID(), line->GetQuestConditionID());
-      QuenvarelCallbacks::Callbacks.OnQuest.TriggerCallbacks(&quest);
-      if (Changed(guard)) return;  // the host changed the lines while answering
-      if (strcmp(quest.m_sAnswer, "0") == 0) continue;
+      if (Lost(g)) return;
+      if (Stopped(g)) continue;
+    } else {
+      const int quest = e.line->GetQuestID();
+      if (Lost(g)) return;
+      if (Stopped(g)) continue;
+      if (quest >= 1) {
+        const int condition = e.line->GetQuestConditionID();
+        if (Lost(g)) return;
+        if (Stopped(g)) continue;
+        VQuest_cl query(quest, condition);
+        QuenvarelCallbacks::Callbacks.OnQuest.TriggerCallbacks(&query);
+        if (Lost(g)) return;  // the host changed the group while answering
+        if (Stopped(g) || strcmp(query.m_sAnswer, "0") == 0) continue;
+      }
     }
-    lines.push_back(line);
+    lines.push_back(e);
   }
   if (lines.empty()) return;
   if (m_bPlaying) {
@@ -246,72 +306,120 @@ void VGroupTalkObject::Play(VisObject3D_cl* pAttach, int group, int iClass, bool
     SendCall(clean);
     if (Gone(guard)) return;
   }
-  // The host cleared the lines while it was called: the lines collected are gone.
-  if (guard.clears != guard.state->clears) return;
+  // The steps are read once, before the order is made: ordering calls nobody.
+  const Guard settled = MakeGuard();
+  for (Entry& e : lines) {
+    if (!e.life->alive) continue;
+    e.step = e.line->GetStep();
+    if (Lost(settled)) return;
+  }
+  // Lines the host let go meanwhile (the lines cleared among them) do not play.
+  std::erase_if(lines, [](const Entry& e) { return !e.life->alive; });
+  if (lines.empty()) return;
   m_iClass = iClass;
   m_bPlaying = true;
   m_bOperation = bOperation;
   m_iCurrent = 0;
+  m_eCurrent = CURRENT_RUNS;
   m_AttachObject = pAttach;
-  std::sort(lines.begin(), lines.end(), [](VCinemaTalkObject* a, VCinemaTalkObject* b) { return a->GetStep() < b->GetStep(); });
+  std::sort(lines.begin(), lines.end(), [](const Entry& a, const Entry& b) { return a.step < b.step; });
   if (bRandom) {
-    VCinemaTalkObject* one = lines[(size_t)(WinCRT::rand() % (int)lines.size())];
+    const Entry one = lines[(size_t)(WinCRT::rand() % (int)lines.size())];
     lines.assign(1, one);
   }
-  m_PlayList = std::move(lines);
+  m_PlayList.clear();
+  m_PlayList.reserve(lines.size());
+  for (const Entry& e : lines) m_PlayList.push_back(e.line);
   ++m_spState->generation;
+  ++m_spState->session;
   const Guard started = MakeGuard();
   StartTalk(m_PlayList[0]);
-  if (Changed(started)) return;
+  if (Lost(started)) return;
   StartPerFrame();
 }
 
 bool VGroupTalkObject::StartTalk(VCinemaTalkObject* pLine) {
   if (!pLine) return false;
-  if (pLine->GetType() == VCinemaTalkObject::TALK_SITUATION) return StartSituationTalk(pLine);
-  if (pLine->GetType() == VCinemaTalkObject::TALK_OPERATION) return StartOperationTalk(pLine);
+  const Guard guard = MakeGuard(pLine);
+  const int type = pLine->GetType();
+  if (Stopped(guard)) return false;
+  if (type == VCinemaTalkObject::TALK_SITUATION) return StartSituationTalk(pLine);
+  if (type == VCinemaTalkObject::TALK_OPERATION) return StartOperationTalk(pLine);
   return false;
 }
 
-bool VGroupTalkObject::StartOperationTalk(VCinemaTalkObject* pLine) {
-  int row = 0, face = 0;
-  if (!GetTableIDNFaceType(pLine, row, face)) return false;
-  const Guard guard = MakeGuard();
-  const VString path = GetFlashPath(row, pLine->GetEntityType(), 2);
-  if (Changed(guard)) return false;
-  SetOperation(m_bOperation, path, pLine->GetTime(), face, pLine->GetID(), true);
-  if (Changed(guard)) return false;
-  TalkOnChatting(pLine->GetSituationStringID(), pLine, true, pLine->GetTime());
-  if (Changed(guard)) return false;
-  const VString voice = pLine->GetFmodEvent();
-  if (!voice.IsEmpty()) AddTalkSound(voice, m_iClass);
+bool VGroupTalkObject::ReadPosition(VCinemaTalkObject* pLine, const Guard& guard, int& position) {
+  position = -1;
+  auto* situation = dynamic_cast<VSituationTalkObject*>(pLine);
+  if (!situation) return true;
+  const int value = situation->GetPosition();
+  if (Stopped(guard)) return false;
+  position = value;
   return true;
 }
 
-bool VGroupTalkObject::StartSituationTalk(VCinemaTalkObject* pLine) {
+// Every value of the line is read once, and after every call into the line or out of the
+// group the group looks whether it, and the line, are still there to go on with.
+bool VGroupTalkObject::StartOperationTalk(VCinemaTalkObject* pLine) {
+  if (!pLine) return false;
+  const Guard guard = MakeGuard(pLine);
   int row = 0, face = 0;
-  if (!GetTableIDNFaceType(pLine, row, face)) return false;
-  const Guard guard = MakeGuard();
+  const bool known = GetTableIDNFaceType(pLine, row, face);
+  if (Stopped(guard) || !known) return false;
   const int entity = pLine->GetEntityType();
-  const VString path = GetFlashPath(row, entity, 3);
-  if (Changed(guard)) return false;
-  std::u16string text, name;
-  GetTalkString(pLine->GetSituationStringID(), entity, m_iClass, text);
-  if (Changed(guard)) return false;
-  GetSpeakerName(entity, row, name);
-  if (Changed(guard)) return false;
-  auto* situation = dynamic_cast<VSituationTalkObject*>(pLine);
-  const bool right = situation && situation->GetPosition() == 1;
-  const int kind = entity == VCinemaTalkObject::ENTITY_MOB ? 2 : entity == VCinemaTalkObject::ENTITY_NPC ? 1 : 0;
-  SetSituation(right, kind, path, text.c_str(), face, name.c_str(), pLine->GetID());
-  if (Changed(guard)) return false;
-  TalkOnChatting(pLine->GetSituationStringID(), pLine, false, 0.0f);
-  if (Changed(guard)) return false;
-  const VString voice = pLine->GetFmodEvent();
+  if (Stopped(guard)) return false;
+  const VString path = GetFlashPath(row, entity, 2);
+  if (Stopped(guard)) return false;
+  const float time = pLine->GetTime();
+  if (Stopped(guard)) return false;
+  const int id = pLine->GetID();
+  if (Stopped(guard)) return false;
+  SetOperation(m_bOperation, path, time, face, id, true);
+  if (Stopped(guard)) return false;
+  const int text = pLine->GetSituationStringID();
+  if (Stopped(guard)) return false;
+  TalkOnChatting(text, pLine, true, time);
+  if (Stopped(guard)) return false;
+  const char* name = pLine->GetFmodEvent();
+  if (Stopped(guard)) return false;
+  const VString voice = name;
   if (!voice.IsEmpty()) AddTalkSound(voice, m_iClass);
-  if (Changed(guard)) return false;
+  return !Stopped(guard);
+}
+
+bool VGroupTalkObject::StartSituationTalk(VCinemaTalkObject* pLine) {
+  if (!pLine) return false;
+  const Guard guard = MakeGuard(pLine);
+  int row = 0, face = 0;
+  const bool known = GetTableIDNFaceType(pLine, row, face);
+  if (Stopped(guard) || !known) return false;
+  const int entity = pLine->GetEntityType();
+  if (Stopped(guard)) return false;
+  const VString path = GetFlashPath(row, entity, 3);
+  if (Stopped(guard)) return false;
+  const int textID = pLine->GetSituationStringID();
+  if (Stopped(guard)) return false;
+  std::u16string text, name;
+  GetTalkString(textID, entity, m_iClass, text);
+  if (Stopped(guard)) return false;
+  GetSpeakerName(entity, row, name);
+  if (Stopped(guard)) return false;
+  int position = -1;
+  if (!ReadPosition(pLine, guard, position)) return false;
+  const int kind = entity == VCinemaTalkObject::ENTITY_MOB ? 2 : entity == VCinemaTalkObject::ENTITY_NPC ? 1 : 0;
+  const int id = pLine->GetID();
+  if (Stopped(guard)) return false;
+  SetSituation(position == 1, kind, path, text.c_str(), face, name.c_str(), id);
+  if (Stopped(guard)) return false;
+  TalkOnChatting(textID, pLine, false, 0.0f);
+  if (Stopped(guard)) return false;
+  const char* voiceName = pLine->GetFmodEvent();
+  if (Stopped(guard)) return false;
+  const VString voice = voiceName;
+  if (!voice.IsEmpty()) AddTalkSound(voice, m_iClass);
+  if (Stopped(guard)) return false;
   SetSituationText(text.c_str(), face);
-  return true;
+  return !Stopped(guard);
 }
 
 void VGroupTalkObject::SituationBegin(int talkID, bool bRight) {
@@ -321,7 +429,14 @@ void VGroupTalkObject::SituationBegin(int talkID, bool bRight) {
 }
 
 void VGroupTalkObject::Update() {
-  if (!m_bPlaying || m_PlayList.empty() || m_iCurrent < 0 || m_iCurrent >= (int)m_PlayList.size()) return;
+  if (!m_bPlaying) return;
+  if (m_eCurrent != CURRENT_RUNS) {
+    // The running line faded, or left the group, while the host was called: the group
+    // goes on with the line after it.
+    StartNext();
+    return;
+  }
+  if (m_PlayList.empty() || m_iCurrent < 0 || m_iCurrent >= (int)m_PlayList.size()) return;
   const float dt = Vision::GetTimer()->GetTimeDifference();
   if (!m_bVoiceReady) {
     m_fVoiceWait += dt;
@@ -332,31 +447,63 @@ void VGroupTalkObject::Update() {
     return;
   }
   VCinemaTalkObject* line = m_PlayList[(size_t)m_iCurrent];
-  if (!line->OnUpdate(dt)) {
+  const Guard guard = MakeGuard(line);
+  const bool over = line->OnUpdate(dt);
+  if (Stopped(guard)) return;
+  if (!over) {
     UpdateTalk(line);
     return;
   }
+  const int type = line->GetType();
+  if (Stopped(guard)) return;
+  bool right = true;
+  if (type == VCinemaTalkObject::TALK_SITUATION) {
+    int position = -1;
+    if (!ReadPosition(line, guard, position)) return;
+    if (position >= 0) right = position == 1;
+  }
+  // Settled before the host hears of it: whatever it does then, the line does not fade again.
+  m_eCurrent = CURRENT_FADED;
+  FadeawayTalk(line, right);
+  if (Lost(guard)) return;
+  StartNext();
+}
+
+void VGroupTalkObject::StartNext() {
   const Guard guard = MakeGuard();
-  auto* situation = dynamic_cast<VSituationTalkObject*>(line);
-  FadeawayTalk(line, line->GetType() == VCinemaTalkObject::TALK_SITUATION && situation ? situation->GetPosition() == 1 : true);
-  if (Changed(guard)) return;
-  if (m_iCurrent + 1 >= (int)m_PlayList.size()) {
+  const int next = m_eCurrent == CURRENT_FADED ? m_iCurrent + 1 : m_iCurrent;
+  m_eCurrent = CURRENT_RUNS;
+  if (next < 0 || next >= (int)m_PlayList.size()) {
     End();
     return;
   }
-  ++m_iCurrent;
+  m_iCurrent = next;
   while (m_iCurrent < (int)m_PlayList.size()) {
     const bool started = StartTalk(m_PlayList[(size_t)m_iCurrent]);
-    if (Changed(guard) || started) return;
+    if (Lost(guard)) return;
+    if (m_eCurrent == CURRENT_LEFT) {
+      // The line left while it started: the line after it is at current now; none
+      // follows, and the group ends.
+      m_eCurrent = CURRENT_RUNS;
+      if (m_iCurrent >= (int)m_PlayList.size()) End();
+      if (Lost(guard)) return;
+      continue;
+    }
+    if (started) return;
     ++m_iCurrent;  // a line that does not start is passed over
   }
 }
 
 void VGroupTalkObject::FadeawayTalk(VCinemaTalkObject* pLine, bool bRight) {
   if (!pLine) return;
-  const Guard guard = MakeGuard();
-  const int groupID = pLine->GetGroupID(), talkID = pLine->GetID();
-  if (pLine->GetType() == VCinemaTalkObject::TALK_SITUATION) {
+  const Guard guard = MakeGuard(pLine);
+  const int groupID = pLine->GetGroupID();
+  if (Stopped(guard)) return;
+  const int talkID = pLine->GetID();
+  if (Stopped(guard)) return;
+  const int type = pLine->GetType();
+  if (Stopped(guard)) return;
+  if (type == VCinemaTalkObject::TALK_SITUATION) {
     const int slot = bRight ? 1 : 0;
     if (!m_bSituationActive[slot] || m_iSituationTalk[slot] != talkID) return;
     VScaleformCall_cl call("onLoadCinemaTalk", "DeleteSituation");
@@ -370,52 +517,71 @@ void VGroupTalkObject::FadeawayTalk(VCinemaTalkObject* pLine, bool bRight) {
     call.AddInt(talkID);
     SendCall(call);
   }
-  if (Gone(guard)) return;
+  // A group the host ended (or played again) meanwhile tells of no line any more.
+  if (Lost(guard)) return;
   TalkEndNotice(groupID, talkID, false);
 }
 
 void VGroupTalkObject::End() {
-  const Guard guard = MakeGuard();
   m_bPlaying = false;
   // The group's state is settled before anybody hears of it: the voices' stops reach the
   // sound system's listeners, the notices the host.
-  std::vector<VCinemaTalkObject*>().swap(m_PlayList);
-  ++m_spState->generation;
-  ResetSituationSlots();
+  ResetPlayState();
+  ++m_spState->session;
   StopPerFrame();
+  const Guard guard = MakeGuard();
   TalkSoundClear();
-  if (Gone(guard)) return;
+  if (Lost(guard)) return;  // gone, or the host played or ended the group again meanwhile
   if (Vision::Editor.IsInEditor()) {
     VScaleformCall_cl close("onLoadCinemaTalk", "CloseSWF");
     SendCall(close);
-    if (Gone(guard)) return;
+    if (Lost(guard)) return;
   }
   TalkEndNotice(-1, -1, true);
 }
 
 void VGroupTalkObject::Skip() {
   const Guard guard = MakeGuard();
-  // The lines still to come fade away; the walk stops when the host changes the group.
-  const std::vector<VCinemaTalkObject*> rest =
-      m_iCurrent >= 0 && m_iCurrent < (int)m_PlayList.size() ? std::vector<VCinemaTalkObject*>(m_PlayList.begin() + m_iCurrent, m_PlayList.end())
-                                                            : std::vector<VCinemaTalkObject*>();
-  for (VCinemaTalkObject* line : rest) {
-    auto* situation = dynamic_cast<VSituationTalkObject*>(line);
-    FadeawayTalk(line, situation ? situation->GetPosition() == 1 : true);
-    if (Changed(guard)) return;
+  // The lines still to come fade away (not the running line when it has faded already).
+  // The walk passes over a line the host let go, and stops when the host lets the group
+  // go, or starts, ends or clears it.
+  struct Entry {
+    VCinemaTalkObject* line;
+    std::shared_ptr<const VTalkLineLife> life;
+  };
+  std::vector<Entry> rest;
+  const int first = std::max(0, m_iCurrent + (m_eCurrent == CURRENT_FADED ? 1 : 0));
+  for (int i = first; i < (int)m_PlayList.size(); ++i) rest.push_back({m_PlayList[(size_t)i], m_PlayList[(size_t)i]->GetLife()});
+  for (const Entry& e : rest) {
+    if (!e.life->alive) continue;
+    const Guard g{guard.state, guard.generation, guard.session, e.life};
+    int position = -1;
+    if (!ReadPosition(e.line, g, position)) {
+      if (Lost(g)) return;
+      continue;
+    }
+    FadeawayTalk(e.line, position >= 0 ? position == 1 : true);
+    if (Lost(guard)) return;
   }
-  m_PlayList.clear();
-  ++m_spState->generation;
-  ResetSituationSlots();
+  ResetPlayState();
+  ++m_spState->session;
   StopPerFrame();
+  const Guard skipped = MakeGuard();
   TalkSoundClear();
-  if (Gone(guard)) return;
+  if (Lost(skipped)) return;
   TalkEndNotice(-1, -1, true);
 }
 
 void VGroupTalkObject::ResetSituationSlots() {
   m_bSituationActive[0] = m_bSituationActive[1] = false;
   m_iSituationTalk[0] = m_iSituationTalk[1] = -1;
+}
+
+void VGroupTalkObject::ResetPlayState() {
+  std::vector<VCinemaTalkObject*>().swap(m_PlayList);
+  ++m_spState->generation;
+  m_eCurrent = CURRENT_RUNS;
+  ResetSituationSlots();
 }
 
 void VGroupTalkObject::StartPerFrame() {
@@ -430,11 +596,23 @@ void VGroupTalkObject::StopPerFrame() {
 
 bool VGroupTalkObject::GetTableIDNFaceType(VCinemaTalkObject* pLine, int& tableRow, int& face) {
   if (!pLine) return false;
+  const Guard guard = MakeGuard(pLine);
   const int type = pLine->GetType();
+  if (Stopped(guard)) return false;
   if (type != VCinemaTalkObject::TALK_OPERATION && type != VCinemaTalkObject::TALK_SITUATION) return false;
   const int entity = pLine->GetEntityType();
-  tableRow = entity == VCinemaTalkObject::ENTITY_CHARACTER || entity == VCinemaTalkObject::ENTITY_DAWNSPIRIT ? m_iClass * 1000 : pLine->GetTableID();
-  face = pLine->GetObjectFaceType();
+  if (Stopped(guard)) return false;
+  int row = 0;
+  if (entity == VCinemaTalkObject::ENTITY_CHARACTER || entity == VCinemaTalkObject::ENTITY_DAWNSPIRIT) {
+    row = m_iClass * 1000;
+  } else {
+    row = pLine->GetTableID();
+    if (Stopped(guard)) return false;
+  }
+  const int faceType = pLine->GetObjectFaceType();
+  if (Stopped(guard)) return false;
+  tableRow = row;
+  face = faceType;
   return true;
 }
 

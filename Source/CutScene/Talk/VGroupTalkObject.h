@@ -9,6 +9,15 @@
 // when the lines are cleared, when the scene ends (OnWorldDeInit) and when the group
 // is destroyed. A host may call back into the group from any notice it gets (even
 // destroy it): the group stops what it was doing and touches nothing afterwards.
+//
+// A host may add lines of its own kinds (classes derived from the talk lines), whose
+// virtuals may do anything: destroy the group, clear or end it, or destroy the line
+// itself. After every call into a line (and into anything a host can override) the
+// group looks at its own life record and the line's (VTalkLineLife) before it touches
+// either again; a group ended from there ends once. A line destroyed by anybody but its
+// group leaves the group's lines and play list: when it was the running line, the next
+// update starts the line after it (no fading and no line-end notice for a line that is
+// gone), or ends the group when none follows.
 #pragma once
 
 #include <memory>
@@ -17,12 +26,12 @@
 
 #include "Base/VCallback.h"
 #include "Base/VString.h"
+#include "CutScene/Talk/VCinemaTalkObject.h"
 #include "CutScene/Talk/VTalkVoiceName.h"
 #include "Sound/VFmodEvent.h"
 #include "Vision/VWeakRef.h"
 #include "Vision/VisObject3D_cl.h"
 
-class VCinemaTalkObject;
 class VisObject3D_cl;
 class VScaleformCall_cl;
 class TiXmlDocument;
@@ -65,7 +74,8 @@ class V_EXPORT VGroupTalkObject : public IVisCallbackHandler_cl {
   virtual bool LoadXML(const char* file);
   // Deletes every line (a playing group ends first).
   virtual void Clear();
-  // Takes the line (owned from now on); a null line is not taken.
+  // Takes the line (owned from now on); a null line, or one a group holds already, is
+  // not taken (log line).
   virtual void Add(VCinemaTalkObject* pLine);
   virtual const std::vector<VCinemaTalkObject*>& GetData() { return m_Lines; }
   virtual VCinemaTalkObject* GetCurrentTalkObject();
@@ -125,6 +135,14 @@ class V_EXPORT VGroupTalkObject : public IVisCallbackHandler_cl {
   void QueryTableWide(const char* table, int row, const char* column, std::u16string& out);
   void TalkEndNotice(int groupID, int talkID, bool bWhole);
   void ResetSituationSlots();
+  // Empties the play list and puts the running line's state back (the situation slots too).
+  void ResetPlayState();
+  // After the running line faded or left: starts the next line, or ends the group when
+  // none follows.
+  void StartNext();
+  // Called by a line that is destroyed while the group holds it (not by the group).
+  void ForgetLine(VCinemaTalkObject* pLine);
+  friend class VCinemaTalkObject;
   void StartPerFrame();
   void StopPerFrame();
   // What every road that calls out of the group (the host through the hub, the
@@ -133,18 +151,28 @@ class V_EXPORT VGroupTalkObject : public IVisCallbackHandler_cl {
   // the group is gone without touching it.
   struct LifeState {
     bool alive = true;
-    unsigned generation = 0;  // raised by every change of the play list
-    unsigned clears = 0;      // raised by every Clear
+    unsigned generation = 0;  // raised by every change of the play list (a line leaving it too)
+    unsigned session = 0;     // raised whenever a group starts, ends or is skipped, and by Clear
   };
   struct Guard {
     std::shared_ptr<LifeState> state;
     unsigned generation;
-    unsigned clears;
+    unsigned session;
+    std::shared_ptr<const VTalkLineLife> line;  // the line worked on, if any
   };
-  Guard MakeGuard() const { return {m_spState, m_spState->generation, m_spState->clears}; }
-  // Something of the group changed while a host call ran (or the group is gone).
-  static bool Changed(const Guard& g) { return !g.state->alive || g.generation != g.state->generation; }
+  Guard MakeGuard(const VCinemaTalkObject* pLine = nullptr) const {
+    return {m_spState, m_spState->generation, m_spState->session, pLine ? pLine->GetLife() : nullptr};
+  }
   static bool Gone(const Guard& g) { return !g.state->alive; }
+  // The play list changed while a host call ran (or the group is gone).
+  static bool Changed(const Guard& g) { return !g.state->alive || g.generation != g.state->generation; }
+  // The group is gone, or the host started, ended, skipped or cleared it meanwhile.
+  static bool Lost(const Guard& g) { return !g.state->alive || g.session != g.state->session; }
+  // Lost, or the line worked on is gone.
+  static bool Stopped(const Guard& g) { return Lost(g) || (g.line && !g.line->alive); }
+  // A situation line's position (0 left, 1 right; -1 for a line of another class);
+  // false (stop) when the host let the line or the group go while it was asked.
+  bool ReadPosition(VCinemaTalkObject* pLine, const Guard& guard, int& position);
   VFmodEvent* CreateVoiceEvent(const char* name);
   // The voice of that name (the first, exact compare), through the voices' index.
   VTalkSound* FindVoice(const char* name);
@@ -171,6 +199,10 @@ class V_EXPORT VGroupTalkObject : public IVisCallbackHandler_cl {
   bool m_bVoiceReady = false;
   float m_fVoiceWait = 0.0f;
   int m_iCurrent = 0;
+  // The running line: runs; has faded (the next line is at current + 1); has left the
+  // play list (the next line is at current).
+  enum CurrentState { CURRENT_RUNS, CURRENT_FADED, CURRENT_LEFT };
+  CurrentState m_eCurrent = CURRENT_RUNS;
   VString m_sFlashPath;
   int m_iClass = 0;
   bool m_bOperation = false;

@@ -99,7 +99,7 @@ void VGroupTalkObject::SetSituation(bool bRight, int kind, const char* path, con
   call.AddInt(face);
   call.AddWString(name);
   SendCall(call);
-  if (Changed(guard)) return;
+  if (Lost(guard)) return;
   SituationBegin(talkID, bRight);
 }
 
@@ -112,10 +112,13 @@ void VGroupTalkObject::SetSituationText(const char16_t* text, int face) {
 
 void VGroupTalkObject::TalkOnChatting(int textID, VCinemaTalkObject* pLine, bool bFlag, float time) {
   if (!pLine) return;
+  const Guard guard = MakeGuard(pLine);
   VTalkOnChatting_cl notice;
   notice.m_iSituationStringID = textID;
   notice.m_iEntityType = pLine->GetEntityType();
+  if (Stopped(guard)) return;
   notice.m_iTableID = pLine->GetTableID();
+  if (Stopped(guard)) return;
   notice.m_bOperation = bFlag;
   notice.m_fTime = time;
   QuenvarelCallbacks::Callbacks.OnTalkChatting.TriggerCallbacks(&notice);
@@ -179,17 +182,42 @@ void VGroupTalkObject::GetSpeakerName(int entityType, int row, std::u16string& o
 void VGroupTalkObject::FirstSwfLoad() {
   const Guard guard = MakeGuard();
   std::vector<std::string> opened;  // few distinct movies: a list
-  // By index: a host call may add lines.
-  for (size_t i = 0; i < m_Lines.size(); ++i) {
-    VCinemaTalkObject* line = m_Lines[i];
+  // The lines as they are now, with their life records: a host's line kind (or the host,
+  // from a call) may end any of them, or the group, while it is asked. A line that goes
+  // is passed over; when the group goes, or the host starts, ends or clears it, the
+  // loading stops.
+  std::vector<std::pair<VCinemaTalkObject*, std::shared_ptr<const VTalkLineLife>>> lines;
+  lines.reserve(m_Lines.size());
+  for (VCinemaTalkObject* line : m_Lines) lines.emplace_back(line, line->GetLife());
+  for (const auto& [line, life] : lines) {
+    if (!life->alive) continue;
+    const Guard g{guard.state, guard.generation, guard.session, life};
     const int episode = line->GetEpisodeNumber();
+    if (Lost(g)) return;
+    if (Stopped(g)) continue;
     if (episode >= 1 && m_iEpisodeNo >= 1 && episode != m_iEpisodeNo) continue;
-    const VString voice = line->GetFmodEvent();
-    line->SetTime(GetFmodEventPlayTime(voice, m_iClass) * 0.001f);
+    const char* name = line->GetFmodEvent();
+    if (Lost(g)) return;
+    if (Stopped(g)) continue;
+    const VString voice = name;
+    const float length = GetFmodEventPlayTime(voice, m_iClass);
+    if (Lost(g)) return;
+    if (Stopped(g)) continue;
+    line->SetTime(length * 0.001f);
+    if (Lost(g)) return;
+    if (Stopped(g)) continue;
     int row = 0, face = 0;
-    if (!GetTableIDNFaceType(line, row, face)) continue;
-    const std::string path = GetFlashPath(row, line->GetEntityType(), line->GetType() == VCinemaTalkObject::TALK_OPERATION ? 2 : 3);
-    if (Changed(guard)) return;
+    const bool known = GetTableIDNFaceType(line, row, face);
+    if (Lost(g)) return;
+    if (Stopped(g) || !known) continue;
+    const int entity = line->GetEntityType();
+    if (Lost(g)) return;
+    if (Stopped(g)) continue;
+    const int type = line->GetType();
+    if (Lost(g)) return;
+    if (Stopped(g)) continue;
+    const std::string path = GetFlashPath(row, entity, type == VCinemaTalkObject::TALK_OPERATION ? 2 : 3);
+    if (Lost(g)) return;
     if (std::find(opened.begin(), opened.end(), path) != opened.end()) continue;
     opened.push_back(path);
     std::u16string wide;
@@ -197,6 +225,6 @@ void VGroupTalkObject::FirstSwfLoad() {
     VScaleformCall_cl call(kTarget, "OpenSWF");
     call.AddWString(wide.c_str());
     SendCall(call);
-    if (Changed(guard)) return;
+    if (Lost(g)) return;
   }
 }

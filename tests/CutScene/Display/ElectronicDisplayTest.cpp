@@ -10,6 +10,7 @@
 #include "Vision/Renderer/VVideo.h"
 #include "Vision/Renderer/VisSurfaceTextureSet_cl.h"
 #include "Vision/Renderer/VisTextureManager_cl.h"
+#include "Vision/VWeakRef.h"
 
 namespace {
 
@@ -397,6 +398,110 @@ TEST_F(ElectronicDisplay, SceneReloadedThreeTimesAndShutDownLeaveNoContext) {
   const VisLibraryCensus_cl census = LibraryCensus();
   EXPECT_EQ(census.m_iRenderContexts, 0) << census.Describe();
   ASSERT_NE(Load("Board.gfx"), nullptr);  // the engine shuts down with a display alive
+}
+
+
+// A manager whose receiver the host destroys on its own: its movie system shut down
+// before the scene, or a movie it lets go while the display plays it.
+class OwningManager : public IVMovieReceiverManager_cl {
+ public:
+  OwningManager(std::vector<std::string>* log, int message) : m_pReceiver(std::make_unique<RecordingReceiver>(log)), m_iMessage(message) {}
+  bool AddReceiverEntity(VElectronicDisplay_cl* d) override {
+    if (m_pReceiver) d->MessageFunction(m_iMessage, (intptr_t)m_pReceiver.get(), 0);
+    return true;
+  }
+  bool RemoveReceiverEntity(VElectronicDisplay_cl* d) override {
+    d->MessageFunction(m_iMessage + 1, 0, 0);
+    return true;
+  }
+  std::unique_ptr<RecordingReceiver> m_pReceiver;
+
+ private:
+  int m_iMessage;
+};
+
+// A receiver destroyed while it is attached is never called again: the display forgets it,
+// shows what it shows when off (the default texture, its context not rendering, no movie),
+// and goes on through frames, scene reloads and shut-down. In the host's orders: the
+// movie system shut down before the scene (the manager uninstalled first, or destroyed
+// while installed), the receiver alone destroyed while the display plays or while it is
+// off, for Scaleform movies and ".avi" videos; then a new movie system attaches anew.
+TEST_F(ElectronicDisplay, ReceiverDestroyedWhileAttachedIsForgotten) {
+  enum Order { SHUT_DOWN_UNINSTALLED, SHUT_DOWN_INSTALLED, RECEIVER_WHILE_PLAYING, RECEIVER_WHILE_OFF };
+  const char* const names[] = {"movie system shut down", "manager destroyed while installed", "receiver destroyed while playing",
+                               "receiver destroyed while off"};
+  const std::string scene = "<?xml version=\"1.0\"?>\n<scene/>";
+  VFileAccessManager::GetInstance().WriteAll("scene.xml", scene.data(), scene.size());
+  for (const char* movie : {"Board.gfx", "Clip.avi"}) {
+    for (Order order : {SHUT_DOWN_UNINSTALLED, SHUT_DOWN_INSTALLED, RECEIVER_WHILE_PLAYING, RECEIVER_WHILE_OFF}) {
+      const std::string where = std::string(movie) + ", " + names[order];
+      const bool scaleform = movie[strlen(movie) - 1] == 'x';
+      const int type = scaleform ? 0x10 : 0x20;
+      auto manager = std::make_unique<OwningManager>(&m_Log, scaleform ? VElectronicDisplay_cl::MSG_ATTACH_SCALEFORM : VElectronicDisplay_cl::MSG_ATTACH_AVI);
+      IVMovieReceiverManager_cl::SetInstance(type, manager.get());
+      ASSERT_TRUE(Vision::LoadScene("scene.xml")) << where;
+      VWeakRef<VElectronicDisplay_cl> d = Load(movie);
+      ASSERT_TRUE(d) << where;
+      ASSERT_EQ(d->GetReceiver(), manager->m_pReceiver.get()) << where;
+      Frame();
+      EXPECT_EQ(manager->m_pReceiver->m_iUpdates, 1) << where;
+      if (order == RECEIVER_WHILE_OFF) d->DisplayOff();
+      m_Log.clear();
+      switch (order) {
+        case SHUT_DOWN_UNINSTALLED:
+          IVMovieReceiverManager_cl::SetInstance(type, nullptr);
+          manager.reset();
+          break;
+        case SHUT_DOWN_INSTALLED:
+          manager.reset();
+          EXPECT_EQ(IVMovieReceiverManager_cl::GetInstance(type), nullptr) << where;  // a manager that goes uninstalls itself
+          break;
+        case RECEIVER_WHILE_PLAYING:
+        case RECEIVER_WHILE_OFF:
+          manager->m_pReceiver.reset();
+          break;
+      }
+      EXPECT_EQ(d->GetReceiver(), nullptr) << where;
+      for (int i = 0; i < 3; ++i) Frame();
+      EXPECT_FALSE(d->IsOn()) << where;
+      if (scaleform) {
+        ASSERT_NE(d->GetRenderContext(), nullptr) << where;
+        EXPECT_FALSE(d->GetRenderContext()->GetRenderingEnabled()) << where;
+        EXPECT_EQ(SurfaceTexture(d.Get(), 0), Vision::TextureManager.GetPlainBlackTexture()) << where;
+        EXPECT_EQ(SurfaceTexture(d.Get(), 1), Vision::TextureManager.GetPlainBlackTexture()) << where;
+        auto* loop = static_cast<ElectronicDisplayRenderLoop::VScaleformMovieExclusiveRenderLoop*>(d->GetRenderContext()->GetRenderLoop());
+        EXPECT_TRUE(loop->GetMovies().empty()) << where;
+      }
+      for (const VisFrameRecordEntry_t& e : Vision::Renderer.GetLastFrameRecord().GetEntries())
+        EXPECT_NE(e.m_sKind, "scaleform") << where;
+      // Switched by the game, the display plays nothing until a receiver is attached again.
+      d->DisplayOn();
+      EXPECT_FALSE(d->IsOn()) << where;
+      d->DisplayOff();
+      // The scene is reloaded: the display goes (given back to a manager still installed).
+      ASSERT_TRUE(Vision::LoadScene("scene.xml")) << where;
+      Frame();
+      EXPECT_FALSE(d) << where;
+      EXPECT_EQ(m_Log, (std::vector<std::string>{})) << where;  // nobody was called
+      EXPECT_EQ(LibraryCensus().m_iRenderContexts, 0) << where;
+      // A new movie system attaches its own receiver to the scene's new display.
+      auto again = std::make_unique<OwningManager>(&m_Log, scaleform ? VElectronicDisplay_cl::MSG_ATTACH_SCALEFORM : VElectronicDisplay_cl::MSG_ATTACH_AVI);
+      IVMovieReceiverManager_cl::SetInstance(type, again.get());
+      VElectronicDisplay_cl* fresh = Load(movie);
+      ASSERT_NE(fresh, nullptr) << where;
+      EXPECT_EQ(fresh->GetReceiver(), again->m_pReceiver.get()) << where;
+      EXPECT_TRUE(fresh->GetRenderContext() != nullptr) << where;
+      Frame();
+      EXPECT_EQ(again->m_pReceiver->m_iUpdates, 1) << where;
+      Vision::UnloadScene();
+      EXPECT_EQ(again->m_pReceiver->GetOwner(), nullptr) << where;
+      IVMovieReceiverManager_cl::SetInstance(type, nullptr);
+      again.reset();
+      manager.reset();
+      EXPECT_EQ(LibraryCensus().m_iRenderContexts, 0) << where;
+      m_Log.clear();
+    }
+  }
 }
 
 }  // namespace

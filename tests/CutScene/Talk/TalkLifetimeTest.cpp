@@ -5,6 +5,7 @@
 // voice playing and no callback registered.
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "CutScene/TalkTestSupport.h"
@@ -186,4 +187,249 @@ TEST_F(TalkLifetime, HostDeletesTheGroupAtEveryMomentItCallsOut) {
   Vision::Editor.SetInEditor(false);
 }
 
+
+// A host's own line kinds: every virtual of a line records its call ("line <tag> <name>")
+// and hands it to LineCalled, which may act there (delete the group, clear it, end it,
+// or delete the line itself). The line's own work is done before; nothing of the line is
+// touched after LineCalled returns.
+void LineCalled(VCinemaTalkObject* line, int tag, const char* name);
+bool g_LinesArmed = false;  // only the group's calls count, not the test's own setup
+
+template <class Base>
+class HostLine : public Base {
+ public:
+  explicit HostLine(int tag) : m_iTag(tag) {}
+  bool SaveXML(TiXmlElement* e) override { return Call("SaveXML", [&] { return Base::SaveXML(e); }); }
+  bool LoadXML(int g, int t, TiXmlElement* e) override { return Call("LoadXML", [&] { return Base::LoadXML(g, t, e); }); }
+  const char* GetFaceIndex(int v) override { return Call("GetFaceIndex", [&] { return Base::GetFaceIndex(v); }); }
+  int GetFaceIndex(const char* n) override { return Call("GetFaceIndex", [&] { return Base::GetFaceIndex(n); }); }
+  int GetEntityType() override { return Call("GetEntityType", [&] { return Base::GetEntityType(); }); }
+  const char* GetEntityType(int v) override { return Call("GetEntityType", [&] { return Base::GetEntityType(v); }); }
+  int GetEntityType(const char* n) override { return Call("GetEntityType", [&] { return Base::GetEntityType(n); }); }
+  void Begin() override { Call("Begin", [&] { Base::Begin(); }); }
+  bool OnUpdate(float dt) override { return Call("OnUpdate", [&] { return Base::OnUpdate(dt); }); }
+  void SetTime(float t) override { Call("SetTime", [&] { Base::SetTime(t); }); }
+  float GetTime() override { return Call("GetTime", [&] { return Base::GetTime(); }); }
+  void MessageFunction(int id, intptr_t a, intptr_t b) override { Call("MessageFunction", [&] { Base::MessageFunction(id, a, b); }); }
+  int GetID() override { return Call("GetID", [&] { return Base::GetID(); }); }
+  void SetID(int v) override { Call("SetID", [&] { Base::SetID(v); }); }
+  int GetGroupID() override { return Call("GetGroupID", [&] { return Base::GetGroupID(); }); }
+  void SetGroupID(int v) override { Call("SetGroupID", [&] { Base::SetGroupID(v); }); }
+  int GetType() override { return Call("GetType", [&] { return Base::GetType(); }); }
+  void SetType(int v) override { Call("SetType", [&] { Base::SetType(v); }); }
+  void SetEntityType(int v) override { Call("SetEntityType", [&] { Base::SetEntityType(v); }); }
+  int GetEpisodeNumber() override { return Call("GetEpisodeNumber", [&] { return Base::GetEpisodeNumber(); }); }
+  void SetEpisodeNumber(int v) override { Call("SetEpisodeNumber", [&] { Base::SetEpisodeNumber(v); }); }
+  int GetQuestID() override { return Call("GetQuestID", [&] { return Base::GetQuestID(); }); }
+  void SetQuestID(int v) override { Call("SetQuestID", [&] { Base::SetQuestID(v); }); }
+  int GetQuestConditionID() override { return Call("GetQuestConditionID", [&] { return Base::GetQuestConditionID(); }); }
+  void SetQuestConditionID(int v) override { Call("SetQuestConditionID", [&] { Base::SetQuestConditionID(v); }); }
+  int GetTableID() override { return Call("GetTableID", [&] { return Base::GetTableID(); }); }
+  void SetTableID(int v) override { Call("SetTableID", [&] { Base::SetTableID(v); }); }
+  int GetSituationStringID() override { return Call("GetSituationStringID", [&] { return Base::GetSituationStringID(); }); }
+  void SetSituationStringID(int v) override { Call("SetSituationStringID", [&] { Base::SetSituationStringID(v); }); }
+  // The name lives in the line: once the line deleted itself, the answer is gone too.
+  const char* GetFmodEvent() override { return Call("GetFmodEvent", [&] { return Base::GetFmodEvent(); }); }
+  void SetFmodEvent(const char* n) override { Call("SetFmodEvent", [&] { Base::SetFmodEvent(n); }); }
+  float GetDelayTime() override { return Call("GetDelayTime", [&] { return Base::GetDelayTime(); }); }
+  void SetDelayTime(float v) override { Call("SetDelayTime", [&] { Base::SetDelayTime(v); }); }
+  int GetStep() override { return Call("GetStep", [&] { return Base::GetStep(); }); }
+  void SetStep(int v) override { Call("SetStep", [&] { Base::SetStep(v); }); }
+  int GetObjectFaceType() override { return Call("GetObjectFaceType", [&] { return Base::GetObjectFaceType(); }); }
+  void SetObjectFaceType(int v) override { Call("SetObjectFaceType", [&] { Base::SetObjectFaceType(v); }); }
+  int GetObjectFaceTypeJP() override { return Call("GetObjectFaceTypeJP", [&] { return Base::GetObjectFaceTypeJP(); }); }
+  void SetObjectFaceTypeJP(int v) override { Call("SetObjectFaceTypeJP", [&] { Base::SetObjectFaceTypeJP(v); }); }
+
+ protected:
+  template <class F>
+  auto Call(const char* name, F base) {
+    const int tag = m_iTag;
+    if constexpr (std::is_void_v<decltype(base())>) {
+      base();
+      if (g_LinesArmed) LineCalled(this, tag, name);
+    } else {
+      const auto result = base();
+      if (g_LinesArmed) LineCalled(this, tag, name);
+      return result;
+    }
+  }
+  const int m_iTag;
+};
+
+class HostSituationLine : public HostLine<VSituationTalkObject> {
+ public:
+  using HostLine::HostLine;
+  int GetPosition() override { return Call("GetPosition", [&] { return VSituationTalkObject::GetPosition(); }); }
+  void SetPosition(int v) override { Call("SetPosition", [&] { VSituationTalkObject::SetPosition(v); }); }
+};
+
+// What the host does at the chosen call into a line.
+enum LineAct { DELETE_GROUP, CLEAR_GROUP, END_GROUP, DELETE_LINE, ACT_COUNT };
+const char* const kLineActNames[] = {"delete the group", "clear", "end", "delete the line"};
+struct LineHook {
+  int target = -1;  // the call (counted from 0) at which the host acts
+  int calls = 0;
+  LineAct act = DELETE_GROUP;
+  std::unique_ptr<VGroupTalkObject>* group = nullptr;
+  int deletedTag = -1;
+  size_t at = 0;          // g_Events' size when the host acted
+  size_t afterDeath = 0;  // g_Events' size when the group's destruction returned
+};
+LineHook g_Hook;
+
+void LineCalled(VCinemaTalkObject* line, int tag, const char* name) {
+  Record(std::string("line ") + std::to_string(tag) + " " + name);
+  if (g_Hook.calls++ != g_Hook.target || !*g_Hook.group) return;
+  g_Hook.at = g_Events.size();
+  switch (g_Hook.act) {
+    case DELETE_GROUP:
+      g_Hook.group->reset();
+      g_Hook.afterDeath = g_Events.size();
+      break;
+    case CLEAR_GROUP: (*g_Hook.group)->Clear(); break;
+    case END_GROUP: (*g_Hook.group)->End(); break;
+    case DELETE_LINE:
+      g_Hook.deletedTag = tag;
+      delete line;
+      break;
+    default: break;
+  }
+}
+
+// The lines of the lifetime test as the host's own kinds, built through their setters.
+void AddHostLines(VGroupTalkObject& g) {
+  struct Text {
+    int id, step, quest, position;
+    const char* voice;
+    bool situation;
+  } const texts[] = {{1, 1, 7, 0, "Talk/Line03", false}, {2, 2, 0, 1, "Talk/Line01", true}, {3, 3, 0, 0, "", true}, {4, 4, 0, 0, "Talk/Line03", false}};
+  for (const Text& t : texts) {
+    VCinemaTalkObject* line = nullptr;
+    if (t.situation) {
+      auto* s = new HostSituationLine(t.id);
+      s->SetPosition(t.position);
+      s->SetType(VCinemaTalkObject::TALK_SITUATION);
+      line = s;
+    } else {
+      line = new HostLine<VOperationTalkObject>(t.id);
+    }
+    line->SetID(t.id), line->SetGroupID(1), line->SetStep(t.step), line->SetQuestID(t.quest), line->SetQuestConditionID(2);
+    line->SetEpisodeNumber(1), line->SetEntityType(VCinemaTalkObject::ENTITY_NPC), line->SetTableID(12), line->SetSituationStringID(100);
+    line->SetFmodEvent(t.voice), line->SetObjectFaceType(2), line->SetObjectFaceTypeJP(4);
+    g.Add(line);
+  }
+}
+
+size_t CountEvents(size_t from, size_t to, const std::string& prefix) {
+  size_t n = 0;
+  for (size_t i = from; i < to && i < g_Events.size(); ++i) n += g_Events[i].rfind(prefix, 0) == 0;
+  return n;
+}
+
+// Every call the group makes into a host's line kind (on playing, skipping, the editor's
+// movie loading, the voices' lengths, saving) is a moment where the line may delete the
+// group, clear it, end it or delete itself. Whatever it does, the group touches neither
+// itself nor a line that is gone (ASan), calls nobody once it is gone, ends exactly once
+// (one group-end notice, nothing of a line after it), ends no line twice, and a line that
+// deleted itself leaves the group, which plays on without it.
+TEST_F(TalkLifetime, HostLineKindActsAtEveryCallIntoIt) {
+  enum Road { RUN, SKIP, RUN_IN_EDITOR, SAVE };
+  const char* const roadNames[] = {"run", "skip", "run in the editor", "save"};
+  for (Road road : {RUN, SKIP, RUN_IN_EDITOR, SAVE}) {
+    // target -1: the host only watches, and the calls are counted.
+    int callCount = 0;
+    for (int target = -1; target < callCount; ++target) {
+      for (int a = 0; a < (target < 0 ? 1 : (int)ACT_COUNT); ++a) {
+        const LineAct act = (LineAct)a;
+        const std::string where =
+            std::string(roadNames[road]) + ", call " + std::to_string(target) + (target >= 0 ? std::string(": ") + kLineActNames[act] : "");
+        Vision::Editor.SetInEditor(road == RUN_IN_EDITOR);
+        std::unique_ptr<VGroupTalkObject> g = std::make_unique<VGroupTalkObject>(EditorQuery, EditorCall);
+        VGroupTalkObject* const raw = g.get();
+        g->SetProjcetDialogPath("Sounds/Dialog");
+        AddHostLines(*g);
+        auto late = std::make_unique<SoundHost>("late sound");
+        g_Events.clear();
+        g_Hook = LineHook();
+        g_Hook.target = target, g_Hook.act = act, g_Hook.group = &g;
+        g_LinesArmed = true;
+        if (road == SAVE) {
+          g->SaveXML("saved.xml");
+        } else {
+          g->Play(nullptr, 1, 0, true, false);
+          for (int frame = 0; frame < 80 && g; ++frame) {
+            Frame(0.1f);
+            if (road == SKIP && frame == 2 && g && g->IsPlay()) g->Skip();
+          }
+        }
+        g_LinesArmed = false;
+        const size_t end = g_Events.size();
+        if (target < 0) {
+          callCount = g_Hook.calls;
+          ASSERT_GT(callCount, 0) << where;
+          if (road == RUN || road == RUN_IN_EDITOR) ASSERT_FALSE(g->IsPlay()) << where;  // the whole group ran in the frames given
+        }
+        const bool acted = target >= 0;
+        if (acted) ASSERT_LT(g_Hook.at, end + 1) << where;
+        const size_t groupEnds = CountEvents(0, end, "21 -1 -1 1");
+        // No line ends twice.
+        for (int id = 1; id <= 4; ++id) {
+          EXPECT_LE(CountEvents(0, end, "21 1 " + std::to_string(id) + " 0"), 1u) << where << ": line " << id;
+          EXPECT_LE(CountEvents(0, end, "18 onLoadCinemaTalk OperationRemove 6:1 6:" + std::to_string(id)), 1u) << where << ": line " << id;
+        }
+        if (acted && act == DELETE_GROUP) {
+          EXPECT_EQ(g, nullptr) << where;
+          for (size_t i = g_Hook.afterDeath; i < end; ++i)
+            if (g_Events[i].find("sound ") == std::string::npos) ADD_FAILURE() << where << ": called after its end: " << g_Events[i];
+        } else if (acted && (act == END_GROUP || act == CLEAR_GROUP)) {
+          // From the host's act on: the group's end (when it played, or was ended), and nothing else.
+          EXPECT_EQ(CountEvents(g_Hook.at, end, "21 -1 -1 1"), groupEnds) << where;
+          if (act == END_GROUP) EXPECT_EQ(groupEnds, 1u) << where;
+          else EXPECT_LE(groupEnds, 1u) << where;
+          for (size_t i = g_Hook.at; i < end; ++i) {
+            const std::string& e = g_Events[i];
+            if (e == "21 -1 -1 1" || e.rfind("call onLoadCinemaTalk CloseSWF", 0) == 0 || e.find("sound ") != std::string::npos) continue;
+            if (road == SAVE && e.rfind("line ", 0) == 0) continue;  // an ended group still saves its lines
+            ADD_FAILURE() << where << ": after the host's " << kLineActNames[act] << ": " << e;
+          }
+          if (act == CLEAR_GROUP) EXPECT_TRUE(g->GetData().empty()) << where;
+        } else {
+          // Watched only, or a line deleted itself: the group plays on to its one end.
+          EXPECT_EQ(groupEnds, road == SAVE ? 0u : 1u) << where;
+          if (road == SAVE) {
+            std::string saved;
+            ASSERT_TRUE(VFileAccessManager::GetInstance().ReadAll("saved.xml", saved)) << where;
+            size_t written = 0;
+            for (size_t at = 0; (at = saved.find("<VCinemaTalk ", at)) != std::string::npos; ++at) ++written;
+            EXPECT_EQ(written, acted ? 3u : 4u) << where;
+          }
+          if (acted) {
+            EXPECT_EQ(g->GetData().size(), 3u) << where;
+            for (VCinemaTalkObject* line : g->GetPlayList()) EXPECT_NE(line, nullptr) << where;
+            const std::string prefix = "line " + std::to_string(g_Hook.deletedTag) + " ";
+            for (size_t i = g_Hook.at; i < end; ++i)
+              if (g_Events[i].rfind(prefix, 0) == 0) ADD_FAILURE() << where << ": the deleted line was called: " << g_Events[i];
+          }
+        }
+        if (::testing::Test::HasFailure()) {
+          std::string trace;
+          for (size_t i = 0; i < end; ++i) trace += (i == g_Hook.at && acted ? "  >> " : "     ") + g_Events[i] + "\n";
+          ADD_FAILURE() << where << ": what happened:\n" << trace;
+        }
+        g.reset();
+        for (int frame = 0; frame < 5; ++frame) Frame(0.1f);
+        EXPECT_EQ(PlayingVoices(), 0) << where;
+        EXPECT_FALSE(Vision::Callbacks.OnPerFrameSceneUpdate.IsRegistered(raw)) << where;
+        EXPECT_FALSE(Vision::Callbacks.OnWorldDeInit.IsRegistered(raw)) << where;
+        EXPECT_EQ(VFmodManager::GlobalManager().OnEventCallback.GetCallbackCount(), 2) << where;
+        late.reset();
+        if (::testing::Test::HasFailure()) {  // the first case that fails is enough to see
+          Vision::Editor.SetInEditor(false);
+          return;
+        }
+      }
+    }
+  }
+  Vision::Editor.SetInEditor(false);
+}
 }  // namespace

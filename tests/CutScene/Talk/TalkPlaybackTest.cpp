@@ -399,4 +399,55 @@ TEST_F(TalkPlay, SceneReloadedThreeTimesAndShutDownWithATalkPlaying) {
   EXPECT_EQ(census.m_iCallbackHandlers, handlersBefore) << census.Describe();
 }
 
+
+// A line belongs to one group at a time: adding it again, to the same group or another,
+// is refused with a log line (the group deletes its lines: two owners would delete it
+// twice). A copy of a line is another line, outside any group; a line assigned another's
+// values stays in its group. A line the host deletes leaves its group: when it is the
+// running line, the next frame starts the line after it; when it is the last, the group
+// ends once.
+TEST_F(TalkPlay, LinesBelongToOneGroupAndLeaveItWhenDeleted) {
+  auto g = Group({Op(1, 1, ""), Op(2, 2, ""), Op(3, 3, "")});
+  VGroupTalkObject other;
+  VCinemaTalkObject* first = g->GetData()[0];
+  g->Add(first);
+  other.Add(first);
+  EXPECT_EQ(g->GetData().size(), 3u);
+  EXPECT_TRUE(other.GetData().empty());
+  EXPECT_TRUE(LogContains("CinemaTalk : the line belongs to a talk group already, it is not taken again"));
+  auto* copy = new VOperationTalkObject(*static_cast<VOperationTalkObject*>(first));
+  other.Add(copy);
+  ASSERT_EQ(other.GetData().size(), 1u);
+  *copy = *static_cast<VOperationTalkObject*>(g->GetData()[1]);
+  EXPECT_EQ(copy->GetID(), 2);
+  delete copy;
+  EXPECT_TRUE(other.GetData().empty());
+  // Deleted while it runs: the line after it starts on the next frame, without a fade.
+  g->Play(nullptr, 1, 0, false, false);
+  Frame(0.1f);  // no voice: the first line runs
+  ASSERT_EQ(g->GetCurrentTalkObject(), first);
+  m_Host.Clear();
+  delete first;
+  EXPECT_EQ(g->GetData().size(), 2u);
+  ASSERT_EQ(g->GetPlayList().size(), 2u);
+  EXPECT_EQ(g->GetPlayList()[0]->GetID(), 2);
+  Frame(0.1f);
+  EXPECT_EQ(m_Host.Lines("18 onLoadCinemaTalk OperationRemove"), (std::vector<std::string>{}));
+  EXPECT_EQ(m_Host.Lines("18 onLoadCinemaTalk SetOperation"),
+            (std::vector<std::string>{"18 onLoadCinemaTalk SetOperation 4:0 2:npc_op.gfx 0:0.000000 6:2 6:2 4:1"}));
+  // A line that is not running leaves the play list; the running line stays current.
+  delete g->GetPlayList()[1];
+  ASSERT_EQ(g->GetPlayList().size(), 1u);
+  EXPECT_EQ(g->GetCurrentTalkObject()->GetID(), 2);
+  // The last line deleted while it runs: the group ends, once.
+  m_Host.Clear();
+  delete g->GetPlayList()[0];
+  EXPECT_TRUE(g->GetData().empty());
+  Frame(0.1f);
+  Frame(0.1f);
+  EXPECT_FALSE(g->IsPlay());
+  EXPECT_EQ(m_Host.Lines("21"), (std::vector<std::string>{"21 -1 -1 1"}));
+  EXPECT_FALSE(Vision::Callbacks.OnPerFrameSceneUpdate.IsRegistered(g.get()));
+}
+
 }  // namespace
