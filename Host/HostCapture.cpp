@@ -1,6 +1,9 @@
 #include "HostCapture.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -26,9 +29,22 @@ struct ReadBack {
   unsigned char centre[4] = {0, 0, 0, 0}, corner[4] = {0, 0, 0, 0};
 };
 
+// Opens a plain file for reading without waiting on a FIFO or device of the name.
+FILE* OpenPlainFile(const std::string& file) {
+  const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  const int flags = fcntl(fd, F_GETFL);
+  FILE* f = nullptr;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
+    f = fdopen(fd, "rb");
+  if (!f) close(fd);
+  return f;
+}
+
 ReadBack Read(const std::string& file) {
   ReadBack r;
-  FILE* f = std::fopen(file.c_str(), "rb");
+  FILE* f = OpenPlainFile(file);
   if (!f) return r;
   std::fseek(f, 0, SEEK_END);
   r.bytes = std::ftell(f);

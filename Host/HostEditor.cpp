@@ -26,14 +26,10 @@ void ShowMessageBoxes(size_t& seen) {
   for (; seen < boxes.size(); ++seen) HostTimeline::Event("  message box: %s", boxes[seen].c_str());
 }
 
+// The saved file as the engine reads a file on disk (a plain file of bounded size); empty when it cannot be read.
 std::string ReadFile(const std::filesystem::path& path) {
   std::string text;
-  if (FILE* f = fopen(path.c_str(), "rb")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), f)) > 0) text.append(buf, n);
-    fclose(f);
-  }
+  VFileAccessManager::ReadDiskFile(path.c_str(), text);
   return text;
 }
 }  // namespace

@@ -5,6 +5,7 @@
 #include "Base/IVFileInStream.h"
 #include "Base/IVFileOutStream.h"
 #include "Base/VBaseLog.h"
+#include "Base/VFileAccessManager.h"
 #include "Base/VTypedObject.h"
 
 namespace {
@@ -32,13 +33,9 @@ bool VArchive::OpenForReading(const void* pData, size_t size) {
 
 bool VArchive::OpenForReading(IVFileInStream* pIn) {
   if (!pIn) return false;
+  // At most VFileAccessManager::MAX_FILE_READ_SIZE bytes (a larger file is refused).
   std::vector<uint8_t> bytes;
-  int64_t size = pIn->GetSize();
-  bool ok = size >= 0;
-  if (ok) {
-    bytes.resize((size_t)size);
-    ok = pIn->Read(bytes.data(), bytes.size()) == bytes.size();
-  }
+  const bool ok = VFileAccessManager::ReadWhole(pIn, bytes);
   VString name(pIn->GetFileName());
   pIn->Close();
   if (!ok) {

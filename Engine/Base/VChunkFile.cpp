@@ -92,12 +92,8 @@ bool VChunkFile::Open(IVFileInStream* pIn) {
   if (IsOpen()) Close();
   Reset();
   m_sName = pIn->GetFileName();
-  int64_t size = pIn->GetSize();
-  bool ok = size >= 0 && (uint64_t)size <= 0xFFFFFFFFull;
-  if (ok) {
-    m_Buffer.resize((size_t)size);
-    ok = pIn->Read(m_Buffer.data(), m_Buffer.size()) == m_Buffer.size();
-  }
+  // At most VFileAccessManager::MAX_FILE_READ_SIZE bytes (a larger file is refused).
+  const bool ok = VFileAccessManager::ReadWhole(pIn, m_Buffer);
   pIn->Close();
   if (!ok) {
     VBaseLog::Warning("Chunk file '%s': cannot be read", m_sName.AsChar());

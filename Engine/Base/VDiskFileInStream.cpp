@@ -1,13 +1,24 @@
 #include "Base/VDiskFileInStream.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 VDiskFileInStream* VDiskFileInStream::Open(const char* diskPath) {
-  if (!diskPath) return nullptr;
+  if (!diskPath || !*diskPath) return nullptr;
+  // Opened without waiting (a FIFO of the name has no writer to wait for), then checked
+  // to be a plain file before anything is read; reading then waits as usual.
+  const int fd = open(diskPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
   struct stat st;
-  if (stat(diskPath, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-  FILE* f = fopen(diskPath, "rb");
-  if (!f) return nullptr;
+  const int flags = fcntl(fd, F_GETFL);
+  FILE* f = nullptr;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
+    f = fdopen(fd, "rb");
+  if (!f) {
+    close(fd);
+    return nullptr;
+  }
   return new VDiskFileInStream(f, diskPath, (int64_t)st.st_size);
 }
 

@@ -8,7 +8,8 @@
 
 class VBASE_IMPEXP VDiskFileInStream : public IVFileInStream {
  public:
-  // Opens the file at an already mapped disk path; null when it cannot be opened.
+  // Opens the file at an already mapped disk path; null when it cannot be opened or is
+  // not a plain file (a FIFO or device of the name is refused without waiting on it).
   static VDiskFileInStream* Open(const char* diskPath);
   ~VDiskFileInStream() override;
 

@@ -31,6 +31,15 @@ bool ValidName(const char* name) {
   return n != "." && n != ".." && n.find('/') == std::string::npos;
 }
 
+// Whether the writing user could open a plain file for writing: the system grants it
+// (faccessat with the effective ids, which also sees access lists and read-only file
+// systems), and its mode has a write bit at all. The second rule holds a user who may
+// override permissions (root) to the read-only mark the owner set, as the system
+// itself does with the execute bits.
+bool MayWrite(int dirFd, const char* name, const struct stat& st) {
+  return (st.st_mode & 0222) != 0 && faccessat(dirFd, name, W_OK, AT_EACCESS) == 0;
+}
+
 }  // namespace
 
 VDiskFileOutStream* VDiskFileOutStream::Create(const char* diskPath) {
@@ -48,10 +57,12 @@ VDiskFileOutStream* VDiskFileOutStream::Create(const char* diskPath) {
 
 VDiskFileOutStream* VDiskFileOutStream::CreateIn(int iDirFd, const char* szName, const char* szDiskPath) {
   if (iDirFd < 0 || !ValidName(szName)) return nullptr;
-  // What has the name now: nothing, a plain file or a link is replaced; anything else is refused.
+  // What has the name now: nothing, a plain file the user may write or a link is
+  // replaced; a read-only file and anything else are refused.
   struct stat existing;
   const bool exists = fstatat(iDirFd, szName, &existing, AT_SYMLINK_NOFOLLOW) == 0;
-  if (exists && !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) return nullptr;
+  if (exists && !S_ISLNK(existing.st_mode) && (!S_ISREG(existing.st_mode) || !MayWrite(iDirFd, szName, existing)))
+    return nullptr;
   const int dirFd = fcntl(iDirFd, F_DUPFD_CLOEXEC, 0);
   if (dirFd < 0) return nullptr;
   std::string temp;
@@ -83,10 +94,14 @@ VDiskFileOutStream* VDiskFileOutStream::CreateIn(int iDirFd, const char* szName,
 
 VDiskFileOutStream* VDiskFileOutStream::Append(const char* diskPath) {
   if (!diskPath || !*diskPath) return nullptr;
-  const int fd = open(diskPath, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  // Opened without waiting (a FIFO of the name has no reader to wait for) and checked to
+  // be a plain file the user may write before a byte goes out; writing then waits as usual.
+  const int fd = open(diskPath, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || flags < 0 ||
+      fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     close(fd);
     return nullptr;
   }
@@ -139,12 +154,12 @@ bool VDiskFileOutStream::Close() {
   m_pFile = nullptr;
   if (m_iDirFd >= 0) {
     // Only the file this stream made takes the name, only when it is whole, and only
-    // over nothing, a plain file or a link.
+    // over nothing, a plain file the user may write or a link.
     const bool ours = known && TemporaryIs(mine);
     if (ok && ours) {
       struct stat named;
       const bool exists = fstatat(m_iDirFd, m_sName.AsChar(), &named, AT_SYMLINK_NOFOLLOW) == 0;
-      ok = (!exists || S_ISREG(named.st_mode) || S_ISLNK(named.st_mode)) &&
+      ok = (!exists || S_ISLNK(named.st_mode) || (S_ISREG(named.st_mode) && MayWrite(m_iDirFd, m_sName.AsChar(), named))) &&
            renameat(m_iDirFd, m_sTempName.AsChar(), m_iDirFd, m_sName.AsChar()) == 0;
     } else {
       ok = false;

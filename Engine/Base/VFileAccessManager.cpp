@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "Base/VBaseLog.h"
@@ -262,17 +263,74 @@ IVFileInStream* VFileAccessManager::Open(const char* path) {
   return VDiskFileInStream::Open(disk);
 }
 
+bool VFileAccessManager::WholeFileSize(IVFileInStream* pIn, size_t& size) {
+  size = 0;
+  const int64_t length = pIn ? pIn->GetSize() : -1;
+  if (length < 0) return false;
+  if (length > MAX_FILE_READ_SIZE) {
+    VBaseLog::Warning("File '%s' is not read: its %lld bytes are more than the %lld a file read whole may have",
+                      pIn->GetFileName(), (long long)length, (long long)MAX_FILE_READ_SIZE);
+    return false;
+  }
+  size = (size_t)length;
+  return true;
+}
+
+namespace {
+void WarnNoMemory(IVFileInStream* pIn, size_t size) {
+  VBaseLog::Warning("File '%s' is not read: no memory for its %zu bytes", pIn->GetFileName(), size);
+}
+
+// Fills a buffer of the file's size from a stream just opened; empty on failure.
+template <class Buffer>
+bool ReadWholeInto(IVFileInStream* pIn, Buffer& buffer, bool (*wholeSize)(IVFileInStream*, size_t&)) {
+  buffer.clear();
+  size_t size;
+  if (!wholeSize(pIn, size)) return false;
+  try {
+    buffer.resize(size);
+  } catch (const std::bad_alloc&) {
+    WarnNoMemory(pIn, size);
+    return false;
+  }
+  if (size == 0 || pIn->Read(buffer.data(), size) == size) return true;
+  buffer.clear();
+  return false;
+}
+}  // namespace
+
+bool VFileAccessManager::ReadWhole(IVFileInStream* pIn, std::vector<uint8_t>& bytes) {
+  return ReadWholeInto(pIn, bytes, &WholeFileSize);
+}
+
+bool VFileAccessManager::ReadWhole(IVFileInStream* pIn, std::string& text) {
+  return ReadWholeInto(pIn, text, &WholeFileSize);
+}
+
+bool VFileAccessManager::ReadDiskFile(const char* diskPath, std::string& text) {
+  text.clear();
+  IVFileInStream* in = VDiskFileInStream::Open(diskPath);
+  if (!in) return false;
+  const bool ok = ReadWhole(in, text);
+  in->Close();
+  return ok;
+}
+
 bool VFileAccessManager::ReadAll(const char* path, std::string& text) {
+  text.clear();
   IVFileInStream* in = Open(path);
   if (!in) return false;
-  int64_t size = in->GetSize();
-  bool ok = size >= 0;
-  if (ok) {
-    text.resize((size_t)size);
-    ok = in->Read(text.data(), text.size()) == text.size();
-  }
+  const bool ok = ReadWhole(in, text);
   in->Close();
-  if (!ok) text.clear();
+  return ok;
+}
+
+bool VFileAccessManager::ReadAll(const char* path, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  IVFileInStream* in = Open(path);
+  if (!in) return false;
+  const bool ok = ReadWhole(in, bytes);
+  in->Close();
   return ok;
 }
 
@@ -281,30 +339,18 @@ bool VFileAccessManager::ReadAll(const char* path, std::unique_ptr<char[]>& data
   size = 0;
   IVFileInStream* in = Open(path);
   if (!in) return false;
-  const int64_t length = in->GetSize();
-  bool ok = length >= 0;
+  size_t length = 0;
+  bool ok = WholeFileSize(in, length);
   if (ok) {
-    data.reset(new char[(size_t)length + 1]);  // default-initialised: the read fills it
-    ok = in->Read(data.get(), (size_t)length) == (size_t)length;
-    data[(size_t)length] = '\0';
+    // Default-initialised: the read fills it.
+    data.reset(new (std::nothrow) char[length + 1]);
+    if (!data) WarnNoMemory(in, length);
+    ok = data && (length == 0 || in->Read(data.get(), length) == length);
+    if (ok) data[length] = '\0';
   }
   in->Close();
-  if (ok) size = (size_t)length;
+  if (ok) size = length;
   else data.reset();
-  return ok;
-}
-
-bool VFileAccessManager::ReadAll(const char* path, std::vector<uint8_t>& bytes) {
-  IVFileInStream* in = Open(path);
-  if (!in) return false;
-  int64_t size = in->GetSize();
-  bool ok = size >= 0;
-  if (ok) {
-    bytes.resize((size_t)size);
-    ok = in->Read(bytes.data(), bytes.size()) == bytes.size();
-  }
-  in->Close();
-  if (!ok) bytes.clear();
   return ok;
 }
 
@@ -333,6 +379,14 @@ bool VFileAccessManager::OpenCreateFolder(const char* path, int& dirFd, std::str
     VBaseLog::Warning("File access refused: '%s' leaves its data root", path);
     return false;
   }
+  // Files are found again by their path on disk: a file whose path would not fit could
+  // be written through the open folders, but never be found or read back.
+  const auto tooLong = [path](const std::string& disk) {
+    if (disk.size() < PATH_MAX) return false;
+    VBaseLog::Warning("Cannot create '%s': its path on disk is longer than %d bytes", path, PATH_MAX - 1);
+    return true;
+  };
+  if (tooLong(fixed.str())) return false;
   if (IsDir(fixed.str())) {
     VBaseLog::Warning("Cannot create '%s': it is a directory", path);
     return false;
@@ -386,6 +440,11 @@ bool VFileAccessManager::OpenCreateFolder(const char* path, int& dirFd, std::str
   if (fstatat(fd, name.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode)) {
     close(fd);
     VBaseLog::Warning("Cannot create '%s': it is a directory", path);
+    return false;
+  }
+  // A linked folder on the way may have made the path longer.
+  if (tooLong(cur + "/" + name)) {
+    close(fd);
     return false;
   }
   dirFd = fd;

@@ -38,27 +38,48 @@ class VBASE_IMPEXP VFileAccessManager {
   bool ResolvePath(const char* path, VString& diskPath);
   bool Exists(const char* path);
 
-  // Opens an existing file; null when it is missing or the path is refused.
+  // Opens an existing file; null when it is missing or the path is refused. Only a
+  // plain file is opened: a FIFO, device or folder of the name is never waited on.
   IVFileInStream* Open(const char* path);
-  // Reads a whole file; false when it is missing, unreadable or refused.
+
+  // The largest file that is read whole: 256 MiB. Every read of a whole file (the
+  // ReadAll and ReadWhole functions, ReadDiskFile, the chunk file, the archive, the XML
+  // loaders, scene files, shader libraries) refuses a larger file, with the warning
+  // "File '<name>' is not read: its <size> bytes are more than the <bound> a file read
+  // whole may have"; a buffer that cannot be had gives "File '<name>' is not read: no
+  // memory for its <size> bytes". No exception leaves a reader.
+  static constexpr int64_t MAX_FILE_READ_SIZE = (int64_t)256 << 20;
+
+  // Reads a whole file; false when it is missing, unreadable, too large or refused.
   bool ReadAll(const char* path, std::vector<uint8_t>& bytes);
   // The same into a text (terminated after the last byte read).
   bool ReadAll(const char* path, std::string& text);
   // The same into a buffer of size + 1 bytes, terminated after the last byte read and
   // not filled before the read (a large file is written once); empty on failure.
   bool ReadAll(const char* path, std::unique_ptr<char[]>& data, size_t& size);
+  // Reads the whole file of a stream that was just opened (its GetSize bytes), with the
+  // bound above; the stream stays open. Empty on failure.
+  static bool ReadWhole(IVFileInStream* pIn, std::vector<uint8_t>& bytes);
+  static bool ReadWhole(IVFileInStream* pIn, std::string& text);
+  // Reads a whole file named by its path on disk, outside the data roots (for a file
+  // a host names itself): a plain file only, opened without waiting, with the bound
+  // above. False when it is missing, not a plain file, too large or unreadable.
+  static bool ReadDiskFile(const char* diskPath, std::string& text);
 
   // Creates a file in the first writable root, creating missing directories below the
   // root; an existing file or directory whose name differs only in letter case is
   // reused. The file is written as VDiskFileOutStream writes new files: under a fresh
   // temporary name, taking its name (and replacing an earlier file) at Close(). Null on
-  // failure.
+  // failure (warning "Cannot create '<path>'"), also when the earlier file of the name
+  // is read-only (VDiskFileOutStream::CreateIn).
   IVFileOutStream* Create(const char* path);
   // Where Create would write the file on disk, with the missing directories below the
   // root made (the file itself is not touched); false (warning written) when the path
   // is refused or no writable root holds it. The path is checked before any folder is
   // made, and the folders are made one by one from the root without following a link
-  // (a linked folder that stays inside the root is taken where it leads).
+  // (a linked folder that stays inside the root is taken where it leads). A file whose
+  // path on disk would be PATH_MAX bytes or longer could not be found again by its
+  // path: it is refused ("Cannot create '<path>': its path on disk is longer than ...").
   bool ResolveCreatePath(const char* path, VString& diskPath);
   bool WriteAll(const char* path, const void* data, size_t size);
 
@@ -96,6 +117,8 @@ class VBASE_IMPEXP VFileAccessManager {
   static bool StaysInside(const VString& root, const VString& diskPath);
   // Whether the part of the path that exists already stays inside the root.
   static bool ExistingPartStaysInside(const VString& root, const VString& diskPath);
+  // The size of a stream's file when it may be read whole (warning written when not).
+  static bool WholeFileSize(IVFileInStream* pIn, size_t& size);
   // Checks a path to create, makes its missing folders and opens the last one (dirFd,
   // to be closed by the caller); name is the file's name in it, diskPath the whole path.
   bool OpenCreateFolder(const char* path, int& dirFd, std::string& name, VString& diskPath);

@@ -108,7 +108,17 @@ bool VScriptResourceManager::RunScriptFile(const char* szFileName) {
   std::string path(szFileName);
   for (char& c : path)
     if (c == '\\') c = '/';
-  return RunLoadedChunk(luaL_loadfile(m_pMasterState, path.c_str()), szFileName);
+  // Read as the engine reads every file: a plain file only, never waited on, of a bounded size.
+  std::string code;
+  if (!VFileAccessManager::ReadDiskFile(path.c_str(), code)) {
+    Vision::Error.Warning("Lua error in %s: cannot open %s", szFileName, path.c_str());
+    return false;
+  }
+  // As Lua's own file loader: a first line starting with '#' is skipped (its line end
+  // stays, so the line numbers hold), and the chunk is named "@<file>".
+  if (!code.empty() && code[0] == '#') code.erase(0, code.find('\n'));
+  const std::string chunkName = "@" + path;
+  return RunLoadedChunk(luaL_loadbuffer(m_pMasterState, code.data(), code.size(), chunkName.c_str()), szFileName);
 }
 
 bool VScriptResourceManager::SetSceneScriptText(const char* szCode, const char* szChunkName) {

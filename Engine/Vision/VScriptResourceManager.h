@@ -45,6 +45,8 @@ class VISION_APIFUNC VScriptResourceManager : public IVScriptManager {
   // Runs a chunk of Lua text or a Lua file in the master state. Load and run-time
   // errors are reported through Vision::Error as warnings; false then.
   bool RunScriptString(const char* szCode, const char* szChunkName = "script");
+  // The file is named by its path on disk (VFileAccessManager::ReadDiskFile: a plain
+  // file of bounded size, never waited on).
   bool RunScriptFile(const char* szFileName);
 
   // The scene's script: a Lua file (read through the file layer) run as a script

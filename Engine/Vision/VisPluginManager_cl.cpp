@@ -1,11 +1,29 @@
 #include "Vision/VisPluginManager_cl.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include "Vision/IVObjectComponent.h"
 #include "Vision/VisLibraryCensus_cl.h"
 #include "Vision/Vision.h"
+
+namespace {
+// Whether a path names something other than a plain file (a FIFO, device or folder),
+// found without waiting on it. A name that cannot be opened is left to the loader's own error.
+bool NamesSpecialFile(const char* path) {
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  const bool special = fstat(fd, &st) != 0 || !S_ISREG(st.st_mode);
+  close(fd);
+  return special;
+}
+}  // namespace
 
 VisPluginManager_cl::~VisPluginManager_cl() {
   // At process exit the plug-ins' libraries are left to the loader; their objects
@@ -29,6 +47,12 @@ IVisPlugin_cl* VisPluginManager_cl::LoadEnginePlugin(const char* szFileName, con
   for (const Loaded& l : m_Plugins)
     if (l.sFile == szFileName) return l.pPlugin;
 
+  // The loader opens the file and would wait on a FIFO of the name: a file named by its
+  // path is looked at first without waiting, and what is not a plain file is refused.
+  if (strchr(szFileName, '/') && NamesSpecialFile(szFileName)) {
+    Fail(std::string("LoadEnginePlugin: cannot load '") + szFileName + "': not a plain file");
+    return nullptr;
+  }
   void* lib = dlopen(szFileName, RTLD_NOW | RTLD_LOCAL);
   if (!lib) {
     const char* why = dlerror();

@@ -268,23 +268,23 @@ bool VisSceneFile_cl::Load(const char* szFileName, VisSceneDesc_t& scene, VStrin
     sError = "no scene file name";
     return false;
   }
-  // A data path is found through the data roots; a host may also name a scene
-  // file on disk directly by its absolute path.
-  std::vector<uint8_t> bytes;
-  if (szFileName[0] != '/' && VFileAccessManager::GetInstance().ReadAll(szFileName, bytes))
-    return Parse(reinterpret_cast<const char*>(bytes.data()), bytes.size(), scene, sError);
-  std::string path(szFileName);
-  for (char& c : path)
-    if (c == '\\') c = '/';
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) {
+  // A data path is read through the data roots only: a path that the file layer refuses
+  // (one that leaves its root) or does not find is not looked for anywhere else. A host
+  // may also name a scene file on disk directly by its absolute path ("/..."). Either
+  // way the file is a plain file of at most VFileAccessManager::MAX_FILE_READ_SIZE bytes.
+  std::string data;
+  bool found;
+  if (szFileName[0] == '/') {
+    std::string path(szFileName);
+    for (char& c : path)
+      if (c == '\\') c = '/';
+    found = VFileAccessManager::ReadDiskFile(path.c_str(), data);
+  } else {
+    found = VFileAccessManager::GetInstance().ReadAll(szFileName, data);
+  }
+  if (!found) {
     sError.Format("cannot open '%s'", szFileName);
     return false;
   }
-  std::string data;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof(buf), f)) > 0) data.append(buf, n);
-  fclose(f);
   return Parse(data.data(), data.size(), scene, sError);
 }

@@ -71,7 +71,9 @@ class VISION_APIFUNC VisSceneFile_cl {
   // leaves the description empty.
   static bool Parse(const char* data, size_t size, VisSceneDesc_t& scene, VString& sError);
   static bool Parse(const char* data, size_t size, std::vector<VisSceneEntityDesc_t>& entities, VString& sError);
-  // Reads a scene file (backslashes in the name are taken as folder separators).
+  // Reads a scene file: a data path through the data roots (backslashes are folder
+  // separators; a path the file layer refuses or does not find is not read), or a file on
+  // disk named by its absolute path ("/...").
   static bool Load(const char* szFileName, VisSceneDesc_t& scene, VString& sError);
   static bool Load(const char* szFileName, std::vector<VisSceneEntityDesc_t>& entities, VString& sError);
 };

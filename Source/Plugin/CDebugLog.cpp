@@ -152,12 +152,14 @@ bool CDebugLog::CreateUserExLogFile() {
   char name[260];
   snprintf(name, sizeof(name), "UserLog_%d_%02d_%02d_%02d_%02d_%02d.log", st.wYear, st.wMonth, st.wDay, st.wHour,
            st.wMinute, st.wSecond);
-  m_sUserExLogFileName = name;
-  IVFileOutStream* out = VDiskFileOutStream::Create(m_sUserExLogFileName.c_str());
+  // The name is kept only once its file is made: a refused name (a folder, FIFO or
+  // read-only file of the name) receives no later lines.
+  IVFileOutStream* out = VDiskFileOutStream::Create(name);
   if (!out) return false;
   static const char kHeader[] = "[User Log]\n";
   out->Write(kHeader, sizeof(kHeader) - 1);
   if (!out->Close()) return false;
+  m_sUserExLogFileName = name;
   m_bUserExLogCreated = true;
   return true;
 }

@@ -4,7 +4,6 @@
 
 #include "Base/VStringUtil.h"
 
-#include "Base/IVFileInStream.h"
 #include "Base/VFileAccessManager.h"
 #include "Vision/VisApiError.h"
 #include "Vision/Vision.h"
@@ -19,17 +18,9 @@ std::string NormalisedName(const char* filename) {
   return s;
 }
 
-// Reads a library through the engine's file layer (data roots, any letter case).
-bool ReadThroughFileLayer(const char* path, std::string& out) {
-  IVFileInStream* in = VFileAccessManager::GetInstance().Open(path);
-  if (!in) return false;
-  const int64_t size = in->GetSize();
-  out.assign(size > 0 ? (size_t)size : 0u, '\0');
-  const size_t got = out.empty() ? 0 : in->Read(out.data(), out.size());
-  out.resize(got);
-  in->Close();
-  return true;
-}
+// Reads a library through the engine's file layer (data roots, any letter case; a file
+// larger than the file layer reads whole is refused).
+bool ReadThroughFileLayer(const char* path, std::string& out) { return VFileAccessManager::GetInstance().ReadAll(path, out); }
 
 // Hands a technique's parameter text to a pass: settings "name=v1,v2,...;", each given
 // to the pass's UpdateShaderParam (a setting without a name is skipped).
