@@ -8,6 +8,7 @@
 #include "Components/DirectingOfDropMesh/VDirectingOfDropMeshComponent.h"
 #include "Components/DirectingOfPrefab/VDirectingOfPrefabComponent.h"
 #include "Vision/Renderer/VisMeshBufferObject_cl.h"
+#include "Vision/VLuaProtectedCall.h"
 #include "Vision/VScriptResourceManager.h"
 #include "Vision/VisStaticMeshInstance_cl.h"
 #include "Components/DirectingOfEntity/VDirectingOfEntityComponent.h"
@@ -169,10 +170,12 @@ bool LoopElevator(float dt) {
     if (elevator->GetSegmentB() && elevator->GetSegmentB() != lastB) ++spawns;
     lastB = elevator->GetSegmentB();
   }
-  lua_State* L = scripts.GetMasterState();
-  lua_getglobal(L, "elevatorStopped");
-  const int stopped = (int)lua_tointeger(L, -1);
-  lua_pop(L, 1);
+  int stopped = 0;
+  VLuaProtectedCall::Run(scripts.GetMasterState(), 0, "directing: reading the scene script's answer", [&stopped](lua_State* S) {
+    lua_getglobal(S, "elevatorStopped");
+    stopped = (int)lua_tointeger(S, -1);
+    return 0;
+  });
   HostTimeline::Event("elevator: stopped after %d new segments; the scene script's OnDirectingOfPrefab got %d", spawns, stopped);
   shaft->DisposeObject();
   scripts.RemoveSceneScript();

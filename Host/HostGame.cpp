@@ -189,6 +189,7 @@ void HostGame::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
 
 int RunSampleHost(const HostOptions& options) {
   HostTimeline::SetQuiet(options.bQuiet);
+  HostTimeline::SetExitPhase(options.szExitAtPhase);
   int failures = 0;
   auto fail = [&](const char* what) {
     ++failures;
@@ -199,6 +200,14 @@ int RunSampleHost(const HostOptions& options) {
   Vision::Error.SetOutputListener(&ShowEngineOutput);
 
   HostTimeline::Phase("engine start-up");
+  if (options.szOverlayDir) {
+    // Searched first: the overlay's files take the place of the data root's.
+    if (!VFileAccessManager::GetInstance().AddDataRoot(options.szOverlayDir, false)) {
+      fail("the overlay directory does not exist");
+      return 1;
+    }
+    HostTimeline::Event("data overlay: %s", options.szOverlayDir);
+  }
   if (!VFileAccessManager::GetInstance().AddDataRoot(options.szDataDir, false)) {
     fail("the data directory does not exist");
     return 1;

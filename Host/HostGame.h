@@ -7,6 +7,7 @@
 struct HostOptions {
   const char* szPluginFile = nullptr;
   const char* szDataDir = "data/sample";
+  const char* szOverlayDir = nullptr;     // a data root searched before szDataDir (none: no overlay)
   const char* szSceneFile = "Scenes\\Sample.vscene";
   const char* szBatchFile = "Maps\\Sample\\Sample";
   int iLevel = 0;
@@ -23,6 +24,7 @@ struct HostOptions {
   bool bQuiet = false;
   bool bEditor = false;                  // the level editor's save of the loaded level
   const char* szCaptureDir = nullptr;    // where the object screenshots go (none: no captures)
+  const char* szExitAtPhase = nullptr;   // the phase at whose start the process exits (none: the run ends as usual)
 };
 
 class HostGame : public IVisCallbackHandler_cl {

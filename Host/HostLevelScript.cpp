@@ -8,6 +8,7 @@
 #include "Components/DirectingOfEntity/VDirectingOfEntityComponent.h"
 #include "HostTimeline.h"
 #include "Script/QuenvarelLuaModule.h"
+#include "Vision/VLuaProtectedCall.h"
 #include "Vision/VScriptResourceManager.h"
 #include "Vision/VisBaseEntity_cl.h"
 #include "Vision/Vision.h"
@@ -38,34 +39,53 @@ bool HostLevelScript::Run(VisBaseEntity_cl* pPlayer) {
     HostTimeline::Event("level script: %s not run", SCRIPT_FILE);
     return false;
   }
-  lua_register(L, "HostPrint", HostPrint);
-  lua_register(L, "HostRotation", HostRotation);
+  // Everything the host does in the state runs protected: any allocation may run a
+  // finalizer the script left, and that may raise. The script's own errors go on
+  // the timeline; an error after it (in the clean-up) is an engine warning.
   const int top = lua_gettop(L);
-  bool ok = luaL_loadbuffer(L, code.data(), code.size(), "@scripts/Level.lua") == 0 && lua_pcall(L, 0, 0, 0) == 0;
+  std::string error;
+  bool ok = VLuaProtectedCall::Run(L, 0, "level script", [&](lua_State* S) {
+              lua_register(S, "HostPrint", HostPrint);
+              lua_register(S, "HostRotation", HostRotation);
+              if (luaL_loadbuffer(S, code.data(), code.size(), "@scripts/Level.lua") != 0) lua_error(S);
+              lua_call(S, 0, 0);
+              return 0;
+            }, &error) >= 0;
   if (ok) {
-    lua_getglobal(L, "OnPlayerEnter");
-    // The objects as the engine hands them to scripts: their proxies, which the game
-    // module's script manager gives their game classes (nil for what the level lacks).
-    VisBaseEntity_cl* door = Vision::Game.SearchEntity(HostLevelScript::DOOR_KEY);
-    VTypedObject* directing = door ? door->GetComponentOfType<VDirectingOfEntityComponent>() : nullptr;
-    VisBaseEntity_cl* actor = Vision::Game.SearchEntity(HostLevelScript::ACTOR_KEY);
-    const char* names[] = {"the player's", "the door's", "the door's directing component's", "the cinematic actor's"};
-    VTypedObject* objects[] = {pPlayer, door, directing, actor};
-    for (int i = 0; i < 4; ++i) {
-      if (!objects[i]) {
-        lua_pushnil(L);
-        HostTimeline::Event("level script: %s proxy is nil (not in the level)", names[i]);
-        continue;
-      }
-      const bool gameClass = scripts.CreateScriptProxy(objects[i], L);
-      HostTimeline::Event("level script: %s proxy %s", names[i], gameClass ? "was made by the game module" : "is the engine's handle");
-    }
-    ok = lua_pcall(L, 4, 1, 0) == 0 && lua_toboolean(L, -1);
+    ok = VLuaProtectedCall::Run(L, 0, "level script", [&](lua_State* S) {
+           lua_getglobal(S, "OnPlayerEnter");
+           // The objects as the engine hands them to scripts: their proxies, which the game
+           // module's script manager gives their game classes (nil for what the level lacks).
+           VisBaseEntity_cl* door = Vision::Game.SearchEntity(HostLevelScript::DOOR_KEY);
+           VTypedObject* directing = door ? door->GetComponentOfType<VDirectingOfEntityComponent>() : nullptr;
+           VisBaseEntity_cl* actor = Vision::Game.SearchEntity(HostLevelScript::ACTOR_KEY);
+           const char* names[] = {"the player's", "the door's", "the door's directing component's", "the cinematic actor's"};
+           VTypedObject* objects[] = {pPlayer, door, directing, actor};
+           for (int i = 0; i < 4; ++i) {
+             if (!objects[i]) {
+               lua_pushnil(S);
+               HostTimeline::Event("level script: %s proxy is nil (not in the level)", names[i]);
+               continue;
+             }
+             const bool gameClass = scripts.CreateScriptProxy(objects[i], S);
+             HostTimeline::Event("level script: %s proxy %s", names[i],
+                                 gameClass ? "was made by the game module" : "is the engine's handle");
+           }
+           lua_call(S, 4, 1);
+           return lua_toboolean(S, -1) ? 1 : 0;
+         }, &error) > 0;
   }
-  if (!ok && lua_isstring(L, -1)) HostTimeline::Event("level script: error %s", lua_tostring(L, -1));
+  if (!error.empty()) HostTimeline::Event("level script: error %s", error.c_str());
+  VLuaProtectedCall::Run(L, 0, "level script: OnPlayerEnter was not cleared", [](lua_State* S) {
+    lua_pushnil(S);
+    lua_setglobal(S, "OnPlayerEnter");
+    return 0;
+  });
+  // What the script dropped goes now, its finalizers with it.
+  VLuaProtectedCall::Run(L, 0, "level script: the collection after the script", [](lua_State* S) {
+    lua_gc(S, LUA_GCCOLLECT, 0);
+    return 0;
+  });
   lua_settop(L, top);
-  lua_pushnil(L);
-  lua_setglobal(L, "OnPlayerEnter");
-  lua_gc(L, LUA_GCCOLLECT, 0);
   return ok;
 }

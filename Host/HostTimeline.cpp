@@ -2,11 +2,14 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "Vision/Vision.h"
 
 bool HostTimeline::s_bQuiet = false;
 int HostTimeline::s_iEvents = 0;
+const char* HostTimeline::s_szExitPhase = nullptr;
 
 void HostTimeline::Event(const char* format, ...) {
   ++s_iEvents;
@@ -20,5 +23,10 @@ void HostTimeline::Event(const char* format, ...) {
 }
 
 void HostTimeline::Phase(const char* name) {
+  if (s_szExitPhase && name && !strcmp(name, s_szExitPhase)) {
+    if (!s_bQuiet) printf("exit at \"%s\": %d events\n", name, s_iEvents);
+    fflush(stdout);
+    exit(0);
+  }
   if (!s_bQuiet) printf("-- %s\n", name);
 }

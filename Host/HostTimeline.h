@@ -10,11 +10,14 @@ class HostTimeline {
   static bool IsQuiet() { return s_bQuiet; }
   // One event line: "[frame] time  what".
   static void Event(const char* format, ...) __attribute__((format(printf, 1, 2)));
-  // A heading between the host's phases.
+  // A heading between the host's phases. At the phase named by SetExitPhase the
+  // process ends there (exit(0)), before the heading is printed.
   static void Phase(const char* name);
+  static void SetExitPhase(const char* name) { s_szExitPhase = name; }
   static int GetEventCount() { return s_iEvents; }
 
  private:
   static bool s_bQuiet;
   static int s_iEvents;
+  static const char* s_szExitPhase;
 };

@@ -14,6 +14,8 @@ void PrintHelp() {
       "Usage: QuenvarelHost --plugin FILE [options]\n"
       "  --plugin FILE   the plug-in's shared object (libQuenvarel.so)\n"
       "  --data DIR      data root with the sample data (default data/sample)\n"
+      "  --overlay DIR   a data root searched before the data root: its files take the place of the\n"
+      "                  data root's files of the same path (e.g. a level script of its own, scripts\\Level.lua)\n"
       "  --scene FILE    scene to load, relative to the data root (default Scenes\\Sample.vscene)\n"
       "  --batch FILE    event batch to load, relative to the data root (default Maps\\Sample\\Sample)\n"
       "  --level N       level of the batch, 0..27 (default 0)\n"
@@ -33,6 +35,10 @@ void PrintHelp() {
       "                  write PNG screenshots of the player alone and of the gate prop into DIR\n"
       "                  and print their sizes and two pixels of each\n"
       "  --quiet         print nothing but failures\n"
+      "  --exit-at PHASE ends the process with exit(0) where the phase of that heading would start, with\n"
+      "                  the engine, the plug-in and scripting still running (a game that quits without\n"
+      "                  shutting down); the static objects of the engine and the library go as the\n"
+      "                  process ends\n"
       "  --editor        saves the loaded level as the level editor does, shows a variant with a duplicate\n"
       "                  identifier refused, reads the saved file back and compares it; after the cut scene\n"
       "                  the camera path tester flies the performance paths inside the editor\n"
@@ -59,6 +65,10 @@ int main(int argc, char** argv) {
       options.szPluginFile = value();
     } else if (!strcmp(a, "--data")) {
       options.szDataDir = value();
+    } else if (!strcmp(a, "--overlay")) {
+      options.szOverlayDir = value();
+    } else if (!strcmp(a, "--exit-at")) {
+      options.szExitAtPhase = value();
     } else if (!strcmp(a, "--scene")) {
       options.szSceneFile = value();
     } else if (!strcmp(a, "--batch")) {

@@ -104,6 +104,17 @@ void VCallback::TriggerCallbacks(IVisCallbackDataObject_cl* pData) {
   Walk walk{m_pWalk, false};
   m_pWalk = &walk;
   ++m_iTriggerDepth;
+  // Ends the trigger however it ends, also when a handler throws (a script error
+  // unwinds through the handlers that ran the script).
+  struct End {
+    VCallback* m_pCallback;
+    Walk& m_Walk;
+    ~End() {
+      if (m_Walk.m_bCallbackGone) return;
+      m_pCallback->m_pWalk = m_Walk.m_pOuter;
+      if (--m_pCallback->m_iTriggerDepth == 0 && (m_pCallback->m_iHoles || !m_pCallback->m_Waiting.empty())) m_pCallback->Settle();
+    }
+  } end{this, walk};
   for (size_t i = 0; i < count; ++i) {
     IVisCallbackHandler_cl* h = m_Handlers[i];
     if (!h) continue;  // deregistered (or destroyed, which deregisters it) meanwhile
@@ -111,6 +122,4 @@ void VCallback::TriggerCallbacks(IVisCallbackDataObject_cl* pData) {
     h->OnHandleCallback(pData);
     if (walk.m_bCallbackGone) return;
   }
-  m_pWalk = walk.m_pOuter;
-  if (--m_iTriggerDepth == 0 && (m_iHoles || !m_Waiting.empty())) Settle();
 }

@@ -33,9 +33,12 @@ VType* VModule::FindScriptAction(const char* actionName) const {
 }
 
 namespace {
+// Never destroyed: a library's module clean-up object may run at process exit after
+// every static of this file is gone (its library was loaded after the first
+// registration, or the process ended while it was still loaded).
 std::vector<VModule*>& Modules() {
-  static std::vector<VModule*> s_modules;
-  return s_modules;
+  static std::vector<VModule*>* s_pModules = new std::vector<VModule*>();
+  return *s_pModules;
 }
 }  // namespace
 

@@ -13,9 +13,11 @@ struct TraceState {
   bool echo = false;
   VTrace::Listener listener = nullptr;
 };
+// Never destroyed: libraries' static objects add lines as they go at process exit,
+// after this file's statics would be gone.
 TraceState& State() {
-  static TraceState s;
-  return s;
+  static TraceState* s_pState = new TraceState();
+  return *s_pState;
 }
 }  // namespace
 

@@ -3,9 +3,11 @@
 #include <lua.hpp>
 
 #include <cstdarg>
+#include <cstring>
 #include <string>
 
-#include "Vision/VScriptResourceManager.h"
+#include "Vision/Scripting/VLuaVisionModule.h"
+#include "Vision/VLuaProtectedCall.h"
 #include "Vision/Vision.h"
 
 namespace {
@@ -46,52 +48,57 @@ int LUA_CallStaticFunction(lua_State* L, const char* szModule, const char* szCla
   if (!L || !szModule || !szClassName || !szFunction) return 0;
   const char* sig = szSignature ? szSignature : "";
   const char* arrow = strchr(sig, '>');
-  size_t nargs = arrow ? (size_t)(arrow - sig) : strlen(sig);
-  int nresults = arrow ? (int)strlen(arrow + 1) : 0;
+  const size_t nargs = arrow ? (size_t)(arrow - sig) : strlen(sig);
+  const int nresults = arrow ? (int)strlen(arrow + 1) : 0;
   for (size_t i = 0; i < nargs; ++i)
     if (!strchr("Eifbs", sig[i])) {
       Vision::Error.Warning("LUA_CallStaticFunction: invalid signature '%s'", sig);
       return -1;
     }
-  if (!lua_checkstack(L, (int)nargs + 4)) {
+  // The look-up, the pushes (each may run a script's finalizer) and the call run
+  // protected, in a frame of their own: an error anywhere is a warning, and nothing
+  // is left on the stack.
+  va_list args;
+  va_start(args, szSignature);
+  bool found = false, overflow = false;
+  const std::string what = std::string("LUA_CallStaticFunction: ") + szModule + "." + szClassName + "_" + szFunction + " failed";
+  const int n = VLuaProtectedCall::Run(L, 0, what.c_str(), [&](lua_State* S) {
+    if (nargs > (size_t)LUAI_MAXCSTACK || !lua_checkstack(S, (int)nargs + 4)) {
+      overflow = true;
+      return 0;
+    }
+    if (!PushStaticFunction(S, szModule, szClassName, szFunction)) return 0;
+    found = true;
+    for (size_t i = 0; i < nargs; ++i) {
+      switch (sig[i]) {
+        case 'E':
+          VLuaVision::PushEngineObject(S, va_arg(args, VTypedObject*));
+          break;
+        case 'i':
+          lua_pushinteger(S, va_arg(args, int));
+          break;
+        case 'f':
+          lua_pushnumber(S, va_arg(args, double));
+          break;
+        case 'b':
+          lua_pushboolean(S, va_arg(args, int));
+          break;
+        case 's': {
+          const char* text = va_arg(args, const char*);
+          if (text) lua_pushstring(S, text);
+          else lua_pushnil(S);
+          break;
+        }
+      }
+    }
+    lua_call(S, (int)nargs, nresults);
+    return nresults;
+  });
+  va_end(args);
+  if (overflow) {
     Vision::Error.Warning("LUA_CallStaticFunction: Lua stack overflow");
     return -1;
   }
-  int top = lua_gettop(L);
-  if (!PushStaticFunction(L, szModule, szClassName, szFunction)) return 0;
-
-  va_list args;
-  va_start(args, szSignature);
-  for (size_t i = 0; i < nargs; ++i) {
-    switch (sig[i]) {
-      case 'E':
-        VScriptResourceManager::PushEngineHandle(L, va_arg(args, VTypedObject*));
-        break;
-      case 'i':
-        lua_pushinteger(L, va_arg(args, int));
-        break;
-      case 'f':
-        lua_pushnumber(L, va_arg(args, double));
-        break;
-      case 'b':
-        lua_pushboolean(L, va_arg(args, int));
-        break;
-      case 's': {
-        const char* s = va_arg(args, const char*);
-        if (s) lua_pushstring(L, s);
-        else lua_pushnil(L);
-        break;
-      }
-    }
-  }
-  va_end(args);
-
-  if (lua_pcall(L, (int)nargs, nresults, 0) != 0) {
-    const char* msg = lua_tostring(L, -1);
-    Vision::Error.Warning("LUA_CallStaticFunction: %s.%s_%s failed: %s", szModule, szClassName, szFunction,
-                          msg ? msg : "(no message)");
-    lua_settop(L, top);
-    return -1;
-  }
-  return nresults;
+  if (n < 0) return -1;
+  return found ? n : 0;
 }

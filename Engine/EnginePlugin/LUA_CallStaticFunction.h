@@ -15,9 +15,11 @@ struct lua_State;
 // null as nil; no proxy callback is raised), 'i' int, 'f' double (floats promote),
 // 'b' bool (passed as int), 's' text (null as nil). "E>E": one object in, one value out.
 //
-// The call is protected. Returns the number of results left on top of the stack
+// The look-up, the pushes and the call are protected (a push may run a script's
+// finalizer, which may raise). Returns the number of results left on top of the stack
 // (as many as the signature asks for after '>'), 0 when the module or the function
 // is missing (nothing is left on the stack), and -1 when the signature is invalid or
-// the call raised an error (reported through Vision::Error; nothing is left).
+// an error was raised anywhere in the call (reported through Vision::Error as
+// "LUA_CallStaticFunction: <module>.<class>_<function> failed: <text>"; nothing is left).
 VISION_APIFUNC int LUA_CallStaticFunction(lua_State* L, const char* szModule, const char* szClassName,
                                           const char* szFunction, const char* szSignature, ...);

@@ -11,7 +11,12 @@
 using namespace vHavokGeometry;
 
 namespace {
-vHavokPhysicsModule g_Module;
+// Never destroyed: the bodies and controllers of objects that static objects still hold
+// at process exit leave it as they go.
+vHavokPhysicsModule& Module() {
+  static vHavokPhysicsModule* s_pModule = new vHavokPhysicsModule();
+  return *s_pModule;
+}
 
 // Side of a cell of the controllers' index, and the most cells a query walks
 // before it asks every controller instead.
@@ -40,8 +45,8 @@ float Depth(float d2, float reach) {
 }
 }  // namespace
 
-vHavokPhysicsModule* vHavokPhysicsModule::GetInstance() { return g_Module.m_bRunning ? &g_Module : nullptr; }
-vHavokPhysicsModule& vHavokPhysicsModule::GetInstanceForEngine() { return g_Module; }
+vHavokPhysicsModule* vHavokPhysicsModule::GetInstance() { return Module().m_bRunning ? &Module() : nullptr; }
+vHavokPhysicsModule& vHavokPhysicsModule::GetInstanceForEngine() { return Module(); }
 
 // ---------------------------------------------------------------- filter
 

@@ -15,6 +15,10 @@ class VISION_APIFUNC VScriptInstance : public VRefCounter {
   VScriptInstance(const VScriptInstance&) = delete;
   VScriptInstance& operator=(const VScriptInstance&) = delete;
 
+  // Everything an instance does in the state runs protected (every allocation may run
+  // a script's finalizer, which may raise): an error is a warning
+  // ("Lua error in <name>...: <text>") and the call answers false.
+  //
   // Runs the code in the state with the instance's table; false (a warning) on a
   // load or run-time error. An instance runs one chunk.
   bool Load(lua_State* L, const char* szCode, const char* szChunkName);
@@ -27,7 +31,8 @@ class VISION_APIFUNC VScriptInstance : public VRefCounter {
   const char* GetName() const { return m_sName.AsChar(); }
 
  private:
-  bool PushFunction(const char* szName) const;
+  // Inside a protected call: pushes the instance's function of that name, or nothing.
+  bool PushFunction(lua_State* L, const char* szName) const;
   lua_State* m_pState = nullptr;
   int m_iTableRef = -2;  // LUA_NOREF
   VString m_sName;

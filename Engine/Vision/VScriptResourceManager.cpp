@@ -2,11 +2,13 @@
 
 #include <lua.hpp>
 
+#include <cstring>
 #include <string>
 
 #include "Base/VFileAccessManager.h"
 #include "Base/VTypedObject.h"
 #include "Vision/Scripting/VLuaVisionModule.h"
+#include "Vision/VLuaProtectedCall.h"
 #include "Vision/VScriptInstance.h"
 #include "Vision/Vision.h"
 
@@ -25,18 +27,29 @@ VScriptResourceManager& VScriptResourceManager::GlobalManager() {
 
 bool VScriptResourceManager::InitScripting() {
   if (m_pMasterState) return true;
-  m_pMasterState = luaL_newstate();
-  if (!m_pMasterState) {
+  lua_State* L = luaL_newstate();
+  if (!L) {
     Vision::Error.Warning("InitScripting: the Lua state could not be created");
     return false;
   }
-  luaL_openlibs(m_pMasterState);
   // The engine's own module comes first: modules that register next share its types.
-  luaopen_Vision(m_pMasterState);
-  lua_settop(m_pMasterState, 0);
+  if (VLuaProtectedCall::Run(L, 0, "InitScripting: the Lua libraries did not open", [](lua_State* S) {
+        luaL_openlibs(S);
+        luaopen_Vision(S);
+        return 0;
+      }) < 0) {
+    lua_close(L);
+    return false;
+  }
+  m_pMasterState = L;
   if (!Vision::GetScriptManager()) Vision::SetScriptManager(this);
-  IVisCallbackDataObject_cl data(&IVScriptManager::OnRegisterScriptFunctions);
-  IVScriptManager::OnRegisterScriptFunctions.TriggerCallbacks(&data);
+  // The modules open themselves in the state (they allocate, and may run what scripts
+  // left behind), so the callback is raised inside a protected call too.
+  VLuaProtectedCall::Run(L, 0, "InitScripting: a module did not register its script functions", [](lua_State*) {
+    IVisCallbackDataObject_cl data(&IVScriptManager::OnRegisterScriptFunctions);
+    IVScriptManager::OnRegisterScriptFunctions.TriggerCallbacks(&data);
+    return 0;
+  });
   return true;
 }
 
@@ -56,34 +69,56 @@ bool VScriptResourceManager::CreateScriptProxy(VTypedObject* pObject, lua_State*
     lua_pushnil(L);
     return false;
   }
-  int top = lua_gettop(L);
-  VScriptCreateStackProxyObject data(&IVScriptManager::OnScriptProxyCreation, pObject, L);
-  IVScriptManager::OnScriptProxyCreation.TriggerCallbacks(&data);
-  if (data.m_bProcessed && lua_gettop(L) > top) return true;
-  // Nobody supplied a proxy: drop whatever was left and push the engine's own handle.
-  lua_settop(L, top);
-  PushEngineHandle(L, pObject);
-  return false;
+  // The handlers and the engine handle push in a protected frame of their own; what
+  // it answers is left on the caller's stack. An error there leaves nil.
+  bool processed = false;
+  const int n = VLuaProtectedCall::Run(L, 0, "CreateScriptProxy", [&](lua_State* S) {
+    VScriptCreateStackProxyObject data(&IVScriptManager::OnScriptProxyCreation, pObject, S);
+    IVScriptManager::OnScriptProxyCreation.TriggerCallbacks(&data);
+    if (data.m_bProcessed && lua_gettop(S) > 0) {
+      processed = true;
+      return lua_gettop(S);
+    }
+    // Nobody supplied a proxy: drop whatever was left and push the engine's own handle.
+    lua_settop(S, 0);
+    VLuaVision::PushEngineObject(S, pObject);
+    return 1;
+  });
+  if (n < 0) {
+    lua_pushnil(L);
+    return false;
+  }
+  return processed;
 }
 
 void VScriptResourceManager::PushEngineHandle(lua_State* L, VTypedObject* pObject) {
-  if (L) VLuaVision::PushEngineObject(L, pObject);
+  if (!L) return;
+  if (VLuaProtectedCall::Run(L, 0, "PushEngineHandle", [pObject](lua_State* S) {
+        VLuaVision::PushEngineObject(S, pObject);
+        return 1;
+      }) < 0)
+    lua_pushnil(L);
 }
 
 VTypedObject* VScriptResourceManager::GetEngineHandleObject(lua_State* L, int iStackIndex) {
-  return L ? VLuaVision::ToEngineObject(L, iStackIndex) : nullptr;
+  if (!L || !lua_checkstack(L, 1)) return nullptr;
+  VTypedObject* object = nullptr;
+  lua_pushvalue(L, iStackIndex);
+  VLuaProtectedCall::Run(L, 1, "GetEngineHandleObject", [&object](lua_State* S) {
+    object = VLuaVision::ToEngineObject(S, 1);
+    return 0;
+  });
+  return object;
 }
 
-bool VScriptResourceManager::RunLoadedChunk(int loadResult, const char* szChunkName) {
-  lua_State* L = m_pMasterState;
-  if (loadResult == 0) loadResult = lua_pcall(L, 0, 0, 0);
-  if (loadResult != 0) {
-    const char* msg = lua_tostring(L, -1);
-    Vision::Error.Warning("Lua error in %s: %s", szChunkName ? szChunkName : "script", msg ? msg : "(no message)");
-    lua_pop(L, 1);
-    return false;
-  }
-  return true;
+bool VScriptResourceManager::RunChunk(const char* szChunkName, int (*pfnLoad)(lua_State*, const void*), const void* pSource) {
+  // Loading, running and reading the error all happen protected.
+  const std::string what = std::string("Lua error in ") + (szChunkName ? szChunkName : "script");
+  return VLuaProtectedCall::Run(m_pMasterState, 0, what.c_str(), [&](lua_State* S) {
+           if (pfnLoad(S, pSource) != 0) lua_error(S);
+           lua_call(S, 0, 0);
+           return 0;
+         }) >= 0;
 }
 
 bool VScriptResourceManager::RunScriptString(const char* szCode, const char* szChunkName) {
@@ -91,9 +126,14 @@ bool VScriptResourceManager::RunScriptString(const char* szCode, const char* szC
     Vision::Error.Warning("RunScriptString: scripting is not initialised");
     return false;
   }
-  const char* code = szCode ? szCode : "";
-  int r = luaL_loadbuffer(m_pMasterState, code, strlen(code), szChunkName ? szChunkName : "script");
-  return RunLoadedChunk(r, szChunkName);
+  struct Source {
+    const char* m_szCode;
+    const char* m_szName;
+  } source{szCode ? szCode : "", szChunkName ? szChunkName : "script"};
+  return RunChunk(szChunkName, [](lua_State* S, const void* p) {
+    const Source* src = static_cast<const Source*>(p);
+    return luaL_loadbuffer(S, src->m_szCode, strlen(src->m_szCode), src->m_szName);
+  }, &source);
 }
 
 bool VScriptResourceManager::RunScriptFile(const char* szFileName) {
@@ -117,8 +157,14 @@ bool VScriptResourceManager::RunScriptFile(const char* szFileName) {
   // As Lua's own file loader: a first line starting with '#' is skipped (its line end
   // stays, so the line numbers hold), and the chunk is named "@<file>".
   if (!code.empty() && code[0] == '#') code.erase(0, code.find('\n'));
-  const std::string chunkName = "@" + path;
-  return RunLoadedChunk(luaL_loadbuffer(m_pMasterState, code.data(), code.size(), chunkName.c_str()), szFileName);
+  struct Source {
+    const std::string* m_pCode;
+    std::string m_sName;
+  } source{&code, "@" + path};
+  return RunChunk(szFileName, [](lua_State* S, const void* p) {
+    const Source* src = static_cast<const Source*>(p);
+    return luaL_loadbuffer(S, src->m_pCode->data(), src->m_pCode->size(), src->m_sName.c_str());
+  }, &source);
 }
 
 bool VScriptResourceManager::SetSceneScriptText(const char* szCode, const char* szChunkName) {

@@ -32,18 +32,21 @@ class VISION_APIFUNC VScriptResourceManager : public IVScriptManager {
   // null): raises OnScriptProxyCreation so that binding modules can push their own
   // handle (they set m_bProcessed and leave it on top); when nobody did, the engine
   // handle is pushed. A null object pushes nil. Returns true when a handler
-  // supplied the proxy.
+  // supplied the proxy. The handlers and the push run in a protected call: an error
+  // there (a handler's, or a script finalizer's that an allocation ran) is a warning,
+  // and nil is pushed.
   bool CreateScriptProxy(VTypedObject* pObject, lua_State* L = nullptr);
 
   // The engine handle: a handle of the binding run-time typed as the most derived
   // engine class with a type record (VLuaVision::PushEngineObject), not owned. Null
-  // pushes nil.
+  // pushes nil; so does an error in the (protected) push, which is a warning.
   static void PushEngineHandle(lua_State* L, VTypedObject* pObject);
-  // The object of a handle that converts to VTypedObject, else null.
+  // The object of a handle that converts to VTypedObject, else null (read protected).
   static VTypedObject* GetEngineHandleObject(lua_State* L, int iStackIndex);
 
-  // Runs a chunk of Lua text or a Lua file in the master state. Load and run-time
-  // errors are reported through Vision::Error as warnings; false then.
+  // Runs a chunk of Lua text or a Lua file in the master state. Loading, running and
+  // reading the error run protected; load and run-time errors are reported through
+  // Vision::Error as warnings ("Lua error in <chunk>: <text>"); false then.
   bool RunScriptString(const char* szCode, const char* szChunkName = "script");
   // The file is named by its path on disk (VFileAccessManager::ReadDiskFile: a plain
   // file of bounded size, never waited on).
@@ -59,7 +62,8 @@ class VISION_APIFUNC VScriptResourceManager : public IVScriptManager {
   void RemoveSceneScript();
 
  private:
-  bool RunLoadedChunk(int loadResult, const char* szChunkName);
+  // Loads a chunk with the loader and runs it, protected; errors are warnings.
+  bool RunChunk(const char* szChunkName, int (*pfnLoad)(lua_State*, const void*), const void* pSource);
   lua_State* m_pMasterState = nullptr;
   VScriptInstance* m_pSceneScript = nullptr;  // holds a reference
 };

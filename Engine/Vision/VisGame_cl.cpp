@@ -21,10 +21,21 @@ bool s_bGameAlive = false;
 VisGame_cl::VisGame_cl() { s_bGameAlive = true; }
 
 VisGame_cl::~VisGame_cl() {
-  // Whatever is still listed at process exit is released without its DeInitFunction:
-  // the libraries its classes live in may already be gone.
-  std::vector<VisBaseEntity_cl*> left;
-  left.swap(m_Entities);
+  // Whatever the game still holds at process exit (the engine was never stopped) is
+  // kept, neither de-initialised nor released: the code of its classes and components
+  // and the statics that code uses live in libraries whose static objects may already
+  // be destroyed. The process ends with it.
+  struct KeptAtExit {
+    std::vector<VisBaseEntity_cl*> m_Entities;
+    std::vector<VSmartPtr<VisPath_cl>> m_Paths;
+    std::vector<VSmartPtr<VisStaticMeshInstance_cl>> m_StaticMeshes;
+    std::vector<VSmartPtr<VisLightSource_cl>> m_Lights;
+  };
+  static KeptAtExit* s_pKept = new KeptAtExit();
+  s_pKept->m_Entities.swap(m_Entities);
+  s_pKept->m_Paths.swap(m_Paths);
+  s_pKept->m_StaticMeshes.swap(m_StaticMeshes);
+  s_pKept->m_Lights.swap(m_Lights);
   m_EntitySlot.Clear();
   m_iVacantSlots = 0;
   m_Removed.clear();
@@ -33,8 +44,6 @@ VisGame_cl::~VisGame_cl() {
   m_Delivering.clear();
   m_PostedPerReceiver.clear();
   s_bGameAlive = false;
-  for (VisBaseEntity_cl* e : left)
-    if (e) e->Release();
 }
 
 bool VisGame_cl::IsAlive() { return s_bGameAlive; }

@@ -14,9 +14,10 @@
 V_IMPLEMENT_DYNAMIC(IVRendererNode, VisTypedEngineObject_cl, nullptr)
 
 namespace {
+// Never destroyed: nodes that static objects still hold at process exit leave it as they go.
 std::unordered_set<const IVRendererNode*>& LiveNodes() {
-  static std::unordered_set<const IVRendererNode*> s;
-  return s;
+  static std::unordered_set<const IVRendererNode*>* s_pNodes = new std::unordered_set<const IVRendererNode*>();
+  return *s_pNodes;
 }
 }  // namespace
 

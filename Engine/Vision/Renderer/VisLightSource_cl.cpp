@@ -20,9 +20,10 @@ VTextureObject* IVShadowMapComponent::GetShadowTexture() {
 }
 
 namespace {
+// Never destroyed: lights that static objects still hold at process exit leave it as they go.
 std::vector<VisLightSource_cl*>& Lights() {
-  static std::vector<VisLightSource_cl*> s;
-  return s;
+  static std::vector<VisLightSource_cl*>* s_pLights = new std::vector<VisLightSource_cl*>();
+  return *s_pLights;
 }
 }  // namespace
 

@@ -7,9 +7,10 @@
 #include "Vision/Renderer/VisTextureManager_cl.h"
 
 namespace {
+// Never destroyed: masks that static objects still hold at process exit leave it as they go.
 std::vector<VisScreenMask_cl*>& LiveMasks() {
-  static std::vector<VisScreenMask_cl*> s;
-  return s;
+  static std::vector<VisScreenMask_cl*>* s_pMasks = new std::vector<VisScreenMask_cl*>();
+  return *s_pMasks;
 }
 }  // namespace
 

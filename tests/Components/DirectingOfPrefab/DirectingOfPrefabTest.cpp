@@ -13,6 +13,7 @@
 #include "Components/DirectingOfPrefab/VDirectingOfPrefabComponentManager.h"
 #include "EnginePlugin/VPrefab.h"
 #include "Plugin/CDebugLog.h"
+#include "Support/RaisingFinalizers.h"
 #include "Support/TestSupport.h"
 #include "Vision/VScriptInstance.h"
 #include "Vision/VScriptResourceManager.h"
@@ -159,6 +160,49 @@ TEST_F(PrefabMover, StopEasesToTheMarkerAndCallsTheScript) {
   const float z = c->GetSegmentB()->GetPosition().z;
   Frames(2);
   EXPECT_FLOAT_EQ(c->GetSegmentB()->GetPosition().z, z);
+}
+
+// The scene script's finalizer raises at each allocation check of the stop's call to
+// the script in turn (the look-up of "OnDirectingOfPrefab", the push of its argument,
+// the call): the raise is a warning, the stop ends all the same, and the frames go on;
+// once the raise falls after the call, the script gets its 6.
+TEST_F(PrefabMover, AFinalizerRaisingAsTheStopCallsTheScriptIsAWarning) {
+  VScriptResourceManager& scripts = VScriptResourceManager::GlobalManager();
+  ASSERT_TRUE(scripts.InitScripting());
+  lua_State* L = scripts.GetMasterState();
+  ASSERT_TRUE(scripts.SetSceneScriptText("function OnDirectingOfPrefab(n) _G.stopped = n end"));
+  int raisedInside = 0;
+  for (int nth = 1; nth < 32; ++nth) {
+    VDirectingOfPrefabComponent* c = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_LOOP);
+    Frames(3);
+    c->SetStatus(BACKGROUND_ELEVATOR_STOP);
+    Frames(5);  // the marker's segment is there, the ease half done
+    ASSERT_EQ(c->GetStatus(), BACKGROUND_ELEVATOR_STOP);
+    ASSERT_TRUE(scripts.RunScriptString("stopped = nil"));
+    ASSERT_EQ(RaisingFinalizers::Prime(L), "");
+    Vision::Error.ClearRecords();
+    RaisingFinalizers::Arm(nth);
+    Frames(2);
+    const bool raisedHere = !RaisingFinalizers::IsArmed();
+    RaisingFinalizers::Disarm();
+    EXPECT_EQ(c->GetStatus(), BACKGROUND_NONE) << nth;
+    EXPECT_EQ(lua_gettop(L), 0) << nth;
+    lua_getglobal(L, "stopped");
+    const int stopped = (int)lua_tointeger(L, -1);
+    lua_pop(L, 1);
+    Frames(2);
+    m_pOwner->DisposeObject();
+    Frames(1);
+    if (!raisedHere) {
+      EXPECT_EQ(stopped, 6);
+      EXPECT_TRUE(Vision::Error.GetWarnings().empty());
+      break;
+    }
+    ++raisedInside;
+    EXPECT_TRUE(LogHas(RaisingFinalizers::MESSAGE)) << nth;
+    EXPECT_TRUE(LogHas("Lua error in scene script")) << nth;
+  }
+  EXPECT_GE(raisedInside, 2);
 }
 
 TEST_F(PrefabMover, ZeroDirectingTimeEndsThePhaseAtOnce) {

@@ -181,3 +181,43 @@ TEST(Callback, SortingKeysHoldAcrossRegistrationsDuringATrigger) {
   EXPECT_EQ(cb.GetCallback(-1), nullptr);
   EXPECT_EQ(cb.GetCallback(5), nullptr);
 }
+
+// A handler that throws (a script error unwinding through the handler that ran the
+// script), in a nested trigger and in the outer one: each trigger ends as it unwinds,
+// so the handler registered meanwhile joins, the one that left is gone, and the
+// callback, its later triggers and its destruction touch nothing of the ended walks.
+TEST(Callback, AThrowingHandlerEndsTheTriggersItUnwindsThrough) {
+  struct Raised {};
+  for (bool nested : {false, true}) {
+    auto cb = std::make_unique<VCallback>();
+    Recorder first, thrower, gone, late;
+    int calls = 0;
+    first.onCall = [&] {
+      if (nested && calls++ == 0) cb->TriggerCallbacks();  // the throw unwinds the inner trigger, then this one
+    };
+    thrower.onCall = [&] {
+      cb->DeregisterCallback(&gone);
+      cb->RegisterCallback(&late);
+      throw Raised{};
+    };
+    cb->RegisterCallback(&first);
+    cb->RegisterCallback(&thrower);
+    cb->RegisterCallback(&gone);
+    EXPECT_THROW(cb->TriggerCallbacks(), Raised) << nested;
+    EXPECT_TRUE(gone.seen.empty()) << nested;
+    EXPECT_TRUE(late.seen.empty()) << nested;
+    EXPECT_EQ(cb->GetCallbackCount(), 3) << nested;
+    EXPECT_EQ(cb->GetCallback(2), &late) << nested;  // placed: no trigger runs any more
+    thrower.onCall = nullptr;
+    first.onCall = nullptr;
+    cb->TriggerCallbacks();
+    EXPECT_EQ(late.seen.size(), 1u) << nested;
+    EXPECT_TRUE(gone.seen.empty()) << nested;
+    // A handler registered now is placed at once, as outside any trigger.
+    Recorder after;
+    cb->RegisterCallback(&after);
+    cb->TriggerCallbacks();
+    EXPECT_EQ(after.seen.size(), 1u) << nested;
+    cb.reset();  // no running trigger is told the callback went
+  }
+}

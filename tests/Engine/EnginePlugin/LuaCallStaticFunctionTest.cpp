@@ -2,8 +2,11 @@
 
 #include <lua.hpp>
 
+#include <memory>
+
 #include "EnginePlugin/LUA_CallStaticFunction.h"
 #include "EnginePlugin/VScriptComponent.h"
+#include "Support/RaisingFinalizers.h"
 #include "Vision/VScriptResourceManager.h"
 #include "Vision/Vision.h"
 
@@ -120,6 +123,97 @@ TEST_F(CallStaticTest, AProxyHandlerCanCastThroughItWithoutRecursion) {
   EXPECT_EQ(lua_gettop(L), 1);
   EXPECT_EQ(VScriptResourceManager::GetEngineHandleObject(L, -1), e.GetPtr());
   IVScriptManager::OnScriptProxyCreation.DeregisterCallback(&caster);
+}
+
+namespace {
+bool HasWarning(const char* text) {
+  for (const std::string& w : Vision::Error.GetWarnings())
+    if (w.find(text) != std::string::npos) return true;
+  return false;
+}
+}  // namespace
+
+// A script's finalizer raises at each allocation check of the call in turn (the
+// function's name, the engine handle, the text argument, the call's end): each time
+// the call answers -1 with the finalizer's text as a warning and leaves the stack as it
+// was; once the raise falls after the call, the call answers as usual. So does a call
+// made after all of them. (The object is a plain typed object: what a handle of an
+// engine object holds while it is being made belongs to the binding run-time.)
+TEST_F(CallStaticTest, AFinalizerRaisingAtAnyPushIsAWarningAndTheGameGoesOn) {
+  ASSERT_TRUE(sm.RunScriptString("function Mod.Both_Echo(o, s) return o, s end"));
+  auto e = std::make_unique<VTypedObject>();
+  lua_settop(L, 0);
+  lua_pushboolean(L, 1);  // something below, which stays
+  int raisedInside = 0;
+  for (int nth = 1; nth < 64; ++nth) {
+    ASSERT_EQ(RaisingFinalizers::Prime(L), "");
+    Vision::Error.ClearRecords();
+    RaisingFinalizers::Arm(nth);
+    const int n = LUA_CallStaticFunction(L, "Mod", "Both", "Echo", "Es>Es", e.get(), "text");
+    const bool raisedHere = !RaisingFinalizers::IsArmed();
+    RaisingFinalizers::Disarm();
+    if (!raisedHere) {
+      // Every allocation check of the call came and went: the answer is whole.
+      ASSERT_EQ(n, 2) << nth;
+      EXPECT_EQ(VScriptResourceManager::GetEngineHandleObject(L, -2), e.get());
+      EXPECT_STREQ(lua_tostring(L, -1), "text");
+      lua_settop(L, 1);
+      break;
+    }
+    ++raisedInside;
+    EXPECT_EQ(n, -1) << nth;
+    EXPECT_EQ(lua_gettop(L), 1) << nth;
+    EXPECT_TRUE(lua_toboolean(L, 1)) << nth;
+    EXPECT_TRUE(HasWarning(RaisingFinalizers::MESSAGE)) << nth;
+    EXPECT_TRUE(HasWarning("LUA_CallStaticFunction: Mod.Both_Echo failed")) << nth;
+  }
+  EXPECT_GE(raisedInside, 3);  // the name, the handle and the text at least
+  Vision::Error.ClearRecords();
+  EXPECT_EQ(LUA_CallStaticFunction(L, "Mod", "Deep", "Only", ">i"), 1);
+  EXPECT_EQ(lua_tointeger(L, -1), 7);
+  EXPECT_TRUE(Vision::Error.GetWarnings().empty());
+}
+
+// The same through script proxy creation, where a binding module's handler casts the
+// new proxy with LUA_CallStaticFunction: wherever the finalizer raises, the proxy is
+// one value (the engine handle when the cast failed, nil when even that push failed)
+// and the raise is a warning. (A plain typed object, as above.)
+TEST_F(CallStaticTest, AFinalizerRaisingWhileAProxyIsMadeLeavesOneValue) {
+  struct Caster : IVisCallbackHandler_cl {
+    Caster() { IVScriptManager::OnScriptProxyCreation.RegisterCallback(this); }
+    ~Caster() override { IVScriptManager::OnScriptProxyCreation.DeregisterCallback(this); }
+    void OnHandleCallback(IVisCallbackDataObject_cl* d) override {
+      auto* p = static_cast<VScriptCreateStackProxyObject*>(d);
+      if (p->m_bProcessed) return;
+      int n = LUA_CallStaticFunction(p->m_pLuaState, "Mod", "VisBaseEntity_cl", "Cast", "E>E", p->m_pInstance);
+      if (n <= 0) return;
+      if (!lua_isnil(p->m_pLuaState, -1)) p->m_bProcessed = true;
+      else lua_pop(p->m_pLuaState, n);
+    }
+  } caster;
+  auto e = std::make_unique<VTypedObject>();
+  lua_settop(L, 0);
+  int raisedInside = 0;
+  for (int nth = 1; nth < 64; ++nth) {
+    ASSERT_EQ(RaisingFinalizers::Prime(L), "");
+    Vision::Error.ClearRecords();
+    RaisingFinalizers::Arm(nth);
+    const bool processed = sm.CreateScriptProxy(e.get());
+    const bool raisedHere = !RaisingFinalizers::IsArmed();
+    RaisingFinalizers::Disarm();
+    ASSERT_EQ(lua_gettop(L), 1) << nth;
+    if (!raisedHere) {
+      EXPECT_TRUE(processed);
+      EXPECT_EQ(VScriptResourceManager::GetEngineHandleObject(L, -1), e.get());
+      break;
+    }
+    ++raisedInside;
+    EXPECT_FALSE(processed) << nth;
+    EXPECT_TRUE(lua_isnil(L, -1) || VScriptResourceManager::GetEngineHandleObject(L, -1) == e.get()) << nth;
+    EXPECT_TRUE(HasWarning(RaisingFinalizers::MESSAGE)) << nth;
+    lua_settop(L, 0);
+  }
+  EXPECT_GE(raisedInside, 2);
 }
 
 TEST(ScriptComponent, KeepsItsScriptFileAndAttachesToObjects) {

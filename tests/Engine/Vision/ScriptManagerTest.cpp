@@ -2,7 +2,9 @@
 
 #include <lua.hpp>
 
+#include "Support/RaisingFinalizers.h"
 #include "Vision/Scripting/VLuaRuntime.h"
+#include "Vision/VScriptInstance.h"
 #include "Vision/VScriptResourceManager.h"
 
 namespace {
@@ -135,6 +137,131 @@ TEST_F(ScriptTest, AnInstalledManagerIsNotReplaced) {
   sm.DeInitScripting();
   EXPECT_EQ(Vision::GetScriptManager(), &other);
   Vision::SetScriptManager(nullptr);
+}
+
+namespace {
+bool HasWarning(const std::string& text) {
+  for (const std::string& w : Vision::Error.GetWarnings())
+    if (w.find(text) != std::string::npos) return true;
+  return false;
+}
+}  // namespace
+
+// A scene script's finalizer raises at each allocation check of the engine's calls on
+// the instance in turn (loading it, looking a function up, pushing the arguments,
+// running it, the collector's step as the protected call ends): each time the
+// finalizer's text is a warning, the call answers false unless its work was done, and
+// the stack is as it was; once the raise falls after the call, the call does its work.
+TEST_F(ScriptTest, SceneScriptCallsTurnARaisingFinalizerIntoAWarning) {
+  ASSERT_TRUE(sm.InitScripting());
+  lua_State* L = sm.GetMasterState();
+  const char* code = "function OnStop(n, s) _G.stopped = s .. n end";
+  struct Step {
+    const char* name;
+    bool loads;
+    std::function<bool()> call;
+    std::function<bool()> didItsWork;
+  } steps[] = {
+      {"load", true, [&] { return sm.SetSceneScriptText(code, "scene"); }, [&] { return sm.GetSceneScript() != nullptr; }},
+      {"look-up", false, [&] { return sm.GetSceneScript()->HasFunction("OnStop"); }, [] { return true; }},
+      {"call", false,
+       [&] { return sm.GetSceneScript()->ExecuteFunctionArg("OnStop", "is", 6, "stop "); },
+       [&] {
+         lua_getglobal(L, "stopped");
+         const bool done = lua_type(L, -1) == LUA_TSTRING && std::string(lua_tostring(L, -1)) == "stop 6";
+         lua_pop(L, 1);
+         return done;
+       }},
+  };
+  for (const Step& step : steps) {
+    int raisedInside = 0;
+    for (int nth = 1; nth < 64; ++nth) {
+      if (step.loads) sm.RemoveSceneScript();
+      ASSERT_TRUE(sm.RunScriptString("stopped = nil"));
+      ASSERT_EQ(RaisingFinalizers::Prime(L), "") << step.name;
+      lua_settop(L, 0);
+      Vision::Error.ClearRecords();
+      RaisingFinalizers::Arm(nth);
+      const bool ok = step.call();
+      const bool raisedHere = !RaisingFinalizers::IsArmed();
+      RaisingFinalizers::Disarm();
+      EXPECT_EQ(lua_gettop(L), 0) << step.name << " " << nth;
+      if (!raisedHere) {
+        EXPECT_TRUE(ok) << step.name;
+        EXPECT_TRUE(step.didItsWork()) << step.name;
+        break;
+      }
+      ++raisedInside;
+      EXPECT_TRUE(!ok || step.didItsWork()) << step.name << " " << nth;
+      EXPECT_TRUE(HasWarning(RaisingFinalizers::MESSAGE)) << step.name << " " << nth;
+      EXPECT_TRUE(HasWarning("Lua error in scene")) << step.name << " " << nth;
+    }
+    EXPECT_GE(raisedInside, 1) << step.name;
+  }
+}
+
+// The error value of a chunk that is not a text is read without converting it (a
+// conversion allocates and so may run a finalizer): a number as Lua writes it,
+// anything else by its type.
+TEST_F(ScriptTest, AnErrorValueIsReadWithoutAllocating) {
+  ASSERT_TRUE(sm.InitScripting());
+  lua_State* L = sm.GetMasterState();
+  const struct {
+    const char* code;
+    const char* text;
+  } cases[] = {
+      {"TestArmFinalizer() error(42, 0)", "Lua error in thrower: 42"},
+      {"TestArmFinalizer() error(0.1, 0)", "Lua error in thrower: 0.1"},
+      {"local t = {} TestArmFinalizer() error(t, 0)", "Lua error in thrower: (error object is a table value)"},
+      {"TestArmFinalizer() error(nil, 0)", "Lua error in thrower: (error object is a nil value)"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(RaisingFinalizers::Prime(L), "");
+    Vision::Error.ClearRecords();
+    EXPECT_FALSE(sm.RunScriptString(c.code, "thrower"));
+    EXPECT_TRUE(RaisingFinalizers::IsArmed()) << c.code;  // nothing allocated after the raise
+    RaisingFinalizers::Disarm();
+    ASSERT_EQ(Vision::Error.GetWarnings().size(), 1u) << c.code;
+    EXPECT_EQ(Vision::Error.GetWarnings()[0], c.text);
+    EXPECT_EQ(lua_gettop(L), 0);
+  }
+}
+
+// A module whose registration raises in the state (as an allocation's finalizer or a
+// failed library would): a warning with its text; scripting runs, the callback's
+// trigger has ended (a handler registered later is called at once), and the next
+// start of scripting registers again.
+TEST_F(ScriptTest, ARegistrationThatRaisesIsAWarning) {
+  // Hooked on the registration callback for the test's life, however it ends.
+  struct Hooked {
+    IVisCallbackHandler_cl* m_pHandler;
+    explicit Hooked(IVisCallbackHandler_cl* h) : m_pHandler(h) { IVScriptManager::OnRegisterScriptFunctions.RegisterCallback(h); }
+    ~Hooked() { IVScriptManager::OnRegisterScriptFunctions.DeregisterCallback(m_pHandler); }
+  };
+  struct Raiser : IVisCallbackHandler_cl {
+    int calls = 0;
+    void OnHandleCallback(IVisCallbackDataObject_cl*) override {
+      ++calls;
+      IVScriptManager* manager = Vision::GetScriptManager();
+      luaL_error(manager->GetMasterState(), "the module could not open");
+    }
+  } raiser;
+  ScriptRecorder late;
+  {
+    Hooked hooked(&raiser);
+    Vision::Error.ClearRecords();
+    ASSERT_TRUE(sm.InitScripting());
+    EXPECT_EQ(raiser.calls, 1);
+    ASSERT_EQ(Vision::Error.GetWarnings().size(), 1u);
+    EXPECT_NE(Vision::Error.GetWarnings()[0].find("the module could not open"), std::string::npos);
+    EXPECT_EQ(lua_gettop(sm.GetMasterState()), 0);
+    EXPECT_TRUE(sm.RunScriptString("x = 1"));
+  }
+  Hooked hooked(&late);
+  sm.DeInitScripting();
+  ASSERT_TRUE(sm.InitScripting());
+  EXPECT_EQ(late.seen, std::vector<std::string>{"register"});
+  EXPECT_EQ(raiser.calls, 1);
 }
 
 TEST(ScriptGlobal, TheGlobalManagerIsOneObject) {
