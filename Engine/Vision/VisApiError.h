@@ -86,7 +86,7 @@ class VISION_APIFUNC VisError_cl {
   // One kind's records: a ring of the newest MAX_RECORDS texts. Until it is full a text is
   // appended; then each takes the place of the oldest and keeps that place's memory, so a
   // text no longer than those before it allocates nothing. Asking for the texts puts them
-  // back in age order where they are (a rotation, which moves no text's memory).
+  // back in age order where they are (a rotation of the places, which allocates nothing).
   class VISION_APIFUNC Records {
    public:
     void Add(const char* text);
