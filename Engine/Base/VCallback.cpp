@@ -96,30 +96,37 @@ IVisCallbackHandler_cl* VCallback::GetCallback(int i) const {
   return m_Waiting[(size_t)i];
 }
 
+// gcc cannot see that the scope's end takes the walk back from the callback.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
+VCallback::TriggerScope::TriggerScope(VCallback& callback) : m_Callback(callback), m_Walk{callback.m_pWalk, false} {
+  callback.m_pWalk = &m_Walk;
+  ++callback.m_iTriggerDepth;
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+VCallback::TriggerScope::~TriggerScope() {
+  if (m_Walk.m_bCallbackGone) return;
+  VCallback& cb = m_Callback;
+  cb.m_pWalk = m_Walk.m_pOuter;
+  if (--cb.m_iTriggerDepth == 0 && (cb.m_iHoles || !cb.m_Waiting.empty())) cb.Settle();
+}
+
 void VCallback::TriggerCallbacks(IVisCallbackDataObject_cl* pData) {
   if (pData) pData->m_pSender = this;
   // Nothing moves in the list while a trigger runs, so its length holds.
   const size_t count = m_Handlers.size();
   if (count == 0) return;
-  Walk walk{m_pWalk, false};
-  m_pWalk = &walk;
-  ++m_iTriggerDepth;
-  // Ends the trigger however it ends, also when a handler throws (a script error
-  // unwinds through the handlers that ran the script).
-  struct End {
-    VCallback* m_pCallback;
-    Walk& m_Walk;
-    ~End() {
-      if (m_Walk.m_bCallbackGone) return;
-      m_pCallback->m_pWalk = m_Walk.m_pOuter;
-      if (--m_pCallback->m_iTriggerDepth == 0 && (m_pCallback->m_iHoles || !m_pCallback->m_Waiting.empty())) m_pCallback->Settle();
-    }
-  } end{this, walk};
+  TriggerScope scope(*this);
   for (size_t i = 0; i < count; ++i) {
     IVisCallbackHandler_cl* h = m_Handlers[i];
     if (!h) continue;  // deregistered (or destroyed, which deregisters it) meanwhile
     if (pData) pData->m_pSender = this;
     h->OnHandleCallback(pData);
-    if (walk.m_bCallbackGone) return;
+    if (scope.m_Walk.m_bCallbackGone) return;
   }
 }

@@ -50,7 +50,8 @@ class VBASE_IMPEXP VCallback {
   // (every running trigger then ends at once). Handlers registered while the
   // callback is being triggered (also one that went and came back) join when the
   // outermost trigger ends, behind those of their key. A trigger costs time in
-  // proportion to the handlers and allocates nothing.
+  // proportion to the handlers and allocates nothing. A handler's exception leaves the
+  // trigger as any return does: the callback is whole and triggered normally afterwards.
   void TriggerCallbacks(IVisCallbackDataObject_cl* pData = nullptr);
 
   int GetCallbackNumber() const { return m_iCallbackNumber; }
@@ -68,6 +69,18 @@ class VBASE_IMPEXP VCallback {
   struct Walk {
     Walk* m_pOuter;
     bool m_bCallbackGone;  // a handler destroyed the callback
+  };
+  // The trigger's hold on the callback: the callback knows the walk and counts the
+  // trigger while the scope lasts, and the scope's end (a return, or a handler's
+  // exception unwinding) takes both back and lets the waiting handlers join, unless a
+  // handler destroyed the callback.
+  struct TriggerScope {
+    explicit TriggerScope(VCallback& callback);
+    ~TriggerScope();
+    TriggerScope(const TriggerScope&) = delete;
+    TriggerScope& operator=(const TriggerScope&) = delete;
+    VCallback& m_Callback;
+    Walk m_Walk;
   };
   static constexpr size_t WAITING = (size_t)-1;
   // Outside triggers: the holes go and the waiting handlers take their places.

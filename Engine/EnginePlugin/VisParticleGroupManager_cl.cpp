@@ -97,13 +97,22 @@ void VisParticleGroupManager_cl::Tick(float dt) {
   const bool outer = !m_bTicking;
   std::vector<VisParticleEffectPtr>& live = outer ? m_TickList : nested;
   m_bTicking = true;
+  // The tick ends however it ends (a component taken off a disposed instance may throw):
+  // the references go (the room stays) and the next tick walks the kept list again.
+  struct EndOfTick {
+    VisParticleGroupManager_cl& m;
+    std::vector<VisParticleEffectPtr>& live;
+    bool outer;
+    ~EndOfTick() {
+      live.clear();
+      if (outer) m.m_bTicking = false;
+    }
+  } end{*this, live, outer};
   live.assign(m_Effects.begin(), m_Effects.end());
   for (VisParticleEffectPtr& e : live) {
     e->Tick(dt);
     if (e->GetRemoveWhenFinished() && e->IsDead()) DisposeEffect(e);
   }
-  live.clear();  // the references go; the room stays
-  if (outer) m_bTicking = false;
 }
 
 void VisParticleGroupManager_cl::OnHandleCallback(IVisCallbackDataObject_cl* pData) {

@@ -247,13 +247,19 @@ void vHavokPhysicsModule::ForControllersNear(float x0, float y0, float x1, float
 void vHavokPhysicsModule::OnRunPhysics(float dt) {
   if (!m_bRunning || !(dt >= 0.0f) || !std::isfinite(dt)) return;
   m_bStepping = true;
+  // The step ends however it ends (an owner's move may throw): the holes close.
+  struct EndOfStep {
+    vHavokPhysicsModule& m;
+    ~EndOfStep() {
+      m.m_bStepping = false;
+      if (m.m_bHoles) m.Compact();
+    }
+  } end{*this};
   for (size_t i = 0; i < m_Controllers.size(); ++i)
     if (vHavokCharacterController* c = m_Controllers[i]) c->Step(dt);
   // Keyframed bodies carry their owners along (a body removed meanwhile leaves a hole).
   for (size_t i = 0; i < m_RigidBodies.size(); ++i)
     if (vHavokRigidBody* b = m_RigidBodies[i]) b->Step(dt);
-  m_bStepping = false;
-  if (m_bHoles) Compact();
 }
 
 // ---------------------------------------------------------------- queries of the controllers
@@ -326,6 +332,16 @@ void vHavokPhysicsModule::CastRay(const hkvVec3& start, const hkvVec3& end, Acce
   std::vector<VisPhysicsHit_t> local;
   std::vector<VisPhysicsHit_t>& hits = m_iCastDepth == 0 ? m_HitScratch : local;
   ++m_iCastDepth;
+  // The cast ends however it ends (a result's onHit may throw): the hits go and the next
+  // cast uses the scratch list again.
+  struct EndOfCast {
+    std::vector<VisPhysicsHit_t>& hits;
+    int& depth;
+    ~EndOfCast() {
+      hits.clear();
+      --depth;
+    }
+  } endOfCast{hits, m_iCastDepth};
   hits.clear();
   const hkvVec3 d = end - start;
   float t;
@@ -363,8 +379,6 @@ void vHavokPhysicsModule::CastRay(const hkvVec3& start, const hkvVec3& end, Acce
   for (VisPhysicsHit_t& h : hits) {
     if (!pResult->onHit(h) || !all) break;
   }
-  hits.clear();
-  --m_iCastDepth;
 }
 
 void vHavokPhysicsModule::PerformRaycast(VisPhysicsRaycastBase_cl* pRaycast) const {

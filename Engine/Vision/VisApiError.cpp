@@ -12,20 +12,44 @@ VisError_cl::VisError_cl() = default;
 
 void VisError_cl::AddReportCallback(VisReportCallback_t fn, void* userData) {
   if (!fn) return;
-  for (const Entry& e : m_Callbacks)
-    if (e.fn == fn && e.userData == userData) return;
-  m_Callbacks.push_back({fn, userData});
+  const EntryKey key = KeyOf(fn, userData);
+  if (m_CallbackIndex.count(key)) return;
+  Entry* e = new Entry(fn, userData);
+  m_Callbacks.Add(e);  // the list's reference keeps it
+  m_CallbackIndex.emplace(key, e);
 }
 
 void VisError_cl::RemoveReportCallback(VisReportCallback_t fn, void* userData) {
-  m_Callbacks.erase(std::remove_if(m_Callbacks.begin(), m_Callbacks.end(),
-                                   [&](const Entry& e) { return e.fn == fn && e.userData == userData; }),
-                    m_Callbacks.end());
+  auto it = m_CallbackIndex.find(KeyOf(fn, userData));
+  if (it == m_CallbackIndex.end()) return;
+  Entry* e = it->second;
+  m_CallbackIndex.erase(it);
+  m_Callbacks.Remove(e);  // a report calling it holds it until the call returns
 }
 
 void VisError_cl::Report(const char* text, VisApiMessageType_e type) {
-  std::vector<Entry> snapshot = m_Callbacks;
-  for (const Entry& e : snapshot) e.fn(text, type, e.userData);
+  // The walk holds the entry it is calling; a callback that destroys this object ends the
+  // report there, touching nothing of it again.
+  m_Callbacks.ForEach([&](Entry* e) { e->fn(text, type, e->userData); });
+}
+
+void VisError_cl::Records::Add(const char* text) {
+  const size_t n = strnlen(text, MAX_RECORD_TEXT);
+  if (m_Texts.size() < (size_t)MAX_RECORDS) {
+    m_Texts.emplace_back(text, n);
+  } else {
+    m_Texts[m_iOldest].assign(text, n);
+    if (++m_iOldest == m_Texts.size()) m_iOldest = 0;
+  }
+  ++m_iTotal;
+}
+
+const std::vector<std::string>& VisError_cl::Records::GetTexts() const {
+  if (m_iOldest) {
+    std::rotate(m_Texts.begin(), m_Texts.begin() + (std::ptrdiff_t)m_iOldest, m_Texts.end());
+    m_iOldest = 0;
+  }
+  return m_Texts;
 }
 
 void VisError_cl::Emit(VisApiMessageType_e type, const char* format, va_list args) {
@@ -41,7 +65,7 @@ void VisError_cl::Emit(VisApiMessageType_e type, const char* format, va_list arg
     return;
   }
   bool fatal = type == VIS_MESSAGETYPE_FATAL;
-  (fatal ? m_FatalErrors : m_Warnings).push_back(buf);
+  (fatal ? m_FatalErrors : m_Warnings).Add(buf);
   if (m_bEcho) printf("  [%s] %s\n", fatal ? "fatal" : "warning", buf);
   if (m_pListener) m_pListener(type, buf);
   Report(buf, type);
@@ -68,7 +92,7 @@ void VisError_cl::SystemMessage(const char* text) {
     return;
   }
   const char* t = text ? text : "";
-  m_SystemMessages.push_back(t);
+  m_SystemMessages.Add(t);
   if (m_bEcho) printf("  [log] %s\n", t);
   if (m_pListener) m_pListener(VIS_MESSAGETYPE_SYSTEM, t);
   if (!m_OutputFile.empty()) {
@@ -88,7 +112,7 @@ void VisError_cl::SetupOutput(bool b1, bool b2, bool b3, bool b4, bool b5, bool 
 }
 
 void VisError_cl::ClearRecords() {
-  m_SystemMessages.clear();
-  m_Warnings.clear();
-  m_FatalErrors.clear();
+  m_SystemMessages = Records();
+  m_Warnings = Records();
+  m_FatalErrors = Records();
 }

@@ -3,10 +3,16 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Base/VBase.h"
+#include "Base/VReentrantList.h"
+#include "Base/VRefCounter.h"
 
 enum VisApiMessageType_e {
   VIS_MESSAGETYPE_SYSTEM = 0,   // plain system message: not a report
@@ -22,9 +28,13 @@ class VISION_APIFUNC VisError_cl {
   VisError_cl();
 
   // Report callbacks see every warning and error (and system messages with type 0).
+  // A report calls the callbacks added when it starts and still added at their turn: one
+  // removed by an earlier callback of the same report is not called (nor is its user data
+  // touched), one added meanwhile is called from the next report on. A callback's
+  // exception leaves the report; the list stays whole.
   void AddReportCallback(VisReportCallback_t fn, void* userData = nullptr);
   void RemoveReportCallback(VisReportCallback_t fn, void* userData = nullptr);
-  int GetReportCallbackCount() const { return (int)m_Callbacks.size(); }
+  int GetReportCallbackCount() const { return m_Callbacks.GetCount(); }
 
   void Warning(const char* format, ...) __attribute__((format(printf, 2, 3)));
   // A fatal error is recorded and reported; the headless engine does not abort.
@@ -38,10 +48,19 @@ class VISION_APIFUNC VisError_cl {
   const char* GetOutputFileName() const { return m_OutputFile.c_str(); }
   const bool* GetOutputSwitches() const { return m_bOutputSwitches; }
 
-  // What went out, for tests and the sample host.
-  const std::vector<std::string>& GetSystemMessages() const { return m_SystemMessages; }
-  const std::vector<std::string>& GetWarnings() const { return m_Warnings; }
-  const std::vector<std::string>& GetFatalErrors() const { return m_FatalErrors; }
+  // What went out, for tests and the sample host: of each kind the newest MAX_RECORDS
+  // texts, oldest first, each cut to its first MAX_RECORD_TEXT characters (a session logs
+  // without end; the log file and the output listener get every text whole).
+  static constexpr int MAX_RECORDS = 4096;
+  static constexpr int MAX_RECORD_TEXT = 4095;
+  const std::vector<std::string>& GetSystemMessages() const { return m_SystemMessages.GetTexts(); }
+  const std::vector<std::string>& GetWarnings() const { return m_Warnings.GetTexts(); }
+  const std::vector<std::string>& GetFatalErrors() const { return m_FatalErrors.GetTexts(); }
+  // How many of each kind went out since the last ClearRecords, those no longer kept included.
+  size_t GetSystemMessageCount() const { return m_SystemMessages.GetTotal(); }
+  size_t GetWarningCount() const { return m_Warnings.GetTotal(); }
+  size_t GetFatalErrorCount() const { return m_FatalErrors.GetTotal(); }
+  // The one reset of the records: every text and count goes.
   void ClearRecords();
   // Echo system messages to stdout.
   void SetEcho(bool echo) { m_bEcho = echo; }
@@ -52,12 +71,37 @@ class VISION_APIFUNC VisError_cl {
  private:
   void Report(const char* text, VisApiMessageType_e type);
   void Emit(VisApiMessageType_e type, const char* format, va_list args);
-  struct Entry {
+  // A report callback as added; the list holds a reference, and a report one more on the
+  // entry it is calling.
+  struct Entry : VRefCounter {
+    Entry(VisReportCallback_t f, void* u) : fn(f), userData(u) {}
     VisReportCallback_t fn;
     void* userData;
   };
-  std::vector<Entry> m_Callbacks;
-  std::vector<std::string> m_SystemMessages, m_Warnings, m_FatalErrors;
+  typedef std::pair<uintptr_t, uintptr_t> EntryKey;  // the function's and the user data's addresses
+  static EntryKey KeyOf(VisReportCallback_t fn, void* userData) {
+    return {reinterpret_cast<uintptr_t>(fn), reinterpret_cast<uintptr_t>(userData)};
+  }
+
+  // One kind's records: a ring of the newest MAX_RECORDS texts. Until it is full a text is
+  // appended; then each takes the place of the oldest and keeps that place's memory, so a
+  // text no longer than those before it allocates nothing. Asking for the texts puts them
+  // back in age order where they are (a rotation of the places, which allocates nothing).
+  class VISION_APIFUNC Records {
+   public:
+    void Add(const char* text);
+    const std::vector<std::string>& GetTexts() const;
+    size_t GetTotal() const { return m_iTotal; }
+
+   private:
+    mutable std::vector<std::string> m_Texts;
+    mutable size_t m_iOldest = 0;  // once full: the place of the oldest text, the next to be replaced
+    size_t m_iTotal = 0;           // texts added, those replaced included
+  };
+
+  VReentrantList<Entry, VSmartPtr<Entry>> m_Callbacks;  // call order
+  std::map<EntryKey, Entry*> m_CallbackIndex;           // the listed entry of a function and user data
+  Records m_SystemMessages, m_Warnings, m_FatalErrors;
   std::string m_OutputFile;
   bool m_bOutputSwitches[6] = {};
   bool m_bEcho = false;

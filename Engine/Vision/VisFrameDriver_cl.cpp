@@ -76,6 +76,12 @@ bool VisFrameDriver_cl::RunFrame(float dt) {
   }
   if (!(dt >= 0.0f) || !hkvMath::isFinite(dt)) dt = 0.0f;
   m_bInFrame = true;
+  // The frame ends however it ends: a step that throws (a handler, a think or message
+  // function) leaves the engine between frames, where it can run, load and stop again.
+  struct EndOfFrame {
+    bool& inFrame;
+    ~EndOfFrame() { inFrame = false; }
+  } end{m_bInFrame};
   ++m_iFrame;
   Vision::Message.NewFrame(m_iFrame);
   Vision::GetTimer()->Advance(dt);
@@ -99,7 +105,6 @@ bool VisFrameDriver_cl::RunFrame(float dt) {
 
   Vision::Game.ProcessMessageQueue();
   Vision::Game.DisposeRemovedEntities();
-  m_bInFrame = false;
   return true;
 }
 

@@ -248,7 +248,17 @@ void VisGame_cl::RemoveEntity(VisBaseEntity_cl* pEntity) {
 
 void VisGame_cl::DisposeEntity(VisBaseEntity_cl* e) {
   e->SetObjectFlag(VisTypedEngineObject_cl::VIS_OBJECTFLAG_DISPOSED);
-  e->DeInitFunction();
+  try {
+    e->DeInitFunction();
+  } catch (...) {
+    // An entity whose DeInitFunction throws goes all the same; the exception goes on.
+    LetGoOfEntity(e);
+    throw;
+  }
+  LetGoOfEntity(e);
+}
+
+void VisGame_cl::LetGoOfEntity(VisBaseEntity_cl* e) {
   e->RemoveAllComponents();
   e->StopListeningToAnimations();
   while (e->GetNumChildren() > 0) e->GetChild(e->GetNumChildren() - 1)->DetachFromParent();
@@ -267,15 +277,22 @@ void VisGame_cl::DisposeRemovedEntities() {
   // Never while entities think (the think loop walks the list) or while disposing already.
   if (m_bThinking || m_bDisposing) return;
   m_bDisposing = true;
+  // The pass ends however it ends: when a DeInitFunction throws, the entities still
+  // waiting stay queued for the next pass.
+  struct EndOfPass {
+    VisGame_cl& g;
+    ~EndOfPass() {
+      g.m_Removed.erase(g.m_Removed.begin(), g.m_Removed.begin() + (std::ptrdiff_t)g.m_iRemovedHead);
+      g.m_iRemovedHead = 0;
+      g.CloseVacantSlots();
+      g.m_bDisposing = false;
+    }
+  } end{*this};
   // A DeInitFunction may remove further entities; they go in the same pass.
   while (m_iRemovedHead < m_Removed.size()) {
     VisBaseEntity_cl* e = m_Removed[m_iRemovedHead++];
     if (e) DisposeEntity(e);
   }
-  m_Removed.clear();
-  m_iRemovedHead = 0;
-  CloseVacantSlots();
-  m_bDisposing = false;
 }
 
 void VisGame_cl::AddPath(VisPath_cl* pPath) {
@@ -439,6 +456,21 @@ void VisGame_cl::ProcessMessageQueue() {
   if (m_bDelivering) return;
   m_bDelivering = true;
   m_Delivering.swap(m_Posted);
+  // The delivery ends however it ends: when a MessageFunction throws, the messages not
+  // yet delivered stay queued, before those posted meanwhile.
+  struct EndOfDelivery {
+    VisGame_cl& g;
+    ~EndOfDelivery() {
+      std::vector<PostedMsg>& batch = g.m_Delivering;
+      batch.erase(std::remove_if(batch.begin(), batch.end(), [](const PostedMsg& m) { return !m.pDest; }), batch.end());
+      if (!batch.empty()) {
+        batch.insert(batch.end(), g.m_Posted.begin(), g.m_Posted.end());
+        g.m_Posted.swap(batch);
+      }
+      batch.clear();
+      g.m_bDelivering = false;
+    }
+  } end{*this};
   for (size_t i = 0; i < m_Delivering.size(); ++i) {
     PostedMsg m = m_Delivering[i];
     if (!m.pDest) continue;  // withdrawn meanwhile
@@ -450,8 +482,6 @@ void VisGame_cl::ProcessMessageQueue() {
       continue;
     m.pDest->MessageFunction(m.iID, m.iParamA, m.iParamB);
   }
-  m_Delivering.clear();
-  m_bDelivering = false;
 }
 
 void VisGame_cl::UpdateAnimations(float dt) {
@@ -471,6 +501,15 @@ void VisGame_cl::RunThinkFunctions() {
   // Inside the editor entities think only while the scene runs.
   if (Vision::Editor.IsInEditor() && !Vision::Editor.IsAnimatingOrPlaying()) return;
   m_bThinking = true;
+  // The walk ends however it ends (a think function may throw): the slots close and the
+  // game disposes and thinks again afterwards.
+  struct EndOfThinking {
+    VisGame_cl& g;
+    ~EndOfThinking() {
+      g.m_bThinking = false;
+      g.CloseVacantSlots();
+    }
+  } end{*this};
   size_t count = m_Entities.size();
   for (size_t i = 0; i < count && i < m_Entities.size(); ++i) {
     VisBaseEntity_cl* e = m_Entities[i];
@@ -482,6 +521,4 @@ void VisGame_cl::RunThinkFunctions() {
     if (!e || e->IsDisposing() || !e->GetThinkFunctionStatus()) continue;
     e->ThinkFunction();
   }
-  m_bThinking = false;
-  CloseVacantSlots();
 }

@@ -139,6 +139,7 @@ class VISION_APIFUNC VisGame_cl {
     intptr_t iParamA, iParamB;
   };
   void DisposeEntity(VisBaseEntity_cl* pEntity);
+  void LetGoOfEntity(VisBaseEntity_cl* pEntity);  // disposal after the DeInitFunction
   void VacateSlot(const VisBaseEntity_cl* pEntity);
   void CloseVacantSlots() const;
   void CountWithdrawn(VisTypedEngineObject_cl* pDest, int iCount);

@@ -16,14 +16,14 @@ VisObject3D_cl::~VisObject3D_cl() {
   NotifyModSysChildrenParentDestroyed();
   DisconnectFromModSysParent();
   // Children stay where they are in the world; they just lose their parent.
-  while (!m_Children.empty()) m_Children.back()->DetachFromParent();
+  while (VisObject3D_cl* child = m_Children.Get(m_Children.GetCount() - 1)) child->DetachFromParent();
   DetachFromParent();
 }
 
 void VisObject3D_cl::SetPosition(const hkvVec3& pos) {
   m_vPosition = pos;
   UpdateLocalFromWorld();
-  UpdateChildren();
+  if (!UpdateChildren()) return;
   PlacementChanged();
 }
 
@@ -31,7 +31,7 @@ void VisObject3D_cl::SetOrientation(const hkvVec3& yawPitchRoll) {
   m_vOrientation = yawPitchRoll;
   m_mRotation.setFromEulerAngles(yawPitchRoll.z, yawPitchRoll.y, yawPitchRoll.x);
   UpdateLocalFromWorld();
-  UpdateChildren();
+  if (!UpdateChildren()) return;
   PlacementChanged();
 }
 
@@ -39,7 +39,7 @@ void VisObject3D_cl::SetRotationMatrix(const hkvMat3& rot) {
   m_mRotation = rot;
   SetEulerFromMatrix();
   UpdateLocalFromWorld();
-  UpdateChildren();
+  if (!UpdateChildren()) return;
   PlacementChanged();
 }
 
@@ -64,15 +64,14 @@ bool VisObject3D_cl::AttachToParent(VisObject3D_cl* pParent) {
   DetachFromParent();
   if (!pParent) return true;
   m_pParent = pParent;
-  pParent->m_Children.push_back(this);
+  pParent->m_Children.Add(this);
   UpdateLocalFromWorld();
   return true;
 }
 
 void VisObject3D_cl::DetachFromParent() {
   if (!m_pParent) return;
-  auto& siblings = m_pParent->m_Children;
-  siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  m_pParent->m_Children.Remove(this);
   m_pParent = nullptr;
   m_vLocalPosition.setZero();
   m_mLocalRotation.setIdentity();
@@ -84,7 +83,7 @@ void VisObject3D_cl::SetLocalPosition(const hkvVec3& pos) {
     UpdateWorldFromLocal();
   } else {
     m_vPosition = pos;
-    UpdateChildren();
+    if (!UpdateChildren()) return;
     PlacementChanged();
   }
 }
@@ -126,7 +125,7 @@ void VisObject3D_cl::UpdateWorldFromLocal() {
   m_vPosition = m_pParent->m_vPosition + m_pParent->m_mRotation * m_vLocalPosition;
   m_mRotation = m_pParent->m_mRotation * m_mLocalRotation;
   SetEulerFromMatrix();
-  UpdateChildren();
+  if (!UpdateChildren()) return;
   PlacementChanged();
 }
 
@@ -137,10 +136,11 @@ void VisObject3D_cl::PlacementChanged() {
     if (IVObjectComponent* c = m_Components[i].GetPtr()) c->OnOwnerTransformChanged();
 }
 
-void VisObject3D_cl::UpdateChildren() {
-  if (m_Children.empty()) return;
-  // A child may detach itself while it hears about the move; walk a copy.
-  std::vector<VisObject3D_cl*> children = m_Children;
-  for (VisObject3D_cl* c : children)
+bool VisObject3D_cl::UpdateChildren() {
+  if (m_Children.IsEmpty()) return true;
+  // The children attached now and still attached at their turn follow; false when one of
+  // them destroyed this object.
+  return m_Children.ForEach([this](VisObject3D_cl* c) {
     if (c->m_pParent == this) c->UpdateWorldFromLocal();
+  });
 }

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "Base/VReentrantList.h"
 #include "Base/hkvMath.h"
 #include "Vision/VWeakRef.h"
 #include "Vision/VisModuleSystem.h"
@@ -53,8 +54,8 @@ class VISION_APIFUNC VisObject3D_cl : public VisTypedEngineObject_cl,
   bool AttachToParent(VisObject3D_cl* pParent);
   void DetachFromParent();
   VisObject3D_cl* GetParent() const { return m_pParent; }
-  int GetNumChildren() const { return (int)m_Children.size(); }
-  VisObject3D_cl* GetChild(int i) const { return i >= 0 && i < (int)m_Children.size() ? m_Children[(size_t)i] : nullptr; }
+  int GetNumChildren() const { return m_Children.GetCount(); }
+  VisObject3D_cl* GetChild(int i) const { return m_Children.Get(i); }
   const hkvVec3& GetLocalPosition() const { return m_vLocalPosition; }
   void SetLocalPosition(const hkvVec3& pos);
   const hkvMat3& GetLocalRotationMatrix() const { return m_mLocalRotation; }
@@ -94,7 +95,8 @@ class VISION_APIFUNC VisObject3D_cl : public VisTypedEngineObject_cl,
   void PlacementChanged();
   void UpdateWorldFromLocal();
   void UpdateLocalFromWorld();
-  void UpdateChildren();
+  // False when a child destroyed this object meanwhile: the caller touches it no more.
+  bool UpdateChildren();
   void SetEulerFromMatrix();
 
   hkvVec3 m_vPosition;
@@ -102,7 +104,15 @@ class VISION_APIFUNC VisObject3D_cl : public VisTypedEngineObject_cl,
   hkvMat3 m_mRotation;
   bool m_bUseEulerAngles = true;
   VisObject3D_cl* m_pParent = nullptr;
-  std::vector<VisObject3D_cl*> m_Children;
+  // The children in attaching order. A move walks them re-entrantly: a child hearing of
+  // the move may detach or destroy any child or this object, or attach another. They are
+  // not copied with the object: a copy keeps the children it has (none when it is new).
+  struct ChildList : VReentrantList<VisObject3D_cl> {
+    ChildList() = default;
+    ChildList(const ChildList&) {}
+    ChildList& operator=(const ChildList&) { return *this; }
+  };
+  ChildList m_Children;
   hkvVec3 m_vLocalPosition;
   hkvMat3 m_mLocalRotation;
   unsigned int m_iVisibleBitmask = 0xFFFFFFFFu;

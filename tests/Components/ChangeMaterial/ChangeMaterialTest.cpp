@@ -72,12 +72,12 @@ TEST_F(ChangeMaterialFixture, NothingWithoutFileMaterialsOrMesh) {
   VisBaseEntity_cl* gate = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(), "look\\Gate.model");
   auto* c = new VChangeMaterialController();
   ASSERT_TRUE(gate->AddComponent(c));
-  const size_t logged = Vision::Error.GetSystemMessages().size();
+  const size_t logged = Vision::Error.GetSystemMessageCount();
   for (const char* set : {"closed", "nomaterials"}) {
     c->Init(set);
     EXPECT_EQ(gate->GetCustomTextureSet(), nullptr) << set;
   }
-  EXPECT_EQ(Vision::Error.GetSystemMessages().size(), logged);  // quietly
+  EXPECT_EQ(Vision::Error.GetSystemMessageCount(), logged);  // quietly
   VisObject3D_cl object;
   auto* loose = new VChangeMaterialController();
   ASSERT_TRUE(object.AddComponent(loose));

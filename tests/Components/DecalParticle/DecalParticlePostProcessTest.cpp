@@ -334,14 +334,14 @@ TEST_F(DecalFixture, UnusableTextureSizeIsRefused) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const hkvVec3 sizes[] = {{0, 256, 0}, {256, -1, 0}, {nan, 256, 0}, {100000, 256, 0}, {256.5f, 256, 0}};
   for (const hkvVec3& size : sizes) {
-    const size_t warnings = Vision::Error.GetWarnings().size();
+    const size_t warnings = Vision::Error.GetWarningCount();
     VSmartPtr<DecalParticlePostProcess> pp = new DecalParticlePostProcess();
     pp->TextureSize = size;
     frs->AddComponent(pp);
     EXPECT_FALSE(pp->IsInitialized()) << size.x << " " << size.y;
     EXPECT_FALSE(pp->IsActive());
     EXPECT_EQ(ContextsOnNode(), 0);
-    EXPECT_EQ(Vision::Error.GetWarnings().size(), warnings + 1);
+    EXPECT_EQ(Vision::Error.GetWarningCount(), warnings + 1);
     frs->RemoveComponent(pp);
   }
   EXPECT_EQ(ScratchTexturePool_cl::GlobalManager().GetUsedCount(), 0);

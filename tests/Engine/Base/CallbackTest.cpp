@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "Base/VCallback.h"
@@ -219,5 +220,56 @@ TEST(Callback, AThrowingHandlerEndsTheTriggersItUnwindsThrough) {
     cb->TriggerCallbacks();
     EXPECT_EQ(after.seen.size(), 1u) << nested;
     cb.reset();  // no running trigger is told the callback went
+  }
+}
+
+// A handler that throws, in the outermost trigger or in a nested one that the outer
+// handler catches: the trigger ends as a return would, so the handler that left is
+// gone, the one that came joins, and handlers registered afterwards are called by the
+// next trigger. Destroying the callback afterwards touches no trigger that has ended.
+TEST(Callback, AHandlerThatThrowsLeavesTheCallbackWhole) {
+  struct Case {
+    const char* name;
+    bool nested;
+  };
+  for (const Case& c : {Case{"outermost", false}, Case{"nested, caught by the outer handler", true}}) {
+    auto cb = std::make_unique<VCallback>();
+    Recorder outer, thrower, gone, stays, late, after;
+    bool thrown = false, nesting = false;
+    outer.onCall = [&] {
+      if (!c.nested || thrown || nesting) return;
+      nesting = true;
+      EXPECT_THROW(cb->TriggerCallbacks(), std::runtime_error) << c.name;
+      nesting = false;
+    };
+    thrower.onCall = [&] {
+      if (thrown) return;
+      thrown = true;
+      cb->DeregisterCallback(&gone);
+      cb->RegisterCallback(&late);
+      throw std::runtime_error("handler failed");
+    };
+    for (Recorder* h : {&outer, &thrower, &gone, &stays}) cb->RegisterCallback(h);
+    if (c.nested) {
+      cb->TriggerCallbacks();  // the outer trigger goes on past the inner one's exception
+    } else {
+      EXPECT_THROW(cb->TriggerCallbacks(), std::runtime_error);
+    }
+    EXPECT_TRUE(thrown) << c.name;
+    EXPECT_EQ(stays.seen.size(), c.nested ? 1u : 0u) << c.name;
+    cb->RegisterCallback(&after);
+    ASSERT_EQ(cb->GetCallbackCount(), 5) << c.name;
+    const std::vector<IVisCallbackHandler_cl*> expected{&outer, &thrower, &stays, &late, &after};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(cb->GetCallback(i), expected[(size_t)i]) << c.name << " " << i;
+
+    for (Recorder* h : {&outer, &thrower, &gone, &stays, &late, &after}) h->seen.clear();
+    cb->TriggerCallbacks();
+    for (Recorder* h : {&outer, &thrower, &stays, &late, &after}) EXPECT_EQ(h->seen.size(), 1u) << c.name;
+    EXPECT_TRUE(gone.seen.empty()) << c.name;
+
+    // Destroyed from inside a later trigger: that trigger ends at once, nothing else is touched.
+    after.onCall = [&cb] { cb.reset(); };
+    cb->TriggerCallbacks();
+    EXPECT_EQ(cb, nullptr) << c.name;
   }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -136,4 +137,33 @@ TEST_F(ParticleLivenessTest, ATickStartedWithinATickLeavesTheListConsistent) {
   for (int i = 1; i < 4; ++i) EXPECT_EQ(held[(size_t)i]->GetRefCount(), 1) << i;
   for (int i = 0; i < 3; ++i) Manager().Tick(0.1f);
   ExpectLive({held[0]});
+}
+
+// A component that throws when the tick disposes of its finished instance ends the tick:
+// the list the tick walked holds nothing back, and the next ticks walk and dispose as before.
+TEST_F(ParticleLivenessTest, ATickLeftByAnExceptionHoldsNothingBack) {
+  struct ThrowingComponent : IVObjectComponent {
+    void SetOwner(VisTypedEngineObject_cl* pOwner) override {
+      IVObjectComponent::SetOwner(pOwner);
+      if (!pOwner) throw std::runtime_error("component failed");
+    }
+  };
+  std::vector<VisParticleEffectPtr> held;
+  for (int i = 0; i < 4; ++i) held.push_back(file->CreateParticleEffectInstance(hkvVec3((float)i, 0, 0), hkvVec3(), 0));
+  ASSERT_TRUE(held[1]->AddComponent(new ThrowingComponent()));
+  for (size_t i : {1u, 2u}) {
+    held[i]->SetRemoveWhenFinished(true);
+    held[i]->Finish();
+  }
+  EXPECT_THROW(Manager().Tick(0.0f), std::runtime_error);
+  EXPECT_TRUE(held[1]->IsDisposed());
+  ExpectLive({held[0], held[2], held[3]});
+  // Beside the list of live instances, the manager holds nothing of them.
+  EXPECT_EQ(held[1]->GetRefCount(), 1);
+  for (size_t i : {0u, 2u, 3u}) EXPECT_EQ(held[i]->GetRefCount(), 2) << i;
+  Manager().Tick(0.0f);
+  ExpectLive({held[0], held[3]});
+  EXPECT_EQ(held[2]->GetRefCount(), 1);
+  Manager().RemoveAll();
+  for (const VisParticleEffectPtr& e : held) EXPECT_EQ(e->GetRefCount(), 1);
 }

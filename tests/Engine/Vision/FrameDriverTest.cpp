@@ -2,8 +2,10 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <iterator>
 #include <limits>
+#include <stdexcept>
 
 #include "Vision/VisRenderHooks.h"
 
@@ -132,5 +134,77 @@ TEST_F(EngineTest, FrameTimeThatIsNotAFiniteNonNegativeNumberCountsAsZero) {
   for (float dt : {-1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
     Vision::RunFrame(dt);
     EXPECT_EQ(Vision::GetTimer()->GetTime(), 0.0f);
+  }
+}
+
+// A step of the frame that throws (a per-frame handler, a think function, a message
+// function, a DeInitFunction at the frame's end, the rendering) ends the frame there and
+// leaves the engine between frames. Then either the next frame runs every step, doing the
+// messages and removals still due, each once; or the host stops the engine at once, which
+// disposes of every entity. Either way the engine stops and starts again.
+TEST_F(EngineTest, AStepThatThrowsLeavesTheEngineBetweenFrames) {
+  enum Where { HANDLER, THINK, MESSAGE, DEINIT, RENDER };
+  struct Case {
+    const char* name;
+    Where where;
+  };
+  static bool s_armed;
+  auto fail = [] {
+    if (!s_armed) return;
+    s_armed = false;
+    throw std::runtime_error("step failed");
+  };
+  const Case cases[] = {{"per-frame handler", HANDLER}, {"think function", THINK}, {"message function", MESSAGE},
+                        {"DeInitFunction", DEINIT}, {"rendering", RENDER}};
+  auto count = [](const char* event) { return std::count(Events().begin(), Events().end(), event); };
+  for (const Case& c : cases) {
+    for (bool stopAtOnce : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (stopAtOnce ? ", then the engine stops" : ", then the next frame"));
+      Events().clear();
+      s_armed = true;
+      TestEntity* a = Create("A");
+      TestEntity* b = Create("B");
+      TestEntity* gone = Create("C");
+      NamedRecorder handler;
+      switch (c.where) {
+        case HANDLER:
+          handler.onCall = [&](IVisCallbackDataObject_cl*) { fail(); };
+          Vision::Callbacks.OnPerFrameSceneUpdate.RegisterCallback(&handler);
+          break;
+        case THINK: a->onThink = [&](TestEntity*) { fail(); }; break;
+        case MESSAGE: a->onMessage = [&](TestEntity*, int) { fail(); }; break;
+        case DEINIT:
+          a->onDeInit = [&](TestEntity*) { fail(); };
+          a->Remove();
+          break;
+        case RENDER:
+          Vision::FrameDriver.SetRenderFrameFunction([](float, void* f) { (*static_cast<decltype(fail)*>(f))(); }, &fail);
+          break;
+      }
+      Vision::Game.PostMsg(a, 1);
+      Vision::Game.PostMsg(b, 2);
+      gone->Remove();
+      EXPECT_THROW(Vision::RunFrame(0.1f), std::runtime_error);
+      EXPECT_FALSE(s_armed);
+
+      if (!stopAtOnce) {
+        const int thinks = b->m_iThinks;
+        EXPECT_TRUE(Vision::RunFrame(0.1f));
+        EXPECT_EQ(b->m_iThinks, thinks + 1);
+        EXPECT_EQ(count("msg:A:1"), c.where == DEINIT ? 0 : 1);  // a removed entity takes no messages
+        EXPECT_EQ(count("msg:B:2"), 1);
+        EXPECT_EQ(count("deinit:C"), 1);
+        EXPECT_EQ(count("deinit:A"), c.where == DEINIT ? 1 : 0);
+        EXPECT_EQ(Vision::Game.GetPostedMessageCount(), 0);
+        EXPECT_EQ(Vision::Game.GetEntityCount(), c.where == DEINIT ? 1 : 2);
+        EXPECT_EQ(TestEntity::s_iAlive, c.where == DEINIT ? 1 : 2);
+      }
+      Vision::Callbacks.OnPerFrameSceneUpdate.DeregisterCallback(&handler);
+      Vision::FrameDriver.SetRenderFrameFunction(nullptr);
+      EXPECT_TRUE(Vision::DeInit());
+      EXPECT_EQ(TestEntity::s_iAlive, 0);
+      for (const char* key : {"deinit:A", "deinit:B", "deinit:C"}) EXPECT_EQ(count(key), 1) << key;
+      ASSERT_TRUE(Vision::Init());
+    }
   }
 }

@@ -1,5 +1,8 @@
 #include "VisionTestSupport.h"
 
+#include <functional>
+#include <utility>
+
 namespace {
 const float kEps = 1e-4f;
 }
@@ -62,6 +65,58 @@ TEST(Object3D, ChildrenFollowTheirParentAndKeepTheirWorldPlacementOnAttach) {
   EXPECT_EQ(child->GetPosition(), where);
   child->DetachFromParent();
   EXPECT_EQ(child->GetNumChildren(), 1);
+}
+
+// A child that hears of its parent's move may destroy or detach a later sibling, attach a
+// new child, or destroy the parent: the move reaches the children still attached at their
+// turn (one attached meanwhile was placed when it was attached), and nothing gone is touched.
+TEST(Object3D, ChildrenChangingTheFamilyWhileTheyHearOfAMove) {
+  struct Child : VisObject3D_cl {
+    std::function<void()> onMoved;  // runs once
+    int moves = 0;
+    void OnObject3DChanged() override {
+      ++moves;
+      if (auto f = std::exchange(onMoved, nullptr)) f();
+    }
+  };
+  struct Case {
+    const char* name;
+    // What the first child does; `sibling` may be destroyed (then set to null), `parent` too.
+    std::function<void(VisObject3D_cl*& parent, Child*& sibling, Child& newcomer)> during;
+    int siblingMoves;  // -1: destroyed
+    bool parentGone;
+  };
+  const Case cases[] = {
+      {"destroys a later sibling", [](VisObject3D_cl*&, Child*& sibling, Child&) { delete std::exchange(sibling, nullptr); }, -1, false},
+      {"detaches a later sibling", [](VisObject3D_cl*&, Child*& sibling, Child&) { sibling->DetachFromParent(); }, 0, false},
+      {"attaches a new child", [](VisObject3D_cl*& parent, Child*&, Child& newcomer) { newcomer.AttachToParent(parent); }, 1, false},
+      {"destroys the parent", [](VisObject3D_cl*& parent, Child*&, Child&) { delete std::exchange(parent, nullptr); }, 0, true},
+  };
+  for (const Case& c : cases) {
+    VisObject3D_cl* parent = new VisObject3D_cl;
+    Child first, last, newcomer;
+    Child* sibling = new Child;
+    for (Child* child : {&first, sibling, &last}) ASSERT_TRUE(child->AttachToParent(parent)) << c.name;
+    first.onMoved = [&] { c.during(parent, sibling, newcomer); };
+    parent->SetPosition(hkvVec3(1, 2, 3));
+    EXPECT_EQ(parent == nullptr, c.parentGone) << c.name;
+    EXPECT_EQ(first.moves, 1) << c.name;
+    EXPECT_EQ(sibling ? sibling->moves : -1, c.siblingMoves) << c.name;
+    EXPECT_EQ(last.moves, c.parentGone ? 0 : 1) << c.name;
+    EXPECT_EQ(newcomer.moves, 0) << c.name;
+    if (parent) {
+      EXPECT_EQ(last.GetPosition(), hkvVec3(1, 2, 3)) << c.name;
+      const bool siblingStays = sibling && sibling->GetParent(), newcomerCame = newcomer.GetParent();
+      EXPECT_EQ(parent->GetNumChildren(), 2 + (siblingStays ? 1 : 0) + (newcomerCame ? 1 : 0)) << c.name;
+      parent->SetPosition(hkvVec3(0, 0, 0));  // the family as it is now
+      EXPECT_EQ(last.moves, 2) << c.name;
+      EXPECT_EQ(newcomer.moves, newcomerCame ? 1 : 0) << c.name;
+    } else {
+      for (Child* child : {&first, sibling, &last}) EXPECT_EQ(child->GetParent(), nullptr) << c.name;
+    }
+    delete parent;
+    delete sibling;
+  }
 }
 
 TEST(Object3D, KeysVisibilityAndUserData) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,41 @@ TEST(Renderer, ContextsRunInPriorityOrderAndEqualPrioritiesKeepTheirOrder) {
   node->DeInitializeRenderer();
   Vision::Renderer.RenderFrame();
   EXPECT_EQ(order, (std::vector<std::string>{"prepass", "global"}));
+  Vision::Renderer.Reset();
+}
+
+// A render loop that throws ends the frame: the renderer is out of rendering, holds none of
+// the frame's contexts, and the next frame's record holds that frame only.
+TEST(Renderer, ALoopThatThrowsEndsTheFrame) {
+  struct ThrowingLoop : IVisRenderLoop_cl {
+    bool armed = true;
+    void OnDoRenderLoop(void*) override {
+      if (!armed) return;
+      armed = false;
+      throw std::runtime_error("loop failed");
+    }
+  };
+  std::vector<std::string> order;
+  VisRenderContextPtr first = MakeContext(&order, "first", 1.0f);
+  VisRenderContextPtr failing = new VisRenderContext_cl();
+  failing->SetName("failing");
+  failing->SetPriority(2.0f);
+  failing->SetRenderLoop(new ThrowingLoop());
+  VisRenderContextPtr last = MakeContext(&order, "last", 3.0f);
+  for (VisRenderContext_cl* c : {first.GetPtr(), failing.GetPtr(), last.GetPtr()}) Vision::Renderer.AddContext(c);
+  const int frames = Vision::Renderer.GetFrameCount();
+  EXPECT_THROW(Vision::Renderer.RenderFrame(), std::runtime_error);
+  EXPECT_FALSE(Vision::Renderer.IsInRendering());
+  EXPECT_EQ(Vision::Renderer.GetFrameCount(), frames);  // the frame did not end
+  EXPECT_EQ(Vision::Renderer.GetFrameRecord().Count("context"), 0);
+  EXPECT_EQ(order, (std::vector<std::string>{"first"}));
+  // The renderer holds each context through its list only (one reference beside ours).
+  for (VisRenderContext_cl* c : {first.GetPtr(), failing.GetPtr(), last.GetPtr()}) EXPECT_EQ(c->GetRefCount(), 2) << c->GetName();
+
+  Vision::Renderer.RenderFrame();
+  EXPECT_EQ(order, (std::vector<std::string>{"first", "first", "last"}));
+  EXPECT_EQ(Vision::Renderer.GetFrameCount(), frames + 1);
+  EXPECT_EQ(Vision::Renderer.GetLastFrameRecord().Count("context"), 3);
   Vision::Renderer.Reset();
 }
 
