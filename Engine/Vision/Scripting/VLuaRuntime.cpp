@@ -1,5 +1,7 @@
 #include "Vision/Scripting/VLuaRuntime.h"
 
+#include "Vision/Scripting/VLuaCallHolds.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -11,75 +13,9 @@ const char* const FUNCTION_CACHE_KEY = "VLuaFunctions";
 }  // namespace VLua
 
 namespace {
-// ---- What running calls hold (VLuaCallHolds) ----
-struct VLuaHeld {
-  uintptr_t m_iFrame;            // the C stack frame of the call that holds
-  const void* m_pState;          // the registry of its Lua state (given back when the state closes)
-  void* m_pObject;               // an object a handle owns, a guarded new object or a block
-  void (*m_pfnDestroy)(void*);   // what giving back does with m_pObject (null: nothing)
-  VRefCounter* m_pCounter;       // a reference taken, or null
-  VWeakRefLink* m_pLink;         // a reference on a link, or null
-};
-// The thread's entries, oldest first. Bounded: Lua itself refuses C calls nested deeper
-// than 200, each holding at most a few entries.
-struct VLuaHeldStack {
-  VLuaHeld* m_pEntries = nullptr;
-  size_t m_iCount = 0;
-  size_t m_iCapacity = 0;
-};
-constexpr size_t MAX_HELD = 1 << 16;
-thread_local VLuaHeldStack t_Held __attribute__((tls_model("initial-exec")));
-
-bool PushHeld(const VLuaHeld& e) {
-  VLuaHeldStack& s = t_Held;
-  if (s.m_iCount == s.m_iCapacity) {
-    if (s.m_iCapacity >= MAX_HELD) return false;
-    const size_t capacity = s.m_iCapacity ? s.m_iCapacity * 2 : 64;
-    auto* grown = static_cast<VLuaHeld*>(realloc(s.m_pEntries, capacity * sizeof(VLuaHeld)));
-    if (!grown) return false;
-    s.m_pEntries = grown;
-    s.m_iCapacity = capacity;
-  }
-  s.m_pEntries[s.m_iCount++] = e;
-  return true;
-}
-
-// Giving back may run anything (a destructor, the engine's clean-up, a script): the entry
-// leaves the stack first, and the stack is read anew afterwards.
-void GiveBack(const VLuaHeld& e) {
-  if (e.m_pfnDestroy) e.m_pfnDestroy(e.m_pObject);
-  if (e.m_pCounter) e.m_pCounter->Release();
-  if (e.m_pLink) e.m_pLink->Release();
-}
-void GiveBackDownTo(size_t base) {
-  while (t_Held.m_iCount > base) {
-    const VLuaHeld e = t_Held.m_pEntries[--t_Held.m_iCount];
-    GiveBack(e);
-  }
-}
-// Entries of calls that cannot be running under a call at `frame`: their frames are not
-// above it on the C stack (a C-built Lua's error jumped over them).
-void GiveBackStale(uintptr_t frame) {
-  while (t_Held.m_iCount > 0 && t_Held.m_pEntries[t_Held.m_iCount - 1].m_iFrame <= frame) {
-    const VLuaHeld e = t_Held.m_pEntries[--t_Held.m_iCount];
-    GiveBack(e);
-  }
-}
-// Everything a closing state's calls left (none runs any more): given back where it lies,
-// the entry emptied (entries above it may belong to running calls of other states).
-void GiveBackState(const void* state) {
-  for (size_t i = 0; i < t_Held.m_iCount; ++i) {
-    VLuaHeld& slot = t_Held.m_pEntries[i];
-    if (slot.m_pState != state) continue;
-    const VLuaHeld e = slot;
-    slot.m_pfnDestroy = nullptr;
-    slot.m_pObject = nullptr;
-    slot.m_pCounter = nullptr;
-    slot.m_pLink = nullptr;
-    GiveBack(e);
-  }
-}
 void FreeBlock(void* p) { free(p); }
+// The most entries a thread's calls hold (see VLuaCallHolds.h).
+constexpr size_t MAX_HELD = 1 << 16;
 
 // Registry key (its address, a light userdata: no text to hash on every look-up) of the
 // set of the handles the run-time made in the state: a table with weak keys, handle -> true.
@@ -475,7 +411,7 @@ void ReleaseHandle(lua_State* L, VLuaHandle* h) {
 int Collect(lua_State* L) {
   // What calls abandoned by a C-built Lua's error left is given back before this
   // collection asks whether a running call holds the object.
-  { VLua::VLuaCallHolds stale(L, __builtin_frame_address(0)); }
+  { VLua::VLuaCallHolds stale(__builtin_frame_address(0)); }
   if (lua_type(L, 1) != LUA_TUSERDATA) {
     CheckMetaSelf(L, UpvalueClass(L, 1), "__gc");  // raises: only a full userdata converts
     return 0;
@@ -550,7 +486,8 @@ int CloseState(lua_State* L) {
   const bool closer = lua_type(L, 1) == LUA_TUSERDATA && lua_rawequal(L, 1, -1);
   lua_pop(L, 1);
   if (!closer) return 0;
-  GiveBackState(lua_topointer(L, LUA_REGISTRYINDEX));
+  // No call of the closing state runs: what its calls left lies below this frame.
+  VLua::GiveBackStale(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
   PushHandleSet(L);
   if (lua_istable(L, -1)) {
     lua_pushnil(L);
@@ -736,48 +673,35 @@ void RegisterClass(lua_State* L, int module, VLuaClass* cls) {
 
 namespace VLua {
 
-VLuaCallHolds::VLuaCallHolds(lua_State* L, const void* pFrame) : m_pL(L), m_iFrame(reinterpret_cast<uintptr_t>(pFrame)) {
-  GiveBackStale(m_iFrame);
-  m_iBase = t_Held.m_iCount;
+thread_local VLuaHeldStack g_tHeld;
+
+bool GrowHeld() {
+  if (g_tHeld.m_iCapacity >= MAX_HELD) return false;
+  const size_t capacity = g_tHeld.m_iCapacity ? g_tHeld.m_iCapacity * 2 : 64;
+  auto* grown = static_cast<VLuaHeld*>(realloc(g_tHeld.m_pEntries, capacity * sizeof(VLuaHeld)));
+  if (!grown) return false;
+  g_tHeld.m_pEntries = grown;
+  g_tHeld.m_iCapacity = capacity;
+  return true;
 }
 
-VLuaCallHolds::~VLuaCallHolds() { GiveBackDownTo(m_iBase); }
-
-bool VLuaCallHolds::Push(void* pObject, void (*pfnDestroy)(void*), VRefCounter* pCounter, VWeakRefLink* pLink) {
-  return PushHeld({m_iFrame, lua_topointer(m_pL, LUA_REGISTRYINDEX), pObject, pfnDestroy, pCounter, pLink});
+void GiveBackStale(uintptr_t frame) {
+  while (g_tHeld.m_iCount > 0 && g_tHeld.m_pEntries[g_tHeld.m_iCount - 1].m_iFrame <= frame) {
+    const VLuaHeld e = g_tHeld.m_pEntries[--g_tHeld.m_iCount];
+    GiveBack(e);
+  }
 }
 
-bool VLuaCallHolds::HoldHandle(const VLuaHandle* h) {
-  if (!h || !HandleObject(h)) return true;
-  // A member's object lives in its owner's: the owner is what must not be destroyed.
-  const VLuaHandle* owner = h;
-  for (int depth = 0; owner->m_pParent && depth <= MAX_BASE_DEPTH; ++depth) owner = owner->m_pParent;
-  void* owned = owner->m_iOwn ? owner->m_pObject : nullptr;
-  VRefCounter* counter = Hold(h);
-  if (!owned && !counter) return true;
-  if (Push(owned, nullptr, counter, nullptr)) return true;
-  if (counter) counter->Release();
+bool DeferDestruction(void* pObject, void (*pfnDestroy)(void*)) {
+  if (!pObject) return false;
+  // The outermost call that holds it: the object must outlive every call under it too.
+  for (size_t i = 0; i < g_tHeld.m_iCount; ++i) {
+    VLuaHeld& e = g_tHeld.m_pEntries[i];
+    if (e.m_pObject != pObject || e.m_pfnDestroy) continue;
+    e.m_pfnDestroy = pfnDestroy;
+    return true;
+  }
   return false;
-}
-
-bool VLuaCallHolds::HoldLink(VWeakRefLink* pLink) {
-  if (!pLink) return true;
-  pLink->AddRef();
-  if (Push(nullptr, nullptr, nullptr, pLink)) return true;
-  pLink->Release();
-  return false;
-}
-
-size_t VLuaCallHolds::Guard(void* pObject, void (*pfnDestroy)(void*)) {
-  if (!pObject || !pfnDestroy || !Push(pObject, pfnDestroy, nullptr, nullptr)) return 0;
-  return t_Held.m_iCount;
-}
-
-void VLuaCallHolds::Disarm(size_t iGuard) {
-  if (iGuard == 0 || iGuard > t_Held.m_iCount) return;
-  VLuaHeld& e = t_Held.m_pEntries[iGuard - 1];
-  e.m_pObject = nullptr;
-  e.m_pfnDestroy = nullptr;
 }
 
 char* VLuaCallHolds::Scratch(size_t iSize) {
@@ -789,20 +713,6 @@ char* VLuaCallHolds::Scratch(size_t iSize) {
   }
   return static_cast<char*>(block);
 }
-
-bool DeferDestruction(void* pObject, void (*pfnDestroy)(void*)) {
-  if (!pObject) return false;
-  // The outermost call that holds it: the object must outlive every call under it too.
-  for (size_t i = 0; i < t_Held.m_iCount; ++i) {
-    VLuaHeld& e = t_Held.m_pEntries[i];
-    if (e.m_pObject != pObject || e.m_pfnDestroy) continue;
-    e.m_pfnDestroy = pfnDestroy;
-    return true;
-  }
-  return false;
-}
-
-size_t GetHeldCount() { return t_Held.m_iCount; }
 
 void* MemberObject(const VLuaHandle* h) {
   void* object = h ? h->m_pObject : nullptr;
@@ -970,7 +880,7 @@ void PushHandleSetMade(lua_State* L) {
 // handle exists nothing allocates, so nothing is left half made.
 void PushHandle(lua_State* L, void* pObject, VLuaType* pType, int iOwn, VWeakRefLink* pLink, VRefCounter* pCounter,
                 VLuaHandle* pParent, int keepIndex) {
-  VLua::VLuaCallHolds holds(L, __builtin_frame_address(0));
+  VLua::VLuaCallHolds holds(__builtin_frame_address(0));
   VLuaClass* cls = pType ? pType->m_pClass : nullptr;
   const size_t guard = iOwn && cls ? holds.Guard(pObject, cls->m_pfnDestructor) : 0;
   if (!holds.HoldLink(pLink) || (iOwn && cls && cls->m_pfnDestructor && !guard)) {
@@ -1100,7 +1010,7 @@ void PushPlainCopy(lua_State* L, const void* pData, size_t iSize, VLuaType* pTyp
 }
 
 void PushTextParts(lua_State* L, const char* const* ppParts, size_t iCount) {
-  VLuaCallHolds holds(L, __builtin_frame_address(0));
+  VLuaCallHolds holds(__builtin_frame_address(0));
   size_t total = 0;
   for (size_t i = 0; i < iCount; ++i)
     if (ppParts[i]) total += strlen(ppParts[i]);

@@ -16,7 +16,8 @@
 // script's finalizer (a newproxy's __gc), which may collect handles by hand, call bound
 // functions and raise. So a bound call holds what it works on (VLuaCallHolds below):
 // every object it converted stays until the call ends, however it ends, and nothing
-// reads an object's memory after a Lua allocation unless the call holds the object.
+// reads an object's memory after a Lua allocation unless the call holds the object
+// (the run-time's own Vision/Scripting/VLuaCallHolds.h says how).
 #pragma once
 
 #include <cstddef>
@@ -215,53 +216,6 @@ inline VRefCounter* Hold(const VLuaHandle* h) {
   return h->m_pCounter;
 }
 
-// What a running call holds, from the moment it takes each until the call ends:
-// - the object of every handle it converted: a reference on a reference-counted object
-//   (Hold), and the object a handle owns (or the owner of a member), whose destruction,
-//   when its handle is collected meanwhile (by hand, from a finalizer), waits for the end
-//   of the outermost call holding it;
-// - a link or a new object on its way into a handle, and scratch blocks (copies of texts).
-// The entries lie on a stack of the thread, outside the C++ frames, each marked with the C
-// stack frame of its call. In the C++ build of Lua the destructor gives them back, whether
-// the call returns or raises. A C-built Lua's error jumps over the destructor: what it
-// left is given back by the next call on the thread whose frame is not below the
-// abandoned one (a call at that depth or nearer the top of the stack, which that call can
-// no longer be running under) and, at the latest, when its Lua state closes. Giving
-// back runs the deferred destructions, releases the references and frees the blocks.
-class VISION_APIFUNC VLuaCallHolds {
- public:
-  // pFrame: the C stack frame of the function that makes the call
-  // (__builtin_frame_address(0)); entries of calls that cannot be running under it are
-  // given back first.
-  VLuaCallHolds(lua_State* L, const void* pFrame);
-  ~VLuaCallHolds();
-  VLuaCallHolds(const VLuaCallHolds&) = delete;
-  VLuaCallHolds& operator=(const VLuaCallHolds&) = delete;
-
-  // Holds what the handle reaches (nothing for a handle whose object is gone). False when
-  // no memory was left for the entry (nothing is held then).
-  bool HoldHandle(const VLuaHandle* h);
-  // A reference on the link until the call ends (null: nothing).
-  bool HoldLink(VWeakRefLink* pLink);
-  // A new object that goes (pfnDestroy) when the call ends, unless Disarm hands it on
-  // first; answers the entry (0: not guarded, no memory left).
-  size_t Guard(void* pObject, void (*pfnDestroy)(void*));
-  void Disarm(size_t iGuard);
-  // A block of iSize bytes that is freed when the call ends (null: no memory left).
-  char* Scratch(size_t iSize);
-
- private:
-  bool Push(void* pObject, void (*pfnDestroy)(void*), VRefCounter* pCounter, VWeakRefLink* pLink);
-  lua_State* m_pL;
-  uintptr_t m_iFrame;
-  size_t m_iBase;
-};
-// A handle's owned object whose handle is being collected: when a running call holds it,
-// its destruction is deferred to the end of the outermost such call (true); false when no
-// call holds it (the caller destroys it now).
-VISION_APIFUNC bool DeferDestruction(void* pObject, void (*pfnDestroy)(void*));
-// Entries the thread's running calls hold (tests: a call gives back all it took).
-VISION_APIFUNC size_t GetHeldCount();
 // Pushes the parts (null ones skipped) one after another as one string. Every part is
 // read in full before the one Lua allocation, so a part may point into an object (its
 // name, its key) that a finalizer run by that allocation changes or frees.

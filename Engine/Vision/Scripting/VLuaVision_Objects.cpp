@@ -8,6 +8,7 @@
 #include "Base/VisVariable_cl.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/IVObjectComponent.h"
+#include "Vision/Scripting/VLuaCallHolds.h"
 #include "Vision/Scripting/VLuaObjectState.h"
 #include "Vision/Scripting/VLuaVisionMacros.h"
 #include "Vision/VisBaseEntity_cl.h"
@@ -38,13 +39,13 @@ const char* PropertyText(VLua::VLuaCallHolds& holds, VTypedObject* o, const char
   return copy;
 }
 int PushProperty(lua_State* L, VTypedObject* o, const char* name) {
-  VLua::VLuaCallHolds holds(L, __builtin_frame_address(0));
+  VLua::VLuaCallHolds holds(__builtin_frame_address(0));
   if (const char* text = PropertyText(holds, o, name)) lua_pushstring(L, text);
   else lua_pushnil(L);
   return 1;
 }
 int PushProperties(lua_State* L, VTypedObject* o) {
-  VLua::VLuaCallHolds holds(L, __builtin_frame_address(0));
+  VLua::VLuaCallHolds holds(__builtin_frame_address(0));
   lua_newtable(L);
   if (VisVariableList_cl* list = VisVariableList_cl::GetListOfType(o->GetTypeId())) {
     for (int i = 0; i < list->GetCount(); ++i) {

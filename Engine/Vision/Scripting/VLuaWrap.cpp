@@ -1,5 +1,7 @@
 #include "Vision/Scripting/VLuaWrap.h"
 
+#include "Vision/Scripting/VLuaCallHolds.h"
+
 #include <cfloat>
 #include <cmath>
 #include <cstdarg>
@@ -141,7 +143,7 @@ void PushOverloadText(lua_State* L, const VLuaOverload& o) {
 // call, however the call ends: a later conversion (a number read as text), the body or
 // its results allocate, and a finalizer that allocation runs may collect any handle.
 int RunConverted(lua_State* L, const VLuaFunction& f, const int n, VLuaValue* a, VLuaHandle** handles, bool objectsDone) {
-  VLuaCallHolds holds(L, __builtin_frame_address(0));
+  VLuaCallHolds holds(__builtin_frame_address(0));
   if (objectsDone)
     for (int i = 0; i < n; ++i)
       if (IsObjectKind(f.m_pArgs[i].m_eKind) && a[i].p && !holds.HoldHandle(handles[i])) return Fail(L, "not enough memory");
