@@ -83,9 +83,7 @@ class VLuaCallHolds {
     const VLuaHandle* owner = h;
     for (int depth = 0; owner->m_pParent && depth <= 32; ++depth) owner = owner->m_pParent;
     void* owned = owner->m_iOwn ? owner->m_pObject : nullptr;
-    // The object is there (checked above): a reference is taken while its count is positive.
-    VRefCounter* counter = h->m_pCounter && h->m_pCounter->GetRefCount() > 0 ? h->m_pCounter : nullptr;
-    if (counter) counter->AddRef();
+    VRefCounter* counter = Hold(h);
     if (!owned && !counter) return true;
     if (Push(owned, nullptr, counter, nullptr)) return true;
     if (counter) counter->Release();

@@ -14,10 +14,10 @@
 //
 // Any Lua allocation (a pushed string, a number read as text, a new handle) may run a
 // script's finalizer (a newproxy's __gc), which may collect handles by hand, call bound
-// functions and raise. So a bound call holds what it works on (VLuaCallHolds below):
-// every object it converted stays until the call ends, however it ends, and nothing
-// reads an object's memory after a Lua allocation unless the call holds the object
-// (the run-time's own Vision/Scripting/VLuaCallHolds.h says how).
+// functions and raise. So a bound call holds what it works on: every object it converted
+// stays until the call ends, however it ends, and nothing reads an object's memory after
+// a Lua allocation unless the call holds the object (the run-time's own
+// Vision/Scripting/VLuaCallHolds.h says how).
 #pragma once
 
 #include <cstddef>
