@@ -315,6 +315,9 @@ TEST_F(RenderFixture, GammaVSyncAndSwitchLogs) {
 TEST_F(RenderFixture, PictureSettingsOutsideTheirRangeAreTakenAsTheNearestEnd) {
   tone->m_fReferenceBrightness = 0.1f;
   tone->m_fReferenceContrast = 1.0f;
+  const int brightness = Opt()->GetBrightness(), contrast = Opt()->GetContrast(), gamma = Opt()->GetGamma();
+  float videoGamma[3];
+  Vision::Video.GetGamma(0, videoGamma[0], videoGamma[1], videoGamma[2]);
   struct Case {
     void (SystemOption::*set)(int);
     int value;
@@ -341,9 +344,10 @@ TEST_F(RenderFixture, PictureSettingsOutsideTheirRangeAreTakenAsTheNearestEnd) {
     else Vision::Video.GetGamma(0, applied, g, b);
     EXPECT_FLOAT_EQ(applied, c.applied);
   }
-  Opt()->InitBrightness(50);
-  Opt()->InitContrast(14);
-  Opt()->SetGamma(100);
+  Opt()->InitBrightness(brightness);
+  Opt()->InitContrast(contrast);
+  Opt()->InitGamma(gamma);
+  Vision::Video.SetGamma(0, videoGamma[0], videoGamma[1], videoGamma[2]);
 }
 
 TEST(SystemOptionSwitches, AntiAliasingWithoutForwardRendererOnlyWritesTheConfig) {
