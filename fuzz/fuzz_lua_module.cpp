@@ -1,5 +1,5 @@
 // Fuzzes the Lua module: each input is decoded into a generated Lua chunk of up to
-// 48 protected calls of the module's functions and of the methods, attributes and
+// 256 protected calls of the module's functions and of the methods, attributes and
 // operators of its classes on handles of every bound class (game objects,
 // characters, particles, timers, cinematic actors, doors, the four components, the scene manager, the
 // options and the engine's classes), with arguments drawn from hostile values (NaN,
@@ -9,8 +9,12 @@
 // metatable (__index, __newindex, __gc, __tostring, __concat, __eq and the operators)
 // with any value at any argument, stores of keys and fields on handles, and frames
 // run in between, so that objects a call removed or released are disposed while their
-// handles live on. Every input runs in a fresh set of entities; its handles are
-// collected after it.
+// handles live on. The script also writes finalizers of its own (newproxy(true) with a
+// __gc in Lua) and primes the collector (step multiplier 1, the collection stepped to its
+// finalizers, a debt) so that they run at the allocation checks inside the calls and
+// natives that follow: they collect handles by hand, raise, call methods, store handles
+// in globals, and bring a plain handle back to life after its keeper. Every input runs
+// in a fresh set of entities; its handles are collected after it.
 #include <lua.hpp>
 
 #include <cstdint>
@@ -47,14 +51,25 @@ const char* const kValues[] = {
     "'Friction'", "'SmashDirection'", "'12abc'", "G", "T", "D", "SM", "OPT", "DC", "CM", "DE", "DP", "Quenvarel.BS_TRAIN_LOOP",
     "Quenvarel.eScreenBlurAnimationType_AniLoop", "DC.SmashDirection", "M:GetHP()", "P:GetParticleHandle()",
     "Quenvarel.LogicTimer_Cast(nil)", "actor", "A", "CA", "Quenvarel.VCinematicActor_cl_Cast(actor)", "'B_Run'",
-    "F1", "F2", "F3", "FVQ", "PX", "Quenvarel", "newproxy(true)",
+    "F1", "F2", "F3", "FVQ", "PX", "Quenvarel", "newproxy(true)", "SAVED[1]", "SAVED[#SAVED]", "REVIVED",
+    "'VDestructionComponent'", "'VDirectingOfEntityComponent'", "string.rep('k', 9000)", "12345",
 };
 const char* const kObjects[] = {"V", "M", "B", "C", "K", "mover", "particle", "gate", "plain", "comp", "MV", "P", "G", "T", "D",
                                 "GT", "SM", "OPT", "DC", "CM", "DE", "DP", "Quenvarel.CMover_Cast(mover)",
                                 "Quenvarel.GameParticle_cl_Cast(particle)", "Quenvarel.VGateEntity_cl_Cast(gate)",
                                 "Quenvarel.GetSystemOption()", "Quenvarel.GetPlugInManager()", "Quenvarel.V_RGBA_GREEN",
                                 "DC.SmashDirection", "B.m_vMin", "io.stdout", "light", "nil", "actor", "A", "CA",
-                                "Quenvarel.VCinematicActor_cl_Cast(actor)", "F1", "F2", "FVQ", "PX"};
+                                "Quenvarel.VCinematicActor_cl_Cast(actor)", "F1", "F2", "FVQ", "PX", "SAVED[1]",
+                                "SAVED[#SAVED]", "REVIVED"};
+// What a finalizer may collect by hand: the handles of the input (a member expression
+// makes a new member handle each time).
+const char* const kVictims[] = {"V", "M", "B", "C", "K", "T", "G", "D", "CA", "MV", "P", "GT", "A", "DC", "CM", "DE", "DP",
+                                "mover", "gate", "particle", "actor", "plain", "comp", "B.m_vMin", "DC.SmashDirection",
+                                "SAVED[1]", "SAVED[#SAVED]", "REVIVED"};
+// Objects with components, and the components' classes, for plain handles brought back.
+const char* const kOwners[] = {"mover", "MV", "gate", "GT", "plain", "actor", "A", "D", "CA"};
+const char* const kComponentClasses[] = {"VDestructionComponent", "VChangeMaterialController", "VDirectingOfEntityComponent",
+                                         "VDirectingOfPrefabComponent", "IVObjectComponent"};
 // Calls that would tear the shared entities down in the middle of an input.
 bool Skipped(const std::string& name) { return name == "InitFunction" || name == "DeInitFunction"; }
 
@@ -111,6 +126,31 @@ void CollectMetatableFunctions(lua_State* L) {
   lua_pop(L, 1);
 }
 
+// The script's own finalizers: FuzzArm makes `count` proxies whose __gc calls HOSTILE,
+// steps the collection (multiplier 1) until it reaches their finalizers (one more proxy,
+// the newest, tells), and leaves the collector in debt: from then on every allocation
+// check runs one finalizer. HOSTILE is cleared after each input, so proxies left over
+// (stashed in a table) do nothing later.
+const char* const kFinalizerPrelude = R"(
+function FuzzFinalize() local h = HOSTILE if h then h() end end
+function FuzzArm(action, count)
+  HOSTILE = nil
+  collectgarbage('stop')
+  for i = 1, count do getmetatable(newproxy(true)).__gc = FuzzFinalize end
+  local reached = false
+  getmetatable(newproxy(true)).__gc = function() reached = true end
+  collectgarbage('setstepmul', 1)
+  collectgarbage('restart')
+  for i = 1, 4000 do
+    if reached then break end
+    collectgarbage('step', 16)
+  end
+  local s = string.rep('x', 2 ^ 17)
+  FUZZ_DEBT = s .. s
+  HOSTILE = action
+end
+)";
+
 void Setup() {
   Vision::Init();
   QuenvarelScriptManager::GlobalManager().InitScriptCallback();
@@ -121,9 +161,47 @@ void Setup() {
   lua_register(g_L, "Marked", Marked);
   CollectNames(g_L);
   CollectMetatableFunctions(g_L);
+  luaL_dostring(g_L, kFinalizerPrelude);
 }
 
 std::string Pick(Input& in, const char* const* list, size_t n) { return list[in.Byte() % n]; }
+
+// What a finalizer does (the action HOSTILE runs).
+std::string Hostile(Input& in) {
+  const std::string victim = Pick(in, kVictims, std::size(kVictims));
+  switch (in.Byte() % 6) {
+    case 0:  // collects a handle by hand
+      return "pcall(function() local o = " + victim + " getmetatable(o).__gc(o) end)";
+    case 1:  // raises into whatever allocation ran it
+      return "error('from a finalizer')";
+    case 2:  // stores a handle where later calls find it
+      return "SAVED[#SAVED + 1] = " + victim;
+    case 3: {  // calls a method (and allocates inside the finalizer)
+      const std::string& m = g_Methods[in.Byte() % g_Methods.size()];
+      return "pcall(function() local o = " + victim + " return o." + m + "(o, " + Pick(in, kValues, std::size(kValues)) + ") end)";
+    }
+    case 4:  // collects every handle the script made by hand
+      return "for _, o in ipairs({V, M, B, C, K, T, G, D, CA}) do pcall(function() getmetatable(o).__gc(o) end) end";
+    default:  // collects one by hand, then raises
+      return "pcall(function() local o = " + victim + " getmetatable(o).__gc(o) end) error('after a collection')";
+  }
+}
+
+
+struct InputGlobals {
+  std::pair<const char*, VTypedObject*> m_Objects[9];
+};
+int SetInputGlobals(lua_State* L) {
+  const auto* globals = static_cast<const InputGlobals*>(lua_touserdata(L, 1));
+  for (const auto& [name, object] : globals->m_Objects) {
+    VScriptResourceManager::PushEngineHandle(L, object);
+    lua_setglobal(L, name);
+  }
+  lua_pushcfunction(L, foreign::Light);
+  lua_call(L, 0, 1);
+  lua_setglobal(L, "light");
+  return 0;
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -147,18 +225,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     IVObjectComponentPtr c = static_cast<IVObjectComponent*>(VType::CreateObjectByName(componentClasses[i]));
     if (c && mover && mover->AddComponent(c)) components[i] = c.GetPtr();
   }
-  for (auto [name, object] : {std::pair<const char*, VTypedObject*>{"mover", mover}, {"particle", particle}, {"gate", gate},
-                              {"plain", plain}, {"actor", actor}}) {
-    VScriptResourceManager::PushEngineHandle(L, object);
-    lua_setglobal(L, name);
-  }
-  for (int i = 0; i < 4; ++i) {
-    VScriptResourceManager::PushEngineHandle(L, components[i]);
-    lua_setglobal(L, componentNames[i]);
-  }
-  lua_pushcfunction(L, foreign::Light);
-  lua_call(L, 0, 1);
-  lua_setglobal(L, "light");
+  // The globals are set inside a protected call: any allocation may run a finalizer.
+  InputGlobals globals = {{{"mover", mover}, {"particle", particle}, {"gate", gate}, {"plain", plain}, {"actor", actor},
+                           {componentNames[0], components[0]}, {componentNames[1], components[1]},
+                           {componentNames[2], components[2]}, {componentNames[3], components[3]}}};
+  if (lua_cpcall(L, SetInputGlobals, &globals)) lua_pop(L, 1);
 
   Input in{data, size};
   std::string chunk =
@@ -169,8 +240,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       "CM = Quenvarel.VChangeMaterialController_Cast(cm) DE = Quenvarel.VDirectingOfEntityComponent_Cast(de) "
       "DP = Quenvarel.VDirectingOfPrefabComponent_Cast(dp) A = Quenvarel.VCinematicActor_cl_Cast(actor) "
       "CA = Quenvarel.VCinematicActor_cl() F1 = Imitate(G) F2 = Imitate(MV) F3 = Imitate(V) FVQ = Marked() PX = newproxy(true)\n";
-  for (int n = 0; n < 48 && !in.Done(); ++n) {
-    const uint8_t op = in.Byte() % 10;
+  chunk += "SAVED = {} collectgarbage('setstepmul', 200)\n";
+  for (int n = 0; n < 256 && !in.Done(); ++n) {
+    const uint8_t op = in.Byte() % 12;
     const std::string obj = Pick(in, kObjects, std::size(kObjects));
     std::string args;
     const int count = in.Byte() % 6;
@@ -206,14 +278,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       case 7:
         chunk += "pcall(swig_type, " + obj + ") pcall(swig_equals, " + obj + ", " + Pick(in, kValues, std::size(kValues)) +
-                 ") collectgarbage('step')\n";
+                 ") pcall(collectgarbage, 'step')\n";
         break;
       case 8:  // a frame: what was removed or released is disposed of
-        chunk += "FuzzFrame()\n";
+        chunk += "pcall(FuzzFrame)\n";
         break;
       case 9:  // a metatable's function called directly
         if (g_MetaCount > 0)
           chunk += "pcall(MTF[" + std::to_string(in.Byte() % g_MetaCount + 1) + "]" + (args.empty() ? "" : ", " + args) + ")\n";
+        break;
+      case 10: {  // finalizers of the script's own that run inside the calls that follow
+        const int count = 8 + in.Byte();
+        chunk += "pcall(FuzzArm, function() " + Hostile(in) + " end, " + std::to_string(count) + ")\n";
+        break;
+      }
+      case 11:  // a plain handle that a finalizer made before it brings back after its keeper
+        chunk += "pcall(function() local saver = newproxy(true) local o = " + Pick(in, kOwners, std::size(kOwners)) +
+                 " local h = o:GetComponentOfType('" + Pick(in, kComponentClasses, std::size(kComponentClasses)) +
+                 "') getmetatable(saver).__gc = function() REVIVED = h end end)\n";
         break;
     }
   }
@@ -221,9 +303,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lua_settop(L, 0);
   // Nothing of this input outlives it: handles go, the entities are disposed.
   luaL_dostring(L,
+                "HOSTILE, FUZZ_DEBT, SAVED, REVIVED = nil "
                 "V, M, B, C, K, mover, particle, gate, plain, actor, comp, cm, de, dp, light, MV, P, G, T, D, GT, SM, OPT, DC, CM, DE, DP, A, "
                 "CA, F1, F2, F3, FVQ, PX = nil "
-                "collectgarbage() collectgarbage()");
+                "collectgarbage('setstepmul', 200) collectgarbage('restart') collectgarbage() collectgarbage()");
   lua_settop(L, 0);
   for (const VWeakRef<VisBaseEntity_cl>& e : alive)
     if (VisBaseEntity_cl* entity = e.Get()) entity->Remove();

@@ -34,6 +34,13 @@ int ClampClass(int c) { return c < 0 ? 0 : (c >= SystemOption::FARCLIP_CLASS_COU
 
 const char* BoolText(bool b) { return b ? "True" : "False"; }
 
+// Brightness, contrast and gamma are settings from 0 to 100 (50 leaves the picture as the
+// tone mapper and the video have it); a value outside, whoever passes it (a script may
+// pass any 32-bit number), is taken as the nearest end before anything is computed.
+constexpr int PICTURE_SETTING_MIN = 0;
+constexpr int PICTURE_SETTING_MAX = 100;
+int ClampPictureSetting(int v) { return v < PICTURE_SETTING_MIN ? PICTURE_SETTING_MIN : (v > PICTURE_SETTING_MAX ? PICTURE_SETTING_MAX : v); }
+
 // Seconds of the local clock (the engine's injectable clock), for time-seeded tables.
 unsigned int LocalSeconds() {
   SYSTEMTIME st{};
@@ -226,6 +233,7 @@ void SystemOption::SetTerrainVisibility(int level) {
 // Brightness, contrast, gamma
 
 void SystemOption::SetBrightness(int b) {
+  b = ClampPictureSetting(b);
   if (!VisRenderContext_cl::GetMainRenderContext()) return;
   VPostProcessToneMapping* tone = FindToneMapper(FindForwardRenderingSystem());
   if (!tone) return;
@@ -236,6 +244,7 @@ void SystemOption::SetBrightness(int b) {
 }
 
 void SystemOption::SetContrast(int c) {
+  c = ClampPictureSetting(c);
   if (!VisRenderContext_cl::GetMainRenderContext()) return;
   VPostProcessToneMapping* tone = FindToneMapper(FindForwardRenderingSystem());
   if (!tone) return;
@@ -247,6 +256,7 @@ void SystemOption::SetContrast(int c) {
 }
 
 void SystemOption::SetGamma(int g) {
+  g = ClampPictureSetting(g);
   const float gamma = (float)(g * 2 * 0.01);
   VVideo::GetInstance().SetGamma(0, gamma, gamma, gamma);
   m_iGamma = g;

@@ -79,6 +79,8 @@ class SystemOption : public VisTypedEngineObject_cl, public IVisCallbackHandler_
   int GetParticleVisibility() const;
   float GetParticleVisibilityValue() const;
 
+  // Brightness, contrast and gamma: SetBrightness, SetContrast and SetGamma take 0 to 100
+  // (a value outside as the nearest end); the Init operations store the value as given.
   void InitBrightness(int b) { m_iBrightness = b; }
   void SetBrightness(int b);
   int GetBrightness() const { return m_iBrightness; }

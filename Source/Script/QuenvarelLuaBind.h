@@ -66,6 +66,9 @@ inline bool Finite(float f) { return std::isfinite(f); }
 // A writable copy of a text for operations that take a plain char*: it lies on the
 // Lua stack (a userdata block) and goes with the call.
 char* WritableText(lua_State* L, const char* szText);
-// The text of an engine object's place: "<prefix>'<key>' [x,y,z]" (tostring) or "[x,y,z]".
-void PushEntityText(lua_State* L, const char* szPrefix, VisBaseEntity_cl* pEntity, bool bWithKey);
+// The texts of an entity's place: "<prefix>'<key>' [x,y,z]" (tostring, pushed) and
+// "[x,y,z]" (concat, written into a buffer); see VLuaVisionModule.h for why the natives
+// write an object's text before they push it.
+void PushEntityText(lua_State* L, const char* szPrefix, VisBaseEntity_cl* pEntity);
+void EntityText(char* szBuffer, size_t iSize, VisBaseEntity_cl* pEntity);
 }  // namespace QuenvarelLua

@@ -17,16 +17,15 @@ namespace {
 #define GO CGameObject
 #define GOSELF Q_SELF(CGameObject)
 
-// "[name:id]", the identifier shown as a signed number.
-void PushGameObjectText(lua_State* L, const char* prefix, CGameObject* o) {
-  lua_pushfstring(L, "%s[%s:%d]", prefix, o->GetName(), (int)o->GetID());
+// "[name:id]", the identifier shown as a signed number (written whole before it is pushed).
+void GOText(char* text, size_t size, void* p) {
+  auto* o = static_cast<GO*>(p);
+  VLuaVision::FormatC(text, size, "[%s:%d]", o->GetName(), (int)o->GetID());
 }
 int GO_tostring(lua_State* L) {
-  auto* o = static_cast<GO*>(VLuaVision::CheckNativeSelf(L, 1, QTYPE(CGameObject), "CGameObject"));
-  PushGameObjectText(L, "CGameObject: ", o);
+  VLuaVision::PushNativeText(L, "CGameObject: ", GOText, VLuaVision::CheckNativeSelf(L, 1, QTYPE(CGameObject), "CGameObject"));
   return 1;
 }
-void GOText(lua_State* L, void* p) { PushGameObjectText(L, "", static_cast<GO*>(p)); }
 int GO_concat(lua_State* L) { return VLuaVision::ConcatNative(L, QTYPE(CGameObject), "CGameObject", GOText); }
 
 QM(CGameObject, GetName, (GOSELF), return VLua::PushText(L, QTHIS(GO)->GetName());)
@@ -58,10 +57,10 @@ const VLuaMethod GO_methods[] = {
 
 int MV_tostring(lua_State* L) {
   auto* m = static_cast<MV*>(VLuaVision::CheckNativeSelf(L, 1, QTYPE(CMover), "CMover"));
-  PushEntityText(L, "CMover: ", m, true);
+  PushEntityText(L, "CMover: ", m);
   return 1;
 }
-void MVText(lua_State* L, void* p) { PushEntityText(L, "", static_cast<MV*>(p), false); }
+void MVText(char* text, size_t size, void* p) { EntityText(text, size, static_cast<MV*>(p)); }
 int MV_concat(lua_State* L) { return VLuaVision::ConcatNative(L, QTYPE(CMover), "CMover", MVText); }
 
 // The text read as a decimal integer as the standard conversion reads it (blanks
@@ -151,8 +150,12 @@ char* WritableText(lua_State* L, const char* szText) {
   return copy;
 }
 
-void PushEntityText(lua_State* L, const char* szPrefix, VisBaseEntity_cl* pEntity, bool bWithKey) {
-  VLuaVision::PushPositionText(L, szPrefix, pEntity->GetObjectKey(), pEntity->GetPosition().data(), bWithKey);
+void PushEntityText(lua_State* L, const char* szPrefix, VisBaseEntity_cl* pEntity) {
+  VLuaVision::PushPositionText(L, szPrefix, pEntity->GetObjectKey(), pEntity->GetPosition().data(), true);
+}
+
+void EntityText(char* szBuffer, size_t iSize, VisBaseEntity_cl* pEntity) {
+  VLuaVision::FormatPosition(szBuffer, iSize, pEntity->GetPosition().data());
 }
 
 VLuaClass Class_CGameObject = {"CGameObject", &Types[T_CGameObject], VLua::Call<CGameObject_new>, VLua::Delete<CGameObject>,

@@ -18,7 +18,7 @@ namespace {
 
 int DC_tostring(lua_State* L) {
   auto* c = static_cast<DC*>(VLuaVision::CheckNativeSelf(L, 1, QTYPE(VDestructionComponent), "VDestructionComponent"));
-  lua_pushfstring(L, "VDestructionComponent: VFX '%s' SFX '%s'", c->GetEffectName(), c->m_strSoundEventName.AsChar());
+  VLua::PushTextParts(L, {"VDestructionComponent: VFX '", c->GetEffectName(), "' SFX '", c->m_strSoundEventName.AsChar(), "'"});
   return 1;
 }
 
@@ -75,7 +75,7 @@ const char* OwnerName(IVObjectComponent* c) {
 }
 int DE_tostring(lua_State* L) {
   auto* c = static_cast<DE*>(VLuaVision::CheckNativeSelf(L, 1, QTYPE(VDirectingOfEntityComponent), "VDirectingOfEntityComponent"));
-  lua_pushfstring(L, "VDirectingOfEntityComponent : [%s]", OwnerName(c));
+  VLua::PushTextParts(L, {"VDirectingOfEntityComponent : [", OwnerName(c), "]"});
   return 1;
 }
 
@@ -113,7 +113,7 @@ const VLuaMethod DE_methods[] = {{"__tostring", DE_tostring},
 
 int DP_tostring(lua_State* L) {
   auto* c = static_cast<DP*>(VLuaVision::CheckNativeSelf(L, 1, QTYPE(VDirectingOfPrefabComponent), "VDirectingOfPrefabComponent"));
-  lua_pushfstring(L, "VDirectingOfPrefabComponent : [%s]", OwnerName(c));
+  VLua::PushTextParts(L, {"VDirectingOfPrefabComponent : [", OwnerName(c), "]"});
   return 1;
 }
 

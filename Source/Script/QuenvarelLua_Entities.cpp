@@ -17,10 +17,10 @@ namespace {
 
 int GP_tostring(lua_State* L) {
   auto* p = static_cast<GP*>(VLuaVision::CheckNativeSelf(L, 1, QTYPE(GameParticle_cl), "GameParticle_cl"));
-  PushEntityText(L, "GameParticle_cl: ", p, true);
+  PushEntityText(L, "GameParticle_cl: ", p);
   return 1;
 }
-void GPText(lua_State* L, void* p) { PushEntityText(L, "", static_cast<GP*>(p), false); }
+void GPText(char* text, size_t size, void* p) { EntityText(text, size, static_cast<GP*>(p)); }
 int GP_concat(lua_State* L) { return VLuaVision::ConcatNative(L, QTYPE(GameParticle_cl), "GameParticle_cl", GPText); }
 
 QM(GameParticle_cl, Show, (GPSELF), QTHIS(GP)->Show(); return 0;)
@@ -110,10 +110,10 @@ const VLuaMethod LT_methods[] = {
 #define ACTORSELF Q_SELF(VCinematicActor_cl)
 int ACTOR_tostring(lua_State* L) {
   auto* actor = static_cast<ACTOR*>(VLuaVision::CheckNativeSelf(L, 1, QTYPE(VCinematicActor_cl), "VCinematicActor_cl"));
-  PushEntityText(L, "VCinematicActor_cl: ", actor, true);
+  PushEntityText(L, "VCinematicActor_cl: ", actor);
   return 1;
 }
-void ACTORText(lua_State* L, void* p) { PushEntityText(L, "", static_cast<ACTOR*>(p), false); }
+void ACTORText(char* text, size_t size, void* p) { EntityText(text, size, static_cast<ACTOR*>(p)); }
 int ACTOR_concat(lua_State* L) { return VLuaVision::ConcatNative(L, QTYPE(VCinematicActor_cl), "VCinematicActor_cl", ACTORText); }
 
 // The attachment's handle as an unsigned number (0: nothing was attached).
@@ -136,10 +136,10 @@ const VLuaMethod ACTOR_methods[] = {{"__tostring", ACTOR_tostring}, {"__concat",
 #define GATE VGateEntity_cl
 int GATE_tostring(lua_State* L) {
   auto* g = static_cast<GATE*>(VLuaVision::CheckNativeSelf(L, 1, QTYPE(VGateEntity_cl), "VGateEntity_cl"));
-  PushEntityText(L, "VGateEntity_cl: ", g, true);
+  PushEntityText(L, "VGateEntity_cl: ", g);
   return 1;
 }
-void GATEText(lua_State* L, void* p) { PushEntityText(L, "", static_cast<GATE*>(p), false); }
+void GATEText(char* text, size_t size, void* p) { EntityText(text, size, static_cast<GATE*>(p)); }
 int GATE_concat(lua_State* L) { return VLuaVision::ConcatNative(L, QTYPE(VGateEntity_cl), "VGateEntity_cl", GATEText); }
 
 QM(VGateEntity_cl, Open, (Q_SELF(VGateEntity_cl)), QTHIS(GATE)->Open(); return 0;)

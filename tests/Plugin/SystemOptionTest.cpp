@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -307,6 +308,46 @@ TEST_F(RenderFixture, GammaVSyncAndSwitchLogs) {
                                              "[SystemOption] MultisampleMode(VVIDEO_MULTISAMPLE_OFF)"};
   EXPECT_EQ(OptionLog(), expected);
   EXPECT_EQ(Opt()->GetGamma(), 75);
+}
+
+// Brightness, contrast and gamma run from 0 to 100: any other number, whoever passes it,
+// is taken as the nearest end before anything is computed with it.
+TEST_F(RenderFixture, PictureSettingsOutsideTheirRangeAreTakenAsTheNearestEnd) {
+  tone->m_fReferenceBrightness = 0.1f;
+  tone->m_fReferenceContrast = 1.0f;
+  const int brightness = Opt()->GetBrightness(), contrast = Opt()->GetContrast(), gamma = Opt()->GetGamma();
+  float videoGamma[3];
+  Vision::Video.GetGamma(0, videoGamma[0], videoGamma[1], videoGamma[2]);
+  struct Case {
+    void (SystemOption::*set)(int);
+    int value;
+    int (SystemOption::*get)() const;
+    int stored;
+    float applied;  // the tone mapper's brightness or contrast, or the video gamma
+  } cases[] = {
+      {&SystemOption::SetBrightness, INT_MAX, &SystemOption::GetBrightness, 100, 0.25f},
+      {&SystemOption::SetBrightness, INT_MIN, &SystemOption::GetBrightness, 0, -0.05f},
+      {&SystemOption::SetBrightness, 101, &SystemOption::GetBrightness, 100, 0.25f},
+      {&SystemOption::SetContrast, INT_MAX, &SystemOption::GetContrast, 100, 1.48f},
+      {&SystemOption::SetContrast, INT_MIN, &SystemOption::GetContrast, 0, 0.52f},
+      {&SystemOption::SetContrast, -1, &SystemOption::GetContrast, 0, 0.52f},
+      {&SystemOption::SetGamma, INT_MAX, &SystemOption::GetGamma, 100, 2.0f},
+      {&SystemOption::SetGamma, INT_MIN, &SystemOption::GetGamma, 0, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    (Opt()->*c.set)(c.value);
+    EXPECT_EQ((Opt()->*c.get)(), c.stored);
+    float applied = 0, g = 0, b = 0;
+    if (c.set == &SystemOption::SetBrightness) applied = tone->GetBrightness();
+    else if (c.set == &SystemOption::SetContrast) applied = tone->GetContrast();
+    else Vision::Video.GetGamma(0, applied, g, b);
+    EXPECT_FLOAT_EQ(applied, c.applied);
+  }
+  Opt()->InitBrightness(brightness);
+  Opt()->InitContrast(contrast);
+  Opt()->InitGamma(gamma);
+  Vision::Video.SetGamma(0, videoGamma[0], videoGamma[1], videoGamma[2]);
 }
 
 TEST(SystemOptionSwitches, AntiAliasingWithoutForwardRendererOnlyWritesTheConfig) {

@@ -173,6 +173,30 @@ TEST_F(SceneBindings, OtherScreenEffects) {
   EXPECT_EQ(Eval("(sm:WindowEffectActive())"), "nil");
 }
 
+// A script may pass any number an "int" takes: brightness and contrast take one outside 0
+// to 100 as the nearest end before anything is computed with it.
+TEST_F(SceneBindings, PictureSettingsTakeAnyNumberAScriptGives) {
+  tone->m_fReferenceBrightness = 0.1f;
+  tone->m_fReferenceContrast = 1.0f;
+  struct Row {
+    const char* call;
+    const char* stored;
+    float brightness, contrast;  // the tone mapper's afterwards
+  } rows[] = {
+      {"o:SetBrightness(2^31 - 1) return o:GetBrightness()", "100", 0.25f, 0.0f},
+      {"o:SetContrast(2^31 - 1) return o:GetContrast()", "100", 0.25f, 1.48f},
+      {"o:SetBrightness(-2^31) return o:GetBrightness()", "0", -0.05f, 1.48f},
+      {"o:SetContrast(-2^31) return o:GetContrast()", "0", -0.05f, 0.52f},
+      {"o:SetBrightness(1e300) return o:GetBrightness()", "0", -0.05f, 0.52f},
+      {"o:SetContrast(2^32 + 70) return o:GetContrast()", "70", -0.05f, 1.192f},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(Eval(std::string("(function() ") + r.call + " end)()"), r.stored) << r.call;
+    EXPECT_FLOAT_EQ(tone->GetBrightness(), r.brightness) << r.call;
+    if (r.contrast != 0.0f) EXPECT_FLOAT_EQ(tone->GetContrast(), r.contrast) << r.call;
+  }
+}
+
 TEST_F(SceneBindings, OptionValues) {
   GlobalPlain("fullScreen", SCREENMODE_FULLSCREEN, QuenvarelLua::T_graphicsScreenmode);
   GlobalPlain("blob", SHADOWEXPRESSION_BLOB, QuenvarelLua::T_graphicsShadowExpression);

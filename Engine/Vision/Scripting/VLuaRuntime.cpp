@@ -1,5 +1,8 @@
 #include "Vision/Scripting/VLuaRuntime.h"
 
+#include "Vision/Scripting/VLuaCallHolds.h"
+
+#include <cstdlib>
 #include <cstring>
 
 namespace VLua {
@@ -10,6 +13,10 @@ const char* const FUNCTION_CACHE_KEY = "VLuaFunctions";
 }  // namespace VLua
 
 namespace {
+void FreeBlock(void* p) { free(p); }
+// The most entries a thread's calls hold (see VLuaCallHolds.h).
+constexpr size_t MAX_HELD = 1 << 16;
+
 // Registry key (its address, a light userdata: no text to hash on every look-up) of the
 // set of the handles the run-time made in the state: a table with weak keys, handle -> true.
 const char g_HandleSetKey = 0;
@@ -375,14 +382,16 @@ void RemoveNodeValues(lua_State* L, VLuaHandle* h) {
 // Gives back what a handle holds: the object it owns, its link. Afterwards the handle
 // answers as a null handle (a script may call __gc by hand and use the handle on; a
 // second collection finds nothing to give back). The destructor is taken from the type
-// record only while the record is known (its module has not left the process).
+// record only while the record is known (its module has not left the process). An owned
+// object that a running call converted goes when the outermost such call ends.
 void ReleaseHandle(lua_State* L, VLuaHandle* h) {
   void* object = h->m_pObject;
   h->m_pObject = nullptr;
   if (h->m_iOwn && object && VLua::IsKnownType(L, h->m_pType) && h->m_pType->m_pClass &&
       h->m_pType->m_pClass->m_pfnDestructor) {
     h->m_iOwn = 0;
-    h->m_pType->m_pClass->m_pfnDestructor(object);
+    void (*destroy)(void*) = h->m_pType->m_pClass->m_pfnDestructor;
+    if (!VLua::DeferDestruction(object, destroy)) destroy(object);
   }
   h->m_iOwn = 0;
   if (VWeakRefLink* link = h->m_pLink) {
@@ -400,6 +409,9 @@ void ReleaseHandle(lua_State* L, VLuaHandle* h) {
 // in whatever allocation started the collection. A handle is collected by its own type,
 // whichever class's __gc is called.
 int Collect(lua_State* L) {
+  // What calls abandoned by a C-built Lua's error left is given back before this
+  // collection asks whether a running call holds the object.
+  { VLua::VLuaCallHolds stale(__builtin_frame_address(0)); }
   if (lua_type(L, 1) != LUA_TUSERDATA) {
     CheckMetaSelf(L, UpvalueClass(L, 1), "__gc");  // raises: only a full userdata converts
     return 0;
@@ -413,10 +425,17 @@ int Collect(lua_State* L) {
 
 // A handle without a class metatable has no __gc: the reference it holds on its link is
 // given back by a keeper in its environment, a small userdata whose own __gc releases it.
+// The keeper's environment is the handle's, which holds the handle: while the keeper is
+// being finalized the handle is still there, and the keeper cuts it off the link, so that a
+// handle some finalizer brings back to life afterwards answers as a null handle.
 const char* const LINK_KEEPER_KEY = "VLuaLinkKeeper";
+struct VLuaLinkKeeper {
+  VWeakRefLink* m_pLink;   // the reference the handle holds
+  VLuaHandle* m_pHandle;   // null until the handle is made
+};
 // Only a keeper is released: a full userdata of a keeper's size with the keepers' metatable.
 bool IsKeeper(lua_State* L, int index) {
-  if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) != sizeof(VWeakRefLink*) || !lua_getmetatable(L, index))
+  if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) != sizeof(VLuaLinkKeeper) || !lua_getmetatable(L, index))
     return false;
   lua_getfield(L, LUA_REGISTRYINDEX, LINK_KEEPER_KEY);
   const bool keeper = lua_rawequal(L, -1, -2) != 0;
@@ -425,17 +444,19 @@ bool IsKeeper(lua_State* L, int index) {
 }
 int ReleaseKeptLink(lua_State* L) {
   if (!IsKeeper(L, 1)) return 0;
-  auto* slot = static_cast<VWeakRefLink**>(lua_touserdata(L, 1));
-  if (*slot) {
-    VWeakRefLink* link = *slot;
-    *slot = nullptr;
-    link->Release();
-  }
+  auto* keeper = static_cast<VLuaLinkKeeper*>(lua_touserdata(L, 1));
+  VWeakRefLink* link = keeper->m_pLink;
+  VLuaHandle* h = keeper->m_pHandle;
+  keeper->m_pLink = nullptr;
+  keeper->m_pHandle = nullptr;
+  // Not collected by hand before: the handle lets go of everything now.
+  if (h && link && h->m_pLink == link) ReleaseHandle(L, h);
+  if (link) link->Release();
   return 0;
 }
-void PushLinkKeeper(lua_State* L, VWeakRefLink* link) {
-  auto* slot = static_cast<VWeakRefLink**>(lua_newuserdata(L, sizeof(VWeakRefLink*)));
-  *slot = link;
+// Pushes a keeper holding its own reference on the link (which the caller holds across
+// the allocation).
+VLuaLinkKeeper* PushLinkKeeper(lua_State* L, VWeakRefLink* link) {
   lua_getfield(L, LUA_REGISTRYINDEX, LINK_KEEPER_KEY);
   if (!lua_istable(L, -1)) {
     lua_pop(L, 1);
@@ -445,7 +466,39 @@ void PushLinkKeeper(lua_State* L, VWeakRefLink* link) {
     lua_pushvalue(L, -1);
     lua_setfield(L, LUA_REGISTRYINDEX, LINK_KEEPER_KEY);
   }
+  auto* keeper = static_cast<VLuaLinkKeeper*>(lua_newuserdata(L, sizeof(VLuaLinkKeeper)));
+  keeper->m_pLink = link;
+  keeper->m_pHandle = nullptr;
+  link->AddRef();
+  lua_insert(L, -2);
   lua_setmetatable(L, -2);
+  return keeper;
+}
+
+// When the state closes: a userdata that only the registry holds, finalized last of all (it
+// is older than every handle). Whatever calls of the state left held is given back, and an
+// object a handle still owns is destroyed: a script may have taken the collection off a
+// class (its metatable's __gc set to nil), and none of those handles was collected.
+const char g_StateCloserKey = 0;
+int CloseState(lua_State* L) {
+  lua_pushlightuserdata(L, const_cast<char*>(&g_StateCloserKey));
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  const bool closer = lua_type(L, 1) == LUA_TUSERDATA && lua_rawequal(L, 1, -1);
+  lua_pop(L, 1);
+  if (!closer) return 0;
+  // No call of the closing state runs: what its calls left lies below this frame.
+  VLua::GiveBackStale(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
+  PushHandleSet(L);
+  if (lua_istable(L, -1)) {
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {
+      lua_pop(L, 1);
+      auto* h = static_cast<VLuaHandle*>(lua_touserdata(L, -1));
+      if (h && h->m_iOwn && h->m_pObject) ReleaseHandle(L, h);
+    }
+  }
+  lua_pop(L, 1);
+  return 0;
 }
 
 // Module access. Upvalue 1: ".get" / ".set" of the module metatable. Argument 1 is the
@@ -548,6 +601,35 @@ void FillClass(lua_State* L, int mt, VLuaClass* cls, int depth) {
   lua_pop(L, 3);
 }
 
+// What getmetatable answers for a handle of a class: a view of the class metatable
+// ("__metatable"), through which every entry reads as it is and other entries are written,
+// but not the run-time's own: "__index", "__newindex", "__gc" and "__metatable" (a script
+// that took "__gc" away would stop every owned object of the class being destroyed).
+// The registry's "SWIG" table holds the metatables themselves. Upvalue: the metatable.
+int StoreThroughView(lua_State* L) {
+  lua_settop(L, 3);
+  if (lua_type(L, 2) == LUA_TSTRING) {
+    const char* key = lua_tostring(L, 2);
+    for (const char* own : {"__index", "__newindex", "__gc", "__metatable"})
+      if (strcmp(key, own) == 0) return luaL_error(L, "class metatable entry '%s' is read-only", key);
+  }
+  lua_rawset(L, lua_upvalueindex(1));
+  return 0;
+}
+void SetMetatableView(lua_State* L, int mt) {
+  lua_newtable(L);
+  lua_createtable(L, 0, 3);
+  lua_pushvalue(L, mt);
+  lua_setfield(L, -2, "__index");
+  lua_pushvalue(L, mt);
+  lua_pushcclosure(L, StoreThroughView, 1);
+  lua_setfield(L, -2, "__newindex");
+  lua_pushboolean(L, 0);
+  lua_setfield(L, -2, "__metatable");
+  lua_setmetatable(L, -2);
+  lua_setfield(L, mt, "__metatable");
+}
+
 void RegisterClass(lua_State* L, int module, VLuaClass* cls) {
   if (cls->m_pfnConstructor) {
     lua_pushstring(L, cls->m_szName);
@@ -580,6 +662,7 @@ void RegisterClass(lua_State* L, int module, VLuaClass* cls) {
   lua_pushlightuserdata(L, cls);
   lua_pushcclosure(L, Collect, 1);
   lua_setfield(L, mt, "__gc");
+  SetMetatableView(L, mt);
   lua_pushstring(L, cls->m_szName);
   lua_pushvalue(L, mt);
   lua_rawset(L, classes);
@@ -589,6 +672,47 @@ void RegisterClass(lua_State* L, int module, VLuaClass* cls) {
 }  // namespace
 
 namespace VLua {
+
+thread_local VLuaHeldStack g_tHeld;
+
+bool GrowHeld() {
+  if (g_tHeld.m_iCapacity >= MAX_HELD) return false;
+  const size_t capacity = g_tHeld.m_iCapacity ? g_tHeld.m_iCapacity * 2 : 64;
+  auto* grown = static_cast<VLuaHeld*>(realloc(g_tHeld.m_pEntries, capacity * sizeof(VLuaHeld)));
+  if (!grown) return false;
+  g_tHeld.m_pEntries = grown;
+  g_tHeld.m_iCapacity = capacity;
+  return true;
+}
+
+void GiveBackStale(uintptr_t frame) {
+  while (g_tHeld.m_iCount > 0 && g_tHeld.m_pEntries[g_tHeld.m_iCount - 1].m_iFrame <= frame) {
+    const VLuaHeld e = g_tHeld.m_pEntries[--g_tHeld.m_iCount];
+    GiveBack(e);
+  }
+}
+
+bool DeferDestruction(void* pObject, void (*pfnDestroy)(void*)) {
+  if (!pObject) return false;
+  // The outermost call that holds it: the object must outlive every call under it too.
+  for (size_t i = 0; i < g_tHeld.m_iCount; ++i) {
+    VLuaHeld& e = g_tHeld.m_pEntries[i];
+    if (e.m_pObject != pObject || e.m_pfnDestroy) continue;
+    e.m_pfnDestroy = pfnDestroy;
+    return true;
+  }
+  return false;
+}
+
+char* VLuaCallHolds::Scratch(size_t iSize) {
+  void* block = malloc(iSize ? iSize : 1);
+  if (!block) return nullptr;
+  if (!Push(block, FreeBlock, nullptr, nullptr)) {
+    free(block);
+    return nullptr;
+  }
+  return static_cast<char*>(block);
+}
 
 void* MemberObject(const VLuaHandle* h) {
   void* object = h ? h->m_pObject : nullptr;
@@ -727,30 +851,70 @@ void PushClassMetatable(lua_State* L, const char* szClassName) {
 }
 
 namespace {
-// Lists the userdata on top of the stack in the state's set of handles.
-void ListHandle(lua_State* L) {
+// Pushes the state's set of handles, made (with the state's closer) before the first handle.
+void PushHandleSetMade(lua_State* L) {
   PushHandleSet(L);
-  if (!lua_istable(L, -1)) {
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_createtable(L, 0, 1);
-    lua_pushliteral(L, "k");
-    lua_setfield(L, -2, "__mode");
-    lua_setmetatable(L, -2);
-    lua_pushlightuserdata(L, const_cast<char*>(&g_HandleSetKey));
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-  }
-  lua_pushvalue(L, -2);
-  lua_pushboolean(L, 1);
-  lua_rawset(L, -3);
+  if (lua_istable(L, -1)) return;
   lua_pop(L, 1);
+  lua_pushlightuserdata(L, const_cast<char*>(&g_StateCloserKey));
+  lua_newuserdata(L, 1);
+  lua_createtable(L, 0, 1);
+  lua_pushcfunction(L, CloseState);
+  lua_setfield(L, -2, "__gc");
+  lua_setmetatable(L, -2);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+  lua_newtable(L);
+  lua_createtable(L, 0, 1);
+  lua_pushliteral(L, "k");
+  lua_setfield(L, -2, "__mode");
+  lua_setmetatable(L, -2);
+  lua_pushlightuserdata(L, const_cast<char*>(&g_HandleSetKey));
+  lua_pushvalue(L, -2);
+  lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
-// Pushes a handle that holds a reference on the link. keepIndex (0: none) is a handle
-// the new one keeps alive through its environment.
+// Pushes a handle that holds a reference on the link. keepIndex (0: none, else absolute)
+// is a handle the new one keeps alive through its environment. Every Lua allocation comes
+// before the handle's own, the last one: a finalizer run by any of them finds the link
+// held, and a new object the handle is to own goes if the handle is never made; once the
+// handle exists nothing allocates, so nothing is left half made.
 void PushHandle(lua_State* L, void* pObject, VLuaType* pType, int iOwn, VWeakRefLink* pLink, VRefCounter* pCounter,
                 VLuaHandle* pParent, int keepIndex) {
+  VLua::VLuaCallHolds holds(__builtin_frame_address(0));
+  VLuaClass* cls = pType ? pType->m_pClass : nullptr;
+  const size_t guard = iOwn && cls ? holds.Guard(pObject, cls->m_pfnDestructor) : 0;
+  if (!holds.HoldLink(pLink) || (iOwn && cls && cls->m_pfnDestructor && !guard)) {
+    // No memory left to hold them: the object is not pushed.
+    if (iOwn && cls && cls->m_pfnDestructor && !guard) cls->m_pfnDestructor(pObject);
+    lua_pushnil(L);
+    return;
+  }
+  PushHandleSetMade(L);
+  const int set = lua_gettop(L);
+  int mt = 0;
+  if (cls) {
+    PushClassMetatable(L, cls->m_szName);
+    if (lua_istable(L, -1)) mt = lua_gettop(L);
+    else lua_pop(L, 1);
+  }
+  // Without a class metatable nothing collects the handle: a keeper gives its link back.
+  const bool kept = pLink && !mt;
+  int env = 0;
+  VLuaLinkKeeper* keeper = nullptr;
+  if (kept || keepIndex) {
+    lua_createtable(L, 3, 0);
+    env = lua_gettop(L);
+    if (keepIndex) {
+      lua_pushvalue(L, keepIndex);
+      lua_rawseti(L, env, 1);
+    }
+    if (kept) {
+      keeper = PushLinkKeeper(L, pLink);
+      lua_pushvalue(L, env);
+      lua_setfenv(L, -2);
+      lua_rawseti(L, env, 2);
+    }
+  }
   auto* h = static_cast<VLuaHandle*>(lua_newuserdata(L, sizeof(VLuaHandle)));
   h->m_pType = pType;
   h->m_iOwn = iOwn;
@@ -760,36 +924,31 @@ void PushHandle(lua_State* L, void* pObject, VLuaType* pType, int iOwn, VWeakRef
   h->m_pLink = pLink;
   h->m_pParent = pParent;
   h->m_pCounter = pCounter;
-  if (pLink) pLink->AddRef();
-  ListHandle(L);
-  bool collected = false;
-  if (pType && pType->m_pClass) {
-    PushClassMetatable(L, pType->m_pClass->m_szName);
-    if (lua_istable(L, -1)) {
-      // Whether the metatable's collection gives the link back.
-      if (pLink) {
-        lua_getfield(L, -1, "__gc");
-        collected = lua_tocfunction(L, -1) == Collect;
-        lua_pop(L, 1);
-      }
-      lua_setmetatable(L, -2);
-    } else {
-      lua_pop(L, 1);
-    }
-  }
-  const bool keeper = pLink && !collected;
-  if (!keeper && !keepIndex) return;
-  lua_createtable(L, 1, 1);
-  if (keepIndex) {
-    lua_pushvalue(L, keepIndex);
-    lua_rawseti(L, -2, 1);
-  }
+  holds.Disarm(guard);
   if (keeper) {
-    PushLinkKeeper(L, pLink);
-    lua_setfield(L, -2, "link");
+    // The keeper's reference is the handle's.
+    keeper->m_pHandle = h;
     h->m_iFlags |= VLUA_HANDLE_KEPT_LINK;
+  } else if (pLink) {
+    pLink->AddRef();
   }
-  lua_setfenv(L, -2);
+  if (mt) {
+    lua_pushvalue(L, mt);
+    lua_setmetatable(L, -2);
+  }
+  if (env) {
+    if (keeper) {
+      lua_pushvalue(L, -1);
+      lua_rawseti(L, env, 3);
+    }
+    lua_pushvalue(L, env);
+    lua_setfenv(L, -2);
+  }
+  lua_pushvalue(L, -1);
+  lua_pushboolean(L, 1);
+  lua_rawset(L, set);
+  lua_replace(L, set);
+  lua_settop(L, set);
 }
 }  // namespace
 
@@ -822,6 +981,15 @@ void PushMember(lua_State* L, int iParentIndex, void* pMember, VLuaType* pType) 
 }
 
 void PushPlainCopy(lua_State* L, const void* pData, size_t iSize, VLuaType* pType) {
+  // A value small enough is copied before the allocation (a finalizer it runs may change
+  // what pData points into); a larger one is read after it.
+  unsigned char local[64];
+  if (iSize <= sizeof(local)) {
+    if (iSize) memcpy(local, pData, iSize);
+    pData = local;
+  }
+  PushHandleSetMade(L);
+  const int set = lua_gettop(L);
   const size_t head = (sizeof(VLuaHandle) + 15) & ~size_t(15);
   auto* block = static_cast<unsigned char*>(lua_newuserdata(L, head + iSize));
   auto* h = reinterpret_cast<VLuaHandle*>(block);
@@ -834,7 +1002,32 @@ void PushPlainCopy(lua_State* L, const void* pData, size_t iSize, VLuaType* pTyp
   h->m_pParent = nullptr;
   h->m_pCounter = nullptr;
   if (iSize) memcpy(block + head, pData, iSize);
-  ListHandle(L);
+  lua_pushvalue(L, -1);
+  lua_pushboolean(L, 1);
+  lua_rawset(L, set);
+  lua_replace(L, set);
+  lua_settop(L, set);
+}
+
+void PushTextParts(lua_State* L, const char* const* ppParts, size_t iCount) {
+  VLuaCallHolds holds(__builtin_frame_address(0));
+  size_t total = 0;
+  for (size_t i = 0; i < iCount; ++i)
+    if (ppParts[i]) total += strlen(ppParts[i]);
+  char local[1024];
+  char* text = total <= sizeof(local) ? local : holds.Scratch(total);
+  if (!text) {
+    lua_pushliteral(L, "");
+    return;
+  }
+  size_t at = 0;
+  for (size_t i = 0; i < iCount; ++i) {
+    if (!ppParts[i]) continue;
+    const size_t n = strlen(ppParts[i]);
+    memcpy(text + at, ppParts[i], n);
+    at += n;
+  }
+  lua_pushlstring(L, text, total);
 }
 
 const char* TypeName(lua_State* L, int iIndex) {

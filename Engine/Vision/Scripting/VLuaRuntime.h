@@ -9,12 +9,20 @@
 // The run-time works with any Lua 5.1 build: the engine links the C++ build, in
 // which an error unwinds C++ frames, and a module may also be loaded into a C-built
 // Lua, whose errors jump over them. Every function here and every wrapper built
-// with Vision/Scripting/VLuaWrap.h raises its Lua errors only from the outermost
+// with Vision/Scripting/VLuaWrap.h raises its own Lua errors only from the outermost
 // frame of the called C function, when no C++ object with a destructor is alive.
+//
+// Any Lua allocation (a pushed string, a number read as text, a new handle) may run a
+// script's finalizer (a newproxy's __gc), which may collect handles by hand, call bound
+// functions and raise. So a bound call holds what it works on: every object it converted
+// stays until the call ends, however it ends, and nothing reads an object's memory after
+// a Lua allocation unless the call holds the object (the run-time's own
+// Vision/Scripting/VLuaCallHolds.h says how).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include <lua.hpp>
 
@@ -107,7 +115,9 @@ struct VLuaHandle {
   VRefCounter* m_pCounter;  // a reference-counted object (or a member's owner): held by calls
 };
 // NODE_VALUES: values were stored on the handle. KEPT_LINK: a keeper in the handle's
-// environment gives the link back (a handle without the collection of a class).
+// environment gives the link back (a handle without the collection of a class); when the
+// keeper goes it also cuts the handle off the link, so that a handle a finalizer brought
+// back to life after its keeper answers as a null handle.
 enum { VLUA_HANDLE_MARK = 0x5156, VLUA_HANDLE_NODE_VALUES = 1, VLUA_HANDLE_KEPT_LINK = 2 };
 
 // Constants of a module (kind 1: an integer pushed as a number; the others are
@@ -185,24 +195,33 @@ VISION_APIFUNC void ForgetModule(VLuaModule* pModule);
 // Pushes a handle on the object, or nil for null (and for an engine object that is gone
 // already). Handles of classes get the class metatable. A handle on an engine object
 // holds the object's weak-reference link and answers as a null handle once the engine
-// disposed of the object.
+// disposed of the object (also when a finalizer run by the push's own allocation does).
+// A new object to own (iOwn 1) is destroyed when the push raises: its handle owns it from
+// the moment the push is done.
 VISION_APIFUNC void PushPointer(lua_State* L, void* pObject, VLuaType* pType, int iOwn);
 // Pushes a handle on a member of the object at iParentIndex, not owned; while the
 // handle lives it keeps that parent handle alive when the parent owns its object, and
 // it answers as a null handle once the parent's object is gone.
 VISION_APIFUNC void PushMember(lua_State* L, int iParentIndex, void* pMember, VLuaType* pType);
 // Pushes a handle that owns a copy of a plain value (a type without a class):
-// the copy lies in the handle's own block and goes with it.
+// the copy lies in the handle's own block and goes with it. A value of up to 64 bytes is
+// read before the allocation; a larger one after it (pass a copy the caller holds).
 VISION_APIFUNC void PushPlainCopy(lua_State* L, const void* pData, size_t iSize, VLuaType* pType);
-// A call's hold on the object of a handle: a reference taken on its reference counter,
-// which the caller gives back (Release) when the call is over, so that a callback that
-// collects the handle or releases the object meanwhile cannot delete it under the call.
-// Null (nothing held): its object gone, or an object that no reference keeps (a static
-// object, one that is not reference-counted).
+// A reference taken on the reference counter of a handle's object, which the caller
+// gives back (Release) later. Null (nothing taken): its object gone, or an object that no
+// reference keeps (a static object, one that is not reference-counted).
 inline VRefCounter* Hold(const VLuaHandle* h) {
   if (!h || !h->m_pCounter || !HandleObject(h) || h->m_pCounter->GetRefCount() <= 0) return nullptr;
   h->m_pCounter->AddRef();
   return h->m_pCounter;
+}
+
+// Pushes the parts (null ones skipped) one after another as one string. Every part is
+// read in full before the one Lua allocation, so a part may point into an object (its
+// name, its key) that a finalizer run by that allocation changes or frees.
+VISION_APIFUNC void PushTextParts(lua_State* L, const char* const* ppParts, size_t iCount);
+inline void PushTextParts(lua_State* L, std::initializer_list<const char*> parts) {
+  PushTextParts(L, parts.begin(), parts.size());
 }
 // The text that messages and swig_type give for the value at the index.
 VISION_APIFUNC const char* TypeName(lua_State* L, int iIndex);

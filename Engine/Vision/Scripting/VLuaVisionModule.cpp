@@ -161,28 +161,33 @@ int FormatC(char* buffer, size_t size, const char* format, ...) {
   return n;
 }
 
-void PushPositionText(lua_State* L, const char* szPrefix, const char* szKey, const float* pPosition, bool bWithKey) {
-  luaL_Buffer b;
-  luaL_buffinit(L, &b);
-  if (bWithKey) {
-    luaL_addstring(&b, szPrefix);
-    luaL_addchar(&b, '\'');
-    luaL_addstring(&b, szKey ? szKey : "");
-    luaL_addstring(&b, "' ");
-  }
-  char numbers[160];
-  FormatC(numbers, sizeof(numbers), "[%1.2f,%1.2f,%1.2f]", pPosition[0], pPosition[1], pPosition[2]);
-  luaL_addstring(&b, numbers);
-  luaL_pushresult(&b);
+void FormatPosition(char* szBuffer, size_t iSize, const float* pPosition) {
+  FormatC(szBuffer, iSize, "[%1.2f,%1.2f,%1.2f]", pPosition[0], pPosition[1], pPosition[2]);
 }
 
-int ConcatNative(lua_State* L, VLuaType* pType, const char* szClassName, void (*pushText)(lua_State*, void*)) {
+void PushNativeText(lua_State* L, const char* szPrefix, VLuaObjectText pfnText, void* pObject) {
+  char text[NATIVE_TEXT_SIZE];
+  const int n = FormatC(text, sizeof(text), "%s", szPrefix);
+  const size_t at = n < 0 ? 0 : ((size_t)n < sizeof(text) ? (size_t)n : sizeof(text) - 1);
+  pfnText(text + at, sizeof(text) - at, pObject);
+  lua_pushstring(L, text);
+}
+
+void PushPositionText(lua_State* L, const char* szPrefix, const char* szKey, const float* pPosition, bool bWithKey) {
+  char numbers[160];
+  FormatPosition(numbers, sizeof(numbers), pPosition);
+  if (bWithKey) VLua::PushTextParts(L, {szPrefix, "'", szKey, "' ", numbers});
+  else lua_pushstring(L, numbers);
+}
+
+int ConcatNative(lua_State* L, VLuaType* pType, const char* szClassName, VLuaObjectText pfnText) {
   lua_settop(L, 2);
+  char text[NATIVE_TEXT_SIZE];
   const int top = lua_type(L, -1);
   if (top == LUA_TSTRING || top == LUA_TNUMBER) {
     // The object is the left operand.
-    void* object = CheckNativeSelf(L, -2, pType, szClassName);
-    pushText(L, object);
+    pfnText(text, sizeof(text), CheckNativeSelf(L, -2, pType, szClassName));
+    lua_pushstring(L, text);
     lua_pushvalue(L, 2);
     lua_concat(L, 2);
     return 1;
@@ -190,13 +195,18 @@ int ConcatNative(lua_State* L, VLuaType* pType, const char* szClassName, void (*
   void* object = CheckNativeSelf(L, -1, pType, szClassName);
   const int left = lua_type(L, 1);
   if (left == LUA_TSTRING || left == LUA_TNUMBER) {
+    pfnText(text, sizeof(text), object);
     lua_pushvalue(L, 1);
   } else {
     void* other = nullptr;
     if (VLua::ConvertPtr(L, 1, &other, pType) < 0 || !other) luaL_error(L, "Expected %s* as parameter %d", szClassName, -2);
-    pushText(L, other);
+    // Both texts are written before either is pushed.
+    char otherText[NATIVE_TEXT_SIZE];
+    pfnText(otherText, sizeof(otherText), other);
+    pfnText(text, sizeof(text), object);
+    lua_pushstring(L, otherText);
   }
-  pushText(L, object);
+  lua_pushstring(L, text);
   lua_concat(L, 2);
   return 1;
 }

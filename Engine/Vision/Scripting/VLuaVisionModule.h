@@ -61,10 +61,22 @@ VISION_APIFUNC VTypedObject* ToEngineObject(lua_State* L, int iIndex);
 VISION_APIFUNC void* CheckNativeSelf(lua_State* L, int iIndex, VLuaType* pType, const char* szClassName);
 // snprintf in the C locale, whatever the process locale ('.' the decimal mark).
 VISION_APIFUNC int FormatC(char* buffer, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
-// Pushes "<prefix>'<key>' [x,y,z]" and "[x,y,z]" texts of an object in the world.
+// The natives read their object only before their first Lua allocation (any allocation
+// may run a script's finalizer, which may collect the object's handle or change the
+// object): an object's text is written into a buffer first, then pushed.
+//
+// The buffer of a native's text, and a writer of an object's text into it (cut to fit).
+constexpr size_t NATIVE_TEXT_SIZE = 1024;
+typedef void (*VLuaObjectText)(char* szBuffer, size_t iSize, void* pObject);
+// "[x,y,z]" with two decimals.
+VISION_APIFUNC void FormatPosition(char* szBuffer, size_t iSize, const float* pPosition);
+// Pushes the prefix followed by the object's text.
+VISION_APIFUNC void PushNativeText(lua_State* L, const char* szPrefix, VLuaObjectText pfnText, void* pObject);
+// Pushes "<prefix>'<key>' [x,y,z]" (bWithKey; the whole key, however long) or "[x,y,z]"
+// texts of an object in the world.
 VISION_APIFUNC void PushPositionText(lua_State* L, const char* szPrefix, const char* szKey, const float* pPosition, bool bWithKey);
-// The __concat of a class whose object text `pushText(L, object)` pushes.
-VISION_APIFUNC int ConcatNative(lua_State* L, VLuaType* pType, const char* szClassName, void (*pushText)(lua_State*, void*));
+// The __concat of a class whose object text pfnText writes.
+VISION_APIFUNC int ConcatNative(lua_State* L, VLuaType* pType, const char* szClassName, VLuaObjectText pfnText);
 }  // namespace VLuaVision
 
 // Opens the module "Vision" in the state (the script manager does it).

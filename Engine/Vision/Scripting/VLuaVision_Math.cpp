@@ -11,24 +11,22 @@ int PushMat(lua_State* L, const hkvMat3& m) { return VLua::PushCopy(L, m, *VT(hk
 int PushBox(lua_State* L, const hkvAlignedBBox& b) { return VLua::PushCopy(L, b, *VT(hkvAlignedBBox)); }
 int PushColor(lua_State* L, const VColorRef& c) { return VLua::PushCopy(L, c, *VT(VColorRef)); }
 
-void PushFormatted(lua_State* L, const char* fmt, const float* v, int n) {
-  char text[512];
+// The natives write an object's whole text before they push it (VLuaVisionModule.h).
+void FormatFloats(char* text, size_t size, const char* fmt, const float* v, int n) {
   switch (n) {
     case 3:
-      VLuaVision::FormatC(text, sizeof(text), fmt, v[0], v[1], v[2]);
+      VLuaVision::FormatC(text, size, fmt, v[0], v[1], v[2]);
       break;
     default:
-      VLuaVision::FormatC(text, sizeof(text), fmt, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
+      VLuaVision::FormatC(text, size, fmt, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
       break;
   }
-  lua_pushstring(L, text);
 }
 
 // ---- hkvVec3 ----
-void Vec3Text(lua_State* L, void* p) { PushFormatted(L, "[%1.2f,%1.2f,%1.2f]", static_cast<hkvVec3*>(p)->data(), 3); }
+void Vec3Text(char* text, size_t size, void* p) { FormatFloats(text, size, "[%1.2f,%1.2f,%1.2f]", static_cast<hkvVec3*>(p)->data(), 3); }
 int hkvVec3_tostring(lua_State* L) {
-  auto* v = static_cast<hkvVec3*>(VLuaVision::CheckNativeSelf(L, 1, *VT(hkvVec3), "hkvVec3"));
-  PushFormatted(L, "hkvVec3: [%1.2f,%1.2f,%1.2f]", v->data(), 3);
+  VLuaVision::PushNativeText(L, "hkvVec3: ", Vec3Text, VLuaVision::CheckNativeSelf(L, 1, *VT(hkvVec3), "hkvVec3"));
   return 1;
 }
 int hkvVec3_concat(lua_State* L) { return VLuaVision::ConcatNative(L, *VT(hkvVec3), "hkvVec3", Vec3Text); }
@@ -122,16 +120,13 @@ const VLuaAttribute hkvVec3_attributes[] = {{"x", VLua::Call<hkvVec3_x_get>, VLu
                                             {nullptr, nullptr, nullptr}};
 
 // ---- hkvMat3 ----
-void Mat3Text(lua_State* L, void* p) {
+void Mat3Text(char* text, size_t size, void* p) {
   const hkvMat3& m = *static_cast<hkvMat3*>(p);
   const float rows[9] = {m(0, 0), m(0, 1), m(0, 2), m(1, 0), m(1, 1), m(1, 2), m(2, 0), m(2, 1), m(2, 2)};
-  PushFormatted(L, "[[%1.2f,%1.2f,%1.2f],[%1.2f,%1.2f,%1.2f],[%1.2f,%1.2f,%1.2f]]", rows, 9);
+  FormatFloats(text, size, "[[%1.2f,%1.2f,%1.2f],[%1.2f,%1.2f,%1.2f],[%1.2f,%1.2f,%1.2f]]", rows, 9);
 }
 int hkvMat3_tostring(lua_State* L) {
-  void* m = VLuaVision::CheckNativeSelf(L, 1, *VT(hkvMat3), "hkvMat3");
-  lua_pushliteral(L, "hkvMat3: ");
-  Mat3Text(L, m);
-  lua_concat(L, 2);
+  VLuaVision::PushNativeText(L, "hkvMat3: ", Mat3Text, VLuaVision::CheckNativeSelf(L, 1, *VT(hkvMat3), "hkvMat3"));
   return 1;
 }
 int hkvMat3_concat(lua_State* L) { return VLuaVision::ConcatNative(L, *VT(hkvMat3), "hkvMat3", Mat3Text); }
@@ -219,18 +214,13 @@ const VLuaMethod hkvMat3_methods[] = {
     E(hkvMat3, __getitem), E(hkvMat3, __setitem), {nullptr, nullptr}};
 
 // ---- hkvAlignedBBox ----
-void BoxText(lua_State* L, void* p) {
+void BoxText(char* text, size_t size, void* p) {
   const hkvAlignedBBox& b = *static_cast<hkvAlignedBBox*>(p);
   const float v[6] = {b.m_vMin.x, b.m_vMin.y, b.m_vMin.z, b.m_vMax.x, b.m_vMax.y, b.m_vMax.z};
-  char text[512];
-  VLuaVision::FormatC(text, sizeof(text), "[%1.2f,%1.2f,%1.2f]-[%1.2f,%1.2f,%1.2f]", v[0], v[1], v[2], v[3], v[4], v[5]);
-  lua_pushstring(L, text);
+  VLuaVision::FormatC(text, size, "[%1.2f,%1.2f,%1.2f]-[%1.2f,%1.2f,%1.2f]", v[0], v[1], v[2], v[3], v[4], v[5]);
 }
 int hkvAlignedBBox_tostring(lua_State* L) {
-  void* b = VLuaVision::CheckNativeSelf(L, 1, *VT(hkvAlignedBBox), "hkvAlignedBBox");
-  lua_pushliteral(L, "hkvAlignedBBox: ");
-  BoxText(L, b);
-  lua_concat(L, 2);
+  VLuaVision::PushNativeText(L, "hkvAlignedBBox: ", BoxText, VLuaVision::CheckNativeSelf(L, 1, *VT(hkvAlignedBBox), "hkvAlignedBBox"));
   return 1;
 }
 int hkvAlignedBBox_concat(lua_State* L) { return VLuaVision::ConcatNative(L, *VT(hkvAlignedBBox), "hkvAlignedBBox", BoxText); }
@@ -314,15 +304,12 @@ const VLuaAttribute hkvAlignedBBox_attributes[] = {{"m_vMin", VLua::Call<BOX_m_v
 
 // ---- VColorRef ----
 #define BYTEARG VLUA_UBYTE("UBYTE")
-void ColorText(lua_State* L, void* p) {
+void ColorText(char* text, size_t size, void* p) {
   const VColorRef& c = *static_cast<VColorRef*>(p);
-  lua_pushfstring(L, "[%d,%d,%d,%d]", (int)c.r, (int)c.g, (int)c.b, (int)c.a);
+  VLuaVision::FormatC(text, size, "[%d,%d,%d,%d]", (int)c.r, (int)c.g, (int)c.b, (int)c.a);
 }
 int VColorRef_tostring(lua_State* L) {
-  void* c = VLuaVision::CheckNativeSelf(L, 1, *VT(VColorRef), "VColorRef");
-  lua_pushliteral(L, "VColorRef: ");
-  ColorText(L, c);
-  lua_concat(L, 2);
+  VLuaVision::PushNativeText(L, "VColorRef: ", ColorText, VLuaVision::CheckNativeSelf(L, 1, *VT(VColorRef), "VColorRef"));
   return 1;
 }
 int VColorRef_concat(lua_State* L) { return VLuaVision::ConcatNative(L, *VT(VColorRef), "VColorRef", ColorText); }
@@ -377,23 +364,17 @@ const VLuaAttribute VColorRef_attributes[] = {{"r", VLua::Call<VColorRef_r_get>,
                                               {nullptr, nullptr, nullptr}};
 
 // ---- VBitmask ----
-void BitmaskText(lua_State* L, void* p) {
+void BitmaskText(char* text, size_t size, void* p) {
   const VBitmask& m = *static_cast<VBitmask*>(p);
   // Bit 0 first; long masks are cut after 256 bits.
-  luaL_Buffer b;
-  luaL_buffinit(L, &b);
-  luaL_addchar(&b, '[');
   const int n = m.GetBitCount() < 256 ? m.GetBitCount() : 256;
-  for (int i = 0; i < n; ++i) luaL_addchar(&b, m.IsSet(i) ? '1' : '0');
-  if (n < m.GetBitCount()) luaL_addstring(&b, "...");
-  luaL_addchar(&b, ']');
-  luaL_pushresult(&b);
+  char bits[256 + 1];
+  for (int i = 0; i < n; ++i) bits[i] = m.IsSet(i) ? '1' : '0';
+  bits[n] = '\0';
+  VLuaVision::FormatC(text, size, "[%s%s]", bits, n < m.GetBitCount() ? "..." : "");
 }
 int VBitmask_tostring(lua_State* L) {
-  void* m = VLuaVision::CheckNativeSelf(L, 1, *VT(VBitmask), "VBitmask");
-  lua_pushliteral(L, "VBitmask: ");
-  BitmaskText(L, m);
-  lua_concat(L, 2);
+  VLuaVision::PushNativeText(L, "VBitmask: ", BitmaskText, VLuaVision::CheckNativeSelf(L, 1, *VT(VBitmask), "VBitmask"));
   return 1;
 }
 int VBitmask_concat(lua_State* L) { return VLuaVision::ConcatNative(L, *VT(VBitmask), "VBitmask", BitmaskText); }

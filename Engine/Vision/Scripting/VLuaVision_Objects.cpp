@@ -1,11 +1,14 @@
 // The engine's object classes in Lua: VTypedObject, VisTypedEngineObject_cl,
 // VisObjectKey_cl, VisObject3D_cl and VisBaseEntity_cl. Handles on them never own
 // the objects; objects a method returns are pushed as typed engine handles.
+#include <cstring>
+
 #include "Base/VString.h"
 #include "Base/VisVariableList_cl.h"
 #include "Base/VisVariable_cl.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/IVObjectComponent.h"
+#include "Vision/Scripting/VLuaCallHolds.h"
 #include "Vision/Scripting/VLuaObjectState.h"
 #include "Vision/Scripting/VLuaVisionMacros.h"
 #include "Vision/VisBaseEntity_cl.h"
@@ -13,35 +16,42 @@
 namespace {
 using VLuaVision::PushEngineObject;
 
-void PushTypeText(lua_State* L, const char* prefix, VTypedObject* o) {
-  lua_pushfstring(L, "%s[%s]", prefix, o->GetTypeId()->GetName());
-}
+// The natives write an object's whole text before they push it (VLuaVisionModule.h).
+void TypeText(char* text, size_t size, VTypedObject* o) { VLuaVision::FormatC(text, size, "[%s]", o->GetTypeId()->GetName()); }
 
 // ---- VTypedObject ----
-void TypedText(lua_State* L, void* p) { PushTypeText(L, "", static_cast<VTypedObject*>(p)); }
+void TypedText(char* text, size_t size, void* p) { TypeText(text, size, static_cast<VTypedObject*>(p)); }
 int VTypedObject_tostring(lua_State* L) {
-  auto* o = static_cast<VTypedObject*>(VLuaVision::CheckNativeSelf(L, 1, *VT(VTypedObject), "VTypedObject"));
-  PushTypeText(L, "VTypedObject: ", o);
+  VLuaVision::PushNativeText(L, "VTypedObject: ", TypedText, VLuaVision::CheckNativeSelf(L, 1, *VT(VTypedObject), "VTypedObject"));
   return 1;
 }
 int VTypedObject_concat(lua_State* L) { return VLuaVision::ConcatNative(L, *VT(VTypedObject), "VTypedObject", TypedText); }
 
-// The object's properties (its class's editor property list): by name, as texts.
-int PushProperty(lua_State* L, VTypedObject* o, const char* name) {
+// The object's properties (its class's editor property list): by name, as texts. A
+// property's text is copied into a block the call holds and its own string destroyed
+// before anything is pushed: a C-built Lua's error in the push would jump over it.
+const char* PropertyText(VLua::VLuaCallHolds& holds, VTypedObject* o, const char* name) {
   VString value;
-  const bool found = VisVariableList_cl::GetObjectVariable(o, name, value);
-  if (found) lua_pushstring(L, value.AsChar());
+  if (!VisVariableList_cl::GetObjectVariable(o, name, value)) return nullptr;
+  const size_t n = strlen(value.AsChar());
+  char* copy = holds.Scratch(n + 1);
+  if (copy) memcpy(copy, value.AsChar(), n + 1);
+  return copy;
+}
+int PushProperty(lua_State* L, VTypedObject* o, const char* name) {
+  VLua::VLuaCallHolds holds(__builtin_frame_address(0));
+  if (const char* text = PropertyText(holds, o, name)) lua_pushstring(L, text);
   else lua_pushnil(L);
   return 1;
 }
 int PushProperties(lua_State* L, VTypedObject* o) {
+  VLua::VLuaCallHolds holds(__builtin_frame_address(0));
   lua_newtable(L);
   if (VisVariableList_cl* list = VisVariableList_cl::GetListOfType(o->GetTypeId())) {
     for (int i = 0; i < list->GetCount(); ++i) {
       VisVariable_cl* v = list->GetAt(i);
-      VString value;
-      if (v && VisVariableList_cl::GetObjectVariable(o, v->GetName(), value)) {
-        lua_pushstring(L, value.AsChar());
+      if (const char* text = v ? PropertyText(holds, o, v->GetName()) : nullptr) {
+        lua_pushstring(L, text);
         lua_setfield(L, -2, v->GetName());
       }
     }
@@ -75,12 +85,12 @@ const VLuaMethod VTypedObject_methods[] = {
 
 // ---- VisTypedEngineObject_cl ----
 #define TEO VisTypedEngineObject_cl
+void TEOText(char* text, size_t size, void* p) { TypeText(text, size, static_cast<TEO*>(p)); }
 int TEO_tostring(lua_State* L) {
-  auto* o = static_cast<TEO*>(VLuaVision::CheckNativeSelf(L, 1, *VT(VisTypedEngineObject_cl), "VisTypedEngineObject_cl"));
-  PushTypeText(L, "VisTypedEngineObject_cl: ", o);
+  VLuaVision::PushNativeText(L, "VisTypedEngineObject_cl: ", TEOText,
+                             VLuaVision::CheckNativeSelf(L, 1, *VT(VisTypedEngineObject_cl), "VisTypedEngineObject_cl"));
   return 1;
 }
-void TEOText(lua_State* L, void* p) { PushTypeText(L, "", static_cast<TEO*>(p)); }
 int TEO_concat(lua_State* L) { return VLuaVision::ConcatNative(L, *VT(VisTypedEngineObject_cl), "VisTypedEngineObject_cl", TEOText); }
 
 // A component of the class (and, when given, of the name): exactly that class or a derived one.
@@ -154,10 +164,7 @@ void RecordShader(VisTypedEngineObject_cl* o, const char* kind, const char* a, c
 // ---- VisObject3D_cl ----
 #define O3D VisObject3D_cl
 #define O3DSELF SELF(VisObject3D_cl)
-void O3DText(lua_State* L, void* p) {
-  auto* o = static_cast<O3D*>(p);
-  VLuaVision::PushPositionText(L, "", o->GetObjectKey(), o->GetPosition().data(), false);
-}
+void O3DText(char* text, size_t size, void* p) { VLuaVision::FormatPosition(text, size, static_cast<O3D*>(p)->GetPosition().data()); }
 int O3D_tostring(lua_State* L) {
   auto* o = static_cast<O3D*>(VLuaVision::CheckNativeSelf(L, 1, *VT(VisObject3D_cl), "VisObject3D_cl"));
   VLuaVision::PushPositionText(L, "VisObject3D_cl: ", o->GetObjectKey(), o->GetPosition().data(), true);
@@ -245,10 +252,7 @@ int ENT_tostring(lua_State* L) {
   VLuaVision::PushPositionText(L, "VisBaseEntity_cl: ", e->GetObjectKey(), e->GetPosition().data(), true);
   return 1;
 }
-void ENTText(lua_State* L, void* p) {
-  auto* e = static_cast<ENT*>(p);
-  VLuaVision::PushPositionText(L, "", e->GetObjectKey(), e->GetPosition().data(), false);
-}
+void ENTText(char* text, size_t size, void* p) { VLuaVision::FormatPosition(text, size, static_cast<ENT*>(p)->GetPosition().data()); }
 int ENT_concat(lua_State* L) { return VLuaVision::ConcatNative(L, *VT(VisBaseEntity_cl), "VisBaseEntity_cl", ENTText); }
 
 M(ENT, Remove, (ENTSELF), THIS(ENT)->Remove(); return 0;)

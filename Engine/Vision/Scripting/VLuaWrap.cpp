@@ -1,5 +1,7 @@
 #include "Vision/Scripting/VLuaWrap.h"
 
+#include "Vision/Scripting/VLuaCallHolds.h"
+
 #include <cfloat>
 #include <cmath>
 #include <cstdarg>
@@ -136,8 +138,15 @@ void PushOverloadText(lua_State* L, const VLuaOverload& o) {
 }
 
 // The conversions and the call, once the count and the kinds are known to fit (and,
-// when objectsDone, the objects are converted already, their handles in handles).
+// when objectsDone, the objects are converted already, their handles in handles, with
+// no Lua allocation since). Each object is held from its conversion to the end of the
+// call, however the call ends: a later conversion (a number read as text), the body or
+// its results allocate, and a finalizer that allocation runs may collect any handle.
 int RunConverted(lua_State* L, const VLuaFunction& f, const int n, VLuaValue* a, VLuaHandle** handles, bool objectsDone) {
+  VLuaCallHolds holds(__builtin_frame_address(0));
+  if (objectsDone)
+    for (int i = 0; i < n; ++i)
+      if (IsObjectKind(f.m_pArgs[i].m_eKind) && a[i].p && !holds.HoldHandle(handles[i])) return Fail(L, "not enough memory");
   for (int i = 0; i < n; ++i) {
     const VLuaArg& arg = f.m_pArgs[i];
     const int idx = i + 1;
@@ -154,6 +163,7 @@ int RunConverted(lua_State* L, const VLuaFunction& f, const int n, VLuaValue* a,
         // A null handle where an object is required: the kind message nil would give.
         if (!a[i].p && RequiresObject(arg.m_eKind))
           return Fail(L, "Error in %s (arg %d), expected '%s' got '%s'", f.m_szShortName, idx, arg.m_szDeclared, TypeName(L, idx));
+        if (a[i].p && !holds.HoldHandle(handles[i])) return Fail(L, "not enough memory");
         break;
       }
       case VLuaKind::VoidPtr:
@@ -211,16 +221,7 @@ int RunConverted(lua_State* L, const VLuaFunction& f, const int n, VLuaValue* a,
         break;
     }
   }
-  // The call holds its reference-counted objects to its end: a callback it makes may
-  // collect their handles or have them released meanwhile.
-  VRefCounter* held[MAX_ARGS];
-  int holds = 0;
-  for (int i = 0; i < n; ++i)
-    if (IsObjectKind(f.m_pArgs[i].m_eKind) && a[i].p)
-      if (VRefCounter* counter = Hold(handles[i])) held[holds++] = counter;
-  const int results = f.m_pfnBody(L, a);
-  while (holds > 0) held[--holds]->Release();
-  return results;
+  return f.m_pfnBody(L, a);
 }
 
 

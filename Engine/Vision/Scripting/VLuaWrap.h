@@ -13,9 +13,12 @@
 // position in front). A function whose trailing arguments have defaults dispatches
 // like an overloaded one: a count or kind that fits none of its forms raises the
 // text listing them. Errors are raised from the outermost frame of the C function,
-// when the values the body used are gone (see VLuaRuntime.h). While the body runs, the
-// call holds a reference on every reference-counted object it was given
-// (VLua::Hold), so that nothing the body calls can delete one under it.
+// when the values the body used are gone (see VLuaRuntime.h). Each object the call is
+// given is held from its conversion to the end of the call, however the call ends
+// (VLuaCallHolds): a reference-counted one carries one more reference, and one a handle
+// owns is not destroyed before the call ends even if its handle is collected meanwhile,
+// so that nothing a conversion, the body or a finalizer run by their allocations does
+// can delete one under the call.
 #pragma once
 
 #include <array>
@@ -116,8 +119,9 @@ inline int PushBool(lua_State* L, bool b) {
   lua_pushboolean(L, b);
   return 1;
 }
+// A text the object of the call holds is copied before the allocation (PushTextParts).
 inline int PushText(lua_State* L, const char* s) {
-  if (s) lua_pushstring(L, s);
+  if (s) PushTextParts(L, &s, 1);
   else lua_pushnil(L);
   return 1;
 }
@@ -125,7 +129,8 @@ inline int PushObject(lua_State* L, const void* p, VLuaType* pType) {
   PushPointer(L, const_cast<void*>(p), pType, 0);
   return 1;
 }
-// A new copy owned by the handle (the class's destructor deletes it).
+// A new copy owned by the handle (the class's destructor deletes it); it is made before
+// the handle's allocation and goes if the push raises (PushPointer).
 template <class T>
 int PushCopy(lua_State* L, const T& value, VLuaType* pType) {
   PushPointer(L, new T(value), pType, 1);

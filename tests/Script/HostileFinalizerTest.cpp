@@ -1,0 +1,266 @@
+// Scripts whose own finalizers run inside the module's calls. Any Lua allocation may run a
+// script's finalizer (a newproxy(true) whose __gc is written in Lua); the script arms them
+// (Script/client/finalizers.lua) so that every allocation check inside the call under test
+// runs one, and that finalizer collects a handle by hand, changes an object, raises, or
+// brings a handle back to life. The call under test is a function `Target` that the case
+// makes beforehand, so that nothing allocates between the arming and the bound code.
+#include <lua.hpp>
+
+#include <string>
+#include <vector>
+
+#include "Components/Destruction/VDestructionComponent.h"
+#include "EventObjects/VGateEntity_cl.h"
+#include "Script/QuenvarelLuaModule.h"
+#include "Script/ScriptTestSupport.h"
+#include "Vision/IVObjectComponent.h"
+#include "Vision/Scripting/VLuaRuntime.h"
+
+namespace {
+class HostileFinalizers : public QuenvarelModule {
+ protected:
+  void SetUp() override {
+    QuenvarelModule::SetUp();
+    ASSERT_EQ(luaL_dofile(L, QV_LUA_CLIENT_DIR "/finalizers.lua"), 0) << lua_tostring(L, -1);
+  }
+  void TearDown() override {
+    EXPECT_EQ(Run("Disarm()"), "");
+    QuenvarelModule::TearDown();
+  }
+  // Calls Target with the finalizers armed to run `action`: "ok: <first result>" or
+  // "error: <message>".
+  std::string Attack(const std::string& action, int proxies = 1000) {
+    const std::string e = Run("Arm(function() " + action + " end, " + std::to_string(proxies) +
+                              ") local ok, r = pcall(Target) Disarm() Answer = (ok and 'ok: ' or 'error: ') .. tostring(r)");
+    if (!e.empty()) return "chunk: " + e;
+    return Eval("Answer");
+  }
+  // A script-made door as C++ holds it (the handle holds one reference, this one another).
+  VSmartPtr<VGateEntity_cl> DoorOf(const char* global) {
+    lua_getglobal(L, global);
+    void* p = nullptr;
+    EXPECT_EQ(VLua::ConvertPtr(L, -1, &p, QuenvarelLua::Types[QuenvarelLua::T_VGateEntity_cl]), 0);
+    lua_pop(L, 1);
+    return static_cast<VGateEntity_cl*>(p);
+  }
+};
+
+struct AttackCase {
+  const char* setup;    // makes the objects and Target
+  const char* action;   // what every finalizer run does
+  const char* answer;   // what Target answers
+};
+
+// A value of a plain class whose copies are counted: a copy that goes wherever a push ends.
+struct Counted {
+  static int s_iLive;
+  int m_iValue;
+  explicit Counted(int v) : m_iValue(v) { ++s_iLive; }
+  Counted(const Counted& o) : m_iValue(o.m_iValue) { ++s_iLive; }
+  ~Counted() { --s_iLive; }
+};
+int Counted::s_iLive = 0;
+const VLuaMethod g_NoMethods[] = {{nullptr, nullptr}};
+const VLuaAttribute g_NoAttributes[] = {{nullptr, nullptr, nullptr}};
+const char* const g_NoBases[] = {nullptr};
+extern VLuaType* g_CountedSlot;
+VLuaClass g_CountedClass = {"Counted", &g_CountedSlot, nullptr, VLua::Delete<Counted>, g_NoMethods, g_NoAttributes, nullptr, g_NoBases};
+VLuaType g_CountedType = {"_p_Counted", "Counted *", nullptr, nullptr, &g_CountedClass, 0, nullptr};
+VLuaType* g_CountedSlot = &g_CountedType;
+// Pushes a copy as a by-value result does; when the push succeeds the copy is taken back
+// (the class is known to no module, so nothing would collect it).
+int PushCounted(lua_State* L) {
+  VLua::PushCopy(L, Counted(7), &g_CountedType);
+  VLuaHandle* h = VLua::GetHandle(L, -1);
+  if (h && h->m_pObject) {
+    delete static_cast<Counted*>(h->m_pObject);
+    h->m_pObject = nullptr;
+    h->m_iOwn = 0;
+  }
+  return 1;
+}
+}  // namespace
+
+// An object a call converted is not destroyed before the call ends, whatever kind it is,
+// when a finalizer run by a later conversion (a number read as text) collects its handle
+// by hand; the handle answers as a null handle at once, the object goes at the end.
+TEST_F(HostileFinalizers, AnObjectACallConvertedOutlivesItsHandleCollectedWhileALaterArgumentConverts) {
+  LuaMover* mover = Mover();
+  Global("mover", mover);
+  ASSERT_EQ(Run("m = Quenvarel.CMover_Cast(mover)"), "");
+  struct Case {
+    const char* setup;
+    const char* victim;
+    const char* answer;
+    const char* recorded;  // the line the character's operation wrote, or null
+  } cases[] = {
+      // not reference-counted, owned by the handle
+      {"t = Quenvarel.LogicTimer() local f = t.SetUserString Target = function() return f(t, 12345) end", "t", "ok: nil", nullptr},
+      {"g = Quenvarel.CGameObject() local f = g.SetName Target = function() return f(g, 12345) end", "g", "ok: nil", nullptr},
+      // reference-counted, the handle's reference the only one
+      {"d = Quenvarel.VGateEntity_cl() local f = d.SetKey Target = function() return f(d, 12345) end", "d", "ok: nil", nullptr},
+      {"a = Quenvarel.VCinematicActor_cl() local f = a.StartAnimation Target = function() return f(a, 12, 0, 1) end", "a",
+       "ok: false", nullptr},
+      // a value, and a member of a value (its owner collected)
+      {"v = Quenvarel.hkvVec3(1, 2, 3) local f = m.CreateLinkEffect Target = function() return f(m, 5, 6, 1, 7, 0, 0, v) end",
+       "v", "ok: 4000000001", "CreateLinkEffect 5 6 1 7 0 0 (1,2,3)"},
+      {"b = Quenvarel.hkvAlignedBBox(Quenvarel.hkvVec3(4, 5, 6), Quenvarel.hkvVec3(7, 8, 9)) mn = b.m_vMin "
+       "local f = m.CreateLinkEffect Target = function() return f(m, 5, 6, 1, 7, 0, 0, mn) end",
+       "b", "ok: 4000000002", "CreateLinkEffect 5 6 1 7 0 0 (4,5,6)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setup);
+    ASSERT_EQ(Run(c.setup), "");
+    const std::string victim = c.victim;
+    EXPECT_EQ(Attack("getmetatable(" + victim + ").__gc(" + victim + ")"), c.answer);
+    EXPECT_EQ(Eval("swig_type(" + victim + ")"), "nil");
+    if (c.recorded) {
+      ASSERT_FALSE(mover->m_Calls.empty());
+      EXPECT_EQ(mover->m_Calls.back(), c.recorded);
+    }
+  }
+  EXPECT_EQ(Eval("swig_type(mn)"), "nil");
+}
+
+// The natives and the text results read what they need before their first Lua
+// allocation: a finalizer that allocation runs may collect the object's handle or change
+// the texts the object holds.
+TEST_F(HostileFinalizers, NativesAndTextResultsReadNothingAfterAnAllocation) {
+  LuaMover* mover = Mover();
+  auto* component = static_cast<IVObjectComponent*>(VType::CreateObjectByName("VDestructionComponent"));
+  ASSERT_TRUE(mover->AddComponent(component));
+  Global("component", component);
+  const std::string longKey(20000, 'k');
+  const std::vector<AttackCase> cases = {
+      // texts of objects a finalizer collects by hand
+      {"M = Quenvarel.hkvMat3() local f = getmetatable(M).__tostring Target = function() return f(M) end",
+       "getmetatable(M).__gc(M)", "ok: hkvMat3: [[1.00,0.00,0.00],[0.00,1.00,0.00],[0.00,0.00,1.00]]"},
+      {"C = Quenvarel.VColorRef(1, 2, 3) local f = getmetatable(C).__tostring Target = function() return f(C) end",
+       "getmetatable(C).__gc(C)", "ok: VColorRef: [1,2,3,255]"},
+      {"K = Quenvarel.VBitmask(4, true) local f = getmetatable(K).__tostring Target = function() return f(K) end",
+       "getmetatable(K).__gc(K)", "ok: VBitmask: [1111]"},
+      {"B = Quenvarel.hkvAlignedBBox(Quenvarel.hkvVec3(1, 2, 3), Quenvarel.hkvVec3(4, 5, 6)) "
+       "local f = getmetatable(B).__tostring Target = function() return f(B) end",
+       "getmetatable(B).__gc(B)", "ok: hkvAlignedBBox: [1.00,2.00,3.00]-[4.00,5.00,6.00]"},
+      {"G = Quenvarel.CGameObject() G:SetName('Kim') local f = getmetatable(G).__tostring Target = function() return f(G) end",
+       "getmetatable(G).__gc(G)", "ok: CGameObject: [Kim:0]"},
+      // __concat: the object on the right collected once the left operand's text is out
+      {"D1 = Quenvarel.VGateEntity_cl() D2 = Quenvarel.VGateEntity_cl() Target = function() return D1 .. D2 end",
+       "getmetatable(D2).__gc(D2)", "ok: [0.00,0.00,0.00][0.00,0.00,0.00]"},
+      {"local b1 = Quenvarel.hkvAlignedBBox(Quenvarel.hkvVec3(1, 2, 3), Quenvarel.hkvVec3(4, 5, 6)) "
+       "B2 = Quenvarel.hkvAlignedBBox(Quenvarel.hkvVec3(7, 8, 9), Quenvarel.hkvVec3(10, 11, 12)) "
+       "local left, right = b1.m_vMin, B2.m_vMax Target = function() return left .. right end",
+       "getmetatable(B2).__gc(B2)", "ok: [1.00,2.00,3.00][10.00,11.00,12.00]"},
+      // a key longer than the texts' buffer
+      {"LD = Quenvarel.VGateEntity_cl() LD:SetKey(string.rep('k', 20000)) local f = getmetatable(LD).__tostring "
+       "Target = function() return f(LD) end",
+       "getmetatable(LD).__gc(LD)", nullptr},
+      // texts an object holds, changed by the finalizer
+      {"KD = Quenvarel.VGateEntity_cl() KD:SetKey('first') local f = KD.GetKey Target = function() return f(KD) end",
+       "KD:SetKey(string.rep('z', 300))", "ok: first"},
+      {"UT = Quenvarel.LogicTimer() UT:SetUserString('first') local f = UT.GetUserString Target = function() return f(UT) end",
+       "UT:SetUserString(string.rep('u', 300))", "ok: first"},
+      {"DC = Quenvarel.VDestructionComponent_Cast(component) DC:SetVFX('fire') DC:SetSFX('boom') "
+       "local f = getmetatable(DC).__tostring Target = function() return f(DC) end",
+       "DC:SetVFX(string.rep('a', 300)) DC:SetSFX(string.rep('b', 300))", "ok: VDestructionComponent: VFX 'fire' SFX 'boom'"},
+  };
+  for (const AttackCase& c : cases) {
+    SCOPED_TRACE(c.setup);
+    ASSERT_EQ(Run(c.setup), "");
+    const std::string answer = Attack(c.action);
+    if (c.answer) EXPECT_EQ(answer, c.answer);
+    else EXPECT_EQ(answer, "ok: VGateEntity_cl: '" + longKey + "' [0.00,0.00,0.00]");
+  }
+  Check({{"swig_type(D2)", "nil"}, {"swig_type(B2)", "nil"}, {"swig_type(LD)", "nil"}, {"KD:GetKey() == string.rep('z', 300)", "true"}});
+}
+
+// Whatever way a call ends, it gives back what it held and frees the copies it made: ten
+// calls on a character raised out of by a finalizer leave its references as they were, a
+// door's too, and a copy made for a result whose push raised is destroyed.
+TEST_F(HostileFinalizers, ACallRaisedOutOfByAFinalizerGivesBackItsHoldsAndCopies) {
+  LuaMover* mover = Mover();
+  Global("mover", mover);
+  const int moverReferences = mover->GetRefCount();
+  ASSERT_EQ(Run("m = Quenvarel.CMover_Cast(mover) d = Quenvarel.VGateEntity_cl()"), "");
+  VSmartPtr<VGateEntity_cl> door = DoorOf("d");
+  ASSERT_EQ(door->GetRefCount(), 2);
+  lua_register(L, "PushCounted", PushCounted);
+  const struct {
+    const char* target;
+  } targets[] = {
+      {"local f = m.GetPosition Target = function() return f(m) end"},
+      {"local f = d.SetKey Target = function() return f(d, 12345) end"},
+      {"Target = PushCounted"},
+  };
+  for (const auto& t : targets) {
+    SCOPED_TRACE(t.target);
+    ASSERT_EQ(Run(t.target), "");
+    // A finalizer that raised leaves the collector paused: armed again for every call.
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(Attack("error('from a finalizer', 0)", 20), "error: from a finalizer");
+    EXPECT_EQ(mover->GetRefCount(), moverReferences);
+    EXPECT_EQ(door->GetRefCount(), 2);
+    EXPECT_EQ(Counted::s_iLive, 0);
+  }
+  Check({{"m:GetPosition().x", "0"}, {"d:GetKey()", ""}});
+}
+
+// A plain handle (no class metatable: a keeper in its environment gives its link back)
+// that a finalizer made before it brings back to life after the keeper went answers as a
+// null handle; it never reaches the link its keeper released.
+TEST_F(HostileFinalizers, APlainHandleBroughtBackAfterItsKeeperAnswersAsNull) {
+  LuaMover* mover = Mover();
+  auto* component = static_cast<IVObjectComponent*>(VType::CreateObjectByName("VDestructionComponent"));
+  ASSERT_TRUE(mover->AddComponent(component));
+  Global("mover", mover);
+  ASSERT_EQ(Run("local function prepare() "
+                "  local saver = newproxy(true) "
+                "  local plain = mover:GetComponentOfType('VDestructionComponent') "
+                "  getmetatable(saver).__gc = function() Saved = plain end "
+                "  return swig_type(plain), getmetatable(plain) "
+                "end "
+                "Seen = table.concat({tostring(prepare())}, ' ')"),
+            "");
+  EXPECT_EQ(Eval("Seen"), "IVObjectComponent *");
+  // The component goes: the keeper's reference is the last one on its link.
+  ASSERT_TRUE(mover->RemoveComponent(component));
+  ASSERT_EQ(Run("collectgarbage() collectgarbage()"), "");
+  Check({
+      {"type(Saved)", "userdata"},
+      {"swig_type(Saved)", "nil"},
+      {"mover:RemoveComponent(Saved)", "false"},
+      {"swig_equals(Saved, Saved)", "true"},
+  });
+  ASSERT_EQ(Run("Saved = nil collectgarbage()"), "");
+}
+
+// A script cannot take a class's collection away: getmetatable answers a view of the
+// class metatable in which the run-time's entries are read-only. What a handle still owns
+// when the state closes is destroyed even when the collection was taken away by other means
+// (the debug library reaches the registry's metatables).
+TEST_F(HostileFinalizers, OwnedObjectsAreDestroyedWhateverAScriptDoesToTheirClass) {
+  ASSERT_EQ(Run("d = Quenvarel.VGateEntity_cl() v = Quenvarel.hkvVec3(1, 2, 3)"), "");
+  VSmartPtr<VGateEntity_cl> door = DoorOf("d");
+  ASSERT_EQ(door->GetRefCount(), 2);
+  Check({
+      {"getmetatable(d).__gc == debug.getregistry().SWIG.VGateEntity_cl.__gc", "true"},
+      {"getmetatable(d)['.type']", "VGateEntity_cl"},
+      {"getmetatable(d) == getmetatable(Quenvarel.VGateEntity_cl())", "true"},
+      {"(function() getmetatable(d).__gc = nil end)()", "error: test:1: class metatable entry '__gc' is read-only"},
+      {"(function() getmetatable(v).__index = nil end)()", "error: test:1: class metatable entry '__index' is read-only"},
+      {"(function() getmetatable(v).__metatable = nil end)()", "error: test:1: class metatable entry '__metatable' is read-only"},
+      {"(function() getmetatable(Quenvarel.hkvVec3()).__gc = nil return v.x end)()", "error: test:1: class metatable entry '__gc' is read-only"},
+      {"getmetatable(getmetatable(v))", "false"},
+  });
+  ASSERT_EQ(Run("d = nil collectgarbage() collectgarbage()"), "");
+  EXPECT_EQ(door->GetRefCount(), 1);
+
+  // Taken away through the registry, with the handle alive until the state closes.
+  ASSERT_EQ(Run("d = Quenvarel.VGateEntity_cl() debug.getregistry().SWIG.VGateEntity_cl.__gc = nil"), "");
+  door = DoorOf("d");
+  ASSERT_EQ(door->GetRefCount(), 2);
+  scripts.DeInitScripting();
+  EXPECT_EQ(door->GetRefCount(), 1);
+  ASSERT_TRUE(scripts.InitScripting());
+  L = scripts.GetMasterState();
+  ASSERT_EQ(luaL_dofile(L, QV_LUA_CLIENT_DIR "/finalizers.lua"), 0);
+}
