@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   VisSceneDesc_t scene;
   VString error;
   if (!VisSceneFile_cl::Parse(reinterpret_cast<const char*>(data), size, scene, error)) return 0;
-  vHavokPhysicsModule& physics = vHavokPhysicsModule::GetInstanceForEngine();
+  vHavokPhysicsModule& physics = *vHavokPhysicsModule::GetInstanceForEngine();
   physics.OnEngineInit();
   for (const VisSceneShapeDesc_t& s : scene.shapes) {
     if (s.bTriangle) physics.AddStaticTriangle(s.vCorner[0], s.vCorner[1], s.vCorner[2], s.iFilterInfo, (VisPhysicsHitType_e)s.iHitType, true);

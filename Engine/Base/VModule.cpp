@@ -1,5 +1,6 @@
 #include "Base/VModule.h"
 
+#include "Base/VExitSafeStatic.h"
 #include "Base/VTrace.h"
 
 #include <algorithm>
@@ -33,43 +34,47 @@ VType* VModule::FindScriptAction(const char* actionName) const {
 }
 
 namespace {
-// Never destroyed: a library's module clean-up object may run at process exit after
-// every static of this file is gone (its library was loaded after the first
-// registration, or the process ended while it was still loaded).
-std::vector<VModule*>& Modules() {
-  static std::vector<VModule*>* s_pModules = new std::vector<VModule*>();
-  return *s_pModules;
-}
+// A library's module clean-up object may run at process exit after this file's statics
+// (its library was loaded after the first registration, or the process ended while it
+// was still loaded): the list stays while a module is registered, and answers none once
+// it has gone.
+VExitSafeStatic<std::vector<VModule*>> g_Modules([](const std::vector<VModule*>& m) { return m.empty(); });
 }  // namespace
 
 bool VModuleManager::RegisterModule(VModule* module) {
-  if (!module || IsRegistered(module)) return false;
-  Modules().push_back(module);
+  std::vector<VModule*>* modules = g_Modules.Get();
+  if (!module || !modules || IsRegistered(module)) return false;
+  modules->push_back(module);
   VTrace::Addf("engine", "module registered: %s", module->GetName());
   return true;
 }
 
 bool VModuleManager::UnregisterModule(VModule* module) {
-  auto& m = Modules();
-  auto it = std::find(m.begin(), m.end(), module);
-  if (it == m.end()) return false;
-  m.erase(it);
+  std::vector<VModule*>* m = g_Modules.Get();
+  if (!m) return false;
+  auto it = std::find(m->begin(), m->end(), module);
+  if (it == m->end()) return false;
+  m->erase(it);
   VTrace::Addf("engine", "module unregistered: %s", module->GetName());
   return true;
 }
 
 bool VModuleManager::IsRegistered(const VModule* module) {
-  auto& m = Modules();
-  return std::find(m.begin(), m.end(), module) != m.end();
+  const std::vector<VModule*>* m = g_Modules.Get();
+  return m && std::find(m->begin(), m->end(), module) != m->end();
 }
 
 VModule* VModuleManager::FindModule(const char* name) {
-  for (VModule* m : Modules())
-    if (strcasecmp(m->GetName(), name ? name : "") == 0) return m;
+  if (const std::vector<VModule*>* modules = g_Modules.Get())
+    for (VModule* m : *modules)
+      if (strcasecmp(m->GetName(), name ? name : "") == 0) return m;
   return nullptr;
 }
 
-const std::vector<VModule*>& VModuleManager::GetModules() { return Modules(); }
+std::vector<VModule*> VModuleManager::GetModules() {
+  const std::vector<VModule*>* modules = g_Modules.Get();
+  return modules ? *modules : std::vector<VModule*>();
+}
 
 VModuleCleanup::~VModuleCleanup() {
   // A module whose library goes away must not stay registered with the engine.
@@ -81,10 +86,11 @@ int VArgList::GetInt(int i) const { return atoi(GetString(i)); }
 
 bool VExecuteScriptAction(const char* actionName, const VArgList& args, bool* pResult) {
   VType* type = GetEngineModule().FindScriptAction(actionName);
-  for (VModule* m : Modules()) {
-    if (type) break;
-    type = m->FindScriptAction(actionName);
-  }
+  if (const std::vector<VModule*>* modules = g_Modules.Get())
+    for (VModule* m : *modules) {
+      if (type) break;
+      type = m->FindScriptAction(actionName);
+    }
   if (!type) return false;
   std::unique_ptr<VTypedObject> obj(type->CreateInstance());
   VAction* action = vdynamic_cast<VAction>(obj.get());

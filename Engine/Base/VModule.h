@@ -49,7 +49,7 @@ class VBASE_IMPEXP VModuleManager {
   static bool UnregisterModule(VModule* module);  // false when it was not registered
   static bool IsRegistered(const VModule* module);
   static VModule* FindModule(const char* name);
-  static const std::vector<VModule*>& GetModules();
+  static std::vector<VModule*> GetModules();
 };
 
 // Built for a module at library load and destroyed at unload: at destruction it

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Base/VExitSafeStatic.h"
 #include "Base/VTextRing.h"
 #include "Base/VThreadedTask.h"
 
@@ -13,12 +14,9 @@ struct TraceState {
   bool echo = false;
   VTrace::Listener listener = nullptr;
 };
-// Never destroyed: libraries' static objects add lines as they go at process exit,
-// after this file's statics would be gone.
-TraceState& State() {
-  static TraceState* s_pState = new TraceState();
-  return *s_pState;
-}
+// Libraries' static objects may add lines as they go at process exit, after this
+// file's statics: the record is gone then, and their lines go nowhere.
+VExitSafeStatic<TraceState> g_State;
 }  // namespace
 
 void VTrace::Add(const char* channel, const char* text) {
@@ -30,7 +28,9 @@ void VTrace::Add(const char* channel, const char* text) {
   }
   if (!channel) channel = "";
   if (!text) text = "";
-  TraceState& state = State();
+  TraceState* pState = g_State.Get();
+  if (!pState) return;
+  TraceState& state = *pState;
   // Written into the oldest line's place, whose memory it reuses.
   std::string& line = state.lines.NextSlot();
   line.assign(channel);
@@ -51,19 +51,26 @@ void VTrace::Addf(const char* channel, const char* format, ...) {
 
 std::vector<std::string> VTrace::GetLines() {
   std::vector<std::string> out;
-  State().lines.ForEachText([&out](const std::string& l) { out.push_back(l); });
+  if (TraceState* state = g_State.Get()) state->lines.ForEachText([&out](const std::string& l) { out.push_back(l); });
   return out;
 }
 
 std::vector<std::string> VTrace::GetLines(const char* channel) {
   std::vector<std::string> out;
   const std::string prefix = std::string(channel ? channel : "") + ": ";
-  State().lines.ForEachText([&](const std::string& l) {
-    if (l.compare(0, prefix.size(), prefix) == 0) out.push_back(l.substr(prefix.size()));
-  });
+  if (TraceState* state = g_State.Get())
+    state->lines.ForEachText([&](const std::string& l) {
+      if (l.compare(0, prefix.size(), prefix) == 0) out.push_back(l.substr(prefix.size()));
+    });
   return out;
 }
 
-void VTrace::Clear() { State().lines.Clear(); }
-void VTrace::SetEcho(bool echo) { State().echo = echo; }
-void VTrace::SetListener(Listener listener) { State().listener = listener; }
+void VTrace::Clear() {
+  if (TraceState* state = g_State.Get()) state->lines.Clear();
+}
+void VTrace::SetEcho(bool echo) {
+  if (TraceState* state = g_State.Get()) state->echo = echo;
+}
+void VTrace::SetListener(Listener listener) {
+  if (TraceState* state = g_State.Get()) state->listener = listener;
+}

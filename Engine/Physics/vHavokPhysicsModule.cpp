@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Base/VExitSafeStatic.h"
 #include "Physics/vHavokCharacterController.h"
 #include "Physics/vHavokRigidBody.h"
 #include "Physics/vHavokSweepResult.h"
@@ -11,12 +12,9 @@
 using namespace vHavokGeometry;
 
 namespace {
-// Never destroyed: the bodies and controllers of objects that static objects still hold
-// at process exit leave it as they go.
-vHavokPhysicsModule& Module() {
-  static vHavokPhysicsModule* s_pModule = new vHavokPhysicsModule();
-  return *s_pModule;
-}
+// The bodies and controllers of objects that static objects still hold at process exit
+// leave the module as they go: it stays while the engine runs.
+VExitSafeStatic<vHavokPhysicsModule> g_Module([](const vHavokPhysicsModule& m) { return !m.IsRunning(); });
 
 // Side of a cell of the controllers' index, and the most cells a query walks
 // before it asks every controller instead.
@@ -45,8 +43,11 @@ float Depth(float d2, float reach) {
 }
 }  // namespace
 
-vHavokPhysicsModule* vHavokPhysicsModule::GetInstance() { return Module().m_bRunning ? &Module() : nullptr; }
-vHavokPhysicsModule& vHavokPhysicsModule::GetInstanceForEngine() { return Module(); }
+vHavokPhysicsModule* vHavokPhysicsModule::GetInstance() {
+  vHavokPhysicsModule* module = g_Module.Get();
+  return module && module->m_bRunning ? module : nullptr;
+}
+vHavokPhysicsModule* vHavokPhysicsModule::GetInstanceForEngine() { return g_Module.Get(); }
 
 // ---------------------------------------------------------------- filter
 

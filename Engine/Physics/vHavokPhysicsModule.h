@@ -28,8 +28,10 @@ class VISION_APIFUNC vHavokPhysicsModule {
  public:
   // The engine's module: there while the engine runs, null before and after.
   static vHavokPhysicsModule* GetInstance();
-  // The module whether the engine runs or not (the frame driver starts and stops it).
-  static vHavokPhysicsModule& GetInstanceForEngine();
+  // The module whether the engine runs or not (the frame driver starts and stops it);
+  // null only once it has gone at process exit.
+  static vHavokPhysicsModule* GetInstanceForEngine();
+  bool IsRunning() const { return m_bRunning; }
 
   // ------------------------------------------------------------ collision filter
   static uint32_t CalcFilterInfo(int layer, int systemGroup, int subSystemId, int subSystemDontCollideWith);

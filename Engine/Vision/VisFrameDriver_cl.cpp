@@ -31,7 +31,7 @@ bool VisFrameDriver_cl::Init() {
   // The engine's resource managers are in the resource system while it runs.
   VMeshManager::GlobalManager();
   VTransitionManager::GlobalManager();
-  vHavokPhysicsModule::GetInstanceForEngine().OnEngineInit();
+  if (vHavokPhysicsModule* physics = vHavokPhysicsModule::GetInstanceForEngine()) physics->OnEngineInit();
   IVisCallbackDataObject_cl data(&Vision::Callbacks.OnEngineInit);
   Vision::Callbacks.OnEngineInit.TriggerCallbacks(&data);
   return true;
@@ -51,7 +51,7 @@ bool VisFrameDriver_cl::DeInit() {
   // Whatever the handlers left behind goes too.
   Vision::Game.DisposeAllEntities();
   VTransitionManager::GlobalManager().ReleaseStateMachines();
-  vHavokPhysicsModule::GetInstanceForEngine().OnEngineDeInit();
+  if (vHavokPhysicsModule* physics = vHavokPhysicsModule::GetInstanceForEngine()) physics->OnEngineDeInit();
   // The engine lets go of its models and transition tables (tables first: they hold their meshes).
   VTransitionManager::GlobalManager().DeleteAllResources();
   VMeshManager::GlobalManager().DeleteAllResources();

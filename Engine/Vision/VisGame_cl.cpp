@@ -25,17 +25,21 @@ VisGame_cl::~VisGame_cl() {
   // kept, neither de-initialised nor released: the code of its classes and components
   // and the statics that code uses live in libraries whose static objects may already
   // be destroyed. The process ends with it.
-  struct KeptAtExit {
-    std::vector<VisBaseEntity_cl*> m_Entities;
-    std::vector<VSmartPtr<VisPath_cl>> m_Paths;
-    std::vector<VSmartPtr<VisStaticMeshInstance_cl>> m_StaticMeshes;
-    std::vector<VSmartPtr<VisLightSource_cl>> m_Lights;
-  };
-  static KeptAtExit* s_pKept = new KeptAtExit();
-  s_pKept->m_Entities.swap(m_Entities);
-  s_pKept->m_Paths.swap(m_Paths);
-  s_pKept->m_StaticMeshes.swap(m_StaticMeshes);
-  s_pKept->m_Lights.swap(m_Lights);
+  // A game that holds nothing (the engine was stopped) keeps nothing.
+  const bool holdsEntities = std::any_of(m_Entities.begin(), m_Entities.end(), [](VisBaseEntity_cl* e) { return e != nullptr; });
+  if (holdsEntities || !m_Paths.empty() || !m_StaticMeshes.empty() || !m_Lights.empty()) {
+    struct KeptAtExit {
+      std::vector<VisBaseEntity_cl*> m_Entities;
+      std::vector<VSmartPtr<VisPath_cl>> m_Paths;
+      std::vector<VSmartPtr<VisStaticMeshInstance_cl>> m_StaticMeshes;
+      std::vector<VSmartPtr<VisLightSource_cl>> m_Lights;
+    };
+    static KeptAtExit* s_pKept = new KeptAtExit();
+    s_pKept->m_Entities.swap(m_Entities);
+    s_pKept->m_Paths.swap(m_Paths);
+    s_pKept->m_StaticMeshes.swap(m_StaticMeshes);
+    s_pKept->m_Lights.swap(m_Lights);
+  }
   m_EntitySlot.Clear();
   m_iVacantSlots = 0;
   m_Removed.clear();

@@ -6,6 +6,7 @@
 
 #include "Base/VArchive.h"
 #include "Base/VBaseLog.h"
+#include "Base/VExitSafeStatic.h"
 
 #include "Vision/IVObjectComponent.h"
 
@@ -14,18 +15,22 @@
 V_IMPLEMENT_DYNAMIC(IVRendererNode, VisTypedEngineObject_cl, nullptr)
 
 namespace {
-// Never destroyed: nodes that static objects still hold at process exit leave it as they go.
-std::unordered_set<const IVRendererNode*>& LiveNodes() {
-  static std::unordered_set<const IVRendererNode*>* s_pNodes = new std::unordered_set<const IVRendererNode*>();
-  return *s_pNodes;
-}
+// Nodes that static objects still hold at process exit leave the set as they go: it stays
+// while it lists one.
+VExitSafeStatic<std::unordered_set<const IVRendererNode*>> g_LiveNodes([](const std::unordered_set<const IVRendererNode*>& s) {
+  return s.empty();
+});
 }  // namespace
 
-bool IVRendererNode::IsLiveNode(const IVRendererNode* node) { return node && LiveNodes().count(node) != 0; }
+bool IVRendererNode::IsLiveNode(const IVRendererNode* node) {
+  const auto* nodes = g_LiveNodes.Get();
+  return node && nodes && nodes->count(node) != 0;
+}
 
 void IVRendererNode::GetLiveNodes(std::vector<IVRendererNode*>& out) {
   out.clear();
-  for (const IVRendererNode* n : LiveNodes()) out.push_back(const_cast<IVRendererNode*>(n));
+  if (const auto* nodes = g_LiveNodes.Get())
+    for (const IVRendererNode* n : *nodes) out.push_back(const_cast<IVRendererNode*>(n));
 }
 
 void IVRenderContextContainer::AddContext(VisRenderContext_cl* c) {
@@ -45,7 +50,7 @@ bool IVRenderContextContainer::RemoveContext(VisRenderContext_cl* c) {
 }
 
 IVRendererNode::IVRendererNode() {
-  LiveNodes().insert(this);
+  if (auto* nodes = g_LiveNodes.Get()) nodes->insert(this);
   SetScreenQuadSize(0, 0);
 }
 
@@ -56,7 +61,7 @@ void IVRendererNode::SetScreenQuadSize(int width, int height) {
 }
 
 IVRendererNode::~IVRendererNode() {
-  LiveNodes().erase(this);
+  if (auto* nodes = g_LiveNodes.Get()) nodes->erase(this);
   RemoveAllComponents();
 }
 

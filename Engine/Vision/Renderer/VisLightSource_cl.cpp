@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Base/VExitSafeStatic.h"
+
 #include "Vision/Renderer/IVShadowMapComponent.h"
 #include "Vision/Vision.h"
 
@@ -20,25 +22,29 @@ VTextureObject* IVShadowMapComponent::GetShadowTexture() {
 }
 
 namespace {
-// Never destroyed: lights that static objects still hold at process exit leave it as they go.
-std::vector<VisLightSource_cl*>& Lights() {
-  static std::vector<VisLightSource_cl*>* s_pLights = new std::vector<VisLightSource_cl*>();
-  return *s_pLights;
-}
+// Lights that static objects still hold at process exit leave the list as they go: it
+// stays while it lists one.
+VExitSafeStatic<std::vector<VisLightSource_cl*>> g_Lights([](const std::vector<VisLightSource_cl*>& l) { return l.empty(); });
+const std::vector<VisLightSource_cl*> s_NoLights;
 }  // namespace
 
-VisLightSource_cl::VisLightSource_cl(VisLightSourceType_e type) : m_eType(type) { Lights().push_back(this); }
+VisLightSource_cl::VisLightSource_cl(VisLightSourceType_e type) : m_eType(type) {
+  if (auto* lights = g_Lights.Get()) lights->push_back(this);
+}
 
 VisLightSource_cl::~VisLightSource_cl() {
-  std::erase(Lights(), this);
+  if (auto* lights = g_Lights.Get()) std::erase(*lights, this);
   RemoveAllComponents();
 }
 
-const std::vector<VisLightSource_cl*>& VisLightSource_cl::GetAllLights() { return Lights(); }
+const std::vector<VisLightSource_cl*>& VisLightSource_cl::GetAllLights() {
+  const auto* lights = g_Lights.Get();
+  return lights ? *lights : s_NoLights;
+}
 
 std::vector<VisLightSource_cl*> VisLightSource_cl::GetDirectionalLights() {
   std::vector<VisLightSource_cl*> out;
-  for (VisLightSource_cl* l : Lights())
+  for (VisLightSource_cl* l : GetAllLights())
     if (l->GetType() == VIS_LIGHT_DIRECTED) out.push_back(l);
   return out;
 }

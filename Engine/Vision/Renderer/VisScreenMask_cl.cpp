@@ -3,26 +3,32 @@
 #include <algorithm>
 #include <vector>
 
+#include "Base/VExitSafeStatic.h"
+
 #include "Vision/Renderer/VisRenderer_cl.h"
 #include "Vision/Renderer/VisTextureManager_cl.h"
 
 namespace {
-// Never destroyed: masks that static objects still hold at process exit leave it as they go.
-std::vector<VisScreenMask_cl*>& LiveMasks() {
-  static std::vector<VisScreenMask_cl*>* s_pMasks = new std::vector<VisScreenMask_cl*>();
-  return *s_pMasks;
+// Masks that static objects still hold at process exit leave the list as they go: it
+// stays while it lists one.
+VExitSafeStatic<std::vector<VisScreenMask_cl*>> g_LiveMasks([](const std::vector<VisScreenMask_cl*>& m) { return m.empty(); });
+const std::vector<VisScreenMask_cl*> s_NoMasks;
+const std::vector<VisScreenMask_cl*>& LiveMasks() {
+  const auto* masks = g_LiveMasks.Get();
+  return masks ? *masks : s_NoMasks;
 }
 }  // namespace
 
-VisScreenMask_cl::VisScreenMask_cl() { LiveMasks().push_back(this); }
+VisScreenMask_cl::VisScreenMask_cl() {
+  if (auto* masks = g_LiveMasks.Get()) masks->push_back(this);
+}
 
 VisScreenMask_cl::VisScreenMask_cl(const char* textureFile) : VisScreenMask_cl() {
   m_spTexture = VisTextureManager_cl::GetInstance().Load2DTexture(textureFile);
 }
 
 VisScreenMask_cl::~VisScreenMask_cl() {
-  std::vector<VisScreenMask_cl*>& masks = LiveMasks();
-  masks.erase(std::find(masks.begin(), masks.end(), this));
+  if (auto* masks = g_LiveMasks.Get()) std::erase(*masks, this);
 }
 
 int VisScreenMask_cl::GetMaskCount() { return (int)LiveMasks().size(); }
