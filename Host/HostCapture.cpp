@@ -1,15 +1,13 @@
 #include "HostCapture.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "Base/VDiskFileInStream.h"
 #include "Base/VFileAccessManager.h"
 #include "Characters/CMover.h"
 #include "HostTimeline.h"
@@ -29,26 +27,13 @@ struct ReadBack {
   unsigned char centre[4] = {0, 0, 0, 0}, corner[4] = {0, 0, 0, 0};
 };
 
-// Opens a plain file for reading without waiting on a FIFO or device of the name.
-FILE* OpenPlainFile(const std::string& file) {
-  const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  struct stat st;
-  const int flags = fcntl(fd, F_GETFL);
-  FILE* f = nullptr;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
-    f = fdopen(fd, "rb");
-  if (!f) close(fd);
-  return f;
-}
-
 ReadBack Read(const std::string& file) {
   ReadBack r;
-  FILE* f = OpenPlainFile(file);
+  // A plain file only, never waited on.
+  int64_t size = 0;
+  FILE* f = VDiskFileInStream::OpenPlainFile(file.c_str(), &size);
   if (!f) return r;
-  std::fseek(f, 0, SEEK_END);
-  r.bytes = std::ftell(f);
-  std::fseek(f, 0, SEEK_SET);
+  r.bytes = (long)size;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   std::vector<png_byte> row;

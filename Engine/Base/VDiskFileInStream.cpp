@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-VDiskFileInStream* VDiskFileInStream::Open(const char* diskPath) {
+FILE* VDiskFileInStream::OpenPlainFile(const char* diskPath, int64_t* pSize) {
   if (!diskPath || !*diskPath) return nullptr;
   // Opened without waiting (a FIFO of the name has no writer to wait for), then checked
   // to be a plain file before anything is read; reading then waits as usual.
@@ -19,7 +19,14 @@ VDiskFileInStream* VDiskFileInStream::Open(const char* diskPath) {
     close(fd);
     return nullptr;
   }
-  return new VDiskFileInStream(f, diskPath, (int64_t)st.st_size);
+  if (pSize) *pSize = (int64_t)st.st_size;
+  return f;
+}
+
+VDiskFileInStream* VDiskFileInStream::Open(const char* diskPath) {
+  int64_t size = 0;
+  FILE* f = OpenPlainFile(diskPath, &size);
+  return f ? new VDiskFileInStream(f, diskPath, size) : nullptr;
 }
 
 VDiskFileInStream::~VDiskFileInStream() {

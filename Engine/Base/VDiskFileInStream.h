@@ -11,6 +11,9 @@ class VBASE_IMPEXP VDiskFileInStream : public IVFileInStream {
   // Opens the file at an already mapped disk path; null when it cannot be opened or is
   // not a plain file (a FIFO or device of the name is refused without waiting on it).
   static VDiskFileInStream* Open(const char* diskPath);
+  // The same opening for a reader that wants the C file itself (fclose it); its size in
+  // *pSize when given.
+  static FILE* OpenPlainFile(const char* diskPath, int64_t* pSize = nullptr);
   ~VDiskFileInStream() override;
 
   size_t Read(void* pBuffer, size_t size) override;

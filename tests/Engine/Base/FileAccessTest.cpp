@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "Base/IVFileInStream.h"
+#include "Support/TempDir.h"
 #include "Base/IVFileOutStream.h"
 #include "Base/VDiskFileOutStream.h"
 #include "Base/VPathHelper.h"
@@ -255,14 +256,6 @@ bool IsLink(const std::string& p) {
   return lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-// Every name below a folder (relative, sorted), links not entered.
-std::vector<std::string> Tree(const std::string& dir) {
-  std::vector<std::string> names;
-  for (auto it = std::filesystem::recursive_directory_iterator(dir); it != std::filesystem::recursive_directory_iterator(); ++it)
-    names.push_back(std::filesystem::relative(it->path(), dir).string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 }  // namespace
 
 // Where a file is to be created, the path is checked before any folder is made: a

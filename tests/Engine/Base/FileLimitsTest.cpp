@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "Base/IVFileInStream.h"
+#include "Support/TempDir.h"
 #include "Base/IVFileOutStream.h"
 #include "Base/VArchive.h"
 #include "Base/VChunkFile.h"
@@ -25,14 +26,6 @@
 namespace {
 constexpr int64_t kBound = VFileAccessManager::MAX_FILE_READ_SIZE;
 
-// A file of the given size that takes no room on disk (no byte is written).
-bool MakeSparseFile(const std::string& path, int64_t size) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  const bool ok = ftruncate(fd, (off_t)size) == 0;
-  close(fd);
-  return ok;
-}
 
 // A host's own stream that claims a size it does not have.
 class ClaimingStream : public IVFileInStream {
@@ -48,13 +41,6 @@ class ClaimingStream : public IVFileInStream {
   int64_t m_iSize;
 };
 
-std::vector<std::string> Tree(const std::string& dir) {
-  std::vector<std::string> names;
-  for (auto it = std::filesystem::recursive_directory_iterator(dir); it != std::filesystem::recursive_directory_iterator(); ++it)
-    names.push_back(std::filesystem::relative(it->path(), dir).string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 mode_t ModeOf(const std::string& path) {
   struct stat st;

@@ -44,13 +44,6 @@ class BaseWarnings {
   VBaseLog::WarningHandler m_old;
 };
 
-bool MakeSparseFile(const std::string& path, int64_t size) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  const bool ok = ftruncate(fd, (off_t)size) == 0;
-  close(fd);
-  return ok;
-}
 
 // The data roots a test sets, cleared when it ends.
 struct DataRoot {
