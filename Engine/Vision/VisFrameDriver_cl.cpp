@@ -63,11 +63,14 @@ bool VisFrameDriver_cl::DeInit() {
   VTransitionManager::GlobalManager().DeleteAllResources();
   VMeshManager::GlobalManager().DeleteAllResources();
   // So do the particle and wall-mark managers of their instances, marks, effect files and
-  // callbacks, and the engine of its sequence sets and prefabs: a restarted engine meets none.
+  // callbacks, and the engine of its sequence sets, prefabs and shader libraries: a
+  // restarted engine meets none.
   VWallmarkManager::OnEngineDeInit();
   VisParticleGroupManager_cl::OnEngineDeInit();
   VPrefabManager::GlobalManager().DeleteAllResources();
   VisAnimSequenceSetManager_cl::GlobalManager().DeleteAllResources();
+  // The shader libraries read in this run are read again in the next.
+  Vision::Shaders.ReleaseLibraries();
   // The sound plug-in lets go of its events and projects (their times belong to this run).
   VFmodManager::GlobalManager().DeInit();
   // The scene's time of day belongs to this run.

@@ -17,8 +17,8 @@ class VISION_APIFUNC VisFrameDriver_cl {
   // Unloads the scene, disposes every entity, drops queued messages and raises
   // OnEngineDeInit; then the engine's managers let go of what this run loaded (models,
   // transition tables, sequence sets, prefabs, particle effects and their files, wall
-  // marks) and the particle and wall-mark managers leave the engine's callbacks until
-  // the next Init. False when the engine does not run.
+  // marks, shader libraries) and the particle and wall-mark managers leave the engine's
+  // callbacks until the next Init. False when the engine does not run.
   bool DeInit();
   bool IsInitialized() const { return m_bInitialized; }
 

@@ -27,6 +27,7 @@ struct DataRoots {
   DataRoots() {
     VFileAccessManager::GetInstance().AddDataRoot(TestDataPath("").c_str(), false);
     VFileAccessManager::GetInstance().AddDataRoot(TestDataPath("mover").c_str(), false);
+    Vision::Shaders.RegisterLibraryText("Lib.ShaderLib", "<ShaderLib><Technique name=\"T\"><Pass name=\"P\"/></Technique></ShaderLib>");
   }
   ~DataRoots() { VFileAccessManager::GetInstance().ClearDataRoots(); }
 };
@@ -70,6 +71,9 @@ TEST(EngineRestart, TheEnginesManagersLeaveNothingForTheNextRun) {
     EXPECT_TRUE(mark->IsRemoved());
     ASSERT_NE(VPrefabManager::GlobalManager().LoadPrefab("prefab/Track.vprefab"), nullptr);
     ASSERT_NE(VisAnimSequenceSetManager_cl::GlobalManager().LoadAnimSequenceSet("Hero.anim"), nullptr);
+    VShaderEffectLibPtr lib = Vision::Shaders.LoadShaderLibrary("Lib.ShaderLib");
+    ASSERT_NE(lib, nullptr);
+    EXPECT_EQ(Vision::Shaders.LoadShaderLibrary("lib.shaderlib"), lib.GetPtr());  // kept while the engine runs
     wallmarks.CreateProjectedWallmark();  // one that would live for ever
 
     ASSERT_TRUE(Vision::DeInit());
@@ -82,7 +86,11 @@ TEST(EngineRestart, TheEnginesManagersLeaveNothingForTheNextRun) {
     EXPECT_EQ(wallmarks.GetProjectedWallmarkCount(), 0);
     EXPECT_EQ(VPrefabManager::GlobalManager().GetResourceCount(), 0);
     EXPECT_EQ(VisAnimSequenceSetManager_cl::GlobalManager().GetResourceCount(), 0);
+    // The library is read again by the next run; the one held lives on.
+    EXPECT_EQ(Vision::Shaders.GetLibraryCount(), 0);
+    EXPECT_EQ(lib->GetTechniqueCount(), 1);
   }
+  Vision::Shaders.Reset();
 }
 
 // The renderer's reset (the engine's shut-down) starts its counts again.
