@@ -261,6 +261,7 @@ TEST(Renderer, ShaderLibrariesAndNamedConstants) {
   Vision::Shaders.RegisterLibraryText("shaders\\Bad.ShaderLib", "<Other/>");
   EXPECT_EQ(Vision::Shaders.LoadShaderLibrary("shaders\\Bad.ShaderLib"), nullptr);
   EXPECT_EQ(Vision::Shaders.LoadShaderLibrary("shaders\\Absent.ShaderLib"), nullptr);
+  Vision::Shaders.Reset();
 }
 
 TEST(Renderer, DebugLinesAreRecorded) {
