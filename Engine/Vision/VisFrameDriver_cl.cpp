@@ -73,8 +73,10 @@ bool VisFrameDriver_cl::DeInit() {
   Vision::Shaders.ReleaseLibraries();
   // The sound plug-in lets go of its events and projects (their times belong to this run).
   VFmodManager::GlobalManager().DeInit();
-  // The scene's time of day belongs to this run.
+  // The scene's time of day belongs to this run, and so does what was drawn after its last
+  // rendered frame: the next run's first frame does not show it.
   Vision::Renderer.SetTimeOfDayHandler(nullptr);
+  Vision::Renderer.GetFrameRecord().Clear();
   VBaseLog::SetHandler(m_pfnPrevBaseLogHandler);
   m_pfnPrevBaseLogHandler = nullptr;
   m_bInitialized = false;

@@ -93,6 +93,20 @@ TEST(EngineRestart, TheEnginesManagersLeaveNothingForTheNextRun) {
   Vision::Shaders.Reset();
 }
 
+// What is drawn after the last frame of a run does not show in the next run's first frame.
+TEST(EngineRestart, LinesDrawnAfterTheLastFrameGoWithTheRun) {
+  ASSERT_TRUE(Vision::Init());
+  ASSERT_TRUE(Vision::RunFrame(0.1f));
+  Vision::Renderer.DrawLine(hkvVec3(5, 5, 5), hkvVec3(6, 6, 6), VColorRef(0, 255, 0, 255));
+  ASSERT_TRUE(Vision::DeInit());
+  EXPECT_TRUE(Vision::Renderer.GetFrameRecord().GetEntries().empty());
+  ASSERT_TRUE(Vision::Init());
+  ASSERT_TRUE(Vision::RunFrame(0.1f));
+  EXPECT_EQ(Vision::Renderer.GetLastFrameRecord().Count("line"), 0);
+  ASSERT_TRUE(Vision::DeInit());
+  Vision::Renderer.Reset();
+}
+
 // The renderer's reset (the engine's shut-down) starts its counts again.
 TEST(EngineRestart, TheRenderersResetStartsItsFrameCountAgain) {
   Vision::Renderer.RenderFrame();
