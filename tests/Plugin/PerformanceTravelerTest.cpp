@@ -36,14 +36,17 @@ struct HubLog : IVisCallbackHandler_cl {
 
 struct PerformanceFixture : EngineOnTestData {
   DebugLogLevelScope m_LogLevel;
+  float m_fPlayTime = 0.0f;
   void SetUp() override {
     EngineOnTestData::SetUp();
     m_LogLevel.Set(2);
+    m_fPlayTime = PerformanceTraveler::GetInstance().GetPlayTime();
   }
   void TearDown() override {
     PerformanceTraveler& p = PerformanceTraveler::GetInstance();
     if (p.IsPlay()) p.Stop();
     p.DeInit();  // as the library's shut-down leaves it
+    p.SetPlayTime(m_fPlayTime);  // the play length is the host's for the library's life
     Vision::Editor.SetInEditor(false);
     EngineOnTestData::TearDown();
   }

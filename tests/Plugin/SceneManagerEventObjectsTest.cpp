@@ -105,6 +105,7 @@ class EventSceneTest : public ::testing::Test {
     Vision::Game.DisposeAllEntities();
     Vision::Editor.SetInEditor(false);
     VFileAccessManager::GetInstance().ClearDataRoots();
+    Vision::Renderer.GetFrameRecord().Clear();  // the editor's markers drawn by hand
   }
   void Write(const std::string& name, const std::string& text) {
     std::ofstream out(m_dir.File(name), std::ios::binary);

@@ -459,12 +459,24 @@ TEST_F(SystemOptionTerrain, FogOfTheLevelComesFromTheFogHelper) {
   VFogHelper::RemoveInstance();
 }
 
-TEST_F(SystemOptionResolution, ListKeepsThirtyTwoBitSixtyHertzModes) {
+// The list is enumerated once in the options' life, by the first SetSelectResolution,
+// so its cases run in one test, in the order one life goes through them.
+TEST_F(SystemOptionResolution, TheListIsMadeOnceFromThe32Bit60HzModes) {
+  // Without modes the first call lists nothing and the list counts as made: modes that
+  // come later are not listed.
+  Vision::Video.SetAdapterModes(0, {});
+  Opt()->SetSelectResolution(0);
+  EXPECT_TRUE(Opt()->GetResolutionList().empty());
+  Vision::Video.SetAdapterModes(0, {{800, 600, 32, 60}});
+  Opt()->SetSelectResolution(0);
+  EXPECT_TRUE(Opt()->GetResolutionList().empty());
+  // The enumeration keeps the 32-bit 60 Hz modes in their order.
   Vision::Video.SetAdapterModes(0, {{800, 600, 32, 60}, {1024, 768, 16, 60}, {1280, 720, 32, 75}, {1920, 1080, 32, 60}});
-  Opt()->SetSelectResolution(2);
+  Opt()->_getResolution();
   ASSERT_EQ(Opt()->GetResolutionList().size(), 2u);
   EXPECT_EQ(*Opt()->GetResolutionList().front(), std::make_pair(800, 600));
   EXPECT_EQ(*Opt()->GetResolutionList().back(), std::make_pair(1920, 1080));
+  Opt()->SetSelectResolution(2);
   EXPECT_EQ(Opt()->GetSelectResolution(), 2);
   Opt()->SetSelectResolution(3);
   EXPECT_EQ(Opt()->GetSelectResolution(), 2);
@@ -473,12 +485,5 @@ TEST_F(SystemOptionResolution, ListKeepsThirtyTwoBitSixtyHertzModes) {
   Opt()->SetSelectResolution(0);  // the list is not enumerated again
   EXPECT_TRUE(Opt()->GetResolutionList().empty());
   EXPECT_EQ(Opt()->GetSelectResolution(), 0);
-}
-
-TEST_F(SystemOptionResolution, NoModesMarksTheListReady) {
-  Opt()->SetSelectResolution(0);
-  EXPECT_TRUE(Opt()->GetResolutionList().empty());
-  Vision::Video.SetAdapterModes(0, {{800, 600, 32, 60}});
-  Opt()->SetSelectResolution(0);
-  EXPECT_TRUE(Opt()->GetResolutionList().empty());
+  Vision::Video.SetAdapterModes(0, {});
 }

@@ -124,6 +124,8 @@ struct EffectFixture : ::testing::Test {
   void TearDown() override {
     VCallback::SetRegistrationObserver(nullptr);
     CharacterFlags::Uninstall();
+    // The effects that registered with the scene manager, or that it made, go with the test.
+    VQuenvarelSceneManager::GetInstance()->Destroy();
     Vision::Game.DisposeAllEntities();
     Vision::Game.DisposeAllStaticMeshInstances();
     ReleaseEngineResources();

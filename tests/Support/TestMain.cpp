@@ -4,13 +4,17 @@
 // the same renderer nodes, resource managers and their resources, modules, entities,
 // paths, static meshes, lights, data roots, shader libraries, script manager and
 // loaded plug-ins, the engine's log set-up, clock and editor switches, and the
-// settings of the plug-in's debug log, scene manager and graphics options. A test that leaves something behind fails with
-// a list of what changed, so a leak is caught in the test that causes it rather than
-// in a later one that trips over it. The check only reads: it asks for no singleton
-// that does not exist yet. (The plug-in's debug log, scene manager and graphics options
-// are made before the first test, as a host's start makes them; the log hooks itself into the engine's
-// reports for the life of the library. A manager the engine makes on first use stays registered, so an
-// empty manager counts as none.)
+// settings of the plug-in's debug log, scene manager, graphics options and
+// performance camera. A test that leaves something behind fails with a list of what
+// changed, so a leak is caught in the test that causes it rather than in a later one
+// that trips over it.
+//
+// The check only reads: it asks for no singleton that does not exist yet. Those four
+// objects of the plug-in are made before the first test, as a host's start makes
+// them (the log hooks itself into the engine's reports for the library's life; the
+// options seed the run-time generator, which is seeded again as a program starts). A
+// manager the engine makes on first use stays registered, so an empty manager counts
+// as none.
 //
 // The engine's records of what went out (the error object's system messages, warnings
 // and fatal errors, the trace lines, the report groups and the screen messages) are
@@ -34,8 +38,10 @@
 #include "Base/VResourceSystem.h"
 #include "Base/VTrace.h"
 #include "EnginePlugin/ActionData/VActionResourceManager.h"
+#include "EnginePlugin/ScratchTexturePool_cl.h"
 #include "Plugin/CDebugLog.h"
 #include "Plugin/EventObjectListAction.h"
+#include "Plugin/PerformanceTraveler.h"
 #include "Plugin/QuenvarelCallbackManager.h"
 #include "Plugin/SystemOption.h"
 #include "Plugin/VQuenvarelSceneManager.h"
@@ -85,6 +91,11 @@ std::vector<std::string> TakeEngineState() {
     for (int i = 0; i < node->GetComponentCount(); ++i) lines.push_back(where + " component: " + ClassName(node->GetComponent(i)));
     lines.push_back(where + " contexts: " + std::to_string(node->GetContextContainer()->GetLength()));
   }
+  // What was drawn into a frame that is not rendered yet would show in the next test's frame.
+  if (!Vision::Renderer.GetFrameRecord().GetEntries().empty())
+    lines.push_back("renderer frame being built: " + std::to_string(Vision::Renderer.GetFrameRecord().GetEntries().size()) + " entries");
+  if (const int used = ScratchTexturePool_cl::GlobalManager().GetUsedCount())
+    lines.push_back("scratch textures held: " + std::to_string(used));
   std::vector<IVRendererNode*> live;
   IVRendererNode::GetLiveNodes(live);
   lines.push_back("live renderer nodes: " + std::to_string(live.size()));
@@ -149,6 +160,9 @@ std::vector<std::string> TakeEngineState() {
                   ", texture quality " + std::to_string(o->GetPostProcessTextureQuality()) + ", seed table " +
                   std::to_string(o->GetSeedTableSize()) + (o->IsSeedTableReady() ? " ready" : "") + "; video vsync " +
                   std::to_string(video->m_bWaitVRetrace) + ", multisample " + std::to_string(video->m_eMultiSample));
+  const PerformanceTraveler& performance = PerformanceTraveler::GetInstance();
+  lines.push_back("performance camera: play time " + std::to_string(performance.GetPlayTime()) + (performance.IsPlay() ? ", playing" : "") +
+                  (performance.IsExist() ? ", paths found" : ""));
   const CDebugLog* log = CDebugLog::GetInstance();
   lines.push_back("debug log: normal level " + std::to_string(log->GetNormalLogLv()) + ", crash level " +
                   std::to_string(log->GetCrashLogLv()) + (log->IsLogFileUnused() ? ", unused" : "") +
@@ -192,6 +206,7 @@ int main(int argc, char** argv) {
   CDebugLog::GetInstance();
   VQuenvarelSceneManager::GetInstance();
   SystemOption::GetInstance();
+  PerformanceTraveler::GetInstance();
   WinCRT::srand(1);  // the run-time generator as a program starts with it (the options' table seeded it)
   // Appended after the printer, so it is told of a test's end first and its failure is printed with the test.
   ::testing::UnitTest::GetInstance()->listeners().Append(new EngineStateCheck());

@@ -19,6 +19,7 @@ struct HookRecorder : IVisCallbackHandler_cl {
 }  // namespace
 
 TEST(FrameDriver, InitAndDeInitRaiseTheirCallbacksOnce) {
+  Events().clear();
   NamedRecorder r;
   Vision::Callbacks.OnEngineInit.RegisterCallback(&r);
   Vision::Callbacks.OnEngineDeInit.RegisterCallback(&r);
