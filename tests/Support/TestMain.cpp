@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cxxabi.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -39,14 +40,13 @@
 #include "Base/VTrace.h"
 #include "EnginePlugin/ActionData/VActionResourceManager.h"
 #include "EnginePlugin/ScratchTexturePool_cl.h"
+#include "Characters/VisXmlSequenceSetManager_cl.h"
 #include "Plugin/CDebugLog.h"
 #include "Plugin/EventObjectListAction.h"
 #include "Plugin/PerformanceTraveler.h"
 #include "Plugin/QuenvarelCallbackManager.h"
 #include "Plugin/SystemOption.h"
 #include "Plugin/VQuenvarelSceneManager.h"
-#include "Characters/VisXmlSequenceSetManager_cl.h"
-#include "Sound/VFmodManager.h"
 #include "Vision/Animation/VisReportGroup_cl.h"
 #include "Vision/IVObjectComponent.h"
 #include "Vision/IVScriptManager.h"
@@ -58,10 +58,50 @@
 #include "Vision/Vision.h"
 #include "Windows/VWindows.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_TEST_ASAN 1
+#endif
+#ifdef QV_TEST_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
+// Whether an object may be read: a handler a test forgot on a callback may live on the
+// stack of a test that has returned, or in memory that is free again (the check must
+// name it, not crash on it).
+bool IsReadable(const void* object) {
+  static const auto stack = [] {
+    std::pair<const char*, const char*> range{nullptr, nullptr};
+    pthread_attr_t attr;
+    void* base = nullptr;
+    size_t size = 0;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+      if (pthread_attr_getstack(&attr, &base, &size) == 0) range = {static_cast<const char*>(base), static_cast<const char*>(base) + size};
+      pthread_attr_destroy(&attr);
+    }
+    return range;
+  }();
+  const char* p = static_cast<const char*>(object);
+  if (p >= stack.first && p < stack.second) return false;
+#ifdef QV_TEST_ASAN
+  if (__asan_address_is_poisoned(object)) return false;
+#endif
+  return true;
+}
+
 template <class T>
 std::string ClassName(const T* object) {
   if (!object) return "null";
+  if (!IsReadable(object)) {
+    char text[64];
+    snprintf(text, sizeof(text), "an object at %p that may be gone", static_cast<const void*>(object));
+    return text;
+  }
   int status = 0;
   std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(*object).name(), nullptr, nullptr, &status), std::free);
   return status == 0 && name ? name.get() : typeid(*object).name();
