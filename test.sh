@@ -3,7 +3,10 @@
 # tree that must compile without a warning (-Werror): the tests, the sample host and the fuzz targets, the engine and the library
 # carrying the fuzzer's coverage. It runs the sample host, runs each fuzz target briefly on
 # its seed corpus (inputs up to 128 KB, deep enough to nest past every reader's limit),
-# then runs every test through CTest.
+# then runs every test through CTest (one test per process), then every test program
+# whole, as a developer runs one (its tests in one process: in their order, and once
+# more shuffled with a fixed seed, QV_SHUFFLE_SEED), and last the threaded code under
+# ThreadSanitizer (scripts/tsan.sh, in a tree of its own).
 set -euo pipefail
 cd "$(dirname "$0")"
 QV_FUZZ_DEPS=1 bash scripts/deps.sh
@@ -42,3 +45,28 @@ done
 
 echo "== tests"
 ctest --test-dir build/asan -j"$JOBS" --output-on-failure
+
+# Each program runs in the folder CTest runs it in; a failing one shows the end of its log.
+SHUFFLE_SEED=${QV_SHUFFLE_SEED:-1}
+run_whole() {
+  local program=$1 mode=$2 args=() log
+  [ "$mode" = shuffled ] && args=(--gtest_shuffle --gtest_random_seed="$SHUFFLE_SEED")
+  log="../whole-logs/$(basename "$program").$mode.log"
+  if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 "$program" "${args[@]}" >"$log" 2>&1; then
+    echo "-- $(basename "$program") ($mode) failed:"
+    grep -E '^\[  FAILED  \]|Failure$|ERROR: |runtime error' "$log" | head -40
+    tail -5 "$log"
+    return 1
+  fi
+}
+export -f run_whole
+export SHUFFLE_SEED
+for mode in "in order" shuffled; do
+  echo "== test programs run whole ($mode$([ "$mode" = shuffled ] && echo ", seed $SHUFFLE_SEED"))"
+  rm -rf build/asan/whole-logs && mkdir -p build/asan/whole-logs
+  (cd build/asan/tests && find . -maxdepth 1 -name 'test_*' -type f -perm -u+x | sort |
+     xargs -P "$JOBS" -I{} bash -c 'run_whole "$1" "${2// /-}"' _ {} "$mode")
+done
+
+echo "== ThreadSanitizer"
+JOBS="$JOBS" bash scripts/tsan.sh

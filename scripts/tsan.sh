@@ -1,17 +1,26 @@
 #!/usr/bin/env bash
 # ThreadSanitizer check of the code that runs on the engine's worker thread: builds the
 # engine, the plug-in and the two test programs that schedule threaded tasks (the thread
-# manager's own tests and the cut-scene prefab load task) with -fsanitize=thread in a
-# tree of their own, and runs the tests that use the worker. Any report of a data race
-# fails the run.
+# manager's own tests in test_Engine_Base, the cut-scene clips with the prefab load task
+# in test_CutScene_Clips) with -fsanitize=thread in a tree of their own, and runs the
+# tests that use the worker: the threaded tasks, and the clip program whole, its prefab
+# clips three times more. Any report of a data race fails the run. ./test.sh runs it.
+# The tree is built with ccache when it is there; JOBS sets the build's parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS=${JOBS:-2}
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_BENCH=OFF \
+LAUNCHER=()
+if command -v ccache >/dev/null 2>&1; then
+  LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_BENCH=OFF -DQV_FUZZ=OFF -DQV_TESTS=ON "${LAUNCHER[@]}" \
   -DCMAKE_CXX_FLAGS="-O1 -fsanitize=thread" -DCMAKE_C_FLAGS="-fsanitize=thread" \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread \
   -DCMAKE_MODULE_LINKER_FLAGS=-fsanitize=thread >/dev/null
-cmake --build build/tsan -j"$JOBS" --target test_Engine_Base test_CutScene
+cmake --build build/tsan -j"$JOBS" --target test_Engine_Base test_CutScene_Clips
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
-build/tsan/tests/test_Engine_Base --gtest_filter='ThreadedTasks.*'
-build/tsan/tests/test_CutScene --gtest_filter='PrefabClips.*' --gtest_repeat=3
+# The tests run where CTest runs them (some write files beside themselves).
+cd build/tsan/tests
+./test_Engine_Base --gtest_filter='ThreadedTasks.*'
+./test_CutScene_Clips
+./test_CutScene_Clips --gtest_filter='PrefabClips.*' --gtest_repeat=3

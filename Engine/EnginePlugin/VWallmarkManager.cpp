@@ -34,20 +34,47 @@ void VProjectedWallmark::Tick(float dt) {
   if (m_fLifeTime > 0.0f && std::isfinite(dt) && dt > 0.0f) m_fAge += dt;
 }
 
+namespace {
+// The global manager once it is made (null before and after).
+VWallmarkManager* s_pGlobalManager = nullptr;
+}  // namespace
+
 VWallmarkManager& VWallmarkManager::GlobalManager() {
   static VWallmarkManager s;
+  s_pGlobalManager = &s;
   return s;
 }
 
 VWallmarkManager::VWallmarkManager() {
-  Vision::Callbacks.OnPerFrameSceneUpdateLate.RegisterCallback(this);
-  Vision::Callbacks.OnWorldDeInit.RegisterCallback(this);
+  if (Vision::IsInitialized()) Hook(true);
 }
 
 VWallmarkManager::~VWallmarkManager() {
-  Vision::Callbacks.OnPerFrameSceneUpdateLate.DeregisterCallback(this);
-  Vision::Callbacks.OnWorldDeInit.DeregisterCallback(this);
+  if (s_pGlobalManager == this) s_pGlobalManager = nullptr;
+  Hook(false);
   RemoveAll();
+}
+
+void VWallmarkManager::Hook(bool bOn) {
+  if (bOn == m_bHooked) return;
+  m_bHooked = bOn;
+  if (bOn) {
+    Vision::Callbacks.OnPerFrameSceneUpdateLate.RegisterCallback(this);
+    Vision::Callbacks.OnWorldDeInit.RegisterCallback(this);
+  } else {
+    Vision::Callbacks.OnPerFrameSceneUpdateLate.DeregisterCallback(this);
+    Vision::Callbacks.OnWorldDeInit.DeregisterCallback(this);
+  }
+}
+
+void VWallmarkManager::OnEngineInit() {
+  if (s_pGlobalManager) s_pGlobalManager->Hook(true);
+}
+
+void VWallmarkManager::OnEngineDeInit() {
+  if (!s_pGlobalManager) return;
+  s_pGlobalManager->RemoveAll();
+  s_pGlobalManager->Hook(false);
 }
 
 VProjectedWallmark* VWallmarkManager::Add(VProjectedWallmark* pWallmark) {

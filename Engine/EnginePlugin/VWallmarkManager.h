@@ -1,7 +1,9 @@
 // The engine's wall-mark manager: the projected wall marks of the scene. It holds
 // each mark (one reference) from its creation until its life and fade-out are over
 // (late scene update, in the frame driver's time), until it is removed by hand or
-// until the world de-initialises; then it lets the mark go.
+// until the world de-initialises; then it lets the mark go. It is on the engine's
+// callbacks while the engine runs: from the engine's start (or from its making, when
+// the engine runs already) to the engine's stop.
 #pragma once
 
 #include <vector>
@@ -51,6 +53,12 @@ class VISION_APIFUNC VWallmarkManager : public IVisCallbackHandler_cl {
   void Tick(float dt);
   void OnHandleCallback(IVisCallbackDataObject_cl* pData) override;
 
+  // The engine's start and stop (the frame driver calls them; neither makes the manager).
+  // At the start a manager made earlier goes back on its callbacks; at the stop it lets
+  // every mark go and leaves its callbacks, so a restarted engine meets none of it.
+  static void OnEngineInit();
+  static void OnEngineDeInit();
+
   VWallmarkManager();
   ~VWallmarkManager() override;
 
@@ -58,4 +66,6 @@ class VISION_APIFUNC VWallmarkManager : public IVisCallbackHandler_cl {
   VProjectedWallmark* Add(VProjectedWallmark* pWallmark);
   std::vector<VProjectedWallmarkPtr> m_Wallmarks;
   std::vector<VParticleWallmarkPtr> m_ParticleWallmarks;
+  bool m_bHooked = false;
+  void Hook(bool bOn);
 };

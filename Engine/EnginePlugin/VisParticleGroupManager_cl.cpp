@@ -8,24 +8,52 @@
 #include "Vision/Renderer/VisRenderer_cl.h"
 #include "Vision/Vision.h"
 
+namespace {
+// The global manager once it is made (null before and after).
+VisParticleGroupManager_cl* s_pGlobalManager = nullptr;
+}  // namespace
+
 VisParticleGroupManager_cl& VisParticleGroupManager_cl::GlobalManager() {
   static VisParticleGroupManager_cl s_manager;
+  s_pGlobalManager = &s_manager;
   return s_manager;
 }
 
 VisParticleGroupManager_cl::VisParticleGroupManager_cl() : VResourceManager("ParticleGroupManager") {
   VResourceSystem::RegisterManager(this);
-  Vision::Callbacks.OnPerFrameSceneUpdateLate.RegisterCallback(this);
-  Vision::Callbacks.OnWorldDeInit.RegisterCallback(this);
-  Vision::Callbacks.OnVisibilityPerformed.RegisterCallback(this);
+  if (Vision::IsInitialized()) Hook(true);
 }
 
 VisParticleGroupManager_cl::~VisParticleGroupManager_cl() {
-  Vision::Callbacks.OnPerFrameSceneUpdateLate.DeregisterCallback(this);
-  Vision::Callbacks.OnWorldDeInit.DeregisterCallback(this);
-  Vision::Callbacks.OnVisibilityPerformed.DeregisterCallback(this);
+  if (s_pGlobalManager == this) s_pGlobalManager = nullptr;
+  Hook(false);
   RemoveAll();
   DeleteAllResources();
+}
+
+void VisParticleGroupManager_cl::Hook(bool bOn) {
+  if (bOn == m_bHooked) return;
+  m_bHooked = bOn;
+  if (bOn) {
+    Vision::Callbacks.OnPerFrameSceneUpdateLate.RegisterCallback(this);
+    Vision::Callbacks.OnWorldDeInit.RegisterCallback(this);
+    Vision::Callbacks.OnVisibilityPerformed.RegisterCallback(this);
+  } else {
+    Vision::Callbacks.OnPerFrameSceneUpdateLate.DeregisterCallback(this);
+    Vision::Callbacks.OnWorldDeInit.DeregisterCallback(this);
+    Vision::Callbacks.OnVisibilityPerformed.DeregisterCallback(this);
+  }
+}
+
+void VisParticleGroupManager_cl::OnEngineInit() {
+  if (s_pGlobalManager) s_pGlobalManager->Hook(true);
+}
+
+void VisParticleGroupManager_cl::OnEngineDeInit() {
+  if (!s_pGlobalManager) return;
+  s_pGlobalManager->RemoveAll();
+  s_pGlobalManager->DeleteAllResources();
+  s_pGlobalManager->Hook(false);
 }
 
 VisParticleEffectFile_cl* VisParticleGroupManager_cl::LoadFromFile(const char* szFileName) {

@@ -3,6 +3,8 @@
 // effect instance. Instances live in the frame driver's time: every frame (late
 // scene update) their groups age; an instance marked remove-when-finished is
 // disposed once all its groups have finished. The world de-init disposes all.
+// The manager is on the engine's callbacks while the engine runs: from the engine's
+// start (or from its making, when the engine runs already) to the engine's stop.
 #pragma once
 
 #include <string>
@@ -57,6 +59,13 @@ class VISION_APIFUNC VisParticleGroupManager_cl : public VResourceManager, publi
 
   void OnHandleCallback(IVisCallbackDataObject_cl* pData) override;
 
+  // The engine's start and stop (the frame driver calls them; neither makes the manager).
+  // At the start a manager made earlier goes back on its callbacks. At the stop it
+  // disposes every instance, lets go of its effect files (what a holder keeps lives on
+  // without a manager) and leaves its callbacks, so a restarted engine meets none of it.
+  static void OnEngineInit();
+  static void OnEngineDeInit();
+
   VisParticleGroupManager_cl();
   ~VisParticleGroupManager_cl() override;
 
@@ -68,6 +77,8 @@ class VISION_APIFUNC VisParticleGroupManager_cl : public VResourceManager, publi
   // The list a tick walks (kept for the next frame's tick) and whether a tick runs.
   std::vector<VisParticleEffectPtr> m_TickList;
   bool m_bTicking = false;
+  bool m_bHooked = false;
+  void Hook(bool bOn);
   // The text of a group's draw entry, put together in storage kept from draw to draw.
   mutable std::string m_sRecordText;
 };

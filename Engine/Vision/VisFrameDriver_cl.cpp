@@ -13,7 +13,11 @@
 
 #include "Physics/vHavokPhysicsModule.h"
 #include "Physics/vHavokRigidBody.h"
+#include "EnginePlugin/VPrefab.h"
+#include "EnginePlugin/VWallmarkManager.h"
+#include "EnginePlugin/VisParticleGroupManager_cl.h"
 #include "Vision/Animation/VMeshManager.h"
+#include "Vision/Animation/VisAnimSequenceSetManager_cl.h"
 #include "Vision/Animation/VTransitionManager.h"
 #include "Vision/VisPath_cl.h"
 #include "Vision/VisRenderHooks.h"
@@ -31,6 +35,9 @@ bool VisFrameDriver_cl::Init() {
   // The engine's resource managers are in the resource system while it runs.
   VMeshManager::GlobalManager();
   VTransitionManager::GlobalManager();
+  // The particle and wall-mark managers of an earlier run go back on their callbacks.
+  VisParticleGroupManager_cl::OnEngineInit();
+  VWallmarkManager::OnEngineInit();
   if (vHavokPhysicsModule* physics = vHavokPhysicsModule::GetInstanceForEngine()) physics->OnEngineInit();
   IVisCallbackDataObject_cl data(&Vision::Callbacks.OnEngineInit);
   Vision::Callbacks.OnEngineInit.TriggerCallbacks(&data);
@@ -55,10 +62,21 @@ bool VisFrameDriver_cl::DeInit() {
   // The engine lets go of its models and transition tables (tables first: they hold their meshes).
   VTransitionManager::GlobalManager().DeleteAllResources();
   VMeshManager::GlobalManager().DeleteAllResources();
+  // So do the particle and wall-mark managers of their instances, marks, effect files and
+  // callbacks, and the engine of its sequence sets, prefabs and shader libraries: a
+  // restarted engine meets none.
+  VWallmarkManager::OnEngineDeInit();
+  VisParticleGroupManager_cl::OnEngineDeInit();
+  VPrefabManager::GlobalManager().DeleteAllResources();
+  VisAnimSequenceSetManager_cl::GlobalManager().DeleteAllResources();
+  // The shader libraries read in this run are read again in the next.
+  Vision::Shaders.ReleaseLibraries();
   // The sound plug-in lets go of its events and projects (their times belong to this run).
   VFmodManager::GlobalManager().DeInit();
-  // The scene's time of day belongs to this run.
+  // The scene's time of day belongs to this run, and so does what was drawn after its last
+  // rendered frame: the next run's first frame does not show it.
   Vision::Renderer.SetTimeOfDayHandler(nullptr);
+  Vision::Renderer.GetFrameRecord().Clear();
   VBaseLog::SetHandler(m_pfnPrevBaseLogHandler);
   m_pfnPrevBaseLogHandler = nullptr;
   m_bInitialized = false;

@@ -15,7 +15,11 @@ class VISION_APIFUNC VisFrameDriver_cl {
   // Raises OnEngineInit; false when the engine runs already.
   bool Init();
   // Unloads the scene, disposes every entity, drops queued messages and raises
-  // OnEngineDeInit; false when the engine does not run.
+  // OnEngineDeInit; then the engine's managers let go of what this run loaded (models,
+  // transition tables, sequence sets, prefabs, particle effects and their files, wall
+  // marks, shader libraries) and the particle and wall-mark managers leave the engine's
+  // callbacks until the next Init; what was drawn after the last rendered frame is
+  // dropped. False when the engine does not run.
   bool DeInit();
   bool IsInitialized() const { return m_bInitialized; }
 

@@ -50,6 +50,18 @@ CDebugLog::~CDebugLog() {
   Vision::Error.RemoveReportCallback(&CDebugLog::VisionCustomWarning, nullptr);
 }
 
+void CDebugLog::Reset() {
+  m_iNormalLogLv = 0;
+  m_iCrashLogLv = 0;
+  m_bCreateUserLog = false;
+  m_sLogFileName.Reset();
+  m_bUnuseLogFile = false;
+  m_sUserExLogFileName.clear();
+  m_bUserExLogCreated = false;
+  CrashLogRing() = VTextRing(CRASH_LOG_SLOTS);
+  UserLogText().clear();
+}
+
 VTextRing& CDebugLog::CrashLogRing() {
   static VTextRing s_ring(CRASH_LOG_SLOTS);
   return s_ring;

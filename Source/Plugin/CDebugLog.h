@@ -27,6 +27,14 @@ class V_EXPORT CDebugLog {
   uint32_t GetCrashLogLv() const { return m_iCrashLogLv; }
   void UnuseLogFile(bool disable) { m_bUnuseLogFile = disable; }
   void SettCreateUserLog(bool create) { m_bCreateUserLog = create; }
+  bool IsLogFileUnused() const { return m_bUnuseLogFile; }
+  bool GetCreateUserLog() const { return m_bCreateUserLog; }
+  // Back to the state of a log just made: both levels 0, both switches off, no game log
+  // or user-ex log name (a user-ex log may be created again), the ring's slots empty with
+  // the write index at the first slot, and the user log text empty. The engine's log
+  // output set-up is left as it is. For a host that starts over in one process, and for
+  // tests.
+  void Reset();
 
   void CreateLogFile();
   void DeleteLogFile(const char* folder);

@@ -68,6 +68,10 @@ void PerformanceTraveler::DeInit() {
   m_PositionPath = nullptr;
   m_LookPath = nullptr;
   m_bPathsFound = false;
+  // The frame rate of this run is not carried into the next.
+  s_iFrames = 0;
+  s_fAccumulated = 0.0f;
+  s_fLastFrameRate = 0.0f;
   Vision::Callbacks.OnPerFrameSceneUpdate.DeregisterCallback(this);
 }
 

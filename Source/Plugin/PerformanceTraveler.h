@@ -35,7 +35,8 @@ class V_EXPORT PerformanceTraveler : public VisTypedEngineObject_cl, public IVis
   VisBaseEntity_cl* GetOwner() const { return m_Owner.Get(); }
   static float GetLastFrameRate() { return s_fLastFrameRate; }
 
-  // The library's shut-down: the run ends without telling the host and nothing stays hooked.
+  // The library's shut-down: the run ends without telling the host, nothing stays hooked
+  // and the frame-rate count starts again.
   void DeInit();
 
   void Update(float dt);

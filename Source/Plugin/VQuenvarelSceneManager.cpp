@@ -95,8 +95,10 @@ void VQuenvarelSceneManager::Destroy() {
   // Whatever scene is loaded, the library's effects leave the engine now: the managers
   // leave their callbacks with their post-processors, the screen effects the renderer.
   ReleaseAllEffects();
-  // Unhooked from the renderer's notifications, nothing of the renderer may be kept either.
+  // Unhooked from the renderer's notifications, nothing of the renderer may be kept either:
+  // not even that the MSAA switch was applied to it (the switch itself is the game's).
   m_pForwardRenderingSystem = nullptr;
+  m_iMSAAApplied = 0;
   m_pMainRenderContext = nullptr;
   m_spDistortionScreenTexture = nullptr;
   DeleteEventObjectResources();

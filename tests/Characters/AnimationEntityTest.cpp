@@ -101,7 +101,12 @@ class AnimEntity : public ::testing::Test {
     ASSERT_TRUE(Vision::Init());
     ClearLog();
   }
-  void TearDown() override { Vision::DeInit(); }
+  void TearDown() override {
+    Vision::DeInit();
+    // The animation lists the entities read go as the plug-in's shut-down lets them go.
+    VisXmlSequenceSetManager_cl::GlobalManager().PurgeUnusedResources();
+    VisAnimFileIO::ClearDataRoots();
+  }
   VDynamicMesh* Player() { return VDynamicMesh::LoadDynamicMesh(kPlayerModel); }
   // A player entity set up at its init, the way a character does it.
   AnimTestEntity* Create(const hkvVec3& pos = hkvVec3(0, 0, 0), const char* props = "Animated=1") {

@@ -10,6 +10,7 @@
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Renderer/VisSurfaceTextureSet_cl.h"
+#include "Support/DebugLogLevel.h"
 
 namespace {
 enum Kind { BASE, AUX };
@@ -178,7 +179,7 @@ TEST_F(EquipmentTextures, LowerUnderwearFallsBackToTheCostumeAndItsSecondModel) 
 }
 
 TEST_F(EquipmentTextures, RefreshingTheOriginNamesLogsThemAndDressesTheTopWithoutUnderwear) {
-  CDebugLog::GetInstance()->SetNormalLogLv(2);
+  DebugLogLevelScope logLevel(2);
   ClearLog();
   Dress(Slot(15), 15, 150, "Pants");
   Dress(Slot(8), 8, 80, "Costume");

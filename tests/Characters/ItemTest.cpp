@@ -13,6 +13,7 @@
 #include "Vision/Animation/VTransitionStateMachine.h"
 #include "Vision/Animation/VisSkeletalAnimControl_cl.h"
 #include "Vision/Animation/VisSkeletalAnimSequence_cl.h"
+#include "Support/DebugLogLevel.h"
 
 namespace {
 struct DestroyedLog : IVisCallbackHandler_cl {
@@ -25,9 +26,10 @@ struct DestroyedLog : IVisCallbackHandler_cl {
 };
 
 struct Items : MoverFixture {
+  DebugLogLevelScope m_LogLevel;
   void SetUp() override {
     MoverFixture::SetUp();
-    CDebugLog::GetInstance()->SetNormalLogLv(1);
+    m_LogLevel.Set(1);
   }
   static std::string ActiveName(const CItem& item) {
     VTransitionStateMachine* sm = item.GetStateMachine();

@@ -8,6 +8,7 @@
 
 #include "Base/VHashString.h"
 #include "Characters/tagBONE_INFO.h"
+#include "Plugin/VQuenvarelSceneManager.h"
 #include "Support/RendererTestSupport.h"
 #include "Support/TriggerTestSupport.h"
 #include "Vision/Animation/VDynamicMesh.h"
@@ -27,6 +28,8 @@ class MoverDebug : public TriggerFixture {
     VisCamera_cl::GetMainCamera()->Set(hkvMat3(), hkvVec3(0, 0, 0));
   }
   void TearDown() override {
+    // The effects the scene manager made for the characters on the renderer go with it.
+    VQuenvarelSceneManager::GetInstance()->Destroy();
     m_pRenderer.reset();
     TriggerFixture::TearDown();
   }

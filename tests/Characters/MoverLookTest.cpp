@@ -9,12 +9,14 @@
 #include "Vision/Renderer/VisSurfaceTextureSet_cl.h"
 #include "Vision/Renderer/VisTextureManager_cl.h"
 #include "Vision/Vision.h"
+#include "Support/DebugLogLevel.h"
 
 namespace {
 struct LookFixture : EngineOnTestData {
+  DebugLogLevelScope m_LogLevel;
   void SetUp() override {
     EngineOnTestData::SetUp();
-    CDebugLog::GetInstance()->SetNormalLogLv(2);
+    m_LogLevel.Set(2);
   }
   CMover* Mover(const char* model = "look\\Gate.model") {
     auto* m = static_cast<CMover*>(Vision::Game.CreateEntity("CMover", hkvVec3()));

@@ -17,6 +17,7 @@
 #include "Support/TestSupport.h"
 #include "Vision/Animation/VisAnimFileIO.h"
 #include "Vision/Vision.h"
+#include "Support/SystemOptionScope.h"
 
 class TestMover : public CMover {
  public:
@@ -97,13 +98,17 @@ struct HubLog : IVisCallbackHandler_cl {
 
 class MoverFixture : public ::testing::Test {
  protected:
+  SystemOptionScope m_Options;
   void SetUp() override {
     VisAnimFileIO::AddDataRoot(SampleDataPath("").c_str());
     VisAnimFileIO::AddDataRoot(TestDataPath("mover").c_str());
     ASSERT_TRUE(Vision::Init());
     ClearLog();
   }
-  void TearDown() override { Vision::DeInit(); }
+  void TearDown() override {
+    Vision::DeInit();
+    VisAnimFileIO::ClearDataRoots();
+  }
 
   // A character in the game; object type 1 unless props say otherwise.
   TestMover* Create(const char* props = "ObjectType=1", const hkvVec3& pos = hkvVec3()) {

@@ -12,12 +12,14 @@
 #include "MoverTestSupport.h"
 #include "Plugin/CDebugLog.h"
 #include "Vision/Renderer/VisMeshBufferObject_cl.h"
+#include "Support/DebugLogLevel.h"
 
 namespace {
 struct ItemTrajectories : MoverFixture {
+  DebugLogLevelScope m_LogLevel;
   void SetUp() override {
     MoverFixture::SetUp();
-    CDebugLog::GetInstance()->SetNormalLogLv(1);
+    m_LogLevel.Set(1);
     WeaponTrajectory_ComponentManager::GlobalManager().RegisterCallbacks();
   }
   void TearDown() override {

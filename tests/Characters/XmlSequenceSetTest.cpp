@@ -15,6 +15,12 @@ namespace {
 class XmlSequenceSet : public ::testing::Test {
  protected:
   void SetUp() override { VisAnimFileIO::AddDataRoot(TestDataPath("anim").c_str()); }
+  // The lists and sequence sets a test loaded go with it.
+  void TearDown() override {
+    M().DeleteAllResources();
+    VisAnimSequenceSetManager_cl::GlobalManager().DeleteAllResources();
+    VisAnimFileIO::ClearDataRoots();
+  }
   VisXmlSequenceSetManager_cl& M() { return VisXmlSequenceSetManager_cl::GlobalManager(); }
   std::vector<std::string> Names(VisXmlSequenceSetFile_cl* f) {
     std::vector<VisXmlSequenceSetFile_cl::VMatchofAnimPath_t*> list;
@@ -25,6 +31,14 @@ class XmlSequenceSet : public ::testing::Test {
   }
 };
 }  // namespace
+
+// The preload tests let go of the lists they loaded and take their data roots away again.
+struct XmlSequenceSetPreload : ::testing::Test {
+  void TearDown() override {
+    VisXmlSequenceSetManager_cl::GlobalManager().PurgeUnusedResources();
+    VisAnimFileIO::ClearDataRoots();
+  }
+};
 
 TEST_F(XmlSequenceSet, ThreeAnimationsInDocumentOrder) {
   VisXmlSequenceSetFile_cl* f = M().LoadSequenceSetFile("list3.xml");
@@ -106,7 +120,7 @@ TEST_F(XmlSequenceSet, AMissingSequenceFileFailsTheWholeList) {
   EXPECT_EQ(VisReportGroup_cl::GetEntries(9), (std::vector<std::string>{"Missing.anim"}));
 }
 
-TEST(XmlSequenceSetPreload, StartUpPreloadsAndLocksTheTwelvePlayerListsAndShutDownReleasesThem) {
+TEST_F(XmlSequenceSetPreload, StartUpPreloadsAndLocksTheTwelvePlayerListsAndShutDownReleasesThem) {
   VisAnimFileIO::AddDataRoot(SampleDataPath("").c_str());
   VisXmlSequenceSetManager_cl& m = VisXmlSequenceSetManager_cl::GlobalManager();
   EXPECT_STREQ(m.GetManagerName(), "XmlSequenceSetManager");
@@ -133,7 +147,7 @@ TEST(XmlSequenceSetPreload, StartUpPreloadsAndLocksTheTwelvePlayerListsAndShutDo
   EXPECT_EQ(m.GetResourceCount(), 0);
 }
 
-TEST(XmlSequenceSetPreload, MissingPlayerListsAreSkipped) {
+TEST_F(XmlSequenceSetPreload, MissingPlayerListsAreSkipped) {
   VisAnimFileIO::AddDataRoot(TestDataPath("anim").c_str());
   VisXmlSequenceSetManager_cl& m = VisXmlSequenceSetManager_cl::GlobalManager();
   m.OneTimeInit();
@@ -142,7 +156,7 @@ TEST(XmlSequenceSetPreload, MissingPlayerListsAreSkipped) {
   m.OneTimeDeInit();
 }
 
-TEST(XmlSequenceSetPreload, TheManagersAreFoundThroughTheResourceSystem) {
+TEST_F(XmlSequenceSetPreload, TheManagersAreFoundThroughTheResourceSystem) {
   VisAnimFileIO::AddDataRoot(SampleDataPath("").c_str());
   VisXmlSequenceSetManager_cl& m = VisXmlSequenceSetManager_cl::GlobalManager();
   EXPECT_EQ(VResourceSystem::FindManager("XmlSequenceSetManager"), nullptr);  // only between start-up and shut-down
@@ -161,7 +175,7 @@ TEST(XmlSequenceSetPreload, TheManagersAreFoundThroughTheResourceSystem) {
   EXPECT_EQ(VResourceSystem::FindManager("VisAnimSequenceSetManager"), sets);
 }
 
-TEST(XmlSequenceSetPreload, ResourcesAreStampedWithTheFrameTime) {
+TEST_F(XmlSequenceSetPreload, ResourcesAreStampedWithTheFrameTime) {
   VisAnimFileIO::AddDataRoot(TestDataPath("anim").c_str());
   ASSERT_TRUE(Vision::Init());
   Vision::RunFrame(0.5f);

@@ -17,6 +17,8 @@
 #include "Plugin/CDebugLog.h"
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
+#include "Plugin/VQuenvarelSceneManager.h"
+#include "Support/DebugLogLevel.h"
 #include "Support/TempDir.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Vision.h"
@@ -121,6 +123,7 @@ class RecordingClip : public CutSceneClip {
 // is the main one, and a temporary directory as the writable data root.
 class CutSceneEngine : public ::testing::Test {
  protected:
+  DebugLogLevelScope m_LogLevel;
   void SetUp() override {
     Vision::Init();
     Vision::Video.Initialize(640, 480);
@@ -129,10 +132,13 @@ class CutSceneEngine : public ::testing::Test {
     Vision::Renderer.SetRendererNode(0, m_spRenderer);
     VisRenderContext_cl::SetMainRenderContext(m_spRenderer->GetReferenceContext());
     VFileAccessManager::GetInstance().AddDataRoot(m_Dir.Path().c_str(), true);
-    CDebugLog::GetInstance()->SetNormalLogLv(2);
+    m_LogLevel.Set(2);
     Vision::Error.ClearRecords();
   }
   void TearDown() override {
+    // The effects the scene manager made on the renderer for what the test showed go first.
+    VQuenvarelSceneManager::GetInstance()->Destroy();
+    Vision::Editor.SetMode(VisEditorManager_cl::EDITORMODE_NONE);
     Vision::Editor.SetInEditor(false);
     VisRenderContext_cl::SetMainRenderContext(nullptr);
     Vision::Renderer.Reset();

@@ -8,10 +8,12 @@
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
 #include "Plugin/SystemOption.h"
 #include "Vision/Renderer/VisRenderContext_cl.h"
+#include "Support/SystemOptionScope.h"
 
 namespace {
 class LODParticleTest : public ::testing::Test {
  protected:
+  SystemOptionScope m_Options;
   void TearDown() override { VisParticleGroupManager_cl::GlobalManager().RemoveAll(); }
   VisParticleEffectFilePtr MakeFile(std::initializer_list<const char*> groups) {
     VisParticleEffectFilePtr file = new VisParticleEffectFile_cl();

@@ -16,6 +16,7 @@
 #include "Support/TestSupport.h"
 #include "Vision/Animation/VisAnimConfig_cl.h"
 #include "Vision/Vision.h"
+#include "Support/DebugLogLevel.h"
 
 // A character of the test model "Hero" whose bone lookup by name answers the
 // places the test gives (and the character's own answer for other bones).
@@ -56,12 +57,13 @@ class ParticleFixture : public ::testing::Test {
   }
 
  protected:
+  DebugLogLevelScope m_LogLevel;
   void SetUp() override {
     VFileAccessManager::GetInstance().AddDataRoot(TestDataPath("").c_str(), false);
     VFileAccessManager::GetInstance().AddDataRoot(TestDataPath("mover").c_str(), false);
     VFileAccessManager::GetInstance().AddDataRoot(SampleDataPath("").c_str(), false);
     ASSERT_TRUE(Vision::Init());
-    CDebugLog::GetInstance()->SetNormalLogLv(2);
+    m_LogLevel.Set(2);
     Vision::Error.ClearRecords();
     DisposalRecorder::Order().clear();
     // The engine's clock is past 0: a particle shown now counts as shown.

@@ -20,6 +20,7 @@
 #include "Plugin/VObjectManagerBase_cl.h"
 #include "Support/TestSupport.h"
 #include "Vision/Vision.h"
+#include "Support/DebugLogLevel.h"
 
 // One message a character received.
 struct ReceivedMsg {
@@ -79,10 +80,11 @@ class RuleManager : public VObjectManagerBase_cl {
 
 class ProjectileFixture : public ::testing::Test {
  protected:
+  DebugLogLevelScope m_LogLevel;
   void SetUp() override {
     VFileAccessManager::GetInstance().AddDataRoot(TestDataPath("").c_str(), false);
     ASSERT_TRUE(Vision::Init());
-    CDebugLog::GetInstance()->SetNormalLogLv(2);
+    m_LogLevel.Set(2);
     Vision::Error.ClearRecords();
     m_pManager = new RuleManager();
     physics = vHavokPhysicsModule::GetInstance();

@@ -4,15 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "Plugin/CDebugLog.h"
+#include "Support/DebugLogLevel.h"
 #include "Vision/Vision.h"
 
 class EventLogCapture {
  public:
-  EventLogCapture() {
-    CDebugLog::GetInstance()->SetNormalLogLv(2);
-    Vision::Error.ClearRecords();
-  }
+  // The log's normal level is 2 while the capture lives.
+  EventLogCapture() { Vision::Error.ClearRecords(); }
   const std::vector<std::string>& Lines() const { return Vision::Error.GetSystemMessages(); }
   void Clear() { Vision::Error.ClearRecords(); }
   bool Contains(const char* text) const {
@@ -20,4 +18,7 @@ class EventLogCapture {
       if (line.find(text) != std::string::npos) return true;
     return false;
   }
+
+ private:
+  DebugLogLevelScope m_LogLevel{2};
 };

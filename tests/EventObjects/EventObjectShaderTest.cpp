@@ -38,6 +38,7 @@ class EventObjectShaderTest : public ::testing::Test {
   void TearDown() override {
     Vision::Game.DisposeAllEntities();
     VisShaderProvider_cl::GetInstance().Reset();
+    Vision::Renderer.GetFrameRecord().Clear();  // the draws the test made by hand
   }
   VEventObjectShader* Pass(const char* technique) {
     m_spTechnique = VisShaderProvider_cl::GetInstance().CreateTechnique(technique, nullptr, nullptr, 0, m_pLib);

@@ -13,9 +13,11 @@
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Support/TestSupport.h"
 #include "Vision/Vision.h"
+#include "Support/SceneManagerStateScope.h"
 
 class EventSceneTest : public ::testing::Test {
  protected:
+  SceneManagerStateScope m_SceneState;
   explicit EventSceneTest(std::vector<const char*> extraRoots = {}) : m_ExtraRoots(std::move(extraRoots)) {}
   void SetUp() override {
     VFileAccessManager::GetInstance().AddDataRoot(TestDataPath("").c_str(), false);

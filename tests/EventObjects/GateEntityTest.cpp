@@ -26,6 +26,7 @@
 #include "Support/TestSupport.h"
 #include "Vision/Renderer/VisSceneVisibility_cl.h"
 #include "Vision/Vision.h"
+#include "Support/SceneManagerStateScope.h"
 
 namespace {
 VQuenvarelSceneManager* SM() { return VQuenvarelSceneManager::GetInstance(); }
@@ -65,6 +66,7 @@ const char* const kScene = R"(<scene version="1">
 
 class GateEntityTest : public ::testing::Test {
  protected:
+  SceneManagerStateScope m_SceneState;
   void SetUp() override {
     VFileAccessManager::GetInstance().AddDataRoot(QV_SAMPLE_DATA_DIR, false);
     ASSERT_TRUE(Vision::Init());

@@ -30,9 +30,22 @@ std::vector<std::string> StoredLines() {
     if (!s.empty()) out.push_back(s);
   return out;
 }
+
+// Every test starts with a log just made and the engine's clock at 0, and leaves them so:
+// the engine's output goes to no file, the clock is the real one again.
+struct DebugLog : ::testing::Test {
+  void SetUp() override { Restore(); }
+  void TearDown() override { Restore(); }
+  static void Restore() {
+    Log()->Reset();
+    Vision::Error.SetupOutput(false, false, false, false, false, false, nullptr);
+    Vision::GetTimer()->Reset();
+    VSetLocalTimeProvider(nullptr);
+  }
+};
 }  // namespace
 
-TEST(DebugLog, LineFormatsCarryLevelAndEngineTime) {
+TEST_F(DebugLog, LineFormatsCarryLevelAndEngineTime) {
   Vision::GetTimer()->SetTime(12.3456);
   Log()->SetNormalLogLv(2);
   Log()->ShowLog(0, "scene %s", "loaded");
@@ -43,7 +56,7 @@ TEST(DebugLog, LineFormatsCarryLevelAndEngineTime) {
   EXPECT_EQ(out[1], "LOGLV 2 : 12.346 :: shadow quality 3");  // no line end above level 0
 }
 
-TEST(DebugLog, RoutingByTheTwoLevels) {
+TEST_F(DebugLog, RoutingByTheTwoLevels) {
   struct Case {
     uint32_t normal, crash, level;
     bool toEngine, toRing;
@@ -62,28 +75,28 @@ TEST(DebugLog, RoutingByTheTwoLevels) {
   }
 }
 
-TEST(DebugLog, DisabledLogStoresNothing) {
+TEST_F(DebugLog, DisabledLogStoresNothing) {
   Log()->UnuseLogFile(true);
   Log()->ShowLog(0, "x");
   EXPECT_TRUE(Vision::Error.GetSystemMessages().empty());
   EXPECT_TRUE(StoredLines().empty());
 }
 
-TEST(DebugLog, LongMessagesAreCut) {
+TEST_F(DebugLog, LongMessagesAreCut) {
   std::string longText(10000, 'a');
   Log()->ShowLog(0, "%s", longText.c_str());
   ASSERT_EQ(Vision::Error.GetSystemMessages().size(), 1u);
   EXPECT_EQ(Vision::Error.GetSystemMessages()[0].size(), (size_t)CDebugLog::MAX_TEXT);
 }
 
-TEST(DebugLog, EngineReportsGoIntoTheRingUnchangedButSystemMessagesDoNot) {
+TEST_F(DebugLog, EngineReportsGoIntoTheRingUnchangedButSystemMessagesDoNot) {
   Log();  // the constructor hooks the log into the engine's reports
   Vision::Error.Warning("texture %s missing", "a.dds");
   CDebugLog::VisionCustomWarning("plain", VIS_MESSAGETYPE_SYSTEM, nullptr);
   EXPECT_EQ(StoredLines(), std::vector<std::string>{"texture a.dds missing"});
 }
 
-TEST(DebugLog, RingWrapsAndCrashLogIsWrittenOldestFirst) {
+TEST_F(DebugLog, RingWrapsAndCrashLogIsWrittenOldestFirst) {
   TempDir dir;
   Vision::GetTimer()->SetTime(0);
   for (int i = 1; i <= 501; ++i) Log()->ShowLog(0, "line %d", i);
@@ -95,7 +108,7 @@ TEST(DebugLog, RingWrapsAndCrashLogIsWrittenOldestFirst) {
   EXPECT_EQ(text, expected);
 }
 
-TEST(DebugLog, CrashLogOnAFreshRingIsEmptyAndANullPathFails) {
+TEST_F(DebugLog, CrashLogOnAFreshRingIsEmptyAndANullPathFails) {
   TempDir dir;
   EXPECT_TRUE(Log()->CreateCrashLogFile(dir.File("empty.log").c_str()));
   EXPECT_EQ(TempDir::Read(dir.File("empty.log")), "");
@@ -103,7 +116,7 @@ TEST(DebugLog, CrashLogOnAFreshRingIsEmptyAndANullPathFails) {
   EXPECT_FALSE(Log()->CreateCrashLogFile(dir.File("no/such/dir/x.log").c_str()));
 }
 
-TEST(DebugLog, FileNamesComeFromTheInjectedClock) {
+TEST_F(DebugLog, FileNamesComeFromTheInjectedClock) {
   TempDir dir;
   ScopedCwd cwd(dir.Path());
   VSetLocalTimeProvider(&FixedTime);
@@ -122,7 +135,7 @@ TEST(DebugLog, FileNamesComeFromTheInjectedClock) {
   VSetLocalTimeProvider(nullptr);
 }
 
-TEST(DebugLog, GameLogReceivesEngineOutputAndDeleteEmptiesIt) {
+TEST_F(DebugLog, GameLogReceivesEngineOutputAndDeleteEmptiesIt) {
   TempDir dir;
   ScopedCwd cwd(dir.Path());
   VSetLocalTimeProvider(&FixedTime);
@@ -144,7 +157,7 @@ TEST(DebugLog, GameLogReceivesEngineOutputAndDeleteEmptiesIt) {
   VSetLocalTimeProvider(nullptr);
 }
 
-TEST(DebugLog, DeleteWithAPathThatDoesNotFitTouchesNothing) {
+TEST_F(DebugLog, DeleteWithAPathThatDoesNotFitTouchesNothing) {
   TempDir dir;
   ScopedCwd cwd(dir.Path());
   VSetLocalTimeProvider(&FixedTime);
@@ -158,7 +171,7 @@ TEST(DebugLog, DeleteWithAPathThatDoesNotFitTouchesNothing) {
   VSetLocalTimeProvider(nullptr);
 }
 
-TEST(DebugLog, UserLogCollectsLinesOnlyWhenSwitchedOn) {
+TEST_F(DebugLog, UserLogCollectsLinesOnlyWhenSwitchedOn) {
   TempDir dir;
   ScopedCwd cwd(dir.Path());
   Vision::GetTimer()->SetTime(2.0);
@@ -178,7 +191,7 @@ TEST(DebugLog, UserLogCollectsLinesOnlyWhenSwitchedOn) {
 // Every log file is written without following a link planted under its name: a file
 // made whole is put in place of the link, and appending refuses the link. The file the
 // link leads to is never touched.
-TEST(DebugLog, LogFilesNeverWriteThroughALink) {
+TEST_F(DebugLog, LogFilesNeverWriteThroughALink) {
   TempDir dir, outside;
   ScopedCwd cwd(dir.Path());
   VSetLocalTimeProvider(&FixedTime);
@@ -213,4 +226,39 @@ TEST(DebugLog, LogFilesNeverWriteThroughALink) {
     EXPECT_EQ(isLink(c.file), !c.replaces);
   }
   VSetLocalTimeProvider(nullptr);
+}
+
+// The log brought back to its start: levels, switches, names, ring and user log text.
+TEST_F(DebugLog, ResetBringsBackTheLogAsItWasMade) {
+  TempDir dir;
+  ScopedCwd cwd(dir.Path());
+  VSetLocalTimeProvider(&FixedTime);
+  Log()->SetNormalLogLv(2);
+  Log()->SetCrashLogLv(1);
+  Log()->SettCreateUserLog(true);
+  Log()->WriteUserLog("kept");
+  Log()->CreateLogFile();
+  ASSERT_TRUE(Log()->CreateUserExLogFile());
+  for (int i = 0; i < 3; ++i) Log()->ShowLog(0, "line %d", i);
+  Log()->UnuseLogFile(true);
+
+  Log()->Reset();
+  EXPECT_EQ(Log()->GetNormalLogLv(), 0u);
+  EXPECT_EQ(Log()->GetCrashLogLv(), 0u);
+  EXPECT_FALSE(Log()->IsLogFileUnused());
+  EXPECT_FALSE(Log()->GetCreateUserLog());
+  EXPECT_TRUE(Log()->GetLogFileName().IsEmpty());
+  EXPECT_EQ(Log()->GetUserExLogFileName(), "");
+  EXPECT_EQ(CDebugLog::GetUserLogText(), "");
+  EXPECT_TRUE(StoredLines().empty());
+  EXPECT_EQ(CDebugLog::GetCrashLogQueue().size(), (size_t)CDebugLog::CRASH_LOG_SLOTS);
+  EXPECT_EQ(CDebugLog::GetCrashLogWriteIndex(), 0);
+  // A user-ex log may be made again, and level 0 lines go to the engine and the ring.
+  EXPECT_TRUE(Log()->CreateUserExLogFile());
+  Vision::Error.ClearRecords();
+  Log()->ShowLog(0, "again");
+  Log()->ShowLog(1, "not shown");
+  EXPECT_EQ(Vision::Error.GetSystemMessages().size(), 1u);
+  EXPECT_EQ(StoredLines().size(), 1u);
+  EXPECT_EQ(CDebugLog::GetCrashLogWriteIndex(), 1);
 }

@@ -87,6 +87,7 @@
 #include "Support/TestSupport.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Vision.h"
+#include "Support/SceneManagerStateScope.h"
 
 namespace {
 // A character the way the sample host's player is made: an engine entity with the
@@ -366,6 +367,7 @@ void ExpectNoProps() {
 enum class ShutDown { AfterTheSceneUnload, WithTheMazeSceneLoaded };
 
 struct LibraryLifecycle : ::testing::Test {
+  SceneManagerStateScope m_SceneState;
   VSmartPtr<VForwardRenderingSystem> frs;
   IVisPlugin_cl* plugin = nullptr;
 

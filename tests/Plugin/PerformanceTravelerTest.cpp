@@ -9,6 +9,7 @@
 #include "Support/EngineOnTestData.h"
 #include "Vision/VisCamera_cl.h"
 #include "Vision/VisPath_cl.h"
+#include "Support/DebugLogLevel.h"
 
 namespace {
 struct HubLog : IVisCallbackHandler_cl {
@@ -34,13 +35,18 @@ struct HubLog : IVisCallbackHandler_cl {
 };
 
 struct PerformanceFixture : EngineOnTestData {
+  DebugLogLevelScope m_LogLevel;
+  float m_fPlayTime = 0.0f;
   void SetUp() override {
     EngineOnTestData::SetUp();
-    CDebugLog::GetInstance()->SetNormalLogLv(2);
+    m_LogLevel.Set(2);
+    m_fPlayTime = PerformanceTraveler::GetInstance().GetPlayTime();
   }
   void TearDown() override {
     PerformanceTraveler& p = PerformanceTraveler::GetInstance();
     if (p.IsPlay()) p.Stop();
+    p.DeInit();  // as the library's shut-down leaves it
+    p.SetPlayTime(m_fPlayTime);  // the play length is the host's for the library's life
     Vision::Editor.SetInEditor(false);
     EngineOnTestData::TearDown();
   }
@@ -138,6 +144,22 @@ TEST_F(PerformanceFixture, FrameRateThroughTheFrames) {
   for (int i = 0; i < 25; ++i) ASSERT_TRUE(Vision::RunFrame(0.05f));
   EXPECT_NEAR(PerformanceTraveler::GetLastFrameRate(), 20.0f, 0.01f);
   EXPECT_GT(p.GetElapsedTime(), 1.2f);
+  p.Stop();
+}
+
+// The library's shut-down ends the count: the next run's rate is its own.
+TEST_F(PerformanceFixture, TheShutDownStartsTheFrameRateCountAgain) {
+  ASSERT_TRUE(Vision::LoadScene("scenes\\performance.xml"));
+  PerformanceTraveler& p = PerformanceTraveler::GetInstance();
+  p.CurrentSceneScan();
+  p.Play();
+  for (int i = 0; i < 25; ++i) ASSERT_TRUE(Vision::RunFrame(0.01f));  // 25 frames in 0.25 s: no rate yet
+  p.DeInit();
+  EXPECT_EQ(PerformanceTraveler::GetLastFrameRate(), 0.0f);
+  p.CurrentSceneScan();
+  p.Play();
+  for (int i = 0; i < 25; ++i) ASSERT_TRUE(Vision::RunFrame(0.05f));
+  EXPECT_NEAR(PerformanceTraveler::GetLastFrameRate(), 20.0f, 0.01f);  // not (25 + 15) frames in a second
   p.Stop();
 }
 

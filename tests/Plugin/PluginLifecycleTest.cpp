@@ -66,7 +66,10 @@ struct PluginLifecycle : ::testing::Test {
     VTrace::Clear();
     VCallback::SetRegistrationObserver(&ObserveRegistration);
   }
-  void TearDown() override { VCallback::SetRegistrationObserver(nullptr); }
+  void TearDown() override {
+    VCallback::SetRegistrationObserver(nullptr);
+    VFileAccessManager::GetInstance().ClearDataRoots();
+  }
 };
 
 std::vector<VisCallback_cl*> AllEngineCallbacks() {

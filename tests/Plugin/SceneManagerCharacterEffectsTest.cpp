@@ -34,6 +34,7 @@
 #include "Vision/Animation/VisAnimConfig_cl.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Vision.h"
+#include "Support/SceneManagerStateScope.h"
 
 namespace {
 VQuenvarelSceneManager* SM() { return VQuenvarelSceneManager::GetInstance(); }
@@ -130,6 +131,7 @@ void WriteGlowModel(const TempDir& dir) {
 }
 
 struct CharacterEffects : ::testing::Test {
+  SceneManagerStateScope m_SceneState;
   VSmartPtr<VForwardRenderingSystem> frs;
   TempDir dir;
   void SetUp() override {

@@ -31,6 +31,7 @@
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/VisBaseEntity_cl.h"
 #include "Vision/Vision.h"
+#include "Support/SceneManagerStateScope.h"
 
 namespace {
 VQuenvarelSceneManager* SM() { return VQuenvarelSceneManager::GetInstance(); }
@@ -94,6 +95,7 @@ struct ContactHost : IVisCallbackHandler_cl {
 
 class EventSceneTest : public ::testing::Test {
  protected:
+  SceneManagerStateScope m_SceneState;
   void SetUp() override {
     VFileAccessManager::GetInstance().AddDataRoot(m_dir.Path().c_str());
     SM()->Init();
@@ -103,6 +105,7 @@ class EventSceneTest : public ::testing::Test {
     Vision::Game.DisposeAllEntities();
     Vision::Editor.SetInEditor(false);
     VFileAccessManager::GetInstance().ClearDataRoots();
+    Vision::Renderer.GetFrameRecord().Clear();  // the editor's markers drawn by hand
   }
   void Write(const std::string& name, const std::string& text) {
     std::ofstream out(m_dir.File(name), std::ios::binary);

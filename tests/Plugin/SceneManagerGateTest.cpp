@@ -7,12 +7,14 @@
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Vision/VisBaseEntity_cl.h"
 #include "Vision/Vision.h"
+#include "Support/SceneManagerStateScope.h"
 
 namespace {
 VQuenvarelSceneManager* SM() { return VQuenvarelSceneManager::GetInstance(); }
 
 class GateTraceTest : public ::testing::Test {
  protected:
+  SceneManagerStateScope m_SceneState;
   void SetUp() override { SM()->Init(); }
   void TearDown() override {
     SM()->Destroy();

@@ -23,12 +23,14 @@
 #include "Support/TempDir.h"
 #include "Support/XmlLint.h"
 #include "Vision/Vision.h"
+#include "Support/SceneManagerStateScope.h"
 
 namespace {
 VQuenvarelSceneManager* SM() { return VQuenvarelSceneManager::GetInstance(); }
 
 class SaveBatchTest : public ::testing::Test {
  protected:
+  SceneManagerStateScope m_SceneState;
   void SetUp() override {
     VFileAccessManager::GetInstance().AddDataRoot(m_dir.Path().c_str());
     Vision::Editor.SetInEditor(true);

@@ -17,6 +17,8 @@
 #include "Vision/Renderer/VisLightSource_cl.h"
 #include "Vision/Renderer/VisSceneVisibility_cl.h"
 #include "Vision/Vision.h"
+#include "Support/DebugLogLevel.h"
+#include "Support/SystemOptionScope.h"
 
 namespace {
 SystemOption* Opt() { return SystemOption::GetInstance(); }
@@ -65,12 +67,29 @@ std::vector<std::string> OptionLog() {
   return out;
 }
 
+// The options are the game's for the library's life: a test puts back what it changed,
+// the video settings the options write included; the random tests leave the table as made.
+struct KeptOptions : ::testing::Test {
+  SystemOptionScope m_Options;
+};
+struct SystemOptionRandom : KeptOptions {
+  // The table the options make at their start, read from its first number.
+  void TearDown() override { Opt()->InitRandom(false); }
+};
+struct SystemOptionEngineObject : KeptOptions {};
+struct SystemOptionLevels : KeptOptions {};
+struct SystemOptionSwitches : KeptOptions {};
+struct SystemOptionShadows : KeptOptions {};
+struct SystemOptionTerrain : KeptOptions {};
+struct SystemOptionResolution : KeptOptions {};
+
 // A forward rendering system in slot 0 with a tone mapper; its context is the main context.
-struct RenderFixture : ::testing::Test {
+struct RenderFixture : KeptOptions {
   VSmartPtr<VForwardRenderingSystem> frs;
   VPostProcessToneMapping* tone = nullptr;
+  DebugLogLevelScope m_LogLevel;
   void SetUp() override {
-    CDebugLog::GetInstance()->SetNormalLogLv(2);
+    m_LogLevel.Set(2);
     frs = new VForwardRenderingSystem();
     frs->InitializeRenderer();
     tone = new VPostProcessToneMapping(frs);
@@ -86,7 +105,7 @@ struct RenderFixture : ::testing::Test {
 };
 }  // namespace
 
-TEST(SystemOptionRandom, TableIsTheCombinedGeneratorSeededFromTheRunTimeGenerator) {
+TEST_F(SystemOptionRandom, TableIsTheCombinedGeneratorSeededFromTheRunTimeGenerator) {
   Ran2 ref;
   for (int i = 0; i < 5000; ++i) ASSERT_EQ(Opt()->GetSeedByIndex(i), ref.Next()) << i;
   for (int i = 5000; i < 1000000; ++i) {
@@ -100,7 +119,7 @@ TEST(SystemOptionRandom, TableIsTheCombinedGeneratorSeededFromTheRunTimeGenerato
   EXPECT_TRUE(Opt()->IsSeedTableReady());
 }
 
-TEST(SystemOptionRandom, FirstValuesAreFixed) {
+TEST_F(SystemOptionRandom, FirstValuesAreFixed) {
   // The same numbers on every machine and every run.
   const double first[4] = {Opt()->GetSeedByIndex(0), Opt()->GetSeedByIndex(1), Opt()->GetSeedByIndex(2), Opt()->GetSeedByIndex(3)};
   EXPECT_DOUBLE_EQ(first[0], 0.98006418221884195);
@@ -110,7 +129,7 @@ TEST(SystemOptionRandom, FirstValuesAreFixed) {
   EXPECT_EQ(Opt()->nTrapRand(0), (int)(first[0] * 10000.0));
 }
 
-TEST(SystemOptionRandom, RegeneratingGivesTheSameTable) {
+TEST_F(SystemOptionRandom, RegeneratingGivesTheSameTable) {
   std::vector<double> before;
   for (int i = 0; i < 1000000; i += 997) before.push_back(Opt()->GetSeedByIndex(i));
   Opt()->InitRandom(false);
@@ -118,7 +137,7 @@ TEST(SystemOptionRandom, RegeneratingGivesTheSameTable) {
   for (int i = 0; i < 1000000; i += 997) ASSERT_EQ(Opt()->GetSeedByIndex(i), before[k++]) << i;
 }
 
-TEST(SystemOptionRandom, ValuesStayInTheUnitInterval) {
+TEST_F(SystemOptionRandom, ValuesStayInTheUnitInterval) {
   for (int i = 0; i < 1000000; i += 13) {
     const double v = Opt()->GetSeedByIndex(i);
     ASSERT_GT(v, 0.0);
@@ -126,14 +145,14 @@ TEST(SystemOptionRandom, ValuesStayInTheUnitInterval) {
   }
 }
 
-TEST(SystemOptionRandom, SequentialReadsWrapAfterTheLastEntry) {
+TEST_F(SystemOptionRandom, SequentialReadsWrapAfterTheLastEntry) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Opt()->GetSeed(), Opt()->GetSeedByIndex(i));
   for (int i = 3; i < 1000000; ++i) Opt()->GetSeed();
   EXPECT_EQ(Opt()->GetSeed(), Opt()->GetSeedByIndex(0));
   EXPECT_EQ(Opt()->GetSeed(), Opt()->GetSeedByIndex(1));
 }
 
-TEST(SystemOptionRandom, IndexLookupsOutsideTheTableAnswerEntryZero) {
+TEST_F(SystemOptionRandom, IndexLookupsOutsideTheTableAnswerEntryZero) {
   EXPECT_EQ(Opt()->nTrapRand(-5), Opt()->nTrapRand(0));
   EXPECT_EQ(Opt()->nTrapRand(1000000), Opt()->nTrapRand(0));
   EXPECT_EQ(Opt()->GetSeedByIndex(INT32_MIN), Opt()->GetSeedByIndex(0));
@@ -141,7 +160,7 @@ TEST(SystemOptionRandom, IndexLookupsOutsideTheTableAnswerEntryZero) {
   EXPECT_LE(Opt()->nTrapRand(12345), 9999);
 }
 
-TEST(SystemOptionRandom, SeedAloneLeavesAZeroTableAndEmptySizesReadZero) {
+TEST_F(SystemOptionRandom, SeedAloneLeavesAZeroTableAndEmptySizesReadZero) {
   Opt()->SetSeed(10, false);
   for (int i = 0; i < 12; ++i) EXPECT_EQ(Opt()->GetSeed(), 0.0);
   EXPECT_EQ(Opt()->GetSeedByIndex(3), 0.0);
@@ -154,7 +173,7 @@ TEST(SystemOptionRandom, SeedAloneLeavesAZeroTableAndEmptySizesReadZero) {
   }
 }
 
-TEST(SystemOptionRandom, AbsurdTableSizesAreRefusedWithALogLine) {
+TEST_F(SystemOptionRandom, AbsurdTableSizesAreRefusedWithALogLine) {
   const double first = Opt()->GetSeedByIndex(0);
   Vision::Error.ClearRecords();
   for (int size : {SystemOption::MAX_SEED_TABLE_SIZE + 1, 0x7FFFFFFF}) {
@@ -168,7 +187,7 @@ TEST(SystemOptionRandom, AbsurdTableSizesAreRefusedWithALogLine) {
   EXPECT_EQ(log[1], "[SystemOption] SetSeed(2147483647) : the table may hold at most 16777216 numbers\r\n");
 }
 
-TEST(SystemOptionEngineObject, AnswersAsTheEngineObjectClass) {
+TEST_F(SystemOptionEngineObject, AnswersAsTheEngineObjectClass) {
   SystemOption* opt = Opt();
   VisTypedEngineObject_cl* asEngineObject = opt;
   EXPECT_EQ(static_cast<void*>(asEngineObject), static_cast<void*>(opt));  // the first base
@@ -179,7 +198,7 @@ TEST(SystemOptionEngineObject, AnswersAsTheEngineObjectClass) {
   for (const auto& [name, cb] : Vision::Callbacks.GetAll()) EXPECT_FALSE(cb->IsRegistered(handler)) << name;
 }
 
-TEST(SystemOptionEngineObject, OwnerReadsNullOnceItIsDisposed) {
+TEST_F(SystemOptionEngineObject, OwnerReadsNullOnceItIsDisposed) {
   VisBaseEntity_cl* owner = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
   Opt()->SetOwner(owner);
   EXPECT_EQ(Opt()->GetOwner(), owner);
@@ -188,7 +207,7 @@ TEST(SystemOptionEngineObject, OwnerReadsNullOnceItIsDisposed) {
   EXPECT_EQ(Opt()->GetOwner(), nullptr);
 }
 
-TEST(SystemOptionLevels, ForcedLevelOverridesThePerOptionLevels) {
+TEST_F(SystemOptionLevels, ForcedLevelOverridesThePerOptionLevels) {
   struct Case {
     int force, object, particle, terrain;
     int expObject, expParticle, expTerrain;
@@ -210,7 +229,7 @@ TEST(SystemOptionLevels, ForcedLevelOverridesThePerOptionLevels) {
   }
 }
 
-TEST(SystemOptionLevels, Defaults) {
+TEST_F(SystemOptionLevels, Defaults) {
   EXPECT_EQ(Opt()->GetForceOption(), -1);
   EXPECT_EQ(Opt()->GetSelectLevel(), 1);
   EXPECT_EQ(Opt()->GetShadowExpression(), SHADOWEXPRESSION_NONE);
@@ -226,7 +245,7 @@ TEST(SystemOptionLevels, Defaults) {
   EXPECT_FALSE(Opt()->GetVSync());
 }
 
-TEST(SystemOptionLevels, VisibilityTables) {
+TEST_F(SystemOptionLevels, VisibilityTables) {
   const float expected[3][4] = {{1, 5000, 10000, 9999999}, {5000, 10000, 20000, 9999999}, {10000, 20000, 100000, 9999999}};
   for (int l = 0; l < 3; ++l)
     for (int c = 0; c < 4; ++c) EXPECT_EQ(SystemOption::GetVisibilityDistance(l, c), expected[l][c]);
@@ -350,15 +369,15 @@ TEST_F(RenderFixture, PictureSettingsOutsideTheirRangeAreTakenAsTheNearestEnd) {
   Vision::Video.SetGamma(0, videoGamma[0], videoGamma[1], videoGamma[2]);
 }
 
-TEST(SystemOptionSwitches, AntiAliasingWithoutForwardRendererOnlyWritesTheConfig) {
-  CDebugLog::GetInstance()->SetNormalLogLv(2);
+TEST_F(SystemOptionSwitches, AntiAliasingWithoutForwardRendererOnlyWritesTheConfig) {
+  DebugLogLevelScope logLevel(2);
   Opt()->SetAntiAliasing(VVIDEO_MULTISAMPLE_4TIMES);
   EXPECT_EQ(Vision::Video.GetCurrentConfig()->m_eMultiSample, VVIDEO_MULTISAMPLE_4TIMES);
   EXPECT_TRUE(OptionLog().empty());
 }
 
-TEST(SystemOptionShadows, QualityGoesToTheFirstLightWithAShadowMap) {
-  CDebugLog::GetInstance()->SetNormalLogLv(2);
+TEST_F(SystemOptionShadows, QualityGoesToTheFirstLightWithAShadowMap) {
+  DebugLogLevelScope logLevel(2);
   VisLightSource_cl plain, first, second;
   auto* sm1 = new IVShadowMapComponent();
   auto* sm2 = new IVShadowMapComponent();
@@ -395,8 +414,8 @@ TEST_F(RenderFixture, VisibilitySetsTheFarClipOfTheMainContext) {
   EXPECT_EQ(OptionLog(), expected);
 }
 
-TEST(SystemOptionTerrain, WalkAppliesTheDistanceTableToTheWholeScene) {
-  CDebugLog::GetInstance()->SetNormalLogLv(2);
+TEST_F(SystemOptionTerrain, WalkAppliesTheDistanceTableToTheWholeScene) {
+  DebugLogLevelScope logLevel(2);
   VisVisibilityZone_cl* zone = VisSceneVisibility_cl::GetInstance().AddVisibilityZone();
   VisObject3DVisData_cl staticMesh(nullptr, VisObject3DVisData_cl::OBJECT_STATIC_MESH, 3);
   staticMesh.m_iMeshFarClipClass = 2;
@@ -468,7 +487,7 @@ TEST(SystemOptionTerrain, WalkAppliesTheDistanceTableToTheWholeScene) {
   EXPECT_EQ(OptionLog(), expected);
 }
 
-TEST(SystemOptionTerrain, FogOfTheLevelComesFromTheFogHelper) {
+TEST_F(SystemOptionTerrain, FogOfTheLevelComesFromTheFogHelper) {
   VFogHelper::SetInstance(new VFogHelper());
   VFogParameters fog;
   fog.fDepthEnd = 4321.0f;
@@ -481,12 +500,24 @@ TEST(SystemOptionTerrain, FogOfTheLevelComesFromTheFogHelper) {
   VFogHelper::RemoveInstance();
 }
 
-TEST(SystemOptionResolution, ListKeepsThirtyTwoBitSixtyHertzModes) {
+// The list is enumerated once in the options' life, by the first SetSelectResolution,
+// so its cases run in one test, in the order one life goes through them.
+TEST_F(SystemOptionResolution, TheListIsMadeOnceFromThe32Bit60HzModes) {
+  // Without modes the first call lists nothing and the list counts as made: modes that
+  // come later are not listed.
+  Vision::Video.SetAdapterModes(0, {});
+  Opt()->SetSelectResolution(0);
+  EXPECT_TRUE(Opt()->GetResolutionList().empty());
+  Vision::Video.SetAdapterModes(0, {{800, 600, 32, 60}});
+  Opt()->SetSelectResolution(0);
+  EXPECT_TRUE(Opt()->GetResolutionList().empty());
+  // The enumeration keeps the 32-bit 60 Hz modes in their order.
   Vision::Video.SetAdapterModes(0, {{800, 600, 32, 60}, {1024, 768, 16, 60}, {1280, 720, 32, 75}, {1920, 1080, 32, 60}});
-  Opt()->SetSelectResolution(2);
+  Opt()->_getResolution();
   ASSERT_EQ(Opt()->GetResolutionList().size(), 2u);
   EXPECT_EQ(*Opt()->GetResolutionList().front(), std::make_pair(800, 600));
   EXPECT_EQ(*Opt()->GetResolutionList().back(), std::make_pair(1920, 1080));
+  Opt()->SetSelectResolution(2);
   EXPECT_EQ(Opt()->GetSelectResolution(), 2);
   Opt()->SetSelectResolution(3);
   EXPECT_EQ(Opt()->GetSelectResolution(), 2);
@@ -495,12 +526,5 @@ TEST(SystemOptionResolution, ListKeepsThirtyTwoBitSixtyHertzModes) {
   Opt()->SetSelectResolution(0);  // the list is not enumerated again
   EXPECT_TRUE(Opt()->GetResolutionList().empty());
   EXPECT_EQ(Opt()->GetSelectResolution(), 0);
-}
-
-TEST(SystemOptionResolution, NoModesMarksTheListReady) {
-  Opt()->SetSelectResolution(0);
-  EXPECT_TRUE(Opt()->GetResolutionList().empty());
-  Vision::Video.SetAdapterModes(0, {{800, 600, 32, 60}});
-  Opt()->SetSelectResolution(0);
-  EXPECT_TRUE(Opt()->GetResolutionList().empty());
+  Vision::Video.SetAdapterModes(0, {});
 }

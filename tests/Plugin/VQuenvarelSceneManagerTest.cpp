@@ -26,6 +26,7 @@
 #include "Renderer/ScreenEffects/VRadialBlur.h"
 #include "Renderer/ScreenEffects/VScreenBlur.h"
 #include "Support/EffectTestSupport.h"
+#include "Support/SceneManagerStateScope.h"
 #include "Vision/Animation/VisAnimConfig_cl.h"
 #include "Vision/VisLibraryCensus_cl.h"
 #include "Vision/Renderer/IVShadowMapComponent.h"
@@ -104,9 +105,25 @@ struct RegistrationLog {
     if (h == SM()) Events().emplace_back(cb, registered);
   }
 };
+
+// The state tests put the bits they change back.
+struct SceneManagerState : ::testing::Test {
+  SceneManagerStateScope m_SceneState;
+};
+
+// Each test sees the registrations of its own calls; whatever way it ends, the scene
+// manager is unhooked, the observer gone and the editor left.
+struct SceneManagerCallbacks : ::testing::Test {
+  void SetUp() override { RegistrationLog::Events().clear(); }
+  void TearDown() override {
+    SM()->Destroy();
+    VCallback::SetRegistrationObserver(nullptr);
+    Vision::Editor.SetInEditor(false);
+  }
+};
 }  // namespace
 
-TEST(SceneManagerState, Bits) {
+TEST_F(SceneManagerState, Bits) {
   EXPECT_EQ(SM()->CheckState(0xFFFFFFFF), 8u);
   SM()->AddState(2);
   EXPECT_EQ(SM()->CheckState(0xFFFFFFFF), 10u);
@@ -116,9 +133,9 @@ TEST(SceneManagerState, Bits) {
   EXPECT_EQ(SM()->CheckState(8), 0u);
 }
 
-TEST(SceneManagerState, Defaults) {
+TEST_F(SceneManagerState, Defaults) {
   EXPECT_EQ(SM()->GetLightDiretion(), hkvVec3(-0.86f, 0.333f, -0.384f));
-  EXPECT_EQ(SM()->GetScreenHeight(), 0);
+  if (!Vision::Video.IsInitialized()) EXPECT_EQ(SM()->GetScreenHeight(), 0);  // the size comes from the video
   EXPECT_FALSE(SM()->GetEventBoxVisible());
   EXPECT_TRUE(SM()->IsEnableRimLight());
   EXPECT_EQ(SM()->GetVisibleLayerBitmask(), 1u);
@@ -128,7 +145,7 @@ TEST(SceneManagerState, Defaults) {
   EXPECT_TRUE(SM()->GetEventPointList().empty());
 }
 
-TEST(SceneManagerCallbacks, RegistrationOrderAndCleanDeregistrationInTheGame) {
+TEST_F(SceneManagerCallbacks, RegistrationOrderAndCleanDeregistrationInTheGame) {
   VCallback::SetRegistrationObserver(&RegistrationLog::Observe);
   SM()->Init();
   auto& cb = Vision::Callbacks;
@@ -154,7 +171,7 @@ TEST(SceneManagerCallbacks, RegistrationOrderAndCleanDeregistrationInTheGame) {
   VCallback::SetRegistrationObserver(nullptr);
 }
 
-TEST(SceneManagerCallbacks, EditorHooksTheFrameAndMakesNoFogHelper) {
+TEST_F(SceneManagerCallbacks, EditorHooksTheFrameAndMakesNoFogHelper) {
   Vision::Editor.SetInEditor(true);
   VCallback::SetRegistrationObserver(&RegistrationLog::Observe);
   SM()->Init();
@@ -169,7 +186,7 @@ TEST(SceneManagerCallbacks, EditorHooksTheFrameAndMakesNoFogHelper) {
   VCallback::SetRegistrationObserver(nullptr);
 }
 
-TEST(SceneManagerCallbacks, DestroyKeepsAFogHelperItDidNotMake) {
+TEST_F(SceneManagerCallbacks, DestroyKeepsAFogHelperItDidNotMake) {
   Vision::Editor.SetInEditor(true);
   VFogHelper* editorFog = new VFogHelper();
   VFogHelper::SetInstance(editorFog);
@@ -459,6 +476,7 @@ TEST(SceneManagerRenderer, MissingForwardRendererWarnsEachTime) {
 }
 
 TEST_F(SceneFixture, MSAAIsAppliedOncePerChange) {
+  const int found = SM()->GetMSAA();
   SM()->SetMSAA(0);
   EXPECT_EQ(frs->GetMultisamplingChangeCount(), 1);  // first call applies even when off
   SM()->SetMSAA(0);
@@ -468,6 +486,25 @@ TEST_F(SceneFixture, MSAAIsAppliedOncePerChange) {
   EXPECT_EQ(SM()->GetMSAA(), 1);
   SM()->SetMSAA(1);
   EXPECT_EQ(frs->GetMultisamplingChangeCount(), 2);
+  SM()->SetMSAA(found);  // the switch is the game's
+}
+
+// The scene manager's shut-down forgets the renderer it applied the switch to: after a
+// restart on another renderer the switch is applied to that one.
+TEST_F(SceneFixture, MSAAIsAppliedAgainToTheRendererOfTheNextRun) {
+  SM()->SetMSAA(1);
+  ASSERT_EQ(frs->GetMultisampling(), VVIDEO_MULTISAMPLE_4TIMES);
+  SM()->Destroy();
+  Vision::Renderer.RemoveRendererNode(0);
+  VSmartPtr<VForwardRenderingSystem> next = new VForwardRenderingSystem();
+  next->InitializeRenderer();
+  Vision::Renderer.SetRendererNode(0, next);
+  SM()->Init();
+  SM()->SetMSAA(1);
+  EXPECT_EQ(next->GetMultisampling(), VVIDEO_MULTISAMPLE_4TIMES);
+  EXPECT_EQ(next->GetMultisamplingChangeCount(), 1);
+  SM()->SetMSAA(0);
+  EXPECT_EQ(next->GetMultisampling(), VVIDEO_MULTISAMPLE_OFF);
 }
 
 TEST_F(SceneFixture, RemovedRendererNodeIsForgotten) {

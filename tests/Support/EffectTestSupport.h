@@ -23,6 +23,9 @@
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/VisBaseEntity_cl.h"
 #include "Vision/Vision.h"
+#include "Support/DebugLogLevel.h"
+#include "Support/SceneManagerStateScope.h"
+#include "Support/SystemOptionScope.h"
 
 // The flag bytes of the entities a test declares to be characters; every other entity
 // goes to the library's own flag function (the real characters, CMover).
@@ -105,20 +108,28 @@ inline int LogCount(const std::string& text) {
 // An initialised forward renderer in slot 0, the sample data and a video size; the
 // character flags recorded.
 struct EffectFixture : ::testing::Test {
+  SystemOptionScope m_Options;
+  SceneManagerStateScope m_SceneState;
   VSmartPtr<VForwardRenderingSystem> frs;
+  DebugLogLevelScope m_LogLevel;
   void SetUp() override {
     VFileAccessManager::GetInstance().AddDataRoot(SampleDataPath("").c_str(), false);
     Vision::Video.Initialize(1280, 720);
     frs = new VForwardRenderingSystem();
     frs->InitializeRenderer();
     Vision::Renderer.SetRendererNode(0, frs);
-    CDebugLog::GetInstance()->SetNormalLogLv(2);
+    m_LogLevel.Set(2);
     CharacterFlags::Install();
   }
   void TearDown() override {
     VCallback::SetRegistrationObserver(nullptr);
     CharacterFlags::Uninstall();
+    // The effects that registered with the scene manager, or that it made, go with the test.
+    VQuenvarelSceneManager::GetInstance()->Destroy();
     Vision::Game.DisposeAllEntities();
+    Vision::Game.DisposeAllStaticMeshInstances();
+    ReleaseEngineResources();
+    Vision::Shaders.Reset();
     Vision::Renderer.Reset();
     VFileAccessManager::GetInstance().ClearDataRoots();
   }

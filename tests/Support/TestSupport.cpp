@@ -1,5 +1,11 @@
 #include "Support/TestSupport.h"
 
+#include "EnginePlugin/VPrefab.h"
+#include "EnginePlugin/VisParticleGroupManager_cl.h"
+#include "Vision/Animation/VMeshManager.h"
+#include "Vision/Animation/VTransitionManager.h"
+#include "Vision/Animation/VisAnimSequenceSetManager_cl.h"
+
 #include "Plugin/QuenvarelCallbackManager.h"
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Sound/VFmodManager.h"
@@ -12,4 +18,14 @@ VisLibraryCensus_cl LibraryCensus() {
                                                                             {"OnSequenceChanged", &hub.OnSequenceChanged},
                                                                             {"OnFmodEventLoaderDelete", &hub.OnFmodEventLoaderDelete},
                                                                             {"OnEventCallback", &VFmodManager::GlobalManager().OnEventCallback}});
+}
+
+void ReleaseEngineResources() {
+  VisParticleGroupManager_cl::GlobalManager().RemoveAll();
+  VisParticleGroupManager_cl::GlobalManager().DeleteAllResources();
+  VPrefabManager::GlobalManager().DeleteAllResources();
+  // Tables first: they hold their meshes.
+  VTransitionManager::GlobalManager().DeleteAllResources();
+  VMeshManager::GlobalManager().DeleteAllResources();
+  VisAnimSequenceSetManager_cl::GlobalManager().DeleteAllResources();
 }

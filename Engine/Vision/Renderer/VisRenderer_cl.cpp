@@ -220,5 +220,8 @@ void VisRenderer_cl::Reset() {
   m_Contexts.clear();
   m_Current.Clear();
   m_Last.Clear();
+  m_iFrameCount = 0;
+  m_iRenderCollectionResets = 0;
+  m_bSceneLoopRan = false;
 }
 

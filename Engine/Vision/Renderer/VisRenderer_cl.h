@@ -83,7 +83,8 @@ class VISION_APIFUNC VisRenderer_cl {
   void SetInRendering(bool on) { m_bInRendering = on; }
   bool IsInRendering() const { return m_bInRendering; }
 
-  // Empties the slots and contexts (engine shut-down).
+  // Empties the slots, contexts and frame records and sets the frame count and the count
+  // of render-collection resets back to 0 (engine shut-down).
   void Reset();
 
  private:

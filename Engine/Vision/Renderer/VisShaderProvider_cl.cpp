@@ -119,6 +119,7 @@ void VisShaderProvider_cl::Reset() {
   m_Libs.clear();
   m_Texts.clear();
   m_Reader = nullptr;
+  m_iEffectsCreated = 0;
 }
 
 VCompiledEffect* VisShaderProvider_cl::CreateEffect(const char* szEffectName, const char* szParamString, int iFlags, VShaderEffectLib*) {

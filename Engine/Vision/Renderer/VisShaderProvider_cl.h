@@ -36,6 +36,13 @@ class VISION_APIFUNC VisShaderProvider_cl {
   void RegisterLibraryText(const char* filename, const char* xmlText);
   // How library files are read (path, out text) -> found; by default through the engine's file layer.
   void SetFileReader(std::function<bool(const char*, std::string&)> reader) { m_Reader = std::move(reader); }
+  // Libraries loaded and kept.
+  int GetLibraryCount() const { return (int)m_Libs.size(); }
+  bool HasFileReader() const { return (bool)m_Reader; }
+  // Forgets the libraries loaded (the engine's stop): the next load reads the file again.
+  // What a holder keeps lives on; the texts kept in memory and the file reader stay.
+  void ReleaseLibraries() { m_Libs.clear(); }
+  // Forgets every library, library text and file reader and starts the count of created effects at 0.
   void Reset();
 
  private:

@@ -9,12 +9,14 @@
 #include "Vision/Renderer/VisSurfaceTextureSet_cl.h"
 #include "Vision/VisBaseEntity_cl.h"
 #include "Vision/Vision.h"
+#include "Support/DebugLogLevel.h"
 
 namespace {
 struct ChangeMaterialFixture : EngineOnTestData {
+  DebugLogLevelScope m_LogLevel;
   void SetUp() override {
     EngineOnTestData::SetUp();
-    CDebugLog::GetInstance()->SetNormalLogLv(2);
+    m_LogLevel.Set(2);
   }
 };
 }  // namespace

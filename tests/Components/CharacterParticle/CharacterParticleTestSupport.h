@@ -16,6 +16,7 @@
 #include "Support/TriggerTestSupport.h"
 #include "Vision/Animation/VisSkeletalAnimControl_cl.h"
 #include "Windows/VWindows.h"
+#include "Support/DebugLogLevel.h"
 
 // An "Effect" element's attributes, e.g. Effect("type=\"Particle\" starttime=\"0.3\"").
 inline std::string Effect(const std::string& attributes) { return "<Effect " + attributes + "/>"; }
@@ -33,12 +34,13 @@ inline std::string Timed(const char* name, float start, float end, const std::st
 
 class CharacterParticleFixture : public TriggerFixture {
  protected:
+  DebugLogLevelScope m_LogLevel;
   void SetUp() override {
     TriggerFixture::SetUp();
     VFileAccessManager::GetInstance().AddDataRoot(TestDataPath("").c_str(), false);
     VFileAccessManager::GetInstance().AddDataRoot(TestDataPath("mover").c_str(), false);
     VCharacterParticleComponentManager::GlobalManager().OneTimeInit();
-    CDebugLog::GetInstance()->SetNormalLogLv(2);
+    m_LogLevel.Set(2);
     // The engine's clock is past 0: a particle shown now counts as shown.
     Frames(1);
   }

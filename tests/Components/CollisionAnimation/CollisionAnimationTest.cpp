@@ -15,12 +15,14 @@
 #include "Vision/VisBaseEntity_cl.h"
 #include "Vision/VisStaticMeshInstance_cl.h"
 #include "Vision/Vision.h"
+#include "Support/DebugLogLevel.h"
 
 namespace {
 struct CollisionAnimationFixture : EngineOnTestData {
+  DebugLogLevelScope m_LogLevel;
   void SetUp() override {
     EngineOnTestData::SetUp();
-    CDebugLog::GetInstance()->SetNormalLogLv(2);
+    m_LogLevel.Set(2);
     CollisionAnimation_ComponentManager::GlobalManager().RegisterCallbacks();
   }
   void TearDown() override {

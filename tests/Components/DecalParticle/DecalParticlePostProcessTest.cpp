@@ -29,6 +29,8 @@ struct DecalFixture : ::testing::Test {
   void SetUp() override {
     Vision::Shaders.Reset();  // no library cached by an earlier test of the same process
     VFileAccessManager::GetInstance().AddDataRoot(SampleDataPath("").c_str(), false);
+    // The particle manager lists its groups for the renderer while the engine runs.
+    ASSERT_TRUE(Vision::Init());
     Vision::Video.Initialize(1280, 720);
     frs = new VForwardRenderingSystem();
     frs->InitializeRenderer();
@@ -38,6 +40,7 @@ struct DecalFixture : ::testing::Test {
   void TearDown() override {
     VisParticleGroupManager_cl::GlobalManager().RemoveAll();
     DecalParticleManager::GlobalManager().Clear();
+    Vision::DeInit();
     Vision::Renderer.Reset();
     Vision::Shaders.Reset();
     VFileAccessManager::GetInstance().ClearDataRoots();

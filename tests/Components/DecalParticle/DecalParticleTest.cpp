@@ -64,4 +64,5 @@ TEST(DecalParticle, MembershipFollowsEveryChangeOfTheCollection) {
   EXPECT_FALSE(manager.Contains(&b));
   manager.Add(&c);
   check("added after clearing");
+  manager.Clear();  // the groups live on this test's stack
 }

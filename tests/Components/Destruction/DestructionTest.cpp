@@ -17,14 +17,18 @@
 #include "Vision/VisApiCallbacks.h"
 #include "Vision/Vision.h"
 #include "Windows/VWindows.h"
+#include "Support/DebugLogLevel.h"
+#include "Support/SystemOptionScope.h"
 
 namespace {
 class Destruction : public ::testing::Test {
  protected:
+  SystemOptionScope m_Options;
+  DebugLogLevelScope m_LogLevel;
   void SetUp() override {
     VFileAccessManager::GetInstance().AddDataRoot(TestDataPath("destruction").c_str(), false);
     ASSERT_TRUE(Vision::Init());
-    CDebugLog::GetInstance()->SetNormalLogLv(2);
+    m_LogLevel.Set(2);
     SystemOption::GetInstance()->InitDestructionPhysics(true);
     VDestructionComponentManager::GlobalManager().RegisterCallbacks();
     WinCRT::srand(1);

@@ -19,6 +19,7 @@
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VisAnimSequenceSetManager_cl.h"
 #include "Vision/Vision.h"
+#include "Support/DebugLogLevel.h"
 
 // Records what arrives on one hub member.
 struct HubRecorder : IVisCallbackHandler_cl {
@@ -50,11 +51,12 @@ struct HubRecorder : IVisCallbackHandler_cl {
 
 class DirectingFixture : public ::testing::Test {
  protected:
+  DebugLogLevelScope m_LogLevel;
   void SetUp() override {
     VFileAccessManager::GetInstance().AddDataRoot(TestDataPath("").c_str(), false);
     VFileAccessManager::GetInstance().AddDataRoot(TestDataPath("mover").c_str(), false);
     ASSERT_TRUE(Vision::Init());
-    CDebugLog::GetInstance()->SetNormalLogLv(2);
+    m_LogLevel.Set(2);
     Vision::Error.ClearRecords();
     VDirectingOfEntityComponentManager::GlobalManager().RegisterCallbacks();
   }

@@ -19,14 +19,16 @@
 #include "Vision/VScriptResourceManager.h"
 #include "Vision/VisStaticMeshInstance_cl.h"
 #include "Vision/Vision.h"
+#include "Support/DebugLogLevel.h"
 
 namespace {
 class PrefabMover : public ::testing::Test {
  protected:
+  DebugLogLevelScope m_LogLevel;
   void SetUp() override {
     VFileAccessManager::GetInstance().AddDataRoot(TestDataPath("prefab").c_str(), false);
     ASSERT_TRUE(Vision::Init());
-    CDebugLog::GetInstance()->SetNormalLogLv(2);
+    m_LogLevel.Set(2);
     Vision::Error.ClearRecords();
     VDirectingOfPrefabComponentManager::GlobalManager().RegisterCallbacks();
   }

@@ -10,13 +10,15 @@
 #include "Vision/Renderer/VisionVisibilityCollector_cl.h"
 #include "Vision/VisBaseEntity_cl.h"
 #include "Vision/Vision.h"
+#include "Support/DebugLogLevel.h"
 
 namespace {
 struct TrailFixture : EngineOnTestData {
+  DebugLogLevelScope m_LogLevel;
   void SetUp() override {
     EngineOnTestData::SetUp();
     VFileAccessManager::GetInstance().AddDataRoot(SampleDataPath("").c_str(), false);
-    CDebugLog::GetInstance()->SetNormalLogLv(2);
+    m_LogLevel.Set(2);
     VTrailRenderer::GlobalManager().Init();
   }
   void TearDown() override {

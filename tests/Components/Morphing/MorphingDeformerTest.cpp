@@ -17,12 +17,14 @@
 #include "Vision/VisApiEditor.h"
 #include "Vision/VisBaseEntity_cl.h"
 #include "Vision/Vision.h"
+#include "Support/DebugLogLevel.h"
 
 namespace {
 struct MorphingFixture : EngineOnTestData {
+  DebugLogLevelScope m_LogLevel;
   void SetUp() override {
     EngineOnTestData::SetUp();
-    CDebugLog::GetInstance()->SetNormalLogLv(2);
+    m_LogLevel.Set(2);
   }
   VisBaseEntity_cl* Entity(const char* model) { return Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(), model); }
   VMorphingDeformerComponent* Attach(VisBaseEntity_cl* e, bool useGameTable = false) {

@@ -9,12 +9,14 @@
 #include "Support/EngineOnTestData.h"
 #include "Vision/VisCamera_cl.h"
 #include "Vision/Vision.h"
+#include "Support/DebugLogLevel.h"
 
 namespace {
 struct OutlineFixture : EngineOnTestData {
+  DebugLogLevelScope m_LogLevel;
   void SetUp() override {
     EngineOnTestData::SetUp();
-    CDebugLog::GetInstance()->SetNormalLogLv(2);
+    m_LogLevel.Set(2);
     VOutlineThickManager::GlobalManager().RegisterCallbacks();
     VisCamera_cl::GetMainCamera()->Set(hkvMat3::IdentityMatrix(), hkvVec3(0, 0, 0));
   }

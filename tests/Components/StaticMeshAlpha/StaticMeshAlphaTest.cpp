@@ -13,14 +13,16 @@
 #include "Vision/VisBaseEntity_cl.h"
 #include "Vision/VisStaticMeshInstance_cl.h"
 #include "Vision/Vision.h"
+#include "Support/DebugLogLevel.h"
 
 namespace {
 constexpr unsigned int BIT = VStaticMeshAlphaController::ALPHA_COLLISION_BIT;
 
 struct StaticMeshAlpha : EngineOnTestData {
+  DebugLogLevelScope m_LogLevel;
   void SetUp() override {
     EngineOnTestData::SetUp();
-    CDebugLog::GetInstance()->SetNormalLogLv(2);
+    m_LogLevel.Set(2);
   }
 };
 

@@ -11,13 +11,15 @@
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Renderer/VisLightSource_cl.h"
 #include "Vision/Vision.h"
+#include "Support/DebugLogLevel.h"
 
 namespace {
 class TimeOfDayFixture : public ::testing::Test {
  protected:
+  DebugLogLevelScope m_LogLevel;
   void SetUp() override {
     ASSERT_TRUE(Vision::Init());
-    CDebugLog::GetInstance()->SetNormalLogLv(2);
+    m_LogLevel.Set(2);
     VTimeOfDayDependendLightComponentManager::GlobalManager().RegisterCallbacks();
   }
   void TearDown() override {

@@ -17,13 +17,15 @@
 #include "Vision/Renderer/VisMeshBuffer_cl.h"
 #include "Vision/VisBaseEntity_cl.h"
 #include "Vision/Vision.h"
+#include "Support/DebugLogLevel.h"
 
 namespace {
 struct TraceFixture : EngineOnTestData {
+  DebugLogLevelScope m_LogLevel;
   void SetUp() override {
     EngineOnTestData::SetUp();
     VFileAccessManager::GetInstance().AddDataRoot(SampleDataPath("").c_str(), false);
-    CDebugLog::GetInstance()->SetNormalLogLv(2);
+    m_LogLevel.Set(2);
   }
   VisBaseEntity_cl* Gate() { return Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(), "look\\Gate.model"); }
   static int Alive(const VCharacterTraceRenderComponent* c) {

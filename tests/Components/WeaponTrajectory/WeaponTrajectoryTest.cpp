@@ -21,16 +21,18 @@
 #include "Vision/Renderer/VisMeshBufferObject_cl.h"
 #include "Vision/VisBaseEntity_cl.h"
 #include "Vision/Vision.h"
+#include "Support/DebugLogLevel.h"
 
 namespace {
 constexpr const char* kBlade = "Item\\Weapon\\SwingBlade.model";
 typedef WeaponTrajectoryComponent::Segment_t Segment;
 
 struct WeaponTrajectory : EngineOnTestData {
+  DebugLogLevelScope m_LogLevel;
   void SetUp() override {
     EngineOnTestData::SetUp();
     VFileAccessManager::GetInstance().AddDataRoot(QV_SAMPLE_DATA_DIR, false);
-    CDebugLog::GetInstance()->SetNormalLogLv(2);
+    m_LogLevel.Set(2);
     WeaponTrajectory_ComponentManager::GlobalManager().RegisterCallbacks();
     VTrace::Clear();
   }

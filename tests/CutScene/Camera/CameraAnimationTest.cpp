@@ -426,6 +426,9 @@ TEST_F(CameraAnimation, TheCutScenePreviewsItsCameraInsideTheEditor) {
     cs.SetCurrentTime(4.0f);
     EXPECT_TRUE(CameraPos().isEqual(hkvVec3(40, 100, 10), 1e-2f));
   }
+  // The seek paused the editor's clock; the editor goes, and its pause with it.
+  EXPECT_TRUE(Vision::GetTimer()->IsFrozen());
+  Vision::GetTimer()->SetFrozen(false);
   Vision::Editor.SetInEditor(false);
   // In the game a camera that does not load leaves the length as it was.
   CutScene game;

@@ -252,6 +252,12 @@ TEST(Variables, DeInitialiserEmptiesAGivenListOrDestroysTheOwnOne) {
   CVarThing t;
   EXPECT_FALSE(VisVariableList_cl::SetObjectVariable(&t, "m_fSpeed", "1"));  // falls back to the base list
   EXPECT_TRUE(VisVariableList_cl::SetObjectVariable(&t, "m_ID", "1"));
+  // The class's list as the load made it, for the tests that follow.
+  VisVariableList_cl* rebuilt = new VisVariableList_cl("Thing Property", 4, "Thing");
+  const char* category = VisVariable_cl::s_szActiveCategory;
+  CVarThing::CVarThing_BuildVarList(rebuilt);
+  VisVariable_cl::s_szActiveCategory = category;
+  CVarThing::classCVarThing.m_pVarList = rebuilt;
 }
 
 TEST(Variables, DuplicateNamesAreRefused) {

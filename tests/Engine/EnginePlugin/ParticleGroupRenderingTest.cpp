@@ -8,6 +8,7 @@
 #include "EnginePlugin/VisParticleGroupSorter_cl.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Renderer/VisionVisibilityCollector_cl.h"
+#include "Vision/Vision.h"
 
 namespace {
 std::vector<std::string> Names(const VisParticleGroupCollection_cl& c) {
@@ -49,6 +50,12 @@ TEST(ParticleGroupCollection, GrowsByAQuarterAtLeastByItsGrowth) {
 }
 
 TEST(ParticleGroupVisibility, GroupsInViewAreListedByKind) {
+  // The manager lists its groups while the engine runs.
+  struct Engine {
+    Engine() { Vision::Init(); }
+    ~Engine() { Vision::DeInit(); }
+  } engine;
+  ASSERT_TRUE(Vision::IsInitialized());
   VisParticleEffectFilePtr file = new VisParticleEffectFile_cl();
   file->AddDescriptor("plain", "Particles");
   file->AddDescriptor("short", "Particles")->m_fFarDistance = 300.0f;

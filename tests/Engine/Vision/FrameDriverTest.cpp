@@ -21,6 +21,7 @@ struct HookRecorder : IVisCallbackHandler_cl {
 }  // namespace
 
 TEST(FrameDriver, InitAndDeInitRaiseTheirCallbacksOnce) {
+  Events().clear();
   NamedRecorder r;
   Vision::Callbacks.OnEngineInit.RegisterCallback(&r);
   Vision::Callbacks.OnEngineDeInit.RegisterCallback(&r);
@@ -128,6 +129,8 @@ TEST_F(EngineTest, EntitiesThinkInTheEditorOnlyWhileTheSceneRuns) {
   Vision::Editor.SetMode(VisEditorManager_cl::EDITORMODE_PLAYING_IN_EDITOR);
   Vision::RunFrame(0.1f);
   EXPECT_EQ(e->m_iThinks, 1);
+  Vision::Editor.SetMode(VisEditorManager_cl::EDITORMODE_NONE);
+  Vision::Editor.SetInEditor(false);
 }
 
 TEST_F(EngineTest, FrameTimeThatIsNotAFiniteNonNegativeNumberCountsAsZero) {

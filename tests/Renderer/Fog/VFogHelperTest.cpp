@@ -305,5 +305,7 @@ TEST(FogHelperInstance, EditorLoadsOnTheFirstFrameWhateverTheResult) {
   Vision::Callbacks.OnPerFrameSceneUpdate.TriggerCallbacks(&frame);
   EXPECT_TRUE(fog.IsLoaded());
   EXPECT_EQ(fog.GetFogParameters(0), VFogParameters());  // the defaults stay
+  Vision::Editor.SetSceneFileName(nullptr);
   Vision::Editor.SetInEditor(false);
+  VFileAccessManager::GetInstance().RemoveDataRoot(dir.Path().c_str());
 }

@@ -19,6 +19,7 @@
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Vision.h"
+#include "Support/DebugLogLevel.h"
 
 namespace {
 
@@ -65,9 +66,10 @@ struct AlphaStatic : ::testing::Test {
   PlanarWaterPtr pond, lake;
   VPrefabInstanceInfo prefab;
   std::vector<SurfaceState> before;
+  DebugLogLevelScope m_LogLevel;
   void SetUp() override {
     ASSERT_TRUE(Vision::Init());
-    CDebugLog::GetInstance()->SetNormalLogLv(2);
+    m_LogLevel.Set(2);
     Vision::Error.ClearRecords();
     // Three surfaces: a fullbright effect, a toon effect with flags, none.
     mesh = new VDynamicMesh("Models\\Wall.model");

@@ -16,7 +16,17 @@
 #include "Vision/Animation/VisAnimFileIO.h"
 #include "Vision/Vision.h"
 
-TEST(ActionData, ManagerIsFoundByNameOnlyWhileRegistered) {
+namespace {
+// The tests take their data roots and the action data they load away again.
+struct ActionData : ::testing::Test {
+  void TearDown() override {
+    VActionResourceManager::GlobalManager().RemoveAll();
+    VisAnimFileIO::ClearDataRoots();
+  }
+};
+}  // namespace
+
+TEST_F(ActionData, ManagerIsFoundByNameOnlyWhileRegistered) {
   EXPECT_EQ(VActionResourceManager::GetResourceManagerByName("VActionResourceManager"), nullptr);
   VActionResourceManager::GlobalManager().Register();
   EXPECT_EQ(VActionResourceManager::GetResourceManagerByName("VActionResourceManager"), &VActionResourceManager::GlobalManager());
@@ -25,7 +35,7 @@ TEST(ActionData, ManagerIsFoundByNameOnlyWhileRegistered) {
   EXPECT_EQ(VActionResourceManager::GetResourceManagerByName("VActionResourceManager"), nullptr);
 }
 
-TEST(ActionData, AnimationsAndTriggersInFileOrder) {
+TEST_F(ActionData, AnimationsAndTriggersInFileOrder) {
   VisAnimFileIO::AddDataRoot(TestDataPath("anim").c_str());
   VActionResourceManager& m = VActionResourceManager::GlobalManager();
   VActionData* d = m.LoadResource("PC_A.adf");
@@ -67,7 +77,7 @@ TEST(ActionData, AnimationsAndTriggersInFileOrder) {
   EXPECT_EQ(m.GetResourceCount(), 0);
 }
 
-TEST(ActionData, MalformedFilesAreRefusedWhole) {
+TEST_F(ActionData, MalformedFilesAreRefusedWhole) {
   const char* bad[] = {
       "<actiondata><animation/></actiondata>",
       "<actiondata><animation name=\"A\" mode=\"x\"/></actiondata>",
@@ -93,7 +103,7 @@ TEST(ActionData, MalformedFilesAreRefusedWhole) {
   EXPECT_EQ(Vision::Error.GetWarnings().size(), 1u);
 }
 
-TEST(ActionData, ManagerIsAResourceManagerOfTheResourceSystem) {
+TEST_F(ActionData, ManagerIsAResourceManagerOfTheResourceSystem) {
   VisAnimFileIO::AddDataRoot(TestDataPath("anim").c_str());
   VActionResourceManager& m = VActionResourceManager::GlobalManager();
   m.Register();
@@ -130,7 +140,7 @@ std::unique_ptr<VActionData> ReadTrigger(const std::string& attributes, std::str
 ActionTrigger* Only(const std::unique_ptr<VActionData>& d) { return d ? d->GetAnimation(0)->GetTrigger(0) : nullptr; }
 }  // namespace
 
-TEST(ActionData, NumbersAreBaseTenWithinTheirDeclaredRanges) {
+TEST_F(ActionData, NumbersAreBaseTenWithinTheirDeclaredRanges) {
   struct {
     const char* attributes;
     bool ok;
@@ -180,7 +190,7 @@ TEST(ActionData, NumbersAreBaseTenWithinTheirDeclaredRanges) {
   EXPECT_TRUE(m.LoadFromText("<actiondata><animation name=\"A\" mode=\"-2\"/></actiondata>"));
 }
 
-TEST(ActionData, TriggerValuesAreTypedMembersReadOnce) {
+TEST_F(ActionData, TriggerValuesAreTypedMembersReadOnce) {
   VisAnimFileIO::AddDataRoot(TestDataPath("anim").c_str());
   VActionData* d = VActionResourceManager::GlobalManager().LoadResource("Chain.adf");
   ASSERT_NE(d, nullptr);
@@ -230,7 +240,7 @@ TEST(ActionData, TriggerValuesAreTypedMembersReadOnce) {
   EXPECT_STREQ(sound->m_sProjectName, "Sounds/DR_Project");
 }
 
-TEST(ActionData, NonFiniteValuesAreRefusedWithALogLine) {
+TEST_F(ActionData, NonFiniteValuesAreRefusedWithALogLine) {
   VisAnimFileIO::AddDataRoot(TestDataPath("anim").c_str());
   const char* floats[] = {"start", "end", "width", "depth", "radius", "angle", "height", "innerradius", "linkspeed", "straighttime",
                           "headhit", "rotationspeed", "explosionradius", "explosionangle", "explosionheight", "explosioninnerradius",

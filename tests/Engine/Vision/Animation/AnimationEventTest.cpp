@@ -52,7 +52,10 @@ class AnimEvents : public ::testing::Test {
     VisAnimFileIO::AddDataRoot(TestDataPath("anim").c_str());
     ASSERT_TRUE(Vision::Init());
   }
-  void TearDown() override { Vision::DeInit(); }
+  void TearDown() override {
+    Vision::DeInit();
+    VisAnimFileIO::ClearDataRoots();
+  }
 
   // A sequence of length 1 with a string event "step" at 0.25 and a numbered event 7 at 0.5.
   static VSmartPtr<VisSkeletalAnimSequence_cl> StepSequence() {

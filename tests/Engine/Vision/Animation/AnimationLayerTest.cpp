@@ -32,6 +32,13 @@ struct EventLog : IVisAnimEventListener_cl {
 class AnimLayer : public ::testing::Test {
  protected:
   void SetUp() override { VisAnimFileIO::AddDataRoot(TestDataPath("anim").c_str()); }
+  // The models, tables and sequence sets a test loaded without the engine go with it.
+  void TearDown() override {
+    VTransitionManager::GlobalManager().DeleteAllResources();
+    VMeshManager::GlobalManager().DeleteAllResources();
+    VisAnimSequenceSetManager_cl::GlobalManager().DeleteAllResources();
+    VisAnimFileIO::ClearDataRoots();
+  }
   VDynamicMesh* Mesh() { return VDynamicMesh::LoadDynamicMesh("Small.model"); }
   VisSkeletalAnimSequence_cl* Seq(const char* file, const char* name) {
     VisAnimSequenceSet_cl* set = VisAnimSequenceSetManager_cl::GlobalManager().LoadAnimSequenceSet(file);
@@ -399,6 +406,7 @@ TEST(EntityAnimation, AModelFileGivesTheEntityItsMeshAndTheConfigMustFitIt) {
   e->SetMesh((const char*)nullptr);
   EXPECT_FALSE(e->HasMesh());
   Vision::DeInit();
+  VisAnimFileIO::ClearDataRoots();
 }
 
 TEST(EntityAnimation, EventsReachTheEntityAsMessagesDuringTheFrame) {
@@ -425,6 +433,7 @@ TEST(EntityAnimation, EventsReachTheEntityAsMessagesDuringTheFrame) {
   EXPECT_FALSE(m->messages.empty());
   for (auto& msg : m->messages) EXPECT_EQ(msg.first, VIS_MSG_EVENT);
   Vision::DeInit();
+  VisAnimFileIO::ClearDataRoots();
 }
 
 // ---------------------------------------------------------------- lifetimes and fresh answers

@@ -45,6 +45,7 @@ struct Recorder : IVisCallbackHandler_cl {
 }  // namespace
 
 TEST(Renderer, ContextsRunInPriorityOrderAndEqualPrioritiesKeepTheirOrder) {
+  Vision::Renderer.Reset();  // frames are counted from the renderer's reset
   std::vector<std::string> order;
   VSmartPtr<VForwardRenderingSystem> node = new VForwardRenderingSystem();
   node->InitializeRenderer();
@@ -134,6 +135,7 @@ TEST(Renderer, SceneLoopRaisesTheRenderHooksInOrder) {
 }
 
 TEST(Renderer, TheFrameDriverRendersThroughTheRenderer) {
+  Vision::Renderer.Reset();  // frames are counted from the renderer's reset
   Recorder rec;
   Vision::Callbacks.OnRenderPassHook.RegisterCallback(&rec);
   VSmartPtr<VForwardRenderingSystem> node = new VForwardRenderingSystem();
@@ -297,6 +299,7 @@ TEST(Renderer, ShaderLibrariesAndNamedConstants) {
   Vision::Shaders.RegisterLibraryText("shaders\\Bad.ShaderLib", "<Other/>");
   EXPECT_EQ(Vision::Shaders.LoadShaderLibrary("shaders\\Bad.ShaderLib"), nullptr);
   EXPECT_EQ(Vision::Shaders.LoadShaderLibrary("shaders\\Absent.ShaderLib"), nullptr);
+  Vision::Shaders.Reset();
 }
 
 TEST(Renderer, DebugLinesAreRecorded) {
@@ -304,4 +307,5 @@ TEST(Renderer, DebugLinesAreRecorded) {
   const VisFrameRecord_cl& r = Vision::Renderer.GetFrameRecord();
   ASSERT_EQ(r.Count("line", "FF0000FF"), 1);
   EXPECT_EQ(r.GetEntries("line")[0].m_fValues[5], 3.0f);
+  Vision::Renderer.Reset();
 }
