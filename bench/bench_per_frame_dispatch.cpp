@@ -1,7 +1,8 @@
 // Per-frame dispatch: an animation control sending one event to n listeners (the
 // time per listener stays flat from 10 to 1,000 listeners), the frame walks of the
 // component managers over n components, n components joining and leaving a manager
-// (flat per component), and one line of debugger output into the engine's record.
+// (flat per component), one line of debugger output into the engine's record, and one
+// engine warning into the error records (kept: the newest 4,096).
 // Each reports its allocations per warm iteration ("allocs_per_iter").
 #include <benchmark/benchmark.h>
 
@@ -159,4 +160,19 @@ void BM_DebuggerOutputLine(benchmark::State& state) {
   VTrace::Clear();
 }
 BENCHMARK(BM_DebuggerOutputLine)->Iterations(1000000);
+
+// One engine warning of a long session: once the records are full, the newest takes the
+// oldest's place and its memory.
+void BM_EngineWarningLine(benchmark::State& state) {
+  Engine engine;
+  Vision::Error.ClearRecords();
+  for (int i = 0; i < 20000; ++i) Vision::Error.Warning("Texture '%s' not found (%d)", "Effects\\Glow.dds", i);  // warm
+  Allocations allocs;
+  int i = 0;
+  for (auto _ : state) Vision::Error.Warning("Texture '%s' not found (%d)", "Effects\\Glow.dds", i++);
+  allocs.Report(state);
+  state.counters["records_kept"] = (double)Vision::Error.GetWarnings().size();
+  Vision::Error.ClearRecords();
+}
+BENCHMARK(BM_EngineWarningLine)->Iterations(1000000);
 }  // namespace
