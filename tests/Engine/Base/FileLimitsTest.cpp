@@ -172,10 +172,14 @@ TEST_F(FileLimitsTest, AFileItsOwnerMadeReadOnlyIsNeverReplaced) {
     // The logs' own ways of writing: a new file by its disk path, and appending.
     IVFileOutStream* out = VDiskFileOutStream::Create(disk.c_str());
     EXPECT_EQ(out != nullptr, c.replaced);
-    if (out) EXPECT_TRUE(out->Close());
+    if (out) {
+      EXPECT_TRUE(out->Close());
+    }
     IVFileOutStream* append = VDiskFileOutStream::Append(disk.c_str());
     EXPECT_EQ(append != nullptr, c.replaced);
-    if (append) EXPECT_TRUE(append->Close());
+    if (append) {
+      EXPECT_TRUE(append->Close());
+    }
     EXPECT_EQ(Tree(m_Root), std::vector<std::string>{"Doc.txt"});  // nothing temporary stays
     ASSERT_EQ(chmod(disk.c_str(), 0644), 0);
     std::filesystem::remove(disk);

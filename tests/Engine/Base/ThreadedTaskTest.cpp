@@ -97,7 +97,9 @@ TEST_F(ThreadedTasks, TasksRunInScheduleOrderAndTheirOutputComesInOrder) {
   const std::vector<std::string> lines = VTrace::GetLines("task");
   ASSERT_EQ(lines.size(), 20u);
   for (int i = 0, line = 1; i < 20; ++i)
-    if (i != 5) EXPECT_EQ(lines[(size_t)line++], "run " + std::to_string(i));
+    if (i != 5) {
+      EXPECT_EQ(lines[(size_t)line++], "run " + std::to_string(i));
+    }
   for (auto& t : tasks) EXPECT_EQ(t->GetRefCount(), 1);
 }
 
