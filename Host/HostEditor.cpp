@@ -1,5 +1,6 @@
 #include "HostEditor.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -36,10 +37,13 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 bool RunHostEditor(int iLevel) {
   VQuenvarelSceneManager* sm = VQuenvarelSceneManager::GetInstance();
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "QuenvarelHostEditor";
+  // The saves go to a folder of the run's own, made fresh (exclusively, readable by the
+  // user alone) in the temporary folder: a folder that is there already, another run's or
+  // anybody's, is neither written into nor taken away.
   std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
-  std::filesystem::create_directories(dir, ec);
+  std::string made = (std::filesystem::temp_directory_path(ec) / "QuenvarelHostEditor.XXXXXX").string();
+  if (ec || !mkdtemp(made.data())) return false;
+  const std::filesystem::path dir = made;
   VFileAccessManager& files = VFileAccessManager::GetInstance();
   files.AddDataRoot(dir.c_str(), true);
   Vision::Editor.SetInEditor(true);

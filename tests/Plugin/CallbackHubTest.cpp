@@ -5,6 +5,7 @@
 
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
+#include "Support/TestSupport.h"
 
 namespace {
 QuenvarelCallbackManager_cl& Hub() { return QuenvarelCallbacks::Callbacks; }
@@ -88,4 +89,20 @@ TEST(CallbackHub, DataObjectDefaults) {
   EXPECT_TRUE(end.m_bEnded);
   VBatchLayerDataObject_cl layer;
   EXPECT_EQ(layer.m_iBatchLayer, -1);
+}
+
+// Every test program checks around each test that the test leaves the engine's
+// singletons as it found them: a handler a test leaves on any member of the hub (a
+// host's handler on the stack of a test that returned) is named there, not met by a
+// later test that triggers the member.
+TEST(CallbackHub, TheTestProgramsCheckSeesAHandlerLeftOnAnyMember) {
+  const std::vector<std::string> before = TakeEngineState();
+  for (int i = 0; i < QuenvarelCallbackManager_cl::MEMBER_COUNT; ++i) {
+    VisCallback_cl* member = Hub().GetMember(i);
+    SenderRecorder left;
+    member->RegisterCallback(&left);
+    EXPECT_NE(TakeEngineState(), before) << member->GetName();
+    member->DeregisterCallback(&left);
+    EXPECT_EQ(TakeEngineState(), before) << member->GetName();
+  }
 }

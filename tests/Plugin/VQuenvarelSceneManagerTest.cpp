@@ -278,6 +278,8 @@ TEST_F(SceneFixture, EditorSetUpAsksNothing) {
 }
 
 TEST_F(SceneFixture, SceneUnloadResetsTheEffects) {
+  // The renderer counts its resets for the process (its own reset starts the count again).
+  const int resetsBefore = Vision::Renderer.GetRenderCollectionResetCount();
   DungeonSetup();
   VWeakRef<VScreenBlur> blur = SM()->GetScreenBlur();
   VWeakRef<VRadialBlur> radial = SM()->GetRadialBlur();
@@ -291,7 +293,7 @@ TEST_F(SceneFixture, SceneUnloadResetsTheEffects) {
   EXPECT_EQ(SM()->CheckState(2), 2u);
   EXPECT_EQ(SM()->GetTargetGate(), nullptr);
   EXPECT_EQ(SM()->GetGateEntityCount(), 0);
-  EXPECT_EQ(Vision::Renderer.GetRenderCollectionResetCount(), 2);  // once per scene unload
+  EXPECT_EQ(Vision::Renderer.GetRenderCollectionResetCount(), resetsBefore + 2);  // once per scene unload
   EXPECT_EQ(frs->GetReferenceContext()->GetVisibilityCollector()->GetResetCount(), 2);
   // Nothing of the managers stays hooked to the engine.
   EXPECT_EQ(Vision::Callbacks.OnWorldDeInit.GetCallbackCount(), 2);  // the scene manager and the fog helper

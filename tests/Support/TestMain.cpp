@@ -107,8 +107,8 @@ std::string ClassName(const T* object) {
   return status == 0 && name ? name.get() : typeid(*object).name();
 }
 
-// What the singletons hold, one line per item; sorted, so that the same items in
-// another order compare equal (a handler may come back at another place).
+}  // namespace
+
 std::vector<std::string> TakeEngineState() {
   std::vector<std::string> lines;
   if (Vision::IsInitialized()) lines.push_back("engine running");
@@ -116,10 +116,9 @@ std::vector<std::string> TakeEngineState() {
   std::vector<std::pair<const char*, VisCallback_cl*>> callbacks = Vision::Callbacks.GetAll();
   callbacks.emplace_back("IVScriptManager::OnRegisterScriptFunctions", &IVScriptManager::OnRegisterScriptFunctions);
   callbacks.emplace_back("IVScriptManager::OnScriptProxyCreation", &IVScriptManager::OnScriptProxyCreation);
+  // Every member of the hub: a test may leave a host's handler on any of them.
   QuenvarelCallbackManager_cl& hub = QuenvarelCallbacks::Callbacks;
-  callbacks.emplace_back("hub OnBatchLayer", &hub.OnBatchLayer);
-  callbacks.emplace_back("hub OnSequenceChanged", &hub.OnSequenceChanged);
-  callbacks.emplace_back("hub OnFmodEventLoaderDelete", &hub.OnFmodEventLoaderDelete);
+  for (int i = 0; i < QuenvarelCallbackManager_cl::MEMBER_COUNT; ++i) callbacks.emplace_back(hub.GetMember(i)->GetName(), hub.GetMember(i));
   for (const auto& [name, cb] : callbacks)
     for (int i = 0; i < cb->GetCallbackCount(); ++i) lines.push_back(std::string("callback ") + name + ": " + ClassName(cb->GetCallback(i)));
 
@@ -214,6 +213,7 @@ std::vector<std::string> TakeEngineState() {
   return lines;
 }
 
+namespace {
 // Fails the test that changed the state, naming what it added and what it took away.
 class EngineStateCheck : public ::testing::EmptyTestEventListener {
  public:

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Vision/VisLibraryCensus_cl.h"
 
@@ -18,3 +19,8 @@ void ReleaseEngineResources();
 // callbacks (and on the hub members the library answers or listens to), components and contexts
 // on renderer nodes, resource managers, its module record and entities of its classes.
 VisLibraryCensus_cl LibraryCensus();
+
+// What the engine's singletons hold, one line per item, as the check every test program
+// runs around each test compares it (tests/Support/TestMain.cpp); sorted, so that the same
+// items in another order compare equal (a handler may come back at another place).
+std::vector<std::string> TakeEngineState();
