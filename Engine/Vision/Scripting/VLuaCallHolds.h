@@ -11,10 +11,17 @@
 // The entries lie on a stack of the thread, outside the C++ frames, each marked with the C
 // stack frame of its call. In the C++ build of Lua the destructor gives them back, whether
 // the call returns or raises. A C-built Lua's error jumps over the destructor: what the
-// abandoned call left is given back by the next call on the thread whose frame is not
-// below it on the C stack (a call at that depth or nearer the top of the stack, under which
-// the abandoned one cannot be running), or by a state's closing, whose frame is above it.
-// Giving back runs the deferred destructions, releases the references and frees the blocks.
+// abandoned call left is given back by the next bound call or collection on the thread whose
+// frame is not below it on the C stack (a call at that depth or nearer the top of the stack,
+// under which the abandoned one cannot be running), or by a state's closing, whose frame is
+// above it. Giving back runs the deferred destructions, releases the references and frees
+// the blocks, so it may destroy an object that only an abandoned call still held: it happens
+// where such a call starts (GiveBackAbandoned), before it converts or reads anything, never
+// when holds are opened in the middle of a call (a native's text, a pushed handle), whose
+// caller may have read an object already. Those take over what abandoned calls left at
+// their depth or below instead (it is given back with what the holds' own caller leaves), so
+// that the entries' frames never grow toward the top of the stack and a collection deeper
+// down cannot give back anything under them.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +52,15 @@ VLUA_HIDDEN bool GrowHeld();
 // Gives back everything that calls which cannot be running under a call at `frame` hold:
 // their frames are not above it on the C stack.
 VLUA_HIDDEN void GiveBackStale(uintptr_t frame);
+// Marks what abandoned calls at `frame` or below left as the call's at `frame` (nothing is
+// given back).
+VLUA_HIDDEN void AdoptStale(uintptr_t frame);
+// Where a call from Lua starts, before it converts or reads anything (pFrame: its
+// __builtin_frame_address(0)): gives back what abandoned calls at its depth or below left.
+inline void GiveBackAbandoned(const void* pFrame) {
+  const uintptr_t frame = reinterpret_cast<uintptr_t>(pFrame);
+  if (g_tHeld.m_iCount && g_tHeld.m_pEntries[g_tHeld.m_iCount - 1].m_iFrame <= frame) GiveBackStale(frame);
+}
 // A handle's owned object whose handle is being collected: when a running call holds it,
 // its destruction is deferred to the end of the outermost such call (true); false when no
 // call holds it (the caller destroys it now).
@@ -62,8 +78,9 @@ inline void GiveBack(const VLuaHeld& e) {
 class VLuaCallHolds {
  public:
   // pFrame: the C stack frame of the function that makes the call (__builtin_frame_address(0)).
+  // Opening gives nothing back (see GiveBackAbandoned).
   explicit VLuaCallHolds(const void* pFrame) : m_pStack(&g_tHeld), m_iFrame(reinterpret_cast<uintptr_t>(pFrame)) {
-    if (m_pStack->m_iCount && m_pStack->m_pEntries[m_pStack->m_iCount - 1].m_iFrame <= m_iFrame) GiveBackStale(m_iFrame);
+    if (m_pStack->m_iCount && m_pStack->m_pEntries[m_pStack->m_iCount - 1].m_iFrame <= m_iFrame) AdoptStale(m_iFrame);
     m_iBase = m_pStack->m_iCount;
   }
   ~VLuaCallHolds() {

@@ -411,7 +411,7 @@ void ReleaseHandle(lua_State* L, VLuaHandle* h) {
 int Collect(lua_State* L) {
   // What calls abandoned by a C-built Lua's error left is given back before this
   // collection asks whether a running call holds the object.
-  { VLua::VLuaCallHolds stale(__builtin_frame_address(0)); }
+  VLua::GiveBackAbandoned(__builtin_frame_address(0));
   if (lua_type(L, 1) != LUA_TUSERDATA) {
     CheckMetaSelf(L, UpvalueClass(L, 1), "__gc");  // raises: only a full userdata converts
     return 0;
@@ -690,6 +690,10 @@ void GiveBackStale(uintptr_t frame) {
     const VLuaHeld e = g_tHeld.m_pEntries[--g_tHeld.m_iCount];
     GiveBack(e);
   }
+}
+
+void AdoptStale(uintptr_t frame) {
+  for (size_t i = g_tHeld.m_iCount; i > 0 && g_tHeld.m_pEntries[i - 1].m_iFrame <= frame; --i) g_tHeld.m_pEntries[i - 1].m_iFrame = frame;
 }
 
 bool DeferDestruction(void* pObject, void (*pfnDestroy)(void*)) {

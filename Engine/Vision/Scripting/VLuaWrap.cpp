@@ -226,6 +226,7 @@ int RunConverted(lua_State* L, const VLuaFunction& f, const int n, VLuaValue* a,
 
 
 int Run(lua_State* L, const VLuaFunction& f) {
+  GiveBackAbandoned(__builtin_frame_address(0));
   const int n = lua_gettop(L);
   VLuaValue a[MAX_ARGS];
   VLuaHandle* handles[MAX_ARGS] = {};
@@ -246,6 +247,7 @@ int Run(lua_State* L, const VLuaFunction& f) {
 }
 
 int RunOverload(lua_State* L, const VLuaOverload& o) {
+  GiveBackAbandoned(__builtin_frame_address(0));
   const int n = lua_gettop(L);
   int count = 0;
   while (o.m_ppForms[count]) ++count;

@@ -5,7 +5,9 @@
 --   timer   a timer's handle collected while its text argument converts;
 --   concat  a door's handle collected inside another door's __concat;
 --   keeper  a plain handle that a finalizer brings back to life after its keeper went;
---   raise   finalizers that raise inside calls, then the state closes.
+--   raise   finalizers that raise inside calls, then the state closes;
+--   abandoned  a door that only an abandoned call still holds is read by a native and
+--           converted by a call with defaults: it goes only before anything reads it.
 -- Each road runs to its end without a sanitizer report and prints "hostile client: ok".
 local path, finalizers, road = ...
 assert(path and finalizers and road, "usage: hostile_client.lua <library> <finalizers.lua> <road>")
@@ -80,6 +82,47 @@ function roads.raise()
   end
   Disarm()
   assert(v:getLength() > 3.7 and door:GetKey() == "")
+end
+
+function roads.abandoned()
+  -- A finalizer collects the door's own handle and raises inside a call on a second handle
+  -- of it, many protected calls deep: the abandoned call's reference is the door's last.
+  local function abandon(door, other)
+    local key, collect = other.SetKey, getmetatable(door).__gc
+    local fired = false
+    local function action()
+      if fired then return end
+      fired = true
+      collect(door)
+      error("from a finalizer")
+    end
+    local function deep(n)
+      if n == 0 then return pcall(key, other, 12345) end
+      return pcall(deep, n - 1)
+    end
+    Arm(action, 50)
+    deep(12)
+    assert(fired)
+  end
+  local longKey = string.rep("k", 300)
+  -- A native that read the door before its text is pushed.
+  local d1 = Quenvarel.VGateEntity_cl()
+  d1:SetKey(longKey)
+  local other1 = Quenvarel.VGateEntity_cl_Cast(d1)
+  abandon(d1, other1)
+  local text = tostring(other1)
+  Disarm()
+  assert(text == "VGateEntity_cl: '" .. longKey .. "' [0.00,0.00,0.00]", text)
+  -- A call with defaults, whose object converts before its form is chosen.
+  local d2 = Quenvarel.VGateEntity_cl()
+  d2:AddComponentOfType("VDestructionComponent")
+  local other2 = Quenvarel.VGateEntity_cl_Cast(d2)
+  local find = other2.GetComponentOfType
+  abandon(d2, other2)
+  local ok, err = pcall(find, other2, "VDestructionComponent")
+  Disarm()
+  assert(not ok and err:find("Wrong arguments for overloaded function"), err)
+  assert(swig_type(other1) == "nil" and swig_type(other2) == "nil")
 end
 
 assert(roads[road], "no road " .. road)()
