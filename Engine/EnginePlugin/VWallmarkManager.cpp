@@ -58,13 +58,8 @@ VWallmarkManager::~VWallmarkManager() {
 void VWallmarkManager::Hook(bool bOn) {
   if (bOn == m_bHooked) return;
   m_bHooked = bOn;
-  if (bOn) {
-    Vision::Callbacks.OnPerFrameSceneUpdateLate.RegisterCallback(this);
-    Vision::Callbacks.OnWorldDeInit.RegisterCallback(this);
-  } else {
-    Vision::Callbacks.OnPerFrameSceneUpdateLate.DeregisterCallback(this);
-    Vision::Callbacks.OnWorldDeInit.DeregisterCallback(this);
-  }
+  for (VisCallback_cl* cb : {&Vision::Callbacks.OnPerFrameSceneUpdateLate, &Vision::Callbacks.OnWorldDeInit})
+    bOn ? cb->RegisterCallback(this) : cb->DeregisterCallback(this);
 }
 
 void VWallmarkManager::OnEngineInit() {

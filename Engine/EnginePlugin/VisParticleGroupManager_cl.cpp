@@ -34,15 +34,9 @@ VisParticleGroupManager_cl::~VisParticleGroupManager_cl() {
 void VisParticleGroupManager_cl::Hook(bool bOn) {
   if (bOn == m_bHooked) return;
   m_bHooked = bOn;
-  if (bOn) {
-    Vision::Callbacks.OnPerFrameSceneUpdateLate.RegisterCallback(this);
-    Vision::Callbacks.OnWorldDeInit.RegisterCallback(this);
-    Vision::Callbacks.OnVisibilityPerformed.RegisterCallback(this);
-  } else {
-    Vision::Callbacks.OnPerFrameSceneUpdateLate.DeregisterCallback(this);
-    Vision::Callbacks.OnWorldDeInit.DeregisterCallback(this);
-    Vision::Callbacks.OnVisibilityPerformed.DeregisterCallback(this);
-  }
+  for (VisCallback_cl* cb : {&Vision::Callbacks.OnPerFrameSceneUpdateLate, &Vision::Callbacks.OnWorldDeInit,
+                            &Vision::Callbacks.OnVisibilityPerformed})
+    bOn ? cb->RegisterCallback(this) : cb->DeregisterCallback(this);
 }
 
 void VisParticleGroupManager_cl::OnEngineInit() {

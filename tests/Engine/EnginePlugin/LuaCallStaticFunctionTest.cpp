@@ -101,28 +101,32 @@ TEST_F(CallStaticTest, InvalidInputCallsNothing) {
   EXPECT_EQ(lua_gettop(L), 0);
 }
 
+namespace {
+// The way binding modules answer proxy creation: cast the object with their own
+// function; the object goes in as the plain engine handle, so no new proxy request.
+struct ProxyCaster : IVisCallbackHandler_cl {
+  int calls = 0;
+  ProxyCaster() { IVScriptManager::OnScriptProxyCreation.RegisterCallback(this); }
+  ~ProxyCaster() override { IVScriptManager::OnScriptProxyCreation.DeregisterCallback(this); }
+  void OnHandleCallback(IVisCallbackDataObject_cl* d) override {
+    auto* p = static_cast<VScriptCreateStackProxyObject*>(d);
+    ++calls;
+    if (p->m_bProcessed) return;
+    int n = LUA_CallStaticFunction(p->m_pLuaState, "Mod", "VisBaseEntity_cl", "Cast", "E>E", p->m_pInstance);
+    if (n <= 0) return;
+    if (!lua_isnil(p->m_pLuaState, -1)) p->m_bProcessed = true;
+    else lua_pop(p->m_pLuaState, n);
+  }
+};
+}  // namespace
+
 TEST_F(CallStaticTest, AProxyHandlerCanCastThroughItWithoutRecursion) {
-  // The way binding modules answer proxy creation: cast the object with their own
-  // function; the object goes in as the plain engine handle, so no new proxy request.
-  struct Caster : IVisCallbackHandler_cl {
-    int calls = 0;
-    void OnHandleCallback(IVisCallbackDataObject_cl* d) override {
-      auto* p = static_cast<VScriptCreateStackProxyObject*>(d);
-      ++calls;
-      if (p->m_bProcessed) return;
-      int n = LUA_CallStaticFunction(p->m_pLuaState, "Mod", "VisBaseEntity_cl", "Cast", "E>E", p->m_pInstance);
-      if (n <= 0) return;
-      if (!lua_isnil(p->m_pLuaState, -1)) p->m_bProcessed = true;
-      else lua_pop(p->m_pLuaState, n);
-    }
-  } caster;
-  IVScriptManager::OnScriptProxyCreation.RegisterCallback(&caster);
+  ProxyCaster caster;
   VisBaseEntityPtr e = new VisBaseEntity_cl;
   EXPECT_TRUE(sm.CreateScriptProxy(e));
   EXPECT_EQ(caster.calls, 1);
   EXPECT_EQ(lua_gettop(L), 1);
   EXPECT_EQ(VScriptResourceManager::GetEngineHandleObject(L, -1), e.GetPtr());
-  IVScriptManager::OnScriptProxyCreation.DeregisterCallback(&caster);
 }
 
 namespace {
@@ -179,18 +183,7 @@ TEST_F(CallStaticTest, AFinalizerRaisingAtAnyPushIsAWarningAndTheGameGoesOn) {
 // one value (the engine handle when the cast failed, nil when even that push failed)
 // and the raise is a warning. (A plain typed object, as above.)
 TEST_F(CallStaticTest, AFinalizerRaisingWhileAProxyIsMadeLeavesOneValue) {
-  struct Caster : IVisCallbackHandler_cl {
-    Caster() { IVScriptManager::OnScriptProxyCreation.RegisterCallback(this); }
-    ~Caster() override { IVScriptManager::OnScriptProxyCreation.DeregisterCallback(this); }
-    void OnHandleCallback(IVisCallbackDataObject_cl* d) override {
-      auto* p = static_cast<VScriptCreateStackProxyObject*>(d);
-      if (p->m_bProcessed) return;
-      int n = LUA_CallStaticFunction(p->m_pLuaState, "Mod", "VisBaseEntity_cl", "Cast", "E>E", p->m_pInstance);
-      if (n <= 0) return;
-      if (!lua_isnil(p->m_pLuaState, -1)) p->m_bProcessed = true;
-      else lua_pop(p->m_pLuaState, n);
-    }
-  } caster;
+  ProxyCaster caster;
   auto e = std::make_unique<VTypedObject>();
   lua_settop(L, 0);
   int raisedInside = 0;
