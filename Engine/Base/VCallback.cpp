@@ -18,34 +18,42 @@ VCallback::~VCallback() {
 
 void VCallback::RegisterCallback(IVisCallbackHandler_cl* pHandler) {
   if (!pHandler || IsRegistered(pHandler)) return;
+  int64_t key = 0;
+  {
+    // The key is the handler's code: it may register the handler itself, or destroy
+    // this callback.
+    KeyQueryScope scope(*this);
+    key = pHandler->GetCallbackSortingKey(this);
+    if (scope.m_Walk.m_bCallbackGone) return;
+  }
+  if (IsRegistered(pHandler)) return;
   if (m_iTriggerDepth) {
     m_Index.Set(pHandler, WAITING);
-    m_Waiting.push_back(pHandler);
+    m_Waiting.push_back({pHandler, key});
   } else {
-    Place(pHandler);
+    Place({pHandler, key});
   }
   if (s_observer) s_observer(this, pHandler, true);
 }
 
-void VCallback::Place(IVisCallbackHandler_cl* pHandler) const {
-  VCallback* self = const_cast<VCallback*>(this);
-  const int64_t key = pHandler->GetCallbackSortingKey(self);
-  while (!m_Handlers.empty() && !m_Handlers.back()) {
+void VCallback::Place(const Entry& entry) const {
+  while (!m_Handlers.empty() && !m_Handlers.back().m_pHandler) {
     m_Handlers.pop_back();
     --m_iHoles;
   }
   // Equal keys keep registration order, so the usual registration appends.
-  if (m_Handlers.empty() || m_Handlers.back()->GetCallbackSortingKey(self) <= key) {
-    m_Index.Set(pHandler, m_Handlers.size());
-    m_Handlers.push_back(pHandler);
+  if (m_Handlers.empty() || m_Handlers.back().m_iKey <= entry.m_iKey) {
+    m_Index.Set(entry.m_pHandler, m_Handlers.size());
+    m_Handlers.push_back(entry);
     return;
   }
-  auto pos = std::find_if(m_Handlers.begin(), m_Handlers.end(),
-                          [&](IVisCallbackHandler_cl* h) { return h->GetCallbackSortingKey(self) > key; });
+  // Behind every entry of its key or a lower one, holes included (they keep their keys).
+  auto pos = std::upper_bound(m_Handlers.begin(), m_Handlers.end(), entry.m_iKey,
+                              [](int64_t key, const Entry& e) { return key < e.m_iKey; });
   const size_t at = (size_t)(pos - m_Handlers.begin());
-  m_Handlers.insert(pos, pHandler);
+  m_Handlers.insert(pos, entry);
   for (size_t i = at; i < m_Handlers.size(); ++i)
-    if (m_Handlers[i]) m_Index.Set(m_Handlers[i], i);
+    if (m_Handlers[i].m_pHandler) m_Index.Set(m_Handlers[i].m_pHandler, i);
 }
 
 void VCallback::DeregisterCallback(IVisCallbackHandler_cl* pHandler) {
@@ -54,9 +62,9 @@ void VCallback::DeregisterCallback(IVisCallbackHandler_cl* pHandler) {
   const size_t at = *place;
   m_Index.Erase(pHandler);
   if (at == WAITING) {
-    m_Waiting.erase(std::find(m_Waiting.begin(), m_Waiting.end(), pHandler));
+    m_Waiting.erase(std::find_if(m_Waiting.begin(), m_Waiting.end(), [pHandler](const Entry& e) { return e.m_pHandler == pHandler; }));
   } else {
-    m_Handlers[at] = nullptr;
+    m_Handlers[at].m_pHandler = nullptr;
     ++m_iHoles;
     // Outside triggers the holes go once they are as many as the handlers.
     if (!m_iTriggerDepth && m_iHoles * 2 > m_Handlers.size()) Compact();
@@ -67,11 +75,11 @@ void VCallback::DeregisterCallback(IVisCallbackHandler_cl* pHandler) {
 void VCallback::Compact() const {
   size_t to = 0;
   for (size_t from = 0; from < m_Handlers.size(); ++from) {
-    IVisCallbackHandler_cl* h = m_Handlers[from];
-    if (!h) continue;
+    const Entry e = m_Handlers[from];
+    if (!e.m_pHandler) continue;
     if (to != from) {
-      m_Handlers[to] = h;
-      m_Index.Set(h, to);
+      m_Handlers[to] = e;
+      m_Index.Set(e.m_pHandler, to);
     }
     ++to;
   }
@@ -81,7 +89,7 @@ void VCallback::Compact() const {
 
 void VCallback::Settle() const {
   if (m_iHoles) Compact();
-  for (IVisCallbackHandler_cl* h : m_Waiting) Place(h);
+  for (const Entry& e : m_Waiting) Place(e);
   m_Waiting.clear();
 }
 
@@ -89,14 +97,14 @@ IVisCallbackHandler_cl* VCallback::GetCallback(int i) const {
   if (i < 0 || i >= GetCallbackCount()) return nullptr;
   if (!m_iTriggerDepth) {
     Settle();
-    return m_Handlers[(size_t)i];
+    return m_Handlers[(size_t)i].m_pHandler;
   }
-  for (IVisCallbackHandler_cl* h : m_Handlers)
-    if (h && i-- == 0) return h;
-  return m_Waiting[(size_t)i];
+  for (const Entry& e : m_Handlers)
+    if (e.m_pHandler && i-- == 0) return e.m_pHandler;
+  return m_Waiting[(size_t)i].m_pHandler;
 }
 
-// gcc cannot see that the scope's end takes the walk back from the callback.
+// gcc cannot see that the scopes' ends take the walk back from the callback.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdangling-pointer"
@@ -105,9 +113,17 @@ VCallback::TriggerScope::TriggerScope(VCallback& callback) : m_Callback(callback
   callback.m_pWalk = &m_Walk;
   ++callback.m_iTriggerDepth;
 }
+
+VCallback::KeyQueryScope::KeyQueryScope(VCallback& callback) : m_Callback(callback), m_Walk{callback.m_pWalk, false} {
+  callback.m_pWalk = &m_Walk;
+}
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
+
+VCallback::KeyQueryScope::~KeyQueryScope() {
+  if (!m_Walk.m_bCallbackGone) m_Callback.m_pWalk = m_Walk.m_pOuter;
+}
 
 VCallback::TriggerScope::~TriggerScope() {
   if (m_Walk.m_bCallbackGone) return;
@@ -123,7 +139,7 @@ void VCallback::TriggerCallbacks(IVisCallbackDataObject_cl* pData) {
   if (count == 0) return;
   TriggerScope scope(*this);
   for (size_t i = 0; i < count; ++i) {
-    IVisCallbackHandler_cl* h = m_Handlers[i];
+    IVisCallbackHandler_cl* h = m_Handlers[i].m_pHandler;
     if (!h) continue;  // deregistered (or destroyed, which deregisters it) meanwhile
     if (pData) pData->m_pSender = this;
     h->OnHandleCallback(pData);

@@ -23,7 +23,9 @@ class VBASE_IMPEXP IVisCallbackHandler_cl {
  public:
   virtual ~IVisCallbackHandler_cl() = default;
   virtual void OnHandleCallback(IVisCallbackDataObject_cl* pData) = 0;
-  // Handlers with a lower key are called first; equal keys keep registration order.
+  // Handlers with a lower key are called first; equal keys keep registration order. A
+  // callback asks a handler's key once, when the handler registers, and keeps it until
+  // the handler deregisters.
   virtual int64_t GetCallbackSortingKey(VCallback* pCallback) { return 0; }
 };
 
@@ -36,7 +38,8 @@ class VBASE_IMPEXP VCallback {
 
   // Registering a handler twice keeps one entry. Registering, deregistering and
   // asking take constant time (a handler added in the middle of the order moves the
-  // ones behind it).
+  // ones behind it). The calls follow the handlers' keys, then the order in which they
+  // registered, whatever registrations and deregistrations came before.
   void RegisterCallback(IVisCallbackHandler_cl* pHandler);
   void DeregisterCallback(IVisCallbackHandler_cl* pHandler);
   bool IsRegistered(const IVisCallbackHandler_cl* pHandler) const { return m_Index.Contains(pHandler); }
@@ -82,18 +85,36 @@ class VBASE_IMPEXP VCallback {
     VCallback& m_Callback;
     Walk m_Walk;
   };
+  // The scope of a call out to a registering handler's key: the callback's destruction
+  // meanwhile is seen, as in a trigger.
+  struct KeyQueryScope {
+    explicit KeyQueryScope(VCallback& callback);
+    ~KeyQueryScope();
+    KeyQueryScope(const KeyQueryScope&) = delete;
+    KeyQueryScope& operator=(const KeyQueryScope&) = delete;
+    VCallback& m_Callback;
+    Walk m_Walk;
+  };
+  // A handler with the key it registered with. A hole (a handler that left during a
+  // trigger, or outside one before the holes were cleared) keeps the key of the handler
+  // that was there, so the list stays sorted by key, holes and all.
+  struct Entry {
+    IVisCallbackHandler_cl* m_pHandler;
+    int64_t m_iKey;
+  };
   static constexpr size_t WAITING = (size_t)-1;
   // Outside triggers: the holes go and the waiting handlers take their places.
   void Settle() const;
   void Compact() const;
-  void Place(IVisCallbackHandler_cl* pHandler) const;
+  void Place(const Entry& entry) const;
 
   int m_iCallbackNumber;
   const char* m_szName;
   // Call order, sorted by key. While a trigger runs nothing moves in it: a handler
-  // that leaves leaves a hole (null), one that comes waits in m_Waiting.
-  mutable std::vector<IVisCallbackHandler_cl*> m_Handlers;
-  mutable std::vector<IVisCallbackHandler_cl*> m_Waiting;
+  // that leaves leaves a hole (a null handler), one that comes waits in m_Waiting, in
+  // the order of registration.
+  mutable std::vector<Entry> m_Handlers;
+  mutable std::vector<Entry> m_Waiting;
   mutable VPointerMap<size_t, true> m_Index;  // each handler's place in m_Handlers, or WAITING
   mutable size_t m_iHoles = 0;
   Walk* m_pWalk = nullptr;

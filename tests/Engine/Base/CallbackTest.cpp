@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -271,5 +273,197 @@ TEST(Callback, AHandlerThatThrowsLeavesTheCallbackWhole) {
     after.onCall = [&cb] { cb.reset(); };
     cb->TriggerCallbacks();
     EXPECT_EQ(cb, nullptr) << c.name;
+  }
+}
+
+// The road that once called a key on a hole: three handlers of key 0, the first leaves
+// (a hole that stays, since the holes are fewer than the handlers), then a handler of a
+// lower key comes and must go in front of the other two.
+TEST(Callback, AHandlerOfALowerKeyComesAfterOneLeft) {
+  VCallback cb;
+  Keyed a(0), b(0), c(0), early(-1);
+  std::vector<IVisCallbackHandler_cl*> order;
+  for (Keyed* h : {&a, &b, &c, &early}) h->onCall = [&order, h] { order.push_back(h); };
+  for (Keyed* h : {&a, &b, &c}) cb.RegisterCallback(h);
+  cb.DeregisterCallback(&a);
+  cb.RegisterCallback(&early);
+  cb.TriggerCallbacks();
+  EXPECT_EQ(order, (std::vector<IVisCallbackHandler_cl*>{&early, &b, &c}));
+  ASSERT_EQ(cb.GetCallbackCount(), 3);
+  EXPECT_EQ(cb.GetCallback(0), &early);
+  EXPECT_EQ(cb.GetCallback(2), &c);
+}
+
+// A handler's key is its own code: it may register the handler itself, or destroy the
+// callback it is asked by.
+TEST(Callback, AKeyThatActsOnTheCallback) {
+  struct Acting : Keyed {
+    using Keyed::Keyed;
+    int64_t GetCallbackSortingKey(VCallback* cb) override {
+      if (onKey) onKey(cb);
+      return m_iKey;
+    }
+    std::function<void(VCallback*)> onKey;
+  };
+  VCallback cb;
+  Acting self(2), other(1);
+  self.onKey = [&](VCallback* c) {
+    self.onKey = nullptr;
+    c->RegisterCallback(&self);  // registered from its own key: once
+  };
+  cb.RegisterCallback(&self);
+  EXPECT_EQ(cb.GetCallbackCount(), 1);
+  cb.RegisterCallback(&other);
+  EXPECT_EQ(cb.GetCallback(0), &other);
+
+  auto doomed = std::make_unique<VCallback>();
+  Acting killer(0);
+  killer.onKey = [&](VCallback*) { doomed.reset(); };
+  doomed->RegisterCallback(&killer);  // nothing of the callback is touched after its end
+  EXPECT_EQ(doomed, nullptr);
+}
+
+namespace {
+// Random registrations (with keys), deregistrations and triggers against a model of the
+// rule: the handlers are called by key, then by the order in which they registered; a
+// trigger calls those registered when it started and still registered at their turn;
+// those that register during a trigger join when the outermost trigger ends.
+class CallbackModel {
+ public:
+  static constexpr int HANDLERS = 10;
+
+  explicit CallbackModel(uint32_t seed, bool bActInTriggers) : m_Random(seed), m_bActInTriggers(bActInTriggers) {
+    for (int i = 0; i < HANDLERS; ++i) m_Handlers.push_back(std::make_unique<Handler>(this, i));
+  }
+
+  void Run(int steps) {
+    for (int step = 0; step < steps && !::testing::Test::HasFailure(); ++step) {
+      const unsigned roll = Next(10);
+      if (roll < 4) {
+        Register(Next(HANDLERS), (int64_t)Next(5) - 2);
+      } else if (roll < 7) {
+        Deregister(Next(HANDLERS));
+      } else if (m_bActInTriggers) {
+        Trigger();
+      }
+      // Now and then: reading the list in call order clears its holes, which would hide
+      // what a registration behind them does.
+      if (Next(5) == 0) CheckCensus();
+    }
+    Trigger();
+    CheckCensus();
+  }
+
+ private:
+  struct Registration {
+    int handler;
+    int64_t key;
+    uint64_t serial;  // registration order
+    bool placed;      // false while it waits for the outermost trigger to end
+  };
+  struct Handler : IVisCallbackHandler_cl {
+    Handler(CallbackModel* model, int id) : m_pModel(model), m_iId(id) {}
+    void OnHandleCallback(IVisCallbackDataObject_cl*) override { m_pModel->Called(m_iId); }
+    int64_t GetCallbackSortingKey(VCallback*) override { return m_iKey; }
+    CallbackModel* m_pModel;
+    int m_iId;
+    int64_t m_iKey = 0;
+  };
+  // A running trigger: the registrations it calls, in order, and how far it got.
+  struct Walk {
+    std::vector<Registration> order;
+    size_t next = 0;
+  };
+
+  unsigned Next(unsigned n) { return (unsigned)(m_Random() % n); }
+
+  const Registration* Find(int handler) const {
+    for (const Registration& r : m_Registered)
+      if (r.handler == handler) return &r;
+    return nullptr;
+  }
+  std::vector<Registration> Ordered(bool bPlacedOnly) const {
+    std::vector<Registration> out;
+    for (const Registration& r : m_Registered)
+      if (r.placed || !bPlacedOnly) out.push_back(r);
+    std::sort(out.begin(), out.end(), [](const Registration& a, const Registration& b) { return a.key != b.key ? a.key < b.key : a.serial < b.serial; });
+    return out;
+  }
+  // Is the registration still the one the walk took?
+  bool Current(const Registration& r) const {
+    const Registration* now = Find(r.handler);
+    return now && now->serial == r.serial;
+  }
+
+  void Register(int handler, int64_t key) {
+    if (Find(handler)) {
+      m_Callback.RegisterCallback(m_Handlers[(size_t)handler].get());  // once only: nothing changes
+      return;
+    }
+    m_Handlers[(size_t)handler]->m_iKey = key;
+    m_Registered.push_back({handler, key, m_iSerial++, m_Walks.empty()});
+    m_Callback.RegisterCallback(m_Handlers[(size_t)handler].get());
+  }
+  void Deregister(int handler) {
+    std::erase_if(m_Registered, [handler](const Registration& r) { return r.handler == handler; });
+    m_Callback.DeregisterCallback(m_Handlers[(size_t)handler].get());
+  }
+  void Trigger() {
+    m_Walks.push_back({Ordered(true), 0});
+    m_Callback.TriggerCallbacks();
+    Walk& walk = m_Walks.back();
+    for (size_t i = walk.next; i < walk.order.size(); ++i)
+      EXPECT_FALSE(Current(walk.order[i])) << "handler " << walk.order[i].handler << " was not called";
+    m_Walks.pop_back();
+    if (m_Walks.empty())
+      for (Registration& r : m_Registered) r.placed = true;
+  }
+  void Called(int handler) {
+    ASSERT_FALSE(m_Walks.empty()) << "handler " << handler << " called outside a trigger";
+    Walk& walk = m_Walks.back();
+    while (walk.next < walk.order.size() && !Current(walk.order[walk.next])) ++walk.next;
+    ASSERT_LT(walk.next, walk.order.size()) << "handler " << handler << " called after the last";
+    EXPECT_EQ(handler, walk.order[walk.next].handler);
+    ++walk.next;
+    // The handler acts on the callback at its turn: registrations, deregistrations
+    // (itself and others) and, not too deep, a trigger of its own.
+    const unsigned acts = Next(3);
+    for (unsigned i = 0; i < acts; ++i) {
+      const unsigned roll = Next(10);
+      if (roll < 4) Register(Next(HANDLERS), (int64_t)Next(5) - 2);
+      else if (roll < 8) Deregister(Next(HANDLERS));
+      else if (m_Walks.size() < 3) Trigger();
+    }
+  }
+  // What the callback lists, in call order: the placed ones, then those waiting.
+  void CheckCensus() {
+    std::vector<Registration> expected = Ordered(true);
+    for (const Registration& r : m_Registered)
+      if (!r.placed) expected.push_back(r);
+    ASSERT_EQ(m_Callback.GetCallbackCount(), (int)expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(m_Callback.GetCallback((int)i), m_Handlers[(size_t)expected[i].handler].get()) << "at " << i;
+      EXPECT_TRUE(m_Callback.IsRegistered(m_Handlers[(size_t)expected[i].handler].get()));
+    }
+  }
+
+  std::mt19937 m_Random;
+  bool m_bActInTriggers;
+  VCallback m_Callback;
+  std::vector<std::unique_ptr<Handler>> m_Handlers;
+  std::vector<Registration> m_Registered;  // in registration order
+  std::vector<Walk> m_Walks;
+  uint64_t m_iSerial = 0;
+};
+}  // namespace
+
+TEST(Callback, CallOrderFollowsKeysThenRegistrationOverRandomSequences) {
+  for (bool actInTriggers : {false, true}) {
+    for (uint32_t seed = 1; seed <= 200; ++seed) {
+      SCOPED_TRACE(::testing::Message() << "seed " << seed << (actInTriggers ? ", triggers between the steps" : ", no triggers between the steps"));
+      CallbackModel model(seed, actInTriggers);
+      model.Run(60);
+      if (::testing::Test::HasFailure()) return;
+    }
   }
 }
