@@ -22,6 +22,13 @@ void Record(const std::string& line) {
   if (g_OnEvent) g_OnEvent(copy);
 }
 
+// How many event lines from `from` to `to` start with prefix.
+size_t CountEvents(size_t from, size_t to, const std::string& prefix) {
+  size_t n = 0;
+  for (size_t i = from; i < to && i < g_Events.size(); ++i) n += g_Events[i].rfind(prefix, 0) == 0;
+  return n;
+}
+
 const char* EditorQuery(const char* table, int row, const char* column) {
   Record(std::string("query ") + table + " " + std::to_string(row) + " " + column);
   return "movie";
@@ -187,6 +194,94 @@ TEST_F(TalkLifetime, HostDeletesTheGroupAtEveryMomentItCallsOut) {
   Vision::Editor.SetInEditor(false);
 }
 
+// A line kind of the host whose destructor deletes another line it knows of, when that
+// one still lives.
+class DeletingLine : public VOperationTalkObject {
+ public:
+  ~DeletingLine() override {
+    if (victim && victimLife->alive) delete victim;
+  }
+  VCinemaTalkObject* victim = nullptr;
+  std::shared_ptr<const VTalkLineLife> victimLife;
+};
+
+// Clear takes the lines out of a playing group before it ends it, and the destructor ends
+// the group before it clears it: a line the host deletes while it hears of that end (a
+// sound listener called before or after the group, the editor's CloseSWF, the group-end
+// notice), or that the destructor of another line deletes, is deleted once, by whoever
+// deleted it, and the group ends once.
+TEST_F(TalkLifetime, ALineDeletedWhileTheGroupClearsIsDeletedOnce) {
+  enum Road { CLEAR, DESTROY };
+  struct Deleter {
+    bool editor;
+    const char* prefix;  // the first event line starting with it; null: a line's destructor
+  };
+  const Deleter deleters[] = {
+      {false, "sound 4 "}, {false, "late sound 4 "}, {false, "18 onLoadCinemaTalk CloseSWF"}, {false, "21 -1 -1 1"},
+      {true, "sound 4 "},  {true, "late sound 4 "},  {true, "call onLoadCinemaTalk CloseSWF "}, {true, "21 -1 -1 1"},
+      {false, nullptr},    {true, nullptr},
+  };
+  WriteFile("talk.xml", TalkFileText(Lines()));
+  for (const Deleter& d : deleters) {
+    bool reached = false;
+    for (Road road : {CLEAR, DESTROY}) {
+      for (size_t victim = 0; victim < Lines().size(); ++victim) {
+        const std::string where = std::string(d.prefix ? d.prefix : "a line's destructor") + (d.editor ? " (editor, " : " (") +
+                                  (road == CLEAR ? "clear" : "destroy") + ", line " + std::to_string(victim) + ")";
+        Vision::Editor.SetInEditor(d.editor);
+        auto g = std::make_unique<VGroupTalkObject>(EditorQuery, EditorCall);
+        VGroupTalkObject* const raw = g.get();
+        g->SetProjcetDialogPath("Sounds/Dialog");
+        // The deleting line comes first: the group deletes it before the other lines.
+        auto* deleting = new DeletingLine();
+        deleting->SetGroupID(2);
+        g->Add(deleting);
+        const std::shared_ptr<const VTalkLineLife> deletingLife = deleting->GetLife();
+        ASSERT_TRUE(g->LoadXML("talk.xml"));
+        ASSERT_EQ(g->GetData().size(), Lines().size() + 1) << where;
+        VCinemaTalkObject* const line = g->GetData()[victim + 1];
+        const std::shared_ptr<const VTalkLineLife> life = line->GetLife();
+        if (!d.prefix) deleting->victim = line, deleting->victimLife = life;
+        auto late = std::make_unique<SoundHost>("late sound");
+        g->Play(nullptr, 1, 0, true, false);
+        for (int frame = 0; frame < 3; ++frame) Frame(0.1f);
+        ASSERT_TRUE(g->IsPlay()) << where;
+        ASSERT_EQ(PlayingVoices(), 1) << where;
+        g_Events.clear();
+        bool deleted = !d.prefix;
+        g_OnEvent = [&](const std::string& e) {
+          if (deleted || e.rfind(d.prefix, 0) != 0) return;
+          deleted = true;
+          delete line;
+        };
+        if (road == CLEAR) g->Clear();
+        else g.reset();
+        g_OnEvent = nullptr;
+        EXPECT_FALSE(life->alive) << where;
+        EXPECT_FALSE(deletingLife->alive) << where;
+        EXPECT_EQ(CountEvents(0, g_Events.size(), "21 -1 -1 1"), 1u) << where;
+        EXPECT_EQ(PlayingVoices(), 0) << where;
+        EXPECT_FALSE(Vision::Callbacks.OnPerFrameSceneUpdate.IsRegistered(raw)) << where;
+        if (g) {
+          EXPECT_TRUE(g->GetData().empty()) << where;
+          EXPECT_TRUE(g->GetPlayList().empty()) << where;
+          EXPECT_FALSE(g->IsPlay()) << where;
+        }
+        if (!deleted) {
+          // Not a notice of this road: the group deleted the line.
+          g.reset();
+          late.reset();
+          continue;
+        }
+        reached = true;
+        g.reset();
+        late.reset();
+      }
+    }
+    EXPECT_TRUE(reached) << (d.prefix ? d.prefix : "a line's destructor") << (d.editor ? " (editor)" : "");
+  }
+  Vision::Editor.SetInEditor(false);
+}
 
 // A host's own line kinds: every virtual of a line records its call ("line <tag> <name>")
 // and hands it to LineCalled, which may act there (delete the group, clear it, end it,
@@ -318,12 +413,6 @@ void AddHostLines(VGroupTalkObject& g) {
     line->SetFmodEvent(t.voice), line->SetObjectFaceType(2), line->SetObjectFaceTypeJP(4);
     g.Add(line);
   }
-}
-
-size_t CountEvents(size_t from, size_t to, const std::string& prefix) {
-  size_t n = 0;
-  for (size_t i = from; i < to && i < g_Events.size(); ++i) n += g_Events[i].rfind(prefix, 0) == 0;
-  return n;
 }
 
 // Every call the group makes into a host's line kind (on playing, skipping, the editor's
