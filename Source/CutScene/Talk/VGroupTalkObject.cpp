@@ -171,17 +171,33 @@ void VGroupTalkObject::ForgetLine(VCinemaTalkObject* pLine) {
 
 void VGroupTalkObject::Clear() {
   // The lines leave the group first: whatever the host does while it hears of the end
-  // (play again, even destroy the group) finds none of them.
-  std::vector<VCinemaTalkObject*> lines;
-  lines.swap(m_Lines);
-  for (VCinemaTalkObject* line : lines) line->m_Link.m_pGroup = nullptr;  // deleted here, not forgotten one by one
+  // (play again, even destroy the group) finds none of them. Each is held with its life
+  // record: the host may delete a line while it hears of the end (it is no longer the
+  // group's to forget), and so may the destructor of a line deleted here. A line gone
+  // meanwhile is not deleted again.
+  struct Entry {
+    VCinemaTalkObject* line;
+    std::shared_ptr<const VTalkLineLife> life;
+  };
+  std::vector<Entry> lines;
+  lines.reserve(m_Lines.size());
+  for (VCinemaTalkObject* line : m_Lines) {
+    line->m_Link.m_pGroup = nullptr;  // deleted here, not forgotten one by one
+    lines.push_back({line, line->GetLife()});
+  }
+  std::vector<VCinemaTalkObject*>().swap(m_Lines);
   ++m_spState->generation;
   ++m_spState->session;
   // The play list points into the lines: a playing group ends before they go. Its end
   // empties the play list before it calls anybody, and nothing of the group is touched
-  // after it (the host may have destroyed the group).
+  // after it (the host may have destroyed the group): only the lines held here and their
+  // life records.
   if (m_bPlaying || !m_PlayList.empty()) End();
-  for (VCinemaTalkObject* line : lines) delete line;
+  for (const Entry& e : lines) {
+    // Gone, or given to a group by the host meanwhile (that group owns it now).
+    if (!e.life->alive || e.line->m_Link.m_pGroup) continue;
+    delete e.line;
+  }
 }
 
 bool VGroupTalkObject::LoadXML(const char* file) {

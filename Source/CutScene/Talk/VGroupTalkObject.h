@@ -17,7 +17,9 @@
 // either again; a group ended from there ends once. A line destroyed by anybody but its
 // group leaves the group's lines and play list: when it was the running line, the next
 // update starts the line after it (no fading and no line-end notice for a line that is
-// gone), or ends the group when none follows.
+// gone), or ends the group when none follows. A line's destructor may delete other lines
+// too (whatever it deletes is deleted once); not its group, nor clear it: until the talk
+// line's own destructor runs, the line still lives, and is its group's.
 #pragma once
 
 #include <memory>
@@ -72,7 +74,10 @@ class V_EXPORT VGroupTalkObject : public IVisCallbackHandler_cl {
   virtual bool SaveXML(const char* file);
   // Appends the lines of a talk file; false (log line) when it does not load or has no root.
   virtual bool LoadXML(const char* file);
-  // Deletes every line (a playing group ends first).
+  // Deletes every line (a playing group ends first, its lines already out of the group).
+  // A line the host deletes while it hears of that end, or that the destructor of a line
+  // deleted here deletes, is deleted once, by whoever deleted it; a line the host gives to
+  // a group meanwhile is that group's.
   virtual void Clear();
   // Takes the line (owned from now on); a null line, or one a group holds already, is
   // not taken (log line).

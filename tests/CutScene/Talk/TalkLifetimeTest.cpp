@@ -3,7 +3,11 @@
 // the sound manager's event callback. Whatever the group was doing when it called, it
 // touches nothing of itself afterwards (ASan), calls the host no more, and leaves no
 // voice playing and no callback registered.
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
+#include <random>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -20,6 +24,13 @@ void Record(const std::string& line) {
   g_Events.push_back(line);
   const std::string copy = line;  // the handler may record more lines
   if (g_OnEvent) g_OnEvent(copy);
+}
+
+// How many event lines from `from` to `to` start with prefix.
+size_t CountEvents(size_t from, size_t to, const std::string& prefix) {
+  size_t n = 0;
+  for (size_t i = from; i < to && i < g_Events.size(); ++i) n += g_Events[i].rfind(prefix, 0) == 0;
+  return n;
 }
 
 const char* EditorQuery(const char* table, int row, const char* column) {
@@ -187,6 +198,94 @@ TEST_F(TalkLifetime, HostDeletesTheGroupAtEveryMomentItCallsOut) {
   Vision::Editor.SetInEditor(false);
 }
 
+// A line kind of the host whose destructor deletes another line it knows of, when that
+// one still lives.
+class DeletingLine : public VOperationTalkObject {
+ public:
+  ~DeletingLine() override {
+    if (victim && victimLife->alive) delete victim;
+  }
+  VCinemaTalkObject* victim = nullptr;
+  std::shared_ptr<const VTalkLineLife> victimLife;
+};
+
+// Clear takes the lines out of a playing group before it ends it, and the destructor ends
+// the group before it clears it: a line the host deletes while it hears of that end (a
+// sound listener called before or after the group, the editor's CloseSWF, the group-end
+// notice), or that the destructor of another line deletes, is deleted once, by whoever
+// deleted it, and the group ends once.
+TEST_F(TalkLifetime, ALineDeletedWhileTheGroupClearsIsDeletedOnce) {
+  enum Road { CLEAR, DESTROY };
+  struct Deleter {
+    bool editor;
+    const char* prefix;  // the first event line starting with it; null: a line's destructor
+  };
+  const Deleter deleters[] = {
+      {false, "sound 4 "}, {false, "late sound 4 "}, {false, "18 onLoadCinemaTalk CloseSWF"}, {false, "21 -1 -1 1"},
+      {true, "sound 4 "},  {true, "late sound 4 "},  {true, "call onLoadCinemaTalk CloseSWF "}, {true, "21 -1 -1 1"},
+      {false, nullptr},    {true, nullptr},
+  };
+  WriteFile("talk.xml", TalkFileText(Lines()));
+  for (const Deleter& d : deleters) {
+    bool reached = false;
+    for (Road road : {CLEAR, DESTROY}) {
+      for (size_t victim = 0; victim < Lines().size(); ++victim) {
+        const std::string where = std::string(d.prefix ? d.prefix : "a line's destructor") + (d.editor ? " (editor, " : " (") +
+                                  (road == CLEAR ? "clear" : "destroy") + ", line " + std::to_string(victim) + ")";
+        Vision::Editor.SetInEditor(d.editor);
+        auto g = std::make_unique<VGroupTalkObject>(EditorQuery, EditorCall);
+        VGroupTalkObject* const raw = g.get();
+        g->SetProjcetDialogPath("Sounds/Dialog");
+        // The deleting line comes first: the group deletes it before the other lines.
+        auto* deleting = new DeletingLine();
+        deleting->SetGroupID(2);
+        g->Add(deleting);
+        const std::shared_ptr<const VTalkLineLife> deletingLife = deleting->GetLife();
+        ASSERT_TRUE(g->LoadXML("talk.xml"));
+        ASSERT_EQ(g->GetData().size(), Lines().size() + 1) << where;
+        VCinemaTalkObject* const line = g->GetData()[victim + 1];
+        const std::shared_ptr<const VTalkLineLife> life = line->GetLife();
+        if (!d.prefix) deleting->victim = line, deleting->victimLife = life;
+        auto late = std::make_unique<SoundHost>("late sound");
+        g->Play(nullptr, 1, 0, true, false);
+        for (int frame = 0; frame < 3; ++frame) Frame(0.1f);
+        ASSERT_TRUE(g->IsPlay()) << where;
+        ASSERT_EQ(PlayingVoices(), 1) << where;
+        g_Events.clear();
+        bool deleted = !d.prefix;
+        g_OnEvent = [&](const std::string& e) {
+          if (deleted || e.rfind(d.prefix, 0) != 0) return;
+          deleted = true;
+          delete line;
+        };
+        if (road == CLEAR) g->Clear();
+        else g.reset();
+        g_OnEvent = nullptr;
+        EXPECT_FALSE(life->alive) << where;
+        EXPECT_FALSE(deletingLife->alive) << where;
+        EXPECT_EQ(CountEvents(0, g_Events.size(), "21 -1 -1 1"), 1u) << where;
+        EXPECT_EQ(PlayingVoices(), 0) << where;
+        EXPECT_FALSE(Vision::Callbacks.OnPerFrameSceneUpdate.IsRegistered(raw)) << where;
+        if (g) {
+          EXPECT_TRUE(g->GetData().empty()) << where;
+          EXPECT_TRUE(g->GetPlayList().empty()) << where;
+          EXPECT_FALSE(g->IsPlay()) << where;
+        }
+        if (!deleted) {
+          // Not a notice of this road: the group deleted the line.
+          g.reset();
+          late.reset();
+          continue;
+        }
+        reached = true;
+        g.reset();
+        late.reset();
+      }
+    }
+    EXPECT_TRUE(reached) << (d.prefix ? d.prefix : "a line's destructor") << (d.editor ? " (editor)" : "");
+  }
+  Vision::Editor.SetInEditor(false);
+}
 
 // A host's own line kinds: every virtual of a line records its call ("line <tag> <name>")
 // and hands it to LineCalled, which may act there (delete the group, clear it, end it,
@@ -279,7 +378,7 @@ LineHook g_Hook;
 
 void LineCalled(VCinemaTalkObject* line, int tag, const char* name) {
   Record(std::string("line ") + std::to_string(tag) + " " + name);
-  if (g_Hook.calls++ != g_Hook.target || !*g_Hook.group) return;
+  if (g_Hook.calls++ != g_Hook.target || !g_Hook.group || !*g_Hook.group) return;
   g_Hook.at = g_Events.size();
   switch (g_Hook.act) {
     case DELETE_GROUP:
@@ -318,12 +417,6 @@ void AddHostLines(VGroupTalkObject& g) {
     line->SetFmodEvent(t.voice), line->SetObjectFaceType(2), line->SetObjectFaceTypeJP(4);
     g.Add(line);
   }
-}
-
-size_t CountEvents(size_t from, size_t to, const std::string& prefix) {
-  size_t n = 0;
-  for (size_t i = from; i < to && i < g_Events.size(); ++i) n += g_Events[i].rfind(prefix, 0) == 0;
-  return n;
 }
 
 // Every call the group makes into a host's line kind (on playing, skipping, the editor's
@@ -432,4 +525,264 @@ TEST_F(TalkLifetime, HostLineKindActsAtEveryCallIntoIt) {
   }
   Vision::Editor.SetInEditor(false);
 }
+
+// A host's sessions with talk groups, at random (a fixed seed). A group holds lines of a
+// talk file and lines of the host's own kinds, whose destructors count themselves and
+// may delete other lines, and plays them, in the game or in the editor. At any notice
+// the host hears (hub members 17 to 21, the editor's functions, the sound manager's
+// events before and after the group) and at any call into its lines, the host may act:
+// play again, skip, end, clear, delete a line, delete the group, add a line, run frames.
+// (A namespace of their own: the acts' names are taken by the tests above.)
+namespace session {
+enum SessionAct { PLAY, SKIP, END, CLEAR, DELETE_LINE, DELETE_GROUP, ADD_LINE, FRAMES };
+const char* const kSessionActNames[] = {"play", "skip", "end", "clear", "delete a line", "delete the group", "add a line", "frames"};
+
+void LineDestroyed(int tag);
+
+// A host's line kind that counts its destruction (and may delete other lines there).
+template <class Base>
+class CountedLine : public Base {
+ public:
+  using Base::Base;
+  ~CountedLine() override { LineDestroyed(this->m_iTag); }
+};
+
+class SessionHost {
+ public:
+  explicit SessionHost(std::mt19937& rng) : m_Rng(rng) {}
+
+  int Roll(int n) { return (int)(m_Rng() % (unsigned)n); }
+
+  // A line of the host's own kinds, tracked.
+  VCinemaTalkObject* NewLine() {
+    static const char* const voices[] = {"", "Talk/Line01", "Talk/Line02", "Talk/Line03", "Talk/Silent"};
+    static const int quests[] = {0, 0, 7, 9};
+    const int tag = (int)destroyed.size();
+    destroyed.push_back(0);
+    const bool armed = g_LinesArmed;
+    g_LinesArmed = false;  // the host's own setting up is no call of the group's
+    VCinemaTalkObject* line = nullptr;
+    if (Roll(2)) {
+      auto* s = new CountedLine<HostSituationLine>(tag);
+      s->SetType(VCinemaTalkObject::TALK_SITUATION);
+      s->SetPosition(Roll(2));
+      line = s;
+    } else {
+      line = new CountedLine<HostLine<VOperationTalkObject>>(tag);
+    }
+    line->SetID(100 + tag), line->SetGroupID(Roll(4) ? 1 : 2), line->SetStep(Roll(4)), line->SetQuestID(quests[Roll(4)]);
+    line->SetQuestConditionID(2), line->SetEpisodeNumber(1), line->SetEntityType(VCinemaTalkObject::ENTITY_NPC), line->SetTableID(12);
+    line->SetSituationStringID(100), line->SetFmodEvent(voices[Roll(5)]), line->SetDelayTime(0.25f * (float)Roll(3));
+    g_LinesArmed = armed;
+    lines.push_back({line, line->GetLife(), tag});
+    return line;
+  }
+  void TrackFileLines() {
+    for (VCinemaTalkObject* line : group->GetData()) {
+      bool known = false;
+      for (const Tracked& t : lines) known = known || t.line == line;
+      if (!known) lines.push_back({line, line->GetLife(), -1});
+    }
+  }
+
+  // A notice, or a call into a line: the host may act.
+  void Notice(const std::string& e) {
+    if (e == "21 -1 -1 1") GroupEnded();
+    // The notices of an end (the group's, a voice's stop, the movie's close) more often.
+    const bool end = e == "21 -1 -1 1" || e.find("sound 4 ") != std::string::npos || e.find("CloseSWF") != std::string::npos;
+    if (depth >= 3 || budget <= 0 || Roll(end ? 3 : 8) != 0) return;
+    --budget;
+    const std::string cause = e;  // e may not outlive what the act does
+    Do(RandomAct(), 0, &cause);
+  }
+  SessionAct RandomAct() {
+    static const SessionAct weighted[] = {PLAY, PLAY, SKIP, END, CLEAR, CLEAR, DELETE_LINE, DELETE_LINE,
+                                          DELETE_LINE, DELETE_LINE, DELETE_GROUP, ADD_LINE, ADD_LINE, FRAMES};
+    return weighted[Roll((int)std::size(weighted))];
+  }
+  void Do(SessionAct act, int frames = 0, const std::string* cause = nullptr) {
+    VGroupTalkObject* const g = group.get();
+    g_Events.push_back(std::string(">> ") + kSessionActNames[act]);  // for the trace; nobody hears it
+    running.push_back({act, g && g->IsPlay(), 0});
+    ++depth;
+    switch (act) {
+      case PLAY:
+        if (g) g->Play(nullptr, Roll(4) ? 1 : 2, Roll(3), Roll(2) == 0, false);
+        break;
+      case SKIP:
+        if (g && g->IsPlay()) g->Skip();
+        break;
+      case END:
+        if (g && g->IsPlay()) g->End();
+        break;
+      case CLEAR:
+        if (g) g->Clear();
+        break;
+      case DELETE_LINE:
+        DeleteLine(cause && *cause == "21 -1 -1 1" ? "a line deleted at the group-end notice" : nullptr);
+        break;
+      case DELETE_GROUP:
+        if (!g) break;
+        if (cause) ++reached[cause->rfind("line ", 0) == 0 ? "the group deleted at a call into a line" : "the group deleted at a notice"];
+        group.reset();
+        if (afterDeath == SIZE_MAX) afterDeath = g_Events.size();
+        break;
+      case ADD_LINE:
+        if (g) g->Add(NewLine());
+        break;
+      case FRAMES:
+        for (int i = 0, n = frames ? frames : 1 + Roll(3); i < n; ++i) Vision::RunFrame(0.25f);  // refused inside a frame
+        break;
+    }
+    --depth;
+    running.pop_back();
+  }
+  // Deletes a line that lives (none the host is deleting already).
+  void DeleteLine(const char* what) {
+    std::vector<size_t> living;
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].life->alive && !lines[i].dying) living.push_back(i);
+    if (living.empty()) return;
+    VCinemaTalkObject* const line = lines[living[(size_t)Roll((int)living.size())]].line;
+    if (what) ++reached[what];
+    if (!line->GetTalkGroup()) ++reached[inLineDestructor ? "a line Clear holds deleted by a line's destructor" : "a line Clear holds deleted by the host"];
+    delete line;
+  }
+  void Destroyed(int tag) {
+    ++destroyed[(size_t)tag];
+    for (Tracked& t : lines)
+      if (t.tag == tag) t.dying = true;
+    if (budget <= 0 || Roll(3) != 0) return;
+    --budget;
+    const bool outer = inLineDestructor;
+    inLineDestructor = true;
+    DeleteLine(nullptr);
+    inLineDestructor = outer;
+  }
+  // A group-end notice: the act that is running (the innermost) ends a playing group,
+  // or deletes the group, and ends it once; a play the host started meanwhile is not
+  // ended by it.
+  void GroupEnded() {
+    if (group && !group->GetPlayList().empty()) Fail("a group-end notice while the group plays");
+    if (running.empty()) return Fail("a group end outside any act of the host");
+    Running& r = running.back();
+    ++r.ends;
+    const bool ends = r.act == DELETE_GROUP || (r.wasPlaying && (r.act == PLAY || r.act == SKIP || r.act == END || r.act == CLEAR || r.act == FRAMES));
+    if (!ends) Fail(std::string("the group ended at an act that ends no playing group: ") + kSessionActNames[r.act]);
+    if (r.ends > 1) Fail(std::string("the group ended twice in one act: ") + kSessionActNames[r.act]);
+  }
+  void Fail(const std::string& what) { failures.push_back(what + " (at event " + std::to_string(g_Events.size()) + ")"); }
+
+  struct Tracked {
+    VCinemaTalkObject* line;
+    std::shared_ptr<const VTalkLineLife> life;
+    int tag;             // a host kind's tag; -1 for a line of the file
+    bool dying = false;  // a host kind whose destructor runs: its life record still reads alive
+  };
+  // An act running, innermost last, with the group-end notices heard while it is the innermost.
+  struct Running {
+    SessionAct act;
+    bool wasPlaying;
+    int ends;
+  };
+  std::unique_ptr<VGroupTalkObject> group;
+  std::vector<Tracked> lines;
+  std::vector<int> destroyed;  // by tag
+  std::vector<Running> running;
+  std::vector<std::string> failures;
+  int depth = 0;
+  int budget = 0;  // acts left at notices, calls into lines and destructors
+  bool inLineDestructor = false;
+  size_t afterDeath = SIZE_MAX;  // g_Events' size when the group's deletion returned
+  static std::map<std::string, int> reached;
+
+ private:
+  std::mt19937& m_Rng;
+};
+std::map<std::string, int> SessionHost::reached;
+SessionHost* g_Session = nullptr;
+
+void LineDestroyed(int tag) {
+  if (g_Session) g_Session->Destroyed(tag);
+}
+
+// Checked after every session: no sanitizer report; every line deleted exactly once
+// (a host kind counts its destructions, a line of the file leaves its life record); no
+// call to the host once the group was deleted but the sound manager's; no voice playing
+// and no callback left by the group; the group ended at most once per act of the host,
+// and only by an act that ends a playing group, or deletes it.
+TEST_F(TalkLifetime, RandomHostSessions) {
+  constexpr int kSessions = 300;
+  std::mt19937 rng(20261215u);
+  m_Host.m_QuestAnswers[9] = "0";
+  g_Hook = LineHook();
+  SessionHost::reached.clear();
+  for (int session = 0; session < kSessions; ++session) {
+    SessionHost host(rng);
+    const bool editor = host.Roll(4) == 0;
+    Vision::Editor.SetInEditor(editor);
+    static const char* const voices[] = {"", "Talk/Line01", "Talk/Line02", "Talk/Line03", "Talk/Line03", "Talk/Silent", "Talk/Missing"};
+    static const int quests[] = {0, 0, 7, 9};
+    std::vector<TalkLineText> file(2 + (size_t)host.Roll(5));
+    for (size_t i = 0; i < file.size(); ++i) {
+      TalkLineText& l = file[i];
+      l.kind = host.Roll(2) ? "VSituationTalk" : "VOperationTalk";
+      l.group = host.Roll(4) ? 1 : 2, l.id = (int)i + 1, l.step = host.Roll(4), l.voice = voices[host.Roll(7)];
+      l.delay = 0.25f * (float)host.Roll(3), l.quest = quests[host.Roll(4)], l.position = host.Roll(2);
+    }
+    WriteFile("talk.xml", TalkFileText(file));
+    host.group = std::make_unique<VGroupTalkObject>(EditorQuery, EditorCall);
+    VGroupTalkObject* const raw = host.group.get();
+    host.group->SetProjcetDialogPath("Sounds/Dialog");
+    for (int i = host.Roll(3); i > 0; --i) host.group->Add(host.NewLine());
+    ASSERT_TRUE(host.group->LoadXML("talk.xml"));
+    host.TrackFileLines();
+    for (int i = host.Roll(3); i > 0; --i) host.group->Add(host.NewLine());
+    auto late = std::make_unique<SoundHost>("late sound");
+    g_Events.clear();
+    g_Session = &host;
+    g_OnEvent = [&host](const std::string& e) { host.Notice(e); };
+    g_LinesArmed = true;
+    host.budget = 12;
+    host.Do(PLAY);
+    for (int frame = 0; frame < 40 && host.group; ++frame) {
+      // Now and then an act of the host's own; a group that ended is played again.
+      const int r = host.Roll(8);
+      if (r == 0) host.Do(host.RandomAct());
+      else if (r == 1 && host.group->GetData().size() < 3) host.Do(ADD_LINE);
+      else if (r <= 3 && !host.group->IsPlay()) host.Do(PLAY);
+      else host.Do(FRAMES, 1);
+    }
+    if (host.group) host.Do(DELETE_GROUP);
+    g_LinesArmed = false;
+    g_OnEvent = nullptr;
+    g_Session = nullptr;
+    for (const SessionHost::Tracked& t : host.lines)
+      if (t.life->alive) host.Fail((t.tag < 0 ? std::string("a line of the file") : "line " + std::to_string(t.tag)) + " outlives its group");
+    for (size_t tag = 0; tag < host.destroyed.size(); ++tag)
+      if (host.destroyed[tag] != 1) host.Fail("line " + std::to_string(tag) + " destroyed " + std::to_string(host.destroyed[tag]) + " times");
+    for (size_t i = host.afterDeath; i < g_Events.size(); ++i)
+      if (g_Events[i].rfind(">> ", 0) != 0 && g_Events[i].find("sound ") == std::string::npos) host.Fail("called after its deletion: " + g_Events[i]);
+    for (int frame = 0; frame < 3; ++frame) Frame(0.25f);
+    if (PlayingVoices() != 0) host.Fail(std::to_string(PlayingVoices()) + " voices play on");
+    if (Vision::Callbacks.OnPerFrameSceneUpdate.IsRegistered(raw)) host.Fail("still on the scene update");
+    if (Vision::Callbacks.OnWorldDeInit.IsRegistered(raw)) host.Fail("still on the scene end");
+    if (VFmodManager::GlobalManager().OnEventCallback.GetCallbackCount() != 2) host.Fail("still on the sound manager's events");
+    late.reset();
+    if (!host.failures.empty()) {
+      std::string text;
+      for (const std::string& f : host.failures) text += "  " + f + "\n";
+      text += "what happened:\n";
+      for (size_t i = 0; i < g_Events.size(); ++i) text += "  " + std::to_string(i) + " " + g_Events[i] + "\n";
+      ADD_FAILURE() << "session " << session << (editor ? " (editor)" : "") << ":\n" << text;
+      break;  // the first session that fails is enough to see
+    }
+  }
+  Vision::Editor.SetInEditor(false);
+  // The roads the sessions are for were taken.
+  for (const char* road : {"a line Clear holds deleted by the host", "a line Clear holds deleted by a line's destructor",
+                           "a line deleted at the group-end notice", "the group deleted at a notice", "the group deleted at a call into a line"})
+    EXPECT_GT(SessionHost::reached[road], 0) << road;
+}
+}  // namespace session
 }  // namespace
