@@ -107,11 +107,15 @@ bool VPrefab::Instantiate(VPrefabInstanceInfo& info, bool bStoreInstances) {
   rotation.setFromEulerAngles(info.m_vInstanceEuler.z, info.m_vInstanceEuler.y, info.m_vInstanceEuler.x);
   // A copy: the objects' init may load further prefabs into the manager.
   const std::vector<ObjectDesc_t> objects = m_Objects;
+  // An entity's InitFunction may dispose of the parent (a whole scene with it): the parent
+  // is held weakly and attached to only while it lives.
+  const VWeakRef<VisObject3D_cl> parent(info.m_pParentObject);
   for (const ObjectDesc_t& d : objects) {
     const hkvVec3 pos = info.m_vInstancePos + rotation * d.m_vPosition;
     const hkvVec3 orientation = info.m_vInstanceEuler + d.m_vOrientation;
     VisObject3D_cl* made = nullptr;
     if (d.m_eKind == ObjectDesc_t::ENTITY) {
+      // Null also for an entity that its InitFunction disposed of: it is skipped.
       VisBaseEntity_cl* entity = Vision::Game.CreateEntity(d.m_sClass, pos, orientation, d.m_sKey, d.m_sFile, d.m_sProperties);
       if (entity && !d.m_sAnimation.IsEmpty()) entity->AddComponent(new VSimpleAnimationComponent(d.m_sAnimation));
       made = entity;
@@ -127,7 +131,7 @@ bool VPrefab::Instantiate(VPrefabInstanceInfo& info, bool bStoreInstances) {
       made = file->CreateParticleEffectInstance(pos, orientation, 0, 0);
     }
     if (!made) continue;
-    if (info.m_pParentObject) made->AttachToParent(info.m_pParentObject);
+    if (VisObject3D_cl* p = parent.Get()) made->AttachToParent(p);
     if (bStoreInstances) {
       info.m_Instances.push_back(made);
       ++info.m_iInstanceCount;

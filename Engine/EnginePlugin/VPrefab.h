@@ -58,7 +58,9 @@ class VISION_APIFUNC VPrefab : public VManagedResource {
   // (lights are kept by the game, Vision::Game.AddLightSource). With
   // bStoreInstances each object made joins the info's list and count. Objects that
   // cannot be made (an unknown class, an effect file that does not load) are skipped
-  // with the engine's warning. False when the prefab is not loaded.
+  // with the engine's warning, and so is an entity that its own InitFunction disposed
+  // of; one that disposed of the parent leaves the objects made after it unattached.
+  // False when the prefab is not loaded.
   bool Instantiate(VPrefabInstanceInfo& info, bool bStoreInstances);
 
   // Reads the file's XML; false (a warning, nothing kept) when it is malformed.

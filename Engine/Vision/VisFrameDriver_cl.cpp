@@ -152,7 +152,9 @@ bool VisFrameDriver_cl::LoadScene(const char* szFileName) {
     Vision::Error.Warning("LoadScene: scene '%s' not loaded: %s", szFileName ? szFileName : "", error.AsChar());
     return false;
   }
+  const std::string file = szFileName;  // for the warning below: the name given may not outlive a load made meanwhile
   if (m_bSceneLoaded) UnloadScene();
+  const unsigned int thisLoad = ++m_iSceneChanges;
   m_sSceneFile = szFileName;
   m_bSceneLoaded = true;
   vHavokPhysicsModule* physics = vHavokPhysicsModule::GetInstance();
@@ -163,9 +165,16 @@ bool VisFrameDriver_cl::LoadScene(const char* szFileName) {
   // The zones and their portals, before the entities (an entity finds its zone at init).
   VisSceneVisibility_cl::GetInstance().AddSceneZones(scene.zones);
   for (const VisSceneEntityDesc_t& d : scene.entities) {
-    // Unknown classes are skipped with the factory's warning.
+    // Null for an unknown class (skipped with the factory's warning) and for an entity
+    // that its InitFunction disposed of.
     VisBaseEntity_cl* e = Vision::Game.CreateEntity(d.sClassName.c_str(), d.vPosition, d.vOrientation, d.sKey.c_str(),
                                                     d.sModelFile.c_str(), d.sProperties.c_str());
+    // The InitFunction may have loaded or unloaded a scene: what is loaded now is not this
+    // one, and the rest of this one is not made into it.
+    if (m_iSceneChanges != thisLoad) {
+      Vision::Error.Warning("LoadScene: scene '%s' was unloaded while its entities were made; the rest of it is not loaded", file.c_str());
+      return false;
+    }
     if (e && d.bRigidBody) {
       vHavokRigidBody* body = new vHavokRigidBody();
       body->InitBoxRb(d.vRigidBodySize, d.vRigidBodyOffset);
@@ -197,6 +206,7 @@ bool VisFrameDriver_cl::LoadScene(const char* szFileName) {
 }
 
 void VisFrameDriver_cl::UnloadScene() {
+  ++m_iSceneChanges;
   if (m_bSceneLoaded) {
     VisSceneLoadedDataObject_cl data(&Vision::Callbacks.OnBeforeSceneLoaded, m_sSceneFile.c_str());
     Vision::Callbacks.OnBeforeSceneLoaded.TriggerCallbacks(&data);

@@ -36,7 +36,10 @@ class VISION_APIFUNC VisFrameDriver_cl {
   // while no scene was loaded stay): its entities
   // are created in file order, then OnAfterSceneLoaded and OnSceneLoadFinished with
   // the file name are raised. A file that cannot be read loads nothing, raises
-  // nothing and warns; false.
+  // nothing and warns; false. An entity whose InitFunction disposed of it gets no rigid
+  // body; one whose InitFunction loaded or unloaded a scene ends this load there: the
+  // rest of this scene is not made into what is loaded now, nothing is raised for it,
+  // and the answer is false (with a warning).
   bool LoadScene(const char* szFileName);
   // Raises OnBeforeSceneLoaded (the scene-unload notification, only when a scene
   // is loaded) and OnWorldDeInit, then disposes every entity and withdraws the
@@ -58,6 +61,7 @@ class VISION_APIFUNC VisFrameDriver_cl {
   void (*m_pfnPrevBaseLogHandler)(const char*) = nullptr;
   bool m_bInFrame = false;
   bool m_bSceneLoaded = false;
+  unsigned int m_iSceneChanges = 0;  // counts the loads and unloads begun, so that a load sees one made meanwhile
   unsigned int m_iFrame = 0;
   std::string m_sSceneFile;
   VisRenderFrameFunc_t m_pRenderFunc = nullptr;

@@ -16,7 +16,16 @@
 
 namespace {
 bool s_bGameAlive = false;
+
+// Whether an entity outlived a call into its own code (its InitFunction, its
+// deserialization callback), which may dispose of it: its weak reference answers while the
+// object is there, and its disposed flag tells a disposal that has begun (during which
+// the reference still answers).
+bool OutlivedCall(const VWeakRef<VisBaseEntity_cl>& entity) {
+  const VisBaseEntity_cl* e = entity.Get();
+  return e && !e->IsObjectFlagSet(VisTypedEngineObject_cl::VIS_OBJECTFLAG_DISPOSED);
 }
+}  // namespace
 
 VisGame_cl::VisGame_cl() { s_bGameAlive = true; }
 
@@ -143,8 +152,10 @@ VisBaseEntity_cl* VisGame_cl::CreateEntityInternal(VType* pType, const hkvVec3& 
       for (const auto& p : entity->GetEntityProperties())
         if (vars->Find(p.first.c_str())) vars->SetVariable(entity, p.first.c_str(), p.second.c_str());
   entity->m_iEnteredFrame = Vision::FrameDriver.GetFrameCount();
+  // The InitFunction may dispose of its own entity: one that went is not handed out.
+  const VWeakRef<VisBaseEntity_cl> made(entity);
   entity->InitFunction();
-  return entity;
+  return OutlivedCall(made) ? entity : nullptr;
 }
 
 VisBaseEntity_cl* VisGame_cl::LoadEntity(VArchive& ar) {
@@ -170,11 +181,18 @@ VisBaseEntity_cl* VisGame_cl::LoadEntity(VArchive& ar) {
   m_EntitySlot.Set(entity, m_Entities.size());
   m_Entities.push_back(entity);
   entity->m_iEnteredFrame = Vision::FrameDriver.GetFrameCount();
+  // The InitFunction and the callback may dispose of their own entity: one that went is
+  // neither asked nor told nor handed out.
+  const VWeakRef<VisBaseEntity_cl> made(entity);
   entity->InitFunction();
+  if (!OutlivedCall(made)) return nullptr;
   // Reading is complete: the entity is told when it asks to be.
   const VSerializationContext context(VSerializationContext::VSERIALIZATION_ARCHIVE);
-  if (!entity->IsDisposing() && entity->WantsDeserializationCallback(context)) entity->OnDeserializationCallback(context);
-  return entity;
+  if (!entity->IsDisposing() && entity->WantsDeserializationCallback(context)) {
+    if (!OutlivedCall(made)) return nullptr;
+    entity->OnDeserializationCallback(context);
+  }
+  return OutlivedCall(made) ? entity : nullptr;
 }
 
 VisBaseEntity_cl* VisGame_cl::GetEntity(int i) const {

@@ -25,7 +25,11 @@ class VISION_APIFUNC VisGame_cl {
   // Builds an entity of the named class through the type registry, places it,
   // gives it the model and the properties ("name=value;...") and calls its
   // InitFunction. An unknown class, a class without factory or a class that is not
-  // an entity gives null and a warning.
+  // an entity gives null and a warning. An entity that its own InitFunction disposed
+  // of (removed and disposed, DisposeAllEntities, a scene loaded or unloaded) is not
+  // touched again and gives null, without a warning; one that it only removed while the
+  // game cannot dispose (entities think, a disposal pass runs) still lives and is given,
+  // disposing (IsDisposing()), and goes with the next disposal.
   VisBaseEntity_cl* CreateEntity(const char* szClassName, const hkvVec3& vPos, const char* szModelFile = nullptr,
                                  const char* szProperties = nullptr);
   // The same with the orientation (yaw, pitch, roll) and the entity key set before InitFunction.
@@ -40,8 +44,11 @@ class VISION_APIFUNC VisGame_cl {
 
   // Reads one entity stored with VArchive::WriteObject (its class's Serialize) and
   // puts it into the game as the scene loader does: it enters the entity list and
-  // its InitFunction runs. Null, with a warning, when the archive holds no entity
-  // or is damaged (a half-read entity is destroyed without entering the game).
+  // its InitFunction runs; then, unless it is disposing, it is asked whether it wants
+  // the deserialization callback and told. Null, with a warning, when the archive holds
+  // no entity or is damaged (a half-read entity is destroyed without entering the
+  // game); null, without one, when the entity's InitFunction or callback disposed of it
+  // (it is neither asked nor told afterwards), as for CreateEntity.
   VisBaseEntity_cl* LoadEntity(VArchive& ar);
 
   // Entities in creation order; entities waiting for disposal are still listed

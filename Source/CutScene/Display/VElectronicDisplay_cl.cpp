@@ -14,6 +14,7 @@
 #include "Vision/Renderer/VVideo.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Renderer/VisSurfaceTextureSet_cl.h"
+#include "Vision/VWeakRef.h"
 #include "Vision/Vision.h"
 
 V_IMPLEMENT_SERIAL(VElectronicDisplay_cl, VisBaseEntity_cl, 0, &g_DawnReaverGameModule)
@@ -70,6 +71,36 @@ void VElectronicDisplay_cl::LetGoOfReceiver() {
   m_Receiver.Reset();
 }
 
+namespace {
+// The display's life across a call into its receiver. Its weak reference answers while the
+// display is there, also during its disposal; a disposal that began during the call has
+// released what the display built (its DeInitFunction ran), so the display goes on only
+// when none did. One already running when the call was made (the display's own
+// DeInitFunction calling the receiver) goes on as before.
+class LifeAcrossCall {
+ public:
+  explicit LifeAcrossCall(VisBaseEntity_cl* pDisplay)
+      : m_Display(pDisplay), m_bWasDisposed(pDisplay->IsObjectFlagSet(VisTypedEngineObject_cl::VIS_OBJECTFLAG_DISPOSED)) {}
+  bool Outlived() const {
+    const VisBaseEntity_cl* display = m_Display.Get();
+    return display && (m_bWasDisposed || !display->IsObjectFlagSet(VisTypedEngineObject_cl::VIS_OBJECTFLAG_DISPOSED));
+  }
+
+ private:
+  VWeakRef<VisBaseEntity_cl> m_Display;
+  bool m_bWasDisposed;
+};
+}  // namespace
+
+template <class Call>
+bool VElectronicDisplay_cl::CallReceiver(Call&& call) {
+  IVMovieReceiver_cl* receiver = Receiver();
+  if (!receiver) return true;
+  const LifeAcrossCall life(this);
+  call(receiver);
+  return life.Outlived();
+}
+
 IVMovieReceiver_cl* VElectronicDisplay_cl::Receiver() {
   if (IVMovieReceiver_cl* receiver = m_Receiver.Get()) return receiver;
   if (!m_Receiver.IsExpired()) return nullptr;
@@ -119,13 +150,16 @@ void VElectronicDisplay_cl::MessageFunction(int iID, intptr_t iParamA, intptr_t 
     m_Receiver = receiver;
     m_iReceiverType = iID;
     receiver->SetOwner(this);
-    receiver->Open(m_sMovieFile);
+    // The last call here (the host may dispose of the display inside it); the name is a
+    // copy, so that it outlives the display.
+    const VString movie = m_sMovieFile;
+    receiver->Open(movie);
   } else if (iID == MSG_DETACH_SCALEFORM || iID == MSG_DETACH_AVI) {
     IVMovieReceiver_cl* receiver = Receiver();
     if (!receiver) return;
     m_Receiver.Reset();
     receiver->SetOwner(nullptr);
-    receiver->Close();
+    receiver->Close();  // the last call here
   }
 }
 
@@ -167,10 +201,23 @@ void VElectronicDisplay_cl::InitFunction() {
         new ElectronicDisplayRenderLoop::VScaleformMovieExclusiveRenderLoop();
     m_spRenderContext->SetRenderLoop(loop);
     Vision::Renderer.AddContext(m_spRenderContext);
-    // Each call may be the receiver's last (the host's movie system may let it go).
-    if (IVMovieReceiver_cl* receiver = Receiver()) loop->AddMovie(receiver->GetMovie());
-    if (IVMovieReceiver_cl* receiver = Receiver()) receiver->SetRenderableTexture(m_spRenderableTexture);
-    if (IVMovieReceiver_cl* receiver = Receiver()) receiver->SetRenderContext(m_spRenderContext);
+    // Each call may be the receiver's last (the host's movie system may let it go) and the
+    // display's (the host may dispose of it: its DeInitFunction then released all this).
+    // What the calls are given is held here, so that it outlives a display that goes.
+    const VisRenderableTexturePtr texture = m_spRenderableTexture;
+    const VisRenderContextPtr context = m_spRenderContext;
+    // The movie lives as long as the receiver that answered it: it goes into the loop only
+    // while that receiver lives and is still attached.
+    VScaleformMovieInstance* movie = nullptr;
+    VMovieReceiverRef asked;
+    if (!CallReceiver([&](IVMovieReceiver_cl* receiver) {
+          asked = receiver;
+          movie = receiver->GetMovie();
+        }))
+      return;
+    if (asked.Get() && asked.Get() == Receiver()) loop->AddMovie(movie);
+    if (!CallReceiver([&](IVMovieReceiver_cl* receiver) { receiver->SetRenderableTexture(texture); })) return;
+    if (!CallReceiver([&](IVMovieReceiver_cl* receiver) { receiver->SetRenderContext(context); })) return;
     m_spDefaultTexture = m_sDefaultDisplayTextureFile.IsEmpty() ? Vision::TextureManager.GetPlainBlackTexture()
                                                                   : Vision::TextureManager.Load2DTexture(m_sDefaultDisplayTextureFile);
     if (m_spRenderableTexture) m_spRenderableTexture->AddResourceFlag(0x200);
@@ -202,7 +249,7 @@ void VElectronicDisplay_cl::DeInitFunction() {
 }
 
 void VElectronicDisplay_cl::ThinkFunction() {
-  if (IVMovieReceiver_cl* receiver = Receiver()) receiver->Update();
+  if (IVMovieReceiver_cl* receiver = Receiver()) receiver->Update();  // the last call here
 }
 
 void VElectronicDisplay_cl::ShowOnSurfaces(VTextureObject* pTexture) {
@@ -215,23 +262,27 @@ void VElectronicDisplay_cl::ShowOnSurfaces(VTextureObject* pTexture) {
 }
 
 void VElectronicDisplay_cl::DisplayOn() {
-  IVMovieReceiver_cl* receiver = Receiver();
-  if (!receiver) return;
-  receiver->Play();
-  if (!(m_iReceiverType & RECEIVER_SCALEFORM)) return;
-  receiver = Receiver();  // it may have gone while it started
-  if (!receiver) return;
-  VTextureObject* texture = receiver->GetTexture();
   if (!Receiver()) return;
+  if (!CallReceiver([](IVMovieReceiver_cl* receiver) { receiver->Play(); })) return;
+  if (!(m_iReceiverType & RECEIVER_SCALEFORM)) return;
+  // The receiver may have gone while it started; the texture lives as long as the
+  // receiver that answered it, and is shown only while that one lives and is attached.
+  VTextureObject* texture = nullptr;
+  VMovieReceiverRef asked;
+  if (!CallReceiver([&](IVMovieReceiver_cl* receiver) {
+        asked = receiver;
+        texture = receiver->GetTexture();
+      }))
+    return;
+  if (!asked.Get() || asked.Get() != Receiver()) return;
   ShowOnSurfaces(texture);
   m_bOn = true;
   if (m_spRenderContext) m_spRenderContext->SetRenderingEnabled(true);
 }
 
 void VElectronicDisplay_cl::DisplayOff() {
-  IVMovieReceiver_cl* receiver = Receiver();
-  if (!receiver) return;
-  receiver->Stop();
+  if (!Receiver()) return;
+  if (!CallReceiver([](IVMovieReceiver_cl* receiver) { receiver->Stop(); })) return;
   if (!(m_iReceiverType & RECEIVER_SCALEFORM)) return;
   ShowOnSurfaces(m_spDefaultTexture);
   m_bOn = false;

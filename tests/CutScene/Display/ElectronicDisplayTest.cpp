@@ -504,4 +504,222 @@ TEST_F(ElectronicDisplay, ReceiverDestroyedWhileAttachedIsForgotten) {
   }
 }
 
+// Every call of the display into its receiver, reached as the game reaches it, against
+// every road by which a host disposes of the display from inside that call.
+enum class ReceiverCall { OPEN, CLOSE, PLAY, STOP, GET_TEXTURE, SET_RENDERABLE_TEXTURE, SET_RENDER_CONTEXT, GET_MOVIE, UPDATE };
+const char* const kReceiverCallNames[] = {"Open", "Close", "Play", "Stop", "GetTexture", "SetRenderableTexture", "SetRenderContext",
+                                          "GetMovie", "Update"};
+
+class DisposingReceiver;
+
+// The host's movie system: it attaches its one receiver to the display it is given and, once
+// armed, does inside the chosen call what the cell asks: destroys the receiver, disposes of
+// the display by one road, or both. It notes every call made while the display is gone.
+class DisposingHost : public IVMovieReceiverManager_cl {
+ public:
+  enum Road { NO_DISPOSAL, REMOVE_AND_DISPOSE, DISPOSE_ALL, LOAD_SCENE, UNLOAD_SCENE };
+  DisposingHost();
+  ~DisposingHost() override;
+  bool AddReceiverEntity(VElectronicDisplay_cl* d) override;
+  bool RemoveReceiverEntity(VElectronicDisplay_cl* d) override {
+    d->MessageFunction(VElectronicDisplay_cl::MSG_DETACH_SCALEFORM, 0, 0);
+    return true;
+  }
+  void Arm(ReceiverCall call, Road road, bool destroyReceiver) {
+    m_bArmed = true;
+    m_eCall = call;
+    m_eRoad = road;
+    m_bDestroyReceiver = destroyReceiver;
+  }
+  // From every receiver call; the receiver touches nothing of itself afterwards.
+  void Called(ReceiverCall call);
+
+  std::unique_ptr<DisposingReceiver> m_pReceiver;
+  VWeakRef<VElectronicDisplay_cl> m_Display;
+  bool m_bAttachOnLoad = true;
+  bool m_bFired = false;
+  std::vector<std::string> m_CallsWhileGone;
+
+ private:
+  bool m_bArmed = false;
+  ReceiverCall m_eCall = ReceiverCall::OPEN;
+  Road m_eRoad = NO_DISPOSAL;
+  bool m_bDestroyReceiver = false;
+};
+
+class DisposingReceiver : public IVMovieReceiver_cl {
+ public:
+  explicit DisposingReceiver(DisposingHost* host) : m_pHost(host) {
+    m_spMovie = new VScaleformMovieInstance("Board.gfx");
+    m_spTexture = new VTextureObject("MovieTexture", 64, 64, 2);
+  }
+  // What a call answers is read before the host acts: the host may destroy the receiver.
+  void Open(const VString&) override { m_pHost->Called(ReceiverCall::OPEN); }
+  void Close() override { m_pHost->Called(ReceiverCall::CLOSE); }
+  void Play() override { m_pHost->Called(ReceiverCall::PLAY); }
+  void Stop() override { m_pHost->Called(ReceiverCall::STOP); }
+  VTextureObject* GetTexture() override {
+    VTextureObject* texture = m_spTexture;
+    m_pHost->Called(ReceiverCall::GET_TEXTURE);
+    return texture;
+  }
+  void SetRenderableTexture(VisRenderableTexture_cl*) override { m_pHost->Called(ReceiverCall::SET_RENDERABLE_TEXTURE); }
+  void SetRenderContext(VisRenderContext_cl*) override { m_pHost->Called(ReceiverCall::SET_RENDER_CONTEXT); }
+  void Update() override { m_pHost->Called(ReceiverCall::UPDATE); }
+  VScaleformMovieInstance* GetMovie() override {
+    VScaleformMovieInstance* movie = m_spMovie;  // held by the receiver alone
+    m_pHost->Called(ReceiverCall::GET_MOVIE);
+    return movie;
+  }
+
+ private:
+  DisposingHost* m_pHost;
+  VSmartPtr<VScaleformMovieInstance> m_spMovie;
+  VTextureObjectPtr m_spTexture;
+};
+
+DisposingHost::DisposingHost() : m_pReceiver(std::make_unique<DisposingReceiver>(this)) {}
+DisposingHost::~DisposingHost() = default;
+
+bool DisposingHost::AddReceiverEntity(VElectronicDisplay_cl* d) {
+  m_Display = d;
+  if (m_bAttachOnLoad && m_pReceiver) d->MessageFunction(VElectronicDisplay_cl::MSG_ATTACH_SCALEFORM, (intptr_t)m_pReceiver.get(), 0);
+  return true;
+}
+
+void DisposingHost::Called(ReceiverCall call) {
+  if (m_Display.IsExpired()) m_CallsWhileGone.push_back(kReceiverCallNames[(int)call]);
+  if (!m_bArmed || call != m_eCall) return;
+  m_bArmed = false;
+  m_bFired = true;
+  if (m_bDestroyReceiver) m_pReceiver.reset();
+  switch (m_eRoad) {
+    case NO_DISPOSAL:
+      break;
+    case REMOVE_AND_DISPOSE:
+      if (VElectronicDisplay_cl* d = m_Display.Get()) d->Remove();
+      Vision::Game.DisposeRemovedEntities();
+      break;
+    case DISPOSE_ALL:
+      Vision::Game.DisposeAllEntities();
+      break;
+    case LOAD_SCENE:
+      Vision::LoadScene("scene.xml");
+      break;
+    case UNLOAD_SCENE:
+      Vision::UnloadScene();
+      break;
+  }
+}
+
+// The display goes inside one of its calls into the receiver: it touches nothing of itself
+// afterwards, leaves no render context, clears the receiver's owner, calls the receiver no
+// more, and frames run on. Where the call comes while entities think, the game defers the
+// removal to the frame's end and refuses the rest (the display then goes with the scene).
+// The receiver destroyed in the call (alone or with the display) is never called again,
+// and the movie it held is not rendered.
+TEST_F(ElectronicDisplay, DisposedFromInsideAnyReceiverCallTouchesNothingOfItself) {
+  const std::string scene = "<?xml version=\"1.0\"?>\n<scene/>";
+  VFileAccessManager::GetInstance().WriteAll("scene.xml", scene.data(), scene.size());
+  // How the game reaches each call.
+  enum Step { ATTACH, DETACH, LOAD, SWITCH_ON, SWITCH_OFF, THINK };
+  const struct {
+    ReceiverCall call;
+    Step step;
+    const char* how;
+  } calls[] = {
+      {ReceiverCall::OPEN, ATTACH, "attach message"},
+      {ReceiverCall::CLOSE, DETACH, "detach message"},
+      {ReceiverCall::PLAY, LOAD, "loaded"},
+      {ReceiverCall::PLAY, SWITCH_ON, "switched on"},
+      {ReceiverCall::STOP, SWITCH_OFF, "switched off"},
+      {ReceiverCall::GET_TEXTURE, LOAD, "loaded"},
+      {ReceiverCall::GET_TEXTURE, SWITCH_ON, "switched on"},
+      {ReceiverCall::SET_RENDERABLE_TEXTURE, LOAD, "loaded"},
+      {ReceiverCall::SET_RENDER_CONTEXT, LOAD, "loaded"},
+      {ReceiverCall::GET_MOVIE, LOAD, "loaded"},
+      {ReceiverCall::UPDATE, THINK, "thinking"},
+  };
+  const struct {
+    DisposingHost::Road road;
+    bool destroyReceiver;
+    const char* name;
+  } roads[] = {
+      {DisposingHost::REMOVE_AND_DISPOSE, false, "Remove + DisposeRemovedEntities"},
+      {DisposingHost::DISPOSE_ALL, false, "DisposeAllEntities"},
+      {DisposingHost::LOAD_SCENE, false, "Vision::LoadScene"},
+      {DisposingHost::UNLOAD_SCENE, false, "Vision::UnloadScene"},
+      {DisposingHost::REMOVE_AND_DISPOSE, true, "receiver destroyed, Remove + DisposeRemovedEntities"},
+      {DisposingHost::DISPOSE_ALL, true, "receiver destroyed, DisposeAllEntities"},
+      {DisposingHost::LOAD_SCENE, true, "receiver destroyed, Vision::LoadScene"},
+      {DisposingHost::UNLOAD_SCENE, true, "receiver destroyed, Vision::UnloadScene"},
+      {DisposingHost::NO_DISPOSAL, true, "receiver destroyed"},
+  };
+  for (const auto& c : calls) {
+    for (const auto& r : roads) {
+      const std::string where = std::string(kReceiverCallNames[(int)c.call]) + " (" + c.how + "), " + r.name;
+      DisposingHost host;
+      IVMovieReceiverManager_cl::SetInstance(0x10, &host);
+      ASSERT_TRUE(Vision::LoadScene("scene.xml")) << where;
+      host.m_bAttachOnLoad = c.step != ATTACH;
+      if (c.step == LOAD) host.Arm(c.call, r.road, r.destroyReceiver);
+      VElectronicDisplay_cl* loaded = Load("Board.gfx");
+      if (c.step != LOAD) {
+        ASSERT_NE(loaded, nullptr) << where;
+        ASSERT_EQ(loaded->IsOn(), c.step != ATTACH) << where;
+        if (c.step == SWITCH_ON) loaded->DisplayOff();
+        host.Arm(c.call, r.road, r.destroyReceiver);
+      }
+      switch (c.step) {
+        case ATTACH:
+          Vision::Game.SendMsg(loaded, VElectronicDisplay_cl::MSG_ATTACH_SCALEFORM, (intptr_t)host.m_pReceiver.get(), 0);
+          break;
+        case DETACH:
+          Vision::Game.SendMsg(loaded, VElectronicDisplay_cl::MSG_DETACH_SCALEFORM, 0, 0);
+          break;
+        case SWITCH_ON:
+          loaded->DisplayOn();
+          break;
+        case SWITCH_OFF:
+          loaded->DisplayOff();
+          break;
+        case THINK:
+          Frame();
+          break;
+        case LOAD:
+          break;
+      }
+      ASSERT_TRUE(host.m_bFired) << where;
+      const bool gone = r.road != DisposingHost::NO_DISPOSAL && (c.step != THINK || r.road == DisposingHost::REMOVE_AND_DISPOSE);
+      EXPECT_EQ(host.m_Display.Get() == nullptr, gone) << where;
+      if (c.step == LOAD) EXPECT_EQ(loaded == nullptr, gone) << where;  // the loader hands out no display that went
+      if (gone && host.m_pReceiver) EXPECT_EQ(host.m_pReceiver->GetOwner(), nullptr) << where;
+      // A receiver destroyed while attached takes its movie along (one detached before is not
+      // the display's any more).
+      const bool movieGone = gone || (r.destroyReceiver && c.step != DETACH);
+      if (!gone && movieGone) {
+        // The display that stays shows what it shows when off and renders no movie.
+        EXPECT_EQ(host.m_Display->GetReceiver(), nullptr) << where;
+        Frame();
+        EXPECT_FALSE(host.m_Display->IsOn()) << where;
+        if (VisRenderContext_cl* context = host.m_Display->GetRenderContext()) {
+          auto* loop = static_cast<ElectronicDisplayRenderLoop::VScaleformMovieExclusiveRenderLoop*>(context->GetRenderLoop());
+          EXPECT_TRUE(loop->GetMovies().empty()) << where;
+        }
+      }
+      for (int i = 0; i < 3; ++i) Frame();
+      for (const VisFrameRecordEntry_t& e : Vision::Renderer.GetLastFrameRecord().GetEntries())
+        if (movieGone) EXPECT_NE(e.m_sKind, "scaleform") << where;
+      // The scene goes, and with it a display that stayed.
+      Vision::UnloadScene();
+      Frame();
+      EXPECT_FALSE(host.m_Display) << where;
+      EXPECT_EQ(host.m_CallsWhileGone, std::vector<std::string>{}) << where;
+      if (host.m_pReceiver) EXPECT_EQ(host.m_pReceiver->GetOwner(), nullptr) << where;
+      EXPECT_EQ(LibraryCensus().m_iRenderContexts, 0) << where;
+      IVMovieReceiverManager_cl::SetInstance(0x10, nullptr);
+    }
+  }
+}
+
 }  // namespace
