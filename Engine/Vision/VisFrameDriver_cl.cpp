@@ -152,10 +152,12 @@ bool VisFrameDriver_cl::LoadScene(const char* szFileName) {
     Vision::Error.Warning("LoadScene: scene '%s' not loaded: %s", szFileName ? szFileName : "", error.AsChar());
     return false;
   }
-  const std::string file = szFileName;  // for the warning below: the name given may not outlive a load made meanwhile
+  // The name given may be the driver's own (GetSceneFileName), which the unload clears, or
+  // may not outlive a load made meanwhile.
+  const std::string file = szFileName;
   if (m_bSceneLoaded) UnloadScene();
   const unsigned int thisLoad = ++m_iSceneChanges;
-  m_sSceneFile = szFileName;
+  m_sSceneFile = file;
   m_bSceneLoaded = true;
   vHavokPhysicsModule* physics = vHavokPhysicsModule::GetInstance();
   for (const VisSceneShapeDesc_t& s : scene.shapes) {

@@ -71,6 +71,19 @@ TEST_F(SceneTest, LoadingASecondSceneUnloadsTheFirst) {
   EXPECT_STREQ(Vision::FrameDriver.GetSceneFileName(), b.c_str());
 }
 
+// The scene reloaded by the name the frame driver answers (a host's "reload the level"):
+// that name points into the driver's own record of the scene, which the unload clears.
+TEST_F(SceneTest, ReloadingTheCurrentSceneByItsOwnNameKeepsTheName) {
+  const std::string a = TestDataPath("scenes/two_entities.xml");
+  ASSERT_TRUE(Vision::LoadScene(a.c_str()));
+  rec.seen.clear();
+  ASSERT_TRUE(Vision::LoadScene(Vision::FrameDriver.GetSceneFileName()));
+  EXPECT_STREQ(Vision::FrameDriver.GetSceneFileName(), a.c_str());
+  EXPECT_EQ(Vision::Game.GetEntityCount(), 2);
+  EXPECT_THAT(rec.seen, ::testing::ElementsAre("OnBeforeSceneLoaded(" + a + ") entities=2", "OnWorldDeInit entities=2",
+                                               "OnAfterSceneLoaded entities=2", "OnSceneLoadFinished(" + a + ") entities=2"));
+}
+
 TEST_F(SceneTest, UnloadWithoutASceneOnlyTearsDownTheWorld) {
   Create("Loose");
   Vision::UnloadScene();
