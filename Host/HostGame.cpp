@@ -29,6 +29,7 @@
 #include "Renderer/ShaderPasses/VTexure3DShaderShader.h"
 #include "HostChain.h"
 #include "HostEquipment.h"
+#include "HostSaveRoot.h"
 #include "HostProjectiles.h"
 #include "HostPlayerEffects.h"
 #include "HostScopes.h"
@@ -282,13 +283,12 @@ int RunSampleHost(const HostOptions& options) {
     const std::filesystem::path out = std::filesystem::absolute(options.szSaveBatchFile);
     std::error_code ec;
     std::filesystem::create_directories(out.parent_path(), ec);
-    VFileAccessManager& files = VFileAccessManager::GetInstance();
-    if (!files.AddDataRoot(out.parent_path().c_str(), true) || !WriteBatchFile(out.filename().c_str()))
+    HostSaveRoot root(out.parent_path().c_str());
+    if (!root.IsOpen() || !WriteBatchFile(out.filename().c_str()))
       fail("the event batch could not be saved");
     else
       HostTimeline::Event("WriteBatchFile %s: %d boxes, %d points", options.szSaveBatchFile, (int)sm->GetEventBoxList().size(),
                           (int)sm->GetEventPointList().size());
-    files.RemoveDataRoot(out.parent_path().c_str());
   }
   if (options.bEditor) {
     HostTimeline::Phase("level editor");
