@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Base/VDiskFileInStream.h"
-#include "Base/VFileAccessManager.h"
 #include "Characters/CMover.h"
+#include "HostSaveRoot.h"
 #include "HostTimeline.h"
 #include "Renderer/Capture/VRenderTargetObjectManager.h"
 #include "Vision/Animation/VDynamicMesh.h"
@@ -85,8 +85,8 @@ bool HostCapture::Run(const char* szDir, CMover* pPlayer) {
   const std::filesystem::path dir = std::filesystem::absolute(szDir);
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  VFileAccessManager& files = VFileAccessManager::GetInstance();
-  if (!files.AddDataRoot(dir.c_str(), true)) return false;
+  HostSaveRoot root(dir.c_str());
+  if (!root.IsOpen()) return false;
   // The camera looks at the player from 400 in front of it, along +x.
   VisContextCamera_cl* camera = Vision::Renderer.GetRendererNode(0)->GetReferenceContext()->GetCamera();
   const hkvVec3 saved = camera->GetPosition();
@@ -113,6 +113,5 @@ bool HostCapture::Run(const char* szDir, CMover* pPlayer) {
   }
   camera->SetPosition(saved);
   camera->SetRotationMatrix(savedRotation);
-  files.RemoveDataRoot(dir.c_str());
   return ok;
 }

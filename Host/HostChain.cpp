@@ -10,6 +10,7 @@
 #include "HostMonster.h"
 #include "HostMonsterManager.h"
 #include "HostPlayer.h"
+#include "HostHeld.h"
 #include "HostTimeline.h"
 #include "Vision/Vision.h"
 
@@ -126,7 +127,10 @@ bool HostChain::Run(HostPlayer* player, HostMonsterManager& monsters, float fram
     if (!m) return false;
     HostTimeline::Event("a monster %s stands at (%.0f, %.0f, %.0f)", m->GetName(), m->GetPosition().x, m->GetPosition().y, m->GetPosition().z);
   }
+  // The player is held weakly across the first chain's frames.
+  HostHeldObject<HostPlayer> held(player, "player", "chain lightning");
   bool ok = RunChain(player, 0, frameTime);
+  if (!(player = held.Check())) return ok;
   ok = RunChain(player, 2, frameTime) && ok;
   return ok;
 }

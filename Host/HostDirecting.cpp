@@ -2,6 +2,8 @@
 
 #include <lua.hpp>
 
+#include <string>
+
 #include "Characters/CMover.h"
 #include "Characters/VPublicTransport_cl.h"
 #include "Components/Destruction/VDestructionComponent.h"
@@ -13,6 +15,7 @@
 #include "Vision/VisStaticMeshInstance_cl.h"
 #include "Components/DirectingOfEntity/VDirectingOfEntityComponent.h"
 #include "Components/TimeOfDayLight/VTimeOfDayDependendLightComponent.h"
+#include "HostHeld.h"
 #include "HostTimeline.h"
 #include "Plugin/PerformanceTraveler.h"
 #include "Vision/Renderer/VisApiRenderer.h"
@@ -23,11 +26,33 @@
 namespace {
 bool Frame(float dt) { return Vision::RunFrame(dt); }
 
+// An entity of the phase and its component, held weakly across the frames: both there,
+// or (said once on the timeline) the rest of the step is skipped.
+template <class E, class C>
+struct HeldWithComponent {
+  HeldWithComponent(E* pEntity, C* pComponent, const char* szWhat)
+      : m_Entity(pEntity, szWhat, "directing"), m_Component(pComponent), m_szWhat(szWhat) {}
+  C* Check() {
+    if (!m_Entity.Check()) return nullptr;
+    C* component = m_Component.Get();
+    if (!component && !m_bReported) {
+      m_bReported = true;
+      HostHeld::ReportGoneDuring((std::string(m_szWhat) + "'s component").c_str(), "directing");
+    }
+    return component;
+  }
+  HostHeldObject<E> m_Entity;
+  VWeakRef<C> m_Component;
+  const char* m_szWhat;
+  bool m_bReported = false;
+};
+
 bool DirectGate(float dt) {
   VisBaseEntity_cl* gate = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(200, -300, 0), "Models\\Gate.model");
   if (!gate) return false;
   gate->SetEntityKey("Gate");
   auto* directing = new VDirectingOfEntityComponent();
+  HeldWithComponent<VisBaseEntity_cl, VDirectingOfEntityComponent> held(gate, directing, "gate");
   if (!gate->AddComponent(directing)) return false;
   directing->m_strSoundProject = "Sounds/DR_Project";
   VDirectingInfo_t& open = directing->GetDirectingInfo(0);
@@ -49,6 +74,7 @@ bool DirectGate(float dt) {
   bool hadParticle = false;
   for (int f = 0; f < 90 && completions == 0; ++f) {
     if (!Frame(dt)) return false;
+    if (!(directing = held.Check())) return true;
     if (last != directing->GetCurrentAnim()) {
       HostTimeline::Event("gate: %s completed; now playing %s", last.IsEmpty() ? "-" : last.AsChar(),
                           directing->GetCurrentAnim().IsEmpty() ? "nothing" : directing->GetCurrentAnim().AsChar());
@@ -58,6 +84,7 @@ bool DirectGate(float dt) {
     if (particle != hadParticle) HostTimeline::Event("gate: its glow %s", particle ? "appears after its delay" : "is finished after its life");
     hadParticle = particle;
   }
+  if (!(directing = held.Check())) return true;
   HostTimeline::Event("gate: play complete %d, playing %d", directing->IsPlayComplete(), directing->IsPlaying());
   return completions == 1 && !directing->IsPlaying();
 }
@@ -66,6 +93,7 @@ bool DropItem(float dt) {
   VisBaseEntity_cl* item = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(300, 0, 0), "Item\\DropCommon\\Drop_Item.model");
   if (!item) return false;
   auto* drop = new VDirectingOfDropMeshComponent();
+  HeldWithComponent<VisBaseEntity_cl, VDirectingOfDropMeshComponent> held(item, drop, "item");
   drop->SetDefaultAnimationFile();
   if (!item->AddComponent(drop)) return false;
   static const char* const kNames[] = {"none", "dropping", "on the ground", "?", "picked up"};
@@ -74,6 +102,7 @@ bool DropItem(float dt) {
   int status = drop->GetStatus();
   for (int f = 0; f < 40; ++f) {
     if (!Frame(dt)) return false;
+    if (!(drop = held.Check())) return true;
     if (drop->GetStatus() != status) {
       status = drop->GetStatus();
       HostTimeline::Event("item: %s by itself at the drop's end", kNames[status]);
@@ -81,7 +110,7 @@ bool DropItem(float dt) {
   }
   drop->DoPickup(true);
   HostTimeline::Event("item: DoPickup -> %s (pickup time %.2f s)", kNames[drop->GetStatus()], drop->GetPickupTime());
-  item->Remove();
+  held.m_Entity.Get()->Remove();
   return drop->GetStatus() == DROP_STATUS_PICKUP;
 }
 
@@ -113,6 +142,7 @@ bool BreakBarrel(float dt) {
   auto* barrel = static_cast<CMover*>(Vision::Game.CreateEntity("CMover", hkvVec3(-400, 200, 0), "Models\\Barrel.model"));
   if (!barrel) return false;
   auto* destruction = new VDestructionComponent();
+  HeldWithComponent<CMover, VDestructionComponent> held(barrel, destruction, "barrel");
   if (!barrel->AddComponent(destruction)) return false;
   barrel->SetName("Barrel");
   destruction->DebrisHoldingTime = 3.0f;
@@ -120,14 +150,16 @@ bool BreakBarrel(float dt) {
   destruction->ApplyForce(hkvVec3(0, 0, 1), 2.0f);
   HostTimeline::Event("barrel: ApplyForce breaks it into %d pieces", destruction->GetPieceCount());
   if (!Frame(dt)) return false;
+  if (!(destruction = held.Check())) return true;
   HostTimeline::Event("barrel: the pieces fly (smashed %d, holding %.1f s)", destruction->IsSmashed(), destruction->DebrisHoldingTime);
-  auto alpha = [destruction] {
+  auto alpha = [&destruction] {
     auto* record = destruction->GetPieceCount() ? (VDebrisParameter_t*)destruction->GetPiece(0)->GetUserData() : nullptr;
     return record ? record->m_fAlpha : 0.0f;
   };
   float shown = 1.0f;
   for (int f = 0; f < 200 && !destruction->IsComplete(); ++f) {
     if (!Frame(dt)) return false;
+    if (!(destruction = held.Check())) return true;
     const float a = alpha();
     if (!destruction->IsComplete() && (a < shown - 0.249f)) {
       HostTimeline::Event("barrel: the pieces fade, alpha %.2f at %.2f s", a, destruction->GetCurTime());
@@ -136,7 +168,7 @@ bool BreakBarrel(float dt) {
   }
   HostTimeline::Event("barrel: complete %d, first piece %s", destruction->IsComplete(),
                       destruction->GetPiece(0) && destruction->GetPiece(0)->GetVisibleBitmask() == 0 ? "hidden" : "shown");
-  barrel->Remove();
+  held.m_Entity.Get()->Remove();
   return destruction->IsComplete();
 }
 
@@ -147,6 +179,7 @@ bool LoopElevator(float dt) {
   if (!scripts.SetSceneScriptText("function OnDirectingOfPrefab(n) _G.elevatorStopped = n end", "Scenes\\Sample.lua")) return false;
   VisStaticMeshInstance_cl* shaft = VisStaticMeshInstance_cl::Create("Models\\Shaft.vmesh", hkvVec3(0, 800, 0), "Shaft");
   auto* elevator = new VDirectingOfPrefabComponent();
+  HeldWithComponent<VisStaticMeshInstance_cl, VDirectingOfPrefabComponent> held(shaft, elevator, "elevator shaft");
   elevator->PrefabFile = "Prefabs\\Elevator.vprefab";
   elevator->LinkObjKey = "ElevatorLink";
   elevator->LinkObjStopKey = "ElevatorStop";
@@ -163,6 +196,10 @@ bool LoopElevator(float dt) {
   for (int f = 0; f < 150 && elevator->GetStatus() != BACKGROUND_NONE; ++f) {
     if (f == 60) elevator->SetStatus(BACKGROUND_ELEVATOR_STOP);
     if (!Frame(dt)) return false;
+    if (!(elevator = held.Check())) {
+      scripts.RemoveSceneScript();
+      return true;
+    }
     if (elevator->GetStatus() != status) {
       status = elevator->GetStatus();
       HostTimeline::Event("elevator: %s", kStatus[status]);
@@ -177,34 +214,39 @@ bool LoopElevator(float dt) {
     return 0;
   });
   HostTimeline::Event("elevator: stopped after %d new segments; the scene script's OnDirectingOfPrefab got %d", spawns, stopped);
-  shaft->DisposeObject();
+  if (VisStaticMeshInstance_cl* s = held.m_Entity.Get()) s->DisposeObject();
   scripts.RemoveSceneScript();
   return stopped == VDirectingOfPrefabComponent::SCRIPT_STOP_ARGUMENT;
 }
 
 // A character rides its carrier along a path file.
 bool RideCarrier(float dt) {
-  auto* rider = static_cast<CMover*>(Vision::Game.CreateEntity("CMover", hkvVec3()));
-  if (!rider) return false;
-  VPublicTransport_cl& carrier = rider->GetPublicTransportPath();
-  carrier.SetPlayTime(2.0f);
-  carrier.Play("Paths\\Carrier.", "Ferry");
-  HostTimeline::Event("carrier: Play \"Ferry\" (%d nodes, length %.0f, %.1f s)", carrier.IsPlay() ? 4 : 0, carrier.GetPathLength(),
-                      carrier.GetPlayTime());
+  auto* made = static_cast<CMover*>(Vision::Game.CreateEntity("CMover", hkvVec3()));
+  if (!made) return false;
+  // The carrier is the rider's: both go together.
+  HostHeldObject<CMover> rider(made, "carrier's rider", "directing");
+  made->GetPublicTransportPath().SetPlayTime(2.0f);
+  made->GetPublicTransportPath().Play("Paths\\Carrier.", "Ferry");
+  const VPublicTransport_cl& started = made->GetPublicTransportPath();
+  HostTimeline::Event("carrier: Play \"Ferry\" (%d nodes, length %.0f, %.1f s)", started.IsPlay() ? 4 : 0, started.GetPathLength(),
+                      started.GetPlayTime());
   int frames = 0;
-  while (carrier.IsPlay() && frames < 200) {
+  CMover* r = made;
+  while (r->GetPublicTransportPath().IsPlay() && frames < 200) {
     if (!Frame(dt)) return false;
+    if (!(r = rider.Check())) return true;
     if (++frames % 15 == 0) {
+      VPublicTransport_cl& carrier = r->GetPublicTransportPath();
       const hkvVec3& p = carrier.GetCurrentLocation();
       float roll, pitch, yaw;
       carrier.GetRotateMatrix().getAsEulerAngles(roll, pitch, yaw);
       HostTimeline::Event("carrier: at (%.0f %.0f %.0f), heading %.0f, bank %.1f", p.x, p.y, p.z, yaw, roll);
     }
   }
-  HostTimeline::Event("carrier: %s after %d frames", carrier.GetState() == VPublicTransport_cl::STATE_STOP ? "stopped" : "still playing",
-                      frames);
-  rider->Remove();
-  return carrier.GetState() == VPublicTransport_cl::STATE_STOP;
+  const bool stopped = r->GetPublicTransportPath().GetState() == VPublicTransport_cl::STATE_STOP;
+  HostTimeline::Event("carrier: %s after %d frames", stopped ? "stopped" : "still playing", frames);
+  r->Remove();
+  return stopped;
 }
 }  // namespace
 

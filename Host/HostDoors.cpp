@@ -1,10 +1,14 @@
 #include "HostDoors.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "Base/VCallback.h"
 #include "Characters/CMover.h"
 #include "Components/DirectingOfEntity/VDirectingOfEntityComponent.h"
 #include "EventObjects/VGateEntity_cl.h"
 #include "EventObjects/VInterActionBox.h"
+#include "HostHeld.h"
 #include "HostTimeline.h"
 #include "Physics/vHavokRigidBody.h"
 #include "Plugin/QuenvarelCallbackData.h"
@@ -38,26 +42,50 @@ void ReportPortals(VGateEntity_cl* door) {
   HostTimeline::Event("door: zone %s, portals %s", zone->GetKey(), states.c_str());
 }
 
+// The door of the gatehouse opens and closes. The level's script had the door and its
+// directing component in its hands: a door that is gone, or that lost its directing
+// component, is skipped (said on the timeline). The door, its directing component and
+// its rigid body are held weakly across the frames.
 bool RunDoor(float dt) {
-  auto* door = vdynamic_cast<VGateEntity_cl>(Vision::Game.SearchEntity("Door01"));
+  auto* found = vdynamic_cast<VGateEntity_cl>(Vision::Game.SearchEntity("Door01"));
   VQuenvarelSceneManager* sm = VQuenvarelSceneManager::GetInstance();
-  if (!door) return false;
-  auto* body = door->GetComponentOfType<vHavokRigidBody>();
-  HostTimeline::Event("door: %s in the gate collection (%d listed), blocking %d", door->GetObjectKey(), sm->GetGateEntityCount(),
-                      body && body->IsActive());
-  ReportPortals(door);
+  if (!found) {
+    HostHeld::ReportSkipped("door", "the door's part of the doors phase");
+    return true;
+  }
+  HostHeldObject<VGateEntity_cl> door(found, "door", "doors");
+  const VWeakRef<VDirectingOfEntityComponent> directing = found->GetComponentOfType<VDirectingOfEntityComponent>();
+  if (!directing.Get()) {
+    HostHeld::ReportSkipped("door's directing component", "the door's part of the doors phase");
+    return true;
+  }
+  // A door that was de-initialised has left the scene manager's gate collection.
+  const std::vector<VWeakRef<VisBaseEntity_cl>>& gates = sm->GetGateEntityList();
+  if (std::find(gates.begin(), gates.end(), static_cast<VisBaseEntity_cl*>(found)) == gates.end()) {
+    HostHeld::ReportSkipped("door's place in the gate collection", "the door's part of the doors phase");
+    return true;
+  }
+  const VWeakRef<vHavokRigidBody> body = found->GetComponentOfType<vHavokRigidBody>();
+  auto blocking = [&body] { return body.Get() && body->IsActive(); };
+  HostTimeline::Event("door: %s in the gate collection (%d listed), blocking %d", found->GetObjectKey(), sm->GetGateEntityCount(),
+                      blocking());
+  ReportPortals(found);
   DoorSounds sounds;
-  door->Open();
-  HostTimeline::Event("door: open %d, playing %s, blocking %d; the gate position for the host (%.0f, %.0f, %.0f)", door->IsOpened(),
-                      door->GetComponentOfType<VDirectingOfEntityComponent>()->GetCurrentAnim().AsChar(), body && body->IsActive(),
+  found->Open();
+  VGateEntity_cl* d = door.Check();
+  if (!d) return true;
+  HostTimeline::Event("door: open %d, playing %s, blocking %d; the gate position for the host (%.0f, %.0f, %.0f)", d->IsOpened(),
+                      directing.Get() ? directing->GetCurrentAnim().AsChar() : "nothing (its directing component is gone)", blocking(),
                       CMover::m_vGateOrPortalPos.x, CMover::m_vGateOrPortalPos.y, CMover::m_vGateOrPortalPos.z);
-  ReportPortals(door);
+  ReportPortals(d);
   for (int f = 0; f < 40; ++f)
     if (!Vision::RunFrame(dt)) return false;
-  door->Close();
-  HostTimeline::Event("door: open %d, blocking %d", door->IsOpened(), body && body->IsActive());
-  ReportPortals(door);
-  return sounds.m_iCount == 2 && !door->IsOpened() && sm->GetGateEntityCount() == 1;
+  if (!(d = door.Check())) return true;
+  d->Close();
+  if (!(d = door.Check())) return true;
+  HostTimeline::Event("door: open %d, blocking %d", d->IsOpened(), blocking());
+  ReportPortals(d);
+  return sounds.m_iCount == 2 && !d->IsOpened() && sm->GetGateEntityCount() == 1;
 }
 
 bool RunLever(int iLevel, float dt) {
@@ -65,23 +93,27 @@ bool RunLever(int iLevel, float dt) {
   if (sm->LoadBatch("Maps\\Sample\\Lever", iLevel, 1) != 1) return false;
   const std::vector<VEventObject*>& boxes = sm->GetSortedEventBoxList(eEventBoxType_InteractionObjectBox);
   if (boxes.empty()) return false;
-  auto* lever = static_cast<VInterActionBox*>(boxes.back());
-  HostTimeline::Event("lever: interaction box %d, table id %d, key %s", lever->GetGenerateID(), lever->GetInterActionID(), lever->GetObjectKey());
-  if (!lever->InitRenderingObject(eInterActionBoxRenderingType_Particle, "Particles\\HandGlow.xml", true, true, 0, 250.0f, 2, 0.5f))
+  // The lever (an event box, an entity of the scene) is held weakly across the frames.
+  auto* found = static_cast<VInterActionBox*>(boxes.back());
+  HostHeldObject<VInterActionBox> held(found, "lever", "doors");
+  HostTimeline::Event("lever: interaction box %d, table id %d, key %s", found->GetGenerateID(), found->GetInterActionID(), found->GetObjectKey());
+  if (!found->InitRenderingObject(eInterActionBoxRenderingType_Particle, "Particles\\HandGlow.xml", true, true, 0, 250.0f, 2, 0.5f))
     return false;
-  HostTimeline::Event("lever: shows its glow (key %s), range %.0f, %d runs of %.1f s", lever->GetRenderedEffect()->GetObjectKey(),
-                      lever->GetMaxActiveRange(), lever->GetRunCount(), lever->GetActionTime());
-  lever->StartAction();
-  lever->SetCurrentRunCount(lever->GetCurrentRunCount() - 1);
-  HostTimeline::Event("lever: the player pulls it; %d runs left", lever->GetCurrentRunCount());
-  for (int f = 0; f < 30 && lever->CheckState(VInterActionBox::INTERACTION_STATE_ACTION); ++f) {
+  HostTimeline::Event("lever: shows its glow (key %s), range %.0f, %d runs of %.1f s", found->GetRenderedEffect()->GetObjectKey(),
+                      found->GetMaxActiveRange(), found->GetRunCount(), found->GetActionTime());
+  found->StartAction();
+  found->SetCurrentRunCount(found->GetCurrentRunCount() - 1);
+  HostTimeline::Event("lever: the player pulls it; %d runs left", found->GetCurrentRunCount());
+  for (int f = 0; f < 30 && held.Get() && held.Get()->CheckState(VInterActionBox::INTERACTION_STATE_ACTION); ++f) {
     sm->Tick(dt, hkvVec3());
     if (!Vision::RunFrame(dt)) return false;
   }
+  VInterActionBox* lever = held.Check();
+  if (!lever) return true;
   if (lever->CheckState(VInterActionBox::INTERACTION_STATE_ACTION)) return false;
   HostTimeline::Event("lever: the action ended after %.2f s", lever->GetActionElapsed());
   lever->Show(false);
-  HostTimeline::Event("lever: hidden, glow visible %d", lever->GetRenderedEffect()->IsVisible());
+  HostTimeline::Event("lever: hidden, glow visible %d", lever->GetRenderedEffect() ? lever->GetRenderedEffect()->IsVisible() : 0);
   return true;
 }
 }  // namespace

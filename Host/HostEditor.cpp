@@ -13,6 +13,7 @@
 #include "EventObjects/VEventBox.h"
 #include "EventObjects/VMonsterSpawnBox.h"
 #include "EventObjects/VEventPoint.h"
+#include "HostHeld.h"
 #include "HostTimeline.h"
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Vision/Renderer/VisApiRenderer.h"
@@ -154,9 +155,14 @@ bool RunHostCameraTester(float fFrameTime) {
   Vision::Editor.SetInEditor(true);
   Vision::Editor.SetMode(VisEditorManager_cl::EDITORMODE_PLAYING_IN_EDITOR);
   bool ok = true;
-  auto* tester = static_cast<VCinematicCameraTester_cl*>(Vision::Game.CreateEntity("VCinematicCameraTester_cl", hkvVec3()));
-  if (!tester) ok = false;
+  // The tester is held weakly across the frames of its flights.
+  HostHeldObject<VCinematicCameraTester_cl> held(
+      static_cast<VCinematicCameraTester_cl*>(Vision::Game.CreateEntity("VCinematicCameraTester_cl", hkvVec3())), "camera path tester",
+      "camera path tester");
+  if (!held.Get()) ok = false;
   for (int pass = 0; ok && pass < 2; ++pass) {
+    VCinematicCameraTester_cl* tester = held.Check();
+    if (!tester) break;
     // The designer's settings, as the editor sets them.
     const char* settings[][2] = {{"PositionPath", "PerformancePath"}, {"LookatPath", "PerformanceLookPath"},
                                  {"DurationTime", "1.5"}, {"MinParam", pass == 0 ? "0" : "1"}, {"MaxParam", pass == 0 ? "1" : "0"},
@@ -170,7 +176,7 @@ bool RunHostCameraTester(float fFrameTime) {
     HostTimeline::Event("camera path tester: %s along %s looking at %s over %.1f s", pass == 0 ? "forwards" : "backwards",
                         tester->PositionPath.AsChar(), tester->LookatPath.AsChar(), tester->DurationTime);
     int frame = 0;
-    for (; frame < 1000 && tester->GetThinkFunctionStatus(); ++frame) {
+    for (; frame < 1000 && (tester = held.Check()) && tester->GetThinkFunctionStatus(); ++frame) {
       if (frame % 15 == 0) {
         const hkvVec3 p = context->GetCamera()->GetPosition();
         const hkvVec3 d = context->GetCamera()->GetDirection();
@@ -179,12 +185,13 @@ bool RunHostCameraTester(float fFrameTime) {
       }
       Vision::RunFrame(fFrameTime);
     }
+    if (!(tester = held.Check())) break;
     const hkvVec3 p = context->GetCamera()->GetPosition();
     HostTimeline::Event("  the test ended after %d frames at %.1f,%.1f,%.1f (path %.3f)", frame, p.x, p.y, p.z,
                         tester->GetPositionEvaluator().m_fCurrent);
     if (!tester->GetPositionEvaluator().m_bFinished) ok = false;
   }
-  if (tester) tester->Remove();
+  if (VCinematicCameraTester_cl* tester = held.Get()) tester->Remove();
   context->GetCamera()->AttachToEntity(nullptr, hkvVec3());
   Vision::RunFrame(0.0f);
   Vision::Editor.SetMode(VisEditorManager_cl::EDITORMODE_NONE);

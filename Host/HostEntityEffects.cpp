@@ -9,6 +9,7 @@
 #include "Characters/CMover.h"
 #include "HostMonster.h"
 #include "HostScreenEffects.h"
+#include "HostHeld.h"
 #include "HostTimeline.h"
 #include "Plugin/SystemOption.h"
 #include "Plugin/VQuenvarelSceneManager.h"
@@ -91,9 +92,19 @@ bool Frame(float fFrameTime) {
 }
 }  // namespace
 
-bool HostEntityEffects::Run(CMover* player, float fFrameTime) {
+bool HostEntityEffects::Run(CMover* pPlayer, float fFrameTime) {
   VQuenvarelSceneManager* sm = VQuenvarelSceneManager::GetInstance();
-  if (!player) return false;
+  if (!pPlayer) return false;
+  // The rim light and the after-images draw the player as it is animated: a player that
+  // lost its model or its animation shows none of them.
+  if (const char* gone = HostHeld::MissingAnimatedBody(pPlayer)) {
+    HostHeld::ReportSkipped(gone, "the per-entity effects phase");
+    return true;
+  }
+  // The player and the monsters are held weakly across the frames; a step that finds
+  // one gone ends the phase.
+  HostHeldObject<CMover> held(pPlayer, "player", "per-entity effects");
+  CMover* player = pPlayer;
   bool ok = true;
   // The player's processor-side skinning result, which the rim light draws from (the
   // headless engine's skeletal configs start without one).
@@ -105,11 +116,13 @@ bool HostEntityEffects::Run(CMover* player, float fFrameTime) {
   ok = Frame(fFrameTime) && ok;  // the first tick finds the player ready
   ok = Frame(fFrameTime) && ok;
   ok = PrintContextDraws("the player's rim light", {"VPostProcessCustomRimLightingRenderLoopContext", "VPostProcessCustomRimLightingContext"}) > 0 && ok;
+  if (!(player = held.Check())) return ok;
   sm->DeletePostProcessCustomRimLightingMover(player);
   ok = Frame(fFrameTime) && ok;
   ok = PrintContextDraws("the rim light taken off", {"VPostProcessCustomRimLightingRenderLoopContext", "VPostProcessCustomRimLightingContext"}) == 0 && ok;
 
   SystemOption::GetInstance()->SetMotionBlur(true);
+  if (!(player = held.Check())) return ok;
   const hkvVec3 start = player->GetPosition();
 
   // The player dashes: after-images every 0.1 s, each fading over 0.3 s, for 1 s, while it
@@ -120,6 +133,7 @@ bool HostEntityEffects::Run(CMover* player, float fFrameTime) {
   for (int i = 0; i < 3 && ok; ++i) {
     player->SetPosition(player->GetPosition() + hkvVec3(0, 40, 0));
     ok = Frame(fFrameTime) && ok;
+    if (!(player = held.Check())) return ok;
   }
   const int afterImages = PrintPassDraws("the player's after-images and motion blur, one frame",
                                      {"Movement", "MotionBlurVelocity", "MotionBlurModulate", "PostProcessMovement"});
@@ -131,45 +145,53 @@ bool HostEntityEffects::Run(CMover* player, float fFrameTime) {
   const int after = (int)Vision::Renderer.GetLastFrameRecord().GetDraws("Movement").size();
   HostTimeline::Event("after-images taken back: %d drawn", after);
   ok = ok && after == 0;
+  if (!(player = held.Check())) return ok;
 
   // A monster dies as a boss: drawn with its own cel shading into the boss-death texture.
   {
-    auto* monster = static_cast<HostMonster*>(Vision::Game.CreateEntity("HostMonster", player->GetPosition() + hkvVec3(200, 0, 0), HostMonster::MODEL));
-    if (!monster || !monster->GetMesh()) return false;
+    auto* made = static_cast<HostMonster*>(Vision::Game.CreateEntity("HostMonster", player->GetPosition() + hkvVec3(200, 0, 0), HostMonster::MODEL));
+    if (!made || !made->GetMesh()) return false;
+    HostHeldObject<HostMonster> monster(made, "the boss monster", "per-entity effects");
     VTechniqueConfig cfg;
     VCompiledTechniquePtr cel =
         Vision::Shaders.CreateTechnique("GlowToonEffect", nullptr, &cfg, 0, Vision::Shaders.LoadShaderLibrary("shaders\\DRCellShading.ShaderLib", 1));
     if (cel) {
-      VisShaderSetPtr set = VisShaderSet_cl::BuildForDynamicMesh(monster->GetMesh(), cel);
+      VisShaderSetPtr set = VisShaderSet_cl::BuildForDynamicMesh(made->GetMesh(), cel);
       set->SetLightingMask(1);
-      monster->SetShaderSet(set);
+      made->SetShaderSet(set);
+    }
+    sm->ShowBossDeathDirection(true);
+    sm->AddBossDepthDirection(*made);
+    HostTimeline::Event("boss death shown on the monster (its cel shading %s)", cel ? "set" : "missing");
+    ok = Frame(fFrameTime) && ok;
+    const int boss = PrintPassDraws("the boss's death, one frame", {"BossDeathScreen"});
+    const int bossEntity = (int)Vision::Renderer.GetLastFrameRecord().GetDrawsInContext("BossDeathDirectionContext").size();
+    HostTimeline::Event("  the monster drawn into the boss-death texture: %d surface draw%s", bossEntity, bossEntity == 1 ? "" : "s");
+    if (!monster.Check()) {
+      sm->ShowBossDeathDirection(false);
+      return ok;
+    }
+    ok = ok && boss == 1 && monster.Get()->GetMesh() && bossEntity == monster.Get()->GetMesh()->GetSurfaceCount();
+    sm->ShowBossDeathDirection(false);
+    monster.Get()->Remove();
+    ok = Frame(fFrameTime) && ok;
+    const int hidden = (int)Vision::Renderer.GetLastFrameRecord().GetDraws("BossDeathScreen").size();
+    HostTimeline::Event("boss death hidden and the monster gone: %d draw%s", hidden, hidden == 1 ? "" : "s");
+    ok = ok && hidden == 0;
   }
-  sm->ShowBossDeathDirection(true);
-  sm->AddBossDepthDirection(*monster);
-  HostTimeline::Event("boss death shown on the monster (its cel shading %s)", cel ? "set" : "missing");
-  ok = Frame(fFrameTime) && ok;
-  const int boss = PrintPassDraws("the boss's death, one frame", {"BossDeathScreen"});
-  const int bossEntity = (int)Vision::Renderer.GetLastFrameRecord().GetDrawsInContext("BossDeathDirectionContext").size();
-  HostTimeline::Event("  the monster drawn into the boss-death texture: %d surface draw%s", bossEntity, bossEntity == 1 ? "" : "s");
-  ok = ok && boss == 1 && bossEntity == monster->GetMesh()->GetSurfaceCount();
-  sm->ShowBossDeathDirection(false);
-  monster->Remove();
-  ok = Frame(fFrameTime) && ok;
-  const int hidden = (int)Vision::Renderer.GetLastFrameRecord().GetDraws("BossDeathScreen").size();
-  HostTimeline::Event("boss death hidden and the monster gone: %d draw%s", hidden, hidden == 1 ? "" : "s");
-  ok = ok && hidden == 0;
-  }
+  if (!(player = held.Check())) return ok;
   player->SetPosition(start);
 
   // Another monster in focus: the rest of the screen blurs in at 2 a second.
   {
-    auto* monster = static_cast<CMover*>(Vision::Game.CreateEntity("HostMonster", player->GetPosition() + hkvVec3(200, 0, 0), HostMonster::MODEL));
-    if (!monster) return false;
+    auto* made = static_cast<CMover*>(Vision::Game.CreateEntity("HostMonster", player->GetPosition() + hkvVec3(200, 0, 0), HostMonster::MODEL));
+    if (!made) return false;
+    HostHeldObject<CMover> monster(made, "the monster in focus", "per-entity effects");
     VShaderEffectLib* lib = Vision::Shaders.LoadShaderLibrary("shaders\\DRCellShading.ShaderLib", 1);
     VTechniqueConfig cfg;
     if (VCompiledTechnique* t = Vision::Shaders.CreateTechnique("HighLightEffect", nullptr, &cfg, 0, lib))
-      monster->SetShaderSet(VisShaderSet_cl::BuildForDynamicMesh(monster->GetMesh(), t));
-    sm->AddScreenFocusing(static_cast<VisBaseEntity_cl*>(monster), 1.0f, VColorRef(255, 255, 255, 255));
+      made->SetShaderSet(VisShaderSet_cl::BuildForDynamicMesh(made->GetMesh(), t));
+    sm->AddScreenFocusing(static_cast<VisBaseEntity_cl*>(made), 1.0f, VColorRef(255, 255, 255, 255));
     sm->ShowScreenFocusing(SCREENFOCUSING_ANIPLUS, 2.0f);
     const std::initializer_list<const char*> focusing = {"VPostProcessCustomRimLightingRenderLoopContext", "VPostProcessScreenFocusingCopyContext"};
     ok = Frame(fFrameTime) && ok;
@@ -178,15 +200,18 @@ bool HostEntityEffects::Run(CMover* player, float fFrameTime) {
     ok = PrintContextDraws("the monster in full focus", focusing) > 0 && ok;
     sm->ShowScreenFocusing(SCREENFOCUSING_ANIMINUS, 2.0f);
     int frames = 0;
-    while (frames < 40 && sm->SearchScreenFocusingObject(monster)) {
+    while (frames < 40 && monster.Get() && sm->SearchScreenFocusingObject(monster.Get())) {
       ok = Frame(fFrameTime) && ok;
       ++frames;
-  }
-  HostTimeline::Event("the focus faded out in %d frames and let the monster go (%s)", frames, sm->SearchScreenFocusingObject(monster) ? "still listed" : "not listed");
-  ok = Frame(fFrameTime) && ok;
-  ok = PrintContextDraws("after the fade-out", focusing) == 0 && ok;
-  monster->Remove();
-  ok = Frame(fFrameTime) && ok;
+    }
+    if (!monster.Check()) return ok;
+    HostTimeline::Event("the focus faded out in %d frames and let the monster go (%s)", frames,
+                        sm->SearchScreenFocusingObject(monster.Get()) ? "still listed" : "not listed");
+    ok = Frame(fFrameTime) && ok;
+    ok = PrintContextDraws("after the fade-out", focusing) == 0 && ok;
+    if (!monster.Check()) return ok;
+    monster.Get()->Remove();
+    ok = Frame(fFrameTime) && ok;
   }
   return ok;
 }

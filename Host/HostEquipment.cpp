@@ -14,6 +14,7 @@
 #include "Characters/CItem.h"
 #include "Characters/CMover.h"
 #include "Characters/VModelMerging_cl.h"
+#include "HostHeld.h"
 #include "HostTimeline.h"
 #include "Vision/Animation/VTransitionStateMachine.h"
 #include "Vision/Animation/VisSkeletalAnimSequence_cl.h"
@@ -120,6 +121,9 @@ bool HostEquipment::Run(float fFrameTime) {
     return false;
   }
   auto* player = static_cast<HostDressedPlayer*>(Vision::Game.CreateEntity("HostDressedPlayer", hkvVec3(0, -400, 0)));
+  if (!player) return false;
+  // Held weakly across the frames: its parts are its equipment's, and go with it.
+  HostHeldObject<HostDressedPlayer> held(player, "dressed player", "equipment");
   player->SetMeshData("Character\\Player\\PC_A\\PC_A", nullptr, 0);
   player->ChangeSequence("B_Stand", 1);
   CEquipItem& equip = player->GetEquip();
@@ -135,12 +139,12 @@ bool HostEquipment::Run(float fFrameTime) {
   }
   // The body is the player's own mesh; the other parts are entities of their own.
   CItem* body = equip.GetBaseEquipItem(3);
-  HostTimeline::Event("  %-11s %s (row %u, the player's own mesh)", "body", player->GetMeshFileName(), (unsigned)body->GetID());
-  ok = body->GetID() == 200;
+  HostTimeline::Event("  %-11s %s (row %u, the player's own mesh)", "body", player->GetMeshFileName(), body ? (unsigned)body->GetID() : 0u);
+  ok = body && body->GetID() == 200;
   CItem* weapon = equip.GetEquipItem(CEquipItem::ITEM_TYPE_WEAPON);
   const Part parts[] = {{"hair", equip.GetBaseEquipItem(1)},   {"face", equip.GetBaseEquipItem(2)},
                         {"gloves", equip.GetBaseEquipItem(4)}, {"shoes", equip.GetBaseEquipItem(5)},
-                        {"right blade", weapon},               {"left blade", weapon->GetSubItem()}};
+                        {"right blade", weapon},               {"left blade", weapon ? weapon->GetSubItem() : nullptr}};
   for (const Part& p : parts) {
     VisBaseEntity_cl* e = p.item ? p.item->GetEntity() : nullptr;
     auto* attached = vdynamic_cast<CAttachItem>(e);
@@ -151,9 +155,13 @@ bool HostEquipment::Run(float fFrameTime) {
   if (!ok) return false;
   // The blades came after the stand began: the host starts it again for every part.
   player->ChangeSequence("B_Stand", 1);
-  ok = RunFrames(10, fFrameTime) && PrintTimes(player, parts, 6);
+  bool ran = RunFrames(10, fFrameTime);
+  if (!(player = held.Check())) return ran;
+  ok = ran && PrintTimes(player, parts, 6);
   player->ChangeSequence("B_Run", 1);
-  ok = RunFrames(7, fFrameTime) && PrintTimes(player, parts, 6) && ok;
+  ran = RunFrames(7, fFrameTime);
+  if (!(player = held.Check())) return ran && ok;
+  ok = ran && PrintTimes(player, parts, 6) && ok;
 
   // The right blade chips at 70 % of the player's health and breaks at 30 %.
   weapon->SetHealth(1000);

@@ -29,6 +29,8 @@
 #include "Renderer/ShaderPasses/VTexure3DShaderShader.h"
 #include "HostChain.h"
 #include "HostEquipment.h"
+#include "HostHeld.h"
+#include "HostSaveRoot.h"
 #include "HostProjectiles.h"
 #include "HostPlayerEffects.h"
 #include "HostScopes.h"
@@ -282,56 +284,73 @@ int RunSampleHost(const HostOptions& options) {
     const std::filesystem::path out = std::filesystem::absolute(options.szSaveBatchFile);
     std::error_code ec;
     std::filesystem::create_directories(out.parent_path(), ec);
-    VFileAccessManager& files = VFileAccessManager::GetInstance();
-    if (!files.AddDataRoot(out.parent_path().c_str(), true) || !WriteBatchFile(out.filename().c_str()))
+    HostSaveRoot root(out.parent_path().c_str());
+    if (!root.IsOpen() || !WriteBatchFile(out.filename().c_str()))
       fail("the event batch could not be saved");
     else
       HostTimeline::Event("WriteBatchFile %s: %d boxes, %d points", options.szSaveBatchFile, (int)sm->GetEventBoxList().size(),
                           (int)sm->GetEventPointList().size());
-    files.RemoveDataRoot(out.parent_path().c_str());
   }
   if (options.bEditor) {
     HostTimeline::Phase("level editor");
     if (!RunHostEditor(options.iLevel)) fail("the level editor's save went wrong");
   }
-  // The player the host walks through the boxes, 100 units a frame, running.
-  auto* walker = static_cast<HostPlayer*>(Vision::Game.CreateEntity("HostPlayer", hkvVec3(-300, 0, 50), HostPlayer::MODEL));
-  if (!walker || !walker->IsSetUp()) fail("the player did not set up");
+  // The player the host walks through the boxes, 100 units a frame, running. The host
+  // holds it weakly: the level's script may remove it or take its parts away, and every
+  // phase asks for it again (HostHeld.h).
+  auto* made = static_cast<HostPlayer*>(Vision::Game.CreateEntity("HostPlayer", hkvVec3(-300, 0, 50), HostPlayer::MODEL));
+  if (!made || !made->IsSetUp()) fail("the player did not set up");
+  const bool madePlayer = made != nullptr;
+  VWeakRef<HostPlayer> player = made;
+  // The player a phase drives, asked for at the phase's start: null (said on the timeline)
+  // when it is gone; null without a word when the host never made it.
+  auto playerFor = [&](const char* phase) -> HostPlayer* {
+    HostPlayer* p = HostHeld::Live(player);
+    if (!p && madePlayer) HostHeld::ReportSkipped("player", ("the " + std::string(phase) + " phase").c_str());
+    return p;
+  };
   // The player's particle events are reported as its animations change and run.
   std::unique_ptr<HostParticleEvents> particleEvents;
-  if (walker) {
-    walker->SetEntityKey("Player");
-    particleEvents = std::make_unique<HostParticleEvents>(walker);
-    walker->Play("B_Run");
+  if (HostPlayer* p = HostHeld::Live(player)) {
+    p->SetEntityKey("Player");
+    particleEvents = std::make_unique<HostParticleEvents>(p);
   }
+  if (HostPlayer* p = HostHeld::Live(player)) p->Play("B_Run");
   std::vector<int> lastContact(sm->GetEventBoxList().size(), 0);
   bool arrived = false;
   // In a maze the player takes part in the per-entity screen effects.
   std::unique_ptr<HostPlayerEffects> playerEffects;
-  if (options.iMazeAnswer == 1 && walker) playerEffects = std::make_unique<HostPlayerEffects>(walker);
+  if (HostPlayer* p = HostHeld::Live(player); p && options.iMazeAnswer == 1) playerEffects = std::make_unique<HostPlayerEffects>(p);
   // The debug view of the attack volumes draws through the main render context.
   std::unique_ptr<HostScopes> scopes;
-  if (options.bScopes && walker) {
+  if (HostPlayer* p = HostHeld::Live(player); p && options.bScopes) {
     VisRenderContext_cl::SetMainRenderContext(renderer->GetReferenceContext());
-    scopes = std::make_unique<HostScopes>(walker);
+    scopes = std::make_unique<HostScopes>(p);
   }
   // The game's particles on the player, a monster and the ground.
   std::unique_ptr<HostParticles> particles;
-  if (walker) particles = std::make_unique<HostParticles>(walker);
+  if (HostPlayer* p = HostHeld::Live(player)) particles = std::make_unique<HostParticles>(p);
 
   // The level's script meets the player through the Lua module.
   HostTimeline::Phase("level script");
-  if (walker && !HostLevelScript::Run(walker)) fail("the level script did not find the player a character");
+  if (HostPlayer* p = HostHeld::Live(player); p && !HostLevelScript::Run(p)) fail("the level script did not find the player a character");
 
   HostTimeline::Phase("frames");
+  bool goneInFrames = false;
   for (int frame = 0; frame < options.iFrames; ++frame) {
     if (frame == 1) {
       bool ok = false;
       VExecuteScriptAction("EventObjectList", VArgList(), &ok);
       HostTimeline::Event("console action EventObjectList executed (%s)", ok ? "ok" : "failed");
     }
-    // The game drives the scene manager itself, every frame.
+    // The game drives the scene manager itself, every frame; the player while it is there
+    // (the frame before may have disposed of it).
     std::string before = ListScreenEffects(renderer);
+    HostPlayer* walker = HostHeld::Live(player);
+    if (!walker && madePlayer && !goneInFrames) {
+      goneInFrames = true;
+      HostTimeline::Event("player: gone, the frames run on without it");
+    }
     hkvVec3 prev = walker ? walker->GetPosition() : hkvVec3();
     hkvVec3 cur = prev + hkvVec3(100, 0, 0);
     if (walker && cur.x > 2300 && !arrived) {
@@ -340,18 +359,24 @@ int RunSampleHost(const HostOptions& options) {
       if (!walker->IsAttacking()) walker->Play("B_Stand");
     }
     // The game's rule for the sample: the player is given a short buff on its way.
-    if (walker && frame == 3) walker->GiveBuff(HostPlayer::SAMPLE_BUFF, 0.1f);
-    if (walker && cur.x <= 2300) {
-      walker->SetPosition(cur);
+    if (HostPlayer* p = HostHeld::Live(player); p && frame == 3) p->GiveBuff(HostPlayer::SAMPLE_BUFF, 0.1f);
+    if (HostPlayer* p = HostHeld::Live(player); p && cur.x <= 2300) {
+      p->SetPosition(cur);
       // The game's contact test: each box's crossing test, reported when its answer changes.
-      const std::vector<VEventObject*> boxes = sm->GetEventBoxList();
+      // The boxes are held weakly: what a box's report sets off may take a box away.
+      const std::vector<VEventObject*>& list = sm->GetEventBoxList();
+      const std::vector<VWeakRef<VEventObject>> boxes(list.begin(), list.end());
       for (size_t b = 0; b < boxes.size() && b < lastContact.size(); ++b) {
-        int r = boxes[b]->CheckCollision(prev, cur);
+        VEventObject* box = HostHeld::Live(boxes[b]);
+        if (!box) continue;
+        int r = box->CheckCollision(prev, cur);
         if (r == lastContact[b]) continue;
         lastContact[b] = r;
-        sm->OnAfterCollisionedEventObject(*boxes[b], &r);
+        const int type = static_cast<VEventBox*>(box)->GetType();
+        sm->OnAfterCollisionedEventObject(*box, &r);
         // The game's rule for the sample: the player attacks when it enters a spawn box.
-        if (r == 1 && static_cast<VEventBox*>(boxes[b])->GetType() == 1) walker->Play("A_Attack01");
+        if (r == 1 && type == 1)
+          if (HostPlayer* attacker = HostHeld::Live(player)) attacker->Play("A_Attack01");
       }
     }
     sm->Tick(options.fFrameTime, cur);
@@ -380,22 +405,26 @@ int RunSampleHost(const HostOptions& options) {
   if (options.iMazeAnswer == 1) {
     HostTimeline::Phase("screen effects");
     if (!HostScreenEffects::Run(options.fFrameTime)) fail("the screen effects did not draw as the maze expects");
-    if (walker) {
+    if (madePlayer) {
       HostTimeline::Phase("per-entity effects");
-      if (!HostEntityEffects::Run(walker, options.fFrameTime)) fail("the per-entity effects did not draw as the maze expects");
+      if (HostPlayer* p = playerFor("per-entity effects"); p && !HostEntityEffects::Run(p, options.fFrameTime))
+        fail("the per-entity effects did not draw as the maze expects");
     }
   }
 
   if (options.szCutSceneFile) {
     HostTimeline::Phase("cut scene");
-    HostCutScene player;
-    host.SetCutScene(&player);
-    if (!player.Run(options.szCutSceneFile, walker, options.fFrameTime)) fail("the cut scene did not play");
+    // The cut scene plays without the player when it is gone.
+    HostPlayer* p = HostHeld::Live(player);
+    if (!p && madePlayer) HostTimeline::Event("player: gone, the cut scene plays without it");
+    HostCutScene cutScene;
+    host.SetCutScene(&cutScene);
+    if (!cutScene.Run(options.szCutSceneFile, p, options.fFrameTime)) fail("the cut scene did not play");
     host.SetCutScene(nullptr);
   }
-  if (walker) {
+  if (madePlayer) {
     HostTimeline::Phase("talk");
-    if (!HostTalk::Run(walker, options.fFrameTime)) fail("the harbour talk did not play its lines in order");
+    if (HostPlayer* p = playerFor("talk"); p && !HostTalk::Run(p, options.fFrameTime)) fail("the harbour talk did not play its lines in order");
     HostTimeline::Phase("movie display");
     if (!HostTalk::RunMovie(options.fFrameTime)) fail("the notice screen did not show its movie");
   }
@@ -404,27 +433,33 @@ int RunSampleHost(const HostOptions& options) {
     if (!RunHostCameraTester(options.fFrameTime)) fail("the camera path tester did not fly its paths");
   }
 
-  if (options.szCaptureDir && walker) {
+  if (options.szCaptureDir && madePlayer) {
     HostTimeline::Phase("character passes");
-    if (!HostCharacterPasses::Run(walker)) fail("the character passes of the sample shader library were not built");
+    if (HostPlayer* p = playerFor("character passes"); p && !HostCharacterPasses::Run(p))
+      fail("the character passes of the sample shader library were not built");
     HostTimeline::Phase("object screenshots");
-    if (!HostCapture::Run(options.szCaptureDir, walker)) fail("the object screenshots were not written");
+    if (HostPlayer* p = playerFor("object screenshots"); p && !HostCapture::Run(options.szCaptureDir, p))
+      fail("the object screenshots were not written");
   }
 
   // The host's monsters live in a manager of its own, for as long as the scene.
   auto monsters = std::make_unique<HostMonsterManager>();
-  if (options.bWorld && walker) {
+  if (options.bWorld && madePlayer) {
     HostTimeline::Phase("characters in the world");
-    if (!HostWorld::Run(walker, *monsters, options.fFrameTime)) fail("the characters did not walk the world as the course says");
+    if (HostPlayer* p = playerFor("characters in the world"); p && !HostWorld::Run(p, *monsters, options.fFrameTime))
+      fail("the characters did not walk the world as the course says");
     HostTimeline::Phase("projectiles and the trap");
-    if (!HostProjectiles::Run(walker, *monsters, options.fFrameTime)) fail("the projectiles and the trap did not play as the sample says");
+    if (HostPlayer* p = playerFor("projectiles and the trap"); p && !HostProjectiles::Run(p, *monsters, options.fFrameTime))
+      fail("the projectiles and the trap did not play as the sample says");
     HostTimeline::Phase("chain lightning");
-    if (!HostChain::Run(walker, *monsters, options.fFrameTime)) fail("the chain lightning did not run across three monsters in both modes");
+    if (HostPlayer* p = playerFor("chain lightning"); p && !HostChain::Run(p, *monsters, options.fFrameTime))
+      fail("the chain lightning did not run across three monsters in both modes");
   }
 
   if (particleEvents) {
     HostTimeline::Phase("particle events");
-    if (!particleEvents->RunLoops(100, 0.1f)) fail("the player's particle events did not keep their pool over the loops");
+    if (playerFor("particle events") && !particleEvents->RunLoops(100, 0.1f))
+      fail("the player's particle events did not keep their pool over the loops");
     particleEvents.reset();
   }
 
@@ -437,14 +472,15 @@ int RunSampleHost(const HostOptions& options) {
     if (!HostDirecting::RunPerformanceFlight(options.fFrameTime)) fail("the performance camera did not fly its path");
   }
 
-  if (walker) {
+  if (madePlayer) {
     HostTimeline::Phase("swing ribbons");
-    if (!HostSwing::Run(walker, options.fFrameTime)) fail("the player's swing ribbon did not grow, draw and fade");
+    if (HostPlayer* p = playerFor("swing ribbons"); p && !HostSwing::Run(p, options.fFrameTime))
+      fail("the player's swing ribbon did not grow, draw and fade");
   }
 
-  if (walker) {
+  if (madePlayer) {
     HostTimeline::Phase("look");
-    if (!HostLook::Run(walker, options.fFrameTime)) fail("the player's look did not change as the sample says");
+    if (HostPlayer* p = playerFor("look"); p && !HostLook::Run(p, options.fFrameTime)) fail("the player's look did not change as the sample says");
   }
 
   HostTimeline::Phase("equipment");
@@ -455,7 +491,7 @@ int RunSampleHost(const HostOptions& options) {
   if (playerEffects) {
     // The player goes first; its de-initialisation takes it out of every effect that holds it.
     playerEffects->PrintFlags("as the player goes");
-    walker->Remove();
+    if (HostPlayer* p = HostHeld::Live(player)) p->Remove();
     Vision::Game.DisposeRemovedEntities();
     playerEffects.reset();
   }

@@ -10,6 +10,7 @@
 #include "Script/QuenvarelLuaModule.h"
 #include "Vision/VLuaProtectedCall.h"
 #include "Vision/VScriptResourceManager.h"
+#include "Vision/VWeakRef.h"
 #include "Vision/VisBaseEntity_cl.h"
 #include "Vision/Vision.h"
 
@@ -35,6 +36,7 @@ bool HostLevelScript::Run(VisBaseEntity_cl* pPlayer) {
   VScriptResourceManager& scripts = VScriptResourceManager::GlobalManager();
   lua_State* L = scripts.GetMasterState();
   std::string code;
+  const VWeakRef<VisBaseEntity_cl> player = pPlayer;
   if (!L || !pPlayer || !VFileAccessManager::GetInstance().ReadAll(SCRIPT_FILE, code)) {
     HostTimeline::Event("level script: %s not run", SCRIPT_FILE);
     return false;
@@ -56,18 +58,22 @@ bool HostLevelScript::Run(VisBaseEntity_cl* pPlayer) {
            lua_getglobal(S, "OnPlayerEnter");
            // The objects as the engine hands them to scripts: their proxies, which the game
            // module's script manager gives their game classes (nil for what the level lacks).
+           // Each is held weakly and asked for again before its proxy is made: making a proxy
+           // may run a finalizer the script's chunk left, and that may take another away.
            VisBaseEntity_cl* door = Vision::Game.SearchEntity(HostLevelScript::DOOR_KEY);
-           VTypedObject* directing = door ? door->GetComponentOfType<VDirectingOfEntityComponent>() : nullptr;
-           VisBaseEntity_cl* actor = Vision::Game.SearchEntity(HostLevelScript::ACTOR_KEY);
+           const VWeakRef<VisTypedEngineObject_cl> objects[] = {
+               player, door, door ? door->GetComponentOfType<VDirectingOfEntityComponent>() : nullptr,
+               Vision::Game.SearchEntity(HostLevelScript::ACTOR_KEY)};
            const char* names[] = {"the player's", "the door's", "the door's directing component's", "the cinematic actor's"};
-           VTypedObject* objects[] = {pPlayer, door, directing, actor};
            for (int i = 0; i < 4; ++i) {
-             if (!objects[i]) {
+             VisTypedEngineObject_cl* object = objects[i].Get();
+             if (auto* entity = vdynamic_cast<VisBaseEntity_cl>(object); entity && entity->IsDisposing()) object = nullptr;
+             if (!object) {
                lua_pushnil(S);
                HostTimeline::Event("level script: %s proxy is nil (not in the level)", names[i]);
                continue;
              }
-             const bool gameClass = scripts.CreateScriptProxy(objects[i], S);
+             const bool gameClass = scripts.CreateScriptProxy(object, S);
              HostTimeline::Event("level script: %s proxy %s", names[i],
                                  gameClass ? "was made by the game module" : "is the engine's handle");
            }

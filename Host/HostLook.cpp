@@ -10,6 +10,7 @@
 #include "Components/OutlineThick/VOutlineThickManager.h"
 #include "Components/StaticMeshAlpha/VStaticMeshAlphaController.h"
 #include "Components/TraceRender/VCharacterTraceRenderComponent.h"
+#include "HostHeld.h"
 #include "HostTimeline.h"
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Vision/Animation/VDynamicMesh.h"
@@ -58,12 +59,18 @@ bool Door() {
 
 const char* YesNo(bool b) { return b ? "yes" : "no"; }
 
-VisBaseEntity_cl* SwordOf(CMover* player) { return player->GetEquip().GetEntity(0); }
+// The entity in the player's weapon slot; null without one, or when the player has no
+// equipment (a script may have de-initialised it).
+VisBaseEntity_cl* SwordOf(CMover* player) { return player->HasEquip() ? player->GetEquip().GetEntity(0) : nullptr; }
 
 // The player takes a sword into its weapon slot; the sword takes the crimson look
 // from its own model's folder; shadows and visibility reach it with the player.
 bool Equipment(CMover* player) {
-  CItem* item = player->GetEquip().GetEquipItem(0);
+  CItem* item = player->HasEquip() ? player->GetEquip().GetEquipItem(0) : nullptr;
+  if (!item) {
+    HostHeld::ReportSkipped("player's equipment", "the sword of the look phase");
+    return true;
+  }
   item->SetType(CEquipItem::ITEM_TYPE_WEAPON);
   item->SetID(1);
   item->SetModelPath("Item\\Weapon\\Sword");
@@ -101,68 +108,105 @@ bool GlassWall() {
   return ok;
 }
 
-bool AfterImages(CMover* player, float frameTime) {
-  VCharacterTraceRenderComponent* trace = VQuenvarelSceneManager::GetInstance()->AddCharacterTraceRender(*player);
-  if (!trace) return false;
-  VisBaseEntity_cl* sword = SwordOf(player);
-  VCharacterTraceRenderComponent* swordTrace = sword ? sword->GetComponentOfType<VCharacterTraceRenderComponent>() : nullptr;
+// The after-images of the player and its sword while it runs and when it stands. The
+// player, the sword and their trace components are held weakly across the frames.
+bool AfterImages(HostHeldObject<CMover>& held, float frameTime) {
+  CMover* player = held.Get();
+  const VWeakRef<VCharacterTraceRenderComponent> trace = VQuenvarelSceneManager::GetInstance()->AddCharacterTraceRender(*player);
+  if (!trace.Get()) return false;
+  const VWeakRef<VisBaseEntity_cl> sword = SwordOf(player);
+  const bool hadSword = sword.Get() != nullptr;
+  const VWeakRef<VCharacterTraceRenderComponent> swordTrace =
+      hadSword ? sword->GetComponentOfType<VCharacterTraceRenderComponent>() : nullptr;
+  const bool hadSwordTrace = swordTrace.Get() != nullptr;
   int most = 0, swordMost = 0;
   for (int frame = 0; frame < 12; ++frame) {
     player->IncPosition(hkvVec3(10.0f, 0.0f, 0.0f));
     if (!Vision::RunFrame(frameTime)) return false;
-    if (LiveTraces(trace) > most) most = LiveTraces(trace);
-    if (swordTrace && LiveTraces(swordTrace) > swordMost) swordMost = LiveTraces(swordTrace);
-    if (frame % 4 == 3) HostTimeline::Event("player runs with %d after-images of %d", LiveTraces(trace), trace->GetTraceCount());
-    if (frame % 4 == 3 && swordTrace) HostTimeline::Event("its sword with %d after-images of %d", LiveTraces(swordTrace), swordTrace->GetTraceCount());
+    if (!(player = held.Check())) return true;
+    if (!trace.Get()) {
+      HostHeld::ReportGoneDuring("player's after-images", "look");
+      return true;
+    }
+    if (LiveTraces(trace.Get()) > most) most = LiveTraces(trace.Get());
+    const VCharacterTraceRenderComponent* st = swordTrace.Get();
+    if (st && LiveTraces(st) > swordMost) swordMost = LiveTraces(st);
+    if (frame % 4 == 3) HostTimeline::Event("player runs with %d after-images of %d", LiveTraces(trace.Get()), trace->GetTraceCount());
+    if (frame % 4 == 3 && st) HostTimeline::Event("its sword with %d after-images of %d", LiveTraces(st), st->GetTraceCount());
   }
   for (int frame = 0; frame < 12; ++frame)
     if (!Vision::RunFrame(frameTime)) return false;
-  HostTimeline::Event("player stands: %d after-images left", LiveTraces(trace));
-  const bool ok = most > 0 && LiveTraces(trace) == 0 && (!sword || (swordTrace && swordMost > 0));
-  player->RemoveComponent(trace);
-  if (sword && swordTrace) sword->RemoveComponent(swordTrace);
+  if (!(player = held.Check())) return true;
+  if (!trace.Get()) {
+    HostHeld::ReportGoneDuring("player's after-images", "look");
+    return true;
+  }
+  HostTimeline::Event("player stands: %d after-images left", LiveTraces(trace.Get()));
+  const bool ok = most > 0 && LiveTraces(trace.Get()) == 0 && (!hadSword || (hadSwordTrace && swordMost > 0));
+  player->RemoveComponent(trace.Get());
+  if (VisBaseEntity_cl* s = HostHeld::Live(sword); s && swordTrace.Get()) s->RemoveComponent(swordTrace.Get());
   return ok;
 }
 
-bool Outline(CMover* player, float frameTime) {
+bool Outline(HostHeldObject<CMover>& held, float frameTime) {
   VisCamera_cl* camera = VisCamera_cl::GetMainCamera();
   const hkvMat3 rotation = camera->GetRotationMatrix();
   const hkvVec3 position = camera->GetPosition();
-  auto* outline = new VOutlineThickController();
-  player->AddComponent(outline);
+  const VWeakRef<VOutlineThickController> outline = new VOutlineThickController();
+  held.Get()->AddComponent(outline.Get());
   bool ok = true;
   const float distances[] = {200.0f, 257.0f, 300.0f};
   for (float d : distances) {
+    CMover* player = held.Check();
+    if (!player) break;
     camera->Set(rotation, player->GetPosition() + hkvVec3(d, 0.0f, 0.0f));
     if (!Vision::RunFrame(frameTime)) return false;
+    if (!(player = held.Check())) break;
+    if (!outline.Get()) {
+      HostHeld::ReportGoneDuring("player's outline controller", "look");
+      break;
+    }
     HostTimeline::Event("player %.0f from the camera: outline %.4f", d, player->GetOutlineThickness());
     ok = ok && player->GetOutlineThickness() >= outline->GetMinThickness() && player->GetOutlineThickness() <= outline->GetMaxThickness();
   }
-  player->RemoveComponent(outline);
+  if (CMover* player = held.Get(); player && outline.Get()) player->RemoveComponent(outline.Get());
   camera->Set(rotation, position);
   return ok;
 }
 
-bool Dissolve(CMover* player, float frameTime) {
+bool Dissolve(HostHeldObject<CMover>& held, float frameTime) {
+  CMover* player = held.Get();
   if (!player->AttachDeadEffect("Character\\Player\\PC_A\\PC_A_Dead.xml", 0.5f)) return false;
   HostTimeline::Event("player dies and dissolves over %.1f s: Body %s", player->GetDiscardTime(), MaterialOf(player, 0));
   for (int frame = 0; frame < 20; ++frame) {
     if (!Vision::RunFrame(frameTime)) return false;
+    if (!(player = held.Check())) return true;
     if (frame % 5 == 4) HostTimeline::Event("player dissolved %.0f%%", player->GetDiscard() * 100.0f);
   }
   return player->GetDiscard() >= 1.0f;
 }
 }  // namespace
 
-bool HostLook::Run(CMover* player, float fFrameTime) {
-  if (!player || !player->GetMesh()) return false;
-  bool ok = Materials(player);
+bool HostLook::Run(CMover* pPlayer, float fFrameTime) {
+  if (!pPlayer) return false;
+  // The look is the model's: a player whose model a script took away has none to show.
+  if (!pPlayer->GetMesh()) {
+    HostHeld::ReportSkipped("player's model", "the look phase");
+    return true;
+  }
+  HostHeldObject<CMover> player(pPlayer, "player", "look");
+  bool ok = Materials(pPlayer);
   ok = Door() && ok;
-  ok = Equipment(player) && ok;
+  // The steps that run frames ask for the player again; each that finds it gone ends the phase.
+  if (!player.Check()) return ok;
+  ok = Equipment(player.Get()) && ok;
   ok = GlassWall() && ok;
+  if (!player.Check()) return ok;
   ok = AfterImages(player, fFrameTime) && ok;
+  if (!player.Check()) return ok;
   ok = Outline(player, fFrameTime) && ok;
+  if (!player.Check()) return ok;
   ok = Dissolve(player, fFrameTime) && ok;
-  player->GetEquip().ClearEquipItem(0);
+  if (CMover* p = player.Check(); p && p->HasEquip()) p->GetEquip().ClearEquipItem(0);
   return ok;
 }

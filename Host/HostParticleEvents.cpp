@@ -5,6 +5,7 @@
 
 #include "Components/CharacterParticle/VCharacterParticleComponent.h"
 #include "Effects/GameParticle_cl.h"
+#include "HostHeld.h"
 #include "HostTimeline.h"
 #include "Vision/Animation/VisSkeletalAnimControl_cl.h"
 #include "Vision/Vision.h"
@@ -18,7 +19,7 @@ HostParticleEvents::HostParticleEvents(CMover* player) : m_Player(player) {
 }
 
 VCharacterParticleComponent* HostParticleEvents::Component() const {
-  CMover* player = m_Player.Get();
+  CMover* player = HostHeld::Live(m_Player);
   return player ? player->GetComponentOfType<VCharacterParticleComponent>() : nullptr;
 }
 
@@ -82,9 +83,18 @@ void HostParticleEvents::Look(bool quiet) {
 void HostParticleEvents::Report() { Look(false); }
 
 bool HostParticleEvents::RunLoops(int loops, float frameTime) {
-  CMover* player = m_Player.Get();
+  CMover* player = HostHeld::Live(m_Player);
   VCharacterParticleComponent* c = Component();
-  if (!player || !c) return false;
+  if (!player) return false;
+  if (!c) {
+    HostHeld::ReportSkipped("player's particle component", "the particle events phase");
+    return true;
+  }
+  // The loops are the player's run: a player that lost its model or its animation runs none.
+  if (const char* gone = HostHeld::MissingAnimatedBody(player)) {
+    HostHeld::ReportSkipped(gone, "the particle events phase");
+    return true;
+  }
   // The run alone: nothing queued by former animations.
   player->DeleteActionBuffer();
   player->ChangeSequence("B_Run", 1);
@@ -98,14 +108,19 @@ bool HostParticleEvents::RunLoops(int loops, float frameTime) {
   constexpr int kShownPasses = 2;
   const bool quiet = HostTimeline::IsQuiet();
   bool ran = true;
-  for (int frame = 0; frame < 100 * loops && m_iPasses < loops && ran; ++frame) {
+  // The component is asked for again after every frame: the player (or its component) may be gone.
+  for (int frame = 0; frame < 100 * loops && m_iPasses < loops && ran && c; ++frame) {
     if (m_iPasses >= kShownPasses) HostTimeline::SetQuiet(true);
     ran = Vision::RunFrame(frameTime);
     Look(m_iPasses >= kShownPasses);
-    maxRecords = std::max(maxRecords, c->GetData().GetLiveRecordCount());
+    if ((c = Component())) maxRecords = std::max(maxRecords, c->GetData().GetLiveRecordCount());
   }
   HostTimeline::SetQuiet(quiet);
   if (!ran) return false;
+  if (!c) {
+    HostHeld::ReportGoneDuring(m_Player.Get() ? "player's particle component" : "player", "particle events");
+    return true;
+  }
   HostTimeline::Event("after %d loops of B_Run: %d objects created, %d shown, %d ended; trigger pool %d of %d records in use (at most %d at once), "
                       "%d objects listed, %d fading",
                       m_iPasses, m_iCreated, m_iShown, m_iEnded, c->GetData().GetPoolCount(), (int)CharacterParticleDataManager::POOL_SIZE,

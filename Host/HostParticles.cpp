@@ -3,6 +3,7 @@
 #include "Effects/ContinuityObjectManager.h"
 #include "Effects/VDecalObject.h"
 #include "EnginePlugin/VWallmarkManager.h"
+#include "HostHeld.h"
 #include "HostTimeline.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VisSkeleton_cl.h"
@@ -61,7 +62,7 @@ void HostParticles::BeforeFrame(int frame) {
 }
 
 void HostParticles::ShowHandGlow() {
-  CMover* player = m_Player.Get();
+  CMover* player = HostHeld::Live(m_Player);
   if (!player) return;
   auto* glow = NewParticle<GameParticleEffect_cl>("GameParticleEffect_cl", player, HAND_GLOW);
   if (!glow) return;
@@ -75,7 +76,7 @@ void HostParticles::ShowHandGlow() {
 }
 
 void HostParticles::ShowMeshParticle() {
-  CMover* player = m_Player.Get();
+  CMover* player = HostHeld::Live(m_Player);
   if (!player) return;
   auto* mesh = NewParticle<GameParticleMesh_cl>("GameParticleMesh_cl", player, SHARD);
   if (!mesh) return;
@@ -89,8 +90,8 @@ void HostParticles::ShowMeshParticle() {
 }
 
 void HostParticles::PlayRow() {
-  CMover* player = m_Player.Get();
-  CMover* monster = m_Monster.Get();
+  CMover* player = HostHeld::Live(m_Player);
+  CMover* monster = HostHeld::Live(m_Monster);
   if (!player || !monster) return;
   ContinuityObject* row = ContinuityObjectManager::GetInstance()->CreateObject(BEAM, player, HEAD_BONE, monster, HEAD_BONE);
   if (!row) {
@@ -106,7 +107,7 @@ void HostParticles::PlayRow() {
 }
 
 void HostParticles::StampDecal() {
-  CMover* player = m_Player.Get();
+  CMover* player = HostHeld::Live(m_Player);
   if (!player) return;
   const hkvVec3 at(player->GetPosition().x, player->GetPosition().y, 0.0f);
   m_spDecal = VDecalObject::PrintDecal(SCORCH, at, 360.0f, 20.0f, 0.2f);
@@ -118,7 +119,7 @@ void HostParticles::StampDecal() {
 void HostParticles::AfterFrame(int frame) {
   if (GameParticleEffect_cl* glow = m_HandGlow.Get(); glow && frame % 10 == 0) {
     hkvVec3 hand;
-    if (CMover* player = m_Player.Get(); player && HandPosition(player, hand)) {
+    if (CMover* player = HostHeld::Live(m_Player); player && HandPosition(player, hand)) {
       const hkvVec3 p = glow->GetPosition();
       const hkvVec3 e = glow->GetParticleEffect() ? glow->GetParticleEffect()->GetPosition() : hkvVec3();
       HostTimeline::Event("hand glow at (%.1f, %.1f, %.1f), its effect at (%.1f, %.1f, %.1f), the hand at (%.1f, %.1f, %.1f)", p.x, p.y, p.z,

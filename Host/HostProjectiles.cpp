@@ -11,6 +11,7 @@
 #include "HostMonster.h"
 #include "HostMonsterManager.h"
 #include "HostPlayer.h"
+#include "HostHeld.h"
 #include "HostTimeline.h"
 #include "Vision/Vision.h"
 
@@ -79,87 +80,94 @@ void HostProjectiles::OnOwnerMessage(CMover* owner, int id, intptr_t paramA, int
   }
 }
 
-bool HostProjectiles::Run(HostPlayer* player, HostMonsterManager& monsters, float frameTime) {
-  if (!player) return false;
+bool HostProjectiles::Run(HostPlayer* pPlayer, HostMonsterManager& monsters, float frameTime) {
+  if (!pPlayer) return false;
   HostMonster* found[2] = {};
   const VisEntityCollection_cl* all = monsters.GetEntityOfAll();
   for (int i = 0, n = 0; i < all->GetNumEntries() && n < 2; ++i)
-    if (auto* m = vdynamic_cast<HostMonster>(all->GetEntry(i))) found[n++] = m;
+    if (auto* m = vdynamic_cast<HostMonster>(all->GetEntry(i)); m && !m->IsDisposing()) found[n++] = m;
   if (!found[0] || !found[1]) return false;
-  HostMonster* first = found[0];
-  HostMonster* second = found[1];
-  second->SetHealth(40, 100);
-  player->SetName("Player");
+  // The player and the two monsters are held weakly across the frames; a shot that
+  // finds one of them gone after its flight ends the phase.
+  HostHeldObject<HostPlayer> player(pPlayer, "player", "projectiles and the trap");
+  HostHeldObject<HostMonster> first(found[0], "a monster", "projectiles and the trap");
+  HostHeldObject<HostMonster> second(found[1], "a monster", "projectiles and the trap");
+  auto allThere = [&] { return player.Check() && first.Check() && second.Check(); };
+  second.Get()->SetHealth(40, 100);
+  pPlayer->SetName("Player");
   // Shots start in front of the player, clear of its own capsule (the ground probe
   // of a projectile meets every capsule under it).
   auto muzzleToward = [&](const hkvVec3& target) {
-    hkvVec3 flat = target - player->GetPosition();
+    hkvVec3 flat = target - player.Get()->GetPosition();
     flat.z = 0.0f;
-    return player->GetPosition() + flat.getNormalized() * 50.0f + hkvVec3(0, 0, 120);
+    return player.Get()->GetPosition() + flat.getNormalized() * 50.0f + hkvVec3(0, 0, 120);
   };
   bool ok = true;
 
   // A bullet at the first monster's chest.
   {
-    const hkvVec3 muzzle = muzzleToward(first->GetPosition());
-    const hkvVec3 dir = (Chest(first) - muzzle).getNormalized();
-    Bullet* b = Shoot<Bullet>("Bullet", player, muzzle, dir * 1200.0f, 25.0f);
+    const hkvVec3 muzzle = muzzleToward(first.Get()->GetPosition());
+    const hkvVec3 dir = (Chest(first.Get()) - muzzle).getNormalized();
+    Bullet* b = Shoot<Bullet>("Bullet", player.Get(), muzzle, dir * 1200.0f, 25.0f);
     if (!b) return false;
-    b->Fire(dir * 1200.0f, player);
-    HostTimeline::Event("player fires a bullet at %s", first->GetName());
+    b->Fire(dir * 1200.0f, player.Get());
+    HostTimeline::Event("player fires a bullet at %s", first.Get()->GetName());
     VisBaseEntityWeakRef shot(b);
     ok = FlyOut(shot, frameTime) && ok;
   }
+  if (!allThere()) return ok;
 
   // A guided missile fired upward that searches its own target: the weakest monster.
   {
-    const hkvVec3 muzzle = muzzleToward(player->GetPosition() + hkvVec3(-100, 0, 0));
-    GuidedMissile* g = Shoot<GuidedMissile>("GuidedMissile", player, muzzle, hkvVec3(0, 0, 600), 25.0f);
+    const hkvVec3 muzzle = muzzleToward(player.Get()->GetPosition() + hkvVec3(-100, 0, 0));
+    GuidedMissile* g = Shoot<GuidedMissile>("GuidedMissile", player.Get(), muzzle, hkvVec3(0, 0, 600), 25.0f);
     if (!g) return false;
     g->m_bFindTarget = true;
     g->m_byTargetPriority = VProjectileBase_cl::PRIORITY_LOWEST_HP;
     g->m_fTargetInterval = 1.0f / 30.0f;
     g->m_fTurnRate = 1440.0f;
-    g->Fire(hkvVec3(0, 0, 600), player);
+    g->Fire(hkvVec3(0, 0, 600), player.Get());
     HostTimeline::Event("player fires a guided missile upward, searching the weakest target");
-    VisBaseEntityWeakRef shot(g);
+    const VWeakRef<GuidedMissile> shot(g);
     bool told = false;
     for (int f = 0; f < kMaxFlightFrames && shot.IsValid(); ++f) {
       if (!Vision::RunFrame(frameTime)) return false;
-      if (!told && shot.IsValid() && g->GetTarget()) {
+      if (GuidedMissile* missile = shot.Get(); !told && missile && missile->GetTarget()) {
         told = true;
-        auto* t = vdynamic_cast<CMover>(g->GetTarget());
+        auto* t = vdynamic_cast<CMover>(missile->GetTarget());
         HostTimeline::Event("guided missile takes %s as its target (health %lld of %lld)", t ? t->GetName() : "?", t ? (long long)t->GetHP() : 0LL,
                             t ? (long long)t->GetMaxHP() : 0LL);
       }
     }
     ok = !shot.IsValid() && told && ok;
   }
+  if (!allThere()) return ok;
 
   // A piercing shot along the line through both monsters' heads, above their
   // capsules (the ground probe of a projectile takes a capsule under it for a wall).
   {
-    const hkvVec3 a = Head(first), c = Head(second);
+    const hkvVec3 a = Head(first.Get()), c = Head(second.Get());
     const hkvVec3 dir = (c - a).getNormalized();
     const hkvVec3 from = a - dir * 150.0f;
-    Bullet* p = Shoot<Bullet>("Bullet", player, from, dir * 900.0f, 30.0f);
+    Bullet* p = Shoot<Bullet>("Bullet", player.Get(), from, dir * 900.0f, 30.0f);
     if (!p) return false;
     p->SetPierce(true);
     p->SetMaxPierceCount(2);
     p->SetExplodeWhilePiercing(true);
     p->m_fMaxRange = (c - from).getLength() + 150.0f;
-    p->Fire(dir * 900.0f, player);
-    HostTimeline::Event("player fires a piercing shot through %s and %s", first->GetName(), second->GetName());
+    p->Fire(dir * 900.0f, player.Get());
+    HostTimeline::Event("player fires a piercing shot through %s and %s", first.Get()->GetName(), second.Get()->GetName());
     VisBaseEntityWeakRef shot(p);
     ok = FlyOut(shot, frameTime) && ok;
   }
+  if (!allThere()) return ok;
 
   // A shot into the wall ahead; the host leaves a bullet mark where it hit.
   {
-    const hkvVec3 from = player->GetPosition() + hkvVec3(-60, 60, 40);
-    Bullet* w = Shoot<Bullet>("Bullet", player, from, hkvVec3(900, 0, 0), 10.0f);
+    const hkvVec3 from = player.Get()->GetPosition() + hkvVec3(-60, 60, 40);
+    Bullet* w = Shoot<Bullet>("Bullet", player.Get(), from, hkvVec3(900, 0, 0), 10.0f);
     if (!w) return false;
-    w->Fire(hkvVec3(900, 0, 0), player);
+    w->Fire(hkvVec3(900, 0, 0), player.Get());
     HostTimeline::Event("player fires at the wall");
     s_bRecord = false;
     VisBaseEntityWeakRef shot(w);
@@ -184,6 +192,7 @@ bool HostProjectiles::Run(HostPlayer* player, HostMonsterManager& monsters, floa
     }
     ok = FlyOut(shot, frameTime) && ok;
   }
+  if (!allThere()) return ok;
 
   // A trap at the first monster's feet: it acts on it once a second and explodes at the end of its life.
   {
@@ -203,10 +212,10 @@ bool HostProjectiles::Run(HostPlayer* player, HostMonsterManager& monsters, floa
     templ.fLifeTime = 3.5f;
     templ.fInfluenceRadius = 20.0f;
     templ.fInfluenceInterval = 1.0f;
-    templ.vPosition = first->GetPosition();
-    templ.pOwner = player;
+    templ.vPosition = first.Get()->GetPosition();
+    templ.pOwner = player.Get();
     trap->Install(templ);
-    HostTimeline::Event("player installs a trap at %s's feet: life %.1f s, influence every %.1f s", first->GetName(), templ.fLifeTime,
+    HostTimeline::Event("player installs a trap at %s's feet: life %.1f s, influence every %.1f s", first.Get()->GetName(), templ.fLifeTime,
                         templ.fInfluenceInterval);
     VisBaseEntityWeakRef shot(trap);
     for (int f = 0; f < 200 && shot.IsValid(); ++f)

@@ -8,7 +8,7 @@
 #include "HostTimeline.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 
-HostScopes::HostScopes(HostPlayer* player) : m_pPlayer(player) {
+HostScopes::HostScopes(HostPlayer* player) {
   VScopeVisualizer::ToggleScopeVisualizer(true);
   VScopeVisualizer::SetScopeVisualType(SCOPE_VISUAL_ATTACK);
   player->ShowAttackScopes(true);

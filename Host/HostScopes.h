@@ -20,7 +20,6 @@ class HostScopes {
 
  private:
   std::string Describe() const;
-  HostPlayer* m_pPlayer;
   std::map<int, std::string> m_Names;  // the player's judgements by scope identifier
   std::string m_sLast;
 };

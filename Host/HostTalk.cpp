@@ -12,6 +12,7 @@
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Renderer/VisSurfaceTextureSet_cl.h"
 #include "CutScene/Talk/VGroupTalkObject.h"
+#include "HostHeld.h"
 #include "HostTimeline.h"
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
@@ -199,11 +200,14 @@ bool HostTalk::RunMovie(float frameTime) {
   VArchive in;
   in.OpenForReading(bytes.data(), bytes.size());
   auto* display = static_cast<VElectronicDisplay_cl*>(Vision::Game.LoadEntity(in));
+  // Held weakly across the frames.
+  HostHeldObject<VElectronicDisplay_cl> held(display, "display", "movie display");
   bool ok = display && display->GetRenderContext() && display->IsOn();
   std::string text;
   if (display) HostTimeline::Event("display %s: on %d, surfaces: %s", display->GetEntityKey(), display->IsOn(), SurfaceTextures(display, text));
   for (int i = 0; i < 3 && display; ++i) {
     Vision::RunFrame(frameTime);
+    display = held.Check();
     int movies = 0, clears = 0;
     for (const VisFrameRecordEntry_t& e : Vision::Renderer.GetLastFrameRecord().GetEntries()) {
       if (e.m_sContext != "ElectronicDisplay") continue;

@@ -1,11 +1,13 @@
 #include "HostWorld.h"
 
 #include <cmath>
+#include <vector>
 
 #include "Characters/tagATTACK_AREA.h"
 #include "HostMonster.h"
 #include "HostMonsterManager.h"
 #include "HostPlayer.h"
+#include "HostHeld.h"
 #include "HostTimeline.h"
 #include "Physics/vHavokCharacterController.h"
 #include "Vision/Vision.h"
@@ -41,9 +43,13 @@ void ShowSword(CMover* player, const char* when) {
 }
 }  // namespace
 
-bool HostWorld::Run(HostPlayer* player, HostMonsterManager& monsters, float frameTime) {
-  if (!player || !player->IsSetUp()) return false;
+bool HostWorld::Run(HostPlayer* pPlayer, HostMonsterManager& monsters, float frameTime) {
+  if (!pPlayer || !pPlayer->IsSetUp()) return false;
   bool ok = true;
+  // The player and the monsters are held weakly across the frames; a step that finds
+  // one gone ends the phase.
+  HostHeldObject<HostPlayer> held(pPlayer, "player", "characters in the world");
+  HostPlayer* player = pPlayer;
 
   // The player gets its character controller and walks the course of the scene.
   player->SetupPhysicsAndBound(10, 170, 1);
@@ -57,6 +63,7 @@ bool HostWorld::Run(HostPlayer* player, HostMonsterManager& monsters, float fram
   player->SetOrientationYaw(90.0f);  // facing +x
   player->SetLanded(0);
   player->Play("B_Run");
+  if (!(player = held.Check())) return ok;
 
   // A sword in its right hand, the grip 5 below the hand.
   VisBaseEntity_cl* sword = Vision::Game.CreateEntity("VisBaseEntity_cl", kCourseStart, "Item\\Weapon\\Sword.model");
@@ -71,6 +78,7 @@ bool HostWorld::Run(HostPlayer* player, HostMonsterManager& monsters, float fram
     const float step = kWalkSpeed * frameTime;
     player->IncMotionDeltaUser(hkvVec3(step, 0.0f, 0.0f));
     if (!Vision::RunFrame(frameTime)) return false;
+    if (!(player = held.Check())) return ok;
     const hkvVec3& now = player->GetPosition();
     const bool standing = player->IsPhysicsControlStanding();
     if (frame % 30 == 0) {
@@ -102,31 +110,45 @@ bool HostWorld::Run(HostPlayer* player, HostMonsterManager& monsters, float fram
   }
   ShowSword(player, "at the wall");
   player->Play("B_Stand");
+  if (!(player = held.Check())) return ok;
 
   // Three monsters of the host's manager take attack slots around the player.
   const hkvVec3 around[] = {{1450.0f, 1000.0f, 0.0f}, {1400.0f, 850.0f, 0.0f}, {1400.0f, 1150.0f, 0.0f}};
-  HostMonster* created[3] = {};
-  for (int i = 0; i < 3; ++i) {
-    created[i] = monsters.CreateMonster(around[i]);
-    if (!created[i]) return false;
+  std::vector<HostHeldObject<HostMonster>> created;
+  for (const hkvVec3& at : around) {
+    HostMonster* m = monsters.CreateMonster(at);
+    if (!m) return false;
+    created.emplace_back(m, "a monster", "characters in the world");
   }
-  for (HostMonster* m : created) m->Approach(player, 120.0f);
+  // Every monster still there (the first one found gone ends the phase).
+  auto allThere = [&created] {
+    for (HostHeldObject<HostMonster>& m : created)
+      if (!m.Check()) return false;
+    return true;
+  };
+  for (HostHeldObject<HostMonster>& m : created) {
+    if (!allThere() || !(player = held.Check())) return ok;
+    m.Get()->Approach(player, 120.0f);
+  }
   for (int frame = 0; frame < 90; ++frame) {
     bool all = true;
-    for (HostMonster* m : created) all = all && m->HasArrived();
+    for (HostHeldObject<HostMonster>& m : created) all = all && m.Get() && m.Get()->HasArrived();
     if (all) break;
     if (!Vision::RunFrame(frameTime)) return false;
+    if (!allThere()) return ok;
   }
-  for (HostMonster* m : created)
-    if (!m->HasArrived()) {
-      HostTimeline::Event("%s did not reach its slot", m->GetName());
+  if (!(player = held.Check())) return ok;
+  for (HostHeldObject<HostMonster>& m : created)
+    if (!m.Get()->HasArrived()) {
+      HostTimeline::Event("%s did not reach its slot", m.Get()->GetName());
       ok = false;
     }
 
   // The player turns to the monster in the middle slot and attacks; the game tests the
   // attack's area over every managed entity.
-  player->SetDirectionTo(created[1]->GetPosition());
+  player->SetDirectionTo(created[1].Get()->GetPosition());
   player->Play("A_Attack01");
+  if (!(player = held.Check())) return ok;
   tagATTACK_AREA area;
   VString judgement;
   if (!player->GetAttackArea("A_Attack01", area, judgement)) return false;
@@ -141,12 +163,14 @@ bool HostWorld::Run(HostPlayer* player, HostMonsterManager& monsters, float fram
   }
   for (int frame = 0; frame < 6; ++frame)
     if (!Vision::RunFrame(frameTime)) return false;
+  if (!(player = held.Check()) || !allThere()) return ok;
   ShowSword(player, "swings with the hand");
 
   // The host lets one monster go through its manager (and its slot); the others stay for the shut-down.
-  player->ClearTargetPosFlag(created[2]->GetTargetDestPos());
+  player->ClearTargetPosFlag(created[2].Get()->GetTargetDestPos());
   monsters.RemoveEntity("Monster3");
   if (!Vision::RunFrame(frameTime)) return false;
+  if (!(player = held.Check())) return ok;
   HostTimeline::Event("Monster3 removed through the manager: %d managed, %d attackers around the player", monsters.GetEntityOfAll()->GetNumEntries(),
                       player->GetAttackerCount());
   return ok;
