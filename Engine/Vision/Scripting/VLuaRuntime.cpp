@@ -2,6 +2,8 @@
 
 #include "Vision/Scripting/VLuaCallHolds.h"
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -716,6 +718,14 @@ char* VLuaCallHolds::Scratch(size_t iSize) {
     return nullptr;
   }
   return static_cast<char*>(block);
+}
+
+bool StayLoaded(const void* pAddressInLibrary) {
+  Dl_info info;
+  if (!pAddressInLibrary || !dladdr(pAddressInLibrary, &info) || !info.dli_fname) return false;
+  // The library is loaded already: this takes one more reference on it and marks it as never
+  // to be unloaded, which keeps the libraries it needs too. The reference is never given back.
+  return dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
 }
 
 void* MemberObject(const VLuaHandle* h) {

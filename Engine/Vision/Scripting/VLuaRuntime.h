@@ -163,6 +163,12 @@ VISION_APIFUNC extern const char* const FUNCTION_CACHE_KEY;
 
 // Builds a module into the state, in the order of the module opening. Never fails.
 VISION_APIFUNC void OpenModule(lua_State* L, const VLuaModuleDefinition& def);
+// Keeps the library that holds the address loaded until the process ends (false: it was not
+// found). A Lua interpreter unloads the library of a C module (package.loadlib, require) when
+// it closes its state, while finalizers of that state may still be calling into it: the
+// exported opening of a module (luaopen_...) calls this. The opening that an engine or
+// plug-in does itself does not, so that the engine can still unload its plug-ins.
+VISION_APIFUNC bool StayLoaded(const void* pAddressInLibrary);
 
 // The handle at the index when it is a full userdata made by this run-time (one of its
 // handle set), else null. Its type record may still belong to a module that left the
