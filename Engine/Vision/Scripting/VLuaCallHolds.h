@@ -44,6 +44,9 @@ struct VLuaHeldStack {
   VLuaHeld* m_pEntries = nullptr;
   size_t m_iCount = 0;
   size_t m_iCapacity = 0;
+  // Handles refused on the thread because their state was closing: a bound call compares the
+  // count before and after its body, and raises and puts it back when its body refused one.
+  size_t m_iRefused = 0;
 };
 extern thread_local VLuaHeldStack g_tHeld __attribute__((tls_model("initial-exec"))) VLUA_HIDDEN;
 

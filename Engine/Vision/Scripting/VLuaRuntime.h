@@ -203,7 +203,10 @@ VISION_APIFUNC void ForgetModule(VLuaModule* pModule);
 // holds the object's weak-reference link and answers as a null handle once the engine
 // disposed of the object (also when a finalizer run by the push's own allocation does).
 // A new object to own (iOwn 1) is destroyed when the push raises: its handle owns it from
-// the moment the push is done.
+// the moment the push is done. Once the state has begun to close and its closer has run,
+// nothing would collect a new handle: one that would own an object (destroyed at once) or
+// hold an engine object is refused, nil is pushed, and the bound call (VLua::Run) raises
+// "Error in <name>, the Lua state is closing: no new objects".
 VISION_APIFUNC void PushPointer(lua_State* L, void* pObject, VLuaType* pType, int iOwn);
 // Pushes a handle on a member of the object at iParentIndex, not owned; while the
 // handle lives it keeps that parent handle alive when the parent owns its object, and
