@@ -714,7 +714,7 @@ void RegisterClass(lua_State* L, int module, VLuaClass* cls) {
 
 namespace VLua {
 
-thread_local VLuaHeldStack g_tHeld;
+constinit thread_local VLuaHeldStack g_tHeld;
 
 bool GrowHeld() {
   if (g_tHeld.m_iCapacity >= MAX_HELD) return false;
