@@ -35,7 +35,7 @@ bool VScriptResourceManager::InitScripting() {
   // The engine's own module comes first: modules that register next share its types.
   if (VLuaProtectedCall::Run(L, 0, "InitScripting: the Lua libraries did not open", [](lua_State* S) {
         luaL_openlibs(S);
-        luaopen_Vision(S);
+        VLuaVision::OpenModule(S);
         return 0;
       }) < 0) {
     lua_close(L);

@@ -210,7 +210,14 @@ VColorRef* GetModuleColor(const char* szVariableName) {
 }
 }  // namespace QuenvarelLua
 
-int luaopen_Quenvarel(lua_State* L) {
+int QuenvarelLua::OpenModule(lua_State* L) {
   VLua::OpenModule(L, g_Definition);
   return 1;
+}
+
+int luaopen_Quenvarel(lua_State* L) {
+  // Once per process; the engine's library, which this one needs, stays with it.
+  static const bool s_bStaysLoaded = VLua::StayLoaded(&g_Definition);
+  (void)s_bStaysLoaded;
+  return QuenvarelLua::OpenModule(L);
 }

@@ -1,7 +1,8 @@
 // The Lua module "Quenvarel": the game's classes, functions, variables and
 // constants for the engine's scripts, on the engine's binding run-time
 // (Vision/Scripting/VLuaRuntime.h). luaopen_Quenvarel builds it into a Lua state;
-// the script manager does that at every registration pass of the engine's scripts.
+// the script manager does the same (QuenvarelLua::OpenModule) at every registration pass
+// of the engine's scripts.
 #pragma once
 
 #include "Base/hkvMath.h"
@@ -85,8 +86,16 @@ extern V_EXPORT VLuaClass Class_SystemOption;
 // The module's one copy of each colour variable (V_RGBA_WHITE ...): handles read
 // from the module point at these, so changing a channel changes later reads.
 V_EXPORT VColorRef* GetModuleColor(const char* szVariableName);
+
+// Builds the module into the state, as luaopen_Quenvarel does, and leaves the library free
+// to be unloaded: the plug-in's own opening (the script manager's), which the engine's
+// unload of the plug-in follows.
+V_EXPORT int OpenModule(lua_State* L);
 }  // namespace QuenvarelLua
 
 // Builds the module into the state. Its one result is whatever lies on top of the
-// stack (the module table is left only in the global "Quenvarel").
+// stack (the module table is left only in the global "Quenvarel"). This is the entry
+// of any Lua that loads the library as a C module (package.loadlib, require): the
+// library then stays loaded until the process ends, since the Lua unloads it when it
+// closes its state while finalizers of the state may still call the module.
 extern "C" V_EXPORT int luaopen_Quenvarel(lua_State* L);

@@ -78,7 +78,8 @@ void QuenvarelScriptManager::OnHandleCallback(IVisCallbackDataObject_cl* pData) 
       Vision::Error.Warning("Unable to create Lua Quenvarel Module, lua_State is NULL!");
       return;
     }
-    luaopen_Quenvarel(manager->GetMasterState());
+    // The plug-in's own opening: the engine may unload the library later.
+    QuenvarelLua::OpenModule(manager->GetMasterState());
     return;
   }
   if (pData->m_pSender == &IVScriptManager::OnScriptProxyCreation) {

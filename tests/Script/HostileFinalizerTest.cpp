@@ -264,3 +264,49 @@ TEST_F(HostileFinalizers, OwnedObjectsAreDestroyedWhateverAScriptDoesToTheirClas
   L = scripts.GetMasterState();
   ASSERT_EQ(luaL_dofile(L, QV_LUA_CLIENT_DIR "/finalizers.lua"), 0);
 }
+
+// Finalizers of a script that call the module while the state closes, in the engine's build
+// of Lua (Script/client/closing_client.lua, which the outside clients run too): what they ask
+// for once the run-time's closer has run is refused with the closing text, what they made
+// before is destroyed by the closer, and calls that make no new object answer. Each road's
+// finalizer prints its last line as the state closes; nothing may be left (the program's
+// leak check).
+TEST(ClosingState, FinalizersThatCallTheModuleWhileTheStateClosesGetAnAnswer) {
+  const struct {
+    const char* road;
+    const char* library;
+    const char* last;  // the start of the road's last line; it ends with "done"
+  } cases[] = {
+      {"timers", QV_LUA_LIBRARY, "closing client: timers: "},
+      {"unpaced", QV_LUA_LIBRARY, "closing client: unpaced: "},
+      {"older", QV_LUA_LIBRARY, "closing client: older: 1000 vectors refused, plain values answer"},
+      {"bare", QV_LUA_LIBRARY, "closing client: bare: "},
+      {"engine", QV_ENGINE_LIBRARY, "closing client: engine: 1000 vectors refused, plain values answer"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.road);
+    std::vector<std::string> printed;
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    lua_pushlightuserdata(L, &printed);
+    lua_pushcclosure(
+        L,
+        [](lua_State* S) {
+          auto* lines = static_cast<std::vector<std::string>*>(lua_touserdata(S, lua_upvalueindex(1)));
+          lines->push_back(luaL_checkstring(S, 1));
+          return 0;
+        },
+        1);
+    lua_setglobal(L, "print");
+    ASSERT_EQ(luaL_loadfile(L, QV_LUA_CLIENT_DIR "/closing_client.lua"), 0) << lua_tostring(L, -1);
+    lua_pushstring(L, c.library);
+    lua_pushstring(L, c.road);
+    const bool ran = lua_pcall(L, 2, 0, 0) == 0;
+    EXPECT_TRUE(ran) << lua_tostring(L, -1);
+    lua_close(L);
+    ASSERT_FALSE(printed.empty());
+    const std::string& last = printed.back();
+    EXPECT_EQ(last.rfind(c.last, 0), 0u) << last;
+    EXPECT_TRUE(last.size() >= 4 && last.compare(last.size() - 4, 4, "done") == 0) << last;
+  }
+}

@@ -44,8 +44,13 @@ struct VLuaHeldStack {
   VLuaHeld* m_pEntries = nullptr;
   size_t m_iCount = 0;
   size_t m_iCapacity = 0;
+  // Handles refused on the thread because their state was closing: a bound call compares the
+  // count before and after its body, and raises and puts it back when its body refused one.
+  size_t m_iRefused = 0;
 };
-extern thread_local VLuaHeldStack g_tHeld __attribute__((tls_model("initial-exec"))) VLUA_HIDDEN;
+// Constant-initialised: code that reads it needs no per-thread initialisation call (an
+// optimised build would otherwise refer to an initialisation function that does not exist).
+extern constinit thread_local VLuaHeldStack g_tHeld __attribute__((tls_model("initial-exec"))) VLUA_HIDDEN;
 
 // Room for one more entry (false: none left).
 VLUA_HIDDEN bool GrowHeld();

@@ -2,6 +2,8 @@
 
 #include "Vision/Scripting/VLuaCallHolds.h"
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -442,9 +444,8 @@ bool IsKeeper(lua_State* L, int index) {
   lua_pop(L, 2);
   return keeper;
 }
-int ReleaseKeptLink(lua_State* L) {
-  if (!IsKeeper(L, 1)) return 0;
-  auto* keeper = static_cast<VLuaLinkKeeper*>(lua_touserdata(L, 1));
+// Gives back the keeper's reference (once: a second time finds nothing).
+void ReleaseKeeper(lua_State* L, VLuaLinkKeeper* keeper) {
   VWeakRefLink* link = keeper->m_pLink;
   VLuaHandle* h = keeper->m_pHandle;
   keeper->m_pLink = nullptr;
@@ -452,6 +453,9 @@ int ReleaseKeptLink(lua_State* L) {
   // Not collected by hand before: the handle lets go of everything now.
   if (h && link && h->m_pLink == link) ReleaseHandle(L, h);
   if (link) link->Release();
+}
+int ReleaseKeptLink(lua_State* L) {
+  if (IsKeeper(L, 1)) ReleaseKeeper(L, static_cast<VLuaLinkKeeper*>(lua_touserdata(L, 1)));
   return 0;
 }
 // Pushes a keeper holding its own reference on the link (which the caller holds across
@@ -475,18 +479,43 @@ VLuaLinkKeeper* PushLinkKeeper(lua_State* L, VWeakRefLink* link) {
   return keeper;
 }
 
-// When the state closes: a userdata that only the registry holds, finalized last of all (it
-// is older than every handle). Whatever calls of the state left held is given back, and an
-// object a handle still owns is destroyed: a script may have taken the collection off a
-// class (its metatable's __gc set to nil), and none of those handles was collected.
+// When the state closes: a userdata that only the registry holds, made before the first
+// handle and when a module opens in the state, so that it is older than every handle and
+// than every finalizer a script makes after the opening. A closing state finalizes what it
+// has, newest first: the closer runs after every handle's collection (and after what the
+// finalizers of newer objects did meanwhile) and gives back what is left: whatever calls of
+// the state left held, an object a handle still owns (a script may have taken the collection
+// off a class, its metatable's __gc set to nil through the debug library, or a finalizer made
+// the handle after the state began to close, when no new object is finalized any more) and
+// the reference a handle holds on an engine object's link. From then on the state takes no
+// new handle that would hold anything (see PushHandle): nothing would give it back.
 const char g_StateCloserKey = 0;
-int CloseState(lua_State* L) {
+struct VLuaStateCloser {
+  bool m_bRan;
+};
+// The state's closer, or null.
+VLuaStateCloser* PushedCloser(lua_State* L) {
   lua_pushlightuserdata(L, const_cast<char*>(&g_StateCloserKey));
   lua_rawget(L, LUA_REGISTRYINDEX);
-  const bool closer = lua_type(L, 1) == LUA_TUSERDATA && lua_rawequal(L, 1, -1);
+  // Only a block of the closer's size is read (the debug library reaches the registry).
+  if (lua_type(L, -1) != LUA_TUSERDATA || lua_objlen(L, -1) != sizeof(VLuaStateCloser)) return nullptr;
+  return static_cast<VLuaStateCloser*>(lua_touserdata(L, -1));
+}
+bool StateClosing(lua_State* L) {
+  const VLuaStateCloser* closer = PushedCloser(L);
+  const bool ran = closer && closer->m_bRan;
   lua_pop(L, 1);
-  if (!closer) return 0;
-  // No call of the closing state runs: what its calls left lies below this frame.
+  return ran;
+}
+int CloseState(lua_State* L) {
+  VLuaStateCloser* closer = PushedCloser(L);
+  const bool mine = closer && lua_rawequal(L, 1, -1);
+  lua_pop(L, 1);
+  if (!mine) return 0;
+  closer->m_bRan = true;
+  // No call of the closing state runs below this frame: what calls left there was abandoned.
+  // (The closer may run inside a call, from a collection step its allocation made; what that
+  // call holds lies above this frame and goes when it ends.)
   VLua::GiveBackStale(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
   PushHandleSet(L);
   if (lua_istable(L, -1)) {
@@ -494,7 +523,19 @@ int CloseState(lua_State* L) {
     while (lua_next(L, -2)) {
       lua_pop(L, 1);
       auto* h = static_cast<VLuaHandle*>(lua_touserdata(L, -1));
-      if (h && h->m_iOwn && h->m_pObject) ReleaseHandle(L, h);
+      if (!h) continue;
+      if (h->m_iFlags & VLUA_HANDLE_KEPT_LINK) {
+        // Its keeper may be as new as the handle, and never finalized.
+        lua_getfenv(L, -1);
+        if (lua_istable(L, -1)) {
+          lua_rawgeti(L, -1, 2);
+          if (IsKeeper(L, -1)) ReleaseKeeper(L, static_cast<VLuaLinkKeeper*>(lua_touserdata(L, -1)));
+          lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+      } else if ((h->m_iOwn && h->m_pObject) || h->m_pLink) {
+        ReleaseHandle(L, h);
+      }
     }
   }
   lua_pop(L, 1);
@@ -673,7 +714,7 @@ void RegisterClass(lua_State* L, int module, VLuaClass* cls) {
 
 namespace VLua {
 
-thread_local VLuaHeldStack g_tHeld;
+constinit thread_local VLuaHeldStack g_tHeld;
 
 bool GrowHeld() {
   if (g_tHeld.m_iCapacity >= MAX_HELD) return false;
@@ -716,6 +757,14 @@ char* VLuaCallHolds::Scratch(size_t iSize) {
     return nullptr;
   }
   return static_cast<char*>(block);
+}
+
+bool StayLoaded(const void* pAddressInLibrary) {
+  Dl_info info;
+  if (!pAddressInLibrary || !dladdr(pAddressInLibrary, &info) || !info.dli_fname) return false;
+  // The library is loaded already: this takes one more reference on it and marks it as never
+  // to be unloaded, which keeps the libraries it needs too. The reference is never given back.
+  return dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
 }
 
 void* MemberObject(const VLuaHandle* h) {
@@ -855,13 +904,14 @@ void PushClassMetatable(lua_State* L, const char* szClassName) {
 }
 
 namespace {
-// Pushes the state's set of handles, made (with the state's closer) before the first handle.
-void PushHandleSetMade(lua_State* L) {
+// Makes the state's set of handles and its closer, when the state has none yet.
+void MakeHandleSet(lua_State* L) {
   PushHandleSet(L);
-  if (lua_istable(L, -1)) return;
+  const bool made = lua_istable(L, -1);
   lua_pop(L, 1);
+  if (made) return;
   lua_pushlightuserdata(L, const_cast<char*>(&g_StateCloserKey));
-  lua_newuserdata(L, 1);
+  static_cast<VLuaStateCloser*>(lua_newuserdata(L, sizeof(VLuaStateCloser)))->m_bRan = false;
   lua_createtable(L, 0, 1);
   lua_pushcfunction(L, CloseState);
   lua_setfield(L, -2, "__gc");
@@ -873,8 +923,16 @@ void PushHandleSetMade(lua_State* L) {
   lua_setfield(L, -2, "__mode");
   lua_setmetatable(L, -2);
   lua_pushlightuserdata(L, const_cast<char*>(&g_HandleSetKey));
-  lua_pushvalue(L, -2);
+  lua_insert(L, -2);
   lua_rawset(L, LUA_REGISTRYINDEX);
+}
+// Pushes the state's set of handles, made (with the state's closer) before the first handle.
+void PushHandleSetMade(lua_State* L) {
+  PushHandleSet(L);
+  if (lua_istable(L, -1)) return;
+  lua_pop(L, 1);
+  MakeHandleSet(L);
+  PushHandleSet(L);
 }
 
 // Pushes a handle that holds a reference on the link. keepIndex (0: none, else absolute)
@@ -882,14 +940,19 @@ void PushHandleSetMade(lua_State* L) {
 // before the handle's own, the last one: a finalizer run by any of them finds the link
 // held, and a new object the handle is to own goes if the handle is never made; once the
 // handle exists nothing allocates, so nothing is left half made.
+//
+// Once the state's closer has run (in any allocation up to the handle's own), nothing would
+// collect a handle that owns an object or holds a link: it is refused, its object destroyed
+// (with the push's holds), nil pushed, and the bound call that pushed it raises (VLua::Run).
 void PushHandle(lua_State* L, void* pObject, VLuaType* pType, int iOwn, VWeakRefLink* pLink, VRefCounter* pCounter,
                 VLuaHandle* pParent, int keepIndex) {
   VLua::VLuaCallHolds holds(__builtin_frame_address(0));
   VLuaClass* cls = pType ? pType->m_pClass : nullptr;
-  const size_t guard = iOwn && cls ? holds.Guard(pObject, cls->m_pfnDestructor) : 0;
-  if (!holds.HoldLink(pLink) || (iOwn && cls && cls->m_pfnDestructor && !guard)) {
+  const bool owns = iOwn && cls && cls->m_pfnDestructor;
+  const size_t guard = owns ? holds.Guard(pObject, cls->m_pfnDestructor) : 0;
+  if (!holds.HoldLink(pLink) || (owns && !guard)) {
     // No memory left to hold them: the object is not pushed.
-    if (iOwn && cls && cls->m_pfnDestructor && !guard) cls->m_pfnDestructor(pObject);
+    if (owns && !guard) cls->m_pfnDestructor(pObject);
     lua_pushnil(L);
     return;
   }
@@ -920,6 +983,14 @@ void PushHandle(lua_State* L, void* pObject, VLuaType* pType, int iOwn, VWeakRef
     }
   }
   auto* h = static_cast<VLuaHandle*>(lua_newuserdata(L, sizeof(VLuaHandle)));
+  if ((owns || pLink) && StateClosing(L)) {
+    *h = VLuaHandle{};
+    if (keeper) ReleaseKeeper(L, keeper);
+    ++VLua::g_tHeld.m_iRefused;
+    lua_settop(L, set - 1);
+    lua_pushnil(L);
+    return;
+  }
   h->m_pType = pType;
   h->m_iOwn = iOwn;
   h->m_iMark = VLUA_HANDLE_MARK;
@@ -1053,7 +1124,9 @@ void OpenModule(lua_State* L, const VLuaModuleDefinition& def) {
   // 1. The globals table.
   lua_pushvalue(L, LUA_GLOBALSINDEX);
   int globals = lua_gettop(L);
-  // 2. Type sharing.
+  // 2. Type sharing. The state's handle set and closer are made first: the closer is then
+  // older than every finalizer a script makes once it can reach the module.
+  MakeHandleSet(L);
   ShareTypes(L, m);
   // 3. Class records handed on to converter-less sources.
   for (size_t i = 0; i < m->m_iSize; ++i)

@@ -163,6 +163,12 @@ VISION_APIFUNC extern const char* const FUNCTION_CACHE_KEY;
 
 // Builds a module into the state, in the order of the module opening. Never fails.
 VISION_APIFUNC void OpenModule(lua_State* L, const VLuaModuleDefinition& def);
+// Keeps the library that holds the address loaded until the process ends (false: it was not
+// found). A Lua interpreter unloads the library of a C module (package.loadlib, require) when
+// it closes its state, while finalizers of that state may still be calling into it: the
+// exported opening of a module (luaopen_...) calls this. The opening that an engine or
+// plug-in does itself does not, so that the engine can still unload its plug-ins.
+VISION_APIFUNC bool StayLoaded(const void* pAddressInLibrary);
 
 // The handle at the index when it is a full userdata made by this run-time (one of its
 // handle set), else null. Its type record may still belong to a module that left the
@@ -197,7 +203,10 @@ VISION_APIFUNC void ForgetModule(VLuaModule* pModule);
 // holds the object's weak-reference link and answers as a null handle once the engine
 // disposed of the object (also when a finalizer run by the push's own allocation does).
 // A new object to own (iOwn 1) is destroyed when the push raises: its handle owns it from
-// the moment the push is done.
+// the moment the push is done. Once the state has begun to close and its closer has run,
+// nothing would collect a new handle: one that would own an object (destroyed at once) or
+// hold an engine object is refused, nil is pushed, and the bound call (VLua::Run) raises
+// "Error in <name>, the Lua state is closing: no new objects".
 VISION_APIFUNC void PushPointer(lua_State* L, void* pObject, VLuaType* pType, int iOwn);
 // Pushes a handle on a member of the object at iParentIndex, not owned; while the
 // handle lives it keeps that parent handle alive when the parent owns its object, and

@@ -217,8 +217,14 @@ namespace VLua {
 VLuaModule* GetEngineModule() { return &g_Module; }
 }  // namespace VLua
 
-int luaopen_Vision(lua_State* L) {
+int VLuaVision::OpenModule(lua_State* L) {
   VLua::OpenModule(L, g_Definition);
   lua_getglobal(L, g_Definition.m_szName);
   return 1;
+}
+
+int luaopen_Vision(lua_State* L) {
+  static const bool s_bStaysLoaded = VLua::StayLoaded(&g_Definition);
+  (void)s_bStaysLoaded;
+  return VLuaVision::OpenModule(L);
 }

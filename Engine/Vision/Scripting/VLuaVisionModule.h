@@ -77,7 +77,13 @@ VISION_APIFUNC void PushNativeText(lua_State* L, const char* szPrefix, VLuaObjec
 VISION_APIFUNC void PushPositionText(lua_State* L, const char* szPrefix, const char* szKey, const float* pPosition, bool bWithKey);
 // The __concat of a class whose object text pfnText writes.
 VISION_APIFUNC int ConcatNative(lua_State* L, VLuaType* pType, const char* szClassName, VLuaObjectText pfnText);
+// Opens the module "Vision" in the state, as luaopen_Vision does, and leaves the library
+// free to be unloaded: the engine's own opening (the script manager's).
+VISION_APIFUNC int OpenModule(lua_State* L);
 }  // namespace VLuaVision
 
-// Opens the module "Vision" in the state (the script manager does it).
+// Opens the module "Vision" in the state: the entry of any Lua that loads the library as a
+// C module (package.loadlib, require). The library then stays loaded until the process
+// ends, since the Lua unloads it when it closes its state while finalizers of the state may
+// still call the module.
 extern "C" VISION_APIFUNC int luaopen_Vision(lua_State* L);

@@ -225,14 +225,23 @@ int RunConverted(lua_State* L, const VLuaFunction& f, const int n, VLuaValue* a,
 }
 
 
+// The answer of a call whose body ran: when its body refused a handle (its state was closing,
+// see PushPointer) the call raises, with the error it raised already if any.
+int Answer(lua_State* L, int n, size_t refusedBefore, const char* longName) {
+  if (g_tHeld.m_iRefused == refusedBefore) return n;
+  g_tHeld.m_iRefused = refusedBefore;
+  return n < 0 ? n : Fail(L, "Error in %s, the Lua state is closing: no new objects", longName);
+}
+
 int Run(lua_State* L, const VLuaFunction& f) {
   GiveBackAbandoned(__builtin_frame_address(0));
+  const size_t refused = g_tHeld.m_iRefused;
   const int n = lua_gettop(L);
   VLuaValue a[MAX_ARGS];
   VLuaHandle* handles[MAX_ARGS] = {};
   if (f.m_iMinArgs != f.m_iMaxArgs) {
     // A function with defaults dispatches over its forms.
-    if (FormFits(L, f, n, a, handles)) return RunConverted(L, f, n, a, handles, true);
+    if (FormFits(L, f, n, a, handles)) return Answer(L, RunConverted(L, f, n, a, handles, true), refused, f.m_szLongName);
     PushOverloadText(L, f);
     return -1;
   }
@@ -243,11 +252,12 @@ int Run(lua_State* L, const VLuaFunction& f) {
     if (!KindFits(L, i + 1, arg))
       return Fail(L, "Error in %s (arg %d), expected '%s' got '%s'", f.m_szShortName, i + 1, arg.m_szDeclared, TypeName(L, i + 1));
   }
-  return RunConverted(L, f, n, a, handles, false);
+  return Answer(L, RunConverted(L, f, n, a, handles, false), refused, f.m_szLongName);
 }
 
 int RunOverload(lua_State* L, const VLuaOverload& o) {
   GiveBackAbandoned(__builtin_frame_address(0));
+  const size_t refused = g_tHeld.m_iRefused;
   const int n = lua_gettop(L);
   int count = 0;
   while (o.m_ppForms[count]) ++count;
@@ -255,7 +265,7 @@ int RunOverload(lua_State* L, const VLuaOverload& o) {
     const VLuaFunction& f = *o.m_ppForms[o.m_pOrder ? o.m_pOrder[k] : k];
     VLuaValue a[MAX_ARGS];
     VLuaHandle* handles[MAX_ARGS] = {};
-    if (FormFits(L, f, n, a, handles)) return RunConverted(L, f, n, a, handles, true);
+    if (FormFits(L, f, n, a, handles)) return Answer(L, RunConverted(L, f, n, a, handles, true), refused, o.m_szLongName);
   }
   PushOverloadText(L, o);
   return -1;

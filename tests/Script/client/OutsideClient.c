@@ -1,15 +1,46 @@
 /* An outside client of the Lua module: a C program on the plain C build of Lua 5.1.
  * It runs the script given second with the library path given first and any further
  * arguments as its arguments; the script loads the library through package.loadlib.
+ * When the state has closed it names each library that left the process with it
+ * ("outside client: unloaded when the state closed: <path>"): the Lua unloads the
+ * libraries of its C modules when it closes its state.
  * Exit status 0 when it ran. */
+#define _GNU_SOURCE
 #include <lauxlib.h>
+#include <link.h>
 #include <lua.h>
 #include <lualib.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+/* The paths of the loaded libraries, at most MAX_LIBRARIES of them. */
+#define MAX_LIBRARIES 256
+struct Libraries {
+  char* paths[MAX_LIBRARIES];
+  int count;
+};
+
+static int AddLibrary(struct dl_phdr_info* info, size_t size, void* data) {
+  struct Libraries* libraries = (struct Libraries*)data;
+  (void)size;
+  if (info->dlpi_name && info->dlpi_name[0] && libraries->count < MAX_LIBRARIES) {
+    char* copy = strdup(info->dlpi_name);
+    if (copy) libraries->paths[libraries->count++] = copy;
+  }
+  return 0;
+}
+
+static void FreeLibraries(struct Libraries* libraries) {
+  int i;
+  for (i = 0; i < libraries->count; ++i) free(libraries->paths[i]);
+  libraries->count = 0;
+}
 
 int main(int argc, char** argv) {
   lua_State* L;
-  int failed, i;
+  int failed, i, j;
+  struct Libraries before = {{0}, 0}, after = {{0}, 0};
   if (argc < 3) {
     fprintf(stderr, "usage: %s <libQuenvarel.so> <script.lua> [argument...]\n", argv[0]);
     return 2;
@@ -23,6 +54,16 @@ int main(int argc, char** argv) {
     failed = lua_pcall(L, argc - 2, 0, 0);
   }
   if (failed) fprintf(stderr, "outside client: %s\n", lua_tostring(L, -1));
+  dl_iterate_phdr(AddLibrary, &before);
   lua_close(L);
+  dl_iterate_phdr(AddLibrary, &after);
+  for (i = 0; i < before.count; ++i) {
+    for (j = 0; j < after.count && strcmp(before.paths[i], after.paths[j]) != 0; ++j) {
+    }
+    if (j == after.count) printf("outside client: unloaded when the state closed: %s\n", before.paths[i]);
+  }
+  fflush(stdout);
+  FreeLibraries(&before);
+  FreeLibraries(&after);
   return failed ? 1 : 0;
 }
