@@ -6,6 +6,7 @@
 #include "CutScene/Display/VElectronicDisplay_cl.h"
 #include "CutScene/Display/VScaleformMovieExclusiveRenderLoop.h"
 #include "CutScene/CutSceneTestSupport.h"
+#include "Support/DisposalRoads.h"
 #include "Support/TestSupport.h"
 #include "Vision/Renderer/VVideo.h"
 #include "Vision/Renderer/VisSurfaceTextureSet_cl.h"
@@ -517,7 +518,9 @@ class DisposingReceiver;
 // the display by one road, or both. It notes every call made while the display is gone.
 class DisposingHost : public IVMovieReceiverManager_cl {
  public:
-  enum Road { NO_DISPOSAL, REMOVE_AND_DISPOSE, DISPOSE_ALL, LOAD_SCENE, UNLOAD_SCENE };
+  using Road = DisposalRoad;
+  static constexpr Road NO_DISPOSAL = Road::NONE, REMOVE_AND_DISPOSE = Road::REMOVE_AND_DISPOSE, DISPOSE_ALL = Road::DISPOSE_ALL,
+                        LOAD_SCENE = Road::LOAD_SCENE, UNLOAD_SCENE = Road::UNLOAD_SCENE;
   DisposingHost();
   ~DisposingHost() override;
   bool AddReceiverEntity(VElectronicDisplay_cl* d) override;
@@ -593,23 +596,7 @@ void DisposingHost::Called(ReceiverCall call) {
   m_bArmed = false;
   m_bFired = true;
   if (m_bDestroyReceiver) m_pReceiver.reset();
-  switch (m_eRoad) {
-    case NO_DISPOSAL:
-      break;
-    case REMOVE_AND_DISPOSE:
-      if (VElectronicDisplay_cl* d = m_Display.Get()) d->Remove();
-      Vision::Game.DisposeRemovedEntities();
-      break;
-    case DISPOSE_ALL:
-      Vision::Game.DisposeAllEntities();
-      break;
-    case LOAD_SCENE:
-      Vision::LoadScene("scene.xml");
-      break;
-    case UNLOAD_SCENE:
-      Vision::UnloadScene();
-      break;
-  }
+  DisposeBy(m_eRoad, m_Display.Get(), "scene.xml");
 }
 
 // The display goes inside one of its calls into the receiver: it touches nothing of itself

@@ -8,11 +8,14 @@
 #include "Base/VArchive.h"
 #include "Base/VFileAccessManager.h"
 #include "EnginePlugin/VPrefab.h"
+#include "Support/DisposalRoads.h"
 #include "Support/TempDir.h"
 #include "VisionTestSupport.h"
 
 namespace {
-enum Road { NO_DISPOSAL, REMOVE_AND_DISPOSE, DISPOSE_ALL, LOAD_SCENE, UNLOAD_SCENE };
+using Road = DisposalRoad;
+constexpr Road NO_DISPOSAL = Road::NONE, REMOVE_AND_DISPOSE = Road::REMOVE_AND_DISPOSE, DISPOSE_ALL = Road::DISPOSE_ALL,
+               LOAD_SCENE = Road::LOAD_SCENE, UNLOAD_SCENE = Road::UNLOAD_SCENE;
 
 // Disposes of itself by the road it was armed with, once: in its InitFunction, or in its
 // deserialization callback.
@@ -36,23 +39,7 @@ class SelfDisposingEntity : public VisBaseEntity_cl {
   void Dispose(Road& armed) {
     const Road road = armed;
     armed = NO_DISPOSAL;
-    switch (road) {
-      case NO_DISPOSAL:
-        break;
-      case REMOVE_AND_DISPOSE:
-        Remove();
-        Vision::Game.DisposeRemovedEntities();
-        break;
-      case DISPOSE_ALL:
-        Vision::Game.DisposeAllEntities();
-        break;
-      case LOAD_SCENE:
-        Vision::LoadScene(s_sOtherScene.c_str());
-        break;
-      case UNLOAD_SCENE:
-        Vision::UnloadScene();
-        break;
-    }
+    DisposeBy(road, this, s_sOtherScene.c_str());
   }
 };
 Road SelfDisposingEntity::s_eInInit = NO_DISPOSAL;
@@ -106,7 +93,6 @@ TEST_F(EntityDisposedByItsInit, TheGameGivesNullAndItsMakersGoOn) {
   const char* const makerNames[] = {"CreateEntity(name)", "CreateEntity(name, orientation, key)", "CreateEntity(template)",
                                     "CreateEntity(type)", "LoadEntity",  "LoadEntity, in the deserialization callback",
                                     "scene file",         "prefab"};
-  const char* const roadNames[] = {"", "Remove + DisposeRemovedEntities", "DisposeAllEntities", "Vision::LoadScene", "Vision::UnloadScene"};
   // What each road leaves in the game (keys in creation order) and which scene is loaded
   // then: for an entity made alone or by a prefab (beside the start scene's "Bystander"; a
   // prefab makes "Before" and "After" around it, attached to "Parent"), and for the scene
@@ -138,7 +124,7 @@ TEST_F(EntityDisposedByItsInit, TheGameGivesNullAndItsMakersGoOn) {
   }
   for (Maker maker : {BY_NAME, BY_NAME_ORIENTED, FROM_TEMPLATE, BY_TYPE, FROM_ARCHIVE, FROM_ARCHIVE_IN_CALLBACK, SCENE_FILE, PREFAB}) {
     for (const auto& r : roads) {
-      const std::string where = std::string(makerNames[maker]) + ", " + roadNames[r.road];
+      const std::string where = std::string(makerNames[maker]) + ", " + DisposalRoadName(r.road);
       ASSERT_TRUE(Vision::LoadScene(m_Dir.File("start.xml").c_str())) << where;
       SelfDisposingEntity::s_iTold = 0;
       (maker == FROM_ARCHIVE_IN_CALLBACK ? SelfDisposingEntity::s_eInCallback : SelfDisposingEntity::s_eInInit) = r.road;
