@@ -11,8 +11,8 @@ void VCallback::SetRegistrationObserver(RegistrationObserver observer) { s_obser
 VCallback::VCallback(int iCallbackNumber, const char* name) : m_iCallbackNumber(iCallbackNumber), m_szName(name) {}
 
 VCallback::~VCallback() {
-  // Destroyed by a handler while it was being triggered: the running triggers end
-  // without touching it again.
+  // Destroyed during a call out of it (a handler being triggered, a handler's key): the
+  // running calls end without touching it again.
   for (Walk* w = m_pWalk; w; w = w->m_pOuter) w->m_bCallbackGone = true;
 }
 
@@ -22,7 +22,7 @@ void VCallback::RegisterCallback(IVisCallbackHandler_cl* pHandler) {
   {
     // The key is the handler's code: it may register the handler itself, or destroy
     // this callback.
-    KeyQueryScope scope(*this);
+    WalkScope scope(*this);
     key = pHandler->GetCallbackSortingKey(this);
     if (scope.m_Walk.m_bCallbackGone) return;
   }
@@ -104,31 +104,27 @@ IVisCallbackHandler_cl* VCallback::GetCallback(int i) const {
   return m_Waiting[(size_t)i].m_pHandler;
 }
 
-// gcc cannot see that the scopes' ends take the walk back from the callback.
+// gcc cannot see that the scope's end takes the walk back from the callback.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdangling-pointer"
 #endif
-VCallback::TriggerScope::TriggerScope(VCallback& callback) : m_Callback(callback), m_Walk{callback.m_pWalk, false} {
-  callback.m_pWalk = &m_Walk;
-  ++callback.m_iTriggerDepth;
-}
-
-VCallback::KeyQueryScope::KeyQueryScope(VCallback& callback) : m_Callback(callback), m_Walk{callback.m_pWalk, false} {
+VCallback::WalkScope::WalkScope(VCallback& callback) : m_Callback(callback), m_Walk{callback.m_pWalk, false} {
   callback.m_pWalk = &m_Walk;
 }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
 
-VCallback::KeyQueryScope::~KeyQueryScope() {
+VCallback::WalkScope::~WalkScope() {
   if (!m_Walk.m_bCallbackGone) m_Callback.m_pWalk = m_Walk.m_pOuter;
 }
+
+VCallback::TriggerScope::TriggerScope(VCallback& callback) : WalkScope(callback) { ++callback.m_iTriggerDepth; }
 
 VCallback::TriggerScope::~TriggerScope() {
   if (m_Walk.m_bCallbackGone) return;
   VCallback& cb = m_Callback;
-  cb.m_pWalk = m_Walk.m_pOuter;
   if (--cb.m_iTriggerDepth == 0 && (cb.m_iHoles || !cb.m_Waiting.empty())) cb.Settle();
 }
 

@@ -67,33 +67,29 @@ class VBASE_IMPEXP VCallback {
   static void SetRegistrationObserver(RegistrationObserver observer);
 
  private:
-  // A running trigger, on the stack of TriggerCallbacks; the innermost one is linked
-  // to the ones it runs inside.
+  // A call out of the callback (a trigger, or a registering handler's key), on the
+  // stack of the call; the innermost one is linked to the ones it runs inside.
   struct Walk {
     Walk* m_pOuter;
-    bool m_bCallbackGone;  // a handler destroyed the callback
+    bool m_bCallbackGone;  // the callback was destroyed meanwhile
   };
-  // The trigger's hold on the callback: the callback knows the walk and counts the
-  // trigger while the scope lasts, and the scope's end (a return, or a handler's
-  // exception unwinding) takes both back and lets the waiting handlers join, unless a
-  // handler destroyed the callback.
-  struct TriggerScope {
+  // The callback knows the walk while the scope lasts, so that its destruction meanwhile
+  // is seen; the scope's end (a return, or an exception unwinding) takes the walk back,
+  // unless the callback went.
+  struct WalkScope {
+    explicit WalkScope(VCallback& callback);
+    ~WalkScope();
+    WalkScope(const WalkScope&) = delete;
+    WalkScope& operator=(const WalkScope&) = delete;
+    VCallback& m_Callback;
+    Walk m_Walk;
+  };
+  // A trigger's hold on the callback: it also counts the trigger while the scope lasts,
+  // and the outermost trigger's end lets the waiting handlers join, unless a handler
+  // destroyed the callback.
+  struct TriggerScope : WalkScope {
     explicit TriggerScope(VCallback& callback);
     ~TriggerScope();
-    TriggerScope(const TriggerScope&) = delete;
-    TriggerScope& operator=(const TriggerScope&) = delete;
-    VCallback& m_Callback;
-    Walk m_Walk;
-  };
-  // The scope of a call out to a registering handler's key: the callback's destruction
-  // meanwhile is seen, as in a trigger.
-  struct KeyQueryScope {
-    explicit KeyQueryScope(VCallback& callback);
-    ~KeyQueryScope();
-    KeyQueryScope(const KeyQueryScope&) = delete;
-    KeyQueryScope& operator=(const KeyQueryScope&) = delete;
-    VCallback& m_Callback;
-    Walk m_Walk;
   };
   // A handler with the key it registered with. A hole (a handler that left during a
   // trigger, or outside one before the holes were cleared) keeps the key of the handler
