@@ -17,16 +17,27 @@ VCallback::~VCallback() {
 }
 
 void VCallback::RegisterCallback(IVisCallbackHandler_cl* pHandler) {
-  if (!pHandler || IsRegistered(pHandler)) return;
+  if (!pHandler || m_Index.Contains(pHandler)) return;
   int64_t key = 0;
   {
-    // The key is the handler's code: it may register the handler itself, or destroy
-    // this callback.
+    // The key is the handler's code: it may register the handler itself (it is known while
+    // it is asked, so that keeps one entry), deregister or delete it (which cancels the
+    // registration), or destroy this callback.
+    m_Index.Set(pHandler, ASKING);
+    ++m_iAsking;
+    Asking asking{pHandler, false, m_pAsking};
+    m_pAsking = &asking;
     WalkScope scope(*this);
-    key = pHandler->GetCallbackSortingKey(this);
+    try {
+      key = pHandler->GetCallbackSortingKey(this);
+    } catch (...) {
+      if (!scope.m_Walk.m_bCallbackGone) EndAsking(asking);
+      throw;
+    }
     if (scope.m_Walk.m_bCallbackGone) return;
+    EndAsking(asking);
+    if (asking.m_bCancelled) return;
   }
-  if (IsRegistered(pHandler)) return;
   if (m_iTriggerDepth) {
     m_Index.Set(pHandler, WAITING);
     m_Waiting.push_back({pHandler, key});
@@ -34,6 +45,14 @@ void VCallback::RegisterCallback(IVisCallbackHandler_cl* pHandler) {
     Place({pHandler, key});
   }
   if (s_observer) s_observer(this, pHandler, true);
+}
+
+void VCallback::EndAsking(Asking& asking) {
+  // The askings end in the reverse order of their start (each is a scope of the stack).
+  m_pAsking = asking.m_pOuter;
+  if (asking.m_bCancelled) return;
+  m_Index.Erase(asking.m_pHandler);
+  --m_iAsking;
 }
 
 void VCallback::Place(const Entry& entry) const {
@@ -61,6 +80,13 @@ void VCallback::DeregisterCallback(IVisCallbackHandler_cl* pHandler) {
   if (!place) return;
   const size_t at = *place;
   m_Index.Erase(pHandler);
+  if (at == ASKING) {
+    // Left while its key is asked: it never joins, and nobody was told it came.
+    for (Asking* a = m_pAsking; a; a = a->m_pOuter)
+      if (a->m_pHandler == pHandler) a->m_bCancelled = true;
+    --m_iAsking;
+    return;
+  }
   if (at == WAITING) {
     m_Waiting.erase(std::find_if(m_Waiting.begin(), m_Waiting.end(), [pHandler](const Entry& e) { return e.m_pHandler == pHandler; }));
   } else {

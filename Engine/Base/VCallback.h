@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Base/VBase.h"
+#include "Base/VDispatch.h"
 #include "Base/VPointerMap.h"
 
 class VCallback;
@@ -42,8 +43,12 @@ class VBASE_IMPEXP VCallback {
   // registered, whatever registrations and deregistrations came before.
   void RegisterCallback(IVisCallbackHandler_cl* pHandler);
   void DeregisterCallback(IVisCallbackHandler_cl* pHandler);
-  bool IsRegistered(const IVisCallbackHandler_cl* pHandler) const { return m_Index.Contains(pHandler); }
-  int GetCallbackCount() const { return (int)m_Index.Size(); }
+  // A handler whose key is being asked at its registration is not registered yet.
+  bool IsRegistered(const IVisCallbackHandler_cl* pHandler) const {
+    const size_t* place = m_Index.Find(pHandler);
+    return place && *place != ASKING;
+  }
+  int GetCallbackCount() const { return (int)(m_Index.Size() - m_iAsking); }
   // The registered handlers in call order (those registered during a trigger last).
   IVisCallbackHandler_cl* GetCallback(int i) const;
 
@@ -75,7 +80,7 @@ class VBASE_IMPEXP VCallback {
   };
   // The callback knows the walk while the scope lasts, so that its destruction meanwhile
   // is seen; the scope's end (a return, or an exception unwinding) takes the walk back,
-  // unless the callback went.
+  // unless the callback went. The walk is a call out (VDispatch.h).
   struct WalkScope {
     explicit WalkScope(VCallback& callback);
     ~WalkScope();
@@ -83,6 +88,7 @@ class VBASE_IMPEXP VCallback {
     WalkScope& operator=(const WalkScope&) = delete;
     VCallback& m_Callback;
     Walk m_Walk;
+    VDispatchScope m_Dispatch;
   };
   // A trigger's hold on the callback: it also counts the trigger while the scope lasts,
   // and the outermost trigger's end lets the waiting handlers join, unless a handler
@@ -98,7 +104,16 @@ class VBASE_IMPEXP VCallback {
     IVisCallbackHandler_cl* m_pHandler;
     int64_t m_iKey;
   };
+  // A registration whose handler's key is being asked, on the stack of RegisterCallback;
+  // a deregistration meanwhile cancels it.
+  struct Asking {
+    IVisCallbackHandler_cl* m_pHandler;
+    bool m_bCancelled;
+    Asking* m_pOuter;
+  };
+  void EndAsking(Asking& asking);
   static constexpr size_t WAITING = (size_t)-1;
+  static constexpr size_t ASKING = (size_t)-2;
   // Outside triggers: the holes go and the waiting handlers take their places.
   void Settle() const;
   void Compact() const;
@@ -114,6 +129,8 @@ class VBASE_IMPEXP VCallback {
   mutable VPointerMap<size_t, true> m_Index;  // each handler's place in m_Handlers, or WAITING
   mutable size_t m_iHoles = 0;
   Walk* m_pWalk = nullptr;
+  Asking* m_pAsking = nullptr;  // the innermost registration asking a key
+  size_t m_iAsking = 0;         // handlers in m_Index whose key is being asked
   unsigned m_iTriggerDepth = 0;
 };
 

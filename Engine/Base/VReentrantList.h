@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "Base/VDispatch.h"
 #include "Base/VPointerMap.h"
 #include "Base/VRefCounter.h"
 
@@ -138,6 +139,7 @@ class VReentrantList {
     WalkScope& operator=(const WalkScope&) = delete;
     VReentrantList& m_List;
     Walk m_Walk;
+    VDispatchScope m_Dispatch;  // the calls of a walk are calls out (VDispatch.h)
   };
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop

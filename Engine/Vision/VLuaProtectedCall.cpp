@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "Base/VDispatch.h"
 #include "Vision/Vision.h"
 
 namespace {
@@ -68,6 +69,8 @@ int Run(lua_State* L, int iArgs, const char* szWhat, Body pfnBody, void* pContex
     Report(szWhat, "no state, body or arguments to call with", pError);
     return -1;
   }
+  // A script runs: a level change it asks for waits (VDispatch.h).
+  VDispatchScope call;
   const int base = lua_gettop(L) - iArgs;
   std::string error;
   if (!lua_checkstack(L, 2)) error = "Lua stack overflow";

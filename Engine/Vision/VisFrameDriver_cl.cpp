@@ -5,6 +5,7 @@
 #include "Vision/Renderer/VisApiRenderer.h"
 
 #include "Base/VBaseLog.h"
+#include "Base/VDispatch.h"
 #include "Base/VManagedResource.h"
 #include "Base/VThreadedTask.h"
 #include "Sound/VFmodManager.h"
@@ -50,13 +51,27 @@ bool VisFrameDriver_cl::DeInit() {
     Vision::Error.Warning("DeInit: the engine cannot stop from inside a frame");
     return false;
   }
+  if (VDispatch::IsDispatching()) {
+    Vision::Error.Warning("DeInit: the engine cannot stop from inside a call out of it (a handler, an entity's function, a script)");
+    return false;
+  }
+  if (!m_Pending.empty()) {
+    Vision::Error.Warning("DeInit: %d level change(s) asked for from inside a call out are dropped", (int)m_Pending.size());
+    m_Pending.clear();
+  }
   // The worker's tasks end first: they may work for objects that go below.
   VThreadManager::GetManager().DeInit();
-  UnloadScene();
-  IVisCallbackDataObject_cl data(&Vision::Callbacks.OnEngineDeInit);
-  Vision::Callbacks.OnEngineDeInit.TriggerCallbacks(&data);
-  // Whatever the handlers left behind goes too.
-  Vision::Game.DisposeAllEntities();
+  {
+    // The shut-down is a level change of its own: what its handlers ask for waits, and
+    // is dropped below.
+    VDispatchScope shutDown;
+    UnloadSceneNow();
+    IVisCallbackDataObject_cl data(&Vision::Callbacks.OnEngineDeInit);
+    Vision::Callbacks.OnEngineDeInit.TriggerCallbacks(&data);
+    // Whatever the handlers left behind goes too.
+    Vision::Game.DisposeAllEntitiesNow();
+  }
+  m_Pending.clear();
   VTransitionManager::GlobalManager().ReleaseStateMachines();
   if (vHavokPhysicsModule* physics = vHavokPhysicsModule::GetInstanceForEngine()) physics->OnEngineDeInit();
   // The engine lets go of its models and transition tables (tables first: they hold their meshes).
@@ -93,36 +108,103 @@ bool VisFrameDriver_cl::RunFrame(float dt) {
     return false;
   }
   if (!(dt >= 0.0f) || !hkvMath::isFinite(dt)) dt = 0.0f;
-  m_bInFrame = true;
-  // The frame ends however it ends: a step that throws (a handler, a think or message
-  // function) leaves the engine between frames, where it can run, load and stop again.
-  struct EndOfFrame {
-    bool& inFrame;
-    ~EndOfFrame() { inFrame = false; }
-  } end{m_bInFrame};
-  ++m_iFrame;
-  Vision::Message.NewFrame(m_iFrame);
-  Vision::GetTimer()->Advance(dt);
-  dt = Vision::GetTimer()->GetTimeDifference();  // 0 while the timer is frozen
-  // Resources used from now on are stamped with this frame's time.
-  VManagedResource::g_fGlobalTime = Vision::GetTimer()->GetTime();
+  // The level changes asked for between frames (from inside a call out) come first.
+  RunPendingLevelChanges();
+  {
+    m_bInFrame = true;
+    // The frame ends however it ends: a step that throws (a handler, a think or message
+    // function) leaves the engine between frames, where it can run, load and stop again.
+    struct EndOfFrame {
+      bool& inFrame;
+      ~EndOfFrame() { inFrame = false; }
+    } end{m_bInFrame};
+    {
+      // Every step of the frame calls out: a level change asked for meanwhile waits.
+      VDispatchScope frame;
+      ++m_iFrame;
+      Vision::Message.NewFrame(m_iFrame);
+      Vision::GetTimer()->Advance(dt);
+      dt = Vision::GetTimer()->GetTimeDifference();  // 0 while the timer is frozen
+      // Resources used from now on are stamped with this frame's time.
+      VManagedResource::g_fGlobalTime = Vision::GetTimer()->GetTime();
 
-  // The sound events whose time ran out tell so.
-  VFmodManager::GlobalManager().Update();
-  IVisCallbackDataObject_cl update(&Vision::Callbacks.OnPerFrameSceneUpdate);
-  Vision::Callbacks.OnPerFrameSceneUpdate.TriggerCallbacks(&update);
-  Vision::Game.RunThinkFunctions();
-  if (vHavokPhysicsModule* physics = vHavokPhysicsModule::GetInstance()) physics->OnRunPhysics(dt);
-  Vision::Game.UpdateAnimations(dt);
-  IVisCallbackDataObject_cl late(&Vision::Callbacks.OnPerFrameSceneUpdateLate);
-  Vision::Callbacks.OnPerFrameSceneUpdateLate.TriggerCallbacks(&late);
-  IVisCallbackDataObject_cl preRender(&Vision::Callbacks.OnFrameUpdatePreRender);
-  Vision::Callbacks.OnFrameUpdatePreRender.TriggerCallbacks(&preRender);
+      // The sound events whose time ran out tell so.
+      VFmodManager::GlobalManager().Update();
+      IVisCallbackDataObject_cl update(&Vision::Callbacks.OnPerFrameSceneUpdate);
+      Vision::Callbacks.OnPerFrameSceneUpdate.TriggerCallbacks(&update);
+      Vision::Game.RunThinkFunctions();
+      if (vHavokPhysicsModule* physics = vHavokPhysicsModule::GetInstance()) physics->OnRunPhysics(dt);
+      Vision::Game.UpdateAnimations(dt);
+      IVisCallbackDataObject_cl late(&Vision::Callbacks.OnPerFrameSceneUpdateLate);
+      Vision::Callbacks.OnPerFrameSceneUpdateLate.TriggerCallbacks(&late);
+      IVisCallbackDataObject_cl preRender(&Vision::Callbacks.OnFrameUpdatePreRender);
+      Vision::Callbacks.OnFrameUpdatePreRender.TriggerCallbacks(&preRender);
 
-  RenderFrame(dt);
+      RenderFrame(dt);
 
-  Vision::Game.ProcessMessageQueue();
-  Vision::Game.DisposeRemovedEntities();
+      Vision::Game.ProcessMessageQueue();
+    }
+    // The removed entities go (they wait when the frame itself runs inside a call out:
+    // its caller is not done).
+    if (VDispatch::IsDispatching()) Defer({VisLevelChange_e::DISPOSE_REMOVED_ENTITIES, {}, {}});
+    else Vision::Game.DisposeRemovedEntitiesNow();
+  }
+  RunPendingLevelChanges();
+  return true;
+}
+
+bool VisFrameDriver_cl::Defer(PendingLevelChange&& change) {
+  if (!m_Pending.empty()) {
+    const PendingLevelChange& last = m_Pending.back();
+    // The same change asked for twice in a row is carried out once.
+    if (last.kind == change.kind && (change.kind != VisLevelChange_e::LOAD_SCENE || last.sFile == change.sFile)) return true;
+  }
+  if ((int)m_Pending.size() >= MAX_PENDING_LEVEL_CHANGES) {
+    Vision::Error.Warning("Level change refused: %d level changes wait already", MAX_PENDING_LEVEL_CHANGES);
+    return false;
+  }
+  m_Pending.push_back(std::move(change));
+  return true;
+}
+
+bool VisFrameDriver_cl::RunPendingLevelChanges() {
+  if (VDispatch::IsDispatching()) return false;
+  if (m_Pending.empty()) return true;
+  // The changes waiting now are carried out; those they ask for wait for the next safe point.
+  std::vector<PendingLevelChange> batch;
+  batch.swap(m_Pending);
+  size_t next = 0;
+  // A change that throws (a handler, an InitFunction) leaves the ones after it waiting,
+  // before those asked for meanwhile.
+  struct EndOfBatch {
+    VisFrameDriver_cl& driver;
+    std::vector<PendingLevelChange>& batch;
+    size_t& next;
+    ~EndOfBatch() {
+      if (next >= batch.size()) return;
+      driver.m_Pending.insert(driver.m_Pending.begin(), std::make_move_iterator(batch.begin() + (std::ptrdiff_t)next),
+                              std::make_move_iterator(batch.end()));
+    }
+  } end{*this, batch, next};
+  while (next < batch.size()) {
+    PendingLevelChange change = std::move(batch[next++]);
+    // The engine may have stopped meanwhile (a handler's DeInit is refused, but the host
+    // may stop it between frames): a scene is loaded only into a running engine.
+    switch (change.kind) {
+      case VisLevelChange_e::LOAD_SCENE:
+        if (m_bInitialized) LoadSceneNow(change.sFile, change.scene);
+        break;
+      case VisLevelChange_e::UNLOAD_SCENE:
+        UnloadSceneNow();
+        break;
+      case VisLevelChange_e::DISPOSE_ALL_ENTITIES:
+        Vision::Game.DisposeAllEntitiesNow();
+        break;
+      case VisLevelChange_e::DISPOSE_REMOVED_ENTITIES:
+        Vision::Game.DisposeRemovedEntitiesNow();
+        break;
+    }
+  }
   return true;
 }
 
@@ -142,10 +224,6 @@ bool VisFrameDriver_cl::LoadScene(const char* szFileName) {
     Vision::Error.Warning("LoadScene: the engine is not initialised");
     return false;
   }
-  if (m_bInFrame) {
-    Vision::Error.Warning("LoadScene: a scene cannot be loaded from inside a frame");
-    return false;
-  }
   VisSceneDesc_t scene;
   VString error;
   if (!VisSceneFile_cl::Load(szFileName, scene, error)) {
@@ -154,9 +232,17 @@ bool VisFrameDriver_cl::LoadScene(const char* szFileName) {
   }
   // The name given may be the driver's own (GetSceneFileName), which the unload clears, or
   // may not outlive a load made meanwhile.
-  const std::string file = szFileName;
-  if (m_bSceneLoaded) UnloadScene();
-  const unsigned int thisLoad = ++m_iSceneChanges;
+  std::string file = szFileName;
+  if (VDispatch::IsDispatching()) return Defer({VisLevelChange_e::LOAD_SCENE, std::move(file), std::move(scene)});
+  RunPendingLevelChanges();
+  LoadSceneNow(file, scene);
+  return true;
+}
+
+void VisFrameDriver_cl::LoadSceneNow(const std::string& file, const VisSceneDesc_t& scene) {
+  // A level change calls out all along: what its handlers and entities ask for waits.
+  VDispatchScope loading;
+  if (m_bSceneLoaded) UnloadSceneNow();
   m_sSceneFile = file;
   m_bSceneLoaded = true;
   vHavokPhysicsModule* physics = vHavokPhysicsModule::GetInstance();
@@ -171,12 +257,6 @@ bool VisFrameDriver_cl::LoadScene(const char* szFileName) {
     // that its InitFunction disposed of.
     VisBaseEntity_cl* e = Vision::Game.CreateEntity(d.sClassName.c_str(), d.vPosition, d.vOrientation, d.sKey.c_str(),
                                                     d.sModelFile.c_str(), d.sProperties.c_str());
-    // The InitFunction may have loaded or unloaded a scene: what is loaded now is not this
-    // one, and the rest of this one is not made into it.
-    if (m_iSceneChanges != thisLoad) {
-      Vision::Error.Warning("LoadScene: scene '%s' was unloaded while its entities were made; the rest of it is not loaded", file.c_str());
-      return false;
-    }
     if (e && d.bRigidBody) {
       vHavokRigidBody* body = new vHavokRigidBody();
       body->InitBoxRb(d.vRigidBodySize, d.vRigidBodyOffset);
@@ -204,18 +284,26 @@ bool VisFrameDriver_cl::LoadScene(const char* szFileName) {
   Vision::Callbacks.OnAfterSceneLoaded.TriggerCallbacks(&after);
   VisSceneLoadedDataObject_cl finished(&Vision::Callbacks.OnSceneLoadFinished, m_sSceneFile.c_str());
   Vision::Callbacks.OnSceneLoadFinished.TriggerCallbacks(&finished);
-  return true;
 }
 
 void VisFrameDriver_cl::UnloadScene() {
-  ++m_iSceneChanges;
+  if (VDispatch::IsDispatching()) {
+    Defer({VisLevelChange_e::UNLOAD_SCENE, {}, {}});
+    return;
+  }
+  RunPendingLevelChanges();
+  UnloadSceneNow();
+}
+
+void VisFrameDriver_cl::UnloadSceneNow() {
+  VDispatchScope unloading;
   if (m_bSceneLoaded) {
     VisSceneLoadedDataObject_cl data(&Vision::Callbacks.OnBeforeSceneLoaded, m_sSceneFile.c_str());
     Vision::Callbacks.OnBeforeSceneLoaded.TriggerCallbacks(&data);
   }
   IVisCallbackDataObject_cl deinit(&Vision::Callbacks.OnWorldDeInit);
   Vision::Callbacks.OnWorldDeInit.TriggerCallbacks(&deinit);
-  Vision::Game.DisposeAllEntities();
+  Vision::Game.DisposeAllEntitiesNow();
   Vision::Game.DisposeAllPaths();
   Vision::Game.DisposeAllStaticMeshInstances();
   Vision::Game.DisposeAllLightSources();

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "Base/VArchive.h"
+#include "Base/VDispatch.h"
 #include "Vision/VisPath_cl.h"
 #include "Vision/VisStaticMeshInstance_cl.h"
 
@@ -139,6 +140,9 @@ VisBaseEntity_cl* VisGame_cl::CreateEntityInternal(VType* pType, const hkvVec3& 
   entity->AddRef();
   m_EntitySlot.Set(entity, m_Entities.size());
   m_Entities.push_back(entity);
+  // From here the entity's own code runs (setters, its model, its InitFunction): a level
+  // change it asks for waits.
+  VDispatchScope entityCode;
   entity->SetPosition(vPos);
   if (pOrientation) entity->SetOrientation(*pOrientation);
   if (pScaling) entity->SetScaling(*pScaling);
@@ -159,6 +163,9 @@ VisBaseEntity_cl* VisGame_cl::CreateEntityInternal(VType* pType, const hkvVec3& 
 }
 
 VisBaseEntity_cl* VisGame_cl::LoadEntity(VArchive& ar) {
+  // The entity's own code runs all along (its Serialize, InitFunction and callback): a
+  // level change it asks for waits.
+  VDispatchScope entityCode;
   VTypedObject* obj = ar.ReadObject(V_RUNTIME_CLASS(VisBaseEntity_cl));
   VisBaseEntity_cl* entity = obj ? vdynamic_cast<VisBaseEntity_cl>(obj) : nullptr;
   if (!entity || ar.IsInErrorState()) {
@@ -296,8 +303,19 @@ void VisGame_cl::LetGoOfEntity(VisBaseEntity_cl* e) {
 }
 
 void VisGame_cl::DisposeRemovedEntities() {
+  if (VDispatch::IsDispatching()) {
+    Vision::FrameDriver.Defer({VisLevelChange_e::DISPOSE_REMOVED_ENTITIES, {}, {}});
+    return;
+  }
+  Vision::FrameDriver.RunPendingLevelChanges();
+  DisposeRemovedEntitiesNow();
+}
+
+void VisGame_cl::DisposeRemovedEntitiesNow() {
   // Never while entities think (the think loop walks the list) or while disposing already.
   if (m_bThinking || m_bDisposing) return;
+  // The pass calls out (DeInitFunctions, components): a level change asked for meanwhile waits.
+  VDispatchScope pass;
   m_bDisposing = true;
   // The pass ends however it ends: when a DeInitFunction throws, the entities still
   // waiting stay queued for the next pass.
@@ -412,12 +430,21 @@ VisLightSource_cl* VisGame_cl::SearchLightSource(const char* szName) const {
 }
 
 void VisGame_cl::DisposeAllEntities() {
+  if (VDispatch::IsDispatching()) {
+    Vision::FrameDriver.Defer({VisLevelChange_e::DISPOSE_ALL_ENTITIES, {}, {}});
+    return;
+  }
+  Vision::FrameDriver.RunPendingLevelChanges();
+  DisposeAllEntitiesNow();
+}
+
+void VisGame_cl::DisposeAllEntitiesNow() {
   if (m_bThinking || m_bDisposing) return;
   // Entities created by a DeInitFunction on the way are disposed as well.
   for (int guard = 0; guard < 16 && GetEntityCount() > 0; ++guard) {
     std::vector<VisBaseEntity_cl*> all = GetEntities();
     for (VisBaseEntity_cl* e : all) RemoveEntity(e);
-    DisposeRemovedEntities();
+    DisposeRemovedEntitiesNow();
   }
 }
 
@@ -434,6 +461,7 @@ void VisGame_cl::ForgetEntity(VisBaseEntity_cl* pEntity) {
 
 void VisGame_cl::SendMsg(VisTypedEngineObject_cl* pDest, int iID, intptr_t iParamA, intptr_t iParamB) {
   if (!pDest) return;
+  VDispatchScope call;
   pDest->MessageFunction(iID, iParamA, iParamB);
 }
 
@@ -476,6 +504,7 @@ int VisGame_cl::GetPostedMessageCount() const {
 
 void VisGame_cl::ProcessMessageQueue() {
   if (m_bDelivering) return;
+  VDispatchScope delivery;
   m_bDelivering = true;
   m_Delivering.swap(m_Posted);
   // The delivery ends however it ends: when a MessageFunction throws, the messages not
@@ -508,6 +537,7 @@ void VisGame_cl::ProcessMessageQueue() {
 
 void VisGame_cl::UpdateAnimations(float dt) {
   if (Vision::Editor.IsInEditor() && !Vision::Editor.IsAnimatingOrPlaying()) return;
+  VDispatchScope pass;
   // Entities created by an event handler animate from the next frame; one
   // removed meanwhile is skipped.
   size_t count = m_Entities.size();
@@ -522,6 +552,7 @@ void VisGame_cl::UpdateAnimations(float dt) {
 void VisGame_cl::RunThinkFunctions() {
   // Inside the editor entities think only while the scene runs.
   if (Vision::Editor.IsInEditor() && !Vision::Editor.IsAnimatingOrPlaying()) return;
+  VDispatchScope pass;
   m_bThinking = true;
   // The walk ends however it ends (a think function may throw): the slots close and the
   // game disposes and thinks again afterwards.

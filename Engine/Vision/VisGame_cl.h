@@ -99,9 +99,12 @@ class VISION_APIFUNC VisGame_cl {
   // Marks the entity as disposing and queues it; see VisBaseEntity_cl::Remove.
   void RemoveEntity(VisBaseEntity_cl* pEntity);
   // Disposes every queued entity now: DeInitFunction, components removed, the
-  // game's reference dropped. The frame driver calls it at the end of each frame.
+  // game's reference dropped. The frame driver does so at the end of each frame.
+  // Asked for from inside a call out (VDispatch.h) it waits for the next safe point, as
+  // every level change does (VisFrameDriver_cl::LoadScene).
   void DisposeRemovedEntities();
-  // Removes and disposes every entity (scene unload, engine shut-down).
+  // Removes and disposes every entity (scene unload, engine shut-down). From inside a
+  // call out it waits for the next safe point.
   void DisposeAllEntities();
 
   // Messages. SendMsg calls the receiver's MessageFunction at once. PostMsg queues
@@ -145,6 +148,11 @@ class VISION_APIFUNC VisGame_cl {
     int iID;
     intptr_t iParamA, iParamB;
   };
+  friend class VisFrameDriver_cl;
+  friend class VisPluginManager_cl;
+  // The level changes themselves, carried out at once (the frame driver's safe points).
+  void DisposeRemovedEntitiesNow();
+  void DisposeAllEntitiesNow();
   void DisposeEntity(VisBaseEntity_cl* pEntity);
   void LetGoOfEntity(VisBaseEntity_cl* pEntity);  // disposal after the DeInitFunction
   void VacateSlot(const VisBaseEntity_cl* pEntity);

@@ -1,5 +1,7 @@
 #include "Vision/VisPluginManager_cl.h"
 
+#include "Base/VDispatch.h"
+
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <strings.h>
@@ -81,6 +83,7 @@ IVisPlugin_cl* VisPluginManager_cl::LoadEnginePlugin(const char* szFileName, con
   // The entry function is the library's own code; the plug-in object may be a copy
   // in the program that links the library.
   m_Plugins.push_back({szFileName, lib, plugin, VisLibraryCensus_cl::GetImageOf(reinterpret_cast<const void*>(fn))});
+  VDispatchScope init;
   plugin->OnInitEnginePlugin();
   return plugin;
 }
@@ -88,9 +91,19 @@ IVisPlugin_cl* VisPluginManager_cl::LoadEnginePlugin(const char* szFileName, con
 bool VisPluginManager_cl::UnloadEnginePlugin(IVisPlugin_cl* pPlugin) {
   for (size_t i = 0; i < m_Plugins.size(); ++i) {
     if (m_Plugins[i].pPlugin != pPlugin) continue;
+    // The library's code may be what called out to the caller.
+    if (VDispatch::IsDispatching()) {
+      Fail("UnloadEnginePlugin: a plug-in cannot be unloaded from inside a call out (a handler, an entity's function, a script)");
+      return false;
+    }
+    // The level changes still waiting are carried out while the plug-in's classes are there.
+    Vision::FrameDriver.RunPendingLevelChanges();
     Loaded l = m_Plugins[i];
     m_Plugins.erase(m_Plugins.begin() + (long)i);
-    l.pPlugin->OnDeInitEnginePlugin();
+    {
+      VDispatchScope deInit;
+      l.pPlugin->OnDeInitEnginePlugin();
+    }
     DisposeEntitiesOfLibrary(l.pImage);
     dlclose(l.hLibrary);
     return true;
@@ -109,7 +122,7 @@ void VisPluginManager_cl::DisposeEntitiesOfLibrary(const void* pImage) {
     Vision::Game.RemoveEntity(e);
     any = true;
   }
-  if (any) Vision::Game.DisposeRemovedEntities();
+  if (any) Vision::Game.DisposeRemovedEntitiesNow();
   // Components of the library's classes on objects that stay (the host's entities
   // and lights) come off them.
   std::vector<std::pair<VisTypedEngineObject_cl*, IVObjectComponent*>> off;

@@ -1,6 +1,8 @@
-// An entity whose own InitFunction (or deserialization callback) disposes of it: the game's
-// creation and loading give null and touch it no more, and the scene loader and prefab
-// instantiation that made it go on without it; nothing of it is left.
+// An entity whose own InitFunction (or deserialization callback) asks for a level change
+// that disposes of it: the change waits for the next safe point, so the game's creation and
+// loading hand the entity out whole and the scene loader and prefab instantiation that made
+// it finish their work; at the safe point the change is carried out and nothing of the
+// entity is left.
 #include <fstream>
 #include <string>
 #include <vector>
@@ -83,31 +85,29 @@ class EntityDisposedByItsInit : public EngineTest {
 }  // namespace
 
 // Each way the game makes an entity, against each road by which the entity's InitFunction
-// (for an archive also its deserialization callback) disposes of it. The maker gives null,
-// the entity is destroyed, what else the road disposed of is gone, and the maker's callers
-// go on: the scene loader adds no rigid body and, when the scene it was loading was
-// unloaded or replaced meanwhile, makes no more of it and answers false; a prefab lists and
-// attaches what it made after, to its parent while that lives.
-TEST_F(EntityDisposedByItsInit, TheGameGivesNullAndItsMakersGoOn) {
+// (for an archive also its deserialization callback) disposes of it. The road waits: the
+// maker gives the entity (marked disposing when it removed itself), the scene loader makes
+// the whole scene with its rigid bodies and answers true, and a prefab lists and attaches
+// all it made. At the next safe point the road is taken: the entity is destroyed, and what
+// else the road disposed of or loaded is as the road says.
+TEST_F(EntityDisposedByItsInit, TheRoadWaitsForTheNextSafePoint) {
   enum Maker { BY_NAME, BY_NAME_ORIENTED, FROM_TEMPLATE, BY_TYPE, FROM_ARCHIVE, FROM_ARCHIVE_IN_CALLBACK, SCENE_FILE, PREFAB };
   const char* const makerNames[] = {"CreateEntity(name)", "CreateEntity(name, orientation, key)", "CreateEntity(template)",
                                     "CreateEntity(type)", "LoadEntity",  "LoadEntity, in the deserialization callback",
                                     "scene file",         "prefab"};
-  // What each road leaves in the game (keys in creation order) and which scene is loaded
-  // then: for an entity made alone or by a prefab (beside the start scene's "Bystander"; a
-  // prefab makes "Before" and "After" around it, attached to "Parent"), and for the scene
-  // file ("Before", the entity, "After").
+  // What each road leaves in the game once taken (keys in creation order) and which scene is
+  // loaded then: for an entity made alone or by a prefab (beside the start scene's
+  // "Bystander"; a prefab makes "Before" and "After" around it, attached to "Parent"), and
+  // for the scene file ("Before", the entity, "After").
   const struct {
     Road road;
     std::vector<std::string> alone, prefab, scene;
     const char *sceneAfterAlone, *sceneAfterSceneFile;
-    bool sceneLoads, parentLives;
   } roads[] = {
-      {REMOVE_AND_DISPOSE, {"Bystander"}, {"Bystander", "Parent", "Before", "After"}, {"Before", "After"}, "start.xml", "self.xml", true,
-       true},
-      {DISPOSE_ALL, {}, {"After"}, {"After"}, "start.xml", "self.xml", true, false},
-      {LOAD_SCENE, {"Other"}, {"Other", "After"}, {"Other"}, "other.xml", "other.xml", false, false},
-      {UNLOAD_SCENE, {}, {"After"}, {}, "", "", false, false},
+      {REMOVE_AND_DISPOSE, {"Bystander"}, {"Bystander", "Parent", "Before", "After"}, {"Before", "After"}, "start.xml", "self.xml"},
+      {DISPOSE_ALL, {}, {}, {}, "start.xml", "self.xml"},
+      {LOAD_SCENE, {"Other"}, {"Other"}, {"Other"}, "other.xml", "other.xml"},
+      {UNLOAD_SCENE, {}, {}, {}, "", ""},
   };
   const std::string prefabText =
       "<Prefab><Entity class=\"TestEntity\" key=\"Before\"/>"
@@ -128,7 +128,7 @@ TEST_F(EntityDisposedByItsInit, TheGameGivesNullAndItsMakersGoOn) {
       ASSERT_TRUE(Vision::LoadScene(m_Dir.File("start.xml").c_str())) << where;
       SelfDisposingEntity::s_iTold = 0;
       (maker == FROM_ARCHIVE_IN_CALLBACK ? SelfDisposingEntity::s_eInCallback : SelfDisposingEntity::s_eInInit) = r.road;
-      VisBaseEntity_cl* made = nullptr;
+      VisBaseEntityWeakRef made;
       bool sceneLoaded = false;
       VisBaseEntityWeakRef parent;
       VPrefabInstanceInfo info;
@@ -155,6 +155,8 @@ TEST_F(EntityDisposedByItsInit, TheGameGivesNullAndItsMakersGoOn) {
           break;
         case SCENE_FILE:
           sceneLoaded = Vision::LoadScene(m_Dir.File("self.xml").c_str());
+          made = Vision::Game.SearchEntity("Self");
+          if (r.road == REMOVE_AND_DISPOSE) made = Vision::Game.GetEntity(1);  // removed: searches no longer find it
           break;
         case PREFAB: {
           VPrefabPtr prefab = new VPrefab("self.prefab");
@@ -165,29 +167,42 @@ TEST_F(EntityDisposedByItsInit, TheGameGivesNullAndItsMakersGoOn) {
           info.m_pParentObject = parent.Get();
           info.m_vInstancePos = hkvVec3(100, 0, 0);
           EXPECT_TRUE(prefab->Instantiate(info, true)) << where;
+          if (info.m_Instances.size() == 3u) made = static_cast<VisBaseEntity_cl*>(info.m_Instances[1].Get());
           break;
         }
       }
-      EXPECT_EQ(made, nullptr) << where;
+      // The road waits: the entity lives, and its maker finished.
+      ASSERT_TRUE(made) << where;
+      EXPECT_EQ(made->IsDisposing(), r.road == REMOVE_AND_DISPOSE) << where;
+      EXPECT_EQ(SelfDisposingEntity::s_iAlive, 1) << where;
+      // A loaded entity is told of its reading unless it removed itself first.
+      const bool told = maker == FROM_ARCHIVE_IN_CALLBACK || (maker == FROM_ARCHIVE && r.road != REMOVE_AND_DISPOSE);
+      EXPECT_EQ(SelfDisposingEntity::s_iTold, told ? 1 : 0) << where;
+      EXPECT_EQ(Vision::FrameDriver.GetPendingLevelChangeCount(), 1) << where;
+      if (maker == SCENE_FILE) {
+        EXPECT_TRUE(sceneLoaded) << where;
+        EXPECT_EQ(Keys(), (std::vector<std::string>{"Before", "Self", "After"})) << where;
+        EXPECT_NE(made->Components().size(), 0u) << where;  // its rigid body
+      }
+      if (maker == PREFAB) {
+        ASSERT_EQ(info.m_iInstanceCount, 3) << where;
+        for (const auto& instance : info.m_Instances) {
+          auto* e = static_cast<VisBaseEntity_cl*>(instance.Get());
+          ASSERT_NE(e, nullptr) << where;
+          EXPECT_EQ(e->GetParent(), parent.Get()) << where;
+        }
+        EXPECT_EQ(static_cast<VisBaseEntity_cl*>(info.m_Instances[2].Get())->GetPosition(), hkvVec3(110, 0, 0)) << where;
+      }
+      // The safe point: the road is taken.
+      EXPECT_TRUE(Vision::FrameDriver.RunPendingLevelChanges()) << where;
+      EXPECT_EQ(Vision::FrameDriver.GetPendingLevelChangeCount(), 0) << where;
+      EXPECT_FALSE(made) << where;
       EXPECT_EQ(SelfDisposingEntity::s_iAlive, 0) << where;
-      EXPECT_EQ(SelfDisposingEntity::s_iTold, maker == FROM_ARCHIVE_IN_CALLBACK ? 1 : 0) << where;  // never told once gone
       const bool alone = maker != SCENE_FILE && maker != PREFAB;
       EXPECT_EQ(Keys(), alone ? r.alone : maker == PREFAB ? r.prefab : r.scene) << where;
       const std::string scene = maker == SCENE_FILE ? r.sceneAfterSceneFile : r.sceneAfterAlone;
       EXPECT_EQ(Vision::FrameDriver.IsSceneLoaded(), !scene.empty()) << where;
       if (!scene.empty()) EXPECT_EQ(Vision::FrameDriver.GetSceneFileName(), m_Dir.File(scene)) << where;
-      if (maker == SCENE_FILE) EXPECT_EQ(sceneLoaded, r.sceneLoads) << where;
-      if (maker == PREFAB) {
-        // The entity its own init disposed of is neither listed nor counted.
-        ASSERT_EQ(info.m_iInstanceCount, 2) << where;
-        ASSERT_EQ(info.m_Instances.size(), 2u) << where;
-        EXPECT_EQ(info.m_Instances[0].Get() != nullptr, r.parentLives) << where;  // "Before" goes with the parent
-        auto* after = static_cast<VisBaseEntity_cl*>(info.m_Instances[1].Get());
-        ASSERT_NE(after, nullptr) << where;
-        EXPECT_EQ(parent.Get() != nullptr, r.parentLives) << where;
-        EXPECT_EQ(after->GetParent(), parent.Get()) << where;
-        EXPECT_EQ(after->GetPosition(), hkvVec3(110, 0, 0)) << where;
-      }
       // Frames run on, and the scene takes everything with it.
       Vision::RunFrame(0.1f);
       Vision::UnloadScene();

@@ -1,0 +1,29 @@
+// Calls out of the engine and the library into code they do not own: a callback's
+// handlers, an entity's or component's functions, a list's listeners, a receiver, a
+// script. While one runs, the caller is in the middle of its work and may touch, after
+// the call, what the callee could take away; so the level changes a callee asks for
+// (a scene loaded or unloaded, every entity disposed, the removed entities disposed)
+// wait for the next safe point, where no call out runs (docs/engine-core.md, "Calls out
+// and level changes").
+//
+// A call out is marked by a VDispatchScope on the caller's stack for as long as the call
+// runs (a return or an exception ends it). The mark is per thread; it costs one
+// increment and one decrement.
+#pragma once
+
+#include "Base/VBase.h"
+
+class VBASE_IMPEXP VDispatch {
+ public:
+  // How many calls out run on this thread's stack.
+  static unsigned GetDepth();
+  static bool IsDispatching() { return GetDepth() != 0; }
+};
+
+class VBASE_IMPEXP VDispatchScope {
+ public:
+  VDispatchScope();
+  ~VDispatchScope();
+  VDispatchScope(const VDispatchScope&) = delete;
+  VDispatchScope& operator=(const VDispatchScope&) = delete;
+};
