@@ -146,8 +146,8 @@ bool VisFrameDriver_cl::RunFrame(float dt) {
     }
     // The removed entities go (they wait when the frame itself runs inside a call out:
     // its caller is not done).
-    if (VDispatch::IsDispatching()) Defer({VisLevelChange_e::DISPOSE_REMOVED_ENTITIES, {}, {}});
-    else Vision::Game.DisposeRemovedEntitiesNow();
+    if (!VDispatch::IsDispatching()) Vision::Game.DisposeRemovedEntitiesNow();
+    else if (Vision::Game.HasRemovedEntities()) Defer({VisLevelChange_e::DISPOSE_REMOVED_ENTITIES, {}, {}});
   }
   RunPendingLevelChanges();
   return true;

@@ -302,9 +302,16 @@ void VisGame_cl::LetGoOfEntity(VisBaseEntity_cl* e) {
   e->Release();
 }
 
+bool VisGame_cl::HasRemovedEntities() const {
+  for (size_t i = m_iRemovedHead; i < m_Removed.size(); ++i)
+    if (m_Removed[i]) return true;
+  return false;
+}
+
 void VisGame_cl::DisposeRemovedEntities() {
   if (VDispatch::IsDispatching()) {
-    Vision::FrameDriver.Defer({VisLevelChange_e::DISPOSE_REMOVED_ENTITIES, {}, {}});
+    // With nothing removed there is nothing to wait for.
+    if (HasRemovedEntities()) Vision::FrameDriver.Defer({VisLevelChange_e::DISPOSE_REMOVED_ENTITIES, {}, {}});
     return;
   }
   Vision::FrameDriver.RunPendingLevelChanges();

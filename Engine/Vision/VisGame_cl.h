@@ -106,6 +106,8 @@ class VISION_APIFUNC VisGame_cl {
   // Removes and disposes every entity (scene unload, engine shut-down). From inside a
   // call out it waits for the next safe point.
   void DisposeAllEntities();
+  // Whether removed entities wait for their disposal.
+  bool HasRemovedEntities() const;
 
   // Messages. SendMsg calls the receiver's MessageFunction at once. PostMsg queues
   // the message for the end of the frame, where queued messages are delivered in

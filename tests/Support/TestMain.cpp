@@ -55,6 +55,7 @@
 #include "Vision/Renderer/VisLightSource_cl.h"
 #include "Vision/Renderer/VisRenderer_cl.h"
 #include "Vision/VisStaticMeshInstance_cl.h"
+#include "Base/VDispatch.h"
 #include "Vision/Vision.h"
 #include "Windows/VWindows.h"
 
@@ -112,6 +113,10 @@ std::string ClassName(const T* object) {
 std::vector<std::string> TakeEngineState() {
   std::vector<std::string> lines;
   if (Vision::IsInitialized()) lines.push_back("engine running");
+  // A level change still waiting would be made in the next test's first safe point.
+  if (const int pending = Vision::FrameDriver.GetPendingLevelChangeCount())
+    lines.push_back("level changes waiting: " + std::to_string(pending));
+  if (VDispatch::IsDispatching()) lines.push_back("calls out still marked: " + std::to_string(VDispatch::GetDepth()));
 
   std::vector<std::pair<const char*, VisCallback_cl*>> callbacks = Vision::Callbacks.GetAll();
   callbacks.emplace_back("IVScriptManager::OnRegisterScriptFunctions", &IVScriptManager::OnRegisterScriptFunctions);

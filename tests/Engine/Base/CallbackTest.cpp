@@ -323,6 +323,79 @@ TEST(Callback, AKeyThatActsOnTheCallback) {
   EXPECT_EQ(doomed, nullptr);
 }
 
+// A handler that leaves while its key is asked at its registration (deregistered, or
+// deleted, which deregisters it) is never entered: no trigger calls it, no census counts it,
+// and the registration observer hears of neither its coming nor its going. A handler asked
+// its key is not registered yet.
+TEST(Callback, AHandlerThatLeavesWhileItsKeyIsAskedIsNeverEntered) {
+  struct Leaving : Keyed {
+    Leaving(VCallback& cb, int64_t key) : Keyed(key), m_Callback(cb) {}
+    ~Leaving() override { m_Callback.DeregisterCallback(this); }
+    // The handler may be gone once onKey returned: nothing of it is read afterwards.
+    int64_t GetCallbackSortingKey(VCallback* cb) override {
+      registeredWhileAsked = cb->IsRegistered(this);
+      countWhileAsked = cb->GetCallbackCount();
+      const int64_t key = m_iKey;
+      if (onKey && *onKey) (*onKey)();
+      return key;
+    }
+    VCallback& m_Callback;
+    const std::function<void()>* onKey = nullptr;  // lives outside the handler
+    bool registeredWhileAsked = true;
+    int countWhileAsked = -1;
+  };
+  static int s_iObserved;
+  s_iObserved = 0;
+  VCallback::SetRegistrationObserver([](VCallback*, IVisCallbackHandler_cl*, bool) { ++s_iObserved; });
+  for (bool inTrigger : {false, true}) {
+    for (bool deleted : {false, true}) {
+      SCOPED_TRACE(std::string(deleted ? "deleted" : "deregistered") + (inTrigger ? ", during a trigger" : ""));
+      s_iObserved = 0;
+      VCallback cb;
+      Keyed before(0), after(0);
+      cb.RegisterCallback(&before);
+      auto* leaving = new Leaving(cb, 1);
+      const std::function<void()> leave = [&] {
+        if (deleted) delete leaving;
+        else cb.DeregisterCallback(leaving);
+      };
+      leaving->onKey = &leave;
+      auto registerIt = [&] { cb.RegisterCallback(leaving); };
+      if (inTrigger) {
+        before.onCall = [&] {
+          before.onCall = nullptr;
+          registerIt();
+        };
+        cb.TriggerCallbacks();
+      } else {
+        registerIt();
+      }
+      cb.RegisterCallback(&after);
+      EXPECT_EQ(cb.GetCallbackCount(), 2);
+      EXPECT_EQ(cb.GetCallback(0), &before);
+      EXPECT_EQ(cb.GetCallback(1), &after);
+      before.seen.clear();
+      cb.TriggerCallbacks();  // calls before and after only (a gone handler would be called here)
+      EXPECT_EQ(before.seen.size(), 1u);
+      EXPECT_EQ(after.seen.size(), 1u);
+      EXPECT_EQ(s_iObserved, 2);  // before and after, nobody else
+      if (!deleted) {
+        EXPECT_FALSE(cb.IsRegistered(leaving));
+        EXPECT_FALSE(leaving->registeredWhileAsked);
+        EXPECT_EQ(leaving->countWhileAsked, 1);
+        // Asked again, it stays.
+        leaving->onKey = nullptr;
+        cb.RegisterCallback(leaving);
+        EXPECT_TRUE(cb.IsRegistered(leaving));
+        EXPECT_EQ(cb.GetCallbackCount(), 3);
+        delete leaving;
+        EXPECT_EQ(cb.GetCallbackCount(), 2);
+      }
+    }
+  }
+  VCallback::SetRegistrationObserver(nullptr);
+}
+
 namespace {
 // Random registrations (with keys), deregistrations and triggers against a model of the
 // rule: the handlers are called by key, then by the order in which they registered; a
