@@ -1,7 +1,9 @@
 // A movie shown on an in-world display (VElectronicDisplay_cl): implemented by the
 // host's movie receiver managers (Scaleform movies, ".avi" videos), which attach a
 // receiver to a display with the display's messages 17 or 33 and detach it with 18
-// or 34. The display calls the receiver in the order its operations give.
+// or 34. The display calls the receiver in the order its operations give; each call is
+// a call out of the library (VDispatch.h), so a level change the receiver asks for
+// inside it waits for the next safe point.
 //
 // A receiver may go before the displays it is attached to (the host shuts its movie
 // system down before the scene): a display holds its receiver through a

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Base/VArchive.h"
+#include "Base/VDispatch.h"
 #include "Base/VLocale.h"
 #include "Base/VPathHelper.h"
 #include "CutScene/Display/VScaleformMovieExclusiveRenderLoop.h"
@@ -97,7 +98,10 @@ bool VElectronicDisplay_cl::CallReceiver(Call&& call) {
   IVMovieReceiver_cl* receiver = Receiver();
   if (!receiver) return true;
   const LifeAcrossCall life(this);
-  call(receiver);
+  {
+    VDispatchScope hostCode;  // the receiver is the host's: a level change it asks for waits
+    call(receiver);
+  }
   return life.Outlived();
 }
 
@@ -138,8 +142,10 @@ void VElectronicDisplay_cl::Serialize(VArchive& ar) {
   m_sDefaultDisplayTextureFile = defaultTexture;
   m_sMovieFile = movie;
   const bool avi = VPathHelper::HasExtension(m_sMovieFile, "avi");
-  if (IVMovieReceiverManager_cl* manager = IVMovieReceiverManager_cl::GetInstance(avi ? RECEIVER_AVI : RECEIVER_SCALEFORM))
+  if (IVMovieReceiverManager_cl* manager = IVMovieReceiverManager_cl::GetInstance(avi ? RECEIVER_AVI : RECEIVER_SCALEFORM)) {
+    VDispatchScope hostCode;  // the host's manager: a level change it asks for waits
     manager->AddReceiverEntity(this);
+  }
   m_iReceiverType = avi ? RECEIVER_AVI : RECEIVER_SCALEFORM;
 }
 
@@ -150,15 +156,17 @@ void VElectronicDisplay_cl::MessageFunction(int iID, intptr_t iParamA, intptr_t 
     m_Receiver = receiver;
     m_iReceiverType = iID;
     receiver->SetOwner(this);
-    // The last call here (the host may dispose of the display inside it); the name is a
+    // The last call here (the host may let go of the display inside it); the name is a
     // copy, so that it outlives the display.
     const VString movie = m_sMovieFile;
+    VDispatchScope hostCode;
     receiver->Open(movie);
   } else if (iID == MSG_DETACH_SCALEFORM || iID == MSG_DETACH_AVI) {
     IVMovieReceiver_cl* receiver = Receiver();
     if (!receiver) return;
     m_Receiver.Reset();
     receiver->SetOwner(nullptr);
+    VDispatchScope hostCode;
     receiver->Close();  // the last call here
   }
 }
@@ -238,8 +246,11 @@ void VElectronicDisplay_cl::ReleaseContext() {
 
 void VElectronicDisplay_cl::DeInitFunction() {
   VisBaseEntity_cl::DeInitFunction();
-  if (IVMovieReceiverManager_cl* manager = IVMovieReceiverManager_cl::GetInstance(m_iReceiverType & RECEIVER_SCALEFORM ? RECEIVER_SCALEFORM : RECEIVER_AVI))
+  const int kind = m_iReceiverType & RECEIVER_SCALEFORM ? RECEIVER_SCALEFORM : RECEIVER_AVI;
+  if (IVMovieReceiverManager_cl* manager = IVMovieReceiverManager_cl::GetInstance(kind)) {
+    VDispatchScope hostCode;
     manager->RemoveReceiverEntity(this);
+  }
   ReleaseContext();
   m_spContextCamera = nullptr;
   m_spDefaultTexture = nullptr;
@@ -249,7 +260,10 @@ void VElectronicDisplay_cl::DeInitFunction() {
 }
 
 void VElectronicDisplay_cl::ThinkFunction() {
-  if (IVMovieReceiver_cl* receiver = Receiver()) receiver->Update();  // the last call here
+  if (IVMovieReceiver_cl* receiver = Receiver()) {
+    VDispatchScope hostCode;
+    receiver->Update();  // the last call here
+  }
 }
 
 void VElectronicDisplay_cl::ShowOnSurfaces(VTextureObject* pTexture) {

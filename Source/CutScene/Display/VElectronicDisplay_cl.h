@@ -5,11 +5,14 @@
 // every surface; while it is off it shows its default texture (plain black without one).
 // A receiver destroyed while attached is forgotten: the display then shows what it shows
 // when off and calls nothing until a receiver is attached again.
-// The host may dispose of the display from inside any call into its receiver (removed and
-// disposed, DisposeAllEntities, a scene loaded or unloaded): after each call the display
+// Every call into the receiver or the host's manager is a call out (VDispatchScope): a
+// level change asked for inside it (removed entities disposed, DisposeAllEntities, a
+// scene loaded or unloaded) waits for the next safe point, and the display goes on with
+// its work meanwhile. A receiver may still be destroyed inside a call, and a display the
+// host holds alone goes there when the host lets go of it: after each call the display
 // goes on only while it lives and no disposal of it began during the call, and it uses
-// what the call answered (the movie, the texture) only while the receiver it asked
-// lives and is still the attached one.
+// what the call answered (the movie, the texture) only while the receiver it asked lives
+// and is still the attached one.
 #pragma once
 
 #include "Base/VVarTableRegistrar.h"
@@ -82,9 +85,9 @@ class V_EXPORT VElectronicDisplay_cl : public VisBaseEntity_cl {
   IVMovieReceiver_cl* Receiver();
   // Lets go of the receiver (its owner cleared when it still lives and names this display).
   void LetGoOfReceiver();
-  // Makes the call on the attached receiver, when there is one; false when the display
-  // did not outlive it (the host disposed of it meanwhile): then nothing of the display
-  // may be touched.
+  // Makes the call on the attached receiver, when there is one, as a call out; false when
+  // the display did not outlive it (it was destroyed, or its disposal began, meanwhile):
+  // then nothing of the display may be touched.
   template <class Call>
   bool CallReceiver(Call&& call);
 
