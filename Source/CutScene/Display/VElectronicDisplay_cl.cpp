@@ -55,6 +55,10 @@ bool ReadText(VArchive& ar, VString& out) {
 }
 }  // namespace
 
+IVMovieReceiver_cl::IVMovieReceiver_cl(VElectronicDisplay_cl* pOwner) : m_Owner(pOwner) {}
+
+void IVMovieReceiver_cl::SetOwner(VElectronicDisplay_cl* pOwner) { m_Owner = pOwner; }
+
 IVMovieReceiverManager_cl::~IVMovieReceiverManager_cl() {
   if (ms_pScaleformReceiverManager == this) ms_pScaleformReceiverManager = nullptr;
   if (ms_pBandiformReceiverManager == this) ms_pBandiformReceiverManager = nullptr;
@@ -108,9 +112,13 @@ bool VElectronicDisplay_cl::CallReceiver(Call&& call) {
 IVMovieReceiver_cl* VElectronicDisplay_cl::Receiver() {
   if (IVMovieReceiver_cl* receiver = m_Receiver.Get()) return receiver;
   if (!m_Receiver.IsExpired()) return nullptr;
-  // The host destroyed the receiver while it was attached: the display shows what it
-  // shows when off, and nothing of the receiver (its movie included) is used again.
+  // The host destroyed the receiver while it was attached.
   m_Receiver.Reset();
+  ForgetReceiverOutput();
+  return nullptr;
+}
+
+void VElectronicDisplay_cl::ForgetReceiverOutput() {
   if (m_iReceiverType & RECEIVER_SCALEFORM) {
     ShowOnSurfaces(m_spDefaultTexture);
     m_bOn = false;
@@ -120,7 +128,6 @@ IVMovieReceiver_cl* VElectronicDisplay_cl::Receiver() {
         while (!loop->GetMovies().empty()) loop->RemoveMovie(loop->GetMovies().back());
     }
   }
-  return nullptr;
 }
 
 void VElectronicDisplay_cl::Serialize(VArchive& ar) {
@@ -153,6 +160,13 @@ void VElectronicDisplay_cl::MessageFunction(int iID, intptr_t iParamA, intptr_t 
   if (iID == MSG_ATTACH_SCALEFORM || iID == MSG_ATTACH_AVI) {
     auto* receiver = reinterpret_cast<IVMovieReceiver_cl*>(iParamA);
     if (!receiver) return;
+    // A receiver attached in place of another: the display lets go of the other without
+    // calling it (it names the display no more, and nothing it answered stays in use)
+    // before it takes the new one.
+    if (IVMovieReceiver_cl* previous = Receiver(); previous && previous != receiver) {
+      LetGoOfReceiver();
+      ForgetReceiverOutput();
+    }
     m_Receiver = receiver;
     m_iReceiverType = iID;
     receiver->SetOwner(this);
@@ -164,8 +178,7 @@ void VElectronicDisplay_cl::MessageFunction(int iID, intptr_t iParamA, intptr_t 
   } else if (iID == MSG_DETACH_SCALEFORM || iID == MSG_DETACH_AVI) {
     IVMovieReceiver_cl* receiver = Receiver();
     if (!receiver) return;
-    m_Receiver.Reset();
-    receiver->SetOwner(nullptr);
+    LetGoOfReceiver();
     VDispatchScope hostCode;
     receiver->Close();  // the last call here
   }

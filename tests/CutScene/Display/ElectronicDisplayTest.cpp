@@ -20,8 +20,8 @@ namespace {
 // A receiver that records the display's calls.
 class RecordingReceiver : public IVMovieReceiver_cl {
  public:
-  explicit RecordingReceiver(std::vector<std::string>* log) : m_pLog(log) {
-    m_spMovie = new VScaleformMovieInstance("Board.gfx");
+  explicit RecordingReceiver(std::vector<std::string>* log, const char* movie = "Board.gfx") : m_pLog(log) {
+    m_spMovie = new VScaleformMovieInstance(movie);
     m_spTexture = new VTextureObject("MovieTexture", 64, 64, 2);
   }
   void Open(const VString& movie) override { m_pLog->push_back(std::string("open ") + movie.AsChar()); }
@@ -503,6 +503,136 @@ TEST_F(ElectronicDisplay, ReceiverDestroyedWhileAttachedIsForgotten) {
       manager.reset();
       EXPECT_EQ(LibraryCensus().m_iRenderContexts, 0) << where;
       m_Log.clear();
+    }
+  }
+}
+
+// The host's movie system swapping a display's movie: it attaches its first receiver when
+// the display is read and, asked to, a second one in its place (in the same attach, or
+// once the display is shown). Stopping, it detaches each receiver from the display the
+// receiver names, as a host's movie system does.
+class SwappingManager : public IVMovieReceiverManager_cl {
+ public:
+  SwappingManager(int message, std::vector<std::string>* logA, std::vector<std::string>* logB)
+      : m_A(logA, "A.gfx"), m_B(logB, "B.gfx"), m_iMessage(message) {}
+  bool AddReceiverEntity(VElectronicDisplay_cl* d) override {
+    d->MessageFunction(m_iMessage, (intptr_t)&m_A, 0);
+    if (m_bSwapOnAdd) d->MessageFunction(m_iMessage, (intptr_t)&m_B, 0);
+    return true;
+  }
+  bool RemoveReceiverEntity(VElectronicDisplay_cl* d) override {
+    d->MessageFunction(m_iMessage + 1, 0, 0);
+    return true;
+  }
+  void StopMovies() {
+    for (IVMovieReceiver_cl* receiver : {(IVMovieReceiver_cl*)&m_A, (IVMovieReceiver_cl*)&m_B})
+      if (VElectronicDisplay_cl* owner = receiver->GetOwner()) Vision::Game.SendMsg(owner, m_iMessage + 1, 0, 0);
+  }
+  RecordingReceiver m_A, m_B;
+  bool m_bSwapOnAdd = false;
+
+ private:
+  int m_iMessage;
+};
+
+// A receiver attached in place of another replaces it. The one replaced names the display
+// no more and is never called by it again (it is not closed either: it hears nothing), and
+// nothing it answered stays in use (its movie leaves the display's loop, its texture the
+// surfaces); the new one is called while it is attached. Whichever road then disposes of
+// the display, neither receiver names it, and the host's movie system stopping (detaching
+// each receiver from the display it names) touches nothing that is gone. A receiver the
+// host itself told to name the display names it no more once the display is gone.
+TEST_F(ElectronicDisplay, ReceiverReplacedByAnotherIsLetGo) {
+  const std::string scene = "<?xml version=\"1.0\"?>\n<scene/>";
+  VFileAccessManager::GetInstance().WriteAll("scene.xml", scene.data(), scene.size());
+  const struct {
+    int message;
+    const char* movie;
+  } kinds[] = {{VElectronicDisplay_cl::MSG_ATTACH_SCALEFORM, "Board.gfx"}, {VElectronicDisplay_cl::MSG_ATTACH_AVI, "Clip.avi"}};
+  const DisposalRoad roads[] = {DisposalRoad::REMOVE_AND_DISPOSE, DisposalRoad::DISPOSE_ALL, DisposalRoad::LOAD_SCENE,
+                                DisposalRoad::UNLOAD_SCENE};
+  for (const auto& k : kinds) {
+    for (bool whileShown : {false, true}) {
+      for (DisposalRoad road : roads) {
+        const bool scaleform = k.message == VElectronicDisplay_cl::MSG_ATTACH_SCALEFORM;
+        const std::string where =
+            std::string(k.movie) + (whileShown ? ", replaced while shown, " : ", replaced while read, ") + DisposalRoadName(road);
+        const std::string open = std::string("open ") + k.movie;
+        std::vector<std::string> logA, logB;
+        SwappingManager manager(k.message, &logA, &logB);
+        manager.m_bSwapOnAdd = !whileShown;
+        IVMovieReceiverManager_cl::SetInstance(scaleform ? 0x10 : 0x20, &manager);
+        ASSERT_TRUE(Vision::LoadScene("scene.xml")) << where;
+        VWeakRef<VElectronicDisplay_cl> d = Load(k.movie);
+        ASSERT_TRUE(d) << where;
+        RecordingReceiver named(&logA);  // told by the host to name the display, never attached
+        named.SetOwner(d.Get());
+        if (whileShown) {
+          Frame();
+          EXPECT_EQ(manager.m_A.m_iUpdates, 1) << where;
+          logA.clear();
+          Vision::Game.SendMsg(d.Get(), k.message, (intptr_t)&manager.m_B, 0);
+          EXPECT_EQ(logB, std::vector<std::string>{open}) << where;
+          if (scaleform) {
+            // What A answered is not shown: the display shows what it shows when off.
+            EXPECT_FALSE(d->IsOn()) << where;
+            EXPECT_FALSE(d->GetRenderContext()->GetRenderingEnabled()) << where;
+            EXPECT_EQ(SurfaceTexture(d.Get(), 0), Vision::TextureManager.GetPlainBlackTexture()) << where;
+            auto* loop =
+                static_cast<ElectronicDisplayRenderLoop::VScaleformMovieExclusiveRenderLoop*>(d->GetRenderContext()->GetRenderLoop());
+            EXPECT_TRUE(loop->GetMovies().empty()) << where;
+          }
+        } else if (scaleform) {
+          EXPECT_EQ(logA, std::vector<std::string>{open}) << where;
+          EXPECT_EQ(logB, (std::vector<std::string>{open, "texture <ElectronicDisplayTexture>", "context", "play"})) << where;
+          EXPECT_TRUE(d->IsOn()) << where;
+          EXPECT_EQ(SurfaceTexture(d.Get(), 0), manager.m_B.GetTexture()) << where;
+          logA.clear();
+        } else {
+          EXPECT_EQ(logA, std::vector<std::string>{open}) << where;
+          EXPECT_EQ(logB, (std::vector<std::string>{open, "play"})) << where;
+          logA.clear();
+        }
+        EXPECT_EQ(d->GetReceiver(), &manager.m_B) << where;
+        EXPECT_EQ(manager.m_A.GetOwner(), nullptr) << where;
+        EXPECT_EQ(manager.m_B.GetOwner(), d.Get()) << where;
+        const int updatesA = manager.m_A.m_iUpdates;
+        // B is the display's: it is updated, switched on and off.
+        logB.clear();
+        Frame();
+        EXPECT_EQ(manager.m_B.m_iUpdates, 1) << where;
+        d->DisplayOn();
+        if (scaleform) EXPECT_EQ(SurfaceTexture(d.Get(), 1), manager.m_B.GetTexture()) << where;
+        d->DisplayOff();
+        d->DisplayOn();
+        EXPECT_EQ(logB, (std::vector<std::string>{"play", "stop", "play"})) << where;
+        for (const VisFrameRecordEntry_t& e : Vision::Renderer.GetLastFrameRecord().GetEntries())
+          EXPECT_FALSE(e.m_sKind == "scaleform" && e.m_sText == "A.gfx") << where;
+        // Stopping A's movie leaves B playing on the display.
+        logB.clear();
+        if (VElectronicDisplay_cl* owner = manager.m_A.GetOwner()) Vision::Game.SendMsg(owner, k.message + 1, 0, 0);
+        EXPECT_EQ(d->GetReceiver(), &manager.m_B) << where;
+        EXPECT_EQ(manager.m_B.GetOwner(), d.Get()) << where;
+        EXPECT_EQ(logB, std::vector<std::string>{}) << where;
+        // The display goes: the manager takes B back.
+        DisposeBy(road, d.Get(), "scene.xml");
+        Frame();
+        EXPECT_FALSE(d) << where;
+        EXPECT_EQ(logB, std::vector<std::string>{"close"}) << where;
+        EXPECT_EQ(manager.m_A.GetOwner(), nullptr) << where;
+        EXPECT_EQ(manager.m_B.GetOwner(), nullptr) << where;
+        EXPECT_EQ(named.GetOwner(), nullptr) << where;
+        // The host's movie system stops, and frames run on.
+        manager.StopMovies();
+        if (VElectronicDisplay_cl* owner = named.GetOwner()) Vision::Game.SendMsg(owner, k.message + 1, 0, 0);
+        for (int i = 0; i < 3; ++i) Frame();
+        // A heard nothing since it was replaced.
+        EXPECT_EQ(logA, std::vector<std::string>{}) << where;
+        EXPECT_EQ(manager.m_A.m_iUpdates, updatesA) << where;
+        EXPECT_EQ(LibraryCensus().m_iRenderContexts, 0) << where;
+        Vision::UnloadScene();
+        IVMovieReceiverManager_cl::SetInstance(scaleform ? 0x10 : 0x20, nullptr);
+      }
     }
   }
 }
