@@ -1,7 +1,15 @@
 // A movie shown on an in-world display (VElectronicDisplay_cl): implemented by the
 // host's movie receiver managers (Scaleform movies, ".avi" videos), which attach a
 // receiver to a display with the display's messages 17 or 33 and detach it with 18
-// or 34. The display calls the receiver in the order its operations give.
+// or 34. The display calls the receiver in the order its operations give; each call is
+// a call out of the library (VDispatch.h), so a level change the receiver asks for
+// inside it waits for the next safe point.
+//
+// A receiver names the display that calls it (GetOwner). A display lets go of its
+// receiver when it is detached, when another receiver is attached in its place, and
+// when the display goes; a receiver let go names that display no more. The owner is
+// held weakly (VWeakRef): once the engine disposed of the display, or it was destroyed,
+// GetOwner() answers null whoever forgot to clear it.
 //
 // A receiver may go before the displays it is attached to (the host shuts its movie
 // system down before the scene): a display holds its receiver through a
@@ -12,6 +20,7 @@
 #include <memory>
 
 #include "Base/VString.h"
+#include "Vision/VWeakRef.h"
 
 class VElectronicDisplay_cl;
 class IVMovieReceiverManager_cl;
@@ -23,10 +32,10 @@ class VScaleformMovieInstance;
 class V_EXPORT IVMovieReceiver_cl {
  public:
   IVMovieReceiver_cl() = default;
-  explicit IVMovieReceiver_cl(VElectronicDisplay_cl* pOwner) : m_pOwner(pOwner) {}
+  explicit IVMovieReceiver_cl(VElectronicDisplay_cl* pOwner);
   virtual ~IVMovieReceiver_cl() {
     m_spLife.reset();  // every reference to the receiver answers null from now on
-    m_pOwner = nullptr;
+    m_Owner.Reset();
     m_pManager = nullptr;
   }
   IVMovieReceiver_cl(const IVMovieReceiver_cl&) = delete;
@@ -49,14 +58,16 @@ class V_EXPORT IVMovieReceiver_cl {
   // The movie object the display's render loop renders (Scaleform movies).
   virtual VScaleformMovieInstance* GetMovie() = 0;
 
-  VElectronicDisplay_cl* GetOwner() const { return m_pOwner; }
-  void SetOwner(VElectronicDisplay_cl* pOwner) { m_pOwner = pOwner; }
+  // The display that calls the receiver; null when none does, and once that display was
+  // disposed of or destroyed.
+  VElectronicDisplay_cl* GetOwner() const { return m_Owner.Get(); }
+  void SetOwner(VElectronicDisplay_cl* pOwner);
   IVMovieReceiverManager_cl* GetManager() const { return m_pManager; }
   void SetManager(IVMovieReceiverManager_cl* pManager) { m_pManager = pManager; }
 
  private:
   friend class VMovieReceiverRef;
-  VElectronicDisplay_cl* m_pOwner = nullptr;
+  VWeakRef<VElectronicDisplay_cl> m_Owner;  // not owned: the display answers while the engine keeps it
   IVMovieReceiverManager_cl* m_pManager = nullptr;
   std::shared_ptr<const char> m_spLife = std::make_shared<const char>(0);  // lives as long as the receiver
 };

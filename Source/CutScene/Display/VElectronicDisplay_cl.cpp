@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Base/VArchive.h"
+#include "Base/VDispatch.h"
 #include "Base/VLocale.h"
 #include "Base/VPathHelper.h"
 #include "CutScene/Display/VScaleformMovieExclusiveRenderLoop.h"
@@ -54,6 +55,10 @@ bool ReadText(VArchive& ar, VString& out) {
 }
 }  // namespace
 
+IVMovieReceiver_cl::IVMovieReceiver_cl(VElectronicDisplay_cl* pOwner) : m_Owner(pOwner) {}
+
+void IVMovieReceiver_cl::SetOwner(VElectronicDisplay_cl* pOwner) { m_Owner = pOwner; }
+
 IVMovieReceiverManager_cl::~IVMovieReceiverManager_cl() {
   if (ms_pScaleformReceiverManager == this) ms_pScaleformReceiverManager = nullptr;
   if (ms_pBandiformReceiverManager == this) ms_pBandiformReceiverManager = nullptr;
@@ -97,16 +102,23 @@ bool VElectronicDisplay_cl::CallReceiver(Call&& call) {
   IVMovieReceiver_cl* receiver = Receiver();
   if (!receiver) return true;
   const LifeAcrossCall life(this);
-  call(receiver);
+  {
+    VDispatchScope hostCode;  // the receiver is the host's: a level change it asks for waits
+    call(receiver);
+  }
   return life.Outlived();
 }
 
 IVMovieReceiver_cl* VElectronicDisplay_cl::Receiver() {
   if (IVMovieReceiver_cl* receiver = m_Receiver.Get()) return receiver;
   if (!m_Receiver.IsExpired()) return nullptr;
-  // The host destroyed the receiver while it was attached: the display shows what it
-  // shows when off, and nothing of the receiver (its movie included) is used again.
+  // The host destroyed the receiver while it was attached.
   m_Receiver.Reset();
+  ForgetReceiverOutput();
+  return nullptr;
+}
+
+void VElectronicDisplay_cl::ForgetReceiverOutput() {
   if (m_iReceiverType & RECEIVER_SCALEFORM) {
     ShowOnSurfaces(m_spDefaultTexture);
     m_bOn = false;
@@ -116,7 +128,6 @@ IVMovieReceiver_cl* VElectronicDisplay_cl::Receiver() {
         while (!loop->GetMovies().empty()) loop->RemoveMovie(loop->GetMovies().back());
     }
   }
-  return nullptr;
 }
 
 void VElectronicDisplay_cl::Serialize(VArchive& ar) {
@@ -138,8 +149,10 @@ void VElectronicDisplay_cl::Serialize(VArchive& ar) {
   m_sDefaultDisplayTextureFile = defaultTexture;
   m_sMovieFile = movie;
   const bool avi = VPathHelper::HasExtension(m_sMovieFile, "avi");
-  if (IVMovieReceiverManager_cl* manager = IVMovieReceiverManager_cl::GetInstance(avi ? RECEIVER_AVI : RECEIVER_SCALEFORM))
+  if (IVMovieReceiverManager_cl* manager = IVMovieReceiverManager_cl::GetInstance(avi ? RECEIVER_AVI : RECEIVER_SCALEFORM)) {
+    VDispatchScope hostCode;  // the host's manager: a level change it asks for waits
     manager->AddReceiverEntity(this);
+  }
   m_iReceiverType = avi ? RECEIVER_AVI : RECEIVER_SCALEFORM;
 }
 
@@ -147,18 +160,26 @@ void VElectronicDisplay_cl::MessageFunction(int iID, intptr_t iParamA, intptr_t 
   if (iID == MSG_ATTACH_SCALEFORM || iID == MSG_ATTACH_AVI) {
     auto* receiver = reinterpret_cast<IVMovieReceiver_cl*>(iParamA);
     if (!receiver) return;
+    // A receiver attached in place of another: the display lets go of the other without
+    // calling it (it names the display no more, and nothing it answered stays in use)
+    // before it takes the new one.
+    if (IVMovieReceiver_cl* previous = Receiver(); previous && previous != receiver) {
+      LetGoOfReceiver();
+      ForgetReceiverOutput();
+    }
     m_Receiver = receiver;
     m_iReceiverType = iID;
     receiver->SetOwner(this);
-    // The last call here (the host may dispose of the display inside it); the name is a
+    // The last call here (the host may let go of the display inside it); the name is a
     // copy, so that it outlives the display.
     const VString movie = m_sMovieFile;
+    VDispatchScope hostCode;
     receiver->Open(movie);
   } else if (iID == MSG_DETACH_SCALEFORM || iID == MSG_DETACH_AVI) {
     IVMovieReceiver_cl* receiver = Receiver();
     if (!receiver) return;
-    m_Receiver.Reset();
-    receiver->SetOwner(nullptr);
+    LetGoOfReceiver();
+    VDispatchScope hostCode;
     receiver->Close();  // the last call here
   }
 }
@@ -238,8 +259,11 @@ void VElectronicDisplay_cl::ReleaseContext() {
 
 void VElectronicDisplay_cl::DeInitFunction() {
   VisBaseEntity_cl::DeInitFunction();
-  if (IVMovieReceiverManager_cl* manager = IVMovieReceiverManager_cl::GetInstance(m_iReceiverType & RECEIVER_SCALEFORM ? RECEIVER_SCALEFORM : RECEIVER_AVI))
+  const int kind = m_iReceiverType & RECEIVER_SCALEFORM ? RECEIVER_SCALEFORM : RECEIVER_AVI;
+  if (IVMovieReceiverManager_cl* manager = IVMovieReceiverManager_cl::GetInstance(kind)) {
+    VDispatchScope hostCode;
     manager->RemoveReceiverEntity(this);
+  }
   ReleaseContext();
   m_spContextCamera = nullptr;
   m_spDefaultTexture = nullptr;
@@ -249,7 +273,10 @@ void VElectronicDisplay_cl::DeInitFunction() {
 }
 
 void VElectronicDisplay_cl::ThinkFunction() {
-  if (IVMovieReceiver_cl* receiver = Receiver()) receiver->Update();  // the last call here
+  if (IVMovieReceiver_cl* receiver = Receiver()) {
+    VDispatchScope hostCode;
+    receiver->Update();  // the last call here
+  }
 }
 
 void VElectronicDisplay_cl::ShowOnSurfaces(VTextureObject* pTexture) {

@@ -3,13 +3,22 @@
 // Scaleform movie the display renders the movie alone into its renderable texture
 // "<ElectronicDisplayTexture>" through its own render context and shows that texture on
 // every surface; while it is off it shows its default texture (plain black without one).
+// The display calls one receiver at a time and the receiver it calls names it (GetOwner).
+// A receiver attached in place of another replaces it: the display lets go of the other
+// without calling it (its owner cleared when it names this display) and shows what it
+// shows when off until it is switched on again; the replaced receiver is never called
+// again. A receiver detached, and one still attached when the display goes, is let go the
+// same way; and a receiver holds its owner weakly, so it never names a display that is gone.
 // A receiver destroyed while attached is forgotten: the display then shows what it shows
 // when off and calls nothing until a receiver is attached again.
-// The host may dispose of the display from inside any call into its receiver (removed and
-// disposed, DisposeAllEntities, a scene loaded or unloaded): after each call the display
+// Every call into the receiver or the host's manager is a call out (VDispatchScope): a
+// level change asked for inside it (removed entities disposed, DisposeAllEntities, a
+// scene loaded or unloaded) waits for the next safe point, and the display goes on with
+// its work meanwhile. A receiver may still be destroyed inside a call, and a display the
+// host holds alone goes there when the host lets go of it: after each call the display
 // goes on only while it lives and no disposal of it began during the call, and it uses
-// what the call answered (the movie, the texture) only while the receiver it asked
-// lives and is still the attached one.
+// what the call answered (the movie, the texture) only while the receiver it asked lives
+// and is still the attached one.
 #pragma once
 
 #include "Base/VVarTableRegistrar.h"
@@ -41,7 +50,8 @@ class V_EXPORT VElectronicDisplay_cl : public VisBaseEntity_cl {
   void InitFunction() override;
   void DeInitFunction() override;
   void ThinkFunction() override;
-  // 17 and 33 attach the receiver given in iParamA; 18 and 34 detach it.
+  // 17 and 33 attach the receiver given in iParamA (letting go of one attached before);
+  // 18 and 34 detach the attached one.
   void MessageFunction(int iID, intptr_t iParamA, intptr_t iParamB) override;
   void DisplayOn();
   void DisplayOff();
@@ -82,9 +92,12 @@ class V_EXPORT VElectronicDisplay_cl : public VisBaseEntity_cl {
   IVMovieReceiver_cl* Receiver();
   // Lets go of the receiver (its owner cleared when it still lives and names this display).
   void LetGoOfReceiver();
-  // Makes the call on the attached receiver, when there is one; false when the display
-  // did not outlive it (the host disposed of it meanwhile): then nothing of the display
-  // may be touched.
+  // Nothing a receiver answered stays in use (its texture, its movie): a Scaleform display
+  // shows what it shows when off, without calling any receiver.
+  void ForgetReceiverOutput();
+  // Makes the call on the attached receiver, when there is one, as a call out; false when
+  // the display did not outlive it (it was destroyed, or its disposal began, meanwhile):
+  // then nothing of the display may be touched.
   template <class Call>
   bool CallReceiver(Call&& call);
 

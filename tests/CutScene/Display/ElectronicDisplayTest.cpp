@@ -1,6 +1,8 @@
 // The in-world movie display: receivers attached and detached by messages, the
 // display's context, texture and render loop for a Scaleform movie, the surfaces
 // switching between movie and default texture, archives, and the managers.
+#include <algorithm>
+
 #include "Base/VArchive.h"
 #include "Base/VLocale.h"
 #include "CutScene/Display/VElectronicDisplay_cl.h"
@@ -18,8 +20,8 @@ namespace {
 // A receiver that records the display's calls.
 class RecordingReceiver : public IVMovieReceiver_cl {
  public:
-  explicit RecordingReceiver(std::vector<std::string>* log) : m_pLog(log) {
-    m_spMovie = new VScaleformMovieInstance("Board.gfx");
+  explicit RecordingReceiver(std::vector<std::string>* log, const char* movie = "Board.gfx") : m_pLog(log) {
+    m_spMovie = new VScaleformMovieInstance(movie);
     m_spTexture = new VTextureObject("MovieTexture", 64, 64, 2);
   }
   void Open(const VString& movie) override { m_pLog->push_back(std::string("open ") + movie.AsChar()); }
@@ -505,6 +507,136 @@ TEST_F(ElectronicDisplay, ReceiverDestroyedWhileAttachedIsForgotten) {
   }
 }
 
+// The host's movie system swapping a display's movie: it attaches its first receiver when
+// the display is read and, asked to, a second one in its place (in the same attach, or
+// once the display is shown). Stopping, it detaches each receiver from the display the
+// receiver names, as a host's movie system does.
+class SwappingManager : public IVMovieReceiverManager_cl {
+ public:
+  SwappingManager(int message, std::vector<std::string>* logA, std::vector<std::string>* logB)
+      : m_A(logA, "A.gfx"), m_B(logB, "B.gfx"), m_iMessage(message) {}
+  bool AddReceiverEntity(VElectronicDisplay_cl* d) override {
+    d->MessageFunction(m_iMessage, (intptr_t)&m_A, 0);
+    if (m_bSwapOnAdd) d->MessageFunction(m_iMessage, (intptr_t)&m_B, 0);
+    return true;
+  }
+  bool RemoveReceiverEntity(VElectronicDisplay_cl* d) override {
+    d->MessageFunction(m_iMessage + 1, 0, 0);
+    return true;
+  }
+  void StopMovies() {
+    for (IVMovieReceiver_cl* receiver : {(IVMovieReceiver_cl*)&m_A, (IVMovieReceiver_cl*)&m_B})
+      if (VElectronicDisplay_cl* owner = receiver->GetOwner()) Vision::Game.SendMsg(owner, m_iMessage + 1, 0, 0);
+  }
+  RecordingReceiver m_A, m_B;
+  bool m_bSwapOnAdd = false;
+
+ private:
+  int m_iMessage;
+};
+
+// A receiver attached in place of another replaces it. The one replaced names the display
+// no more and is never called by it again (it is not closed either: it hears nothing), and
+// nothing it answered stays in use (its movie leaves the display's loop, its texture the
+// surfaces); the new one is called while it is attached. Whichever road then disposes of
+// the display, neither receiver names it, and the host's movie system stopping (detaching
+// each receiver from the display it names) touches nothing that is gone. A receiver the
+// host itself told to name the display names it no more once the display is gone.
+TEST_F(ElectronicDisplay, ReceiverReplacedByAnotherIsLetGo) {
+  const std::string scene = "<?xml version=\"1.0\"?>\n<scene/>";
+  VFileAccessManager::GetInstance().WriteAll("scene.xml", scene.data(), scene.size());
+  const struct {
+    int message;
+    const char* movie;
+  } kinds[] = {{VElectronicDisplay_cl::MSG_ATTACH_SCALEFORM, "Board.gfx"}, {VElectronicDisplay_cl::MSG_ATTACH_AVI, "Clip.avi"}};
+  const DisposalRoad roads[] = {DisposalRoad::REMOVE_AND_DISPOSE, DisposalRoad::DISPOSE_ALL, DisposalRoad::LOAD_SCENE,
+                                DisposalRoad::UNLOAD_SCENE};
+  for (const auto& k : kinds) {
+    for (bool whileShown : {false, true}) {
+      for (DisposalRoad road : roads) {
+        const bool scaleform = k.message == VElectronicDisplay_cl::MSG_ATTACH_SCALEFORM;
+        const std::string where =
+            std::string(k.movie) + (whileShown ? ", replaced while shown, " : ", replaced while read, ") + DisposalRoadName(road);
+        const std::string open = std::string("open ") + k.movie;
+        std::vector<std::string> logA, logB;
+        SwappingManager manager(k.message, &logA, &logB);
+        manager.m_bSwapOnAdd = !whileShown;
+        IVMovieReceiverManager_cl::SetInstance(scaleform ? 0x10 : 0x20, &manager);
+        ASSERT_TRUE(Vision::LoadScene("scene.xml")) << where;
+        VWeakRef<VElectronicDisplay_cl> d = Load(k.movie);
+        ASSERT_TRUE(d) << where;
+        RecordingReceiver named(&logA);  // told by the host to name the display, never attached
+        named.SetOwner(d.Get());
+        if (whileShown) {
+          Frame();
+          EXPECT_EQ(manager.m_A.m_iUpdates, 1) << where;
+          logA.clear();
+          Vision::Game.SendMsg(d.Get(), k.message, (intptr_t)&manager.m_B, 0);
+          EXPECT_EQ(logB, std::vector<std::string>{open}) << where;
+          if (scaleform) {
+            // What A answered is not shown: the display shows what it shows when off.
+            EXPECT_FALSE(d->IsOn()) << where;
+            EXPECT_FALSE(d->GetRenderContext()->GetRenderingEnabled()) << where;
+            EXPECT_EQ(SurfaceTexture(d.Get(), 0), Vision::TextureManager.GetPlainBlackTexture()) << where;
+            auto* loop =
+                static_cast<ElectronicDisplayRenderLoop::VScaleformMovieExclusiveRenderLoop*>(d->GetRenderContext()->GetRenderLoop());
+            EXPECT_TRUE(loop->GetMovies().empty()) << where;
+          }
+        } else if (scaleform) {
+          EXPECT_EQ(logA, std::vector<std::string>{open}) << where;
+          EXPECT_EQ(logB, (std::vector<std::string>{open, "texture <ElectronicDisplayTexture>", "context", "play"})) << where;
+          EXPECT_TRUE(d->IsOn()) << where;
+          EXPECT_EQ(SurfaceTexture(d.Get(), 0), manager.m_B.GetTexture()) << where;
+          logA.clear();
+        } else {
+          EXPECT_EQ(logA, std::vector<std::string>{open}) << where;
+          EXPECT_EQ(logB, (std::vector<std::string>{open, "play"})) << where;
+          logA.clear();
+        }
+        EXPECT_EQ(d->GetReceiver(), &manager.m_B) << where;
+        EXPECT_EQ(manager.m_A.GetOwner(), nullptr) << where;
+        EXPECT_EQ(manager.m_B.GetOwner(), d.Get()) << where;
+        const int updatesA = manager.m_A.m_iUpdates;
+        // B is the display's: it is updated, switched on and off.
+        logB.clear();
+        Frame();
+        EXPECT_EQ(manager.m_B.m_iUpdates, 1) << where;
+        d->DisplayOn();
+        if (scaleform) EXPECT_EQ(SurfaceTexture(d.Get(), 1), manager.m_B.GetTexture()) << where;
+        d->DisplayOff();
+        d->DisplayOn();
+        EXPECT_EQ(logB, (std::vector<std::string>{"play", "stop", "play"})) << where;
+        for (const VisFrameRecordEntry_t& e : Vision::Renderer.GetLastFrameRecord().GetEntries())
+          EXPECT_FALSE(e.m_sKind == "scaleform" && e.m_sText == "A.gfx") << where;
+        // Stopping A's movie leaves B playing on the display.
+        logB.clear();
+        if (VElectronicDisplay_cl* owner = manager.m_A.GetOwner()) Vision::Game.SendMsg(owner, k.message + 1, 0, 0);
+        EXPECT_EQ(d->GetReceiver(), &manager.m_B) << where;
+        EXPECT_EQ(manager.m_B.GetOwner(), d.Get()) << where;
+        EXPECT_EQ(logB, std::vector<std::string>{}) << where;
+        // The display goes: the manager takes B back.
+        DisposeBy(road, d.Get(), "scene.xml");
+        Frame();
+        EXPECT_FALSE(d) << where;
+        EXPECT_EQ(logB, std::vector<std::string>{"close"}) << where;
+        EXPECT_EQ(manager.m_A.GetOwner(), nullptr) << where;
+        EXPECT_EQ(manager.m_B.GetOwner(), nullptr) << where;
+        EXPECT_EQ(named.GetOwner(), nullptr) << where;
+        // The host's movie system stops, and frames run on.
+        manager.StopMovies();
+        if (VElectronicDisplay_cl* owner = named.GetOwner()) Vision::Game.SendMsg(owner, k.message + 1, 0, 0);
+        for (int i = 0; i < 3; ++i) Frame();
+        // A heard nothing since it was replaced.
+        EXPECT_EQ(logA, std::vector<std::string>{}) << where;
+        EXPECT_EQ(manager.m_A.m_iUpdates, updatesA) << where;
+        EXPECT_EQ(LibraryCensus().m_iRenderContexts, 0) << where;
+        Vision::UnloadScene();
+        IVMovieReceiverManager_cl::SetInstance(scaleform ? 0x10 : 0x20, nullptr);
+      }
+    }
+  }
+}
+
 // Every call of the display into its receiver, reached as the game reaches it, against
 // every road by which a host disposes of the display from inside that call.
 enum class ReceiverCall { OPEN, CLOSE, PLAY, STOP, GET_TEXTURE, SET_RENDERABLE_TEXTURE, SET_RENDER_CONTEXT, GET_MOVIE, UPDATE };
@@ -515,7 +647,8 @@ class DisposingReceiver;
 
 // The host's movie system: it attaches its one receiver to the display it is given and, once
 // armed, does inside the chosen call what the cell asks: destroys the receiver, disposes of
-// the display by one road, or both. It notes every call made while the display is gone.
+// the display by one road, or both. It notes every call since it was armed, every call made
+// while the display is gone, and what it finds right after the road inside the call.
 class DisposingHost : public IVMovieReceiverManager_cl {
  public:
   using Road = DisposalRoad;
@@ -529,6 +662,7 @@ class DisposingHost : public IVMovieReceiverManager_cl {
     return true;
   }
   void Arm(ReceiverCall call, Road road, bool destroyReceiver) {
+    m_Heard.clear();
     m_bArmed = true;
     m_eCall = call;
     m_eRoad = road;
@@ -540,8 +674,16 @@ class DisposingHost : public IVMovieReceiverManager_cl {
   std::unique_ptr<DisposingReceiver> m_pReceiver;
   VWeakRef<VElectronicDisplay_cl> m_Display;
   bool m_bAttachOnLoad = true;
+  // A display the host holds alone, let go of inside the armed call when asked.
+  VSmartPtr<VElectronicDisplay_cl> m_spHeld;
+  bool m_bReleaseHeld = false;
   bool m_bFired = false;
+  std::vector<std::string> m_Heard;
   std::vector<std::string> m_CallsWhileGone;
+  // Right after the road, inside the call: the display lived (not disposed of) and the
+  // level changes that waited.
+  bool m_bLivedAfterRoad = false;
+  std::vector<VisLevelChange_e> m_PendingAfterRoad;
 
  private:
   bool m_bArmed = false;
@@ -591,25 +733,43 @@ bool DisposingHost::AddReceiverEntity(VElectronicDisplay_cl* d) {
 }
 
 void DisposingHost::Called(ReceiverCall call) {
+  m_Heard.push_back(kReceiverCallNames[(int)call]);
   if (m_Display.IsExpired()) m_CallsWhileGone.push_back(kReceiverCallNames[(int)call]);
   if (!m_bArmed || call != m_eCall) return;
   m_bArmed = false;
   m_bFired = true;
   if (m_bDestroyReceiver) m_pReceiver.reset();
+  if (m_bReleaseHeld) m_spHeld = nullptr;
   DisposeBy(m_eRoad, m_Display.Get(), "scene.xml");
+  const VElectronicDisplay_cl* display = m_Display.Get();
+  m_bLivedAfterRoad = display && !display->IsObjectFlagSet(VisTypedEngineObject_cl::VIS_OBJECTFLAG_DISPOSED);
+  m_PendingAfterRoad.clear();
+  for (int i = 0; i < Vision::FrameDriver.GetPendingLevelChangeCount(); ++i)
+    m_PendingAfterRoad.push_back(Vision::FrameDriver.GetPendingLevelChange(i));
 }
 
-// The display goes inside one of its calls into the receiver: it touches nothing of itself
-// afterwards, leaves no render context, clears the receiver's owner, calls the receiver no
-// more, and frames run on. Where the call comes while entities think, the game defers the
-// removal to the frame's end and refuses the rest (the display then goes with the scene).
-// The receiver destroyed in the call (alone or with the display) is never called again,
-// and the movie it held is not rendered.
-TEST_F(ElectronicDisplay, DisposedFromInsideAnyReceiverCallTouchesNothingOfItself) {
+// Every call into the receiver is a call out: a level change the host asks for inside one
+// (the display removed and the removed disposed, every entity disposed, a scene loaded or
+// unloaded) waits. Right after the road the display lives, and it works on: the receiver
+// hears the rest of the step's calls, the loader hands the display out. At the next safe
+// point (the waiting changes run outside any call out, or the next frame; for a call made
+// while entities think, the end of that frame) the display is gone: it leaves no render
+// context, its receiver names no display and is called no more, frames run on and no movie
+// of a receiver that went is rendered. A receiver destroyed inside the call (alone or with
+// the display) is never called again; the display that stays shows what it shows when off.
+TEST_F(ElectronicDisplay, LevelChangedFromInsideAnyReceiverCallWaitsForTheNextSafePoint) {
   const std::string scene = "<?xml version=\"1.0\"?>\n<scene/>";
   VFileAccessManager::GetInstance().WriteAll("scene.xml", scene.data(), scene.size());
-  // How the game reaches each call.
+  // How the game reaches each call, and every call the receiver hears in that step.
   enum Step { ATTACH, DETACH, LOAD, SWITCH_ON, SWITCH_OFF, THINK };
+  const std::vector<std::string> stepCalls[] = {
+      {"Open"},
+      {"Close"},
+      {"Open", "GetMovie", "SetRenderableTexture", "SetRenderContext", "Play", "GetTexture"},
+      {"Play", "GetTexture"},
+      {"Stop"},
+      {"Update"},
+  };
   const struct {
     ReceiverCall call;
     Step step;
@@ -642,69 +802,194 @@ TEST_F(ElectronicDisplay, DisposedFromInsideAnyReceiverCallTouchesNothingOfItsel
       {DisposingHost::UNLOAD_SCENE, true, "receiver destroyed, Vision::UnloadScene"},
       {DisposingHost::NO_DISPOSAL, true, "receiver destroyed"},
   };
+  // The level change each road waits as.
+  auto waitsAs = [](DisposingHost::Road road) {
+    switch (road) {
+      case DisposingHost::REMOVE_AND_DISPOSE:
+        return std::vector<VisLevelChange_e>{VisLevelChange_e::DISPOSE_REMOVED_ENTITIES};
+      case DisposingHost::DISPOSE_ALL:
+        return std::vector<VisLevelChange_e>{VisLevelChange_e::DISPOSE_ALL_ENTITIES};
+      case DisposingHost::LOAD_SCENE:
+        return std::vector<VisLevelChange_e>{VisLevelChange_e::LOAD_SCENE};
+      case DisposingHost::UNLOAD_SCENE:
+        return std::vector<VisLevelChange_e>{VisLevelChange_e::UNLOAD_SCENE};
+      default:
+        return std::vector<VisLevelChange_e>{};
+    }
+  };
+  enum SafePoint { RUN_PENDING, NEXT_FRAME };
   for (const auto& c : calls) {
     for (const auto& r : roads) {
-      const std::string where = std::string(kReceiverCallNames[(int)c.call]) + " (" + c.how + "), " + r.name;
-      DisposingHost host;
-      IVMovieReceiverManager_cl::SetInstance(0x10, &host);
-      ASSERT_TRUE(Vision::LoadScene("scene.xml")) << where;
-      host.m_bAttachOnLoad = c.step != ATTACH;
-      if (c.step == LOAD) host.Arm(c.call, r.road, r.destroyReceiver);
-      VElectronicDisplay_cl* loaded = Load("Board.gfx");
-      if (c.step != LOAD) {
-        ASSERT_NE(loaded, nullptr) << where;
-        ASSERT_EQ(loaded->IsOn(), c.step != ATTACH) << where;
-        if (c.step == SWITCH_ON) loaded->DisplayOff();
-        host.Arm(c.call, r.road, r.destroyReceiver);
+      for (SafePoint safePoint : {RUN_PENDING, NEXT_FRAME}) {
+        const std::string where = std::string(kReceiverCallNames[(int)c.call]) + " (" + c.how + "), " + r.name +
+                                  (safePoint == RUN_PENDING ? ", RunPendingLevelChanges" : ", next frame");
+        DisposingHost host;
+        IVMovieReceiverManager_cl::SetInstance(0x10, &host);
+        ASSERT_TRUE(Vision::LoadScene("scene.xml")) << where;
+        host.m_bAttachOnLoad = c.step != ATTACH;
+        if (c.step == LOAD) host.Arm(c.call, r.road, r.destroyReceiver);
+        VElectronicDisplay_cl* loaded = Load("Board.gfx");
+        if (c.step != LOAD) {
+          ASSERT_NE(loaded, nullptr) << where;
+          ASSERT_EQ(loaded->IsOn(), c.step != ATTACH) << where;
+          if (c.step == SWITCH_ON) loaded->DisplayOff();
+          host.Arm(c.call, r.road, r.destroyReceiver);
+        }
+        switch (c.step) {
+          case ATTACH:
+            Vision::Game.SendMsg(loaded, VElectronicDisplay_cl::MSG_ATTACH_SCALEFORM, (intptr_t)host.m_pReceiver.get(), 0);
+            break;
+          case DETACH:
+            Vision::Game.SendMsg(loaded, VElectronicDisplay_cl::MSG_DETACH_SCALEFORM, 0, 0);
+            break;
+          case SWITCH_ON:
+            loaded->DisplayOn();
+            break;
+          case SWITCH_OFF:
+            loaded->DisplayOff();
+            break;
+          case THINK:
+            Frame();
+            break;
+          case LOAD:
+            break;
+        }
+        ASSERT_TRUE(host.m_bFired) << where;
+        // Inside the call the road waited.
+        EXPECT_TRUE(host.m_bLivedAfterRoad) << where;
+        EXPECT_EQ(host.m_PendingAfterRoad, waitsAs(r.road)) << where;
+        const bool gone = r.road != DisposingHost::NO_DISPOSAL;
+        if (c.step != THINK) {
+          // Back in the host's code, between frames: the display lives and did its work.
+          ASSERT_NE(host.m_Display.Get(), nullptr) << where;
+          EXPECT_FALSE(host.m_Display->IsObjectFlagSet(VisTypedEngineObject_cl::VIS_OBJECTFLAG_DISPOSED)) << where;
+          if (c.step == LOAD) EXPECT_EQ(loaded, host.m_Display.Get()) << where;  // the loader hands it out
+          EXPECT_EQ(Vision::FrameDriver.GetPendingLevelChangeCount(), (int)waitsAs(r.road).size()) << where;
+          const std::vector<std::string>& all = stepCalls[c.step];
+          std::vector<std::string> heard = all;
+          if (r.destroyReceiver)  // nothing after the call that destroyed the receiver
+            heard.erase(std::find(heard.begin(), heard.end(), kReceiverCallNames[(int)c.call]) + 1, heard.end());
+          EXPECT_EQ(host.m_Heard, heard) << where;
+          if (!r.destroyReceiver) {
+            EXPECT_EQ(host.m_Display->GetReceiver(), c.step == DETACH ? nullptr : host.m_pReceiver.get()) << where;
+            if (c.step == LOAD || c.step == SWITCH_ON) EXPECT_TRUE(host.m_Display->IsOn()) << where;
+            if (c.step == SWITCH_OFF) EXPECT_FALSE(host.m_Display->IsOn()) << where;
+            if (c.step == LOAD) EXPECT_NE(host.m_Display->GetRenderContext(), nullptr) << where;
+          }
+          // The next safe point.
+          if (safePoint == RUN_PENDING)
+            EXPECT_TRUE(Vision::FrameDriver.RunPendingLevelChanges()) << where;
+          else
+            Frame();
+        } else {
+          ASSERT_FALSE(host.m_Heard.empty()) << where;
+          EXPECT_EQ(host.m_Heard.front(), "Update") << where;
+          // The frame the display thought in carried the changes out at its end.
+          if (safePoint == NEXT_FRAME) Frame();
+        }
+        EXPECT_EQ(Vision::FrameDriver.GetPendingLevelChangeCount(), 0) << where;
+        EXPECT_EQ(host.m_Display.Get() == nullptr, gone) << where;
+        if (gone) EXPECT_EQ(LibraryCensus().m_iRenderContexts, 0) << where;
+        if (gone && host.m_pReceiver) EXPECT_EQ(host.m_pReceiver->GetOwner(), nullptr) << where;
+        // A receiver destroyed while attached takes its movie along (one detached before is
+        // not the display's any more).
+        const bool movieGone = gone || (r.destroyReceiver && c.step != DETACH);
+        if (!gone && movieGone) {
+          // The display that stays shows what it shows when off and renders no movie.
+          EXPECT_EQ(host.m_Display->GetReceiver(), nullptr) << where;
+          Frame();
+          EXPECT_FALSE(host.m_Display->IsOn()) << where;
+          if (VisRenderContext_cl* context = host.m_Display->GetRenderContext()) {
+            auto* loop = static_cast<ElectronicDisplayRenderLoop::VScaleformMovieExclusiveRenderLoop*>(context->GetRenderLoop());
+            EXPECT_TRUE(loop->GetMovies().empty()) << where;
+          }
+        }
+        for (int i = 0; i < 3; ++i) Frame();
+        for (const VisFrameRecordEntry_t& e : Vision::Renderer.GetLastFrameRecord().GetEntries())
+          if (movieGone) EXPECT_NE(e.m_sKind, "scaleform") << where;
+        // The scene goes, and with it a display that stayed.
+        Vision::UnloadScene();
+        Frame();
+        EXPECT_FALSE(host.m_Display) << where;
+        EXPECT_EQ(host.m_CallsWhileGone, std::vector<std::string>{}) << where;
+        if (host.m_pReceiver) EXPECT_EQ(host.m_pReceiver->GetOwner(), nullptr) << where;
+        EXPECT_EQ(LibraryCensus().m_iRenderContexts, 0) << where;
+        IVMovieReceiverManager_cl::SetInstance(0x10, nullptr);
       }
+    }
+  }
+}
+
+// A display the host holds alone (never given to the game) goes inside any call into its
+// receiver when the host lets go of the last reference to it: that is no level change, so
+// nothing waits. The display touches nothing of itself afterwards, leaves no render
+// context, and its receiver names no display and is called no more; frames run on.
+TEST_F(ElectronicDisplay, DisplayReleasedInsideAReceiverCallTouchesNothingOfItself) {
+  enum Step { ATTACH, DETACH, INIT, SWITCH_ON, SWITCH_OFF, THINK };
+  const struct {
+    ReceiverCall call;
+    Step step;
+  } calls[] = {
+      {ReceiverCall::OPEN, ATTACH},
+      {ReceiverCall::CLOSE, DETACH},
+      {ReceiverCall::GET_MOVIE, INIT},
+      {ReceiverCall::SET_RENDERABLE_TEXTURE, INIT},
+      {ReceiverCall::SET_RENDER_CONTEXT, INIT},
+      {ReceiverCall::PLAY, INIT},
+      {ReceiverCall::GET_TEXTURE, INIT},
+      {ReceiverCall::PLAY, SWITCH_ON},
+      {ReceiverCall::GET_TEXTURE, SWITCH_ON},
+      {ReceiverCall::STOP, SWITCH_OFF},
+      {ReceiverCall::UPDATE, THINK},
+  };
+  const char* const steps[] = {"attach message", "detach message", "init", "switched on", "switched off", "thinking"};
+  for (const auto& c : calls) {
+    for (bool destroyReceiver : {false, true}) {
+      const std::string where = std::string(kReceiverCallNames[(int)c.call]) + " (" + steps[c.step] + ")" +
+                                (destroyReceiver ? ", receiver destroyed too" : "");
+      DisposingHost host;
+      VSmartPtr<VElectronicDisplay_cl> display = new VElectronicDisplay_cl();
+      display->SetMesh("Board.model");
+      display->m_sMovieFile = "Board.gfx";
+      display->SetReceiverType(VElectronicDisplay_cl::RECEIVER_SCALEFORM);
+      host.m_Display = display.GetPtr();
+      if (c.step != ATTACH) display->MessageFunction(VElectronicDisplay_cl::MSG_ATTACH_SCALEFORM, (intptr_t)host.m_pReceiver.get(), 0);
+      if (c.step == SWITCH_ON || c.step == SWITCH_OFF || c.step == THINK) display->InitFunction();
+      if (c.step == SWITCH_ON) display->DisplayOff();
+      VElectronicDisplay_cl* raw = display.GetPtr();
+      host.m_spHeld = std::move(display);
+      host.m_bReleaseHeld = true;
+      host.Arm(c.call, DisposingHost::NO_DISPOSAL, destroyReceiver);
       switch (c.step) {
         case ATTACH:
-          Vision::Game.SendMsg(loaded, VElectronicDisplay_cl::MSG_ATTACH_SCALEFORM, (intptr_t)host.m_pReceiver.get(), 0);
+          raw->MessageFunction(VElectronicDisplay_cl::MSG_ATTACH_SCALEFORM, (intptr_t)host.m_pReceiver.get(), 0);
           break;
         case DETACH:
-          Vision::Game.SendMsg(loaded, VElectronicDisplay_cl::MSG_DETACH_SCALEFORM, 0, 0);
+          raw->MessageFunction(VElectronicDisplay_cl::MSG_DETACH_SCALEFORM, 0, 0);
+          break;
+        case INIT:
+          raw->InitFunction();
           break;
         case SWITCH_ON:
-          loaded->DisplayOn();
+          raw->DisplayOn();
           break;
         case SWITCH_OFF:
-          loaded->DisplayOff();
+          raw->DisplayOff();
           break;
         case THINK:
-          Frame();
-          break;
-        case LOAD:
+          raw->ThinkFunction();
           break;
       }
       ASSERT_TRUE(host.m_bFired) << where;
-      const bool gone = r.road != DisposingHost::NO_DISPOSAL && (c.step != THINK || r.road == DisposingHost::REMOVE_AND_DISPOSE);
-      EXPECT_EQ(host.m_Display.Get() == nullptr, gone) << where;
-      if (c.step == LOAD) EXPECT_EQ(loaded == nullptr, gone) << where;  // the loader hands out no display that went
-      if (gone && host.m_pReceiver) EXPECT_EQ(host.m_pReceiver->GetOwner(), nullptr) << where;
-      // A receiver destroyed while attached takes its movie along (one detached before is not
-      // the display's any more).
-      const bool movieGone = gone || (r.destroyReceiver && c.step != DETACH);
-      if (!gone && movieGone) {
-        // The display that stays shows what it shows when off and renders no movie.
-        EXPECT_EQ(host.m_Display->GetReceiver(), nullptr) << where;
-        Frame();
-        EXPECT_FALSE(host.m_Display->IsOn()) << where;
-        if (VisRenderContext_cl* context = host.m_Display->GetRenderContext()) {
-          auto* loop = static_cast<ElectronicDisplayRenderLoop::VScaleformMovieExclusiveRenderLoop*>(context->GetRenderLoop());
-          EXPECT_TRUE(loop->GetMovies().empty()) << where;
-        }
-      }
-      for (int i = 0; i < 3; ++i) Frame();
-      for (const VisFrameRecordEntry_t& e : Vision::Renderer.GetLastFrameRecord().GetEntries())
-        if (movieGone) EXPECT_NE(e.m_sKind, "scaleform") << where;
-      // The scene goes, and with it a display that stayed.
-      Vision::UnloadScene();
-      Frame();
+      EXPECT_FALSE(host.m_bLivedAfterRoad) << where;
       EXPECT_FALSE(host.m_Display) << where;
-      EXPECT_EQ(host.m_CallsWhileGone, std::vector<std::string>{}) << where;
+      EXPECT_EQ(Vision::FrameDriver.GetPendingLevelChangeCount(), 0) << where;
       if (host.m_pReceiver) EXPECT_EQ(host.m_pReceiver->GetOwner(), nullptr) << where;
       EXPECT_EQ(LibraryCensus().m_iRenderContexts, 0) << where;
-      IVMovieReceiverManager_cl::SetInstance(0x10, nullptr);
+      for (int i = 0; i < 3; ++i) Frame();
+      for (const VisFrameRecordEntry_t& e : Vision::Renderer.GetLastFrameRecord().GetEntries())
+        EXPECT_NE(e.m_sKind, "scaleform") << where;
+      EXPECT_EQ(host.m_CallsWhileGone, std::vector<std::string>{}) << where;
     }
   }
 }
