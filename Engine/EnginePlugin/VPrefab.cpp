@@ -101,24 +101,34 @@ bool VPrefab::Unload() {
   return true;
 }
 
-bool VPrefab::Instantiate(VPrefabInstanceInfo& info, bool bStoreInstances) {
-  if (!IsLoaded()) return false;
-  hkvMat3 rotation;
-  rotation.setFromEulerAngles(info.m_vInstanceEuler.z, info.m_vInstanceEuler.y, info.m_vInstanceEuler.x);
-  // A copy: the objects' init may load further prefabs into the manager.
-  const std::vector<ObjectDesc_t> objects = m_Objects;
+void VPrefabInstanceInfo::Record(const VPrefabInstances& made) {
+  m_Instances.insert(m_Instances.end(), made.m_Objects.begin(), made.m_Objects.end());
+  m_iInstanceCount += (int)made.m_Objects.size();
+}
+
+VPrefabInstances VPrefab::Instantiate(const VPrefabInstanceInfo& placement) {
+  VPrefabInstances made;
+  if (!IsLoaded()) return made;
+  made.m_bInstantiated = true;
+  // Read once, before the first object's InitFunction may take the placement away.
+  const hkvVec3 instancePos = placement.m_vInstancePos;
+  const hkvVec3 instanceEuler = placement.m_vInstanceEuler;
   // An entity's InitFunction may dispose of the parent (a whole scene with it): the parent
   // is held weakly and attached to only while it lives.
-  const VWeakRef<VisObject3D_cl> parent(info.m_pParentObject);
+  const VWeakRef<VisObject3D_cl> parent(placement.m_pParentObject);
+  hkvMat3 rotation;
+  rotation.setFromEulerAngles(instanceEuler.z, instanceEuler.y, instanceEuler.x);
+  // A copy: the objects' init may load further prefabs into the manager, or let go of this one.
+  const std::vector<ObjectDesc_t> objects = m_Objects;
   for (const ObjectDesc_t& d : objects) {
-    const hkvVec3 pos = info.m_vInstancePos + rotation * d.m_vPosition;
-    const hkvVec3 orientation = info.m_vInstanceEuler + d.m_vOrientation;
-    VisObject3D_cl* made = nullptr;
+    const hkvVec3 pos = instancePos + rotation * d.m_vPosition;
+    const hkvVec3 orientation = instanceEuler + d.m_vOrientation;
+    VisObject3D_cl* object = nullptr;
     if (d.m_eKind == ObjectDesc_t::ENTITY) {
       // Null also for an entity that its InitFunction disposed of: it is skipped.
       VisBaseEntity_cl* entity = Vision::Game.CreateEntity(d.m_sClass, pos, orientation, d.m_sKey, d.m_sFile, d.m_sProperties);
       if (entity && !d.m_sAnimation.IsEmpty()) entity->AddComponent(new VSimpleAnimationComponent(d.m_sAnimation));
-      made = entity;
+      object = entity;
     } else if (d.m_eKind == ObjectDesc_t::LIGHT) {
       VisLightSourcePtr light = new VisLightSource_cl((VisLightSourceType_e)d.m_iLightType);
       light->SetObjectKey(d.m_sKey);
@@ -126,18 +136,21 @@ bool VPrefab::Instantiate(VPrefabInstanceInfo& info, bool bStoreInstances) {
       light->SetOrientation(orientation);
       light->SetRadius(d.m_fRadius);
       Vision::Game.AddLightSource(light);
-      made = light;
+      object = light;
     } else if (VisParticleEffectFile_cl* file = VisParticleGroupManager_cl::GlobalManager().LoadFromFile(d.m_sFile)) {
-      made = file->CreateParticleEffectInstance(pos, orientation, 0, 0);
+      object = file->CreateParticleEffectInstance(pos, orientation, 0, 0);
     }
-    if (!made) continue;
-    if (VisObject3D_cl* p = parent.Get()) made->AttachToParent(p);
-    if (bStoreInstances) {
-      info.m_Instances.push_back(made);
-      ++info.m_iInstanceCount;
-    }
+    if (!object) continue;
+    if (VisObject3D_cl* p = parent.Get()) object->AttachToParent(p);
+    made.m_Objects.emplace_back(object);
   }
-  return true;
+  return made;
+}
+
+bool VPrefab::Instantiate(VPrefabInstanceInfo& info, bool bStoreInstances) {
+  const VPrefabInstances made = Instantiate(info);
+  if (bStoreInstances) info.Record(made);
+  return made.m_bInstantiated;
 }
 
 VPrefabManager& VPrefabManager::GlobalManager() {

@@ -2,7 +2,8 @@
 // entities and particle effects with their places relative to the prefab's origin.
 // VPrefabManager loads and caches them (resource manager "PrefabManager");
 // VPrefab::Instantiate creates the listed objects at a place given by a
-// VPrefabInstanceInfo and, on request, lists them in it.
+// VPrefabInstanceInfo and answers them in a record of the call's own
+// (VPrefabInstances), or lists them in the info on request.
 #pragma once
 
 #include <mutex>
@@ -17,6 +18,16 @@
 class VisObject3D_cl;
 class VisTypedEngineObject_cl;
 
+// What one instantiation made (VPrefab::Instantiate(placement)), a record of the call's
+// own that the caller takes into its VPrefabInstanceInfo when it still wants it.
+struct VISION_APIFUNC VPrefabInstances {
+  // False when the prefab was not loaded: nothing was made.
+  bool m_bInstantiated = false;
+  // The objects made, in creation order. Held weakly: an object the engine disposed of
+  // answers null.
+  std::vector<VWeakRef<VisTypedEngineObject_cl>> m_Objects;
+};
+
 // Where and how a prefab is instantiated, and what came of it.
 struct VISION_APIFUNC VPrefabInstanceInfo {
   // Placement of the prefab's origin: position and Euler orientation (yaw, pitch,
@@ -25,10 +36,14 @@ struct VISION_APIFUNC VPrefabInstanceInfo {
   hkvVec3 m_vInstanceEuler;
   // The objects are attached to it (placement hierarchy) when set; only for the call.
   VisObject3D_cl* m_pParentObject = nullptr;
-  // The objects made by the instantiations that listed them, in creation order. Held
-  // weakly: an object the engine disposed of answers null.
+  // The objects recorded here, in creation order: those of Instantiate(info, true), and
+  // those its owner took in with Record. Held weakly: an object the engine disposed of
+  // answers null.
   int m_iInstanceCount = 0;
   std::vector<VWeakRef<VisTypedEngineObject_cl>> m_Instances;
+
+  // Lists what an instantiation made after what is listed already, and counts it.
+  void Record(const VPrefabInstances& made);
 };
 
 class VISION_APIFUNC VPrefab : public VManagedResource {
@@ -53,14 +68,23 @@ class VISION_APIFUNC VPrefab : public VManagedResource {
   int GetObjectCount() const { return (int)m_Objects.size(); }
   const ObjectDesc_t* GetObjectDesc(int i) const { return i >= 0 && i < GetObjectCount() ? &m_Objects[(size_t)i] : nullptr; }
 
-  // Creates the prefab's objects in file order at the instance placement (positions
-  // turned by its orientation), attached to its parent object when one is set
-  // (lights are kept by the game, Vision::Game.AddLightSource). With
-  // bStoreInstances each object made joins the info's list and count. Objects that
-  // cannot be made (an unknown class, an effect file that does not load) are skipped
-  // with the engine's warning, and so is an entity that its own InitFunction disposed
-  // of; one that disposed of the parent leaves the objects made after it unattached.
-  // False when the prefab is not loaded.
+  // Creates the prefab's objects in file order at the placement (positions turned by its
+  // orientation), attached to its parent object when one is set (lights are kept by the
+  // game, Vision::Game.AddLightSource), and answers them. Objects that cannot be made
+  // (an unknown class, an effect file that does not load) are skipped with the engine's
+  // warning, and so is an entity that its own InitFunction disposed of; one that disposed
+  // of the parent leaves the objects made after it unattached (the parent is held weakly).
+  //
+  // A made entity's InitFunction runs host code, which may take away the caller and any
+  // record of it (a component taken off its owner, an entity removed, an object released
+  // or deleted). So the placement is read before the first object is made, nothing of the
+  // caller is read or written afterwards, and the answer is a record of the call's own:
+  // the caller takes it into its VPrefabInstanceInfo (Record) only once it knows that it
+  // still lives. The answer's m_bInstantiated is false when the prefab is not loaded.
+  VPrefabInstances Instantiate(const VPrefabInstanceInfo& placement);
+  // The same, and with bStoreInstances the objects made join the info's list and count
+  // when the call returns: the info must outlive the call (a caller's local). False
+  // when the prefab is not loaded.
   bool Instantiate(VPrefabInstanceInfo& info, bool bStoreInstances);
 
   // Reads the file's XML; false (a warning, nothing kept) when it is malformed.

@@ -39,7 +39,20 @@ void GameParticlePrefab_cl::Show() {
   m_InstanceInfo.m_vInstancePos = GetPosition();
   m_InstanceInfo.m_vInstanceEuler = GetOrientation();
   m_InstanceInfo.m_pParentObject = this;
-  if (m_spPrefab) m_spPrefab->Instantiate(m_InstanceInfo, true);
+  if (!m_spPrefab) return;
+  // A made entity's InitFunction may take the particle away (remove it, or release the
+  // last reference of one the game does not list): the particle is held weakly and takes
+  // what was made only while it lives and is not on its way out; otherwise what was made
+  // goes now, as it would have gone with the particle.
+  const VPrefabPtr prefab = m_spPrefab;
+  const VWeakRef<GameParticlePrefab_cl> self(this);
+  const VPrefabInstances made = prefab->Instantiate(m_InstanceInfo);
+  GameParticlePrefab_cl* alive = self.Get();
+  if (!alive || alive->IsDisposing()) {
+    VParticleEffectUtil::DisposePrefabInstances(made);
+    return;
+  }
+  m_InstanceInfo.Record(made);
 }
 
 bool GameParticlePrefab_cl::Hide() {

@@ -1,6 +1,8 @@
 // The game particle that instantiates a prefab file (type 2) at its place when it
 // is shown; the prefab's objects are attached to it (they follow it) and are
-// disposed, last first, when it is hidden or destroyed.
+// disposed, last first, when it is hidden or destroyed. The particle records the
+// objects only when it is still there after making them: a made entity's InitFunction
+// may remove or release it, and then the objects go at once.
 #pragma once
 
 #include "EnginePlugin/VPrefab.h"
@@ -11,7 +13,9 @@ class V_EXPORT GameParticlePrefab_cl : public GameParticle_cl {
   GameParticlePrefab_cl();
   ~GameParticlePrefab_cl() override;
 
-  // Loads the prefab (always) and instantiates it at the object's place.
+  // Loads the prefab (always) and instantiates it at the object's place; the objects made
+  // join the instance info's list unless the particle was taken away meanwhile (removed
+  // or destroyed), in which case they are disposed of at once.
   void Show() override;
   // Dead; the prefab's objects are disposed.
   bool Hide() override;

@@ -22,15 +22,23 @@ void VParticleEffectUtil::DisposeEffect(VSmartPtr<VisParticleEffect_cl>& effect)
   effect = nullptr;
 }
 
-void VParticleEffectUtil::DisposePrefabInstances(VPrefabInstanceInfo& info) {
-  for (size_t i = info.m_Instances.size(); i-- > 0;) {
-    VisTypedEngineObject_cl* object = info.m_Instances[i].Get();
+namespace {
+void DisposeLastToFirst(const std::vector<VWeakRef<VisTypedEngineObject_cl>>& objects) {
+  for (size_t i = objects.size(); i-- > 0;) {
+    VisTypedEngineObject_cl* object = objects[i].Get();
     if (VisBaseEntity_cl* entity = vdynamic_cast<VisBaseEntity_cl>(object)) {
       if (!entity->IsDisposing()) entity->Remove();
     } else if (VisParticleEffect_cl* effect = vdynamic_cast<VisParticleEffect_cl>(object)) {
-      DisposeEffect(effect);
+      VParticleEffectUtil::DisposeEffect(effect);
     }
   }
+}
+}  // namespace
+
+void VParticleEffectUtil::DisposePrefabInstances(VPrefabInstanceInfo& info) {
+  DisposeLastToFirst(info.m_Instances);
   info.m_Instances.clear();
   info.m_iInstanceCount = 0;
 }
+
+void VParticleEffectUtil::DisposePrefabInstances(const VPrefabInstances& made) { DisposeLastToFirst(made.m_Objects); }

@@ -9,6 +9,7 @@
 class VisParticleEffect_cl;
 class VisParticleEffectFile_cl;
 struct VPrefabInstanceInfo;
+struct VPrefabInstances;
 
 class VParticleEffectUtil {
  public:
@@ -24,4 +25,7 @@ class VParticleEffectUtil {
   // The objects an instantiation listed, last to first: entities removed, effects
   // disposed of (objects already gone are passed over); the list is emptied.
   static void DisposePrefabInstances(VPrefabInstanceInfo& info);
+  // The same for what an instantiation made and nobody took into a record (its maker
+  // was taken away meanwhile).
+  static void DisposePrefabInstances(const VPrefabInstances& made);
 };

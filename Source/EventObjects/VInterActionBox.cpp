@@ -76,7 +76,19 @@ bool VInterActionBox::InitRenderingObject(eInterActionBoxRenderingType eType, co
     ReleasePrefabInstances();
     m_PrefabInstance.m_vInstancePos = GetPos();
     m_PrefabInstance.m_vInstanceEuler = GetRotate();
-    prefab->Instantiate(m_PrefabInstance, true);
+    // A made entity's InitFunction may take the box away (remove it, or release the last
+    // reference of one the game does not list): the box is held weakly and takes what was
+    // made only while it lives and is not on its way out; otherwise what was made goes now,
+    // as it would have gone with the box, and nothing of the box is touched.
+    const VPrefabPtr keep = prefab;
+    const VWeakRef<VInterActionBox> self(this);
+    const VPrefabInstances made = keep->Instantiate(m_PrefabInstance);
+    VInterActionBox* alive = self.Get();
+    if (!alive || alive->IsDisposing()) {
+      VParticleEffectUtil::DisposePrefabInstances(made);
+      return false;
+    }
+    m_PrefabInstance.Record(made);
   }
   Show(bShow);
   m_iValue1 = m_iValue2 = iValue;

@@ -41,7 +41,9 @@ class VInterActionBox : public VEventBox {
   int GetInterActionID() const { return m_iInteractionID; }
 
   // Sets up what the box renders and how it is used. False, before the box is shown
-  // and its range set, when the effect file or prefab cannot be loaded.
+  // and its range set, when the effect file or prefab cannot be loaded, and when a
+  // prefab's entity took the box away while it was made (removed it, or released the
+  // last reference to it): the box then records nothing, and what was made goes at once.
   bool InitRenderingObject(eInterActionBoxRenderingType eType, const char* szFileName, bool bShow, bool bEnableEffect, int iValue,
                            float fMaxActiveRange, int iRunCount, float fActionTime);
   void Show(bool bShow);

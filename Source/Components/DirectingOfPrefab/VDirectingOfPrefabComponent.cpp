@@ -5,6 +5,7 @@
 
 #include "Base/VArchive.h"
 #include "Components/DirectingOfPrefab/VDirectingOfPrefabComponentManager.h"
+#include "Effects/VParticleEffectUtil.h"
 #include "Plugin/CDebugLog.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 #include "Vision/Animation/VDynamicMesh.h"
@@ -60,6 +61,8 @@ void VDirectingOfPrefabComponent::SetOwner(VisTypedEngineObject_cl* pOwner) {
   VDirectingOfPrefabComponentManager& manager = VDirectingOfPrefabComponentManager::GlobalManager();
   if (pOwner) {
     if (!Vision::Editor.IsInEditor()) SetStatus(Status);
+    // A prefab's entity may have taken the component off again meanwhile.
+    if (GetOwner() != pOwner) return;
     manager.Add(this);
     return;
   }
@@ -84,18 +87,44 @@ hkvVec3 VDirectingOfPrefabComponent::LinkPosition(const Segment_t& segment) cons
   return link ? link->GetPosition() : hkvVec3(0, 0, 0);
 }
 
+bool VDirectingOfPrefabComponent::Serves(const VWeakRef<VisTypedEngineObject_cl>& owner) const {
+  VisTypedEngineObject_cl* o = owner.Get();
+  if (!o || GetOwner() != o) return false;
+  VisBaseEntity_cl* entity = vdynamic_cast<VisBaseEntity_cl>(o);
+  return !entity || !entity->IsDisposing();
+}
+
 bool VDirectingOfPrefabComponent::Spawn(Segment_t& segment, const hkvVec3& pos) {
   if (!m_spPrefab || !m_spPrefab->IsLoaded()) LoadPrefab();
+  const VWeakRef<VisTypedEngineObject_cl> owner(GetOwner());
   VisBaseEntity_cl* root = Vision::Game.CreateEntity("VisBaseEntity_cl", pos);
-  if (!root) return false;
+  if (!root) return Serves(owner);
+  // The segment is taken before its objects are made, so that a spawn asked for meanwhile
+  // finds it there.
   segment.root = root;
   segment.link = nullptr;
   segment.objects.clear();
+  const VWeakRef<VisBaseEntity_cl> rootRef(root);
+  VPrefabInstances made;
+  if (const VPrefabPtr prefab = m_spPrefab) {
+    VPrefabInstanceInfo placement;
+    placement.m_vInstancePos = pos;
+    placement.m_pParentObject = root;
+    made = prefab->Instantiate(placement);
+  }
+  // A made entity's InitFunction may have taken the component off its owner, or its owner
+  // away (the caller holds the component for the call): then the segment and what was made
+  // for it go now, and the component records nothing.
+  if (!Serves(owner)) {
+    VParticleEffectUtil::DisposePrefabInstances(made);
+    if (VisBaseEntity_cl* r = rootRef.Get())
+      if (!r->IsDisposing()) r->Remove();
+    RemoveSegment(segment, false);
+    return false;
+  }
   m_InstanceInfo = VPrefabInstanceInfo();
   m_InstanceInfo.m_vInstancePos = pos;
-  m_InstanceInfo.m_pParentObject = root;
-  if (m_spPrefab) m_spPrefab->Instantiate(m_InstanceInfo, true);
-  m_InstanceInfo.m_pParentObject = nullptr;
+  m_InstanceInfo.Record(made);
 
   hkvAlignedBBox box;
   VisObject3D_cl *link = nullptr, *marker = nullptr;
@@ -149,6 +178,8 @@ void VDirectingOfPrefabComponent::SetStatus(int status) {
   VisObject3D_cl* owner = vdynamic_cast<VisObject3D_cl>(GetOwner());
   if (!owner) return;
   if (Vision::Editor.IsInEditor() && !Vision::Editor.IsAnimatingOrPlaying()) return;
+  // Held for the call (its owner holds a reference): a segment's entity may take it away.
+  const VSmartPtr<VDirectingOfPrefabComponent> keep = this;
   m_eCurrentStatus = (VBackgroundStatus_e)status;
   m_fTimer = 0.0f;
   m_fDirection = Speed > 0.0f ? 1.0f : -1.0f;
@@ -156,7 +187,7 @@ void VDirectingOfPrefabComponent::SetStatus(int status) {
   if (status >= BACKGROUND_ELEVATOR_START && status <= BACKGROUND_ELEVATOR_STOP) {
     if (m_SegmentA.root.Get()) return;
     m_fSpawnThreshold = m_fEndPos = p.z + PositionOffset.z;
-    Spawn(m_SegmentA, p);
+    if (!Spawn(m_SegmentA, p)) return;
     m_fSpawnThreshold += 0.5f * m_fHeight * m_fDirection;
     m_fEndPos += 1.5f * m_fHeight * m_fDirection;
     // A stop that starts from nothing may find its marker in the first segment.
@@ -164,7 +195,7 @@ void VDirectingOfPrefabComponent::SetStatus(int status) {
   } else if (status >= BACKGROUND_TRAIN_START && status <= BACKGROUND_TRAIN_STOP) {
     if (m_SegmentA.root.Get()) return;
     m_fSpawnThreshold = m_fEndPos = p.y;
-    Spawn(m_SegmentA, p + PositionOffset);
+    if (!Spawn(m_SegmentA, p + PositionOffset)) return;
     m_fSpawnThreshold += 0.5f * m_fLength * m_fDirection;
     m_fEndPos += 1.5f * m_fLength * m_fDirection;
     BeginStopEase();
@@ -187,10 +218,7 @@ int VDirectingOfPrefabComponent::LoopMovement(float speed, float dt) {
     const float v = place(a);
     if (beforeEnd(v)) {
       a->IncPosition(AlongAxis(step, elevator));
-      if (!m_SegmentB.root.Get() && pastThreshold(v)) {
-        Spawn(m_SegmentB, LinkPosition(m_SegmentA));
-        return 2;
-      }
+      if (!m_SegmentB.root.Get() && pastThreshold(v)) return Spawn(m_SegmentB, LinkPosition(m_SegmentA)) ? 2 : TAKEN_AWAY;
     } else {
       RemoveSegment(m_SegmentA, true);
     }
@@ -202,7 +230,7 @@ int VDirectingOfPrefabComponent::LoopMovement(float speed, float dt) {
     } else {
       b->IncPosition(AlongAxis(step, elevator));
       if (!m_SegmentA.root.Get() && pastThreshold(v)) {
-        Spawn(m_SegmentA, LinkPosition(m_SegmentB));
+        if (!Spawn(m_SegmentA, LinkPosition(m_SegmentB))) return TAKEN_AWAY;
         result = 1;
       }
     }
@@ -220,7 +248,7 @@ void VDirectingOfPrefabComponent::EasedStart(float dt) {
   }
   m_fTimer = std::fmin(std::fmax(m_fTimer + dt, 0.0f), TimeofDirecting);
   const float u = m_fTimer / TimeofDirecting - 1.0f;
-  LoopMovement(Speed * (u * u * u * u * u + 1.0f) + 0.0001f, dt);
+  if (LoopMovement(Speed * (u * u * u * u * u + 1.0f) + 0.0001f, dt) == TAKEN_AWAY) return;
   if (m_fTimer >= TimeofDirecting) m_eCurrentStatus = elevator ? BACKGROUND_ELEVATOR_LOOP : BACKGROUND_TRAIN_LOOP;
 }
 
@@ -228,7 +256,7 @@ void VDirectingOfPrefabComponent::EasedStop(float dt) {
   const bool elevator = IsElevator();
   VisObject3D_cl* owner = vdynamic_cast<VisObject3D_cl>(GetOwner());
   if (!m_StopMarker.Get()) {
-    LoopMovement(Speed, dt);
+    if (LoopMovement(Speed, dt) == TAKEN_AWAY) return;
     if (m_StopMarker.Get() && owner) BeginStopEase();
     return;
   }
@@ -266,6 +294,8 @@ void VDirectingOfPrefabComponent::CallStopScript() {
 
 void VDirectingOfPrefabComponent::Tick(float dt) {
   if (!GetOwner() || InEditorButNotRunning() || !std::isfinite(dt)) return;
+  // Held for the call (its owner holds a reference): a segment's entity may take it away.
+  const VSmartPtr<VDirectingOfPrefabComponent> keep = this;
   if (m_spPrefab && m_spPrefab->IsLoaded()) m_spPrefab->UpdateTimeStamp();
   switch (m_eCurrentStatus) {
     case BACKGROUND_ELEVATOR_START:

@@ -5,6 +5,12 @@
 // travelled one and a half segment lengths. Start and stop are eased over the
 // directing time; a stop ends with a stop marker of a segment at the owner's
 // height (or y) and calls the scene script's "OnDirectingOfPrefab".
+//
+// A segment's entities run their InitFunction while the segment is made, and host code
+// there may take the component off its owner or take the owner away. The component holds
+// itself for each call (SetStatus, Tick) and records a segment only when it still serves
+// the same owner afterwards; otherwise the segment and what was made for it go at once,
+// and the call ends there.
 #pragma once
 
 #include <vector>
@@ -68,6 +74,9 @@ class V_EXPORT VDirectingOfPrefabComponent : public IVObjectComponent {
   float GetEndPosition() const { return m_fEndPos; }
   float GetDirection() const { return m_fDirection; }
   VPrefab* GetPrefab() const { return m_spPrefab.GetPtr(); }
+  // The placement and objects of the segment spawned last (recorded by the component
+  // once the segment is made, while it still serves its owner).
+  const VPrefabInstanceInfo& GetInstanceInfo() const { return m_InstanceInfo; }
 
   bool CanAttachToObject(VisTypedEngineObject_cl* pObject, VString& sErrorMsgOut) override;
   void SetOwner(VisTypedEngineObject_cl* pOwner) override;
@@ -91,10 +100,17 @@ class V_EXPORT VDirectingOfPrefabComponent : public IVObjectComponent {
     VWeakRef<VisObject3D_cl> link;
     std::vector<VWeakRef<VisTypedEngineObject_cl>> objects;
   };
+  // LoopMovement's answer when a spawn took the component away: the caller stops.
+  static constexpr int TAKEN_AWAY = -1;
   bool IsElevator() const { return m_eCurrentStatus >= BACKGROUND_ELEVATOR_START && m_eCurrentStatus <= BACKGROUND_ELEVATOR_STOP; }
+  // Whether the component is still on that owner, and the owner still there and not on
+  // its way out (an entity removed).
+  bool Serves(const VWeakRef<VisTypedEngineObject_cl>& owner) const;
+  // Makes a segment at the place and records it; false when a made entity took the
+  // component away meanwhile (nothing is recorded then, and the caller stops).
   bool Spawn(Segment_t& segment, const hkvVec3& pos);
   void RemoveSegment(Segment_t& segment, bool dispose);
-  // One step of the loop: 0 nothing spawned, 1 A spawned, 2 B spawned.
+  // One step of the loop: 0 nothing spawned, 1 A spawned, 2 B spawned, TAKEN_AWAY.
   int LoopMovement(float speed, float dt);
   void EasedStart(float dt);
   void EasedStop(float dt);

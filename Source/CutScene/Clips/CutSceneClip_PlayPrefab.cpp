@@ -33,6 +33,21 @@ std::vector<VCutscenePrefabLoadTask*>& PendingLoadTasks() {
   return s_tasks;
 }
 
+// What an instantiation made that no clip keeps: entities removed, effects and lights
+// disposed of, last first (as the clip's end does with what it keeps).
+void LetGoOf(const VPrefabInstances& made) {
+  for (size_t i = made.m_Objects.size(); i-- > 0;) {
+    VisTypedEngineObject_cl* object = made.m_Objects[i].Get();
+    if (VisBaseEntity_cl* entity = vdynamic_cast<VisBaseEntity_cl>(object)) {
+      if (!entity->IsDisposing()) entity->Remove();
+    } else if (VisParticleEffect_cl* effect = vdynamic_cast<VisParticleEffect_cl>(object)) {
+      if (!effect->IsDisposed()) effect->DisposeObject();
+    } else if (VisLightSource_cl* light = vdynamic_cast<VisLightSource_cl>(object)) {
+      light->DisposeObject();
+    }
+  }
+}
+
 VisAnimSequence_cl* FindSequence(VDynamicMesh* mesh, const char* name, VisModelAnimType_e type) {
   for (int i = 0; i < mesh->GetSequenceSetCount(); ++i)
     if (VisAnimSequenceSet_cl* set = mesh->GetSequenceSet(i))
@@ -97,11 +112,24 @@ int CutSceneClip_PlayPrefab::Instantiate(bool bStart) {
   m_InstanceInfo.m_pParentObject = nullptr;
   m_InstanceInfo.m_iInstanceCount = 0;
   m_InstanceInfo.m_Instances.clear();
+  // A made entity's InitFunction may delete the clip, or its cut scene (the clip then goes
+  // when the cut scene's call returns): the clip takes what was made only while it lives
+  // and keeps its cut scene; otherwise what was made goes now, as it would have gone with
+  // the clip, and nothing of the clip is touched.
+  const VPrefabPtr keep = prefab;
+  const std::weak_ptr<const char> life = m_spLife;
+  CutScene* const cutScene = GetCutScene();
   Vision::Animations.SetInstantiating(true);
-  const int result = prefab->Instantiate(m_InstanceInfo, true) ? 1 : 0;
-  if (result == 1) ProcessInstances(bStart);
+  const VPrefabInstances made = keep->Instantiate(m_InstanceInfo);
+  if (life.expired() || GetCutScene() != cutScene) {
+    Vision::Animations.SetInstantiating(false);
+    LetGoOf(made);
+    return 0;
+  }
+  m_InstanceInfo.Record(made);
+  if (made.m_bInstantiated) ProcessInstances(bStart);
   Vision::Animations.SetInstantiating(false);
-  return result;
+  return made.m_bInstantiated ? 1 : 0;
 }
 
 void CutSceneClip_PlayPrefab::ProcessInstances(bool bStart) {
@@ -265,7 +293,9 @@ void CutSceneClip_PlayPrefab::PreLoad() {
     VPrefabManager::GlobalManager().LoadPrefab(m_sPrefabName);
     return;
   }
+  const std::weak_ptr<const char> life = m_spLife;
   Instantiate(false);
+  if (life.expired()) return;
   SetLoadState(LOAD_DONE);
 }
 
@@ -278,7 +308,11 @@ void CutSceneClip_PlayPrefab::Call(VisBaseEntity_cl* pPlayer) {
   if (m_spLoadTask) VThreadManager::GetManager().WaitForTask(m_spLoadTask, true);
   // Nothing instantiated yet (load state 0, a prefab a load task only loaded, or a
   // start after the end): the start instantiates.
-  if (!m_bInstantiated) Instantiate(true);
+  if (!m_bInstantiated) {
+    const std::weak_ptr<const char> life = m_spLife;
+    Instantiate(true);
+    if (life.expired()) return;
+  }
   StartInstances();
 }
 
@@ -292,7 +326,11 @@ void CutSceneClip_PlayPrefab::SetCurrentTime(float localTime) {
   if (!(localTime >= 0.0f)) return;
   bool found = false;
   for (const InstanceAnimation& r : m_Animations) found = found || RecordEntity(r);
-  if (!found) Instantiate(true);
+  if (!found) {
+    const std::weak_ptr<const char> life = m_spLife;
+    Instantiate(true);
+    if (life.expired()) return;
+  }
   for (const InstanceAnimation& r : m_Animations) {
     VisBaseEntity_cl* e = RecordEntity(r);
     if (!e) continue;

@@ -4,9 +4,15 @@
 // its effects and lights are kept; the start shows and starts everything, speed,
 // pause and seek follow the cut scene, and the end removes what the prefab made.
 // The prefab may be loaded ahead on the worker thread by a VCutscenePrefabLoadTask.
+//
+// The prefab's entities run their InitFunction while the clip instantiates, and host code
+// there may delete the clip or its cut scene. The clip records what was made only when it
+// still lives and keeps its cut scene afterwards; otherwise what was made goes at once, and
+// the clip's call ends without touching the clip.
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 #include "CutScene/Clips/CutSceneClip.h"
@@ -69,7 +75,8 @@ class V_EXPORT CutSceneClip_PlayPrefab : public CutSceneClip {
   VCutscenePrefabLoadTask* GetLoadTask() const { return m_spLoadTask.GetPtr(); }
 
   // Instantiates the prefab (bStart: for the start, false: ahead of it, held); 1 when
-  // the prefab made its objects, else 0.
+  // the prefab made its objects, else 0 (also when a made entity deleted the clip or its
+  // cut scene meanwhile: the clip then records nothing, and what was made goes).
   int Instantiate(bool bStart);
   const std::vector<InstanceAnimation>& GetInstanceAnimations() const { return m_Animations; }
   int GetEffectCount() const { return (int)m_Effects.size(); }
@@ -108,4 +115,7 @@ class V_EXPORT CutSceneClip_PlayPrefab : public CutSceneClip {
   // clip holds an instantiation that its start can show.
   std::vector<VWeakRef<VisTypedEngineObject_cl>> m_Objects;
   bool m_bInstantiated = false;
+  // Lives as long as the clip: a call that reaches host code keeps a weak copy and asks it
+  // afterwards whether the clip is still there.
+  std::shared_ptr<const char> m_spLife = std::make_shared<const char>('\0');
 };
