@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Base/VArchive.h"
+#include "Base/VDispatch.h"
 #include "Base/VVarTableRegistrar.h"
 #include "Base/hkvEulerUtil.h"
 #include "Characters/CEquipItem.h"
@@ -302,15 +303,37 @@ void CMover::FillSequenceChangeData(VSequenceChangeDataObject_cl& data, const ch
   data.m_iFilter[6] = GetActionCondition();
 }
 
-void CMover::ChangeActionTrigger(const char* animationName, VisSkeletalAnimControl_cl* control) {
+bool CMover::ChangeActionTrigger(const char* animationName, VisSkeletalAnimControl_cl* control) {
+  // The host's overrides and handlers run from here on: a call out. A character that
+  // someone holds stays while this runs; the control stays for every handler.
+  VDispatchScope callsOut;
+  VSmartPtr<CMover> keep = GetRefCount() > 0 ? this : nullptr;
+  const VSmartPtr<VisSkeletalAnimControl_cl> heldControl = control && control->GetRefCount() > 0 ? control : nullptr;
   // The queue of the animation being left goes when its action data asks for it.
   if (m_pCurMotionEvent && m_pCurMotionEvent->m_iMode == 1) DeleteActionBuffer();
   VSequenceChangeDataObject_cl data(&QuenvarelCallbacks::Callbacks.OnSequenceChanged);
   FillSequenceChangeData(data, animationName, control, 7);
+  // Every notice still being raised is over once this one starts.
+  for (SequenceNotice* n = m_pSequenceNotices; n; n = n->m_pOuter) n->m_bSuperseded = true;
+  SequenceNotice notice{&data, false, m_pSequenceNotices};
+  struct Raising {
+    CMover& mover;
+    SequenceNotice& notice;
+    ~Raising() { mover.m_pSequenceNotices = notice.m_pOuter; }  // also when a handler throws
+  } raising{*this, notice};
+  m_pSequenceNotices = &notice;
   QuenvarelCallbacks::Callbacks.OnSequenceChanged.TriggerCallbacks(&data);
+  if (notice.m_bSuperseded) return false;  // a newer change took over inside the notice
   m_pCurMotionEvent = GetActionDesc(animationName);
   m_sCurActionTriggerName = animationName;
   NotifyChangedActionTrigger(m_pCurMotionEvent);
+  return true;
+}
+
+bool CMover::IsSequenceChangeSuperseded(const IVisCallbackDataObject_cl* pNotice) const {
+  for (const SequenceNotice* n = m_pSequenceNotices; n; n = n->m_pOuter)
+    if (n->m_pData == pNotice) return n->m_bSuperseded;
+  return false;
 }
 
 // ---------------------------------------------------------------- base-bone shake

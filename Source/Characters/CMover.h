@@ -114,8 +114,15 @@ class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CSha
 
   // ------------------------------------------------------------ identity and members
   void FreeEquipItem();
-  // Raises hub member 0 for the animation the control now plays.
-  void ChangeActionTrigger(const char* animationName, VisSkeletalAnimControl_cl* control);
+  // Raises hub member 0 for the animation the control now plays (the control is held for
+  // the notice), then takes that animation's action data as the current one. A handler
+  // (or an override the notice reaches) that changes the sequence again takes over: the
+  // change it interrupted stops after the notice, and the answer is false.
+  bool ChangeActionTrigger(const char* animationName, VisSkeletalAnimControl_cl* control);
+  // Whether pNotice is a sequence-change notice this character is raising and has changed
+  // its sequence again from inside: a handler that hears it afterwards hears of a change
+  // that is over. False for any other data object.
+  bool IsSequenceChangeSuperseded(const IVisCallbackDataObject_cl* pNotice) const;
 
   uint32_t GetObjectIndex() const { return m_dwObjectIndex; }
   void SetObjectIndex(uint32_t index) { m_dwObjectIndex = index; }
@@ -550,6 +557,9 @@ class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CSha
 
   // ------------------------------------------------------------ sequences and blending
   int ChangeSequence(uint32_t previousKey, uint32_t key, int play, int notify);
+  // The same; superseded tells that a change made from inside its notice took over (what
+  // this change had still to do after the notice is left undone).
+  int ChangeSequence(uint32_t previousKey, uint32_t key, int play, int notify, bool& superseded);
   void ChangeSequence(const char* name, int play);
   void ChangeParticleTrigger(const char* name, VisSkeletalAnimControl_cl* control);
   void ChangeSequenceTime(float time);
@@ -863,6 +873,14 @@ class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CSha
   const VAnimationInfo* m_pCurMotionEvent = nullptr;
   int32_t m_iCurSkillTableIdx = 0;
   VString m_sCurActionTriggerName;
+  // The sequence-change notices being raised, on the stack of ChangeActionTrigger; the
+  // innermost first.
+  struct SequenceNotice {
+    const IVisCallbackDataObject_cl* m_pData;
+    bool m_bSuperseded;
+    SequenceNotice* m_pOuter;
+  };
+  SequenceNotice* m_pSequenceNotices = nullptr;
   float m_fReactionRate = 1.0f;
   float m_fJumpSpeed = 0.0f;
   float m_fFlyYaw = 0.0f;

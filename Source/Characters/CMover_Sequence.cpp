@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "Base/VDispatch.h"
 #include "Characters/CEquipItem.h"
 #include "Characters/CMover.h"
 #include "Components/CharacterParticle/VCharacterParticleComponent.h"
@@ -64,6 +65,15 @@ void CMover::SetSequenceLooping(VisSkeletalAnimControl_cl* control, uint32_t key
 // ---------------------------------------------------------------- ChangeSequence
 
 int CMover::ChangeSequence(uint32_t previousKey, uint32_t key, int play, int notify) {
+  bool superseded = false;
+  return ChangeSequence(previousKey, key, play, notify, superseded);
+}
+
+int CMover::ChangeSequence(uint32_t previousKey, uint32_t key, int play, int notify, bool& superseded) {
+  // The host's overrides and handlers run inside (the equipment, the notice): a call out.
+  // A character that someone holds stays while this runs.
+  VDispatchScope callsOut;
+  VSmartPtr<CMover> keep = GetRefCount() > 0 ? this : nullptr;
   VTransitionStateMachine* sm = GetStateMachine();
   if (!sm || !GetTransitionTable()) return 0;
   VisSkeletalAnimSequence_cl* seq = Skeletal(GetAnimSeq(key));
@@ -127,7 +137,13 @@ int CMover::ChangeSequence(uint32_t previousKey, uint32_t key, int play, int not
   else SetAnimSpeed(m_fSlowTime > 0.0f ? m_fSlowSpeed : m_fNormalAnimSpeed);
 
   if (notify) {
-    ChangeActionTrigger(seq->GetName(), m_pCurrentControl);
+    // The sequence (whose name the notice carries) is held while the host hears of it; a
+    // change made from inside the notice is the one that stands.
+    const VSmartPtr<VisAnimSequence_cl> heldSequence = seq->GetRefCount() > 0 ? seq : nullptr;
+    if (!ChangeActionTrigger(seq->GetName(), m_pCurrentControl)) {
+      superseded = true;
+      return 1;
+    }
     if (blendOutTime >= 0.0f) m_ActionBuffer.Add(tagACTION_BUFFER(ACTION_SEQUENCE_BLEND_OUT, blendOutTime));
   } else {
     m_pCurrentControl = remembered;
@@ -142,9 +158,16 @@ int CMover::ChangeSequence(uint32_t previousKey, uint32_t key, int play, int not
 }
 
 void CMover::ChangeSequence(const char* name, int play) {
+  VDispatchScope callsOut;
+  VSmartPtr<CMover> keep = GetRefCount() > 0 ? this : nullptr;
   const uint32_t key = GetAnimIndex(VString(name));
-  ChangeSequence((uint32_t)m_iAnimationIdx, key, play, 1);
+  // The character names its new animation before the host hears of the change: a change
+  // made from inside the notice starts from it, and is the one that stands.
+  const uint32_t previous = (uint32_t)m_iAnimationIdx;
   m_iAnimationIdx = (int32_t)key;
+  bool superseded = false;
+  ChangeSequence(previous, key, play, 1, superseded);
+  if (superseded) return;
   if (Vision::Editor.IsInEditor()) SetFixedMotionDelta(1);
 }
 

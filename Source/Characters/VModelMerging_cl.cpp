@@ -393,17 +393,17 @@ bool VModelMerging_cl::BeforeGenerateRenderingEntity(CMover*, const char* classN
 
 void VModelMerging_cl::ChangeHairColor(unsigned char row) {
   if (!m_pColorCallback || !m_pCharacter || !m_pCharacter->HasEquip()) return;
-  const hkvVec4 hair = ConvertColor(m_pColorCallback(row, 6));
-  const hkvVec4 shadow = ConvertColor(m_pColorCallback(row, 7));
-  const hkvVec4 mask = ConvertColor(m_pColorCallback(row, 8));
+  const hkvVec4 hair = ConvertColor(Color(row, 6));
+  const hkvVec4 shadow = ConvertColor(Color(row, 7));
+  const hkvVec4 mask = ConvertColor(Color(row, 8));
   const hkvVec3 h(hair.x, hair.y, hair.z), m(mask.x, mask.y, mask.z), s(shadow.x, shadow.y, shadow.z);
   m_pCharacter->GetEquip().ChangeHairColor(h, m, shadow, h, m, s);
 }
 
 void VModelMerging_cl::ChangeBodyColor(unsigned char row) {
   if (!m_pColorCallback || !m_pCharacter || !m_pCharacter->HasEquip()) return;
-  const hkvVec4 body = ConvertColor(m_pColorCallback(row, 9));
-  const hkvVec4 shadow = ConvertColor(m_pColorCallback(row, 10));
+  const hkvVec4 body = ConvertColor(Color(row, 9));
+  const hkvVec4 shadow = ConvertColor(Color(row, 10));
   m_pCharacter->GetEquip().ChangeBodyColor(hkvVec3(body.x, body.y, body.z), hkvVec3(shadow.x, shadow.y, shadow.z), shadow);
 }
 

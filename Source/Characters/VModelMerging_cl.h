@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Base/VBase.h"
+#include "Base/VDispatch.h"
 #include "Base/VString.h"
 #include "Base/hkvMath.h"
 
@@ -70,7 +71,17 @@ class V_EXPORT VModelMerging_cl {
   CMover* GetCharacter() const { return m_pCharacter; }
 
  private:
-  const char* Text(int row, int column) const { return m_pTextCallback ? m_pTextCallback(row, column) : nullptr; }
+  // The host's table answers (a call out). Its text is read at once or copied: the next
+  // question may overwrite it.
+  const char* Text(int row, int column) const {
+    if (!m_pTextCallback) return nullptr;
+    VDispatchScope callOut;
+    return m_pTextCallback(row, column);
+  }
+  hkvVec4 Color(int row, int column) const {
+    VDispatchScope callOut;
+    return m_pColorCallback(row, column);
+  }
   void LoadDefaultTokens(int row, int part, bool all);
   void LoadBody(int row, int column);
   void LoadDefaultCharacter(int row, int gloveRow, int shoesRow, int column);

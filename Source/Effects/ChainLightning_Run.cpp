@@ -2,6 +2,7 @@
 // straight link and the explosion test the owner runs.
 #include <cmath>
 
+#include "Base/VDispatch.h"
 #include "Base/hkvEulerUtil.h"
 #include "Characters/CMover.h"
 #include "Effects/ChainLightning.h"
@@ -66,10 +67,9 @@ struct NearestCandidates {
 // excluded list, kept by their horizontal distance from the point.
 void GatherCandidates(CMover* owner, int reactionType, const VisEntityCollection_cl& excluded, const hkvVec3& from,
                       NearestCandidates& out) {
-  const VisEntityCollection_cl* all = VObjectManagerBase_cl::EntityOfAll();
-  if (!all) return;
-  for (int i = 0; i < all->GetNumEntries(); ++i) {
-    CMover* m = vdynamic_cast<CMover>(all->GetEntry(i));
+  // The characters' overrides run on the way: the walk survives what they do to the list.
+  for (VObjectManagerBase_cl::EntityWalk walk; walk.Next();) {
+    CMover* m = vdynamic_cast<CMover>(walk.Get());
     if (!m || m == owner || m->IsDisposing() || !(m->GetHP() > 0)) continue;
     if (!owner->CheckReactionTarget(reactionType, m, true)) continue;
     if (excluded.Contains(m)) continue;
@@ -206,6 +206,9 @@ void ChainLightning::CheckTarget() {
 }
 
 void ChainLightning::CheckNextTarget() {
+  // The characters' overrides run inside: a call out, also when the host calls it (the
+  // reference and the candidates stay until the search is over).
+  VDispatchScope callsOut;
   CMover* owner = GetOwnerMover();
   if (!m_pTrigger || !owner) return;
   const int mode = m_pTrigger->m_iChainMode;
@@ -228,6 +231,8 @@ void ChainLightning::CheckNextTarget() {
 }
 
 void ChainLightning::ThinkChainStatus(int index) {
+  // The characters' overrides and the hit's messages run inside (see CheckNextTarget).
+  VDispatchScope callsOut;
   CMover* owner = GetOwnerMover();
   SChainEffect* link = GetChainEffect(index);
   if (!m_pTrigger || !owner || !link || !((float)m_iHitCount < m_pTrigger->m_fLinkCount)) return;
@@ -415,15 +420,13 @@ bool ChainLightning::CheckExplode(hkvVec3 position, float angle) {
   m_ExplodeEntities.Clear();
   m_ExplodeResults.clear();
   tagATTACK_AREA area = MakeExplosionArea(position, angle);
-  const VisEntityCollection_cl* all = VObjectManagerBase_cl::EntityOfAll();
-  if (!all) return false;
   VisBaseEntity_cl::IncEntityTagCounter();
   VisTypedEngineObject_cl* owner = m_pOwner.Get();
   const unsigned rule = m_pTrigger->m_wExplosionSideRule;
   const bool ownerRule = rule == 1 || rule == 3 || rule == 5;
   bool caught = false;
-  for (int i = 0; i < all->GetNumEntries(); ++i) {
-    CMover* m = vdynamic_cast<CMover>(all->GetEntry(i));
+  for (VObjectManagerBase_cl::EntityWalk walk; walk.Next();) {
+    CMover* m = vdynamic_cast<CMover>(walk.Get());
     if (!m || m->IsDisposing() || !(m->GetHP() > 0) || m->IsTagged()) continue;
     if (m == owner && !ownerRule && m->GetType() == 1) continue;
     m->Tag();

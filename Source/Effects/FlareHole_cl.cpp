@@ -300,13 +300,11 @@ void FlareHole_cl::UpdateInfluence(hkvVec3& center, float& radius) {
   m_InsideEntities.Clear();
   if (!IsUsableSphere(center, radius)) return;
   if (!InfluencesEveryFrame()) return;
-  const VisEntityCollection_cl* all = VObjectManagerBase_cl::EntityOfAll();
-  if (!all) return;
   VisBaseEntity_cl::IncEntityTagCounter();
   VisTypedEngineObject_cl* owner = m_pOwner.Get();
   const float r2 = radius * radius;
-  for (int i = 0; i < all->GetNumEntries(); ++i) {
-    CMover* m = vdynamic_cast<CMover>(all->GetEntry(i));
+  for (VObjectManagerBase_cl::EntityWalk walk; walk.Next();) {
+    CMover* m = vdynamic_cast<CMover>(walk.Get());
     if (!m || m == owner || m->IsDisposing() || !(m->GetHP() > 0) || m->IsTagged()) continue;
     m->Tag();
     if (DistanceSqToBox(center, WorldBoxOf(m)) <= r2) m_InsideEntities.AppendEntry(m);
@@ -357,21 +355,19 @@ bool FlareHole_cl::CheckExplode(bool force) {
   area.fBoxYaw = m_fInstallYaw;
 
   bool hit = false;
-  if (const VisEntityCollection_cl* all = VObjectManagerBase_cl::EntityOfAll()) {
-    VisBaseEntity_cl::IncEntityTagCounter();
-    const bool ownerIsType1 = owner && owner->GetType() == 1;
-    const bool ownerCounts = m_sExplodeFaction == FACTION_OWNER || m_sExplodeFaction == FACTION_OWNER_AND_FRIENDS || !ownerIsType1 ||
-                             m_sExplodeFaction == FACTION_TYPE_1;
-    for (int i = 0; i < all->GetNumEntries(); ++i) {
-      CMover* m = vdynamic_cast<CMover>(all->GetEntry(i));
-      if (!m || m->IsDisposing() || !(m->GetHP() > 0) || m->IsTagged()) continue;
-      if (m == owner && !ownerCounts) continue;
-      m->Tag();
-      if (!IsExplodeTarget(m) || m->IsAttackDecision(&area) != 0 || !m->IsCanHit((uint8_t)(m_sHitType & 0xFF), 0)) continue;
-      m_HitParts.push_back(area.byHitPart);
-      m_HitEntities.AppendEntry(m);
-      hit = true;
-    }
+  VisBaseEntity_cl::IncEntityTagCounter();
+  const bool ownerIsType1 = owner && owner->GetType() == 1;
+  const bool ownerCounts = m_sExplodeFaction == FACTION_OWNER || m_sExplodeFaction == FACTION_OWNER_AND_FRIENDS || !ownerIsType1 ||
+                           m_sExplodeFaction == FACTION_TYPE_1;
+  for (VObjectManagerBase_cl::EntityWalk walk; walk.Next();) {
+    CMover* m = vdynamic_cast<CMover>(walk.Get());
+    if (!m || m->IsDisposing() || !(m->GetHP() > 0) || m->IsTagged()) continue;
+    if (m == owner && !ownerCounts) continue;
+    m->Tag();
+    if (!IsExplodeTarget(m) || m->IsAttackDecision(&area) != 0 || !m->IsCanHit((uint8_t)(m_sHitType & 0xFF), 0)) continue;
+    m_HitParts.push_back(area.byHitPart);
+    m_HitEntities.AppendEntry(m);
+    hit = true;
   }
   if (hit && m_sExplodeType == EXPLODE_AFTER_DELAY) {
     m_bExplodeTriggered = true;

@@ -2,6 +2,7 @@
 // character hits, wall hits, steering toward a target and the target search.
 #include <cmath>
 
+#include "Base/VDispatch.h"
 #include "Characters/CMover.h"
 #include "Characters/tagATTACK_AREA.h"
 #include "Effects/DRCollideInfo_t.h"
@@ -47,6 +48,9 @@ bool GameProjectile::TestWall(bool ignoreGroundFailure) {
 }
 
 void GameProjectile::ThinkProjectileStatus(bool /*lifeEnded*/) {
+  // The characters' overrides and the hits' messages run inside: a call out, also when the
+  // host calls the check itself (the characters picked stay until the check is over).
+  VDispatchScope callsOut;
   CMover* owner = GetOwnerMover();
   if (!owner || IsEnded()) return;
   if (m_sCollisionType == COLLISION_GEOMETRY || m_sCollisionType == COLLISION_GEOMETRY_2) {
@@ -68,40 +72,38 @@ void GameProjectile::ThinkProjectileStatus(bool /*lifeEnded*/) {
   const uint32_t generation = GetResetCount();
   bool done = false;
   IndexHitIds();
-  if (const VisEntityCollection_cl* all = VObjectManagerBase_cl::EntityOfAll()) {
-    for (int i = 0; i < all->GetNumEntries(); ++i) {
-      CMover* m = vdynamic_cast<CMover>(all->GetEntry(i));
-      if (!IsLiveCandidate(owner, m, false)) continue;
-      const uint32_t id = m->GetID();
-      if (IsHitId(id)) continue;
-      if (done) {
-        AddHitId(id);
-        continue;
-      }
-      if (m_bPierce) {
-        if (m->IsAttackDecision(&area) == 0) {
-          if (m->IsCanHit(m_byHitType, 0)) {
-            ProcessHitMover(m, position, area.byHitPart);
-            if (GetResetCount() != generation) return;
-          } else if (m_fTargetInterval > 0.0f) {
-            m_fTargetInterval = m_fTurnRate = 0.0f;
-            return;
-          }
-        }
-        // The hit that stopped the piercing may have ended the projectile: the
-        // rest of the walk only records the characters it passes.
-        if (!m_bPierce) done = true;
-        continue;
-      }
-      const float d = position.getDistanceTo(m->GetPosition());
-      if (!(d < nearest[NEAREST_COUNT - 1].fDistance)) continue;
-      int at = NEAREST_COUNT - 1;
-      while (at > 0 && d < nearest[at - 1].fDistance) {
-        nearest[at] = nearest[at - 1];
-        --at;
-      }
-      nearest[at] = {d, m};
+  for (VObjectManagerBase_cl::EntityWalk walk; walk.Next();) {
+    CMover* m = vdynamic_cast<CMover>(walk.Get());
+    if (!IsLiveCandidate(owner, m, false)) continue;
+    const uint32_t id = m->GetID();
+    if (IsHitId(id)) continue;
+    if (done) {
+      AddHitId(id);
+      continue;
     }
+    if (m_bPierce) {
+      if (m->IsAttackDecision(&area) == 0) {
+        if (m->IsCanHit(m_byHitType, 0)) {
+          ProcessHitMover(m, position, area.byHitPart);
+          if (GetResetCount() != generation) return;
+        } else if (m_fTargetInterval > 0.0f) {
+          m_fTargetInterval = m_fTurnRate = 0.0f;
+          return;
+        }
+      }
+      // The hit that stopped the piercing may have ended the projectile: the
+      // rest of the walk only records the characters it passes.
+      if (!m_bPierce) done = true;
+      continue;
+    }
+    const float d = position.getDistanceTo(m->GetPosition());
+    if (!(d < nearest[NEAREST_COUNT - 1].fDistance)) continue;
+    int at = NEAREST_COUNT - 1;
+    while (at > 0 && d < nearest[at - 1].fDistance) {
+      nearest[at] = nearest[at - 1];
+      --at;
+    }
+    nearest[at] = {d, m};
   }
 
   bool hit = false;
@@ -242,17 +244,15 @@ void GameProjectile::FindTarget() {
   float bestDistance = SEARCH_LIMIT;
   CMover* best = nullptr;
   const hkvVec3 position = GetPosition();
-  if (const VisEntityCollection_cl* all = VObjectManagerBase_cl::EntityOfAll()) {
-    for (int i = 0; i < all->GetNumEntries(); ++i) {
-      CMover* m = vdynamic_cast<CMover>(all->GetEntry(i));
-      if (!IsLiveCandidate(owner, m, true)) continue;
-      const float dx = m->GetPosition().x - position.x, dy = m->GetPosition().y - position.y;
-      const float distance = std::sqrt(dx * dx + dy * dy);
-      const unsigned char r = CheckPriority(m_byTargetPriority, m, bestValue);
-      if (r == 1 || ((r == 0 || r == 2) && distance < bestDistance)) {
-        best = m;
-        bestDistance = distance;
-      }
+  for (VObjectManagerBase_cl::EntityWalk walk; walk.Next();) {
+    CMover* m = vdynamic_cast<CMover>(walk.Get());
+    if (!IsLiveCandidate(owner, m, true)) continue;
+    const float dx = m->GetPosition().x - position.x, dy = m->GetPosition().y - position.y;
+    const float distance = std::sqrt(dx * dx + dy * dy);
+    const unsigned char r = CheckPriority(m_byTargetPriority, m, bestValue);
+    if (r == 1 || ((r == 0 || r == 2) && distance < bestDistance)) {
+      best = m;
+      bestDistance = distance;
     }
   }
   if (best) m_pTarget = best;

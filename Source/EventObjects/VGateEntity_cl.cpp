@@ -131,7 +131,10 @@ void VGateEntity_cl::Open() {
   if (VDirectingOfEntityComponent* directing = GetComponentOfType<VDirectingOfEntityComponent>()) directing->Play(m_sOpenAnimation, 1);
   if (VChangeMaterialController* material = GetComponentOfType<VChangeMaterialController>()) material->Init(m_sOpenMaterialParam);
   if (vHavokRigidBody* body = GetComponentOfType<vHavokRigidBody>()) body->SetActive(false);
+  // The host hears of the sound (a call out): a door it removes meanwhile is on its way
+  // out and opens nothing more.
   PlaySound();
+  if (IsDisposing()) return;
   m_bOpened = true;
   SetZonePortals(true);
   CMover::m_vGateOrPortalPos = GetPosition();
@@ -141,7 +144,8 @@ void VGateEntity_cl::Close() {
   if (VDirectingOfEntityComponent* directing = GetComponentOfType<VDirectingOfEntityComponent>()) directing->Play(m_sCloseAnimation, 1);
   if (VChangeMaterialController* material = GetComponentOfType<VChangeMaterialController>()) material->Init(m_sCloseMaterialParam);
   if (vHavokRigidBody* body = GetComponentOfType<vHavokRigidBody>()) body->SetActive(true);
-  PlaySound();
+  PlaySound();  // as in Open
+  if (IsDisposing()) return;
   m_bOpened = false;
   SetZonePortals(false);
 }

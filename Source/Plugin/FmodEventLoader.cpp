@@ -143,13 +143,15 @@ FmodEventInfo* FmodEventLoader::Find(const char* fileKey, const char* key) const
 
 void FmodEventLoader::Clear() {
   while (!m_Table.empty()) {
-    const VString key = m_Table.begin()->first;
-    FmodEventInfo* info = m_Table.begin()->second.get();
+    // The entry leaves the table before the host hears of it: a listener that clears the
+    // table again, or adds under the same key, does not touch it, and every listener is
+    // handed the entry whole (it goes when the notice is over, or when a listener throws).
+    const auto first = m_Table.begin();
+    const std::unique_ptr<FmodEventInfo> info = std::move(first->second);
+    m_Table.erase(first);
     for (auto& anim : info->m_Animations) anim.second->m_Events.clear();
-    VFmodEventLoaderDelete_cl data(&QuenvarelCallbacks::Callbacks.OnFmodEventLoaderDelete, info);
+    VFmodEventLoaderDelete_cl data(&QuenvarelCallbacks::Callbacks.OnFmodEventLoaderDelete, info.get());
     QuenvarelCallbacks::Callbacks.OnFmodEventLoaderDelete.TriggerCallbacks(&data);
-    // A listener may have changed the table meanwhile.
-    m_Table.erase(key);
   }
 }
 

@@ -42,11 +42,13 @@ void PerformanceTraveler::Play() {
   m_bPlaying = true;
   m_bPaused = false;
   if (Vision::Editor.IsInEditor()) return;
+  // Hooked before the host hears of the start: a handler that stops the run again
+  // (or throws) leaves the traveler as Stop leaves it.
+  Vision::Callbacks.OnPerFrameSceneUpdate.RegisterCallback(this);
   VPerformanceTravelerDataObject_cl data(&QuenvarelCallbacks::Callbacks.OnPerformanceTraveler);
   data.m_iState = 0;
   data.m_fPlayTime = m_fElapsed;
   QuenvarelCallbacks::Callbacks.OnPerformanceTraveler.TriggerCallbacks(&data);
-  Vision::Callbacks.OnPerFrameSceneUpdate.RegisterCallback(this);
 }
 
 void PerformanceTraveler::Stop() {
@@ -54,11 +56,12 @@ void PerformanceTraveler::Stop() {
   m_bPaused = true;
   m_fElapsed = 0.0f;
   if (Vision::Editor.IsInEditor()) return;
+  // Unhooked before the host hears of the stop: a handler that plays again keeps the run.
+  Vision::Callbacks.OnPerFrameSceneUpdate.DeregisterCallback(this);
   VPerformanceTravelerDataObject_cl data(&QuenvarelCallbacks::Callbacks.OnPerformanceTraveler);
   data.m_iState = 1;
   data.m_fPlayTime = 0.0f;
   QuenvarelCallbacks::Callbacks.OnPerformanceTraveler.TriggerCallbacks(&data);
-  Vision::Callbacks.OnPerFrameSceneUpdate.DeregisterCallback(this);
 }
 
 void PerformanceTraveler::DeInit() {
@@ -81,7 +84,13 @@ void PerformanceTraveler::Update(float dt) {
   VisPath_cl* position = m_PositionPath.Get();
   if (!position) return;
   if (!m_bPaused) m_fElapsed += dt;
-  if (m_fElapsed > m_fPlayTime) Stop();
+  if (m_fElapsed > m_fPlayTime) {
+    Stop();
+    // The host heard of the stop and may have taken the scene's paths away (they are not
+    // held here) or played again: the path is asked for anew.
+    position = m_PositionPath.Get();
+    if (!position) return;
+  }
   const float t = m_fElapsed / m_fPlayTime;
   hkvVec3 camera, look;
   position->EvalPointSmooth(t, camera);

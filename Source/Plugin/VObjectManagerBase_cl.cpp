@@ -7,6 +7,7 @@
 #include "Vision/Vision.h"
 
 VObjectManagerBase_cl* VObjectManagerBase_cl::ms_this = nullptr;
+VObjectManagerBase_cl::EntityWalk* VObjectManagerBase_cl::s_pWalks = nullptr;
 
 VObjectManagerBase_cl::VObjectManagerBase_cl() : m_EntityCollection(INITIAL_CAPACITY, GROW_BY) {
   QuenvarelCallbacks::Callbacks.OnObjectEntityDeleted.RegisterCallback(this);
@@ -14,8 +15,46 @@ VObjectManagerBase_cl::VObjectManagerBase_cl() : m_EntityCollection(INITIAL_CAPA
 
 VObjectManagerBase_cl::~VObjectManagerBase_cl() {
   QuenvarelCallbacks::Callbacks.OnObjectEntityDeleted.DeregisterCallback(this);
-  // A published manager that goes is no longer published.
+  // A published manager that goes is no longer published, and the walks over it end.
   if (ms_this == this) ms_this = nullptr;
+  for (EntityWalk* w = s_pWalks; w; w = w->m_pOuter)
+    if (w->m_pManager == this) {
+      w->m_pManager = nullptr;
+      w->m_pCollection = nullptr;
+    }
+}
+
+VObjectManagerBase_cl::EntityWalk::EntityWalk() : m_pManager(ms_this), m_pCollection(nullptr), m_pOuter(s_pWalks) {
+  s_pWalks = this;
+  // The host's override answers the collection; a walk's calls may destroy the manager
+  // (the walk is listed before the call, so it hears of it).
+  if (m_pManager) {
+    const VisEntityCollection_cl* all = m_pManager->GetEntityOfAll();
+    if (m_pManager) m_pCollection = all;
+  }
+}
+
+VObjectManagerBase_cl::EntityWalk::~EntityWalk() {
+  // Walks end in the reverse order of their start (they live on the stack).
+  s_pWalks = m_pOuter;
+}
+
+bool VObjectManagerBase_cl::EntityWalk::Next() {
+  if (!m_pCollection) return false;
+  const int count = m_pCollection->GetNumEntries();
+  if (m_iAt >= 0 && (m_iAt >= count || m_pCollection->GetEntry(m_iAt) != m_pCurrent)) {
+    // The collection changed under the calls: go on after the current entry wherever it
+    // stands now; one that left had its follower moved into its place. (Addresses are
+    // compared only: the current entry may have gone.)
+    const int at = m_pCurrent ? m_pCollection->GetIndexOf(m_pCurrent) : -1;
+    m_iAt = at >= 0 ? at : m_iAt - 1;
+  }
+  if (++m_iAt >= count) {
+    m_pCurrent = nullptr;
+    return false;
+  }
+  m_pCurrent = m_pCollection->GetEntry(m_iAt);
+  return true;
 }
 
 void VObjectManagerBase_cl::OnHandleCallback(IVisCallbackDataObject_cl* pData) {

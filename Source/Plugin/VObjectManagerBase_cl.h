@@ -12,6 +12,7 @@
 
 #include "Base/VBase.h"
 #include "Base/VCallback.h"
+#include "Base/VDispatch.h"
 #include "Vision/VisEntityCollection_cl.h"
 
 class VisBaseEntity_cl;
@@ -49,6 +50,37 @@ class V_EXPORT VObjectManagerBase_cl : public IVisCallbackHandler_cl {
 
   static VObjectManagerBase_cl* ms_this;
 
+  // A walk over the published manager's collection, for the library's effects that test
+  // the characters one by one. Their tests call the characters' overrides and their hits
+  // send messages: the host may meanwhile let entities go (the collection closes up),
+  // append others, empty the collection or destroy the manager itself. The walk goes on
+  // after the current entry wherever it stands now (an entry that left had its follower
+  // moved into its place), visits what was appended, and ends once the manager is gone.
+  // The walk is a call out (VDispatchScope): a level change asked for meanwhile waits.
+  // It allocates nothing.
+  //   for (VObjectManagerBase_cl::EntityWalk walk; walk.Next();) { VisBaseEntity_cl* e = walk.Get(); ... }
+  class V_EXPORT EntityWalk {
+   public:
+    EntityWalk();
+    ~EntityWalk();
+    EntityWalk(const EntityWalk&) = delete;
+    EntityWalk& operator=(const EntityWalk&) = delete;
+    // Moves to the next entry; false at the end, without a published manager, or once
+    // the manager went.
+    bool Next();
+    // The current entry: null for an entity that has gone.
+    VisBaseEntity_cl* Get() const { return m_pCurrent; }
+
+   private:
+    friend class VObjectManagerBase_cl;
+    VObjectManagerBase_cl* m_pManager;
+    const VisEntityCollection_cl* m_pCollection;
+    VisBaseEntity_cl* m_pCurrent = nullptr;
+    int m_iAt = -1;
+    EntityWalk* m_pOuter;
+    VDispatchScope m_Dispatch;
+  };
+
  protected:
   VObjectManagerBase_cl();
   static void SetInstance(VObjectManagerBase_cl* manager) { ms_this = manager; }
@@ -57,4 +89,5 @@ class V_EXPORT VObjectManagerBase_cl : public IVisCallbackHandler_cl {
 
  private:
   int FindKey(const char* key) const;
+  static EntityWalk* s_pWalks;  // the innermost walk under way
 };

@@ -489,3 +489,64 @@ TEST_F(MoverAnimation, UpperBodyDamageAndPitchLayers) {
   m->ClearPitchBlendAnimation();
   EXPECT_EQ(m->IsPitchActive(), 0);
 }
+
+// Hub member 0 is a call out: a host handler may change the character's sequence again
+// from inside the notice (the attack is refused, the character dies). That newer change
+// is the one that stands: the character plays it, keeps its key, its action trigger name
+// and its queue; nothing of the interrupted change (its key, its blend into the stand)
+// is written after the notice. Every handler, also those after the newer change, is
+// handed a control that lives.
+TEST_F(MoverAnimation, AChangeMadeFromInsideTheNoticeTakesOver) {
+  TestMover* m = Create("ObjectType=1");
+  m->m_HostKeys.push_back({5, 0, "B_Stand", 1});
+  m->SetMeshData("Hero", nullptr, 0);
+  m->ChangeSequence("B_Run", 1);
+  struct Redirect : IVisCallbackHandler_cl {
+    CMover* m_pMover = nullptr;
+    std::vector<std::string> m_Heard;
+    void OnHandleCallback(IVisCallbackDataObject_cl* d) override {
+      auto* change = static_cast<VSequenceChangeDataObject_cl*>(d);
+      m_Heard.push_back(std::string(change->m_szAnimationName) + " " + change->m_pAnimControl->GetAnimSequence()->GetName());
+      if (std::string(change->m_szAnimationName) == "A_Attack01") m_pMover->ChangeSequence("B_Run", 1);
+    }
+  } redirect;
+  redirect.m_pMover = m;
+  QuenvarelCallbacks::Callbacks.OnSequenceChanged.RegisterCallback(&redirect);  // after the fixture's log
+  m_Hub.m_Changes.clear();
+  m->ChangeSequence("A_Attack01", 1);  // would queue its blend into the stand (kind 14 at 1.3)
+  QuenvarelCallbacks::Callbacks.OnSequenceChanged.DeregisterCallback(&redirect);
+  // The nested notice is heard first by the handler that made it; the log before it heard the attack first.
+  ASSERT_EQ(m_Hub.m_Changes.size(), 2u);
+  EXPECT_EQ(m_Hub.m_Changes[0].name, "A_Attack01");
+  EXPECT_EQ(m_Hub.m_Changes[1].name, "B_Run");
+  ASSERT_EQ(redirect.m_Heard.size(), 2u);
+  EXPECT_EQ(redirect.m_Heard[0].substr(0, 10), "A_Attack01");
+  EXPECT_EQ(redirect.m_Heard[1].substr(0, 5), "B_Run");
+  EXPECT_STREQ(Playing(m), "B_Run");
+  EXPECT_EQ((uint32_t)m->GetAnimationIdx(), Key(m, "B_Run"));
+  EXPECT_STREQ(m->GetCurActionTriggerName().AsChar(), "B_Run");
+  EXPECT_TRUE(Queue(m).empty());
+}
+
+// A character that is not in the game and that only the host holds: a handler of its
+// sequence-change notice lets go of it. The change ends on a character that still lives
+// (it is held for the change), which goes when the change is over.
+TEST_F(MoverAnimation, ACharacterLetGoOfInsideItsNoticeLivesToTheEndOfTheChange) {
+  VSmartPtr<TestMover> held = new TestMover();
+  held->SetType(1);
+  held->SetMeshData("Hero", nullptr, 0);
+  ASSERT_NE(held->GetStateMachine(), nullptr);
+  VWeakRef<TestMover> watch = held.GetPtr();
+  m_Hub.m_Changes.clear();
+  struct LetGo : IVisCallbackHandler_cl {
+    VSmartPtr<TestMover>* m_pHeld = nullptr;
+    void OnHandleCallback(IVisCallbackDataObject_cl*) override { *m_pHeld = nullptr; }
+  } letGo;
+  letGo.m_pHeld = &held;
+  QuenvarelCallbacks::Callbacks.OnSequenceChanged.RegisterCallback(&letGo);
+  TestMover* m = held.GetPtr();
+  m->ChangeSequence("B_Run", 1);
+  QuenvarelCallbacks::Callbacks.OnSequenceChanged.DeregisterCallback(&letGo);
+  EXPECT_EQ(m_Hub.m_Changes.size(), 1u);
+  EXPECT_FALSE(watch.IsValid());  // gone once the change was over
+}

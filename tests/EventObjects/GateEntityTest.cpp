@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -393,4 +394,76 @@ TEST_F(GateEntityTest, EveryRoadOutLeavesTheCollection) {
   held = nullptr;
   ASSERT_TRUE(Vision::Init());
 }
+// The door asks the host for its sound (hub member 8) in the middle of Open and Close, and
+// the host may act there: a door it removes (also with the removed entities disposed, which
+// waits for the next safe point) opens or closes no portal and reports no position; one whose
+// components it takes off, or whose scene it unloads (the unload waits too), finishes as
+// usual; an exception leaves the door as it was.
+TEST_F(GateEntityTest, WhatTheSoundRequestTakesAway) {
+  enum class Takeaway { NOTHING, REMOVE, REMOVE_AND_DISPOSE, COMPONENTS_OFF, UNLOAD_SCENE, THROW };
+  struct Case {
+    const char* name;
+    Takeaway takeaway;
+    bool finishes;  // the door changes state, portals and position after the request
+  } cases[] = {
+      {"nothing", Takeaway::NOTHING, true},
+      {"the door removed", Takeaway::REMOVE, false},
+      {"the door removed and the removed entities disposed", Takeaway::REMOVE_AND_DISPOSE, false},
+      {"the door's components taken off", Takeaway::COMPONENTS_OFF, true},
+      {"the scene unloaded", Takeaway::UNLOAD_SCENE, true},
+      {"an exception", Takeaway::THROW, false},
+  };
+  struct Act : IVisCallbackHandler_cl {
+    Takeaway m_Takeaway = Takeaway::NOTHING;
+    VisBaseEntity_cl* m_pDoor = nullptr;
+    void OnHandleCallback(IVisCallbackDataObject_cl*) override {
+      switch (m_Takeaway) {
+        case Takeaway::NOTHING: break;
+        case Takeaway::REMOVE: m_pDoor->Remove(); break;
+        case Takeaway::REMOVE_AND_DISPOSE:
+          m_pDoor->Remove();
+          Vision::Game.DisposeRemovedEntities();
+          break;
+        case Takeaway::COMPONENTS_OFF: m_pDoor->RemoveAllComponents(); break;
+        case Takeaway::UNLOAD_SCENE: Vision::UnloadScene(); break;
+        case Takeaway::THROW: throw std::runtime_error("the host's sound handler");
+      }
+    }
+  };
+  for (const bool opening : {true, false})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (opening ? ", Open" : ", Close"));
+      LoadScene("");
+      VGateEntity_cl* door = Door(hkvVec3(100, 20, 0));
+      VWeakRef<VGateEntity_cl> held = door;
+      if (!opening) door->Open();
+      const std::vector<bool> portalsBefore = HallPortals();
+      CMover::m_vGateOrPortalPos.set(1, 2, 3);
+      Act act;
+      act.m_Takeaway = c.takeaway;
+      act.m_pDoor = door;
+      QuenvarelCallbacks::Callbacks.OnFmodEventPlay.RegisterCallback(&act);
+      bool thrown = false;
+      try {
+        if (opening) door->Open();
+        else door->Close();
+      } catch (const std::runtime_error&) {
+        thrown = true;
+      }
+      QuenvarelCallbacks::Callbacks.OnFmodEventPlay.DeregisterCallback(&act);
+      EXPECT_EQ(thrown, c.takeaway == Takeaway::THROW);
+      ASSERT_TRUE(held.IsValid());  // whatever was asked, the door lives through the call
+      EXPECT_EQ(door->IsOpened(), c.finishes ? opening : !opening);
+      if (c.finishes)
+        EXPECT_EQ(HallPortals(), opening ? (std::vector<bool>{true, true, true, true}) : (std::vector<bool>{false, true, true, false}));
+      else
+        EXPECT_EQ(HallPortals(), portalsBefore);
+      EXPECT_EQ(CMover::m_vGateOrPortalPos, c.finishes && opening ? hkvVec3(100, 20, 0) : hkvVec3(1, 2, 3));
+      Vision::FrameDriver.RunPendingLevelChanges();
+      if (VGateEntity_cl* d = held.Get())
+        if (!d->IsDisposing()) d->Remove();
+      Vision::UnloadScene();
+    }
+}
+
 }  // namespace

@@ -354,3 +354,62 @@ TEST_F(SoundTables, PreloadingCreatesEachEventOnce) {
   Loader().PreLoadSound("Nothing", loaded);
   EXPECT_EQ(loaded.size(), 2u);
 }
+
+// Hub member 32 is a call out: a listener may clear the table again, add to it or throw.
+// Every listener is handed the entry whole, whatever the listeners before it did; every
+// entry that goes is named once, also one a listener added meanwhile; an exception ends
+// the clear with the named entry gone and the others still there.
+TEST_F(SoundTables, ListenersOfTheDeleteNoticeClearAddOrThrow) {
+  enum class Act { CLEAR_AGAIN, ADD_UNDER_THE_SAME_KEY, THROW };
+  struct Case {
+    const char* name;
+    Act act;
+    std::vector<std::string> heard;  // the keys the second listener read, in order
+    int entriesLeft;
+  } cases[] = {
+      {"a nested clear", Act::CLEAR_AGAIN, {"B", "C", "A"}, 0},
+      {"an entry added under the key being cleared", Act::ADD_UNDER_THE_SAME_KEY, {"A", "A", "B", "C"}, 0},
+      {"an exception", Act::THROW, {}, 2},
+  };
+  // Acts at the first notice only, before the reader hears it.
+  struct Actor : IVisCallbackHandler_cl {
+    Act m_Act = Act::CLEAR_AGAIN;
+    bool m_bDone = false;
+    void OnHandleCallback(IVisCallbackDataObject_cl*) override {
+      if (m_bDone) return;
+      m_bDone = true;
+      switch (m_Act) {
+        case Act::CLEAR_AGAIN: GetFmodEventLoader()->Clear(); break;
+        case Act::ADD_UNDER_THE_SAME_KEY: GetFmodEventLoader()->Add("A", "Sounds/DR_Project_Mob", "A_Attack01", new FmodEventData(), nullptr); break;
+        case Act::THROW: throw std::runtime_error("the host's listener");
+      }
+    }
+  };
+  for (const char* key : {"B", "A", "C"})
+    WriteSoundFile(std::string("Sounds/ActionData/") + key + ".xml", key, 106, "<Fmod/><Fmod/>");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* path : {"Sounds\\ActionData\\B.xml", "Sounds\\ActionData\\A.xml", "Sounds\\ActionData\\C.xml"})
+      ASSERT_TRUE(Loader().LoadFromXML(path, nullptr));
+    Actor actor;
+    actor.m_Act = c.act;
+    QuenvarelCallbacks::Callbacks.OnFmodEventLoaderDelete.RegisterCallback(&actor);
+    LoaderDeletes reader;  // after the actor
+    bool thrown = false;
+    try {
+      Loader().Clear();
+    } catch (const std::runtime_error&) {
+      thrown = true;
+    }
+    QuenvarelCallbacks::Callbacks.OnFmodEventLoaderDelete.DeregisterCallback(&actor);
+    EXPECT_EQ(thrown, c.act == Act::THROW);
+    EXPECT_EQ(reader.m_Keys, c.heard);
+    EXPECT_EQ(reader.m_TriggersLeft, 0);
+    EXPECT_EQ(Loader().GetEntryCount(), c.entriesLeft);
+    if (c.act == Act::THROW) {
+      EXPECT_FALSE(Loader().IsLoad("A", nullptr));  // the entry being named went
+      EXPECT_TRUE(Loader().IsLoad("B", nullptr));
+    }
+    Loader().Clear();
+  }
+}

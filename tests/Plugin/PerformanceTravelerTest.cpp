@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+#include <stdexcept>
 
 #include "Plugin/CDebugLog.h"
 #include "Plugin/PerformanceTraveler.h"
@@ -177,4 +178,79 @@ TEST_F(PerformanceFixture, EditorPlaysQuietly) {
   EXPECT_EQ(hub.m_iCameraMessages, 0);
   p.Stop();
   EXPECT_TRUE(hub.m_States.empty());
+}
+
+// The host hears of the stop that ends a run (hub member 15, state 1) inside Update, and
+// may take away what the run flies along or start the run again. Whatever it does there,
+// the rest of the update touches only what still lives: without its position path the
+// camera is not moved and no camera message goes; a run played again stays hooked on the
+// frames; an exception leaves the traveler stopped and unhooked.
+TEST_F(PerformanceFixture, WhatTheStopNoticeTakesAway) {
+  enum class Takeaway { NOTHING, DISPOSE_ALL_PATHS, REMOVE_POSITION_PATH, REMOVE_LOOK_PATH, PLAY_AGAIN, UNLOAD_SCENE, THROW };
+  struct Case {
+    const char* name;
+    Takeaway takeaway;
+    bool cameraMessageAfterStop;  // the update goes on to place the camera
+    bool playingAfter;
+  } cases[] = {
+      {"nothing", Takeaway::NOTHING, true, false},
+      {"every path disposed", Takeaway::DISPOSE_ALL_PATHS, false, false},
+      {"the position path removed", Takeaway::REMOVE_POSITION_PATH, false, false},
+      {"the look path removed", Takeaway::REMOVE_LOOK_PATH, true, false},
+      {"played again", Takeaway::PLAY_AGAIN, true, true},
+      // A level change waits for the next safe point: the paths live through the update.
+      {"the scene unloaded", Takeaway::UNLOAD_SCENE, true, false},
+      {"an exception", Takeaway::THROW, false, false},
+  };
+  struct StopHandler : IVisCallbackHandler_cl {
+    Takeaway m_Takeaway = Takeaway::NOTHING;
+    int m_iCameraMessagesAfterStop = -1;
+    int m_iCameraMessages = 0;
+    void OnHandleCallback(IVisCallbackDataObject_cl* d) override {
+      if (d->m_pSender == &QuenvarelCallbacks::Callbacks.OnCameraMessage) {
+        ++m_iCameraMessages;
+        return;
+      }
+      if (static_cast<VPerformanceTravelerDataObject_cl*>(d)->m_iState != 1 || m_iCameraMessagesAfterStop >= 0) return;
+      m_iCameraMessagesAfterStop = m_iCameraMessages;
+      switch (m_Takeaway) {
+        case Takeaway::NOTHING: break;
+        case Takeaway::DISPOSE_ALL_PATHS: Vision::Game.DisposeAllPaths(); break;
+        case Takeaway::REMOVE_POSITION_PATH: Vision::Game.RemovePath(Vision::Game.SearchPath("PerformancePath")); break;
+        case Takeaway::REMOVE_LOOK_PATH: Vision::Game.RemovePath(Vision::Game.SearchPath("PerformanceLookPath")); break;
+        case Takeaway::PLAY_AGAIN: PerformanceTraveler::GetInstance().Play(); break;
+        case Takeaway::UNLOAD_SCENE: Vision::UnloadScene(); break;
+        case Takeaway::THROW: throw std::runtime_error("the host's stop handler");
+      }
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Vision::LoadScene("scenes\\performance.xml"));
+    PerformanceTraveler& p = PerformanceTraveler::GetInstance();
+    StopHandler handler;
+    handler.m_Takeaway = c.takeaway;
+    QuenvarelCallbacks::Callbacks.OnPerformanceTraveler.RegisterCallback(&handler);
+    QuenvarelCallbacks::Callbacks.OnCameraMessage.RegisterCallback(&handler);
+    p.SetPlayTime(2.0f);
+    p.CurrentSceneScan();
+    p.Play();
+    p.Update(1.0f);
+    bool thrown = false;
+    try {
+      p.Update(2.0f);  // past the play time: the run stops inside
+    } catch (const std::runtime_error&) {
+      thrown = true;
+    }
+    QuenvarelCallbacks::Callbacks.OnPerformanceTraveler.DeregisterCallback(&handler);
+    QuenvarelCallbacks::Callbacks.OnCameraMessage.DeregisterCallback(&handler);
+    EXPECT_EQ(thrown, c.takeaway == Takeaway::THROW);
+    ASSERT_EQ(handler.m_iCameraMessagesAfterStop, 1);
+    EXPECT_EQ(handler.m_iCameraMessages, c.cameraMessageAfterStop ? 2 : 1);
+    EXPECT_EQ(p.IsPlay(), c.playingAfter);
+    EXPECT_EQ(Vision::Callbacks.OnPerFrameSceneUpdate.IsRegistered(&p), c.playingAfter);
+    if (p.IsPlay()) p.Stop();
+    Vision::FrameDriver.RunPendingLevelChanges();
+    Vision::UnloadScene();
+  }
 }

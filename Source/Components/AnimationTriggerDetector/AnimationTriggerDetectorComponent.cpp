@@ -215,11 +215,13 @@ void AnimationTriggerDetectorComponent::OnHandleCallback(IVisCallbackDataObject_
   auto* change = static_cast<VSequenceChangeDataObject_cl*>(pData);
   if (change->m_pMover != owner) return;
   // The character's own code runs on the way (freezing, clearing its queue, taking
-  // sampling data): should it take this component off or change its action data, the
+  // sampling data): should it take this component off, change its action data or change
+  // the sequence again (a notice of the newer change has then come, or comes next), the
   // change goes no further. Component and data stay while this runs.
   VSmartPtr<AnimationTriggerDetectorComponent> keep = GetRefCount() > 0 ? this : nullptr;
   VSmartPtr<VActionData> data = m_spActionData;
-  auto unchanged = [&] { return m_Owner.Get() == owner && m_spActionData == data; };
+  auto unchanged = [&] { return m_Owner.Get() == owner && m_spActionData == data && !owner->IsSequenceChangeSuperseded(change); };
+  if (!unchanged()) return;
   m_LastShownScope = nullptr;
   m_PendingScopes.clear();
   const int32_t* f = change->m_iFilter;

@@ -175,6 +175,8 @@ void VCharacterParticleComponent::OnHandleCallback(IVisCallbackDataObject_cl* pD
   if (mover && mover->IsGMHide() != 0) return;
   auto* change = static_cast<VSequenceChangeDataObject_cl*>(pData);
   if (!change->m_pAnimControl || change->m_pMover != owner) return;
+  // A change the character made again from inside the notice is over: its newer notice counts.
+  if (mover && mover->IsSequenceChangeSuperseded(change)) return;
   m_spAnimControl = change->m_pAnimControl;
   ClearAnimationTriggersAndObjects();
   HideObjectsReleasedOnSequenceChange();

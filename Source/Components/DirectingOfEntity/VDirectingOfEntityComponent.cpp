@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Base/VArchive.h"
+#include "Base/VDispatch.h"
 #include "Characters/CMover.h"
 #include "Components/DirectingOfEntity/VDirectingOfEntityComponentManager.h"
 #include "Components/EntitySkeletalAnimation.h"
@@ -380,6 +381,7 @@ void VDirectingOfEntityComponent::MessageFunction(int iID, intptr_t iParamA, int
       // or clear its queue: the queue goes on only while the component is owned.
       VSmartPtr<VDirectingOfEntityComponent> keep = GetRefCount() > 0 ? this : nullptr;
       VisTypedEngineObject_cl* const owner = GetOwner();
+      VDispatchScope callOut;
       done();
       if (!owner || GetOwner() != owner) return;
     }

@@ -208,14 +208,14 @@ void CutScene::OnEvent(int event, void* pUnused) {
 }
 
 void CutScene::Call(float step) {
-  VisBaseEntity_cl* player = GetPlayer();
+  // Each clip that starts asks for the player at its call (a clip's request to the host
+  // may have taken it away); the walk ends when the cut scene goes.
   const float t = m_fCurrentTime;
-  ForEachGroup([&](CutSceneGroup* g) { g->Call(player, t, step); });
+  ForEachGroup([&](CutSceneGroup* g) { g->Call(*this, t, step); });
 }
 
 void CutScene::CallOnly() {
-  VisBaseEntity_cl* player = GetPlayer();
-  ForEachGroup([&](CutSceneGroup* g) { g->CallOnly(player); });
+  ForEachGroup([&](CutSceneGroup* g) { g->CallOnly(*this); });
 }
 
 void CutScene::End(bool bReachedEnd) {

@@ -9,6 +9,7 @@
 #include "CutScene/Clips/CutSceneClip.h"
 #include "CutScene/Clips/CutSceneClip_Sound.h"
 #include "CutScene/Clips/CutSceneHostRequest.h"
+#include "CutScene/Timeline/CutScene.h"
 #include "CutScene/Timeline/CutSceneText.h"
 
 namespace {
@@ -57,15 +58,26 @@ void CutSceneGroup::Retire(bool bCutSceneGone) {
   for (CutSceneClip* c : m_RemovedClips) c->ForgetCutScene();
 }
 
-void CutSceneGroup::Call(VisBaseEntity_cl* pPlayer, float t, float step) {
+template <class PlayerOf>
+void CutSceneGroup::CallStarting(PlayerOf&& playerOf, float t, float step) {
   const float until = t + step;
   ForEachClip([&](CutSceneClip* c) {
     const float s = c->GetStartTime();
     if (t <= s && s < until)
-      c->Call(pPlayer);
+      c->Call(playerOf());
     else
       c->Update(step);
   });
+}
+
+void CutSceneGroup::Call(VisBaseEntity_cl* pPlayer, float t, float step) {
+  CallStarting([pPlayer] { return pPlayer; }, t, step);
+}
+
+void CutSceneGroup::Call(const CutScene& cutScene, float t, float step) {
+  // The walk ends after a clip whose call took the cut scene away (Retire), so the cut
+  // scene is asked only while it lives.
+  CallStarting([&cutScene] { return cutScene.GetPlayer(); }, t, step);
 }
 
 void CutSceneGroup::Update(float step) {
@@ -94,6 +106,10 @@ void CutSceneGroup::UpdateTimeStamp() {
 
 void CutSceneGroup::CallOnly(VisBaseEntity_cl* pPlayer) {
   ForEachClip([&](CutSceneClip* c) { c->Call(pPlayer); });
+}
+
+void CutSceneGroup::CallOnly(const CutScene& cutScene) {
+  ForEachClip([&](CutSceneClip* c) { c->Call(cutScene.GetPlayer()); });
 }
 
 void CutSceneGroup::SetCurrentTime(float t) {

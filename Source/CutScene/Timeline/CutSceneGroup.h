@@ -31,6 +31,10 @@ class V_EXPORT CutSceneGroup {
   // The frame's dispatch: a clip whose start lies in [t, t + step) starts
   // (Call); every other clip gets the step (Update).
   virtual void Call(VisBaseEntity_cl* pPlayer, float t, float step);
+  // The cut scene's dispatch: the same, each clip that starts handed the player the cut
+  // scene answers at that moment (CutScene::GetPlayer). A clip before it may have reached
+  // the host, which may have removed the player or named another.
+  void Call(const CutScene& cutScene, float t, float step);
   virtual void Update(float step);
   virtual void End(bool bReachedEnd);
   virtual void Resume();
@@ -65,6 +69,8 @@ class V_EXPORT CutSceneGroup {
   void UpdateTimeStamp();
   // Each clip's Call, whatever its start time.
   void CallOnly(VisBaseEntity_cl* pPlayer);
+  // The same, each clip handed the cut scene's player as it is at its call.
+  void CallOnly(const CutScene& cutScene);
   // The cut scene's seek: each clip's SetCurrentTime with t minus its start time.
   void SetCurrentTime(float t);
   void SetCutSceneSpeed(float speed);
@@ -97,6 +103,9 @@ class V_EXPORT CutSceneGroup {
   // Calls fn on each clip in list order, surviving what the calls do to the list.
   template <class F>
   void ForEachClip(F&& fn);
+  // Call's walk, the player of each clip that starts asked of playerOf at its turn.
+  template <class PlayerOf>
+  void CallStarting(PlayerOf&& playerOf, float t, float step);
 
   int m_iLayer = -1;
   VString m_sName;

@@ -11,6 +11,7 @@
 
 #include "Base/VisVariableList_cl.h"
 #include "EnginePlugin/ActionData/ActionTrigger.h"
+#include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
 #include "Support/TriggerTestSupport.h"
 
@@ -137,4 +138,36 @@ TEST_F(TriggerReentry, TheManagersWalksSurviveComponentsComingAndGoing) {
   Vision::Callbacks.OnSceneLoadFinished.TriggerCallbacks(&loaded);
   EXPECT_EQ(AnimationTriggerDetectorComponentManager::GlobalManager().GetCount(), 2);
   EXPECT_NE(Triggers(a)->GetActionDataResource(), nullptr);
+}
+
+// A host handler on member 0, called before the components, changes the character's
+// animation again from inside the notice: the newer change stands. The character's
+// current action data and trigger name are the newer animation's, its queue holds the
+// newer animation's records only (the components hear the interrupted change after the
+// newer one and leave it be), and the interrupted change answers false.
+TEST_F(TriggerReentry, AChangeMadeFromInsideTheNoticeTakesOver) {
+  WriteActionData("Chars/Hero", Animation("First", "<trigger kind=\"0\" start=\"0.1\"/><trigger kind=\"0\" start=\"0.2\"/>") +
+                                    Animation("Second", "<trigger kind=\"0\" start=\"0.5\"/>"));
+  HostMover* m = Host("Chars\\Hero");
+  std::vector<std::string> heard;
+  std::vector<bool> supersededWhenHeard;
+  HostHandler host([&](IVisCallbackDataObject_cl* d) {
+    auto* change = static_cast<VSequenceChangeDataObject_cl*>(d);
+    heard.push_back(change->m_szAnimationName);
+    if (heard.size() == 1) m->ChangeActionTrigger("Second", nullptr);
+    supersededWhenHeard.push_back(m->IsSequenceChangeSuperseded(d));
+  });
+  EXPECT_FALSE(m->ChangeActionTrigger("First", nullptr));
+  EXPECT_EQ(heard, (std::vector<std::string>{"First", "Second"}));
+  // The nested notice was current while heard; the first one was over once the nested change ran.
+  EXPECT_EQ(supersededWhenHeard, (std::vector<bool>{false, true}));
+  EXPECT_STREQ(m->GetCurActionTriggerName().AsChar(), "Second");
+  ASSERT_NE(m->GetCurMotionEvent(), nullptr);
+  EXPECT_EQ(m->GetCurMotionEvent(), m->GetActionDesc("Second"));
+  ASSERT_EQ(m->GetActionBuffer().GetCount(), 1);
+  const float time = m->GetActionBuffer().GetAt(0)->m_fTime;  // a copy: the record is packed
+  EXPECT_FLOAT_EQ(time, 0.5f);
+  // Outside any notice nothing is superseded.
+  EXPECT_TRUE(m->ChangeActionTrigger("First", nullptr));
+  EXPECT_STREQ(m->GetCurActionTriggerName().AsChar(), "First");
 }

@@ -280,3 +280,74 @@ TEST_F(CutSceneReentry, InsideTheEditorThePerFrameCallbackSurvivesAStop) {
   EXPECT_EQ(cs.GetTickCount(), 0.0f);
   EXPECT_EQ(cs.GetCurrentPlayEvent(), CutScene::CUTSCENE_STOPPED);
 }
+
+// A clip's request to the host (here the mute request, hub member 12) may take the player
+// away or name another: every clip that starts after it, in the same group and in the
+// next, is handed the player as the cut scene answers it at that moment, never one that
+// is being removed. The same for CallOnly.
+TEST_F(CutSceneReentry, EachClipIsHandedThePlayerAsItIsAtItsCall) {
+  enum class Takeaway { NOTHING, REMOVE, REMOVE_AND_DISPOSE, NAME_ANOTHER, NAME_NONE };
+  struct Case {
+    const char* name;
+    Takeaway takeaway;
+  } cases[] = {
+      {"nothing", Takeaway::NOTHING},
+      {"the player removed", Takeaway::REMOVE},
+      // The disposal waits for the next safe point; the player is being removed until then.
+      {"the player removed and the removed entities disposed", Takeaway::REMOVE_AND_DISPOSE},
+      {"another player named", Takeaway::NAME_ANOTHER},
+      {"no player named", Takeaway::NAME_NONE},
+  };
+  for (const bool callOnly : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (callOnly ? ", CallOnly" : ", the frame's Call"));
+      VisBaseEntity_cl* player = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
+      VisBaseEntity_cl* other = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(1, 0, 0));
+      VisBaseEntityWeakRef heldPlayer = player, heldOther = other;
+      VisBaseEntity_cl* expected = nullptr;
+      switch (c.takeaway) {
+        case Takeaway::NOTHING: expected = player; break;
+        case Takeaway::NAME_ANOTHER: expected = other; break;
+        default: break;
+      }
+      {
+        CutScene cs;
+        cs.SetTime(2.0f);
+        cs.CreateGroup();
+        cs.CreateGroup();
+        cs.CreateClip("CutSceneGroup 0", CutSceneClip::MuteBGM, 0.0f, 1.0f);
+        auto* sameGroup = new RecordingClip(&cs, 0.0f);
+        auto* nextGroup = new RecordingClip(&cs, 0.0f);
+        cs.GetGroupVec()[0]->AddClip(sameGroup);
+        cs.GetGroupVec()[1]->AddClip(nextGroup);
+        cs.SetPlayer(player);
+        HostAction act(Hub().OnMuteBGM, [&] {
+          switch (c.takeaway) {
+            case Takeaway::NOTHING: break;
+            case Takeaway::REMOVE: player->Remove(); break;
+            case Takeaway::REMOVE_AND_DISPOSE:
+              player->Remove();
+              Vision::Game.DisposeRemovedEntities();
+              break;
+            case Takeaway::NAME_ANOTHER: cs.SetPlayer(other); break;
+            case Takeaway::NAME_NONE: cs.SetPlayer(nullptr); break;
+          }
+        });
+        if (callOnly) {
+          cs.CallOnly();
+        } else {
+          cs.OnEvent(CutScene::CUTSCENE_PLAYING);
+          EXPECT_TRUE(Step(cs));
+        }
+        EXPECT_EQ(act.m_iCalls, 1);
+        EXPECT_EQ(sameGroup->Count("Call"), 1);
+        EXPECT_EQ(nextGroup->Count("Call"), 1);
+        EXPECT_EQ(sameGroup->m_pPlayerAtCall, expected);
+        EXPECT_EQ(nextGroup->m_pPlayerAtCall, expected);
+      }
+      Vision::FrameDriver.RunPendingLevelChanges();
+      for (VisBaseEntity_cl* e : {heldPlayer.Get(), heldOther.Get()})
+        if (e) e->Remove();
+      Vision::Game.DisposeRemovedEntities();
+    }
+}
