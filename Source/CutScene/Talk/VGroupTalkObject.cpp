@@ -59,6 +59,10 @@ VGroupTalkObject::VGroupTalkObject(TableQueryFunc pTableQuery, UICallFunc pUICal
 }
 
 VGroupTalkObject::~VGroupTalkObject() {
+  // From here on the group takes no line and starts no play (a group not made by new
+  // starts its deletion here): what the host does while it hears of the end below finds
+  // nothing to play, and the lines Clear unlinks are all that name the group.
+  m_bDeleting = true;
   VScaleformCall_cl close("onLoadCinemaTalk", "CloseSWF");
   SendCall(close, true);
   End();
@@ -66,6 +70,19 @@ VGroupTalkObject::~VGroupTalkObject() {
   VFmodManager::GlobalManager().OnEventCallback.DeregisterCallback(this);
   StopPerFrame();
   m_spState->alive = false;
+}
+
+void VGroupTalkObject::operator delete(VGroupTalkObject* pGroup, std::destroying_delete_t) {
+  // The memory still holds the group while its destructors run: a delete from inside
+  // them (a notice, a line's destructor) finds the deletion begun.
+  if (pGroup->m_bDeleting) {
+    CDebugLog::GetInstance()->ShowLog(0, "CinemaTalk : the talk group is being deleted already, it is deleted once");
+    return;
+  }
+  pGroup->m_bDeleting = true;
+  void* const whole = dynamic_cast<void*>(pGroup);
+  pGroup->~VGroupTalkObject();
+  ::operator delete(whole);
 }
 
 void VGroupTalkObject::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
@@ -147,6 +164,18 @@ void VGroupTalkObject::Add(VCinemaTalkObject* pLine) {
     CDebugLog::GetInstance()->ShowLog(0, "CinemaTalk : the line belongs to a talk group already, it is not taken again");
     return;
   }
+  if (!pLine->m_Link.m_spLife->alive) {
+    // Its deletion runs (the host gives the group a line from that line's destructor).
+    CDebugLog::GetInstance()->ShowLog(0, "CinemaTalk : the line is being deleted, it is not taken");
+    return;
+  }
+  // Refused and deleted: whoever gives a line gives it up. Nothing of the group is
+  // touched after the line's destructor (host code) ran.
+  if (m_bDeleting) {
+    CDebugLog::GetInstance()->ShowLog(0, "CinemaTalk : the talk group is being deleted, the line is not taken and is deleted");
+    delete pLine;
+    return;
+  }
   if ((int)m_Lines.size() >= MAX_LINES) {
     CDebugLog::GetInstance()->ShowLog(0, "CinemaTalk : more than %d lines, the line is not taken", MAX_LINES);
     delete pLine;
@@ -174,7 +203,8 @@ void VGroupTalkObject::Clear() {
   // (play again, even destroy the group) finds none of them. Each is held with its life
   // record: the host may delete a line while it hears of the end (it is no longer the
   // group's to forget), and so may the destructor of a line deleted here. A line gone
-  // meanwhile is not deleted again.
+  // meanwhile (its deletion begun) is not deleted again. A line's destructor may clear
+  // or delete the group too: nothing of the group is touched once the lines are taken.
   struct Entry {
     VCinemaTalkObject* line;
     std::shared_ptr<const VTalkLineLife> life;
@@ -201,6 +231,10 @@ void VGroupTalkObject::Clear() {
 }
 
 bool VGroupTalkObject::LoadXML(const char* file) {
+  if (m_bDeleting) {
+    CDebugLog::GetInstance()->ShowLog(0, "CinemaTalk load failed : [%s] the talk group is being deleted", file ? file : "");
+    return false;
+  }
   TiXmlDocument doc;
   if (!XMLHelper::LoadDocument(doc, file)) {
     CDebugLog::GetInstance()->ShowLog(0, "CinemaTalk load failed : [%s] the document does not load", file ? file : "");
@@ -244,7 +278,9 @@ bool VGroupTalkObject::SaveXML(const char* file) {
   std::vector<std::pair<VCinemaTalkObject*, std::shared_ptr<const VTalkLineLife>>> lines;
   lines.reserve(m_Lines.size());
   for (VCinemaTalkObject* line : m_Lines) lines.emplace_back(line, line->GetLife());
-  for (const auto& [line, life] : lines) {
+  for (const auto& entry : lines) {
+    VCinemaTalkObject* const line = entry.first;
+    const std::shared_ptr<const VTalkLineLife>& life = entry.second;
     if (!life->alive) continue;
     const int group = line->GetGroupID();
     if (Gone(guard)) return false;
@@ -270,6 +306,10 @@ VCinemaTalkObject* VGroupTalkObject::GetCurrentTalkObject() {
 }
 
 void VGroupTalkObject::Play(VisObject3D_cl* pAttach, int group, int iClass, bool bOperation, bool bRandom) {
+  if (m_bDeleting) {
+    CDebugLog::GetInstance()->ShowLog(0, "CinemaTalk : the talk group is being deleted, group %d is not played", group);
+    return;
+  }
   const Guard guard = MakeGuard();
   const bool editor = Vision::Editor.IsInEditor();
   struct Entry {
@@ -355,7 +395,7 @@ void VGroupTalkObject::Play(VisObject3D_cl* pAttach, int group, int iClass, bool
 }
 
 bool VGroupTalkObject::StartTalk(VCinemaTalkObject* pLine) {
-  if (!pLine) return false;
+  if (!pLine || m_bDeleting) return false;
   const Guard guard = MakeGuard(pLine);
   const int type = pLine->GetType();
   if (Stopped(guard)) return false;
@@ -377,7 +417,7 @@ bool VGroupTalkObject::ReadPosition(VCinemaTalkObject* pLine, const Guard& guard
 // Every value of the line is read once, and after every call into the line or out of the
 // group the group looks whether it, and the line, are still there to go on with.
 bool VGroupTalkObject::StartOperationTalk(VCinemaTalkObject* pLine) {
-  if (!pLine) return false;
+  if (!pLine || m_bDeleting) return false;
   const Guard guard = MakeGuard(pLine);
   int row = 0, face = 0;
   const bool known = GetTableIDNFaceType(pLine, row, face);
@@ -404,7 +444,7 @@ bool VGroupTalkObject::StartOperationTalk(VCinemaTalkObject* pLine) {
 }
 
 bool VGroupTalkObject::StartSituationTalk(VCinemaTalkObject* pLine) {
-  if (!pLine) return false;
+  if (!pLine || m_bDeleting) return false;
   const Guard guard = MakeGuard(pLine);
   int row = 0, face = 0;
   const bool known = GetTableIDNFaceType(pLine, row, face);
@@ -670,7 +710,7 @@ VFmodEvent* VGroupTalkObject::MakeVoiceEvent(const char* name) {
 }
 
 void VGroupTalkObject::AddTalkSound(const char* name, int) {
-  if (!name) return;
+  if (!name || m_bDeleting) return;  // a group that is being deleted starts no voice
   // Held for the start: the sound system's listeners may end the voices, or the group.
   VFmodEventPtr e;
   if (VTalkSound* existing = SearchTalkSound(name)) {

@@ -189,7 +189,9 @@ void VGroupTalkObject::FirstSwfLoad() {
   std::vector<std::pair<VCinemaTalkObject*, std::shared_ptr<const VTalkLineLife>>> lines;
   lines.reserve(m_Lines.size());
   for (VCinemaTalkObject* line : m_Lines) lines.emplace_back(line, line->GetLife());
-  for (const auto& [line, life] : lines) {
+  for (const auto& entry : lines) {
+    VCinemaTalkObject* const line = entry.first;
+    const std::shared_ptr<const VTalkLineLife>& life = entry.second;
     if (!life->alive) continue;
     const Guard g{guard.state, guard.generation, guard.session, life};
     const int episode = line->GetEpisodeNumber();
