@@ -125,10 +125,10 @@ void VGroupTalkObject::OnSoundEvent(VFmodEvent* pEvent, int type, unsigned int l
     const Guard guard = MakeGuard();
     for (size_t i = 0; i < m_VoiceIndexOthers.size(); ++i) {
       VCinemaTalkObject* line = m_VoiceIndexOthers[i];
-      const char* voice = line->GetFmodEvent();
+      const char* voice = IntoLine([&] { return line->GetFmodEvent(); });
       if (Changed(guard)) return;
       if (!SameVoice(voice, held.c_str())) continue;
-      line->SetTime(time);
+      IntoLine([&] { line->SetTime(time); });
       if (Changed(guard)) return;
     }
   }
@@ -173,12 +173,12 @@ void VGroupTalkObject::Add(VCinemaTalkObject* pLine) {
   // touched after the line's destructor (host code) ran.
   if (m_bDeleting) {
     CDebugLog::GetInstance()->ShowLog(0, "CinemaTalk : the talk group is being deleted, the line is not taken and is deleted");
-    delete pLine;
+    IntoLine([&] { delete pLine; });
     return;
   }
   if ((int)m_Lines.size() >= MAX_LINES) {
     CDebugLog::GetInstance()->ShowLog(0, "CinemaTalk : more than %d lines, the line is not taken", MAX_LINES);
-    delete pLine;
+    IntoLine([&] { delete pLine; });
     return;
   }
   pLine->m_Link.m_pGroup = this;
@@ -226,7 +226,7 @@ void VGroupTalkObject::Clear() {
   for (const Entry& e : lines) {
     // Gone, or given to a group by the host meanwhile (that group owns it now).
     if (!e.life->alive || e.line->m_Link.m_pGroup) continue;
-    delete e.line;
+    IntoLine([&] { delete e.line; });
   }
 }
 
@@ -282,13 +282,13 @@ bool VGroupTalkObject::SaveXML(const char* file) {
     VCinemaTalkObject* const line = entry.first;
     const std::shared_ptr<const VTalkLineLife>& life = entry.second;
     if (!life->alive) continue;
-    const int group = line->GetGroupID();
+    const int group = IntoLine([&] { return line->GetGroupID(); });
     if (Gone(guard)) return false;
     if (!life->alive) continue;
     TiXmlElement* e = new TiXmlElement("VCinemaTalk");
     e->SetAttribute("CinemaTalk_GroupID", group);
     root->LinkEndChild(e);
-    line->SaveXML(e);
+    IntoLine([&] { line->SaveXML(e); });
     if (Gone(guard)) return false;
     if (!life->alive) root->RemoveChild(e);
   }
@@ -310,6 +310,9 @@ void VGroupTalkObject::Play(VisObject3D_cl* pAttach, int group, int iClass, bool
     CDebugLog::GetInstance()->ShowLog(0, "CinemaTalk : the talk group is being deleted, group %d is not played", group);
     return;
   }
+  // Held weakly from here: the host may take it away while it is asked below (a quest's
+  // notice, the editor's functions, a line's own code).
+  const VWeakRef<VisObject3D_cl> attach(pAttach);
   const Guard guard = MakeGuard();
   const bool editor = Vision::Editor.IsInEditor();
   struct Entry {
@@ -328,7 +331,7 @@ void VGroupTalkObject::Play(VisObject3D_cl* pAttach, int group, int iClass, bool
   for (const Entry& e : all) {
     if (!e.life->alive) continue;
     const Guard g{guard.state, guard.generation, guard.session, e.life};
-    const int lineGroup = e.line->GetGroupID();
+    const int lineGroup = IntoLine([&] { return e.line->GetGroupID(); });
     if (Lost(g)) return;
     if (Stopped(g) || lineGroup != group) continue;
     e.line->InitTime();
@@ -337,11 +340,11 @@ void VGroupTalkObject::Play(VisObject3D_cl* pAttach, int group, int iClass, bool
       if (Lost(g)) return;
       if (Stopped(g)) continue;
     } else {
-      const int quest = e.line->GetQuestID();
+      const int quest = IntoLine([&] { return e.line->GetQuestID(); });
       if (Lost(g)) return;
       if (Stopped(g)) continue;
       if (quest >= 1) {
-        const int condition = e.line->GetQuestConditionID();
+        const int condition = IntoLine([&] { return e.line->GetQuestConditionID(); });
         if (Lost(g)) return;
         if (Stopped(g)) continue;
         VQuest_cl query(quest, condition);
@@ -366,7 +369,7 @@ void VGroupTalkObject::Play(VisObject3D_cl* pAttach, int group, int iClass, bool
   const Guard settled = MakeGuard();
   for (Entry& e : lines) {
     if (!e.life->alive) continue;
-    e.step = e.line->GetStep();
+    e.step = IntoLine([&] { return e.line->GetStep(); });
     if (Lost(settled)) return;
   }
   // Lines the host let go meanwhile (the lines cleared among them) do not play.
@@ -377,7 +380,7 @@ void VGroupTalkObject::Play(VisObject3D_cl* pAttach, int group, int iClass, bool
   m_bOperation = bOperation;
   m_iCurrent = 0;
   m_eCurrent = CURRENT_RUNS;
-  m_AttachObject = pAttach;
+  m_AttachObject = attach;  // none, when it went meanwhile
   std::sort(lines.begin(), lines.end(), [](const Entry& a, const Entry& b) { return a.step < b.step; });
   if (bRandom) {
     const Entry one = lines[(size_t)(WinCRT::rand() % (int)lines.size())];
@@ -397,7 +400,7 @@ void VGroupTalkObject::Play(VisObject3D_cl* pAttach, int group, int iClass, bool
 bool VGroupTalkObject::StartTalk(VCinemaTalkObject* pLine) {
   if (!pLine || m_bDeleting) return false;
   const Guard guard = MakeGuard(pLine);
-  const int type = pLine->GetType();
+  const int type = IntoLine([&] { return pLine->GetType(); });
   if (Stopped(guard)) return false;
   if (type == VCinemaTalkObject::TALK_SITUATION) return StartSituationTalk(pLine);
   if (type == VCinemaTalkObject::TALK_OPERATION) return StartOperationTalk(pLine);
@@ -408,7 +411,7 @@ bool VGroupTalkObject::ReadPosition(VCinemaTalkObject* pLine, const Guard& guard
   position = -1;
   auto* situation = dynamic_cast<VSituationTalkObject*>(pLine);
   if (!situation) return true;
-  const int value = situation->GetPosition();
+  const int value = IntoLine([&] { return situation->GetPosition(); });
   if (Stopped(guard)) return false;
   position = value;
   return true;
@@ -422,21 +425,21 @@ bool VGroupTalkObject::StartOperationTalk(VCinemaTalkObject* pLine) {
   int row = 0, face = 0;
   const bool known = GetTableIDNFaceType(pLine, row, face);
   if (Stopped(guard) || !known) return false;
-  const int entity = pLine->GetEntityType();
+  const int entity = IntoLine([&] { return pLine->GetEntityType(); });
   if (Stopped(guard)) return false;
   const VString path = GetFlashPath(row, entity, 2);
   if (Stopped(guard)) return false;
-  const float time = pLine->GetTime();
+  const float time = IntoLine([&] { return pLine->GetTime(); });
   if (Stopped(guard)) return false;
-  const int id = pLine->GetID();
+  const int id = IntoLine([&] { return pLine->GetID(); });
   if (Stopped(guard)) return false;
   SetOperation(m_bOperation, path, time, face, id, true);
   if (Stopped(guard)) return false;
-  const int text = pLine->GetSituationStringID();
+  const int text = IntoLine([&] { return pLine->GetSituationStringID(); });
   if (Stopped(guard)) return false;
   TalkOnChatting(text, pLine, true, time);
   if (Stopped(guard)) return false;
-  const char* name = pLine->GetFmodEvent();
+  const char* name = IntoLine([&] { return pLine->GetFmodEvent(); });
   if (Stopped(guard)) return false;
   const VString voice = name;
   if (!voice.IsEmpty()) AddTalkSound(voice, m_iClass);
@@ -449,11 +452,11 @@ bool VGroupTalkObject::StartSituationTalk(VCinemaTalkObject* pLine) {
   int row = 0, face = 0;
   const bool known = GetTableIDNFaceType(pLine, row, face);
   if (Stopped(guard) || !known) return false;
-  const int entity = pLine->GetEntityType();
+  const int entity = IntoLine([&] { return pLine->GetEntityType(); });
   if (Stopped(guard)) return false;
   const VString path = GetFlashPath(row, entity, 3);
   if (Stopped(guard)) return false;
-  const int textID = pLine->GetSituationStringID();
+  const int textID = IntoLine([&] { return pLine->GetSituationStringID(); });
   if (Stopped(guard)) return false;
   std::u16string text, name;
   GetTalkString(textID, entity, m_iClass, text);
@@ -463,13 +466,13 @@ bool VGroupTalkObject::StartSituationTalk(VCinemaTalkObject* pLine) {
   int position = -1;
   if (!ReadPosition(pLine, guard, position)) return false;
   const int kind = entity == VCinemaTalkObject::ENTITY_MOB ? 2 : entity == VCinemaTalkObject::ENTITY_NPC ? 1 : 0;
-  const int id = pLine->GetID();
+  const int id = IntoLine([&] { return pLine->GetID(); });
   if (Stopped(guard)) return false;
   SetSituation(position == 1, kind, path, text.c_str(), face, name.c_str(), id);
   if (Stopped(guard)) return false;
   TalkOnChatting(textID, pLine, false, 0.0f);
   if (Stopped(guard)) return false;
-  const char* voiceName = pLine->GetFmodEvent();
+  const char* voiceName = IntoLine([&] { return pLine->GetFmodEvent(); });
   if (Stopped(guard)) return false;
   const VString voice = voiceName;
   if (!voice.IsEmpty()) AddTalkSound(voice, m_iClass);
@@ -504,13 +507,13 @@ void VGroupTalkObject::Update() {
   }
   VCinemaTalkObject* line = m_PlayList[(size_t)m_iCurrent];
   const Guard guard = MakeGuard(line);
-  const bool over = line->OnUpdate(dt);
+  const bool over = IntoLine([&] { return line->OnUpdate(dt); });
   if (Stopped(guard)) return;
   if (!over) {
     UpdateTalk(line);
     return;
   }
-  const int type = line->GetType();
+  const int type = IntoLine([&] { return line->GetType(); });
   if (Stopped(guard)) return;
   bool right = true;
   if (type == VCinemaTalkObject::TALK_SITUATION) {
@@ -553,11 +556,11 @@ void VGroupTalkObject::StartNext() {
 void VGroupTalkObject::FadeawayTalk(VCinemaTalkObject* pLine, bool bRight) {
   if (!pLine) return;
   const Guard guard = MakeGuard(pLine);
-  const int groupID = pLine->GetGroupID();
+  const int groupID = IntoLine([&] { return pLine->GetGroupID(); });
   if (Stopped(guard)) return;
-  const int talkID = pLine->GetID();
+  const int talkID = IntoLine([&] { return pLine->GetID(); });
   if (Stopped(guard)) return;
-  const int type = pLine->GetType();
+  const int type = IntoLine([&] { return pLine->GetType(); });
   if (Stopped(guard)) return;
   if (type == VCinemaTalkObject::TALK_SITUATION) {
     const int slot = bRight ? 1 : 0;
@@ -653,19 +656,19 @@ void VGroupTalkObject::StopPerFrame() {
 bool VGroupTalkObject::GetTableIDNFaceType(VCinemaTalkObject* pLine, int& tableRow, int& face) {
   if (!pLine) return false;
   const Guard guard = MakeGuard(pLine);
-  const int type = pLine->GetType();
+  const int type = IntoLine([&] { return pLine->GetType(); });
   if (Stopped(guard)) return false;
   if (type != VCinemaTalkObject::TALK_OPERATION && type != VCinemaTalkObject::TALK_SITUATION) return false;
-  const int entity = pLine->GetEntityType();
+  const int entity = IntoLine([&] { return pLine->GetEntityType(); });
   if (Stopped(guard)) return false;
   int row = 0;
   if (entity == VCinemaTalkObject::ENTITY_CHARACTER || entity == VCinemaTalkObject::ENTITY_DAWNSPIRIT) {
     row = m_iClass * 1000;
   } else {
-    row = pLine->GetTableID();
+    row = IntoLine([&] { return pLine->GetTableID(); });
     if (Stopped(guard)) return false;
   }
-  const int faceType = pLine->GetObjectFaceType();
+  const int faceType = IntoLine([&] { return pLine->GetObjectFaceType(); });
   if (Stopped(guard)) return false;
   tableRow = row;
   face = faceType;

@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "Base/VDispatch.h"
 #include "CutScene/TalkTestSupport.h"
 #include "Support/TestSupport.h"
 #include "Vision/Vision.h"
@@ -27,6 +28,12 @@ void Record(const std::string& line) {
   if (g_OnEvent) g_OnEvent(copy);
 }
 
+// Host code the group called outside any call out (no VDispatchScope ran for it).
+std::vector<std::string> g_Unmarked;
+void CheckMarked(const std::string& what) {
+  if (!VDispatch::IsDispatching()) g_Unmarked.push_back(what);
+}
+
 // How many event lines from `from` to `to` start with prefix.
 size_t CountEvents(size_t from, size_t to, const std::string& prefix) {
   size_t n = 0;
@@ -35,10 +42,16 @@ size_t CountEvents(size_t from, size_t to, const std::string& prefix) {
 }
 
 const char* EditorQuery(const char* table, int row, const char* column) {
-  Record(std::string("query ") + table + " " + std::to_string(row) + " " + column);
+  const std::string what = std::string("query ") + table + " " + std::to_string(row) + " " + column;
+  CheckMarked(what);
+  Record(what);
   return "movie";
 }
-void EditorCall(VScaleformCall_cl* call) { Record(std::string("call ") + call->m_sTargetMovie.AsChar() + " " + call->m_sFunctionName.AsChar() + " "); }
+void EditorCall(VScaleformCall_cl* call) {
+  const std::string what = std::string("call ") + call->m_sTargetMovie.AsChar() + " " + call->m_sFunctionName.AsChar() + " ";
+  CheckMarked(what);
+  Record(what);
+}
 
 // A listener of the sound manager's events: "sound <type> <event>" ("late sound" for the
 // one registered after the group).
@@ -64,6 +77,7 @@ class TalkLifetime : public TalkEngine {
     m_Host.m_OnLine = [](const std::string& l) { Record(l); };
     g_Events.clear();
     g_OnEvent = nullptr;
+    g_Unmarked.clear();
   }
   void TearDown() override {
     g_OnEvent = nullptr;
@@ -378,6 +392,7 @@ struct LineHook {
 LineHook g_Hook;
 
 void LineCalled(VCinemaTalkObject* line, int tag, const char* name) {
+  CheckMarked(std::string("line ") + std::to_string(tag) + " " + name);
   Record(std::string("line ") + std::to_string(tag) + " " + name);
   if (g_Hook.calls++ != g_Hook.target || !g_Hook.group || !*g_Hook.group) return;
   g_Hook.at = g_Events.size();
@@ -444,6 +459,7 @@ TEST_F(TalkLifetime, HostLineKindActsAtEveryCallIntoIt) {
         AddHostLines(*g);
         auto late = std::make_unique<SoundHost>("late sound");
         g_Events.clear();
+        g_Unmarked.clear();
         g_Hook = LineHook();
         g_Hook.target = target, g_Hook.act = act, g_Hook.group = &g;
         g_LinesArmed = true;
@@ -465,6 +481,7 @@ TEST_F(TalkLifetime, HostLineKindActsAtEveryCallIntoIt) {
         }
         const bool acted = target >= 0;
         if (acted) ASSERT_LT(g_Hook.at, end + 1) << where;
+        for (const std::string& u : g_Unmarked) ADD_FAILURE() << where << ": called outside a call out: " << u;
         const size_t groupEnds = CountEvents(0, end, "21 -1 -1 1");
         // No line ends twice.
         for (int id = 1; id <= 4; ++id) {
@@ -536,7 +553,9 @@ class MortalLine : public VOperationTalkObject {
   explicit MortalLine(int tag) : m_iTag(tag) {}
   ~MortalLine() override {
     ++g_LineDeaths[m_iTag];
-    Record("destructor " + std::to_string(m_iTag) + (GetTalkGroup() ? " in its group" : " out of its group"));
+    const std::string what = "destructor " + std::to_string(m_iTag);
+    CheckMarked(what);
+    Record(what + (GetTalkGroup() ? " in its group" : " out of its group"));
   }
   const int m_iTag;
 };
@@ -765,6 +784,156 @@ TEST_F(TalkLifetime, ALineWhoseDestructorDeletesOrClearsItsGroupIsDeletedOnce) {
       }
     }
   }
+}
+
+// Every call of the group into host code that is not a hub member's handler runs as a
+// call out (a VDispatchScope, as the hub members' handlers run): the virtuals of a host's
+// line kinds, the destructor of a line the group deletes, and the editor's two functions,
+// whichever of the host's calls into the group (play, in the game and in the editor,
+// skip, frames, save, clear, delete) leads there.
+TEST_F(TalkLifetime, CallsIntoHostCodeRunAsCallsOut) {
+  enum Road { PLAY, PLAY_IN_EDITOR, SKIP, FRAMES, SAVE, CLEAR, DELETE };
+  const char* const roadNames[] = {"play", "play in the editor", "skip", "frames", "save", "clear", "delete"};
+  for (Road road : {PLAY, PLAY_IN_EDITOR, SKIP, FRAMES, SAVE, CLEAR, DELETE}) {
+    const std::string where = roadNames[road];
+    Vision::Editor.SetInEditor(road == PLAY_IN_EDITOR);
+    auto g = std::make_unique<VGroupTalkObject>(EditorQuery, EditorCall);
+    g->SetProjcetDialogPath("Sounds/Dialog");
+    AddHostLines(*g);
+    auto* mortal = new MortalLine(0);
+    mortal->SetGroupID(2);
+    g->Add(mortal);
+    g_Events.clear();
+    g_Unmarked.clear();
+    g_Hook = LineHook();  // watches only
+    g_LinesArmed = true;
+    ASSERT_FALSE(VDispatch::IsDispatching()) << where;
+    if (road != SAVE) g->Play(nullptr, 1, 0, true, false);
+    switch (road) {
+      case PLAY:
+      case PLAY_IN_EDITOR: break;
+      case SKIP: g->Skip(); break;
+      case FRAMES:
+        for (int frame = 0; frame < 80 && g->IsPlay(); ++frame) Frame(0.1f);
+        break;
+      case SAVE: g->SaveXML("saved.xml"); break;
+      case CLEAR: g->Clear(); break;
+      case DELETE: g.reset(); break;
+    }
+    g_LinesArmed = false;
+    EXPECT_GT(g_Hook.calls, 0) << where;
+    if (road == PLAY_IN_EDITOR) EXPECT_GT(CountEvents(0, g_Events.size(), "query "), 0u) << where;
+    if (road == CLEAR || road == DELETE) EXPECT_EQ(g_LineDeaths[0], 1) << where;
+    for (const std::string& u : g_Unmarked) ADD_FAILURE() << where << ": called outside a call out: " << u;
+    g.reset();
+    g_LineDeaths.clear();
+  }
+  Vision::Editor.SetInEditor(false);
+
+  // A level change a line asks for while Play asks it waits for the next safe point: the
+  // speaker Play was given still lives when the first voice is placed on it, and goes at
+  // the safe point (the voice then has no owner).
+  auto g = std::make_unique<VGroupTalkObject>(EditorQuery, EditorCall);
+  g->SetProjcetDialogPath("Sounds/Dialog");
+  AddHostLines(*g);
+  VisBaseEntity_cl* speaker = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(1, 2, 3));
+  const VWeakRef<VisBaseEntity_cl> speakerRef(speaker);
+  bool asked = false;
+  g_OnEvent = [&](const std::string& e) {
+    if (asked || e != "line 1 GetGroupID") return;
+    asked = true;
+    Vision::Game.DisposeAllEntities();
+  };
+  g_Hook = LineHook();
+  g_LinesArmed = true;
+  g->Play(speaker, 1, 0, true, false);
+  g_LinesArmed = false;
+  g_OnEvent = nullptr;
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(Vision::FrameDriver.GetPendingLevelChangeCount(), 1);
+  ASSERT_TRUE(g->IsPlay());
+  ASSERT_EQ(speakerRef.Get(), speaker);
+  ASSERT_GT(g->GetVoiceCount(), 0);
+  EXPECT_EQ(g->GetVoice(0)->m_spEvent->GetOwnerObject(), speaker);
+  EXPECT_TRUE(Vision::FrameDriver.RunPendingLevelChanges());
+  EXPECT_EQ(speakerRef.Get(), nullptr);
+  EXPECT_EQ(g->GetVoice(0)->m_spEvent->GetOwnerObject(), nullptr);
+  for (int frame = 0; frame < 80 && g->IsPlay(); ++frame) Frame(0.1f);
+  EXPECT_FALSE(g->IsPlay());
+}
+
+// The object a talk is attached to may go while Play asks the host or a line: here the
+// host lets go of its last reference to it at a quest's notice, at the end notice of the
+// play that Play skips, at the editor's table query and movie calls, and at a call into a
+// line of its own kind. Play touches nothing of it then: the talk plays with its voices
+// unattached, as with no attach object. One kept is the voices' owner.
+TEST_F(TalkLifetime, AnAttachObjectTakenAwayWhilePlayAsksLeavesTheVoicesUnattached) {
+  struct Moment {
+    bool editor;
+    bool hostLines;   // the host's line kinds instead of the file's
+    bool playingBefore;
+    const char* prefix;  // null: kept
+  };
+  const Moment moments[] = {
+      {false, false, false, nullptr},
+      {false, false, false, "20 7 "},
+      {false, false, true, "18 onLoadCinemaTalk OperationRemove "},
+      {false, false, true, "21 -1 -1 1"},
+      {true, false, false, "query tb_NPC 12 NPC_Operation_SWF"},
+      {true, false, false, "call onLoadCinemaTalk OpenSWF "},
+      {true, false, false, "call onLoadCinemaTalk CleanSWF "},
+      {false, true, false, "line 1 GetQuestID"},
+      {false, true, false, "line 4 GetStep"},
+  };
+  WriteFile("talk.xml", TalkFileText(Lines()));
+  for (const Moment& m : moments) {
+    const std::string where = std::string(m.prefix ? m.prefix : "kept") + (m.editor ? " (editor)" : "");
+    Vision::Editor.SetInEditor(m.editor);
+    auto g = std::make_unique<VGroupTalkObject>(EditorQuery, EditorCall);
+    g->SetProjcetDialogPath("Sounds/Dialog");
+    if (m.hostLines) AddHostLines(*g);
+    else ASSERT_TRUE(g->LoadXML("talk.xml"));
+    if (m.playingBefore) {
+      g->Play(nullptr, 1, 0, true, false);
+      Frame(0.1f);
+      ASSERT_TRUE(g->IsPlay()) << where;
+    }
+    VSmartPtr<VisObject3D_cl> attach = new VisObject3D_cl();
+    attach->SetPosition(hkvVec3(4, 5, 6));
+    VisObject3D_cl* const raw = attach.GetPtr();
+    const VWeakRef<VisObject3D_cl> attachRef(raw);
+    g_Events.clear();
+    bool taken = false;
+    g_OnEvent = [&](const std::string& e) {
+      if (taken || !m.prefix || e.rfind(m.prefix, 0) != 0) return;
+      taken = true;
+      attach = nullptr;  // its last reference: it is destroyed
+    };
+    g_Hook = LineHook();
+    g_LinesArmed = m.hostLines;
+    g->Play(raw, 1, 0, true, false);
+    g_LinesArmed = false;
+    g_OnEvent = nullptr;
+    EXPECT_EQ(taken, m.prefix != nullptr) << where;
+    EXPECT_EQ(attachRef.Get() == nullptr, taken) << where;
+    ASSERT_TRUE(g->IsPlay()) << where;
+    // Every voice of the play, the first and those started by the frames.
+    int voices = 0;
+    for (int frame = 0; frame < 80 && g->IsPlay(); ++frame) {
+      for (int i = 0; i < g->GetVoiceCount(); ++i) {
+        VFmodEvent* e = g->GetVoice(i)->m_spEvent.GetPtr();
+        if (!e) continue;
+        ++voices;
+        EXPECT_EQ(e->GetOwnerObject(), taken ? nullptr : static_cast<VisTypedEngineObject_cl*>(raw)) << where;
+        if (!taken) EXPECT_EQ(e->GetPosition(), hkvVec3(4, 5, 6)) << where;
+      }
+      Frame(0.1f);
+    }
+    EXPECT_GT(voices, 0) << where;
+    EXPECT_FALSE(g->IsPlay()) << where;
+    g.reset();
+  }
+  Vision::Editor.SetInEditor(false);
 }
 
 // A host's sessions with talk groups, at random (a fixed seed). A group holds lines of a
@@ -1005,6 +1174,7 @@ TEST_F(TalkLifetime, RandomHostSessions) {
     for (int i = host.Roll(3); i > 0; --i) host.group->Add(host.NewLine());
     auto late = std::make_unique<SoundHost>("late sound");
     g_Events.clear();
+    g_Unmarked.clear();
     g_Session = &host;
     g_OnEvent = [&host](const std::string& e) { host.Notice(e); };
     g_LinesArmed = true;
@@ -1028,6 +1198,7 @@ TEST_F(TalkLifetime, RandomHostSessions) {
       if (host.destroyed[tag] != 1) host.Fail("line " + std::to_string(tag) + " destroyed " + std::to_string(host.destroyed[tag]) + " times");
     for (size_t i = host.afterDeath; i < g_Events.size(); ++i)
       if (g_Events[i].rfind(">> ", 0) != 0 && g_Events[i].find("sound ") == std::string::npos) host.Fail("called after its deletion: " + g_Events[i]);
+    for (const std::string& u : g_Unmarked) host.Fail("called outside a call out: " + u);
     for (int frame = 0; frame < 3; ++frame) Frame(0.25f);
     if (PlayingVoices() != 0) host.Fail(std::to_string(PlayingVoices()) + " voices play on");
     if (Vision::Callbacks.OnPerFrameSceneUpdate.IsRegistered(raw)) host.Fail("still on the scene update");
