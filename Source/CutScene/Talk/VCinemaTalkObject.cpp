@@ -53,7 +53,19 @@ int VCinemaTalkObject::GetFaceIndex(const char* name) { return GetFaceValue(name
 const char* VCinemaTalkObject::GetEntityType(int value) { return GetEntityTypeName(value); }
 int VCinemaTalkObject::GetEntityType(const char* name) { return GetEntityTypeValue(name); }
 
-VCinemaTalkObject::~VCinemaTalkObject() {
+VCinemaTalkObject::~VCinemaTalkObject() { LeaveGroup(); }
+
+void VCinemaTalkObject::operator delete(VCinemaTalkObject* pLine, std::destroying_delete_t) {
+  // The memory still holds the line while its destructors run: a delete from inside them
+  // finds the line gone already.
+  if (!pLine->m_Link.m_spLife->alive) return;
+  void* const whole = dynamic_cast<void*>(pLine);
+  pLine->LeaveGroup();
+  pLine->~VCinemaTalkObject();
+  ::operator delete(whole);
+}
+
+void VCinemaTalkObject::LeaveGroup() {
   m_Link.m_spLife->alive = false;
   if (VGroupTalkObject* group = m_Link.m_pGroup) {
     m_Link.m_pGroup = nullptr;

@@ -4,8 +4,10 @@
 // the host may also build lines with the constructors and setters.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 #include "Base/VString.h"
 #include "CutScene/Talk/VTalkVoiceName.h"
@@ -13,9 +15,10 @@
 class TiXmlElement;
 class VGroupTalkObject;
 
-// Whether a talk line still lives; the record outlives the line. Whoever calls into a
-// line's own code (a host's line kind may destroy itself, or its group, there) looks at
-// it before touching the line again.
+// Whether a talk line still lives; the record outlives the line. It reads gone from the
+// moment the line's deletion starts (or, for a line destroyed without delete, from its
+// destructor on). Whoever calls into a line's own code (a host's line kind may destroy
+// itself, or its group, there) looks at it before touching the line again.
 struct VTalkLineLife {
   bool alive = true;
 };
@@ -35,6 +38,17 @@ class V_EXPORT VCinemaTalkObject {
   VCinemaTalkObject& operator=(const VCinemaTalkObject&) = default;
   // A line destroyed by anybody but its group leaves the group (VGroupTalkObject forgets it).
   virtual ~VCinemaTalkObject();
+  // Deleting a line (delete, whoever deletes it) ends its life record and takes it out of
+  // its group before any destructor runs, its own kind's too: from then on the group
+  // neither plays, asks nor deletes it, and GetTalkGroup() answers null. So a line kind's
+  // destructor may delete or clear the group that held it, or delete other lines: the line
+  // is deleted once. A delete of a line whose deletion runs already does nothing.
+  void operator delete(VCinemaTalkObject* pLine, std::destroying_delete_t);
+  // Lines are made by the plain new (or placed); a line kind aligned beyond what the plain
+  // new gives is not made by new: its deletion above could not give its memory back.
+  static void* operator new(std::size_t size) { return ::operator new(size); }
+  static void* operator new(std::size_t, void* place) noexcept { return place; }
+  static void* operator new(std::size_t, std::align_val_t) = delete;
 
   // Appends the line's child elements to a "VCinemaTalk" element.
   virtual bool SaveXML(TiXmlElement* pElement);
@@ -134,6 +148,8 @@ class V_EXPORT VCinemaTalkObject {
 
  private:
   friend class VGroupTalkObject;
+  // Ends the life record and leaves the group that holds the line (it forgets the line).
+  void LeaveGroup();
   // The line's tie to its group and its life record: a line made as a copy is another
   // line, outside any group; a line assigned another's values stays itself, in its group.
   struct Link {

@@ -59,6 +59,10 @@ VGroupTalkObject::VGroupTalkObject(TableQueryFunc pTableQuery, UICallFunc pUICal
 }
 
 VGroupTalkObject::~VGroupTalkObject() {
+  // From here on the group takes no line and starts no play (a group not made by new
+  // starts its deletion here): what the host does while it hears of the end below finds
+  // nothing to play, and the lines Clear unlinks are all that name the group.
+  m_bDeleting = true;
   VScaleformCall_cl close("onLoadCinemaTalk", "CloseSWF");
   SendCall(close, true);
   End();
@@ -66,6 +70,19 @@ VGroupTalkObject::~VGroupTalkObject() {
   VFmodManager::GlobalManager().OnEventCallback.DeregisterCallback(this);
   StopPerFrame();
   m_spState->alive = false;
+}
+
+void VGroupTalkObject::operator delete(VGroupTalkObject* pGroup, std::destroying_delete_t) {
+  // The memory still holds the group while its destructors run: a delete from inside
+  // them (a notice, a line's destructor) finds the deletion begun.
+  if (pGroup->m_bDeleting) {
+    CDebugLog::GetInstance()->ShowLog(0, "CinemaTalk : the talk group is being deleted already, it is deleted once");
+    return;
+  }
+  pGroup->m_bDeleting = true;
+  void* const whole = dynamic_cast<void*>(pGroup);
+  pGroup->~VGroupTalkObject();
+  ::operator delete(whole);
 }
 
 void VGroupTalkObject::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
@@ -108,10 +125,10 @@ void VGroupTalkObject::OnSoundEvent(VFmodEvent* pEvent, int type, unsigned int l
     const Guard guard = MakeGuard();
     for (size_t i = 0; i < m_VoiceIndexOthers.size(); ++i) {
       VCinemaTalkObject* line = m_VoiceIndexOthers[i];
-      const char* voice = line->GetFmodEvent();
+      const char* voice = IntoLine([&] { return line->GetFmodEvent(); });
       if (Changed(guard)) return;
       if (!SameVoice(voice, held.c_str())) continue;
-      line->SetTime(time);
+      IntoLine([&] { line->SetTime(time); });
       if (Changed(guard)) return;
     }
   }
@@ -147,9 +164,21 @@ void VGroupTalkObject::Add(VCinemaTalkObject* pLine) {
     CDebugLog::GetInstance()->ShowLog(0, "CinemaTalk : the line belongs to a talk group already, it is not taken again");
     return;
   }
+  if (!pLine->m_Link.m_spLife->alive) {
+    // Its deletion runs (the host gives the group a line from that line's destructor).
+    CDebugLog::GetInstance()->ShowLog(0, "CinemaTalk : the line is being deleted, it is not taken");
+    return;
+  }
+  // Refused and deleted: whoever gives a line gives it up. Nothing of the group is
+  // touched after the line's destructor (host code) ran.
+  if (m_bDeleting) {
+    CDebugLog::GetInstance()->ShowLog(0, "CinemaTalk : the talk group is being deleted, the line is not taken and is deleted");
+    IntoLine([&] { delete pLine; });
+    return;
+  }
   if ((int)m_Lines.size() >= MAX_LINES) {
     CDebugLog::GetInstance()->ShowLog(0, "CinemaTalk : more than %d lines, the line is not taken", MAX_LINES);
-    delete pLine;
+    IntoLine([&] { delete pLine; });
     return;
   }
   pLine->m_Link.m_pGroup = this;
@@ -174,7 +203,8 @@ void VGroupTalkObject::Clear() {
   // (play again, even destroy the group) finds none of them. Each is held with its life
   // record: the host may delete a line while it hears of the end (it is no longer the
   // group's to forget), and so may the destructor of a line deleted here. A line gone
-  // meanwhile is not deleted again.
+  // meanwhile (its deletion begun) is not deleted again. A line's destructor may clear
+  // or delete the group too: nothing of the group is touched once the lines are taken.
   struct Entry {
     VCinemaTalkObject* line;
     std::shared_ptr<const VTalkLineLife> life;
@@ -196,11 +226,15 @@ void VGroupTalkObject::Clear() {
   for (const Entry& e : lines) {
     // Gone, or given to a group by the host meanwhile (that group owns it now).
     if (!e.life->alive || e.line->m_Link.m_pGroup) continue;
-    delete e.line;
+    IntoLine([&] { delete e.line; });
   }
 }
 
 bool VGroupTalkObject::LoadXML(const char* file) {
+  if (m_bDeleting) {
+    CDebugLog::GetInstance()->ShowLog(0, "CinemaTalk load failed : [%s] the talk group is being deleted", file ? file : "");
+    return false;
+  }
   TiXmlDocument doc;
   if (!XMLHelper::LoadDocument(doc, file)) {
     CDebugLog::GetInstance()->ShowLog(0, "CinemaTalk load failed : [%s] the document does not load", file ? file : "");
@@ -244,15 +278,17 @@ bool VGroupTalkObject::SaveXML(const char* file) {
   std::vector<std::pair<VCinemaTalkObject*, std::shared_ptr<const VTalkLineLife>>> lines;
   lines.reserve(m_Lines.size());
   for (VCinemaTalkObject* line : m_Lines) lines.emplace_back(line, line->GetLife());
-  for (const auto& [line, life] : lines) {
+  for (const auto& entry : lines) {
+    VCinemaTalkObject* const line = entry.first;
+    const std::shared_ptr<const VTalkLineLife>& life = entry.second;
     if (!life->alive) continue;
-    const int group = line->GetGroupID();
+    const int group = IntoLine([&] { return line->GetGroupID(); });
     if (Gone(guard)) return false;
     if (!life->alive) continue;
     TiXmlElement* e = new TiXmlElement("VCinemaTalk");
     e->SetAttribute("CinemaTalk_GroupID", group);
     root->LinkEndChild(e);
-    line->SaveXML(e);
+    IntoLine([&] { line->SaveXML(e); });
     if (Gone(guard)) return false;
     if (!life->alive) root->RemoveChild(e);
   }
@@ -270,6 +306,13 @@ VCinemaTalkObject* VGroupTalkObject::GetCurrentTalkObject() {
 }
 
 void VGroupTalkObject::Play(VisObject3D_cl* pAttach, int group, int iClass, bool bOperation, bool bRandom) {
+  if (m_bDeleting) {
+    CDebugLog::GetInstance()->ShowLog(0, "CinemaTalk : the talk group is being deleted, group %d is not played", group);
+    return;
+  }
+  // Held weakly from here: the host may take it away while it is asked below (a quest's
+  // notice, the editor's functions, a line's own code).
+  const VWeakRef<VisObject3D_cl> attach(pAttach);
   const Guard guard = MakeGuard();
   const bool editor = Vision::Editor.IsInEditor();
   struct Entry {
@@ -288,7 +331,7 @@ void VGroupTalkObject::Play(VisObject3D_cl* pAttach, int group, int iClass, bool
   for (const Entry& e : all) {
     if (!e.life->alive) continue;
     const Guard g{guard.state, guard.generation, guard.session, e.life};
-    const int lineGroup = e.line->GetGroupID();
+    const int lineGroup = IntoLine([&] { return e.line->GetGroupID(); });
     if (Lost(g)) return;
     if (Stopped(g) || lineGroup != group) continue;
     e.line->InitTime();
@@ -297,11 +340,11 @@ void VGroupTalkObject::Play(VisObject3D_cl* pAttach, int group, int iClass, bool
       if (Lost(g)) return;
       if (Stopped(g)) continue;
     } else {
-      const int quest = e.line->GetQuestID();
+      const int quest = IntoLine([&] { return e.line->GetQuestID(); });
       if (Lost(g)) return;
       if (Stopped(g)) continue;
       if (quest >= 1) {
-        const int condition = e.line->GetQuestConditionID();
+        const int condition = IntoLine([&] { return e.line->GetQuestConditionID(); });
         if (Lost(g)) return;
         if (Stopped(g)) continue;
         VQuest_cl query(quest, condition);
@@ -326,7 +369,7 @@ void VGroupTalkObject::Play(VisObject3D_cl* pAttach, int group, int iClass, bool
   const Guard settled = MakeGuard();
   for (Entry& e : lines) {
     if (!e.life->alive) continue;
-    e.step = e.line->GetStep();
+    e.step = IntoLine([&] { return e.line->GetStep(); });
     if (Lost(settled)) return;
   }
   // Lines the host let go meanwhile (the lines cleared among them) do not play.
@@ -337,7 +380,7 @@ void VGroupTalkObject::Play(VisObject3D_cl* pAttach, int group, int iClass, bool
   m_bOperation = bOperation;
   m_iCurrent = 0;
   m_eCurrent = CURRENT_RUNS;
-  m_AttachObject = pAttach;
+  m_AttachObject = attach;  // none, when it went meanwhile
   std::sort(lines.begin(), lines.end(), [](const Entry& a, const Entry& b) { return a.step < b.step; });
   if (bRandom) {
     const Entry one = lines[(size_t)(WinCRT::rand() % (int)lines.size())];
@@ -355,9 +398,9 @@ void VGroupTalkObject::Play(VisObject3D_cl* pAttach, int group, int iClass, bool
 }
 
 bool VGroupTalkObject::StartTalk(VCinemaTalkObject* pLine) {
-  if (!pLine) return false;
+  if (!pLine || m_bDeleting) return false;
   const Guard guard = MakeGuard(pLine);
-  const int type = pLine->GetType();
+  const int type = IntoLine([&] { return pLine->GetType(); });
   if (Stopped(guard)) return false;
   if (type == VCinemaTalkObject::TALK_SITUATION) return StartSituationTalk(pLine);
   if (type == VCinemaTalkObject::TALK_OPERATION) return StartOperationTalk(pLine);
@@ -368,7 +411,7 @@ bool VGroupTalkObject::ReadPosition(VCinemaTalkObject* pLine, const Guard& guard
   position = -1;
   auto* situation = dynamic_cast<VSituationTalkObject*>(pLine);
   if (!situation) return true;
-  const int value = situation->GetPosition();
+  const int value = IntoLine([&] { return situation->GetPosition(); });
   if (Stopped(guard)) return false;
   position = value;
   return true;
@@ -377,26 +420,26 @@ bool VGroupTalkObject::ReadPosition(VCinemaTalkObject* pLine, const Guard& guard
 // Every value of the line is read once, and after every call into the line or out of the
 // group the group looks whether it, and the line, are still there to go on with.
 bool VGroupTalkObject::StartOperationTalk(VCinemaTalkObject* pLine) {
-  if (!pLine) return false;
+  if (!pLine || m_bDeleting) return false;
   const Guard guard = MakeGuard(pLine);
   int row = 0, face = 0;
   const bool known = GetTableIDNFaceType(pLine, row, face);
   if (Stopped(guard) || !known) return false;
-  const int entity = pLine->GetEntityType();
+  const int entity = IntoLine([&] { return pLine->GetEntityType(); });
   if (Stopped(guard)) return false;
   const VString path = GetFlashPath(row, entity, 2);
   if (Stopped(guard)) return false;
-  const float time = pLine->GetTime();
+  const float time = IntoLine([&] { return pLine->GetTime(); });
   if (Stopped(guard)) return false;
-  const int id = pLine->GetID();
+  const int id = IntoLine([&] { return pLine->GetID(); });
   if (Stopped(guard)) return false;
   SetOperation(m_bOperation, path, time, face, id, true);
   if (Stopped(guard)) return false;
-  const int text = pLine->GetSituationStringID();
+  const int text = IntoLine([&] { return pLine->GetSituationStringID(); });
   if (Stopped(guard)) return false;
   TalkOnChatting(text, pLine, true, time);
   if (Stopped(guard)) return false;
-  const char* name = pLine->GetFmodEvent();
+  const char* name = IntoLine([&] { return pLine->GetFmodEvent(); });
   if (Stopped(guard)) return false;
   const VString voice = name;
   if (!voice.IsEmpty()) AddTalkSound(voice, m_iClass);
@@ -404,16 +447,16 @@ bool VGroupTalkObject::StartOperationTalk(VCinemaTalkObject* pLine) {
 }
 
 bool VGroupTalkObject::StartSituationTalk(VCinemaTalkObject* pLine) {
-  if (!pLine) return false;
+  if (!pLine || m_bDeleting) return false;
   const Guard guard = MakeGuard(pLine);
   int row = 0, face = 0;
   const bool known = GetTableIDNFaceType(pLine, row, face);
   if (Stopped(guard) || !known) return false;
-  const int entity = pLine->GetEntityType();
+  const int entity = IntoLine([&] { return pLine->GetEntityType(); });
   if (Stopped(guard)) return false;
   const VString path = GetFlashPath(row, entity, 3);
   if (Stopped(guard)) return false;
-  const int textID = pLine->GetSituationStringID();
+  const int textID = IntoLine([&] { return pLine->GetSituationStringID(); });
   if (Stopped(guard)) return false;
   std::u16string text, name;
   GetTalkString(textID, entity, m_iClass, text);
@@ -423,13 +466,13 @@ bool VGroupTalkObject::StartSituationTalk(VCinemaTalkObject* pLine) {
   int position = -1;
   if (!ReadPosition(pLine, guard, position)) return false;
   const int kind = entity == VCinemaTalkObject::ENTITY_MOB ? 2 : entity == VCinemaTalkObject::ENTITY_NPC ? 1 : 0;
-  const int id = pLine->GetID();
+  const int id = IntoLine([&] { return pLine->GetID(); });
   if (Stopped(guard)) return false;
   SetSituation(position == 1, kind, path, text.c_str(), face, name.c_str(), id);
   if (Stopped(guard)) return false;
   TalkOnChatting(textID, pLine, false, 0.0f);
   if (Stopped(guard)) return false;
-  const char* voiceName = pLine->GetFmodEvent();
+  const char* voiceName = IntoLine([&] { return pLine->GetFmodEvent(); });
   if (Stopped(guard)) return false;
   const VString voice = voiceName;
   if (!voice.IsEmpty()) AddTalkSound(voice, m_iClass);
@@ -464,13 +507,13 @@ void VGroupTalkObject::Update() {
   }
   VCinemaTalkObject* line = m_PlayList[(size_t)m_iCurrent];
   const Guard guard = MakeGuard(line);
-  const bool over = line->OnUpdate(dt);
+  const bool over = IntoLine([&] { return line->OnUpdate(dt); });
   if (Stopped(guard)) return;
   if (!over) {
     UpdateTalk(line);
     return;
   }
-  const int type = line->GetType();
+  const int type = IntoLine([&] { return line->GetType(); });
   if (Stopped(guard)) return;
   bool right = true;
   if (type == VCinemaTalkObject::TALK_SITUATION) {
@@ -513,11 +556,11 @@ void VGroupTalkObject::StartNext() {
 void VGroupTalkObject::FadeawayTalk(VCinemaTalkObject* pLine, bool bRight) {
   if (!pLine) return;
   const Guard guard = MakeGuard(pLine);
-  const int groupID = pLine->GetGroupID();
+  const int groupID = IntoLine([&] { return pLine->GetGroupID(); });
   if (Stopped(guard)) return;
-  const int talkID = pLine->GetID();
+  const int talkID = IntoLine([&] { return pLine->GetID(); });
   if (Stopped(guard)) return;
-  const int type = pLine->GetType();
+  const int type = IntoLine([&] { return pLine->GetType(); });
   if (Stopped(guard)) return;
   if (type == VCinemaTalkObject::TALK_SITUATION) {
     const int slot = bRight ? 1 : 0;
@@ -613,19 +656,19 @@ void VGroupTalkObject::StopPerFrame() {
 bool VGroupTalkObject::GetTableIDNFaceType(VCinemaTalkObject* pLine, int& tableRow, int& face) {
   if (!pLine) return false;
   const Guard guard = MakeGuard(pLine);
-  const int type = pLine->GetType();
+  const int type = IntoLine([&] { return pLine->GetType(); });
   if (Stopped(guard)) return false;
   if (type != VCinemaTalkObject::TALK_OPERATION && type != VCinemaTalkObject::TALK_SITUATION) return false;
-  const int entity = pLine->GetEntityType();
+  const int entity = IntoLine([&] { return pLine->GetEntityType(); });
   if (Stopped(guard)) return false;
   int row = 0;
   if (entity == VCinemaTalkObject::ENTITY_CHARACTER || entity == VCinemaTalkObject::ENTITY_DAWNSPIRIT) {
     row = m_iClass * 1000;
   } else {
-    row = pLine->GetTableID();
+    row = IntoLine([&] { return pLine->GetTableID(); });
     if (Stopped(guard)) return false;
   }
-  const int faceType = pLine->GetObjectFaceType();
+  const int faceType = IntoLine([&] { return pLine->GetObjectFaceType(); });
   if (Stopped(guard)) return false;
   tableRow = row;
   face = faceType;
@@ -670,7 +713,7 @@ VFmodEvent* VGroupTalkObject::MakeVoiceEvent(const char* name) {
 }
 
 void VGroupTalkObject::AddTalkSound(const char* name, int) {
-  if (!name) return;
+  if (!name || m_bDeleting) return;  // a group that is being deleted starts no voice
   // Held for the start: the sound system's listeners may end the voices, or the group.
   VFmodEventPtr e;
   if (VTalkSound* existing = SearchTalkSound(name)) {

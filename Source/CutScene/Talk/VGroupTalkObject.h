@@ -12,21 +12,40 @@
 //
 // A host may add lines of its own kinds (classes derived from the talk lines), whose
 // virtuals may do anything: destroy the group, clear or end it, or destroy the line
-// itself. After every call into a line (and into anything a host can override) the
-// group looks at its own life record and the line's (VTalkLineLife) before it touches
-// either again; a group ended from there ends once. A line destroyed by anybody but its
-// group leaves the group's lines and play list: when it was the running line, the next
-// update starts the line after it (no fading and no line-end notice for a line that is
-// gone), or ends the group when none follows. A line's destructor may delete other lines
-// too (whatever it deletes is deleted once); not its group, nor clear it: until the talk
-// line's own destructor runs, the line still lives, and is its group's.
+// itself. Every call into a line is a call out of the library (a VDispatchScope runs
+// for it: a level change asked for there waits for the next safe point). After every
+// call into a line (and into anything a host can override) the group looks at its own
+// life record and the line's (VTalkLineLife) before it touches either again; a group
+// ended from there ends once. A line deleted by anybody but its group leaves the
+// group's lines and play list as its deletion starts, before any destructor of it
+// runs: when it was the running line, the next update starts the line after it (no
+// fading and no line-end notice for a line that is gone), or ends the group when none
+// follows. A line's destructor may delete other lines, and delete or clear its group
+// (by the group's own pointer: the line has left it, GetTalkGroup() answers null
+// there): every line is deleted once, and so is the group.
+//
+// Deletion. From the start of its deletion (delete, or the destructor of a group that
+// was not made by new) a group takes no new line and starts no play: whatever the host
+// does while it hears of its end (a hub notice, the editor's CloseSWF, a sound listener,
+// a line's destructor), Play and LoadXML do nothing (log line), nor do the line starts
+// and AddTalkSound, and a line given to it by Add is deleted at once (log line): Add
+// owns what it is given. End, Skip and Clear do their work as always. A delete of a
+// group whose deletion runs already (from any of these calls, or from the destructor of
+// a line it deletes) does nothing: the group is deleted once. No line names the group
+// once it is gone.
+//
+// The object the group is played on is held by weak reference; the editor's two
+// functions, like the hub members' handlers and every call into a line, run as calls out.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "Base/VCallback.h"
+#include "Base/VDispatch.h"
 #include "Base/VString.h"
 #include "CutScene/Talk/VCinemaTalkObject.h"
 #include "CutScene/Talk/VTalkVoiceName.h"
@@ -62,6 +81,14 @@ class V_EXPORT VGroupTalkObject : public IVisCallbackHandler_cl {
 
   VGroupTalkObject(TableQueryFunc pTableQuery = nullptr, UICallFunc pUICall = nullptr);
   ~VGroupTalkObject() override;
+  // Marks the deletion begun before any destructor runs (a host's group kind's too); a
+  // delete of a group whose deletion runs already does nothing (log line).
+  void operator delete(VGroupTalkObject* pGroup, std::destroying_delete_t);
+  // Groups are made by the plain new (or placed); a group kind aligned beyond what the
+  // plain new gives is not made by new: its deletion above could not give its memory back.
+  static void* operator new(std::size_t size) { return ::operator new(size); }
+  static void* operator new(std::size_t, void* place) noexcept { return place; }
+  static void* operator new(std::size_t, std::align_val_t) = delete;
   VGroupTalkObject(const VGroupTalkObject&) = delete;
   VGroupTalkObject& operator=(const VGroupTalkObject&) = delete;
 
@@ -77,13 +104,16 @@ class V_EXPORT VGroupTalkObject : public IVisCallbackHandler_cl {
   // Deletes every line (a playing group ends first, its lines already out of the group).
   // A line the host deletes while it hears of that end, or that the destructor of a line
   // deleted here deletes, is deleted once, by whoever deleted it; a line the host gives to
-  // a group meanwhile is that group's.
+  // a group meanwhile is that group's. A line's destructor may clear or delete the group.
   virtual void Clear();
-  // Takes the line (owned from now on); a null line, or one a group holds already, is
-  // not taken (log line).
+  // Takes the line (owned from now on); a null line, one a group holds already, or one
+  // whose deletion runs, is not taken (log line). A line the group refuses while it is
+  // deleted, or beyond MAX_LINES, is deleted at once (log line).
   virtual void Add(VCinemaTalkObject* pLine);
   virtual const std::vector<VCinemaTalkObject*>& GetData() { return m_Lines; }
   virtual VCinemaTalkObject* GetCurrentTalkObject();
+  // The voices are placed on the attach object while it lives: one the host takes away
+  // meanwhile (even while Play asks it, a quest's notice) leaves them unattached, as none.
   virtual void Play(VisObject3D_cl* pAttach, int group, int iClass, bool bOperation, bool bRandom);
   virtual bool IsPlay() { return m_bPlaying; }
   // The voice's length in milliseconds; 0 when the event cannot be made.
@@ -175,6 +205,13 @@ class V_EXPORT VGroupTalkObject : public IVisCallbackHandler_cl {
   static bool Lost(const Guard& g) { return !g.state->alive || g.session != g.state->session; }
   // Lost, or the line worked on is gone.
   static bool Stopped(const Guard& g) { return Lost(g) || (g.line && !g.line->alive); }
+  // A call into a line: a host's line kind runs its own code there, a call out of the
+  // library. The caller looks at its guard afterwards.
+  template <class Call>
+  static decltype(auto) IntoLine(Call&& call) {
+    VDispatchScope scope;
+    return call();
+  }
   // A situation line's position (0 left, 1 right; -1 for a line of another class);
   // false (stop) when the host let the line or the group go while it was asked.
   bool ReadPosition(VCinemaTalkObject* pLine, const Guard& guard, int& position);
@@ -201,6 +238,7 @@ class V_EXPORT VGroupTalkObject : public IVisCallbackHandler_cl {
   TableQueryFunc m_pTableQuery;
   UICallFunc m_pUICall;
   bool m_bPlaying = false;
+  bool m_bDeleting = false;
   bool m_bVoiceReady = false;
   float m_fVoiceWait = 0.0f;
   int m_iCurrent = 0;

@@ -36,7 +36,11 @@ bool VGroupTalkObject::ToWideBuffer(const char* text, std::u16string& out) {
 
 void VGroupTalkObject::SendCall(VScaleformCall_cl& call, bool bAlwaysHub) {
   if (!bAlwaysHub && Vision::Editor.IsInEditor()) {
-    if (m_pUICall) m_pUICall(&call);
+    // The editor's function is host code, as a hub member's handlers are.
+    if (m_pUICall) {
+      VDispatchScope scope;
+      m_pUICall(&call);
+    }
     return;
   }
   QuenvarelCallbacks::Callbacks.OnScaleformCall.TriggerCallbacks(&call);
@@ -44,6 +48,7 @@ void VGroupTalkObject::SendCall(VScaleformCall_cl& call, bool bAlwaysHub) {
 
 VString VGroupTalkObject::QueryTableNarrow(const char* table, int row, const char* column) {
   if (Vision::Editor.IsInEditor()) {
+    VDispatchScope scope;  // the editor's function is host code
     const char* text = m_pTableQuery ? m_pTableQuery(table, row, column) : nullptr;
     return VString(text ? text : "");
   }
@@ -55,8 +60,12 @@ VString VGroupTalkObject::QueryTableNarrow(const char* table, int row, const cha
 void VGroupTalkObject::QueryTableWide(const char* table, int row, const char* column, std::u16string& out) {
   out.clear();
   if (Vision::Editor.IsInEditor()) {
-    const char* text = m_pTableQuery ? m_pTableQuery(table, row, column) : nullptr;
-    const std::string kept = text ? text : "";  // valid until the function's next call
+    std::string kept;  // the answer is valid until the function's next call
+    {
+      VDispatchScope scope;  // the editor's function is host code
+      const char* text = m_pTableQuery ? m_pTableQuery(table, row, column) : nullptr;
+      kept = text ? text : "";
+    }
     ToWideBuffer(kept.c_str(), out);
     return;
   }
@@ -115,9 +124,9 @@ void VGroupTalkObject::TalkOnChatting(int textID, VCinemaTalkObject* pLine, bool
   const Guard guard = MakeGuard(pLine);
   VTalkOnChatting_cl notice;
   notice.m_iSituationStringID = textID;
-  notice.m_iEntityType = pLine->GetEntityType();
+  notice.m_iEntityType = IntoLine([&] { return pLine->GetEntityType(); });
   if (Stopped(guard)) return;
-  notice.m_iTableID = pLine->GetTableID();
+  notice.m_iTableID = IntoLine([&] { return pLine->GetTableID(); });
   if (Stopped(guard)) return;
   notice.m_bOperation = bFlag;
   notice.m_fTime = time;
@@ -189,31 +198,33 @@ void VGroupTalkObject::FirstSwfLoad() {
   std::vector<std::pair<VCinemaTalkObject*, std::shared_ptr<const VTalkLineLife>>> lines;
   lines.reserve(m_Lines.size());
   for (VCinemaTalkObject* line : m_Lines) lines.emplace_back(line, line->GetLife());
-  for (const auto& [line, life] : lines) {
+  for (const auto& entry : lines) {
+    VCinemaTalkObject* const line = entry.first;
+    const std::shared_ptr<const VTalkLineLife>& life = entry.second;
     if (!life->alive) continue;
     const Guard g{guard.state, guard.generation, guard.session, life};
-    const int episode = line->GetEpisodeNumber();
+    const int episode = IntoLine([&] { return line->GetEpisodeNumber(); });
     if (Lost(g)) return;
     if (Stopped(g)) continue;
     if (episode >= 1 && m_iEpisodeNo >= 1 && episode != m_iEpisodeNo) continue;
-    const char* name = line->GetFmodEvent();
+    const char* name = IntoLine([&] { return line->GetFmodEvent(); });
     if (Lost(g)) return;
     if (Stopped(g)) continue;
     const VString voice = name;
     const float length = GetFmodEventPlayTime(voice, m_iClass);
     if (Lost(g)) return;
     if (Stopped(g)) continue;
-    line->SetTime(length * 0.001f);
+    IntoLine([&] { line->SetTime(length * 0.001f); });
     if (Lost(g)) return;
     if (Stopped(g)) continue;
     int row = 0, face = 0;
     const bool known = GetTableIDNFaceType(line, row, face);
     if (Lost(g)) return;
     if (Stopped(g) || !known) continue;
-    const int entity = line->GetEntityType();
+    const int entity = IntoLine([&] { return line->GetEntityType(); });
     if (Lost(g)) return;
     if (Stopped(g)) continue;
-    const int type = line->GetType();
+    const int type = IntoLine([&] { return line->GetType(); });
     if (Lost(g)) return;
     if (Stopped(g)) continue;
     const std::string path = GetFlashPath(row, entity, type == VCinemaTalkObject::TALK_OPERATION ? 2 : 3);

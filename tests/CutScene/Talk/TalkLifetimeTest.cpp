@@ -12,8 +12,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "Base/VDispatch.h"
 #include "CutScene/TalkTestSupport.h"
 #include "Support/TestSupport.h"
+#include "Vision/Vision.h"
 
 namespace {
 
@@ -26,6 +28,12 @@ void Record(const std::string& line) {
   if (g_OnEvent) g_OnEvent(copy);
 }
 
+// Host code the group called outside any call out (no VDispatchScope ran for it).
+std::vector<std::string> g_Unmarked;
+void CheckMarked(const std::string& what) {
+  if (!VDispatch::IsDispatching()) g_Unmarked.push_back(what);
+}
+
 // How many event lines from `from` to `to` start with prefix.
 size_t CountEvents(size_t from, size_t to, const std::string& prefix) {
   size_t n = 0;
@@ -34,10 +42,16 @@ size_t CountEvents(size_t from, size_t to, const std::string& prefix) {
 }
 
 const char* EditorQuery(const char* table, int row, const char* column) {
-  Record(std::string("query ") + table + " " + std::to_string(row) + " " + column);
+  const std::string what = std::string("query ") + table + " " + std::to_string(row) + " " + column;
+  CheckMarked(what);
+  Record(what);
   return "movie";
 }
-void EditorCall(VScaleformCall_cl* call) { Record(std::string("call ") + call->m_sTargetMovie.AsChar() + " " + call->m_sFunctionName.AsChar() + " "); }
+void EditorCall(VScaleformCall_cl* call) {
+  const std::string what = std::string("call ") + call->m_sTargetMovie.AsChar() + " " + call->m_sFunctionName.AsChar() + " ";
+  CheckMarked(what);
+  Record(what);
+}
 
 // A listener of the sound manager's events: "sound <type> <event>" ("late sound" for the
 // one registered after the group).
@@ -63,6 +77,7 @@ class TalkLifetime : public TalkEngine {
     m_Host.m_OnLine = [](const std::string& l) { Record(l); };
     g_Events.clear();
     g_OnEvent = nullptr;
+    g_Unmarked.clear();
   }
   void TearDown() override {
     g_OnEvent = nullptr;
@@ -377,6 +392,7 @@ struct LineHook {
 LineHook g_Hook;
 
 void LineCalled(VCinemaTalkObject* line, int tag, const char* name) {
+  CheckMarked(std::string("line ") + std::to_string(tag) + " " + name);
   Record(std::string("line ") + std::to_string(tag) + " " + name);
   if (g_Hook.calls++ != g_Hook.target || !g_Hook.group || !*g_Hook.group) return;
   g_Hook.at = g_Events.size();
@@ -443,6 +459,7 @@ TEST_F(TalkLifetime, HostLineKindActsAtEveryCallIntoIt) {
         AddHostLines(*g);
         auto late = std::make_unique<SoundHost>("late sound");
         g_Events.clear();
+        g_Unmarked.clear();
         g_Hook = LineHook();
         g_Hook.target = target, g_Hook.act = act, g_Hook.group = &g;
         g_LinesArmed = true;
@@ -464,6 +481,7 @@ TEST_F(TalkLifetime, HostLineKindActsAtEveryCallIntoIt) {
         }
         const bool acted = target >= 0;
         if (acted) ASSERT_LT(g_Hook.at, end + 1) << where;
+        for (const std::string& u : g_Unmarked) ADD_FAILURE() << where << ": called outside a call out: " << u;
         const size_t groupEnds = CountEvents(0, end, "21 -1 -1 1");
         // No line ends twice.
         for (int id = 1; id <= 4; ++id) {
@@ -526,12 +544,406 @@ TEST_F(TalkLifetime, HostLineKindActsAtEveryCallIntoIt) {
   Vision::Editor.SetInEditor(false);
 }
 
+// A host's line kind that counts its destructions by tag and tells the host from its
+// destructor ("destructor <tag> in its group" or "... out of its group", by what
+// GetTalkGroup() answers there), where the host may act.
+std::map<int, int> g_LineDeaths;
+class MortalLine : public VOperationTalkObject {
+ public:
+  explicit MortalLine(int tag) : m_iTag(tag) {}
+  ~MortalLine() override {
+    ++g_LineDeaths[m_iTag];
+    const std::string what = "destructor " + std::to_string(m_iTag);
+    CheckMarked(what);
+    Record(what + (GetTalkGroup() ? " in its group" : " out of its group"));
+  }
+  const int m_iTag;
+};
+
+// A host's group kind that counts its destructions.
+int g_GroupDeaths = 0;
+class MortalGroup : public VGroupTalkObject {
+ public:
+  using VGroupTalkObject::VGroupTalkObject;
+  ~MortalGroup() override { ++g_GroupDeaths; }
+};
+
+// Checked after a group went: no voice plays on, and the group is on no callback.
+void ExpectGroupLeftNothing(const VGroupTalkObject* raw, const std::string& where) {
+  for (int frame = 0; frame < 5; ++frame) Vision::RunFrame(0.1f);
+  int playing = 0;
+  for (int i = 0; i < VFmodManager::GlobalManager().GetEventCount(); ++i) playing += VFmodManager::GlobalManager().GetEvent(i)->IsPlaying();
+  EXPECT_EQ(playing, 0) << where;
+  EXPECT_FALSE(Vision::Callbacks.OnPerFrameSceneUpdate.IsRegistered(raw)) << where;
+  EXPECT_FALSE(Vision::Callbacks.OnWorldDeInit.IsRegistered(raw)) << where;
+  EXPECT_FALSE(VFmodManager::GlobalManager().OnEventCallback.IsRegistered(raw)) << where;
+}
+
+// A host that keeps the talk going while it deletes the group. At every notice the
+// deletion sends (the movie's close through hub member 18 and, in the editor, through
+// its function; the voices' stops heard by sound listeners before and after the group;
+// the group-end notice) and in the destructor of every line the deletion deletes, the
+// host acts on the group it is deleting: plays it again, gives it a line of the talk's
+// own kinds or of its own kind, loads a talk file into it, clears, ends or skips it,
+// deletes it again, or does all of these. From the start of its deletion the group takes
+// no line and starts no play: nothing is played (no quest asked, no line shown, no voice
+// started), the file is not loaded, a line given to it is deleted at once (Add owns what
+// it is given); every line is deleted once, none outlives the group, and the group is
+// deleted once. Each refusal leaves its log line.
+TEST_F(TalkLifetime, AGroupBeingDeletedTakesNoLineAndStartsNoPlay) {
+  enum Act { PLAY, ADD_OWN_KIND, ADD_HOST_KIND, LOAD, CLEAR, END, SKIP, DELETE_AGAIN, ALL };
+  const char* const actNames[] = {"play",     "add a line of the talk's kinds", "add a line of the host's kind", "load a file", "clear", "end",
+                                  "skip",     "delete again",                   "all of them"};
+  const char* const refusals[] = {"CinemaTalk : the talk group is being deleted, group 1 is not played",
+                                  "CinemaTalk : the talk group is being deleted, the line is not taken and is deleted",
+                                  "CinemaTalk : the talk group is being deleted, the line is not taken and is deleted",
+                                  "CinemaTalk load failed : [talk.xml] the talk group is being deleted",
+                                  nullptr,
+                                  nullptr,
+                                  nullptr,
+                                  "CinemaTalk : the talk group is being deleted already, it is deleted once"};
+  // The notices of the deletion the host acts at (by their beginnings).
+  const char* const moments[] = {"18 onLoadCinemaTalk CloseSWF", "call onLoadCinemaTalk CloseSWF", "sound 4 ", "late sound 4 ", "21 -1 -1 1", "destructor "};
+  // What a play would send or start.
+  const char* const playing[] = {"17 ",  "19 ",  "20 ", "18 onLoadCinemaTalk Set", "18 onLoadCinemaTalk CleanSWF", "query ", "call onLoadCinemaTalk Set",
+                                 "call onLoadCinemaTalk OpenSWF", "call onLoadCinemaTalk CleanSWF", "sound 1 ", "late sound 1 "};
+  std::map<std::string, int> reached;
+  WriteFile("talk.xml", TalkFileText(Lines()));
+  for (int a = PLAY; a <= ALL; ++a) {
+    for (bool editor : {false, true}) {
+      for (bool play : {false, true}) {
+        const std::string where = std::string(actNames[a]) + (editor ? ", editor" : ", game") + (play ? ", playing" : ", idle");
+        Vision::Editor.SetInEditor(editor);
+        g_GroupDeaths = 0;
+        g_LineDeaths.clear();
+        VGroupTalkObject* const g = new MortalGroup(EditorQuery, EditorCall);
+        g->SetProjcetDialogPath("Sounds/Dialog");
+        ASSERT_TRUE(g->LoadXML("talk.xml"));
+        // Lines of the host's kind: one in the group played, one in another group.
+        int tags = 0;
+        for (int group : {1, 2}) {
+          auto* line = new MortalLine(tags++);
+          line->SetID(10 + group), line->SetGroupID(group), line->SetStep(5);
+          g->Add(line);
+        }
+        std::vector<std::shared_ptr<const VTalkLineLife>> lives;
+        for (VCinemaTalkObject* line : g->GetData()) lives.push_back(line->GetLife());
+        auto late = std::make_unique<SoundHost>("late sound");
+        if (play) {
+          g->Play(nullptr, 1, 0, true, false);
+          Frame(0.1f);
+          ASSERT_TRUE(g->IsPlay()) << where;
+          ASSERT_GT(PlayingVoices(), 0) << where;
+        }
+        g_Events.clear();
+        Vision::Error.ClearRecords();
+        bool acting = false;
+        int acts = 0, loaded = 0;
+        g_OnEvent = [&](const std::string& e) {
+          if (acting || acts >= 40) return;  // not from inside its own acts
+          const char* moment = nullptr;
+          for (const char* m : moments)
+            if (e.rfind(m, 0) == 0) moment = m;
+          if (!moment) return;
+          acting = true;
+          ++acts;
+          ++reached[moment];
+          for (int act = a == ALL ? PLAY : a; act <= (a == ALL ? DELETE_AGAIN : a); ++act) {
+            switch (act) {
+              case PLAY: g->Play(nullptr, 1, 0, true, false); break;
+              case ADD_OWN_KIND: {
+                auto* line = new VSituationTalkObject();
+                line->SetGroupID(1);
+                lives.push_back(line->GetLife());
+                g->Add(line);
+                break;
+              }
+              case ADD_HOST_KIND: {
+                auto* line = new MortalLine(tags++);
+                line->SetGroupID(1);
+                lives.push_back(line->GetLife());
+                g->Add(line);
+                break;
+              }
+              case LOAD: loaded += g->LoadXML("talk.xml"); break;
+              case CLEAR: g->Clear(); break;
+              case END: g->End(); break;
+              case SKIP: g->Skip(); break;
+              case DELETE_AGAIN: delete g; break;  // the host does not know the deletion runs
+            }
+          }
+          acting = false;
+        };
+        delete g;
+        g_OnEvent = nullptr;
+        EXPECT_GT(acts, 0) << where;
+        EXPECT_EQ(g_GroupDeaths, 1) << where;
+        for (int tag = 0; tag < tags; ++tag) EXPECT_EQ(g_LineDeaths[tag], 1) << where << ": line " << tag;
+        for (size_t i = 0; i < lives.size(); ++i) EXPECT_FALSE(lives[i]->alive) << where << ": line " << i << " outlives its group";
+        EXPECT_EQ(loaded, 0) << where;
+        for (const std::string& e : g_Events)
+          for (const char* p : playing)
+            if (e.rfind(p, 0) == 0) ADD_FAILURE() << where << ": played while deleted: " << e;
+        for (int act = a == ALL ? PLAY : a; act <= (a == ALL ? DELETE_AGAIN : a); ++act)
+          if (refusals[act]) EXPECT_TRUE(LogContains(refusals[act])) << where << ": " << refusals[act];
+        ExpectGroupLeftNothing(g, where);
+        EXPECT_EQ(VFmodManager::GlobalManager().OnEventCallback.GetCallbackCount(), 2) << where;
+        late.reset();
+        if (::testing::Test::HasFailure()) {
+          std::string trace;
+          for (const std::string& e : g_Events) trace += "  " + e + "\n";
+          ADD_FAILURE() << where << ": what happened:\n" << trace;
+          Vision::Editor.SetInEditor(false);
+          return;
+        }
+      }
+    }
+  }
+  Vision::Editor.SetInEditor(false);
+  for (const char* m : moments) EXPECT_GT(reached[m], 0) << m;
+}
+
+// A line of the host's kind whose destructor deletes its group (by the host's own pointer
+// to it, not knowing whether the group goes already) or clears it; the line is deleted by
+// the group's Clear, by the group's deletion, or by the host directly, while the group
+// plays it or not, first or last of the group's lines. The line has left its group when
+// its destructor runs (GetTalkGroup() answers null there); it is deleted once, so is the
+// group, and so is every other line.
+TEST_F(TalkLifetime, ALineWhoseDestructorDeletesOrClearsItsGroupIsDeletedOnce) {
+  enum Road { CLEAR, DELETE_GROUP, DELETE_LINE };
+  const char* const roadNames[] = {"the group's Clear", "the group's deletion", "the host"};
+  enum LineAct { DELETES_GROUP, CLEARS_GROUP };
+  WriteFile("talk.xml", TalkFileText(Lines()));
+  for (Road road : {CLEAR, DELETE_GROUP, DELETE_LINE}) {
+    for (LineAct act : {DELETES_GROUP, CLEARS_GROUP}) {
+      for (bool play : {false, true}) {
+        for (bool first : {true, false}) {
+          const std::string where = std::string("deleted by ") + roadNames[road] + (act == DELETES_GROUP ? ", deletes" : ", clears") +
+                                    " the group" + (play ? ", playing" : "") + (first ? ", first line" : ", last line");
+          g_GroupDeaths = 0;
+          g_LineDeaths.clear();
+          VGroupTalkObject* const g = new MortalGroup(EditorQuery, EditorCall);
+          g->SetProjcetDialogPath("Sounds/Dialog");
+          // Line 0 acts in its destructor; it plays first (step 0), without a voice. Line 1
+          // is another line of the host's kind.
+          auto* line = new MortalLine(0);
+          line->SetID(20), line->SetGroupID(1), line->SetStep(0);
+          auto* other = new MortalLine(1);
+          other->SetID(21), other->SetGroupID(1), other->SetStep(9);
+          if (first) g->Add(line);
+          ASSERT_TRUE(g->LoadXML("talk.xml"));
+          g->Add(other);
+          if (!first) g->Add(line);
+          std::vector<std::shared_ptr<const VTalkLineLife>> lives;
+          for (VCinemaTalkObject* l : g->GetData()) lives.push_back(l->GetLife());
+          if (play) {
+            g->Play(nullptr, 1, 0, true, false);
+            Frame(0.1f);
+            ASSERT_EQ(g->GetCurrentTalkObject(), line) << where;
+          }
+          g_Events.clear();
+          bool groupGone = road == DELETE_GROUP;
+          int acts = 0;
+          g_OnEvent = [&](const std::string& e) {
+            if (e.rfind("destructor 0 ", 0) != 0) return;
+            ++acts;
+            if (act == DELETES_GROUP) {
+              groupGone = true;
+              delete g;
+            } else {
+              g->Clear();
+            }
+          };
+          switch (road) {
+            case CLEAR: g->Clear(); break;
+            case DELETE_GROUP: delete g; break;
+            case DELETE_LINE: delete line; break;
+          }
+          g_OnEvent = nullptr;
+          EXPECT_EQ(acts, 1) << where;
+          EXPECT_EQ(CountEvents(0, g_Events.size(), "destructor 0 out of its group"), 1u) << where;
+          EXPECT_EQ(g_GroupDeaths, groupGone ? 1 : 0) << where;
+          EXPECT_EQ(g_LineDeaths[0], 1) << where;
+          EXPECT_EQ(g_LineDeaths[1], 1) << where;
+          for (size_t i = 0; i < lives.size(); ++i) EXPECT_FALSE(lives[i]->alive) << where << ": line " << i;
+          if (!groupGone) {
+            EXPECT_TRUE(g->GetData().empty()) << where;
+            EXPECT_TRUE(g->GetPlayList().empty()) << where;
+            EXPECT_FALSE(g->IsPlay()) << where;
+            delete g;
+            EXPECT_EQ(g_GroupDeaths, 1) << where;
+          }
+          ExpectGroupLeftNothing(g, where);
+          if (::testing::Test::HasFailure()) {
+            std::string trace;
+            for (const std::string& e : g_Events) trace += "  " + e + "\n";
+            ADD_FAILURE() << where << ": what happened:\n" << trace;
+            return;
+          }
+        }
+      }
+    }
+  }
+}
+
+// Every call of the group into host code that is not a hub member's handler runs as a
+// call out (a VDispatchScope, as the hub members' handlers run): the virtuals of a host's
+// line kinds, the destructor of a line the group deletes, and the editor's two functions,
+// whichever of the host's calls into the group (play, in the game and in the editor,
+// skip, frames, save, clear, delete) leads there.
+TEST_F(TalkLifetime, CallsIntoHostCodeRunAsCallsOut) {
+  enum Road { PLAY, PLAY_IN_EDITOR, SKIP, FRAMES, SAVE, CLEAR, DELETE };
+  const char* const roadNames[] = {"play", "play in the editor", "skip", "frames", "save", "clear", "delete"};
+  for (Road road : {PLAY, PLAY_IN_EDITOR, SKIP, FRAMES, SAVE, CLEAR, DELETE}) {
+    const std::string where = roadNames[road];
+    Vision::Editor.SetInEditor(road == PLAY_IN_EDITOR);
+    auto g = std::make_unique<VGroupTalkObject>(EditorQuery, EditorCall);
+    g->SetProjcetDialogPath("Sounds/Dialog");
+    AddHostLines(*g);
+    auto* mortal = new MortalLine(0);
+    mortal->SetGroupID(2);
+    g->Add(mortal);
+    g_Events.clear();
+    g_Unmarked.clear();
+    g_Hook = LineHook();  // watches only
+    g_LinesArmed = true;
+    ASSERT_FALSE(VDispatch::IsDispatching()) << where;
+    if (road != SAVE) g->Play(nullptr, 1, 0, true, false);
+    switch (road) {
+      case PLAY:
+      case PLAY_IN_EDITOR: break;
+      case SKIP: g->Skip(); break;
+      case FRAMES:
+        for (int frame = 0; frame < 80 && g->IsPlay(); ++frame) Frame(0.1f);
+        break;
+      case SAVE: g->SaveXML("saved.xml"); break;
+      case CLEAR: g->Clear(); break;
+      case DELETE: g.reset(); break;
+    }
+    g_LinesArmed = false;
+    EXPECT_GT(g_Hook.calls, 0) << where;
+    if (road == PLAY_IN_EDITOR) EXPECT_GT(CountEvents(0, g_Events.size(), "query "), 0u) << where;
+    if (road == CLEAR || road == DELETE) EXPECT_EQ(g_LineDeaths[0], 1) << where;
+    for (const std::string& u : g_Unmarked) ADD_FAILURE() << where << ": called outside a call out: " << u;
+    g.reset();
+    g_LineDeaths.clear();
+  }
+  Vision::Editor.SetInEditor(false);
+
+  // A level change a line asks for while Play asks it waits for the next safe point: the
+  // speaker Play was given still lives when the first voice is placed on it, and goes at
+  // the safe point (the voice then has no owner).
+  auto g = std::make_unique<VGroupTalkObject>(EditorQuery, EditorCall);
+  g->SetProjcetDialogPath("Sounds/Dialog");
+  AddHostLines(*g);
+  VisBaseEntity_cl* speaker = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(1, 2, 3));
+  const VWeakRef<VisBaseEntity_cl> speakerRef(speaker);
+  bool asked = false;
+  g_OnEvent = [&](const std::string& e) {
+    if (asked || e != "line 1 GetGroupID") return;
+    asked = true;
+    Vision::Game.DisposeAllEntities();
+  };
+  g_Hook = LineHook();
+  g_LinesArmed = true;
+  g->Play(speaker, 1, 0, true, false);
+  g_LinesArmed = false;
+  g_OnEvent = nullptr;
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(Vision::FrameDriver.GetPendingLevelChangeCount(), 1);
+  ASSERT_TRUE(g->IsPlay());
+  ASSERT_EQ(speakerRef.Get(), speaker);
+  ASSERT_GT(g->GetVoiceCount(), 0);
+  EXPECT_EQ(g->GetVoice(0)->m_spEvent->GetOwnerObject(), speaker);
+  EXPECT_TRUE(Vision::FrameDriver.RunPendingLevelChanges());
+  EXPECT_EQ(speakerRef.Get(), nullptr);
+  EXPECT_EQ(g->GetVoice(0)->m_spEvent->GetOwnerObject(), nullptr);
+  for (int frame = 0; frame < 80 && g->IsPlay(); ++frame) Frame(0.1f);
+  EXPECT_FALSE(g->IsPlay());
+}
+
+// The object a talk is attached to may go while Play asks the host or a line: here the
+// host lets go of its last reference to it at a quest's notice, at the end notice of the
+// play that Play skips, at the editor's table query and movie calls, and at a call into a
+// line of its own kind. Play touches nothing of it then: the talk plays with its voices
+// unattached, as with no attach object. One kept is the voices' owner.
+TEST_F(TalkLifetime, AnAttachObjectTakenAwayWhilePlayAsksLeavesTheVoicesUnattached) {
+  struct Moment {
+    bool editor;
+    bool hostLines;   // the host's line kinds instead of the file's
+    bool playingBefore;
+    const char* prefix;  // null: kept
+  };
+  const Moment moments[] = {
+      {false, false, false, nullptr},
+      {false, false, false, "20 7 "},
+      {false, false, true, "18 onLoadCinemaTalk OperationRemove "},
+      {false, false, true, "21 -1 -1 1"},
+      {true, false, false, "query tb_NPC 12 NPC_Operation_SWF"},
+      {true, false, false, "call onLoadCinemaTalk OpenSWF "},
+      {true, false, false, "call onLoadCinemaTalk CleanSWF "},
+      {false, true, false, "line 1 GetQuestID"},
+      {false, true, false, "line 4 GetStep"},
+  };
+  WriteFile("talk.xml", TalkFileText(Lines()));
+  for (const Moment& m : moments) {
+    const std::string where = std::string(m.prefix ? m.prefix : "kept") + (m.editor ? " (editor)" : "");
+    Vision::Editor.SetInEditor(m.editor);
+    auto g = std::make_unique<VGroupTalkObject>(EditorQuery, EditorCall);
+    g->SetProjcetDialogPath("Sounds/Dialog");
+    if (m.hostLines) AddHostLines(*g);
+    else ASSERT_TRUE(g->LoadXML("talk.xml"));
+    if (m.playingBefore) {
+      g->Play(nullptr, 1, 0, true, false);
+      Frame(0.1f);
+      ASSERT_TRUE(g->IsPlay()) << where;
+    }
+    VSmartPtr<VisObject3D_cl> attach = new VisObject3D_cl();
+    attach->SetPosition(hkvVec3(4, 5, 6));
+    VisObject3D_cl* const raw = attach.GetPtr();
+    const VWeakRef<VisObject3D_cl> attachRef(raw);
+    g_Events.clear();
+    bool taken = false;
+    g_OnEvent = [&](const std::string& e) {
+      if (taken || !m.prefix || e.rfind(m.prefix, 0) != 0) return;
+      taken = true;
+      attach = nullptr;  // its last reference: it is destroyed
+    };
+    g_Hook = LineHook();
+    g_LinesArmed = m.hostLines;
+    g->Play(raw, 1, 0, true, false);
+    g_LinesArmed = false;
+    g_OnEvent = nullptr;
+    EXPECT_EQ(taken, m.prefix != nullptr) << where;
+    EXPECT_EQ(attachRef.Get() == nullptr, taken) << where;
+    ASSERT_TRUE(g->IsPlay()) << where;
+    // Every voice of the play, the first and those started by the frames.
+    int voices = 0;
+    for (int frame = 0; frame < 80 && g->IsPlay(); ++frame) {
+      for (int i = 0; i < g->GetVoiceCount(); ++i) {
+        VFmodEvent* e = g->GetVoice(i)->m_spEvent.GetPtr();
+        if (!e) continue;
+        ++voices;
+        EXPECT_EQ(e->GetOwnerObject(), taken ? nullptr : static_cast<VisTypedEngineObject_cl*>(raw)) << where;
+        if (!taken) EXPECT_EQ(e->GetPosition(), hkvVec3(4, 5, 6)) << where;
+      }
+      Frame(0.1f);
+    }
+    EXPECT_GT(voices, 0) << where;
+    EXPECT_FALSE(g->IsPlay()) << where;
+    g.reset();
+  }
+  Vision::Editor.SetInEditor(false);
+}
+
 // A host's sessions with talk groups, at random (a fixed seed). A group holds lines of a
 // talk file and lines of the host's own kinds, whose destructors count themselves and
-// may delete other lines, and plays them, in the game or in the editor. At any notice
-// the host hears (hub members 17 to 21, the editor's functions, the sound manager's
-// events before and after the group) and at any call into its lines, the host may act:
-// play again, skip, end, clear, delete a line, delete the group, add a line, run frames.
+// may delete other lines, clear or delete the group, give it a line or play it, and
+// plays them, in the game or in the editor. At any notice the host hears (hub members 17
+// to 21, the editor's functions, the sound manager's events before and after the group)
+// and at any call into its lines, the host may act: play again, skip, end, clear, delete
+// a line, delete the group, add a line, run frames; and it goes on acting on the group
+// while it deletes it (it holds the group by a plain pointer then).
 // (A namespace of their own: the acts' names are taken by the tests above.)
 namespace session {
 enum SessionAct { PLAY, SKIP, END, CLEAR, DELETE_LINE, DELETE_GROUP, ADD_LINE, FRAMES };
@@ -601,7 +1013,9 @@ class SessionHost {
     return weighted[Roll((int)std::size(weighted))];
   }
   void Do(SessionAct act, int frames = 0, const std::string* cause = nullptr) {
-    VGroupTalkObject* const g = group.get();
+    VGroupTalkObject* const g = group ? group.get() : deleting;
+    if (g && g == deleting && (act == PLAY || act == ADD_LINE || act == DELETE_GROUP))
+      ++reached[act == PLAY ? "the group played while it is deleted" : act == ADD_LINE ? "a line given to the group while it is deleted" : "the group deleted again while it is deleted"];
     g_Events.push_back(std::string(">> ") + kSessionActNames[act]);  // for the trace; nobody hears it
     running.push_back({act, g && g->IsPlay(), 0});
     ++depth;
@@ -616,6 +1030,7 @@ class SessionHost {
         if (g && g->IsPlay()) g->End();
         break;
       case CLEAR:
+        if (g && cause && *cause == "destructor") ++reached["the group cleared by a line's destructor"];
         if (g) g->Clear();
         break;
       case DELETE_LINE:
@@ -623,8 +1038,17 @@ class SessionHost {
         break;
       case DELETE_GROUP:
         if (!g) break;
-        if (cause) ++reached[cause->rfind("line ", 0) == 0 ? "the group deleted at a call into a line" : "the group deleted at a notice"];
-        group.reset();
+        if (cause)
+          ++reached[*cause == "destructor"           ? "the group deleted by a line's destructor"
+                    : cause->rfind("line ", 0) == 0 ? "the group deleted at a call into a line"
+                                                    : "the group deleted at a notice"];
+        if (g == deleting) {
+          delete g;  // its deletion runs: this one does nothing
+          break;
+        }
+        deleting = group.release();
+        delete deleting;
+        deleting = nullptr;
         if (afterDeath == SIZE_MAX) afterDeath = g_Events.size();
         break;
       case ADD_LINE:
@@ -648,6 +1072,8 @@ class SessionHost {
     if (!line->GetTalkGroup()) ++reached[inLineDestructor ? "a line Clear holds deleted by a line's destructor" : "a line Clear holds deleted by the host"];
     delete line;
   }
+  // A line of the host's kind is destroyed: its destructor may delete another line,
+  // clear or delete the group, give it a line or play it.
   void Destroyed(int tag) {
     ++destroyed[(size_t)tag];
     for (Tracked& t : lines)
@@ -656,7 +1082,14 @@ class SessionHost {
     --budget;
     const bool outer = inLineDestructor;
     inLineDestructor = true;
-    DeleteLine(nullptr);
+    static const SessionAct acts[] = {DELETE_LINE, DELETE_LINE, DELETE_LINE, CLEAR, DELETE_GROUP, ADD_LINE, PLAY};
+    const SessionAct act = acts[Roll((int)std::size(acts))];
+    if (act == DELETE_LINE) {
+      DeleteLine(nullptr);
+    } else {
+      const std::string cause = "destructor";
+      Do(act, 0, &cause);
+    }
     inLineDestructor = outer;
   }
   // A group-end notice: the act that is running (the innermost) ends a playing group,
@@ -686,6 +1119,7 @@ class SessionHost {
     int ends;
   };
   std::unique_ptr<VGroupTalkObject> group;
+  VGroupTalkObject* deleting = nullptr;  // the group while the host deletes it
   std::vector<Tracked> lines;
   std::vector<int> destroyed;  // by tag
   std::vector<Running> running;
@@ -740,6 +1174,7 @@ TEST_F(TalkLifetime, RandomHostSessions) {
     for (int i = host.Roll(3); i > 0; --i) host.group->Add(host.NewLine());
     auto late = std::make_unique<SoundHost>("late sound");
     g_Events.clear();
+    g_Unmarked.clear();
     g_Session = &host;
     g_OnEvent = [&host](const std::string& e) { host.Notice(e); };
     g_LinesArmed = true;
@@ -763,6 +1198,7 @@ TEST_F(TalkLifetime, RandomHostSessions) {
       if (host.destroyed[tag] != 1) host.Fail("line " + std::to_string(tag) + " destroyed " + std::to_string(host.destroyed[tag]) + " times");
     for (size_t i = host.afterDeath; i < g_Events.size(); ++i)
       if (g_Events[i].rfind(">> ", 0) != 0 && g_Events[i].find("sound ") == std::string::npos) host.Fail("called after its deletion: " + g_Events[i]);
+    for (const std::string& u : g_Unmarked) host.Fail("called outside a call out: " + u);
     for (int frame = 0; frame < 3; ++frame) Frame(0.25f);
     if (PlayingVoices() != 0) host.Fail(std::to_string(PlayingVoices()) + " voices play on");
     if (Vision::Callbacks.OnPerFrameSceneUpdate.IsRegistered(raw)) host.Fail("still on the scene update");
@@ -781,7 +1217,9 @@ TEST_F(TalkLifetime, RandomHostSessions) {
   Vision::Editor.SetInEditor(false);
   // The roads the sessions are for were taken.
   for (const char* road : {"a line Clear holds deleted by the host", "a line Clear holds deleted by a line's destructor",
-                           "a line deleted at the group-end notice", "the group deleted at a notice", "the group deleted at a call into a line"})
+                           "a line deleted at the group-end notice", "the group deleted at a notice", "the group deleted at a call into a line",
+                           "the group deleted by a line's destructor", "the group cleared by a line's destructor",
+                           "the group played while it is deleted", "a line given to the group while it is deleted"})
     EXPECT_GT(SessionHost::reached[road], 0) << road;
 }
 }  // namespace session
