@@ -73,9 +73,12 @@ bool HostLevelScript::Run(VisBaseEntity_cl* pPlayer) {
                HostTimeline::Event("level script: %s proxy is nil (not in the level)", names[i]);
                continue;
              }
+             // The engine pushes nil for an object that was taken away while its proxy was made.
              const bool gameClass = scripts.CreateScriptProxy(object, S);
              HostTimeline::Event("level script: %s proxy %s", names[i],
-                                 gameClass ? "was made by the game module" : "is the engine's handle");
+                                 gameClass            ? "was made by the game module"
+                                 : lua_isnil(S, -1)   ? "is nil (taken away while it was made)"
+                                                      : "is the engine's handle");
            }
            lua_call(S, 4, 1);
            return lua_toboolean(S, -1) ? 1 : 0;

@@ -5,9 +5,11 @@
 #include <cstdarg>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Vision/Scripting/VLuaVisionModule.h"
 #include "Vision/VLuaProtectedCall.h"
+#include "Vision/VScriptObjectHold.h"
 #include "Vision/Vision.h"
 
 namespace {
@@ -55,46 +57,78 @@ int LUA_CallStaticFunction(lua_State* L, const char* szModule, const char* szCla
       Vision::Error.Warning("LUA_CallStaticFunction: invalid signature '%s'", sig);
       return -1;
     }
-  // The look-up, the pushes (each may run a script's finalizer) and the call run
-  // protected, in a frame of their own: an error anywhere is a warning, and nothing
-  // is left on the stack.
+  if (nargs > (size_t)LUAI_MAXCSTACK) {
+    Vision::Error.Warning("LUA_CallStaticFunction: Lua stack overflow");
+    return -1;
+  }
+  // Every argument is taken before the first Lua allocation, and each engine object is
+  // held until the call is over: the look-up, each push and the call may run a script's
+  // finalizer (or the function itself) that takes an object away before it is pushed.
+  // One that is no longer there by its push goes to the function as nil.
+  struct Argument {
+    VScriptObjectHold m_Object;
+    lua_Integer m_iValue = 0;
+    double m_fValue = 0.0;
+    const char* m_szText = nullptr;
+  };
+  std::vector<Argument> arguments(nargs);
   va_list args;
   va_start(args, szSignature);
+  for (size_t i = 0; i < nargs; ++i) {
+    Argument& a = arguments[i];
+    switch (sig[i]) {
+      case 'E':
+        a.m_Object = VScriptObjectHold(va_arg(args, VTypedObject*));
+        break;
+      case 'i':
+      case 'b':
+        a.m_iValue = va_arg(args, int);
+        break;
+      case 'f':
+        a.m_fValue = va_arg(args, double);
+        break;
+      case 's':
+        a.m_szText = va_arg(args, const char*);
+        break;
+    }
+  }
+  va_end(args);
+  // The look-up, the pushes and the call run protected, in a frame of their own: an
+  // error anywhere is a warning, and nothing is left on the stack.
   bool found = false, overflow = false;
   const std::string what = std::string("LUA_CallStaticFunction: ") + szModule + "." + szClassName + "_" + szFunction + " failed";
   const int n = VLuaProtectedCall::Run(L, 0, what.c_str(), [&](lua_State* S) {
-    if (nargs > (size_t)LUAI_MAXCSTACK || !lua_checkstack(S, (int)nargs + 4)) {
+    if (!lua_checkstack(S, (int)nargs + 4)) {
       overflow = true;
       return 0;
     }
     if (!PushStaticFunction(S, szModule, szClassName, szFunction)) return 0;
     found = true;
     for (size_t i = 0; i < nargs; ++i) {
+      const Argument& a = arguments[i];
       switch (sig[i]) {
         case 'E':
-          VLuaVision::PushEngineObject(S, va_arg(args, VTypedObject*));
-          break;
-        case 'i':
-          lua_pushinteger(S, va_arg(args, int));
-          break;
-        case 'f':
-          lua_pushnumber(S, va_arg(args, double));
-          break;
-        case 'b':
-          lua_pushboolean(S, va_arg(args, int));
-          break;
-        case 's': {
-          const char* text = va_arg(args, const char*);
-          if (text) lua_pushstring(S, text);
+          if (a.m_Object.IsAvailable()) VLuaVision::PushEngineObject(S, a.m_Object.GetObject());
           else lua_pushnil(S);
           break;
-        }
+        case 'i':
+          lua_pushinteger(S, a.m_iValue);
+          break;
+        case 'f':
+          lua_pushnumber(S, a.m_fValue);
+          break;
+        case 'b':
+          lua_pushboolean(S, (int)a.m_iValue);
+          break;
+        case 's':
+          if (a.m_szText) lua_pushstring(S, a.m_szText);
+          else lua_pushnil(S);
+          break;
       }
     }
     lua_call(S, (int)nargs, nresults);
     return nresults;
   });
-  va_end(args);
   if (overflow) {
     Vision::Error.Warning("LUA_CallStaticFunction: Lua stack overflow");
     return -1;

@@ -73,15 +73,22 @@ bool VScriptResourceManager::CreateScriptProxy(VTypedObject* pObject, lua_State*
   // it answers is left on the caller's stack. An error there leaves nil.
   bool processed = false;
   const int n = VLuaProtectedCall::Run(L, 0, "CreateScriptProxy", [&](lua_State* S) {
+    // The data object holds the object until the push is done: a handler may take it away.
     VScriptCreateStackProxyObject data(&IVScriptManager::OnScriptProxyCreation, pObject, S);
     IVScriptManager::OnScriptProxyCreation.TriggerCallbacks(&data);
     if (data.m_bProcessed && lua_gettop(S) > 0) {
       processed = true;
       return lua_gettop(S);
     }
-    // Nobody supplied a proxy: drop whatever was left and push the engine's own handle.
+    // Nobody supplied a proxy: drop whatever was left and push the engine's own handle,
+    // of an object that is still there; one a handler took away is nil. The push's
+    // allocation may run a finalizer that takes it away too: then its handle goes again.
     lua_settop(S, 0);
-    VLuaVision::PushEngineObject(S, pObject);
+    if (data.IsInstanceAvailable()) VLuaVision::PushEngineObject(S, pObject);
+    if (!data.IsInstanceAvailable()) {
+      lua_settop(S, 0);
+      lua_pushnil(S);
+    }
     return 1;
   });
   if (n < 0) {

@@ -34,7 +34,10 @@ class VISION_APIFUNC VScriptResourceManager : public IVScriptManager {
   // handle is pushed. A null object pushes nil. Returns true when a handler
   // supplied the proxy. The handlers and the push run in a protected call: an error
   // there (a handler's, or a script finalizer's that an allocation ran) is a warning,
-  // and nil is pushed.
+  // and nil is pushed. The object is held from the first handler to the end of the push
+  // (VScriptCreateStackProxyObject): when a handler, or a finalizer the push ran, took it
+  // away meanwhile (IsInstanceAvailable answers false: gone, or a component no longer on
+  // the owner it had), the engine pushes nil instead of its handle.
   bool CreateScriptProxy(VTypedObject* pObject, lua_State* L = nullptr);
 
   // The engine handle: a handle of the binding run-time typed as the most derived

@@ -43,6 +43,19 @@ TESTED_CAST(VChangeMaterialController)
 TESTED_CAST(VDirectingOfEntityComponent)
 TESTED_CAST(VDirectingOfPrefabComponent)
 
+// The classes script proxies are made of, in the order they are tested, with the module's
+// own casts.
+const ProxyClass g_ProxyClasses[] = {
+    {"VCinematicActor_cl", &VCinematicActor_cl::GetClassTypeId, VLua::Call<VCinematicActor_cl_Cast>},
+    {"GameParticle_cl", &GameParticle_cl::GetClassTypeId, VLua::Call<GameParticle_cl_Cast>},
+    {"CMover", &CMover::GetClassTypeId, VLua::Call<CMover_Cast>},
+    {"VGateEntity_cl", &VGateEntity_cl::GetClassTypeId, VLua::Call<VGateEntity_cl_Cast>},
+    {"VDestructionComponent", &VDestructionComponent::GetClassTypeId, VLua::Call<VDestructionComponent_Cast>},
+    {"VChangeMaterialController", &VChangeMaterialController::GetClassTypeId, VLua::Call<VChangeMaterialController_Cast>},
+    {"VDirectingOfEntityComponent", &VDirectingOfEntityComponent::GetClassTypeId, VLua::Call<VDirectingOfEntityComponent_Cast>},
+    {"VDirectingOfPrefabComponent", &VDirectingOfPrefabComponent::GetClassTypeId, VLua::Call<VDirectingOfPrefabComponent_Cast>},
+};
+
 // The options singleton has no type record of its own: the cast tests the engine
 // object class and then that the object is the options object itself.
 VLUA_FUNCTION(SystemOption_Cast, "SystemOption_Cast", "SystemOption_Cast", (VLUA_PTR_T("VTypedObject *", QT(VTypedObject))),
@@ -202,6 +215,8 @@ const VLuaModuleDefinition g_Definition = {"Quenvarel", GetModule(), g_Functions
 
 namespace QuenvarelLua {
 const VLuaModuleDefinition& GetDefinition() { return g_Definition; }
+
+std::span<const ProxyClass> GetProxyClasses() { return g_ProxyClasses; }
 
 VColorRef* GetModuleColor(const char* szVariableName) {
   for (ModuleColor& c : g_Colors)

@@ -5,8 +5,12 @@
 // of the engine's scripts.
 #pragma once
 
+#include <span>
+
 #include "Base/hkvMath.h"
 #include "Vision/Scripting/VLuaWrap.h"
+
+class VType;
 
 namespace QuenvarelLua {
 // The module's 50 types, sorted by coded name.
@@ -82,6 +86,20 @@ extern V_EXPORT VLuaClass Class_VDirectingOfEntityComponent;
 extern V_EXPORT VLuaClass Class_VDirectingOfPrefabComponent;
 extern V_EXPORT VLuaClass Class_VQuenvarelSceneManager;
 extern V_EXPORT VLuaClass Class_SystemOption;
+
+// A game class that script proxies are made of: its name, its type, and the module's own
+// cast of an engine handle to the class (the C function the module table's "<name>_Cast"
+// entry holds when the module opens).
+struct ProxyClass {
+  const char* m_szName;
+  VType* (*m_pfnType)();
+  lua_CFunction m_pfnCast;
+};
+// The classes a new script proxy is converted to, in the order they are tested: the first
+// the object is of answers. The library calls these casts directly. The module table is
+// the scripts' to write (a script may replace or remove its entries), and what a script
+// wrote there is never called when the engine makes a proxy.
+V_EXPORT std::span<const ProxyClass> GetProxyClasses();
 
 // The module's one copy of each colour variable (V_RGBA_WHITE ...): handles read
 // from the module point at these, so changing a channel changes later reads.

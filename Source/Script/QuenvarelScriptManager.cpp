@@ -3,51 +3,44 @@
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
 #include "Plugin/VQuenvarelSceneManager.h"
-#include "Characters/CMover.h"
-#include "Components/ChangeMaterial/VChangeMaterialController.h"
-#include "Components/Destruction/VDestructionComponent.h"
-#include "Components/DirectingOfEntity/VDirectingOfEntityComponent.h"
-#include "Components/DirectingOfPrefab/VDirectingOfPrefabComponent.h"
-#include "CutScene/Clips/VCinematicActor_cl.h"
-#include "Effects/GameParticle_cl.h"
-#include "EventObjects/VGateEntity_cl.h"
-#include "EnginePlugin/LUA_CallStaticFunction.h"
 #include "Script/QuenvarelLuaModule.h"
+#include "Vision/Scripting/VLuaVisionModule.h"
+#include "Vision/VLuaProtectedCall.h"
 #include "Vision/Vision.h"
 
 #include <lua.hpp>
 
-namespace {
-// The classes a new script proxy is converted to, in the order they are tested: the
-// first the object is of answers, through the module's cast function of that class.
-struct ProxyClass {
-  const char* m_szName;
-  VType* (*m_pfnType)();
-};
-const ProxyClass g_ProxyClasses[] = {
-    {"VCinematicActor_cl", &VCinematicActor_cl::GetClassTypeId},
-    {"GameParticle_cl", &GameParticle_cl::GetClassTypeId},
-    {"CMover", &CMover::GetClassTypeId},
-    {"VGateEntity_cl", &VGateEntity_cl::GetClassTypeId},
-    {"VDestructionComponent", &VDestructionComponent::GetClassTypeId},
-    {"VChangeMaterialController", &VChangeMaterialController::GetClassTypeId},
-    {"VDirectingOfEntityComponent", &VDirectingOfEntityComponent::GetClassTypeId},
-    {"VDirectingOfPrefabComponent", &VDirectingOfPrefabComponent::GetClassTypeId},
-};
+#include <string>
 
+namespace {
+// A proxy of the first class of the module's proxy classes that the object is of, made by
+// the module's own cast of that class. The cast is pushed as the C function it is, never
+// looked up in the module table, which a script may have written (a cast replaced by a
+// function that takes the object away, answers nil or raises is never called). The
+// object is asked for before it is read, and again after the call: an allocation of the
+// call may run a script's finalizer that takes the object away, and the proxy of an
+// object taken away is left to the engine (which pushes nil for it).
 void CreateProxy(VScriptCreateStackProxyObject* data) {
-  if (data->m_bProcessed || !data->m_pInstance || !data->m_pLuaState) return;
-  const ProxyClass* match = nullptr;
-  for (const ProxyClass& c : g_ProxyClasses)
-    if (data->m_pInstance->IsOfType(c.m_pfnType())) {
+  if (data->m_bProcessed || !data->m_pLuaState || !data->IsInstanceAvailable()) return;
+  VTypedObject* object = data->m_pInstance;
+  const QuenvarelLua::ProxyClass* match = nullptr;
+  for (const QuenvarelLua::ProxyClass& c : QuenvarelLua::GetProxyClasses())
+    if (object->IsOfType(c.m_pfnType())) {
       match = &c;
       break;
     }
   if (!match) return;
   lua_State* L = data->m_pLuaState;
-  const int n = LUA_CallStaticFunction(L, "Quenvarel", match->m_szName, "Cast", "E>E", data->m_pInstance);
+  const std::string what = std::string("Quenvarel: the script proxy's cast to ") + match->m_szName + " failed";
+  const int n = VLuaProtectedCall::Run(L, 0, what.c_str(), [&](lua_State* S) {
+    lua_pushcfunction(S, match->m_pfnCast);
+    if (!data->IsInstanceAvailable()) return 0;
+    VLuaVision::PushEngineObject(S, object);
+    lua_call(S, 1, 1);
+    return 1;
+  });
   if (n <= 0) return;
-  if (!lua_isnil(L, -1)) {
+  if (!lua_isnil(L, -1) && data->IsInstanceAvailable()) {
     data->m_bProcessed = true;
     return;
   }

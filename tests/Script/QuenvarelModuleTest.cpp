@@ -382,14 +382,17 @@ TEST_F(QuenvarelModule, ScriptProxiesTakeTheirGameClassInOrder) {
   IVScriptManager::OnScriptProxyCreation.DeregisterCallback(&first);
   lua_settop(L, 0);
 
-  // A cast that answers nil leaves the stack as it was.
-  ASSERT_EQ(Run("Quenvarel.CMover_Cast = function(o) return nil end"), "");
+  // A cast a script wrote into the module table is not the one proxies are made with: the
+  // module's own cast makes the proxy, on top of what lay on the stack.
+  ASSERT_EQ(Run("saved = Quenvarel.CMover_Cast Quenvarel.CMover_Cast = function(o) return nil end"), "");
   lua_pushstring(L, "below");
-  EXPECT_FALSE(scripts.CreateScriptProxy(Vision::Game.CreateEntity("CMover", hkvVec3())));
+  EXPECT_TRUE(scripts.CreateScriptProxy(Vision::Game.CreateEntity("CMover", hkvVec3())));
   ASSERT_EQ(lua_gettop(L), 2);
   EXPECT_STREQ(lua_tostring(L, 1), "below");
+  lua_setglobal(L, "proxy");
   lua_settop(L, 0);
-  EXPECT_EQ(Eval("swig_type(proxy)"), "VisBaseEntity_cl *");
+  EXPECT_EQ(Eval("swig_type(proxy)"), "CMover *");
+  ASSERT_EQ(Run("Quenvarel.CMover_Cast = saved"), "");
 }
 
 TEST_F(QuenvarelModule, HostileValuesNeverCrash) {

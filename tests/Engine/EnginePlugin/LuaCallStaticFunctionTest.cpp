@@ -2,12 +2,14 @@
 
 #include <lua.hpp>
 
+#include <functional>
 #include <memory>
 
 #include "EnginePlugin/LUA_CallStaticFunction.h"
 #include "EnginePlugin/VScriptComponent.h"
 #include "Support/RaisingFinalizers.h"
 #include "Vision/VScriptResourceManager.h"
+#include "Vision/VWeakRef.h"
 #include "Vision/Vision.h"
 
 namespace {
@@ -175,6 +177,55 @@ TEST_F(CallStaticTest, AFinalizerRaisingAtAnyPushIsAWarningAndTheGameGoesOn) {
   Vision::Error.ClearRecords();
   EXPECT_EQ(LUA_CallStaticFunction(L, "Mod", "Deep", "Only", ">i"), 1);
   EXPECT_EQ(lua_tointeger(L, -1), 7);
+  EXPECT_TRUE(Vision::Error.GetWarnings().empty());
+}
+
+namespace {
+// A finalizer of the primed ones (RaisingFinalizers) that takes an engine object away
+// instead of raising: the n-th to run from when it is armed runs the taking.
+int g_iTakeCountdown = 0;
+std::function<void()> g_Take;
+int TakeWhenDue(lua_State* L) {
+  if (g_iTakeCountdown > 0 && --g_iTakeCountdown == 0 && g_Take) g_Take();
+  lua_pushboolean(L, 0);
+  return 1;
+}
+}  // namespace
+
+// A script's finalizer takes an engine argument away (a component off its owner, whose
+// reference was the only one) at each allocation check of the call in turn: the look-up,
+// the text pushed before the object, the object's own push. The call holds the object
+// until it ends, so nothing reads it freed: the function gets nil for an object taken
+// before its push, and what it answers is a null handle once the call let go of it.
+TEST_F(CallStaticTest, AnEngineArgumentTakenAwayBeforeItsPushIsNeverReadFreed) {
+  ASSERT_TRUE(sm.RunScriptString("function Mod.Text_Then(s, o) return o end"));
+  lua_settop(L, 0);
+  int takenInside = 0;
+  for (int nth = 1; nth < 64; ++nth) {
+    VisBaseEntityPtr owner = new VisBaseEntity_cl;
+    auto* component = new IVObjectComponent();
+    ASSERT_TRUE(owner->AddComponent(component));
+    const VWeakRef<IVObjectComponent> alive(component);
+    ASSERT_EQ(RaisingFinalizers::Prime(L), "");
+    lua_register(L, "TestFinalizerShouldRaise", &TakeWhenDue);
+    g_Take = [&] { owner->RemoveComponent(component); };
+    g_iTakeCountdown = nth;
+    const int n = LUA_CallStaticFunction(L, "Mod", "Text", "Then", "sE>E", "text", component);
+    const bool takenHere = g_iTakeCountdown == 0;
+    g_iTakeCountdown = 0;
+    g_Take = nullptr;
+    ASSERT_EQ(n, 1) << nth;
+    if (!takenHere) {
+      EXPECT_EQ(VScriptResourceManager::GetEngineHandleObject(L, -1), component) << nth;
+      lua_settop(L, 0);
+      break;
+    }
+    ++takenInside;
+    EXPECT_EQ(alive.Get(), nullptr) << nth;
+    EXPECT_EQ(VScriptResourceManager::GetEngineHandleObject(L, -1), nullptr) << nth;
+    lua_settop(L, 0);
+  }
+  EXPECT_GE(takenInside, 2);  // the look-up and the text at least
   EXPECT_TRUE(Vision::Error.GetWarnings().empty());
 }
 

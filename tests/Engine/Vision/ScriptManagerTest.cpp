@@ -6,6 +6,7 @@
 #include "Vision/Scripting/VLuaRuntime.h"
 #include "Vision/VScriptInstance.h"
 #include "Vision/VScriptResourceManager.h"
+#include "Vision/VWeakRef.h"
 
 namespace {
 struct ScriptRecorder : IVisCallbackHandler_cl {
@@ -126,6 +127,74 @@ TEST_F(ScriptTest, AHandlerCanSupplyTheProxyAndMarkItProcessed) {
   EXPECT_FALSE(sm.CreateScriptProxy(e));
   EXPECT_EQ(lua_gettop(L), 1);
   EXPECT_EQ(VScriptResourceManager::GetEngineHandleObject(L, -1), e.GetPtr());
+}
+
+// A handler may take the proxy's object away before the handlers after it and the engine's
+// push come. The object is held until the push is done, so m_pInstance stays readable by
+// every handler; the engine pushes nil for a component that is no longer on the owner it
+// had (taken off, kept elsewhere or moved), and its handle for one left alone.
+TEST_F(ScriptTest, TheProxysObjectIsHeldAcrossTheHandlersAndIsNilOnceTakenAway) {
+  sm.InitScripting();
+  lua_State* L = sm.GetMasterState();
+  struct Case {
+    const char* name;
+    // what the first handler does with the component, its owner and another entity
+    std::function<void(IVObjectComponent*, VisBaseEntity_cl*, VisBaseEntity_cl*, IVObjectComponentPtr&)> take;
+    bool available;
+  } cases[] = {
+      {"left alone", [](IVObjectComponent*, VisBaseEntity_cl*, VisBaseEntity_cl*, IVObjectComponentPtr&) {}, true},
+      {"taken off its owner, whose reference was the only one",
+       [](IVObjectComponent* c, VisBaseEntity_cl* owner, VisBaseEntity_cl*, IVObjectComponentPtr&) { owner->RemoveComponent(c); },
+       false},
+      {"taken off and kept by the handler",
+       [](IVObjectComponent* c, VisBaseEntity_cl* owner, VisBaseEntity_cl*, IVObjectComponentPtr& keep) {
+         keep = c;
+         owner->RemoveComponent(c);
+       },
+       false},
+      {"moved to another owner",
+       [](IVObjectComponent* c, VisBaseEntity_cl* owner, VisBaseEntity_cl* other, IVObjectComponentPtr& keep) {
+         keep = c;
+         owner->RemoveComponent(c);
+         other->AddComponent(c);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    VisBaseEntityPtr owner = new VisBaseEntity_cl;
+    VisBaseEntityPtr other = new VisBaseEntity_cl;
+    auto* component = new IVObjectComponent();
+    ASSERT_TRUE(owner->AddComponent(component));
+    const VWeakRef<IVObjectComponent> alive(component);
+    IVObjectComponentPtr kept;
+    rec.onProxy = [&](VScriptCreateStackProxyObject* d) {
+      EXPECT_TRUE(d->IsInstanceAvailable()) << c.name;
+      c.take(component, owner, other, kept);
+    };
+    // A handler after it reads the object the first one took away.
+    ScriptRecorder after;
+    std::string typeSeen;
+    bool availableSeen = !c.available;
+    after.onProxy = [&](VScriptCreateStackProxyObject* d) {
+      typeSeen = d->m_pInstance->GetTypeId()->GetName();
+      availableSeen = d->IsInstanceAvailable();
+    };
+    IVScriptManager::OnScriptProxyCreation.RegisterCallback(&after);
+    lua_settop(L, 0);
+    lua_pushstring(L, "below");
+    EXPECT_FALSE(sm.CreateScriptProxy(component)) << c.name;
+    IVScriptManager::OnScriptProxyCreation.DeregisterCallback(&after);
+    EXPECT_EQ(typeSeen, "IVObjectComponent") << c.name;
+    EXPECT_EQ(availableSeen, c.available) << c.name;
+    ASSERT_EQ(lua_gettop(L), 2) << c.name;
+    EXPECT_STREQ(lua_tostring(L, 1), "below") << c.name;
+    if (c.available) EXPECT_EQ(VScriptResourceManager::GetEngineHandleObject(L, -1), component) << c.name;
+    else EXPECT_TRUE(lua_isnil(L, -1)) << c.name;
+    // The component that only the hold kept went with it.
+    EXPECT_EQ(alive.Get() != nullptr, c.available || kept) << c.name;
+    lua_settop(L, 0);
+    rec.onProxy = nullptr;
+  }
 }
 
 TEST_F(ScriptTest, AnInstalledManagerIsNotReplaced) {
