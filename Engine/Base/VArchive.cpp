@@ -5,6 +5,7 @@
 #include "Base/IVFileInStream.h"
 #include "Base/IVFileOutStream.h"
 #include "Base/VBaseLog.h"
+#include "Base/VDispatch.h"
 #include "Base/VFileAccessManager.h"
 #include "Base/VTypedObject.h"
 
@@ -246,7 +247,10 @@ void VArchive::WriteObject(const VTypedObject* pObj) {
   PutLE<uint32_t>(0);
   if (m_eMode != Mode::Saving) return;
   // Serialize is not const in the engine's interface; saving does not change the object.
-  const_cast<VTypedObject*>(pObj)->Serialize(*this);
+  {
+    VDispatchScope call;  // the object's own code
+    const_cast<VTypedObject*>(pObj)->Serialize(*this);
+  }
   size_t size = m_Buffer.size() - sizePos - 4;
   for (int i = 0; i < 4; ++i) m_Buffer[sizePos + (size_t)i] = (uint8_t)((uint32_t)size >> (8 * i));
 }
@@ -303,7 +307,10 @@ VTypedObject* VArchive::ReadObject(const VType* pExpected) {
     size_t outerLimit = m_iLimit;
     m_iLimit = end;
     ++m_iObjectDepth;
-    obj->Serialize(*this);
+    {
+      VDispatchScope call;  // the object's own code
+      obj->Serialize(*this);
+    }
     --m_iObjectDepth;
     m_iLimit = outerLimit;
   }

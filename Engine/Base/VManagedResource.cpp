@@ -4,6 +4,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "Base/VCallHold.h"
+#include "Base/VDispatch.h"
 #include "Base/VResourceManager.h"
 
 std::atomic<float> VManagedResource::g_fGlobalTime{0.0f};
@@ -77,14 +79,21 @@ VManagedResource::~VManagedResource() {
   if (m_pParentManager) m_pParentManager->ForgetResource(this);
 }
 
+// Reload and Unload are the resource class's own code (calls out): they may take the
+// resource out of its manager, whose reference may have been the last one. The resource
+// lives until its load or unload is done.
 bool VManagedResource::EnsureLoaded() {
   if (m_bLoaded) return true;
+  VDispatchScope call;
+  VCallHold<VManagedResource> hold(this);
   m_bLoaded = Reload();
   if (m_bLoaded) UpdateTimeStamp();
   return m_bLoaded;
 }
 
 bool VManagedResource::DoReload() {
+  VDispatchScope call;
+  VCallHold<VManagedResource> hold(this);
   if (m_bLoaded) DoUnload();
   m_bLoaded = Reload();
   if (m_bLoaded) UpdateTimeStamp();
@@ -93,6 +102,8 @@ bool VManagedResource::DoReload() {
 
 bool VManagedResource::DoUnload() {
   if (!m_bLoaded) return true;
+  VDispatchScope call;
+  VCallHold<VManagedResource> hold(this);
   bool ok = Unload();
   m_bLoaded = false;
   return ok;

@@ -1,5 +1,6 @@
 #include "Base/VModule.h"
 
+#include "Base/VDispatch.h"
 #include "Base/VExitSafeStatic.h"
 #include "Base/VTrace.h"
 
@@ -95,6 +96,7 @@ bool VExecuteScriptAction(const char* actionName, const VArgList& args, bool* pR
   std::unique_ptr<VTypedObject> obj(type->CreateInstance());
   VAction* action = vdynamic_cast<VAction>(obj.get());
   if (!action) return false;
+  VDispatchScope call;  // the action's own code
   bool r = action->Do(args);
   if (pResult) *pResult = r;
   return true;

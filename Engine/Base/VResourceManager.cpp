@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Base/VCallHold.h"
+#include "Base/VDispatch.h"
 #include "Base/VPathHelper.h"
 #include "Base/VResourceSystem.h"
 
@@ -81,7 +83,10 @@ bool VResourceManager::AddResource(VManagedResource* pRes) {
       std::find(pRes->m_pParentManager->m_Resources.begin(), pRes->m_pParentManager->m_Resources.end(), pRes) !=
           pRes->m_pParentManager->m_Resources.end())
     return false;
-  if (FindEqualResource(pRes)) return false;
+  {
+    VDispatchScope call;  // the manager class's own code
+    if (FindEqualResource(pRes)) return false;
+  }
   pRes->m_pParentManager = this;
   pRes->AddRef();
   m_Resources.push_back(pRes);
@@ -111,7 +116,7 @@ VManagedResource* VResourceManager::LoadResource(const char* name) {
     r->UpdateTimeStamp();
     return r;
   }
-  VManagedResource* r = CreateResource(name);
+  VManagedResource* r = CreateManagedResource(name);
   if (!r) return nullptr;
   if (std::find(m_Resources.begin(), m_Resources.end(), r) == m_Resources.end() && !AddResource(r)) {
     // The new resource could not be kept (a name clash after CreateResource renamed it).
@@ -121,13 +126,20 @@ VManagedResource* VResourceManager::LoadResource(const char* name) {
   return r;
 }
 
+VManagedResource* VResourceManager::CreateManagedResource(const char* name) {
+  VDispatchScope call;  // the manager class's own code
+  return CreateResource(name);
+}
+
 VManagedResource* VResourceManager::LoadResourceByPath(const char* path) {
   if (VManagedResource* r = FindResourceByPath(path)) {
-    if (!r->EnsureLoaded()) return nullptr;
+    // Its load may take it out of this manager (and so destroy it): then none is answered.
+    VCallHold<VManagedResource> hold(r);
+    if (!r->EnsureLoaded() || r->GetParentManager() != this) return nullptr;
     r->UpdateTimeStamp();
     return r;
   }
-  VManagedResource* r = path && *path ? CreateResource(path) : nullptr;
+  VManagedResource* r = path && *path ? CreateManagedResource(path) : nullptr;
   if (!r) return nullptr;
   if (std::find(m_Resources.begin(), m_Resources.end(), r) == m_Resources.end() && !AddResource(r)) {
     if (r->GetRefCount() == 0) delete r;
@@ -148,7 +160,7 @@ int VResourceManager::PurgeUnusedResources() {
   int count = 0;
   for (size_t i = 0; i < m_Resources.size();) {
     VManagedResource* r = m_Resources[i];
-    if (r->GetRefCount() <= 1 && CanPurge(r)) {
+    if (r->GetRefCount() <= 1 && AllowsPurge(r)) {
       m_Resources.erase(m_Resources.begin() + (std::ptrdiff_t)i);
       ForgetSearches();
       Detach(r, true);
@@ -158,6 +170,11 @@ int VResourceManager::PurgeUnusedResources() {
     }
   }
   return count;
+}
+
+bool VResourceManager::AllowsPurge(const VManagedResource* pRes) const {
+  VDispatchScope call;  // the manager class's own code
+  return CanPurge(pRes);
 }
 
 void VResourceManager::ForgetResource(VManagedResource* pRes) {

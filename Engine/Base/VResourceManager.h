@@ -86,6 +86,9 @@ class VBASE_IMPEXP VResourceManager {
     m_ByPath.clear();
   }
   VManagedResource* FindIndexed(const char* wanted, bool bPath) const;
+  // The class's own answers, asked as calls out (VDispatch.h).
+  VManagedResource* CreateManagedResource(const char* name);
+  bool AllowsPurge(const VManagedResource* pRes) const;
 
   VString m_sName;
   int m_iFlags;

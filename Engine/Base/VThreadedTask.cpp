@@ -6,6 +6,8 @@
 #include <mutex>
 #include <thread>
 
+#include "Base/VDispatch.h"
+
 V_IMPLEMENT_DYNAMIC(VThreadedTask, VTypedObject, nullptr)
 
 namespace {
@@ -37,7 +39,11 @@ struct VThreadManager::Impl {
         task->m_iState.store(TASKSTATE_RUNNING, std::memory_order_release);
       }
       t_pRunning = task;
-      task->Run();
+      {
+        // The task's own code: a level change it asks for is not carried out on the worker.
+        VDispatchScope call;
+        task->Run();
+      }
       t_pRunning = nullptr;
       {
         std::lock_guard<std::mutex> lock(m_Lock);

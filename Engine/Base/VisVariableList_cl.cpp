@@ -3,9 +3,13 @@
 #include <strings.h>
 
 #include <cstring>
+#include <string>
 
 #include "Base/IVariableOwner.h"
 #include "Base/VBaseLog.h"
+#include "Base/VCallHold.h"
+#include "Base/VDispatch.h"
+#include "Base/VRefCounter.h"
 #include "Base/VTypedObject.h"
 #include "Base/VisVariable_cl.h"
 
@@ -86,9 +90,16 @@ bool VisVariableList_cl::SetVariable(VTypedObject* pObj, const char* name, const
   if (!pObj || !var || !value) return false;
   if (!var->IsValidValue(value)) return false;
   IVariableOwner* owner = pObj->GetVariableOwner();
-  if (owner && owner->OnVariableValueChanging(var, value) == VCHANGE_REFUSED) return false;
-  if (var->IsBound() && !var->SetValue(pObj, value)) return false;
-  if (owner) owner->OnVariableValueChanged(var, value);
+  if (!owner) return !var->IsBound() || var->SetValue(pObj, value);
+  // The object's hooks are its own code (calls out): they may drop the object, which a
+  // reference-counted object survives until the change is done, or rewrite the text the
+  // value was given in (an entity's creation properties), so the change reads its own copy.
+  VDispatchScope call;
+  VCallHold<VRefCounter> hold(dynamic_cast<VRefCounter*>(pObj));
+  const std::string text(value);
+  if (owner->OnVariableValueChanging(var, text.c_str()) == VCHANGE_REFUSED) return false;
+  if (var->IsBound() && !var->SetValue(pObj, text.c_str())) return false;
+  owner->OnVariableValueChanged(var, text.c_str());
   return true;
 }
 

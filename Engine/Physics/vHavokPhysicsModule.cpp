@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Base/VDispatch.h"
 #include "Base/VExitSafeStatic.h"
 #include "Physics/vHavokCharacterController.h"
 #include "Physics/vHavokRigidBody.h"
@@ -145,6 +146,7 @@ void vHavokPhysicsModule::AddController(vHavokCharacterController* c) {
 void vHavokPhysicsModule::RemoveController(vHavokCharacterController* c) {
   auto it = std::find(m_Controllers.begin(), m_Controllers.end(), c);
   if (it == m_Controllers.end()) return;
+  ++m_iDepartures;
   UnlistController(c);
   if (m_bStepping) {
     *it = nullptr;
@@ -188,6 +190,7 @@ void vHavokPhysicsModule::AddRigidBody(vHavokRigidBody* b) {
 void vHavokPhysicsModule::RemoveRigidBody(vHavokRigidBody* b) {
   auto it = std::find(m_RigidBodies.begin(), m_RigidBodies.end(), b);
   if (it == m_RigidBodies.end()) return;
+  ++m_iDepartures;
   if (m_bStepping) {
     *it = nullptr;
     m_bHoles = true;
@@ -247,6 +250,8 @@ void vHavokPhysicsModule::ForControllersNear(float x0, float y0, float x1, float
 
 void vHavokPhysicsModule::OnRunPhysics(float dt) {
   if (!m_bRunning || !(dt >= 0.0f) || !std::isfinite(dt)) return;
+  // Moving an owner calls out (its placement setters, its children, its components).
+  VDispatchScope step;
   m_bStepping = true;
   // The step ends however it ends (an owner's move may throw): the holes close.
   struct EndOfStep {
@@ -376,10 +381,24 @@ void vHavokPhysicsModule::CastRay(const hkvVec3& start, const hkvVec3& end, Acce
                          add(t, n, VIS_TRACETYPE_ENTITYBOX, c->GetOwner(), c, c->GetCollisionFilterInfo());
                      });
   InsertionSort(hits, [](const VisPhysicsHit_t& a, const VisPhysicsHit_t& b) { return a.fHitFraction < b.fHitFraction; });
+  // The result's handler is a call out: it may take away the body or controller of a later
+  // hit (and its owner with it), which is then passed over.
+  VDispatchScope call;
   const bool all = pResult->allHits();
+  const uint64_t departures = m_iDepartures;
   for (VisPhysicsHit_t& h : hits) {
+    if (m_iDepartures != departures && !IsStillThere(h)) continue;
     if (!pResult->onHit(h) || !all) break;
   }
+}
+
+bool vHavokPhysicsModule::IsStillThere(const VisPhysicsHit_t& hit) const {
+  if (!hit.pHitComponent) return true;  // the scene's shapes
+  for (const vHavokRigidBody* b : m_RigidBodies)
+    if (b && b == hit.pHitComponent) return b->GetOwner() == hit.pHitObject;
+  for (const vHavokCharacterController* c : m_Controllers)
+    if (c && c == hit.pHitComponent) return c->GetOwner() == hit.pHitObject;
+  return false;
 }
 
 void vHavokPhysicsModule::PerformRaycast(VisPhysicsRaycastBase_cl* pRaycast) const {

@@ -147,4 +147,8 @@ class VISION_APIFUNC vHavokPhysicsModule {
   // Hits of the ray being cast (a cast made from inside onHit uses its own list).
   mutable std::vector<VisPhysicsHit_t> m_HitScratch;
   mutable int m_iCastDepth = 0;
+  // Counts the controllers and bodies that left the world: a cast whose handler took one
+  // away hands over only the hits of those still there.
+  uint64_t m_iDepartures = 0;
+  bool IsStillThere(const VisPhysicsHit_t& hit) const;
 };

@@ -20,12 +20,16 @@ void VFmodEvent::Start() {
   m_fStartTime = Vision::GetTimer()->GetTime();
   const bool restarted = !m_bEndReported;
   m_bEndReported = false;
+  const unsigned int start = ++m_iStarts;
   VFmodManager& m = VFmodManager::GlobalManager();
   m.RecordStart(*this);
   VFmodEventPtr keep(this);  // a handler may remove the event
+  // A handler may stop the event or start it anew: the notices of this start go out while
+  // it stands (a start made anew tells its own).
+  auto stands = [&] { return m_iStarts == start && !m_bStopped; };
   if (restarted) m.RaiseEventCallback(this, VFmodManager::EVENT_CALLBACK_FINISHED);
-  m.RaiseEventCallback(this, VFmodManager::EVENT_CALLBACK_SOUNDDEF_START);
-  m.RaiseEventCallback(this, VFmodManager::EVENT_CALLBACK_SOUNDDEF_INFO);
+  if (stands()) m.RaiseEventCallback(this, VFmodManager::EVENT_CALLBACK_SOUNDDEF_START);
+  if (stands()) m.RaiseEventCallback(this, VFmodManager::EVENT_CALLBACK_SOUNDDEF_INFO);
 }
 
 VString VFmodEvent::GetFmodGroupEventName() const {

@@ -111,6 +111,7 @@ class VISION_APIFUNC VFmodEvent : public VRefCounter {
   bool m_bMuted = false;
   bool m_bStarted = false, m_bStopped = false;
   bool m_bEndReported = true;  // the manager told its callback that this start ended
+  unsigned int m_iStarts = 0;  // counts the starts: a start's notices go out while it stands
   friend class VFmodManager;
   float m_fStartTime = 0.0f;
   // Play control.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Base/VDiskFileOutStream.h"
+#include "Base/VDispatch.h"
 #include "Base/VThreadedTask.h"
 
 VisError_cl::VisError_cl() = default;
@@ -67,7 +68,10 @@ void VisError_cl::Emit(VisApiMessageType_e type, const char* format, va_list arg
   bool fatal = type == VIS_MESSAGETYPE_FATAL;
   (fatal ? m_FatalErrors : m_Warnings).Add(buf);
   if (m_bEcho) printf("  [%s] %s\n", fatal ? "fatal" : "warning", buf);
-  if (m_pListener) m_pListener(type, buf);
+  if (m_pListener) {
+    VDispatchScope call;  // the host's listener
+    m_pListener(type, buf);
+  }
   Report(buf, type);
 }
 
@@ -94,7 +98,10 @@ void VisError_cl::SystemMessage(const char* text) {
   const char* t = text ? text : "";
   m_SystemMessages.Add(t);
   if (m_bEcho) printf("  [log] %s\n", t);
-  if (m_pListener) m_pListener(VIS_MESSAGETYPE_SYSTEM, t);
+  if (m_pListener) {
+    VDispatchScope call;  // the host's listener
+    m_pListener(VIS_MESSAGETYPE_SYSTEM, t);
+  }
   if (!m_OutputFile.empty()) {
     if (IVFileOutStream* out = VDiskFileOutStream::Append(m_OutputFile.c_str())) {
       const size_t n = strlen(t);

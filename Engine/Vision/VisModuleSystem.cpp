@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Base/VDispatch.h"
+
 VisModuleSystemChild_cl::~VisModuleSystemChild_cl() { DisconnectFromModSysParent(); }
 
 void VisModuleSystemChild_cl::DisconnectFromModSysParent() {
@@ -31,6 +33,9 @@ void VisModuleSystemParent_cl::NotifyModSysChildrenParentDestroyed() {
   // Each child is taken off before it is told, so it may destroy itself or another
   // child meanwhile. A child that joins again while its parent goes is only
   // disconnected the second time: every child is told once.
+  if (m_ModSysChildren.empty()) return;
+  // The children's code runs (calls out): a level change asked for meanwhile waits.
+  VDispatchScope call;
   std::vector<VisModuleSystemChild_cl*> told;
   while (!m_ModSysChildren.empty()) {
     VisModuleSystemChild_cl* child = m_ModSysChildren.back();

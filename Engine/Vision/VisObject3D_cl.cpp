@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Base/VCallHold.h"
+#include "Base/VDispatch.h"
 #include "Vision/IVObjectComponent.h"
 #include "Vision/Vision.h"
 
@@ -130,10 +132,28 @@ void VisObject3D_cl::UpdateWorldFromLocal() {
 }
 
 void VisObject3D_cl::PlacementChanged() {
+  // The object's own code and its components' hear of the move (calls out): they may drop
+  // the object, which lives until every component was told, and take components off it.
+  VDispatchScope call;
+  VCallHold<VisObject3D_cl> hold(this);
   OnObject3DChanged();
-  // A component may leave its owner while it hears about the move.
-  for (size_t i = 0; i < m_Components.size(); ++i)
-    if (IVObjectComponent* c = m_Components[i].GetPtr()) c->OnOwnerTransformChanged();
+  if (m_Components.empty()) return;
+  // The components listed now hear of it, each while it is still this object's at its
+  // turn, and each held for its call (one that takes itself off lives until it returns).
+  // The list is kept from move to move (a nested move lists after the outer one's), so a
+  // warm move allocates nothing.
+  static std::vector<IVObjectComponentPtr> s_Listed;
+  const size_t first = s_Listed.size();
+  struct EndOfMove {
+    size_t first;
+    ~EndOfMove() { s_Listed.resize(first); }
+  } end{first};
+  s_Listed.insert(s_Listed.end(), m_Components.begin(), m_Components.end());
+  const size_t last = s_Listed.size();
+  for (size_t i = first; i < last; ++i) {
+    const IVObjectComponentPtr c = s_Listed[i];
+    if (c->GetOwner() == this) c->OnOwnerTransformChanged();
+  }
 }
 
 bool VisObject3D_cl::UpdateChildren() {

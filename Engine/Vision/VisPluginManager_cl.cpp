@@ -115,32 +115,44 @@ void VisPluginManager_cl::DisposeEntitiesOfLibrary(const void* pImage) {
   // Entities whose class lives in the library would outlive their code: they go
   // now, with their DeInitFunction, and a warning names them.
   if (!pImage) return;
+  // The warnings reach the host's report callbacks, which may make or remove entities
+  // and take components off: the walks go over what was listed first and touch only
+  // what still lives.
   bool any = false;
-  for (VisBaseEntity_cl* e : Vision::Game.GetEntities()) {
-    if (e->IsDisposing() || VisLibraryCensus_cl::GetClassImageOf(e) != pImage) continue;
+  const std::vector<VisBaseEntity_cl*> entities = Vision::Game.GetEntities();
+  for (VisBaseEntity_cl* e : entities) {
+    if (!Vision::Game.IsEntityInGame(e) || e->IsDisposing() || VisLibraryCensus_cl::GetClassImageOf(e) != pImage) continue;
     Vision::Error.Warning("UnloadEnginePlugin: entity of class '%s' disposed with its plug-in", e->GetTypeId()->GetName());
+    if (!Vision::Game.IsEntityInGame(e)) continue;
     Vision::Game.RemoveEntity(e);
     any = true;
   }
   if (any) Vision::Game.DisposeRemovedEntitiesNow();
   // Components of the library's classes on objects that stay (the host's entities
   // and lights) come off them.
-  std::vector<std::pair<VisTypedEngineObject_cl*, IVObjectComponent*>> off;
+  std::vector<std::pair<VWeakRef<VisTypedEngineObject_cl>, VWeakRef<IVObjectComponent>>> off;
   VisLibraryCensus_cl::ForEachObjectWithComponents([&](VisTypedEngineObject_cl* o) {
     for (const IVObjectComponentPtr& c : o->Components())
       if (VisLibraryCensus_cl::GetClassImageOf(c.GetPtr()) == pImage) off.emplace_back(o, c.GetPtr());
   });
-  for (auto& [owner, component] : off) {
+  auto attached = [](const VWeakRef<VisTypedEngineObject_cl>& owner, const VWeakRef<IVObjectComponent>& component) {
+    return owner.Get() && component.Get() && component.Get()->GetOwner() == owner.Get();
+  };
+  for (const auto& [owner, component] : off) {
+    if (!attached(owner, component)) continue;
     Vision::Error.Warning("UnloadEnginePlugin: component of class '%s' taken off its object with its plug-in",
                           component->GetTypeId()->GetName());
-    owner->RemoveComponent(component);
+    if (attached(owner, component)) owner->RemoveComponent(component.Get());
   }
 }
 
 bool VisPluginManager_cl::UnloadEnginePlugin(const char* szPluginName) { return UnloadEnginePlugin(FindPlugin(szPluginName)); }
 
 void VisPluginManager_cl::UnloadAllEnginePlugins() {
-  while (!m_Plugins.empty()) UnloadEnginePlugin(m_Plugins.back().pPlugin);
+  // A refusal (asked for from inside a call out) leaves the plug-ins loaded: asking again
+  // would be refused again.
+  while (!m_Plugins.empty())
+    if (!UnloadEnginePlugin(m_Plugins.back().pPlugin)) return;
 }
 
 IVisPlugin_cl* VisPluginManager_cl::FindPlugin(const char* szPluginName) const {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <strings.h>
 
+#include "Base/VCallHold.h"
+#include "Base/VDispatch.h"
 #include "Base/VString.h"
 #include "Vision/IVObjectComponent.h"
 #include "Vision/Vision.h"
@@ -52,10 +54,20 @@ bool VisTypedEngineObject_cl::AddComponent(IVObjectComponent* pComponent) {
     Vision::Error.Warning("Component '%s' already has an owner", pComponent->GetTypeId()->GetName());
     return false;
   }
+  // The component's code runs from here (a call out): it may drop this object or the
+  // component, which live until the attachment is done.
+  VDispatchScope call;
+  VCallHold<VisTypedEngineObject_cl> holdOwner(this);
+  VCallHold<IVObjectComponent> holdComponent(pComponent);
   VString reason;
   if (!pComponent->CanAttachToObject(this, reason)) {
     Vision::Error.Warning("Component '%s' cannot be attached to '%s': %s", pComponent->GetTypeId()->GetName(),
                           GetTypeId()->GetName(), reason.AsChar());
+    return false;
+  }
+  // Asked, it may have joined an object already (this one or another): it stays there.
+  if (pComponent->GetOwner()) {
+    Vision::Error.Warning("Component '%s' already has an owner", pComponent->GetTypeId()->GetName());
     return false;
   }
   IVObjectComponentPtr keep(pComponent);
@@ -71,11 +83,17 @@ bool VisTypedEngineObject_cl::RemoveComponent(IVObjectComponent* pComponent) {
   // Keep the component alive while it hears that it lost its owner.
   IVObjectComponentPtr keep(pComponent);
   m_Components.erase(it);
-  if (pComponent->GetOwner() == this) pComponent->SetOwner(nullptr);
+  if (pComponent->GetOwner() == this) {
+    VDispatchScope call;
+    pComponent->SetOwner(nullptr);
+  }
   return true;
 }
 
 int VisTypedEngineObject_cl::RemoveComponentsOfType(const VType* pType) {
+  // A component told that it lost its owner may drop this object: it lives until every
+  // component of the type is off.
+  VCallHold<VisTypedEngineObject_cl> hold(this);
   int n = 0;
   while (IVObjectComponent* c = GetComponentOfBaseType(pType)) {
     RemoveComponent(c);
@@ -85,6 +103,8 @@ int VisTypedEngineObject_cl::RemoveComponentsOfType(const VType* pType) {
 }
 
 void VisTypedEngineObject_cl::RemoveAllComponents() {
+  // As above (the destructor's call holds nothing: nobody holds the object any more).
+  VCallHold<VisTypedEngineObject_cl> hold(this);
   while (!m_Components.empty()) RemoveComponent(m_Components.back().GetPtr());
 }
 

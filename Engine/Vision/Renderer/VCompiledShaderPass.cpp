@@ -1,5 +1,6 @@
 #include "Vision/Renderer/VCompiledShaderPass.h"
 
+#include "Base/VDispatch.h"
 #include "Base/VString.h"
 #include "Base/VStringUtil.h"
 #include "Vision/Renderer/VisRenderer_cl.h"
@@ -177,7 +178,12 @@ bool VCompiledShaderPass::RunPerDrawCallback(VisTypedEngineObject_cl* pObject, c
 
 bool VCompiledShaderPass::RunPerDrawCallback(VisRenderItem_t& item, const char* szObjectName) {
   if (!m_pConstantsCallback) return true;
-  if (m_pConstantsCallback(VSCS_PER_DRAW, &item, this) != VIS_CONSTANTSCALLBACK_SKIPOBJECT) return true;
+  int answer;
+  {
+    VDispatchScope call;  // the pass class's callback
+    answer = m_pConstantsCallback(VSCS_PER_DRAW, &item, this);
+  }
+  if (answer != VIS_CONSTANTSCALLBACK_SKIPOBJECT) return true;
   static std::string text;  // kept from skip to skip (no allocation once warm)
   text.assign(szObjectName ? szObjectName : "");
   text += " / ";

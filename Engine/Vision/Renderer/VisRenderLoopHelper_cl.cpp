@@ -1,7 +1,11 @@
 #include "Vision/Renderer/VisRenderLoopHelper_cl.h"
 
+#include "Base/VCallHold.h"
+
 #include <cmath>
+#include <deque>
 #include <string>
+#include <vector>
 
 #include "EnginePlugin/ParticleGroupBase_cl.h"
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
@@ -21,6 +25,29 @@
 
 namespace {
 const hkvMat4* g_pProjection = nullptr;
+
+// A pass's per-object callback may change what a draw was given (the entity's model, and
+// with it the text of the name the draw records). A draw keeps its own copy of the name
+// while the callback runs: one text per nested draw, each keeping its room (warm draws
+// allocate nothing), in a deque so that a nested draw's text moves none of the others.
+class HeldName {
+ public:
+  explicit HeldName(const char* szName) : m_iSlot(s_iDepth++) {
+    if (m_iSlot == s_Texts.size()) s_Texts.emplace_back();
+    s_Texts[m_iSlot].assign(szName ? szName : "");
+  }
+  ~HeldName() { --s_iDepth; }
+  HeldName(const HeldName&) = delete;
+  HeldName& operator=(const HeldName&) = delete;
+  const char* c_str() const { return s_Texts[m_iSlot].c_str(); }
+
+ private:
+  static std::deque<std::string> s_Texts;
+  static size_t s_iDepth;
+  size_t m_iSlot;
+};
+std::deque<std::string> HeldName::s_Texts;
+size_t HeldName::s_iDepth = 0;
 }  // namespace
 
 void VisRenderStates_cl::SetCurrentProjectionMatrix(const hkvMat4* pMatrix) {
@@ -66,7 +93,12 @@ void IVRender2DInterface::DrawSolidQuad(float x0, float y0, float x1, float y1, 
   VisRenderer_cl::GetInstance().Record("solidquad", "", v, 6);
 }
 
-void VisRenderLoopHelper_cl::RenderEntityWithShader(const char* objectName, VCompiledShaderPass& pass, VisTypedEngineObject_cl* pObject) {
+void VisRenderLoopHelper_cl::RenderEntityWithShader(const char* szObjectName, VCompiledShaderPass& pass, VisTypedEngineObject_cl* pObject) {
+  // The name may be the entity's own model name, which the callback may change; the pass
+  // lives until its draw is recorded.
+  const HeldName name(szObjectName);
+  const VCallHold<VCompiledShaderPass> hold(&pass);
+  const char* objectName = name.c_str();
   if (!pass.RunPerDrawCallback(pObject, objectName, VIS_RENDERITEM_ENTITY)) return;
   // The text's storage is kept from draw to draw: warm frames record without allocating.
   static std::string text;
@@ -102,7 +134,9 @@ int SurfaceIndex(VisBaseEntity_cl* pEntity, const VisSurface_cl* pSurface) {
 // Draws the entity with the pass: an entity sub-mesh item (sub-mesh -1 and no surface
 // when the whole entity is drawn with the pass).
 void DrawEntityPass(VisBaseEntity_cl* pEntity, VCompiledShaderPass& pass, int surface, int submesh = -1, VisSurface_cl* pSurface = nullptr) {
-  const char* model = pEntity->GetMeshFileName();
+  const HeldName name(pEntity->GetMeshFileName());
+  const char* model = name.c_str();
+  const VCallHold<VCompiledShaderPass> hold(&pass);
   VisRenderItem_t item;
   item.m_pObject = pEntity;
   item.m_iKind = VIS_RENDERITEM_ENTITYSUBMESH;
@@ -121,12 +155,30 @@ void DrawEntityPass(VisBaseEntity_cl* pEntity, VCompiledShaderPass& pass, int su
 
 void VisRenderLoopHelper_cl::RenderEntityWithSurfaceShaderList(VisBaseEntity_cl* pEntity, int iCount, const VisDrawCallInfo_t* pCalls) {
   if (!pEntity || !pCalls) return;
-  bool drawn = false;
+  // The list may be the entity's shader set's, which a pass's callback may change or take
+  // away with its passes and surfaces: the draws are taken from a copy that holds them,
+  // kept from call to call (a nested call holds after the outer one's).
+  struct HeldCall {
+    VisDrawCallInfo_t m_Call;
+    VCompiledShaderPassPtr m_spPass;
+    VisSurfacePtr m_spSurface;
+  };
+  static std::vector<HeldCall> s_Held;
+  const size_t first = s_Held.size();
+  struct EndOfList {
+    size_t first;
+    ~EndOfList() { s_Held.resize(first); }
+  } end{first};
   for (int i = 0; i < iCount; ++i)
-    if (pCalls[i].m_pPass) {
-      DrawEntityPass(pEntity, *pCalls[i].m_pPass, SurfaceIndex(pEntity, pCalls[i].m_pSurface), pCalls[i].m_iSubmesh, pCalls[i].m_pSurface);
-      drawn = true;
-    }
+    if (pCalls[i].m_pPass) s_Held.push_back({pCalls[i], pCalls[i].m_pPass, pCalls[i].m_pSurface});
+  const size_t last = s_Held.size();
+  VSmartPtr<VisBaseEntity_cl> keep = pEntity->GetRefCount() > 0 ? pEntity : nullptr;
+  bool drawn = false;
+  for (size_t i = first; i < last; ++i) {
+    const VisDrawCallInfo_t call = s_Held[i].m_Call;
+    DrawEntityPass(pEntity, *call.m_pPass, SurfaceIndex(pEntity, call.m_pSurface), call.m_iSubmesh, call.m_pSurface);
+    drawn = true;
+  }
   if (drawn) FillEntityBox(pEntity);
 }
 
@@ -265,10 +317,13 @@ void VisRenderLoopHelper_cl::RenderStaticGeometrySurfaceShaders(const VisStaticG
 void VisRenderLoopHelper_cl::RenderMeshBufferObjectsWithShader(const VisMeshBufferObjectCollection_cl& objects, VCompiledShaderPass& pass,
                                                                unsigned int filterMask) {
   VisRenderer_cl& r = VisRenderer_cl::GetInstance();
+  const VCallHold<VCompiledShaderPass> hold(&pass);
   for (int i = 0; i < objects.GetNumEntries(); ++i) {
-    VisMeshBufferObject_cl* o = objects.GetEntry(i);
-    if (o && (o->GetVisibleBitmask() & filterMask) != 0 && pass.RunPerDrawCallback(o, o->GetObjectKey(), VIS_RENDERITEM_MESHBUFFEROBJECT))
-      r.RecordDraw("meshbuffer", pass, o->GetObjectKey());
+    // Held while drawn: the callback may empty the list, whose reference was the last.
+    const VisMeshBufferObjectPtr o = objects.GetEntry(i);
+    if (!o || (o->GetVisibleBitmask() & filterMask) == 0) continue;
+    const HeldName key(o->GetObjectKey());
+    if (pass.RunPerDrawCallback(o, key.c_str(), VIS_RENDERITEM_MESHBUFFEROBJECT)) r.RecordDraw("meshbuffer", pass, o->GetObjectKey());
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Base/VDispatch.h"
 #include "Vision/Renderer/VCompiledShaderPass.h"
 #include "Vision/Renderer/VisMeshBufferObject_cl.h"
 #include "Vision/Renderer/VisScreenMask_cl.h"
@@ -65,6 +66,14 @@ void VisRenderer_cl::RemoveContext(VisRenderContext_cl* c) {
 }
 
 void VisRenderer_cl::RenderFrame() {
+  // A frame is rendered as a whole: a loop or handler that asks for another frame while
+  // one renders would take the frame's lists from under it.
+  if (m_bInRendering) {
+    Vision::Error.Warning("RenderFrame: called from inside a frame's rendering (a render loop, a hook or a collector); not rendered");
+    return;
+  }
+  // The loops, collectors and hooks are calls out: a level change asked for meanwhile waits.
+  VDispatchScope rendering;
   m_bSceneLoopRan = false;
   m_bInRendering = true;
   // The frame ends however it ends: when a render loop or a hook throws, the renderer is
@@ -103,10 +112,14 @@ void VisRenderer_cl::RenderFrame() {
     VisRenderContext_cl::PerformPendingContextSwitch();
     const float prio = c->GetPriority();
     m_Current.Add("context", c->GetName(), c->GetName(), &prio, 1);
-    if (IVisVisibilityCollector_cl* col = c->GetVisibilityCollector()) col->PerformVisibilityDetermination(c);
-    // The loop gets the context's user data. It lives until it returns, even when what it
-    // calls takes it off its context.
+    // The collector lives until its work (and the notice it raises) is over, even when it is
+    // taken off its context meanwhile.
+    if (IVisVisibilityCollectorPtr col = c->GetVisibilityCollector()) col->PerformVisibilityDetermination(c);
+    // The loop gets the context's user data: the one the context has now (the visibility
+    // step may have taken it away). It lives until it returns, even when what it calls
+    // takes it off its context.
     IVisRenderLoopPtr loop = c->GetRenderLoop();
+    if (!loop) continue;
     loop->OnDoRenderLoop(c->GetUserData());
   }
   // Without a scene view the hooks are still raised once per frame.

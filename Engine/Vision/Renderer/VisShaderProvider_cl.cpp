@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "Base/VCallHold.h"
+#include "Base/VDispatch.h"
 #include "Base/VStringUtil.h"
 
 #include "Base/VFileAccessManager.h"
@@ -94,8 +96,13 @@ VCompiledTechnique* VisShaderProvider_cl::CreateTechnique(const char* name, cons
                                                           int flags, VShaderEffectLib* lib) {
   // Without a library the technique is looked for in every loaded library, in load order.
   const VShaderEffectLib::TechniqueDef_t* def = lib ? lib->FindTechnique(name) : nullptr;
-  for (size_t i = 0; !lib && !def && i < m_Libs.size(); ++i) def = m_Libs[i].m_spLib->FindTechnique(name);
+  for (size_t i = 0; !lib && !def && i < m_Libs.size(); ++i)
+    if ((def = m_Libs[i].m_spLib->FindTechnique(name))) lib = m_Libs[i].m_spLib;
   if (!def) return nullptr;
+  // The passes' classes and whoever hears a warning are called out to: they may let go of
+  // the library, which lives until the technique is made.
+  VDispatchScope call;
+  VCallHold<VShaderEffectLib> hold(lib);
   VCompiledTechnique* tech = new VCompiledTechnique(def->m_sName.c_str());
   for (const auto& pd : def->m_Passes) {
     VCompiledShaderPass* pass = CreateShaderPass(pd.m_sClassName.c_str());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,14 @@ class CTestResource : public VManagedResource {
   ~CTestResource() override { --g_iAlive; }
   bool m_bLoads;
   int m_iReloads = 0, m_iUnloads = 0;
+  std::function<void(CTestResource*)> onReload;  // runs once, inside the next Reload
 
  protected:
-  bool Reload() override { ++m_iReloads; return m_bLoads; }
+  bool Reload() override {
+    if (auto once = std::move(onReload)) once(this);
+    ++m_iReloads;
+    return m_bLoads;
+  }
   bool Unload() override { ++m_iUnloads; return true; }
 };
 
@@ -235,4 +241,30 @@ TEST_F(ResourceManagerTest, SearchesAnswerAsTheWalkAfterEveryChange) {
   m.DeleteAllResources();
   check("all deleted");
   others.clear();
+}
+
+// A resource's Reload may take the resource out of its manager, whose reference was the
+// last one (a resource that finds its file gone leaves the manager). The load finishes
+// on the resource it holds and the resource goes after it; a manager's load answers no
+// resource then, the resource's own load what its Reload answered.
+TEST_F(ResourceManagerTest, AReloadThatTakesItsResourceOutOfTheManagerFinishesOnIt) {
+  struct Case {
+    const char* name;
+    bool (*load)(CTestManager& m, CTestResource* r);
+    bool answer;
+  } cases[] = {
+      {"LoadResourceByPath of an unloaded resource", [](CTestManager& m, CTestResource*) { return m.LoadResourceByPath("A.dat") != nullptr; }, false},
+      {"EnsureLoaded", [](CTestManager&, CTestResource* r) { return r->EnsureLoaded(); }, true},
+      {"DoReload", [](CTestManager&, CTestResource* r) { return r->DoReload(); }, true},
+  };
+  for (const Case& c : cases) {
+    CTestManager m;
+    auto* r = new CTestResource(&m, true);
+    r->SetFilename("A.dat");
+    ASSERT_TRUE(m.AddResource(r)) << c.name;
+    r->onReload = [&m](CTestResource* self) { m.RemoveResource(self); };
+    EXPECT_EQ(c.load(m, r), c.answer) << c.name;
+    EXPECT_EQ(m.GetResourceCount(), 0) << c.name;
+    EXPECT_EQ(g_iAlive, 0) << c.name;
+  }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "Base/VFileAccessManager.h"
@@ -309,4 +310,50 @@ TEST_F(World, RaysFindControllersWhereverTheyWentAndWhateverTheirSize) {
   grown->SetCapsuleRadius(10.0f);
   // A ray along the whole crowd walks every controller and meets a row of them.
   EXPECT_EQ(AllHits(hkvVec3(-100, 3000, 100), hkvVec3(6000, 3000, 100)).size(), 20u);
+}
+
+// A ray's hit handler may take away what the later hits of the same cast name: the
+// rigid body or character controller of another entity taken off it (and destroyed).
+// The cast hands over only the hits whose body or controller is still in the world on
+// its owner; the others are passed over.
+TEST_F(World, AHitHandlerThatTakesAwayWhatLaterHitsNameMeetsOnlyWhatIsLeft) {
+  struct TakingRay : VisPhysicsRaycastBase_cl {
+    std::function<void()> onFirstHit;
+    std::vector<VisTypedEngineObject_cl*> owners;  // the owner of each hit's component, read through it
+    bool onHit(VisPhysicsHit_t& hit) override {
+      owners.push_back(hit.pHitComponent ? hit.pHitComponent->GetOwner() : nullptr);
+      if (auto once = std::move(onFirstHit)) once();
+      return true;
+    }
+  };
+  struct Case {
+    const char* name;
+    bool removeBody, removeController;
+  } cases[] = {
+      {"the lower entity's rigid body taken off", true, false},
+      {"the middle entity's controller taken off", false, true},
+      {"both taken off", true, true},
+  };
+  for (const Case& c : cases) {
+    VisBaseEntity_cl* top = Entity(hkvVec3(0, 0, 400));
+    Body(top, hkvVec3(20, 20, 20));
+    VisBaseEntity_cl* middle = Entity(hkvVec3(0, 0, 200));
+    Controller(middle);
+    VisBaseEntity_cl* bottom = Entity(hkvVec3(0, 0, 0));
+    Body(bottom, hkvVec3(20, 20, 20));
+    TakingRay ray;
+    ray.vRayStart.set(0, 0, 1000);
+    ray.vRayEnd.set(0, 0, -1000);
+    ray.iCollisionFilterInfo = 1;
+    ray.onFirstHit = [&] {
+      if (c.removeBody) bottom->DeletePhysicsObject();
+      if (c.removeController) middle->DeletePhysicsObject();
+    };
+    P().PerformRaycast(&ray);
+    std::vector<VisTypedEngineObject_cl*> expected{top};
+    if (!c.removeController) expected.push_back(middle);
+    if (!c.removeBody) expected.push_back(bottom);
+    EXPECT_EQ(ray.owners, expected) << c.name;
+    Vision::Game.DisposeAllEntities();
+  }
 }

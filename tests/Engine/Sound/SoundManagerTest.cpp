@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -369,4 +370,51 @@ TEST_F(SoundManager, SoundSettingsThatAreNotNumbersAreRefused) {
   EXPECT_FLOAT_EQ(s->GetPitch(), 1.0f);
   EXPECT_FLOAT_EQ(s->GetFadeMin(), 1.0f);
   EXPECT_FLOAT_EQ(s->GetConeOutside(), -1.0f);
+}
+
+// The start of an event tells its handlers in turn (the end of the play it cuts short,
+// then the start and the sound's length); a handler may stop the event or start it anew
+// meanwhile. The notices of a start that no longer stands are not given: a stopped event
+// is not announced as starting, and a start made anew is announced once, by itself.
+TEST_F(SoundManager, AStartStopsTellingOnceAHandlerStoppedOrRestartedTheEvent) {
+  enum { START = VFmodManager::EVENT_CALLBACK_SOUNDDEF_START, INFO = VFmodManager::EVENT_CALLBACK_SOUNDDEF_INFO,
+         FINISHED = VFmodManager::EVENT_CALLBACK_FINISHED };
+  struct Handler : IVisCallbackHandler_cl {
+    int actOn = 0;
+    std::function<void(VFmodEvent*)> action;
+    std::vector<int> heard;
+    void OnHandleCallback(IVisCallbackDataObject_cl* d) override {
+      auto* e = static_cast<VFmodEventCallbackDataObject_cl*>(d);
+      heard.push_back(e->m_iCallbackType);
+      if (e->m_iCallbackType != actOn) return;
+      if (auto once = std::move(action)) once(e->m_pEvent);
+    }
+  };
+  struct Case {
+    const char* name;
+    bool playing;  // started while it plays: the end of that play is told first
+    int actOn;
+    bool stop;  // else: started anew
+    std::vector<int> heard;
+  } cases[] = {
+      {"the restart's end stops it", true, FINISHED, true, {FINISHED, FINISHED}},
+      {"the restart's end starts it anew", true, FINISHED, false, {FINISHED, FINISHED, START, INFO}},
+      {"the start stops it", false, START, true, {START, FINISHED}},
+      {"the start starts it anew", false, START, false, {START, FINISHED, START, INFO}},
+  };
+  for (const Case& c : cases) {
+    VFmodEventPtr e = Sound().CreateEvent("Sounds/DR_Project", "Player/Swing");
+    ASSERT_NE(e, nullptr) << c.name;
+    if (c.playing) e->Start();
+    Handler h;
+    h.actOn = c.actOn;
+    const bool stop = c.stop;
+    h.action = [stop](VFmodEvent* ev) { stop ? ev->Stop() : ev->Start(); };
+    Sound().OnEventCallback.RegisterCallback(&h);
+    e->Start();
+    Sound().OnEventCallback.DeregisterCallback(&h);
+    EXPECT_EQ(h.heard, c.heard) << c.name;
+    EXPECT_EQ(e->IsPlaying(), !c.stop) << c.name;
+    e->Stop();
+  }
 }

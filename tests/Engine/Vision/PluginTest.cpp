@@ -2,6 +2,10 @@
 
 #include <gmock/gmock.h>
 
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+
 #include "Base/VTrace.h"
 
 TEST(PluginManager, LoadsInitialisesAndUnloadsAPlugin) {
@@ -66,5 +70,109 @@ TEST(PluginManager, EntitiesOfAPluginClassGoWithThePlugin) {
   EXPECT_EQ(Vision::Game.GetEntityCount(), 1);
   ASSERT_EQ(Vision::Error.GetWarnings().size(), 1u);
   EXPECT_THAT(Vision::Error.GetWarnings()[0], ::testing::HasSubstr("TestPluginEntity"));
+  Vision::DeInit();
+}
+
+namespace {
+// A report callback that runs an action once, at the first warning holding a text.
+struct WarningAction {
+  const char* text;
+  std::function<void()> action;
+  int heard = 0;
+  static BOOL Call(const char* message, VisApiMessageType_e, void* self) {
+    auto* w = static_cast<WarningAction*>(self);
+    if (!strstr(message, w->text)) return TRUE;
+    ++w->heard;
+    if (auto once = std::move(w->action)) once();
+    return TRUE;
+  }
+};
+
+int CountEntitiesOfClass(const char* name) {
+  int n = 0;
+  for (VisBaseEntity_cl* e : Vision::Game.GetEntities())
+    if (strcmp(e->GetTypeId()->GetName(), name) == 0) ++n;
+  return n;
+}
+}  // namespace
+
+// The unload warns about every entity and component of the plug-in's classes it takes
+// away; a report callback that hears a warning may make entities (the list being walked
+// grows) or take the plug-in's components off their objects itself. The unload walks what
+// still lives: every entity of the plug-in goes, every component of it comes off its
+// object once, and the host's entities stay.
+TEST(PluginManager, UnloadingSurvivesReportCallbacksThatChangeWhatItWalks) {
+  struct Case {
+    const char* name;
+    const char* heard;  // the warning the callback acts on
+    bool components;    // the plug-in's components sit on host entities
+    int warnings;       // warnings of the unload
+    int hostEntities;   // host entities left
+  } cases[] = {
+      {"entities made while an entity of the plug-in goes", "disposed with its plug-in", false, 3, 101},
+      {"the plug-in's components taken off while one of them comes off", "taken off its object", true, 1, 2},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Vision::Init());
+    ASSERT_NE(Vision::Plugins.LoadEnginePlugin(QV_TEST_PLUGIN), nullptr) << c.name;
+    VType* componentType = VType::FindType("TestPluginComponent");
+    ASSERT_NE(componentType, nullptr) << c.name;
+    std::vector<VisBaseEntity_cl*> hosts;
+    if (c.components) {
+      for (int i = 0; i < 2; ++i) {
+        hosts.push_back(Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(0, 0, 0)));
+        ASSERT_TRUE(hosts.back()->AddComponent(static_cast<IVObjectComponent*>(componentType->CreateInstance()))) << c.name;
+      }
+    } else {
+      for (int i = 0; i < 3; ++i) ASSERT_NE(Vision::Game.CreateEntity("TestPluginEntity", hkvVec3(0, 0, 0)), nullptr) << c.name;
+      Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(0, 0, 0));
+    }
+    WarningAction w{c.heard, [&] {
+                      if (c.components) {
+                        for (VisBaseEntity_cl* h : hosts) h->RemoveComponentsOfType(componentType);
+                      } else {
+                        for (int i = 0; i < 100; ++i) Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(0, 0, 0));
+                      }
+                    }};
+    Vision::Error.AddReportCallback(&WarningAction::Call, &w);
+    Vision::Error.ClearRecords();
+    Vision::Plugins.UnloadAllEnginePlugins();
+    Vision::Error.RemoveReportCallback(&WarningAction::Call, &w);
+    EXPECT_EQ((int)Vision::Error.GetWarnings().size(), c.warnings) << c.name;
+    EXPECT_EQ(CountEntitiesOfClass("VisBaseEntity_cl"), c.hostEntities) << c.name;
+    EXPECT_EQ(Vision::Game.GetEntityCount(), c.hostEntities) << c.name;
+    for (VisBaseEntity_cl* h : hosts) EXPECT_EQ(h->GetComponentCount(), 0) << c.name;
+    Vision::DeInit();
+  }
+}
+
+// UnloadAllEnginePlugins asked for from inside a call out (here a frame's handler) meets
+// the refusal of the plug-in it would unload first: it stops there, once, and the plug-ins
+// stay until the host asks again outside.
+TEST(PluginManager, UnloadingAllFromInsideACallOutStopsAtTheFirstRefusal) {
+  ASSERT_TRUE(Vision::Init());
+  ASSERT_NE(Vision::Plugins.LoadEnginePlugin(QV_TEST_PLUGIN), nullptr);
+  // A second refusal would be the same one again: the callback ends the loop with an
+  // exception instead of letting it run on.
+  WarningAction refusals{"cannot be unloaded from inside a call out", nullptr};
+  struct Counter {
+    WarningAction* w;
+    static BOOL Call(const char* m, VisApiMessageType_e t, void* self) {
+      WarningAction::Call(m, t, static_cast<Counter*>(self)->w);
+      if (static_cast<Counter*>(self)->w->heard > 1) throw std::runtime_error("the unload asked again and again");
+      return TRUE;
+    }
+  } counter{&refusals};
+  Vision::Error.AddReportCallback(&Counter::Call, &counter);
+  NamedRecorder unloadInFrame;
+  unloadInFrame.onCall = [](IVisCallbackDataObject_cl*) { Vision::Plugins.UnloadAllEnginePlugins(); };
+  Vision::Callbacks.OnPerFrameSceneUpdate.RegisterCallback(&unloadInFrame);
+  EXPECT_NO_THROW(Vision::RunFrame(0.0f));
+  Vision::Callbacks.OnPerFrameSceneUpdate.DeregisterCallback(&unloadInFrame);
+  Vision::Error.RemoveReportCallback(&Counter::Call, &counter);
+  EXPECT_EQ(refusals.heard, 1);
+  EXPECT_NE(Vision::Plugins.FindPlugin("TestPlugin"), nullptr);
+  Vision::Plugins.UnloadAllEnginePlugins();
+  EXPECT_EQ(Vision::Plugins.FindPlugin("TestPlugin"), nullptr);
   Vision::DeInit();
 }

@@ -1,6 +1,8 @@
 // A tiny engine plug-in for the plug-in loading tests: it records its start and
-// stop on the "testplugin" trace channel and registers an entity class.
+// stop on the "testplugin" trace channel and registers an entity class and a
+// component class.
 #include "Base/VTrace.h"
+#include "Vision/IVObjectComponent.h"
 #include "Vision/IVisPlugin.h"
 #include "Vision/Vision.h"
 
@@ -10,6 +12,11 @@ VModule g_TestPluginModule(0x100, "TestPlugin", "tests", "plug-in loading test",
 class TestPluginEntity : public VisBaseEntity_cl {
  public:
   V_DECLARE_DYNCREATE(TestPluginEntity)
+};
+
+class TestPluginComponent : public IVObjectComponent {
+ public:
+  V_DECLARE_DYNCREATE(TestPluginComponent)
 };
 
 class TestPlugin_cl : public IVisPlugin_cl {
@@ -28,6 +35,7 @@ TestPlugin_cl g_TestPlugin;
 }  // namespace
 
 V_IMPLEMENT_DYNCREATE(TestPluginEntity, VisBaseEntity_cl, &g_TestPluginModule)
+V_IMPLEMENT_DYNCREATE(TestPluginComponent, IVObjectComponent, &g_TestPluginModule)
 
 extern "C" V_EXPORT IVisPlugin_cl* GetEnginePlugin() { return &g_TestPlugin; }
 extern "C" V_EXPORT IVisPlugin_cl* GetEnginePlugin_TestAlias() { return &g_TestPlugin; }
