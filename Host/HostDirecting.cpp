@@ -64,11 +64,15 @@ bool DirectGate(float dt) {
   open.fParticleLifeTime = 0.5f;
   int completions = 0;
   HostTimeline::Event("gate: PlayEvent(0) opens it; two idles queued behind");
+  // Playing asks the host for the sound (a notice): what the notice's handlers did to the
+  // gate is seen before the component is touched again.
   directing->PlayEvent(0);
+  if (!(directing = held.Check())) return true;
   directing->PlayEx("Idle", 2, [&completions] {
     ++completions;
     HostTimeline::Event("gate: the queued Idle completed after its second end");
   });
+  if (!(directing = held.Check())) return true;
   HostTimeline::Event("gate: playing %s, %d queued", directing->GetCurrentAnim().AsChar(), directing->GetQueueLength());
   VString last = directing->GetCurrentAnim();
   bool hadParticle = false;
@@ -257,7 +261,13 @@ bool HostDirecting::Run(float dt) {
 bool HostDirecting::RunPerformanceFlight(float dt) {
   PerformanceTraveler& flight = PerformanceTraveler::GetInstance();
   flight.CurrentSceneScan();
-  if (!flight.IsExist()) return false;
+  if (!flight.IsExist()) {
+    // The scene's paths went with a level change (a notice's handler unloaded the scene or
+    // disposed of it); with the scene there, they are missing.
+    if (Vision::FrameDriver.IsSceneLoaded() && Vision::Game.GetPathCount() > 0) return false;
+    HostHeld::ReportSkipped("scene's performance paths", "the performance camera phase");
+    return true;
+  }
   flight.SetPlayTime(2.0f);
   flight.Play();
   int frames = 0;

@@ -137,6 +137,12 @@ void HostGame::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
   if (sender == &VQuenvarelSceneManager::OnCollisionEventObjectCallBack) {
     auto* data = static_cast<VEventObjectCallData*>(pData);
     const VEventObject* obj = data->GetEventObject();
+    // A handler before the host's may have taken the box away: the host reads only a box
+    // that is still in the game (asked by address, without touching it).
+    if (obj && !Vision::Game.IsEntityInGame(obj)) {
+      HostTimeline::Event("OnCollisionEventObjectCallBack: the box is gone, enter %d", data->IsEnter());
+      return;
+    }
     int type = obj ? static_cast<const VEventBox*>(obj)->GetType() : -1;
     std::string extra;
     const char* cls = "VEventObjectCallData";
@@ -198,6 +204,20 @@ int RunSampleHost(const HostOptions& options) {
     fprintf(stderr, "QuenvarelHost: %s\n", what);
   };
 
+  // The testing handler that changes the level at a notice, or only counts the notices.
+  std::unique_ptr<HostLevelChange> levelChange;
+  // A phase that did not go as the sample says. After the testing handler's level change
+  // the phase played in another world than the sample's (what it drives may be gone, or
+  // stand elsewhere): the host says so and goes on; a memory fault still shows, and the
+  // faults of the engine and the plug-in themselves (a frame that does not run, the
+  // plug-in left hooked in) still fail the run.
+  auto phaseFail = [&](const char* what) {
+    if (!levelChange || !levelChange->HasActed())
+      fail(what);
+    else if (!options.bQuiet)
+      HostTimeline::Mark("after the level change at notice %d: %s", levelChange->GetNotice(), what);
+  };
+
   VTrace::SetListener(&ShowTrace);
   Vision::Error.SetOutputListener(&ShowEngineOutput);
 
@@ -235,6 +255,13 @@ int RunSampleHost(const HostOptions& options) {
     return 1;
   }
   HostTimeline::Event("plug-in \"%s\" loaded through GetEnginePlugin and initialised", plugin->GetPluginName());
+
+  if (options.iLevelChangeNotice > 0 || options.bCountNotices) {
+    levelChange = std::make_unique<HostLevelChange>(options.iLevelChangeNotice, options.eLevelChange, options.bLevelChangeBefore,
+                                                    options.szSceneFile, options.bQuiet);
+    if (options.bListNotices) levelChange->EnableList();
+    levelChange->Connect();
+  }
 
   HostGame host(options);
   host.Connect();
@@ -302,6 +329,7 @@ int RunSampleHost(const HostOptions& options) {
   if (!made || !made->IsSetUp()) fail("the player did not set up");
   const bool madePlayer = made != nullptr;
   VWeakRef<HostPlayer> player = made;
+  if (levelChange) levelChange->SetPlayer(made);
   // The player a phase drives, asked for at the phase's start: null (said on the timeline)
   // when it is gone; null without a word when the host never made it.
   auto playerFor = [&](const char* phase) -> HostPlayer* {
@@ -333,7 +361,7 @@ int RunSampleHost(const HostOptions& options) {
 
   // The level's script meets the player through the Lua module.
   HostTimeline::Phase("level script");
-  if (HostPlayer* p = HostHeld::Live(player); p && !HostLevelScript::Run(p)) fail("the level script did not find the player a character");
+  if (HostPlayer* p = HostHeld::Live(player); p && !HostLevelScript::Run(p)) phaseFail("the level script did not find the player a character");
 
   HostTimeline::Phase("frames");
   bool goneInFrames = false;
@@ -404,11 +432,11 @@ int RunSampleHost(const HostOptions& options) {
   // In a maze the screen effects start and end in turn, each with one frame's draws.
   if (options.iMazeAnswer == 1) {
     HostTimeline::Phase("screen effects");
-    if (!HostScreenEffects::Run(options.fFrameTime)) fail("the screen effects did not draw as the maze expects");
+    if (!HostScreenEffects::Run(options.fFrameTime)) phaseFail("the screen effects did not draw as the maze expects");
     if (madePlayer) {
       HostTimeline::Phase("per-entity effects");
       if (HostPlayer* p = playerFor("per-entity effects"); p && !HostEntityEffects::Run(p, options.fFrameTime))
-        fail("the per-entity effects did not draw as the maze expects");
+        phaseFail("the per-entity effects did not draw as the maze expects");
     }
   }
 
@@ -419,27 +447,27 @@ int RunSampleHost(const HostOptions& options) {
     if (!p && madePlayer) HostTimeline::Event("player: gone, the cut scene plays without it");
     HostCutScene cutScene;
     host.SetCutScene(&cutScene);
-    if (!cutScene.Run(options.szCutSceneFile, p, options.fFrameTime)) fail("the cut scene did not play");
+    if (!cutScene.Run(options.szCutSceneFile, p, options.fFrameTime)) phaseFail("the cut scene did not play");
     host.SetCutScene(nullptr);
   }
   if (madePlayer) {
     HostTimeline::Phase("talk");
-    if (HostPlayer* p = playerFor("talk"); p && !HostTalk::Run(p, options.fFrameTime)) fail("the harbour talk did not play its lines in order");
+    if (HostPlayer* p = playerFor("talk"); p && !HostTalk::Run(p, options.fFrameTime)) phaseFail("the harbour talk did not play its lines in order");
     HostTimeline::Phase("movie display");
-    if (!HostTalk::RunMovie(options.fFrameTime)) fail("the notice screen did not show its movie");
+    if (!HostTalk::RunMovie(options.fFrameTime)) phaseFail("the notice screen did not show its movie");
   }
   if (options.bEditor) {
     HostTimeline::Phase("camera path tester");
-    if (!RunHostCameraTester(options.fFrameTime)) fail("the camera path tester did not fly its paths");
+    if (!RunHostCameraTester(options.fFrameTime)) phaseFail("the camera path tester did not fly its paths");
   }
 
   if (options.szCaptureDir && madePlayer) {
     HostTimeline::Phase("character passes");
     if (HostPlayer* p = playerFor("character passes"); p && !HostCharacterPasses::Run(p))
-      fail("the character passes of the sample shader library were not built");
+      phaseFail("the character passes of the sample shader library were not built");
     HostTimeline::Phase("object screenshots");
     if (HostPlayer* p = playerFor("object screenshots"); p && !HostCapture::Run(options.szCaptureDir, p))
-      fail("the object screenshots were not written");
+      phaseFail("the object screenshots were not written");
   }
 
   // The host's monsters live in a manager of its own, for as long as the scene.
@@ -447,44 +475,44 @@ int RunSampleHost(const HostOptions& options) {
   if (options.bWorld && madePlayer) {
     HostTimeline::Phase("characters in the world");
     if (HostPlayer* p = playerFor("characters in the world"); p && !HostWorld::Run(p, *monsters, options.fFrameTime))
-      fail("the characters did not walk the world as the course says");
+      phaseFail("the characters did not walk the world as the course says");
     HostTimeline::Phase("projectiles and the trap");
     if (HostPlayer* p = playerFor("projectiles and the trap"); p && !HostProjectiles::Run(p, *monsters, options.fFrameTime))
-      fail("the projectiles and the trap did not play as the sample says");
+      phaseFail("the projectiles and the trap did not play as the sample says");
     HostTimeline::Phase("chain lightning");
     if (HostPlayer* p = playerFor("chain lightning"); p && !HostChain::Run(p, *monsters, options.fFrameTime))
-      fail("the chain lightning did not run across three monsters in both modes");
+      phaseFail("the chain lightning did not run across three monsters in both modes");
   }
 
   if (particleEvents) {
     HostTimeline::Phase("particle events");
     if (playerFor("particle events") && !particleEvents->RunLoops(100, 0.1f))
-      fail("the player's particle events did not keep their pool over the loops");
+      phaseFail("the player's particle events did not keep their pool over the loops");
     particleEvents.reset();
   }
 
   HostTimeline::Phase("directing");
-  if (!HostDirecting::Run(options.fFrameTime)) fail("the level's directing did not play as the sample says");
+  if (!HostDirecting::Run(options.fFrameTime)) phaseFail("the level's directing did not play as the sample says");
   HostTimeline::Phase("doors");
-  if (!HostDoors::Run(options.iLevel, options.fFrameTime)) fail("the door and the lever did not play as the sample says");
+  if (!HostDoors::Run(options.iLevel, options.fFrameTime)) phaseFail("the door and the lever did not play as the sample says");
   if (options.bPerf) {
     HostTimeline::Phase("performance camera");
-    if (!HostDirecting::RunPerformanceFlight(options.fFrameTime)) fail("the performance camera did not fly its path");
+    if (!HostDirecting::RunPerformanceFlight(options.fFrameTime)) phaseFail("the performance camera did not fly its path");
   }
 
   if (madePlayer) {
     HostTimeline::Phase("swing ribbons");
     if (HostPlayer* p = playerFor("swing ribbons"); p && !HostSwing::Run(p, options.fFrameTime))
-      fail("the player's swing ribbon did not grow, draw and fade");
+      phaseFail("the player's swing ribbon did not grow, draw and fade");
   }
 
   if (madePlayer) {
     HostTimeline::Phase("look");
-    if (HostPlayer* p = playerFor("look"); p && !HostLook::Run(p, options.fFrameTime)) fail("the player's look did not change as the sample says");
+    if (HostPlayer* p = playerFor("look"); p && !HostLook::Run(p, options.fFrameTime)) phaseFail("the player's look did not change as the sample says");
   }
 
   HostTimeline::Phase("equipment");
-  if (!HostEquipment::Run(options.fFrameTime)) fail("the player's equipment was not assembled as the sample says");
+  if (!HostEquipment::Run(options.fFrameTime)) phaseFail("the player's equipment was not assembled as the sample says");
 
   HostTimeline::Phase("shut-down");
   scopes.reset();
@@ -524,6 +552,12 @@ int RunSampleHost(const HostOptions& options) {
   Vision::DeInit();
   HostTimeline::Event("engine stopped: %d models and %d transition tables left on its managers",
                       VMeshManager::GlobalManager().GetResourceCount(), VTransitionManager::GlobalManager().GetResourceCount());
+
+  if (levelChange) {
+    levelChange->Disconnect();
+    if (options.bCountNotices) levelChange->PrintCounts();
+    if (options.bListNotices) levelChange->PrintList();
+  }
 
   Vision::Error.SetOutputListener(nullptr);
   VTrace::SetListener(nullptr);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Base/VCallback.h"
+#include "HostLevelChange.h"
 
 struct HostOptions {
   const char* szPluginFile = nullptr;
@@ -25,6 +26,13 @@ struct HostOptions {
   bool bEditor = false;                  // the level editor's save of the loaded level
   const char* szCaptureDir = nullptr;    // where the object screenshots go (none: no captures)
   const char* szExitAtPhase = nullptr;   // the phase at whose start the process exits (none: the run ends as usual)
+  // A testing handler on every notice (HostLevelChange.h): the notice at which it asks for a
+  // level change (0: none), the change, and whether it hears the notices before the others.
+  int iLevelChangeNotice = 0;
+  HostLevelChange::Action eLevelChange = HostLevelChange::Action::NONE;
+  bool bLevelChangeBefore = false;
+  bool bCountNotices = false;            // print how many notices the run had, per callback
+  bool bListNotices = false;             // and the callback of every notice
 };
 
 class HostGame : public IVisCallbackHandler_cl {

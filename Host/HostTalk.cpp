@@ -105,6 +105,8 @@ bool HostTalk::Run(VisBaseEntity_cl* speaker, float frameTime) {
   }
   HostTimeline::Event("talk: %d lines loaded", (int)talk->GetData().size());
   talk->SetVoiceVolume(0.8f);
+  // The speaker is held weakly: a notice's handler may change the level meanwhile.
+  HostHeldObject<VisBaseEntity_cl> held(speaker, "player", "talk");
   talk->Play(speaker, 7, 2, true, false);
   bool ok = talk->IsPlay() && talk->GetPlayList().size() == 3;
   int frame = 0;
@@ -112,6 +114,7 @@ bool HostTalk::Run(VisBaseEntity_cl* speaker, float frameTime) {
   while (talk->IsPlay() && frame < 400) {
     Vision::RunFrame(frameTime);
     ++frame;
+    if (!held.Check()) return true;
     VCinemaTalkObject* line = talk->GetCurrentTalkObject();
     const int id = line ? line->GetID() : -1;
     if (id != lastLine && talk->IsPlay()) {
@@ -122,6 +125,7 @@ bool HostTalk::Run(VisBaseEntity_cl* speaker, float frameTime) {
                           voice && voice->m_spEvent ? voice->m_spEvent->GetProgramVolume() : 0.0f);
     }
   }
+  if (!held.Check()) return true;
   HostTimeline::Event("talk: ended after %d frames, %d voices still playing", frame, VFmodManager::GlobalManager().GetPlayingEventCount());
   ok = ok && !talk->IsPlay() && VFmodManager::GlobalManager().GetPlayingEventCount() == 0;
   talk.reset();
@@ -207,7 +211,7 @@ bool HostTalk::RunMovie(float frameTime) {
   if (display) HostTimeline::Event("display %s: on %d, surfaces: %s", display->GetEntityKey(), display->IsOn(), SurfaceTextures(display, text));
   for (int i = 0; i < 3 && display; ++i) {
     Vision::RunFrame(frameTime);
-    display = held.Check();
+    if (!(display = held.Check())) break;
     int movies = 0, clears = 0;
     for (const VisFrameRecordEntry_t& e : Vision::Renderer.GetLastFrameRecord().GetEntries()) {
       if (e.m_sContext != "ElectronicDisplay") continue;

@@ -22,6 +22,16 @@ void HostTimeline::Event(const char* format, ...) {
   printf("[%4u] %8.3f  %s\n", Vision::FrameDriver.GetFrameCount(), Vision::GetTimer()->GetTime(), text);
 }
 
+void HostTimeline::Mark(const char* format, ...) {
+  ++s_iEvents;
+  char text[4096];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof(text), format, args);
+  va_end(args);
+  printf("[%4u] %8.3f  %s\n", Vision::FrameDriver.GetFrameCount(), Vision::GetTimer()->GetTime(), text);
+}
+
 void HostTimeline::Phase(const char* name) {
   if (s_szExitPhase && name && !strcmp(name, s_szExitPhase)) {
     if (!s_bQuiet) printf("exit at \"%s\": %d events\n", name, s_iEvents);

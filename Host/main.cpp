@@ -39,6 +39,22 @@ void PrintHelp() {
       "                  the engine, the plug-in and scripting still running (a game that quits without\n"
       "                  shutting down); the static objects of the engine and the library go as the\n"
       "                  process ends\n"
+      "  --level-change-at N:ACTION[:before]\n"
+      "                  a testing handler hears every notice of the hub's members, the engine's callbacks,\n"
+      "                  the event boxes' contacts and the script manager (after the host's other handlers,\n"
+      "                  or before them with :before) and at the N-th one (from 1) asks for a level change:\n"
+      "                  load (the scene again), unload (the scene), dispose-all (every entity), or remove\n"
+      "                  (the entity the notice is about, else the player; then the removed entities are\n"
+      "                  disposed of); it prints \"level change at notice N (<callback>): <action>\". A phase\n"
+      "                  that then does not go as the sample says is said on the timeline (\"after the level\n"
+      "                  change at notice N: ...\") and fails the run no more; what is gone is skipped\n"
+      "  --count-notices after|before\n"
+      "                  at the end, prints how many notices that handler heard (after or before the others:\n"
+      "                  where a notice raises others, the order decides which it hears first), and per\n"
+      "                  callback how many, the first and the last (\"notices of <callback>: <count>, first <n>,\n"
+      "                  last <n>\")\n"
+      "  --list-notices after|before\n"
+      "                  the same, and then the callback of every notice (\"notice <n>: <callback>\")\n"
       "  --editor        saves the loaded level as the level editor does, shows a variant with a duplicate\n"
       "                  identifier refused, reads the saved file back and compares it; after the cut scene\n"
       "                  the camera path tester flies the performance paths inside the editor\n"
@@ -49,6 +65,7 @@ void PrintHelp() {
 int main(int argc, char** argv) {
   HostOptions options;
   bool framesGiven = false;
+  bool countBefore = false;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     auto value = [&]() -> const char* {
@@ -69,6 +86,21 @@ int main(int argc, char** argv) {
       options.szOverlayDir = value();
     } else if (!strcmp(a, "--exit-at")) {
       options.szExitAtPhase = value();
+    } else if (!strcmp(a, "--level-change-at")) {
+      const char* text = value();
+      if (!HostLevelChange::Parse(text, options.iLevelChangeNotice, options.eLevelChange, options.bLevelChangeBefore)) {
+        fprintf(stderr, "QuenvarelHost: --level-change-at takes N:ACTION[:before], N from 1, ACTION load, unload, dispose-all or remove (not %s)\n", text);
+        return 2;
+      }
+    } else if (!strcmp(a, "--count-notices") || !strcmp(a, "--list-notices")) {
+      options.bListNotices = options.bListNotices || !strcmp(a, "--list-notices");
+      const char* order = value();
+      if (strcmp(order, "after") && strcmp(order, "before")) {
+        fprintf(stderr, "QuenvarelHost: %s takes after or before (not %s)\n", a, order);
+        return 2;
+      }
+      options.bCountNotices = true;
+      countBefore = !strcmp(order, "before");
     } else if (!strcmp(a, "--scene")) {
       options.szSceneFile = value();
     } else if (!strcmp(a, "--batch")) {
@@ -106,6 +138,11 @@ int main(int argc, char** argv) {
     }
   }
   if (options.bScopes && !framesGiven) options.iFrames = 70;
+  if (options.bCountNotices && options.iLevelChangeNotice > 0 && countBefore != options.bLevelChangeBefore) {
+    fprintf(stderr, "QuenvarelHost: --count-notices and --level-change-at name different orders\n");
+    return 2;
+  }
+  if (options.bCountNotices && options.iLevelChangeNotice == 0) options.bLevelChangeBefore = countBefore;
   if (!options.szPluginFile) {
     fprintf(stderr, "QuenvarelHost: --plugin is required (see --help)\n");
     return 2;
