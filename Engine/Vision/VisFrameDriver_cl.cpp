@@ -55,12 +55,13 @@ bool VisFrameDriver_cl::DeInit() {
     Vision::Error.Warning("DeInit: the engine cannot stop from inside a call out of it (a handler, an entity's function, a script)");
     return false;
   }
+  // The worker's tasks end first: they may work for objects that go below. The level
+  // changes they asked for are handed over here, and go with those that wait.
+  VThreadManager::GetManager().DeInit();
   if (!m_Pending.empty()) {
     Vision::Error.Warning("DeInit: %d level change(s) asked for from inside a call out are dropped", (int)m_Pending.size());
     m_Pending.clear();
   }
-  // The worker's tasks end first: they may work for objects that go below.
-  VThreadManager::GetManager().DeInit();
   {
     // The shut-down is a level change of its own: what its handlers ask for waits, and
     // is dropped below.
@@ -71,7 +72,6 @@ bool VisFrameDriver_cl::DeInit() {
     // Whatever the handlers left behind goes too.
     Vision::Game.DisposeAllEntitiesNow();
   }
-  m_Pending.clear();
   VTransitionManager::GlobalManager().ReleaseStateMachines();
   if (vHavokPhysicsModule* physics = vHavokPhysicsModule::GetInstanceForEngine()) physics->OnEngineDeInit();
   // The engine lets go of its models and transition tables (tables first: they hold their meshes).
@@ -94,6 +94,9 @@ bool VisFrameDriver_cl::DeInit() {
   Vision::Renderer.GetFrameRecord().Clear();
   VBaseLog::SetHandler(m_pfnPrevBaseLogHandler);
   m_pfnPrevBaseLogHandler = nullptr;
+  // What the shut-down's handlers and the managers' releases asked for is dropped: the
+  // next run starts with nothing waiting.
+  m_Pending.clear();
   m_bInitialized = false;
   return true;
 }
@@ -153,7 +156,18 @@ bool VisFrameDriver_cl::RunFrame(float dt) {
   return true;
 }
 
+bool VisFrameDriver_cl::HandToMainThread(std::function<void()> change) {
+  if (!VThreadManager::IsWorkerThread()) return false;
+  VThreadManager::HoldForMainThread([change = std::move(change)] {
+    VDispatchScope handedOver;
+    change();
+  });
+  return true;
+}
+
 bool VisFrameDriver_cl::Defer(PendingLevelChange&& change) {
+  // A stopped engine has no level to change: the next run starts with nothing waiting.
+  if (!m_bInitialized) return false;
   if (!m_Pending.empty()) {
     const PendingLevelChange& last = m_Pending.back();
     // The same change asked for twice in a row is carried out once.
@@ -220,6 +234,10 @@ void VisFrameDriver_cl::RenderFrame(float dt) {
 }
 
 bool VisFrameDriver_cl::LoadScene(const char* szFileName) {
+  if (VThreadManager::IsWorkerThread()) {
+    std::string file = szFileName ? szFileName : "";
+    return HandToMainThread([file] { Vision::FrameDriver.LoadScene(file.c_str()); });
+  }
   if (!m_bInitialized) {
     Vision::Error.Warning("LoadScene: the engine is not initialised");
     return false;
@@ -287,6 +305,7 @@ void VisFrameDriver_cl::LoadSceneNow(const std::string& file, const VisSceneDesc
 }
 
 void VisFrameDriver_cl::UnloadScene() {
+  if (HandToMainThread([] { Vision::FrameDriver.UnloadScene(); })) return;
   if (VDispatch::IsDispatching()) {
     Defer({VisLevelChange_e::UNLOAD_SCENE, {}, {}});
     return;

@@ -2,6 +2,7 @@
 // runs one frame per call (reached through the Vision:: functions).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,10 @@ class VISION_APIFUNC VisFrameDriver_cl {
   // for (the same change asked for twice in a row waits once; beyond MAX_PENDING_LEVEL_CHANGES
   // a change is refused with a warning). They are carried out at the next safe point:
   // the end of the frame they were asked for in, the start of the next frame, or a level
-  // change the host asks for outside any call out (those waiting go first).
+  // change the host asks for outside any call out (those waiting go first). Asked for on
+  // the worker thread (a threaded task's Run), a level change is handed to the main thread
+  // with the task's output and waits there for the next safe point after the task is
+  // waited for; in a stopped engine nothing waits.
   static constexpr int MAX_PENDING_LEVEL_CHANGES = 64;
   int GetPendingLevelChangeCount() const { return (int)m_Pending.size(); }
   VisLevelChange_e GetPendingLevelChange(int i) const { return m_Pending[(size_t)i].kind; }
@@ -86,6 +90,9 @@ class VISION_APIFUNC VisFrameDriver_cl {
   // Queues a level change asked for inside a call out; false (with a warning) when the
   // queue is full.
   bool Defer(PendingLevelChange&& change);
+  // On the worker thread: holds the level change for the main thread, where it is asked
+  // for again inside a call out (so it waits), and answers true. Elsewhere false.
+  static bool HandToMainThread(std::function<void()> change);
   void RenderFrame(float dt);
   void LoadSceneNow(const std::string& file, const VisSceneDesc_t& scene);
   void UnloadSceneNow();

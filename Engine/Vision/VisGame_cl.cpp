@@ -309,6 +309,8 @@ bool VisGame_cl::HasRemovedEntities() const {
 }
 
 void VisGame_cl::DisposeRemovedEntities() {
+  // On the worker the game's lists are not to be read: the main thread asks again.
+  if (VisFrameDriver_cl::HandToMainThread([] { Vision::Game.DisposeRemovedEntities(); })) return;
   if (VDispatch::IsDispatching()) {
     // With nothing removed there is nothing to wait for.
     if (HasRemovedEntities()) Vision::FrameDriver.Defer({VisLevelChange_e::DISPOSE_REMOVED_ENTITIES, {}, {}});
@@ -437,6 +439,7 @@ VisLightSource_cl* VisGame_cl::SearchLightSource(const char* szName) const {
 }
 
 void VisGame_cl::DisposeAllEntities() {
+  if (VisFrameDriver_cl::HandToMainThread([] { Vision::Game.DisposeAllEntities(); })) return;
   if (VDispatch::IsDispatching()) {
     Vision::FrameDriver.Defer({VisLevelChange_e::DISPOSE_ALL_ENTITIES, {}, {}});
     return;

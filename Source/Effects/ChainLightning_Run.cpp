@@ -253,7 +253,10 @@ void ChainLightning::ThinkChainStatus(int index) {
     hit.pSource = this;
     hit.dwExtra = (uint32_t)m_iHitCount;
     hit.byHitPart = 0;
+    const uint32_t resets = GetResetCount();
     OnCollision(&hit);
+    // A chain reset while its hit was heard starts anew: the hit is not its own.
+    if (GetResetCount() != resets) return;
     m_ChainedEntities.AppendEntry(m);
     ++m_iHitCount;
     return;
@@ -328,9 +331,10 @@ void ChainLightning::RunLinks(float dt) {
     else link->head += d * hkvMath::Min(speed * dt, distance);
     UpdateChainEffectPos(link, link->head, start, 0xFFFFFFFFu);
     TurnLink(link, d, dt);
+    const uint32_t resets = GetResetCount();
     ThinkChainStatus(i);
-    // A hit may have ended the chain and released its links.
-    if (GetChainEffectCount() == 0) return;
+    // A hit may have ended the chain and released its links, or reset it.
+    if (GetChainEffectCount() == 0 || GetResetCount() != resets) return;
   }
 }
 

@@ -111,6 +111,7 @@ void VChainBase_cl::PurgeGoneTargets() {
 }
 
 void VChainBase_cl::ResetChain() {
+  ++m_iResetCount;
   m_fLifeTime = NO_LIMIT;
   m_pOwner = nullptr;
   m_bChainingOn = 1;

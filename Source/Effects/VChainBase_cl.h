@@ -57,8 +57,10 @@ class V_EXPORT VChainBase_cl : public VisBaseEntity_cl {
   virtual void RemoveTarget(VisBaseEntity_cl* entity);
   virtual bool IsChained(VisBaseEntity_cl* entity);
   virtual void InitChainLight() {}
-  // Back to the created state, for reuse.
+  // Back to the created state, for reuse. Counted: a walk that calls out stops once the
+  // chain was reset meanwhile.
   virtual void ResetChain();
+  uint32_t GetResetCount() const { return m_iResetCount; }
   virtual void ThinkChainStatus(int link) {}
   // Invisible, then message 20 to itself.
   virtual void OnCollision(DRCollideInfo_t* hit);
@@ -98,6 +100,7 @@ class V_EXPORT VChainBase_cl : public VisBaseEntity_cl {
   bool m_bStopped = false;
   bool m_bStraightMode = false;
   VString m_sUnusedName;
+  uint32_t m_iResetCount = 0;
   VString m_sExplodeParticle;
   VString m_sExplodeSound;
   VString m_sStartBone{"Fx_Middle"};

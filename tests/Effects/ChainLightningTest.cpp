@@ -507,6 +507,30 @@ TEST_F(Chains, ALinkRunsAtItsSpeedAndHitsOnArrival) {
   EXPECT_EQ(owner->Count(20), 1);
 }
 
+// A host that resets the chain while it hears of a hit (the owner's explosion message)
+// gets a chain as made: the hit is not appended to it, its count stays 0, and the links
+// after the one that hit seek nothing in that frame.
+TEST_F(Chains, AChainResetWhileItsHitIsHeardStartsAnew) {
+  RuleMover* owner = Mover(hkvVec3(), 1);
+  RuleMover* a = Mover(hkvVec3(300, 0, 0), 2);
+  ChainLightning* c = Chain(Trigger(2, 2, 0), owner);
+  RuleMover* b = Mover(hkvVec3(0, 400, 0), 3);
+  int resets = 0;
+  owner->m_OnMessage = [&](int id) {
+    if (id == 20 && !resets++) c->ResetChain();
+  };
+  Frame();
+  owner->m_OnMessage = nullptr;
+  EXPECT_EQ(resets, 1);
+  EXPECT_EQ(owner->Count(20), 1);
+  EXPECT_EQ(c->m_iHitCount, 0);
+  EXPECT_EQ(Entries(c->m_ChainedEntities), V{});
+  EXPECT_EQ(Entries(c->m_TargetedEntities), V{});
+  EXPECT_EQ(c->GetOwner(), nullptr);
+  (void)a;
+  (void)b;
+}
+
 TEST_F(Chains, SpeedZeroReachesAndHitsInTheFirstTick) {
   RuleMover* owner = Mover(hkvVec3(), 1);
   RuleMover* a = Mover(hkvVec3(300, 0, 0), 2);

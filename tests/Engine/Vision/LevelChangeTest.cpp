@@ -14,6 +14,7 @@
 #include <lua.hpp>
 
 #include "Base/VDispatch.h"
+#include "Base/VThreadedTask.h"
 #include "Support/TempDir.h"
 #include "Vision/VScriptResourceManager.h"
 #include "VisionTestSupport.h"
@@ -93,16 +94,16 @@ class LevelChange : public EngineTest {
 
 // An entity that asks for a change in its InitFunction (it has no key, and is not counted
 // among the scene's entities).
-class AskingEntity : public VisBaseEntity_cl {
+class InitAskingEntity : public VisBaseEntity_cl {
  public:
   void InitFunction() override {
     if (s_Ask) s_Ask();
   }
   static std::function<void()> s_Ask;
-  V_DECLARE_DYNCREATE(AskingEntity)
+  V_DECLARE_DYNCREATE(InitAskingEntity)
 };
-std::function<void()> AskingEntity::s_Ask;
-V_IMPLEMENT_DYNCREATE(AskingEntity, VisBaseEntity_cl, nullptr)
+std::function<void()> InitAskingEntity::s_Ask;
+V_IMPLEMENT_DYNCREATE(InitAskingEntity, VisBaseEntity_cl, nullptr)
 
 // A callback of the host's own, raised outside any frame (as the library raises its notices).
 struct HostNotice {
@@ -114,6 +115,15 @@ struct HostNotice {
     IVisCallbackDataObject_cl data(&callback);
     callback.TriggerCallbacks(&data);
   }
+};
+// A threaded task that runs what it is given on the worker.
+class WorkerTask : public VThreadedTask {
+ public:
+  explicit WorkerTask(std::function<void()> run) : m_Run(std::move(run)) {}
+  void Run() override { m_Run(); }
+
+ private:
+  std::function<void()> m_Run;
 };
 }  // namespace
 
@@ -160,9 +170,9 @@ TEST_F(LevelChange, EachChangeAskedForInsideACallOutWaitsForTheNextSafePoint) {
             notice.Raise();
             break;
           case INIT_FUNCTION:
-            AskingEntity::s_Ask = ask;
-            EXPECT_NE(Vision::Game.CreateEntity("AskingEntity", hkvVec3()), nullptr) << where;
-            AskingEntity::s_Ask = nullptr;
+            InitAskingEntity::s_Ask = ask;
+            EXPECT_NE(Vision::Game.CreateEntity("InitAskingEntity", hkvVec3()), nullptr) << where;
+            InitAskingEntity::s_Ask = nullptr;
             break;
           case MESSAGE:
             maker = static_cast<TestEntity*>(Vision::Game.SearchEntity("A2"));
@@ -453,4 +463,66 @@ TEST_F(LevelChange, APlugInIsNotUnloadedFromInsideACallOut) {
   EXPECT_NE(std::string(Vision::Plugins.GetLastError()).find("cannot be unloaded from inside a call out"), std::string::npos);
   EXPECT_EQ(Vision::Plugins.GetPluginCount(), 1);
   EXPECT_TRUE(Vision::Plugins.UnloadEnginePlugin(plugin));
+}
+
+// A level change asked for on the worker (a threaded task's Run) is not made there: the
+// worker touches nothing of the game or the scene. It is handed to the main thread when the
+// task is waited for and waits there for the next safe point, like one asked for inside a
+// call out; the task's timing changes nothing the main thread sees.
+TEST_F(LevelChange, AChangeAskedForOnTheWorkerWaitsOnTheMainThread) {
+  for (Change change : {Change::LOAD, Change::UNLOAD, Change::DISPOSE_ALL, Change::REMOVE_AND_DISPOSE}) {
+    const std::string where = std::string(ChangeName(change)) + " from a threaded task";
+    ASSERT_TRUE(Vision::LoadScene(File("a.xml").c_str())) << where;
+    // The entity to dispose of is removed on the main thread; the worker only asks.
+    if (change == Change::REMOVE_AND_DISPOSE) Vision::Game.SearchEntity("A1")->Remove();
+    const std::string b = File("b.xml");
+    bool answer = false;
+    VSmartPtr<WorkerTask> task = new WorkerTask([&] {
+      switch (change) {
+        case Change::LOAD: answer = Vision::LoadScene(b.c_str()); break;
+        case Change::UNLOAD: Vision::UnloadScene(); break;
+        case Change::DISPOSE_ALL: Vision::Game.DisposeAllEntities(); break;
+        case Change::REMOVE_AND_DISPOSE: Vision::Game.DisposeRemovedEntities(); break;
+      }
+    });
+    ASSERT_TRUE(VThreadManager::GetManager().ScheduleTask(task));
+    VThreadManager::GetManager().WaitForTask(task, false);
+    if (change == Change::LOAD) EXPECT_TRUE(answer) << where;
+    EXPECT_EQ(Vision::FrameDriver.GetPendingLevelChangeCount(), 1) << where;
+    EXPECT_EQ(Vision::FrameDriver.GetSceneFileName(), File("a.xml")) << where;
+    ASSERT_TRUE(Vision::RunFrame(0.1f)) << where;
+    EXPECT_EQ(Vision::FrameDriver.GetPendingLevelChangeCount(), 0) << where;
+    EXPECT_EQ(Keys(), KeysAfter(change)) << where;
+    EXPECT_EQ(Vision::FrameDriver.GetSceneFileName(), SceneAfter(change, File("a.xml"), File("b.xml"))) << where;
+  }
+}
+
+// A change a task asks for is dropped with the others when the engine stops, and so is one
+// that the shut-down's own handlers ask for: the next run starts with nothing waiting.
+TEST_F(LevelChange, AStoppedEngineKeepsNoChangeForItsNextRun) {
+  const std::string b = File("b.xml");
+  VSmartPtr<WorkerTask> task = new WorkerTask([&] { Vision::LoadScene(b.c_str()); });
+  ASSERT_TRUE(VThreadManager::GetManager().ScheduleTask(task));
+  NamedRecorder atShutDown;
+  atShutDown.onCall = [&](IVisCallbackDataObject_cl*) { Vision::LoadScene(b.c_str()); };
+  Vision::Callbacks.OnEngineDeInit.RegisterCallback(&atShutDown);
+  Vision::Error.ClearRecords();
+  EXPECT_TRUE(Vision::DeInit());
+  Vision::Callbacks.OnEngineDeInit.DeregisterCallback(&atShutDown);
+  EXPECT_EQ(Vision::FrameDriver.GetPendingLevelChangeCount(), 0);
+  const std::vector<std::string> warnings = Vision::Error.GetWarnings();
+  EXPECT_NE(std::find(warnings.begin(), warnings.end(), "DeInit: 1 level change(s) asked for from inside a call out are dropped"),
+            warnings.end());
+  // Asked for in a stopped engine, nothing waits either.
+  {
+    VDispatchScope callOut;
+    Vision::UnloadScene();
+    Vision::Game.DisposeAllEntities();
+  }
+  EXPECT_EQ(Vision::FrameDriver.GetPendingLevelChangeCount(), 0);
+  ASSERT_TRUE(Vision::Init());
+  ASSERT_TRUE(Vision::LoadScene(File("a.xml").c_str()));
+  EXPECT_TRUE(Vision::RunFrame(0.1f));
+  EXPECT_EQ(Vision::FrameDriver.GetSceneFileName(), File("a.xml"));
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"A1", "A2"}));
 }
