@@ -11,25 +11,30 @@ bool HostTimeline::s_bQuiet = false;
 int HostTimeline::s_iEvents = 0;
 const char* HostTimeline::s_szExitPhase = nullptr;
 
+namespace {
+// One timeline line: the frame, the engine's time and the text.
+__attribute__((format(printf, 1, 0))) void PrintLine(const char* format, va_list args) {
+  char text[4096];
+  vsnprintf(text, sizeof(text), format, args);
+  printf("[%4u] %8.3f  %s\n", Vision::FrameDriver.GetFrameCount(), Vision::GetTimer()->GetTime(), text);
+}
+}  // namespace
+
 void HostTimeline::Event(const char* format, ...) {
   ++s_iEvents;
   if (s_bQuiet) return;
-  char text[4096];
   va_list args;
   va_start(args, format);
-  vsnprintf(text, sizeof(text), format, args);
+  PrintLine(format, args);
   va_end(args);
-  printf("[%4u] %8.3f  %s\n", Vision::FrameDriver.GetFrameCount(), Vision::GetTimer()->GetTime(), text);
 }
 
 void HostTimeline::Mark(const char* format, ...) {
   ++s_iEvents;
-  char text[4096];
   va_list args;
   va_start(args, format);
-  vsnprintf(text, sizeof(text), format, args);
+  PrintLine(format, args);
   va_end(args);
-  printf("[%4u] %8.3f  %s\n", Vision::FrameDriver.GetFrameCount(), Vision::GetTimer()->GetTime(), text);
 }
 
 void HostTimeline::Phase(const char* name) {

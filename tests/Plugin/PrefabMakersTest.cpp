@@ -262,11 +262,7 @@ class PrefabMakers : public ::testing::Test {
     }
     return n;
   }
-  static std::vector<std::string> Keys() {
-    std::vector<std::string> keys;
-    for (VisBaseEntity_cl* e : Vision::Game.GetEntities()) keys.push_back(e->GetEntityKey());
-    return keys;
-  }
+  static std::vector<std::string> Keys() { return GameEntityKeys(); }
   TempDir m_Dir;
 };
 }  // namespace

@@ -3,6 +3,9 @@
 // entity disposed, or a scene loaded or unloaded over it.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "Vision/VisBaseEntity_cl.h"
 #include "Vision/Vision.h"
 
@@ -33,4 +36,11 @@ inline void DisposeBy(DisposalRoad road, VisBaseEntity_cl* pEntity, const char* 
       Vision::UnloadScene();
       break;
   }
+}
+
+// The keys of the entities in the game, in creation order (what a road left behind).
+inline std::vector<std::string> GameEntityKeys() {
+  std::vector<std::string> keys;
+  for (VisBaseEntity_cl* e : Vision::Game.GetEntities()) keys.push_back(e->GetEntityKey());
+  return keys;
 }

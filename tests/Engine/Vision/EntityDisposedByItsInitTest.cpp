@@ -74,12 +74,7 @@ class EntityDisposedByItsInit : public EngineTest {
     std::ofstream out(m_Dir.File(name), std::ios::binary);
     out << text;
   }
-  // The keys of the entities in the game, in creation order.
-  static std::vector<std::string> Keys() {
-    std::vector<std::string> keys;
-    for (VisBaseEntity_cl* e : Vision::Game.GetEntities()) keys.push_back(e->GetEntityKey());
-    return keys;
-  }
+  static std::vector<std::string> Keys() { return GameEntityKeys(); }
   TempDir m_Dir;
 };
 }  // namespace
