@@ -15,16 +15,30 @@ CEquipItem::CEquipItem(unsigned char ownerType)
       m_pEquip(new CItem[SLOT_COUNT]),
       m_pBaseEquip(new CItem[BASE_PART_COUNT]),
       m_SyncItemTypes{0, 1, 14, 2, 9, 16, 3} {
-  for (int i = 0; i < SLOT_COUNT; ++i) m_pEquip[i].SetOwnerType(ownerType);
-  for (int i = 0; i < BASE_PART_COUNT; ++i) m_pBaseEquip[i].SetOwnerType(ownerType);
+  for (int i = 0; i < SLOT_COUNT; ++i) {
+    m_pEquip[i].SetOwnerType(ownerType);
+    m_pEquip[i].m_pEquipOwner = this;
+  }
+  for (int i = 0; i < BASE_PART_COUNT; ++i) {
+    m_pBaseEquip[i].SetOwnerType(ownerType);
+    m_pBaseEquip[i].m_pEquipOwner = this;
+  }
   m_sSocksTextureName = "Textures\\AlphaBlack.dds";
   m_spSocksTexture = LoadTexture(m_sSocksTextureName);
 }
 
 CEquipItem::~CEquipItem() {
+  // The items' releases call out; a hold taken meanwhile must not delete the equipment again.
+  m_bDestroying = true;
+  ++m_iHolds;
   DeleteAllEquipItem();
   delete[] m_pBaseEquip;
   delete[] m_pEquip;
+}
+
+void CEquipItem::Discard() {
+  if (m_iHolds > 0) m_bDiscarded = true;
+  else delete this;
 }
 
 // ---------------------------------------------------------------- mappings
@@ -106,11 +120,13 @@ void CEquipItem::ClearEquipItem(unsigned char slot) {
   // One item may fill several slots: every slot with its identifier goes. A slot
   // without an identifier shares nothing: other slots without one hold parts of
   // their own (a monster's weapon from its description), so it clears only itself.
+  // A release calls out (hub member 27); an equipment let go of meanwhile is cleared no further.
+  const Hold hold(this);
   const uint32_t id = m_pEquip[slot].GetID();
-  for (int i = 0; i < SLOT_COUNT; ++i)
+  for (int i = 0; i < SLOT_COUNT && !IsDiscarded(); ++i)
     if (i == slot || (id != CItem::INVALID_ID && m_pEquip[i].GetID() == id)) {
       m_pEquip[i].ReleaseResource();
-      m_pEquip[i].Clear();
+      if (!IsDiscarded()) m_pEquip[i].Clear();
     }
 }
 
@@ -121,6 +137,7 @@ void CEquipItem::DeleteAllEquipItem() {
   m_spSocksEtcTexture = nullptr;
   m_spUpperUnderwearTexture = nullptr;
   m_spLowerUnderwearTexture = nullptr;
+  const Hold hold(this);
   for (int i = 0; i < SLOT_COUNT; ++i) m_pEquip[i].Clear();
 }
 

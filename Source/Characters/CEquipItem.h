@@ -43,6 +43,29 @@ class V_EXPORT CEquipItem {
 
   unsigned char GetOwnerType() const { return m_byOwnerType; }
 
+  // Kept alive across a call out: an item of the equipment that raises hub member 27, and
+  // every caller of such an item, holds its equipment for the length of the call, so that
+  // a handler which frees the equipment does not free it under them.
+  class Hold {
+   public:
+    explicit Hold(CEquipItem* equip) : m_pEquip(equip) {
+      if (m_pEquip) ++m_pEquip->m_iHolds;
+    }
+    ~Hold() {
+      if (m_pEquip && --m_pEquip->m_iHolds == 0 && m_pEquip->m_bDiscarded) delete m_pEquip;
+    }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+   private:
+    CEquipItem* m_pEquip;
+  };
+  // The owner lets go of an equipment made with new: deleted at once, or, while held,
+  // when the last hold ends.
+  void Discard();
+  // Let go of or being destroyed: its items take nothing new, and what walks it stops.
+  bool IsDiscarded() const { return m_bDiscarded || m_bDestroying; }
+
   // The host's equip-slot code to an item type, base parts to item types and back
   // (255 for anything else).
   static unsigned char ItemTableIDToItemType(int code);
@@ -180,6 +203,9 @@ class V_EXPORT CEquipItem {
   static VTextureObject* LoadTexture(const VString& name);
 
   unsigned char m_byOwnerType;
+  int m_iHolds = 0;
+  bool m_bDiscarded = false;
+  bool m_bDestroying = false;
   CItem* m_pEquip;      // SLOT_COUNT items
   CItem* m_pBaseEquip;  // BASE_PART_COUNT items
   hkvVec3 m_vHairColor{0.49f, 0.27f, 0.38f};

@@ -45,6 +45,8 @@ CItem& CItem::operator=(const CItem& other) {
 }
 
 CItem::~CItem() {
+  // Takes nothing new from the calls out of its release.
+  m_bDestroying = true;
   Clear();
   DropEntity(true);
   DeleteSubItems();
@@ -105,6 +107,7 @@ void CItem::InitValues() {
 }
 
 void CItem::Clear() {
+  const Hold hold(this);
   ReleaseResource();
   m_bDefault = false;
   m_iServerID = 0;

@@ -15,6 +15,7 @@
 
 #include "Base/VString.h"
 #include "Base/hkvMath.h"
+#include "Characters/CEquipItem.h"
 #include "Characters/VAnimationEntity_cl.h"
 #include "Vision/VWeakRef.h"
 
@@ -188,6 +189,30 @@ class V_EXPORT CItem : public VAnimationEntity_cl {
   int BoneInfoSlot(const char* logFormat) const;
 
  private:
+  friend class CEquipItem;
+  // Kept alive across hub member 27: the item whose function calls out, with its
+  // equipment. A sub item let go of meanwhile is deleted when its last hold ends.
+  class Hold {
+   public:
+    explicit Hold(CItem* item) : m_pItem(item), m_Equip(item->m_pEquipOwner) { ++item->m_iHolds; }
+    ~Hold() {
+      if (--m_pItem->m_iHolds == 0 && m_pItem->m_bDiscarded && !m_pItem->m_bDestroying) delete m_pItem;
+    }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+   private:
+    CItem* m_pItem;
+    CEquipItem::Hold m_Equip;
+  };
+  // Let go of, being destroyed, or of an equipment let go of: the item takes nothing new
+  // and its callers stop.
+  bool IsCutOff() const { return m_bDiscarded || m_bDestroying || (m_pEquipOwner && m_pEquipOwner->IsDiscarded()); }
+  // Lets go of a sub item of this one (deleted at once, or by its last hold), taking it
+  // off first so that a call out of its release cannot reach it.
+  static void DiscardSubItem(CItem*& slot);
+  // A new sub item of this one, of its equipment.
+  CItem* NewSubItem(CItem*& slot);
   template <class F> void WalkA(F f);
   template <class F> void WalkB(F f);
   template <class F> void WalkC(F f);
@@ -196,9 +221,11 @@ class V_EXPORT CItem : public VAnimationEntity_cl {
   // Drops the rendering entity; the last holder also takes it out of the scene.
   void DropEntity(bool removeFromScene);
   bool IsLastHolder() const { return !m_pShare || m_pShare.use_count() == 1; }
+  // Raises hub member 27 (a call out); the caller holds the item.
   void NotifyEntityDestroyed(VisBaseEntity_cl* entity) const;
-  // Replaces the rendering entity by a newly created one (AttachItem, WeaponAttach).
-  void TakeNewEntity(VisBaseEntity_cl* entity, VisBaseEntity_cl* parent);
+  // Replaces the rendering entity by a newly created one (AttachItem, WeaponAttach); false,
+  // with the new entity removed, when the item was cut off during the notice.
+  bool TakeNewEntity(VisBaseEntity_cl* entity, VisBaseEntity_cl* parent);
   bool PlaysAccActive(bool unpausedOnly) const;
   void DeleteSubItems();
 
@@ -234,4 +261,9 @@ class V_EXPORT CItem : public VAnimationEntity_cl {
   bool m_bPreviewItem = false;
   uint32_t m_iUpgradeEffect[2] = {INVALID_ID, INVALID_ID};
   uint32_t m_iItemEffect = INVALID_ID;
+  // The equipment the item, or the item whose sub item it is, belongs to (not copied).
+  CEquipItem* m_pEquipOwner = nullptr;
+  int32_t m_iHolds = 0;
+  bool m_bDiscarded = false;
+  bool m_bDestroying = false;
 };

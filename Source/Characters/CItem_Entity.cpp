@@ -74,11 +74,27 @@ void CItem::SetPartsEntity(VisBaseEntity_cl* entity) {
   m_pShare.reset();
 }
 
+void CItem::DiscardSubItem(CItem*& slot) {
+  // A sub item's release may call out, and a handler may give this item a new sub item
+  // meanwhile: that one goes too.
+  while (CItem* item = slot) {
+    slot = nullptr;
+    if (item->m_bDestroying) continue;
+    if (item->m_iHolds > 0) item->m_bDiscarded = true;
+    else delete item;
+  }
+}
+
+CItem* CItem::NewSubItem(CItem*& slot) {
+  DiscardSubItem(slot);
+  slot = new CItem();
+  slot->m_pEquipOwner = m_pEquipOwner;
+  return slot;
+}
+
 void CItem::DeleteSubItems() {
-  delete m_pSubItem;
-  m_pSubItem = nullptr;
-  delete m_pPromoSubItem;
-  m_pPromoSubItem = nullptr;
+  DiscardSubItem(m_pSubItem);
+  DiscardSubItem(m_pPromoSubItem);
 }
 
 int CItem::BoneInfoSlot(const char* logFormat) const {
@@ -92,8 +108,14 @@ int CItem::BoneInfoSlot(const char* logFormat) const {
 }
 
 int CItem::GenerateRenderingEntity(CMover* owner) {
-  if (m_sModelPath.IsEmpty() || !owner) return 0;
+  if (m_sModelPath.IsEmpty() || !owner || IsCutOff()) return 0;
+  const Hold hold(this);
   NotifyEntityDestroyed(GetEntity());
+  if (IsCutOff()) {
+    // Let go of during the notice: the old entity goes, and no new one is made.
+    DropEntity(true);
+    return 0;
+  }
   VisBaseEntity_cl* entity = Vision::Game.CreateEntity("VisBaseEntity_cl", owner->GetPosition());
   // The entity it replaces leaves the scene with it: nothing else refers to it.
   DropEntity(true);
@@ -162,6 +184,8 @@ int CItem::ReloadRenderingEntity() {
 }
 
 void CItem::ReleaseResource() {
+  // The notice calls out; the item (and its equipment) live until the release is done.
+  const Hold hold(this);
   VisBaseEntity_cl* entity = GetEntity();
   const bool last = IsLastHolder();
   if (entity && last) {
@@ -214,22 +238,30 @@ void CItem::ReloadAnimation() {
   else VAnimationEntity_cl::SetupAnim(entity);
 }
 
-void CItem::TakeNewEntity(VisBaseEntity_cl* entity, VisBaseEntity_cl* parent) {
+bool CItem::TakeNewEntity(VisBaseEntity_cl* entity, VisBaseEntity_cl* parent) {
   if (VisBaseEntity_cl* old = GetEntity()) {
     if (VQuenvarelSceneManager* sm = SceneManager()) sm->DeleteFakeHDREntity(old);
     NotifyEntityDestroyed(old);
   }
   DropEntity(true);
+  if (IsCutOff()) {
+    // Let go of during the notice: the new entity is not taken.
+    if (auto* attached = vdynamic_cast<CAttachItem>(entity)) attached->Detach();
+    if (!entity->IsDisposing()) entity->Remove();
+    return false;
+  }
   m_Entity = entity;
   entity->SetLightInfluenceBitMask(1);
   entity->SetCastShadows(parent->GetCastShadows());
   entity->SetVisibleBitmask(m_iVisible ? 0xFFFFFFFFu : 0u);
+  return true;
 }
 
 int CItem::AttachItem(VisBaseEntity_cl* parent, const char* bone, const char* animation,
                       VCharacterParticleComponent* particles, int effect) {
   CMover* mover = vdynamic_cast<CMover>(parent);
-  if (m_sModelPath.IsEmpty() || !mover) return 0;
+  if (m_sModelPath.IsEmpty() || !mover || IsCutOff()) return 0;
+  const Hold hold(this);
   auto* entity = static_cast<CAttachItem*>(
       Vision::Game.CreateEntity("CAttachItem", hkvVec3(), Concat(m_sModelPath, ".model").AsChar()));
   if (!entity) return 0;
@@ -238,7 +270,7 @@ int CItem::AttachItem(VisBaseEntity_cl* parent, const char* bone, const char* an
   RootBoneTransform(entity, rotation, translation);
   entity->Attach(parent, bone, rotation, translation, particles, effect);
   entity->ResetLocalTransformation();
-  TakeNewEntity(entity, parent);
+  if (!TakeNewEntity(entity, parent)) return 0;
   if (animation && strcmp(animation, "0") != 0) {
     SetAnimPath(animation, -1);
     SetupAnim(animation);
@@ -252,14 +284,15 @@ int CItem::AttachItem(VisBaseEntity_cl* parent, const char* bone, const char* an
 
 int CItem::WeaponAttach(VisBaseEntity_cl* parent, const char* bone, const char* animation, bool twin, bool sameModel,
                         tagPromotionSubWeapon* promotion) {
-  if (m_sModelPath.IsEmpty() || !parent) return 0;
+  if (m_sModelPath.IsEmpty() || !parent || IsCutOff()) return 0;
+  const Hold hold(this);
   const VString model = promotion ? promotion->m_sModel : m_sModelPath;
   const VString anim = promotion ? promotion->m_sAnimation : VString(animation ? animation : "");
   auto* entity = static_cast<CAttachItem*>(Vision::Game.CreateEntity("CAttachItem", hkvVec3(), Concat(model, ".model").AsChar()));
   if (!entity) return 0;
   if (!anim.IsEmpty()) m_sAnimPath = m_sOriginAnimPath = anim;
   entity->Attach(parent, bone ? bone : "RightWeapon_Bone01", hkvQuat(), hkvVec3(), nullptr, -1);
-  TakeNewEntity(entity, parent);
+  if (!TakeNewEntity(entity, parent)) return 0;
   if (twin) {
     VString leftModel = m_sModelPath;
     VString leftAnim = animation ? animation : "";
@@ -267,11 +300,13 @@ int CItem::WeaponAttach(VisBaseEntity_cl* parent, const char* bone, const char* 
       leftModel += "_L";
       leftAnim += "_L";
     }
-    delete m_pSubItem;
-    m_pSubItem = new CItem();
-    m_pSubItem->SetModelPath(leftModel.AsChar());
-    m_pSubItem->WeaponAttach(parent, "LeftWeapon_Bone01", leftAnim.AsChar(), false, false, nullptr);
-    m_pSubItem->ShowEntity(m_iVisible, 1);
+    DiscardSubItem(m_pSubItem);
+    if (IsCutOff()) return 0;
+    // A sub item made here announces nothing: it has no entity to replace yet.
+    CItem* sub = NewSubItem(m_pSubItem);
+    sub->SetModelPath(leftModel.AsChar());
+    sub->WeaponAttach(parent, "LeftWeapon_Bone01", leftAnim.AsChar(), false, false, nullptr);
+    sub->ShowEntity(m_iVisible, 1);
   }
   if (!anim.IsEmpty()) SetupAnim(anim.AsChar());
   if (GetSkeletalConfig() && GetSkeletalConfig()->GetSkinningMode() != 0)
@@ -280,29 +315,34 @@ int CItem::WeaponAttach(VisBaseEntity_cl* parent, const char* bone, const char* 
 }
 
 int CItem::SubWeaponAttach(VisBaseEntity_cl* parent, tagPromotionSubWeapon* promotion) {
-  if (!parent) return 0;
-  delete m_pPromoSubItem;
-  m_pPromoSubItem = nullptr;
+  if (!parent || IsCutOff()) return 0;
+  const Hold hold(this);
+  DiscardSubItem(m_pPromoSubItem);
+  if (IsCutOff()) return 0;
   if (!promotion) return 1;
-  m_pPromoSubItem = new CItem();
-  m_pPromoSubItem->SetModelPath(promotion->m_sModel.AsChar());
-  m_pPromoSubItem->WeaponAttach(parent, promotion->m_sBone.AsChar(), promotion->m_sAnimation.AsChar(), false, false, nullptr);
-  m_pPromoSubItem->ShowEntity(m_iVisible, 1);
-  m_pPromoSubItem->ChangeAnimation("B_Stand", 0);
-  m_pPromoSubItem->SetCurrentSequenceFlags(1, 0);
-  m_pPromoSubItem->SetID(PROMOTION_ID);
+  CItem* promo = NewSubItem(m_pPromoSubItem);
+  promo->SetModelPath(promotion->m_sModel.AsChar());
+  promo->WeaponAttach(parent, promotion->m_sBone.AsChar(), promotion->m_sAnimation.AsChar(), false, false, nullptr);
+  promo->ShowEntity(m_iVisible, 1);
+  promo->ChangeAnimation("B_Stand", 0);
+  promo->SetCurrentSequenceFlags(1, 0);
+  promo->SetID(PROMOTION_ID);
   return 1;
 }
 
 int CItem::GenerateSubItem(const char* model, const char* animation, CMover& owner, int animsetType) {
-  delete m_pSubItem;
-  m_pSubItem = new CItem();
-  m_pSubItem->SetType(m_byType);
-  m_pSubItem->SetModelParts(m_byParts == 3 ? 6 : 7);
-  m_pSubItem->SetModelPath(model);
-  m_pSubItem->SetAnimPath(animation, animsetType);
-  const int result = m_pSubItem->GenerateRenderingEntity(&owner);
-  m_pSubItem->ShowEntity(m_iVisible, 1);
+  if (IsCutOff()) return 0;
+  const Hold hold(this);
+  DiscardSubItem(m_pSubItem);
+  if (IsCutOff()) return 0;
+  CItem* sub = NewSubItem(m_pSubItem);
+  sub->SetType(m_byType);
+  sub->SetModelParts(m_byParts == 3 ? 6 : 7);
+  sub->SetModelPath(model);
+  sub->SetAnimPath(animation, animsetType);
+  // The new sub item has no entity to replace: it announces nothing.
+  const int result = sub->GenerateRenderingEntity(&owner);
+  sub->ShowEntity(m_iVisible, 1);
   return result;
 }
 

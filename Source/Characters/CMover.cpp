@@ -81,7 +81,11 @@ CMover::CMover() {
   InitValues();
 }
 
-CMover::~CMover() { FreeOwnedRecords(); }
+CMover::~CMover() {
+  // The equipment's releases call out: a character being destroyed makes no new equipment.
+  m_bDestroying = true;
+  FreeOwnedRecords();
+}
 
 void CMover::FreeOwnedRecords() {
   FreeEquipItem();
@@ -95,6 +99,9 @@ void CMover::FreeOwnedRecords() {
 
 void CMover::InitFunction() {
   FreeEquipItem();  // an entity initialised twice keeps one equipment
+  // The release calls out (hub member 27): an equipment made from there is the one that
+  // stands, and a character being destroyed takes none.
+  if (m_pEquip || m_bDestroying) return;
   m_pEquip = new CEquipItem(GetType());
 }
 
@@ -142,8 +149,11 @@ void CMover::DeInitFunction() {
 }
 
 void CMover::FreeEquipItem() {
-  delete m_pEquip;
+  // Off the character first: its items' releases call out (hub member 27). While an item
+  // of it calls out, the equipment lives until that call and its callers are done.
+  CEquipItem* equip = m_pEquip;
   m_pEquip = nullptr;
+  if (equip) equip->Discard();
 }
 
 void CMover::Destroy() {

@@ -113,6 +113,8 @@ class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CSha
   void PreThinkFunction() override;
 
   // ------------------------------------------------------------ identity and members
+  // Takes the equipment off the character at once; it is deleted at once, or, while an
+  // item of it calls out (hub member 27), when that call and its callers are done.
   void FreeEquipItem();
   // Raises hub member 0 for the animation the control now plays (the control is held for
   // the notice), then takes that animation's action data as the current one. A handler
@@ -898,6 +900,7 @@ class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CSha
   float m_fShakeDuration = 0.0f, m_fShakeElapsed = 0.0f, m_fShakeLimit = 0.0f, m_fShakeDistance = 0.0f;
   uint8_t m_byShakeTwoWay = 0;
   CEquipItem* m_pEquip = nullptr;
+  bool m_bDestroying = false;
   uint8_t m_byDefenseDisable = 0;
   float m_fSkillCoolDownRate = 0.0f;
   int32_t m_iIgnoreSkillCost = 0;

@@ -68,8 +68,39 @@ bool LongerThanOneCharacter(const char* s) {
 }
 }  // namespace
 
+namespace {
+// The character's equipment, held for one operation. A call out (a table callback, hub
+// member 27 raised by an item, a message, the character's overrides) may free the
+// equipment, make a new one or dispose of the character: the equipment held lives until
+// the operation is over, and the operation stops at its next check.
+class EquipSession {
+ public:
+  explicit EquipSession(const VWeakRef<CMover>& character)
+      : m_Character(character), m_pEquip(Read(character)), m_Hold(m_pEquip) {}
+  // The character while it lives, is not being disposed of and still wears the equipment
+  // held; null otherwise.
+  CMover* Character() const {
+    CMover* c = Read(m_Character) == m_pEquip ? m_Character.Get() : nullptr;
+    return c && m_pEquip && !m_pEquip->IsDiscarded() ? c : nullptr;
+  }
+  CEquipItem* Equip() const { return Character() ? m_pEquip : nullptr; }
+  explicit operator bool() const { return Character() != nullptr; }
+
+ private:
+  static CEquipItem* Read(const VWeakRef<CMover>& character) {
+    CMover* c = character.Get();
+    return c && !c->IsDisposing() ? c->GetEquipPtr() : nullptr;
+  }
+  const VWeakRef<CMover>& m_Character;
+  CEquipItem* m_pEquip;
+  CEquipItem::Hold m_Hold;
+};
+}  // namespace
+
 VModelMerging_cl::VModelMerging_cl(CMover* character, TextCallback text, ColorCallback color)
-    : m_pCharacter(character), m_pTextCallback(text), m_pColorCallback(color) {}
+    : m_Character(character), m_pTextCallback(text), m_pColorCallback(color) {}
+
+CMover* VModelMerging_cl::GetCharacter() const { return m_Character.Get(); }
 
 // ---------------------------------------------------------------- helpers
 
@@ -106,22 +137,30 @@ void VModelMerging_cl::LoadDefaultItems(int row, int animationSetType) {
 }
 
 void VModelMerging_cl::InitDefaultParts(int row, int part) {
-  if (!m_pCharacter || !m_pCharacter->HasEquip()) return;
-  CEquipItem& equip = m_pCharacter->GetEquip();
+  const EquipSession s(m_Character);
+  if (!s) return;
   if (part == -1) {
-    for (unsigned char i = 0; i < CEquipItem::SLOT_COUNT; ++i) equip.ClearEquipItem(i);
+    for (unsigned char i = 0; i < CEquipItem::SLOT_COUNT; ++i) {
+      s.Equip()->ClearEquipItem(i);
+      if (!s) return;
+    }
     LoadDefaultItems(row, 0);
     return;
   }
-  if (part >= 0 && part < CEquipItem::SLOT_COUNT) equip.ClearEquipItem((unsigned char)part);
+  if (part >= 0 && part < CEquipItem::SLOT_COUNT) {
+    s.Equip()->ClearEquipItem((unsigned char)part);
+    if (!s) return;
+  }
   if (!m_pTextCallback) return;
   LoadDefaultTokens(row, part, false);
 }
 
 void VModelMerging_cl::LoadDefaultTokens(int row, int part, bool all) {
-  if (!m_pCharacter || !m_pCharacter->HasEquip()) return;
-  CEquipItem& equip = m_pCharacter->GetEquip();
+  const EquipSession s(m_Character);
+  if (!s) return;
+  // The list is copied before the first token is handled.
   ForEachToken(Text(row, 0), [&](const char* token) {
+    if (!s) return;
     for (const DefaultToken& t : kDefaultTokens) {
       int number = 0;
       if (!ScanRow(token, t.key, number)) continue;
@@ -132,8 +171,8 @@ void VModelMerging_cl::LoadDefaultTokens(int row, int part, bool all) {
         CItem weapon(0, (unsigned long)number);
         EquipChange(&weapon, 255);
       } else if (hairOrFace) {
-        if (!equip.GetBaseEquipItem(t.basePart)->IsValid()) ChangePartsItem((unsigned long)number, t.basePart, t.type);
-      } else if (!equip.IsEquip(t.slot)) {
+        if (!s.Equip()->GetBaseEquipItem(t.basePart)->IsValid()) ChangePartsItem((unsigned long)number, t.basePart, t.type);
+      } else if (!s.Equip()->IsEquip(t.slot)) {
         ChangePartsItem((unsigned long)number, t.basePart, t.type);
       }
       break;
@@ -142,10 +181,12 @@ void VModelMerging_cl::LoadDefaultTokens(int row, int part, bool all) {
 }
 
 void VModelMerging_cl::ChangePartsItem(unsigned long row, unsigned char n, unsigned char type) {
-  if (!m_pTextCallback || !m_pCharacter || !m_pCharacter->HasEquip()) return;
-  CItem* part = m_pCharacter->GetEquip().GetBaseEquipItem(n);
+  if (!m_pTextCallback) return;
+  const EquipSession s(m_Character);
+  if (!s) return;
+  CItem* part = s.Equip()->GetBaseEquipItem(n);
   const char* model = Text((int)row, 1);
-  if (!part || !LongerThanOneCharacter(model)) return;
+  if (!s || !part || !LongerThanOneCharacter(model)) return;
   const VString modelPath = model;
   part->SetDefault(true);
   part->SetType(type);
@@ -154,69 +195,84 @@ void VModelMerging_cl::ChangePartsItem(unsigned long row, unsigned char n, unsig
   part->SetModelPath(modelPath.AsChar());
   const char* anim = Text((int)row, 3);
   const VString animation = anim && *anim ? anim : modelPath.AsChar();
+  if (!s) return;
   part->SetAnimPath(animation.AsChar(), m_iAnimationSetType);
   VisTypedEngineObject_cl* target;
   if (type == CEquipItem::ITEM_TYPE_BODY) {
-    m_pCharacter->SetMeshData(modelPath.AsChar(), part->GetAnimPath().AsChar(), 1);
-    target = m_pCharacter;
+    const VString animPath = part->GetAnimPath();
+    s.Character()->SetMeshData(modelPath.AsChar(), animPath.AsChar(), 1);
+    target = s.Character();
   } else {
-    part->GenerateRenderingEntity(m_pCharacter);
-    target = part->GetEntity();
+    part->GenerateRenderingEntity(s.Character());
+    target = s ? part->GetEntity() : nullptr;
   }
+  if (!s) return;
   if (target) Vision::Game.SendMsg(target, MSG_MODEL_FILE_CHANGED, (intptr_t) "ModelFile", 0);
+  if (!s) return;
   const char* subModel = Text((int)row, 2);
-  if (LongerThanOneCharacter(subModel))
-    part->GenerateSubItem(VString(subModel).AsChar(), animation.AsChar(), *m_pCharacter, m_iAnimationSetType);
+  if (!s || !LongerThanOneCharacter(subModel)) return;
+  part->GenerateSubItem(VString(subModel).AsChar(), animation.AsChar(), *s.Character(), m_iAnimationSetType);
 }
 
 void VModelMerging_cl::ChangeDefaultBasePart(unsigned char n, unsigned char type, unsigned char row, const char* model,
                                              int column) {
-  if (!m_pCharacter || !m_pCharacter->HasEquip()) return;
-  CItem* part = m_pCharacter->GetEquip().GetBaseEquipItem(n);
+  const EquipSession s(m_Character);
+  if (!s) return;
+  CItem* part = s.Equip()->GetBaseEquipItem(n);
   part->Clear();
+  if (!s) return;
   part->SetDefault(true);
   part->SetType(type);
   part->SetID(row);
   if (!model) {
     if (!m_pTextCallback) return;
     model = Text(row, column);
-    if (!model) return;
+    if (!s || !model) return;
   }
   part->SetModelPath(model);
-  part->GenerateRenderingEntity(m_pCharacter);
+  part->GenerateRenderingEntity(s.Character());
 }
 
 void VModelMerging_cl::ChangeDefaultHair(unsigned char row, const char* model) { ChangeDefaultBasePart(1, 12, row, model, 4); }
 void VModelMerging_cl::ChangeDefaultFace(unsigned char row, const char* model) { ChangeDefaultBasePart(2, 13, row, model, 5); }
 
 void VModelMerging_cl::LoadBody(int row, int column) {
-  if (!m_pTextCallback || !m_pCharacter || !m_pCharacter->HasEquip()) return;
-  CItem* body = m_pCharacter->GetEquip().GetBaseEquipItem(3);
+  if (!m_pTextCallback) return;
+  const EquipSession s(m_Character);
+  if (!s) return;
+  CItem* body = s.Equip()->GetBaseEquipItem(3);
   body->SetID((uint32_t)row);
   body->SetDefault(true);
   body->SetType(CEquipItem::ITEM_TYPE_BODY);
-  body->SetModelPath(Text(row, column));
+  const char* model = Text(row, column);
+  if (!s) return;
+  body->SetModelPath(model);
   body->SetModelParts(3);
-  m_pCharacter->SetMeshData(body->GetModelPath().AsChar(), nullptr, 1);
+  const VString modelPath = body->GetModelPath();
+  s.Character()->SetMeshData(modelPath.AsChar(), nullptr, 1);
 }
 
 void VModelMerging_cl::LoadDefaultCharacter(int row, int gloveRow, int shoesRow, int column) {
   if (!m_pTextCallback) return;
   LoadBody(row, column);
-  if (!m_pCharacter || !m_pCharacter->HasEquip()) return;
+  const EquipSession s(m_Character);
+  if (!s) return;
   struct Extra {
     int row;
     unsigned char n, type;
   } extras[] = {{gloveRow, 4, CEquipItem::ITEM_TYPE_GLOVE}, {shoesRow, 5, CEquipItem::ITEM_TYPE_SHOES}};
   for (const Extra& e : extras) {
     if (!e.row) continue;
-    CItem* part = m_pCharacter->GetEquip().GetBaseEquipItem(e.n);
+    CItem* part = s.Equip()->GetBaseEquipItem(e.n);
     part->SetID((uint32_t)e.row);
     part->SetDefault(true);
     part->SetType(e.type);
-    part->SetModelPath(Text(e.row, column));
+    const char* model = Text(e.row, column);
+    if (!s) return;
+    part->SetModelPath(model);
     part->SetModelParts(e.n);
-    part->GenerateRenderingEntity(m_pCharacter);
+    part->GenerateRenderingEntity(s.Character());
+    if (!s) return;
   }
 }
 
@@ -229,11 +285,14 @@ void VModelMerging_cl::LoadDefaultSocialItem(int row) { LoadBody(row, 24); }
 // ---------------------------------------------------------------- items
 
 void VModelMerging_cl::LoadItem(CItem* item, const char* model) {
-  if (!item || !m_pCharacter || !m_pCharacter->HasEquip()) return;
+  if (!item) return;
+  const EquipSession s(m_Character);
+  if (!s) return;
   const int id = (int)item->GetID();
   if (!model) {
     if (!m_pTextCallback) return;
     model = Text(id, 14);
+    if (!s) return;
     if (!model) {
       Vision::Error.Warning("%s", kNoTable);
       return;
@@ -246,34 +305,43 @@ void VModelMerging_cl::LoadItem(CItem* item, const char* model) {
   const VString modelPath = model;
   const char* anim = m_pTextCallback ? Text(id, 15) : nullptr;
   const VString animation = anim && *anim ? anim : modelPath.AsChar();
+  if (!s) return;
   item->SetModelPath(modelPath.AsChar());
   item->SetAnimPath(animation.AsChar(), m_iAnimationSetType);
-  CEquipItem& equip = m_pCharacter->GetEquip();
+  CEquipItem& equip = *s.Equip();
   if (item->GetType() == CEquipItem::ITEM_TYPE_WEAPON && m_pTextCallback) {
     const char* kind = Text(id, 17);
     const bool twin = kind && (strcmp(kind, "TrueTrue") == 0 || strcmp(kind, "TrueFalse") == 0);
     const bool sameModel = kind && strcmp(kind, "TrueTrue") == 0;
     const char* weaponAnim = Text(id, 18);
     const VString weaponAnimation = weaponAnim ? weaponAnim : "";
+    if (!s) return;
     item->SetAnimPath(animation.AsChar(), -1);
-    item->WeaponAttach(m_pCharacter, nullptr, weaponAnimation.AsChar(), twin, sameModel, nullptr);
+    item->WeaponAttach(s.Character(), nullptr, weaponAnimation.AsChar(), twin, sameModel, nullptr);
+    if (!s) return;
     if (equip.IsEquip(0)) equip.GetEquipItem(0)->ShowEntity(1, 1);
   } else if (item->GetType() == CEquipItem::ITEM_TYPE_BODY) {
-    m_pCharacter->SetMeshData(modelPath.AsChar(), item->GetAnimPath().AsChar(), 1);
+    const VString animPath = item->GetAnimPath();
+    s.Character()->SetMeshData(modelPath.AsChar(), animPath.AsChar(), 1);
   } else {
-    item->GenerateRenderingEntity(m_pCharacter);
+    item->GenerateRenderingEntity(s.Character());
+    if (!s) return;
     item->ShowEntity(1, 1);
   }
 }
 
 bool VModelMerging_cl::EquipChange(CItem* item, unsigned char type) {
-  if (!m_pCharacter || !m_pCharacter->HasEquip()) return false;
-  CEquipItem& equip = m_pCharacter->GetEquip();
+  const EquipSession s(m_Character);
+  if (!s) return false;
+  CEquipItem& equip = *s.Equip();
   if (item && item->IsValid()) {
     // The equipment has no slot for types above 17.
     const unsigned char slot = item->GetType();
     if (slot >= CEquipItem::SLOT_COUNT) return false;
-    if (equip.IsEquip(slot)) equip.ClearEquipItem(slot);
+    if (equip.IsEquip(slot)) {
+      equip.ClearEquipItem(slot);
+      if (!s) return false;
+    }
     equip.SetEquipItem(slot, *item);
     if (slot == CEquipItem::ITEM_TYPE_SOCKS || slot == CEquipItem::ITEM_TYPE_UNDERWEAR) {
       if (!m_pTextCallback) {
@@ -281,7 +349,8 @@ bool VModelMerging_cl::EquipChange(CItem* item, unsigned char type) {
         return false;
       }
       // The texture name stands in the model column.
-      const char* texture = Text((int)item->GetID(), 14);
+      const char* texture = Text((int)equip.GetEquipItem(slot)->GetID(), 14);
+      if (!s) return false;
       if (slot == CEquipItem::ITEM_TYPE_SOCKS) ChangeSocks(texture, hkvVec4(0, 0, 0, 1));
       else ChangeUnderwear(texture);
       return true;
@@ -292,34 +361,44 @@ bool VModelMerging_cl::EquipChange(CItem* item, unsigned char type) {
   if (type >= CEquipItem::SLOT_COUNT) return false;
   if (type == CEquipItem::ITEM_TYPE_UNDERWEAR) ChangeUnderwear("0");
   else if (type == CEquipItem::ITEM_TYPE_SOCKS) ChangeSocks("0", hkvVec4(0, 0, 0, 1));
+  if (!s) return false;
   equip.ClearEquipItem(type);
   return true;
 }
 
 void VModelMerging_cl::WeaponAttach(int row) {
-  if (!m_pTextCallback || !m_pCharacter || !m_pCharacter->HasEquip()) return;
+  if (!m_pTextCallback) return;
+  const EquipSession s(m_Character);
+  if (!s) return;
+  // The description is copied before its first token is handled.
   const char* description = Text(row, 20);
-  if (!description) return;
-  CEquipItem& equip = m_pCharacter->GetEquip();
+  if (!s || !description) return;
+  CEquipItem& equip = *s.Equip();
   CItem* weapon = equip.GetEquipItem(0);
   ForEachToken(description, [&](const char* token) {
+    if (!s) return;
     VString value;
     if (ScanTokenValue(token, "Weapon_Model_File_01", value)) weapon->SetModelPath(value.AsChar());
     else if (ScanTokenValue(token, "Weapon_Link_Bone_Name", value))
-      weapon->WeaponAttach(m_pCharacter, value.AsChar(), nullptr, false, true, nullptr);
+      weapon->WeaponAttach(s.Character(), value.AsChar(), nullptr, false, true, nullptr);
   });
-  if (equip.IsEquip(0)) weapon->ShowEntity(1, 1);
+  if (s && equip.IsEquip(0)) weapon->ShowEntity(1, 1);
 }
 
 void VModelMerging_cl::WeaponDisplay() {
-  if (m_pCharacter && m_pCharacter->HasEquip() && m_pCharacter->GetEquip().IsEquip(0))
-    m_pCharacter->GetEquip().GetEquipItem(0)->ShowEntity(1, 1);
+  const EquipSession s(m_Character);
+  if (s && s.Equip()->IsEquip(0)) s.Equip()->GetEquipItem(0)->ShowEntity(1, 1);
 }
 
 bool VModelMerging_cl::QuickCharItemReplacement(unsigned long id, unsigned char slot, const char* model, const char* subModel) {
-  if (slot >= CEquipItem::SLOT_COUNT || !m_pCharacter || !m_pCharacter->HasEquip()) return false;
-  CEquipItem& equip = m_pCharacter->GetEquip();
-  if (equip.IsEquip(slot)) equip.ClearEquipItem(slot);
+  if (slot >= CEquipItem::SLOT_COUNT) return false;
+  const EquipSession s(m_Character);
+  if (!s) return false;
+  CEquipItem& equip = *s.Equip();
+  if (equip.IsEquip(slot)) {
+    equip.ClearEquipItem(slot);
+    if (!s) return false;
+  }
   CItem* item = equip.GetEquipItem(slot);
   if (!model || !*model) {
     item->ReleaseResource();
@@ -332,40 +411,48 @@ bool VModelMerging_cl::QuickCharItemReplacement(unsigned long id, unsigned char 
   item->SetModelPath(model);
   item->SetModelParts(0);
   if (slot == 2 || slot == 4 || slot == 5) {
-    item->AttachItem(m_pCharacter, "FaceUpperAcc_Bone01", nullptr, nullptr, -1);
+    item->AttachItem(s.Character(), "FaceUpperAcc_Bone01", nullptr, nullptr, -1);
   } else if (slot == CEquipItem::ITEM_TYPE_BODY) {
-    m_pCharacter->SetMeshData(model, nullptr, 1);
+    s.Character()->SetMeshData(model, nullptr, 1);
   } else {
-    if (!BeforeGenerateRenderingEntity(m_pCharacter, "VisBaseEntity_cl", model)) return false;
-    item->GenerateRenderingEntity(m_pCharacter);
+    if (!BeforeGenerateRenderingEntity(s.Character(), "VisBaseEntity_cl", model) || !s) return false;
+    item->GenerateRenderingEntity(s.Character());
+    if (!s) return false;
     item->ShowEntity(1, 1);
   }
-  if (subModel) item->GenerateSubItem(subModel, "", *m_pCharacter, m_iAnimationSetType);
+  if (!s) return false;
+  if (subModel) item->GenerateSubItem(subModel, "", *s.Character(), m_iAnimationSetType);
   return true;
 }
 
 void VModelMerging_cl::QuickCharPartsReplacement(int n, const char* model, const char* subModel) {
-  if (!m_pCharacter || !m_pCharacter->HasEquip()) return;
-  CItem* part = m_pCharacter->GetEquip().GetBaseEquipItem((unsigned char)n);
+  const EquipSession s(m_Character);
+  if (!s) return;
+  CItem* part = s.Equip()->GetBaseEquipItem((unsigned char)n);
   if (n < 0 || !part) return;
   part->Clear();
+  if (!s) return;
   part->SetDefault(true);
   if (n >= 1 && n <= 6) part->SetType(CEquipItem::BaseEquipToItemType((unsigned char)n));
   part->SetID(CItem::INVALID_ID);
   if (model) {
     part->SetModelPath(model);
-    part->GenerateRenderingEntity(m_pCharacter);
+    part->GenerateRenderingEntity(s.Character());
+    if (!s) return;
   }
-  if (subModel) part->GenerateSubItem(subModel, "", *m_pCharacter, m_iAnimationSetType);
+  if (subModel) part->GenerateSubItem(subModel, "", *s.Character(), m_iAnimationSetType);
 }
 
 void VModelMerging_cl::QuickChangeParts(unsigned long row, unsigned char n, unsigned char type, const char* model,
                                         const char* subModel) {
-  if (!m_pTextCallback || !m_pCharacter || !m_pCharacter->HasEquip()) return;
-  CItem* part = m_pCharacter->GetEquip().GetBaseEquipItem(n);
+  if (!m_pTextCallback) return;
+  const EquipSession s(m_Character);
+  if (!s) return;
+  CItem* part = s.Equip()->GetBaseEquipItem(n);
   if (!part) return;
   const char* anim = Text((int)row, 15);
   const VString animation = anim ? anim : "";
+  if (!s) return;
   part->ShowEntity(0, 1);
   part->SetID((uint32_t)row);
   part->SetDefault(true);
@@ -373,9 +460,10 @@ void VModelMerging_cl::QuickChangeParts(unsigned long row, unsigned char n, unsi
   part->SetModelParts(n);
   part->SetAnimPath(animation.AsChar(), -1);
   part->SetType(n >= 1 && n <= 6 ? CEquipItem::BaseEquipToItemType(n) : type);
-  if (type == CEquipItem::ITEM_TYPE_BODY || n == 3) m_pCharacter->SetMeshData(model, animation.AsChar(), 1);
-  else part->GenerateRenderingEntity(m_pCharacter);
-  if (subModel) part->GenerateSubItem(subModel, "", *m_pCharacter, m_iAnimationSetType);
+  if (type == CEquipItem::ITEM_TYPE_BODY || n == 3) s.Character()->SetMeshData(model, animation.AsChar(), 1);
+  else part->GenerateRenderingEntity(s.Character());
+  if (!s) return;
+  if (subModel) part->GenerateSubItem(subModel, "", *s.Character(), m_iAnimationSetType);
 }
 
 bool VModelMerging_cl::BeforeGenerateRenderingEntity(CMover*, const char* className, const char* model) {
@@ -392,24 +480,31 @@ bool VModelMerging_cl::BeforeGenerateRenderingEntity(CMover*, const char* classN
 // ---------------------------------------------------------------- colours
 
 void VModelMerging_cl::ChangeHairColor(unsigned char row) {
-  if (!m_pColorCallback || !m_pCharacter || !m_pCharacter->HasEquip()) return;
+  if (!m_pColorCallback) return;
+  const EquipSession s(m_Character);
+  if (!s) return;
   const hkvVec4 hair = ConvertColor(Color(row, 6));
   const hkvVec4 shadow = ConvertColor(Color(row, 7));
   const hkvVec4 mask = ConvertColor(Color(row, 8));
-  const hkvVec3 h(hair.x, hair.y, hair.z), m(mask.x, mask.y, mask.z), s(shadow.x, shadow.y, shadow.z);
-  m_pCharacter->GetEquip().ChangeHairColor(h, m, shadow, h, m, s);
+  if (!s) return;
+  const hkvVec3 h(hair.x, hair.y, hair.z), m(mask.x, mask.y, mask.z), sh(shadow.x, shadow.y, shadow.z);
+  s.Equip()->ChangeHairColor(h, m, shadow, h, m, sh);
 }
 
 void VModelMerging_cl::ChangeBodyColor(unsigned char row) {
-  if (!m_pColorCallback || !m_pCharacter || !m_pCharacter->HasEquip()) return;
+  if (!m_pColorCallback) return;
+  const EquipSession s(m_Character);
+  if (!s) return;
   const hkvVec4 body = ConvertColor(Color(row, 9));
   const hkvVec4 shadow = ConvertColor(Color(row, 10));
-  m_pCharacter->GetEquip().ChangeBodyColor(hkvVec3(body.x, body.y, body.z), hkvVec3(shadow.x, shadow.y, shadow.z), shadow);
+  if (!s) return;
+  s.Equip()->ChangeBodyColor(hkvVec3(body.x, body.y, body.z), hkvVec3(shadow.x, shadow.y, shadow.z), shadow);
 }
 
 void VModelMerging_cl::QuickCharColorReplacement(int part, int which, VColorRef colour) {
-  if (!m_pCharacter || !m_pCharacter->HasEquip()) return;
-  CEquipItem& equip = m_pCharacter->GetEquip();
+  const EquipSession s(m_Character);
+  if (!s) return;
+  CEquipItem& equip = *s.Equip();
   // x from the colour's third byte, y from its second, z from its first, w from its fourth.
   const hkvVec4 c = ConvertColor(hkvVec4(colour.b, colour.g, colour.r, colour.a));
   const hkvVec3 c3(c.x, c.y, c.z);
@@ -437,20 +532,23 @@ void VModelMerging_cl::QuickCharColorReplacement(int part, int which, VColorRef 
 // ---------------------------------------------------------------- textures
 
 void VModelMerging_cl::ChangeEyeTexture(const char* name) {
-  if (m_pCharacter && m_pCharacter->HasEquip()) m_pCharacter->GetEquip().ChangeEyeTexture(NormaliseTextureName(name).AsChar());
+  const EquipSession s(m_Character);
+  if (s) s.Equip()->ChangeEyeTexture(NormaliseTextureName(name).AsChar());
 }
 
 void VModelMerging_cl::ChangeFaceDeco(const char* name) {
-  if (m_pCharacter && m_pCharacter->HasEquip()) m_pCharacter->GetEquip().ChangeFaceDeco(NormaliseTextureName(name).AsChar());
+  const EquipSession s(m_Character);
+  if (s) s.Equip()->ChangeFaceDeco(NormaliseTextureName(name).AsChar());
 }
 
 void VModelMerging_cl::ChangeSocks(const char* name, const hkvVec4& socksShadow) {
-  if (m_pCharacter && m_pCharacter->HasEquip())
-    m_pCharacter->GetEquip().ChangeSocks(NormaliseTextureName(name).AsChar(), socksShadow, hkvVec4(0, 1, 0, 1));
+  const EquipSession s(m_Character);
+  if (s) s.Equip()->ChangeSocks(NormaliseTextureName(name).AsChar(), socksShadow, hkvVec4(0, 1, 0, 1));
 }
 
 void VModelMerging_cl::ChangeUnderwear(const char* name) {
-  if (m_pCharacter && m_pCharacter->HasEquip()) m_pCharacter->GetEquip().ChangeUnderwear(NormaliseTextureName(name).AsChar(), true);
+  const EquipSession s(m_Character);
+  if (s) s.Equip()->ChangeUnderwear(NormaliseTextureName(name).AsChar(), true);
 }
 
 void VModelMerging_cl::ChangeEyeColor(unsigned char, unsigned char) {

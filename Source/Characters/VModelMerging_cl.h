@@ -8,6 +8,7 @@
 #include "Base/VDispatch.h"
 #include "Base/VString.h"
 #include "Base/hkvMath.h"
+#include "Vision/VWeakRef.h"
 
 class CItem;
 class CMover;
@@ -68,7 +69,8 @@ class V_EXPORT VModelMerging_cl {
   static hkvVec4 ConvertColor(const hkvVec4& c);
 
   int GetAnimationSetType() const { return m_iAnimationSetType; }
-  CMover* GetCharacter() const { return m_pCharacter; }
+  // The character, held by weak reference: null once it is gone.
+  CMover* GetCharacter() const;
 
  private:
   // The host's table answers (a call out). Its text is read at once or copied: the next
@@ -87,7 +89,7 @@ class V_EXPORT VModelMerging_cl {
   void LoadDefaultCharacter(int row, int gloveRow, int shoesRow, int column);
   void ChangeDefaultBasePart(unsigned char n, unsigned char type, unsigned char row, const char* model, int column);
 
-  CMover* m_pCharacter;
+  VWeakRef<CMover> m_Character;
   int m_iAnimationSetType = 2;
   TextCallback m_pTextCallback;
   ColorCallback m_pColorCallback;

@@ -2,6 +2,7 @@
 // forwarding walk, visibility, bounds, the synchronised lists, colours, and the
 // character's entity list over it.
 #include <algorithm>
+#include <functional>
 
 #include "Characters/CEquipItem.h"
 #include "Characters/CItem.h"
@@ -11,6 +12,17 @@
 #include "Vision/Animation/VisSkeletalAnimSequence_cl.h"
 
 namespace {
+// A handler of hub member 27 that acts on the first notice it hears.
+struct OnItemDestroyed : IVisCallbackHandler_cl {
+  std::function<void()> m_Act;
+  int m_iHeard = 0;
+  OnItemDestroyed() { QuenvarelCallbacks::Callbacks.OnItemEntityDestroyed.RegisterCallback(this); }
+  ~OnItemDestroyed() override { QuenvarelCallbacks::Callbacks.OnItemEntityDestroyed.DeregisterCallback(this); }
+  void OnHandleCallback(IVisCallbackDataObject_cl*) override {
+    if (m_iHeard++ == 0 && m_Act) m_Act();
+  }
+};
+
 struct Equipment : MoverFixture {
   // A part of the character made from Hair.model in slot (or base part) item.
   static void Dress(CItem& item, TestMover* m, unsigned char type, uint32_t id) {
@@ -252,5 +264,107 @@ TEST_F(Equipment, ACharacterRemovedWithItsEquipmentLeavesNothingBehind) {
     else m->Remove();
     Frames(1, 0.05f);
     EXPECT_EQ(Vision::Game.GetEntityCount(), 0) << round;
+  }
+}
+
+// A handler of hub member 27 may take the equipment off the character (or give it a new
+// one) while an item of that equipment announces its entity: the character sees the
+// change at once, the equipment lives until the item and its callers are done, they stop
+// there, and nothing stays behind.
+TEST_F(Equipment, AnItemsNoticeMayTakeTheEquipmentAway) {
+  enum Path { REGENERATE, RELEASE, REATTACH, CLEAR_SLOT, SUB_ITEM_REGENERATE };
+  enum Act { FREE, RENEW };
+  const struct Case {
+    Path path;
+    Act act;
+    const char* name;
+  } cases[] = {
+      {REGENERATE, FREE, "regenerate/free"},       {REGENERATE, RENEW, "regenerate/renew"},
+      {RELEASE, FREE, "release/free"},             {RELEASE, RENEW, "release/renew"},
+      {REATTACH, FREE, "reattach/free"},           {REATTACH, RENEW, "reattach/renew"},
+      {CLEAR_SLOT, FREE, "clear slot/free"},       {CLEAR_SLOT, RENEW, "clear slot/renew"},
+      {SUB_ITEM_REGENERATE, FREE, "sub item/free"}, {SUB_ITEM_REGENERATE, RENEW, "sub item/renew"},
+  };
+  for (const Case& c : cases) {
+    TestMover* m = Knight();
+    CEquipItem& equip = m->GetEquip();
+    CItem* weapon = equip.GetEquipItem(0);
+    weapon->SetType(0);
+    weapon->SetID(10);
+    weapon->SetModelPath("Sword");
+    ASSERT_EQ(weapon->WeaponAttach(m, nullptr, "Sword", false, false, nullptr), 1);
+    CItem* hair = equip.GetBaseEquipItem(1);
+    Dress(*hair, m, 12, 1);
+    ASSERT_EQ(hair->GenerateSubItem("Hair", "", *m, 2), 1);
+    for (CItem* i : {weapon, hair, hair->GetSubItem()}) i->SetAssignToInterActionMng(1);
+    OnItemDestroyed handler;
+    CEquipItem* during = &equip;
+    handler.m_Act = [&] {
+      if (c.act == FREE) m->FreeEquipItem();
+      else m->InitFunction();
+      during = m->GetEquipPtr();
+    };
+    int result = -1;
+    switch (c.path) {
+      case REGENERATE: result = hair->GenerateRenderingEntity(m); break;
+      case RELEASE: hair->ReleaseResource(); break;
+      case REATTACH: result = weapon->WeaponAttach(m, nullptr, "Sword", true, false, nullptr); break;
+      case CLEAR_SLOT: equip.ClearEquipItem(0); break;
+      case SUB_ITEM_REGENERATE: result = hair->GetSubItem()->GenerateRenderingEntity(m); break;
+    }
+    EXPECT_EQ(handler.m_iHeard > 0, true) << c.name;
+    // The character saw the change at once, inside the notice.
+    if (c.act == FREE) {
+      EXPECT_EQ(during, nullptr) << c.name;
+      EXPECT_FALSE(m->HasEquip()) << c.name;
+    } else {
+      ASSERT_NE(during, nullptr) << c.name;
+      EXPECT_EQ(m->GetEquipPtr(), during) << c.name;
+      // The new equipment was given nothing by the interrupted call.
+      for (unsigned char slot = 0; slot < CEquipItem::SLOT_COUNT; ++slot) EXPECT_EQ(during->GetEntity(slot), nullptr) << c.name;
+      for (unsigned char n = 1; n < CEquipItem::BASE_PART_COUNT; ++n)
+        EXPECT_EQ(during->GetBaseEquipItem(n)->GetEntity(), nullptr) << c.name;
+    }
+    // An item cut off during its notice makes no new entity.
+    if (c.path == REGENERATE || c.path == REATTACH || c.path == SUB_ITEM_REGENERATE) EXPECT_EQ(result, 0) << c.name;
+    handler.m_Act = nullptr;
+    Frames(1, 0.05f);
+    // The old equipment went with every entity it made: only the character is left.
+    EXPECT_EQ(Vision::Game.GetEntityCount(), 1) << c.name;
+    m->Remove();
+    Frames(1, 0.05f);
+  }
+}
+
+// The character's own paths release an equipment that calls out: a handler that frees the
+// equipment again or makes a new one does not free it twice, and the character keeps one.
+TEST_F(Equipment, TheCharactersInitAndDisposalReleaseTheEquipmentOnce) {
+  for (const bool disposal : {false, true}) {
+    TestMover* m = Knight();
+    Dress(*m->GetEquip().GetBaseEquipItem(1), m, 12, 1);
+    m->GetEquip().GetBaseEquipItem(1)->SetAssignToInterActionMng(1);
+    OnItemDestroyed handler;
+    CEquipItem* made = nullptr;
+    handler.m_Act = [&] {
+      m->FreeEquipItem();
+      EXPECT_FALSE(m->HasEquip());
+      m->InitFunction();
+      made = m->GetEquipPtr();
+    };
+    if (disposal) {
+      m->Remove();
+      Frames(1, 0.05f);
+      EXPECT_EQ(handler.m_iHeard, 1);
+      EXPECT_NE(made, nullptr);
+    } else {
+      m->InitFunction();
+      EXPECT_EQ(handler.m_iHeard, 1);
+      // The equipment made from inside the notice is the one that stands.
+      ASSERT_NE(made, nullptr);
+      EXPECT_EQ(m->GetEquipPtr(), made);
+      m->Remove();
+      Frames(1, 0.05f);
+    }
+    EXPECT_EQ(Vision::Game.GetEntityCount(), 0) << disposal;
   }
 }

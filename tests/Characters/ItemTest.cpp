@@ -2,6 +2,7 @@
 // release, their bone-info slots, sub and promotion weapons, visibility chains,
 // accessory animations, upgrade effects and the animation walks over their tree.
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "Characters/CAttachItem.h"
@@ -18,10 +19,13 @@
 namespace {
 struct DestroyedLog : IVisCallbackHandler_cl {
   std::vector<VisBaseEntity_cl*> m_Entities;
+  // Run once, at the next notice.
+  std::function<void()> m_Act;
   DestroyedLog() { QuenvarelCallbacks::Callbacks.OnItemEntityDestroyed.RegisterCallback(this); }
   ~DestroyedLog() override { QuenvarelCallbacks::Callbacks.OnItemEntityDestroyed.DeregisterCallback(this); }
   void OnHandleCallback(IVisCallbackDataObject_cl* d) override {
     m_Entities.push_back(static_cast<VItemEntityDestroyedEventDataObject_cl*>(d)->m_pEntity);
+    if (const std::function<void()> act = std::move(m_Act)) act();
   }
 };
 
@@ -407,4 +411,43 @@ TEST_F(Items, SceneUnloadAndShutDownWithItemsAlive) {
   Vision::DeInit();
   delete weapon;  // after the engine went
   ASSERT_TRUE(Vision::Init());
+}
+
+// A sub item that announces its entity may be let go of by its item from inside the notice
+// (the item releases itself or makes a new sub item): the sub item lives until its own
+// call is over, makes nothing new, and the item ends with the sub item the handler left.
+TEST_F(Items, ASubItemLetGoOfDuringItsNoticeIsNotFreedUnderIt) {
+  enum Path { SUB_REGENERATE, ITEM_RELEASE };
+  enum Act { NEW_SUB_ITEM, RELEASE_ITEM };
+  for (const bool equipped : {false, true})
+    for (const Path path : {SUB_REGENERATE, ITEM_RELEASE})
+      for (const Act act : {NEW_SUB_ITEM, RELEASE_ITEM}) {
+        const std::string name = std::to_string(equipped) + "/" + std::to_string((int)path) + "/" + std::to_string((int)act);
+        TestMover* m = Knight();
+        CItem own(12, 7);
+        CItem& item = equipped ? *m->GetEquip().GetBaseEquipItem(1) : own;
+        item.SetType(12);
+        item.SetModelPath("Hair");
+        ASSERT_EQ(item.GenerateRenderingEntity(m), 1);
+        ASSERT_EQ(item.GenerateSubItem("Hair", "", *m, 2), 1);
+        CItem* sub = item.GetSubItem();
+        sub->SetAssignToInterActionMng(1);
+        m_Destroyed.m_Act = [&, m] {
+          if (act == NEW_SUB_ITEM) item.GenerateSubItem("Hair", "", *m, 2);
+          else item.ReleaseResource();
+        };
+        if (path == SUB_REGENERATE) EXPECT_EQ(sub->GenerateRenderingEntity(m), 0) << name;
+        else item.ReleaseResource();
+        EXPECT_FALSE(m_Destroyed.m_Act) << name;  // the notice came
+        m_Destroyed.m_Act = nullptr;
+        // A new sub item made from inside stands unless the item was being released.
+        const bool kept = act == NEW_SUB_ITEM && path == SUB_REGENERATE;
+        EXPECT_EQ(item.GetSubItem() != nullptr, kept) << name;
+        if (kept) EXPECT_NE(item.GetSecondEntity(), nullptr) << name;
+        item.ReleaseResource();
+        Frames(1, 0.05f);
+        EXPECT_EQ(Vision::Game.GetEntityCount(), 1) << name;
+        m->Remove();
+        Frames(1, 0.05f);
+      }
 }

@@ -1,6 +1,7 @@
 // The parts exchange: token scans, name normalisation and colour conversion, the
 // default parts of a class row, items and weapons from the host's tables, its
 // warnings, and the host indexes it refuses.
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -15,15 +16,30 @@
 
 namespace {
 std::map<std::pair<int, int>, std::string> g_Table;
+// Run once by the table when it is asked for a cell (a host acting inside its callback).
+std::pair<int, int> g_ActAt{-1, -1};
+std::function<void()> g_Act;
+void ActAt(int row, int column) {
+  if (g_ActAt != std::make_pair(row, column) || !g_Act) return;
+  const std::function<void()> act = std::move(g_Act);
+  g_Act = nullptr;
+  act();
+}
 const char* TableText(int row, int column) {
+  ActAt(row, column);
   auto it = g_Table.find({row, column});
   return it == g_Table.end() ? nullptr : it->second.c_str();
 }
-hkvVec4 TableColor(int row, int column) { return hkvVec4((float)row, (float)column, 255.0f, 51.0f); }
+hkvVec4 TableColor(int row, int column) {
+  ActAt(row, column);
+  return hkvVec4((float)row, (float)column, 255.0f, 51.0f);
+}
 
 struct PartsExchange : MoverFixture {
   void SetUp() override {
     MoverFixture::SetUp();
+    g_ActAt = {-1, -1};
+    g_Act = nullptr;
     g_Table = {
         {{1, 0}, "ITEM_TYPE_BODY(0);BASE_ITEM_TYPE_HAIR(12);;junk;ITEM_TYPE_WEAPON(30)"},
         {{12, 1}, "Hair"},
@@ -33,6 +49,10 @@ struct PartsExchange : MoverFixture {
         {{31, 14}, "0"},
         {{40, 20}, "Weapon_Model_File_01(Sword);Weapon_Link_Bone_Name(LeftWeapon_Bone01)"},
     };
+  }
+  void TearDown() override {
+    g_Act = nullptr;
+    MoverFixture::TearDown();
   }
   static int Warnings(const std::string& text) {
     int n = 0;
@@ -238,4 +258,112 @@ TEST_F(PartsExchange, APartsModelNameMustBeLongerThanOneCharacterNotOneByte) {
   merge.ChangePartsItem(60, 1, 12);
   EXPECT_EQ(hair->GetID(), 60u);
   EXPECT_TRUE(hair->GetSubItem() == nullptr || hair->GetSubItem()->GetModelPath().IsEmpty());
+}
+
+// The merging object holds its character by weak reference: once the character is gone
+// it answers no character and every operation does nothing.
+TEST_F(PartsExchange, ACharacterGoneWhileTheMergingObjectLives) {
+  TestMover* m = Knight();
+  VModelMerging_cl merge(m, &TableText, &TableColor);
+  EXPECT_EQ(merge.GetCharacter(), m);
+  merge.LoadDefaultItems(1, 3);
+  m->Remove();
+  Frames(1, 0.05f);
+  EXPECT_EQ(merge.GetCharacter(), nullptr);
+  EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
+  CItem weapon(0, 30);
+  merge.LoadDefaultItems(1, 3);
+  merge.InitDefaultParts(1, -1);
+  EXPECT_FALSE(merge.EquipChange(&weapon, 255));
+  merge.LoadItem(&weapon, nullptr);
+  merge.WeaponAttach(40);
+  merge.WeaponDisplay();
+  EXPECT_FALSE(merge.QuickCharItemReplacement(1, 12, "Hair", nullptr));
+  merge.QuickCharPartsReplacement(1, "Hair", "Hair");
+  merge.ChangeDefaultHair(12, nullptr);
+  merge.LoadDefaultMonster(12, 12, 12);
+  merge.ChangeHairColor(1);
+  merge.QuickCharColorReplacement(5, 0, VColorRef(1, 2, 3, 4));
+  merge.ChangeEyeTexture("Eye01");
+  EXPECT_TRUE(weapon.GetModelPath().IsEmpty());
+  EXPECT_EQ(weapon.GetEntity(), nullptr);
+  Frames(1, 0.05f);
+  EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
+}
+
+// A table callback or a hub member 27 handler may free the character's equipment, give it
+// a new one or remove the character: the operation stops there, gives the new equipment
+// nothing and the character removed nothing new, and leaves nothing behind.
+TEST_F(PartsExchange, ACallOutMayTakeTheEquipmentOrTheCharacterAway) {
+  enum Act { FREE, RENEW, REMOVE };
+  enum Where { WEAPON_TEXT, DEFAULT_LIST, HAIR_COLOUR, NOTICE_ON_REPLACE, NOTICE_ON_PART };
+  struct OnItemDestroyed : IVisCallbackHandler_cl {
+    std::function<void()> m_Act;
+    OnItemDestroyed() { QuenvarelCallbacks::Callbacks.OnItemEntityDestroyed.RegisterCallback(this); }
+    ~OnItemDestroyed() override { QuenvarelCallbacks::Callbacks.OnItemEntityDestroyed.DeregisterCallback(this); }
+    void OnHandleCallback(IVisCallbackDataObject_cl*) override {
+      if (const std::function<void()> act = std::move(m_Act)) act();
+    }
+  };
+  for (const Where where : {WEAPON_TEXT, DEFAULT_LIST, HAIR_COLOUR, NOTICE_ON_REPLACE, NOTICE_ON_PART})
+    for (const Act act : {FREE, RENEW, REMOVE}) {
+      const std::string name = std::to_string((int)where) + "/" + std::to_string((int)act);
+      TestMover* m = Knight();
+      VModelMerging_cl merge(m, &TableText, &TableColor);
+      CEquipItem* old = m->GetEquipPtr();
+      // An equipped weapon and hair whose replacement is announced.
+      CItem sword(0, 30);
+      ASSERT_TRUE(merge.EquipChange(&sword, 255));
+      ASSERT_TRUE(merge.QuickCharItemReplacement(1, 12, "Hair", nullptr));
+      ASSERT_NE(old->GetEntity(0), nullptr);
+      old->GetEquipItem(0)->SetAssignToInterActionMng(1);
+      old->GetEquipItem(12)->SetAssignToInterActionMng(1);
+      const hkvVec3 hairColour = old->GetHairColor();
+      auto doIt = [&, m] {
+        if (act == FREE) m->FreeEquipItem();
+        else if (act == RENEW) m->InitFunction();
+        else m->Remove();
+      };
+      OnItemDestroyed notice;
+      if (where == WEAPON_TEXT) g_ActAt = {30, 14};
+      else if (where == DEFAULT_LIST) g_ActAt = {1, 0};
+      else if (where == HAIR_COLOUR) g_ActAt = {51, 7};
+      if (where == NOTICE_ON_REPLACE || where == NOTICE_ON_PART) notice.m_Act = doIt;
+      else g_Act = doIt;
+      CItem other(0, 30);
+      switch (where) {
+        case WEAPON_TEXT: merge.LoadItem(old->GetEquipItem(0), nullptr); break;
+        case DEFAULT_LIST: merge.InitDefaultParts(1, 12); break;
+        case HAIR_COLOUR: merge.ChangeHairColor(51); break;
+        case NOTICE_ON_REPLACE: EXPECT_FALSE(merge.EquipChange(&other, 255)) << name; break;
+        case NOTICE_ON_PART: EXPECT_FALSE(merge.QuickCharItemReplacement(2, 12, "Hair", "Hair")) << name; break;
+      }
+      EXPECT_FALSE(g_Act || notice.m_Act) << name;  // the call out came
+      g_Act = nullptr;
+      notice.m_Act = nullptr;
+      if (act == FREE) EXPECT_FALSE(m->HasEquip()) << name;
+      if (act == RENEW) {
+        ASSERT_TRUE(m->HasEquip()) << name;
+        CEquipItem& now = m->GetEquip();
+        for (unsigned char slot = 0; slot < CEquipItem::SLOT_COUNT; ++slot) EXPECT_EQ(now.GetEntity(slot), nullptr) << name;
+        for (unsigned char n = 1; n < CEquipItem::BASE_PART_COUNT; ++n) EXPECT_EQ(now.GetBaseEquipItem(n)->GetEntity(), nullptr) << name;
+        EXPECT_EQ(now.GetHairColor(), hairColour) << name;
+      }
+      if (act == REMOVE) {
+        EXPECT_TRUE(m->IsDisposing()) << name;
+        // The character removed took nothing new; its equipment is as the call out left it.
+        if (where == HAIR_COLOUR) EXPECT_EQ(m->GetEquip().GetHairColor(), hairColour) << name;
+        if (where == NOTICE_ON_PART) EXPECT_EQ(m->GetEquip().GetEntity(12), nullptr) << name;
+      }
+      Frames(1, 0.05f);
+      if (act == REMOVE) {
+        EXPECT_EQ(merge.GetCharacter(), nullptr) << name;
+        EXPECT_EQ(Vision::Game.GetEntityCount(), 0) << name;
+      } else {
+        EXPECT_EQ(merge.GetCharacter(), m) << name;
+        EXPECT_EQ(Vision::Game.GetEntityCount(), 1) << name;  // the character alone
+        m->Remove();
+        Frames(1, 0.05f);
+      }
+    }
 }
