@@ -97,6 +97,9 @@ class VBASE_IMPEXP VManagedResource : public VRefCounter {
   };
   std::vector<Dependency> m_Dependencies;
   uint64_t m_iSerial;
+  // The place the resource took when it joined its manager (the manager keeps its
+  // resources in that order).
+  uint64_t m_iPlace = 0;
 };
 
 typedef VSmartPtr<VManagedResource> VManagedResourcePtr;

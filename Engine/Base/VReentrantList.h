@@ -79,6 +79,32 @@ class VReentrantList {
     m_Index.Clear();
   }
 
+  // Takes out every listed object that pick(T*) chooses (pick only reads: it must not
+  // change the list or call out); with references, they go once the list is consistent
+  // again. How many went.
+  template <class P>
+  int RemoveIf(P&& pick) {
+    std::vector<Ref> gone;
+    for (Ref& r : m_Items) {
+      T* p = RawOf(r);
+      if (!p || !pick(p)) continue;
+      m_Index.Erase(p);
+      gone.push_back(std::move(r));
+      r = Ref();
+      ++m_iHoles;
+    }
+    if (!m_pWalk && m_iHoles) Compact();
+    return (int)gone.size();
+  }
+
+  // Calls f(T*) on every listed object in list order, without a walk: f only reads (it
+  // must not change the list or call out).
+  template <class F>
+  void Visit(F&& f) const {
+    for (const Ref& r : m_Items)
+      if (T* p = RawOf(r)) f(p);
+  }
+
   // Room for this many objects without growing.
   void Reserve(size_t count) {
     m_Items.reserve(count);

@@ -88,6 +88,7 @@ bool VResourceManager::AddResource(VManagedResource* pRes) {
     if (FindEqualResource(pRes)) return false;
   }
   pRes->m_pParentManager = this;
+  pRes->m_iPlace = ++m_iLastPlace;
   pRes->AddRef();
   m_Resources.push_back(pRes);
   return true;
@@ -149,27 +150,55 @@ VManagedResource* VResourceManager::LoadResourceByPath(const char* path) {
 }
 
 int VResourceManager::DeleteAllResources() {
-  std::vector<VManagedResource*> all;
-  all.swap(m_Resources);
-  ForgetSearches();
-  for (VManagedResource* r : all) Detach(r, true);
-  return (int)all.size();
+  // A resource's unload calls out: a resource brought in meanwhile goes too, in a further
+  // round.
+  int count = 0;
+  for (int round = 0; round < 16 && !m_Resources.empty(); ++round) {
+    std::vector<VManagedResource*> all;
+    all.swap(m_Resources);
+    ForgetSearches();
+    for (VManagedResource* r : all) Detach(r, true);
+    count += (int)all.size();
+  }
+  return count;
 }
 
 int VResourceManager::PurgeUnusedResources() {
+  // The question (CanPurge) and a purged resource's unload are calls out: they may take
+  // resources out of the manager (the one asked about among them), bring some in or hold
+  // one. The walk goes by the places the resources took when they joined: after a call out
+  // it looks its resource up again by its place and goes on with the first one placed
+  // after it (one brought in meanwhile is asked in the same purge).
   int count = 0;
   for (size_t i = 0; i < m_Resources.size();) {
-    VManagedResource* r = m_Resources[i];
-    if (r->GetRefCount() <= 1 && AllowsPurge(r)) {
-      m_Resources.erase(m_Resources.begin() + (std::ptrdiff_t)i);
-      ForgetSearches();
-      Detach(r, true);
-      ++count;
-    } else {
-      ++i;
+    const uint64_t place = m_Resources[i]->m_iPlace;
+    size_t next = i + 1;
+    if (m_Resources[i]->GetRefCount() <= 1) {
+      const bool allowed = AllowsPurge(m_Resources[i]);
+      const size_t at = PlaceOf(place, i);
+      const bool here = at < m_Resources.size() && m_Resources[at]->m_iPlace == place;
+      next = here ? at + 1 : at;
+      if (allowed && here && m_Resources[at]->GetRefCount() <= 1) {
+        VManagedResource* r = m_Resources[at];
+        m_Resources.erase(m_Resources.begin() + (std::ptrdiff_t)at);
+        ForgetSearches();
+        ++count;
+        next = at;
+        Detach(r, true);
+      }
     }
+    i = PlaceOf(place + 1, next);
   }
   return count;
+}
+
+size_t VResourceManager::PlaceOf(uint64_t place, size_t hint) const {
+  const size_t n = m_Resources.size();
+  if (hint <= n && (hint == n || m_Resources[hint]->m_iPlace >= place) && (hint == 0 || m_Resources[hint - 1]->m_iPlace < place))
+    return hint;
+  return (size_t)(std::lower_bound(m_Resources.begin(), m_Resources.end(), place,
+                                   [](const VManagedResource* r, uint64_t p) { return r->m_iPlace < p; }) -
+                  m_Resources.begin());
 }
 
 bool VResourceManager::AllowsPurge(const VManagedResource* pRes) const {

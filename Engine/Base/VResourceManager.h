@@ -89,11 +89,15 @@ class VBASE_IMPEXP VResourceManager {
   // The class's own answers, asked as calls out (VDispatch.h).
   VManagedResource* CreateManagedResource(const char* name);
   bool AllowsPurge(const VManagedResource* pRes) const;
+  // Where the first resource placed at or after the place stands (m_Resources is in the
+  // order of the places); hint is where it most likely stands.
+  size_t PlaceOf(uint64_t place, size_t hint) const;
 
   VString m_sName;
   int m_iFlags;
   int m_iLimit;
-  std::vector<VManagedResource*> m_Resources;
+  std::vector<VManagedResource*> m_Resources;  // in the order they joined (their places)
+  uint64_t m_iLastPlace = 0;
   // Remembered answers by a hash of the searched text as the comparison sees it (letter
   // case and runs of separators folded); every answer is checked against the text.
   mutable std::unordered_map<uint64_t, VManagedResource*> m_ByName, m_ByPath;

@@ -93,13 +93,17 @@ void VisParticleGroupManager_cl::DisposeEffect(VisParticleEffect_cl* e) {
 }
 
 void VisParticleGroupManager_cl::RemoveAll() {
-  std::vector<VisParticleEffectPtr> all;
-  all.swap(m_Effects);
-  m_Live.Clear();
-  for (VisParticleEffectPtr& e : all) {
-    e->m_bDisposed = true;
-    e->RemoveAllComponents();
-    e->ClearWeakReferences();
+  // Taking an instance's components off calls out: an instance made meanwhile goes too,
+  // in a further round.
+  for (int round = 0; round < 16 && !m_Effects.empty(); ++round) {
+    std::vector<VisParticleEffectPtr> all;
+    all.swap(m_Effects);
+    m_Live.Clear();
+    for (VisParticleEffectPtr& e : all) {
+      e->m_bDisposed = true;
+      e->RemoveAllComponents();
+      e->ClearWeakReferences();
+    }
   }
 }
 
@@ -132,6 +136,9 @@ void VisParticleGroupManager_cl::Tick(float dt) {
   } end{*this, live, outer};
   live.assign(m_Effects.begin(), m_Effects.end());
   for (VisParticleEffectPtr& e : live) {
+    // One taken out meanwhile (a component of an instance disposed before it let it go) is
+    // not touched again.
+    if (!IsLive(e)) continue;
     e->Tick(dt);
     if (e->GetRemoveWhenFinished() && e->IsDead()) DisposeEffect(e);
   }

@@ -34,8 +34,9 @@ VFmodEvent* VFmodManager::CreateEvent(const char* project, const char* groupAndE
   VFmodEventProject* p = LoadEventProject(project);
   const VFmodEventDesc* desc = p ? p->FindEvent(groupAndEvent) : nullptr;
   if (!desc) return nullptr;
-  m_Events.push_back(new VFmodEvent(p, desc, flags));
-  return m_Events.back().GetPtr();
+  VFmodEvent* e = new VFmodEvent(p, desc, flags);
+  m_Events.Add(e);
+  return e;
 }
 
 VFmodEventProject* VFmodManager::GetProject(const char* name) const {
@@ -65,26 +66,28 @@ void VFmodManager::RaiseEventCallback(VFmodEvent* pEvent, int type) {
 }
 
 void VFmodManager::Update() {
-  // By index: a handler may create or remove events.
-  for (size_t i = 0; i < m_Events.size(); ++i) {
-    VFmodEventPtr e = m_Events[i];
-    if (e->m_bEndReported || !e->m_bStarted || e->IsPlaying()) continue;
+  // A handler may create, remove or release events: the events kept now tell their end,
+  // each while it is still kept at its turn and held for its notice; one made meanwhile
+  // tells from the next update on.
+  m_Events.ForEach([this](VFmodEvent* e) {
+    if (e->m_bEndReported || !e->m_bStarted || e->IsPlaying()) return;
     e->m_bEndReported = true;
-    RaiseEventCallback(e.GetPtr(), EVENT_CALLBACK_FINISHED);
-  }
+    RaiseEventCallback(e, EVENT_CALLBACK_FINISHED);
+  });
 }
 
 int VFmodManager::GetPlayingEventCount() const {
-  return (int)std::count_if(m_Events.begin(), m_Events.end(), [](const VFmodEventPtr& e) { return e->IsPlaying(); });
+  int n = 0;
+  m_Events.Visit([&n](const VFmodEvent* e) { n += e->IsPlaying() ? 1 : 0; });
+  return n;
 }
 
 void VFmodManager::RemoveEvent(VFmodEvent* pEvent) {
-  auto it = std::find_if(m_Events.begin(), m_Events.end(), [pEvent](const VFmodEventPtr& e) { return e.GetPtr() == pEvent; });
-  if (it != m_Events.end()) m_Events.erase(it);
+  m_Events.Remove(pEvent);
 }
 
 void VFmodManager::ReleaseEndedEvents() {
-  std::erase_if(m_Events, [](const VFmodEventPtr& e) { return e->WasStarted() && !e->IsPlaying() && e->GetRefCount() == 1; });
+  m_Events.RemoveIf([](const VFmodEvent* e) { return e->WasStarted() && !e->IsPlaying() && e->GetRefCount() == 1; });
 }
 
 bool VFmodManager::GetEventByGUID(const FMOD_GUID& guid, VString& groupName, VString& eventName) const {
@@ -148,11 +151,15 @@ void VFmodManager::RemoveSoundObject(VFmodSoundObject* pSound) {
 }
 
 void VFmodManager::DeInit() {
-  const std::vector<VFmodSoundObjectPtr> sounds = m_SoundObjects;
-  for (const VFmodSoundObjectPtr& sound : sounds) sound->DisposeObject();
+  // Disposing a sound object calls out (its components come off): one made meanwhile is
+  // disposed too, in a further round.
+  for (int round = 0; round < 16 && !m_SoundObjects.empty(); ++round) {
+    const std::vector<VFmodSoundObjectPtr> sounds = m_SoundObjects;
+    for (const VFmodSoundObjectPtr& sound : sounds) sound->DisposeObject();  // each leaves the list
+  }
   m_SoundObjects.clear();
   m_fCountryValue = 0.0f;
-  m_Events.clear();
+  m_Events.Clear();
   m_Projects.clear();
   m_MissingProjects.clear();
   ClearStartedEvents();

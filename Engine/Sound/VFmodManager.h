@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Base/VCallback.h"
+#include "Base/VReentrantList.h"
 #include "Base/VString.h"
 #include "Sound/VFmodEvent.h"
 #include "Sound/VFmodSoundObject.h"
@@ -76,8 +77,8 @@ class VISION_APIFUNC VFmodManager {
     return CreateEvent(project, groupAndEvent, flags);
   }
   VFmodEvent* CreateEvent(const char* project, const char* groupAndEvent, int flags = 0);
-  int GetEventCount() const { return (int)m_Events.size(); }
-  VFmodEvent* GetEvent(int i) const { return i >= 0 && i < GetEventCount() ? m_Events[(size_t)i].GetPtr() : nullptr; }
+  int GetEventCount() const { return m_Events.GetCount(); }
+  VFmodEvent* GetEvent(int i) const { return m_Events.Get(i); }
   // How many of the manager's events are playing now.
   int GetPlayingEventCount() const;
   void RemoveEvent(VFmodEvent* pEvent);
@@ -123,7 +124,8 @@ class VISION_APIFUNC VFmodManager {
 
   std::vector<VSmartPtr<VFmodEventProject>> m_Projects;
   std::vector<VString> m_MissingProjects;
-  std::vector<VFmodEventPtr> m_Events;
+  // Walked by the update, whose handlers may create, remove or release events.
+  VReentrantList<VFmodEvent, VFmodEventPtr> m_Events;
   std::vector<VFmodStartedEvent_t> m_Started;
   size_t m_iOldestStarted = 0;  // the ring's oldest record once it is full
   std::vector<VFmodSoundObjectPtr> m_SoundObjects;

@@ -15,6 +15,7 @@
 #include "Vision/Animation/VisSkeletalAnimSequence_cl.h"
 #include "Vision/Animation/VisAnimFileIO.h"
 #include "Base/VArchive.h"
+#include "Base/VCallHold.h"
 #include "Base/VVarTableRegistrar.h"
 #include "Vision/IVObjectComponent.h"
 #include "Vision/Renderer/VisShaderSet_cl.h"
@@ -163,6 +164,10 @@ bool VisBaseEntity_cl::GetBoneCurrentWorldSpaceTransformation(int bone, hkvVec3&
 }
 
 void VisBaseEntity_cl::DeletePhysicsObject() {
+  // A physics object told that it came off may drop the entity, which lives until every
+  // physics object listed is off. The walk goes from the back by place: a component taken
+  // off or added meanwhile moves none of those still due.
+  VCallHold<VisBaseEntity_cl> hold(this);
   for (int i = GetComponentCount() - 1; i >= 0; --i) {
     IVObjectComponent* c = GetComponent(i);
     if (c && c->IsPhysicsObject()) RemoveComponent(c);

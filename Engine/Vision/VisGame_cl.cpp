@@ -220,10 +220,31 @@ void VisGame_cl::VacateSlot(const VisBaseEntity_cl* pEntity) {
   ++m_iVacantSlots;
 }
 
+// gcc cannot see that the pass's end takes it back from the game.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
+VisGame_cl::EntityPass::EntityPass(const VisGame_cl& game)
+    : m_Game(game), m_iNext(0), m_iEnd(game.m_Entities.size()), m_pOuter(game.m_pPasses) {
+  game.m_pPasses = this;
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+VisGame_cl::EntityPass::~EntityPass() { m_Game.m_pPasses = m_pOuter; }
+
 void VisGame_cl::CloseVacantSlots() const {
   if (m_iVacantSlots == 0) return;
+  const size_t size = m_Entities.size();
   size_t to = 0;
-  for (size_t from = 0; from < m_Entities.size(); ++from) {
+  for (size_t from = 0; from < size; ++from) {
+    // The places of the passes under way move with the entities they stand before.
+    for (EntityPass* p = m_pPasses; p; p = p->m_pOuter) {
+      if (p->m_iNext == from) p->m_iNext = to;
+      if (p->m_iEnd == from) p->m_iEnd = to;
+    }
     VisBaseEntity_cl* e = m_Entities[from];
     if (!e) continue;
     if (to != from) {
@@ -234,6 +255,10 @@ void VisGame_cl::CloseVacantSlots() const {
   }
   m_Entities.resize(to);
   m_iVacantSlots = 0;
+  for (EntityPass* p = m_pPasses; p; p = p->m_pOuter) {
+    if (p->m_iNext >= size) p->m_iNext = to;
+    if (p->m_iEnd >= size) p->m_iEnd = to;
+  }
 }
 
 VisBaseEntity_cl* VisGame_cl::SearchEntity(const char* szKey, VType* pType) const {
@@ -401,8 +426,12 @@ VisStaticMeshInstance_cl* VisGame_cl::SearchStaticMeshInstance(const char* szKey
 }
 
 void VisGame_cl::DisposeAllStaticMeshInstances() {
-  std::vector<VSmartPtr<VisStaticMeshInstance_cl>> all = m_StaticMeshes;
-  for (const auto& m : all) m->DisposeObject();
+  // Disposing an instance calls out (its components come off): one added meanwhile is
+  // disposed too, in a further round.
+  for (int round = 0; round < 16 && !m_StaticMeshes.empty(); ++round) {
+    const std::vector<VSmartPtr<VisStaticMeshInstance_cl>> all = m_StaticMeshes;
+    for (const auto& m : all) m->DisposeObject();  // each leaves the list
+  }
   m_StaticMeshes.clear();
 }
 
@@ -426,8 +455,12 @@ void VisGame_cl::RemoveLightSource(VisLightSource_cl* pLight) {
 }
 
 void VisGame_cl::DisposeAllLightSources() {
-  std::vector<VSmartPtr<VisLightSource_cl>> all = m_Lights;
-  for (const auto& l : all) l->DisposeObject();
+  // As for the mesh instances: a light added while the lights' components come off is
+  // disposed too, in a further round.
+  for (int round = 0; round < 16 && !m_Lights.empty(); ++round) {
+    const std::vector<VSmartPtr<VisLightSource_cl>> all = m_Lights;
+    for (const auto& l : all) l->DisposeObject();  // each leaves the list
+  }
   m_Lights.clear();
 }
 
@@ -548,11 +581,12 @@ void VisGame_cl::ProcessMessageQueue() {
 void VisGame_cl::UpdateAnimations(float dt) {
   if (Vision::Editor.IsInEditor() && !Vision::Editor.IsAnimatingOrPlaying()) return;
   VDispatchScope pass;
-  // Entities created by an event handler animate from the next frame; one
-  // removed meanwhile is skipped.
-  size_t count = m_Entities.size();
-  for (size_t i = 0; i < count && i < m_Entities.size(); ++i) {
-    VisBaseEntity_cl* e = m_Entities[i];
+  // Entities created by an event handler animate from the next frame; one removed or
+  // destroyed meanwhile is skipped, and the list closing its holes meanwhile (a destroyed
+  // entity's, when it is handed out) moves the pass along with the entities.
+  EntityPass walk(*this);
+  while (walk.m_iNext < walk.m_iEnd && walk.m_iNext < m_Entities.size()) {
+    VisBaseEntity_cl* e = m_Entities[walk.m_iNext++];
     if (!e || e->IsDisposing() || !e->GetAnimConfig()) continue;
     VisBaseEntityPtr keep(e);
     e->UpdateAnimation(dt);
@@ -573,14 +607,17 @@ void VisGame_cl::RunThinkFunctions() {
       g.CloseVacantSlots();
     }
   } end{*this};
-  size_t count = m_Entities.size();
-  for (size_t i = 0; i < count && i < m_Entities.size(); ++i) {
-    VisBaseEntity_cl* e = m_Entities[i];
+  // The entities listed now, each while it still lives and is not disposing at its turn;
+  // the list closing its holes meanwhile moves the pass along with the entities.
+  EntityPass walk(*this);
+  while (walk.m_iNext < walk.m_iEnd && walk.m_iNext < m_Entities.size()) {
+    VisBaseEntity_cl* e = m_Entities[walk.m_iNext++];
     if (!e || e->IsDisposing() || !e->GetPreThinkFunctionStatus()) continue;
     e->PreThinkFunction();
   }
-  for (size_t i = 0; i < count && i < m_Entities.size(); ++i) {
-    VisBaseEntity_cl* e = m_Entities[i];
+  walk.m_iNext = 0;
+  while (walk.m_iNext < walk.m_iEnd && walk.m_iNext < m_Entities.size()) {
+    VisBaseEntity_cl* e = m_Entities[walk.m_iNext++];
     if (!e || e->IsDisposing() || !e->GetThinkFunctionStatus()) continue;
     e->ThinkFunction();
   }

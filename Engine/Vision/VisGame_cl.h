@@ -186,4 +186,19 @@ class VISION_APIFUNC VisGame_cl {
   bool m_bDisposing = false;
   bool m_bDelivering = false;
   bool m_bThinking = false;
+
+  // A pass over the entity list that calls out (the think and animation passes): the
+  // place it goes on from and the place it ends before. Closing the slots moves both onto
+  // the same entities, so a pass goes on where it stood, whatever the list did meanwhile.
+  struct EntityPass {
+    explicit EntityPass(const VisGame_cl& game);
+    ~EntityPass();
+    EntityPass(const EntityPass&) = delete;
+    EntityPass& operator=(const EntityPass&) = delete;
+    const VisGame_cl& m_Game;
+    size_t m_iNext;
+    size_t m_iEnd;
+    EntityPass* m_pOuter;
+  };
+  mutable EntityPass* m_pPasses = nullptr;  // the innermost pass under way
 };

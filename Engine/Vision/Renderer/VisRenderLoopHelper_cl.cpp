@@ -235,8 +235,23 @@ void VisRenderLoopHelper_cl::FillEntityBox(VisBaseEntity_cl* pEntity) {
 
 void VisRenderLoopHelper_cl::RenderEntityWithShaders(VisBaseEntity_cl* pEntity, int iCount, VCompiledShaderPass* const* pPasses) {
   if (!pEntity || !pPasses) return;
+  // A pass's callback may let go of the entity or of a later pass of the list (or change
+  // the list): the entity is held for the list, and the passes are taken from a copy that
+  // holds them, kept from call to call (a nested call holds after the outer one's).
+  static std::vector<VCompiledShaderPassPtr> s_Held;
+  const size_t first = s_Held.size();
+  struct EndOfList {
+    size_t first;
+    ~EndOfList() { s_Held.resize(first); }
+  } end{first};
   for (int i = 0; i < iCount; ++i)
-    if (pPasses[i]) DrawEntityPass(pEntity, *pPasses[i], -1);
+    if (pPasses[i]) s_Held.emplace_back(pPasses[i]);
+  const size_t last = s_Held.size();
+  const VCallHold<VisBaseEntity_cl> keep(pEntity);
+  for (size_t i = first; i < last; ++i) {
+    const VCompiledShaderPassPtr pass = s_Held[i];
+    DrawEntityPass(pEntity, *pass, -1);
+  }
 }
 
 void VisRenderLoopHelper_cl::RenderParticleSystemsWithShader(const VisParticleGroupCollection_cl& groups, VCompiledShaderPass& pass) {
@@ -284,18 +299,37 @@ void VisRenderLoopHelper_cl::RenderScreenMasks(const VisScreenMaskCollection_cl&
 
 void VisRenderLoopHelper_cl::RenderStaticGeometrySurfaceShaders(const VisStaticGeometryInstanceCollection_cl& instances, int iPassType) {
   VisRenderer_cl& r = VisRenderer_cl::GetInstance();
-  // A pass's callback may dispose of a mesh instance or change a surface's technique:
-  // every listed instance (which owns its sub-mesh instances) is held until the list is
-  // drawn, a disposed one is passed over, and each pass is held while it draws. The
-  // holders are kept from call to call (a nested call holds after the outer one's).
-  static std::vector<VisStaticMeshInstancePtr> s_Held;
-  const size_t firstHeld = s_Held.size();
-  for (int i = 0; i < instances.GetNumEntries(); ++i)
-    if (const VisStaticSubmeshInstance_cl* sub = instances.GetEntry(i)) s_Held.emplace_back(sub->GetMeshInstance());
+  // A pass's callback may dispose of a mesh instance, count its sub-meshes anew (which
+  // replaces them) or change a surface's technique: every listed instance (which owns its
+  // sub-mesh instances) is held until the list is drawn, and each entry is drawn only while
+  // it is still listed at its turn, its instance not disposed and, when it was one of its
+  // instance's own sub-meshes, still that. Each pass is held while it draws. The listing is
+  // kept from call to call (a nested call lists after the outer one's).
+  struct Listed {
+    VisStaticMeshInstancePtr m_spOwner;
+    const VisStaticSubmeshInstance_cl* m_pSub;
+    int m_iIndex;
+    bool m_bOwn;  // the sub-mesh is its instance's own at that index
+  };
+  static std::vector<Listed> s_Listed;
+  const size_t first = s_Listed.size();
+  struct EndOfList {
+    size_t first;
+    ~EndOfList() { s_Listed.resize(first); }
+  } end{first};
   for (int i = 0; i < instances.GetNumEntries(); ++i) {
     const VisStaticSubmeshInstance_cl* sub = instances.GetEntry(i);
     VisStaticMeshInstance_cl* owner = sub ? sub->GetMeshInstance() : nullptr;
-    if (!owner || owner->IsDisposed()) continue;
+    const int index = sub ? sub->GetSubmeshIndex() : -1;
+    s_Listed.push_back({owner, sub, index, owner && owner->GetSubmeshInstance(index) == sub});
+  }
+  const size_t last = s_Listed.size();
+  for (size_t k = first; k < last; ++k) {
+    const int i = (int)(k - first);
+    const VisStaticSubmeshInstance_cl* sub = s_Listed[k].m_pSub;
+    VisStaticMeshInstance_cl* owner = s_Listed[k].m_spOwner.GetPtr();
+    if (!sub || instances.GetEntry(i) != sub || !owner || owner->IsDisposed()) continue;
+    if (s_Listed[k].m_bOwn && owner->GetSubmeshInstance(s_Listed[k].m_iIndex) != sub) continue;
     const float v[3] = {(float)sub->GetSubmeshIndex(), (float)owner->GetInstanceFlags(), (float)iPassType};
     r.Record("staticgeometry", owner->GetMeshFileName(), v, 3);
     // A sub-mesh whose surface has a technique is drawn with its first pass.
@@ -311,7 +345,6 @@ void VisRenderLoopHelper_cl::RenderStaticGeometrySurfaceShaders(const VisStaticG
     item.m_pStaticSubmesh = const_cast<VisStaticSubmeshInstance_cl*>(sub);
     if (pass->RunPerDrawCallback(item, owner->GetMeshFileName())) r.RecordDraw("staticgeometry", *pass, owner->GetMeshFileName());
   }
-  s_Held.resize(firstHeld);
 }
 
 void VisRenderLoopHelper_cl::RenderMeshBufferObjectsWithShader(const VisMeshBufferObjectCollection_cl& objects, VCompiledShaderPass& pass,

@@ -16,10 +16,11 @@ namespace {
 // the entity itself. Entities without a set of their own are not drawn here.
 void DrawEntitiesWithOwnShaderSets() {
   VisRenderContext_cl* context = VisRenderContext_cl::GetCurrentContext();
-  IVisVisibilityCollector_cl* collector = context ? context->GetVisibilityCollector() : nullptr;
   // A pass's callback may call back into the game and change what is listed, the entity's
-  // set or its draw calls: counts and lists are asked again at every step, and the entity,
-  // its set and the pass are held while they are in use.
+  // set or its draw calls, or take the collector off the context: counts and lists are
+  // asked again at every step, and the collector (for the walk), the entity, its set and
+  // the pass are held while they are in use.
+  const IVisVisibilityCollectorPtr collector = context ? context->GetVisibilityCollector() : nullptr;
   for (int i = 0; collector && i < collector->GetNumVisibleSceneElements(VIS_SCENEELEMENTTYPE_ENTITY); ++i) {
     auto* entity = static_cast<VisBaseEntity_cl*>(collector->GetVisibleSceneElement(VIS_SCENEELEMENTTYPE_ENTITY, i));
     if (!entity || entity->IsDisposing() || !entity->GetActiveShaderSet()) continue;

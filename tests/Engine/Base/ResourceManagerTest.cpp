@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +12,9 @@
 
 namespace {
 int g_iAlive = 0;
+// An action that the unload of the resource of that name runs, once.
+std::string g_sUnloadAt;
+std::function<void()> g_OnUnload;
 
 class CTestResource : public VManagedResource {
  public:
@@ -26,7 +30,14 @@ class CTestResource : public VManagedResource {
     ++m_iReloads;
     return m_bLoads;
   }
-  bool Unload() override { ++m_iUnloads; return true; }
+  bool Unload() override {
+    ++m_iUnloads;
+    if (!g_sUnloadAt.empty() && g_sUnloadAt == GetFilename()) {
+      g_sUnloadAt.clear();
+      if (auto once = std::move(g_OnUnload)) once();
+    }
+    return true;
+  }
 };
 
 class CTestManager : public VResourceManager {
@@ -267,4 +278,100 @@ TEST_F(ResourceManagerTest, AReloadThatTakesItsResourceOutOfTheManagerFinishesOn
     EXPECT_EQ(m.GetResourceCount(), 0) << c.name;
     EXPECT_EQ(g_iAlive, 0) << c.name;
   }
+}
+
+namespace {
+// A manager whose purge question runs an action once, at the resource named (the class's
+// own code: a call out of the purge), and logs what it was asked about.
+class CHookedManager : public CTestManager {
+ public:
+  mutable std::vector<std::string> m_Asked;
+  mutable std::string m_sActAt;
+  mutable std::function<bool()> m_Action;  // answers the question at m_sActAt
+
+ protected:
+  bool CanPurge(const VManagedResource* pRes) const override {
+    m_Asked.push_back(pRes->GetFilename());
+    if (m_sActAt != pRes->GetFilename()) return true;
+    m_sActAt.clear();
+    return m_Action();
+  }
+};
+}  // namespace
+
+// Resources A, B, C, D, loaded, nobody else holding them unless a row says so. While the
+// purge asks about one of them, or unloads it, the manager's code takes that one or
+// another out. The purge goes on after the resource it stood at, wherever that stands now:
+// every resource still there at its turn is asked once, one taken out meanwhile is
+// neither asked nor taken out again, and each one purged goes once.
+TEST_F(ResourceManagerTest, APurgeWhoseQuestionOrUnloadTakesResourcesOutGoesOn) {
+  struct Case {
+    const char* name;
+    const char* held;     // kept by the test (not purged)
+    const char* actAt;    // the resource whose question, or after a '~' whose unload, acts
+    const char* takeOut;  // the resource taken out of the manager there
+    bool answer;          // the acting question's answer
+    std::vector<std::string> asked, left;
+    int purged;
+  } cases[] = {
+      {"the question takes its own resource out", "", "B", "B", true, {"A", "B", "C", "D"}, {}, 3},
+      {"the question takes a later one out", "", "B", "C", true, {"A", "B", "D"}, {}, 3},
+      {"the question takes an earlier held one out", "A", "C", "A", true, {"B", "C", "D"}, {}, 3},
+      {"the refusing question takes an earlier held one out", "A", "C", "A", false, {"B", "C", "D"}, {"C"}, 2},
+      {"an unload takes an earlier held one out", "A", "~C", "A", true, {"B", "C", "D"}, {}, 3},
+      {"an unload takes the next one out", "", "~B", "C", true, {"A", "B", "D"}, {}, 3},
+  };
+  for (const Case& c : cases) {
+    CHookedManager m;
+    std::vector<VManagedResourcePtr> kept;
+    for (const char* name : {"A", "B", "C", "D"}) {
+      auto* r = new CTestResource(&m);
+      r->SetFilename(name);
+      ASSERT_TRUE(m.AddResource(r)) << c.name;
+      ASSERT_TRUE(r->EnsureLoaded()) << c.name;
+      if (strchr(c.held, name[0])) kept.push_back(r);
+    }
+    const std::string takeOut = c.takeOut;
+    auto act = [&m, takeOut] { EXPECT_TRUE(m.RemoveResource(m.GetResourceByName(takeOut.c_str()))); };
+    if (c.actAt[0] == '~') {
+      g_sUnloadAt = c.actAt + 1;
+      g_OnUnload = act;
+    } else {
+      m.m_sActAt = c.actAt;
+      m.m_Action = [act, answer = c.answer] {
+        act();
+        return answer;
+      };
+    }
+    EXPECT_EQ(m.PurgeUnusedResources(), c.purged) << c.name;
+    EXPECT_TRUE(g_sUnloadAt.empty() && m.m_sActAt.empty()) << c.name << ": the action did not run";
+    g_sUnloadAt.clear();
+    g_OnUnload = nullptr;
+    EXPECT_EQ(m.m_Asked, c.asked) << c.name;
+    std::vector<std::string> left;
+    for (int i = 0; i < m.GetResourceCount(); ++i) {
+      left.push_back(m.GetResourceByIndex(i)->GetFilename());
+      EXPECT_EQ(m.GetResourceByIndex(i)->GetParentManager(), &m) << c.name;
+    }
+    EXPECT_EQ(left, c.left) << c.name;
+    for (const VManagedResourcePtr& r : kept) EXPECT_EQ(r->GetParentManager(), nullptr) << c.name;
+    kept.clear();
+    m.DeleteAllResources();
+    EXPECT_EQ(g_iAlive, 0) << c.name;
+  }
+}
+
+// Deleting all resources unloads each; the unload of one brings a new resource into the
+// manager (a resource that loads a companion file). That one goes as well: the manager
+// keeps none afterwards, and the count answered names every resource that went.
+TEST_F(ResourceManagerTest, DeletingAllTakesTheResourcesBroughtInMeanwhile) {
+  CTestManager m;
+  ASSERT_NE(m.LoadResource("a.dat"), nullptr);
+  ASSERT_NE(m.LoadResource("b.dat"), nullptr);
+  g_sUnloadAt = "a.dat";
+  g_OnUnload = [&m] { EXPECT_NE(m.LoadResource("companion.dat"), nullptr); };
+  EXPECT_EQ(m.DeleteAllResources(), 3);
+  EXPECT_TRUE(g_sUnloadAt.empty());
+  EXPECT_EQ(m.GetResourceCount(), 0);
+  EXPECT_EQ(g_iAlive, 0);
 }

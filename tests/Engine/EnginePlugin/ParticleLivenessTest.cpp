@@ -167,3 +167,54 @@ TEST_F(ParticleLivenessTest, ATickLeftByAnExceptionHoldsNothingBack) {
   Manager().RemoveAll();
   for (const VisParticleEffectPtr& e : held) EXPECT_EQ(e->GetRefCount(), 1);
 }
+
+// A finished instance that the tick disposes has a component that disposes another
+// instance further down the list, as a host's component may: the tick goes on over the
+// instances still live at their turn, and one disposed before its turn does not age.
+TEST_F(ParticleLivenessTest, AnInstanceDisposedDuringTheTickIsNotTickedAtItsTurn) {
+  struct DisposingComponent : IVObjectComponent {
+    VisParticleEffect_cl* other = nullptr;
+    void SetOwner(VisTypedEngineObject_cl* pOwner) override {
+      IVObjectComponent::SetOwner(pOwner);
+      if (pOwner || !other) return;
+      other->DisposeObject();
+      other = nullptr;
+    }
+  };
+  std::vector<VisParticleEffectPtr> held;
+  for (int i = 0; i < 4; ++i) held.push_back(file->CreateParticleEffectInstance(hkvVec3((float)i, 0, 0), hkvVec3(), 0));
+  VSmartPtr<DisposingComponent> component = new DisposingComponent();
+  component->other = held[3];
+  ASSERT_TRUE(held[1]->AddComponent(component));
+  held[1]->SetRemoveWhenFinished(true);
+  held[1]->Finish();
+  Manager().Tick(0.25f);
+  ExpectLive({held[0], held[2]});
+  EXPECT_TRUE(held[3]->IsDisposed());
+  for (size_t i : {0u, 2u}) EXPECT_FLOAT_EQ(held[i]->GetParticleGroup(0)->GetAge(), 0.25f) << i;
+  EXPECT_FLOAT_EQ(held[3]->GetParticleGroup(0)->GetAge(), 0.0f);
+}
+
+// The scene's end takes every instance away; the component of one of them, coming off,
+// makes a new instance (as a host's component may leave a last effect behind). That one
+// goes as well: the manager lists none afterwards.
+TEST_F(ParticleLivenessTest, RemovingAllTakesAwayTheInstancesMadeMeanwhile) {
+  struct MakingComponent : IVObjectComponent {
+    VisParticleEffectFile_cl* file = nullptr;
+    VisParticleEffectPtr made;
+    void SetOwner(VisTypedEngineObject_cl* pOwner) override {
+      IVObjectComponent::SetOwner(pOwner);
+      if (pOwner || made) return;
+      made = file->CreateParticleEffectInstance(hkvVec3(), hkvVec3(), 0);
+    }
+  };
+  VisParticleEffectPtr first = file->CreateParticleEffectInstance(hkvVec3(), hkvVec3(), 0);
+  VSmartPtr<MakingComponent> component = new MakingComponent();
+  component->file = file;
+  ASSERT_TRUE(first->AddComponent(component));
+  Manager().RemoveAll();
+  ASSERT_NE(component->made, nullptr);
+  EXPECT_TRUE(first->IsDisposed());
+  EXPECT_TRUE(component->made->IsDisposed());
+  ExpectLive({});
+}

@@ -10,6 +10,7 @@
 
 #include "Base/VFileAccessManager.h"
 #include "Sound/VFmodManager.h"
+#include "Vision/IVObjectComponent.h"
 #include "Support/TempDir.h"
 #include "Vision/Vision.h"
 
@@ -417,4 +418,81 @@ TEST_F(SoundManager, AStartStopsTellingOnceAHandlerStoppedOrRestartedTheEvent) {
     EXPECT_EQ(e->IsPlaying(), !c.stop) << c.name;
     e->Stop();
   }
+}
+
+// Events A, B, C end in one frame, and each tells so in the frame's update, in the order
+// they were made. A handler of one's end removes an event from the manager (its own, an
+// earlier or a later one): the update goes on after the event it stood at, so every event
+// still kept at its turn tells its end in that frame, and one removed before its turn
+// tells nothing.
+TEST_F(SoundManager, AnUpdateWhoseHandlerRemovesEventsTellsEveryEndThatIsDue) {
+  enum { FINISHED = VFmodManager::EVENT_CALLBACK_FINISHED };
+  struct Handler : IVisCallbackHandler_cl {
+    std::string actAt;
+    std::function<void()> action;
+    std::vector<std::string> heard;
+    void OnHandleCallback(IVisCallbackDataObject_cl* d) override {
+      auto* e = static_cast<VFmodEventCallbackDataObject_cl*>(d);
+      if (e->m_iCallbackType != FINISHED) return;
+      heard.push_back(e->m_pEvent->GetName());
+      if (actAt == e->m_pEvent->GetName())
+        if (auto once = std::move(action)) once();
+    }
+  };
+  struct Case {
+    const char* name;
+    const char* actAt;
+    int removed;  // index of the event removed there
+    std::vector<std::string> heard;
+  } cases[] = {
+      {"A's end removes A", "A", 0, {"A", "B", "C"}},
+      {"B's end removes A", "B", 0, {"A", "B", "C"}},
+      {"A's end removes B", "A", 1, {"A", "C"}},
+  };
+  for (const Case& c : cases) {
+    VFmodEvent* events[3];
+    for (int i = 0; i < 3; ++i) {
+      events[i] = Sound().CreateEvent("Sounds/DR_Project", "Player/Step");
+      ASSERT_NE(events[i], nullptr) << c.name;
+      events[i]->SetName(std::string(1, (char)('A' + i)).c_str());
+      events[i]->Start();
+    }
+    Handler h;
+    h.actAt = c.actAt;
+    VFmodEvent* removed = events[c.removed];
+    h.action = [removed] { removed->Remove(); };
+    Sound().OnEventCallback.RegisterCallback(&h);
+    ASSERT_TRUE(Vision::RunFrame(0.5f)) << c.name;  // longer than each event
+    Sound().OnEventCallback.DeregisterCallback(&h);
+    EXPECT_EQ(h.heard, c.heard) << c.name;
+    EXPECT_EQ(Sound().GetEventCount(), 2) << c.name;
+    for (int i = 0; i < 3; ++i)
+      if (i != c.removed) Sound().RemoveEvent(events[i]);
+    EXPECT_EQ(Sound().GetEventCount(), 0) << c.name;
+  }
+}
+
+// The engine's stop disposes of every sound object; the component of one of them, coming
+// off, makes a new one (and holds it). That one is disposed as well.
+TEST_F(SoundManager, TheShutDownDisposesTheSoundObjectsMadeMeanwhile) {
+  Put("Sounds/Hit.wav", "RIFF");
+  struct MakingComponent : IVObjectComponent {
+    VFmodSoundObjectPtr made;
+    void SetOwner(VisTypedEngineObject_cl* pOwner) override {
+      IVObjectComponent::SetOwner(pOwner);
+      if (pOwner || made) return;
+      made = VFmodManager::GlobalManager().CreateSoundInstance("Sounds/Hit.wav", 0, 0, 0);
+    }
+  };
+  VFmodSoundObjectPtr first = Sound().CreateSoundInstance("Sounds/Hit.wav", 0, 0, 0);
+  ASSERT_NE(first, nullptr);
+  VSmartPtr<MakingComponent> component = new MakingComponent();
+  ASSERT_TRUE(first->AddComponent(component));
+  Vision::DeInit();
+  ASSERT_NE(component->made, nullptr);
+  EXPECT_TRUE(first->IsDisposed());
+  EXPECT_TRUE(component->made->IsDisposed());
+  EXPECT_EQ(Sound().GetSoundObjectCount(), 0);
+  component->made = nullptr;
+  ASSERT_TRUE(Vision::Init());  // the fixture stops the engine itself
 }

@@ -126,6 +126,43 @@ TEST_F(SceneSupport, StaticSubmeshDrawsSurviveACallbackThatDisposesTheirInstance
   EXPECT_EQ(weak[1].Get(), nullptr);
 }
 
+namespace {
+// Counts the sub-meshes of both sign instances anew while the first sub-mesh is drawn:
+// the sub-mesh instances listed for drawing are replaced.
+int RecountTheSigns(int, VisRenderItem_t*, VCompiledShaderPass*) {
+  ++g_iStaticDraws;
+  for (const char* key : {"A", "B"})
+    if (VisStaticMeshInstance_cl* m = Vision::Game.SearchStaticMeshInstance(key)) m->SetSubmeshCount(2);
+  return 0;
+}
+}  // namespace
+
+// A pass's callback that counts the sub-meshes of the instances being drawn anew (their
+// own and one further down the list) replaces the sub-mesh instances listed: those are
+// passed over, and nothing of them is read once freed.
+TEST_F(SceneSupport, StaticSubmeshDrawsSurviveACallbackThatReplacesTheSubmeshes) {
+  Write("Sign.model",
+        "<model><surface name=\"A\"/><surface name=\"B\"/><submesh surface=\"A\"><tri pos=\"0 0 0 1 0 0 0 1 0\"/>"
+        "</submesh><submesh surface=\"B\"><tri pos=\"0 0 0 1 0 0 0 1 0\"/></submesh></model>");
+  VCompiledTechniquePtr tech = new VCompiledTechnique("T");
+  tech->AddShader(new VCompiledShaderPass("P"));
+  tech->GetShader(0)->SetConstantsCallback(&RecountTheSigns);
+  VisStaticGeometryInstanceCollection_cl list(0, 4);
+  for (const char* key : {"A", "B"}) {
+    VisStaticMeshInstance_cl* m = VisStaticMeshInstance_cl::Create("Sign.model", hkvVec3(), key);
+    ASSERT_EQ(m->GetSubmeshInstanceCount(), 2);
+    for (int s = 0; s < 2; ++s) {
+      m->GetSubmeshInstance(s)->GetSurface()->SetEffect(nullptr, tech);
+      list.AppendEntry(m->GetSubmeshInstance(s));
+    }
+  }
+  g_iStaticDraws = 0;
+  Vision::Renderer.GetFrameRecord().Clear();
+  Vision::RenderLoopHelper.RenderStaticGeometrySurfaceShaders(list, 1);
+  EXPECT_EQ(g_iStaticDraws, 1);
+  EXPECT_EQ(Vision::Renderer.GetFrameRecord().Count("staticgeometry"), 1);
+}
+
 TEST_F(SceneSupport, StaticMeshInstancesHaveSurfacesOfTheirOwn) {
   Write("Old.dds", "x");
   Write("New.dds", "x");

@@ -19,6 +19,7 @@
 #include "Vision/Renderer/VisRenderLoopHelper_cl.h"
 #include "Vision/Renderer/VisShaderSet_cl.h"
 #include "Vision/Renderer/VisApiRenderer.h"
+#include "Vision/Renderer/VisionRenderLoop_cl.h"
 #include "Vision/Renderer/VisionVisibilityCollector_cl.h"
 #include "Vision/Vision.h"
 
@@ -234,5 +235,96 @@ TEST(RendererCallOut, PerObjectCallbacksThatChangeWhatTheDrawWasGiven) {
   }
   g_OnFirstDraw = nullptr;
   Vision::Renderer.GetFrameRecord().Clear();
+  Vision::DeInit();
+}
+
+// A pass's callback, at the first draw, lets go of what the draws of an entity's pass list
+// still need: the entity (one outside the game, held by its maker alone) or a later pass
+// of the list (held by its technique alone). The entity and the passes listed are held
+// until the list is drawn: every draw due is made, and what was let go of goes after.
+TEST(RendererCallOut, APassListWhoseCallbackLetsGoOfTheEntityOrALaterPass) {
+  ASSERT_TRUE(Vision::Init());
+  struct Case {
+    const char* name;
+    bool dropEntity;  // else the second pass's technique
+  } cases[] = {{"the entity", true}, {"the second pass", false}};
+  for (const Case& c : cases) {
+    VCompiledTechniquePtr first = new VCompiledTechnique("First");
+    first->AddShader(new VCompiledShaderPass("P1"));
+    first->GetShader(0)->SetConstantsCallback(&ActOnFirstDraw);
+    VCompiledTechniquePtr second = new VCompiledTechnique("Second");
+    second->AddShader(new VCompiledShaderPass("P2"));
+    VWeakRef<VisBaseEntity_cl> weak;
+    VisBaseEntityPtr entity = new VisBaseEntity_cl();
+    entity->SetMesh("Models\\Crate.model");
+    weak = entity.GetPtr();
+    VisBaseEntity_cl* e = entity;
+    VCompiledShaderPass* passes[2] = {first->GetShader(0), second->GetShader(0)};
+    g_OnFirstDraw = [&] { c.dropEntity ? (void)(entity = nullptr) : (void)(second = nullptr); };
+    Vision::Renderer.GetFrameRecord().Clear();
+    Vision::RenderLoopHelper.RenderEntityWithShaders(e, 2, passes);
+    EXPECT_FALSE(g_OnFirstDraw) << c.name;
+    const std::vector<VisDrawRecord_t>& draws = Vision::Renderer.GetFrameRecord().GetDraws();
+    ASSERT_EQ(draws.size(), 2u) << c.name;
+    EXPECT_EQ(draws[1].m_sPass, "P2") << c.name;
+    EXPECT_EQ(draws[1].m_sObject, "Models\\Crate.model") << c.name;
+    EXPECT_EQ(weak.Get() == nullptr, c.dropEntity) << c.name;
+  }
+  g_OnFirstDraw = nullptr;
+  Vision::Renderer.GetFrameRecord().Clear();
+  Vision::DeInit();
+}
+
+namespace {
+// A collector that lists the entities given to it as the visible ones.
+struct ListingCollector : IVisVisibilityCollector_cl {
+  ListingCollector() { ++s_iAlive; }
+  ~ListingCollector() override { --s_iAlive; }
+  static int s_iAlive;
+  std::vector<VisBaseEntity_cl*> entities;
+  void PerformVisibilityDetermination(VisRenderContext_cl*) override {
+    ClearVisibleSceneElements();
+    for (VisBaseEntity_cl* e : entities) AddVisibleSceneElement(VIS_SCENEELEMENTTYPE_ENTITY, e);
+  }
+};
+int ListingCollector::s_iAlive = 0;
+}  // namespace
+
+// The scene loop draws the visible entities that carry a shader set of their own; a pass's
+// callback at the first entity takes the collector off the context, which held it alone.
+// The collector lives until the loop is done with what it found: every entity it listed
+// is drawn, and the collector goes after the frame.
+TEST(RendererCallOut, TheSceneLoopsCallbackTakesTheCollectorOffItsContext) {
+  ASSERT_TRUE(Vision::Init());
+  VCompiledTechniquePtr tech = new VCompiledTechnique("T");
+  tech->AddShader(new VCompiledShaderPass("P"));
+  tech->GetShader(0)->SetConstantsCallback(&ActOnFirstDraw);
+  VSmartPtr<VDynamicMesh> mesh = new VDynamicMesh("Models\\Crate.model");
+  mesh->AddSurface("Wood");
+  VisRenderContextPtr context = new VisRenderContext_cl();
+  context->SetName("scene");
+  context->SetRenderLoop(new VisionRenderLoop_cl());
+  VSmartPtr<ListingCollector> collector = new ListingCollector();
+  for (int i = 0; i < 3; ++i) {
+    VisBaseEntity_cl* e = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
+    ASSERT_NE(e, nullptr);
+    e->SetMesh(mesh);
+    e->SetShaderSet(VisShaderSet_cl::BuildForDynamicMesh(mesh, tech));
+    collector->entities.push_back(e);
+  }
+  context->SetVisibilityCollector(collector);
+  collector = nullptr;  // the context holds it alone
+  g_OnFirstDraw = [&context] { context->SetVisibilityCollector(nullptr); };
+  Vision::Renderer.AddContext(context);
+  Vision::Renderer.RenderFrame();
+  EXPECT_FALSE(g_OnFirstDraw);
+  EXPECT_EQ(context->GetVisibilityCollector(), nullptr);
+  EXPECT_EQ(ListingCollector::s_iAlive, 0);
+  int entityDraws = 0;
+  for (const VisDrawRecord_t& d : Vision::Renderer.GetLastFrameRecord().GetDraws()) entityDraws += d.m_sKind == "entity" ? 1 : 0;
+  EXPECT_EQ(entityDraws, 3);
+  Vision::Renderer.RemoveContext(context);
+  g_OnFirstDraw = nullptr;
+  Vision::Renderer.Reset();
   Vision::DeInit();
 }
