@@ -18,6 +18,10 @@ class VBASE_IMPEXP VDispatch {
   // How many calls out run on this thread's stack.
   static unsigned GetDepth();
   static bool IsDispatching() { return GetDepth() != 0; }
+  // A clean-up whose calls out may add to what it clears (an object made while another's
+  // components come off) goes over what is left again, at most this many rounds; what is
+  // still left then is let go of without its clean-up.
+  static constexpr int MAX_CLEAN_UP_ROUNDS = 16;
 };
 
 class VBASE_IMPEXP VDispatchScope {

@@ -153,7 +153,7 @@ int VResourceManager::DeleteAllResources() {
   // A resource's unload calls out: a resource brought in meanwhile goes too, in a further
   // round.
   int count = 0;
-  for (int round = 0; round < 16 && !m_Resources.empty(); ++round) {
+  for (int round = 0; round < VDispatch::MAX_CLEAN_UP_ROUNDS && !m_Resources.empty(); ++round) {
     std::vector<VManagedResource*> all;
     all.swap(m_Resources);
     ForgetSearches();

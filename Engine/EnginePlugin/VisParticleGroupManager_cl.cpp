@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Base/VDispatch.h"
 #include "Base/VResourceSystem.h"
 #include "EnginePlugin/VisParticleGroupCollection_cl.h"
 #include "Vision/Renderer/VisRenderContext_cl.h"
@@ -95,7 +96,7 @@ void VisParticleGroupManager_cl::DisposeEffect(VisParticleEffect_cl* e) {
 void VisParticleGroupManager_cl::RemoveAll() {
   // Taking an instance's components off calls out: an instance made meanwhile goes too,
   // in a further round.
-  for (int round = 0; round < 16 && !m_Effects.empty(); ++round) {
+  for (int round = 0; round < VDispatch::MAX_CLEAN_UP_ROUNDS && !m_Effects.empty(); ++round) {
     std::vector<VisParticleEffectPtr> all;
     all.swap(m_Effects);
     m_Live.Clear();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "Base/VDispatch.h"
 #include "Base/VFileAccessManager.h"
 #include "Base/VPathHelper.h"
 
@@ -153,7 +154,7 @@ void VFmodManager::RemoveSoundObject(VFmodSoundObject* pSound) {
 void VFmodManager::DeInit() {
   // Disposing a sound object calls out (its components come off): one made meanwhile is
   // disposed too, in a further round.
-  for (int round = 0; round < 16 && !m_SoundObjects.empty(); ++round) {
+  for (int round = 0; round < VDispatch::MAX_CLEAN_UP_ROUNDS && !m_SoundObjects.empty(); ++round) {
     const std::vector<VFmodSoundObjectPtr> sounds = m_SoundObjects;
     for (const VFmodSoundObjectPtr& sound : sounds) sound->DisposeObject();  // each leaves the list
   }

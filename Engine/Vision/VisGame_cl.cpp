@@ -428,7 +428,7 @@ VisStaticMeshInstance_cl* VisGame_cl::SearchStaticMeshInstance(const char* szKey
 void VisGame_cl::DisposeAllStaticMeshInstances() {
   // Disposing an instance calls out (its components come off): one added meanwhile is
   // disposed too, in a further round.
-  for (int round = 0; round < 16 && !m_StaticMeshes.empty(); ++round) {
+  for (int round = 0; round < VDispatch::MAX_CLEAN_UP_ROUNDS && !m_StaticMeshes.empty(); ++round) {
     const std::vector<VSmartPtr<VisStaticMeshInstance_cl>> all = m_StaticMeshes;
     for (const auto& m : all) m->DisposeObject();  // each leaves the list
   }
@@ -457,7 +457,7 @@ void VisGame_cl::RemoveLightSource(VisLightSource_cl* pLight) {
 void VisGame_cl::DisposeAllLightSources() {
   // As for the mesh instances: a light added while the lights' components come off is
   // disposed too, in a further round.
-  for (int round = 0; round < 16 && !m_Lights.empty(); ++round) {
+  for (int round = 0; round < VDispatch::MAX_CLEAN_UP_ROUNDS && !m_Lights.empty(); ++round) {
     const std::vector<VSmartPtr<VisLightSource_cl>> all = m_Lights;
     for (const auto& l : all) l->DisposeObject();  // each leaves the list
   }
@@ -484,7 +484,7 @@ void VisGame_cl::DisposeAllEntities() {
 void VisGame_cl::DisposeAllEntitiesNow() {
   if (m_bThinking || m_bDisposing) return;
   // Entities created by a DeInitFunction on the way are disposed as well.
-  for (int guard = 0; guard < 16 && GetEntityCount() > 0; ++guard) {
+  for (int guard = 0; guard < VDispatch::MAX_CLEAN_UP_ROUNDS && GetEntityCount() > 0; ++guard) {
     std::vector<VisBaseEntity_cl*> all = GetEntities();
     for (VisBaseEntity_cl* e : all) RemoveEntity(e);
     DisposeRemovedEntitiesNow();
