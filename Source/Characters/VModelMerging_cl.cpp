@@ -73,6 +73,12 @@ bool LongerThanOneCharacter(const char* s) {
 // may free the equipment, make a new one, dispose of the character or delete the merging
 // object: the equipment held lives until the operation is over, the session keeps its own
 // reference to the character, and the operation stops at its next check.
+// The merging object knows a session only while the session lasts (its end takes it back,
+// and a merging object deleted meanwhile is not touched); gcc cannot see that end.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
 class VModelMerging_cl::EquipSession {
  public:
   explicit EquipSession(VModelMerging_cl* owner)
@@ -109,6 +115,9 @@ class VModelMerging_cl::EquipSession {
   CEquipItem* m_pEquip;
   CEquipItem::Hold m_Hold;
 };
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 VModelMerging_cl::VModelMerging_cl(CMover* character, TextCallback text, ColorCallback color)
     : m_Character(character), m_pTextCallback(text), m_pColorCallback(color) {}

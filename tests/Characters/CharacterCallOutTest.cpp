@@ -173,7 +173,9 @@ TEST_F(CharacterCallOuts, ACarriedEntityMayDropWhatTheCharacterCarries) {
       // The second is held by the test alone: it is in no game.
       carried[k - 1] = k == 2 ? new VisBaseEntity_cl() : Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(-5, -5, -5));
       if (k == 2) carried[1]->SetPosition(hkvVec3(-5, -5, -5));
-      if (k < 4) ASSERT_TRUE(m->AddMeshAttachment(k, offset, turn, "Hand", carried[k - 1])) << name;
+      if (k < 4) {
+        ASSERT_TRUE(m->AddMeshAttachment(k, offset, turn, "Hand", carried[k - 1])) << name;
+      }
     }
     VisBaseEntityWeakRef second = carried[1].GetPtr();
     auto* hook = new MoveHook();
@@ -355,10 +357,10 @@ TEST_F(CharacterCallOuts, ALinkEffectOverrideMayFreeTheItemItIsAskedAbout) {
 
 // The yaw override asked while the delayed projectiles are checked may hand the character
 // more records (they wait for the next check) or delete records (the used one, the
-// others): the check goes on over the records still listed.
+// others, all of them through Destroy): the check goes on over the records still listed.
 TEST_F(CharacterCallOuts, DelayedProjectilesAddedOrDeletedWhileTheyAreChecked) {
-  enum Act { ADD_MANY, DELETE_THE_USED_ONE, DELETE_THE_NEXT, FORGET_ALL };
-  for (const Act act : {ADD_MANY, DELETE_THE_USED_ONE, DELETE_THE_NEXT, FORGET_ALL}) {
+  enum Act { ADD_MANY, DELETE_THE_USED_ONE, DELETE_THE_NEXT, FORGET_ALL, DESTROY };
+  for (const Act act : {ADD_MANY, DELETE_THE_USED_ONE, DELETE_THE_NEXT, FORGET_ALL, DESTROY}) {
     const std::string name = "case " + std::to_string((int)act);
     ActingMover* m = Acting(nullptr);
     AttackJudgmentTrigger first = Trigger("first", 1), second = Trigger("second", 2), added = Trigger("added", 3);
@@ -378,12 +380,13 @@ TEST_F(CharacterCallOuts, DelayedProjectilesAddedOrDeletedWhileTheyAreChecked) {
         }
         case DELETE_THE_NEXT: m->DeleteDelayedProjectile(next); break;
         case FORGET_ALL: m->ForgetDelayedHitsIf([](const AttackJudgmentTrigger*) { return true; }); break;
+        case DESTROY: m->Destroy(); break;
       }
     };
     m->CheckDelayedProjectile(0.1f);
     const bool secondQueued = act == ADD_MANY || act == DELETE_THE_USED_ONE;
     EXPECT_EQ(m->GetActionBuffer().GetCount(), secondQueued ? 2 : 1) << name;
-    const size_t listed = act == ADD_MANY ? 42u : act == FORGET_ALL ? 0u : 1u;
+    const size_t listed = act == ADD_MANY ? 42u : act == FORGET_ALL || act == DESTROY ? 0u : 1u;
     EXPECT_EQ(m->GetDelayedProjectiles().size(), listed) << name;
     if (act == ADD_MANY) {
       EXPECT_EQ(m->GetUsedDelayedProjectile(&added), nullptr) << name;  // the added ones wait
@@ -439,7 +442,9 @@ TEST_F(CharacterCallOuts, TheSubWeaponIsHeldWhileItIsAttached) {
       CItem* weapon = m->GetEquip().GetEquipItem(0);
       weapon->SetID(7);
       weapon->SetModelPath("Sword");
-      if (promotion) ASSERT_EQ(weapon->WeaponAttach(m, nullptr, "Sword", false, false, nullptr), 1) << name;
+      if (promotion) {
+        ASSERT_EQ(weapon->WeaponAttach(m, nullptr, "Sword", false, false, nullptr), 1) << name;
+      }
       // The first bone asked for from now on is the weapon's own (twin) or the promotion weapon's.
       m->m_iSkip[ActingMover::BONE] = promotion ? 0 : 1;
       m->m_Act[ActingMover::BONE] = [m, weapon, act] {
@@ -574,7 +579,9 @@ TEST_F(CharacterCallOuts, HitSpheresMayChangeWhileTheirBonesAreAskedFor) {
         area.fTopZ = 1000;
         area.fBottomZ = -1000;
         EXPECT_EQ(m->IsAttackDecision(&area), 0) << name;  // the first sphere hits
-        if (act == CLEAR) EXPECT_EQ(area.byHitPart, 1) << name;  // the only one tested
+        if (act == CLEAR) {
+          EXPECT_EQ(area.byHitPart, 1) << name;  // the only one tested
+        }
       }
       EXPECT_EQ(m->m_iHeard[ActingMover::BONE] - before, act == REGISTER_MANY ? 2 : 1) << name;
       EXPECT_EQ(m->GetHitCollisions().size(), act == REGISTER_MANY ? 42u : 0u) << name;
@@ -659,8 +666,11 @@ TEST_F(CharacterCallOuts, TheMergingObjectDeletedByItsOwnOperationsCallOut) {
     CItem other(0, 30);
     // The replacement announces the sword's entity (or reads the table), and stops there.
     VModelMerging_cl* merge = s_pMerge;
-    if (atNotice) EXPECT_FALSE(merge->EquipChange(&other, 255));
-    else merge->LoadItem(m->GetEquip().GetEquipItem(0), nullptr);
+    if (atNotice) {
+      EXPECT_FALSE(merge->EquipChange(&other, 255));
+    } else {
+      merge->LoadItem(m->GetEquip().GetEquipItem(0), nullptr);
+    }
     EXPECT_EQ(s_pMerge, nullptr);
     m->Remove();
     Frames(1, 0.05f);
