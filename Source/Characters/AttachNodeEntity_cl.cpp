@@ -1,6 +1,7 @@
 #include "Characters/AttachNodeEntity_cl.h"
 
 #include "Base/VArchive.h"
+#include "Base/VCallHold.h"
 #include "Base/VVarTableRegistrar.h"
 #include "Characters/GetEntitySkeleton.h"
 #include "Vision/Animation/VDynamicMesh.h"
@@ -51,6 +52,9 @@ void AttachNodeEntity_cl::UpdateTransform() {
   hkvVec3 p;
   hkvQuat q;
   if (!target->GetBoneCurrentWorldSpaceTransformation(m_iBoneIndex, p, q)) return;
+  // The move calls out (the node's own code, its components, its children): the node is
+  // held for both setters, and one detached meanwhile is turned no more.
+  const VCallHold<AttachNodeEntity_cl> self(this);
   SetPosition(p + q.transform(m_vLocalTranslation));
-  SetRotationMatrix((m_qLocalRotation * q).getAsMat3());
+  if (m_iAttached) SetRotationMatrix((m_qLocalRotation * q).getAsMat3());
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Base/VArchive.h"
+#include "Base/VCallHold.h"
 #include "Characters/CItem.h"
 #include "Characters/CMover.h"
 #include "Characters/GetEntitySkeleton.h"
@@ -34,7 +35,18 @@ CAttachItem::~CAttachItem() {
 void CAttachItem::ForgetAttachment() {
   m_iAttached = 0;
   m_ParticleComponent = nullptr;
-  m_AttachedEffects.clear();
+  DeleteAttachedEffects();
+}
+
+void CAttachItem::AddAttachedEffect(uint32_t handle, const char* bone) {
+  m_AttachedEffects.Add(new AttachedEffect{handle, VString(bone ? bone : "")});
+}
+
+void CAttachItem::DeleteAttachedEffects() {
+  m_AttachedEffects.ForEach([this](AttachedEffect* e) {
+    m_AttachedEffects.Remove(e);
+    delete e;
+  });
 }
 
 int CAttachItem::Attach(VisBaseEntity_cl* parent, const char* bone, const hkvQuat& rotation, const hkvVec3& translation,
@@ -47,7 +59,7 @@ int CAttachItem::Attach(VisBaseEntity_cl* parent, const char* bone, const hkvQua
   m_vLocalTranslation = translation;
   AttachToParent(parent);
   m_ParticleComponent = particles;
-  if (particles || effect != -1) m_AttachedEffects.emplace_back((uint32_t)effect, VString(bone));
+  if (particles || effect != -1) AddAttachedEffect((uint32_t)effect, bone);
   Update();
   return 1;
 }
@@ -73,31 +85,44 @@ void CAttachItem::Update() {
   if (!m_iAttached || !IsVisible() || !parentObject || parentObject->IsObjectFlagSet(PARENT_GONE)) return;
   auto* mover = vdynamic_cast<CMover>(parentObject);
   if (!mover) return;
+  // The character's bone override and the moves (the item's own, its particles') are calls
+  // out: the character and the item are held for them, and what they may change (the
+  // attachment, the effects, the particle component, the model) is read again after each.
+  const CMover::CallOut callOut(mover);
+  const VCallHold<CAttachItem> self(this);
   hkvVec3 p;
   hkvQuat q;
   // A bone the character does not have leaves the item where it is (not at the origin).
   if (mover->GetBoneWorldSpaceTransformation2(m_sBoneName, p, q, m_sBoneName != "RightWeapon_Bone01")) {
+    if (!m_iAttached || GetParent() != parentObject) return;  // detached or attached elsewhere meanwhile
+    const hkvMat3 rotation = (q * m_qLocalRotation).getAsMat3();
     SetPosition(p + q.transform(m_vLocalTranslation));
-    SetRotationMatrix((q * m_qLocalRotation).getAsMat3());
+    if (!m_iAttached) return;
+    SetRotationMatrix(rotation);
   }
-
-  VCharacterParticleComponent* particles = m_ParticleComponent.Get();
-  VisSkeleton_cl* skeleton = GetEntitySkeleton(this);
-  if (!particles || !skeleton) return;
-  for (const auto& effect : m_AttachedEffects) {
-    GameParticle_cl* particle = particles->GetRegisterdExtraParticle(effect.first);
-    if (!particle || effect.second.IsEmpty() || effect.second == "0") continue;
+  if (!m_ParticleComponent.Get()) return;
+  // Each effect listed now and still listed at its turn; one added meanwhile waits for the
+  // next update.
+  m_AttachedEffects.ForEach([this](AttachedEffect* effect) {
+    VCharacterParticleComponent* particles = m_ParticleComponent.Get();
+    VisSkeleton_cl* skeleton = GetEntitySkeleton(this);
+    if (!particles || !skeleton || effect->m_sBone.IsEmpty() || effect->m_sBone == "0") return;
+    GameParticle_cl* particle = particles->GetRegisterdExtraParticle(effect->m_iHandle);
     hkvVec3 bp;
     hkvQuat bq;
-    if (!GetBoneCurrentWorldSpaceTransformation(skeleton->GetBoneIndexByName(effect.second), bp, bq)) continue;
+    if (!particle || !GetBoneCurrentWorldSpaceTransformation(skeleton->GetBoneIndexByName(effect->m_sBone), bp, bq)) return;
+    // The particle is held for its two moves; an effect taken off meanwhile turns it no more.
+    const VSmartPtr<GameParticle_cl> held = particle->GetRefCount() > 0 ? particle : nullptr;
     particle->SetPosition(bp);
-    particle->SetRotationMatrix(bq.getAsMat3());
-  }
+    if (m_AttachedEffects.Contains(effect)) particle->SetRotationMatrix(bq.getAsMat3());
+  });
 }
 
 float CAttachItem::GetAnimSequenceTime() {
   auto* mover = m_iAttached ? vdynamic_cast<CMover>(GetParent()) : nullptr;
-  return mover ? mover->GetCurrentAnimationTime() : 0.0f;
+  if (!mover) return 0.0f;
+  const CMover::CallOut callOut(mover);
+  return mover->GetCurrentAnimationTime();
 }
 
 void CAttachItem::SetAlphaValue(CItem* item, float alpha, bool chain) {
@@ -138,7 +163,10 @@ void CAttachItem::UpdateHealth(int health) {
   VString file = m_ChangeMeshes[i].second;
   file += ".model";
   SetMesh(file.AsChar());
-  if (auto* mover = vdynamic_cast<CMover>(GetParent())) mover->NotifyWeaponMeshChanged();
+  if (auto* mover = vdynamic_cast<CMover>(GetParent())) {
+    const CMover::CallOut callOut(mover);
+    mover->NotifyWeaponMeshChanged();
+  }
 }
 
 VisAnimFinalSkeletalResult_cl* CAttachItem::GetFinalSkeletalResult() const {
@@ -198,10 +226,11 @@ void CAttachItem::ResetWeaponTarget() {
 
 int CAttachItem::AttachParticle(VCharacterParticleComponent* particles, int handle, const char* bone) {
   m_ParticleComponent = particles;
-  m_AttachedEffects.emplace_back((uint32_t)handle, VString(bone ? bone : ""));
+  AddAttachedEffect((uint32_t)handle, bone);
   return 1;
 }
 
 unsigned int CAttachItem::GetAttachItemEffctHandle(unsigned int index) const {
-  return index < m_AttachedEffects.size() ? m_AttachedEffects[index].first : 0xFFFFFFFFu;
+  const AttachedEffect* e = index <= 0x7FFFFFFFu ? m_AttachedEffects.Get((int)index) : nullptr;
+  return e ? e->m_iHandle : 0xFFFFFFFFu;
 }

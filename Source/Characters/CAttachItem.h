@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "Base/VReentrantList.h"
 #include "Base/VString.h"
 #include "Base/VVarTableRegistrar.h"
 #include "Base/hkvMath.h"
@@ -63,9 +64,9 @@ class V_EXPORT CAttachItem : public VisBaseEntity_cl {
   void SetWeaponLength(float length);
 
   int AttachParticle(VCharacterParticleComponent* particles, int handle, const char* bone);
-  unsigned int GetAttachItemEffectCount() const { return (unsigned int)m_AttachedEffects.size(); }
+  unsigned int GetAttachItemEffectCount() const { return (unsigned int)m_AttachedEffects.GetCount(); }
   unsigned int GetAttachItemEffctHandle(unsigned int index) const;
-  void ClearAttachItemHandle() { m_AttachedEffects.clear(); }
+  void ClearAttachItemHandle() { DeleteAttachedEffects(); }
 
   bool IsAttached() const { return m_iAttached != 0; }
   const VString& GetBoneName() const { return m_sBoneName; }
@@ -84,6 +85,15 @@ class V_EXPORT CAttachItem : public VisBaseEntity_cl {
 
  private:
   void ForgetAttachment();
+  // An effect placed at a bone of the item's model: its handle among the particle
+  // component's extra particles, and the bone.
+  struct AttachedEffect {
+    uint32_t m_iHandle;
+    VString m_sBone;
+  };
+  void AddAttachedEffect(uint32_t handle, const char* bone);
+  // Each record leaves the list before it is deleted: a placement under way passes over it.
+  void DeleteAttachedEffects();
   VisAnimFinalSkeletalResult_cl* GetFinalSkeletalResult() const;
 
   uint32_t m_iAttached = 0;
@@ -98,5 +108,6 @@ class V_EXPORT CAttachItem : public VisBaseEntity_cl {
   int32_t m_iFoldedBoneCount = 0;
   float m_fAlphaValue = 1.0f;
   VWeakRef<VCharacterParticleComponent> m_ParticleComponent;
-  std::vector<std::pair<uint32_t, VString>> m_AttachedEffects;
+  // Placed by Update, whose moves call out: a VReentrantList (docs/call-outs.md).
+  VReentrantList<AttachedEffect> m_AttachedEffects;
 };

@@ -262,7 +262,10 @@ void CEquipItem::SetVisible(int visible) {
 }
 
 void CEquipItem::UpdateAttachItem() {
-  for (unsigned char i = 0; i <= 5; ++i)
+  // Each update asks the character's bone override (a call out), which may clear slots
+  // (each is asked at its turn) or free the equipment (the walk stops).
+  const Hold hold(this);
+  for (unsigned char i = 0; i <= 5 && !IsDiscarded(); ++i)
     if (IsEquip(i)) m_pEquip[i].UpdateAttachItem();
 }
 
@@ -282,10 +285,13 @@ void CEquipItem::RemoveAllSpecialEffect() {
 }
 
 void CEquipItem::NotifyBoneChanged() {
+  // As UpdateAttachItem: every reattachment calls out. The list of types is fixed at
+  // construction.
+  const Hold hold(this);
   for (uint8_t t : m_SyncItemTypes)
-    if (IsEquip(t)) m_pEquip[t].Reattach();
+    if (!IsDiscarded() && IsEquip(t)) m_pEquip[t].Reattach();
   for (unsigned char t : {4, 2, 3, 5})
-    if (IsEquip(t)) m_pEquip[t].Reattach();
+    if (!IsDiscarded() && IsEquip(t)) m_pEquip[t].Reattach();
 }
 
 hkvAlignedBBox CEquipItem::GenerateBoundBox() const {

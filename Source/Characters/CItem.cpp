@@ -207,9 +207,14 @@ void CItem::RemoveAllSpecialEffect() {
 }
 
 void CItem::UpdateAttachItem() {
-  for (CItem* i : {this, m_pSubItem, m_pPromoSubItem})
-    if (auto* a = i ? vdynamic_cast<CAttachItem>(i->GetEntity()) : nullptr) a->Update();
+  // An update asks the character's bone override (a call out), which may release the item
+  // or let go of its sub items: each is held for its own update, and once the item is
+  // let go of the walk stops.
+  ForOwnAndSubItems([](CItem* i) {
+    if (auto* a = vdynamic_cast<CAttachItem>(i->GetEntity())) a->Update();
+  });
 }
+
 
 void CItem::ShowEntity(int visible, int chain) {
   CItem* item = this;
@@ -266,8 +271,13 @@ int CItem::AttachItemEffect(VCharacterParticleComponent* particles, int handle, 
 // ---------------------------------------------------------------- upgrade effects and debugging
 
 void CItem::ShowUpgradeEffect(CMover* owner, int classIndex) {
-  if (!owner || m_byType != 0 || classIndex < 1 || classIndex > 9) return;
+  if (!owner || m_byType != 0 || classIndex < 1 || classIndex > 9 || IsCutOff()) return;
+  // The link effects are the character's overrides (calls out): the character and the item
+  // are held, and an item let go of meanwhile records nothing more.
+  const CMover::CallOut callOut(owner);
+  const Hold hold(this);
   HideUpgradeEffect(owner);
+  if (IsCutOff()) return;
   int step = m_byUpgrade / 3;
   if (step > 3) step = 3;
   if (step == 0) return;
@@ -277,16 +287,26 @@ void CItem::ShowUpgradeEffect(CMover* owner, int classIndex) {
   snprintf(path, sizeof path, "FXs/Common/EF_Reinforce_DawnWP_%s_Step_%d", pc, step);
   char right[] = "RightWeapon_Bone01";
   char left[] = "LeftWeapon_Bone01";
-  m_iUpgradeEffect[0] = owner->CreateLinkEffect(path, right, 1, 7, 0.0f, 0.0f, hkvVec3());
-  if (classIndex == 2 || classIndex == 4) m_iUpgradeEffect[1] = owner->CreateLinkEffect(path, left, 1, 7, 0.0f, 0.0f, hkvVec3());
+  const uint32_t rightEffect = owner->CreateLinkEffect(path, right, 1, 7, 0.0f, 0.0f, hkvVec3());
+  if (IsCutOff()) return;
+  m_iUpgradeEffect[0] = rightEffect;
+  if (classIndex != 2 && classIndex != 4) return;
+  const uint32_t leftEffect = owner->CreateLinkEffect(path, left, 1, 7, 0.0f, 0.0f, hkvVec3());
+  if (IsCutOff()) return;
+  m_iUpgradeEffect[1] = leftEffect;
 }
 
 void CItem::HideUpgradeEffect(CMover* owner) {
-  if (!owner || m_byType != 0) return;
+  if (!owner || m_byType != 0 || IsCutOff()) return;
+  const CMover::CallOut callOut(owner);
+  const Hold hold(this);
   for (uint32_t& h : m_iUpgradeEffect) {
     if (h == INVALID_ID) continue;
-    owner->RemoveLinkEffect(h);
+    // Forgotten before the override hears of it (the call out is the last thing done).
+    const uint32_t effect = h;
     h = INVALID_ID;
+    owner->RemoveLinkEffect(effect);
+    if (IsCutOff()) return;
   }
 }
 

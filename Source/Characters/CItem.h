@@ -213,6 +213,9 @@ class V_EXPORT CItem : public VAnimationEntity_cl {
   static void DiscardSubItem(CItem*& slot);
   // A new sub item of this one, of its equipment.
   CItem* NewSubItem(CItem*& slot);
+  // Calls f on the item, then on its sub item and its promotion sub item as they stand at
+  // their turn, each held for its call; stops once the item is let go of.
+  template <class F> void ForOwnAndSubItems(F f);
   template <class F> void WalkA(F f);
   template <class F> void WalkB(F f);
   template <class F> void WalkC(F f);
@@ -267,3 +270,17 @@ class V_EXPORT CItem : public VAnimationEntity_cl {
   bool m_bDiscarded = false;
   bool m_bDestroying = false;
 };
+
+template <class F>
+void CItem::ForOwnAndSubItems(F f) {
+  if (IsCutOff()) return;
+  const Hold hold(this);
+  f(this);
+  for (CItem* CItem::*slot : {&CItem::m_pSubItem, &CItem::m_pPromoSubItem}) {
+    CItem* sub = this->*slot;  // read at its turn: the one there now
+    if (IsCutOff()) return;
+    if (!sub || sub->IsCutOff()) continue;
+    const Hold subHold(sub);
+    f(sub);
+  }
+}

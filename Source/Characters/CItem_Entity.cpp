@@ -109,6 +109,8 @@ int CItem::BoneInfoSlot(const char* logFormat) const {
 
 int CItem::GenerateRenderingEntity(CMover* owner) {
   if (m_sModelPath.IsEmpty() || !owner || IsCutOff()) return 0;
+  // The notice calls out; the character goes on being used after it.
+  const CMover::CallOut callOut(owner);
   const Hold hold(this);
   NotifyEntityDestroyed(GetEntity());
   if (IsCutOff()) {
@@ -261,8 +263,11 @@ int CItem::AttachItem(VisBaseEntity_cl* parent, const char* bone, const char* an
                       VCharacterParticleComponent* particles, int effect) {
   CMover* mover = vdynamic_cast<CMover>(parent);
   if (m_sModelPath.IsEmpty() || !mover || IsCutOff()) return 0;
+  // The attachment asks the character's bone override and the notice calls out: the
+  // character, the item and the new entity are held.
+  const CMover::CallOut callOut(mover);
   const Hold hold(this);
-  auto* entity = static_cast<CAttachItem*>(
+  const VSmartPtr<CAttachItem> entity = static_cast<CAttachItem*>(
       Vision::Game.CreateEntity("CAttachItem", hkvVec3(), Concat(m_sModelPath, ".model").AsChar()));
   if (!entity) return 0;
   hkvQuat rotation;
@@ -285,10 +290,13 @@ int CItem::AttachItem(VisBaseEntity_cl* parent, const char* bone, const char* an
 int CItem::WeaponAttach(VisBaseEntity_cl* parent, const char* bone, const char* animation, bool twin, bool sameModel,
                         tagPromotionSubWeapon* promotion) {
   if (m_sModelPath.IsEmpty() || !parent || IsCutOff()) return 0;
+  // As AttachItem; the sub item made for a twin weapon is held as the item is.
+  const CMover::CallOut callOut(vdynamic_cast<CMover>(parent));
   const Hold hold(this);
   const VString model = promotion ? promotion->m_sModel : m_sModelPath;
   const VString anim = promotion ? promotion->m_sAnimation : VString(animation ? animation : "");
-  auto* entity = static_cast<CAttachItem*>(Vision::Game.CreateEntity("CAttachItem", hkvVec3(), Concat(model, ".model").AsChar()));
+  const VSmartPtr<CAttachItem> entity =
+      static_cast<CAttachItem*>(Vision::Game.CreateEntity("CAttachItem", hkvVec3(), Concat(model, ".model").AsChar()));
   if (!entity) return 0;
   if (!anim.IsEmpty()) m_sAnimPath = m_sOriginAnimPath = anim;
   entity->Attach(parent, bone ? bone : "RightWeapon_Bone01", hkvQuat(), hkvVec3(), nullptr, -1);
@@ -304,9 +312,12 @@ int CItem::WeaponAttach(VisBaseEntity_cl* parent, const char* bone, const char* 
     if (IsCutOff()) return 0;
     // A sub item made here announces nothing: it has no entity to replace yet.
     CItem* sub = NewSubItem(m_pSubItem);
+    const Hold subHold(sub);
     sub->SetModelPath(leftModel.AsChar());
     sub->WeaponAttach(parent, "LeftWeapon_Bone01", leftAnim.AsChar(), false, false, nullptr);
-    sub->ShowEntity(m_iVisible, 1);
+    // The item let go of, or released meanwhile (its entity gone), does nothing more.
+    if (IsCutOff() || GetEntity() != entity.GetPtr()) return 0;
+    if (!sub->IsCutOff()) sub->ShowEntity(m_iVisible, 1);
   }
   if (!anim.IsEmpty()) SetupAnim(anim.AsChar());
   if (GetSkeletalConfig() && GetSkeletalConfig()->GetSkinningMode() != 0)
@@ -316,13 +327,18 @@ int CItem::WeaponAttach(VisBaseEntity_cl* parent, const char* bone, const char* 
 
 int CItem::SubWeaponAttach(VisBaseEntity_cl* parent, tagPromotionSubWeapon* promotion) {
   if (!parent || IsCutOff()) return 0;
+  const CMover::CallOut callOut(vdynamic_cast<CMover>(parent));
   const Hold hold(this);
   DiscardSubItem(m_pPromoSubItem);
   if (IsCutOff()) return 0;
   if (!promotion) return 1;
+  // The promotion weapon is held as the item is; either let go of during its attachment,
+  // nothing more is done with them.
   CItem* promo = NewSubItem(m_pPromoSubItem);
+  const Hold promoHold(promo);
   promo->SetModelPath(promotion->m_sModel.AsChar());
   promo->WeaponAttach(parent, promotion->m_sBone.AsChar(), promotion->m_sAnimation.AsChar(), false, false, nullptr);
+  if (IsCutOff() || promo->IsCutOff()) return 0;
   promo->ShowEntity(m_iVisible, 1);
   promo->ChangeAnimation("B_Stand", 0);
   promo->SetCurrentSequenceFlags(1, 0);
@@ -336,12 +352,14 @@ int CItem::GenerateSubItem(const char* model, const char* animation, CMover& own
   DiscardSubItem(m_pSubItem);
   if (IsCutOff()) return 0;
   CItem* sub = NewSubItem(m_pSubItem);
+  const Hold subHold(sub);
   sub->SetType(m_byType);
   sub->SetModelParts(m_byParts == 3 ? 6 : 7);
   sub->SetModelPath(model);
   sub->SetAnimPath(animation, animsetType);
   // The new sub item has no entity to replace: it announces nothing.
   const int result = sub->GenerateRenderingEntity(&owner);
+  if (IsCutOff() || sub->IsCutOff()) return 0;
   sub->ShowEntity(m_iVisible, 1);
   return result;
 }
@@ -364,9 +382,11 @@ void CItem::Reattach() {
     VAnimationEntity_cl::SetupAnim(entity);
     if (!m_sAnimPath.IsEmpty() && GetSequenceSet() != mover->GetSequenceSet()) SetupAnimInput(m_byOwnerType, entity, m_byType);
   }
-  attached->Reattach();
-  for (CItem* i : {m_pSubItem, m_pPromoSubItem})
-    if (auto* a = i ? vdynamic_cast<CAttachItem>(i->GetEntity()) : nullptr) a->Reattach();
+  // Reattaching asks the character's bone override (a call out): the item and each sub
+  // item are held for their turn, and a walk over an item let go of stops.
+  ForOwnAndSubItems([](CItem* i) {
+    if (auto* a = vdynamic_cast<CAttachItem>(i->GetEntity())) a->Reattach();
+  });
 }
 
 WeaponTrajectoryComponent* CItem::GetWeaponTrajectoryComponent(bool second) const {

@@ -77,6 +77,7 @@ constexpr unsigned int SHAKE_BONE_FLAGS = VIS_MODIFY_BONE | VIS_LOCAL_SPACE;  //
 // ---------------------------------------------------------------- construction
 
 CMover::CMover() {
+  m_pCharacter = this;
   SetFlag(0, 0);
   InitValues();
 }
@@ -89,10 +90,9 @@ CMover::~CMover() {
 
 void CMover::FreeOwnedRecords() {
   FreeEquipItem();
-  for (SDelayedProjectile* p : m_DelayedProjectiles) delete p;
-  m_DelayedProjectiles.clear();
-  for (SContinuousMelee* m : m_ContinuousMelee) delete m;
-  m_ContinuousMelee.clear();
+  m_DelayedProjectiles.DeleteAll();
+  m_ContinuousMelee.DeleteAll();
+  m_HitCollisions.DeleteAll();
 }
 
 // ---------------------------------------------------------------- engine entry points
@@ -106,6 +106,7 @@ void CMover::InitFunction() {
 }
 
 void CMover::DeInitFunction() {
+  const CallOut callOut(this);
   // Out of every screen effect that still holds the character. The rim-lighting manager
   // holds skill-quarter characters too; it and the sway manager clear their flags
   // themselves, the character clears the others.
@@ -157,6 +158,7 @@ void CMover::FreeEquipItem() {
 }
 
 void CMover::Destroy() {
+  const CallOut callOut(this);
   m_PublicTransportPath.Stop();
   m_byHostFlag = 0;
   if (m_iLinkEffectID != -1) {
@@ -171,8 +173,7 @@ void CMover::Destroy() {
   for (auto& a : attachments)
     if (VisBaseEntity_cl* e = a.second.m_Entity.Get())
       if (!e->IsDisposing()) e->DisposeObject();
-  for (SDelayedProjectile* p : m_DelayedProjectiles) delete p;
-  m_DelayedProjectiles.clear();
+  m_DelayedProjectiles.DeleteAll();
   Vision::Game.RemovePostMsg(this);
   // The records name the character as their owner whether the visualiser shows them or not.
   VScopeVisualizer::GlobalManager().RemoveAllScopeVisualByEntity(this, 0.0f);
@@ -195,6 +196,7 @@ void CMover::SceneChanged() {
 }
 
 void CMover::ThinkFunction() {
+  const CallOut callOut(this);
   const float dt = Vision::GetTimer()->GetTimeDifference();
   // The own player's collision waits until nothing stands in the way.
   if (m_fCollisionRetryTimer > 0.0f) {
@@ -228,23 +230,46 @@ void CMover::ThinkFunction() {
 
 void CMover::PreThinkFunction() {
   if (m_MeshAttachments.empty()) return;
+  const CallOut callOut(this);
   ForgetGoneAttachments();
-  for (auto& entry : m_MeshAttachments) {
-    tagMESH_ATTACHMENT& a = entry.second;
-    VisBaseEntity_cl* e = a.m_Entity.Get();
-    if (a.m_sBoneName.IsEmpty() || !e) continue;
-    hkvVec3 bonePos;
-    hkvQuat boneRot;
-    if (!GetBoneWorldSpaceTransformation2(a.m_sBoneName, bonePos, boneRot, false)) continue;
-    hkvMat3 own;
-    own.setFromEulerAngles(a.m_vRotation.z, a.m_vRotation.y, a.m_vRotation.x);
-    const hkvMat3 bone = boneRot.getAsMat3();
-    e->SetPosition(bonePos + bone * a.m_vOffset);
-    e->SetRotationMatrix(bone * own);
+  // Walked by key (docs/call-outs.md, "Walks that call out"): the bone override and the
+  // carried entities, hearing they were moved, may add attachments or drop any of them,
+  // all of them or their own; the walk goes on after the key it stood at.
+  for (auto it = m_MeshAttachments.begin(); it != m_MeshAttachments.end();) {
+    const int32_t key = it->first;
+    PlaceMeshAttachment(key);
+    it = m_MeshAttachments.upper_bound(key);
   }
 }
 
+void CMover::PlaceMeshAttachment(int32_t key) {
+  auto it = m_MeshAttachments.find(key);
+  VisBaseEntity_cl* e = it->second.m_Entity.Get();
+  if (it->second.m_sBoneName.IsEmpty() || !e) return;
+  hkvVec3 bonePos;
+  hkvQuat boneRot;
+  if (!AskBoneOverride(it->second.m_sBoneName, bonePos, boneRot, false)) return;
+  // Looked up again after each call out: an attachment dropped meanwhile, or carrying
+  // another entity now, is not placed (nor turned after its move).
+  auto still = [&] {
+    it = m_MeshAttachments.find(key);
+    return it != m_MeshAttachments.end() && it->second.m_Entity.Get() == e;
+  };
+  if (!still()) return;
+  const tagMESH_ATTACHMENT& a = it->second;
+  hkvMat3 own;
+  own.setFromEulerAngles(a.m_vRotation.z, a.m_vRotation.y, a.m_vRotation.x);
+  const hkvMat3 bone = boneRot.getAsMat3();
+  const hkvVec3 position = bonePos + bone * a.m_vOffset;
+  const hkvMat3 rotation = bone * own;
+  // The entity is held for its two moves: what hears the first may let go of it.
+  const VSmartPtr<VisBaseEntity_cl> held = e->GetRefCount() > 0 ? e : nullptr;
+  e->SetPosition(position);
+  if (still()) e->SetRotationMatrix(rotation);
+}
+
 void CMover::MessageFunction(int iID, intptr_t iParamA, intptr_t iParamB) {
+  const CallOut callOut(this);
   if (iID == MSG_TRANSITION_EVENT) {
     // The end of a sequence that does not loop: hold its last pose.
     VTransitionStateMachine* sm = GetStateMachine();
@@ -314,10 +339,8 @@ void CMover::FillSequenceChangeData(VSequenceChangeDataObject_cl& data, const ch
 }
 
 bool CMover::ChangeActionTrigger(const char* animationName, VisSkeletalAnimControl_cl* control) {
-  // The host's overrides and handlers run from here on: a call out. A character that
-  // someone holds stays while this runs; the control stays for every handler.
-  VDispatchScope callsOut;
-  VSmartPtr<CMover> keep = GetRefCount() > 0 ? this : nullptr;
+  // The host's overrides and handlers run from here on; the control stays for every handler.
+  const CallOut callOut(this);
   const VSmartPtr<VisSkeletalAnimControl_cl> heldControl = control && control->GetRefCount() > 0 ? control : nullptr;
   // The queue of the animation being left goes when its action data asks for it.
   if (m_pCurMotionEvent && m_pCurMotionEvent->m_iMode == 1) DeleteActionBuffer();
@@ -349,6 +372,7 @@ bool CMover::IsSequenceChangeSuperseded(const IVisCallbackDataObject_cl* pNotice
 // ---------------------------------------------------------------- base-bone shake
 
 void CMover::SetBaseBoneMove(float duration, float distance, float limit, float yaw, unsigned char twoWay) {
+  const CallOut callOut(this);
   m_fShakeDuration = duration;
   m_fShakeDistance = distance;
   m_fShakeLimit = limit;
@@ -401,6 +425,7 @@ void CMover::UpdateBaseBoneShake(float dt) {
 // ---------------------------------------------------------------- members
 
 void CMover::SetPickType(unsigned char type) {
+  const CallOut callOut(this);
   if (type != m_byPickType && m_iLinkEffectID != -1) {
     RemoveLinkEffect((unsigned int)m_iLinkEffectID);
     m_iLinkEffectID = -1;

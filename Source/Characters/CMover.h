@@ -22,6 +22,8 @@
 #include <map>
 #include <vector>
 
+#include "Base/VDispatch.h"
+#include "Base/VReentrantList.h"
 #include "Base/VString.h"
 #include "Base/VVarTableRegistrar.h"
 #include "Base/hkvMath.h"
@@ -104,6 +106,44 @@ class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CSha
   using VAnimationEntity_cl::RestoreLookatArmRotation;
   using VAnimationEntity_cl::TurnHead;
   using VAnimationEntity_cl::SetBaseBoneMove;
+
+  // A call out of the character (docs/call-outs.md): every public operation that calls
+  // the host's overrides (the virtual interface below, and what they reach) runs inside
+  // one. The four level changes asked for meanwhile wait for the next safe point, and a
+  // character that someone holds stays until the operation is over; one let go of
+  // meanwhile goes at its end, still inside the call out.
+  class CallOut {
+   public:
+    explicit CallOut(CMover* mover) : m_Keep(mover && mover->GetRefCount() > 0 ? mover : nullptr) {}
+    CallOut(const CallOut&) = delete;
+    CallOut& operator=(const CallOut&) = delete;
+
+   private:
+    VDispatchScope m_Scope;  // begins before the hold and ends after it
+    VSmartPtr<CMover> m_Keep;
+  };
+
+  // Records the character owns (made with new), in the order they came, each at most
+  // once: a VReentrantList, so that a walk whose calls out add or delete records goes on
+  // (docs/call-outs.md, "Walks that call out"). A record leaves the list before it is
+  // deleted. Read with the names of a standard container too.
+  template <class T>
+  class RecordList : public VReentrantList<T> {
+   public:
+    RecordList() = default;
+    ~RecordList() { DeleteAll(); }
+    size_t size() const { return (size_t)this->GetCount(); }
+    bool empty() const { return this->IsEmpty(); }
+    // False, and nothing deleted, for a record not listed.
+    bool Delete(T* record) {
+      if (!this->Remove(record)) return false;
+      delete record;
+      return true;
+    }
+    void DeleteAll() {
+      this->ForEach([this](T* record) { Delete(record); });
+    }
+  };
 
   // ------------------------------------------------------------ engine entry points
   void MessageFunction(int iID, intptr_t iParamA, intptr_t iParamB) override;
@@ -488,8 +528,8 @@ class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CSha
   // A hit sphere at a bone (looked up without regard to letter case). A radius
   // that is not finite is refused (logged).
   void RegisterHitCollision(VString bone, float radius, int part, hkvVec3 offset);
-  void ClearHitCollision() { m_HitCollisions.clear(); }
-  std::vector<tagHIT_COLLISION>& GetHitCollisions() { return m_HitCollisions; }
+  void ClearHitCollision() { m_HitCollisions.DeleteAll(); }
+  RecordList<tagHIT_COLLISION>& GetHitCollisions() { return m_HitCollisions; }
   static int CollisionCylinderToBox(hkvVec3& position, float radius, hkvVec3& centre, hkvVec3& size, float yaw);
   static int CollisionShereToLine(hkvVec3& centre, float radius, hkvVec3& a, hkvVec3& b);
   static int IsInRectCircle(hkvVec3& minimum, hkvVec3& maximum, hkvVec3& point, float radius);
@@ -522,8 +562,8 @@ class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CSha
   // Drops the delayed projectiles and continuous melee hits whose trigger the
   // test names (their action data is going away).
   void ForgetDelayedHitsIf(const std::function<bool(const AttackJudgmentTrigger*)>& isGoing);
-  const std::vector<SDelayedProjectile*>& GetDelayedProjectiles() const { return m_DelayedProjectiles; }
-  const std::vector<SContinuousMelee*>& GetContinuousMeleeList() const { return m_ContinuousMelee; }
+  const RecordList<SDelayedProjectile>& GetDelayedProjectiles() const { return m_DelayedProjectiles; }
+  const RecordList<SContinuousMelee>& GetContinuousMeleeList() const { return m_ContinuousMelee; }
   int CreateRandomTrapIndex();
   void SetRandomTrapIndex(int index) { m_iRandomTrapIndex = index; }
   int GetRandomTrapIndex();
@@ -819,6 +859,13 @@ class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CSha
   void QueueAttackJudgment(AttackJudgmentTrigger* trigger, int32_t parameter, bool continuous);
   // Drops the attachments whose entity the engine disposed of.
   void ForgetGoneAttachments();
+  // Places the entity of the mesh attachment under key at its bone (PreThinkFunction).
+  void PlaceMeshAttachment(int32_t key);
+  // Asks the bone override (a call out) about a bone that a record of the character names
+  // (a mesh attachment, a hit sphere): the override is handed the character's own copy of
+  // the name, which no change to the records can free. Its room is kept, so a warm frame
+  // allocates nothing; a question asked from inside the override gets a copy of its own.
+  bool AskBoneOverride(const VString& bone, hkvVec3& position, hkvQuat& rotation, bool b);
   // The world position of a bone through its record; false when it does not resolve.
   bool GetBoneWorldPosition(const VString& bone, hkvVec3& position);
   // The record of a bone name (any letter case); null when none.
@@ -915,12 +962,14 @@ class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CSha
   float m_fCollisionRetryTimer = 0.0f, m_fCollisionRetryValue = 0.0f;
   bool m_bShowHitCollision = false, m_bShowCapsuleRadius = false;
   float m_fHitCylinderRadius = 0.0f, m_fHitCylinderHeight = 0.0f;
-  std::vector<tagHIT_COLLISION> m_HitCollisions;
+  RecordList<tagHIT_COLLISION> m_HitCollisions;
   std::vector<VString> m_TraceBoneNames;
   int32_t m_iInvincibleActor = 0;
   uint32_t m_dwImmunityStatus = 0;
   uint32_t m_dwHitEffectStatus[2] = {0, 0};
   std::map<int32_t, tagMESH_ATTACHMENT> m_MeshAttachments;
+  VString m_sAskedBone;  // AskBoneOverride
+  bool m_bAskingBone = false;
   struct FilterData {
     int32_t a, b, c;
   };
@@ -956,12 +1005,13 @@ class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CSha
   float m_fTraceExpiry = 0.0f;
   float m_fShowRadius = 0.0f;
   float m_fDiscardTime = -1.0f, m_fDiscardElapsed = 0.0f, m_fDiscard = 0.0f;
-  std::vector<SDelayedProjectile*> m_DelayedProjectiles;
+  // Records leave the lists before they are deleted.
+  RecordList<SDelayedProjectile> m_DelayedProjectiles;
   VPublicTransport_cl m_PublicTransportPath;
   uint8_t m_byHostFlag = 0;
   bool m_bHideAwakenSubWeapon = false;
   uint8_t m_byParticleVisibleLevel = 0;
-  std::vector<SContinuousMelee*> m_ContinuousMelee;
+  RecordList<SContinuousMelee> m_ContinuousMelee;
   // The two large tables last: the members every frame touches stay close together.
   tagBUFF_STATE m_BuffStatus[MAX_BUFF];
   CActionBuffer m_ActionBuffer;

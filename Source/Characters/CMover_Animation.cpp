@@ -48,6 +48,8 @@ bool BuildFileName(char (&out)[CMover::MAX_FILE_NAME], const char* base, const c
 
 void CMover::SetMeshData(const char* modelBase, const char* animationBase, int mode) {
   if (!modelBase) return;
+  // The set-up calls the host's overrides (SetupAnimInfo and kin, the sequence change).
+  const CallOut callOut(this);
   // The names are checked first: a base that does not fit changes nothing.
   const char* base = animationBase ? animationBase : modelBase;
   char animFile[MAX_FILE_NAME], transitionFile[MAX_FILE_NAME];
@@ -122,6 +124,7 @@ void CMover::DestroyAnimInfoRecords() {
 // ---------------------------------------------------------------- SetupAnimation
 
 void CMover::SetupAnimation(const char* animationFile, const char* transitionFile, int mode) {
+  const CallOut callOut(this);
   VDynamicMesh* mesh = GetMesh();
   if (!mesh || !mesh->GetSkeleton()) {
     CDebugLog::GetInstance()->ShowLog(0, "No mesh or skeleton!!! (%s)", GetName());
@@ -193,6 +196,7 @@ void CMover::SetupAnimation(const char* animationFile, const char* transitionFil
 void CMover::LinkAnimationData(VDynamicMesh* mesh, const char* animationFile, const char* transitionFile, int mode,
                                std::vector<VString>&) {
   if (!GetSequenceSet() || !mesh) return;
+  const CallOut callOut(this);
   // Skeletal config, skinning and the entity's config.
   SetupAnim(this);
   if (VAnimationEntity_cl::m_spAnimConfig && VisAnimConfig_cl::GetThreadManagerProcessorCount() > 0)
@@ -253,13 +257,19 @@ void CMover::LinkAnimationData(VDynamicMesh* mesh, const char* animationFile, co
 // ---------------------------------------------------------------- keys
 
 void CMover::SetupExtraAnimInfo(int fromTriggerFile) {
+  // SetupWinMotionClass is the host's override (a call out): it may change the character's
+  // set-up. The action data and the sequence set walked are held; once the character
+  // plays another set (or lost the one walked), the walk stops.
+  const CallOut callOut(this);
   // First the animations of the action data, when asked for and loaded.
   auto* triggers = fromTriggerFile ? GetComponentOfType<AnimationTriggerDetectorComponent>() : nullptr;
-  if (const VActionData* data = triggers ? triggers->GetActionDataResource() : nullptr) {
+  if (const VSmartPtr<VActionData> data = triggers ? triggers->GetActionDataResource() : nullptr) {
+    VisAnimSequenceSet_cl* const walked = GetSequenceSet();
     for (int a = 0; a < data->GetAnimationCount(); ++a) {
       const VString name = data->GetAnimation(a)->m_sAnimationName;
       if (name.StartsWith("B_Win")) {
         SetupWinMotionClass((short)(48 + m_iRegistrationCounter), name);
+        if (GetSequenceSet() != walked) return;
         ++m_iRegistrationCounter;
       } else if (name != "AnimationOfAll" && name != "Destruction" && GetAnimIndex(name) == INVALID_KEY) {
         const short type = (short)(48 + m_iRegistrationCounter);
@@ -271,14 +281,15 @@ void CMover::SetupExtraAnimInfo(int fromTriggerFile) {
     if (m_iRegistrationCounter > 1) return;
   }
   if (m_byAllowMissingSequence) return;  // the list's animations are keyed when they are listed
-  VisAnimSequenceSet_cl* set = GetSequenceSet();
+  const VSmartPtr<VisAnimSequenceSet_cl> set = GetSequenceSet();
   if (!set) return;
-  for (int i = 0; i < set->GetSequenceCount(); ++i) {
+  for (int i = 0; i < set->GetSequenceCount() && GetSequenceSet() == set.GetPtr(); ++i) {
     VisAnimSequence_cl* seq = set->GetSequence(i);
     if (!seq || seq->GetType() != VIS_MODELANIM_SKELETAL) continue;
     const VString name = seq->GetName();  // a copy: registration may replace sequences
     if (strstr(name, "B_Win")) {
       SetupWinMotionClass((short)(48 + m_iRegistrationCounter), name);
+      if (GetSequenceSet() != set.GetPtr()) return;  // a set-up made meanwhile counts on its own
       ++m_iRegistrationCounter;
     }
     if (GetAnimIndex(name) != INVALID_KEY) continue;
@@ -314,6 +325,7 @@ void CMover::ActiveXMLAnimation() {
 
 int CMover::RegisterItemAnimInfo(unsigned char slot, VisSkeletalAnimSequence_cl* sequence) {
   if (!sequence || slot >= tagANIM_INFO::SLOT_COUNT) return 0;
+  const CallOut callOut(this);
   const uint32_t key = GetAnimIndex(VString(sequence->GetName()));
   auto it = key == INVALID_KEY ? m_AnimInfoMap.end() : m_AnimInfoMap.find(key);
   if (it == m_AnimInfoMap.end() || !it->second) return 0;
@@ -331,6 +343,7 @@ void CMover::ClearAnimInfo(unsigned char slot) {
 // ---------------------------------------------------------------- DestroyAnimationData
 
 void CMover::DestroyAnimationData() {
+  const CallOut callOut(this);
   // The config leaves the entity too: nothing of this set-up animates any more.
   if (VAnimationEntity_cl::m_spAnimConfig && GetAnimConfig() == VAnimationEntity_cl::m_spAnimConfig.GetPtr()) SetAnimConfig(nullptr);
   VAnimationEntity_cl::m_spAnimConfig = nullptr;

@@ -87,22 +87,39 @@ bool CMover::GetBoneWorldSpaceTransformation2(const VString& bone, hkvVec3& posi
   return false;
 }
 
+bool CMover::AskBoneOverride(const VString& bone, hkvVec3& position, hkvQuat& rotation, bool b) {
+  if (m_bAskingBone) {
+    const VString copy = bone;
+    return GetBoneWorldSpaceTransformation2(copy, position, rotation, b);
+  }
+  m_sAskedBone = bone;
+  m_bAskingBone = true;
+  struct Asked {
+    bool& asking;
+    ~Asked() { asking = false; }  // also when the override throws
+  } asked{m_bAskingBone};
+  return GetBoneWorldSpaceTransformation2(m_sAskedBone, position, rotation, b);
+}
+
 bool CMover::GetBoneWorldPosition(const VString& bone, hkvVec3& position) {
   hkvQuat rotation;
-  return GetBoneWorldSpaceTransformation2(bone, position, rotation, false);
+  return AskBoneOverride(bone, position, rotation, false);
 }
 
 float CMover::GetBonePosX(VString bone) {
+  const CallOut callOut(this);
   hkvVec3 p;
   return GetBoneWorldPosition(bone, p) ? p.x : 0.0f;
 }
 
 float CMover::GetBonePosY(VString bone) {
+  const CallOut callOut(this);
   hkvVec3 p;
   return GetBoneWorldPosition(bone, p) ? p.y : 0.0f;
 }
 
 float CMover::GetBonePosZ(VString bone) {
+  const CallOut callOut(this);
   hkvVec3 p;
   return GetBoneWorldPosition(bone, p) ? p.z : 0.0f;
 }

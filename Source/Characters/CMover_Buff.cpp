@@ -25,6 +25,9 @@ void CMover::UpdateBuffCount(unsigned char category, int delta) {
 
 void CMover::ProcessBuffStatus(float dt) {
   if (m_iBuffCount[0] == 0) return;
+  // The slots are the character's own array: the overrides may change any of them, and
+  // the tick reads each slot at its turn; the character is held throughout.
+  const CallOut callOut(this);
   for (int slot = 0; slot < MAX_BUFF; ++slot) {
     const float left = m_BuffStatus[slot].m_fTime;
     if (left > 0.0f) {
@@ -39,6 +42,7 @@ void CMover::ProcessBuffStatus(float dt) {
 
 void CMover::AllBuffClear(unsigned char kind) {
   if (m_iBuffCount[0] == 0) return;
+  const CallOut callOut(this);
   m_iBuffCount[0] = m_iBuffCount[1] = m_iBuffCount[2] = 0;
   for (int slot = 0; slot < MAX_BUFF; ++slot) {
     const tagBUFF_STATE& b = m_BuffStatus[slot];
@@ -59,7 +63,9 @@ void CMover::UpdateDefenseDisableBuff() {
       const tagBUFF_STATE& b = m_BuffStatus[slot];
       if (b.m_fTime > 0.0f && b.m_byEffectType == tagBUFF_STATE::EFFECT_DEFENSE_DISABLE) m_byDefenseDisable |= b.m_byEffectParam;
     }
-  if (m_byDefenseDisable != old) UpdateDefenseType();
+  if (m_byDefenseDisable == old) return;
+  const CallOut callOut(this);
+  UpdateDefenseType();
 }
 
 void CMover::SetBuffTime(short slot, float time, unsigned char count) {

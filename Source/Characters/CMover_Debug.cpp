@@ -110,6 +110,7 @@ static void RegisterRingRecord(CMover* mover, const char* key, VScopeInfo_t r) {
 }
 
 void CMover::RenderCapsuleRadius() {
+  const CallOut callOut(this);
   if (!IsNearTheCamera(GetPosition())) return;
   VScopeInfo_t r;
   r.m_iShape = SCOPE_SHAPE_CYLINDER;
@@ -119,6 +120,7 @@ void CMover::RenderCapsuleRadius() {
 }
 
 void CMover::RenderHitCollision() {
+  const CallOut callOut(this);
   if (!IsNearTheCamera(GetPosition())) return;
   VScopeInfo_t r;
   if (m_fShowRadius > 0.0f) {
@@ -137,19 +139,25 @@ void CMover::RenderHitCollision() {
 }
 
 void CMover::RenderHitSpheres() {
-  for (const tagHIT_COLLISION& sphere : m_HitCollisions) {
-    if (sphere.iBoneFound != 0) continue;
-    hkvVec3 position;
-    if (!GetBoneWorldPosition(sphere.sBoneName, position)) continue;
+  if (m_HitCollisions.IsEmpty()) return;
+  // As IsAttackDecision: the bone override may register or clear spheres meanwhile; the
+  // record is written from what was read before the answer.
+  const CallOut callOut(this);
+  m_HitCollisions.ForEach([this](tagHIT_COLLISION* sphere) {
+    if (sphere->iBoneFound != 0) return;
+    const float radius = sphere->fRadius;
     // As RenderTraceSphere, with the key on the stack.
-    VScopeVisualizer::GlobalManager().ReplaceScopeInfo(SphereRecord(this, position, sphere.fRadius, 0xFFFFFFFFu),
-                                                       RecordKey("%s_%d_%s", GetName(), (int)GetID(), sphere.sBoneName.AsChar()).AsChar());
-  }
+    const RecordKey key("%s_%d_%s", GetName(), (int)GetID(), sphere->sBoneName.AsChar());
+    hkvVec3 position;
+    if (!GetBoneWorldPosition(sphere->sBoneName, position)) return;
+    VScopeVisualizer::GlobalManager().ReplaceScopeInfo(SphereRecord(this, position, radius, 0xFFFFFFFFu), key.AsChar());
+  });
 }
 
 // ---------------------------------------------------------------- lines and texts
 
 void CMover::RenderGizmo() {
+  const CallOut callOut(this);
   hkvVec3 position;
   hkvQuat rotation;
   if (!GetBoneWorldSpaceTransformation2(m_sGizmoBoneName, position, rotation, false)) return;
@@ -160,6 +168,7 @@ void CMover::RenderGizmo() {
 }
 
 void CMover::RenderTraceInfo() {
+  const CallOut callOut(this);
   if (!IsNearTheCamera(GetPosition())) return;
   const VString name = GetName();
   const int id = (int)GetID();

@@ -40,43 +40,46 @@ void CMover::SetDelayedProjectile(SDelayedProjectile* record) {
     delete record;
     return;
   }
-  m_DelayedProjectiles.push_back(record);
+  (void)m_DelayedProjectiles.Add(record);  // a record handed over twice is listed once
 }
 
 SDelayedProjectile* CMover::GetUsedDelayedProjectile(AttackJudgmentTrigger* trigger) {
-  for (SDelayedProjectile* p : m_DelayedProjectiles)
-    if (p && p->m_byFired && p->m_pTrigger == trigger) return p;
-  return nullptr;
+  SDelayedProjectile* used = nullptr;
+  m_DelayedProjectiles.ForEach([&](SDelayedProjectile* p) {
+    if (!used && p->m_byFired && p->m_pTrigger == trigger) used = p;
+  });
+  return used;
 }
 
 void CMover::DeleteDelayedProjectile(SDelayedProjectile* record) {
-  if (!record) return;
-  for (auto it = m_DelayedProjectiles.begin(); it != m_DelayedProjectiles.end(); ++it)
-    if (*it == record) {
-      m_DelayedProjectiles.erase(it);
-      delete record;
-      return;
-    }
+  // Out of the list first: a check under way passes over it.
+  m_DelayedProjectiles.Delete(record);
 }
 
 void CMover::CheckDelayedProjectile(float dt) {
-  for (SDelayedProjectile* p : m_DelayedProjectiles) {
-    if (!p) continue;
+  if (m_DelayedProjectiles.IsEmpty()) return;
+  // The yaw is asked of the host's override for each record that comes due: it may hand
+  // the character new records (they are checked from the next time on) or delete used ones.
+  const CallOut callOut(this);
+  m_DelayedProjectiles.ForEach([this, dt](SDelayedProjectile* p) {
     p->m_fElapsed += dt;
-    if (!p->m_byFired && p->m_fElapsed >= p->m_fDelay) {
-      QueueAttackJudgment(p->m_pTrigger, p->m_iParameter, false);
-      p->m_byFired = 1;
-    }
-  }
+    if (p->m_byFired || !(p->m_fElapsed >= p->m_fDelay)) return;
+    // Marked before it is queued: an override asked meanwhile finds it among the used
+    // records, and the queueing (a call out) is the last the check does with the record.
+    p->m_byFired = 1;
+    QueueAttackJudgment(p->m_pTrigger, p->m_iParameter, false);
+  });
 }
 
 // ---------------------------------------------------------------- continuous melee
 
 SContinuousMelee* CMover::GetContinuousMelee(AttackJudgmentTrigger* trigger) {
   if (!trigger) return nullptr;
-  for (SContinuousMelee* m : m_ContinuousMelee)
-    if (m && m->m_pTrigger && m->m_pTrigger->m_sName == trigger->m_sName) return m;
-  return nullptr;
+  SContinuousMelee* found = nullptr;
+  m_ContinuousMelee.ForEach([&](SContinuousMelee* m) {
+    if (!found && m->m_pTrigger && m->m_pTrigger->m_sName == trigger->m_sName) found = m;
+  });
+  return found;
 }
 
 void CMover::AddContinuousMelee(AttackJudgmentTrigger* trigger, int parameter) {
@@ -90,37 +93,34 @@ void CMover::AddContinuousMelee(AttackJudgmentTrigger* trigger, int parameter) {
   m->m_iParameter = parameter;
   m->m_fTimeLeft = trigger->m_fContinuousDuration;
   m->m_fTimer = trigger->m_fContinuousInterval;
-  m_ContinuousMelee.push_back(m);
+  m_ContinuousMelee.Add(m);
 }
 
 void CMover::CheckContinuousMelee(float dt) {
-  for (size_t i = 0; i < m_ContinuousMelee.size();) {
-    SContinuousMelee* m = m_ContinuousMelee[i];
+  if (m_ContinuousMelee.IsEmpty()) return;
+  // As the delayed projectiles: the record is brought up to date (and deleted when its
+  // time is over) before its judgement is queued, the call out.
+  const CallOut callOut(this);
+  m_ContinuousMelee.ForEach([this, dt](SContinuousMelee* m) {
+    AttackJudgmentTrigger* trigger = m->m_pTrigger;
+    const int32_t parameter = m->m_iParameter;
     m->m_fTimer -= dt;
-    if (m->m_fTimer <= 0.0f) {
-      QueueAttackJudgment(m->m_pTrigger, m->m_iParameter, true);
-      m->m_fTimer = m->m_pTrigger->m_fContinuousInterval;
-    }
+    const bool due = m->m_fTimer <= 0.0f;
+    if (due) m->m_fTimer = trigger->m_fContinuousInterval;
     m->m_fTimeLeft -= dt;
-    if (m->m_fTimeLeft <= 0.0f) {
-      delete m;
-      m_ContinuousMelee.erase(m_ContinuousMelee.begin() + (std::ptrdiff_t)i);
-      continue;
-    }
-    ++i;
-  }
+    if (m->m_fTimeLeft <= 0.0f) m_ContinuousMelee.Delete(m);
+    if (due) QueueAttackJudgment(trigger, parameter, true);
+  });
 }
 
 void CMover::ForgetDelayedHitsIf(const std::function<bool(const AttackJudgmentTrigger*)>& isGoing) {
-  std::erase_if(m_DelayedProjectiles, [&](SDelayedProjectile* p) {
-    if (p && !isGoing(p->m_pTrigger)) return false;
-    delete p;
-    return true;
+  // Each record leaves its list before it is deleted (RecordList::Delete): a check under
+  // way passes over it.
+  m_DelayedProjectiles.ForEach([&](SDelayedProjectile* p) {
+    if (isGoing(p->m_pTrigger)) m_DelayedProjectiles.Delete(p);
   });
-  std::erase_if(m_ContinuousMelee, [&](SContinuousMelee* m) {
-    if (m && !isGoing(m->m_pTrigger)) return false;
-    delete m;
-    return true;
+  m_ContinuousMelee.ForEach([&](SContinuousMelee* m) {
+    if (isGoing(m->m_pTrigger)) m_ContinuousMelee.Delete(m);
   });
 }
 

@@ -92,60 +92,66 @@ unsigned char CMover::IsAttackDecision(tagATTACK_AREA* area) {
     }
   }
 
-  // 5. The hit spheres, in the order they were registered.
-  for (const tagHIT_COLLISION& sphere : m_HitCollisions) {
-    if (sphere.iBoneFound != 0) continue;
-    hkvVec3 q;
-    if (!GetBoneWorldPosition(sphere.sBoneName, q)) continue;
-    const float rad = sphere.fRadius;
-    if (!(q.z - rad <= area->fTopZ) || !(area->fBottomZ <= q.z + rad)) continue;
-    const float d2 = HorizontalDistance(q, centre);
-    const float d3 = q.getDistanceTo(centre);
-    switch (area->byShape) {
-      case ATTACK_AREA_CIRCLE:
-        if (d3 <= area->fOuterRadius + rad) {
-          hit = true;
-          if (d3 < best) {
-            best = d3;
-            area->byHitPart = sphere.byPart;
+  // 5. The hit spheres, in the order they were registered. The bone override (a call
+  // out) may register spheres (tested from the next test on) or clear them: each sphere
+  // is read before its bone is asked for, and after the answer only what was read counts.
+  if (hasSpheres) {
+    const CallOut callOut(this);
+    m_HitCollisions.ForEach([&](tagHIT_COLLISION* sphere) {
+      if (sphere->iBoneFound != 0) return;
+      const float rad = sphere->fRadius;
+      const uint8_t part = sphere->byPart;
+      hkvVec3 q;
+      if (!GetBoneWorldPosition(sphere->sBoneName, q)) return;
+      if (!(q.z - rad <= area->fTopZ) || !(area->fBottomZ <= q.z + rad)) return;
+      const float d2 = HorizontalDistance(q, centre);
+      const float d3 = q.getDistanceTo(centre);
+      switch (area->byShape) {
+        case ATTACK_AREA_CIRCLE:
+          if (d3 <= area->fOuterRadius + rad) {
+            hit = true;
+            if (d3 < best) {
+              best = d3;
+              area->byHitPart = part;
+            }
           }
-        }
-        break;
-      case ATTACK_AREA_BOX:
-        if (CollisionCylinderToBox(q, rad, centre, size, area->fBoxYaw)) {
-          hit = true;
-          if (best > d3) {
-            best = d3;
-            area->byHitPart = sphere.byPart;
+          break;
+        case ATTACK_AREA_BOX:
+          if (CollisionCylinderToBox(q, rad, centre, size, area->fBoxYaw)) {
+            hit = true;
+            if (best > d3) {
+              best = d3;
+              area->byHitPart = part;
+            }
           }
-        }
-        break;
-      case ATTACK_AREA_SECTOR: {
-        if (!inRing(d2, rad)) break;
-        if (area->fHalfAngle >= 180.0f) {
-          hit = true;
-          if (best > d2) {
-            best = d2;
-            area->byHitPart = sphere.byPart;
+          break;
+        case ATTACK_AREA_SECTOR: {
+          if (!inRing(d2, rad)) break;
+          if (area->fHalfAngle >= 180.0f) {
+            hit = true;
+            if (best > d2) {
+              best = d2;
+              area->byHitPart = part;
+            }
           }
-        }
-        float c, theta;
-        AxisAngle(q, centre, dir, d2, c, theta);
-        if (area->fHalfAngle >= theta || c > 1.0f) {
-          hit = true;
-          if (best > d2) {
-            best = d2;
-            area->byHitPart = sphere.byPart;
+          float c, theta;
+          AxisAngle(q, centre, dir, d2, c, theta);
+          if (area->fHalfAngle >= theta || c > 1.0f) {
+            hit = true;
+            if (best > d2) {
+              best = d2;
+              area->byHitPart = part;
+            }
+          } else if (crossesEdge(q, rad)) {
+            // Through an edge: the part is taken whatever the distance.
+            hit = true;
+            area->byHitPart = part;
           }
-        } else if (crossesEdge(q, rad)) {
-          // Through an edge: the part is taken whatever the distance.
-          hit = true;
-          area->byHitPart = sphere.byPart;
+          break;
         }
-        break;
+        default: break;
       }
-      default: break;
-    }
+    });
   }
   return hit ? 0 : 1;
 }
@@ -175,7 +181,7 @@ void CMover::RegisterHitCollision(VString bone, float radius, int part, hkvVec3 
   sphere.fRadius = radius;
   sphere.byPart = (uint8_t)part;
   sphere.vOffset = offset;
-  m_HitCollisions.push_back(sphere);
+  m_HitCollisions.Add(new tagHIT_COLLISION(sphere));
 }
 
 // ---------------------------------------------------------------- 2D primitives
@@ -306,6 +312,7 @@ int CMover::IsDashing() {
 // ---------------------------------------------------------------- relations
 
 int CMover::CheckReactionTarget(int type, CMover* other, bool forChain) {
+  const CallOut callOut(this);
   const bool self = other == this;
   auto enemy = [&]() { return forChain ? IsEnemyForChain(other) : IsEnemy(other); };
   auto friendly = [&]() { return forChain ? IsFriendForChain(other) : IsFriend(other); };

@@ -119,9 +119,15 @@ void CMover::ClearBuffStatusBySlot(unsigned short, bool) {}
 void CMover::ApplyBuffStatus(short, float) {}
 int CMover::IsClearBuff(unsigned short, unsigned char) { return 1; }
 int CMover::IsEnemy(CMover* other) { return other && other->GetType() != GetType() ? 1 : 0; }
-int CMover::IsEnemyForChain(CMover* other) { return IsEnemy(other); }
+int CMover::IsEnemyForChain(CMover* other) {
+  const CallOut callOut(this);
+  return IsEnemy(other);
+}
 int CMover::IsFriend(CMover* other) { return other && other->GetType() == GetType() ? 1 : 0; }
-int CMover::IsFriendForChain(CMover* other) { return IsFriend(other); }
+int CMover::IsFriendForChain(CMover* other) {
+  const CallOut callOut(this);
+  return IsFriend(other);
+}
 int CMover::CheckMonsterInteractObject(CMover*) { return 0; }
 // CheckReactionTarget: CMover_HitTest.cpp.
 int CMover::IsMyPlayer() { return 0; }

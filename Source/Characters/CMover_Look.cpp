@@ -230,6 +230,7 @@ void CMover::EnableBlobShadow(bool on) {
 }
 
 void CMover::SetVisible(int visible) {
+  const CallOut callOut(this);
   auto* particles = GetComponentOfType<VCharacterParticleComponent>();
   if (particles) {
     if (visible && GetVisibleBitmask() != 0xFFFFFFFFu) particles->SetParticleVisible(true, false, false, 0);

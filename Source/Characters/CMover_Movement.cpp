@@ -102,6 +102,7 @@ void CMover::SetupPhysicsAndBound(float radius, float height, float scale) {
 }
 
 void CMover::SetCollisionEnable(int enable) {
+  const CallOut callOut(this);
   if (!IsMyPlayer() && m_byCollisionLayer == LAYER_KEPT) return;
   vHavokCharacterController* c = GetPhysicsControl();
   if (enable == 0) {
@@ -133,6 +134,7 @@ void CMover::SetFixedMotionDelta(unsigned char on) {
 }
 
 void CMover::SetPosition_ForLua(const hkvVec3& position) {
+  const CallOut callOut(this);
   // A place that is not made of finite numbers is refused (scripts pass what they computed).
   if (!position.isValid()) return;
   if (vHavokCharacterController* c = GetPhysicsControl()) c->SetPosition(position);
@@ -151,6 +153,7 @@ int CMover::IsOnRigidBody(vHavokRigidBody* body) {
 // ---------------------------------------------------------------- extra moving
 
 void CMover::SetExtraMoving(float x, float y, float duration, unsigned char flag) {
+  const CallOut callOut(this);
   m_fExtraMoveX = x;
   m_fExtraMoveY = y;
   m_fExtraMoveDuration = duration;
@@ -160,6 +163,7 @@ void CMover::SetExtraMoving(float x, float y, float duration, unsigned char flag
 }
 
 void CMover::AddExtraMoving(float dx, float dy, float duration) {
+  const CallOut callOut(this);
   if (m_fExtraMoveTime > 0.0f) {
     m_fExtraMoveX += dx;
     m_fExtraMoveY += dy;
@@ -174,6 +178,7 @@ void CMover::AddExtraMoving(float dx, float dy, float duration) {
 
 void CMover::ProcessExtraMoving() {
   if (std::fabs(m_fExtraMoveX) < 0.001f && std::fabs(m_fExtraMoveY) < 0.001f) return;
+  const CallOut callOut(this);
   const float dt = Vision::GetTimer()->GetTimeDifference();
   if (m_fExtraMoveTime > 0.0f) {
     const float dx = m_fExtraMoveX - GetPosition().x, dy = m_fExtraMoveY - GetPosition().y;
@@ -201,6 +206,7 @@ void CMover::ProcessExtraMoving() {
 
 void CMover::ReleaseExtraMoving() {
   if (std::fabs(m_fExtraMoveX) < 0.001f && std::fabs(m_fExtraMoveY) < 0.001f) return;
+  const CallOut callOut(this);
   if (m_fExtraMoveDuration == 0.1f) {
     const hkvVec3& delta = GetMotionDeltaUser();
     IncMotionDeltaUser(hkvVec3(m_fExtraMoveX - GetPosition().x - delta.x, m_fExtraMoveY - GetPosition().y - delta.y, 0.0f));
@@ -273,6 +279,7 @@ bool CMover::GetHeight(hkvVec3& point, float reach, VisBaseEntity_cl* ignore, fl
 }
 
 bool CMover::CheckLandZPos(hkvVec3& point, float reach, float above) {
+  const CallOut callOut(this);
   const vHavokPhysicsModule* physics = vHavokPhysicsModule::GetInstance();
   VisPhysicsRaycastAllResults_cl ray(LAND_RAY_RESULTS);
   ray.vRayStart.set(point.x, point.y, above > 0.0f ? point.z + above : point.z + reach);
@@ -329,6 +336,7 @@ int CMover::IsFlying() {
 // ---------------------------------------------------------------- facing
 
 void CMover::SetDirectionTo(const hkvVec3& target) {
+  const CallOut callOut(this);
   const hkvVec3 dir(target.x - GetPosition().x, target.y - GetPosition().y, 0.0f);
   // A target straight above or below gives no direction: the character keeps its facing.
   if (!dir.isValid() || dir.isZero()) return;
@@ -338,7 +346,10 @@ void CMover::SetDirectionTo(const hkvVec3& target) {
 
 void CMover::SetDirectionYaw(float yaw, unsigned char) { SetOrientationYaw(yaw); }
 
-void CMover::SetOrientationYaw(float yaw) { SetOrientation(yaw, GetOrientation().y, GetOrientation().z); }
+void CMover::SetOrientationYaw(float yaw) {
+  const CallOut callOut(this);
+  SetOrientation(yaw, GetOrientation().y, GetOrientation().z);
+}
 
 float CMover::GetYawFromVector(const hkvVec3& v) {
   hkvVec3 n(v.x, v.y, 0.0f);
@@ -367,6 +378,7 @@ void CMover::TurnHead(float delta, float rate, float minimum, float maximum, uin
 }
 
 void CMover::RelaxHead(float rate, uint32_t time) {
+  const CallOut callOut(this);
   if (m_iLookAxis < 0 || m_iLookAxis > 2) return;
   const float angle = m_fHeadAngle[m_iLookAxis];
   if (angle > 0.0f) TurnHead(-90.0f, rate, 0.0f, 45.0f, time);
@@ -374,6 +386,7 @@ void CMover::RelaxHead(float rate, uint32_t time) {
 }
 
 int CMover::UpdateLookatArmRotation(float seconds) {
+  const CallOut callOut(this);
   const int result = VAnimationEntity_cl::UpdateLookatArmRotation(this, seconds);
   if (m_pEquip) m_pEquip->LookatArm(GetArmRotationState());
   return result;
@@ -381,6 +394,7 @@ int CMover::UpdateLookatArmRotation(float seconds) {
 
 float CMover::RestoreLookatArmRotation(float seconds) {
   if (IsArmFresh()) return 1.0f;
+  const CallOut callOut(this);
   const float result = VAnimationEntity_cl::RestoreLookatArmRotation(this, seconds);
   if (m_pEquip) {
     if (result != 1.0f) m_pEquip->LookatArm(GetArmRotationState());

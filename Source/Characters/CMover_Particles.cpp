@@ -22,10 +22,14 @@ void CMover::ForcedComponentParticleVisible(int visible) {
 }
 
 void CMover::CreateConditionEffect(VSequenceConditionParticle_t* pParticle) {
-  auto* particles = pParticle ? GetComponentOfType<VCharacterParticleComponent>() : nullptr;
+  if (!pParticle || !GetComponentOfType<VCharacterParticleComponent>()) return;
+  const CallOut callOut(this);
+  const int myPlayer = IsMyPlayer();
+  // Looked up after the override, which may have taken the component off.
+  auto* particles = GetComponentOfType<VCharacterParticleComponent>();
   if (!particles) return;
   // Another player's character with lowered particles takes only requests meant for it.
-  if (IsMyPlayer() == 0 && GetType() == OBJECT_TYPE_PLAYER && particles->GetVisibleLevel() > 0 && !pParticle->m_bMyPlayer) return;
+  if (myPlayer == 0 && GetType() == OBJECT_TYPE_PLAYER && particles->GetVisibleLevel() > 0 && !pParticle->m_bMyPlayer) return;
   particles->RegisterExtraParticle(pParticle);
 }
 

@@ -70,10 +70,8 @@ int CMover::ChangeSequence(uint32_t previousKey, uint32_t key, int play, int not
 }
 
 int CMover::ChangeSequence(uint32_t previousKey, uint32_t key, int play, int notify, bool& superseded) {
-  // The host's overrides and handlers run inside (the equipment, the notice): a call out.
-  // A character that someone holds stays while this runs.
-  VDispatchScope callsOut;
-  VSmartPtr<CMover> keep = GetRefCount() > 0 ? this : nullptr;
+  // The host's overrides and handlers run inside (the equipment, the notice).
+  const CallOut callOut(this);
   VTransitionStateMachine* sm = GetStateMachine();
   if (!sm || !GetTransitionTable()) return 0;
   VisSkeletalAnimSequence_cl* seq = Skeletal(GetAnimSeq(key));
@@ -158,8 +156,7 @@ int CMover::ChangeSequence(uint32_t previousKey, uint32_t key, int play, int not
 }
 
 void CMover::ChangeSequence(const char* name, int play) {
-  VDispatchScope callsOut;
-  VSmartPtr<CMover> keep = GetRefCount() > 0 ? this : nullptr;
+  const CallOut callOut(this);
   const uint32_t key = GetAnimIndex(VString(name));
   // The character names its new animation before the host hears of the change: a change
   // made from inside the notice starts from it, and is the one that stands.
@@ -173,6 +170,7 @@ void CMover::ChangeSequence(const char* name, int play) {
 
 void CMover::ChangeParticleTrigger(const char* name, VisSkeletalAnimControl_cl* control) {
   if (!name || vstricmp(name, m_sCurActionTriggerName) == 0) return;
+  const CallOut callOut(this);
   VSequenceChangeDataObject_cl data;
   FillSequenceChangeData(data, name, control, 5);
   m_sCurActionTriggerName = name;
@@ -295,6 +293,7 @@ void CMover::UpperDamageAnimationClear() {
 }
 
 void CMover::BlendInUpperBodyAnimation(float blendTime, uint32_t key, int mode, float weight, float start) {
+  const CallOut callOut(this);
   VisAnimSequence_cl* seq = GetAnimSeq(key);
   if (!seq) {
     CDebugLog::GetInstance()->ShowLog(0, "BlendInUpperBodyAnimation>> Not exist animation sequence.(%d)", (int)key);

@@ -38,6 +38,7 @@ class VTransitionTable;
 class IVisAnimEventListener_cl;
 class IVisAnimResultGenerator_cl;
 class VisBaseEntity_cl;
+class CMover;
 
 class V_EXPORT VAnimationEntity_cl {
  public:
@@ -256,4 +257,7 @@ class V_EXPORT VAnimationEntity_cl {
   bool m_bHardwareSkinning = false;
   // Keeps the three mixers alive for as long as the members above point at them.
   VSmartPtr<IVisAnimResultGenerator_cl> m_spMixerKeep[3];
+  // The character this is a base of (null for an equipment part): held across the calls
+  // into its virtual operations, which a character's host may override.
+  CMover* m_pCharacter = nullptr;
 };

@@ -1,5 +1,6 @@
 // Upper-body, pitch and damage blending, and the head and arm look-at.
 #include "Characters/VAnimationEntity_cl.h"
+#include "Characters/CMover.h"
 #include "Plugin/CDebugLog.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VTransitionStateMachine.h"
@@ -191,6 +192,8 @@ VString VAnimationEntity_cl::GetPitchMotionName(const char* name, int high) {
 }
 
 int VAnimationEntity_cl::SetupPitchAnimation(const VString& name, float position, float speed) {
+  // SetPitchBlendAnimation is virtual: a character's override is a call out.
+  const CMover::CallOut callOut(m_pCharacter);
   int found = 0;
   uint32_t key = GetAnimIndex(GetPitchMotionName(name, 1));
   if (key != INVALID_KEY) { SetPitchBlendAnimation(0, key, 1, speed, position); found = 1; }
@@ -200,6 +203,7 @@ int VAnimationEntity_cl::SetupPitchAnimation(const VString& name, float position
 }
 
 int VAnimationEntity_cl::SetupLookHeadAnimation(const VString& name, float position, float speed) {
+  const CMover::CallOut callOut(m_pCharacter);
   int found = 0;
   uint32_t key = GetAnimIndex(name + "_L");
   if (key != INVALID_KEY) { SetPitchBlendAnimation(0, key, 1, speed, position); found = 1; }
@@ -290,16 +294,20 @@ float TurnAngle(const hkvQuat& a, const hkvQuat& b) {
 }  // namespace
 
 int VAnimationEntity_cl::UpdateLookat(bool head, VisBaseEntity_cl* entity, float seconds) {
+  if ((head ? m_iHeadBone : m_iArmBone) == -1 || !FinalResultOf(entity)) return 0;
+  // Through the virtual operations: an owner may answer the rotation itself. A character's
+  // overrides are calls out and may change its set-up: the bone and the final result are
+  // read after the answers.
+  const CMover::CallOut callOut(m_pCharacter);
+  hkvVec3 target;
+  if (!GetLookAtPosition(target)) return 0;
+  hkvQuat q;
+  if (!(head ? GetHeadRotation(entity, target, q, 90.0f) : GetArmRotation(entity, target, q, 180.0f))) return 0;
   const int bone = head ? m_iHeadBone : m_iArmBone;
   hkvQuat& state = head ? m_qHeadRotation : m_qArmRotation;
   uint32_t& fresh = head ? m_iHeadFresh : m_iArmFresh;
   VisAnimFinalSkeletalResult_cl* fr = FinalResultOf(entity);
   if (bone == -1 || !fr) return 0;
-  hkvVec3 target;
-  if (!GetLookAtPosition(target)) return 0;
-  // Through the virtual operations: an owner may answer the rotation itself.
-  hkvQuat q;
-  if (!(head ? GetHeadRotation(entity, target, q, 90.0f) : GetArmRotation(entity, target, q, 180.0f))) return 0;
   if (fresh) {
     state = fr->GetAnimatedLocalSpaceResult()->GetBoneRotation(bone);
     fresh = 0;

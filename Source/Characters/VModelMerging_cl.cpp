@@ -68,37 +68,63 @@ bool LongerThanOneCharacter(const char* s) {
 }
 }  // namespace
 
-namespace {
-// The character's equipment, held for one operation. A call out (a table callback, hub
-// member 27 raised by an item, a message, the character's overrides) may free the
-// equipment, make a new one or dispose of the character: the equipment held lives until
-// the operation is over, and the operation stops at its next check.
-class EquipSession {
+// The character's equipment, held for one operation of the merging object. A call out (a
+// table callback, hub member 27 raised by an item, a message, the character's overrides)
+// may free the equipment, make a new one, dispose of the character or delete the merging
+// object: the equipment held lives until the operation is over, the session keeps its own
+// reference to the character, and the operation stops at its next check.
+// The merging object knows a session only while the session lasts (its end takes it back,
+// and a merging object deleted meanwhile is not touched); gcc cannot see that end.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
+class VModelMerging_cl::EquipSession {
  public:
-  explicit EquipSession(const VWeakRef<CMover>& character)
-      : m_Character(character), m_pEquip(Read(character)), m_Hold(m_pEquip) {}
-  // The character while it lives, is not being disposed of and still wears the equipment
-  // held; null otherwise.
+  explicit EquipSession(VModelMerging_cl* owner)
+      : m_pOwner(owner), m_pOuter(owner->m_pSessions), m_Character(owner->m_Character), m_pEquip(Read(m_Character)),
+        m_Hold(m_pEquip) {
+    owner->m_pSessions = this;
+  }
+  ~EquipSession() {
+    if (m_pOwner) m_pOwner->m_pSessions = m_pOuter;
+  }
+  EquipSession(const EquipSession&) = delete;
+  EquipSession& operator=(const EquipSession&) = delete;
+  // The character while the merging object lives, the character lives, is not being
+  // disposed of and still wears the equipment held; null otherwise.
   CMover* Character() const {
+    if (!m_pOwner) return nullptr;
     CMover* c = Read(m_Character) == m_pEquip ? m_Character.Get() : nullptr;
     return c && m_pEquip && !m_pEquip->IsDiscarded() ? c : nullptr;
   }
   CEquipItem* Equip() const { return Character() ? m_pEquip : nullptr; }
   explicit operator bool() const { return Character() != nullptr; }
+  // The merging object is being deleted: this operation touches it no more.
+  void OwnerGone() { m_pOwner = nullptr; }
+  EquipSession* Outer() const { return m_pOuter; }
 
  private:
   static CEquipItem* Read(const VWeakRef<CMover>& character) {
     CMover* c = character.Get();
     return c && !c->IsDisposing() ? c->GetEquipPtr() : nullptr;
   }
-  const VWeakRef<CMover>& m_Character;
+  VModelMerging_cl* m_pOwner;
+  EquipSession* const m_pOuter;
+  const VWeakRef<CMover> m_Character;
   CEquipItem* m_pEquip;
   CEquipItem::Hold m_Hold;
 };
-}  // namespace
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 VModelMerging_cl::VModelMerging_cl(CMover* character, TextCallback text, ColorCallback color)
     : m_Character(character), m_pTextCallback(text), m_pColorCallback(color) {}
+
+VModelMerging_cl::~VModelMerging_cl() {
+  for (EquipSession* s = m_pSessions; s; s = s->Outer()) s->OwnerGone();
+}
 
 CMover* VModelMerging_cl::GetCharacter() const { return m_Character.Get(); }
 
@@ -137,7 +163,7 @@ void VModelMerging_cl::LoadDefaultItems(int row, int animationSetType) {
 }
 
 void VModelMerging_cl::InitDefaultParts(int row, int part) {
-  const EquipSession s(m_Character);
+  const EquipSession s(this);
   if (!s) return;
   if (part == -1) {
     for (unsigned char i = 0; i < CEquipItem::SLOT_COUNT; ++i) {
@@ -156,7 +182,7 @@ void VModelMerging_cl::InitDefaultParts(int row, int part) {
 }
 
 void VModelMerging_cl::LoadDefaultTokens(int row, int part, bool all) {
-  const EquipSession s(m_Character);
+  const EquipSession s(this);
   if (!s) return;
   // The list is copied before the first token is handled.
   ForEachToken(Text(row, 0), [&](const char* token) {
@@ -182,7 +208,7 @@ void VModelMerging_cl::LoadDefaultTokens(int row, int part, bool all) {
 
 void VModelMerging_cl::ChangePartsItem(unsigned long row, unsigned char n, unsigned char type) {
   if (!m_pTextCallback) return;
-  const EquipSession s(m_Character);
+  const EquipSession s(this);
   if (!s) return;
   CItem* part = s.Equip()->GetBaseEquipItem(n);
   const char* model = Text((int)row, 1);
@@ -216,7 +242,7 @@ void VModelMerging_cl::ChangePartsItem(unsigned long row, unsigned char n, unsig
 
 void VModelMerging_cl::ChangeDefaultBasePart(unsigned char n, unsigned char type, unsigned char row, const char* model,
                                              int column) {
-  const EquipSession s(m_Character);
+  const EquipSession s(this);
   if (!s) return;
   CItem* part = s.Equip()->GetBaseEquipItem(n);
   part->Clear();
@@ -238,7 +264,7 @@ void VModelMerging_cl::ChangeDefaultFace(unsigned char row, const char* model) {
 
 void VModelMerging_cl::LoadBody(int row, int column) {
   if (!m_pTextCallback) return;
-  const EquipSession s(m_Character);
+  const EquipSession s(this);
   if (!s) return;
   CItem* body = s.Equip()->GetBaseEquipItem(3);
   body->SetID((uint32_t)row);
@@ -254,8 +280,9 @@ void VModelMerging_cl::LoadBody(int row, int column) {
 
 void VModelMerging_cl::LoadDefaultCharacter(int row, int gloveRow, int shoesRow, int column) {
   if (!m_pTextCallback) return;
+  const EquipSession s(this);
+  if (!s) return;
   LoadBody(row, column);
-  const EquipSession s(m_Character);
   if (!s) return;
   struct Extra {
     int row;
@@ -286,7 +313,7 @@ void VModelMerging_cl::LoadDefaultSocialItem(int row) { LoadBody(row, 24); }
 
 void VModelMerging_cl::LoadItem(CItem* item, const char* model) {
   if (!item) return;
-  const EquipSession s(m_Character);
+  const EquipSession s(this);
   if (!s) return;
   const int id = (int)item->GetID();
   if (!model) {
@@ -313,6 +340,7 @@ void VModelMerging_cl::LoadItem(CItem* item, const char* model) {
     const char* kind = Text(id, 17);
     const bool twin = kind && (strcmp(kind, "TrueTrue") == 0 || strcmp(kind, "TrueFalse") == 0);
     const bool sameModel = kind && strcmp(kind, "TrueTrue") == 0;
+    if (!s) return;
     const char* weaponAnim = Text(id, 18);
     const VString weaponAnimation = weaponAnim ? weaponAnim : "";
     if (!s) return;
@@ -331,7 +359,7 @@ void VModelMerging_cl::LoadItem(CItem* item, const char* model) {
 }
 
 bool VModelMerging_cl::EquipChange(CItem* item, unsigned char type) {
-  const EquipSession s(m_Character);
+  const EquipSession s(this);
   if (!s) return false;
   CEquipItem& equip = *s.Equip();
   if (item && item->IsValid()) {
@@ -368,7 +396,7 @@ bool VModelMerging_cl::EquipChange(CItem* item, unsigned char type) {
 
 void VModelMerging_cl::WeaponAttach(int row) {
   if (!m_pTextCallback) return;
-  const EquipSession s(m_Character);
+  const EquipSession s(this);
   if (!s) return;
   // The description is copied before its first token is handled.
   const char* description = Text(row, 20);
@@ -386,13 +414,13 @@ void VModelMerging_cl::WeaponAttach(int row) {
 }
 
 void VModelMerging_cl::WeaponDisplay() {
-  const EquipSession s(m_Character);
+  const EquipSession s(this);
   if (s && s.Equip()->IsEquip(0)) s.Equip()->GetEquipItem(0)->ShowEntity(1, 1);
 }
 
 bool VModelMerging_cl::QuickCharItemReplacement(unsigned long id, unsigned char slot, const char* model, const char* subModel) {
   if (slot >= CEquipItem::SLOT_COUNT) return false;
-  const EquipSession s(m_Character);
+  const EquipSession s(this);
   if (!s) return false;
   CEquipItem& equip = *s.Equip();
   if (equip.IsEquip(slot)) {
@@ -426,7 +454,7 @@ bool VModelMerging_cl::QuickCharItemReplacement(unsigned long id, unsigned char 
 }
 
 void VModelMerging_cl::QuickCharPartsReplacement(int n, const char* model, const char* subModel) {
-  const EquipSession s(m_Character);
+  const EquipSession s(this);
   if (!s) return;
   CItem* part = s.Equip()->GetBaseEquipItem((unsigned char)n);
   if (n < 0 || !part) return;
@@ -446,7 +474,7 @@ void VModelMerging_cl::QuickCharPartsReplacement(int n, const char* model, const
 void VModelMerging_cl::QuickChangeParts(unsigned long row, unsigned char n, unsigned char type, const char* model,
                                         const char* subModel) {
   if (!m_pTextCallback) return;
-  const EquipSession s(m_Character);
+  const EquipSession s(this);
   if (!s) return;
   CItem* part = s.Equip()->GetBaseEquipItem(n);
   if (!part) return;
@@ -481,10 +509,12 @@ bool VModelMerging_cl::BeforeGenerateRenderingEntity(CMover*, const char* classN
 
 void VModelMerging_cl::ChangeHairColor(unsigned char row) {
   if (!m_pColorCallback) return;
-  const EquipSession s(m_Character);
+  const EquipSession s(this);
   if (!s) return;
   const hkvVec4 hair = ConvertColor(Color(row, 6));
+  if (!s) return;
   const hkvVec4 shadow = ConvertColor(Color(row, 7));
+  if (!s) return;
   const hkvVec4 mask = ConvertColor(Color(row, 8));
   if (!s) return;
   const hkvVec3 h(hair.x, hair.y, hair.z), m(mask.x, mask.y, mask.z), sh(shadow.x, shadow.y, shadow.z);
@@ -493,16 +523,17 @@ void VModelMerging_cl::ChangeHairColor(unsigned char row) {
 
 void VModelMerging_cl::ChangeBodyColor(unsigned char row) {
   if (!m_pColorCallback) return;
-  const EquipSession s(m_Character);
+  const EquipSession s(this);
   if (!s) return;
   const hkvVec4 body = ConvertColor(Color(row, 9));
+  if (!s) return;
   const hkvVec4 shadow = ConvertColor(Color(row, 10));
   if (!s) return;
   s.Equip()->ChangeBodyColor(hkvVec3(body.x, body.y, body.z), hkvVec3(shadow.x, shadow.y, shadow.z), shadow);
 }
 
 void VModelMerging_cl::QuickCharColorReplacement(int part, int which, VColorRef colour) {
-  const EquipSession s(m_Character);
+  const EquipSession s(this);
   if (!s) return;
   CEquipItem& equip = *s.Equip();
   // x from the colour's third byte, y from its second, z from its first, w from its fourth.
@@ -532,22 +563,22 @@ void VModelMerging_cl::QuickCharColorReplacement(int part, int which, VColorRef 
 // ---------------------------------------------------------------- textures
 
 void VModelMerging_cl::ChangeEyeTexture(const char* name) {
-  const EquipSession s(m_Character);
+  const EquipSession s(this);
   if (s) s.Equip()->ChangeEyeTexture(NormaliseTextureName(name).AsChar());
 }
 
 void VModelMerging_cl::ChangeFaceDeco(const char* name) {
-  const EquipSession s(m_Character);
+  const EquipSession s(this);
   if (s) s.Equip()->ChangeFaceDeco(NormaliseTextureName(name).AsChar());
 }
 
 void VModelMerging_cl::ChangeSocks(const char* name, const hkvVec4& socksShadow) {
-  const EquipSession s(m_Character);
+  const EquipSession s(this);
   if (s) s.Equip()->ChangeSocks(NormaliseTextureName(name).AsChar(), socksShadow, hkvVec4(0, 1, 0, 1));
 }
 
 void VModelMerging_cl::ChangeUnderwear(const char* name) {
-  const EquipSession s(m_Character);
+  const EquipSession s(this);
   if (s) s.Equip()->ChangeUnderwear(NormaliseTextureName(name).AsChar(), true);
 }
 

@@ -20,7 +20,11 @@ class V_EXPORT VModelMerging_cl {
   typedef hkvVec4 (*ColorCallback)(int row, int column);
 
   VModelMerging_cl(CMover* character, TextCallback text, ColorCallback color);
-  virtual ~VModelMerging_cl() {}
+  // A merging object deleted while one of its operations runs (by a table callback or a
+  // handler of hub member 27 it raised) ends that operation: it touches the object no more.
+  virtual ~VModelMerging_cl();
+  VModelMerging_cl(const VModelMerging_cl&) = delete;
+  VModelMerging_cl& operator=(const VModelMerging_cl&) = delete;
 
   void LoadDefaultItems(int row, int animationSetType);
   void InitDefaultParts(int row, int part);
@@ -89,7 +93,10 @@ class V_EXPORT VModelMerging_cl {
   void LoadDefaultCharacter(int row, int gloveRow, int shoesRow, int column);
   void ChangeDefaultBasePart(unsigned char n, unsigned char type, unsigned char row, const char* model, int column);
 
+  // One operation under way (on its stack), with the equipment it works on.
+  class EquipSession;
   VWeakRef<CMover> m_Character;
+  EquipSession* m_pSessions = nullptr;  // the innermost operation under way
   int m_iAnimationSetType = 2;
   TextCallback m_pTextCallback;
   ColorCallback m_pColorCallback;

@@ -1,6 +1,8 @@
 #include "Characters/VPartsEntity.h"
 
 #include "Base/VArchive.h"
+#include "Base/VCallHold.h"
+#include "Base/VDispatch.h"
 
 #include "Plugin/DawnReaverQuenvarel.h"
 #include "Vision/Animation/VDynamicMesh.h"
@@ -25,16 +27,23 @@ VTransitionStateMachine* VPartsEntity::GetStateMachine() const { return m_spStat
 
 int VPartsEntity::SetupTransition(const char* szTransitionFile) {
   VDynamicMesh* mesh = GetMesh();
-  VTransitionTable* table = mesh ? VTransitionManager::GlobalManager().LoadTransitionTable(mesh, szTransitionFile) : nullptr;
+  const VSmartPtr<VTransitionTable> table = mesh ? VTransitionManager::GlobalManager().LoadTransitionTable(mesh, szTransitionFile) : nullptr;
   if (!table) return 0;
   table->AddResourceFlag(RESOURCEFLAG_TRANSITION_KEPT);
+  // DeInitFunction is virtual (a class derived from the part may override it) and the state
+  // machine's attachment calls out: the part and the table are held, and the mesh is
+  // asked for again afterwards.
+  VDispatchScope callOut;
+  const VCallHold<VPartsEntity> self(this);
   if (m_spStateMachine) DeInitFunction();
   m_spStateMachine = new VTransitionStateMachine();
   m_spStateMachine->Init(this, table, false);
   AddComponent(m_spStateMachine);
-  VisAnimSequenceSet_cl* set = mesh->GetSequenceSetCount() > 0 ? mesh->GetSequenceSet(0) : nullptr;
+  mesh = GetMesh();
+  VisAnimSequenceSet_cl* set = mesh && mesh->GetSequenceSetCount() > 0 ? mesh->GetSequenceSet(0) : nullptr;
   auto* seq = set ? dynamic_cast<VisSkeletalAnimSequence_cl*>(set->GetSequence(1)) : nullptr;
   if (!seq) return 0;
+  if (!m_spStateMachine) return 0;  // taken away meanwhile
   m_spStateMachine->SetState(seq);
   if (VisAnimConfig_cl* config = GetAnimConfig()) config->SetSkinningMode(VIS_SKINNINGMODE_HARDWARE);
   return 1;

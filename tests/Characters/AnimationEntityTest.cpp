@@ -1031,6 +1031,40 @@ TEST_F(AnimEntity, LookAtUsesTheRotationsTheHostAnswers) {
   EXPECT_EQ(e->UpdateLookatArmRotation(e, 1.0f), 0);
 }
 
+namespace {
+// A host's entity whose answer to the look-at target tears its animation set-up down.
+class LookTearingEntity : public OwnLookEntity {
+ public:
+  int GetLookAtPosition(hkvVec3& t) override {
+    if (m_bTearDown) {
+      m_bTearDown = false;
+      SetAnimConfig(nullptr);
+      ReleaseResource();
+    }
+    return AnimTestEntity::GetLookAtPosition(t);
+  }
+  bool m_bTearDown = false;
+  V_DECLARE_DYNCREATE(LookTearingEntity)
+};
+V_IMPLEMENT_DYNCREATE(LookTearingEntity, OwnLookEntity, &Vision::GetEngineModule())
+}  // namespace
+
+// The look-at asks the virtual operations (calls out) before it turns anything: an
+// answer that took the set-up away leaves nothing to turn.
+TEST_F(AnimEntity, ALookAtAnswerMayTakeTheAnimationSetUpAway) {
+  for (const bool head : {true, false}) {
+    auto* e = static_cast<LookTearingEntity*>(Vision::Game.CreateEntity("LookTearingEntity", hkvVec3(), kPlayerModel, "Animated=1"));
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->m_iSetup, 1);
+    e->m_vTarget = hkvVec3(0, -100, 150);
+    e->m_bTearDown = true;
+    EXPECT_EQ(head ? e->UpdateLookatHeadRotation(e, 1.0f) : e->UpdateLookatArmRotation(e, 1.0f), 0) << head;
+    EXPECT_FALSE(e->m_bTearDown);
+    e->Remove();
+    ASSERT_TRUE(Vision::RunFrame(0.05f));
+  }
+}
+
 TEST_F(AnimEntity, DefaultHeadRotationTowardATargetStraightAhead) {
   // The player's head stands at (0, 0, 153) in its bind pose, every bone unturned.
   // Looking along -Y, the look matrix with the head's bone basis (270, 270, 0 degrees)

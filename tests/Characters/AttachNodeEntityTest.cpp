@@ -4,6 +4,7 @@
 #include "Base/VisVariableList_cl.h"
 #include "Base/VModule.h"
 #include "Characters/AttachNodeEntity_cl.h"
+#include "Vision/IVObjectComponent.h"
 #include "MoverTestSupport.h"
 
 extern VModule g_DawnReaverGameModule;
@@ -115,4 +116,46 @@ TEST_F(NodeEntity, TypeRecordAndPropertyList) {
   EXPECT_STREQ(vars->GetTitle(), "AttachNodeEntity Class");
   ASSERT_NE(V_RUNTIME_CLASS(VisBaseEntity_cl)->m_pVarList, nullptr);
   EXPECT_EQ(vars->GetCount(), V_RUNTIME_CLASS(VisBaseEntity_cl)->m_pVarList->GetCount());
+}
+
+namespace {
+// A component that acts once when its owner moves.
+class NodeMoveHook : public IVObjectComponent {
+ public:
+  void OnOwnerTransformChanged() override {
+    ++m_iMoves;
+    if (!m_Act) return;
+    const std::function<void()> act = std::move(m_Act);
+    m_Act = nullptr;
+    act();
+  }
+  std::function<void()> m_Act;
+  int m_iMoves = 0;
+};
+}  // namespace
+
+// The node's move is heard by its components: one may detach the node (it is turned no
+// more) or let go of it (it lives until its placement is over).
+TEST_F(NodeEntity, WhatHearsTheNodesMoveMayDetachItOrLetGoOfIt) {
+  TestMover* target = Hero();
+  for (const bool letGo : {false, true}) {
+    VSmartPtr<AttachNodeEntity_cl> node = new AttachNodeEntity_cl();
+    const VisBaseEntityWeakRef alive = node.GetPtr();
+    auto* hook = new NodeMoveHook();
+    node->AddComponent(hook);
+    AttachNodeEntity_cl* raw = node;
+    hook->m_Act = [&node, raw, letGo] {
+      raw->Detach();
+      if (letGo) node = nullptr;  // the last reference
+    };
+    hkvQuat r;
+    r.setFromAxisAndAngle(hkvVec3(1, 0, 0), 30.0f);
+    EXPECT_EQ(node->Attach(target, "Bip01 Head", r, hkvVec3()), 1);
+    if (letGo) {
+      EXPECT_EQ(alive.Get(), nullptr);
+    } else {
+      EXPECT_EQ(hook->m_iMoves, 1);  // moved, not turned after it
+      EXPECT_FALSE(node->IsAttached());
+    }
+  }
 }

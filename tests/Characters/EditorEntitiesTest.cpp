@@ -80,3 +80,39 @@ TEST_F(EditorEntities, TestCharactersAssembleTheirParts) {
   Vision::UnloadScene();
   EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
 }
+
+namespace {
+// A part of a host's, whose de-initialisation may ask for a level change.
+class HostPart : public VPartsEntity {
+ public:
+  void DeInitFunction() override {
+    if (m_bAsk) {
+      m_bAsk = false;
+      Vision::Game.DisposeAllEntities();
+      m_iWaiting = Vision::FrameDriver.GetPendingLevelChangeCount();
+    }
+    VPartsEntity::DeInitFunction();
+  }
+  bool m_bAsk = false;
+  int m_iWaiting = -1;
+  V_DECLARE_DYNCREATE(HostPart)
+};
+}  // namespace
+V_IMPLEMENT_DYNCREATE(HostPart, VPartsEntity, &Vision::GetEngineModule())
+
+// A part set up again lets go of its state machine through DeInitFunction, a call out: a
+// level change asked for there waits, and the set-up finishes on the part.
+TEST_F(EditorEntities, APartsDeInitAskingForALevelChangeDuringItsSetUp) {
+  auto* part = static_cast<HostPart*>(Vision::Game.CreateEntity("HostPart", hkvVec3(), "test\\Hair.model"));
+  ASSERT_NE(part, nullptr);
+  ASSERT_EQ(part->SetupTransition("hair.vTransition"), 1);
+  const VisBaseEntityWeakRef alive = part;
+  part->m_bAsk = true;
+  EXPECT_EQ(part->SetupTransition("hair.vTransition"), 1);
+  EXPECT_EQ(part->m_iWaiting, 1);
+  EXPECT_EQ(alive.Get(), part);
+  EXPECT_EQ(part->GetStateMachine()->GetOwner(), part);
+  EXPECT_TRUE(Vision::FrameDriver.RunPendingLevelChanges());
+  EXPECT_EQ(alive.Get(), nullptr);
+  EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
+}

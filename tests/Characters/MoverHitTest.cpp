@@ -131,9 +131,9 @@ TEST_F(HitTest, HitSpheresReportTheNearestPart) {
   m->RegisterHitCollision("Bip01", 10, 2, hkvVec3());
   m->RegisterHitCollision("No Such Bone", 1000, 3, hkvVec3());
   ASSERT_EQ(m->GetHitCollisions().size(), 3u);
-  EXPECT_EQ(m->GetHitCollisions()[0].iBoneFound, 0);
-  EXPECT_EQ(m->GetHitCollisions()[0].sBoneName, VString("BIP01 HEAD"));  // the caller's letter case
-  EXPECT_EQ(m->GetHitCollisions()[2].iBoneFound, -1);
+  EXPECT_EQ(m->GetHitCollisions().Get(0)->iBoneFound, 0);
+  EXPECT_EQ(m->GetHitCollisions().Get(0)->sBoneName, VString("BIP01 HEAD"));  // the caller's letter case
+  EXPECT_EQ(m->GetHitCollisions().Get(2)->iBoneFound, -1);
   const hkvVec3 head = Head(m);
   hkvVec3 pelvis;
   hkvQuat q;

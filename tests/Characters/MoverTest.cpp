@@ -153,7 +153,7 @@ TEST_F(Mover, InitMakesTheEquipmentAndDeInitTearsDownInItsOrder) {
   // What the character owns goes with it: an attached entity, a delayed projectile, its posted messages.
   VisBaseEntity_cl* attached = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
   m->m_MeshAttachments[5].m_Entity = attached;
-  m->m_DelayedProjectiles.push_back(new SDelayedProjectile());
+  m->m_DelayedProjectiles.Add(new SDelayedProjectile());
   Vision::Game.PostMsg(m, 1234);
   m->m_Order.clear();
   bool equipmentGoneAtTheReport = false;
@@ -204,7 +204,7 @@ TEST_F(Mover, ACharacterDestroyedWithoutDeInitFreesWhatItOwns) {
   m->InitFunction();
   m->InitFunction();  // twice: still one equipment
   ASSERT_TRUE(m->HasEquip());
-  m->m_DelayedProjectiles.push_back(new SDelayedProjectile());
+  m->m_DelayedProjectiles.Add(new SDelayedProjectile());
   m = nullptr;  // the leak checker of the test run sees anything left
 }
 
