@@ -89,6 +89,11 @@ class V_EXPORT VGroupTalkObject : public IVisCallbackHandler_cl {
   static void* operator new(std::size_t size) { return ::operator new(size); }
   static void* operator new(std::size_t, void* place) noexcept { return place; }
   static void* operator new(std::size_t, std::align_val_t) = delete;
+  // What a new gives back when the group's constructor (its kind's) throws: the deletion
+  // above is for a group that was made, so the memory of one that never was goes here.
+  // A delete of a group takes the deletion above, never this.
+  static void operator delete(void* memory) noexcept { ::operator delete(memory); }
+  static void operator delete(void*, void*) noexcept {}
   VGroupTalkObject(const VGroupTalkObject&) = delete;
   VGroupTalkObject& operator=(const VGroupTalkObject&) = delete;
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -860,6 +861,50 @@ TEST_F(TalkLifetime, CallsIntoHostCodeRunAsCallsOut) {
   EXPECT_EQ(g->GetVoice(0)->m_spEvent->GetOwnerObject(), nullptr);
   for (int frame = 0; frame < 80 && g->IsPlay(); ++frame) Frame(0.1f);
   EXPECT_FALSE(g->IsPlay());
+}
+
+// A host's line kinds and group kind whose constructors throw, made by new: the memory
+// new took is given back (the leak check of the run finds none), the part that was made
+// is destroyed (a group leaves the sound manager's events), and a line or a group made
+// and deleted afterwards is deleted as ever.
+struct ThrowingOperationLine : VOperationTalkObject {
+  ThrowingOperationLine() { throw std::runtime_error("line kind"); }
+  char payload[96] = {};
+};
+struct ThrowingSituationLine : VSituationTalkObject {
+  ThrowingSituationLine() { throw std::runtime_error("line kind"); }
+  std::string payload = std::string(200, 'x');  // made before the throw: destroyed by it
+};
+struct ThrowingGroup : VGroupTalkObject {
+  ThrowingGroup() : VGroupTalkObject(EditorQuery, EditorCall) { throw std::runtime_error("group kind"); }
+  char payload[96] = {};
+};
+TEST_F(TalkLifetime, AKindWhoseConstructorThrowsGivesItsMemoryBack) {
+  const struct {
+    const char* what;
+    std::function<void()> make;
+  } kinds[] = {
+      {"operation line kind", [] { new ThrowingOperationLine(); }},
+      {"situation line kind", [] { new ThrowingSituationLine(); }},
+      {"group kind", [] { new ThrowingGroup(); }},
+  };
+  for (const auto& kind : kinds) {
+    for (int i = 0; i < 3; ++i) EXPECT_THROW(kind.make(), std::runtime_error) << kind.what;
+    EXPECT_EQ(VFmodManager::GlobalManager().OnEventCallback.GetCallbackCount(), 1) << kind.what;
+  }
+  // Made and deleted as ever: by the group, and by the host.
+  auto g = std::make_unique<VGroupTalkObject>(EditorQuery, EditorCall);
+  auto* mine = new MortalLine(0);
+  auto* theirs = new MortalLine(1);
+  g->Add(mine);
+  g->Add(theirs);
+  g_LineDeaths.clear();
+  delete theirs;
+  EXPECT_EQ(g->GetData().size(), 1u);
+  g.reset();
+  EXPECT_EQ(g_LineDeaths[0], 1);
+  EXPECT_EQ(g_LineDeaths[1], 1);
+  g_LineDeaths.clear();
 }
 
 // The object a talk is attached to may go while Play asks the host or a line: here the
