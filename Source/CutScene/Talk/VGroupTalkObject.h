@@ -220,13 +220,14 @@ class V_EXPORT VGroupTalkObject : public IVisCallbackHandler_cl {
   // A situation line's position (0 left, 1 right; -1 for a line of another class);
   // false (stop) when the host let the line or the group go while it was asked.
   bool ReadPosition(VCinemaTalkObject* pLine, const Guard& guard, int& position);
-  VFmodEvent* CreateVoiceEvent(const char* name);
+  VFmodEventPtr CreateVoiceEvent(const char* name);
   // The voice of that name (the first, exact compare), through the voices' index.
   VTalkSound* FindVoice(const char* name);
   void RefreshVoiceNames();
   // A voice's event, made and set up (name, volume, attach object); null, with the
-  // engine's warning, when the project has none of that name.
-  VFmodEvent* MakeVoiceEvent(const char* name);
+  // engine's warning, when the project has none of that name, and null when the host let
+  // the group go, or started, ended or cleared it, while it heard a warning of the making.
+  VFmodEventPtr MakeVoiceEvent(const char* name);
   void OnSoundEvent(VFmodEvent* pEvent, int type, unsigned int lengthMs);
   // The play list's lines by voice name, for the voices' lengths: made again when the
   // play list changed or any line's voice name was written since.
