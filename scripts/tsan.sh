@@ -4,8 +4,10 @@
 # manager's own tests in test_Engine_Base, the cut-scene clips with the prefab load task
 # in test_CutScene_Clips) with -fsanitize=thread in a tree of their own, and runs the
 # tests that use the worker: the threaded tasks, and the clip program whole, its prefab
-# clips three times more. Any report of a data race fails the run. ./test.sh runs it.
-# The tree is built with ccache when it is there; JOBS sets the build's parallel jobs.
+# clips three times more. Any report of a data race fails the run, and so does any compiler
+# warning (-Werror, as in the ASan tree: this tree is built with the default compiler,
+# g++). ./test.sh runs it. The tree is built with ccache when it is there; JOBS sets the
+# build's parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS=${JOBS:-2}
@@ -13,7 +15,7 @@ LAUNCHER=()
 if command -v ccache >/dev/null 2>&1; then
   LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_BENCH=OFF -DQV_FUZZ=OFF -DQV_TESTS=ON "${LAUNCHER[@]}" \
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_BENCH=OFF -DQV_FUZZ=OFF -DQV_TESTS=ON -DQV_WERROR=ON "${LAUNCHER[@]}" \
   -DCMAKE_CXX_FLAGS="-O1 -fsanitize=thread" -DCMAKE_C_FLAGS="-fsanitize=thread" \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread \
   -DCMAKE_MODULE_LINKER_FLAGS=-fsanitize=thread >/dev/null

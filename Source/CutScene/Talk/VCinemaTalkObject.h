@@ -49,6 +49,11 @@ class V_EXPORT VCinemaTalkObject {
   static void* operator new(std::size_t size) { return ::operator new(size); }
   static void* operator new(std::size_t, void* place) noexcept { return place; }
   static void* operator new(std::size_t, std::align_val_t) = delete;
+  // What a new gives back when the line's constructor (its kind's) throws: the deletion
+  // above is for a line that was made, so the memory of one that never was goes here.
+  // A delete of a line takes the deletion above, never this.
+  static void operator delete(void* memory) noexcept { ::operator delete(memory); }
+  static void operator delete(void*, void*) noexcept {}
 
   // Appends the line's child elements to a "VCinemaTalk" element.
   virtual bool SaveXML(TiXmlElement* pElement);

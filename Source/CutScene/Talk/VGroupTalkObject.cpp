@@ -683,9 +683,10 @@ void VGroupTalkObject::SetProjcetDialogPath(const char* path) {
 
 // Voices.
 
-VFmodEvent* VGroupTalkObject::CreateVoiceEvent(const char* name) {
+VFmodEventPtr VGroupTalkObject::CreateVoiceEvent(const char* name) {
   VFmodManager& manager = VFmodManager::GlobalManager();
-  VFmodEvent* e = manager.CreateEventA(m_sProjectDialogPath, name, 4);
+  // Held: the warning below reaches the host, who may remove the manager's events.
+  VFmodEventPtr e = manager.CreateEventA(m_sProjectDialogPath, name, 4);
   if (!e) return nullptr;
   if (VFmodEventParameter* country = e->GetParameter("Country")) {
     const float value = manager.GetCountryParameterValue();
@@ -695,8 +696,16 @@ VFmodEvent* VGroupTalkObject::CreateVoiceEvent(const char* name) {
   return e;
 }
 
-VFmodEvent* VGroupTalkObject::MakeVoiceEvent(const char* name) {
-  VFmodEvent* e = CreateVoiceEvent(name);
+VFmodEventPtr VGroupTalkObject::MakeVoiceEvent(const char* name) {
+  // Making the event may warn (a project that does not load, a "Country" value the event
+  // refuses, an event the project lacks), and the host hears warnings: a group it let go,
+  // started, ended or cleared meanwhile makes no voice (an event made is given back).
+  const Guard guard = MakeGuard();
+  VFmodEventPtr e = CreateVoiceEvent(name);
+  if (Lost(guard)) {
+    if (e) e->Remove();
+    return nullptr;
+  }
   if (!e) {
     Vision::Error.Warning("Not Found Talk Fmod Event [%s]", name);
     return nullptr;
@@ -716,24 +725,34 @@ void VGroupTalkObject::AddTalkSound(const char* name, int) {
   if (!name || m_bDeleting) return;  // a group that is being deleted starts no voice
   // Held for the start: the sound system's listeners may end the voices, or the group.
   VFmodEventPtr e;
-  if (VTalkSound* existing = SearchTalkSound(name)) {
-    // The voice speaks again: its event from its start, or a new one when the former
-    // has ended and was let go.
-    if (!existing->m_spEvent) existing->m_spEvent = MakeVoiceEvent(name);
-    e = existing->m_spEvent;
-    if (e) e->Start();
-    return;
-  }
-  e = MakeVoiceEvent(name);
-  if (!e) return;
-  auto voice = std::make_unique<VTalkSound>(name);
-  voice->m_spEvent = e;
-  RefreshVoiceNames();
-  m_pVoiceNames->byName.emplace(std::string_view(voice->m_sName.AsChar()), voice.get());
-  m_Voices.push_back(std::move(voice));
-  if (m_Voices.size() == 1) {
-    m_bVoiceReady = false;
-    m_fVoiceWait = 0.0f;
+  VTalkSound* voice = SearchTalkSound(name);
+  if (voice && voice->m_spEvent) {
+    e = voice->m_spEvent;  // the voice speaks again: its event from its start
+  } else {
+    // A new voice, or one whose former event has ended and was let go: a new event.
+    // Making it may warn, and the host hears warnings: a group it let go, started, ended
+    // or cleared meanwhile starts no voice, and the voice is looked up again (the host
+    // may have taken the voices away, or spoken this one: its event stays the voice's).
+    const Guard guard = MakeGuard();
+    e = MakeVoiceEvent(name);
+    if (Lost(guard) || !e) return;
+    voice = SearchTalkSound(name);
+    if (voice && voice->m_spEvent) {
+      e->Remove();
+      e = voice->m_spEvent;
+    } else if (voice) {
+      voice->m_spEvent = e;
+    } else {
+      auto added = std::make_unique<VTalkSound>(name);
+      added->m_spEvent = e;
+      RefreshVoiceNames();
+      m_pVoiceNames->byName.emplace(std::string_view(added->m_sName.AsChar()), added.get());
+      m_Voices.push_back(std::move(added));
+      if (m_Voices.size() == 1) {
+        m_bVoiceReady = false;
+        m_fVoiceWait = 0.0f;
+      }
+    }
   }
   e->Start();  // its length reaches the line through the event callback
 }
@@ -777,7 +796,7 @@ void VGroupTalkObject::SetVoiceVolume(float volume) {
 
 float VGroupTalkObject::GetFmodEventPlayTime(const char* name, int) {
   if (!name || !*name) return 0.0f;
-  VFmodEvent* e = CreateVoiceEvent(name);
+  const VFmodEventPtr e = CreateVoiceEvent(name);
   if (!e) return 0.0f;
   // As the event's information gives it: -1 for a looping event.
   const float ms = e->IsLooping() ? -1.0f : (float)VFmodEvent::ToMilliseconds(e->GetLength(), true);

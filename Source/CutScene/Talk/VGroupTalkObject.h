@@ -89,6 +89,11 @@ class V_EXPORT VGroupTalkObject : public IVisCallbackHandler_cl {
   static void* operator new(std::size_t size) { return ::operator new(size); }
   static void* operator new(std::size_t, void* place) noexcept { return place; }
   static void* operator new(std::size_t, std::align_val_t) = delete;
+  // What a new gives back when the group's constructor (its kind's) throws: the deletion
+  // above is for a group that was made, so the memory of one that never was goes here.
+  // A delete of a group takes the deletion above, never this.
+  static void operator delete(void* memory) noexcept { ::operator delete(memory); }
+  static void operator delete(void*, void*) noexcept {}
   VGroupTalkObject(const VGroupTalkObject&) = delete;
   VGroupTalkObject& operator=(const VGroupTalkObject&) = delete;
 
@@ -215,13 +220,14 @@ class V_EXPORT VGroupTalkObject : public IVisCallbackHandler_cl {
   // A situation line's position (0 left, 1 right; -1 for a line of another class);
   // false (stop) when the host let the line or the group go while it was asked.
   bool ReadPosition(VCinemaTalkObject* pLine, const Guard& guard, int& position);
-  VFmodEvent* CreateVoiceEvent(const char* name);
+  VFmodEventPtr CreateVoiceEvent(const char* name);
   // The voice of that name (the first, exact compare), through the voices' index.
   VTalkSound* FindVoice(const char* name);
   void RefreshVoiceNames();
   // A voice's event, made and set up (name, volume, attach object); null, with the
-  // engine's warning, when the project has none of that name.
-  VFmodEvent* MakeVoiceEvent(const char* name);
+  // engine's warning, when the project has none of that name, and null when the host let
+  // the group go, or started, ended or cleared it, while it heard a warning of the making.
+  VFmodEventPtr MakeVoiceEvent(const char* name);
   void OnSoundEvent(VFmodEvent* pEvent, int type, unsigned int lengthMs);
   // The play list's lines by voice name, for the voices' lengths: made again when the
   // play list changed or any line's voice name was written since.

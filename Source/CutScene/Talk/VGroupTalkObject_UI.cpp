@@ -80,8 +80,12 @@ void VGroupTalkObject::TalkEndNotice(int groupID, int talkID, bool bWhole) {
 }
 
 void VGroupTalkObject::SetOperation(bool bFlag, const char* path, float time, int face, int talkID, bool bLast) {
+  // The log line reaches the host's output listener: a group it let go, started, ended
+  // or cleared meanwhile shows nothing more.
+  const Guard guard = MakeGuard();
   CDebugLog::GetInstance()->ShowLog(2, "New CinemaTalk Report [SetOperation] : (%d, %s, %f, %d, %d, %d)", bFlag, path ? path : "", time, face,
                                     talkID, bLast);
+  if (Lost(guard)) return;
   VScaleformCall_cl call(kTarget, "SetOperation");
   call.AddBool(bFlag);
   call.AddString(path);
@@ -232,7 +236,8 @@ void VGroupTalkObject::FirstSwfLoad() {
     if (std::find(opened.begin(), opened.end(), path) != opened.end()) continue;
     opened.push_back(path);
     std::u16string wide;
-    ToWideBuffer(path.c_str(), wide);
+    ToWideBuffer(path.c_str(), wide);  // a name that does not convert gives a log line (the host hears it)
+    if (Lost(g)) return;
     VScaleformCall_cl call(kTarget, "OpenSWF");
     call.AddWString(wide.c_str());
     SendCall(call);

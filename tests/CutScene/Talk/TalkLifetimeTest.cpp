@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -41,11 +42,12 @@ size_t CountEvents(size_t from, size_t to, const std::string& prefix) {
   return n;
 }
 
+const char* g_QueryAnswer = "movie";  // what the editor's table query answers
 const char* EditorQuery(const char* table, int row, const char* column) {
   const std::string what = std::string("query ") + table + " " + std::to_string(row) + " " + column;
   CheckMarked(what);
   Record(what);
-  return "movie";
+  return g_QueryAnswer;
 }
 void EditorCall(VScaleformCall_cl* call) {
   const std::string what = std::string("call ") + call->m_sTargetMovie.AsChar() + " " + call->m_sFunctionName.AsChar() + " ";
@@ -210,6 +212,109 @@ TEST_F(TalkLifetime, HostDeletesTheGroupAtEveryMomentItCallsOut) {
     }
     EXPECT_TRUE(reached) << m.prefix << (m.editor ? " (editor)" : "");
   }
+  Vision::Editor.SetInEditor(false);
+}
+
+// The host's output listener, which hears every warning and log line: "out <text>".
+void HostOutput(VisApiMessageType_e, const char* text) { Record(std::string("out ") + text); }
+
+// The talk's warnings and log lines reach the host's output listener, a call out: the
+// warning of a voice's event that refuses the game's "Country" value (a new voice, and a
+// voice that speaks again once its former event ended), of a voice the dialogue project
+// lacks, the operation line's report (log level 2) and, in the editor, the log line of a
+// movie name that does not convert. A host that deletes the group there: the group
+// touches nothing of itself afterwards (ASan) and calls nobody. One that ends or clears
+// it: no voice starts and no line shows afterwards. One that takes the voices away
+// (TalkSoundClear): the group goes on, and every voice it starts is stopped with it.
+TEST_F(TalkLifetime, HostActsAtTheTalksWarningsAndLogLines) {
+  struct Moment {
+    bool editor;
+    bool badMovie;     // the editor's table answers a movie name that does not convert
+    const char* text;  // in the nth line the listener hears that holds it (from 0)
+    int nth;
+  };
+  // In the game the "Country" warnings are the voices' starts: line 1's, line 3's. In the
+  // editor each line of the group asked by Play loads the movies of every line first, with
+  // its voice's length (two warnings each time): the voices' starts come after six.
+  const Moment moments[] = {
+      {false, false, "pEventObj->GetParameter(", 0}, {false, false, "pEventObj->GetParameter(", 1},
+      {false, false, "Not Found Talk Fmod Event [Talk/Missing]", 0}, {false, false, "[SetOperation]", 0},
+      {true, false, "pEventObj->GetParameter(", 0}, {true, false, "pEventObj->GetParameter(", 6},
+      {true, false, "pEventObj->GetParameter(", 7}, {true, false, "[SetOperation]", 0},
+      {true, true, "does not convert", 0},
+  };
+  enum Act { DELETE_GROUP, END_GROUP, CLEAR_GROUP, TAKE_VOICES };
+  const char* const actNames[] = {"delete", "end", "clear", "take the voices"};
+  // Line 1 speaks a voice whose event has a "Country" parameter, line 2 one the project
+  // lacks, line 3 the first voice again (its former event has ended by then).
+  TalkLineText a, b, c;
+  a.id = 1, a.step = 1, a.voice = "Talk/Line01";
+  b.id = 2, b.step = 2, b.voice = "Talk/Missing";
+  c.id = 3, c.step = 3, c.voice = "Talk/Line01", c.kind = "VSituationTalk", c.position = 1;
+  WriteFile("talk.xml", TalkFileText({a, b, c}));
+  VFmodManager::GlobalManager().SetCountryParameterValue(99.0f);  // outside the parameter's 0 to 10
+  Vision::Error.SetOutputListener(&HostOutput);
+  for (const Moment& m : moments) {
+    for (Act act : {DELETE_GROUP, END_GROUP, CLEAR_GROUP, TAKE_VOICES}) {
+      const std::string where = std::string(m.text) + " #" + std::to_string(m.nth) + (m.editor ? " (editor, " : " (") + actNames[act] + ")";
+      Vision::Editor.SetInEditor(m.editor);
+      g_QueryAnswer = m.badMovie ? "bad \xff movie" : "movie";
+      auto g = std::make_unique<VGroupTalkObject>(EditorQuery, EditorCall);
+      VGroupTalkObject* const raw = g.get();
+      g->SetProjcetDialogPath("Sounds/Dialog");
+      ASSERT_TRUE(g->LoadXML("talk.xml")) << where;
+      g_Events.clear();
+      int seen = 0;
+      size_t at = SIZE_MAX, done = SIZE_MAX;  // g_Events' size when the host acted, and when its act returned
+      g_OnEvent = [&](const std::string& e) {
+        if (at != SIZE_MAX || !g || e.rfind("out ", 0) != 0 || e.find(m.text) == std::string::npos || seen++ != m.nth) return;
+        at = g_Events.size();
+        switch (act) {
+          case DELETE_GROUP: g.reset(); break;
+          case END_GROUP: g->End(); break;
+          case CLEAR_GROUP: g->Clear(); break;
+          case TAKE_VOICES: g->TalkSoundClear(); break;
+        }
+        done = g_Events.size();
+      };
+      g->Play(nullptr, 1, 0, true, false);
+      for (int frame = 0; frame < 80 && g && g->IsPlay(); ++frame) Frame(0.1f);
+      g_OnEvent = nullptr;
+      ASSERT_NE(at, SIZE_MAX) << where << ": not reached";
+      if (act == TAKE_VOICES) {
+        // The group played on to its one end.
+        EXPECT_EQ(CountEvents(0, g_Events.size(), "21 -1 -1 1"), 1u) << where;
+      } else {
+        // Once the group is deleted: nothing. From the host's end or clear on: the group's
+        // end, and nothing of a play.
+        for (size_t i = act == DELETE_GROUP ? done : at; i < g_Events.size(); ++i) {
+          const std::string& e = g_Events[i];
+          if (e.find("sound 4 ") != std::string::npos) continue;
+          if (act != DELETE_GROUP && (e == "21 -1 -1 1" || e.find("CloseSWF") != std::string::npos)) continue;
+          ADD_FAILURE() << where << ": after the host's act: " << e;
+        }
+        if (g) {
+          EXPECT_FALSE(g->IsPlay()) << where;
+          EXPECT_EQ(g->GetVoiceCount(), 0) << where;
+        }
+      }
+      EXPECT_EQ(PlayingVoices(), 0) << where;
+      g.reset();
+      EXPECT_EQ(PlayingVoices(), 0) << where;
+      EXPECT_FALSE(Vision::Callbacks.OnPerFrameSceneUpdate.IsRegistered(raw)) << where;
+      EXPECT_EQ(VFmodManager::GlobalManager().OnEventCallback.GetCallbackCount(), 1) << where;
+      if (::testing::Test::HasFailure()) {
+        std::string trace;
+        for (size_t i = 0; i < g_Events.size(); ++i) trace += (i == at ? "  >> " : "     ") + g_Events[i] + "\n";
+        ADD_FAILURE() << where << ": what happened:\n" << trace;
+        break;
+      }
+    }
+    if (::testing::Test::HasFailure()) break;
+  }
+  Vision::Error.SetOutputListener(nullptr);
+  VFmodManager::GlobalManager().SetCountryParameterValue(0.0f);
+  g_QueryAnswer = "movie";
   Vision::Editor.SetInEditor(false);
 }
 
@@ -860,6 +965,50 @@ TEST_F(TalkLifetime, CallsIntoHostCodeRunAsCallsOut) {
   EXPECT_EQ(g->GetVoice(0)->m_spEvent->GetOwnerObject(), nullptr);
   for (int frame = 0; frame < 80 && g->IsPlay(); ++frame) Frame(0.1f);
   EXPECT_FALSE(g->IsPlay());
+}
+
+// A host's line kinds and group kind whose constructors throw, made by new: the memory
+// new took is given back (the leak check of the run finds none), the part that was made
+// is destroyed (a group leaves the sound manager's events), and a line or a group made
+// and deleted afterwards is deleted as ever.
+struct ThrowingOperationLine : VOperationTalkObject {
+  ThrowingOperationLine() { throw std::runtime_error("line kind"); }
+  char payload[96] = {};
+};
+struct ThrowingSituationLine : VSituationTalkObject {
+  ThrowingSituationLine() { throw std::runtime_error("line kind"); }
+  std::string payload = std::string(200, 'x');  // made before the throw: destroyed by it
+};
+struct ThrowingGroup : VGroupTalkObject {
+  ThrowingGroup() : VGroupTalkObject(EditorQuery, EditorCall) { throw std::runtime_error("group kind"); }
+  char payload[96] = {};
+};
+TEST_F(TalkLifetime, AKindWhoseConstructorThrowsGivesItsMemoryBack) {
+  const struct {
+    const char* what;
+    std::function<void()> make;
+  } kinds[] = {
+      {"operation line kind", [] { new ThrowingOperationLine(); }},
+      {"situation line kind", [] { new ThrowingSituationLine(); }},
+      {"group kind", [] { new ThrowingGroup(); }},
+  };
+  for (const auto& kind : kinds) {
+    for (int i = 0; i < 3; ++i) EXPECT_THROW(kind.make(), std::runtime_error) << kind.what;
+    EXPECT_EQ(VFmodManager::GlobalManager().OnEventCallback.GetCallbackCount(), 1) << kind.what;
+  }
+  // Made and deleted as ever: by the group, and by the host.
+  auto g = std::make_unique<VGroupTalkObject>(EditorQuery, EditorCall);
+  auto* mine = new MortalLine(0);
+  auto* theirs = new MortalLine(1);
+  g->Add(mine);
+  g->Add(theirs);
+  g_LineDeaths.clear();
+  delete theirs;
+  EXPECT_EQ(g->GetData().size(), 1u);
+  g.reset();
+  EXPECT_EQ(g_LineDeaths[0], 1);
+  EXPECT_EQ(g_LineDeaths[1], 1);
+  g_LineDeaths.clear();
 }
 
 // The object a talk is attached to may go while Play asks the host or a line: here the
