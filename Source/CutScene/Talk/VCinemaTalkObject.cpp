@@ -5,6 +5,7 @@
 #include <cstring>
 #include <tinyxml.h>
 
+#include "Base/VDispatch.h"
 #include "Base/VLocale.h"
 #include "CutScene/Timeline/CutSceneText.h"
 #include "CutScene/Talk/VGroupTalkObject.h"
@@ -179,6 +180,7 @@ bool VCinemaTalkObject::SaveXML(TiXmlElement* pElement) {
 }
 
 bool VCinemaTalkObject::LoadXML(int groupID, int type, TiXmlElement* pElement) {
+  VDispatchScope callOut;  // the names are read through the line's virtuals: a host's line kind's code
   m_iGroupID = groupID;
   m_iType = type;
   Exchange_Int(pElement, "CinemaTalk_ID", m_iID, false);

@@ -86,6 +86,7 @@ void VGroupTalkObject::operator delete(VGroupTalkObject* pGroup, std::destroying
 }
 
 void VGroupTalkObject::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
+  VDispatchScope callOut;  // what it calls may be a host's group kind's overrides
   if (!pData) return;
   if (pData->m_pSender == &Vision::Callbacks.OnPerFrameSceneUpdate) {
     Update();
@@ -199,6 +200,7 @@ void VGroupTalkObject::ForgetLine(VCinemaTalkObject* pLine) {
 }
 
 void VGroupTalkObject::Clear() {
+  VDispatchScope callOut;  // what it calls may be a host's group kind's overrides
   // The lines leave the group first: whatever the host does while it hears of the end
   // (play again, even destroy the group) finds none of them. Each is held with its life
   // record: the host may delete a line while it hears of the end (it is no longer the
@@ -306,6 +308,7 @@ VCinemaTalkObject* VGroupTalkObject::GetCurrentTalkObject() {
 }
 
 void VGroupTalkObject::Play(VisObject3D_cl* pAttach, int group, int iClass, bool bOperation, bool bRandom) {
+  VDispatchScope callOut;  // what it calls may be a host's group kind's overrides
   if (m_bDeleting) {
     CDebugLog::GetInstance()->ShowLog(0, "CinemaTalk : the talk group is being deleted, group %d is not played", group);
     return;
@@ -398,6 +401,7 @@ void VGroupTalkObject::Play(VisObject3D_cl* pAttach, int group, int iClass, bool
 }
 
 bool VGroupTalkObject::StartTalk(VCinemaTalkObject* pLine) {
+  VDispatchScope callOut;  // what it calls may be a host's group kind's overrides
   if (!pLine || m_bDeleting) return false;
   const Guard guard = MakeGuard(pLine);
   const int type = IntoLine([&] { return pLine->GetType(); });
@@ -420,6 +424,7 @@ bool VGroupTalkObject::ReadPosition(VCinemaTalkObject* pLine, const Guard& guard
 // Every value of the line is read once, and after every call into the line or out of the
 // group the group looks whether it, and the line, are still there to go on with.
 bool VGroupTalkObject::StartOperationTalk(VCinemaTalkObject* pLine) {
+  VDispatchScope callOut;  // what it calls may be a host's group kind's overrides
   if (!pLine || m_bDeleting) return false;
   const Guard guard = MakeGuard(pLine);
   int row = 0, face = 0;
@@ -447,6 +452,7 @@ bool VGroupTalkObject::StartOperationTalk(VCinemaTalkObject* pLine) {
 }
 
 bool VGroupTalkObject::StartSituationTalk(VCinemaTalkObject* pLine) {
+  VDispatchScope callOut;  // what it calls may be a host's group kind's overrides
   if (!pLine || m_bDeleting) return false;
   const Guard guard = MakeGuard(pLine);
   int row = 0, face = 0;
@@ -488,6 +494,7 @@ void VGroupTalkObject::SituationBegin(int talkID, bool bRight) {
 }
 
 void VGroupTalkObject::Update() {
+  VDispatchScope callOut;  // what it calls may be a host's group kind's overrides
   if (!m_bPlaying) return;
   if (m_eCurrent != CURRENT_RUNS) {
     // The running line faded, or left the group, while the host was called: the group
@@ -582,6 +589,7 @@ void VGroupTalkObject::FadeawayTalk(VCinemaTalkObject* pLine, bool bRight) {
 }
 
 void VGroupTalkObject::End() {
+  VDispatchScope callOut;  // what it calls may be a host's group kind's overrides
   m_bPlaying = false;
   // The group's state is settled before anybody hears of it: the voices' stops reach the
   // sound system's listeners, the notices the host.
@@ -600,6 +608,7 @@ void VGroupTalkObject::End() {
 }
 
 void VGroupTalkObject::Skip() {
+  VDispatchScope callOut;  // what it calls may be a host's group kind's overrides
   const Guard guard = MakeGuard();
   // The lines still to come fade away (not the running line when it has faded already).
   // The walk passes over a line the host let go, and stops when the host lets the group
@@ -722,6 +731,7 @@ VFmodEventPtr VGroupTalkObject::MakeVoiceEvent(const char* name) {
 }
 
 void VGroupTalkObject::AddTalkSound(const char* name, int) {
+  VDispatchScope callOut;  // what it calls may be a host's group kind's overrides
   if (!name || m_bDeleting) return;  // a group that is being deleted starts no voice
   // Held for the start: the sound system's listeners may end the voices, or the group.
   VFmodEventPtr e;

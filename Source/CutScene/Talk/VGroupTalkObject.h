@@ -36,6 +36,11 @@
 //
 // The object the group is played on is held by weak reference; the editor's two
 // functions, like the hub members' handlers and every call into a line, run as calls out.
+// A host may derive the group itself: each public operation that calls the group's own
+// virtuals (Play, StartTalk, StartOperationTalk, StartSituationTalk, SetSituation,
+// AddTalkSound, Update, OnHandleCallback, Skip, End, Clear, FirstSwfLoad) runs as one call
+// out, so a level change its overrides ask for waits for the next safe point even when the
+// host calls the operation between frames.
 #pragma once
 
 #include <cstddef>

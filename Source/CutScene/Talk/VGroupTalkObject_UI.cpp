@@ -104,6 +104,7 @@ void VGroupTalkObject::SetOperationMouseControl(int value, bool bFlag) {
 }
 
 void VGroupTalkObject::SetSituation(bool bRight, int kind, const char* path, const char16_t* text, int face, const char16_t* name, int talkID) {
+  VDispatchScope callOut;  // what it calls may be a host's group kind's overrides
   const Guard guard = MakeGuard();
   VScaleformCall_cl call(kTarget, "SetSituation");
   call.AddInt(kind);
@@ -193,6 +194,7 @@ void VGroupTalkObject::GetSpeakerName(int entityType, int row, std::u16string& o
 }
 
 void VGroupTalkObject::FirstSwfLoad() {
+  VDispatchScope callOut;  // what it calls may be a host's group kind's overrides
   const Guard guard = MakeGuard();
   std::vector<std::string> opened;  // few distinct movies: a list
   // The lines as they are now, with their life records: a host's line kind (or the host,
