@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "Base/VisVariable_cl.h"
 #include "Plugin/SystemOption.h"
 #include "Plugin/VQuenvarelSceneManager.h"
+#include "Renderer/EntityEffects/VBossDeathDirectionManager.h"
 #include "Renderer/EntityEffects/VCustomRimLightingManager.h"
 #include "Renderer/EntityEffects/VFakeGlowPostProcess.h"
 #include "Renderer/EntityEffects/VFakeHDRManager.h"
@@ -568,4 +570,90 @@ TEST_F(DrawnEffects, ManagersGoingWithEntitiesAliveLeaveNothingOnTheNode) {
   EXPECT_EQ(VisScreenMask_cl::GetMaskCount(), masks);
   Frame();
   EXPECT_TRUE(Last().GetDraws().empty());
+}
+
+// ---------------------------------------------------------------- the pre-pass walks
+
+namespace {
+// A pass callback of the host's: it acts at the first draw it is asked about.
+std::function<void(VisBaseEntity_cl*)>& OnDraw() {
+  static std::function<void(VisBaseEntity_cl*)> s;
+  return s;
+}
+int HostDrawCallback(int iStage, VisRenderItem_t* pItem, VCompiledShaderPass*) {
+  if (iStage == VSCS_PER_DRAW)
+    if (auto once = std::move(OnDraw())) once(vdynamic_cast<VisBaseEntity_cl>(pItem->m_pObject));
+  return 0;
+}
+}  // namespace
+
+// A pre-pass draws its manager's entities one by one, and each draw runs the pass's
+// callback (a call out): the callback may take the entity being drawn off the list, take a
+// later one off or let go of the manager. The pre-pass draws the entities still listed at
+// their turn and stops once the manager went.
+TEST_F(DrawnEffects, APrePassDrawsTheEntitiesStillListedWhateverADrawsCallbackDoes) {
+  enum class Effect { RIM_LIGHT, BOSS_DEATH };
+  enum class Act { DRAWN_ONE_TAKEN_OFF, LATER_ONE_TAKEN_OFF, MANAGER_GONE };
+  const char* effectNames[] = {"rim light", "boss death"};
+  const char* actNames[] = {"the drawn entity taken off", "a later one taken off", "the manager gone"};
+  VCompiledTechniquePtr own = new VCompiledTechnique("HostOwn");
+  VCompiledShaderPass* ownPass = new VCompiledShaderPass("HostOwnPass");
+  ownPass->SetConstantsCallback(&HostDrawCallback);
+  own->AddShader(ownPass);
+  for (Effect effect : {Effect::RIM_LIGHT, Effect::BOSS_DEATH})
+    for (Act act : {Act::DRAWN_ONE_TAKEN_OFF, Act::LATER_ONE_TAKEN_OFF, Act::MANAGER_GONE}) {
+      SCOPED_TRACE(std::string(effectNames[(int)effect]) + ", " + actNames[(int)act]);
+      Entities listed;
+      for (int i = 0; i < 3; ++i) listed.push_back(MakeSkinnedEntity(hkvVec3(100.0f + 10.0f * (float)i, 0, 0)));
+      VCustomRimLightingManager* rim = nullptr;
+      VBossDeathDirectionManager* boss = nullptr;
+      VEntityEffectManagerBase* manager = nullptr;
+      VCompiledShaderPassPtr drawnWith;
+      const char* context = nullptr;
+      if (effect == Effect::RIM_LIGHT) {
+        manager = rim = new VCustomRimLightingManager();
+        rim->CreatePostProcess(frs);
+        for (VisBaseEntity_cl* e : listed) rim->AddEntity(e, 10.0f, 1.0f, VColorRef(255, 255, 255, 255), 0.0f);
+        rim->Tick(0.1f);
+        auto* loop = static_cast<VEntityEffectRenderLoop*>(rim->GetPostProcess()->GetPrePassContext()->GetRenderLoop());
+        drawnWith = loop->GetTechnique()->GetShader(0);
+        drawnWith->SetConstantsCallback(&HostDrawCallback);
+        context = "VPostProcessCustomRimLightingRenderLoopContext";
+      } else {
+        manager = boss = new VBossDeathDirectionManager();
+        ASSERT_TRUE(boss->Show(frs));
+        for (VisBaseEntity_cl* e : listed) {
+          e->SetShaderSet(VisShaderSet_cl::BuildForDynamicMesh(e->GetMesh(), own));
+          boss->AddEntity(e);
+        }
+        context = "BossDeathDirectionContext";
+      }
+      OnDraw() = [&](VisBaseEntity_cl* drawn) {
+        switch (act) {
+          case Act::DRAWN_ONE_TAKEN_OFF:
+            if (rim) rim->RemoveEntity(drawn);
+            else boss->RemoveEntity(drawn);
+            break;
+          case Act::LATER_ONE_TAKEN_OFF:
+            if (rim) rim->RemoveEntity(listed[2]);
+            else boss->RemoveEntity(listed[2]);
+            break;
+          case Act::MANAGER_GONE:
+            delete manager;
+            manager = nullptr;
+            break;
+        }
+      };
+      Frame();
+      OnDraw() = nullptr;
+      // Each entity's draws (one per surface of its shader set, one of the rim light's pass).
+      const size_t perEntity = effect == Effect::RIM_LIGHT ? 1u : (size_t)listed[0]->GetMesh()->GetSurfaceCount();
+      const size_t entitiesDrawn = act == Act::DRAWN_ONE_TAKEN_OFF ? 3u : act == Act::LATER_ONE_TAKEN_OFF ? 2u : 1u;
+      EXPECT_EQ(Last().GetDrawsInContext(context).size(), entitiesDrawn * perEntity);
+      if (drawnWith) drawnWith->SetConstantsCallback(nullptr);
+      drawnWith = nullptr;
+      delete manager;
+      for (VisBaseEntity_cl* e : listed) e->Remove();
+      Vision::Game.DisposeRemovedEntities();
+    }
 }
