@@ -585,6 +585,11 @@ int HostDrawCallback(int iStage, VisRenderItem_t* pItem, VCompiledShaderPass*) {
     if (auto once = std::move(OnDraw())) once(vdynamic_cast<VisBaseEntity_cl>(pItem->m_pObject));
   return 0;
 }
+// The host asks for the scene's effects to go.
+void ReleaseRequest() {
+  IVisCallbackDataObject_cl data(&Vision::Callbacks.OnEffectsReleaseRequest);
+  Vision::Callbacks.OnEffectsReleaseRequest.TriggerCallbacks(&data);
+}
 }  // namespace
 
 // A pre-pass draws its manager's entities one by one, and each draw runs the pass's
@@ -592,68 +597,128 @@ int HostDrawCallback(int iStage, VisRenderItem_t* pItem, VCompiledShaderPass*) {
 // later one off or let go of the manager. The pre-pass draws the entities still listed at
 // their turn and stops once the manager went.
 TEST_F(DrawnEffects, APrePassDrawsTheEntitiesStillListedWhateverADrawsCallbackDoes) {
-  enum class Effect { RIM_LIGHT, BOSS_DEATH };
+  enum class Effect { RIM_LIGHT, BOSS_DEATH, SWAY, SCREEN_FOCUSING, FAKE_HDR };
   enum class Act { DRAWN_ONE_TAKEN_OFF, LATER_ONE_TAKEN_OFF, MANAGER_GONE };
-  const char* effectNames[] = {"rim light", "boss death"};
+  const char* effectNames[] = {"rim light", "boss death", "sway", "screen focusing", "fake HDR"};
   const char* actNames[] = {"the drawn entity taken off", "a later one taken off", "the manager gone"};
   VCompiledTechniquePtr own = new VCompiledTechnique("HostOwn");
   VCompiledShaderPass* ownPass = new VCompiledShaderPass("HostOwnPass");
   ownPass->SetConstantsCallback(&HostDrawCallback);
   own->AddShader(ownPass);
-  for (Effect effect : {Effect::RIM_LIGHT, Effect::BOSS_DEATH})
+  VSmartPtr<VFakeGlowPostProcess> glow;
+  for (Effect effect : {Effect::RIM_LIGHT, Effect::BOSS_DEATH, Effect::SWAY, Effect::SCREEN_FOCUSING, Effect::FAKE_HDR})
     for (Act act : {Act::DRAWN_ONE_TAKEN_OFF, Act::LATER_ONE_TAKEN_OFF, Act::MANAGER_GONE}) {
       SCOPED_TRACE(std::string(effectNames[(int)effect]) + ", " + actNames[(int)act]);
       Entities listed;
-      for (int i = 0; i < 3; ++i) listed.push_back(MakeSkinnedEntity(hkvVec3(100.0f + 10.0f * (float)i, 0, 0)));
+      for (int i = 0; i < 3; ++i) {
+        if (effect != Effect::FAKE_HDR) {
+          listed.push_back(MakeSkinnedEntity(hkvVec3(100.0f + 10.0f * (float)i, 0, 0)));
+          continue;
+        }
+        // A glow entity: both surfaces drawn with the host's technique.
+        VisBaseEntity_cl* e = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(100.0f + 10.0f * (float)i, 0, 0));
+        VSmartPtr<VDynamicMesh> mesh = new VDynamicMesh("Glow.model");
+        mesh->AddSurface("Body");
+        mesh->AddSurface("Crystal", "GlowToonEffect");
+        e->SetMesh(mesh);
+        listed.push_back(e);
+      }
+      // The entities the manager draws with their own shader sets get the host's technique.
+      if (effect == Effect::BOSS_DEATH || effect == Effect::SCREEN_FOCUSING || effect == Effect::FAKE_HDR)
+        for (VisBaseEntity_cl* e : listed) e->SetShaderSet(VisShaderSet_cl::BuildForDynamicMesh(e->GetMesh(), own));
       VCustomRimLightingManager* rim = nullptr;
       VBossDeathDirectionManager* boss = nullptr;
+      VSwayObjectManager* sway = nullptr;
+      VScreenFocusingManager* focusing = nullptr;
       VEntityEffectManagerBase* manager = nullptr;
       VCompiledShaderPassPtr drawnWith;
       const char* context = nullptr;
-      if (effect == Effect::RIM_LIGHT) {
-        manager = rim = new VCustomRimLightingManager();
-        rim->CreatePostProcess(frs);
-        for (VisBaseEntity_cl* e : listed) rim->AddEntity(e, 10.0f, 1.0f, VColorRef(255, 255, 255, 255), 0.0f);
-        rim->Tick(0.1f);
-        auto* loop = static_cast<VEntityEffectRenderLoop*>(rim->GetPostProcess()->GetPrePassContext()->GetRenderLoop());
-        drawnWith = loop->GetTechnique()->GetShader(0);
-        drawnWith->SetConstantsCallback(&HostDrawCallback);
-        context = "VPostProcessCustomRimLightingRenderLoopContext";
-      } else {
-        manager = boss = new VBossDeathDirectionManager();
-        ASSERT_TRUE(boss->Show(frs));
-        for (VisBaseEntity_cl* e : listed) {
-          e->SetShaderSet(VisShaderSet_cl::BuildForDynamicMesh(e->GetMesh(), own));
-          boss->AddEntity(e);
+      switch (effect) {
+        case Effect::RIM_LIGHT: {
+          manager = rim = new VCustomRimLightingManager();
+          rim->CreatePostProcess(frs);
+          for (VisBaseEntity_cl* e : listed) rim->AddEntity(e, 10.0f, 1.0f, VColorRef(255, 255, 255, 255), 0.0f);
+          rim->Tick(0.1f);
+          auto* loop = static_cast<VEntityEffectRenderLoop*>(rim->GetPostProcess()->GetPrePassContext()->GetRenderLoop());
+          drawnWith = loop->GetTechnique()->GetShader(0);
+          context = "VPostProcessCustomRimLightingRenderLoopContext";
+          break;
         }
-        context = "BossDeathDirectionContext";
+        case Effect::BOSS_DEATH:
+          manager = boss = new VBossDeathDirectionManager();
+          ASSERT_TRUE(boss->Show(frs));
+          for (VisBaseEntity_cl* e : listed) boss->AddEntity(e);
+          context = "BossDeathDirectionContext";
+          break;
+        case Effect::SWAY: {
+          manager = sway = new VSwayObjectManager();
+          sway->CreatePostProcess(frs);
+          for (VisBaseEntity_cl* e : listed) sway->AddEntity(e);
+          sway->Tick(0.1f);
+          auto* loop = static_cast<VEntityEffectRenderLoop*>(sway->GetPostProcess()->GetSwayContext()->GetRenderLoop());
+          drawnWith = loop->GetTechnique()->GetShader(0);
+          context = "SwayContext";
+          break;
+        }
+        case Effect::SCREEN_FOCUSING:
+          manager = focusing = new VScreenFocusingManager();
+          focusing->CreatePostProcess(frs);
+          for (VisBaseEntity_cl* e : listed) focusing->AddEntity(e, 1.0f, VColorRef(255, 255, 255, 255));
+          focusing->ShowEffect(SCREENFOCUSING_ANIPLUS, 0.5f);
+          context = "VPostProcessCustomRimLightingRenderLoopContext";  // the focusing pre-pass's name
+          break;
+        case Effect::FAKE_HDR:
+          // The scene manager's list; the manager goes with the scene's effects.
+          if (!glow) {
+            VQuenvarelSceneManager::GetInstance()->Init();  // hears the host's release request
+            glow = new VFakeGlowPostProcess(frs, DOWNSCALE_4X);
+            frs->AddComponent(glow);
+            glow->SetActive(true);
+            ASSERT_TRUE(glow->IsInitialized());
+          }
+          for (VisBaseEntity_cl* e : listed) VQuenvarelSceneManager::GetInstance()->AddFakeHDREntity(e);
+          ASSERT_NE(VQuenvarelSceneManager::GetInstance()->GetFakeHDRManager(), nullptr);
+          ASSERT_EQ(VQuenvarelSceneManager::GetInstance()->GetFakeHDRManager()->GetRecordCount(), 3);
+          context = "FakeHDRRenderContext";
+          break;
       }
+      if (drawnWith) drawnWith->SetConstantsCallback(&HostDrawCallback);
       OnDraw() = [&](VisBaseEntity_cl* drawn) {
+        auto takeOff = [&](VisBaseEntity_cl* e) {
+          if (rim) rim->RemoveEntity(e);
+          else if (boss) boss->RemoveEntity(e);
+          else if (sway) sway->RemoveEntity(e);
+          else if (focusing) focusing->RemoveEntity(e);
+          else VQuenvarelSceneManager::GetInstance()->DeleteFakeHDREntity(e);
+        };
         switch (act) {
-          case Act::DRAWN_ONE_TAKEN_OFF:
-            if (rim) rim->RemoveEntity(drawn);
-            else boss->RemoveEntity(drawn);
-            break;
-          case Act::LATER_ONE_TAKEN_OFF:
-            if (rim) rim->RemoveEntity(listed[2]);
-            else boss->RemoveEntity(listed[2]);
-            break;
+          case Act::DRAWN_ONE_TAKEN_OFF: takeOff(drawn); break;
+          case Act::LATER_ONE_TAKEN_OFF: takeOff(listed[2]); break;
           case Act::MANAGER_GONE:
-            delete manager;
-            manager = nullptr;
+            if (effect == Effect::FAKE_HDR) {
+              ReleaseRequest();
+            } else {
+              delete manager;
+              manager = nullptr;
+            }
             break;
         }
       };
-      Frame();
+      Frame(effect == Effect::SCREEN_FOCUSING ? 0.5f : 0.02f);
       OnDraw() = nullptr;
-      // Each entity's draws (one per surface of its shader set, one of the rim light's pass).
-      const size_t perEntity = effect == Effect::RIM_LIGHT ? 1u : (size_t)listed[0]->GetMesh()->GetSurfaceCount();
+      // Each entity's draws: one per surface of its shader set, one of the pass of the loop's own.
+      const size_t perEntity = drawnWith ? 1u : (size_t)listed[0]->GetMesh()->GetSurfaceCount();
       const size_t entitiesDrawn = act == Act::DRAWN_ONE_TAKEN_OFF ? 3u : act == Act::LATER_ONE_TAKEN_OFF ? 2u : 1u;
       EXPECT_EQ(Last().GetDrawsInContext(context).size(), entitiesDrawn * perEntity);
       if (drawnWith) drawnWith->SetConstantsCallback(nullptr);
       drawnWith = nullptr;
       delete manager;
+      if (effect == Effect::FAKE_HDR) ReleaseRequest();
       for (VisBaseEntity_cl* e : listed) e->Remove();
       Vision::Game.DisposeRemovedEntities();
     }
+  if (glow) {
+    frs->RemoveComponent(glow);
+    glow = nullptr;
+  }
 }
