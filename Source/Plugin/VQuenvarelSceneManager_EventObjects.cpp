@@ -639,10 +639,10 @@ void VQuenvarelSceneManager::RenderEventObjectMarkers() {
   // at its turn; the event objects are entities and live through the frame.
   const VCompiledTechniquePtr effect = m_spEventObjectEffect;
   VisRenderContext_cl* ctx = VisRenderContext_cl::GetMainRenderContext();
-  const std::pair<const std::vector<VEventObject*>*, VisBaseEntity_cl*> groups[2] = {{&m_EventBoxList, m_spBoxMarker.GetPtr()},
-                                                                                    {&m_EventPointList, m_spPointMarker.GetPtr()}};
+  const std::pair<const std::vector<VEventObject*>*, VSmartPtr<VisBaseEntity_cl>> groups[2] = {{&m_EventBoxList, m_spBoxMarker},
+                                                                                             {&m_EventPointList, m_spPointMarker}};
   for (const auto& group : groups) {
-    const VSmartPtr<VisBaseEntity_cl> marker = group.second;
+    VisBaseEntity_cl* const marker = group.second;
     if (!marker) continue;
     const size_t first = m_MarkerWalk.size();
     struct EndOfWalk {
