@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -721,4 +722,46 @@ TEST_F(DrawnEffects, APrePassDrawsTheEntitiesStillListedWhateverADrawsCallbackDo
     frs->RemoveComponent(glow);
     glow = nullptr;
   }
+}
+
+// Inside the editor the glow pre-pass draws what the reference context's collector saw; a
+// draw's callback (a call out) may take the collector off the context: the entities it saw
+// are drawn all the same.
+TEST_F(DrawnEffects, TheEditorsGlowPrePassSurvivesItsCollectorTakenOffByADrawsCallback) {
+  Vision::Editor.SetInEditor(true);
+  VCompiledTechniquePtr own = new VCompiledTechnique("HostOwn");
+  VCompiledShaderPass* ownPass = new VCompiledShaderPass("HostOwnPass");
+  ownPass->SetConstantsCallback(&HostDrawCallback);
+  own->AddShader(ownPass);
+  VSmartPtr<VFakeGlowPostProcess> glow = new VFakeGlowPostProcess(frs, DOWNSCALE_4X);
+  frs->AddComponent(glow);
+  glow->SetActive(true);
+  ASSERT_TRUE(glow->IsInitialized());
+  Entities seen;
+  for (int i = 0; i < 3; ++i) {
+    VisBaseEntity_cl* e = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(100.0f + 10.0f * (float)i, 0, 0));
+    VSmartPtr<VDynamicMesh> mesh = new VDynamicMesh("Glow.model");
+    mesh->AddSurface("Body");
+    mesh->AddSurface("Crystal", "GlowToonEffect");
+    e->SetMesh(mesh);
+    e->SetShaderSet(VisShaderSet_cl::BuildForDynamicMesh(e->GetMesh(), own));
+    seen.push_back(e);
+  }
+  // A collector of the host's that lists what it is told, held by the context alone.
+  VisRenderContext_cl* reference = frs->GetReferenceContext();
+  reference->SetVisibilityCollector(new IVisVisibilityCollector_cl());
+  for (VisBaseEntity_cl* e : seen) reference->GetVisibilityCollector()->AddVisibleSceneElement(VIS_SCENEELEMENTTYPE_ENTITY, e);
+  // The callback acts at the glow pre-pass's first draw (the scene's own draws come first).
+  std::function<void(VisBaseEntity_cl*)> act = [&](VisBaseEntity_cl*) {
+    VisRenderContext_cl* current = VisRenderContext_cl::GetCurrentContext();
+    if (current && strcmp(current->GetName(), "FakeHDRRenderContext") == 0) reference->SetVisibilityCollector(nullptr);
+    else OnDraw() = act;
+  };
+  OnDraw() = act;
+  Frame();
+  OnDraw() = nullptr;
+  EXPECT_EQ(reference->GetVisibilityCollector(), nullptr);
+  EXPECT_EQ(Last().GetDrawsInContext("FakeHDRRenderContext").size(), 3u * 2u);  // both surfaces of each
+  frs->RemoveComponent(glow);
+  Vision::Editor.SetInEditor(false);
 }
