@@ -25,6 +25,7 @@ class AskedRules : public RuleMover {
   float GetOrientationYaw() override { return Answer(CMover::GetOrientationYaw()); }
   int OnHitProjectile(DRCollideInfo_t* info) override { return Answer(CMover::OnHitProjectile(info)); }
   int IsCanHit(int a, int b) override { return Answer(RuleMover::IsCanHit(a, b)); }
+  bool IsCanDamagedMonster() override { return Answer(RuleMover::IsCanDamagedMonster()); }
   template <class T>
   T Answer(T answer) {
     if (auto once = std::move(m_OnAsked)) once();
@@ -43,6 +44,37 @@ class CountingProjectile : public GameProjectile {
   }
   int m_iCollisions = 0;
   V_DECLARE_DYNCREATE(CountingProjectile)
+};
+
+// A host's projectile whose collision runs the host's action.
+class AskingProjectile : public GameProjectile {
+ public:
+  void OnCollision(DRCollideInfo_t* collision) override {
+    GameProjectile::OnCollision(collision);
+    if (auto once = std::move(m_OnAsked)) once();
+  }
+  std::function<void()> m_OnAsked;
+  V_DECLARE_DYNCREATE(AskingProjectile)
+};
+
+// A host's trap whose overrides run the host's actions (each once, after the trap's own work).
+class AskingTrap : public FlareHole_cl {
+ public:
+  void Install(const hkvVec3& position, VisTypedEngineObject_cl* owner) override {
+    FlareHole_cl::Install(position, owner);
+    if (auto once = std::move(m_OnInstall)) once();
+  }
+  bool CheckExplode(bool force) override {
+    const bool hit = FlareHole_cl::CheckExplode(force);
+    if (auto once = std::move(m_OnCheck)) once();
+    return hit;
+  }
+  void OnTrapLifeOver() override {
+    FlareHole_cl::OnTrapLifeOver();
+    if (auto once = std::move(m_OnLifeOver)) once();
+  }
+  std::function<void()> m_OnInstall, m_OnCheck, m_OnLifeOver;
+  V_DECLARE_DYNCREATE(AskingTrap)
 };
 
 struct CallOutEntries : ProjectileFixture {
@@ -73,6 +105,8 @@ struct CallOutEntries : ProjectileFixture {
 
 V_IMPLEMENT_DYNCREATE(AskedRules, RuleMover, &Vision::GetEngineModule())
 V_IMPLEMENT_DYNCREATE(CountingProjectile, GameProjectile, &Vision::GetEngineModule())
+V_IMPLEMENT_DYNCREATE(AskingProjectile, GameProjectile, &Vision::GetEngineModule())
+V_IMPLEMENT_DYNCREATE(AskingTrap, FlareHole_cl, &Vision::GetEngineModule())
 
 // Each operation, called between frames, asks a character's override, which asks for every
 // entity to be disposed of: the change waits, and the effect and the character are still
@@ -144,6 +178,91 @@ TEST_F(CallOutEntries, AnOperationCalledBetweenFramesMakesTheOverridesItAsksCall
          hit.pHitObject = other;
          other->m_OnAsked = [] { Vision::Game.DisposeAllEntities(); };
          t->OnCollision(&hit);
+         return t;
+       }},
+      {"the projectile placed at a character's bone",
+       [](AskedRules* owner, AskedRules* other) {
+         auto* p = Make<GameProjectile>("GameProjectile", hkvVec3(0, 0, 100));
+         p->SetThinkFunctionStatus(FALSE);
+         p->Fire(hkvVec3(100, 0, 0), owner);
+         p->VProjectileBase_cl::SetAttachInfo(other, "Bip01");
+         other->m_OnAsked = [] { Vision::Game.DisposeAllEntities(); };
+         p->UpdateAttachedPos();
+         return p;
+       }},
+      {"the projectile's turn to its target",
+       [](AskedRules* owner, AskedRules* other) {
+         auto* p = Make<GameProjectile>("GameProjectile", hkvVec3(0, 0, 100));
+         p->SetThinkFunctionStatus(FALSE);
+         p->Fire(hkvVec3(100, 0, 0), owner);
+         p->SetTarget(other);
+         other->m_OnAsked = [] { Vision::Game.DisposeAllEntities(); };
+         p->OnUpdateToTarget(10.0f);
+         return p;
+       }},
+      {"the projectile's target check",
+       [](AskedRules* owner, AskedRules* other) {
+         auto* p = Make<GameProjectile>("GameProjectile", hkvVec3(0, 0, 100));
+         p->SetThinkFunctionStatus(FALSE);
+         p->Fire(hkvVec3(100, 0, 0), owner);
+         p->SetTarget(other);
+         other->m_OnAsked = [] { Vision::Game.DisposeAllEntities(); };
+         p->CheckCorrectTarget();
+         return p;
+       }},
+      {"the projectile's wall hit",
+       [](AskedRules* owner, AskedRules*) {
+         auto* p = Make<AskingProjectile>("AskingProjectile", hkvVec3(0, 0, 100));
+         p->SetThinkFunctionStatus(FALSE);
+         p->Fire(hkvVec3(100, 0, 0), owner);
+         p->m_OnAsked = [] { Vision::Game.DisposeAllEntities(); };
+         hkvVec3 at(50, 0, 100);
+         p->HitWall(at, false);
+         return p;
+       }},
+      {"the chain's start",
+       [](AskedRules* owner, AskedRules*) {
+         auto* c = Make<ChainLightning>("ChainLightning", owner->GetPosition());
+         c->SetThinkFunctionStatus(FALSE);
+         AttackJudgmentTrigger t = Trigger();
+         t.m_iChainMode = 3;  // seeks nobody
+         c->SetActionEvent(&t);
+         c->Fire(owner->GetPosition(), hkvVec3(0, -1, 0), owner);
+         owner->m_OnAsked = [] { Vision::Game.DisposeAllEntities(); };
+         c->CalcStartPos(owner->GetPosition());
+         return c;
+       }},
+      {"a host's trap's install",
+       [](AskedRules* owner, AskedRules*) {
+         auto* t = Make<AskingTrap>("AskingTrap", hkvVec3());
+         t->m_OnInstall = [] { Vision::Game.DisposeAllEntities(); };
+         VTrapObjectTemplate_t templ;
+         templ.fLifeTime = 10.0f;
+         templ.pOwner = owner;
+         t->FlareHole_cl::Install(templ);
+         return t;
+       }},
+      {"a host's trap's end",
+       [](AskedRules* owner, AskedRules*) {
+         auto* t = Make<AskingTrap>("AskingTrap", hkvVec3());
+         VTrapObjectTemplate_t templ;
+         templ.fLifeTime = 10.0f;
+         templ.pOwner = owner;
+         t->FlareHole_cl::Install(templ);
+         t->m_OnCheck = [] { Vision::Game.DisposeAllEntities(); };  // the explosion test at the end
+         t->OnTrapLifeOver();
+         return t;
+       }},
+      {"a host's trap's think",
+       [](AskedRules* owner, AskedRules*) {
+         auto* t = Make<AskingTrap>("AskingTrap", hkvVec3());
+         VTrapObjectTemplate_t templ;
+         templ.fLifeTime = 0.05f;  // over at the next think
+         templ.pOwner = owner;
+         t->FlareHole_cl::Install(templ);
+         t->m_OnLifeOver = [] { Vision::Game.DisposeAllEntities(); };
+         Vision::GetTimer()->Advance(0.1f);
+         t->ThinkFunction();
          return t;
        }},
       {"a particle put on a character's bone",

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 
 #include "Effects/ContinuityObjectManager.h"
 #include "Vision/IVObjectComponent.h"
@@ -340,19 +341,28 @@ TEST_F(RowFixture, PlacingTheRowSurvivesWhatAnEffectsMoveMakesTheHostDo) {
 // change asked for there waits until the play is over, and a row released there lives
 // until then.
 TEST_F(RowFixture, ARowsPlayAsksTheCharactersBonesAsACallOut) {
+  for (bool think : {false, true})
   for (bool release : {false, true}) {
-    SCOPED_TRACE(release ? "the row released" : "every entity disposed of");
+    SCOPED_TRACE(std::string(think ? "its think, " : "its play, ") + (release ? "the row released" : "every entity disposed of"));
     auto* asked = static_cast<AskedAnchor*>(Vision::Game.CreateEntity("AskedAnchor", hkvVec3()));
     asked->SetType(1);
     asked->SetMeshData("Hero", nullptr, 0);
     asked->PlaceBone("Bip01 Head", hkvVec3(0, 0, 100));
     ContinuityObject* row = Rows().CreateObject("Particles\\Beam.xml", asked, "Bip01 Head", to, "Bip01 Head");
     ASSERT_NE(row, nullptr);
-    asked->m_OnAsked = [&] {
+    auto act = [&] {
       if (release) Rows().ClearObject();
       else Vision::Game.DisposeAllEntities();
     };
-    EXPECT_TRUE(row->Play(10.0f, 0.0f));
+    if (think) {
+      EXPECT_TRUE(row->Play(10.0f, 0.0f));
+      asked->m_OnAsked = act;
+      Vision::GetTimer()->Advance(0.1f);
+      row->ThinkFunction();  // the host thinks it between frames
+    } else {
+      asked->m_OnAsked = act;
+      EXPECT_TRUE(row->Play(10.0f, 0.0f));
+    }
     EXPECT_EQ(Vision::FrameDriver.GetPendingLevelChangeCount(), release ? 0 : 1);
     EXPECT_EQ(Rows().GetObjectCount(), release ? 0 : 1);
     Vision::FrameDriver.RunPendingLevelChanges();
