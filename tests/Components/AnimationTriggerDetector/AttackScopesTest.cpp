@@ -215,6 +215,10 @@ class AskedTriggerMover : public TriggerMover {
  public:
   float GetCurrentAnimationTime() override { return Answer(TriggerMover::GetCurrentAnimationTime()); }
   float GetOrientationYaw() override { return Answer(TriggerMover::GetOrientationYaw()); }
+  void GetEqualizerSfxCodeName(char* name) override {
+    TriggerMover::GetEqualizerSfxCodeName(name);
+    Answer(0);
+  }
   template <class T>
   T Answer(T answer) {
     if (auto once = std::move(m_OnAsked)) once();
@@ -262,8 +266,11 @@ TEST_F(AttackScopes, ShowingTheScopesSurvivesWhatTheHostDoesWhenOneMoves) {
 // Showing and building scopes between frames ask the character's overrides (calls out): a
 // level change asked for there waits until the work is over.
 TEST_F(AttackScopes, TheScopesAskTheCharactersOverridesAsCallsOut) {
-  for (bool show : {true, false}) {
-    SCOPED_TRACE(show ? "showing" : "building");
+  enum class Step { SHOWING, BUILDING, SOUND_RECORDS };
+  const char* names[] = {"showing", "building", "the sound records"};
+  for (Step step : {Step::SHOWING, Step::BUILDING, Step::SOUND_RECORDS}) {
+    SCOPED_TRACE(names[(int)step]);
+    const bool show = step == Step::SHOWING;
     auto* m = static_cast<AskedTriggerMover*>(Vision::Game.CreateEntity(V_RUNTIME_CLASS(AskedTriggerMover), hkvVec3()));
     char name[] = "Hero";
     m->InitialObjectInfo(7, 1001, name);
@@ -273,7 +280,8 @@ TEST_F(AttackScopes, TheScopesAskTheCharactersOverridesAsCallsOut) {
     m->m_fAnimationTime = 0.6f;
     m->m_OnAsked = [] { Vision::Game.DisposeAllEntities(); };
     if (show) c->UpdatePendingScopes();
-    else c->BuildScopeObject(Judgment(m, 1), 0, false, 0.0f);
+    else if (step == Step::BUILDING) c->BuildScopeObject(Judgment(m, 1), 0, false, 0.0f);
+    else c->BuildSoundActionBuffer("A", true);  // the character's equaliser code first
     EXPECT_EQ(Vision::FrameDriver.GetPendingLevelChangeCount(), 1);
     EXPECT_TRUE(Vision::Game.IsEntityInGame(m));
     Vision::FrameDriver.RunPendingLevelChanges();
