@@ -261,12 +261,19 @@ void GameProjectile::FindTarget() {
   float bestDistance = SEARCH_LIMIT;
   CMover* best = nullptr;
   const hkvVec3 position = GetPosition();
+  // The characters' overrides may reset the projectile: the search ends there, and the
+  // reset projectile takes no target and no delay of it.
+  const uint32_t generation = GetResetCount();
+  const unsigned char priority = m_byTargetPriority;
   for (VObjectManagerBase_cl::EntityWalk walk; walk.Next();) {
     CMover* m = vdynamic_cast<CMover>(walk.Get());
-    if (!IsLiveCandidate(owner, m, true)) continue;
+    const bool live = IsLiveCandidate(owner, m, true);
+    if (GetResetCount() != generation) return;
+    if (!live) continue;
     const float dx = m->GetPosition().x - position.x, dy = m->GetPosition().y - position.y;
     const float distance = std::sqrt(dx * dx + dy * dy);
-    const unsigned char r = CheckPriority(m_byTargetPriority, m, bestValue);
+    const unsigned char r = CheckPriority(priority, m, bestValue);
+    if (GetResetCount() != generation) return;
     if (r == 1 || ((r == 0 || r == 2) && distance < bestDistance)) {
       best = m;
       bestDistance = distance;

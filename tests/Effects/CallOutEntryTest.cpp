@@ -290,9 +290,10 @@ TEST_F(CallOutEntries, AnOperationCalledBetweenFramesMakesTheOverridesItAsksCall
 // asks it: the check ends there, and the reset effect takes nothing of it (no hit, no
 // explosion entry, no target).
 TEST_F(CallOutEntries, AResetMadeByACharactersOverrideEndsTheCheck) {
-  enum class Check { PROJECTILE_STATUS, TRAP_EXPLOSION, CHAIN_SEARCH };
-  const char* names[] = {"the projectile's status check", "the trap's explosion test", "the chain's search"};
-  for (Check check : {Check::PROJECTILE_STATUS, Check::TRAP_EXPLOSION, Check::CHAIN_SEARCH}) {
+  enum class Check { PROJECTILE_STATUS, PROJECTILE_SEARCH, TRAP_EXPLOSION, CHAIN_SEARCH };
+  const char* names[] = {"the projectile's status check", "the projectile's target search", "the trap's explosion test",
+                         "the chain's search"};
+  for (Check check : {Check::PROJECTILE_STATUS, Check::PROJECTILE_SEARCH, Check::TRAP_EXPLOSION, Check::CHAIN_SEARCH}) {
     SCOPED_TRACE(names[(int)check]);
     RuleMover* owner = Mover(hkvVec3(0, -500, 0), 1);
     AskedRules* target = Asked(hkvVec3(0, 0, 0), 2);
@@ -305,6 +306,17 @@ TEST_F(CallOutEntries, AResetMadeByACharactersOverrideEndsTheCheck) {
         target->m_OnAsked = [p] { p->ResetProjectile(); };
         p->ThinkProjectileStatus(false);
         EXPECT_EQ(p->m_iCollisions, 0);  // the reset projectile hears no hit of the check
+        p->Remove();
+        break;
+      }
+      case Check::PROJECTILE_SEARCH: {
+        auto* p = Make<GameProjectile>("GameProjectile", hkvVec3(0, 0, 100));
+        p->SetThinkFunctionStatus(FALSE);
+        p->Fire(hkvVec3(100, 0, 0), owner);
+        p->m_bFindTarget = true;
+        target->m_OnAsked = [p] { p->ResetProjectile(); };
+        p->FindTarget();
+        EXPECT_EQ(p->GetTarget(), nullptr);  // the reset projectile takes no target of the search
         p->Remove();
         break;
       }
