@@ -420,6 +420,7 @@ int ReleasingHighlightCallback(int iStage, VisRenderItem_t*, VCompiledShaderPass
 TEST_F(SceneFixture, TheHighlightPassSurvivesItsTechniqueReleasedByADrawsCallback) {
   LoadScene();
   SM()->Tick(0.016f, hkvVec3());
+  Vision::GetTimer()->Advance(0.0f);  // the frames leave the scene manager's highlight time as it is
   VSmartPtr<VisBaseEntity_cl> first = new VisBaseEntity_cl(), second = new VisBaseEntity_cl();
   first->SetMesh("Models\\Hero.model");
   second->SetMesh("Models\\Other.model");
