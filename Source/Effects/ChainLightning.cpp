@@ -82,7 +82,7 @@ void ChainLightning::SetActionEvent(AttackJudgmentTrigger* trigger) {
     return;
   }
   // 2.5 links are 3: links are appended while fewer than the count were.
-  for (int appended = 0; (float)appended < count; ++appended) m_Links.push_back(std::make_unique<SChainEffect>());
+  for (int appended = 0; (float)appended < count; ++appended) m_Links.Add(new SChainEffect());
 }
 
 void ChainLightning::SetParticle(const char* file) {
@@ -133,7 +133,7 @@ void ChainLightning::InitChainLight() {
 }
 
 SChainEffect* ChainLightning::GetChainEffect(int index) const {
-  return index >= 0 && index < GetChainEffectCount() ? m_Links[(size_t)index].get() : nullptr;
+  return m_Links.Get(index);
 }
 
 // ---------------------------------------------------------------- link objects
@@ -172,47 +172,58 @@ void ChainLightning::CreateLinkRow(SChainEffect* link, int index) {
   VSmartPtr<ContinuityObject> row = new ContinuityObject();
   row->SetParticle(index == 0 ? m_sContinuityParticle.AsChar() : m_sSecondContinuityParticle.AsChar());
   row->InitFunction();
+  // The start and the play ask the owner for its bone (its override may release the links).
   row->Start(vdynamic_cast<VisBaseEntity_cl>(m_pOwner.Get()), m_sStartBone.AsChar());
   row->Play(m_pTrigger ? m_pTrigger->m_fRowPlay : 0.0f, 0.0f);
   row->SetVisibleBitmask(0);
+  if (!m_Links.Contains(link)) {
+    ReleaseRow(row);  // the link was released meanwhile: nothing shows its row
+    return;
+  }
+  ReleaseRow(link->continuity);
   link->continuity = row;
 }
 
+// The walks below call the link operations, which a derived chain may override, and the
+// owner's bone positions: each link listed at the start is called while it is still
+// listed, held for its call (VReentrantList).
 void ChainLightning::CreateAllPartsEntities(const char* model) {
   const VString file(model ? model : "");
-  for (auto& link : m_Links) CreateLinkMesh(link.get(), file);
+  m_Links.ForEach([&](SChainEffect* link) { CreateLinkMesh(link, file); });
 }
 
 void ChainLightning::CreateAllParticleEffect() {
   if (!m_spParticleFile) return;
-  for (auto& link : m_Links) CreateLinkParticle(link.get());
+  m_Links.ForEach([&](SChainEffect* link) { CreateLinkParticle(link); });
 }
 
 void ChainLightning::CreateAllLaserEffect() {
-  for (int i = 0; i < GetChainEffectCount(); ++i) CreateLinkLaser(m_Links[(size_t)i].get(), i);
+  int index = 0;
+  m_Links.ForEach([&](SChainEffect* link) { CreateLinkLaser(link, index++); });
 }
 
 void ChainLightning::CreateAllContinuityObejct() {
-  for (int i = 0; i < GetChainEffectCount(); ++i) CreateLinkRow(m_Links[(size_t)i].get(), i);
+  int index = 0;
+  m_Links.ForEach([&](SChainEffect* link) { CreateLinkRow(link, index++); });
 }
 
 void ChainLightning::ReleaseAllPartsEntities() {
-  for (auto& link : m_Links) {
+  m_Links.ForEach([](SChainEffect* link) {
     if (VisBaseEntity_cl* mesh = link->mesh.Get()) mesh->Remove();
     link->mesh = nullptr;
-  }
+  });
 }
 
 void ChainLightning::DisposeAllParticleEffect() {
-  for (auto& link : m_Links) VParticleEffectUtil::DisposeEffect(link->particle);
+  m_Links.ForEach([](SChainEffect* link) { VParticleEffectUtil::DisposeEffect(link->particle); });
 }
 
 void ChainLightning::DisposeAllLaserEffect() {
-  for (auto& link : m_Links) VParticleEffectUtil::DisposeEffect(link->laser);
+  m_Links.ForEach([](SChainEffect* link) { VParticleEffectUtil::DisposeEffect(link->laser); });
 }
 
 void ChainLightning::ReleseAllContinuityObject() {
-  for (auto& link : m_Links) ReleaseRow(link->continuity);
+  m_Links.ForEach([](SChainEffect* link) { ReleaseRow(link->continuity); });
 }
 
 void ChainLightning::ReleaseAllChainEffect() {
@@ -221,7 +232,7 @@ void ChainLightning::ReleaseAllChainEffect() {
   DisposeAllParticleEffect();
   DisposeAllLaserEffect();
   ReleseAllContinuityObject();
-  m_Links.clear();
+  m_Links.Clear();
   m_fRepeatInterval = 0.0f;
   m_fLifeTime = 0.0f;
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Base/VCallback.h"
+#include "Base/VReentrantList.h"
 #include "Characters/tagATTACK_AREA.h"
 #include "Effects/SChainEffect.h"
 #include "Effects/VChainBase_cl.h"
@@ -54,7 +55,7 @@ class V_EXPORT ChainLightning : public VChainBase_cl, public IVisCallbackHandler
   void SetSoundObject(VFmodEvent* event);
   void InitChainLight() override;
   SChainEffect* GetChainEffect(int index) const;
-  int GetChainEffectCount() const { return (int)m_Links.size(); }
+  int GetChainEffectCount() const { return m_Links.GetCount(); }
   void StopSound();
   void ReleaseAllChainEffect();
 
@@ -131,7 +132,10 @@ class V_EXPORT ChainLightning : public VChainBase_cl, public IVisCallbackHandler
   void Deregister();
 
   VSmartPtr<VisLightSource_cl> m_spLight;
-  std::vector<std::unique_ptr<SChainEffect>> m_Links;
+  // The links in order. The walks over them call the link operations (virtuals a host
+  // may override) and the characters' overrides: a link released or appended meanwhile
+  // is not touched again or waits for the next walk (VReentrantList).
+  VReentrantList<SChainEffect, VSmartPtr<SChainEffect>> m_Links;
   VisParticleEffectFilePtr m_spParticleFile;
   VisParticleEffectFilePtr m_spLaserFile;
   VisParticleEffectFilePtr m_spSecondLaserFile;

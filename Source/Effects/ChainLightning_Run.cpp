@@ -110,6 +110,7 @@ tagATTACK_AREA MakeArea(const AreaValues& v) {
 }  // namespace
 
 tagATTACK_AREA ChainLightning::MakeFirstSearchArea(CMover* reference) const {
+  VDispatchScope callsOut;  // the reference's moving yaw is its override
   const AttackJudgmentTrigger& t = *m_pTrigger;
   const float yaw = reference->GetMovingYaw();
   const hkvMat3 r = YawMatrix(yaw);
@@ -148,6 +149,7 @@ hkvVec3 ChainLightning::BonePoint(VisBaseEntity_cl* character, const VString& bo
   if (!character) return hkvVec3();
   CMover* m = vdynamic_cast<CMover>(character);
   if (!m) return character->GetPosition();
+  VDispatchScope callsOut;  // the character's bone lookup is its override
   hkvVec3 position;
   hkvQuat rotation;
   if (m->GetBoneWorldSpaceTransformation2(bone, position, rotation, false)) return position;
@@ -160,6 +162,7 @@ hkvVec3 ChainLightning::GetMoverStartPos(VisBaseEntity_cl* character) { return B
 
 hkvVec3 ChainLightning::CalcStartPos(hkvVec3 position) {
   if (!m_pTrigger) return position;
+  VDispatchScope callsOut;  // the owner's yaw is its override
   const hkvVec3& o = m_pTrigger->m_vLinkStartOffset;
   CMover* owner = GetOwnerMover();
   const float yaw = owner ? owner->GetOrientationYaw() : 0.0f;
@@ -177,7 +180,8 @@ void ChainLightning::Fire(const hkvVec3& position, const hkvVec3& direction, Vis
     CreateAllLaserEffect();
   }
   if (!m_sContinuityParticle.IsEmpty()) CreateAllContinuityObejct();
-  for (auto& link : m_Links) link->head = GetPosition();
+  const hkvVec3 head = GetPosition();
+  m_Links.ForEach([&head](SChainEffect* link) { link->head = head; });
 }
 
 void ChainLightning::CheckTarget() {
@@ -218,12 +222,19 @@ void ChainLightning::CheckNextTarget() {
     VisBaseEntity_cl* e = mode == 0 ? m_ChainedEntities.GetEntry(m_ChainedEntities.GetNumEntries() - 1) : m_ChainedEntities.GetEntry(0);
     if (CMover* m = vdynamic_cast<CMover>(e)) reference = m;
   }
+  // The characters' overrides may reset the chain or give it another trigger: the values
+  // are read first, and a reset ends the search.
+  const int hitCheck = m_pTrigger->m_iHitCheck;
+  const uint32_t resets = GetResetCount();
   NearestCandidates near;
   GatherCandidates(owner, m_pTrigger->m_iReactionTargetType, m_TargetedEntities, reference->GetPosition(), near);
+  if (GetResetCount() != resets || !m_pTrigger) return;
   tagATTACK_AREA area = following ? MakeFollowUpSearchArea(reference) : MakeFirstSearchArea(reference);
   for (int i = 0; i < near.iCount; ++i) {
     CMover* m = near.pMover[i];
-    if (m->IsAttackDecision(&area) == 0 && m->IsCanHit(m_pTrigger->m_iHitCheck, 0)) {
+    const bool hit = m->IsAttackDecision(&area) == 0 && m->IsCanHit(hitCheck, 0);
+    if (GetResetCount() != resets) return;
+    if (hit) {
       AddTarget(m);
       return;
     }
@@ -236,24 +247,33 @@ void ChainLightning::ThinkChainStatus(int index) {
   CMover* owner = GetOwnerMover();
   SChainEffect* link = GetChainEffect(index);
   if (!m_pTrigger || !owner || !link || !((float)m_iHitCount < m_pTrigger->m_fLinkCount)) return;
+  // The characters' overrides may reset the chain, give it another trigger or release its
+  // links: the values are read first (the link's head too), and a reset ends the search.
+  const int hitCheck = m_pTrigger->m_iHitCheck;
+  const hkvVec3 head = link->head;
+  const uint32_t resets = GetResetCount();
   NearestCandidates near;
-  GatherCandidates(owner, m_pTrigger->m_iReactionTargetType, m_ChainedEntities, link->head, near);
-  tagATTACK_AREA area = MakeHeadHitArea(link->head);
+  GatherCandidates(owner, m_pTrigger->m_iReactionTargetType, m_ChainedEntities, head, near);
+  if (GetResetCount() != resets || !m_pTrigger) return;
+  tagATTACK_AREA area = MakeHeadHitArea(head);
   for (int i = 0; i < near.iCount; ++i) {
     CMover* m = near.pMover[i];
-    if (m->IsAttackDecision(&area) != 0 || !m->IsCanHit(m_pTrigger->m_iHitCheck, 0)) continue;
+    const bool miss = m->IsAttackDecision(&area) != 0 || !m->IsCanHit(hitCheck, 0);
+    if (GetResetCount() != resets) return;
+    if (miss) continue;
+    const hkvVec3 at = GetMoverHitedPos(m);
+    if (GetResetCount() != resets) return;
     const hkvVec3 d = Normalized(m->GetPosition() - GetPosition());
     DRCollideInfo_t hit;
     hit.iKind = DRCollideInfo_t::KIND_CHARACTER;
     hit.pObject = m;
-    hit.vPosition = GetMoverHitedPos(m);
+    hit.vPosition = at;
     hit.vNormal = -d;
     hit.fSpeed = HIT_SPEED;
     hit.pHitObject = m;
     hit.pSource = this;
     hit.dwExtra = (uint32_t)m_iHitCount;
     hit.byHitPart = 0;
-    const uint32_t resets = GetResetCount();
     OnCollision(&hit);
     // A chain reset while its hit was heard starts anew: the hit is not its own.
     if (GetResetCount() != resets) return;
@@ -267,6 +287,8 @@ void ChainLightning::ThinkChainStatus(int index) {
 
 void ChainLightning::Tick(float dt) {
   if (!m_pTrigger) return;
+  // The chain's operations may be a host's overrides, and reach the characters' (calls out).
+  VDispatchScope callsOut;
   // Characters disposed without notice leave the lists, as announced ones do.
   PurgeGoneTargets();
   m_TargetedSnapshot = m_TargetedEntities;
@@ -283,8 +305,13 @@ void ChainLightning::Tick(float dt) {
     // The stop step reset the count but kept the lists: hit the chained characters again.
     m_TargetedEntities = m_TargetedSnapshot;
     m_ChainedEntities = m_ChainedSnapshot;
-    for (int i = 0; i < m_ChainedSnapshot.GetNumEntries(); ++i)
-      if (VisBaseEntity_cl* e = m_ChainedSnapshot.GetEntry(i)) HitAgain(e, i);
+    // Each hit is heard by the host: it may let characters go from the list (the walk goes
+    // on after the one hit, wherever that stands now) or reset the chain (which then keeps
+    // its own count and lists).
+    const uint32_t resets = GetResetCount();
+    for (VObjectManagerBase_cl::EntityWalk walk(m_ChainedEntities); GetResetCount() == resets && walk.Next();)
+      if (VisBaseEntity_cl* e = walk.Get()) HitAgain(e, walk.GetIndex());
+    if (GetResetCount() != resets) return;
     m_iHitCount = hits;
   }
   if (m_TargetedEntities.GetNumEntries() > 0) RunLinks(dt);
@@ -293,8 +320,11 @@ void ChainLightning::Tick(float dt) {
 }
 
 void ChainLightning::TurnLink(SChainEffect* link, const hkvVec3& d, float dt) {
+  // Each operation may be overridden (a call out); the caller holds the link.
   if (link->particle) UpdateParticleRotation(d, link->particle);
+  if (!m_Links.Contains(link)) return;
   if (VisBaseEntity_cl* mesh = link->mesh.Get()) UpdateMeshRotation(d, mesh);
+  if (!m_Links.Contains(link)) return;
   ApplyTriggerRotationValue(link, d, dt);
 }
 
@@ -303,63 +333,87 @@ void ChainLightning::RunLinks(float dt) {
   const int targets = m_TargetedEntities.GetNumEntries();
   const int mode = m_pTrigger->m_iChainMode;
   const float speed = m_pTrigger->m_fLinkSpeed;
-  for (int i = 0; (float)i < count && i < GetChainEffectCount(); ++i) {
-    SChainEffect* link = GetChainEffect(i);
+  // The link operations (a derived chain's overrides), the characters' bone positions and a
+  // hit's messages are calls out: they may release or append links, or reset the chain. Each
+  // link is held for its turn and left as soon as it is no longer listed; links appended
+  // meanwhile wait for the next tick; a hit that released the links or reset the chain ends
+  // the run.
+  const uint32_t resets = GetResetCount();
+  int i = -1;
+  bool over = false;
+  m_Links.ForEach([&](SChainEffect* link) {
+    ++i;
+    if (over || !((float)i < count)) return;
+    auto left = [&] { return !m_Links.Contains(link) || GetResetCount() != resets; };
     if (i > targets - 1) {
       // Waiting: hidden at the head of the last targeted link.
       const SChainEffect* last = GetChainEffect(targets - 1);
       const hkvVec3 at = last ? last->head : link->head;
       UpdateChainEffectPos(link, at, at, 0);
-      continue;
+      return;
     }
     VisBaseEntity_cl* target = m_TargetedEntities.GetEntry(i);
-    if (!target) continue;
+    if (!target) return;
     const hkvVec3 end = GetMoverHitedPos(target);
     VisBaseEntity_cl* source = vdynamic_cast<VisBaseEntity_cl>(m_pOwner.Get());
     if (i > 0 && mode == 0) source = m_TargetedEntities.GetEntry(i - 1);
     else if (i > 0 && mode == 1) source = m_TargetedEntities.GetEntry(0);
     const hkvVec3 start = CalcStartPos(GetMoverStartPos(source));
+    if (left()) return;
     hkvVec3 d = end - link->head;
     const float distance = d.getLength();
     d = Normalized(d);
     if (IsChained(target)) {
       UpdateChainEffectPos(link, end, start, 0xFFFFFFFFu);
-      continue;
+      return;
     }
     m_vDirection = d;
     if (speed == 0.0f) link->head = end;
     else link->head += d * hkvMath::Min(speed * dt, distance);
     UpdateChainEffectPos(link, link->head, start, 0xFFFFFFFFu);
+    if (left()) return;
     TurnLink(link, d, dt);
-    const uint32_t resets = GetResetCount();
+    if (left()) return;
     ThinkChainStatus(i);
     // A hit may have ended the chain and released its links, or reset it.
-    if (GetChainEffectCount() == 0 || GetResetCount() != resets) return;
-  }
+    if (GetChainEffectCount() == 0 || GetResetCount() != resets) over = true;
+  });
 }
 
 void ChainLightning::RunStraightLink(float dt) {
-  SChainEffect* link = GetChainEffect(0);
+  // Held: the owner's overrides and the link operations (calls out) may release the links
+  // or give the chain another trigger; the trigger's values are read first.
+  const VSmartPtr<SChainEffect> link = GetChainEffect(0);
   CMover* owner = GetOwnerMover();
   if (!link || !owner) return;
   const AttackJudgmentTrigger& t = *m_pTrigger;
-  const hkvVec3 d = YawMatrix(owner->GetMovingYaw()) * hkvVec3(0.0f, -1.0f, 0.0f);
-  const hkvVec3 start = CalcStartPos(GetMoverStartPos(owner));
   const float k = t.m_fStraightTimeFactor;
   const float range = t.m_fRadius - t.m_fInnerRadius;
-  float speed = t.m_fLinkSpeed;
+  const float linkSpeed = t.m_fLinkSpeed, linkCount = t.m_fLinkCount;
+  const uint32_t resets = GetResetCount();
+  auto left = [&](SChainEffect* l) { return !m_Links.Contains(l) || GetResetCount() != resets; };
+  const hkvVec3 d = YawMatrix(owner->GetMovingYaw()) * hkvVec3(0.0f, -1.0f, 0.0f);
+  const hkvVec3 start = CalcStartPos(GetMoverStartPos(owner));
+  if (left(link)) return;
+  float speed = linkSpeed;
   if (k > 0.0f && k * speed > range) speed = range / k;
   const hkvVec3 end = start + d * (speed * k);
-  const float step = t.m_fLinkSpeed * dt;
-  if (t.m_fLinkSpeed == 0.0f || step > 1.0f) link->head = end;
+  const float step = linkSpeed * dt;
+  if (linkSpeed == 0.0f || step > 1.0f) link->head = end;
   else link->head += d * step;
   if (ContinuityObject* row = link->continuity.GetPtr()) row->SetStartPosition(start);
   UpdateChainEffectPos(link, link->head, start, 0xFFFFFFFFu);
+  if (left(link)) return;
   TurnLink(link, d, dt);
-  for (int i = 1; (float)i < t.m_fLinkCount && i < GetChainEffectCount(); ++i) {
-    SChainEffect* l = GetChainEffect(i);
-    UpdateChainEffectPos(l, l->head, GetChainEffect(i - 1)->head, 0);
-  }
+  // Each later link trails the one before it, as that one stands at its turn.
+  int i = -1;
+  VSmartPtr<SChainEffect> previous;
+  m_Links.ForEach([&](SChainEffect* l) {
+    ++i;
+    if (i > 0 && (float)i < linkCount && previous && !left(previous) && !left(l))
+      UpdateChainEffectPos(l, l->head, previous->head, 0);
+    previous = l;
+  });
 }
 
 // ---------------------------------------------------------------- hits and explosions
@@ -428,14 +482,22 @@ bool ChainLightning::CheckExplode(hkvVec3 position, float angle) {
   VisTypedEngineObject_cl* owner = m_pOwner.Get();
   const unsigned rule = m_pTrigger->m_wExplosionSideRule;
   const bool ownerRule = rule == 1 || rule == 3 || rule == 5;
+  // Read first: the characters' overrides may give the chain another trigger.
+  const int hitCheck = m_pTrigger->m_iHitCheck;
   bool caught = false;
+  // A character's override may reset the chain: the test ends then, without a catch.
+  const uint32_t resets = GetResetCount();
   for (VObjectManagerBase_cl::EntityWalk walk; walk.Next();) {
     CMover* m = vdynamic_cast<CMover>(walk.Get());
-    if (!m || m->IsDisposing() || !(m->GetHP() > 0) || m->IsTagged()) continue;
+    const bool candidate = m && !m->IsDisposing() && m->GetHP() > 0;
+    if (GetResetCount() != resets) return false;
+    if (!candidate || m->IsTagged()) continue;
     if (m == owner && !ownerRule && m->GetType() == 1) continue;
     m->Tag();
     if (!(VEffectTargets::DistanceSqToBox(position, VEffectTargets::WorldBoxOf(m)) <= r * r)) continue;
-    if (!CheckExplodeFaction(m) || m->IsAttackDecision(&area) != 0 || !m->IsCanHit(m_pTrigger->m_iHitCheck, 0)) continue;
+    const bool hit = CheckExplodeFaction(m) && m->IsAttackDecision(&area) == 0 && m->IsCanHit(hitCheck, 0);
+    if (GetResetCount() != resets) return false;
+    if (!hit) continue;
     m_ExplodeResults.push_back(area.byHitPart);
     m_ExplodeEntities.AppendEntry(m);
     caught = true;

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "Base/VArchive.h"
+#include "Base/VCallHold.h"
+#include "Base/VDispatch.h"
 #include "Characters/CMover.h"
 #include "Characters/GetEntitySkeleton.h"
 #include "Effects/CreateLODParticleEffect.h"
@@ -132,14 +134,20 @@ int ContinuityObject::CalcRowCount(const hkvVec3& vStart, const hkvVec3& vEnd, f
 }
 
 void ContinuityObject::DisposeRow() {
+  // The effects leave the row before they go (a disposal is heard by what they carry).
   std::vector<VisParticleEffectPtr> row;
-  row.swap(m_Row);
+  row.reserve((size_t)m_Row.GetCount());
+  m_Row.ForEach([&row](VisParticleEffect_cl* e) { row.emplace_back(e); });
+  m_Row.Clear();
   for (VisParticleEffectPtr& e : row) VParticleEffectUtil::DisposeEffect(e);
 }
 
 bool ContinuityObject::Play(float fPlayTime, float fFadeTime) {
   // A time that is not a number would never run out.
   if (!m_spRowFile || !std::isfinite(fPlayTime) || !std::isfinite(fFadeTime)) return false;
+  // The characters' bone positions are their overrides (calls out): the row is held for them.
+  VDispatchScope callsOut;
+  const VCallHold<ContinuityObject> hold(this);
   m_fPlayTime = fPlayTime;
   m_fFadeTime = fFadeTime;
   m_fElapsed = 0.0f;
@@ -151,7 +159,7 @@ bool ContinuityObject::Play(float fPlayTime, float fFadeTime) {
   m_iRowCount = CalcRowCount(start, end, GetElementLength(), m_fElapsed, m_fPlayTime, m_fFadeTime);
   DisposeRow();
   for (int i = 0; i < m_iRowCount; ++i)
-    if (VisParticleEffect_cl* e = CreateRowEffect(m_spRowFile, start)) m_Row.push_back(e);
+    if (VisParticleEffect_cl* e = CreateRowEffect(m_spRowFile, start)) m_Row.Add(e);
   VParticleEffectUtil::DisposeEffect(m_spStartEffect);  // the new one replaces it
   m_spStartEffect = CreateRowEffect(m_spStartEffectFile, start);
   return true;
@@ -159,8 +167,7 @@ bool ContinuityObject::Play(float fPlayTime, float fFadeTime) {
 
 void ContinuityObject::SetVisibleBitmask(unsigned int iMask) {
   VisBaseEntity_cl::SetVisibleBitmask(iMask);
-  for (VisParticleEffectPtr& e : m_Row)
-    if (e) e->SetVisible(iMask != 0);
+  m_Row.ForEach([iMask](VisParticleEffect_cl* e) { e->SetVisible(iMask != 0); });
 }
 
 void ContinuityObject::InitFunction() {
@@ -197,6 +204,7 @@ void ContinuityObject::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
 }
 
 void ContinuityObject::ThinkFunction() {
+  VDispatchScope callsOut;  // the placing of the row calls out (UpdateRow)
   SetThinkFunctionStatus(FALSE);  // driven by the per-frame callback only
   if (m_fPlayTime == -1.0f) return;
   m_fElapsed += Vision::GetTimer()->GetTimeDifference();
@@ -210,6 +218,9 @@ void ContinuityObject::ThinkFunction() {
 
 void ContinuityObject::UpdateRow() {
   if (GetVisibleBitmask() == 0 || m_fElapsed == 0.0f || m_fElapsed > m_fPlayTime) return;
+  // The placing calls out (the characters' bone positions, the moves of the row and its
+  // effects): the row is held for it, should its holder let go of it meanwhile.
+  const VCallHold<ContinuityObject> hold(this);
   hkvVec3 start;
   if (!GetStartPoint(start)) return;
   hkvVec3 end = start;
@@ -221,14 +232,16 @@ void ContinuityObject::UpdateRow() {
 
   const float element = GetElementLength();
   m_iRowCount = CalcRowCount(start, end, element, m_fElapsed, m_fPlayTime, m_fFadeTime);
-  while ((int)m_Row.size() < m_iRowCount) {
+  while (m_Row.GetCount() < m_iRowCount) {
     VisParticleEffect_cl* e = CreateRowEffect(m_spRowFile, start);
     if (!e) break;
-    m_Row.push_back(e);
+    m_Row.Add(e);
   }
-  while ((int)m_Row.size() > m_iRowCount) {
-    VParticleEffectUtil::DisposeEffect(m_Row.front());
-    m_Row.erase(m_Row.begin());
+  // The first effect leaves the row before it goes (what it carries hears its disposal).
+  while (m_Row.GetCount() > m_iRowCount) {
+    const VisParticleEffectPtr first = m_Row.Get(0);
+    m_Row.Remove(first);
+    VParticleEffectUtil::DisposeEffect(first.GetPtr());
   }
 
   hkvVec3 direction = end - start;
@@ -243,11 +256,15 @@ void ContinuityObject::UpdateRow() {
   look.setLookInDirectionMatrix(direction, hkvVec3(0.0f, 0.0f, 1.0f));
   SetRotationMatrix(look);
   const hkvVec3 o = GetOrientation();
-  for (size_t i = 0; i < m_Row.size(); ++i) {
-    VisParticleEffect_cl* e = m_Row[i];
-    if (!e) continue;
+  // Each placement is a move that what an effect carries hears: an effect that left the row
+  // meanwhile is placed no further, one added waits for the next frame.
+  int i = 0;
+  m_Row.ForEach([&](VisParticleEffect_cl* e) {
+    const float along = (float)++i * element;
     e->SetRotationMatrix(look);
+    if (!m_Row.Contains(e)) return;
     e->SetOrientation(hkvVec3(o.x + 90.0f, o.z, o.y));
-    e->SetPosition(start + direction * ((float)(i + 1) * element));
-  }
+    if (!m_Row.Contains(e)) return;
+    e->SetPosition(start + direction * along);
+  });
 }

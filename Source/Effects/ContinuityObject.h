@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Base/VCallback.h"
+#include "Base/VReentrantList.h"
 #include "Base/VString.h"
 #include "Base/VVarTableRegistrar.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
@@ -57,8 +58,8 @@ class V_EXPORT ContinuityObject : public VisBaseEntity_cl, public IVisCallbackHa
   float GetElapsed() const { return m_fElapsed; }
   float GetFadeTime() const { return m_fFadeTime; }
   int GetRowCount() const { return m_iRowCount; }
-  int GetRowEffectCount() const { return (int)m_Row.size(); }
-  VisParticleEffect_cl* GetRowEffect(int i) const { return i >= 0 && i < GetRowEffectCount() ? m_Row[(size_t)i].GetPtr() : nullptr; }
+  int GetRowEffectCount() const { return m_Row.GetCount(); }
+  VisParticleEffect_cl* GetRowEffect(int i) const { return m_Row.Get(i); }
   VisParticleEffect_cl* GetStartEffect() const { return m_spStartEffect; }
   VisParticleEffect_cl* GetEndEffect() const { return m_spEndEffect; }
   bool IsEndEffectShown() const { return m_bEndEffectShown; }
@@ -97,7 +98,9 @@ class V_EXPORT ContinuityObject : public VisBaseEntity_cl, public IVisCallbackHa
   void DisposeRow();
   void Deregister();
 
-  std::vector<VisParticleEffectPtr> m_Row;
+  // The row's effects in order from the start. Placing one moves it, which what it carries
+  // hears (a call out): the walk calls those listed at its start and still listed (VReentrantList).
+  VReentrantList<VisParticleEffect_cl, VisParticleEffectPtr> m_Row;
   VisParticleEffectFilePtr m_spRowFile;
   VString m_sRowFile;
   VWeakRef<VisTypedEngineObject_cl> m_Owner;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Base/VArchive.h"
+#include "Base/VDispatch.h"
 #include "Characters/CMover.h"
 #include "Characters/tagATTACK_AREA.h"
 #include "Effects/DRCollideInfo_t.h"
@@ -121,6 +122,8 @@ void FlareHole_cl::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
 }
 
 void FlareHole_cl::ThinkFunction() {
+  // The trap's operations may be a host's overrides, and reach the characters' (calls out).
+  VDispatchScope callsOut;
   IVTimer* timer = Vision::GetTimer();
   if (!timer) return;
   const float dt = timer->GetTimeDifference();
@@ -157,10 +160,11 @@ void FlareHole_cl::ThinkTrap(float dt) {
 }
 
 void FlareHole_cl::SendInfluenceMessages(float dt) {
-  // A handler may let characters go (the list closes up) or reset the trap (the walk stops).
+  // A handler may let characters go (the walk goes on after the one it told, wherever that
+  // stands now), append others or reset the trap (the walk stops).
   const uint32_t generation = GetResetCount();
-  for (int i = 0; i < m_InsideEntities.GetNumEntries() && GetResetCount() == generation; ++i) {
-    CMover* m = vdynamic_cast<CMover>(m_InsideEntities.GetEntry(i));
+  for (VObjectManagerBase_cl::EntityWalk walk(m_InsideEntities); GetResetCount() == generation && walk.Next();) {
+    CMover* m = vdynamic_cast<CMover>(walk.Get());
     if (!m) continue;
     // The entry is settled before the message: the character's handler may reset the
     // trap or take characters away.
@@ -188,6 +192,7 @@ void FlareHole_cl::SendInfluenceMessages(float dt) {
 // ---------------------------------------------------------------- installing
 
 void FlareHole_cl::Install(const VTrapObjectTemplate_t& templ) {
+  VDispatchScope callsOut;  // the install is an operation a host's trap may override
   m_fLifeTime = templ.fLifeTime;
   m_fDelay = templ.fDelay;
   m_vInfluenceCenter = GetPosition();
@@ -303,9 +308,13 @@ void FlareHole_cl::UpdateInfluence(hkvVec3& center, float& radius) {
   VisBaseEntity_cl::IncEntityTagCounter();
   VisTypedEngineObject_cl* owner = m_pOwner.Get();
   const float r2 = radius * radius;
+  // A character's override may reset the trap: the search ends then.
+  const uint32_t generation = GetResetCount();
   for (VObjectManagerBase_cl::EntityWalk walk; walk.Next();) {
     CMover* m = vdynamic_cast<CMover>(walk.Get());
-    if (!m || m == owner || m->IsDisposing() || !(m->GetHP() > 0) || m->IsTagged()) continue;
+    const bool candidate = m && m != owner && !m->IsDisposing() && m->GetHP() > 0;
+    if (GetResetCount() != generation) return;
+    if (!candidate || m->IsTagged()) continue;
     m->Tag();
     if (DistanceSqToBox(center, WorldBoxOf(m)) <= r2) m_InsideEntities.AppendEntry(m);
   }
@@ -359,12 +368,19 @@ bool FlareHole_cl::CheckExplode(bool force) {
   const bool ownerIsType1 = owner && owner->GetType() == 1;
   const bool ownerCounts = m_sExplodeFaction == FACTION_OWNER || m_sExplodeFaction == FACTION_OWNER_AND_FRIENDS || !ownerIsType1 ||
                            m_sExplodeFaction == FACTION_TYPE_1;
+  // A character's override may reset the trap: the explosion test ends then, without a hit.
+  const uint32_t generation = GetResetCount();
+  const uint8_t hitType = (uint8_t)(m_sHitType & 0xFF);
   for (VObjectManagerBase_cl::EntityWalk walk; walk.Next();) {
     CMover* m = vdynamic_cast<CMover>(walk.Get());
-    if (!m || m->IsDisposing() || !(m->GetHP() > 0) || m->IsTagged()) continue;
+    const bool candidate = m && !m->IsDisposing() && m->GetHP() > 0;
+    if (GetResetCount() != generation) return false;
+    if (!candidate || m->IsTagged()) continue;
     if (m == owner && !ownerCounts) continue;
     m->Tag();
-    if (!IsExplodeTarget(m) || m->IsAttackDecision(&area) != 0 || !m->IsCanHit((uint8_t)(m_sHitType & 0xFF), 0)) continue;
+    const bool caught = IsExplodeTarget(m) && m->IsAttackDecision(&area) == 0 && m->IsCanHit(hitType, 0);
+    if (GetResetCount() != generation) return false;
+    if (!caught) continue;
     m_HitParts.push_back(area.byHitPart);
     m_HitEntities.AppendEntry(m);
     hit = true;
@@ -395,6 +411,7 @@ float FlareHole_cl::GetRemoveTime(const VisParticleEffect_cl* effect) {
 
 void FlareHole_cl::OnTrapLifeOver() {
   if (!LatchLifeOver()) return;
+  VDispatchScope callsOut;  // the explosion test and the messages reach the host
   if (VisParticleEffect_cl* e = GetParticleEffect(TRAP_PARTICLE_TRAP)) {
     e->SetVisible(false);
     e->SetRemoveWhenFinished(true);
@@ -410,13 +427,15 @@ void FlareHole_cl::OnTrapLifeOver() {
     hit = true;
   }
   if (m_bNotifyTargets) {
-    // A handler may let characters go (the list closes up) or reset the trap for
-    // reuse: then the trap stops here, neither removed nor telling its owner.
+    // A handler may let characters go (the walk goes on after the one it told, wherever
+    // that stands now, with its hit part) or reset the trap for reuse: then the trap stops
+    // here, neither removed nor telling its owner.
     const uint32_t generation = GetResetCount();
-    for (int i = 0; i < m_HitEntities.GetNumEntries(); ++i) {
-      CMover* m = vdynamic_cast<CMover>(m_HitEntities.GetEntry(i));
+    for (VObjectManagerBase_cl::EntityWalk walk(m_HitEntities); walk.Next();) {
+      CMover* m = vdynamic_cast<CMover>(walk.Get());
       if (!m) continue;
-      m_MessageData.byHit = (size_t)i < m_HitParts.size() ? m_HitParts[(size_t)i] : 0;
+      const size_t i = (size_t)walk.GetIndex();
+      m_MessageData.byHit = i < m_HitParts.size() ? m_HitParts[i] : 0;
       Vision::Game.SendMsg(m, MSG_TRAP_INFLUENCE, (intptr_t)this, (intptr_t)&m_MessageData);
       if (GetResetCount() != generation) return;
     }
@@ -442,6 +461,7 @@ void FlareHole_cl::OnTrapLifeOver() {
 void FlareHole_cl::OnCollision(DRCollideInfo_t* collision) {
   SetVisibleBitmask(0);
   if (!collision) return;
+  VDispatchScope callsOut;  // the character's override, then the message
   CMover* c = vdynamic_cast<CMover>(collision->pHitObject);
   if (c && c == m_pOwner.Get()) return;
   if (c && !c->OnHitProjectile(collision)) return;

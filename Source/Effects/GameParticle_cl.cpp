@@ -1,6 +1,7 @@
 #include "Effects/GameParticle_cl.h"
 
 #include "Base/VArchive.h"
+#include "Base/VDispatch.h"
 #include "Base/VPathHelper.h"
 #include "Base/hkvEulerUtil.h"
 #include "Characters/CMover.h"
@@ -167,6 +168,8 @@ VisBaseEntity_cl* GameParticle_cl::GetParent() const {
 void GameParticle_cl::UpdateAttachment(bool bForce) {
   VisBaseEntity_cl* anchor = m_AnchorEntity.Get();
   if (!anchor) return;
+  // The character's bone lookup is its override, and the placing is a move: calls out.
+  VDispatchScope callsOut;
   hkvVec3 position;
   hkvQuat rotation;
   bool follow = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Base/VArchive.h"
+#include "Base/VDispatch.h"
 #include "Characters/CMover.h"
 #include "Effects/DRCollideInfo_t.h"
 #include "Effects/DRExplodeInfo_t.h"
@@ -255,6 +256,7 @@ hkvVec3 GameProjectile::GetOffsetDelta(float from, float to) const {
 // ---------------------------------------------------------------- flight
 
 void GameProjectile::Fire(const hkvVec3& velocity, VisTypedEngineObject_cl* owner) {
+  VDispatchScope callsOut;  // the particle's turn may be a host's override
   VProjectileBase_cl::Fire(velocity, owner);
   if (m_spParticleFile) {
     DisposeFlightEffect();
@@ -267,6 +269,8 @@ void GameProjectile::Fire(const hkvVec3& velocity, VisTypedEngineObject_cl* owne
 }
 
 bool GameProjectile::Tick(float dt) {
+  // The projectile's operations may be a host's overrides, and reach the characters' (calls out).
+  VDispatchScope callsOut;
   ApplyTriggerRotationValue(dt);
   return VProjectileBase_cl::Tick(dt);
 }
@@ -310,6 +314,7 @@ void GameProjectile::UpdateParticleRotation() {
 void GameProjectile::UpdateAttachedPos() {
   CMover* mover = vdynamic_cast<CMover>(m_pTarget.Get());
   if (!mover) return;
+  VDispatchScope callsOut;  // the character's bone lookup is its override
   hkvVec3 position;
   hkvQuat rotation;
   if (mover->GetBoneWorldSpaceTransformation2(m_sAttachBone, position, rotation, false)) SetPosition(position);

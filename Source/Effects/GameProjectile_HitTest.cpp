@@ -36,6 +36,7 @@ bool GameProjectile::IsLiveCandidate(CMover* owner, CMover* candidate, bool askD
 bool GameProjectile::TestWall(bool ignoreGroundFailure) {
   CMover* owner = GetOwnerMover();
   if (!owner || IsEnded()) return false;
+  VDispatchScope callsOut;  // the owner's navigation height, then the wall hit
   const hkvVec3 position = GetPosition();
   hkvVec3 probe = position;
   const bool ground = CMover::GetHeight(probe, GROUND_PROBE, nullptr, GROUND_PROBE_ABOVE);
@@ -68,13 +69,17 @@ void GameProjectile::ThinkProjectileStatus(bool /*lifeEnded*/) {
   for (Near& n : nearest) n = {CANDIDATE_LIMIT, nullptr};
 
   // A hit's messages reach the host: its handler may let characters go (the
-  // manager's list closes up) or reset the projectile, which ends the check.
+  // manager's list closes up) or reset the projectile, which ends the check; so may
+  // the characters' overrides.
   const uint32_t generation = GetResetCount();
+  auto reset = [&] { return GetResetCount() != generation; };
   bool done = false;
   IndexHitIds();
   for (VObjectManagerBase_cl::EntityWalk walk; walk.Next();) {
     CMover* m = vdynamic_cast<CMover>(walk.Get());
-    if (!IsLiveCandidate(owner, m, false)) continue;
+    const bool live = IsLiveCandidate(owner, m, false);
+    if (reset()) return;
+    if (!live) continue;
     const uint32_t id = m->GetID();
     if (IsHitId(id)) continue;
     if (done) {
@@ -82,8 +87,12 @@ void GameProjectile::ThinkProjectileStatus(bool /*lifeEnded*/) {
       continue;
     }
     if (m_bPierce) {
-      if (m->IsAttackDecision(&area) == 0) {
-        if (m->IsCanHit(m_byHitType, 0)) {
+      const bool inside = m->IsAttackDecision(&area) == 0;
+      if (reset()) return;
+      if (inside) {
+        const bool canHit = m->IsCanHit(m_byHitType, 0);
+        if (reset()) return;
+        if (canHit) {
           ProcessHitMover(m, position, area.byHitPart);
           if (GetResetCount() != generation) return;
         } else if (m_fTargetInterval > 0.0f) {
@@ -111,8 +120,12 @@ void GameProjectile::ThinkProjectileStatus(bool /*lifeEnded*/) {
     for (const Near& n : nearest) {
       CMover* m = n.pMover;
       if (!m || m->IsDisposing()) continue;
-      if (m->IsAttackDecision(&area) != 0) continue;
-      if (m->IsCanHit(m_byHitType, 0)) {
+      const bool outside = m->IsAttackDecision(&area) != 0;
+      if (reset()) return;
+      if (outside) continue;
+      const bool canHit = m->IsCanHit(m_byHitType, 0);
+      if (reset()) return;
+      if (canHit) {
         ProcessHitMover(m, position, area.byHitPart);
         hit = true;
         break;
@@ -171,6 +184,7 @@ void GameProjectile::ProcessHitMover(CMover* mover, hkvVec3 hitPosition, unsigne
 bool GameProjectile::IsHitWall() {
   CMover* owner = GetOwnerMover();
   if (m_iNoCollision == 1 || !owner || IsEnded()) return false;
+  VDispatchScope callsOut;  // the owner's navigation height, then the wall hit
   const hkvVec3 position = GetPosition();
   hkvVec3 probe = position;
   const bool ground = CMover::GetHeight(probe, GROUND_PROBE, nullptr, GROUND_PROBE_ABOVE);
@@ -195,6 +209,7 @@ bool GameProjectile::IsHitWall() {
 
 void GameProjectile::HitWall(hkvVec3& position, bool offWalkable) {
   if (IsEnded()) return;
+  VDispatchScope callsOut;  // the collision may be a host's override
   if (m_sHitMode != 0) {
     // It sticks where it is until its life ends.
     if (!m_bNoAttach) SetAttachInfo(nullptr, "");
@@ -216,6 +231,7 @@ void GameProjectile::HitWall(hkvVec3& position, bool offWalkable) {
 // ---------------------------------------------------------------- steering and the target search
 
 void GameProjectile::OnUpdateToTarget(float maxAngle) {
+  VDispatchScope callsOut;  // the candidates' overrides, the target search and the turn
   if (!m_pTarget.Get() || !CheckCorrectTarget()) FindTarget();
   VisObject3D_cl* target = m_pTarget.Get();
   if (!target) return;
@@ -230,6 +246,7 @@ void GameProjectile::OnUpdateToTarget(float maxAngle) {
 }
 
 bool GameProjectile::CheckCorrectTarget() {
+  VDispatchScope callsOut;  // the characters' overrides
   CMover* owner = GetOwnerMover();
   CMover* target = vdynamic_cast<CMover>(m_pTarget.Get());
   if (!m_pTarget.Get() || !owner || m_sCollisionType == COLLISION_GEOMETRY || m_sCollisionType == COLLISION_GEOMETRY_2) return false;
@@ -244,12 +261,19 @@ void GameProjectile::FindTarget() {
   float bestDistance = SEARCH_LIMIT;
   CMover* best = nullptr;
   const hkvVec3 position = GetPosition();
+  // The characters' overrides may reset the projectile: the search ends there, and the
+  // reset projectile takes no target and no delay of it.
+  const uint32_t generation = GetResetCount();
+  const unsigned char priority = m_byTargetPriority;
   for (VObjectManagerBase_cl::EntityWalk walk; walk.Next();) {
     CMover* m = vdynamic_cast<CMover>(walk.Get());
-    if (!IsLiveCandidate(owner, m, true)) continue;
+    const bool live = IsLiveCandidate(owner, m, true);
+    if (GetResetCount() != generation) return;
+    if (!live) continue;
     const float dx = m->GetPosition().x - position.x, dy = m->GetPosition().y - position.y;
     const float distance = std::sqrt(dx * dx + dy * dy);
-    const unsigned char r = CheckPriority(m_byTargetPriority, m, bestValue);
+    const unsigned char r = CheckPriority(priority, m, bestValue);
+    if (GetResetCount() != generation) return;
     if (r == 1 || ((r == 0 || r == 2) && distance < bestDistance)) {
       best = m;
       bestDistance = distance;

@@ -5,6 +5,7 @@
 #include "Base/VArchive.h"
 #include "Effects/DRCollideInfo_t.h"
 #include "Effects/DRExplodeInfo_t.h"
+#include "Plugin/VObjectManagerBase_cl.h"
 #include "Vision/Vision.h"
 
 // The type record of this base lives in the engine's module and is built with the
@@ -69,11 +70,12 @@ void VChainBase_cl::Tick(float dt) {
     m_iHitCount = 0;
     return;
   }
-  // A hit may end the chain or change its lists: walk a copy.
-  m_RepeatWalk = m_ChainedEntities;
-  for (int i = 0; i < m_RepeatWalk.GetNumEntries(); ++i)
-    if (VisBaseEntity_cl* e = m_RepeatWalk.GetEntry(i)) HitAgain(e, i);
-  m_RepeatWalk.Clear();
+  // A hit is heard by the host (OnExplode and its messages): it may let characters go from
+  // the list (the walk goes on after the one hit, wherever that stands now) or reset the
+  // chain (the walk ends).
+  const uint32_t resets = m_iResetCount;
+  for (VObjectManagerBase_cl::EntityWalk walk(m_ChainedEntities); m_iResetCount == resets && walk.Next();)
+    if (VisBaseEntity_cl* e = walk.Get()) HitAgain(e, walk.GetIndex());
 }
 
 void VChainBase_cl::AddTarget(VisBaseEntity_cl* entity) {

@@ -112,8 +112,4 @@ class V_EXPORT VChainBase_cl : public VisBaseEntity_cl {
  protected:
   // An explosion record for a repeat hit of a chained entity at its index.
   void HitAgain(VisBaseEntity_cl* entity, int index);
-
- private:
-  // The chained list as the repeat hits walk it (kept to reuse its storage).
-  VisEntityCollection_cl m_RepeatWalk{100, 1024};
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Base/VArchive.h"
+#include "Base/VDispatch.h"
 #include "Characters/MathHelper.h"
 #include "Effects/DRCollideInfo_t.h"
 #include "Effects/DRExplodeInfo_t.h"
@@ -116,6 +117,8 @@ void VProjectileBase_cl::MessageFunction(int iID, intptr_t iParamA, intptr_t iPa
 
 bool VProjectileBase_cl::Tick(float dt) {
   if (!m_bFired || m_bEnded) return true;
+  // The projectile's operations may be a host's overrides (calls out).
+  VDispatchScope callsOut;
   m_fLifeTime -= dt;
   m_fElapsed += dt;
   m_fFrameTime = dt;

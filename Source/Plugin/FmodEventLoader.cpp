@@ -205,6 +205,7 @@ VString FmodEventLoader::GetGUIDString(const FMOD_GUID& g) {
 void FmodEventLoader::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
   auto* change = dynamic_cast<VSequenceChangeDataObject_cl*>(pData);
   if (!change || !change->m_pMover) return;
+  ++m_iTimelineChanges;
   m_sTimelineClass = m_sCurrentClass;
   m_sTimelineAnimation = change->m_szAnimationName;
   m_fLastTimelineTime = -1.0f;
@@ -212,14 +213,27 @@ void FmodEventLoader::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
   MakeFilteringMask(f[0], f[1], f[2], f[3], f[5], f[6], m_dwFilter[0], m_dwFilter[1], m_dwFilter[2]);
 }
 
+const FmodEventAnimation* FmodEventLoader::FindTimelineAnimation(const char* timelineClass, const char* animation) const {
+  const FmodEventInfo* info = Find(timelineClass, nullptr);
+  return info ? info->FindAnimation(animation) : nullptr;
+}
+
 void FmodEventLoader::Update(float time) {
   if (std::isnan(time)) return;
-  const FmodEventInfo* info = Find(m_sTimelineClass, nullptr);
-  const FmodEventAnimation* anim = info ? info->FindAnimation(m_sTimelineAnimation) : nullptr;
+  // An event's start is heard by the sound manager's handlers (a call out): they may empty
+  // the tables, load more triggers, move the timeline to another animation or play it. The
+  // walk keeps its own keys and window and goes by position (an animation's triggers are only
+  // appended to): after each start it asks for the animation again and ends when it went, is
+  // another one now or the timeline moved on (which then keeps its own window).
+  const VString timelineClass = m_sTimelineClass, animation = m_sTimelineAnimation;
+  const uint32_t timeline = m_iTimelineChanges;
+  const float from = m_fLastTimelineTime;
+  const FmodEventAnimation* anim = FindTimelineAnimation(timelineClass, animation);
   if (!anim) return;
   VFmodManager& sound = VFmodManager::GlobalManager();
-  for (const auto& d : anim->m_Events) {
-    if (!(d->m_fStartTime > m_fLastTimelineTime && d->m_fStartTime <= time)) continue;
+  for (size_t i = 0; i < anim->m_Events.size(); ++i) {
+    const FmodEventData* d = anim->m_Events[i].get();
+    if (!(d->m_fStartTime > from && d->m_fStartTime <= time)) continue;
     if (CheckFiltering(m_dwFilter[0], m_dwFilter[1], m_dwFilter[2], d->m_dwFilterData[0], d->m_dwFilterData[1], d->m_dwFilterData[2])) continue;
     if (d->m_sSoundEventName.IsEmpty()) continue;
     VFmodEvent* event = sound.CreateEvent(TIMELINE_PROJECT, d->m_sSoundEventName, EVENT_CREATION_MODE);
@@ -227,6 +241,7 @@ void FmodEventLoader::Update(float time) {
     if (!event) continue;
     event->SetName(d->m_sSoundEventName);
     event->Start();
+    if (m_iTimelineChanges != timeline || FindTimelineAnimation(timelineClass, animation) != anim) return;
   }
   m_fLastTimelineTime = time;
 }

@@ -71,7 +71,8 @@ class V_EXPORT FmodEventLoader : public IVisCallbackHandler_cl {
   static VString GetGUIDString(const FMOD_GUID& guid);
 
   // Plays the timeline animation's events whose start time lies after the last
-  // time and not after time.
+  // time and not after time. An event's start is a call out (the sound manager's
+  // handlers): the play ends where the animation's triggers went or the timeline moved on.
   void Update(float time);
   // Hub member 0: the timeline follows the character's new animation.
   void OnHandleCallback(IVisCallbackDataObject_cl* pData) override;
@@ -84,11 +85,14 @@ class V_EXPORT FmodEventLoader : public IVisCallbackHandler_cl {
   void PreLoadSound(const char* fileKey, std::vector<std::string>& loaded);
 
  private:
+  const FmodEventAnimation* FindTimelineAnimation(const char* timelineClass, const char* animation) const;
+
   std::map<VString, std::unique_ptr<FmodEventInfo>> m_Table;
   VString m_sCurrentClass;
   VString m_sProjectName;
   float m_fLastTimelineTime = -1.0f;
   VString m_sTimelineClass, m_sTimelineAnimation;
+  uint32_t m_iTimelineChanges = 0;  // counts the timeline's moves to another animation
   uint32_t m_dwFilter[3] = {0, 0, 0};
 };
 

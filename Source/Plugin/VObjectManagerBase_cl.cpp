@@ -34,6 +34,11 @@ VObjectManagerBase_cl::EntityWalk::EntityWalk() : m_pManager(ms_this), m_pCollec
   }
 }
 
+VObjectManagerBase_cl::EntityWalk::EntityWalk(const VisEntityCollection_cl& collection)
+    : m_pManager(nullptr), m_pCollection(&collection), m_pOuter(s_pWalks) {
+  s_pWalks = this;
+}
+
 VObjectManagerBase_cl::EntityWalk::~EntityWalk() {
   // Walks end in the reverse order of their start (they live on the stack).
   s_pWalks = m_pOuter;

@@ -59,9 +59,13 @@ class V_EXPORT VObjectManagerBase_cl : public IVisCallbackHandler_cl {
   // The walk is a call out (VDispatchScope): a level change asked for meanwhile waits.
   // It allocates nothing.
   //   for (VObjectManagerBase_cl::EntityWalk walk; walk.Next();) { VisBaseEntity_cl* e = walk.Get(); ... }
+  // The effects walk their own lists of characters the same way (the list must live as
+  // long as the walk: it belongs to the effect, an entity): the characters they tell may
+  // let characters go from the list, append others or empty it.
   class V_EXPORT EntityWalk {
    public:
     EntityWalk();
+    explicit EntityWalk(const VisEntityCollection_cl& collection);
     ~EntityWalk();
     EntityWalk(const EntityWalk&) = delete;
     EntityWalk& operator=(const EntityWalk&) = delete;
@@ -70,6 +74,8 @@ class V_EXPORT VObjectManagerBase_cl : public IVisCallbackHandler_cl {
     bool Next();
     // The current entry: null for an entity that has gone.
     VisBaseEntity_cl* Get() const { return m_pCurrent; }
+    // The place of the current entry in the collection now (-1 before the first Next).
+    int GetIndex() const { return m_iAt; }
 
    private:
     friend class VObjectManagerBase_cl;

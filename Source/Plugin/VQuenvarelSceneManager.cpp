@@ -371,7 +371,9 @@ void VQuenvarelSceneManager::RenderHighlightPass() {
   if (visible.empty()) return;
   m_fHighlightTime += Vision::GetTimer()->GetTimeDifference();
   if (m_fHighlightTime > 1.0f) m_fHighlightTime = 0.0f;
-  VCompiledShaderPass* pass = m_spHighLightEffect->GetShader(0);
+  // Held for the walk: a draw runs the pass's callback (a call out), which may let go of
+  // the technique (the scene's effects released). The entities live through the frame.
+  const VCompiledShaderPassPtr pass = m_spHighLightEffect->GetShader(0);
   if (!pass) return;
   const float colour[4] = {0.05f, 0.528f, 0.98f, m_fHighlightTime};
   VShaderConstantHelper::SetNamedConstant(pass, "HighLightColor", colour, 4);

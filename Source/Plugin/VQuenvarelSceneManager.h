@@ -478,6 +478,9 @@ class V_EXPORT VQuenvarelSceneManager : public IVisCallbackHandler_cl, public IV
   typedef VIdentifierMap<std::pair<size_t, size_t>> LinkIndex;
   LinkIndex m_LinkSpawnBoxes;
   std::vector<size_t> m_LinkSpawnNext;
+  // The event objects the marker pass draws, as the lists stood when it began (its room is
+  // kept from frame to frame).
+  std::vector<VEventObject*> m_MarkerWalk;
   LinkIndex m_LinkPoints[EVENT_POINT_TYPE_COUNT];
 
   VSmartPtr<VisBaseEntity_cl> m_spBoxMarker, m_spPointMarker;

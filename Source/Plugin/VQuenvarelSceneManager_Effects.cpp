@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Base/VDispatch.h"
 #include "Characters/CEquipItem.h"
 #include "Characters/CItem.h"
 #include "Characters/CMover.h"
@@ -125,7 +126,10 @@ struct MoverCharacter {
     c.entities = entities;
     c.allEntities = allEntities;
     c.itemEntities = itemEntities;
-    c.bOwnPlayer = bAskOwnPlayer && mover.IsMyPlayer() != 0;
+    if (bAskOwnPlayer) {
+      VDispatchScope callsOut;  // the character's override: a level change asked there waits
+      c.bOwnPlayer = mover.IsMyPlayer() != 0;
+    }
     c.szName = mover.GetName();
   }
 };

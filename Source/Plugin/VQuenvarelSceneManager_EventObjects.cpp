@@ -633,13 +633,28 @@ void VQuenvarelSceneManager::RenderEventObjectMarkers() {
     m_spEventObjectEffect = lib ? Vision::Shaders.CreateTechnique("EventObjectEffect", nullptr, &cfg, 0, lib) : nullptr;
   }
   if (!m_spEventObjectEffect) return;
+  // A marker's draw runs the passes' callbacks (calls out): they may release the markers and
+  // the technique (held here for the walk), take objects off the lists or list others. Each
+  // list is walked as it stood when the pass began, an object only while it is still listed
+  // at its turn; the event objects are entities and live through the frame.
+  const VCompiledTechniquePtr effect = m_spEventObjectEffect;
   VisRenderContext_cl* ctx = VisRenderContext_cl::GetMainRenderContext();
-  const std::pair<const std::vector<VEventObject*>*, VisBaseEntity_cl*> groups[2] = {{&m_EventBoxList, m_spBoxMarker.GetPtr()},
-                                                                                    {&m_EventPointList, m_spPointMarker.GetPtr()}};
+  const std::pair<const std::vector<VEventObject*>*, VSmartPtr<VisBaseEntity_cl>> groups[2] = {{&m_EventBoxList, m_spBoxMarker},
+                                                                                             {&m_EventPointList, m_spPointMarker}};
   for (const auto& group : groups) {
-    VisBaseEntity_cl* marker = group.second;
+    VisBaseEntity_cl* const marker = group.second;
     if (!marker) continue;
-    for (VEventObject* o : *group.first) {
+    const size_t first = m_MarkerWalk.size();
+    struct EndOfWalk {
+      std::vector<VEventObject*>& walk;
+      size_t first;
+      ~EndOfWalk() { walk.resize(first); }
+    } end{m_MarkerWalk, first};
+    m_MarkerWalk.insert(m_MarkerWalk.end(), group.first->begin(), group.first->end());
+    const size_t last = m_MarkerWalk.size();
+    for (size_t at = first; at < last; ++at) {
+      VEventObject* o = m_MarkerWalk[at];
+      if (!o->IsInSceneLists()) continue;
       if (((unsigned int)o->GetLayerBitmask() & m_iVisibleLayerBitmask) == 0) continue;
       if (o->GetVisibleBitmask() == 0 && !m_bEventBoxVisible) continue;
       if (!o->GetShowCustomEntity()) continue;
@@ -647,8 +662,8 @@ void VQuenvarelSceneManager::RenderEventObjectMarkers() {
       marker->SetScaling(o->GetScaling());
       marker->SetOrientation(o->GetOrientation());
       marker->SetUserData(o);
-      for (int i = 0; i < m_spEventObjectEffect->GetShaderCount(); ++i)
-        if (VCompiledShaderPass* pass = m_spEventObjectEffect->GetShader(i))
+      for (int i = 0; i < effect->GetShaderCount(); ++i)
+        if (VCompiledShaderPass* pass = effect->GetShader(i))
           Vision::RenderLoopHelper.RenderEntityWithShader(marker->GetMeshFileName(), *pass, o);
       float x = 0.0f, y = 0.0f;
       if (m_bEventBoxVisible && ProjectToScreen(ctx, o->GetPosition(), x, y)) {

@@ -4,6 +4,8 @@
 // hits and their rebuild, the explosion test with its side rules, and characters
 // that go while the chain runs.
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include "Effects/ChainLightning.h"
 #include "Effects/ContinuityObject.h"
@@ -122,6 +124,47 @@ TEST_F(Chains, RepeatHitsFallOnTheThirdAndFifthFrame) {
   EXPECT_EQ(LastExplosion(owner).pObject, m);
   EXPECT_EQ(LastExplosion(owner).dwExtra, 0u);  // its index in the chained list
   EXPECT_NEAR(c->m_fRepeatAccumulator, 0.0f, 1e-5f);
+}
+
+// A repeat hit is heard by the host: its handler may let chained characters go (hub member
+// 2). The repeat hits go to the characters still chained at their turn, each once.
+TEST_F(Chains, RepeatHitsGoToTheCharactersStillChainedAtTheirTurn) {
+  struct Case {
+    const char* name;
+    int letGo;  // the chained character the first hit's handler lets go
+    std::vector<int> hit;
+  } cases[] = {
+      {"the one hit", 0, {0, 1, 2}},
+      {"a later one", 1, {0, 2}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    RuleMover* owner = Mover(hkvVec3(), 1);
+    std::vector<RuleMover*> chained;
+    for (uint32_t i = 0; i < 3; ++i) chained.push_back(Mover(hkvVec3(5000.0f + 100.0f * (float)i, 0, 0), 10 + i));
+    ChainLightning* c = Chain(Trigger(3, 3, 0), owner);  // mode 3 seeks nothing
+    for (RuleMover* m : chained) c->m_ChainedEntities.AppendEntry(m);
+    c->m_fRepeatInterval = 0.1f;
+    bool acted = false;
+    owner->m_OnMessage = [&](int id) {
+      if (id != 20 || acted) return;
+      acted = true;
+      VGameObjectDeletedDataObject_cl gone(&QuenvarelCallbacks::Callbacks.OnGameObjectDeleted, chained[(size_t)k.letGo]);
+      QuenvarelCallbacks::Callbacks.OnGameObjectDeleted.TriggerCallbacks(&gone);
+    };
+    c->VChainBase_cl::Tick(0.1f);
+    owner->m_OnMessage = nullptr;
+    std::vector<int> hit;
+    for (const auto& msg : owner->m_Msgs)
+      if (msg.id == 20)
+        for (int i = 0; i < 3; ++i)
+          if (msg.explode.pObject == chained[(size_t)i]) hit.push_back(i);
+    EXPECT_EQ(hit, k.hit);
+    for (RuleMover* m : chained) m->Remove();
+    owner->Remove();
+    c->Remove();
+    Frame();
+  }
 }
 
 TEST_F(Chains, InTheEditorNoRepeatHitsButTheLifeRunsOut) {
@@ -692,3 +735,85 @@ TEST_F(Chains, ACharacterDisposedWithoutNoticeLeavesTheTargetLists) {
   EXPECT_EQ(c->m_ChainedEntities.GetNumEntries(), 0);
 }
 }  // namespace
+
+// ---------------------------------------------------------------- a host's chain
+
+namespace {
+// A host's chain: its link operations run the host's action once, then the chain's own.
+class HookedChain : public ChainLightning {
+ public:
+  void UpdateParticleRotation(hkvVec3 direction, VSmartPtr<VisParticleEffect_cl> effect) override {
+    Act();
+    ChainLightning::UpdateParticleRotation(direction, effect);
+  }
+  void UpdateChainEffectPos(SChainEffect* link, hkvVec3 head, hkvVec3 start, unsigned int visibleMask) override {
+    Act();
+    ChainLightning::UpdateChainEffectPos(link, head, start, visibleMask);
+  }
+  void Act() {
+    if (auto once = std::move(m_OnLinkOperation)) once();
+  }
+  std::function<void()> m_OnLinkOperation;
+  V_DECLARE_DYNCREATE(HookedChain)
+};
+}  // namespace
+
+V_IMPLEMENT_DYNCREATE(HookedChain, ChainLightning, &Vision::GetEngineModule())
+
+// The chain's walks over its links call its link operations, which a host's chain may
+// override: the override may release the links, append links or give the chain another
+// trigger. Each walk touches only the links still listed at their turn; links appended
+// meanwhile wait for the next walk.
+TEST_F(Chains, TheWalksOverTheLinksSurviveWhatAHostsLinkOperationsDo) {
+  enum class Walk { FIRE, RUNNING_LINKS, STRAIGHT_LINK };
+  enum class Act { LINKS_RELEASED, LINKS_APPENDED, TRIGGER_REPLACED };
+  const char* walkNames[] = {"the fire", "the running links", "the straight link"};
+  const char* actNames[] = {"the links released", "links appended", "the trigger replaced"};
+  for (Walk w : {Walk::FIRE, Walk::RUNNING_LINKS, Walk::STRAIGHT_LINK})
+    for (Act a : {Act::LINKS_RELEASED, Act::LINKS_APPENDED, Act::TRIGGER_REPLACED}) {
+      SCOPED_TRACE(std::string(walkNames[(int)w]) + ", " + actNames[(int)a]);
+      RuleMover* owner = Mover(hkvVec3(), 1);
+      RuleMover* target = Mover(hkvVec3(300, 0, 0), 2);
+      auto* c = Make<HookedChain>("HookedChain", owner->GetPosition());
+      AttackJudgmentTrigger t = Trigger(2, 3, 100.0f);
+      c->SetActionEvent(&t);
+      c->SetParticle("Particles\\Forever.xml");
+      AttackJudgmentTrigger more = Trigger(2, 40, 100.0f);
+      bool acted = false;
+      auto act = [&] {
+        acted = true;
+        switch (a) {
+          case Act::LINKS_RELEASED: c->ReleaseAllChainEffect(); break;
+          case Act::LINKS_APPENDED: c->SetActionEvent(&more); break;
+          case Act::TRIGGER_REPLACED: c->SetActionEvent(nullptr); break;
+        }
+      };
+      if (w == Walk::FIRE) c->m_OnLinkOperation = act;
+      c->Fire(owner->GetPosition(), hkvVec3(0, -1, 0), owner);
+      if (w == Walk::STRAIGHT_LINK) c->m_bStraightMode = true;
+      if (w != Walk::FIRE) {
+        if (w == Walk::STRAIGHT_LINK) target->Remove();  // nobody to chain to: the straight link runs
+        c->m_OnLinkOperation = act;
+        c->Tick(0.1f);
+      }
+      EXPECT_TRUE(acted);
+      // The links that were listed and still are hold what the walk gave them; the others nothing.
+      int withParticle = 0;
+      for (int i = 0; i < c->GetChainEffectCount(); ++i) withParticle += c->GetChainEffect(i)->particle ? 1 : 0;
+      switch (a) {
+        case Act::LINKS_RELEASED: EXPECT_EQ(c->GetChainEffectCount(), 0); break;
+        case Act::LINKS_APPENDED:
+          EXPECT_EQ(c->GetChainEffectCount(), 43);
+          EXPECT_EQ(withParticle, 3);
+          break;
+        case Act::TRIGGER_REPLACED:
+          EXPECT_EQ(c->GetChainEffectCount(), 3);
+          EXPECT_EQ(c->GetTrigger(), nullptr);
+          break;
+      }
+      c->Remove();
+      owner->Remove();
+      if (!target->IsDisposing()) target->Remove();
+      Frame();
+    }
+}

@@ -3,8 +3,11 @@
 #include "ParticleTestSupport.h"
 
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include "Effects/ContinuityObjectManager.h"
+#include "Vision/IVObjectComponent.h"
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
 
@@ -280,4 +283,98 @@ TEST_F(ParticleFixture, ARowMadeByTheEngineLeavesTheCallbacksWhenDisposed) {
   EXPECT_FALSE(row->GetThinkFunctionStatus());  // driven by the callback only
   Vision::UnloadScene();
   EXPECT_EQ(Vision::Callbacks.OnPerFrameSceneUpdate.GetCallbackCount(), 0);
+}
+
+namespace {
+// The host's component on a row's effect: it acts the first time the effect moves.
+class EffectMoveHook : public IVObjectComponent {
+ public:
+  void OnOwnerTransformChanged() override {
+    if (auto once = std::move(m_OnMove)) once();
+  }
+  std::function<void()> m_OnMove;
+};
+
+// A character whose bone answers run the host's action first.
+class AskedAnchor : public AnchorMover {
+ public:
+  bool GetBoneWorldSpaceTransformation2(const VString& bone, hkvVec3& position, hkvQuat& rotation, bool b) override {
+    const bool found = AnchorMover::GetBoneWorldSpaceTransformation2(bone, position, rotation, b);
+    if (auto once = std::move(m_OnAsked)) once();  // the character is not touched after the action
+    return found;
+  }
+  std::function<void()> m_OnAsked;
+  V_DECLARE_DYNCREATE(AskedAnchor)
+};
+}  // namespace
+
+V_IMPLEMENT_DYNCREATE(AskedAnchor, AnchorMover, &Vision::GetEngineModule())
+
+// Placing the row moves its effects, which what they carry hears: it may play the row anew
+// (its effects replaced) or let the manager release the row. The placing touches only the
+// effects still in the row, and the row itself lives until the placing is over.
+TEST_F(RowFixture, PlacingTheRowSurvivesWhatAnEffectsMoveMakesTheHostDo) {
+  for (bool release : {false, true}) {
+    SCOPED_TRACE(release ? "the row released" : "the row played anew");
+    ContinuityObject* row = Beam(10.0f, 0.0f);
+    ASSERT_NE(row, nullptr);
+    const int count = row->GetRowEffectCount();
+    ASSERT_GT(count, 1);
+    VisParticleEffect_cl* first = row->GetRowEffect(0);
+    auto* hook = new EffectMoveHook();
+    first->AddComponent(hook);
+    bool acted = false;
+    hook->m_OnMove = [&] {
+      acted = true;
+      if (release) Rows().ClearObject();
+      else row->Play(10.0f, 0.0f);
+    };
+    Frame();
+    EXPECT_TRUE(acted);
+    EXPECT_EQ(Rows().GetObjectCount(), release ? 0 : 1);
+    if (!release) EXPECT_EQ(row->GetRowEffectCount(), count);
+    Rows().ClearObject();
+  }
+}
+
+// A row's play asks the characters for their bones: their overrides are calls out. A level
+// change asked for there waits until the play is over, and a row released there lives
+// until then.
+TEST_F(RowFixture, ARowsPlayAsksTheCharactersBonesAsACallOut) {
+  for (bool think : {false, true})
+  for (bool release : {false, true}) {
+    SCOPED_TRACE(std::string(think ? "its think, " : "its play, ") + (release ? "the row released" : "every entity disposed of"));
+    auto* asked = static_cast<AskedAnchor*>(Vision::Game.CreateEntity("AskedAnchor", hkvVec3()));
+    asked->SetType(1);
+    asked->SetMeshData("Hero", nullptr, 0);
+    asked->PlaceBone("Bip01 Head", hkvVec3(0, 0, 100));
+    ContinuityObject* row = Rows().CreateObject("Particles\\Beam.xml", asked, "Bip01 Head", to, "Bip01 Head");
+    ASSERT_NE(row, nullptr);
+    auto act = [&] {
+      if (release) Rows().ClearObject();
+      else Vision::Game.DisposeAllEntities();
+    };
+    if (think) {
+      EXPECT_TRUE(row->Play(10.0f, 0.0f));
+      asked->m_OnAsked = act;
+      Vision::GetTimer()->Advance(0.1f);
+      row->ThinkFunction();  // the host thinks it between frames
+    } else {
+      asked->m_OnAsked = act;
+      EXPECT_TRUE(row->Play(10.0f, 0.0f));
+    }
+    EXPECT_EQ(Vision::FrameDriver.GetPendingLevelChangeCount(), release ? 0 : 1);
+    EXPECT_EQ(Rows().GetObjectCount(), release ? 0 : 1);
+    Vision::FrameDriver.RunPendingLevelChanges();
+    Rows().ClearObject();
+    if (!release) {
+      // The characters went with the change: the fixture's too.
+      from = Character(hkvVec3(0, 0, 0));
+      to = Character(hkvVec3(300, 0, 0));
+      from->PlaceBone("Bip01 Head", hkvVec3(0, 0, 100));
+      to->PlaceBone("Bip01 Head", hkvVec3(300, 0, 100));
+    } else {
+      asked->Remove();
+    }
+  }
 }

@@ -382,3 +382,29 @@ TEST_F(Traps, ASphereWhoseRadiusIsTakenAwayKeepsNobodyInside) {
   EXPECT_EQ(t->m_InsideEntities.GetNumEntries(), 0);
   EXPECT_EQ(m->Count(14), 1);
 }
+
+// The character told first lets itself go (hub member 2) while it hears the trap: the trap
+// goes on with the one after it, wherever that stands now, and every other character
+// inside (or hit) is told once.
+TEST_F(Traps, ACharacterThatLetsItselfGoWhileToldLeavesTheOthersToldAllTheSame) {
+  for (bool explosion : {false, true}) {
+    SCOPED_TRACE(explosion ? "explosion" : "influence");
+    RuleMover* owner = Mover(hkvVec3(0, -500, 0), 1);
+    std::vector<RuleMover*> inside;
+    for (uint32_t i = 0; i < 4; ++i) inside.push_back(Mover(hkvVec3(300 + 5.0f * (float)i, 0, 0), 10 + i));
+    FlareHole_cl* t = Trap(explosion ? 3 : 0, owner, hkvVec3(300, 0, 0));
+    inside[0]->m_OnMessage = [&](int id) {
+      if (id != 14) return;
+      VGameObjectDeletedDataObject_cl gone(&QuenvarelCallbacks::Callbacks.OnGameObjectDeleted, inside[0]);
+      QuenvarelCallbacks::Callbacks.OnGameObjectDeleted.TriggerCallbacks(&gone);
+    };
+    if (explosion) Vision::Game.SendMsg(t, 13);
+    else Frame();
+    for (RuleMover* m : inside) EXPECT_EQ(m->Count(14), 1) << m->GetID();
+    inside[0]->m_OnMessage = nullptr;
+    for (RuleMover* m : inside) m->Remove();
+    owner->Remove();
+    if (!t->IsDisposing()) t->Remove();
+    Frame();
+  }
+}

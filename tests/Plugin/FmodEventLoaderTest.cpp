@@ -3,6 +3,7 @@
 // timeline playback window, GUID texts and preloading.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -268,6 +269,83 @@ TEST_F(SoundTables, TheTimelinePlaysEachEventOnceInItsWindow) {
   Loader().OnHandleCallback(&other);
   Loader().Update(2.0f);
   EXPECT_FLOAT_EQ(Loader().GetLastTimelineTime(), -1.0f);
+}
+
+namespace {
+// The host's handler of the sound manager's event callback: acts at the first start it hears.
+struct StartHandler : IVisCallbackHandler_cl {
+  StartHandler() { VFmodManager::GlobalManager().OnEventCallback.RegisterCallback(this); }
+  ~StartHandler() override { VFmodManager::GlobalManager().OnEventCallback.DeregisterCallback(this); }
+  void OnHandleCallback(IVisCallbackDataObject_cl* d) override {
+    if (static_cast<VFmodEventCallbackDataObject_cl*>(d)->m_iCallbackType != VFmodManager::EVENT_CALLBACK_SOUNDDEF_START) return;
+    if (auto once = std::move(m_OnStart)) once();
+  }
+  std::function<void()> m_OnStart;
+};
+}  // namespace
+
+// An event the timeline starts is heard by the host, which may empty the tables, load more
+// triggers for the animation or move the timeline on: the timeline plays what still stands.
+TEST_F(SoundTables, TheTimelineSurvivesWhatTheHostDoesWhenAnEventStarts) {
+  Write("Sounds/DR_Project.fev", kProject);
+  std::string triggers;
+  for (int i = 0; i < 3; ++i) triggers += "<Fmod soundeventname=\"Player/Step\" starttime=\"0." + std::to_string(i + 1) + "\"/>";
+  WriteSoundFile("Sounds/ActionData/PC_A.xml", "PC_A", 106, triggers);
+  enum class Act { NOTHING, TABLES_EMPTIED, TRIGGERS_ADDED, TIMELINE_MOVED };
+  struct Case {
+    const char* name;
+    Act act;
+    std::vector<std::string> started;
+    float lastTime;
+  } cases[] = {
+      {"nothing", Act::NOTHING, {"Player/Step", "Player/Step", "Player/Step"}, 0.5f},
+      {"the tables emptied", Act::TABLES_EMPTIED, {"Player/Step"}, -1.0f},
+      // The added triggers start after the window: the three of the file play.
+      {"triggers added", Act::TRIGGERS_ADDED, std::vector<std::string>(3, "Player/Step"), 0.5f},
+      {"the timeline moved on", Act::TIMELINE_MOVED, {"Player/Step"}, -1.0f},
+  };
+  TriggerMover* m = Character(nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Loader().Clear();
+    ASSERT_TRUE(Loader().LoadFromXML("Sounds\\ActionData\\PC_A.xml", nullptr));
+    Loader().SetCurrentClass("PC_A");
+    VSequenceChangeDataObject_cl change(&QuenvarelCallbacks::Callbacks.OnSequenceChanged);
+    change.m_pMover = m;
+    change.m_szAnimationName = "A_Attack01";
+    Loader().OnHandleCallback(&change);
+    StartHandler handler;
+    handler.m_OnStart = [&] {
+      switch (c.act) {
+        case Act::NOTHING: break;
+        case Act::TABLES_EMPTIED: Loader().Clear(); break;
+        case Act::TRIGGERS_ADDED: {
+          // Appended to the animation's triggers of the entry the timeline plays.
+          FmodEventInfo* info = Loader().Find("PC_A", nullptr);
+          for (int i = 0; i < 40; ++i) {
+            auto* d = new FmodEventData();
+            d->m_sSoundEventName = "Player/Swing";
+            d->m_fStartTime = 0.9f;
+            Loader().Add("PC_A", info->m_sProjectName, "A_Attack01", d, nullptr);
+          }
+          break;
+        }
+        case Act::TIMELINE_MOVED: {
+          VSequenceChangeDataObject_cl next(&QuenvarelCallbacks::Callbacks.OnSequenceChanged);
+          next.m_pMover = m;
+          next.m_szAnimationName = "A_Attack02";
+          Loader().OnHandleCallback(&next);
+          break;
+        }
+      }
+    };
+    VFmodManager::GlobalManager().ClearStartedEvents();
+    Loader().Update(0.5f);
+    std::vector<std::string> started;
+    for (const VFmodStartedEvent_t& e : VFmodManager::GlobalManager().GetStartedEvents()) started.push_back(e.m_sName.str());
+    EXPECT_EQ(started, c.started);
+    EXPECT_FLOAT_EQ(Loader().GetLastTimelineTime(), c.lastTime);
+  }
 }
 
 TEST_F(SoundTables, TheSecondProjectStandsInForMissingEvents) {

@@ -45,8 +45,12 @@ constexpr int kEffects = CMover::SCREEN_EFFECT_COUNT;
 // A character of the host's kind, the own player unless told otherwise.
 class EffectMover : public CMover {
  public:
-  int IsMyPlayer() override { return m_iMyPlayer; }
+  int IsMyPlayer() override {
+    if (auto once = std::move(m_OnAsked)) once();  // the host's action; the character is not touched after it
+    return m_iMyPlayer;
+  }
   int m_iMyPlayer = 1;
+  std::function<void()> m_OnAsked;
   V_DECLARE_DYNCREATE(EffectMover)
 };
 
@@ -437,4 +441,29 @@ TEST_F(CharacterEffects, ACharacterGoingAfterTheShutDownLeavesTheRendererAlone) 
   SM()->Init();
   SM()->ShowScreenBlur(SCREENBLUR_ADDBLUR, 1.0f);
   EXPECT_EQ(SM()->GetScreenBlur(), nullptr);
+}
+
+// Asking whether a character is the own player is its override (a call out): a level
+// change asked for there waits until the operation that asked is over, which gives the
+// effect what it gathered of the character.
+TEST_F(CharacterEffects, AskingForTheOwnPlayerIsACallOut) {
+  struct Case {
+    const char* name;
+    std::function<void(EffectMover*)> run;
+    Effect effect;
+  } cases[] = {
+      {"motion blur", [](EffectMover* m) { SM()->AddMotionBlurMover(*m, 10.0f, 1.0f); }, CMover::SCREEN_EFFECT_MOTION_BLUR},
+      {"after-images", [](EffectMover* m) { SM()->MovementObject(m, 10.0f, 0.1f, 1.0f, kRed, false); }, CMover::SCREEN_EFFECT_MOVEMENT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EffectMover* m = Mover();
+    m->m_OnAsked = [] { Vision::Game.DisposeAllEntities(); };
+    c.run(m);
+    EXPECT_EQ(Vision::FrameDriver.GetPendingLevelChangeCount(), 1);
+    ASSERT_TRUE(Vision::Game.IsEntityInGame(m));
+    EXPECT_TRUE(Holds(c.effect, m));
+    Vision::FrameDriver.RunPendingLevelChanges();
+    EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
+  }
 }

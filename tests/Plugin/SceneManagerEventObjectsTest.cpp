@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,7 +29,9 @@
 #include "Support/TempDir.h"
 #include "Support/XmlLint.h"
 #include "Support/TestSupport.h"
+#include "Vision/Renderer/VCompiledShaderPass.h"
 #include "Vision/Renderer/VisApiRenderer.h"
+#include "Vision/Renderer/VisShaderProvider_cl.h"
 #include "Vision/VisBaseEntity_cl.h"
 #include "Vision/Vision.h"
 #include "Support/SceneManagerStateScope.h"
@@ -767,4 +770,78 @@ TEST_F(EventSceneTest, RoadOfOneLevelEventOnTheSampleBatch) {
                       "VMazeGUICallData 2/3 enter 0 gui 7", "VLuaCallData 3/4 enter 1 lua Sample_OnDirecting()",
                       "VLuaCallData 3/4 enter 0 lua Sample_OnDirecting()", "VEventObjectCallData 4/1 enter 1",
                       "VEventObjectCallData 4/1 enter 0", "VEventObjectCallData 7/8 enter 1", "VEventObjectCallData 7/8 enter 0"}));
+}
+
+// ---------------------------------------------------------------- the markers' walk
+
+namespace {
+// The marker pass of a host's own shader library: before each marker's draw it tells the
+// host which object is drawn (a call out).
+class HostMarkerPass : public VCompiledShaderPass {
+ public:
+  HostMarkerPass() { SetConstantsCallback(&OnDraw); }
+  static std::function<void(VEventObject*)>& Heard() {
+    static std::function<void(VEventObject*)> s;
+    return s;
+  }
+  static int OnDraw(int iStage, VisRenderItem_t* pItem, VCompiledShaderPass*) {
+    if (iStage == VSCS_PER_DRAW && Heard()) Heard()(vdynamic_cast<VEventObject>(pItem->m_pObject));
+    return 0;
+  }
+  V_DECLARE_DYNCREATE(HostMarkerPass)
+};
+}  // namespace
+
+V_IMPLEMENT_DYNCREATE(HostMarkerPass, VCompiledShaderPass, &Vision::GetEngineModule())
+
+// The editor draws a marker for each listed event object, and each draw runs the marker
+// pass's callback (a call out): the callback may list more objects, take a later one off
+// the lists or release the markers, their technique and the lists. The walk draws the
+// objects listed when it began and still listed at their turn, with the markers and the
+// technique it began with.
+TEST_F(EventSceneTest, TheMarkersWalkSurvivesWhatADrawsCallbackDoes) {
+  VisShaderProvider_cl::GetInstance().RegisterLibraryText(
+      "shaders\\GameSystem.ShaderLib",
+      "<ShaderLib><Technique name=\"EventObjectEffect\"><Pass name=\"EventObject\" class=\"HostMarkerPass\"/></Technique></ShaderLib>");
+  Vision::Editor.SetInEditor(true);
+  enum class Act { MORE_LISTED, LATER_ONE_TAKEN_OFF, MARKERS_RELEASED };
+  const char* names[] = {"more objects listed", "a later one taken off", "the markers released"};
+  for (Act act : {Act::MORE_LISTED, Act::LATER_ONE_TAKEN_OFF, Act::MARKERS_RELEASED}) {
+    SCOPED_TRACE(names[(int)act]);
+    std::vector<VEventObject*> listed;
+    for (int i = 0; i < 3; ++i) {
+      listed.push_back(MakeShown("VStartEventBox", 1 + i, hkvVec3(100.0f * (float)i, 0, 0)));
+      listed.back()->m_bShowCustomEntity = TRUE;
+    }
+    ASSERT_EQ(SM()->GetEventBoxList().size(), 3u);
+    std::vector<VEventObject*> drawn, added;
+    HostMarkerPass::Heard() = [&](VEventObject* o) {
+      drawn.push_back(o);
+      if (drawn.size() > 1) return;
+      switch (act) {
+        case Act::MORE_LISTED:
+          for (int i = 0; i < 64; ++i) added.push_back(MakeShown("VStartEventBox", 100 + i, hkvVec3()));
+          break;
+        case Act::LATER_ONE_TAKEN_OFF:
+          SM()->RemoveEventObject(listed[1]);
+          break;
+        case Act::MARKERS_RELEASED: {
+          IVisCallbackDataObject_cl data(&Vision::Callbacks.OnEffectsReleaseRequest);
+          Vision::Callbacks.OnEffectsReleaseRequest.TriggerCallbacks(&data);
+          break;
+        }
+      }
+    };
+    Vision::Renderer.RenderFrame();
+    HostMarkerPass::Heard() = nullptr;
+    // The release empties the lists too: nothing more is drawn after it.
+    const std::vector<VEventObject*> expected = act == Act::LATER_ONE_TAKEN_OFF ? std::vector<VEventObject*>{listed[0], listed[2]}
+                                                : act == Act::MARKERS_RELEASED  ? std::vector<VEventObject*>{listed[0]}
+                                                                                : listed;
+    EXPECT_EQ(drawn, expected);
+    if (act == Act::MORE_LISTED) EXPECT_EQ(SM()->GetEventBoxList().size(), 3u + added.size());
+    Vision::Game.DisposeAllEntities();
+    ASSERT_TRUE(SM()->GetEventBoxList().empty());
+  }
+  VisShaderProvider_cl::GetInstance().Reset();
 }

@@ -407,6 +407,44 @@ TEST_F(SceneFixture, RenderHooksCopyTheScreenAndDrawTheHighlightPass) {
   EXPECT_EQ(colour, hkvVec4(0.05f, 0.528f, 0.98f, 0.25f));
 }
 
+// Each highlighted entity's draw runs the pass's callback (a call out), which may release
+// the scene's effects and with them the highlight technique: the pass draws the entities it
+// began with all the same.
+int ReleasingHighlightCallback(int iStage, VisRenderItem_t*, VCompiledShaderPass*) {
+  if (iStage != VSCS_PER_DRAW || !SM()->GetHighlightTechnique()) return 0;
+  IVisCallbackDataObject_cl data(&Vision::Callbacks.OnEffectsReleaseRequest);
+  Vision::Callbacks.OnEffectsReleaseRequest.TriggerCallbacks(&data);
+  return 0;
+}
+
+TEST_F(SceneFixture, TheHighlightPassSurvivesItsTechniqueReleasedByADrawsCallback) {
+  LoadScene();
+  SM()->Tick(0.016f, hkvVec3());
+  Vision::GetTimer()->Advance(0.0f);  // the frames leave the scene manager's highlight time as it is
+  VSmartPtr<VisBaseEntity_cl> first = new VisBaseEntity_cl(), second = new VisBaseEntity_cl();
+  first->SetMesh("Models\\Hero.model");
+  second->SetMesh("Models\\Other.model");
+  SM()->AddHighlightEntity(first);
+  SM()->AddHighlightEntity(second);
+  auto markVisible = [&] {
+    IVisVisibilityCollector_cl* collector = frs->GetReferenceContext()->GetVisibilityCollector();
+    collector->MarkVisible(first.GetPtr());
+    collector->MarkVisible(second.GetPtr());
+    collector->EndFrame();
+  };
+  markVisible();
+  Vision::Renderer.RenderFrame();
+  ASSERT_NE(SM()->GetHighlightTechnique(), nullptr);
+  EXPECT_EQ(Vision::Renderer.GetLastFrameRecord().Count("entity"), 2);
+  SM()->GetHighlightTechnique()->GetShader(0)->SetConstantsCallback(&ReleasingHighlightCallback);
+  markVisible();
+  Vision::Renderer.RenderFrame();
+  EXPECT_EQ(SM()->GetHighlightTechnique(), nullptr);
+  EXPECT_EQ(SM()->GetHighlightEntityCount(), 0);
+  EXPECT_EQ(Vision::Renderer.GetLastFrameRecord().Count("entity", "Models\\Hero.model / HighLight"), 1);
+  EXPECT_EQ(Vision::Renderer.GetLastFrameRecord().Count("entity", "Models\\Other.model / HighLight"), 1);
+}
+
 TEST_F(SceneFixture, RenderFrameRunsTheEffectContextsInPriorityOrder) {
   DungeonSetup();
   SM()->GetMotionBlurManager()->GetPostProcess()->Enable();

@@ -4,6 +4,7 @@
 // sound-action table.
 #include <cstring>
 
+#include "Base/VDispatch.h"
 #include "Base/VFileAccessManager.h"
 #include "Base/VPathHelper.h"
 #include "Characters/CMover.h"
@@ -129,6 +130,7 @@ void AnimationTriggerDetectorComponent::AddTriggerRecords(CMover* owner, ActionT
 void AnimationTriggerDetectorComponent::BuildSoundActionBuffer(const char* animationName, bool visible) {
   CMover* owner = m_Owner.Get();
   if (!owner) return;
+  VDispatchScope callsOut;  // the character's equaliser code is its override
   if (!m_pSoundTable) {
     char code[CODE_NAME_SIZE] = {};
     owner->GetEqualizerSfxCodeName(code);
@@ -158,6 +160,7 @@ void AnimationTriggerDetectorComponent::BuildSoundActionBuffer(const char* anima
 }
 
 void AnimationTriggerDetectorComponent::LoadSoundActionFile(const VAnimationInfo*) {
+  VDispatchScope callsOut;  // the character's equaliser answers are its overrides
   const VString key = FileKey(m_sTriggerFile);
   VString path;
   path.Format("Sounds\\ActionData\\%s.xml", key.AsChar());

@@ -4,6 +4,7 @@
 // time. Nothing is built unless the visualiser shows attack scopes.
 #include <algorithm>
 
+#include "Base/VDispatch.h"
 #include "Base/VHashString.h"
 #include "Characters/CMover.h"
 #include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponent.h"
@@ -69,6 +70,7 @@ void AnimationTriggerDetectorComponent::BuildScope(ActionTrigger* pTrigger, cons
   CMover* owner = m_Owner.Get();
   auto* judgment = dynamic_cast<AttackJudgmentTrigger*>(pTrigger);
   if (!ShowsAttackScopes() || !owner || !judgment) return;
+  VDispatchScope callsOut;  // the character's yaw is its override
   VScopeInfo_t r = ScopeRecord(*judgment, owner, noLinger);
   const float yaw = owner->GetOrientationYaw();
   if (r.m_iShape == SCOPE_SHAPE_BOX) {
@@ -133,6 +135,11 @@ void AddExtraScope(const hkvVec3& p, float yaw, ActionTrigger* pTrigger, CMover*
 void AnimationTriggerDetectorComponent::UpdatePendingScopes() {
   CMover* owner = m_Owner.Get();
   if (!owner) return;
+  // The character's animation time is its override, and placing a scope is a move of its
+  // display object: calls out. A scope leaves the pending list before it is placed (the
+  // placing is heard, and may change the list or the visualizer's records); the walk goes
+  // by place in the list as it stands after each placing.
+  VDispatchScope callsOut;
   const float t = owner->GetCurrentAnimationTime();
   if (m_PendingScopes.empty()) {
     m_LastShownScope = nullptr;
@@ -140,13 +147,13 @@ void AnimationTriggerDetectorComponent::UpdatePendingScopes() {
   }
   VScopeVisualizer& visualizer = VScopeVisualizer::GlobalManager();
   for (size_t i = 0; i < m_PendingScopes.size();) {
-    VScopeInfo_t* r = visualizer.GetScopeInfo(m_PendingScopes[i]);
-    VisMeshBufferObject_cl* object = r->m_spDisplayObject;
+    const VScopeInfo_t* r = visualizer.GetScopeInfo(m_PendingScopes[i]);
+    const VSmartPtr<VisMeshBufferObject_cl> object = r->m_spDisplayObject;
     if (object && t > r->m_fTime) {
+      m_LastShownScope = object.GetPtr();
+      m_PendingScopes.erase(m_PendingScopes.begin() + (long)i);
       object->SetVisibleBitmask(0xFFFFFFFFu);
       object->SetPosition(owner->GetPosition());
-      m_LastShownScope = object;
-      m_PendingScopes.erase(m_PendingScopes.begin() + (long)i);
     } else {
       ++i;
     }

@@ -71,6 +71,7 @@ CharacterParticleDataManager::CharacterParticleDataManager(const CharacterPartic
 
 CharacterParticleDataManager& CharacterParticleDataManager::operator=(const CharacterParticleDataManager& other) {
   if (this == &other) return *this;
+  ++m_iChanges;
   m_Events = other.m_Events;
   m_sLabel = other.m_sLabel;
   memcpy(m_dwFilterMask, other.m_dwFilterMask, sizeof(m_dwFilterMask));
@@ -141,6 +142,7 @@ bool CharacterParticleDataManager::LoadFromXML(const char* path, bool load) {
   if (!load) return true;
   TiXmlDocument doc;
   if (!LoadIfPresent(doc, path) || !doc.RootElement()) return false;
+  ++m_iChanges;
   m_Events.Clear();
   return LoadFromElement(doc.RootElement());
 }
@@ -149,6 +151,7 @@ bool CharacterParticleDataManager::LoadFromElement(TiXmlElement* pRoot) {
   const TiXmlAttribute* first = pRoot ? pRoot->FirstAttribute() : nullptr;
   if (!first) return false;
   m_sLabel = first->Value();
+  ++m_iChanges;
   const int version = Version(pRoot);
   for (TiXmlElement* a = pRoot->FirstChildElement("Animation"); a; a = a->NextSiblingElement("Animation")) {
     const char* name = a->Attribute("AnimationName");
@@ -168,6 +171,7 @@ bool CharacterParticleDataManager::LoadFromXMLChangeInfo(const char* path, bool 
 
 bool CharacterParticleDataManager::ApplyChangeInfo(TiXmlElement* pRoot) {
   if (!pRoot || !pRoot->FirstAttribute()) return false;
+  ++m_iChanges;
   const int version = Version(pRoot);
   for (TiXmlElement* a = pRoot->FirstChildElement("Animation"); a; a = a->NextSiblingElement("Animation")) {
     const char* name = a->Attribute("AnimationName");
@@ -214,6 +218,7 @@ bool CharacterParticleDataManager::GetParticleDataList(const char* animation, st
 }
 
 int CharacterParticleDataManager::SetParticleDataList(const char* animation, const std::vector<VCharacterParticleDataInfo_t>& list) {
+  ++m_iChanges;
   return m_Events.Set(animation, list);
 }
 
@@ -229,12 +234,14 @@ int CharacterParticleDataManager::GetSequenceListOnLoaded(std::vector<VString>& 
 
 void CharacterParticleDataManager::Clear() {
   m_sLabel = "";
+  ++m_iChanges;
   m_Events.Clear();
   ClearPool();
 }
 
 bool CharacterParticleDataManager::Clone(const CharacterParticleDataManager* pOther) {
   if (!pOther) return false;
+  ++m_iChanges;
   for (int i = 0; i < pOther->m_Events.GetCount(); ++i) m_Events.Set(pOther->m_Events.GetName(i), pOther->m_Events.GetList(i));
   return true;
 }

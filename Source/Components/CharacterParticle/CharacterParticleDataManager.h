@@ -85,6 +85,8 @@ class V_EXPORT CharacterParticleDataManager {
   bool PreloadParticles(const char* animation);
   // Creates the objects of the animation's events that start at t or later and pass
   // the filters into objects, and their trigger records (by event index) into triggers.
+  // Making an object asks the character's overrides: should they change these events,
+  // let go of the triggers' list or fill lists again meanwhile, the fill ends there.
   bool GetParticleEventList(VisBaseEntity_cl* pOwner, const char* animation, float t, bool timedOnly,
                             std::vector<VParticleTriggerInfo_t*>& triggers, VGameParticleList& objects, bool componentVisible,
                             uint8_t visibleLevel);
@@ -92,6 +94,8 @@ class V_EXPORT CharacterParticleDataManager {
   static uint32_t CreateParticleObject(VisBaseEntity_cl* pOwner, const VCharacterParticleDataInfo_t& info, VGameParticleList& objects);
   // True when the event passes the character's filter words and promotion level.
   bool PassesFilters(const VCharacterParticleDataInfo_t& info) const;
+  // Changes with every fill and every change of the events (see m_iChanges).
+  uint32_t GetChangeCount() const { return m_iChanges; }
 
   // ------------------------------------------------------------ the pool
   VParticleTriggerInfo_t* AllocTrigger();
@@ -118,6 +122,9 @@ class V_EXPORT CharacterParticleDataManager {
   int32_t m_iPromotionLevel = 0;
   int32_t m_iNextPoolIndex = 0;
   int32_t m_iPoolCount = 0;
+  // Counts GetParticleEventList's fills and the changes of the events: a fill that finds it
+  // changed after a call out ends (its events or its records' list are others now).
+  uint32_t m_iChanges = 0;
   VParticleTriggerInfo_t m_Pool[POOL_SIZE];
   std::vector<int32_t> m_FreeList;
 };

@@ -1,7 +1,9 @@
 // CharacterParticleDataManager: the objects of an animation's events and their
 // trigger records.
 #include <cstring>
+#include <string>
 
+#include "Base/VDispatch.h"
 #include "Base/hkvEulerUtil.h"
 #include "Characters/CMover.h"
 #include "Components/AnimationTriggerDetector/FilteringMask.h"
@@ -63,6 +65,12 @@ bool CharacterParticleDataManager::GetParticleEventList(VisBaseEntity_cl* pOwner
                                                         bool componentVisible, uint8_t visibleLevel) {
   const auto* list = m_Events.Find(animation);
   if (!list || list->empty()) return false;
+  // Making an object asks the character's overrides (a call out): they may change these
+  // events, fill the lists again, empty them or let go of this data. The walk holds the
+  // name and each event's values, asks for the events again by name after each object and
+  // ends once they are another list, the records' list was taken over, or another fill ran.
+  const std::string name(animation ? animation : "");
+  const uint32_t fill = ++m_iChanges;
   triggers.assign(list->size(), nullptr);
   for (size_t i = 0; i < list->size(); ++i) {
     const VCharacterParticleDataInfo_t& info = (*list)[i];
@@ -70,10 +78,14 @@ bool CharacterParticleDataManager::GetParticleEventList(VisBaseEntity_cl* pOwner
     if (info.m_fStartTime < t) continue;
     if (!PassesFilters(info)) continue;
     if (timedOnly && info.m_fEndTime == VCharacterParticleDataInfo_t::END_NEVER) continue;
-    const uint32_t handle = CreateParticleObject(pOwner, info, objects);
+    const VCharacterParticleDataInfo_t event = info;
+    const auto* asked = list;
+    const uint32_t handle = CreateParticleObject(pOwner, event, objects);
+    list = m_Events.Find(name.c_str());
+    if (list != asked || m_iChanges != fill || i >= triggers.size() || triggers[i]) return true;
     if (handle == 0) continue;
     // Without a record (the pool is exhausted) the object is never shown.
-    triggers[i] = AllocTrigger((int)i, info, handle);
+    triggers[i] = AllocTrigger((int)i, event, handle);
   }
   return true;
 }
@@ -82,6 +94,8 @@ uint32_t CharacterParticleDataManager::CreateParticleObject(VisBaseEntity_cl* pO
                                                             VGameParticleList& objects) {
   CMover* mover = vdynamic_cast<CMover>(pOwner);
   if (!mover) return 0;
+  // The character's overrides (own player, bone positions) run here: a call out.
+  VDispatchScope callsOut;
   if (!info.m_bShowAlways) {
     if (info.m_bHideWhenEntityInvisible && mover->GetVisibleBitmask() == 0) return 0;
     if (!info.m_bHideWhenEntityInvisible && mover->IsStatus(STATUS_HIDE_PARTICLES)) return 0;

@@ -140,12 +140,16 @@ void VCharacterParticleComponent::Init() {
 void VCharacterParticleComponent::PostInit() {
   if (!m_Owner.Get() || m_bPostInitDone) return;
   m_bPostInitDone = true;
+  const uint32_t changes = ++m_iListChanges;
   m_Data.GetParticleEventList(m_Owner.Get(), CharacterParticleDataManager::ANIMATION_OF_ALL, 0.0f, false, m_AlwaysTriggers,
                               m_AlwaysObjects, true, 0);
-  for (const auto& ref : m_AlwaysObjects) {
-    GameParticle_cl* o = ref.Get();
+  // A show may reach the host (a prefab's entities, the character's bone, the object's
+  // move): the walk goes by place and ends once the lists were taken down or filled anew.
+  for (size_t i = 0; m_iListChanges == changes && i < m_AlwaysObjects.size(); ++i) {
+    GameParticle_cl* o = m_AlwaysObjects[i].Get();
     if (!o || o->GetParticleHandle() == 0) continue;
     o->Show();
+    if (m_iListChanges != changes) return;
     o->SetRemoveWhenFinished(false);
   }
 }
@@ -179,7 +183,9 @@ void VCharacterParticleComponent::OnHandleCallback(IVisCallbackDataObject_cl* pD
   if (mover && mover->IsSequenceChangeSuperseded(change)) return;
   m_spAnimControl = change->m_pAnimControl;
   ClearAnimationTriggersAndObjects();
-  HideObjectsReleasedOnSequenceChange();
+  // A hide may reach the host: a change it made meanwhile (another animation, the lists
+  // taken down) stands.
+  if (!HideObjectsReleasedOnSequenceChange() || !m_spAnimControl) return;
   m_fLastAnimationTime = m_spAnimControl->GetCurrentSequenceTime();
   m_strCurrentSequenceName = change->m_szAnimationName ? change->m_szAnimationName : "";
   const int32_t* f = change->m_iFilter;
@@ -194,6 +200,7 @@ void VCharacterParticleComponent::UpdateParticleEventList(const char* szAnimatio
   m_fCurrentAnimationLength = seq ? seq->GetLength() : 0.0f;
   // A record still pending goes back to the pool before the list is refilled.
   ReleasePendingTriggers(false);
+  ++m_iListChanges;
   m_Data.GetParticleEventList(mover, szAnimation, t, bTimedOnly, m_PendingTriggers, m_Objects, m_bVisible, m_byVisibleLevel);
   const int triggers = GetPendingTriggerCount();
   const int objects = GetObjectCount();
@@ -230,6 +237,7 @@ void VCharacterParticleComponent::ClearParticleObject(GameParticle_cl* pObject) 
   for (auto it = m_ExtraEntries.begin(); it != m_ExtraEntries.end(); ++it) {
     if (!SameHandle(it->m_Object, handle)) continue;
     GameParticle_cl* extra = it->m_Object.Get();
+    ++m_iListChanges;
     m_ExtraEntries.erase(it);
     if (extra != pObject) RemoveFromScene(extra);
     break;
@@ -237,24 +245,40 @@ void VCharacterParticleComponent::ClearParticleObject(GameParticle_cl* pObject) 
   HideObject(pObject);
 }
 
-void VCharacterParticleComponent::ReleasePendingTriggers(bool bHideObjects) {
-  for (VParticleTriggerInfo_t*& trigger : m_PendingTriggers) {
+bool VCharacterParticleComponent::ReleasePendingTriggers(bool bHideObjects) {
+  // Each record goes back before its object is hidden (a hide may reach the host, which may
+  // fill the list anew: then the walk ends and the new list stands).
+  const uint32_t changes = ++m_iListChanges;
+  for (size_t i = 0; i < m_PendingTriggers.size(); ++i) {
+    VParticleTriggerInfo_t* trigger = m_PendingTriggers[i];
     if (!trigger) continue;
-    if (bHideObjects)
-      if (GameParticle_cl* o = FindAnimationObject(trigger->m_uiParticleHandle)) ClearParticleObject(o);
+    const uint32_t handle = trigger->m_uiParticleHandle;
+    m_PendingTriggers[i] = nullptr;
     m_Data.ReleaseTrigger(trigger);
-    trigger = nullptr;
+    if (!bHideObjects) continue;
+    if (GameParticle_cl* o = FindAnimationObject(handle)) ClearParticleObject(o);
+    if (m_iListChanges != changes) return false;
   }
   m_PendingTriggers.clear();
+  return true;
 }
 
 void VCharacterParticleComponent::ClearAnimationTriggersAndObjects() {
   ReleasePendingTriggers(false);
-  for (VParticleTriggerInfo_t* trigger : m_ShownTriggers) {
-    if (GameParticle_cl* o = FindAnimationObject(trigger->m_uiParticleHandle)) ClearParticleObject(o);
+  ++m_iListChanges;
+  // The shown records are taken first, and each goes back before its object is hidden (a
+  // hide may reach the host, which may show or list objects anew meanwhile).
+  std::vector<VParticleTriggerInfo_t*> shown;
+  shown.swap(m_ShownTriggers);
+  for (VParticleTriggerInfo_t* trigger : shown) {
+    const uint32_t handle = trigger->m_uiParticleHandle;
     m_Data.ReleaseTrigger(trigger);
+    if (GameParticle_cl* o = FindAnimationObject(handle)) ClearParticleObject(o);
   }
-  m_ShownTriggers.clear();
+  if (m_ShownTriggers.empty()) {
+    shown.clear();
+    m_ShownTriggers.swap(shown);  // its room serves the next animation
+  }
   const VGameParticleList objects = std::move(m_Objects);
   m_Objects.clear();
   for (const auto& ref : objects) {
@@ -267,15 +291,20 @@ void VCharacterParticleComponent::ClearAnimationTriggersAndObjects() {
 
 void VCharacterParticleComponent::ClearAllParticles() { ClearAnimationTriggersAndObjects(); }
 
-void VCharacterParticleComponent::HideObjectsReleasedOnSequenceChange() {
+bool VCharacterParticleComponent::HideObjectsReleasedOnSequenceChange() {
+  const uint32_t changes = ++m_iListChanges;
   for (size_t i = m_Objects.size(); i-- > 0;) {
     if (i >= m_Objects.size()) continue;
     GameParticle_cl* o = m_Objects[i].Get();
-    if (o && o->GetRemoveWhenSequenceChanged()) HideObject(o);
+    if (!o || !o->GetRemoveWhenSequenceChanged()) continue;
+    HideObject(o);
+    if (m_iListChanges != changes) return false;
   }
+  return true;
 }
 
 void VCharacterParticleComponent::EmptyHidingList() {
+  ++m_iListChanges;
   const VGameParticleList hiding = std::move(m_HidingObjects);
   m_HidingObjects.clear();
   for (const auto& ref : hiding) {
@@ -288,18 +317,21 @@ void VCharacterParticleComponent::EmptyHidingList() {
 }
 
 void VCharacterParticleComponent::ClearAlwaysContainerData(bool bForce) {
+  ++m_iListChanges;
   for (VParticleTriggerInfo_t*& trigger : m_AlwaysTriggers) {
     m_Data.ReleaseTrigger(trigger);
     trigger = nullptr;
   }
   m_AlwaysTriggers.clear();
-  for (size_t i = m_AlwaysObjects.size(); i-- > 0;) {
-    GameParticle_cl* o = m_AlwaysObjects[i].Get();
+  // Taken first: a hide may reach the host, which may list objects anew meanwhile.
+  const VGameParticleList objects = std::move(m_AlwaysObjects);
+  m_AlwaysObjects.clear();
+  for (size_t i = objects.size(); i-- > 0;) {
+    GameParticle_cl* o = objects[i].Get();
     if (!o) continue;
     if (bForce || o->Hide()) RemoveFromScene(o);
     else m_HidingObjects.emplace_back(o);
   }
-  m_AlwaysObjects.clear();
 }
 
 void VCharacterParticleComponent::UpdateAlwaysContainerData(uint32_t oldMask, uint32_t newMask) {
@@ -314,26 +346,43 @@ void VCharacterParticleComponent::UpdateAlwaysContainerData(uint32_t oldMask, ui
     return false;
   };
   if (m_AlwaysTriggers.size() < list->size()) m_AlwaysTriggers.resize(list->size(), nullptr);
-  for (size_t i = 0; i < list->size(); ++i) {
+  // Making and showing an object may reach the host (the character's overrides, a prefab's
+  // entities, the object's move): the walk takes each event's values first, asks for the
+  // events again after each object and ends once they or the lists were replaced meanwhile.
+  const uint32_t changes = ++m_iListChanges;
+  const uint32_t events = m_Data.GetChangeCount();
+  for (size_t i = 0; i < list->size() && i < m_AlwaysTriggers.size(); ++i) {
     const VCharacterParticleDataInfo_t& info = (*list)[i];
     const bool before = filtered(info.m_dwFilterData[0], oldMask);
     const bool after = filtered(info.m_dwFilterData[0], newMask);
     if (before && !after) {
-      const uint32_t handle = CharacterParticleDataManager::CreateParticleObject(m_Owner.Get(), info, m_AlwaysObjects);
-      if (handle == 0) continue;
+      const VCharacterParticleDataInfo_t event = info;
+      const auto* asked = list;
+      const size_t count = m_AlwaysObjects.size();
+      const uint32_t handle = CharacterParticleDataManager::CreateParticleObject(m_Owner.Get(), event, m_AlwaysObjects);
+      list = m_Data.GetEvents().Find(CharacterParticleDataManager::ANIMATION_OF_ALL);
+      if (list != asked || m_iListChanges != changes || m_Data.GetChangeCount() != events) return;
+      if (handle == 0 || m_AlwaysObjects.size() != count + 1) continue;
       if (m_AlwaysTriggers[i]) m_Data.ReleaseTrigger(m_AlwaysTriggers[i]);
-      m_AlwaysTriggers[i] = m_Data.AllocTrigger((int)i, info, handle);
+      m_AlwaysTriggers[i] = m_Data.AllocTrigger((int)i, event, handle);
       GameParticle_cl* o = m_AlwaysObjects.back().Get();
+      if (!o) continue;
       o->Show();
+      if (m_iListChanges != changes) return;
       o->SetRemoveWhenFinished(false);
+      list = m_Data.GetEvents().Find(CharacterParticleDataManager::ANIMATION_OF_ALL);
+      if (list != asked || m_Data.GetChangeCount() != events) return;
     } else if (!before && after && m_AlwaysTriggers[i]) {
       const uint32_t handle = m_AlwaysTriggers[i]->m_uiParticleHandle;
       for (size_t k = 0; k < m_AlwaysObjects.size(); ++k) {
         if (!SameHandle(m_AlwaysObjects[k], handle)) continue;
         GameParticle_cl* o = m_AlwaysObjects[k].Get();
         m_AlwaysObjects.erase(m_AlwaysObjects.begin() + (long)k);
+        const auto* asked = list;
         if (o->Hide()) RemoveFromScene(o);
         else m_HidingObjects.emplace_back(o);
+        list = m_Data.GetEvents().Find(CharacterParticleDataManager::ANIMATION_OF_ALL);
+        if (list != asked || m_iListChanges != changes || m_Data.GetChangeCount() != events) return;
         break;
       }
     }
@@ -348,22 +397,30 @@ void VCharacterParticleComponent::EndShownObject(GameParticle_cl* o) {
   else ClearParticleObject(o);
 }
 
-void VCharacterParticleComponent::EndUnreachedShownTriggers() {
+bool VCharacterParticleComponent::EndUnreachedShownTriggers() {
   // An end at or after the loop's length is never reached by a frame of the pass.
   // Those ending at or before their start wait for the wrap in the end step; those
   // without an end stay until the animation changes.
+  auto timed = [](const VParticleTriggerInfo_t* trigger) {
+    return trigger->m_fEndTime != VCharacterParticleDataInfo_t::END_NEVER && trigger->m_fEndTime > trigger->m_fStartTime;
+  };
+  // The objects end first (each end may reach the host, which may take the list down or
+  // fill it anew: the walk ends then), the records go back afterwards.
+  const uint32_t changes = ++m_iListChanges;
+  for (size_t i = 0; i < m_ShownTriggers.size(); ++i) {
+    VParticleTriggerInfo_t* trigger = m_ShownTriggers[i];
+    if (!timed(trigger)) continue;
+    EndShownObject(FindAnimationObject(trigger->m_uiParticleHandle));
+    if (m_iListChanges != changes) return false;
+  }
   size_t kept = 0;
   for (size_t i = 0; i < m_ShownTriggers.size(); ++i) {
     VParticleTriggerInfo_t* trigger = m_ShownTriggers[i];
-    const bool timed = trigger->m_fEndTime != VCharacterParticleDataInfo_t::END_NEVER && trigger->m_fEndTime > trigger->m_fStartTime;
-    if (!timed) {
-      m_ShownTriggers[kept++] = trigger;
-      continue;
-    }
-    EndShownObject(FindAnimationObject(trigger->m_uiParticleHandle));
-    m_Data.ReleaseTrigger(trigger);
+    if (timed(trigger)) m_Data.ReleaseTrigger(trigger);
+    else m_ShownTriggers[kept++] = trigger;
   }
   m_ShownTriggers.resize(kept);
+  return true;
 }
 
 void VCharacterParticleComponent::ShowTriggeredObject(GameParticle_cl* o) {
@@ -390,15 +447,20 @@ void VCharacterParticleComponent::ShowTriggeredObject(GameParticle_cl* o) {
 void VCharacterParticleComponent::Update() {
   if (!m_Owner.Get() || !m_spAnimControl || !m_bPostInitDone) return;
   const float t = m_spAnimControl->GetCurrentSequenceTime();
+  // Showing, hiding, ending and moving an object may reach the host (a prefab's entities,
+  // the character's overrides, what hears the object's move). Each step writes its lists
+  // before it calls out, and the update ends when the lists were taken down or filled anew
+  // meanwhile (an animation change, another update): the next frame goes on with those.
+  ++m_iListChanges;
 
   // 1. The animation wrapped: the timed events start again. Records still pending
   // (their start fell after the last frame of the pass) go back with their unshown objects.
   if ((m_spAnimControl->GetFlags() & VANIMCTRL_LOOP) && t < m_fLastAnimationTime) {
-    ReleasePendingTriggers(true);
-    EndUnreachedShownTriggers();
-    HideObjectsReleasedOnSequenceChange();
+    if (!ReleasePendingTriggers(true) || !EndUnreachedShownTriggers() || !HideObjectsReleasedOnSequenceChange()) return;
     UpdateParticleEventList(m_strCurrentSequenceName, 0.0f, true);
   }
+  const uint32_t changes = m_iListChanges;
+  auto changed = [&] { return m_iListChanges != changes; };
 
   // 2. Dead, rubbish and overdue objects go.
   for (size_t i = m_Objects.size(); i-- > 0;) {
@@ -408,13 +470,17 @@ void VCharacterParticleComponent::Update() {
       m_Objects.erase(m_Objects.begin() + (long)i);
       continue;
     }
-    if (o->IsDead() || o->IsTrashParticle() || (o->GetShouldRemove() && o->GetCurTime() >= o->GetRemoveGuaranteeTime()))
+    if (o->IsDead() || o->IsTrashParticle() || (o->GetShouldRemove() && o->GetCurTime() >= o->GetRemoveGuaranteeTime())) {
       ClearParticleObject(o);
+      if (changed()) return;
+    }
   }
 
-  // 3. Objects whose start the animation reached are shown.
+  // 3. Objects whose start the animation reached are shown; the record is listed as shown
+  // before its object shows.
   if (t > m_fLastAnimationTime) {
-    for (VParticleTriggerInfo_t*& trigger : m_PendingTriggers) {
+    for (size_t i = 0; i < m_PendingTriggers.size(); ++i) {
+      VParticleTriggerInfo_t* trigger = m_PendingTriggers[i];
       if (!trigger) continue;
       GameParticle_cl* o = FindAnimationObject(trigger->m_uiParticleHandle);
       if (!o || o->IsDead()) continue;
@@ -424,16 +490,17 @@ void VCharacterParticleComponent::Update() {
             if (ParticleGroupBase_cl* group = effect->GetParticleGroup(g); group && !group->IsFinished())
               group->m_fFarClipDistance = m_fForcedFarClipDist;
       if (t < trigger->m_fStartTime) continue;
-      ShowTriggeredObject(o);
       m_ShownTriggers.push_back(trigger);
-      trigger = nullptr;
+      m_PendingTriggers[i] = nullptr;
+      ShowTriggeredObject(o);
+      if (changed()) return;
     }
   }
 
   // 4. Extra and condition particles.
-  UpdateExtraAndConditionParticles(t);
+  if (!UpdateExtraAndConditionParticles(t) || changed()) return;
 
-  // 5. Shown objects end.
+  // 5. Shown objects end; the record goes once its object has ended.
   for (size_t i = 0; i < m_ShownTriggers.size();) {
     VParticleTriggerInfo_t* trigger = m_ShownTriggers[i];
     bool release = false;
@@ -452,6 +519,7 @@ void VCharacterParticleComponent::Update() {
         release = true;
       }
     }
+    if (changed()) return;
     if (release) {
       m_Data.ReleaseTrigger(trigger);
       m_ShownTriggers.erase(m_ShownTriggers.begin() + (long)i);
@@ -469,6 +537,7 @@ void VCharacterParticleComponent::Update() {
       if (ParticleGroupBase_cl* group = effect->GetParticleGroup(g); group && !group->IsFinished()) live = true;
     if (live) {
       o->UpdateAttachment(false);
+      if (changed()) return;
       ++i;
     } else {
       RemoveFromScene(o);
@@ -497,6 +566,7 @@ void VCharacterParticleComponent::ResetParticleDataManager(const CharacterPartic
 }
 
 void VCharacterParticleComponent::ReplaceData(const std::function<void()>& replace) {
+  ++m_iListChanges;  // the records are taken again: walks holding one end
   // Every list that holds records of the pool, and a copy of each record it holds.
   std::vector<VParticleTriggerInfo_t*>* const holders[] = {&m_PendingTriggers, &m_ShownTriggers, &m_AlwaysTriggers};
   std::vector<VParticleTriggerInfo_t> held;

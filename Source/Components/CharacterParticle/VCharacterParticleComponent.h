@@ -154,12 +154,15 @@ class V_EXPORT VCharacterParticleComponent : public IVObjectComponent, public IV
   void TakeFromObjects(const GameParticle_cl* pObject);
   GameParticle_cl* FindAnimationObject(uint32_t handle) const;
   void ClearAnimationTriggersAndObjects();
-  void HideObjectsReleasedOnSequenceChange();
+  // The walks below show, hide and move objects, which may reach the host (a prefab's
+  // entities, the character's overrides, what hears an object's move): each answers false
+  // when the lists were taken down or filled anew meanwhile (m_iListChanges), and ends there.
+  bool HideObjectsReleasedOnSequenceChange();
   void EmptyHidingList();
   // The pending records go back to the pool; with bHideObjects their unshown objects are hidden.
-  void ReleasePendingTriggers(bool bHideObjects);
+  bool ReleasePendingTriggers(bool bHideObjects);
   void ShowTriggeredObject(GameParticle_cl* pObject);
-  void UpdateExtraAndConditionParticles(float t);
+  bool UpdateExtraAndConditionParticles(float t);
   void AttachConditionEffect(GameParticle_cl* pObject, const VSequenceConditionParticle_t& r, const hkvQuat& rotation);
   void LoadData();
   // Replaces the data (replace empties and fills it) without emptying its pool under a
@@ -170,8 +173,11 @@ class V_EXPORT VCharacterParticleComponent : public IVObjectComponent, public IV
   void EndShownObject(GameParticle_cl* pObject);
   // At the wrap of a looping animation: the shown objects of the pass just ended whose
   // end time the pass did not reach end now, and their records go back.
-  void EndUnreachedShownTriggers();
+  bool EndUnreachedShownTriggers();
 
+  // Counts the times the lists were taken down or filled anew, and the frame updates: a walk
+  // that finds it changed after a call out touches the lists no more (they are other lists now).
+  uint32_t m_iListChanges = 0;
   bool m_bVisible = true;
   VString m_sChangeInfoFile;
   VSmartPtr<VisSkeletalAnimControl_cl> m_spAnimControl;

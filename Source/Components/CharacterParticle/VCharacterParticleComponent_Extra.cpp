@@ -39,6 +39,7 @@ void VCharacterParticleComponent::RegisterExtraParticle(GameParticle_cl* pObject
   entry.m_Object = pObject;
   entry.m_fShowTime = fShowTime;
   entry.m_fSecondValue = fSecondValue;
+  ++m_iListChanges;
   m_ExtraEntries.push_back(entry);
 }
 
@@ -46,6 +47,7 @@ void VCharacterParticleComponent::UnRegisterExtraParticle(uint32_t handle) {
   for (auto it = m_ExtraEntries.begin(); it != m_ExtraEntries.end(); ++it) {
     GameParticle_cl* o = it->m_Object.Get();
     if (!o || o->GetParticleHandle() != handle) continue;
+    ++m_iListChanges;
     m_ExtraEntries.erase(it);
     RemoveFromScene(o);
     return;
@@ -68,6 +70,7 @@ void VCharacterParticleComponent::ThinkExternalParticleObject(GameParticle_cl* p
 }
 
 void VCharacterParticleComponent::ResetExtraParticleList() {
+  ++m_iListChanges;
   std::vector<ExtraEntry> entries;
   entries.swap(m_ExtraEntries);
   for (ExtraEntry& e : entries) {
@@ -126,10 +129,12 @@ void VCharacterParticleComponent::RegisterExtraParticle(const VSequenceCondition
     }
   for (int i = 0; i < 4; ++i) entry.m_sAnimationName[i] = r.m_sAnimationName[i];
   entry.m_fDuration = r.m_fDuration;
+  ++m_iListChanges;
   m_ConditionEntries.push_back(entry);
 }
 
 void VCharacterParticleComponent::ResetSequenceConditionParticleList() {
+  ++m_iListChanges;
   std::vector<ConditionEntry> entries;
   entries.swap(m_ConditionEntries);
   for (ConditionEntry& e : entries) {
@@ -138,27 +143,35 @@ void VCharacterParticleComponent::ResetSequenceConditionParticleList() {
   }
 }
 
-void VCharacterParticleComponent::UpdateExtraAndConditionParticles(float t) {
+bool VCharacterParticleComponent::UpdateExtraAndConditionParticles(float t) {
+  // An extra particle may be the host's own kind (its IsDead, Show and Hide are calls out),
+  // and showing or hiding any particle may reach the host: an entry is written before its
+  // particle is asked, and the walk ends once the lists changed meanwhile.
+  const uint32_t changes = m_iListChanges;
+  auto changed = [&] { return m_iListChanges != changes; };
   for (size_t i = 0; i < m_ExtraEntries.size();) {
-    ExtraEntry& e = m_ExtraEntries[i];
-    GameParticle_cl* o = e.m_Object.Get();
+    GameParticle_cl* o = m_ExtraEntries[i].m_Object.Get();
     if (!o) {
       m_ExtraEntries.erase(m_ExtraEntries.begin() + (long)i);
       continue;
     }
-    if (e.m_bStarted && Over(o)) {
-      RemoveFromScene(o);
-      m_ExtraEntries.erase(m_ExtraEntries.begin() + (long)i);
-      continue;
-    }
-    if (!e.m_bStarted && e.m_fShowTime <= t) {
-      e.m_bStarted = true;
+    if (m_ExtraEntries[i].m_bStarted) {
+      const bool over = Over(o);
+      if (changed()) return false;
+      if (over) {
+        RemoveFromScene(o);
+        m_ExtraEntries.erase(m_ExtraEntries.begin() + (long)i);
+        continue;
+      }
+    } else if (m_ExtraEntries[i].m_fShowTime <= t) {
+      m_ExtraEntries[i].m_bStarted = true;
       o->Show();
+      if (changed()) return false;
     }
     ++i;
   }
 
-  if (!m_spAnimControl) return;
+  if (!m_spAnimControl) return true;
   const float dt = Vision::GetTimer()->GetTimeDifference();
   VisSkeletalAnimSequence_cl* seq = m_spAnimControl->GetAnimSequence();
   const char* current = seq ? seq->GetName() : "";
@@ -169,22 +182,38 @@ void VCharacterParticleComponent::UpdateExtraAndConditionParticles(float t) {
       bool listed = false;
       for (const VString& name : e.m_sAnimationName) listed = listed || (!name.IsEmpty() && name == current);
       bool keep = listed || e.m_fAccumulatedTime < e.m_fDuration;
-      if (keep && Over(start)) {
-        start->Hide();
-        keep = false;
+      if (keep) {
+        const bool over = Over(start);
+        if (changed()) return false;
+        if (over) {
+          start->Hide();
+          if (changed()) return false;
+          keep = false;
+        }
       }
       if (!keep) {
+        // The entry lets go of its start before the end shows.
+        ConditionEntry& entry = m_ConditionEntries[i];
         RemoveFromScene(start);
-        e.m_StartEffect = nullptr;
-        if (GameParticle_cl* end = e.m_EndEffect.Get()) end->Show();
+        entry.m_StartEffect = nullptr;
+        if (GameParticle_cl* end = entry.m_EndEffect.Get()) {
+          end->Show();
+          if (changed()) return false;
+        }
       }
-    } else if (GameParticle_cl* end = e.m_EndEffect.Get(); end && Over(end)) {
-      RemoveFromScene(end);
-      e.m_EndEffect = nullptr;
+    } else if (GameParticle_cl* end = e.m_EndEffect.Get()) {
+      const bool over = Over(end);
+      if (changed()) return false;
+      if (over) {
+        RemoveFromScene(end);
+        m_ConditionEntries[i].m_EndEffect = nullptr;
+      }
     }
-    if (!e.m_StartEffect.Get() && !e.m_EndEffect.Get()) m_ConditionEntries.erase(m_ConditionEntries.begin() + (long)i);
+    const ConditionEntry& entry = m_ConditionEntries[i];
+    if (!entry.m_StartEffect.Get() && !entry.m_EndEffect.Get()) m_ConditionEntries.erase(m_ConditionEntries.begin() + (long)i);
     else ++i;
   }
+  return true;
 }
 
 // ---------------------------------------------------------------- visibility
@@ -200,11 +229,14 @@ void VCharacterParticleComponent::SetParticleVisible(bool bVisible, bool bForce,
       o->Show();
     }
   };
-  for (const auto& r : m_Objects) act(r.Get(), false);
-  for (const auto& r : m_AlwaysObjects) act(r.Get(), false);
-  for (const ConditionEntry& e : m_ConditionEntries) act(e.m_StartEffect.Get(), true);
+  // A show or hide may reach the host: each list is walked by place while the lists stand.
+  const uint32_t changes = m_iListChanges;
+  auto changed = [&] { return m_iListChanges != changes; };
+  for (size_t i = 0; !changed() && i < m_Objects.size(); ++i) act(m_Objects[i].Get(), false);
+  for (size_t i = 0; !changed() && i < m_AlwaysObjects.size(); ++i) act(m_AlwaysObjects[i].Get(), false);
+  for (size_t i = 0; !changed() && i < m_ConditionEntries.size(); ++i) act(m_ConditionEntries[i].m_StartEffect.Get(), true);
   if (level == 0)
-    for (const ExtraEntry& e : m_ExtraEntries) act(e.m_Object.Get(), false);
+    for (size_t i = 0; !changed() && i < m_ExtraEntries.size(); ++i) act(m_ExtraEntries[i].m_Object.Get(), false);
 }
 
 void VCharacterParticleComponent::SetParticleVisibleByCutScene(bool bVisible) {
@@ -214,16 +246,20 @@ void VCharacterParticleComponent::SetParticleVisibleByCutScene(bool bVisible) {
     else if (o->IsOfType(V_RUNTIME_CLASS(GameParticleMesh_cl))) o->SetVisibleBitmask(bVisible ? 0xFFFFFFFFu : 0u);
     else if (o->IsOfType(V_RUNTIME_CLASS(GameParticlePrefab_cl)) && !bVisible) o->Hide();
   };
-  for (const auto& r : m_Objects) act(r.Get());
-  for (const auto& r : m_AlwaysObjects) act(r.Get());
-  for (const ConditionEntry& e : m_ConditionEntries) {
-    act(e.m_StartEffect.Get());
-    act(e.m_EndEffect.Get());
+  // A hide may reach the host: each list is walked by place while the lists stand.
+  const uint32_t changes = m_iListChanges;
+  auto changed = [&] { return m_iListChanges != changes; };
+  for (size_t i = 0; !changed() && i < m_Objects.size(); ++i) act(m_Objects[i].Get());
+  for (size_t i = 0; !changed() && i < m_AlwaysObjects.size(); ++i) act(m_AlwaysObjects[i].Get());
+  for (size_t i = 0; !changed() && i < m_ConditionEntries.size(); ++i) {
+    act(m_ConditionEntries[i].m_StartEffect.Get());
+    if (!changed() && i < m_ConditionEntries.size()) act(m_ConditionEntries[i].m_EndEffect.Get());
   }
-  for (const ExtraEntry& e : m_ExtraEntries) act(e.m_Object.Get());
+  for (size_t i = 0; !changed() && i < m_ExtraEntries.size(); ++i) act(m_ExtraEntries[i].m_Object.Get());
 }
 
 void VCharacterParticleComponent::NotifyEntityDied() {
+  ++m_iListChanges;
   const VGameParticleList objects = m_Objects;
   for (const auto& r : objects)
     if (GameParticle_cl* o = r.Get(); o && o->GetHideWhenEntityInvisible()) HideObject(o);
@@ -236,10 +272,14 @@ void VCharacterParticleComponent::NotifyBoneChanged() {
 }
 
 void VCharacterParticleComponent::NotifyRotationChanged() {
-  for (const auto& r : m_Objects) {
-    GameParticle_cl* o = r.Get();
+  // Placing an object asks the character for its bone and moves the object (calls out):
+  // the list is walked by place while the lists stand.
+  const uint32_t changes = m_iListChanges;
+  for (size_t i = 0; m_iListChanges == changes && i < m_Objects.size(); ++i) {
+    GameParticle_cl* o = m_Objects[i].Get();
     if (!o || !(o->IsAttached() || o->GetUpdateRot() == 7) || o->IsDead()) continue;
     o->UpdateAttachment(false);
+    if (m_iListChanges != changes) return;
     o->ApplyAttachmentRotation();
   }
 }

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "Base/VArchive.h"
+#include "Base/VCallHold.h"
+#include "Base/VDispatch.h"
 #include "Characters/CMover.h"
 #include "Components/Destruction/VDestructionComponentManager.h"
 #include "Physics/vHavokRigidBody.h"
@@ -116,6 +118,9 @@ VDebrisParameter_t* VDestructionComponent::ParametersFor(const char* surfaceName
 }
 
 void VDestructionComponent::ApplyForce(const hkvVec3& force, float power) {
+  // The character's overrides run here (a call out): the component is held for the break.
+  VDispatchScope callsOut;
+  const VCallHold<VDestructionComponent> hold(this);
   CMover* mover = vdynamic_cast<CMover>(GetOwner());
   if (!mover || m_bSmashed) return;
   mover->SetCollisionEnable(0);

@@ -34,8 +34,10 @@ void VTrailRenderer::DeInit() {
 
 void VTrailRenderer::Render() {
   VisRenderContext_cl* context = VisRenderContext_cl::GetCurrentContext();
-  IVisVisibilityCollector_cl* collector = context ? context->GetVisibilityCollector() : nullptr;
-  VCompiledShaderPass* pass = m_spTechnique ? m_spTechnique->GetShader(0) : nullptr;
+  // Held for the walk: a draw runs the pass's callback (a call out), which may take the
+  // collector off its context or let go of the technique.
+  const IVisVisibilityCollectorPtr collector = context ? context->GetVisibilityCollector() : nullptr;
+  const VCompiledShaderPassPtr pass = m_spTechnique ? m_spTechnique->GetShader(0) : nullptr;
   if (!collector || !pass) return;
   m_Components.ForEach([&](EntityTrailComponent* c) {
     VisBaseEntity_cl* owner = vdynamic_cast<VisBaseEntity_cl>(c->GetOwner());

@@ -8,9 +8,6 @@
 
 #include "Base/VFileAccessManager.h"
 #include "CutScene/Timeline/CutScene.h"
-#include "CutScene/Clips/CutSceneClip_EulerAnglesActor.h"
-#include "CutScene/Clips/CutSceneClip_OrientationActor.h"
-#include "CutScene/Timeline/CutSceneGroup.h"
 #include "EnginePlugin/VSimpleAnimationComponent.h"
 #include "Plugin/CDebugLog.h"
 #include "Plugin/VQuenvarelSceneManager.h"
@@ -350,18 +347,17 @@ void CutSceneClip_PlayPrefab::SetCurrentTime(float localTime) {
     }
   }
   // An entity made again takes the orientation settings of the clips before the time.
-  CutScene* cs = GetCutScene();
-  if (!cs) return;
+  // Those clips move the entity, which the host hears: it may edit, release or destroy
+  // the cut scene, or this clip. The cut scene's own walks survive that; this clip and its
+  // cut scene are asked for again after each record.
   const std::vector<InstanceAnimation> records = m_Animations;
+  const std::weak_ptr<const char> life = m_spLife;
   for (const InstanceAnimation& r : records) {
+    CutScene* cs = GetCutScene();
+    if (!cs) return;
     if (!RecordEntity(r)) continue;
-    for (CutSceneGroup* g : cs->GetGroupVec())
-      for (CutSceneClip* c : g->GetClipVec()) {
-        const char* name = nullptr;
-        if (c->GetKind() == EulerAnglesActor) name = static_cast<CutSceneClip_EulerAnglesActor*>(c)->GetEntityName();
-        else if (c->GetKind() == OrientationActor) name = static_cast<CutSceneClip_OrientationActor*>(c)->GetEntityName();
-        if (name && strcmp(name, r.m_sKey) == 0 && c->GetStartTime() < localTime) c->Call(m_wpPlayer.Get());
-      }
+    cs->CallEntitySettingClips(r.m_sKey, localTime, m_wpPlayer.Get());
+    if (life.expired()) return;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "CutScene/Timeline/CutScene.h"
 
+#include "Base/VDispatch.h"
 #include "CutScene/Camera/CutSceneCamera.h"
 #include "CutScene/Clips/CutSceneClip.h"
 #include "CutScene/Clips/CutSceneClip_PlayPrefab.h"
@@ -9,10 +10,10 @@
 #include "Vision/Vision.h"
 
 // A running call into the cut scene, made by every operation that reaches the clips
-// (and so, perhaps, the host). Such calls nest when a handler calls the cut scene
-// again. Groups let go of meanwhile wait in the outermost call, which frees them when
-// it returns; a cut scene destroyed meanwhile tells every running call, which then
-// ends without touching it.
+// (and so, perhaps, the host): a call out (a level change asked for meanwhile waits). Such
+// calls nest when a handler calls the cut scene again. Groups let go of meanwhile wait in
+// the outermost call, which frees them when it returns; a cut scene destroyed meanwhile
+// tells every running call, which then ends without touching it.
 class CutScene::Dispatch {
  public:
   explicit Dispatch(CutScene& cs) : m_pCutScene(&cs), m_pOuter(cs.m_pDispatch) { cs.m_pDispatch = this; }
@@ -33,6 +34,7 @@ class CutScene::Dispatch {
   CutScene* m_pCutScene;
   Dispatch* m_pOuter;
   std::vector<CutSceneGroup*> m_Retired;  // owned; only the outermost call holds any
+  VDispatchScope m_Call;
 };
 
 CutScene::CutScene() : m_spCamera(new CutSceneCamera()) {
@@ -281,6 +283,11 @@ void CutScene::SetCutSceneSpeed(float speed) {
   if (!hkvMath::isFinite(speed)) return;
   m_fSpeed = speed;
   ForEachGroup([speed](CutSceneGroup* g) { g->SetCutSceneSpeed(speed); });
+}
+
+void CutScene::CallEntitySettingClips(const char* szKey, float fBefore, VisBaseEntity_cl* pPlayer) {
+  if (!szKey) return;
+  ForEachGroup([&](CutSceneGroup* g) { g->CallEntitySettingClips(szKey, fBefore, pPlayer); });
 }
 
 bool CutScene::IsPreLoadFinished() const {

@@ -91,6 +91,9 @@ class V_EXPORT CutScene : public IVisCallbackHandler_cl {
   // Seek: the play head moves to t, the cut scene pauses (stops at 0).
   void SetCurrentTime(float t);
   void SetCutSceneSpeed(float speed);
+  // Every group's CallEntitySettingClips, in layer order (the walk survives what the
+  // entity's move makes the host do to the time line, as the other walks over the groups).
+  void CallEntitySettingClips(const char* szKey, float fBefore, VisBaseEntity_cl* pPlayer);
   float GetCutSceneSpeed() const { return m_fSpeed; }
   bool IsPreLoadFinished() const;
   bool IsExistenceClipType(int type) const;

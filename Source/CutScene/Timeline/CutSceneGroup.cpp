@@ -3,10 +3,13 @@
 #include <tinyxml.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "Base/VChunkFile.h"
 #include "Base/XMLHelper.h"
 #include "CutScene/Clips/CutSceneClip.h"
+#include "CutScene/Clips/CutSceneClip_EulerAnglesActor.h"
+#include "CutScene/Clips/CutSceneClip_OrientationActor.h"
 #include "CutScene/Clips/CutSceneClip_Sound.h"
 #include "CutScene/Clips/CutSceneHostRequest.h"
 #include "CutScene/Timeline/CutScene.h"
@@ -212,6 +215,15 @@ void CutSceneGroup::StopSound() {
     if (c->GetKind() != CutSceneClip::Sound) return;
     CutSceneHostRequest::FmodEventRemove(static_cast<CutSceneClip_Sound*>(c)->GetPath());
     CutSceneHostRequest::MuteBGM(false);
+  });
+}
+
+void CutSceneGroup::CallEntitySettingClips(const char* szKey, float fBefore, VisBaseEntity_cl* pPlayer) {
+  ForEachClip([&](CutSceneClip* c) {
+    const char* name = nullptr;
+    if (c->GetKind() == CutSceneClip::EulerAnglesActor) name = static_cast<CutSceneClip_EulerAnglesActor*>(c)->GetEntityName();
+    else if (c->GetKind() == CutSceneClip::OrientationActor) name = static_cast<CutSceneClip_OrientationActor*>(c)->GetEntityName();
+    if (name && strcmp(name, szKey) == 0 && c->GetStartTime() < fBefore) c->Call(pPlayer);
   });
 }
 

@@ -76,6 +76,11 @@ class V_EXPORT CutSceneGroup {
   void SetCutSceneSpeed(float speed);
   // For each Sound clip: hub member 9 with its path, then member 12 with false.
   void StopSound();
+  // Calls again (Call) each clip that sets an entity's Euler-angle use or orientation
+  // (EulerAnglesActor, OrientationActor) naming the entity key and starting before the
+  // time: a seek gives an entity made again the settings of the clips before it. A clip's
+  // call moves the entity, which the host hears: the walk survives what it does to the group.
+  void CallEntitySettingClips(const char* szKey, float fBefore, VisBaseEntity_cl* pPlayer);
   // Takes the record's second field as the new name.
   void ImportString(const char* record);
 

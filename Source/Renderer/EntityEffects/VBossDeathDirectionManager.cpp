@@ -38,20 +38,18 @@ void VBossDeathDirectionManager::Hide() {
 }
 
 void VBossDeathDirectionManager::PurgeGone() {
-  std::erase_if(m_Entities, [](const VisBaseEntityWeakRef& e) { return !e; });
+  m_Entities.PurgeGone();
   std::erase_if(m_Objects, [](const Object_t& o) { return !o.m_Object; });
 }
 
 void VBossDeathDirectionManager::AddEntity(VisBaseEntity_cl* pEntity) {
   if (!pEntity) return;
   PurgeGone();
-  m_Entities.emplace_back(pEntity);
+  m_Entities.AppendEntry(pEntity);
 }
 
 void VBossDeathDirectionManager::RemoveEntity(VisBaseEntity_cl* pEntity) {
-  if (!pEntity) return;
-  auto it = std::find_if(m_Entities.begin(), m_Entities.end(), [&](const VisBaseEntityWeakRef& e) { return e.Get() == pEntity; });
-  if (it != m_Entities.end()) m_Entities.erase(it);
+  if (pEntity) m_Entities.Remove(pEntity);
 }
 
 void VBossDeathDirectionManager::AddMover(VisBaseEntity_cl* pCharacter, std::span<VisBaseEntity_cl* const> entities) {
@@ -85,7 +83,7 @@ void VBossDeathDirectionManager::RemoveObject(VisObject3D_cl* pObject) {
 }
 
 void VBossDeathDirectionManager::Clear() {
-  m_Entities.clear();
+  m_Entities.Clear();
   // The references go after the list is empty.
   std::vector<Object_t> objects;
   objects.swap(m_Objects);
@@ -94,7 +92,9 @@ void VBossDeathDirectionManager::Clear() {
 }
 
 int VBossDeathDirectionManager::GetEntityCount() const {
-  return (int)std::count_if(m_Entities.begin(), m_Entities.end(), [](const VisBaseEntityWeakRef& e) { return e.IsValid(); });
+  int n = 0;
+  for (int i = 0; i < m_Entities.GetNumEntries(); ++i) n += m_Entities.GetEntry(i) ? 1 : 0;
+  return n;
 }
 
 int VBossDeathDirectionManager::GetObjectCount() const {
@@ -103,8 +103,8 @@ int VBossDeathDirectionManager::GetObjectCount() const {
 
 std::vector<VisBaseEntity_cl*> VBossDeathDirectionManager::GetEntities() const {
   std::vector<VisBaseEntity_cl*> out;
-  for (const VisBaseEntityWeakRef& e : m_Entities)
-    if (e) out.push_back(e.Get());
+  for (int i = 0; i < m_Entities.GetNumEntries(); ++i)
+    if (VisBaseEntity_cl* e = m_Entities.GetEntry(i)) out.push_back(e);
   return out;
 }
 

@@ -10,6 +10,7 @@
 
 #include "Renderer/EntityEffects/VEffectMoverList.h"
 #include "Renderer/EntityEffects/VEntityEffectManagerBase.h"
+#include "Vision/VisEntityCollection_cl.h"
 
 class VBossDeathPostProcess;
 class VisObject3D_cl;
@@ -49,8 +50,11 @@ class VBossDeathDirectionManager : public VEntityEffectManagerBase {
   std::vector<VisBaseEntity_cl*> GetEntities() const;
   std::vector<VisObject3D_cl*> GetObjects() const;
   // The lists by slot, for the pre-pass (null in a slot whose entity or object has gone).
-  size_t GetEntitySlotCount() const { return m_Entities.size(); }
-  VisBaseEntity_cl* GetEntityAt(size_t i) const { return m_Entities[i].Get(); }
+  size_t GetEntitySlotCount() const { return (size_t)m_Entities.GetNumEntries(); }
+  VisBaseEntity_cl* GetEntityAt(size_t i) const { return m_Entities.GetEntry((int)i); }
+  // The entity list itself: the pre-pass draws it with VObjectManagerBase_cl::EntityWalk (a
+  // draw calls out, and its callback may change the list).
+  const VisEntityCollection_cl& GetEntityCollection() const { return m_Entities; }
   size_t GetObjectSlotCount() const { return m_Objects.size(); }
   VisObject3D_cl* GetObjectAt(size_t i) const { return m_Objects[i].m_Object.Get(); }
   VBossDeathPostProcess* GetPostProcess() const;
@@ -66,7 +70,7 @@ class VBossDeathDirectionManager : public VEntityEffectManagerBase {
   void PurgeGone();
 
   int m_iState = 0;
-  std::vector<VisBaseEntityWeakRef> m_Entities;
+  VisEntityCollection_cl m_Entities;
   std::vector<Object_t> m_Objects;
   VEffectMoverList m_Movers;
 };

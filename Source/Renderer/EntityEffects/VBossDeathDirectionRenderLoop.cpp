@@ -1,5 +1,6 @@
 #include "Renderer/EntityEffects/VBossDeathDirectionRenderLoop.h"
 
+#include "Plugin/VObjectManagerBase_cl.h"
 #include "Renderer/EntityEffects/VBossDeathDirectionManager.h"
 #include "Renderer/EntityEffects/VEntityEffectPass.h"
 #include "Vision/Renderer/VisRenderLoopHelper_cl.h"
@@ -21,7 +22,12 @@ bool VBossDeathDirectionRenderLoop::_HasRecords() const {
 
 void VBossDeathDirectionRenderLoop::_DrawRecords() {
   auto* manager = static_cast<VBossDeathDirectionManager*>(m_pManager);
-  for (size_t i = 0; i < manager->GetEntitySlotCount(); ++i) VEntityEffectPass::DrawEntityWithOwnShaders(manager->GetEntityAt(i));
+  // A draw calls the entity's passes' callbacks (a call out): they may change the list (the
+  // walk goes on after the entity drawn, wherever it stands now) or let go of the manager
+  // (its post-processor then takes it away from this loop, and the walk ends).
+  for (VObjectManagerBase_cl::EntityWalk walk(manager->GetEntityCollection()); m_pManager == manager && walk.Next();)
+    VEntityEffectPass::DrawEntityWithOwnShaders(walk.Get());
+  if (m_pManager != manager) return;
   m_ParticleGroups.Clear();
   for (size_t i = 0; i < manager->GetObjectSlotCount(); ++i)
     VEntityEffectPass::CollectParticleGroups(vdynamic_cast<VisParticleEffect_cl>(manager->GetObjectAt(i)), m_ParticleGroups);

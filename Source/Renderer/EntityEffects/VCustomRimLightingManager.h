@@ -51,6 +51,14 @@ class VCustomRimLightingManager : public VEntityEffectManagerBase {
     VCustomRimLightingObject* o = m_Objects.GetAt(i);
     return o->IsGone() ? nullptr : o;
   }
+  // The drawing's walk: fn(record) for each live record listed now and still listed at its
+  // turn (a draw calls out); false when the manager went meanwhile (the walk ended).
+  template <class F>
+  bool ForEachRecord(F&& fn) {
+    return m_Objects.ForEach([&fn](VCustomRimLightingObject* o) {
+      if (!o->IsGone()) fn(o);
+    });
+  }
   VPostProcessCustomRimLighting* GetPostProcess() const;
 
  protected:

@@ -16,7 +16,10 @@ VEntityEffectManagerBase::VEntityEffectManagerBase(const VEntityEffectManagerDes
   second->RegisterCallback(this);
 }
 
+uint32_t VEntityEffectManagerBase::ms_iDestroyed = 0;
+
 VEntityEffectManagerBase::~VEntityEffectManagerBase() {
+  ++ms_iDestroyed;
   // Normally done by ShutDown already; neither step does anything the second time.
   Unhook();
   ReleasePostProcess();

@@ -51,6 +51,9 @@ class VEntityEffectManagerBase : public IVisCallbackHandler_cl {
   void RememberPostProcess(VEntityEffectPostProcessBase* pPostProcess);
   void ForgetPostProcess(VEntityEffectPostProcessBase* pPostProcess);
   VEntityEffectPostProcessBase* GetPostProcessBase() const;
+  // How many managers have gone so far: a pre-pass that reads a manager it did not get from
+  // its post-processor stops its walk once this changed during a draw (a call out).
+  static uint32_t GetDestroyedCount() { return ms_iDestroyed; }
 
  protected:
   // Hooks the manager on the engine callbacks.
@@ -77,6 +80,7 @@ class VEntityEffectManagerBase : public IVisCallbackHandler_cl {
 
   IVRendererNode* m_pRendererNode = nullptr;
   VSmartPtr<VEntityEffectPostProcessBase> m_spPostProcess;
+  static uint32_t ms_iDestroyed;
 
  private:
   void Unhook();

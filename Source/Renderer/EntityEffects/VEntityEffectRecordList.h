@@ -5,75 +5,100 @@
 // destructor runs, so a destructor that asks the managers about its entity finds the
 // lists consistent.
 //
+// The render loops walk the records and draw each (a call out: a pass's callback may add
+// or remove records, or delete the manager and with it the list). ForEach calls the
+// records listed when it starts and still listed at their turn (VReentrantList): a
+// record added meanwhile waits for the next walk, one removed is not touched again, and
+// a list destroyed meanwhile ends the walk. The body touches its record only before its
+// call out: a record removed from inside its own call is deleted at once.
+//
 // T provides GetEntity() (null once the entity is gone) and IsGone().
 #pragma once
 
-#include <algorithm>
 #include <memory>
 #include <vector>
+
+#include "Base/VReentrantList.h"
 
 class VisBaseEntity_cl;
 
 template <class T>
 class VEntityEffectRecordList {
  public:
+  VEntityEffectRecordList() = default;
+  ~VEntityEffectRecordList() { RemoveAll(); }
+  VEntityEffectRecordList(const VEntityEffectRecordList&) = delete;
+  VEntityEffectRecordList& operator=(const VEntityEffectRecordList&) = delete;
+
   // The record of the entity, or null (also for a null entity).
   T* Find(const VisBaseEntity_cl* pEntity) const {
     if (!pEntity) return nullptr;
-    for (const std::unique_ptr<T>& r : m_Records)
-      if (!r->IsGone() && r->GetEntity() == pEntity) return r.get();
+    for (size_t i = 0; i < GetSlotCount(); ++i)
+      if (T* r = GetAt(i); !r->IsGone() && r->GetEntity() == pEntity) return r;
     return nullptr;
   }
   T* Append(std::unique_ptr<T> pRecord) {
-    m_Records.push_back(std::move(pRecord));
-    return m_Records.back().get();
+    T* r = pRecord.release();
+    m_Records.Add(r);
+    return r;
   }
   // Deletes the first record that satisfies pred; false when none does.
   template <class Pred>
   bool RemoveFirst(Pred pred) {
-    auto it = std::find_if(m_Records.begin(), m_Records.end(), [&](const std::unique_ptr<T>& r) { return !r->IsGone() && pred(*r); });
-    if (it == m_Records.end()) return false;
-    std::unique_ptr<T> taken = std::move(*it);
-    m_Records.erase(it);
-    return true;  // the record is destroyed here, out of the list
+    for (size_t i = 0; i < GetSlotCount(); ++i) {
+      T* r = GetAt(i);
+      if (r->IsGone() || !pred(*r)) continue;
+      TakeAt(i);  // the record is destroyed here, out of the list
+      return true;
+    }
+    return false;
   }
   bool Remove(const VisBaseEntity_cl* pEntity) {
     return pEntity && RemoveFirst([&](const T& r) { return r.GetEntity() == pEntity; });
   }
   // Takes the record at index out of the list (the caller destroys it).
   std::unique_ptr<T> TakeAt(size_t index) {
-    std::unique_ptr<T> taken = std::move(m_Records[index]);
-    m_Records.erase(m_Records.begin() + (ptrdiff_t)index);
-    return taken;
+    T* r = GetAt(index);
+    m_Records.Remove(r);
+    return std::unique_ptr<T>(r);
   }
   // Deletes every record; the list is empty before the first destructor runs.
   void RemoveAll() {
     std::vector<std::unique_ptr<T>> taken;
-    taken.swap(m_Records);
-    taken.clear();
+    taken.reserve(GetSlotCount());
+    for (size_t i = 0; i < GetSlotCount(); ++i) taken.emplace_back(GetAt(i));
+    m_Records.Clear();
   }
-  // Deletes the records whose entity is gone.
+  // Deletes the records whose entity is gone (once they all left the list).
   void PurgeGone() {
     std::vector<std::unique_ptr<T>> gone;
-    for (size_t i = 0; i < m_Records.size();) {
-      if (m_Records[i]->IsGone()) gone.push_back(TakeAt(i));
+    for (size_t i = 0; i < GetSlotCount();) {
+      if (GetAt(i)->IsGone()) gone.push_back(TakeAt(i));
       else ++i;
     }
   }
   // Records whose entity is still there.
   int GetCount() const {
-    return (int)std::count_if(m_Records.begin(), m_Records.end(), [](const std::unique_ptr<T>& r) { return !r->IsGone(); });
+    int n = 0;
+    for (size_t i = 0; i < GetSlotCount(); ++i) n += GetAt(i)->IsGone() ? 0 : 1;
+    return n;
   }
-  size_t GetSlotCount() const { return m_Records.size(); }
-  T* GetAt(size_t index) const { return m_Records[index].get(); }
+  size_t GetSlotCount() const { return (size_t)m_Records.GetCount(); }
+  T* GetAt(size_t index) const { return m_Records.Get((int)index); }
   // The live records in order.
   std::vector<T*> GetLive() const {
     std::vector<T*> out;
-    for (const std::unique_ptr<T>& r : m_Records)
-      if (!r->IsGone()) out.push_back(r.get());
+    for (size_t i = 0; i < GetSlotCount(); ++i)
+      if (T* r = GetAt(i); !r->IsGone()) out.push_back(r);
     return out;
+  }
+  // Calls fn(T*) on every record listed now (gone ones included) while it is still listed
+  // at its turn; false when a call destroyed the list.
+  template <class F>
+  bool ForEach(F&& fn) {
+    return m_Records.ForEach(fn);
   }
 
  private:
-  std::vector<std::unique_ptr<T>> m_Records;
+  VReentrantList<T> m_Records;  // owned: deleted once they left the list
 };

@@ -22,14 +22,12 @@ bool VFakeHDRManager::HasEffect(const VisBaseEntity_cl* pEntity, const char* szE
   return false;
 }
 
-bool VFakeHDRManager::Contains(const VisBaseEntity_cl* pEntity) const {
-  return pEntity && std::any_of(m_Entities.begin(), m_Entities.end(), [&](const VisBaseEntityWeakRef& e) { return e.Get() == pEntity; });
-}
+bool VFakeHDRManager::Contains(const VisBaseEntity_cl* pEntity) const { return pEntity && m_Entities.Contains(pEntity); }
 
 bool VFakeHDRManager::AddEntity(VisBaseEntity_cl* pEntity) {
   if (!pEntity || Contains(pEntity)) return false;
-  std::erase_if(m_Entities, [](const VisBaseEntityWeakRef& e) { return !e; });
-  if (HasEffect(pEntity, kGlowEffect)) m_Entities.emplace_back(pEntity);
+  m_Entities.PurgeGone();
+  if (HasEffect(pEntity, kGlowEffect)) m_Entities.AppendEntry(pEntity);
   return true;
 }
 
@@ -41,9 +39,7 @@ void VFakeHDRManager::AddMover(VisBaseEntity_cl* pCharacter, std::span<VisBaseEn
 }
 
 void VFakeHDRManager::RemoveEntity(VisBaseEntity_cl* pEntity) {
-  if (!pEntity) return;
-  auto it = std::find_if(m_Entities.begin(), m_Entities.end(), [&](const VisBaseEntityWeakRef& e) { return e.Get() == pEntity; });
-  if (it != m_Entities.end()) m_Entities.erase(it);
+  if (pEntity) m_Entities.Remove(pEntity);
 }
 
 void VFakeHDRManager::RemoveMover(VisBaseEntity_cl* pCharacter, std::span<VisBaseEntity_cl* const> entities) {
@@ -52,17 +48,19 @@ void VFakeHDRManager::RemoveMover(VisBaseEntity_cl* pCharacter, std::span<VisBas
 }
 
 void VFakeHDRManager::RemoveAll() {
-  m_Entities.clear();
+  m_Entities.Clear();
   m_Movers.Clear();
 }
 
 int VFakeHDRManager::GetRecordCount() const {
-  return (int)std::count_if(m_Entities.begin(), m_Entities.end(), [](const VisBaseEntityWeakRef& e) { return e.IsValid(); });
+  int n = 0;
+  for (int i = 0; i < m_Entities.GetNumEntries(); ++i) n += m_Entities.GetEntry(i) ? 1 : 0;
+  return n;
 }
 
 std::vector<VisBaseEntity_cl*> VFakeHDRManager::GetEntities() const {
   std::vector<VisBaseEntity_cl*> out;
-  for (const VisBaseEntityWeakRef& e : m_Entities)
-    if (e) out.push_back(e.Get());
+  for (int i = 0; i < m_Entities.GetNumEntries(); ++i)
+    if (VisBaseEntity_cl* e = m_Entities.GetEntry(i)) out.push_back(e);
   return out;
 }

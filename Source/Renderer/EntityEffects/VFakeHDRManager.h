@@ -9,6 +9,7 @@
 
 #include "Renderer/EntityEffects/VEffectMoverList.h"
 #include "Renderer/EntityEffects/VEntityEffectManagerBase.h"
+#include "Vision/VisEntityCollection_cl.h"
 
 class VFakeHDRManager : public VEntityEffectManagerBase {
  public:
@@ -35,13 +36,16 @@ class VFakeHDRManager : public VEntityEffectManagerBase {
   std::vector<VisBaseEntity_cl*> GetEntities() const;
   // The list by slot without building a copy (the pre-pass walks it every frame); a slot
   // whose entity is gone answers null.
-  size_t GetSlotCount() const { return m_Entities.size(); }
-  VisBaseEntity_cl* GetSlot(size_t i) const { return m_Entities[i].Get(); }
+  size_t GetSlotCount() const { return (size_t)m_Entities.GetNumEntries(); }
+  VisBaseEntity_cl* GetSlot(size_t i) const { return m_Entities.GetEntry((int)i); }
+  // The list itself: the pre-pass draws it with VObjectManagerBase_cl::EntityWalk (a draw
+  // calls out, and its callback may change the list).
+  const VisEntityCollection_cl& GetEntityCollection() const { return m_Entities; }
 
  protected:
   VEntityEffectPostProcessBase* _NewPostProcess(IVRendererNode*) override { return nullptr; }
 
  private:
-  std::vector<VisBaseEntityWeakRef> m_Entities;
+  VisEntityCollection_cl m_Entities;
   VEffectMoverList m_Movers;
 };

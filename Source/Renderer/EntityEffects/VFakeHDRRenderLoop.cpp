@@ -3,6 +3,7 @@
 #include "EnginePlugin/VisParticleEffect_cl.h"
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
 #include "Plugin/SystemOption.h"
+#include "Plugin/VObjectManagerBase_cl.h"
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Renderer/EntityEffects/VEntityEffectPass.h"
 #include "Renderer/EntityEffects/VFakeHDRManager.h"
@@ -46,13 +47,19 @@ void VFakeHDRRenderLoop::DrawGlowEntity(VisBaseEntity_cl* pEntity) {
 
 void VFakeHDRRenderLoop::_DrawRecords() {
   if (Vision::Editor.IsInEditor()) {
-    IVisVisibilityCollector_cl* collector = m_spReferenceContext ? m_spReferenceContext->GetVisibilityCollector() : nullptr;
+    // Held: a draw's callback (a call out) may take the collector off its context.
+    const IVisVisibilityCollectorPtr collector = m_spReferenceContext ? m_spReferenceContext->GetVisibilityCollector() : nullptr;
     if (!collector) return;
     for (int i = 0; i < collector->GetNumVisibleSceneElements(VIS_SCENEELEMENTTYPE_ENTITY); ++i)
       if (auto* e = static_cast<VisBaseEntity_cl*>(collector->GetVisibleSceneElement(VIS_SCENEELEMENTTYPE_ENTITY, i))) DrawGlowEntity(e);
   } else if (VFakeHDRManager* manager = VQuenvarelSceneManager::Exists() ? VQuenvarelSceneManager::GetInstance()->GetFakeHDRManager() : nullptr) {
-    for (size_t i = 0; i < manager->GetSlotCount(); ++i) {
-      VisBaseEntity_cl* e = manager->GetSlot(i);
+    // A draw calls the passes' callbacks (a call out): they may change the list (the walk
+    // goes on after the entity drawn, wherever it stands now) or let go of a manager (the
+    // walk ends, the list may have gone with it).
+    const uint32_t managersGone = VEntityEffectManagerBase::GetDestroyedCount();
+    for (VObjectManagerBase_cl::EntityWalk walk(manager->GetEntityCollection());
+         VEntityEffectManagerBase::GetDestroyedCount() == managersGone && walk.Next();) {
+      VisBaseEntity_cl* e = walk.Get();
       if (!e || !e->IsVisible()) continue;
       VisAnimConfig_cl* config = e->GetAnimConfig();
       if (config && !config->GetSkeleton()) continue;

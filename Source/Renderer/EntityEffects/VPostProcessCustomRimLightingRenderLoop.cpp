@@ -26,7 +26,8 @@ VPostProcessCustomRimLightingRenderLoop::VPostProcessCustomRimLightingRenderLoop
 
 void VPostProcessCustomRimLightingRenderLoop::_DrawRecords() {
   auto* manager = static_cast<VCustomRimLightingManager*>(m_pManager);
-  VCompiledShaderPass* pass = m_spTechnique ? m_spTechnique->GetShader(0) : nullptr;
+  // Held: a draw calls the pass's callback (a call out).
+  const VCompiledShaderPassPtr pass = m_spTechnique ? m_spTechnique->GetShader(0) : nullptr;
   if (!manager || !pass) return;
   VisCamera_cl* camera = VisCamera_cl::GetMainCamera();
   const hkvVec3 eye = camera->GetPosition();
@@ -35,17 +36,19 @@ void VPostProcessCustomRimLightingRenderLoop::_DrawRecords() {
   if (m_pOwnContext) m_pOwnContext->GetClipPlanes(nearClip, farClip);
   VisRenderLoopHelper_cl& helper = Vision::RenderLoopHelper;
   helper.BeginEntityRendering();
-  // The list may not change while it is drawn: nothing called from here adds or removes records.
-  for (size_t i = 0; i < manager->GetSlotCount(); ++i) {
-    VCustomRimLightingObject* o = manager->GetSlot(i);
-    VisBaseEntity_cl* e = o ? o->GetEntity() : nullptr;
-    if (!e || !o->IsReady() || !e->IsVisible()) continue;
+  // A draw runs the pass's callback (a call out), which may add or remove records or let go
+  // of the manager: the walk draws the records still listed at their turn, each record
+  // read before its draw.
+  VCompiledShaderPass* const drawn = pass;
+  manager->ForEachRecord([&](VCustomRimLightingObject* o) {
+    VisBaseEntity_cl* e = o->GetEntity();
+    if (!e || !o->IsReady() || !e->IsVisible()) return;
     VDynamicMesh* mesh = e->GetMesh();
-    if (!mesh || !mesh->GetMeshBuffer()) continue;
+    if (!mesh || !mesh->GetMeshBuffer()) return;
     const hkvVec3 p = e->GetPosition();
-    if ((p - eye).getLengthSquared() > kMaxDistanceSquared) continue;
+    if ((p - eye).getLengthSquared() > kMaxDistanceSquared) return;
     VisAnimConfig_cl* config = e->GetAnimConfig();
-    if (!config || !config->GetVertexAnimResult() || !config->GetSkeleton()) continue;
+    if (!config || !config->GetVertexAnimResult() || !config->GetSkeleton()) return;
     const hkvVec3 back = p - dir * 1000.0f, ahead = p + dir * 1000.0f;
     const float eyePos[4] = {back.x, back.y, back.z, 0.0f};
     const float lightPos[4] = {ahead.x, ahead.y, ahead.z, 0.0f};
@@ -59,7 +62,7 @@ void VPostProcessCustomRimLightingRenderLoop::_DrawRecords() {
     VShaderConstantHelper::SetRegister4(pass, m_iRegisters[REG_DIFFUSE], diffuse);
     VShaderConstantHelper::SetRegister4(pass, m_iRegisters[REG_RIMCOLOR], pulse ? diffuse : grey);
     VShaderConstantHelper::SetRegister4(pass, m_iRegisters[REG_SIGNAL], signal);
-    helper.RenderEntityWithShaders(e, 1, &pass);
-  }
+    helper.RenderEntityWithShaders(e, 1, &drawn);
+  });
   helper.EndEntityRendering();
 }

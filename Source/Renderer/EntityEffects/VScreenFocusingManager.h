@@ -55,6 +55,14 @@ class VScreenFocusingManager : public VEntityEffectManagerBase {
     VScreenFocusingObject* o = m_Objects.GetAt(i);
     return o->IsGone() ? nullptr : o;
   }
+  // The drawing's walk: fn(record) for each live record listed now and still listed at its
+  // turn (a draw calls out); false when the manager went meanwhile (the walk ended).
+  template <class F>
+  bool ForEachRecord(F&& fn) {
+    return m_Objects.ForEach([&fn](VScreenFocusingObject* o) {
+      if (!o->IsGone()) fn(o);
+    });
+  }
   VPostProcessScreenFocusing* GetPostProcess() const;
 
  protected:

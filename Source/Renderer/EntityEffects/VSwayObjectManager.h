@@ -39,6 +39,14 @@ class VSwayObjectManager : public VEntityEffectManagerBase {
     VSwayObject* o = m_Objects.GetAt(i);
     return o->IsGone() ? nullptr : o;
   }
+  // The drawing's walk: fn(record) for each live record listed now and still listed at its
+  // turn (a draw calls out); false when the manager went meanwhile (the walk ended).
+  template <class F>
+  bool ForEachRecord(F&& fn) {
+    return m_Objects.ForEach([&fn](VSwayObject* o) {
+      if (!o->IsGone()) fn(o);
+    });
+  }
   VPostProcessSway* GetPostProcess() const;
 
  protected:

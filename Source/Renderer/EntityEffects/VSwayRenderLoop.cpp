@@ -30,23 +30,26 @@ VSwayRenderLoop::VSwayRenderLoop(VSwayObjectManager* pManager, VisRenderContext_
 
 void VSwayRenderLoop::_DrawRecords() {
   auto* manager = static_cast<VSwayObjectManager*>(m_pManager);
-  VCompiledShaderPass* pass = m_spTechnique ? m_spTechnique->GetShader(0) : nullptr;
+  // Held: a draw calls the pass's callback (a call out).
+  const VCompiledShaderPassPtr pass = m_spTechnique ? m_spTechnique->GetShader(0) : nullptr;
   if (!manager || !pass) return;
   VisRenderLoopHelper_cl& helper = Vision::RenderLoopHelper;
   helper.BeginEntityRendering();
-  for (size_t i = 0; i < manager->GetSlotCount(); ++i) {
-    VSwayObject* o = manager->GetSlot(i);
-    VisBaseEntity_cl* e = o ? o->GetEntity() : nullptr;
-    if (!e || !e->GetMesh() || !e->GetMesh()->GetMeshBuffer()) continue;
+  // The callback may add or remove records or let go of the manager: the walk draws the
+  // records still listed at their turn, each record read before its draw.
+  VCompiledShaderPass* const drawn = pass;
+  manager->ForEachRecord([&](VSwayObject* o) {
+    VisBaseEntity_cl* e = o->GetEntity();
+    if (!e || !e->GetMesh() || !e->GetMesh()->GetMeshBuffer()) return;
     VisAnimConfig_cl* config = e->GetAnimConfig();
-    if (!config || !config->GetSkeleton()) continue;
+    if (!config || !config->GetSkeleton()) return;
     const float info[4] = {o->m_fSwayValue1, o->m_fPhase, o->m_fPeriod, o->m_fSwayValue4};
     const float glow[4] = {o->m_GlowColor.r / 255.0f, o->m_GlowColor.g / 255.0f, o->m_GlowColor.b / 255.0f, 0.0f};
     VShaderConstantHelper::SetRegister4(pass, m_iSwayInfo, info);
     VShaderConstantHelper::SetRegister4(pass, m_iGlowColor, glow);
     if (m_spMaskTexture && m_iMaskSampler >= 0) pass->SetSamplerTexture(m_iMaskSampler, m_spMaskTexture);
     if (m_spEffectTexture && m_iEffectSampler >= 0) pass->SetSamplerTexture(m_iEffectSampler, m_spEffectTexture);
-    helper.RenderEntityWithShaders(e, 1, &pass);
-  }
+    helper.RenderEntityWithShaders(e, 1, &drawn);
+  });
   helper.EndEntityRendering();
 }

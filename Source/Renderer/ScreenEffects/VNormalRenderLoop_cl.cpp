@@ -48,10 +48,14 @@ void VNormalRenderLoop_cl::OnDoRenderLoop(void*) {
   own->SetClipPlanes(n, f);
   // 2. and 3. What the current context sees, on targets cleared to white with alpha 0.
   VisRenderContext_cl* current = VisRenderContext_cl::GetCurrentContext();
-  IVisVisibilityCollector_cl* collector = current ? current->GetVisibilityCollector() : nullptr;
+  // Held for the walk: a draw runs the passes' callbacks (a call out), which may take the
+  // collector off its context or let go of the loop's techniques.
+  const IVisVisibilityCollectorPtr collector = current ? current->GetVisibilityCollector() : nullptr;
   Vision::RenderLoopHelper.ClearScreen(VisRenderLoopHelper_cl::VIS_COLORBUFFER, 0x00FFFFFFu, 1.0f, 0, 3);
-  VCompiledShaderPass* opaque = m_spTechniques[TECH_ENTITY] ? m_spTechniques[TECH_ENTITY]->GetShader(0) : nullptr;
-  VCompiledShaderPass* alpha = m_spTechniques[TECH_ENTITY_ALPHA] ? m_spTechniques[TECH_ENTITY_ALPHA]->GetShader(0) : nullptr;
+  const VCompiledShaderPassPtr opaqueHeld = m_spTechniques[TECH_ENTITY] ? m_spTechniques[TECH_ENTITY]->GetShader(0) : nullptr;
+  const VCompiledShaderPassPtr alphaHeld = m_spTechniques[TECH_ENTITY_ALPHA] ? m_spTechniques[TECH_ENTITY_ALPHA]->GetShader(0) : nullptr;
+  VCompiledShaderPass* opaque = opaqueHeld;
+  VCompiledShaderPass* alpha = alphaHeld;
 
   // 4. The entities.
   Vision::RenderLoopHelper.BeginEntityRendering();

@@ -3,6 +3,8 @@
 // time, extra places and traps, and what an animation change does to them.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Base/VHashString.h"
 #include "EnginePlugin/ActionData/VActionData.h"
 #include "Support/TriggerTestSupport.h"
@@ -196,4 +198,94 @@ TEST_F(AttackScopes, ExtraPlacesAndTrapsAddToTheCharactersScope) {
   VScopeVisualizer::ToggleScopeVisualizer(false);
   AnimationTriggerDetectorComponent::BuildExtraScopeObject(hkvVec3(300, 0, 0), 0.0f, ring, m);
   EXPECT_EQ(own->GetMeshBufferCount(), 3);
+}
+
+namespace {
+// The host's component on a scope's display object: it acts the first time the object moves.
+class ScopeMoveHook : public IVObjectComponent {
+ public:
+  void OnOwnerTransformChanged() override {
+    if (auto once = std::move(m_OnMove)) once();
+  }
+  std::function<void()> m_OnMove;
+};
+
+// A character whose animation time and yaw answers run the host's action once known.
+class AskedTriggerMover : public TriggerMover {
+ public:
+  float GetCurrentAnimationTime() override { return Answer(TriggerMover::GetCurrentAnimationTime()); }
+  float GetOrientationYaw() override { return Answer(TriggerMover::GetOrientationYaw()); }
+  void GetEqualizerSfxCodeName(char* name) override {
+    TriggerMover::GetEqualizerSfxCodeName(name);
+    Answer(0);
+  }
+  template <class T>
+  T Answer(T answer) {
+    if (auto once = std::move(m_OnAsked)) once();
+    return answer;
+  }
+  std::function<void()> m_OnAsked;
+  V_DECLARE_DYNCREATE(AskedTriggerMover)
+};
+}  // namespace
+
+V_IMPLEMENT_DYNCREATE(AskedTriggerMover, TriggerMover, &Vision::GetEngineModule())
+
+// Showing a scope moves its display object, which the host may hear: it may take every
+// scope away or build more. The scope leaves the pending list before it is placed, and the
+// walk goes on with the list as it stands.
+TEST_F(AttackScopes, ShowingTheScopesSurvivesWhatTheHostDoesWhenOneMoves) {
+  for (bool takeAway : {true, false}) {
+    SCOPED_TRACE(takeAway ? "every scope taken away" : "scopes built meanwhile");
+    Visualizer().RemoveAllScopeVisual();
+    TriggerMover* m = Character("Chars\\Hero", hkvVec3(), 7);
+    AnimationTriggerDetectorComponent* c = Triggers(m);
+    for (int n = 1; n <= 3; ++n) c->BuildScopeObject(Judgment(m, 1), hkvVec3(), 0.0f, n, false, 0.0f);
+    ASSERT_EQ(c->GetPendingScopes().size(), 3u);
+    VisMeshBufferObject_cl* first = Visualizer().GetScopeInfo(c->GetPendingScopes()[0])->m_spDisplayObject;
+    ASSERT_NE(first, nullptr);
+    auto* hook = new ScopeMoveHook();
+    first->AddComponent(hook);
+    hook->m_OnMove = [&] {
+      if (takeAway) {
+        Visualizer().RemoveAllScopeVisual();
+        return;
+      }
+      for (int n = 4; n <= 40; ++n) c->BuildScopeObject(Judgment(m, 1), hkvVec3(), 0.0f, n, false, 0.0f);
+    };
+    m->m_fAnimationTime = 0.6f;
+    c->UpdatePendingScopes();
+    // Built meanwhile, due at the same time: shown in the same walk. Taken away: the two
+    // left have nothing to show and wait for the next animation.
+    EXPECT_EQ(c->GetPendingScopes().size(), takeAway ? 2u : 0u);
+    m->Remove();
+    Frames(1);
+  }
+}
+
+// Showing and building scopes between frames ask the character's overrides (calls out): a
+// level change asked for there waits until the work is over.
+TEST_F(AttackScopes, TheScopesAskTheCharactersOverridesAsCallsOut) {
+  enum class Step { SHOWING, BUILDING, SOUND_RECORDS };
+  const char* names[] = {"showing", "building", "the sound records"};
+  for (Step step : {Step::SHOWING, Step::BUILDING, Step::SOUND_RECORDS}) {
+    SCOPED_TRACE(names[(int)step]);
+    const bool show = step == Step::SHOWING;
+    auto* m = static_cast<AskedTriggerMover*>(Vision::Game.CreateEntity(V_RUNTIME_CLASS(AskedTriggerMover), hkvVec3()));
+    char name[] = "Hero";
+    m->InitialObjectInfo(7, 1001, name);
+    m->AddComponent(new AnimationTriggerDetectorComponent("Chars\\Hero"));
+    AnimationTriggerDetectorComponent* c = Triggers(m);
+    if (show) c->BuildScopeObject(Judgment(m, 1), hkvVec3(), 0.0f, 1, false, 0.0f);
+    m->m_fAnimationTime = 0.6f;
+    m->m_OnAsked = [] { Vision::Game.DisposeAllEntities(); };
+    if (show) c->UpdatePendingScopes();
+    else if (step == Step::BUILDING) c->BuildScopeObject(Judgment(m, 1), 0, false, 0.0f);
+    else c->BuildSoundActionBuffer("A", true);  // the character's equaliser code first
+    EXPECT_EQ(Vision::FrameDriver.GetPendingLevelChangeCount(), 1);
+    EXPECT_TRUE(Vision::Game.IsEntityInGame(m));
+    Vision::FrameDriver.RunPendingLevelChanges();
+    EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
+    Visualizer().RemoveAllScopeVisual();
+  }
 }

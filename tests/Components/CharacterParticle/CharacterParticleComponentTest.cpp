@@ -1,6 +1,7 @@
 // The character particle component and its manager: attaching, the data cache, the
 // animation change, show, end and fade timing, loops, pause, filters, the
 // "AnimationOfAll" events and scene changes.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -537,4 +538,137 @@ TEST_F(CharacterParticles, SerialisationRoundTrip) {
   cut->Serialize(shortIn);
   EXPECT_TRUE(shortIn.IsInErrorState());
   EXPECT_STREQ(cut->m_strParticleEventFile, "Chars\\Hero.xml");
+}
+
+namespace {
+// The host's component on a particle object: it acts the first time the object moves.
+class ObjectMoveHook : public IVObjectComponent {
+ public:
+  void OnOwnerTransformChanged() override {
+    if (auto once = std::move(m_OnMove)) once();
+  }
+  std::function<void()> m_OnMove;
+};
+}  // namespace
+
+// Every walk of the component over its objects shows, hides or places them, and each of
+// those moves an object, which the host may hear: it may take the lists down (every
+// particle cleared) or fill them anew (another animation with more events). The walk ends
+// there; the lists and the records stay consistent (no record is lost or given back twice).
+TEST_F(CharacterParticles, TheWalksOverTheObjectsSurviveWhatTheHostDoesWhenOneMoves) {
+  std::string ten;
+  for (int i = 0; i < 10; ++i) ten += Timed(("n" + std::to_string(i)).c_str(), 0.5f, -1.0f, "attachbone=\"Bip01\"");
+  Write("Chars/Hero.xml",
+        ParticleFile(AnimationOf("B_Run", Timed("a", 0.1f, -1.0f, "attachbone=\"Bip01\"") + Timed("b", 0.1f, -1.0f, "attachbone=\"Bip01\"")) +
+                     AnimationOf("A_Attack01", ten)));
+  enum class Walk { SHOW_AT_START, PLACE_ON_TURN, HIDE_WITH_THE_CHARACTER };
+  enum class Act { LISTS_TAKEN_DOWN, ANOTHER_ANIMATION };
+  const char* walkNames[] = {"the show at the start", "the placing on a turn", "the hide with the character"};
+  const char* actNames[] = {"the lists taken down", "another animation"};
+  for (Walk w : {Walk::SHOW_AT_START, Walk::PLACE_ON_TURN, Walk::HIDE_WITH_THE_CHARACTER})
+    for (Act a : {Act::LISTS_TAKEN_DOWN, Act::ANOTHER_ANIMATION}) {
+      SCOPED_TRACE(std::string(walkNames[(int)w]) + ", " + actNames[(int)a]);
+      TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
+      VCharacterParticleComponent* c = Particles(m);
+      Play(m, "B_Run", true);
+      ASSERT_EQ(c->GetObjectCount(), 2);
+      if (w != Walk::SHOW_AT_START) FramesUntil(c, 0.2f);
+      bool acted = false;
+      auto* hook = new ObjectMoveHook();
+      hook->m_OnMove = [&] {
+        acted = true;
+        if (a == Act::LISTS_TAKEN_DOWN) c->ClearAllParticles();
+        else Play(m, "A_Attack01", false);
+      };
+      // The object's own think places it every frame: it is left to the walks here.
+      c->GetObject(0)->SetThinkFunctionStatus(FALSE);
+      c->GetObject(0)->AddComponent(hook);
+      switch (w) {
+        case Walk::SHOW_AT_START: FramesUntil(c, 0.2f); break;
+        case Walk::PLACE_ON_TURN: c->NotifyRotationChanged(); break;
+        case Walk::HIDE_WITH_THE_CHARACTER:
+          // Hiding lets the effects go; the placing at the next show is what moves them.
+          c->SetParticleVisible(false, true, false, 0);
+          c->SetParticleVisible(true, true, false, 0);
+          break;
+      }
+      EXPECT_TRUE(acted);
+      EXPECT_EQ(c->GetData().GetLiveRecordCount(), c->GetPendingTriggerCount() + c->GetShownTriggerCount());
+      EXPECT_EQ(c->GetObjectCount(), a == Act::LISTS_TAKEN_DOWN ? 0 : 10);
+      Frames(5);
+      EXPECT_EQ(c->GetData().GetLiveRecordCount(), c->GetPendingTriggerCount() + c->GetShownTriggerCount());
+      m->Remove();
+      Frames(1);
+    }
+}
+
+namespace {
+// A character whose bone answers run the host's action once known (the character is not
+// touched after the action).
+class AskedParticleMover : public TriggerMover {
+ public:
+  bool GetBoneWorldSpaceTransformation2(const VString& bone, hkvVec3& position, hkvQuat& rotation, bool b) override {
+    const bool found = TriggerMover::GetBoneWorldSpaceTransformation2(bone, position, rotation, b);
+    if (auto once = std::move(m_OnAsked)) once();
+    return found;
+  }
+  std::function<void()> m_OnAsked;
+  V_DECLARE_DYNCREATE(AskedParticleMover)
+};
+
+AskedParticleMover* AskedCharacter(const char* file) {
+  auto* m = static_cast<AskedParticleMover*>(Vision::Game.CreateEntity(V_RUNTIME_CLASS(AskedParticleMover), hkvVec3()));
+  char name[] = "Hero";
+  m->InitialObjectInfo(7, 1001, name);
+  m->SetMeshData("Hero", nullptr, 0);
+  m->AddComponent(new VCharacterParticleComponent(file));
+  m->GetComponentOfType<VCharacterParticleComponent>()->PostInit();
+  return m;
+}
+}  // namespace
+
+V_IMPLEMENT_DYNCREATE(AskedParticleMover, TriggerMover, &Vision::GetEngineModule())
+
+// Making an animation's objects asks the character for a bone it may not have (its override,
+// a call out): the override may replace the events being made, take the lists down, or ask
+// for every entity to be disposed of. The making ends where its events or lists went, and a
+// level change waits until it is over.
+TEST_F(CharacterParticles, MakingTheObjectsSurvivesWhatTheCharactersBoneAnswerDoes) {
+  std::string three;
+  for (int i = 0; i < 3; ++i) three += Timed(("n" + std::to_string(i)).c_str(), 0.5f, -1.0f, "attachbone=\"NoSuchBone\"");
+  Write("Chars/Hero.xml", ParticleFile(AnimationOf("B_Run", three)));
+  enum class Act { EVENTS_REPLACED, LISTS_TAKEN_DOWN, EVERY_ENTITY_DISPOSED };
+  const char* names[] = {"the events replaced", "the lists taken down", "every entity disposed of"};
+  for (Act act : {Act::EVENTS_REPLACED, Act::LISTS_TAKEN_DOWN, Act::EVERY_ENTITY_DISPOSED}) {
+    SCOPED_TRACE(names[(int)act]);
+    AskedParticleMover* m = AskedCharacter("Chars\\Hero.xml");
+    VCharacterParticleComponent* c = Particles(m);
+    Play(m, "B_Run", true);
+    ASSERT_EQ(c->GetObjectCount(), 3);
+    m->m_OnAsked = [&] {
+      switch (act) {
+        case Act::EVENTS_REPLACED: {
+          std::vector<VCharacterParticleDataInfo_t> other;
+          c->GetParticleDataList("B_Run", other);
+          other.resize(10, other[0]);
+          c->SetParticleDataList("B_Run", other);
+          break;
+        }
+        case Act::LISTS_TAKEN_DOWN: c->ClearAllParticles(); break;
+        case Act::EVERY_ENTITY_DISPOSED: Vision::Game.DisposeAllEntities(); break;
+      }
+    };
+    c->UpdateParticleEventList("B_Run", 0.0f, false);
+    if (act == Act::EVERY_ENTITY_DISPOSED) {
+      EXPECT_EQ(Vision::FrameDriver.GetPendingLevelChangeCount(), 1);
+      EXPECT_TRUE(Vision::Game.IsEntityInGame(m));
+      Vision::FrameDriver.RunPendingLevelChanges();
+      continue;
+    }
+    // The first object was made before its answer; the making stopped there.
+    EXPECT_EQ(c->GetData().GetLiveRecordCount(), c->GetPendingTriggerCount() + c->GetShownTriggerCount());
+    EXPECT_LE(c->GetPendingTriggerCount(), 1);
+    m->Remove();
+    Frames(1);
+  }
 }

@@ -300,3 +300,36 @@ TEST(DebrisObject, Alpha) {
   o->SetAlpha(0.5f);
   EXPECT_FLOAT_EQ(o->GetAlpha(), 0.5f);
 }
+
+namespace {
+// A host's character whose visibility override asks for every entity to be disposed of.
+class VanishingMover : public CMover {
+ public:
+  void SetVisible(int visible) override {
+    CMover::SetVisible(visible);
+    if (m_bAsk) {
+      m_bAsk = false;
+      Vision::Game.DisposeAllEntities();
+    }
+  }
+  bool m_bAsk = false;
+  V_DECLARE_DYNCREATE(VanishingMover)
+};
+}  // namespace
+
+V_IMPLEMENT_DYNCREATE(VanishingMover, CMover, &Vision::GetEngineModule())
+
+// A break asked for between frames calls the character's overrides (a call out): a level
+// change asked for there waits until the break is over, which goes on with what it holds.
+TEST_F(Destruction, ABreakAsksTheCharactersOverridesAsACallOut) {
+  auto* mover = static_cast<VanishingMover*>(Vision::Game.CreateEntity("VanishingMover", hkvVec3(100, 0, 0), "Barrel.model"));
+  auto* c = new VDestructionComponent();
+  ASSERT_TRUE(mover->AddComponent(c));
+  mover->m_bAsk = true;
+  c->ApplyForce(hkvVec3(1, 0, 0), 2.0f);
+  EXPECT_EQ(Vision::FrameDriver.GetPendingLevelChangeCount(), 1);
+  EXPECT_TRUE(Vision::Game.IsEntityInGame(mover));
+  EXPECT_EQ(c->GetPieceCount(), mover->GetMesh()->GetSubmeshCount());  // the break went on
+  Vision::FrameDriver.RunPendingLevelChanges();
+  EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
+}

@@ -93,6 +93,33 @@ TEST_F(TrailFixture, OnlyVisibleEntitiesAreDrawn) {
   EXPECT_EQ(Vision::Renderer.GetLastFrameRecord().Count("entity", "look\\Prop.model / ModelTrail"), 0);
 }
 
+// Each trail's draw runs the pass's callback (a call out), which may switch the trails off
+// (the technique let go of) and take the collector off the context: the trails seen when
+// the pass began are drawn all the same.
+TEST_F(TrailFixture, TheTrailPassSurvivesWhatADrawsCallbackLetsGoOf) {
+  MainRenderer renderer;
+  renderer.GetContext()->SetVisibilityCollector(new VisionVisibilityCollector_cl());
+  EntityTrailComponent *firstTrail = nullptr, *secondTrail = nullptr;
+  VisBaseEntity_cl* first = Trailed(hkvVec3(3, 0, 0), &firstTrail);
+  VisBaseEntity_cl* second = Trailed(hkvVec3(6, 0, 0), &secondTrail);
+  ASSERT_TRUE(Vision::RunFrame(0.1f));
+  IVisVisibilityCollector_cl* collector = renderer.GetContext()->GetVisibilityCollector();
+  collector->MarkVisible(first);
+  collector->MarkVisible(second);
+  collector->EndFrame();
+  static VisRenderContext_cl* s_pContext;
+  s_pContext = renderer.GetContext();
+  VTrailRenderer::GlobalManager().GetTechnique()->GetShader(0)->SetConstantsCallback([](int iStage, VisRenderItem_t*, VCompiledShaderPass*) {
+    if (iStage != VSCS_PER_DRAW || !VTrailRenderer::GlobalManager().GetTechnique()) return 0;
+    VTrailRenderer::GlobalManager().DeInit();
+    s_pContext->SetVisibilityCollector(nullptr);
+    return 0;
+  });
+  Vision::Renderer.RenderFrame();
+  EXPECT_EQ(VTrailRenderer::GlobalManager().GetTechnique(), nullptr);
+  EXPECT_EQ(Vision::Renderer.GetLastFrameRecord().Count("entity", "look\\Prop.model / ModelTrail"), 2);
+}
+
 // The renderer lists trails while they are attached; DeInit lets the callbacks and
 // the technique go.
 TEST_F(TrailFixture, CollectionAndSwitchingOff) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "Base/VisVariableList_cl.h"
+#include "Characters/CMover.h"
 #include "CutScene/Clips/CutSceneClip_PlayEffect.h"
 #include "CutScene/Clips/CutSceneEntityLookup.h"
 #include "CutScene/Clips/CutSceneClip_Sound.h"
@@ -493,4 +494,48 @@ TEST_F(MediaClips, EntityLookupAnswersAsTheGamesSearch) {
   EXPECT_TRUE(same("Chime"));
   EXPECT_EQ(lookup.Find(""), nullptr);
   EXPECT_EQ(lookup.Find(nullptr), nullptr);
+}
+
+namespace {
+// A host's character whose bone answers ask for every entity to be disposed of once known.
+class AskingPlayer : public CMover {
+ public:
+  bool GetBoneWorldSpaceTransformation2(const VString& bone, hkvVec3& position, hkvQuat& rotation, bool b) override {
+    const bool found = CMover::GetBoneWorldSpaceTransformation2(bone, position, rotation, b);
+    if (m_bAsk) {
+      m_bAsk = false;
+      Vision::Game.DisposeAllEntities();
+    }
+    return found;
+  }
+  bool m_bAsk = false;
+  V_DECLARE_DYNCREATE(AskingPlayer)
+};
+}  // namespace
+
+V_IMPLEMENT_DYNCREATE(AskingPlayer, CMover, &Vision::GetEngineModule())
+
+// The cut scene's frame, run by the host between frames, reaches the clips, and a clip that
+// follows the player's bone asks the player's override: a call out. A level change asked for
+// there waits until the cut scene's frame is over.
+TEST_F(MediaClips, TheCutScenesFrameIsACallOut) {
+  auto* player = static_cast<AskingPlayer*>(Vision::Game.CreateEntity("AskingPlayer", hkvVec3(0, 50, 0)));
+  m_Scene.SetTime(10.0f);
+  m_Scene.CreateGroup();
+  CutSceneClip* clip = m_Scene.CreateClip("CutSceneGroup 0", CutSceneClip::PlayEffect, 0.0f, 5.0f);
+  ASSERT_NE(clip, nullptr);
+  clip->ImportString("0,0,PlayEffect,Fx,0,5,,,,,Timed.xml,Nobody,,B1,0,0,2,");
+  m_Scene.SetPlayer(player);
+  m_Scene.SetCurrentPlayEvent(CutScene::CUTSCENE_PLAYING);
+  Frame();
+  m_Scene.OnUpdate(0.1f);  // the clip starts
+  Frame();
+  player->m_bAsk = true;
+  m_Scene.OnUpdate(0.1f);  // the clip follows the player's bone
+  EXPECT_FALSE(player->m_bAsk);
+  EXPECT_EQ(Vision::FrameDriver.GetPendingLevelChangeCount(), 1);
+  EXPECT_TRUE(Vision::Game.IsEntityInGame(player));
+  Vision::FrameDriver.RunPendingLevelChanges();
+  EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
+  m_Scene.Release();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -171,6 +172,68 @@ TEST_F(PrefabClips, PauseSpeedAndSeekFollowTheCutScene) {
   m_Scene.SetCurrentTime(0.5f);
   clip->Resume();
   EXPECT_FLOAT_EQ(walker->m_spSkeletalControl->GetCurrentSequenceTime(), 0.5f);
+}
+
+namespace {
+// The host's component on an entity: it acts when the entity moves or turns.
+class MoveHook : public IVObjectComponent {
+ public:
+  void OnOwnerTransformChanged() override {
+    if (auto once = std::move(m_OnMove)) once();
+  }
+  std::function<void()> m_OnMove;
+};
+}  // namespace
+
+// The seek gives the walker the orientation of the clips before it again; the turn is heard
+// by the host, which may change the time line meanwhile: the seek goes on with what stands.
+TEST_F(PrefabClips, ASeekSurvivesWhatTheHostDoesWhenAnEntityTurns) {
+  enum class Act { NOTHING, CLIPS_ADDED, TURN_CLIP_REMOVED, TIME_LINE_RELEASED, GROUP_REMOVED };
+  struct Case {
+    const char* name;
+    Act act;
+    bool secondTurnHeard;  // the later orientation clip of the walker was called too
+  } cases[] = {
+      {"nothing", Act::NOTHING, true},
+      {"clips added to the group", Act::CLIPS_ADDED, true},
+      {"the turning clip removed", Act::TURN_CLIP_REMOVED, true},
+      {"the time line released", Act::TIME_LINE_RELEASED, false},
+      {"the group removed", Act::GROUP_REMOVED, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CutSceneClip_PlayPrefab* clip = MakeClip("Parade.vprefab", 1.0f);
+    auto* first = static_cast<CutSceneClip_OrientationActor*>(m_Scene.CreateClip("CutSceneGroup 0", CutSceneClip::OrientationActor, 0.2f, 0.3f));
+    first->SetEntityName("Walker");
+    first->SetOrientation(hkvVec3(45, 0, 0));
+    auto* second = static_cast<CutSceneClip_OrientationActor*>(m_Scene.CreateClip("CutSceneGroup 0", CutSceneClip::OrientationActor, 0.4f, 0.5f));
+    second->SetEntityName("Walker");
+    second->SetOrientation(hkvVec3(90, 0, 0));
+    clip->Call(nullptr);
+    VisBaseEntity_cl* walker = Vision::Game.SearchEntity("Walker");
+    ASSERT_TRUE(walker);
+    walker->SetOrientation(hkvVec3(0, 0, 0));
+    auto* hook = new MoveHook();
+    walker->AddComponent(hook);
+    hook->m_OnMove = [&] {
+      switch (c.act) {
+        case Act::NOTHING: break;
+        case Act::CLIPS_ADDED:
+          for (int i = 0; i < 40; ++i) m_Scene.CreateClip("CutSceneGroup 0", CutSceneClip::MuteBGM, 8.0f + 0.01f * (float)i, 8.005f + 0.01f * (float)i);
+          break;
+        case Act::TURN_CLIP_REMOVED: m_Scene.RemoveClip("0,1"); break;
+        case Act::TIME_LINE_RELEASED: m_Scene.Release(); break;
+        case Act::GROUP_REMOVED: m_Scene.RemoveGroup("0"); break;
+      }
+    };
+    clip->SetCurrentTime(0.75f);
+    EXPECT_EQ(walker->GetOrientation(), c.secondTurnHeard ? hkvVec3(90, 0, 0) : hkvVec3(45, 0, 0));
+    walker->RemoveComponent(hook);
+    m_Scene.Release();
+    m_Scene.CreateGroup();
+    Frame();
+    EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
+  }
 }
 
 TEST_F(PrefabClips, ASeekMakesThePrefabAgainWhenItsEntitiesAreGone) {

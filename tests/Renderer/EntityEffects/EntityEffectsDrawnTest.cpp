@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "Base/VisVariable_cl.h"
 #include "Plugin/SystemOption.h"
 #include "Plugin/VQuenvarelSceneManager.h"
+#include "Renderer/EntityEffects/VBossDeathDirectionManager.h"
 #include "Renderer/EntityEffects/VCustomRimLightingManager.h"
 #include "Renderer/EntityEffects/VFakeGlowPostProcess.h"
 #include "Renderer/EntityEffects/VFakeHDRManager.h"
@@ -568,4 +571,197 @@ TEST_F(DrawnEffects, ManagersGoingWithEntitiesAliveLeaveNothingOnTheNode) {
   EXPECT_EQ(VisScreenMask_cl::GetMaskCount(), masks);
   Frame();
   EXPECT_TRUE(Last().GetDraws().empty());
+}
+
+// ---------------------------------------------------------------- the pre-pass walks
+
+namespace {
+// A pass callback of the host's: it acts at the first draw it is asked about.
+std::function<void(VisBaseEntity_cl*)>& OnDraw() {
+  static std::function<void(VisBaseEntity_cl*)> s;
+  return s;
+}
+int HostDrawCallback(int iStage, VisRenderItem_t* pItem, VCompiledShaderPass*) {
+  if (iStage == VSCS_PER_DRAW)
+    if (auto once = std::move(OnDraw())) once(vdynamic_cast<VisBaseEntity_cl>(pItem->m_pObject));
+  return 0;
+}
+// The host asks for the scene's effects to go.
+void ReleaseRequest() {
+  IVisCallbackDataObject_cl data(&Vision::Callbacks.OnEffectsReleaseRequest);
+  Vision::Callbacks.OnEffectsReleaseRequest.TriggerCallbacks(&data);
+}
+}  // namespace
+
+// A pre-pass draws its manager's entities one by one, and each draw runs the pass's
+// callback (a call out): the callback may take the entity being drawn off the list, take a
+// later one off or let go of the manager. The pre-pass draws the entities still listed at
+// their turn and stops once the manager went.
+TEST_F(DrawnEffects, APrePassDrawsTheEntitiesStillListedWhateverADrawsCallbackDoes) {
+  enum class Effect { RIM_LIGHT, BOSS_DEATH, SWAY, SCREEN_FOCUSING, FAKE_HDR };
+  enum class Act { DRAWN_ONE_TAKEN_OFF, LATER_ONE_TAKEN_OFF, MANAGER_GONE };
+  const char* effectNames[] = {"rim light", "boss death", "sway", "screen focusing", "fake HDR"};
+  const char* actNames[] = {"the drawn entity taken off", "a later one taken off", "the manager gone"};
+  VCompiledTechniquePtr own = new VCompiledTechnique("HostOwn");
+  VCompiledShaderPass* ownPass = new VCompiledShaderPass("HostOwnPass");
+  ownPass->SetConstantsCallback(&HostDrawCallback);
+  own->AddShader(ownPass);
+  VSmartPtr<VFakeGlowPostProcess> glow;
+  for (Effect effect : {Effect::RIM_LIGHT, Effect::BOSS_DEATH, Effect::SWAY, Effect::SCREEN_FOCUSING, Effect::FAKE_HDR})
+    for (Act act : {Act::DRAWN_ONE_TAKEN_OFF, Act::LATER_ONE_TAKEN_OFF, Act::MANAGER_GONE}) {
+      SCOPED_TRACE(std::string(effectNames[(int)effect]) + ", " + actNames[(int)act]);
+      Entities listed;
+      for (int i = 0; i < 3; ++i) {
+        if (effect != Effect::FAKE_HDR) {
+          listed.push_back(MakeSkinnedEntity(hkvVec3(100.0f + 10.0f * (float)i, 0, 0)));
+          continue;
+        }
+        // A glow entity: both surfaces drawn with the host's technique.
+        VisBaseEntity_cl* e = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(100.0f + 10.0f * (float)i, 0, 0));
+        VSmartPtr<VDynamicMesh> mesh = new VDynamicMesh("Glow.model");
+        mesh->AddSurface("Body");
+        mesh->AddSurface("Crystal", "GlowToonEffect");
+        e->SetMesh(mesh);
+        listed.push_back(e);
+      }
+      // The entities the manager draws with their own shader sets get the host's technique.
+      if (effect == Effect::BOSS_DEATH || effect == Effect::SCREEN_FOCUSING || effect == Effect::FAKE_HDR)
+        for (VisBaseEntity_cl* e : listed) e->SetShaderSet(VisShaderSet_cl::BuildForDynamicMesh(e->GetMesh(), own));
+      VCustomRimLightingManager* rim = nullptr;
+      VBossDeathDirectionManager* boss = nullptr;
+      VSwayObjectManager* sway = nullptr;
+      VScreenFocusingManager* focusing = nullptr;
+      VEntityEffectManagerBase* manager = nullptr;
+      VCompiledShaderPassPtr drawnWith;
+      const char* context = nullptr;
+      switch (effect) {
+        case Effect::RIM_LIGHT: {
+          manager = rim = new VCustomRimLightingManager();
+          rim->CreatePostProcess(frs);
+          for (VisBaseEntity_cl* e : listed) rim->AddEntity(e, 10.0f, 1.0f, VColorRef(255, 255, 255, 255), 0.0f);
+          rim->Tick(0.1f);
+          auto* loop = static_cast<VEntityEffectRenderLoop*>(rim->GetPostProcess()->GetPrePassContext()->GetRenderLoop());
+          drawnWith = loop->GetTechnique()->GetShader(0);
+          context = "VPostProcessCustomRimLightingRenderLoopContext";
+          break;
+        }
+        case Effect::BOSS_DEATH:
+          manager = boss = new VBossDeathDirectionManager();
+          ASSERT_TRUE(boss->Show(frs));
+          for (VisBaseEntity_cl* e : listed) boss->AddEntity(e);
+          context = "BossDeathDirectionContext";
+          break;
+        case Effect::SWAY: {
+          manager = sway = new VSwayObjectManager();
+          sway->CreatePostProcess(frs);
+          for (VisBaseEntity_cl* e : listed) sway->AddEntity(e);
+          sway->Tick(0.1f);
+          auto* loop = static_cast<VEntityEffectRenderLoop*>(sway->GetPostProcess()->GetSwayContext()->GetRenderLoop());
+          drawnWith = loop->GetTechnique()->GetShader(0);
+          context = "SwayContext";
+          break;
+        }
+        case Effect::SCREEN_FOCUSING:
+          manager = focusing = new VScreenFocusingManager();
+          focusing->CreatePostProcess(frs);
+          for (VisBaseEntity_cl* e : listed) focusing->AddEntity(e, 1.0f, VColorRef(255, 255, 255, 255));
+          focusing->ShowEffect(SCREENFOCUSING_ANIPLUS, 0.5f);
+          context = "VPostProcessCustomRimLightingRenderLoopContext";  // the focusing pre-pass's name
+          break;
+        case Effect::FAKE_HDR:
+          // The scene manager's list; the manager goes with the scene's effects.
+          if (!glow) {
+            VQuenvarelSceneManager::GetInstance()->Init();  // hears the host's release request
+            glow = new VFakeGlowPostProcess(frs, DOWNSCALE_4X);
+            frs->AddComponent(glow);
+            glow->SetActive(true);
+            ASSERT_TRUE(glow->IsInitialized());
+          }
+          for (VisBaseEntity_cl* e : listed) VQuenvarelSceneManager::GetInstance()->AddFakeHDREntity(e);
+          ASSERT_NE(VQuenvarelSceneManager::GetInstance()->GetFakeHDRManager(), nullptr);
+          ASSERT_EQ(VQuenvarelSceneManager::GetInstance()->GetFakeHDRManager()->GetRecordCount(), 3);
+          context = "FakeHDRRenderContext";
+          break;
+      }
+      if (drawnWith) drawnWith->SetConstantsCallback(&HostDrawCallback);
+      OnDraw() = [&](VisBaseEntity_cl* drawn) {
+        auto takeOff = [&](VisBaseEntity_cl* e) {
+          if (rim) rim->RemoveEntity(e);
+          else if (boss) boss->RemoveEntity(e);
+          else if (sway) sway->RemoveEntity(e);
+          else if (focusing) focusing->RemoveEntity(e);
+          else VQuenvarelSceneManager::GetInstance()->DeleteFakeHDREntity(e);
+        };
+        switch (act) {
+          case Act::DRAWN_ONE_TAKEN_OFF: takeOff(drawn); break;
+          case Act::LATER_ONE_TAKEN_OFF: takeOff(listed[2]); break;
+          case Act::MANAGER_GONE:
+            if (effect == Effect::FAKE_HDR) {
+              ReleaseRequest();
+            } else {
+              delete manager;
+              manager = nullptr;
+            }
+            break;
+        }
+      };
+      Frame(effect == Effect::SCREEN_FOCUSING ? 0.5f : 0.02f);
+      OnDraw() = nullptr;
+      // Each entity's draws: one per surface of its shader set, one of the pass of the loop's own.
+      const size_t perEntity = drawnWith ? 1u : (size_t)listed[0]->GetMesh()->GetSurfaceCount();
+      const size_t entitiesDrawn = act == Act::DRAWN_ONE_TAKEN_OFF ? 3u : act == Act::LATER_ONE_TAKEN_OFF ? 2u : 1u;
+      EXPECT_EQ(Last().GetDrawsInContext(context).size(), entitiesDrawn * perEntity);
+      if (drawnWith) drawnWith->SetConstantsCallback(nullptr);
+      drawnWith = nullptr;
+      delete manager;
+      if (effect == Effect::FAKE_HDR) ReleaseRequest();
+      for (VisBaseEntity_cl* e : listed) e->Remove();
+      Vision::Game.DisposeRemovedEntities();
+    }
+  if (glow) {
+    frs->RemoveComponent(glow);
+    glow = nullptr;
+  }
+}
+
+// Inside the editor the glow pre-pass draws what the reference context's collector saw; a
+// draw's callback (a call out) may take the collector off the context: the entities it saw
+// are drawn all the same.
+TEST_F(DrawnEffects, TheEditorsGlowPrePassSurvivesItsCollectorTakenOffByADrawsCallback) {
+  Vision::Editor.SetInEditor(true);
+  VCompiledTechniquePtr own = new VCompiledTechnique("HostOwn");
+  VCompiledShaderPass* ownPass = new VCompiledShaderPass("HostOwnPass");
+  ownPass->SetConstantsCallback(&HostDrawCallback);
+  own->AddShader(ownPass);
+  VSmartPtr<VFakeGlowPostProcess> glow = new VFakeGlowPostProcess(frs, DOWNSCALE_4X);
+  frs->AddComponent(glow);
+  glow->SetActive(true);
+  ASSERT_TRUE(glow->IsInitialized());
+  Entities seen;
+  for (int i = 0; i < 3; ++i) {
+    VisBaseEntity_cl* e = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(100.0f + 10.0f * (float)i, 0, 0));
+    VSmartPtr<VDynamicMesh> mesh = new VDynamicMesh("Glow.model");
+    mesh->AddSurface("Body");
+    mesh->AddSurface("Crystal", "GlowToonEffect");
+    e->SetMesh(mesh);
+    e->SetShaderSet(VisShaderSet_cl::BuildForDynamicMesh(e->GetMesh(), own));
+    seen.push_back(e);
+  }
+  // A collector of the host's that lists what it is told, held by the context alone.
+  VisRenderContext_cl* reference = frs->GetReferenceContext();
+  reference->SetVisibilityCollector(new IVisVisibilityCollector_cl());
+  for (VisBaseEntity_cl* e : seen) reference->GetVisibilityCollector()->AddVisibleSceneElement(VIS_SCENEELEMENTTYPE_ENTITY, e);
+  // The callback acts at the glow pre-pass's first draw (the scene's own draws come first).
+  std::function<void(VisBaseEntity_cl*)> act = [&](VisBaseEntity_cl*) {
+    VisRenderContext_cl* current = VisRenderContext_cl::GetCurrentContext();
+    if (current && strcmp(current->GetName(), "FakeHDRRenderContext") == 0) reference->SetVisibilityCollector(nullptr);
+    else OnDraw() = act;
+  };
+  OnDraw() = act;
+  Frame();
+  OnDraw() = nullptr;
+  EXPECT_EQ(reference->GetVisibilityCollector(), nullptr);
+  EXPECT_EQ(Last().GetDrawsInContext("FakeHDRRenderContext").size(), 3u * 2u);  // both surfaces of each
+  frs->RemoveComponent(glow);
+  Vision::Editor.SetInEditor(false);
 }

@@ -273,6 +273,36 @@ TEST_F(OutlineFixture, TheNormalPrePassDrawsEveryVisibleEntityOnceMore) {
   EXPECT_EQ(ContextsNamed("NormalRenderContext"), 0);
 }
 
+// Each entity's draw runs the pass's callback (a call out), which may take the collector
+// off the context: the pre-pass draws every entity the collector listed all the same.
+TEST_F(OutlineFixture, TheNormalPrePassSurvivesItsCollectorTakenOffByADrawsCallback) {
+  VisRenderContext_cl* ref = frs->GetReferenceContext();
+  VNormalRenderer normal(VNormalRenderer::SCALE_HALF, frs, ref);
+  normal.Initialize();
+  VisRenderContext_cl* own = normal.GetContext();
+  std::vector<VisBaseEntity_cl*> entities;
+  for (int i = 0; i < 3; ++i)
+    entities.push_back(Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(), "Character\\Player\\PC_A\\PC_A.model"));
+  own->SetVisibilityCollector(new IVisVisibilityCollector_cl());  // held by the context alone
+  for (VisBaseEntity_cl* e : entities) own->GetVisibilityCollector()->AddVisibleSceneElement(VIS_SCENEELEMENTTYPE_ENTITY, e);
+  static VisRenderContext_cl* s_pOwn;
+  s_pOwn = own;
+  VCompiledShaderPass* pass = normal.GetRenderLoop()->GetTechnique(VNormalRenderLoop_cl::TECH_ENTITY)->GetShader(0);
+  pass->SetConstantsCallback([](int iStage, VisRenderItem_t*, VCompiledShaderPass*) {
+    if (iStage == VSCS_PER_DRAW) s_pOwn->SetVisibilityCollector(nullptr);
+    return 0;
+  });
+  own->Activate();
+  VisRenderContext_cl::PerformPendingContextSwitch();
+  Vision::Renderer.GetFrameRecord().Clear();
+  normal.GetRenderLoop()->OnDoRenderLoop(nullptr);
+  pass->SetConstantsCallback(nullptr);
+  EXPECT_EQ(own->GetVisibilityCollector(), nullptr);
+  EXPECT_EQ(Vision::Renderer.GetFrameRecord().GetDraws("OutlineEntity").size(), 3u);
+  EXPECT_FALSE(Vision::RenderLoopHelper.IsEntityRendering());
+  Vision::Renderer.GetFrameRecord().Clear();
+}
+
 TEST_F(OutlineFixture, TheOutlineTakesItsNormalPrePassDownWithIt) {
   VNormalRenderer* normal = new VNormalRenderer(VNormalRenderer::SCALE_NO, frs, frs->GetReferenceContext());
   normal->Initialize();
