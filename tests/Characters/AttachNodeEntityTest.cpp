@@ -6,6 +6,7 @@
 #include "Characters/AttachNodeEntity_cl.h"
 #include "Vision/IVObjectComponent.h"
 #include "MoverTestSupport.h"
+#include "Support/MoveHook.h"
 
 extern VModule g_DawnReaverGameModule;
 
@@ -118,21 +119,6 @@ TEST_F(NodeEntity, TypeRecordAndPropertyList) {
   EXPECT_EQ(vars->GetCount(), V_RUNTIME_CLASS(VisBaseEntity_cl)->m_pVarList->GetCount());
 }
 
-namespace {
-// A component that acts once when its owner moves.
-class NodeMoveHook : public IVObjectComponent {
- public:
-  void OnOwnerTransformChanged() override {
-    ++m_iMoves;
-    if (!m_Act) return;
-    const std::function<void()> act = std::move(m_Act);
-    m_Act = nullptr;
-    act();
-  }
-  std::function<void()> m_Act;
-  int m_iMoves = 0;
-};
-}  // namespace
 
 // The node's move is heard by its components: one may detach the node (it is turned no
 // more) or let go of it (it lives until its placement is over).
@@ -141,10 +127,10 @@ TEST_F(NodeEntity, WhatHearsTheNodesMoveMayDetachItOrLetGoOfIt) {
   for (const bool letGo : {false, true}) {
     VSmartPtr<AttachNodeEntity_cl> node = new AttachNodeEntity_cl();
     const VisBaseEntityWeakRef alive = node.GetPtr();
-    auto* hook = new NodeMoveHook();
+    auto* hook = new MoveHook();
     node->AddComponent(hook);
     AttachNodeEntity_cl* raw = node;
-    hook->m_Act = [&node, raw, letGo] {
+    hook->m_OnMove = [&node, raw, letGo] {
       raw->Detach();
       if (letGo) node = nullptr;  // the last reference
     };

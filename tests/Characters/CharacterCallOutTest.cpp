@@ -21,6 +21,8 @@
 #include "Effects/GameParticleEffect_cl.h"
 #include "EnginePlugin/ActionData/AttackJudgmentTrigger.h"
 #include "MoverTestSupport.h"
+#include "Support/MoveHook.h"
+#include "Support/DelayedHitRecords.h"
 
 namespace {
 // A character whose overrides may act once, from inside, as a host's may.
@@ -93,19 +95,6 @@ class ActingMover : public TestMover {
 };
 int ActingMover::s_iBuffTicks = 0;
 
-// A component that may act once when its owner moves.
-class MoveHook : public IVObjectComponent {
- public:
-  void OnOwnerTransformChanged() override {
-    ++m_iMoves;
-    if (!m_Act) return;
-    const std::function<void()> act = std::move(m_Act);
-    m_Act = nullptr;
-    act();
-  }
-  std::function<void()> m_Act;
-  int m_iMoves = 0;
-};
 
 hkvQuat Yaw(float degrees) {
   hkvMat3 m;
@@ -116,22 +105,6 @@ hkvQuat Yaw(float degrees) {
 }
 
 bool Turned(VisBaseEntity_cl* e) { return !e->GetRotationMatrix().isEqual(hkvMat3(), 1e-4f); }
-
-AttackJudgmentTrigger Trigger(const char* name, int16_t id, float duration = 0, float interval = 0) {
-  AttackJudgmentTrigger t;
-  t.m_sName = name;
-  t.m_sAttackJudgmentNumber = id;
-  t.m_fContinuousDuration = duration;
-  t.m_fContinuousInterval = interval;
-  return t;
-}
-
-SDelayedProjectile* Projectile(AttackJudgmentTrigger* trigger, float delay) {
-  auto* p = new SDelayedProjectile();
-  p->m_pTrigger = trigger;
-  p->m_fDelay = delay;
-  return p;
-}
 
 struct CharacterCallOuts : MoverFixture {
   ActingMover* Acting(const char* model = "Knight") {
@@ -196,7 +169,7 @@ TEST_F(CharacterCallOuts, ACarriedEntityMayDropWhatTheCharacterCarries) {
       case BONE_DROPS_ALL: break;
     }
     if (act == BONE_DROPS_ALL) m->m_Act[ActingMover::BONE] = [m] { m->RemoveAllMeshAttachment(); };
-    else hook->m_Act = action;
+    else hook->m_OnMove = action;
     m->PreThinkFunction();
     const hkvVec3 placed(10, 21, 30), away(-5, -5, -5);
     auto at = [](VisBaseEntity_cl* e, const hkvVec3& p) { return e->GetPosition().isEqual(p, 1e-4f); };
@@ -527,7 +500,7 @@ TEST_F(CharacterCallOuts, AnAttachedItemsEffectsMayChangeWhileTheirParticlesMove
     }
     auto* hook = new MoveHook();
     glows[0]->AddComponent(hook);
-    hook->m_Act = [&, m, sword, c] {
+    hook->m_OnMove = [&, m, sword, c] {
       switch (act) {
         case CLEAR_EFFECTS: sword->ClearAttachItemHandle(); break;
         case ADD_MANY:

@@ -6,6 +6,7 @@
 #include "MoverAllOverrides.h"
 #include "MoverTestSupport.h"
 #include "Windows/VWindows.h"
+#include "Support/DelayedHitRecords.h"
 
 namespace {
 using Delayed = MoverFixture;
@@ -33,23 +34,6 @@ Judgment Read(const tagACTION_BUFFER& r) {
   j.time = r.m_fTime;
   j.kind = r.m_byKind;
   return j;
-}
-
-AttackJudgmentTrigger Trigger(const char* name, int16_t id, float duration = 0, float interval = 0) {
-  AttackJudgmentTrigger t;
-  t.m_sName = name;
-  t.m_sAttackJudgmentNumber = id;
-  t.m_fContinuousDuration = duration;
-  t.m_fContinuousInterval = interval;
-  return t;
-}
-
-SDelayedProjectile* Projectile(AttackJudgmentTrigger* trigger, float delay, int parameter) {
-  auto* p = new SDelayedProjectile();
-  p->m_pTrigger = trigger;
-  p->m_fDelay = delay;
-  p->m_iParameter = parameter;
-  return p;
 }
 
 AllOverridesMover* Make() {

@@ -10,6 +10,7 @@
 #include "Vision/IVObjectComponent.h"
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
+#include "Support/MoveHook.h"
 
 namespace {
 ContinuityObjectManager& Rows() { return *ContinuityObjectManager::GetInstance(); }
@@ -286,14 +287,6 @@ TEST_F(ParticleFixture, ARowMadeByTheEngineLeavesTheCallbacksWhenDisposed) {
 }
 
 namespace {
-// The host's component on a row's effect: it acts the first time the effect moves.
-class EffectMoveHook : public IVObjectComponent {
- public:
-  void OnOwnerTransformChanged() override {
-    if (auto once = std::move(m_OnMove)) once();
-  }
-  std::function<void()> m_OnMove;
-};
 
 // A character whose bone answers run the host's action first.
 class AskedAnchor : public AnchorMover {
@@ -321,7 +314,7 @@ TEST_F(RowFixture, PlacingTheRowSurvivesWhatAnEffectsMoveMakesTheHostDo) {
     const int count = row->GetRowEffectCount();
     ASSERT_GT(count, 1);
     VisParticleEffect_cl* first = row->GetRowEffect(0);
-    auto* hook = new EffectMoveHook();
+    auto* hook = new MoveHook();
     first->AddComponent(hook);
     bool acted = false;
     hook->m_OnMove = [&] {

@@ -8,6 +8,7 @@
 #include "Base/VHashString.h"
 #include "EnginePlugin/ActionData/VActionData.h"
 #include "Support/TriggerTestSupport.h"
+#include "Support/MoveHook.h"
 
 namespace {
 const char* kJudgments =
@@ -201,14 +202,6 @@ TEST_F(AttackScopes, ExtraPlacesAndTrapsAddToTheCharactersScope) {
 }
 
 namespace {
-// The host's component on a scope's display object: it acts the first time the object moves.
-class ScopeMoveHook : public IVObjectComponent {
- public:
-  void OnOwnerTransformChanged() override {
-    if (auto once = std::move(m_OnMove)) once();
-  }
-  std::function<void()> m_OnMove;
-};
 
 // A character whose animation time and yaw answers run the host's action once known.
 class AskedTriggerMover : public TriggerMover {
@@ -244,7 +237,7 @@ TEST_F(AttackScopes, ShowingTheScopesSurvivesWhatTheHostDoesWhenOneMoves) {
     ASSERT_EQ(c->GetPendingScopes().size(), 3u);
     VisMeshBufferObject_cl* first = Visualizer().GetScopeInfo(c->GetPendingScopes()[0])->m_spDisplayObject;
     ASSERT_NE(first, nullptr);
-    auto* hook = new ScopeMoveHook();
+    auto* hook = new MoveHook();
     first->AddComponent(hook);
     hook->m_OnMove = [&] {
       if (takeAway) {

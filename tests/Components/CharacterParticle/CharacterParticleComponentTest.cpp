@@ -13,6 +13,7 @@
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
 #include "Vision/Renderer/VisLightSource_cl.h"
+#include "Support/MoveHook.h"
 
 namespace {
 using CharacterParticles = CharacterParticleFixture;
@@ -540,16 +541,6 @@ TEST_F(CharacterParticles, SerialisationRoundTrip) {
   EXPECT_STREQ(cut->m_strParticleEventFile, "Chars\\Hero.xml");
 }
 
-namespace {
-// The host's component on a particle object: it acts the first time the object moves.
-class ObjectMoveHook : public IVObjectComponent {
- public:
-  void OnOwnerTransformChanged() override {
-    if (auto once = std::move(m_OnMove)) once();
-  }
-  std::function<void()> m_OnMove;
-};
-}  // namespace
 
 // Every walk of the component over its objects shows, hides or places them, and each of
 // those moves an object, which the host may hear: it may take the lists down (every
@@ -574,7 +565,7 @@ TEST_F(CharacterParticles, TheWalksOverTheObjectsSurviveWhatTheHostDoesWhenOneMo
       ASSERT_EQ(c->GetObjectCount(), 2);
       if (w != Walk::SHOW_AT_START) FramesUntil(c, 0.2f);
       bool acted = false;
-      auto* hook = new ObjectMoveHook();
+      auto* hook = new MoveHook();
       hook->m_OnMove = [&] {
         acted = true;
         if (a == Act::LISTS_TAKEN_DOWN) c->ClearAllParticles();

@@ -23,6 +23,7 @@
 #include "Vision/Animation/VisMorphingDeformer_cl.h"
 #include "Vision/Animation/VisVertexAnimDeformer_cl.h"
 #include "Vision/Renderer/VisLightSource_cl.h"
+#include "Support/MoveHook.h"
 
 namespace {
 class PrefabClips : public SceneClipEngine {
@@ -174,16 +175,6 @@ TEST_F(PrefabClips, PauseSpeedAndSeekFollowTheCutScene) {
   EXPECT_FLOAT_EQ(walker->m_spSkeletalControl->GetCurrentSequenceTime(), 0.5f);
 }
 
-namespace {
-// The host's component on an entity: it acts when the entity moves or turns.
-class MoveHook : public IVObjectComponent {
- public:
-  void OnOwnerTransformChanged() override {
-    if (auto once = std::move(m_OnMove)) once();
-  }
-  std::function<void()> m_OnMove;
-};
-}  // namespace
 
 // The seek gives the walker the orientation of the clips before it again; the turn is heard
 // by the host, which may change the time line meanwhile: the seek goes on with what stands.
