@@ -13,10 +13,15 @@
 
 #include "Base/VBase.h"
 
-class VBASE_IMPEXP VDispatch {
+// How many calls out run on this thread's stack. Initial-exec: the engine's library is
+// loaded with the program (or by the first module that needs it), so the counter sits in
+// the static TLS block and a mark is an increment of it, inline, with no call.
+extern constinit VBASE_IMPEXP thread_local unsigned g_iDispatchDepth __attribute__((tls_model("initial-exec")));
+
+class VDispatch {
  public:
   // How many calls out run on this thread's stack.
-  static unsigned GetDepth();
+  static unsigned GetDepth() { return g_iDispatchDepth; }
   static bool IsDispatching() { return GetDepth() != 0; }
   // A clean-up whose calls out may add to what it clears (an object made while another's
   // components come off) goes over what is left again, at most this many rounds; what is
@@ -24,10 +29,10 @@ class VBASE_IMPEXP VDispatch {
   static constexpr int MAX_CLEAN_UP_ROUNDS = 16;
 };
 
-class VBASE_IMPEXP VDispatchScope {
+class VDispatchScope {
  public:
-  VDispatchScope();
-  ~VDispatchScope();
+  VDispatchScope() { ++g_iDispatchDepth; }
+  ~VDispatchScope() { --g_iDispatchDepth; }
   VDispatchScope(const VDispatchScope&) = delete;
   VDispatchScope& operator=(const VDispatchScope&) = delete;
 };
