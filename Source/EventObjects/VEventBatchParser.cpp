@@ -194,8 +194,11 @@ class BatchScan {
 
   VEventBatchParser::eResult Scan(VEventBatchReader& reader) {
     m_pReader = &reader;
-    return m_pEnd > m_pText && Prolog() && Elements() && Epilog() ? VEventBatchParser::RESULT_READ
-                                                                  : VEventBatchParser::RESULT_UNSURE;
+    const bool read = m_pEnd > m_pText && Prolog() && Elements() && Epilog();
+    // The reader of the objects' fields leaves the thread's table to those that enter them.
+    m_bFieldsOpen = false;
+    m_OpenFields.reset();
+    return read ? VEventBatchParser::RESULT_READ : VEventBatchParser::RESULT_UNSURE;
   }
 
   // What the learnt starts took.
@@ -208,6 +211,7 @@ class BatchScan {
 
   // Enters the records read, in document order, with the log lines of reading them.
   void Enter(VEventBatchReader& reader) {
+    reader.Reserve(m_Objects.size());
     size_t batch = SIZE_MAX;
     VEventInfoXMLReader lines;
     for (Object& object : m_Objects) {
@@ -534,7 +538,7 @@ class BatchScan {
           }
         } else if (parent == KIND_OBJECT) {
           m_Fields.back().m_iValue = found;
-          if (m_OpenFields)
+          if (m_bFieldsOpen)
             m_OpenFields->AddField(Name(m_Texts.Data(), m_Fields.back()), nameLength, Text(m_Texts.Data(), found));
           // Learnt when it is a self-closed element whose "value" comes last.
           size_t head = 0;
@@ -698,7 +702,7 @@ class BatchScan {
       const uint32_t text = Here();
       m_Fields.push_back({kNone, head.m_iNameLength, text, index});
       m_Texts.Append(value, (size_t)(e - value), (size_t)(end - value));
-      if (m_OpenFields) EnterKnownField(field, index, m_Texts.Data() + text);
+      if (m_bFieldsOpen) EnterKnownField(field, index, m_Texts.Data() + text);
       at = close;
     }
     m_iField = field;
@@ -725,7 +729,11 @@ class BatchScan {
       }
     }
     if (!object.m_pRecord) return;
-    VEventInfoXMLReader& fields = m_OpenFields.emplace();
+    // One reader serves every object in turn.
+    if (m_OpenFields) m_OpenFields->Restart();
+    else m_OpenFields.emplace();
+    VEventInfoXMLReader& fields = *m_OpenFields;
+    m_bFieldsOpen = true;
     fields.SetQuiet(true);
     fields.UseLayoutOf(*object.m_pRecord);
     // The fields read by a head were read under the object's start tag.
@@ -756,7 +764,7 @@ class BatchScan {
       object.m_bHeldBack = m_OpenFields->HasHeldBackLog() || !read;
       if (object.m_bHeldBack) object.m_pRecord.reset();
       else object.m_iKey = object.m_pRecord->m_iGenerateID;  // while the record is at hand
-      m_OpenFields.reset();
+      m_bFieldsOpen = false;
     }
     m_pOpenTag = nullptr;
     if (!object.m_pRecord) {
@@ -822,7 +830,8 @@ class BatchScan {
   size_t m_iField = 0;          // its field elements so far
   // The open object's fields, when it has a record, and the layout and tag they are
   // entered by (no tag: by their names).
-  std::optional<VEventInfoXMLReader> m_OpenFields;
+  std::optional<VEventInfoXMLReader> m_OpenFields;  // made for the first object, restarted for each
+  bool m_bFieldsOpen = false;
   const void* m_pOpenLayout = nullptr;
   ObjectTag* m_pOpenTag = nullptr;
 };

@@ -24,8 +24,10 @@ constexpr int kMaxTextLength = 127;
 // min(size - 1, 127) bytes, never splitting a UTF-8 sequence. False when it was cut.
 bool CopyText(char* dest, int size, const char* src) {
   if (!dest || size <= 0) return false;
-  memset(dest, 0, (size_t)size);
-  return VStringUtil::CopyToField(dest, (size_t)(size - 1 < kMaxTextLength ? size : kMaxTextLength + 1), src);
+  // The copy zero-fills its part of the field first; the rest of a longer field is zeroed here.
+  const size_t part = (size_t)(size - 1 < kMaxTextLength ? size : kMaxTextLength + 1);
+  if ((size_t)size > part) memset(dest + part, 0, (size_t)size - part);
+  return VStringUtil::CopyToField(dest, part, src);
 }
 }  // namespace
 
@@ -33,14 +35,39 @@ VEventInfoXMLReader::VEventInfoXMLReader() {
   static thread_local Table s_table;
   m_pTable = s_table.m_bInUse ? &m_OwnTable : &s_table;
   m_pTable->m_bInUse = true;
+  NextGeneration();
+  if (m_pTable->m_Slots.size() < 256) Grow(256);
+  m_iMask = (uint32_t)m_pTable->m_Slots.size() - 1;
+}
+
+void VEventInfoXMLReader::NextGeneration() {
   if (++m_pTable->m_iGeneration == 0) {
     // After four billion readers the generations start again on an empty table.
     for (Slot& slot : m_pTable->m_Slots) slot.m_iGeneration = 0;
     for (LayoutField& field : m_pTable->m_LayoutFields) field.m_iGeneration = 0;
     m_pTable->m_iGeneration = 1;
   }
-  if (m_pTable->m_Slots.size() < 256) Grow(256);
+}
+
+void VEventInfoXMLReader::Restart() {
+  m_pTable->m_Others.clear();
+  m_pTable->m_Overflow.clear();
+  NextGeneration();
   m_iMask = (uint32_t)m_pTable->m_Slots.size() - 1;
+  m_iCount = 0;
+  m_pLayout = nullptr;
+  m_iLayoutFields = 0;
+  m_pAsks = nullptr;
+  m_iAsks = 0;
+  m_iNextCall = 0;
+  m_iNextField = 0;
+  m_bRefused = false;
+  m_bQuiet = false;
+  m_bHeldBack = false;
+  m_iSlotVisits = 0;
+  m_iLine = 0;
+  m_pLines = nullptr;
+  m_iPosition = 0;
 }
 
 VEventInfoXMLReader::VEventInfoXMLReader(const TiXmlElement* pObject) : VEventInfoXMLReader() {
@@ -230,9 +257,14 @@ struct VEventInfoXMLReader::EnumItems {
   // FindEventEnumItem answers.
   int Find(const char* szName) const {
     if (!m_bDistinct || !*szName) return -1;
-    const size_t length = strlen(szName);
-    for (size_t i = 0; i < m_Items.size(); ++i)
-      if (m_Items[i].second == length && memcmp(m_szItems + m_Items[i].first, szName, length) == 0) return (int)i;
+    for (size_t i = 0; i < m_Items.size(); ++i) {
+      // The name's bytes while they are the item's (an item holds no NUL), then its end.
+      const char* const item = m_szItems + m_Items[i].first;
+      const uint32_t length = m_Items[i].second;
+      uint32_t same = 0;
+      while (same < length && item[same] == szName[same]) ++same;
+      if (same == length && !szName[length]) return (int)i;
+    }
     return -1;
   }
 };

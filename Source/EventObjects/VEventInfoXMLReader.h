@@ -31,6 +31,10 @@ class VEventInfoXMLReader : public IVEventInfoExchange {
   VEventInfoXMLReader(const VEventInfoXMLReader&) = delete;
   VEventInfoXMLReader& operator=(const VEventInfoXMLReader&) = delete;
 
+  // Forgets the fields entered, the layout and what reading them found: the reader is as a
+  // new one (on the same table), for the next record.
+  void Restart();
+
   // Enters a child element of the object, in document order: its name and the text of
   // its "value" attribute (null when it has none). The first element of a name is the field.
   void AddField(const char* szName, const char* szValue);
@@ -138,6 +142,8 @@ class VEventInfoXMLReader : public IVEventInfoExchange {
     bool m_bInUse = false;
   };
   void Enter(const Slot& entry);
+  // The next reader's generation on the table (a slot or field of another is not taken).
+  void NextGeneration();
   // A field of the layout entered (the first one of a name is the field).
   void EnterLayoutField(uint32_t iField, const char* szValue) {
     m_iNextField = iField + 1;

@@ -1066,3 +1066,52 @@ TEST(EventBatchReader, ARecordOfAnotherClassThanItsLayoutsIsReadThroughItsExchan
   EXPECT_EQ(record.m_iGUI, 3);
   EXPECT_EQ(record.m_iExtra, 11);
 }
+
+TEST(EventBatchReader, ARestartedReaderIsAsNew) {
+  // A reader restarted after a record reads the next one as a new reader would: no field,
+  // layout, quiet reading or held-back line of the one before stays.
+  VPortalBoxInfo first, second, fresh;
+  VEventInfoXMLReader fields;
+  fields.SetQuiet(true);
+  fields.UseLayoutOf(first);
+  fields.AddField("m_iGUI", "x");  // not an integer: a held-back line
+  fields.AddField("Unknown", "1");
+  ASSERT_TRUE(first.ReadFields(fields));
+  EXPECT_TRUE(fields.HasHeldBackLog());
+  fields.Restart();
+  EXPECT_FALSE(fields.HasHeldBackLog());
+  EXPECT_EQ(fields.GetLayoutKey(), nullptr);
+  EXPECT_FALSE(fields.HasField("m_iGUI"));
+  EXPECT_FALSE(fields.HasField("Unknown"));
+  fields.AddField("m_iJump", "4");
+  ASSERT_TRUE(second.ReadFields(fields));
+  VEventInfoXMLReader another;
+  another.AddField("m_iJump", "4");
+  ASSERT_TRUE(fresh.ReadFields(another));
+  std::vector<uint8_t> a, b;
+  second.WriteStored(a);
+  fresh.WriteStored(b);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(second.m_iJump, 4);
+  EXPECT_EQ(second.m_iGUI, 0);
+}
+
+TEST(EventBatchReader, TextFieldsAreFilledWholeWhateverTheyHeld) {
+  // A text field read into memory that held other bytes: the text (at most 127 bytes, cut
+  // before a UTF-8 character that would not fit) and zeros to the field's end.
+  for (const int size : {16, 128, 129, 200}) {
+    for (const std::string& value : {std::string("Lever"), std::string(300, 'a'), std::string(126, 'b') + "\xC3\xA9"}) {
+      SCOPED_TRACE(std::to_string(size) + " bytes, a text of " + std::to_string(value.size()));
+      std::vector<char> field((size_t)size, '\x7F');
+      VEventInfoXMLReader fields;
+      fields.AddField("m_szText", value.c_str());
+      fields.Text("m_szText", field.data(), size);
+      const size_t kept = std::min<size_t>({value.size(), (size_t)size - 1, 127});
+      const size_t expected = value.size() > kept && (unsigned char)value[kept] >= 0x80 && (value[kept] & 0xC0) == 0x80
+                                  ? kept - 1  // the cut falls inside the two-byte character
+                                  : kept;
+      EXPECT_EQ(std::string(field.data()), value.substr(0, expected));
+      EXPECT_EQ(std::count(field.begin() + (ptrdiff_t)expected, field.end(), '\0'), size - (ptrdiff_t)expected);
+    }
+  }
+}
