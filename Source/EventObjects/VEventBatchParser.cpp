@@ -233,8 +233,9 @@ class BatchScan {
       // Read again, now with its log lines.
       VEventInfoXMLReader fields;
       fields.SetLine(&m_Lines, object.m_iStart);
-      int type = -1;
-      std::unique_ptr<VEventObjectInfo> record = reader.CreateRecord(Text(texts, object.m_iTypeText), type);
+      // The record of the type its type text gave (an object read by its learnt start tag
+      // has none kept).
+      std::unique_ptr<VEventObjectInfo> record = reader.CreateRecordOfType(object.m_iType);
       if (!record) continue;
       fields.UseLayoutOf(*record);
       for (size_t f = object.m_iFirstField; f < object.m_iFirstField + object.m_iFieldCount; ++f)
@@ -416,6 +417,21 @@ class BatchScan {
         p = q + 1;
         if (top.m_eKind == KIND_OBJECT) CloseObject(m_Objects.back());
         if (--depth == 0) break;
+      } else if (depth && depth < XMLHelper::MAX_NESTING_DEPTH && open[depth - 1].m_eKind == KIND_BATCH && KnownObjectTag(p)) {
+        // An object whose start tag is the learnt one that followed the last object's tag,
+        // typed in a batch of this kind: its bytes are those read the long way before, and
+        // so is what they give (its name, its type).
+        ObjectTag* const tag = m_pTag->m_pNext;
+        const char* const name = p + 1;
+        m_Texts.Clear();
+        m_Objects.push_back({nullptr, nullptr, (size_t)(p - m_pText), m_Batches.size() - 1, m_Fields.size(), 0, Here(),
+                             kNone, -1, 0, false});
+        m_Texts.Append(name, tag->m_iNameLength, (size_t)(m_pEnd - name));
+        m_pTag = tag;
+        m_iField = 0;
+        OpenObject(m_Objects.back(), tag);
+        open[depth++] = {name, tag->m_iNameLength, KIND_OBJECT};
+        p += tag->m_Bytes.size();
       } else if (StartsName(next)) {
         if (depth == XMLHelper::MAX_NESTING_DEPTH) return false;
         const char* name = p + 1;
@@ -593,6 +609,7 @@ class BatchScan {
   };
   struct ObjectTag {
     std::string_view m_Bytes;             // in m_TagStarts
+    size_t m_iNameLength = 0;             // of the element name after its "<"
     std::vector<uint32_t> m_Heads;        // the head of its field elements in turn (kNone: none learnt)
     std::vector<HeadField> m_HeadFields;  // beside m_Heads
     ObjectTag* m_pNext = nullptr;         // the tag of the object that followed one of this tag last
@@ -601,6 +618,15 @@ class BatchScan {
     const char* m_szTypeAttribute = nullptr;
     int m_iType = -1;
   };
+
+  // Whether the bytes at p are the start tag that followed the last object's tag, typed in
+  // a batch of this kind.
+  bool KnownObjectTag(const char* p) const {
+    const ObjectTag* const tag = m_pTag ? m_pTag->m_pNext : nullptr;
+    if (!tag || !tag->m_bTyped || tag->m_szTypeAttribute != m_szTypeAttribute) return false;
+    const size_t n = tag->m_Bytes.size();
+    return (size_t)(m_pEnd - p) > n && SameStart(p, tag->m_Bytes.data(), n);
+  }
 
   // An object element opened with the start tag [tag, tag + length): its fields follow.
   void BeginFields(const char* tag, size_t length) {
@@ -616,6 +642,9 @@ class BatchScan {
       if (added) {
         m_Tags.emplace_back();
         m_Tags.back().m_Bytes = m_TagStarts.Bytes(entry);
+        size_t name = 1;
+        while (name < length && (kByteClass[(unsigned char)tag[name]] & CLASS_NAME)) ++name;
+        m_Tags.back().m_iNameLength = name - 1;
       }
       next = entry == kNone ? nullptr : &m_Tags[entry];
     }

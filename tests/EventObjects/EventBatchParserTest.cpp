@@ -1020,12 +1020,16 @@ TEST(EventBatchReader, ValuesOfEveryKindReadByTheRecordLayoutAsByExchange) {
     const Outcome out = ReadAlike(text);
     EXPECT_EQ(out.m_Table.count(7), c.kept ? 1u : 0u);
     EXPECT_EQ(!out.m_Log.empty(), c.logged);
-    // The same text read twice in one batch: the second object is read by the learnt starts.
-    const std::string twice = PortalBatch(c.field, c.value).insert(
-        text.find("</Batchs>"), "<VPortalBox boxtype=\"eEventBoxType_Portal\">\n<m_iGenerateID type=\"0\" value=\"8\" />\n<" +
-                                    std::string(c.field) + " type=\"0\" value=\"" + c.value + "\" />\n</VPortalBox>\n");
-    const Outcome both = ReadAlike(twice);
-    EXPECT_EQ(PortalImage(both), PortalImage(out));
+    // Objects 8 and 9 after it with the same value: the second is read by the learnt
+    // start tag and field starts, and an object that held back a log line is read again.
+    std::string thrice = text;
+    for (const char* id : {"8", "9"})
+      thrice.insert(thrice.find("</Batchs>"), std::string("<VPortalBox boxtype=\"eEventBoxType_Portal\">\n<m_iGenerateID type=\"0\" value=\"") +
+                                                  id + "\" />\n<" + c.field + " type=\"0\" value=\"" + c.value + "\" />\n</VPortalBox>\n");
+    ASSERT_TRUE(ReadInOnePass(thrice));
+    const Outcome all = ReadAlike(thrice);
+    EXPECT_EQ(all.m_Table.size(), c.kept ? 3u : 0u);
+    EXPECT_EQ(PortalImage(all), PortalImage(out));
   }
 
   // The values themselves, where the plain forms are read at once.
