@@ -272,15 +272,13 @@ struct VEventInfoXMLReader::EnumItems {
 // What a record's Exchange asks for, in turn, with the field it fills (its offset in the
 // record); asks for fields that only the stored image carries are left out (the reader
 // leaves them as they are).
+// Eight bytes each: the steps of every record class stay in few cache lines.
 struct VEventInfoXMLReader::Step {
   enum eKind : uint8_t { KIND_INT, KIND_UINT, KIND_FLOAT, KIND_BOOL, KIND_ENUM, KIND_TEXT, KIND_VEC3, KIND_LAYER };
   eKind m_eKind;
-  uint32_t m_iField;   // the layout's field of the name
-  uint32_t m_iOffset;  // of the value in the record
-  const char* m_szName;
-  const char* m_szItems;  // an enumeration's list
-  uint32_t m_iItems;      // its items in the layout
-  int m_iSize;            // a text field's size
+  uint16_t m_iField;   // the layout's field of the name (the name is the field's)
+  uint16_t m_iOffset;  // of the value in the record
+  uint16_t m_iExtra;   // an enumeration's items in the layout, a text field's size
 };
 
 struct VEventInfoXMLReader::Layout {
@@ -387,14 +385,18 @@ const VEventInfoXMLReader::Layout* VEventInfoXMLReader::LayoutOf(const VEventObj
         }
         layout.m_Asked.push_back({name, (uint32_t)field});
       }
+      // Steps are made for records whose fields, offsets and text sizes fit sixteen bits;
+      // others are read by their Exchange.
+      bool fits = layout.m_Names.size() <= UINT16_MAX;
+      for (const FieldNameCollector::Asked& a : asked)
+        fits = fits && a.m_iOffset <= UINT16_MAX && a.m_iSize >= 0 && a.m_iSize <= UINT16_MAX;
       const VEventObjectInfo& sample = *record;
-      layout.m_pClass = &typeid(sample);
-      for (size_t i = 0; i < asked.size(); ++i) {
+      if (fits) layout.m_pClass = &typeid(sample);
+      for (size_t i = 0; fits && i < asked.size(); ++i) {
         const FieldNameCollector::Asked& a = asked[i];
-        Step step{(Step::eKind)a.m_iKind, layout.m_Asked[i].m_iField, (uint32_t)a.m_iOffset, layout.m_Asked[i].m_szName,
-                  a.m_szItems, 0, a.m_iSize};
+        Step step{(Step::eKind)a.m_iKind, (uint16_t)layout.m_Asked[i].m_iField, (uint16_t)a.m_iOffset, (uint16_t)a.m_iSize};
         if (a.m_iKind == Step::KIND_ENUM) {
-          step.m_iItems = (uint32_t)layout.m_Items.size();
+          step.m_iExtra = (uint16_t)layout.m_Items.size();
           layout.m_Items.emplace_back(a.m_szItems);
         }
         layout.m_Steps.push_back(step);
@@ -683,10 +685,13 @@ void VEventInfoXMLReader::LayerFrom(const char* name, const char* text, int32_t&
 }
 
 bool VEventInfoXMLReader::ReadByLayout(VEventObjectInfo& info) {
-  if (!m_pLayout || !m_pLayout->m_pClass || typeid(info) != *m_pLayout->m_pClass) return false;
+  // The very type information the layout was made from (one test of the record's class; a
+  // class known otherwise, as by another library's copy of it, is read by its Exchange).
+  if (!m_pLayout || !m_pLayout->m_pClass || &typeid(info) != m_pLayout->m_pClass) return false;
   char* const record = reinterpret_cast<char*>(&info);
   const uint32_t generation = m_pTable->m_iGeneration;
   const LayoutField* const entries = m_pTable->m_LayoutFields.data();
+  const char* const* const names = m_pLayout->m_Names.data();
   for (const Step& step : m_pLayout->m_Steps) {
     const LayoutField& entry = entries[step.m_iField];
     const char* const text = entry.m_iGeneration == generation ? entry.m_szValue : nullptr;
@@ -696,41 +701,41 @@ bool VEventInfoXMLReader::ReadByLayout(VEventObjectInfo& info) {
     switch (step.m_eKind) {
       case Step::KIND_INT: {
         int32_t& value = *static_cast<int32_t*>(field);
-        if (!text || !ReadPlainInt(text, value)) IntFrom(step.m_szName, text, value);
+        if (!text || !ReadPlainInt(text, value)) IntFrom(names[step.m_iField], text, value);
         break;
       }
       case Step::KIND_UINT: {
         uint32_t& value = *static_cast<uint32_t*>(field);
-        if (!text || !ReadPlainUInt(text, value)) UIntFrom(step.m_szName, text, value);
+        if (!text || !ReadPlainUInt(text, value)) UIntFrom(names[step.m_iField], text, value);
         break;
       }
       case Step::KIND_FLOAT: {
         float& value = *static_cast<float*>(field);
         const char* end = text ? ReadPlainDecimal(text, value) : nullptr;
-        if (!end || *end) FloatFrom(step.m_szName, text, value);
+        if (!end || *end) FloatFrom(names[step.m_iField], text, value);
         break;
       }
       case Step::KIND_BOOL: {
         int32_t& value = *static_cast<int32_t*>(field);
         if (text && strcmp(text, "TRUE") == 0) value = 1;
         else if (text && strcmp(text, "FALSE") == 0) value = 0;
-        else BoolFrom(step.m_szName, text, value);
+        else BoolFrom(names[step.m_iField], text, value);
         break;
       }
       case Step::KIND_ENUM: {
         int32_t& value = *static_cast<int32_t*>(field);
-        const int index = text ? m_pLayout->m_Items[step.m_iItems].Find(text) : -1;
+        const int index = text ? m_pLayout->m_Items[step.m_iExtra].Find(text) : -1;
         if (index >= 0) value = index;
-        else EnumFrom(step.m_szName, text, value, step.m_szItems);
+        else EnumFrom(names[step.m_iField], text, value, m_pLayout->m_Items[step.m_iExtra].m_szItems);
         break;
       }
-      case Step::KIND_TEXT: TextFrom(step.m_szName, text, static_cast<char*>(field), step.m_iSize); break;
+      case Step::KIND_TEXT: TextFrom(names[step.m_iField], text, static_cast<char*>(field), step.m_iExtra); break;
       case Step::KIND_VEC3: {
         hkvVec3& value = *static_cast<hkvVec3*>(field);
-        if (!text || !ReadPlainVec3(text, value)) Vec3From(step.m_szName, text, value);
+        if (!text || !ReadPlainVec3(text, value)) Vec3From(names[step.m_iField], text, value);
         break;
       }
-      case Step::KIND_LAYER: LayerFrom(step.m_szName, text, *static_cast<int32_t*>(field)); break;
+      case Step::KIND_LAYER: LayerFrom(names[step.m_iField], text, *static_cast<int32_t*>(field)); break;
     }
   }
   return true;
