@@ -739,8 +739,8 @@ class BatchScan {
   }
 
   // The record of an object whose start tag was read (`tag`: the learnt start tag it was
-  // opened with, null for none), made at once: its fields are entered as their elements
-  // are read (OpenFields), and it is read quietly as its element closes (CloseObject).
+  // opened with, null for none), made at once: its fields are entered into m_OpenFields as
+  // their elements are read, and it is read quietly as its element closes (CloseObject).
   struct Object;
   void OpenObject(Object& object, ObjectTag* tag) {
     m_pOpenTag = nullptr;
