@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,9 +44,13 @@ constexpr struct ByteClasses {
 } kByteClass;
 
 // Texts gathered one after the other, each terminated; a buffer that grows and is reused.
+// A text stays where it was appended until Clear (a buffer that grew is kept until then).
 class TextBuffer {
  public:
-  void Clear() { m_iSize = 0; }
+  void Clear() {
+    m_iSize = 0;
+    m_Earlier.clear();
+  }
   uint32_t Size() const { return (uint32_t)m_iSize; }
   const char* Data() const { return m_pData.get(); }
   // Appends n bytes and a NUL; `readable` bytes can be read from p on.
@@ -74,11 +79,13 @@ class TextBuffer {
     while (capacity < needed) capacity *= 2;
     std::unique_ptr<char[]> data(new char[capacity]);
     if (m_iSize) memcpy(data.get(), m_pData.get(), m_iSize);
+    if (m_pData) m_Earlier.push_back(std::move(m_pData));
     m_pData = std::move(data);
     m_iCapacity = capacity;
   }
   std::unique_ptr<char[]> m_pData;
   size_t m_iSize = 0, m_iCapacity = 0;
+  std::vector<std::unique_ptr<char[]>> m_Earlier;  // buffers the texts appended since Clear may lie in
 };
 
 // Learnt starts (the bytes of an object start tag or of a field element's start), each
@@ -176,7 +183,8 @@ class LearntStarts {
 //
 // The text is only read. The texts an object's record is read from (its type, its
 // fields' names and values, decoded) are gathered, terminated, in a small buffer that
-// each object reuses; each object is read quietly as its element closes. Once the whole
+// each object reuses; an object's record is made at its start tag, takes each field as
+// its element is read, and is read quietly as its element closes. Once the whole
 // text is known good the records are entered in document order, with their log lines;
 // the objects that held back a log line, and those skipped, keep their texts to be
 // entered then.
@@ -186,8 +194,11 @@ class BatchScan {
 
   VEventBatchParser::eResult Scan(VEventBatchReader& reader) {
     m_pReader = &reader;
-    return m_pEnd > m_pText && Prolog() && Elements() && Epilog() ? VEventBatchParser::RESULT_READ
-                                                                  : VEventBatchParser::RESULT_UNSURE;
+    const bool read = m_pEnd > m_pText && Prolog() && Elements() && Epilog();
+    // The reader of the objects' fields leaves the thread's table to those that enter them.
+    m_bFieldsOpen = false;
+    m_OpenFields.reset();
+    return read ? VEventBatchParser::RESULT_READ : VEventBatchParser::RESULT_UNSURE;
   }
 
   // What the learnt starts took.
@@ -200,6 +211,7 @@ class BatchScan {
 
   // Enters the records read, in document order, with the log lines of reading them.
   void Enter(VEventBatchReader& reader) {
+    reader.Reserve(m_Objects.size());
     size_t batch = SIZE_MAX;
     VEventInfoXMLReader lines;
     for (Object& object : m_Objects) {
@@ -221,8 +233,9 @@ class BatchScan {
       // Read again, now with its log lines.
       VEventInfoXMLReader fields;
       fields.SetLine(&m_Lines, object.m_iStart);
-      int type = -1;
-      std::unique_ptr<VEventObjectInfo> record = reader.CreateRecord(Text(texts, object.m_iTypeText), type);
+      // The record of the type its type text gave (an object read by its learnt start tag
+      // has none kept).
+      std::unique_ptr<VEventObjectInfo> record = reader.CreateRecordOfType(object.m_iType);
       if (!record) continue;
       fields.UseLayoutOf(*record);
       for (size_t f = object.m_iFirstField; f < object.m_iFirstField + object.m_iFieldCount; ++f)
@@ -402,8 +415,23 @@ class BatchScan {
         q = SkipFewBlanks(q + top.m_iLength);
         if (At(q) != '>') return false;
         p = q + 1;
-        if (top.m_eKind == KIND_OBJECT) ReadObject(m_Objects.back(), m_pTag);
+        if (top.m_eKind == KIND_OBJECT) CloseObject(m_Objects.back());
         if (--depth == 0) break;
+      } else if (depth && depth < XMLHelper::MAX_NESTING_DEPTH && open[depth - 1].m_eKind == KIND_BATCH && KnownObjectTag(p)) {
+        // An object whose start tag is the learnt one that followed the last object's tag,
+        // typed in a batch of this kind: its bytes are those read the long way before, and
+        // so is what they give (its name, its type).
+        ObjectTag* const tag = m_pTag->m_pNext;
+        const char* const name = p + 1;
+        m_Texts.Clear();
+        m_Objects.push_back({nullptr, nullptr, (size_t)(p - m_pText), m_Batches.size() - 1, m_Fields.size(), 0, Here(),
+                             kNone, -1, 0, false});
+        m_Texts.Append(name, tag->m_iNameLength, (size_t)(m_pEnd - name));
+        m_pTag = tag;
+        m_iField = 0;
+        OpenObject(m_Objects.back(), tag);
+        open[depth++] = {name, tag->m_iNameLength, KIND_OBJECT};
+        p += tag->m_Bytes.size();
       } else if (StartsName(next)) {
         if (depth == XMLHelper::MAX_NESTING_DEPTH) return false;
         const char* name = p + 1;
@@ -517,10 +545,17 @@ class BatchScan {
           m_iTypeAttributeLength = m_szTypeAttribute ? strlen(m_szTypeAttribute) : 0;
         } else if (kind == KIND_OBJECT) {
           m_Objects.back().m_iTypeText = found;
-          if (closed) ReadObject(m_Objects.back(), nullptr);
-          else BeginFields(p, (size_t)(q - p));
+          if (closed) {
+            OpenObject(m_Objects.back(), nullptr);
+            CloseObject(m_Objects.back());
+          } else {
+            BeginFields(p, (size_t)(q - p));
+            OpenObject(m_Objects.back(), m_pTag);
+          }
         } else if (parent == KIND_OBJECT) {
           m_Fields.back().m_iValue = found;
+          if (m_bFieldsOpen)
+            m_OpenFields->AddField(Name(m_Texts.Data(), m_Fields.back()), nameLength, Text(m_Texts.Data(), found));
           // Learnt when it is a self-closed element whose "value" comes last.
           size_t head = 0;
           if (closed && found != kNone && textStart &&
@@ -574,6 +609,7 @@ class BatchScan {
   };
   struct ObjectTag {
     std::string_view m_Bytes;             // in m_TagStarts
+    size_t m_iNameLength = 0;             // of the element name after its "<"
     std::vector<uint32_t> m_Heads;        // the head of its field elements in turn (kNone: none learnt)
     std::vector<HeadField> m_HeadFields;  // beside m_Heads
     ObjectTag* m_pNext = nullptr;         // the tag of the object that followed one of this tag last
@@ -582,6 +618,15 @@ class BatchScan {
     const char* m_szTypeAttribute = nullptr;
     int m_iType = -1;
   };
+
+  // Whether the bytes at p are the start tag that followed the last object's tag, typed in
+  // a batch of this kind.
+  bool KnownObjectTag(const char* p) const {
+    const ObjectTag* const tag = m_pTag ? m_pTag->m_pNext : nullptr;
+    if (!tag || !tag->m_bTyped || tag->m_szTypeAttribute != m_szTypeAttribute) return false;
+    const size_t n = tag->m_Bytes.size();
+    return (size_t)(m_pEnd - p) > n && SameStart(p, tag->m_Bytes.data(), n);
+  }
 
   // An object element opened with the start tag [tag, tag + length): its fields follow.
   void BeginFields(const char* tag, size_t length) {
@@ -597,6 +642,9 @@ class BatchScan {
       if (added) {
         m_Tags.emplace_back();
         m_Tags.back().m_Bytes = m_TagStarts.Bytes(entry);
+        size_t name = 1;
+        while (name < length && (kByteClass[(unsigned char)tag[name]] & CLASS_NAME)) ++name;
+        m_Tags.back().m_iNameLength = name - 1;
       }
       next = entry == kNone ? nullptr : &m_Tags[entry];
     }
@@ -652,76 +700,102 @@ class BatchScan {
   // after it, and so on, while they start as the object's tag had them there before; p
   // stays before the first that does not.
   void KnownFields(const char*& p) {
-    if (!m_pTag) return;
-    const uint32_t* const heads = m_pTag->m_Heads.data();
-    const size_t count = m_pTag->m_Heads.size();
-    for (; m_iField < count && heads[m_iField] != kNone; ++m_iField) {
-      const FieldHead& head = m_Heads[heads[m_iField]];
+    ObjectTag* const tag = m_pTag;
+    if (!tag) return;
+    // The loop works on its own copies of what it reads (the texts it writes could be
+    // any memory to the compiler).
+    const uint32_t* const heads = tag->m_Heads.data();
+    const size_t count = tag->m_Heads.size();
+    const FieldHead* const learnt = m_Heads.data();
+    const char* const end = m_pEnd;
+    const char* at = p;
+    size_t field = m_iField;
+    for (; field < count; ++field) {
+      const uint32_t index = heads[field];
+      if (index == kNone) break;
+      const FieldHead& head = learnt[index];
       const size_t n = head.m_Bytes.size();
-      if ((size_t)(m_pEnd - p) <= n || !SameStart(p, head.m_Bytes.data(), n)) return;
+      if ((size_t)(end - at) <= n || !SameStart(at, head.m_Bytes.data(), n)) break;
       const char quote = head.m_Bytes.back();
-      const char* value = p + n;
-      const char* e = SkipValue(value, quote);
-      if (e == m_pEnd || *e != quote) return;  // a reference, "<" or the end: the long way
+      const char* const value = at + n;
+      const char* const e = SkipValue(value, quote);
+      if (e == end || *e != quote) break;  // a reference, "<" or the end: the long way
       const char* close;
-      if (m_pEnd - e >= 4 && memcmp(e + 1, " />", 3) == 0)
+      if (end - e >= 4 && e[1] == ' ' && e[2] == '/' && e[3] == '>')
         close = e + 4;
-      else if (m_pEnd - e >= 3 && memcmp(e + 1, "/>", 2) == 0)
+      else if (end - e >= 3 && e[1] == '/' && e[2] == '>')
         close = e + 3;
       else
-        return;
+        break;
       // Its name is the head's.
-      m_Fields.push_back({kNone, head.m_iNameLength, Here(), heads[m_iField]});
-      m_Texts.Append(value, (size_t)(e - value), (size_t)(m_pEnd - value));
-      p = close;
+      const uint32_t text = Here();
+      m_Fields.push_back({kNone, head.m_iNameLength, text, index});
+      m_Texts.Append(value, (size_t)(e - value), (size_t)(end - value));
+      if (m_bFieldsOpen) EnterKnownField(field, index, m_Texts.Data() + text);
+      at = close;
     }
+    m_iField = field;
+    p = at;
   }
 
-  // The record of an object whose element closed, read quietly (`tag`: the learnt start
-  // tag it was opened with, null for none). An object that held back a log line, or that
-  // is skipped, keeps its texts to be entered with its log lines.
+  // The record of an object whose start tag was read (`tag`: the learnt start tag it was
+  // opened with, null for none), made at once: its fields are entered into m_OpenFields as
+  // their elements are read, and it is read quietly as its element closes (CloseObject).
   struct Object;
-  void ReadObject(Object& object, ObjectTag* tag) {
-    const char* texts = m_Texts.Data();
+  void OpenObject(Object& object, ObjectTag* tag) {
+    m_pOpenTag = nullptr;
     // Its type text stands in the tag's bytes: the same tag in a batch of the same kind
     // has the same type.
     if (tag && tag->m_bTyped && tag->m_szTypeAttribute == m_szTypeAttribute) {
       object.m_iType = tag->m_iType;
       object.m_pRecord = m_pReader->CreateRecordOfType(tag->m_iType);
     } else {
-      object.m_pRecord = m_pReader->CreateRecord(Text(texts, object.m_iTypeText), object.m_iType);
+      object.m_pRecord = m_pReader->CreateRecord(Text(m_Texts.Data(), object.m_iTypeText), object.m_iType);
       if (tag) {
         tag->m_bTyped = true;
         tag->m_szTypeAttribute = m_szTypeAttribute;
         tag->m_iType = object.m_iType;
       }
     }
+    if (!object.m_pRecord) return;
+    // One reader serves every object in turn.
+    if (m_OpenFields) m_OpenFields->Restart();
+    else m_OpenFields.emplace();
+    VEventInfoXMLReader& fields = *m_OpenFields;
+    m_bFieldsOpen = true;
+    fields.SetQuiet(true);
+    fields.UseLayoutOf(*object.m_pRecord);
+    // The fields read by a head were read under the object's start tag.
+    m_pOpenLayout = fields.GetLayoutKey();
+    m_pOpenTag = m_pOpenLayout ? tag : nullptr;
+  }
+
+  // The field element at place `at` of the open object, read by its learnt start `head`,
+  // with its value text (its name is the head's).
+  void EnterKnownField(size_t at, uint32_t head, const char* value) {
+    VEventInfoXMLReader& fields = *m_OpenFields;
+    const FieldHead& learnt = m_Heads[head];
+    ObjectTag* const tag = m_pOpenTag;
+    if (!tag) return fields.AddField(learnt.m_szName, learnt.m_iNameLength, value);
+    if (tag->m_HeadFields.size() <= at) tag->m_HeadFields.resize(tag->m_Heads.size(), HeadField{nullptr, kNone, -1});
+    HeadField& known = tag->m_HeadFields[at];
+    if (known.m_pLayout != m_pOpenLayout || known.m_iHead != head)
+      known = {m_pOpenLayout, head, fields.FindLayoutField(learnt.m_szName, learnt.m_iNameLength)};
+    // A field of the layout needs no name.
+    fields.AddLayoutField(known.m_iField, known.m_iField >= 0 ? nullptr : learnt.m_szName, value);
+  }
+
+  // The open object's element closed: its record is read quietly. An object that held back
+  // a log line, or that is skipped, keeps its texts to be entered with its log lines.
+  void CloseObject(Object& object) {
     if (object.m_pRecord) {
-      VEventInfoXMLReader fields;
-      fields.SetQuiet(true);
-      fields.UseLayoutOf(*object.m_pRecord);
-      // The fields read by a head were read under the object's start tag.
-      const void* const layout = fields.GetLayoutKey();
-      ObjectTag* const headTag = layout ? tag : nullptr;
-      if (headTag && headTag->m_HeadFields.size() < headTag->m_Heads.size())
-        headTag->m_HeadFields.resize(headTag->m_Heads.size(), HeadField{nullptr, kNone, -1});
-      for (size_t f = object.m_iFirstField; f < m_Fields.size(); ++f) {
-        const Field& field = m_Fields[f];
-        if (headTag && field.m_iHead != kNone) {
-          HeadField& known = headTag->m_HeadFields[f - object.m_iFirstField];
-          if (known.m_pLayout != layout || known.m_iHead != field.m_iHead)
-            known = {layout, field.m_iHead, fields.FindLayoutField(Name(texts, field), field.m_iNameLength)};
-          // A field of the layout needs no name.
-          fields.AddLayoutField(known.m_iField, known.m_iField >= 0 ? nullptr : Name(texts, field), Text(texts, field.m_iValue));
-        } else {
-          fields.AddField(Name(texts, field), field.m_iNameLength, Text(texts, field.m_iValue));
-        }
-      }
-      const bool read = object.m_pRecord->ReadFields(fields);
-      object.m_bHeldBack = fields.HasHeldBackLog() || !read;
+      const bool read = object.m_pRecord->ReadFields(*m_OpenFields);
+      object.m_bHeldBack = m_OpenFields->HasHeldBackLog() || !read;
       if (object.m_bHeldBack) object.m_pRecord.reset();
       else object.m_iKey = object.m_pRecord->m_iGenerateID;  // while the record is at hand
+      m_bFieldsOpen = false;
     }
+    m_pOpenTag = nullptr;
     if (!object.m_pRecord) {
       m_Kept.emplace_back(m_Texts.Data(), m_Texts.Size());
       object.m_pKept = &m_Kept.back();
@@ -783,6 +857,12 @@ class BatchScan {
   std::deque<ObjectTag> m_Tags;
   ObjectTag* m_pTag = nullptr;  // of the object element open, null when it is not learnt
   size_t m_iField = 0;          // its field elements so far
+  // The open object's fields, when it has a record, and the layout and tag they are
+  // entered by (no tag: by their names).
+  std::optional<VEventInfoXMLReader> m_OpenFields;  // made for the first object, restarted for each
+  bool m_bFieldsOpen = false;
+  const void* m_pOpenLayout = nullptr;
+  ObjectTag* m_pOpenTag = nullptr;
 };
 
 }  // namespace

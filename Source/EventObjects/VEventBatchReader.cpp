@@ -136,17 +136,29 @@ inline void VEventBatchReader::IndexEntry(uint32_t position, uint32_t freeSlot) 
   else m_Overflow.emplace(key, position);
 }
 
+void VEventBatchReader::Reserve(size_t iCount) {
+  const size_t count = m_Entered.size() + iCount;
+  if (count > UINT32_MAX / 4) return;
+  m_Entered.reserve(count);
+  size_t size = std::max<size_t>(64, m_Index.size());
+  while ((count + 1) * 2 > size) size *= 2;
+  if (size > m_Index.size()) Reindex(size);
+}
+
+void VEventBatchReader::Reindex(size_t iSize) {
+  // The index of that size, refilled from the entries (each key once).
+  uint32_t freeSlot;
+  m_Index.assign(iSize, 0);
+  m_Overflow.clear();
+  for (uint32_t i = 0; i < (uint32_t)m_Entered.size(); ++i) {
+    FindEntered(m_Entered[i].first, freeSlot);
+    IndexEntry(i, freeSlot);
+  }
+}
+
 void VEventBatchReader::Enter(int32_t key, std::unique_ptr<VEventObjectInfo> pInfo, const VEventInfoXMLReader& fields) {
   uint32_t freeSlot;
-  if ((m_Entered.size() + 1) * 2 > m_Index.size()) {
-    // A larger index, refilled from the entries (each key once).
-    m_Index.assign(std::max<size_t>(64, m_Index.size() * 2), 0);
-    m_Overflow.clear();
-    for (uint32_t i = 0; i < (uint32_t)m_Entered.size(); ++i) {
-      FindEntered(m_Entered[i].first, freeSlot);
-      IndexEntry(i, freeSlot);
-    }
-  }
+  if ((m_Entered.size() + 1) * 2 > m_Index.size()) Reindex(std::max<size_t>(64, m_Index.size() * 2));
   const uint32_t at = FindEntered(key, freeSlot);
   const bool entered = at != UINT32_MAX;
   if (entered || m_Table.count(key))

@@ -82,6 +82,8 @@ class VEventBatchReader {
   void Enter(std::unique_ptr<VEventObjectInfo> pInfo, const VEventInfoXMLReader& fields);
   // The same with the record's identifier (its m_iGenerateID) known.
   void Enter(int32_t iKey, std::unique_ptr<VEventObjectInfo> pInfo, const VEventInfoXMLReader& fields);
+  // Room for that many more records entered (an index that needs not grow on the way).
+  void Reserve(size_t iCount);
   // Hands the records entered so far to the table.
   void Finish();
 
@@ -121,4 +123,6 @@ class VEventBatchReader {
   // is then the slot it takes (UINT32_MAX: its window is full).
   inline uint32_t FindEntered(int32_t iKey, uint32_t& freeSlot);
   inline void IndexEntry(uint32_t iPosition, uint32_t freeSlot);
+  // Makes the index iSize slots (a power of two, more than twice the entries).
+  void Reindex(size_t iSize);
 };

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <strings.h>
+#include <typeinfo>
+#include <utility>
 
 #include <tinyxml.h>
 
@@ -21,8 +24,10 @@ constexpr int kMaxTextLength = 127;
 // min(size - 1, 127) bytes, never splitting a UTF-8 sequence. False when it was cut.
 bool CopyText(char* dest, int size, const char* src) {
   if (!dest || size <= 0) return false;
-  memset(dest, 0, (size_t)size);
-  return VStringUtil::CopyToField(dest, (size_t)(size - 1 < kMaxTextLength ? size : kMaxTextLength + 1), src);
+  // The copy zero-fills its part of the field first; the rest of a longer field is zeroed here.
+  const size_t part = (size_t)(size - 1 < kMaxTextLength ? size : kMaxTextLength + 1);
+  if ((size_t)size > part) memset(dest + part, 0, (size_t)size - part);
+  return VStringUtil::CopyToField(dest, part, src);
 }
 }  // namespace
 
@@ -30,14 +35,39 @@ VEventInfoXMLReader::VEventInfoXMLReader() {
   static thread_local Table s_table;
   m_pTable = s_table.m_bInUse ? &m_OwnTable : &s_table;
   m_pTable->m_bInUse = true;
+  NextGeneration();
+  if (m_pTable->m_Slots.size() < 256) Grow(256);
+  m_iMask = (uint32_t)m_pTable->m_Slots.size() - 1;
+}
+
+void VEventInfoXMLReader::NextGeneration() {
   if (++m_pTable->m_iGeneration == 0) {
     // After four billion readers the generations start again on an empty table.
     for (Slot& slot : m_pTable->m_Slots) slot.m_iGeneration = 0;
     for (LayoutField& field : m_pTable->m_LayoutFields) field.m_iGeneration = 0;
     m_pTable->m_iGeneration = 1;
   }
-  if (m_pTable->m_Slots.size() < 256) Grow(256);
+}
+
+void VEventInfoXMLReader::Restart() {
+  m_pTable->m_Others.clear();
+  m_pTable->m_Overflow.clear();
+  NextGeneration();
   m_iMask = (uint32_t)m_pTable->m_Slots.size() - 1;
+  m_iCount = 0;
+  m_pLayout = nullptr;
+  m_iLayoutFields = 0;
+  m_pAsks = nullptr;
+  m_iAsks = 0;
+  m_iNextCall = 0;
+  m_iNextField = 0;
+  m_bRefused = false;
+  m_bQuiet = false;
+  m_bHeldBack = false;
+  m_iSlotVisits = 0;
+  m_iLine = 0;
+  m_pLines = nullptr;
+  m_iPosition = 0;
 }
 
 VEventInfoXMLReader::VEventInfoXMLReader(const TiXmlElement* pObject) : VEventInfoXMLReader() {
@@ -129,6 +159,128 @@ inline bool SameBytes(const char* a, const char* b, size_t n) {
 }
 }  // namespace
 
+namespace {
+// The plain forms of values that VStringUtil reads at once (ParseInt, ParseUInt,
+// ParseFloatChecked, ParseFloatListChecked), read here with its arithmetic: a text of
+// such a form gets the very value VStringUtil gives it; any other text is left to it.
+
+// An optional "-" and one to nine digits, nothing else.
+inline bool ReadPlainInt(const char* p, int32_t& value) {
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  int32_t v = 0, digits = 0;
+  for (; (unsigned)(*p - '0') < 10u; ++p) {
+    if (++digits > 9) return false;
+    v = v * 10 + (*p - '0');
+  }
+  if (*p || !digits) return false;
+  value = negative ? -v : v;
+  return true;
+}
+
+// One to nine digits, nothing else.
+inline bool ReadPlainUInt(const char* p, uint32_t& value) {
+  uint32_t v = 0;
+  const char* const first = p;
+  for (; (unsigned)(*p - '0') < 10u; ++p) v = v * 10 + (uint32_t)(*p - '0');
+  const size_t digits = (size_t)(p - first);
+  if (*p || !digits || digits > 9) return false;
+  value = v;
+  return true;
+}
+
+// An optional "-", digits, then a point and up to ten more digits, of nine digits in all
+// and a whole-number value of at most 2^24: that value and the power of ten are floats
+// exactly, and one float division gives the correctly rounded number. Answers where the
+// number stops (value set), null when the text there begins no such number.
+inline const char* ReadPlainDecimal(const char* p, float& value) {
+  static const float kPowersOfTen[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  uint32_t whole = 0;
+  const char* const first = p;
+  for (; (unsigned)(*p - '0') < 10u; ++p) whole = whole * 10 + (uint32_t)(*p - '0');
+  const size_t digits = (size_t)(p - first);
+  if (!digits) return nullptr;
+  size_t decimals = 0;
+  if (*p == '.') {
+    const char* const fraction = ++p;
+    for (; (unsigned)(*p - '0') < 10u; ++p) whole = whole * 10 + (uint32_t)(*p - '0');
+    decimals = (size_t)(p - fraction);
+    if (!decimals) return nullptr;
+  }
+  if (digits + decimals > 9 || whole > (1u << 24)) return nullptr;
+  const float v = (float)whole / kPowersOfTen[decimals];
+  value = negative ? -v : v;
+  return p;
+}
+
+// Three plain decimals between single "," or "/", nothing else.
+inline bool ReadPlainVec3(const char* p, hkvVec3& value) {
+  float v[3];
+  for (int i = 0;; ++i) {
+    p = ReadPlainDecimal(p, v[i]);
+    if (!p) return false;
+    if (i == 2) break;
+    if (*p != ',' && *p != '/') return false;
+    ++p;
+  }
+  if (*p) return false;
+  value.set(v[0], v[1], v[2]);
+  return true;
+}
+}  // namespace
+
+// The items of an enumeration's list (comma-separated), for the names as they are written.
+struct VEventInfoXMLReader::EnumItems {
+  const char* m_szItems = nullptr;
+  std::vector<std::pair<uint32_t, uint32_t>> m_Items;  // each item's start and length
+  bool m_bDistinct = false;  // no two items are the same in any letter case
+  explicit EnumItems(const char* szItems) : m_szItems(szItems) {
+    if (!szItems) return;
+    for (uint32_t at = 0;;) {
+      uint32_t length = 0;
+      while (szItems[at + length] && szItems[at + length] != ',') ++length;
+      m_Items.emplace_back(at, length);
+      if (!szItems[at + length]) break;
+      at += length + 1;
+    }
+    m_bDistinct = true;
+    for (size_t i = 0; i < m_Items.size(); ++i)
+      for (size_t j = i + 1; j < m_Items.size(); ++j)
+        if (m_Items[i].second == m_Items[j].second &&
+            strncasecmp(szItems + m_Items[i].first, szItems + m_Items[j].first, m_Items[i].second) == 0)
+          m_bDistinct = false;
+  }
+  // The item that is the name byte for byte, -1 for none (and for an empty name). With
+  // distinct items it is the first the name matches in any letter case, as
+  // FindEventEnumItem answers.
+  int Find(const char* szName) const {
+    if (!m_bDistinct || !*szName) return -1;
+    for (size_t i = 0; i < m_Items.size(); ++i) {
+      // The name's bytes while they are the item's (an item holds no NUL), then its end.
+      const char* const item = m_szItems + m_Items[i].first;
+      const uint32_t length = m_Items[i].second;
+      uint32_t same = 0;
+      while (same < length && item[same] == szName[same]) ++same;
+      if (same == length && !szName[length]) return (int)i;
+    }
+    return -1;
+  }
+};
+
+// What a record's Exchange asks for, in turn, with the field it fills (its offset in the
+// record); asks for fields that only the stored image carries are left out (the reader
+// leaves them as they are).
+// Eight bytes each: the steps of every record class stay in few cache lines.
+struct VEventInfoXMLReader::Step {
+  enum eKind : uint8_t { KIND_INT, KIND_UINT, KIND_FLOAT, KIND_BOOL, KIND_ENUM, KIND_TEXT, KIND_VEC3, KIND_LAYER };
+  eKind m_eKind;
+  uint16_t m_iField;   // the layout's field of the name (the name is the field's)
+  uint16_t m_iOffset;  // of the value in the record
+  uint16_t m_iExtra;   // an enumeration's items in the layout, a text field's size
+};
+
 struct VEventInfoXMLReader::Layout {
   std::vector<const char*> m_Asks;  // the names Exchange asks for, in its order
   std::vector<Ask> m_Asked;         // each with its field
@@ -136,6 +288,10 @@ struct VEventInfoXMLReader::Layout {
   std::vector<uint32_t> m_Lengths;
   std::vector<uint32_t> m_Hashes;
   std::vector<uint16_t> m_Index;  // open addressing by hash: field + 1, 0 for free
+  // The record class the layout was made from, its steps and its enumerations' items.
+  const std::type_info* m_pClass = nullptr;
+  std::vector<Step> m_Steps;
+  std::vector<EnumItems> m_Items;
   uint32_t m_iMask = 0;
   // The field that followed each field (at 1 + its number; at 0 the first) in the last
   // object read: files list the fields in their own order, the same for every object of
@@ -162,25 +318,38 @@ struct VEventInfoXMLReader::Layout {
 };
 
 namespace {
-// Notes the names a record's Exchange asks for, leaving the record as it is.
+// Notes the names a record's Exchange asks for, with what it asks for (the kind, the
+// field's offset in the record, an enumeration's items, a text's size), leaving the
+// record as it is.
 class FieldNameCollector : public IVEventInfoExchange {
  public:
-  explicit FieldNameCollector(std::vector<const char*>& names) : m_Names(names) {}
-  void Int(const char* name, int32_t&) override { Add(name); }
-  void UInt(const char* name, uint32_t&) override { Add(name); }
-  void Float(const char* name, float&) override { Add(name); }
-  void Bool(const char* name, int32_t&) override { Add(name); }
-  void Enum(const char* name, int32_t&, const char*) override { Add(name); }
-  void Text(const char* name, char*, int) override { Add(name); }
-  void Vec3(const char* name, hkvVec3&) override { Add(name); }
-  void Layer(const char* name, int32_t&) override { Add(name); }
+  struct Asked {
+    int m_iKind;  // VEventInfoXMLReader::Step::eKind
+    size_t m_iOffset;
+    const char* m_szItems;
+    int m_iSize;
+  };
+  FieldNameCollector(const void* pRecord, std::vector<const char*>& names, std::vector<Asked>& asked)
+      : m_pRecord(static_cast<const char*>(pRecord)), m_Names(names), m_Asked(asked) {}
+  void Int(const char* name, int32_t& v) override { Add(name, 0, &v); }
+  void UInt(const char* name, uint32_t& v) override { Add(name, 1, &v); }
+  void Float(const char* name, float& v) override { Add(name, 2, &v); }
+  void Bool(const char* name, int32_t& v) override { Add(name, 3, &v); }
+  void Enum(const char* name, int32_t& v, const char* items) override { Add(name, 4, &v, items); }
+  void Text(const char* name, char* text, int size) override { Add(name, 5, text, nullptr, size); }
+  void Vec3(const char* name, hkvVec3& v) override { Add(name, 6, &v); }
+  void Layer(const char* name, int32_t& v) override { Add(name, 7, &v); }
   void Bytes(uint8_t*, int) override {}
 
  private:
-  void Add(const char* name) {
-    if (name) m_Names.push_back(name);
+  void Add(const char* name, int kind, const void* field, const char* items = nullptr, int size = 0) {
+    if (!name) return;
+    m_Names.push_back(name);
+    m_Asked.push_back({kind, (size_t)(static_cast<const char*>(field) - m_pRecord), items, size});
   }
+  const char* m_pRecord;
   std::vector<const char*>& m_Names;
+  std::vector<Asked>& m_Asked;
 };
 }  // namespace
 
@@ -196,7 +365,8 @@ const VEventInfoXMLReader::Layout* VEventInfoXMLReader::LayoutOf(const VEventObj
     static void Make(Layout& layout, const char* kind, int type) {
       std::unique_ptr<VEventObjectInfo> record(CreateEventObjectInfo(kind, type));
       if (!record) return;
-      FieldNameCollector collector(layout.m_Asks);
+      std::vector<FieldNameCollector::Asked> asked;
+      FieldNameCollector collector(record.get(), layout.m_Asks, asked);
       record->Exchange(collector);
       size_t size = 16;
       while (size < layout.m_Asks.size() * 2) size *= 2;
@@ -214,6 +384,22 @@ const VEventInfoXMLReader::Layout* VEventInfoXMLReader::LayoutOf(const VEventObj
           layout.m_Index[i] = (uint16_t)(field + 1);
         }
         layout.m_Asked.push_back({name, (uint32_t)field});
+      }
+      // Steps are made for records whose fields, offsets and text sizes fit sixteen bits;
+      // others are read by their Exchange.
+      bool fits = layout.m_Names.size() <= UINT16_MAX;
+      for (const FieldNameCollector::Asked& a : asked)
+        fits = fits && a.m_iOffset <= UINT16_MAX && a.m_iSize >= 0 && a.m_iSize <= UINT16_MAX;
+      const VEventObjectInfo& sample = *record;
+      if (fits) layout.m_pClass = &typeid(sample);
+      for (size_t i = 0; fits && i < asked.size(); ++i) {
+        const FieldNameCollector::Asked& a = asked[i];
+        Step step{(Step::eKind)a.m_iKind, (uint16_t)layout.m_Asked[i].m_iField, (uint16_t)a.m_iOffset, (uint16_t)a.m_iSize};
+        if (a.m_iKind == Step::KIND_ENUM) {
+          step.m_iExtra = (uint16_t)layout.m_Items.size();
+          layout.m_Items.emplace_back(a.m_szItems);
+        }
+        layout.m_Steps.push_back(step);
       }
       layout.m_Follows.reset(new std::atomic<uint16_t>[layout.m_Names.size() + 1]);
       for (size_t i = 0; i <= layout.m_Names.size(); ++i) layout.m_Follows[i].store((uint16_t)i);
@@ -383,8 +569,11 @@ void VEventInfoXMLReader::Refuse(const char* name, const char* value) {
 
 void VEventInfoXMLReader::Int(const char* name, int32_t& value) {
   if (!name) return;  // only the stored image carries it
+  IntFrom(name, FindValue(name), value);
+}
+
+void VEventInfoXMLReader::IntFrom(const char* name, const char* text, int32_t& value) {
   value = 0;
-  const char* text = FindValue(name);
   if (text && !VStringUtil::ParseInt(text, value)) {
     value = 0;
     Unreadable(name, text, "an integer");
@@ -393,8 +582,11 @@ void VEventInfoXMLReader::Int(const char* name, int32_t& value) {
 
 void VEventInfoXMLReader::UInt(const char* name, uint32_t& value) {
   if (!name) return;  // only the stored image carries it
+  UIntFrom(name, FindValue(name), value);
+}
+
+void VEventInfoXMLReader::UIntFrom(const char* name, const char* text, uint32_t& value) {
   value = 0;
-  const char* text = FindValue(name);
   if (!text) return;
   // A negative number is taken as its 32-bit pattern.
   int32_t negative = 0;
@@ -409,8 +601,11 @@ void VEventInfoXMLReader::UInt(const char* name, uint32_t& value) {
 
 void VEventInfoXMLReader::Float(const char* name, float& value) {
   if (!name) return;  // only the stored image carries it (planes are computed)
+  FloatFrom(name, FindValue(name), value);
+}
+
+void VEventInfoXMLReader::FloatFrom(const char* name, const char* text, float& value) {
   value = 0.0f;
-  const char* text = FindValue(name);
   if (!text) return;
   switch (VStringUtil::ParseFloatChecked(text, value)) {
     case VStringUtil::NUMBER_OK: return;
@@ -421,8 +616,11 @@ void VEventInfoXMLReader::Float(const char* name, float& value) {
 
 void VEventInfoXMLReader::Bool(const char* name, int32_t& value) {
   if (!name) return;  // only the stored image carries it
+  BoolFrom(name, FindValue(name), value);
+}
+
+void VEventInfoXMLReader::BoolFrom(const char* name, const char* text, int32_t& value) {
   value = 0;
-  const char* text = FindValue(name);
   bool b = false;
   if (!text) return;
   if (VStringUtil::ParseBool(text, b))
@@ -433,8 +631,11 @@ void VEventInfoXMLReader::Bool(const char* name, int32_t& value) {
 
 void VEventInfoXMLReader::Enum(const char* name, int32_t& value, const char* items) {
   if (!name) return;  // only the stored image carries it
+  EnumFrom(name, FindValue(name), value, items);
+}
+
+void VEventInfoXMLReader::EnumFrom(const char* name, const char* text, int32_t& value, const char* items) {
   value = 0;
-  const char* text = FindValue(name);
   if (!text || !*text) return;
   int index = FindEventEnumItem(items, text);
   if (index >= 0)
@@ -445,7 +646,10 @@ void VEventInfoXMLReader::Enum(const char* name, int32_t& value, const char* ite
 
 void VEventInfoXMLReader::Text(const char* name, char* text, int size) {
   if (!name) return;  // only the stored image carries it
-  const char* value = FindValue(name);
+  TextFrom(name, FindValue(name), text, size);
+}
+
+void VEventInfoXMLReader::TextFrom(const char* name, const char* value, char* text, int size) {
   if (!CopyText(text, size, value) && Loud())
     CDebugLog::GetInstance()->ShowLog(1, "Event batch: line %d: %s is longer than %d bytes and was cut",
                           GetLine(), name, kMaxTextLength);
@@ -453,8 +657,11 @@ void VEventInfoXMLReader::Text(const char* name, char* text, int size) {
 
 void VEventInfoXMLReader::Vec3(const char* name, hkvVec3& value) {
   if (!name) return;  // only the stored image carries it
+  Vec3From(name, FindValue(name), value);
+}
+
+void VEventInfoXMLReader::Vec3From(const char* name, const char* text, hkvVec3& value) {
   value.setZero();
-  const char* text = FindValue(name);
   if (!text) return;
   float parts[3];
   switch (VStringUtil::ParseFloatListChecked(text, ",/", parts, 3)) {
@@ -466,10 +673,70 @@ void VEventInfoXMLReader::Vec3(const char* name, hkvVec3& value) {
 
 void VEventInfoXMLReader::Layer(const char* name, int32_t& bit) {
   if (!name) return;  // only the stored image carries it
+  LayerFrom(name, FindValue(name), bit);
+}
+
+void VEventInfoXMLReader::LayerFrom(const char* name, const char* text, int32_t& bit) {
   bit = 0;
-  const char* text = FindValue(name);
   if (!text || !*text) return;
   bit = GetEventLayerBit(text);
   if (bit == 0 && Loud()) CDebugLog::GetInstance()->ShowLog(1, "Event batch: line %d: unknown layer \"%s\"; the object has no layer",
                                       GetLine(), text);
+}
+
+bool VEventInfoXMLReader::ReadByLayout(VEventObjectInfo& info) {
+  // The very type information the layout was made from (one test of the record's class; a
+  // class known otherwise, as by another library's copy of it, is read by its Exchange).
+  if (!m_pLayout || !m_pLayout->m_pClass || &typeid(info) != m_pLayout->m_pClass) return false;
+  char* const record = reinterpret_cast<char*>(&info);
+  const uint32_t generation = m_pTable->m_iGeneration;
+  const LayoutField* const entries = m_pTable->m_LayoutFields.data();
+  const char* const* const names = m_pLayout->m_Names.data();
+  for (const Step& step : m_pLayout->m_Steps) {
+    const LayoutField& entry = entries[step.m_iField];
+    const char* const text = entry.m_iGeneration == generation ? entry.m_szValue : nullptr;
+    void* const field = record + step.m_iOffset;
+    // The plain forms of the values are read here at once, to the values VStringUtil
+    // gives them; any other text, or none, takes the reading of its kind.
+    switch (step.m_eKind) {
+      case Step::KIND_INT: {
+        int32_t& value = *static_cast<int32_t*>(field);
+        if (!text || !ReadPlainInt(text, value)) IntFrom(names[step.m_iField], text, value);
+        break;
+      }
+      case Step::KIND_UINT: {
+        uint32_t& value = *static_cast<uint32_t*>(field);
+        if (!text || !ReadPlainUInt(text, value)) UIntFrom(names[step.m_iField], text, value);
+        break;
+      }
+      case Step::KIND_FLOAT: {
+        float& value = *static_cast<float*>(field);
+        const char* end = text ? ReadPlainDecimal(text, value) : nullptr;
+        if (!end || *end) FloatFrom(names[step.m_iField], text, value);
+        break;
+      }
+      case Step::KIND_BOOL: {
+        int32_t& value = *static_cast<int32_t*>(field);
+        if (text && strcmp(text, "TRUE") == 0) value = 1;
+        else if (text && strcmp(text, "FALSE") == 0) value = 0;
+        else BoolFrom(names[step.m_iField], text, value);
+        break;
+      }
+      case Step::KIND_ENUM: {
+        int32_t& value = *static_cast<int32_t*>(field);
+        const int index = text ? m_pLayout->m_Items[step.m_iExtra].Find(text) : -1;
+        if (index >= 0) value = index;
+        else EnumFrom(names[step.m_iField], text, value, m_pLayout->m_Items[step.m_iExtra].m_szItems);
+        break;
+      }
+      case Step::KIND_TEXT: TextFrom(names[step.m_iField], text, static_cast<char*>(field), step.m_iExtra); break;
+      case Step::KIND_VEC3: {
+        hkvVec3& value = *static_cast<hkvVec3*>(field);
+        if (!text || !ReadPlainVec3(text, value)) Vec3From(names[step.m_iField], text, value);
+        break;
+      }
+      case Step::KIND_LAYER: LayerFrom(names[step.m_iField], text, *static_cast<int32_t*>(field)); break;
+    }
+  }
+  return true;
 }

@@ -31,6 +31,10 @@ class VEventInfoXMLReader : public IVEventInfoExchange {
   VEventInfoXMLReader(const VEventInfoXMLReader&) = delete;
   VEventInfoXMLReader& operator=(const VEventInfoXMLReader&) = delete;
 
+  // Forgets the fields entered, the layout and what reading them found: the reader is as a
+  // new one (on the same table), for the next record.
+  void Restart();
+
   // Enters a child element of the object, in document order: its name and the text of
   // its "value" attribute (null when it has none). The first element of a name is the field.
   void AddField(const char* szName, const char* szValue);
@@ -52,6 +56,11 @@ class VEventInfoXMLReader : public IVEventInfoExchange {
     if (iField >= 0 && (uint32_t)iField < m_iLayoutFields) EnterLayoutField((uint32_t)iField, szValue);
     else AddOtherField(iField, szName, szValue);
   }
+  // With a layout: reads a record of the layout's class as its Exchange would (the same
+  // names in the same order, the same values and log lines), by the list the layout keeps
+  // of what Exchange asks for and the fields it fills, without the calls. False, with
+  // nothing read, without a layout or for a record of another class (then Exchange reads it).
+  bool ReadByLayout(VEventObjectInfo& info);
   // Quiet: the values are read alike but nothing is logged; HasHeldBackLog tells
   // whether a log line was held back (reading the same fields again logs it).
   void SetQuiet(bool bQuiet) { m_bQuiet = bQuiet; }
@@ -89,6 +98,15 @@ class VEventInfoXMLReader : public IVEventInfoExchange {
  private:
   // The value text of a field element; null when the element or its value is missing.
   const char* FindValue(const char* name) const;
+  // What Int, UInt, .. do with the value text of their field (null when missing).
+  void IntFrom(const char* name, const char* text, int32_t& value);
+  void UIntFrom(const char* name, const char* text, uint32_t& value);
+  void FloatFrom(const char* name, const char* text, float& value);
+  void BoolFrom(const char* name, const char* text, int32_t& value);
+  void EnumFrom(const char* name, const char* text, int32_t& value, const char* items);
+  void TextFrom(const char* name, const char* text, char* field, int size);
+  void Vec3From(const char* name, const char* text, hkvVec3& value);
+  void LayerFrom(const char* name, const char* text, int32_t& bit);
   void Unreadable(const char* name, const char* value, const char* kind);
   // False, holding the line back, when quiet.
   bool Loud();
@@ -124,6 +142,8 @@ class VEventInfoXMLReader : public IVEventInfoExchange {
     bool m_bInUse = false;
   };
   void Enter(const Slot& entry);
+  // The next reader's generation on the table (a slot or field of another is not taken).
+  void NextGeneration();
   // A field of the layout entered (the first one of a name is the field).
   void EnterLayoutField(uint32_t iField, const char* szValue) {
     m_iNextField = iField + 1;
@@ -139,6 +159,8 @@ class VEventInfoXMLReader : public IVEventInfoExchange {
 
   // The field names of a record class (made once per class, kept for the process).
   struct Layout;
+  struct Step;
+  struct EnumItems;
   // A name its Exchange asks for, in turn, and its field.
   struct Ask {
     const char* m_szName;

@@ -64,7 +64,8 @@ bool VEventObjectInfo::ReadXML(const TiXmlElement* pObject) {
 }
 
 bool VEventObjectInfo::ReadFields(VEventInfoXMLReader& fields) {
-  Exchange(fields);
+  // A reader that knows the record's class reads what Exchange asks for without it.
+  if (!fields.ReadByLayout(*this)) Exchange(fields);
   return !fields.IsRefused();
 }
 

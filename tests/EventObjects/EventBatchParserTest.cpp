@@ -7,6 +7,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -20,12 +21,14 @@
 #include "Base/VBaseLog.h"
 #include "Base/XMLHelper.h"
 #include "EventLogCapture.h"
+#include "EventObjects/IVEventInfoExchange.h"
 #include "EventObjects/VEscortPointInfo.h"
 #include "EventObjects/VEventBatchParser.h"
 #include "EventObjects/VEventBatchReader.h"
 #include "EventObjects/VEventBatchWriter.h"
 #include "EventObjects/VEventInfoXMLReader.h"
 #include "EventObjects/VMonsterSpawnInfo.h"
+#include "EventObjects/VPortalBoxInfo.h"
 #include "EventObjects/VSectorBoxInfo.h"
 #include "EventObjects/VWayPointInfo.h"
 
@@ -937,4 +940,182 @@ TEST(EventBatchReader, FieldNamesThatDifferInTheirMiddleOrShareASlotAreFoundInFe
   }
   EXPECT_FALSE(fields.HasField("f-1"));
   EXPECT_LE(fields.GetSlotVisits(), VEventInfoXMLReader::kWindow * (3 * 400 + 301));
+}
+
+namespace {
+// A batch of one portal box (identifier 7) whose field `name` holds `value` as written.
+std::string PortalBatch(const std::string& name, const std::string& value) {
+  return "<root>\n<Batchs eventtype=\"EventBox\">\n<VPortalBox boxtype=\"eEventBoxType_Portal\">\n"
+         "<m_iGenerateID type=\"0\" value=\"7\" />\n<" +
+         name + " type=\"0\" value=\"" + value + "\" />\n</VPortalBox>\n</Batchs>\n</root>\n";
+}
+
+// The stored image of the portal record a road made (empty without one).
+std::vector<uint8_t> PortalImage(const Outcome& out) {
+  std::vector<uint8_t> image;
+  const auto found = out.m_Table.find(7);
+  if (found != out.m_Table.end()) found->second->WriteStored(image);
+  return image;
+}
+
+// A portal record that reads one field more than its class, through its own Exchange.
+class VExtendedPortalInfo : public VPortalBoxInfo {
+ public:
+  VEventObjectInfo* Clone() const override { return new VExtendedPortalInfo(*this); }
+  void Exchange(IVEventInfoExchange& ex) override {
+    VPortalBoxInfo::Exchange(ex);
+    ex.Int("m_iExtra", m_iExtra);
+  }
+  int32_t m_iExtra = 0;
+};
+}  // namespace
+
+TEST(EventBatchReader, ValuesOfEveryKindReadByTheRecordLayoutAsByExchange) {
+  // The one-pass reader reads a record by its class's layout, the plain forms of its
+  // numbers at once; TinyXML's road reads it through Exchange. Every kind of value, in its
+  // plain forms and the others, gives both roads the same record and log lines.
+  struct Case {
+    const char* field;
+    const char* value;
+    bool kept;         // the record is read (a number that is not finite refuses it)
+    bool logged;       // a log line says the value is not read
+  };
+  const Case cases[] = {
+      {"m_iGUI", "12", true, false},          {"m_iGUI", "-7", true, false},
+      {"m_iGUI", "000000042", true, false},   {"m_iGUI", " 8 ", true, false},
+      {"m_iGUI", "+9", true, false},          {"m_iGUI", "2147483647", true, false},
+      {"m_iGUI", "-2147483648", true, false}, {"m_iGUI", "2147483648", true, true},
+      {"m_iGUI", "12a", true, true},          {"m_iGUI", "-", true, true},
+      {"m_iGUI", "", true, true},             {"m_iGUI", "1.5", true, true},
+      {"m_uiOpenEpisode", "7", true, false},  {"m_uiOpenEpisode", "4294967295", true, false},
+      {"m_uiOpenEpisode", "-1", true, false}, {"m_uiOpenEpisode", "4294967296", true, true},
+      {"m_uiOpenEpisode", "x", true, true},   {"m_fStringOffsetX", "0.1", true, false},
+      {"m_fStringOffsetX", "-0.0", true, false},      {"m_fStringOffsetX", "-12.75", true, false},
+      {"m_fStringOffsetX", "16777216", true, false},  {"m_fStringOffsetX", "16777217", true, false},
+      {"m_fStringOffsetX", "1.6777217", true, false}, {"m_fStringOffsetX", "0.0000000001", true, false},
+      {"m_fStringOffsetX", "123456.789", true, false}, {"m_fStringOffsetX", "1e3", true, false},
+      {"m_fStringOffsetX", ".5", true, false},        {"m_fStringOffsetX", "5.", true, false},
+      {"m_fStringOffsetX", " 2.5", true, false},      {"m_fStringOffsetX", "1e-50", true, false},
+      {"m_fStringOffsetX", "1e50", false, true},      {"m_fStringOffsetX", "inf", false, true},
+      {"m_fStringOffsetX", "1.5x", true, true},       {"m_fStringOffsetX", "", true, true},
+      {"m_vSize", "200.0,200.0,100.0", true, false},  {"m_vSize", "1.5/-2/3.25", true, false},
+      {"m_vSize", "1,2/3", true, false},              {"m_vSize", "1, 2, 3", true, false},
+      {"m_vSize", "16777217,0.1,-0.0", true, false},  {"m_vSize", "1e3,2,3", true, false},
+      {"m_vSize", "1,2", true, true},                 {"m_vSize", "1,2,3,4", true, true},
+      {"m_vSize", "1,,3", true, true},                {"m_vSize", "1;2;3", true, true},
+      {"m_vSize", "1,2,3,", true, true},              {"m_vSize", "1,2,1e50", false, true},
+      {"m_bShowGUI", "TRUE", true, false},            {"m_bShowGUI", "FALSE", true, false},
+      {"m_bShowGUI", "true", true, false},            {"m_bShowGUI", "0", true, false},
+      {"m_bShowGUI", "TRUEx", true, true},            {"m_eJumpType", "Maze", true, false},
+      {"m_eJumpType", "InfiniteTower", true, false},  {"m_eJumpType", "maze", true, false},
+      {"m_eJumpType", "", true, false},               {"m_eJumpType", "Maz", true, true},
+      {"m_eJumpType", "Maze,Field", true, true},      {"iLayerBitmask", "Stage07", true, false},
+      {"iLayerBitmask", "Clash", true, false},        {"iLayerBitmask", "Nowhere", true, true},
+      {"m_szEnableEffect", "Particles\\Beam.xml", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + "=\"" + c.value + "\"");
+    const std::string text = PortalBatch(c.field, c.value);
+    ASSERT_TRUE(ReadInOnePass(text));
+    const Outcome out = ReadAlike(text);
+    EXPECT_EQ(out.m_Table.count(7), c.kept ? 1u : 0u);
+    EXPECT_EQ(!out.m_Log.empty(), c.logged);
+    // Objects 8 and 9 after it with the same value: the second is read by the learnt
+    // start tag and field starts, and an object that held back a log line is read again.
+    std::string thrice = text;
+    for (const char* id : {"8", "9"})
+      thrice.insert(thrice.find("</Batchs>"), std::string("<VPortalBox boxtype=\"eEventBoxType_Portal\">\n<m_iGenerateID type=\"0\" value=\"") +
+                                                  id + "\" />\n<" + c.field + " type=\"0\" value=\"" + c.value + "\" />\n</VPortalBox>\n");
+    ASSERT_TRUE(ReadInOnePass(thrice));
+    const Outcome all = ReadAlike(thrice);
+    EXPECT_EQ(all.m_Table.size(), c.kept ? 3u : 0u);
+    EXPECT_EQ(PortalImage(all), PortalImage(out));
+  }
+
+  // The values themselves, where the plain forms are read at once.
+  const Outcome out = ReadAlike(
+      "<root><Batchs eventtype=\"EventBox\"><VPortalBox boxtype=\"eEventBoxType_Portal\">"
+      "<m_iGenerateID value=\"7\"/><m_iGUI value=\"-42\"/><m_uiOpenEpisode value=\"-1\"/>"
+      "<m_fStringOffsetX value=\"-0.0\"/><m_fStringOffsetY value=\"0.1\"/><m_fStringOffsetZ value=\"16777217\"/>"
+      "<m_vSize value=\"1.5/-2,3.25\"/><m_bShowGUI value=\"TRUE\"/><m_eJumpType value=\"District6\"/>"
+      "<m_eEffectType value=\"disable\"/><iLayerBitmask value=\"Stage02\"/></VPortalBox></Batchs></root>");
+  ASSERT_EQ(out.m_Table.count(7), 1u);
+  const auto& portal = static_cast<const VPortalBoxInfo&>(*out.m_Table.at(7));
+  EXPECT_EQ(portal.m_iGUI, -42);
+  EXPECT_EQ(portal.m_uiOpenEpisode, 0xFFFFFFFFu);
+  EXPECT_EQ(portal.m_fStringOffsetX, 0.0f);
+  EXPECT_TRUE(std::signbit(portal.m_fStringOffsetX));
+  EXPECT_EQ(portal.m_fStringOffsetY, 0.1f);
+  EXPECT_EQ(portal.m_fStringOffsetZ, 16777216.0f);
+  EXPECT_EQ(portal.m_vSize.x, 1.5f);
+  EXPECT_EQ(portal.m_vSize.y, -2.0f);
+  EXPECT_EQ(portal.m_vSize.z, 3.25f);
+  EXPECT_EQ(portal.m_bShowGUI, 1);
+  EXPECT_EQ(portal.m_eJumpType, 5);
+  EXPECT_EQ(portal.m_eEffectType, 1);
+  EXPECT_EQ(portal.iLayerBitmask, 1 << 5);
+}
+
+TEST(EventBatchReader, ARecordOfAnotherClassThanItsLayoutsIsReadThroughItsExchange) {
+  // A reader given the layout of a record's type number reads a record of a class derived
+  // from the layout's through the record's own Exchange: its own fields are read too.
+  VExtendedPortalInfo record;
+  VEventInfoXMLReader fields;
+  fields.UseLayoutOf(record);
+  ASSERT_NE(fields.GetLayoutKey(), nullptr);
+  fields.AddField("m_iGUI", "3");
+  fields.AddField("m_iExtra", "11");
+  EXPECT_FALSE(fields.ReadByLayout(record));
+  ASSERT_TRUE(record.ReadFields(fields));
+  EXPECT_EQ(record.m_iGUI, 3);
+  EXPECT_EQ(record.m_iExtra, 11);
+}
+
+TEST(EventBatchReader, ARestartedReaderIsAsNew) {
+  // A reader restarted after a record reads the next one as a new reader would: no field,
+  // layout, quiet reading or held-back line of the one before stays.
+  VPortalBoxInfo first, second, fresh;
+  VEventInfoXMLReader fields;
+  fields.SetQuiet(true);
+  fields.UseLayoutOf(first);
+  fields.AddField("m_iGUI", "x");  // not an integer: a held-back line
+  fields.AddField("Unknown", "1");
+  ASSERT_TRUE(first.ReadFields(fields));
+  EXPECT_TRUE(fields.HasHeldBackLog());
+  fields.Restart();
+  EXPECT_FALSE(fields.HasHeldBackLog());
+  EXPECT_EQ(fields.GetLayoutKey(), nullptr);
+  EXPECT_FALSE(fields.HasField("m_iGUI"));
+  EXPECT_FALSE(fields.HasField("Unknown"));
+  fields.AddField("m_iJump", "4");
+  ASSERT_TRUE(second.ReadFields(fields));
+  VEventInfoXMLReader another;
+  another.AddField("m_iJump", "4");
+  ASSERT_TRUE(fresh.ReadFields(another));
+  std::vector<uint8_t> a, b;
+  second.WriteStored(a);
+  fresh.WriteStored(b);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(second.m_iJump, 4);
+  EXPECT_EQ(second.m_iGUI, 0);
+}
+
+TEST(EventBatchReader, TextFieldsAreFilledWholeWhateverTheyHeld) {
+  // A text field read into memory that held other bytes: the text (at most 127 bytes, cut
+  // before a UTF-8 character that would not fit) and zeros to the field's end.
+  for (const int size : {16, 128, 129, 200}) {
+    for (const std::string& value : {std::string("Lever"), std::string(300, 'a'), std::string(126, 'b') + "\xC3\xA9"}) {
+      SCOPED_TRACE(std::to_string(size) + " bytes, a text of " + std::to_string(value.size()));
+      std::vector<char> field((size_t)size, '\x7F');
+      VEventInfoXMLReader fields;
+      fields.AddField("m_szText", value.c_str());
+      fields.Text("m_szText", field.data(), size);
+      const size_t kept = std::min<size_t>({value.size(), (size_t)size - 1, 127});
+      const size_t expected = value.size() > kept && (unsigned char)value[kept] >= 0x80 && (value[kept] & 0xC0) == 0x80
+                                  ? kept - 1  // the cut falls inside the two-byte character
+                                  : kept;
+      EXPECT_EQ(std::string(field.data()), value.substr(0, expected));
+      EXPECT_EQ(std::count(field.begin() + (ptrdiff_t)expected, field.end(), '\0'), size - (ptrdiff_t)expected);
+    }
+  }
 }
