@@ -314,10 +314,13 @@ class BatchScan {
   const char* SkipValue(const char* p, char quote) const {
 #ifdef __SSE2__
     const __m128i q = _mm_set1_epi8(quote);
-    // Most values end within 32 bytes: those are told in one step, whatever their length.
+    // Most values end within 16 bytes, nearly all within 32: those are told in one or two
+    // steps, whatever their length.
     if (m_pEnd - p >= 32) {
-      const unsigned found = ValueStops(p, q) | ValueStops(p + 16, q) << 16;
-      if (found) return p + __builtin_ctz(found);
+      const unsigned first = ValueStops(p, q);
+      if (first) return p + __builtin_ctz(first);
+      const unsigned second = ValueStops(p + 16, q);
+      if (second) return p + 16 + __builtin_ctz(second);
       p += 32;
     }
     for (; m_pEnd - p >= 16; p += 16) {
