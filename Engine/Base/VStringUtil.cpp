@@ -53,42 +53,10 @@ bool NamesInfinityOrNaN(std::string_view s) {
   return false;
 }
 
-// The plain decimals most texts hold ("-12.5"): digits, a point and up to ten more digits,
-// with a whole-number value of at most 2^24. Both that value and the power of ten are
-// floats exactly, so one float division gives the correctly rounded number that
-// from_chars gives. Reads from p (up to end when kBounded, else up to the first byte that
-// does not belong to such a number) and answers where the number stops, null when the
-// bytes there begin no plain decimal.
-template <bool kBounded>
-inline const char* ScanPlainDecimal(const char* p, const char* end, float& value) {
-  static const float kPowersOfTen[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-  const auto more = [end](const char* q) { return !kBounded || q < end; };
-  const bool negative = more(p) && *p == '-';
-  if (negative) ++p;
-  // The digits before the point, then those after it (unsigned arithmetic: a text of too
-  // many digits wraps harmlessly before it is refused).
-  uint32_t whole = 0;
-  const char* first = p;
-  for (; more(p) && (unsigned)(*p - '0') < 10u; ++p) whole = whole * 10 + (uint32_t)(*p - '0');
-  const size_t digits = (size_t)(p - first);
-  if (!digits) return nullptr;
-  size_t decimals = 0;
-  if (more(p) && *p == '.') {
-    const char* fraction = ++p;
-    for (; more(p) && (unsigned)(*p - '0') < 10u; ++p) whole = whole * 10 + (uint32_t)(*p - '0');
-    decimals = (size_t)(p - fraction);
-    if (!decimals) return nullptr;
-  }
-  if (digits + decimals > 9 || whole > (1u << 24)) return nullptr;
-  const float v = (float)whole / kPowersOfTen[decimals];
-  value = negative ? -v : v;
-  return p;
-}
-
 // The whole text a plain decimal; false (the value untouched) for any other text.
 bool ParsePlainDecimal(std::string_view s, float& value) {
   float v;
-  if (ScanPlainDecimal<true>(s.data(), s.data() + s.size(), v) != s.data() + s.size()) return false;
+  if (VStringUtil::ScanPlainDecimal<true>(s.data(), s.data() + s.size(), v) != s.data() + s.size()) return false;
   value = v;
   return true;
 }
@@ -105,7 +73,7 @@ bool ParsePlainDecimalList(const char* text, const char* separators, float* valu
   float v[16];
   const char* p = text;
   for (int i = 0; i < count; ++i) {
-    p = ScanPlainDecimal<false>(p, nullptr, v[i]);
+    p = VStringUtil::ScanPlainDecimal<false>(p, nullptr, v[i]);
     if (!p) return false;
     if (i + 1 == count) break;
     if (!*p) return false;
@@ -211,7 +179,7 @@ VStringUtil::NumberResult VStringUtil::ParseFloatChecked(const char* text, float
   // A whole text that is a plain decimal needs neither its length nor a trim.
   float v;
   if (text) {
-    const char* stop = ScanPlainDecimal<false>(text, nullptr, v);
+    const char* stop = VStringUtil::ScanPlainDecimal<false>(text, nullptr, v);
     if (stop && !*stop) {
       value = v;
       return NUMBER_OK;

@@ -189,37 +189,11 @@ inline bool ReadPlainUInt(const char* p, uint32_t& value) {
   return true;
 }
 
-// An optional "-", digits, then a point and up to ten more digits, of nine digits in all
-// and a whole-number value of at most 2^24: that value and the power of ten are floats
-// exactly, and one float division gives the correctly rounded number. Answers where the
-// number stops (value set), null when the text there begins no such number.
-inline const char* ReadPlainDecimal(const char* p, float& value) {
-  static const float kPowersOfTen[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-  const bool negative = *p == '-';
-  if (negative) ++p;
-  uint32_t whole = 0;
-  const char* const first = p;
-  for (; (unsigned)(*p - '0') < 10u; ++p) whole = whole * 10 + (uint32_t)(*p - '0');
-  const size_t digits = (size_t)(p - first);
-  if (!digits) return nullptr;
-  size_t decimals = 0;
-  if (*p == '.') {
-    const char* const fraction = ++p;
-    for (; (unsigned)(*p - '0') < 10u; ++p) whole = whole * 10 + (uint32_t)(*p - '0');
-    decimals = (size_t)(p - fraction);
-    if (!decimals) return nullptr;
-  }
-  if (digits + decimals > 9 || whole > (1u << 24)) return nullptr;
-  const float v = (float)whole / kPowersOfTen[decimals];
-  value = negative ? -v : v;
-  return p;
-}
-
 // Three plain decimals between single "," or "/", nothing else.
 inline bool ReadPlainVec3(const char* p, hkvVec3& value) {
   float v[3];
   for (int i = 0;; ++i) {
-    p = ReadPlainDecimal(p, v[i]);
+    p = VStringUtil::ScanPlainDecimal<false>(p, nullptr, v[i]);
     if (!p) return false;
     if (i == 2) break;
     if (*p != ',' && *p != '/') return false;
@@ -711,7 +685,7 @@ bool VEventInfoXMLReader::ReadByLayout(VEventObjectInfo& info) {
       }
       case Step::KIND_FLOAT: {
         float& value = *static_cast<float*>(field);
-        const char* end = text ? ReadPlainDecimal(text, value) : nullptr;
+        const char* end = text ? VStringUtil::ScanPlainDecimal<false>(text, nullptr, value) : nullptr;
         if (!end || *end) FloatFrom(names[step.m_iField], text, value);
         break;
       }

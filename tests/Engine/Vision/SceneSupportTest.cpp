@@ -40,6 +40,27 @@ class SceneSupport : public EngineTest {
     std::ofstream out(m_Dir.File(name), std::ios::binary);
     out << text;
   }
+  // Two sign instances ("A" and "B") of two sub-meshes each, every sub-mesh drawn by a
+  // pass with the callback, listed for drawing in that order.
+  void ListTwoSigns(int (*callback)(int, VisRenderItem_t*, VCompiledShaderPass*), VisStaticGeometryInstanceCollection_cl& list,
+                    VWeakRef<VisStaticMeshInstance_cl> (&weak)[2]) const {
+    Write("Sign.model",
+          "<model><surface name=\"A\"/><surface name=\"B\"/><submesh surface=\"A\"><tri pos=\"0 0 0 1 0 0 0 1 0\"/>"
+          "</submesh><submesh surface=\"B\"><tri pos=\"0 0 0 1 0 0 0 1 0\"/></submesh></model>");
+    VCompiledTechniquePtr tech = new VCompiledTechnique("T");
+    tech->AddShader(new VCompiledShaderPass("P"));
+    tech->GetShader(0)->SetConstantsCallback(callback);
+    int i = 0;
+    for (const char* key : {"A", "B"}) {
+      VisStaticMeshInstance_cl* m = VisStaticMeshInstance_cl::Create("Sign.model", hkvVec3(), key);
+      ASSERT_EQ(m->GetSubmeshInstanceCount(), 2);
+      weak[i++] = m;
+      for (int s = 0; s < 2; ++s) {
+        m->GetSubmeshInstance(s)->GetSurface()->SetEffect(nullptr, tech);
+        list.AppendEntry(m->GetSubmeshInstance(s));
+      }
+    }
+  }
   TempDir m_Dir;
 };
 
@@ -87,6 +108,17 @@ TEST_F(SceneSupport, LightsAreFoundByNameAndTheGamesGoWithTheScene) {
 
 namespace {
 int g_iStaticDraws = 0;
+
+// Draws the list: the callback runs at the first sub-mesh, and the rest of the list is
+// passed over (each draw is of one pass of one instance).
+void DrawTheSigns(VisStaticGeometryInstanceCollection_cl& list) {
+  g_iStaticDraws = 0;
+  Vision::Renderer.GetFrameRecord().Clear();
+  Vision::RenderLoopHelper.RenderStaticGeometrySurfaceShaders(list, 1);
+  EXPECT_EQ(g_iStaticDraws, 1);
+  EXPECT_EQ(Vision::Renderer.GetFrameRecord().Count("staticgeometry"), 1);
+}
+
 // Disposes of both sign instances while the first sub-mesh is drawn.
 int DisposeTheSigns(int, VisRenderItem_t*, VCompiledShaderPass*) {
   ++g_iStaticDraws;
@@ -99,29 +131,11 @@ int DisposeTheSigns(int, VisRenderItem_t*, VCompiledShaderPass*) {
 // A pass's callback that disposes of the mesh instances being drawn (its own and one
 // further down the list) ends their draws: nothing of them is read once freed.
 TEST_F(SceneSupport, StaticSubmeshDrawsSurviveACallbackThatDisposesTheirInstances) {
-  Write("Sign.model",
-        "<model><surface name=\"A\"/><surface name=\"B\"/><submesh surface=\"A\"><tri pos=\"0 0 0 1 0 0 0 1 0\"/>"
-        "</submesh><submesh surface=\"B\"><tri pos=\"0 0 0 1 0 0 0 1 0\"/></submesh></model>");
-  VCompiledTechniquePtr tech = new VCompiledTechnique("T");
-  tech->AddShader(new VCompiledShaderPass("P"));
-  tech->GetShader(0)->SetConstantsCallback(&DisposeTheSigns);
   VisStaticGeometryInstanceCollection_cl list(0, 4);
   VWeakRef<VisStaticMeshInstance_cl> weak[2];
-  int i = 0;
-  for (const char* key : {"A", "B"}) {
-    VisStaticMeshInstance_cl* m = VisStaticMeshInstance_cl::Create("Sign.model", hkvVec3(), key);
-    ASSERT_EQ(m->GetSubmeshInstanceCount(), 2);
-    weak[i++] = m;
-    for (int s = 0; s < 2; ++s) {
-      m->GetSubmeshInstance(s)->GetSurface()->SetEffect(nullptr, tech);
-      list.AppendEntry(m->GetSubmeshInstance(s));
-    }
-  }
-  g_iStaticDraws = 0;
-  Vision::Renderer.GetFrameRecord().Clear();
-  Vision::RenderLoopHelper.RenderStaticGeometrySurfaceShaders(list, 1);
-  EXPECT_EQ(g_iStaticDraws, 1);
-  EXPECT_EQ(Vision::Renderer.GetFrameRecord().Count("staticgeometry"), 1);
+  ListTwoSigns(&DisposeTheSigns, list, weak);
+  ASSERT_FALSE(HasFatalFailure());
+  DrawTheSigns(list);
   EXPECT_EQ(weak[0].Get(), nullptr);  // freed once the list was drawn
   EXPECT_EQ(weak[1].Get(), nullptr);
 }
@@ -141,26 +155,11 @@ int RecountTheSigns(int, VisRenderItem_t*, VCompiledShaderPass*) {
 // own and one further down the list) replaces the sub-mesh instances listed: those are
 // passed over, and nothing of them is read once freed.
 TEST_F(SceneSupport, StaticSubmeshDrawsSurviveACallbackThatReplacesTheSubmeshes) {
-  Write("Sign.model",
-        "<model><surface name=\"A\"/><surface name=\"B\"/><submesh surface=\"A\"><tri pos=\"0 0 0 1 0 0 0 1 0\"/>"
-        "</submesh><submesh surface=\"B\"><tri pos=\"0 0 0 1 0 0 0 1 0\"/></submesh></model>");
-  VCompiledTechniquePtr tech = new VCompiledTechnique("T");
-  tech->AddShader(new VCompiledShaderPass("P"));
-  tech->GetShader(0)->SetConstantsCallback(&RecountTheSigns);
   VisStaticGeometryInstanceCollection_cl list(0, 4);
-  for (const char* key : {"A", "B"}) {
-    VisStaticMeshInstance_cl* m = VisStaticMeshInstance_cl::Create("Sign.model", hkvVec3(), key);
-    ASSERT_EQ(m->GetSubmeshInstanceCount(), 2);
-    for (int s = 0; s < 2; ++s) {
-      m->GetSubmeshInstance(s)->GetSurface()->SetEffect(nullptr, tech);
-      list.AppendEntry(m->GetSubmeshInstance(s));
-    }
-  }
-  g_iStaticDraws = 0;
-  Vision::Renderer.GetFrameRecord().Clear();
-  Vision::RenderLoopHelper.RenderStaticGeometrySurfaceShaders(list, 1);
-  EXPECT_EQ(g_iStaticDraws, 1);
-  EXPECT_EQ(Vision::Renderer.GetFrameRecord().Count("staticgeometry"), 1);
+  VWeakRef<VisStaticMeshInstance_cl> weak[2];
+  ListTwoSigns(&RecountTheSigns, list, weak);
+  ASSERT_FALSE(HasFatalFailure());
+  DrawTheSigns(list);
 }
 
 TEST_F(SceneSupport, StaticMeshInstancesHaveSurfacesOfTheirOwn) {
