@@ -27,6 +27,9 @@ class VISION_APIFUNC IVObjectComponent : public VisTypedEngineObject_cl {
   virtual bool IsPhysicsObject() const { return false; }
   // The owner (an object with a place in the world) moved or turned.
   virtual void OnOwnerTransformChanged() {}
+  // Where the component stands for a call-out scope (Base/VDispatch.h): its owner. An
+  // operation that calls out ends once the component is no longer on the owner it had.
+  const void* GetCallOutPlace() const { return m_pOwner; }
 
   enum { VIS_OBJECTCOMPONENTFLAG_NOSERIALIZE = 1 };
 

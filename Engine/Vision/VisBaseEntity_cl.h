@@ -50,6 +50,10 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
   void Remove();
   void DisposeObject() { Remove(); }
   bool IsDisposing() const { return IsObjectFlagSet(VIS_OBJECTFLAG_DISPOSING | VIS_OBJECTFLAG_DISPOSED); }
+  // Where the entity stands for a call-out scope (Base/VDispatch.h): itself until it is
+  // removed. An operation that calls out ends once the entity is being disposed of (one
+  // that began while it was being disposed of goes on).
+  const void* GetCallOutPlace() const { return IsDisposing() ? nullptr : this; }
 
   // Entity key: the object key by which the game searches entities.
   void SetEntityKey(const char* key) { SetObjectKey(key); }

@@ -112,16 +112,7 @@ class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CSha
   // one. The four level changes asked for meanwhile wait for the next safe point, and a
   // character that someone holds stays until the operation is over; one let go of
   // meanwhile goes at its end, still inside the call out.
-  class CallOut {
-   public:
-    explicit CallOut(CMover* mover) : m_Keep(mover && mover->GetRefCount() > 0 ? mover : nullptr) {}
-    CallOut(const CallOut&) = delete;
-    CallOut& operator=(const CallOut&) = delete;
-
-   private:
-    VDispatchScope m_Scope;  // begins before the hold and ends after it
-    VSmartPtr<CMover> m_Keep;
-  };
+  using CallOut = VCallOutScope<CMover>;
 
   // Records the character owns (made with new), in the order they came, each at most
   // once: a VReentrantList, so that a walk whose calls out add or delete records goes on
