@@ -853,8 +853,9 @@ void ActOnLogLine(VisApiMessageType_e, const char*) {
 // The set-up on a new owner logs the segment count it refuses (a call out: the host's
 // log listener hears it) and the host takes the component away there (the test keeps
 // the component to look at it). Taken off, the component sets up nothing more: no ribbon
-// object stays in the world for a component without an owner; an owner only removed keeps
-// its component until its disposal, and the set-up is done.
+// object stays in the world for a component without an owner, and no error box tells of a
+// weapon without a skeleton; an owner only removed keeps its component until its disposal,
+// and the set-up is done.
 TEST_F(WeaponTrajectory, TheSetUpsLogMayTakeTheComponentAway) {
   enum class Road { REMOVE_COMPONENT, REMOVE_ALL_COMPONENTS, REMOVE_OWNER };
   const char* roads[] = {"RemoveComponent", "RemoveAllComponents", "the owner's Remove"};
@@ -863,6 +864,7 @@ TEST_F(WeaponTrajectory, TheSetUpsLogMayTakeTheComponentAway) {
     VisBaseEntity_cl* weapon = Weapon();
     ASSERT_NE(weapon, nullptr);
     const int objects = VisMeshBufferObject_cl::GetObjectCount();
+    VTrace::Clear();
     const VSmartPtr<WeaponTrajectoryComponent> c = new WeaponTrajectoryComponent();
     c->TrajectorySegmentCount = 1;  // refused, with a log line
     s_OnLogLine = [weapon, c, road] {
@@ -880,6 +882,7 @@ TEST_F(WeaponTrajectory, TheSetUpsLogMayTakeTheComponentAway) {
     EXPECT_EQ(c->GetTechnique() == nullptr, takenOff);
     EXPECT_EQ(VisMeshBufferObject_cl::GetObjectCount(), objects + (takenOff ? 0 : 1));
     EXPECT_EQ(Managed(), takenOff ? 0 : 1);
+    EXPECT_TRUE(VTrace::GetLines("messagebox").empty());
     if (!weapon->IsDisposing()) weapon->Remove();
     ASSERT_TRUE(Vision::RunFrame(0.1f));
     EXPECT_EQ(Managed(), 0);
