@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "Base/VArchive.h"
+#include "Base/VDispatch.h"
 #include "Base/VFileAccessManager.h"
 #include "Characters/CMover.h"
 #include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponentManager.h"
@@ -164,10 +165,14 @@ void AnimationTriggerDetectorComponent::ReleaseActionData() {
 
 void AnimationTriggerDetectorComponent::Init() {
   if (!m_Owner.Get()) return;
+  // The sound-action files ask the character's equaliser overrides (calls out): taken
+  // off meanwhile, or given other action data, the component numbers nothing further.
+  VCallOutScope<AnimationTriggerDetectorComponent> scope(this);
   HoldActionData();
   m_LastShownScope = nullptr;
   m_AttackJudgments.clear();
   if (!m_spActionData) return;
+  const VActionData* const data = m_spActionData.GetPtr();
   // Every animation asks for the same sound-action file: the disk is asked once.
   VFileAccessManager::LookupCacheScope lookups;
   uint32_t n = 1;
@@ -191,6 +196,7 @@ void AnimationTriggerDetectorComponent::Init() {
     }
     if (judgments) n = n - n % JUDGMENT_BLOCK + JUDGMENT_BLOCK + 1;
     LoadSoundActionFile(info);
+    if (scope.IsTakenAway() || m_spActionData.GetPtr() != data) return;
   }
 }
 
@@ -217,10 +223,12 @@ void AnimationTriggerDetectorComponent::OnHandleCallback(IVisCallbackDataObject_
   // The character's own code runs on the way (freezing, clearing its queue, taking
   // sampling data): should it take this component off, change its action data or change
   // the sequence again (a notice of the newer change has then come, or comes next), the
-  // change goes no further. Component and data stay while this runs.
-  VSmartPtr<AnimationTriggerDetectorComponent> keep = GetRefCount() > 0 ? this : nullptr;
+  // change goes no further. The data stays while this runs.
+  VCallOutScope<AnimationTriggerDetectorComponent> scope(this);
   VSmartPtr<VActionData> data = m_spActionData;
-  auto unchanged = [&] { return m_Owner.Get() == owner && m_spActionData == data && !owner->IsSequenceChangeSuperseded(change); };
+  auto unchanged = [&] {
+    return !scope.IsTakenAway() && m_Owner.Get() == owner && m_spActionData == data && !owner->IsSequenceChangeSuperseded(change);
+  };
   if (!unchanged()) return;
   m_LastShownScope = nullptr;
   m_PendingScopes.clear();

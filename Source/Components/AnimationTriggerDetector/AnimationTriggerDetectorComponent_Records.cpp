@@ -63,7 +63,7 @@ void AnimationTriggerDetectorComponent::BuildActionBuffer(const VAnimationInfo* 
   if (!owner || !pAnimation) return;
   // The character's own code runs for some records (its sampling data): should it take
   // this component off or change its action data, no record of the old data is queued.
-  VSmartPtr<AnimationTriggerDetectorComponent> keep = GetRefCount() > 0 ? this : nullptr;
+  VCallOutScope<AnimationTriggerDetectorComponent> scope(this);
   const VActionData* const data = m_spActionData.GetPtr();
   std::map<int, SGroupID> groups;
   MakeGroupFilteringData(owner, pAnimation, groups);
@@ -78,7 +78,7 @@ void AnimationTriggerDetectorComponent::BuildActionBuffer(const VAnimationInfo* 
     }
     if (IsFiltering(trigger->m_dwFilter1, trigger->m_dwFilter2, trigger->m_dwFilter3)) continue;
     AddTriggerRecords(owner, trigger);
-    if (m_Owner.Get() != owner || m_spActionData.GetPtr() != data) return;
+    if (scope.IsTakenAway() || m_Owner.Get() != owner || m_spActionData.GetPtr() != data) return;
   }
 }
 
@@ -130,10 +130,13 @@ void AnimationTriggerDetectorComponent::AddTriggerRecords(CMover* owner, ActionT
 void AnimationTriggerDetectorComponent::BuildSoundActionBuffer(const char* animationName, bool visible) {
   CMover* owner = m_Owner.Get();
   if (!owner) return;
-  VDispatchScope callsOut;  // the character's equaliser code is its override
+  // The character's equaliser code is its override (a call out): taken off meanwhile, the
+  // component looks for no table and queues nothing.
+  VCallOutScope<AnimationTriggerDetectorComponent> scope(this);
   if (!m_pSoundTable) {
     char code[CODE_NAME_SIZE] = {};
     owner->GetEqualizerSfxCodeName(code);
+    if (scope.IsTakenAway()) return;
     code[CODE_NAME_SIZE - 1] = '\0';
     m_pSoundTable = GetFmodEventLoader()->Find(FileKey(m_sTriggerFile), code);
     if (!m_pSoundTable) return;
@@ -160,7 +163,9 @@ void AnimationTriggerDetectorComponent::BuildSoundActionBuffer(const char* anima
 }
 
 void AnimationTriggerDetectorComponent::LoadSoundActionFile(const VAnimationInfo*) {
-  VDispatchScope callsOut;  // the character's equaliser answers are its overrides
+  // The character's equaliser answers are its overrides (calls out); nothing of the
+  // component is touched after them.
+  VCallOutScope<AnimationTriggerDetectorComponent> scope(this);
   const VString key = FileKey(m_sTriggerFile);
   VString path;
   path.Format("Sounds\\ActionData\\%s.xml", key.AsChar());

@@ -70,9 +70,12 @@ void AnimationTriggerDetectorComponent::BuildScope(ActionTrigger* pTrigger, cons
   CMover* owner = m_Owner.Get();
   auto* judgment = dynamic_cast<AttackJudgmentTrigger*>(pTrigger);
   if (!ShowsAttackScopes() || !owner || !judgment) return;
-  VDispatchScope callsOut;  // the character's yaw is its override
+  // The character's yaw is its override (a call out): taken off meanwhile, the component
+  // builds no scope.
+  VCallOutScope<AnimationTriggerDetectorComponent> scope(this);
   VScopeInfo_t r = ScopeRecord(*judgment, owner, noLinger);
   const float yaw = owner->GetOrientationYaw();
+  if (scope.IsTakenAway()) return;
   if (r.m_iShape == SCOPE_SHAPE_BOX) {
     // A box stays where the character faces, whatever place is given.
     r.m_vCenter = owner->GetPosition() + Yaw(yaw) * judgment->m_vOffset;
@@ -138,9 +141,11 @@ void AnimationTriggerDetectorComponent::UpdatePendingScopes() {
   // The character's animation time is its override, and placing a scope is a move of its
   // display object: calls out. A scope leaves the pending list before it is placed (the
   // placing is heard, and may change the list or the visualizer's records); the walk goes
-  // by place in the list as it stands after each placing.
-  VDispatchScope callsOut;
+  // by place in the list as it stands after each placing. Taken off meanwhile, the
+  // component shows nothing more.
+  VCallOutScope<AnimationTriggerDetectorComponent> scope(this);
   const float t = owner->GetCurrentAnimationTime();
+  if (scope.IsTakenAway()) return;
   if (m_PendingScopes.empty()) {
     m_LastShownScope = nullptr;
     return;
@@ -153,7 +158,9 @@ void AnimationTriggerDetectorComponent::UpdatePendingScopes() {
       m_LastShownScope = object.GetPtr();
       m_PendingScopes.erase(m_PendingScopes.begin() + (long)i);
       object->SetVisibleBitmask(0xFFFFFFFFu);
+      if (scope.IsTakenAway()) return;
       object->SetPosition(owner->GetPosition());
+      if (scope.IsTakenAway()) return;
     } else {
       ++i;
     }

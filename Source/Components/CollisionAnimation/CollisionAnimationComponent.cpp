@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Base/VArchive.h"
+#include "Base/VDispatch.h"
 #include "Components/CanAttachToEntity.h"
 #include "Components/CollisionAnimation/CollisionAnimation_ComponentManager.h"
 #include "Effects/StartEntityAnimation.h"
@@ -80,11 +81,18 @@ void CollisionAnimationComponent::Update(float dt) {
   m_fElapsed += dt;
   VisBaseEntity_cl* owner = vdynamic_cast<VisBaseEntity_cl>(GetOwner());
   if (!owner) return;
+  // The owner's and the linked entity's moves are heard (calls out): taken off meanwhile,
+  // the component moves and ends nothing more.
+  VCallOutScope<CollisionAnimationComponent> scope(this);
   const hkvVec3 offset = AnimationOffsetDelta();
   const hkvVec3 d = offset - m_vLastMotionOffset;
   owner->IncPosition(d);
+  if (scope.IsTakenAway()) return;
   if (!m_LinkedEntity) FindLinkedEntity();
-  if (VisBaseEntity_cl* linked = m_LinkedEntity.Get(); linked && linked != owner) linked->IncPosition(d);
+  if (VisBaseEntity_cl* linked = m_LinkedEntity.Get(); linked && linked != owner) {
+    linked->IncPosition(d);
+    if (scope.IsTakenAway()) return;
+  }
   if (!m_LinkedStaticMesh) FindLinkedStaticMesh();
   if (m_fElapsed > m_fLength) {
     m_bPlaying = false;
@@ -95,7 +103,6 @@ void CollisionAnimationComponent::Update(float dt) {
 }
 
 void CollisionAnimationComponent::SetOwner(VisTypedEngineObject_cl* pOwner) {
-  VSmartPtr<CollisionAnimationComponent> keep = this;
   IVObjectComponent::SetOwner(pOwner);
   CollisionAnimation_ComponentManager& manager = CollisionAnimation_ComponentManager::GlobalManager();
   if (!pOwner) {

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "Base/VArchive.h"
-#include "Base/VCallHold.h"
 #include "Base/VDispatch.h"
 #include "Characters/CMover.h"
 #include "Components/Destruction/VDestructionComponentManager.h"
@@ -118,17 +117,24 @@ VDebrisParameter_t* VDestructionComponent::ParametersFor(const char* surfaceName
 }
 
 void VDestructionComponent::ApplyForce(const hkvVec3& force, float power) {
-  // The character's overrides run here (a call out): the component is held for the break.
-  VDispatchScope callsOut;
-  const VCallHold<VDestructionComponent> hold(this);
+  // The character's overrides run here (calls out): taken off meanwhile, the component
+  // breaks nothing.
+  VCallOutScope<VDestructionComponent> scope(this);
   CMover* mover = vdynamic_cast<CMover>(GetOwner());
   if (!mover || m_bSmashed) return;
   mover->SetCollisionEnable(0);
+  if (scope.IsTakenAway()) return;
   mover->SetVisible(0);
+  if (scope.IsTakenAway()) return;
   mover->SetStatus(STATUS_DESTROYED);
-  if (Vision::Editor.IsInEditor()) mover->SetVisible(1);
+  if (scope.IsTakenAway()) return;
+  if (Vision::Editor.IsInEditor()) {
+    mover->SetVisible(1);
+    if (scope.IsTakenAway()) return;
+  }
   // Pieces of an earlier break would stay in the scene with nobody to remove them.
   RemoveDebrisObjects();
+  if (scope.IsTakenAway()) return;
   Vision::Game.RemoveMsg(this, MSG_APPLY_IMPULSE);
   if (!MakePieces(mover)) return;
   SmashDirection = force;
@@ -259,7 +265,11 @@ void VDestructionComponent::Tick(float dt) {
   }
   if (result != TIMER_EXPIRED) return;
   if (Vision::Editor.IsInEditor()) {
+    // The pieces' components come off (calls out): taken off meanwhile, the component
+    // writes nothing more.
+    VCallOutScope<VDestructionComponent> scope(this);
     Stop();
+    if (scope.IsTakenAway()) return;
   } else {
     for (int i = 0; i < GetPieceCount(); ++i) {
       VisMeshBufferObject_cl* piece = GetPiece(i);
@@ -281,15 +291,18 @@ bool VDestructionComponent::CanAttachToObject(VisTypedEngineObject_cl* pObject, 
 }
 
 void VDestructionComponent::SetOwner(VisTypedEngineObject_cl* pOwner) {
-  VSmartPtr<VDestructionComponent> keep = this;
   IVObjectComponent::SetOwner(pOwner);
   if (pOwner) {
     Init();
     VDestructionComponentManager::GlobalManager().Add(this);
     return;
   }
+  // The pieces' components come off (calls out): attached elsewhere meanwhile, the
+  // component keeps what its new owner gave it.
+  VCallOutScope<VDestructionComponent> scope(this);
   Vision::Game.RemoveMsg(this, -1);
   RemoveDebrisObjects();
+  if (scope.IsTakenAway()) return;
   m_DebrisParameters.clear();
   m_bComplete = 1;
   VDestructionComponentManager::GlobalManager().Remove(this);
@@ -306,7 +319,9 @@ void VDestructionComponent::OnVariableValueChanged(VisVariable_cl* pVar, const c
   if (value && std::strcmp(value, "True") == 0) {
     ApplyForce(SmashDirection * SmashPower, 15.0f);
   } else {
+    VCallOutScope<VDestructionComponent> scope(this);
     RemoveDebrisObjects();
+    if (scope.IsTakenAway()) return;
     Init();
   }
 }

@@ -40,7 +40,6 @@ bool VDirectingOfDropMeshComponent::CanAttachToObject(VisTypedEngineObject_cl* p
 }
 
 void VDirectingOfDropMeshComponent::SetOwner(VisTypedEngineObject_cl* pOwner) {
-  VSmartPtr<VDirectingOfDropMeshComponent> keep = this;
   IVObjectComponent::SetOwner(pOwner);
   VDirectingOfDropMeshComponentManager& manager = VDirectingOfDropMeshComponentManager::GlobalManager();
   if (!pOwner) {

@@ -101,9 +101,9 @@ void VDirectingOfEntityComponent::PlayDirectEx(const char* szName, int iCount, b
   if (CMover* mover = vdynamic_cast<CMover>(GetOwner())) {
     // The character tells the host of the change (hub member 0); the host may take
     // this component off meanwhile, which ends the play here.
-    VSmartPtr<VDirectingOfEntityComponent> keep = GetRefCount() > 0 ? this : nullptr;
+    VCallOutScope<VDirectingOfEntityComponent> scope(this);
     mover->ChangeSequence(name, 1);
-    if (GetOwner() != mover) return;
+    if (scope.IsTakenAway()) return;
     skeletal = mover->GetAnimationControl();
     if (!skeletal) return;
   } else {
@@ -191,15 +191,16 @@ void VDirectingOfEntityComponent::SetAnimationFlag(int iFlags) {
 
 void VDirectingOfEntityComponent::PlayEvent(int iIndex) {
   if (!m_bEnabled || (unsigned int)iIndex >= (unsigned int)DIRECTING_INFO_COUNT) return;
-  // The animation change and the sound request reach the host, which may take this
-  // component off its owner meanwhile: the rest of the directing is then left out. The
-  // component is held while this runs (one that nobody holds yet is its creator's).
-  VSmartPtr<VDirectingOfEntityComponent> keep = GetRefCount() > 0 ? this : nullptr;
+  // The animation change, the stop of the former sound and the sound request reach the
+  // host, which may take this component off its owner meanwhile: the rest of the
+  // directing is then left out.
+  VCallOutScope<VDirectingOfEntityComponent> scope(this);
   VisTypedEngineObject_cl* const owner = GetOwner();
   VDirectingInfo_t& info = m_arDirectingInfos[iIndex];
   if (!info.strAnimName.IsEmpty()) PlayDirectEx(info.strAnimName, 1, true, VDirectingCallback());
-  if (GetOwner() != owner) return;
+  if (scope.IsTakenAway()) return;
   SetSoundStop();
+  if (scope.IsTakenAway()) return;
   if (!info.strSoundEvent.IsEmpty()) {
     if (Vision::Editor.IsInEditor()) {
       const char* project = m_strSoundProject.IsEmpty() ? kEditorSoundProject : m_strSoundProject.AsChar();
@@ -210,10 +211,11 @@ void VDirectingOfEntityComponent::PlayEvent(int iIndex) {
         m_spSoundEvent->SetMuted(false);
         m_spSoundEvent->SetPosition(OwnerPosition());
         m_spSoundEvent->Start();
+        if (scope.IsTakenAway()) return;
       }
     } else {
       PlaySoundEvent(info.strSoundEvent);
-      if (GetOwner() != owner) return;
+      if (scope.IsTakenAway()) return;
     }
   }
   if (!info.strParticleFile.IsEmpty()) {
@@ -301,7 +303,11 @@ void VDirectingOfEntityComponent::CheckBatchLayerBitmask(int iLayer) {
     return;
   }
   m_bEnabled = false;
+  // Hiding the owner may reach the host (its override): taken off meanwhile, the
+  // component switches no rigid body.
+  VCallOutScope<VDirectingOfEntityComponent> scope(this);
   if (VisObject3D_cl* o = OwnerObject()) o->SetVisibleBitmask(0);
+  if (scope.IsTakenAway()) return;
   Vision::Game.SendMsg(this, MSG_RIGIDBODY_ACTIVE, 0, 0);
 }
 
@@ -337,7 +343,8 @@ bool VDirectingOfEntityComponent::CanAttachToObject(VisTypedEngineObject_cl* pOb
 }
 
 void VDirectingOfEntityComponent::SetOwner(VisTypedEngineObject_cl* pOwner) {
-  VSmartPtr<VDirectingOfEntityComponent> keep = this;  // leaving the manager may drop a last reference
+  // The host hears of a detach (member 29) before the component leaves its owner.
+  VCallOutScope<VDirectingOfEntityComponent> scope(this);
   if (GetOwner() && !pOwner && m_bCheckAlphaObject) {
     VTypedObjectCallbackData data(&QuenvarelCallbacks::Callbacks.OnDirectingOwnerChanged, GetOwner());
     QuenvarelCallbacks::Callbacks.OnDirectingOwnerChanged.TriggerCallbacks(&data);
@@ -379,11 +386,9 @@ void VDirectingOfEntityComponent::MessageFunction(int iID, intptr_t iParamA, int
     if (done) {
       // The callback may also take this component off its owner (which may free it)
       // or clear its queue: the queue goes on only while the component is owned.
-      VSmartPtr<VDirectingOfEntityComponent> keep = GetRefCount() > 0 ? this : nullptr;
-      VisTypedEngineObject_cl* const owner = GetOwner();
-      VDispatchScope callOut;
+      VCallOutScope<VDirectingOfEntityComponent> scope(this);
       done();
-      if (!owner || GetOwner() != owner) return;
+      if (!GetOwner() || scope.IsTakenAway()) return;
     }
     if (!m_Queue.empty() && m_sCurrentAnim.IsEmpty()) {
       VDirectingPlayRequest_t request = std::move(m_Queue.front());

@@ -56,13 +56,13 @@ bool VDirectingOfPrefabComponent::LoadPrefab() {
 }
 
 void VDirectingOfPrefabComponent::SetOwner(VisTypedEngineObject_cl* pOwner) {
-  VSmartPtr<VDirectingOfPrefabComponent> keep = this;
   IVObjectComponent::SetOwner(pOwner);
   VDirectingOfPrefabComponentManager& manager = VDirectingOfPrefabComponentManager::GlobalManager();
   if (pOwner) {
+    // A prefab's entity may take the component off again meanwhile.
+    const Scope scope(this);
     if (!Vision::Editor.IsInEditor()) SetStatus(Status);
-    // A prefab's entity may have taken the component off again meanwhile.
-    if (GetOwner() != pOwner) return;
+    if (scope.IsTakenAway()) return;
     manager.Add(this);
     return;
   }
@@ -178,8 +178,8 @@ void VDirectingOfPrefabComponent::SetStatus(int status) {
   VisObject3D_cl* owner = vdynamic_cast<VisObject3D_cl>(GetOwner());
   if (!owner) return;
   if (Vision::Editor.IsInEditor() && !Vision::Editor.IsAnimatingOrPlaying()) return;
-  // Held for the call (its owner holds a reference): a segment's entity may take it away.
-  const VSmartPtr<VDirectingOfPrefabComponent> keep = this;
+  // A segment's entity may take the component away (Spawn tells).
+  const Scope scope(this);
   m_eCurrentStatus = (VBackgroundStatus_e)status;
   m_fTimer = 0.0f;
   m_fDirection = Speed > 0.0f ? 1.0f : -1.0f;
@@ -204,7 +204,7 @@ void VDirectingOfPrefabComponent::SetStatus(int status) {
   }
 }
 
-int VDirectingOfPrefabComponent::LoopMovement(float speed, float dt) {
+int VDirectingOfPrefabComponent::LoopMovement(float speed, float dt, const Scope& scope) {
   const bool elevator = IsElevator();
   const float step = speed * 1000.0f * dt;
   const float dir = m_fDirection;
@@ -218,6 +218,7 @@ int VDirectingOfPrefabComponent::LoopMovement(float speed, float dt) {
     const float v = place(a);
     if (beforeEnd(v)) {
       a->IncPosition(AlongAxis(step, elevator));
+      if (scope.IsTakenAway()) return TAKEN_AWAY;
       if (!m_SegmentB.root.Get() && pastThreshold(v)) return Spawn(m_SegmentB, LinkPosition(m_SegmentA)) ? 2 : TAKEN_AWAY;
     } else {
       RemoveSegment(m_SegmentA, true);
@@ -229,6 +230,7 @@ int VDirectingOfPrefabComponent::LoopMovement(float speed, float dt) {
       RemoveSegment(m_SegmentB, true);
     } else {
       b->IncPosition(AlongAxis(step, elevator));
+      if (scope.IsTakenAway()) return TAKEN_AWAY;
       if (!m_SegmentA.root.Get() && pastThreshold(v)) {
         if (!Spawn(m_SegmentA, LinkPosition(m_SegmentB))) return TAKEN_AWAY;
         result = 1;
@@ -238,25 +240,25 @@ int VDirectingOfPrefabComponent::LoopMovement(float speed, float dt) {
   return result;
 }
 
-void VDirectingOfPrefabComponent::EasedStart(float dt) {
+void VDirectingOfPrefabComponent::EasedStart(float dt, const Scope& scope) {
   const bool elevator = IsElevator();
   // A directing time of zero or less ends the start at once.
   if (!(TimeofDirecting > 0.0f) || !std::isfinite(TimeofDirecting)) {
     m_eCurrentStatus = elevator ? BACKGROUND_ELEVATOR_LOOP : BACKGROUND_TRAIN_LOOP;
-    LoopMovement(Speed, dt);
+    LoopMovement(Speed, dt, scope);
     return;
   }
   m_fTimer = std::fmin(std::fmax(m_fTimer + dt, 0.0f), TimeofDirecting);
   const float u = m_fTimer / TimeofDirecting - 1.0f;
-  if (LoopMovement(Speed * (u * u * u * u * u + 1.0f) + 0.0001f, dt) == TAKEN_AWAY) return;
+  if (LoopMovement(Speed * (u * u * u * u * u + 1.0f) + 0.0001f, dt, scope) == TAKEN_AWAY) return;
   if (m_fTimer >= TimeofDirecting) m_eCurrentStatus = elevator ? BACKGROUND_ELEVATOR_LOOP : BACKGROUND_TRAIN_LOOP;
 }
 
-void VDirectingOfPrefabComponent::EasedStop(float dt) {
+void VDirectingOfPrefabComponent::EasedStop(float dt, const Scope& scope) {
   const bool elevator = IsElevator();
   VisObject3D_cl* owner = vdynamic_cast<VisObject3D_cl>(GetOwner());
   if (!m_StopMarker.Get()) {
-    if (LoopMovement(Speed, dt) == TAKEN_AWAY) return;
+    if (LoopMovement(Speed, dt, scope) == TAKEN_AWAY) return;
     if (m_StopMarker.Get() && owner) BeginStopEase();
     return;
   }
@@ -265,8 +267,11 @@ void VDirectingOfPrefabComponent::EasedStop(float dt) {
   m_fTimer = instant ? TimeofDirecting : std::fmin(std::fmax(m_fTimer + dt, 0.0f), TimeofDirecting);
   const float v = instant ? 1.0f : m_fTimer / TimeofDirecting;
   const float offset = m_fStopDistance * (2.0f * v - v * v);
+  // The segments' moves are heard: taken off meanwhile, the component ends nothing.
   if (VisBaseEntity_cl* a = m_SegmentA.root.Get()) a->SetPosition(m_vStartA + AlongAxis(offset, elevator));
+  if (scope.IsTakenAway()) return;
   if (VisBaseEntity_cl* b = m_SegmentB.root.Get()) b->SetPosition(m_vStartB + AlongAxis(offset, elevator));
+  if (scope.IsTakenAway()) return;
   if (instant || m_fTimer >= TimeofDirecting) {
     m_eCurrentStatus = BACKGROUND_NONE;
     m_StopMarker = nullptr;
@@ -294,16 +299,16 @@ void VDirectingOfPrefabComponent::CallStopScript() {
 
 void VDirectingOfPrefabComponent::Tick(float dt) {
   if (!GetOwner() || InEditorButNotRunning() || !std::isfinite(dt)) return;
-  // Held for the call (its owner holds a reference): a segment's entity may take it away.
-  const VSmartPtr<VDirectingOfPrefabComponent> keep = this;
+  // The segments' moves and a spawn's entities may take the component away.
+  const Scope scope(this);
   if (m_spPrefab && m_spPrefab->IsLoaded()) m_spPrefab->UpdateTimeStamp();
   switch (m_eCurrentStatus) {
     case BACKGROUND_ELEVATOR_START:
-    case BACKGROUND_TRAIN_START: EasedStart(dt); break;
+    case BACKGROUND_TRAIN_START: EasedStart(dt, scope); break;
     case BACKGROUND_ELEVATOR_LOOP:
-    case BACKGROUND_TRAIN_LOOP: LoopMovement(Speed, dt); break;
+    case BACKGROUND_TRAIN_LOOP: LoopMovement(Speed, dt, scope); break;
     case BACKGROUND_ELEVATOR_STOP:
-    case BACKGROUND_TRAIN_STOP: EasedStop(dt); break;
+    case BACKGROUND_TRAIN_STOP: EasedStop(dt, scope); break;
     default: break;
   }
 }

@@ -15,6 +15,7 @@
 
 #include <vector>
 
+#include "Base/VDispatch.h"
 #include "Base/VString.h"
 #include "Base/VVarTableRegistrar.h"
 #include "Base/hkvMath.h"
@@ -100,7 +101,11 @@ class V_EXPORT VDirectingOfPrefabComponent : public IVObjectComponent {
     VWeakRef<VisObject3D_cl> link;
     std::vector<VWeakRef<VisTypedEngineObject_cl>> objects;
   };
-  // LoopMovement's answer when a spawn took the component away: the caller stops.
+  // The call-out scope of the operation under way (Tick, SetStatus): its steps end once
+  // the component was taken off meanwhile.
+  typedef VCallOutScope<VDirectingOfPrefabComponent> Scope;
+  // LoopMovement's answer when a spawn or a segment's move took the component away: the
+  // caller stops.
   static constexpr int TAKEN_AWAY = -1;
   bool IsElevator() const { return m_eCurrentStatus >= BACKGROUND_ELEVATOR_START && m_eCurrentStatus <= BACKGROUND_ELEVATOR_STOP; }
   // Whether the component is still on that owner, and the owner still there and not on
@@ -111,9 +116,9 @@ class V_EXPORT VDirectingOfPrefabComponent : public IVObjectComponent {
   bool Spawn(Segment_t& segment, const hkvVec3& pos);
   void RemoveSegment(Segment_t& segment, bool dispose);
   // One step of the loop: 0 nothing spawned, 1 A spawned, 2 B spawned, TAKEN_AWAY.
-  int LoopMovement(float speed, float dt);
-  void EasedStart(float dt);
-  void EasedStop(float dt);
+  int LoopMovement(float speed, float dt, const Scope& scope);
+  void EasedStart(float dt, const Scope& scope);
+  void EasedStop(float dt, const Scope& scope);
   void CallStopScript();
   // The marker became known: the stop distance and the segments' start places.
   void BeginStopEase();

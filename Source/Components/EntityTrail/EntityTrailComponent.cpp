@@ -23,7 +23,6 @@ void EntityTrailComponent::Update(float t) {
 }
 
 void EntityTrailComponent::SetOwner(VisTypedEngineObject_cl* pOwner) {
-  VSmartPtr<EntityTrailComponent> keep = this;
   IVObjectComponent::SetOwner(pOwner);
   if (!pOwner) {
     VTrailRenderer::GlobalManager().GetCollection().Remove(this);

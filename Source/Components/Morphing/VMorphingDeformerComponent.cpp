@@ -56,7 +56,6 @@ void VMorphingDeformerComponent::SetUp() {
 }
 
 void VMorphingDeformerComponent::SetOwner(VisTypedEngineObject_cl* pOwner) {
-  VSmartPtr<VMorphingDeformerComponent> keep = this;
   IVObjectComponent::SetOwner(pOwner);
   VMorphingDeformer_ComponentManager& manager = VMorphingDeformer_ComponentManager::GlobalManager();
   if (!pOwner) {

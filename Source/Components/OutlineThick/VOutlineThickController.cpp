@@ -30,7 +30,6 @@ float VOutlineThickController::ThicknessAt(float fDistance) const {
 }
 
 void VOutlineThickController::SetOwner(VisTypedEngineObject_cl* pOwner) {
-  VSmartPtr<VOutlineThickController> keep = this;
   IVObjectComponent::SetOwner(pOwner);
   if (pOwner) VOutlineThickManager::GlobalManager().GetCollection().AddUnique(this);
   else VOutlineThickManager::GlobalManager().GetCollection().Remove(this);

@@ -20,7 +20,6 @@ bool VStaticMeshAlphaController::SetAlpha(float fAlpha) {
 }
 
 void VStaticMeshAlphaController::SetOwner(VisTypedEngineObject_cl* pOwner) {
-  VSmartPtr<VStaticMeshAlphaController> keep = this;
   if (!pOwner)
     if (auto* old = vdynamic_cast<VisStaticMeshInstance_cl>(GetOwner()))
       old->SetCollisionBitmask(old->GetCollisionBitmask() & ~ALPHA_COLLISION_BIT);

@@ -46,7 +46,6 @@ bool VTimeOfDayDependendLightComponent::CanAttachToObject(VisTypedEngineObject_c
 }
 
 void VTimeOfDayDependendLightComponent::SetOwner(VisTypedEngineObject_cl* pOwner) {
-  VSmartPtr<VTimeOfDayDependendLightComponent> keep = this;
   IVObjectComponent::SetOwner(pOwner);
   if (pOwner) VTimeOfDayDependendLightComponentManager::GlobalManager().Add(this);
   else VTimeOfDayDependendLightComponentManager::GlobalManager().Remove(this);

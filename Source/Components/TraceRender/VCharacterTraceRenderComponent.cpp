@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Base/VArchive.h"
+#include "Base/VDispatch.h"
 #include "Characters/CAttachItem.h"
 #include "Components/CanAttachToEntity.h"
 #include "Plugin/CDebugLog.h"
@@ -69,8 +70,12 @@ VisBaseEntity_cl* VCharacterTraceRenderComponent::OwnerEntity() const { return v
 void VCharacterTraceRenderComponent::Initialize() {
   VisBaseEntity_cl* owner = OwnerEntity();
   if (!owner) return;
+  // Making the technique calls out (its passes' classes, a warning's listeners): taken
+  // off meanwhile, the component hooks nothing and leaves its former owner's skinning be.
+  VCallOutScope<VCharacterTraceRenderComponent> scope(this);
   m_spTechnique = VShaderConstantHelper::CreateTechnique("Shaders\\EntityHighlight.ShaderLib", "EntityHighlight", "HighlightColor",
                                                         m_iHighlightColorRegister);
+  if (scope.IsTakenAway()) return;
   Vision::Callbacks.OnRenderPassHook.RegisterCallback(this);
   Vision::Callbacks.OnPerFrameSceneUpdateLate.RegisterCallback(this);
 
@@ -105,7 +110,6 @@ void VCharacterTraceRenderComponent::ReleaseTraces(VisBaseEntity_cl* owner) {
 }
 
 void VCharacterTraceRenderComponent::SetOwner(VisTypedEngineObject_cl* pOwner) {
-  VSmartPtr<VCharacterTraceRenderComponent> keep = this;
   VisBaseEntity_cl* old = OwnerEntity();
   IVObjectComponent::SetOwner(pOwner);
   if (pOwner) Initialize();

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Base/VArchive.h"
+#include "Base/VDispatch.h"
 #include "Base/XMLHelper.h"
 #include "Characters/CAttachItem.h"
 #include "Components/CanAttachToEntity.h"
@@ -244,12 +245,12 @@ bool WeaponTrajectoryComponent::CanAttachToObject(VisTypedEngineObject_cl* pObje
 }
 
 void WeaponTrajectoryComponent::SetOwner(VisTypedEngineObject_cl* pOwner) {
-  VSmartPtr<WeaponTrajectoryComponent> keep = this;
   WeaponTrajectory_ComponentManager& manager = WeaponTrajectory_ComponentManager::GlobalManager();
   if (pOwner) {
     IVObjectComponent::SetOwner(pOwner);
+    const VCallOutScope<WeaponTrajectoryComponent> scope(this);
     manager.GetCollection().AddUnique(this);
-    SetUp();
+    SetUp(scope);
     return;
   }
   ReleaseMeshResources();
@@ -257,9 +258,11 @@ void WeaponTrajectoryComponent::SetOwner(VisTypedEngineObject_cl* pOwner) {
   manager.GetCollection().Remove(this);
 }
 
-void WeaponTrajectoryComponent::SetUp() {
+void WeaponTrajectoryComponent::SetUp(const VCallOutScope<WeaponTrajectoryComponent>& scope) {
   SetSegmentCount(TrajectorySegmentCount, SplitSegmentCount);
+  if (scope.IsTakenAway()) return;
   SetSustainmentTime(SustainmentTime);
+  if (scope.IsTakenAway()) return;
   m_spMeshBuffer->SetDefaultRenderState(VSimpleRenderState_t(kRenderStateTransparency, kRenderStateFlags));
 
   m_spMeshObject = new VisMeshBufferObject_cl(m_spMeshBuffer);
@@ -269,8 +272,10 @@ void WeaponTrajectoryComponent::SetUp() {
 
   VShaderEffectLib* lib = Vision::Shaders.LoadShaderLibrary(kShaderLibrary);
   if (!lib) Vision::Error.Warning("Failed to load shader library");
+  if (scope.IsTakenAway()) return;
   VTechniqueConfig config;
   m_spTechnique = lib ? Vision::Shaders.CreateTechnique(kTechnique, nullptr, &config, 0, lib) : nullptr;
+  if (scope.IsTakenAway()) return;
   m_spMeshObject->SetTechnique(m_spTechnique);
 
   ResetRings();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Base/VDispatch.h"
 #include "Base/VRefCounter.h"
 #include "Base/VVarTableRegistrar.h"
 #include "Base/hkvMath.h"
@@ -143,7 +144,9 @@ class V_EXPORT WeaponTrajectoryComponent : public IVObjectComponent {
   BOOL TrajectoryVisible = FALSE;
 
  private:
-  void SetUp();
+  // The set-up of a new owner; its logs, warnings and the technique's making call out,
+  // and it ends once the component was taken off meanwhile.
+  void SetUp(const VCallOutScope<WeaponTrajectoryComponent>& scope);
   void ReleaseMeshResources();
   // Empties both rings: write indices, valid counts and the wrap counter start again
   // (new rings, activation, the ribbon shown again, set-up).

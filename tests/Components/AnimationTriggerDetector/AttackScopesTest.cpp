@@ -282,3 +282,69 @@ TEST_F(AttackScopes, TheScopesAskTheCharactersOverridesAsCallsOut) {
     Visualizer().RemoveAllScopeVisual();
   }
 }
+
+// The character's overrides that the component asks between frames (its animation time
+// while scopes show, its yaw while one is built, its equaliser code for the sound records
+// and, at the attachment, for every animation's sound-action file) may take the component
+// away. Taken off its owner (and freed with it), the component touches nothing of itself
+// afterwards and does no more of the work; an owner only removed keeps the component until
+// its disposal, and the work is done.
+TEST_F(AttackScopes, TheOverridesMayTakeTheComponentAway) {
+  const std::string sector = "shape=\"0\" start=\"0.5\" radius=\"150\" angle=\"90\" height=\"60\"";
+  WriteActionData("Chars/Two", "<animation name=\"A\"><trigger kind=\"3\" name=\"ring\" " + sector + "/></animation>"
+                               "<animation name=\"B\"><trigger kind=\"3\" name=\"ring2\" " + sector + "/></animation>");
+  Write("Sounds/ActionData/Two.xml", "<S Name=\"Two\" Version=\"106\"><Animation AnimationName=\"A\"><Fmod/></Animation></S>");
+  enum class Step { SHOWING, BUILDING, SOUND_RECORDS, ATTACHING };
+  enum class Road { REMOVE_COMPONENT, REMOVE_ALL_COMPONENTS, REMOVE_OWNER };
+  const char* steps[] = {"showing", "building", "the sound records", "attaching"};
+  const char* roads[] = {"RemoveComponent", "RemoveAllComponents", "the owner's Remove"};
+  for (Step step : {Step::SHOWING, Step::BUILDING, Step::SOUND_RECORDS, Step::ATTACHING})
+    for (Road road : {Road::REMOVE_COMPONENT, Road::REMOVE_ALL_COMPONENTS, Road::REMOVE_OWNER}) {
+      SCOPED_TRACE(std::string(steps[(int)step]) + ", " + roads[(int)road]);
+      Visualizer().RemoveAllScopeVisual();
+      auto* m = static_cast<AskedTriggerMover*>(Vision::Game.CreateEntity(V_RUNTIME_CLASS(AskedTriggerMover), hkvVec3()));
+      char name[] = "Hero";
+      m->InitialObjectInfo(7, 1001, name);
+      // An equaliser code makes the attachment ask for it; the sound records then use the
+      // character's own table.
+      m->m_sEqualizerCode = step == Step::ATTACHING ? "EQ7" : "";
+      auto takeAway = [m, road] {
+        if (road == Road::REMOVE_COMPONENT) m->RemoveComponent(Triggers(m));
+        else if (road == Road::REMOVE_ALL_COMPONENTS) m->RemoveAllComponents();
+        else m->Remove();
+      };
+      if (step == Step::ATTACHING) m->m_OnAsked = takeAway;
+      m->AddComponent(new AnimationTriggerDetectorComponent("Chars\\Two"));
+      AnimationTriggerDetectorComponent* c = Triggers(m);
+      const bool takenOff = road != Road::REMOVE_OWNER;
+      if (step == Step::ATTACHING) {
+        EXPECT_EQ(c == nullptr, takenOff);
+      } else {
+        ASSERT_NE(c, nullptr);
+        ActionTrigger* ring = c->GetActionData(ATTACK_JUDGMENT_TRIGGER, 0, "A");
+        if (step == Step::SHOWING) c->BuildScopeObject(ring, hkvVec3(), 0.0f, 1, false, 0.0f);
+        const int queued = m->GetActionBuffer().GetCount();
+        m->m_fAnimationTime = 0.6f;
+        m->m_OnAsked = takeAway;
+        if (step == Step::SHOWING) c->UpdatePendingScopes();
+        else if (step == Step::BUILDING) c->BuildScopeObject(ring, 0, false, 0.0f);
+        else c->BuildSoundActionBuffer("A", true);
+        EXPECT_EQ(Triggers(m) == nullptr, takenOff);
+        if (step == Step::SHOWING) {
+          // The scope stays hidden when the component went before showing it.
+          const VScopeInfo_t* r = Visualizer().GetScopeInfo(VHashString::GetHash(AnimationTriggerDetectorComponent::ScopeKey(ring, 1, m)));
+          ASSERT_NE(r->m_spDisplayObject, nullptr);
+          EXPECT_EQ(r->m_spDisplayObject->GetVisibleBitmask() != 0, !takenOff);
+        } else if (step == Step::BUILDING) {
+          EXPECT_EQ(Visualizer().GetScopeCount(), takenOff ? 0 : 1);
+        } else {
+          EXPECT_EQ(m->GetActionBuffer().GetCount(), queued + (takenOff ? 0 : 1));
+        }
+      }
+      m->m_OnAsked = nullptr;
+      if (!m->IsDisposing()) m->Remove();
+      Frames(1);
+      EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
+    }
+  Visualizer().RemoveAllScopeVisual();
+}

@@ -16,6 +16,7 @@
 #include "Vision/VisStaticMeshInstance_cl.h"
 #include "Vision/Vision.h"
 #include "Support/DebugLogLevel.h"
+#include "Support/MoveHook.h"
 
 namespace {
 struct CollisionAnimationFixture : EngineOnTestData {
@@ -297,4 +298,44 @@ TEST_F(CollisionAnimationFixture, TheFrameWalkSurvivesComponentsComingAndGoing) 
     ASSERT_TRUE(Vision::RunFrame(0.25f));
     EXPECT_EQ(Count(), 0);
   }
+}
+
+// The owner's move is heard: a host's component on the owner takes the collision
+// component away there. Taken off (and freed, when the host called the update itself),
+// the component moves the linked entity no more and touches nothing of itself; an owner
+// only removed keeps its component until its disposal, and the linked entity follows.
+TEST_F(CollisionAnimationFixture, TheOwnersMoveMayTakeTheComponentAway) {
+  enum class Road { REMOVE_COMPONENT, REMOVE_ALL_COMPONENTS, REMOVE_OWNER };
+  const char* roads[] = {"RemoveComponent", "RemoveAllComponents", "the owner's Remove"};
+  for (bool direct : {false, true})
+    for (Road road : {Road::REMOVE_COMPONENT, Road::REMOVE_ALL_COMPONENTS, Road::REMOVE_OWNER}) {
+      SCOPED_TRACE(std::string(direct ? "the host's update, " : "the frame, ") + roads[(int)road]);
+      // Held: a removed owner goes at the frame's end.
+      const VSmartPtr<VisBaseEntity_cl> linked = Entity(nullptr, hkvVec3(100, 0, 0), "Linked");
+      const VSmartPtr<VisBaseEntity_cl> prop = Entity("look\\Prop.model", hkvVec3());
+      ASSERT_TRUE(linked && prop);
+      CollisionAnimationComponent* c = Attach(prop, "Open", "Linked");
+      ASSERT_TRUE(c->IsPlaying());
+      auto* hook = new MoveHook();
+      ASSERT_TRUE(prop->AddComponent(hook));
+      hook->m_OnMove = [prop = prop.GetPtr(), c, road] {
+        if (road == Road::REMOVE_COMPONENT) prop->RemoveComponent(c);
+        else if (road == Road::REMOVE_ALL_COMPONENTS) prop->RemoveAllComponents();
+        else prop->Remove();
+      };
+      if (direct) {
+        prop->UpdateAnimation(0.25f);  // the first key: 10 along y
+        c->Update(0.25f);
+      } else {
+        ASSERT_TRUE(Vision::RunFrame(0.25f));
+      }
+      EXPECT_EQ(prop->GetPosition().y, 10.0f);
+      EXPECT_EQ(linked->GetPosition().y, road == Road::REMOVE_OWNER ? 10.0f : 0.0f);
+      // Removed in the frame, the owner went at its end with its components.
+      EXPECT_EQ(Count(), road == Road::REMOVE_OWNER && direct ? 1 : 0);
+      linked->Remove();
+      if (!prop->IsDisposing()) prop->Remove();
+      ASSERT_TRUE(Vision::RunFrame(0.25f));
+      EXPECT_EQ(Count(), 0);
+    }
 }

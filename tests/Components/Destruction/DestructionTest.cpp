@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include "Base/VArchive.h"
 #include "Base/VFileAccessManager.h"
@@ -311,8 +313,10 @@ class VanishingMover : public CMover {
       m_bAsk = false;
       Vision::Game.DisposeAllEntities();
     }
+    if (auto once = std::move(m_OnVisible)) once();
   }
   bool m_bAsk = false;
+  std::function<void()> m_OnVisible;
   V_DECLARE_DYNCREATE(VanishingMover)
 };
 }  // namespace
@@ -332,4 +336,36 @@ TEST_F(Destruction, ABreakAsksTheCharactersOverridesAsACallOut) {
   EXPECT_EQ(c->GetPieceCount(), mover->GetMesh()->GetSubmeshCount());  // the break went on
   Vision::FrameDriver.RunPendingLevelChanges();
   EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
+}
+
+// The character's visibility override takes the component away in the middle of a break
+// (the test keeps the component to look at it). Taken off, the component breaks nothing:
+// no pieces and no impulse to come; an owner only removed keeps its component until its
+// disposal, and the break goes on.
+TEST_F(Destruction, TheCharactersOverrideMayTakeTheComponentAwayDuringABreak) {
+  enum class Road { REMOVE_COMPONENT, REMOVE_ALL_COMPONENTS, REMOVE_OWNER };
+  const char* roads[] = {"RemoveComponent", "RemoveAllComponents", "the owner's Remove"};
+  for (Road road : {Road::REMOVE_COMPONENT, Road::REMOVE_ALL_COMPONENTS, Road::REMOVE_OWNER}) {
+    SCOPED_TRACE(roads[(int)road]);
+    auto* mover = static_cast<VanishingMover*>(Vision::Game.CreateEntity("VanishingMover", hkvVec3(100, 0, 0), "Barrel.model"));
+    const VSmartPtr<VDestructionComponent> c = new VDestructionComponent();
+    ASSERT_TRUE(mover->AddComponent(c));
+    mover->m_OnVisible = [mover, c, road] {
+      if (road == Road::REMOVE_COMPONENT) mover->RemoveComponent(c);
+      else if (road == Road::REMOVE_ALL_COMPONENTS) mover->RemoveAllComponents();
+      else mover->Remove();
+    };
+    c->ApplyForce(hkvVec3(1, 0, 0), 2.0f);
+    const bool takenOff = road != Road::REMOVE_OWNER;
+    EXPECT_EQ(c->GetOwner() == nullptr, takenOff);
+    EXPECT_EQ(c->GetPieceCount(), takenOff ? 0 : mover->GetMesh()->GetSubmeshCount());
+    EXPECT_EQ(LivePieces(), c->GetPieceCount());
+    if (takenOff) {
+      Frames(1);  // the impulse, had one been posted
+      EXPECT_FALSE(c->IsSmashed());
+    }
+    if (!mover->IsDisposing()) mover->Remove();
+    Frames(1);
+    EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
+  }
 }

@@ -27,6 +27,17 @@ class HostDirecting : public VDirectingOfEntityComponent {
   int m_iRigidMessages = 0;
 };
 
+// A host's entity class whose visibility setter runs the host's action once.
+class HidingEntity : public VisBaseEntity_cl {
+ public:
+  void SetVisibleBitmask(unsigned int mask) override {
+    VisBaseEntity_cl::SetVisibleBitmask(mask);
+    if (auto once = std::move(m_OnHidden)) once();
+  }
+  std::function<void()> m_OnHidden;
+  V_DECLARE_DYNCREATE(HidingEntity)
+};
+
 void ReportLayer(int layer) {
   VBatchLayerDataObject_cl data(&QuenvarelCallbacks::Callbacks.OnBatchLayer, layer);
   QuenvarelCallbacks::Callbacks.OnBatchLayer.TriggerCallbacks(&data);
@@ -43,6 +54,8 @@ struct HostAction : IVisCallbackHandler_cl {
   std::function<void()> m_Action;
 };
 }  // namespace
+
+V_IMPLEMENT_DYNCREATE(HidingEntity, VisBaseEntity_cl, &Vision::GetEngineModule())
 
 // A completion callback that takes the component off its owner: with nobody else
 // holding it, it goes at the end of its own call; held elsewhere, its queue waits.
@@ -125,4 +138,36 @@ TEST_F(DirectingFixture, TheBatchLayerWalkSurvivesComponentsComingAndGoing) {
   EXPECT_EQ(comps[2]->m_iRigidMessages, 3);  // layers 5, 6 and 7
   EXPECT_EQ(fourth->m_iRigidMessages, 1);
   EXPECT_EQ(VDirectingOfEntityComponentManager::GlobalManager().GetCount(), 0);
+}
+
+// The host asks one component about its batch layer, and hiding the owner reaches the
+// host's own setter, which takes the component away. Taken off (and freed), the component
+// sends itself no rigid-body message; an owner only removed keeps its component until
+// its disposal, and the message goes.
+TEST_F(DirectingFixture, HidingTheOwnerMayTakeTheComponentAway) {
+  enum class Road { REMOVE_COMPONENT, REMOVE_ALL_COMPONENTS, REMOVE_OWNER };
+  const char* roads[] = {"RemoveComponent", "RemoveAllComponents", "the owner's Remove"};
+  for (Road road : {Road::REMOVE_COMPONENT, Road::REMOVE_ALL_COMPONENTS, Road::REMOVE_OWNER}) {
+    SCOPED_TRACE(roads[(int)road]);
+    auto* prop = static_cast<HidingEntity*>(Vision::Game.CreateEntity("HidingEntity", hkvVec3(), "Hero.model"));
+    ASSERT_NE(prop, nullptr);
+    auto* c = new HostDirecting();
+    c->m_iBatchLayerFilter = 0x1;  // layer 0 only
+    ASSERT_TRUE(prop->AddComponent(c));
+    int messages = 0;
+    c->m_OnRigid = [&messages] { ++messages; };
+    prop->m_OnHidden = [prop, c, road] {
+      if (road == Road::REMOVE_COMPONENT) prop->RemoveComponent(c);
+      else if (road == Road::REMOVE_ALL_COMPONENTS) prop->RemoveAllComponents();
+      else prop->Remove();
+    };
+    c->CheckBatchLayerBitmask(5);
+    const bool takenOff = road != Road::REMOVE_OWNER;
+    EXPECT_EQ(prop->GetVisibleBitmask(), 0u);
+    EXPECT_EQ(messages, takenOff ? 0 : 1);
+    EXPECT_EQ(VDirectingOfEntityComponentManager::GlobalManager().GetCount(), takenOff ? 0 : 1);
+    if (!prop->IsDisposing()) prop->Remove();
+    Frames(1);
+    EXPECT_EQ(VDirectingOfEntityComponentManager::GlobalManager().GetCount(), 0);
+  }
 }

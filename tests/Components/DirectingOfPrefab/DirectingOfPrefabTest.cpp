@@ -13,6 +13,7 @@
 #include "Components/DirectingOfPrefab/VDirectingOfPrefabComponentManager.h"
 #include "EnginePlugin/VPrefab.h"
 #include "Plugin/CDebugLog.h"
+#include "Support/MoveHook.h"
 #include "Support/RaisingFinalizers.h"
 #include "Support/TestSupport.h"
 #include "Vision/VScriptInstance.h"
@@ -406,4 +407,42 @@ TEST_F(PrefabMover, TheStopScriptTakesComponentsOffDuringTheFrame) {
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(VDirectingOfPrefabComponentManager::GlobalManager().GetCount(), 0);
   g_ScriptAction = nullptr;
+}
+
+// The last step of a stop moves the segments, which a host's component on a segment hears
+// and takes the directing component away there: the component ends nothing more (no call
+// of the scene script for a component that is gone).
+TEST_F(PrefabMover, ASegmentsMoveMayTakeTheComponentAwayBeforeTheStop) {
+  ASSERT_TRUE(VScriptResourceManager::GlobalManager().InitScripting());
+  ASSERT_TRUE(VScriptResourceManager::GlobalManager().SetSceneScriptText("function OnDirectingOfPrefab(n) _G.stopped = n end"));
+  lua_State* L = VScriptResourceManager::GlobalManager().GetMasterState();
+  for (bool all : {false, true}) {
+    SCOPED_TRACE(all ? "RemoveAllComponents" : "RemoveComponent");
+    lua_pushnil(L);
+    lua_setglobal(L, "stopped");
+    VDirectingOfPrefabComponent* c = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_LOOP);
+    VisStaticMeshInstance_cl* owner = m_pOwner;
+    Frames(3);
+    c->SetStatus(BACKGROUND_ELEVATOR_STOP);
+    Frames(3);  // B is spawned with its stop marker
+    ASSERT_NE(c->GetStopMarker(), nullptr);
+    Frames(3);  // one step before the end
+    ASSERT_EQ(c->GetStatus(), BACKGROUND_ELEVATOR_STOP);
+    VisBaseEntity_cl* segment = c->GetSegmentA() ? c->GetSegmentA() : c->GetSegmentB();
+    ASSERT_NE(segment, nullptr);
+    const VSmartPtr<MoveHook> hook = new MoveHook();  // the segment goes with the component
+    ASSERT_TRUE(segment->AddComponent(hook));
+    hook->m_OnMove = [owner, c, all] {
+      if (all) owner->RemoveAllComponents();
+      else owner->RemoveComponent(c);
+    };
+    Frames(1);
+    EXPECT_EQ(hook->m_iMoves, 1);
+    EXPECT_EQ(VDirectingOfPrefabComponentManager::GlobalManager().GetCount(), 0);
+    lua_getglobal(L, "stopped");
+    EXPECT_TRUE(lua_isnil(L, -1));
+    lua_pop(L, 1);
+    owner->DisposeObject();
+    Frames(1);
+  }
 }

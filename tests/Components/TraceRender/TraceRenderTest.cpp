@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "Base/VArchive.h"
@@ -15,6 +17,7 @@
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VisAnimConfig_cl.h"
 #include "Vision/Renderer/VisMeshBuffer_cl.h"
+#include "Vision/Renderer/VisShaderProvider_cl.h"
 #include "Vision/VisBaseEntity_cl.h"
 #include "Vision/Vision.h"
 #include "Support/DebugLogLevel.h"
@@ -235,4 +238,52 @@ TEST_F(TraceFixture, OwnersArchivesAndTheFacade) {
   m->Remove();
   ASSERT_TRUE(Vision::RunFrame(0.0f));
   EXPECT_FALSE(Vision::Callbacks.OnPerFrameSceneUpdateLate.IsRegistered(t));
+}
+
+namespace {
+// The host's report callback: runs its action at the first report it sees.
+BOOL ActOnReport(const char*, VisApiMessageType_e, void* userData) {
+  auto* action = static_cast<std::function<void()>*>(userData);
+  if (auto once = std::move(*action)) once();
+  return TRUE;
+}
+}  // namespace
+
+// Making the highlight technique warns of a pass class it does not know (a call out: the
+// host's report callbacks hear it) and the host takes the component away there (the test
+// keeps the component to look at it). Taken off, the component hooks nothing and leaves its
+// former owner's skinning as it found it; an owner only removed keeps its component until
+// its disposal, and the set-up is done.
+TEST_F(TraceFixture, MakingTheTechniqueMayTakeTheComponentAway) {
+  Vision::Shaders.RegisterLibraryText("Shaders\\EntityHighlight.ShaderLib",
+                                      "<ShaderLib><Technique name=\"EntityHighlight\"><Pass name=\"EntityHighlight\" class=\"NoSuchPassClass\">"
+                                      "<Constant name=\"HighlightColor\" register=\"0\" type=\"float4\"/></Pass></Technique></ShaderLib>");
+  enum class Road { REMOVE_COMPONENT, REMOVE_ALL_COMPONENTS, REMOVE_OWNER };
+  const char* roads[] = {"RemoveComponent", "RemoveAllComponents", "the owner's Remove"};
+  for (Road road : {Road::REMOVE_COMPONENT, Road::REMOVE_ALL_COMPONENTS, Road::REMOVE_OWNER}) {
+    SCOPED_TRACE(roads[(int)road]);
+    VisBaseEntity_cl* e = Gate();
+    VSmartPtr<VisAnimConfig_cl> config = VisAnimConfig_cl::CreateSkeletalConfig(e->GetMesh());
+    ASSERT_TRUE(e->SetAnimConfig(config));
+    config->SetFlags(0x8u);
+    config->SetSkinningMode(VIS_SKINNINGMODE_HARDWARE);
+    const VSmartPtr<VCharacterTraceRenderComponent> c = Trace(0.1f, 3.0f, VCharacterTraceRenderComponent::MOVECHECK_NONE);
+    std::function<void()> action = [e, c, road] {
+      if (road == Road::REMOVE_COMPONENT) e->RemoveComponent(c);
+      else if (road == Road::REMOVE_ALL_COMPONENTS) e->RemoveAllComponents();
+      else e->Remove();
+    };
+    Vision::Error.AddReportCallback(&ActOnReport, &action);
+    EXPECT_TRUE(e->AddComponent(c));
+    Vision::Error.RemoveReportCallback(&ActOnReport, &action);
+    const bool takenOff = road != Road::REMOVE_OWNER;
+    EXPECT_EQ(c->GetOwner() == nullptr, takenOff);
+    EXPECT_EQ(Vision::Callbacks.OnPerFrameSceneUpdateLate.IsRegistered(c), !takenOff);
+    EXPECT_EQ(Vision::Callbacks.OnRenderPassHook.IsRegistered(c), !takenOff);
+    EXPECT_EQ(config->GetSkinningMode(), takenOff ? VIS_SKINNINGMODE_HARDWARE : VIS_SKINNINGMODE_SOFTWARE);
+    EXPECT_EQ(config->GetFlags(), takenOff ? 0x8u : 0x2u);
+    if (!e->IsDisposing()) e->Remove();
+    ASSERT_TRUE(Vision::RunFrame(0.1f));
+  }
+  Vision::Shaders.Reset();
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -839,4 +840,52 @@ TEST_F(WeaponTrajectory, ManagerFollowsOwners) {
   ASSERT_TRUE(Vision::RunFrame(0.1f));
   EXPECT_EQ(Managed(), 0);
   EXPECT_EQ(VisMeshBufferObject_cl::GetObjectCount(), objects - 1);
+}
+
+namespace {
+// The host's log listener: runs its action at the first line it hears.
+std::function<void()> s_OnLogLine;
+void ActOnLogLine(VisApiMessageType_e, const char*) {
+  if (auto once = std::move(s_OnLogLine)) once();
+}
+}  // namespace
+
+// The set-up on a new owner logs the segment count it refuses (a call out: the host's
+// log listener hears it) and the host takes the component away there (the test keeps
+// the component to look at it). Taken off, the component sets up nothing more: no ribbon
+// object stays in the world for a component without an owner, and no error box tells of a
+// weapon without a skeleton; an owner only removed keeps its component until its disposal,
+// and the set-up is done.
+TEST_F(WeaponTrajectory, TheSetUpsLogMayTakeTheComponentAway) {
+  enum class Road { REMOVE_COMPONENT, REMOVE_ALL_COMPONENTS, REMOVE_OWNER };
+  const char* roads[] = {"RemoveComponent", "RemoveAllComponents", "the owner's Remove"};
+  for (Road road : {Road::REMOVE_COMPONENT, Road::REMOVE_ALL_COMPONENTS, Road::REMOVE_OWNER}) {
+    SCOPED_TRACE(roads[(int)road]);
+    VisBaseEntity_cl* weapon = Weapon();
+    ASSERT_NE(weapon, nullptr);
+    const int objects = VisMeshBufferObject_cl::GetObjectCount();
+    VTrace::Clear();
+    const VSmartPtr<WeaponTrajectoryComponent> c = new WeaponTrajectoryComponent();
+    c->TrajectorySegmentCount = 1;  // refused, with a log line
+    s_OnLogLine = [weapon, c, road] {
+      if (road == Road::REMOVE_COMPONENT) weapon->RemoveComponent(c);
+      else if (road == Road::REMOVE_ALL_COMPONENTS) weapon->RemoveAllComponents();
+      else weapon->Remove();
+    };
+    Vision::Error.SetOutputListener(&ActOnLogLine);
+    EXPECT_TRUE(weapon->AddComponent(c));
+    Vision::Error.SetOutputListener(nullptr);
+    s_OnLogLine = nullptr;
+    const bool takenOff = road != Road::REMOVE_OWNER;
+    EXPECT_EQ(c->GetOwner() == nullptr, takenOff);
+    EXPECT_EQ(c->GetMeshObject() == nullptr, takenOff);
+    EXPECT_EQ(c->GetTechnique() == nullptr, takenOff);
+    EXPECT_EQ(VisMeshBufferObject_cl::GetObjectCount(), objects + (takenOff ? 0 : 1));
+    EXPECT_EQ(Managed(), takenOff ? 0 : 1);
+    EXPECT_TRUE(VTrace::GetLines("messagebox").empty());
+    if (!weapon->IsDisposing()) weapon->Remove();
+    ASSERT_TRUE(Vision::RunFrame(0.1f));
+    EXPECT_EQ(Managed(), 0);
+    EXPECT_EQ(VisMeshBufferObject_cl::GetObjectCount(), objects);
+  }
 }
