@@ -13,9 +13,14 @@
 // A host may add lines of its own kinds (classes derived from the talk lines), whose
 // virtuals may do anything: destroy the group, clear or end it, or destroy the line
 // itself. Every call into a line is a call out of the library (a VDispatchScope runs
-// for it: a level change asked for there waits for the next safe point). After every
-// call into a line (and into anything a host can override) the group looks at its own
-// life record and the line's (VTalkLineLife) before it touches either again; a group
+// for it: a level change asked for there waits for the next safe point). The group is
+// not reference counted: nothing holds it across a call out. Each of its operations that
+// calls out and goes on afterwards keeps the group's life record from its entry, before
+// its first call out, and after every call out (into a line, into the group's own
+// virtuals, to the hub, the editor's functions, the sound system, a warning or log line,
+// a registration that asks the group's key) it looks at that record and the line's
+// (VTalkLineLife) before it touches either again: once the group was deleted there the
+// operation ends, and so does every operation of the group that called it; a group
 // ended from there ends once. A line deleted by anybody but its group leaves the
 // group's lines and play list as its deletion starts, before any destructor of it
 // runs: when it was the running line, the next update starts the line after it (no
@@ -40,7 +45,10 @@
 // virtuals (Play, StartTalk, StartOperationTalk, StartSituationTalk, SetSituation,
 // AddTalkSound, Update, OnHandleCallback, Skip, End, Clear, FirstSwfLoad) runs as one call
 // out, so a level change its overrides ask for waits for the next safe point even when the
-// host calls the operation between frames.
+// host calls the operation between frames. The mark and the life record of an operation
+// are made in one place, at its entry (CallOut); so are those of the other public
+// operations that call out and go on (SaveXML, FadeawayTalk, GetTableIDNFaceType,
+// TalkOnChatting, SetOperation, GetFlashPath).
 #pragma once
 
 #include <cstddef>
