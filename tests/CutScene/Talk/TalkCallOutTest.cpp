@@ -52,20 +52,73 @@ struct Hook {
 };
 Hook g_Hook;
 
-// A host's group kind: its voices' lookup and its key (asked by every registration of
-// the group for a callback) are where the host acts.
+// A host's group kind: each of its overrides does the group's own work first, then the
+// host may act there (the group goes on from the override's return); its key, asked by
+// every registration of the group for a callback, is where the host may act too.
 class ActingGroup : public VGroupTalkObject {
  public:
   using VGroupTalkObject::VGroupTalkObject;
+  using Base = VGroupTalkObject;
+  bool StartTalk(VCinemaTalkObject* l) override { return After("StartTalk", Base::StartTalk(l)); }
+  bool StartOperationTalk(VCinemaTalkObject* l) override { return After("StartOperationTalk", Base::StartOperationTalk(l)); }
+  bool StartSituationTalk(VCinemaTalkObject* l) override { return After("StartSituationTalk", Base::StartSituationTalk(l)); }
+  bool GetTableIDNFaceType(VCinemaTalkObject* l, int& row, int& face) override {
+    return After("GetTableIDNFaceType", Base::GetTableIDNFaceType(l, row, face));
+  }
+  const char* GetFlashPath(int row, int e, int k) override {
+    const char* path = Base::GetFlashPath(row, e, k);
+    return g_Hook.Fire("GetFlashPath") ? "" : path;  // the group's text may have gone with the act
+  }
+  void SetOperation(bool b, const char* p, float t, int f, int id, bool last) override {
+    Base::SetOperation(b, p, t, f, id, last);
+    g_Hook.Fire("SetOperation");
+  }
+  void TalkOnChatting(int t, VCinemaTalkObject* l, bool b, float time) override {
+    Base::TalkOnChatting(t, l, b, time);
+    g_Hook.Fire("TalkOnChatting");
+  }
+  void GetTalkString(int t, int e, int c, std::u16string& out) override {
+    Base::GetTalkString(t, e, c, out);
+    g_Hook.Fire("GetTalkString");
+  }
+  void SetSituation(bool r, int k, const char* p, const char16_t* t, int f, const char16_t* n, int id) override {
+    Base::SetSituation(r, k, p, t, f, n, id);
+    g_Hook.Fire("SetSituation");
+  }
+  void SituationBegin(int id, bool r) override {
+    Base::SituationBegin(id, r);
+    g_Hook.Fire("SituationBegin");
+  }
+  void SetSituationText(const char16_t* t, int f) override {
+    Base::SetSituationText(t, f);
+    g_Hook.Fire("SetSituationText");
+  }
+  void AddTalkSound(const char* n, int c) override {
+    Base::AddTalkSound(n, c);
+    g_Hook.Fire("AddTalkSound");
+  }
   VTalkSound* SearchTalkSound(const char* name) override {
-    VTalkSound* voice = VGroupTalkObject::SearchTalkSound(name);
-    // The voice found may have gone with the act: the host answers none then.
-    return g_Hook.Fire("SearchTalkSound") ? nullptr : voice;
+    VTalkSound* voice = Base::SearchTalkSound(name);
+    return g_Hook.Fire("SearchTalkSound") ? nullptr : voice;  // the voice may have gone with the act
+  }
+  void UpdateTalk(VCinemaTalkObject* l) override {
+    Base::UpdateTalk(l);
+    g_Hook.Fire("UpdateTalk");
+  }
+  void FadeawayTalk(VCinemaTalkObject* l, bool r) override {
+    Base::FadeawayTalk(l, r);
+    g_Hook.Fire("FadeawayTalk");
   }
   int64_t GetCallbackSortingKey(VCallback* callback) override {
     if (callback == &Vision::Callbacks.OnPerFrameSceneUpdate) g_Hook.Fire("key frames");
     else if (callback == &Vision::Callbacks.OnWorldDeInit) g_Hook.Fire("key scene end");
     return 0;
+  }
+
+ private:
+  static bool After(const char* name, bool result) {
+    g_Hook.Fire(name);
+    return result;
   }
 };
 
@@ -126,28 +179,54 @@ std::vector<TalkLineText> Lines() {
   return {a, b, c};
 }
 
-// The host's group kind acts at the first call out of AddTalkSound (the voice's first
-// lookup, before any voice is made) and at the second lookup (after the new voice's event
-// was made), reached from Play (the first line) and from the frames (Update, StartNext,
-// StartTalk, StartSituationTalk or StartOperationTalk, AddTalkSound), and at the key asked
-// when Play registers the group for the frames and for the scene's end. There it deletes
-// the group, clears, ends or skips it, or deletes the line being started. A deleted group
-// is touched no more (ASan) and tells nothing more; a group cleared, ended or skipped
-// there starts no voice, shows no line and is registered for no frame, and ends once; a
-// deleted line is left out, and the group plays on to its one end. No voice plays on.
-TEST_F(TalkCallOut, AGroupKindsOverrideActsAtTheFirstCallOutOfAnOperation) {
+// The host's group kind acts at each of its overrides that an operation of the group
+// calls and goes on from, reached from Play (the first line's start) and from the frames
+// (Update; StartNext; StartTalk; StartOperationTalk or StartSituationTalk; their table
+// queries, calls of the user interface and notices; AddTalkSound and the voice's two
+// lookups, the first before any voice is made and the second after the new voice's event
+// was made; a line's fade), and at the key asked when Play registers the group for the
+// frames and for the scene's end. There it deletes the group, clears, ends or skips it, or
+// deletes the line being started. A deleted group is touched no more (ASan) and tells
+// nothing more, and every operation that called the override ends; a group cleared, ended
+// or skipped there starts no voice, shows no line and is registered for no frame
+// afterwards, and ends once; a deleted line is left out, and the group plays on to its one
+// end. No voice plays on.
+TEST_F(TalkCallOut, AGroupKindsOverrideActsAtEveryCallOutAnOperationGoesOnFrom) {
   struct Moment {
     const char* at;
     int nth;
     const char* road;
   };
   const Moment moments[] = {
+      {"StartTalk", 0, "Play, the first line's start"},
+      {"StartTalk", 1, "a frame, the second line's start"},
+      {"StartOperationTalk", 0, "Play, the operation line's start"},
+      {"StartOperationTalk", 1, "a frame, the third line's start"},
+      {"StartSituationTalk", 0, "a frame, the situation line's start"},
+      {"GetTableIDNFaceType", 0, "Play, the first line's table row"},
+      {"GetTableIDNFaceType", 1, "a frame, the situation line's table row"},
+      {"GetFlashPath", 0, "Play, the first line's movie"},
+      {"GetFlashPath", 1, "a frame, the situation line's movie"},
+      {"SetOperation", 0, "Play, the operation line shown"},
+      {"SetOperation", 1, "a frame, the third line shown"},
+      {"TalkOnChatting", 0, "Play, the first line's chat notice"},
+      {"TalkOnChatting", 1, "a frame, the situation line's chat notice"},
+      {"GetTalkString", 0, "a frame, the situation line's text"},
+      {"SetSituation", 0, "a frame, the situation line shown"},
+      {"SituationBegin", 0, "a frame, the situation slot taken"},
+      {"SetSituationText", 0, "a frame, the situation line's text shown"},
+      {"AddTalkSound", 0, "Play, the first line's voice started"},
+      {"AddTalkSound", 1, "a frame, the situation line's voice started"},
       {"SearchTalkSound", 0, "Play, an operation line's first lookup"},
       {"SearchTalkSound", 1, "Play, an operation line's second lookup"},
       {"SearchTalkSound", 2, "a frame, a situation line's first lookup"},
       {"SearchTalkSound", 3, "a frame, a situation line's second lookup"},
       {"SearchTalkSound", 4, "a frame, an operation line's first lookup"},
       {"SearchTalkSound", 5, "a frame, an operation line's second lookup"},
+      {"UpdateTalk", 0, "a frame, the running line's update"},
+      {"FadeawayTalk", 0, "a frame, the first line's fade"},
+      {"FadeawayTalk", 1, "a frame, the situation line's fade"},
+      {"FadeawayTalk", 2, "a frame, the last line's fade"},
       {"key frames", 0, "Play, registered for the frames"},
       {"key scene end", 0, "Play, registered for the scene's end"},
   };
