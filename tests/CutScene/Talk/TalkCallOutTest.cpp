@@ -275,7 +275,9 @@ TEST_F(TalkCallOut, AGroupKindsOverrideActsAtEveryCallOutAnOperationGoesOnFrom) 
           ASSERT_NE(g, nullptr) << where;
           EXPECT_EQ(ShownAfter(g_Hook.after), "") << where;
           EXPECT_EQ(Count("21 -1 -1 1"), 1u) << where;
-          if (act != SKIP_GROUP) EXPECT_FALSE(g->IsPlay()) << where;
+          if (act != SKIP_GROUP) {
+            EXPECT_FALSE(g->IsPlay()) << where;
+          }
           EXPECT_EQ(g->GetVoiceCount(), 0) << where;
           EXPECT_EQ(g->GetData().size(), act == CLEAR_GROUP ? 0u : 3u) << where;
           EXPECT_FALSE(Vision::Callbacks.OnPerFrameSceneUpdate.IsRegistered(raw)) << where;
@@ -438,7 +440,9 @@ TEST_F(TalkCallOut, ALineDeletedByItsOwnKindWhileItLoadsIsReadNoFurther) {
         EXPECT_EQ(line->GetID(), 5) << where;
         EXPECT_EQ(line->GetEntityType(), VCinemaTalkObject::ENTITY_NPC) << where;
         EXPECT_EQ(line->GetObjectFaceTypeJP(), VCinemaTalkObject::GetFaceValue("Rage")) << where;
-        if (situation) EXPECT_EQ(static_cast<VSituationTalkObject*>(line)->GetPosition(), 1) << where;
+        if (situation) {
+          EXPECT_EQ(static_cast<VSituationTalkObject*>(line)->GetPosition(), 1) << where;
+        }
         delete line;
       } else {
         EXPECT_FALSE(life->alive) << where;
