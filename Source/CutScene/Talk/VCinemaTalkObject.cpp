@@ -181,6 +181,9 @@ bool VCinemaTalkObject::SaveXML(TiXmlElement* pElement) {
 
 bool VCinemaTalkObject::LoadXML(int groupID, int type, TiXmlElement* pElement) {
   VDispatchScope callOut;  // the names are read through the line's virtuals: a host's line kind's code
+  // A host's line kind may delete the line there: it is read no further (false), and
+  // nothing of it is touched once its life record says it is gone.
+  const std::shared_ptr<const VTalkLineLife> life = GetLife();
   m_iGroupID = groupID;
   m_iType = type;
   Exchange_Int(pElement, "CinemaTalk_ID", m_iID, false);
@@ -189,20 +192,28 @@ bool VCinemaTalkObject::LoadXML(int groupID, int type, TiXmlElement* pElement) {
   Exchange_Int(pElement, "Condition_ID", m_iQuestConditionID, false);
   VString name;  // a missing element gives the empty name
   Exchange_String(pElement, "Entity_Type", name, false);
-  m_iEntityType = GetEntityType(name.AsChar());
+  const int entity = GetEntityType(name.AsChar());
+  if (!life->alive) return false;
+  m_iEntityType = entity;
   Exchange_Int(pElement, "ObjectTable_ID", m_iTableID, false);
   Exchange_Int(pElement, "SituationStringStep01_ID", m_iSituationStringID, false);
   VString voice;
   if (Exchange_String(pElement, "ClassFmodEventName", voice, false)) m_sFmodEvent = voice.AsChar();
-  if (!*GetFmodEvent() && Exchange_String(pElement, "ObjectFmodEventName01", voice, false)) m_sFmodEvent = voice.AsChar();
+  const char* current = GetFmodEvent();
+  if (!life->alive) return false;
+  if (!*current && Exchange_String(pElement, "ObjectFmodEventName01", voice, false)) m_sFmodEvent = voice.AsChar();
   Exchange_Float(pElement, "NextDelayTime", m_fDelayTime, false);
   Exchange_Int(pElement, "GroupStep", m_iStep, false);
   name = "";
   Exchange_String(pElement, "ObjectFaceType", name, false);
-  m_iFaceType = GetFaceIndex(name.AsChar());
+  const int face = GetFaceIndex(name.AsChar());
+  if (!life->alive) return false;
+  m_iFaceType = face;
   name = "";
   Exchange_String(pElement, "ObjectFaceType_JP", name, false);
-  m_iFaceTypeJP = GetFaceIndex(name.AsChar());
+  const int faceJP = GetFaceIndex(name.AsChar());
+  if (!life->alive) return false;
+  m_iFaceTypeJP = faceJP;
   return true;
 }
 
@@ -213,7 +224,7 @@ bool VSituationTalkObject::SaveXML(TiXmlElement* pElement) {
 }
 
 bool VSituationTalkObject::LoadXML(int groupID, int type, TiXmlElement* pElement) {
-  VCinemaTalkObject::LoadXML(groupID, type, pElement);
+  if (!VCinemaTalkObject::LoadXML(groupID, type, pElement)) return false;  // the line went meanwhile
   Exchange_Int(pElement, "SituationPosition", m_iPosition, false);
   return true;
 }

@@ -58,8 +58,9 @@ class V_EXPORT VCinemaTalkObject {
   // Appends the line's child elements to a "VCinemaTalk" element.
   virtual bool SaveXML(TiXmlElement* pElement);
   // Reads the line's child elements; group ID and type are the talk group's. Runs as a
-  // call out: the names are read through GetEntityType and GetFaceIndex, which a line
-  // kind may override.
+  // call out: the names are read through GetEntityType, GetFmodEvent and GetFaceIndex,
+  // which a line kind may override. A line deleted there (its life record) is read no
+  // further and touched no more: false.
   virtual bool LoadXML(int groupID, int type, TiXmlElement* pElement);
 
   // Face names 1 "Normal" to 40 "ETC_10": a value not in the table gives "Normal",

@@ -171,15 +171,14 @@ void VGroupTalkObject::Add(VCinemaTalkObject* pLine) {
     return;
   }
   // Refused and deleted: whoever gives a line gives it up. Nothing of the group is
-  // touched after the line's destructor (host code) ran.
-  if (m_bDeleting) {
-    CDebugLog::GetInstance()->ShowLog(0, "CinemaTalk : the talk group is being deleted, the line is not taken and is deleted");
-    IntoLine([&] { delete pLine; });
-    return;
-  }
-  if ((int)m_Lines.size() >= MAX_LINES) {
-    CDebugLog::GetInstance()->ShowLog(0, "CinemaTalk : more than %d lines, the line is not taken", MAX_LINES);
-    IntoLine([&] { delete pLine; });
+  // touched after the log line (the host's output listener hears it) nor after the line's
+  // destructor (host code) ran; a line deleted while the log line was heard is deleted once.
+  const bool deleting = m_bDeleting;
+  if (deleting || (int)m_Lines.size() >= MAX_LINES) {
+    const std::shared_ptr<const VTalkLineLife> life = pLine->GetLife();
+    if (deleting) CDebugLog::GetInstance()->ShowLog(0, "CinemaTalk : the talk group is being deleted, the line is not taken and is deleted");
+    else CDebugLog::GetInstance()->ShowLog(0, "CinemaTalk : more than %d lines, the line is not taken", MAX_LINES);
+    if (life->alive) IntoLine([&] { delete pLine; });
     return;
   }
   pLine->m_Link.m_pGroup = this;
@@ -276,7 +275,8 @@ bool VGroupTalkObject::SaveXML(const char* file) {
   // The lines as they are now, with their life records: a host's line kind may end any
   // of them (or the group) while it writes itself. A line that goes is not written; a
   // group that goes writes nothing.
-  const Guard guard = MakeGuard();
+  const CallOut call(*this);
+  const Guard& guard = call.guard;
   std::vector<std::pair<VCinemaTalkObject*, std::shared_ptr<const VTalkLineLife>>> lines;
   lines.reserve(m_Lines.size());
   for (VCinemaTalkObject* line : m_Lines) lines.emplace_back(line, line->GetLife());
@@ -308,7 +308,8 @@ VCinemaTalkObject* VGroupTalkObject::GetCurrentTalkObject() {
 }
 
 void VGroupTalkObject::Play(VisObject3D_cl* pAttach, int group, int iClass, bool bOperation, bool bRandom) {
-  VDispatchScope callOut;  // what it calls may be a host's group kind's overrides
+  CallOut call(*this);  // what it calls may be a host's group kind's overrides
+  Guard& guard = call.guard;
   if (m_bDeleting) {
     CDebugLog::GetInstance()->ShowLog(0, "CinemaTalk : the talk group is being deleted, group %d is not played", group);
     return;
@@ -316,7 +317,6 @@ void VGroupTalkObject::Play(VisObject3D_cl* pAttach, int group, int iClass, bool
   // Held weakly from here: the host may take it away while it is asked below (a quest's
   // notice, the editor's functions, a line's own code).
   const VWeakRef<VisObject3D_cl> attach(pAttach);
-  const Guard guard = MakeGuard();
   const bool editor = Vision::Editor.IsInEditor();
   struct Entry {
     VCinemaTalkObject* line;
@@ -360,23 +360,28 @@ void VGroupTalkObject::Play(VisObject3D_cl* pAttach, int group, int iClass, bool
   }
   if (lines.empty()) return;
   if (m_bPlaying) {
+    // The group's own skip starts a session; what the host does while it hears of it
+    // (clear the group, give its lines to another group) is found below.
     Skip();
     if (Gone(guard)) return;
+    Rearm(guard);
   }
   if (editor) {
     VScaleformCall_cl clean("onLoadCinemaTalk", "CleanSWF");
     SendCall(clean);
-    if (Gone(guard)) return;
+    if (Lost(guard)) return;
   }
+  // A line still to play is one of the group's: cleared while the running play was
+  // skipped, a line is deleted or (given to another group) no longer the group's to play.
+  const auto left = [this](const Entry& e) { return !e.life->alive || e.line->m_Link.m_pGroup != this; };
   // The steps are read once, before the order is made: ordering calls nobody.
-  const Guard settled = MakeGuard();
   for (Entry& e : lines) {
-    if (!e.life->alive) continue;
+    if (left(e)) continue;
     e.step = IntoLine([&] { return e.line->GetStep(); });
-    if (Lost(settled)) return;
+    if (Lost(guard)) return;
   }
   // Lines the host let go meanwhile (the lines cleared among them) do not play.
-  std::erase_if(lines, [](const Entry& e) { return !e.life->alive; });
+  std::erase_if(lines, left);
   if (lines.empty()) return;
   m_iClass = iClass;
   m_bPlaying = true;
@@ -394,16 +399,16 @@ void VGroupTalkObject::Play(VisObject3D_cl* pAttach, int group, int iClass, bool
   for (const Entry& e : lines) m_PlayList.push_back(e.line);
   ++m_spState->generation;
   ++m_spState->session;
-  const Guard started = MakeGuard();
+  Rearm(guard);
   StartTalk(m_PlayList[0]);
-  if (Lost(started)) return;
-  StartPerFrame();
+  if (Lost(guard)) return;
+  StartPerFrame(guard);
 }
 
 bool VGroupTalkObject::StartTalk(VCinemaTalkObject* pLine) {
-  VDispatchScope callOut;  // what it calls may be a host's group kind's overrides
+  const CallOut call(*this, pLine);  // what it calls may be a host's group kind's overrides
+  const Guard& guard = call.guard;
   if (!pLine || m_bDeleting) return false;
-  const Guard guard = MakeGuard(pLine);
   const int type = IntoLine([&] { return pLine->GetType(); });
   if (Stopped(guard)) return false;
   if (type == VCinemaTalkObject::TALK_SITUATION) return StartSituationTalk(pLine);
@@ -424,9 +429,9 @@ bool VGroupTalkObject::ReadPosition(VCinemaTalkObject* pLine, const Guard& guard
 // Every value of the line is read once, and after every call into the line or out of the
 // group the group looks whether it, and the line, are still there to go on with.
 bool VGroupTalkObject::StartOperationTalk(VCinemaTalkObject* pLine) {
-  VDispatchScope callOut;  // what it calls may be a host's group kind's overrides
+  const CallOut call(*this, pLine);  // what it calls may be a host's group kind's overrides
+  const Guard& guard = call.guard;
   if (!pLine || m_bDeleting) return false;
-  const Guard guard = MakeGuard(pLine);
   int row = 0, face = 0;
   const bool known = GetTableIDNFaceType(pLine, row, face);
   if (Stopped(guard) || !known) return false;
@@ -452,9 +457,9 @@ bool VGroupTalkObject::StartOperationTalk(VCinemaTalkObject* pLine) {
 }
 
 bool VGroupTalkObject::StartSituationTalk(VCinemaTalkObject* pLine) {
-  VDispatchScope callOut;  // what it calls may be a host's group kind's overrides
+  const CallOut call(*this, pLine);  // what it calls may be a host's group kind's overrides
+  const Guard& guard = call.guard;
   if (!pLine || m_bDeleting) return false;
-  const Guard guard = MakeGuard(pLine);
   int row = 0, face = 0;
   const bool known = GetTableIDNFaceType(pLine, row, face);
   if (Stopped(guard) || !known) return false;
@@ -494,12 +499,13 @@ void VGroupTalkObject::SituationBegin(int talkID, bool bRight) {
 }
 
 void VGroupTalkObject::Update() {
-  VDispatchScope callOut;  // what it calls may be a host's group kind's overrides
+  CallOut call(*this);  // what it calls may be a host's group kind's overrides
+  Guard& guard = call.guard;
   if (!m_bPlaying) return;
   if (m_eCurrent != CURRENT_RUNS) {
     // The running line faded, or left the group, while the host was called: the group
     // goes on with the line after it.
-    StartNext();
+    StartNext(guard);
     return;
   }
   if (m_PlayList.empty() || m_iCurrent < 0 || m_iCurrent >= (int)m_PlayList.size()) return;
@@ -513,7 +519,7 @@ void VGroupTalkObject::Update() {
     return;
   }
   VCinemaTalkObject* line = m_PlayList[(size_t)m_iCurrent];
-  const Guard guard = MakeGuard(line);
+  guard.line = line->GetLife();  // the running line's record, from before its first call
   const bool over = IntoLine([&] { return line->OnUpdate(dt); });
   if (Stopped(guard)) return;
   if (!over) {
@@ -532,11 +538,11 @@ void VGroupTalkObject::Update() {
   m_eCurrent = CURRENT_FADED;
   FadeawayTalk(line, right);
   if (Lost(guard)) return;
-  StartNext();
+  StartNext(guard);
 }
 
-void VGroupTalkObject::StartNext() {
-  const Guard guard = MakeGuard();
+void VGroupTalkObject::StartNext(const Guard& guard) {
+  // Only Lost is read here: the running line may be gone, the play list changed.
   const int next = m_eCurrent == CURRENT_FADED ? m_iCurrent + 1 : m_iCurrent;
   m_eCurrent = CURRENT_RUNS;
   if (next < 0 || next >= (int)m_PlayList.size()) {
@@ -562,7 +568,8 @@ void VGroupTalkObject::StartNext() {
 
 void VGroupTalkObject::FadeawayTalk(VCinemaTalkObject* pLine, bool bRight) {
   if (!pLine) return;
-  const Guard guard = MakeGuard(pLine);
+  const CallOut call(*this, pLine);
+  const Guard& guard = call.guard;
   const int groupID = IntoLine([&] { return pLine->GetGroupID(); });
   if (Stopped(guard)) return;
   const int talkID = IntoLine([&] { return pLine->GetID(); });
@@ -589,14 +596,15 @@ void VGroupTalkObject::FadeawayTalk(VCinemaTalkObject* pLine, bool bRight) {
 }
 
 void VGroupTalkObject::End() {
-  VDispatchScope callOut;  // what it calls may be a host's group kind's overrides
+  CallOut call(*this);  // what it calls may be a host's group kind's overrides
+  Guard& guard = call.guard;
   m_bPlaying = false;
   // The group's state is settled before anybody hears of it: the voices' stops reach the
   // sound system's listeners, the notices the host.
   ResetPlayState();
   ++m_spState->session;
   StopPerFrame();
-  const Guard guard = MakeGuard();
+  Rearm(guard);
   TalkSoundClear();
   if (Lost(guard)) return;  // gone, or the host played or ended the group again meanwhile
   if (Vision::Editor.IsInEditor()) {
@@ -608,8 +616,8 @@ void VGroupTalkObject::End() {
 }
 
 void VGroupTalkObject::Skip() {
-  VDispatchScope callOut;  // what it calls may be a host's group kind's overrides
-  const Guard guard = MakeGuard();
+  CallOut call(*this);  // what it calls may be a host's group kind's overrides
+  Guard& guard = call.guard;
   // The lines still to come fade away (not the running line when it has faded already).
   // The walk passes over a line the host let go, and stops when the host lets the group
   // go, or starts, ends or clears it.
@@ -634,9 +642,9 @@ void VGroupTalkObject::Skip() {
   ResetPlayState();
   ++m_spState->session;
   StopPerFrame();
-  const Guard skipped = MakeGuard();
+  Rearm(guard);
   TalkSoundClear();
-  if (Lost(skipped)) return;
+  if (Lost(guard)) return;
   TalkEndNotice(-1, -1, true);
 }
 
@@ -652,8 +660,9 @@ void VGroupTalkObject::ResetPlayState() {
   ResetSituationSlots();
 }
 
-void VGroupTalkObject::StartPerFrame() {
+void VGroupTalkObject::StartPerFrame(const Guard& guard) {
   Vision::Callbacks.OnPerFrameSceneUpdate.RegisterCallback(this);
+  if (Lost(guard)) return;  // a group deleted or ended while its key was asked
   Vision::Callbacks.OnWorldDeInit.RegisterCallback(this);
 }
 
@@ -664,7 +673,8 @@ void VGroupTalkObject::StopPerFrame() {
 
 bool VGroupTalkObject::GetTableIDNFaceType(VCinemaTalkObject* pLine, int& tableRow, int& face) {
   if (!pLine) return false;
-  const Guard guard = MakeGuard(pLine);
+  const CallOut call(*this, pLine);
+  const Guard& guard = call.guard;
   const int type = IntoLine([&] { return pLine->GetType(); });
   if (Stopped(guard)) return false;
   if (type != VCinemaTalkObject::TALK_OPERATION && type != VCinemaTalkObject::TALK_SITUATION) return false;
@@ -705,11 +715,10 @@ VFmodEventPtr VGroupTalkObject::CreateVoiceEvent(const char* name) {
   return e;
 }
 
-VFmodEventPtr VGroupTalkObject::MakeVoiceEvent(const char* name) {
+VFmodEventPtr VGroupTalkObject::MakeVoiceEvent(const char* name, const Guard& guard) {
   // Making the event may warn (a project that does not load, a "Country" value the event
   // refuses, an event the project lacks), and the host hears warnings: a group it let go,
   // started, ended or cleared meanwhile makes no voice (an event made is given back).
-  const Guard guard = MakeGuard();
   VFmodEventPtr e = CreateVoiceEvent(name);
   if (Lost(guard)) {
     if (e) e->Remove();
@@ -731,11 +740,15 @@ VFmodEventPtr VGroupTalkObject::MakeVoiceEvent(const char* name) {
 }
 
 void VGroupTalkObject::AddTalkSound(const char* name, int) {
-  VDispatchScope callOut;  // what it calls may be a host's group kind's overrides
+  // The voice's lookups may be a host's group kind's override: a group it let go,
+  // started, ended or cleared there starts no voice, and its callers stop too.
+  const CallOut call(*this);
+  const Guard& guard = call.guard;
   if (!name || m_bDeleting) return;  // a group that is being deleted starts no voice
   // Held for the start: the sound system's listeners may end the voices, or the group.
   VFmodEventPtr e;
   VTalkSound* voice = SearchTalkSound(name);
+  if (Lost(guard)) return;
   if (voice && voice->m_spEvent) {
     e = voice->m_spEvent;  // the voice speaks again: its event from its start
   } else {
@@ -743,10 +756,13 @@ void VGroupTalkObject::AddTalkSound(const char* name, int) {
     // Making it may warn, and the host hears warnings: a group it let go, started, ended
     // or cleared meanwhile starts no voice, and the voice is looked up again (the host
     // may have taken the voices away, or spoken this one: its event stays the voice's).
-    const Guard guard = MakeGuard();
-    e = MakeVoiceEvent(name);
+    e = MakeVoiceEvent(name, guard);
     if (Lost(guard) || !e) return;
     voice = SearchTalkSound(name);
+    if (Lost(guard)) {
+      e->Remove();  // made for a voice that is not started
+      return;
+    }
     if (voice && voice->m_spEvent) {
       e->Remove();
       e = voice->m_spEvent;

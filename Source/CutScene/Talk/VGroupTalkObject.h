@@ -13,9 +13,14 @@
 // A host may add lines of its own kinds (classes derived from the talk lines), whose
 // virtuals may do anything: destroy the group, clear or end it, or destroy the line
 // itself. Every call into a line is a call out of the library (a VDispatchScope runs
-// for it: a level change asked for there waits for the next safe point). After every
-// call into a line (and into anything a host can override) the group looks at its own
-// life record and the line's (VTalkLineLife) before it touches either again; a group
+// for it: a level change asked for there waits for the next safe point). The group is
+// not reference counted: nothing holds it across a call out. Each of its operations that
+// calls out and goes on afterwards keeps the group's life record from its entry, before
+// its first call out, and after every call out (into a line, into the group's own
+// virtuals, to the hub, the editor's functions, the sound system, a warning or log line,
+// a registration that asks the group's key) it looks at that record and the line's
+// (VTalkLineLife) before it touches either again: once the group was deleted there the
+// operation ends, and so does every operation of the group that called it; a group
 // ended from there ends once. A line deleted by anybody but its group leaves the
 // group's lines and play list as its deletion starts, before any destructor of it
 // runs: when it was the running line, the next update starts the line after it (no
@@ -40,7 +45,10 @@
 // virtuals (Play, StartTalk, StartOperationTalk, StartSituationTalk, SetSituation,
 // AddTalkSound, Update, OnHandleCallback, Skip, End, Clear, FirstSwfLoad) runs as one call
 // out, so a level change its overrides ask for waits for the next safe point even when the
-// host calls the operation between frames.
+// host calls the operation between frames. The mark and the life record of an operation
+// are made in one place, at its entry (CallOut); so are those of the other public
+// operations that call out and go on (SaveXML, FadeawayTalk, GetTableIDNFaceType,
+// TalkOnChatting, SetOperation, GetFlashPath).
 #pragma once
 
 #include <cstddef>
@@ -183,12 +191,16 @@ class V_EXPORT VGroupTalkObject : public IVisCallbackHandler_cl {
   // Empties the play list and puts the running line's state back (the situation slots too).
   void ResetPlayState();
   // After the running line faded or left: starts the next line, or ends the group when
-  // none follows.
-  void StartNext();
+  // none follows. The guard is the running operation's (Update's).
+  struct Guard;
+  void StartNext(const Guard& guard);
   // Called by a line that is destroyed while the group holds it (not by the group).
   void ForgetLine(VCinemaTalkObject* pLine);
   friend class VCinemaTalkObject;
-  void StartPerFrame();
+  // Registers the group for the frames and the scene's end. Each registration asks the
+  // group's key (GetCallbackSortingKey, which a host's group kind may override): a group
+  // lost there (gone, started, ended, skipped or cleared) is not registered further.
+  void StartPerFrame(const Guard& guard);
   void StopPerFrame();
   // What every road that calls out of the group (the host through the hub, the
   // editor's functions, the sound system whose listeners may reach the host) looks at
@@ -215,6 +227,26 @@ class V_EXPORT VGroupTalkObject : public IVisCallbackHandler_cl {
   static bool Lost(const Guard& g) { return !g.state->alive || g.session != g.state->session; }
   // Lost, or the line worked on is gone.
   static bool Stopped(const Guard& g) { return Lost(g) || (g.line && !g.line->alive); }
+  // After the group's own start, end or skip (and nothing called meanwhile): the guard
+  // expects the group as it stands now. Not a new record, so nothing is copied.
+  void Rearm(Guard& g) const {
+    g.generation = m_spState->generation;
+    g.session = m_spState->session;
+  }
+  // One public operation of the group that calls out and goes on with the group
+  // afterwards: the whole operation is one call out (a VDispatchScope: a level change
+  // that a host's override asks for waits for the next safe point, even when the host
+  // called the operation between frames), and the group's life record is kept from its
+  // entry on, before its first call out. The group is not reference counted: nothing
+  // holds it, so after each call out the operation reads the record and ends once the
+  // group is gone (or lost, or the line worked on is gone).
+  struct CallOut {
+    explicit CallOut(const VGroupTalkObject& group, const VCinemaTalkObject* pLine = nullptr) : guard(group.MakeGuard(pLine)) {}
+    CallOut(const CallOut&) = delete;
+    CallOut& operator=(const CallOut&) = delete;
+    VDispatchScope mark;  // begins before the record is read and ends after it
+    Guard guard;
+  };
   // A call into a line: a host's line kind runs its own code there, a call out of the
   // library. The caller looks at its guard afterwards.
   template <class Call>
@@ -231,8 +263,9 @@ class V_EXPORT VGroupTalkObject : public IVisCallbackHandler_cl {
   void RefreshVoiceNames();
   // A voice's event, made and set up (name, volume, attach object); null, with the
   // engine's warning, when the project has none of that name, and null when the host let
-  // the group go, or started, ended or cleared it, while it heard a warning of the making.
-  VFmodEventPtr MakeVoiceEvent(const char* name);
+  // the group go, or started, ended or cleared it, while it heard a warning of the making
+  // (read on the guard of the operation that makes it).
+  VFmodEventPtr MakeVoiceEvent(const char* name, const Guard& guard);
   void OnSoundEvent(VFmodEvent* pEvent, int type, unsigned int lengthMs);
   // The play list's lines by voice name, for the voices' lengths: made again when the
   // play list changed or any line's voice name was written since.

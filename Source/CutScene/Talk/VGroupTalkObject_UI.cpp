@@ -82,10 +82,10 @@ void VGroupTalkObject::TalkEndNotice(int groupID, int talkID, bool bWhole) {
 void VGroupTalkObject::SetOperation(bool bFlag, const char* path, float time, int face, int talkID, bool bLast) {
   // The log line reaches the host's output listener: a group it let go, started, ended
   // or cleared meanwhile shows nothing more.
-  const Guard guard = MakeGuard();
+  const CallOut callOut(*this);
   CDebugLog::GetInstance()->ShowLog(2, "New CinemaTalk Report [SetOperation] : (%d, %s, %f, %d, %d, %d)", bFlag, path ? path : "", time, face,
                                     talkID, bLast);
-  if (Lost(guard)) return;
+  if (Lost(callOut.guard)) return;
   VScaleformCall_cl call(kTarget, "SetOperation");
   call.AddBool(bFlag);
   call.AddString(path);
@@ -104,8 +104,7 @@ void VGroupTalkObject::SetOperationMouseControl(int value, bool bFlag) {
 }
 
 void VGroupTalkObject::SetSituation(bool bRight, int kind, const char* path, const char16_t* text, int face, const char16_t* name, int talkID) {
-  VDispatchScope callOut;  // what it calls may be a host's group kind's overrides
-  const Guard guard = MakeGuard();
+  const CallOut callOut(*this);  // what it calls may be a host's group kind's overrides
   VScaleformCall_cl call(kTarget, "SetSituation");
   call.AddInt(kind);
   call.AddString(path);
@@ -113,7 +112,7 @@ void VGroupTalkObject::SetSituation(bool bRight, int kind, const char* path, con
   call.AddInt(face);
   call.AddWString(name);
   SendCall(call);
-  if (Lost(guard)) return;
+  if (Lost(callOut.guard)) return;
   SituationBegin(talkID, bRight);
 }
 
@@ -126,7 +125,8 @@ void VGroupTalkObject::SetSituationText(const char16_t* text, int face) {
 
 void VGroupTalkObject::TalkOnChatting(int textID, VCinemaTalkObject* pLine, bool bFlag, float time) {
   if (!pLine) return;
-  const Guard guard = MakeGuard(pLine);
+  const CallOut call(*this, pLine);
+  const Guard& guard = call.guard;
   VTalkOnChatting_cl notice;
   notice.m_iSituationStringID = textID;
   notice.m_iEntityType = IntoLine([&] { return pLine->GetEntityType(); });
@@ -160,9 +160,9 @@ const char* VGroupTalkObject::GetFlashPath(int row, int entityType, int talkKind
       return m_sFlashPath.AsChar();
   }
   const bool editor = Vision::Editor.IsInEditor();
-  const Guard guard = MakeGuard();
+  const CallOut call(*this);
   VString answer = column ? QueryTableNarrow(table, row, column) : VString();
-  if (Gone(guard)) return "";  // the host (or the editor's function) let the group go meanwhile
+  if (Gone(call.guard)) return "";  // the host (or the editor's function) let the group go meanwhile
   if (editor) answer += ".gfx";
   m_sFlashPath = answer;
   return m_sFlashPath.AsChar();
@@ -194,8 +194,8 @@ void VGroupTalkObject::GetSpeakerName(int entityType, int row, std::u16string& o
 }
 
 void VGroupTalkObject::FirstSwfLoad() {
-  VDispatchScope callOut;  // what it calls may be a host's group kind's overrides
-  const Guard guard = MakeGuard();
+  const CallOut call(*this);  // what it calls may be a host's group kind's overrides
+  const Guard& guard = call.guard;
   std::vector<std::string> opened;  // few distinct movies: a list
   // The lines as they are now, with their life records: a host's line kind (or the host,
   // from a call) may end any of them, or the group, while it is asked. A line that goes
