@@ -17,9 +17,11 @@ if [ ! -f "$BUILD/CMakeCache.txt" ]; then
     -DQV_WERROR=ON -DCMAKE_CXX_FLAGS="-O1" >/dev/null || exit 1
 fi
 cmake --build "$BUILD" -j"$JOBS" --target callout_sweep >/dev/null || { echo "sweep: the build failed"; exit 1; }
-SWEEP="$PWD/$BUILD/tests/callout_sweep"
 LOGS="$BUILD/sweep-logs"
 rm -rf "$LOGS" && mkdir -p "$LOGS"
+# A copy of its own: a build meanwhile does not change the program under a sweep.
+cp "$BUILD/tests/callout_sweep" "$LOGS/callout_sweep"
+SWEEP="$PWD/$LOGS/callout_sweep"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 "$SWEEP" --list "$@" >"$LOGS/list.txt" || { cat "$LOGS/list.txt"; exit 1; }
@@ -43,7 +45,7 @@ shard() {
     {
       echo "FAILED ${last#*: }"
       grep -a -E 'ERROR: (Address|Leak)Sanitizer|runtime error|\[sweep\] FAILED' "$log" | head -3
-      grep -a -E '^ +#[0-9]+ ' "$log" | head -8
+      grep -a -E '^ +#[0-9]+ ' "$log" | head -6
       echo "  log: $log"
       echo
     } >>"$LOGS/failures.txt"

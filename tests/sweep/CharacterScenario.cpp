@@ -133,29 +133,29 @@ class CharacterScenario : public Scenario {
 
   void Play() override {
     const float dt = 0.1f;
-    for (int i = 0; i < 12; ++i) {
-      if (i == 0) Do([](CMover* m) { m->ChangeSequence("B_Run", 1); });
-      if (i == 5) Do([](CMover* m) { m->ChangeSequence("A_Attack01", 1); });
-      if (i == 9) Do([](CMover* m) { m->ChangeSequence("B_Run", 1); });
+    for (int i = 0; i < 14; ++i) {
+      if (i == 0 || i == 11) Do([](CMover* m) { m->ChangeSequence("B_Run", 1); });
+      if (i == 8) Do([](CMover* m) { m->ChangeSequence("A_Attack01", 1); });
       Do([i](CMover* m) { m->SetPosition(hkvVec3(10.0f * (float)i, 0, 0)); });
       Do([i](CMover* m) {
         HostCall();
         m->SetDirectionYaw(15.0f * (float)i, 0);
       });
-      if (i % 4 == 1) Do([](CMover* m) {
-        HostCall();
-        m->SetVisible(0);
-      });
-      if (i % 4 == 2) Do([](CMover* m) {
-        HostCall();
-        m->SetVisible(1);
-      });
-      if (i % 4 == 3) Do([](CMover* m) { m->SetParticleVisible(0, 0, 0, 0); });
-      if (i % 4 == 0 && i > 0) Do([](CMover* m) { m->SetParticleVisible(1, 0, 0, 0); });
-      if (i % 3 == 2)
+      // The particles shown, hidden and turned while the animation's objects stand.
+      if (i == 3 || i == 6 || i == 10 || i == 13)
         Do([](CMover* m) {
           if (auto* particles = m->GetComponentOfType<VCharacterParticleComponent>()) particles->NotifyRotationChanged();
         });
+      if (i == 4 || i == 12) Do([](CMover* m) {
+        HostCall();
+        m->SetVisible(0);
+      });
+      if (i == 5 || i == 13) Do([](CMover* m) {
+        HostCall();
+        m->SetVisible(1);
+      });
+      if (i == 7) Do([](CMover* m) { m->SetParticleVisible(0, 0, 0, 0); });
+      if (i == 8) Do([](CMover* m) { m->SetParticleVisible(1, 0, 0, 0); });
       Do([dt](CMover* m) { m->CheckDelayedProjectile(dt); });
       Do([dt](CMover* m) { m->CheckContinuousMelee(dt); });
       Do([](CMover* m) {

@@ -1,6 +1,9 @@
 #include "HostObjects.h"
 
 #include <cstring>
+#include <map>
+#include <string>
+#include <utility>
 
 #include "Characters/CMover.h"
 #include "Plugin/QuenvarelCallbackData.h"
@@ -9,9 +12,21 @@
 
 namespace sweep {
 
+namespace {
+// "HostComponent::<hook> on <the owner's class>": where a component's hook is heard.
+const char* OnOwner(const char* hook, VisTypedEngineObject_cl* owner) {
+  static std::map<std::pair<std::string, const VType*>, std::string> names;
+  const VType* type = owner ? owner->GetTypeId() : nullptr;
+  std::string& name = names[{hook, type}];
+  if (name.empty()) name = std::string("HostComponent::") + hook + (type ? std::string(" on ") + type->GetName() : std::string());
+  return name.c_str();
+}
+}  // namespace
+
 void HostComponent::SetOwner(VisTypedEngineObject_cl* pOwner) {
+  VisTypedEngineObject_cl* before = GetOwner();
   IVObjectComponent::SetOwner(pOwner);
-  Hit(pOwner ? "HostComponent::SetOwner (attached)" : "HostComponent::SetOwner (detached)", this, pOwner);
+  Hit(pOwner ? OnOwner("SetOwner (attached)", pOwner) : OnOwner("SetOwner (detached)", before), this, pOwner);
 }
 
 bool HostComponent::CanAttachToObject(VisTypedEngineObject_cl* pObject, VString& sErrorMsgOut) {
@@ -19,7 +34,7 @@ bool HostComponent::CanAttachToObject(VisTypedEngineObject_cl* pObject, VString&
   return IVObjectComponent::CanAttachToObject(pObject, sErrorMsgOut);
 }
 
-void HostComponent::OnOwnerTransformChanged() { Hit("HostComponent::OnOwnerTransformChanged", this, GetOwner()); }
+void HostComponent::OnOwnerTransformChanged() { Hit(OnOwner("OnOwnerTransformChanged", GetOwner()), this, GetOwner()); }
 
 V_IMPLEMENT_DYNCREATE(HostEntity, VisBaseEntity_cl, &Vision::GetEngineModule())
 

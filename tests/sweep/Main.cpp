@@ -82,6 +82,7 @@ std::string g_Root;
 }  // namespace
 
 void HostCall() { g_Run.hostCall = true; }
+bool TakeHostCall() { return std::exchange(g_Run.hostCall, false); }
 
 void Hit(const char* where, IVObjectComponent* component, VisTypedEngineObject_cl* object) {
   if (std::exchange(g_Run.hostCall, false)) return;

@@ -34,6 +34,9 @@ int HitCount();
 // SetVisible, a talk group's Play): that override's Hit is the host's own call, not a
 // call out of the library, and is not counted (the calls out it leads to are).
 void HostCall();
+// Takes the mark HostCall left (true: the override being entered is the host's own call);
+// for an override that counts after its own work (Hit takes the mark itself otherwise).
+bool TakeHostCall();
 
 // A host's play: set up after the engine and the plug-in started, frames, and the
 // host's own clean-up; the runner then unloads the scene and stops the plug-in and

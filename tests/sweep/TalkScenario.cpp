@@ -3,6 +3,7 @@
 // once more and cleared; the talk's hub members (17 to 21) answer.
 #include <memory>
 #include <set>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,11 @@
 namespace sweep {
 namespace {
 
-// The host's group kind. Each override counts first; the action there may delete the
-// group, and then the override returns without touching it (the host's own rule: the
-// object is gone).
+// The host's group kind. Each override does what the group does, then counts: the call
+// out is the override's call, and what the host does there (deleting the group,
+// clearing it...) is what the group must survive once the override returns. A line
+// handed in is not used after the count (the action may have deleted it), nor the group
+// once it was deleted (Live).
 class HostGroup : public VGroupTalkObject {
  public:
   HostGroup() { Live().insert(this); }
@@ -26,106 +29,88 @@ class HostGroup : public VGroupTalkObject {
     static std::set<const void*> s;
     return s;
   }
-  bool Hear(const char* where) {
-    Hit(where);
-    return Live().count(this) != 0;
+  // The base's work, then the count, unless the host itself called the override.
+  template <class F>
+  static auto Around(const char* where, F&& base) {
+    const bool direct = TakeHostCall();
+    if constexpr (std::is_void_v<decltype(base())>) {
+      base();
+      if (!direct) Hit(where);
+    } else {
+      auto result = base();
+      if (!direct) Hit(where);
+      return result;
+    }
   }
 
-  void Update() override {
-    if (Hear("VGroupTalkObject::Update")) VGroupTalkObject::Update();
-  }
-  void UpdateTalk(VCinemaTalkObject* l) override {
-    if (Hear("VGroupTalkObject::UpdateTalk")) VGroupTalkObject::UpdateTalk(l);
-  }
-  bool SaveXML(const char* f) override { return Hear("VGroupTalkObject::SaveXML") && VGroupTalkObject::SaveXML(f); }
-  bool LoadXML(const char* f) override { return Hear("VGroupTalkObject::LoadXML") && VGroupTalkObject::LoadXML(f); }
-  void Clear() override {
-    if (Hear("VGroupTalkObject::Clear")) VGroupTalkObject::Clear();
-  }
-  void Add(VCinemaTalkObject* l) override {
-    if (Hear("VGroupTalkObject::Add")) VGroupTalkObject::Add(l);
-    else delete l;  // the group went: the line it was to own goes with it
-  }
+  void Update() override { Around("VGroupTalkObject::Update", [&] { VGroupTalkObject::Update(); }); }
+  void UpdateTalk(VCinemaTalkObject* l) override { Around("VGroupTalkObject::UpdateTalk", [&] { VGroupTalkObject::UpdateTalk(l); }); }
+  bool SaveXML(const char* f) override { return Around("VGroupTalkObject::SaveXML", [&] { return VGroupTalkObject::SaveXML(f); }); }
+  bool LoadXML(const char* f) override { return Around("VGroupTalkObject::LoadXML", [&] { return VGroupTalkObject::LoadXML(f); }); }
+  void Clear() override { Around("VGroupTalkObject::Clear", [&] { VGroupTalkObject::Clear(); }); }
+  void Add(VCinemaTalkObject* l) override { Around("VGroupTalkObject::Add", [&] { VGroupTalkObject::Add(l); }); }
   const std::vector<VCinemaTalkObject*>& GetData() override {
     static const std::vector<VCinemaTalkObject*> none;
-    return Hear("VGroupTalkObject::GetData") ? VGroupTalkObject::GetData() : none;
+    Hit("VGroupTalkObject::GetData");
+    return Live().count(this) ? VGroupTalkObject::GetData() : none;
   }
   VCinemaTalkObject* GetCurrentTalkObject() override {
-    return Hear("VGroupTalkObject::GetCurrentTalkObject") ? VGroupTalkObject::GetCurrentTalkObject() : nullptr;
+    Hit("VGroupTalkObject::GetCurrentTalkObject");
+    return Live().count(this) ? VGroupTalkObject::GetCurrentTalkObject() : nullptr;
   }
-  void Play(VisObject3D_cl* a, int g, int c, bool o, bool r) override {
-    if (Hear("VGroupTalkObject::Play")) VGroupTalkObject::Play(a, g, c, o, r);
-  }
-  bool IsPlay() override { return Hear("VGroupTalkObject::IsPlay") && VGroupTalkObject::IsPlay(); }
+  void Play(VisObject3D_cl* a, int g, int c, bool o, bool r) override { Around("VGroupTalkObject::Play", [&] { VGroupTalkObject::Play(a, g, c, o, r); }); }
+  bool IsPlay() override { return Around("VGroupTalkObject::IsPlay", [&] { return VGroupTalkObject::IsPlay(); }); }
   float GetFmodEventPlayTime(const char* n, int c) override {
-    return Hear("VGroupTalkObject::GetFmodEventPlayTime") ? VGroupTalkObject::GetFmodEventPlayTime(n, c) : 0.0f;
+    return Around("VGroupTalkObject::GetFmodEventPlayTime", [&] { return VGroupTalkObject::GetFmodEventPlayTime(n, c); });
   }
-  bool StartTalk(VCinemaTalkObject* l) override { return Hear("VGroupTalkObject::StartTalk") && VGroupTalkObject::StartTalk(l); }
+  bool StartTalk(VCinemaTalkObject* l) override { return Around("VGroupTalkObject::StartTalk", [&] { return VGroupTalkObject::StartTalk(l); }); }
   bool StartOperationTalk(VCinemaTalkObject* l) override {
-    return Hear("VGroupTalkObject::StartOperationTalk") && VGroupTalkObject::StartOperationTalk(l);
+    return Around("VGroupTalkObject::StartOperationTalk", [&] { return VGroupTalkObject::StartOperationTalk(l); });
   }
   void SetOperation(bool b, const char* p, float t, int f, int id, bool last) override {
-    if (Hear("VGroupTalkObject::SetOperation")) VGroupTalkObject::SetOperation(b, p, t, f, id, last);
+    Around("VGroupTalkObject::SetOperation", [&] { VGroupTalkObject::SetOperation(b, p, t, f, id, last); });
   }
   void SetOperationMouseControl(int v, bool b) override {
-    if (Hear("VGroupTalkObject::SetOperationMouseControl")) VGroupTalkObject::SetOperationMouseControl(v, b);
+    Around("VGroupTalkObject::SetOperationMouseControl", [&] { VGroupTalkObject::SetOperationMouseControl(v, b); });
   }
   bool StartSituationTalk(VCinemaTalkObject* l) override {
-    return Hear("VGroupTalkObject::StartSituationTalk") && VGroupTalkObject::StartSituationTalk(l);
+    return Around("VGroupTalkObject::StartSituationTalk", [&] { return VGroupTalkObject::StartSituationTalk(l); });
   }
   void SetSituation(bool r, int k, const char* p, const char16_t* t, int f, const char16_t* n, int id) override {
-    if (Hear("VGroupTalkObject::SetSituation")) VGroupTalkObject::SetSituation(r, k, p, t, f, n, id);
+    Around("VGroupTalkObject::SetSituation", [&] { VGroupTalkObject::SetSituation(r, k, p, t, f, n, id); });
   }
-  void SituationBegin(int id, bool r) override {
-    if (Hear("VGroupTalkObject::SituationBegin")) VGroupTalkObject::SituationBegin(id, r);
-  }
+  void SituationBegin(int id, bool r) override { Around("VGroupTalkObject::SituationBegin", [&] { VGroupTalkObject::SituationBegin(id, r); }); }
   const char* GetFlashPath(int row, int e, int k) override {
-    return Hear("VGroupTalkObject::GetFlashPath") ? VGroupTalkObject::GetFlashPath(row, e, k) : "";
+    // The path is the group's: read by the caller before the group may go.
+    Hit("VGroupTalkObject::GetFlashPath");
+    return Live().count(this) ? VGroupTalkObject::GetFlashPath(row, e, k) : "";
   }
   void TalkOnChatting(int t, VCinemaTalkObject* l, bool b, float time) override {
-    if (Hear("VGroupTalkObject::TalkOnChatting")) VGroupTalkObject::TalkOnChatting(t, l, b, time);
+    Around("VGroupTalkObject::TalkOnChatting", [&] { VGroupTalkObject::TalkOnChatting(t, l, b, time); });
   }
-  void TalkSoundClear() override {
-    if (Hear("VGroupTalkObject::TalkSoundClear")) VGroupTalkObject::TalkSoundClear();
-  }
-  void AddTalkSound(const char* n, int c) override {
-    if (Hear("VGroupTalkObject::AddTalkSound")) VGroupTalkObject::AddTalkSound(n, c);
-  }
+  void TalkSoundClear() override { Around("VGroupTalkObject::TalkSoundClear", [&] { VGroupTalkObject::TalkSoundClear(); }); }
+  void AddTalkSound(const char* n, int c) override { Around("VGroupTalkObject::AddTalkSound", [&] { VGroupTalkObject::AddTalkSound(n, c); }); }
   VTalkSound* SearchTalkSound(const char* n) override {
-    return Hear("VGroupTalkObject::SearchTalkSound") ? VGroupTalkObject::SearchTalkSound(n) : nullptr;
+    return Around("VGroupTalkObject::SearchTalkSound", [&] { return VGroupTalkObject::SearchTalkSound(n); });
   }
-  void SetVoiceVolume(float v) override {
-    if (Hear("VGroupTalkObject::SetVoiceVolume")) VGroupTalkObject::SetVoiceVolume(v);
-  }
+  void SetVoiceVolume(float v) override { Around("VGroupTalkObject::SetVoiceVolume", [&] { VGroupTalkObject::SetVoiceVolume(v); }); }
   void GetTalkString(int t, int e, int c, std::u16string& out) override {
-    if (Hear("VGroupTalkObject::GetTalkString")) VGroupTalkObject::GetTalkString(t, e, c, out);
+    Around("VGroupTalkObject::GetTalkString", [&] { VGroupTalkObject::GetTalkString(t, e, c, out); });
   }
   bool GetTableIDNFaceType(VCinemaTalkObject* l, int& row, int& face) override {
-    return Hear("VGroupTalkObject::GetTableIDNFaceType") && VGroupTalkObject::GetTableIDNFaceType(l, row, face);
+    return Around("VGroupTalkObject::GetTableIDNFaceType", [&] { return VGroupTalkObject::GetTableIDNFaceType(l, row, face); });
   }
-  void FadeawayTalk(VCinemaTalkObject* l, bool r) override {
-    if (Hear("VGroupTalkObject::FadeawayTalk")) VGroupTalkObject::FadeawayTalk(l, r);
-  }
+  void FadeawayTalk(VCinemaTalkObject* l, bool r) override { Around("VGroupTalkObject::FadeawayTalk", [&] { VGroupTalkObject::FadeawayTalk(l, r); }); }
   void SetSituationText(const char16_t* t, int f) override {
-    if (Hear("VGroupTalkObject::SetSituationText")) VGroupTalkObject::SetSituationText(t, f);
+    Around("VGroupTalkObject::SetSituationText", [&] { VGroupTalkObject::SetSituationText(t, f); });
   }
-  void End() override {
-    if (Hear("VGroupTalkObject::End")) VGroupTalkObject::End();
-  }
-  void Skip() override {
-    if (Hear("VGroupTalkObject::Skip")) VGroupTalkObject::Skip();
-  }
-  void FirstSwfLoad() override {
-    if (Hear("VGroupTalkObject::FirstSwfLoad")) VGroupTalkObject::FirstSwfLoad();
-  }
-  void SetClass(int c) override {
-    if (Hear("VGroupTalkObject::SetClass")) VGroupTalkObject::SetClass(c);
-  }
-  void SetEpisodeNo(int e) override {
-    if (Hear("VGroupTalkObject::SetEpisodeNo")) VGroupTalkObject::SetEpisodeNo(e);
-  }
+  void End() override { Around("VGroupTalkObject::End", [&] { VGroupTalkObject::End(); }); }
+  void Skip() override { Around("VGroupTalkObject::Skip", [&] { VGroupTalkObject::Skip(); }); }
+  void FirstSwfLoad() override { Around("VGroupTalkObject::FirstSwfLoad", [&] { VGroupTalkObject::FirstSwfLoad(); }); }
+  void SetClass(int c) override { Around("VGroupTalkObject::SetClass", [&] { VGroupTalkObject::SetClass(c); }); }
+  void SetEpisodeNo(int e) override { Around("VGroupTalkObject::SetEpisodeNo", [&] { VGroupTalkObject::SetEpisodeNo(e); }); }
   void SetProjcetDialogPath(const char* p) override {
-    if (Hear("VGroupTalkObject::SetProjcetDialogPath")) VGroupTalkObject::SetProjcetDialogPath(p);
+    Around("VGroupTalkObject::SetProjcetDialogPath", [&] { VGroupTalkObject::SetProjcetDialogPath(p); });
   }
 };
 
