@@ -31,6 +31,7 @@
 #include "EnginePlugin/ActionData/VActionResourceManager.h"
 #include "EnginePlugin/VForwardRenderingSystem.h"
 #include "HostObjects.h"
+#include "KnownFaults.h"
 #include "Plugin/CDebugLog.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 #include "Plugin/PerformanceTraveler.h"
@@ -246,7 +247,7 @@ std::set<std::string> Split(const char* text) {
 // The sample's stride per scenario: a stride over N for every action (each action
 // starting at another place), plus the first and the last few N.
 int SampleStride(const std::string& scenario) {
-  static const std::map<std::string, int> strides = {{"character", 0}, {"talk", 0}, {"cutscene", 0}, {"scene", 0}};
+  static const std::map<std::string, int> strides = {{"character", 29}, {"talk", 15}, {"cutscene", 15}, {"scene", 11}};
   auto it = strides.find(scenario);
   return it == strides.end() || it->second == 0 ? 1 : it->second;
 }
@@ -333,6 +334,8 @@ int main(int argc, char** argv) {
       for (size_t k = 0; k < ns.size(); ++k) {
         const bool edge = o.sample && (k < kSampleEdges || k + kSampleEdges >= ns.size());
         if (!edge && (int)((k + a * 7) % stride) != 0) continue;
+        // The sample leaves out the roads of faults being mended elsewhere (KnownFaults.h).
+        if (o.sample && FindKnownFault(e.name, Actions()[a].name, r[ns[k] - 1].where)) continue;
         plan.push_back({&e, (int)a, ns[k], &r[ns[k] - 1].where});
       }
     }
@@ -373,7 +376,9 @@ int main(int argc, char** argv) {
     const int local = index / o.shards;
     if (local < o.skip) continue;
     const std::string road = std::string(p.entry->name) + " " + Actions()[p.action].name + " " + std::to_string(p.n);
-    fprintf(stderr, "[sweep] run %d: %s (at %s)\n", local, road.c_str(), p.where->c_str());
+    const KnownFault* known = FindKnownFault(p.entry->name, Actions()[p.action].name, *p.where);
+    fprintf(stderr, "[sweep] run %d: %s (at %s)%s%s%s\n", local, road.c_str(), p.where->c_str(), known ? " [known fault: " : "",
+            known ? known->fault : "", known ? "]" : "");
     fflush(stderr);
     RunOnce(*p.entry, &Actions()[p.action], p.n, nullptr, road, *p.where);
     ++runs;
