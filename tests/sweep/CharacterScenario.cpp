@@ -87,11 +87,16 @@ class CharacterScenario : public Scenario {
   const char* Name() const override { return "character"; }
 
   void Start() override {
+    // A prefab object shows the host's entity: showing it places it (heard) and makes it.
+    WriteFile("Particles/Prefab/Sweep.prefab",
+              "<Prefab>\n  <Entity class=\"HostEntity\" key=\"Lamp\" pos=\"0,0,10\"/>\n  <Effect file=\"Particles\\Forever.xml\" pos=\"0,0,20\"/>\n</Prefab>\n");
     WriteFile("Chars/Hero.xml",
               "<ParticleEvents Label=\"Hero\" Version=\"104\">"
               "<Animation AnimationName=\"B_Run\">" +
                   Timed("hand", 0.1f, -1.0f, "attachbone=\"Bip01 Head\"") + Timed("stay", 0.1f, -1.0f, "hidewhenentityinvisible=\"false\"") +
                   Timed("brief", 0.2f, 0.5f) +
+                  "<Effect type=\"Prefab\" eventname=\"lamp\" filename=\"Particles\\Prefab\\Sweep.prefab\" starttime=\"0.1\" "
+                  "endtime=\"-1\" attachbone=\"Bip01\"/>" +
                   "</Animation><Animation AnimationName=\"A_Attack01\">" + Timed("swing", 0.1f, 0.6f) +
                   Timed("trail", 0.2f, -1.0f, "attachbone=\"Bip01\"") + "</Animation></ParticleEvents>");
     auto* m = static_cast<HostMover*>(Vision::Game.CreateEntity("HostMover", hkvVec3()));

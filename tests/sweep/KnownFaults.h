@@ -13,7 +13,7 @@ namespace sweep {
 struct KnownFault {
   const char* scenario;
   std::vector<const char*> actions;  // the actions that reach it
-  const char* where;                 // the call out it is reached from
+  std::vector<const char*> wheres;   // the calls out it is reached from
   const char* fault;                 // what goes wrong
 };
 
@@ -21,20 +21,22 @@ inline const std::vector<KnownFault>& KnownFaults() {
   static const std::vector<KnownFault> faults = {
       // VCharacterParticleComponent::NotifyRotationChanged (and the walks of SetVisible,
       // SetParticleVisible) reads the component after an object's move, whose host
-      // component took the character's particle component off (freed).
+      // component (or a prefab's entity, moved with it) took the character's particle
+      // component off (freed).
       {"character",
        {"particle-component-off", "character-components-off"},
-       "HostComponent::OnOwnerTransformChanged on GameParticleEffect_cl",
+       {"HostComponent::OnOwnerTransformChanged on GameParticleEffect_cl", "HostComponent::OnOwnerTransformChanged on GameParticlePrefab_cl",
+        "HostEntity::OnObject3DChanged"},
        "the particle component taken off from a move of one of its objects"},
       // The sequence change notice (hub 0) goes on to the particle component, taken off
       // (freed) by an override the notice's first handlers reached.
       {"character",
        {"particle-component-off", "character-components-off", "owner-components-off"},
-       "CMover::IsGMHide",
+       {"CMover::IsGMHide"},
        "the particle component taken off during a sequence change notice"},
       // VGroupTalkObject::AddTalkSound touches the group after its SearchTalkSound
       // override deleted it.
-      {"talk", {"delete-talk-group"}, "VGroupTalkObject::SearchTalkSound", "the talk group deleted by its SearchTalkSound override"},
+      {"talk", {"delete-talk-group"}, {"VGroupTalkObject::SearchTalkSound"}, "the talk group deleted by its SearchTalkSound override"},
   };
   return faults;
 }
@@ -42,9 +44,11 @@ inline const std::vector<KnownFault>& KnownFaults() {
 // The known fault a road reaches, or null.
 inline const KnownFault* FindKnownFault(const std::string& scenario, const std::string& action, const std::string& where) {
   for (const KnownFault& k : KnownFaults()) {
-    if (scenario != k.scenario || where != k.where) continue;
+    if (scenario != k.scenario) continue;
+    bool at = false;
+    for (const char* w : k.wheres) at = at || where == w;
     for (const char* a : k.actions)
-      if (action == a) return &k;
+      if (at && action == a) return &k;
   }
   return nullptr;
 }
