@@ -93,6 +93,9 @@ const std::vector<Action> kActions = {
      [](const CallOut&, Scenario& s) { s.Character()->InitFunction(); }},
     {"drop-carried", [](const CallOut&, Scenario& s) { return s.Character() != nullptr; },
      [](const CallOut&, Scenario& s) { s.Character()->RemoveAllMeshAttachment(); }},
+    // The merging object deleted from inside one of its own operations.
+    {"delete-merging-object", [](const CallOut&, Scenario& s) { return s.MergingRuns(); },
+     [](const CallOut&, Scenario& s) { s.DeleteMerging(); }},
     // The later attack judgements: deleted or added.
     {"forget-delayed", [](const CallOut&, Scenario& s) { return s.Character() != nullptr; },
      [](const CallOut&, Scenario& s) {

@@ -117,6 +117,7 @@ class CharacterScenario : public Scenario {
     if (CItem* w = Weapon()) {
       w->SetID(7);
       w->SetModelPath("Sword");
+      w->SetAssignToInterActionMng(1);  // its entities are announced (hub 27) when they go
       w->WeaponAttach(m, nullptr, "Sword", true, true, nullptr);
     }
     if (CItem* w = Weapon()) {
@@ -180,10 +181,10 @@ class CharacterScenario : public Scenario {
       // The merging object's operations.
       if (i == 3 && m_Merge && Character()) {
         CItem sword(0, 30);
-        m_Merge->EquipChange(&sword, 255);
+        Merging([&sword](VModelMerging_cl* merge) { merge->EquipChange(&sword, 255); });
       }
-      if (i == 6 && m_Merge && Weapon()) m_Merge->LoadItem(Weapon(), nullptr);
-      if (i == 7 && m_Merge && Character()) m_Merge->WeaponAttach(40);
+      if (i == 6 && Weapon()) Merging([this](VModelMerging_cl* merge) { merge->LoadItem(Weapon(), nullptr); });
+      if (i == 7 && Character()) Merging([](VModelMerging_cl* merge) { merge->WeaponAttach(40); });
       if (i == 10) Do([](CMover* m) { m->SetMeshData("Knight", nullptr, 0); });
       if (i == 11) AddDelayedRecords();
       Vision::RunFrame(dt);
@@ -192,7 +193,7 @@ class CharacterScenario : public Scenario {
   }
 
   void Finish() override {
-    m_Merge.reset();
+    DeleteMerging();
     if (CMover* m = Character()) {
       m->RemoveAllMeshAttachment();
       m->Remove();
@@ -205,6 +206,9 @@ class CharacterScenario : public Scenario {
     return m && !m->IsDisposing() ? m : nullptr;
   }
   VisBaseEntity_cl* MainEntity() override { return Character(); }
+  bool MergingRuns() override { return m_Merge && m_bMerging; }
+  // Forgotten first (the host touches it no more), then deleted.
+  void DeleteMerging() override { delete m_Merge.release(); }
   void AddDelayedRecords() override {
     CMover* m = Character();
     if (!m) return;
@@ -219,6 +223,14 @@ class CharacterScenario : public Scenario {
   }
 
  private:
+  // One of the merging object's operations, by the host.
+  template <class F>
+  void Merging(F&& f) {
+    if (!m_Merge) return;
+    m_bMerging = true;
+    f(m_Merge.get());
+    m_bMerging = false;
+  }
   template <class F>
   void Do(F&& f) {
     if (CMover* m = Character()) f(m);
@@ -230,6 +242,7 @@ class CharacterScenario : public Scenario {
 
   VisBaseEntityWeakRef m_Character;
   std::unique_ptr<VModelMerging_cl> m_Merge;
+  bool m_bMerging = false;
   std::deque<AttackJudgmentTrigger> m_Triggers;  // the records' triggers outlive the character
 };
 

@@ -109,19 +109,12 @@ void Hit(const char* where, IVObjectComponent* component, VisTypedEngineObject_c
   g_Run.inAction = false;
 }
 
-int HitCount() { return g_Run.count; }
-
-std::string WritableRoot() { return g_Root; }
-
 void WriteFile(const std::string& rel, const std::string& text) {
   if (!VFileAccessManager::GetInstance().WriteAll(rel.c_str(), text.data(), text.size())) {
     fprintf(stderr, "[sweep] cannot write %s\n", rel.c_str());
     exit(2);
   }
 }
-
-std::string TestData(const std::string& rel) { return TestDataPath(rel); }
-std::string SampleData(const std::string& rel) { return SampleDataPath(rel); }
 
 namespace {
 

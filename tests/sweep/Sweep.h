@@ -28,8 +28,6 @@ struct CallOut {
 
 // Counts a call out of the host's code; at the run's chosen call out runs its action.
 void Hit(const char* where, IVObjectComponent* component = nullptr, VisTypedEngineObject_cl* object = nullptr);
-// The number of call outs counted so far in this run.
-int HitCount();
 // Tells that the host itself calls one of its own overrides next (a character's
 // SetVisible, a talk group's Play): that override's Hit is the host's own call, not a
 // call out of the library, and is not counted (the calls out it leads to are).
@@ -56,14 +54,19 @@ class Scenario {
   // The entity the scenario is about (the character, the talk's speaker, the cut
   // scene's player, the scene's first entity).
   virtual VisBaseEntity_cl* MainEntity() { return nullptr; }
-  // The talk group and the cut scene the host drives; the host lets go of either before
-  // it deletes it (DeleteTalkGroup) or drops its reference (DropCut), so neither is
-  // answered here while it goes.
+  // The talk group and the cut scene the host drives; the host forgets either before it
+  // deletes it (DeleteTalkGroup, DropCut), so neither is answered here while it goes.
   virtual VGroupTalkObject* TalkGroup() { return nullptr; }
   virtual void DeleteTalkGroup() {}
   virtual CutScene* Cut() { return nullptr; }
   virtual void DropCut() {}
-  // Records the scenario's own delayed hits use (they must outlive the character).
+  // Whether one of the merging object's operations runs (its callbacks and the notices
+  // it raises may delete it: docs/call-outs.md, VModelMerging_cl's table callbacks), and
+  // its deletion.
+  virtual bool MergingRuns() { return false; }
+  virtual void DeleteMerging() {}
+  // Hands the character a delayed projectile, a continuous melee hit and hit spheres
+  // (their triggers are the scenario's: they outlive the character).
   virtual void AddDelayedRecords() {}
   // A scene file of the scenario's data root (for a level loaded from a call out).
   virtual const char* LevelFile() const { return "sweep_level.xml"; }
@@ -80,10 +83,8 @@ std::unique_ptr<Scenario> MakeTalkScenario();
 std::unique_ptr<Scenario> MakeCutSceneScenario();
 std::unique_ptr<Scenario> MakeSceneScenario();
 
-// The data roots a run may write into and read from.
-std::string WritableRoot();  // a temporary folder of this process, emptied for each run
+// Writes a file into the run's writable data root (a folder of the process, emptied for
+// each run; the sample data, tests/data and tests/data/mover are the other roots).
 void WriteFile(const std::string& rel, const std::string& text);
-std::string TestData(const std::string& rel);
-std::string SampleData(const std::string& rel);
 
 }  // namespace sweep
