@@ -78,6 +78,13 @@ const std::vector<Action> kActions = {
        EntityOf(c, s)->Remove();
        Vision::Game.DisposeRemovedEntities();
      }},
+    // The entity the scenario is about (the parent whose child hears its move, the
+    // character an item or a carried entity belongs to), from another's call out.
+    {"remove-main-and-dispose", [](const CallOut&, Scenario& s) { return s.MainEntity() != nullptr; },
+     [](const CallOut&, Scenario& s) {
+       s.MainEntity()->Remove();
+       Vision::Game.DisposeRemovedEntities();
+     }},
     {"dispose-all", [](const CallOut&, Scenario&) { return true; }, [](const CallOut&, Scenario&) { Vision::Game.DisposeAllEntities(); }},
     // Level changes.
     {"load-level", [](const CallOut&, Scenario&) { return true; }, [](const CallOut&, Scenario& s) { Vision::LoadScene(s.LevelFile()); }},

@@ -11,6 +11,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "Characters/CAttachItem.h"
 #include "Characters/CEquipItem.h"
 #include "Characters/CItem.h"
 #include "Characters/MoverAllOverrides.h"
@@ -124,6 +125,16 @@ class CharacterScenario : public Scenario {
       tagPromotionSubWeapon promo{"Sword_L", "Sword_L", "LeftWeapon_Bone01"};
       w->SubWeaponAttach(m, &promo);
     }
+    // A glow on the weapon's entity (an attached item's effect, placed at its bone).
+    if (CItem* w = Weapon())
+      if (auto* sword = vdynamic_cast<CAttachItem>(w->GetEntity()))
+        if (auto* particles = Character() ? m->GetComponentOfType<VCharacterParticleComponent>() : nullptr) {
+          m_Sword = sword;
+          auto* glow = static_cast<GameParticle_cl*>(Vision::Game.CreateEntity("GameParticleEffect_cl", hkvVec3(1000, 0, 0)));
+          if (glow && !glow->IsDisposing()) particles->RegisterExtraParticle(glow, 0.0f, 0.0f);
+          if (glow && !glow->IsDisposing() && m_Sword.Get() && m->GetComponentOfType<VCharacterParticleComponent>() == particles)
+            static_cast<CAttachItem*>(m_Sword.Get())->AttachParticle(particles, (int)glow->GetParticleHandle(), "Bone02");
+        }
     // Two carried entities, each with a host component.
     for (int k = 1; k <= 2 && Character(); ++k) {
       VisBaseEntity_cl* carried = Vision::Game.CreateEntity("HostEntity", hkvVec3(-5, -5, -5));
@@ -178,6 +189,7 @@ class CharacterScenario : public Scenario {
       Do([](CMover* m) {
         if (m->HasEquip()) m->GetEquip().UpdateAttachItem();
       });
+      if (auto* sword = static_cast<CAttachItem*>(m_Sword.Get()); sword && !sword->IsDisposing()) sword->Update();
       // The merging object's operations.
       if (i == 3 && m_Merge && Character()) {
         CItem sword(0, 30);
@@ -241,6 +253,7 @@ class CharacterScenario : public Scenario {
   }
 
   VisBaseEntityWeakRef m_Character;
+  VisBaseEntityWeakRef m_Sword;
   std::unique_ptr<VModelMerging_cl> m_Merge;
   bool m_bMerging = false;
   std::deque<AttackJudgmentTrigger> m_Triggers;  // the records' triggers outlive the character
