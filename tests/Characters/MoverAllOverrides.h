@@ -14,7 +14,8 @@ class AllOverridesMover : public CMover {
  public:
   std::vector<std::string> m_Calls;
   std::map<std::string, double> m_Answers;
-  void Called(const char* name) { m_Calls.emplace_back(name); }
+  // Every override tells this first (a host's class may count or act here instead).
+  virtual void Called(const char* name) { m_Calls.emplace_back(name); }
   int CountOf(const std::string& name) const {
     int n = 0;
     for (const std::string& c : m_Calls) n += c == name ? 1 : 0;

@@ -1,0 +1,145 @@
+// The sweep's actions: what a host does at one of its calls out, each run where
+// docs/call-outs.md allows it. Every exclusion cites the rule of docs/call-outs.md
+// that leaves the action to the host's own responsibility there.
+#include "Actions.h"
+
+#include "Characters/CEquipItem.h"
+#include "Characters/CItem.h"
+#include "Characters/CMover.h"
+#include "Characters/SDelayedProjectile.h"
+#include "Components/CharacterParticle/VCharacterParticleComponent.h"
+#include "CutScene/Talk/VGroupTalkObject.h"
+#include "CutScene/Timeline/CutScene.h"
+#include "Vision/IVObjectComponent.h"
+#include "Vision/VisBaseEntity_cl.h"
+#include "Vision/Vision.h"
+
+namespace sweep {
+namespace {
+
+VisBaseEntity_cl* AsLiveEntity(VisTypedEngineObject_cl* o) {
+  auto* e = o && o->IsOfType(V_RUNTIME_CLASS(VisBaseEntity_cl)) ? static_cast<VisBaseEntity_cl*>(o) : nullptr;
+  return e && !e->IsDisposing() ? e : nullptr;
+}
+
+// The entity whose call out it is, or else the one the scenario is about.
+VisBaseEntity_cl* EntityOf(const CallOut& c, Scenario& s) {
+  if (c.component)
+    if (VisBaseEntity_cl* e = AsLiveEntity(c.component->GetOwner())) return e;
+  if (VisBaseEntity_cl* e = AsLiveEntity(c.object)) return e;
+  return s.MainEntity();
+}
+
+// The object whose components come off: the calling component's owner, or the object
+// whose call out it is.
+VisTypedEngineObject_cl* OwnerOf(const CallOut& c) {
+  if (c.component) return c.component->GetOwner();
+  return c.object;
+}
+
+CItem* Weapon(CMover* m) { return m && m->HasEquip() ? m->GetEquip().GetEquipItem(0) : nullptr; }
+
+// The talk group and the cut scene are the host's to act on while it drives them: once
+// it deleted the group (or let go of its last reference to the cut scene) it touches
+// neither again, not even from the calls out of their own destruction
+// (docs/call-outs.md: an object nobody holds "belongs to its maker, and its maker must
+// not destroy it from inside the call"; the group is not reference counted, so its
+// deletion is its maker's once).
+bool TalkGroupUsable(Scenario& s) { return s.TalkGroup() != nullptr; }
+bool CutUsable(Scenario& s) { return s.Cut() != nullptr; }
+
+const std::vector<Action> kActions = {
+    // Components and objects in the world: a component may take itself off, or drop its
+    // owner's components (SetOwner, OnOwnerTransformChanged).
+    {"take-off-component", [](const CallOut& c, Scenario&) { return c.component && c.component->GetOwner(); },
+     [](const CallOut& c, Scenario&) { c.component->GetOwner()->RemoveComponent(c.component); }},
+    {"owner-components-off",
+     [](const CallOut& c, Scenario&) {
+       VisTypedEngineObject_cl* o = OwnerOf(c);
+       return o && o->GetComponentCount() > 0;
+     },
+     [](const CallOut& c, Scenario&) { OwnerOf(c)->RemoveAllComponents(); }},
+    // The character's components (its particle component among them), from any call out.
+    {"character-components-off", [](const CallOut&, Scenario& s) { return s.Character() && s.Character()->GetComponentCount() > 0; },
+     [](const CallOut&, Scenario& s) { s.Character()->RemoveAllComponents(); }},
+    {"particle-component-off",
+     [](const CallOut&, Scenario& s) { return s.Character() && s.Character()->GetComponentOfType<VCharacterParticleComponent>(); },
+     [](const CallOut&, Scenario& s) {
+       CMover* m = s.Character();
+       m->RemoveComponent(m->GetComponentOfType<VCharacterParticleComponent>());
+     }},
+    // Entities: destroyed (the character's clean-up), removed, disposed of.
+    {"destroy-character", [](const CallOut&, Scenario& s) { return s.Character() != nullptr; },
+     [](const CallOut&, Scenario& s) { s.Character()->Destroy(); }},
+    {"remove-entity", [](const CallOut& c, Scenario& s) { return EntityOf(c, s) != nullptr; },
+     [](const CallOut& c, Scenario& s) { EntityOf(c, s)->Remove(); }},
+    {"remove-and-dispose", [](const CallOut& c, Scenario& s) { return EntityOf(c, s) != nullptr; },
+     [](const CallOut& c, Scenario& s) {
+       EntityOf(c, s)->Remove();
+       Vision::Game.DisposeRemovedEntities();
+     }},
+    // The entity the scenario is about (the parent whose child hears its move, the
+    // character an item or a carried entity belongs to), from another's call out.
+    {"remove-main-and-dispose", [](const CallOut&, Scenario& s) { return s.MainEntity() != nullptr; },
+     [](const CallOut&, Scenario& s) {
+       s.MainEntity()->Remove();
+       Vision::Game.DisposeRemovedEntities();
+     }},
+    {"dispose-all", [](const CallOut&, Scenario&) { return true; }, [](const CallOut&, Scenario&) { Vision::Game.DisposeAllEntities(); }},
+    // Level changes.
+    {"load-level", [](const CallOut&, Scenario&) { return true; }, [](const CallOut&, Scenario& s) { Vision::LoadScene(s.LevelFile()); }},
+    {"unload-level", [](const CallOut&, Scenario&) { return true; }, [](const CallOut&, Scenario&) { Vision::UnloadScene(); }},
+    // The character's equipment and what it carries.
+    {"free-equipment", [](const CallOut&, Scenario& s) { return s.Character() && s.Character()->HasEquip(); },
+     [](const CallOut&, Scenario& s) { s.Character()->FreeEquipItem(); }},
+    {"release-weapon", [](const CallOut&, Scenario& s) { return Weapon(s.Character()) != nullptr; },
+     [](const CallOut&, Scenario& s) { Weapon(s.Character())->ReleaseResource(); }},
+    {"clear-weapon-slot", [](const CallOut&, Scenario& s) { return s.Character() && s.Character()->HasEquip(); },
+     [](const CallOut&, Scenario& s) { s.Character()->GetEquip().ClearEquipItem(0); }},
+    {"init-again", [](const CallOut&, Scenario& s) { return s.Character() != nullptr; },
+     [](const CallOut&, Scenario& s) { s.Character()->InitFunction(); }},
+    {"drop-carried", [](const CallOut&, Scenario& s) { return s.Character() != nullptr; },
+     [](const CallOut&, Scenario& s) { s.Character()->RemoveAllMeshAttachment(); }},
+    // The merging object deleted from inside one of its own operations.
+    {"delete-merging-object", [](const CallOut&, Scenario& s) { return s.MergingRuns(); },
+     [](const CallOut&, Scenario& s) { s.DeleteMerging(); }},
+    // The later attack judgements: deleted or added.
+    {"forget-delayed", [](const CallOut&, Scenario& s) { return s.Character() != nullptr; },
+     [](const CallOut&, Scenario& s) {
+       CMover* m = s.Character();
+       for (int i = 0; i < m->GetDelayedProjectiles().GetCount(); ++i)
+         if (SDelayedProjectile* p = m->GetDelayedProjectiles().Get(i)) {
+           m->DeleteDelayedProjectile(p);
+           break;
+         }
+       m->ForgetDelayedHitsIf([](const AttackJudgmentTrigger*) { return true; });
+       m->ClearHitCollision();
+     }},
+    {"add-delayed", [](const CallOut&, Scenario& s) { return s.Character() != nullptr; },
+     [](const CallOut&, Scenario& s) { s.AddDelayedRecords(); }},
+    // The talk group.
+    {"delete-talk-group", [](const CallOut&, Scenario& s) { return TalkGroupUsable(s); },
+     [](const CallOut&, Scenario& s) { s.DeleteTalkGroup(); }},
+    {"clear-talk-group", [](const CallOut&, Scenario& s) { return TalkGroupUsable(s); },
+     [](const CallOut&, Scenario& s) { s.TalkGroup()->Clear(); }},
+    {"end-talk-group", [](const CallOut&, Scenario& s) { return TalkGroupUsable(s); }, [](const CallOut&, Scenario& s) { s.TalkGroup()->End(); }},
+    {"skip-talk-group", [](const CallOut&, Scenario& s) { return TalkGroupUsable(s); },
+     [](const CallOut&, Scenario& s) { s.TalkGroup()->Skip(); }},
+    // The cut scene.
+    {"stop-cutscene", [](const CallOut&, Scenario& s) { return CutUsable(s); }, [](const CallOut&, Scenario& s) { s.Cut()->Stop(); }},
+    {"seek-cutscene", [](const CallOut&, Scenario& s) { return CutUsable(s); },
+     [](const CallOut&, Scenario& s) { s.Cut()->SetCurrentTime(2.25f); }},
+    {"destroy-cutscene", [](const CallOut&, Scenario& s) { return CutUsable(s); }, [](const CallOut&, Scenario& s) { s.DropCut(); }},
+};
+
+}  // namespace
+
+const std::vector<Action>& Actions() { return kActions; }
+
+const Action* FindAction(const std::string& name) {
+  for (const Action& a : kActions)
+    if (name == a.name) return &a;
+  return nullptr;
+}
+
+}  // namespace sweep
