@@ -196,8 +196,12 @@ class CharacterParticleTakenAway : public CharacterParticleFixture {
         break;
     }
     Frames(1, 0.05f);
-    if (act == Act::REMOVE_OBJECT) EXPECT_EQ(w.m_Object.Get(), nullptr);
-    if (act == Act::REMOVE_CHARACTER) EXPECT_EQ(w.m_Character.Get(), nullptr);
+    if (act == Act::REMOVE_OBJECT) {
+      EXPECT_EQ(w.m_Object.Get(), nullptr);
+    }
+    if (act == Act::REMOVE_CHARACTER) {
+      EXPECT_EQ(w.m_Character.Get(), nullptr);
+    }
     if (HostParticleMover* left = w.m_Character.Get()) {
       if (Vision::Game.IsEntityInGame(left)) left->Remove();
       w.m_spHeld = nullptr;
@@ -333,4 +337,30 @@ TEST_F(CharacterParticleTakenAway, EveryOperationEndsWhereTheHostTookTheComponen
       }
       Check(w, act);
     }
+}
+
+// A host that puts the component on another character while it comes off the first (from a
+// hide of its tear-down): the component stays there, listed by the manager, and hears that
+// character's animation changes; the first tear-down ends where the component went.
+TEST_F(CharacterParticleTakenAway, AComponentPutOnAnotherCharacterWhileItComesOffStaysThere) {
+  World first = Make(true, "Chars\\Hero.xml", true);
+  TriggerMover* second = Character(nullptr);
+  second->SetMeshData("Hero", nullptr, 0);
+  ShowAll(first.c);
+  auto* hook = new GoneHook();
+  hook->m_OnGone = [&] { second->AddComponent(first.c); };
+  first.c->GetObject(0)->GetParticleEffect()->AddComponent(hook);
+  first.m->RemoveComponent(first.c);
+  ASSERT_EQ(first.m_Component.Get(), first.c);
+  EXPECT_EQ(Particles(first.m), nullptr);
+  EXPECT_EQ(Particles(second), first.c);
+  EXPECT_TRUE(VCharacterParticleComponentManager::GlobalManager().Contains(first.c));
+  Play(second, "B_Run", true);
+  EXPECT_EQ(first.c->GetPendingTriggerCount(), 4);
+  Frames(4, 0.05f);
+  EXPECT_GE(first.c->GetShownTriggerCount(), 3);  // "a", "b" and "c" start at 0.1
+  first.m->Remove();
+  second->Remove();
+  Frames(2, 0.05f);
+  EXPECT_EQ(ParticleObjectsInGame(), 0);
 }
