@@ -180,10 +180,14 @@ void CMover::Destroy() {
 }
 
 void CMover::SceneChanged() {
+  // The particle component's set-up hides its objects (calls out): the character is held, and
+  // the rest is not done once it was removed meanwhile; the components are looked up again.
+  const CallOut callOut(this);
   if (VTransitionStateMachine* sm = GetStateMachine()) VTransitionManager::GlobalManager().AddStateMachine(sm);
   if (auto* particles = GetComponentOfType<VCharacterParticleComponent>()) {
     VCharacterParticleComponentManager::GlobalManager().Add(particles);
     particles->Init();
+    if (callOut.IsTakenAway()) return;
   }
   if (auto* triggers = GetComponentOfType<AnimationTriggerDetectorComponent>()) {
     AnimationTriggerDetectorComponentManager::GlobalManager().Add(triggers);

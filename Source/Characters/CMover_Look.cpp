@@ -231,14 +231,17 @@ void CMover::EnableBlobShadow(bool on) {
 
 void CMover::SetVisible(int visible) {
   const CallOut callOut(this);
-  auto* particles = GetComponentOfType<VCharacterParticleComponent>();
-  if (particles) {
+  // The particles' shows and hides call out: the host may take the component off (it is
+  // looked up again after each) or the character away (then the rest is not done).
+  if (auto* particles = GetComponentOfType<VCharacterParticleComponent>()) {
     if (visible && GetVisibleBitmask() != 0xFFFFFFFFu) particles->SetParticleVisible(true, false, false, 0);
     else if (!visible && GetVisibleBitmask() == 0xFFFFFFFFu) particles->SetParticleVisible(false, false, false, 0);
-  }
-  if (m_byParticleVisibleLevel == 0 && particles) {
-    particles->SetParticleVisible(visible != 0, false, false, 0);
-    m_byParticleVisibleLevel = 0;
+    if (callOut.IsTakenAway()) return;
+    if (m_byParticleVisibleLevel == 0)
+      if (auto* again = GetComponentOfType<VCharacterParticleComponent>()) {
+        again->SetParticleVisible(visible != 0, false, false, 0);
+        if (callOut.IsTakenAway()) return;
+      }
   }
   SetVisibleBitmask(visible ? 0xFFFFFFFFu : 0u);
   SetVisibleEquipItem(visible);

@@ -66,9 +66,11 @@ bool CharacterParticleDataManager::GetParticleEventList(VisBaseEntity_cl* pOwner
   const auto* list = m_Events.Find(animation);
   if (!list || list->empty()) return false;
   // Making an object asks the character's overrides (a call out): they may change these
-  // events, fill the lists again, empty them or let go of this data. The walk holds the
-  // name and each event's values, asks for the events again by name after each object and
-  // ends once they are another list, the records' list was taken over, or another fill ran.
+  // events, fill the lists again, empty them, let go of this data, or remove or let go of
+  // the character. The walk holds the character, the name and each event's values, asks for
+  // the events again by name after each object and ends once they are another list, the
+  // records' list was taken over, another fill ran or the character was removed.
+  const CMover::CallOut callOut(vdynamic_cast<CMover>(pOwner));
   const std::string name(animation ? animation : "");
   const uint32_t fill = ++m_iChanges;
   triggers.assign(list->size(), nullptr);
@@ -81,6 +83,7 @@ bool CharacterParticleDataManager::GetParticleEventList(VisBaseEntity_cl* pOwner
     const VCharacterParticleDataInfo_t event = info;
     const auto* asked = list;
     const uint32_t handle = CreateParticleObject(pOwner, event, objects);
+    if (callOut.IsTakenAway()) return true;
     list = m_Events.Find(name.c_str());
     if (list != asked || m_iChanges != fill || i >= triggers.size() || triggers[i]) return true;
     if (handle == 0) continue;
@@ -94,8 +97,11 @@ uint32_t CharacterParticleDataManager::CreateParticleObject(VisBaseEntity_cl* pO
                                                             VGameParticleList& objects) {
   CMover* mover = vdynamic_cast<CMover>(pOwner);
   if (!mover) return 0;
-  // The character's overrides (own player, bone positions) run here: a call out.
-  VDispatchScope callsOut;
+  // The character's overrides (own player, bone positions) and the object's first placing
+  // (heard by what is on the object) run here: calls out. The character is held; the object
+  // is listed before them, so that the holder's lists taken down meanwhile take it along,
+  // and once the character was removed meanwhile the object goes and the answer is 0.
+  const CMover::CallOut callOut(mover);
   if (!info.m_bShowAlways) {
     if (info.m_bHideWhenEntityInvisible && mover->GetVisibleBitmask() == 0) return 0;
     if (!info.m_bHideWhenEntityInvisible && mover->IsStatus(STATUS_HIDE_PARTICLES)) return 0;
@@ -105,12 +111,20 @@ uint32_t CharacterParticleDataManager::CreateParticleObject(VisBaseEntity_cl* pO
   if (!className) return 0;
   auto* object = vdynamic_cast<GameParticle_cl>(Vision::Game.CreateEntity(className, hkvVec3()));
   if (!object) return 0;
+  objects.emplace_back(object);
+  auto removed = [&] {
+    if (!callOut.IsTakenAway()) return false;
+    if (!object->IsDisposing()) object->Remove();
+    return true;
+  };
+  if (removed()) return 0;
 
   const hkvVec3 offset(info.m_fOffset[0], info.m_fOffset[1], info.m_fOffset[2]);
   object->SetParticleScale(hkvVec3(info.m_fScale[0], info.m_fScale[1], info.m_fScale[2]));
   object->SetParticleShowTime(info.m_fStartTime);
   hkvQuat rotation = EventRotation(info.m_fRotation);
   if (info.m_bCameraDirection && mover->IsMyPlayer()) {
+    if (removed()) return 0;
     // Turned by the camera: only its second angle counts, as the first one.
     if (VisCamera_cl* camera = VisCamera_cl::GetMainCamera()) {
       float first = 0.0f, second = 0.0f, third = 0.0f;
@@ -131,6 +145,7 @@ uint32_t CharacterParticleDataManager::CreateParticleObject(VisBaseEntity_cl* pO
       object->SetOrientation(mover->GetOrientation() + hkvVec3(info.m_fRotation[0], info.m_fRotation[1], info.m_fRotation[2]));
     }
   }
+  if (removed()) return 0;
   object->SetUpdateRotationAdd(info.m_bInheritRotationExt);
   object->SetApplyAnimSpeed(info.m_bApplyAnimSpeed);
   const uint32_t handle = GetUniqueHandle();
@@ -144,7 +159,6 @@ uint32_t CharacterParticleDataManager::CreateParticleObject(VisBaseEntity_cl* pO
   object->SetEnableOnlyTranslateBonePos(info.m_bOnlyTranslateBonePos);
   object->SetShowAlways(info.m_bShowAlways);
   object->SetPromoLevelLimit(info.m_iPromotionLevelLimit);
-  objects.emplace_back(object);
   if (mover->GetBackgroundDark())
     if (VisParticleEffect_cl* effect = object->GetParticleEffect()) VQuenvarelSceneManager::GetInstance()->AddBossDepthDirection(*effect);
   return handle;

@@ -82,6 +82,9 @@ bool VCharacterParticleComponent::CanAttachToObject(VisTypedEngineObject_cl* pOb
 
 void VCharacterParticleComponent::SetOwner(VisTypedEngineObject_cl* pOwner) {
   IVObjectComponent::SetOwner(pOwner);
+  // Init and Deinit hide objects (calls out): the host may take the component off again, or
+  // put it on another owner, meanwhile; what it did stands.
+  const CallOut scope(this);
   VCharacterParticleComponentManager& manager = VCharacterParticleComponentManager::GlobalManager();
   if (pOwner) {
     m_Owner = vdynamic_cast<VisBaseEntity_cl>(pOwner);
@@ -90,9 +93,10 @@ void VCharacterParticleComponent::SetOwner(VisTypedEngineObject_cl* pOwner) {
     Init();
   } else {
     QuenvarelCallbacks::Callbacks.OnSequenceChanged.DeregisterCallback(this);
-    Deinit();
     m_Owner = nullptr;
-    manager.Remove(this);  // may drop the last reference: nothing after this
+    Deinit();
+    if (scope.IsTakenAway()) return;  // on another owner now, listed and set up by it
+    manager.Remove(this);
   }
 }
 
@@ -107,8 +111,9 @@ void VCharacterParticleComponent::OnVariableValueChanged(VisVariable_cl* pVar, c
     });
   } else if (strcmp(pVar->GetName(), "m_strCurrentSequenceName") == 0) {
     if (m_strCurrentSequenceName.IsEmpty()) return;
-    ClearAnimationTriggersAndObjects();
-    UpdateParticleEventList(m_strCurrentSequenceName, 0.0f, false);
+    const CallOut scope(this);
+    if (!ClearAnimationTriggersAndObjects(scope)) return;
+    MakeEventObjects(scope, m_strCurrentSequenceName, 0.0f, false);
   }
 }
 
@@ -125,8 +130,9 @@ void VCharacterParticleComponent::LoadData() {
 
 void VCharacterParticleComponent::Init() {
   if (!m_Owner.Get()) return;
+  const CallOut scope(this);
   // The animation's objects and records go; the "AnimationOfAll" ones stay with their records.
-  ClearAnimationTriggersAndObjects();
+  if (!ClearAnimationTriggersAndObjects(scope)) return;
   if (m_strParticleEventFile != kNoDataFile)
     ReplaceData([this] {
       m_Data.Clear();
@@ -139,29 +145,34 @@ void VCharacterParticleComponent::Init() {
 
 void VCharacterParticleComponent::PostInit() {
   if (!m_Owner.Get() || m_bPostInitDone) return;
+  const CallOut scope(this);
   m_bPostInitDone = true;
   const uint32_t changes = ++m_iListChanges;
+  auto over = [&] { return m_iListChanges != changes || scope.IsTakenAway(); };
   m_Data.GetParticleEventList(m_Owner.Get(), CharacterParticleDataManager::ANIMATION_OF_ALL, 0.0f, false, m_AlwaysTriggers,
                               m_AlwaysObjects, true, 0);
   // A show may reach the host (a prefab's entities, the character's bone, the object's
   // move): the walk goes by place and ends once the lists were taken down or filled anew.
-  for (size_t i = 0; m_iListChanges == changes && i < m_AlwaysObjects.size(); ++i) {
+  for (size_t i = 0; !over() && i < m_AlwaysObjects.size(); ++i) {
     GameParticle_cl* o = m_AlwaysObjects[i].Get();
     if (!o || o->GetParticleHandle() == 0) continue;
     o->Show();
-    if (m_iListChanges != changes) return;
+    if (over()) return;
     o->SetRemoveWhenFinished(false);
   }
 }
 
 void VCharacterParticleComponent::Deinit() {
+  // Tears down on the owner it has now (none, when it is being taken off): put on another
+  // owner from a hide meanwhile, it is that owner's (set up there), and the tear-down ends.
+  const CallOut scope(this);
   m_strCurrentSequenceName = "";
   m_fCurrentAnimationLength = 0.0f;
   m_fLastAnimationTime = 0.0f;
-  ClearAnimationTriggersAndObjects();
-  ClearAlwaysContainerData(true);
+  if (!ClearAnimationTriggersAndObjects(scope)) return;
+  ClearAlwaysObjects(scope, true);  // removed without their hide: no call out
   EmptyHidingList();
-  ResetExtraParticleList();
+  if (!ResetExtras(scope)) return;
   ResetSequenceConditionParticleList();
   m_Data.Clear();
   m_spAnimControl = nullptr;
@@ -175,38 +186,52 @@ void VCharacterParticleComponent::OnHandleCallback(IVisCallbackDataObject_cl* pD
   VisBaseEntity_cl* owner = m_Owner.Get();
   if (!owner || !owner->GetAnimConfig()) return;
   if (pData->m_pSender != &QuenvarelCallbacks::Callbacks.OnSequenceChanged) return;
+  // The character's override, the hides and the making of the objects call out: the host
+  // may take the component off meanwhile (then the change is over for it), or the character.
+  const CallOut scope(this);
   CMover* mover = vdynamic_cast<CMover>(owner);
   if (mover && mover->IsGMHide() != 0) return;
+  if (scope.IsTakenAway()) return;
   auto* change = static_cast<VSequenceChangeDataObject_cl*>(pData);
   if (!change->m_pAnimControl || change->m_pMover != owner) return;
   // A change the character made again from inside the notice is over: its newer notice counts.
   if (mover && mover->IsSequenceChangeSuperseded(change)) return;
   m_spAnimControl = change->m_pAnimControl;
-  ClearAnimationTriggersAndObjects();
   // A hide may reach the host: a change it made meanwhile (another animation, the lists
-  // taken down) stands.
-  if (!HideObjectsReleasedOnSequenceChange() || !m_spAnimControl) return;
+  // taken down, the component taken off) stands.
+  if (!ClearAnimationTriggersAndObjects(scope) || !HideObjectsReleasedOnSequenceChange(scope) || !m_spAnimControl) return;
   m_fLastAnimationTime = m_spAnimControl->GetCurrentSequenceTime();
   m_strCurrentSequenceName = change->m_szAnimationName ? change->m_szAnimationName : "";
   const int32_t* f = change->m_iFilter;
   m_Data.SetFiltering(f[0], f[1], f[2], f[3], f[4], f[5], f[6]);
-  UpdateParticleEventList(m_strCurrentSequenceName, m_fLastAnimationTime, false);
+  MakeEventObjects(scope, m_strCurrentSequenceName, m_fLastAnimationTime, false);
 }
 
 void VCharacterParticleComponent::UpdateParticleEventList(const char* szAnimation, float t, bool bTimedOnly) {
+  const CallOut scope(this);
+  MakeEventObjects(scope, szAnimation, t, bTimedOnly);
+}
+
+bool VCharacterParticleComponent::MakeEventObjects(const CallOut& scope, const char* szAnimation, float t, bool bTimedOnly) {
   CMover* mover = GetOwnerMover();
-  if (!mover || !m_spAnimControl) return;
+  if (!mover || !m_spAnimControl) return true;
   VisSkeletalAnimSequence_cl* seq = m_spAnimControl->GetAnimSequence();
   m_fCurrentAnimationLength = seq ? seq->GetLength() : 0.0f;
   // A record still pending goes back to the pool before the list is refilled.
-  ReleasePendingTriggers(false);
-  ++m_iListChanges;
+  ReleasePendingTriggers(scope, false);
+  const uint32_t changes = ++m_iListChanges;
   m_Data.GetParticleEventList(mover, szAnimation, t, bTimedOnly, m_PendingTriggers, m_Objects, m_bVisible, m_byVisibleLevel);
+  // Making the objects asks the character's overrides and moves the objects: the component
+  // taken off, or its lists filled anew (the name may be gone with them), ends the change.
+  if (scope.IsTakenAway() || m_iListChanges != changes) return false;
+  mover = GetOwnerMover();
+  if (!mover) return false;
   const int triggers = GetPendingTriggerCount();
   const int objects = GetObjectCount();
   if (triggers > 0 || objects > 0)
     CDebugLog::GetInstance()->ShowLog(1, "Function Call<GetParticleEventList> After : Owner(%s:%d)-> '%s' Animation has %d Triggers, %d ParticleObjects",
                                       mover->GetName(), (int)mover->GetID(), szAnimation ? szAnimation : "", triggers, objects);
+  return true;
 }
 
 // ---------------------------------------------------------------- objects
@@ -224,14 +249,26 @@ void VCharacterParticleComponent::TakeFromObjects(const GameParticle_cl* pObject
                   m_Objects.end());
 }
 
-void VCharacterParticleComponent::HideObject(GameParticle_cl* pObject) {
-  if (!pObject) return;
-  TakeFromObjects(pObject);
-  if (pObject->Hide()) RemoveFromScene(pObject);
+void VCharacterParticleComponent::HideOrKeepFading(const CallOut& scope, GameParticle_cl* pObject) {
+  const bool hidden = pObject->Hide();
+  // Taken off meanwhile, the component keeps no list that would let the object go later.
+  if (hidden || scope.IsTakenAway()) RemoveFromScene(pObject);
   else m_HidingObjects.emplace_back(pObject);
 }
 
+void VCharacterParticleComponent::HideObject(const CallOut& scope, GameParticle_cl* pObject) {
+  if (!pObject) return;
+  TakeFromObjects(pObject);
+  HideOrKeepFading(scope, pObject);
+}
+
 void VCharacterParticleComponent::ClearParticleObject(GameParticle_cl* pObject) {
+  if (!pObject) return;
+  const CallOut scope(this);
+  ClearObject(scope, pObject);
+}
+
+void VCharacterParticleComponent::ClearObject(const CallOut& scope, GameParticle_cl* pObject) {
   if (!pObject) return;
   const uint32_t handle = pObject->GetParticleHandle();
   for (auto it = m_ExtraEntries.begin(); it != m_ExtraEntries.end(); ++it) {
@@ -242,12 +279,12 @@ void VCharacterParticleComponent::ClearParticleObject(GameParticle_cl* pObject) 
     if (extra != pObject) RemoveFromScene(extra);
     break;
   }
-  HideObject(pObject);
+  HideObject(scope, pObject);
 }
 
-bool VCharacterParticleComponent::ReleasePendingTriggers(bool bHideObjects) {
+bool VCharacterParticleComponent::ReleasePendingTriggers(const CallOut& scope, bool bHideObjects) {
   // Each record goes back before its object is hidden (a hide may reach the host, which may
-  // fill the list anew: then the walk ends and the new list stands).
+  // fill the list anew or take the component off: then the walk ends and what it did stands).
   const uint32_t changes = ++m_iListChanges;
   for (size_t i = 0; i < m_PendingTriggers.size(); ++i) {
     VParticleTriggerInfo_t* trigger = m_PendingTriggers[i];
@@ -256,49 +293,61 @@ bool VCharacterParticleComponent::ReleasePendingTriggers(bool bHideObjects) {
     m_PendingTriggers[i] = nullptr;
     m_Data.ReleaseTrigger(trigger);
     if (!bHideObjects) continue;
-    if (GameParticle_cl* o = FindAnimationObject(handle)) ClearParticleObject(o);
-    if (m_iListChanges != changes) return false;
+    if (GameParticle_cl* o = FindAnimationObject(handle)) ClearObject(scope, o);
+    if (m_iListChanges != changes || scope.IsTakenAway()) return false;
   }
   m_PendingTriggers.clear();
   return true;
 }
 
-void VCharacterParticleComponent::ClearAnimationTriggersAndObjects() {
-  ReleasePendingTriggers(false);
+bool VCharacterParticleComponent::ClearAnimationTriggersAndObjects(const CallOut& scope) {
+  ReleasePendingTriggers(scope, false);
   ++m_iListChanges;
   // The shown records are taken first, and each goes back before its object is hidden (a
-  // hide may reach the host, which may show or list objects anew meanwhile).
+  // hide may reach the host, which may show or list objects anew meanwhile). Taken off
+  // meanwhile, the component was torn down: the records left belong to a pool emptied since.
   std::vector<VParticleTriggerInfo_t*> shown;
   shown.swap(m_ShownTriggers);
   for (VParticleTriggerInfo_t* trigger : shown) {
     const uint32_t handle = trigger->m_uiParticleHandle;
     m_Data.ReleaseTrigger(trigger);
-    if (GameParticle_cl* o = FindAnimationObject(handle)) ClearParticleObject(o);
+    if (GameParticle_cl* o = FindAnimationObject(handle)) {
+      ClearObject(scope, o);
+      if (scope.IsTakenAway()) return false;
+    }
   }
   if (m_ShownTriggers.empty()) {
     shown.clear();
     m_ShownTriggers.swap(shown);  // its room serves the next animation
   }
+  // The objects left are taken out of the list; once the component is taken off, those still
+  // in hand go without their hide (nothing would let them go later).
   const VGameParticleList objects = std::move(m_Objects);
   m_Objects.clear();
+  bool taken = false;
   for (const auto& ref : objects) {
     GameParticle_cl* o = ref.Get();
     if (!o) continue;
-    if (o->Hide()) RemoveFromScene(o);
-    else m_HidingObjects.emplace_back(o);
+    if (taken) RemoveFromScene(o);
+    else HideOrKeepFading(scope, o);
+    taken = taken || scope.IsTakenAway();
   }
+  return !taken;
 }
 
-void VCharacterParticleComponent::ClearAllParticles() { ClearAnimationTriggersAndObjects(); }
+void VCharacterParticleComponent::ClearAllParticles() {
+  const CallOut scope(this);
+  ClearAnimationTriggersAndObjects(scope);
+}
 
-bool VCharacterParticleComponent::HideObjectsReleasedOnSequenceChange() {
+bool VCharacterParticleComponent::HideObjectsReleasedOnSequenceChange(const CallOut& scope) {
   const uint32_t changes = ++m_iListChanges;
   for (size_t i = m_Objects.size(); i-- > 0;) {
     if (i >= m_Objects.size()) continue;
     GameParticle_cl* o = m_Objects[i].Get();
     if (!o || !o->GetRemoveWhenSequenceChanged()) continue;
-    HideObject(o);
-    if (m_iListChanges != changes) return false;
+    HideObject(scope, o);
+    if (m_iListChanges != changes || scope.IsTakenAway()) return false;
   }
   return true;
 }
@@ -317,21 +366,30 @@ void VCharacterParticleComponent::EmptyHidingList() {
 }
 
 void VCharacterParticleComponent::ClearAlwaysContainerData(bool bForce) {
+  const CallOut scope(this);
+  ClearAlwaysObjects(scope, bForce);
+}
+
+bool VCharacterParticleComponent::ClearAlwaysObjects(const CallOut& scope, bool bForce) {
   ++m_iListChanges;
   for (VParticleTriggerInfo_t*& trigger : m_AlwaysTriggers) {
     m_Data.ReleaseTrigger(trigger);
     trigger = nullptr;
   }
   m_AlwaysTriggers.clear();
-  // Taken first: a hide may reach the host, which may list objects anew meanwhile.
+  // Taken first: a hide may reach the host, which may list objects anew meanwhile, or take
+  // the component off (the objects still in hand then go without their hide).
   const VGameParticleList objects = std::move(m_AlwaysObjects);
   m_AlwaysObjects.clear();
+  bool taken = false;
   for (size_t i = objects.size(); i-- > 0;) {
     GameParticle_cl* o = objects[i].Get();
     if (!o) continue;
-    if (bForce || o->Hide()) RemoveFromScene(o);
-    else m_HidingObjects.emplace_back(o);
+    if (bForce || taken) RemoveFromScene(o);
+    else HideOrKeepFading(scope, o);
+    taken = taken || scope.IsTakenAway();
   }
+  return !taken;
 }
 
 void VCharacterParticleComponent::UpdateAlwaysContainerData(uint32_t oldMask, uint32_t newMask) {
@@ -348,7 +406,9 @@ void VCharacterParticleComponent::UpdateAlwaysContainerData(uint32_t oldMask, ui
   if (m_AlwaysTriggers.size() < list->size()) m_AlwaysTriggers.resize(list->size(), nullptr);
   // Making and showing an object may reach the host (the character's overrides, a prefab's
   // entities, the object's move): the walk takes each event's values first, asks for the
-  // events again after each object and ends once they or the lists were replaced meanwhile.
+  // events again after each object and ends once they or the lists were replaced meanwhile,
+  // or the component was taken off.
+  const CallOut scope(this);
   const uint32_t changes = ++m_iListChanges;
   const uint32_t events = m_Data.GetChangeCount();
   for (size_t i = 0; i < list->size() && i < m_AlwaysTriggers.size(); ++i) {
@@ -360,6 +420,7 @@ void VCharacterParticleComponent::UpdateAlwaysContainerData(uint32_t oldMask, ui
       const auto* asked = list;
       const size_t count = m_AlwaysObjects.size();
       const uint32_t handle = CharacterParticleDataManager::CreateParticleObject(m_Owner.Get(), event, m_AlwaysObjects);
+      if (scope.IsTakenAway()) return;
       list = m_Data.GetEvents().Find(CharacterParticleDataManager::ANIMATION_OF_ALL);
       if (list != asked || m_iListChanges != changes || m_Data.GetChangeCount() != events) return;
       if (handle == 0 || m_AlwaysObjects.size() != count + 1) continue;
@@ -368,7 +429,7 @@ void VCharacterParticleComponent::UpdateAlwaysContainerData(uint32_t oldMask, ui
       GameParticle_cl* o = m_AlwaysObjects.back().Get();
       if (!o) continue;
       o->Show();
-      if (m_iListChanges != changes) return;
+      if (m_iListChanges != changes || scope.IsTakenAway()) return;
       o->SetRemoveWhenFinished(false);
       list = m_Data.GetEvents().Find(CharacterParticleDataManager::ANIMATION_OF_ALL);
       if (list != asked || m_Data.GetChangeCount() != events) return;
@@ -379,8 +440,8 @@ void VCharacterParticleComponent::UpdateAlwaysContainerData(uint32_t oldMask, ui
         GameParticle_cl* o = m_AlwaysObjects[k].Get();
         m_AlwaysObjects.erase(m_AlwaysObjects.begin() + (long)k);
         const auto* asked = list;
-        if (o->Hide()) RemoveFromScene(o);
-        else m_HidingObjects.emplace_back(o);
+        HideOrKeepFading(scope, o);
+        if (scope.IsTakenAway()) return;
         list = m_Data.GetEvents().Find(CharacterParticleDataManager::ANIMATION_OF_ALL);
         if (list != asked || m_iListChanges != changes || m_Data.GetChangeCount() != events) return;
         break;
@@ -391,27 +452,27 @@ void VCharacterParticleComponent::UpdateAlwaysContainerData(uint32_t oldMask, ui
 
 // ---------------------------------------------------------------- the frame update
 
-void VCharacterParticleComponent::EndShownObject(GameParticle_cl* o) {
+void VCharacterParticleComponent::EndShownObject(const CallOut& scope, GameParticle_cl* o) {
   if (!o || o->IsDead()) return;
   if (o->GetFadeOutTime() > 0.0f) o->DoFadeOut();
-  else ClearParticleObject(o);
+  else ClearObject(scope, o);
 }
 
-bool VCharacterParticleComponent::EndUnreachedShownTriggers() {
+bool VCharacterParticleComponent::EndUnreachedShownTriggers(const CallOut& scope) {
   // An end at or after the loop's length is never reached by a frame of the pass.
   // Those ending at or before their start wait for the wrap in the end step; those
   // without an end stay until the animation changes.
   auto timed = [](const VParticleTriggerInfo_t* trigger) {
     return trigger->m_fEndTime != VCharacterParticleDataInfo_t::END_NEVER && trigger->m_fEndTime > trigger->m_fStartTime;
   };
-  // The objects end first (each end may reach the host, which may take the list down or
-  // fill it anew: the walk ends then), the records go back afterwards.
+  // The objects end first (each end may reach the host, which may take the list down, fill
+  // it anew or take the component off: the walk ends then), the records go back afterwards.
   const uint32_t changes = ++m_iListChanges;
   for (size_t i = 0; i < m_ShownTriggers.size(); ++i) {
     VParticleTriggerInfo_t* trigger = m_ShownTriggers[i];
     if (!timed(trigger)) continue;
-    EndShownObject(FindAnimationObject(trigger->m_uiParticleHandle));
-    if (m_iListChanges != changes) return false;
+    EndShownObject(scope, FindAnimationObject(trigger->m_uiParticleHandle));
+    if (m_iListChanges != changes || scope.IsTakenAway()) return false;
   }
   size_t kept = 0;
   for (size_t i = 0; i < m_ShownTriggers.size(); ++i) {
@@ -423,8 +484,9 @@ bool VCharacterParticleComponent::EndUnreachedShownTriggers() {
   return true;
 }
 
-void VCharacterParticleComponent::ShowTriggeredObject(GameParticle_cl* o) {
+bool VCharacterParticleComponent::ShowTriggeredObject(const CallOut& scope, GameParticle_cl* o) {
   o->Show();
+  if (scope.IsTakenAway()) return false;
   VisParticleEffect_cl* effect = o->GetParticleEffect();
   if (effect && (m_iPostProcessMask & GameParticle_cl::POSTPROCESS_BOSS_DEATH)) {
     VQuenvarelSceneManager::GetInstance()->AddBossDepthDirection(*effect);
@@ -442,25 +504,28 @@ void VCharacterParticleComponent::ShowTriggeredObject(GameParticle_cl* o) {
     o->SetParticleScale(hkvVec3(s.x * scale.x, s.y * scale.y, s.z * scale.z));
   }
   if (o->GetFadeInTime() > 0.0f) o->DoFadeIn();
+  return true;
 }
 
 void VCharacterParticleComponent::Update() {
   if (!m_Owner.Get() || !m_spAnimControl || !m_bPostInitDone) return;
-  const float t = m_spAnimControl->GetCurrentSequenceTime();
   // Showing, hiding, ending and moving an object may reach the host (a prefab's entities,
   // the character's overrides, what hears the object's move). Each step writes its lists
-  // before it calls out, and the update ends when the lists were taken down or filled anew
-  // meanwhile (an animation change, another update): the next frame goes on with those.
+  // before it calls out, and the update ends when the component was taken off, or the lists
+  // were taken down or filled anew meanwhile (an animation change, another update): the next
+  // frame goes on with those.
+  const CallOut scope(this);
+  const float t = m_spAnimControl->GetCurrentSequenceTime();
   ++m_iListChanges;
 
   // 1. The animation wrapped: the timed events start again. Records still pending
   // (their start fell after the last frame of the pass) go back with their unshown objects.
   if ((m_spAnimControl->GetFlags() & VANIMCTRL_LOOP) && t < m_fLastAnimationTime) {
-    if (!ReleasePendingTriggers(true) || !EndUnreachedShownTriggers() || !HideObjectsReleasedOnSequenceChange()) return;
-    UpdateParticleEventList(m_strCurrentSequenceName, 0.0f, true);
+    if (!ReleasePendingTriggers(scope, true) || !EndUnreachedShownTriggers(scope) || !HideObjectsReleasedOnSequenceChange(scope)) return;
+    if (!MakeEventObjects(scope, m_strCurrentSequenceName, 0.0f, true)) return;
   }
   const uint32_t changes = m_iListChanges;
-  auto changed = [&] { return m_iListChanges != changes; };
+  auto changed = [&] { return m_iListChanges != changes || scope.IsTakenAway(); };
 
   // 2. Dead, rubbish and overdue objects go.
   for (size_t i = m_Objects.size(); i-- > 0;) {
@@ -471,7 +536,7 @@ void VCharacterParticleComponent::Update() {
       continue;
     }
     if (o->IsDead() || o->IsTrashParticle() || (o->GetShouldRemove() && o->GetCurTime() >= o->GetRemoveGuaranteeTime())) {
-      ClearParticleObject(o);
+      ClearObject(scope, o);
       if (changed()) return;
     }
   }
@@ -492,13 +557,12 @@ void VCharacterParticleComponent::Update() {
       if (t < trigger->m_fStartTime) continue;
       m_ShownTriggers.push_back(trigger);
       m_PendingTriggers[i] = nullptr;
-      ShowTriggeredObject(o);
-      if (changed()) return;
+      if (!ShowTriggeredObject(scope, o) || changed()) return;
     }
   }
 
   // 4. Extra and condition particles.
-  if (!UpdateExtraAndConditionParticles(t) || changed()) return;
+  if (!UpdateExtraAndConditionParticles(scope, t) || changed()) return;
 
   // 5. Shown objects end; the record goes once its object has ended.
   for (size_t i = 0; i < m_ShownTriggers.size();) {
@@ -511,11 +575,11 @@ void VCharacterParticleComponent::Update() {
         if (!o) {
           release = true;
         } else if (o->IsDead() || (t < m_fLastAnimationTime && (!o->GetUpdateRotationAdd() || o->IsLoopParticle()))) {
-          ClearParticleObject(o);
+          ClearObject(scope, o);
           release = true;
         }
       } else if (t >= trigger->m_fEndTime) {
-        EndShownObject(o);
+        EndShownObject(scope, o);
         release = true;
       }
     }

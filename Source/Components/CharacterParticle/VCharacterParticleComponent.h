@@ -13,6 +13,12 @@
 // animations or for a minimum time, then an end effect), and the visibility of all
 // of them with the character, in cut scenes and on death.
 //
+// Showing, hiding, placing and making objects calls out (a host's component on an object
+// hears it move or its effect go, the character's overrides answer): every public
+// operation and handler that calls out holds the component for its length (one
+// VCallOutScope at its entry) and ends once the component was taken off its owner
+// meanwhile, or its lists were taken down or filled anew (docs/call-outs.md).
+//
 // Methods by concern: VCharacterParticleComponent.cpp (life, the animation change,
 // the frame update), ..._Extra.cpp (extra and condition particles, visibility).
 #pragma once
@@ -23,6 +29,7 @@
 #include <vector>
 
 #include "Base/VCallback.h"
+#include "Base/VDispatch.h"
 #include "Base/VRefCounter.h"
 #include "Base/VString.h"
 #include "Base/VVarTableRegistrar.h"
@@ -148,32 +155,45 @@ class V_EXPORT VCharacterParticleComponent : public IVObjectComponent, public IV
   VString m_strCurrentSequenceName;
 
  private:
+  // One operation that calls out: it holds the component and tells whether the component was
+  // taken off its owner meanwhile (IsTakenAway). The private steps below are given their
+  // entry's scope and end there as well; an object they hold in hand when the component was
+  // taken off goes at once (removed), since no list keeps it any more.
+  using CallOut = VCallOutScope<VCharacterParticleComponent>;
+
   // Hides one object: removed at once when its Hide is immediate, else it fades on the hiding list.
-  void HideObject(GameParticle_cl* pObject);
+  void HideObject(const CallOut& scope, GameParticle_cl* pObject);
+  // Its object hidden, or removed once the component was taken off during the hide.
+  void HideOrKeepFading(const CallOut& scope, GameParticle_cl* pObject);
+  void ClearObject(const CallOut& scope, GameParticle_cl* pObject);
   // Takes the object out of the animation's objects (weak entries of it and of gone objects).
   void TakeFromObjects(const GameParticle_cl* pObject);
   GameParticle_cl* FindAnimationObject(uint32_t handle) const;
-  void ClearAnimationTriggersAndObjects();
   // The walks below show, hide and move objects, which may reach the host (a prefab's
   // entities, the character's overrides, what hears an object's move): each answers false
-  // when the lists were taken down or filled anew meanwhile (m_iListChanges), and ends there.
-  bool HideObjectsReleasedOnSequenceChange();
+  // when the component was taken off, or its lists were taken down or filled anew meanwhile
+  // (m_iListChanges), and ends there.
+  bool ClearAnimationTriggersAndObjects(const CallOut& scope);
+  bool HideObjectsReleasedOnSequenceChange(const CallOut& scope);
   void EmptyHidingList();
+  bool ClearAlwaysObjects(const CallOut& scope, bool bForce);
+  bool ResetExtras(const CallOut& scope);
   // The pending records go back to the pool; with bHideObjects their unshown objects are hidden.
-  bool ReleasePendingTriggers(bool bHideObjects);
-  void ShowTriggeredObject(GameParticle_cl* pObject);
-  bool UpdateExtraAndConditionParticles(float t);
-  void AttachConditionEffect(GameParticle_cl* pObject, const VSequenceConditionParticle_t& r, const hkvQuat& rotation);
+  bool ReleasePendingTriggers(const CallOut& scope, bool bHideObjects);
+  bool ShowTriggeredObject(const CallOut& scope, GameParticle_cl* pObject);
+  bool UpdateExtraAndConditionParticles(const CallOut& scope, float t);
+  bool MakeEventObjects(const CallOut& scope, const char* szAnimation, float t, bool bTimedOnly);
+  bool AttachConditionEffect(const CallOut& scope, GameParticle_cl* pObject, const VSequenceConditionParticle_t& r, const hkvQuat& rotation);
   void LoadData();
   // Replaces the data (replace empties and fills it) without emptying its pool under a
   // record still held: every held record is given back first and taken again, with the
   // same contents, from the new pool afterwards.
   void ReplaceData(const std::function<void()>& replace);
   // Ends a shown object as its end time does: faded out when it fades, else cleared.
-  void EndShownObject(GameParticle_cl* pObject);
+  void EndShownObject(const CallOut& scope, GameParticle_cl* pObject);
   // At the wrap of a looping animation: the shown objects of the pass just ended whose
   // end time the pass did not reach end now, and their records go back.
-  bool EndUnreachedShownTriggers();
+  bool EndUnreachedShownTriggers(const CallOut& scope);
 
   // Counts the times the lists were taken down or filled anew, and the frame updates: a walk
   // that finds it changed after a call out touches the lists no more (they are other lists now).

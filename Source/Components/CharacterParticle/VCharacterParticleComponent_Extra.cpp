@@ -64,21 +64,33 @@ void VCharacterParticleComponent::ThinkExternalParticleObject(GameParticle_cl* p
   for (ExtraEntry& e : m_ExtraEntries) {
     if (e.m_Object.Get() != pObject || !pObject || e.m_bStarted || e.m_fShowTime > t) continue;
     e.m_bStarted = true;
+    // The entry is written first: the show (a call out) is the last thing done.
+    const CallOut scope(this);
     pObject->Show();
     return;
   }
 }
 
 void VCharacterParticleComponent::ResetExtraParticleList() {
+  const CallOut scope(this);
+  ResetExtras(scope);
+}
+
+bool VCharacterParticleComponent::ResetExtras(const CallOut& scope) {
   ++m_iListChanges;
   std::vector<ExtraEntry> entries;
   entries.swap(m_ExtraEntries);
+  // An extra particle may be the host's own kind (its Hide a call out): once the component was
+  // taken off meanwhile, those still in hand go without their hide.
+  bool taken = false;
   for (ExtraEntry& e : entries) {
     GameParticle_cl* o = e.m_Object.Get();
     if (!o) continue;
-    o->Hide();
+    if (!taken) o->Hide();
     RemoveFromScene(o);
+    taken = taken || scope.IsTakenAway();
   }
+  return !taken;
 }
 
 GameParticle_cl* VCharacterParticleComponent::FindParticleObject(uint32_t handle) const {
@@ -89,21 +101,29 @@ GameParticle_cl* VCharacterParticleComponent::FindParticleObject(uint32_t handle
 
 // ---------------------------------------------------------------- condition particles
 
-void VCharacterParticleComponent::AttachConditionEffect(GameParticle_cl* o, const VSequenceConditionParticle_t& r, const hkvQuat& rotation) {
+bool VCharacterParticleComponent::AttachConditionEffect(const CallOut& scope, GameParticle_cl* o, const VSequenceConditionParticle_t& r,
+                                                        const hkvQuat& rotation) {
   VisBaseEntity_cl* owner = m_Owner.Get();
   const hkvVec3 offset(r.m_fOffset[0], r.m_fOffset[1], r.m_fOffset[2]);
   o->SetShowAlways(r.m_bShowAlways);
+  // The character's bone and the effect's move are calls out.
   if (!r.m_sBoneName.IsEmpty()) o->AttachToBone(owner, r.m_sBoneName, offset, rotation);
   else o->AttachToEntity(owner);
+  if (scope.IsTakenAway()) return false;
   if (!r.m_bAttachToEntity) {
     o->SetFollowEntityState(false);
     o->SetUpdateRot(0);
   }
+  return true;
 }
 
 void VCharacterParticleComponent::RegisterExtraParticle(const VSequenceConditionParticle_t* pRequest) {
   if (!pRequest || !m_bVisible || !m_Owner.Get()) return;
-  const VSequenceConditionParticle_t& r = *pRequest;
+  // Making, placing and showing the effects calls out (the effects' making, the character's
+  // bone, what hears an effect's move): the request is read from a copy, and once the
+  // component was taken off meanwhile the effects made go and nothing is listed.
+  const CallOut scope(this);
+  const VSequenceConditionParticle_t r = *pRequest;
   hkvQuat rotation;
   rotation.setFromEulerAngles(r.m_fRotation[2], r.m_fRotation[1], r.m_fRotation[0]);
   auto make = [&](const VString& file) -> GameParticle_cl* {
@@ -114,19 +134,34 @@ void VCharacterParticleComponent::RegisterExtraParticle(const VSequenceCondition
     return o;
   };
   ConditionEntry entry;
-  if (!r.m_sStartEffectFile.IsEmpty())
-    if (GameParticle_cl* start = make(r.m_sStartEffectFile)) {
-      AttachConditionEffect(start, r, rotation);
+  auto dropped = [&] {
+    if (!scope.IsTakenAway()) return false;
+    RemoveFromScene(entry.m_StartEffect.Get());
+    RemoveFromScene(entry.m_EndEffect.Get());
+    return true;
+  };
+  if (!r.m_sStartEffectFile.IsEmpty()) {
+    GameParticle_cl* start = make(r.m_sStartEffectFile);
+    entry.m_StartEffect = start;
+    if (dropped()) return;
+    if (start) {
+      AttachConditionEffect(scope, start, r, rotation);
+      if (dropped()) return;
       start->Show();
-      entry.m_StartEffect = start;
+      if (dropped()) return;
     }
-  if (!r.m_sEndEffectFile.IsEmpty())
-    if (GameParticle_cl* end = make(r.m_sEndEffectFile)) {
+  }
+  if (!r.m_sEndEffectFile.IsEmpty()) {
+    GameParticle_cl* end = make(r.m_sEndEffectFile);
+    entry.m_EndEffect = end;
+    if (dropped()) return;
+    if (end) {
       end->SetRemoveWhenFinished(true);
       end->SetObjectFlag(32);
-      AttachConditionEffect(end, r, rotation);
-      entry.m_EndEffect = end;
+      AttachConditionEffect(scope, end, r, rotation);
+      if (dropped()) return;
     }
+  }
   for (int i = 0; i < 4; ++i) entry.m_sAnimationName[i] = r.m_sAnimationName[i];
   entry.m_fDuration = r.m_fDuration;
   ++m_iListChanges;
@@ -143,12 +178,13 @@ void VCharacterParticleComponent::ResetSequenceConditionParticleList() {
   }
 }
 
-bool VCharacterParticleComponent::UpdateExtraAndConditionParticles(float t) {
+bool VCharacterParticleComponent::UpdateExtraAndConditionParticles(const CallOut& scope, float t) {
   // An extra particle may be the host's own kind (its IsDead, Show and Hide are calls out),
   // and showing or hiding any particle may reach the host: an entry is written before its
-  // particle is asked, and the walk ends once the lists changed meanwhile.
+  // particle is asked, and the walk ends once the lists changed or the component was taken
+  // off meanwhile.
   const uint32_t changes = m_iListChanges;
-  auto changed = [&] { return m_iListChanges != changes; };
+  auto changed = [&] { return m_iListChanges != changes || scope.IsTakenAway(); };
   for (size_t i = 0; i < m_ExtraEntries.size();) {
     GameParticle_cl* o = m_ExtraEntries[i].m_Object.Get();
     if (!o) {
@@ -221,6 +257,7 @@ bool VCharacterParticleComponent::UpdateExtraAndConditionParticles(float t) {
 void VCharacterParticleComponent::SetParticleVisible(bool bVisible, bool bForce, bool bKeepDeadHidden, uint8_t level) {
   if (bVisible == m_bVisible) return;
   if (level == 0) m_bVisible = bVisible;
+  const CallOut scope(this);
   auto act = [&](GameParticle_cl* o, bool conditionStart) {
     if (!o || !(o->GetHideWhenEntityInvisible() || bForce)) return;
     if (!bVisible) {
@@ -229,9 +266,10 @@ void VCharacterParticleComponent::SetParticleVisible(bool bVisible, bool bForce,
       o->Show();
     }
   };
-  // A show or hide may reach the host: each list is walked by place while the lists stand.
+  // A show or hide may reach the host: each list is walked by place while the lists stand
+  // and the component is on its owner.
   const uint32_t changes = m_iListChanges;
-  auto changed = [&] { return m_iListChanges != changes; };
+  auto changed = [&] { return m_iListChanges != changes || scope.IsTakenAway(); };
   for (size_t i = 0; !changed() && i < m_Objects.size(); ++i) act(m_Objects[i].Get(), false);
   for (size_t i = 0; !changed() && i < m_AlwaysObjects.size(); ++i) act(m_AlwaysObjects[i].Get(), false);
   for (size_t i = 0; !changed() && i < m_ConditionEntries.size(); ++i) act(m_ConditionEntries[i].m_StartEffect.Get(), true);
@@ -240,15 +278,17 @@ void VCharacterParticleComponent::SetParticleVisible(bool bVisible, bool bForce,
 }
 
 void VCharacterParticleComponent::SetParticleVisibleByCutScene(bool bVisible) {
+  const CallOut scope(this);
   auto act = [bVisible](GameParticle_cl* o) {
     if (!o) return;
     if (VisParticleEffect_cl* effect = o->GetParticleEffect()) effect->SetVisible(bVisible);
     else if (o->IsOfType(V_RUNTIME_CLASS(GameParticleMesh_cl))) o->SetVisibleBitmask(bVisible ? 0xFFFFFFFFu : 0u);
     else if (o->IsOfType(V_RUNTIME_CLASS(GameParticlePrefab_cl)) && !bVisible) o->Hide();
   };
-  // A hide may reach the host: each list is walked by place while the lists stand.
+  // A hide may reach the host: each list is walked by place while the lists stand and the
+  // component is on its owner.
   const uint32_t changes = m_iListChanges;
-  auto changed = [&] { return m_iListChanges != changes; };
+  auto changed = [&] { return m_iListChanges != changes || scope.IsTakenAway(); };
   for (size_t i = 0; !changed() && i < m_Objects.size(); ++i) act(m_Objects[i].Get());
   for (size_t i = 0; !changed() && i < m_AlwaysObjects.size(); ++i) act(m_AlwaysObjects[i].Get());
   for (size_t i = 0; !changed() && i < m_ConditionEntries.size(); ++i) {
@@ -259,10 +299,17 @@ void VCharacterParticleComponent::SetParticleVisibleByCutScene(bool bVisible) {
 }
 
 void VCharacterParticleComponent::NotifyEntityDied() {
+  // A hide may reach the host: taken off meanwhile, the component was torn down (its objects
+  // with it) and the rest is not its to do.
+  const CallOut scope(this);
   ++m_iListChanges;
   const VGameParticleList objects = m_Objects;
-  for (const auto& r : objects)
-    if (GameParticle_cl* o = r.Get(); o && o->GetHideWhenEntityInvisible()) HideObject(o);
+  for (const auto& r : objects) {
+    GameParticle_cl* o = r.Get();
+    if (!o || !o->GetHideWhenEntityInvisible()) continue;
+    HideObject(scope, o);
+    if (scope.IsTakenAway()) return;
+  }
   EmptyHidingList();
 }
 
@@ -273,13 +320,15 @@ void VCharacterParticleComponent::NotifyBoneChanged() {
 
 void VCharacterParticleComponent::NotifyRotationChanged() {
   // Placing an object asks the character for its bone and moves the object (calls out):
-  // the list is walked by place while the lists stand.
+  // the list is walked by place while the lists stand and the component is on its owner.
+  const CallOut scope(this);
   const uint32_t changes = m_iListChanges;
-  for (size_t i = 0; m_iListChanges == changes && i < m_Objects.size(); ++i) {
+  auto over = [&] { return m_iListChanges != changes || scope.IsTakenAway(); };
+  for (size_t i = 0; !over() && i < m_Objects.size(); ++i) {
     GameParticle_cl* o = m_Objects[i].Get();
     if (!o || !(o->IsAttached() || o->GetUpdateRot() == 7) || o->IsDead()) continue;
     o->UpdateAttachment(false);
-    if (m_iListChanges != changes) return;
+    if (over()) return;
     o->ApplyAttachmentRotation();
   }
 }

@@ -1,0 +1,366 @@
+// The character particle component taken away from inside its own calls out. Its objects
+// are entities that the host may hear (a component on an object hears it move, one on the
+// object's effect hears the effect go), and it asks the character's overrides (the bone of
+// an object, whether the character is hidden from a game master). From there the host takes
+// the component off, takes every component off, removes the character or the object, or
+// lets go of the last reference of a character that nobody else holds. The operation under
+// way ends there and touches nothing freed (the sanitizer build checks), the component goes
+// once nothing holds it, and nothing it made stays in the game.
+#include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CharacterParticleTestSupport.h"
+#include "Base/VisVariableList_cl.h"
+#include "Characters/CEquipItem.h"
+#include "Characters/VModelMerging_cl.h"
+#include "Components/CharacterParticle/VSequenceConditionParticle_t.h"
+#include "Effects/GameParticle_cl.h"
+#include "EnginePlugin/VisParticleEffect_cl.h"
+#include "Support/MoveHook.h"
+
+namespace {
+// A host's component that acts once when it is taken off its owner (a particle effect's
+// components come off when the effect is let go of at a hide).
+class GoneHook : public IVObjectComponent {
+ public:
+  void SetOwner(VisTypedEngineObject_cl* pOwner) override {
+    IVObjectComponent::SetOwner(pOwner);
+    if (!pOwner)
+      if (auto once = std::exchange(m_OnGone, nullptr)) once();
+  }
+  std::function<void()> m_OnGone;
+};
+
+// A character whose overrides that the particle component reaches act once, as a host's may.
+// The overrides go on with the character after the action: the library holds it meanwhile.
+class HostParticleMover : public TriggerMover {
+ public:
+  int IsGMHide() override {
+    Act(m_OnGMHide);
+    return TriggerMover::IsGMHide();
+  }
+  bool GetBoneWorldSpaceTransformation2(const VString& bone, hkvVec3& position, hkvQuat& rotation, bool b) override {
+    Act(m_OnBone);
+    return TriggerMover::GetBoneWorldSpaceTransformation2(bone, position, rotation, b);
+  }
+  static void Act(std::function<void()>& action) {
+    if (auto once = std::exchange(action, nullptr)) once();
+  }
+  std::function<void()> m_OnGMHide;
+  std::function<void()> m_OnBone;
+  V_DECLARE_DYNCREATE(HostParticleMover)
+};
+
+// Where the host hears the component's call out.
+enum class Road {
+  OBJECT_MOVED,   // a component on one of the component's objects hears it move
+  EFFECT_GONE,    // a component on an object's effect hears the effect let go of
+  BONE_ASKED,     // the character's bone override (an object on a bone it does not have)
+  GM_HIDE_ASKED,  // the character's IsGMHide override (the animation change)
+};
+
+// What the host does there.
+enum class Act { TAKE_OFF, TAKE_ALL_OFF, REMOVE_CHARACTER, REMOVE_OBJECT, RELEASE_CHARACTER };
+const char* const kActNames[] = {"RemoveComponent of the particle component", "RemoveAllComponents of the character",
+                                 "Remove() of the character", "Remove() of the object", "the last reference of the character let go of"};
+
+int ParticleObjectsInGame() {
+  int n = 0;
+  for (VisBaseEntity_cl* e : Vision::Game.GetEntities()) n += e && !e->IsDisposing() && vdynamic_cast<GameParticle_cl>(e) ? 1 : 0;
+  return n;
+}
+
+// The object of the component's event of that name (pending or shown).
+GameParticle_cl* EventObject(VCharacterParticleComponent* c, const char* event) {
+  for (const auto* list : {&c->GetPendingTriggers(), &c->GetShownTriggers()})
+    for (const VParticleTriggerInfo_t* t : *list)
+      if (t && strcmp(t->m_szEventName, event) == 0) return c->FindParticleObject(t->m_uiParticleHandle);
+  return nullptr;
+}
+
+// Every object with an effect, shown and placed (a hide first lets the shows make them anew).
+void ShowAll(VCharacterParticleComponent* c) {
+  c->SetParticleVisible(false, true, false, 0);
+  c->SetParticleVisible(true, true, false, 0);
+}
+
+// The component's frame update as a host calls it, at the animation time t.
+void UpdateAt(CMover* m, VCharacterParticleComponent* c, float t) {
+  m->GetCurrentControl()->SetCurrentSequenceTime(t);
+  c->Update();
+}
+}  // namespace
+
+V_IMPLEMENT_DYNCREATE(HostParticleMover, TriggerMover, &Vision::GetEngineModule())
+
+namespace {
+class CharacterParticleTakenAway : public CharacterParticleFixture {
+ protected:
+  // One case's world: the character (in the game, or held by the test alone), its particle
+  // component, and the object the host's component is on.
+  struct World {
+    VSmartPtr<HostParticleMover> m_spHeld;  // the only reference of a character in no game
+    HostParticleMover* m = nullptr;
+    VCharacterParticleComponent* c = nullptr;
+    VWeakRef<HostParticleMover> m_Character;
+    VWeakRef<VCharacterParticleComponent> m_Component;
+    VWeakRef<GameParticle_cl> m_Object;
+  };
+
+  void SetUp() override {
+    CharacterParticleFixture::SetUp();
+    // "AnimationOfAll": one object on a bone, one on a bone the character lacks (its override
+    // is asked) and one that a change of the filter words makes. "B_Run" (0.8 seconds): an
+    // endless object let go of at an animation change, one that ends at 0.3, one whose end
+    // the pass never reaches and one that starts late. "A_Attack01": an object on a bone the
+    // character lacks.
+    Write("Chars/Hero.xml",
+          ParticleFile(AnimationOf("AnimationOfAll", Timed("all", 0.0f, -1.0f, "attachbone=\"Bip01\"") +
+                                                         Timed("allAsked", 0.0f, -1.0f, "attachbone=\"NoSuchBone\"") +
+                                                         Timed("allFiltered", 0.0f, -1.0f, "attachbone=\"NoSuchBone\" filterdata1=\"1\"")) +
+                       AnimationOf("B_Run", Timed("a", 0.1f, -1.0f, "attachbone=\"Bip01\" releaseonsequencechanged=\"true\"") +
+                                                Timed("b", 0.1f, 0.3f, "attachbone=\"Bip01\"") +
+                                                Timed("c", 0.1f, 0.9f, "attachbone=\"Bip01\"") +
+                                                Timed("d", 0.7f, 0.75f, "attachbone=\"Bip01\"")) +
+                       AnimationOf("A_Attack01", Timed("asked", 0.0f, -1.0f, "attachbone=\"NoSuchBone\""))));
+  }
+
+  // A character of the test model with a particle component of the file (none: a component
+  // without a valid file), playing B_Run in a loop.
+  World Make(bool inGame, const char* file, bool postInit) {
+    World w;
+    if (inGame) {
+      w.m = static_cast<HostParticleMover*>(Vision::Game.CreateEntity(V_RUNTIME_CLASS(HostParticleMover), hkvVec3()));
+    } else {
+      w.m_spHeld = new HostParticleMover();
+      w.m = w.m_spHeld.GetPtr();
+      w.m->InitFunction();
+    }
+    char name[] = "Hero";
+    w.m->InitialObjectInfo(7, 1001, name);
+    w.m->SetMeshData("Hero", nullptr, 0);
+    w.c = new VCharacterParticleComponent(file);
+    w.m->AddComponent(w.c);
+    if (postInit) w.c->PostInit();
+    Play(w.m, "B_Run", true);
+    w.m_Character = w.m;
+    w.m_Component = w.c;
+    return w;
+  }
+
+  // The host's action, run once where it hears the call out.
+  static std::function<void()> Action(World& w, Act act, bool& acted) {
+    return [&w, act, &acted] {
+      acted = true;
+      switch (act) {
+        case Act::TAKE_OFF: w.m->RemoveComponent(w.c); break;
+        case Act::TAKE_ALL_OFF: w.m->RemoveAllComponents(); break;
+        case Act::REMOVE_CHARACTER: w.m->Remove(); break;
+        case Act::REMOVE_OBJECT:
+          if (GameParticle_cl* o = w.m_Object.Get()) o->Remove();
+          break;
+        case Act::RELEASE_CHARACTER: w.m_spHeld = nullptr; break;
+      }
+    };
+  }
+
+  // What is left once the operation returned, and after the character went.
+  static void Check(World& w, Act act) {
+    HostParticleMover* m = w.m_Character.Get();
+    switch (act) {
+      case Act::TAKE_OFF:
+      case Act::TAKE_ALL_OFF:
+        // Off the character and held by nobody any more: gone once the operation was over.
+        EXPECT_EQ(w.m_Component.Get(), nullptr);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(Particles(m), nullptr);
+        break;
+      case Act::RELEASE_CHARACTER:
+        EXPECT_EQ(m, nullptr);
+        EXPECT_EQ(w.m_Component.Get(), nullptr);
+        break;
+      case Act::REMOVE_CHARACTER:
+        // On its way out (gone already when frames ran), with the component still on it.
+        if (m) {
+          EXPECT_TRUE(m->IsDisposing());
+          EXPECT_EQ(Particles(m), w.m_Component.Get());
+        }
+        break;
+      case Act::REMOVE_OBJECT:
+        ASSERT_NE(m, nullptr);
+        ASSERT_NE(w.m_Component.Get(), nullptr);
+        EXPECT_EQ(Particles(m), w.m_Component.Get());
+        break;
+    }
+    Frames(1, 0.05f);
+    if (act == Act::REMOVE_OBJECT) {
+      EXPECT_EQ(w.m_Object.Get(), nullptr);
+    }
+    if (act == Act::REMOVE_CHARACTER) {
+      EXPECT_EQ(w.m_Character.Get(), nullptr);
+    }
+    if (HostParticleMover* left = w.m_Character.Get()) {
+      if (Vision::Game.IsEntityInGame(left)) left->Remove();
+      w.m_spHeld = nullptr;
+    }
+    Frames(2, 0.05f);
+    // Nothing the component made stays behind.
+    EXPECT_EQ(ParticleObjectsInGame(), 0);
+  }
+};
+}  // namespace
+
+// Each public operation of the component (and of the character, reaching it) whose call out
+// the host hears, by the road it hears it, and what it needs first.
+TEST_F(CharacterParticleTakenAway, EveryOperationEndsWhereTheHostTookTheComponentOrTheCharacterAway) {
+  struct Entry {
+    const char* name;
+    Road road;
+    bool framesRun;  // the entry runs frames: the character must be in the game
+    bool postInit;   // the component's "AnimationOfAll" objects are made before
+    std::function<void(World&)> prepare;  // before the host's component or override is armed
+    std::function<GameParticle_cl*(World&)> object;  // the object the host's component is on
+    std::function<void(World&)> run;
+  };
+  auto firstObject = [](World& w) { return w.c->GetObject(0); };
+  auto nothing = [](World&) {};
+  const VisVariableList_cl* vars = V_RUNTIME_CLASS(VCharacterParticleComponent)->m_pVarList;
+  ASSERT_NE(vars, nullptr);
+  const std::vector<Entry> entries = {
+      // An object moves when it is placed or shown.
+      {"NotifyRotationChanged", Road::OBJECT_MOVED, false, true, nothing, firstObject, [](World& w) { w.c->NotifyRotationChanged(); }},
+      {"SetParticleVisible", Road::OBJECT_MOVED, false, true, [](World& w) { w.c->SetParticleVisible(false, false, false, 0); },
+       firstObject, [](World& w) { w.c->SetParticleVisible(true, false, false, 0); }},
+      {"CMover::SetParticleVisible", Road::OBJECT_MOVED, false, true, [](World& w) { w.m->SetParticleVisible(0, 0, 0, 0); },
+       firstObject, [](World& w) { w.m->SetParticleVisible(1, 0, 0, 0); }},
+      {"CMover::SetVisible", Road::OBJECT_MOVED, false, true, [](World& w) { w.m->SetVisible(0); }, firstObject,
+       [](World& w) { w.m->SetVisible(1); }},
+      {"the manager's frame: the show at the start", Road::OBJECT_MOVED, true, true, nothing, firstObject, [](World&) { Frames(4, 0.05f); }},
+      // An object's effect goes when the object is hidden.
+      {"NotifyEntityDied", Road::EFFECT_GONE, false, true, [](World& w) { ShowAll(w.c); }, firstObject,
+       [](World& w) { w.c->NotifyEntityDied(); }},
+      {"ClearParticleObject", Road::EFFECT_GONE, false, true, [](World& w) { ShowAll(w.c); }, firstObject,
+       [](World& w) { w.c->ClearParticleObject(w.m_Object.Get()); }},
+      {"ClearAllParticles", Road::EFFECT_GONE, false, true, [](World& w) { ShowAll(w.c); }, firstObject,
+       [](World& w) { w.c->ClearAllParticles(); }},
+      {"ClearAlwaysContainerData", Road::EFFECT_GONE, false, true, nothing, [](World& w) { return w.c->GetAlwaysObject(0); },
+       [](World& w) { w.c->ClearAlwaysContainerData(false); }},
+      {"the current animation property", Road::EFFECT_GONE, false, true, [](World& w) { ShowAll(w.c); }, firstObject,
+       [vars](World& w) {
+         w.c->m_strCurrentSequenceName = "B_Run";
+         w.c->OnVariableValueChanged(vars->Find("m_strCurrentSequenceName"), "B_Run");
+       }},
+      {"CMover::SceneChanged", Road::EFFECT_GONE, false, true, [](World& w) { ShowAll(w.c); }, firstObject,
+       [](World& w) { w.m->SceneChanged(); }},
+      {"the animation change's hides", Road::EFFECT_GONE, false, true, [](World& w) { ShowAll(w.c); }, firstObject,
+       [](World& w) { w.m->ChangeSequence("A_Attack01", 1); }},
+      {"Update: the show at the start", Road::OBJECT_MOVED, false, true, nothing, firstObject,
+       [](World& w) { UpdateAt(w.m, w.c, 0.15f); }},
+      {"Update: an object's end", Road::EFFECT_GONE, false, true, [](World& w) { UpdateAt(w.m, w.c, 0.15f); },
+       [](World& w) { return EventObject(w.c, "b"); }, [](World& w) { UpdateAt(w.m, w.c, 0.35f); }},
+      {"Update: a pending object at the wrap", Road::EFFECT_GONE, false, true,
+       [](World& w) {
+         UpdateAt(w.m, w.c, 0.5f);
+         ShowAll(w.c);
+       },
+       [](World& w) { return EventObject(w.c, "d"); }, [](World& w) { UpdateAt(w.m, w.c, 0.05f); }},
+      {"Update: an end the pass did not reach, at the wrap", Road::EFFECT_GONE, false, true, [](World& w) { UpdateAt(w.m, w.c, 0.5f); },
+       [](World& w) { return EventObject(w.c, "c"); }, [](World& w) { UpdateAt(w.m, w.c, 0.05f); }},
+      {"Update: an object let go of at the wrap", Road::EFFECT_GONE, false, true, [](World& w) { UpdateAt(w.m, w.c, 0.5f); },
+       [](World& w) { return EventObject(w.c, "a"); }, [](World& w) { UpdateAt(w.m, w.c, 0.05f); }},
+      // The character's overrides.
+      {"the animation change (IsGMHide)", Road::GM_HIDE_ASKED, false, true, nothing, nullptr,
+       [](World& w) { w.m->ChangeSequence("A_Attack01", 1); }},
+      {"VModelMerging_cl's body part (SetMeshData)", Road::GM_HIDE_ASKED, false, true, nothing, nullptr,
+       [](World& w) {
+         VModelMerging_cl merge(w.m, nullptr, nullptr);
+         merge.QuickCharItemReplacement(1, CEquipItem::ITEM_TYPE_BODY, "Hero", nullptr);
+       }},
+      {"PostInit", Road::BONE_ASKED, false, false, nothing, nullptr, [](World& w) { w.c->PostInit(); }},
+      {"the animation change's making", Road::BONE_ASKED, false, true, nothing, nullptr,
+       [](World& w) { w.m->ChangeSequence("A_Attack01", 1); }},
+      {"UpdateAlwaysContainerData", Road::BONE_ASKED, false, true, nothing, nullptr,
+       [](World& w) { w.c->UpdateAlwaysContainerData(2, 1); }},
+      {"CMover::CreateConditionEffect", Road::BONE_ASKED, false, true, nothing, nullptr,
+       [](World& w) {
+         VSequenceConditionParticle_t request;
+         request.m_sStartEffectFile = "Particles\\Forever.xml";
+         request.m_sEndEffectFile = "Particles\\Forever.xml";
+         request.m_sBoneName = "NoSuchBone";
+         request.m_sAnimationName[0] = "B_Run";
+         w.m->CreateConditionEffect(&request);
+       }},
+  };
+  for (const Entry& e : entries)
+    for (Act act : {Act::TAKE_OFF, Act::TAKE_ALL_OFF, Act::REMOVE_CHARACTER, Act::REMOVE_OBJECT, Act::RELEASE_CHARACTER}) {
+      if (act == Act::REMOVE_OBJECT && !e.object) continue;     // no object of the host's
+      if (act == Act::RELEASE_CHARACTER && e.framesRun) continue;  // a character in no game has no frames
+      SCOPED_TRACE(std::string(e.name) + ", " + kActNames[(int)act]);
+      // The component of the merging case has no file: the override is reached all the same.
+      const bool noFile = e.road == Road::GM_HIDE_ASKED && strstr(e.name, "VModelMerging_cl");
+      World w = Make(act != Act::RELEASE_CHARACTER, noFile ? nullptr : "Chars\\Hero.xml", e.postInit);
+      e.prepare(w);
+      bool acted = false;
+      switch (e.road) {
+        case Road::OBJECT_MOVED: {
+          GameParticle_cl* o = e.object(w);
+          ASSERT_NE(o, nullptr);
+          w.m_Object = o;
+          // The object's own think places it every frame: it is left to the component here.
+          o->SetThinkFunctionStatus(FALSE);
+          auto* hook = new MoveHook();
+          hook->m_OnMove = Action(w, act, acted);
+          o->AddComponent(hook);
+          break;
+        }
+        case Road::EFFECT_GONE: {
+          GameParticle_cl* o = e.object(w);
+          ASSERT_NE(o, nullptr);
+          ASSERT_NE(o->GetParticleEffect(), nullptr);
+          w.m_Object = o;
+          auto* hook = new GoneHook();
+          hook->m_OnGone = Action(w, act, acted);
+          o->GetParticleEffect()->AddComponent(hook);
+          break;
+        }
+        case Road::BONE_ASKED: w.m->m_OnBone = Action(w, act, acted); break;
+        case Road::GM_HIDE_ASKED: w.m->m_OnGMHide = Action(w, act, acted); break;
+      }
+      e.run(w);
+      EXPECT_TRUE(acted);
+      if (HostParticleMover* m = w.m_Character.Get()) {
+        m->m_OnBone = nullptr;
+        m->m_OnGMHide = nullptr;
+      }
+      Check(w, act);
+    }
+}
+
+// A host that puts the component on another character while it comes off the first (from a
+// hide of its tear-down): the component stays there, listed by the manager, and hears that
+// character's animation changes; the first tear-down ends where the component went.
+TEST_F(CharacterParticleTakenAway, AComponentPutOnAnotherCharacterWhileItComesOffStaysThere) {
+  World first = Make(true, "Chars\\Hero.xml", true);
+  TriggerMover* second = Character(nullptr);
+  second->SetMeshData("Hero", nullptr, 0);
+  ShowAll(first.c);
+  auto* hook = new GoneHook();
+  hook->m_OnGone = [&] { second->AddComponent(first.c); };
+  first.c->GetObject(0)->GetParticleEffect()->AddComponent(hook);
+  first.m->RemoveComponent(first.c);
+  ASSERT_EQ(first.m_Component.Get(), first.c);
+  EXPECT_EQ(Particles(first.m), nullptr);
+  EXPECT_EQ(Particles(second), first.c);
+  EXPECT_TRUE(VCharacterParticleComponentManager::GlobalManager().Contains(first.c));
+  Play(second, "B_Run", true);
+  EXPECT_EQ(first.c->GetPendingTriggerCount(), 4);
+  Frames(4, 0.05f);
+  EXPECT_GE(first.c->GetShownTriggerCount(), 3);  // "a", "b" and "c" start at 0.1
+  first.m->Remove();
+  second->Remove();
+  Frames(2, 0.05f);
+  EXPECT_EQ(ParticleObjectsInGame(), 0);
+}
