@@ -63,12 +63,11 @@ wait
 end=$(date +%s)
 
 runs=$(cat "$LOGS"/shard*.log | grep -a -c '^\[sweep\] run [0-9]*:')
-failed=0 known=0
+failed=0
 if [ -f "$LOGS/failures.txt" ]; then
   failed=$(grep -c '^FAILED' "$LOGS/failures.txt")
-  known=$(grep -c '^FAILED.*\[known fault: ' "$LOGS/failures.txt")
   cat "$LOGS/failures.txt"
 fi
-echo "sweep: $runs runs in $((end - start)) s on $JOBS jobs; $known of the failures are known faults (tests/sweep/KnownFaults.h)"
+echo "sweep: $runs runs in $((end - start)) s on $JOBS jobs"
 echo "sweep: $((runs - failed)) passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -31,7 +31,6 @@
 #include "EnginePlugin/ActionData/VActionResourceManager.h"
 #include "EnginePlugin/VForwardRenderingSystem.h"
 #include "HostObjects.h"
-#include "KnownFaults.h"
 #include "Plugin/CDebugLog.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 #include "Plugin/PerformanceTraveler.h"
@@ -327,8 +326,6 @@ int main(int argc, char** argv) {
       for (size_t k = 0; k < ns.size(); ++k) {
         const bool edge = o.sample && (k < kSampleEdges || k + kSampleEdges >= ns.size());
         if (!edge && (int)((k + a * 7) % stride) != 0) continue;
-        // The sample leaves out the roads of faults being mended elsewhere (KnownFaults.h).
-        if (o.sample && FindKnownFault(e.name, Actions()[a].name, r[ns[k] - 1].where)) continue;
         plan.push_back({&e, (int)a, ns[k], &r[ns[k] - 1].where});
       }
     }
@@ -369,9 +366,7 @@ int main(int argc, char** argv) {
     const int local = index / o.shards;
     if (local < o.skip) continue;
     const std::string road = std::string(p.entry->name) + " " + Actions()[p.action].name + " " + std::to_string(p.n);
-    const KnownFault* known = FindKnownFault(p.entry->name, Actions()[p.action].name, *p.where);
-    fprintf(stderr, "[sweep] run %d: %s (at %s)%s%s%s\n", local, road.c_str(), p.where->c_str(), known ? " [known fault: " : "",
-            known ? known->fault : "", known ? "]" : "");
+    fprintf(stderr, "[sweep] run %d: %s (at %s)\n", local, road.c_str(), p.where->c_str());
     fflush(stderr);
     RunOnce(*p.entry, &Actions()[p.action], p.n, nullptr, road, *p.where);
     ++runs;
