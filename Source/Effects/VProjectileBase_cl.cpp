@@ -118,7 +118,7 @@ void VProjectileBase_cl::MessageFunction(int iID, intptr_t iParamA, intptr_t iPa
 bool VProjectileBase_cl::Tick(float dt) {
   if (!m_bFired || m_bEnded) return true;
   // The projectile's operations may be a host's overrides (calls out).
-  VDispatchScope callsOut;
+  const VCallOutScope<VProjectileBase_cl> callsOut(this);
   m_fLifeTime -= dt;
   m_fElapsed += dt;
   m_fFrameTime = dt;
