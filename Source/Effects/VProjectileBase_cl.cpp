@@ -170,6 +170,8 @@ bool VProjectileBase_cl::Tick(float dt) {
 }
 
 void VProjectileBase_cl::Fire(const hkvVec3& velocity, VisTypedEngineObject_cl* owner) {
+  // The velocity message goes to the projectile's own MessageFunction (a host's override).
+  const VCallOutScope<VProjectileBase_cl> callsOut(this);
   m_bFired = true;
   m_pOwner = owner;
   m_vStartPos = GetPosition();
