@@ -8,6 +8,7 @@
 #include <strings.h>
 #include <string>
 
+#include "Base/VDispatch.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Base/XMLHelper.h"
 #include "Vision/VisBaseEntity_cl.h"
@@ -330,12 +331,21 @@ void VPublicTransport_cl::Update(float fSeconds) {
 }
 
 void VPublicTransport_cl::MoveEditorView(const hkvVec3& pos) {
-  VisBaseEntity_cl* preview = m_PreviewEntity.Get();
+  // The preview's two moves are heard (its components and children: calls out), which may
+  // remove or destroy the preview, play the carrier anew (another preview) or let go of the
+  // carrier. The carrier is held for the call; after each move the preview is read again
+  // and the view goes on only while it is still the carrier's preview and not being
+  // disposed of.
+  const VCallOutScope<VPublicTransport_cl> call(this);
+  VisBaseEntity_cl* const preview = m_PreviewEntity.Get();
+  const auto previewStays = [&] { return m_PreviewEntity.Get() == preview && !preview->IsDisposing(); };
   for (int i = 0; i + 1 < m_pPath->GetPathNodeCount(); ++i)
     VisRenderer_cl::GetInstance().DrawLine(m_pPath->GetPathNode(i)->GetPosition(), m_pPath->GetPathNode(i + 1)->GetPosition(), VColorRef(0, 255, 0, 255),
                               2.0f);
   preview->SetPosition(pos);
+  if (!previewStays()) return;
   preview->SetRotationMatrix(m_mRotate);
+  if (!previewStays()) return;
   VisCamera_cl* camera = VisCamera_cl::GetMainCamera();
   if (!camera) return;
   hkvVec3 eye, lookAt, up;

@@ -279,8 +279,11 @@ void ChainLightning::UpdateParticleRotation(hkvVec3 direction, VSmartPtr<VisPart
 
 void ChainLightning::ApplyTriggerRotationValue(SChainEffect* link, hkvVec3 /*direction*/, float dt) {
   if (!m_pTrigger || !link || m_pTrigger->m_sRotationKind == 0) return;
+  // The mesh's turn is heard (a call out) and may give the chain another trigger or take
+  // it: the trigger's values are read first.
   const int kind = m_pTrigger->m_sRotationKind;
   const float step = m_pTrigger->m_fRotationSpeed * dt;
+  const bool turnMesh = m_pTrigger->m_byTurnMesh, turnParticle = m_pTrigger->m_byTurnParticle;
   // Kind 1 and 2 turn the second value, 3 and 4 the first.
   auto turn = [&](float& first, float& second) {
     switch (kind) {
@@ -291,13 +294,13 @@ void ChainLightning::ApplyTriggerRotationValue(SChainEffect* link, hkvVec3 /*dir
       default: break;
     }
   };
-  if (m_pTrigger->m_byTurnMesh) {
+  if (turnMesh) {
     if (VisBaseEntity_cl* mesh = link->mesh.Get()) {
       turn(link->rotation[0], link->rotation[1]);
       mesh->IncOrientation(hkvVec3(link->rotation[0], link->rotation[1], link->rotation[2]));
     }
   }
-  if (m_pTrigger->m_byTurnParticle) {
+  if (turnParticle && m_Links.Contains(link)) {
     if (VisParticleEffect_cl* p = link->particle.GetPtr(); p && !p->IsDisposed()) {
       hkvVec3 o = p->GetOrientation();
       turn(o.x, o.y);

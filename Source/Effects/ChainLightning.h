@@ -106,8 +106,10 @@ class V_EXPORT ChainLightning : public VChainBase_cl, public IVisCallbackHandler
   const VString& GetSecondContinuityParticle() const { return m_sSecondContinuityParticle; }
   int GetEntityFlags() const { return m_iEntityFlags; }
 
-  // The search areas the chain hands to CMover::IsAttackDecision.
-  tagATTACK_AREA MakeFirstSearchArea(CMover* reference) const;
+  // The search areas the chain hands to CMover::IsAttackDecision. The first one asks the
+  // reference's moving yaw (its override: a call out), which may give the chain another
+  // trigger or take it away: the trigger is read after it, and without one the area is empty.
+  tagATTACK_AREA MakeFirstSearchArea(CMover* reference);
   tagATTACK_AREA MakeFollowUpSearchArea(CMover* reference) const;
   tagATTACK_AREA MakeHeadHitArea(const hkvVec3& head) const;
   tagATTACK_AREA MakeExplosionArea(const hkvVec3& position, float angle) const;

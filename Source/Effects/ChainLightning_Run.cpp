@@ -109,10 +109,11 @@ tagATTACK_AREA MakeArea(const AreaValues& v) {
 }
 }  // namespace
 
-tagATTACK_AREA ChainLightning::MakeFirstSearchArea(CMover* reference) const {
-  VDispatchScope callsOut;  // the reference's moving yaw is its override
-  const AttackJudgmentTrigger& t = *m_pTrigger;
+tagATTACK_AREA ChainLightning::MakeFirstSearchArea(CMover* reference) {
+  const VCallOutScope<ChainLightning> callsOut(this);  // the reference's moving yaw is its override
   const float yaw = reference->GetMovingYaw();
+  if (!m_pTrigger) return tagATTACK_AREA();
+  const AttackJudgmentTrigger& t = *m_pTrigger;
   const hkvMat3 r = YawMatrix(yaw);
   const hkvVec3& p = reference->GetPosition();
   const hkvVec3 forward = r * hkvVec3(0.0f, -1.0f, 0.0f);
@@ -149,7 +150,7 @@ hkvVec3 ChainLightning::BonePoint(VisBaseEntity_cl* character, const VString& bo
   if (!character) return hkvVec3();
   CMover* m = vdynamic_cast<CMover>(character);
   if (!m) return character->GetPosition();
-  VDispatchScope callsOut;  // the character's bone lookup is its override
+  const VCallOutScope<ChainLightning> callsOut(this);  // the character's bone lookup is its override
   hkvVec3 position;
   hkvQuat rotation;
   if (m->GetBoneWorldSpaceTransformation2(bone, position, rotation, false)) return position;
@@ -162,16 +163,20 @@ hkvVec3 ChainLightning::GetMoverStartPos(VisBaseEntity_cl* character) { return B
 
 hkvVec3 ChainLightning::CalcStartPos(hkvVec3 position) {
   if (!m_pTrigger) return position;
-  VDispatchScope callsOut;  // the owner's yaw is its override
-  const hkvVec3& o = m_pTrigger->m_vLinkStartOffset;
+  const VCallOutScope<ChainLightning> callsOut(this);  // the owner's yaw is its override
   CMover* owner = GetOwnerMover();
   const float yaw = owner ? owner->GetOrientationYaw() : 0.0f;
+  // The override may have given the chain another trigger or taken it: read after it.
+  if (!m_pTrigger) return position;
+  const hkvVec3 o = m_pTrigger->m_vLinkStartOffset;
   return position + hkvVec3(-o.y, o.x, o.z) * YawMatrix(yaw - 90.0f);
 }
 
 // ---------------------------------------------------------------- targets
 
 void ChainLightning::Fire(const hkvVec3& position, const hkvVec3& direction, VisBaseEntity_cl* owner) {
+  // The links' making asks the owner's bone (its override) and moves what they carry (calls out).
+  const VCallOutScope<ChainLightning> callsOut(this);
   VChainBase_cl::Fire(position, direction, owner);
   m_iHitCount = 0;
   if (m_spParticleFile) CreateAllParticleEffect();
@@ -186,6 +191,7 @@ void ChainLightning::Fire(const hkvVec3& position, const hkvVec3& direction, Vis
 
 void ChainLightning::CheckTarget() {
   if (!m_bChainingOn || !m_pTrigger) return;
+  const VCallOutScope<ChainLightning> callsOut(this);  // each search asks the characters' overrides
   const float links = m_pTrigger->m_fLinkCount;
   if (!std::isfinite(links)) return;
   // Targets are added until the link count is reached.
@@ -212,7 +218,7 @@ void ChainLightning::CheckTarget() {
 void ChainLightning::CheckNextTarget() {
   // The characters' overrides run inside: a call out, also when the host calls it (the
   // reference and the candidates stay until the search is over).
-  VDispatchScope callsOut;
+  const VCallOutScope<ChainLightning> callsOut(this);
   CMover* owner = GetOwnerMover();
   if (!m_pTrigger || !owner) return;
   const int mode = m_pTrigger->m_iChainMode;
@@ -230,6 +236,7 @@ void ChainLightning::CheckNextTarget() {
   GatherCandidates(owner, m_pTrigger->m_iReactionTargetType, m_TargetedEntities, reference->GetPosition(), near);
   if (GetResetCount() != resets || !m_pTrigger) return;
   tagATTACK_AREA area = following ? MakeFollowUpSearchArea(reference) : MakeFirstSearchArea(reference);
+  if (GetResetCount() != resets || !m_pTrigger) return;  // the reference's yaw override reset the chain or took its trigger
   for (int i = 0; i < near.iCount; ++i) {
     CMover* m = near.pMover[i];
     const bool hit = m->IsAttackDecision(&area) == 0 && m->IsCanHit(hitCheck, 0);
@@ -243,7 +250,7 @@ void ChainLightning::CheckNextTarget() {
 
 void ChainLightning::ThinkChainStatus(int index) {
   // The characters' overrides and the hit's messages run inside (see CheckNextTarget).
-  VDispatchScope callsOut;
+  const VCallOutScope<ChainLightning> callsOut(this);
   CMover* owner = GetOwnerMover();
   SChainEffect* link = GetChainEffect(index);
   if (!m_pTrigger || !owner || !link || !((float)m_iHitCount < m_pTrigger->m_fLinkCount)) return;
@@ -288,7 +295,7 @@ void ChainLightning::ThinkChainStatus(int index) {
 void ChainLightning::Tick(float dt) {
   if (!m_pTrigger) return;
   // The chain's operations may be a host's overrides, and reach the characters' (calls out).
-  VDispatchScope callsOut;
+  const VCallOutScope<ChainLightning> callsOut(this);
   // Characters disposed without notice leave the lists, as announced ones do.
   PurgeGoneTargets();
   m_TargetedSnapshot = m_TargetedEntities;
@@ -432,6 +439,7 @@ void ChainLightning::OnCollision(DRCollideInfo_t* hit) {
 
 void ChainLightning::OnExplode(DRExplodeInfo_t* explosion) {
   if (!explosion) return;
+  const VCallOutScope<ChainLightning> callsOut(this);  // the sound notice, then the owner's message
   StopSound();
   if (!m_sExplodeParticle.IsEmpty()) {
     if (VisParticleEffectFile_cl* file = VParticleEffectUtil::LoadEffectFile(m_sExplodeParticle))
@@ -475,6 +483,7 @@ bool ChainLightning::CheckExplode(hkvVec3 position, float angle) {
   const float r = m_pTrigger->m_fExplosionRadius;
   const hkvAlignedBBox box(position - hkvVec3(r, r, r), position + hkvVec3(r, r, r));
   if (!box.isValid() || VEffectTargets::IsZeroBox(box, BOX_TOLERANCE)) return false;
+  const VCallOutScope<ChainLightning> callsOut(this);  // the characters' overrides
   m_ExplodeEntities.Clear();
   m_ExplodeResults.clear();
   tagATTACK_AREA area = MakeExplosionArea(position, angle);

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "Base/VArchive.h"
-#include "Base/VCallHold.h"
 #include "Base/VDispatch.h"
 #include "Characters/CMover.h"
 #include "Characters/GetEntitySkeleton.h"
@@ -146,8 +145,7 @@ bool ContinuityObject::Play(float fPlayTime, float fFadeTime) {
   // A time that is not a number would never run out.
   if (!m_spRowFile || !std::isfinite(fPlayTime) || !std::isfinite(fFadeTime)) return false;
   // The characters' bone positions are their overrides (calls out): the row is held for them.
-  VDispatchScope callsOut;
-  const VCallHold<ContinuityObject> hold(this);
+  const VCallOutScope<ContinuityObject> callsOut(this);
   m_fPlayTime = fPlayTime;
   m_fFadeTime = fFadeTime;
   m_fElapsed = 0.0f;
@@ -182,6 +180,8 @@ void ContinuityObject::Deregister() {
 }
 
 void ContinuityObject::DeInitFunction() {
+  // A derived row's DeInit and the effects' disposal reach the host (calls out).
+  const VCallOutScope<ContinuityObject> callsOut(this);
   DeInit();
   m_spRowFile = nullptr;
   m_spStartEffectFile = nullptr;
@@ -204,7 +204,6 @@ void ContinuityObject::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
 }
 
 void ContinuityObject::ThinkFunction() {
-  VDispatchScope callsOut;  // the placing of the row calls out (UpdateRow)
   SetThinkFunctionStatus(FALSE);  // driven by the per-frame callback only
   if (m_fPlayTime == -1.0f) return;
   m_fElapsed += Vision::GetTimer()->GetTimeDifference();
@@ -219,8 +218,9 @@ void ContinuityObject::ThinkFunction() {
 void ContinuityObject::UpdateRow() {
   if (GetVisibleBitmask() == 0 || m_fElapsed == 0.0f || m_fElapsed > m_fPlayTime) return;
   // The placing calls out (the characters' bone positions, the moves of the row and its
-  // effects): the row is held for it, should its holder let go of it meanwhile.
-  const VCallHold<ContinuityObject> hold(this);
+  // effects): the row is held for it, should its holder let go of it meanwhile. Opened
+  // here, past the frame's early outs, so that a hidden row costs no hold.
+  const VCallOutScope<ContinuityObject> callsOut(this);
   hkvVec3 start;
   if (!GetStartPoint(start)) return;
   hkvVec3 end = start;

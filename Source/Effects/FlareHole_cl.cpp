@@ -123,7 +123,7 @@ void FlareHole_cl::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
 
 void FlareHole_cl::ThinkFunction() {
   // The trap's operations may be a host's overrides, and reach the characters' (calls out).
-  VDispatchScope callsOut;
+  const VCallOutScope<FlareHole_cl> callsOut(this);
   IVTimer* timer = Vision::GetTimer();
   if (!timer) return;
   const float dt = timer->GetTimeDifference();
@@ -192,7 +192,7 @@ void FlareHole_cl::SendInfluenceMessages(float dt) {
 // ---------------------------------------------------------------- installing
 
 void FlareHole_cl::Install(const VTrapObjectTemplate_t& templ) {
-  VDispatchScope callsOut;  // the install is an operation a host's trap may override
+  const VCallOutScope<FlareHole_cl> callsOut(this);  // the install is an operation a host's trap may override
   m_fLifeTime = templ.fLifeTime;
   m_fDelay = templ.fDelay;
   m_vInfluenceCenter = GetPosition();
@@ -305,6 +305,7 @@ void FlareHole_cl::UpdateInfluence(hkvVec3& center, float& radius) {
   m_InsideEntities.Clear();
   if (!IsUsableSphere(center, radius)) return;
   if (!InfluencesEveryFrame()) return;
+  const VCallOutScope<FlareHole_cl> callsOut(this);  // the characters' overrides
   VisBaseEntity_cl::IncEntityTagCounter();
   VisTypedEngineObject_cl* owner = m_pOwner.Get();
   const float r2 = radius * radius;
@@ -339,6 +340,7 @@ bool FlareHole_cl::CheckExplode(bool force) {
   CMover* owner = GetOwnerMover();
   if (!m_pOwner.Get()) return false;
   if (!IsUsableSphere(m_vInfluenceCenter, m_ExplodeRange.fOuterRadius)) return false;
+  const VCallOutScope<FlareHole_cl> callsOut(this);  // the characters' overrides
   m_HitEntities.Clear();
   m_HitParts.clear();
 
@@ -411,7 +413,7 @@ float FlareHole_cl::GetRemoveTime(const VisParticleEffect_cl* effect) {
 
 void FlareHole_cl::OnTrapLifeOver() {
   if (!LatchLifeOver()) return;
-  VDispatchScope callsOut;  // the explosion test and the messages reach the host
+  const VCallOutScope<FlareHole_cl> callsOut(this);  // the explosion test and the messages reach the host
   if (VisParticleEffect_cl* e = GetParticleEffect(TRAP_PARTICLE_TRAP)) {
     e->SetVisible(false);
     e->SetRemoveWhenFinished(true);
@@ -461,7 +463,7 @@ void FlareHole_cl::OnTrapLifeOver() {
 void FlareHole_cl::OnCollision(DRCollideInfo_t* collision) {
   SetVisibleBitmask(0);
   if (!collision) return;
-  VDispatchScope callsOut;  // the character's override, then the message
+  const VCallOutScope<FlareHole_cl> callsOut(this);  // the character's override, then the message
   CMover* c = vdynamic_cast<CMover>(collision->pHitObject);
   if (c && c == m_pOwner.Get()) return;
   if (c && !c->OnHitProjectile(collision)) return;

@@ -1,6 +1,7 @@
 #include "Effects/GameParticleEffect_cl.h"
 
 #include "Base/VArchive.h"
+#include "Base/VDispatch.h"
 #include "CutScene/Clips/GetParticleEffectDuration.h"
 #include "Effects/CreateLODParticleEffect.h"
 #include "Effects/VParticleEffectUtil.h"
@@ -56,6 +57,9 @@ void GameParticleEffect_cl::SetParticleObjectFile(const char* szFile, bool bLoad
 
 void GameParticleEffect_cl::Show() {
   if (m_spEffect) return;
+  // The placing asks the anchor's bone (its override) and is heard (calls out): the
+  // particle is held for the show.
+  const VCallOutScope<GameParticleEffect_cl> callsOut(this);
   MarkShown();
   if (!m_spEffectFile) SetParticleObjectFile(VString(m_sParticleObjectFile), true);
   UpdateAttachment(true);
@@ -148,7 +152,8 @@ void GameParticleEffect_cl::ApplyAttachmentRotation() {
 }
 
 void GameParticleEffect_cl::ThinkFunction() {
-  GameParticle_cl::ThinkFunction();
+  const VCallOutScope<GameParticleEffect_cl> callsOut(this);  // the placing calls out (GameParticle_cl::Think)
+  Think();
   if (!m_spEffect) return;
   ApplyAttachmentRotation();
   if (m_fParticleLength != 0.0f) m_spEffect->SetParticleLen(m_fParticleLength);

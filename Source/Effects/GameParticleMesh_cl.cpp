@@ -1,6 +1,7 @@
 #include "Effects/GameParticleMesh_cl.h"
 
 #include "Base/VArchive.h"
+#include "Base/VDispatch.h"
 #include "Base/VPathHelper.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 #include "Vision/Renderer/VisApiRenderer.h"
@@ -50,6 +51,9 @@ void GameParticleMesh_cl::SetParticleObjectFile(const char* szFile, bool bLoadNo
 }
 
 void GameParticleMesh_cl::Show() {
+  // The animation's start and the placing (the anchor's bone override, the moves heard)
+  // are calls out: the particle is held for the show.
+  const VCallOutScope<GameParticleMesh_cl> callsOut(this);
   MarkShown();
   if (!GetMesh()) SetParticleObjectFile(VString(m_sParticleObjectFile), true);
   if (!m_sPendingAnimation.IsEmpty()) {
@@ -93,9 +97,10 @@ void GameParticleMesh_cl::SetAlpha(float fAlpha) {
 }
 
 void GameParticleMesh_cl::ThinkFunction() {
+  const VCallOutScope<GameParticleMesh_cl> callsOut(this);  // the placing calls out (GameParticle_cl::Think)
   const int modeBefore = m_iFadeMode;
   const bool fading = m_bFadeActive;
-  GameParticle_cl::ThinkFunction();
+  Think();
   // The think that completes a fade also takes its last value: a fade-in ends opaque.
   if (m_bFadeActive || fading) SetAlpha(m_FadeLerp.Result());
   if (!m_bFadeActive && modeBefore == FADE_OUT && m_iFadeMode == FADE_NONE) Hide();  // a fade-out just ended

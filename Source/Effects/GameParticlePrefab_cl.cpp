@@ -1,6 +1,7 @@
 #include "Effects/GameParticlePrefab_cl.h"
 
 #include "Base/VArchive.h"
+#include "Base/VDispatch.h"
 #include "Effects/VParticleEffectUtil.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
 #include "Plugin/CDebugLog.h"
@@ -33,6 +34,9 @@ void GameParticlePrefab_cl::SetParticleObjectFile(const char* szFile, bool bLoad
 }
 
 void GameParticlePrefab_cl::Show() {
+  // The placing asks the anchor's bone (its override) and is heard, and a made entity's
+  // InitFunction is the host's (calls out): the particle is held for the show.
+  const VCallOutScope<GameParticlePrefab_cl> callsOut(this);
   MarkShown();
   SetParticleObjectFile(VString(m_sParticleObjectFile), true);
   UpdateAttachment(true);
@@ -41,14 +45,12 @@ void GameParticlePrefab_cl::Show() {
   m_InstanceInfo.m_pParentObject = this;
   if (!m_spPrefab) return;
   // A made entity's InitFunction may take the particle away (remove it, or release the
-  // last reference of one the game does not list): the particle is held weakly and takes
-  // what was made only while it lives and is not on its way out; otherwise what was made
-  // goes now, as it would have gone with the particle.
+  // last reference of one the game does not list: it then goes when the show is over). A
+  // particle on its way out takes nothing of what was made: that goes now, as it would
+  // have gone with the particle.
   const VPrefabPtr prefab = m_spPrefab;
-  const VWeakRef<GameParticlePrefab_cl> self(this);
   const VPrefabInstances made = prefab->Instantiate(m_InstanceInfo);
-  GameParticlePrefab_cl* alive = self.Get();
-  if (!alive || alive->IsDisposing()) {
+  if (IsDisposing()) {  // removed meanwhile (taken away), or shown on its way out
     VParticleEffectUtil::DisposePrefabInstances(made);
     return;
   }

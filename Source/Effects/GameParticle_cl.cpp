@@ -166,10 +166,15 @@ VisBaseEntity_cl* GameParticle_cl::GetParent() const {
 }
 
 void GameParticle_cl::UpdateAttachment(bool bForce) {
+  if (!m_AnchorEntity.Get()) return;
+  // The character's bone lookup is its override, and the placing is a move: calls out.
+  const VCallOutScope<GameParticle_cl> callsOut(this);
+  PlaceAtAnchor(bForce);
+}
+
+void GameParticle_cl::PlaceAtAnchor(bool bForce) {
   VisBaseEntity_cl* anchor = m_AnchorEntity.Get();
   if (!anchor) return;
-  // The character's bone lookup is its override, and the placing is a move: calls out.
-  VDispatchScope callsOut;
   hkvVec3 position;
   hkvQuat rotation;
   bool follow = true;
@@ -217,13 +222,20 @@ hkvMat3 GameParticle_cl::CalcParticleRotationMatrix(hkvMat3& mRotation) const {
 // ---------------------------------------------------------------- every frame
 
 void GameParticle_cl::ThinkFunction() {
+  // The placing calls out (the anchor's bone override, the moves heard): the particle is
+  // held for the think.
+  const VCallOutScope<GameParticle_cl> callsOut(this);
+  Think();
+}
+
+void GameParticle_cl::Think() {
   VisBaseEntity_cl* anchor = m_AnchorEntity.Get();
   if (!anchor) {
     // An anchor that went by a road that did not tell us is forgotten the same way.
     if (m_AnchorEntity.IsExpired()) OnAnchorGone();
     return;
   }
-  UpdateAttachment(false);
+  PlaceAtAnchor(false);
   const float dt = Vision::GetTimer()->GetTimeDifference();
   if (m_bFadeActive && m_FadeLerp.ThinkFunction(dt)) {
     m_bFadeActive = false;

@@ -169,6 +169,10 @@ class V_EXPORT GameParticle_cl : public VisBaseEntity_cl {
   friend VArchive& operator>>(VArchive& ar, GameParticle_cl*& pObj);
 
  protected:
+  // The think and the placing without their call-out scope, for an operation that holds
+  // the object already (the kinds' thinks): one hold per think.
+  void Think();
+  void PlaceAtAnchor(bool bForce);
   // Starts a fade of the interpolation from one value to another over seconds.
   void StartFade(float fFrom, float fTo, float fSeconds);
   // The base part of Show: alive, no fade mode, shown now.

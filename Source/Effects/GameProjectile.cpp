@@ -256,7 +256,7 @@ hkvVec3 GameProjectile::GetOffsetDelta(float from, float to) const {
 // ---------------------------------------------------------------- flight
 
 void GameProjectile::Fire(const hkvVec3& velocity, VisTypedEngineObject_cl* owner) {
-  VDispatchScope callsOut;  // the particle's turn may be a host's override
+  const VCallOutScope<GameProjectile> callsOut(this);  // the particle's turn may be a host's override
   VProjectileBase_cl::Fire(velocity, owner);
   if (m_spParticleFile) {
     DisposeFlightEffect();
@@ -270,7 +270,7 @@ void GameProjectile::Fire(const hkvVec3& velocity, VisTypedEngineObject_cl* owne
 
 bool GameProjectile::Tick(float dt) {
   // The projectile's operations may be a host's overrides, and reach the characters' (calls out).
-  VDispatchScope callsOut;
+  const VCallOutScope<GameProjectile> callsOut(this);
   ApplyTriggerRotationValue(dt);
   return VProjectileBase_cl::Tick(dt);
 }
@@ -314,7 +314,7 @@ void GameProjectile::UpdateParticleRotation() {
 void GameProjectile::UpdateAttachedPos() {
   CMover* mover = vdynamic_cast<CMover>(m_pTarget.Get());
   if (!mover) return;
-  VDispatchScope callsOut;  // the character's bone lookup is its override
+  const VCallOutScope<GameProjectile> callsOut(this);  // the character's bone lookup is its override
   hkvVec3 position;
   hkvQuat rotation;
   if (mover->GetBoneWorldSpaceTransformation2(m_sAttachBone, position, rotation, false)) SetPosition(position);
@@ -333,6 +333,7 @@ void GameProjectile::SetAttachInfo(VisBaseEntity_cl* object, const char* bone) {
 
 void GameProjectile::OnExplode(DRExplodeInfo_t* explosion) {
   if (!explosion || IsEnded()) return;
+  const VCallOutScope<GameProjectile> callsOut(this);  // the sound notice and the owner's messages
   if (!m_bPierce) StopSound();
   if (m_fLifeTime > 0.0f && (!m_bPierce || m_bExplodeWhilePiercing)) {
     const hkvVec3 orientation = m_bExplodeEffectOriented ? explosion->vDirection : hkvVec3();
@@ -354,6 +355,7 @@ void GameProjectile::OnExplode(DRExplodeInfo_t* explosion) {
 
 void GameProjectile::OnProjectileLifeOver() {
   if (IsEnded()) return;
+  const VCallOutScope<GameProjectile> callsOut(this);  // the explosion's notice and messages
   if (m_bAttached && m_sHitMode == 1) {
     DRExplodeInfo_t info;
     info.vPosition = GetPosition();

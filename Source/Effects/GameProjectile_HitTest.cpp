@@ -36,7 +36,7 @@ bool GameProjectile::IsLiveCandidate(CMover* owner, CMover* candidate, bool askD
 bool GameProjectile::TestWall(bool ignoreGroundFailure) {
   CMover* owner = GetOwnerMover();
   if (!owner || IsEnded()) return false;
-  VDispatchScope callsOut;  // the owner's navigation height, then the wall hit
+  const VCallOutScope<GameProjectile> callsOut(this);  // the owner's navigation height, then the wall hit
   const hkvVec3 position = GetPosition();
   hkvVec3 probe = position;
   const bool ground = CMover::GetHeight(probe, GROUND_PROBE, nullptr, GROUND_PROBE_ABOVE);
@@ -51,7 +51,7 @@ bool GameProjectile::TestWall(bool ignoreGroundFailure) {
 void GameProjectile::ThinkProjectileStatus(bool /*lifeEnded*/) {
   // The characters' overrides and the hits' messages run inside: a call out, also when the
   // host calls the check itself (the characters picked stay until the check is over).
-  VDispatchScope callsOut;
+  const VCallOutScope<GameProjectile> callsOut(this);
   CMover* owner = GetOwnerMover();
   if (!owner || IsEnded()) return;
   if (m_sCollisionType == COLLISION_GEOMETRY || m_sCollisionType == COLLISION_GEOMETRY_2) {
@@ -184,7 +184,7 @@ void GameProjectile::ProcessHitMover(CMover* mover, hkvVec3 hitPosition, unsigne
 bool GameProjectile::IsHitWall() {
   CMover* owner = GetOwnerMover();
   if (m_iNoCollision == 1 || !owner || IsEnded()) return false;
-  VDispatchScope callsOut;  // the owner's navigation height, then the wall hit
+  const VCallOutScope<GameProjectile> callsOut(this);  // the owner's navigation height, then the wall hit
   const hkvVec3 position = GetPosition();
   hkvVec3 probe = position;
   const bool ground = CMover::GetHeight(probe, GROUND_PROBE, nullptr, GROUND_PROBE_ABOVE);
@@ -209,7 +209,7 @@ bool GameProjectile::IsHitWall() {
 
 void GameProjectile::HitWall(hkvVec3& position, bool offWalkable) {
   if (IsEnded()) return;
-  VDispatchScope callsOut;  // the collision may be a host's override
+  const VCallOutScope<GameProjectile> callsOut(this);  // the collision may be a host's override
   if (m_sHitMode != 0) {
     // It sticks where it is until its life ends.
     if (!m_bNoAttach) SetAttachInfo(nullptr, "");
@@ -231,7 +231,7 @@ void GameProjectile::HitWall(hkvVec3& position, bool offWalkable) {
 // ---------------------------------------------------------------- steering and the target search
 
 void GameProjectile::OnUpdateToTarget(float maxAngle) {
-  VDispatchScope callsOut;  // the candidates' overrides, the target search and the turn
+  const VCallOutScope<GameProjectile> callsOut(this);  // the candidates' overrides, the target search and the turn
   if (!m_pTarget.Get() || !CheckCorrectTarget()) FindTarget();
   VisObject3D_cl* target = m_pTarget.Get();
   if (!target) return;
@@ -246,7 +246,7 @@ void GameProjectile::OnUpdateToTarget(float maxAngle) {
 }
 
 bool GameProjectile::CheckCorrectTarget() {
-  VDispatchScope callsOut;  // the characters' overrides
+  const VCallOutScope<GameProjectile> callsOut(this);  // the characters' overrides
   CMover* owner = GetOwnerMover();
   CMover* target = vdynamic_cast<CMover>(m_pTarget.Get());
   if (!m_pTarget.Get() || !owner || m_sCollisionType == COLLISION_GEOMETRY || m_sCollisionType == COLLISION_GEOMETRY_2) return false;
@@ -257,6 +257,7 @@ void GameProjectile::FindTarget() {
   if (!m_bFindTarget || m_fFindTargetDelay > 0.0f) return;
   CMover* owner = GetOwnerMover();
   if (!owner || m_sCollisionType == COLLISION_GEOMETRY || m_sCollisionType == COLLISION_GEOMETRY_2) return;
+  const VCallOutScope<GameProjectile> callsOut(this);  // the characters' overrides
   float bestValue = GetPriorityValue(m_byTargetPriority);
   float bestDistance = SEARCH_LIMIT;
   CMover* best = nullptr;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Base/VArchive.h"
+#include "Base/VDispatch.h"
 #include "Effects/DRCollideInfo_t.h"
 #include "Effects/DRExplodeInfo_t.h"
 #include "Plugin/VObjectManagerBase_cl.h"
@@ -62,6 +63,8 @@ void VChainBase_cl::Tick(float dt) {
   if (m_fRepeatAccumulator < m_fRepeatInterval) return;
   m_fRepeatAccumulator -= m_fRepeatInterval;
   if (Vision::Editor.IsInEditor()) return;
+  // The hits are heard by the host (calls out): the chain is held for them.
+  const VCallOutScope<VChainBase_cl> callsOut(this);
   if (m_bStopped) {
     if (m_bChainingOn) {
       m_ChainedEntities.Clear();

@@ -118,7 +118,7 @@ void VProjectileBase_cl::MessageFunction(int iID, intptr_t iParamA, intptr_t iPa
 bool VProjectileBase_cl::Tick(float dt) {
   if (!m_bFired || m_bEnded) return true;
   // The projectile's operations may be a host's overrides (calls out).
-  VDispatchScope callsOut;
+  const VCallOutScope<VProjectileBase_cl> callsOut(this);
   m_fLifeTime -= dt;
   m_fElapsed += dt;
   m_fFrameTime = dt;
@@ -170,6 +170,8 @@ bool VProjectileBase_cl::Tick(float dt) {
 }
 
 void VProjectileBase_cl::Fire(const hkvVec3& velocity, VisTypedEngineObject_cl* owner) {
+  // The velocity message goes to the projectile's own MessageFunction (a host's override).
+  const VCallOutScope<VProjectileBase_cl> callsOut(this);
   m_bFired = true;
   m_pOwner = owner;
   m_vStartPos = GetPosition();

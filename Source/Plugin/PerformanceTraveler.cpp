@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Base/VDispatch.h"
+
 #include "Plugin/CDebugLog.h"
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
@@ -80,6 +82,10 @@ void PerformanceTraveler::DeInit() {
 
 void PerformanceTraveler::Update(float dt) {
   if (!m_bPlaying) return;
+  // The stop's notice (member 15), the camera message (member 14) and the main camera's
+  // move reach the host (calls out): the traveler is held for the step, should its holder
+  // let go of it there.
+  const VCallOutScope<PerformanceTraveler> callsOut(this);
   if (Vision::Editor.IsInEditor()) CurrentSceneScan();
   VisPath_cl* position = m_PositionPath.Get();
   if (!position) return;

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 
 #include "Base/VFileAccessManager.h"
 #include "Characters/VPublicTransport_cl.h"
+#include "Support/MoveHook.h"
 #include "Support/TempDir.h"
+#include "Vision/VisCamera_cl.h"
 #include "Vision/VisPath_cl.h"
 #include "Vision/Vision.h"
 
@@ -289,4 +292,97 @@ TEST_F(Carrier, DestroyedWhilePlayingLeavesTheFrameUpdate) {
   c->Release();
   EXPECT_EQ(Vision::Callbacks.OnPerFrameSceneUpdate.GetCallbackCount(), before);
   Vision::RunFrame(0.1f);  // no call into the gone carrier (sanitiser)
+}
+
+// In the editor the carrier moves its preview entity (a move, then a turn: both heard by the
+// preview's components) and then the main camera. What hears a move may remove or destroy
+// the preview, play the carrier anew or let go of the carrier: the view's move touches the
+// preview only while it is still the carrier's and not being disposed of (no turn, no camera
+// after that), and the carrier goes on playing.
+TEST_F(Carrier, APreviewTakenAwayByWhatHearsItsMoveIsTouchedNoMore) {
+  enum class Road { NOTHING, REMOVED, DESTROYED, PLAYED_ANEW, CARRIER_DESTROYED };
+  struct Case {
+    const char* name;
+    Road road;
+    int atMove;  // 1: the move, 2: the turn
+  } cases[] = {
+      {"nothing", Road::NOTHING, 1},
+      {"the preview removed at its move", Road::REMOVED, 1},
+      {"the preview removed at its turn", Road::REMOVED, 2},
+      {"the preview destroyed at its move", Road::DESTROYED, 1},
+      {"the preview destroyed at its turn", Road::DESTROYED, 2},
+      {"the carrier played anew at the preview's move", Road::PLAYED_ANEW, 1},
+      {"the carrier destroyed at the preview's move", Road::CARRIER_DESTROYED, 1},
+      {"the carrier destroyed at the preview's turn", Road::CARRIER_DESTROYED, 2},
+  };
+  Write("paths.xml", kStraight);
+  Vision::Editor.SetInEditor(true);
+  VisCamera_cl* camera = VisCamera_cl::GetMainCamera();
+  const hkvVec3 cameraWas = camera->GetPosition();
+  const hkvMat3 cameraTurnWas = camera->GetRotationMatrix();
+  const hkvVec3 away(-5000, -5000, -5000);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    camera->SetPosition(away);
+    auto* c = new VPublicTransport_cl();
+    c->AddRef();
+    VWeakRef<VPublicTransport_cl> carrier(c);
+    c->SetPlayTime(1.0f);
+    c->Play("paths.", "Line");
+    VisBaseEntity_cl* preview = c->GetPreviewEntity();
+    ASSERT_NE(preview, nullptr);
+    VWeakRef<VisBaseEntity_cl> previewRef(preview);
+    auto* hook = new MoveHook();
+    ASSERT_TRUE(preview->AddComponent(hook));
+    std::function<void()> act;
+    switch (k.road) {
+      case Road::NOTHING:
+        break;
+      case Road::REMOVED:
+        act = [preview] { preview->Remove(); };
+        break;
+      case Road::DESTROYED:
+        act = [preview] { preview->Release(); };  // the game's own reference: destroyed behind its back
+        break;
+      case Road::PLAYED_ANEW:
+        act = [c] { c->Play("paths.", "Turn"); };
+        break;
+      case Road::CARRIER_DESTROYED:
+        act = [c] { c->Release(); };
+        break;
+    }
+    if (k.atMove == 2) hook->m_OnMove = [hook, act] { hook->m_OnMove = act; };
+    else hook->m_OnMove = act;
+    Vision::RunFrame(0.1f);
+    switch (k.road) {
+      case Road::NOTHING:
+        EXPECT_EQ(hook->m_iMoves, 2);
+        EXPECT_TRUE(camera->GetPosition() != away);  // the camera follows the preview
+        break;
+      case Road::REMOVED:
+      case Road::DESTROYED:
+        EXPECT_EQ(previewRef.Get(), nullptr);  // gone by the frame's end
+        EXPECT_TRUE(camera->GetPosition() == away);
+        ASSERT_NE(carrier.Get(), nullptr);
+        EXPECT_TRUE(c->IsPlay());
+        EXPECT_EQ(c->GetPreviewEntity(), nullptr);
+        Vision::RunFrame(0.1f);  // plays on without its preview
+        EXPECT_NEAR(c->GetCurTime(), 0.2f, 1e-4f);
+        break;
+      case Road::PLAYED_ANEW:
+        EXPECT_EQ(previewRef.Get(), nullptr);  // the old preview was removed by the new play
+        ASSERT_NE(c->GetPreviewEntity(), nullptr);
+        EXPECT_TRUE(c->GetPreviewEntity()->GetPosition() == c->GetFirstPosition());  // not moved by the old play's step
+        EXPECT_TRUE(camera->GetPosition() == away);
+        break;
+      case Road::CARRIER_DESTROYED:
+        EXPECT_EQ(carrier.Get(), nullptr);  // let go of when its step was over
+        EXPECT_EQ(previewRef.Get(), nullptr);  // the carrier removed its preview
+        break;
+    }
+    if (carrier.Get()) c->Release();
+    Vision::RunFrame(0.1f);
+    EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
+  }
+  camera->Set(cameraTurnWas, cameraWas);
 }

@@ -10,6 +10,7 @@
 #include "Effects/GameParticleEffect_cl.h"
 #include "Effects/GameProjectile.h"
 #include "EnginePlugin/ActionData/AttackJudgmentTrigger.h"
+#include "Plugin/QuenvarelCallbackManager.h"
 #include "ProjectileTestSupport.h"
 
 namespace {
@@ -75,6 +76,19 @@ class AskingTrap : public FlareHole_cl {
   }
   std::function<void()> m_OnInstall, m_OnCheck, m_OnLifeOver;
   V_DECLARE_DYNCREATE(AskingTrap)
+};
+
+// A handler of the hub's sound-event notice that runs the host's action once.
+class SoundHandler : public IVisCallbackHandler_cl {
+ public:
+  SoundHandler() { QuenvarelCallbacks::Callbacks.OnFmodEventPlay.RegisterCallback(this); }
+  ~SoundHandler() override { QuenvarelCallbacks::Callbacks.OnFmodEventPlay.DeregisterCallback(this); }
+  SoundHandler(const SoundHandler&) = delete;
+  SoundHandler& operator=(const SoundHandler&) = delete;
+  void OnHandleCallback(IVisCallbackDataObject_cl*) override {
+    if (auto once = std::move(m_OnHeard)) once();
+  }
+  std::function<void()> m_OnHeard;
 };
 
 struct CallOutEntries : ProjectileFixture {
@@ -353,6 +367,155 @@ TEST_F(CallOutEntries, AResetMadeByACharactersOverrideEndsTheCheck) {
     }
     owner->Remove();
     target->Remove();
+    Frame();
+  }
+}
+
+// An effect the host holds alone (made outside the game, one reference of the host's) and
+// lets go of from inside a call out of one of the effect's operations: a character's
+// override, a hub handler. The effect is held until the operation is over and goes then
+// (nothing of it is touched after it went); the characters stay.
+TEST_F(CallOutEntries, AnEffectItsHostLetsGoOfInACallOutGoesWhenTheOperationIsOver) {
+  struct Case {
+    const char* name;
+    // Makes the effect (held by held alone), arms the release and runs the operation.
+    std::function<void(VSmartPtr<VisBaseEntity_cl>& held, AskedRules* owner, AskedRules* other, SoundHandler& sound)> run;
+  } cases[] = {
+      {"the projectile held at a character's bone (its bone override)",
+       [](VSmartPtr<VisBaseEntity_cl>& held, AskedRules* owner, AskedRules* other, SoundHandler&) {
+         auto* p = new GameProjectile();
+         held = p;
+         p->Fire(hkvVec3(100, 0, 0), owner);
+         p->VProjectileBase_cl::SetAttachInfo(other, "Bip01");
+         other->m_OnAsked = [&held] { held = nullptr; };
+         p->Tick(0.1f);
+       }},
+      {"the projectile's wall test (its owner's navigation height)",
+       [](VSmartPtr<VisBaseEntity_cl>& held, AskedRules* owner, AskedRules*, SoundHandler&) {
+         auto* p = new GameProjectile();
+         held = p;
+         p->Fire(hkvVec3(100, 0, 0), owner);
+         owner->m_bNavigation = false;  // off the walkable ground: the wall is hit
+         owner->m_OnAsked = [&held] { held = nullptr; };
+         p->IsHitWall();
+       }},
+      {"the projectile's explosion (the sound notice)",
+       [](VSmartPtr<VisBaseEntity_cl>& held, AskedRules* owner, AskedRules*, SoundHandler& sound) {
+         auto* p = new GameProjectile();
+         held = p;
+         p->Fire(hkvVec3(100, 0, 0), owner);
+         p->m_sExplodeSound = "Explode";
+         sound.m_OnHeard = [&held] { held = nullptr; };
+         DRExplodeInfo_t at;
+         p->OnExplode(&at);
+       }},
+      {"the chain's first search area (the reference's moving yaw)",
+       [](VSmartPtr<VisBaseEntity_cl>& held, AskedRules* owner, AskedRules*, SoundHandler&) {
+         auto* c = new ChainLightning();
+         held = c;
+         AttackJudgmentTrigger t = Trigger();
+         c->SetActionEvent(&t);
+         owner->m_OnAsked = [&held] { held = nullptr; };
+         c->MakeFirstSearchArea(owner);
+       }},
+      {"the chain's start (the owner's yaw)",
+       [](VSmartPtr<VisBaseEntity_cl>& held, AskedRules* owner, AskedRules*, SoundHandler&) {
+         auto* c = new ChainLightning();
+         held = c;
+         AttackJudgmentTrigger t = Trigger();
+         t.m_iChainMode = 3;  // seeks nobody
+         c->SetActionEvent(&t);
+         c->Fire(owner->GetPosition(), hkvVec3(0, -1, 0), owner);
+         owner->m_OnAsked = [&held] { held = nullptr; };
+         c->CalcStartPos(owner->GetPosition());
+       }},
+      {"the trap's collision (the character's hit override)",
+       [](VSmartPtr<VisBaseEntity_cl>& held, AskedRules* owner, AskedRules* other, SoundHandler&) {
+         auto* t = new FlareHole_cl();
+         held = t;
+         VTrapObjectTemplate_t templ;
+         templ.fLifeTime = 10.0f;
+         templ.pOwner = owner;
+         t->Install(templ);
+         DRCollideInfo_t hit;
+         hit.pHitObject = other;
+         other->m_OnAsked = [&held] { held = nullptr; };
+         t->OnCollision(&hit);
+       }},
+      {"the trap's end (the sound notice)",
+       [](VSmartPtr<VisBaseEntity_cl>& held, AskedRules* owner, AskedRules*, SoundHandler& sound) {
+         auto* t = new FlareHole_cl();
+         held = t;
+         VTrapObjectTemplate_t templ;
+         templ.fLifeTime = 10.0f;
+         templ.pOwner = owner;
+         t->Install(templ);
+         t->SetExplodeSound("Explode");
+         sound.m_OnHeard = [&held] { held = nullptr; };
+         t->OnTrapLifeOver();
+       }},
+      {"a particle put on a character's bone (its bone override)",
+       [](VSmartPtr<VisBaseEntity_cl>& held, AskedRules* owner, AskedRules*, SoundHandler&) {
+         auto* o = new GameParticleEffect_cl();
+         held = o;
+         owner->m_OnAsked = [&held] { held = nullptr; };
+         o->AttachToBone(owner, "Bip01", hkvVec3(), hkvQuat());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AskedRules* owner = Asked(hkvVec3(0, 0, 0), 1);
+    AskedRules* other = Asked(hkvVec3(300, 0, 0), 2);
+    SoundHandler sound;
+    VSmartPtr<VisBaseEntity_cl> held;
+    c.run(held, owner, other, sound);
+    EXPECT_EQ(held, nullptr);  // the release ran inside the operation
+    EXPECT_TRUE(Vision::Game.IsEntityInGame(owner));
+    EXPECT_TRUE(Vision::Game.IsEntityInGame(other));
+    owner->m_OnAsked = nullptr;
+    other->m_OnAsked = nullptr;
+    owner->Remove();
+    other->Remove();
+    Frame();
+    EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
+  }
+}
+
+// A character's override, asked while the chain makes its first search area or its links'
+// start, gives the chain another trigger or takes it away: the chain reads the trigger that
+// stands after the override (the one it had is gone), and without one it makes an empty
+// area and starts at the point given.
+TEST_F(CallOutEntries, ATriggerReplacedByACharactersOverrideIsReadAfterIt) {
+  enum class Change { OTHER, NONE };
+  for (Change change : {Change::OTHER, Change::NONE}) {
+    SCOPED_TRACE(change == Change::OTHER ? "another trigger" : "no trigger");
+    AskedRules* owner = Asked(hkvVec3(0, 0, 0), 1);
+    auto* c = Make<ChainLightning>("ChainLightning", owner->GetPosition());
+    c->SetThinkFunctionStatus(FALSE);
+    AttackJudgmentTrigger first = Trigger(), second = Trigger();
+    first.m_vLinkStartOffset.set(5, 0, 0);
+    second.m_fRadius = 250.0f;
+    second.m_vLinkStartOffset.set(0, 0, 40);
+    auto arm = [&] {
+      owner->m_OnAsked = [&] { c->SetActionEvent(change == Change::OTHER ? &second : nullptr); };
+    };
+    c->SetActionEvent(&first);
+    arm();
+    const tagATTACK_AREA area = c->MakeFirstSearchArea(owner);
+    EXPECT_FLOAT_EQ(area.fOuterRadius, change == Change::OTHER ? 250.0f : 0.0f);
+    c->SetActionEvent(&first);
+    c->Fire(owner->GetPosition(), hkvVec3(0, -1, 0), owner);
+    arm();
+    const hkvVec3 from(10, 20, 30);
+    const hkvVec3 start = c->CalcStartPos(from);
+    if (change == Change::OTHER) {
+      EXPECT_TRUE(start.isEqual(from + hkvVec3(0, 0, 40), 1e-3f));  // the new trigger's offset (straight up)
+    } else {
+      EXPECT_TRUE(start.isEqual(from, 1e-6f));
+    }
+    owner->m_OnAsked = nullptr;
+    c->Remove();
+    owner->Remove();
     Frame();
   }
 }

@@ -254,3 +254,49 @@ TEST_F(PerformanceFixture, WhatTheStopNoticeTakesAway) {
     Vision::UnloadScene();
   }
 }
+
+// A traveler its host holds alone (one reference of the host's), let go of by a handler of
+// the stop notice or of the camera message inside an update: the traveler is held until
+// the update is over and goes then; the update goes on as it would have (the camera is
+// placed at the path's end and its message sent), nothing of the traveler touched after.
+TEST_F(PerformanceFixture, ATravelerLetGoOfByAHandlerGoesWhenTheUpdateIsOver) {
+  struct Releaser : IVisCallbackHandler_cl {
+    VSmartPtr<PerformanceTraveler> m_spHeld;
+    VisCallback_cl* m_pAt = nullptr;  // the notice whose handler lets go
+    int m_iCameraMessages = 0;
+    void OnHandleCallback(IVisCallbackDataObject_cl* d) override {
+      if (d->m_pSender == &QuenvarelCallbacks::Callbacks.OnCameraMessage) ++m_iCameraMessages;
+      if (d->m_pSender == m_pAt && m_spHeld) m_spHeld = nullptr;
+    }
+  };
+  struct Case {
+    const char* name;
+    VisCallback_cl* at;
+  } cases[] = {
+      {"the stop notice", &QuenvarelCallbacks::Callbacks.OnPerformanceTraveler},
+      {"the camera message", &QuenvarelCallbacks::Callbacks.OnCameraMessage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Vision::LoadScene("scenes\\performance.xml"));
+    Releaser handler;
+    auto* p = new PerformanceTraveler();
+    handler.m_spHeld = p;
+    const VWeakRef<PerformanceTraveler> traveler(p);
+    p->SetPlayTime(2.0f);
+    p->CurrentSceneScan();
+    p->Play();
+    p->Update(1.0f);
+    QuenvarelCallbacks::Callbacks.OnPerformanceTraveler.RegisterCallback(&handler);
+    QuenvarelCallbacks::Callbacks.OnCameraMessage.RegisterCallback(&handler);
+    handler.m_pAt = c.at;
+    p->Update(2.0f);  // past the play time: the run stops inside
+    QuenvarelCallbacks::Callbacks.OnPerformanceTraveler.DeregisterCallback(&handler);
+    QuenvarelCallbacks::Callbacks.OnCameraMessage.DeregisterCallback(&handler);
+    EXPECT_EQ(handler.m_spHeld, nullptr);
+    EXPECT_EQ(traveler.Get(), nullptr);  // gone once the update was over
+    EXPECT_EQ(handler.m_iCameraMessages, 1);
+    EXPECT_EQ(VisCamera_cl::GetMainCamera()->GetPosition(), hkvVec3(0, 0, 100));  // the path's start: the stop reset the time
+    Vision::UnloadScene();
+  }
+}

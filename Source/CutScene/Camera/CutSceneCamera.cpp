@@ -1,28 +1,53 @@
 #include "CutScene/Camera/CutSceneCamera.h"
 
 #include "CutScene/Camera/MaxCameraAnimationModifier.h"
+#include "Base/VDispatch.h"
 #include "CutScene/Camera/ScreenFadeInOut.h"
 #include "Vision/Vision.h"
 
 V_IMPLEMENT_DYNAMIC(CutSceneCamera, IVObjectComponent, nullptr)
+
+// One step of the player (a seek or an update): a call out (the main camera's move is
+// heard) that holds the camera; players let go of meanwhile go when the outermost step ends.
+class CutSceneCamera::PlayerStep {
+ public:
+  explicit PlayerStep(CutSceneCamera* pCamera) : m_CallOut(pCamera), m_pCamera(pCamera) { ++pCamera->m_iSteps; }
+  ~PlayerStep() {
+    if (--m_pCamera->m_iSteps > 0) return;
+    std::vector<MaxCameraAnimationModifier*> retired;
+    retired.swap(m_pCamera->m_Retired);
+    for (MaxCameraAnimationModifier* m : retired) delete m;
+  }
+  PlayerStep(const PlayerStep&) = delete;
+  PlayerStep& operator=(const PlayerStep&) = delete;
+
+ private:
+  VCallOutScope<CutSceneCamera> m_CallOut;  // lets go of the camera after the players went
+  CutSceneCamera* m_pCamera;
+};
 
 CutSceneCamera::CutSceneCamera() = default;
 
 CutSceneCamera::~CutSceneCamera() {
   delete m_pModifier;
   m_pModifier = nullptr;
+  for (MaxCameraAnimationModifier* m : m_Retired) delete m;
+  m_Retired.clear();
   StopFade();
 }
 
+void CutSceneCamera::LetGoOfModifier() {
+  if (!m_pModifier) return;
+  if (m_iSteps > 0) m_Retired.push_back(m_pModifier);
+  else delete m_pModifier;
+  m_pModifier = nullptr;
+}
+
 float CutSceneCamera::LoadCamera(const char* path, const hkvVec3& target) {
-  if (Vision::Editor.IsInEditor()) {
-    delete m_pModifier;
-    m_pModifier = nullptr;
-  }
+  if (Vision::Editor.IsInEditor()) LetGoOfModifier();
   if (!m_pModifier) m_pModifier = new MaxCameraAnimationModifier();
   if (!m_pModifier->StartCameraAnimation(path, target, 0.0f, 1.0f, nullptr, 0)) {
-    delete m_pModifier;
-    m_pModifier = nullptr;
+    LetGoOfModifier();
     return 0.0f;
   }
   m_pModifier->SetEnabled(true);
@@ -30,11 +55,15 @@ float CutSceneCamera::LoadCamera(const char* path, const hkvVec3& target) {
 }
 
 void CutSceneCamera::SeekCamera(float t) {
-  if (m_pModifier) m_pModifier->SetAnimationTime(t);
+  if (!m_pModifier) return;
+  const PlayerStep step(this);
+  m_pModifier->SetAnimationTime(t);
 }
 
 void CutSceneCamera::Update(float dt) {
+  const PlayerStep step(this);
   if (m_pModifier) m_pModifier->Update(dt);
+  // The fade calls nothing out; it is read after the player's step, which may have stopped it.
   if (m_pFade && m_pFade->IsActive()) m_pFade->Update(dt);
 }
 

@@ -3,6 +3,8 @@
 // it to an object.
 #pragma once
 
+#include <vector>
+
 #include "Base/hkvMath.h"
 #include "Vision/IVObjectComponent.h"
 
@@ -33,9 +35,17 @@ class V_EXPORT CutSceneCamera : public IVObjectComponent {
   V_DECLARE_DYNAMIC(CutSceneCamera)
 
  private:
+  // The camera animation's steps move the main camera, which what hears the move may answer
+  // by destroying the cut scene (and so letting go of this camera) or by loading another
+  // animation in the editor (a new player): the camera is held for the step, and a player
+  // let go of meanwhile stays until the step is over.
+  class PlayerStep;
+  void LetGoOfModifier();
   ScreenFadeInOut* GetOrCreateFade();
   void StartFade(float total, float from, float to, float duration, int mode, int phase, VColorRef color, bool keep);
 
   MaxCameraAnimationModifier* m_pModifier = nullptr;  // owned
+  int m_iSteps = 0;                                    // the player's steps running
+  std::vector<MaxCameraAnimationModifier*> m_Retired;  // owned: let go of during a step
   ScreenFadeInOut* m_pFade = nullptr;                 // owned
 };

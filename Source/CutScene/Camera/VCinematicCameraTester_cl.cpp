@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Base/VArchive.h"
+#include "Base/VDispatch.h"
 #include "Base/hkvEulerUtil.h"
 #include "Plugin/DawnReaverQuenvarel.h"
 #include "Plugin/MakeLookAtRotation.h"
@@ -217,6 +218,9 @@ void VCinematicCameraTester_cl::ThinkFunction() {
 }
 
 void VCinematicCameraTester_cl::TickVisPathFunction(float fSeconds) {
+  // The move and the turn are heard (calls out): the tester is held, and one removed
+  // meanwhile is placed no further and does not finish.
+  const VCallOutScope<VCinematicCameraTester_cl> callsOut(this);
   const float dt = fSeconds * m_fSpeedFactor;
   m_PositionEvaluator.Step(dt);
   m_LookAtEvaluator.Step(dt);
@@ -246,13 +250,18 @@ void VCinematicCameraTester_cl::TickVisPathFunction(float fSeconds) {
     }
   }
   SetPosition(position);
+  if (callsOut.IsTakenAway()) return;
   SetRotationMatrix(rotation);
+  if (callsOut.IsTakenAway()) return;
   if (m_PositionEvaluator.m_bFinished) Finish();
 }
 
 void VCinematicCameraTester_cl::TickSequenceFunction(float fSeconds) {
   VisAnimConfig_cl* config = GetAnimConfig();
   if (!config || !m_spAnimControl) return;
+  // The move and the turn are heard (calls out): the tester is held, and one removed
+  // meanwhile is placed no further and does not finish.
+  const VCallOutScope<VCinematicCameraTester_cl> callsOut(this);
   m_fSequenceElapsed += fSeconds;
   if (DurationTime > 0.0f) {
     const float step = fSeconds / DurationTime;
@@ -284,7 +293,9 @@ void VCinematicCameraTester_cl::TickSequenceFunction(float fSeconds) {
   hkvMat3 rotation;
   MakeLookAtRotation(position, target, rotation);
   SetPosition(position);
+  if (callsOut.IsTakenAway()) return;
   SetRotationMatrix(rotation);
+  if (callsOut.IsTakenAway()) return;
   if (m_fSequenceElapsed >= DurationTime) Finish();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Base/VArchive.h"
+#include "Base/VDispatch.h"
 #include "Components/CharacterParticle/VCharacterParticleComponent.h"
 #include "Effects/GameParticle_cl.h"
 #include "Plugin/CDebugLog.h"
@@ -169,12 +170,22 @@ bool VCinematicActor_cl::StartModelAnimation(const char* szName, bool bLoop, Vis
 
 bool VCinematicActor_cl::StartAnimation(const char* szName, int iUnused, int iLoop) {
   const VString name = szName && *szName ? szName : AnimationName;
-  VisSkeletalAnimControl_cl* control = nullptr;
-  if (!StartModelAnimation(name, iLoop == 1, &control)) return false;
-  if (control) {
+  VisSkeletalAnimControl_cl* started = nullptr;
+  if (!StartModelAnimation(name, iLoop == 1, &started)) return false;
+  if (started) {
+    // The move and the turn are heard (the actor's components and children: calls out),
+    // which may take the actor's animation config and with it the control, or remove the
+    // actor: the actor and the control are held, and an actor removed meanwhile, or whose
+    // config was replaced, is given no control.
+    const VCallOutScope<VCinematicActor_cl> callsOut(this);
+    const VSmartPtr<VisSkeletalAnimControl_cl> control = started;
+    const VisAnimConfig_cl* config = GetAnimConfig();
+    auto left = [&] { return callsOut.IsTakenAway() || GetAnimConfig() != config; };
     SetVisibleBitmask(0xFFFFFFFFu);
     SetPosition(m_vStartPosition);
+    if (left()) return true;
     SetOrientation(m_vStartOrientation);
+    if (left()) return true;
     m_spAnimControl = control;
     control->Play(true);
   }

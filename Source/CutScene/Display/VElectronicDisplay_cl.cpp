@@ -76,37 +76,32 @@ void VElectronicDisplay_cl::LetGoOfReceiver() {
   m_Receiver.Reset();
 }
 
-namespace {
-// The display's life across a call into its receiver. Its weak reference answers while the
-// display is there, also during its disposal; a disposal that began during the call has
-// released what the display built (its DeInitFunction ran), so the display goes on only
-// when none did. One already running when the call was made (the display's own
-// DeInitFunction calling the receiver) goes on as before.
-class LifeAcrossCall {
+class VElectronicDisplay_cl::CallOut {
  public:
-  explicit LifeAcrossCall(VisBaseEntity_cl* pDisplay)
-      : m_Display(pDisplay), m_bWasDisposed(pDisplay->IsObjectFlagSet(VisTypedEngineObject_cl::VIS_OBJECTFLAG_DISPOSED)) {}
-  bool Outlived() const {
-    const VisBaseEntity_cl* display = m_Display.Get();
-    return display && (m_bWasDisposed || !display->IsObjectFlagSet(VisTypedEngineObject_cl::VIS_OBJECTFLAG_DISPOSED));
+  explicit CallOut(VElectronicDisplay_cl* pDisplay) : m_Scope(pDisplay), m_pDisplay(pDisplay) {
+    if (m_Scope.IsHeld()) ++m_pDisplay->m_iCallHolds;
   }
+  ~CallOut() {
+    if (m_Scope.IsHeld()) --m_pDisplay->m_iCallHolds;
+  }  // the scope lets go of the display after this: one let go of meanwhile goes here
+  CallOut(const CallOut&) = delete;
+  CallOut& operator=(const CallOut&) = delete;
 
  private:
-  VWeakRef<VisBaseEntity_cl> m_Display;
-  bool m_bWasDisposed;
+  VCallOutScope<VElectronicDisplay_cl> m_Scope;
+  VElectronicDisplay_cl* m_pDisplay;
 };
-}  // namespace
 
 template <class Call>
 bool VElectronicDisplay_cl::CallReceiver(Call&& call) {
   IVMovieReceiver_cl* receiver = Receiver();
   if (!receiver) return true;
-  const LifeAcrossCall life(this);
-  {
-    VDispatchScope hostCode;  // the receiver is the host's: a level change it asks for waits
-    call(receiver);
-  }
-  return life.Outlived();
+  // A disposal that began during the call has released what the display built (its
+  // DeInitFunction ran), so the display goes on only when none did; one already running
+  // when the call was made (the display's own DeInitFunction calling the receiver) goes on.
+  const bool wasDisposed = IsObjectFlagSet(VIS_OBJECTFLAG_DISPOSED);
+  call(receiver);
+  return !IsLetGoOf() && (wasDisposed || !IsObjectFlagSet(VIS_OBJECTFLAG_DISPOSED));
 }
 
 IVMovieReceiver_cl* VElectronicDisplay_cl::Receiver() {
@@ -150,8 +145,9 @@ void VElectronicDisplay_cl::Serialize(VArchive& ar) {
   m_sMovieFile = movie;
   const bool avi = VPathHelper::HasExtension(m_sMovieFile, "avi");
   if (IVMovieReceiverManager_cl* manager = IVMovieReceiverManager_cl::GetInstance(avi ? RECEIVER_AVI : RECEIVER_SCALEFORM)) {
-    VDispatchScope hostCode;  // the host's manager: a level change it asks for waits
+    const CallOut hostCode(this);  // the host's manager: a level change it asks for waits
     manager->AddReceiverEntity(this);
+    if (IsLetGoOf()) return;  // it goes when the call is over
   }
   m_iReceiverType = avi ? RECEIVER_AVI : RECEIVER_SCALEFORM;
 }
@@ -173,13 +169,13 @@ void VElectronicDisplay_cl::MessageFunction(int iID, intptr_t iParamA, intptr_t 
     // The last call here (the host may let go of the display inside it); the name is a
     // copy, so that it outlives the display.
     const VString movie = m_sMovieFile;
-    VDispatchScope hostCode;
+    const CallOut hostCode(this);
     receiver->Open(movie);
   } else if (iID == MSG_DETACH_SCALEFORM || iID == MSG_DETACH_AVI) {
     IVMovieReceiver_cl* receiver = Receiver();
     if (!receiver) return;
     LetGoOfReceiver();
-    VDispatchScope hostCode;
+    const CallOut hostCode(this);
     receiver->Close();  // the last call here
   }
 }
@@ -190,6 +186,7 @@ bool VElectronicDisplay_cl::IsTextureSizeValid() const {
 }
 
 void VElectronicDisplay_cl::InitFunction() {
+  const CallOut callsOut(this);  // the receiver's calls
   VisBaseEntity_cl::InitFunction();
   if (!Receiver() || !GetMesh()) return;
   // The sizes come from the scene's archive or the editor: a texture the device cannot
@@ -258,12 +255,12 @@ void VElectronicDisplay_cl::ReleaseContext() {
 }
 
 void VElectronicDisplay_cl::DeInitFunction() {
+  // The manager and the receiver are the host's: the display is held while it lets go of
+  // what it built, whoever lets go of it meanwhile.
+  const CallOut callsOut(this);
   VisBaseEntity_cl::DeInitFunction();
   const int kind = m_iReceiverType & RECEIVER_SCALEFORM ? RECEIVER_SCALEFORM : RECEIVER_AVI;
-  if (IVMovieReceiverManager_cl* manager = IVMovieReceiverManager_cl::GetInstance(kind)) {
-    VDispatchScope hostCode;
-    manager->RemoveReceiverEntity(this);
-  }
+  if (IVMovieReceiverManager_cl* manager = IVMovieReceiverManager_cl::GetInstance(kind)) manager->RemoveReceiverEntity(this);
   ReleaseContext();
   m_spContextCamera = nullptr;
   m_spDefaultTexture = nullptr;
@@ -274,7 +271,7 @@ void VElectronicDisplay_cl::DeInitFunction() {
 
 void VElectronicDisplay_cl::ThinkFunction() {
   if (IVMovieReceiver_cl* receiver = Receiver()) {
-    VDispatchScope hostCode;
+    const CallOut hostCode(this);
     receiver->Update();  // the last call here
   }
 }
@@ -290,6 +287,7 @@ void VElectronicDisplay_cl::ShowOnSurfaces(VTextureObject* pTexture) {
 
 void VElectronicDisplay_cl::DisplayOn() {
   if (!Receiver()) return;
+  const CallOut callsOut(this);
   if (!CallReceiver([](IVMovieReceiver_cl* receiver) { receiver->Play(); })) return;
   if (!(m_iReceiverType & RECEIVER_SCALEFORM)) return;
   // The receiver may have gone while it started; the texture lives as long as the
@@ -309,6 +307,7 @@ void VElectronicDisplay_cl::DisplayOn() {
 
 void VElectronicDisplay_cl::DisplayOff() {
   if (!Receiver()) return;
+  const CallOut callsOut(this);
   if (!CallReceiver([](IVMovieReceiver_cl* receiver) { receiver->Stop(); })) return;
   if (!(m_iReceiverType & RECEIVER_SCALEFORM)) return;
   ShowOnSurfaces(m_spDefaultTexture);

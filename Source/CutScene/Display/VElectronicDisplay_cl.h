@@ -11,14 +11,15 @@
 // same way; and a receiver holds its owner weakly, so it never names a display that is gone.
 // A receiver destroyed while attached is forgotten: the display then shows what it shows
 // when off and calls nothing until a receiver is attached again.
-// Every call into the receiver or the host's manager is a call out (VDispatchScope): a
-// level change asked for inside it (removed entities disposed, DisposeAllEntities, a
-// scene loaded or unloaded) waits for the next safe point, and the display goes on with
-// its work meanwhile. A receiver may still be destroyed inside a call, and a display the
-// host holds alone goes there when the host lets go of it: after each call the display
-// goes on only while it lives and no disposal of it began during the call, and it uses
-// what the call answered (the movie, the texture) only while the receiver it asked lives
-// and is still the attached one.
+// Every operation that calls into the receiver or the host's manager is a call out and
+// holds the display (VCallOutScope): a level change asked for inside it (removed entities
+// disposed, DisposeAllEntities, a scene loaded or unloaded) waits for the next safe point,
+// and the display goes on with its work meanwhile. A receiver may still be destroyed inside
+// a call, and a display the host holds alone may be let go of there: it goes when the
+// operation is over. After each call the display goes on only while someone besides its
+// running operations holds it (or nobody held it: it is its maker's) and no disposal of it
+// began during the call, and it uses what the call answered (the movie, the texture) only
+// while the receiver it asked lives and is still the attached one.
 #pragma once
 
 #include "Base/VVarTableRegistrar.h"
@@ -98,8 +99,13 @@ class V_EXPORT VElectronicDisplay_cl : public VisBaseEntity_cl {
   // Makes the call on the attached receiver, when there is one, as a call out; false when
   // the display did not outlive it (it was destroyed, or its disposal began, meanwhile):
   // then nothing of the display may be touched.
+  // Runs inside an operation's CallOut.
   template <class Call>
   bool CallReceiver(Call&& call);
+  // One operation that calls out: marks the call out and holds the display.
+  class CallOut;
+  // Every holder but the running operations let go of the display.
+  bool IsLetGoOf() const { return m_iCallHolds > 0 && GetRefCount() == m_iCallHolds; }
 
   VMovieReceiverRef m_Receiver;  // not owned: the host's manager attaches and detaches it
   int m_iReceiverType = 0;
@@ -108,4 +114,5 @@ class V_EXPORT VElectronicDisplay_cl : public VisBaseEntity_cl {
   VisRenderableTexturePtr m_spRenderableTexture;
   VTextureObjectPtr m_spDefaultTexture;
   bool m_bOn = false;
+  int m_iCallHolds = 0;  // the references the running operations hold
 };

@@ -137,7 +137,12 @@ bool CutScene::OnUpdate(float dt) {
       // Stopped, sought or read again by a handler: the play head stays where that put it.
       if (m_iTimelines != timelines || m_iPlayHeadMoves != moves) return true;
       m_fCurrentTime += step;
-      if (Vision::Editor.IsInEditor() && m_spCamera) m_spCamera->Update(step);
+      if (Vision::Editor.IsInEditor() && m_spCamera) {
+        // The preview moves the main camera, which what hears it may answer by destroying
+        // the cut scene.
+        m_spCamera->Update(step);
+        if (dispatch.CutSceneGone()) return false;
+      }
       break;
     }
     default:
@@ -270,7 +275,8 @@ void CutScene::SetCurrentTime(float t) {
   }
   m_eCurrentPlayEvent = CUTSCENE_PAUSED;
   if (m_spCamera) {
-    m_spCamera->SeekCamera(t);
+    m_spCamera->SeekCamera(t);  // moves the main camera: what hears it may destroy the cut scene
+    if (dispatch.CutSceneGone()) return;
     m_spCamera->SeekFade(t);
   }
   ForEachGroup([t](CutSceneGroup* g) { g->SetCurrentTime(t); });

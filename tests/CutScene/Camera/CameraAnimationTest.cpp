@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "Base/VChunkFile.h"
 #include "CutScene/ByteWriter.h"
@@ -10,6 +11,7 @@
 #include "CutScene/Camera/MaxCameraAnimation.h"
 #include "CutScene/Camera/MaxCameraAnimationModifier.h"
 #include "CutScene/CutSceneTestSupport.h"
+#include "Support/MoveHook.h"
 #include "Vision/VisCamera_cl.h"
 
 namespace {
@@ -436,4 +438,61 @@ TEST_F(CameraAnimation, TheCutScenePreviewsItsCameraInsideTheEditor) {
   game.SetCameraPath("missing.cam");
   EXPECT_EQ(game.GetTime(), 2.0f);
   EXPECT_EQ(game.GetCamera()->GetModifier(), nullptr);
+}
+
+// Inside the editor the cut scene's camera player moves the main camera at each frame and at
+// each seek. What hears that move (a component of the main camera) may destroy the cut scene
+// (its camera and player with it) or load the camera path anew (a new player): the step
+// ends without touching what went, and a new player plays from then on.
+TEST_F(CameraAnimation, WhatHearsThePreviewsMoveMayTakeTheCutSceneOrItsPlayerAway) {
+  enum class Road { DESTROYED, PATH_LOADED_ANEW };
+  enum class Step { FRAME, SEEK };
+  struct Case {
+    const char* name;
+    Road road;
+    Step step;
+  } cases[] = {
+      {"the cut scene destroyed at a frame", Road::DESTROYED, Step::FRAME},
+      {"the cut scene destroyed at a seek", Road::DESTROYED, Step::SEEK},
+      {"the path loaded anew at a frame", Road::PATH_LOADED_ANEW, Step::FRAME},
+      {"the path loaded anew at a seek", Road::PATH_LOADED_ANEW, Step::SEEK},
+  };
+  Cam a;
+  a.keys = {K(0, 0), K(8, 80)};
+  Write("scene.cam", ::File(V0604, {a}, 8.0f));
+  Vision::Editor.SetInEditor(true);
+  VisCamera_cl* main = VisCamera_cl::GetMainCamera();
+  const hkvVec3 mainWas = main->GetPosition();
+  const hkvMat3 mainTurnWas = main->GetRotationMatrix();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CutScene* cs = new CutScene();
+    cs->SetTime(2.0f);
+    cs->SetCameraPath("scene.cam");
+    cs->OnEvent(CutScene::CUTSCENE_PLAYING);
+    Frame(1.0f);
+    const MaxCameraAnimationModifier* first = cs->GetCamera()->GetModifier();
+    ASSERT_NE(first, nullptr);
+    auto* hook = new MoveHook();
+    ASSERT_TRUE(main->AddComponent(hook));
+    if (c.road == Road::DESTROYED) hook->m_OnMove = [&cs] { delete std::exchange(cs, nullptr); };
+    else hook->m_OnMove = [&cs] { cs->SetCameraPath("scene.cam"); };
+    if (c.step == Step::FRAME) Frame(1.0f);
+    else cs->SetCurrentTime(4.0f);
+    EXPECT_FALSE(hook->m_OnMove);  // the move was heard
+    main->RemoveComponent(hook);
+    if (c.road == Road::DESTROYED) {
+      EXPECT_EQ(cs, nullptr);
+      Frame(1.0f);  // nothing of the cut scene is called
+    } else {
+      ASSERT_NE(cs, nullptr);
+      const MaxCameraAnimationModifier* now = cs->GetCamera()->GetModifier();
+      ASSERT_NE(now, nullptr);
+      EXPECT_NE(now, first);  // the new player, started at the path's beginning
+      EXPECT_NE(now->GetCurrentAnimation(), nullptr);
+      delete cs;
+    }
+    Vision::GetTimer()->SetFrozen(false);  // a seek pauses the editor's clock
+  }
+  main->Set(mainTurnWas, mainWas);
 }

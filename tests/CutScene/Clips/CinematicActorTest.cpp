@@ -14,6 +14,7 @@
 #include "Effects/GameParticle_cl.h"
 #include "Physics/vHavokRigidBody.h"
 #include "CutScene/SceneClipSupport.h"
+#include "Support/MoveHook.h"
 #include "Vision/Animation/VisMorphingDeformer_cl.h"
 #include "Vision/Animation/VisVertexAnimDeformer_cl.h"
 #include "Vision/Animation/VisSkeletalAnimSequence_cl.h"
@@ -105,6 +106,46 @@ TEST_F(CinematicActor, StartAnimationByNameOrTheDefault) {
   EXPECT_EQ(actor->GetAnimConfig()->GetMorphingDeformer()->GetMorphTargetCount(), 1);
   // Without a model nothing starts.
   EXPECT_FALSE(MakeActor(hkvVec3(), nullptr)->StartAnimation("Walk", 0, 1));
+}
+
+// Starting an animation moves the actor back to its start and turns it there: a component
+// that hears the move or the turn may take the actor's animation config (and with it the
+// control just made) or remove the actor. The actor then takes no control; otherwise the
+// control plays.
+TEST_F(CinematicActor, AnAnimationWhoseStartIsTakenAwayByWhatHearsTheMoveGivesNoControl) {
+  enum class Road { NOTHING, CONFIG_TAKEN, REMOVED };
+  struct Case {
+    const char* name;
+    Road road;
+    int atMove;  // 1: the move, 2: the turn
+  } cases[] = {
+      {"nothing", Road::NOTHING, 1},
+      {"the config taken at the move", Road::CONFIG_TAKEN, 1},
+      {"the config taken at the turn", Road::CONFIG_TAKEN, 2},
+      {"the actor removed at the move", Road::REMOVED, 1},
+      {"the actor removed at the turn", Road::REMOVED, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VCinematicActor_cl* actor = MakeActor(hkvVec3(5, 0, 0));
+    actor->SetPosition(hkvVec3(50, 0, 0));
+    actor->SetOrientation(hkvVec3(30, 0, 0));
+    auto* hook = new MoveHook();
+    ASSERT_TRUE(actor->AddComponent(hook));
+    std::function<void()> act;
+    if (c.road == Road::CONFIG_TAKEN) act = [actor] { actor->SetAnimConfig(nullptr); };
+    if (c.road == Road::REMOVED) act = [actor] { actor->Remove(); };
+    if (c.atMove == 2) hook->m_OnMove = [hook, act] { hook->m_OnMove = act; };
+    else hook->m_OnMove = act;
+    EXPECT_TRUE(actor->StartAnimation("Walk", 0, 1));
+    if (c.road == Road::NOTHING) {
+      ASSERT_NE(actor->GetAnimControl(), nullptr);
+      EXPECT_TRUE(actor->GetAnimControl()->IsPlaying());
+    } else {
+      EXPECT_EQ(actor->GetAnimControl(), nullptr);
+    }
+    Vision::Game.DisposeAllEntities();
+  }
 }
 
 TEST_F(CinematicActor, PauseResumeSeekSpeedAndEnd) {

@@ -920,12 +920,14 @@ TEST_F(ElectronicDisplay, LevelChangedFromInsideAnyReceiverCallWaitsForTheNextSa
   }
 }
 
-// A display the host holds alone (never given to the game) goes inside any call into its
-// receiver when the host lets go of the last reference to it: that is no level change, so
-// nothing waits. The display touches nothing of itself afterwards, leaves no render
-// context, and its receiver names no display and is called no more; frames run on.
+// A display the host holds alone (never given to the game) is let go of inside any call into
+// its receiver (or, while it is read, into the manager that attaches the receiver): that is
+// no level change, so nothing waits. The operation holds the display until it is over and
+// the display goes then; after the call it calls nothing more and takes nothing of the
+// call, leaves no render context, and its receiver names no display and is called no more;
+// frames run on.
 TEST_F(ElectronicDisplay, DisplayReleasedInsideAReceiverCallTouchesNothingOfItself) {
-  enum Step { ATTACH, DETACH, INIT, SWITCH_ON, SWITCH_OFF, THINK };
+  enum Step { ATTACH, DETACH, INIT, SWITCH_ON, SWITCH_OFF, THINK, READ };
   const struct {
     ReceiverCall call;
     Step step;
@@ -941,8 +943,20 @@ TEST_F(ElectronicDisplay, DisplayReleasedInsideAReceiverCallTouchesNothingOfItse
       {ReceiverCall::GET_TEXTURE, SWITCH_ON},
       {ReceiverCall::STOP, SWITCH_OFF},
       {ReceiverCall::UPDATE, THINK},
+      {ReceiverCall::OPEN, READ},
   };
-  const char* const steps[] = {"attach message", "detach message", "init", "switched on", "switched off", "thinking"};
+  const char* const steps[] = {"attach message", "detach message", "init", "switched on", "switched off", "thinking", "read"};
+  // The archive of a display, which its reading hands to the manager (the host's).
+  std::vector<uint8_t> archive;
+  {
+    VSmartPtr<VElectronicDisplay_cl> source = new VElectronicDisplay_cl();
+    source->m_sMovieFile = "Board.gfx";
+    VArchive out;
+    out.OpenForWriting();
+    source->Serialize(out);
+    archive = out.GetBuffer();
+    out.Close();
+  }
   for (const auto& c : calls) {
     for (bool destroyReceiver : {false, true}) {
       const std::string where = std::string(kReceiverCallNames[(int)c.call]) + " (" + steps[c.step] + ")" +
@@ -953,7 +967,8 @@ TEST_F(ElectronicDisplay, DisplayReleasedInsideAReceiverCallTouchesNothingOfItse
       display->m_sMovieFile = "Board.gfx";
       display->SetReceiverType(VElectronicDisplay_cl::RECEIVER_SCALEFORM);
       host.m_Display = display.GetPtr();
-      if (c.step != ATTACH) display->MessageFunction(VElectronicDisplay_cl::MSG_ATTACH_SCALEFORM, (intptr_t)host.m_pReceiver.get(), 0);
+      if (c.step != ATTACH && c.step != READ)
+        display->MessageFunction(VElectronicDisplay_cl::MSG_ATTACH_SCALEFORM, (intptr_t)host.m_pReceiver.get(), 0);
       if (c.step == SWITCH_ON || c.step == SWITCH_OFF || c.step == THINK) display->InitFunction();
       if (c.step == SWITCH_ON) display->DisplayOff();
       VElectronicDisplay_cl* raw = display.GetPtr();
@@ -979,9 +994,17 @@ TEST_F(ElectronicDisplay, DisplayReleasedInsideAReceiverCallTouchesNothingOfItse
         case THINK:
           raw->ThinkFunction();
           break;
+        case READ: {
+          IVMovieReceiverManager_cl::SetInstance(0x10, &host);
+          VArchive in;
+          in.OpenForReading(archive.data(), archive.size());
+          raw->Serialize(in);
+          IVMovieReceiverManager_cl::SetInstance(0x10, nullptr);
+          break;
+        }
       }
       ASSERT_TRUE(host.m_bFired) << where;
-      EXPECT_FALSE(host.m_bLivedAfterRoad) << where;
+      EXPECT_TRUE(host.m_bLivedAfterRoad) << where;  // held by the operation
       EXPECT_FALSE(host.m_Display) << where;
       EXPECT_EQ(Vision::FrameDriver.GetPendingLevelChangeCount(), 0) << where;
       if (host.m_pReceiver) EXPECT_EQ(host.m_pReceiver->GetOwner(), nullptr) << where;
