@@ -28,6 +28,7 @@
 #include "Script/ScriptTestSupport.h"
 #include "Vision/IVObjectComponent.h"
 #include "Vision/Scripting/VLuaRuntime.h"
+#include "Vision/Scripting/VLuaVisionModule.h"
 #include "Vision/VWeakRefLink.h"
 #include "Vision/Vision.h"
 
@@ -421,4 +422,82 @@ TEST_F(HostileFinalizers, WhatHandlesHoldIsGivenBackWhenTheStateClosesThoughLuaS
 #ifdef QV_LEAK_CHECK
   EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
 #endif
+}
+
+namespace {
+// A component that, taken off its owner (the owner going), pushes values into a Lua state: each
+// a new handle in the state's set of handles, which grows (and may be rebuilt) meanwhile.
+class PushingComponent : public IVObjectComponent {
+ public:
+  // Few enough that the collector does not step inside the closer (it would run the older
+  // finalizer there, before the closer is done), enough that the set grows a few times.
+  static constexpr int PUSHES = 4;
+  static inline lua_State* s_pState = nullptr;
+  static inline int s_iPushes = 0;
+  void SetOwner(VisTypedEngineObject_cl* pOwner) override {
+    if (!pOwner && GetOwner() && s_pState) {
+      lua_checkstack(s_pState, 2);
+      for (int i = 0; i < PUSHES; ++i) {
+        const hkvQuat q;
+        VLua::PushPlainCopy(s_pState, &q, sizeof(q), QuenvarelLua::Types[QuenvarelLua::T_hkvQuat]);
+        lua_pop(s_pState, 1);
+        ++s_iPushes;
+      }
+    }
+    IVObjectComponent::SetOwner(pOwner);
+  }
+};
+}  // namespace
+
+// The state's closer gives back what every handle still there holds, though doing so runs code
+// that puts new handles into the set it walks: every handle answers as a null handle to a
+// finalizer that runs after the closer (made before the module opened), and what the handles
+// held went once. The doors are made by a finalizer while the state closes (Lua does not
+// finalize them), each with a component that pushes values into the state as the door goes.
+TEST_F(HostileFinalizers, TheCloserLeavesNoHandleHoldingThoughGivingBackPutsHandlesIntoItsSet) {
+  lua_State* S = luaL_newstate();
+  luaL_openlibs(S);
+  static int s_iNull = -1, s_iKept = -1;
+  lua_register(S, "Answer", [](lua_State* s) {
+    s_iNull = (int)lua_tointeger(s, 1);
+    s_iKept = (int)lua_tointeger(s, 2);
+    return 0;
+  });
+  lua_register(S, "AttachPusher", [](lua_State* s) {
+    void* p = nullptr;
+    if (VLua::ConvertPtr(s, 1, &p, QuenvarelLua::Types[QuenvarelLua::T_VGateEntity_cl]) == 0 && p)
+      static_cast<VGateEntity_cl*>(p)->AddComponent(new PushingComponent());
+    return 0;
+  });
+  const char* const kOlder = R"(
+    Kept = {}
+    Older = newproxy(true)
+    getmetatable(Older).__gc = function()
+      local null = 0
+      for _, h in ipairs(Kept) do if swig_type(h) == "nil" then null = null + 1 end end
+      Answer(null, #Kept)
+    end
+  )";
+  ASSERT_EQ(luaL_dostring(S, kOlder), 0) << lua_tostring(S, -1);
+  VLuaVision::OpenModule(S);
+  QuenvarelLua::OpenModule(S);
+  lua_settop(S, 0);
+  const char* const kNewer = R"(
+    Newer = newproxy(true)
+    getmetatable(Newer).__gc = function()
+      for i = 1, 200 do
+        local d = Quenvarel.VGateEntity_cl()
+        AttachPusher(d)
+        Kept[#Kept + 1] = d
+      end
+    end
+  )";
+  ASSERT_EQ(luaL_dostring(S, kNewer), 0) << lua_tostring(S, -1);
+  PushingComponent::s_pState = S;
+  PushingComponent::s_iPushes = 0;
+  lua_close(S);
+  PushingComponent::s_pState = nullptr;
+  EXPECT_EQ(s_iKept, 200);
+  EXPECT_EQ(s_iNull, 200);
+  EXPECT_EQ(PushingComponent::s_iPushes, 200 * PushingComponent::PUSHES);
 }

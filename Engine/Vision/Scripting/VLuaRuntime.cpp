@@ -23,6 +23,8 @@ constexpr size_t MAX_HELD = 1 << 16;
 // Registry key (its address, a light userdata: no text to hash on every look-up) of the
 // set of the handles the run-time made in the state: a table with weak keys, handle -> true.
 const char g_HandleSetKey = 0;
+// Handles put into a set on the thread: a walk of a set that calls out starts again when it grew.
+constinit thread_local size_t t_iSetInsertions __attribute__((tls_model("initial-exec"))) = 0;
 void PushHandleSet(lua_State* L) {
   lua_pushlightuserdata(L, const_cast<char*>(&g_HandleSetKey));
   lua_rawget(L, LUA_REGISTRYINDEX);
@@ -620,13 +622,19 @@ int CloseState(lua_State* L) {
   // (The closer may run inside a call, from a collection step its allocation made; what that
   // call holds lies above this frame and goes when it ends.)
   VLua::GiveBackStale(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
+  // Every handle still there lets go of what it holds. Giving back may run anything, which may
+  // put new handles into the set (Lua may rebuild the table then): the walk starts again after
+  // a handle whose giving back did, and passes over the handles that hold nothing any more.
   PushHandleSet(L);
   if (lua_istable(L, -1)) {
+    const int set = lua_gettop(L);
+    auto holds = [](const VLuaHandle* h) { return (h->m_iOwn && h->m_pObject) || h->m_pLink || h->m_pRecord; };
     lua_pushnil(L);
-    while (lua_next(L, -2)) {
+    while (lua_next(L, set)) {
       lua_pop(L, 1);
       auto* h = static_cast<VLuaHandle*>(lua_touserdata(L, -1));
-      if (!h) continue;
+      if (!h || !holds(h)) continue;
+      const size_t inserted = t_iSetInsertions;
       if (h->m_iFlags & VLUA_HANDLE_KEPT_LINK) {
         // Its keeper may be as new as the handle, and never finalized.
         lua_getfenv(L, -1);
@@ -636,8 +644,11 @@ int CloseState(lua_State* L) {
           lua_pop(L, 1);
         }
         lua_pop(L, 1);
-      } else if ((h->m_iOwn && h->m_pObject) || h->m_pLink || h->m_pRecord) {
-        ReleaseHandle(L, h);
+      }
+      if (holds(h)) ReleaseHandle(L, h);
+      if (t_iSetInsertions != inserted) {
+        lua_settop(L, set);
+        lua_pushnil(L);
       }
     }
   }
@@ -1169,6 +1180,7 @@ void PushHandle(lua_State* L, void* pObject, VLuaType* pType, int iOwn, VWeakRef
   lua_pushvalue(L, -1);
   lua_pushboolean(L, 1);
   lua_rawset(L, set);
+  ++t_iSetInsertions;
   lua_replace(L, set);
   lua_settop(L, set);
 }
@@ -1228,6 +1240,7 @@ void PushPlainCopy(lua_State* L, const void* pData, size_t iSize, VLuaType* pTyp
   lua_pushvalue(L, -1);
   lua_pushboolean(L, 1);
   lua_rawset(L, set);
+  ++t_iSetInsertions;
   lua_replace(L, set);
   lua_settop(L, set);
 }
