@@ -39,25 +39,17 @@ void PushHandleSet(lua_State* L) {
 // and drops the record, and the state's closer gives back what is still recorded, once. A
 // record never points into Lua's memory (a handle's block may be freed when the state closes):
 // it keeps the object, its type and the link themselves. Making and dropping a record is O(1),
-// from a free list; blocks of records are allocated a few at a time and freed when the state
-// closes.
+// from a free list; blocks of records are allocated 64 records at a time and freed when the
+// state closes, whose closer walks them for the records in use.
 }  // namespace
 
 struct VLuaHandleRegistry;
 struct VLuaHandleRecord {
-  VLuaHandleRecord* m_pPrev;      // the registry's records in use (free ones: m_pNext only)
-  VLuaHandleRecord* m_pNext;
-  VLuaHandleRegistry* m_pRegistry;
-  VLuaType* m_pType;              // of the object owned (its destructor is the type's class's)
-  void* m_pObject;                // the object the handle owns, or null
-  VWeakRefLink* m_pLink;          // a reference on the link, or null
-};
-
-struct VLuaRecordBlock;
-struct VLuaHandleRegistry {
-  VLuaHandleRecord* m_pUsed = nullptr;   // the records in use, newest first
-  VLuaHandleRecord* m_pFree = nullptr;
-  VLuaRecordBlock* m_pBlocks = nullptr;
+  VLuaHandleRegistry* m_pRegistry;  // the record's state; null while the record is free
+  VLuaHandleRecord* m_pNextFree;    // a free record: the next free one
+  VLuaType* m_pType;                // of the object owned (its destructor is the type's class's)
+  void* m_pObject;                  // the object the handle owns, or null
+  VWeakRefLink* m_pLink;            // a reference on the link, or null
 };
 
 namespace {
@@ -67,34 +59,32 @@ struct VLuaRecordBlock {
   VLuaRecordBlock* m_pNext;
   VLuaHandleRecord m_Records[RECORDS_PER_BLOCK];
 };
+struct VLuaHandleRegistry {
+  VLuaHandleRecord* m_pFree = nullptr;
+  VLuaRecordBlock* m_pBlocks = nullptr;
+};
 
 namespace {
-
-// A record of the object and the link (null: no memory left).
+// A record of the object and the link (null: no memory left). Only the record itself and the
+// registry are touched.
 VLuaHandleRecord* NewRecord(VLuaHandleRegistry* registry, VLuaType* type, void* object, VWeakRefLink* link) {
   if (!registry->m_pFree) {
     auto* block = static_cast<VLuaRecordBlock*>(malloc(sizeof(VLuaRecordBlock)));
     if (!block) return nullptr;
     block->m_pNext = registry->m_pBlocks;
     registry->m_pBlocks = block;
-    for (size_t i = RECORDS_PER_BLOCK; i > 0; --i) {
-      block->m_Records[i - 1].m_pNext = registry->m_pFree;
-      registry->m_pFree = &block->m_Records[i - 1];
-    }
+    for (size_t i = RECORDS_PER_BLOCK; i > 0; --i)
+      block->m_Records[i - 1] = {nullptr, i < RECORDS_PER_BLOCK ? &block->m_Records[i] : nullptr, nullptr, nullptr, nullptr};
+    registry->m_pFree = &block->m_Records[0];
   }
   VLuaHandleRecord* r = registry->m_pFree;
-  registry->m_pFree = r->m_pNext;
-  *r = {nullptr, registry->m_pUsed, registry, type, object, link};
-  if (registry->m_pUsed) registry->m_pUsed->m_pPrev = r;
-  registry->m_pUsed = r;
+  registry->m_pFree = r->m_pNextFree;
+  *r = {registry, nullptr, type, object, link};
   return r;
 }
 void DropRecord(VLuaHandleRecord* r) {
   VLuaHandleRegistry* registry = r->m_pRegistry;
-  if (r->m_pPrev) r->m_pPrev->m_pNext = r->m_pNext;
-  else registry->m_pUsed = r->m_pNext;
-  if (r->m_pNext) r->m_pNext->m_pPrev = r->m_pPrev;
-  *r = {nullptr, registry->m_pFree, nullptr, nullptr, nullptr, nullptr};
+  *r = {nullptr, registry->m_pFree, nullptr, nullptr, nullptr};
   registry->m_pFree = r;
 }
 void FreeRegistry(VLuaHandleRegistry* registry) {
@@ -656,7 +646,10 @@ int CloseState(lua_State* L) {
   // What handles that are no longer there still held: Lua skipped their finalizers (or their
   // keepers'). Giving back may run anything; no new record is made any more (PushHandle).
   if (VLuaHandleRegistry* registry = closer->m_pRegistry) {
-    while (registry->m_pUsed) GiveBackRecord(L, registry->m_pUsed);
+    // Giving back may drop other records (blocks stay until the end); none is made any more.
+    for (VLuaRecordBlock* block = registry->m_pBlocks; block; block = block->m_pNext)
+      for (VLuaHandleRecord& record : block->m_Records)
+        if (record.m_pRegistry) GiveBackRecord(L, &record);
     closer->m_pRegistry = nullptr;
     FreeRegistry(registry);
   }
