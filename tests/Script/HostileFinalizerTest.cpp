@@ -6,8 +6,21 @@
 // makes beforehand, so that nothing allocates between the arming and the bound code.
 #include <lua.hpp>
 
+#include <cstring>
 #include <string>
 #include <vector>
+
+// The sanitizer tree's leak check, asked for by a test at its end.
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_LEAK_CHECK 1
+#endif
+#endif
+#ifdef QV_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "Components/Destruction/VDestructionComponent.h"
 #include "EventObjects/VGateEntity_cl.h"
@@ -15,6 +28,9 @@
 #include "Script/ScriptTestSupport.h"
 #include "Vision/IVObjectComponent.h"
 #include "Vision/Scripting/VLuaRuntime.h"
+#include "Vision/Scripting/VLuaVisionModule.h"
+#include "Vision/VWeakRefLink.h"
+#include "Vision/Vision.h"
 
 namespace {
 class HostileFinalizers : public QuenvarelModule {
@@ -309,4 +325,179 @@ TEST(ClosingState, FinalizersThatCallTheModuleWhileTheStateClosesGetAnAnswer) {
     EXPECT_EQ(last.rfind(c.last, 0), 0u) << last;
     EXPECT_TRUE(last.size() >= 4 && last.compare(last.size() - 4, 4, "done") == 0) << last;
   }
+}
+
+namespace {
+// A chain of finalizers each of which makes something with `Make`, starts the next link of the
+// chain and collects: the finalizers nest until Lua's limit of C calls, where the call of the
+// next __gc fails ("C stack overflow") and that object's finalizer is never run. `Make` calls
+// the module directly (no metamethod: a C call of its own would meet the limit first). Each
+// round repeats it (tests/data/host/deep_finalizers_* run the same chain as the sample's level
+// script).
+const char* const kDeepFinalizers = R"(
+  local rounds = ...
+  local function trigger()
+    local depth = 0
+    local function chain()
+      depth = depth + 1
+      if depth > 197 then return end
+      local p = newproxy(true)
+      getmetatable(p).__gc = function()
+        Make()
+        chain()
+        collectgarbage("collect")
+      end
+    end
+    chain()
+    pcall(collectgarbage, "collect")
+    for _ = 1, 3 do pcall(collectgarbage, "collect") end
+  end
+  for _ = 1, rounds do trigger() end
+  Make = nil
+)";
+
+// The doors a script made, known by their links (one reference each, given back at the end).
+std::vector<VWeakRefLink*> g_TrackedDoors;
+int TrackDoor(lua_State* L) {
+  void* p = nullptr;
+  if (VLua::ConvertPtr(L, 1, &p, QuenvarelLua::Types[QuenvarelLua::T_VGateEntity_cl]) == 0 && p) {
+    VWeakRefLink* link = static_cast<VGateEntity_cl*>(p)->GetWeakRefLink();
+    link->AddRef();
+    g_TrackedDoors.push_back(link);
+  }
+  return 0;
+}
+int LiveTrackedDoors() {
+  int live = 0;
+  for (VWeakRefLink* link : g_TrackedDoors) live += link->IsAlive() ? 1 : 0;
+  return live;
+}
+}  // namespace
+
+// What handles made in such a chain own or count is not lost when Lua skips their finalizers:
+// the state's closing gives it back (once). A handle on a scene entity (the cast of the level's
+// actor, a component as a plain handle with its keeper, a member of a component) gives back its
+// reference on the object's link; a handle that owns a door destroys it. While the state lives
+// on, the counts show that the chain did skip finalizers (else the case would show nothing).
+TEST_F(HostileFinalizers, WhatHandlesHoldIsGivenBackWhenTheStateClosesThoughLuaSkippedTheirFinalizers) {
+  auto* actor = static_cast<VisBaseEntity_cl*>(Vision::Game.CreateEntity("VCinematicActor_cl", hkvVec3()));
+  ASSERT_NE(actor, nullptr);
+  auto* component = static_cast<IVObjectComponent*>(VType::CreateObjectByName("VDestructionComponent"));
+  ASSERT_TRUE(actor->AddComponent(component));
+  VWeakRefLink* actorLink = actor->GetWeakRefLink();
+  VWeakRefLink* componentLink = component->GetWeakRefLink();
+  const struct {
+    const char* make;
+    VWeakRefLink* counted;  // the link whose count the handles raise, or null: the doors tracked
+  } cases[] = {
+      {"Make = function() Quenvarel.VCinematicActor_cl_Cast(actor) end", actorLink},
+      {"local get, a = actor.GetComponentOfType, actor Make = function() get(a, 'VDestructionComponent') end", componentLink},
+      {"local c = Quenvarel.VDestructionComponent_Cast(component) local get = getmetatable(c)['.get'].SmashDirection "
+       "Make = function() get(c) end",
+       componentLink},
+      {"Make = function() TrackDoor(Quenvarel.VGateEntity_cl()) end", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.make);
+    const int references = c.counted ? c.counted->GetRefCount() : 0;
+    auto held = [&] { return c.counted ? c.counted->GetRefCount() - references : LiveTrackedDoors(); };
+    lua_register(L, "TrackDoor", TrackDoor);
+    Global("actor", actor);
+    Global("component", component);
+    ASSERT_EQ(Run(c.make), "");
+    ASSERT_EQ(luaL_loadbuffer(L, kDeepFinalizers, strlen(kDeepFinalizers), "=deep finalizers"), 0);
+    lua_pushinteger(L, 5);
+    ASSERT_EQ(lua_pcall(L, 1, 0, 0), 0) << lua_tostring(L, -1);
+    ASSERT_EQ(Run("actor = nil component = nil collectgarbage() collectgarbage()"), "");
+    ASSERT_GT(held(), 0) << "no finalizer of a handle was skipped: the case shows nothing";
+
+    scripts.DeInitScripting();
+    EXPECT_EQ(held(), 0);
+    ASSERT_TRUE(scripts.InitScripting());
+    L = scripts.GetMasterState();
+    ASSERT_EQ(luaL_dofile(L, QV_LUA_CLIENT_DIR "/finalizers.lua"), 0);
+  }
+  for (VWeakRefLink* link : g_TrackedDoors) link->Release();
+  g_TrackedDoors.clear();
+#ifdef QV_LEAK_CHECK
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
+}
+
+namespace {
+// A component that, taken off its owner (the owner going), pushes values into a Lua state: each
+// a new handle in the state's set of handles, which grows (and may be rebuilt) meanwhile.
+class PushingComponent : public IVObjectComponent {
+ public:
+  // Few enough that the collector does not step inside the closer (it would run the older
+  // finalizer there, before the closer is done), enough that the set grows a few times.
+  static constexpr int PUSHES = 4;
+  static inline lua_State* s_pState = nullptr;
+  static inline int s_iPushes = 0;
+  void SetOwner(VisTypedEngineObject_cl* pOwner) override {
+    if (!pOwner && GetOwner() && s_pState) {
+      lua_checkstack(s_pState, 2);
+      for (int i = 0; i < PUSHES; ++i) {
+        const hkvQuat q;
+        VLua::PushPlainCopy(s_pState, &q, sizeof(q), QuenvarelLua::Types[QuenvarelLua::T_hkvQuat]);
+        lua_pop(s_pState, 1);
+        ++s_iPushes;
+      }
+    }
+    IVObjectComponent::SetOwner(pOwner);
+  }
+};
+}  // namespace
+
+// The state's closer gives back what every handle still there holds, though doing so runs code
+// that puts new handles into the set it walks: every handle answers as a null handle to a
+// finalizer that runs after the closer (made before the module opened), and what the handles
+// held went once. The doors are made by a finalizer while the state closes (Lua does not
+// finalize them), each with a component that pushes values into the state as the door goes.
+TEST_F(HostileFinalizers, TheCloserLeavesNoHandleHoldingThoughGivingBackPutsHandlesIntoItsSet) {
+  lua_State* S = luaL_newstate();
+  luaL_openlibs(S);
+  static int s_iNull = -1, s_iKept = -1;
+  lua_register(S, "Answer", [](lua_State* s) {
+    s_iNull = (int)lua_tointeger(s, 1);
+    s_iKept = (int)lua_tointeger(s, 2);
+    return 0;
+  });
+  lua_register(S, "AttachPusher", [](lua_State* s) {
+    void* p = nullptr;
+    if (VLua::ConvertPtr(s, 1, &p, QuenvarelLua::Types[QuenvarelLua::T_VGateEntity_cl]) == 0 && p)
+      static_cast<VGateEntity_cl*>(p)->AddComponent(new PushingComponent());
+    return 0;
+  });
+  const char* const kOlder = R"(
+    Kept = {}
+    Older = newproxy(true)
+    getmetatable(Older).__gc = function()
+      local null = 0
+      for _, h in ipairs(Kept) do if swig_type(h) == "nil" then null = null + 1 end end
+      Answer(null, #Kept)
+    end
+  )";
+  ASSERT_EQ(luaL_dostring(S, kOlder), 0) << lua_tostring(S, -1);
+  VLuaVision::OpenModule(S);
+  QuenvarelLua::OpenModule(S);
+  lua_settop(S, 0);
+  const char* const kNewer = R"(
+    Newer = newproxy(true)
+    getmetatable(Newer).__gc = function()
+      for i = 1, 200 do
+        local d = Quenvarel.VGateEntity_cl()
+        AttachPusher(d)
+        Kept[#Kept + 1] = d
+      end
+    end
+  )";
+  ASSERT_EQ(luaL_dostring(S, kNewer), 0) << lua_tostring(S, -1);
+  PushingComponent::s_pState = S;
+  PushingComponent::s_iPushes = 0;
+  lua_close(S);
+  PushingComponent::s_pState = nullptr;
+  EXPECT_EQ(s_iKept, 200);
+  EXPECT_EQ(s_iNull, 200);
+  EXPECT_EQ(PushingComponent::s_iPushes, 200 * PushingComponent::PUSHES);
 }

@@ -72,7 +72,15 @@ inline void GiveBackAbandoned(const void* pFrame) {
 VLUA_HIDDEN bool DeferDestruction(void* pObject, void (*pfnDestroy)(void*));
 
 // Giving back may run anything (a destructor, the engine's clean-up, a script): the entry
-// leaves the stack first, and the stack is read anew afterwards.
+// leaves the stack first, and the stack is read anew afterwards. A popped entry is cleared:
+// nothing stays pointed at from the stack's spare room (a leak check would take an object
+// lost elsewhere as still reachable through it).
+inline VLuaHeld PopHeld(VLuaHeldStack* pStack) {
+  VLuaHeld& slot = pStack->m_pEntries[--pStack->m_iCount];
+  const VLuaHeld e = slot;
+  slot = VLuaHeld{};
+  return e;
+}
 inline void GiveBack(const VLuaHeld& e) {
   if (e.m_pfnDestroy) e.m_pfnDestroy(e.m_pObject);
   if (e.m_pCounter) e.m_pCounter->Release();
@@ -89,10 +97,7 @@ class VLuaCallHolds {
     m_iBase = m_pStack->m_iCount;
   }
   ~VLuaCallHolds() {
-    while (m_pStack->m_iCount > m_iBase) {
-      const VLuaHeld e = m_pStack->m_pEntries[--m_pStack->m_iCount];
-      GiveBack(e);
-    }
+    while (m_pStack->m_iCount > m_iBase) GiveBack(PopHeld(m_pStack));
   }
   VLuaCallHolds(const VLuaCallHolds&) = delete;
   VLuaCallHolds& operator=(const VLuaCallHolds&) = delete;

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace VLua {
 const char* const RUNTIME_REGISTRY_KEY = "swig_runtime_data_type_pointer4";
@@ -22,9 +23,77 @@ constexpr size_t MAX_HELD = 1 << 16;
 // Registry key (its address, a light userdata: no text to hash on every look-up) of the
 // set of the handles the run-time made in the state: a table with weak keys, handle -> true.
 const char g_HandleSetKey = 0;
+// Handles put into a set on the thread: a walk of a set that calls out starts again when it grew.
+constinit thread_local size_t t_iSetInsertions __attribute__((tls_model("initial-exec"))) = 0;
 void PushHandleSet(lua_State* L) {
   lua_pushlightuserdata(L, const_cast<char*>(&g_HandleSetKey));
   lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
+// The state's record of what its handles hold, on the C++ side. Lua 5.1 takes a userdata off
+// its list of pending finalizers before it calls the userdata's __gc, and when that call cannot
+// be made (finalizers nested to Lua's limit of C calls raise "C stack overflow") the __gc never
+// runs; the handle set, weak-keyed, loses the handle at the next collection. So every handle
+// that owns an object or holds a reference on a link, and every keeper, has a record here: its
+// collection (Collect, ReleaseKeeper) or its being collected by hand gives back what it holds
+// and drops the record, and the state's closer gives back what is still recorded, once. A
+// record never points into Lua's memory (a handle's block may be freed when the state closes):
+// it keeps the object, its type and the link themselves. Making and dropping a record is O(1),
+// from a free list; blocks of records are allocated 64 records at a time and freed when the
+// state closes, whose closer walks them for the records in use.
+}  // namespace
+
+struct VLuaHandleRegistry;
+struct VLuaHandleRecord {
+  VLuaHandleRegistry* m_pRegistry;  // the record's state; null while the record is free
+  VLuaHandleRecord* m_pNextFree;    // a free record: the next free one
+  VLuaType* m_pType;                // of the object owned (its destructor is the type's class's)
+  void* m_pObject;                  // the object the handle owns, or null
+  VWeakRefLink* m_pLink;            // a reference on the link, or null
+};
+
+namespace {
+constexpr size_t RECORDS_PER_BLOCK = 64;
+}  // namespace
+struct VLuaRecordBlock {
+  VLuaRecordBlock* m_pNext;
+  VLuaHandleRecord m_Records[RECORDS_PER_BLOCK];
+};
+struct VLuaHandleRegistry {
+  VLuaHandleRecord* m_pFree = nullptr;
+  VLuaRecordBlock* m_pBlocks = nullptr;
+};
+
+namespace {
+// A record of the object and the link (null: no memory left). Only the record itself and the
+// registry are touched.
+VLuaHandleRecord* NewRecord(VLuaHandleRegistry* registry, VLuaType* type, void* object, VWeakRefLink* link) {
+  if (!registry->m_pFree) {
+    auto* block = static_cast<VLuaRecordBlock*>(malloc(sizeof(VLuaRecordBlock)));
+    if (!block) return nullptr;
+    block->m_pNext = registry->m_pBlocks;
+    registry->m_pBlocks = block;
+    for (size_t i = RECORDS_PER_BLOCK; i > 0; --i)
+      block->m_Records[i - 1] = {nullptr, i < RECORDS_PER_BLOCK ? &block->m_Records[i] : nullptr, nullptr, nullptr, nullptr};
+    registry->m_pFree = &block->m_Records[0];
+  }
+  VLuaHandleRecord* r = registry->m_pFree;
+  registry->m_pFree = r->m_pNextFree;
+  *r = {registry, nullptr, type, object, link};
+  return r;
+}
+void DropRecord(VLuaHandleRecord* r) {
+  VLuaHandleRegistry* registry = r->m_pRegistry;
+  *r = {nullptr, registry->m_pFree, nullptr, nullptr, nullptr};
+  registry->m_pFree = r;
+}
+void FreeRegistry(VLuaHandleRegistry* registry) {
+  for (VLuaRecordBlock* block = registry->m_pBlocks; block;) {
+    VLuaRecordBlock* next = block->m_pNext;
+    free(block);
+    block = next;
+  }
+  delete registry;
 }
 
 // A ring longer than this is broken (a module moved between the rings of two states);
@@ -389,6 +458,11 @@ void RemoveNodeValues(lua_State* L, VLuaHandle* h) {
 void ReleaseHandle(lua_State* L, VLuaHandle* h) {
   void* object = h->m_pObject;
   h->m_pObject = nullptr;
+  // What follows may run anything (a destructor): the record goes first.
+  if (VLuaHandleRecord* record = h->m_pRecord) {
+    h->m_pRecord = nullptr;
+    DropRecord(record);
+  }
   if (h->m_iOwn && object && VLua::IsKnownType(L, h->m_pType) && h->m_pType->m_pClass &&
       h->m_pType->m_pClass->m_pfnDestructor) {
     h->m_iOwn = 0;
@@ -434,6 +508,7 @@ const char* const LINK_KEEPER_KEY = "VLuaLinkKeeper";
 struct VLuaLinkKeeper {
   VWeakRefLink* m_pLink;   // the reference the handle holds
   VLuaHandle* m_pHandle;   // null until the handle is made
+  VLuaHandleRecord* m_pRecord;  // the state's record of the reference (null until the handle is made)
 };
 // Only a keeper is released: a full userdata of a keeper's size with the keepers' metatable.
 bool IsKeeper(lua_State* L, int index) {
@@ -448,8 +523,11 @@ bool IsKeeper(lua_State* L, int index) {
 void ReleaseKeeper(lua_State* L, VLuaLinkKeeper* keeper) {
   VWeakRefLink* link = keeper->m_pLink;
   VLuaHandle* h = keeper->m_pHandle;
+  VLuaHandleRecord* record = keeper->m_pRecord;
   keeper->m_pLink = nullptr;
   keeper->m_pHandle = nullptr;
+  keeper->m_pRecord = nullptr;
+  if (record) DropRecord(record);
   // Not collected by hand before: the handle lets go of everything now.
   if (h && link && h->m_pLink == link) ReleaseHandle(L, h);
   if (link) link->Release();
@@ -473,6 +551,7 @@ VLuaLinkKeeper* PushLinkKeeper(lua_State* L, VWeakRefLink* link) {
   auto* keeper = static_cast<VLuaLinkKeeper*>(lua_newuserdata(L, sizeof(VLuaLinkKeeper)));
   keeper->m_pLink = link;
   keeper->m_pHandle = nullptr;
+  keeper->m_pRecord = nullptr;
   link->AddRef();
   lua_insert(L, -2);
   lua_setmetatable(L, -2);
@@ -492,6 +571,7 @@ VLuaLinkKeeper* PushLinkKeeper(lua_State* L, VWeakRefLink* link) {
 const char g_StateCloserKey = 0;
 struct VLuaStateCloser {
   bool m_bRan;
+  VLuaHandleRegistry* m_pRegistry;  // the state's records (null once the closer ran, or no memory)
 };
 // The state's closer, or null.
 VLuaStateCloser* PushedCloser(lua_State* L) {
@@ -501,29 +581,50 @@ VLuaStateCloser* PushedCloser(lua_State* L) {
   if (lua_type(L, -1) != LUA_TUSERDATA || lua_objlen(L, -1) != sizeof(VLuaStateCloser)) return nullptr;
   return static_cast<VLuaStateCloser*>(lua_touserdata(L, -1));
 }
-bool StateClosing(lua_State* L) {
-  const VLuaStateCloser* closer = PushedCloser(L);
-  const bool ran = closer && closer->m_bRan;
+// The state's closer (null: none, the debug library took it away), popped at once: the registry
+// holds it.
+VLuaStateCloser* StateCloser(lua_State* L) {
+  VLuaStateCloser* closer = PushedCloser(L);
   lua_pop(L, 1);
-  return ran;
+  return closer;
+}
+// Gives back what a record holds that the handle's collection did not (the record is dropped
+// first): the object the handle owned, destroyed by its type's destructor while the type is
+// known (or when the outermost call holding it ends), and the reference on the link.
+void GiveBackRecord(lua_State* L, VLuaHandleRecord* record) {
+  VLuaType* type = record->m_pType;
+  void* object = record->m_pObject;
+  VWeakRefLink* link = record->m_pLink;
+  DropRecord(record);
+  if (object && VLua::IsKnownType(L, type) && type->m_pClass && type->m_pClass->m_pfnDestructor) {
+    void (*destroy)(void*) = type->m_pClass->m_pfnDestructor;
+    if (!VLua::DeferDestruction(object, destroy)) destroy(object);
+  }
+  if (link) link->Release();
 }
 int CloseState(lua_State* L) {
   VLuaStateCloser* closer = PushedCloser(L);
   const bool mine = closer && lua_rawequal(L, 1, -1);
   lua_pop(L, 1);
-  if (!mine) return 0;
+  if (!mine || closer->m_bRan) return 0;
   closer->m_bRan = true;
   // No call of the closing state runs below this frame: what calls left there was abandoned.
   // (The closer may run inside a call, from a collection step its allocation made; what that
   // call holds lies above this frame and goes when it ends.)
   VLua::GiveBackStale(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
+  // Every handle still there lets go of what it holds. Giving back may run anything, which may
+  // put new handles into the set (Lua may rebuild the table then): the walk starts again after
+  // a handle whose giving back did, and passes over the handles that hold nothing any more.
   PushHandleSet(L);
   if (lua_istable(L, -1)) {
+    const int set = lua_gettop(L);
+    auto holds = [](const VLuaHandle* h) { return (h->m_iOwn && h->m_pObject) || h->m_pLink || h->m_pRecord; };
     lua_pushnil(L);
-    while (lua_next(L, -2)) {
+    while (lua_next(L, set)) {
       lua_pop(L, 1);
       auto* h = static_cast<VLuaHandle*>(lua_touserdata(L, -1));
-      if (!h) continue;
+      if (!h || !holds(h)) continue;
+      const size_t inserted = t_iSetInsertions;
       if (h->m_iFlags & VLUA_HANDLE_KEPT_LINK) {
         // Its keeper may be as new as the handle, and never finalized.
         lua_getfenv(L, -1);
@@ -533,12 +634,25 @@ int CloseState(lua_State* L) {
           lua_pop(L, 1);
         }
         lua_pop(L, 1);
-      } else if ((h->m_iOwn && h->m_pObject) || h->m_pLink) {
-        ReleaseHandle(L, h);
+      }
+      if (holds(h)) ReleaseHandle(L, h);
+      if (t_iSetInsertions != inserted) {
+        lua_settop(L, set);
+        lua_pushnil(L);
       }
     }
   }
   lua_pop(L, 1);
+  // What handles that are no longer there still held: Lua skipped their finalizers (or their
+  // keepers'). Giving back may run anything; no new record is made any more (PushHandle).
+  if (VLuaHandleRegistry* registry = closer->m_pRegistry) {
+    // Giving back may drop other records (blocks stay until the end); none is made any more.
+    for (VLuaRecordBlock* block = registry->m_pBlocks; block; block = block->m_pNext)
+      for (VLuaHandleRecord& record : block->m_Records)
+        if (record.m_pRegistry) GiveBackRecord(L, &record);
+    closer->m_pRegistry = nullptr;
+    FreeRegistry(registry);
+  }
   return 0;
 }
 
@@ -727,10 +841,7 @@ bool GrowHeld() {
 }
 
 void GiveBackStale(uintptr_t frame) {
-  while (g_tHeld.m_iCount > 0 && g_tHeld.m_pEntries[g_tHeld.m_iCount - 1].m_iFrame <= frame) {
-    const VLuaHeld e = g_tHeld.m_pEntries[--g_tHeld.m_iCount];
-    GiveBack(e);
-  }
+  while (g_tHeld.m_iCount > 0 && g_tHeld.m_pEntries[g_tHeld.m_iCount - 1].m_iFrame <= frame) GiveBack(PopHeld(&g_tHeld));
 }
 
 void AdoptStale(uintptr_t frame) {
@@ -790,6 +901,17 @@ bool IsNullHandle(lua_State* L, int iIndex) {
   return h && !HandleObject(h);
 }
 
+// The handle no longer owns its object (ConvertPtr's flag): nothing gives it back any more.
+static void Disown(VLuaHandle* h) {
+  h->m_iOwn = 0;
+  VLuaHandleRecord* record = h->m_pRecord;
+  if (!record) return;
+  record->m_pObject = nullptr;
+  if (record->m_pLink) return;
+  h->m_pRecord = nullptr;
+  DropRecord(record);
+}
+
 VLuaHandle* GetHandle(lua_State* L, int iIndex) {
   // The set decides, before a byte of the value is read: only full userdata the run-time
   // made are keys of it (a light userdata or any other value is never found).
@@ -823,7 +945,7 @@ int ConvertPtr(lua_State* L, int iIndex, void** ppOut, VLuaType* pWanted, int iF
   VLuaHandle* h = GetHandle(L, iIndex);
   if (!h || !h->m_pType) return -1;
   if (ppHandle) *ppHandle = h;
-  if (iFlags & 1) h->m_iOwn = 0;
+  if (iFlags & 1) Disown(h);
   if (!pWanted) {
     if (!IsKnownType(L, h->m_pType)) return -1;
     *ppOut = HandleObject(h);
@@ -911,11 +1033,15 @@ void MakeHandleSet(lua_State* L) {
   lua_pop(L, 1);
   if (made) return;
   lua_pushlightuserdata(L, const_cast<char*>(&g_StateCloserKey));
-  static_cast<VLuaStateCloser*>(lua_newuserdata(L, sizeof(VLuaStateCloser)))->m_bRan = false;
+  auto* closer = static_cast<VLuaStateCloser*>(lua_newuserdata(L, sizeof(VLuaStateCloser)));
+  closer->m_bRan = false;
+  closer->m_pRegistry = nullptr;
   lua_createtable(L, 0, 1);
   lua_pushcfunction(L, CloseState);
   lua_setfield(L, -2, "__gc");
   lua_setmetatable(L, -2);
+  // The closer frees it when it runs.
+  closer->m_pRegistry = new (std::nothrow) VLuaHandleRegistry();
   lua_rawset(L, LUA_REGISTRYINDEX);
   lua_newtable(L);
   lua_createtable(L, 0, 1);
@@ -983,13 +1109,36 @@ void PushHandle(lua_State* L, void* pObject, VLuaType* pType, int iOwn, VWeakRef
     }
   }
   auto* h = static_cast<VLuaHandle*>(lua_newuserdata(L, sizeof(VLuaHandle)));
-  if ((owns || pLink) && StateClosing(L)) {
-    *h = VLuaHandle{};
-    if (keeper) ReleaseKeeper(L, keeper);
-    ++VLua::g_tHeld.m_iRefused;
-    lua_settop(L, set - 1);
-    lua_pushnil(L);
-    return;
+  // The state's records of what the handle (or its keeper) holds: made once every Lua
+  // allocation is done (a finalizer run by one may run the closer, which frees them).
+  VLuaHandleRecord* record = nullptr;
+  VLuaHandleRecord* keeperRecord = nullptr;
+  if (owns || pLink) {
+    VLuaStateCloser* closer = StateCloser(L);
+    const bool closing = closer && closer->m_bRan;
+    bool recorded = true;
+    if (!closing && closer && closer->m_pRegistry) {
+      VWeakRefLink* handleLink = keeper ? nullptr : pLink;
+      if (owns || handleLink) {
+        record = NewRecord(closer->m_pRegistry, pType, owns ? pObject : nullptr, handleLink);
+        recorded = record != nullptr;
+      }
+      if (recorded && keeper) {
+        keeperRecord = NewRecord(closer->m_pRegistry, nullptr, nullptr, pLink);
+        recorded = keeperRecord != nullptr;
+      }
+      if (!recorded && record) DropRecord(record);
+    }
+    if (closing || !recorded) {
+      *h = VLuaHandle{};
+      if (keeper) ReleaseKeeper(L, keeper);
+      // Refused while the state closes (the call raises); without memory for the records,
+      // nil as when no hold could be taken.
+      if (closing) ++VLua::g_tHeld.m_iRefused;
+      lua_settop(L, set - 1);
+      lua_pushnil(L);
+      return;
+    }
   }
   h->m_pType = pType;
   h->m_iOwn = iOwn;
@@ -999,10 +1148,12 @@ void PushHandle(lua_State* L, void* pObject, VLuaType* pType, int iOwn, VWeakRef
   h->m_pLink = pLink;
   h->m_pParent = pParent;
   h->m_pCounter = pCounter;
+  h->m_pRecord = record;
   holds.Disarm(guard);
   if (keeper) {
     // The keeper's reference is the handle's.
     keeper->m_pHandle = h;
+    keeper->m_pRecord = keeperRecord;
     h->m_iFlags |= VLUA_HANDLE_KEPT_LINK;
   } else if (pLink) {
     pLink->AddRef();
@@ -1022,6 +1173,7 @@ void PushHandle(lua_State* L, void* pObject, VLuaType* pType, int iOwn, VWeakRef
   lua_pushvalue(L, -1);
   lua_pushboolean(L, 1);
   lua_rawset(L, set);
+  ++t_iSetInsertions;
   lua_replace(L, set);
   lua_settop(L, set);
 }
@@ -1076,10 +1228,12 @@ void PushPlainCopy(lua_State* L, const void* pData, size_t iSize, VLuaType* pTyp
   h->m_pLink = nullptr;
   h->m_pParent = nullptr;
   h->m_pCounter = nullptr;
+  h->m_pRecord = nullptr;  // the copy goes with the block
   if (iSize) memcpy(block + head, pData, iSize);
   lua_pushvalue(L, -1);
   lua_pushboolean(L, 1);
   lua_rawset(L, set);
+  ++t_iSetInsertions;
   lua_replace(L, set);
   lua_settop(L, set);
 }

@@ -31,6 +31,7 @@
 
 struct VLuaClass;
 struct VLuaCast;
+struct VLuaHandleRecord;
 class VWeakRefLink;
 
 // Of a type whose objects the engine disposes (engine objects): false when the object
@@ -104,6 +105,10 @@ struct VLuaClass {
 // once its object is gone: the engine disposed of it (m_pLink cut: an entity removed,
 // a particle ended, a component released, a scene unloaded), the handle was collected
 // by a call of its __gc, or the owner of the object it is a member of is gone.
+//
+// What a handle owns or holds a reference on is also recorded on the C++ side, in the state's
+// record of its handles (m_pRecord): Lua 5.1 may skip a handle's __gc (when finalizers nest to
+// its limit of C calls), and the state's closing then gives back what is still recorded.
 struct VLuaHandle {
   VLuaType* m_pType;
   int m_iOwn;            // 1: collecting the handle destroys the object
@@ -113,6 +118,7 @@ struct VLuaHandle {
   VWeakRefLink* m_pLink;   // held: the engine object's link (or its owner's, for a member)
   VLuaHandle* m_pParent;   // a member of an object a handle owns: that handle (kept alive)
   VRefCounter* m_pCounter;  // a reference-counted object (or a member's owner): held by calls
+  VLuaHandleRecord* m_pRecord;  // the state's record of what the handle gives back, or null
 };
 // NODE_VALUES: values were stored on the handle. KEPT_LINK: a keeper in the handle's
 // environment gives the link back (a handle without the collection of a class); when the
