@@ -1,7 +1,7 @@
 #include "Characters/AttachNodeEntity_cl.h"
 
 #include "Base/VArchive.h"
-#include "Base/VCallHold.h"
+#include "Base/VDispatch.h"
 #include "Base/VVarTableRegistrar.h"
 #include "Characters/GetEntitySkeleton.h"
 #include "Vision/Animation/VDynamicMesh.h"
@@ -54,7 +54,7 @@ void AttachNodeEntity_cl::UpdateTransform() {
   if (!target->GetBoneCurrentWorldSpaceTransformation(m_iBoneIndex, p, q)) return;
   // The move calls out (the node's own code, its components, its children): the node is
   // held for both setters, and one detached meanwhile is turned no more.
-  const VCallHold<AttachNodeEntity_cl> self(this);
+  const VCallOutScope<AttachNodeEntity_cl> self(this);
   SetPosition(p + q.transform(m_vLocalTranslation));
   if (m_iAttached) SetRotationMatrix((m_qLocalRotation * q).getAsMat3());
 }

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Base/VArchive.h"
-#include "Base/VCallHold.h"
+#include "Base/VDispatch.h"
 #include "Characters/CItem.h"
 #include "Characters/CMover.h"
 #include "Characters/GetEntitySkeleton.h"
@@ -89,7 +89,7 @@ void CAttachItem::Update() {
   // out: the character and the item are held for them, and what they may change (the
   // attachment, the effects, the particle component, the model) is read again after each.
   const CMover::CallOut callOut(mover);
-  const VCallHold<CAttachItem> self(this);
+  const VCallOutScope<CAttachItem> self(this);
   hkvVec3 p;
   hkvQuat q;
   // A bone the character does not have leaves the item where it is (not at the origin).

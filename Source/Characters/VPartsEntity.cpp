@@ -1,7 +1,6 @@
 #include "Characters/VPartsEntity.h"
 
 #include "Base/VArchive.h"
-#include "Base/VCallHold.h"
 #include "Base/VDispatch.h"
 
 #include "Plugin/DawnReaverQuenvarel.h"
@@ -33,8 +32,7 @@ int VPartsEntity::SetupTransition(const char* szTransitionFile) {
   // DeInitFunction is virtual (a class derived from the part may override it) and the state
   // machine's attachment calls out: the part and the table are held, and the mesh is
   // asked for again afterwards.
-  VDispatchScope callOut;
-  const VCallHold<VPartsEntity> self(this);
+  const VCallOutScope<VPartsEntity> callOut(this);
   if (m_spStateMachine) DeInitFunction();
   m_spStateMachine = new VTransitionStateMachine();
   m_spStateMachine->Init(this, table, false);
