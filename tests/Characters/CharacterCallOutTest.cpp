@@ -240,11 +240,7 @@ TEST_F(CharacterCallOuts, ALevelChangeAskedFromAnOverrideWaitsForTheSafePoint) {
          m->RegisterHitCollision("Bip01 Neck", 10, 2, hkvVec3());
        },
        [](ActingMover* m, CItem&) {
-         tagATTACK_AREA area;
-         area.byShape = ATTACK_AREA_CIRCLE;
-         area.fOuterRadius = 500;
-         area.fTopZ = 1000;
-         area.fBottomZ = -1000;
+         tagATTACK_AREA area = CircleArea(500);
          m->IsAttackDecision(&area);
        }},
       {"ProcessBuffStatus", ActingMover::APPLY_BUFF, [](ActingMover* m, CItem&) { m->UpdateBuffCount(0, 1); },
@@ -546,11 +542,7 @@ TEST_F(CharacterCallOuts, HitSpheresMayChangeWhileTheirBonesAreAskedFor) {
       if (draw) {
         m->RenderHitCollision();
       } else {
-        tagATTACK_AREA area;
-        area.byShape = ATTACK_AREA_CIRCLE;
-        area.fOuterRadius = 5000;
-        area.fTopZ = 1000;
-        area.fBottomZ = -1000;
+        tagATTACK_AREA area = CircleArea(5000);
         EXPECT_EQ(m->IsAttackDecision(&area), 0) << name;  // the first sphere hits
         if (act == CLEAR) {
           EXPECT_EQ(area.byHitPart, 1) << name;  // the only one tested

@@ -176,11 +176,7 @@ class CharacterScenario : public Scenario {
       Do([dt](CMover* m) { m->CheckDelayedProjectile(dt); });
       Do([dt](CMover* m) { m->CheckContinuousMelee(dt); });
       Do([](CMover* m) {
-        tagATTACK_AREA area;
-        area.byShape = ATTACK_AREA_CIRCLE;
-        area.fOuterRadius = 500;
-        area.fTopZ = 1000;
-        area.fBottomZ = -1000;
+        tagATTACK_AREA area = CircleArea(500);
         m->IsAttackDecision(&area);
       });
       if (i % 4 == 0) Do([](CMover* m) { m->RenderHitCollision(); });
