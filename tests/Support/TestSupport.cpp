@@ -1,10 +1,13 @@
 #include "Support/TestSupport.h"
 
+#include "Base/VResourceManager.h"
+#include "Base/VResourceSystem.h"
 #include "EnginePlugin/VPrefab.h"
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
 #include "Vision/Animation/VMeshManager.h"
 #include "Vision/Animation/VTransitionManager.h"
 #include "Vision/Animation/VisAnimSequenceSetManager_cl.h"
+#include "Vision/Renderer/VisTextureManager_cl.h"
 
 #include "Plugin/QuenvarelCallbackManager.h"
 #include "Plugin/VQuenvarelSceneManager.h"
@@ -28,4 +31,14 @@ void ReleaseEngineResources() {
   VTransitionManager::GlobalManager().DeleteAllResources();
   VMeshManager::GlobalManager().DeleteAllResources();
   VisAnimSequenceSetManager_cl::GlobalManager().DeleteAllResources();
+}
+
+int PurgeAllResources() {
+  // A purge may call out (CanPurge, an unload): the managers are walked by place, their
+  // count asked again at each step.
+  int purged = 0;
+  for (int i = 0; i < VResourceSystem::GetManagerCount(); ++i)
+    if (VResourceManager* m = VResourceSystem::GetManager(i)) purged += m->PurgeUnusedResources();
+  VisTextureManager_cl::GetInstance().PurgeUnused();
+  return purged;
 }

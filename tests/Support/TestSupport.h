@@ -15,6 +15,12 @@ inline std::string SampleDataPath(const std::string& rel) { return std::string(Q
 // used the managers without starting the engine.
 void ReleaseEngineResources();
 
+// What a host does when it purges the unused resources: every registered resource
+// manager's PurgeUnusedResources, and the texture manager's purge. An ordinary operation
+// a host may run from any call out (docs/engine/base-library.md): what an operation has in
+// hand across the call out it holds itself. Answers how many resources went.
+int PurgeAllResources();
+
 // What the plug-in library still has hooked into the engine: handlers on engine
 // callbacks (and on the hub members the library answers or listens to), components and contexts
 // on renderer nodes, resource managers, its module record and entities of its classes.

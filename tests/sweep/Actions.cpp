@@ -10,6 +10,7 @@
 #include "Components/CharacterParticle/VCharacterParticleComponent.h"
 #include "CutScene/Talk/VGroupTalkObject.h"
 #include "CutScene/Timeline/CutScene.h"
+#include "Support/TestSupport.h"
 #include "Vision/IVObjectComponent.h"
 #include "Vision/VisBaseEntity_cl.h"
 #include "Vision/Vision.h"
@@ -117,6 +118,10 @@ const std::vector<Action> kActions = {
      }},
     {"add-delayed", [](const CallOut&, Scenario& s) { return s.Character() != nullptr; },
      [](const CallOut&, Scenario& s) { s.AddDelayedRecords(); }},
+    // Resources: every manager drops what nobody else holds (docs/engine/base-library.md; an
+    // ordinary manager operation, which takes effect at once: docs/call-outs.md). What an
+    // operation has in hand across its call out it holds itself.
+    {"purge-resources", [](const CallOut&, Scenario&) { return true; }, [](const CallOut&, Scenario&) { PurgeAllResources(); }},
     // The talk group.
     {"delete-talk-group", [](const CallOut&, Scenario& s) { return TalkGroupUsable(s); },
      [](const CallOut&, Scenario& s) { s.DeleteTalkGroup(); }},
