@@ -201,7 +201,7 @@ bool VCinemaTalkObject::LoadXML(int groupID, int type, TiXmlElement* pElement) {
   if (Exchange_String(pElement, "ClassFmodEventName", voice, false)) m_sFmodEvent = voice.AsChar();
   const char* current = GetFmodEvent();
   if (!life->alive) return false;
-  if (!*current && Exchange_String(pElement, "ObjectFmodEventName01", voice, false)) m_sFmodEvent = voice.AsChar();
+  if ((!current || !*current) && Exchange_String(pElement, "ObjectFmodEventName01", voice, false)) m_sFmodEvent = voice.AsChar();
   Exchange_Float(pElement, "NextDelayTime", m_fDelayTime, false);
   Exchange_Int(pElement, "GroupStep", m_iStep, false);
   name = "";

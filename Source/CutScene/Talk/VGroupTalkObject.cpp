@@ -128,7 +128,7 @@ void VGroupTalkObject::OnSoundEvent(VFmodEvent* pEvent, int type, unsigned int l
       VCinemaTalkObject* line = m_VoiceIndexOthers[i];
       const char* voice = IntoLine([&] { return line->GetFmodEvent(); });
       if (Changed(guard)) return;
-      if (!SameVoice(voice, held.c_str())) continue;
+      if (!SameVoice(voice ? voice : "", held.c_str())) continue;  // a host's line may answer null: no voice
       IntoLine([&] { line->SetTime(time); });
       if (Changed(guard)) return;
     }

@@ -233,8 +233,9 @@ void VGroupTalkObject::FirstSwfLoad() {
     const int type = IntoLine([&] { return line->GetType(); });
     if (Lost(g)) return;
     if (Stopped(g)) continue;
-    const std::string path = GetFlashPath(row, entity, type == VCinemaTalkObject::TALK_OPERATION ? 2 : 3);
+    const char* flash = GetFlashPath(row, entity, type == VCinemaTalkObject::TALK_OPERATION ? 2 : 3);
     if (Lost(g)) return;
+    const std::string path = flash ? flash : "";  // a host's kind may answer null: no path, as an empty one
     if (std::find(opened.begin(), opened.end(), path) != opened.end()) continue;
     opened.push_back(path);
     std::u16string wide;
