@@ -1,9 +1,11 @@
 // Clips hold what they have in hand across their calls out: the label clip the mesh
 // instance it gives textures (its log lines reach the host), the effect clip the effect it
-// places after the player's bone override, and the prefab clip goes no further once the
-// host deleted it while an entity's animation was set up (what the prefab made goes).
+// places after the player's bone override, the sound clip the event it made across a
+// warning; and the prefab clip goes no further once the host deleted it while an entity's
+// animation was set up (what the prefab made goes).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +17,7 @@
 #include "CutScene/Clips/CutSceneClip_PlayPrefab.h"
 #include "CutScene/SceneClipSupport.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
+#include "Sound/VFmodManager.h"
 #include "Support/ReportCallOut.h"
 #include "Vision/Renderer/VisSurface_cl.h"
 #include "Vision/VisStaticMeshInstance_cl.h"
@@ -125,4 +128,26 @@ TEST_F(ClipHolds, ThePrefabClipGoesNoFurtherOnceDeletedWhileAnAnimationIsSetUp) 
   Frame();
   EXPECT_EQ(Vision::Game.SearchEntity("First"), nullptr);
   EXPECT_EQ(Vision::Game.SearchEntity("Second"), nullptr);
+}
+
+// Inside the editor the sound clip makes its dialogue event and sets its country parameter;
+// a value out of range warns (a call out), and a host that removes the event from the sound
+// manager there (its only holder) leaves the clip starting nothing.
+TEST_F(ClipHolds, TheSoundClipHoldsItsEventAcrossTheParameterWarning) {
+  Vision::Editor.SetInEditor(true);
+  std::filesystem::create_directories(File("Sounds"));
+  Write("Sounds/DR_Project_Dialog_10021.fev",
+        "<soundproject><group name=\"Talk\"><event name=\"Hello\" length=\"2\"><parameter name=\"Country\" min=\"0\" max=\"10\"/></event>"
+        "</group></soundproject>");
+  VFmodManager& sound = VFmodManager::GlobalManager();
+  sound.ClearStartedEvents();
+  sound.SetCountryParameterValue(20.0f);
+  std::unique_ptr<CutSceneClip> clip(CutSceneClip::CreateClip(CutSceneClip::Sound, &m_Scene));
+  clip->ImportString("0,0,Sound,S,0,1,,,,,Talk/Hello,,0,0,5,");
+  ReportCallOut host([&sound] { sound.RemoveEvent(sound.GetEvent(sound.GetEventCount() - 1)); }, "pEventObj->GetParameter");
+  clip->Call(nullptr);
+  EXPECT_EQ(host.Runs(), 1);
+  EXPECT_EQ(sound.GetEventCount(), 0);
+  EXPECT_EQ(sound.GetStartedEventCount(), 0);
+  sound.SetCountryParameterValue(0.0f);
 }
