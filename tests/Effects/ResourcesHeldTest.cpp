@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Effects/ChainLightning.h"
+#include "Effects/GameProjectile.h"
 #include "Effects/StartEntityAnimation.h"
 #include "Effects/VDecalObject.h"
 #include "EnginePlugin/ActionData/AttackJudgmentTrigger.h"
@@ -14,6 +15,8 @@
 #include "EnginePlugin/VisParticleEffect_cl.h"
 #include "ParticleTestSupport.h"
 #include "ProjectileTestSupport.h"
+#include "Sound/VFmodEvent.h"
+#include "Sound/VFmodManager.h"
 #include "Support/ReportCallOut.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VisAnimConfig_cl.h"
@@ -192,4 +195,48 @@ TEST_F(ParticleFixture, AnAnimationStartKeepsTheModelAndSequencesItFoundWhenTheF
     e->Remove();
     Frame();
   }
+}
+
+// ---------------------------------------------------------------- editor sounds
+
+namespace {
+// A host's handler of the sound manager's event callback that removes the event it hears
+// start (the manager's reference is its only one).
+class RemovingSoundListener : public IVisCallbackHandler_cl {
+ public:
+  RemovingSoundListener() { VFmodManager::GlobalManager().OnEventCallback.RegisterCallback(this); }
+  ~RemovingSoundListener() override { VFmodManager::GlobalManager().OnEventCallback.DeregisterCallback(this); }
+  RemovingSoundListener(const RemovingSoundListener&) = delete;
+  RemovingSoundListener& operator=(const RemovingSoundListener&) = delete;
+  void OnHandleCallback(IVisCallbackDataObject_cl* d) override {
+    auto* data = static_cast<VFmodEventCallbackDataObject_cl*>(d);
+    if (data->m_iCallbackType != VFmodManager::EVENT_CALLBACK_SOUNDDEF_START) return;
+    ++m_iRemoved;
+    VFmodManager::GlobalManager().RemoveEvent(data->m_pEvent);
+  }
+  int m_iRemoved = 0;
+};
+}  // namespace
+
+// In the editor a projectile's start sound is made, started and kept; its start is heard (a
+// call out), and a host that removes the event from the sound manager there leaves the
+// projectile keeping the event it made.
+TEST_F(ChainResources, AProjectilesEditorStartSoundIsHeldAcrossItsStart) {
+  VFileAccessManager::GetInstance().AddDataRoot(SampleDataPath("").c_str(), false);
+  Vision::Editor.SetInEditor(true);
+  const VString project = CMover::m_sSoundProjectName;
+  CMover::m_sSoundProjectName = "Sounds/DR_Project";
+  {
+    RemovingSoundListener host;
+    auto* p = Make<GameProjectile>("GameProjectile");
+    ASSERT_NE(p, nullptr);
+    p->SetStartSound("Player/Swing");
+    EXPECT_EQ(host.m_iRemoved, 1);
+    EXPECT_EQ(VFmodManager::GlobalManager().GetEventCount(), 0);
+    ASSERT_NE(p->GetEditorStartSound(), nullptr);
+    EXPECT_STREQ(p->GetEditorStartSound()->GetEventName(), "Player/Swing");
+    p->Remove();
+  }
+  CMover::m_sSoundProjectName = project;
+  Vision::Editor.SetInEditor(false);
 }
