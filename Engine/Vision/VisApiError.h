@@ -67,6 +67,7 @@ class VISION_APIFUNC VisError_cl {
   // Sees every system message, warning and fatal error as it goes out (the sample host's timeline).
   typedef void (*OutputListener)(VisApiMessageType_e type, const char* text);
   void SetOutputListener(OutputListener listener) { m_pListener = listener; }
+  OutputListener GetOutputListener() const { return m_pListener; }
 
  private:
   void Report(const char* text, VisApiMessageType_e type);

@@ -159,10 +159,12 @@ void ChainLightning::CreateLinkParticle(SChainEffect* link) {
 }
 
 void ChainLightning::CreateLinkLaser(SChainEffect* link, int index) {
-  VisParticleEffectFile_cl* file = index == 0 ? m_spLaserFile.GetPtr() : m_spSecondLaserFile.GetPtr();
+  // Held: the former laser's disposal is heard by its components (a call out), where the
+  // host may give the chain other lasers and purge the file.
+  const VisParticleEffectFilePtr file = index == 0 ? m_spLaserFile : m_spSecondLaserFile;
   if (!file) return;
   VParticleEffectUtil::DisposeEffect(link->laser);
-  link->laser = VProjectileEffects::PlayEffect(file, GetPosition(), hkvVec3(), false);
+  link->laser = VProjectileEffects::PlayEffect(file.GetPtr(), GetPosition(), hkvVec3(), false);
   UpdateParticleRotation(kForward, link->laser);
 }
 

@@ -50,6 +50,7 @@ VisParticleEffect_cl* GameProjectile::GetParticleEffect() const {
 VisParticleEffectFile_cl* GameProjectile::GetParticleFile() const { return m_spParticleFile.GetPtr(); }
 VisLightSource_cl* GameProjectile::GetLight() const { return m_spLight.GetPtr(); }
 VFmodEvent* GameProjectile::GetEditorLoopSound() const { return m_spEditorLoopSound.GetPtr(); }
+VFmodEvent* GameProjectile::GetEditorStartSound() const { return m_spEditorStartSound.GetPtr(); }
 VisAnimSequence_cl* GameProjectile::GetPathAnim() const { return m_pPathAnim.GetPtr(); }
 void GameProjectile::SetPathAnimInfo(VisAnimSequence_cl* path) { m_pPathAnim = path; }
 
@@ -218,7 +219,9 @@ void GameProjectile::SetAttachSound(const char* event) {
 
 void GameProjectile::SetStartSound(const char* event) {
   if (!Vision::Editor.IsInEditor()) return;
-  if (VFmodEvent* e = VProjectileEffects::CreateSoundEvent(event)) {
+  // Held: the start is heard by the sound manager's event callback (a call out), where a
+  // host may remove the event from the manager, whose reference was the only one.
+  if (const VFmodEventPtr e = VProjectileEffects::CreateSoundEvent(event)) {
     e->SetName(event);
     e->Start();
     m_spEditorStartSound = e;

@@ -67,6 +67,7 @@ class V_EXPORT GameProjectile : public VProjectileBase_cl, public IVisCallbackHa
   VisObject3D_cl* GetStartSoundObject() const { return m_pStartSound.Get(); }
   VisObject3D_cl* GetLoopSoundObject() const { return m_pLoopSound.Get(); }
   VFmodEvent* GetEditorLoopSound() const;
+  VFmodEvent* GetEditorStartSound() const;
   VisAnimSequence_cl* GetPathAnim() const;
   const hkvMat3& GetPathRotation() const { return m_mPathRotation; }
   int GetWallmarkCount() const { return (int)m_Wallmarks.size(); }

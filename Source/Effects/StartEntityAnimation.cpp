@@ -53,15 +53,21 @@ VRefCounter* StartEntityAnimation(VisBaseEntity_cl* pEntity, const char* szName,
                                   bool* pbStarted, float* pfLength) {
   if (pbStarted) *pbStarted = false;
   float length = 0.0f;
-  VDynamicMesh* mesh = pEntity ? pEntity->GetMesh() : nullptr;
+  // The model and the sequences found in it are held for the start: loading the animation
+  // file warns when it is missing (report callbacks, a call out), where a host may give the
+  // entity another model, let go of the model's sets or purge the unused resources.
+  const VSmartPtr<VDynamicMesh> mesh = pEntity ? pEntity->GetMesh() : nullptr;
   if (!mesh || mesh->GetSequenceSetCount() == 0 || !szName) return nullptr;
   const bool autoDelete = options.m_bAutoDelete;
   const int flags = iFlag ? VANIMCTRL_LOOP : 0;
-  VisAnimSequence_cl* skeletal = FindMeshSequence(mesh, szName, VIS_MODELANIM_SKELETAL);
-  VisAnimSequence_cl* vertex = FindMeshSequence(mesh, szName, VIS_MODELANIM_VERTEX);
+  VSmartPtr<VisAnimSequence_cl> skeletal = FindMeshSequence(mesh, szName, VIS_MODELANIM_SKELETAL);
+  const VSmartPtr<VisAnimSequence_cl> vertex = FindMeshSequence(mesh, szName, VIS_MODELANIM_VERTEX);
   if (!skeletal && options.m_bLoadAnimationFile) {
     const std::string file = AnimationFileOf(mesh, szName);
-    if (VisAnimSequenceSet_cl* set = VisAnimSequenceSetManager_cl::GlobalManager().LoadAnimSequenceSet(file.c_str())) {
+    const VSmartPtr<VisAnimSequenceSet_cl> set = VisAnimSequenceSetManager_cl::GlobalManager().LoadAnimSequenceSet(file.c_str());
+    // An entity given another model meanwhile is not animated with the one it had.
+    if (pEntity->GetMesh() != mesh.GetPtr()) return nullptr;
+    if (set) {
       mesh->AddSequenceSet(set);
       skeletal = FindMeshSequence(mesh, szName, VIS_MODELANIM_SKELETAL);
     }

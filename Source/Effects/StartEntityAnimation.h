@@ -15,7 +15,8 @@ class VRefCounter;
 // auto-delete) is set on the entity. Returns the control made last (a
 // VisSkeletalAnimControl_cl or a VisVertexAnimControl_cl); null for a null
 // entity, an entity without mesh, a mesh without sequence sets, or when only a
-// morph target was set.
+// morph target was set; null too (nothing set) when the entity was given another
+// model while the animation file loaded (its warning is a call out).
 VRefCounter* StartEntityAnimation(VisBaseEntity_cl* pEntity, const char* szName, int iFlag);
 
 // How a start differs for its callers (the defaults are the start above).

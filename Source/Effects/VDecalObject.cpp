@@ -28,7 +28,10 @@ VProjectedWallmark* VDecalObject::PrintDecal(const char* szTextureFile, const hk
   const float rotation = (float)WinCRT::rand() * RAND_SCALE * fRotationRange;
   const float radius = fSize + (float)WinCRT::rand() * RAND_SCALE * RADIUS_JITTER;
 
-  VTextureObject* texture = nullptr;
+  // Held for the decal's making: loading the frames warns about a frame that does not load
+  // (report callbacks, a call out), and a host may purge the unused textures there, this
+  // one among them while only the texture manager keeps it.
+  VTextureObjectPtr texture;
   // Exactly ".texanim" (letter case counts): an animated texture of every frame listed.
   if (strcmp(VPathHelper::GetExtension(szTextureFile).AsChar(), "texanim") == 0) {
     texture = Vision::TextureManager.CreateTextureObject(VPathHelper::RemoveExtension(szTextureFile));

@@ -38,6 +38,10 @@ bool VEventObjectResource::Reload() {
 
 bool VEventObjectResource::ReadBatchFile(const char* szFileName, VEventInfoTable& table) {
   if (!szFileName || !*szFileName) return false;
+  // The name may be a resource's own (its file name), which a host that hears the warning
+  // below may rename: the log line names the file that was read.
+  const VString file(szFileName);
+  szFileName = file.AsChar();
   // The bytes the file layer reads (into a buffer the read fills at once), parsed from memory.
   std::unique_ptr<char[]> text;
   size_t size = 0;
@@ -53,11 +57,18 @@ bool VEventObjectResource::ReadBatchFile(const char* szFileName, VEventInfoTable
 const VEventInfoTable& VEventObjectResource::GetLevelInfoTable(int iLevel, bool bRemember, int iLayerMask) {
   if (iLayerMask < 0) return m_IDTable;
   if (iLevel < 0 || iLevel >= EVENT_LEVEL_COUNT) {
+    // The log line is a call out, where a host may let go of this resource: the answer is
+    // taken first and nothing of the resource is touched afterwards (the caller holds it).
+    const VEventInfoTable& empty = m_EmptyTable;
     CDebugLog::GetInstance()->ShowLog(0, "Event batch %s: level %d is outside 0..%d; no objects", GetFilename(), iLevel,
                                       EVENT_LEVEL_COUNT - 1);
-    return m_EmptyTable;
+    return empty;
   }
   VEventInfoTable& table = m_LevelTables[iLevel];
+  // The records whose identifier does not fit the level are logged once the table is made:
+  // a log line is a call out, where a host may reload, unload or let go of this resource,
+  // so none is written while the walk holds records of the ID table.
+  std::vector<int32_t> unfit;
   if (table.empty() && !m_IDTable.empty()) {
     // The records of the level with their level keys, in the ID table's order; one per
     // key: the higher layer bit wins, the earlier record on a tie. Only the chosen ones
@@ -78,8 +89,7 @@ const VEventInfoTable& VEventObjectResource::GetLevelInfoTable(int iLevel, bool 
       if (bit != 1u && (bit & (uint32_t)iLayerMask) == 0) continue;
       int32_t key = 0;
       if (!ComputeEventLevelID(iLevel, record.m_ID, key)) {
-        CDebugLog::GetInstance()->ShowLog(1, "Event batch %s: identifier %d does not fit level %d; the object is skipped",
-                                          GetFilename(), record.m_ID, iLevel);
+        unfit.push_back(record.m_ID);
         continue;
       }
       candidates.push_back({key, bit, &record});
@@ -105,5 +115,12 @@ const VEventInfoTable& VEventObjectResource::GetLevelInfoTable(int iLevel, bool 
     table.Merge(entries);
   }
   if (bRemember) m_iCurrentLevel = iLevel;
+  if (!unfit.empty()) {
+    // Nothing of the resource is touched after the first line (the caller holds it).
+    const VString file(GetFilename());
+    for (int32_t id : unfit)
+      CDebugLog::GetInstance()->ShowLog(1, "Event batch %s: identifier %d does not fit level %d; the object is skipped", file.AsChar(), id,
+                                        iLevel);
+  }
   return table;
 }

@@ -31,7 +31,9 @@ class VEventObjectResource : public VBaseResourceLump {
   // call that finds it empty and answered unchanged afterwards, whatever the
   // mask. A negative mask answers the ID table itself. A level outside 0..27
   // answers an empty table and logs. With bRemember the level becomes the
-  // current level.
+  // current level. A record whose identifier does not fit the level is left out
+  // and logged once the table is made: log lines are calls out, where a host may
+  // let go of the resource, so the caller holds it while it uses the answer.
   const VEventInfoTable& GetLevelInfoTable(int iLevel, bool bRemember, int iLayerMask);
   const VEventInfoTable& GetIDTable() const { return m_IDTable; }
   // The level last asked for with bRemember; -1 before.

@@ -55,8 +55,11 @@ bool VInterActionBox::InitRenderingObject(eInterActionBoxRenderingType eType, co
   if (bEnableEffect) m_iState &= ~STATE_DISABLED;
   else m_iState |= STATE_DISABLED;
   OnStateChanged();
+  // What the box loads it holds for the rest of the set-up: letting go of what an earlier
+  // call made may destroy an effect whose components hear it, or dispose of a made effect
+  // (calls out), where a host may purge the unused resources.
   if (eType == eInterActionBoxRenderingType_Particle) {
-    VisParticleEffectFile_cl* file = VParticleEffectUtil::LoadEffectFile(szFileName);
+    const VisParticleEffectFilePtr file = VParticleEffectUtil::LoadEffectFile(szFileName);
     if (!file) return false;
     ReleaseEffect(m_spRenderedEffect);
     m_spRenderedEffect = CreateLODParticleEffect(GetPos(), file, GetRotate(), 0, false, false);
@@ -70,7 +73,7 @@ bool VInterActionBox::InitRenderingObject(eInterActionBoxRenderingType eType, co
     if (m_spRenderedEffect) m_spRenderedEffect->SetObjectKey(GetObjectKey());
     SetObjectKey(nullptr);
   } else if (eType == eInterActionBoxRenderingType_Prefab) {
-    VPrefab* prefab = szFileName && *szFileName ? VPrefabManager::GlobalManager().LoadPrefab(szFileName) : nullptr;
+    const VPrefabPtr prefab = szFileName && *szFileName ? VPrefabManager::GlobalManager().LoadPrefab(szFileName) : nullptr;
     if (!prefab) return false;
     prefab->AddResourceFlag(0x200);
     ReleasePrefabInstances();
@@ -80,9 +83,8 @@ bool VInterActionBox::InitRenderingObject(eInterActionBoxRenderingType eType, co
     // reference of one the game does not list): the box is held weakly and takes what was
     // made only while it lives and is not on its way out; otherwise what was made goes now,
     // as it would have gone with the box, and nothing of the box is touched.
-    const VPrefabPtr keep = prefab;
     const VWeakRef<VInterActionBox> self(this);
-    const VPrefabInstances made = keep->Instantiate(m_PrefabInstance);
+    const VPrefabInstances made = prefab->Instantiate(m_PrefabInstance);
     VInterActionBox* alive = self.Get();
     if (!alive || alive->IsDisposing()) {
       VParticleEffectUtil::DisposePrefabInstances(made);

@@ -1,5 +1,6 @@
 #include "EnginePlugin/ActionData/VActionResourceManager.h"
 
+#include "Base/VCallHold.h"
 #include "Base/VResourceSystem.h"
 #include "EnginePlugin/ActionData/VActionData.h"
 
@@ -22,6 +23,8 @@ VManagedResource* VActionResourceManager::CreateResource(const char* fileName) {
 
 VActionData* VActionResourceManager::LoadResource(const char* fileName) {
   VActionData* d = static_cast<VActionData*>(VResourceManager::LoadResource(fileName));
-  // A resource unloaded meanwhile is read again.
-  return d && d->EnsureLoaded() ? d : nullptr;
+  // A resource unloaded meanwhile is read again. Its load may take it out of this manager
+  // (and so destroy it): it is held until the load is done, and then none is answered.
+  VCallHold<VManagedResource> hold(d);
+  return d && d->EnsureLoaded() && d->GetParentManager() == this ? d : nullptr;
 }

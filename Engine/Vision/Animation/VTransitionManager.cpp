@@ -1,5 +1,6 @@
 #include "Vision/Animation/VTransitionManager.h"
 
+#include "Base/VCallHold.h"
 #include "Base/VPathHelper.h"
 #include "Base/VResourceSystem.h"
 #include "Vision/Animation/VTransitionStateMachine.h"
@@ -31,7 +32,10 @@ VManagedResource* VTransitionManager::FindEqualResource(const VManagedResource* 
 VTransitionTable* VTransitionManager::LoadTransitionTable(VDynamicMesh* mesh, const char* fileName) {
   if (!fileName || !*fileName) return nullptr;
   if (VTransitionTable* t = FindTransitionTable(mesh, fileName)) {
-    if (!t->EnsureLoaded()) return nullptr;
+    // Its load may take it out of this manager (and so destroy it): it is held until the
+    // load is done, and then none is answered.
+    VCallHold<VManagedResource> hold(t);
+    if (!t->EnsureLoaded() || t->GetParentManager() != this) return nullptr;
     t->UpdateTimeStamp();
     return t;
   }

@@ -15,7 +15,8 @@ class VISION_APIFUNC VisSurfaceTextureSet_cl : public VRefCounter {
  public:
   // Copies of every surface of the mesh (bCopy false: the same, empty surfaces by name).
   VisSurfaceTextureSet_cl(VDynamicMesh* pMesh, bool bCopy);
-  VDynamicMesh* GetMesh() const { return m_pMesh; }
+  ~VisSurfaceTextureSet_cl() override;
+  VDynamicMesh* GetMesh() const { return m_spMesh.GetPtr(); }
   int GetSurfaceCount() const { return (int)m_Surfaces.size(); }
   VisSurface_cl* GetSurface(int i) const { return i >= 0 && i < GetSurfaceCount() ? m_Surfaces[(size_t)i].GetPtr() : nullptr; }
   const std::vector<VisSurfacePtr>& GetSurfaces() const { return m_Surfaces; }
@@ -23,7 +24,10 @@ class VISION_APIFUNC VisSurfaceTextureSet_cl : public VRefCounter {
   VisSurface_cl* GetDefaultTextures() { return &m_DefaultTextures; }
 
  private:
-  VDynamicMesh* m_pMesh;  // the mesh holds no reference back; an entity's set goes when its mesh changes
+  // Held: the set is made for this mesh and tells it by its address, which a mesh let go of
+  // (a purge) could hand to another. The mesh holds no reference back; an entity's set goes
+  // when its mesh changes.
+  VSmartPtr<VDynamicMesh> m_spMesh;
   std::vector<VisSurfacePtr> m_Surfaces;
   VisSurface_cl m_DefaultTextures{"Default"};
 };

@@ -31,12 +31,14 @@ bool CutSceneClip_ChangeLabel::FileLoad(VChunkFile& file) {
 
 void CutSceneClip_ChangeLabel::ApplyTexture(const char* szTexture) const {
   if (m_sObjectKey.IsEmpty()) return;
-  VisStaticMeshInstance_cl* mesh = Vision::Game.SearchStaticMeshInstance(m_sObjectKey);
+  // Held: each log line is a call out, where a host may dispose of the mesh instance (it
+  // then takes no more textures).
+  const VisStaticMeshInstancePtr mesh = Vision::Game.SearchStaticMeshInstance(m_sObjectKey);
   if (!mesh) {
     CDebugLog::GetInstance()->ShowLog(0, "[CutScene] Call Fail NotFind Object ChangeLabel (%s)", m_sObjectKey.AsChar());
     return;
   }
-  for (int i = 0; i < mesh->GetSubmeshInstanceCount(); ++i) {
+  for (int i = 0; i < mesh->GetSubmeshInstanceCount() && !mesh->IsDisposed(); ++i) {
     VisSurface_cl* surface = mesh->GetSubmeshInstance(i)->GetSurface();
     if (!surface) continue;
     if (VTextureObject* texture = Vision::TextureManager.Load2DTexture(szTexture, 0)) {

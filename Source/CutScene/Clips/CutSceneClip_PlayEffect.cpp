@@ -69,8 +69,10 @@ void CutSceneClip_PlayEffect::Call(VisBaseEntity_cl* pPlayer) {
 
 void CutSceneClip_PlayEffect::Update(float step) {
   m_fElapsed += step;
-  VisParticleEffect_cl* effect = GetEffect();
-  if (m_fElapsed >= m_fDuration || !effect || m_sTargetName.IsEmpty()) return;
+  if (m_fElapsed >= m_fDuration || !GetEffect() || m_sTargetName.IsEmpty()) return;
+  // Held for the placing: the player's bone is its override (a call out), where the host may
+  // end the clip, which disposes of the effect and lets go of it.
+  const VisParticleEffectPtr effect = GetEffect();
   hkvVec3 position;
   if (VisBaseEntity_cl* target = m_Target.Find(m_sTargetName)) {
     if (m_iBoneIndex < 0) {
@@ -99,6 +101,7 @@ void CutSceneClip_PlayEffect::Update(float step) {
     }
     position = bonePosition + m_vOffset;
   }
+  if (effect->IsDisposed()) return;  // the clip ended meanwhile
   effect->SetPosition(position);
 }
 

@@ -133,8 +133,14 @@ void CutSceneClip_PlayPrefab::ProcessInstances(bool bStart) {
   RemoveInstances();
   VQuenvarelSceneManager* sm = VQuenvarelSceneManager::GetInstance();
   const int count = std::min(m_InstanceInfo.m_iInstanceCount, (int)m_InstanceInfo.m_Instances.size());
+  // An animation's set-up may warn or log (calls out), where a host may delete the clip: the
+  // objects are taken from a copy of the list, and those the clip did not take yet then go
+  // now, as the ones it took went with it.
+  const std::weak_ptr<const char> life = m_spLife;
+  VPrefabInstances listed;
+  listed.m_Objects.assign(m_InstanceInfo.m_Instances.begin(), m_InstanceInfo.m_Instances.begin() + count);
   for (int i = 0; i < count; ++i) {
-    VisTypedEngineObject_cl* object = m_InstanceInfo.m_Instances[(size_t)i].Get();
+    VisTypedEngineObject_cl* object = listed.m_Objects[(size_t)i].Get();
     if (!object) continue;
     m_Objects.emplace_back(object);
     object->RemoveObjectFlag(OBJECTFLAG_CLEARED_AT_INSTANTIATION);
@@ -146,6 +152,11 @@ void CutSceneClip_PlayPrefab::ProcessInstances(bool bStart) {
       const VString name = animation;
       entity->SetCastShadows(TRUE);
       SetUpAnimation(entity, name, bStart);
+      if (life.expired()) {
+        listed.m_Objects.erase(listed.m_Objects.begin(), listed.m_Objects.begin() + i + 1);
+        LetGoOf(listed);
+        return;
+      }
       sm->AddFakeHDREntity(entity);
     } else if (VisParticleEffect_cl* effect = vdynamic_cast<VisParticleEffect_cl>(object)) {
       effect->SetSpeed(CutSceneSpeed());
@@ -159,20 +170,30 @@ void CutSceneClip_PlayPrefab::ProcessInstances(bool bStart) {
 }
 
 void CutSceneClip_PlayPrefab::SetUpAnimation(VisBaseEntity_cl* pEntity, const char* szAnimation, bool bStart) {
-  VDynamicMesh* mesh = pEntity->GetMesh();
+  // The model and the sequences found in it are held for the set-up: loading the animation
+  // file warns when it is malformed (report callbacks, a call out), where a host may give the
+  // entity another model, let go of the model's sets, purge the unused resources or delete
+  // the clip.
+  const VSmartPtr<VDynamicMesh> mesh = pEntity->GetMesh();
   if (!mesh || mesh->GetSequenceSetCount() == 0) return;
-  VisAnimSequence_cl* skeletal = FindSequence(mesh, szAnimation, VIS_MODELANIM_SKELETAL);
-  VisAnimSequence_cl* vertex = FindSequence(mesh, szAnimation, VIS_MODELANIM_VERTEX);
+  VSmartPtr<VisAnimSequence_cl> skeletal = FindSequence(mesh, szAnimation, VIS_MODELANIM_SKELETAL);
+  const VSmartPtr<VisAnimSequence_cl> vertex = FindSequence(mesh, szAnimation, VIS_MODELANIM_VERTEX);
   if (!skeletal) {
     // "<model without .model>_<animation>.anim", when that file is there.
     std::string file = mesh->GetFilename();
     if (file.size() >= 6 && strcasecmp(file.c_str() + file.size() - 6, ".model") == 0) file.resize(file.size() - 6);
     file += std::string("_") + szAnimation + ".anim";
-    if (VFileAccessManager::GetInstance().Exists(file.c_str()))
-      if (VisAnimSequenceSet_cl* set = VisAnimSequenceSetManager_cl::GlobalManager().LoadAnimSequenceSet(file.c_str())) {
+    if (VFileAccessManager::GetInstance().Exists(file.c_str())) {
+      const std::weak_ptr<const char> life = m_spLife;
+      const VSmartPtr<VisAnimSequenceSet_cl> set = VisAnimSequenceSetManager_cl::GlobalManager().LoadAnimSequenceSet(file.c_str());
+      // A clip deleted meanwhile sets up nothing more; an entity given another model
+      // meanwhile is not animated with the one it had.
+      if (life.expired() || pEntity->GetMesh() != mesh.GetPtr()) return;
+      if (set) {
         if (!mesh->ContainsSequenceSet(set)) mesh->AddSequenceSet(set);
         skeletal = FindSequence(mesh, szAnimation, VIS_MODELANIM_SKELETAL);
       }
+    }
   }
   InstanceAnimation record;
   record.m_wpEntity = pEntity;
@@ -182,7 +203,7 @@ void CutSceneClip_PlayPrefab::SetUpAnimation(VisBaseEntity_cl* pEntity, const ch
     VSmartPtr<VisAnimConfig_cl> config = VisAnimConfig_cl::CreateSkeletalConfig(mesh, &result);
     if (!config || !result) return;
     VSmartPtr<VisSkeletalAnimControl_cl> control = new VisSkeletalAnimControl_cl(mesh->GetSkeleton(), VANIMCTRL_LOOP);
-    control->SetAnimSequence(static_cast<VisSkeletalAnimSequence_cl*>(skeletal));
+    control->SetAnimSequence(static_cast<VisSkeletalAnimSequence_cl*>(skeletal.GetPtr()));
     control->SetSpeed(1.0f);
     control->Play(true);
     result->SetSkeletalAnimInput(control);

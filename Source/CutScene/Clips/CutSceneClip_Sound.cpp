@@ -93,13 +93,20 @@ void CutSceneClip_Sound::Call(VisBaseEntity_cl* pPlayer) {
   }
   if (Vision::Editor.IsInEditor()) {
     VFmodManager& sound = VFmodManager::GlobalManager();
-    VFmodEvent* event = nullptr;
+    // Held: the warning below is a call out, where a host may remove the event from the
+    // manager (whose reference was the only one); an event it no longer keeps is not started.
+    VFmodEventPtr event;
     for (int i = 0; i < DIALOG_PROJECT_COUNT && !event; ++i) event = sound.CreateEvent(s_szDialogProjects[i], m_sPath, 0);
     if (!event) return;
     if (VFmodEventParameter* country = event->GetParameter("Country")) {
       const float value = sound.GetCountryParameterValue();
       const int result = country->SetValue(value);
-      if (result != 0) Vision::Error.Warning("pEventObj->GetParameter(Arg1:%f) = %d", value, result);
+      if (result != 0) {
+        Vision::Error.Warning("pEventObj->GetParameter(Arg1:%f) = %d", value, result);
+        bool kept = false;
+        for (int i = 0; i < sound.GetEventCount() && !kept; ++i) kept = sound.GetEvent(i) == event.GetPtr();
+        if (!kept) return;
+      }
     }
     event->SetMuted(false);
     event->SetKey(m_sPath);

@@ -27,7 +27,9 @@ VPostProcessFrameBase::~VPostProcessFrameBase() {
 
 void VPostProcessFrameBase::InitializePostProcessor() {
   if (m_bIsInitialized) return;
-  VShaderEffectLib* lib = nullptr;
+  // Held across the techniques' making: a pass class's set-up and the warnings (report
+  // callbacks) are calls out, where a host may let go of the shader libraries.
+  VShaderEffectLibPtr lib;
   bool made = _CreateContext();
   if (made) {
     lib = Vision::Shaders.LoadShaderLibrary(_GetShaderLibraryName(), 1);

@@ -22,7 +22,9 @@ const struct {
 }  // namespace
 
 VNormalRenderLoop_cl::VNormalRenderLoop_cl(VNormalRenderer* pRenderer) : m_pRenderer(pRenderer) {
-  VShaderEffectLib* lib = Vision::Shaders.LoadShaderLibrary("shaders\\GameSystem.ShaderLib", 1);
+  // Held across the techniques' making: a pass class's set-up and the warnings and errors
+  // (report callbacks) are calls out, where a host may let go of the shader libraries.
+  const VShaderEffectLibPtr lib = Vision::Shaders.LoadShaderLibrary("shaders\\GameSystem.ShaderLib", 1);
   if (!lib) {
     Vision::Error.FatalError("Could not find required shader library GameSystem.ShaderLib!");
     return;

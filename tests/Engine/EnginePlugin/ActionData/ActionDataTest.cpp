@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "Base/VResourceSystem.h"
 #include "EnginePlugin/ActionData/AttackJudgmentTrigger.h"
@@ -277,5 +279,72 @@ TEST_F(ActionData, NonFiniteValuesAreRefusedWithALogLine) {
               std::string::npos)
         << Vision::Error.GetWarnings()[0];
     EXPECT_EQ(VActionResourceManager::GlobalManager().GetResourceCount(), 0);
+  }
+}
+
+namespace {
+// A host's manager whose action data run the host's action once they have read their file
+// (a resource's load is the resource class's code: a call out).
+class HostActionData : public VActionData {
+ public:
+  using VActionData::VActionData;
+  bool Reload() override {
+    const bool read = VActionData::Reload();
+    if (auto once = std::exchange(OnRead(), nullptr)) once();
+    return read;
+  }
+  static std::function<void()>& OnRead() {
+    static std::function<void()> s;
+    return s;
+  }
+};
+
+class HostActionManager : public VActionResourceManager {
+ public:
+  VManagedResource* CreateResource(const char* fileName) override { return CreateLoaded<HostActionData>(fileName); }
+};
+
+// What the host does while an unloaded resource is read again.
+struct ReloadHostCase {
+  const char* name;
+  void (*act)(HostActionManager& m, VActionData* d);
+  bool answered;  // the manager answers the resource only while it still keeps it
+};
+
+const ReloadHostCase kReloadHostCases[] = {
+    {"purges", [](HostActionManager& m, VActionData*) { m.PurgeUnusedResources(); }, true},
+    {"takes it out of the manager", [](HostActionManager& m, VActionData* d) { m.RemoveResource(d); }, false},
+    {"lets go of every resource", [](HostActionManager& m, VActionData*) { m.DeleteAllResources(); }, false},
+};
+}  // namespace
+
+// A resource unloaded meanwhile is read again when it is asked for; its load may take it
+// out of the manager (its last reference): it lives until the load is done, and then the
+// manager answers none.
+TEST_F(ActionData, AResourceTakenOutOfItsManagerWhileItIsReadAgainIsNotAnswered) {
+  VisAnimFileIO::AddDataRoot(TestDataPath("anim").c_str());
+  for (const ReloadHostCase& k : kReloadHostCases) {
+    SCOPED_TRACE(k.name);
+    HostActionManager m;
+    VActionData* d = m.LoadResource("PC_A.adf");
+    ASSERT_NE(d, nullptr);
+    d->DoUnload();
+    int heard = 0;
+    HostActionData::OnRead() = [&] {
+      ++heard;
+      k.act(m, d);
+    };
+    VActionData* again = m.LoadResource("PC_A.adf");
+    EXPECT_EQ(heard, 1);
+    if (k.answered) {
+      ASSERT_EQ(again, d);
+      EXPECT_TRUE(again->IsLoaded());
+      EXPECT_EQ(again->GetAnimationCount(), 3);
+      EXPECT_EQ(m.GetResourceCount(), 1);
+    } else {
+      EXPECT_EQ(again, nullptr);
+      EXPECT_EQ(m.GetResourceCount(), 0);
+    }
+    HostActionData::OnRead() = nullptr;
   }
 }
