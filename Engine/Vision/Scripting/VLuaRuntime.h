@@ -107,8 +107,10 @@ struct VLuaClass {
 // by a call of its __gc, or the owner of the object it is a member of is gone.
 //
 // What a handle owns or holds a reference on is also recorded on the C++ side, in the state's
-// record of its handles (m_pRecord): Lua 5.1 may skip a handle's __gc (when finalizers nest to
-// its limit of C calls), and the state's closing then gives back what is still recorded.
+// record of its handles (m_pRecord, under the generation m_iRecordGeneration): Lua 5.1 may skip
+// a handle's __gc (when finalizers nest to its limit of C calls), and the state's closing then
+// gives back what is still recorded. The record is the one account: a handle whose record the
+// closing took already (its generation moved on) gives back nothing when it is collected.
 struct VLuaHandle {
   VLuaType* m_pType;
   int m_iOwn;            // 1: collecting the handle destroys the object
@@ -119,6 +121,7 @@ struct VLuaHandle {
   VLuaHandle* m_pParent;   // a member of an object a handle owns: that handle (kept alive)
   VRefCounter* m_pCounter;  // a reference-counted object (or a member's owner): held by calls
   VLuaHandleRecord* m_pRecord;  // the state's record of what the handle gives back, or null
+  uint32_t m_iRecordGeneration;  // the record's generation when it was made for the handle
 };
 // NODE_VALUES: values were stored on the handle. KEPT_LINK: a keeper in the handle's
 // environment gives the link back (a handle without the collection of a class); when the
