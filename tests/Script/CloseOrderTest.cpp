@@ -22,9 +22,10 @@
 
 namespace {
 enum class Closing {
-  ByLua,  // lua_close alone: the closer runs as one of the state's finalizers
+  ByLua,        // lua_close alone: the closer runs as one of the state's finalizers
+  CloserFirst,  // VLua::RunCloser, then lua_close (what the engine's script manager does)
 };
-const char* ClosingName(Closing) { return "lua_close"; }
+const char* ClosingName(Closing how) { return how == Closing::ByLua ? "lua_close" : "closer first"; }
 
 // A state of its own with the standard libraries and both modules (the engine's first, as the
 // engine's script manager opens them).
@@ -37,7 +38,11 @@ lua_State* OpenState(Closing how) {
   lua_settop(S, 0);
   return S;
 }
-void CloseState(lua_State* S, Closing) { lua_close(S); }
+void CloseState(lua_State* S, Closing how) {
+  if (how == Closing::CloserFirst)
+    EXPECT_EQ(lua_cpcall(S, [](lua_State* s) { VLua::RunCloser(s); return 0; }, nullptr), 0);
+  lua_close(S);
+}
 std::string RunIn(lua_State* S, const std::string& code) {
   if (luaL_loadbuffer(S, code.data(), code.size(), "=test") == 0 && lua_pcall(S, 0, 0, 0) == 0) return "";
   std::string e = lua_isstring(S, -1) ? lua_tostring(S, -1) : "(not a text)";
@@ -60,6 +65,11 @@ int TrackDoor(lua_State* L) {
   }
   lua_settop(L, 1);
   return 1;
+}
+int LiveDoors() {
+  int live = 0;
+  for (VWeakRefLink* link : g_Doors) live += link->IsAlive() ? 1 : 0;
+  return live;
 }
 void ForgetDoors() {
   for (VWeakRefLink* link : g_Doors) link->Release();
@@ -133,7 +143,7 @@ TEST_F(ClosingStates, AFinalizerAroundTheCloserGivesBackEachReferenceOnce) {
                           "(function() local p = newproxy(true) getmetatable(p).__gc = function() %s end end)() "
                           "collectgarbage('collect') end"},
   };
-  for (Closing how : {Closing::ByLua})
+  for (Closing how : {Closing::ByLua, Closing::CloserFirst})
     for (const auto& kind : kinds)
       for (const auto& act : acts)
         for (const auto& place : places) {
@@ -148,6 +158,56 @@ TEST_F(ClosingStates, AFinalizerAroundTheCloserGivesBackEachReferenceOnce) {
           EXPECT_EQ(actorLink->GetRefCount(), actorReferences);
           EXPECT_EQ(componentLink->GetRefCount(), componentReferences);
         }
+}
+
+// Finalizers that nest collections down to Lua's limit of C calls while the state closes make Lua
+// skip every finalizer it pops at that depth, the closer's own among them. What the handles own
+// (doors made by their constructor, timers) and the references they hold (casts of the actor) is
+// given back all the same: the engine's script manager runs the closer itself before it closes
+// its state.
+TEST_F(ClosingStates, WhatHandlesHoldIsGivenBackThoughLuaSkipsTheCloser) {
+  const char* const kSkippingChain = R"(
+    Owned = { TrackDoor(Quenvarel.VGateEntity_cl()), TrackDoor(Quenvarel.VGateEntity_cl()), Quenvarel.LogicTimer(),
+              Quenvarel.VCinematicActor_cl_Cast(A), A:GetComponentOfType('VDestructionComponent') }
+    local depth, drained = 0, false
+    Chain = {}
+    for i = 1, 300 do
+      local p = newproxy(true)
+      getmetatable(p).__gc = function()
+        depth = depth + 1
+        -- handles made while the state closes, before the closer would run
+        if depth < 4 then Made = { TrackDoor(Quenvarel.VGateEntity_cl()), Quenvarel.VCinematicActor_cl_Cast(A) } end
+        for k = 1, 400 do
+          if drained then break end
+          if depth == 1 then pcall(pcall, collectgarbage, "collect") else pcall(collectgarbage, "collect") end
+        end
+        drained = true
+        depth = depth - 1
+      end
+      Chain[i] = p
+    end
+  )";
+  for (Closing how : {Closing::CloserFirst}) {
+    SCOPED_TRACE(ClosingName(how));
+    lua_State* S = Open(how);
+    ASSERT_EQ(RunIn(S, kSkippingChain), "");
+    ASSERT_EQ(LiveDoors(), 2);
+    CloseState(S, how);
+    EXPECT_EQ(LiveDoors(), 0);
+    EXPECT_EQ(actorLink->GetRefCount(), actorReferences);
+    EXPECT_EQ(componentLink->GetRefCount(), componentReferences);
+    ForgetDoors();
+  }
+  // The engine's script manager, on its own state, with the same chain.
+  EngineGlobal(L, "A", actor);
+  lua_register(L, "TrackDoor", TrackDoor);
+  ASSERT_EQ(Run(kSkippingChain), "");
+  scripts.DeInitScripting();
+  EXPECT_EQ(LiveDoors(), 0);
+  EXPECT_EQ(actorLink->GetRefCount(), actorReferences);
+  EXPECT_EQ(componentLink->GetRefCount(), componentReferences);
+  ASSERT_TRUE(scripts.InitScripting());
+  L = scripts.GetMasterState();
 }
 
 namespace {

@@ -685,7 +685,9 @@ VLuaLinkKeeper* PushLinkKeeper(lua_State* L, VWeakRefLink* link) {
 // off a class, its metatable's __gc set to nil through the debug library, or Lua skipped the
 // handle's finalizer) and the reference a handle holds on an engine object's link. From then
 // on the state takes no new handle that would hold anything (see PushHandle): nothing would
-// give it back.
+// give it back. A host that closes its states runs the closer itself first (VLua::RunCloser),
+// so that it never depends on Lua calling a finalizer; Lua skips the closer's own finalizer
+// when finalizers nest to its limit of C calls as the state closes.
 const char g_StateCloserKey = 0;
 struct VLuaStateCloser {
   bool m_bRan;
@@ -1370,6 +1372,12 @@ const char* TypeName(lua_State* L, int iIndex) {
     return "userdata (unknown type)";
   }
   return lua_typename(L, t);
+}
+
+void RunCloser(lua_State* L) {
+  if (!L) return;
+  VLuaStateCloser* closer = StateCloser(L);
+  if (closer && !closer->m_bRan) RunTheCloser(L, closer);
 }
 
 void OpenModule(lua_State* L, const VLuaModuleDefinition& def) {

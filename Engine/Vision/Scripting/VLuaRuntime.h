@@ -172,6 +172,14 @@ VISION_APIFUNC extern const char* const FUNCTION_CACHE_KEY;
 
 // Builds a module into the state, in the order of the module opening. Never fails.
 VISION_APIFUNC void OpenModule(lua_State* L, const VLuaModuleDefinition& def);
+// Runs the run-time's closer of the state now, when it has not run: what the state's handles
+// still own is destroyed and their references on engine objects are given back, every such
+// handle answers as a null handle from then on, and the state takes no new object (a bound
+// call that would make one raises "the Lua state is closing: no new objects"). A host calls it
+// before lua_close, in a protected call (giving back may run anything): Lua skips the closer's
+// own finalizer when finalizers nest to its limit of C calls as the state closes. Finalizers
+// that run in lua_close afterwards find their handles null and give back nothing twice.
+VISION_APIFUNC void RunCloser(lua_State* L);
 // Keeps the library that holds the address loaded until the process ends (false: it was not
 // found). A Lua interpreter unloads the library of a C module (package.loadlib, require) when
 // it closes its state, while finalizers of that state may still be calling into it: the
