@@ -24,17 +24,30 @@ namespace {
 enum class Closing {
   ByLua,        // lua_close alone: the closer runs as one of the state's finalizers
   CloserFirst,  // VLua::RunCloser, then lua_close (what the engine's script manager does)
+  Hooked,       // the modules opened through luaopen_Vision and luaopen_Quenvarel, then lua_close
 };
-const char* ClosingName(Closing how) { return how == Closing::ByLua ? "lua_close" : "closer first"; }
+const char* ClosingName(Closing how) {
+  return how == Closing::ByLua ? "lua_close" : how == Closing::CloserFirst ? "closer first" : "hooked";
+}
+
+int OpenThroughEntries(lua_State* L) {
+  lua_settop(L, 0);
+  luaopen_Vision(L);
+  luaopen_Quenvarel(L);
+  return 0;
+}
 
 // A state of its own with the standard libraries and both modules (the engine's first, as the
 // engine's script manager opens them).
 lua_State* OpenState(Closing how) {
   lua_State* S = luaL_newstate();
   luaL_openlibs(S);
-  (void)how;
-  VLuaVision::OpenModule(S);
-  QuenvarelLua::OpenModule(S);
+  if (how == Closing::Hooked) {
+    EXPECT_EQ(lua_cpcall(S, OpenThroughEntries, nullptr), 0);
+  } else {
+    VLuaVision::OpenModule(S);
+    QuenvarelLua::OpenModule(S);
+  }
   lua_settop(S, 0);
   return S;
 }
@@ -143,7 +156,7 @@ TEST_F(ClosingStates, AFinalizerAroundTheCloserGivesBackEachReferenceOnce) {
                           "(function() local p = newproxy(true) getmetatable(p).__gc = function() %s end end)() "
                           "collectgarbage('collect') end"},
   };
-  for (Closing how : {Closing::ByLua, Closing::CloserFirst})
+  for (Closing how : {Closing::ByLua, Closing::CloserFirst, Closing::Hooked})
     for (const auto& kind : kinds)
       for (const auto& act : acts)
         for (const auto& place : places) {
@@ -164,7 +177,8 @@ TEST_F(ClosingStates, AFinalizerAroundTheCloserGivesBackEachReferenceOnce) {
 // skip every finalizer it pops at that depth, the closer's own among them. What the handles own
 // (doors made by their constructor, timers) and the references they hold (casts of the actor) is
 // given back all the same: the engine's script manager runs the closer itself before it closes
-// its state.
+// its state, and a Lua of its own that opened the modules through their entries gives it back at
+// the state's end.
 TEST_F(ClosingStates, WhatHandlesHoldIsGivenBackThoughLuaSkipsTheCloser) {
   const char* const kSkippingChain = R"(
     Owned = { TrackDoor(Quenvarel.VGateEntity_cl()), TrackDoor(Quenvarel.VGateEntity_cl()), Quenvarel.LogicTimer(),
@@ -187,7 +201,7 @@ TEST_F(ClosingStates, WhatHandlesHoldIsGivenBackThoughLuaSkipsTheCloser) {
       Chain[i] = p
     end
   )";
-  for (Closing how : {Closing::CloserFirst}) {
+  for (Closing how : {Closing::CloserFirst, Closing::Hooked}) {
     SCOPED_TRACE(ClosingName(how));
     lua_State* S = Open(how);
     ASSERT_EQ(RunIn(S, kSkippingChain), "");

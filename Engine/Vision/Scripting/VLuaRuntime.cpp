@@ -52,6 +52,7 @@ void PushHandleSet(lua_State* L) {
 }  // namespace
 
 struct VLuaHandleRegistry;
+struct VLuaCloseHook;
 struct VLuaHandleRecord {
   // Moves on each time the record is taken out of use. Atomic: a finalizer of a closed state
   // reads it while another thread's state may be using the record again.
@@ -73,6 +74,7 @@ struct VLuaRecordBlock {
 struct VLuaHandleRegistry {
   VLuaHandleRecord* m_pFree = nullptr;
   VLuaRecordBlock* m_pBlocks = nullptr;
+  VLuaCloseHook* m_pHook = nullptr;  // the allocator hook of the state's end, or null
 };
 
 namespace {
@@ -143,7 +145,7 @@ bool TakeRecord(VLuaHandleRecord* r, uint32_t generation, VLuaRecorded* pHeld) {
 
 // The modules resolved in the process (see ShareTypes and ForgetModule): a type of one of them
 // is known without asking a Lua state, so that what a record holds can be given back where no
-// Lua may be called.
+// Lua may be called (the state's end, see VLuaCloseHook).
 std::mutex g_LiveModulesMutex;
 constexpr size_t MAX_LIVE_MODULES = 64;
 VLuaModule* g_LiveModules[MAX_LIVE_MODULES] = {};
@@ -185,12 +187,14 @@ void GiveBackRecorded(const VLuaRecorded& held) {
   }
   if (held.m_pLink) held.m_pLink->Release();
 }
-// The end of a state's records (its closer):
+void DetachHook(VLuaHandleRegistry* registry);
+// The end of a state's records (its closer, or the state's end when Lua skipped the closer):
 // every record still in use is taken out of use and given back, its blocks go to the pool and
 // the registry is deleted. Giving back may run anything, which may take other records of the
 // state out of use (a keeper's finalizer); no record is made any more (the closer let go of the
 // registry first). Calls no Lua.
 void RetireRegistry(VLuaHandleRegistry* registry) {
+  DetachHook(registry);
   for (VLuaRecordBlock* block = registry->m_pBlocks; block; block = block->m_pNext)
     for (VLuaHandleRecord& record : block->m_Records) {
       VLuaRecorded held;
@@ -749,6 +753,47 @@ int CloseState(lua_State* L) {
   if (!mine || closer->m_bRan) return 0;
   RunTheCloser(L, closer);
   return 0;
+}
+
+// The state's end, where Lua skipped the closer: the one thing a Lua state does as it closes
+// that a finalizer cannot be skipped for is freeing its memory, through the allocator, its own
+// block last. A module that a Lua of its own opens (luaopen_..., the stock interpreter) puts
+// this hook in front of the state's allocator: when the state's own block is freed and the
+// closer never ran, the state's records are given back there (no Lua is called: none is left).
+// Hooks are kept for reuse, never freed: the allocator of a state refers to its hook to the end.
+}  // namespace
+struct VLuaCloseHook {
+  lua_Alloc m_pfnAlloc = nullptr;  // the state's allocator before the hook
+  void* m_pAllocData = nullptr;
+  const void* m_pMainThread = nullptr;         // lies in the state's own block, the last freed
+  VLuaHandleRegistry* m_pRegistry = nullptr;  // until the closer ran
+  VLuaCloseHook* m_pNextFree = nullptr;
+};
+namespace {
+std::mutex g_HookPoolMutex;
+VLuaCloseHook* g_pPooledHooks = nullptr;
+void DetachHook(VLuaHandleRegistry* registry) {
+  if (VLuaCloseHook* hook = registry->m_pHook) hook->m_pRegistry = nullptr;
+  registry->m_pHook = nullptr;
+}
+void* HookedAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
+  auto* hook = static_cast<VLuaCloseHook*>(ud);
+  const lua_Alloc alloc = hook->m_pfnAlloc;
+  void* const data = hook->m_pAllocData;
+  const auto* block = static_cast<const char*>(ptr);
+  const auto* state = static_cast<const char*>(hook->m_pMainThread);
+  if (nsize == 0 && block && state >= block && state < block + osize) {
+    // The state's own block: every finalizer Lua was to run has run.
+    if (VLuaHandleRegistry* registry = hook->m_pRegistry) {
+      VLua::GiveBackStale(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
+      RetireRegistry(registry);
+    }
+    *hook = VLuaCloseHook{};
+    std::lock_guard<std::mutex> lock(g_HookPoolMutex);
+    hook->m_pNextFree = g_pPooledHooks;
+    g_pPooledHooks = hook;
+  }
+  return alloc(data, ptr, osize, nsize);
 }
 
 // Module access. Upvalue 1: ".get" / ".set" of the module metatable. Argument 1 is the
@@ -1378,6 +1423,30 @@ void RunCloser(lua_State* L) {
   if (!L) return;
   VLuaStateCloser* closer = StateCloser(L);
   if (closer && !closer->m_bRan) RunTheCloser(L, closer);
+}
+
+bool HookStateEnd(lua_State* L) {
+  if (!L || !lua_checkstack(L, 2)) return false;
+  // Only the main thread's block is known to be the state's own.
+  const bool mainThread = lua_pushthread(L) == 1;
+  lua_pop(L, 1);
+  VLuaStateCloser* closer = StateCloser(L);
+  if (!mainThread || !closer || closer->m_bRan || !closer->m_pRegistry) return false;
+  VLuaHandleRegistry* registry = closer->m_pRegistry;
+  if (registry->m_pHook) return true;
+  VLuaCloseHook* hook = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_HookPoolMutex);
+    if ((hook = g_pPooledHooks)) g_pPooledHooks = hook->m_pNextFree;
+  }
+  if (!hook && !(hook = new (std::nothrow) VLuaCloseHook())) return false;
+  hook->m_pfnAlloc = lua_getallocf(L, &hook->m_pAllocData);
+  hook->m_pMainThread = L;
+  hook->m_pRegistry = registry;
+  hook->m_pNextFree = nullptr;
+  registry->m_pHook = hook;
+  lua_setallocf(L, HookedAlloc, hook);
+  return true;
 }
 
 void OpenModule(lua_State* L, const VLuaModuleDefinition& def) {

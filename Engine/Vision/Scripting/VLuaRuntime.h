@@ -180,6 +180,13 @@ VISION_APIFUNC void OpenModule(lua_State* L, const VLuaModuleDefinition& def);
 // own finalizer when finalizers nest to its limit of C calls as the state closes. Finalizers
 // that run in lua_close afterwards find their handles null and give back nothing twice.
 VISION_APIFUNC void RunCloser(lua_State* L);
+// For a Lua of its own that opens a module (luaopen_...: the stock interpreter), where a
+// finalizer is the run-time's only hook: puts a hook in front of the state's allocator that,
+// when Lua frees the state's own block at the end of lua_close and the closer never ran
+// (Lua skipped it), gives back what the state's handles still own and hold, calling no Lua.
+// Called on the state's main thread (false otherwise, and when the closer ran already or no
+// memory was left); once per state.
+VISION_APIFUNC bool HookStateEnd(lua_State* L);
 // Keeps the library that holds the address loaded until the process ends (false: it was not
 // found). A Lua interpreter unloads the library of a C module (package.loadlib, require) when
 // it closes its state, while finalizers of that state may still be calling into it: the
