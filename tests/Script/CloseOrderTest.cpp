@@ -52,8 +52,9 @@ lua_State* OpenState(Closing how) {
   return S;
 }
 void CloseState(lua_State* S, Closing how) {
-  if (how == Closing::CloserFirst)
+  if (how == Closing::CloserFirst) {
     EXPECT_EQ(lua_cpcall(S, [](lua_State* s) { VLua::RunCloser(s); return 0; }, nullptr), 0);
+  }
   lua_close(S);
 }
 std::string RunIn(lua_State* S, const std::string& code) {
