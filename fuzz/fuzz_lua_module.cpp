@@ -15,6 +15,15 @@
 // natives that follow: they collect handles by hand, raise, call methods, store handles
 // in globals, and bring a plain handle back to life after its keeper. Every input runs
 // in a fresh set of entities; its handles are collected after it.
+//
+// One input in two runs in a Lua state of its own that is closed after it, with the hostile
+// finalizers still armed and a few more made for the close from the input's last bytes: each
+// makes a handle, collects one by hand, drops one and collects, brings one back to life,
+// raises, or nests collections to Lua's limit of C calls, placed before the run-time's closer,
+// queued after it by a collection, or behind a chain that makes Lua skip it. Half of those
+// states are closed as the engine's script manager closes its own (the closer first, then
+// lua_close), half as a Lua of its own does (the modules opened through their luaopen_ entries,
+// lua_close alone: the closer is a finalizer, and the state's end is hooked).
 #include <lua.hpp>
 
 #include <cstdint>
@@ -26,6 +35,7 @@
 #include "Script/QuenvarelLuaModule.h"
 #include "Script/QuenvarelScriptManager.h"
 #include "Vision/IVObjectComponent.h"
+#include "Vision/Scripting/VLuaRuntime.h"
 #include "Vision/Scripting/VLuaVisionModule.h"
 #include "Vision/VisBaseEntity_cl.h"
 #include "Vision/VScriptResourceManager.h"
@@ -151,20 +161,131 @@ function FuzzArm(action, count)
 end
 )";
 
+// What an input's own state needs besides the modules.
+void PrepareState(lua_State* L) {
+  lua_register(L, "FuzzFrame", FuzzFrame);
+  lua_register(L, "Imitate", Imitate);
+  lua_register(L, "Marked", Marked);
+  CollectMetatableFunctions(L);
+  luaL_dostring(L, kFinalizerPrelude);
+}
+
 void Setup() {
   Vision::Init();
   QuenvarelScriptManager::GlobalManager().InitScriptCallback();
   VScriptResourceManager::GlobalManager().InitScripting();
   g_L = VScriptResourceManager::GlobalManager().GetMasterState();
-  lua_register(g_L, "FuzzFrame", FuzzFrame);
-  lua_register(g_L, "Imitate", Imitate);
-  lua_register(g_L, "Marked", Marked);
   CollectNames(g_L);
-  CollectMetatableFunctions(g_L);
-  luaL_dostring(g_L, kFinalizerPrelude);
+  PrepareState(g_L);
 }
 
 std::string Pick(Input& in, const char* const* list, size_t n) { return list[in.Byte() % n]; }
+
+// How an input's state ends: the engine's own state kept, or a state of the input's own closed.
+enum class Closing { Kept, CloserFirst, Hooked };
+
+int OpenThroughEntries(lua_State* L) {
+  lua_settop(L, 0);
+  luaopen_Vision(L);
+  luaopen_Quenvarel(L);
+  return 0;
+}
+// A state of the input's own, with both modules (the engine's first).
+lua_State* OpenInputState(Closing how) {
+  lua_State* L = luaL_newstate();
+  if (!L) return nullptr;
+  luaL_openlibs(L);
+  if (how == Closing::Hooked) {
+    if (lua_cpcall(L, OpenThroughEntries, nullptr)) lua_pop(L, 1);
+  } else {
+    VLuaVision::OpenModule(L);
+    QuenvarelLua::OpenModule(L);
+  }
+  lua_settop(L, 0);
+  PrepareState(L);
+  lua_settop(L, 0);
+  return L;
+}
+
+// Finalizers made for the state's close: the act, and its place against the closer.
+std::string CloseActs(Input& in) {
+  std::string code = "CLOSERS = {}\n";
+  bool skipper = false;
+  for (int i = 0; i < 3; ++i) {
+    const uint8_t b = in.Byte();
+    const std::string victim = Pick(in, kVictims, std::size(kVictims));
+    std::string act;
+    switch (b % 6) {
+      case 0:  // makes handles and keeps them
+        act = "SAVED[#SAVED + 1] = Quenvarel.LogicTimer() SAVED[#SAVED + 1] = Quenvarel.VGateEntity_cl() "
+              "SAVED[#SAVED + 1] = " + victim;
+        break;
+      case 1:  // collects one by hand, then runs a collection
+        act = "pcall(function() local o = " + victim + " getmetatable(o).__gc(o) end) "
+              "(function() local d = Quenvarel.VGateEntity_cl() getmetatable(d).__gc(d:AddComponentOfType('VDestructionComponent')) end)() "
+              "collectgarbage('collect')";
+        break;
+      case 2:  // drops some and runs a collection
+        act = "(function() local d = Quenvarel.VGateEntity_cl() local c = d:AddComponentOfType('VDestructionComponent') "
+              "local t = Quenvarel.LogicTimer() local v = " + victim + " end)() collectgarbage('collect')";
+        break;
+      case 3:  // brings one back to life, then uses it
+        act = "(function() local h = " + victim + " local p = newproxy(true) getmetatable(p).__gc = function() REVIVED = h end end)() "
+              "collectgarbage('collect') pcall(tostring, REVIVED) pcall(swig_type, REVIVED)";
+        break;
+      case 4:  // raises (out of the finalizer)
+        act = "SAVED[#SAVED + 1] = " + victim + " error('from a finalizer of the close')";
+        break;
+      default:  // nests collections to Lua's limit of C calls
+        act = "(function() FuzzChain(120, function() end) end)() pcall(collectgarbage, 'collect')";
+        break;
+    }
+    if (b % 6 != 4) act = "pcall(function() " + act + " end)";
+    switch ((b / 6) % 3) {
+      case 0:  // pending when the state begins to close, before the closer
+        code += "do local p = newproxy(true) getmetatable(p).__gc = function() " + act + " end CLOSERS[#CLOSERS + 1] = p end\n";
+        break;
+      case 1:  // queued after the closer by a collection
+        code += "do local p = newproxy(true) getmetatable(p).__gc = function() "
+                "(function() local q = newproxy(true) getmetatable(q).__gc = function() " + act + " end end)() "
+                "collectgarbage('collect') end CLOSERS[#CLOSERS + 1] = p end\n";
+        break;
+      default:  // behind a chain that makes Lua skip the closer (one chain for the input)
+        code += "SKIPPED[#SKIPPED + 1] = function() " + act + " end\n";
+        skipper = true;
+        break;
+    }
+  }
+  if (skipper)
+    code += "CLOSERS[#CLOSERS + 1] = FuzzChain(300, function() for _, f in ipairs(SKIPPED) do "
+            "(function() local q = newproxy(true) getmetatable(q).__gc = f end)() pcall(collectgarbage, 'collect') end end)\n";
+  return code;
+}
+
+// A chain of finalizers nested to Lua's limit of C calls: Lua skips every finalizer it pops at
+// that depth; `after` runs in the outermost at the end.
+const char* const kChainPrelude = R"(
+SKIPPED = {}
+function FuzzChain(links, after)
+  local proxies, depth, drained = {}, 0, false
+  for i = 1, links do
+    local p = newproxy(true)
+    getmetatable(p).__gc = function()
+      depth = depth + 1
+      for _ = 1, 400 do
+        if drained then break end
+        if depth == 1 then pcall(pcall, collectgarbage, 'collect') else pcall(collectgarbage, 'collect') end
+      end
+      drained = true
+      depth = depth - 1
+      if depth == 0 and after then local f = after after = nil f() end
+    end
+    proxies[i] = p
+  end
+  return proxies
+end
+)";
+
 
 // What a finalizer does (the action HOSTILE runs).
 std::string Hostile(Input& in) {
@@ -207,7 +328,9 @@ int SetInputGlobals(lua_State* L) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = (Setup(), true);
   (void)ready;
-  lua_State* L = g_L;
+  const Closing closing = size % 4 == 1 ? Closing::CloserFirst : size % 4 == 3 ? Closing::Hooked : Closing::Kept;
+  lua_State* L = closing == Closing::Kept ? g_L : OpenInputState(closing);
+  if (!L) return 0;
   // Fresh objects of every kind for this input: entities of the game, and components
   // on the character that only their owner holds (a script may release them).
   VisBaseEntity_cl* mover = Vision::Game.CreateEntity("CMover", hkvVec3(1, 2, 3));
@@ -299,15 +422,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     }
   }
+  if (closing != Closing::Kept) {
+    // The close: its finalizers are made after the input's calls (the hostile ones stay armed).
+    chunk += kChainPrelude;
+    chunk += CloseActs(in);
+  }
   if (luaL_loadbuffer(L, chunk.data(), chunk.size(), "=fuzz") == 0) lua_pcall(L, 0, 0, 0);
   lua_settop(L, 0);
-  // Nothing of this input outlives it: handles go, the entities are disposed.
-  luaL_dostring(L,
-                "HOSTILE, FUZZ_DEBT, SAVED, REVIVED = nil "
-                "V, M, B, C, K, mover, particle, gate, plain, actor, comp, cm, de, dp, light, MV, P, G, T, D, GT, SM, OPT, DC, CM, DE, DP, A, "
-                "CA, F1, F2, F3, FVQ, PX = nil "
-                "collectgarbage('setstepmul', 200) collectgarbage('restart') collectgarbage() collectgarbage()");
-  lua_settop(L, 0);
+  if (closing == Closing::CloserFirst)
+    if (lua_cpcall(L, [](lua_State* S) { VLua::RunCloser(S); return 0; }, nullptr)) lua_pop(L, 1);
+  // Nothing of this input outlives it: handles go (its own state closes), the entities are disposed.
+  if (closing != Closing::Kept) {
+    lua_close(L);
+  } else {
+    luaL_dostring(L,
+                  "HOSTILE, FUZZ_DEBT, SAVED, REVIVED = nil "
+                  "V, M, B, C, K, mover, particle, gate, plain, actor, comp, cm, de, dp, light, MV, P, G, T, D, GT, SM, OPT, DC, CM, DE, DP, A, "
+                  "CA, F1, F2, F3, FVQ, PX = nil "
+                  "collectgarbage('setstepmul', 200) collectgarbage('restart') collectgarbage() collectgarbage()");
+    lua_settop(L, 0);
+  }
   for (const VWeakRef<VisBaseEntity_cl>& e : alive)
     if (VisBaseEntity_cl* entity = e.Get()) entity->Remove();
   Vision::RunFrame(0.0f);

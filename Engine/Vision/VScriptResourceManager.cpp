@@ -7,16 +7,33 @@
 
 #include "Base/VFileAccessManager.h"
 #include "Base/VTypedObject.h"
+#include "Vision/Scripting/VLuaRuntime.h"
 #include "Vision/Scripting/VLuaVisionModule.h"
 #include "Vision/VLuaProtectedCall.h"
 #include "Vision/VScriptInstance.h"
 #include "Vision/Vision.h"
 
+namespace {
+// Closes a state of the engine's scripts. The run-time's closer runs first, here (protected:
+// giving back may run anything), so that what the modules' handles own or hold is given back
+// whatever Lua does with the finalizers as the state closes (it skips those it pops where
+// finalizers nest to its limit of C calls, the closer's own among them). The script's
+// finalizers then run in lua_close after the closer: their handles answer as null handles and
+// no new object is made.
+void CloseScriptState(lua_State* L) {
+  VLuaProtectedCall::Run(L, 0, "closing scripting: the Lua run-time's closer", [](lua_State* S) {
+    VLua::RunCloser(S);
+    return 0;
+  });
+  lua_close(L);
+}
+}  // namespace
+
 VScriptResourceManager::VScriptResourceManager() = default;
 
 VScriptResourceManager::~VScriptResourceManager() {
   if (Vision::GetScriptManager() == this) Vision::SetScriptManager(nullptr);
-  if (m_pMasterState) lua_close(m_pMasterState);
+  if (m_pMasterState) CloseScriptState(m_pMasterState);
   m_pMasterState = nullptr;
 }
 
@@ -38,7 +55,7 @@ bool VScriptResourceManager::InitScripting() {
         VLuaVision::OpenModule(S);
         return 0;
       }) < 0) {
-    lua_close(L);
+    CloseScriptState(L);
     return false;
   }
   m_pMasterState = L;
@@ -59,7 +76,7 @@ void VScriptResourceManager::DeInitScripting() {
   if (!m_pMasterState) return;
   lua_State* L = m_pMasterState;
   m_pMasterState = nullptr;
-  lua_close(L);
+  CloseScriptState(L);
 }
 
 bool VScriptResourceManager::CreateScriptProxy(VTypedObject* pObject, lua_State* L) {

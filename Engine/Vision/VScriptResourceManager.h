@@ -23,7 +23,10 @@ class VISION_APIFUNC VScriptResourceManager : public IVScriptManager {
   // IVScriptManager::OnRegisterScriptFunctions. True when scripting runs (also
   // when it ran already; the callback is then not raised again).
   bool InitScripting();
-  // Closes the state and uninstalls the manager if it is the installed one.
+  // Closes the state and uninstalls the manager if it is the installed one. The Lua
+  // run-time's closer runs before the state closes (VLua::RunCloser): what the modules'
+  // handles own or hold is given back then, and the script's finalizers that run as the
+  // state closes find those handles null.
   void DeInitScripting();
   bool IsScriptingInitialized() const { return m_pMasterState != nullptr; }
   lua_State* GetMasterState() override { return m_pMasterState; }

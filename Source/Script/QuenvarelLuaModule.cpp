@@ -234,5 +234,8 @@ int luaopen_Quenvarel(lua_State* L) {
   // Once per process; the engine's library, which this one needs, stays with it.
   static const bool s_bStaysLoaded = VLua::StayLoaded(&g_Definition);
   (void)s_bStaysLoaded;
-  return QuenvarelLua::OpenModule(L);
+  const int n = QuenvarelLua::OpenModule(L);
+  // A Lua of its own: the state's end gives back what Lua's skipping the closer would leave.
+  VLua::HookStateEnd(L);
+  return n;
 }

@@ -4,8 +4,10 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 namespace VLua {
@@ -23,8 +25,6 @@ constexpr size_t MAX_HELD = 1 << 16;
 // Registry key (its address, a light userdata: no text to hash on every look-up) of the
 // set of the handles the run-time made in the state: a table with weak keys, handle -> true.
 const char g_HandleSetKey = 0;
-// Handles put into a set on the thread: a walk of a set that calls out starts again when it grew.
-constinit thread_local size_t t_iSetInsertions __attribute__((tls_model("initial-exec"))) = 0;
 void PushHandleSet(lua_State* L) {
   lua_pushlightuserdata(L, const_cast<char*>(&g_HandleSetKey));
   lua_rawget(L, LUA_REGISTRYINDEX);
@@ -38,60 +38,175 @@ void PushHandleSet(lua_State* L) {
 // collection (Collect, ReleaseKeeper) or its being collected by hand gives back what it holds
 // and drops the record, and the state's closer gives back what is still recorded, once. A
 // record never points into Lua's memory (a handle's block may be freed when the state closes):
-// it keeps the object, its type and the link themselves. Making and dropping a record is O(1),
-// from a free list; blocks of records are allocated 64 records at a time and freed when the
-// state closes, whose closer walks them for the records in use.
+// it keeps the object, its type and the link themselves.
+//
+// The record is the one account of what is to be given back: whoever takes it out of use gives
+// back what it holds, and nobody else does. A handle or keeper names its record by address and
+// generation; taking a record out of use moves its generation on, so that a handle or keeper
+// whose record was taken already (by the closer, in whatever order the finalizers run around it)
+// finds a generation that is not its own and gives back nothing. Record blocks are never freed:
+// a state's blocks go back to a pool of the process when its closer has run, and a later state
+// takes them from there, so that a finalizer that runs after its state's closer still reads a
+// record's generation in live memory. Making and dropping a record is O(1), from the state's free
+// list.
 }  // namespace
 
 struct VLuaHandleRegistry;
+struct VLuaCloseHook;
 struct VLuaHandleRecord {
-  VLuaHandleRegistry* m_pRegistry;  // the record's state; null while the record is free
-  VLuaHandleRecord* m_pNextFree;    // a free record: the next free one
-  VLuaType* m_pType;                // of the object owned (its destructor is the type's class's)
-  void* m_pObject;                  // the object the handle owns, or null
-  VWeakRefLink* m_pLink;            // a reference on the link, or null
+  // Moves on each time the record is taken out of use. Atomic: a finalizer of a closed state
+  // reads it while another thread's state may be using the record again.
+  std::atomic<uint32_t> m_iGeneration{1};
+  VLuaHandleRegistry* m_pRegistry = nullptr;  // the record's state while in use; null while free
+  VLuaHandleRecord* m_pNextFree = nullptr;    // a free record: the next free one of its state
+  VLuaType* m_pType = nullptr;                // of the object owned (its destructor is the type's class's)
+  void* m_pObject = nullptr;                  // the object the handle owns, or null
+  VWeakRefLink* m_pLink = nullptr;            // a reference on the link, or null
 };
 
 namespace {
 constexpr size_t RECORDS_PER_BLOCK = 64;
 }  // namespace
 struct VLuaRecordBlock {
-  VLuaRecordBlock* m_pNext;
+  VLuaRecordBlock* m_pNext = nullptr;  // the next block of the same state, or of the pool
   VLuaHandleRecord m_Records[RECORDS_PER_BLOCK];
 };
 struct VLuaHandleRegistry {
   VLuaHandleRecord* m_pFree = nullptr;
   VLuaRecordBlock* m_pBlocks = nullptr;
+  VLuaCloseHook* m_pHook = nullptr;  // the allocator hook of the state's end, or null
 };
 
 namespace {
-// A record of the object and the link (null: no memory left). Only the record itself and the
-// registry are touched.
-VLuaHandleRecord* NewRecord(VLuaHandleRegistry* registry, VLuaType* type, void* object, VWeakRefLink* link) {
+// The blocks no state uses, kept for the next (never freed).
+std::mutex g_BlockPoolMutex;
+VLuaRecordBlock* g_pPooledBlocks = nullptr;
+
+VLuaRecordBlock* TakeBlock() {
+  {
+    std::lock_guard<std::mutex> lock(g_BlockPoolMutex);
+    if (VLuaRecordBlock* block = g_pPooledBlocks) {
+      g_pPooledBlocks = block->m_pNext;
+      block->m_pNext = nullptr;
+      return block;
+    }
+  }
+  return new (std::nothrow) VLuaRecordBlock();
+}
+
+// A record of the object and the link (null: no memory left), and its generation. Only the
+// record itself and the registry are touched.
+VLuaHandleRecord* NewRecord(VLuaHandleRegistry* registry, VLuaType* type, void* object, VWeakRefLink* link,
+                            uint32_t* pGeneration) {
   if (!registry->m_pFree) {
-    auto* block = static_cast<VLuaRecordBlock*>(malloc(sizeof(VLuaRecordBlock)));
+    VLuaRecordBlock* block = TakeBlock();
     if (!block) return nullptr;
     block->m_pNext = registry->m_pBlocks;
     registry->m_pBlocks = block;
-    for (size_t i = RECORDS_PER_BLOCK; i > 0; --i)
-      block->m_Records[i - 1] = {nullptr, i < RECORDS_PER_BLOCK ? &block->m_Records[i] : nullptr, nullptr, nullptr, nullptr};
-    registry->m_pFree = &block->m_Records[0];
+    for (size_t i = RECORDS_PER_BLOCK; i > 0; --i) {
+      block->m_Records[i - 1].m_pNextFree = registry->m_pFree;
+      registry->m_pFree = &block->m_Records[i - 1];
+    }
   }
   VLuaHandleRecord* r = registry->m_pFree;
   registry->m_pFree = r->m_pNextFree;
-  *r = {registry, nullptr, type, object, link};
+  r->m_pRegistry = registry;
+  r->m_pNextFree = nullptr;
+  r->m_pType = type;
+  r->m_pObject = object;
+  r->m_pLink = link;
+  *pGeneration = r->m_iGeneration.load(std::memory_order_relaxed);
   return r;
 }
-void DropRecord(VLuaHandleRecord* r) {
-  VLuaHandleRegistry* registry = r->m_pRegistry;
-  *r = {nullptr, registry->m_pFree, nullptr, nullptr, nullptr};
-  registry->m_pFree = r;
+// Whether the record is still in use under the generation its handle or keeper was given.
+bool RecordInUse(const VLuaHandleRecord* r, uint32_t generation) {
+  return r && r->m_iGeneration.load(std::memory_order_acquire) == generation;
 }
-void FreeRegistry(VLuaHandleRegistry* registry) {
-  for (VLuaRecordBlock* block = registry->m_pBlocks; block;) {
-    VLuaRecordBlock* next = block->m_pNext;
-    free(block);
-    block = next;
+// Takes the record out of use and answers what it held (false: it was taken already, by the
+// closer or an earlier collection, and nothing is to be given back).
+struct VLuaRecorded {
+  VLuaType* m_pType;
+  void* m_pObject;
+  VWeakRefLink* m_pLink;
+};
+bool TakeRecord(VLuaHandleRecord* r, uint32_t generation, VLuaRecorded* pHeld) {
+  if (!RecordInUse(r, generation)) return false;
+  *pHeld = {r->m_pType, r->m_pObject, r->m_pLink};
+  VLuaHandleRegistry* registry = r->m_pRegistry;
+  r->m_iGeneration.store(generation + 1, std::memory_order_release);
+  r->m_pRegistry = nullptr;
+  r->m_pType = nullptr;
+  r->m_pObject = nullptr;
+  r->m_pLink = nullptr;
+  r->m_pNextFree = registry->m_pFree;
+  registry->m_pFree = r;
+  return true;
+}
+
+// The modules resolved in the process (see ShareTypes and ForgetModule): a type of one of them
+// is known without asking a Lua state, so that what a record holds can be given back where no
+// Lua may be called (the state's end, see VLuaCloseHook).
+std::mutex g_LiveModulesMutex;
+constexpr size_t MAX_LIVE_MODULES = 64;
+VLuaModule* g_LiveModules[MAX_LIVE_MODULES] = {};
+size_t g_iLiveModules = 0;
+void AddLiveModule(VLuaModule* m) {
+  std::lock_guard<std::mutex> lock(g_LiveModulesMutex);
+  for (size_t i = 0; i < g_iLiveModules; ++i)
+    if (g_LiveModules[i] == m) return;
+  if (g_iLiveModules < MAX_LIVE_MODULES) g_LiveModules[g_iLiveModules++] = m;
+}
+void RemoveLiveModule(VLuaModule* m) {
+  std::lock_guard<std::mutex> lock(g_LiveModulesMutex);
+  for (size_t i = 0; i < g_iLiveModules; ++i)
+    if (g_LiveModules[i] == m) {
+      g_LiveModules[i] = g_LiveModules[--g_iLiveModules];
+      g_LiveModules[g_iLiveModules] = nullptr;
+      return;
+    }
+}
+// Whether the type is a record of a module still in the process (only such records are read).
+bool TypeOfLiveModule(const VLuaType* type) {
+  if (!type) return false;
+  std::lock_guard<std::mutex> lock(g_LiveModulesMutex);
+  for (size_t i = 0; i < g_iLiveModules; ++i) {
+    const VLuaModule* m = g_LiveModules[i];
+    for (size_t k = 0; k < m->m_iSize; ++k)
+      if (m->m_ppTypes[k] == type) return true;
+  }
+  return false;
+}
+// Gives back what a record held (taken out of use already): the object the handle owned,
+// destroyed by its type's destructor while the type is known (or when the outermost call
+// holding it ends), and the reference on the link. Calls no Lua.
+void GiveBackRecorded(const VLuaRecorded& held) {
+  VLuaType* type = held.m_pType;
+  if (held.m_pObject && TypeOfLiveModule(type) && type->m_pClass && type->m_pClass->m_pfnDestructor) {
+    void (*destroy)(void*) = type->m_pClass->m_pfnDestructor;
+    if (!VLua::DeferDestruction(held.m_pObject, destroy)) destroy(held.m_pObject);
+  }
+  if (held.m_pLink) held.m_pLink->Release();
+}
+void DetachHook(VLuaHandleRegistry* registry);
+// The end of a state's records (its closer, or the state's end when Lua skipped the closer):
+// every record still in use is taken out of use and given back, its blocks go to the pool and
+// the registry is deleted. Giving back may run anything, which may take other records of the
+// state out of use (a keeper's finalizer); no record is made any more (the closer let go of the
+// registry first). Calls no Lua.
+void RetireRegistry(VLuaHandleRegistry* registry) {
+  DetachHook(registry);
+  for (VLuaRecordBlock* block = registry->m_pBlocks; block; block = block->m_pNext)
+    for (VLuaHandleRecord& record : block->m_Records) {
+      VLuaRecorded held;
+      if (record.m_pRegistry == registry && TakeRecord(&record, record.m_iGeneration.load(std::memory_order_relaxed), &held))
+        GiveBackRecorded(held);
+    }
+  if (VLuaRecordBlock* first = registry->m_pBlocks) {
+    VLuaRecordBlock* last = first;
+    while (last->m_pNext) last = last->m_pNext;
+    std::lock_guard<std::mutex> lock(g_BlockPoolMutex);
+    last->m_pNext = g_pPooledBlocks;
+    g_pPooledBlocks = first;
   }
   delete registry;
 }
@@ -219,6 +334,7 @@ void ShareTypes(lua_State* L, VLuaModule* m) {
   }
   m->m_ppTypes[m->m_iSize] = nullptr;
   m->m_bResolved = true;
+  AddLiveModule(m);
 }
 
 void PropagateClass(VLuaType* t, VLuaClass* cls, int depth) {
@@ -450,31 +566,28 @@ void RemoveNodeValues(lua_State* L, VLuaHandle* h) {
   h->m_iFlags &= ~VLUA_HANDLE_NODE_VALUES;
 }
 
-// Gives back what a handle holds: the object it owns, its link. Afterwards the handle
-// answers as a null handle (a script may call __gc by hand and use the handle on; a
-// second collection finds nothing to give back). The destructor is taken from the type
-// record only while the record is known (its module has not left the process). An owned
-// object that a running call converted goes when the outermost such call ends.
+// Gives back what a handle holds, as its record says: the object it owns, its link. Afterwards
+// the handle answers as a null handle (a script may call __gc by hand and use the handle on; a
+// second collection finds nothing to give back). A handle whose record the state's closer took
+// already gives back nothing: the closer did. The destructor is taken from the type record only
+// while the record is known (its module has not left the process). An owned object that a
+// running call converted goes when the outermost such call ends.
 void ReleaseHandle(lua_State* L, VLuaHandle* h) {
-  void* object = h->m_pObject;
+  VLuaHandleRecord* record = h->m_pRecord;
+  const uint32_t generation = h->m_iRecordGeneration;
   h->m_pObject = nullptr;
-  // What follows may run anything (a destructor): the record goes first.
-  if (VLuaHandleRecord* record = h->m_pRecord) {
-    h->m_pRecord = nullptr;
-    DropRecord(record);
-  }
-  if (h->m_iOwn && object && VLua::IsKnownType(L, h->m_pType) && h->m_pType->m_pClass &&
-      h->m_pType->m_pClass->m_pfnDestructor) {
-    h->m_iOwn = 0;
-    void (*destroy)(void*) = h->m_pType->m_pClass->m_pfnDestructor;
-    if (!VLua::DeferDestruction(object, destroy)) destroy(object);
-  }
   h->m_iOwn = 0;
-  if (VWeakRefLink* link = h->m_pLink) {
-    h->m_pLink = nullptr;
-    // A keeper holds this reference and gives it back itself.
-    if (!(h->m_iFlags & VLUA_HANDLE_KEPT_LINK)) link->Release();
+  h->m_pLink = nullptr;  // a keeper's reference (KEPT_LINK) is the keeper's to give back
+  h->m_pRecord = nullptr;
+  // What follows may run anything (a destructor): the record goes first.
+  VLuaRecorded held;
+  if (!TakeRecord(record, generation, &held)) return;
+  if (held.m_pObject && VLua::IsKnownType(L, held.m_pType) && held.m_pType->m_pClass &&
+      held.m_pType->m_pClass->m_pfnDestructor) {
+    void (*destroy)(void*) = held.m_pType->m_pClass->m_pfnDestructor;
+    if (!VLua::DeferDestruction(held.m_pObject, destroy)) destroy(held.m_pObject);
   }
+  if (held.m_pLink) held.m_pLink->Release();
 }
 
 // __gc of a class metatable. Upvalue: the class record. The collector hands over full
@@ -509,6 +622,7 @@ struct VLuaLinkKeeper {
   VWeakRefLink* m_pLink;   // the reference the handle holds
   VLuaHandle* m_pHandle;   // null until the handle is made
   VLuaHandleRecord* m_pRecord;  // the state's record of the reference (null until the handle is made)
+  uint32_t m_iGeneration;       // the record's generation when it was made
 };
 // Only a keeper is released: a full userdata of a keeper's size with the keepers' metatable.
 bool IsKeeper(lua_State* L, int index) {
@@ -519,15 +633,22 @@ bool IsKeeper(lua_State* L, int index) {
   lua_pop(L, 2);
   return keeper;
 }
-// Gives back the keeper's reference (once: a second time finds nothing).
+// Gives back the keeper's reference (once: a second time finds nothing). Once the handle is made
+// the reference is recorded, and a keeper whose record the state's closer took (it runs after the
+// closer, or Lua skipped it) gives back nothing: the closer gave the reference back and cut the
+// handle off the link. Before that (a push refused), the keeper holds its reference alone.
 void ReleaseKeeper(lua_State* L, VLuaLinkKeeper* keeper) {
   VWeakRefLink* link = keeper->m_pLink;
   VLuaHandle* h = keeper->m_pHandle;
   VLuaHandleRecord* record = keeper->m_pRecord;
+  const uint32_t generation = keeper->m_iGeneration;
   keeper->m_pLink = nullptr;
   keeper->m_pHandle = nullptr;
   keeper->m_pRecord = nullptr;
-  if (record) DropRecord(record);
+  if (record) {
+    VLuaRecorded held;
+    if (!TakeRecord(record, generation, &held)) return;
+  }
   // Not collected by hand before: the handle lets go of everything now.
   if (h && link && h->m_pLink == link) ReleaseHandle(L, h);
   if (link) link->Release();
@@ -552,6 +673,7 @@ VLuaLinkKeeper* PushLinkKeeper(lua_State* L, VWeakRefLink* link) {
   keeper->m_pLink = link;
   keeper->m_pHandle = nullptr;
   keeper->m_pRecord = nullptr;
+  keeper->m_iGeneration = 0;
   link->AddRef();
   lua_insert(L, -2);
   lua_setmetatable(L, -2);
@@ -564,10 +686,12 @@ VLuaLinkKeeper* PushLinkKeeper(lua_State* L, VWeakRefLink* link) {
 // has, newest first: the closer runs after every handle's collection (and after what the
 // finalizers of newer objects did meanwhile) and gives back what is left: whatever calls of
 // the state left held, an object a handle still owns (a script may have taken the collection
-// off a class, its metatable's __gc set to nil through the debug library, or a finalizer made
-// the handle after the state began to close, when no new object is finalized any more) and
-// the reference a handle holds on an engine object's link. From then on the state takes no
-// new handle that would hold anything (see PushHandle): nothing would give it back.
+// off a class, its metatable's __gc set to nil through the debug library, or Lua skipped the
+// handle's finalizer) and the reference a handle holds on an engine object's link. From then
+// on the state takes no new handle that would hold anything (see PushHandle): nothing would
+// give it back. A host that closes its states runs the closer itself first (VLua::RunCloser),
+// so that it never depends on Lua calling a finalizer; Lua skips the closer's own finalizer
+// when finalizers nest to its limit of C calls as the state closes.
 const char g_StateCloserKey = 0;
 struct VLuaStateCloser {
   bool m_bRan;
@@ -588,72 +712,88 @@ VLuaStateCloser* StateCloser(lua_State* L) {
   lua_pop(L, 1);
   return closer;
 }
-// Gives back what a record holds that the handle's collection did not (the record is dropped
-// first): the object the handle owned, destroyed by its type's destructor while the type is
-// known (or when the outermost call holding it ends), and the reference on the link.
-void GiveBackRecord(lua_State* L, VLuaHandleRecord* record) {
-  VLuaType* type = record->m_pType;
-  void* object = record->m_pObject;
-  VWeakRefLink* link = record->m_pLink;
-  DropRecord(record);
-  if (object && VLua::IsKnownType(L, type) && type->m_pClass && type->m_pClass->m_pfnDestructor) {
-    void (*destroy)(void*) = type->m_pClass->m_pfnDestructor;
-    if (!VLua::DeferDestruction(object, destroy)) destroy(object);
+// Whether the handle holds something that the closer cuts it off.
+bool HoldsAnything(const VLuaHandle* h) { return (h->m_iOwn && h->m_pObject) || h->m_pLink || h->m_pRecord; }
+void RunTheCloser(lua_State* L, VLuaStateCloser* closer) {
+  closer->m_bRan = true;
+  // No call of the closing state runs below this frame: what calls left there was abandoned.
+  // (The closer may run inside a call, from a collection step its allocation made; what that
+  // call holds lies above this frame and goes when it ends.)
+  VLua::GiveBackStale(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
+  // Every handle still there that holds something answers as a null handle from now on: it is
+  // cut off what it held, which its record gives back next. The walk calls nothing out and
+  // allocates nothing, so the set stays as it is under it. A keeper is left as it is: its record
+  // is taken next, and its finalizer then finds it taken.
+  PushHandleSet(L);
+  if (lua_istable(L, -1)) {
+    const int set = lua_gettop(L);
+    lua_pushnil(L);
+    while (lua_next(L, set)) {
+      lua_pop(L, 1);
+      auto* h = static_cast<VLuaHandle*>(lua_touserdata(L, -1));
+      if (!h || !HoldsAnything(h)) continue;
+      h->m_pObject = nullptr;
+      h->m_iOwn = 0;
+      h->m_pLink = nullptr;
+      h->m_pCounter = nullptr;
+      h->m_pRecord = nullptr;
+    }
   }
-  if (link) link->Release();
+  lua_pop(L, 1);
+  // Every record still in use, those of handles whose finalizers Lua skipped and that are no
+  // longer there included, is given back; no new record is made any more (PushHandle).
+  VLuaHandleRegistry* registry = closer->m_pRegistry;
+  closer->m_pRegistry = nullptr;
+  if (registry) RetireRegistry(registry);
 }
 int CloseState(lua_State* L) {
   VLuaStateCloser* closer = PushedCloser(L);
   const bool mine = closer && lua_rawequal(L, 1, -1);
   lua_pop(L, 1);
   if (!mine || closer->m_bRan) return 0;
-  closer->m_bRan = true;
-  // No call of the closing state runs below this frame: what calls left there was abandoned.
-  // (The closer may run inside a call, from a collection step its allocation made; what that
-  // call holds lies above this frame and goes when it ends.)
-  VLua::GiveBackStale(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
-  // Every handle still there lets go of what it holds. Giving back may run anything, which may
-  // put new handles into the set (Lua may rebuild the table then): the walk starts again after
-  // a handle whose giving back did, and passes over the handles that hold nothing any more.
-  PushHandleSet(L);
-  if (lua_istable(L, -1)) {
-    const int set = lua_gettop(L);
-    auto holds = [](const VLuaHandle* h) { return (h->m_iOwn && h->m_pObject) || h->m_pLink || h->m_pRecord; };
-    lua_pushnil(L);
-    while (lua_next(L, set)) {
-      lua_pop(L, 1);
-      auto* h = static_cast<VLuaHandle*>(lua_touserdata(L, -1));
-      if (!h || !holds(h)) continue;
-      const size_t inserted = t_iSetInsertions;
-      if (h->m_iFlags & VLUA_HANDLE_KEPT_LINK) {
-        // Its keeper may be as new as the handle, and never finalized.
-        lua_getfenv(L, -1);
-        if (lua_istable(L, -1)) {
-          lua_rawgeti(L, -1, 2);
-          if (IsKeeper(L, -1)) ReleaseKeeper(L, static_cast<VLuaLinkKeeper*>(lua_touserdata(L, -1)));
-          lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
-      }
-      if (holds(h)) ReleaseHandle(L, h);
-      if (t_iSetInsertions != inserted) {
-        lua_settop(L, set);
-        lua_pushnil(L);
-      }
-    }
-  }
-  lua_pop(L, 1);
-  // What handles that are no longer there still held: Lua skipped their finalizers (or their
-  // keepers'). Giving back may run anything; no new record is made any more (PushHandle).
-  if (VLuaHandleRegistry* registry = closer->m_pRegistry) {
-    // Giving back may drop other records (blocks stay until the end); none is made any more.
-    for (VLuaRecordBlock* block = registry->m_pBlocks; block; block = block->m_pNext)
-      for (VLuaHandleRecord& record : block->m_Records)
-        if (record.m_pRegistry) GiveBackRecord(L, &record);
-    closer->m_pRegistry = nullptr;
-    FreeRegistry(registry);
-  }
+  RunTheCloser(L, closer);
   return 0;
+}
+
+// The state's end, where Lua skipped the closer: the one thing a Lua state does as it closes
+// that a finalizer cannot be skipped for is freeing its memory, through the allocator, its own
+// block last. A module that a Lua of its own opens (luaopen_..., the stock interpreter) puts
+// this hook in front of the state's allocator: when the state's own block is freed and the
+// closer never ran, the state's records are given back there (no Lua is called: none is left).
+// Hooks are kept for reuse, never freed: the allocator of a state refers to its hook to the end.
+}  // namespace
+struct VLuaCloseHook {
+  lua_Alloc m_pfnAlloc = nullptr;  // the state's allocator before the hook
+  void* m_pAllocData = nullptr;
+  const void* m_pMainThread = nullptr;         // lies in the state's own block, the last freed
+  VLuaHandleRegistry* m_pRegistry = nullptr;  // until the closer ran
+  VLuaCloseHook* m_pNextFree = nullptr;
+};
+namespace {
+std::mutex g_HookPoolMutex;
+VLuaCloseHook* g_pPooledHooks = nullptr;
+void DetachHook(VLuaHandleRegistry* registry) {
+  if (VLuaCloseHook* hook = registry->m_pHook) hook->m_pRegistry = nullptr;
+  registry->m_pHook = nullptr;
+}
+void* HookedAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
+  auto* hook = static_cast<VLuaCloseHook*>(ud);
+  const lua_Alloc alloc = hook->m_pfnAlloc;
+  void* const data = hook->m_pAllocData;
+  const auto* block = static_cast<const char*>(ptr);
+  const auto* state = static_cast<const char*>(hook->m_pMainThread);
+  if (nsize == 0 && block && state >= block && state < block + osize) {
+    // The state's own block: every finalizer Lua was to run has run.
+    if (VLuaHandleRegistry* registry = hook->m_pRegistry) {
+      VLua::GiveBackStale(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
+      RetireRegistry(registry);
+    }
+    *hook = VLuaCloseHook{};
+    std::lock_guard<std::mutex> lock(g_HookPoolMutex);
+    hook->m_pNextFree = g_pPooledHooks;
+    g_pPooledHooks = hook;
+  }
+  return alloc(data, ptr, osize, nsize);
 }
 
 // Module access. Upvalue 1: ".get" / ".set" of the module metatable. Argument 1 is the
@@ -905,11 +1045,12 @@ bool IsNullHandle(lua_State* L, int iIndex) {
 static void Disown(VLuaHandle* h) {
   h->m_iOwn = 0;
   VLuaHandleRecord* record = h->m_pRecord;
-  if (!record) return;
+  if (!RecordInUse(record, h->m_iRecordGeneration)) return;
   record->m_pObject = nullptr;
   if (record->m_pLink) return;
   h->m_pRecord = nullptr;
-  DropRecord(record);
+  VLuaRecorded unused;
+  TakeRecord(record, h->m_iRecordGeneration, &unused);
 }
 
 VLuaHandle* GetHandle(lua_State* L, int iIndex) {
@@ -972,6 +1113,7 @@ int ConvertPtr(lua_State* L, int iIndex, void** ppOut, VLuaType* pWanted, int iF
 
 void ForgetModule(VLuaModule* m) {
   if (!m || !m->m_bResolved) return;
+  RemoveLiveModule(m);
   auto unlink = [](VLuaType* t, VLuaCast* c) {
     if (c->m_pPrev) c->m_pPrev->m_pNext = c->m_pNext;
     else t->m_pCasts = c->m_pNext;
@@ -1110,30 +1252,35 @@ void PushHandle(lua_State* L, void* pObject, VLuaType* pType, int iOwn, VWeakRef
   }
   auto* h = static_cast<VLuaHandle*>(lua_newuserdata(L, sizeof(VLuaHandle)));
   // The state's records of what the handle (or its keeper) holds: made once every Lua
-  // allocation is done (a finalizer run by one may run the closer, which frees them).
+  // allocation is done (a finalizer run by one may run the closer, which takes them all).
+  // What holds something is made only with its record: nothing else would give it back.
   VLuaHandleRecord* record = nullptr;
   VLuaHandleRecord* keeperRecord = nullptr;
+  uint32_t generation = 0, keeperGeneration = 0;
   if (owns || pLink) {
     VLuaStateCloser* closer = StateCloser(L);
     const bool closing = closer && closer->m_bRan;
-    bool recorded = true;
-    if (!closing && closer && closer->m_pRegistry) {
+    VLuaHandleRegistry* registry = closer && !closing ? closer->m_pRegistry : nullptr;
+    bool recorded = registry != nullptr;
+    if (recorded) {
       VWeakRefLink* handleLink = keeper ? nullptr : pLink;
       if (owns || handleLink) {
-        record = NewRecord(closer->m_pRegistry, pType, owns ? pObject : nullptr, handleLink);
+        record = NewRecord(registry, pType, owns ? pObject : nullptr, handleLink, &generation);
         recorded = record != nullptr;
       }
       if (recorded && keeper) {
-        keeperRecord = NewRecord(closer->m_pRegistry, nullptr, nullptr, pLink);
+        keeperRecord = NewRecord(registry, nullptr, nullptr, pLink, &keeperGeneration);
         recorded = keeperRecord != nullptr;
       }
-      if (!recorded && record) DropRecord(record);
+      VLuaRecorded unused;
+      if (!recorded && record) TakeRecord(record, generation, &unused);
     }
     if (closing || !recorded) {
       *h = VLuaHandle{};
       if (keeper) ReleaseKeeper(L, keeper);
-      // Refused while the state closes (the call raises); without memory for the records,
-      // nil as when no hold could be taken.
+      // Refused while the state closes (the call raises); without memory for the records (or
+      // without a closer, which the debug library can take away), nil as when no hold could be
+      // taken.
       if (closing) ++VLua::g_tHeld.m_iRefused;
       lua_settop(L, set - 1);
       lua_pushnil(L);
@@ -1149,11 +1296,13 @@ void PushHandle(lua_State* L, void* pObject, VLuaType* pType, int iOwn, VWeakRef
   h->m_pParent = pParent;
   h->m_pCounter = pCounter;
   h->m_pRecord = record;
+  h->m_iRecordGeneration = generation;
   holds.Disarm(guard);
   if (keeper) {
     // The keeper's reference is the handle's.
     keeper->m_pHandle = h;
     keeper->m_pRecord = keeperRecord;
+    keeper->m_iGeneration = keeperGeneration;
     h->m_iFlags |= VLUA_HANDLE_KEPT_LINK;
   } else if (pLink) {
     pLink->AddRef();
@@ -1173,7 +1322,6 @@ void PushHandle(lua_State* L, void* pObject, VLuaType* pType, int iOwn, VWeakRef
   lua_pushvalue(L, -1);
   lua_pushboolean(L, 1);
   lua_rawset(L, set);
-  ++t_iSetInsertions;
   lua_replace(L, set);
   lua_settop(L, set);
 }
@@ -1229,11 +1377,11 @@ void PushPlainCopy(lua_State* L, const void* pData, size_t iSize, VLuaType* pTyp
   h->m_pParent = nullptr;
   h->m_pCounter = nullptr;
   h->m_pRecord = nullptr;  // the copy goes with the block
+  h->m_iRecordGeneration = 0;
   if (iSize) memcpy(block + head, pData, iSize);
   lua_pushvalue(L, -1);
   lua_pushboolean(L, 1);
   lua_rawset(L, set);
-  ++t_iSetInsertions;
   lua_replace(L, set);
   lua_settop(L, set);
 }
@@ -1269,6 +1417,36 @@ const char* TypeName(lua_State* L, int iIndex) {
     return "userdata (unknown type)";
   }
   return lua_typename(L, t);
+}
+
+void RunCloser(lua_State* L) {
+  if (!L) return;
+  VLuaStateCloser* closer = StateCloser(L);
+  if (closer && !closer->m_bRan) RunTheCloser(L, closer);
+}
+
+bool HookStateEnd(lua_State* L) {
+  if (!L || !lua_checkstack(L, 2)) return false;
+  // Only the main thread's block is known to be the state's own.
+  const bool mainThread = lua_pushthread(L) == 1;
+  lua_pop(L, 1);
+  VLuaStateCloser* closer = StateCloser(L);
+  if (!mainThread || !closer || closer->m_bRan || !closer->m_pRegistry) return false;
+  VLuaHandleRegistry* registry = closer->m_pRegistry;
+  if (registry->m_pHook) return true;
+  VLuaCloseHook* hook = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_HookPoolMutex);
+    if ((hook = g_pPooledHooks)) g_pPooledHooks = hook->m_pNextFree;
+  }
+  if (!hook && !(hook = new (std::nothrow) VLuaCloseHook())) return false;
+  hook->m_pfnAlloc = lua_getallocf(L, &hook->m_pAllocData);
+  hook->m_pMainThread = L;
+  hook->m_pRegistry = registry;
+  hook->m_pNextFree = nullptr;
+  registry->m_pHook = hook;
+  lua_setallocf(L, HookedAlloc, hook);
+  return true;
 }
 
 void OpenModule(lua_State* L, const VLuaModuleDefinition& def) {

@@ -107,8 +107,10 @@ struct VLuaClass {
 // by a call of its __gc, or the owner of the object it is a member of is gone.
 //
 // What a handle owns or holds a reference on is also recorded on the C++ side, in the state's
-// record of its handles (m_pRecord): Lua 5.1 may skip a handle's __gc (when finalizers nest to
-// its limit of C calls), and the state's closing then gives back what is still recorded.
+// record of its handles (m_pRecord, under the generation m_iRecordGeneration): Lua 5.1 may skip
+// a handle's __gc (when finalizers nest to its limit of C calls), and the state's closing then
+// gives back what is still recorded. The record is the one account: a handle whose record the
+// closing took already (its generation moved on) gives back nothing when it is collected.
 struct VLuaHandle {
   VLuaType* m_pType;
   int m_iOwn;            // 1: collecting the handle destroys the object
@@ -119,6 +121,7 @@ struct VLuaHandle {
   VLuaHandle* m_pParent;   // a member of an object a handle owns: that handle (kept alive)
   VRefCounter* m_pCounter;  // a reference-counted object (or a member's owner): held by calls
   VLuaHandleRecord* m_pRecord;  // the state's record of what the handle gives back, or null
+  uint32_t m_iRecordGeneration;  // the record's generation when it was made for the handle
 };
 // NODE_VALUES: values were stored on the handle. KEPT_LINK: a keeper in the handle's
 // environment gives the link back (a handle without the collection of a class); when the
@@ -169,6 +172,21 @@ VISION_APIFUNC extern const char* const FUNCTION_CACHE_KEY;
 
 // Builds a module into the state, in the order of the module opening. Never fails.
 VISION_APIFUNC void OpenModule(lua_State* L, const VLuaModuleDefinition& def);
+// Runs the run-time's closer of the state now, when it has not run: what the state's handles
+// still own is destroyed and their references on engine objects are given back, every such
+// handle answers as a null handle from then on, and the state takes no new object (a bound
+// call that would make one raises "the Lua state is closing: no new objects"). A host calls it
+// before lua_close, in a protected call (giving back may run anything): Lua skips the closer's
+// own finalizer when finalizers nest to its limit of C calls as the state closes. Finalizers
+// that run in lua_close afterwards find their handles null and give back nothing twice.
+VISION_APIFUNC void RunCloser(lua_State* L);
+// For a Lua of its own that opens a module (luaopen_...: the stock interpreter), where a
+// finalizer is the run-time's only hook: puts a hook in front of the state's allocator that,
+// when Lua frees the state's own block at the end of lua_close and the closer never ran
+// (Lua skipped it), gives back what the state's handles still own and hold, calling no Lua.
+// Called on the state's main thread (false otherwise, and when the closer ran already or no
+// memory was left); once per state.
+VISION_APIFUNC bool HookStateEnd(lua_State* L);
 // Keeps the library that holds the address loaded until the process ends (false: it was not
 // found). A Lua interpreter unloads the library of a C module (package.loadlib, require) when
 // it closes its state, while finalizers of that state may still be calling into it: the

@@ -226,5 +226,8 @@ int VLuaVision::OpenModule(lua_State* L) {
 int luaopen_Vision(lua_State* L) {
   static const bool s_bStaysLoaded = VLua::StayLoaded(&g_Definition);
   (void)s_bStaysLoaded;
-  return VLuaVision::OpenModule(L);
+  const int n = VLuaVision::OpenModule(L);
+  // A Lua of its own: the state's end gives back what Lua's skipping the closer would leave.
+  VLua::HookStateEnd(L);
+  return n;
 }

@@ -1,0 +1,273 @@
+// The Lua state's close against what a script's finalizers do with the module's handles, counted
+// on the C++ side: every reference a handle took on an engine object's link is given back once,
+// and every object a handle owns goes, whatever the order of the finalizers around the
+// run-time's closer, and when Lua skips the closer's own finalizer. Each case closes a state of
+// its own the way one of the module's hosts does: Lua's lua_close alone (the closer is one of the
+// state's finalizers), the engine's script manager (it runs the closer itself first), or a Lua of
+// its own that opened the modules through their luaopen_ entries (the stock interpreter: the
+// state's end is hooked).
+#include <lua.hpp>
+
+#include <string>
+#include <vector>
+
+#include "EventObjects/VGateEntity_cl.h"
+#include "Script/QuenvarelLuaModule.h"
+#include "Script/ScriptTestSupport.h"
+#include "Vision/IVObjectComponent.h"
+#include "Vision/Scripting/VLuaRuntime.h"
+#include "Vision/Scripting/VLuaVisionModule.h"
+#include "Vision/VWeakRefLink.h"
+#include "Vision/Vision.h"
+
+namespace {
+enum class Closing {
+  ByLua,        // lua_close alone: the closer runs as one of the state's finalizers
+  CloserFirst,  // VLua::RunCloser, then lua_close (what the engine's script manager does)
+  Hooked,       // the modules opened through luaopen_Vision and luaopen_Quenvarel, then lua_close
+};
+const char* ClosingName(Closing how) {
+  return how == Closing::ByLua ? "lua_close" : how == Closing::CloserFirst ? "closer first" : "hooked";
+}
+
+int OpenThroughEntries(lua_State* L) {
+  lua_settop(L, 0);
+  luaopen_Vision(L);
+  luaopen_Quenvarel(L);
+  return 0;
+}
+
+// A state of its own with the standard libraries and both modules (the engine's first, as the
+// engine's script manager opens them).
+lua_State* OpenState(Closing how) {
+  lua_State* S = luaL_newstate();
+  luaL_openlibs(S);
+  if (how == Closing::Hooked) {
+    EXPECT_EQ(lua_cpcall(S, OpenThroughEntries, nullptr), 0);
+  } else {
+    VLuaVision::OpenModule(S);
+    QuenvarelLua::OpenModule(S);
+  }
+  lua_settop(S, 0);
+  return S;
+}
+void CloseState(lua_State* S, Closing how) {
+  if (how == Closing::CloserFirst) {
+    EXPECT_EQ(lua_cpcall(S, [](lua_State* s) { VLua::RunCloser(s); return 0; }, nullptr), 0);
+  }
+  lua_close(S);
+}
+std::string RunIn(lua_State* S, const std::string& code) {
+  if (luaL_loadbuffer(S, code.data(), code.size(), "=test") == 0 && lua_pcall(S, 0, 0, 0) == 0) return "";
+  std::string e = lua_isstring(S, -1) ? lua_tostring(S, -1) : "(not a text)";
+  lua_pop(S, 1);
+  return e;
+}
+void EngineGlobal(lua_State* S, const char* name, VTypedObject* object) {
+  VScriptResourceManager::PushEngineHandle(S, object);
+  lua_setglobal(S, name);
+}
+
+// The doors a script made, known by their links (one reference each, given back at the end).
+std::vector<VWeakRefLink*> g_Doors;
+int TrackDoor(lua_State* L) {
+  void* p = nullptr;
+  if (VLua::ConvertPtr(L, 1, &p, QuenvarelLua::Types[QuenvarelLua::T_VGateEntity_cl]) == 0 && p) {
+    VWeakRefLink* link = static_cast<VGateEntity_cl*>(p)->GetWeakRefLink();
+    link->AddRef();
+    g_Doors.push_back(link);
+  }
+  lua_settop(L, 1);
+  return 1;
+}
+int LiveDoors() {
+  int live = 0;
+  for (VWeakRefLink* link : g_Doors) live += link->IsAlive() ? 1 : 0;
+  return live;
+}
+void ForgetDoors() {
+  for (VWeakRefLink* link : g_Doors) link->Release();
+  g_Doors.clear();
+}
+
+class ClosingStates : public QuenvarelModule {
+ protected:
+  void SetUp() override {
+    QuenvarelModule::SetUp();
+    actor = static_cast<VisBaseEntity_cl*>(Vision::Game.CreateEntity("VCinematicActor_cl", hkvVec3()));
+    ASSERT_NE(actor, nullptr);
+    component = static_cast<IVObjectComponent*>(VType::CreateObjectByName("VDestructionComponent"));
+    ASSERT_TRUE(actor->AddComponent(component));
+    actorLink = actor->GetWeakRefLink();
+    componentLink = component->GetWeakRefLink();
+    actorReferences = actorLink->GetRefCount();
+    componentReferences = componentLink->GetRefCount();
+  }
+  void TearDown() override {
+    ForgetDoors();
+    QuenvarelModule::TearDown();
+  }
+  // A state of its own with the actor and its component as the engine hands them to scripts.
+  lua_State* Open(Closing how) {
+    lua_State* S = OpenState(how);
+    EngineGlobal(S, "A", actor);
+    EngineGlobal(S, "C", component);
+    lua_register(S, "TrackDoor", TrackDoor);
+    return S;
+  }
+  VisBaseEntity_cl* actor = nullptr;
+  IVObjectComponent* component = nullptr;
+  VWeakRefLink* actorLink = nullptr;
+  VWeakRefLink* componentLink = nullptr;
+  int actorReferences = 0;
+  int componentReferences = 0;
+};
+}  // namespace
+
+// A finalizer that runs while the state closes takes a handle on an engine object, collects it by
+// hand through a class's __gc (or drops it) and runs a collection, which runs the closer and then
+// queues the handle's own finalizer (a plain handle's keeper, a class handle's __gc) after it. The
+// closer gave back the handle's reference; the late finalizer gives back nothing more, so each
+// link ends with the references it had before the state opened.
+TEST_F(ClosingStates, AFinalizerAroundTheCloserGivesBackEachReferenceOnce) {
+  const struct {
+    const char* kind;
+    const char* take;
+  } kinds[] = {
+      {"plain component (its keeper)", "A:GetComponentOfType('VDestructionComponent')"},
+      {"cast of the actor", "Quenvarel.VCinematicActor_cl_Cast(A)"},
+      {"component", "Quenvarel.VDestructionComponent_Cast(C)"},
+      {"member of the component", "Quenvarel.VDestructionComponent_Cast(C).SmashDirection"},
+  };
+  const struct {
+    const char* name;
+    const char* code;
+  } acts[] = {
+      {"collected by hand", "(function() local h = Take() gc(h) end)() collectgarbage('collect')"},
+      {"dropped", "(function() Take() end)() collectgarbage('collect')"},
+      {"brought back", "(function() local h = Take() local p = newproxy(true) getmetatable(p).__gc = function() Back = h end end)() "
+                       "collectgarbage('collect')"},
+  };
+  const struct {
+    const char* name;
+    const char* code;  // %s: the act
+  } places[] = {
+      {"before the closer", "P = newproxy(true) getmetatable(P).__gc = function() %s end"},
+      {"queued after it", "T = newproxy(true) getmetatable(T).__gc = function() "
+                          "(function() local p = newproxy(true) getmetatable(p).__gc = function() %s end end)() "
+                          "collectgarbage('collect') end"},
+  };
+  for (Closing how : {Closing::ByLua, Closing::CloserFirst, Closing::Hooked})
+    for (const auto& kind : kinds)
+      for (const auto& act : acts)
+        for (const auto& place : places) {
+          SCOPED_TRACE(std::string(ClosingName(how)) + ", " + kind.kind + ", " + act.name + ", " + place.name);
+          lua_State* S = Open(how);
+          char finalizer[512];
+          snprintf(finalizer, sizeof(finalizer), place.code, act.code);
+          ASSERT_EQ(RunIn(S, std::string("gc = getmetatable(Quenvarel.hkvVec3()).__gc Take = function() return ") + kind.take +
+                                 " end Kept = Take() " + finalizer),
+                    "");
+          CloseState(S, how);
+          EXPECT_EQ(actorLink->GetRefCount(), actorReferences);
+          EXPECT_EQ(componentLink->GetRefCount(), componentReferences);
+        }
+}
+
+// Finalizers that nest collections down to Lua's limit of C calls while the state closes make Lua
+// skip every finalizer it pops at that depth, the closer's own among them. What the handles own
+// (doors made by their constructor, timers) and the references they hold (casts of the actor) is
+// given back all the same: the engine's script manager runs the closer itself before it closes
+// its state, and a Lua of its own that opened the modules through their entries gives it back at
+// the state's end.
+TEST_F(ClosingStates, WhatHandlesHoldIsGivenBackThoughLuaSkipsTheCloser) {
+  const char* const kSkippingChain = R"(
+    Owned = { TrackDoor(Quenvarel.VGateEntity_cl()), TrackDoor(Quenvarel.VGateEntity_cl()), Quenvarel.LogicTimer(),
+              Quenvarel.VCinematicActor_cl_Cast(A), A:GetComponentOfType('VDestructionComponent') }
+    local depth, drained = 0, false
+    Chain = {}
+    for i = 1, 300 do
+      local p = newproxy(true)
+      getmetatable(p).__gc = function()
+        depth = depth + 1
+        -- handles made while the state closes, before the closer would run
+        if depth < 4 then Made = { TrackDoor(Quenvarel.VGateEntity_cl()), Quenvarel.VCinematicActor_cl_Cast(A) } end
+        for k = 1, 400 do
+          if drained then break end
+          if depth == 1 then pcall(pcall, collectgarbage, "collect") else pcall(collectgarbage, "collect") end
+        end
+        drained = true
+        depth = depth - 1
+      end
+      Chain[i] = p
+    end
+  )";
+  for (Closing how : {Closing::CloserFirst, Closing::Hooked}) {
+    SCOPED_TRACE(ClosingName(how));
+    lua_State* S = Open(how);
+    ASSERT_EQ(RunIn(S, kSkippingChain), "");
+    ASSERT_EQ(LiveDoors(), 2);
+    CloseState(S, how);
+    EXPECT_EQ(LiveDoors(), 0);
+    EXPECT_EQ(actorLink->GetRefCount(), actorReferences);
+    EXPECT_EQ(componentLink->GetRefCount(), componentReferences);
+    ForgetDoors();
+  }
+  // The engine's script manager, on its own state, with the same chain.
+  EngineGlobal(L, "A", actor);
+  lua_register(L, "TrackDoor", TrackDoor);
+  ASSERT_EQ(Run(kSkippingChain), "");
+  scripts.DeInitScripting();
+  EXPECT_EQ(LiveDoors(), 0);
+  EXPECT_EQ(actorLink->GetRefCount(), actorReferences);
+  EXPECT_EQ(componentLink->GetRefCount(), componentReferences);
+  ASSERT_TRUE(scripts.InitScripting());
+  L = scripts.GetMasterState();
+}
+
+namespace {
+lua_State* g_pOther = nullptr;
+VisBaseEntity_cl* g_pOtherActor = nullptr;
+std::string g_sOtherError;
+// Opens another state from inside a finalizer of the closing one and makes handles on the actor
+// there: they take the records the closing state's closer gave back to the pool.
+int OpenOther(lua_State*) {
+  g_pOther = OpenState(Closing::ByLua);
+  EngineGlobal(g_pOther, "A", g_pOtherActor);
+  g_sOtherError = RunIn(g_pOther, "Casts = {} for i = 1, 200 do Casts[i] = Quenvarel.VCinematicActor_cl_Cast(A) end");
+  return 0;
+}
+}  // namespace
+
+// Record blocks are kept for reuse once a state's closer has run: a finalizer of the closed state
+// that runs after the closer (a keeper queued after it by a collection) finds its record in use by
+// another state under another generation, and leaves it alone.
+TEST_F(ClosingStates, AFinalizerAfterTheCloserLeavesARecordAnotherStateUses) {
+  lua_State* S = Open(Closing::ByLua);
+  lua_register(S, "OpenOther", OpenOther);
+  g_pOtherActor = actor;
+  ASSERT_EQ(RunIn(S, R"(
+    P = newproxy(true)
+    getmetatable(P).__gc = function()
+      -- plain handles made as the state closes go: the collection queues their keepers after the
+      -- closer, behind the finalizer that opens the other state
+      (function()
+        local gc = getmetatable(Quenvarel.hkvVec3()).__gc
+        for i = 1, 100 do gc(A:GetComponentOfType('VDestructionComponent')) end
+      end)()
+      Q = newproxy(true)
+      getmetatable(Q).__gc = function() OpenOther() end
+      Q = nil
+      collectgarbage('collect')
+    end
+  )"),
+            "");
+  lua_close(S);
+  ASSERT_NE(g_pOther, nullptr);
+  EXPECT_EQ(g_sOtherError, "");
+  EXPECT_EQ(componentLink->GetRefCount(), componentReferences);
+  EXPECT_EQ(actorLink->GetRefCount(), actorReferences + 200 + 1);  // the casts and the global
+  lua_close(g_pOther);
+  g_pOther = nullptr;
+  EXPECT_EQ(actorLink->GetRefCount(), actorReferences);
+}
