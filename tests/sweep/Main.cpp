@@ -84,11 +84,11 @@ std::string g_Root;
 void HostCall() { g_Run.hostCall = true; }
 bool TakeHostCall() { return std::exchange(g_Run.hostCall, false); }
 
-void Hit(const char* where, IVObjectComponent* component, VisTypedEngineObject_cl* object) {
+void Hit(const char* where, IVObjectComponent* component, VisTypedEngineObject_cl* object, VFmodEvent* event) {
   if (std::exchange(g_Run.hostCall, false)) return;
   ++g_Run.count;
   if (!g_Run.scenario || g_Run.inAction) return;
-  const CallOut c{where, component, object};
+  const CallOut c{where, component, object, event};
   if (g_Run.recording) {
     Record r;
     r.where = where;
