@@ -239,7 +239,7 @@ std::set<std::string> Split(const char* text) {
 // The sample's stride per scenario: a stride over N for every action (each action
 // starting at another place), plus the first and the last few N.
 int SampleStride(const std::string& scenario) {
-  static const std::map<std::string, int> strides = {{"character", 29}, {"talk", 15}, {"cutscene", 15}, {"scene", 11}};
+  static const std::map<std::string, int> strides = {{"character", 29}, {"talk", 15}, {"cutscene", 15}, {"scene", 11}, {"world", 25}};
   auto it = strides.find(scenario);
   return it == strides.end() || it->second == 0 ? 1 : it->second;
 }
