@@ -207,9 +207,11 @@ const std::vector<Action> kActions = {
      }},
     // The world's objects disposed of: the game's static meshes and lights (as a scene's
     // unload does; the host lets go of its volumetric cone), every mesh-buffer object. A
-    // pass callback may dispose of static mesh instances and empty the list of mesh-buffer
-    // objects (docs/call-outs.md, pass callbacks); the objects' components hear it
-    // (SetOwner: the object lives until every component due to come off is off).
+    // render hook may dispose of them (docs/call-outs.md, render hooks), a pass callback
+    // may dispose of static mesh instances and empty the list of mesh-buffer objects (pass
+    // callbacks), a light of the host's may go as the day switches it (engine objects of
+    // the host's classes); the objects' components hear it (SetOwner: the object lives
+    // until every component due to come off is off).
     {"dispose-static-meshes", [](const CallOut&, Scenario&) { return Vision::Game.GetStaticMeshInstanceCount() > 0; },
      [](const CallOut&, Scenario&) { Vision::Game.DisposeAllStaticMeshInstances(); }},
     {"dispose-lights", [](const CallOut&, Scenario& s) { return Vision::Game.GetLightSourceCount() > 0 || s.Cone(); },
