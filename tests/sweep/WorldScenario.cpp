@@ -2,15 +2,15 @@
 // function box, walked through by a host's entity over frames as the sample host does:
 // the host reports the boxes' contacts (the scene manager's contact callback; a Lua
 // function box's contact runs its function, which opens and closes the door through
-// the Lua module), ticks the scene manager, opens and closes the door, highlights it,
-// shows the event objects' markers for two frames, and hears the rendered frames' hooks
-// and visibility notices (before the library's own handlers) and the sound events'
-// notices. The walker carries game particles of the three kinds (the prefab's makes a
-// host's entity), a time-of-day light of the host's light class, a sound object and a
-// mesh-buffer object; a volumetric cone of the host's follows the day too (each hears
-// the day switch it off and on), two static meshes stand in the courtyard. Every one of
-// these objects carries a host component, and so do the door, the boxes and the
-// markers.
+// the Lua module), ticks the scene manager, hears the scene's guide walk its path, opens
+// and closes the door, highlights it, shows the event objects' markers for two frames,
+// and hears the rendered frames' hooks and visibility notices (before the library's own
+// handlers) and the sound events' notices. The walker carries game particles of the
+// three kinds (the prefab's makes a host's entity), a time-of-day light of the host's
+// light class, a sound object and a mesh-buffer object; a volumetric cone of the host's
+// follows the day too (each hears the day switch it off and on), two static meshes stand
+// in the courtyard. Every one of these objects carries a host component, and so do the
+// door, the guide, the boxes and the markers.
 #include <lua.hpp>
 
 #include <cstring>
@@ -180,6 +180,8 @@ class WorldScenario : public Scenario {
     for (const VisBaseEntityWeakRef& box : Boxes()) Hook(Live(box));
     m_Door = Vision::Game.SearchEntity(kDoorKey);
     Hook(Live(m_Door));
+    // The cut scene's guide walks its path around the start (its moves are heard).
+    Hook(Vision::Game.SearchEntity("Guide"));
     // The door is highlighted (the scene manager's highlight pass draws it).
     if (VisBaseEntity_cl* d = Live(m_Door)) sm->AddHighlightEntity(d);
 
