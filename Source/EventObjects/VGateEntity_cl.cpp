@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Base/VArchive.h"
+#include "Base/VDispatch.h"
 #include "Characters/CMover.h"
 #include "Components/ChangeMaterial/VChangeMaterialController.h"
 #include "Components/DirectingOfEntity/VDirectingOfEntityComponent.h"
@@ -128,24 +129,29 @@ void VGateEntity_cl::SetZonePortals(bool bOpen) {
 }
 
 void VGateEntity_cl::Open() {
+  VCallOutScope<VGateEntity_cl> scope(this);
+  const uint32_t request = ++m_iRequests;
   if (VDirectingOfEntityComponent* directing = GetComponentOfType<VDirectingOfEntityComponent>()) directing->Play(m_sOpenAnimation, 1);
   if (VChangeMaterialController* material = GetComponentOfType<VChangeMaterialController>()) material->Init(m_sOpenMaterialParam);
   if (vHavokRigidBody* body = GetComponentOfType<vHavokRigidBody>()) body->SetActive(false);
   // The host hears of the sound (a call out): a door it removes meanwhile is on its way
-  // out and opens nothing more.
+  // out and opens nothing more; one it opens or closes again meanwhile stays as that
+  // request left it.
   PlaySound();
-  if (IsDisposing()) return;
+  if (scope.IsTakenAway() || m_iRequests != request) return;
   m_bOpened = true;
   SetZonePortals(true);
   CMover::m_vGateOrPortalPos = GetPosition();
 }
 
 void VGateEntity_cl::Close() {
+  VCallOutScope<VGateEntity_cl> scope(this);
+  const uint32_t request = ++m_iRequests;
   if (VDirectingOfEntityComponent* directing = GetComponentOfType<VDirectingOfEntityComponent>()) directing->Play(m_sCloseAnimation, 1);
   if (VChangeMaterialController* material = GetComponentOfType<VChangeMaterialController>()) material->Init(m_sCloseMaterialParam);
   if (vHavokRigidBody* body = GetComponentOfType<vHavokRigidBody>()) body->SetActive(true);
   PlaySound();  // as in Open
-  if (IsDisposing()) return;
+  if (scope.IsTakenAway() || m_iRequests != request) return;
   m_bOpened = false;
   SetZonePortals(false);
 }

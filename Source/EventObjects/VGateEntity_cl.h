@@ -53,4 +53,7 @@ class V_EXPORT VGateEntity_cl : public VisBaseEntity_cl {
   void SetZonePortals(bool bOpen);
 
   bool m_bOpened = false;
+  // Counts the Open and Close requests: one made while another waits on its sound's
+  // notice is the one that stands.
+  uint32_t m_iRequests = 0;
 };

@@ -466,4 +466,51 @@ TEST_F(GateEntityTest, WhatTheSoundRequestTakesAway) {
     }
 }
 
+// The host may open or close the door again while it hears the sound of an Open or a Close:
+// the request it makes there is the one that stands. The interrupted request writes nothing
+// afterwards (no state, portal or position), so the door, its portals and the stored
+// position are as the host's own request left them.
+TEST_F(GateEntityTest, ARequestMadeAtTheSoundNoticeStands) {
+  // The hall's portals as the host's request leaves them: an Open opens every portal out
+  // of the hall, a Close closes those into the yard (the one without a target stays as it
+  // was: closed by the scene for a door that was never opened, open once it was).
+  const std::vector<bool> open = {true, true, true, true}, closedAfterOpen = {false, true, true, false},
+                          neverOpened = {false, true, false, false};
+  struct Case {
+    bool outerOpens, innerOpens;
+    std::vector<bool> portals;
+  } cases[] = {{true, false, neverOpened}, {false, true, open}, {true, true, open}, {false, false, closedAfterOpen}};
+  struct Again : IVisCallbackHandler_cl {
+    VGateEntity_cl* m_pDoor = nullptr;
+    bool m_bOpen = false;
+    int m_iHeard = 0;
+    void OnHandleCallback(IVisCallbackDataObject_cl*) override {
+      if (++m_iHeard != 1) return;  // the host's own request is heard too
+      if (m_bOpen) m_pDoor->Open();
+      else m_pDoor->Close();
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.outerOpens ? "Open" : "Close") + ", the host " + (c.innerOpens ? "opens" : "closes") + " it again");
+    LoadScene("");
+    VGateEntity_cl* door = Door(hkvVec3(100, 20, 0));
+    if (!c.outerOpens) door->Open();
+    CMover::m_vGateOrPortalPos.set(1, 2, 3);
+    Again again;
+    again.m_pDoor = door;
+    again.m_bOpen = c.innerOpens;
+    QuenvarelCallbacks::Callbacks.OnFmodEventPlay.RegisterCallback(&again);
+    if (c.outerOpens) door->Open();
+    else door->Close();
+    QuenvarelCallbacks::Callbacks.OnFmodEventPlay.DeregisterCallback(&again);
+    EXPECT_EQ(again.m_iHeard, 2);
+    EXPECT_EQ(door->IsOpened(), c.innerOpens);
+    EXPECT_EQ(HallPortals(), c.portals);
+    EXPECT_EQ(door->GetComponentOfType<vHavokRigidBody>()->IsActive(), !c.innerOpens);
+    EXPECT_EQ(CMover::m_vGateOrPortalPos, c.innerOpens ? hkvVec3(100, 20, 0) : hkvVec3(1, 2, 3));
+    door->Remove();
+    Vision::UnloadScene();
+  }
+}
+
 }  // namespace

@@ -10,9 +10,17 @@
 #include "Components/CharacterParticle/VCharacterParticleComponent.h"
 #include "CutScene/Talk/VGroupTalkObject.h"
 #include "CutScene/Timeline/CutScene.h"
+#include "Effects/GameParticle_cl.h"
+#include "EventObjects/VEventObject.h"
+#include "EventObjects/VGateEntity_cl.h"
+#include "Plugin/VQuenvarelSceneManager.h"
+#include "Sound/VFmodManager.h"
 #include "Support/TestSupport.h"
 #include "Vision/IVObjectComponent.h"
+#include "Vision/Renderer/VisLightSource_cl.h"
+#include "Vision/Renderer/VisMeshBufferObject_cl.h"
 #include "Vision/VisBaseEntity_cl.h"
+#include "Vision/VisStaticMeshInstance_cl.h"
 #include "Vision/Vision.h"
 
 namespace sweep {
@@ -48,6 +56,57 @@ CItem* Weapon(CMover* m) { return m && m->HasEquip() ? m->GetEquip().GetEquipIte
 // deletion is its maker's once).
 bool TalkGroupUsable(Scenario& s) { return s.TalkGroup() != nullptr; }
 bool CutUsable(Scenario& s) { return s.Cut() != nullptr; }
+
+// The sound manager's events (the call out's first), held: stopping or removing one
+// tells its handlers, which may remove the others.
+std::vector<VFmodEventPtr> SoundEvents(const CallOut& c, bool bPlayingOnly) {
+  std::vector<VFmodEventPtr> events;
+  if (c.event && (!bPlayingOnly || c.event->IsPlaying())) events.emplace_back(c.event);
+  VFmodManager& m = VFmodManager::GlobalManager();
+  for (int i = 0; i < m.GetEventCount(); ++i)
+    if (VFmodEvent* e = m.GetEvent(i); e && e != c.event && (!bPlayingOnly || e->IsPlaying())) events.emplace_back(e);
+  return events;
+}
+
+std::vector<VFmodSoundObjectPtr> SoundObjects() {
+  std::vector<VFmodSoundObjectPtr> sounds;
+  VFmodManager& m = VFmodManager::GlobalManager();
+  for (int i = 0; i < m.GetSoundObjectCount(); ++i)
+    if (VFmodSoundObject* o = m.GetSoundObject(i); o && !o->IsDisposed()) sounds.emplace_back(o);
+  return sounds;
+}
+
+// The game particles in the game (weakly: a removal may call out).
+std::vector<VisBaseEntityWeakRef> GameParticles() {
+  std::vector<VisBaseEntityWeakRef> particles;
+  for (VisBaseEntity_cl* e : Vision::Game.GetEntities())
+    if (e && !e->IsDisposing() && e->IsOfType(V_RUNTIME_CLASS(GameParticle_cl))) particles.emplace_back(e);
+  return particles;
+}
+
+std::vector<VisMeshBufferObjectPtr> MeshBufferObjects() {
+  std::vector<VisMeshBufferObjectPtr> objects;
+  for (VisMeshBufferObject_cl* o = VisMeshBufferObject_cl::GetFirstObject(); o; o = o->GetNextObject())
+    if (!o->IsDisposed()) objects.emplace_back(o);
+  return objects;
+}
+
+// The scene manager's event boxes that are still in the game and not removed (weakly).
+std::vector<VisBaseEntityWeakRef> EventBoxes() {
+  std::vector<VisBaseEntityWeakRef> boxes;
+  if (!VQuenvarelSceneManager::Exists()) return boxes;
+  for (VEventObject* box : VQuenvarelSceneManager::GetInstance()->GetEventBoxList())
+    if (box && !box->IsDisposing()) boxes.emplace_back(box);
+  return boxes;
+}
+
+// The first door of the scene manager's gate collection that is not being disposed of.
+VGateEntity_cl* Door() {
+  if (!VQuenvarelSceneManager::Exists()) return nullptr;
+  for (const VisBaseEntityWeakRef& gate : VQuenvarelSceneManager::GetInstance()->GetGateEntityList())
+    if (auto* door = vdynamic_cast<VGateEntity_cl>(gate.Get()); door && !door->IsDisposing()) return door;
+  return nullptr;
+}
 
 const std::vector<Action> kActions = {
     // Components and objects in the world: a component may take itself off, or drop its
@@ -122,6 +181,61 @@ const std::vector<Action> kActions = {
     // ordinary manager operation, which takes effect at once: docs/call-outs.md). What an
     // operation has in hand across its call out it holds itself.
     {"purge-resources", [](const CallOut&, Scenario&) { return true; }, [](const CallOut&, Scenario&) { PurgeAllResources(); }},
+    // Sounds: the sound manager's events removed (the call out's first) or stopped, its
+    // sound objects disposed of. A notice's handler may stop the event or start it anew
+    // (docs/call-outs.md, sound event callbacks), and may create, remove or release events
+    // (the manager's update); elsewhere these are ordinary operations of the manager.
+    {"remove-sound-events", [](const CallOut& c, Scenario&) { return !SoundEvents(c, false).empty(); },
+     [](const CallOut& c, Scenario&) {
+       for (const VFmodEventPtr& e : SoundEvents(c, false)) e->Remove();
+     }},
+    {"stop-sound-events", [](const CallOut& c, Scenario&) { return !SoundEvents(c, true).empty(); },
+     [](const CallOut& c, Scenario&) {
+       for (const VFmodEventPtr& e : SoundEvents(c, true)) e->Stop();
+     }},
+    {"dispose-sound-objects", [](const CallOut&, Scenario&) { return !SoundObjects().empty(); },
+     [](const CallOut&, Scenario&) {
+       for (const VFmodSoundObjectPtr& o : SoundObjects())
+         if (!o->IsDisposed()) o->DisposeObject();
+     }},
+    // The game particles removed (an effect removed meanwhile lives until the safe point
+    // and its operation goes on: docs/call-outs.md, effects).
+    {"remove-particles", [](const CallOut&, Scenario&) { return !GameParticles().empty(); },
+     [](const CallOut&, Scenario&) {
+       for (const VisBaseEntityWeakRef& p : GameParticles())
+         if (VisBaseEntity_cl* e = p.Get(); e && !e->IsDisposing()) e->Remove();
+     }},
+    // The world's objects disposed of: the game's static meshes and lights (as a scene's
+    // unload does; the host lets go of its volumetric cone), every mesh-buffer object. A
+    // render hook may dispose of them (docs/call-outs.md, render hooks), a pass callback
+    // may dispose of static mesh instances and empty the list of mesh-buffer objects (pass
+    // callbacks), a light of the host's may go as the day switches it (engine objects of
+    // the host's classes); the objects' components hear it (SetOwner: the object lives
+    // until every component due to come off is off).
+    {"dispose-static-meshes", [](const CallOut&, Scenario&) { return Vision::Game.GetStaticMeshInstanceCount() > 0; },
+     [](const CallOut&, Scenario&) { Vision::Game.DisposeAllStaticMeshInstances(); }},
+    {"dispose-lights", [](const CallOut&, Scenario& s) { return Vision::Game.GetLightSourceCount() > 0 || s.Cone(); },
+     [](const CallOut&, Scenario& s) {
+       Vision::Game.DisposeAllLightSources();
+       s.DropCone();
+     }},
+    {"dispose-mesh-buffers", [](const CallOut&, Scenario&) { return !MeshBufferObjects().empty(); },
+     [](const CallOut&, Scenario&) {
+       for (const VisMeshBufferObjectPtr& o : MeshBufferObjects())
+         if (!o->IsDisposed()) o->DisposeObject();
+     }},
+    // The event boxes removed (the contact callback's box lives until the safe point; the
+    // marker pass draws only what is still listed: docs/call-outs.md).
+    {"remove-event-boxes", [](const CallOut&, Scenario&) { return !EventBoxes().empty(); },
+     [](const CallOut&, Scenario&) {
+       for (const VisBaseEntityWeakRef& b : EventBoxes())
+         if (VisBaseEntity_cl* e = b.Get(); e && !e->IsDisposing()) e->Remove();
+     }},
+    // The door opened, closed or removed (hub 8 from the door: remove it, take its
+    // components off).
+    {"open-door", [](const CallOut&, Scenario&) { return Door() != nullptr; }, [](const CallOut&, Scenario&) { Door()->Open(); }},
+    {"close-door", [](const CallOut&, Scenario&) { return Door() != nullptr; }, [](const CallOut&, Scenario&) { Door()->Close(); }},
+    {"remove-door", [](const CallOut&, Scenario&) { return Door() != nullptr; }, [](const CallOut&, Scenario&) { Door()->Remove(); }},
     // The talk group.
     {"delete-talk-group", [](const CallOut&, Scenario& s) { return TalkGroupUsable(s); },
      [](const CallOut&, Scenario& s) { s.DeleteTalkGroup(); }},

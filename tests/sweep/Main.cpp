@@ -84,11 +84,11 @@ std::string g_Root;
 void HostCall() { g_Run.hostCall = true; }
 bool TakeHostCall() { return std::exchange(g_Run.hostCall, false); }
 
-void Hit(const char* where, IVObjectComponent* component, VisTypedEngineObject_cl* object) {
+void Hit(const char* where, IVObjectComponent* component, VisTypedEngineObject_cl* object, VFmodEvent* event) {
   if (std::exchange(g_Run.hostCall, false)) return;
   ++g_Run.count;
   if (!g_Run.scenario || g_Run.inAction) return;
-  const CallOut c{where, component, object};
+  const CallOut c{where, component, object, event};
   if (g_Run.recording) {
     Record r;
     r.where = where;
@@ -239,7 +239,7 @@ std::set<std::string> Split(const char* text) {
 // The sample's stride per scenario: a stride over N for every action (each action
 // starting at another place), plus the first and the last few N.
 int SampleStride(const std::string& scenario) {
-  static const std::map<std::string, int> strides = {{"character", 29}, {"talk", 15}, {"cutscene", 15}, {"scene", 11}};
+  static const std::map<std::string, int> strides = {{"character", 29}, {"talk", 15}, {"cutscene", 15}, {"scene", 11}, {"world", 25}};
   auto it = strides.find(scenario);
   return it == strides.end() || it->second == 0 ? 1 : it->second;
 }

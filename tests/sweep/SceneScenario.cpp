@@ -89,6 +89,7 @@ const std::vector<ScenarioEntry>& Scenarios() {
       {"talk", [] { return MakeTalkScenario(); }},
       {"cutscene", [] { return MakeCutSceneScenario(); }},
       {"scene", [] { return MakeSceneScenario(); }},
+      {"world", [] { return MakeWorldScenario(); }},
   };
   return all;
 }

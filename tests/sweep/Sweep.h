@@ -13,9 +13,11 @@
 class CMover;
 class CutScene;
 class IVObjectComponent;
+class VFmodEvent;
 class VGroupTalkObject;
 class VisBaseEntity_cl;
 class VisTypedEngineObject_cl;
+class VolumetricCone_cl;
 
 namespace sweep {
 
@@ -24,10 +26,12 @@ struct CallOut {
   const char* where = "";                     // the host's function: "CMover::IsGMHide", "hub 0 OnSequenceChanged"...
   IVObjectComponent* component = nullptr;     // the component whose own hook it is
   VisTypedEngineObject_cl* object = nullptr;  // the object whose call out it is (an entity, a particle object...)
+  VFmodEvent* event = nullptr;                // the sound event whose notice it is
 };
 
 // Counts a call out of the host's code; at the run's chosen call out runs its action.
-void Hit(const char* where, IVObjectComponent* component = nullptr, VisTypedEngineObject_cl* object = nullptr);
+void Hit(const char* where, IVObjectComponent* component = nullptr, VisTypedEngineObject_cl* object = nullptr,
+         VFmodEvent* event = nullptr);
 // Tells that the host itself calls one of its own overrides next (a character's
 // SetVisible, a talk group's Play): that override's Hit is the host's own call, not a
 // call out of the library, and is not counted (the calls out it leads to are).
@@ -68,6 +72,10 @@ class Scenario {
   // Hands the character a delayed projectile, a continuous melee hit and hit spheres
   // (their triggers are the scenario's: they outlive the character).
   virtual void AddDelayedRecords() {}
+  // The volumetric cone the host holds (a time-of-day light that is no light source of
+  // the game), and the host letting go of it.
+  virtual VolumetricCone_cl* Cone() { return nullptr; }
+  virtual void DropCone() {}
   // A scene file of the scenario's data root (for a level loaded from a call out).
   virtual const char* LevelFile() const { return "sweep_level.xml"; }
 };
@@ -82,6 +90,7 @@ std::unique_ptr<Scenario> MakeCharacterScenario();
 std::unique_ptr<Scenario> MakeTalkScenario();
 std::unique_ptr<Scenario> MakeCutSceneScenario();
 std::unique_ptr<Scenario> MakeSceneScenario();
+std::unique_ptr<Scenario> MakeWorldScenario();
 
 // Writes a file into the run's writable data root (a folder of the process, emptied for
 // each run; the sample data, tests/data and tests/data/mover are the other roots).
