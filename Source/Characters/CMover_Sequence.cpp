@@ -126,6 +126,7 @@ int CMover::ChangeSequence(uint32_t previousKey, uint32_t key, int play, int not
       SetSequenceLooping(c, key, seq);
       if (GetType() == OBJECT_TYPE_PLAYER) {
         VisAnimSequence_cl* stand = GetAnimSeq(GetAnimIndex(5, 0, 1));
+        if (!same()) return 0;
         if (!stand) {
           sm->SetState(seq);
         } else {

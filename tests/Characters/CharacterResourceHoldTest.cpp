@@ -256,6 +256,13 @@ TEST_F(CharacterResourceHold, ASequenceLoadedOnDemandIsHeld) {
       {"a listed sequence that does not load", "ObjectType=1", false, list, [](PurgingMover* m) { m->ChangeSequence("B_Gone", 1); }},
       {"by key", "ObjectType=1", false, list,
        [](PurgingMover* m) { m->ChangeSequence(m->GetAnimIndex(VString("B_Stand")), m->GetAnimIndex(VString("A_Attack01")), 1, 1); }},
+      {"a player's change whose stand animation does not load", "ObjectType=1", false,
+       [](PurgingMover* m) {
+         m->m_HostKeys = {{5, 0, "B_Gone", 1}};
+         m->SetMeshData(kPlayerBase, "Gappy", 0);
+         m->ChangeSequence("B_Run", 1);
+       },
+       [](PurgingMover* m) { m->ChangeSequence(m->GetAnimIndex(VString("B_Run")), m->GetAnimIndex(VString("A_Attack01")), 1, 1); }},
   });
 }
 
