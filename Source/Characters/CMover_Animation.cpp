@@ -310,29 +310,37 @@ void CMover::SetupExtraAnimInfo(int fromTriggerFile) {
 
 void CMover::ActiveXMLAnimation() {
   // A sequence that does not load warns (a call out): the set is held, the keys are walked
-  // from a copy and each record is looked up again after its load; once the character plays
-  // another set, the walk stops.
+  // by name (after each, the walk goes on with the next name in the map as it stands then)
+  // and each record is looked up again after its load; once the character plays another
+  // set, the walk stops.
   const VSmartPtr<VisAnimSequenceSet_cl> set = GetSequenceSet();
   if (!m_byAllowMissingSequence || !set) return;
   std::vector<VSmartPtr<VisAnimSequence_cl>> collected;
-  const std::vector<std::pair<VString, uint32_t>> named(m_AnimInfoKeyMap.begin(), m_AnimInfoKeyMap.end());
-  for (const auto& [name, key] : named) {
+  for (auto named = m_AnimInfoKeyMap.begin(); named != m_AnimInfoKeyMap.end();) {
+    const VString name = named->first;
+    const uint32_t key = named->second;
+    auto next = [&] { return m_AnimInfoKeyMap.upper_bound(name); };
     auto it = m_AnimInfoMap.find(key);
-    if (it == m_AnimInfoMap.end() || !it->second || it->second->GetSequence()) continue;
     const char* listed = GetAnimFileName(name);
-    if (!listed || !*listed) continue;
+    if (it == m_AnimInfoMap.end() || !it->second || it->second->GetSequence() || !listed || !*listed) {
+      named = next();
+      continue;
+    }
     // A sequence the set holds already (another character of the model loaded it) is used as it is.
     VisAnimSequence_cl* seq = set->GetSequence(name);
     if (!seq) {
-      const VString file = listed;
-      seq = set->GetOnlySequenceData(file, set);
+      // The load copies the name before it can warn; the list's entry is not read after.
+      seq = set->GetOnlySequenceData(listed, set);
       if (seq) collected.emplace_back(seq);
       if (GetSequenceSet() != set.GetPtr()) break;
-      if (!seq) continue;
-      it = m_AnimInfoMap.find(key);
-      if (it == m_AnimInfoMap.end() || !it->second || it->second->GetSequence()) continue;
+      it = seq ? m_AnimInfoMap.find(key) : m_AnimInfoMap.end();
+      if (it == m_AnimInfoMap.end() || !it->second || it->second->GetSequence()) {
+        named = next();
+        continue;
+      }
     }
     it->second->SetSequence(seq);
+    named = next();
   }
   if (collected.empty()) return;
   for (auto& seq : collected) set->AddSequence(seq);

@@ -323,8 +323,8 @@ VisAnimSequence_cl* VAnimationEntity_cl::LoadSequence(const char* name, VString&
   const VString wanted = name;
   for (size_t i = 0; i < m_AnimationList.size(); ++i) {
     if (m_AnimationList[i].first != wanted) continue;
-    const VString file = m_AnimationList[i].second;
-    VisAnimSequence_cl* seq = set->GetOnlySequenceData(file);
+    // The load copies the file name before it can warn; the entry is not read after it.
+    VisAnimSequence_cl* seq = set->GetOnlySequenceData(m_AnimationList[i].second);
     if (!seq) continue;
     set->AddSequence(seq);  // the set becomes the owner
     set->UpdateMemoryFootprint();
