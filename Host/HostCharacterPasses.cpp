@@ -41,13 +41,16 @@ void ClearWrites(VCompiledShaderPass* pass) {
 
 bool HostCharacterPasses::Run(CMover* pPlayer) {
   if (!pPlayer) return false;
-  VShaderEffectLib* lib = Vision::Shaders.LoadShaderLibrary("shaders\\CharacterPasses.ShaderLib");
+  // The library and the player's model are held for the run: each technique's making and
+  // each pass's callback call out, and what they take away is not the run's to lose.
+  const VShaderEffectLibPtr lib = Vision::Shaders.LoadShaderLibrary("shaders\\CharacterPasses.ShaderLib");
   if (!lib) return false;
+  const VSmartPtr<VDynamicMesh> mesh = pPlayer->GetMesh();
   VisRenderItem_t item;
   item.m_pObject = pPlayer;
   item.m_iKind = VIS_RENDERITEM_ENTITYSUBMESH;
   item.m_iSubmesh = 0;
-  item.m_pSurface = pPlayer->GetMesh() && pPlayer->GetMesh()->GetSurfaceCount() > 0 ? pPlayer->GetMesh()->GetSurface(0) : nullptr;
+  item.m_pSurface = mesh && mesh->GetSurfaceCount() > 0 ? mesh->GetSurface(0) : nullptr;
   bool ok = true;
   for (const char* name : kTechniques) {
     VTechniqueConfig cfg;

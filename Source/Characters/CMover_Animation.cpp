@@ -67,7 +67,9 @@ void CMover::SetMeshData(const char* modelBase, const char* animationBase, int m
   }
 
   VString modelFile = VString(modelBase) + ".model";
-  VDynamicMesh* mesh = VDynamicMesh::LoadDynamicMesh(modelFile);
+  // The model is held from its load on: the overrides below may purge the mesh manager,
+  // which until SetMesh is its only other holder.
+  const VSmartPtr<VDynamicMesh> mesh = VDynamicMesh::LoadDynamicMesh(modelFile);
   if (!mesh) return;
 
   if (Vision::Editor.IsInEditor() || GetType() == OBJECT_TYPE_PLAYER) {
@@ -79,7 +81,7 @@ void CMover::SetMeshData(const char* modelBase, const char* animationBase, int m
   }
   m_sModelPath = modelBase;
   m_sAnimationPath = animationBase;
-  if (mesh != GetMesh()) {
+  if (mesh.GetPtr() != GetMesh()) {
     if (GetMesh()) GetMesh()->ReleaseSequenceSets();
     SetMesh(mesh);
   }
@@ -125,7 +127,9 @@ void CMover::DestroyAnimInfoRecords() {
 
 void CMover::SetupAnimation(const char* animationFile, const char* transitionFile, int mode) {
   const CallOut callOut(this);
-  VDynamicMesh* mesh = GetMesh();
+  // The model is held for the set-up: an override below (RemoveAnimInfo, through
+  // DestroyAnimationData) may give the character another one, and a purge then frees it.
+  const VSmartPtr<VDynamicMesh> mesh = GetMesh();
   if (!mesh || !mesh->GetSkeleton()) {
     CDebugLog::GetInstance()->ShowLog(0, "No mesh or skeleton!!! (%s)", GetName());
     return;
@@ -158,7 +162,8 @@ void CMover::SetupAnimation(const char* animationFile, const char* transitionFil
       SetSequenceSet(known);
       m_bAnimationDataMissing = !ReadAnimationXMLDatas(xmlName);
     } else if (ReadAnimationXMLDatas(xmlName)) {
-      VisAnimSequenceSet_cl* set = sets.CreateSequenceSet(xmlName);
+      // Held: the loads below warn of a file that is missing (a call out).
+      const VSmartPtr<VisAnimSequenceSet_cl> set = sets.CreateSequenceSet(xmlName);
       SetSequenceSet(set);
       m_bAnimationDataMissing = false;
       if (m_bLoadAllAnimXML && set) {
@@ -193,16 +198,19 @@ void CMover::SetupAnimation(const char* animationFile, const char* transitionFil
 
 // ---------------------------------------------------------------- LinkAnimationData
 
-void CMover::LinkAnimationData(VDynamicMesh* mesh, const char* animationFile, const char* transitionFile, int mode,
+void CMover::LinkAnimationData(VDynamicMesh* pMesh, const char* animationFile, const char* transitionFile, int mode,
                                std::vector<VString>&) {
-  if (!GetSequenceSet() || !mesh) return;
+  if (!GetSequenceSet() || !pMesh) return;
   const CallOut callOut(this);
+  // The model and the transition table are held for the set-up: its log lines and the
+  // state machine's attachment call out, and a purge there frees what nobody else holds.
+  const VSmartPtr<VDynamicMesh> mesh = pMesh;
   // Skeletal config, skinning and the entity's config.
   SetupAnim(this);
   if (VAnimationEntity_cl::m_spAnimConfig && VisAnimConfig_cl::GetThreadManagerProcessorCount() > 0)
     if (VisVertexAnimResult_cl* vertex = VAnimationEntity_cl::m_spAnimConfig->GetVertexAnimResult()) vertex->ClearResult();
 
-  VTransitionTable* table = nullptr;
+  VSmartPtr<VTransitionTable> table;
   if (transitionFile && *transitionFile) {
     table = VTransitionManager::GlobalManager().LoadTransitionTable(mesh, transitionFile);
     if (table) {
@@ -301,22 +309,38 @@ void CMover::SetupExtraAnimInfo(int fromTriggerFile) {
 }
 
 void CMover::ActiveXMLAnimation() {
-  VisAnimSequenceSet_cl* set = GetSequenceSet();
+  // A sequence that does not load warns (a call out): the set is held, the keys are walked
+  // by name (after each, the walk goes on with the next name in the map as it stands then)
+  // and each record is looked up again after its load; once the character plays another
+  // set, the walk stops.
+  const VSmartPtr<VisAnimSequenceSet_cl> set = GetSequenceSet();
   if (!m_byAllowMissingSequence || !set) return;
   std::vector<VSmartPtr<VisAnimSequence_cl>> collected;
-  for (const auto& named : m_AnimInfoKeyMap) {
-    auto it = m_AnimInfoMap.find(named.second);
-    if (it == m_AnimInfoMap.end() || !it->second || it->second->GetSequence()) continue;
-    const char* file = GetAnimFileName(named.first);
-    if (!file || !*file) continue;
+  for (auto named = m_AnimInfoKeyMap.begin(); named != m_AnimInfoKeyMap.end();) {
+    const VString name = named->first;
+    const uint32_t key = named->second;
+    auto next = [&] { return m_AnimInfoKeyMap.upper_bound(name); };
+    auto it = m_AnimInfoMap.find(key);
+    const char* listed = GetAnimFileName(name);
+    if (it == m_AnimInfoMap.end() || !it->second || it->second->GetSequence() || !listed || !*listed) {
+      named = next();
+      continue;
+    }
     // A sequence the set holds already (another character of the model loaded it) is used as it is.
-    VisAnimSequence_cl* seq = set->GetSequence(named.first);
+    VisAnimSequence_cl* seq = set->GetSequence(name);
     if (!seq) {
-      seq = set->GetOnlySequenceData(file, set);
-      if (!seq) continue;
-      collected.emplace_back(seq);
+      // The load copies the name before it can warn; the list's entry is not read after.
+      seq = set->GetOnlySequenceData(listed, set);
+      if (seq) collected.emplace_back(seq);
+      if (GetSequenceSet() != set.GetPtr()) break;
+      it = seq ? m_AnimInfoMap.find(key) : m_AnimInfoMap.end();
+      if (it == m_AnimInfoMap.end() || !it->second || it->second->GetSequence()) {
+        named = next();
+        continue;
+      }
     }
     it->second->SetSequence(seq);
+    named = next();
   }
   if (collected.empty()) return;
   for (auto& seq : collected) set->AddSequence(seq);

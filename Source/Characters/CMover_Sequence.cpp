@@ -70,18 +70,29 @@ int CMover::ChangeSequence(uint32_t previousKey, uint32_t key, int play, int not
 }
 
 int CMover::ChangeSequence(uint32_t previousKey, uint32_t key, int play, int notify, bool& superseded) {
-  // The host's overrides and handlers run inside (the equipment, the notice).
+  // The host's overrides and handlers run inside (the equipment, the notice), and so do the
+  // warning of a sequence that does not load and the log. The state machine and both
+  // sequences are held for the change: a call out may let go of the character's animation
+  // data (a purge then frees what it held). Once the character has another state machine
+  // (or none) the change stops.
   const CallOut callOut(this);
-  VTransitionStateMachine* sm = GetStateMachine();
+  const VSmartPtr<VTransitionStateMachine> sm = GetStateMachine();
   if (!sm || !GetTransitionTable()) return 0;
+  auto held = [](VisSkeletalAnimSequence_cl* s) { return VSmartPtr<VisAnimSequence_cl>(s && s->GetRefCount() > 0 ? s : nullptr); };
+  auto same = [&] { return GetStateMachine() == sm.GetPtr() && GetTransitionTable(); };
   VisSkeletalAnimSequence_cl* seq = Skeletal(GetAnimSeq(key));
   if (!seq) {
+    if (!same()) return 0;
     CDebugLog::GetInstance()->ShowLog(0, "ChangeSequence>> Sequence missing! %d", (int)key);
+    if (!same()) return 0;
     seq = Skeletal(GetAnimSeq(GetAnimIndex(1, 0, 1)));
     if (!seq) return 0;
   }
+  const VSmartPtr<VisAnimSequence_cl> heldSequence = held(seq);
   VisSkeletalAnimSequence_cl* previous =
       m_pCurrentControl ? m_pCurrentControl->GetAnimSequence() : Skeletal(GetAnimSeq(previousKey));
+  const VSmartPtr<VisAnimSequence_cl> heldPrevious = held(previous);
+  if (!same()) return 0;
   // A new sequence ends a flight of the controller.
   if (vHavokCharacterController* c = GetPhysicsControl()) c->SetFlyState(false);
 
@@ -99,19 +110,23 @@ int CMover::ChangeSequence(uint32_t previousKey, uint32_t key, int play, int not
     c->Play(play != 0);
     if (!c->GetEventList()->HasEvent(SEQUENCE_END_EVENT)) c->GetEventList()->AddEvent(seq->GetLength(), SEQUENCE_END_EVENT);
     if (!m_byFirstDynamicLoading && m_pEquip) m_pEquip->ChangeAnimation(seq->GetName(), play);
+    if (!same()) return 0;
     m_pCurrentControl = c;
   } else {
     ResetMotionDelta();
     if (previousKey != INVALID_KEY && previous) {
       if (!GetTransitionTable()->GetSequenceDef(seq)) GetTransitionTable()->AddSequenceDef(seq);
       VisSkeletalAnimControl_cl* c = EnterState(seq, previous);
+      if (!same()) return 0;
       m_pCurrentControl = sm->GetActiveControl();
       if (!c) return 0;
       c->Play(true);
       if (!m_byFirstDynamicLoading && m_pEquip) m_pEquip->ChangeAnimation(seq->GetName(), 1);
+      if (!same()) return 0;
       SetSequenceLooping(c, key, seq);
       if (GetType() == OBJECT_TYPE_PLAYER) {
         VisAnimSequence_cl* stand = GetAnimSeq(GetAnimIndex(5, 0, 1));
+        if (!same()) return 0;
         if (!stand) {
           sm->SetState(seq);
         } else {
@@ -126,18 +141,19 @@ int CMover::ChangeSequence(uint32_t previousKey, uint32_t key, int play, int not
       if (m_pCurrentControl) {
         m_pCurrentControl->Play(play != 0);
         if (!m_byFirstDynamicLoading && m_pEquip) m_pEquip->ChangeAnimation(seq->GetName(), play);
+        if (!same()) return 0;
         SetSequenceLooping(m_pCurrentControl, key, seq);
       }
     }
   }
 
-  if (IsPlayingGesture() == 1) SetAnimSpeed(1.0f);
-  else SetAnimSpeed(m_fSlowTime > 0.0f ? m_fSlowSpeed : m_fNormalAnimSpeed);
+  const bool gesture = IsPlayingGesture() == 1;
+  if (!same()) return 0;
+  SetAnimSpeed(gesture ? 1.0f : m_fSlowTime > 0.0f ? m_fSlowSpeed : m_fNormalAnimSpeed);
 
   if (notify) {
     // The sequence (whose name the notice carries) is held while the host hears of it; a
     // change made from inside the notice is the one that stands.
-    const VSmartPtr<VisAnimSequence_cl> heldSequence = seq->GetRefCount() > 0 ? seq : nullptr;
     if (!ChangeActionTrigger(seq->GetName(), m_pCurrentControl)) {
       superseded = true;
       return 1;

@@ -36,22 +36,24 @@ int VAnimationEntity_cl::SetupAnim(VisBaseEntity_cl* entity) {
   VDynamicMesh* mesh = entity ? entity->GetMesh() : nullptr;
   if (!mesh || !mesh->GetSkeleton()) return 0;
   VisAnimFinalSkeletalResult_cl* result = nullptr;
-  m_spAnimConfig = VisAnimConfig_cl::CreateSkeletalConfig(mesh, &result);
+  // The config made here is the one set on the entity, even when the log line below (a
+  // call out) lets the animation data go meanwhile.
+  const VSmartPtr<VisAnimConfig_cl> config = VisAnimConfig_cl::CreateSkeletalConfig(mesh, &result);
+  m_spAnimConfig = config;
   m_pFinalResult = result;
-  if (!m_spAnimConfig) return 0;
-  if (VisAnimConfig_cl::GetThreadManagerProcessorCount() > 0)
-    m_spAnimConfig->SetFlags(m_spAnimConfig->GetFlags() | VIS_ANIMCONFIG_MULTITHREADED_UPDATE);
+  if (!config) return 0;
+  if (VisAnimConfig_cl::GetThreadManagerProcessorCount() > 0) config->SetFlags(config->GetFlags() | VIS_ANIMCONFIG_MULTITHREADED_UPDATE);
   if (mesh->GetSkeleton()->GetBoneCount() <= MAX_HARDWARE_SKINNING_BONES) {
-    m_spAnimConfig->SetSkinningMode(VIS_SKINNINGMODE_HARDWARE);
+    config->SetSkinningMode(VIS_SKINNINGMODE_HARDWARE);
     m_bHardwareSkinning = true;
     entity->SetHardwareSkinning(TRUE);
   } else {
-    CDebugLog::GetInstance()->ShowLog(0, "Too many bones(%s)", VisAnimFileIO::StripLeadingSeparator(mesh->GetFilename()));
-    m_spAnimConfig->SetSkinningMode(VIS_SKINNINGMODE_SOFTWARE);
+    config->SetSkinningMode(VIS_SKINNINGMODE_SOFTWARE);
     m_bHardwareSkinning = false;
     entity->SetHardwareSkinning(FALSE);
+    CDebugLog::GetInstance()->ShowLog(0, "Too many bones(%s)", VisAnimFileIO::StripLeadingSeparator(mesh->GetFilename()));
   }
-  return entity->SetAnimConfig(m_spAnimConfig) ? 1 : 0;
+  return entity->SetAnimConfig(config) ? 1 : 0;
 }
 
 VString VAnimationEntity_cl::SequenceSetXmlName(const char* file) {
@@ -61,7 +63,10 @@ VString VAnimationEntity_cl::SequenceSetXmlName(const char* file) {
 }
 
 int VAnimationEntity_cl::SetupAnim(const char* sequenceSetFile, const char* transitionFile, VisBaseEntity_cl* entity) {
-  VDynamicMesh* mesh = entity ? entity->GetMesh() : nullptr;
+  // What the set-up loads or reads is held for it: the loads warn of what is missing, the
+  // skinning logs and the state machine's attachment is heard (calls out), and a purge there
+  // frees what only its manager holds (the entity's model too, once the entity has another).
+  const VSmartPtr<VDynamicMesh> mesh = entity ? entity->GetMesh() : nullptr;
   if (!sequenceSetFile || !mesh || !mesh->GetSkeleton()) return 0;
   VisAnimSequenceSetManager_cl& sets = VisAnimSequenceSetManager_cl::GlobalManager();
   VString xmlName = SequenceSetXmlName(sequenceSetFile);
@@ -70,7 +75,7 @@ int VAnimationEntity_cl::SetupAnim(const char* sequenceSetFile, const char* tran
   } else if (VisAnimSequenceSet_cl* known = sets.FindSequenceSet(xmlName)) {
     SetSequenceSet(known);
   } else {
-    VisXmlSequenceSetFile_cl* list = VisXmlSequenceSetManager_cl::GlobalManager().LoadSequenceSetFile(xmlName);
+    const VSmartPtr<VisXmlSequenceSetFile_cl> list = VisXmlSequenceSetManager_cl::GlobalManager().LoadSequenceSetFile(xmlName);
     if (!list) return 0;
     VSmartPtr<VisAnimSequenceSet_cl> set = sets.CreateSequenceSet(xmlName);
     std::vector<VisAnimSequence_cl*> seqs;
@@ -89,7 +94,7 @@ int VAnimationEntity_cl::SetupAnim(const char* sequenceSetFile, const char* tran
   if (m_spSequenceSet && !mesh->ContainsSequenceSet(m_spSequenceSet)) mesh->AddSequenceSet(m_spSequenceSet);
   if (!SetupAnim(entity)) return 0;
 
-  VTransitionTable* table = VTransitionManager::GlobalManager().LoadTransitionTable(mesh, transitionFile);
+  const VSmartPtr<VTransitionTable> table = VTransitionManager::GlobalManager().LoadTransitionTable(mesh, transitionFile);
   if (!table) return 0;
   ReleaseStateMachine();
   m_spStateMachine = new VTransitionStateMachine();
@@ -270,18 +275,25 @@ const char* VAnimationEntity_cl::GetAnimName(uint32_t key) const {
 VisAnimSequence_cl* VAnimationEntity_cl::GetAnimSeq(uint32_t key) {
   auto it = m_AnimInfoMap.find(key);
   if (it == m_AnimInfoMap.end()) return nullptr;
-  tagANIM_INFO& info = *it->second;
-  if (!info.GetSequence()) {
-    const char* name = GetAnimName(key);
-    if (!name || !m_spSequenceSet) return nullptr;
-    VisAnimSequence_cl* seq = m_spSequenceSet->GetSequence(name);
-    if (!seq) {
-      VString unused;
-      seq = LoadSequence(name, unused, true);
-    }
-    info.SetSequence(seq);
+  if (VisAnimSequence_cl* seq = it->second->GetSequence()) return seq;
+  // Loaded on demand: a load that fails warns (a call out) and the host may take the
+  // records or the set away meanwhile. The record, the name and the set are held.
+  const std::shared_ptr<tagANIM_INFO> info = it->second;
+  const char* named = GetAnimName(key);
+  const VSmartPtr<VisAnimSequenceSet_cl> set = m_spSequenceSet;
+  if (!named || !set) return nullptr;
+  const VString name = named;
+  VisAnimSequence_cl* seq = set->GetSequence(name);
+  if (!seq) {
+    VString unused;
+    seq = LoadSequence(name, unused, true);
   }
-  return info.GetSequence();
+  info->SetSequence(seq);
+  // Records or a set taken away meanwhile answer nothing: what is answered is the
+  // character's own.
+  it = m_AnimInfoMap.find(key);
+  if (it == m_AnimInfoMap.end() || it->second != info || m_spSequenceSet.GetPtr() != set.GetPtr()) return nullptr;
+  return info->GetSequence();
 }
 
 VisAnimSequence_cl* VAnimationEntity_cl::GetAnimSeq(short type, short number, int alternative) {
@@ -304,12 +316,18 @@ const char* VAnimationEntity_cl::GetAnimFileName(const char* name) const {
 
 VisAnimSequence_cl* VAnimationEntity_cl::LoadSequence(const char* name, VString&, bool) {
   if (!m_spSequenceSet || !name) return nullptr;
-  for (const auto& e : m_AnimationList) {
-    if (e.first != name) continue;
-    VisAnimSequence_cl* seq = m_spSequenceSet->GetOnlySequenceData(e.second);
+  // A file that does not load warns (a call out): the host may change the list, the set or
+  // the name's record meanwhile. The set and the name are held, and the list is walked by
+  // index, each entry read afresh.
+  const VSmartPtr<VisAnimSequenceSet_cl> set = m_spSequenceSet;
+  const VString wanted = name;
+  for (size_t i = 0; i < m_AnimationList.size(); ++i) {
+    if (m_AnimationList[i].first != wanted) continue;
+    // The load copies the file name before it can warn; the entry is not read after it.
+    VisAnimSequence_cl* seq = set->GetOnlySequenceData(m_AnimationList[i].second);
     if (!seq) continue;
-    m_spSequenceSet->AddSequence(seq);  // the set becomes the owner
-    m_spSequenceSet->UpdateMemoryFootprint();
+    set->AddSequence(seq);  // the set becomes the owner
+    set->UpdateMemoryFootprint();
     return seq;
   }
   return nullptr;

@@ -90,13 +90,19 @@ bool VisXmlSequenceSetFile_cl::RetriveAnimSequenceList(VisAnimSequenceSet_cl* se
   if (!set) return false;
   sequences.assign((size_t)m_iCount, nullptr);
   VisAnimSequenceSetManager_cl& manager = VisAnimSequenceSetManager_cl::GlobalManager();
+  // Each load warns of a file that does not load (a call out): the host may unload this
+  // list meanwhile (its entries go). The entries are read out first, and each set loaded
+  // is held while its sequence is copied.
   std::vector<VMatchofAnimPath_t*> list;
   GetPathList(list);
-  for (VMatchofAnimPath_t* entry : list) {
-    if (!entry) continue;
-    VisAnimSequenceSet_cl* loaded = manager.LoadAnimSequenceSet(entry->m_sFileName);
+  std::vector<std::pair<size_t, VString>> entries;
+  entries.reserve(list.size());
+  for (const VMatchofAnimPath_t* entry : list)
+    if (entry) entries.emplace_back((size_t)entry->m_iIndex, entry->m_sFileName);
+  for (const auto& [index, file] : entries) {
+    const VSmartPtr<VisAnimSequenceSet_cl> loaded = manager.LoadAnimSequenceSet(file);
     if (!loaded || !loaded->IsLoaded() || loaded->GetSequenceCount() == 0 || !loaded->GetSequence(0)) {
-      VisReportGroup_cl::AddEntry(VIS_REPORTGROUPTYPE_FILE_NOT_FOUND, VisAnimFileIO::StripLeadingSeparator(entry->m_sFileName));
+      VisReportGroup_cl::AddEntry(VIS_REPORTGROUPTYPE_FILE_NOT_FOUND, VisAnimFileIO::StripLeadingSeparator(file));
       if (loaded) manager.RemoveSequenceSet(loaded);
       discard();
       return false;
@@ -104,7 +110,7 @@ bool VisXmlSequenceSetFile_cl::RetriveAnimSequenceList(VisAnimSequenceSet_cl* se
     VisAnimSequence_cl* clone = loaded->GetSequence(0)->Clone();
     if (!set->HasSkeletonInfo()) set->CopySkeletonInfo(loaded);
     if (!(loaded->GetResourceFlags() & VANIMSET_RESOURCEFLAG_LOCKED)) manager.RemoveSequenceSet(loaded);
-    sequences[(size_t)entry->m_iIndex] = clone;
+    sequences[index] = clone;  // the indices are those of the list as it was read, below m_iCount then
   }
   return !sequences.empty();
 }

@@ -54,19 +54,24 @@ VisXmlSequenceSetFile_cl* VisXmlSequenceSetManager_cl::LoadSequenceSetFile(const
   if (!fileName || !*fileName) return nullptr;
   VString name = Resolve(fileName);
   if (name.IsEmpty()) return nullptr;
-  if (VisXmlSequenceSetFile_cl* r = GetResourceByName(name)) {
+  // A list's load warns of a file that does not parse (a call out): the host may take the
+  // list out of this manager meanwhile (its last reference). It is held for the load and
+  // answered only while it is still here, as LoadResourceByPath does.
+  if (const VSmartPtr<VisXmlSequenceSetFile_cl> r = GetResourceByName(name)) {
     if (r->IsLoaded()) return r;
     r->UpdateTimeStamp();
     r->EnsureLoaded();
-    return r;
+    return r->GetParentManager() == this ? r.GetPtr() : nullptr;
   }
-  VisXmlSequenceSetFile_cl* r = new VisXmlSequenceSetFile_cl(this, name);
-  if (!AddResource(r)) {
-    delete r;
+  VisXmlSequenceSetFile_cl* made = new VisXmlSequenceSetFile_cl(this, name);
+  if (!AddResource(made)) {
+    delete made;
     return nullptr;
   }
+  const VSmartPtr<VisXmlSequenceSetFile_cl> r = made;
   r->UpdateTimeStamp();
   if (!r->IsLoaded()) r->EnsureLoaded();
+  if (r->GetParentManager() != this) return nullptr;
   if (r->IsLoaded()) return r;
   VisReportGroup_cl::AddEntry(VIS_REPORTGROUPTYPE_FILE_NOT_FOUND, VisAnimFileIO::StripLeadingSeparator(name));
   RemoveResource(r);  // nobody else holds it: it goes

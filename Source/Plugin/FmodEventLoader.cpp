@@ -220,11 +220,13 @@ const FmodEventAnimation* FmodEventLoader::FindTimelineAnimation(const char* tim
 
 void FmodEventLoader::Update(float time) {
   if (std::isnan(time)) return;
-  // An event's start is heard by the sound manager's handlers (a call out): they may empty
-  // the tables, load more triggers, move the timeline to another animation or play it. The
-  // walk keeps its own keys and window and goes by position (an animation's triggers are only
-  // appended to): after each start it asks for the animation again and ends when it went, is
-  // another one now or the timeline moved on (which then keeps its own window).
+  // An event's start is heard by the sound manager's handlers (a call out), and so is the
+  // warning of a sound project that does not load: they may empty the tables, load more
+  // triggers, move the timeline to another animation or play it. The walk keeps its own keys
+  // and window and goes by position (an animation's triggers are only appended to); it reads
+  // the event's name before the event is made, and after each event it asks for the
+  // animation again and ends when it went, is another one now or the timeline moved on
+  // (which then keeps its own window).
   const VString timelineClass = m_sTimelineClass, animation = m_sTimelineAnimation;
   const uint32_t timeline = m_iTimelineChanges;
   const float from = m_fLastTimelineTime;
@@ -236,31 +238,34 @@ void FmodEventLoader::Update(float time) {
     if (!(d->m_fStartTime > from && d->m_fStartTime <= time)) continue;
     if (CheckFiltering(m_dwFilter[0], m_dwFilter[1], m_dwFilter[2], d->m_dwFilterData[0], d->m_dwFilterData[1], d->m_dwFilterData[2])) continue;
     if (d->m_sSoundEventName.IsEmpty()) continue;
-    VFmodEvent* event = sound.CreateEvent(TIMELINE_PROJECT, d->m_sSoundEventName, EVENT_CREATION_MODE);
-    if (!event) event = sound.CreateEvent(m_sProjectName, d->m_sSoundEventName, EVENT_CREATION_MODE);
-    if (!event) continue;
-    event->SetName(d->m_sSoundEventName);
-    event->Start();
+    const VString name = d->m_sSoundEventName;
+    VFmodEvent* event = sound.CreateEvent(TIMELINE_PROJECT, name, EVENT_CREATION_MODE);
+    if (!event) event = sound.CreateEvent(m_sProjectName, name, EVENT_CREATION_MODE);
+    if (event) {
+      event->SetName(name);
+      event->Start();
+    }
     if (m_iTimelineChanges != timeline || FindTimelineAnimation(timelineClass, animation) != anim) return;
   }
   m_fLastTimelineTime = time;
 }
 
 void FmodEventLoader::PreLoadSound(const char* fileKey, std::vector<std::string>& loaded) {
-  const FmodEventInfo* info = Find(fileKey, nullptr);
-  if (!info) return;
+  // A sound project that does not load warns (a call out): the host may clear or fill the
+  // tables meanwhile. The entry's event names are read out first.
+  std::vector<std::string> names;
+  if (const FmodEventInfo* info = Find(fileKey, nullptr))
+    for (const auto& anim : info->m_Animations)
+      for (const auto& d : anim.second->m_Events) names.push_back(d->m_sSoundEventName.str());
   VFmodManager& sound = VFmodManager::GlobalManager();
-  for (const auto& anim : info->m_Animations) {
-    for (const auto& d : anim.second->m_Events) {
-      const std::string name = d->m_sSoundEventName.str();
-      if (name.empty() || std::find(loaded.begin(), loaded.end(), name) != loaded.end()) continue;
-      for (const char* project : PRELOAD_PROJECTS) {
-        VFmodEvent* event = sound.CreateEvent(project, name.c_str(), EVENT_CREATION_MODE);
-        if (!event) continue;
-        loaded.push_back(name);
-        event->Remove();
-        break;
-      }
+  for (const std::string& name : names) {
+    if (name.empty() || std::find(loaded.begin(), loaded.end(), name) != loaded.end()) continue;
+    for (const char* project : PRELOAD_PROJECTS) {
+      VFmodEvent* event = sound.CreateEvent(project, name.c_str(), EVENT_CREATION_MODE);
+      if (!event) continue;
+      loaded.push_back(name);
+      event->Remove();
+      break;
     }
   }
 }

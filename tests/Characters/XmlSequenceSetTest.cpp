@@ -72,6 +72,33 @@ TEST_F(XmlSequenceSet, MissingOrBrokenFilesAreReportedAndNotKept) {
   EXPECT_EQ(M().LoadSequenceSetFile(nullptr), nullptr);
 }
 
+// A list that does not parse warns (a call out): a host that takes it out of the manager
+// there, or deletes every list, gets no answer, and nothing freed is touched.
+TEST_F(XmlSequenceSet, AListTakenOutOfTheManagerAtItsWarningIsNotAnswered) {
+  struct Host {
+    bool all;
+    int heard = 0;
+    static BOOL Heard(const char*, VisApiMessageType_e type, void* self) {
+      if (type == VIS_MESSAGETYPE_SYSTEM) return TRUE;
+      Host* h = static_cast<Host*>(self);
+      ++h->heard;
+      VisXmlSequenceSetManager_cl& m = VisXmlSequenceSetManager_cl::GlobalManager();
+      if (h->all) m.DeleteAllResources();
+      else if (VisXmlSequenceSetFile_cl* r = m.GetResourceByName("list_broken.xml")) m.RemoveResource(r);
+      return TRUE;
+    }
+  };
+  for (const bool all : {false, true}) {
+    SCOPED_TRACE(all ? "every list deleted" : "the list removed");
+    Host host{all};
+    Vision::Error.AddReportCallback(&Host::Heard, &host);
+    EXPECT_EQ(M().LoadSequenceSetFile("list_broken.xml"), nullptr);
+    Vision::Error.RemoveReportCallback(&Host::Heard, &host);
+    EXPECT_EQ(host.heard, 1);
+    EXPECT_EQ(M().GetResourceCount(), 0);
+  }
+}
+
 TEST_F(XmlSequenceSet, FailedParseKeepsTheOldEntries) {
   VisXmlSequenceSetFile_cl* f = M().LoadSequenceSetFile("list3.xml");
   EXPECT_FALSE(f->Parse("<AnimationList><list><animation"));

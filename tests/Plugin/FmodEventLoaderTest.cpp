@@ -433,6 +433,69 @@ TEST_F(SoundTables, PreloadingCreatesEachEventOnce) {
   EXPECT_EQ(loaded.size(), 2u);
 }
 
+// A sound project that does not load warns (a call out), and the host may clear the tables
+// there: the timeline and the preload read what they need of an entry before the project
+// is asked for, and touch no entry after the tables went.
+namespace {
+struct ClearAtWarning {
+  ClearAtWarning() { Vision::Error.AddReportCallback(&Heard, this); }
+  ~ClearAtWarning() { Vision::Error.RemoveReportCallback(&Heard, this); }
+  static BOOL Heard(const char*, VisApiMessageType_e type, void* self) {
+    if (type != VIS_MESSAGETYPE_SYSTEM) {
+      ++static_cast<ClearAtWarning*>(self)->m_iHeard;
+      GetFmodEventLoader()->Clear();
+    }
+    return TRUE;
+  }
+  int m_iHeard = 0;
+};
+// A project that has none of the tables' events.
+const char* kOtherProject = R"(<soundproject><group name="Other"><event name="Hum" length="1"/></group></soundproject>)";
+}  // namespace
+
+TEST_F(SoundTables, TheTimelineEndsWhenAProjectsWarningTookTheTablesAway) {
+  // The timeline project lacks the event, and the second project is missing: it warns.
+  Write("Sounds/DR_Project.fev", kOtherProject);
+  WriteSoundFile("Sounds/ActionData/PC_A.xml", "PC_A", 106,
+                 "<Fmod soundeventname=\"Player/Step\" starttime=\"0.1\"/><Fmod soundeventname=\"Player/Swing\" starttime=\"0.2\"/>");
+  ASSERT_TRUE(Loader().LoadFromXML("Sounds\\ActionData\\PC_A.xml", nullptr));
+  Loader().SetProjectName("Sounds/Gone");
+  Loader().SetCurrentClass("PC_A");
+  TriggerMover* m = Character(nullptr);
+  VSequenceChangeDataObject_cl change(&QuenvarelCallbacks::Callbacks.OnSequenceChanged);
+  change.m_pMover = m;
+  change.m_szAnimationName = "A_Attack01";
+  Loader().OnHandleCallback(&change);
+  VFmodManager::GlobalManager().ClearStartedEvents();
+  {
+    ClearAtWarning host;
+    Loader().Update(0.5f);
+    EXPECT_EQ(host.m_iHeard, 1);
+  }
+  EXPECT_TRUE(VFmodManager::GlobalManager().GetStartedEvents().empty());
+  EXPECT_FLOAT_EQ(Loader().GetLastTimelineTime(), -1.0f);
+  EXPECT_EQ(Loader().Find("PC_A", nullptr), nullptr);
+  Loader().SetProjectName("");
+}
+
+TEST_F(SoundTables, ThePreloadReadsItsEventsBeforeAProjectWarns) {
+  // The first project lacks the events, the second is missing (it warns), the third has them.
+  Write("Sounds/DR_Project.fev", kOtherProject);
+  Write("Sounds/DR_Project_Dialog.fev", kProject);
+  WriteSoundFile("Sounds/ActionData/P.xml", "P", 106, "<Fmod soundeventname=\"Player/Swing\"/><Fmod soundeventname=\"Player/Step\"/>");
+  ASSERT_TRUE(Loader().LoadFromXML("Sounds\\ActionData\\P.xml", nullptr));
+  std::vector<std::string> loaded;
+  {
+    ClearAtWarning host;
+    Loader().PreLoadSound("P", loaded);
+    EXPECT_EQ(host.m_iHeard, 1);
+  }
+  // Every event the entry named when the preload began is preloaded.
+  EXPECT_EQ(loaded, (std::vector<std::string>{"Player/Swing", "Player/Step"}));
+  EXPECT_EQ(VFmodManager::GlobalManager().GetEventCount(), 0);
+  EXPECT_EQ(Loader().Find("P", nullptr), nullptr);
+}
+
 // Hub member 32 is a call out: a listener may clear the table again, add to it or throw.
 // Every listener is handed the entry whole, whatever the listeners before it did; every
 // entry that goes is named once, also one a listener added meanwhile; an exception ends

@@ -131,8 +131,10 @@ void AnimationTriggerDetectorComponent::OnVariableValueChanged(VisVariable_cl* p
 void AnimationTriggerDetectorComponent::HoldActionData() {
   VActionResourceManager* manager = ActionManager();
   if (!manager) return;
-  VActionData* data = manager->LoadResource(m_sTriggerFile);
-  if (data == m_spActionData.GetPtr()) return;
+  // The answer is held at once: the old data is let go of first (the character forgets
+  // its records of it), and the new one must not rest on the manager alone meanwhile.
+  const VSmartPtr<VActionData> data = manager->LoadResource(m_sTriggerFile);
+  if (data.GetPtr() == m_spActionData.GetPtr()) return;
   ReleaseActionData();
   m_spActionData = data;
 }
@@ -172,12 +174,13 @@ void AnimationTriggerDetectorComponent::Init() {
   m_LastShownScope = nullptr;
   m_AttackJudgments.clear();
   if (!m_spActionData) return;
-  const VActionData* const data = m_spActionData.GetPtr();
+  // The data walked is held: its animations stay while the host hears the sound loads.
+  const VSmartPtr<VActionData> data = m_spActionData;
   // Every animation asks for the same sound-action file: the disk is asked once.
   VFileAccessManager::LookupCacheScope lookups;
   uint32_t n = 1;
-  for (int a = 0; a < m_spActionData->GetAnimationCount(); ++a) {
-    const VAnimationInfo* info = m_spActionData->GetAnimation(a);
+  for (int a = 0; a < data->GetAnimationCount(); ++a) {
+    const VAnimationInfo* info = data->GetAnimation(a);
     bool judgments = false;
     for (int t = 0; t < info->GetTriggerCount(); ++t) {
       ActionTrigger* trigger = info->GetTrigger(t);
@@ -196,7 +199,7 @@ void AnimationTriggerDetectorComponent::Init() {
     }
     if (judgments) n = n - n % JUDGMENT_BLOCK + JUDGMENT_BLOCK + 1;
     LoadSoundActionFile(info);
-    if (scope.IsTakenAway() || m_spActionData.GetPtr() != data) return;
+    if (scope.IsTakenAway() || m_spActionData.GetPtr() != data.GetPtr()) return;
   }
 }
 

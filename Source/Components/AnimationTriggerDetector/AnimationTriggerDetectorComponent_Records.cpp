@@ -64,7 +64,7 @@ void AnimationTriggerDetectorComponent::BuildActionBuffer(const VAnimationInfo* 
   // The character's own code runs for some records (its sampling data): should it take
   // this component off or change its action data, no record of the old data is queued.
   VCallOutScope<AnimationTriggerDetectorComponent> scope(this);
-  const VActionData* const data = m_spActionData.GetPtr();
+  const VSmartPtr<VActionData> data = m_spActionData;  // held: the animation walked is its
   std::map<int, SGroupID> groups;
   MakeGroupFilteringData(owner, pAnimation, groups);
   for (int t = 0; t < pAnimation->GetTriggerCount(); ++t) {
@@ -78,7 +78,7 @@ void AnimationTriggerDetectorComponent::BuildActionBuffer(const VAnimationInfo* 
     }
     if (IsFiltering(trigger->m_dwFilter1, trigger->m_dwFilter2, trigger->m_dwFilter3)) continue;
     AddTriggerRecords(owner, trigger);
-    if (scope.IsTakenAway() || m_Owner.Get() != owner || m_spActionData.GetPtr() != data) return;
+    if (scope.IsTakenAway() || m_Owner.Get() != owner || m_spActionData.GetPtr() != data.GetPtr()) return;
   }
 }
 
