@@ -13,12 +13,12 @@
 
 class PurgePoint {
  public:
-  PurgePoint() {
+  PurgePoint() : m_pOuterListener(Vision::Error.GetOutputListener()) {
     s_pCurrent = this;
     Vision::Error.SetOutputListener(&PurgePoint::Heard);
   }
   ~PurgePoint() {
-    Vision::Error.SetOutputListener(nullptr);
+    Vision::Error.SetOutputListener(m_pOuterListener);
     s_pCurrent = nullptr;
   }
   PurgePoint(const PurgePoint&) = delete;
@@ -56,8 +56,12 @@ class PurgePoint {
   }
 
  private:
-  static void Heard(VisApiMessageType_e, const char*) { Tick(); }
+  static void Heard(VisApiMessageType_e type, const char* text) {
+    if (s_pCurrent && s_pCurrent->m_pOuterListener) s_pCurrent->m_pOuterListener(type, text);
+    Tick();
+  }
   static inline PurgePoint* s_pCurrent = nullptr;
+  const VisError_cl::OutputListener m_pOuterListener;  // the listener it stands in front of, given back
   std::function<void()> m_Action;
   int m_iAt = 0;
   int m_iSeen = 0;
