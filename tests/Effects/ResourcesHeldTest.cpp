@@ -17,6 +17,7 @@
 #include "ProjectileTestSupport.h"
 #include "Sound/VFmodEvent.h"
 #include "Sound/VFmodManager.h"
+#include "Support/ActOnLeaving.h"
 #include "Support/ReportCallOut.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VisAnimConfig_cl.h"
@@ -26,22 +27,6 @@
 #include "Vision/Animation/VisVertexAnimDeformer_cl.h"
 #include "Vision/IVObjectComponent.h"
 #include "Vision/Renderer/VTexAnimInfo.h"
-
-namespace {
-// A host's component that runs the host's action once, when it is taken off its owner.
-class ActOnLeaving : public IVObjectComponent {
- public:
-  explicit ActOnLeaving(std::function<void()> action) : m_Action(std::move(action)) {}
-  void SetOwner(VisTypedEngineObject_cl* pOwner) override {
-    IVObjectComponent::SetOwner(pOwner);
-    if (!pOwner)
-      if (auto once = std::exchange(m_Action, nullptr)) once();
-  }
-
- private:
-  std::function<void()> m_Action;
-};
-}  // namespace
 
 // ---------------------------------------------------------------- decals
 

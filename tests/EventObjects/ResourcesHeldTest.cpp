@@ -19,25 +19,13 @@
 #include "EnginePlugin/VPrefab.h"
 #include "EnginePlugin/VisParticleEffectFile_cl.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
+#include "Support/ActOnLeaving.h"
 #include "Support/ReportCallOut.h"
 #include "Support/TempDir.h"
 #include "Support/TestSupport.h"
 #include "Vision/IVObjectComponent.h"
 
 namespace {
-// A host's component that runs the host's action once, when it is taken off its owner.
-class ActOnLeaving : public IVObjectComponent {
- public:
-  explicit ActOnLeaving(std::function<void()> action) : m_Action(std::move(action)) {}
-  void SetOwner(VisTypedEngineObject_cl* pOwner) override {
-    IVObjectComponent::SetOwner(pOwner);
-    if (!pOwner)
-      if (auto once = std::exchange(m_Action, nullptr)) once();
-  }
-
- private:
-  std::function<void()> m_Action;
-};
 
 class InterActionBoxResources : public EventSceneTest {
  protected:

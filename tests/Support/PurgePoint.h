@@ -8,19 +8,14 @@
 #include <functional>
 #include <utility>
 
+#include "Support/OutputListenerScope.h"
 #include "Support/TestSupport.h"
 #include "Vision/Vision.h"
 
 class PurgePoint {
  public:
-  PurgePoint() : m_pOuterListener(Vision::Error.GetOutputListener()) {
-    s_pCurrent = this;
-    Vision::Error.SetOutputListener(&PurgePoint::Heard);
-  }
-  ~PurgePoint() {
-    Vision::Error.SetOutputListener(m_pOuterListener);
-    s_pCurrent = nullptr;
-  }
+  PurgePoint() : m_pOuter(s_pCurrent) { s_pCurrent = this; }
+  ~PurgePoint() { s_pCurrent = m_pOuter; }
   PurgePoint(const PurgePoint&) = delete;
   PurgePoint& operator=(const PurgePoint&) = delete;
 
@@ -56,16 +51,14 @@ class PurgePoint {
   }
 
  private:
-  static void Heard(VisApiMessageType_e type, const char* text) {
-    if (s_pCurrent && s_pCurrent->m_pOuterListener) s_pCurrent->m_pOuterListener(type, text);
-    Tick();
-  }
+  static void Heard(void* self, VisApiMessageType_e, const char*) { static_cast<PurgePoint*>(self)->CallOut(); }
   static inline PurgePoint* s_pCurrent = nullptr;
-  const VisError_cl::OutputListener m_pOuterListener;  // the listener it stands in front of, given back
+  PurgePoint* const m_pOuter;
   std::function<void()> m_Action;
   int m_iAt = 0;
   int m_iSeen = 0;
   int m_iPurged = 0;
   bool m_bRan = false;
   bool m_bCounting = false;
+  OutputListenerScope m_Listening{&PurgePoint::Heard, this};
 };

@@ -9,23 +9,17 @@
 #include <string>
 #include <utility>
 
+#include "Support/OutputListenerScope.h"
 #include "Vision/Vision.h"
 
 class ReportCallOut {
  public:
   // An empty part matches every text.
   explicit ReportCallOut(std::function<void()> action, std::string part = "", int times = 1)
-      : m_Action(std::move(action)), m_sPart(std::move(part)), m_iLeft(times), m_pOuter(Current()),
-        m_pOuterListener(Vision::Error.GetOutputListener()) {
-    Current() = this;
+      : m_Action(std::move(action)), m_sPart(std::move(part)), m_iLeft(times) {
     Vision::Error.AddReportCallback(&ReportCallOut::Reported, this);
-    Vision::Error.SetOutputListener(&ReportCallOut::Output);
   }
-  ~ReportCallOut() {
-    Vision::Error.SetOutputListener(m_pOuterListener);
-    Vision::Error.RemoveReportCallback(&ReportCallOut::Reported, this);
-    Current() = m_pOuter;
-  }
+  ~ReportCallOut() { Vision::Error.RemoveReportCallback(&ReportCallOut::Reported, this); }
   ReportCallOut(const ReportCallOut&) = delete;
   ReportCallOut& operator=(const ReportCallOut&) = delete;
 
@@ -33,10 +27,6 @@ class ReportCallOut {
   int Runs() const { return m_iRuns; }
 
  private:
-  static ReportCallOut*& Current() {
-    static ReportCallOut* s = nullptr;
-    return s;
-  }
   void Hear(const char* text) {
     if (m_iLeft <= 0 || (text && std::string(text).find(m_sPart) == std::string::npos)) return;
     --m_iLeft;
@@ -48,17 +38,13 @@ class ReportCallOut {
     return TRUE;
   }
   // The listener sees warnings too (before the report callbacks): only system messages here.
-  static void Output(VisApiMessageType_e type, const char* text) {
-    ReportCallOut* me = Current();
-    if (!me) return;
-    if (me->m_pOuterListener) me->m_pOuterListener(type, text);
-    if (type == VIS_MESSAGETYPE_SYSTEM) me->Hear(text);
+  static void Output(void* self, VisApiMessageType_e type, const char* text) {
+    if (type == VIS_MESSAGETYPE_SYSTEM) static_cast<ReportCallOut*>(self)->Hear(text);
   }
 
   std::function<void()> m_Action;
   std::string m_sPart;
   int m_iLeft;
   int m_iRuns = 0;
-  ReportCallOut* m_pOuter;
-  VisError_cl::OutputListener m_pOuterListener;
+  OutputListenerScope m_Listening{&ReportCallOut::Output, this};
 };
