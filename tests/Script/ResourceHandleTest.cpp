@@ -200,7 +200,9 @@ TEST_F(ResourceHandles, AResourceAScriptHoldsOutlivesItsOwnerAndThePurge) {
       Frames(1);
       kept = nullptr;
       PurgeAllResources();
-      if (row.exists) EXPECT_FALSE(row.exists(object));
+      if (row.exists) {
+        EXPECT_FALSE(row.exists(object));
+      }
     }
 }
 
