@@ -34,11 +34,11 @@ void PushHandleSet(lua_State* L) {
 // its list of pending finalizers before it calls the userdata's __gc, and when that call cannot
 // be made (finalizers nested to Lua's limit of C calls raise "C stack overflow") the __gc never
 // runs; the handle set, weak-keyed, loses the handle at the next collection. So every handle
-// that owns an object or holds a reference on a link or a resource, and every keeper, has a record here: its
-// collection (Collect, ReleaseKeeper) or its being collected by hand gives back what it holds
-// and drops the record, and the state's closer gives back what is still recorded, once. A
-// record never points into Lua's memory (a handle's block may be freed when the state closes):
-// it keeps the object, its type, the link and the resource themselves.
+// that owns an object or holds a reference on a link or a resource, and every keeper, has a
+// record here: its collection (Collect, ReleaseKeeper) or its being collected by hand gives back
+// what it holds and drops the record, and the state's closer gives back what is still recorded,
+// once. A record never points into Lua's memory (a handle's block may be freed when the state
+// closes): it keeps the object, its type, the link and the resource themselves.
 //
 // The record is the one account of what is to be given back: whoever takes it out of use gives
 // back what it holds, and nobody else does. A handle or keeper names its record by address and
@@ -572,12 +572,12 @@ void RemoveNodeValues(lua_State* L, VLuaHandle* h) {
 }
 
 // Gives back what a handle holds, as its record says: the object it owns, its link, the resource
-// it holds a reference on. Afterwards
-// the handle answers as a null handle (a script may call __gc by hand and use the handle on; a
-// second collection finds nothing to give back). A handle whose record the state's closer took
-// already gives back nothing: the closer did. The destructor is taken from the type record only
-// while the record is known (its module has not left the process). An owned object that a
-// running call converted goes when the outermost such call ends.
+// it holds a reference on. Afterwards the handle answers as a null handle (a script may call
+// __gc by hand and use the handle on; a second collection finds nothing to give back). A handle
+// whose record the state's closer took already gives back nothing: the closer did. The
+// destructor is taken from the type record only while the record is known (its module has not
+// left the process). An owned object that a running call converted goes when the outermost such
+// call ends.
 void ReleaseHandle(lua_State* L, VLuaHandle* h) {
   VLuaHandleRecord* record = h->m_pRecord;
   const uint32_t generation = h->m_iRecordGeneration;
@@ -703,11 +703,10 @@ VLuaLinkKeeper* PushLinkKeeper(lua_State* L, VWeakRefLink* link, VRefCounter* co
 // the state left held, an object a handle still owns (a script may have taken the collection
 // off a class, its metatable's __gc set to nil through the debug library, or Lua skipped the
 // handle's finalizer), the reference a handle holds on an engine object's link and the one it
-// holds on a resource. From then
-// on the state takes no new handle that would hold anything (see PushHandle): nothing would
-// give it back. A host that closes its states runs the closer itself first (VLua::RunCloser),
-// so that it never depends on Lua calling a finalizer; Lua skips the closer's own finalizer
-// when finalizers nest to its limit of C calls as the state closes.
+// holds on a resource. From then on the state takes no new handle that would hold anything (see
+// PushHandle): nothing would give it back. A host that closes its states runs the closer itself
+// first (VLua::RunCloser), so that it never depends on Lua calling a finalizer; Lua skips the
+// closer's own finalizer when finalizers nest to its limit of C calls as the state closes.
 const char g_StateCloserKey = 0;
 struct VLuaStateCloser {
   bool m_bRan;
@@ -1230,8 +1229,9 @@ void PushHandleSetMade(lua_State* L) {
 // never made; once the handle exists nothing allocates, so nothing is left half made.
 //
 // Once the state's closer has run (in any allocation up to the handle's own), nothing would
-// collect a handle that owns an object or holds a link or a resource: it is refused, its object destroyed
-// (with the push's holds), nil pushed, and the bound call that pushed it raises (VLua::Run).
+// collect a handle that owns an object or holds a link or a resource: it is refused, its object
+// destroyed (with the push's holds), nil pushed, and the bound call that pushed it raises
+// (VLua::Run).
 void PushHandle(lua_State* L, void* pObject, VLuaType* pType, int iOwn, VWeakRefLink* pLink, VRefCounter* pCounter,
                 VLuaHandle* pParent, int keepIndex) {
   VLua::VLuaCallHolds holds(__builtin_frame_address(0));
