@@ -2,8 +2,9 @@
 // do the same through the same metatable path: a bound getter (hkvVec3:getLength),
 // an attribute read (hkvVec3.x), a three-argument overload dispatch (hkvVec3:set with
 // three numbers, two forms), a cast (Quenvarel.CMover_Cast of an engine handle), a
-// character method with three arguments (CMover:AddExtraMoving) and a component field
-// write (VDestructionComponent.Friction).
+// character method with three arguments (CMover:AddExtraMoving), a component field
+// write (VDestructionComponent.Friction) and an entity's mesh (VisBaseEntity_cl:GetMesh, a new
+// handle that holds the mesh each call, collected by the loop's garbage collection).
 // Each case runs 1000 calls in one Lua loop; items are calls.
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 #include "Characters/CMover.h"
 #include "Components/Destruction/VDestructionComponent.h"
 #include "Script/QuenvarelLuaModule.h"
+#include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Scripting/VLuaVisionModule.h"
 #include "Vision/Vision.h"
 
@@ -94,6 +96,15 @@ int HandFrictionSet(lua_State* L) {
   return 0;
 }
 
+int HandGetMesh(lua_State* L) {
+  if (lua_gettop(L) != 1) Raise(L, "count");
+  void* p = nullptr;
+  if (!lua_isuserdata(L, 1) || VLua::ConvertPtr(L, 1, &p, VLuaVision::Types[VLuaVision::T_VisBaseEntity_cl]) < 0 || !p)
+    Raise(L, "not an entity");
+  VLua::PushPointer(L, static_cast<VisBaseEntity_cl*>(p)->GetMesh(), VLuaVision::Types[VLuaVision::T_VDynamicMesh], 0);
+  return 1;
+}
+
 struct World {
   lua_State* L = nullptr;
   World() {
@@ -129,6 +140,11 @@ struct World {
     lua_pushcfunction(L, HandFrictionSet);
     lua_setfield(L, -2, "Friction_hand");
     lua_settop(L, 0);
+    VLua::PushClassMetatable(L, "VisBaseEntity_cl");
+    lua_getfield(L, -1, ".fn");
+    lua_pushcfunction(L, HandGetMesh);
+    lua_setfield(L, -2, "GetMesh_hand");
+    lua_settop(L, 0);
     VisBaseEntity_cl* character = Vision::Game.CreateEntity("CMover", hkvVec3());
     auto* component = new VDestructionComponent();
     character->AddComponent(component);
@@ -136,6 +152,13 @@ struct World {
     lua_setglobal(L, "mover");
     VLuaVision::PushEngineObject(L, component);
     lua_setglobal(L, "component");
+    // A plain entity with a model of its own (the only holder of the mesh).
+    VisBaseEntity_cl* modelled = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
+    VSmartPtr<VDynamicMesh> mesh = new VDynamicMesh("Bench.model");
+    mesh->LoadFromText("<model><surface name='S'/><geometry vertices='3' triangles='1'/></model>");
+    modelled->SetMesh(mesh.GetPtr());
+    VLuaVision::PushEngineObject(L, modelled);
+    lua_setglobal(L, "modelled");
     luaL_dostring(L, "V = Quenvarel.hkvVec3(3, 4, 0) M = Quenvarel.CMover_Cast(mover) C = Quenvarel.VDestructionComponent_Cast(component)");
   }
 };
@@ -144,10 +167,11 @@ World& GetWorld() {
   return w;
 }
 
-// Runs `body` (a loop over n with the vector V, the engine handle mover and the module Q) per iteration.
+// Runs `body` (a loop over n with the vector V, the engine handles mover and E, the module Q) per iteration.
 void RunLoop(benchmark::State& state, const char* body) {
   lua_State* L = GetWorld().L;
-  std::string code = std::string("local V, mover, Q, M, C = V, mover, Quenvarel, M, C return function(n) ") + body + " end";
+  std::string code =
+      std::string("local V, mover, Q, M, C, E = V, mover, Quenvarel, M, C, modelled return function(n) ") + body + " end";
   if (luaL_dostring(L, code.c_str())) {
     state.SkipWithError(lua_tostring(L, -1));
     return;
@@ -179,6 +203,8 @@ static void BM_CharacterMethod3_Bound(benchmark::State& s) { RunLoop(s, "for i =
 static void BM_CharacterMethod3_Hand(benchmark::State& s) { RunLoop(s, "for i = 1, n do M:AddExtraMoving_hand(i, 2, 0.5) end"); }
 static void BM_ComponentFieldWrite_Bound(benchmark::State& s) { RunLoop(s, "for i = 1, n do C.Friction = i end"); }
 static void BM_ComponentFieldWrite_Hand(benchmark::State& s) { RunLoop(s, "for i = 1, n do C.Friction_hand = i end"); }
+static void BM_EntityMesh_Bound(benchmark::State& s) { RunLoop(s, "for i = 1, n do local m = E:GetMesh() end"); }
+static void BM_EntityMesh_Hand(benchmark::State& s) { RunLoop(s, "for i = 1, n do local m = E:GetMesh_hand() end"); }
 BENCHMARK(BM_Getter_Bound);
 BENCHMARK(BM_Getter_Hand);
 BENCHMARK(BM_Attribute_Bound);
@@ -191,3 +217,5 @@ BENCHMARK(BM_CharacterMethod3_Bound);
 BENCHMARK(BM_CharacterMethod3_Hand);
 BENCHMARK(BM_ComponentFieldWrite_Bound);
 BENCHMARK(BM_ComponentFieldWrite_Hand);
+BENCHMARK(BM_EntityMesh_Bound);
+BENCHMARK(BM_EntityMesh_Hand);

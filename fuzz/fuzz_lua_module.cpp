@@ -9,7 +9,9 @@
 // metatable (__index, __newindex, __gc, __tostring, __concat, __eq and the operators)
 // with any value at any argument, stores of keys and fields on handles, and frames
 // run in between, so that objects a call removed or released are disposed while their
-// handles live on. The script also writes finalizers of its own (newproxy(true) with a
+// handles live on. Each frame also purges every resource manager, as a host may: handles on
+// resources (the plain entity's mesh, a mesh and a texture only their managers keep, a surface
+// of the mesh, all handed to methods such as SetMesh) hold them across it. The script also writes finalizers of its own (newproxy(true) with a
 // __gc in Lua) and primes the collector (step multiplier 1, the collection stepped to its
 // finalizers, a debt) so that they run at the allocation checks inside the calls and
 // natives that follow: they collect handles by hand, raise, call methods, store handles
@@ -32,9 +34,14 @@
 #include <vector>
 
 #include "../tests/Script/ForeignUserdata.h"
+#include "Base/VResourceSystem.h"
 #include "Script/QuenvarelLuaModule.h"
 #include "Script/QuenvarelScriptManager.h"
 #include "Vision/IVObjectComponent.h"
+#include "Vision/Animation/VDynamicMesh.h"
+#include "Vision/Animation/VMeshManager.h"
+#include "Vision/Renderer/VisSurface_cl.h"
+#include "Vision/Renderer/VisTextureManager_cl.h"
 #include "Vision/Scripting/VLuaRuntime.h"
 #include "Vision/Scripting/VLuaVisionModule.h"
 #include "Vision/VisBaseEntity_cl.h"
@@ -63,6 +70,7 @@ const char* const kValues[] = {
     "Quenvarel.LogicTimer_Cast(nil)", "actor", "A", "CA", "Quenvarel.VCinematicActor_cl_Cast(actor)", "'B_Run'",
     "F1", "F2", "F3", "FVQ", "PX", "Quenvarel", "newproxy(true)", "SAVED[1]", "SAVED[#SAVED]", "REVIVED",
     "'VDestructionComponent'", "'VDirectingOfEntityComponent'", "string.rep('k', 9000)", "12345",
+    "MESH", "LOOSE", "TEX", "SURF", "plain:GetMesh()", "'FuzzA.model'",
 };
 const char* const kObjects[] = {"V", "M", "B", "C", "K", "mover", "particle", "gate", "plain", "comp", "MV", "P", "G", "T", "D",
                                 "GT", "SM", "OPT", "DC", "CM", "DE", "DP", "Quenvarel.CMover_Cast(mover)",
@@ -70,12 +78,15 @@ const char* const kObjects[] = {"V", "M", "B", "C", "K", "mover", "particle", "g
                                 "Quenvarel.GetSystemOption()", "Quenvarel.GetPlugInManager()", "Quenvarel.V_RGBA_GREEN",
                                 "DC.SmashDirection", "B.m_vMin", "io.stdout", "light", "nil", "actor", "A", "CA",
                                 "Quenvarel.VCinematicActor_cl_Cast(actor)", "F1", "F2", "FVQ", "PX", "SAVED[1]",
-                                "SAVED[#SAVED]", "REVIVED"};
+                                "SAVED[#SAVED]", "REVIVED", "MESH", "LOOSE", "plain:GetMesh()"};
 // What a finalizer may collect by hand: the handles of the input (a member expression
 // makes a new member handle each time).
 const char* const kVictims[] = {"V", "M", "B", "C", "K", "T", "G", "D", "CA", "MV", "P", "GT", "A", "DC", "CM", "DE", "DP",
                                 "mover", "gate", "particle", "actor", "plain", "comp", "B.m_vMin", "DC.SmashDirection",
-                                "SAVED[1]", "SAVED[#SAVED]", "REVIVED"};
+                                "SAVED[1]", "SAVED[#SAVED]", "REVIVED", "MESH", "LOOSE", "TEX", "SURF"};
+// Resource handles, and the entities they are handed to.
+const char* const kResources[] = {"MESH", "LOOSE", "TEX", "SURF", "plain:GetMesh()", "SAVED[#SAVED]", "REVIVED", "nil"};
+const char* const kEntities[] = {"plain", "mover", "gate", "actor", "particle", "MV", "GT", "A", "D", "CA", "P"};
 // Objects with components, and the components' classes, for plain handles brought back.
 const char* const kOwners[] = {"mover", "MV", "gate", "GT", "plain", "actor", "A", "D", "CA"};
 const char* const kComponentClasses[] = {"VDestructionComponent", "VChangeMaterialController", "VDirectingOfEntityComponent",
@@ -111,9 +122,46 @@ void CollectNames(lua_State* L) {
   lua_pop(L, 1);
 }
 
+// Every resource manager's purge, and the texture manager's, as a host may run it between
+// frames or from any call out.
+void PurgeResources() {
+  for (int i = 0; i < VResourceSystem::GetManagerCount(); ++i)
+    if (VResourceManager* m = VResourceSystem::GetManager(i)) m->PurgeUnusedResources();
+  VisTextureManager_cl::GetInstance().PurgeUnused();
+}
+
 int FuzzFrame(lua_State*) {
   Vision::RunFrame(0.02f);
+  PurgeResources();
   return 0;
+}
+
+// A host's reader of a resource handle: the mesh's file, the texture's size or the surface's name
+// (nil for anything else, and for a null handle).
+int FuzzRead(lua_State* L) {
+  void* p = nullptr;
+  if (VLua::ConvertPtr(L, 1, &p, VLuaVision::Types[VLuaVision::T_VDynamicMesh]) == 0 && p) {
+    lua_pushstring(L, static_cast<VDynamicMesh*>(p)->GetFilename());
+  } else if (VLua::ConvertPtr(L, 1, &p, VLuaVision::Types[VLuaVision::T_VTextureObject]) == 0 && p) {
+    lua_pushnumber(L, static_cast<VTextureObject*>(p)->GetTextureWidth() + static_cast<VTextureObject*>(p)->GetPixels().size());
+  } else if (VLua::ConvertPtr(L, 1, &p, VLuaVision::Types[VLuaVision::T_VisSurface_cl]) == 0 && p) {
+    lua_pushstring(L, static_cast<VisSurface_cl*>(p)->GetName());
+  } else {
+    lua_pushnil(L);
+  }
+  return 1;
+}
+
+// A model of the fuzzer's own that the mesh manager alone keeps (found there when an earlier
+// input's purge left it).
+VDynamicMesh* FuzzMesh(const char* name) {
+  VMeshManager& meshes = VMeshManager::GlobalManager();
+  if (VDynamicMesh* found = meshes.FindDynamicMesh(name)) return found;
+  VSmartPtr<VDynamicMesh> mesh = new VDynamicMesh(name);
+  if (!mesh->LoadFromText("<model><surface name='S'/><geometry vertices='3' triangles='1'/></model>") ||
+      !meshes.AddResource(mesh))
+    return nullptr;
+  return mesh;
 }
 
 using foreign::Imitate;
@@ -164,6 +212,7 @@ end
 // What an input's own state needs besides the modules.
 void PrepareState(lua_State* L) {
   lua_register(L, "FuzzFrame", FuzzFrame);
+  lua_register(L, "FuzzRead", FuzzRead);
   lua_register(L, "Imitate", Imitate);
   lua_register(L, "Marked", Marked);
   CollectMetatableFunctions(L);
@@ -311,12 +360,23 @@ std::string Hostile(Input& in) {
 
 struct InputGlobals {
   std::pair<const char*, VTypedObject*> m_Objects[9];
+  // Resources a host hands over: a mesh and a texture only their managers keep, a surface of the
+  // plain entity's mesh.
+  struct Resource {
+    const char* m_szName;
+    void* m_pObject;
+    VLuaVision::Type_e m_eType;
+  } m_Resources[3];
 };
 int SetInputGlobals(lua_State* L) {
   const auto* globals = static_cast<const InputGlobals*>(lua_touserdata(L, 1));
   for (const auto& [name, object] : globals->m_Objects) {
     VScriptResourceManager::PushEngineHandle(L, object);
     lua_setglobal(L, name);
+  }
+  for (const InputGlobals::Resource& r : globals->m_Resources) {
+    VLua::PushPointer(L, r.m_pObject, VLuaVision::Types[r.m_eType], 0);
+    lua_setglobal(L, r.m_szName);
   }
   lua_pushcfunction(L, foreign::Light);
   lua_call(L, 0, 1);
@@ -348,10 +408,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     IVObjectComponentPtr c = static_cast<IVObjectComponent*>(VType::CreateObjectByName(componentClasses[i]));
     if (c && mover && mover->AddComponent(c)) components[i] = c.GetPtr();
   }
+  // Resources that only the plain entity and the managers keep: every frame purges the managers.
+  VDynamicMesh* mesh = FuzzMesh("FuzzA.model");
+  if (plain) plain->SetMesh(mesh);
+  VDynamicMesh* loose = FuzzMesh("FuzzB.model");
+  VTextureObject* texture = VisTextureManager_cl::GetInstance().CreateEmpty2DTextureObject("FuzzTexture", 2, 2);
+  VisSurface_cl* surface = mesh && mesh->GetSurfaceCount() > 0 ? mesh->GetSurface(0) : nullptr;
   // The globals are set inside a protected call: any allocation may run a finalizer.
   InputGlobals globals = {{{"mover", mover}, {"particle", particle}, {"gate", gate}, {"plain", plain}, {"actor", actor},
                            {componentNames[0], components[0]}, {componentNames[1], components[1]},
-                           {componentNames[2], components[2]}, {componentNames[3], components[3]}}};
+                           {componentNames[2], components[2]}, {componentNames[3], components[3]}},
+                          {{"LOOSE", loose, VLuaVision::T_VDynamicMesh},
+                           {"TEX", texture, VLuaVision::T_VTextureObject},
+                           {"SURF", surface, VLuaVision::T_VisSurface_cl}}};
   if (lua_cpcall(L, SetInputGlobals, &globals)) lua_pop(L, 1);
 
   Input in{data, size};
@@ -362,10 +431,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       "SM = Quenvarel.GetPlugInManager() OPT = Quenvarel.GetSystemOption() DC = Quenvarel.VDestructionComponent_Cast(comp) "
       "CM = Quenvarel.VChangeMaterialController_Cast(cm) DE = Quenvarel.VDirectingOfEntityComponent_Cast(de) "
       "DP = Quenvarel.VDirectingOfPrefabComponent_Cast(dp) A = Quenvarel.VCinematicActor_cl_Cast(actor) "
-      "CA = Quenvarel.VCinematicActor_cl() F1 = Imitate(G) F2 = Imitate(MV) F3 = Imitate(V) FVQ = Marked() PX = newproxy(true)\n";
+      "CA = Quenvarel.VCinematicActor_cl() F1 = Imitate(G) F2 = Imitate(MV) F3 = Imitate(V) FVQ = Marked() PX = newproxy(true) "
+      "MESH = plain and plain:GetMesh()\n";
   chunk += "SAVED = {} collectgarbage('setstepmul', 200)\n";
   for (int n = 0; n < 256 && !in.Done(); ++n) {
-    const uint8_t op = in.Byte() % 12;
+    const uint8_t op = in.Byte() % 13;
     const std::string obj = Pick(in, kObjects, std::size(kObjects));
     std::string args;
     const int count = in.Byte() % 6;
@@ -415,6 +485,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         chunk += "pcall(FuzzArm, function() " + Hostile(in) + " end, " + std::to_string(count) + ")\n";
         break;
       }
+      case 12:  // a resource handed to an entity, read back, read by the host, across a frame's purge
+        chunk += "pcall(function() local e, r = " + Pick(in, kEntities, std::size(kEntities)) + ", " +
+                 Pick(in, kResources, std::size(kResources)) + " FuzzRead(r) e:SetMesh(r) FuzzRead(e:GetMesh()) FuzzFrame() "
+                 "FuzzRead(r) " + (in.Byte() & 1 ? "e:SetMesh(nil) FuzzFrame() FuzzRead(r) " : "") + "end)\n";
+        break;
       case 11:  // a plain handle that a finalizer made before it brings back after its keeper
         chunk += "pcall(function() local saver = newproxy(true) local o = " + Pick(in, kOwners, std::size(kOwners)) +
                  " local h = o:GetComponentOfType('" + Pick(in, kComponentClasses, std::size(kComponentClasses)) +
@@ -438,13 +513,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     luaL_dostring(L,
                   "HOSTILE, FUZZ_DEBT, SAVED, REVIVED = nil "
                   "V, M, B, C, K, mover, particle, gate, plain, actor, comp, cm, de, dp, light, MV, P, G, T, D, GT, SM, OPT, DC, CM, DE, DP, A, "
-                  "CA, F1, F2, F3, FVQ, PX = nil "
+                  "CA, F1, F2, F3, FVQ, PX, MESH, LOOSE, TEX, SURF = nil "
                   "collectgarbage('setstepmul', 200) collectgarbage('restart') collectgarbage() collectgarbage()");
     lua_settop(L, 0);
   }
   for (const VWeakRef<VisBaseEntity_cl>& e : alive)
     if (VisBaseEntity_cl* entity = e.Get()) entity->Remove();
   Vision::RunFrame(0.0f);
+  // What the input's handles held on resources was given back: the purge takes them away.
+  PurgeResources();
   *QuenvarelLua::GetModuleColor("V_RGBA_WHITE") = VColorRef(255, 255, 255, 255);
   *QuenvarelLua::GetModuleColor("V_RGBA_RED") = VColorRef(255, 0, 0, 255);
   *QuenvarelLua::GetModuleColor("V_RGBA_GREEN") = VColorRef(0, 255, 0, 255);

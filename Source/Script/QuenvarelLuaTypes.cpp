@@ -9,10 +9,14 @@
 #include "Components/DirectingOfPrefab/VDirectingOfPrefabComponent.h"
 #include "CutScene/Clips/VCinematicActor_cl.h"
 #include "Effects/GameParticle_cl.h"
+#include "EnginePlugin/VisParticleEffect_cl.h"
 #include "EventObjects/VGateEntity_cl.h"
 #include "Plugin/LogicTimer.h"
 #include "Plugin/SystemOption.h"
 #include "Plugin/VQuenvarelSceneManager.h"
+#include "Vision/Animation/VDynamicMesh.h"
+#include "Vision/Renderer/VTextureObject.h"
+#include "Vision/Renderer/VisSurface_cl.h"
 #include "Vision/Scripting/VLuaVisionModule.h"
 
 using namespace QuenvarelLua;
@@ -34,17 +38,17 @@ VLuaType t_VColorRef = {"_p_VColorRef", "VColorRef *", nullptr, nullptr, &VLuaVi
 VLuaType t_VDestructionComponent = {"_p_VDestructionComponent", "VDestructionComponent *", nullptr, nullptr, &Class_VDestructionComponent, 0, &VLua::EngineLink<VDestructionComponent>};
 VLuaType t_VDirectingOfEntityComponent = {"_p_VDirectingOfEntityComponent", "VDirectingOfEntityComponent *", nullptr, nullptr, &Class_VDirectingOfEntityComponent, 0, &VLua::EngineLink<VDirectingOfEntityComponent>};
 VLuaType t_VDirectingOfPrefabComponent = {"_p_VDirectingOfPrefabComponent", "VDirectingOfPrefabComponent *", nullptr, nullptr, &Class_VDirectingOfPrefabComponent, 0, &VLua::EngineLink<VDirectingOfPrefabComponent>};
-VLuaType t_VDynamicMesh = {"_p_VDynamicMesh", "VDynamicMesh *", nullptr, nullptr, nullptr, 0, nullptr};
+VLuaType t_VDynamicMesh = {"_p_VDynamicMesh", "VDynamicMesh *", nullptr, nullptr, nullptr, 0, &VLua::HeldReference<VDynamicMesh>};
 VLuaType t_VGateEntity_cl = {"_p_VGateEntity_cl", "VGateEntity_cl *", nullptr, nullptr, &Class_VGateEntity_cl, 0, &VLua::EngineLink<VGateEntity_cl>};
 VLuaType t_VQuenvarelSceneManager = {"_p_VQuenvarelSceneManager", "VQuenvarelSceneManager *", nullptr, nullptr, &Class_VQuenvarelSceneManager, 0, nullptr};
-VLuaType t_VTextureObject = {"_p_VTextureObject", "VTextureObject *", nullptr, nullptr, nullptr, 0, nullptr};
+VLuaType t_VTextureObject = {"_p_VTextureObject", "VTextureObject *", nullptr, nullptr, nullptr, 0, &VLua::HeldReference<VTextureObject>};
 VLuaType t_VTypedObject = {"_p_VTypedObject", "VTypedObject *", nullptr, nullptr, &VLuaVision::Class_VTypedObject, 0, &VLua::TypedObjectLink};
 VLuaType t_VVIDEO_Multisample = {"_p_VVIDEO_Multisample", "VVIDEO_Multisample *", nullptr, nullptr, nullptr, 0, nullptr};
 VLuaType t_VisBaseEntity_cl = {"_p_VisBaseEntity_cl", "VisBaseEntity_cl *", nullptr, nullptr, &VLuaVision::Class_VisBaseEntity_cl, 0, &VLua::EngineLink<VisBaseEntity_cl>};
 VLuaType t_VisObject3D_cl = {"_p_VisObject3D_cl", "VisObject3D_cl *", nullptr, nullptr, &VLuaVision::Class_VisObject3D_cl, 0, &VLua::EngineLink<VisObject3D_cl>};
 VLuaType t_VisObjectKey_cl = {"_p_VisObjectKey_cl", "VisObjectKey_cl *", nullptr, nullptr, &VLuaVision::Class_VisObjectKey_cl, 0, nullptr};
-VLuaType t_VisParticleEffect_cl = {"_p_VisParticleEffect_cl", "VisParticleEffect_cl *", nullptr, nullptr, nullptr, 0, nullptr};
-VLuaType t_VisSurface_cl = {"_p_VisSurface_cl", "VisSurface_cl *", nullptr, nullptr, nullptr, 0, nullptr};
+VLuaType t_VisParticleEffect_cl = {"_p_VisParticleEffect_cl", "VisParticleEffect_cl *", nullptr, nullptr, nullptr, 0, &VLua::EngineLink<VisParticleEffect_cl>};
+VLuaType t_VisSurface_cl = {"_p_VisSurface_cl", "VisSurface_cl *", nullptr, nullptr, nullptr, 0, &VLua::HeldReference<VisSurface_cl>};
 VLuaType t_VisTypedEngineObject_cl = {"_p_VisTypedEngineObject_cl", "VisTypedEngineObject_cl *", nullptr, nullptr, &VLuaVision::Class_VisTypedEngineObject_cl, 0, &VLua::EngineLink<VisTypedEngineObject_cl>};
 VLuaType t___int64 = {"_p___int64", "__int64 *", nullptr, nullptr, nullptr, 0, nullptr};
 VLuaType t_bool = {"_p_bool", "bool *", nullptr, nullptr, nullptr, 0, nullptr};

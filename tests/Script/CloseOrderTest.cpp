@@ -1,6 +1,6 @@
 // The Lua state's close against what a script's finalizers do with the module's handles, counted
-// on the C++ side: every reference a handle took on an engine object's link is given back once,
-// and every object a handle owns goes, whatever the order of the finalizers around the
+// on the C++ side: every reference a handle took on an engine object's link or on a resource (the
+// actor's mesh) is given back once, and every object a handle owns goes, whatever the order of the finalizers around the
 // run-time's closer, and when Lua skips the closer's own finalizer. Each case closes a state of
 // its own the way one of the module's hosts does: Lua's lua_close alone (the closer is one of the
 // state's finalizers), the engine's script manager (it runs the closer itself first), or a Lua of
@@ -14,6 +14,7 @@
 #include "EventObjects/VGateEntity_cl.h"
 #include "Script/QuenvarelLuaModule.h"
 #include "Script/ScriptTestSupport.h"
+#include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/IVObjectComponent.h"
 #include "Vision/Scripting/VLuaRuntime.h"
 #include "Vision/Scripting/VLuaVisionModule.h"
@@ -96,6 +97,10 @@ class ClosingStates : public QuenvarelModule {
     QuenvarelModule::SetUp();
     actor = static_cast<VisBaseEntity_cl*>(Vision::Game.CreateEntity("VCinematicActor_cl", hkvVec3()));
     ASSERT_NE(actor, nullptr);
+    actor->SetMesh("Hero.model");
+    mesh = actor->GetMesh();
+    ASSERT_NE(mesh, nullptr);
+    meshReferences = mesh->GetRefCount();
     component = static_cast<IVObjectComponent*>(VType::CreateObjectByName("VDestructionComponent"));
     ASSERT_TRUE(actor->AddComponent(component));
     actorLink = actor->GetWeakRefLink();
@@ -121,6 +126,8 @@ class ClosingStates : public QuenvarelModule {
   VWeakRefLink* componentLink = nullptr;
   int actorReferences = 0;
   int componentReferences = 0;
+  VDynamicMesh* mesh = nullptr;  // the actor's, which the actor and the mesh manager keep
+  int meshReferences = 0;
 };
 }  // namespace
 
@@ -138,6 +145,7 @@ TEST_F(ClosingStates, AFinalizerAroundTheCloserGivesBackEachReferenceOnce) {
       {"cast of the actor", "Quenvarel.VCinematicActor_cl_Cast(A)"},
       {"component", "Quenvarel.VDestructionComponent_Cast(C)"},
       {"member of the component", "Quenvarel.VDestructionComponent_Cast(C).SmashDirection"},
+      {"mesh of the actor (its keeper)", "A:GetMesh()"},
   };
   const struct {
     const char* name;
@@ -171,19 +179,21 @@ TEST_F(ClosingStates, AFinalizerAroundTheCloserGivesBackEachReferenceOnce) {
           CloseState(S, how);
           EXPECT_EQ(actorLink->GetRefCount(), actorReferences);
           EXPECT_EQ(componentLink->GetRefCount(), componentReferences);
+          EXPECT_EQ(mesh->GetRefCount(), meshReferences);
         }
 }
 
 // Finalizers that nest collections down to Lua's limit of C calls while the state closes make Lua
 // skip every finalizer it pops at that depth, the closer's own among them. What the handles own
-// (doors made by their constructor, timers) and the references they hold (casts of the actor) is
+// (doors made by their constructor, timers) and the references they hold (casts of the actor, its
+// mesh) is
 // given back all the same: the engine's script manager runs the closer itself before it closes
 // its state, and a Lua of its own that opened the modules through their entries gives it back at
 // the state's end.
 TEST_F(ClosingStates, WhatHandlesHoldIsGivenBackThoughLuaSkipsTheCloser) {
   const char* const kSkippingChain = R"(
     Owned = { TrackDoor(Quenvarel.VGateEntity_cl()), TrackDoor(Quenvarel.VGateEntity_cl()), Quenvarel.LogicTimer(),
-              Quenvarel.VCinematicActor_cl_Cast(A), A:GetComponentOfType('VDestructionComponent') }
+              Quenvarel.VCinematicActor_cl_Cast(A), A:GetComponentOfType('VDestructionComponent'), A:GetMesh() }
     local depth, drained = 0, false
     Chain = {}
     for i = 1, 300 do
@@ -191,7 +201,7 @@ TEST_F(ClosingStates, WhatHandlesHoldIsGivenBackThoughLuaSkipsTheCloser) {
       getmetatable(p).__gc = function()
         depth = depth + 1
         -- handles made while the state closes, before the closer would run
-        if depth < 4 then Made = { TrackDoor(Quenvarel.VGateEntity_cl()), Quenvarel.VCinematicActor_cl_Cast(A) } end
+        if depth < 4 then Made = { TrackDoor(Quenvarel.VGateEntity_cl()), Quenvarel.VCinematicActor_cl_Cast(A), A:GetMesh() } end
         for k = 1, 400 do
           if drained then break end
           if depth == 1 then pcall(pcall, collectgarbage, "collect") else pcall(collectgarbage, "collect") end
@@ -211,6 +221,7 @@ TEST_F(ClosingStates, WhatHandlesHoldIsGivenBackThoughLuaSkipsTheCloser) {
     EXPECT_EQ(LiveDoors(), 0);
     EXPECT_EQ(actorLink->GetRefCount(), actorReferences);
     EXPECT_EQ(componentLink->GetRefCount(), componentReferences);
+    EXPECT_EQ(mesh->GetRefCount(), meshReferences);
     ForgetDoors();
   }
   // The engine's script manager, on its own state, with the same chain.
@@ -221,6 +232,7 @@ TEST_F(ClosingStates, WhatHandlesHoldIsGivenBackThoughLuaSkipsTheCloser) {
   EXPECT_EQ(LiveDoors(), 0);
   EXPECT_EQ(actorLink->GetRefCount(), actorReferences);
   EXPECT_EQ(componentLink->GetRefCount(), componentReferences);
+  EXPECT_EQ(mesh->GetRefCount(), meshReferences);
   ASSERT_TRUE(scripts.InitScripting());
   L = scripts.GetMasterState();
 }
@@ -270,4 +282,53 @@ TEST_F(ClosingStates, AFinalizerAfterTheCloserLeavesARecordAnotherStateUses) {
   lua_close(g_pOther);
   g_pOther = nullptr;
   EXPECT_EQ(actorLink->GetRefCount(), actorReferences);
+}
+
+namespace {
+VDynamicMesh* g_pPushedMesh = nullptr;
+std::string g_sLate;
+// A host's own C function that pushes the mesh, called from a finalizer as the state closes.
+int PushMesh(lua_State* L) {
+  VLua::PushPointer(L, g_pPushedMesh, VLuaVision::Types[VLuaVision::T_VDynamicMesh], 0);
+  return 1;
+}
+// What the late finalizer met (an error in a finalizer as the state closes is not seen).
+int Note(lua_State* L) {
+  g_sLate = luaL_checkstring(L, 1);
+  return 0;
+}
+}  // namespace
+
+// Once the closer has run nothing would give back what a new handle holds: a mesh a host pushes
+// then (from a finalizer of the closing state) is pushed as nil and keeps its count, and a mesh
+// handle made before answers as a null handle.
+TEST_F(ClosingStates, AResourcePushedAfterTheCloserIsRefused) {
+  g_pPushedMesh = mesh;
+  for (Closing how : {Closing::ByLua, Closing::CloserFirst}) {
+    SCOPED_TRACE(ClosingName(how));
+    lua_State* S = Open(how);
+    lua_register(S, "PushMesh", PushMesh);
+    lua_register(S, "Note", Note);
+    g_sLate.clear();
+    ASSERT_EQ(RunIn(S, R"(
+      Before = PushMesh()
+      assert(swig_type(Before) == 'VDynamicMesh *')
+      T = newproxy(true)
+      getmetatable(T).__gc = function()
+        (function()
+          local p = newproxy(true)
+          getmetatable(p).__gc = function()
+            Note(tostring(PushMesh()) .. ' ' .. swig_type(Before))
+          end
+        end)()
+        collectgarbage('collect')
+      end
+    )"),
+              "");
+    EXPECT_EQ(mesh->GetRefCount(), meshReferences + 1);
+    CloseState(S, how);
+    EXPECT_EQ(g_sLate, "nil nil");
+    EXPECT_EQ(mesh->GetRefCount(), meshReferences);
+  }
+  g_pPushedMesh = nullptr;
 }

@@ -193,7 +193,9 @@ TEST_F(SceneBindings, PictureSettingsTakeAnyNumberAScriptGives) {
   for (const Row& r : rows) {
     EXPECT_EQ(Eval(std::string("(function() ") + r.call + " end)()"), r.stored) << r.call;
     EXPECT_FLOAT_EQ(tone->GetBrightness(), r.brightness) << r.call;
-    if (r.contrast != 0.0f) EXPECT_FLOAT_EQ(tone->GetContrast(), r.contrast) << r.call;
+    if (r.contrast != 0.0f) {
+      EXPECT_FLOAT_EQ(tone->GetContrast(), r.contrast) << r.call;
+    }
   }
 }
 

@@ -162,7 +162,9 @@ TEST_F(QuenvarelModule, AProxyIsMadeByTheModulesOwnCastWhateverAScriptWroteIntoT
         EXPECT_NE(made.m_Alive.Get(), nullptr) << label;
         IVObjectComponent* component = made.m_Component.Get();
         EXPECT_NE(component, nullptr) << label;
-        if (component) EXPECT_EQ(component->GetOwner(), made.m_pEntity) << label;
+        if (component) {
+          EXPECT_EQ(component->GetOwner(), made.m_pEntity) << label;
+        }
         EXPECT_FALSE(made.m_pEntity->IsDisposing()) << label;
         EXPECT_TRUE(Warnings().empty()) << label;
         Vision::Error.ClearRecords();

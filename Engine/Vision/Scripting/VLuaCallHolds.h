@@ -7,7 +7,8 @@
 // - every object a handle owns (or the owner of a member): when its handle is collected
 //   meanwhile (by hand, from a finalizer), its destruction waits for the end of the
 //   outermost call holding it (DeferDestruction);
-// - a link or a new object on its way into a handle, and scratch blocks (copies of texts).
+// - a link, a resource or a new object on its way into a handle, and scratch blocks (copies
+//   of texts).
 // The entries lie on a stack of the thread, outside the C++ frames, each marked with the C
 // stack frame of its call. In the C++ build of Lua the destructor gives them back, whether
 // the call returns or raises. A C-built Lua's error jumps over the destructor: what the
@@ -114,6 +115,14 @@ class VLuaCallHolds {
     if (!owned && !counter) return true;
     if (Push(owned, nullptr, counter, nullptr)) return true;
     if (counter) counter->Release();
+    return false;
+  }
+  // A reference on the counter until the call ends (null: nothing).
+  bool HoldCounter(VRefCounter* pCounter) {
+    if (!pCounter) return true;
+    pCounter->AddRef();
+    if (Push(nullptr, nullptr, pCounter, nullptr)) return true;
+    pCounter->Release();
     return false;
   }
   // A reference on the link until the call ends (null: nothing).

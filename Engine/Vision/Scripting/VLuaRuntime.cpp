@@ -34,11 +34,11 @@ void PushHandleSet(lua_State* L) {
 // its list of pending finalizers before it calls the userdata's __gc, and when that call cannot
 // be made (finalizers nested to Lua's limit of C calls raise "C stack overflow") the __gc never
 // runs; the handle set, weak-keyed, loses the handle at the next collection. So every handle
-// that owns an object or holds a reference on a link, and every keeper, has a record here: its
-// collection (Collect, ReleaseKeeper) or its being collected by hand gives back what it holds
-// and drops the record, and the state's closer gives back what is still recorded, once. A
-// record never points into Lua's memory (a handle's block may be freed when the state closes):
-// it keeps the object, its type and the link themselves.
+// that owns an object or holds a reference on a link or a resource, and every keeper, has a
+// record here: its collection (Collect, ReleaseKeeper) or its being collected by hand gives back
+// what it holds and drops the record, and the state's closer gives back what is still recorded,
+// once. A record never points into Lua's memory (a handle's block may be freed when the state
+// closes): it keeps the object, its type, the link and the resource themselves.
 //
 // The record is the one account of what is to be given back: whoever takes it out of use gives
 // back what it holds, and nobody else does. A handle or keeper names its record by address and
@@ -62,6 +62,7 @@ struct VLuaHandleRecord {
   VLuaType* m_pType = nullptr;                // of the object owned (its destructor is the type's class's)
   void* m_pObject = nullptr;                  // the object the handle owns, or null
   VWeakRefLink* m_pLink = nullptr;            // a reference on the link, or null
+  VRefCounter* m_pCounter = nullptr;          // a reference on a resource, or null
 };
 
 namespace {
@@ -94,10 +95,10 @@ VLuaRecordBlock* TakeBlock() {
   return new (std::nothrow) VLuaRecordBlock();
 }
 
-// A record of the object and the link (null: no memory left), and its generation. Only the
-// record itself and the registry are touched.
+// A record of the object, the link and the resource (null: no memory left), and its generation.
+// Only the record itself and the registry are touched.
 VLuaHandleRecord* NewRecord(VLuaHandleRegistry* registry, VLuaType* type, void* object, VWeakRefLink* link,
-                            uint32_t* pGeneration) {
+                            VRefCounter* counter, uint32_t* pGeneration) {
   if (!registry->m_pFree) {
     VLuaRecordBlock* block = TakeBlock();
     if (!block) return nullptr;
@@ -115,6 +116,7 @@ VLuaHandleRecord* NewRecord(VLuaHandleRegistry* registry, VLuaType* type, void* 
   r->m_pType = type;
   r->m_pObject = object;
   r->m_pLink = link;
+  r->m_pCounter = counter;
   *pGeneration = r->m_iGeneration.load(std::memory_order_relaxed);
   return r;
 }
@@ -128,16 +130,18 @@ struct VLuaRecorded {
   VLuaType* m_pType;
   void* m_pObject;
   VWeakRefLink* m_pLink;
+  VRefCounter* m_pCounter;
 };
 bool TakeRecord(VLuaHandleRecord* r, uint32_t generation, VLuaRecorded* pHeld) {
   if (!RecordInUse(r, generation)) return false;
-  *pHeld = {r->m_pType, r->m_pObject, r->m_pLink};
+  *pHeld = {r->m_pType, r->m_pObject, r->m_pLink, r->m_pCounter};
   VLuaHandleRegistry* registry = r->m_pRegistry;
   r->m_iGeneration.store(generation + 1, std::memory_order_release);
   r->m_pRegistry = nullptr;
   r->m_pType = nullptr;
   r->m_pObject = nullptr;
   r->m_pLink = nullptr;
+  r->m_pCounter = nullptr;
   r->m_pNextFree = registry->m_pFree;
   registry->m_pFree = r;
   return true;
@@ -178,7 +182,7 @@ bool TypeOfLiveModule(const VLuaType* type) {
 }
 // Gives back what a record held (taken out of use already): the object the handle owned,
 // destroyed by its type's destructor while the type is known (or when the outermost call
-// holding it ends), and the reference on the link. Calls no Lua.
+// holding it ends), the reference on the link and the reference on the resource. Calls no Lua.
 void GiveBackRecorded(const VLuaRecorded& held) {
   VLuaType* type = held.m_pType;
   if (held.m_pObject && TypeOfLiveModule(type) && type->m_pClass && type->m_pClass->m_pfnDestructor) {
@@ -186,6 +190,7 @@ void GiveBackRecorded(const VLuaRecorded& held) {
     if (!VLua::DeferDestruction(held.m_pObject, destroy)) destroy(held.m_pObject);
   }
   if (held.m_pLink) held.m_pLink->Release();
+  if (held.m_pCounter) held.m_pCounter->Release();
 }
 void DetachHook(VLuaHandleRegistry* registry);
 // The end of a state's records (its closer, or the state's end when Lua skipped the closer):
@@ -566,12 +571,13 @@ void RemoveNodeValues(lua_State* L, VLuaHandle* h) {
   h->m_iFlags &= ~VLUA_HANDLE_NODE_VALUES;
 }
 
-// Gives back what a handle holds, as its record says: the object it owns, its link. Afterwards
-// the handle answers as a null handle (a script may call __gc by hand and use the handle on; a
-// second collection finds nothing to give back). A handle whose record the state's closer took
-// already gives back nothing: the closer did. The destructor is taken from the type record only
-// while the record is known (its module has not left the process). An owned object that a
-// running call converted goes when the outermost such call ends.
+// Gives back what a handle holds, as its record says: the object it owns, its link, the resource
+// it holds a reference on. Afterwards the handle answers as a null handle (a script may call
+// __gc by hand and use the handle on; a second collection finds nothing to give back). A handle
+// whose record the state's closer took already gives back nothing: the closer did. The
+// destructor is taken from the type record only while the record is known (its module has not
+// left the process). An owned object that a running call converted goes when the outermost such
+// call ends.
 void ReleaseHandle(lua_State* L, VLuaHandle* h) {
   VLuaHandleRecord* record = h->m_pRecord;
   const uint32_t generation = h->m_iRecordGeneration;
@@ -579,6 +585,7 @@ void ReleaseHandle(lua_State* L, VLuaHandle* h) {
   h->m_iOwn = 0;
   h->m_pLink = nullptr;  // a keeper's reference (KEPT_LINK) is the keeper's to give back
   h->m_pRecord = nullptr;
+  h->m_iFlags &= ~VLUA_HANDLE_HELD_REF;
   // What follows may run anything (a destructor): the record goes first.
   VLuaRecorded held;
   if (!TakeRecord(record, generation, &held)) return;
@@ -588,6 +595,7 @@ void ReleaseHandle(lua_State* L, VLuaHandle* h) {
     if (!VLua::DeferDestruction(held.m_pObject, destroy)) destroy(held.m_pObject);
   }
   if (held.m_pLink) held.m_pLink->Release();
+  if (held.m_pCounter) held.m_pCounter->Release();
 }
 
 // __gc of a class metatable. Upvalue: the class record. The collector hands over full
@@ -612,14 +620,15 @@ int Collect(lua_State* L) {
   return 0;
 }
 
-// A handle without a class metatable has no __gc: the reference it holds on its link is
-// given back by a keeper in its environment, a small userdata whose own __gc releases it.
-// The keeper's environment is the handle's, which holds the handle: while the keeper is
-// being finalized the handle is still there, and the keeper cuts it off the link, so that a
-// handle some finalizer brings back to life afterwards answers as a null handle.
+// A handle without a class metatable has no __gc: the reference it holds on its link (or on a
+// resource) is given back by a keeper in its environment, a small userdata whose own __gc
+// releases it. The keeper's environment is the handle's, which holds the handle: while the
+// keeper is being finalized the handle is still there, and the keeper cuts it off its object,
+// so that a handle some finalizer brings back to life afterwards answers as a null handle.
 const char* const LINK_KEEPER_KEY = "VLuaLinkKeeper";
 struct VLuaLinkKeeper {
-  VWeakRefLink* m_pLink;   // the reference the handle holds
+  VWeakRefLink* m_pLink;   // the reference the handle holds on a link, or null
+  VRefCounter* m_pCounter;  // the reference the handle holds on a resource, or null
   VLuaHandle* m_pHandle;   // null until the handle is made
   VLuaHandleRecord* m_pRecord;  // the state's record of the reference (null until the handle is made)
   uint32_t m_iGeneration;       // the record's generation when it was made
@@ -636,30 +645,34 @@ bool IsKeeper(lua_State* L, int index) {
 // Gives back the keeper's reference (once: a second time finds nothing). Once the handle is made
 // the reference is recorded, and a keeper whose record the state's closer took (it runs after the
 // closer, or Lua skipped it) gives back nothing: the closer gave the reference back and cut the
-// handle off the link. Before that (a push refused), the keeper holds its reference alone.
+// handle off its object. Before that (a push refused), the keeper holds its reference alone.
 void ReleaseKeeper(lua_State* L, VLuaLinkKeeper* keeper) {
   VWeakRefLink* link = keeper->m_pLink;
+  VRefCounter* counter = keeper->m_pCounter;
   VLuaHandle* h = keeper->m_pHandle;
   VLuaHandleRecord* record = keeper->m_pRecord;
   const uint32_t generation = keeper->m_iGeneration;
   keeper->m_pLink = nullptr;
+  keeper->m_pCounter = nullptr;
   keeper->m_pHandle = nullptr;
   keeper->m_pRecord = nullptr;
   if (record) {
     VLuaRecorded held;
     if (!TakeRecord(record, generation, &held)) return;
   }
-  // Not collected by hand before: the handle lets go of everything now.
-  if (h && link && h->m_pLink == link) ReleaseHandle(L, h);
+  // Not collected by hand before: the handle lets go of everything now (giving back may destroy
+  // the resource, so the handle is cut off it first).
+  if (h && ((link && h->m_pLink == link) || (counter && (h->m_iFlags & VLUA_HANDLE_HELD_REF)))) ReleaseHandle(L, h);
   if (link) link->Release();
+  if (counter) counter->Release();
 }
 int ReleaseKeptLink(lua_State* L) {
   if (IsKeeper(L, 1)) ReleaseKeeper(L, static_cast<VLuaLinkKeeper*>(lua_touserdata(L, 1)));
   return 0;
 }
-// Pushes a keeper holding its own reference on the link (which the caller holds across
-// the allocation).
-VLuaLinkKeeper* PushLinkKeeper(lua_State* L, VWeakRefLink* link) {
+// Pushes a keeper holding its own reference on the link and on the resource (null: none; the
+// caller holds both across the allocation).
+VLuaLinkKeeper* PushLinkKeeper(lua_State* L, VWeakRefLink* link, VRefCounter* counter) {
   lua_getfield(L, LUA_REGISTRYINDEX, LINK_KEEPER_KEY);
   if (!lua_istable(L, -1)) {
     lua_pop(L, 1);
@@ -671,10 +684,12 @@ VLuaLinkKeeper* PushLinkKeeper(lua_State* L, VWeakRefLink* link) {
   }
   auto* keeper = static_cast<VLuaLinkKeeper*>(lua_newuserdata(L, sizeof(VLuaLinkKeeper)));
   keeper->m_pLink = link;
+  keeper->m_pCounter = counter;
   keeper->m_pHandle = nullptr;
   keeper->m_pRecord = nullptr;
   keeper->m_iGeneration = 0;
-  link->AddRef();
+  if (link) link->AddRef();
+  if (counter) counter->AddRef();
   lua_insert(L, -2);
   lua_setmetatable(L, -2);
   return keeper;
@@ -687,11 +702,11 @@ VLuaLinkKeeper* PushLinkKeeper(lua_State* L, VWeakRefLink* link) {
 // finalizers of newer objects did meanwhile) and gives back what is left: whatever calls of
 // the state left held, an object a handle still owns (a script may have taken the collection
 // off a class, its metatable's __gc set to nil through the debug library, or Lua skipped the
-// handle's finalizer) and the reference a handle holds on an engine object's link. From then
-// on the state takes no new handle that would hold anything (see PushHandle): nothing would
-// give it back. A host that closes its states runs the closer itself first (VLua::RunCloser),
-// so that it never depends on Lua calling a finalizer; Lua skips the closer's own finalizer
-// when finalizers nest to its limit of C calls as the state closes.
+// handle's finalizer), the reference a handle holds on an engine object's link and the one it
+// holds on a resource. From then on the state takes no new handle that would hold anything (see
+// PushHandle): nothing would give it back. A host that closes its states runs the closer itself
+// first (VLua::RunCloser), so that it never depends on Lua calling a finalizer; Lua skips the
+// closer's own finalizer when finalizers nest to its limit of C calls as the state closes.
 const char g_StateCloserKey = 0;
 struct VLuaStateCloser {
   bool m_bRan;
@@ -713,7 +728,9 @@ VLuaStateCloser* StateCloser(lua_State* L) {
   return closer;
 }
 // Whether the handle holds something that the closer cuts it off.
-bool HoldsAnything(const VLuaHandle* h) { return (h->m_iOwn && h->m_pObject) || h->m_pLink || h->m_pRecord; }
+bool HoldsAnything(const VLuaHandle* h) {
+  return (h->m_iOwn && h->m_pObject) || h->m_pLink || h->m_pRecord || (h->m_iFlags & VLUA_HANDLE_HELD_REF);
+}
 void RunTheCloser(lua_State* L, VLuaStateCloser* closer) {
   closer->m_bRan = true;
   // No call of the closing state runs below this frame: what calls left there was abandoned.
@@ -737,6 +754,7 @@ void RunTheCloser(lua_State* L, VLuaStateCloser* closer) {
       h->m_pLink = nullptr;
       h->m_pCounter = nullptr;
       h->m_pRecord = nullptr;
+      h->m_iFlags &= ~VLUA_HANDLE_HELD_REF;
     }
   }
   lua_pop(L, 1);
@@ -1047,7 +1065,7 @@ static void Disown(VLuaHandle* h) {
   VLuaHandleRecord* record = h->m_pRecord;
   if (!RecordInUse(record, h->m_iRecordGeneration)) return;
   record->m_pObject = nullptr;
-  if (record->m_pLink) return;
+  if (record->m_pLink || record->m_pCounter) return;
   h->m_pRecord = nullptr;
   VLuaRecorded unused;
   TakeRecord(record, h->m_iRecordGeneration, &unused);
@@ -1203,22 +1221,27 @@ void PushHandleSetMade(lua_State* L) {
   PushHandleSet(L);
 }
 
-// Pushes a handle that holds a reference on the link. keepIndex (0: none, else absolute)
-// is a handle the new one keeps alive through its environment. Every Lua allocation comes
-// before the handle's own, the last one: a finalizer run by any of them finds the link
-// held, and a new object the handle is to own goes if the handle is never made; once the
-// handle exists nothing allocates, so nothing is left half made.
+// Pushes a handle that holds a reference on the link, or, for a reference-counted object that no
+// link reports gone (a resource: pCounter without pLink), on the object itself. keepIndex (0:
+// none, else absolute) is a handle the new one keeps alive through its environment. Every Lua
+// allocation comes before the handle's own, the last one: a finalizer run by any of them finds
+// the link and the resource held, and a new object the handle is to own goes if the handle is
+// never made; once the handle exists nothing allocates, so nothing is left half made.
 //
 // Once the state's closer has run (in any allocation up to the handle's own), nothing would
-// collect a handle that owns an object or holds a link: it is refused, its object destroyed
-// (with the push's holds), nil pushed, and the bound call that pushed it raises (VLua::Run).
+// collect a handle that owns an object or holds a link or a resource: it is refused, its object
+// destroyed (with the push's holds), nil pushed, and the bound call that pushed it raises
+// (VLua::Run).
 void PushHandle(lua_State* L, void* pObject, VLuaType* pType, int iOwn, VWeakRefLink* pLink, VRefCounter* pCounter,
                 VLuaHandle* pParent, int keepIndex) {
   VLua::VLuaCallHolds holds(__builtin_frame_address(0));
   VLuaClass* cls = pType ? pType->m_pClass : nullptr;
   const bool owns = iOwn && cls && cls->m_pfnDestructor;
   const size_t guard = owns ? holds.Guard(pObject, cls->m_pfnDestructor) : 0;
-  if (!holds.HoldLink(pLink) || (owns && !guard)) {
+  // A resource, unless the handle owns it already (its constructor's reference is the handle's)
+  // or no reference keeps it (a static object, or one its owner keeps by other means).
+  VRefCounter* const held = !owns && !pLink && pCounter && pCounter->GetRefCount() > 0 ? pCounter : nullptr;
+  if (!holds.HoldLink(pLink) || !holds.HoldCounter(held) || (owns && !guard)) {
     // No memory left to hold them: the object is not pushed.
     if (owns && !guard) cls->m_pfnDestructor(pObject);
     lua_pushnil(L);
@@ -1232,8 +1255,9 @@ void PushHandle(lua_State* L, void* pObject, VLuaType* pType, int iOwn, VWeakRef
     if (lua_istable(L, -1)) mt = lua_gettop(L);
     else lua_pop(L, 1);
   }
-  // Without a class metatable nothing collects the handle: a keeper gives its link back.
-  const bool kept = pLink && !mt;
+  // Without a class metatable nothing collects the handle: a keeper gives its link (or the
+  // resource) back.
+  const bool kept = (pLink || held) && !mt;
   int env = 0;
   VLuaLinkKeeper* keeper = nullptr;
   if (kept || keepIndex) {
@@ -1244,7 +1268,7 @@ void PushHandle(lua_State* L, void* pObject, VLuaType* pType, int iOwn, VWeakRef
       lua_rawseti(L, env, 1);
     }
     if (kept) {
-      keeper = PushLinkKeeper(L, pLink);
+      keeper = PushLinkKeeper(L, pLink, held);
       lua_pushvalue(L, env);
       lua_setfenv(L, -2);
       lua_rawseti(L, env, 2);
@@ -1257,19 +1281,20 @@ void PushHandle(lua_State* L, void* pObject, VLuaType* pType, int iOwn, VWeakRef
   VLuaHandleRecord* record = nullptr;
   VLuaHandleRecord* keeperRecord = nullptr;
   uint32_t generation = 0, keeperGeneration = 0;
-  if (owns || pLink) {
+  if (owns || pLink || held) {
     VLuaStateCloser* closer = StateCloser(L);
     const bool closing = closer && closer->m_bRan;
     VLuaHandleRegistry* registry = closer && !closing ? closer->m_pRegistry : nullptr;
     bool recorded = registry != nullptr;
     if (recorded) {
       VWeakRefLink* handleLink = keeper ? nullptr : pLink;
-      if (owns || handleLink) {
-        record = NewRecord(registry, pType, owns ? pObject : nullptr, handleLink, &generation);
+      VRefCounter* handleHeld = keeper ? nullptr : held;
+      if (owns || handleLink || handleHeld) {
+        record = NewRecord(registry, pType, owns ? pObject : nullptr, handleLink, handleHeld, &generation);
         recorded = record != nullptr;
       }
       if (recorded && keeper) {
-        keeperRecord = NewRecord(registry, nullptr, nullptr, pLink, &keeperGeneration);
+        keeperRecord = NewRecord(registry, nullptr, nullptr, pLink, held, &keeperGeneration);
         recorded = keeperRecord != nullptr;
       }
       VLuaRecorded unused;
@@ -1304,9 +1329,11 @@ void PushHandle(lua_State* L, void* pObject, VLuaType* pType, int iOwn, VWeakRef
     keeper->m_pRecord = keeperRecord;
     keeper->m_iGeneration = keeperGeneration;
     h->m_iFlags |= VLUA_HANDLE_KEPT_LINK;
-  } else if (pLink) {
-    pLink->AddRef();
+  } else {
+    if (pLink) pLink->AddRef();
+    if (held) held->AddRef();
   }
+  if (held) h->m_iFlags |= VLUA_HANDLE_HELD_REF;
   if (mt) {
     lua_pushvalue(L, mt);
     lua_setmetatable(L, -2);

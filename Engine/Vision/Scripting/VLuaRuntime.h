@@ -34,10 +34,13 @@ struct VLuaCast;
 struct VLuaHandleRecord;
 class VWeakRefLink;
 
-// Of a type whose objects the engine disposes (engine objects): false when the object
-// at the pointer is gone already (its weak references were cleared); else true, with
-// the link the handle holds to learn of its disposal (null: the object has none) and
-// the object's reference counter, which a call on the object holds (null: none).
+// What a handle of the type holds of its object. Of a type whose objects the engine disposes
+// (engine objects): false when the object at the pointer is gone already (its weak references
+// were cleared); else true, with the link the handle holds to learn of its disposal and the
+// object's reference counter, which a call on the object holds. Of a reference-counted type that
+// no link reports gone (a resource a manager or an owner keeps: a mesh, a texture, a surface):
+// true, with no link and the counter, on which the handle then holds one reference for its life
+// (see HeldReference). Of a plain type: true, with neither.
 typedef bool (*VLuaEngineLink)(void* pObject, VWeakRefLink** ppLink, VRefCounter** ppCounter);
 
 // A type record: one per pointer type a module mentions.
@@ -48,7 +51,7 @@ struct VLuaType {
   VLuaCast* m_pCasts;            // the types that convert to this one, itself included
   VLuaClass* m_pClass;           // the class bound for the type, or null
   int m_iOwnData;                // not used (0)
-  VLuaEngineLink m_pfnEngineLink;  // engine object types: how a handle learns of disposal
+  VLuaEngineLink m_pfnEngineLink;  // engine objects: how a handle learns of disposal; resources: what it holds
 };
 
 // Returns the address of the base part inside the derived object.
@@ -106,6 +109,14 @@ struct VLuaClass {
 // a particle ended, a component released, a scene unloaded), the handle was collected
 // by a call of its __gc, or the owner of the object it is a member of is gone.
 //
+// A handle on a reference-counted object that no link reports gone (a resource: a mesh, a
+// texture, a surface; see VLuaEngineLink) holds one reference on it for its life (HELD_REF):
+// whatever its manager or its owner does meanwhile (a purge of the unused resources, the owner
+// given another one or disposed), the object stays until the handle is collected (by its
+// class's __gc, or by its keeper when it has no class) or the state's closer gives the
+// reference back. An object that no reference keeps when it is pushed (a static one, one its
+// owner keeps by other means) is not held.
+//
 // What a handle owns or holds a reference on is also recorded on the C++ side, in the state's
 // record of its handles (m_pRecord, under the generation m_iRecordGeneration): Lua 5.1 may skip
 // a handle's __gc (when finalizers nest to its limit of C calls), and the state's closing then
@@ -115,19 +126,20 @@ struct VLuaHandle {
   VLuaType* m_pType;
   int m_iOwn;            // 1: collecting the handle destroys the object
   uint16_t m_iMark;      // VLUA_HANDLE_MARK (seen in memory dumps; the handle set decides)
-  uint16_t m_iFlags;     // VLUA_HANDLE_NODE_VALUES, VLUA_HANDLE_KEPT_LINK
+  uint16_t m_iFlags;     // VLUA_HANDLE_NODE_VALUES, VLUA_HANDLE_KEPT_LINK, VLUA_HANDLE_HELD_REF
   void* m_pObject;       // null only once the handle was collected
   VWeakRefLink* m_pLink;   // held: the engine object's link (or its owner's, for a member)
   VLuaHandle* m_pParent;   // a member of an object a handle owns: that handle (kept alive)
-  VRefCounter* m_pCounter;  // a reference-counted object (or a member's owner): held by calls
+  VRefCounter* m_pCounter;  // a reference-counted object (or a member's owner): held by calls (and, HELD_REF, by the handle)
   VLuaHandleRecord* m_pRecord;  // the state's record of what the handle gives back, or null
   uint32_t m_iRecordGeneration;  // the record's generation when it was made for the handle
 };
 // NODE_VALUES: values were stored on the handle. KEPT_LINK: a keeper in the handle's
-// environment gives the link back (a handle without the collection of a class); when the
-// keeper goes it also cuts the handle off the link, so that a handle a finalizer brought
-// back to life after its keeper answers as a null handle.
-enum { VLUA_HANDLE_MARK = 0x5156, VLUA_HANDLE_NODE_VALUES = 1, VLUA_HANDLE_KEPT_LINK = 2 };
+// environment gives back what the handle holds, the link or the reference (a handle without
+// the collection of a class); when the keeper goes it also cuts the handle off its object, so
+// that a handle a finalizer brought back to life after its keeper answers as a null handle.
+// HELD_REF: the handle holds a reference on m_pCounter (a resource), until it is collected.
+enum { VLUA_HANDLE_MARK = 0x5156, VLUA_HANDLE_NODE_VALUES = 1, VLUA_HANDLE_KEPT_LINK = 2, VLUA_HANDLE_HELD_REF = 4 };
 
 // Constants of a module (kind 1: an integer pushed as a number; the others are
 // known to the record format).
@@ -225,12 +237,13 @@ VISION_APIFUNC void ForgetModule(VLuaModule* pModule);
 // Pushes a handle on the object, or nil for null (and for an engine object that is gone
 // already). Handles of classes get the class metatable. A handle on an engine object
 // holds the object's weak-reference link and answers as a null handle once the engine
-// disposed of the object (also when a finalizer run by the push's own allocation does).
-// A new object to own (iOwn 1) is destroyed when the push raises: its handle owns it from
-// the moment the push is done. Once the state has begun to close and its closer has run,
-// nothing would collect a new handle: one that would own an object (destroyed at once) or
-// hold an engine object is refused, nil is pushed, and the bound call (VLua::Run) raises
-// "Error in <name>, the Lua state is closing: no new objects".
+// disposed of the object (also when a finalizer run by the push's own allocation does). A
+// handle on a resource holds one reference on it (see VLuaHandle), taken before the push's
+// first allocation. A new object to own (iOwn 1) is destroyed when the push raises: its handle
+// owns it from the moment the push is done. Once the state has begun to close and its closer
+// has run, nothing would collect a new handle: one that would own an object (destroyed at
+// once), hold an engine object or hold a resource is refused, nil is pushed, and the bound
+// call (VLua::Run) raises "Error in <name>, the Lua state is closing: no new objects".
 VISION_APIFUNC void PushPointer(lua_State* L, void* pObject, VLuaType* pType, int iOwn);
 // Pushes a handle on a member of the object at iParentIndex, not owned; while the
 // handle lives it keeps that parent handle alive when the parent owns its object, and
@@ -288,6 +301,14 @@ bool EngineLink(void* p, VWeakRefLink** ppLink, VRefCounter** ppCounter) {
   *ppLink = o->GetWeakRefLink();
   *ppCounter = o;
   return *ppLink != nullptr;
+}
+// The "link" of a reference-counted type T that no link reports gone (a resource): none, and
+// the counter, on which a handle holds one reference for its life (see VLuaEngineLink).
+template <class T>
+bool HeldReference(void* p, VWeakRefLink** ppLink, VRefCounter** ppCounter) {
+  *ppLink = nullptr;
+  *ppCounter = static_cast<T*>(p);
+  return true;
 }
 // The same for a type whose objects may or may not be engine objects: the engine's
 // type system tells (a plain typed object has no link and is never gone).

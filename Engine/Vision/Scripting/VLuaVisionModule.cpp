@@ -5,7 +5,10 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/IVObjectComponent.h"
+#include "Vision/Renderer/VTextureObject.h"
+#include "Vision/Renderer/VisSurface_cl.h"
 #include "Vision/VisBaseEntity_cl.h"
 
 using namespace VLuaVision;
@@ -22,17 +25,18 @@ bool KeyLink(void* p, VWeakRefLink** ppLink, VRefCounter** ppCounter) {
   return *ppLink != nullptr;
 }
 
-// Type records, in the order of the enum (sorted by coded name).
+// Type records, in the order of the enum (sorted by coded name). Engine objects are watched
+// through their links; a handle on a resource (a mesh, a texture, a surface) holds a reference.
 VLuaType t_IVObjectComponent = {"_p_IVObjectComponent", "IVObjectComponent *", nullptr, nullptr, nullptr, 0, &VLua::EngineLink<IVObjectComponent>};
 VLuaType t_VBitmask = {"_p_VBitmask", "VBitmask *", nullptr, nullptr, &Class_VBitmask, 0, nullptr};
 VLuaType t_VColorRef = {"_p_VColorRef", "VColorRef *", nullptr, nullptr, &Class_VColorRef, 0, nullptr};
-VLuaType t_VDynamicMesh = {"_p_VDynamicMesh", "VDynamicMesh *", nullptr, nullptr, nullptr, 0, nullptr};
-VLuaType t_VTextureObject = {"_p_VTextureObject", "VTextureObject *", nullptr, nullptr, nullptr, 0, nullptr};
+VLuaType t_VDynamicMesh = {"_p_VDynamicMesh", "VDynamicMesh *", nullptr, nullptr, nullptr, 0, &VLua::HeldReference<VDynamicMesh>};
+VLuaType t_VTextureObject = {"_p_VTextureObject", "VTextureObject *", nullptr, nullptr, nullptr, 0, &VLua::HeldReference<VTextureObject>};
 VLuaType t_VTypedObject = {"_p_VTypedObject", "VTypedObject *", nullptr, nullptr, &Class_VTypedObject, 0, &VLua::TypedObjectLink};
 VLuaType t_VisBaseEntity_cl = {"_p_VisBaseEntity_cl", "VisBaseEntity_cl *", nullptr, nullptr, &Class_VisBaseEntity_cl, 0, &VLua::EngineLink<VisBaseEntity_cl>};
 VLuaType t_VisObject3D_cl = {"_p_VisObject3D_cl", "VisObject3D_cl *", nullptr, nullptr, &Class_VisObject3D_cl, 0, &VLua::EngineLink<VisObject3D_cl>};
 VLuaType t_VisObjectKey_cl = {"_p_VisObjectKey_cl", "VisObjectKey_cl *", nullptr, nullptr, &Class_VisObjectKey_cl, 0, &KeyLink};
-VLuaType t_VisSurface_cl = {"_p_VisSurface_cl", "VisSurface_cl *", nullptr, nullptr, nullptr, 0, nullptr};
+VLuaType t_VisSurface_cl = {"_p_VisSurface_cl", "VisSurface_cl *", nullptr, nullptr, nullptr, 0, &VLua::HeldReference<VisSurface_cl>};
 VLuaType t_VisTypedEngineObject_cl = {"_p_VisTypedEngineObject_cl", "VisTypedEngineObject_cl *", nullptr, nullptr,
                                       &Class_VisTypedEngineObject_cl, 0, &VLua::EngineLink<VisTypedEngineObject_cl>};
 VLuaType t_hkvAlignedBBox = {"_p_hkvAlignedBBox", "hkvAlignedBBox *", nullptr, nullptr, &Class_hkvAlignedBBox, 0, nullptr};

@@ -5,6 +5,7 @@
 #
 # In the stock interpreter, one process per row (a process closes one state):
 #   cmake -DMODE=stock -DLUA=<lua5.1> -DENGINE=<libVisionEngine.so> -DLIB=<libQuenvarel.so>
+#         -DMODELS=<the models library> -DMODELS_ROOT=<its data root>
 #         [-DPRELOAD=<the sanitizer run-time>] -DROWMAKER=<close_order.lua> -DROWS=<rows> -P CloseOrder.cmake
 # As the sample's level script, the rows of ROWS in one run of the host (their level script
 # makes them all); when that run fails, each row runs alone, so that the failure names its rows:
@@ -45,7 +46,7 @@ if(MODE STREQUAL "stock")
   endif()
   foreach(row IN LISTS ROWS)
     string(REPLACE "." ";" words "${row}")
-    execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env} ${LUA} ${ROWMAKER} ${ENGINE} ${LIB} ${words}
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env} ${LUA} ${ROWMAKER} ${ENGINE} ${LIB} ${words} ${MODELS} ${MODELS_ROOT}
                     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
     check_rows("${out}\n${err}" "${rc}" "${row}")
     if(failing)

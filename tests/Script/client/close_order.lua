@@ -10,6 +10,8 @@
 --   cast       a cast of the door (a class handle on an engine object: it holds the door's link)
 --   component  a cast of a component put on the door (a class handle holding the component's link)
 --   timer      a timer made by its constructor (the handle owns an object with a destructor)
+--   mesh       the mesh of a model the door is given (a plain handle "VDynamicMesh *" that holds
+--              a reference on a resource the mesh manager keeps: a keeper gives it back)
 -- Acts of the finalizer:
 --   make       makes a handle and keeps it to the end
 --   collect    makes one, collects it by hand through a class's __gc, then runs a collection
@@ -42,8 +44,10 @@
 -- and "timer nest before" (Lua skips the closer, and what the timers own is never given back).
 --
 -- In a stock interpreter (the engine's library and the game's, as the engine's script manager
--- opens the engine's module first, then the row's three words):
---   lua5.1 close_order.lua <libVisionEngine.so> <libQuenvarel.so> <kind> <act> <place>
+-- opens the engine's module first, then the row's three words, and the library that gives the
+-- engine a data root with the model of the "mesh" rows, with that folder; the library checks
+-- at the process's end that every mesh a handle held was given back):
+--   lua5.1 close_order.lua <libVisionEngine.so> <libQuenvarel.so> <kind> <act> <place> <models library> <folder>
 -- As the sample's level script: the global CLOSE_ORDER_ROWS lists the rows ("<kind> <act>
 -- <place>") ahead of this file's text, and the rows are made when the player enters. The
 -- engine's script manager runs the closer itself before it closes the state, so every place
@@ -53,7 +57,10 @@ local host = rawget(_G, "HostPrint") ~= nil
 if not host then
   assert(package.loadlib(args[1], "luaopen_Vision"))()
   assert(package.loadlib(args[2], "luaopen_Quenvarel"))()
+  assert(package.loadlib(args[6], "luaopen_qv_close_order_models"))(args[7])
 end
+-- The model of the "mesh" rows: the sample's door, or the test model in the stock interpreter.
+local model = host and "Models\\Door.model" or "Hero.model"
 local M = Quenvarel
 local say = host and HostPrint or print
 local closingText = "the Lua state is closing: no new objects"
@@ -113,6 +120,7 @@ local function row(kind, act, place)
     cast = function() local door = M.VGateEntity_cl() return M.VGateEntity_cl_Cast(door), door end,
     component = function() local door = M.VGateEntity_cl() return M.VDestructionComponent_Cast(component(door)), door end,
     timer = function() return M.LogicTimer() end,
+    mesh = function() local door = M.VGateEntity_cl() door:SetMesh(model) return door:GetMesh(), door end,
   }
   local make = assert(makers[kind], "no kind " .. kind)
   -- Handles of the kind made before the state closes: what they hold is given back once.
