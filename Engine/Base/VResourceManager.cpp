@@ -150,14 +150,17 @@ VManagedResource* VResourceManager::LoadResourceByPath(const char* path) {
 }
 
 int VResourceManager::DeleteAllResources() {
-  // A resource's unload calls out: a resource brought in meanwhile goes too, in a further
-  // round.
+  // Every resource leaves; only those nobody else holds at their turn are unloaded (and go).
+  // One still held lives on whole, without a manager: its holders point into its contents,
+  // and it frees them when the last of them lets go. A resource's unload calls out: it may
+  // hold or let go of the resources after it (each is asked at its turn), and a resource
+  // brought in meanwhile goes too, in a further round.
   int count = 0;
   for (int round = 0; round < VDispatch::MAX_CLEAN_UP_ROUNDS && !m_Resources.empty(); ++round) {
     std::vector<VManagedResource*> all;
     all.swap(m_Resources);
     ForgetSearches();
-    for (VManagedResource* r : all) Detach(r, true);
+    for (VManagedResource* r : all) Detach(r, r->GetRefCount() == 1);
     count += (int)all.size();
   }
   return count;

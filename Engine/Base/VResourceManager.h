@@ -48,8 +48,9 @@ class VBASE_IMPEXP VResourceManager {
   // Creates (and normally loads) a resource for a name; the base creates none.
   virtual VManagedResource* CreateResource(const char* name) { return nullptr; }
 
-  // Unloads and removes every resource; returns how many there were. Resources
-  // still held elsewhere live on, without a manager.
+  // Removes every resource and unloads those nobody else holds; returns how many there
+  // were. Resources still held elsewhere live on whole (loaded), without a manager, until
+  // their last holder lets go.
   int DeleteAllResources();
   // Unloads and removes the resources nobody but the manager holds (and that
   // CanPurge allows); returns how many.

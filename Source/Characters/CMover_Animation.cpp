@@ -173,10 +173,8 @@ void CMover::SetupAnimation(const char* animationFile, const char* transitionFil
           if (const TiXmlElement* first = doc.RootElement()->FirstChildElement())
             for (const TiXmlElement* e = first->FirstChildElement("animation"); e; e = e->NextSiblingElement("animation")) {
               const char* file = e->Attribute("name");
-              if (VisAnimSequence_cl* seq = file ? set->GetOnlySequenceData(file, set) : nullptr) {
-                seq->SetOwnerSequenceSet(set);
-                loaded.emplace_back(seq);
-              }
+              // The set becomes the owner when it lists the sequence (SetSequence below).
+              if (VisAnimSequence_cl* seq = file ? set->GetOnlySequenceData(file, set) : nullptr) loaded.emplace_back(seq);
             }
         set->SetSequenceCount((int)loaded.size());
         for (size_t i = 0; i < loaded.size(); ++i) set->SetSequence((int)i, loaded[i]);

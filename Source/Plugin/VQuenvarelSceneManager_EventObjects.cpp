@@ -321,14 +321,20 @@ void VQuenvarelSceneManager::ReleaseEventObjectResources() {
 
 int VQuenvarelSceneManager::LoadBatch(const char* szFileName, int iLevel, int iLayerMask) {
   CDebugLog* log = CDebugLog::GetInstance();
-  const char* name = szFileName ? szFileName : "";
+  // The log lines name the file after calls out: a copy of the caller's text.
+  const VString fileName(szFileName ? szFileName : "");
+  const char* name = fileName.AsChar();
   if (iLevel < 0 || iLevel >= EVENT_LEVEL_COUNT) {
     log->ShowLog(0, "LoadBatch(%s): level %d is outside 0..%d; nothing is loaded", name, iLevel, EVENT_LEVEL_COUNT - 1);
     return 0;
   }
   // Read the file afresh.
   DeleteEventObjectResources();
-  VEventObjectResource* resource = VEventObjectResourceManager::GlobalManager().LoadEventObjectFile(name);
+  // Held by the load itself: the placing walks the batch's table across entity creation and
+  // log lines (calls out), where the host may let go of every resource or of the scene's
+  // batches (a world de-initialised, this load asked for again), and the batch would go
+  // with its last holder.
+  const VEventObjectResourcePtr resource = VEventObjectResourceManager::GlobalManager().LoadEventObjectFile(name);
   if (!resource) {
     log->ShowLog(0, "LoadBatch(%s): the event batch could not be read; nothing is loaded", name);
     return 0;

@@ -3,6 +3,7 @@
 // sequences (ChangeSequence in its cases, the kind-14 record, slow motion,
 // time, flags and the upper-body, damage and pitch layers).
 #include <array>
+#include <functional>
 #include <string>
 
 #include "Characters/VisXmlSequenceSetManager_cl.h"
@@ -139,6 +140,72 @@ TEST_F(MoverAnimation, WithLoadAllEveryListedSequenceLoadsAtSetUp) {
   EXPECT_EQ(m->GetSequenceSet()->GetSequenceCount(), 8);
   EXPECT_TRUE(m->GetSequenceSet()->HasSkeletonInfo());
   EXPECT_EQ(m->GetSequenceSet()->GetSequence("B_Run")->GetOwnerSequenceSet(), m->GetSequenceSet());
+}
+
+namespace {
+// A host that acts at the next warning (the output listener), once.
+struct WarningAction {
+  static inline std::function<void()> s_Action;
+  static inline VisError_cl::OutputListener s_pOuter = nullptr;
+  explicit WarningAction(std::function<void()> action) {
+    s_Action = std::move(action);
+    s_pOuter = Vision::Error.GetOutputListener();
+    Vision::Error.SetOutputListener(&WarningAction::Heard);
+  }
+  ~WarningAction() {
+    Vision::Error.SetOutputListener(s_pOuter);
+    s_Action = nullptr;
+  }
+  static void Heard(VisApiMessageType_e type, const char* text) {
+    if (s_pOuter) s_pOuter(type, text);
+    if (type != VIS_MESSAGETYPE_WARNING || !s_Action) return;
+    const std::function<void()> action = std::move(s_Action);
+    s_Action = nullptr;
+    action();
+  }
+};
+}  // namespace
+
+// A sequence's owner is the set that lists it: the set clears the back pointer of every
+// sequence it lists when it goes. With every listed sequence loaded at set-up, a missing
+// file's warning is a call out where the host sets up a second character of the list: it
+// finds the set being filled and loads the sequence it plays into it. The first set-up then
+// fills the set, and the sequence it puts in that sequence's place no longer has the set as
+// its owner; once every holder of the set lets go, no sequence a host still holds points to
+// it.
+TEST_F(MoverAnimation, ASequenceReplacedInItsSetNoLongerNamesTheSetAsItsOwner) {
+  VSmartPtr<VisAnimSequence_cl> held;
+  VisAnimSequenceSet_cl* other = nullptr;
+  TestMover* second = nullptr;
+  CMover::m_bLoadAllAnimXML = true;
+  TestMover* m = Create();
+  {
+    WarningAction host([&] {
+      CMover::m_bLoadAllAnimXML = false;
+      second = Create();
+      second->SetMeshData(kPlayerBase, "Gappy", 0);
+      second->ChangeSequence("B_Run", 1);
+      held = second->GetAnimSeq(VString("B_Run"));
+      other = second->GetSequenceSet();
+      CMover::m_bLoadAllAnimXML = true;
+    });
+    m->SetMeshData(kPlayerBase, "Gappy", 0);
+  }
+  CMover::m_bLoadAllAnimXML = false;
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(held, nullptr);
+  ASSERT_EQ(other, m->GetSequenceSet());
+  VisAnimSequenceSet_cl* set = m->GetSequenceSet();
+  bool listed = false;
+  for (int i = 0; i < set->GetSequenceCount(); ++i) listed = listed || set->GetSequence(i) == held.GetPtr();
+  EXPECT_EQ(held->GetOwnerSequenceSet() == set, listed);
+  // Every holder of the set lets go: the characters, the models and the managers.
+  Vision::Game.DisposeAllEntities();
+  Vision::FrameDriver.RunPendingLevelChanges();
+  Frames(1, 0.05f);
+  DeleteAllResourcesEverywhere();
+  ASSERT_FALSE(VManagedResource::IsAlive(set)) << "the set is gone";
+  EXPECT_EQ(held->GetOwnerSequenceSet(), nullptr);
 }
 
 TEST_F(MoverAnimation, MissingDataLeavesTheCharacterWithoutAnimation) {

@@ -42,3 +42,12 @@ int PurgeAllResources() {
   VisTextureManager_cl::GetInstance().PurgeUnused();
   return purged;
 }
+
+int DeleteAllResourcesEverywhere() {
+  // A resource's unload may call out: the managers are walked by place, their count asked
+  // again at each step.
+  int deleted = 0;
+  for (int i = 0; i < VResourceSystem::GetManagerCount(); ++i)
+    if (VResourceManager* m = VResourceSystem::GetManager(i)) deleted += m->DeleteAllResources();
+  return deleted;
+}

@@ -21,6 +21,12 @@ void ReleaseEngineResources();
 // hand across the call out it holds itself. Answers how many resources went.
 int PurgeAllResources();
 
+// What a host does when it lets go of every resource: every registered resource manager's
+// DeleteAllResources (docs/engine/base-library.md: an ordinary manager operation, from any
+// call out too). What is still held elsewhere lives on whole, without a manager. Answers
+// how many resources left their managers.
+int DeleteAllResourcesEverywhere();
+
 // What the plug-in library still has hooked into the engine: handlers on engine
 // callbacks (and on the hub members the library answers or listens to), components and contexts
 // on renderer nodes, resource managers, its module record and entities of its classes.

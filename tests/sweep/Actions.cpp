@@ -181,6 +181,11 @@ const std::vector<Action> kActions = {
     // ordinary manager operation, which takes effect at once: docs/call-outs.md). What an
     // operation has in hand across its call out it holds itself.
     {"purge-resources", [](const CallOut&, Scenario&) { return true; }, [](const CallOut&, Scenario&) { PurgeAllResources(); }},
+    // Every manager lets go of all its resources (docs/engine/base-library.md: an ordinary
+    // manager operation, which takes effect at once: docs/call-outs.md); what is still held
+    // elsewhere lives on, without a manager.
+    {"delete-all-resources", [](const CallOut&, Scenario&) { return true; },
+     [](const CallOut&, Scenario&) { DeleteAllResourcesEverywhere(); }},
     // Sounds: the sound manager's events removed (the call out's first) or stopped, its
     // sound objects disposed of. A notice's handler may stop the event or start it anew
     // (docs/call-outs.md, sound event callbacks), and may create, remove or release events

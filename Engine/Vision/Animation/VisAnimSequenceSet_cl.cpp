@@ -2,6 +2,8 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+
 #include "Vision/Animation/VisAnimFileIO.h"
 #include "Vision/Animation/VisAnimXmlUtil.h"
 #include "Vision/Animation/VisSkeletalAnimSequence_cl.h"
@@ -129,7 +131,14 @@ void VisAnimSequenceSet_cl::SetSequenceCount(int count) {
 bool VisAnimSequenceSet_cl::SetSequence(int index, VisAnimSequence_cl* seq) {
   if (index < 0 || index >= GetSequenceCount()) return false;
   if (seq) seq->SetOwnerSequenceSet(this);
+  // The sequence it replaces may live on with other holders: unless the set still lists it
+  // elsewhere, it no longer names the set, which clears only the sequences it lists when it
+  // goes.
+  const VSmartPtr<VisAnimSequence_cl> replaced = m_Sequences[(size_t)index];
   m_Sequences[(size_t)index] = seq;
+  if (replaced && replaced != seq && replaced->GetOwnerSequenceSet() == this &&
+      std::find(m_Sequences.begin(), m_Sequences.end(), replaced) == m_Sequences.end())
+    replaced->SetOwnerSequenceSet(nullptr);
   return true;
 }
 

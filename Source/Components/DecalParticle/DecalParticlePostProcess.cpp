@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Base/VArchive.h"
+#include "Base/VDispatch.h"
 #include "Components/DecalParticle/DecalParticleRenderLoop.h"
 #include "EnginePlugin/ScratchTexturePool_cl.h"
 #include "Plugin/DawnReaverQuenvarel.h"
@@ -63,6 +64,9 @@ hkvVec4 DecalParticlePostProcess::GetAreaFactors() const {
 
 void DecalParticlePostProcess::InitializePostProcessor() {
   if (m_bIsInitialized || !IsActive() || !GetOwner()) return;
+  // The technique's making calls out: the post-process lives until the attempt is over,
+  // also when the host takes it off its node there (the node's reference may be the last).
+  VCallOutScope<DecalParticlePostProcess> scope(this);
   VPostProcessFrameBase::InitializePostProcessor();
   // Nothing of a failed attempt stays on the node.
   if (!m_bIsInitialized) ReleaseAll();
@@ -85,7 +89,15 @@ bool DecalParticlePostProcess::_CreateContext() {
 
 bool DecalParticlePostProcess::_CreateTechniques(VShaderEffectLib* lib) {
   m_spTargetContext->GetSize(m_iScreenWidth, m_iScreenHeight);
-  m_spTechnique = CreateTechnique("DecalParticleToScene", lib);
+  {
+    // The technique's making calls out (a pass class's set-up, the warning of an unknown
+    // pass class): the host may take this post-process off its node there (the node's
+    // components with it), or let the node go. The making ends then: what it made goes
+    // off the node it kept (_DestroyContext), while that node lives.
+    VCallOutScope<DecalParticlePostProcess> scope(this);
+    m_spTechnique = CreateTechnique("DecalParticleToScene", lib);
+    if (scope.IsTakenAway()) return false;
+  }
   if (!m_spTechnique) return false;
   VCompiledShaderPass* pass = m_spTechnique->GetShader(0);
   VShaderConstantBuffer* buffer = pass ? pass->GetConstantBuffer(1) : nullptr;

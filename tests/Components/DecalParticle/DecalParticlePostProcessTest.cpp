@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -435,4 +436,86 @@ TEST(DecalParticlePostProcess, SerialisationRoundTrip) {
   EXPECT_EQ(cut.TextureSize, saved.TextureSize);
   EXPECT_EQ(cut.DecalParticleArea.x, 3000.0f);
   EXPECT_EQ(cut.DecalParticleArea.y, 0.0f);
+}
+
+namespace {
+// A host that acts at the next warning (the output listener), once.
+struct WarningHost {
+  static inline std::function<void()> s_Action;
+  static inline VisError_cl::OutputListener s_pOuter = nullptr;
+  explicit WarningHost(std::function<void()> action) {
+    s_Action = std::move(action);
+    s_pOuter = Vision::Error.GetOutputListener();
+    Vision::Error.SetOutputListener(&WarningHost::Heard);
+  }
+  ~WarningHost() {
+    Vision::Error.SetOutputListener(s_pOuter);
+    s_Action = nullptr;
+  }
+  static void Heard(VisApiMessageType_e type, const char* text) {
+    if (s_pOuter) s_pOuter(type, text);
+    if (type != VIS_MESSAGETYPE_WARNING || !s_Action) return;
+    const std::function<void()> action = std::move(s_Action);
+    s_Action = nullptr;
+    action();
+  }
+};
+}  // namespace
+
+// The technique's making calls out (a pass class's set-up, the warning of an unknown pass
+// class): the host may take the post-process off its node there, or the node's components
+// all, holding it or not. The making ends then: the post-process is not initialised and
+// leaves nothing on the node, and frames go on.
+TEST_F(DecalFixture, TakenOffItsNodeWhileItsTechniqueIsMadeItEnds) {
+  // The screen pass names a pass class nobody knows: its making warns.
+  Vision::Shaders.RegisterLibraryText(kLibrary,
+                                      "<ShaderLib><Technique name=\"DecalParticleToScene\"><Pass name=\"DecalParticleToScene\" class=\"NoSuchPass\">"
+                                      "<Constant name=\"UpperLeftCorner\" register=\"0\" type=\"float4\"/><Sampler name=\"SceneColor\"/>"
+                                      "<Sampler name=\"SceneDepth\"/></Pass></Technique></ShaderLib>");
+  struct Case {
+    const char* name;
+    bool held;
+    // What the host does at the warning, to the node (the test's own node when it lets go
+    // of it) and the post-process.
+    void (*takeAway)(VSmartPtr<VForwardRenderingSystem>& node, DecalParticlePostProcess* pp);
+  } cases[] = {
+      {"taken off, held", true, [](VSmartPtr<VForwardRenderingSystem>& node, DecalParticlePostProcess* pp) { node->RemoveComponent(pp); }},
+      {"taken off, not held", false, [](VSmartPtr<VForwardRenderingSystem>& node, DecalParticlePostProcess* pp) { node->RemoveComponent(pp); }},
+      {"the node's components off, held", true,
+       [](VSmartPtr<VForwardRenderingSystem>& node, DecalParticlePostProcess*) { node->RemoveAllComponents(); }},
+      {"the node's components off, not held", false,
+       [](VSmartPtr<VForwardRenderingSystem>& node, DecalParticlePostProcess*) { node->RemoveAllComponents(); }},
+      {"the node let go of, held", true, [](VSmartPtr<VForwardRenderingSystem>& node, DecalParticlePostProcess*) { node = nullptr; }},
+  };
+  for (const Case& c : cases) {
+    const size_t warnings = Vision::Error.GetWarningCount();
+    // A node of the case's own, on which nothing else is: the test's fixture node stays.
+    VSmartPtr<VForwardRenderingSystem> node = new VForwardRenderingSystem();
+    node->InitializeRenderer();
+    node->GetReferenceContext()->SetVisibilityCollector(new VisionVisibilityCollector_cl());
+    VForwardRenderingSystem* rawNode = node;
+    VSmartPtr<DecalParticlePostProcess> pp = new DecalParticlePostProcess();
+    DecalParticlePostProcess* raw = pp;
+    WarningHost host([&c, &node, raw] { c.takeAway(node, raw); });
+    if (!c.held) {
+      pp->AddRef();  // the node's reference is the only one once the test lets go
+      pp = nullptr;
+    }
+    rawNode->AddComponent(raw);
+    if (!c.held) raw->Release();
+    EXPECT_EQ(Vision::Error.GetWarningCount(), warnings + 1) << c.name;
+    if (c.held) {
+      EXPECT_FALSE(pp->IsInitialized()) << c.name;
+      EXPECT_EQ(pp->GetDecalContext(), nullptr) << c.name;
+    }
+    if (node) {
+      EXPECT_EQ(node->GetComponentCount(), 0) << c.name;
+      EXPECT_EQ(node->GetContextContainer()->GetLength(), 0) << c.name;
+    }
+    Vision::Renderer.RenderFrame();
+    EXPECT_EQ(LastFrame().Count("quad"), 0) << c.name;
+    pp = nullptr;
+    node = nullptr;
+    EXPECT_EQ(ScratchTexturePool_cl::GlobalManager().GetUsedCount(), 0) << c.name;
+  }
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ int g_iAlive = 0;
 // An action that the unload of the resource of that name runs, once.
 std::string g_sUnloadAt;
 std::function<void()> g_OnUnload;
+// Where the unloads write the names of their resources, in order (none when null).
+std::string* g_pUnloadLog = nullptr;
 
 class CTestResource : public VManagedResource {
  public:
@@ -32,6 +35,7 @@ class CTestResource : public VManagedResource {
   }
   bool Unload() override {
     ++m_iUnloads;
+    if (g_pUnloadLog) *g_pUnloadLog += GetFilename();
     if (!g_sUnloadAt.empty() && g_sUnloadAt == GetFilename()) {
       g_sUnloadAt.clear();
       if (auto once = std::move(g_OnUnload)) once();
@@ -106,7 +110,10 @@ TEST_F(ResourceManagerTest, PurgeRemovesOnlyResourcesNobodyElseHolds) {
   EXPECT_TRUE(held->IsLoaded());
 }
 
-TEST_F(ResourceManagerTest, DeleteAllUnloadsEverythingAndHeldResourcesSurviveDetached) {
+// A holder points into its resource's contents: deleting all resources unloads only what
+// nobody else holds, and a held resource lives on whole, without a manager, until its last
+// holder lets go.
+TEST_F(ResourceManagerTest, DeleteAllUnloadsWhatNobodyHoldsAndHeldResourcesLiveOnWholeDetached) {
   CTestManager m;
   VManagedResourcePtr held = m.LoadResource("a.dat");
   m.LoadResource("b.dat");
@@ -114,11 +121,14 @@ TEST_F(ResourceManagerTest, DeleteAllUnloadsEverythingAndHeldResourcesSurviveDet
   EXPECT_EQ(m.GetResourceCount(), 0);
   EXPECT_EQ(g_iAlive, 1);
   EXPECT_EQ(held->GetParentManager(), nullptr);
-  EXPECT_FALSE(held->IsLoaded());
+  EXPECT_TRUE(held->IsLoaded());
+  EXPECT_EQ(static_cast<CTestResource*>(held.GetPtr())->m_iUnloads, 0);
   // Loading again makes a fresh resource.
   VManagedResource* again = m.LoadResource("a.dat");
   EXPECT_NE(again, held.GetPtr());
   EXPECT_EQ(m.m_iCreated, 3);
+  held = nullptr;
+  EXPECT_EQ(g_iAlive, 1);
 }
 
 TEST_F(ResourceManagerTest, RemoveResourceAndAddResource) {
@@ -374,4 +384,71 @@ TEST_F(ResourceManagerTest, DeletingAllTakesTheResourcesBroughtInMeanwhile) {
   EXPECT_TRUE(g_sUnloadAt.empty());
   EXPECT_EQ(m.GetResourceCount(), 0);
   EXPECT_EQ(g_iAlive, 0);
+}
+
+// Resources A, B, C, D in a manager; the test may hold some. Deleting all of them asks each
+// at its turn whether anybody else holds it: the unload of one (a call out) may take hold of
+// a later one, or let go of the hold the test had on a later one. Every resource leaves the
+// manager; exactly those nobody else held at their turn are unloaded and go, the others
+// live on loaded.
+TEST_F(ResourceManagerTest, DeletingAllUnloadsWhatNobodyHoldsAtItsTurn) {
+  struct Case {
+    const char* name;
+    const char* held;      // held by the test before the deletion
+    const char* unloadAt;  // the resource whose unload acts ("" none)
+    const char* holds;     // the resources that unload takes hold of
+    const char* letsGo;    // the resources whose test hold that unload lets go of
+    const char* unloaded;  // expected: the resources unloaded, in order
+    const char* living;    // expected: the resources that live on (loaded, without a manager)
+  } cases[] = {
+      {"nothing held", "", "", "", "", "ABCD", ""},
+      {"some held", "BD", "", "", "", "AC", "BD"},
+      {"all held", "ABCD", "", "", "", "", "ABCD"},
+      {"an unload takes hold of a later one", "", "A", "C", "", "ABD", "C"},
+      {"an unload lets go of a later held one", "BC", "A", "", "C", "ACD", "B"},
+      {"an unload lets go of an earlier held one", "AB", "C", "", "A", "CD", "B"},
+  };
+  for (const Case& c : cases) {
+    std::string unloaded;
+    g_pUnloadLog = &unloaded;
+    {
+      CTestManager m;
+      std::map<char, VManagedResourcePtr> kept;
+      std::map<char, VManagedResource*> byName;  // the host's own note of them (the walk has them)
+      for (const char* name : {"A", "B", "C", "D"}) {
+        VManagedResource* r = m.LoadResource(name);
+        ASSERT_NE(r, nullptr) << c.name;
+        byName[name[0]] = r;
+        if (strchr(c.held, name[0])) kept[name[0]] = r;
+      }
+      if (*c.unloadAt) {
+        g_sUnloadAt = c.unloadAt;
+        g_OnUnload = [&byName, &kept, &c] {
+          for (const char* h = c.holds; *h; ++h) kept[*h] = byName[*h];
+          for (const char* g = c.letsGo; *g; ++g) kept.erase(*g);
+        };
+      }
+      EXPECT_EQ(m.DeleteAllResources(), 4) << c.name;
+      EXPECT_TRUE(g_sUnloadAt.empty()) << c.name << ": the action did not run";
+      g_sUnloadAt.clear();
+      g_OnUnload = nullptr;
+      EXPECT_EQ(m.GetResourceCount(), 0) << c.name;
+      std::string living;
+      for (auto& [name, r] : kept) {
+        if (!r) continue;
+        living += name;
+        EXPECT_EQ(r->GetParentManager(), nullptr) << c.name << ": " << name;
+        EXPECT_TRUE(r->IsLoaded()) << c.name << ": " << name;
+        EXPECT_EQ(static_cast<CTestResource*>(r.GetPtr())->m_iUnloads, 0) << c.name << ": " << name;
+      }
+      EXPECT_EQ(living, c.living) << c.name;
+      EXPECT_EQ(g_iAlive, (int)strlen(c.living)) << c.name;
+      EXPECT_EQ(unloaded, c.unloaded) << c.name;
+      unloaded.clear();
+    }
+    // The ones that lived on go with their last holder, whole: not unloaded on the way.
+    EXPECT_EQ(unloaded, "") << c.name;
+    g_pUnloadLog = nullptr;
+    EXPECT_EQ(g_iAlive, 0) << c.name;
+  }
 }
