@@ -6,6 +6,7 @@
 // it). The objects placed are those of a load without the host's action.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
