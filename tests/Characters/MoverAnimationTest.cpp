@@ -8,6 +8,7 @@
 
 #include "Characters/VisXmlSequenceSetManager_cl.h"
 #include "MoverTestSupport.h"
+#include "Support/WarningAction.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VTransitionStateMachine.h"
 #include "Vision/Animation/VTransitionTable.h"
@@ -141,30 +142,6 @@ TEST_F(MoverAnimation, WithLoadAllEveryListedSequenceLoadsAtSetUp) {
   EXPECT_TRUE(m->GetSequenceSet()->HasSkeletonInfo());
   EXPECT_EQ(m->GetSequenceSet()->GetSequence("B_Run")->GetOwnerSequenceSet(), m->GetSequenceSet());
 }
-
-namespace {
-// A host that acts at the next warning (the output listener), once.
-struct WarningAction {
-  static inline std::function<void()> s_Action;
-  static inline VisError_cl::OutputListener s_pOuter = nullptr;
-  explicit WarningAction(std::function<void()> action) {
-    s_Action = std::move(action);
-    s_pOuter = Vision::Error.GetOutputListener();
-    Vision::Error.SetOutputListener(&WarningAction::Heard);
-  }
-  ~WarningAction() {
-    Vision::Error.SetOutputListener(s_pOuter);
-    s_Action = nullptr;
-  }
-  static void Heard(VisApiMessageType_e type, const char* text) {
-    if (s_pOuter) s_pOuter(type, text);
-    if (type != VIS_MESSAGETYPE_WARNING || !s_Action) return;
-    const std::function<void()> action = std::move(s_Action);
-    s_Action = nullptr;
-    action();
-  }
-};
-}  // namespace
 
 // A sequence's owner is the set that lists it: the set clears the back pointer of every
 // sequence it lists when it goes. With every listed sequence loaded at set-up, a missing

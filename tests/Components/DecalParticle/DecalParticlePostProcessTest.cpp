@@ -16,6 +16,7 @@
 #include "EnginePlugin/VForwardRenderingSystem.h"
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
 #include "Support/TestSupport.h"
+#include "Support/WarningAction.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Renderer/VisionVisibilityCollector_cl.h"
 #include "Vision/Vision.h"
@@ -438,30 +439,6 @@ TEST(DecalParticlePostProcess, SerialisationRoundTrip) {
   EXPECT_EQ(cut.DecalParticleArea.y, 0.0f);
 }
 
-namespace {
-// A host that acts at the next warning (the output listener), once.
-struct WarningHost {
-  static inline std::function<void()> s_Action;
-  static inline VisError_cl::OutputListener s_pOuter = nullptr;
-  explicit WarningHost(std::function<void()> action) {
-    s_Action = std::move(action);
-    s_pOuter = Vision::Error.GetOutputListener();
-    Vision::Error.SetOutputListener(&WarningHost::Heard);
-  }
-  ~WarningHost() {
-    Vision::Error.SetOutputListener(s_pOuter);
-    s_Action = nullptr;
-  }
-  static void Heard(VisApiMessageType_e type, const char* text) {
-    if (s_pOuter) s_pOuter(type, text);
-    if (type != VIS_MESSAGETYPE_WARNING || !s_Action) return;
-    const std::function<void()> action = std::move(s_Action);
-    s_Action = nullptr;
-    action();
-  }
-};
-}  // namespace
-
 // The technique's making calls out (a pass class's set-up, the warning of an unknown pass
 // class): the host may take the post-process off its node there, or the node's components
 // all, holding it or not. The making ends then: the post-process is not initialised and
@@ -496,7 +473,7 @@ TEST_F(DecalFixture, TakenOffItsNodeWhileItsTechniqueIsMadeItEnds) {
     VForwardRenderingSystem* rawNode = node;
     VSmartPtr<DecalParticlePostProcess> pp = new DecalParticlePostProcess();
     DecalParticlePostProcess* raw = pp;
-    WarningHost host([&c, &node, raw] { c.takeAway(node, raw); });
+    WarningAction host([&c, &node, raw] { c.takeAway(node, raw); });
     if (!c.held) {
       pp->AddRef();  // the node's reference is the only one once the test lets go
       pp = nullptr;
