@@ -14,6 +14,10 @@
 #include "Base/VBase.h"
 #include "Base/VCallHold.h"
 
+#ifdef QV_CALL_OUT_SWEEP
+#include <atomic>
+#endif
+
 // How many calls out run on this thread's stack. Initial-exec: the engine's library is
 // loaded with the program (or by the first module that needs it), so the counter sits in
 // the static TLS block and a mark is an increment of it, inline, with no call.
@@ -30,9 +34,56 @@ class VDispatch {
   static constexpr int MAX_CLEAN_UP_ROUNDS = 16;
 };
 
+#ifdef QV_CALL_OUT_SWEEP
+// The sweeps' ear on every call out (the sanitizer tree only: a Release build has none of
+// it). A test program run by scripts/sweep-tests.sh, or the call-out sweep, sets a hook
+// that hears each call out as it is marked, at the place in the code that marks it, and
+// may act there as a host's callee would: the hook runs inside the mark, so a level change
+// it asks for waits. Besides the marks, every line the engine sends out (what a host's
+// output listener would hear) and every report callback's call are heard.
+// The place is the code that marks the call out (the compiler's file, line and function
+// of the scope's declaration).
+struct VCallOutPlace {
+  const char* m_szFile;
+  unsigned m_iLine;
+  const char* m_szFunction;
+};
+class VCallOutSweep {
+ public:
+  typedef void (*Hook)(const VCallOutPlace& place);
+  static void SetHook(Hook hook) { s_pHook.store(hook, std::memory_order_relaxed); }
+  static Hook GetHook() { return s_pHook.load(std::memory_order_relaxed); }
+  static void Heard(const char* file, unsigned line, const char* function) {
+    if (const Hook hook = GetHook()) hook(VCallOutPlace{file, line, function});
+  }
+
+ private:
+  static VBASE_IMPEXP std::atomic<Hook> s_pHook;
+};
+#endif
+
 class VDispatchScope {
  public:
+#ifdef QV_CALL_OUT_SWEEP
+  explicit VDispatchScope(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE(),
+                          const char* function = __builtin_FUNCTION()) {
+    ++g_iDispatchDepth;
+    VCallOutSweep::Heard(file, line, function);
+  }
+#else
   VDispatchScope() { ++g_iDispatchDepth; }
+#endif
+  // A mark whose call out the sweeps hear once the caller holds what the callee may drop:
+  // Hear() after the holds (VCallOutScope hears once it holds its object).
+  struct HeardLater {};
+  explicit VDispatchScope(HeardLater) { ++g_iDispatchDepth; }
+#ifdef QV_CALL_OUT_SWEEP
+  void Hear(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE(), const char* function = __builtin_FUNCTION()) const {
+    VCallOutSweep::Heard(file, line, function);
+  }
+#else
+  void Hear() const {}
+#endif
   ~VDispatchScope() { --g_iDispatchDepth; }
   VDispatchScope(const VDispatchScope&) = delete;
   VDispatchScope& operator=(const VDispatchScope&) = delete;
@@ -55,7 +106,15 @@ class VDispatchScope {
 template <class T>
 class VCallOutScope {
  public:
+#ifdef QV_CALL_OUT_SWEEP
+  explicit VCallOutScope(T* pObject, const char* file = __builtin_FILE(), unsigned line = __builtin_LINE(),
+                         const char* function = __builtin_FUNCTION())
+      : m_Scope(VDispatchScope::HeardLater{}), m_pObject(pObject), m_Hold(pObject), m_pPlace(PlaceOf(pObject)) {
+    m_Scope.Hear(file, line, function);  // the operation's first call out, its object held
+  }
+#else
   explicit VCallOutScope(T* pObject) : m_pObject(pObject), m_Hold(pObject), m_pPlace(PlaceOf(pObject)) {}
+#endif
   VCallOutScope(const VCallOutScope&) = delete;
   VCallOutScope& operator=(const VCallOutScope&) = delete;
 

@@ -84,16 +84,18 @@ VManagedResource::~VManagedResource() {
 // lives until its load or unload is done.
 bool VManagedResource::EnsureLoaded() {
   if (m_bLoaded) return true;
-  VDispatchScope call;
+  VDispatchScope call(VDispatchScope::HeardLater{});
   VCallHold<VManagedResource> hold(this);
+  call.Hear();
   m_bLoaded = Reload();
   if (m_bLoaded) UpdateTimeStamp();
   return m_bLoaded;
 }
 
 bool VManagedResource::DoReload() {
-  VDispatchScope call;
+  VDispatchScope call(VDispatchScope::HeardLater{});
   VCallHold<VManagedResource> hold(this);
+  call.Hear();
   if (m_bLoaded) DoUnload();
   m_bLoaded = Reload();
   if (m_bLoaded) UpdateTimeStamp();
@@ -102,8 +104,9 @@ bool VManagedResource::DoReload() {
 
 bool VManagedResource::DoUnload() {
   if (!m_bLoaded) return true;
-  VDispatchScope call;
+  VDispatchScope call(VDispatchScope::HeardLater{});
   VCallHold<VManagedResource> hold(this);
+  call.Hear();
   bool ok = Unload();
   m_bLoaded = false;
   return ok;

@@ -94,8 +94,9 @@ bool VisVariableList_cl::SetVariable(VTypedObject* pObj, const char* name, const
   // The object's hooks are its own code (calls out): they may drop the object, which a
   // reference-counted object survives until the change is done, or rewrite the text the
   // value was given in (an entity's creation properties), so the change reads its own copy.
-  VDispatchScope call;
+  VDispatchScope call(VDispatchScope::HeardLater{});
   VCallHold<VRefCounter> hold(dynamic_cast<VRefCounter*>(pObj));
+  call.Hear();
   const std::string text(value);
   if (owner->OnVariableValueChanging(var, text.c_str()) == VCHANGE_REFUSED) return false;
   if (var->IsBound() && !var->SetValue(pObj, text.c_str())) return false;

@@ -11,6 +11,17 @@
 
 VisError_cl::VisError_cl() = default;
 
+namespace {
+// Whether a line goes out to someone: the host's listener, or in the sanitizer tree the
+// sweeps, which hear every line as a listener would (Base/VDispatch.h).
+bool IsHeard(VisError_cl::OutputListener listener) {
+#ifdef QV_CALL_OUT_SWEEP
+  if (VCallOutSweep::GetHook()) return true;
+#endif
+  return listener != nullptr;
+}
+}  // namespace
+
 void VisError_cl::AddReportCallback(VisReportCallback_t fn, void* userData) {
   if (!fn) return;
   const EntryKey key = KeyOf(fn, userData);
@@ -31,7 +42,10 @@ void VisError_cl::RemoveReportCallback(VisReportCallback_t fn, void* userData) {
 void VisError_cl::Report(const char* text, VisApiMessageType_e type) {
   // The walk holds the entry it is calling; a callback that destroys this object ends the
   // report there, touching nothing of it again.
-  m_Callbacks.ForEach([&](Entry* e) { e->fn(text, type, e->userData); });
+  m_Callbacks.ForEach([&](Entry* e) {
+    VDispatchScope call;  // each callback's own call out
+    e->fn(text, type, e->userData);
+  });
 }
 
 void VisError_cl::Records::Add(const char* text) {
@@ -68,9 +82,9 @@ void VisError_cl::Emit(VisApiMessageType_e type, const char* format, va_list arg
   bool fatal = type == VIS_MESSAGETYPE_FATAL;
   (fatal ? m_FatalErrors : m_Warnings).Add(buf);
   if (m_bEcho) printf("  [%s] %s\n", fatal ? "fatal" : "warning", buf);
-  if (m_pListener) {
+  if (IsHeard(m_pListener)) {
     VDispatchScope call;  // the host's listener
-    m_pListener(type, buf);
+    if (m_pListener) m_pListener(type, buf);
   }
   Report(buf, type);
 }
@@ -98,9 +112,9 @@ void VisError_cl::SystemMessage(const char* text) {
   const char* t = text ? text : "";
   m_SystemMessages.Add(t);
   if (m_bEcho) printf("  [log] %s\n", t);
-  if (m_pListener) {
+  if (IsHeard(m_pListener)) {
     VDispatchScope call;  // the host's listener
-    m_pListener(VIS_MESSAGETYPE_SYSTEM, t);
+    if (m_pListener) m_pListener(VIS_MESSAGETYPE_SYSTEM, t);
   }
   if (!m_OutputFile.empty()) {
     if (IVFileOutStream* out = VDiskFileOutStream::Append(m_OutputFile.c_str())) {

@@ -134,8 +134,9 @@ void VisObject3D_cl::UpdateWorldFromLocal() {
 void VisObject3D_cl::PlacementChanged() {
   // The object's own code and its components' hear of the move (calls out): they may drop
   // the object, which lives until every component was told, and take components off it.
-  VDispatchScope call;
+  VDispatchScope call(VDispatchScope::HeardLater{});
   VCallHold<VisObject3D_cl> hold(this);
+  call.Hear();
   OnObject3DChanged();
   if (m_Components.empty()) return;
   // The components listed now hear of it, each while it is still this object's at its

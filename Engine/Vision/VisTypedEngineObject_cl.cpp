@@ -56,9 +56,10 @@ bool VisTypedEngineObject_cl::AddComponent(IVObjectComponent* pComponent) {
   }
   // The component's code runs from here (a call out): it may drop this object or the
   // component, which live until the attachment is done.
-  VDispatchScope call;
+  VDispatchScope call(VDispatchScope::HeardLater{});
   VCallHold<VisTypedEngineObject_cl> holdOwner(this);
   VCallHold<IVObjectComponent> holdComponent(pComponent);
+  call.Hear();
   VString reason;
   if (!pComponent->CanAttachToObject(this, reason)) {
     Vision::Error.Warning("Component '%s' cannot be attached to '%s': %s", pComponent->GetTypeId()->GetName(),

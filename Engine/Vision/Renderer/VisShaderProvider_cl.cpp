@@ -101,8 +101,9 @@ VCompiledTechnique* VisShaderProvider_cl::CreateTechnique(const char* name, cons
   if (!def) return nullptr;
   // The passes' classes and whoever hears a warning are called out to: they may let go of
   // the library, which lives until the technique is made.
-  VDispatchScope call;
+  VDispatchScope call(VDispatchScope::HeardLater{});
   VCallHold<VShaderEffectLib> hold(lib);
+  call.Hear();
   VCompiledTechnique* tech = new VCompiledTechnique(def->m_sName.c_str());
   for (const auto& pd : def->m_Passes) {
     VCompiledShaderPass* pass = CreateShaderPass(pd.m_sClassName.c_str());
