@@ -33,6 +33,7 @@
 #include "Plugin/SystemOption.h"
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Support/TestSupport.h"
+#include "Support/TestSweep.h"
 #include "Vision/Animation/VisReportGroup_cl.h"
 #include "Vision/Vision.h"
 #include "Windows/VWindows.h"
@@ -74,5 +75,7 @@ int main(int argc, char** argv) {
   WinCRT::srand(1);  // the run-time generator as a program starts with it (the options' table seeded it)
   // Appended after the printer, so it is told of a test's end first and its failure is printed with the test.
   ::testing::UnitTest::GetInstance()->listeners().Append(new EngineStateCheck());
+  // Run as part of the sweep of every test (scripts/sweep-tests.sh).
+  if (TestSweep::Wanted(argc, argv)) return TestSweep::Run(argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -1,0 +1,204 @@
+#!/usr/bin/env bash
+# Every test as a call-out sweep (tests/Support/TestSweep.h, docs/call-outs.md "Every test
+# as a sweep"): builds the test programs in the sanitizer tree (build/asan, as ./test.sh
+# configures it), counts each test's calls out in a plain run of its program, then runs each
+# test again with each host action at a spread of its N-th calls out (every N where a test
+# has no more than SPREAD of them), over JOBS processes. A run that fails ends its process;
+# the part of the plan goes on after it in a new process. Prints the runs per program, each
+# failed run (test, action, N) with the place of its call out, the sanitizer's first lines
+# and its log, the runs that left the engine changed, and the time.
+#
+#   scripts/sweep-tests.sh [--programs test_A,test_B] [--filter REGEX] [--spread M]
+#                          [--sample] [--out DIR] [--build DIR] [--no-build]
+#
+# --filter keeps the tests whose names match; --sample runs one action at one N per test
+# (the CTest sample, TestSweep.*); --out keeps the logs there (build/asan/test-sweep);
+# --build names the sanitizer tree; --no-build takes the programs as they are built.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+JOBS=${JOBS:-$(nproc)}
+BUILD=build/asan
+PROGRAMS="" FILTER="" SPREAD=6 SAMPLE=0 OUT="" NOBUILD=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --programs) PROGRAMS=$2; shift 2 ;;
+    --filter) FILTER=$2; shift 2 ;;
+    --spread) SPREAD=$2; shift 2 ;;
+    --sample) SAMPLE=1; shift ;;
+    --out) OUT=$2; shift 2 ;;
+    --build) BUILD=$2; shift 2 ;;
+    --no-build) NOBUILD=1; shift ;;
+    *) sed -n '2,18p' "$0"; exit 2 ;;
+  esac
+done
+[ -n "$OUT" ] || OUT="$BUILD/test-sweep"
+[ "$SPREAD" -ge 1 ] 2>/dev/null || { echo "--spread takes a number of at least 1"; exit 2; }
+
+if [ "$NOBUILD" = 0 ] && [ ! -f "$BUILD/CMakeCache.txt" ]; then
+  CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_FUZZ=ON -DQV_BENCH=OFF \
+    -DQV_WERROR=ON -DCMAKE_CXX_FLAGS="-O1" >/dev/null || exit 1
+  cmake --build "$BUILD" -j"$JOBS" >/dev/null || { echo "sweep-tests: the build failed"; exit 1; }
+fi
+if [ -z "$PROGRAMS" ]; then
+  PROGRAMS=$(cd "$BUILD/tests" 2>/dev/null && find . -maxdepth 1 -name 'test_*' -type f -perm -u+x | sed 's|^\./||' | sort | paste -sd,)
+  [ -n "$PROGRAMS" ] || { echo "sweep-tests: no test programs in $BUILD/tests"; exit 1; }
+fi
+IFS=, read -r -a programs <<<"$PROGRAMS"
+if [ "$NOBUILD" = 0 ]; then
+  cmake --build "$BUILD" -j"$JOBS" --target "${programs[@]}" >/dev/null || { echo "sweep-tests: the build failed"; exit 1; }
+fi
+
+rm -rf "$OUT" && mkdir -p "$OUT/bin"
+OUT=$(cd "$OUT" && pwd)
+# Copies of their own, unless the programs are taken as built: a build meanwhile does not
+# change the programs under a sweep. They run in the folder CTest runs them in (some tests
+# write files beside themselves).
+WORKDIR=$(cd "$BUILD/tests" && pwd)
+for p in "${programs[@]}"; do
+  if [ "$NOBUILD" = 0 ]; then cp "$BUILD/tests/$p" "$OUT/bin/$p"; else ln -s "$WORKDIR/$p" "$OUT/bin/$p"; fi
+done
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+mapfile -t ACTIONS < <("$OUT/bin/${programs[0]}" --sweep-actions)
+[ ${#ACTIONS[@]} -gt 0 ] || { echo "sweep-tests: ${programs[0]} lists no actions (is this the sanitizer tree?)"; exit 1; }
+export OUT WORKDIR SPREAD SAMPLE FILTER
+ACTION_LIST=$(IFS=,; echo "${ACTIONS[*]}")
+export ACTION_LIST
+
+start=$(date +%s)
+
+# The count pass: each program run whole once, its tests' calls out counted.
+count() {
+  local p=$1
+  if ! (cd "$WORKDIR" && "$OUT/bin/$p" --sweep-count >"$OUT/$p.count.log" 2>&1); then
+    echo "COUNT FAILED $p (the plain run failed: $OUT/$p.count.log)" >>"$OUT/failures.txt"
+  fi
+  grep -a '^\[test-sweep\] count ' "$OUT/$p.count.log" | awk '{print $3, $4}' >"$OUT/$p.counts"
+}
+export -f count
+printf '%s\n' "${programs[@]}" | xargs -P "$JOBS" -I{} bash -c 'count "$1"' _ {}
+
+# The plan: for each test with calls out, each action at a spread of N (an action's spread
+# starts at its own offset, so that the actions meet other calls out); the sample takes one
+# run per test, the actions and places taking turns.
+plan() {
+  local p=$1
+  awk -v spread="$SPREAD" -v sample="$SAMPLE" -v filter="$FILTER" -v actions="$ACTION_LIST" '
+    BEGIN { na = split(actions, act, ",") }
+    filter != "" && $1 !~ filter { next }
+    $2 > 0 {
+      c = $2; t++
+      if (sample) {
+        a = (t - 1) % na + 1
+        print $1, act[a], 1 + int(c * (((t * 7) % 11) + 0.5) / 11)
+        next
+      }
+      for (a = 1; a <= na; a++) {
+        if (c <= spread) { for (n = 1; n <= c; n++) print $1, act[a], n; continue }
+        for (i = 0; i < spread; i++) print $1, act[a], 1 + int((i + (a - 1) / na) * c / spread)
+      }
+    }' "$OUT/$p.counts" >"$OUT/$p.plan"
+}
+export -f plan
+for p in "${programs[@]}"; do plan "$p"; done
+
+# The runs: each program's plan in parts of at most 400 runs, over JOBS processes; a part
+# starts its program again after a run that ended it.
+for p in "${programs[@]}"; do
+  split -l 400 -d -a 4 "$OUT/$p.plan" "$OUT/$p.part."
+done
+# What ended a run, from its log (the lines after the run's own start): the sanitizer's
+# first place in the project's code tells whether the library or the test itself touched
+# what the host took away. A test that keeps a raw pointer to an entity or resource the
+# action disposed of or purged reads freed memory in its own body: that run is "the test's
+# own hold", apart from the failures (the test's expectations may fail; so may its reads).
+classify() {
+  local log=$1 k=$2 rc=$3
+  if [ "$rc" -eq 3 ]; then echo CHANGED; return; fi
+  if [ "$rc" -eq 4 ]; then echo FAILED; return; fi
+  # The report's first stack (where the access was made): its frames in the project's code
+  # down to the first frame of the test's own code. Frames of headers (inline accessors the
+  # test's code was compiled with: a smart pointer's, a list's) do not count as the library's.
+  awk -v k="$k" '
+    function place(line) {
+      if (match(line, /\/(Engine|Source|tests|Host)\/[^:]*:[0-9]/)) return substr(line, RSTART + 1, RLENGTH - 3)
+      return ""
+    }
+    $0 ~ "^\\[test-sweep\\] run " k ": " { on = 1; next }
+    !on || done { next }
+    /ERROR: LeakSanitizer/ { verdict = "FAILED"; done = 1; next }
+    / runtime error: / && !seen { seen = 1; p = place($0); if (p != "") first = p; if (p ~ /^tests\//) { verdict = "TESTHELD " p; done = 1 }; next }
+    /^ +#[0-9]+ / {
+      stack = 1; p = place($0)
+      if (p == "") next
+      if (p ~ /^tests\//) { verdict = (library ? "FAILED" : "TESTHELD " p); done = 1; next }
+      if (first == "") first = p
+      if (p !~ /\.h$/) library = 1
+      next
+    }
+    stack && !/^ +#[0-9]+ / { done = 1 }
+    END { print (verdict != "" ? verdict : "FAILED") }' "$log"
+}
+export -f classify
+
+# The runs: each program's plan in parts of at most 400 runs, over JOBS processes; a part
+# starts its program again after a run that ended it. Each part writes its own results.
+part() {
+  local file=$1 p skip=0 round=0 log last k rc kind
+  p=$(basename "$file" | sed 's/\.part\.[0-9]*$//')
+  while :; do
+    log="$file.$round.log"
+    (cd "$WORKDIR" && "$OUT/bin/$p" --sweep-plan="$file" --sweep-skip="$skip" >"$log" 2>&1)
+    rc=$?
+    [ $rc -eq 0 ] && return 0
+    last=$(grep -a '^\[test-sweep\] run [0-9]*: [^ ]* [^ ]* [0-9]*$' "$log" | tail -1)
+    if [ -z "$last" ]; then
+      echo "FAILED $p: the program stopped before its first run (exit $rc): $log" >>"$file.results"
+      return 1
+    fi
+    k=$(echo "$last" | sed 's/^\[test-sweep\] run \([0-9]*\):.*/\1/')
+    kind=$(classify "$log" "$k" "$rc")
+    {
+      echo "${kind%% *} $p ${last#*: } (exit $rc)"
+      grep -a '^\[test-sweep\] acting at' "$log" | tail -1 | sed 's/^\[test-sweep\] /  /'
+      grep -a -q "^\[test-sweep\] run $k: the test's expectations failed" "$log" && echo "  the test's expectations failed"
+      case "$kind" in
+        CHANGED) sed -n '/^\[test-sweep\] CHANGED/,$p' "$log" | head -8 | sed 's/^/  /' ;;
+        TESTHELD*) echo "  in the test's own code: ${kind#* }" ;;
+        *)
+          grep -a -E 'ERROR: (Address|Leak)Sanitizer|runtime error|\[test-sweep\] (FAILED|HUNG)' "$log" | head -3 | sed 's/^/  /'
+          grep -a -E '^ +#[0-9]+ ' "$log" | grep -a -E '/(Engine|Source|tests|Host)/' | head -8
+          ;;
+      esac
+      echo "  log: $log"
+      echo
+    } >>"$file.results"
+    skip=$((k + 1))
+    round=$((round + 1))
+  done
+}
+export -f part
+ls "$OUT"/*.part.???? 2>/dev/null | xargs -r -P "$JOBS" -I{} bash -c 'part "$1"' _ {}
+end=$(date +%s)
+
+total=0
+for p in "${programs[@]}"; do
+  runs=$(wc -l <"$OUT/$p.plan")
+  tests=$(wc -l <"$OUT/$p.counts")
+  calls=$(awk '{s += $2} END {print s + 0}' "$OUT/$p.counts")
+  printf 'sweep-tests: %-44s %5d tests, %8d calls out, %6d runs\n' "$p" "$tests" "$calls" "$runs"
+  total=$((total + runs))
+done
+cat "$OUT"/*.results 2>/dev/null >"$OUT/results.txt"
+[ -f "$OUT/failures.txt" ] && cat "$OUT/failures.txt" >>"$OUT/results.txt"
+failed=$(grep -c '^\(FAILED\|COUNT FAILED\)' "$OUT/results.txt")
+changed=$(grep -c '^CHANGED' "$OUT/results.txt")
+held=$(grep -c '^TESTHELD' "$OUT/results.txt")
+# The failures and changes in full; the test's own holds by the place in the test.
+awk '/^(FAILED|COUNT FAILED|CHANGED)/ { on = 1 } /^TESTHELD/ { on = 0 } on' "$OUT/results.txt"
+if [ "$held" -gt 0 ]; then
+  echo "sweep-tests: runs that ended in the test's own code, reading what the host took away (by place):"
+  grep -a '^  in the test.s own code: ' "$OUT/results.txt" | sed 's/.*: //' | sort | uniq -c | sort -rn | head -40
+fi
+echo "sweep-tests: $total runs in $((end - start)) s on $JOBS jobs"
+echo "sweep-tests: $((total - failed - changed - held)) passed, $failed failed, $changed left the engine changed, $held ended in the test's own code"
+[ "$failed" -eq 0 ] && [ "$changed" -eq 0 ]

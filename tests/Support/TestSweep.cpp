@@ -1,0 +1,300 @@
+// Every test as a call-out sweep (TestSweep.h; scripts/sweep-tests.sh runs it).
+#include "Support/TestSweep.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "Base/VDispatch.h"
+
+namespace TestSweep {
+bool Wanted(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (strncmp(argv[i], "--sweep-", 8) == 0) return true;
+  return false;
+}
+}  // namespace TestSweep
+
+#ifdef QV_CALL_OUT_SWEEP
+
+#include <algorithm>
+#include <iterator>
+
+#include "Base/VResourceSystem.h"
+#include "Base/VThreadedTask.h"
+#include "EnginePlugin/VisParticleGroupManager_cl.h"
+#include "Plugin/VQuenvarelSceneManager.h"
+#include "Sound/VFmodManager.h"
+#include "Support/TestSupport.h"
+#include "Vision/Vision.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_TEST_SWEEP_LSAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_TEST_SWEEP_LSAN 1
+#endif
+#ifdef QV_TEST_SWEEP_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace TestSweep {
+namespace {
+
+// The particle group manager if the engine made it (asking for it would make it).
+VisParticleGroupManager_cl* ParticleManager() {
+  for (int i = 0; i < VResourceSystem::GetManagerCount(); ++i)
+    if (auto* m = dynamic_cast<VisParticleGroupManager_cl*>(VResourceSystem::GetManager(i))) return m;
+  return nullptr;
+}
+
+struct Action {
+  const char* name;
+  void (*run)();
+};
+
+// What a host may do at any call out (docs/call-outs.md).
+const Action kActions[] = {
+    // Every manager drops what nobody else holds, and the texture manager its unused textures.
+    {"purge-resources", [] { PurgeAllResources(); }},
+    // Every manager lets go of all its resources; what is held elsewhere lives on without one.
+    {"delete-all-resources", [] { DeleteAllResourcesEverywhere(); }},
+    // The host loads another level's batch, which is not there: the scene manager lets go of
+    // the batches it has (a batch nobody else holds goes) and loads none.
+    {"release-batches",
+     [] {
+       if (VQuenvarelSceneManager::Exists()) VQuenvarelSceneManager::GetInstance()->LoadBatch("TestSweep\\NoSuchLevel.vbatch", 0, -1);
+     }},
+    // Every particle effect instance disposed of.
+    {"remove-particle-effects",
+     [] {
+       if (VisParticleGroupManager_cl* m = ParticleManager()) m->RemoveAll();
+     }},
+    // Every playing sound event stopped (held: a stop's notice may remove the others).
+    {"stop-sound-events",
+     [] {
+       VFmodManager& m = VFmodManager::GlobalManager();
+       std::vector<VFmodEventPtr> events;
+       for (int i = 0; i < m.GetEventCount(); ++i)
+         if (VFmodEvent* e = m.GetEvent(i); e && e->IsPlaying()) events.emplace_back(e);
+       for (const VFmodEventPtr& e : events)
+         if (e->IsPlaying()) e->Stop();
+     }},
+    // The level unloaded: asked for inside a call out, it waits for the next safe point.
+    {"level-change",
+     [] {
+       if (Vision::IsInitialized()) Vision::UnloadScene();
+     }},
+};
+
+const Action* FindAction(const std::string& name) {
+  for (const Action& a : kActions)
+    if (name == a.name) return &a;
+  return nullptr;
+}
+
+// The running test's calls out, and the action of the run.
+struct State {
+  bool counting = false;
+  bool inAction = false;
+  bool places = false;
+  int count = 0;
+  int actAt = 0;  // 0: no action
+  const Action* action = nullptr;
+  bool acted = false;
+  std::map<std::string, int> byPlace;
+};
+State g_State;
+
+std::string PlaceText(const VCallOutPlace& place) {
+  const char* file = place.m_szFile;
+  // From the project's folders on: the build's paths are absolute.
+  for (const char* root : {"/Engine/", "/Source/", "/tests/", "/Host/"})
+    if (const char* at = strstr(file, root)) {
+      file = at + 1;
+      break;
+    }
+  return std::string(file) + ":" + std::to_string(place.m_iLine) + " (" + place.m_szFunction + ")";
+}
+
+void Heard(const VCallOutPlace& place) {
+  // Only the test's own thread: a worker's marks come at times of their own.
+  if (!g_State.counting || g_State.inAction || VThreadManager::IsWorkerThread()) return;
+  ++g_State.count;
+  if (g_State.places) ++g_State.byPlace[PlaceText(place)];
+  if (g_State.count != g_State.actAt || g_State.acted || !g_State.action) return;
+  g_State.acted = true;
+  fprintf(stderr, "[test-sweep] acting at call out %d: %s\n", g_State.count, PlaceText(place).c_str());
+  fflush(stderr);
+  g_State.inAction = true;
+  g_State.action->run();
+  g_State.inAction = false;
+}
+
+// Counts the calls out of each test, from its start to its end.
+class Counter : public ::testing::EmptyTestEventListener {
+ public:
+  explicit Counter(bool print) : m_bPrint(print) {}
+  void OnTestStart(const ::testing::TestInfo&) override {
+    g_State.count = 0;
+    g_State.acted = false;
+    g_State.byPlace.clear();
+    g_State.counting = true;
+  }
+  void OnTestEnd(const ::testing::TestInfo& info) override {
+    g_State.counting = false;
+    if (!m_bPrint) return;
+    printf("[test-sweep] count %s.%s %d\n", info.test_suite_name(), info.name(), g_State.count);
+    for (const auto& [place, n] : g_State.byPlace) printf("[test-sweep]   %6d %s\n", n, place.c_str());
+    fflush(stdout);
+  }
+
+ private:
+  bool m_bPrint;
+};
+
+void OnAlarm(int) {
+  static const char text[] = "[test-sweep] HUNG: the run did not end in time\n";
+  (void)!write(2, text, sizeof(text) - 1);
+  _exit(4);
+}
+
+const char* OptionValue(const char* arg, const char* name) {
+  const size_t n = strlen(name);
+  return strncmp(arg, name, n) == 0 && arg[n] == '=' ? arg + n + 1 : nullptr;
+}
+
+std::string Describe(const std::vector<std::string>& before, const std::vector<std::string>& after) {
+  std::vector<std::string> added, removed;
+  std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+  std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(removed));
+  std::string text;
+  for (const std::string& line : added) text += "\n  now:    " + line;
+  for (const std::string& line : removed) text += "\n  before: " + line;
+  return text;
+}
+
+struct PlannedRun {
+  std::string test;
+  const Action* action;
+  int n;
+};
+
+int RunPlan(const char* file, int skip, int timeout) {
+  std::ifstream in(file);
+  if (!in) {
+    fprintf(stderr, "[test-sweep] cannot read the plan %s\n", file);
+    return 2;
+  }
+  std::vector<PlannedRun> plan;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string test, action;
+    int n = 0;
+    if (!(fields >> test >> action >> n)) continue;
+    const Action* a = FindAction(action);
+    if (!a || n < 1) {
+      fprintf(stderr, "[test-sweep] the plan's line '%s' names no action and call out\n", line.c_str());
+      return 2;
+    }
+    plan.push_back({test, a, n});
+  }
+  signal(SIGALRM, &OnAlarm);
+  const std::vector<std::string> baseline = TakeEngineState();
+  ::testing::UnitTest::GetInstance()->listeners().Append(new Counter(false));
+  // The runs' own output: the tests' lines only.
+  ::testing::GTEST_FLAG(brief) = true;
+  int runs = 0;
+  for (size_t k = (size_t)std::max(skip, 0); k < plan.size(); ++k) {
+    const PlannedRun& run = plan[k];
+    fprintf(stderr, "[test-sweep] run %zu: %s %s %d\n", k, run.test.c_str(), run.action->name, run.n);
+    fflush(stderr);
+    g_State.action = run.action;
+    g_State.actAt = run.n;
+    ::testing::GTEST_FLAG(filter) = run.test;
+    alarm((unsigned)timeout);
+    (void)RUN_ALL_TESTS();  // the test's expectations may fail: the host changed what they check
+    alarm(0);
+    g_State.action = nullptr;
+    g_State.actAt = 0;
+    ++runs;
+    if (!g_State.acted)
+      fprintf(stderr, "[test-sweep] run %zu: the test ended after %d calls out, before its call out\n", k, g_State.count);
+    if (::testing::UnitTest::GetInstance()->Failed()) fprintf(stderr, "[test-sweep] run %zu: the test's expectations failed\n", k);
+#ifdef QV_TEST_SWEEP_LSAN
+    if (__lsan_do_recoverable_leak_check() != 0) {
+      fprintf(stderr, "[test-sweep] FAILED run %zu: LeakSanitizer found memory no one holds (report above)\n", k);
+      return 1;
+    }
+#endif
+    const std::vector<std::string> after = TakeEngineState();
+    if (after != baseline) {
+      fprintf(stderr, "[test-sweep] CHANGED run %zu: the engine's singletons changed%s\n", k, Describe(baseline, after).c_str());
+      return 3;
+    }
+  }
+  fprintf(stderr, "[test-sweep] done: %d runs\n", runs);
+  return 0;
+}
+
+}  // namespace
+
+int Run(int argc, char** argv) {
+  bool count = false, actions = false;
+  const char* plan = nullptr;
+  int skip = 0, timeout = 60;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    if (!strcmp(a, "--sweep-count")) count = true;
+    else if (!strcmp(a, "--sweep-places")) g_State.places = true;
+    else if (!strcmp(a, "--sweep-actions")) actions = true;
+    else if (const char* v = OptionValue(a, "--sweep-plan")) plan = v;
+    else if (const char* v = OptionValue(a, "--sweep-skip")) skip = atoi(v);
+    else if (const char* v = OptionValue(a, "--sweep-timeout")) timeout = std::max(1, atoi(v));
+    else {
+      fprintf(stderr, "[test-sweep] unknown option %s (tests/Support/TestSweep.h lists them)\n", a);
+      return 2;
+    }
+  }
+  if (actions) {
+    for (const Action& a : kActions) printf("%s\n", a.name);
+    return 0;
+  }
+  VCallOutSweep::SetHook(&Heard);
+  int result = 2;
+  if (count) {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new Counter(true));
+    result = RUN_ALL_TESTS();
+  } else if (plan) {
+    result = RunPlan(plan, skip, timeout);
+  } else {
+    fprintf(stderr, "[test-sweep] --sweep-count or --sweep-plan=FILE\n");
+  }
+  VCallOutSweep::SetHook(nullptr);
+  return result;
+}
+
+}  // namespace TestSweep
+
+#else  // a tree without the engine's ear on calls out
+
+namespace TestSweep {
+int Run(int, char**) {
+  fprintf(stderr, "[test-sweep] this build does not hear calls out: the sanitizer tree (build/asan) does\n");
+  return 2;
+}
+}  // namespace TestSweep
+
+#endif

@@ -1,0 +1,40 @@
+// Every test as a call-out sweep (scripts/sweep-tests.sh; the sanitizer tree only, where
+// the engine lets a program hear each call out: Base/VDispatch.h, VCallOutSweep). A test
+// program started with one of these options runs as part of the sweep instead of as
+// itself:
+//
+//   --sweep-count                 runs its tests as usual and prints, for each test, how
+//                                 many calls out it heard: "[test-sweep] count <test> <C>"
+//                                 (with --sweep-places, also how many at each place)
+//   --sweep-plan=FILE             runs the plan's runs, one line each: "<test> <action> <N>",
+//   [--sweep-skip=K]              from its K-th run (0-based) on: the test alone, with the
+//   [--sweep-timeout=S]           action done at its N-th call out; a run that lasts more
+//                                 than S seconds (60) ends the program as hung
+//   --sweep-actions               lists the actions
+//
+// A call out is every call out the engine and the library mark (VDispatchScope, an
+// operation's VCallOutScope once it holds its object), every line the engine sends out
+// and every report callback's call, heard on the main thread while the test runs (its
+// set-up and tear-down included). The actions are what a host may do at any call out
+// (docs/call-outs.md): purge the unused resources, let go of every resource, let go of the
+// scene manager's batches, remove every particle effect, stop every sound event, ask for
+// a level change.
+//
+// A run prints "[test-sweep] run K: <test> <action> <N>" on stderr before it starts and
+// "[test-sweep] acting at call out N: <place>" where it acts. The test's own expectations
+// may fail (the host changed what they check); the run fails when the program crashes,
+// hangs or a sanitizer reports anything (leaks are checked after every run). A run that
+// leaves the engine's singletons otherwise than the program found them is printed as
+// "[test-sweep] CHANGED" and ends the program too (exit 3), as a later run would start
+// from what it left; the script starts the program again after it.
+#pragma once
+
+namespace TestSweep {
+
+// Whether the program's arguments ask for a sweep (they are left to RUN_ALL_TESTS when not).
+bool Wanted(int argc, char** argv);
+// Runs the sweep the arguments ask for (after InitGoogleTest, with the program's own
+// listeners added); answers the program's exit code.
+int Run(int argc, char** argv);
+
+}  // namespace TestSweep
