@@ -36,6 +36,22 @@ bool HostComponent::CanAttachToObject(VisTypedEngineObject_cl* pObject, VString&
 
 void HostComponent::OnOwnerTransformChanged() { Hit(OnOwner("OnOwnerTransformChanged", GetOwner()), this, GetOwner()); }
 
+LogListener::LogListener() { Vision::Error.AddReportCallback(&LogListener::Reported, this); }
+LogListener::~LogListener() { Vision::Error.RemoveReportCallback(&LogListener::Reported, this); }
+
+void LogListener::Heard(void*, VisApiMessageType_e type, const char*) {
+  switch (type) {
+    case VIS_MESSAGETYPE_SYSTEM: Hit("output listener (system message)"); break;
+    case VIS_MESSAGETYPE_WARNING: Hit("output listener (warning)"); break;
+    default: Hit("output listener (error)"); break;
+  }
+}
+
+BOOL LogListener::Reported(const char*, VisApiMessageType_e, void*) {
+  Hit("report callback");
+  return TRUE;
+}
+
 V_IMPLEMENT_DYNCREATE(HostEntity, VisBaseEntity_cl, &Vision::GetEngineModule())
 
 void HostEntity::InitFunction() { Hit("HostEntity::InitFunction", nullptr, this); }

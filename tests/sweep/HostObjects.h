@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Base/VCallback.h"
+#include "Support/OutputListenerScope.h"
 #include "Sweep.h"
 #include "Vision/IVObjectComponent.h"
 #include "Vision/VisBaseEntity_cl.h"
@@ -58,6 +59,21 @@ class EngineHandler : public IVisCallbackHandler_cl {
 
  private:
   std::vector<std::pair<VisCallback_cl*, std::string>> m_Callbacks;
+};
+
+// The host's ear on the engine's lines: its output listener (every line the engine sends
+// out) and a report callback (warnings and errors). Each line it hears is a call out.
+class LogListener {
+ public:
+  LogListener();
+  ~LogListener();
+  LogListener(const LogListener&) = delete;
+  LogListener& operator=(const LogListener&) = delete;
+
+ private:
+  static void Heard(void* self, VisApiMessageType_e type, const char* text);
+  static BOOL Reported(const char* text, VisApiMessageType_e type, void* self);
+  OutputListenerScope m_Listening{&LogListener::Heard, this};
 };
 
 // Puts a host component on every entity of the given class that has none (the objects

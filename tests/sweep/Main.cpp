@@ -164,6 +164,7 @@ void RunOnce(const ScenarioEntry& entry, const Action* action, int actAt, std::v
     HubHandler hub;
     hub.m_bAnswerTalk = true;
     EngineHandler engine;
+    LogListener log;
     g_Run.scenario = scenario.get();
     scenario->Start();
     scenario->Play();
