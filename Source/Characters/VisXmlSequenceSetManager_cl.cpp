@@ -89,11 +89,17 @@ void VisXmlSequenceSetManager_cl::OneTimeInit() {
   }
   for (const char* file : kPreloadFiles) {
     VisXmlSequenceSetFile_cl* r = LoadSequenceSetFile(file);
-    if (!r || r->HasResourceFlag(RESOURCEFLAG_PRELOADED)) continue;  // a second start-up holds nothing twice
-    r->AddRef();
+    if (!r || IsPreloaded(r)) continue;  // a second start-up holds nothing twice
+    m_Preloaded.emplace_back(r);
     r->AddResourceFlag(RESOURCEFLAG_PRELOADED);
     VTrace::Addf("resources", "preload %s", file);
   }
+}
+
+bool VisXmlSequenceSetManager_cl::IsPreloaded(const VisXmlSequenceSetFile_cl* pList) const {
+  for (const VSmartPtr<VisXmlSequenceSetFile_cl>& held : m_Preloaded)
+    if (held.GetPtr() == pList) return true;
+  return false;
 }
 
 void VisXmlSequenceSetManager_cl::OneTimeDeInit() {
@@ -105,13 +111,17 @@ void VisXmlSequenceSetManager_cl::OneTimeDeInit() {
     VResourceSystem::DeregisterManager(this);
     VTrace::Addf("resources", "unregister manager %s", GetManagerName());
   }
-  for (const char* file : kPreloadFiles) {
-    VisXmlSequenceSetFile_cl* r = GetResourceByName(file);
-    if (!r || !r->HasResourceFlag(RESOURCEFLAG_PRELOADED)) continue;
+  // The lists the start-up took, whether they are still here or left the manager (a host
+  // let go of every resource: they live on whole without it): each hold is given back
+  // through the pointer taken, never by a name looked up again.
+  std::vector<VSmartPtr<VisXmlSequenceSetFile_cl>> held;
+  held.swap(m_Preloaded);
+  for (VSmartPtr<VisXmlSequenceSetFile_cl>& r : held) {
     r->AddResourceFlag(RESOURCEFLAG_RELEASED);
     r->RemoveResourceFlag(RESOURCEFLAG_PRELOADED);
-    r->Release();
-    VTrace::Addf("resources", "release %s", file);
+    const VString file(r->GetFilename());
+    r = nullptr;
+    VTrace::Addf("resources", "release %s", file.AsChar());
   }
   PurgeUnusedResources();
 }

@@ -4,11 +4,12 @@
 // it releases them and leaves the resource system.
 #pragma once
 
+#include <vector>
+
 #include "Base/VCallback.h"
 #include "Base/VResourceManager.h"
 #include "Base/VString.h"
-
-class VisXmlSequenceSetFile_cl;
+#include "Characters/VisXmlSequenceSetFile_cl.h"
 
 class V_EXPORT VisXmlSequenceSetManager_cl : public VResourceManager, public IVisCallbackHandler_cl {
  public:
@@ -41,13 +42,17 @@ class V_EXPORT VisXmlSequenceSetManager_cl : public VResourceManager, public IVi
   // Plug-in start-up: registers the manager and preloads the player lists
   // (each held once more and flagged). A list that does not load is skipped.
   void OneTimeInit();
-  // Plug-in shut-down: unregisters the manager, releases the preloaded lists
-  // and drops the lists that nothing holds any more.
+  // Plug-in shut-down: unregisters the manager, releases the preloaded lists it
+  // took (also those that left the manager meanwhile, which live on whole without
+  // it until then) and drops the lists that nothing holds any more.
   void OneTimeDeInit();
 
   void OnHandleCallback(IVisCallbackDataObject_cl* pData) override {}
 
  private:
   static VString Resolve(const char* fileName);
+  bool IsPreloaded(const VisXmlSequenceSetFile_cl* pList) const;
   bool m_bCallbackRegistered = false;
+  // The lists the start-up holds, as it took them.
+  std::vector<VSmartPtr<VisXmlSequenceSetFile_cl>> m_Preloaded;
 };

@@ -143,6 +143,12 @@ void ChainLightning::CreateLinkMesh(SChainEffect* link, const VString& file) {
   link->mesh = nullptr;
   VisBaseEntity_cl* mesh = Vision::Game.CreateEntity("VisBaseEntity_cl", GetPosition(), file);
   if (!mesh) return;
+  // A model that does not load warns (a call out), where the host may release the links:
+  // a link that left keeps no mesh.
+  if (!m_Links.Contains(link)) {
+    mesh->Remove();
+    return;
+  }
   link->mesh = mesh;
   mesh->SetLightInfluenceBitMask(1);
   mesh->SetCastShadows(FALSE);
@@ -152,7 +158,10 @@ void ChainLightning::CreateLinkMesh(SChainEffect* link, const VString& file) {
 }
 
 void ChainLightning::CreateLinkParticle(SChainEffect* link) {
+  // The former particle's disposal is heard by its components (a call out), where the host
+  // may release the links or give the chain another file: a link that left gets nothing.
   VParticleEffectUtil::DisposeEffect(link->particle);
+  if (!m_Links.Contains(link)) return;
   link->particle = VProjectileEffects::PlayEffect(m_spParticleFile.GetPtr(), GetPosition(), hkvVec3(), false);
   link->head = GetPosition();
   UpdateParticleRotation(kForward, link->particle);
@@ -160,10 +169,12 @@ void ChainLightning::CreateLinkParticle(SChainEffect* link) {
 
 void ChainLightning::CreateLinkLaser(SChainEffect* link, int index) {
   // Held: the former laser's disposal is heard by its components (a call out), where the
-  // host may give the chain other lasers and purge the file.
+  // host may give the chain other lasers and purge the file, or release the links: a link
+  // that left gets no laser.
   const VisParticleEffectFilePtr file = index == 0 ? m_spLaserFile : m_spSecondLaserFile;
   if (!file) return;
   VParticleEffectUtil::DisposeEffect(link->laser);
+  if (!m_Links.Contains(link)) return;
   link->laser = VProjectileEffects::PlayEffect(file.GetPtr(), GetPosition(), hkvVec3(), false);
   UpdateParticleRotation(kForward, link->laser);
 }

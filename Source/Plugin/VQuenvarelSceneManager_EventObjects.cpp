@@ -491,7 +491,10 @@ int VQuenvarelSceneManager::PlaceEventObjects(const VEventInfoTable& table, int 
 int VQuenvarelSceneManager::GetMonsterInfoFromBatchFile(const char* szFileName, int iLevel, std::map<uint32_t, int>& counts) {
   if (!szFileName || !*szFileName) return 0;
   VEventObjectResourceManager& manager = VEventObjectResourceManager::GlobalManager();
-  VEventObjectResource* resource = manager.FindResource(szFileName);
+  // Held for the walk: making the level's table writes log lines (a level outside the batch,
+  // a record that fits no level), calls out where a host may load another batch or
+  // de-initialise the world, and the batch would go with the scene's hold on it.
+  VEventObjectResourcePtr resource = manager.FindResource(szFileName);
   if (!resource) resource = manager.FindResource(VPathHelper::AddExtension(szFileName, "vbatch"));
   if (!resource) return 0;
   const VEventInfoTable& table = resource->GetLevelInfoTable(iLevel, false, 0);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "Base/VResourceSystem.h"
 #include "Base/VTrace.h"
 #include "Characters/VisXmlSequenceSetFile_cl.h"
@@ -172,6 +175,54 @@ TEST_F(XmlSequenceSetPreload, StartUpPreloadsAndLocksTheTwelvePlayerListsAndShut
   // A second shut-down releases nothing more.
   m.OneTimeDeInit();
   EXPECT_EQ(m.GetResourceCount(), 0);
+}
+
+// A host may let go of every resource between start-up and shut-down (each manager's
+// DeleteAllResources, or this manager's alone): the preloaded lists then live on whole
+// without a manager, held by the start-up. The shut-down gives back that hold on each list
+// it took, found by no name: afterwards only the test's own hold keeps them, and they go
+// with it.
+TEST_F(XmlSequenceSetPreload, ShutDownLetsGoOfThePreloadedListsThatLeftTheManager) {
+  VisAnimFileIO::AddDataRoot(SampleDataPath("").c_str());
+  VisXmlSequenceSetManager_cl& m = VisXmlSequenceSetManager_cl::GlobalManager();
+  struct Case {
+    const char* name;
+    std::function<void()> letGo;
+  } cases[] = {
+      {"every manager's resources let go of", [] { DeleteAllResourcesEverywhere(); }},
+      {"this manager's resources let go of", [&m] { m.DeleteAllResources(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m.OneTimeInit();
+    std::vector<VSmartPtr<VisXmlSequenceSetFile_cl>> lists;
+    for (int i = 0; i < VisXmlSequenceSetManager_cl::PRELOAD_COUNT; ++i) {
+      lists.emplace_back(m.GetResourceByName(VisXmlSequenceSetManager_cl::GetPreloadFileName(i)));
+      ASSERT_NE(lists.back(), nullptr) << i;
+    }
+    c.letGo();
+    EXPECT_EQ(m.GetResourceCount(), 0);
+    for (const auto& list : lists) {
+      EXPECT_EQ(list->GetParentManager(), nullptr);
+      EXPECT_TRUE(list->IsLoaded());  // whole: the start-up still holds it
+    }
+    m.OneTimeDeInit();
+    for (int i = 0; i < VisXmlSequenceSetManager_cl::PRELOAD_COUNT; ++i) {
+      EXPECT_EQ(lists[(size_t)i]->GetRefCount(), 1) << VisXmlSequenceSetManager_cl::GetPreloadFileName(i);
+      EXPECT_FALSE(lists[(size_t)i]->GetResourceFlags() & VisXmlSequenceSetManager_cl::RESOURCEFLAG_PRELOADED) << i;
+    }
+    // A start-up after it preloads the lists anew, from the files.
+    m.OneTimeInit();
+    EXPECT_EQ(m.GetResourceCount(), VisXmlSequenceSetManager_cl::PRELOAD_COUNT);
+    for (int i = 0; i < VisXmlSequenceSetManager_cl::PRELOAD_COUNT; ++i) {
+      VisXmlSequenceSetFile_cl* again = m.GetResourceByName(VisXmlSequenceSetManager_cl::GetPreloadFileName(i));
+      ASSERT_NE(again, nullptr) << i;
+      EXPECT_NE(again, lists[(size_t)i].GetPtr()) << i;
+      EXPECT_EQ(again->GetRefCount(), 2) << i;  // the manager and the preload
+    }
+    m.OneTimeDeInit();
+    EXPECT_EQ(m.GetResourceCount(), 0);
+  }
 }
 
 TEST_F(XmlSequenceSetPreload, MissingPlayerListsAreSkipped) {

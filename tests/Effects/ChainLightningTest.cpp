@@ -4,6 +4,7 @@
 // hits and their rebuild, the explosion test with its side rules, and characters
 // that go while the chain runs.
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -14,6 +15,9 @@
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
 #include "ProjectileTestSupport.h"
+#include "Support/ActOnLeaving.h"
+#include "Support/TempDir.h"
+#include "Support/WarningAction.h"
 #include "Vision/Renderer/VisLightSource_cl.h"
 
 namespace {
@@ -816,4 +820,74 @@ TEST_F(Chains, TheWalksOverTheLinksSurviveWhatAHostsLinkOperationsDo) {
       if (!target->IsDisposing()) target->Remove();
       Frame();
     }
+}
+
+// Making a link's head particle, laser or mesh anew calls out: the former effect's disposal
+// is heard by its components, and a model that does not load warns. A host there may
+// release every link of the chain. A link released so gets no new effect or mesh, and once
+// the chain is gone nothing of it is left in the game: no effect, no mesh entity.
+TEST_F(Chains, ALinkReleasedWhileItsEffectIsMadeAnewGetsNone) {
+  TempDir dir;
+  {
+    std::ofstream out(dir.File("Broken.model"), std::ios::binary);
+    out << "<model><surface";  // not well-formed: its load warns
+  }
+  VFileAccessManager::GetInstance().AddDataRoot(dir.Path().c_str(), false);
+  using Release = std::function<void()>;
+  // The first link's particle or laser, with a host's component that releases on leaving it.
+  const auto hear = [](VisParticleEffect_cl* former, const Release& release) {
+    ASSERT_NE(former, nullptr);
+    former->AddComponent(new ActOnLeaving(release));
+  };
+  struct Case {
+    const char* name;
+    std::function<void(ChainLightning*, RuleMover*, const Release&)> remake;
+  } cases[] = {
+      {"the chain fired again",
+       [&](ChainLightning* c, RuleMover* owner, const Release& release) {
+         hear(c->GetChainEffect(0)->particle.GetPtr(), release);
+         c->Fire(owner->GetPosition(), hkvVec3(0, -1, 0), owner);
+       }},
+      {"the head particles made again",
+       [&](ChainLightning* c, RuleMover*, const Release& release) {
+         hear(c->GetChainEffect(0)->particle.GetPtr(), release);
+         c->CreateAllParticleEffect();
+       }},
+      {"the lasers made again",
+       [&](ChainLightning* c, RuleMover*, const Release& release) {
+         hear(c->GetChainEffect(0)->laser.GetPtr(), release);
+         c->CreateAllLaserEffect();
+       }},
+      {"the meshes made again of a model that warns",
+       [](ChainLightning* c, RuleMover*, const Release& release) {
+         WarningAction host(release);
+         c->SetMeshInfo("Broken");
+       }},
+  };
+  VisParticleGroupManager_cl& effects = VisParticleGroupManager_cl::GlobalManager();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const int effectsBefore = effects.GetEffectCount();
+    const int entitiesBefore = Vision::Game.GetEntityCount();
+    RuleMover* owner = Mover(hkvVec3(100, 0, 0), 1);
+    ChainLightning* c = Chain(Trigger(0, 3, 0), owner, false);
+    c->SetParticle("Particles\\Forever.xml");
+    c->SetLaser("Particles\\Forever.xml", "");
+    c->SetMeshInfo("Mover\\Boxy");
+    c->Fire(owner->GetPosition(), hkvVec3(0, -1, 0), owner);
+    ASSERT_EQ(c->GetChainEffectCount(), 3);
+    int heard = 0;
+    k.remake(c, owner, [&heard, c] {
+      ++heard;
+      c->ReleaseAllChainEffect();
+    });
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(c->GetChainEffectCount(), 0);
+    EXPECT_EQ(effects.GetEffectCount(), effectsBefore);
+    c->Remove();
+    owner->Remove();
+    Frame();
+    EXPECT_EQ(effects.GetEffectCount(), effectsBefore);
+    EXPECT_EQ(Vision::Game.GetEntityCount(), entitiesBefore);
+  }
 }

@@ -3,12 +3,15 @@
 // every resource (each manager's DeleteAllResources), or of the scene's batches (the
 // scene's effects released, which lets go of them): the walk goes on over the records it
 // started with, which the load holds, and touches nothing freed (the sanitizer build checks
-// it). The objects placed are those of a load without the host's action.
+// it). The objects placed are those of a load without the host's action. The monster counts
+// of a loaded batch (GetMonsterInfoFromBatchFile) walk a level's table the same way, across
+// the log lines of its making.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +21,7 @@
 #include "EventObjects/VEventObjectResourceManager.h"
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Support/DebugLogLevel.h"
+#include "Support/ReportCallOut.h"
 #include "Support/SceneManagerStateScope.h"
 #include "Support/TempDir.h"
 #include "Support/TestSupport.h"
@@ -71,7 +75,8 @@ std::vector<std::pair<int, int>> Placed() {
   return ids;
 }
 
-std::string Record(bool box, const char* type, int id) {
+// A record of the Common layer; extra holds further fields, written as they are.
+std::string Record(bool box, const char* type, int id, const std::string& extra = "") {
   const std::string tag = box ? "B" : "P";
   std::string s = "<" + tag + (box ? " boxtype=\"eEventBoxType_" : " pointtype=\"eEventPointType_") + type + "\">";
   auto field = [&](const std::string& name, const std::string& value) { s += "<" + name + " value=\"" + value + "\"/>"; };
@@ -81,7 +86,7 @@ std::string Record(bool box, const char* type, int id) {
   field("m_vPosTopLeft", "-100,-50,0");
   field("m_vPosBottomRight", "100,50,100");
   field("m_vSize", "200,100,100");
-  return s + "</" + tag + ">";
+  return s + extra + "</" + tag + ">";
 }
 
 class BatchPlacingCallOuts : public ::testing::Test {
@@ -152,4 +157,68 @@ TEST_F(BatchPlacingCallOuts, TheWalkGoesOnOverTheRecordsItStartedWith) {
     EXPECT_EQ(Placed(), expected) << c.name;
     clear();
   }
+}
+
+// The monster counts of a batch walk the table of a level, whose making writes log lines (a
+// level outside the batch, a record that fits no level), calls out where a host may load
+// another batch or de-initialise the world: both let go of the batch asked about. The walk
+// counts over the batch it looked up, which it holds, as if the host had done nothing.
+TEST_F(BatchPlacingCallOuts, TheMonsterCountWalksTheBatchItLookedUp) {
+  // Certain spawns of monsters 10 and 11 on the Common layer, and one whose identifier does
+  // not fit level 2 (it is left out there with a log line).
+  const auto spawn = [](int id, int monster, int most) {
+    const std::string n = std::to_string(monster), m = std::to_string(most);
+    return Record(true, "MonsterSpawn", id,
+                  "<m_iMaxEntityCount value=\"" + m + "\"/><m_eType1 value=\"Monster\"/><m_iMonsterID1 value=\"" + n +
+                      "\"/><m_iChance1 value=\"10000\"/>");
+  };
+  const int big = 2147483647 - 300000 + 1;
+  {
+    std::ofstream out(m_Dir.File("Spawn.vbatch"), std::ios::binary);
+    out << "<root><Batchs eventtype=\"EventBox\">" << spawn(1, 10, 3) << spawn(big, 12, 5) << spawn(2, 11, 4)
+        << "</Batchs><Batchs eventtype=\"EventPoint\"></Batchs></root>";
+  }
+  {
+    std::ofstream out(m_Dir.File("Other.vbatch"), std::ios::binary);
+    out << "<root><Batchs eventtype=\"EventBox\">" << Record(true, "Start", 1)
+        << "</Batchs><Batchs eventtype=\"EventPoint\"></Batchs></root>";
+  }
+  struct Line {
+    const char* name;
+    int level;
+    const char* text;  // a part of the line the host acts at
+    std::map<uint32_t, int> counts;
+  } lines[] = {
+      {"a record that fits no level", 2, "does not fit level 2", {{10, 3}, {11, 4}}},
+      {"a level outside the batch", EVENT_LEVEL_COUNT + 2, "is outside", {}},
+  };
+  struct Action {
+    const char* name;
+    std::function<void()> act;
+  } actions[] = {
+      {"another batch loaded", [] { EXPECT_EQ(SM()->LoadBatch("Other", 0, 0), 1); }},
+      {"the world de-initialised",
+       [] {
+         IVisCallbackDataObject_cl deinit(&Vision::Callbacks.OnWorldDeInit);
+         Vision::Callbacks.OnWorldDeInit.TriggerCallbacks(&deinit);
+       }},
+  };
+  for (const Line& line : lines)
+    for (const Action& action : actions) {
+      SCOPED_TRACE(std::string(line.name) + ", " + action.name);
+      ASSERT_EQ(SM()->LoadBatch("Spawn", 0, 0), 1);
+      std::map<uint32_t, int> counts;
+      {
+        ReportCallOut host(action.act, line.text);
+        EXPECT_EQ(SM()->GetMonsterInfoFromBatchFile("Spawn", line.level, counts), 1);
+        EXPECT_EQ(host.Runs(), 1);
+      }
+      EXPECT_EQ(counts, line.counts);
+      // The host's action stands: the batch asked about is no longer the scene's.
+      EXPECT_EQ(VEventObjectResourceManager::GlobalManager().FindResource("Spawn.vbatch"), nullptr);
+      IVisCallbackDataObject_cl unload(&Vision::Callbacks.OnBeforeSceneLoaded);
+      Vision::Callbacks.OnBeforeSceneLoaded.TriggerCallbacks(&unload);
+      Vision::Game.DisposeAllEntities();
+      VEventObjectResourceManager::GlobalManager().DeleteAllResources();
+    }
 }

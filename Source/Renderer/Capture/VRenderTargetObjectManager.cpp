@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "Base/VDispatch.h"
 #include "Base/VFileAccessManager.h"
 #include "EnginePlugin/VForwardRenderingSystem.h"
 #include "Plugin/CDebugLog.h"
@@ -22,23 +23,36 @@ constexpr int RESOURCE_FLAG_RENDERABLE = 0x200;
 
 VRenderTargetObjectManager* VRenderTargetObjectManager::GetInstance() {
   std::unique_ptr<VRenderTargetObjectManager>& s = Instance();
-  if (!s) s.reset(new VRenderTargetObjectManager());
-  s->Init();
+  // The set-up's log line is a call out: a host may end the singleton there (it is deleted
+  // when its set-up returns). Another one is then made and set up, until one stays; a host
+  // that ends every one of them round after round gets none.
+  for (int round = 0; round < VDispatch::MAX_CLEAN_UP_ROUNDS; ++round) {
+    if (!s) s.reset(new VRenderTargetObjectManager());
+    VRenderTargetObjectManager* made = s.get();
+    made->Init();
+    if (s.get() == made) return made;  // otherwise ended meanwhile: not touched again
+  }
   return s.get();
 }
 
 void VRenderTargetObjectManager::DestroyInstance() {
   std::unique_ptr<VRenderTargetObjectManager>& s = Instance();
-  if (s && s->m_bCapturing) {
-    // Ended from inside its own capture (a draw called back into the library): it leaves
-    // the engine's callbacks now and is deleted when the capture returns.
-    VRenderTargetObjectManager* capturing = s.release();
-    capturing->Unhook();
-    capturing->m_bDestroyPending = true;
+  if (s && s->m_iCallsOut > 0) {
+    // Ended from inside its own capture (a draw called back into the library) or its
+    // set-up's log line: it leaves the engine's callbacks now and is deleted when that
+    // operation returns.
+    VRenderTargetObjectManager* busy = s.release();
+    busy->Unhook();
+    busy->m_bDestroyPending = true;
     return;
   }
   s.reset();
 }
+
+void VRenderTargetObjectManager::EndCallOut() {
+  if (--m_iCallsOut == 0 && m_bDestroyPending) delete this;
+}
+
 bool VRenderTargetObjectManager::HasInstance() { return Instance() != nullptr; }
 
 VRenderTargetObjectManager::VRenderTargetObjectManager() {
@@ -111,7 +125,11 @@ bool VRenderTargetObjectManager::Init() {
   m_spContext->SetViewport(0, 0, width, height);
   m_spContext->Activate();
   m_bInitialized = true;
+  // A host that hears the line may end the manager (DestroyInstance): it goes once the line
+  // is out, and nothing of it is touched afterwards.
+  ++m_iCallsOut;
   CDebugLog::GetInstance()->ShowLog(2, "'Init' function of class 'VRenderTargetObjectManager' has been called.");
+  EndCallOut();
   return true;
 }
 
@@ -142,6 +160,7 @@ bool VRenderTargetObjectManager::Capture(const char* szFile, Target_e eKind, voi
   // owns the context and tears it down when it ends.
   if (!m_spRenderLoop || m_bCapturing) return false;
   m_bCapturing = true;
+  ++m_iCallsOut;
   // Held for the capture: a callback during the drawing may de-initialise the manager.
   VRenderTargetObjectRenderLoopPtr loop = m_spRenderLoop;
   VisRenderContextPtr context = m_spContext;
@@ -165,7 +184,7 @@ bool VRenderTargetObjectManager::Capture(const char* szFile, Target_e eKind, voi
   loop->ClearTargets();
   m_bCapturing = false;
   DeInit();
-  if (m_bDestroyPending) delete this;  // ended during the capture; nothing of it is used after this
+  EndCallOut();  // ended during the capture, it goes here; nothing of it is used after this
   return ok;
 }
 

@@ -26,11 +26,14 @@ class V_EXPORT VRenderTargetObjectManager : public IVisCallbackHandler_cl {
   static constexpr const char* SAVED_MESSAGE = "Saved Target screenshot ...";
   static constexpr const char* FAILED_MESSAGE = "Screenshot could not be saved! Write protection?";
 
-  // The singleton (made on first use), initialised on every call.
+  // The singleton (made on first use), initialised on every call. A host that ends it
+  // at its set-up's log line gets another one, made and initialised (after 16 rounds of
+  // ending every one made, none).
   static VRenderTargetObjectManager* GetInstance();
   // Ends the singleton (the plug-in's shut-down): nothing stays hooked on the engine.
-  // Called while the singleton captures (from a draw), it leaves the engine's callbacks
-  // at once and is deleted when that capture returns.
+  // Called while the singleton captures (from a draw) or writes its set-up's log line, it
+  // leaves the engine's callbacks at once and is deleted when that capture or set-up
+  // returns.
   static void DestroyInstance();
   static bool HasInstance();
 
@@ -57,13 +60,17 @@ class V_EXPORT VRenderTargetObjectManager : public IVisCallbackHandler_cl {
   enum Target_e { TARGET_MOVER, TARGET_ENTITY, TARGET_PREFAB };
   bool Capture(const char* szFile, Target_e eKind, void* pTarget);
   void Unhook();
+  // Ends an operation's call out; deletes the manager when it was ended meanwhile and no
+  // other operation of it is still calling out (nothing of it may be touched afterwards).
+  void EndCallOut();
   // Writes the texture as PNG to the data path; false (logged) on any failure.
   static bool WriteFile(const char* szFile, VisRenderableTexture_cl* pTexture);
 
   IVRendererNodePtr m_spNode;
   bool m_bInitialized = false;
   bool m_bCapturing = false;
-  bool m_bDestroyPending = false;  // ended during a capture: deleted when it returns
+  int m_iCallsOut = 0;             // operations calling out now (a capture, the set-up's line)
+  bool m_bDestroyPending = false;  // ended during one of them: deleted when the last returns
   VisRenderContextPtr m_spContext;
   VRenderTargetObjectRenderLoopPtr m_spRenderLoop;
   VisRenderableTexturePtr m_spTexture;

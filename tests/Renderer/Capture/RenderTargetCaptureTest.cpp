@@ -26,6 +26,7 @@
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Renderer/Capture/VRenderTargetObjectManager.h"
 #include "Support/EffectTestSupport.h"
+#include "Support/ReportCallOut.h"
 #include "Support/TempDir.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Renderer/VisMirror_cl.h"
@@ -425,7 +426,9 @@ TEST_F(Capture, NamesPlantedInTheFolderAreNeitherFollowedNorInTheWay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    if (c.planted) ASSERT_EQ(::symlink(precious.c_str(), Shot(c.planted).c_str()), 0);
+    if (c.planted) {
+      ASSERT_EQ(::symlink(precious.c_str(), Shot(c.planted).c_str()), 0);
+    }
     if (c.leftover) {
       ASSERT_EQ(::mkdir(Shot(c.leftover).c_str(), 0755), 0);
       std::ofstream(Shot(c.leftover) + "/inside") << "left";
@@ -440,7 +443,9 @@ TEST_F(Capture, NamesPlantedInTheFolderAreNeitherFollowedNorInTheWay) {
       ASSERT_EQ(::lstat(Shot(c.planted).c_str(), &st), 0);
       EXPECT_TRUE(S_ISLNK(st.st_mode));  // left as it was
     }
-    if (c.leftover) EXPECT_EQ(TempDir::Read(Shot(c.leftover) + "/inside"), "left");
+    if (c.leftover) {
+      EXPECT_EQ(TempDir::Read(Shot(c.leftover) + "/inside"), "left");
+    }
   }
   EXPECT_EQ(DirEntries(), (std::vector<std::string>{".Hidden.png.tmp", "Hidden.png", "Left.png", "Left.png.capture-tmp", "Linked.png",
                                                     "Linked.png.capture-tmp"}));
@@ -539,4 +544,53 @@ TEST_F(Capture, TheManagerEndedDuringItsCaptureFinishesItAndGoes) {
     EXPECT_EQ(Mismatches(DecodePng(Shot("Again.png")), {{CubeBox(800, 60), Fnv("Character\\Hero.model")}}), 0);
     VRenderTargetObjectManager::DestroyInstance();
   }
+}
+
+// A host that hears the log at level 2 may end the manager at the line its own set-up
+// writes ("'Init' function ... has been called."): by DestroyInstance, or by de-initialising
+// the plug-in, on the first use and when a manager left uninitialised by a capture is set up
+// again. The manager ended goes whole, off the engine's callbacks, and GetInstance answers a
+// manager that is initialised and captures.
+TEST_F(Capture, GetInstanceAnswersAnInitialisedManagerAfterTheHostEndedOneAtItsSetUpsLine) {
+  auto* hero = Entity<CMover>("CMover", "Character\\Hero.model", 60, hkvVec3(800, 0, 0));
+  struct Road {
+    const char* name;
+    bool plugin;
+    std::function<void()> end;
+  } roads[] = {
+      {"DestroyInstance", false, [] { VRenderTargetObjectManager::DestroyInstance(); }},
+      {"plug-in de-initialised", true, [] { GetEnginePlugin()->OnDeInitEnginePlugin(); }},
+  };
+  VisCallback_cl* const hooks[] = {&Vision::Callbacks.OnPerFrameSceneUpdate, &Vision::Callbacks.OnBeforeSceneLoaded,
+                                   &Vision::Callbacks.OnWorldDeInit};
+  for (const Road& road : roads)
+    for (const bool afterCapture : {false, true}) {
+      SCOPED_TRACE(std::string(road.name) + (afterCapture ? ", after a capture" : ", on the first use"));
+      int before[3];
+      for (int i = 0; i < 3; ++i) before[i] = hooks[i]->GetCallbackCount();
+      if (road.plugin) GetEnginePlugin()->OnInitEnginePlugin();
+      if (afterCapture) {
+        ASSERT_TRUE(VRenderTargetObjectManager::GetInstance()->SavePNGMover("First.png", hero));
+        ASSERT_TRUE(VRenderTargetObjectManager::HasInstance());
+      }
+      VRenderTargetObjectManager* m = nullptr;
+      {
+        ReportCallOut host(road.end, "'Init' function of class 'VRenderTargetObjectManager' has been called.");
+        m = VRenderTargetObjectManager::GetInstance();
+        EXPECT_EQ(host.Runs(), 1);
+      }
+      ASSERT_NE(m, nullptr);
+      EXPECT_TRUE(m->IsInitialized());
+      EXPECT_TRUE(VRenderTargetObjectManager::HasInstance());
+      // Only the manager answered is on the engine's callbacks.
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(hooks[i]->IsRegistered(m)) << hooks[i]->GetName();
+        EXPECT_EQ(hooks[i]->GetCallbackCount(), before[i] + 1) << hooks[i]->GetName();
+      }
+      EXPECT_EQ(VRenderTargetObjectManager::GetInstance(), m);
+      EXPECT_TRUE(m->SavePNGMover("Again.png", hero));
+      EXPECT_EQ(Mismatches(DecodePng(Shot("Again.png")), {{CubeBox(800, 60), Fnv("Character\\Hero.model")}}), 0);
+      VRenderTargetObjectManager::DestroyInstance();
+      for (int i = 0; i < 3; ++i) EXPECT_EQ(hooks[i]->GetCallbackCount(), before[i]) << hooks[i]->GetName();
+    }
 }
