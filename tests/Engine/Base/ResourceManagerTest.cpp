@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -11,6 +12,7 @@
 #include "Base/VResourceManager.h"
 #include "Base/VResourceSystem.h"
 #include "BaseTestUtil.h"
+#include "Support/TestSupport.h"
 
 namespace {
 int g_iAlive = 0;
@@ -583,4 +585,22 @@ TEST_F(ResourceManagerTest, TheCensusNamesTheFirstDetachedResourcesMade) {
   kept.clear();
   EXPECT_EQ(VManagedResource::GetDetached(named, 3), 0);
   EXPECT_TRUE(named.empty());
+}
+
+// The check every test program runs around each test sees a resource that lives on without
+// a manager: its count and its name, with the manager it left.
+TEST_F(ResourceManagerTest, TheEngineStateShowsAResourceThatLivesOnWithoutAManager) {
+  ASSERT_EQ(VManagedResource::GetDetachedCount(), 0) << "the program begins with none";
+  const std::vector<std::string> before = TakeEngineState();
+  EXPECT_NE(std::find(before.begin(), before.end(), "detached resources: 0"), before.end());
+  {
+    CTestManager m;
+    VManagedResourcePtr held = m.LoadResource("Models\\held.model");
+    m.DeleteAllResources();
+    const std::vector<std::string> state = TakeEngineState();
+    EXPECT_NE(std::find(state.begin(), state.end(), "detached resources: 1"), state.end());
+    EXPECT_NE(std::find(state.begin(), state.end(), "detached resource 'Models\\held.model' (was in TestResourceManager)"), state.end());
+    EXPECT_NE(state, before);
+  }
+  EXPECT_EQ(TakeEngineState(), before);
 }

@@ -3,10 +3,14 @@
 // collection, and the engine's value and object classes.
 #include "VisionTestSupport.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "Support/LuaTestSupport.h"
+#include "Support/TestSupport.h"
 #include "Vision/Scripting/VLuaObjectState.h"
 #include "Vision/Scripting/VLuaRuntime.h"
 #include "Vision/Scripting/VLuaVisionModule.h"
@@ -491,4 +495,18 @@ TEST_F(LuaRuntimeTest, HandleRecordsAreInUseWhileTheirHandlesHoldSomething) {
   }
   EXPECT_EQ(VLua::GetRecordsInUse(), before);
   ASSERT_EQ(lua.Run("keep = nil collectgarbage() collectgarbage()"), "");
+}
+
+// The check every test program runs around each test sees a handle left holding something:
+// the count of records in use is one of its lines.
+TEST_F(LuaRuntimeTest, TheEngineStateShowsAHandleRecordLeftInUse) {
+  ASSERT_EQ(lua.Run("collectgarbage() collectgarbage()"), "");
+  const int records = VLua::GetRecordsInUse();
+  const std::vector<std::string> before = TakeEngineState();
+  EXPECT_NE(std::find(before.begin(), before.end(), "Lua handle records in use: " + std::to_string(records)), before.end());
+  ASSERT_EQ(lua.Run("left = Vision.hkvVec3(1, 2, 3)"), "");
+  const std::vector<std::string> state = TakeEngineState();
+  EXPECT_NE(std::find(state.begin(), state.end(), "Lua handle records in use: " + std::to_string(records + 1)), state.end());
+  ASSERT_EQ(lua.Run("left = nil collectgarbage() collectgarbage()"), "");
+  EXPECT_EQ(TakeEngineState(), before);
 }
