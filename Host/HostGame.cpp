@@ -11,6 +11,7 @@
 #include <typeinfo>
 
 #include "Base/VFileAccessManager.h"
+#include "Base/VManagedResource.h"
 #include "EnginePlugin/VForwardRenderingSystem.h"
 #include "Base/VTrace.h"
 #include "Characters/CMover.h"
@@ -57,6 +58,7 @@
 #include "Vision/Animation/VTransitionManager.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Renderer/VisRenderContext_cl.h"
+#include "Vision/Scripting/VLuaRuntime.h"
 #include "Vision/VScriptResourceManager.h"
 #include "Vision/VisLibraryCensus_cl.h"
 #include "Vision/Vision.h"
@@ -550,8 +552,24 @@ int RunSampleHost(const HostOptions& options) {
   VActionResourceManager::GlobalManager().RemoveAll();
   VActionResourceManager::GlobalManager().Unregister();
   Vision::DeInit();
-  HostTimeline::Event("engine stopped: %d models and %d transition tables left on its managers",
-                      VMeshManager::GlobalManager().GetResourceCount(), VTransitionManager::GlobalManager().GetResourceCount());
+  // What is left once the engine stopped: resources on its managers, resources that live on
+  // without a manager (the live register has them; no leak check sees them, since the register
+  // points at them) and what Lua handles still own or hold. Each fails the run.
+  {
+    const int models = VMeshManager::GlobalManager().GetResourceCount();
+    const int tables = VTransitionManager::GlobalManager().GetResourceCount();
+    std::vector<VManagedResource::DetachedEntry> named;
+    const int detached = VManagedResource::GetDetached(named, 5);
+    const int records = VLua::GetRecordsInUse();
+    HostTimeline::Event("engine stopped: %d models and %d transition tables left on its managers, %d resources without a manager, "
+                        "%d Lua handle records in use",
+                        models, tables, detached, records);
+    for (const VManagedResource::DetachedEntry& e : named)
+      fprintf(stderr, "QuenvarelHost: left behind: resource '%s' without a manager (%s%s)\n", e.m_sFilename.AsChar(),
+              e.m_sFormerManager.IsEmpty() ? "never in one" : "was in ", e.m_sFormerManager.AsChar());
+    if (models != 0 || tables != 0 || detached != 0 || records != 0)
+      fail("the engine's shut-down left resources or Lua handle records behind");
+  }
 
   if (levelChange) {
     levelChange->Disconnect();

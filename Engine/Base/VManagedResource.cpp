@@ -18,6 +18,8 @@ std::unordered_map<const VManagedResource*, uint64_t>& LiveResources() {
   return *s_pLive;
 }
 uint64_t g_iNextSerial = 1;
+// How many live resources a manager lists (the others are the detached ones).
+int g_iListed = 0;
 // The register is also written by resources made on the worker thread (a prefab load).
 std::mutex& LiveLock() {
   static auto* s_pLock = new std::mutex();
@@ -39,6 +41,46 @@ VManagedResource::VManagedResource(VResourceManager* pParentManager) : m_pParent
 bool VManagedResource::IsAlive(const VManagedResource* pResource) {
   std::lock_guard<std::mutex> lock(LiveLock());
   return pResource && LiveResources().count(pResource) != 0;
+}
+
+void VManagedResource::SetListed(bool listed) {
+  std::lock_guard<std::mutex> lock(LiveLock());
+  if (m_bListed == listed) return;
+  m_bListed = listed;
+  g_iListed += listed ? 1 : -1;
+  if (listed) m_sFormerManager.Reset();
+}
+
+void VManagedResource::SetFormerManager(const char* szManager) {
+  std::lock_guard<std::mutex> lock(LiveLock());
+  m_sFormerManager = szManager;
+}
+
+int VManagedResource::GetLiveCount() {
+  std::lock_guard<std::mutex> lock(LiveLock());
+  return (int)LiveResources().size();
+}
+
+int VManagedResource::GetDetachedCount() {
+  std::lock_guard<std::mutex> lock(LiveLock());
+  return (int)LiveResources().size() - g_iListed;
+}
+
+int VManagedResource::GetDetached(std::vector<DetachedEntry>& out, int iMax) {
+  out.clear();
+  std::lock_guard<std::mutex> lock(LiveLock());
+  const auto& live = LiveResources();
+  const int count = (int)live.size() - g_iListed;
+  if (count <= 0 || iMax <= 0) return count;
+  // The register has no order: the first made (the lowest serial numbers) are named.
+  std::vector<std::pair<uint64_t, const VManagedResource*>> detached;
+  detached.reserve((size_t)count);
+  for (const auto& [resource, serial] : live)
+    if (!resource->m_bListed) detached.emplace_back(serial, resource);
+  const size_t n = std::min(detached.size(), (size_t)iMax);
+  std::partial_sort(detached.begin(), detached.begin() + (std::ptrdiff_t)n, detached.end());
+  for (size_t i = 0; i < n; ++i) out.push_back({detached[i].second->m_sFilename, detached[i].second->m_sFormerManager});
+  return count;
 }
 
 void VManagedResource::SetMemoryFigures(uint32_t sys, uint32_t gpu, uint32_t depSys, uint32_t depGpu) {
@@ -73,6 +115,8 @@ VManagedResource::~VManagedResource() {
   {
     std::lock_guard<std::mutex> lock(LiveLock());
     LiveResources().erase(this);
+    if (m_bListed) --g_iListed;
+    m_bListed = false;
   }
   // A resource still in its manager (destroyed by other means than the last
   // reference) must not be left behind as a dangling entry.

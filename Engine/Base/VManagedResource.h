@@ -75,6 +75,22 @@ class VBASE_IMPEXP VManagedResource : public VRefCounter {
   // Whether a resource of that address exists now.
   static bool IsAlive(const VManagedResource* pResource);
 
+  // The census of the live register, for the checks after a shut-down (read-only, and
+  // cheap: the counts are kept as resources come, go, join and leave a manager).
+  // Every resource that exists now.
+  static int GetLiveCount();
+  // The live resources that no manager lists: taken out of their manager while something
+  // else held them (DeleteAllResources, RemoveResource, a manager that went), or never put
+  // into one.
+  static int GetDetachedCount();
+  struct DetachedEntry {
+    VString m_sFilename;
+    VString m_sFormerManager;  // the name of the manager it left; empty: it was in none
+  };
+  // The first iMax of them in the order they were made (0 or less: none), and how many
+  // there are. Reads each resource's file name and former manager, calls nothing out.
+  static int GetDetached(std::vector<DetachedEntry>& out, int iMax);
+
  protected:
   // Loads the data (from GetFilename); true on success.
   virtual bool Reload() { return false; }
@@ -100,6 +116,14 @@ class VBASE_IMPEXP VManagedResource : public VRefCounter {
   // The place the resource took when it joined its manager (the manager keeps its
   // resources in that order).
   uint64_t m_iPlace = 0;
+  // Whether a manager lists the resource (the census counts the live ones it does not),
+  // and the name of the manager it left while something else held it.
+  bool m_bListed = false;
+  VString m_sFormerManager;
+  // The manager lists the resource, or no longer does (under the register's lock).
+  void SetListed(bool listed);
+  // The resource left that manager while something else held it.
+  void SetFormerManager(const char* szManager);
 };
 
 typedef VSmartPtr<VManagedResource> VManagedResourcePtr;

@@ -91,6 +91,7 @@ bool VResourceManager::AddResource(VManagedResource* pRes) {
   pRes->m_iPlace = ++m_iLastPlace;
   pRes->AddRef();
   m_Resources.push_back(pRes);
+  pRes->SetListed(true);
   return true;
 }
 
@@ -98,7 +99,11 @@ void VResourceManager::Detach(VManagedResource* pRes, bool unload) {
   // Detach first: releasing the last reference destroys the resource, whose
   // destructor must not come back into this manager.
   pRes->m_pParentManager = nullptr;
+  pRes->SetListed(false);
   if (unload) pRes->DoUnload();
+  // Held elsewhere (also by what its unload called out to), it lives on without a manager:
+  // the census of detached resources names the manager it left.
+  if (pRes->GetRefCount() > 1) pRes->SetFormerManager(m_sName.AsChar());
   pRes->Release();
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Base/VFileAccessManager.h"
+#include "Base/VManagedResource.h"
 #include "Base/VTrace.h"
 #include "Characters/VisXmlSequenceSetManager_cl.h"
 #include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponentManager.h"
@@ -307,4 +308,22 @@ TEST_F(PluginLifecycle, AReloadStartsWithEveryRenderLoopUnlocked) {
   for (const auto& l : locks) EXPECT_EQ(*l.lock, 1) << l.name;
   ASSERT_TRUE(Vision::Plugins.UnloadEnginePlugin(plugin));
   for (const auto& l : locks) EXPECT_EQ(*l.lock, 0) << l.name;
+}
+
+// A host that lets every manager go of all its resources between the plug-in's start-up and
+// its shut-down (an ordinary manager operation; docs/engine/base-library.md) takes the
+// preloaded animation lists out of their manager while the plug-in still holds them. The
+// shut-down lets go of what it holds all the same: no resource lives on without a manager.
+TEST_F(PluginLifecycle, AShutDownAfterEveryManagerDeletedAllItsResourcesLeavesNoneWithoutAManager) {
+  ASSERT_EQ(VManagedResource::GetDetachedCount(), 0) << "the program begins with none";
+  GetEnginePlugin()->OnInitEnginePlugin();
+  ASSERT_EQ(VisXmlSequenceSetManager_cl::GlobalManager().GetResourceCount(), VisXmlSequenceSetManager_cl::PRELOAD_COUNT)
+      << "the start-up preloads the player lists";
+  DeleteAllResourcesEverywhere();
+  GetEnginePlugin()->OnDeInitEnginePlugin();
+  std::vector<VManagedResource::DetachedEntry> left;
+  const int count = VManagedResource::GetDetached(left, VisXmlSequenceSetManager_cl::PRELOAD_COUNT);
+  std::string names;
+  for (const VManagedResource::DetachedEntry& e : left) names += "\n  " + e.m_sFilename.str() + " (was in " + e.m_sFormerManager.str() + ")";
+  EXPECT_EQ(count, 0) << "resources without a manager after the shut-down:" << names;
 }

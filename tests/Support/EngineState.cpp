@@ -35,6 +35,7 @@
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Renderer/VisLightSource_cl.h"
 #include "Vision/Renderer/VisRenderer_cl.h"
+#include "Vision/Scripting/VLuaRuntime.h"
 #include "Vision/VisStaticMeshInstance_cl.h"
 #include "Base/VDispatch.h"
 #include "Vision/Vision.h"
@@ -53,6 +54,9 @@
 #endif
 
 namespace {
+// How many detached resources the state names (the first made); the count covers them all.
+constexpr int kDetachedNamed = 3;
+
 // Whether an object may be read: a handler a test forgot on a callback may live on the
 // stack of a test that has returned, or in memory that is free again (the check must
 // name it, not crash on it).
@@ -141,6 +145,15 @@ std::vector<std::string> TakeEngineState() {
   VisXmlSequenceSetManager_cl& lists = VisXmlSequenceSetManager_cl::GlobalManager();
   if (lists.GetResourceCount() > 0 && !VResourceSystem::IsRegistered(&lists))
     lines.push_back("unregistered animation-list manager: " + std::to_string(lists.GetResourceCount()) + " resources");
+  // Resources that live on without a manager (held elsewhere when they left it, or never in
+  // one; the live register has them all), the first few named; and what Lua handles still
+  // own or hold in any state. A state closed and a holder gone leave neither.
+  std::vector<VManagedResource::DetachedEntry> detached;
+  lines.push_back("detached resources: " + std::to_string(VManagedResource::GetDetached(detached, kDetachedNamed)));
+  for (const VManagedResource::DetachedEntry& e : detached)
+    lines.push_back("detached resource '" + e.m_sFilename.str() + "' " +
+                    (e.m_sFormerManager.IsEmpty() ? std::string("(never in a manager)") : "(was in " + e.m_sFormerManager.str() + ")"));
+  lines.push_back("Lua handle records in use: " + std::to_string(VLua::GetRecordsInUse()));
   for (VModule* m : VModuleManager::GetModules()) lines.push_back(std::string("module ") + m->GetName());
 
   for (VisBaseEntity_cl* e : Vision::Game.GetEntities())

@@ -1,9 +1,10 @@
 // The main function of every test program. Besides running the tests it checks,
 // around each test, that the test leaves the engine's singletons as it found them:
 // the same handlers on the engine's callbacks (and on the plug-in's own hub members),
-// the same renderer nodes, resource managers and their resources, modules, entities,
-// paths, static meshes, lights, data roots, shader libraries, script manager and
-// loaded plug-ins, the engine's log set-up, clock and editor switches, and the
+// the same renderer nodes, resource managers and their resources, resources that live
+// on without a manager, Lua handle records in use, modules, entities, paths, static
+// meshes, lights, data roots, shader libraries, script manager and loaded plug-ins,
+// the engine's log set-up, clock and editor switches, and the
 // settings of the plug-in's debug log, scene manager, graphics options and
 // performance camera. A test that leaves something behind fails with a list of what
 // changed, so a leak is caught in the test that causes it rather than in a later one

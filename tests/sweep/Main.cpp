@@ -26,6 +26,7 @@
 #include "Actions.h"
 #include "Base/VDispatch.h"
 #include "Base/VFileAccessManager.h"
+#include "Base/VManagedResource.h"
 #include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponentManager.h"
 #include "Components/CharacterParticle/VCharacterParticleComponentManager.h"
 #include "EnginePlugin/ActionData/VActionResourceManager.h"
@@ -41,6 +42,7 @@
 #include "Sweep.h"
 #include "Vision/Animation/VisAnimFileIO.h"
 #include "Vision/Renderer/VisApiRenderer.h"
+#include "Vision/Scripting/VLuaRuntime.h"
 #include "Vision/Vision.h"
 #include "Windows/VWindows.h"
 
@@ -201,6 +203,16 @@ void RunOnce(const ScenarioEntry& entry, const Action* action, int actAt, std::v
   if (particleComponents != 0) Fail(road, std::to_string(particleComponents) + " character particle components left on their manager");
   if (entities != 0) Fail(road, std::to_string(entities) + " entities left after the plug-in's shut-down");
   if (VDispatch::IsDispatching()) Fail(road, "a call out is still marked");
+  // What no leak check sees: resources that live on without a manager (the live register
+  // points at them) and records of what Lua handles still own or hold.
+  std::vector<VManagedResource::DetachedEntry> detached;
+  if (const int count = VManagedResource::GetDetached(detached, 5)) {
+    std::string text = std::to_string(count) + " resources live on without a manager after the run:";
+    for (const VManagedResource::DetachedEntry& e : detached)
+      text += "\n  '" + e.m_sFilename.str() + "' " + (e.m_sFormerManager.IsEmpty() ? "(never in one)" : "(was in " + e.m_sFormerManager.str() + ")");
+    Fail(road, text);
+  }
+  if (const int records = VLua::GetRecordsInUse()) Fail(road, std::to_string(records) + " Lua handle records in use after the run");
   const std::vector<std::string> after = TakeEngineState();
   if (after != g_Baseline) {
     std::vector<std::string> added, removed;

@@ -82,6 +82,8 @@ namespace {
 // The blocks no state uses, kept for the next (never freed).
 std::mutex g_BlockPoolMutex;
 VLuaRecordBlock* g_pPooledBlocks = nullptr;
+// The records in use in every state of the process (VLua::GetRecordsInUse).
+std::atomic<int> g_iRecordsInUse{0};
 
 VLuaRecordBlock* TakeBlock() {
   {
@@ -118,6 +120,7 @@ VLuaHandleRecord* NewRecord(VLuaHandleRegistry* registry, VLuaType* type, void* 
   r->m_pLink = link;
   r->m_pCounter = counter;
   *pGeneration = r->m_iGeneration.load(std::memory_order_relaxed);
+  g_iRecordsInUse.fetch_add(1, std::memory_order_relaxed);
   return r;
 }
 // Whether the record is still in use under the generation its handle or keeper was given.
@@ -144,6 +147,7 @@ bool TakeRecord(VLuaHandleRecord* r, uint32_t generation, VLuaRecorded* pHeld) {
   r->m_pCounter = nullptr;
   r->m_pNextFree = registry->m_pFree;
   registry->m_pFree = r;
+  g_iRecordsInUse.fetch_sub(1, std::memory_order_relaxed);
   return true;
 }
 
@@ -1445,6 +1449,8 @@ const char* TypeName(lua_State* L, int iIndex) {
   }
   return lua_typename(L, t);
 }
+
+int GetRecordsInUse() { return g_iRecordsInUse.load(std::memory_order_relaxed); }
 
 void RunCloser(lua_State* L) {
   if (!L) return;

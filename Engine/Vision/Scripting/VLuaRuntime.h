@@ -192,6 +192,11 @@ VISION_APIFUNC void OpenModule(lua_State* L, const VLuaModuleDefinition& def);
 // own finalizer when finalizers nest to its limit of C calls as the state closes. Finalizers
 // that run in lua_close afterwards find their handles null and give back nothing twice.
 VISION_APIFUNC void RunCloser(lua_State* L);
+// How many records of what handles own or hold are in use, in every state of the process: one
+// per such handle and keeper still there (its collection, or its state's closer, takes it out
+// of use). For the checks after a shut-down: once every state is closed it is 0. Records are
+// pooled and never freed, so this is no count of memory. Read-only, constant time.
+VISION_APIFUNC int GetRecordsInUse();
 // For a Lua of its own that opens a module (luaopen_...: the stock interpreter), where a
 // finalizer is the run-time's only hook: puts a hook in front of the state's allocator that,
 // when Lua frees the state's own block at the end of lua_close and the closer never ran

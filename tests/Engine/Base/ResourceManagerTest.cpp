@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "Base/VResourceManager.h"
 #include "Base/VResourceSystem.h"
 #include "BaseTestUtil.h"
+#include "Support/TestSupport.h"
 
 namespace {
 int g_iAlive = 0;
@@ -451,4 +454,153 @@ TEST_F(ResourceManagerTest, DeletingAllUnloadsWhatNobodyHoldsAtItsTurn) {
     g_pUnloadLog = nullptr;
     EXPECT_EQ(g_iAlive, 0) << c.name;
   }
+}
+
+// The census of the live register counts the resources that live on without a manager: held
+// elsewhere when they left it (all deleted, removed, the manager gone, held by what their own
+// unload called out to), or never put into one; and names the manager each one left. A
+// resource that went, or that a manager lists again, is not counted.
+TEST_F(ResourceManagerTest, TheCensusCountsTheResourcesThatLiveOnWithoutAManager) {
+  struct Managers {
+    std::unique_ptr<CTestManager> m = std::make_unique<CTestManager>();
+    VResourceManager other{"OtherManager"};
+    std::vector<VManagedResourcePtr> kept;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Managers&)> act;
+    std::vector<std::pair<std::string, std::string>> detached;  // file and former manager, in the order made
+  } cases[] = {
+      {"all deleted while one is held",
+       [](Managers& s) {
+         s.kept.push_back(s.m->LoadResource("a.dat"));
+         s.m->LoadResource("b.dat");
+         s.m->DeleteAllResources();
+       },
+       {{"a.dat", "TestResourceManager"}}},
+      {"removed while held",
+       [](Managers& s) {
+         s.kept.push_back(s.m->LoadResource("a.dat"));
+         s.m->RemoveResource(s.kept.back());
+       },
+       {{"a.dat", "TestResourceManager"}}},
+      {"its manager gone while it is held",
+       [](Managers& s) {
+         s.kept.push_back(s.m->LoadResource("a.dat"));
+         s.kept.push_back(s.m->LoadResource("b.dat"));
+         s.m.reset();
+       },
+       {{"a.dat", "TestResourceManager"}, {"b.dat", "TestResourceManager"}}},
+      {"held by what its own unload called out to",
+       [](Managers& s) {
+         VManagedResource* a = s.m->LoadResource("a.dat");
+         g_sUnloadAt = "a.dat";
+         g_OnUnload = [&s, a] { s.kept.push_back(a); };
+         s.m->DeleteAllResources();
+       },
+       {{"a.dat", "TestResourceManager"}}},
+      {"never in a manager",
+       [](Managers& s) {
+         s.kept.push_back(new CTestResource(nullptr));
+         s.kept.back()->SetFilename("loose.dat");
+       },
+       {{"loose.dat", ""}}},
+      {"moved to another manager, which deleted all while it was held",
+       [](Managers& s) {
+         s.kept.push_back(s.m->LoadResource("a.dat"));
+         s.m->RemoveResource(s.kept.back());
+         s.other.AddResource(s.kept.back());
+         s.other.DeleteAllResources();
+       },
+       {{"a.dat", "OtherManager"}}},
+      {"taken out while held and listed by another manager",
+       [](Managers& s) {
+         s.kept.push_back(s.m->LoadResource("a.dat"));
+         s.m->RemoveResource(s.kept.back());
+         s.other.AddResource(s.kept.back());
+       },
+       {}},
+      {"all deleted, nobody else holding them",
+       [](Managers& s) {
+         s.m->LoadResource("a.dat");
+         s.m->LoadResource("b.dat");
+         s.m->DeleteAllResources();
+       },
+       {}},
+      {"purged",
+       [](Managers& s) {
+         s.m->LoadResource("a.dat");
+         s.m->PurgeUnusedResources();
+       },
+       {}},
+      {"held and listed",
+       [](Managers& s) { s.kept.push_back(s.m->LoadResource("a.dat")); },
+       {}},
+      {"held while detached, then let go",
+       [](Managers& s) {
+         VManagedResourcePtr held = s.m->LoadResource("a.dat");
+         s.m->DeleteAllResources();
+       },
+       {}},
+  };
+  const int liveBefore = VManagedResource::GetLiveCount();
+  const int detachedBefore = VManagedResource::GetDetachedCount();
+  ASSERT_EQ(detachedBefore, 0) << "the program begins with none";
+  for (const Case& c : cases) {
+    {
+      Managers s;
+      c.act(s);
+      EXPECT_TRUE(g_sUnloadAt.empty()) << c.name << ": the unload's action did not run";
+      g_sUnloadAt.clear();
+      g_OnUnload = nullptr;
+      EXPECT_EQ(VManagedResource::GetDetachedCount(), (int)c.detached.size()) << c.name;
+      std::vector<VManagedResource::DetachedEntry> named;
+      EXPECT_EQ(VManagedResource::GetDetached(named, 10), (int)c.detached.size()) << c.name;
+      std::vector<std::pair<std::string, std::string>> got;
+      for (const VManagedResource::DetachedEntry& e : named) got.emplace_back(e.m_sFilename.str(), e.m_sFormerManager.str());
+      EXPECT_EQ(got, c.detached) << c.name;
+      EXPECT_EQ(VManagedResource::GetLiveCount(), liveBefore + g_iAlive) << c.name;
+    }
+    EXPECT_EQ(g_iAlive, 0) << c.name;
+    EXPECT_EQ(VManagedResource::GetDetachedCount(), 0) << c.name << ": the last holder let go";
+    EXPECT_EQ(VManagedResource::GetLiveCount(), liveBefore) << c.name;
+  }
+}
+
+// The census names the first few detached resources in the order they were made and counts
+// them all; asked for none, it names none.
+TEST_F(ResourceManagerTest, TheCensusNamesTheFirstDetachedResourcesMade) {
+  CTestManager m;
+  std::vector<VManagedResourcePtr> kept;
+  for (const char* name : {"e.dat", "d.dat", "c.dat", "b.dat", "a.dat"}) kept.push_back(m.LoadResource(name));
+  m.DeleteAllResources();
+  std::vector<VManagedResource::DetachedEntry> named;
+  EXPECT_EQ(VManagedResource::GetDetached(named, 3), 5);
+  ASSERT_EQ(named.size(), 3u);
+  EXPECT_EQ(named[0].m_sFilename, "e.dat");
+  EXPECT_EQ(named[1].m_sFilename, "d.dat");
+  EXPECT_EQ(named[2].m_sFilename, "c.dat");
+  EXPECT_EQ(VManagedResource::GetDetached(named, 0), 5);
+  EXPECT_TRUE(named.empty());
+  kept.clear();
+  EXPECT_EQ(VManagedResource::GetDetached(named, 3), 0);
+  EXPECT_TRUE(named.empty());
+}
+
+// The check every test program runs around each test sees a resource that lives on without
+// a manager: its count and its name, with the manager it left.
+TEST_F(ResourceManagerTest, TheEngineStateShowsAResourceThatLivesOnWithoutAManager) {
+  ASSERT_EQ(VManagedResource::GetDetachedCount(), 0) << "the program begins with none";
+  const std::vector<std::string> before = TakeEngineState();
+  EXPECT_NE(std::find(before.begin(), before.end(), "detached resources: 0"), before.end());
+  {
+    CTestManager m;
+    VManagedResourcePtr held = m.LoadResource("Models\\held.model");
+    m.DeleteAllResources();
+    const std::vector<std::string> state = TakeEngineState();
+    EXPECT_NE(std::find(state.begin(), state.end(), "detached resources: 1"), state.end());
+    EXPECT_NE(std::find(state.begin(), state.end(), "detached resource 'Models\\held.model' (was in TestResourceManager)"), state.end());
+    EXPECT_NE(state, before);
+  }
+  EXPECT_EQ(TakeEngineState(), before);
 }

@@ -3,11 +3,16 @@
 // collection, and the engine's value and object classes.
 #include "VisionTestSupport.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "Support/LuaTestSupport.h"
+#include "Support/TestSupport.h"
 #include "Vision/Scripting/VLuaObjectState.h"
+#include "Vision/Scripting/VLuaRuntime.h"
 #include "Vision/Scripting/VLuaVisionModule.h"
 
 namespace {
@@ -445,4 +450,63 @@ TEST_F(LuaRuntimeTest, HandlesOfDisposedEngineObjectsAnswerAsNull) {
   Check(lua, {{"swig_type(keep)", "nil"}, {"tostring(keep)", "error: Unable to convert self to VisBaseEntity_cl*"}});
   // Collected, the handles give back their hold on the links (the leak checker watches).
   ASSERT_EQ(lua.Run("e, e2, c, keep = nil collectgarbage() collectgarbage()"), "");
+}
+
+// Every handle that owns an object or holds a link, and every keeper, has a record in use
+// until it is collected or its state's closer takes it: the count is the process's, over
+// every state. A plain copy, a number or a handle of nothing holds nothing and has none.
+TEST_F(LuaRuntimeTest, HandleRecordsAreInUseWhileTheirHandlesHoldSomething) {
+  VisBaseEntity_cl* keep = GlobalEntity("keep");
+  ASSERT_TRUE(keep->AddComponent(new IVObjectComponent()));
+  const struct {
+    const char* what;
+    const char* code;
+    int records;
+  } cases[] = {
+      {"an owned value", "h = Vision.hkvVec3(1, 2, 3)", 1},
+      {"an owned value's member (its owner's record)", "local v = Vision.hkvAlignedBBox() h = v.m_vMin", 1},
+      {"a handle on an entity (its link)", nullptr, 1},
+      {"a plain handle on a component (its keeper)", "h = keep:GetComponentOfType('IVObjectComponent')", 1},
+      {"ten owned values", "h = {} for i = 1, 10 do h[i] = Vision.VColorRef() end", 10},
+      {"a plain copy", "h = Probe_copy(4)", 0},
+      {"a number", "h = 5", 0},
+      {"nil from a cast of nothing", "h = keep:GetChild(0)", 0},
+  };
+  ASSERT_EQ(lua.Run("collectgarbage() collectgarbage()"), "");
+  const int before = VLua::GetRecordsInUse();
+  for (const auto& c : cases) {
+    if (c.code) {
+      ASSERT_EQ(lua.Run(c.code), "") << c.what;
+    } else {
+      VLuaVision::PushEngineObject(lua, keep);
+      lua_setglobal(lua, "h");
+    }
+    ASSERT_EQ(lua.Run("collectgarbage() collectgarbage()"), "") << c.what;
+    EXPECT_EQ(VLua::GetRecordsInUse(), before + c.records) << c.what;
+    ASSERT_EQ(lua.Run("h = nil collectgarbage() collectgarbage()"), "") << c.what;
+    EXPECT_EQ(VLua::GetRecordsInUse(), before) << c.what << ": collected";
+  }
+  // A state closed with its handles still there: its closer takes their records.
+  {
+    LuaStateForTest other;
+    luaopen_Vision(other);
+    ASSERT_EQ(other.Run("a, b = Vision.hkvVec3(), Vision.hkvMat3()"), "");
+    EXPECT_EQ(VLua::GetRecordsInUse(), before + 2);
+  }
+  EXPECT_EQ(VLua::GetRecordsInUse(), before);
+  ASSERT_EQ(lua.Run("keep = nil collectgarbage() collectgarbage()"), "");
+}
+
+// The check every test program runs around each test sees a handle left holding something:
+// the count of records in use is one of its lines.
+TEST_F(LuaRuntimeTest, TheEngineStateShowsAHandleRecordLeftInUse) {
+  ASSERT_EQ(lua.Run("collectgarbage() collectgarbage()"), "");
+  const int records = VLua::GetRecordsInUse();
+  const std::vector<std::string> before = TakeEngineState();
+  EXPECT_NE(std::find(before.begin(), before.end(), "Lua handle records in use: " + std::to_string(records)), before.end());
+  ASSERT_EQ(lua.Run("left = Vision.hkvVec3(1, 2, 3)"), "");
+  const std::vector<std::string> state = TakeEngineState();
+  EXPECT_NE(std::find(state.begin(), state.end(), "Lua handle records in use: " + std::to_string(records + 1)), state.end());
+  ASSERT_EQ(lua.Run("left = nil collectgarbage() collectgarbage()"), "");
+  EXPECT_EQ(TakeEngineState(), before);
 }
