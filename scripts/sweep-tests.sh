@@ -18,7 +18,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 JOBS=${JOBS:-$(nproc)}
 BUILD=build/asan
-PROGRAMS="" FILTER="" SPREAD=6 SAMPLE=0 OUT="" NOBUILD=0
+PROGRAMS="" FILTER="" SPREAD=3 SAMPLE=0 OUT="" NOBUILD=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --programs) PROGRAMS=$2; shift 2 ;;
