@@ -778,40 +778,69 @@ int CloseState(lua_State* L) {
 // block last. A module that a Lua of its own opens (luaopen_..., the stock interpreter) puts
 // this hook in front of the state's allocator: when the state's own block is freed and the
 // closer never ran, the state's records are given back there (no Lua is called: none is left).
-// Hooks are kept for reuse, never freed: the allocator of a state refers to its hook to the end.
+//
+// Once the hook is in place, lua_getallocf answers the hook, and a host may make more states with
+// it (lua_newstate(lua_getallocf(L, &ud), ud): a threading library makes each lane's state so).
+// Those states call the hook for as long as they live, whichever state closes first, and may run
+// on other threads. So a hook forwards to the allocator it was put in front of for good: that pair
+// is set when the hook is made and never changed. At its state's end only what belongs to the
+// state (its main thread's address, its records) is cleared, and the hook is kept for reuse by a
+// later state in front of the same allocator pair, which it then serves exactly as before (the
+// states still calling it are forwarded as ever, and their blocks are never that state's own).
+// Hooks are never freed; the pool holds, per allocator pair, at most as many hooks as states
+// in front of that pair were open at once.
 }  // namespace
 struct VLuaCloseHook {
-  lua_Alloc m_pfnAlloc = nullptr;  // the state's allocator before the hook
-  void* m_pAllocData = nullptr;
-  const void* m_pMainThread = nullptr;         // lies in the state's own block, the last freed
-  VLuaHandleRegistry* m_pRegistry = nullptr;  // until the closer ran
-  VLuaCloseHook* m_pNextFree = nullptr;
+  VLuaCloseHook(lua_Alloc pfnAlloc, void* pAllocData) : m_pfnAlloc(pfnAlloc), m_pAllocData(pAllocData) {}
+  const lua_Alloc m_pfnAlloc;  // the allocator before the hook, for good
+  void* const m_pAllocData;
+  // The state's: its main thread (in the state's own block, the last freed; null while the hook
+  // waits in the pool) and its records (until the closer ran). Atomic: states made from this
+  // hook's allocator read them from other threads on every free.
+  std::atomic<const void*> m_pMainThread{nullptr};
+  std::atomic<VLuaHandleRegistry*> m_pRegistry{nullptr};
+  VLuaCloseHook* m_pNextFree = nullptr;  // in the pool (under its mutex)
 };
 namespace {
 std::mutex g_HookPoolMutex;
 VLuaCloseHook* g_pPooledHooks = nullptr;
+// A pooled hook in front of the allocator pair, taken out of the pool, or null.
+VLuaCloseHook* TakePooledHook(lua_Alloc alloc, void* data) {
+  std::lock_guard<std::mutex> lock(g_HookPoolMutex);
+  for (VLuaCloseHook** p = &g_pPooledHooks; *p; p = &(*p)->m_pNextFree) {
+    VLuaCloseHook* hook = *p;
+    if (hook->m_pfnAlloc != alloc || hook->m_pAllocData != data) continue;
+    *p = hook->m_pNextFree;
+    hook->m_pNextFree = nullptr;
+    return hook;
+  }
+  return nullptr;
+}
+void PoolHook(VLuaCloseHook* hook) {
+  std::lock_guard<std::mutex> lock(g_HookPoolMutex);
+  hook->m_pNextFree = g_pPooledHooks;
+  g_pPooledHooks = hook;
+}
 void DetachHook(VLuaHandleRegistry* registry) {
-  if (VLuaCloseHook* hook = registry->m_pHook) hook->m_pRegistry = nullptr;
+  if (VLuaCloseHook* hook = registry->m_pHook) hook->m_pRegistry.store(nullptr, std::memory_order_release);
   registry->m_pHook = nullptr;
 }
 void* HookedAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
   auto* hook = static_cast<VLuaCloseHook*>(ud);
-  const lua_Alloc alloc = hook->m_pfnAlloc;
-  void* const data = hook->m_pAllocData;
   const auto* block = static_cast<const char*>(ptr);
-  const auto* state = static_cast<const char*>(hook->m_pMainThread);
-  if (nsize == 0 && block && state >= block && state < block + osize) {
-    // The state's own block: every finalizer Lua was to run has run.
-    if (VLuaHandleRegistry* registry = hook->m_pRegistry) {
+  const auto* state = static_cast<const char*>(hook->m_pMainThread.load(std::memory_order_acquire));
+  if (nsize == 0 && block && state && state >= block && state < block + osize) {
+    // The state's own block: every finalizer Lua was to run has run. Only this state frees it,
+    // once; the hook is cleared of the state and pooled before the block is freed, so that no
+    // block of another state at the same address is ever taken for it.
+    if (VLuaHandleRegistry* registry = hook->m_pRegistry.exchange(nullptr, std::memory_order_acq_rel)) {
       VLua::GiveBackStale(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
       RetireRegistry(registry);
     }
-    *hook = VLuaCloseHook{};
-    std::lock_guard<std::mutex> lock(g_HookPoolMutex);
-    hook->m_pNextFree = g_pPooledHooks;
-    g_pPooledHooks = hook;
+    hook->m_pMainThread.store(nullptr, std::memory_order_release);
+    PoolHook(hook);
   }
-  return alloc(data, ptr, osize, nsize);
+  return hook->m_pfnAlloc(hook->m_pAllocData, ptr, osize, nsize);
 }
 
 // Module access. Upvalue 1: ".get" / ".set" of the module metatable. Argument 1 is the
@@ -1461,16 +1490,14 @@ bool HookStateEnd(lua_State* L) {
   if (!mainThread || !closer || closer->m_bRan || !closer->m_pRegistry) return false;
   VLuaHandleRegistry* registry = closer->m_pRegistry;
   if (registry->m_pHook) return true;
-  VLuaCloseHook* hook = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(g_HookPoolMutex);
-    if ((hook = g_pPooledHooks)) g_pPooledHooks = hook->m_pNextFree;
-  }
-  if (!hook && !(hook = new (std::nothrow) VLuaCloseHook())) return false;
-  hook->m_pfnAlloc = lua_getallocf(L, &hook->m_pAllocData);
-  hook->m_pMainThread = L;
-  hook->m_pRegistry = registry;
-  hook->m_pNextFree = nullptr;
+  // In front of the state's allocator as it is (another state's hook, when the state was made
+  // with an allocator that lua_getallocf answered there): a pooled hook of that pair, or a new one.
+  void* data = nullptr;
+  const lua_Alloc alloc = lua_getallocf(L, &data);
+  VLuaCloseHook* hook = TakePooledHook(alloc, data);
+  if (!hook && !(hook = new (std::nothrow) VLuaCloseHook(alloc, data))) return false;
+  hook->m_pRegistry.store(registry, std::memory_order_relaxed);
+  hook->m_pMainThread.store(L, std::memory_order_release);
   registry->m_pHook = hook;
   lua_setallocf(L, HookedAlloc, hook);
   return true;

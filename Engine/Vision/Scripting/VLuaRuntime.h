@@ -197,7 +197,10 @@ VISION_APIFUNC void RunCloser(lua_State* L);
 // when Lua frees the state's own block at the end of lua_close and the closer never ran
 // (Lua skipped it), gives back what the state's handles still own and hold, calling no Lua.
 // Called on the state's main thread (false otherwise, and when the closer ran already or no
-// memory was left); once per state.
+// memory was left); once per state. lua_getallocf answers the hook from then on: a state made
+// with it (lua_newstate(lua_getallocf(L, &ud), ud), as threading libraries make their lanes'
+// states) allocates through the hook, on any thread, and the hook forwards to the allocator it
+// was put in front of for as long as the process lives, also once this state has closed.
 VISION_APIFUNC bool HookStateEnd(lua_State* L);
 // Keeps the library that holds the address loaded until the process ends (false: it was not
 // found). A Lua interpreter unloads the library of a C module (package.loadlib, require) when
