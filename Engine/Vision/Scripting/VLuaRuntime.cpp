@@ -298,6 +298,31 @@ bool CastIsLinked(const VLuaType* t, const VLuaCast* cast) {
   return false;
 }
 
+// Resolves a module's types, once per process: each type that another module of its ring (or
+// the engine's module) has already is taken from it, with this module's class record written into
+// it and this module's casts added to its list; the module's own record otherwise.
+void ResolveTypes(VLuaModule* m) {
+  for (size_t i = 0; i < m->m_iSize; ++i) {
+    VLuaType* own = m->m_ppTypeInitial[i];
+    VLuaType* found = FindInOtherModules(m, own->m_szCodedName);
+    VLuaType* used = found ? found : own;
+    if (found && found != own && own->m_pClass) found->m_pClass = own->m_pClass;
+    for (VLuaCast* c = m->m_ppCastInitial[i]; c && c->m_pSource; ++c) {
+      if (VLuaType* src = FindInOtherModules(m, c->m_pSource->m_szCodedName)) c->m_pSource = src;
+      // A source named once is enough; a record is never linked twice.
+      if (CastListNames(used, c->m_pSource) || CastIsLinked(used, c)) continue;
+      c->m_pPrev = nullptr;
+      c->m_pNext = used->m_pCasts;
+      if (used->m_pCasts) used->m_pCasts->m_pPrev = c;
+      used->m_pCasts = c;
+    }
+    m->m_ppTypes[i] = used;
+  }
+  m->m_ppTypes[m->m_iSize] = nullptr;
+  m->m_bResolved = true;
+  AddLiveModule(m);
+}
+
 // Joins the state's ring and, at the first opening in the process, resolves the types.
 void ShareTypes(lua_State* L, VLuaModule* m) {
   if (!m->m_pNext) m->m_pNext = m;
@@ -321,25 +346,13 @@ void ShareTypes(lua_State* L, VLuaModule* m) {
     lua_setfield(L, LUA_REGISTRYINDEX, VLua::RUNTIME_REGISTRY_KEY);
   }
   if (m->m_bResolved) return;
-  for (size_t i = 0; i < m->m_iSize; ++i) {
-    VLuaType* own = m->m_ppTypeInitial[i];
-    VLuaType* found = FindInOtherModules(m, own->m_szCodedName);
-    VLuaType* used = found ? found : own;
-    if (found && found != own && own->m_pClass) found->m_pClass = own->m_pClass;
-    for (VLuaCast* c = m->m_ppCastInitial[i]; c && c->m_pSource; ++c) {
-      if (VLuaType* src = FindInOtherModules(m, c->m_pSource->m_szCodedName)) c->m_pSource = src;
-      // A source named once is enough; a record is never linked twice.
-      if (CastListNames(used, c->m_pSource) || CastIsLinked(used, c)) continue;
-      c->m_pPrev = nullptr;
-      c->m_pNext = used->m_pCasts;
-      if (used->m_pCasts) used->m_pCasts->m_pPrev = c;
-      used->m_pCasts = c;
-    }
-    m->m_ppTypes[i] = used;
-  }
-  m->m_ppTypes[m->m_iSize] = nullptr;
-  m->m_bResolved = true;
-  AddLiveModule(m);
+  // The engine's records are taken whether or not its module is open in the state, and they come
+  // with the engine's casts: its types are resolved first (against its own records only, its
+  // module being in no ring yet), so that every conversion between engine types (a component's
+  // "IVObjectComponent *" handle to "VTypedObject *") holds whichever module is open.
+  VLuaModule* engine = VLua::GetEngineModule();
+  if (engine && engine != m && !engine->m_bResolved) ResolveTypes(engine);
+  ResolveTypes(m);
 }
 
 void PropagateClass(VLuaType* t, VLuaClass* cls, int depth) {
