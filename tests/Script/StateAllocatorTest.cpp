@@ -49,7 +49,9 @@ lua_State* NewState(lua_Alloc alloc, void* ud, const Entry* entry) {
   lua_State* S = lua_newstate(alloc, ud);
   if (!S) return nullptr;
   luaL_openlibs(S);
-  if (entry) EXPECT_EQ(lua_cpcall(S, entry->open, nullptr), 0);
+  if (entry) {
+    EXPECT_EQ(lua_cpcall(S, entry->open, nullptr), 0);
+  }
   lua_settop(S, 0);
   return S;
 }
