@@ -1,6 +1,7 @@
 #include "Vision/Scripting/VLuaRuntime.h"
 
 #include "Vision/Scripting/VLuaCallHolds.h"
+#include "Vision/VLuaProtectedCall.h"
 
 #include <dlfcn.h>
 
@@ -1492,6 +1493,24 @@ void RunCloser(lua_State* L) {
   if (!L) return;
   VLuaStateCloser* closer = StateCloser(L);
   if (closer && !closer->m_bRan) RunTheCloser(L, closer);
+}
+
+void CloseLuaState(lua_State* L, VLuaCloserRun_e eCloser) {
+  if (!L) return;
+  if (eCloser == VLUA_CLOSER_FIRST)
+    VLuaProtectedCall::Run(L, 0, "closing a Lua state: the run-time's closer", [](lua_State* S) {
+      RunCloser(S);
+      return 0;
+    });
+  for (int i = 0; i < CLOSING_COLLECTIONS; ++i)
+    if (VLuaProtectedCall::Run(L, 0, "closing a Lua state: the collection before the close", [](lua_State* S) {
+          lua_gc(S, LUA_GCCOLLECT, 0);
+          lua_gc(S, LUA_GCSTOP, 0);
+          return 0;
+        }) >= 0)
+      break;
+  lua_gc(L, LUA_GCSTOP, 0);
+  lua_close(L);
 }
 
 bool HookStateEnd(lua_State* L) {
