@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "Script/QuenvarelLuaModule.h"
+#include "Vision/Scripting/VLuaRuntime.h"
 #include "Vision/Scripting/VLuaVisionModule.h"
 
 namespace {
@@ -55,6 +56,8 @@ lua_State* NewState(lua_Alloc alloc, void* ud, const Entry* entry) {
   lua_settop(S, 0);
   return S;
 }
+// As a Lua of its own closes its states (the closer left to Lua), between two collection cycles.
+void Close(lua_State* S) { VLua::CloseLuaState(S, VLUA_CLOSER_BY_LUA); }
 std::string RunIn(lua_State* S, const std::string& code) {
   if (luaL_loadbuffer(S, code.data(), code.size(), "=test") == 0 && lua_pcall(S, 0, 0, 0) == 0) return "";
   std::string e = lua_isstring(S, -1) ? lua_tostring(S, -1) : "(not a text)";
@@ -104,7 +107,7 @@ TEST(StateAllocator, StatesMadeWithAHookedStatesAllocatorOutliveIt) {
       EXPECT_EQ(Work(first, entry.module), "");
       EXPECT_EQ(Work(second, secondModule), "");
       if (c.firstClosesFirst) {
-        lua_close(first);
+        Close(first);
         EXPECT_EQ(Work(second, secondModule), "");
         if (c.thirdStateTakesTheHook) {
           lua_State* third = NewState(CountingAllocator::Alloc, &host, &entry);
@@ -114,14 +117,14 @@ TEST(StateAllocator, StatesMadeWithAHookedStatesAllocatorOutliveIt) {
           EXPECT_EQ(thirdUd, ud);  // the hook in front of the same allocator, kept for reuse
           EXPECT_EQ(Work(third, entry.module), "");
           EXPECT_EQ(Work(second, secondModule), "");
-          lua_close(third);
+          Close(third);
           EXPECT_EQ(Work(second, secondModule), "");
         }
-        lua_close(second);
+        Close(second);
       } else {
-        lua_close(second);
+        Close(second);
         EXPECT_EQ(Work(first, entry.module), "");
-        lua_close(first);
+        Close(first);
       }
       EXPECT_EQ(host.m_iBlocks.load(), 0);
     }
@@ -144,18 +147,18 @@ TEST(StateAllocator, ALaneAllocatesWhileTheStateItWasMadeFromCloses) {
       for (int i = 0; i < 20 && laneError.empty(); ++i) laneError = Work(lane, nullptr);
     });
     std::string error = Work(first, entry.module);
-    lua_close(first);
+    Close(first);
     for (int i = 0; i < 4 && error.empty(); ++i) {
       lua_State* later = NewState(CountingAllocator::Alloc, &host, &entry);
       if (!later) break;
       error = Work(later, entry.module);
-      lua_close(later);
+      Close(later);
     }
     thread.join();
     EXPECT_EQ(error, "");
     EXPECT_EQ(laneError, "");
     EXPECT_EQ(Work(lane, nullptr), "");
-    lua_close(lane);
+    Close(lane);
     EXPECT_EQ(host.m_iBlocks.load(), 0);
   }
 }
