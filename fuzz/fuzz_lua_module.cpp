@@ -25,7 +25,8 @@
 // queued after it by a collection, or behind a chain that makes Lua skip it. Half of those
 // states are closed as the engine's script manager closes its own (the closer first, then
 // lua_close), half as a Lua of its own does (the modules opened through their luaopen_ entries,
-// lua_close alone: the closer is a finalizer, and the state's end is hooked).
+// the closer left to Lua as one of its finalizers, and the state's end is hooked); both between
+// two collection cycles (VLua::CloseLuaState), since a finalizer may collect as the state closes.
 #include <lua.hpp>
 
 #include <cstdint>
@@ -504,11 +505,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (luaL_loadbuffer(L, chunk.data(), chunk.size(), "=fuzz") == 0) lua_pcall(L, 0, 0, 0);
   lua_settop(L, 0);
-  if (closing == Closing::CloserFirst)
-    if (lua_cpcall(L, [](lua_State* S) { VLua::RunCloser(S); return 0; }, nullptr)) lua_pop(L, 1);
   // Nothing of this input outlives it: handles go (its own state closes), the entities are disposed.
   if (closing != Closing::Kept) {
-    lua_close(L);
+    VLua::CloseLuaState(L, closing == Closing::CloserFirst ? VLUA_CLOSER_FIRST : VLUA_CLOSER_BY_LUA);
   } else {
     luaL_dostring(L,
                   "HOSTILE, FUZZ_DEBT, SAVED, REVIVED = nil "

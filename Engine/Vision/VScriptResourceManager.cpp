@@ -13,27 +13,20 @@
 #include "Vision/VScriptInstance.h"
 #include "Vision/Vision.h"
 
-namespace {
-// Closes a state of the engine's scripts. The run-time's closer runs first, here (protected:
-// giving back may run anything), so that what the modules' handles own or hold is given back
-// whatever Lua does with the finalizers as the state closes (it skips those it pops where
-// finalizers nest to its limit of C calls, the closer's own among them). The script's
-// finalizers then run in lua_close after the closer: their handles answer as null handles and
-// no new object is made.
-void CloseScriptState(lua_State* L) {
-  VLuaProtectedCall::Run(L, 0, "closing scripting: the Lua run-time's closer", [](lua_State* S) {
-    VLua::RunCloser(S);
-    return 0;
-  });
-  lua_close(L);
-}
-}  // namespace
+// The engine's script states close through VLua::CloseLuaState. The run-time's closer runs first
+// (protected: giving back may run anything), so that what the modules' handles own or hold is
+// given back whatever Lua does with the finalizers as the state closes (it skips those it pops
+// where finalizers nest to its limit of C calls, the closer's own among them); the script's
+// finalizers then run after the closer: their handles answer as null handles and no new object
+// is made. Then the collector is brought to the end of its cycle, so that a finalizer's full
+// collection in lua_close returns (Lua 5.1 closing part way through a cycle would sweep on
+// through its list of finalizers for ever).
 
 VScriptResourceManager::VScriptResourceManager() = default;
 
 VScriptResourceManager::~VScriptResourceManager() {
   if (Vision::GetScriptManager() == this) Vision::SetScriptManager(nullptr);
-  if (m_pMasterState) CloseScriptState(m_pMasterState);
+  if (m_pMasterState) VLua::CloseLuaState(m_pMasterState);
   m_pMasterState = nullptr;
 }
 
@@ -55,7 +48,7 @@ bool VScriptResourceManager::InitScripting() {
         VLuaVision::OpenModule(S);
         return 0;
       }) < 0) {
-    CloseScriptState(L);
+    VLua::CloseLuaState(L);
     return false;
   }
   m_pMasterState = L;
@@ -76,7 +69,7 @@ void VScriptResourceManager::DeInitScripting() {
   if (!m_pMasterState) return;
   lua_State* L = m_pMasterState;
   m_pMasterState = nullptr;
-  CloseScriptState(L);
+  VLua::CloseLuaState(L);
 }
 
 bool VScriptResourceManager::CreateScriptProxy(VTypedObject* pObject, lua_State* L) {

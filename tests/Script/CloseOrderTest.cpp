@@ -2,10 +2,11 @@
 // on the C++ side: every reference a handle took on an engine object's link or on a resource (the
 // actor's mesh) is given back once, and every object a handle owns goes, whatever the order of the finalizers around the
 // run-time's closer, and when Lua skips the closer's own finalizer. Each case closes a state of
-// its own the way one of the module's hosts does: Lua's lua_close alone (the closer is one of the
-// state's finalizers), the engine's script manager (it runs the closer itself first), or a Lua of
-// its own that opened the modules through their luaopen_ entries (the stock interpreter: the
-// state's end is hooked).
+// its own the way one of the module's hosts does: the closer left to Lua (it is one of the state's
+// finalizers), the engine's script manager (it runs the closer itself first), or a Lua of its own
+// that opened the modules through their luaopen_ entries (the stock interpreter: the state's end
+// is hooked); each between two collection cycles (VLua::CloseLuaState), as a script's finalizer
+// may collect while the state closes.
 #include <lua.hpp>
 
 #include <string>
@@ -23,9 +24,9 @@
 
 namespace {
 enum class Closing {
-  ByLua,        // lua_close alone: the closer runs as one of the state's finalizers
+  ByLua,        // lua_close with the closer left to Lua: it runs as one of the state's finalizers
   CloserFirst,  // VLua::RunCloser, then lua_close (what the engine's script manager does)
-  Hooked,       // the modules opened through luaopen_Vision and luaopen_Quenvarel, then lua_close
+  Hooked,       // the modules opened through luaopen_Vision and luaopen_Quenvarel, the closer left to Lua
 };
 const char* ClosingName(Closing how) {
   return how == Closing::ByLua ? "lua_close" : how == Closing::CloserFirst ? "closer first" : "hooked";
@@ -52,11 +53,9 @@ lua_State* OpenState(Closing how) {
   lua_settop(S, 0);
   return S;
 }
+// Closed between two collection cycles, with the closer first or left to Lua.
 void CloseState(lua_State* S, Closing how) {
-  if (how == Closing::CloserFirst) {
-    EXPECT_EQ(lua_cpcall(S, [](lua_State* s) { VLua::RunCloser(s); return 0; }, nullptr), 0);
-  }
-  lua_close(S);
+  VLua::CloseLuaState(S, how == Closing::CloserFirst ? VLUA_CLOSER_FIRST : VLUA_CLOSER_BY_LUA);
 }
 std::string RunIn(lua_State* S, const std::string& code) {
   if (luaL_loadbuffer(S, code.data(), code.size(), "=test") == 0 && lua_pcall(S, 0, 0, 0) == 0) return "";
@@ -274,12 +273,12 @@ TEST_F(ClosingStates, AFinalizerAfterTheCloserLeavesARecordAnotherStateUses) {
     end
   )"),
             "");
-  lua_close(S);
+  CloseState(S, Closing::ByLua);
   ASSERT_NE(g_pOther, nullptr);
   EXPECT_EQ(g_sOtherError, "");
   EXPECT_EQ(componentLink->GetRefCount(), componentReferences);
   EXPECT_EQ(actorLink->GetRefCount(), actorReferences + 200 + 1);  // the casts and the global
-  lua_close(g_pOther);
+  CloseState(g_pOther, Closing::ByLua);
   g_pOther = nullptr;
   EXPECT_EQ(actorLink->GetRefCount(), actorReferences);
 }
@@ -331,4 +330,80 @@ TEST_F(ClosingStates, AResourcePushedAfterTheCloserIsRefused) {
     EXPECT_EQ(mesh->GetRefCount(), meshReferences);
   }
   g_pPushedMesh = nullptr;
+}
+
+namespace {
+std::vector<std::string> g_Notes;
+int NoteLine(lua_State* L) {
+  g_Notes.push_back(luaL_checkstring(L, 1));
+  return 0;
+}
+}  // namespace
+
+// A finalizer that runs a full collection while the state closes, the state closing part way
+// through a collection cycle: Lua 5.1's lua_close puts every userdata with a finalizer on its
+// circular list of finalizers while the collector, in its sweep of the handles, may still point
+// into one of them, and the finalizer's collection would sweep on through that list and never
+// return. The state is brought to the end of its cycle before lua_close, whoever closes it (the
+// engine's script manager, a host's own state with the closer first, a Lua of its own that leaves
+// the closer to Lua), wherever in the cycle the collector was stopped, also when the finalizers of
+// that collection raise (more of them than the collection is run again for) and when one of them
+// steps the collector part way through the next cycle before it raises.
+TEST_F(ClosingStates, AFinalizerCollectsWhileTheStateClosesPartWayThroughACycle) {
+  // Steps of the collector (step multiplier 1: one step sweeps a few dozen objects) before the end
+  // of a cycle, where the collector stands as the state closes. Userdata are swept last, so the
+  // sweep of the 2,000 handles takes most of those steps; the first and the last are controls.
+  const int kStepsBeforeTheEnd[] = {1, 3, 10, 25, 40, 60};
+  const struct {
+    const char* name;
+    const char* made;     // more finalizers, kept while the collector is placed
+    const char* dropped;  // then dropped, allocating nothing
+  } others[] = {
+      {"nothing else", "", ""},
+      {"finalizers that raise",
+       "Raisers = {} for i = 1, 40 do local p = newproxy(true) getmetatable(p).__gc = function() error('raised as the state "
+       "closes') end Raisers[i] = p end",
+       "Raisers = nil"},
+      {"a finalizer that steps into the next cycle and raises",
+       "Stepper = newproxy(true) getmetatable(Stepper).__gc = function() repeat until collectgarbage('step', 0) "
+       "for i = 1, Steps - Before do collectgarbage('step', 0) end error('raised part way through a cycle') end",
+       "Stepper = nil"},
+  };
+  enum Road { ScriptManager, CloserFirst, ByLua };
+  for (Road road : {ScriptManager, CloserFirst, ByLua})
+    for (const auto& other : others)
+      for (int before : kStepsBeforeTheEnd) {
+        SCOPED_TRACE(std::string(road == ScriptManager ? "the script manager" : road == CloserFirst ? "closer first" : "lua_close") +
+                     ", " + other.name + ", " + std::to_string(before) + " steps before the end of the cycle");
+        lua_State* S = road == ScriptManager ? L : Open(road == CloserFirst ? Closing::CloserFirst : Closing::ByLua);
+        lua_register(S, "Note", NoteLine);
+        g_Notes.clear();
+        ASSERT_EQ(RunIn(S, std::string("Before = ") + std::to_string(before) + R"(
+          Keep = {}
+          for i = 1, 2000 do Keep[i] = Quenvarel.LogicTimer() end
+          Closing = newproxy(true)
+          getmetatable(Closing).__gc = function()
+            collectgarbage('collect')
+            Note('the full collection returned')
+          end
+          )" + other.made + R"(
+          collectgarbage('collect')
+          collectgarbage('setstepmul', 1)
+          local steps = 0
+          repeat steps = steps + 1 until collectgarbage('step', 0)
+          Steps = steps
+          for i = 1, steps - Before do collectgarbage('step', 0) end
+          )" + other.dropped + R"(
+          collectgarbage('stop')
+        )"),
+                  "");
+        if (road == ScriptManager) {
+          scripts.DeInitScripting();
+          ASSERT_TRUE(scripts.InitScripting());
+          L = scripts.GetMasterState();
+        } else {
+          CloseState(S, road == CloserFirst ? Closing::CloserFirst : Closing::ByLua);
+        }
+        EXPECT_EQ(g_Notes, std::vector<std::string>{"the full collection returned"});
+      }
 }

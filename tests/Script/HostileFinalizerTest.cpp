@@ -319,7 +319,9 @@ TEST(ClosingState, FinalizersThatCallTheModuleWhileTheStateClosesGetAnAnswer) {
     lua_pushstring(L, c.road);
     const bool ran = lua_pcall(L, 2, 0, 0) == 0;
     EXPECT_TRUE(ran) << lua_tostring(L, -1);
-    lua_close(L);
+    // As the stock interpreter closes its state (the closer is one of its finalizers), between
+    // two collection cycles.
+    VLua::CloseLuaState(L, VLUA_CLOSER_BY_LUA);
     ASSERT_FALSE(printed.empty());
     const std::string& last = printed.back();
     EXPECT_EQ(last.rfind(c.last, 0), 0u) << last;
@@ -495,7 +497,7 @@ TEST_F(HostileFinalizers, TheCloserLeavesNoHandleHoldingThoughGivingBackPutsHand
   ASSERT_EQ(luaL_dostring(S, kNewer), 0) << lua_tostring(S, -1);
   PushingComponent::s_pState = S;
   PushingComponent::s_iPushes = 0;
-  lua_close(S);
+  VLua::CloseLuaState(S, VLUA_CLOSER_BY_LUA);
   PushingComponent::s_pState = nullptr;
   EXPECT_EQ(s_iKept, 200);
   EXPECT_EQ(s_iNull, 200);

@@ -6,10 +6,13 @@
 
 #include <string>
 
+#include "Vision/Scripting/VLuaRuntime.h"
+
 struct LuaStateForTest {
   lua_State* L = luaL_newstate();
   LuaStateForTest() { luaL_openlibs(L); }
-  ~LuaStateForTest() { lua_close(L); }
+  // Closed as a host closes its own states: the closer first, between two collection cycles.
+  ~LuaStateForTest() { VLua::CloseLuaState(L); }
   LuaStateForTest(const LuaStateForTest&) = delete;
   LuaStateForTest& operator=(const LuaStateForTest&) = delete;
   operator lua_State*() const { return L; }

@@ -1,6 +1,7 @@
 #include "Vision/Scripting/VLuaRuntime.h"
 
 #include "Vision/Scripting/VLuaCallHolds.h"
+#include "Vision/VLuaProtectedCall.h"
 
 #include <dlfcn.h>
 
@@ -302,6 +303,31 @@ bool CastIsLinked(const VLuaType* t, const VLuaCast* cast) {
   return false;
 }
 
+// Resolves a module's types, once per process: each type that another module of its ring (or
+// the engine's module) has already is taken from it, with this module's class record written into
+// it and this module's casts added to its list; the module's own record otherwise.
+void ResolveTypes(VLuaModule* m) {
+  for (size_t i = 0; i < m->m_iSize; ++i) {
+    VLuaType* own = m->m_ppTypeInitial[i];
+    VLuaType* found = FindInOtherModules(m, own->m_szCodedName);
+    VLuaType* used = found ? found : own;
+    if (found && found != own && own->m_pClass) found->m_pClass = own->m_pClass;
+    for (VLuaCast* c = m->m_ppCastInitial[i]; c && c->m_pSource; ++c) {
+      if (VLuaType* src = FindInOtherModules(m, c->m_pSource->m_szCodedName)) c->m_pSource = src;
+      // A source named once is enough; a record is never linked twice.
+      if (CastListNames(used, c->m_pSource) || CastIsLinked(used, c)) continue;
+      c->m_pPrev = nullptr;
+      c->m_pNext = used->m_pCasts;
+      if (used->m_pCasts) used->m_pCasts->m_pPrev = c;
+      used->m_pCasts = c;
+    }
+    m->m_ppTypes[i] = used;
+  }
+  m->m_ppTypes[m->m_iSize] = nullptr;
+  m->m_bResolved = true;
+  AddLiveModule(m);
+}
+
 // Joins the state's ring and, at the first opening in the process, resolves the types.
 void ShareTypes(lua_State* L, VLuaModule* m) {
   if (!m->m_pNext) m->m_pNext = m;
@@ -325,25 +351,13 @@ void ShareTypes(lua_State* L, VLuaModule* m) {
     lua_setfield(L, LUA_REGISTRYINDEX, VLua::RUNTIME_REGISTRY_KEY);
   }
   if (m->m_bResolved) return;
-  for (size_t i = 0; i < m->m_iSize; ++i) {
-    VLuaType* own = m->m_ppTypeInitial[i];
-    VLuaType* found = FindInOtherModules(m, own->m_szCodedName);
-    VLuaType* used = found ? found : own;
-    if (found && found != own && own->m_pClass) found->m_pClass = own->m_pClass;
-    for (VLuaCast* c = m->m_ppCastInitial[i]; c && c->m_pSource; ++c) {
-      if (VLuaType* src = FindInOtherModules(m, c->m_pSource->m_szCodedName)) c->m_pSource = src;
-      // A source named once is enough; a record is never linked twice.
-      if (CastListNames(used, c->m_pSource) || CastIsLinked(used, c)) continue;
-      c->m_pPrev = nullptr;
-      c->m_pNext = used->m_pCasts;
-      if (used->m_pCasts) used->m_pCasts->m_pPrev = c;
-      used->m_pCasts = c;
-    }
-    m->m_ppTypes[i] = used;
-  }
-  m->m_ppTypes[m->m_iSize] = nullptr;
-  m->m_bResolved = true;
-  AddLiveModule(m);
+  // The engine's records are taken whether or not its module is open in the state, and they come
+  // with the engine's casts: its types are resolved first (against its own records only, its
+  // module being in no ring yet), so that every conversion between engine types (a component's
+  // "IVObjectComponent *" handle to "VTypedObject *") holds whichever module is open.
+  VLuaModule* engine = VLua::GetEngineModule();
+  if (engine && engine != m && !engine->m_bResolved) ResolveTypes(engine);
+  ResolveTypes(m);
 }
 
 void PropagateClass(VLuaType* t, VLuaClass* cls, int depth) {
@@ -782,40 +796,69 @@ int CloseState(lua_State* L) {
 // block last. A module that a Lua of its own opens (luaopen_..., the stock interpreter) puts
 // this hook in front of the state's allocator: when the state's own block is freed and the
 // closer never ran, the state's records are given back there (no Lua is called: none is left).
-// Hooks are kept for reuse, never freed: the allocator of a state refers to its hook to the end.
+//
+// Once the hook is in place, lua_getallocf answers the hook, and a host may make more states with
+// it (lua_newstate(lua_getallocf(L, &ud), ud): a threading library makes each lane's state so).
+// Those states call the hook for as long as they live, whichever state closes first, and may run
+// on other threads. So a hook forwards to the allocator it was put in front of for good: that pair
+// is set when the hook is made and never changed. At its state's end only what belongs to the
+// state (its main thread's address, its records) is cleared, and the hook is kept for reuse by a
+// later state in front of the same allocator pair, which it then serves exactly as before (the
+// states still calling it are forwarded as ever, and their blocks are never that state's own).
+// Hooks are never freed; the pool holds, per allocator pair, at most as many hooks as states
+// in front of that pair were open at once.
 }  // namespace
 struct VLuaCloseHook {
-  lua_Alloc m_pfnAlloc = nullptr;  // the state's allocator before the hook
-  void* m_pAllocData = nullptr;
-  const void* m_pMainThread = nullptr;         // lies in the state's own block, the last freed
-  VLuaHandleRegistry* m_pRegistry = nullptr;  // until the closer ran
-  VLuaCloseHook* m_pNextFree = nullptr;
+  VLuaCloseHook(lua_Alloc pfnAlloc, void* pAllocData) : m_pfnAlloc(pfnAlloc), m_pAllocData(pAllocData) {}
+  const lua_Alloc m_pfnAlloc;  // the allocator before the hook, for good
+  void* const m_pAllocData;
+  // The state's: its main thread (in the state's own block, the last freed; null while the hook
+  // waits in the pool) and its records (until the closer ran). Atomic: states made from this
+  // hook's allocator read them from other threads on every free.
+  std::atomic<const void*> m_pMainThread{nullptr};
+  std::atomic<VLuaHandleRegistry*> m_pRegistry{nullptr};
+  VLuaCloseHook* m_pNextFree = nullptr;  // in the pool (under its mutex)
 };
 namespace {
 std::mutex g_HookPoolMutex;
 VLuaCloseHook* g_pPooledHooks = nullptr;
+// A pooled hook in front of the allocator pair, taken out of the pool, or null.
+VLuaCloseHook* TakePooledHook(lua_Alloc alloc, void* data) {
+  std::lock_guard<std::mutex> lock(g_HookPoolMutex);
+  for (VLuaCloseHook** p = &g_pPooledHooks; *p; p = &(*p)->m_pNextFree) {
+    VLuaCloseHook* hook = *p;
+    if (hook->m_pfnAlloc != alloc || hook->m_pAllocData != data) continue;
+    *p = hook->m_pNextFree;
+    hook->m_pNextFree = nullptr;
+    return hook;
+  }
+  return nullptr;
+}
+void PoolHook(VLuaCloseHook* hook) {
+  std::lock_guard<std::mutex> lock(g_HookPoolMutex);
+  hook->m_pNextFree = g_pPooledHooks;
+  g_pPooledHooks = hook;
+}
 void DetachHook(VLuaHandleRegistry* registry) {
-  if (VLuaCloseHook* hook = registry->m_pHook) hook->m_pRegistry = nullptr;
+  if (VLuaCloseHook* hook = registry->m_pHook) hook->m_pRegistry.store(nullptr, std::memory_order_release);
   registry->m_pHook = nullptr;
 }
 void* HookedAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
   auto* hook = static_cast<VLuaCloseHook*>(ud);
-  const lua_Alloc alloc = hook->m_pfnAlloc;
-  void* const data = hook->m_pAllocData;
   const auto* block = static_cast<const char*>(ptr);
-  const auto* state = static_cast<const char*>(hook->m_pMainThread);
-  if (nsize == 0 && block && state >= block && state < block + osize) {
-    // The state's own block: every finalizer Lua was to run has run.
-    if (VLuaHandleRegistry* registry = hook->m_pRegistry) {
+  const auto* state = static_cast<const char*>(hook->m_pMainThread.load(std::memory_order_acquire));
+  if (nsize == 0 && block && state && state >= block && state < block + osize) {
+    // The state's own block: every finalizer Lua was to run has run. Only this state frees it,
+    // once; the hook is cleared of the state and pooled before the block is freed, so that no
+    // block of another state at the same address is ever taken for it.
+    if (VLuaHandleRegistry* registry = hook->m_pRegistry.exchange(nullptr, std::memory_order_acq_rel)) {
       VLua::GiveBackStale(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
       RetireRegistry(registry);
     }
-    *hook = VLuaCloseHook{};
-    std::lock_guard<std::mutex> lock(g_HookPoolMutex);
-    hook->m_pNextFree = g_pPooledHooks;
-    g_pPooledHooks = hook;
+    hook->m_pMainThread.store(nullptr, std::memory_order_release);
+    PoolHook(hook);
   }
-  return alloc(data, ptr, osize, nsize);
+  return hook->m_pfnAlloc(hook->m_pAllocData, ptr, osize, nsize);
 }
 
 // Module access. Upvalue 1: ".get" / ".set" of the module metatable. Argument 1 is the
@@ -1458,6 +1501,24 @@ void RunCloser(lua_State* L) {
   if (closer && !closer->m_bRan) RunTheCloser(L, closer);
 }
 
+void CloseLuaState(lua_State* L, VLuaCloserRun_e eCloser) {
+  if (!L) return;
+  if (eCloser == VLUA_CLOSER_FIRST)
+    VLuaProtectedCall::Run(L, 0, "closing a Lua state: the run-time's closer", [](lua_State* S) {
+      RunCloser(S);
+      return 0;
+    });
+  for (int i = 0; i < CLOSING_COLLECTIONS; ++i)
+    if (VLuaProtectedCall::Run(L, 0, "closing a Lua state: the collection before the close", [](lua_State* S) {
+          lua_gc(S, LUA_GCCOLLECT, 0);
+          lua_gc(S, LUA_GCSTOP, 0);
+          return 0;
+        }) >= 0)
+      break;
+  lua_gc(L, LUA_GCSTOP, 0);
+  lua_close(L);
+}
+
 bool HookStateEnd(lua_State* L) {
   if (!L || !lua_checkstack(L, 2)) return false;
   // Only the main thread's block is known to be the state's own.
@@ -1467,16 +1528,14 @@ bool HookStateEnd(lua_State* L) {
   if (!mainThread || !closer || closer->m_bRan || !closer->m_pRegistry) return false;
   VLuaHandleRegistry* registry = closer->m_pRegistry;
   if (registry->m_pHook) return true;
-  VLuaCloseHook* hook = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(g_HookPoolMutex);
-    if ((hook = g_pPooledHooks)) g_pPooledHooks = hook->m_pNextFree;
-  }
-  if (!hook && !(hook = new (std::nothrow) VLuaCloseHook())) return false;
-  hook->m_pfnAlloc = lua_getallocf(L, &hook->m_pAllocData);
-  hook->m_pMainThread = L;
-  hook->m_pRegistry = registry;
-  hook->m_pNextFree = nullptr;
+  // In front of the state's allocator as it is (another state's hook, when the state was made
+  // with an allocator that lua_getallocf answered there): a pooled hook of that pair, or a new one.
+  void* data = nullptr;
+  const lua_Alloc alloc = lua_getallocf(L, &data);
+  VLuaCloseHook* hook = TakePooledHook(alloc, data);
+  if (!hook && !(hook = new (std::nothrow) VLuaCloseHook(alloc, data))) return false;
+  hook->m_pRegistry.store(registry, std::memory_order_relaxed);
+  hook->m_pMainThread.store(L, std::memory_order_release);
   registry->m_pHook = hook;
   lua_setallocf(L, HookedAlloc, hook);
   return true;

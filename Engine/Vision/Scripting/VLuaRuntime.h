@@ -173,6 +173,12 @@ struct VLuaModuleDefinition {
   const VLuaConstant* m_pConstants;        // ends with kind 0
 };
 
+// Whether VLua::CloseLuaState runs the run-time's closer itself before Lua closes the state.
+enum VLuaCloserRun_e {
+  VLUA_CLOSER_FIRST,   // first, protected: what a host that closes its own states does
+  VLUA_CLOSER_BY_LUA,  // left to the closer's finalizer, as a Lua of its own leaves it (tests of that road)
+};
+
 namespace VLua {
 // Registry key of the first module of the ring, and the registry table of class metatables.
 VISION_APIFUNC extern const char* const RUNTIME_REGISTRY_KEY;  // "swig_runtime_data_type_pointer4"
@@ -197,12 +203,30 @@ VISION_APIFUNC void RunCloser(lua_State* L);
 // of use). For the checks after a shut-down: once every state is closed it is 0. Records are
 // pooled and never freed, so this is no count of memory. Read-only, constant time.
 VISION_APIFUNC int GetRecordsInUse();
+// Closes a state in which modules may be open, as every host of its own states does: the closer
+// first (RunCloser, protected), then the collector brought to the end of its cycle, then
+// lua_close. Lua 5.1 cannot close a state part way through a collection cycle once a finalizer
+// collects as the state closes: lua_close moves every userdata with a finalizer onto its circular
+// list of finalizers to call while the collector, in its sweep, may still point into one of them,
+// and a full collection run by a finalizer then sweeps on through that circular list and never
+// returns. A state between two cycles (or in the phase that calls finalizers) has no such
+// pointer. So a full collection runs first, protected, and the collector is stopped after it, so
+// that no step starts another cycle before lua_close (the end of the protected call checks the
+// collector, and a script may have set its pause below what a collection leaves). A finalizer
+// that raises in that collection (a warning) leaves the collector in the phase that calls
+// finalizers, unless it stepped the collector itself before it raised; so the collection runs
+// again after a raise, up to CLOSING_COLLECTIONS times.
+enum { CLOSING_COLLECTIONS = 16 };
+VISION_APIFUNC void CloseLuaState(lua_State* L, VLuaCloserRun_e eCloser = VLUA_CLOSER_FIRST);
 // For a Lua of its own that opens a module (luaopen_...: the stock interpreter), where a
 // finalizer is the run-time's only hook: puts a hook in front of the state's allocator that,
 // when Lua frees the state's own block at the end of lua_close and the closer never ran
 // (Lua skipped it), gives back what the state's handles still own and hold, calling no Lua.
 // Called on the state's main thread (false otherwise, and when the closer ran already or no
-// memory was left); once per state.
+// memory was left); once per state. lua_getallocf answers the hook from then on: a state made
+// with it (lua_newstate(lua_getallocf(L, &ud), ud), as threading libraries make their lanes'
+// states) allocates through the hook, on any thread, and the hook forwards to the allocator it
+// was put in front of for as long as the process lives, also once this state has closed.
 VISION_APIFUNC bool HookStateEnd(lua_State* L);
 // Keeps the library that holds the address loaded until the process ends (false: it was not
 // found). A Lua interpreter unloads the library of a C module (package.loadlib, require) when

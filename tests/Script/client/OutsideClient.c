@@ -4,6 +4,10 @@
  * When the state has closed it names each library that left the process with it
  * ("outside client: unloaded when the state closed: <path>"): the Lua unloads the
  * libraries of its C modules when it closes its state.
+ * With "--second-state" first, it also makes a second state with the allocator the first
+ * one's lua_getallocf answers once the script ran (as threading libraries make each lane's
+ * state), closes the first state and runs a chunk in the second one that allocates and
+ * collects ("outside client: the second state ran after the first one closed").
  * Exit status 0 when it ran. */
 #define _GNU_SOURCE
 #include <lauxlib.h>
@@ -37,12 +41,23 @@ static void FreeLibraries(struct Libraries* libraries) {
   libraries->count = 0;
 }
 
+/* A chunk that allocates and collects, run in the second state. */
+static const char* const SECOND_CHUNK =
+    "local t = {} for i = 1, 20000 do t[i] = { tostring(i) } end t = nil collectgarbage() "
+    "print('outside client: the second state ran after the first one closed')";
+
 int main(int argc, char** argv) {
   lua_State* L;
-  int failed, i, j;
+  lua_State* second = NULL;
+  int failed, i, j, secondState = 0;
   struct Libraries before = {{0}, 0}, after = {{0}, 0};
+  if (argc > 1 && strcmp(argv[1], "--second-state") == 0) {
+    secondState = 1;
+    --argc;
+    ++argv;
+  }
   if (argc < 3) {
-    fprintf(stderr, "usage: %s <libQuenvarel.so> <script.lua> [argument...]\n", argv[0]);
+    fprintf(stderr, "usage: %s [--second-state] <libQuenvarel.so> <script.lua> [argument...]\n", argv[0]);
     return 2;
   }
   L = luaL_newstate();
@@ -54,9 +69,25 @@ int main(int argc, char** argv) {
     failed = lua_pcall(L, argc - 2, 0, 0);
   }
   if (failed) fprintf(stderr, "outside client: %s\n", lua_tostring(L, -1));
+  if (secondState) {
+    void* ud = NULL;
+    lua_Alloc alloc = lua_getallocf(L, &ud);
+    second = lua_newstate(alloc, ud);
+    if (second) luaL_openlibs(second);
+  }
   dl_iterate_phdr(AddLibrary, &before);
   lua_close(L);
   dl_iterate_phdr(AddLibrary, &after);
+  if (second) {
+    if (luaL_dostring(second, SECOND_CHUNK)) {
+      fprintf(stderr, "outside client: the second state: %s\n", lua_tostring(second, -1));
+      failed = 1;
+    }
+    lua_close(second);
+  } else if (secondState) {
+    fprintf(stderr, "outside client: no second state\n");
+    failed = 1;
+  }
   for (i = 0; i < before.count; ++i) {
     for (j = 0; j < after.count && strcmp(before.paths[i], after.paths[j]) != 0; ++j) {
     }

@@ -250,4 +250,13 @@ local function main()
     end)
   end
 end
-if host then function OnPlayerEnter() main() return true end else main() end
+if host then
+  function OnPlayerEnter() main() return true end
+else
+  main()
+  -- The rows' finalizers collect as the state closes: the interpreter closes it right after this
+  -- chunk, so the chunk ends between two collection cycles, and nothing steps the collector
+  -- into another before the close (docs/lua-module.md).
+  collectgarbage("collect")
+  collectgarbage("stop")
+end
