@@ -3,10 +3,11 @@
 # tree that must compile without a warning (-Werror): the tests, the sample host and the fuzz targets, the engine and the library
 # carrying the fuzzer's coverage. It runs the sample host, runs each fuzz target briefly on
 # its seed corpus (inputs up to 128 KB, deep enough to nest past every reader's limit),
-# then runs every test through CTest (one test per process), then every test program
-# whole, as a developer runs one (its tests in one process: in their order, and once
-# more shuffled with a fixed seed, QV_SHUFFLE_SEED), and last the threaded code under
-# ThreadSanitizer (scripts/tsan.sh, in a tree of its own).
+# then runs every test through CTest (one test per process; among them TestSweep.<program>,
+# which runs each test program whole, as a developer runs one, its tests in one process in
+# their order, counting their calls out, then a sample of the sweep of every test), then
+# every test program whole once more, shuffled with a fixed seed (QV_SHUFFLE_SEED), and last
+# the threaded code under ThreadSanitizer (scripts/tsan.sh, in a tree of its own).
 set -euo pipefail
 cd "$(dirname "$0")"
 QV_FUZZ_DEPS=1 bash scripts/deps.sh
@@ -61,12 +62,12 @@ run_whole() {
 }
 export -f run_whole
 export SHUFFLE_SEED
-for mode in "in order" shuffled; do
-  echo "== test programs run whole ($mode$([ "$mode" = shuffled ] && echo ", seed $SHUFFLE_SEED"))"
-  rm -rf build/asan/whole-logs && mkdir -p build/asan/whole-logs
-  (cd build/asan/tests && find . -maxdepth 1 -name 'test_*' -type f -perm -u+x | sort |
-     xargs -P "$JOBS" -I{} bash -c 'run_whole "$1" "${2// /-}"' _ {} "$mode")
-done
+# In order they ran whole in CTest (TestSweep.*, whose plain run counts the calls out).
+mode=shuffled
+echo "== test programs run whole ($mode, seed $SHUFFLE_SEED)"
+rm -rf build/asan/whole-logs && mkdir -p build/asan/whole-logs
+(cd build/asan/tests && find . -maxdepth 1 -name 'test_*' -type f -perm -u+x | sort |
+   xargs -P "$JOBS" -I{} bash -c 'run_whole "$1" "$2"' _ {} "$mode")
 
 echo "== ThreadSanitizer"
 JOBS="$JOBS" bash scripts/tsan.sh

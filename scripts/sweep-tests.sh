@@ -15,7 +15,15 @@
 # (the CTest sample, TestSweep.*); --out keeps the logs there (build/asan/test-sweep);
 # --build names the sanitizer tree; --no-build takes the programs as they are built.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+# Runs from a copy of itself: the script may be edited while a long sweep runs.
+if [ -z "${QV_SWEEP_ROOT:-}" ]; then
+  root=$(cd "$(dirname "$0")/.." && pwd)
+  copy=$(mktemp "${TMPDIR:-/tmp}/sweep-tests.XXXXXX")
+  cp "$0" "$copy"
+  QV_SWEEP_ROOT=$root exec bash "$copy" "$@"
+fi
+trap 'rm -f "$0"' EXIT
+cd "$QV_SWEEP_ROOT"
 JOBS=${JOBS:-$(nproc)}
 BUILD=build/asan
 PROGRAMS="" FILTER="" SPREAD=3 SAMPLE=0 OUT="" NOBUILD=0
@@ -28,7 +36,7 @@ while [ $# -gt 0 ]; do
     --out) OUT=$2; shift 2 ;;
     --build) BUILD=$2; shift 2 ;;
     --no-build) NOBUILD=1; shift ;;
-    *) sed -n '2,18p' "$0"; exit 2 ;;
+    *) sed -n '2,18p' "$QV_SWEEP_ROOT/scripts/sweep-tests.sh"; exit 2 ;;
   esac
 done
 [ -n "$OUT" ] || OUT="$BUILD/test-sweep"
@@ -60,7 +68,11 @@ done
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mapfile -t ACTIONS < <("$OUT/bin/${programs[0]}" --sweep-actions)
 [ ${#ACTIONS[@]} -gt 0 ] || { echo "sweep-tests: ${programs[0]} lists no actions (is this the sanitizer tree?)"; exit 1; }
-export OUT WORKDIR SPREAD SAMPLE FILTER
+# The sample checks leaks where the memory grew (a check costs about as much as a short test); a
+# leak found at the end has the runs since the start checked one by one.
+LEAKS=each
+[ "$SAMPLE" = 1 ] && LEAKS=grown
+export OUT WORKDIR SPREAD SAMPLE FILTER LEAKS
 ACTION_LIST=$(IFS=,; echo "${ACTIONS[*]}")
 export ACTION_LIST
 
@@ -70,7 +82,13 @@ start=$(date +%s)
 count() {
   local p=$1
   if ! (cd "$WORKDIR" && "$OUT/bin/$p" --sweep-count >"$OUT/$p.count.log" 2>&1); then
-    echo "COUNT FAILED $p (the plain run failed: $OUT/$p.count.log)" >>"$OUT/failures.txt"
+    {
+      echo "COUNT FAILED $p: the program's plain run, whole and in order, failed"
+      grep -a -E '^\[  FAILED  \]|Failure$|ERROR: |runtime error' "$OUT/$p.count.log" | head -40 | sed 's/^/  /'
+      tail -5 "$OUT/$p.count.log" | sed 's/^/  /'
+      echo "  log: $OUT/$p.count.log"
+      echo
+    } >"$OUT/$p.count.results"
   fi
   grep -a '^\[test-sweep\] count ' "$OUT/$p.count.log" | awk '{print $3, $4}' >"$OUT/$p.counts"
 }
@@ -143,16 +161,19 @@ export -f classify
 # The runs: each program's plan in parts of at most 400 runs, over JOBS processes; a part
 # starts its program again after a run that ended it. Each part writes its own results.
 part() {
-  local file=$1 p skip=0 round=0 log last k rc kind
+  local file=$1 p skip=0 round=0 log last k rc kind leaks=$LEAKS
   p=$(basename "$file" | sed 's/\.part\.[0-9]*$//')
   while :; do
     log="$file.$round.log"
-    (cd "$WORKDIR" && "$OUT/bin/$p" --sweep-plan="$file" --sweep-skip="$skip" >"$log" 2>&1)
+    (cd "$WORKDIR" && "$OUT/bin/$p" --sweep-plan="$file" --sweep-skip="$skip" --sweep-leaks="$leaks" >"$log" 2>&1)
     rc=$?
     [ $rc -eq 0 ] && return 0
+    round=$((round + 1))
+    # A leak somewhere in the runs since the start: those runs again, each checked.
+    if [ $rc -eq 5 ] && [ "$leaks" = grown ]; then leaks=each; continue; fi
     last=$(grep -a '^\[test-sweep\] run [0-9]*: [^ ]* [^ ]* [0-9]*$' "$log" | tail -1)
     if [ -z "$last" ]; then
-      echo "FAILED $p: the program stopped before its first run (exit $rc): $log" >>"$file.results"
+      printf 'FAILED %s: the program stopped before its first run (exit %s)\n  log: %s\n\n' "$p" "$rc" "$log" >>"$file.results"
       return 1
     fi
     k=$(echo "$last" | sed 's/^\[test-sweep\] run \([0-9]*\):.*/\1/')
@@ -173,7 +194,6 @@ part() {
       echo
     } >>"$file.results"
     skip=$((k + 1))
-    round=$((round + 1))
   done
 }
 export -f part
@@ -189,7 +209,6 @@ for p in "${programs[@]}"; do
   total=$((total + runs))
 done
 cat "$OUT"/*.results 2>/dev/null >"$OUT/results.txt"
-[ -f "$OUT/failures.txt" ] && cat "$OUT/failures.txt" >>"$OUT/results.txt"
 failed=$(grep -c '^\(FAILED\|COUNT FAILED\)' "$OUT/results.txt")
 changed=$(grep -c '^CHANGED' "$OUT/results.txt")
 held=$(grep -c '^TESTHELD' "$OUT/results.txt")

@@ -46,6 +46,7 @@ bool Wanted(int argc, char** argv) {
 #define QV_TEST_SWEEP_LSAN 1
 #endif
 #ifdef QV_TEST_SWEEP_LSAN
+#include <sanitizer/allocator_interface.h>
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -191,7 +192,24 @@ struct PlannedRun {
   int n;
 };
 
-int RunPlan(const char* file, int skip, int timeout) {
+// Whether LeakSanitizer finds memory no one holds (false without it).
+bool Leaked() {
+#ifdef QV_TEST_SWEEP_LSAN
+  return __lsan_do_recoverable_leak_check() != 0;
+#else
+  return false;
+#endif
+}
+// The bytes the program has allocated and not freed (0 without the sanitizer).
+size_t AllocatedBytes() {
+#ifdef QV_TEST_SWEEP_LSAN
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return 0;
+#endif
+}
+
+int RunPlan(const char* file, int skip, int timeout, bool leaksWhereGrown) {
   std::ifstream in(file);
   if (!in) {
     fprintf(stderr, "[test-sweep] cannot read the plan %s\n", file);
@@ -216,7 +234,8 @@ int RunPlan(const char* file, int skip, int timeout) {
   ::testing::UnitTest::GetInstance()->listeners().Append(new Counter(false));
   // The runs' own output: the tests' lines only.
   ::testing::GTEST_FLAG(brief) = true;
-  int runs = 0;
+  int runs = 0, checks = 0;
+  size_t checkedLevel = AllocatedBytes();
   for (size_t k = (size_t)std::max(skip, 0); k < plan.size(); ++k) {
     const PlannedRun& run = plan[k];
     fprintf(stderr, "[test-sweep] run %zu: %s %s %d\n", k, run.test.c_str(), run.action->name, run.n);
@@ -233,19 +252,31 @@ int RunPlan(const char* file, int skip, int timeout) {
     if (!g_State.acted)
       fprintf(stderr, "[test-sweep] run %zu: the test ended after %d calls out, before its call out\n", k, g_State.count);
     if (::testing::UnitTest::GetInstance()->Failed()) fprintf(stderr, "[test-sweep] run %zu: the test's expectations failed\n", k);
-#ifdef QV_TEST_SWEEP_LSAN
-    if (__lsan_do_recoverable_leak_check() != 0) {
-      fprintf(stderr, "[test-sweep] FAILED run %zu: LeakSanitizer found memory no one holds (report above)\n", k);
-      return 1;
+    // A run that leaks leaves more allocated than there was: the check (which costs about
+    // as much as a short test) runs where the memory grew, and always unless asked otherwise.
+    if (!leaksWhereGrown || AllocatedBytes() > checkedLevel) {
+      if (Leaked()) {
+        fprintf(stderr, "[test-sweep] FAILED run %zu: LeakSanitizer found memory no one holds (report above)\n", k);
+        return 1;
+      }
+      ++checks;
+      checkedLevel = AllocatedBytes();
     }
-#endif
     const std::vector<std::string> after = TakeEngineState();
     if (after != baseline) {
+      if (leaksWhereGrown && Leaked()) {
+        fprintf(stderr, "[test-sweep] LEAKED in the runs from %d to %zu (report above)\n", skip, k);
+        return 5;
+      }
       fprintf(stderr, "[test-sweep] CHANGED run %zu: the engine's singletons changed%s\n", k, Describe(baseline, after).c_str());
       return 3;
     }
   }
-  fprintf(stderr, "[test-sweep] done: %d runs\n", runs);
+  if (leaksWhereGrown && runs > 0 && Leaked()) {
+    fprintf(stderr, "[test-sweep] LEAKED in the runs from %d to %zu (report above)\n", skip, plan.size() - 1);
+    return 5;
+  }
+  fprintf(stderr, "[test-sweep] done: %d runs, %d leak checks\n", runs, checks);
   return 0;
 }
 
@@ -255,6 +286,7 @@ int Run(int argc, char** argv) {
   bool count = false, actions = false;
   const char* plan = nullptr;
   int skip = 0, timeout = 60;
+  bool leaksWhereGrown = false;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     if (!strcmp(a, "--sweep-count")) count = true;
@@ -263,6 +295,7 @@ int Run(int argc, char** argv) {
     else if (const char* v = OptionValue(a, "--sweep-plan")) plan = v;
     else if (const char* v = OptionValue(a, "--sweep-skip")) skip = atoi(v);
     else if (const char* v = OptionValue(a, "--sweep-timeout")) timeout = std::max(1, atoi(v));
+    else if (const char* v = OptionValue(a, "--sweep-leaks")) leaksWhereGrown = !strcmp(v, "grown");
     else {
       fprintf(stderr, "[test-sweep] unknown option %s (tests/Support/TestSweep.h lists them)\n", a);
       return 2;
@@ -278,7 +311,7 @@ int Run(int argc, char** argv) {
     ::testing::UnitTest::GetInstance()->listeners().Append(new Counter(true));
     result = RUN_ALL_TESTS();
   } else if (plan) {
-    result = RunPlan(plan, skip, timeout);
+    result = RunPlan(plan, skip, timeout, leaksWhereGrown);
   } else {
     fprintf(stderr, "[test-sweep] --sweep-count or --sweep-plan=FILE\n");
   }

@@ -9,7 +9,12 @@
 //   --sweep-plan=FILE             runs the plan's runs, one line each: "<test> <action> <N>",
 //   [--sweep-skip=K]              from its K-th run (0-based) on: the test alone, with the
 //   [--sweep-timeout=S]           action done at its N-th call out; a run that lasts more
-//                                 than S seconds (60) ends the program as hung
+//   [--sweep-leaks=each|grown]    than S seconds (60) ends the program as hung; leaks are
+//                                 checked after each run, or (grown) after each run that
+//                                 left more memory allocated than the last check saw, and
+//                                 once more after the last run: a leak found then ends the
+//                                 program with exit 5, and the script runs the runs since
+//                                 its start again, each checked
 //   --sweep-actions               lists the actions
 //
 // A call out is every call out the engine and the library mark (VDispatchScope, an
