@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # ThreadSanitizer check of the code that runs on the engine's worker thread: builds the
-# engine, the plug-in and the two test programs that schedule threaded tasks (the thread
-# manager's own tests in test_Engine_Base, the cut-scene clips with the prefab load task
-# in test_CutScene_Clips) with -fsanitize=thread in a tree of their own, and runs the
-# tests that use the worker: the threaded tasks, and the clip program whole, its prefab
-# clips three times more. It also runs the Lua module's tests of states made with one
-# allocator (test_Script's StateAllocator tests), whose lane allocates on a thread of its
-# own through the hook of a state that closes meanwhile. Any report of a data race fails the run, and so does any compiler
-# warning (-Werror, as in the ASan tree: this tree is built with the default compiler,
-# g++). ./test.sh runs it. The tree is built with ccache when it is there; JOBS sets the
-# build's parallel jobs.
+# engine, the plug-in and the test programs that use threads (the thread manager's own
+# tests in test_Engine_Base, the cut-scene clips with the prefab load task in
+# test_CutScene_Clips, and the Lua states made with one allocator in test_Script_Allocator,
+# a program of its own so that this tree builds no more) with -fsanitize=thread in a tree
+# of their own, and runs the tests that use the worker: the threaded tasks, and the clip
+# program whole, its prefab clips three times more; and the allocator's tests, whose lane
+# allocates on a thread of its own through the hook of a state that closes meanwhile. Any
+# report of a data race fails the run, and so does any compiler warning (-Werror, as in
+# the ASan tree: this tree is built with the default compiler, g++). ./test.sh runs it.
+# The tree is built with ccache when it is there; JOBS sets the build's parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS=${JOBS:-2}
@@ -21,11 +21,11 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_BENCH=OFF -DQV_F
   -DCMAKE_CXX_FLAGS="-O1 -fsanitize=thread" -DCMAKE_C_FLAGS="-fsanitize=thread" \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread \
   -DCMAKE_MODULE_LINKER_FLAGS=-fsanitize=thread >/dev/null
-cmake --build build/tsan -j"$JOBS" --target test_Engine_Base test_CutScene_Clips test_Script
+cmake --build build/tsan -j"$JOBS" --target test_Engine_Base test_CutScene_Clips test_Script_Allocator
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 # The tests run where CTest runs them (some write files beside themselves).
 cd build/tsan/tests
 ./test_Engine_Base --gtest_filter='ThreadedTasks.*'
 ./test_CutScene_Clips
 ./test_CutScene_Clips --gtest_filter='PrefabClips.*' --gtest_repeat=3
-./test_Script --gtest_filter='StateAllocator.*'
+./test_Script_Allocator
