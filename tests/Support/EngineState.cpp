@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -212,3 +213,12 @@ std::vector<std::string> TakeEngineState() {
   return lines;
 }
 
+std::string DescribeEngineStateChange(const std::vector<std::string>& before, const std::vector<std::string>& after) {
+  std::vector<std::string> added, removed;
+  std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+  std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(removed));
+  std::string text;
+  for (const std::string& line : added) text += "\n  now:    " + line;
+  for (const std::string& line : removed) text += "\n  before: " + line;
+  return text;
+}

@@ -53,13 +53,7 @@ class EngineStateCheck : public ::testing::EmptyTestEventListener {
   void OnTestEnd(const ::testing::TestInfo&) override {
     const std::vector<std::string> after = TakeEngineState();
     if (after == m_Before) return;
-    std::vector<std::string> added, removed;
-    std::set_difference(after.begin(), after.end(), m_Before.begin(), m_Before.end(), std::back_inserter(added));
-    std::set_difference(m_Before.begin(), m_Before.end(), after.begin(), after.end(), std::back_inserter(removed));
-    std::string text = "The test left the engine's singletons changed.";
-    for (const std::string& line : added) text += "\n  now:    " + line;
-    for (const std::string& line : removed) text += "\n  before: " + line;
-    ADD_FAILURE() << text;
+    ADD_FAILURE() << "The test left the engine's singletons changed." << DescribeEngineStateChange(m_Before, after);
   }
 
  private:

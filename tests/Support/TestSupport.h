@@ -36,3 +36,6 @@ VisLibraryCensus_cl LibraryCensus();
 // runs around each test compares it (tests/Support/TestMain.cpp); sorted, so that the same
 // items in another order compare equal (a handler may come back at another place).
 std::vector<std::string> TakeEngineState();
+// What changed from one state to the other: a line "  now:    <item>" for each item added and
+// "  before: <item>" for each taken away, each after a line break.
+std::string DescribeEngineStateChange(const std::vector<std::string>& before, const std::vector<std::string>& after);

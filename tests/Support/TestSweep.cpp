@@ -176,16 +176,6 @@ const char* OptionValue(const char* arg, const char* name) {
   return strncmp(arg, name, n) == 0 && arg[n] == '=' ? arg + n + 1 : nullptr;
 }
 
-std::string Describe(const std::vector<std::string>& before, const std::vector<std::string>& after) {
-  std::vector<std::string> added, removed;
-  std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
-  std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(removed));
-  std::string text;
-  for (const std::string& line : added) text += "\n  now:    " + line;
-  for (const std::string& line : removed) text += "\n  before: " + line;
-  return text;
-}
-
 struct PlannedRun {
   std::string test;
   const Action* action;
@@ -268,7 +258,7 @@ int RunPlan(const char* file, int skip, int timeout, bool leaksWhereGrown) {
         fprintf(stderr, "[test-sweep] LEAKED in the runs from %d to %zu (report above)\n", skip, k);
         return 5;
       }
-      fprintf(stderr, "[test-sweep] CHANGED run %zu: the engine's singletons changed%s\n", k, Describe(baseline, after).c_str());
+      fprintf(stderr, "[test-sweep] CHANGED run %zu: the engine's singletons changed%s\n", k, DescribeEngineStateChange(baseline, after).c_str());
       return 3;
     }
   }

@@ -215,13 +215,7 @@ void RunOnce(const ScenarioEntry& entry, const Action* action, int actAt, std::v
   if (const int records = VLua::GetRecordsInUse()) Fail(road, std::to_string(records) + " Lua handle records in use after the run");
   const std::vector<std::string> after = TakeEngineState();
   if (after != g_Baseline) {
-    std::vector<std::string> added, removed;
-    std::set_difference(after.begin(), after.end(), g_Baseline.begin(), g_Baseline.end(), std::back_inserter(added));
-    std::set_difference(g_Baseline.begin(), g_Baseline.end(), after.begin(), after.end(), std::back_inserter(removed));
-    std::string text = "the engine's singletons changed";
-    for (const std::string& line : added) text += "\n  now:    " + line;
-    for (const std::string& line : removed) text += "\n  before: " + line;
-    Fail(road, text);
+    Fail(road, "the engine's singletons changed" + DescribeEngineStateChange(g_Baseline, after));
   }
 #ifdef QV_SWEEP_LSAN
   if (__lsan_do_recoverable_leak_check() != 0) Fail(road, "LeakSanitizer found memory no one holds (report above)");
