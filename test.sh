@@ -12,8 +12,11 @@ set -euo pipefail
 cd "$(dirname "$0")"
 QV_FUZZ_DEPS=1 bash scripts/deps.sh
 JOBS=${JOBS:-$(nproc)}
+START=$(date +%s)
+# A phase's heading, with the seconds since the start.
+phase() { echo "== $* ($(($(date +%s) - START)) s)"; }
 
-echo "== build (clang, asan+ubsan, tests, host and fuzz targets)"
+phase "build (clang, asan+ubsan, tests, host and fuzz targets)"
 # A tree configured with another compiler is started again.
 if [ -f build/asan/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' build/asan/CMakeCache.txt; then
   rm -rf build/asan
@@ -22,29 +25,38 @@ CC=clang CXX=clang++ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug 
   -DCMAKE_CXX_FLAGS="-O1" >/dev/null
 cmake --build build/asan -j"$JOBS"
 
-echo "== sample host"
-ASAN_OPTIONS=detect_leaks=1 build/asan/Host/QuenvarelHost --plugin build/asan/Source/libQuenvarel.so --data data/sample --quiet
-ASAN_OPTIONS=detect_leaks=1 build/asan/Host/QuenvarelHost --plugin build/asan/Source/libQuenvarel.so --data data/sample --quiet \
-  --cutscene 'CutScenes\Sample.xml'
-ASAN_OPTIONS=detect_leaks=1 build/asan/Host/QuenvarelHost --plugin build/asan/Source/libQuenvarel.so --data data/sample --quiet --maze 1
-ASAN_OPTIONS=detect_leaks=1 build/asan/Host/QuenvarelHost --plugin build/asan/Source/libQuenvarel.so --data data/sample --quiet --scopes
-ASAN_OPTIONS=detect_leaks=1 build/asan/Host/QuenvarelHost --plugin build/asan/Source/libQuenvarel.so --data data/sample --quiet --perf
-ASAN_OPTIONS=detect_leaks=1 build/asan/Host/QuenvarelHost --plugin build/asan/Source/libQuenvarel.so --data data/sample --quiet --editor
-ASAN_OPTIONS=detect_leaks=1 build/asan/Host/QuenvarelHost --plugin build/asan/Source/libQuenvarel.so --data data/sample --quiet \
-  --capture build/asan/captures
+phase "sample host"
+host() { ASAN_OPTIONS=detect_leaks=1 build/asan/Host/QuenvarelHost --plugin build/asan/Source/libQuenvarel.so --data data/sample --quiet "$@"; }
+# The maze's run is the long one: beside the others.
+host --maze 1 &
+maze=$!
+host
+host --cutscene 'CutScenes\Sample.xml'
+host --scopes
+host --perf
+host --editor
+host --capture build/asan/captures
+wait "$maze"
 
-echo "== fuzz targets"
-for target in build/asan/fuzz/fuzz_*; do
-  [ -x "$target" ] || continue
+phase "fuzz targets"
+# Each target is one process on one core: JOBS of them at a time.
+fuzz_one() {
+  local target=$1 name corpus
   name=$(basename "$target")
   corpus="fuzz/corpus/${name#fuzz_}"
-  echo "-- $name"
   mkdir -p "build/asan/fuzz-work/$name"
-  "$target" -seed=1 -runs=2000 -max_total_time=20 -max_len=131072 "build/asan/fuzz-work/$name" "$corpus" >"build/asan/fuzz-work/$name.log" 2>&1 \
-    || { tail -40 "build/asan/fuzz-work/$name.log"; exit 1; }
-done
+  if "$target" -seed=1 -runs=2000 -max_total_time=20 -max_len=131072 "build/asan/fuzz-work/$name" "$corpus" >"build/asan/fuzz-work/$name.log" 2>&1; then
+    echo "-- $name"
+  else
+    echo "-- $name failed:"
+    tail -40 "build/asan/fuzz-work/$name.log"
+    return 1
+  fi
+}
+export -f fuzz_one
+find build/asan/fuzz -maxdepth 1 -name 'fuzz_*' -type f -perm -u+x | sort | xargs -P "$JOBS" -I{} bash -c 'fuzz_one "$1"' _ {}
 
-echo "== tests"
+phase "tests"
 ctest --test-dir build/asan -j"$JOBS" --output-on-failure
 
 # Each program runs in the folder CTest runs it in; a failing one shows the end of its log.
@@ -64,10 +76,11 @@ export -f run_whole
 export SHUFFLE_SEED
 # In order they ran whole in CTest (TestSweep.*, whose plain run counts the calls out).
 mode=shuffled
-echo "== test programs run whole ($mode, seed $SHUFFLE_SEED)"
+phase "test programs run whole ($mode, seed $SHUFFLE_SEED)"
 rm -rf build/asan/whole-logs && mkdir -p build/asan/whole-logs
 (cd build/asan/tests && find . -maxdepth 1 -name 'test_*' -type f -perm -u+x | sort |
    xargs -P "$JOBS" -I{} bash -c 'run_whole "$1" "$2"' _ {} "$mode")
 
-echo "== ThreadSanitizer"
+phase "ThreadSanitizer"
 JOBS="$JOBS" bash scripts/tsan.sh
+phase "done"
