@@ -670,21 +670,25 @@ TEST_F(AnimLayer, MeshesAndTransitionTablesLiveOnResourceManagersUntilTheEngineS
   VTransitionManager* tables = dynamic_cast<VTransitionManager*>(VResourceSystem::FindManager("VTransitionManager"));
   ASSERT_EQ(meshes, &VMeshManager::GlobalManager());
   ASSERT_EQ(tables, &VTransitionManager::GlobalManager());
-  VDynamicMesh* mesh = Mesh();
+  // What the test loads it holds: the loads call out, and a purge or a deletion of every
+  // resource there frees what only its manager holds.
+  VSmartPtr<VDynamicMesh> mesh = Mesh();
   ASSERT_NE(mesh, nullptr);
   EXPECT_EQ(meshes->GetResourceCount(), 1);
   EXPECT_EQ(meshes->LoadDynamicMesh("\\SMALL.model"), mesh);
-  EXPECT_EQ(mesh->GetRefCount(), 1);  // the manager's
+  EXPECT_EQ(mesh->GetRefCount(), 2);  // the manager's and the test's
   // One table per mesh and file: the same file for another mesh is another table.
   VSmartPtr<VDynamicMesh> other = new VDynamicMesh("Other.model");
-  VTransitionTable* mine = tables->LoadTransitionTable(mesh, "Small.vTransition");
-  VTransitionTable* theirs = tables->LoadTransitionTable(other, "small.vtransition");
+  VSmartPtr<VTransitionTable> mine = tables->LoadTransitionTable(mesh, "Small.vTransition");
+  VSmartPtr<VTransitionTable> theirs = tables->LoadTransitionTable(other, "small.vtransition");
   ASSERT_NE(mine, nullptr);
   ASSERT_NE(theirs, nullptr);
   EXPECT_NE(mine, theirs);
   EXPECT_EQ(tables->GetResourceCount(), 2);
   EXPECT_EQ(tables->LoadTransitionTable(mesh, "SMALL.vTransition"), mine);
   VSmartPtr<VTransitionTable> held = mine;
+  mine = theirs = nullptr;
+  mesh = nullptr;  // the table holds it
   // A table a resource viewer reloads reads its file again.
   held->DoReload();
   EXPECT_EQ(held->GetSequenceDef("Attack")->m_iEndOfAnimationType, 2);
