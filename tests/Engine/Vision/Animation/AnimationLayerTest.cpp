@@ -131,18 +131,23 @@ TEST_F(AnimLayer, MalformedModelsAreRefusedWithAWarning) {
 
 TEST_F(AnimLayer, SequenceSetManagerLoadsOncePurgesAndLocks) {
   VisAnimSequenceSetManager_cl& m = VisAnimSequenceSetManager_cl::GlobalManager();
-  VisAnimSequenceSet_cl* set = m.LoadAnimSequenceSet("Attack.anim");
+  // The sets are held while the test reads them: the loads call out, and a purge there frees
+  // a set only its manager holds.
+  VSmartPtr<VisAnimSequenceSet_cl> set = m.LoadAnimSequenceSet("Attack.anim");
   ASSERT_NE(set, nullptr);
   EXPECT_EQ(set->GetSequenceCount(), 2);
   EXPECT_GT(set->GetMemoryFootprint(), 0);
   EXPECT_EQ(m.LoadAnimSequenceSet("attack.anim"), set);
   EXPECT_EQ(m.FindSequenceSet("\\Attack.anim"), set);
   EXPECT_EQ(set->GetSequence("Attack")->GetOwnerSequenceSet(), set);
-  VisAnimSequenceSet_cl* created = m.CreateSequenceSet("Made.xml");
-  EXPECT_TRUE(created->IsLoaded());
-  EXPECT_EQ(m.CreateSequenceSet("Made.xml"), created);
-  m.LoadAnimSequenceSet("Run.anim")->AddResourceFlag(VANIMSET_RESOURCEFLAG_LOCKED);
-  VSmartPtr<VisAnimSequenceSet_cl> held = created;
+  VSmartPtr<VisAnimSequenceSet_cl> held = m.CreateSequenceSet("Made.xml");
+  ASSERT_NE(held, nullptr);
+  EXPECT_TRUE(held->IsLoaded());
+  EXPECT_EQ(m.CreateSequenceSet("Made.xml"), held);
+  VSmartPtr<VisAnimSequenceSet_cl> run = m.LoadAnimSequenceSet("Run.anim");
+  ASSERT_NE(run, nullptr);
+  run->AddResourceFlag(VANIMSET_RESOURCEFLAG_LOCKED);
+  set = run = nullptr;  // only the manager holds them now
   EXPECT_EQ(m.PurgeUnusedResources(), 1);  // Attack.anim; Run is locked, Made is held
   EXPECT_EQ(m.FindSequenceSet("Attack.anim"), nullptr);
   EXPECT_NE(m.FindSequenceSet("Run.anim"), nullptr);
