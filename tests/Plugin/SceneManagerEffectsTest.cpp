@@ -629,7 +629,9 @@ TEST_F(FacadeFixture, AParticleEffectRemovedWhileScreenFocusingIsMadeIsAddedNowh
     }
     ASSERT_NE(SM()->GetScreenFocusingManager(), nullptr) << c.name;
     EXPECT_EQ(SM()->GetScreenFocusingManager()->GetRecordCount(), c.records) << c.name;
-    if (c.held) EXPECT_TRUE(held->IsDisposed()) << c.name;
+    if (c.held) {
+      EXPECT_TRUE(held->IsDisposed()) << c.name;
+    }
     VisParticleGroupManager_cl::GlobalManager().RemoveAll();
   }
 }
