@@ -78,6 +78,9 @@ VManagedResource* VResourceManager::FindResourceByPath(const char* path) const {
 
 bool VResourceManager::AddResource(VManagedResource* pRes) {
   if (!pRes) return false;
+  // The question below calls out: a resource someone holds is held until the manager's
+  // own reference is on it (one nobody holds yet belongs to its maker).
+  VCallHold<VManagedResource> hold(pRes);
   if (std::find(m_Resources.begin(), m_Resources.end(), pRes) != m_Resources.end()) return false;
   if (pRes->m_pParentManager && pRes->m_pParentManager != this &&
       std::find(pRes->m_pParentManager->m_Resources.begin(), pRes->m_pParentManager->m_Resources.end(), pRes) !=
@@ -173,8 +176,9 @@ int VResourceManager::DeleteAllResources() {
 
 int VResourceManager::PurgeUnusedResources() {
   // The question (CanPurge) and a purged resource's unload are calls out: they may take
-  // resources out of the manager (the one asked about among them), bring some in or hold
-  // one. The walk goes by the places the resources took when they joined: after a call out
+  // resources out of the manager (the one asked about among them), delete them all, purge
+  // again, bring some in or hold one; the resource asked about is held for its question.
+  // The walk goes by the places the resources took when they joined: after a call out
   // it looks its resource up again by its place and goes on with the first one placed
   // after it (one brought in meanwhile is asked in the same purge).
   int count = 0;
@@ -209,8 +213,13 @@ size_t VResourceManager::PlaceOf(uint64_t place, size_t hint) const {
                   m_Resources.begin());
 }
 
-bool VResourceManager::AllowsPurge(const VManagedResource* pRes) const {
-  VDispatchScope call;  // the manager class's own code
+bool VResourceManager::AllowsPurge(VManagedResource* pRes) const {
+  // The manager class's own code: what it hears may take the resource out of the manager
+  // (its last reference) or delete every resource. The resource is held for the question
+  // and, when it left meanwhile, goes at its end, still inside the call out.
+  VDispatchScope call(VDispatchScope::HeardLater{});
+  VCallHold<VManagedResource> hold(pRes);
+  call.Hear();
   return CanPurge(pRes);
 }
 

@@ -89,7 +89,7 @@ class VBASE_IMPEXP VResourceManager {
   VManagedResource* FindIndexed(const char* wanted, bool bPath) const;
   // The class's own answers, asked as calls out (VDispatch.h).
   VManagedResource* CreateManagedResource(const char* name);
-  bool AllowsPurge(const VManagedResource* pRes) const;
+  bool AllowsPurge(VManagedResource* pRes) const;
   // Where the first resource placed at or after the place stands (m_Resources is in the
   // order of the places); hint is where it most likely stands.
   size_t PlaceOf(uint64_t place, size_t hint) const;

@@ -548,7 +548,12 @@ void VQuenvarelSceneManager::AddScreenFocusing(CMover* mover, float fBlurValue, 
 }
 
 void VQuenvarelSceneManager::AddScreenFocusing(VisParticleEffect_cl* effect) {
-  if (VScreenFocusingManager* m = ScreenFocusingManager(EffectRenderer())) m->AddParticleEffect(effect);
+  if (!effect) return;
+  // Making the manager calls out (its post-processor's set-up writes lines the host hears):
+  // the effect is held across it, and one removed meanwhile (disposed) is added nowhere.
+  const VCallHold<VisParticleEffect_cl> hold(effect);
+  VScreenFocusingManager* m = ScreenFocusingManager(EffectRenderer());
+  if (m && !effect->IsDisposed()) m->AddParticleEffect(effect);
 }
 
 void VQuenvarelSceneManager::DeleteScreenFocusing(VisBaseEntity_cl* entity) {

@@ -25,6 +25,7 @@
 #include "Vision/Animation/VisSkeletalAnimControl_cl.h"
 #include "Vision/Animation/VisSkeletalAnimSequence_cl.h"
 #include "Vision/Animation/VisSkeleton_cl.h"
+#include "Vision/VWeakRef.h"
 
 namespace {
 const char* kPlayerModel = "Character\\Player\\PC_A\\PC_A.model";
@@ -102,12 +103,16 @@ class AnimEntity : public ::testing::Test {
     ClearLog();
   }
   void TearDown() override {
+    // However the test ended (early, once its entity went), the engine is left as found.
+    VisAnimConfig_cl::SetThreadManagerProcessorCount(0);
     Vision::DeInit();
     // The animation lists the entities read go as the plug-in's shut-down lets them go.
     VisXmlSequenceSetManager_cl::GlobalManager().PurgeUnusedResources();
     VisAnimFileIO::ClearDataRoots();
   }
-  VDynamicMesh* Player() { return VDynamicMesh::LoadDynamicMesh(kPlayerModel); }
+  // The player's model, held: what loads or makes entities calls out, and a purge there
+  // frees a model that only its manager holds.
+  VSmartPtr<VDynamicMesh> Player() { return VDynamicMesh::LoadDynamicMesh(kPlayerModel); }
   // A player entity set up at its init, the way a character does it.
   AnimTestEntity* Create(const hkvVec3& pos = hkvVec3(0, 0, 0), const char* props = "Animated=1") {
     auto* e = static_cast<AnimTestEntity*>(Vision::Game.CreateEntity("AnimTestEntity", pos, kPlayerModel, props));
@@ -117,8 +122,8 @@ class AnimEntity : public ::testing::Test {
     }
     return e;
   }
-  // An entity without a set-up, on a mesh object.
-  AnimTestEntity* CreateOn(VDynamicMesh* mesh) {
+  // An entity without a set-up, on a mesh object (held by the caller across the creation).
+  AnimTestEntity* CreateOn(const VSmartPtr<VDynamicMesh>& mesh) {
     auto* e = static_cast<AnimTestEntity*>(Vision::Game.CreateEntity("AnimTestEntity", hkvVec3(0, 0, 0)));
     e->SetMesh(mesh);
     return e;
@@ -137,7 +142,7 @@ TEST_F(AnimEntity, FullSetUpFromThePlayerList) {
   EXPECT_EQ(set->GetSequenceCount(), 8);
   EXPECT_STREQ(set->GetSequence(0)->GetName(), "B_Stand");
   // The entity has the mesh of its model file, the config and the skinning flag.
-  ASSERT_EQ(e->GetMesh(), Player());
+  ASSERT_EQ(e->GetMesh(), Player().GetPtr());
   EXPECT_TRUE(Player()->ContainsSequenceSet(set));
   ASSERT_NE(e->VisBaseEntity_cl::GetAnimConfig(), nullptr);
   EXPECT_EQ(e->VisBaseEntity_cl::GetAnimConfig(), e->GetSkeletalConfig());
@@ -393,13 +398,17 @@ TEST_F(AnimEntity, CopiedMapsShareRecordsSafely) {
 }
 
 TEST_F(AnimEntity, ChangeAnimationPlaysSwitchesOrPauses) {
-  AnimTestEntity& e = *Create();
+  // Held by weak reference: a level change asked for at a call out takes it at the frame.
+  const VWeakRef<AnimTestEntity> entity = Create();
+  ASSERT_NE(entity.Get(), nullptr);
+  AnimTestEntity& e = *entity.Get();
   e.SetAnimSpeed(1.5f);
   e.ChangeAnimation(&e, "B_Stand", 1);
   VisSkeletalAnimControl_cl* c = e.GetStateMachine()->GetActiveControl();
   ASSERT_STREQ(c->GetAnimSequence()->GetName(), "B_Stand");
   EXPECT_FLOAT_EQ(c->GetSpeed(), 1.5f);
   Vision::RunFrame(0.5f);
+  if (!entity.Get()) GTEST_SKIP() << "the entity went with a level change";
   EXPECT_NEAR(e.GetCurrentSequenceTime(), 0.75f, 1e-5f);
   e.ChangeAnimation(&e, "b_stand", 0);  // the same sequence, any case: only play
   EXPECT_EQ(e.GetStateMachine()->GetActiveControl(), c);
@@ -763,26 +772,39 @@ TEST_F(AnimEntity, AnimationsAdvanceInEngineTimeAndSendTheirEventsToTheEntity) {
 }
 
 TEST_F(AnimEntity, OnlyLivingEntitiesAnimateAndTheEditorAnimatesOnlyWhileItRuns) {
-  AnimTestEntity& a = *Create();
-  AnimTestEntity& b = *Create();
+  // Held by weak reference (b by the test too, once removed): a level change asked for at a
+  // call out takes them at the frame. The editor is left as found however the test ends.
+  struct EditorLeftAsFound {
+    ~EditorLeftAsFound() {
+      Vision::Editor.SetMode(0);
+      Vision::Editor.SetInEditor(false);
+    }
+  } editor;
+  const VWeakRef<AnimTestEntity> entityA = Create(), entityB = Create();
+  ASSERT_TRUE(entityA.Get() && entityB.Get());
+  AnimTestEntity& a = *entityA.Get();
+  AnimTestEntity& b = *entityB.Get();
+  const char* gone = "the entity went with a level change";
   a.ChangeAnimation(&a, "B_Stand", 1);
   b.ChangeAnimation(&b, "B_Stand", 1);
   Vision::RunFrame(0.5f);
+  if (!entityA.Get() || !entityB.Get()) GTEST_SKIP() << gone;
   EXPECT_FLOAT_EQ(a.GetCurrentSequenceTime(), 0.5f);
   VisBaseEntityPtr keep = &b;
   b.Remove();  // disposing: no longer advanced
   Vision::RunFrame(0.5f);
+  if (!entityA.Get()) GTEST_SKIP() << gone;
   EXPECT_FLOAT_EQ(a.GetCurrentSequenceTime(), 1.0f);
   EXPECT_FLOAT_EQ(b.GetCurrentSequenceTime(), 0.5f);
   Vision::Editor.SetInEditor(true);
   Vision::Editor.SetMode(0);
   Vision::RunFrame(0.5f);
+  if (!entityA.Get()) GTEST_SKIP() << gone;
   EXPECT_FLOAT_EQ(a.GetCurrentSequenceTime(), 1.0f);
   Vision::Editor.SetMode(2);
   Vision::RunFrame(0.5f);
+  if (!entityA.Get()) GTEST_SKIP() << gone;
   EXPECT_FLOAT_EQ(a.GetCurrentSequenceTime(), 1.5f);
-  Vision::Editor.SetMode(0);
-  Vision::Editor.SetInEditor(false);
 }
 
 TEST_F(AnimEntity, ChangingAnimationResetsTheEntitysMotionDelta) {
@@ -835,8 +857,13 @@ float LookAngle(const hkvQuat& a, const hkvQuat& b) {
 
 TEST_F(AnimEntity, HeadTurnsTowardItsTargetEveryThinkFromWhereTheEntityStands) {
   // The same target relative to two entities, one at the origin and one moved and turned.
+  // The moved one is held by weak reference: a level change asked for at a call out takes it
+  // at the frame.
   AnimTestEntity& home = *Create();
-  AnimTestEntity& e = *Create(hkvVec3(500, 200, 30));
+  const VWeakRef<AnimTestEntity> entity = Create(hkvVec3(500, 200, 30));
+  ASSERT_NE(entity.Get(), nullptr);
+  AnimTestEntity& e = *entity.Get();
+  const char* gone = "the entity went with a level change";
   e.SetOrientation(90, 0, 0);
   hkvMat3 headRot;
   hkvVec3 headPos;
@@ -857,6 +884,7 @@ TEST_F(AnimEntity, HeadTurnsTowardItsTargetEveryThinkFromWhereTheEntityStands) {
   const float start = LookAngle(hkvQuat(), goal);
   ASSERT_GT(start, 20.0f);
   Vision::RunFrame(0.1f);  // 90 degrees per second: 9 degrees of the way
+  if (!entity.Get()) GTEST_SKIP() << gone;
   EXPECT_EQ(e.m_iLookResult, 1);
   hkvQuat expect;
   expect.setSlerp(hkvQuat(), goal, 9.0f / start);
@@ -867,6 +895,7 @@ TEST_F(AnimEntity, HeadTurnsTowardItsTargetEveryThinkFromWhereTheEntityStands) {
   while (LookAngle(e.GetHeadRotationState(), goal) > 0.01f && frames < 100) {
     Vision::RunFrame(0.1f);
     ++frames;
+    if (!entity.Get()) GTEST_SKIP() << gone;
   }
   // About start / 9 frames, never faster than the rate allows.
   EXPECT_GE(frames, (int)std::ceil(start / 9.0f) - 1);
@@ -879,6 +908,7 @@ TEST_F(AnimEntity, HeadTurnsTowardItsTargetEveryThinkFromWhereTheEntityStands) {
   while (!e.IsHeadFresh() && back < 100) {
     Vision::RunFrame(0.1f);
     ++back;
+    if (!entity.Get()) GTEST_SKIP() << gone;
   }
   EXPECT_TRUE(e.IsHeadFresh());
   EXPECT_NEAR(back, frames, 1);
@@ -920,7 +950,10 @@ TEST_F(AnimEntity, DisposingTheEntityLetsGoOfTheAnimation) {
 }
 
 TEST_F(AnimEntity, AnEmptyAnimationListStillSetsTheModelUp) {
-  AnimTestEntity* e = Create(hkvVec3(0, 0, 0), "");
+  // Held by weak reference: a level change asked for at a call out takes it at the frame.
+  const VWeakRef<AnimTestEntity> entity = Create(hkvVec3(0, 0, 0), "");
+  AnimTestEntity* e = entity.Get();
+  ASSERT_NE(e, nullptr);
   ASSERT_EQ(e->SetupAnim("list_empty.anim", kPlayerTransitions, e), 1);
   ASSERT_NE(e->GetSequenceSet(), nullptr);
   EXPECT_EQ(e->GetSequenceSet()->GetSequenceCount(), 0);
@@ -934,6 +967,7 @@ TEST_F(AnimEntity, AnEmptyAnimationListStillSetsTheModelUp) {
   EXPECT_EQ(e->RegisterAnimationListXML(0), 1);
   e->ChangeAnimation(e, "B_Stand", 1);  // nothing to play
   Frames(2, 0.1f);
+  if (!entity.Get()) GTEST_SKIP() << "the entity went with a level change";
   // Set up again, the registered empty set is taken.
   EXPECT_EQ(e->SetupAnim("list_empty.anim", kPlayerTransitions, e), 1);
 }

@@ -36,8 +36,12 @@ class XmlSequenceSet : public ::testing::Test {
 }  // namespace
 
 // The preload tests let go of the lists they loaded and take their data roots away again.
+// However a test ends (an assertion returns early), the manager is shut down as the test
+// would have: out of the resource system and the engine's callbacks, its holds given back
+// (a second shut-down does nothing).
 struct XmlSequenceSetPreload : ::testing::Test {
   void TearDown() override {
+    VisXmlSequenceSetManager_cl::GlobalManager().OneTimeDeInit();
     VisXmlSequenceSetManager_cl::GlobalManager().PurgeUnusedResources();
     VisAnimFileIO::ClearDataRoots();
   }

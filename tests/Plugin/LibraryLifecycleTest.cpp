@@ -13,6 +13,7 @@
 #include <memory>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Base/VFileAccessManager.h"
@@ -383,6 +384,12 @@ struct LibraryLifecycle : ::testing::Test {
     VScopeVisualizer::SetScopeVisualType(SCOPE_VISUAL_ATTACK_AND_COLLISION);
   }
   void TearDown() override {
+    // However the test ended (an assertion returns early), the plug-in leaves as it came: one
+    // the test did not unload goes here, with the scene and everything it made.
+    if (plugin) {
+      Vision::Plugins.UnloadEnginePlugin(plugin);
+      plugin = nullptr;
+    }
     VScopeVisualizer::ToggleScopeVisualizer(false);
     VScopeVisualizer::SetScopeVisualType(SCOPE_VISUAL_NONE);
     VActionResourceManager::GlobalManager().RemoveAll();
@@ -710,7 +717,7 @@ struct LibraryLifecycle : ::testing::Test {
       VPublicTransport_cl::GetInstance().Play("Paths\\Carrier.", "Ferry");
       ASSERT_TRUE(Vision::Callbacks.OnPerFrameSceneUpdate.IsRegistered(&VPublicTransport_cl::GetInstance()));
       if (order == ShutDown::AfterTheSceneUnload) Vision::UnloadScene();
-      ASSERT_TRUE(Vision::Plugins.UnloadEnginePlugin(plugin));
+      ASSERT_TRUE(Vision::Plugins.UnloadEnginePlugin(std::exchange(plugin, nullptr)));
       gone = reports.m_Gone;
       // Each left every effect at its de-initialisation, whatever took it.
       EXPECT_EQ(reports.m_iFlagsLeft, 0);

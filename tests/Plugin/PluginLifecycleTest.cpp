@@ -2,6 +2,7 @@
 
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "Base/VFileAccessManager.h"
@@ -62,15 +63,33 @@ void ObserveRegistration(VCallback* cb, IVisCallbackHandler_cl* h, bool register
 }
 
 struct PluginLifecycle : ::testing::Test {
+  // The plug-in started by hand or loaded through the engine, and not yet shut down or
+  // unloaded by the test: however the test ends (an assertion returns early), TearDown
+  // leaves the engine as the test found it.
+  bool m_bStarted = false;
+  IVisPlugin_cl* m_pLoaded = nullptr;
+
   void SetUp() override {
     VFileAccessManager::GetInstance().AddDataRoot(QV_SAMPLE_DATA_DIR, false);
     VTrace::Clear();
     VCallback::SetRegistrationObserver(&ObserveRegistration);
   }
   void TearDown() override {
+    if (m_bStarted) ShutDown();
+    if (m_pLoaded) Unload();
     VCallback::SetRegistrationObserver(nullptr);
     VFileAccessManager::GetInstance().ClearDataRoots();
   }
+  void StartUp() {
+    m_bStarted = true;
+    GetEnginePlugin()->OnInitEnginePlugin();
+  }
+  void ShutDown() {
+    m_bStarted = false;
+    GetEnginePlugin()->OnDeInitEnginePlugin();
+  }
+  IVisPlugin_cl* Load() { return m_pLoaded = Vision::Plugins.LoadEnginePlugin(QV_PLUGIN_LIBRARY); }
+  bool Unload() { return Vision::Plugins.UnloadEnginePlugin(std::exchange(m_pLoaded, nullptr)); }
 };
 
 std::vector<VisCallback_cl*> AllEngineCallbacks() {
@@ -100,7 +119,7 @@ TEST_F(PluginLifecycle, ModuleRecordFields) {
 }
 
 TEST_F(PluginLifecycle, StartUpOrder) {
-  GetEnginePlugin()->OnInitEnginePlugin();
+  StartUp();
   std::vector<std::string> expected = {
       "physics: memory system start (free list, default allocator, frame size 0, flags 5)",
       "physics: base system start",
@@ -157,13 +176,13 @@ TEST_F(PluginLifecycle, StartUpOrder) {
   for (size_t i = expected.size(); i < lines.size(); ++i)
     EXPECT_EQ(lines[i].rfind("callback: register ", 0), 0u) << lines[i];
   EXPECT_TRUE(VModuleManager::IsRegistered(&g_DawnReaverGameModule));
-  GetEnginePlugin()->OnDeInitEnginePlugin();
+  ShutDown();
 }
 
 TEST_F(PluginLifecycle, ShutDownOrder) {
-  GetEnginePlugin()->OnInitEnginePlugin();
+  StartUp();
   VTrace::Clear();
-  GetEnginePlugin()->OnDeInitEnginePlugin();
+  ShutDown();
   // First the scene manager's Destroy unhooks it and its fog helper.
   std::vector<std::string> lines = VTrace::GetLines();
   size_t first = 0;
@@ -227,8 +246,8 @@ TEST_F(PluginLifecycle, ShutDownOrder) {
 }
 
 TEST_F(PluginLifecycle, ShutDownRightAfterStartUpLeavesNothingRegistered) {
-  GetEnginePlugin()->OnInitEnginePlugin();
-  GetEnginePlugin()->OnDeInitEnginePlugin();
+  StartUp();
+  ShutDown();
   for (VisCallback_cl* cb : AllEngineCallbacks()) EXPECT_EQ(cb->GetCallbackCount(), 0) << cb->GetName();
   EXPECT_EQ(QuenvarelCallbacks::Callbacks.OnBatchLayer.GetCallbackCount(), 0);
   EXPECT_FALSE(VModuleManager::IsRegistered(&g_DawnReaverGameModule));
@@ -259,7 +278,7 @@ TEST_F(PluginLifecycle, ScriptRegistrationWithoutALuaStateWarns) {
   struct NoStateManager : IVScriptManager {
     lua_State* GetMasterState() override { return nullptr; }
   } manager;
-  GetEnginePlugin()->OnInitEnginePlugin();
+  StartUp();
   IVisCallbackDataObject_cl data;
   IVScriptManager::OnRegisterScriptFunctions.TriggerCallbacks(&data);  // no script manager: silent
   EXPECT_TRUE(Vision::Error.GetWarnings().empty());
@@ -268,7 +287,7 @@ TEST_F(PluginLifecycle, ScriptRegistrationWithoutALuaStateWarns) {
   ASSERT_EQ(Vision::Error.GetWarnings().size(), 1u);
   EXPECT_EQ(Vision::Error.GetWarnings()[0], "Unable to create Lua Quenvarel Module, lua_State is NULL!");
   Vision::SetScriptManager(nullptr);
-  GetEnginePlugin()->OnDeInitEnginePlugin();
+  ShutDown();
 }
 
 TEST_F(PluginLifecycle, CameraRightOffsetFromTheHostReachesTheSceneManager) {
@@ -294,19 +313,17 @@ TEST_F(PluginLifecycle, AReloadStartsWithEveryRenderLoopUnlocked) {
       {"sway", &VSwayRenderLoop::ms_iRenderLoopLock},
       {"render-target capture", &VRenderTargetObjectRenderLoop::ms_iRenderLoopLock},
   };
-  IVisPlugin_cl* plugin = Vision::Plugins.LoadEnginePlugin(QV_PLUGIN_LIBRARY);
-  ASSERT_NE(plugin, nullptr) << Vision::Plugins.GetLastError();
+  ASSERT_NE(Load(), nullptr) << Vision::Plugins.GetLastError();
   for (const auto& l : locks) EXPECT_EQ(*l.lock, 0) << l.name;
   VQuenvarelSceneManager::GetInstance()->SetRenderLoopLock(1);
   for (const auto& l : locks) EXPECT_EQ(*l.lock, 1) << l.name;
-  ASSERT_TRUE(Vision::Plugins.UnloadEnginePlugin(plugin));
-  plugin = Vision::Plugins.LoadEnginePlugin(QV_PLUGIN_LIBRARY);
-  ASSERT_NE(plugin, nullptr) << Vision::Plugins.GetLastError();
+  ASSERT_TRUE(Unload());
+  ASSERT_NE(Load(), nullptr) << Vision::Plugins.GetLastError();
   for (const auto& l : locks) EXPECT_EQ(*l.lock, 0) << l.name;
   // Locked again, they stay locked while the plug-in runs; the unload unlocks them.
   VQuenvarelSceneManager::GetInstance()->SetRenderLoopLock(1);
   for (const auto& l : locks) EXPECT_EQ(*l.lock, 1) << l.name;
-  ASSERT_TRUE(Vision::Plugins.UnloadEnginePlugin(plugin));
+  ASSERT_TRUE(Unload());
   for (const auto& l : locks) EXPECT_EQ(*l.lock, 0) << l.name;
 }
 
@@ -316,11 +333,11 @@ TEST_F(PluginLifecycle, AReloadStartsWithEveryRenderLoopUnlocked) {
 // shut-down lets go of what it holds all the same: no resource lives on without a manager.
 TEST_F(PluginLifecycle, AShutDownAfterEveryManagerDeletedAllItsResourcesLeavesNoneWithoutAManager) {
   ASSERT_EQ(VManagedResource::GetDetachedCount(), 0) << "the program begins with none";
-  GetEnginePlugin()->OnInitEnginePlugin();
+  StartUp();
   ASSERT_EQ(VisXmlSequenceSetManager_cl::GlobalManager().GetResourceCount(), VisXmlSequenceSetManager_cl::PRELOAD_COUNT)
       << "the start-up preloads the player lists";
   DeleteAllResourcesEverywhere();
-  GetEnginePlugin()->OnDeInitEnginePlugin();
+  ShutDown();
   std::vector<VManagedResource::DetachedEntry> left;
   const int count = VManagedResource::GetDetached(left, VisXmlSequenceSetManager_cl::PRELOAD_COUNT);
   std::string names;

@@ -41,6 +41,7 @@
 #include "Renderer/EntityEffects/VSwayObjectManager.h"
 #include "Renderer/ScreenEffects/VWindowEffectManager.h"
 #include "Support/EffectTestSupport.h"
+#include "Support/ReportCallOut.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/VisCamera_cl.h"
 
@@ -388,7 +389,8 @@ TEST_F(FacadeFixture, ManagersGetWhatTheFacadeForwards) {
   EXPECT_EQ(hero.Flag(POSTEFFECT_SCREENFOCUSING), 1);
   SM()->DeleteScreenFocusing(hero.c);
   EXPECT_EQ(hero.Flag(POSTEFFECT_SCREENFOCUSING), 0);
-  VisParticleEffect_cl* effect = MakeEffect();
+  // Held: the host may remove every particle effect at any of the calls out that follow.
+  const VisParticleEffectPtr effect = MakeEffect();
   SM()->AddScreenFocusing(effect);
   SM()->DeleteScreenFocusing(effect);
   EXPECT_TRUE(LogHas("delete particle Ring.xml"));  // the name after the last backslash
@@ -594,4 +596,42 @@ TEST_F(FacadeFixture, TheMazeAnswerTakesTheRendererAway) {
   ChangeScene();
   EXPECT_NE(SM()->GetRadialBlur(), nullptr);
   EXPECT_EQ(CountOnNode(V_RUNTIME_CLASS(VRadialBlur)), 1);
+}
+
+// The first particle effect given to screen focusing makes its manager, whose making writes
+// lines that the host's output listener hears. The host removes every particle effect at the
+// first of them: the effect lives through the operation (also when only the particle
+// manager held it) and, removed, is added nowhere; one the host leaves alone is added.
+TEST_F(FacadeFixture, AParticleEffectRemovedWhileScreenFocusingIsMadeIsAddedNowhere) {
+  struct Case {
+    const char* name;
+    bool removed;  // the host removes every particle effect at the first line
+    bool held;     // the test holds the effect
+    int records;
+  } cases[] = {
+      {"removed, held by nobody else", true, false, 0},
+      {"removed, held by the test", true, true, 0},
+      {"left alone", false, false, 1},
+  };
+  for (const Case& c : cases) {
+    SM()->Destroy();
+    SM()->Init();
+    ASSERT_EQ(SM()->GetScreenFocusingManager(), nullptr) << c.name;
+    VisParticleEffectPtr held = c.held ? MakeEffect() : nullptr;
+    VisParticleEffect_cl* effect = c.held ? held.GetPtr() : MakeEffect();
+    ASSERT_NE(effect, nullptr) << c.name;
+    {
+      ReportCallOut host([&c] {
+        if (c.removed) VisParticleGroupManager_cl::GlobalManager().RemoveAll();
+      });
+      SM()->AddScreenFocusing(effect);
+      EXPECT_EQ(host.Runs(), 1) << c.name;
+    }
+    ASSERT_NE(SM()->GetScreenFocusingManager(), nullptr) << c.name;
+    EXPECT_EQ(SM()->GetScreenFocusingManager()->GetRecordCount(), c.records) << c.name;
+    if (c.held) {
+      EXPECT_TRUE(held->IsDisposed()) << c.name;
+    }
+    VisParticleGroupManager_cl::GlobalManager().RemoveAll();
+  }
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Base/VPathHelper.h"
@@ -295,7 +296,8 @@ TEST_F(ResourceManagerTest, AReloadThatTakesItsResourceOutOfTheManagerFinishesOn
 
 namespace {
 // A manager whose purge question runs an action once, at the resource named (the class's
-// own code: a call out of the purge), and logs what it was asked about.
+// own code: a call out of the purge, where a handler it calls may act), and logs what it
+// was asked about, reading the resource after the action as a question reads its flags.
 class CHookedManager : public CTestManager {
  public:
   mutable std::vector<std::string> m_Asked;
@@ -304,25 +306,30 @@ class CHookedManager : public CTestManager {
 
  protected:
   bool CanPurge(const VManagedResource* pRes) const override {
+    bool answer = true;
+    if (m_sActAt == pRes->GetFilename()) {
+      m_sActAt.clear();
+      answer = m_Action();
+    }
     m_Asked.push_back(pRes->GetFilename());
-    if (m_sActAt != pRes->GetFilename()) return true;
-    m_sActAt.clear();
-    return m_Action();
+    return answer;
   }
 };
 }  // namespace
 
 // Resources A, B, C, D, loaded, nobody else holding them unless a row says so. While the
 // purge asks about one of them, or unloads it, the manager's code takes that one or
-// another out. The purge goes on after the resource it stood at, wherever that stands now:
-// every resource still there at its turn is asked once, one taken out meanwhile is
-// neither asked nor taken out again, and each one purged goes once.
+// another out, deletes them all or purges again. The resource asked about lives through
+// its question (the manager's reference may have been its last). The purge goes on after
+// the resource it stood at, wherever that stands now: every resource still there at its
+// turn is asked once, one taken out meanwhile is neither asked nor taken out again, and
+// each one purged goes once.
 TEST_F(ResourceManagerTest, APurgeWhoseQuestionOrUnloadTakesResourcesOutGoesOn) {
   struct Case {
     const char* name;
     const char* held;     // kept by the test (not purged)
     const char* actAt;    // the resource whose question, or after a '~' whose unload, acts
-    const char* takeOut;  // the resource taken out of the manager there
+    const char* takeOut;  // the resource taken out of the manager there ("*": all deleted, "+": purged again)
     bool answer;          // the acting question's answer
     std::vector<std::string> asked, left;
     int purged;
@@ -331,8 +338,13 @@ TEST_F(ResourceManagerTest, APurgeWhoseQuestionOrUnloadTakesResourcesOutGoesOn) 
       {"the question takes a later one out", "", "B", "C", true, {"A", "B", "D"}, {}, 3},
       {"the question takes an earlier held one out", "A", "C", "A", true, {"B", "C", "D"}, {}, 3},
       {"the refusing question takes an earlier held one out", "A", "C", "A", false, {"B", "C", "D"}, {"C"}, 2},
+      {"the question deletes every resource", "", "B", "*", true, {"A", "B"}, {}, 1},
+      {"the refusing question deletes every resource", "", "B", "*", false, {"A", "B"}, {}, 1},
+      // The inner purge asks C and D (B, asked about, is in hand), the outer one then B.
+      {"the question purges again", "", "B", "+", true, {"A", "C", "D", "B"}, {}, 2},
       {"an unload takes an earlier held one out", "A", "~C", "A", true, {"B", "C", "D"}, {}, 3},
       {"an unload takes the next one out", "", "~B", "C", true, {"A", "B", "D"}, {}, 3},
+      {"an unload deletes every resource", "", "~B", "*", true, {"A", "B"}, {}, 2},
   };
   for (const Case& c : cases) {
     CHookedManager m;
@@ -345,7 +357,11 @@ TEST_F(ResourceManagerTest, APurgeWhoseQuestionOrUnloadTakesResourcesOutGoesOn) 
       if (strchr(c.held, name[0])) kept.push_back(r);
     }
     const std::string takeOut = c.takeOut;
-    auto act = [&m, takeOut] { EXPECT_TRUE(m.RemoveResource(m.GetResourceByName(takeOut.c_str()))); };
+    auto act = [&m, takeOut] {
+      if (takeOut == "*") m.DeleteAllResources();
+      else if (takeOut == "+") m.PurgeUnusedResources();
+      else EXPECT_TRUE(m.RemoveResource(m.GetResourceByName(takeOut.c_str())));
+    };
     if (c.actAt[0] == '~') {
       g_sUnloadAt = c.actAt + 1;
       g_OnUnload = act;
@@ -372,6 +388,38 @@ TEST_F(ResourceManagerTest, APurgeWhoseQuestionOrUnloadTakesResourcesOutGoesOn) 
     m.DeleteAllResources();
     EXPECT_EQ(g_iAlive, 0) << c.name;
   }
+}
+
+namespace {
+// A manager whose question for an equal resource runs an action once (the class's own code:
+// a call out of AddResource) before it reads the resource it was handed.
+class CAskingManager : public CTestManager {
+ public:
+  mutable std::function<void()> m_Action;
+
+ protected:
+  VManagedResource* FindEqualResource(const VManagedResource* pRes) const override {
+    if (auto once = std::exchange(m_Action, nullptr)) once();
+    return CTestManager::FindEqualResource(pRes);
+  }
+};
+}  // namespace
+
+// The one holder of a resource being added lets go of it while the manager asks whether an
+// equal one is there: the resource lives through the question and stays, the manager's.
+TEST_F(ResourceManagerTest, AResourceItsHolderLetsGoOfWhileItIsAddedStaysWithTheManager) {
+  CAskingManager m;
+  VManagedResourcePtr holder = new CTestResource(&m);
+  holder->SetFilename("A.dat");
+  VManagedResource* r = holder;
+  m.m_Action = [&holder] { holder = nullptr; };
+  EXPECT_TRUE(m.AddResource(r));
+  EXPECT_EQ(holder, nullptr);
+  EXPECT_EQ(m.GetResourceCount(), 1);
+  EXPECT_EQ(m.GetResourceByName("A.dat"), r);
+  EXPECT_EQ(r->GetRefCount(), 1);  // the manager's
+  EXPECT_EQ(g_iAlive, 1);
+  m.DeleteAllResources();
 }
 
 // Deleting all resources unloads each; the unload of one brings a new resource into the

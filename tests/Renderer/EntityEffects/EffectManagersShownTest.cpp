@@ -113,7 +113,8 @@ TEST_F(ShownFixture, ScreenFocusingRecordsEntitiesAndParticleEffectsOnce) {
   EXPECT_TRUE(m.AddEntity(weapon, 0.5f, kRed));
   EXPECT_FALSE(m.AddEntity(weapon, 0.25f, kRed));
   EXPECT_EQ(m.Find(weapon)->m_fBlurValue, 0.25f);
-  VisParticleEffect_cl* effect = MakeEffect();
+  // Held: the host may remove every particle effect at a line it hears (the first add's).
+  const VisParticleEffectPtr effect = MakeEffect();
   m.AddParticleEffect(effect);
   m.AddParticleEffect(effect);
   EXPECT_EQ(m.GetRecordCount(), 2);

@@ -22,6 +22,9 @@ namespace {
 // The tests take their data roots and the action data they load away again.
 struct ActionData : ::testing::Test {
   void TearDown() override {
+    // However a test ends (an assertion returns early), the manager leaves the resource
+    // system it joined (no test finds it there).
+    VActionResourceManager::GlobalManager().Unregister();
     VActionResourceManager::GlobalManager().RemoveAll();
     VisAnimFileIO::ClearDataRoots();
   }

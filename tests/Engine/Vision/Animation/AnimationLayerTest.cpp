@@ -131,18 +131,23 @@ TEST_F(AnimLayer, MalformedModelsAreRefusedWithAWarning) {
 
 TEST_F(AnimLayer, SequenceSetManagerLoadsOncePurgesAndLocks) {
   VisAnimSequenceSetManager_cl& m = VisAnimSequenceSetManager_cl::GlobalManager();
-  VisAnimSequenceSet_cl* set = m.LoadAnimSequenceSet("Attack.anim");
+  // The sets are held while the test reads them: the loads call out, and a purge there frees
+  // a set only its manager holds.
+  VSmartPtr<VisAnimSequenceSet_cl> set = m.LoadAnimSequenceSet("Attack.anim");
   ASSERT_NE(set, nullptr);
   EXPECT_EQ(set->GetSequenceCount(), 2);
   EXPECT_GT(set->GetMemoryFootprint(), 0);
   EXPECT_EQ(m.LoadAnimSequenceSet("attack.anim"), set);
   EXPECT_EQ(m.FindSequenceSet("\\Attack.anim"), set);
   EXPECT_EQ(set->GetSequence("Attack")->GetOwnerSequenceSet(), set);
-  VisAnimSequenceSet_cl* created = m.CreateSequenceSet("Made.xml");
-  EXPECT_TRUE(created->IsLoaded());
-  EXPECT_EQ(m.CreateSequenceSet("Made.xml"), created);
-  m.LoadAnimSequenceSet("Run.anim")->AddResourceFlag(VANIMSET_RESOURCEFLAG_LOCKED);
-  VSmartPtr<VisAnimSequenceSet_cl> held = created;
+  VSmartPtr<VisAnimSequenceSet_cl> held = m.CreateSequenceSet("Made.xml");
+  ASSERT_NE(held, nullptr);
+  EXPECT_TRUE(held->IsLoaded());
+  EXPECT_EQ(m.CreateSequenceSet("Made.xml"), held);
+  VSmartPtr<VisAnimSequenceSet_cl> run = m.LoadAnimSequenceSet("Run.anim");
+  ASSERT_NE(run, nullptr);
+  run->AddResourceFlag(VANIMSET_RESOURCEFLAG_LOCKED);
+  set = run = nullptr;  // only the manager holds them now
   EXPECT_EQ(m.PurgeUnusedResources(), 1);  // Attack.anim; Run is locked, Made is held
   EXPECT_EQ(m.FindSequenceSet("Attack.anim"), nullptr);
   EXPECT_NE(m.FindSequenceSet("Run.anim"), nullptr);
@@ -670,21 +675,25 @@ TEST_F(AnimLayer, MeshesAndTransitionTablesLiveOnResourceManagersUntilTheEngineS
   VTransitionManager* tables = dynamic_cast<VTransitionManager*>(VResourceSystem::FindManager("VTransitionManager"));
   ASSERT_EQ(meshes, &VMeshManager::GlobalManager());
   ASSERT_EQ(tables, &VTransitionManager::GlobalManager());
-  VDynamicMesh* mesh = Mesh();
+  // What the test loads it holds: the loads call out, and a purge or a deletion of every
+  // resource there frees what only its manager holds.
+  VSmartPtr<VDynamicMesh> mesh = Mesh();
   ASSERT_NE(mesh, nullptr);
   EXPECT_EQ(meshes->GetResourceCount(), 1);
   EXPECT_EQ(meshes->LoadDynamicMesh("\\SMALL.model"), mesh);
-  EXPECT_EQ(mesh->GetRefCount(), 1);  // the manager's
+  EXPECT_EQ(mesh->GetRefCount(), 2);  // the manager's and the test's
   // One table per mesh and file: the same file for another mesh is another table.
   VSmartPtr<VDynamicMesh> other = new VDynamicMesh("Other.model");
-  VTransitionTable* mine = tables->LoadTransitionTable(mesh, "Small.vTransition");
-  VTransitionTable* theirs = tables->LoadTransitionTable(other, "small.vtransition");
+  VSmartPtr<VTransitionTable> mine = tables->LoadTransitionTable(mesh, "Small.vTransition");
+  VSmartPtr<VTransitionTable> theirs = tables->LoadTransitionTable(other, "small.vtransition");
   ASSERT_NE(mine, nullptr);
   ASSERT_NE(theirs, nullptr);
   EXPECT_NE(mine, theirs);
   EXPECT_EQ(tables->GetResourceCount(), 2);
   EXPECT_EQ(tables->LoadTransitionTable(mesh, "SMALL.vTransition"), mine);
   VSmartPtr<VTransitionTable> held = mine;
+  mine = theirs = nullptr;
+  mesh = nullptr;  // the table holds it
   // A table a resource viewer reloads reads its file again.
   held->DoReload();
   EXPECT_EQ(held->GetSequenceDef("Attack")->m_iEndOfAnimationType, 2);
