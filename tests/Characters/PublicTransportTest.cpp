@@ -325,7 +325,8 @@ TEST_F(Carrier, APreviewTakenAwayByWhatHearsItsMoveIsTouchedNoMore) {
     SCOPED_TRACE(k.name);
     camera->SetPosition(away);
     auto* c = new VPublicTransport_cl();
-    c->AddRef();
+    // The test's reference: let go of where the case does, or when an assertion ends it.
+    VSmartPtr<VPublicTransport_cl> held(c);
     VWeakRef<VPublicTransport_cl> carrier(c);
     c->SetPlayTime(1.0f);
     c->Play("paths.", "Line");
@@ -348,7 +349,7 @@ TEST_F(Carrier, APreviewTakenAwayByWhatHearsItsMoveIsTouchedNoMore) {
         act = [c] { c->Play("paths.", "Turn"); };
         break;
       case Road::CARRIER_DESTROYED:
-        act = [c] { c->Release(); };
+        act = [&held] { held = nullptr; };
         break;
     }
     if (k.atMove == 2) hook->m_OnMove = [hook, act] { hook->m_OnMove = act; };
@@ -380,7 +381,7 @@ TEST_F(Carrier, APreviewTakenAwayByWhatHearsItsMoveIsTouchedNoMore) {
         EXPECT_EQ(previewRef.Get(), nullptr);  // the carrier removed its preview
         break;
     }
-    if (carrier.Get()) c->Release();
+    held = nullptr;
     Vision::RunFrame(0.1f);
     EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
   }
