@@ -450,7 +450,9 @@ TEST_F(Items, ASubItemLetGoOfDuringItsNoticeIsNotFreedUnderIt) {
         // A new sub item made from inside stands unless the item was being released.
         const bool kept = act == NEW_SUB_ITEM && path == SUB_REGENERATE;
         EXPECT_EQ(item.GetSubItem() != nullptr, kept) << name;
-        if (kept) EXPECT_NE(item.GetSecondEntity(), nullptr) << name;
+        if (kept) {
+          EXPECT_NE(item.GetSecondEntity(), nullptr) << name;
+        }
         item.ReleaseResource();
         Frames(1, 0.05f);
         EXPECT_EQ(Vision::Game.GetEntityCount(), 1) << name;

@@ -367,7 +367,9 @@ TEST_F(Traps, HandlersThatResetTheTrapOrLetCharactersGoWhileItTellsThemAreSafe) 
     EXPECT_EQ(owner->Count(13), road == EXPLOSION_DELETE ? 1 : 0) << road;
     ASSERT_TRUE(trap.IsValid()) << road;
     EXPECT_EQ(t->IsDisposing(), road == EXPLOSION_DELETE) << road;  // a reset trap is kept for reuse
-    if (reset) EXPECT_TRUE(t->GetInfluenceTimes().empty()) << road;
+    if (reset) {
+      EXPECT_TRUE(t->GetInfluenceTimes().empty()) << road;
+    }
     inside[0]->m_OnMessage = nullptr;
     for (RuleMover* m : inside) m->Remove();
     owner->Remove();
