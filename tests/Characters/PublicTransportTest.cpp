@@ -333,7 +333,10 @@ TEST_F(Carrier, APreviewTakenAwayByWhatHearsItsMoveIsTouchedNoMore) {
     VisBaseEntity_cl* preview = c->GetPreviewEntity();
     ASSERT_NE(preview, nullptr);
     VWeakRef<VisBaseEntity_cl> previewRef(preview);
-    auto* hook = new MoveHook();
+    // Held by the test: a level change asked for at a call out takes the preview with its
+    // components at the frame, and the case still reads the moves the hook heard.
+    const VSmartPtr<MoveHook> heldHook = new MoveHook();
+    MoveHook* const hook = heldHook;
     ASSERT_TRUE(preview->AddComponent(hook));
     std::function<void()> act;
     switch (k.road) {
