@@ -132,10 +132,12 @@ TEST(PluginManager, UnloadingSurvivesReportCallbacksThatChangeWhatItWalks) {
     ASSERT_NE(Vision::Plugins.LoadEnginePlugin(QV_TEST_PLUGIN), nullptr) << c.name;
     VType* componentType = VType::FindType("TestPluginComponent");
     ASSERT_NE(componentType, nullptr) << c.name;
-    std::vector<VisBaseEntity_cl*> hosts;
+    // The host entities are reached by weak reference: a level change asked for at a call out
+    // takes them at the next safe point.
+    std::vector<VisBaseEntityWeakRef> hosts;
     if (c.components) {
       for (int i = 0; i < 2; ++i) {
-        hosts.push_back(Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(0, 0, 0)));
+        hosts.emplace_back(Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(0, 0, 0)));
         ASSERT_TRUE(hosts.back()->AddComponent(static_cast<IVObjectComponent*>(componentType->CreateInstance()))) << c.name;
       }
     } else {
@@ -144,7 +146,8 @@ TEST(PluginManager, UnloadingSurvivesReportCallbacksThatChangeWhatItWalks) {
     }
     WarningAction w{c.heard, [&] {
                       if (c.components) {
-                        for (VisBaseEntity_cl* h : hosts) h->RemoveComponentsOfType(componentType);
+                        for (const VisBaseEntityWeakRef& h : hosts)
+                          if (h.Get()) h->RemoveComponentsOfType(componentType);
                       } else {
                         for (int i = 0; i < 100; ++i) Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(0, 0, 0));
                       }
@@ -156,7 +159,10 @@ TEST(PluginManager, UnloadingSurvivesReportCallbacksThatChangeWhatItWalks) {
     EXPECT_EQ((int)Vision::Error.GetWarnings().size(), c.warnings) << c.name;
     EXPECT_EQ(CountEntitiesOfClass("VisBaseEntity_cl"), c.hostEntities) << c.name;
     EXPECT_EQ(Vision::Game.GetEntityCount(), c.hostEntities) << c.name;
-    for (VisBaseEntity_cl* h : hosts) EXPECT_EQ(h->GetComponentCount(), 0) << c.name;
+    for (const VisBaseEntityWeakRef& h : hosts) {
+      ASSERT_NE(h.Get(), nullptr) << c.name;
+      EXPECT_EQ(h->GetComponentCount(), 0) << c.name;
+    }
   }
 }
 
