@@ -20,7 +20,7 @@ VisParticleEffect_cl::VisParticleEffect_cl(VisParticleEffectFile_cl* pFile, cons
 
 VisParticleEffect_cl::~VisParticleEffect_cl() {
   // Components (decal registrations and the like) leave before the groups go.
-  RemoveAllComponents();
+  RemoveAllComponentsAtEnd();
   for (ParticleGroupBasePtr& g : m_Groups)
     if (g) g->SetParentEffect(nullptr);
 }

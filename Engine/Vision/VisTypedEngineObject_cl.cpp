@@ -1,6 +1,7 @@
 #include "Vision/VisTypedEngineObject_cl.h"
 
 #include <algorithm>
+#include <exception>
 #include <strings.h>
 
 #include "Base/VCallHold.h"
@@ -23,7 +24,7 @@ void VisTypedEngineObject_cl::VariableOwnerBridge::OnVariableValueChanged(VisVar
 
 VisTypedEngineObject_cl::~VisTypedEngineObject_cl() {
   ClearWeakReferences();
-  RemoveAllComponents();
+  RemoveAllComponentsAtEnd();
   // Messages posted to this object die with it.
   if (VisGame_cl::IsAlive()) Vision::Game.RemovePostMsg(this);
 }
@@ -107,6 +108,33 @@ void VisTypedEngineObject_cl::RemoveAllComponents() {
   // As above (the destructor's call holds nothing: nobody holds the object any more).
   VCallHold<VisTypedEngineObject_cl> hold(this);
   while (!m_Components.empty()) RemoveComponent(m_Components.back().GetPtr());
+}
+
+namespace {
+// A component's exception at its object's destruction, reported. A report callback that
+// throws in turn is not heard from there either.
+void ReportThrowAtEnd(const char* componentName, const char* objectName, const char* what) noexcept {
+  try {
+    Vision::Error.Warning("Component '%s' threw as it came off its destroyed object '%s': %s", componentName, objectName, what);
+  } catch (...) {
+  }
+}
+}  // namespace
+
+void VisTypedEngineObject_cl::RemoveAllComponentsAtEnd() noexcept {
+  while (!m_Components.empty()) {
+    // The names are read before the component hears: it may be gone when its exception arrives.
+    IVObjectComponent* component = m_Components.back().GetPtr();
+    const char* componentName = component->GetTypeId()->GetName();
+    const char* objectName = GetTypeId()->GetName();
+    try {
+      RemoveComponent(component);
+    } catch (const std::exception& e) {
+      ReportThrowAtEnd(componentName, objectName, e.what());
+    } catch (...) {
+      ReportThrowAtEnd(componentName, objectName, "an exception of no standard type");
+    }
+  }
 }
 
 IVObjectComponent* VisTypedEngineObject_cl::GetComponent(int i) const {

@@ -113,6 +113,11 @@ class VISION_APIFUNC VisTypedEngineObject_cl : public VTypedObject, public VRefC
     VisTypedEngineObject_cl* m_pObject;
   };
 
+  // RemoveAllComponents for a destructor: a component that throws as it hears that it lost
+  // its owner cannot pass the exception on from there (it would end the program). The
+  // exception is reported as a warning and the other components come off all the same.
+  void RemoveAllComponentsAtEnd() noexcept;
+
   std::vector<IVObjectComponentPtr> m_Components;
   unsigned int m_iObjectFlags = 0;
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Base/VBaseLog.h"
+#include "Base/VDispatch.h"
 #include "Base/VFileAccessManager.h"
 #include "EventObjects/VEventBatchReader.h"
 #include "Plugin/CDebugLog.h"
@@ -25,6 +26,10 @@ bool VEventObjectResource::Unload() {
 }
 
 bool VEventObjectResource::Reload() {
+  // The reading's warnings and log lines are calls out, where a host may let go of this
+  // resource (every resource let go of, a purge): it lives until its tables are filled or
+  // emptied.
+  VCallOutScope<VEventObjectResource> scope(this);
   ClearTables();
   const char* name = GetFilename();
   // "\Maps\A.vbatch" is read as "Maps\A.vbatch"; a network path "\\host\..." stays whole.

@@ -16,6 +16,8 @@ class VEventObjectResource : public VBaseResourceLump {
   // Reads the file afresh into empty tables. A name that begins with one "\" or
   // "/" is read without it. False, with every table empty, when the file cannot
   // be read. (The manager calls it through DoReload, which keeps the loaded flag.)
+  // The reading's warnings and log lines are calls out: the resource holds itself
+  // across them, so a host that lets go of it there frees it once the reload is over.
   bool Reload() override;
   // Releases every record and every copy; all tables are empty afterwards.
   bool Unload() override;

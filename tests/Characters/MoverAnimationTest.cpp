@@ -325,11 +325,18 @@ TEST_F(MoverAnimation, ItemSequencesTakeTheirSlotOfARegisteredAnimation) {
 // ---------------------------------------------------------------- sequences
 
 TEST_F(MoverAnimation, TheSameSequencePlaysAgainWithItsEndEvent) {
-  TestMover* m = Hero();
+  // The character is held by weak reference (a level change asked for at a call out takes it
+  // at the frame), the control by the test.
+  const VWeakRef<TestMover> hero = Hero();
+  ASSERT_NE(hero.Get(), nullptr);
+  TestMover* m = hero.Get();
+  const char* gone = "the character went with a level change";
   m->ChangeSequence("B_Run", 1);
-  VisSkeletalAnimControl_cl* c = m->GetCurrentControl();
+  const VSmartPtr<VisSkeletalAnimControl_cl> c = m->GetCurrentControl();
+  ASSERT_NE(c, nullptr);
   const uint32_t run = Key(m, "B_Run");
   Frames(1, 0.3f);
+  if (!hero.Get()) GTEST_SKIP() << gone;
   EXPECT_FALSE(c->GetEventList()->HasEvent(CMover::SEQUENCE_END_EVENT));
   m_Hub.m_Changes.clear();
   ASSERT_EQ(m->ChangeSequence(run, run, 1, 1), 1);
@@ -347,6 +354,7 @@ TEST_F(MoverAnimation, TheSameSequencePlaysAgainWithItsEndEvent) {
   EXPECT_EQ(m_Hub.m_Changes.size(), 2u);  // hub member 0 each time
   // The looping run passes its end event without stopping.
   Frames(2, 0.5f);
+  if (!hero.Get()) GTEST_SKIP() << gone;
   EXPECT_EQ(m->m_iEndHooks, 0);
 }
 

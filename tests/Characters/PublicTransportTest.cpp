@@ -325,14 +325,18 @@ TEST_F(Carrier, APreviewTakenAwayByWhatHearsItsMoveIsTouchedNoMore) {
     SCOPED_TRACE(k.name);
     camera->SetPosition(away);
     auto* c = new VPublicTransport_cl();
-    c->AddRef();
+    // The test's reference: let go of where the case does, or when an assertion ends it.
+    VSmartPtr<VPublicTransport_cl> held(c);
     VWeakRef<VPublicTransport_cl> carrier(c);
     c->SetPlayTime(1.0f);
     c->Play("paths.", "Line");
     VisBaseEntity_cl* preview = c->GetPreviewEntity();
     ASSERT_NE(preview, nullptr);
     VWeakRef<VisBaseEntity_cl> previewRef(preview);
-    auto* hook = new MoveHook();
+    // Held by the test: a level change asked for at a call out takes the preview with its
+    // components at the frame, and the case still reads the moves the hook heard.
+    const VSmartPtr<MoveHook> heldHook = new MoveHook();
+    MoveHook* const hook = heldHook;
     ASSERT_TRUE(preview->AddComponent(hook));
     std::function<void()> act;
     switch (k.road) {
@@ -348,7 +352,7 @@ TEST_F(Carrier, APreviewTakenAwayByWhatHearsItsMoveIsTouchedNoMore) {
         act = [c] { c->Play("paths.", "Turn"); };
         break;
       case Road::CARRIER_DESTROYED:
-        act = [c] { c->Release(); };
+        act = [&held] { held = nullptr; };
         break;
     }
     if (k.atMove == 2) hook->m_OnMove = [hook, act] { hook->m_OnMove = act; };
@@ -380,7 +384,7 @@ TEST_F(Carrier, APreviewTakenAwayByWhatHearsItsMoveIsTouchedNoMore) {
         EXPECT_EQ(previewRef.Get(), nullptr);  // the carrier removed its preview
         break;
     }
-    if (carrier.Get()) c->Release();
+    held = nullptr;
     Vision::RunFrame(0.1f);
     EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
   }

@@ -175,7 +175,8 @@ TEST_F(EventResourceTest, IdentifiersThatWouldOverflowAreSkipped) {
 
 TEST_F(EventResourceTest, UnloadEmptiesAndReloadStartsFromEmptyTables) {
   Write("R.vbatch", Batch(Box(1, 1, "Common") + Box(2, 2, "Normal")));
-  VEventObjectResource* r = Manager().LoadEventObjectFile(Path("R.vbatch").c_str());
+  // Held: the unload and the reloads call out, where a host may let go of every resource.
+  const VEventObjectResourcePtr r = Manager().LoadEventObjectFile(Path("R.vbatch").c_str());
   ASSERT_TRUE(r);
   auto first = Keys(r->GetLevelInfoTable(0, true, 2));
   ASSERT_EQ(first.size(), 2u);

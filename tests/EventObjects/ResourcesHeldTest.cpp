@@ -4,6 +4,7 @@
 // resource that went.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -165,6 +166,57 @@ TEST_F(EventBatchResources, TheLevelTableIsMadeBeforeItsLogLinesReachTheHost) {
       EXPECT_EQ(Manager().GetResourceCount(), 0);  // the batch went at the host's call
     }
     held = nullptr;
+    Manager().DeleteAllResources();
+  }
+}
+
+namespace {
+// What the host does at the first warning of a batch's reading (the file went bad or away),
+// only the manager holding the batch.
+struct ReloadHostCase {
+  const char* name;
+  const char* text;  // what the file holds now; null: the file is gone
+  void (*act)();
+  bool staysListed;  // the batch is in use while the host acts: a purge leaves it listed
+};
+
+const ReloadHostCase kReloadHostCases[] = {
+    {"a file that is not well-formed, every batch let go of", "<root>",
+     [] { VEventObjectResourceManager::GlobalManager().DeleteAllResources(); }, false},
+    {"a file that is not well-formed, a purge", "<root>", [] { PurgeAllResources(); }, true},
+    {"a file that went away, every batch let go of", nullptr,
+     [] { VEventObjectResourceManager::GlobalManager().DeleteAllResources(); }, false},
+    {"a file that went away, a purge", nullptr, [] { PurgeAllResources(); }, true},
+};
+}  // namespace
+
+// A batch read again whose file went bad or away warns and logs as it reads. A host that
+// lets go of every batch or purges there leaves the reload going on with its batch: the
+// tables are emptied, the answer is false, and a batch let go of goes once the reload is
+// over.
+TEST_F(EventBatchResources, AReloadHoldsItsBatchAcrossTheWarningsOfItsReading) {
+  for (const ReloadHostCase& k : kReloadHostCases) {
+    SCOPED_TRACE(k.name);
+    Write("R.vbatch", "<root><Batchs eventtype=\"EventBox\">" + Box(1, 1) + Box(2, 2) +
+                          "</Batchs><Batchs eventtype=\"EventPoint\"></Batchs></root>");
+    VEventObjectResource* r = nullptr;
+    {
+      const VSmartPtr<VEventObjectResource> loaded = Manager().LoadEventObjectFile("R.vbatch");
+      ASSERT_NE(loaded, nullptr);
+      ASSERT_EQ(loaded->GetIDTable().size(), 2u);
+      r = loaded;
+    }  // only the manager holds it now
+    if (k.text) Write("R.vbatch", k.text);
+    else ASSERT_EQ(std::remove(m_dir.File("R.vbatch").c_str()), 0);
+    ReportCallOut host(k.act);
+    EXPECT_FALSE(r->Reload());
+    EXPECT_EQ(host.Runs(), 1);
+    if (k.staysListed) {
+      ASSERT_EQ(Manager().FindResource("R.vbatch"), r);
+      EXPECT_TRUE(r->GetIDTable().empty());
+    } else {
+      EXPECT_EQ(Manager().GetResourceCount(), 0);  // the batch went after its reload
+    }
     Manager().DeleteAllResources();
   }
 }

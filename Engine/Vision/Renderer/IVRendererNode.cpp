@@ -62,7 +62,7 @@ void IVRendererNode::SetScreenQuadSize(int width, int height) {
 
 IVRendererNode::~IVRendererNode() {
   if (auto* nodes = g_LiveNodes.Get()) nodes->erase(this);
-  RemoveAllComponents();
+  RemoveAllComponentsAtEnd();
 }
 
 void IVRendererNode::InitializeRenderer() {

@@ -34,7 +34,7 @@ VisLightSource_cl::VisLightSource_cl(VisLightSourceType_e type) : m_eType(type) 
 
 VisLightSource_cl::~VisLightSource_cl() {
   if (auto* lights = g_Lights.Get()) std::erase(*lights, this);
-  RemoveAllComponents();
+  RemoveAllComponentsAtEnd();
 }
 
 const std::vector<VisLightSource_cl*>& VisLightSource_cl::GetAllLights() {

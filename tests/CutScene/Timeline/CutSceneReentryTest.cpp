@@ -321,15 +321,19 @@ TEST_F(CutSceneReentry, EachClipIsHandedThePlayerAsItIsAtItsCall) {
         cs.GetGroupVec()[0]->AddClip(sameGroup);
         cs.GetGroupVec()[1]->AddClip(nextGroup);
         cs.SetPlayer(player);
+        // The entities are reached through their weak references: a level change asked for
+        // at a call out before the request may have taken them already.
         HostAction act(Hub().OnMuteBGM, [&] {
           switch (c.takeaway) {
             case Takeaway::NOTHING: break;
-            case Takeaway::REMOVE: player->Remove(); break;
+            case Takeaway::REMOVE:
+              if (VisBaseEntity_cl* p = heldPlayer.Get()) p->Remove();
+              break;
             case Takeaway::REMOVE_AND_DISPOSE:
-              player->Remove();
+              if (VisBaseEntity_cl* p = heldPlayer.Get()) p->Remove();
               Vision::Game.DisposeRemovedEntities();
               break;
-            case Takeaway::NAME_ANOTHER: cs.SetPlayer(other); break;
+            case Takeaway::NAME_ANOTHER: cs.SetPlayer(heldOther.Get()); break;
             case Takeaway::NAME_NONE: cs.SetPlayer(nullptr); break;
           }
         });

@@ -1,5 +1,15 @@
 #include "VisionTestSupport.h"
 
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "EnginePlugin/VisParticleEffectFile_cl.h"
+#include "EnginePlugin/VisParticleEffect_cl.h"
+#include "EnginePlugin/VisParticleGroupManager_cl.h"
+#include "Vision/Renderer/VisLightSource_cl.h"
+
 TEST_F(EngineTest, ComponentsAttachDetachAndAreFoundByType) {
   TestEntity* e = Create("E");
   VSmartPtr<TestComponent> c = new TestComponent;
@@ -57,4 +67,63 @@ TEST_F(EngineTest, DisposedEntityReleasesItsComponentsAfterDeInit) {
   Vision::RunFrame(0.0f);
   EXPECT_EQ(TestComponent::s_iAlive, 0);
   EXPECT_EQ(TestEntity::s_iAlive, 0);
+}
+
+namespace {
+// A component that records its owners and, when it throws, throws as it loses its owner.
+struct OwnerRecorder : IVObjectComponent {
+  explicit OwnerRecorder(bool throws) : m_bThrows(throws) {}
+  void SetOwner(VisTypedEngineObject_cl* pOwner) override {
+    IVObjectComponent::SetOwner(pOwner);
+    m_Owners.push_back(pOwner);
+    if (!pOwner && m_bThrows) throw std::runtime_error("component failed");
+  }
+  bool m_bThrows;
+  std::vector<VisTypedEngineObject_cl*> m_Owners;
+};
+}  // namespace
+
+// An object whose components are still on when its last reference goes takes them off in its
+// destructor. A component that throws there cannot pass the exception on (the program would
+// end): the engine reports it and takes the other components off all the same.
+TEST_F(EngineTest, AComponentThrowingAsItsDestroyedObjectLetsItGoIsReported) {
+  VisParticleEffectFilePtr file = new VisParticleEffectFile_cl();
+  const std::string text = "<ParticleEffect><Group lifetime='1'/></ParticleEffect>";
+  ASSERT_TRUE(file->ParseText(text.data(), text.size()));
+  file->SetLoaded(true);
+  struct Case {
+    const char* name;
+    std::function<VSmartPtr<VisTypedEngineObject_cl>()> make;  // held by the test alone
+  } cases[] = {
+      {"a particle effect taken out of its manager without disposal",
+       [&] {
+         VisParticleEffectPtr e = file->CreateParticleEffectInstance(hkvVec3(), hkvVec3(), 0);
+         VisParticleGroupManager_cl::GlobalManager().RemoveEffect(e);
+         return VSmartPtr<VisTypedEngineObject_cl>(e);
+       }},
+      {"a light never disposed of", [] { return VSmartPtr<VisTypedEngineObject_cl>(new VisLightSource_cl(VIS_LIGHT_POINT)); }},
+      {"a component holding components", [] { return VSmartPtr<VisTypedEngineObject_cl>(new OwnerRecorder(false)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VSmartPtr<VisTypedEngineObject_cl> object = c.make();
+    ASSERT_NE(object, nullptr);
+    ASSERT_EQ(object->GetRefCount(), 1);
+    VisTypedEngineObject_cl* const at = object.GetPtr();
+    VSmartPtr<OwnerRecorder> before = new OwnerRecorder(false), throwing = new OwnerRecorder(true), after = new OwnerRecorder(false);
+    // Taken off from the last: the ones before and after the throwing component.
+    ASSERT_TRUE(object->AddComponent(before));
+    ASSERT_TRUE(object->AddComponent(throwing));
+    ASSERT_TRUE(object->AddComponent(after));
+    Vision::Error.ClearRecords();
+    object = nullptr;  // destroyed
+    for (const OwnerRecorder* r : {before.GetPtr(), throwing.GetPtr(), after.GetPtr()}) {
+      EXPECT_EQ(r->m_Owners, (std::vector<VisTypedEngineObject_cl*>{at, nullptr}));
+      EXPECT_EQ(r->GetOwner(), nullptr);
+      EXPECT_EQ(r->GetRefCount(), 1);  // the test's alone
+    }
+    ASSERT_EQ(Vision::Error.GetWarnings().size(), 1u);
+    EXPECT_NE(Vision::Error.GetWarnings()[0].find("threw as it came off its destroyed object"), std::string::npos);
+    EXPECT_NE(Vision::Error.GetWarnings()[0].find("component failed"), std::string::npos);
+  }
 }

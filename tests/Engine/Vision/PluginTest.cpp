@@ -59,8 +59,23 @@ TEST(PluginManager, FailuresAreReportedWithAClearTextAndLeaveNothingLoaded) {
   EXPECT_EQ(Vision::Plugins.LoadEnginePlugin(nullptr), nullptr);
 }
 
+namespace {
+// Stops the engine a test started, with any plug-in still loaded, however the test ends
+// (an assertion that fails, a host's action that changed what it checks).
+struct EngineStop {
+  EngineStop() = default;
+  EngineStop(const EngineStop&) = delete;
+  EngineStop& operator=(const EngineStop&) = delete;
+  ~EngineStop() {
+    Vision::Plugins.UnloadAllEnginePlugins();
+    Vision::DeInit();
+  }
+};
+}  // namespace
+
 TEST(PluginManager, EntitiesOfAPluginClassGoWithThePlugin) {
   ASSERT_TRUE(Vision::Init());
+  const EngineStop stop;
   ASSERT_NE(Vision::Plugins.LoadEnginePlugin(QV_TEST_PLUGIN), nullptr);
   VisBaseEntity_cl* e = Vision::Game.CreateEntity("TestPluginEntity", hkvVec3(0, 0, 0));
   ASSERT_NE(e, nullptr);
@@ -70,7 +85,6 @@ TEST(PluginManager, EntitiesOfAPluginClassGoWithThePlugin) {
   EXPECT_EQ(Vision::Game.GetEntityCount(), 1);
   ASSERT_EQ(Vision::Error.GetWarnings().size(), 1u);
   EXPECT_THAT(Vision::Error.GetWarnings()[0], ::testing::HasSubstr("TestPluginEntity"));
-  Vision::DeInit();
 }
 
 namespace {
@@ -114,13 +128,16 @@ TEST(PluginManager, UnloadingSurvivesReportCallbacksThatChangeWhatItWalks) {
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(Vision::Init());
+    const EngineStop stop;
     ASSERT_NE(Vision::Plugins.LoadEnginePlugin(QV_TEST_PLUGIN), nullptr) << c.name;
     VType* componentType = VType::FindType("TestPluginComponent");
     ASSERT_NE(componentType, nullptr) << c.name;
-    std::vector<VisBaseEntity_cl*> hosts;
+    // The host entities are reached by weak reference: a level change asked for at a call out
+    // takes them at the next safe point.
+    std::vector<VisBaseEntityWeakRef> hosts;
     if (c.components) {
       for (int i = 0; i < 2; ++i) {
-        hosts.push_back(Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(0, 0, 0)));
+        hosts.emplace_back(Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(0, 0, 0)));
         ASSERT_TRUE(hosts.back()->AddComponent(static_cast<IVObjectComponent*>(componentType->CreateInstance()))) << c.name;
       }
     } else {
@@ -129,7 +146,8 @@ TEST(PluginManager, UnloadingSurvivesReportCallbacksThatChangeWhatItWalks) {
     }
     WarningAction w{c.heard, [&] {
                       if (c.components) {
-                        for (VisBaseEntity_cl* h : hosts) h->RemoveComponentsOfType(componentType);
+                        for (const VisBaseEntityWeakRef& h : hosts)
+                          if (h.Get()) h->RemoveComponentsOfType(componentType);
                       } else {
                         for (int i = 0; i < 100; ++i) Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(0, 0, 0));
                       }
@@ -141,8 +159,10 @@ TEST(PluginManager, UnloadingSurvivesReportCallbacksThatChangeWhatItWalks) {
     EXPECT_EQ((int)Vision::Error.GetWarnings().size(), c.warnings) << c.name;
     EXPECT_EQ(CountEntitiesOfClass("VisBaseEntity_cl"), c.hostEntities) << c.name;
     EXPECT_EQ(Vision::Game.GetEntityCount(), c.hostEntities) << c.name;
-    for (VisBaseEntity_cl* h : hosts) EXPECT_EQ(h->GetComponentCount(), 0) << c.name;
-    Vision::DeInit();
+    for (const VisBaseEntityWeakRef& h : hosts) {
+      ASSERT_NE(h.Get(), nullptr) << c.name;
+      EXPECT_EQ(h->GetComponentCount(), 0) << c.name;
+    }
   }
 }
 
@@ -151,6 +171,7 @@ TEST(PluginManager, UnloadingSurvivesReportCallbacksThatChangeWhatItWalks) {
 // stay until the host asks again outside.
 TEST(PluginManager, UnloadingAllFromInsideACallOutStopsAtTheFirstRefusal) {
   ASSERT_TRUE(Vision::Init());
+  const EngineStop stop;
   ASSERT_NE(Vision::Plugins.LoadEnginePlugin(QV_TEST_PLUGIN), nullptr);
   // A second refusal would be the same one again: the callback ends the loop with an
   // exception instead of letting it run on.
@@ -174,5 +195,4 @@ TEST(PluginManager, UnloadingAllFromInsideACallOutStopsAtTheFirstRefusal) {
   EXPECT_NE(Vision::Plugins.FindPlugin("TestPlugin"), nullptr);
   Vision::Plugins.UnloadAllEnginePlugins();
   EXPECT_EQ(Vision::Plugins.FindPlugin("TestPlugin"), nullptr);
-  Vision::DeInit();
 }

@@ -329,8 +329,11 @@ TEST_F(AnimLayer, FinalResultCustomBonesAndObjectSpace) {
 }
 
 TEST_F(AnimLayer, TransitionTableAndStateMachineBlend) {
-  VDynamicMesh* mesh = Mesh();
-  VTransitionTable* table = VTransitionManager::GlobalManager().LoadTransitionTable(mesh, "Small.vTransition");
+  // What the test loads it holds: the loads call out, and a purge or a deletion of every
+  // resource there frees what only its manager holds.
+  const VSmartPtr<VDynamicMesh> mesh = Mesh();
+  ASSERT_NE(mesh, nullptr);
+  const VSmartPtr<VTransitionTable> table = VTransitionManager::GlobalManager().LoadTransitionTable(mesh, "Small.vTransition");
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(VTransitionManager::GlobalManager().LoadTransitionTable(mesh, "Small.vTransition"), table);
   EXPECT_EQ(table->GetSequenceDef("Attack")->m_iEndOfAnimationType, 2);
@@ -340,8 +343,12 @@ TEST_F(AnimLayer, TransitionTableAndStateMachineBlend) {
   VSmartPtr<VTransitionStateMachine> sm = new VTransitionStateMachine();
   EventLog log;
   ASSERT_TRUE(sm->Init(mesh->GetSkeleton(), table, &log));
-  VisSkeletalAnimSequence_cl* stand = Seq("Stand.anim", "Stand");
-  VisSkeletalAnimSequence_cl* run = Seq("Run.anim", "Run");
+  const VSmartPtr<VisAnimSequenceSet_cl> standSet = VisAnimSequenceSetManager_cl::GlobalManager().LoadAnimSequenceSet("Stand.anim");
+  const VSmartPtr<VisAnimSequenceSet_cl> runSet = VisAnimSequenceSetManager_cl::GlobalManager().LoadAnimSequenceSet("Run.anim");
+  ASSERT_NE(standSet, nullptr);
+  ASSERT_NE(runSet, nullptr);
+  auto* stand = static_cast<VisSkeletalAnimSequence_cl*>(standSet->GetSequence("Stand", VIS_MODELANIM_SKELETAL));
+  auto* run = static_cast<VisSkeletalAnimSequence_cl*>(runSet->GetSequence("Run", VIS_MODELANIM_SKELETAL));
   ASSERT_TRUE(sm->SetState(stand));
   VisSkeletalAnimControl_cl* first = sm->GetActiveControl();
   EXPECT_EQ(first->GetAnimSequence(), stand);
