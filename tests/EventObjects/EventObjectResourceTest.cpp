@@ -91,7 +91,7 @@ TEST_F(EventResourceTest, LevelTablesMergeCommonAndTheMaskLayers) {
   // m_ID 7 on Common and on Stage02; m_ID 8 on Normal and on Expert; m_ID 9 without a layer; m_ID 10 on Stage25.
   Write("L.vbatch", Batch(Box(7, 7, "Common") + Box(7, 600007, "Stage02") + Box(8, 200008, "Normal") +
                           Box(8, 400008, "Expert") + Box(9, 9, "Nowhere") + Box(10, 2900010, "Stage25")));
-  VEventObjectResource* r = Manager().LoadEventObjectFile(Path("L.vbatch").c_str());
+  const VEventObjectResourcePtr r = Manager().LoadEventObjectFile(Path("L.vbatch").c_str());
   ASSERT_TRUE(r);
   ASSERT_EQ(r->GetIDTable().size(), 6u);
   using K = std::set<std::tuple<int, int, int>>;
@@ -120,7 +120,7 @@ TEST_F(EventResourceTest, LargeLevelTablesKeepTheWinnerOfEachIdentifier) {
              "\"/><m_iGenerateID value=\"" + std::to_string(((i * 7919) % 900) * 3 - 1000) + "\"/><iLayerBitmask value=\"" +
              kLayers[(i * 5 / 3) % 6] + "\"/><m_fRotation value=\"" + std::to_string(i) + "\"/></B>";
   Write("Many.vbatch", Batch(boxes));
-  VEventObjectResource* r = Manager().LoadEventObjectFile(Path("Many.vbatch").c_str());
+  const VEventObjectResourcePtr r = Manager().LoadEventObjectFile(Path("Many.vbatch").c_str());
   ASSERT_TRUE(r);
   ASSERT_EQ(r->GetIDTable().size(), 900u);
   for (int level : {0, 3, 27})
@@ -153,7 +153,7 @@ TEST_F(EventResourceTest, LargeLevelTablesKeepTheWinnerOfEachIdentifier) {
 
 TEST_F(EventResourceTest, LevelsOutsideTheTablesAnswerEmptyWithALogLine) {
   Write("L.vbatch", Batch(Box(1, 1, "Common")));
-  VEventObjectResource* r = Manager().LoadEventObjectFile(Path("L.vbatch").c_str());
+  const VEventObjectResourcePtr r = Manager().LoadEventObjectFile(Path("L.vbatch").c_str());
   ASSERT_TRUE(r);
   for (int level : {-1, 28, 1000, -2147483647 - 1}) {
     m_log.Clear();
@@ -165,7 +165,7 @@ TEST_F(EventResourceTest, LevelsOutsideTheTablesAnswerEmptyWithALogLine) {
 
 TEST_F(EventResourceTest, IdentifiersThatWouldOverflowAreSkipped) {
   Write("L.vbatch", Batch(Box(2147483647, 1, "Common") + Box(5, 2, "Common")));
-  VEventObjectResource* r = Manager().LoadEventObjectFile(Path("L.vbatch").c_str());
+  const VEventObjectResourcePtr r = Manager().LoadEventObjectFile(Path("L.vbatch").c_str());
   ASSERT_TRUE(r);
   const VEventInfoTable& t = r->GetLevelInfoTable(0, true, 1);
   ASSERT_EQ(t.size(), 1u);
