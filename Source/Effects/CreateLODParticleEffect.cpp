@@ -58,7 +58,9 @@ VisParticleEffect_cl* CreateLODParticleEffect(const hkvVec3& vPos, VisParticleEf
   if (bCheckGroupCount && manager.GetParticleGroupCount() > PARTICLE_GROUP_CAP) return nullptr;
   const float visible = settings.m_fVisibleDistance;
   if (bCheckVisibleDistance && !(distanceSquared <= visible * visible)) return nullptr;
-  VisParticleEffect_cl* effect = pFile->CreateParticleEffectInstance(vPos, vOrientation, uiRandomSeed, lod);
+  // Held: its decal component joins it below (a call out), where the host may remove every
+  // particle effect. One removed there is not answered.
+  const VisParticleEffectPtr effect = pFile->CreateParticleEffectInstance(vPos, vOrientation, uiRandomSeed, lod);
   if (!effect) return nullptr;
   for (int i = 0; i < effect->GetParticleGroupCount(); ++i) {
     ParticleGroupBase_cl* group = effect->GetParticleGroup(i);
@@ -75,5 +77,6 @@ VisParticleEffect_cl* CreateLODParticleEffect(const hkvVec3& vPos, VisParticleEf
       break;
     }
   }
-  return effect;
+  // Otherwise its manager lists it, and it outlives this hold.
+  return effect->IsDisposed() ? nullptr : effect.GetPtr();
 }

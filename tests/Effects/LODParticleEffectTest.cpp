@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "Components/DecalParticle/DecalParticleComponent.h"
 #include "Components/DecalParticle/DecalParticleManager.h"
+#include "Base/VDispatch.h"
 #include "Effects/CreateLODParticleEffect.h"
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
 #include "Plugin/SystemOption.h"
@@ -80,6 +82,71 @@ TEST_F(LODParticleTest, DecalWordGivesADecalComponent) {
     ASSERT_TRUE(e);
     EXPECT_EQ(e->GetComponentOfType<DecalParticleComponent>() != nullptr, c.decal) << c.name;
   }
+}
+
+#ifdef QV_CALL_OUT_SWEEP
+namespace {
+// The host removes every particle effect at the next call out of a component joining an
+// object (heard where the engine marks it); the hook in place before goes on hearing all.
+class RemoveEffectsAsAComponentJoins {
+ public:
+  RemoveEffectsAsAComponentJoins() : m_Previous(VCallOutSweep::GetHook()) {
+    s_pActive = this;
+    VCallOutSweep::SetHook(&Heard);
+  }
+  ~RemoveEffectsAsAComponentJoins() {
+    VCallOutSweep::SetHook(m_Previous);
+    s_pActive = nullptr;
+  }
+  RemoveEffectsAsAComponentJoins(const RemoveEffectsAsAComponentJoins&) = delete;
+  RemoveEffectsAsAComponentJoins& operator=(const RemoveEffectsAsAComponentJoins&) = delete;
+  int Runs() const { return m_iRuns; }
+
+ private:
+  static void Heard(const VCallOutPlace& place) {
+    RemoveEffectsAsAComponentJoins* self = s_pActive;
+    if (self->m_Previous) self->m_Previous(place);
+    if (self->m_iRuns > 0 || std::string(place.m_szFunction) != "AddComponent") return;
+    ++self->m_iRuns;
+    VisParticleGroupManager_cl::GlobalManager().RemoveAll();
+  }
+  static inline RemoveEffectsAsAComponentJoins* s_pActive = nullptr;
+  VCallOutSweep::Hook m_Previous;
+  int m_iRuns = 0;
+};
+}  // namespace
+#endif
+
+// The decal component joins the effect as it is made: a host that removes every particle
+// effect there gets none (before, the effect freed under it was answered).
+TEST_F(LODParticleTest, AnEffectRemovedAsItsDecalComponentJoinsIsNotAnswered) {
+#ifndef QV_CALL_OUT_SWEEP
+  GTEST_SKIP() << "the engine lets a test hear its calls out in the sanitizer tree only";
+#else
+  VLODParticleSettings s;
+  for (bool removed : {true, false}) {
+    VisParticleEffectFilePtr file = MakeFile({"fx_decal"});
+    VisParticleEffect_cl* e = nullptr;
+    int runs = 0;
+    if (removed) {
+      RemoveEffectsAsAComponentJoins host;
+      e = CreateLODParticleEffect(hkvVec3(), file, hkvVec3(), 0, false, false, s);
+      runs = host.Runs();
+    } else {
+      e = CreateLODParticleEffect(hkvVec3(), file, hkvVec3(), 0, false, false, s);
+    }
+    EXPECT_EQ(runs, removed ? 1 : 0);
+    if (removed) {
+      EXPECT_EQ(e, nullptr);
+      EXPECT_EQ(VisParticleGroupManager_cl::GlobalManager().GetEffectCount(), 0);
+    } else {
+      ASSERT_NE(e, nullptr);
+      EXPECT_NE(e->GetComponentOfType<DecalParticleComponent>(), nullptr);
+      EXPECT_EQ(VisParticleGroupManager_cl::GlobalManager().GetEffectCount(), 1);
+    }
+    VisParticleGroupManager_cl::GlobalManager().RemoveAll();
+  }
+#endif
 }
 
 TEST_F(LODParticleTest, SettingsFollowTheGraphicsOptionsAndTheMainCamera) {
