@@ -127,8 +127,14 @@ bool VRenderTargetObjectManager::Init() {
   m_bInitialized = true;
   // A host that hears the line may end the manager (DestroyInstance): it goes once the line
   // is out, and nothing of it is touched afterwards.
+  // A listener that throws there passes its exception on; the line's call out ends all the same.
   ++m_iCallsOut;
-  CDebugLog::GetInstance()->ShowLog(2, "'Init' function of class 'VRenderTargetObjectManager' has been called.");
+  try {
+    CDebugLog::GetInstance()->ShowLog(2, "'Init' function of class 'VRenderTargetObjectManager' has been called.");
+  } catch (...) {
+    EndCallOut();
+    throw;
+  }
   EndCallOut();
   return true;
 }

@@ -4,6 +4,8 @@
 // colour, the rest the clear colour); the manager's initialisation and teardown by
 // every road, the lock switch, refused and failing writes, and re-entry from a draw.
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 #include <png.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -551,6 +553,20 @@ TEST_F(Capture, TheManagerEndedDuringItsCaptureFinishesItAndGoes) {
 // the plug-in, on the first use and when a manager left uninitialised by a capture is set up
 // again. The manager ended goes whole, off the engine's callbacks, and GetInstance answers a
 // manager that is initialised and captures.
+// A host whose listener throws at the set-up's line gets the exception; the manager is
+// not left counted busy, so ending it deletes it (a leak before).
+TEST_F(Capture, AHostThrowingAtTheSetUpsLineLeavesAManagerThatGoesWhenEnded) {
+  {
+    ReportCallOut host([] { throw std::runtime_error("the host's listener"); },
+                       "'Init' function of class 'VRenderTargetObjectManager' has been called.");
+    EXPECT_THROW(VRenderTargetObjectManager::GetInstance(), std::runtime_error);
+    EXPECT_EQ(host.Runs(), 1);
+  }
+  ASSERT_TRUE(VRenderTargetObjectManager::HasInstance());
+  VRenderTargetObjectManager::DestroyInstance();
+  EXPECT_FALSE(VRenderTargetObjectManager::HasInstance());
+}
+
 TEST_F(Capture, GetInstanceAnswersAnInitialisedManagerAfterTheHostEndedOneAtItsSetUpsLine) {
   auto* hero = Entity<CMover>("CMover", "Character\\Hero.model", 60, hkvVec3(800, 0, 0));
   struct Road {
