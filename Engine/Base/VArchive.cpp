@@ -248,8 +248,11 @@ void VArchive::WriteObject(const VTypedObject* pObj) {
   if (m_eMode != Mode::Saving) return;
   // Serialize is not const in the engine's interface; saving does not change the object.
   {
-    VDispatchScope call;  // the object's own code
+    // The object's own code: the sweeps hear it as that code ends (nobody holds the object
+    // for the call, and its code cannot take it away before it runs).
+    VDispatchScope call(VDispatchScope::HeardLater{});
     const_cast<VTypedObject*>(pObj)->Serialize(*this);
+    call.Hear();
   }
   size_t size = m_Buffer.size() - sizePos - 4;
   for (int i = 0; i < 4; ++i) m_Buffer[sizePos + (size_t)i] = (uint8_t)((uint32_t)size >> (8 * i));
@@ -308,8 +311,9 @@ VTypedObject* VArchive::ReadObject(const VType* pExpected) {
     m_iLimit = end;
     ++m_iObjectDepth;
     {
-      VDispatchScope call;  // the object's own code
+      VDispatchScope call(VDispatchScope::HeardLater{});  // the object's own code, heard as it ends
       obj->Serialize(*this);
+      call.Hear();
     }
     --m_iObjectDepth;
     m_iLimit = outerLimit;

@@ -29,7 +29,9 @@ void VCallback::RegisterCallback(IVisCallbackHandler_cl* pHandler) {
     m_pAsking = &asking;
     WalkScope scope(*this);
     try {
-      key = pHandler->GetCallbackSortingKey(this);
+      scope.m_Dispatch.Hear();
+      if (scope.m_Walk.m_bCallbackGone) return;
+      if (!asking.m_bCancelled) key = pHandler->GetCallbackSortingKey(this);
     } catch (...) {
       if (!scope.m_Walk.m_bCallbackGone) EndAsking(asking);
       throw;
@@ -160,6 +162,8 @@ void VCallback::TriggerCallbacks(IVisCallbackDataObject_cl* pData) {
   const size_t count = m_Handlers.size();
   if (count == 0) return;
   TriggerScope scope(*this);
+  scope.m_Dispatch.Hear();
+  if (scope.m_Walk.m_bCallbackGone) return;
   for (size_t i = 0; i < count; ++i) {
     IVisCallbackHandler_cl* h = m_Handlers[i].m_pHandler;
     if (!h) continue;  // deregistered (or destroyed, which deregisters it) meanwhile

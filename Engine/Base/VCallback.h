@@ -88,7 +88,8 @@ class VBASE_IMPEXP VCallback {
     WalkScope& operator=(const WalkScope&) = delete;
     VCallback& m_Callback;
     Walk m_Walk;
-    VDispatchScope m_Dispatch;
+    // Heard once the walk is known to the callback, where the first handler's code runs.
+    VDispatchScope m_Dispatch{VDispatchScope::HeardLater{}};
   };
   // A trigger's hold on the callback: it also counts the trigger while the scope lasts,
   // and the outermost trigger's end lets the waiting handlers join, unless a handler

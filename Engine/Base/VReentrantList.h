@@ -130,8 +130,17 @@ class VReentrantList {
   bool ForEach(F&& fn) {
     const size_t count = m_Items.size();
     WalkScope scope(*this);  // also ends the walk when a call unwinds
+    bool heard = false;
     for (size_t i = 0; i < count; ++i) {
       if (!RawOf(m_Items[i])) continue;
+      if (!heard) {
+        // The walk's calls out are heard once, where the first call would run: the walk
+        // is known to the list by then, as it is to every call's callee.
+        heard = true;
+        scope.m_Dispatch.Hear();
+        if (scope.m_Walk.m_bListGone) return false;
+        if (!RawOf(m_Items[i])) continue;
+      }
       Ref hold = m_Items[i];
       fn(RawOf(hold));
       if (scope.m_Walk.m_bListGone) return false;
@@ -165,7 +174,7 @@ class VReentrantList {
     WalkScope& operator=(const WalkScope&) = delete;
     VReentrantList& m_List;
     Walk m_Walk;
-    VDispatchScope m_Dispatch;  // the calls of a walk are calls out (VDispatch.h)
+    VDispatchScope m_Dispatch{VDispatchScope::HeardLater{}};  // the calls of a walk are calls out (VDispatch.h)
   };
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop

@@ -5,17 +5,33 @@
 
 #include "Base/VBase.h"
 
+class VRefCounter;
+#ifdef QV_CALL_OUT_SWEEP
+// The sweeps' record of the objects in progress (Base/VDispatch.h) hears of an object whose
+// destruction begins (the sanitizer tree only).
+VBASE_IMPEXP void VCallOutSweepForget(const VRefCounter* pObject);
+#endif
+
 class VBASE_IMPEXP VRefCounter {
  public:
   VRefCounter() = default;
   VRefCounter(const VRefCounter&) : m_iRefCount(0) {}
   VRefCounter& operator=(const VRefCounter&) { return *this; }
+#ifdef QV_CALL_OUT_SWEEP
+  virtual ~VRefCounter() { VCallOutSweepForget(this); }
+#else
   virtual ~VRefCounter() = default;
+#endif
 
   void AddRef() { ++m_iRefCount; }
   // Frees the object through DeleteThis when the last reference goes.
   void Release() {
-    if (--m_iRefCount == 0) DeleteThis();
+    if (--m_iRefCount == 0) {
+#ifdef QV_CALL_OUT_SWEEP
+      VCallOutSweepForget(this);
+#endif
+      DeleteThis();
+    }
   }
   int GetRefCount() const { return m_iRefCount; }
   virtual void DeleteThis() { delete this; }

@@ -41,7 +41,8 @@ struct VThreadManager::Impl {
       t_pRunning = task;
       {
         // The task's own code: a level change it asks for is not carried out on the worker.
-        VDispatchScope call;
+        // Nothing above the worker's own function takes an exception: the task must not throw.
+        VDispatchScope call(VDispatchScope::NoThrow{});
         task->Run();
       }
       t_pRunning = nullptr;

@@ -251,7 +251,7 @@ void vHavokPhysicsModule::ForControllersNear(float x0, float y0, float x1, float
 void vHavokPhysicsModule::OnRunPhysics(float dt) {
   if (!m_bRunning || !(dt >= 0.0f) || !std::isfinite(dt)) return;
   // Moving an owner calls out (its placement setters, its children, its components).
-  VDispatchScope step;
+  VDispatchScope step(VDispatchScope::HeardLater{});
   m_bStepping = true;
   // The step ends however it ends (an owner's move may throw): the holes close.
   struct EndOfStep {
@@ -261,6 +261,7 @@ void vHavokPhysicsModule::OnRunPhysics(float dt) {
       if (m.m_bHoles) m.Compact();
     }
   } end{*this};
+  if (!m_Controllers.empty() || !m_RigidBodies.empty()) step.Hear();  // where the first owner's move would be heard
   for (size_t i = 0; i < m_Controllers.size(); ++i)
     if (vHavokCharacterController* c = m_Controllers[i]) c->Step(dt);
   // Keyframed bodies carry their owners along (a body removed meanwhile leaves a hole).
@@ -383,9 +384,10 @@ void vHavokPhysicsModule::CastRay(const hkvVec3& start, const hkvVec3& end, Acce
   InsertionSort(hits, [](const VisPhysicsHit_t& a, const VisPhysicsHit_t& b) { return a.fHitFraction < b.fHitFraction; });
   // The result's handler is a call out: it may take away the body or controller of a later
   // hit (and its owner with it), which is then passed over.
-  VDispatchScope call;
+  VDispatchScope call(VDispatchScope::HeardLater{});
   const bool all = pResult->allHits();
   const uint64_t departures = m_iDepartures;
+  if (!hits.empty()) call.Hear();  // the departures are counted from here
   for (VisPhysicsHit_t& h : hits) {
     if (m_iDepartures != departures && !IsStillThere(h)) continue;
     if (!pResult->onHit(h) || !all) break;

@@ -69,8 +69,10 @@ int Run(lua_State* L, int iArgs, const char* szWhat, Body pfnBody, void* pContex
     Report(szWhat, "no state, body or arguments to call with", pError);
     return -1;
   }
-  // A script runs: a level change it asks for waits (VDispatch.h).
-  VDispatchScope call;
+  // A script runs: a level change it asks for waits (VDispatch.h). Lua calls the engine's
+  // and the module's functions from there, and its C frames cannot pass an exception on:
+  // no callee under this call may throw.
+  VDispatchScope call(VDispatchScope::NoThrow{});
   const int base = lua_gettop(L) - iArgs;
   std::string error;
   if (!lua_checkstack(L, 2)) error = "Lua stack overflow";

@@ -348,8 +348,9 @@ void VisGame_cl::DisposeRemovedEntities() {
 void VisGame_cl::DisposeRemovedEntitiesNow() {
   // Never while entities think (the think loop walks the list) or while disposing already.
   if (m_bThinking || m_bDisposing) return;
-  // The pass calls out (DeInitFunctions, components): a level change asked for meanwhile waits.
-  VDispatchScope pass;
+  // The pass calls out (DeInitFunctions, components): a level change asked for meanwhile
+  // waits. The sweeps hear it where the first entity's code would run.
+  VDispatchScope pass(VDispatchScope::HeardLater{});
   m_bDisposing = true;
   // The pass ends however it ends: when a DeInitFunction throws, the entities still
   // waiting stay queued for the next pass.
@@ -363,7 +364,13 @@ void VisGame_cl::DisposeRemovedEntitiesNow() {
     }
   } end{*this};
   // A DeInitFunction may remove further entities; they go in the same pass.
+  bool heard = false;
   while (m_iRemovedHead < m_Removed.size()) {
+    if (!heard && m_Removed[m_iRemovedHead]) {
+      heard = true;
+      pass.Hear();
+      continue;  // the queue as the callee left it
+    }
     VisBaseEntity_cl* e = m_Removed[m_iRemovedHead++];
     if (e) DisposeEntity(e);
   }
@@ -504,8 +511,10 @@ void VisGame_cl::ForgetEntity(VisBaseEntity_cl* pEntity) {
 
 void VisGame_cl::SendMsg(VisTypedEngineObject_cl* pDest, int iID, intptr_t iParamA, intptr_t iParamB) {
   if (!pDest) return;
-  VDispatchScope call;
+  // Nothing holds the receiver: the sweeps hear the call out as its code ends.
+  VDispatchScope call(VDispatchScope::HeardLater{});
   pDest->MessageFunction(iID, iParamA, iParamB);
+  call.Hear();
 }
 
 void VisGame_cl::PostMsg(VisTypedEngineObject_cl* pDest, int iID, intptr_t iParamA, intptr_t iParamB) {
@@ -547,7 +556,8 @@ int VisGame_cl::GetPostedMessageCount() const {
 
 void VisGame_cl::ProcessMessageQueue() {
   if (m_bDelivering) return;
-  VDispatchScope delivery;
+  // Heard where the first receiver's code would run.
+  VDispatchScope delivery(VDispatchScope::HeardLater{});
   m_bDelivering = true;
   m_Delivering.swap(m_Posted);
   // The delivery ends however it ends: when a MessageFunction throws, the messages not
@@ -565,7 +575,12 @@ void VisGame_cl::ProcessMessageQueue() {
       g.m_bDelivering = false;
     }
   } end{*this};
+  bool heard = false;
   for (size_t i = 0; i < m_Delivering.size(); ++i) {
+    if (!heard && m_Delivering[i].pDest) {
+      heard = true;
+      delivery.Hear();
+    }
     PostedMsg m = m_Delivering[i];
     if (!m.pDest) continue;  // withdrawn meanwhile
     m_Delivering[i].pDest = nullptr;
@@ -580,11 +595,12 @@ void VisGame_cl::ProcessMessageQueue() {
 
 void VisGame_cl::UpdateAnimations(float dt) {
   if (Vision::Editor.IsInEditor() && !Vision::Editor.IsAnimatingOrPlaying()) return;
-  VDispatchScope pass;
+  VDispatchScope pass(VDispatchScope::HeardLater{});
   // Entities created by an event handler animate from the next frame; one removed or
   // destroyed meanwhile is skipped, and the list closing its holes meanwhile (a destroyed
   // entity's, when it is handed out) moves the pass along with the entities.
   EntityPass walk(*this);
+  if (walk.m_iEnd) pass.Hear();  // where the first entity's code would run
   while (walk.m_iNext < walk.m_iEnd && walk.m_iNext < m_Entities.size()) {
     VisBaseEntity_cl* e = m_Entities[walk.m_iNext++];
     if (!e || e->IsDisposing() || !e->GetAnimConfig()) continue;
@@ -596,7 +612,7 @@ void VisGame_cl::UpdateAnimations(float dt) {
 void VisGame_cl::RunThinkFunctions() {
   // Inside the editor entities think only while the scene runs.
   if (Vision::Editor.IsInEditor() && !Vision::Editor.IsAnimatingOrPlaying()) return;
-  VDispatchScope pass;
+  VDispatchScope pass(VDispatchScope::HeardLater{});
   m_bThinking = true;
   // The walk ends however it ends (a think function may throw): the slots close and the
   // game disposes and thinks again afterwards.
@@ -610,6 +626,7 @@ void VisGame_cl::RunThinkFunctions() {
   // The entities listed now, each while it still lives and is not disposing at its turn;
   // the list closing its holes meanwhile moves the pass along with the entities.
   EntityPass walk(*this);
+  if (walk.m_iEnd) pass.Hear();  // where the first entity's code would run
   while (walk.m_iNext < walk.m_iEnd && walk.m_iNext < m_Entities.size()) {
     VisBaseEntity_cl* e = m_Entities[walk.m_iNext++];
     if (!e || e->IsDisposing() || !e->GetPreThinkFunctionStatus()) continue;

@@ -136,7 +136,12 @@ void VisObject3D_cl::PlacementChanged() {
   // the object, which lives until every component was told, and take components off it.
   VDispatchScope call(VDispatchScope::HeardLater{});
   VCallHold<VisObject3D_cl> hold(this);
-  call.Hear();
+#ifdef QV_CALL_OUT_SWEEP
+  const VCallOutSweep::InProgress<VisTypedEngineObject_cl> moving(hold.IsHeld() ? this : nullptr, true);
+#endif
+  // An object nobody holds and nothing hears is being built (a particle effect placed by its
+  // constructor): its own hook is its maker's code, and no host's runs there.
+  if (hold.IsHeld() || !m_Components.empty()) call.Hear();
   OnObject3DChanged();
   if (m_Components.empty()) return;
   // The components listed now hear of it, each while it is still this object's at its

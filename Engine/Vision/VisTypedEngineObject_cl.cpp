@@ -60,6 +60,9 @@ bool VisTypedEngineObject_cl::AddComponent(IVObjectComponent* pComponent) {
   VDispatchScope call(VDispatchScope::HeardLater{});
   VCallHold<VisTypedEngineObject_cl> holdOwner(this);
   VCallHold<IVObjectComponent> holdComponent(pComponent);
+#ifdef QV_CALL_OUT_SWEEP
+  const VCallOutSweep::InProgress<VisTypedEngineObject_cl> owner(holdOwner.IsHeld() ? this : nullptr, true);
+#endif
   call.Hear();
   VString reason;
   if (!pComponent->CanAttachToObject(this, reason)) {
@@ -86,7 +89,12 @@ bool VisTypedEngineObject_cl::RemoveComponent(IVObjectComponent* pComponent) {
   IVObjectComponentPtr keep(pComponent);
   m_Components.erase(it);
   if (pComponent->GetOwner() == this) {
-    VDispatchScope call;
+    VDispatchScope call(VDispatchScope::HeardLater{});
+#ifdef QV_CALL_OUT_SWEEP
+    // Recorded while someone holds it (one being destroyed, or nobody's, is not in progress).
+    const VCallOutSweep::InProgress<VisTypedEngineObject_cl> owner(GetRefCount() > 0 ? this : nullptr, false);
+#endif
+    call.Hear();
     pComponent->SetOwner(nullptr);
   }
   return true;

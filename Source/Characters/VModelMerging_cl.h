@@ -78,15 +78,19 @@ class V_EXPORT VModelMerging_cl {
 
  private:
   // The host's table answers (a call out). Its text is read at once or copied: the next
-  // question may overwrite it.
+  // question may overwrite it. The sweeps hear the call out as the host's answer ends.
   const char* Text(int row, int column) const {
     if (!m_pTextCallback) return nullptr;
-    VDispatchScope callOut;
-    return m_pTextCallback(row, column);
+    VDispatchScope callOut(VDispatchScope::HeardLater{});
+    const char* text = m_pTextCallback(row, column);
+    callOut.Hear();
+    return text;
   }
   hkvVec4 Color(int row, int column) const {
-    VDispatchScope callOut;
-    return m_pColorCallback(row, column);
+    VDispatchScope callOut(VDispatchScope::HeardLater{});
+    const hkvVec4 color = m_pColorCallback(row, column);
+    callOut.Hear();
+    return color;
   }
   void LoadDefaultTokens(int row, int part, bool all);
   void LoadBody(int row, int column);

@@ -29,6 +29,8 @@ VObjectManagerBase_cl::EntityWalk::EntityWalk() : m_pManager(ms_this), m_pCollec
   // The host's override answers the collection; a walk's calls may destroy the manager
   // (the walk is listed before the call, so it hears of it).
   if (m_pManager) {
+    Hear();
+    if (!m_pManager) return;
     const VisEntityCollection_cl* all = m_pManager->GetEntityOfAll();
     if (m_pManager) m_pCollection = all;
   }
@@ -37,6 +39,18 @@ VObjectManagerBase_cl::EntityWalk::EntityWalk() : m_pManager(ms_this), m_pCollec
 VObjectManagerBase_cl::EntityWalk::EntityWalk(const VisEntityCollection_cl& collection)
     : m_pManager(nullptr), m_pCollection(&collection), m_pOuter(s_pWalks) {
   s_pWalks = this;
+  Hear();
+}
+
+void VObjectManagerBase_cl::EntityWalk::Hear() {
+  // The sweeps hear the walk's calls out once it is listed; a hook that throws there ends
+  // the walk before it began.
+  try {
+    m_Dispatch.Hear();
+  } catch (...) {
+    s_pWalks = m_pOuter;
+    throw;
+  }
 }
 
 VObjectManagerBase_cl::EntityWalk::~EntityWalk() {

@@ -84,7 +84,12 @@ class V_EXPORT VObjectManagerBase_cl : public IVisCallbackHandler_cl {
     VisBaseEntity_cl* m_pCurrent = nullptr;
     int m_iAt = -1;
     EntityWalk* m_pOuter;
-    VDispatchScope m_Dispatch;
+    VDispatchScope m_Dispatch{VDispatchScope::HeardLater{}};  // heard once the walk is listed
+#ifdef QV_CALL_OUT_SWEEP
+    VCallOutSweep::InProgress<VObjectManagerBase_cl> m_InProgress{
+        m_pManager, [](const void* pWalk) { return static_cast<const EntityWalk*>(pWalk)->m_pManager != nullptr; }, this};
+#endif
+    void Hear();
   };
 
  protected:

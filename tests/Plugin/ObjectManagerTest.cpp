@@ -2,9 +2,12 @@
 // collection, the published instance and hub member 1.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
 #include "Plugin/VObjectManagerBase_cl.h"
+#include "Support/ActAtCallOut.h"
 #include "Vision/Vision.h"
 
 namespace {
@@ -137,4 +140,26 @@ TEST_F(ObjectManager, ThePublishedManagerAndTheHub) {
   EXPECT_EQ(VObjectManagerBase_cl::GetInstance(), nullptr);
   EXPECT_EQ(QuenvarelCallbacks::Callbacks.OnObjectEntityDeleted.GetCallbackCount(), handlers);
   EXPECT_EQ(Manager::EntityOfAll()->GetNumEntries(), 0);
+}
+
+// A walk over the published manager's collection is heard once it is listed, where the
+// host's override would answer the collection: a host that destroys the manager there ends
+// the walk, which asks the manager nothing more (before, the hook heard the walk before it
+// was listed, and the walk asked the manager freed under it for its collection).
+TEST_F(ObjectManager, AManagerDestroyedAtItsWalksCallOutEndsTheWalk) {
+#ifndef QV_CALL_OUT_SWEEP
+  GTEST_SKIP() << "the engine lets a test hear its calls out in the sanitizer tree only";
+#else
+  auto m = std::make_unique<Manager>();
+  m->Publish();
+  m->AppendEntity(0, Keyed("X"));
+  int visited = 0;
+  {
+    ActAtFirstCallOut host([&](const VCallOutPlace&) { m.reset(); });
+    for (VObjectManagerBase_cl::EntityWalk walk; walk.Next();) ++visited;
+    EXPECT_TRUE(host.Acted());
+  }
+  EXPECT_EQ(visited, 0);
+  EXPECT_EQ(VObjectManagerBase_cl::GetInstance(), nullptr);
+#endif
 }

@@ -73,7 +73,8 @@ void VisRenderer_cl::RenderFrame() {
     return;
   }
   // The loops, collectors and hooks are calls out: a level change asked for meanwhile waits.
-  VDispatchScope rendering;
+  // The sweeps hear them once the frame holds its contexts, where the first loop would run.
+  VDispatchScope rendering(VDispatchScope::HeardLater{});
   m_bSceneLoopRan = false;
   m_bInRendering = true;
   // The frame ends however it ends: when a render loop or a hook throws, the renderer is
@@ -105,6 +106,7 @@ void VisRenderer_cl::RenderFrame() {
     const float pa = a.m_pContext->GetPriority(), pb = b.m_pContext->GetPriority();
     return pa < pb || (!(pb < pa) && a.m_iOrder < b.m_iOrder);
   });
+  rendering.Hear();
   for (const FrameContext_t& f : m_FrameOrder) {
     VisRenderContext_cl* c = f.m_pContext;
     if (!c->GetRenderingEnabled() || !c->GetRenderLoop()) continue;

@@ -1,5 +1,6 @@
 #include "Vision/Scripting/VLuaRuntime.h"
 
+#include "Base/VDispatch.h"
 #include "Vision/Scripting/VLuaCallHolds.h"
 #include "Vision/VLuaProtectedCall.h"
 
@@ -1516,6 +1517,10 @@ void CloseLuaState(lua_State* L, VLuaCloserRun_e eCloser) {
         }) >= 0)
       break;
   lua_gc(L, LUA_GCSTOP, 0);
+#ifdef QV_CALL_OUT_SWEEP
+  // The finalizers lua_close runs are called by Lua: no callee under them may throw.
+  const VCallOutSweep::NoThrowStretch noThrow;
+#endif
   lua_close(L);
 }
 

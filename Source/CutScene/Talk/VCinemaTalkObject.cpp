@@ -180,7 +180,9 @@ bool VCinemaTalkObject::SaveXML(TiXmlElement* pElement) {
 }
 
 bool VCinemaTalkObject::LoadXML(int groupID, int type, TiXmlElement* pElement) {
-  VDispatchScope callOut;  // the names are read through the line's virtuals: a host's line kind's code
+  // The names are read through the line's virtuals: a host's line kind's code. The sweeps
+  // hear it as the first of them ends, where the line meets what that code did.
+  VDispatchScope callOut(VDispatchScope::HeardLater{});
   // A host's line kind may delete the line there: it is read no further (false), and
   // nothing of it is touched once its life record says it is gone.
   const std::shared_ptr<const VTalkLineLife> life = GetLife();
@@ -193,6 +195,7 @@ bool VCinemaTalkObject::LoadXML(int groupID, int type, TiXmlElement* pElement) {
   VString name;  // a missing element gives the empty name
   Exchange_String(pElement, "Entity_Type", name, false);
   const int entity = GetEntityType(name.AsChar());
+  callOut.Hear();
   if (!life->alive) return false;
   m_iEntityType = entity;
   Exchange_Int(pElement, "ObjectTable_ID", m_iTableID, false);

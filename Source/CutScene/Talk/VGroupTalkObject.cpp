@@ -86,7 +86,9 @@ void VGroupTalkObject::operator delete(VGroupTalkObject* pGroup, std::destroying
 }
 
 void VGroupTalkObject::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
-  VDispatchScope callOut;  // what it calls may be a host's group kind's overrides
+  // What it calls may be a host's group kind's overrides; they are heard where they run
+  // (the group's operations, its calls into lines): this mark stands for no code of its own.
+  VDispatchScope callOut(VDispatchScope::HeardLater{});
   if (!pData) return;
   if (pData->m_pSender == &Vision::Callbacks.OnPerFrameSceneUpdate) {
     Update();
@@ -199,7 +201,9 @@ void VGroupTalkObject::ForgetLine(VCinemaTalkObject* pLine) {
 }
 
 void VGroupTalkObject::Clear() {
-  VDispatchScope callOut;  // what it calls may be a host's group kind's overrides
+  // What it calls may be a host's group kind's overrides; they are heard where they run
+  // (each line's deletion): this mark stands for no code of its own.
+  VDispatchScope callOut(VDispatchScope::HeardLater{});
   // The lines leave the group first: whatever the host does while it hears of the end
   // (play again, even destroy the group) finds none of them. Each is held with its life
   // record: the host may delete a line while it hears of the end (it is no longer the

@@ -51,6 +51,8 @@
 // TalkOnChatting, SetOperation, GetFlashPath).
 #pragma once
 
+#include <type_traits>
+
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -240,19 +242,42 @@ class V_EXPORT VGroupTalkObject : public IVisCallbackHandler_cl {
   // entry on, before its first call out. The group is not reference counted: nothing
   // holds it, so after each call out the operation reads the record and ends once the
   // group is gone (or lost, or the line worked on is gone).
+  // The sweeps hear the operation's call out once its record is kept, where a host's group
+  // kind's override would run; an operation on a line the host handed in is heard at its
+  // first call into the line instead (the line is the host's until then).
   struct CallOut {
-    explicit CallOut(const VGroupTalkObject& group, const VCinemaTalkObject* pLine = nullptr) : guard(group.MakeGuard(pLine)) {}
+    explicit CallOut(const VGroupTalkObject& group, const VCinemaTalkObject* pLine = nullptr)
+        : guard(group.MakeGuard(pLine))
+#ifdef QV_CALL_OUT_SWEEP
+          ,
+          inProgress(const_cast<VGroupTalkObject*>(&group), [](const void* pGuard) { return !Gone(*static_cast<const Guard*>(pGuard)); },
+                     &guard)
+#endif
+    {
+      if (!pLine) mark.Hear();
+    }
     CallOut(const CallOut&) = delete;
     CallOut& operator=(const CallOut&) = delete;
-    VDispatchScope mark;  // begins before the record is read and ends after it
+    VDispatchScope mark{VDispatchScope::HeardLater{}};  // begins before the record is read and ends after it
     Guard guard;
+#ifdef QV_CALL_OUT_SWEEP
+    VCallOutSweep::InProgress<VGroupTalkObject> inProgress;
+#endif
   };
   // A call into a line: a host's line kind runs its own code there, a call out of the
-  // library. The caller looks at its guard afterwards.
+  // library. The caller looks at its guard afterwards: the sweeps hear the call out as the
+  // line's code ends, which is where the caller meets what it did.
   template <class Call>
   static decltype(auto) IntoLine(Call&& call) {
-    VDispatchScope scope;
-    return call();
+    VDispatchScope scope(VDispatchScope::HeardLater{});
+    if constexpr (std::is_void_v<decltype(call())>) {
+      call();
+      scope.Hear();
+    } else {
+      decltype(auto) result = call();
+      scope.Hear();
+      return result;
+    }
   }
   // A situation line's position (0 left, 1 right; -1 for a line of another class);
   // false (stop) when the host let the line or the group go while it was asked.

@@ -13,7 +13,9 @@
 // (and so, perhaps, the host): a call out (a level change asked for meanwhile waits). Such
 // calls nest when a handler calls the cut scene again. Groups let go of meanwhile wait in
 // the outermost call, which frees them when it returns; a cut scene destroyed meanwhile
-// tells every running call, which then ends without touching it.
+// tells every running call, which then ends without touching it. The mark stands for no
+// host code of its own (the clips' requests, moves and notices are marked each), so the
+// sweeps do not hear it; they know the cut scene is in progress while the call runs.
 class CutScene::Dispatch {
  public:
   explicit Dispatch(CutScene& cs) : m_pCutScene(&cs), m_pOuter(cs.m_pDispatch) { cs.m_pDispatch = this; }
@@ -34,7 +36,11 @@ class CutScene::Dispatch {
   CutScene* m_pCutScene;
   Dispatch* m_pOuter;
   std::vector<CutSceneGroup*> m_Retired;  // owned; only the outermost call holds any
-  VDispatchScope m_Call;
+  VDispatchScope m_Call{VDispatchScope::HeardLater{}};
+#ifdef QV_CALL_OUT_SWEEP
+  VCallOutSweep::InProgress<CutScene> m_InProgress{
+      m_pCutScene, [](const void* pDispatch) { return !static_cast<const Dispatch*>(pDispatch)->CutSceneGone(); }, this};
+#endif
 };
 
 CutScene::CutScene() : m_spCamera(new CutSceneCamera()) {

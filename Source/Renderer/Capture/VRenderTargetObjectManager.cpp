@@ -129,6 +129,9 @@ bool VRenderTargetObjectManager::Init() {
   // is out, and nothing of it is touched afterwards.
   // A listener that throws there passes its exception on; the line's call out ends all the same.
   ++m_iCallsOut;
+#ifdef QV_CALL_OUT_SWEEP
+  const VCallOutSweep::InProgress<VRenderTargetObjectManager> inProgress(this, true);  // it lives until the line is out
+#endif
   try {
     CDebugLog::GetInstance()->ShowLog(2, "'Init' function of class 'VRenderTargetObjectManager' has been called.");
   } catch (...) {
@@ -167,6 +170,9 @@ bool VRenderTargetObjectManager::Capture(const char* szFile, Target_e eKind, voi
   if (!m_spRenderLoop || m_bCapturing) return false;
   m_bCapturing = true;
   ++m_iCallsOut;
+#ifdef QV_CALL_OUT_SWEEP
+  const VCallOutSweep::InProgress<VRenderTargetObjectManager> inProgress(this, true);  // it lives until the capture returns
+#endif
   // Held for the capture: a callback during the drawing may de-initialise the manager.
   VRenderTargetObjectRenderLoopPtr loop = m_spRenderLoop;
   VisRenderContextPtr context = m_spContext;

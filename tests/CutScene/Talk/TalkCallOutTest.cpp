@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CutScene/TalkTestSupport.h"
+#include "Support/ActAtCallOut.h"
 #include "Support/TestSupport.h"
 #include "Vision/Vision.h"
 
@@ -451,6 +452,67 @@ TEST_F(TalkCallOut, ALineDeletedByItsOwnKindWhileItLoadsIsReadNoFurther) {
       EXPECT_EQ(g_LinesDestroyed, 1) << where;
     }
   }
+}
+
+// The sweeps hear a group's operation once its life record is kept (where a host's group
+// kind's override would run), a call into a line as the line's code ends, and a line's own
+// reading once its life record is kept, after its first override: what the sweep's host
+// does there is what a callee can do. A host that ends the group where Play's call out is
+// heard stops the play; one that deletes the first line where the group's first call into
+// it is heard, or the line where its reading is heard, leaves the line out (before, the
+// hook heard each mark before the record was kept, or before the line was called: the play
+// went on after its end, and the group and the reading called the line freed under them).
+TEST_F(TalkCallOut, TheSweepsHearAnOperationOnceItsRecordIsKeptAndALineAsItsCodeEnds) {
+#ifndef QV_CALL_OUT_SWEEP
+  GTEST_SKIP() << "the engine lets a test hear its calls out in the sanitizer tree only";
+#else
+  WriteFile("talk.xml", TalkFileText(Lines()));
+  {
+    SCOPED_TRACE("the group ended where Play is heard");
+    auto g = std::make_unique<VGroupTalkObject>();
+    g->SetProjcetDialogPath("Sounds/Dialog");
+    ASSERT_TRUE(g->LoadXML("talk.xml"));
+    {
+      ActAtFirstCallOut host([&](const VCallOutPlace&) { g->End(); });
+      g->Play(nullptr, 1, 0, true, false);
+      EXPECT_TRUE(host.Acted());
+    }
+    EXPECT_FALSE(g->IsPlay());
+  }
+  {
+    SCOPED_TRACE("the first line deleted where the group's first call into it is heard");
+    auto g = std::make_unique<VGroupTalkObject>();
+    g->SetProjcetDialogPath("Sounds/Dialog");
+    ASSERT_TRUE(g->LoadXML("talk.xml"));
+    std::shared_ptr<const VTalkLineLife> first = g->GetData()[0]->GetLife();
+    {
+      ActAtCallOut host(2, [&](const VCallOutPlace&) { delete g->GetData()[0]; });
+      g->Play(nullptr, 1, 0, true, false);
+      EXPECT_TRUE(host.Acted());
+    }
+    EXPECT_FALSE(first->alive);
+    EXPECT_EQ(g->GetData().size(), 2u);
+    g->End();
+  }
+  {
+    SCOPED_TRACE("the line deleted where its reading is heard");
+    TiXmlDocument doc;
+    doc.Parse(TalkFileText(Lines()).c_str());
+    ASSERT_NE(doc.RootElement(), nullptr);
+    TiXmlElement* const element = doc.RootElement()->FirstChildElement("VCinemaTalk");
+    ASSERT_NE(element, nullptr);
+    VCinemaTalkObject* line = new VOperationTalkObject();
+    const std::shared_ptr<const VTalkLineLife> life = line->GetLife();
+    bool read = true;
+    {
+      ActAtFirstCallOut host([&](const VCallOutPlace&) { delete line; });
+      read = line->LoadXML(1, VCinemaTalkObject::TALK_OPERATION, element);
+      EXPECT_TRUE(host.Acted());
+    }
+    EXPECT_FALSE(life->alive);
+    EXPECT_FALSE(read);
+  }
+#endif
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "CutScene/Clips/CutSceneClip_Movie.h"
 #include "CutScene/Clips/CutSceneClip_Sound.h"
 #include "CutScene/CutSceneTestSupport.h"
+#include "Support/ActAtCallOut.h"
 
 namespace {
 // A host handler on one hub member that runs an action on every request.
@@ -204,6 +205,45 @@ TEST_F(CutSceneReentry, DestroyedFromAHandler) {
     EXPECT_EQ(destroy.m_iCalls, 1);
   }
   EXPECT_TRUE(LogContains("[CutScene] Call Success VisiblePlayers (False)"));
+}
+
+// The cut scene's walks stand for no host code of their own (the clips' requests, moves and
+// notices are heard each): the first call out the sweeps hear in an operation of the cut
+// scene is inside it, where a host that destroys the cut scene leaves the walk ending on
+// what it holds (before, the sweeps heard the walk's mark before the walk was known to the
+// cut scene, which the walk then wrote into after it was freed).
+TEST_F(CutSceneReentry, DestroyedAtTheFirstCallOutItsOperationHears) {
+#ifndef QV_CALL_OUT_SWEEP
+  GTEST_SKIP() << "the engine lets a test hear its calls out in the sanitizer tree only";
+#else
+  struct Case {
+    const char* name;
+    std::function<void(CutScene*)> drive;
+  };
+  const std::vector<Case> cases = {
+      {"stop event", [](CutScene* cs) { cs->OnEvent(CutScene::CUTSCENE_EVENT_STOP); }},
+      {"stop", [](CutScene* cs) { cs->Stop(); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    CutScene* cs = new CutScene();
+    Build(*cs);
+    cs->OnEvent(CutScene::CUTSCENE_PLAYING);
+    Step(*cs);
+    CutScene* const raw = cs;
+    {
+      ActAtFirstCallOut host([&](const VCallOutPlace&) {
+        CutScene* gone = cs;
+        cs = nullptr;
+        delete gone;
+      });
+      k.drive(raw);
+      EXPECT_TRUE(host.Acted());
+    }
+    EXPECT_EQ(cs, nullptr);
+    delete cs;
+  }
+#endif
 }
 
 // A clip's handler removes the clip itself, an earlier group, a later group, and adds a

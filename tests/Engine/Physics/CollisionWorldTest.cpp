@@ -13,6 +13,7 @@
 #include "Physics/vHavokPhysicsModule.h"
 #include "Physics/vHavokRigidBody.h"
 #include "Physics/vHavokSweepResult.h"
+#include "Support/ActAtCallOut.h"
 #include "Support/TempDir.h"
 #include "Vision/Vision.h"
 
@@ -329,12 +330,17 @@ TEST_F(World, AHitHandlerThatTakesAwayWhatLaterHitsNameMeetsOnlyWhatIsLeft) {
   struct Case {
     const char* name;
     bool removeBody, removeController;
+    bool atTheCallOut;  // where the sweeps hear the handler's call out, before its first hit
   } cases[] = {
-      {"the lower entity's rigid body taken off", true, false},
-      {"the middle entity's controller taken off", false, true},
-      {"both taken off", true, true},
+      {"the lower entity's rigid body taken off", true, false, false},
+      {"the middle entity's controller taken off", false, true, false},
+      {"both taken off", true, true, false},
+      {"the lower entity's rigid body taken off where the call out is heard", true, false, true},
   };
   for (const Case& c : cases) {
+#ifndef QV_CALL_OUT_SWEEP
+    if (c.atTheCallOut) continue;  // the engine lets a test hear its calls out in the sanitizer tree only
+#endif
     VisBaseEntity_cl* top = Entity(hkvVec3(0, 0, 400));
     Body(top, hkvVec3(20, 20, 20));
     VisBaseEntity_cl* middle = Entity(hkvVec3(0, 0, 200));
@@ -345,11 +351,20 @@ TEST_F(World, AHitHandlerThatTakesAwayWhatLaterHitsNameMeetsOnlyWhatIsLeft) {
     ray.vRayStart.set(0, 0, 1000);
     ray.vRayEnd.set(0, 0, -1000);
     ray.iCollisionFilterInfo = 1;
-    ray.onFirstHit = [&] {
+    const auto takeAway = [&] {
       if (c.removeBody) bottom->DeletePhysicsObject();
       if (c.removeController) middle->DeletePhysicsObject();
     };
-    P().PerformRaycast(&ray);
+    if (c.atTheCallOut) {
+#ifdef QV_CALL_OUT_SWEEP
+      ActAtFirstCallOut host([&](const VCallOutPlace&) { takeAway(); });
+      P().PerformRaycast(&ray);
+      EXPECT_TRUE(host.Acted()) << c.name;
+#endif
+    } else {
+      ray.onFirstHit = takeAway;
+      P().PerformRaycast(&ray);
+    }
     std::vector<VisTypedEngineObject_cl*> expected{top};
     if (!c.removeController) expected.push_back(middle);
     if (!c.removeBody) expected.push_back(bottom);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Support/ActAtCallOut.h"
+
 TEST_F(EngineTest, SendMsgIsSynchronousPostMsgWaitsForTheFrameEnd) {
   TestEntity* e = Create("E");
   Vision::Game.SendMsg(e, 11, 1, 2);
@@ -90,4 +92,27 @@ TEST_F(EngineTest, MessageHandlerThatRemovesItsEntityIsDisposedTheSameFrame) {
   Vision::RunFrame(0.1f);
   EXPECT_EQ(TestEntity::s_iAlive, 0);
   EXPECT_EQ(Events().back(), "deinit:A");
+}
+
+// A message sent at once to an object nobody holds for the call: the sweeps hear its call out
+// as the receiver's code ends, so a host that lets go of the receiver there lets go of it
+// after its code ran (before, the hook heard the mark first and the message went to the
+// object freed under it).
+TEST_F(EngineTest, AReceiverLetGoOfAtItsMessagesCallOutHadItsMessage) {
+#ifndef QV_CALL_OUT_SWEEP
+  GTEST_SKIP() << "the engine lets a test hear its calls out in the sanitizer tree only";
+#else
+  auto* c = new TestComponent;
+  c->AddRef();  // the host's only reference
+  std::vector<int> heard;
+  {
+    ActAtFirstCallOut host([&](const VCallOutPlace&) {
+      heard = c->m_Messages;
+      c->Release();
+    });
+    Vision::Game.SendMsg(c, 7);
+    EXPECT_TRUE(host.Acted());
+  }
+  EXPECT_EQ(heard, std::vector<int>{7});
+#endif
 }

@@ -1,0 +1,45 @@
+// A host that acts at the N-th call out the engine lets it hear (Base/VDispatch.h,
+// VCallOutSweep: the sanitizer tree only), where that call out's callee would run, as a
+// callee would. The hook in place before (a sweep's) goes on hearing every call out. One at
+// a time.
+#pragma once
+
+#include <functional>
+#include <utility>
+
+#include "Base/VDispatch.h"
+
+#ifdef QV_CALL_OUT_SWEEP
+class ActAtCallOut {
+ public:
+  ActAtCallOut(int n, std::function<void(const VCallOutPlace&)> act) : m_iAt(n), m_Act(std::move(act)), m_Previous(VCallOutSweep::GetHook()) {
+    s_pActive = this;
+    VCallOutSweep::SetHook(&Heard);
+  }
+  ~ActAtCallOut() {
+    VCallOutSweep::SetHook(m_Previous);
+    s_pActive = nullptr;
+  }
+  ActAtCallOut(const ActAtCallOut&) = delete;
+  ActAtCallOut& operator=(const ActAtCallOut&) = delete;
+  bool Acted() const { return m_iHeard >= m_iAt; }
+
+ private:
+  static void Heard(const VCallOutPlace& place) {
+    ActAtCallOut* self = s_pActive;
+    if (self->m_Previous) self->m_Previous(place);
+    if (++self->m_iHeard == self->m_iAt) self->m_Act(place);
+  }
+  static inline ActAtCallOut* s_pActive = nullptr;
+  int m_iAt;
+  int m_iHeard = 0;
+  std::function<void(const VCallOutPlace&)> m_Act;
+  VCallOutSweep::Hook m_Previous;
+};
+
+// At the first call out.
+class ActAtFirstCallOut : public ActAtCallOut {
+ public:
+  explicit ActAtFirstCallOut(std::function<void(const VCallOutPlace&)> act) : ActAtCallOut(1, std::move(act)) {}
+};
+#endif
