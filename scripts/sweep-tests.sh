@@ -8,12 +8,15 @@
 # failed run (test, action, N) with the place of its call out, the sanitizer's first lines
 # and its log, the runs that left the engine changed, and the time.
 #
-#   scripts/sweep-tests.sh [--programs test_A,test_B] [--filter REGEX] [--spread M]
-#                          [--sample] [--out DIR] [--build DIR] [--no-build]
+#   scripts/sweep-tests.sh [--programs test_A,test_B] [--filter REGEX] [--actions X,Y]
+#                          [--spread M] [--seed S] [--sample] [--out DIR] [--build DIR]
+#                          [--no-build]
 #
-# --filter keeps the tests whose names match; --sample runs one action at one N per test
-# (the CTest sample, TestSweep.*); --out keeps the logs there (build/asan/test-sweep);
-# --build names the sanitizer tree; --no-build takes the programs as they are built.
+# --filter keeps the tests whose names match; --actions keeps those actions (a program's
+# --sweep-actions lists them); --seed is the runs' seed base (what `callers` picks);
+# --sample runs one action at one N per test (the CTest sample, TestSweep.*); --out keeps
+# the logs there (build/asan/test-sweep); --build names the sanitizer tree; --no-build
+# takes the programs as they are built.
 set -uo pipefail
 # Runs from a copy of itself: the script may be edited while a long sweep runs.
 if [ -z "${QV_SWEEP_ROOT:-}" ]; then
@@ -26,17 +29,19 @@ trap 'rm -f "$0"' EXIT
 cd "$QV_SWEEP_ROOT"
 JOBS=${JOBS:-$(nproc)}
 BUILD=build/asan
-PROGRAMS="" FILTER="" SPREAD=3 SAMPLE=0 OUT="" NOBUILD=0
+PROGRAMS="" FILTER="" SPREAD=3 SAMPLE=0 OUT="" NOBUILD=0 ONLY_ACTIONS="" SEED=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --programs) PROGRAMS=$2; shift 2 ;;
     --filter) FILTER=$2; shift 2 ;;
+    --actions) ONLY_ACTIONS=$2; shift 2 ;;
+    --seed) SEED=$2; shift 2 ;;
     --spread) SPREAD=$2; shift 2 ;;
     --sample) SAMPLE=1; shift ;;
     --out) OUT=$2; shift 2 ;;
     --build) BUILD=$2; shift 2 ;;
     --no-build) NOBUILD=1; shift ;;
-    *) sed -n '2,18p' "$QV_SWEEP_ROOT/scripts/sweep-tests.sh"; exit 2 ;;
+    *) sed -n '2,22p' "$QV_SWEEP_ROOT/scripts/sweep-tests.sh"; exit 2 ;;
   esac
 done
 [ -n "$OUT" ] || OUT="$BUILD/test-sweep"
@@ -65,14 +70,21 @@ WORKDIR=$(cd "$BUILD/tests" && pwd)
 for p in "${programs[@]}"; do
   if [ "$NOBUILD" = 0 ]; then cp "$BUILD/tests/$p" "$OUT/bin/$p"; else ln -s "$WORKDIR/$p" "$OUT/bin/$p"; fi
 done
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:handle_abort=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mapfile -t ACTIONS < <("$OUT/bin/${programs[0]}" --sweep-actions)
 [ ${#ACTIONS[@]} -gt 0 ] || { echo "sweep-tests: ${programs[0]} lists no actions (is this the sanitizer tree?)"; exit 1; }
+if [ -n "$ONLY_ACTIONS" ]; then
+  IFS=, read -r -a wanted <<<"$ONLY_ACTIONS"
+  for w in "${wanted[@]}"; do
+    printf '%s\n' "${ACTIONS[@]}" | grep -qx -- "$w" || { echo "sweep-tests: no action $w (the program lists: ${ACTIONS[*]})"; exit 2; }
+  done
+  ACTIONS=("${wanted[@]}")
+fi
 # The sample checks leaks where the memory grew (a check costs about as much as a short test); a
 # leak found at the end has the runs since the start checked one by one.
 LEAKS=each
 [ "$SAMPLE" = 1 ] && LEAKS=grown
-export OUT WORKDIR SPREAD SAMPLE FILTER LEAKS
+export OUT WORKDIR SPREAD SAMPLE FILTER LEAKS SEED
 ACTION_LIST=$(IFS=,; echo "${ACTIONS[*]}")
 export ACTION_LIST
 
@@ -130,9 +142,22 @@ done
 # action disposed of or purged reads freed memory in its own body: that run is "the test's
 # own hold", apart from the failures (the test's expectations may fail; so may its reads).
 classify() {
-  local log=$1 k=$2 rc=$3
-  if [ "$rc" -eq 3 ]; then echo CHANGED; return; fi
+  local log=$1 k=$2 rc=$3 escaped
+  # The host's exception (the action `throw`) that left the test's body or set-up skips what
+  # the test does after that call, its own clean-up included (a test that frees or takes
+  # down at its end): a run that then leaks or leaves the engine changed is counted apart as
+  # "the test's own clean-up". A crash, a hang, std::terminate or another sanitizer report
+  # stays a failure.
+  escaped=$(awk -v k="$k" 'index($0, "[test-sweep] run " k ": ") == 1 { on = 1; next } on && index($0, "[test-sweep] the host") == 1 { print "yes"; exit }' "$log")
+  if [ "$rc" -eq 3 ]; then
+    if [ -n "$escaped" ]; then echo "TESTCLEANUP changed"; else echo CHANGED; fi
+    return
+  fi
   if [ "$rc" -eq 4 ]; then echo FAILED; return; fi
+  if [ -n "$escaped" ] && [ "$rc" -eq 1 ] && ! grep -a -q -E 'ERROR: AddressSanitizer|runtime error|terminate called' "$log"; then
+    echo "TESTCLEANUP leaked"
+    return
+  fi
   # The report's first stack (where the access was made): its frames in the project's code
   # down to the first frame of the test's own code. Frames of headers (inline accessors the
   # test's code was compiled with: a smart pointer's, a list's) do not count as the library's.
@@ -165,7 +190,7 @@ part() {
   p=$(basename "$file" | sed 's/\.part\.[0-9]*$//')
   while :; do
     log="$file.$round.log"
-    (cd "$WORKDIR" && "$OUT/bin/$p" --sweep-plan="$file" --sweep-skip="$skip" --sweep-leaks="$leaks" >"$log" 2>&1)
+    (cd "$WORKDIR" && "$OUT/bin/$p" --sweep-plan="$file" --sweep-skip="$skip" --sweep-leaks="$leaks" --sweep-seed="$SEED" >"$log" 2>&1)
     rc=$?
     [ $rc -eq 0 ] && return 0
     round=$((round + 1))
@@ -181,12 +206,14 @@ part() {
     {
       echo "${kind%% *} $p ${last#*: } (exit $rc)"
       grep -a '^\[test-sweep\] acting at' "$log" | tail -1 | sed 's/^\[test-sweep\] /  /'
+      grep -a '^\[test-sweep\] callers at' "$log" | tail -1 | sed 's/^\[test-sweep\] /  /'
       grep -a -q "^\[test-sweep\] run $k: the test's expectations failed" "$log" && echo "  the test's expectations failed"
       case "$kind" in
         CHANGED) sed -n '/^\[test-sweep\] CHANGED/,$p' "$log" | head -8 | sed 's/^/  /' ;;
         TESTHELD*) echo "  in the test's own code: ${kind#* }" ;;
+        TESTCLEANUP*) echo "  the host's exception left the test, which then ${kind#* }" ;;
         *)
-          grep -a -E 'ERROR: (Address|Leak)Sanitizer|runtime error|\[test-sweep\] (FAILED|HUNG)' "$log" | head -3 | sed 's/^/  /'
+          grep -a -E 'ERROR: (Address|Leak)Sanitizer|runtime error|terminate called|\[test-sweep\] (FAILED|HUNG)' "$log" | head -3 | sed 's/^/  /'
           grep -a -E '^ +#[0-9]+ ' "$log" | grep -a -E '/(Engine|Source|tests|Host)/' | head -8
           ;;
       esac
@@ -212,12 +239,18 @@ cat "$OUT"/*.results 2>/dev/null >"$OUT/results.txt"
 failed=$(grep -c '^\(FAILED\|COUNT FAILED\)' "$OUT/results.txt")
 changed=$(grep -c '^CHANGED' "$OUT/results.txt")
 held=$(grep -c '^TESTHELD' "$OUT/results.txt")
-# The failures and changes in full; the test's own holds by the place in the test.
-awk '/^(FAILED|COUNT FAILED|CHANGED)/ { on = 1 } /^TESTHELD/ { on = 0 } on' "$OUT/results.txt"
+cleanup=$(grep -c '^TESTCLEANUP' "$OUT/results.txt")
+# The failures and changes in full; the test's own holds by the place in the test, and the
+# tests whose own clean-up the host's exception skipped.
+awk '/^(FAILED|COUNT FAILED|CHANGED)/ { on = 1 } /^(TESTHELD|TESTCLEANUP)/ { on = 0 } on' "$OUT/results.txt"
+if [ "$cleanup" -gt 0 ]; then
+  echo "sweep-tests: runs whose test lost its own clean-up to the host's exception, then leaked or left the engine changed (by test):"
+  grep -a '^TESTCLEANUP' "$OUT/results.txt" | awk '{print $3}' | sort | uniq -c | sort -rn | head -40
+fi
 if [ "$held" -gt 0 ]; then
   echo "sweep-tests: runs that ended in the test's own code, reading what the host took away (by place):"
   grep -a '^  in the test.s own code: ' "$OUT/results.txt" | sed 's/.*: //' | sort | uniq -c | sort -rn | head -40
 fi
 echo "sweep-tests: $total runs in $((end - start)) s on $JOBS jobs"
-echo "sweep-tests: $((total - failed - changed - held)) passed, $failed failed, $changed left the engine changed, $held ended in the test's own code"
+echo "sweep-tests: $((total - failed - changed - held - cleanup)) passed, $failed failed, $changed left the engine changed, $held ended in the test's own code, $cleanup lost the test's own clean-up to the host's exception"
 [ "$failed" -eq 0 ] && [ "$changed" -eq 0 ]

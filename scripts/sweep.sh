@@ -22,7 +22,7 @@ rm -rf "$LOGS" && mkdir -p "$LOGS"
 # A copy of its own: a build meanwhile does not change the program under a sweep.
 cp "$BUILD/tests/callout_sweep" "$LOGS/callout_sweep"
 SWEEP="$PWD/$LOGS/callout_sweep"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:handle_abort=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 "$SWEEP" --list "$@" >"$LOGS/list.txt" || { cat "$LOGS/list.txt"; exit 1; }
 cat "$LOGS/list.txt"
@@ -44,7 +44,7 @@ shard() {
     skip=$(($(echo "$last" | sed 's/^\[sweep\] run \([0-9]*\):.*/\1/') + 1))
     {
       echo "FAILED ${last#*: }"
-      grep -a -E 'ERROR: (Address|Leak)Sanitizer|runtime error|\[sweep\] FAILED' "$log" | head -3
+      grep -a -E 'ERROR: (Address|Leak)Sanitizer|runtime error|terminate called|\[sweep\] FAILED' "$log" | head -3
       grep -a -E '^ +#[0-9]+ ' "$log" | head -6
       echo "  log: $log"
       echo

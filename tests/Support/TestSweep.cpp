@@ -29,8 +29,16 @@ bool Wanted(int argc, char** argv) {
 #include <algorithm>
 #include <iterator>
 
+#include <dlfcn.h>
+#include <execinfo.h>
+
+#include <exception>
+#include <unordered_map>
+
 #include "Base/VResourceSystem.h"
 #include "Base/VThreadedTask.h"
+#include "Support/CallerOperations.h"
+#include "Support/SweepHostException.h"
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Sound/VFmodManager.h"
@@ -47,6 +55,7 @@ bool Wanted(int argc, char** argv) {
 #endif
 #ifdef QV_TEST_SWEEP_LSAN
 #include <sanitizer/allocator_interface.h>
+#include <sanitizer/common_interface_defs.h>
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -60,50 +69,7 @@ VisParticleGroupManager_cl* ParticleManager() {
   return nullptr;
 }
 
-struct Action {
-  const char* name;
-  void (*run)();
-};
-
-// What a host may do at any call out (docs/call-outs.md).
-const Action kActions[] = {
-    // Every manager drops what nobody else holds, and the texture manager its unused textures.
-    {"purge-resources", [] { PurgeAllResources(); }},
-    // Every manager lets go of all its resources; what is held elsewhere lives on without one.
-    {"delete-all-resources", [] { DeleteAllResourcesEverywhere(); }},
-    // The host loads another level's batch, which is not there: the scene manager lets go of
-    // the batches it has (a batch nobody else holds goes) and loads none.
-    {"release-batches",
-     [] {
-       if (VQuenvarelSceneManager::Exists()) VQuenvarelSceneManager::GetInstance()->LoadBatch("TestSweep\\NoSuchLevel.vbatch", 0, -1);
-     }},
-    // Every particle effect instance disposed of.
-    {"remove-particle-effects",
-     [] {
-       if (VisParticleGroupManager_cl* m = ParticleManager()) m->RemoveAll();
-     }},
-    // Every playing sound event stopped (held: a stop's notice may remove the others).
-    {"stop-sound-events",
-     [] {
-       VFmodManager& m = VFmodManager::GlobalManager();
-       std::vector<VFmodEventPtr> events;
-       for (int i = 0; i < m.GetEventCount(); ++i)
-         if (VFmodEvent* e = m.GetEvent(i); e && e->IsPlaying()) events.emplace_back(e);
-       for (const VFmodEventPtr& e : events)
-         if (e->IsPlaying()) e->Stop();
-     }},
-    // The level unloaded: asked for inside a call out, it waits for the next safe point.
-    {"level-change",
-     [] {
-       if (Vision::IsInitialized()) Vision::UnloadScene();
-     }},
-};
-
-const Action* FindAction(const std::string& name) {
-  for (const Action& a : kActions)
-    if (name == a.name) return &a;
-  return nullptr;
-}
+struct Action;
 
 // The running test's calls out, and the action of the run.
 struct State {
@@ -114,9 +80,135 @@ struct State {
   int actAt = 0;  // 0: no action
   const Action* action = nullptr;
   bool acted = false;
+  bool passedOn = false;  // the planned call out did not let the action act: the next that does
+  std::string test;       // the running test's full name (the seed's text)
+  uint64_t seedBase = 0;  // --sweep-seed
   std::map<std::string, int> byPlace;
 };
 State g_State;
+
+// Where an action acts: the call out's place and the run's seed.
+struct Context {
+  const VCallOutPlace& place;
+  uint64_t seed;
+};
+
+struct Action {
+  const char* name;
+  // Whether the action can act at this call out (otherwise it acts at the next one that
+  // lets it), and the action.
+  bool (*allows)(const Context&);
+  void (*run)(const Context&);
+};
+
+bool Anywhere(const Context&) { return true; }
+bool InTestTearDown();
+
+// What a host may do at any call out (docs/call-outs.md).
+const Action kActions[] = {
+    // Every manager drops what nobody else holds, and the texture manager its unused textures.
+    {"purge-resources", &Anywhere, [](const Context&) { PurgeAllResources(); }},
+    // Every manager lets go of all its resources; what is held elsewhere lives on without one.
+    {"delete-all-resources", &Anywhere, [](const Context&) { DeleteAllResourcesEverywhere(); }},
+    // The host loads another level's batch, which is not there: the scene manager lets go of
+    // the batches it has (a batch nobody else holds goes) and loads none.
+    {"release-batches", &Anywhere,
+     [](const Context&) {
+       if (VQuenvarelSceneManager::Exists()) VQuenvarelSceneManager::GetInstance()->LoadBatch("TestSweep\\NoSuchLevel.vbatch", 0, -1);
+     }},
+    // Every particle effect instance disposed of.
+    {"remove-particle-effects", &Anywhere,
+     [](const Context&) {
+       if (VisParticleGroupManager_cl* m = ParticleManager()) m->RemoveAll();
+     }},
+    // Every playing sound event stopped (held: a stop's notice may remove the others).
+    {"stop-sound-events", &Anywhere,
+     [](const Context&) {
+       VFmodManager& m = VFmodManager::GlobalManager();
+       std::vector<VFmodEventPtr> events;
+       for (int i = 0; i < m.GetEventCount(); ++i)
+         if (VFmodEvent* e = m.GetEvent(i); e && e->IsPlaying()) events.emplace_back(e);
+       for (const VFmodEventPtr& e : events)
+         if (e->IsPlaying()) e->Stop();
+     }},
+    // The level unloaded: asked for inside a call out, it waits for the next safe point.
+    {"level-change", &Anywhere,
+     [](const Context&) {
+       if (Vision::IsInitialized()) Vision::UnloadScene();
+     }},
+    // The callee calls back into an object whose operation is in progress, with one of the
+    // operations the docs allow there (tests/Support/CallerOperations.cpp), the seed's pick;
+    // where nothing is in progress, at the next call out where something is.
+    {"callers", [](const Context&) { return !CallerOperations::Candidates().empty(); },
+     [](const Context& c) {
+       CallerOperations::Candidate picked{};
+       std::string text;
+       if (!CallerOperations::Pick(c.seed, picked, text)) return;
+       fprintf(stderr, "[test-sweep] callers at call out %d: %s\n", g_State.count, text.c_str());
+       fflush(stderr);
+       CallerOperations::Run(picked);
+     }},
+    // The host throws its own exception, where the docs let it (not where a C library
+    // called the callee) and not into the test's own tear-down (a fixture's TearDown, a
+    // destructor of the test's code), whose later steps would not run: there, at the next
+    // call out that lets it.
+    {"throw", [](const Context& c) { return c.place.m_bThrowAllowed && !InTestTearDown(); },
+     [](const Context&) { throw VSweepHostException(); }},
+};
+
+// Whether the call out runs inside the test program's own tear-down: a fixture's TearDown,
+// or a destructor of the program's code that an exception would meet before any destructor
+// of the engine or the library (which must not let one out: docs/call-outs.md, "Throws").
+// A throw there would leave the rest of the test's clean-up undone (the engine changed by
+// the test's own structure) or end the program from a destructor of the test's. The frames
+// are named by the sanitizer's symbolizer (without it, nothing counts as tear-down).
+bool InProgramCode(void* pc) {
+  static const void* const base = [] {
+    Dl_info self{};
+    return dladdr(reinterpret_cast<void*>(&InProgramCode), &self) ? self.dli_fbase : nullptr;
+  }();
+  Dl_info info{};
+  return base && dladdr(pc, &info) && info.dli_fbase == base;
+}
+
+enum FrameKind { FRAME_OTHER, FRAME_DESTRUCTOR, FRAME_TEARDOWN };
+
+FrameKind KindOfFrame(void* pc) {
+#ifdef QV_TEST_SWEEP_LSAN
+  char name[1024] = {};
+  __sanitizer_symbolize_pc(pc, "%f ", name, sizeof(name));
+  if (strstr(name, "::TearDown") || strstr(name, "TearDownTestSuite") || strstr(name, "TearDownTestCase")) return FRAME_TEARDOWN;
+  if (strstr(name, "::~")) return FRAME_DESTRUCTOR;
+#else
+  (void)pc;
+#endif
+  return FRAME_OTHER;
+}
+
+bool InTestTearDown() {
+  struct Known {
+    bool program;
+    FrameKind kind;
+  };
+  static std::unordered_map<void*, Known> known;  // by call site: a tear-down's many calls out ask once
+  void* frames[256];
+  const int n = backtrace(frames, 256);
+  for (int i = 1; i < n; ++i) {
+    void* pc = static_cast<char*>(frames[i]) - 1;  // the call, not the return address
+    auto it = known.find(pc);
+    if (it == known.end()) it = known.emplace(pc, Known{InProgramCode(pc), KindOfFrame(pc)}).first;
+    const Known& k = it->second;
+    if (k.kind == FRAME_TEARDOWN && k.program) return true;
+    if (k.kind == FRAME_DESTRUCTOR) return k.program;
+  }
+  return false;
+}
+
+const Action* FindAction(const std::string& name) {
+  for (const Action& a : kActions)
+    if (name == a.name) return &a;
+  return nullptr;
+}
 
 std::string PlaceText(const VCallOutPlace& place) {
   const char* file = place.m_szFile;
@@ -134,24 +226,48 @@ void Heard(const VCallOutPlace& place) {
   if (!g_State.counting || g_State.inAction || VThreadManager::IsWorkerThread()) return;
   ++g_State.count;
   if (g_State.places) ++g_State.byPlace[PlaceText(place)];
-  if (g_State.count != g_State.actAt || g_State.acted || !g_State.action) return;
+  if (g_State.count < g_State.actAt || g_State.acted || !g_State.action) return;
+  // The action's own calls out are not counted, and its throw leaves this hook too.
+  struct InAction {
+    InAction() { g_State.inAction = true; }
+    ~InAction() { g_State.inAction = false; }
+  } inAction;
+  const Context context{place, CallerOperations::Seed(g_State.test, g_State.actAt, g_State.seedBase)};
+  if (!g_State.action->allows(context)) {
+    if (!g_State.passedOn) {
+      g_State.passedOn = true;
+      fprintf(stderr, "[test-sweep] call out %d lets no %s act (%s): acting at the next that does\n", g_State.count, g_State.action->name,
+              PlaceText(place).c_str());
+      fflush(stderr);
+    }
+    return;
+  }
   g_State.acted = true;
   fprintf(stderr, "[test-sweep] acting at call out %d: %s\n", g_State.count, PlaceText(place).c_str());
   fflush(stderr);
-  g_State.inAction = true;
-  g_State.action->run();
-  g_State.inAction = false;
+  g_State.action->run(context);
 }
 
 // Counts the calls out of each test, from its start to its end.
 class Counter : public ::testing::EmptyTestEventListener {
  public:
   explicit Counter(bool print) : m_bPrint(print) {}
-  void OnTestStart(const ::testing::TestInfo&) override {
+  void OnTestStart(const ::testing::TestInfo& info) override {
     g_State.count = 0;
     g_State.acted = false;
+    g_State.passedOn = false;
+    g_State.test = std::string(info.test_suite_name()) + "." + info.name();
     g_State.byPlace.clear();
     g_State.counting = true;
+  }
+  // The host's exception that reached the test (gtest's report of an exception thrown in
+  // the test's body or set-up): what the test does after that call is skipped, its own
+  // clean-up included.
+  void OnTestPartResult(const ::testing::TestPartResult& result) override {
+    if (!result.failed() || !result.message() || !strstr(result.message(), VSweepHostException().what())) return;
+    const char* in = strstr(result.message(), "thrown in ");
+    fprintf(stderr, "[test-sweep] the host's exception left the test (%s)\n", in ? in : "thrown in the test");
+    fflush(stderr);
   }
   void OnTestEnd(const ::testing::TestInfo& info) override {
     g_State.counting = false;
@@ -240,7 +356,8 @@ int RunPlan(const char* file, int skip, int timeout, bool leaksWhereGrown) {
     g_State.actAt = 0;
     ++runs;
     if (!g_State.acted)
-      fprintf(stderr, "[test-sweep] run %zu: the test ended after %d calls out, before its call out\n", k, g_State.count);
+      fprintf(stderr, "[test-sweep] run %zu: the test ended after %d calls out, before its call out%s\n", k, g_State.count,
+              g_State.passedOn ? " or one that lets the action act" : "");
     if (::testing::UnitTest::GetInstance()->Failed()) fprintf(stderr, "[test-sweep] run %zu: the test's expectations failed\n", k);
     // A run that leaks leaves more allocated than there was: the check (which costs about
     // as much as a short test) runs where the memory grew, and always unless asked otherwise.
@@ -286,6 +403,7 @@ int Run(int argc, char** argv) {
     else if (const char* v = OptionValue(a, "--sweep-skip")) skip = atoi(v);
     else if (const char* v = OptionValue(a, "--sweep-timeout")) timeout = std::max(1, atoi(v));
     else if (const char* v = OptionValue(a, "--sweep-leaks")) leaksWhereGrown = !strcmp(v, "grown");
+    else if (const char* v = OptionValue(a, "--sweep-seed")) g_State.seedBase = strtoull(v, nullptr, 10);
     else {
       fprintf(stderr, "[test-sweep] unknown option %s (tests/Support/TestSweep.h lists them)\n", a);
       return 2;

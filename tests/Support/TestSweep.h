@@ -15,18 +15,27 @@
 //                                 once more after the last run: a leak found then ends the
 //                                 program with exit 5, and the script runs the runs since
 //                                 its start again, each checked
+//   [--sweep-seed=S]              the base of each run's seed (0), which picks what the
+//                                 action `callers` does (with the test's name and N)
 //   --sweep-actions               lists the actions
 //
 // A call out is every call out the engine and the library mark (VDispatchScope, an
 // operation's VCallOutScope once it holds its object), every line the engine sends out
 // and every report callback's call, heard on the main thread while the test runs (its
-// set-up and tear-down included). The actions are what a host may do at any call out
-// (docs/call-outs.md): purge the unused resources, let go of every resource, let go of the
-// scene manager's batches, remove every particle effect, stop every sound event, ask for
-// a level change.
+// set-up and tear-down included), where the callee would run. The actions are what a host
+// may do at any call out (docs/call-outs.md): purge the unused resources, let go of every
+// resource, let go of the scene manager's batches, remove every particle effect, stop every
+// sound event, ask for a level change, call back into an object whose operation is in
+// progress (`callers`: one of the operations the docs allow on it, tests/Support/
+// CallerOperations.cpp, picked by the run's seed) and throw the host's own exception
+// (`throw`, a VSweepHostException). `callers` acts at the N-th call out, or at the next one
+// where an object is in progress; `throw` at the N-th, or at the next one that lets the host
+// throw: not where a C library called the callee (VDispatchScope::NoThrow), nor inside the
+// test's own tear-down (a fixture's TearDown, a destructor of the test program's code).
 //
 // A run prints "[test-sweep] run K: <test> <action> <N>" on stderr before it starts and
-// "[test-sweep] acting at call out N: <place>" where it acts. The test's own expectations
+// "[test-sweep] acting at call out N: <place>" where it acts ("callers at call out N:
+// <Class>::<operation> on <object>" for what `callers` picked). The test's own expectations
 // may fail (the host changed what they check); the run fails when the program crashes,
 // hangs or a sanitizer reports anything (leaks are checked after every run). A run that
 // leaves the engine's singletons otherwise than the program found them is printed as

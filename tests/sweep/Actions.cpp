@@ -3,6 +3,8 @@
 // that leaves the action to the host's own responsibility there.
 #include "Actions.h"
 
+#include <cstdio>
+
 #include "Characters/CEquipItem.h"
 #include "Characters/CItem.h"
 #include "Characters/CMover.h"
@@ -15,6 +17,9 @@
 #include "EventObjects/VGateEntity_cl.h"
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Sound/VFmodManager.h"
+#include "Base/VDispatch.h"
+#include "Support/CallerOperations.h"
+#include "Support/SweepHostException.h"
 #include "Support/TestSupport.h"
 #include "Vision/IVObjectComponent.h"
 #include "Vision/Renderer/VisLightSource_cl.h"
@@ -254,6 +259,30 @@ const std::vector<Action> kActions = {
     {"seek-cutscene", [](const CallOut&, Scenario& s) { return CutUsable(s); },
      [](const CallOut&, Scenario& s) { s.Cut()->SetCurrentTime(2.25f); }},
     {"destroy-cutscene", [](const CallOut&, Scenario& s) { return CutUsable(s); }, [](const CallOut&, Scenario& s) { s.DropCut(); }},
+    // The host calls back into an object whose operation is in progress, with one of the
+    // operations the docs allow there (tests/Support/CallerOperations.cpp): the run's seed
+    // picks the object and the operation.
+    {"callers", [](const CallOut&, Scenario&) { return !CallerOperations::Candidates().empty(); },
+     [](const CallOut&, Scenario&) {
+       CallerOperations::Candidate picked{};
+       std::string text;
+       if (!CallerOperations::Pick(RunSeed(), picked, text)) return;
+       fprintf(stderr, "[sweep] callers at call out %d: %s\n", CallOutNumber(), text.c_str());
+       fflush(stderr);
+       CallerOperations::Run(picked);
+     }},
+    // The host throws its own exception: it goes on to the caller of the public operation
+    // (docs/call-outs.md, "Throws"). Not where a C library called the host's code (a
+    // script's, under Lua: VDispatchScope::NoThrow), which must not throw.
+    {"throw",
+     [](const CallOut&, Scenario&) {
+#ifdef QV_CALL_OUT_SWEEP
+       return VCallOutSweep::IsThrowAllowed();
+#else
+       return false;  // a tree that does not know where a C library called the host
+#endif
+     },
+     [](const CallOut&, Scenario&) { throw VSweepHostException(); }},
 };
 
 }  // namespace

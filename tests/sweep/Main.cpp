@@ -6,7 +6,10 @@
 // names it; any other failure is printed and ends the program (exit 1).
 //
 //   callout_sweep [--scenario A,B] [--action X,Y] [--from N] [--to N] [--stride S]
-//                 [--sample] [--shard I/J] [--skip K] [--list] [--quiet]
+//                 [--sample] [--shard I/J] [--skip K] [--seed S] [--list] [--quiet]
+//
+// --seed is the base of each run's seed (0), which picks what the action `callers` does,
+// with the scenario's name and N.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -37,7 +40,9 @@
 #include "Plugin/PerformanceTraveler.h"
 #include "Plugin/SystemOption.h"
 #include "Plugin/VQuenvarelSceneManager.h"
+#include "Support/CallerOperations.h"
 #include "Support/SceneManagerStateScope.h"
+#include "Support/SweepHostException.h"
 #include "Support/TestSupport.h"
 #include "Sweep.h"
 #include "Vision/Animation/VisAnimFileIO.h"
@@ -76,12 +81,18 @@ struct Run {
   bool inAction = false;
   bool applied = false;
   bool hostCall = false;
+  std::string scenarioName;
+  int thrownOut = 0;  // the host's exceptions that reached its own steps
 };
 Run g_Run;
 
 std::string g_Root;
+uint64_t g_SeedBase = 0;
 
 }  // namespace
+
+uint64_t RunSeed() { return CallerOperations::Seed(g_Run.scenarioName, g_Run.actAt, g_SeedBase); }
+int CallOutNumber() { return g_Run.count; }
 
 void HostCall() { g_Run.hostCall = true; }
 bool TakeHostCall() { return std::exchange(g_Run.hostCall, false); }
@@ -105,9 +116,12 @@ void Hit(const char* where, IVObjectComponent* component, VisTypedEngineObject_c
   g_Run.actedWhere = where;
   if (!g_Run.action->applies(c, *g_Run.scenario)) return;  // a failure: the plain run found it applied
   g_Run.applied = true;
-  g_Run.inAction = true;
+  // The action's own calls out are not counted, and its throw leaves this call out too.
+  struct InAction {
+    InAction() { g_Run.inAction = true; }
+    ~InAction() { g_Run.inAction = false; }
+  } inAction;
   g_Run.action->run(c, *g_Run.scenario);
-  g_Run.inAction = false;
 }
 
 void WriteFile(const std::string& rel, const std::string& text) {
@@ -162,18 +176,36 @@ void RunOnce(const ScenarioEntry& entry, const Action* action, int actAt, std::v
   g_Run.actAt = actAt;
   g_Run.action = action;
   g_Run.recording = recording;
+  g_Run.scenarioName = entry.name;
   {
     HubHandler hub;
     hub.m_bAnswerTalk = true;
     EngineHandler engine;
     LogListener log;
     g_Run.scenario = scenario.get();
-    scenario->Start();
-    scenario->Play();
-    scenario->Finish();
-    Vision::UnloadScene();
-    Vision::Game.DisposeAllEntities();
-    GetEnginePlugin()->OnDeInitEnginePlugin();
+    // The host's exception (the action `throw`) goes on to the host's own step that called
+    // the public operation: the host goes on with its next step, its clean-up and the stop,
+    // as a host that catches around each of its steps does; a stop that threw it makes
+    // once more (the level's unload, the entities' disposal, the plug-in's stop), as a host
+    // that must stop does.
+    auto step = [](auto&& fn, bool again) {
+      try {
+        fn();
+      } catch (const VSweepHostException&) {
+        ++g_Run.thrownOut;
+        if (again) fn();
+      }
+    };
+    step(
+        [&] {
+          scenario->Start();
+          scenario->Play();
+        },
+        false);
+    step([&] { scenario->Finish(); }, false);
+    step([] { Vision::UnloadScene(); }, true);
+    step([] { Vision::Game.DisposeAllEntities(); }, true);
+    step([] { GetEnginePlugin()->OnDeInitEnginePlugin(); }, true);
     g_Run.scenario = nullptr;
   }
   const VisLibraryCensus_cl census = LibraryCensus();
@@ -283,6 +315,7 @@ int main(int argc, char** argv) {
     else if (!strcmp(a, "--list")) o.list = true;
     else if (!strcmp(a, "--quiet")) o.quiet = true;
     else if (!strcmp(a, "--skip")) o.skip = atoi(next());
+    else if (!strcmp(a, "--seed")) g_SeedBase = strtoull(next(), nullptr, 10);
     else if (!strcmp(a, "--shard")) {
       if (sscanf(next(), "%d/%d", &o.shard, &o.shards) != 2 || o.shards < 1 || o.shard < 0 || o.shard >= o.shards) {
         fprintf(stderr, "--shard takes I/J with 0 <= I < J\n");
@@ -290,8 +323,8 @@ int main(int argc, char** argv) {
       }
     } else {
       fprintf(stderr,
-              "usage: %s [--scenario A,B] [--action X,Y] [--from N] [--to N] [--stride S] [--sample] [--shard I/J] [--skip K] [--list] "
-              "[--quiet]\nscenarios:",
+              "usage: %s [--scenario A,B] [--action X,Y] [--from N] [--to N] [--stride S] [--sample] [--shard I/J] [--skip K] [--seed S] "
+              "[--list] [--quiet]\nscenarios:",
               argv[0]);
       for (const ScenarioEntry& e : Scenarios()) fprintf(stderr, " %s", e.name);
       fprintf(stderr, "\nactions:");

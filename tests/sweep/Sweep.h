@@ -5,6 +5,7 @@
 // singletons are as they were before it and the library's invariants hold.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,6 +33,12 @@ struct CallOut {
 // Counts a call out of the host's code; at the run's chosen call out runs its action.
 void Hit(const char* where, IVObjectComponent* component = nullptr, VisTypedEngineObject_cl* object = nullptr,
          VFmodEvent* event = nullptr);
+// The run's seed for what an action picks (the action `callers`): from the scenario's
+// name, the call out N and --seed, so that a run picks the same again.
+uint64_t RunSeed();
+// The number of the call out being heard (1-based).
+int CallOutNumber();
+
 // Tells that the host itself calls one of its own overrides next (a character's
 // SetVisible, a talk group's Play): that override's Hit is the host's own call, not a
 // call out of the library, and is not counted (the calls out it leads to are).
