@@ -91,6 +91,7 @@ class VCallOutSweep {
     const VRefCounter* m_pCounted = nullptr;   // the same object as reference counted (or null)
     bool m_bHeld = false;                      // the operation holds it for its length
     bool m_bGone = false;                      // its destruction began meanwhile
+    bool m_bOpening = false;                   // its operation's own call out is being heard: it called nothing yet
     bool (*m_pfnAlive)(const void* pGuard) = nullptr;  // the guard's life record (null: none)
     const void* m_pGuard = nullptr;
     Progress* m_pOuter = nullptr;
@@ -116,6 +117,9 @@ class VCallOutSweep {
       m_Record.m_pGuard = pGuard;
     }
     ~InProgress() { Leave(m_Record); }
+    // While the operation's own mark is heard at its entry (it has called nothing yet: a
+    // callee cannot have run on the object there).
+    void SetOpening(bool bOpening) { m_Record.m_bOpening = bOpening; }
     InProgress(const InProgress&) = delete;
     InProgress& operator=(const InProgress&) = delete;
 
@@ -215,7 +219,9 @@ class VCallOutScope {
         m_Hold(pObject),
         m_pPlace(PlaceOf(pObject)),
         m_InProgress(pObject, m_Hold.IsHeld()) {
+    m_InProgress.SetOpening(true);
     m_Scope.Hear(file, line, function);  // the operation's first call out, its object held
+    m_InProgress.SetOpening(false);
   }
 #else
   explicit VCallOutScope(T* pObject) : m_pObject(pObject), m_Hold(pObject), m_pPlace(PlaceOf(pObject)) {}

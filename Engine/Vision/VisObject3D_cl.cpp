@@ -5,6 +5,7 @@
 #include "Base/VCallHold.h"
 #include "Base/VDispatch.h"
 #include "Vision/IVObjectComponent.h"
+#include "Vision/VisCallOutHearing.h"
 #include "Vision/Vision.h"
 
 unsigned int VisObjectKey_cl::s_iKeyGeneration = 0;
@@ -139,9 +140,14 @@ void VisObject3D_cl::PlacementChanged() {
 #ifdef QV_CALL_OUT_SWEEP
   const VCallOutSweep::InProgress<VisTypedEngineObject_cl> moving(hold.IsHeld() ? this : nullptr, true);
 #endif
-  // An object nobody holds and nothing hears is being built (a particle effect placed by its
-  // constructor): its own hook is its maker's code, and no host's runs there.
-  if (hold.IsHeld() || !m_Components.empty()) call.Hear();
+#ifdef QV_CALL_OUT_SWEEP
+  // Heard where a host's code may run: an object of the engine's own class with only the
+  // engine's components runs none (a particle effect placed by its constructor, a piece of
+  // debris placed by the library), and one nobody holds is its maker's, being built.
+  bool hostMayHear = hold.IsHeld() && VisCallOutHearing::MayRunHostCode(this);
+  for (const IVObjectComponentPtr& c : m_Components) hostMayHear = hostMayHear || VisCallOutHearing::MayRunHostCode(c.GetPtr());
+  if (hostMayHear) call.Hear();
+#endif
   OnObject3DChanged();
   if (m_Components.empty()) return;
   // The components listed now hear of it, each while it is still this object's at its

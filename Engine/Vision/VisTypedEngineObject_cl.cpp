@@ -8,6 +8,7 @@
 #include "Base/VDispatch.h"
 #include "Base/VString.h"
 #include "Vision/IVObjectComponent.h"
+#include "Vision/VisCallOutHearing.h"
 #include "Vision/Vision.h"
 
 V_IMPLEMENT_DYNAMIC(VisTypedEngineObject_cl, VTypedObject, &Vision::GetEngineModule())
@@ -62,8 +63,9 @@ bool VisTypedEngineObject_cl::AddComponent(IVObjectComponent* pComponent) {
   VCallHold<IVObjectComponent> holdComponent(pComponent);
 #ifdef QV_CALL_OUT_SWEEP
   const VCallOutSweep::InProgress<VisTypedEngineObject_cl> owner(holdOwner.IsHeld() ? this : nullptr, true);
+  // Heard where a host's code may run: a component of the engine's own class runs none.
+  if (VisCallOutHearing::MayRunHostCode(pComponent)) call.Hear();
 #endif
-  call.Hear();
   VString reason;
   if (!pComponent->CanAttachToObject(this, reason)) {
     Vision::Error.Warning("Component '%s' cannot be attached to '%s': %s", pComponent->GetTypeId()->GetName(),
@@ -93,8 +95,8 @@ bool VisTypedEngineObject_cl::RemoveComponent(IVObjectComponent* pComponent) {
 #ifdef QV_CALL_OUT_SWEEP
     // Recorded while someone holds it (one being destroyed, or nobody's, is not in progress).
     const VCallOutSweep::InProgress<VisTypedEngineObject_cl> owner(GetRefCount() > 0 ? this : nullptr, false);
+    if (VisCallOutHearing::MayRunHostCode(pComponent)) call.Hear();
 #endif
-    call.Hear();
     pComponent->SetOwner(nullptr);
   }
   return true;

@@ -48,10 +48,7 @@
 #include "Plugin/VObjectManagerBase_cl.h"
 #include "Renderer/Capture/VRenderTargetObjectManager.h"
 #include "Vision/IVObjectComponent.h"
-#include "Vision/Renderer/VisLightSource_cl.h"
-#include "Vision/Renderer/VisMeshBufferObject_cl.h"
 #include "Vision/VisBaseEntity_cl.h"
-#include "Vision/VisStaticMeshInstance_cl.h"
 
 namespace CallerOperations {
 namespace {
@@ -80,7 +77,7 @@ constexpr const char* TALK = "Talk: once the host started, ended, skipped or cle
 constexpr const char* CUTSCENE = "Hub notices, 3, 7 ... (cut-scene clips): stop, seek, read again, edit or destroy the cut scene; remove the player or name another";
 constexpr const char* MANAGER = "Overrides of classes the host derives, VObjectManagerBase_cl: an override or a message handler may let characters go (RemoveEntity, RemoveAllEntity)";
 constexpr const char* CAPTURE = "docs/screen-effects.md, Object screenshots: the manager ended while it captures (DestroyInstance) finishes on what it holds";
-constexpr const char* OWNER_DISPOSE = "The frame: render hooks may dispose of static meshes, lights and mesh-buffer objects; the particle manager's tick: a component coming off may dispose of instances";
+constexpr const char* OWNER_DISPOSE = "Walks that call out, VisParticleGroupManager_cl::Tick: disposing an instance takes its components off, which may dispose of instances";
 
 template <class T>
 T* As(void* p) {
@@ -283,22 +280,12 @@ std::vector<Row> MakeRows() {
       },
       [](void* p) { vdynamic_cast<VisBaseEntity_cl>(As<VisTypedEngineObject_cl>(p))->Remove(); }));
   rows.push_back(Make<VisTypedEngineObject_cl>(
-      "VisTypedEngineObject_cl", "DisposeObject (a particle effect, static mesh, light or mesh-buffer object)", OWNER_DISPOSE, false,
+      "VisTypedEngineObject_cl", "DisposeObject (a particle effect)", OWNER_DISPOSE, false,
       [](void* p) {
-        VisTypedEngineObject_cl* o = As<VisTypedEngineObject_cl>(p);
-        if (auto* e = vdynamic_cast<VisParticleEffect_cl>(o)) return !e->IsDisposed();
-        if (auto* m = vdynamic_cast<VisStaticMeshInstance_cl>(o)) return !m->IsDisposed();
-        if (auto* l = vdynamic_cast<VisLightSource_cl>(o)) return !l->IsDisposed();
-        if (auto* b = vdynamic_cast<VisMeshBufferObject_cl>(o)) return !b->IsDisposed();
-        return false;
+        auto* e = vdynamic_cast<VisParticleEffect_cl>(As<VisTypedEngineObject_cl>(p));
+        return e && !e->IsDisposed();
       },
-      [](void* p) {
-        VisTypedEngineObject_cl* o = As<VisTypedEngineObject_cl>(p);
-        if (auto* e = vdynamic_cast<VisParticleEffect_cl>(o)) e->DisposeObject();
-        else if (auto* m = vdynamic_cast<VisStaticMeshInstance_cl>(o)) m->DisposeObject();
-        else if (auto* l = vdynamic_cast<VisLightSource_cl>(o)) l->DisposeObject();
-        else if (auto* b = vdynamic_cast<VisMeshBufferObject_cl>(o)) b->DisposeObject();
-      }));
+      [](void* p) { vdynamic_cast<VisParticleEffect_cl>(As<VisTypedEngineObject_cl>(p))->DisposeObject(); }));
   return rows;
 }
 
@@ -338,7 +325,9 @@ const std::vector<Operation>& Table() {
 std::vector<Candidate> Candidates() {
   std::vector<Candidate> out;
   for (const VCallOutSweep::Progress* p = VCallOutSweep::GetInProgress(); p; p = p->m_pOuter) {
-    if (!p->m_pObject || !p->IsAlive()) continue;
+    // An operation whose own entry is being heard has called nothing yet: no callee can act
+    // on its object there.
+    if (!p->m_pObject || !p->IsAlive() || p->m_bOpening) continue;
     for (const Row& r : Rows()) {
       const Operation& op = r.m_Operation;
       if (*op.m_pClass != *p->m_pClass) continue;

@@ -254,7 +254,13 @@ class V_EXPORT VGroupTalkObject : public IVisCallbackHandler_cl {
                      &guard)
 #endif
     {
+#ifdef QV_CALL_OUT_SWEEP
+      inProgress.SetOpening(true);
+#endif
       if (!pLine) mark.Hear();
+#ifdef QV_CALL_OUT_SWEEP
+      inProgress.SetOpening(false);
+#endif
     }
     CallOut(const CallOut&) = delete;
     CallOut& operator=(const CallOut&) = delete;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Base/VCallback.h"
@@ -207,6 +208,29 @@ TEST(CallOutSweep, TheObjectsInProgressAreRecordedWhileTheirOperationsRun) {
     going->Release();
     EXPECT_FALSE(VCallOutSweep::GetInProgress()->IsAlive());
   }
+#endif
+}
+
+// An operation's own entry is heard (its first call out) while it has called nothing yet: its
+// record says so there, so that the action `callers` leaves it alone and may act on the
+// operations around it; afterwards it is an operation like any other.
+TEST(CallOutSweep, AnOperationsEntryIsHeardAsOpening) {
+#ifndef QV_CALL_OUT_SWEEP
+  GTEST_SKIP() << "the engine lets a test hear its calls out in the sanitizer tree only";
+#else
+  VSmartPtr<Counted> outer = new Counted(), inner = new Counted();
+  VCallOutScope<Counted> first(outer.GetPtr());
+  std::vector<std::pair<bool, bool>> heard;  // the innermost's opening, the outer one's
+  {
+    ActAtFirstCallOut host([&](const VCallOutPlace&) {
+      const VCallOutSweep::Progress* p = VCallOutSweep::GetInProgress();
+      heard.emplace_back(p->m_bOpening, p->m_pOuter->m_bOpening);
+    });
+    VCallOutScope<Counted> second(inner.GetPtr());
+    EXPECT_TRUE(host.Acted());
+    EXPECT_FALSE(VCallOutSweep::GetInProgress()->m_bOpening);
+  }
+  EXPECT_EQ(heard, (std::vector<std::pair<bool, bool>>{{true, false}}));
 #endif
 }
 

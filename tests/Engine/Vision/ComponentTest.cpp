@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/VDispatch.h"
 #include "EnginePlugin/VisParticleEffectFile_cl.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
@@ -126,4 +127,70 @@ TEST_F(EngineTest, AComponentThrowingAsItsDestroyedObjectLetsItGoIsReported) {
     EXPECT_NE(Vision::Error.GetWarnings()[0].find("threw as it came off its destroyed object"), std::string::npos);
     EXPECT_NE(Vision::Error.GetWarnings()[0].find("component failed"), std::string::npos);
   }
+}
+
+#ifdef QV_CALL_OUT_SWEEP
+namespace {
+// Counts the calls out the sweeps hear meanwhile (a sweep's hook in place goes on hearing).
+struct CountHeard {
+  CountHeard() : m_Previous(VCallOutSweep::GetHook()) {
+    s_iHeard = 0;
+    s_Previous = m_Previous;
+    VCallOutSweep::SetHook([](const VCallOutPlace& place) {
+      if (s_Previous) s_Previous(place);
+      ++s_iHeard;
+    });
+  }
+  ~CountHeard() { VCallOutSweep::SetHook(m_Previous); }
+  CountHeard(const CountHeard&) = delete;
+  CountHeard& operator=(const CountHeard&) = delete;
+  static inline int s_iHeard = 0;
+  static inline VCallOutSweep::Hook s_Previous = nullptr;
+  VCallOutSweep::Hook m_Previous;
+};
+}  // namespace
+#endif
+
+// The sweeps hear a move or an attachment where a host's code may run there: the moved
+// object's or a component's class (an attached component's) is the library's or the host's. An object of the engine's own class
+// with only the engine's components runs the engine's code alone, and nothing is heard
+// (before, every move of a held object and every attachment was heard, and a sweep acted
+// where no callee of a host's runs).
+TEST_F(EngineTest, AMoveOrAnAttachmentThatRunsOnlyTheEnginesCodeIsNotHeard) {
+#ifndef QV_CALL_OUT_SWEEP
+  GTEST_SKIP() << "the engine lets a test hear its calls out in the sanitizer tree only";
+#else
+  struct Case {
+    const char* name;
+    const char* entityClass;
+    bool hostComponent;
+    bool heard;
+  } cases[] = {
+      {"the engine's entity, the engine's component", "VisBaseEntity_cl", false, false},
+      {"the engine's entity, the host's component", "VisBaseEntity_cl", true, true},
+      {"the host's entity, the engine's component", "TestEntity", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VisBaseEntity_cl* e = Vision::Game.CreateEntity(c.entityClass, hkvVec3(0, 0, 0));
+    ASSERT_NE(e, nullptr);
+    VSmartPtr<IVObjectComponent> component = c.hostComponent ? new TestComponent : new IVObjectComponent;
+    {
+      CountHeard count;
+      ASSERT_TRUE(e->AddComponent(component));
+      EXPECT_EQ(CountHeard::s_iHeard > 0, c.hostComponent) << "attaching";  // the component's code alone runs
+    }
+    {
+      CountHeard count;
+      e->SetPosition(hkvVec3(1, 2, 3));
+      EXPECT_EQ(CountHeard::s_iHeard > 0, c.heard) << "moving";
+    }
+    {
+      CountHeard count;
+      ASSERT_TRUE(e->RemoveComponent(component));
+      EXPECT_EQ(CountHeard::s_iHeard > 0, c.hostComponent) << "detaching";
+    }
+    e->DisposeObject();
+  }
+#endif
 }
