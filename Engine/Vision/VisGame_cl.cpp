@@ -481,8 +481,40 @@ void VisGame_cl::DisposeAllEntities() {
   DisposeAllEntitiesNow();
 }
 
+namespace {
+// The entities left by their makers, for the process; the first few named.
+constexpr size_t kLeftByMakersNamed = 4;
+int g_iEntitiesLeftByMakers = 0;
+std::vector<std::string>& LeftByMakersNamed() {
+  static std::vector<std::string>* named = new std::vector<std::string>();  // outlives every static user
+  return *named;
+}
+}  // namespace
+
+int VisGame_cl::GetEntitiesLeftByMakers() { return g_iEntitiesLeftByMakers; }
+
+const std::vector<std::string>& VisGame_cl::GetEntitiesLeftByMakersNamed() { return LeftByMakersNamed(); }
+
+void VisGame_cl::ForgetEntitiesLeftByMakers() {
+  g_iEntitiesLeftByMakers = 0;
+  LeftByMakersNamed().clear();
+}
+
+void VisGame_cl::CountEntitiesLeftByMakers() const {
+  for (const VisBaseEntity_cl* e : m_Entities) {
+    if (!e || e->IsDisposing() || !e->IsMakerGone()) continue;
+    ++g_iEntitiesLeftByMakers;
+    std::vector<std::string>& named = LeftByMakersNamed();
+    if (named.size() < kLeftByMakersNamed)
+      named.push_back(std::string(e->GetTypeId()->GetName()) + " '" + e->GetMeshFileName() + "'");
+  }
+}
+
 void VisGame_cl::DisposeAllEntitiesNow() {
   if (m_bThinking || m_bDisposing) return;
+  // What makers that went left behind is counted before anything is removed: a maker
+  // disposed of in this pass removes what it made itself.
+  CountEntitiesLeftByMakers();
   // Entities created by a DeInitFunction on the way are disposed as well.
   for (int guard = 0; guard < VDispatch::MAX_CLEAN_UP_ROUNDS && GetEntityCount() > 0; ++guard) {
     std::vector<VisBaseEntity_cl*> all = GetEntities();

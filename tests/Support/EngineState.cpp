@@ -159,6 +159,10 @@ std::vector<std::string> TakeEngineState() {
 
   for (VisBaseEntity_cl* e : Vision::Game.GetEntities())
     if (e) lines.push_back("entity " + ClassName(e));
+  // An entity the library made for an object and left in the game after that object went
+  // (counted where every entity is disposed of at once: the scene unload, the shut-down).
+  lines.push_back("entities left by their makers: " + std::to_string(VisGame_cl::GetEntitiesLeftByMakers()));
+  for (const std::string& left : VisGame_cl::GetEntitiesLeftByMakersNamed()) lines.push_back("entity left by its maker: " + left);
   lines.push_back("paths: " + std::to_string(Vision::Game.GetPathCount()));
   lines.push_back("static mesh instances: " + std::to_string(Vision::Game.GetStaticMeshInstanceCount()));
   lines.push_back("game lights: " + std::to_string(Vision::Game.GetLightSourceCount()));
