@@ -54,6 +54,7 @@ void GameParticlePrefab_cl::Show() {
     VParticleEffectUtil::DisposePrefabInstances(made);
     return;
   }
+  VParticleEffectUtil::SetMaker(made, this);  // the particle disposes of them (Hide, its end)
   m_InstanceInfo.Record(made);
 }
 
@@ -61,6 +62,11 @@ bool GameParticlePrefab_cl::Hide() {
   m_bDead = true;
   DisposeInstances();
   return true;
+}
+
+void GameParticlePrefab_cl::DeInitFunction() {
+  GameParticle_cl::DeInitFunction();
+  DisposeInstances();
 }
 
 void GameParticlePrefab_cl::DisposeInstances() {

@@ -18,8 +18,18 @@ void VParticleEffectUtil::DisposeEffect(VisParticleEffect_cl* effect) {
 }
 
 void VParticleEffectUtil::DisposeEffect(VSmartPtr<VisParticleEffect_cl>& effect) {
-  DisposeEffect(effect.GetPtr());
-  effect = nullptr;
+  // The disposal is heard by the effect's components (a call out), where the holder may have
+  // been given an effect anew: that one stands.
+  const VSmartPtr<VisParticleEffect_cl> former = effect;
+  DisposeEffect(former.GetPtr());
+  if (effect == former) effect = nullptr;
+}
+
+void VParticleEffectUtil::Seat(VSmartPtr<VisParticleEffect_cl>& slot, VisParticleEffect_cl* made) {
+  const VSmartPtr<VisParticleEffect_cl> keep = made;
+  const VSmartPtr<VisParticleEffect_cl> meanwhile = slot;
+  slot = made;
+  if (meanwhile && meanwhile != keep) DisposeEffect(meanwhile.GetPtr());
 }
 
 namespace {
@@ -42,3 +52,8 @@ void VParticleEffectUtil::DisposePrefabInstances(VPrefabInstanceInfo& info) {
 }
 
 void VParticleEffectUtil::DisposePrefabInstances(const VPrefabInstances& made) { DisposeLastToFirst(made.m_Objects); }
+
+void VParticleEffectUtil::SetMaker(const VPrefabInstances& made, VisTypedEngineObject_cl* maker) {
+  for (const VWeakRef<VisTypedEngineObject_cl>& object : made.m_Objects)
+    if (VisBaseEntity_cl* entity = vdynamic_cast<VisBaseEntity_cl>(object.Get())) entity->SetMaker(maker);
+}

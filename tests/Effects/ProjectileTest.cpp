@@ -2,6 +2,7 @@
 // collision filters, explosions, the status check, the target search, walls and
 // the one end message of every road.
 #include <cmath>
+#include <fstream>
 #include <tuple>
 
 #include "Effects/Bullet.h"
@@ -12,6 +13,9 @@
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
 #include "ProjectileTestSupport.h"
+#include "Support/ActOnLeaving.h"
+#include "Support/TempDir.h"
+#include "Support/WarningAction.h"
 #include "Support/RendererTestSupport.h"
 #include "Vision/Renderer/VSimpleRenderState_t.h"
 #include "Vision/VisRenderHooks.h"
@@ -782,4 +786,48 @@ TEST_F(Projectiles, WallmarksAlignOnSurfacesOrAreProjected) {
   EXPECT_FLOAT_EQ(w->GetLifeTime(), 5.0f);
   EXPECT_GE(w->GetSize(), 10.0f);
   EXPECT_LE(w->GetSize(), 25.0f);
+}
+
+// Making the projectile's mesh or its flight effect anew calls out: a mesh of a model that
+// does not load warns, and the former flight effect's disposal is heard by its components. A
+// host that makes them anew there (SetMeshInfo, Fire) gets one mesh and one flight effect:
+// the one made meanwhile goes, and once the projectile is gone nothing of it is left in the
+// game, nor counted as left by its maker when every entity goes.
+TEST_F(Projectiles, AMeshOrFlightEffectMadeAnewWhileOneIsMadeLeavesNoneBehind) {
+  TempDir dir;
+  {
+    std::ofstream out(dir.File("Broken.model"), std::ios::binary);
+    out << "<model><surface";  // not well-formed: its load warns
+  }
+  VFileAccessManager::GetInstance().AddDataRoot(dir.Path().c_str(), false);
+  VisParticleGroupManager_cl& effects = VisParticleGroupManager_cl::GlobalManager();
+  for (bool mesh : {true, false}) {
+    SCOPED_TRACE(mesh ? "the mesh made anew at its warning" : "fired again as its flight effect goes");
+    const int effectsBefore = effects.GetEffectCount();
+    const int entitiesBefore = Vision::Game.GetEntityCount();
+    const int leftBefore = VisGame_cl::GetEntitiesLeftByMakers();
+    auto* p = Make<GameProjectile>("GameProjectile", hkvVec3(0, 0, 500));
+    p->SetParticle("Particles\\Forever.xml");
+    if (mesh) {
+      WarningAction host([p] { p->SetMeshInfo("Mover\\Boxy"); });
+      p->SetMeshInfo("Broken");
+      ASSERT_NE(p->GetMeshEntity(), nullptr);
+      int inGame = 0;
+      for (VisBaseEntity_cl* e : Vision::Game.GetEntities()) inGame += e && !e->IsDisposing() ? 1 : 0;
+      EXPECT_EQ(inGame, entitiesBefore + 2);  // the projectile and one mesh
+    } else {
+      p->Fire(hkvVec3(100, 0, 0), nullptr);
+      ASSERT_NE(p->GetParticleEffect(), nullptr);
+      p->GetParticleEffect()->AddComponent(new ActOnLeaving([p] { p->Fire(hkvVec3(100, 0, 0), nullptr); }));
+      p->Fire(hkvVec3(100, 0, 0), nullptr);
+      ASSERT_NE(p->GetParticleEffect(), nullptr);
+      EXPECT_EQ(effects.GetEffectCount(), effectsBefore + 1);
+    }
+    p->Remove();
+    Frame();
+    EXPECT_EQ(effects.GetEffectCount(), effectsBefore);
+    EXPECT_EQ(Vision::Game.GetEntityCount(), entitiesBefore);
+    Vision::Game.DisposeAllEntities();
+    EXPECT_EQ(VisGame_cl::GetEntitiesLeftByMakers(), leftBefore);
+  }
 }
