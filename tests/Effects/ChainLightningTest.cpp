@@ -924,8 +924,8 @@ TEST_F(Chains, ALinksEffectsTakenAwayWhileItIsPlacedAreTouchedNoMore) {
       ASSERT_NE(hooked, nullptr);
       auto* hook = new MoveHook();
       hooked->AddComponent(hook);
-      const VisParticleEffectPtr former = link->laser;
-      const float stretched = former->GetParticleLen();
+      // Held weakly, as the host holds it: the laser the host takes away is freed there.
+      const VWeakRef<VisParticleEffect_cl> former = link->laser.GetPtr();
       bool acted = false;
       hook->m_OnMove = [&] {
         acted = true;
@@ -937,8 +937,7 @@ TEST_F(Chains, ALinksEffectsTakenAwayWhileItIsPlacedAreTouchedNoMore) {
       };
       c->Tick(0.1f);
       EXPECT_TRUE(acted);
-      EXPECT_TRUE(former->IsDisposed());  // every action disposes of the former laser
-      if (h == Hooked::LASER) EXPECT_EQ(former->GetParticleLen(), stretched);  // not stretched once it was taken
+      EXPECT_EQ(former.Get(), nullptr);  // every action disposes of the former laser
       switch (a) {
         case Act::LINKS_RELEASED: EXPECT_EQ(c->GetChainEffectCount(), 0); break;
         case Act::FIRED_AGAIN: EXPECT_NE(c->GetChainEffect(0)->laser, nullptr); break;
