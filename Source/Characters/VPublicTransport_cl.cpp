@@ -279,6 +279,7 @@ void VPublicTransport_cl::Play(const char* szFile, const char* szShapeName) {
       // A path without length gives no look-ahead.
       m_fLookAhead = length > 0.0f ? LargestExtent(preview) / length : 0.0f;
     }
+    if (preview) preview->SetMaker(this);  // the carrier removes its preview
     m_PreviewEntity = preview;
   }
   Vision::Callbacks.OnPerFrameSceneUpdate.RegisterCallback(this);

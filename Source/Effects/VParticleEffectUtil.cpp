@@ -57,3 +57,8 @@ void VParticleEffectUtil::SetMaker(const VPrefabInstances& made, VisTypedEngineO
   for (const VWeakRef<VisTypedEngineObject_cl>& object : made.m_Objects)
     if (VisBaseEntity_cl* entity = vdynamic_cast<VisBaseEntity_cl>(object.Get())) entity->SetMaker(maker);
 }
+
+void VParticleEffectUtil::SetMaker(const VPrefabInstances& made, const VEntityMakerLife& maker) {
+  for (const VWeakRef<VisTypedEngineObject_cl>& object : made.m_Objects)
+    if (VisBaseEntity_cl* entity = vdynamic_cast<VisBaseEntity_cl>(object.Get())) entity->SetMaker(maker);
+}

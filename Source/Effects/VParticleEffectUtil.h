@@ -9,6 +9,7 @@
 class VisParticleEffect_cl;
 class VisParticleEffectFile_cl;
 class VisTypedEngineObject_cl;
+class VEntityMakerLife;
 struct VPrefabInstanceInfo;
 struct VPrefabInstances;
 
@@ -30,6 +31,7 @@ class VParticleEffectUtil {
   // Names the maker of the entities an instantiation made (VisBaseEntity_cl::SetMaker): the
   // object that is to dispose of them.
   static void SetMaker(const VPrefabInstances& made, VisTypedEngineObject_cl* maker);
+  static void SetMaker(const VPrefabInstances& made, const VEntityMakerLife& maker);
   // The objects an instantiation listed, last to first: entities removed, effects
   // disposed of (objects already gone are passed over); the list is emptied.
   static void DisposePrefabInstances(VPrefabInstanceInfo& info);

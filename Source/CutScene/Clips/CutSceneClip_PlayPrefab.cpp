@@ -1,5 +1,7 @@
 #include "CutScene/Clips/CutSceneClip_PlayPrefab.h"
 
+#include "Effects/VParticleEffectUtil.h"
+
 #include <algorithm>
 #include <strings.h>
 
@@ -123,6 +125,7 @@ int CutSceneClip_PlayPrefab::Instantiate(bool bStart) {
     LetGoOf(made);
     return 0;
   }
+  VParticleEffectUtil::SetMaker(made, m_MakerLife);  // the clip removes them (its end)
   m_InstanceInfo.Record(made);
   if (made.m_bInstantiated) ProcessInstances(bStart);
   Vision::Animations.SetInstantiating(false);
