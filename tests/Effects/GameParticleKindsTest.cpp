@@ -385,6 +385,21 @@ TEST_F(ParticleFixture, APrefabParticleTakesItsInstancesWithItAndReportsAMissing
   EXPECT_TRUE(LogHas("Prefab File is missing. Please check the 'Particles\\Prefab\\Missing.prefab' Prefab file."));
 }
 
+// A prefab particle that someone still holds when it is disposed of takes its objects with it
+// all the same: none is left in the scene, nor counted as left by its maker.
+TEST_F(ParticleFixture, APrefabParticleHeldPastItsDisposalLeavesNoObjectBehind) {
+  const int left = VisGame_cl::GetEntitiesLeftByMakers();
+  const VSmartPtr<GameParticlePrefab_cl> p = Make<GameParticlePrefab_cl>("GameParticlePrefab_cl");
+  p->SetParticleObjectFile("Particles\\Prefab\\Recorded.prefab", true);
+  p->Show();
+  ASSERT_EQ(p->GetInstanceInfo().m_iInstanceCount, 4);
+  p->Remove();
+  Frame();
+  EXPECT_EQ(DisposalRecorder::Order(), (std::vector<std::string>{"C", "B", "A"}));
+  Vision::Game.DisposeAllEntities();
+  EXPECT_EQ(VisGame_cl::GetEntitiesLeftByMakers(), left);
+}
+
 TEST_F(ParticleFixture, PrefabFadesOnlyRunTheInterpolation) {
   auto* p = Make<GameParticlePrefab_cl>("GameParticlePrefab_cl");
   p->AttachToEntity(Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3()));
