@@ -915,7 +915,10 @@ TEST_F(Chains, ALinksEffectsTakenAwayWhileItIsPlacedAreTouchedNoMore) {
       c->SetLaser("Particles\\Forever.xml", nullptr);
       c->SetMeshInfo("Mover\\Boxy");
       c->Fire(owner->GetPosition(), hkvVec3(0, -1, 0), owner);
+      const VWeakRef<ChainLightning> chain = c;
+      const VisBaseEntityWeakRef ownerRef = owner, targetRef = target;
       Frame();  // the target is sought
+      if (!chain.Get() || !ownerRef.Get() || !targetRef.Get()) continue;  // a level change took them
       SChainEffect* link = c->GetChainEffect(0);
       ASSERT_NE(link, nullptr);
       VisObject3D_cl* hooked = h == Hooked::PARTICLE ? (VisObject3D_cl*)link->particle.GetPtr()
@@ -967,7 +970,10 @@ TEST_F(Chains, ATriggerTakenAtTheTickMessageRunsNoLink) {
       c->m_bStraightMode = true;
       target->Remove();  // nobody to chain to: the straight link runs
     } else {
+      const VWeakRef<ChainLightning> chain = c;
+      const VisBaseEntityWeakRef ownerRef = owner, targetRef = target;
       Frame();  // the target is sought
+      if (!chain.Get() || !ownerRef.Get() || !targetRef.Get()) continue;  // a level change took them
       ASSERT_EQ(c->m_TargetedEntities.GetNumEntries(), 1);
     }
     const hkvVec3 head = c->GetChainEffect(0)->head;

@@ -247,15 +247,18 @@ TEST_F(ParticleFixture, AnEffectLetGoOfWhileItIsPlacedIsTouchedNoMore) {
       acted = true;
       k.act(p);  // the hook goes with the effect's disposal
     };
+    const VWeakRef<GameParticleEffect_cl> particle = p;
+    const VisBaseEntityWeakRef anchorRef = anchor;
     Frame();
     EXPECT_TRUE(acted);
-    EXPECT_EQ(p->GetParticleEffect(), nullptr);
     EXPECT_EQ(e->IsDisposed(), k.disposed);
     EXPECT_TRUE(e->GetRotationMatrix().isEqual(turned, 1e-5f));  // not turned with the anchor
     EXPECT_EQ(e->GetParticleLen(), 1.0f);                         // nor stretched
+    VParticleEffectUtil::DisposeEffect(e.GetPtr());  // what the engine was handed goes here
+    if (!particle.Get() || !anchorRef.Get()) continue;  // a level change took them
+    EXPECT_EQ(p->GetParticleEffect(), nullptr);
     p->Remove();
     anchor->Remove();
-    VParticleEffectUtil::DisposeEffect(e.GetPtr());
     Frame();
   }
 }
