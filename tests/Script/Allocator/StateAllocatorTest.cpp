@@ -2,9 +2,10 @@
 // (luaopen_Quenvarel, luaopen_Vision) put the hook of the state's end in front of it, as threading
 // libraries for Lua make each lane's state: lua_newstate(lua_getallocf(first, &ud), ud). Every
 // such state allocates through the first state's hook for as long as it lives, whichever state
-// closes first, and may itself open the module (its own hook then stands in front of the first
-// one). The host's allocator below counts the blocks it gave out: once every state has closed,
-// each block any of them took went back through it.
+// closes first, on any thread, and may itself open the module on the engine's thread (its own hook
+// then stands in front of the first one); on another thread the opening is refused. The host's
+// allocator below counts the blocks it gave out: once every state has closed, each block any of
+// them took went back through it.
 #include <lua.hpp>
 
 #include <atomic>
