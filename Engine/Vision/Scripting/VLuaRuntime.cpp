@@ -1442,18 +1442,19 @@ void PushHandleSetMade(lua_State* L) {
 // collect a handle that owns an object or holds a link or a resource: it is refused, its object
 // destroyed (with the push's holds), nil pushed, and the bound call that pushed it raises
 // (VLua::Run).
+// Another thread is the engine's: its objects are neither read nor handed to Lua here, nil is
+// pushed (a new object to own was made here, and goes here).
+void PushRefused(lua_State* L, void* pObject, VLuaType* pType, int iOwn) {
+  VLuaClass* cls = pType ? pType->m_pClass : nullptr;
+  if (pObject && iOwn && cls && cls->m_pfnDestructor) cls->m_pfnDestructor(pObject);
+  lua_pushnil(L);
+}
+
 void PushHandle(lua_State* L, void* pObject, VLuaType* pType, int iOwn, VWeakRefLink* pLink, VRefCounter* pCounter,
                 VLuaHandle* pParent, int keepIndex) {
+  VLua::VLuaCallHolds holds(__builtin_frame_address(0));
   VLuaClass* cls = pType ? pType->m_pClass : nullptr;
   const bool owns = iOwn && cls && cls->m_pfnDestructor;
-  if (VLua::OffEngineThread()) {
-    // Another thread is the engine's: its objects are not handed to Lua here (a new object to own
-    // was made here, and goes here).
-    if (owns) cls->m_pfnDestructor(pObject);
-    lua_pushnil(L);
-    return;
-  }
-  VLua::VLuaCallHolds holds(__builtin_frame_address(0));
   const size_t guard = owns ? holds.Guard(pObject, cls->m_pfnDestructor) : 0;
   // A resource, unless the handle owns it already (its constructor's reference is the handle's)
   // or no reference keeps it (a static object, or one its owner keeps by other means).
@@ -1572,6 +1573,7 @@ void PushHandle(lua_State* L, void* pObject, VLuaType* pType, int iOwn, VWeakRef
 }  // namespace
 
 void PushPointer(lua_State* L, void* pObject, VLuaType* pType, int iOwn) {
+  if (OffEngineThread()) return PushRefused(L, pObject, pType, iOwn);
   VWeakRefLink* link = nullptr;
   VRefCounter* counter = nullptr;
   // An engine object that is gone already is pushed as nil.
@@ -1583,6 +1585,7 @@ void PushPointer(lua_State* L, void* pObject, VLuaType* pType, int iOwn) {
 }
 
 void PushMember(lua_State* L, int iParentIndex, void* pMember, VLuaType* pType) {
+  if (OffEngineThread()) return PushRefused(L, pMember, pType, 0);
   iParentIndex = Abs(L, iParentIndex);
   VLuaHandle* parent = GetHandle(L, iParentIndex);
   if (!pMember || (parent && !HandleObject(parent))) {
