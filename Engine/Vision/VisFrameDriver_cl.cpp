@@ -24,12 +24,17 @@
 #include "Vision/VisRenderHooks.h"
 #include "Vision/VisSceneFile_cl.h"
 #include "Vision/Renderer/VisSceneVisibility_cl.h"
+#include "Vision/Scripting/VLuaRuntime.h"
 #include "Vision/Vision.h"
 
 bool VisFrameDriver_cl::Init() {
   if (m_bInitialized) return false;
   m_bInitialized = true;
   m_iFrame = 0;
+  // The thread that starts the engine is the engine's, unless a thread was before (the Lua modules
+  // belong to it: docs/lua-module.md).
+  if (!VLua::ClaimEngineThread())
+    Vision::Error.Warning("Init: the engine starts on another thread than the engine's thread, to which its Lua modules belong");
   Vision::GetTimer()->Reset();
   // Warnings of the base library go to the engine log while the engine runs.
   m_pfnPrevBaseLogHandler = VBaseLog::SetHandler([](const char* text) { Vision::Error.Warning("%s", text); });
