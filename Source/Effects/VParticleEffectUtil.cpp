@@ -18,8 +18,11 @@ void VParticleEffectUtil::DisposeEffect(VisParticleEffect_cl* effect) {
 }
 
 void VParticleEffectUtil::DisposeEffect(VSmartPtr<VisParticleEffect_cl>& effect) {
-  DisposeEffect(effect.GetPtr());
+  // The effect leaves its holder before its disposal is heard (its components): a callee's
+  // exception there leaves no disposed effect behind in the holder.
+  const VSmartPtr<VisParticleEffect_cl> gone = effect;
   effect = nullptr;
+  DisposeEffect(gone.GetPtr());
 }
 
 namespace {
