@@ -1,5 +1,6 @@
 #include "Vision/VisFrameDriver_cl.h"
 
+#include "Base/VOnExit.h"
 #include "Vision/VScriptResourceManager.h"
 
 #include "Vision/Renderer/VisApiRenderer.h"
@@ -122,10 +123,7 @@ bool VisFrameDriver_cl::RunFrame(float dt) {
     m_bInFrame = true;
     // The frame ends however it ends: a step that throws (a handler, a think or message
     // function) leaves the engine between frames, where it can run, load and stop again.
-    struct EndOfFrame {
-      bool& inFrame;
-      ~EndOfFrame() { inFrame = false; }
-    } end{m_bInFrame};
+    const VOnExit endOfFrame([this] { m_bInFrame = false; });
     {
       // Every step of the frame calls out: a level change asked for meanwhile waits.
       VDispatchScope frame;
@@ -195,16 +193,10 @@ bool VisFrameDriver_cl::RunPendingLevelChanges() {
   size_t next = 0;
   // A change that throws (a handler, an InitFunction) leaves the ones after it waiting,
   // before those asked for meanwhile.
-  struct EndOfBatch {
-    VisFrameDriver_cl& driver;
-    std::vector<PendingLevelChange>& batch;
-    size_t& next;
-    ~EndOfBatch() {
-      if (next >= batch.size()) return;
-      driver.m_Pending.insert(driver.m_Pending.begin(), std::make_move_iterator(batch.begin() + (std::ptrdiff_t)next),
-                              std::make_move_iterator(batch.end()));
-    }
-  } end{*this, batch, next};
+  const VOnExit endOfBatch([&] {
+    if (next >= batch.size()) return;
+    m_Pending.insert(m_Pending.begin(), std::make_move_iterator(batch.begin() + (std::ptrdiff_t)next), std::make_move_iterator(batch.end()));
+  });
   while (next < batch.size()) {
     PendingLevelChange change = std::move(batch[next++]);
     // The engine may have stopped meanwhile (a handler's DeInit is refused, but the host

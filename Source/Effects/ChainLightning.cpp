@@ -3,9 +3,11 @@
 #include "Effects/ChainLightning.h"
 
 #include <cmath>
+#include <utility>
 
 #include "Base/VArchive.h"
 #include "Base/VDispatch.h"
+#include "Base/VNoThrow.h"
 #include "Base/hkvEulerUtil.h"
 #include "Characters/CMover.h"
 #include "Characters/MathHelper.h"
@@ -45,9 +47,13 @@ void ReleaseRow(VSmartPtr<ContinuityObject>& row) {
 ChainLightning::ChainLightning() = default;
 
 ChainLightning::~ChainLightning() {
-  // A chain destroyed without its de-init lets go of its callbacks and links all the same.
-  Deregister();
-  ReleaseAllChainEffect();
+  // A chain destroyed without its de-init lets go of its callbacks and links all the same. A
+  // callee's exception there (a component of a link's effect taken off) cannot go on from a
+  // destructor: it is reported and the rest goes as usual (Base/VNoThrow.h).
+  VNoThrow::RunToEnd("the destruction of a chain lightning", [this] {
+    Deregister();
+    ReleaseAllChainEffect();
+  });
 }
 
 CMover* ChainLightning::GetOwnerMover() const { return vdynamic_cast<CMover>(m_pOwner.Get()); }
@@ -372,19 +378,23 @@ void ChainLightning::Deregister() {
 }
 
 void ChainLightning::DeInitFunction() {
-  VChainBase_cl::DeInitFunction();
+  // Every step runs, whatever a callee throws (a component of a link's effect taken off):
+  // the first exception goes on once the chain let go of everything.
+  VFirstThrow throws;
+  throws.Run("a chain lightning's de-init", [this] { VChainBase_cl::DeInitFunction(); });
   m_spParticleFile = nullptr;
   m_spLaserFile = nullptr;
   m_spSecondLaserFile = nullptr;
-  ReleaseAllChainEffect();
-  if (m_spLight) m_spLight->DetachFromParent();
-  m_spLight = nullptr;
-  StopSound();
+  throws.RunToEnd("a chain lightning's de-init (its links)", [this] { ReleaseAllChainEffect(); });
+  if (const VSmartPtr<VisLightSource_cl> light = std::exchange(m_spLight, nullptr))
+    throws.Run("a chain lightning's de-init (its light)", [&] { light->DetachFromParent(); });
+  throws.Run("a chain lightning's de-init (its sound)", [this] { StopSound(); });
   Deregister();
   m_TargetedEntities.Clear();
   m_ChainedEntities.Clear();
   m_ExplodeEntities.Clear();
   m_ExplodeResults.clear();
+  throws.Rethrow();
 }
 
 void ChainLightning::OnHandleCallback(IVisCallbackDataObject_cl* pData) {

@@ -2,6 +2,7 @@
 
 #include "Base/VArchive.h"
 #include "Base/VDispatch.h"
+#include "Base/VNoThrow.h"
 #include "CutScene/Clips/GetParticleEffectDuration.h"
 #include "Effects/CreateLODParticleEffect.h"
 #include "Effects/VParticleEffectUtil.h"
@@ -39,7 +40,11 @@ GameParticleEffect_cl::GameParticleEffect_cl() : GameParticle_cl(PARTICLEOBJECT_
 
 GameParticleEffect_cl::~GameParticleEffect_cl() {
   m_spEffectFile = nullptr;
-  if (m_spEffect) LetEffectGo(false);
+  // The effect's disposal is heard (its components): an exception there cannot go on from a
+  // destructor; it is reported and the particle goes as usual (Base/VNoThrow.h).
+  VNoThrow::RunToEnd("the destruction of a game particle effect", [this] {
+    if (m_spEffect) LetEffectGo(false);
+  });
   m_spEffect = nullptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Base/VArchive.h"
 #include "Base/VDispatch.h"
+#include "Base/VNoThrow.h"
 #include "Effects/VParticleEffectUtil.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
 #include "Plugin/CDebugLog.h"
@@ -21,7 +22,11 @@ END_VAR_TABLE
 GameParticlePrefab_cl::GameParticlePrefab_cl() : GameParticle_cl(PARTICLEOBJECT_PREFAB) {}
 
 GameParticlePrefab_cl::~GameParticlePrefab_cl() {
-  if (m_InstanceInfo.m_iInstanceCount > 0) DisposeInstances();
+  // The instances' disposal is heard (their components): an exception there cannot go on
+  // from a destructor; it is reported and the rest goes as usual (Base/VNoThrow.h).
+  VNoThrow::RunToEnd("the destruction of a game particle prefab", [this] {
+    if (m_InstanceInfo.m_iInstanceCount > 0) DisposeInstances();
+  });
   m_spPrefab = nullptr;
 }
 

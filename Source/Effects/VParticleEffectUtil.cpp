@@ -18,11 +18,12 @@ void VParticleEffectUtil::DisposeEffect(VisParticleEffect_cl* effect) {
 }
 
 void VParticleEffectUtil::DisposeEffect(VSmartPtr<VisParticleEffect_cl>& effect) {
-  // The disposal is heard by the effect's components (a call out), where the holder may have
-  // been given an effect anew: that one stands.
-  const VSmartPtr<VisParticleEffect_cl> former = effect;
-  DisposeEffect(former.GetPtr());
-  if (effect == former) effect = nullptr;
+  // The effect leaves its holder before its disposal is heard (its components): a callee's
+  // exception there leaves no disposed effect behind in the holder, and an effect a callee
+  // gives the holder meanwhile stands.
+  const VSmartPtr<VisParticleEffect_cl> gone = effect;
+  effect = nullptr;
+  DisposeEffect(gone.GetPtr());
 }
 
 void VParticleEffectUtil::Seat(VSmartPtr<VisParticleEffect_cl>& slot, VisParticleEffect_cl* made) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "Effects/ChainLightning.h"
@@ -1027,4 +1028,59 @@ TEST_F(Chains, MeshesMadeAnewAtAMeshsWarningLeaveNoneBehind) {
   EXPECT_EQ(inGame(), entitiesBefore + 1);  // the owner
   Vision::Game.DisposeAllEntities();
   EXPECT_EQ(VisGame_cl::GetEntitiesLeftByMakers(), leftBefore);
+}
+
+// A link's particle and laser each carry a host's component that throws as it is taken off.
+// Removed and disposed of, the chain's de-init lets go of every link all the same and the
+// first exception goes on to the frame's caller (the second is reported as a warning);
+// destroyed without its de-init, the chain cannot pass an exception on from its destructor:
+// both are reported and every link goes. Either way nothing of the chain is left behind.
+TEST_F(Chains, ComponentsThatThrowAsTheLinksGoLeaveNothingBehind) {
+  struct Case {
+    const char* name;
+    bool inGame;  // made in the game and disposed of there; otherwise made and destroyed by the test
+    int reported;  // exceptions reported as warnings
+  } cases[] = {
+      {"removed and disposed of", true, 1},
+      {"destroyed without its de-init", false, 2},
+  };
+  VisParticleGroupManager_cl& effects = VisParticleGroupManager_cl::GlobalManager();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const int effectsBefore = effects.GetEffectCount();
+    RuleMover* owner = Mover(hkvVec3(100, 0, 0), 1);
+    AttackJudgmentTrigger t = Trigger(0, 1, 0);
+    VSmartPtr<ChainLightning> held = k.inGame ? Chain(t, owner, false) : new ChainLightning();
+    ChainLightning* c = held;
+    if (!k.inGame) c->SetActionEvent(&t);
+    c->SetParticle("Particles\\Forever.xml");
+    c->SetLaser("Particles\\Forever.xml", "");
+    c->Fire(owner->GetPosition(), hkvVec3(0, -1, 0), owner);
+    ASSERT_EQ(c->GetChainEffectCount(), 1);
+    const VisParticleEffectPtr particle = c->GetChainEffect(0)->particle, laser = c->GetChainEffect(0)->laser;
+    ASSERT_NE(particle, nullptr);
+    ASSERT_NE(laser, nullptr);
+    for (VisParticleEffect_cl* e : {particle.GetPtr(), laser.GetPtr()})
+      ASSERT_TRUE(e->AddComponent(new ActOnLeaving([] { throw std::runtime_error("component failed"); })));
+    const VisBaseEntityWeakRef chain(c);
+    Vision::Error.ClearRecords();
+    held = nullptr;
+    if (k.inGame) {
+      c->Remove();
+      EXPECT_THROW(Vision::RunFrame(0.1f), std::runtime_error);
+    }
+    EXPECT_EQ(chain.Get(), nullptr);
+    size_t reported = 0;
+    for (const std::string& w : Vision::Error.GetWarnings()) reported += w.find("component failed") != std::string::npos;
+    EXPECT_EQ(reported, (size_t)k.reported);
+    for (VisParticleEffect_cl* e : {particle.GetPtr(), laser.GetPtr()}) {
+      EXPECT_TRUE(e->IsDisposed());
+      EXPECT_EQ(e->GetComponentCount(), 0);
+      EXPECT_EQ(e->GetRefCount(), 1);  // the test's alone
+    }
+    EXPECT_EQ(effects.GetEffectCount(), effectsBefore);
+    EXPECT_EQ(QuenvarelCallbacks::Callbacks.OnGameObjectDeleted.GetCallbackCount(), 0);
+    owner->Remove();
+    Frame();
+  }
 }
