@@ -6,7 +6,10 @@
 # a program of its own so that this tree builds no more) with -fsanitize=thread in a tree
 # of their own, and runs the tests that use the worker: the threaded tasks, and the clip
 # program whole, its prefab clips three times more; and the allocator's tests, whose lane
-# allocates on a thread of its own through the hook of a state that closes meanwhile. Any
+# allocates on a thread of its own through the hook of a state that closes meanwhile, and whose
+# lanes on four threads allocate and collect while the engine's thread works with the Lua module
+# and each lane's opening of the module is refused (they run three times more, with the tests of
+# the module on another thread than the engine's: refused, its closing handed over). Any
 # report of a data race fails the run, and so does any compiler warning (-Werror, as in
 # the ASan tree: this tree is built with the default compiler, g++). ./test.sh runs it.
 # The tree is built with ccache when it is there; JOBS sets the build's parallel jobs.
@@ -29,3 +32,4 @@ cd build/tsan/tests
 ./test_CutScene_Clips
 ./test_CutScene_Clips --gtest_filter='PrefabClips.*' --gtest_repeat=3
 ./test_Script_Allocator
+./test_Script_Allocator --gtest_filter='StateAllocator.LanesOnSeveralThreads*:ModuleThread.*' --gtest_repeat=3

@@ -7,6 +7,8 @@
 #include "Base/VBaseLog.h"
 #include "Base/VDispatch.h"
 #include "Base/VFileAccessManager.h"
+#include "Base/VOnExit.h"
+#include "Base/VRefCounter.h"
 #include "Base/VTypedObject.h"
 
 namespace {
@@ -307,16 +309,28 @@ VTypedObject* VArchive::ReadObject(const VType* pExpected) {
   if (obj) {
     m_ReadObjects[slot] = obj;
     // The object may only read its own data.
-    size_t outerLimit = m_iLimit;
+    const size_t outerLimit = m_iLimit;
     m_iLimit = end;
     ++m_iObjectDepth;
+    // However its reading ends, the archive reads on at its own level, after the object's
+    // data; an object whose reading threw is nobody's yet (the exception goes on to the
+    // caller, who never gets it) and goes, unless its code handed it to someone who holds it.
+    bool read = false;
+    const VOnExit endOfObject([&] {
+      --m_iObjectDepth;
+      m_iLimit = outerLimit;
+      if (read) return;
+      m_iPos = end;
+      m_ReadObjects[slot] = nullptr;
+      const VRefCounter* counted = dynamic_cast<const VRefCounter*>(obj);
+      if (!counted || counted->GetRefCount() == 0) delete obj;
+    });
     {
       VDispatchScope call(VDispatchScope::HeardLater{});  // the object's own code, heard as it ends
       obj->Serialize(*this);
       call.Hear();
     }
-    --m_iObjectDepth;
-    m_iLimit = outerLimit;
+    read = true;
   }
   if (!m_bError || m_iPos < end) m_iPos = end;
   return obj;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "Base/VNoThrow.h"
 #include "Base/VString.h"
 #include "Base/VThreadedTask.h"
 
@@ -21,8 +22,9 @@ void VBaseLog::WarningArgs(const char* format, va_list args) {
     VThreadManager::HoldForMainThread([text] { VBaseLog::Warning("%s", text.c_str()); });
     return;
   }
+  // The handler's exception is contained here: a warning may come from a destructor.
   WarningHandler h = g_pHandler;
-  (h ? h : &DefaultHandler)(s.AsChar());
+  VNoThrow::Contain("The base library's warning handler", [&] { (h ? h : &DefaultHandler)(s.AsChar()); });
 }
 
 void VBaseLog::Warning(const char* format, ...) {

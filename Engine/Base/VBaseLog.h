@@ -2,7 +2,8 @@
 // it reports through one replaceable handler. By default a warning goes to stderr
 // as "[Base] warning: <text>"; the engine core installs its own handler at start-up
 // (SetHandler) so the lines reach the engine log, and restores the previous one at
-// shut-down. Tests install a handler to see the lines.
+// shut-down. Tests install a handler to see the lines. An exception the handler throws is
+// contained where the warning is written (Base/VNoThrow.h): a warning may come from a destructor.
 #pragma once
 
 #include <cstdarg>

@@ -1,6 +1,7 @@
 #include "Base/VCallback.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 VCallback::RegistrationObserver s_observer = nullptr;
@@ -27,7 +28,16 @@ void VCallback::RegisterCallback(IVisCallbackHandler_cl* pHandler) {
     ++m_iAsking;
     Asking asking{pHandler, false, m_pAsking};
     m_pAsking = &asking;
-    WalkScope scope(*this);
+    // However the asking ends (the call out's mark or the key's code throws, and the
+    // exception goes on), the handler is no longer being asked, unless the callback went.
+    std::optional<WalkScope> walk;
+    try {
+      walk.emplace(*this);
+    } catch (...) {
+      EndAsking(asking);
+      throw;
+    }
+    const WalkScope& scope = *walk;
     try {
       scope.m_Dispatch.Hear();
       if (scope.m_Walk.m_bCallbackGone) return;

@@ -5,6 +5,8 @@
 
 #include "Base/VCallHold.h"
 #include "Base/VDispatch.h"
+#include "Base/VNoThrow.h"
+#include "Base/VOnExit.h"
 #include "Base/VPathHelper.h"
 #include "Base/VResourceSystem.h"
 
@@ -12,7 +14,9 @@ VResourceManager::VResourceManager(const char* name, int flags, int limit) : m_s
 
 VResourceManager::~VResourceManager() {
   VResourceSystem::DeregisterManager(this);
-  DeleteAllResources();
+  // A resource's unload calls out: an exception there cannot go on from a destructor; it is
+  // reported and the other resources go as usual (Base/VNoThrow.h).
+  VNoThrow::RunToEnd("the destruction of a resource manager", [this] { DeleteAllResources(); });
 }
 
 namespace {
@@ -103,11 +107,14 @@ void VResourceManager::Detach(VManagedResource* pRes, bool unload) {
   // destructor must not come back into this manager.
   pRes->m_pParentManager = nullptr;
   pRes->SetListed(false);
+  // However its unload ends (a callee that throws passes its exception on), the manager's
+  // reference goes. Held elsewhere (also by what its unload called out to), it lives on
+  // without a manager: the census of detached resources names the manager it left.
+  const VOnExit release([this, pRes] {
+    if (pRes->GetRefCount() > 1) pRes->SetFormerManager(m_sName.AsChar());
+    pRes->Release();
+  });
   if (unload) pRes->DoUnload();
-  // Held elsewhere (also by what its unload called out to), it lives on without a manager:
-  // the census of detached resources names the manager it left.
-  if (pRes->GetRefCount() > 1) pRes->SetFormerManager(m_sName.AsChar());
-  pRes->Release();
 }
 
 bool VResourceManager::RemoveResource(VManagedResource* pRes) {
@@ -163,13 +170,22 @@ int VResourceManager::DeleteAllResources() {
   // and it frees them when the last of them lets go. A resource's unload calls out: it may
   // hold or let go of the resources after it (each is asked at its turn), and a resource
   // brought in meanwhile goes too, in a further round.
+  // An unload that throws ends the deletion (the exception goes on): the resources it did
+  // not reach stay in the manager, before any brought in meanwhile.
   int count = 0;
   for (int round = 0; round < VDispatch::MAX_CLEAN_UP_ROUNDS && !m_Resources.empty(); ++round) {
     std::vector<VManagedResource*> all;
     all.swap(m_Resources);
     ForgetSearches();
-    for (VManagedResource* r : all) Detach(r, r->GetRefCount() == 1);
-    count += (int)all.size();
+    size_t next = 0;
+    const VOnExit putBack([&] {
+      if (next < all.size()) m_Resources.insert(m_Resources.begin(), all.begin() + (std::ptrdiff_t)next, all.end());
+    });
+    while (next < all.size()) {
+      VManagedResource* r = all[next++];
+      ++count;
+      Detach(r, r->GetRefCount() == 1);
+    }
   }
   return count;
 }

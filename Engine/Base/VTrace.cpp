@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Base/VExitSafeStatic.h"
+#include "Base/VNoThrow.h"
 #include "Base/VTextRing.h"
 #include "Base/VThreadedTask.h"
 
@@ -37,7 +38,8 @@ void VTrace::Add(const char* channel, const char* text) {
   line += ": ";
   line.append(text, strnlen(text, MAX_TEXT));
   if (state.echo) printf("  [%s]\n", line.c_str());
-  if (state.listener) state.listener(channel, text);
+  // The listener's exception is contained here: a line may come from a destructor.
+  if (state.listener) VNoThrow::Contain("The trace listener", [&] { state.listener(channel, text); });
 }
 
 void VTrace::Addf(const char* channel, const char* format, ...) {

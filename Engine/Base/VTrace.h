@@ -24,7 +24,9 @@ class VBASE_IMPEXP VTrace {
   static void Clear();
   // Also print every line to stdout as it is added.
   static void SetEcho(bool echo);
-  // Also hand every line to a listener as it is added (the sample host's timeline); null removes it.
+  // Also hand every line to a listener as it is added (the sample host's timeline); null
+  // removes it. An exception it throws is contained where the line is added (Base/VNoThrow.h):
+  // a line may come from a destructor.
   typedef void (*Listener)(const char* channel, const char* text);
   static void SetListener(Listener listener);
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "Base/VDispatch.h"
+#include "Base/VNoThrow.h"
+#include "Base/VOnExit.h"
 #include "Base/VResourceSystem.h"
 #include "EnginePlugin/VisParticleGroupCollection_cl.h"
 #include "Vision/Renderer/VisRenderContext_cl.h"
@@ -28,8 +30,11 @@ VisParticleGroupManager_cl::VisParticleGroupManager_cl() : VResourceManager("Par
 VisParticleGroupManager_cl::~VisParticleGroupManager_cl() {
   if (s_pGlobalManager == this) s_pGlobalManager = nullptr;
   Hook(false);
-  RemoveAll();
-  DeleteAllResources();
+  // A component of an instance that throws as it comes off is reported, and the rest goes.
+  VNoThrow::RunToEnd("the destruction of the particle group manager", [this] {
+    RemoveAll();
+    DeleteAllResources();
+  });
 }
 
 void VisParticleGroupManager_cl::Hook(bool bOn) {
@@ -88,8 +93,10 @@ void VisParticleGroupManager_cl::DisposeEffect(VisParticleEffect_cl* e) {
   RemoveEffect(e);
   if (!e->m_bDisposed) {
     e->m_bDisposed = true;
+    // However its components' leaving ends (a component that throws passes its exception
+    // on), the instance's weak references are cleared.
+    const VOnExit leave([e] { e->ClearWeakReferences(); });
     e->RemoveAllComponents();
-    e->ClearWeakReferences();
   }
 }
 
@@ -100,10 +107,17 @@ void VisParticleGroupManager_cl::RemoveAll() {
     std::vector<VisParticleEffectPtr> all;
     all.swap(m_Effects);
     m_Live.Clear();
-    for (VisParticleEffectPtr& e : all) {
+    // A component that throws ends the removal (the exception goes on): the instances it did
+    // not reach go back on the list, for the next removal.
+    size_t next = 0;
+    const VOnExit putBack([&] {
+      for (; next < all.size(); ++next) AddEffect(all[next]);
+    });
+    while (next < all.size()) {
+      VisParticleEffect_cl* e = all[next++].GetPtr();  // held by the list until the round is over
       e->m_bDisposed = true;
+      const VOnExit leave([e] { e->ClearWeakReferences(); });
       e->RemoveAllComponents();
-      e->ClearWeakReferences();
     }
   }
 }
@@ -126,15 +140,10 @@ void VisParticleGroupManager_cl::Tick(float dt) {
   m_bTicking = true;
   // The tick ends however it ends (a component taken off a disposed instance may throw):
   // the references go (the room stays) and the next tick walks the kept list again.
-  struct EndOfTick {
-    VisParticleGroupManager_cl& m;
-    std::vector<VisParticleEffectPtr>& live;
-    bool outer;
-    ~EndOfTick() {
-      live.clear();
-      if (outer) m.m_bTicking = false;
-    }
-  } end{*this, live, outer};
+  const VOnExit endOfTick([this, &live, outer] {
+    live.clear();
+    if (outer) m_bTicking = false;
+  });
   live.assign(m_Effects.begin(), m_Effects.end());
   for (VisParticleEffectPtr& e : live) {
     // One taken out meanwhile (a component of an instance disposed before it let it go) is

@@ -5,6 +5,7 @@
 
 #include "Base/VDispatch.h"
 #include "Base/VExitSafeStatic.h"
+#include "Base/VOnExit.h"
 #include "Physics/vHavokCharacterController.h"
 #include "Physics/vHavokRigidBody.h"
 #include "Physics/vHavokSweepResult.h"
@@ -254,13 +255,10 @@ void vHavokPhysicsModule::OnRunPhysics(float dt) {
   VDispatchScope step(VDispatchScope::HeardLater{});
   m_bStepping = true;
   // The step ends however it ends (an owner's move may throw): the holes close.
-  struct EndOfStep {
-    vHavokPhysicsModule& m;
-    ~EndOfStep() {
-      m.m_bStepping = false;
-      if (m.m_bHoles) m.Compact();
-    }
-  } end{*this};
+  const VOnExit endOfStep([this] {
+    m_bStepping = false;
+    if (m_bHoles) Compact();
+  });
   if (!m_Controllers.empty() || !m_RigidBodies.empty()) step.Hear();  // where the first owner's move would be heard
   for (size_t i = 0; i < m_Controllers.size(); ++i)
     if (vHavokCharacterController* c = m_Controllers[i]) c->Step(dt);
@@ -341,14 +339,10 @@ void vHavokPhysicsModule::CastRay(const hkvVec3& start, const hkvVec3& end, Acce
   ++m_iCastDepth;
   // The cast ends however it ends (a result's onHit may throw): the hits go and the next
   // cast uses the scratch list again.
-  struct EndOfCast {
-    std::vector<VisPhysicsHit_t>& hits;
-    int& depth;
-    ~EndOfCast() {
-      hits.clear();
-      --depth;
-    }
-  } endOfCast{hits, m_iCastDepth};
+  const VOnExit endOfCast([this, &hits] {
+    hits.clear();
+    --m_iCastDepth;
+  });
   hits.clear();
   const hkvVec3 d = end - start;
   float t;

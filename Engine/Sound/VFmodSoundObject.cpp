@@ -1,5 +1,6 @@
 #include "Sound/VFmodSoundObject.h"
 
+#include "Base/VOnExit.h"
 #include "Sound/VFmodManager.h"
 #include "Vision/Vision.h"
 
@@ -23,7 +24,11 @@ void VFmodSoundObject::DisposeObject() {
   VFmodSoundObjectPtr keep = this;
   m_bPlaying = false;
   SetObjectFlag(VIS_OBJECTFLAG_DISPOSED);
+  // However its components' leaving ends (a component that throws passes its exception on),
+  // the object leaves the world: its weak references cleared, off the sound manager's list.
+  const VOnExit leave([this] {
+    ClearWeakReferences();
+    VFmodManager::GlobalManager().RemoveSoundObject(this);
+  });
   RemoveAllComponents();
-  ClearWeakReferences();
-  VFmodManager::GlobalManager().RemoveSoundObject(this);
 }

@@ -6,15 +6,20 @@
 #include <cstring>
 #include <string>
 
+#include "Base/VNoThrow.h"
 #include "Vision/VLuaProtectedCall.h"
 #include "Vision/Vision.h"
 
 VScriptInstance::~VScriptInstance() {
   if (!m_pState || m_iTableRef == LUA_NOREF) return;
   const int ref = m_iTableRef;
-  VLuaProtectedCall::Run(m_pState, 0, "VScriptInstance: the script's table was not given back", [ref](lua_State* S) {
-    luaL_unref(S, LUA_REGISTRYINDEX, ref);
-    return 0;
+  // The protected call is a call out (a finalizer may run): an exception there cannot go on
+  // from a destructor; it is reported (Base/VNoThrow.h).
+  VNoThrow::Run("the destruction of a script instance", [this, ref] {
+    VLuaProtectedCall::Run(m_pState, 0, "VScriptInstance: the script's table was not given back", [ref](lua_State* S) {
+      luaL_unref(S, LUA_REGISTRYINDEX, ref);
+      return 0;
+    });
   });
 }
 

@@ -23,6 +23,7 @@ class VISION_APIFUNC VWeakRefLink {
 
  private:
   friend class VisTypedEngineObject_cl;
+  friend class VEntityMakerLife;
   VWeakRefLink() = default;  // with the object's own reference
   ~VWeakRefLink() = default;
   void Cut() { m_bAlive = false; }

@@ -7,6 +7,8 @@
 
 #include "Base/VDiskFileOutStream.h"
 #include "Base/VDispatch.h"
+#include "Base/VNoThrow.h"
+#include "Base/VOnExit.h"
 #include "Base/VThreadedTask.h"
 
 VisError_cl::VisError_cl() = default;
@@ -41,11 +43,53 @@ void VisError_cl::RemoveReportCallback(VisReportCallback_t fn, void* userData) {
 
 void VisError_cl::Report(const char* text, VisApiMessageType_e type) {
   // The walk holds the entry it is calling; a callback that destroys this object ends the
-  // report there, touching nothing of it again.
-  m_Callbacks.ForEach([&](Entry* e) {
-    VDispatchScope call;  // each callback's own call out
-    e->fn(text, type, e->userData);
+  // report there, touching nothing of it again. A callback's exception is contained at its
+  // call, and the next callbacks are called: the line may come from a destructor.
+  ReportLife life{true, m_pReports};
+  m_pReports = &life;
+  const VOnExit endOfReport([&] {
+    if (life.m_bAlive) m_pReports = life.m_pOuter;
   });
+  ContainCall(life, "A report callback", [&] {
+    m_Callbacks.ForEach([&](Entry* e) {
+      ContainCall(life, "A report callback", [&] {
+        VDispatchScope call;  // each callback's own call out
+        e->fn(text, type, e->userData);
+      });
+    });
+  });
+}
+
+VisError_cl::~VisError_cl() {
+  for (ReportLife* r = m_pReports; r; r = r->m_pOuter) r->m_bAlive = false;
+}
+
+template <class F>
+void VisError_cl::ContainCall(const ReportLife& life, const char* szWho, F&& call) noexcept {
+  try {
+    call();
+  } catch (...) {
+    char line[1024];
+    snprintf(line, sizeof(line), "%s threw: %s (contained where the engine called it)", szWho, VNoThrow::CurrentText());
+    fprintf(stderr, "[contained] %s\n", line);
+    if (life.m_bAlive) RecordContainedThrow(line);  // not once a callback destroyed this object
+  }
+}
+
+void VisError_cl::CallListener(VisApiMessageType_e type, const char* text) {
+  const ReportLife life{true, nullptr};  // the listener may not destroy the error object
+  ContainCall(life, "The output listener", [&] {
+    VDispatchScope call;  // the host's listener
+    if (m_pListener) m_pListener(type, text);
+  });
+}
+
+void VisError_cl::RecordContainedThrow(const char* text) noexcept {
+  ++m_iContainedThrows;
+  try {
+    m_Warnings.Add(text ? text : "");
+  } catch (...) {
+  }
 }
 
 void VisError_cl::Records::Add(const char* text) {
@@ -82,10 +126,7 @@ void VisError_cl::Emit(VisApiMessageType_e type, const char* format, va_list arg
   bool fatal = type == VIS_MESSAGETYPE_FATAL;
   (fatal ? m_FatalErrors : m_Warnings).Add(buf);
   if (m_bEcho) printf("  [%s] %s\n", fatal ? "fatal" : "warning", buf);
-  if (IsHeard(m_pListener)) {
-    VDispatchScope call;  // the host's listener
-    if (m_pListener) m_pListener(type, buf);
-  }
+  if (IsHeard(m_pListener)) CallListener(type, buf);
   Report(buf, type);
 }
 
@@ -112,10 +153,7 @@ void VisError_cl::SystemMessage(const char* text) {
   const char* t = text ? text : "";
   m_SystemMessages.Add(t);
   if (m_bEcho) printf("  [log] %s\n", t);
-  if (IsHeard(m_pListener)) {
-    VDispatchScope call;  // the host's listener
-    if (m_pListener) m_pListener(VIS_MESSAGETYPE_SYSTEM, t);
-  }
+  if (IsHeard(m_pListener)) CallListener(VIS_MESSAGETYPE_SYSTEM, t);
   if (!m_OutputFile.empty()) {
     if (IVFileOutStream* out = VDiskFileOutStream::Append(m_OutputFile.c_str())) {
       const size_t n = strlen(t);
@@ -136,4 +174,5 @@ void VisError_cl::ClearRecords() {
   m_SystemMessages = Records();
   m_Warnings = Records();
   m_FatalErrors = Records();
+  m_iContainedThrows = 0;
 }

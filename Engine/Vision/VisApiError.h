@@ -26,12 +26,16 @@ typedef BOOL (*VisReportCallback_t)(const char* text, VisApiMessageType_e type, 
 class VISION_APIFUNC VisError_cl {
  public:
   VisError_cl();
+  ~VisError_cl();
+  VisError_cl(const VisError_cl&) = delete;
+  VisError_cl& operator=(const VisError_cl&) = delete;
 
   // Report callbacks see every warning and error (and system messages with type 0).
   // A report calls the callbacks added when it starts and still added at their turn: one
   // removed by an earlier callback of the same report is not called (nor is its user data
   // touched), one added meanwhile is called from the next report on. A callback's
-  // exception leaves the report; the list stays whole.
+  // exception is contained where the engine calls it (see GetContainedThrowCount): the
+  // other callbacks are still called, and whoever wrote the line goes on.
   void AddReportCallback(VisReportCallback_t fn, void* userData = nullptr);
   void RemoveReportCallback(VisReportCallback_t fn, void* userData = nullptr);
   int GetReportCallbackCount() const { return m_Callbacks.GetCount(); }
@@ -64,13 +68,36 @@ class VISION_APIFUNC VisError_cl {
   void ClearRecords();
   // Echo system messages to stdout.
   void SetEcho(bool echo) { m_bEcho = echo; }
-  // Sees every system message, warning and fatal error as it goes out (the sample host's timeline).
+  // Sees every system message, warning and fatal error as it goes out (the sample host's
+  // timeline). An exception it throws is contained where the engine calls it, as a report
+  // callback's is: a line may come from a destructor or a C callback, which cannot pass one on.
   typedef void (*OutputListener)(VisApiMessageType_e type, const char* text);
   void SetOutputListener(OutputListener listener) { m_pListener = listener; }
   OutputListener GetOutputListener() const { return m_pListener; }
 
+  // How many exceptions of the output listener and the report callbacks (and of the other
+  // listeners of lines: Base/VNoThrow.h) were contained since the last ClearRecords. Each is
+  // kept in the warning records ("... threw: ... (contained ...)") and written to stderr,
+  // but not sent to the listener or the callbacks again.
+  size_t GetContainedThrowCount() const { return m_iContainedThrows; }
+  // Records a contained exception's text and counts it (Base/VNoThrow.h, ContainCurrent).
+  void RecordContainedThrow(const char* text) noexcept;
+
  private:
   void Report(const char* text, VisApiMessageType_e type);
+  // The host's listener hears the line (the call out's mark made inside, so that an
+  // exception of the mark is contained too).
+  void CallListener(VisApiMessageType_e type, const char* text);
+  // A report under way, on the stack of Report; the innermost is linked to the ones it runs
+  // inside. Its object's destruction (by a callback) marks every one of them.
+  struct ReportLife {
+    bool m_bAlive;
+    ReportLife* m_pOuter;
+  };
+  // Calls a host's callback or listener; its exception is contained here: recorded and
+  // counted (while this object lives) and written to stderr.
+  template <class F>
+  void ContainCall(const ReportLife& life, const char* szWho, F&& call) noexcept;
   void Emit(VisApiMessageType_e type, const char* format, va_list args);
   // A report callback as added; the list holds a reference, and a report one more on the
   // entry it is calling.
@@ -107,4 +134,6 @@ class VISION_APIFUNC VisError_cl {
   bool m_bOutputSwitches[6] = {};
   bool m_bEcho = false;
   OutputListener m_pListener = nullptr;
+  size_t m_iContainedThrows = 0;
+  ReportLife* m_pReports = nullptr;
 };

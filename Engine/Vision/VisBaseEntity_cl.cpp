@@ -18,6 +18,7 @@
 #include "Base/VCallHold.h"
 #include "Base/VVarTableRegistrar.h"
 #include "Vision/IVObjectComponent.h"
+#include "Vision/VEntityMaker.h"
 #include "Vision/Renderer/VisShaderSet_cl.h"
 #include "Vision/Vision.h"
 
@@ -40,6 +41,28 @@ VisBaseEntity_cl::~VisBaseEntity_cl() {
 }
 
 void VisBaseEntity_cl::Remove() { Vision::Game.RemoveEntity(this); }
+
+VisBaseEntity_cl::MakerState::~MakerState() {
+  if (m_pLink) m_pLink->Release();
+}
+
+void VisBaseEntity_cl::MakerState::Set(VWeakRefLink* pLink) {
+  if (pLink) pLink->AddRef();
+  if (m_pLink) m_pLink->Release();
+  m_pLink = pLink;
+  m_bGone = false;
+}
+
+void VisBaseEntity_cl::SetMaker(VisTypedEngineObject_cl* pMaker) {
+  VWeakRefLink* link = pMaker ? pMaker->GetWeakRefLink() : nullptr;
+  m_Maker.Set(link);
+  // An object whose weak references were cleared was disposed of already.
+  m_Maker.m_bGone = pMaker && !link;
+}
+
+void VisBaseEntity_cl::SetMaker(const VEntityMakerLife& maker) { m_Maker.Set(maker.GetLink()); }
+
+bool VisBaseEntity_cl::IsMakerGone() const { return m_Maker.m_bGone || (m_Maker.m_pLink && !m_Maker.m_pLink->IsAlive()); }
 
 namespace {
 // Whether a file name ends in ".model" in any letter case (the extension is plain ASCII:

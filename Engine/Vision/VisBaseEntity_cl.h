@@ -19,6 +19,7 @@ class VisShaderSet_cl;
 class VisSurfaceTextureSet_cl;
 class VisAnimFinalSkeletalResult_cl;
 class VisVariableList_cl;
+class VEntityMakerLife;
 
 // An entity listens to the animation controls it is given to: each event they
 // cross arrives through OnAnimationEvent, which by default sends the entity the
@@ -50,6 +51,15 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
   void Remove();
   void DisposeObject() { Remove(); }
   bool IsDisposing() const { return IsObjectFlagSet(VIS_OBJECTFLAG_DISPOSING | VIS_OBJECTFLAG_DISPOSED); }
+  // The object that made this entity for itself and is to remove it before it goes (the
+  // library's link meshes, items' entities, particles' prefab objects...), held weakly
+  // (Vision/VEntityMaker.h). Where every entity is disposed of at once, an entity whose
+  // maker was already gone and that nobody had removed counts as left behind
+  // (VisGame_cl::GetEntitiesLeftByMakers). A maker already disposed of counts as gone.
+  void SetMaker(VisTypedEngineObject_cl* pMaker);
+  void SetMaker(const VEntityMakerLife& maker);
+  bool HasMaker() const { return m_Maker.m_pLink || m_Maker.m_bGone; }
+  bool IsMakerGone() const;
   // Where the entity stands for a call-out scope (Base/VDispatch.h): itself until it is
   // removed. An operation that calls out ends once the entity is being disposed of (one
   // that began while it was being disposed of goes on).
@@ -239,6 +249,17 @@ class VISION_APIFUNC VisBaseEntity_cl : public VisObject3D_cl, public IVisAnimEv
   hkvMat4 m_ForegroundProjection;
   std::map<std::string, std::string> m_Properties;
   int m_iEntityTag = 0;
+  // The maker's link (VEntityMaker.h). A copied or assigned entity has no maker of its own.
+  struct MakerState {
+    MakerState() = default;
+    MakerState(const MakerState&) {}
+    MakerState& operator=(const MakerState&) { return *this; }
+    ~MakerState();
+    void Set(VWeakRefLink* pLink);
+    VWeakRefLink* m_pLink = nullptr;
+    bool m_bGone = false;  // the maker had been disposed of when it was set
+  };
+  MakerState m_Maker;
   VisObject3DVisData_cl m_VisData{this, VisObject3DVisData_cl::OBJECT_ENTITY};
 };
 

@@ -1,5 +1,6 @@
 #include "Vision/VisFrameDriver_cl.h"
 
+#include "Base/VOnExit.h"
 #include "Vision/VScriptResourceManager.h"
 
 #include "Vision/Renderer/VisApiRenderer.h"
@@ -24,12 +25,17 @@
 #include "Vision/VisRenderHooks.h"
 #include "Vision/VisSceneFile_cl.h"
 #include "Vision/Renderer/VisSceneVisibility_cl.h"
+#include "Vision/Scripting/VLuaRuntime.h"
 #include "Vision/Vision.h"
 
 bool VisFrameDriver_cl::Init() {
   if (m_bInitialized) return false;
   m_bInitialized = true;
   m_iFrame = 0;
+  // The thread that starts the engine is the engine's, unless a thread was before (the Lua modules
+  // belong to it: docs/lua-module.md).
+  if (!VLua::ClaimEngineThread())
+    Vision::Error.Warning("Init: the engine starts on another thread than the engine's thread, to which its Lua modules belong");
   Vision::GetTimer()->Reset();
   // Warnings of the base library go to the engine log while the engine runs.
   m_pfnPrevBaseLogHandler = VBaseLog::SetHandler([](const char* text) { Vision::Error.Warning("%s", text); });
@@ -117,10 +123,7 @@ bool VisFrameDriver_cl::RunFrame(float dt) {
     m_bInFrame = true;
     // The frame ends however it ends: a step that throws (a handler, a think or message
     // function) leaves the engine between frames, where it can run, load and stop again.
-    struct EndOfFrame {
-      bool& inFrame;
-      ~EndOfFrame() { inFrame = false; }
-    } end{m_bInFrame};
+    const VOnExit endOfFrame([this] { m_bInFrame = false; });
     {
       // Every step of the frame calls out: a level change asked for meanwhile waits.
       VDispatchScope frame;
@@ -190,16 +193,10 @@ bool VisFrameDriver_cl::RunPendingLevelChanges() {
   size_t next = 0;
   // A change that throws (a handler, an InitFunction) leaves the ones after it waiting,
   // before those asked for meanwhile.
-  struct EndOfBatch {
-    VisFrameDriver_cl& driver;
-    std::vector<PendingLevelChange>& batch;
-    size_t& next;
-    ~EndOfBatch() {
-      if (next >= batch.size()) return;
-      driver.m_Pending.insert(driver.m_Pending.begin(), std::make_move_iterator(batch.begin() + (std::ptrdiff_t)next),
-                              std::make_move_iterator(batch.end()));
-    }
-  } end{*this, batch, next};
+  const VOnExit endOfBatch([&] {
+    if (next >= batch.size()) return;
+    m_Pending.insert(m_Pending.begin(), std::make_move_iterator(batch.begin() + (std::ptrdiff_t)next), std::make_move_iterator(batch.end()));
+  });
   while (next < batch.size()) {
     PendingLevelChange change = std::move(batch[next++]);
     // The engine may have stopped meanwhile (a handler's DeInit is refused, but the host

@@ -4,6 +4,8 @@
 
 #include "Base/VArchive.h"
 #include "Base/VDispatch.h"
+#include "Base/VNoThrow.h"
+#include "Base/VOnExit.h"
 #include "Vision/VisPath_cl.h"
 #include "Vision/VisStaticMeshInstance_cl.h"
 
@@ -173,12 +175,16 @@ VisBaseEntity_cl* VisGame_cl::LoadEntity(VArchive& ar) {
                           ar.IsInErrorState() ? ar.GetLastError() : "");
     // What Serialize made of it goes with it (its InitFunction may have run: undo that first).
     if (entity) {
+      // Every step runs, whatever its DeInitFunction or a component throws; the first
+      // exception goes on afterwards.
       entity->AddRef();
       entity->SetObjectFlag(VisTypedEngineObject_cl::VIS_OBJECTFLAG_DISPOSED);
-      entity->DeInitFunction();
-      entity->RemoveAllComponents();
+      VFirstThrow throws;
+      throws.Run("the disposal of an entity not read whole (its DeInitFunction)", [entity] { entity->DeInitFunction(); });
+      throws.Run("the disposal of an entity not read whole (its components)", [entity] { entity->RemoveAllComponents(); });
       entity->ClearWeakReferences();
       entity->Release();
+      throws.Rethrow();
     } else {
       delete obj;
     }
@@ -302,29 +308,35 @@ void VisGame_cl::RemoveEntity(VisBaseEntity_cl* pEntity) {
 
 void VisGame_cl::DisposeEntity(VisBaseEntity_cl* e) {
   e->SetObjectFlag(VisTypedEngineObject_cl::VIS_OBJECTFLAG_DISPOSED);
-  try {
-    e->DeInitFunction();
-  } catch (...) {
-    // An entity whose DeInitFunction throws goes all the same; the exception goes on.
-    LetGoOfEntity(e);
-    throw;
-  }
-  LetGoOfEntity(e);
+  // An entity whose DeInitFunction (or a component, or a child hearing of it) throws goes all
+  // the same: every step of its disposal runs, and the first exception goes on afterwards.
+  VFirstThrow throws;
+  throws.Run("the disposal of an entity (its DeInitFunction)", [e] { e->DeInitFunction(); });
+  throws.Run("the disposal of an entity", [this, e] { LetGoOfEntity(e); });
+  throws.Rethrow();
 }
 
 void VisGame_cl::LetGoOfEntity(VisBaseEntity_cl* e) {
-  e->RemoveAllComponents();
+  // Every step runs, whatever a callee throws; the first exception goes on afterwards.
+  VFirstThrow throws;
+  // Each component leaves the entity before it hears: a round that a component's exception
+  // ends leaves the others for the next one.
+  for (int round = 0; round < VNoThrow::MAX_RUNS && e->GetComponentCount() > 0; ++round)
+    throws.Run("the disposal of an entity (its components)", [e] { e->RemoveAllComponents(); });
   e->StopListeningToAnimations();
-  while (e->GetNumChildren() > 0) e->GetChild(e->GetNumChildren() - 1)->DetachFromParent();
-  e->DetachFromParent();
+  throws.Run("the disposal of an entity (its children)", [e] {
+    while (e->GetNumChildren() > 0) e->GetChild(e->GetNumChildren() - 1)->DetachFromParent();
+    e->DetachFromParent();
+  });
   // Module-system children are told while the entity still answers their weak references.
-  e->NotifyModSysChildrenParentDestroyed();
+  throws.Run("the disposal of an entity (its module-system children)", [e] { e->NotifyModSysChildrenParentDestroyed(); });
   e->DisconnectFromModSysParent();
   // From here on the entity is gone for everyone who holds it weakly.
   e->ClearWeakReferences();
   RemoveMsg(e);
   VacateSlot(e);
   e->Release();
+  throws.Rethrow();
 }
 
 bool VisGame_cl::HasRemovedEntities() const {
@@ -354,15 +366,12 @@ void VisGame_cl::DisposeRemovedEntitiesNow() {
   m_bDisposing = true;
   // The pass ends however it ends: when a DeInitFunction throws, the entities still
   // waiting stay queued for the next pass.
-  struct EndOfPass {
-    VisGame_cl& g;
-    ~EndOfPass() {
-      g.m_Removed.erase(g.m_Removed.begin(), g.m_Removed.begin() + (std::ptrdiff_t)g.m_iRemovedHead);
-      g.m_iRemovedHead = 0;
-      g.CloseVacantSlots();
-      g.m_bDisposing = false;
-    }
-  } end{*this};
+  const VOnExit endOfPass([this] {
+    m_Removed.erase(m_Removed.begin(), m_Removed.begin() + (std::ptrdiff_t)m_iRemovedHead);
+    m_iRemovedHead = 0;
+    CloseVacantSlots();
+    m_bDisposing = false;
+  });
   // A DeInitFunction may remove further entities; they go in the same pass.
   bool heard = false;
   while (m_iRemovedHead < m_Removed.size()) {
@@ -488,8 +497,40 @@ void VisGame_cl::DisposeAllEntities() {
   DisposeAllEntitiesNow();
 }
 
+namespace {
+// The entities left by their makers, for the process; the first few named.
+constexpr size_t kLeftByMakersNamed = 4;
+int g_iEntitiesLeftByMakers = 0;
+std::vector<std::string>& LeftByMakersNamed() {
+  static std::vector<std::string>* named = new std::vector<std::string>();  // outlives every static user
+  return *named;
+}
+}  // namespace
+
+int VisGame_cl::GetEntitiesLeftByMakers() { return g_iEntitiesLeftByMakers; }
+
+const std::vector<std::string>& VisGame_cl::GetEntitiesLeftByMakersNamed() { return LeftByMakersNamed(); }
+
+void VisGame_cl::ForgetEntitiesLeftByMakers() {
+  g_iEntitiesLeftByMakers = 0;
+  LeftByMakersNamed().clear();
+}
+
+void VisGame_cl::CountEntitiesLeftByMakers() const {
+  for (const VisBaseEntity_cl* e : m_Entities) {
+    if (!e || e->IsDisposing() || !e->IsMakerGone()) continue;
+    ++g_iEntitiesLeftByMakers;
+    std::vector<std::string>& named = LeftByMakersNamed();
+    if (named.size() < kLeftByMakersNamed)
+      named.push_back(std::string(e->GetTypeId()->GetName()) + " '" + e->GetMeshFileName() + "'");
+  }
+}
+
 void VisGame_cl::DisposeAllEntitiesNow() {
   if (m_bThinking || m_bDisposing) return;
+  // What makers that went left behind is counted before anything is removed: a maker
+  // disposed of in this pass removes what it made itself.
+  CountEntitiesLeftByMakers();
   // Entities created by a DeInitFunction on the way are disposed as well.
   for (int guard = 0; guard < VDispatch::MAX_CLEAN_UP_ROUNDS && GetEntityCount() > 0; ++guard) {
     std::vector<VisBaseEntity_cl*> all = GetEntities();
@@ -562,19 +603,16 @@ void VisGame_cl::ProcessMessageQueue() {
   m_Delivering.swap(m_Posted);
   // The delivery ends however it ends: when a MessageFunction throws, the messages not
   // yet delivered stay queued, before those posted meanwhile.
-  struct EndOfDelivery {
-    VisGame_cl& g;
-    ~EndOfDelivery() {
-      std::vector<PostedMsg>& batch = g.m_Delivering;
-      batch.erase(std::remove_if(batch.begin(), batch.end(), [](const PostedMsg& m) { return !m.pDest; }), batch.end());
-      if (!batch.empty()) {
-        batch.insert(batch.end(), g.m_Posted.begin(), g.m_Posted.end());
-        g.m_Posted.swap(batch);
-      }
-      batch.clear();
-      g.m_bDelivering = false;
+  const VOnExit endOfDelivery([this] {
+    std::vector<PostedMsg>& batch = m_Delivering;
+    batch.erase(std::remove_if(batch.begin(), batch.end(), [](const PostedMsg& m) { return !m.pDest; }), batch.end());
+    if (!batch.empty()) {
+      batch.insert(batch.end(), m_Posted.begin(), m_Posted.end());
+      m_Posted.swap(batch);
     }
-  } end{*this};
+    batch.clear();
+    m_bDelivering = false;
+  });
   bool heard = false;
   for (size_t i = 0; i < m_Delivering.size(); ++i) {
     if (!heard && m_Delivering[i].pDest) {
@@ -616,13 +654,10 @@ void VisGame_cl::RunThinkFunctions() {
   m_bThinking = true;
   // The walk ends however it ends (a think function may throw): the slots close and the
   // game disposes and thinks again afterwards.
-  struct EndOfThinking {
-    VisGame_cl& g;
-    ~EndOfThinking() {
-      g.m_bThinking = false;
-      g.CloseVacantSlots();
-    }
-  } end{*this};
+  const VOnExit endOfThinking([this] {
+    m_bThinking = false;
+    CloseVacantSlots();
+  });
   // The entities listed now, each while it still lives and is not disposing at its turn;
   // the list closing its holes meanwhile moves the pass along with the entities.
   EntityPass walk(*this);

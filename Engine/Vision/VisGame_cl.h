@@ -2,6 +2,7 @@
 // engine messages between objects.
 #pragma once
 
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -109,6 +110,17 @@ class VISION_APIFUNC VisGame_cl {
   // Whether removed entities wait for their disposal.
   bool HasRemovedEntities() const;
 
+  // Entities left in the game by their makers (VisBaseEntity_cl::SetMaker): each time every
+  // entity is disposed of at once (DisposeAllEntities, a scene unload, the shut-down), the
+  // entities whose maker was already gone and that nobody had removed are counted, before
+  // the pass. The count runs for the process (a check compares it before and after);
+  // the first few are named ("class 'model'"). Nothing is counted per frame.
+  static int GetEntitiesLeftByMakers();
+  static const std::vector<std::string>& GetEntitiesLeftByMakersNamed();
+  // Starts the count again (a check that leaves entities behind on purpose gives back the
+  // count it found).
+  static void ForgetEntitiesLeftByMakers();
+
   // Messages. SendMsg calls the receiver's MessageFunction at once. PostMsg queues
   // the message for the end of the frame, where queued messages are delivered in
   // the order they were posted; messages posted during that delivery wait for the
@@ -155,6 +167,7 @@ class VISION_APIFUNC VisGame_cl {
   // The level changes themselves, carried out at once (the frame driver's safe points).
   void DisposeRemovedEntitiesNow();
   void DisposeAllEntitiesNow();
+  void CountEntitiesLeftByMakers() const;
   void DisposeEntity(VisBaseEntity_cl* pEntity);
   void LetGoOfEntity(VisBaseEntity_cl* pEntity);  // disposal after the DeInitFunction
   void VacateSlot(const VisBaseEntity_cl* pEntity);

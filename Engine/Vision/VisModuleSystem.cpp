@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Base/VDispatch.h"
+#include "Base/VNoThrow.h"
 
 VisModuleSystemChild_cl::~VisModuleSystemChild_cl() { DisconnectFromModSysParent(); }
 
@@ -10,7 +11,10 @@ void VisModuleSystemChild_cl::DisconnectFromModSysParent() {
   if (m_pModSysParent) m_pModSysParent->RemoveModSysChild(this);
 }
 
-VisModuleSystemParent_cl::~VisModuleSystemParent_cl() { NotifyModSysChildrenParentDestroyed(); }
+VisModuleSystemParent_cl::~VisModuleSystemParent_cl() {
+  // A child's exception cannot go on from a destructor: it is reported, and the others are told.
+  VNoThrow::RunToEnd("the destruction of a module-system parent (its children told)", [this] { NotifyModSysChildrenParentDestroyed(); });
+}
 
 bool VisModuleSystemParent_cl::AddModSysChild(VisModuleSystemChild_cl* pChild) {
   if (!pChild || dynamic_cast<const void*>(pChild) == dynamic_cast<const void*>(this)) return false;

@@ -4,6 +4,8 @@
 
 #include "Base/VCallHold.h"
 #include "Base/VDispatch.h"
+#include "Base/VNoThrow.h"
+#include "Base/VOnExit.h"
 #include "Vision/IVObjectComponent.h"
 #include "Vision/VisCallOutHearing.h"
 #include "Vision/Vision.h"
@@ -15,8 +17,9 @@ V_IMPLEMENT_DYNAMIC(VisObject3D_cl, VisTypedEngineObject_cl, &Vision::GetEngineM
 VisObject3D_cl::VisObject3D_cl() = default;
 
 VisObject3D_cl::~VisObject3D_cl() {
-  // Module-system children hear of it while most of the object is still there.
-  NotifyModSysChildrenParentDestroyed();
+  // Module-system children hear of it while most of the object is still there. A child's
+  // exception cannot go on from a destructor: it is reported, and the others are told.
+  VNoThrow::RunToEnd("the destruction of an object (its module-system children told)", [this] { NotifyModSysChildrenParentDestroyed(); });
   DisconnectFromModSysParent();
   // Children stay where they are in the world; they just lose their parent.
   while (VisObject3D_cl* child = m_Children.Get(m_Children.GetCount() - 1)) child->DetachFromParent();
@@ -156,10 +159,7 @@ void VisObject3D_cl::PlacementChanged() {
   // warm move allocates nothing.
   static std::vector<IVObjectComponentPtr> s_Listed;
   const size_t first = s_Listed.size();
-  struct EndOfMove {
-    size_t first;
-    ~EndOfMove() { s_Listed.resize(first); }
-  } end{first};
+  const VOnExit endOfMove([first] { s_Listed.resize(first); });
   s_Listed.insert(s_Listed.end(), m_Components.begin(), m_Components.end());
   const size_t last = s_Listed.size();
   for (size_t i = first; i < last; ++i) {

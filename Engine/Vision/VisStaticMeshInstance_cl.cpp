@@ -1,6 +1,7 @@
 #include "Vision/VisStaticMeshInstance_cl.h"
 
 #include "Base/VFileAccessManager.h"
+#include "Base/VOnExit.h"
 #include "Base/VPathHelper.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/VisGame_cl.h"
@@ -35,7 +36,11 @@ void VisStaticMeshInstance_cl::DisposeObject() {
   if (IsDisposed()) return;
   VisStaticMeshInstancePtr keep = this;
   SetObjectFlag(VIS_OBJECTFLAG_DISPOSED);
+  // However its components' leaving ends (a component that throws passes its exception on),
+  // the instance leaves the world: off the game's list, its weak references cleared.
+  const VOnExit leave([this] {
+    Vision::Game.RemoveStaticMeshInstance(this);
+    ClearWeakReferences();
+  });
   RemoveAllComponents();
-  Vision::Game.RemoveStaticMeshInstance(this);
-  ClearWeakReferences();
 }

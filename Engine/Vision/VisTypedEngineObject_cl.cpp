@@ -1,11 +1,12 @@
 #include "Vision/VisTypedEngineObject_cl.h"
 
 #include <algorithm>
-#include <exception>
 #include <strings.h>
 
 #include "Base/VCallHold.h"
 #include "Base/VDispatch.h"
+#include "Base/VNoThrow.h"
+#include "Base/VOnExit.h"
 #include "Base/VString.h"
 #include "Vision/IVObjectComponent.h"
 #include "Vision/VisCallOutHearing.h"
@@ -91,6 +92,13 @@ bool VisTypedEngineObject_cl::RemoveComponent(IVObjectComponent* pComponent) {
   IVObjectComponentPtr keep(pComponent);
   m_Components.erase(it);
   if (pComponent->GetOwner() == this) {
+    // However the call ends (a component that throws before its base hears), it no longer
+    // names this object unless it joined it again meanwhile.
+    const VOnExit cut([&] {
+      if (pComponent->GetOwner() == this &&
+          std::none_of(m_Components.begin(), m_Components.end(), [&](const IVObjectComponentPtr& c) { return c.GetPtr() == pComponent; }))
+        pComponent->IVObjectComponent::SetOwner(nullptr);
+    });
     VDispatchScope call(VDispatchScope::HeardLater{});
 #ifdef QV_CALL_OUT_SWEEP
     // Recorded while someone holds it (one being destroyed, or nobody's, is not in progress).
@@ -120,30 +128,17 @@ void VisTypedEngineObject_cl::RemoveAllComponents() {
   while (!m_Components.empty()) RemoveComponent(m_Components.back().GetPtr());
 }
 
-namespace {
-// A component's exception at its object's destruction, reported. A report callback that
-// throws in turn is not heard from there either.
-void ReportThrowAtEnd(const char* componentName, const char* objectName, const char* what) noexcept {
-  try {
-    Vision::Error.Warning("Component '%s' threw as it came off its destroyed object '%s': %s", componentName, objectName, what);
-  } catch (...) {
-  }
-}
-}  // namespace
-
 void VisTypedEngineObject_cl::RemoveAllComponentsAtEnd() noexcept {
   while (!m_Components.empty()) {
     // The names are read before the component hears: it may be gone when its exception arrives.
     IVObjectComponent* component = m_Components.back().GetPtr();
     const char* componentName = component->GetTypeId()->GetName();
     const char* objectName = GetTypeId()->GetName();
-    try {
-      RemoveComponent(component);
-    } catch (const std::exception& e) {
-      ReportThrowAtEnd(componentName, objectName, e.what());
-    } catch (...) {
-      ReportThrowAtEnd(componentName, objectName, "an exception of no standard type");
-    }
+    // Off the list before it hears, so the next round goes on with the others.
+    VNoThrow::RunOnce([&] { RemoveComponent(component); },
+                      [&](const char* text) {
+                        VNoThrow::Warning("Component '%s' threw as it came off its destroyed object '%s': %s", componentName, objectName, text);
+                      });
   }
 }
 

@@ -1,11 +1,23 @@
 #include "Vision/Vision.h"
 
+#include "Base/VNoThrow.h"
+
 VisCallback_cl IVScriptManager::OnRegisterScriptFunctions(0, "IVScriptManager::OnRegisterScriptFunctions");
 VisCallback_cl IVScriptManager::OnScriptProxyCreation(0, "IVScriptManager::OnScriptProxyCreation");
 
 namespace Vision {
 VisCallbackManager_cl Callbacks;
 VisError_cl Error;
+namespace {
+// Where a destructor's or a C callback's exception and a listener's contained one are
+// reported (Base/VNoThrow.h): the error object. Declared after it, so taken back before it goes.
+struct NoThrowSinks {
+  NoThrowSinks() {
+    VNoThrow::SetSinks([](const char* text) { Error.Warning("%s", text); }, [](const char* text) { Error.RecordContainedThrow(text); });
+  }
+  ~NoThrowSinks() { VNoThrow::SetSinks(nullptr, nullptr); }
+} s_NoThrowSinks;
+}  // namespace
 VisEditorManager_cl Editor;
 // Declared after the callbacks and the error object and so destroyed before them.
 VisGame_cl Game;

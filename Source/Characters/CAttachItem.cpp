@@ -1,6 +1,7 @@
 #include "Characters/CAttachItem.h"
 
 #include <cmath>
+#include <vector>
 
 #include "Base/VArchive.h"
 #include "Base/VDispatch.h"
@@ -43,10 +44,14 @@ void CAttachItem::AddAttachedEffect(uint32_t handle, const char* bone) {
 }
 
 void CAttachItem::DeleteAttachedEffects() {
-  m_AttachedEffects.ForEach([this](AttachedEffect* e) {
-    m_AttachedEffects.Remove(e);
-    delete e;
-  });
+  // Every record leaves the list before any is deleted; no walk (a record's deletion calls
+  // nothing out), so the destructor may run it.
+  if (m_AttachedEffects.IsEmpty()) return;
+  std::vector<AttachedEffect*> records;
+  records.reserve((size_t)m_AttachedEffects.GetCount());
+  m_AttachedEffects.Visit([&records](AttachedEffect* e) { records.push_back(e); });
+  m_AttachedEffects.Clear();
+  for (AttachedEffect* e : records) delete e;
 }
 
 int CAttachItem::Attach(VisBaseEntity_cl* parent, const char* bone, const hkvQuat& rotation, const hkvVec3& translation,

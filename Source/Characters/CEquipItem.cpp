@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Base/VNoThrow.h"
 #include "Characters/CItem.h"
 #include "Characters/CMover.h"
 #include "Plugin/VQuenvarelSceneManager.h"
@@ -31,7 +32,9 @@ CEquipItem::~CEquipItem() {
   // The items' releases call out; a hold taken meanwhile must not delete the equipment again.
   m_bDestroying = true;
   ++m_iHolds;
-  DeleteAllEquipItem();
+  // A host's exception there (hub member 27) cannot go on from a destructor: it is
+  // reported, and the items not yet released go with their destructors (Base/VNoThrow.h).
+  VNoThrow::Run("the destruction of an equipment (its items' release)", [this] { DeleteAllEquipItem(); });
   delete[] m_pBaseEquip;
   delete[] m_pEquip;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "Base/VNoThrow.h"
 #include "Characters/CAttachItem.h"
 #include "Characters/CMover.h"
 #include "Plugin/CDebugLog.h"
@@ -45,11 +46,15 @@ CItem& CItem::operator=(const CItem& other) {
 }
 
 CItem::~CItem() {
-  // Takes nothing new from the calls out of its release.
+  // Takes nothing new from the calls out of its release. A host's exception there (hub
+  // member 27) cannot go on from a destructor: it is reported, and the entity and the sub
+  // items go as usual (Base/VNoThrow.h).
   m_bDestroying = true;
-  Clear();
-  DropEntity(true);
-  DeleteSubItems();
+  VNoThrow::Run("the destruction of an item (its release)", [this] { Clear(); });
+  VNoThrow::RunToEnd("the destruction of an item (its entity and sub items)", [this] {
+    DropEntity(true);
+    DeleteSubItems();
+  });
 }
 
 void CItem::CopyFrom(const CItem& o) {

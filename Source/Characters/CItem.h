@@ -17,6 +17,7 @@
 #include "Base/hkvMath.h"
 #include "Characters/CEquipItem.h"
 #include "Characters/VAnimationEntity_cl.h"
+#include "Vision/VEntityMaker.h"
 #include "Vision/VWeakRef.h"
 
 class CMover;
@@ -243,6 +244,9 @@ class V_EXPORT CItem : public VAnimationEntity_cl {
   VString m_sOriginAnimPath;
   unsigned char m_byParts = 0;
   VWeakRef<VisBaseEntity_cl> m_Entity;
+  // The maker the item's entities name (VisBaseEntity_cl::SetMaker): the item removes them
+  // before it goes.
+  VEntityMakerLife m_MakerLife;
   // Held by every copy that shares the rendering entity and the state machine.
   std::shared_ptr<int> m_pShare;
   CItem* m_pSubItem = nullptr;

@@ -119,6 +119,8 @@ int CItem::GenerateRenderingEntity(CMover* owner) {
     return 0;
   }
   VisBaseEntity_cl* entity = Vision::Game.CreateEntity("VisBaseEntity_cl", owner->GetPosition());
+  // The item is to remove its entity: one it leaves in the game once it went counts as left.
+  if (entity) entity->SetMaker(m_MakerLife);
   // The entity it replaces leaves the scene with it: nothing else refers to it.
   DropEntity(true);
   m_Entity = entity;
@@ -270,6 +272,7 @@ int CItem::AttachItem(VisBaseEntity_cl* parent, const char* bone, const char* an
   const VSmartPtr<CAttachItem> entity = static_cast<CAttachItem*>(
       Vision::Game.CreateEntity("CAttachItem", hkvVec3(), Concat(m_sModelPath, ".model").AsChar()));
   if (!entity) return 0;
+  entity->SetMaker(m_MakerLife);  // the item removes it (see GenerateRenderingEntity)
   hkvQuat rotation;
   hkvVec3 translation;
   RootBoneTransform(entity, rotation, translation);
@@ -298,6 +301,7 @@ int CItem::WeaponAttach(VisBaseEntity_cl* parent, const char* bone, const char* 
   const VSmartPtr<CAttachItem> entity =
       static_cast<CAttachItem*>(Vision::Game.CreateEntity("CAttachItem", hkvVec3(), Concat(model, ".model").AsChar()));
   if (!entity) return 0;
+  entity->SetMaker(m_MakerLife);  // the item removes it (see GenerateRenderingEntity)
   if (!anim.IsEmpty()) m_sAnimPath = m_sOriginAnimPath = anim;
   entity->Attach(parent, bone ? bone : "RightWeapon_Bone01", hkvQuat(), hkvVec3(), nullptr, -1);
   if (!TakeNewEntity(entity, parent)) return 0;

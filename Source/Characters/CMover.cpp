@@ -8,6 +8,7 @@
 
 #include "Base/VArchive.h"
 #include "Base/VDispatch.h"
+#include "Base/VOnExit.h"
 #include "Base/VVarTableRegistrar.h"
 #include "Base/hkvEulerUtil.h"
 #include "Characters/CEquipItem.h"
@@ -353,11 +354,7 @@ bool CMover::ChangeActionTrigger(const char* animationName, VisSkeletalAnimContr
   // Every notice still being raised is over once this one starts.
   for (SequenceNotice* n = m_pSequenceNotices; n; n = n->m_pOuter) n->m_bSuperseded = true;
   SequenceNotice notice{&data, false, m_pSequenceNotices};
-  struct Raising {
-    CMover& mover;
-    SequenceNotice& notice;
-    ~Raising() { mover.m_pSequenceNotices = notice.m_pOuter; }  // also when a handler throws
-  } raising{*this, notice};
+  const VOnExit raising([this, &notice] { m_pSequenceNotices = notice.m_pOuter; });  // also when a handler throws
   m_pSequenceNotices = &notice;
   QuenvarelCallbacks::Callbacks.OnSequenceChanged.TriggerCallbacks(&data);
   if (notice.m_bSuperseded) return false;  // a newer change took over inside the notice

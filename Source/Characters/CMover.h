@@ -131,8 +131,15 @@ class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CSha
       delete record;
       return true;
     }
+    // Every record leaves the list before any is deleted; no walk (a record's deletion
+    // calls nothing out), so a destructor may run it.
     void DeleteAll() {
-      this->ForEach([this](T* record) { Delete(record); });
+      if (this->IsEmpty()) return;
+      std::vector<T*> records;
+      records.reserve((size_t)this->GetCount());
+      this->Visit([&records](T* record) { records.push_back(record); });
+      this->Clear();
+      for (T* record : records) delete record;
     }
   };
 

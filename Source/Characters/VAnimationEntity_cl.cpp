@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include "Base/VNoThrow.h"
 #include "Characters/VisXmlSequenceSetFile_cl.h"
 #include "Characters/VisXmlSequenceSetManager_cl.h"
 #include "Plugin/CDebugLog.h"
@@ -27,7 +28,9 @@ VAnimationEntity_cl::~VAnimationEntity_cl() {
   m_AnimInfoMap.clear();
   m_AnimInfoKeyMap.clear();
   m_AnimInfoStringMap.clear();
-  ReleaseResource();
+  // The state machine comes off its entity (heard): an exception there cannot go on from a
+  // destructor; it is reported and the rest goes as usual (Base/VNoThrow.h).
+  VNoThrow::RunToEnd("the destruction of an animated entity", [this] { ReleaseResource(); });
 }
 
 // ---------------------------------------------------------------- set-up

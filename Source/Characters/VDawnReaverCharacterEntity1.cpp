@@ -12,3 +12,8 @@ void VDawnReaverCharacterEntity1::InitFunction() {
       {1, "Character\\Player\\PC_A\\PC_A_Parts_Default_Body_03.model", "PC_A_Parts_Default_Body_03.vTransition"}};
   VDawnReaverParts::CreateParts(this, parts, 1, m_Parts);
 }
+
+void VDawnReaverCharacterEntity1::DeInitFunction() {
+  VDawnReaverParts::RemoveParts(m_Parts);
+  VisBaseEntity_cl::DeInitFunction();
+}

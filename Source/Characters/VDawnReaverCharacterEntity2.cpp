@@ -15,3 +15,8 @@ void VDawnReaverCharacterEntity2::InitFunction() {
                                             {5, "test\\Shoes.model", "Shoes.vTransition"}};
   VDawnReaverParts::CreateParts(this, parts, 5, m_Parts);
 }
+
+void VDawnReaverCharacterEntity2::DeInitFunction() {
+  VDawnReaverParts::RemoveParts(m_Parts);
+  VisBaseEntity_cl::DeInitFunction();
+}

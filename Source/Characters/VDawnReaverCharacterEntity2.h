@@ -8,6 +8,8 @@
 class V_EXPORT VDawnReaverCharacterEntity2 : public VisBaseEntity_cl {
  public:
   void InitFunction() override;
+  // The parts go with the character.
+  void DeInitFunction() override;
   // A part by slot (1 to 5); null when it was not made or has gone.
   VPartsEntity* GetPart(int iSlot) const { return iSlot >= 1 && iSlot <= VDawnReaverParts::SLOT_COUNT ? m_Parts[iSlot - 1].Get() : nullptr; }
   V_DECLARE_SERIAL(VDawnReaverCharacterEntity2, V_EXPORT)

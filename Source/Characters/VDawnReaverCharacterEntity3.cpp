@@ -12,3 +12,8 @@ void VDawnReaverCharacterEntity3::InitFunction() {
                                             {3, "test\\Costume02.model", "Costume02.vTransition"}};
   VDawnReaverParts::CreateParts(this, parts, 2, m_Parts);
 }
+
+void VDawnReaverCharacterEntity3::DeInitFunction() {
+  VDawnReaverParts::RemoveParts(m_Parts);
+  VisBaseEntity_cl::DeInitFunction();
+}

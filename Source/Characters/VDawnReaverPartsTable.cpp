@@ -16,7 +16,16 @@ void VDawnReaverParts::CreateParts(VisBaseEntity_cl* pCharacter, const VDawnReav
     }
     slot = entity;
     if (!entity) return;
+    entity->SetMaker(pCharacter);  // the character removes its parts as it goes (RemoveParts)
     entity->SetupTransition(part.m_szTransition);
     entity->AttachToParent(pCharacter);
+  }
+}
+
+void VDawnReaverParts::RemoveParts(VWeakRef<VPartsEntity>* pSlots) {
+  for (int i = 0; i < SLOT_COUNT; ++i) {
+    if (VPartsEntity* part = pSlots[i].Get())
+      if (!part->IsDisposing()) part->Remove();
+    pSlots[i] = nullptr;
   }
 }

@@ -18,4 +18,6 @@ constexpr int SLOT_COUNT = 5;
 // Makes the parts in order at the character's place and attaches each to it; a part
 // whose model does not load ends the set-up. Slots hold the parts weakly.
 void CreateParts(VisBaseEntity_cl* pCharacter, const VDawnReaverPart_t* pParts, int iCount, VWeakRef<VPartsEntity>* pSlots);
+// Removes the parts still in the slots and empties them (the character's de-init).
+void RemoveParts(VWeakRef<VPartsEntity>* pSlots);
 }  // namespace VDawnReaverParts

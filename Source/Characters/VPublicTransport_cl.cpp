@@ -9,6 +9,8 @@
 #include <string>
 
 #include "Base/VDispatch.h"
+#include "Base/VNoThrow.h"
+#include "Base/VOnExit.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Base/XMLHelper.h"
 #include "Vision/VisBaseEntity_cl.h"
@@ -54,10 +56,14 @@ float AngleAttribute(TiXmlElement* e, const char* name) {
 VPublicTransport_cl::VPublicTransport_cl() { m_mRotate.setIdentity(); }
 
 VPublicTransport_cl::~VPublicTransport_cl() {
-  // A carrier that goes while it plays must not stay on the per-frame update.
+  // A carrier that goes while it plays must not stay on the per-frame update. The path's
+  // disposal is heard (its components): an exception there cannot go on from a destructor;
+  // it is reported and the rest goes as usual (Base/VNoThrow.h).
   Vision::Callbacks.OnPerFrameSceneUpdate.DeregisterCallback(this);
-  ReleasePath();
-  RemovePreviewEntity();
+  VNoThrow::RunToEnd("the destruction of a carrier", [this] {
+    ReleasePath();
+    RemovePreviewEntity();
+  });
 }
 
 VPublicTransport_cl& VPublicTransport_cl::GetInstance() {
@@ -70,9 +76,10 @@ void VPublicTransport_cl::ReleasePath() {
   if (!m_pPath) return;
   VisPath_cl* path = m_pPath;
   m_pPath = nullptr;
+  // The carrier's reference goes however the disposal ends.
+  const VOnExit release([path] { path->Release(); });
   path->DeleteAllPathNodes();
   if (!path->IsDisposed()) path->DisposeObject();
-  path->Release();
 }
 
 void VPublicTransport_cl::RemovePreviewEntity() {
@@ -279,6 +286,7 @@ void VPublicTransport_cl::Play(const char* szFile, const char* szShapeName) {
       // A path without length gives no look-ahead.
       m_fLookAhead = length > 0.0f ? LargestExtent(preview) / length : 0.0f;
     }
+    if (preview) preview->SetMaker(this);  // the carrier removes its preview
     m_PreviewEntity = preview;
   }
   Vision::Callbacks.OnPerFrameSceneUpdate.RegisterCallback(this);

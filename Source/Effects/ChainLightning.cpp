@@ -3,8 +3,11 @@
 #include "Effects/ChainLightning.h"
 
 #include <cmath>
+#include <utility>
 
 #include "Base/VArchive.h"
+#include "Base/VDispatch.h"
+#include "Base/VNoThrow.h"
 #include "Base/hkvEulerUtil.h"
 #include "Characters/CMover.h"
 #include "Characters/MathHelper.h"
@@ -44,9 +47,13 @@ void ReleaseRow(VSmartPtr<ContinuityObject>& row) {
 ChainLightning::ChainLightning() = default;
 
 ChainLightning::~ChainLightning() {
-  // A chain destroyed without its de-init lets go of its callbacks and links all the same.
-  Deregister();
-  ReleaseAllChainEffect();
+  // A chain destroyed without its de-init lets go of its callbacks and links all the same. A
+  // callee's exception there (a component of a link's effect taken off) cannot go on from a
+  // destructor: it is reported and the rest goes as usual (Base/VNoThrow.h).
+  VNoThrow::RunToEnd("the destruction of a chain lightning", [this] {
+    Deregister();
+    ReleaseAllChainEffect();
+  });
 }
 
 CMover* ChainLightning::GetOwnerMover() const { return vdynamic_cast<CMover>(m_pOwner.Get()); }
@@ -143,12 +150,16 @@ void ChainLightning::CreateLinkMesh(SChainEffect* link, const VString& file) {
   link->mesh = nullptr;
   VisBaseEntity_cl* mesh = Vision::Game.CreateEntity("VisBaseEntity_cl", GetPosition(), file);
   if (!mesh) return;
-  // A model that does not load warns (a call out), where the host may release the links:
-  // a link that left keeps no mesh.
+  // The chain is to remove its mesh: one it leaves in the game once it went counts as left.
+  mesh->SetMaker(this);
+  // A model that does not load warns (a call out), where the host may release the links or
+  // make the meshes anew: a link that left keeps no mesh, and a mesh made for the link
+  // meanwhile goes (this one takes its place, as the later link meshes of this walk do).
   if (!m_Links.Contains(link)) {
     mesh->Remove();
     return;
   }
+  if (VisBaseEntity_cl* meanwhile = link->mesh.Get(); meanwhile && meanwhile != mesh) meanwhile->Remove();
   link->mesh = mesh;
   mesh->SetLightInfluenceBitMask(1);
   mesh->SetCastShadows(FALSE);
@@ -157,12 +168,26 @@ void ChainLightning::CreateLinkMesh(SChainEffect* link, const VString& file) {
   UpdateMeshRotation(kForward, mesh);
 }
 
+bool ChainLightning::SeatLinkEffect(SChainEffect* link, VisParticleEffectPtr SChainEffect::*slot, VisParticleEffect_cl* effect) {
+  // The effect's making calls out (its decal component joins), where the host may release
+  // the links or make the link's effects anew: a link that left keeps nothing (the effect
+  // goes), and an effect made for the link meanwhile goes (this one takes its place).
+  const VisParticleEffectPtr made = effect;
+  if (!m_Links.Contains(link)) {
+    VParticleEffectUtil::DisposeEffect(made.GetPtr());
+    return false;
+  }
+  VParticleEffectUtil::Seat(link->*slot, made.GetPtr());
+  return made != nullptr;
+}
+
 void ChainLightning::CreateLinkParticle(SChainEffect* link) {
   // The former particle's disposal is heard by its components (a call out), where the host
   // may release the links or give the chain another file: a link that left gets nothing.
   VParticleEffectUtil::DisposeEffect(link->particle);
   if (!m_Links.Contains(link)) return;
-  link->particle = VProjectileEffects::PlayEffect(m_spParticleFile.GetPtr(), GetPosition(), hkvVec3(), false);
+  const VisParticleEffectFilePtr file = m_spParticleFile;
+  if (!SeatLinkEffect(link, &SChainEffect::particle, VProjectileEffects::PlayEffect(file.GetPtr(), GetPosition(), hkvVec3(), false))) return;
   link->head = GetPosition();
   UpdateParticleRotation(kForward, link->particle);
 }
@@ -175,7 +200,7 @@ void ChainLightning::CreateLinkLaser(SChainEffect* link, int index) {
   if (!file) return;
   VParticleEffectUtil::DisposeEffect(link->laser);
   if (!m_Links.Contains(link)) return;
-  link->laser = VProjectileEffects::PlayEffect(file.GetPtr(), GetPosition(), hkvVec3(), false);
+  if (!SeatLinkEffect(link, &SChainEffect::laser, VProjectileEffects::PlayEffect(file.GetPtr(), GetPosition(), hkvVec3(), false))) return;
   UpdateParticleRotation(kForward, link->laser);
 }
 
@@ -254,25 +279,32 @@ void ChainLightning::ReleaseAllChainEffect() {
 
 void ChainLightning::UpdateChainEffectPos(SChainEffect* link, hkvVec3 head, hkvVec3 start, unsigned int visibleMask) {
   if (!link) return;
-  if (VisParticleEffect_cl* p = link->particle.GetPtr(); p && !p->IsDisposed()) {
+  // Each effect's move and turn are heard by what it carries (calls out), where the host may
+  // release the links, fire the chain again or give it other effects: the chain and the link
+  // are held, each effect is held for its moves and placed further only while the link
+  // still has it.
+  const VCallOutScope<ChainLightning> callsOut(this);
+  const VSmartPtr<SChainEffect> keep = link;
+  if (const VisParticleEffectPtr p = link->particle; p && !p->IsDisposed()) {
     p->SetVisible(visibleMask != 0);
     p->SetPosition(head);
   }
-  if (VisBaseEntity_cl* mesh = link->mesh.Get()) {
+  if (const VisBaseEntityPtr mesh = link->mesh.Get()) {
     mesh->SetVisibleBitmask(visibleMask);
     mesh->SetPosition(head);
   }
-  if (VisParticleEffect_cl* laser = link->laser.GetPtr(); laser && !laser->IsDisposed()) {
+  if (const VisParticleEffectPtr laser = link->laser; laser && !laser->IsDisposed()) {
+    const auto still = [&] { return link->laser == laser && !laser->IsDisposed(); };
     const hkvVec3 d = head - start;
     hkvVec3 dir = d;
     if (dir.isValid() && !dir.isZero(NORMALIZE_TOLERANCE)) dir.normalize();
     const hkvVec3 o = MathHelper::GetOrientationAlong(dir);  // yaw, pitch, roll
     laser->SetVisible(visibleMask != 0);
     laser->SetOrientation(hkvVec3(o.x + 90.0f, o.z, o.y));
-    laser->SetPosition(start);
-    laser->SetParticleLen(d.getLength());
+    if (still()) laser->SetPosition(start);
+    if (still()) laser->SetParticleLen(d.getLength());
   }
-  if (ContinuityObject* row = link->continuity.GetPtr()) {
+  if (const VSmartPtr<ContinuityObject> row = link->continuity) {
     row->SetVisibleBitmask(visibleMask);
     row->SetStartPosition(start);
     row->SetEndPosition(head);
@@ -307,6 +339,8 @@ void ChainLightning::ApplyTriggerRotationValue(SChainEffect* link, hkvVec3 /*dir
       default: break;
     }
   };
+  // The link is held: a host that releases the links there frees it only once the turn is over.
+  const VSmartPtr<SChainEffect> keep = link;
   if (turnMesh) {
     if (VisBaseEntity_cl* mesh = link->mesh.Get()) {
       turn(link->rotation[0], link->rotation[1]);
@@ -314,7 +348,7 @@ void ChainLightning::ApplyTriggerRotationValue(SChainEffect* link, hkvVec3 /*dir
     }
   }
   if (turnParticle && m_Links.Contains(link)) {
-    if (VisParticleEffect_cl* p = link->particle.GetPtr(); p && !p->IsDisposed()) {
+    if (const VisParticleEffectPtr p = link->particle; p && !p->IsDisposed()) {
       hkvVec3 o = p->GetOrientation();
       turn(o.x, o.y);
       hkvMat3 m;
@@ -344,19 +378,23 @@ void ChainLightning::Deregister() {
 }
 
 void ChainLightning::DeInitFunction() {
-  VChainBase_cl::DeInitFunction();
+  // Every step runs, whatever a callee throws (a component of a link's effect taken off):
+  // the first exception goes on once the chain let go of everything.
+  VFirstThrow throws;
+  throws.Run("a chain lightning's de-init", [this] { VChainBase_cl::DeInitFunction(); });
   m_spParticleFile = nullptr;
   m_spLaserFile = nullptr;
   m_spSecondLaserFile = nullptr;
-  ReleaseAllChainEffect();
-  if (m_spLight) m_spLight->DetachFromParent();
-  m_spLight = nullptr;
-  StopSound();
+  throws.RunToEnd("a chain lightning's de-init (its links)", [this] { ReleaseAllChainEffect(); });
+  if (const VSmartPtr<VisLightSource_cl> light = std::exchange(m_spLight, nullptr))
+    throws.Run("a chain lightning's de-init (its light)", [&] { light->DetachFromParent(); });
+  throws.Run("a chain lightning's de-init (its sound)", [this] { StopSound(); });
   Deregister();
   m_TargetedEntities.Clear();
   m_ChainedEntities.Clear();
   m_ExplodeEntities.Clear();
   m_ExplodeResults.clear();
+  throws.Rethrow();
 }
 
 void ChainLightning::OnHandleCallback(IVisCallbackDataObject_cl* pData) {

@@ -131,6 +131,9 @@ class V_EXPORT ChainLightning : public VChainBase_cl, public IVisCallbackHandler
   void CreateLinkLaser(SChainEffect* link, int index);
   void CreateLinkRow(SChainEffect* link, int index);
   void CreateLinkMesh(SChainEffect* link, const VString& file);
+  // Puts a link's new effect in its slot; false when the link left meanwhile (the effect
+  // went) or there is none.
+  bool SeatLinkEffect(SChainEffect* link, VisParticleEffectPtr SChainEffect::*slot, VisParticleEffect_cl* effect);
   void Deregister();
 
   VSmartPtr<VisLightSource_cl> m_spLight;

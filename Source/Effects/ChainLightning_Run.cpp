@@ -336,6 +336,9 @@ void ChainLightning::TurnLink(SChainEffect* link, const hkvVec3& d, float dt) {
 }
 
 void ChainLightning::RunLinks(float dt) {
+  // The owner's tick message and the repeat hits' messages (calls out) may have taken the
+  // trigger (SetActionEvent(nullptr)): without one no link runs.
+  if (!m_pTrigger) return;
   const float count = m_pTrigger->m_fLinkCount;
   const int targets = m_TargetedEntities.GetNumEntries();
   const int mode = m_pTrigger->m_iChainMode;
@@ -392,7 +395,7 @@ void ChainLightning::RunStraightLink(float dt) {
   // or give the chain another trigger; the trigger's values are read first.
   const VSmartPtr<SChainEffect> link = GetChainEffect(0);
   CMover* owner = GetOwnerMover();
-  if (!link || !owner) return;
+  if (!link || !owner || !m_pTrigger) return;  // the tick message may have taken the trigger
   const AttackJudgmentTrigger& t = *m_pTrigger;
   const float k = t.m_fStraightTimeFactor;
   const float range = t.m_fRadius - t.m_fInnerRadius;

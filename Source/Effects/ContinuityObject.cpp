@@ -4,6 +4,8 @@
 
 #include "Base/VArchive.h"
 #include "Base/VDispatch.h"
+#include "Base/VNoThrow.h"
+#include "Base/VOnExit.h"
 #include "Characters/CMover.h"
 #include "Characters/GetEntitySkeleton.h"
 #include "Effects/CreateLODParticleEffect.h"
@@ -46,11 +48,15 @@ bool CharacterBonePosition(VisTypedEngineObject_cl* pObject, const VString& sBon
 ContinuityObject::ContinuityObject() = default;
 
 ContinuityObject::~ContinuityObject() {
-  // A row deleted without its de-init leaves the callbacks all the same.
-  Deregister();
-  DisposeRow();
-  VParticleEffectUtil::DisposeEffect(m_spStartEffect);
-  VParticleEffectUtil::DisposeEffect(m_spEndEffect);
+  // A row deleted without its de-init leaves the callbacks all the same. A callee's exception
+  // there (a component of an effect taken off) cannot go on from a destructor: it is reported
+  // and the rest goes as usual (Base/VNoThrow.h).
+  VNoThrow::RunToEnd("the destruction of a particle row", [this] {
+    Deregister();
+    DisposeRow();
+    VParticleEffectUtil::DisposeEffect(m_spStartEffect);
+    VParticleEffectUtil::DisposeEffect(m_spEndEffect);
+  });
 }
 
 bool ContinuityObject::SetParticle(const char* szFile) {
@@ -63,6 +69,8 @@ bool ContinuityObject::SetParticle(const char* szFile) {
   }
   m_sRowFile = "";
   m_spRowFile = nullptr;
+  // The effects' disposal is heard by their components (calls out): the row is held for it.
+  const VCallOutScope<ContinuityObject> callsOut(this);
   DisposeRow();
   return false;
 }
@@ -133,12 +141,18 @@ int ContinuityObject::CalcRowCount(const hkvVec3& vStart, const hkvVec3& vEnd, f
 }
 
 void ContinuityObject::DisposeRow() {
-  // The effects leave the row before they go (a disposal is heard by what they carry).
+  // The effects leave the row before they go (a disposal is heard by what they carry). A
+  // disposal that throws puts the effects it did not reach back on the row, which disposes
+  // of them later (its de-init, its destruction).
   std::vector<VisParticleEffectPtr> row;
   row.reserve((size_t)m_Row.GetCount());
   m_Row.ForEach([&row](VisParticleEffect_cl* e) { row.emplace_back(e); });
   m_Row.Clear();
-  for (VisParticleEffectPtr& e : row) VParticleEffectUtil::DisposeEffect(e);
+  size_t next = 0;
+  const VOnExit putBack([&] {
+    for (; next < row.size(); ++next) m_Row.Add(row[next]);
+  });
+  while (next < row.size()) VParticleEffectUtil::DisposeEffect(row[next++]);
 }
 
 bool ContinuityObject::Play(float fPlayTime, float fFadeTime) {
@@ -182,14 +196,20 @@ void ContinuityObject::Deregister() {
 void ContinuityObject::DeInitFunction() {
   // A derived row's DeInit and the effects' disposal reach the host (calls out).
   const VCallOutScope<ContinuityObject> callsOut(this);
-  DeInit();
+  // Every step runs, whatever a callee throws (a component of an effect taken off): the
+  // first exception goes on once the row let go of everything.
+  VFirstThrow throws;
+  throws.Run("a particle row's de-init", [this] { DeInit(); });
   m_spRowFile = nullptr;
   m_spStartEffectFile = nullptr;
   m_spEndEffectFile = nullptr;
-  VParticleEffectUtil::DisposeEffect(m_spStartEffect);
-  VParticleEffectUtil::DisposeEffect(m_spEndEffect);
-  DisposeRow();
+  throws.RunToEnd("a particle row's de-init (its effects)", [this] {
+    VParticleEffectUtil::DisposeEffect(m_spStartEffect);
+    VParticleEffectUtil::DisposeEffect(m_spEndEffect);
+    DisposeRow();
+  });
   Deregister();
+  throws.Rethrow();
 }
 
 void ContinuityObject::OnHandleCallback(IVisCallbackDataObject_cl* pData) {

@@ -1,5 +1,6 @@
 #include "Effects/ContinuityObjectManager.h"
 
+#include "Base/VNoThrow.h"
 #include "Vision/Vision.h"
 
 ContinuityObjectManager* ContinuityObjectManager::GetInstance() {
@@ -11,7 +12,9 @@ ContinuityObjectManager::ContinuityObjectManager() = default;
 
 ContinuityObjectManager::~ContinuityObjectManager() {
   DeInitFunction();
-  ClearObject();
+  // The rows' de-init is heard (their effects' components): an exception there cannot go on
+  // from a destructor; it is reported and the other rows go as usual (Base/VNoThrow.h).
+  VNoThrow::RunToEnd("the destruction of the particle row manager", [this] { ClearObject(); });
 }
 
 void ContinuityObjectManager::Release(VSmartPtr<ContinuityObject>& spRow) {
@@ -41,13 +44,19 @@ void ContinuityObjectManager::Update(float fTimeDelta) {
     done.push_back(row);
     return true;
   });
-  for (VSmartPtr<ContinuityObject>& row : done) Release(row);
+  VFirstThrow throws;
+  for (VSmartPtr<ContinuityObject>& row : done) throws.Run("the particle rows' update (a finished row's de-init)", [&] { Release(row); });
+  throws.Rethrow();
 }
 
 void ContinuityObjectManager::ClearObject() {
+  // Every row taken goes, whatever a callee throws: the first exception goes on once all
+  // of them went.
   std::vector<VSmartPtr<ContinuityObject>> all;
   all.swap(m_Rows);
-  for (VSmartPtr<ContinuityObject>& row : all) Release(row);
+  VFirstThrow throws;
+  for (VSmartPtr<ContinuityObject>& row : all) throws.Run("the particle rows' clearing (a row's de-init)", [&] { Release(row); });
+  throws.Rethrow();
 }
 
 void ContinuityObjectManager::InitFunction() {

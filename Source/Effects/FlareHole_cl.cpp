@@ -210,9 +210,11 @@ void FlareHole_cl::Install(const hkvVec3& position, VisTypedEngineObject_cl* own
   VTrapBase_cl::Install(position, owner);
   VisObject3D_cl* ownerObject = vdynamic_cast<VisObject3D_cl>(owner);
   m_fInstallYaw = ownerObject ? CMover::GetYawFromVector(position - ownerObject->GetPosition()) : 0.0f;
-  if (m_spParticleFile[TRAP_PARTICLE_TRAP]) {
+  if (const VisParticleEffectFilePtr file = m_spParticleFile[TRAP_PARTICLE_TRAP]) {
+    // The former effect's disposal and the new one's making call out (a component leaves or
+    // joins it), where the host may install the trap again: the effect made meanwhile goes.
     VParticleEffectUtil::DisposeEffect(m_spParticle[TRAP_PARTICLE_TRAP].GetPtr());
-    m_spParticle[TRAP_PARTICLE_TRAP] = VProjectileEffects::PlayEffect(m_spParticleFile[TRAP_PARTICLE_TRAP].GetPtr(), GetPosition(), hkvVec3(), false);
+    VParticleEffectUtil::Seat(m_spParticle[TRAP_PARTICLE_TRAP], VProjectileEffects::PlayEffect(file.GetPtr(), GetPosition(), hkvVec3(), false));
   }
   if (m_vInfluenceCenter.isZero(EPS) && std::fabs(m_fInfluenceRadius) <= EPS) {
     hkvAlignedBBox box;
@@ -442,11 +444,12 @@ void FlareHole_cl::OnTrapLifeOver() {
       if (GetResetCount() != generation) return;
     }
   }
-  VisParticleEffect_cl* explosion = nullptr;
-  if (m_spParticleFile[TRAP_PARTICLE_EXPLODE] && hit) {
+  VisParticleEffectPtr explosion;
+  if (const VisParticleEffectFilePtr file = m_spParticleFile[TRAP_PARTICLE_EXPLODE]; file && hit) {
+    // The former explosion's disposal and the new one's making call out (see Install).
     VParticleEffectUtil::DisposeEffect(m_spParticle[TRAP_PARTICLE_EXPLODE].GetPtr());
-    explosion = VProjectileEffects::PlayEffect(m_spParticleFile[TRAP_PARTICLE_EXPLODE].GetPtr(), GetPosition(), hkvVec3(), false);
-    m_spParticle[TRAP_PARTICLE_EXPLODE] = explosion;
+    explosion = VProjectileEffects::PlayEffect(file.GetPtr(), GetPosition(), hkvVec3(), false);
+    VParticleEffectUtil::Seat(m_spParticle[TRAP_PARTICLE_EXPLODE], explosion.GetPtr());
   }
   if (explosion) {
     explosion->SetRemoveWhenFinished(true);

@@ -2,6 +2,7 @@
 
 #include "Base/VArchive.h"
 #include "Base/VDispatch.h"
+#include "Base/VNoThrow.h"
 #include "CutScene/Clips/GetParticleEffectDuration.h"
 #include "Effects/CreateLODParticleEffect.h"
 #include "Effects/VParticleEffectUtil.h"
@@ -39,7 +40,11 @@ GameParticleEffect_cl::GameParticleEffect_cl() : GameParticle_cl(PARTICLEOBJECT_
 
 GameParticleEffect_cl::~GameParticleEffect_cl() {
   m_spEffectFile = nullptr;
-  if (m_spEffect) LetEffectGo(false);
+  // The effect's disposal is heard (its components): an exception there cannot go on from a
+  // destructor; it is reported and the particle goes as usual (Base/VNoThrow.h).
+  VNoThrow::RunToEnd("the destruction of a game particle effect", [this] {
+    if (m_spEffect) LetEffectGo(false);
+  });
   m_spEffect = nullptr;
 }
 
@@ -63,10 +68,19 @@ void GameParticleEffect_cl::Show() {
   MarkShown();
   if (!m_spEffectFile) SetParticleObjectFile(VString(m_sParticleObjectFile), true);
   UpdateAttachment(true);
+  // A show asked for from the placing's call out made the effect already: it stands.
+  if (m_spEffect) return;
   const unsigned int seed = (unsigned int)(WinCRT::rand() % 255);
-  VisParticleEffect_cl* effect = CreateLODParticleEffect(GetPosition(), m_spEffectFile, GetOrientation(), seed, false, false);
+  const VisParticleEffectFilePtr file = m_spEffectFile;
+  const VisParticleEffectPtr effect = CreateLODParticleEffect(GetPosition(), file, GetOrientation(), seed, false, false);
   if (!effect) {
     m_bDead = true;
+    return;
+  }
+  // The effect's making calls out (its decal component joins): a show asked for there made
+  // an effect of its own, which stands; this one goes.
+  if (m_spEffect) {
+    VParticleEffectUtil::DisposeEffect(effect.GetPtr());
     return;
   }
   m_spEffect = effect;
@@ -146,9 +160,15 @@ void GameParticleEffect_cl::UpdateRotation(float a, float b, float c) {
 
 void GameParticleEffect_cl::ApplyAttachmentRotation() {
   if (!m_spEffect) return;
-  m_spEffect->SetPosition(GetPosition());
+  // The effect's move is heard by its components (a call out), where the host may hide the
+  // particle or hand the effect to the engine (SetRemoveWhenFinished): the particle and the
+  // effect are held, and the effect is turned only while it is still the particle's.
+  const VCallOutScope<GameParticleEffect_cl> callsOut(this);
+  const VisParticleEffectPtr effect = m_spEffect;
+  effect->SetPosition(GetPosition());
+  if (m_spEffect != effect || effect->IsDisposed()) return;
   hkvMat3 rotation = GetRotationMatrix();
-  m_spEffect->SetRotationMatrix(m_iRotationMask != 0 ? CalcParticleRotationMatrix(rotation) : hkvMat3::IdentityMatrix());
+  effect->SetRotationMatrix(m_iRotationMask != 0 ? CalcParticleRotationMatrix(rotation) : hkvMat3::IdentityMatrix());
 }
 
 void GameParticleEffect_cl::ThinkFunction() {
@@ -156,6 +176,9 @@ void GameParticleEffect_cl::ThinkFunction() {
   Think();
   if (!m_spEffect) return;
   ApplyAttachmentRotation();
-  if (m_fParticleLength != 0.0f) m_spEffect->SetParticleLen(m_fParticleLength);
-  if (m_spEffect->GetRemoveWhenFinished() && NoGroupsLeft(m_spEffect)) m_spEffect = nullptr;
+  // The effect's move may have let it go (above): read again.
+  VisParticleEffect_cl* effect = m_spEffect;
+  if (!effect) return;
+  if (m_fParticleLength != 0.0f) effect->SetParticleLen(m_fParticleLength);
+  if (effect->GetRemoveWhenFinished() && NoGroupsLeft(effect)) m_spEffect = nullptr;
 }

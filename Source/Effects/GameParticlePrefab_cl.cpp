@@ -2,6 +2,7 @@
 
 #include "Base/VArchive.h"
 #include "Base/VDispatch.h"
+#include "Base/VNoThrow.h"
 #include "Effects/VParticleEffectUtil.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
 #include "Plugin/CDebugLog.h"
@@ -21,7 +22,11 @@ END_VAR_TABLE
 GameParticlePrefab_cl::GameParticlePrefab_cl() : GameParticle_cl(PARTICLEOBJECT_PREFAB) {}
 
 GameParticlePrefab_cl::~GameParticlePrefab_cl() {
-  if (m_InstanceInfo.m_iInstanceCount > 0) DisposeInstances();
+  // The instances' disposal is heard (their components): an exception there cannot go on
+  // from a destructor; it is reported and the rest goes as usual (Base/VNoThrow.h).
+  VNoThrow::RunToEnd("the destruction of a game particle prefab", [this] {
+    if (m_InstanceInfo.m_iInstanceCount > 0) DisposeInstances();
+  });
   m_spPrefab = nullptr;
 }
 
@@ -54,6 +59,7 @@ void GameParticlePrefab_cl::Show() {
     VParticleEffectUtil::DisposePrefabInstances(made);
     return;
   }
+  VParticleEffectUtil::SetMaker(made, this);  // the particle disposes of them (Hide, its end)
   m_InstanceInfo.Record(made);
 }
 
@@ -61,6 +67,11 @@ bool GameParticlePrefab_cl::Hide() {
   m_bDead = true;
   DisposeInstances();
   return true;
+}
+
+void GameParticlePrefab_cl::DeInitFunction() {
+  GameParticle_cl::DeInitFunction();
+  DisposeInstances();
 }
 
 void GameParticlePrefab_cl::DisposeInstances() {

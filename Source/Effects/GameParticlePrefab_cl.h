@@ -19,6 +19,9 @@ class V_EXPORT GameParticlePrefab_cl : public GameParticle_cl {
   void Show() override;
   // Dead; the prefab's objects are disposed.
   bool Hide() override;
+  // The particle's disposal takes the prefab's objects with it, also when someone still
+  // holds the particle.
+  void DeInitFunction() override;
   // The fades only run the interpolation (GetAlpha reads it).
   void DoFadeOut() override;
   void DoFadeIn() override;

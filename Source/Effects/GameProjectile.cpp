@@ -203,9 +203,15 @@ void GameProjectile::SetParticle(const char* file) {
 void GameProjectile::SetMeshInfo(const char* model) {
   if (VisBaseEntity_cl* old = m_spMesh.Get()) old->Remove();
   const VString file = VString(model ? model : "") + ".model";
+  m_spMesh = nullptr;
   VisBaseEntity_cl* mesh = Vision::Game.CreateEntity("VisBaseEntity_cl", GetPosition(), file);
-  m_spMesh = mesh;
   if (!mesh) return;
+  // The projectile is to remove its mesh: one it leaves in the game once it went counts as left.
+  mesh->SetMaker(this);
+  // A model that does not load warns (a call out), where the host may give the projectile
+  // another mesh: the mesh made meanwhile goes, this one takes its place.
+  if (VisBaseEntity_cl* meanwhile = m_spMesh.Get(); meanwhile && meanwhile != mesh) meanwhile->Remove();
+  m_spMesh = mesh;
   mesh->AttachToParent(this);
   mesh->SetCastShadows(FALSE);
   mesh->ResetLocalTransformation();
@@ -261,9 +267,11 @@ hkvVec3 GameProjectile::GetOffsetDelta(float from, float to) const {
 void GameProjectile::Fire(const hkvVec3& velocity, VisTypedEngineObject_cl* owner) {
   const VCallOutScope<GameProjectile> callsOut(this);  // the particle's turn may be a host's override
   VProjectileBase_cl::Fire(velocity, owner);
-  if (m_spParticleFile) {
+  if (const VisParticleEffectFilePtr file = m_spParticleFile) {
+    // The former effect's disposal and the new one's making call out (a component leaves or
+    // joins it), where the host may fire again: the effect made meanwhile goes.
     DisposeFlightEffect();
-    m_spParticle = VProjectileEffects::PlayEffect(m_spParticleFile.GetPtr(), GetPosition(), hkvVec3(), false);
+    VParticleEffectUtil::Seat(m_spParticle, VProjectileEffects::PlayEffect(file.GetPtr(), GetPosition(), hkvVec3(), false));
     UpdateParticleRotation();
   }
   hkvMat3 turn;

@@ -18,8 +18,19 @@ void VParticleEffectUtil::DisposeEffect(VisParticleEffect_cl* effect) {
 }
 
 void VParticleEffectUtil::DisposeEffect(VSmartPtr<VisParticleEffect_cl>& effect) {
-  DisposeEffect(effect.GetPtr());
+  // The effect leaves its holder before its disposal is heard (its components): a callee's
+  // exception there leaves no disposed effect behind in the holder, and an effect a callee
+  // gives the holder meanwhile stands.
+  const VSmartPtr<VisParticleEffect_cl> gone = effect;
   effect = nullptr;
+  DisposeEffect(gone.GetPtr());
+}
+
+void VParticleEffectUtil::Seat(VSmartPtr<VisParticleEffect_cl>& slot, VisParticleEffect_cl* made) {
+  const VSmartPtr<VisParticleEffect_cl> keep = made;
+  const VSmartPtr<VisParticleEffect_cl> meanwhile = slot;
+  slot = made;
+  if (meanwhile && meanwhile != keep) DisposeEffect(meanwhile.GetPtr());
 }
 
 namespace {
@@ -42,3 +53,13 @@ void VParticleEffectUtil::DisposePrefabInstances(VPrefabInstanceInfo& info) {
 }
 
 void VParticleEffectUtil::DisposePrefabInstances(const VPrefabInstances& made) { DisposeLastToFirst(made.m_Objects); }
+
+void VParticleEffectUtil::SetMaker(const VPrefabInstances& made, VisTypedEngineObject_cl* maker) {
+  for (const VWeakRef<VisTypedEngineObject_cl>& object : made.m_Objects)
+    if (VisBaseEntity_cl* entity = vdynamic_cast<VisBaseEntity_cl>(object.Get())) entity->SetMaker(maker);
+}
+
+void VParticleEffectUtil::SetMaker(const VPrefabInstances& made, const VEntityMakerLife& maker) {
+  for (const VWeakRef<VisTypedEngineObject_cl>& object : made.m_Objects)
+    if (VisBaseEntity_cl* entity = vdynamic_cast<VisBaseEntity_cl>(object.Get())) entity->SetMaker(maker);
+}

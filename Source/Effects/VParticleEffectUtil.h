@@ -8,6 +8,8 @@
 
 class VisParticleEffect_cl;
 class VisParticleEffectFile_cl;
+class VisTypedEngineObject_cl;
+class VEntityMakerLife;
 struct VPrefabInstanceInfo;
 struct VPrefabInstances;
 
@@ -20,8 +22,16 @@ class VParticleEffectUtil {
   static VisParticleEffectFile_cl* LoadEffectFile(const char* file);
   // Disposes of an effect (null and disposed effects are passed over).
   static void DisposeEffect(VisParticleEffect_cl* effect);
-  // The same, and the reference lets go of it.
+  // The same, and the reference lets go of it (unless it was given another effect meanwhile).
   static void DisposeEffect(VSmartPtr<VisParticleEffect_cl>& effect);
+  // Puts an effect just made into its holder's slot. Disposing of the former effect and
+  // making the new one call out (a component leaves or joins it), where the host may have
+  // made the holder's effect anew: an effect made meanwhile goes, and this one takes its place.
+  static void Seat(VSmartPtr<VisParticleEffect_cl>& slot, VisParticleEffect_cl* made);
+  // Names the maker of the entities an instantiation made (VisBaseEntity_cl::SetMaker): the
+  // object that is to dispose of them.
+  static void SetMaker(const VPrefabInstances& made, VisTypedEngineObject_cl* maker);
+  static void SetMaker(const VPrefabInstances& made, const VEntityMakerLife& maker);
   // The objects an instantiation listed, last to first: entities removed, effects
   // disposed of (objects already gone are passed over); the list is emptied.
   static void DisposePrefabInstances(VPrefabInstanceInfo& info);

@@ -90,6 +90,7 @@ bool VInterActionBox::InitRenderingObject(eInterActionBoxRenderingType eType, co
       VParticleEffectUtil::DisposePrefabInstances(made);
       return false;
     }
+    VParticleEffectUtil::SetMaker(made, this);  // the box disposes of them (its release, its end)
     m_PrefabInstance.Record(made);
   }
   Show(bShow);

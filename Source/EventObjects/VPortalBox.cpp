@@ -1,9 +1,10 @@
 #include "EventObjects/VPortalBox.h"
-
 #include "EventObjects/VPortalBoxInfo.h"
 
 #include <cstring>
+#include <utility>
 
+#include "Base/VNoThrow.h"
 #include "Base/VRectanglef.h"
 #include "Effects/CreateLODParticleEffect.h"
 #include "Effects/VParticleEffectUtil.h"
@@ -53,7 +54,9 @@ VPortalBox::VPortalBox(const char* szUnused) : VEventBox(5, szUnused) {
 
 VPortalBox::~VPortalBox() {
   ReleaseEffect();
-  ReleaseStringMesh();
+  // The mesh's disposal is heard (its components): an exception there cannot go on from a
+  // destructor; it is reported (Base/VNoThrow.h).
+  VNoThrow::RunToEnd("the destruction of a portal box", [this] { ReleaseStringMesh(); });
 }
 
 VisParticleEffect_cl* VPortalBox::GetEffect() const { return m_spEffect.GetPtr(); }
@@ -67,8 +70,8 @@ void VPortalBox::ReleaseEffect() {
 }
 
 void VPortalBox::ReleaseStringMesh() {
-  if (m_spStringMesh) m_spStringMesh->DisposeObject();
-  m_spStringMesh = nullptr;
+  // Let go of before its disposal is heard: nothing of it stays with the box whatever happens.
+  if (const auto mesh = std::exchange(m_spStringMesh, nullptr)) mesh->DisposeObject();
 }
 
 void VPortalBox::DeInitFunction() {

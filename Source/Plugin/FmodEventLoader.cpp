@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "Base/VNoThrow.h"
 #include "Base/XMLHelper.h"
 #include "Characters/CMover.h"
 #include "Components/AnimationTriggerDetector/FilteringMask.h"
@@ -29,7 +30,11 @@ void ReadInt(TiXmlElement* e, const char* name, int32_t& value) {
 }
 }  // namespace
 
-FmodEventLoader::~FmodEventLoader() { Clear(); }
+FmodEventLoader::~FmodEventLoader() {
+  // The host hears of each entry (member 32): an exception there cannot go on from a
+  // destructor; it is reported and the rest of the table goes as usual (Base/VNoThrow.h).
+  VNoThrow::RunToEnd("the destruction of the sound table", [this] { Clear(); });
+}
 
 void FmodEventLoader::SetProjectName(const char* name) {
   m_sProjectName = name;

@@ -231,6 +231,8 @@ int QuenvarelLua::OpenModule(lua_State* L) {
 }
 
 int luaopen_Quenvarel(lua_State* L) {
+  // Nothing changes on another thread than the engine's (the library is not even kept loaded).
+  VLua::RequireEngineThread(L, g_Definition.m_szName);
   // Once per process; the engine's library, which this one needs, stays with it.
   static const bool s_bStaysLoaded = VLua::StayLoaded(&g_Definition);
   (void)s_bStaysLoaded;

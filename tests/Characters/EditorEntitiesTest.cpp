@@ -73,12 +73,16 @@ TEST_F(EditorEntities, TestCharactersAssembleTheirParts) {
   EXPECT_EQ(three->GetPart(3), nullptr);
   auto* one = static_cast<VDawnReaverCharacterEntity1*>(Vision::Game.CreateEntity("VDawnReaverCharacterEntity1", hkvVec3()));
   EXPECT_EQ(one->GetPart(1), nullptr);
-  // The character goes; its parts stay in the scene as entities; the slots answer null
-  // once the scene takes them.
+  // The character goes, and its parts with it: none is left in the scene after it, nor
+  // counted as left by its maker when the scene goes.
+  const VWeakRef<VPartsEntity> hair = two->GetPart(1);
+  const int left = VisGame_cl::GetEntitiesLeftByMakers();
   two->Remove();
   ASSERT_TRUE(Vision::RunFrame(0.1f));
+  EXPECT_EQ(hair.Get(), nullptr);
   Vision::UnloadScene();
   EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
+  EXPECT_EQ(VisGame_cl::GetEntitiesLeftByMakers(), left);
 }
 
 namespace {

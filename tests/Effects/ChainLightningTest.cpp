@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "Effects/ChainLightning.h"
@@ -16,6 +17,7 @@
 #include "Plugin/QuenvarelCallbackManager.h"
 #include "ProjectileTestSupport.h"
 #include "Support/ActOnLeaving.h"
+#include "Support/MoveHook.h"
 #include "Support/TempDir.h"
 #include "Support/WarningAction.h"
 #include "Vision/Renderer/VisLightSource_cl.h"
@@ -889,5 +891,196 @@ TEST_F(Chains, ALinkReleasedWhileItsEffectIsMadeAnewGetsNone) {
     Frame();
     EXPECT_EQ(effects.GetEffectCount(), effectsBefore);
     EXPECT_EQ(Vision::Game.GetEntityCount(), entitiesBefore);
+  }
+}
+
+// Placing a link moves and turns its head particle, its mesh and its laser, which what they
+// carry hears. A host there may release the chain's links, fire the chain again (the lasers
+// made anew) or take the lasers away (SetLaser(nullptr)): the placing goes on only with the
+// effects the link still has, and once the chain is gone nothing of it is left in the game.
+TEST_F(Chains, ALinksEffectsTakenAwayWhileItIsPlacedAreTouchedNoMore) {
+  enum class Hooked { PARTICLE, MESH, LASER };
+  enum class Act { LINKS_RELEASED, FIRED_AGAIN, LASERS_TAKEN };
+  const char* hookedNames[] = {"the head particle's move", "the mesh's move", "the laser's turn"};
+  const char* actNames[] = {"the links released", "the chain fired again", "the lasers taken"};
+  VisParticleGroupManager_cl& effects = VisParticleGroupManager_cl::GlobalManager();
+  for (Hooked h : {Hooked::PARTICLE, Hooked::MESH, Hooked::LASER})
+    for (Act a : {Act::LINKS_RELEASED, Act::FIRED_AGAIN, Act::LASERS_TAKEN}) {
+      SCOPED_TRACE(std::string(hookedNames[(int)h]) + ", " + actNames[(int)a]);
+      const int effectsBefore = effects.GetEffectCount();
+      const int entitiesBefore = Vision::Game.GetEntityCount();
+      RuleMover* owner = Mover(hkvVec3(), 1);
+      RuleMover* target = Mover(hkvVec3(300, 0, 0), 2);
+      ChainLightning* c = Chain(Trigger(2, 1, 100.0f), owner, false);
+      c->SetParticle("Particles\\Forever.xml");
+      c->SetLaser("Particles\\Forever.xml", nullptr);
+      c->SetMeshInfo("Mover\\Boxy");
+      c->Fire(owner->GetPosition(), hkvVec3(0, -1, 0), owner);
+      const VWeakRef<ChainLightning> chain = c;
+      const VisBaseEntityWeakRef ownerRef = owner, targetRef = target;
+      Frame();  // the target is sought
+      if (!chain.Get() || !ownerRef.Get() || !targetRef.Get()) continue;  // a level change took them
+      SChainEffect* link = c->GetChainEffect(0);
+      ASSERT_NE(link, nullptr);
+      VisObject3D_cl* hooked = h == Hooked::PARTICLE ? (VisObject3D_cl*)link->particle.GetPtr()
+                               : h == Hooked::MESH   ? (VisObject3D_cl*)link->mesh.Get()
+                                                     : (VisObject3D_cl*)link->laser.GetPtr();
+      ASSERT_NE(hooked, nullptr);
+      auto* hook = new MoveHook();
+      hooked->AddComponent(hook);
+      // Held weakly, as the host holds it: the laser the host takes away is freed there.
+      const VWeakRef<VisParticleEffect_cl> former = link->laser.GetPtr();
+      bool acted = false;
+      hook->m_OnMove = [&] {
+        acted = true;
+        switch (a) {
+          case Act::LINKS_RELEASED: c->ReleaseAllChainEffect(); break;
+          case Act::FIRED_AGAIN: c->Fire(owner->GetPosition(), hkvVec3(0, -1, 0), owner); break;
+          case Act::LASERS_TAKEN: c->SetLaser(nullptr, nullptr); break;
+        }
+      };
+      c->Tick(0.1f);
+      EXPECT_TRUE(acted);
+      EXPECT_EQ(former.Get(), nullptr);  // every action disposes of the former laser
+      switch (a) {
+        case Act::LINKS_RELEASED: EXPECT_EQ(c->GetChainEffectCount(), 0); break;
+        case Act::FIRED_AGAIN: EXPECT_NE(c->GetChainEffect(0)->laser, nullptr); break;
+        case Act::LASERS_TAKEN: EXPECT_EQ(c->GetChainEffect(0)->laser, nullptr); break;
+      }
+      c->Remove();
+      owner->Remove();
+      target->Remove();
+      Frame();
+      EXPECT_EQ(effects.GetEffectCount(), effectsBefore);
+      EXPECT_EQ(Vision::Game.GetEntityCount(), entitiesBefore);
+    }
+}
+
+// The owner hears the chain's tick message (19) before the links run. A handler that takes
+// the chain's trigger there (SetActionEvent(nullptr)) stops the links: neither the running
+// links nor the straight link move, and the chain ticks on without a trigger.
+TEST_F(Chains, ATriggerTakenAtTheTickMessageRunsNoLink) {
+  for (bool straight : {false, true}) {
+    SCOPED_TRACE(straight ? "the straight link" : "the running links");
+    RuleMover* owner = Mover(hkvVec3(), 1);
+    RuleMover* target = Mover(hkvVec3(300, 0, 0), 2);
+    ChainLightning* c = Chain(Trigger(2, 1, 100.0f), owner, false);
+    c->SetParticle("Particles\\Forever.xml");
+    c->Fire(owner->GetPosition(), hkvVec3(0, -1, 0), owner);
+    if (straight) {
+      c->m_bStraightMode = true;
+      target->Remove();  // nobody to chain to: the straight link runs
+    } else {
+      const VWeakRef<ChainLightning> chain = c;
+      const VisBaseEntityWeakRef ownerRef = owner, targetRef = target;
+      Frame();  // the target is sought
+      if (!chain.Get() || !ownerRef.Get() || !targetRef.Get()) continue;  // a level change took them
+      ASSERT_EQ(c->m_TargetedEntities.GetNumEntries(), 1);
+    }
+    const hkvVec3 head = c->GetChainEffect(0)->head;
+    const int tickEnds = owner->Count(VChainBase_cl::MSG_CHAIN_TICK_END);
+    owner->m_OnMessage = [c](int id) {
+      if (id == VChainBase_cl::MSG_CHAIN_TICK) c->SetActionEvent(nullptr);
+    };
+    c->Tick(0.1f);
+    EXPECT_EQ(c->GetTrigger(), nullptr);
+    EXPECT_TRUE(c->GetChainEffect(0)->head.isEqual(head, 1e-5f));
+    EXPECT_EQ(owner->Count(VChainBase_cl::MSG_CHAIN_TICK_END), tickEnds + 1);
+    owner->m_OnMessage = nullptr;
+    c->Remove();
+    owner->Remove();
+    if (!target->IsDisposing()) target->Remove();
+    Frame();
+  }
+}
+
+// A link's mesh of a model that does not load warns. A host that makes the chain's meshes
+// anew there (SetMeshInfo) gets one mesh per link: the mesh made for the link meanwhile goes,
+// and once the chain is gone no mesh of it is left in the game, nor counted as left by its
+// maker when every entity goes.
+TEST_F(Chains, MeshesMadeAnewAtAMeshsWarningLeaveNoneBehind) {
+  TempDir dir;
+  {
+    std::ofstream out(dir.File("Broken.model"), std::ios::binary);
+    out << "<model><surface";  // not well-formed: its load warns
+  }
+  VFileAccessManager::GetInstance().AddDataRoot(dir.Path().c_str(), false);
+  // The entities in the game that nobody removed.
+  const auto inGame = [] {
+    int n = 0;
+    for (VisBaseEntity_cl* e : Vision::Game.GetEntities()) n += e && !e->IsDisposing() ? 1 : 0;
+    return n;
+  };
+  const int entitiesBefore = inGame();
+  const int leftBefore = VisGame_cl::GetEntitiesLeftByMakers();
+  RuleMover* owner = Mover(hkvVec3(100, 0, 0), 1);
+  ChainLightning* c = Chain(Trigger(0, 3, 0), owner, false);
+  {
+    WarningAction host([c] { c->SetMeshInfo("Mover\\Boxy"); });
+    c->SetMeshInfo("Broken");
+  }
+  int meshes = 0;
+  for (int i = 0; i < c->GetChainEffectCount(); ++i) meshes += c->GetChainEffect(i)->mesh.Get() ? 1 : 0;
+  EXPECT_EQ(meshes, 3);
+  EXPECT_EQ(inGame(), entitiesBefore + 1 + 1 + 3);  // the owner, the chain, its meshes
+  c->Remove();
+  Frame();
+  EXPECT_EQ(inGame(), entitiesBefore + 1);  // the owner
+  Vision::Game.DisposeAllEntities();
+  EXPECT_EQ(VisGame_cl::GetEntitiesLeftByMakers(), leftBefore);
+}
+
+// A link's particle and laser each carry a host's component that throws as it is taken off.
+// Removed and disposed of, the chain's de-init lets go of every link all the same and the
+// first exception goes on to the frame's caller (the second is reported as a warning);
+// destroyed without its de-init, the chain cannot pass an exception on from its destructor:
+// both are reported and every link goes. Either way nothing of the chain is left behind.
+TEST_F(Chains, ComponentsThatThrowAsTheLinksGoLeaveNothingBehind) {
+  struct Case {
+    const char* name;
+    bool inGame;  // made in the game and disposed of there; otherwise made and destroyed by the test
+    int reported;  // exceptions reported as warnings
+  } cases[] = {
+      {"removed and disposed of", true, 1},
+      {"destroyed without its de-init", false, 2},
+  };
+  VisParticleGroupManager_cl& effects = VisParticleGroupManager_cl::GlobalManager();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const int effectsBefore = effects.GetEffectCount();
+    RuleMover* owner = Mover(hkvVec3(100, 0, 0), 1);
+    AttackJudgmentTrigger t = Trigger(0, 1, 0);
+    VSmartPtr<ChainLightning> held = k.inGame ? Chain(t, owner, false) : new ChainLightning();
+    ChainLightning* c = held;
+    if (!k.inGame) c->SetActionEvent(&t);
+    c->SetParticle("Particles\\Forever.xml");
+    c->SetLaser("Particles\\Forever.xml", "");
+    c->Fire(owner->GetPosition(), hkvVec3(0, -1, 0), owner);
+    ASSERT_EQ(c->GetChainEffectCount(), 1);
+    const VisParticleEffectPtr particle = c->GetChainEffect(0)->particle, laser = c->GetChainEffect(0)->laser;
+    ASSERT_NE(particle, nullptr);
+    ASSERT_NE(laser, nullptr);
+    for (VisParticleEffect_cl* e : {particle.GetPtr(), laser.GetPtr()})
+      ASSERT_TRUE(e->AddComponent(new ActOnLeaving([] { throw std::runtime_error("component failed"); })));
+    const VisBaseEntityWeakRef chain(c);
+    Vision::Error.ClearRecords();
+    held = nullptr;
+    if (k.inGame) {
+      c->Remove();
+      EXPECT_THROW(Vision::RunFrame(0.1f), std::runtime_error);
+    }
+    EXPECT_EQ(chain.Get(), nullptr);
+    size_t reported = 0;
+    for (const std::string& w : Vision::Error.GetWarnings()) reported += w.find("component failed") != std::string::npos;
+    EXPECT_EQ(reported, (size_t)k.reported);
+    for (VisParticleEffect_cl* e : {particle.GetPtr(), laser.GetPtr()}) {
+      EXPECT_TRUE(e->IsDisposed());
+      EXPECT_EQ(e->GetComponentCount(), 0);
+      EXPECT_EQ(e->GetRefCount(), 1);  // the test's alone
+    }
+    EXPECT_EQ(effects.GetEffectCount(), effectsBefore);
+    EXPECT_EQ(QuenvarelCallbacks::Callbacks.OnGameObjectDeleted.GetCallbackCount(), 0);
+    owner->Remove();
+    Frame();
   }
 }

@@ -4,12 +4,15 @@
 
 #include <cmath>
 #include <functional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "Effects/ContinuityObjectManager.h"
 #include "Vision/IVObjectComponent.h"
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
+#include "Support/ActOnLeaving.h"
 #include "Support/MoveHook.h"
 
 namespace {
@@ -369,5 +372,60 @@ TEST_F(RowFixture, ARowsPlayAsksTheCharactersBonesAsACallOut) {
     } else {
       asked->Remove();
     }
+  }
+}
+
+// Two of a row's effects carry a host's component that throws as it is taken off. The
+// manager clearing its rows de-initialises the row all the same: every effect goes and the
+// first exception goes on to the caller (the second is reported as a warning); a row
+// destroyed without its de-init cannot pass an exception on from its destructor: both are
+// reported and every effect goes. Either way nothing of the row is left behind.
+TEST_F(RowFixture, ComponentsThatThrowAsTheEffectsGoLeaveNothingBehind) {
+  struct Case {
+    const char* name;
+    bool managed;  // made by the manager, which clears it; otherwise made and destroyed by the test
+    int reported;  // exceptions reported as warnings
+  } cases[] = {
+      {"cleared by the manager", true, 1},
+      {"destroyed without its de-init", false, 2},
+  };
+  VisParticleGroupManager_cl& all = VisParticleGroupManager_cl::GlobalManager();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const int effectsBefore = all.GetEffectCount();
+    VSmartPtr<ContinuityObject> held;
+    if (k.managed) {
+      held = Beam(10.0f, 0.0f);
+    } else {
+      held = new ContinuityObject();
+      ASSERT_TRUE(held->SetParticle("Particles\\Beam.xml"));
+      ASSERT_TRUE(held->Start(from, "Bip01 Head"));
+      ASSERT_TRUE(held->End(to, "Bip01 Head"));
+      held->InitFunction();
+      ASSERT_TRUE(held->Play(10.0f, 0.0f));
+    }
+    ASSERT_NE(held, nullptr);
+    Frames(3);
+    ASSERT_GE(held->GetRowEffectCount(), 2);
+    std::vector<VisParticleEffectPtr> effects;
+    for (int i = 0; i < held->GetRowEffectCount(); ++i) effects.push_back(held->GetRowEffect(i));
+    for (int i = 0; i < 2; ++i)
+      ASSERT_TRUE(effects[(size_t)i]->AddComponent(new ActOnLeaving([] { throw std::runtime_error("component failed"); })));
+    const VWeakRef<ContinuityObject> row = held.GetPtr();
+    Vision::Error.ClearRecords();
+    held = nullptr;
+    if (k.managed) EXPECT_THROW(Rows().ClearObject(), std::runtime_error);
+    EXPECT_EQ(row.Get(), nullptr);
+    size_t reported = 0;
+    for (const std::string& w : Vision::Error.GetWarnings()) reported += w.find("component failed") != std::string::npos;
+    EXPECT_EQ(reported, (size_t)k.reported);
+    for (const VisParticleEffectPtr& e : effects) {
+      EXPECT_TRUE(e->IsDisposed());
+      EXPECT_EQ(e->GetComponentCount(), 0);
+      EXPECT_EQ(e->GetRefCount(), 1);  // the test's alone
+    }
+    effects.clear();
+    EXPECT_EQ(all.GetEffectCount(), effectsBefore);
+    EXPECT_EQ(Rows().GetObjectCount(), 0);
   }
 }

@@ -2,11 +2,14 @@
 // Hide, IsDead and looping, and the animation starter of the mesh kind.
 #include "ParticleTestSupport.h"
 
+#include <functional>
+
 #include "Base/VResourceSystem.h"
 #include "Effects/GameParticleEffect_cl.h"
 #include "Effects/GameParticleMesh_cl.h"
 #include "Effects/GameParticlePrefab_cl.h"
 #include "Effects/StartEntityAnimation.h"
+#include "Effects/VParticleEffectUtil.h"
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VisAnimFinalSkeletalResult_cl.h"
@@ -16,6 +19,7 @@
 #include "Vision/Animation/VisSkeletalAnimSequence_cl.h"
 #include "Vision/Animation/VisVertexAnimDeformer_cl.h"
 #include "Vision/Renderer/VisShaderSet_cl.h"
+#include "Support/MoveHook.h"
 #include "Windows/VWindows.h"
 
 namespace {
@@ -211,6 +215,54 @@ TEST_F(ParticleFixture, AnEffectParticleDestroyedWithItsEffectLetsItGo) {
   EXPECT_TRUE(b->GetRemoveWhenFinished());
 }
 
+// The particle places its effect every frame (ApplyAttachmentRotation): the effect's move is
+// heard by what it carries, where the host may hide the particle or hand the effect to the
+// engine (SetRemoveWhenFinished(true)); both let the particle's effect go. The particle then
+// neither turns nor stretches the effect it no longer has, and the frame goes on. A show
+// asked for while the effect is placed at the show finds the effect made once.
+TEST_F(ParticleFixture, AnEffectLetGoOfWhileItIsPlacedIsTouchedNoMore) {
+  struct Case {
+    const char* name;
+    std::function<void(GameParticleEffect_cl*)> act;
+    bool disposed;  // what becomes of the effect the particle let go of
+  } cases[] = {
+      {"the particle hidden", [](GameParticleEffect_cl* p) { p->Hide(); }, true},
+      {"the effect handed to the engine", [](GameParticleEffect_cl* p) { p->SetRemoveWhenFinished(true); }, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    VisBaseEntity_cl* anchor = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(100, 0, 0));
+    GameParticleEffect_cl* p = EffectOf("Particles\\Forever.xml", anchor);
+    p->SetParticleLength(3.0f);
+    p->Show();
+    const VisParticleEffectPtr e = p->GetParticleEffect();
+    ASSERT_NE(e, nullptr);
+    e->SetParticleLen(1.0f);
+    const hkvMat3 turned = e->GetRotationMatrix();
+    anchor->SetOrientation(90, 0, 0);
+    auto* hook = new MoveHook();
+    e->AddComponent(hook);
+    bool acted = false;
+    hook->m_OnMove = [&] {
+      acted = true;
+      k.act(p);  // the hook goes with the effect's disposal
+    };
+    const VWeakRef<GameParticleEffect_cl> particle = p;
+    const VisBaseEntityWeakRef anchorRef = anchor;
+    Frame();
+    EXPECT_TRUE(acted);
+    EXPECT_EQ(e->IsDisposed(), k.disposed);
+    EXPECT_TRUE(e->GetRotationMatrix().isEqual(turned, 1e-5f));  // not turned with the anchor
+    EXPECT_EQ(e->GetParticleLen(), 1.0f);                         // nor stretched
+    VParticleEffectUtil::DisposeEffect(e.GetPtr());  // what the engine was handed goes here
+    if (!particle.Get() || !anchorRef.Get()) continue;  // a level change took them
+    EXPECT_EQ(p->GetParticleEffect(), nullptr);
+    p->Remove();
+    anchor->Remove();
+    Frame();
+  }
+}
+
 // ---------------------------------------------------------------- mesh kind
 
 TEST_F(ParticleFixture, MeshLoadsTheModelTheShaderSetAndPlaysItsOwnAnimationWhenShown) {
@@ -334,6 +386,21 @@ TEST_F(ParticleFixture, APrefabParticleTakesItsInstancesWithItAndReportsAMissing
   missing->Show();
   EXPECT_EQ(missing->GetInstanceInfo().m_iInstanceCount, 0);
   EXPECT_TRUE(LogHas("Prefab File is missing. Please check the 'Particles\\Prefab\\Missing.prefab' Prefab file."));
+}
+
+// A prefab particle that someone still holds when it is disposed of takes its objects with it
+// all the same: none is left in the scene, nor counted as left by its maker.
+TEST_F(ParticleFixture, APrefabParticleHeldPastItsDisposalLeavesNoObjectBehind) {
+  const int left = VisGame_cl::GetEntitiesLeftByMakers();
+  const VSmartPtr<GameParticlePrefab_cl> p = Make<GameParticlePrefab_cl>("GameParticlePrefab_cl");
+  p->SetParticleObjectFile("Particles\\Prefab\\Recorded.prefab", true);
+  p->Show();
+  ASSERT_EQ(p->GetInstanceInfo().m_iInstanceCount, 4);
+  p->Remove();
+  Frame();
+  EXPECT_EQ(DisposalRecorder::Order(), (std::vector<std::string>{"C", "B", "A"}));
+  Vision::Game.DisposeAllEntities();
+  EXPECT_EQ(VisGame_cl::GetEntitiesLeftByMakers(), left);
 }
 
 TEST_F(ParticleFixture, PrefabFadesOnlyRunTheInterpolation) {

@@ -2,9 +2,15 @@
 // collision filters, explosions, the status check, the target search, walls and
 // the one end message of every road.
 #include <cmath>
+#include <functional>
+#include <fstream>
 #include <tuple>
 
 #include "Effects/Bullet.h"
+#include "Effects/ChainLightning.h"
+#include "Effects/FlareHole_cl.h"
+#include "Effects/GameParticleEffect_cl.h"
+#include "EnginePlugin/ActionData/AttackJudgmentTrigger.h"
 #include "Effects/GameProjectile.h"
 #include "EnginePlugin/VisParticleEffectFile_cl.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
@@ -12,6 +18,10 @@
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
 #include "ProjectileTestSupport.h"
+#include "Support/ActOnLeaving.h"
+#include "Support/MoveHook.h"
+#include "Support/TempDir.h"
+#include "Support/WarningAction.h"
 #include "Support/RendererTestSupport.h"
 #include "Vision/Renderer/VSimpleRenderState_t.h"
 #include "Vision/VisRenderHooks.h"
@@ -782,4 +792,106 @@ TEST_F(Projectiles, WallmarksAlignOnSurfacesOrAreProjected) {
   EXPECT_FLOAT_EQ(w->GetLifeTime(), 5.0f);
   EXPECT_GE(w->GetSize(), 10.0f);
   EXPECT_LE(w->GetSize(), 25.0f);
+}
+
+// Making an effect's mesh or its effect anew calls out: a mesh of a model that does not load
+// warns, the former effect's disposal is heard by its components, and so is a game particle's
+// placing at its show. A host that makes them anew there (SetMeshInfo, Fire, Install, Show)
+// gets one of each: the one made meanwhile goes, and once the object is gone nothing of it
+// is left in the game, nor counted as left by its maker when every entity goes.
+TEST_F(Projectiles, AMeshOrEffectMadeAnewWhileOneIsMadeLeavesOneAndNoneBehind) {
+  TempDir dir;
+  {
+    std::ofstream out(dir.File("Broken.model"), std::ios::binary);
+    out << "<model><surface";  // not well-formed: its load warns
+  }
+  VFileAccessManager::GetInstance().AddDataRoot(dir.Path().c_str(), false);
+  VisParticleGroupManager_cl& effects = VisParticleGroupManager_cl::GlobalManager();
+  const auto inGame = [] {
+    int n = 0;
+    for (VisBaseEntity_cl* e : Vision::Game.GetEntities()) n += e && !e->IsDisposing() ? 1 : 0;
+    return n;
+  };
+  const char* kEffect = "Particles\\Forever.xml";
+  // Each case makes its object, has the host make the mesh or effect anew while one is made,
+  // and answers the object and the effects and entities it then has in the game.
+  struct Made {
+    VisBaseEntity_cl* object;
+    int effects, entities;
+  };
+  struct Case {
+    const char* name;
+    std::function<Made()> make;
+  } cases[] = {
+      {"a projectile's mesh made anew at its warning",
+       [&] {
+         auto* p = Make<GameProjectile>("GameProjectile", hkvVec3(0, 0, 500));
+         WarningAction host([p] { p->SetMeshInfo("Mover\\Boxy"); });
+         p->SetMeshInfo("Broken");
+         EXPECT_NE(p->GetMeshEntity(), nullptr);
+         return Made{p, 0, 2};  // the projectile and one mesh
+       }},
+      {"a projectile fired again as its flight effect goes",
+       [&] {
+         auto* p = Make<GameProjectile>("GameProjectile", hkvVec3(0, 0, 500));
+         p->SetParticle(kEffect);
+         p->Fire(hkvVec3(100, 0, 0), nullptr);
+         p->GetParticleEffect()->AddComponent(new ActOnLeaving([p] { p->Fire(hkvVec3(100, 0, 0), nullptr); }));
+         p->Fire(hkvVec3(100, 0, 0), nullptr);
+         EXPECT_NE(p->GetParticleEffect(), nullptr);
+         return Made{p, 1, 1};
+       }},
+      {"a trap installed again as its effect goes",
+       [&] {
+         FlareHole_cl* t = FlareHole_cl::CreateTrapObj(hkvVec3(0, 0, 0));
+         t->SetParticle(TRAP_PARTICLE_TRAP, kEffect);
+         t->Install(hkvVec3(0, 0, 0), nullptr);
+         t->GetParticleEffect(TRAP_PARTICLE_TRAP)->AddComponent(new ActOnLeaving([t] { t->Install(hkvVec3(0, 0, 0), nullptr); }));
+         t->Install(hkvVec3(0, 0, 0), nullptr);
+         EXPECT_NE(t->GetParticleEffect(TRAP_PARTICLE_TRAP), nullptr);
+         return Made{t, 1, 1};
+       }},
+      {"a chain fired again as a link's particle goes",
+       [&] {
+         auto* c = Make<ChainLightning>("ChainLightning");
+         AttackJudgmentTrigger trigger;
+         trigger.m_fLinkCount = 3.0f;
+         c->SetActionEvent(&trigger);
+         c->SetParticle(kEffect);
+         c->Fire(hkvVec3(), hkvVec3(0, -1, 0), nullptr);
+         c->GetChainEffect(0)->particle->AddComponent(new ActOnLeaving([c] { c->Fire(hkvVec3(), hkvVec3(0, -1, 0), nullptr); }));
+         c->Fire(hkvVec3(), hkvVec3(0, -1, 0), nullptr);
+         for (int i = 0; i < 3; ++i) EXPECT_NE(c->GetChainEffect(i)->particle, nullptr) << i;
+         return Made{c, 3, 1};
+       }},
+      {"a game particle shown again as its show places it",
+       [&] {
+         VisBaseEntity_cl* anchor = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(100, 0, 0));
+         auto* g = Make<GameParticleEffect_cl>("GameParticleEffect_cl");
+         g->SetParticleObjectFile(kEffect, true);
+         g->AttachToEntity(anchor);
+         auto* hook = new MoveHook();
+         g->AddComponent(hook);
+         hook->m_OnMove = [g] { g->Show(); };
+         g->Show();
+         EXPECT_NE(g->GetParticleEffect(), nullptr);
+         anchor->Remove();
+         return Made{g, 1, 1};
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const int effectsBefore = effects.GetEffectCount();
+    const int entitiesBefore = inGame();
+    const int leftBefore = VisGame_cl::GetEntitiesLeftByMakers();
+    const Made made = k.make();
+    EXPECT_EQ(effects.GetEffectCount(), effectsBefore + made.effects);
+    EXPECT_EQ(inGame(), entitiesBefore + made.entities);
+    made.object->Remove();
+    Frame();
+    EXPECT_EQ(effects.GetEffectCount(), effectsBefore);
+    EXPECT_EQ(inGame(), entitiesBefore);
+    Vision::Game.DisposeAllEntities();
+    EXPECT_EQ(VisGame_cl::GetEntitiesLeftByMakers(), leftBefore);
+  }
 }

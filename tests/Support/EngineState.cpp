@@ -148,17 +148,23 @@ std::vector<std::string> TakeEngineState() {
     lines.push_back("unregistered animation-list manager: " + std::to_string(lists.GetResourceCount()) + " resources");
   // Resources that live on without a manager (held elsewhere when they left it, or never in
   // one; the live register has them all), the first few named; and what Lua handles still
-  // own or hold in any state. A state closed and a holder gone leave neither.
+  // own or hold in any state, and what closings on other threads handed to the engine's thread and
+  // it has not given back yet. A state closed and a holder gone leave none.
   std::vector<VManagedResource::DetachedEntry> detached;
   lines.push_back("detached resources: " + std::to_string(VManagedResource::GetDetached(detached, kDetachedNamed)));
   for (const VManagedResource::DetachedEntry& e : detached)
     lines.push_back("detached resource '" + e.m_sFilename.str() + "' " +
                     (e.m_sFormerManager.IsEmpty() ? std::string("(never in a manager)") : "(was in " + e.m_sFormerManager.str() + ")"));
   lines.push_back("Lua handle records in use: " + std::to_string(VLua::GetRecordsInUse()));
+  lines.push_back("Lua give-backs waiting for the engine's thread: " + std::to_string(VLua::GetHandedOverCount()));
   for (VModule* m : VModuleManager::GetModules()) lines.push_back(std::string("module ") + m->GetName());
 
   for (VisBaseEntity_cl* e : Vision::Game.GetEntities())
     if (e) lines.push_back("entity " + ClassName(e));
+  // An entity the library made for an object and left in the game after that object went
+  // (counted where every entity is disposed of at once: the scene unload, the shut-down).
+  lines.push_back("entities left by their makers: " + std::to_string(VisGame_cl::GetEntitiesLeftByMakers()));
+  for (const std::string& left : VisGame_cl::GetEntitiesLeftByMakersNamed()) lines.push_back("entity left by its maker: " + left);
   lines.push_back("paths: " + std::to_string(Vision::Game.GetPathCount()));
   lines.push_back("static mesh instances: " + std::to_string(Vision::Game.GetStaticMeshInstanceCount()));
   lines.push_back("game lights: " + std::to_string(Vision::Game.GetLightSourceCount()));

@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -84,6 +85,8 @@ struct State {
   std::string test;       // the running test's full name (the seed's text)
   uint64_t seedBase = 0;  // --sweep-seed
   std::map<std::string, int> byPlace;
+  // The test's own thread: set as the test starts, before the test makes threads of its own.
+  std::thread::id testThread;
 };
 State g_State;
 
@@ -222,8 +225,10 @@ std::string PlaceText(const VCallOutPlace& place) {
 }
 
 void Heard(const VCallOutPlace& place) {
-  // Only the test's own thread: a worker's marks come at times of their own.
-  if (!g_State.counting || g_State.inAction || VThreadManager::IsWorkerThread()) return;
+  // Only the test's own thread: a worker's marks, and those of threads a test makes (a Lua state
+  // closed on another thread than the engine's), come at times of their own.
+  if (!g_State.counting || g_State.inAction || VThreadManager::IsWorkerThread() || std::this_thread::get_id() != g_State.testThread)
+    return;
   ++g_State.count;
   if (g_State.places) ++g_State.byPlace[PlaceText(place)];
   if (g_State.count < g_State.actAt || g_State.acted || !g_State.action) return;
@@ -253,6 +258,7 @@ class Counter : public ::testing::EmptyTestEventListener {
  public:
   explicit Counter(bool print) : m_bPrint(print) {}
   void OnTestStart(const ::testing::TestInfo& info) override {
+    g_State.testThread = std::this_thread::get_id();
     g_State.count = 0;
     g_State.acted = false;
     g_State.passedOn = false;

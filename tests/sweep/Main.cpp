@@ -171,6 +171,9 @@ void RunOnce(const ScenarioEntry& entry, const Action* action, int actAt, std::v
   CDebugLog::GetInstance()->SetNormalLogLv(2);
   WriteFile("sweep_level.xml", "<?xml version=\"1.0\"?>\n<scene>\n  <entity class=\"HostEntity\" key=\"LevelEntity\" position=\"5 5 0\"/>\n</scene>\n");
 
+  // An entity the library made for an object and left in the game once that object went is
+  // counted where every entity is disposed of at once (the scene unload, the shut-down).
+  const int leftByMakers = VisGame_cl::GetEntitiesLeftByMakers();
   std::unique_ptr<Scenario> scenario = entry.make();
   g_Run = Run();
   g_Run.actAt = actAt;
@@ -234,6 +237,11 @@ void RunOnce(const ScenarioEntry& entry, const Action* action, int actAt, std::v
   if (census.GetTotal() != 0) Fail(road, "the plug-in left itself hooked in after its shut-down:\n" + census.Describe());
   if (particleComponents != 0) Fail(road, std::to_string(particleComponents) + " character particle components left on their manager");
   if (entities != 0) Fail(road, std::to_string(entities) + " entities left after the plug-in's shut-down");
+  if (const int left = VisGame_cl::GetEntitiesLeftByMakers() - leftByMakers) {
+    std::string text = std::to_string(left) + " entities left in the game by the library's objects that made them and went:";
+    for (const std::string& named : VisGame_cl::GetEntitiesLeftByMakersNamed()) text += "\n  " + named;
+    Fail(road, text);
+  }
   if (VDispatch::IsDispatching()) Fail(road, "a call out is still marked");
   // What no leak check sees: resources that live on without a manager (the live register
   // points at them) and records of what Lua handles still own or hold.

@@ -57,7 +57,9 @@ void VisAnimControl_cl::LeaveListener(IVisAnimEventListener_cl* l) {
 }
 
 void VisAnimControl_cl::RemoveAllEventListeners() {
-  m_Listeners.ForEach([this](IVisAnimEventListener_cl* l) { LeaveListener(l); });
+  // Leaving touches the listeners' own lists only and calls nothing out: the listeners are
+  // visited without a walk's mark (a destructor runs this).
+  m_Listeners.Visit([this](IVisAnimEventListener_cl* l) { LeaveListener(l); });
   m_Listeners.Clear();
 }
 

@@ -4,6 +4,7 @@
 
 #include "Base/VExitSafeStatic.h"
 
+#include "Base/VOnExit.h"
 #include "Vision/Renderer/IVShadowMapComponent.h"
 #include "Vision/Vision.h"
 
@@ -53,7 +54,11 @@ void VisLightSource_cl::DisposeObject() {
   if (IsDisposed()) return;
   VSmartPtr<VisLightSource_cl> keep = this;
   SetObjectFlag(VIS_OBJECTFLAG_DISPOSED);
+  // However its components' leaving ends (a component that throws passes its exception on),
+  // the light leaves the world: its weak references cleared, off the game's list.
+  const VOnExit leave([this] {
+    ClearWeakReferences();
+    Vision::Game.RemoveLightSource(this);
+  });
   RemoveAllComponents();
-  ClearWeakReferences();
-  Vision::Game.RemoveLightSource(this);
 }

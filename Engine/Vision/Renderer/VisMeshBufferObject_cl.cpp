@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Base/VOnExit.h"
 #include "Vision/Renderer/VisRenderer_cl.h"
 #include "Vision/Vision.h"
 
@@ -43,8 +44,10 @@ void VisMeshBufferObject_cl::DisposeObject() {
   if (IsDisposed()) return;
   VisMeshBufferObjectPtr keep = this;
   SetObjectFlag(VIS_OBJECTFLAG_DISPOSED);
+  // However its components' leaving ends (a component that throws passes its exception on),
+  // the object leaves the world: its weak references cleared.
+  const VOnExit leave([this] { ClearWeakReferences(); });
   RemoveAllComponents();
-  ClearWeakReferences();
 }
 
 void VisMeshBufferObject_cl::RecordVisibleObjects() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/VOnExit.h"
 #include "EnginePlugin/ParticleGroupBase_cl.h"
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
 #include "Vision/Renderer/VisScreenMask_cl.h"
@@ -165,10 +166,7 @@ void VisRenderLoopHelper_cl::RenderEntityWithSurfaceShaderList(VisBaseEntity_cl*
   };
   static std::vector<HeldCall> s_Held;
   const size_t first = s_Held.size();
-  struct EndOfList {
-    size_t first;
-    ~EndOfList() { s_Held.resize(first); }
-  } end{first};
+  const VOnExit endOfList([first] { s_Held.resize(first); });
   for (int i = 0; i < iCount; ++i)
     if (pCalls[i].m_pPass) s_Held.push_back({pCalls[i], pCalls[i].m_pPass, pCalls[i].m_pSurface});
   const size_t last = s_Held.size();
@@ -240,10 +238,7 @@ void VisRenderLoopHelper_cl::RenderEntityWithShaders(VisBaseEntity_cl* pEntity, 
   // holds them, kept from call to call (a nested call holds after the outer one's).
   static std::vector<VCompiledShaderPassPtr> s_Held;
   const size_t first = s_Held.size();
-  struct EndOfList {
-    size_t first;
-    ~EndOfList() { s_Held.resize(first); }
-  } end{first};
+  const VOnExit endOfList([first] { s_Held.resize(first); });
   for (int i = 0; i < iCount; ++i)
     if (pPasses[i]) s_Held.emplace_back(pPasses[i]);
   const size_t last = s_Held.size();
@@ -313,10 +308,7 @@ void VisRenderLoopHelper_cl::RenderStaticGeometrySurfaceShaders(const VisStaticG
   };
   static std::vector<Listed> s_Listed;
   const size_t first = s_Listed.size();
-  struct EndOfList {
-    size_t first;
-    ~EndOfList() { s_Listed.resize(first); }
-  } end{first};
+  const VOnExit endOfList([first] { s_Listed.resize(first); });
   for (int i = 0; i < instances.GetNumEntries(); ++i) {
     const VisStaticSubmeshInstance_cl* sub = instances.GetEntry(i);
     VisStaticMeshInstance_cl* owner = sub ? sub->GetMeshInstance() : nullptr;

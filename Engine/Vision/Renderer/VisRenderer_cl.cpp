@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Base/VDispatch.h"
+#include "Base/VOnExit.h"
 #include "Vision/Renderer/VCompiledShaderPass.h"
 #include "Vision/Renderer/VisMeshBufferObject_cl.h"
 #include "Vision/Renderer/VisScreenMask_cl.h"
@@ -80,16 +81,13 @@ void VisRenderer_cl::RenderFrame() {
   // The frame ends however it ends: when a render loop or a hook throws, the renderer is
   // out of rendering, lets go of the frame's contexts and drops the unfinished frame's
   // record, so the next frame records only itself.
-  struct EndOfFrame {
-    VisRenderer_cl& r;
-    bool finished = false;
-    ~EndOfFrame() {
-      r.m_FrameOrder.clear();
-      r.m_FrameContexts.clear();
-      r.m_bInRendering = false;
-      if (!finished) r.m_Current.Clear();
-    }
-  } end{*this};
+  bool finished = false;
+  const VOnExit endOfFrame([this, &finished] {
+    m_FrameOrder.clear();
+    m_FrameContexts.clear();
+    m_bInRendering = false;
+    if (!finished) m_Current.Clear();
+  });
   // Gather the contexts of this frame, keeping each alive while it renders. The lists keep
   // their storage from frame to frame.
   m_FrameContexts.assign(m_Contexts.begin(), m_Contexts.end());
@@ -134,7 +132,7 @@ void VisRenderer_cl::RenderFrame() {
     m_EndedCollectors.push_back(col);
     col->EndFrame();
   }
-  end.finished = true;
+  finished = true;
   ++m_iFrameCount;
   // The record just built becomes the last frame's (copied into that record's storage), and
   // is emptied for the next frame, keeping its own.

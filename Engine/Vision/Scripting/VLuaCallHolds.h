@@ -10,7 +10,8 @@
 // - a link, a resource or a new object on its way into a handle, and scratch blocks (copies
 //   of texts).
 // The entries lie on a stack of the thread, outside the C++ frames, each marked with the C
-// stack frame of its call. In the C++ build of Lua the destructor gives them back, whether
+// stack frame of its call. The stack goes with its thread: when the thread ends, what abandoned
+// calls left on it is given back and its memory freed. In the C++ build of Lua the destructor gives them back, whether
 // the call returns or raises. A C-built Lua's error jumps over the destructor: what the
 // abandoned call left is given back by the next bound call or collection on the thread whose
 // frame is not below it on the C stack (a call at that depth or nearer the top of the stack,
@@ -25,6 +26,7 @@
 // down cannot give back anything under them.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "Vision/Scripting/VLuaRuntime.h"
@@ -48,6 +50,11 @@ struct VLuaHeldStack {
   // Handles refused on the thread because their state was closing: a bound call compares the
   // count before and after its body, and raises and puts it back when its body refused one.
   size_t m_iRefused = 0;
+  // Whether the thread is the engine's (VLua::IsEngineThread): 0 not asked yet, or while no
+  // thread is; 1 it is; 2 it is not (it never becomes it).
+  int8_t m_iEngineThread = 0;
+  // The thread's end is to give the stack back (0 not arranged yet, 1 arranged, 2 done).
+  int8_t m_iEnd = 0;
 };
 // Constant-initialised: code that reads it needs no per-thread initialisation call (an
 // optimised build would otherwise refer to an initialisation function that does not exist).
@@ -55,6 +62,25 @@ extern constinit thread_local VLuaHeldStack g_tHeld __attribute__((tls_model("in
 
 // Room for one more entry (false: none left).
 VLUA_HIDDEN bool GrowHeld();
+// Asks which thread is the engine's (see VLua::IsEngineThread) and keeps the calling thread's
+// answer once there is one: 1 the calling thread, 2 another thread (or it ended), 0 none yet.
+VLUA_HIDDEN int8_t AskEngineThread();
+// Whether the calling thread is the engine's.
+inline bool OnEngineThread() { return g_tHeld.m_iEngineThread == 1 || AskEngineThread() == 1; }
+// Whether another thread is the engine's (or it ended): the run-time refuses the module's work here.
+// While no thread is, nothing is refused.
+inline bool OffEngineThread() {
+  return g_tHeld.m_iEngineThread == 2 || (g_tHeld.m_iEngineThread == 0 && AskEngineThread() == 2);
+}
+// What a bound call on another thread raises after "Error in <name>, ".
+constexpr const char* OTHER_THREAD_TEXT = "not on the engine's thread: the module's objects belong to the engine's thread";
+// Set while give-backs wait for the engine's thread (VLua::GiveBackHandedOver).
+extern std::atomic<bool> g_bHandedOver VLUA_HIDDEN;
+// On the engine's thread, where a call or a collection starts: gives back what other threads
+// handed over.
+inline void TakeHandedOver() {
+  if (g_bHandedOver.load(std::memory_order_relaxed)) GiveBackHandedOver();
+}
 // Gives back everything that calls which cannot be running under a call at `frame` hold:
 // their frames are not above it on the C stack.
 VLUA_HIDDEN void GiveBackStale(uintptr_t frame);

@@ -5,6 +5,8 @@
 #include "Vision/VLuaProtectedCall.h"
 
 #include <dlfcn.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -186,10 +188,50 @@ bool TypeOfLiveModule(const VLuaType* type) {
   }
   return false;
 }
+// The engine's thread (VLua::ClaimEngineThread): none yet, ended, or the identity of the thread.
+constexpr uintptr_t ENGINE_THREAD_NONE = 0;
+constexpr uintptr_t ENGINE_THREAD_ENDED = 1;
+std::atomic<uintptr_t> g_iEngineThread{ENGINE_THREAD_NONE};
+// Its address is the thread's identity while the thread lives.
+constinit thread_local char t_cThreadMark = 0;
+uintptr_t ThisThread() { return reinterpret_cast<uintptr_t>(&t_cThreadMark); }
+// The process's main thread (its end is the process's).
+bool IsMainThread() { return static_cast<pid_t>(syscall(SYS_gettid)) == getpid(); }
+
+// What closings and collections on other threads than the engine's took out of their records: the
+// engine's objects count their references without atomics, so only the engine's thread gives them
+// back (VLua::GiveBackHandedOver). The list and the count are the mutex's; the flag tells the
+// engine's thread's calls, without the mutex, that something waits.
+struct VLuaHandedOver {
+  VLuaHandedOver* m_pNext;
+  VLuaRecorded m_Held;
+};
+std::mutex g_HandOverMutex;
+VLuaHandedOver* g_pHandedOver = nullptr;
+int g_iHandedOver = 0;
+// Off the engine's thread while that thread lives: hands what a record held over to it (true).
+// False: it is given back here (on the engine's thread, while no thread is the engine's, once it
+// ended, or when no memory is left for the hand-over).
+bool HandOver(const VLuaRecorded& held) {
+  if (VLua::OnEngineThread()) return false;
+  if (!held.m_pObject && !held.m_pLink && !held.m_pCounter) return true;
+  std::lock_guard<std::mutex> lock(g_HandOverMutex);
+  const uintptr_t owner = g_iEngineThread.load(std::memory_order_acquire);
+  if (owner == ENGINE_THREAD_NONE || owner == ENGINE_THREAD_ENDED) return false;
+  auto* node = new (std::nothrow) VLuaHandedOver{g_pHandedOver, held};
+  if (!node) return false;
+  g_pHandedOver = node;
+  ++g_iHandedOver;
+  VLua::g_bHandedOver.store(true, std::memory_order_release);
+  return true;
+}
+
 // Gives back what a record held (taken out of use already): the object the handle owned,
 // destroyed by its type's destructor while the type is known (or when the outermost call
 // holding it ends), the reference on the link and the reference on the resource. Calls no Lua.
+// Off the engine's thread it is handed over to that thread instead.
 void GiveBackRecorded(const VLuaRecorded& held) {
+  if (HandOver(held)) return;
   VLuaType* type = held.m_pType;
   if (held.m_pObject && TypeOfLiveModule(type) && type->m_pClass && type->m_pClass->m_pfnDestructor) {
     void (*destroy)(void*) = type->m_pClass->m_pfnDestructor;
@@ -608,6 +650,8 @@ void ReleaseHandle(lua_State* L, VLuaHandle* h) {
   // What follows may run anything (a destructor): the record goes first.
   VLuaRecorded held;
   if (!TakeRecord(record, generation, &held)) return;
+  // On another thread than the engine's, the engine's thread gives it back.
+  if (HandOver(held)) return;
   if (held.m_pObject && VLua::IsKnownType(L, held.m_pType) && held.m_pType->m_pClass &&
       held.m_pType->m_pClass->m_pfnDestructor) {
     void (*destroy)(void*) = held.m_pType->m_pClass->m_pfnDestructor;
@@ -628,6 +672,7 @@ int Collect(lua_State* L) {
   // What calls abandoned by a C-built Lua's error left is given back before this
   // collection asks whether a running call holds the object.
   VLua::GiveBackAbandoned(__builtin_frame_address(0));
+  VLua::TakeHandedOver();
   if (lua_type(L, 1) != LUA_TUSERDATA) {
     CheckMetaSelf(L, UpvalueClass(L, 1), "__gc");  // raises: only a full userdata converts
     return 0;
@@ -682,8 +727,8 @@ void ReleaseKeeper(lua_State* L, VLuaLinkKeeper* keeper) {
   // Not collected by hand before: the handle lets go of everything now (giving back may destroy
   // the resource, so the handle is cut off it first).
   if (h && ((link && h->m_pLink == link) || (counter && (h->m_iFlags & VLUA_HANDLE_HELD_REF)))) ReleaseHandle(L, h);
-  if (link) link->Release();
-  if (counter) counter->Release();
+  // (On another thread than the engine's, the engine's thread gives them back.)
+  GiveBackRecorded(VLuaRecorded{nullptr, nullptr, link, counter});
 }
 int ReleaseKeptLink(lua_State* L) {
   if (IsKeeper(L, 1)) ReleaseKeeper(L, static_cast<VLuaLinkKeeper*>(lua_touserdata(L, 1)));
@@ -903,6 +948,8 @@ int SwigType(lua_State* L) {
 }
 
 int SwigEquals(lua_State* L) {
+  // Another thread's objects are not read here (see VLua::IsEngineThread).
+  if (VLua::OffEngineThread()) return 0;
   VLuaHandle* a = VLua::GetHandle(L, 1);
   VLuaHandle* b = VLua::GetHandle(L, 2);
   if (!a || !b) return 0;
@@ -1035,9 +1082,122 @@ void RegisterClass(lua_State* L, int module, VLuaClass* cls) {
 namespace VLua {
 
 constinit thread_local VLuaHeldStack g_tHeld;
+std::atomic<bool> g_bHandedOver{false};
+
+namespace {
+// Gives back what waits in the hand-over list, taken out of it under the mutex (all of it when
+// `ended`, which also marks the engine's thread ended under the same mutex, so that nothing is
+// handed over afterwards). Giving back may run anything, one entry at a time.
+void GiveBackList(bool ended) {
+  for (;;) {
+    VLuaHandedOver* node = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(g_HandOverMutex);
+      node = g_pHandedOver;
+      if (node) {
+        g_pHandedOver = node->m_pNext;
+        --g_iHandedOver;
+      } else if (ended) {
+        g_iEngineThread.store(ENGINE_THREAD_ENDED, std::memory_order_release);
+      }
+      if (!g_pHandedOver) g_bHandedOver.store(false, std::memory_order_relaxed);
+    }
+    if (!node) return;
+    const VLuaRecorded held = node->m_Held;
+    delete node;
+    GiveBackRecorded(held);
+  }
+}
+
+// The end of a thread that used the run-time: what abandoned calls left on its hold stack is
+// given back (none of its calls runs any more), and on the engine's thread what other threads
+// handed over; then the stack's memory is freed. The engine's thread, unless it is the process's
+// main thread (whose end is the process's: the static objects that go after it may still close
+// their states there), is marked ended: no module opens any more, and what other threads give
+// back from then on is given back where it happens.
+void EndThread() {
+  VLuaHeldStack& held = g_tHeld;
+  held.m_iEnd = 2;
+  const bool engine = OnEngineThread();
+  // Giving back may run anything, which may leave more to give back: a bounded number of rounds.
+  for (int round = 0; round < 16; ++round) {
+    bool any = false;
+    while (held.m_iCount > 0) {
+      GiveBack(PopHeld(&held));
+      any = true;
+    }
+    if (engine && g_bHandedOver.load(std::memory_order_acquire)) {
+      GiveBackList(false);
+      any = true;
+    }
+    if (!any) break;
+  }
+  if (engine && !IsMainThread()) GiveBackList(true);
+  free(held.m_pEntries);
+  held.m_pEntries = nullptr;
+  held.m_iCapacity = 0;
+  held.m_iCount = 0;
+}
+struct VLuaThreadEnd {
+  bool m_bArranged = false;
+  ~VLuaThreadEnd() {
+    if (m_bArranged) EndThread();
+  }
+};
+// Arranges the calling thread's end (EndThread), once.
+void ArrangeThreadEnd() {
+  if (g_tHeld.m_iEnd != 0) return;
+  static thread_local VLuaThreadEnd s_end;
+  s_end.m_bArranged = true;
+  g_tHeld.m_iEnd = 1;
+}
+}  // namespace
+
+int8_t AskEngineThread() {
+  const uintptr_t owner = g_iEngineThread.load(std::memory_order_acquire);
+  if (owner == ENGINE_THREAD_NONE) return 0;
+  g_tHeld.m_iEngineThread = owner == ThisThread() ? 1 : 2;
+  return g_tHeld.m_iEngineThread;
+}
+
+bool ClaimEngineThread() {
+  if (OnEngineThread()) return true;
+  uintptr_t expected = ENGINE_THREAD_NONE;
+  if (!g_iEngineThread.compare_exchange_strong(expected, ThisThread(), std::memory_order_acq_rel, std::memory_order_acquire)) {
+    g_tHeld.m_iEngineThread = 2;
+    return false;
+  }
+  g_tHeld.m_iEngineThread = 1;
+  ArrangeThreadEnd();
+  return true;
+}
+
+bool IsEngineThread() { return OnEngineThread(); }
+
+void RequireEngineThread(lua_State* L, const char* szModule) {
+  if (ClaimEngineThread()) return;
+  const bool ended = g_iEngineThread.load(std::memory_order_acquire) == ENGINE_THREAD_ENDED;
+  lua_pushfstring(L, "Unable to open the Lua module '%s' on this thread: %s", szModule ? szModule : "?",
+                  ended ? "the engine's thread, to which the modules belong, has ended"
+                        : "the modules belong to the engine's thread (the first that started the engine or opened a module)");
+  lua_error(L);
+}
+
+void GiveBackHandedOver() {
+  if (OnEngineThread()) GiveBackList(false);
+}
+
+int GetHandedOverCount() {
+  std::lock_guard<std::mutex> lock(g_HandOverMutex);
+  return g_iHandedOver;
+}
 
 bool GrowHeld() {
+  // A thread whose end gave its stack back takes no new one (nothing would give it back), but the
+  // main thread, whose static objects may still call the run-time as the process ends.
+  if (g_tHeld.m_iEnd == 2 && !IsMainThread()) return false;
   if (g_tHeld.m_iCapacity >= MAX_HELD) return false;
+  ArrangeThreadEnd();
   const size_t capacity = g_tHeld.m_iCapacity ? g_tHeld.m_iCapacity * 2 : 64;
   auto* grown = static_cast<VLuaHeld*>(realloc(g_tHeld.m_pEntries, capacity * sizeof(VLuaHeld)));
   if (!grown) return false;
@@ -1149,6 +1309,8 @@ int ConvertPtr(lua_State* L, int iIndex, void** ppOut, VLuaType* pWanted, int iF
   *ppOut = nullptr;
   if (ppHandle) *ppHandle = nullptr;
   if (lua_isnil(L, iIndex)) return 0;
+  // The type records and their cast lists (reordered below) are the engine's thread's.
+  if (OffEngineThread()) return -1;
   VLuaHandle* h = GetHandle(L, iIndex);
   if (!h || !h->m_pType) return -1;
   if (ppHandle) *ppHandle = h;
@@ -1162,7 +1324,8 @@ int ConvertPtr(lua_State* L, int iIndex, void** ppOut, VLuaType* pWanted, int iF
   for (VLuaCast* c = pWanted->m_pCasts; c; c = c->m_pNext) {
     if (c->m_pSource != h->m_pType) continue;
     if (c != pWanted->m_pCasts) {
-      // Move to the front: repeated conversions find it first.
+      // Move to the front: repeated conversions find it first (on the engine's thread only, see
+      // above: the lists are process-wide).
       c->m_pPrev->m_pNext = c->m_pNext;
       if (c->m_pNext) c->m_pNext->m_pPrev = c->m_pPrev;
       c->m_pPrev = nullptr;
@@ -1280,6 +1443,14 @@ void PushHandleSetMade(lua_State* L) {
 // collect a handle that owns an object or holds a link or a resource: it is refused, its object
 // destroyed (with the push's holds), nil pushed, and the bound call that pushed it raises
 // (VLua::Run).
+// Another thread is the engine's: its objects are neither read nor handed to Lua here, nil is
+// pushed (a new object to own was made here, and goes here).
+void PushRefused(lua_State* L, void* pObject, VLuaType* pType, int iOwn) {
+  VLuaClass* cls = pType ? pType->m_pClass : nullptr;
+  if (pObject && iOwn && cls && cls->m_pfnDestructor) cls->m_pfnDestructor(pObject);
+  lua_pushnil(L);
+}
+
 void PushHandle(lua_State* L, void* pObject, VLuaType* pType, int iOwn, VWeakRefLink* pLink, VRefCounter* pCounter,
                 VLuaHandle* pParent, int keepIndex) {
   VLua::VLuaCallHolds holds(__builtin_frame_address(0));
@@ -1403,6 +1574,7 @@ void PushHandle(lua_State* L, void* pObject, VLuaType* pType, int iOwn, VWeakRef
 }  // namespace
 
 void PushPointer(lua_State* L, void* pObject, VLuaType* pType, int iOwn) {
+  if (OffEngineThread()) return PushRefused(L, pObject, pType, iOwn);
   VWeakRefLink* link = nullptr;
   VRefCounter* counter = nullptr;
   // An engine object that is gone already is pushed as nil.
@@ -1414,6 +1586,7 @@ void PushPointer(lua_State* L, void* pObject, VLuaType* pType, int iOwn) {
 }
 
 void PushMember(lua_State* L, int iParentIndex, void* pMember, VLuaType* pType) {
+  if (OffEngineThread()) return PushRefused(L, pMember, pType, 0);
   iParentIndex = Abs(L, iParentIndex);
   VLuaHandle* parent = GetHandle(L, iParentIndex);
   if (!pMember || (parent && !HandleObject(parent))) {
@@ -1485,7 +1658,8 @@ void PushTextParts(lua_State* L, const char* const* ppParts, size_t iCount) {
 const char* TypeName(lua_State* L, int iIndex) {
   int t = lua_type(L, iIndex);
   if (t == LUA_TUSERDATA || t == LUA_TLIGHTUSERDATA) {
-    // Only a known type record is read.
+    // Only a known type record is read, and only on the engine's thread (its records, its objects).
+    if (OffEngineThread()) return "userdata (unknown type)";
     VLuaHandle* h = GetHandle(L, iIndex);
     if (h && IsKnownType(L, h->m_pType) && h->m_pType->m_szReadableName)
       return HandleObject(h) ? h->m_pType->m_szReadableName : "nil";
@@ -1500,6 +1674,7 @@ void RunCloser(lua_State* L) {
   if (!L) return;
   VLuaStateCloser* closer = StateCloser(L);
   if (closer && !closer->m_bRan) RunTheCloser(L, closer);
+  TakeHandedOver();
 }
 
 void CloseLuaState(lua_State* L, VLuaCloserRun_e eCloser) {
@@ -1522,10 +1697,11 @@ void CloseLuaState(lua_State* L, VLuaCloserRun_e eCloser) {
   const VCallOutSweep::NoThrowStretch noThrow;
 #endif
   lua_close(L);
+  TakeHandedOver();
 }
 
 bool HookStateEnd(lua_State* L) {
-  if (!L || !lua_checkstack(L, 2)) return false;
+  if (!L || OffEngineThread() || !lua_checkstack(L, 2)) return false;
   // Only the main thread's block is known to be the state's own.
   const bool mainThread = lua_pushthread(L) == 1;
   lua_pop(L, 1);
@@ -1547,6 +1723,9 @@ bool HookStateEnd(lua_State* L) {
 }
 
 void OpenModule(lua_State* L, const VLuaModuleDefinition& def) {
+  // On another thread than the engine's: raised before anything changes.
+  RequireEngineThread(L, def.m_szName);
+  TakeHandedOver();
   lua_checkstack(L, 32);
   int top = lua_gettop(L);
   VLuaModule* m = def.m_pModule;

@@ -188,7 +188,8 @@ VISION_APIFUNC extern const char* const NODE_TABLE_KEY;
 // Registry table: C function (light userdata) -> the one closure of it in the state.
 VISION_APIFUNC extern const char* const FUNCTION_CACHE_KEY;
 
-// Builds a module into the state, in the order of the module opening. Never fails.
+// Builds a module into the state, in the order of the module opening. On another thread than the
+// engine's it raises before anything is built (RequireEngineThread); it never fails otherwise.
 VISION_APIFUNC void OpenModule(lua_State* L, const VLuaModuleDefinition& def);
 // Runs the run-time's closer of the state now, when it has not run: what the state's handles
 // still own is destroyed and their references on engine objects are given back, every such
@@ -228,6 +229,35 @@ VISION_APIFUNC void CloseLuaState(lua_State* L, VLuaCloserRun_e eCloser = VLUA_C
 // states) allocates through the hook, on any thread, and the hook forwards to the allocator it
 // was put in front of for as long as the process lives, also once this state has closed.
 VISION_APIFUNC bool HookStateEnd(lua_State* L);
+// The engine's thread. The modules and everything they reach (the engine's objects count their
+// references without atomics) belong to one thread of the process: the first that starts the
+// engine (Vision::Init) or opens a module, in any state; it stays the engine's thread until it
+// ends (the process's main thread never does). Elsewhere the run-time refuses clearly: a module
+// opening raises before it changes anything (RequireEngineThread), a bound call raises, a push of
+// an object pushes nil and a conversion converts nothing, and what a state's closing or a handle's
+// collection gives back is handed to the engine's thread (GiveBackHandedOver). Once the engine's
+// thread has ended (a thread other than the main one), no module opens anywhere and what is given
+// back is given back where it happens.
+//
+// Claims the engine's thread for the calling thread when no thread has it yet; answers whether the
+// calling thread is the engine's thread.
+VISION_APIFUNC bool ClaimEngineThread();
+// Whether the calling thread is the engine's thread (false while no thread is).
+VISION_APIFUNC bool IsEngineThread();
+// A module's opening (szModule: its name) on the calling thread: claims the engine's thread when
+// no thread has it, and raises "Unable to open the Lua module '<name>' on this thread: ..." on any
+// other thread, before anything is changed. VLua::OpenModule and the exported entries
+// (luaopen_Quenvarel, luaopen_Vision) call it first. Raises from its own frame: call it where no
+// C++ object with a destructor is alive.
+VISION_APIFUNC void RequireEngineThread(lua_State* L, const char* szModule);
+// On the engine's thread: gives back what closings and collections on other threads handed over
+// (objects handles owned, references on links and resources). The run-time does it itself at
+// every bound call, collection, module opening and closing on the engine's thread, and when that
+// thread ends; a host may call it at any time on that thread (elsewhere it does nothing).
+VISION_APIFUNC void GiveBackHandedOver();
+// How many give-backs wait for the engine's thread (for the checks after a test or a shut-down).
+VISION_APIFUNC int GetHandedOverCount();
+
 // Keeps the library that holds the address loaded until the process ends (false: it was not
 // found). A Lua interpreter unloads the library of a C module (package.loadlib, require) when
 // it closes its state, while finalizers of that state may still be calling into it: the

@@ -1,5 +1,7 @@
 #include "Vision/Scripting/VLuaVisionModule.h"
 
+#include "Vision/Scripting/VLuaCallHolds.h"
+
 #include <locale.h>
 
 #include <cstdarg>
@@ -147,6 +149,7 @@ VTypedObject* ToEngineObject(lua_State* L, int iIndex) {
 }
 
 void* CheckNativeSelf(lua_State* L, int iIndex, VLuaType* pType, const char* szClassName) {
+  if (VLua::OffEngineThread()) luaL_error(L, "Unable to convert self to %s*: %s", szClassName, VLua::OTHER_THREAD_TEXT);
   if (!lua_isuserdata(L, iIndex) && !lua_isnil(L, iIndex)) luaL_error(L, "Expected %s* as parameter %d", szClassName, iIndex);
   void* p = nullptr;
   // A nil object does not convert to an object a text can be made of.
@@ -228,6 +231,8 @@ int VLuaVision::OpenModule(lua_State* L) {
 }
 
 int luaopen_Vision(lua_State* L) {
+  // Nothing changes on another thread than the engine's (the library is not even kept loaded).
+  VLua::RequireEngineThread(L, g_Definition.m_szName);
   static const bool s_bStaysLoaded = VLua::StayLoaded(&g_Definition);
   (void)s_bStaysLoaded;
   const int n = VLuaVision::OpenModule(L);

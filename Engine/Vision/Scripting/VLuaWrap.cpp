@@ -234,7 +234,9 @@ int Answer(lua_State* L, int n, size_t refusedBefore, const char* longName) {
 }
 
 int Run(lua_State* L, const VLuaFunction& f) {
+  if (OffEngineThread()) return Fail(L, "Error in %s, %s", f.m_szLongName, OTHER_THREAD_TEXT);
   GiveBackAbandoned(__builtin_frame_address(0));
+  TakeHandedOver();
   const size_t refused = g_tHeld.m_iRefused;
   const int n = lua_gettop(L);
   VLuaValue a[MAX_ARGS];
@@ -256,7 +258,9 @@ int Run(lua_State* L, const VLuaFunction& f) {
 }
 
 int RunOverload(lua_State* L, const VLuaOverload& o) {
+  if (OffEngineThread()) return Fail(L, "Error in %s, %s", o.m_szLongName, OTHER_THREAD_TEXT);
   GiveBackAbandoned(__builtin_frame_address(0));
+  TakeHandedOver();
   const size_t refused = g_tHeld.m_iRefused;
   const int n = lua_gettop(L);
   int count = 0;

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "Base/VArchive.h"
+#include "Base/VNoThrow.h"
 #include "Characters/CMover.h"
 #include "Components/CharacterParticle/VCharacterParticleComponentManager.h"
 #include "Effects/GameParticle_cl.h"
@@ -50,7 +51,9 @@ VCharacterParticleComponent::VCharacterParticleComponent(const char* szFile) {
 
 VCharacterParticleComponent::~VCharacterParticleComponent() {
   QuenvarelCallbacks::Callbacks.OnSequenceChanged.DeregisterCallback(this);
-  Deinit();
+  // Hiding and removing the objects may reach the host: an exception there cannot go on from
+  // a destructor; it is reported and the rest goes as usual (Base/VNoThrow.h).
+  VNoThrow::RunToEnd("the destruction of a character particle component", [this] { Deinit(); });
 }
 
 CMover* VCharacterParticleComponent::GetOwnerMover() const { return vdynamic_cast<CMover>(m_Owner.Get()); }

@@ -4,6 +4,7 @@
 
 #include "Base/VArchive.h"
 #include "Base/VDispatch.h"
+#include "Base/VNoThrow.h"
 #include "Characters/CMover.h"
 #include "Components/Destruction/VDestructionComponentManager.h"
 #include "Physics/vHavokRigidBody.h"
@@ -51,7 +52,9 @@ VDestructionComponent::VDestructionComponent(int iComponentFlags) : IVObjectComp
 
 VDestructionComponent::~VDestructionComponent() {
   Vision::Game.RemoveMsg(this, -1);
-  RemoveDebrisObjects();
+  // The pieces' disposal is heard by their components: an exception there cannot go on from
+  // a destructor; it is reported and the other pieces go as usual (Base/VNoThrow.h).
+  VNoThrow::RunToEnd("the destruction of a destruction component", [this] { RemoveDebrisObjects(); });
 }
 
 int VDestructionComponent::SetDebrisParameter(const char* name, float friction, float mass, float linearDamping) {
@@ -82,19 +85,26 @@ void VDestructionComponent::Reset() {
 
 void VDestructionComponent::Stop() {
   m_DebrisTimer.Disable(true);
+  // The pieces' disposal is heard (their components): the component is held for it.
+  VCallOutScope<VDestructionComponent> scope(this);
   RemoveDebrisObjects();
 }
 
 void VDestructionComponent::RemoveDebrisObjects() {
   if (!m_pDebris) return;
   std::unique_ptr<VisMeshBufferObjectCollection_cl> debris = std::move(m_pDebris);
+  // Every piece goes, whatever a callee throws (it is nobody else's now): the first exception
+  // goes on once all of them went, a later one is reported as a warning.
+  VFirstThrow throws;
   for (int i = 0; i < debris->GetNumEntries(); ++i) {
     VisMeshBufferObject_cl* piece = debris->GetEntry(i);
-    piece->RemoveAllComponents();
+    // The piece forgets its record (the component's) before anything of it is heard.
     piece->SetUserData(nullptr);
-    if (!piece->IsDisposed()) piece->DisposeObject();
+    throws.RunToEnd("a destruction component's debris removal (a piece's components)", [piece] { piece->RemoveAllComponents(); });
+    if (!piece->IsDisposed()) throws.Run("a destruction component's debris removal (a piece)", [piece] { piece->DisposeObject(); });
   }
   debris->Clear();
+  throws.Rethrow();
 }
 
 bool VDestructionComponent::IsExpired() const {
@@ -299,13 +309,20 @@ void VDestructionComponent::SetOwner(VisTypedEngineObject_cl* pOwner) {
   }
   // The pieces' components come off (calls out): attached elsewhere meanwhile, the
   // component keeps what its new owner gave it.
+  // A piece's component that throws passes its exception on once the component has left
+  // all the same (its debris gone, off the manager's list).
   VCallOutScope<VDestructionComponent> scope(this);
   Vision::Game.RemoveMsg(this, -1);
-  RemoveDebrisObjects();
-  if (scope.IsTakenAway()) return;
+  VFirstThrow throws;
+  throws.Run("a destruction component's detach (its debris)", [this] { RemoveDebrisObjects(); });
+  if (scope.IsTakenAway()) {
+    throws.Rethrow();
+    return;
+  }
   m_DebrisParameters.clear();
   m_bComplete = 1;
   VDestructionComponentManager::GlobalManager().Remove(this);
+  throws.Rethrow();
 }
 
 void VDestructionComponent::MessageFunction(int iID, intptr_t, intptr_t) {

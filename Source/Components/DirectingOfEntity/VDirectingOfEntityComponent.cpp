@@ -5,6 +5,7 @@
 
 #include "Base/VArchive.h"
 #include "Base/VDispatch.h"
+#include "Base/VNoThrow.h"
 #include "Characters/CMover.h"
 #include "Components/DirectingOfEntity/VDirectingOfEntityComponentManager.h"
 #include "Components/EntitySkeletalAnimation.h"
@@ -73,11 +74,13 @@ constexpr int kNumberedEndEvent = 4;
 VDirectingOfEntityComponent::VDirectingOfEntityComponent(int iComponentFlags) : IVObjectComponent(0, iComponentFlags) {}
 
 VDirectingOfEntityComponent::~VDirectingOfEntityComponent() {
-  // A component destroyed while still owned tells the host as a detach would.
-  if (GetOwner() && m_bCheckAlphaObject) {
-    VTypedObjectCallbackData data(&QuenvarelCallbacks::Callbacks.OnDirectingOwnerChanged, GetOwner());
-    QuenvarelCallbacks::Callbacks.OnDirectingOwnerChanged.TriggerCallbacks(&data);
-  }
+  // A component destroyed while still owned tells the host as a detach would. A handler's
+  // exception cannot go on from a destructor: it is reported (Base/VNoThrow.h).
+  if (GetOwner() && m_bCheckAlphaObject)
+    VNoThrow::Run("the destruction of a directing component (its owner's change told)", [this] {
+      VTypedObjectCallbackData data(&QuenvarelCallbacks::Callbacks.OnDirectingOwnerChanged, GetOwner());
+      QuenvarelCallbacks::Callbacks.OnDirectingOwnerChanged.TriggerCallbacks(&data);
+    });
   FinishParticle();
   m_Callback = nullptr;
   m_Queue.clear();
@@ -264,10 +267,10 @@ void VDirectingOfEntityComponent::PlaySoundEvent(const char* szEventName) {
 }
 
 void VDirectingOfEntityComponent::FinishParticle() {
-  if (m_spParticle) {
-    m_spParticle->SetRemoveWhenFinished(true);
-    m_spParticle->Finish();
-    m_spParticle = nullptr;
+  // Let go of before it finishes, so nothing of it stays with the component whatever happens.
+  if (const VisParticleEffectPtr particle = std::exchange(m_spParticle, nullptr)) {
+    particle->SetRemoveWhenFinished(true);
+    particle->Finish();
   }
   m_spParticleFile = nullptr;
 }
@@ -343,12 +346,16 @@ bool VDirectingOfEntityComponent::CanAttachToObject(VisTypedEngineObject_cl* pOb
 }
 
 void VDirectingOfEntityComponent::SetOwner(VisTypedEngineObject_cl* pOwner) {
-  // The host hears of a detach (member 29) before the component leaves its owner.
+  // The host hears of a detach (member 29) before the component leaves its owner. A handler
+  // that throws there passes its exception on once the component has left all the same
+  // (off the manager's list, its former owner's controls let go of).
   VCallOutScope<VDirectingOfEntityComponent> scope(this);
-  if (GetOwner() && !pOwner && m_bCheckAlphaObject) {
-    VTypedObjectCallbackData data(&QuenvarelCallbacks::Callbacks.OnDirectingOwnerChanged, GetOwner());
-    QuenvarelCallbacks::Callbacks.OnDirectingOwnerChanged.TriggerCallbacks(&data);
-  }
+  VFirstThrow throws;
+  if (GetOwner() && !pOwner && m_bCheckAlphaObject)
+    throws.Run("a directing component's detach (its owner's change told)", [this] {
+      VTypedObjectCallbackData data(&QuenvarelCallbacks::Callbacks.OnDirectingOwnerChanged, GetOwner());
+      QuenvarelCallbacks::Callbacks.OnDirectingOwnerChanged.TriggerCallbacks(&data);
+    });
   IVObjectComponent::SetOwner(pOwner);
   if (CMover* mover = vdynamic_cast<CMover>(pOwner)) mover->SetObjectFlag(CHARACTER_DIRECTED_FLAG);
   if (pOwner) {
@@ -361,6 +368,7 @@ void VDirectingOfEntityComponent::SetOwner(VisTypedEngineObject_cl* pOwner) {
     VDirectingOfEntityComponentManager::GlobalManager().Remove(this);
   }
   FinishParticle();
+  throws.Rethrow();
 }
 
 void VDirectingOfEntityComponent::OnAnimationEvent(VisSkeletalAnimControl_cl* control, const VisAnimEvent_cl& event) {

@@ -122,6 +122,9 @@ bool VDirectingOfPrefabComponent::Spawn(Segment_t& segment, const hkvVec3& pos) 
     RemoveSegment(segment, false);
     return false;
   }
+  // The component removes the segment and its objects (ReleaseInstances, RemoveSegment).
+  if (VisBaseEntity_cl* r = rootRef.Get()) r->SetMaker(this);
+  VParticleEffectUtil::SetMaker(made, this);
   m_InstanceInfo = VPrefabInstanceInfo();
   m_InstanceInfo.m_vInstancePos = pos;
   m_InstanceInfo.Record(made);

@@ -1,5 +1,7 @@
 #include "CutScene/Clips/CutSceneClip_PlayPrefab.h"
 
+#include "Effects/VParticleEffectUtil.h"
+
 #include <algorithm>
 #include <strings.h>
 
@@ -7,6 +9,7 @@
 #include <string>
 
 #include "Base/VFileAccessManager.h"
+#include "Base/VNoThrow.h"
 #include "CutScene/Timeline/CutScene.h"
 #include "EnginePlugin/VSimpleAnimationComponent.h"
 #include "Plugin/CDebugLog.h"
@@ -55,7 +58,11 @@ VisAnimSequence_cl* FindSequence(VDynamicMesh* mesh, const char* name, VisModelA
 
 CutSceneClip_PlayPrefab::CutSceneClip_PlayPrefab(CutScene* pCutScene) : CutSceneClip(pCutScene, PlayPrefab) {}
 
-CutSceneClip_PlayPrefab::~CutSceneClip_PlayPrefab() { CutSceneClip_PlayPrefab::End(false); }
+CutSceneClip_PlayPrefab::~CutSceneClip_PlayPrefab() {
+  // What it made is disposed of (heard by its components): an exception there cannot go on
+  // from a destructor; it is reported and the rest goes as usual (Base/VNoThrow.h).
+  VNoThrow::RunToEnd("the destruction of a prefab clip", [this] { CutSceneClip_PlayPrefab::End(false); });
+}
 
 CutSceneClip* CutSceneClip_PlayPrefab::Clone() const { return CloneInto(new CutSceneClip_PlayPrefab(GetCutScene())); }
 
@@ -123,6 +130,7 @@ int CutSceneClip_PlayPrefab::Instantiate(bool bStart) {
     LetGoOf(made);
     return 0;
   }
+  VParticleEffectUtil::SetMaker(made, m_MakerLife);  // the clip removes them (its end)
   m_InstanceInfo.Record(made);
   if (made.m_bInstantiated) ProcessInstances(bStart);
   Vision::Animations.SetInstantiating(false);
@@ -276,19 +284,22 @@ void CutSceneClip_PlayPrefab::StartInstances() {
 void CutSceneClip_PlayPrefab::RemoveInstances() {
   VQuenvarelSceneManager* sm = VQuenvarelSceneManager::Exists() ? VQuenvarelSceneManager::GetInstance() : nullptr;
   // The list is taken first: disposing an entity may call back into the clip.
+  // Everything taken goes, whatever a callee throws (it is nobody else's now): the first
+  // exception goes on once all of it went.
+  VFirstThrow throws;
   std::vector<InstanceAnimation> records;
   records.swap(m_Animations);
   for (const InstanceAnimation& r : records) {
     VisBaseEntity_cl* e = r.m_wpEntity.Get();
     if (!e) continue;
-    if (sm) sm->DeleteFakeHDREntity(e);
+    if (sm) throws.Run("a prefab clip's removal (an entity's effects)", [&] { sm->DeleteFakeHDREntity(e); });
     if (Vision::Editor.IsInEditor() && e->GetMesh()) e->GetMesh()->ReleaseSequenceSets();
     if (!e->IsDisposing()) e->Remove();
   }
   std::vector<VisParticleEffectPtr> effects;
   effects.swap(m_Effects);
   for (const VisParticleEffectPtr& effect : effects)
-    if (!effect->IsDisposed()) effect->DisposeObject();
+    if (!effect->IsDisposed()) throws.Run("a prefab clip's removal (a particle effect)", [&] { effect->DisposeObject(); });
   // The prefab's other objects go too, so that nothing of it stays in the scene.
   std::vector<VWeakRef<VisTypedEngineObject_cl>> objects;
   objects.swap(m_Objects);
@@ -297,13 +308,14 @@ void CutSceneClip_PlayPrefab::RemoveInstances() {
     if (!object) continue;
     if (VisBaseEntity_cl* entity = vdynamic_cast<VisBaseEntity_cl>(object)) {
       if (entity->IsDisposing()) continue;
-      if (sm) sm->DeleteFakeHDREntity(entity);
+      if (sm) throws.Run("a prefab clip's removal (an entity's effects)", [&] { sm->DeleteFakeHDREntity(entity); });
       entity->Remove();
     } else if (VisLightSource_cl* light = vdynamic_cast<VisLightSource_cl>(object)) {
-      light->DisposeObject();
+      throws.Run("a prefab clip's removal (a light)", [&] { light->DisposeObject(); });
     }
   }
   m_bInstantiated = false;
+  throws.Rethrow();
 }
 
 void CutSceneClip_PlayPrefab::PreLoad() {

@@ -21,6 +21,7 @@
 #include "EnginePlugin/VisParticleEffect_cl.h"
 #include "Vision/Animation/VisSkeletalAnimControl_cl.h"
 #include "Vision/Animation/VisVertexAnimControl_cl.h"
+#include "Vision/VEntityMaker.h"
 #include "Vision/VisBaseEntity_cl.h"
 
 class V_EXPORT CutSceneClip_PlayPrefab : public CutSceneClip {
@@ -118,4 +119,6 @@ class V_EXPORT CutSceneClip_PlayPrefab : public CutSceneClip {
   // Lives as long as the clip: a call that reaches host code keeps a weak copy and asks it
   // afterwards whether the clip is still there.
   std::shared_ptr<const char> m_spLife = std::make_shared<const char>('\0');
+  // The maker the instances name (VisBaseEntity_cl::SetMaker).
+  VEntityMakerLife m_MakerLife;
 };

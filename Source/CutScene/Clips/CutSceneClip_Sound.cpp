@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Base/VNoThrow.h"
 #include "CutScene/Timeline/CutScene.h"
 #include "CutScene/Clips/CutSceneHostRequest.h"
 #include "Plugin/CDebugLog.h"
@@ -16,7 +17,11 @@ const char* const CutSceneClip_Sound::s_szDialogProjects[DIALOG_PROJECT_COUNT] =
 
 CutSceneClip_Sound::CutSceneClip_Sound(CutScene* pCutScene) : CutSceneClip(pCutScene, Sound) {}
 
-CutSceneClip_Sound::~CutSceneClip_Sound() { DisposeSoundObject(); }
+CutSceneClip_Sound::~CutSceneClip_Sound() {
+  // The sound object's disposal is heard by its components: an exception there cannot go on
+  // from a destructor; it is reported and the clip goes as usual (Base/VNoThrow.h).
+  VNoThrow::RunToEnd("the destruction of a sound clip", [this] { DisposeSoundObject(); });
+}
 
 CutSceneClip* CutSceneClip_Sound::Clone() const {
   auto* clone = static_cast<CutSceneClip_Sound*>(CloneInto(new CutSceneClip_Sound(GetCutScene())));
@@ -40,8 +45,10 @@ hkvVec3 CutSceneClip_Sound::GetSoundPosition() const {
 }
 
 void CutSceneClip_Sound::DisposeSoundObject() {
-  if (m_spSoundObject && !m_spSoundObject->IsDisposed()) m_spSoundObject->DisposeObject();
+  // The object leaves the clip before its disposal is heard (its components).
+  const VFmodSoundObjectPtr gone = m_spSoundObject;
   m_spSoundObject = nullptr;
+  if (gone && !gone->IsDisposed()) gone->DisposeObject();
 }
 
 bool CutSceneClip_Sound::IsPathEvent(const VFmodEvent& e) const {

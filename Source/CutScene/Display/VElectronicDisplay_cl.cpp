@@ -8,6 +8,7 @@
 #include "Base/VArchive.h"
 #include "Base/VDispatch.h"
 #include "Base/VLocale.h"
+#include "Base/VNoThrow.h"
 #include "Base/VPathHelper.h"
 #include "CutScene/Display/VScaleformMovieExclusiveRenderLoop.h"
 #include "Plugin/CDebugLog.h"
@@ -65,15 +66,17 @@ IVMovieReceiverManager_cl::~IVMovieReceiverManager_cl() {
 }
 
 VElectronicDisplay_cl::~VElectronicDisplay_cl() {
-  // A receiver still attached must not keep pointing at a display that is gone.
-  LetGoOfReceiver();
+  // A receiver still attached must not keep pointing at a display that is gone. The
+  // receiver's exception cannot go on from a destructor: it is reported (Base/VNoThrow.h).
+  VNoThrow::Run("the destruction of a display (its receiver let go of)", [this] { LetGoOfReceiver(); });
   ReleaseContext();
 }
 
 void VElectronicDisplay_cl::LetGoOfReceiver() {
+  // Forgotten before it hears: nothing of it stays with the display whatever it does.
   IVMovieReceiver_cl* receiver = m_Receiver.Get();
-  if (receiver && receiver->GetOwner() == this) receiver->SetOwner(nullptr);
   m_Receiver.Reset();
+  if (receiver && receiver->GetOwner() == this) receiver->SetOwner(nullptr);
 }
 
 class VElectronicDisplay_cl::CallOut {

@@ -8,6 +8,7 @@
 #include <typeinfo>
 #include <unordered_map>
 
+#include "Base/VNoThrow.h"
 #include "Base/XMLHelper.h"
 #include "CutScene/Talk/VCinemaTalkObject.h"
 #include "CutScene/Talk/VOperationTalkObject.h"
@@ -63,10 +64,14 @@ VGroupTalkObject::~VGroupTalkObject() {
   // starts its deletion here): what the host does while it hears of the end below finds
   // nothing to play, and the lines Clear unlinks are all that name the group.
   m_bDeleting = true;
-  VScaleformCall_cl close("onLoadCinemaTalk", "CloseSWF");
-  SendCall(close, true);
-  End();
-  Clear();
+  // A host's exception there cannot go on from a destructor: it is reported, and the group
+  // goes as usual (Base/VNoThrow.h).
+  VNoThrow::Run("the destruction of a talk group (its movie closed)", [this] {
+    VScaleformCall_cl close("onLoadCinemaTalk", "CloseSWF");
+    SendCall(close, true);
+  });
+  VNoThrow::Run("the destruction of a talk group (its end)", [this] { End(); });
+  VNoThrow::RunToEnd("the destruction of a talk group (its lines)", [this] { Clear(); });
   VFmodManager::GlobalManager().OnEventCallback.DeregisterCallback(this);
   StopPerFrame();
   m_spState->alive = false;
@@ -227,12 +232,24 @@ void VGroupTalkObject::Clear() {
   // empties the play list before it calls anybody, and nothing of the group is touched
   // after it (the host may have destroyed the group): only the lines held here and their
   // life records.
-  if (m_bPlaying || !m_PlayList.empty()) End();
+  // Every line taken goes, whatever the host throws meanwhile (it is nobody else's): the
+  // first exception goes on once they are gone.
+  VFirstThrow throws;
+  if (m_bPlaying || !m_PlayList.empty()) throws.Run("a talk group's clear (its end)", [this] { End(); });
   for (const Entry& e : lines) {
-    // Gone, or given to a group by the host meanwhile (that group owns it now).
-    if (!e.life->alive || e.line->m_Link.m_pGroup) continue;
-    IntoLine([&] { delete e.line; });
+    bool deleted = false;
+    for (int run = 0; run < VNoThrow::MAX_RUNS && !deleted; ++run) {
+      // Gone, or given to a group by the host meanwhile (that group owns it now).
+      if (!e.life->alive || e.line->m_Link.m_pGroup) break;
+      throws.Run("a talk group's clear (a line deleted)", [&] {
+        IntoLine([&] {
+          deleted = true;
+          delete e.line;
+        });
+      });
+    }
   }
+  throws.Rethrow();
 }
 
 bool VGroupTalkObject::LoadXML(const char* file) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Base/VChunkFile.h"
+#include "Base/VOnExit.h"
 #include "Base/XMLHelper.h"
 #include "CutScene/Clips/CutSceneClip.h"
 #include "CutScene/Clips/CutSceneClip_EulerAnglesActor.h"
@@ -32,6 +33,14 @@ CutSceneGroup::~CutSceneGroup() {
 template <class F>
 void CutSceneGroup::ForEachClip(F&& fn) {
   ++m_iWalks;
+  // However the walk ends (a clip's call out that throws passes its exception on), it is
+  // no longer counted, and the outermost frees the clips taken out meanwhile.
+  const VOnExit endOfWalk([this] {
+    if (--m_iWalks != 0 || m_RemovedClips.empty()) return;
+    std::vector<CutSceneClip*> removed;
+    removed.swap(m_RemovedClips);
+    for (CutSceneClip* c : removed) delete c;
+  });
   const uint32_t stops = m_iWalkStops;
   for (size_t i = 0; i < m_Clips.size(); ++i) {
     CutSceneClip* c = m_Clips[i];
@@ -45,11 +54,6 @@ void CutSceneGroup::ForEachClip(F&& fn) {
     while (at < m_Clips.size() && m_Clips[at] != c) ++at;
     if (at < m_Clips.size()) i = at;
     else --i;  // wraps below 0 and back with the loop's step
-  }
-  if (--m_iWalks == 0 && !m_RemovedClips.empty()) {
-    std::vector<CutSceneClip*> removed;
-    removed.swap(m_RemovedClips);
-    for (CutSceneClip* c : removed) delete c;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "Base/VDispatch.h"
 #include "Base/VFileAccessManager.h"
+#include "Base/VOnExit.h"
 #include "EnginePlugin/VForwardRenderingSystem.h"
 #include "Plugin/CDebugLog.h"
 #include "Vision/Renderer/VisApiRenderer.h"
@@ -126,19 +127,13 @@ bool VRenderTargetObjectManager::Init() {
   m_spContext->Activate();
   m_bInitialized = true;
   // A host that hears the line may end the manager (DestroyInstance): it goes once the line
-  // is out, and nothing of it is touched afterwards.
-  // A listener that throws there passes its exception on; the line's call out ends all the same.
+  // is out (however the line ends), and nothing of it is touched afterwards.
   ++m_iCallsOut;
+  const VOnExit endOfLine([this] { EndCallOut(); });
 #ifdef QV_CALL_OUT_SWEEP
   const VCallOutSweep::InProgress<VRenderTargetObjectManager> inProgress(this, true);  // it lives until the line is out
 #endif
-  try {
-    CDebugLog::GetInstance()->ShowLog(2, "'Init' function of class 'VRenderTargetObjectManager' has been called.");
-  } catch (...) {
-    EndCallOut();
-    throw;
-  }
-  EndCallOut();
+  CDebugLog::GetInstance()->ShowLog(2, "'Init' function of class 'VRenderTargetObjectManager' has been called.");
   return true;
 }
 
@@ -177,6 +172,15 @@ bool VRenderTargetObjectManager::Capture(const char* szFile, Target_e eKind, voi
   VRenderTargetObjectRenderLoopPtr loop = m_spRenderLoop;
   VisRenderContextPtr context = m_spContext;
   VisRenderableTexturePtr texture = m_spTexture;
+  // However the capture ends (a callee that throws passes its exception on), the loop lets
+  // go of its target, the manager is out of capturing and de-initialised (the next capture
+  // sets it up again), and one ended meanwhile goes: nothing of it is used after this.
+  const VOnExit endOfCapture([this, &loop] {
+    loop->ClearTargets();
+    m_bCapturing = false;
+    DeInit();
+    EndCallOut();
+  });
   switch (eKind) {
     case TARGET_MOVER: loop->SetMover(static_cast<CMover*>(pTarget)); break;
     case TARGET_ENTITY: loop->SetEntity(static_cast<VisBaseEntity_cl*>(pTarget)); break;
@@ -185,18 +189,18 @@ bool VRenderTargetObjectManager::Capture(const char* szFile, Target_e eKind, voi
   if (!context->GetRenderLoop()) context->SetRenderLoop(loop);
   if (eKind != TARGET_MOVER) context->Activate();  // a character relies on the activation made by Init
   VisRenderContext_cl::PerformPendingContextSwitch();
-  VisRenderer_cl& renderer = Vision::Renderer;
-  const bool wasRendering = renderer.IsInRendering();
-  renderer.SetInRendering(true);
-  loop->OnDoRenderLoop(nullptr);
-  renderer.SetInRendering(wasRendering);
+  {
+    // The renderer is in rendering while the capture draws, and back as it was however the
+    // drawing ends.
+    VisRenderer_cl& renderer = Vision::Renderer;
+    const bool wasRendering = renderer.IsInRendering();
+    renderer.SetInRendering(true);
+    const VOnExit endOfDrawing([&renderer, wasRendering] { renderer.SetInRendering(wasRendering); });
+    loop->OnDoRenderLoop(nullptr);
+  }
   const bool ok = texture && WriteFile(szFile, texture);
   if (!ok && !texture) CDebugLog::GetInstance()->ShowLog(0, "Screenshot %s: nothing was rendered (no video size)", szFile ? szFile : "");
   Vision::Message.Add(1, ok ? SAVED_MESSAGE : FAILED_MESSAGE, VColorRef(255, 255, 255, 255));
-  loop->ClearTargets();
-  m_bCapturing = false;
-  DeInit();
-  EndCallOut();  // ended during the capture, it goes here; nothing of it is used after this
   return ok;
 }
 

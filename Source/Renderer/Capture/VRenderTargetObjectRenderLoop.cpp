@@ -2,6 +2,7 @@
 
 #include "Renderer/EntityEffects/VEntityEffectPass.h"
 
+#include "Base/VOnExit.h"
 #include "Characters/CMover.h"
 #include "EnginePlugin/VPrefab.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
@@ -47,6 +48,14 @@ void VRenderTargetObjectRenderLoop::OnDoRenderLoop(void*) {
   s_ParticleGroups.Clear();
   Vision::RenderLoopHelper.ClearScreen(CLEAR_ALL, 0u, 1.0f, 0, CLEAR_TARGETS);
   Vision::RenderLoopHelper.BeginEntityRendering();
+  // However the drawing ends (a draw's callback that throws passes its exception on), the
+  // helper is out of entity rendering and the lists hold nothing.
+  const VOnExit endOfDrawing([] {
+    Vision::RenderLoopHelper.EndEntityRendering();
+    s_Entities.Clear();
+    s_StaticGeometry.Clear();
+    s_ParticleGroups.Clear();
+  });
   if (m_pEntity) DrawEntity(m_pEntity);
   if (m_pMover) {
     m_pMover->GetEntityVec(s_Entities, false);
@@ -56,10 +65,6 @@ void VRenderTargetObjectRenderLoop::OnDoRenderLoop(void*) {
       if (VisBaseEntity_cl* e = s_Entities.GetEntry(i)) DrawEntity(e);
   }
   if (m_pPrefab) DrawPrefab();
-  Vision::RenderLoopHelper.EndEntityRendering();
-  s_Entities.Clear();
-  s_StaticGeometry.Clear();
-  s_ParticleGroups.Clear();
 }
 
 void VRenderTargetObjectRenderLoop::DrawPrefab() {

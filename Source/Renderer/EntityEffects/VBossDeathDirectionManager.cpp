@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Base/VNoThrow.h"
 #include "Renderer/EntityEffects/VBossDeathPostProcess.h"
 #include "Renderer/EntityEffects/VPostEffectFlags.h"
 
@@ -13,7 +14,11 @@ const VEntityEffectManagerDesc_t kDesc = {
 
 VBossDeathDirectionManager::VBossDeathDirectionManager() : VEntityEffectManagerBase(kDesc) {}
 
-VBossDeathDirectionManager::~VBossDeathDirectionManager() { ShutDown(); }
+VBossDeathDirectionManager::~VBossDeathDirectionManager() {
+  // Its post-processor comes off the renderer node (heard): an exception there cannot go on
+  // from a destructor; it is reported and the rest goes as usual (Base/VNoThrow.h).
+  VNoThrow::RunToEnd("the destruction of an entity effect manager", [this] { ShutDown(); });
+}
 
 VBossDeathPostProcess* VBossDeathDirectionManager::GetPostProcess() const { return static_cast<VBossDeathPostProcess*>(m_spPostProcess.GetPtr()); }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Base/VNoThrow.h"
 #include "EnginePlugin/VForwardRenderingSystem.h"
 #include "Renderer/EntityEffects/VPostEffectFlags.h"
 #include "Renderer/EntityEffects/VPostProcessCustomRimLighting.h"
@@ -17,7 +18,11 @@ const VEntityEffectManagerDesc_t kDesc = {
 
 VCustomRimLightingManager::VCustomRimLightingManager() : VEntityEffectManagerBase(kDesc) {}
 
-VCustomRimLightingManager::~VCustomRimLightingManager() { ShutDown(); }
+VCustomRimLightingManager::~VCustomRimLightingManager() {
+  // Its post-processor comes off the renderer node (heard): an exception there cannot go on
+  // from a destructor; it is reported and the rest goes as usual (Base/VNoThrow.h).
+  VNoThrow::RunToEnd("the destruction of an entity effect manager", [this] { ShutDown(); });
+}
 
 VPostProcessCustomRimLighting* VCustomRimLightingManager::GetPostProcess() const { return static_cast<VPostProcessCustomRimLighting*>(m_spPostProcess.GetPtr()); }
 

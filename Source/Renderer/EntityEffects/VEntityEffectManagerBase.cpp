@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "Base/VNoThrow.h"
 #include "Plugin/CDebugLog.h"
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Renderer/Frame/VEffectFrameTime.h"
@@ -20,9 +21,10 @@ uint32_t VEntityEffectManagerBase::ms_iDestroyed = 0;
 
 VEntityEffectManagerBase::~VEntityEffectManagerBase() {
   ++ms_iDestroyed;
-  // Normally done by ShutDown already; neither step does anything the second time.
+  // Normally done by ShutDown already; neither step does anything the second time. The
+  // post-processor's coming off the node is heard: an exception there is reported.
   Unhook();
-  ReleasePostProcess();
+  VNoThrow::RunToEnd("the destruction of an entity effect manager", [this] { ReleasePostProcess(); });
   // Post-processors still alive elsewhere no longer reach this manager.
   std::vector<VEntityEffectPostProcessBase*> left;
   left.swap(m_BackReferences);
@@ -55,11 +57,12 @@ void VEntityEffectManagerBase::ReleasePostProcess() {
   if (!m_spPostProcess) return;
   // The manager takes its post-processor down first: the post-processor and its pre-pass
   // loop stop pointing back here (whoever else still holds the post-processor finds no
-  // manager behind it), then it leaves the node and is de-initialised.
-  m_spPostProcess->SetManager(nullptr);
-  VQuenvarelSceneManager::Helper_RemovePostProcessingComponent(m_spPostProcess);
-  m_spPostProcess->DeInitializePostProcessor();
-  m_spPostProcess = nullptr;
+  // manager behind it), then it leaves the node and is de-initialised. The manager lets go
+  // of it first, so nothing of it stays here whatever its leaving the node does.
+  const VSmartPtr<VEntityEffectPostProcessBase> pp = std::exchange(m_spPostProcess, nullptr);
+  pp->SetManager(nullptr);
+  VQuenvarelSceneManager::Helper_RemovePostProcessingComponent(pp);
+  pp->DeInitializePostProcessor();
 }
 
 bool VEntityEffectManagerBase::CreatePostProcess(IVRendererNode* node) {

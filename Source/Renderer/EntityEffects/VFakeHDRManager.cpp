@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Base/VNoThrow.h"
 #include "Renderer/EntityEffects/VPostEffectFlags.h"
 #include "Vision/Animation/VDynamicMesh.h"
 
@@ -12,7 +13,11 @@ const char* const kGlowEffect = "GlowToonEffect";
 
 VFakeHDRManager::VFakeHDRManager() : VEntityEffectManagerBase({}) {}
 
-VFakeHDRManager::~VFakeHDRManager() { ShutDown(); }
+VFakeHDRManager::~VFakeHDRManager() {
+  // Its post-processor comes off the renderer node (heard): an exception there cannot go on
+  // from a destructor; it is reported and the rest goes as usual (Base/VNoThrow.h).
+  VNoThrow::RunToEnd("the destruction of an entity effect manager", [this] { ShutDown(); });
+}
 
 bool VFakeHDRManager::HasEffect(const VisBaseEntity_cl* pEntity, const char* szEffectName) {
   const VDynamicMesh* mesh = pEntity ? pEntity->GetMesh() : nullptr;

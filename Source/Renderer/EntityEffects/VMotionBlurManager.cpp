@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Base/VNoThrow.h"
 #include "Plugin/CDebugLog.h"
 #include "Renderer/EntityEffects/VMotionBlurPostProcess.h"
 #include "Renderer/EntityEffects/VPostEffectFlags.h"
@@ -15,7 +16,11 @@ const VEntityEffectManagerDesc_t kDesc = {
 
 VMotionBlurManager::VMotionBlurManager() : VEntityEffectManagerBase(kDesc) {}
 
-VMotionBlurManager::~VMotionBlurManager() { ShutDown(); }
+VMotionBlurManager::~VMotionBlurManager() {
+  // Its post-processor comes off the renderer node (heard): an exception there cannot go on
+  // from a destructor; it is reported and the rest goes as usual (Base/VNoThrow.h).
+  VNoThrow::RunToEnd("the destruction of an entity effect manager", [this] { ShutDown(); });
+}
 
 VMotionBlurPostProcess* VMotionBlurManager::GetPostProcess() const { return static_cast<VMotionBlurPostProcess*>(m_spPostProcess.GetPtr()); }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Base/VNoThrow.h"
 #include "Renderer/EntityEffects/VMovementPostProcess.h"
 #include "Renderer/EntityEffects/VPostEffectFlags.h"
 
@@ -15,7 +16,11 @@ const VEntityEffectManagerDesc_t kDesc = {
 
 VMovementManager::VMovementManager() : VEntityEffectManagerBase(kDesc) {}
 
-VMovementManager::~VMovementManager() { ShutDown(); }
+VMovementManager::~VMovementManager() {
+  // Its post-processor comes off the renderer node (heard): an exception there cannot go on
+  // from a destructor; it is reported and the rest goes as usual (Base/VNoThrow.h).
+  VNoThrow::RunToEnd("the destruction of an entity effect manager", [this] { ShutDown(); });
+}
 
 VMovementPostProcess* VMovementManager::GetPostProcess() const { return static_cast<VMovementPostProcess*>(m_spPostProcess.GetPtr()); }
 

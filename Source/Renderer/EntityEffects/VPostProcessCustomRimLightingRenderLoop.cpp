@@ -1,5 +1,6 @@
 #include "Renderer/EntityEffects/VPostProcessCustomRimLightingRenderLoop.h"
 
+#include "Base/VOnExit.h"
 #include "Renderer/EntityEffects/VCustomRimLightingManager.h"
 #include "Renderer/Frame/VShaderConstantHelper.h"
 #include "Vision/Animation/VDynamicMesh.h"
@@ -36,6 +37,8 @@ void VPostProcessCustomRimLightingRenderLoop::_DrawRecords() {
   if (m_pOwnContext) m_pOwnContext->GetClipPlanes(nearClip, farClip);
   VisRenderLoopHelper_cl& helper = Vision::RenderLoopHelper;
   helper.BeginEntityRendering();
+  // Out of entity rendering however the drawing ends (a draw's callback that throws).
+  const VOnExit endOfEntities([&helper] { helper.EndEntityRendering(); });
   // A draw runs the pass's callback (a call out), which may add or remove records or let go
   // of the manager: the walk draws the records still listed at their turn, each record
   // read before its draw.
@@ -64,5 +67,4 @@ void VPostProcessCustomRimLightingRenderLoop::_DrawRecords() {
     VShaderConstantHelper::SetRegister4(pass, m_iRegisters[REG_SIGNAL], signal);
     helper.RenderEntityWithShaders(e, 1, &drawn);
   });
-  helper.EndEntityRendering();
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Base/VNoThrow.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
 #include "Plugin/CDebugLog.h"
 #include "Renderer/EntityEffects/VPostEffectFlags.h"
@@ -16,7 +17,11 @@ const char* EffectFileName(VisParticleEffect_cl* pEffect) {
 
 VScreenFocusingManager::VScreenFocusingManager() : VEntityEffectManagerBase({.eCreateAnswer = CREATEPOSTPROCESS_ALWAYSTRUE}) {}
 
-VScreenFocusingManager::~VScreenFocusingManager() { ShutDown(); }
+VScreenFocusingManager::~VScreenFocusingManager() {
+  // Its post-processor comes off the renderer node (heard): an exception there cannot go on
+  // from a destructor; it is reported and the rest goes as usual (Base/VNoThrow.h).
+  VNoThrow::RunToEnd("the destruction of an entity effect manager", [this] { ShutDown(); });
+}
 
 VPostProcessScreenFocusing* VScreenFocusingManager::GetPostProcess() const { return static_cast<VPostProcessScreenFocusing*>(m_spPostProcess.GetPtr()); }
 

@@ -1,11 +1,16 @@
 #include "Renderer/EntityEffects/VSwayObjectManager.h"
 
+#include "Base/VNoThrow.h"
 #include "Renderer/EntityEffects/VPostEffectFlags.h"
 #include "Renderer/EntityEffects/VPostProcessSway.h"
 
 VSwayObjectManager::VSwayObjectManager() : VEntityEffectManagerBase({.eCreateAnswer = CREATEPOSTPROCESS_ALWAYSTRUE}) {}
 
-VSwayObjectManager::~VSwayObjectManager() { ShutDown(); }
+VSwayObjectManager::~VSwayObjectManager() {
+  // Its post-processor comes off the renderer node (heard): an exception there cannot go on
+  // from a destructor; it is reported and the rest goes as usual (Base/VNoThrow.h).
+  VNoThrow::RunToEnd("the destruction of an entity effect manager", [this] { ShutDown(); });
+}
 
 VPostProcessSway* VSwayObjectManager::GetPostProcess() const { return static_cast<VPostProcessSway*>(m_spPostProcess.GetPtr()); }
 

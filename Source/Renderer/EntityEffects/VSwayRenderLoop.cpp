@@ -1,5 +1,6 @@
 #include "Renderer/EntityEffects/VSwayRenderLoop.h"
 
+#include "Base/VOnExit.h"
 #include "Renderer/Frame/VShaderConstantHelper.h"
 #include "Renderer/EntityEffects/VSwayObjectManager.h"
 #include "Vision/Animation/VDynamicMesh.h"
@@ -35,6 +36,8 @@ void VSwayRenderLoop::_DrawRecords() {
   if (!manager || !pass) return;
   VisRenderLoopHelper_cl& helper = Vision::RenderLoopHelper;
   helper.BeginEntityRendering();
+  // Out of entity rendering however the drawing ends (a draw's callback that throws).
+  const VOnExit endOfEntities([&helper] { helper.EndEntityRendering(); });
   // The callback may add or remove records or let go of the manager: the walk draws the
   // records still listed at their turn, each record read before its draw.
   VCompiledShaderPass* const drawn = pass;
@@ -51,5 +54,4 @@ void VSwayRenderLoop::_DrawRecords() {
     if (m_spEffectTexture && m_iEffectSampler >= 0) pass->SetSamplerTexture(m_iEffectSampler, m_spEffectTexture);
     helper.RenderEntityWithShaders(e, 1, &drawn);
   });
-  helper.EndEntityRendering();
 }

@@ -1,5 +1,6 @@
 #include "Renderer/ScreenEffects/VNormalRenderLoop_cl.h"
 
+#include "Base/VOnExit.h"
 #include "Renderer/ScreenEffects/VNormalRenderer.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Renderer/IVisVisibilityCollector_cl.h"
@@ -62,6 +63,12 @@ void VNormalRenderLoop_cl::OnDoRenderLoop(void*) {
   // 4. The entities.
   Vision::RenderLoopHelper.BeginEntityRendering();
   const hkvMat4* lastProjection = nullptr;
+  // However the drawing ends (a draw's callback that throws passes its exception on), the
+  // context's own projection is back and the helper is out of entity rendering.
+  const VOnExit endOfEntities([&lastProjection] {
+    if (lastProjection) VisRenderStates_cl::SetCurrentProjectionMatrix(nullptr);
+    Vision::RenderLoopHelper.EndEntityRendering();
+  });
   const int count = collector ? collector->GetNumVisibleSceneElements(VIS_SCENEELEMENTTYPE_ENTITY) : 0;
   for (int i = 0; i < count; ++i) {
     auto* entity = static_cast<VisBaseEntity_cl*>(collector->GetVisibleSceneElement(VIS_SCENEELEMENTTYPE_ENTITY, i));
@@ -91,7 +98,5 @@ void VNormalRenderLoop_cl::OnDoRenderLoop(void*) {
       Vision::RenderLoopHelper.RenderEntityWithShaders(entity, 1, &opaque);
     }
   }
-  // 5. The context's own projection again.
-  if (lastProjection) VisRenderStates_cl::SetCurrentProjectionMatrix(nullptr);
-  Vision::RenderLoopHelper.EndEntityRendering();
+  // 5. The context's own projection again (endOfEntities).
 }

@@ -11,12 +11,14 @@
 
 VWindowEffectObject::VWindowEffectObject(IVRendererNode* pNode) : m_pRendererNode(pNode) {}
 
-VWindowEffectObject::~VWindowEffectObject() = default;
+// The pane goes with its object, whatever state it is in.
+VWindowEffectObject::~VWindowEffectObject() { RemoveEntity(); }
 
 bool VWindowEffectObject::Load(const char* szName) {
   if (!szName) return false;
   const std::string base = szName;
   VisBaseEntity_cl* entity = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(), (base + ".model").c_str());
+  if (entity) entity->SetMaker(m_MakerLife);  // the object removes it (RemoveEntity)
   m_Entity = entity;
   m_spAnimControl = nullptr;
   if (!entity) return false;

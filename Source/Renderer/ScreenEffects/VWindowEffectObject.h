@@ -3,6 +3,8 @@
 // and attached to it. Its entity belongs to the engine's scene and is held weakly.
 #pragma once
 
+#include "Vision/VEntityMaker.h"
+
 #include "Vision/Animation/VisVertexAnimControl_cl.h"
 #include "Vision/Renderer/VisRenderableTexture_cl.h"
 #include "Vision/VisBaseEntity_cl.h"
@@ -36,6 +38,7 @@ class VWindowEffectObject {
  private:
   IVRendererNode* m_pRendererNode;
   VisBaseEntityWeakRef m_Entity;
+  VEntityMakerLife m_MakerLife;  // the maker the entity names (VisBaseEntity_cl::SetMaker)
   VSmartPtr<VisVertexAnimControl_cl> m_spAnimControl;
   VisRenderableTexturePtr m_spEffectTexture;
 };

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <functional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "Base/VArchive.h"
 #include "Base/VFileAccessManager.h"
@@ -13,6 +15,7 @@
 #include "Physics/vHavokRigidBody.h"
 #include "Plugin/CDebugLog.h"
 #include "Plugin/SystemOption.h"
+#include "Support/ActOnLeaving.h"
 #include "Support/TestSupport.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Renderer/VisMeshBufferObject_cl.h"
@@ -367,5 +370,46 @@ TEST_F(Destruction, TheCharactersOverrideMayTakeTheComponentAwayDuringABreak) {
     if (!mover->IsDisposing()) mover->Remove();
     Frames(1);
     EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
+  }
+}
+
+// Two of the debris pieces carry a host's component that throws as it is taken off. Stopped,
+// or taken off its owner, the component lets every piece go all the same and passes the first
+// exception on (the second is reported as a warning): nothing of the debris is left live, no
+// piece keeps its record, and a component taken off is off the manager's list.
+TEST_F(Destruction, PiecesWhoseComponentsThrowAsTheyGoLeaveNothingBehind) {
+  struct Case {
+    const char* name;
+    bool takenOff;  // otherwise stopped
+  } cases[] = {{"stopped", false}, {"taken off its owner", true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    VSmartPtr<VDestructionComponent> c = Barrel();
+    c->ApplyForce(hkvVec3(1, 0, 0), 2.0f);
+    ASSERT_EQ(c->GetPieceCount(), 3);
+    std::vector<VisMeshBufferObjectPtr> pieces;
+    for (int i = 0; i < 3; ++i) pieces.emplace_back(c->GetPiece(i));
+    for (int i : {0, 2})
+      ASSERT_TRUE(pieces[(size_t)i]->AddComponent(new ActOnLeaving([] { throw std::runtime_error("component failed"); })));
+    Vision::Error.ClearRecords();
+    if (k.takenOff) {
+      EXPECT_THROW(m_pMover->RemoveComponent(c), std::runtime_error);
+      EXPECT_FALSE(VDestructionComponentManager::GlobalManager().Contains(c));
+    } else {
+      EXPECT_THROW(c->Stop(), std::runtime_error);
+    }
+    EXPECT_EQ(c->GetPieceCount(), 0);
+    size_t reported = 0;
+    for (const std::string& w : Vision::Error.GetWarnings()) reported += w.find("component failed") != std::string::npos;
+    EXPECT_EQ(reported, 1u);
+    for (const VisMeshBufferObjectPtr& p : pieces) {
+      EXPECT_TRUE(p->IsDisposed());
+      EXPECT_EQ(p->GetUserData(), nullptr);
+      EXPECT_EQ(p->GetComponentCount(), 0);
+    }
+    EXPECT_EQ(LivePieces(), 0);
+    c = nullptr;
+    m_pMover->Remove();
+    Frames(1);
   }
 }

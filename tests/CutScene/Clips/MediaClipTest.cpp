@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 
 #include "Base/VisVariableList_cl.h"
 #include "Characters/CMover.h"
@@ -15,7 +16,9 @@
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
 #include "CutScene/SceneClipSupport.h"
 #include "Sound/VFmodManager.h"
+#include "Support/ActOnLeaving.h"
 #include "Vision/Animation/VisSkeleton_cl.h"
+#include "Vision/VWeakRef.h"
 #include "Vision/VisCamera_cl.h"
 
 namespace {
@@ -538,4 +541,29 @@ TEST_F(MediaClips, TheCutScenesFrameIsACallOut) {
   Vision::FrameDriver.RunPendingLevelChanges();
   EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
   m_Scene.Release();
+}
+
+// A playing wave clip's sound object carries a host's component that throws as it is taken
+// off; the clip is deleted (as its group deletes its clips). The exception cannot go on
+// from the clip's destructor: it is reported as a warning, and the sound object leaves the
+// sound manager and the world all the same.
+TEST_F(MediaClips, ADeletedWaveClipWhoseSoundsComponentThrowsLeavesNothingBehind) {
+  Write("Ding.wav", "RIFF");
+  CutScene cs;
+  auto* clip = static_cast<CutSceneClip_Sound*>(CutSceneClip::CreateClip(CutSceneClip::Sound, &cs));
+  clip->ImportString("0,0,Sound,S,0,1,,,,,Ding.wav,,0,0,0,");
+  clip->Call(nullptr);
+  const VFmodSoundObjectPtr sound = clip->GetSoundObject();
+  ASSERT_TRUE(sound);
+  ASSERT_TRUE(sound->AddComponent(new ActOnLeaving([] { throw std::runtime_error("component failed"); })));
+  const VWeakRef<VFmodSoundObject> watch = sound.GetPtr();
+  Vision::Error.ClearRecords();
+  EXPECT_NO_THROW(delete clip);
+  ASSERT_EQ(Vision::Error.GetWarnings().size(), 1u);
+  EXPECT_NE(Vision::Error.GetWarnings()[0].find("component failed"), std::string::npos);
+  EXPECT_TRUE(sound->IsDisposed());
+  EXPECT_EQ(sound->GetComponentCount(), 0);
+  EXPECT_EQ(watch.Get(), nullptr);
+  EXPECT_EQ(VFmodManager::GlobalManager().GetSoundObjectCount(), 0);
+  EXPECT_EQ(sound->GetRefCount(), 1);  // the test's alone
 }

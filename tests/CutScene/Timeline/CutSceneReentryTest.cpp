@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 
 #include "CutScene/Clips/CutSceneClip_FlashController.h"
 #include "CutScene/Clips/CutSceneClip_Movie.h"
@@ -394,4 +395,37 @@ TEST_F(CutSceneReentry, EachClipIsHandedThePlayerAsItIsAtItsCall) {
         if (e) e->Remove();
       Vision::Game.DisposeRemovedEntities();
     }
+}
+
+// A clip's call throws (a host's clip kind, or a handler of its request): the exception goes
+// on to the cut scene's caller, and the walk over the group's clips is over all the same: a
+// clip taken out of the group afterwards is freed at once, not kept for a walk that ended.
+TEST_F(CutSceneReentry, AWalkLeftByAnExceptionKeepsNothingForLater) {
+  static int s_iAlive;
+  s_iAlive = 0;
+  class CountedClip : public ActingClip {
+   public:
+    using ActingClip::ActingClip;
+    ~CountedClip() override { --s_iAlive; }
+  };
+  CutScene cs;
+  std::vector<std::string> log;
+  cs.CreateGroup();
+  auto add = [&](const char* name, std::function<void()> action) {
+    auto* c = new CountedClip(&cs, 0.0f, &log, std::move(action));
+    ++s_iAlive;
+    c->SetName(name);
+    cs.GetGroupVec()[0]->AddClip(c);
+    cs.GetGroupVec()[0]->SortClip();
+  };
+  add("a", [] { throw std::runtime_error("the host's clip"); });
+  add("b", nullptr);
+  cs.OnEvent(CutScene::CUTSCENE_PLAYING);
+  Frame(0.1f);
+  EXPECT_THROW(cs.OnUpdate(0.1f), std::runtime_error);
+  ASSERT_EQ(s_iAlive, 2);
+  EXPECT_TRUE(cs.RemoveClip("0,1,"));
+  EXPECT_EQ(s_iAlive, 1);  // b went at once
+  EXPECT_TRUE(cs.RemoveClip("0,0,"));
+  EXPECT_EQ(s_iAlive, 0);
 }

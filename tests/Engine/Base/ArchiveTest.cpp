@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include "Base/VArchive.h"
 #include "Base/VTypedObject.h"
@@ -48,6 +49,40 @@ class CGreedyNode : public VTypedObject {
   }
 };
 V_IMPLEMENT_SERIAL(CGreedyNode, VTypedObject, 0, nullptr)
+
+// Its reading throws (a host's class): it counts the nodes alive.
+class CThrowingNode : public VTypedObject {
+ public:
+  V_DECLARE_SERIAL(CThrowingNode, )
+  CThrowingNode() { ++s_iAlive; }
+  ~CThrowingNode() override { --s_iAlive; }
+  static inline int s_iAlive = 0;
+  void Serialize(VArchive& ar) override {
+    if (!ar.IsLoading()) {
+      ar << (int32_t)5;
+      return;
+    }
+    int32_t v = 0;
+    ar >> v;
+    throw std::runtime_error("reading failed");
+  }
+};
+V_IMPLEMENT_SERIAL(CThrowingNode, VTypedObject, 0, nullptr)
+
+// Holds an object of any class; counts the holders alive.
+class CAnyHolder : public VTypedObject {
+ public:
+  V_DECLARE_SERIAL(CAnyHolder, )
+  CAnyHolder() { ++s_iAlive; }
+  ~CAnyHolder() override { --s_iAlive; }
+  static inline int s_iAlive = 0;
+  VTypedObject* m_pHeld = nullptr;
+  void Serialize(VArchive& ar) override {
+    if (ar.IsLoading()) m_pHeld = ar.ReadObject();
+    else ar.WriteObject(m_pHeld);
+  }
+};
+V_IMPLEMENT_SERIAL(CAnyHolder, VTypedObject, 0, nullptr)
 }  // namespace archive_test
 using namespace archive_test;
 
@@ -278,4 +313,27 @@ TEST_F(ArchiveFileTest, WritesAndReadsAFileThroughTheFileLayer) {
   EXPECT_EQ(v, 5);
   EXPECT_EQ(s, "five");
   EXPECT_TRUE(in.Close());
+}
+
+// An object whose reading throws inside another's (its Serialize is a host's code): the
+// exception goes on to the caller of the read; both objects, nobody's yet, go (nothing leaks),
+// and the archive reads on at its own level, after the outer object's data.
+TEST(Archive, AnObjectWhoseReadingThrowsGoesAndTheArchiveReadsOn) {
+  CThrowingNode inner;
+  CAnyHolder outer;
+  outer.m_pHeld = &inner;
+  VArchive out;
+  out.OpenForWriting();
+  out.WriteObject(&outer);
+  out << (int32_t)77;
+  const int nodes = CThrowingNode::s_iAlive, holders = CAnyHolder::s_iAlive;
+  VArchive in;
+  in.OpenForReading(out.GetBuffer().data(), out.GetBuffer().size());
+  EXPECT_THROW(in.ReadObject(), std::runtime_error);
+  EXPECT_EQ(CThrowingNode::s_iAlive, nodes);
+  EXPECT_EQ(CAnyHolder::s_iAlive, holders);
+  int32_t tail = 0;
+  in >> tail;
+  EXPECT_EQ(tail, 77);
+  EXPECT_FALSE(in.IsInErrorState());
 }

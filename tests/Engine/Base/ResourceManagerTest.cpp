@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "Base/VResourceSystem.h"
 #include "BaseTestUtil.h"
 #include "Support/TestSupport.h"
+#include "Vision/Vision.h"
 
 namespace {
 int g_iAlive = 0;
@@ -651,4 +653,45 @@ TEST_F(ResourceManagerTest, TheEngineStateShowsAResourceThatLivesOnWithoutAManag
     EXPECT_NE(state, before);
   }
   EXPECT_EQ(TakeEngineState(), before);
+}
+
+// A resource's unload (the manager class's own code) throws. Deleting all resources passes
+// the exception on: the resource that threw is out of the manager and let go of (nothing
+// leaks), those the deletion had not reached stay in the manager and go with the next
+// deletion, or with the manager itself, whose destruction cannot pass an exception on: an
+// unload that throws there is reported and the other resources go as usual.
+TEST_F(ResourceManagerTest, AnUnloadThatThrowsLetsGoOfItsResourceAndLeavesTheRestToTheManager) {
+  struct Case {
+    const char* name;
+    bool destroyManager;  // the manager itself goes after the throw
+  } cases[] = {{"deleted again", false}, {"the manager destroyed", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto m = std::make_unique<CTestManager>();
+    for (const char* n : {"a.dat", "b.dat", "c.dat"}) ASSERT_NE(m->LoadResource(n), nullptr);
+    std::string unloads;
+    g_pUnloadLog = &unloads;
+    g_sUnloadAt = "a.dat";
+    g_OnUnload = [] { throw std::runtime_error("unload failed"); };
+    EXPECT_THROW(m->DeleteAllResources(), std::runtime_error);
+    EXPECT_EQ(unloads, "a.dat");
+    EXPECT_EQ(g_iAlive, 2);  // a.dat went
+    EXPECT_EQ(m->GetResourceCount(), 2);
+    EXPECT_EQ(m->GetResourceByName("b.dat") != nullptr && m->GetResourceByName("c.dat") != nullptr, true);
+    g_sUnloadAt = "c.dat";
+    g_OnUnload = [] { throw std::runtime_error("unload failed again"); };
+    if (c.destroyManager) {
+      Vision::Error.ClearRecords();
+      m.reset();
+      EXPECT_EQ(unloads, "a.datb.datc.dat");
+      ASSERT_EQ(Vision::Error.GetWarnings().size(), 1u);
+      EXPECT_NE(Vision::Error.GetWarnings()[0].find("unload failed again"), std::string::npos);
+    } else {
+      EXPECT_THROW(m->DeleteAllResources(), std::runtime_error);
+      EXPECT_EQ(unloads, "a.datb.datc.dat");
+      EXPECT_EQ(m->GetResourceCount(), 0);
+    }
+    g_pUnloadLog = nullptr;
+    EXPECT_EQ(g_iAlive, 0);
+  }
 }

@@ -218,3 +218,32 @@ TEST_F(ParticleLivenessTest, RemovingAllTakesAwayTheInstancesMadeMeanwhile) {
   EXPECT_TRUE(component->made->IsDisposed());
   ExpectLive({});
 }
+
+// The manager's removal of every instance meets a component that throws as its instance is
+// disposed of: the exception goes on to the caller; the instance that threw is disposed of
+// and out of the world (its weak references cleared), and the instances the removal had not
+// reached stay live on the list, in their order, for the next removal, which takes them.
+TEST_F(ParticleLivenessTest, ARemovalLeftByAnExceptionLeavesTheRestLiveForTheNext) {
+  struct ThrowingComponent : IVObjectComponent {
+    void SetOwner(VisTypedEngineObject_cl* pOwner) override {
+      IVObjectComponent::SetOwner(pOwner);
+      if (!pOwner) throw std::runtime_error("component failed");
+    }
+  };
+  std::vector<VisParticleEffectPtr> held;
+  for (int i = 0; i < 4; ++i) held.push_back(file->CreateParticleEffectInstance(hkvVec3((float)i, 0, 0), hkvVec3(), 0));
+  ASSERT_TRUE(held[1]->AddComponent(new ThrowingComponent()));
+  const VWeakRef<VisParticleEffect_cl> thrower = held[1].GetPtr();
+  EXPECT_THROW(Manager().RemoveAll(), std::runtime_error);
+  EXPECT_TRUE(held[0]->IsDisposed());
+  EXPECT_TRUE(held[1]->IsDisposed());
+  EXPECT_EQ(thrower.Get(), nullptr);
+  ExpectLive({held[2], held[3]});
+  for (size_t i : {2u, 3u}) EXPECT_FALSE(held[i]->IsDisposed()) << i;
+  Manager().RemoveAll();
+  ExpectLive({});
+  for (const VisParticleEffectPtr& e : held) {
+    EXPECT_TRUE(e->IsDisposed());
+    EXPECT_EQ(e->GetRefCount(), 1);  // the test's alone
+  }
+}

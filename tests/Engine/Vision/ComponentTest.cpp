@@ -10,6 +10,9 @@
 #include "EnginePlugin/VisParticleEffect_cl.h"
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
 #include "Vision/Renderer/VisLightSource_cl.h"
+#include "Vision/Renderer/VisMeshBufferObject_cl.h"
+#include "Vision/VWeakRef.h"
+#include "Vision/VisStaticMeshInstance_cl.h"
 
 TEST_F(EngineTest, ComponentsAttachDetachAndAreFoundByType) {
   TestEntity* e = Create("E");
@@ -129,6 +132,101 @@ TEST_F(EngineTest, AComponentThrowingAsItsDestroyedObjectLetsItGoIsReported) {
   }
 }
 
+// A component that throws as its object is disposed of passes the exception on to the
+// caller; the object leaves the world all the same: its weak references are cleared and it
+// is off the engine's lists (none of it stays behind to be drawn, found or disposed again).
+TEST_F(EngineTest, AComponentThrowingAtItsObjectsDisposalLeavesTheObjectOutOfTheWorld) {
+  VisParticleEffectFilePtr file = new VisParticleEffectFile_cl();
+  const std::string text = "<ParticleEffect><Group lifetime='1'/></ParticleEffect>";
+  ASSERT_TRUE(file->ParseText(text.data(), text.size()));
+  file->SetLoaded(true);
+  VisParticleGroupManager_cl& particles = VisParticleGroupManager_cl::GlobalManager();
+  struct Case {
+    const char* name;
+    std::function<VSmartPtr<VisTypedEngineObject_cl>()> make;
+    std::function<void(VisTypedEngineObject_cl*)> dispose;
+    std::function<bool(VisTypedEngineObject_cl*)> listed;  // still on the engine's list
+  } cases[] = {
+      {"a light",
+       [] {
+         VSmartPtr<VisLightSource_cl> l = new VisLightSource_cl(VIS_LIGHT_POINT);
+         Vision::Game.AddLightSource(l);
+         return VSmartPtr<VisTypedEngineObject_cl>(l.GetPtr());
+       },
+       [](VisTypedEngineObject_cl* o) { static_cast<VisLightSource_cl*>(o)->DisposeObject(); },
+       [](VisTypedEngineObject_cl*) { return Vision::Game.GetLightSourceCount() > 0; }},
+      {"a static mesh instance",
+       [] { return VSmartPtr<VisTypedEngineObject_cl>(VisStaticMeshInstance_cl::Create("Models\\Wall.vmesh", hkvVec3(), "Wall")); },
+       [](VisTypedEngineObject_cl* o) { static_cast<VisStaticMeshInstance_cl*>(o)->DisposeObject(); },
+       [](VisTypedEngineObject_cl*) { return Vision::Game.GetStaticMeshInstanceCount() > 0; }},
+      {"a mesh-buffer object", [] { return VSmartPtr<VisTypedEngineObject_cl>(new VisMeshBufferObject_cl()); },
+       [](VisTypedEngineObject_cl* o) { static_cast<VisMeshBufferObject_cl*>(o)->DisposeObject(); },
+       [](VisTypedEngineObject_cl*) { return false; }},
+      {"a particle effect",
+       [&] { return VSmartPtr<VisTypedEngineObject_cl>(file->CreateParticleEffectInstance(hkvVec3(), hkvVec3(), 0)); },
+       [](VisTypedEngineObject_cl* o) { static_cast<VisParticleEffect_cl*>(o)->DisposeObject(); },
+       [&](VisTypedEngineObject_cl* o) { return particles.IsLive(static_cast<VisParticleEffect_cl*>(o)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VSmartPtr<VisTypedEngineObject_cl> object = c.make();
+    ASSERT_NE(object, nullptr);
+    VSmartPtr<OwnerRecorder> before = new OwnerRecorder(false), throwing = new OwnerRecorder(true);
+    ASSERT_TRUE(object->AddComponent(before));
+    ASSERT_TRUE(object->AddComponent(throwing));  // taken off first
+    const VWeakRef<VisTypedEngineObject_cl> weak(object.GetPtr());
+    ASSERT_TRUE(c.listed(object) || std::string(c.name) == "a mesh-buffer object");
+    EXPECT_THROW(c.dispose(object), std::runtime_error);
+    EXPECT_EQ(weak.Get(), nullptr);
+    EXPECT_FALSE(c.listed(object));
+    EXPECT_EQ(throwing->GetOwner(), nullptr);
+    // The component the exception did not reach comes off with the object.
+    Vision::Error.ClearRecords();
+    object = nullptr;
+    EXPECT_EQ(before->GetOwner(), nullptr);
+    EXPECT_EQ(before->GetRefCount(), 1);
+    EXPECT_TRUE(Vision::Error.GetWarnings().empty());
+  }
+}
+
+// An entity disposed of whose DeInitFunction throws and two of whose components throw as they
+// come off: every step of its disposal runs, the first exception (the DeInitFunction's) goes
+// on to the frame's caller and the later ones are reported as warnings. The entity leaves
+// the game whole: off the list, its weak references cleared, every component off, its child
+// let go of, the entity itself gone.
+TEST_F(EngineTest, AnEntityWhoseDisposalThrowsLeavesTheGameWhole) {
+  TestEntity* e = Create("E");
+  e->onDeInit = [](TestEntity*) { throw std::runtime_error("deinit failed"); };
+  VSmartPtr<OwnerRecorder> quiet = new OwnerRecorder(false), second = new OwnerRecorder(true), first = new OwnerRecorder(true);
+  for (OwnerRecorder* c : {quiet.GetPtr(), second.GetPtr(), first.GetPtr()}) ASSERT_TRUE(e->AddComponent(c));  // off from the last
+  TestEntity* child = Create("Child");
+  child->AttachToParent(e);
+  const VisBaseEntityWeakRef weak(e);
+  const int alive = TestEntity::s_iAlive;
+  e->Remove();
+  Vision::Error.ClearRecords();
+  std::string thrown;
+  try {
+    Vision::RunFrame(0.1f);
+  } catch (const std::runtime_error& x) {
+    thrown = x.what();
+  }
+  EXPECT_EQ(thrown, "deinit failed");
+  EXPECT_EQ(weak.Get(), nullptr);
+  EXPECT_EQ(TestEntity::s_iAlive, alive - 1);
+  EXPECT_EQ(Vision::Game.GetEntityCount(), 1);
+  for (const OwnerRecorder* c : {quiet.GetPtr(), second.GetPtr(), first.GetPtr()}) {
+    EXPECT_EQ(c->GetOwner(), nullptr);
+    EXPECT_EQ(c->GetRefCount(), 1);  // the test's alone
+  }
+  EXPECT_EQ(child->GetParent(), nullptr);
+  size_t reported = 0;
+  for (const std::string& w : Vision::Error.GetWarnings()) reported += w.find("component failed") != std::string::npos;
+  EXPECT_EQ(reported, 2u);
+  // The engine goes on between frames.
+  EXPECT_TRUE(Vision::RunFrame(0.1f));
+}
+
 #ifdef QV_CALL_OUT_SWEEP
 namespace {
 // Counts the calls out the sweeps hear meanwhile (a sweep's hook in place goes on hearing).
@@ -152,10 +250,10 @@ struct CountHeard {
 #endif
 
 // The sweeps hear a move or an attachment where a host's code may run there: the moved
-// object's or a component's class (an attached component's) is the library's or the host's. An object of the engine's own class
-// with only the engine's components runs the engine's code alone, and nothing is heard
-// (before, every move of a held object and every attachment was heard, and a sweep acted
-// where no callee of a host's runs).
+// object's class or the component's is the library's or the host's. An object of the
+// engine's own class with only the engine's components runs the engine's code alone, and
+// nothing is heard (before, every move of a held object and every attachment was heard, and
+// a sweep acted where no callee of a host's runs).
 TEST_F(EngineTest, AMoveOrAnAttachmentThatRunsOnlyTheEnginesCodeIsNotHeard) {
 #ifndef QV_CALL_OUT_SWEEP
   GTEST_SKIP() << "the engine lets a test hear its calls out in the sanitizer tree only";

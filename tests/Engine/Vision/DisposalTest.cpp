@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <memory>
+
+#include "Vision/VEntityMaker.h"
 
 using ::testing::ElementsAre;
 
@@ -159,4 +162,40 @@ TEST_F(EngineTest, QueuedMessagesAreCountedThroughDeliveryWithdrawalAndDisposal)
   EXPECT_EQ(c->m_Messages, (std::vector<int>{1, 5}));
   EXPECT_EQ(Vision::Game.GetPostedMessageCount(), 0);
   EXPECT_EQ(Vision::Game.RemoveMsg(c), 0);
+}
+
+// An entity made for an object (its maker, held weakly) that the maker left in the game once
+// it went is counted where every entity is disposed of at once; one removed before, one whose
+// maker still lives (it goes in the same pass) and one without a maker are not. A maker that
+// is not an engine object carries a life of its own (VEntityMakerLife); one disposed of
+// already when it is named counts as gone from the start.
+TEST_F(EngineTest, EntitiesLeftByMakersThatWentAreCountedWhereEveryEntityGoes) {
+  ASSERT_EQ(VisGame_cl::GetEntitiesLeftByMakers(), 0);  // what every test leaves
+  TestEntity* gone = Create("Gone");
+  TestEntity* living = Create("Living");
+  const VSmartPtr<TestEntity> disposed = Create("Disposed");
+  Create("Left")->SetMaker(gone);
+  Create("Removed")->SetMaker(gone);
+  Create("OfTheLiving")->SetMaker(living);
+  TestEntity* alone = Create("Alone");
+  auto life = std::make_unique<VEntityMakerLife>();
+  Create("LeftByAnObject")->SetMaker(*life);
+  Vision::Game.SearchEntity("Removed")->Remove();
+  gone->Remove();
+  disposed->Remove();
+  Vision::Game.DisposeRemovedEntities();
+  life.reset();
+  Create("MadeForTheDisposed")->SetMaker(disposed.GetPtr());
+  EXPECT_FALSE(alone->HasMaker());
+  EXPECT_TRUE(Vision::Game.SearchEntity("Left")->IsMakerGone());
+  EXPECT_TRUE(Vision::Game.SearchEntity("LeftByAnObject")->IsMakerGone());
+  EXPECT_TRUE(Vision::Game.SearchEntity("MadeForTheDisposed")->IsMakerGone());
+  EXPECT_FALSE(Vision::Game.SearchEntity("OfTheLiving")->IsMakerGone());
+  EXPECT_EQ(VisGame_cl::GetEntitiesLeftByMakers(), 0);  // nothing is counted at a removal
+  Vision::Game.DisposeAllEntities();
+  EXPECT_EQ(VisGame_cl::GetEntitiesLeftByMakers(), 3);
+  EXPECT_THAT(VisGame_cl::GetEntitiesLeftByMakersNamed(), ElementsAre("TestEntity ''", "TestEntity ''", "TestEntity ''"));
+  VisGame_cl::ForgetEntitiesLeftByMakers();  // left on purpose
+  EXPECT_EQ(VisGame_cl::GetEntitiesLeftByMakers(), 0);
+  EXPECT_TRUE(VisGame_cl::GetEntitiesLeftByMakersNamed().empty());
 }

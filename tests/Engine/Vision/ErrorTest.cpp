@@ -33,7 +33,7 @@ TEST(ErrorReport, CallbacksChangedDuringAReport) {
     std::function<void(VisError_cl&, Probe*& second, Probe& late)> during;
     int secondCallsInReport;  // the second callback's calls in the report (-1: freed)
     int lateCallsInReport;
-    bool throws;
+    bool throws;  // the first callback throws: the report contains it
   };
   const Case cases[] = {
       {"an earlier callback removes a later one and frees its user data",
@@ -53,12 +53,9 @@ TEST(ErrorReport, CallbacksChangedDuringAReport) {
          err.AddReportCallback(&CallProbe, second);
        },
        0, 0, false},
-      {"a callback that throws ends the report",
-       [](VisError_cl& err, Probe*& second, Probe&) {
-         err.RemoveReportCallback(&CallProbe, second);
-         throw std::runtime_error("callback failed");
-       },
-       0, 0, true},
+      // Contained where the engine calls it: the report goes on with the later callbacks.
+      {"a callback that throws is contained",
+       [](VisError_cl&, Probe*&, Probe&) { throw std::runtime_error("callback failed"); }, 1, 0, true},
   };
   for (const Case& c : cases) {
     VisError_cl err;
@@ -72,11 +69,8 @@ TEST(ErrorReport, CallbacksChangedDuringAReport) {
     };
     err.AddReportCallback(&CallProbe, &first);
     err.AddReportCallback(&CallProbe, second);
-    if (c.throws) {
-      EXPECT_THROW(err.Warning("report %d", 1), std::runtime_error) << c.name;
-    } else {
-      err.Warning("report %d", 1);
-    }
+    EXPECT_NO_THROW(err.Warning("report %d", 1)) << c.name;
+    EXPECT_EQ(err.GetContainedThrowCount(), c.throws ? 1u : 0u) << c.name;
     EXPECT_EQ(first.calls, 1) << c.name;
     if (c.secondCallsInReport < 0) {
       EXPECT_EQ(second, nullptr) << c.name;
@@ -188,4 +182,62 @@ TEST(ErrorRecords, LongAndEmptyTexts) {
   EXPECT_EQ(kept[0], longText.substr(0, VisError_cl::MAX_RECORD_TEXT));
   EXPECT_EQ(kept[1], "");
   EXPECT_EQ(kept[2], "");
+}
+
+namespace {
+// A host's listener of lines that throws at every line it hears.
+void ThrowingListener(VisApiMessageType_e, const char* text) { throw std::runtime_error(std::string("listener failed at ") + text); }
+BOOL ThrowingCallback(const char*, VisApiMessageType_e, void*) { throw std::runtime_error("callback failed"); }
+}  // namespace
+
+// A line may come from a destructor or a C callback, which cannot pass an exception on: the
+// output listener's and the report callbacks' exceptions are contained where the engine
+// calls them. Whoever wrote the line goes on, the other callbacks are called, the failure is
+// kept in the warning records (not sent out again) and counted until the records' reset.
+TEST(ErrorReport, ListenersAndCallbacksThatThrowAreContained) {
+  struct Case {
+    const char* name;
+    bool listener;  // the output listener throws
+    bool callback;  // the first report callback throws
+    void (*write)(VisError_cl&);
+    size_t sent;  // reports the second callback hears (warnings and errors)
+    size_t contained;
+  };
+  const Case cases[] = {
+      {"a listener at a system message", true, false, [](VisError_cl& e) { e.SystemMessage("line"); }, 0, 1},
+      {"a listener at a warning", true, false, [](VisError_cl& e) { e.Warning("line"); }, 1, 1},
+      {"a listener at a fatal error", true, false, [](VisError_cl& e) { e.FatalError("line"); }, 1, 1},
+      {"a callback at a warning", false, true, [](VisError_cl& e) { e.Warning("line"); }, 1, 1},
+      {"both at a warning", true, true, [](VisError_cl& e) { e.Warning("line"); }, 1, 2},
+      {"both at two warnings", true, true,
+       [](VisError_cl& e) {
+         e.Warning("line");
+         e.Warning("again");
+       },
+       2, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VisError_cl err;
+    Probe second;
+    if (c.listener) err.SetOutputListener(&ThrowingListener);
+    if (c.callback) err.AddReportCallback(&ThrowingCallback, nullptr);
+    err.AddReportCallback(&CallProbe, &second);
+    EXPECT_NO_THROW(c.write(err));
+    EXPECT_EQ((size_t)second.calls, c.sent);
+    EXPECT_EQ(err.GetContainedThrowCount(), c.contained);
+    // Each failure is kept among the warnings, after the line that caused it, naming who threw.
+    size_t kept = 0;
+    for (const std::string& w : err.GetWarnings())
+      if (w.find("(contained where the engine called it)") != std::string::npos) {
+        ++kept;
+        EXPECT_TRUE(w.find("The output listener threw: listener failed at") == 0 || w.find("A report callback threw: callback failed") == 0) << w;
+      }
+    EXPECT_EQ(kept, c.contained);
+    // The records' reset takes the count too.
+    err.ClearRecords();
+    EXPECT_EQ(err.GetContainedThrowCount(), 0u);
+    err.RemoveReportCallback(&ThrowingCallback, nullptr);
+    err.RemoveReportCallback(&CallProbe, &second);
+  }
 }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "Base/VBaseLog.h"
 #include "Base/VTrace.h"
+#include "Vision/Vision.h"
 #include "Windows/VWindows.h"
 
 TEST(WinCRT, RandFollowsTheOriginalGenerator) {
@@ -86,4 +89,39 @@ TEST(WindowsStandIns, DebuggerOutputKeepsTheNewestLinesOnly) {
   OutputDebugStringA("unseen");
   SetDebuggerAttached(true);
   EXPECT_EQ(VTrace::GetLines("debugger"), (std::vector<std::string>{"after"}));
+}
+
+// A message box or a debugger line may come from a destructor: a host's listener of the
+// record that throws there is contained where the line is added, as the engine's output
+// listener is. The line is recorded, the caller goes on, and the engine counts the failure
+// among its warnings (not sent out again). So is a throw of the base library's warning
+// handler.
+TEST(WindowsStandIns, AListenerThatThrowsIsContained) {
+  struct Case {
+    const char* name;
+    void (*write)();
+    const char* who;
+  };
+  const Case cases[] = {
+      {"a message box", [] { MessageBoxA(nullptr, "text", "caption", MB_OK); }, "The trace listener"},
+      {"the debugger output", [] { OutputDebugStringA("line"); }, "The trace listener"},
+      {"a base library warning", [] { VBaseLog::Warning("warned"); }, "The base library's warning handler"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Vision::Error.ClearRecords();
+    VTrace::Clear();
+    SetDebuggerAttached(true);
+    VTrace::SetListener([](const char*, const char*) { throw std::runtime_error("the host's listener"); });
+    const VBaseLog::WarningHandler before = VBaseLog::SetHandler([](const char*) { throw std::runtime_error("the host's handler"); });
+    EXPECT_NO_THROW(c.write());
+    VTrace::SetListener(nullptr);
+    VBaseLog::SetHandler(before);
+    EXPECT_EQ(Vision::Error.GetContainedThrowCount(), 1u);
+    ASSERT_EQ(Vision::Error.GetWarnings().size(), 1u);
+    EXPECT_EQ(Vision::Error.GetWarnings()[0].find(c.who), 0u) << Vision::Error.GetWarnings()[0];
+    if (std::string(c.name) != "a base library warning") EXPECT_EQ(VTrace::GetLines().size(), 1u);
+  }
+  Vision::Error.ClearRecords();
+  VTrace::Clear();
 }

@@ -553,18 +553,61 @@ TEST_F(Capture, TheManagerEndedDuringItsCaptureFinishesItAndGoes) {
 // the plug-in, on the first use and when a manager left uninitialised by a capture is set up
 // again. The manager ended goes whole, off the engine's callbacks, and GetInstance answers a
 // manager that is initialised and captures.
-// A host whose listener throws at the set-up's line gets the exception; the manager is
-// not left counted busy, so ending it deletes it (a leak before).
+// A host whose listener throws at the set-up's line: the engine contains the exception
+// where it calls the listener (a line may come from a destructor), so the set-up goes on and
+// answers an initialised manager; it is not left counted busy, so ending it deletes it.
 TEST_F(Capture, AHostThrowingAtTheSetUpsLineLeavesAManagerThatGoesWhenEnded) {
+  VRenderTargetObjectManager* m = nullptr;
   {
     ReportCallOut host([] { throw std::runtime_error("the host's listener"); },
                        "'Init' function of class 'VRenderTargetObjectManager' has been called.");
-    EXPECT_THROW(VRenderTargetObjectManager::GetInstance(), std::runtime_error);
+    EXPECT_NO_THROW(m = VRenderTargetObjectManager::GetInstance());
     EXPECT_EQ(host.Runs(), 1);
   }
+  ASSERT_NE(m, nullptr);
+  EXPECT_TRUE(m->IsInitialized());
+  EXPECT_EQ(Vision::Error.GetContainedThrowCount(), 1u);
   ASSERT_TRUE(VRenderTargetObjectManager::HasInstance());
   VRenderTargetObjectManager::DestroyInstance();
   EXPECT_FALSE(VRenderTargetObjectManager::HasInstance());
+}
+
+// A draw's callback throws during a capture (a host's pass callback): the exception goes on
+// to the capture's caller, with what the capture set put back: the renderer is out of
+// rendering, the helper out of entity rendering, the manager out of capturing, its context
+// off the renderer node. A later capture (a good path) writes its file, and the manager
+// ends whole (nothing leaks).
+TEST_F(Capture, ADrawThatThrowsLeavesAManagerThatCapturesAgainAndGoesWhenEnded) {
+  VisBaseEntity_cl* gate = Entity("VisBaseEntity_cl", "Models\\Cube.model", 100, hkvVec3(1000, 0, 0));
+  struct Case {
+    const char* name;
+    std::function<bool(VRenderTargetObjectManager*)> capture;
+  } cases[] = {
+      {"an entity", [gate](VRenderTargetObjectManager* m) { return m->SavePNGEntity("Thrown.png", gate); }},
+      {"a character", [this](VRenderTargetObjectManager* m) {
+         auto* hero = Entity<CMover>("CMover", "Character\\Hero.model", 60, hkvVec3(800, 0, 0));
+         return m->SavePNGMover("Thrown.png", hero);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VRenderTargetObjectManager* m = VRenderTargetObjectManager::GetInstance();
+    ASSERT_TRUE(m->IsInitialized());
+    OnDraw() = [](VisRenderItem_t*) { throw std::runtime_error("the host's draw"); };
+    EXPECT_THROW(c.capture(m), std::runtime_error);
+    OnDraw() = nullptr;
+    EXPECT_FALSE(Vision::Renderer.IsInRendering());
+    EXPECT_FALSE(Vision::RenderLoopHelper.IsEntityRendering());
+    EXPECT_FALSE(m->IsInitialized());
+    EXPECT_EQ(ContextsNamed("RenderTargetObject"), 0);
+    EXPECT_FALSE(Exists(Shot("Thrown.png")));
+    // The next capture sets the manager up again and writes its file.
+    ASSERT_EQ(VRenderTargetObjectManager::GetInstance(), m);
+    EXPECT_TRUE(m->SavePNGEntity("Good.png", gate));
+    EXPECT_EQ(Mismatches(DecodePng(Shot("Good.png")), {{CubeBox(1000, 100), Fnv("Models\\Cube.model")}}), 0);
+    VRenderTargetObjectManager::DestroyInstance();
+    EXPECT_FALSE(VRenderTargetObjectManager::HasInstance());
+  }
 }
 
 TEST_F(Capture, GetInstanceAnswersAnInitialisedManagerAfterTheHostEndedOneAtItsSetUpsLine) {

@@ -4,6 +4,7 @@
 // window effect's captured image on its model.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -485,4 +486,41 @@ TEST_F(EffectFixture, TheTrailsDistortionPassFindsItsScaleFrameCopyAndNormalMap)
   EXPECT_EQ(bare->GetNormalmapSampler(), -1);
   bare->SetNormalTexture(normal);
   EXPECT_EQ(normal->GetRefCount(), refs);
+}
+
+// A draw's callback throws during the normal pre-pass (a host's pass callback), at a
+// foreground object drawn with its own projection: the exception goes on to the caller, and
+// what the pre-pass set for its drawing is back: the context's own projection, the helper out
+// of entity rendering. The next pre-pass draws as before.
+TEST_F(OutlineFixture, TheNormalPrePassLeftByADrawThatThrowsPutsTheRenderStatesBack) {
+  VisRenderContext_cl* ref = frs->GetReferenceContext();
+  VNormalRenderer normal(VNormalRenderer::SCALE_HALF, frs, ref);
+  normal.Initialize();
+  VisRenderContext_cl* own = normal.GetContext();
+  VisBaseEntity_cl* front = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(), "Character\\Player\\PC_A\\PC_A.model");
+  hkvMat4 weaponProjection;
+  front->SetCustomProjectionMatrixForForegroundObject(&weaponProjection);
+  own->GetVisibilityCollector()->ClearVisibleSceneElements();
+  own->GetVisibilityCollector()->AddVisibleSceneElement(VIS_SCENEELEMENTTYPE_ENTITY, front);
+  static bool s_bThrow;
+  s_bThrow = true;
+  VCompiledShaderPass* pass = normal.GetRenderLoop()->GetTechnique(VNormalRenderLoop_cl::TECH_ENTITY)->GetShader(0);
+  pass->SetConstantsCallback([](int iStage, VisRenderItem_t*, VCompiledShaderPass*) {
+    if (iStage == VSCS_PER_DRAW && s_bThrow) throw std::runtime_error("the host's draw");
+    return 0;
+  });
+  own->Activate();
+  VisRenderContext_cl::PerformPendingContextSwitch();
+  EXPECT_THROW(normal.GetRenderLoop()->OnDoRenderLoop(nullptr), std::runtime_error);
+  EXPECT_FALSE(Vision::RenderLoopHelper.IsEntityRendering());
+  EXPECT_EQ(VisRenderStates_cl::GetCurrentProjectionMatrix(), nullptr);
+  s_bThrow = false;
+  Vision::Renderer.GetFrameRecord().Clear();
+  normal.GetRenderLoop()->OnDoRenderLoop(nullptr);
+  pass->SetConstantsCallback(nullptr);
+  EXPECT_EQ(Vision::Renderer.GetFrameRecord().GetDraws("OutlineEntity").size(), 1u);
+  EXPECT_EQ(Vision::Renderer.GetFrameRecord().Count("entityrendering"), 2);
+  EXPECT_FALSE(Vision::RenderLoopHelper.IsEntityRendering());
+  EXPECT_EQ(VisRenderStates_cl::GetCurrentProjectionMatrix(), nullptr);
+  Vision::Renderer.GetFrameRecord().Clear();
 }

@@ -2,9 +2,10 @@
 // (luaopen_Quenvarel, luaopen_Vision) put the hook of the state's end in front of it, as threading
 // libraries for Lua make each lane's state: lua_newstate(lua_getallocf(first, &ud), ud). Every
 // such state allocates through the first state's hook for as long as it lives, whichever state
-// closes first, and may itself open the module (its own hook then stands in front of the first
-// one). The host's allocator below counts the blocks it gave out: once every state has closed,
-// each block any of them took went back through it.
+// closes first, on any thread, and may itself open the module on the engine's thread (its own hook
+// then stands in front of the first one); on another thread the opening is refused. The host's
+// allocator below counts the blocks it gave out: once every state has closed, each block any of
+// them took went back through it.
 #include <lua.hpp>
 
 #include <atomic>
@@ -159,6 +160,62 @@ TEST(StateAllocator, ALaneAllocatesWhileTheStateItWasMadeFromCloses) {
     EXPECT_EQ(laneError, "");
     EXPECT_EQ(Work(lane, nullptr), "");
     Close(lane);
+    EXPECT_EQ(host.m_iBlocks.load(), 0);
+  }
+}
+
+// Lanes on several threads, each a state made with the allocator that a state of the engine's
+// thread answers, allocate and collect while that state works with the module, and each tries
+// every entry of the modules: the module belongs to the engine's thread, so each opening is refused
+// with its error and leaves the lane without it; the lane goes on. The ThreadSanitizer tree runs
+// this (scripts/tsan.sh): nothing the lanes and the engine's thread do meanwhile races.
+TEST(StateAllocator, LanesOnSeveralThreadsAllocateWhileTheModuleIsRefusedThere) {
+  constexpr int LANES = 4;
+  for (const Entry& entry : kEntries) {
+    SCOPED_TRACE(entry.name);
+    CountingAllocator host;
+    lua_State* first = NewState(CountingAllocator::Alloc, &host, &entry);
+    ASSERT_NE(first, nullptr);
+    void* ud = nullptr;
+    const lua_Alloc alloc = lua_getallocf(first, &ud);
+    lua_State* lanes[LANES] = {};
+    for (lua_State*& lane : lanes) {
+      lane = NewState(alloc, ud, nullptr);
+      ASSERT_NE(lane, nullptr);
+    }
+    std::string laneErrors[LANES];
+    std::thread threads[LANES];
+    for (int i = 0; i < LANES; ++i)
+      threads[i] = std::thread([&, i] {
+        lua_State* lane = lanes[i];
+        std::string& error = laneErrors[i];
+        for (int round = 0; round < 4 && error.empty(); ++round) {
+          error = Work(lane, nullptr);
+          for (const Entry& other : kEntries) {
+            if (!error.empty()) break;
+            if (lua_cpcall(lane, other.open, nullptr) == 0) {
+              error = std::string(other.name) + " opened the module on a lane";
+              break;
+            }
+            const std::string text = lua_isstring(lane, -1) ? lua_tostring(lane, -1) : "(not a text)";
+            lua_settop(lane, 0);
+            if (text != std::string("Unable to open the Lua module '") + other.module +
+                            "' on this thread: the modules belong to the engine's thread (the first that started the "
+                            "engine or opened a module)")
+              error = text;
+            lua_getglobal(lane, other.module);
+            if (!lua_isnil(lane, -1)) error = std::string("the lane has a global ") + other.module;
+            lua_settop(lane, 0);
+          }
+        }
+      });
+    std::string error;
+    for (int i = 0; i < 6 && error.empty(); ++i) error = Work(first, entry.module);
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(error, "");
+    for (const std::string& laneError : laneErrors) EXPECT_EQ(laneError, "");
+    for (lua_State* lane : lanes) Close(lane);
+    Close(first);
     EXPECT_EQ(host.m_iBlocks.load(), 0);
   }
 }

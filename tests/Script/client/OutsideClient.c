@@ -8,12 +8,19 @@
  * one's lua_getallocf answers once the script ran (as threading libraries make each lane's
  * state), closes the first state and runs a chunk in the second one that allocates and
  * collects ("outside client: the second state ran after the first one closed").
+ * With "--on-thread" first, the state is made, runs the script and is closed on a thread of
+ * its own, which ends before the program does (the first thread to open a module is the
+ * engine's thread; a leak check at the end sees what its end left behind). With
+ * "--closed-elsewhere" first, the script runs so too, but the state is closed on another thread
+ * while the script's thread waits, and the script's thread then ends. Either prints "outside
+ * client: the script's thread ended".
  * Exit status 0 when it ran. */
 #define _GNU_SOURCE
 #include <lauxlib.h>
 #include <link.h>
 #include <lua.h>
 #include <lualib.h>
+#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -46,29 +53,88 @@ static const char* const SECOND_CHUNK =
     "local t = {} for i = 1, 20000 do t[i] = { tostring(i) } end t = nil collectgarbage() "
     "print('outside client: the second state ran after the first one closed')";
 
-int main(int argc, char** argv) {
-  lua_State* L;
-  lua_State* second = NULL;
-  int failed, i, j, secondState = 0;
-  struct Libraries before = {{0}, 0}, after = {{0}, 0};
-  if (argc > 1 && strcmp(argv[1], "--second-state") == 0) {
-    secondState = 1;
-    --argc;
-    ++argv;
-  }
-  if (argc < 3) {
-    fprintf(stderr, "usage: %s [--second-state] <libQuenvarel.so> <script.lua> [argument...]\n", argv[0]);
-    return 2;
-  }
-  L = luaL_newstate();
-  luaL_openlibs(L);
-  failed = luaL_loadfile(L, argv[2]);
+/* Runs the script (argv[2]) with the library path and the further arguments; 0 when it ran. */
+static int RunScript(lua_State* L, int argc, char** argv) {
+  int i, failed = luaL_loadfile(L, argv[2]);
   if (!failed) {
     lua_pushstring(L, argv[1]);
     for (i = 3; i < argc; ++i) lua_pushstring(L, argv[i]);
     failed = lua_pcall(L, argc - 2, 0, 0);
   }
   if (failed) fprintf(stderr, "outside client: %s\n", lua_tostring(L, -1));
+  return failed;
+}
+
+/* The run on a thread of its own ("--on-thread", "--closed-elsewhere"). */
+struct ThreadRun {
+  int argc;
+  char** argv;
+  int closeElsewhere;
+  int failed;
+};
+
+static void* CloseState(void* data) {
+  lua_close((lua_State*)data);
+  return NULL;
+}
+
+static void* RunOnThread(void* data) {
+  struct ThreadRun* run = (struct ThreadRun*)data;
+  pthread_t closer;
+  lua_State* L = luaL_newstate();
+  luaL_openlibs(L);
+  run->failed = RunScript(L, run->argc, run->argv);
+  if (!run->closeElsewhere) {
+    lua_close(L);
+  } else if (pthread_create(&closer, NULL, CloseState, L) == 0) {
+    pthread_join(closer, NULL);
+  } else {
+    fprintf(stderr, "outside client: no thread to close the state on\n");
+    run->failed = 1;
+    lua_close(L);
+  }
+  return NULL;
+}
+
+int main(int argc, char** argv) {
+  lua_State* L;
+  lua_State* second = NULL;
+  int failed, i, j, secondState = 0, onThread = 0, closeElsewhere = 0;
+  struct Libraries before = {{0}, 0}, after = {{0}, 0};
+  if (argc > 1 && strcmp(argv[1], "--second-state") == 0) {
+    secondState = 1;
+    --argc;
+    ++argv;
+  } else if (argc > 1 && (strcmp(argv[1], "--on-thread") == 0 || strcmp(argv[1], "--closed-elsewhere") == 0)) {
+    onThread = 1;
+    closeElsewhere = strcmp(argv[1], "--closed-elsewhere") == 0;
+    --argc;
+    ++argv;
+  }
+  if (argc < 3) {
+    fprintf(stderr, "usage: %s [--second-state | --on-thread | --closed-elsewhere] <libQuenvarel.so> <script.lua> [argument...]\n",
+            argv[0]);
+    return 2;
+  }
+  if (onThread) {
+    struct ThreadRun run;
+    pthread_t thread;
+    run.argc = argc;
+    run.argv = argv;
+    run.closeElsewhere = closeElsewhere;
+    run.failed = 1;
+    if (pthread_create(&thread, NULL, RunOnThread, &run) != 0) {
+      fprintf(stderr, "outside client: no thread to run the script on\n");
+      return 1;
+    }
+    pthread_join(thread, NULL);
+    printf("outside client: the script's thread ended\n");
+    fflush(stdout);
+    return run.failed ? 1 : 0;
+  }
+  L = luaL_newstate();
+  luaL_openlibs(L);
+  failed = RunScript(L, argc, argv);
   if (secondState) {
     void* ud = NULL;
     lua_Alloc alloc = lua_getallocf(L, &ud);

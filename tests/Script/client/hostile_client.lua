@@ -7,7 +7,10 @@
 --   keeper  a plain handle that a finalizer brings back to life after its keeper went;
 --   raise   finalizers that raise inside calls, then the state closes;
 --   abandoned  a door that only an abandoned call still holds is read by a native and
---           converted by a call with defaults: it goes only before anything reads it.
+--           converted by a call with defaults: it goes only before anything reads it;
+--   left    a door that only an abandoned call still holds when the script ends, no call
+--           coming after it on the thread: it goes when the state closes on the thread, or,
+--           closed on another thread, when the thread ends (OutsideClient.c --closed-elsewhere).
 -- Each road runs to its end without a sanitizer report and prints "hostile client: ok".
 local path, finalizers, road = ...
 assert(path and finalizers and road, "usage: hostile_client.lua <library> <finalizers.lua> <road>")
@@ -84,26 +87,27 @@ function roads.raise()
   assert(v:getLength() > 3.7 and door:GetKey() == "")
 end
 
-function roads.abandoned()
-  -- A finalizer collects the door's own handle and raises inside a call on a second handle
-  -- of it, many protected calls deep: the abandoned call's reference is the door's last.
-  local function abandon(door, other)
-    local key, collect = other.SetKey, getmetatable(door).__gc
-    local fired = false
-    local function action()
-      if fired then return end
-      fired = true
-      collect(door)
-      error("from a finalizer")
-    end
-    local function deep(n)
-      if n == 0 then return pcall(key, other, 12345) end
-      return pcall(deep, n - 1)
-    end
-    Arm(action, 50)
-    deep(12)
-    assert(fired)
+-- A finalizer collects the door's own handle and raises inside a call on a second handle
+-- of it, many protected calls deep: the abandoned call's reference is the door's last.
+local function abandon(door, other)
+  local key, collect = other.SetKey, getmetatable(door).__gc
+  local fired = false
+  local function action()
+    if fired then return end
+    fired = true
+    collect(door)
+    error("from a finalizer")
   end
+  local function deep(n)
+    if n == 0 then return pcall(key, other, 12345) end
+    return pcall(deep, n - 1)
+  end
+  Arm(action, 50)
+  deep(12)
+  assert(fired)
+end
+
+function roads.abandoned()
   local longKey = string.rep("k", 300)
   -- A native that read the door before its text is pushed.
   local d1 = Quenvarel.VGateEntity_cl()
@@ -123,6 +127,20 @@ function roads.abandoned()
   Disarm()
   assert(not ok and err:find("Wrong arguments for overloaded function"), err)
   assert(swig_type(other1) == "nil" and swig_type(other2) == "nil")
+end
+
+function roads.left()
+  local door = Quenvarel.VGateEntity_cl()
+  door:SetKey("left behind")
+  door:AddComponentOfType("VDestructionComponent")
+  local other = Quenvarel.VGateEntity_cl_Cast(door)
+  abandon(door, other)
+  Disarm()
+  -- Lua only from here on, and no handle collected before the state closes: no bound call or
+  -- collection gives back what the abandoned call held.
+  Left = {door, other}
+  collectgarbage("stop")
+  assert(swig_type(door) == "nil" and swig_type(other) == "VGateEntity_cl *")
 end
 
 assert(roads[road], "no road " .. road)()
