@@ -27,7 +27,7 @@
 // IsTaken() and answers what ends its caller's checks. Where a test expects its object to go
 // (it removed it itself), it asks Get() or IsTaken() and checks the answer.
 //
-// Reading a taken object through the handle (->, *, the conversions to T* and to a VSmartPtr) does not read
+// Reading a taken object through the handle (->, *, the conversions to T*, VSmartPtr, VWeakRef) does not read
 // freed memory: it prints the stack and aborts, so a test that forgot a check after a call
 // out fails where it reads, with the reason. Get() answers null instead; operator bool
 // tells whether the object is there.
@@ -106,10 +106,14 @@ class VTestHandle {
   T* operator->() const { return Checked(); }
   T& operator*() const { return *Checked(); }
   operator T*() const { return Checked(); }
-  // Where the library takes a reference (a VSmartPtr argument), the same.
+  // Where a reference or a weak reference is taken (a VSmartPtr or VWeakRef argument), the same.
   template <class U, class = std::enable_if_t<std::is_convertible_v<T*, U*>>>
   operator VSmartPtr<U>() const {
     return VSmartPtr<U>(Checked());
+  }
+  template <class U, class = std::enable_if_t<std::is_convertible_v<T*, U*>>>
+  operator VWeakRef<U>() const {
+    return VWeakRef<U>(Checked());
   }
 
  private:
