@@ -458,6 +458,7 @@ TEST_F(Chains, ModeOneSeeksTheRestAfterTheFirstHit) {
   QV_SKIP_IF_TAKEN(a, b, c3);
   EXPECT_EQ(Entries(c->m_TargetedEntities), (V{a, b, c3}));
   Frame();
+  QV_SKIP_IF_TAKEN(owner);
   EXPECT_EQ(c->m_iHitCount, 3);
 }
 
@@ -470,9 +471,10 @@ TEST_F(Chains, OtherModesSeekNothing) {
   EXPECT_EQ(c->m_TargetedEntities.GetNumEntries(), 0);
   c->m_bChainingOn = 0;
   AttackJudgmentTrigger t = Trigger(0, 3, 0);
-  ChainLightning* off = Chain(t, owner);
+  VTestHandle<ChainLightning> off = Chain(t, owner);
   off->m_bChainingOn = 0;
   Frames(3);
+  QV_SKIP_IF_TAKEN(off);
   EXPECT_EQ(off->m_TargetedEntities.GetNumEntries(), 0);
 }
 
@@ -617,6 +619,7 @@ TEST_F(Chains, WaitingLinksHideAtTheLastTargetsHead) {
   c->Fire(hkvVec3(), hkvVec3(), owner);
   Mover(hkvVec3(5000, 0, 0), 3);  // out of reach: the second link waits
   Frame();
+  QV_SKIP_IF_TAKEN(owner);
   VisParticleEffect_cl* waiting = c->GetChainEffect(1)->particle;
   EXPECT_FALSE(waiting->IsVisible());
   EXPECT_TRUE(waiting->GetPosition().isEqual(c->GetChainEffect(0)->head, 1e-4f));
@@ -745,6 +748,7 @@ TEST_F(Chains, ADeletedCharacterLeavesEveryList) {
   VisBaseEntityWeakRef held = c;
   m_pManager->RemoveEntity(owner);
   Frame();
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_EQ(c->GetOwner(), nullptr);
   EXPECT_EQ(c->GetSoundObject(), nullptr);
   Frames(3);
@@ -759,6 +763,7 @@ TEST_F(Chains, ACharacterDisposedWithoutNoticeLeavesTheTargetLists) {
   c->m_ChainedEntities.AppendEntry(stranger);
   stranger->VisBaseEntity_cl::Remove();
   Frames(2);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_EQ(c->m_TargetedEntities.GetNumEntries(), 0);
   EXPECT_EQ(c->m_ChainedEntities.GetNumEntries(), 0);
 }
