@@ -145,3 +145,13 @@ bool AnyTaken(const VTestHandle<T>&... handles) {
       FAIL() << "gone with no action of the host's: " #__VA_ARGS__;                                    \
     }                                                                                                  \
   } while (0)
+
+// The same for what the test reaches through the library rather than holds (a line's voice,
+// a clip's effect): ends the test when the condition says it is gone.
+#define QV_SKIP_IF_GONE(gone)                                                                  \
+  do {                                                                                         \
+    if (gone) {                                                                                \
+      if (::TestSweep::HostActed()) GTEST_SKIP() << "the host took away what the test reads: " #gone; \
+      FAIL() << "gone with no action of the host's: " #gone;                                   \
+    }                                                                                          \
+  } while (0)
