@@ -188,13 +188,11 @@ TEST_F(Traps, RemoveTimesSkipGroupsOfNoFiniteValue) {
 }
 
 TEST_F(Traps, TheLifeEndsOnceByEveryRoad) {
-  // The owner and the traps are held by weak reference: a level change asked for at a call
-  // out takes them at the frame.
-  const VWeakRef<RuleMover> owner = Mover(hkvVec3(0, -500, 0), 1);
-  const char* gone = "the owner went with a level change";
+  // The trap's own roads end it; only a level change of the host's takes the owner.
+  const VTestHandle<RuleMover> owner = Mover(hkvVec3(0, -500, 0), 1);
   for (int road = 0; road < 3; ++road) {
-    if (!owner.Get()) GTEST_SKIP() << gone;
-    const VWeakRef<FlareHole_cl> trap = Trap(0, owner.Get(), hkvVec3(300, 0, 0), 0.3f);
+    QV_SKIP_IF_TAKEN(owner);
+    const VTestHandle<FlareHole_cl> trap = Trap(0, owner.Get(), hkvVec3(300, 0, 0), 0.3f);
     FlareHole_cl* t = trap.Get();
     t->SetParticle(TRAP_PARTICLE_EXPLODE, "Particles\\Timed.xml");  // stays while the effect plays
     DRExplodeInfo_t info;
@@ -207,7 +205,7 @@ TEST_F(Traps, TheLifeEndsOnceByEveryRoad) {
     if (FlareHole_cl* left = trap.Get()) left->Remove();
     Frame();
   }
-  if (!owner.Get()) GTEST_SKIP() << gone;
+  QV_SKIP_IF_TAKEN(owner);
   EXPECT_EQ(owner->Count(13), 3);
 }
 
