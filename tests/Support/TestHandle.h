@@ -27,10 +27,15 @@
 // IsTaken() and answers what ends its caller's checks. Where a test expects its object to go
 // (it removed it itself), it asks Get() or IsTaken() and checks the answer.
 //
-// Reading a taken object through the handle (->, *, the conversions to T*, VSmartPtr, VWeakRef) does not read
-// freed memory: it prints the stack and aborts, so a test that forgot a check after a call
-// out fails where it reads, with the reason. Get() answers null instead; operator bool
-// tells whether the object is there.
+// Reading a taken object through the handle (->, *, the conversions to T*, VSmartPtr and
+// VWeakRef) does not read freed memory: it prints the stack and aborts, so a test that forgot
+// a check after a call out fails where it reads, with the reason. Get() answers null
+// instead; operator bool tells whether the object is there. QV_SKIP_IF_GONE(condition) does
+// what QV_SKIP_IF_TAKEN does for what the test reaches through the library rather than
+// holds (a line's voice, a clip's effect).
+//
+// Any action of a sweep (tests/Support/TestSweep.h) reaches the tests through these: a test
+// that ends its checks here ends them whatever the host did.
 #pragma once
 
 #include <cstdio>
@@ -138,20 +143,14 @@ bool AnyTaken(const VTestHandle<T>&... handles) {
 
 // Ends the test when the host took away any of these handles' objects (skipped after the
 // host's action, failed without one); see above.
-#define QV_SKIP_IF_TAKEN(...)                                                                          \
-  do {                                                                                                 \
-    if (::TestHandleDetail::AnyTaken(__VA_ARGS__)) {                                                   \
-      if (::TestSweep::HostActed()) GTEST_SKIP() << "the host took away what the test reads: " #__VA_ARGS__; \
-      FAIL() << "gone with no action of the host's: " #__VA_ARGS__;                                    \
-    }                                                                                                  \
-  } while (0)
+#define QV_SKIP_IF_TAKEN(...) QV_TEST_HANDLE_END_IF(::TestHandleDetail::AnyTaken(__VA_ARGS__), #__VA_ARGS__)
+// Ends the test when what it reaches through the library is gone (see above).
+#define QV_SKIP_IF_GONE(gone) QV_TEST_HANDLE_END_IF(gone, #gone)
 
-// The same for what the test reaches through the library rather than holds (a line's voice,
-// a clip's effect): ends the test when the condition says it is gone.
-#define QV_SKIP_IF_GONE(gone)                                                                  \
-  do {                                                                                         \
-    if (gone) {                                                                                \
-      if (::TestSweep::HostActed()) GTEST_SKIP() << "the host took away what the test reads: " #gone; \
-      FAIL() << "gone with no action of the host's: " #gone;                                   \
-    }                                                                                          \
+#define QV_TEST_HANDLE_END_IF(gone, what)                                                       \
+  do {                                                                                          \
+    if (gone) {                                                                                 \
+      if (::TestSweep::HostActed()) GTEST_SKIP() << "the host took away what the test reads: " what; \
+      FAIL() << "gone with no action of the host's: " what;                                     \
+    }                                                                                           \
   } while (0)
