@@ -11,11 +11,13 @@
 # and its log, the runs that left the engine changed, and the time.
 #
 #   scripts/sweep-tests.sh [--programs test_A,test_B] [--filter REGEX] [--spread M]
-#                          [--sample] [--out DIR] [--build DIR] [--no-build]
+#                          [--sample] [--timeout S] [--out DIR] [--build DIR] [--no-build]
 #
 # --filter keeps the tests whose names match; --sample runs one action at one N per test
-# (the CTest sample, TestSweep.*); --out keeps the logs there (build/asan/test-sweep);
-# --build names the sanitizer tree; --no-build takes the programs as they are built.
+# (the CTest sample, TestSweep.*); --timeout ends a run lasting over S seconds as hung (the
+# program's own 60 by default; a machine shared with other work may need more); --out keeps
+# the logs there (build/asan/test-sweep); --build names the sanitizer tree; --no-build takes
+# the programs as they are built.
 set -uo pipefail
 # Runs from a copy of itself: the script may be edited while a long sweep runs.
 if [ -z "${QV_SWEEP_ROOT:-}" ]; then
@@ -28,21 +30,23 @@ trap 'rm -f "$0"' EXIT
 cd "$QV_SWEEP_ROOT"
 JOBS=${JOBS:-$(nproc)}
 BUILD=build/asan
-PROGRAMS="" FILTER="" SPREAD=3 SAMPLE=0 OUT="" NOBUILD=0
+PROGRAMS="" FILTER="" SPREAD=3 SAMPLE=0 OUT="" NOBUILD=0 TIMEOUT=60
 while [ $# -gt 0 ]; do
   case "$1" in
     --programs) PROGRAMS=$2; shift 2 ;;
     --filter) FILTER=$2; shift 2 ;;
     --spread) SPREAD=$2; shift 2 ;;
     --sample) SAMPLE=1; shift ;;
+    --timeout) TIMEOUT=$2; shift 2 ;;
     --out) OUT=$2; shift 2 ;;
     --build) BUILD=$2; shift 2 ;;
     --no-build) NOBUILD=1; shift ;;
-    *) sed -n '2,18p' "$QV_SWEEP_ROOT/scripts/sweep-tests.sh"; exit 2 ;;
+    *) sed -n '2,20p' "$QV_SWEEP_ROOT/scripts/sweep-tests.sh"; exit 2 ;;
   esac
 done
 [ -n "$OUT" ] || OUT="$BUILD/test-sweep"
 [ "$SPREAD" -ge 1 ] 2>/dev/null || { echo "--spread takes a number of at least 1"; exit 2; }
+[ "$TIMEOUT" -ge 1 ] 2>/dev/null || { echo "--timeout takes a number of seconds of at least 1"; exit 2; }
 
 if [ "$NOBUILD" = 0 ] && [ ! -f "$BUILD/CMakeCache.txt" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_FUZZ=ON -DQV_BENCH=OFF \
@@ -74,7 +78,7 @@ mapfile -t ACTIONS < <("$OUT/bin/${programs[0]}" --sweep-actions)
 # leak found at the end has the runs since the start checked one by one.
 LEAKS=each
 [ "$SAMPLE" = 1 ] && LEAKS=grown
-export OUT WORKDIR SPREAD SAMPLE FILTER LEAKS
+export OUT WORKDIR SPREAD SAMPLE FILTER LEAKS TIMEOUT
 ACTION_LIST=$(IFS=,; echo "${ACTIONS[*]}")
 export ACTION_LIST
 
@@ -132,7 +136,7 @@ part() {
   p=$(basename "$file" | sed 's/\.part\.[0-9]*$//')
   while :; do
     log="$file.$round.log"
-    (cd "$WORKDIR" && "$OUT/bin/$p" --sweep-plan="$file" --sweep-skip="$skip" --sweep-leaks="$leaks" >"$log" 2>&1)
+    (cd "$WORKDIR" && "$OUT/bin/$p" --sweep-plan="$file" --sweep-skip="$skip" --sweep-leaks="$leaks" --sweep-timeout="$TIMEOUT" >"$log" 2>&1)
     rc=$?
     [ $rc -eq 0 ] && return 0
     round=$((round + 1))
