@@ -199,11 +199,12 @@ TEST_F(TraceFixture, SkinnedCopiesAndTheSkinningRestore) {
   }
 
   VisAnimConfig_cl::SetThreadManagerProcessorCount(4);
+  const VCharacterTraceRenderComponent* const removed = c;  // compared only once it is gone
   e->RemoveComponent(c);
   VisAnimConfig_cl::SetThreadManagerProcessorCount(0);
   EXPECT_EQ(config->GetSkinningMode(), VIS_SKINNINGMODE_HARDWARE);
   EXPECT_EQ(config->GetFlags(), 0x8u);
-  EXPECT_FALSE(Vision::Callbacks.OnRenderPassHook.IsRegistered(c));
+  EXPECT_FALSE(Vision::Callbacks.OnRenderPassHook.IsRegistered(removed));
 }
 
 TEST_F(TraceFixture, OwnersArchivesAndTheFacade) {
