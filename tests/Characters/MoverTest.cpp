@@ -313,6 +313,13 @@ TEST_F(Mover, DiscardFadesAtTheAnimationSpeed) {
 }
 
 TEST_F(Mover, OutlineSwitchesByDistanceToTheOwnPlayer) {
+  // The own player's place and the forced outline are left as found however the test ends.
+  struct OwnPlayerLeftAsFound {
+    ~OwnPlayerLeftAsFound() {
+      CMover::m_bOutlineForcedRendering = false;
+      CMover::m_vMyPlayerPos.setZero();
+    }
+  } ownPlayer;
   VTestHandle<TestMover> m = Create();
   CMover::m_vMyPlayerPos.setZero();
   m->SetPosition(5000, 0, 0);
@@ -338,7 +345,6 @@ TEST_F(Mover, OutlineSwitchesByDistanceToTheOwnPlayer) {
   EXPECT_TRUE(m->IsOutlineRendering());
   CMover::m_bOutlineForcedRendering = false;
   EXPECT_FALSE(m->IsOutlineRendering());
-  CMover::m_vMyPlayerPos.setZero();
 }
 
 TEST_F(Mover, AnimationEventsArriveThroughTheEventStrings) {
