@@ -4,19 +4,22 @@
 # configures it), counts each test's calls out in a plain run of its program, then runs each
 # test again with each host action at a spread of its N-th calls out (every N where a test
 # has no more than SPREAD of them), over JOBS processes. A run that fails ends its process;
-# the part of the plan goes on after it in a new process. Prints the runs per program, each
+# the part of the plan goes on after it in a new process. Every sanitizer report, crash or
+# hang fails its run, wherever it was made (tests reach what they made by handles that know
+# when the host took it away: tests/Support/TestHandle.h). Prints the runs per program, each
 # failed run (test, action, N) with the place of its call out, the sanitizer's first lines
 # and its log, the runs that left the engine changed, and the time.
 #
 #   scripts/sweep-tests.sh [--programs test_A,test_B] [--filter REGEX] [--actions X,Y]
-#                          [--spread M] [--seed S] [--sample] [--out DIR] [--build DIR]
-#                          [--no-build]
+#                          [--spread M] [--seed S] [--sample] [--timeout S] [--out DIR]
+#                          [--build DIR] [--no-build]
 #
 # --filter keeps the tests whose names match; --actions keeps those actions (a program's
 # --sweep-actions lists them); --seed is the runs' seed base (what `callers` picks);
-# --sample runs one action at one N per test (the CTest sample, TestSweep.*); --out keeps
-# the logs there (build/asan/test-sweep); --build names the sanitizer tree; --no-build
-# takes the programs as they are built.
+# --sample runs one action at one N per test (the CTest sample, TestSweep.*); --timeout ends
+# a run lasting over S seconds as hung (the program's own 60 by default; a machine shared
+# with other work may need more); --out keeps the logs there (build/asan/test-sweep);
+# --build names the sanitizer tree; --no-build takes the programs as they are built.
 set -uo pipefail
 # Runs from a copy of itself: the script may be edited while a long sweep runs.
 if [ -z "${QV_SWEEP_ROOT:-}" ]; then
@@ -29,7 +32,7 @@ trap 'rm -f "$0"' EXIT
 cd "$QV_SWEEP_ROOT"
 JOBS=${JOBS:-$(nproc)}
 BUILD=build/asan
-PROGRAMS="" FILTER="" SPREAD=3 SAMPLE=0 OUT="" NOBUILD=0 ONLY_ACTIONS="" SEED=0
+PROGRAMS="" FILTER="" SPREAD=3 SAMPLE=0 OUT="" NOBUILD=0 TIMEOUT=60 ONLY_ACTIONS="" SEED=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --programs) PROGRAMS=$2; shift 2 ;;
@@ -38,14 +41,16 @@ while [ $# -gt 0 ]; do
     --seed) SEED=$2; shift 2 ;;
     --spread) SPREAD=$2; shift 2 ;;
     --sample) SAMPLE=1; shift ;;
+    --timeout) TIMEOUT=$2; shift 2 ;;
     --out) OUT=$2; shift 2 ;;
     --build) BUILD=$2; shift 2 ;;
     --no-build) NOBUILD=1; shift ;;
-    *) sed -n '2,22p' "$QV_SWEEP_ROOT/scripts/sweep-tests.sh"; exit 2 ;;
+    *) sed -n '2,23p' "$QV_SWEEP_ROOT/scripts/sweep-tests.sh"; exit 2 ;;
   esac
 done
 [ -n "$OUT" ] || OUT="$BUILD/test-sweep"
 [ "$SPREAD" -ge 1 ] 2>/dev/null || { echo "--spread takes a number of at least 1"; exit 2; }
+[ "$TIMEOUT" -ge 1 ] 2>/dev/null || { echo "--timeout takes a number of seconds of at least 1"; exit 2; }
 
 if [ "$NOBUILD" = 0 ] && [ ! -f "$BUILD/CMakeCache.txt" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_FUZZ=ON -DQV_BENCH=OFF \
@@ -84,7 +89,7 @@ fi
 # leak found at the end has the runs since the start checked one by one.
 LEAKS=each
 [ "$SAMPLE" = 1 ] && LEAKS=grown
-export OUT WORKDIR SPREAD SAMPLE FILTER LEAKS SEED
+export OUT WORKDIR SPREAD SAMPLE FILTER LEAKS TIMEOUT SEED
 ACTION_LIST=$(IFS=,; echo "${ACTIONS[*]}")
 export ACTION_LIST
 
@@ -131,58 +136,10 @@ plan() {
 export -f plan
 for p in "${programs[@]}"; do plan "$p"; done
 
-# The runs: each program's plan in parts of at most 400 runs, over JOBS processes; a part
-# starts its program again after a run that ended it.
+# Each program's plan in parts of at most 400 runs.
 for p in "${programs[@]}"; do
   split -l 400 -d -a 4 "$OUT/$p.plan" "$OUT/$p.part."
 done
-# What ended a run, from its log (the lines after the run's own start): the sanitizer's
-# first place in the project's code tells whether the library or the test itself touched
-# what the host took away. A test that keeps a raw pointer to an entity or resource the
-# action disposed of or purged reads freed memory in its own body: that run is "the test's
-# own hold", apart from the failures (the test's expectations may fail; so may its reads).
-classify() {
-  local log=$1 k=$2 rc=$3 escaped
-  # The host's exception (the action `throw`) that left the test's body or set-up skips what
-  # the test does after that call, its own clean-up included (a test that frees or takes
-  # down at its end): a run that then leaks or leaves the engine changed is counted apart as
-  # "the test's own clean-up". A crash, a hang, std::terminate or another sanitizer report
-  # stays a failure.
-  escaped=$(awk -v k="$k" 'index($0, "[test-sweep] run " k ": ") == 1 { on = 1; next } on && index($0, "[test-sweep] the host") == 1 { print "yes"; exit }' "$log")
-  if [ "$rc" -eq 3 ]; then
-    if [ -n "$escaped" ]; then echo "TESTCLEANUP changed"; else echo CHANGED; fi
-    return
-  fi
-  if [ "$rc" -eq 4 ]; then echo FAILED; return; fi
-  if [ -n "$escaped" ] && [ "$rc" -eq 1 ] && ! grep -a -q -E 'ERROR: AddressSanitizer|runtime error|terminate called' "$log"; then
-    echo "TESTCLEANUP leaked"
-    return
-  fi
-  # The report's first stack (where the access was made): its frames in the project's code
-  # down to the first frame of the test's own code. Frames of headers (inline accessors the
-  # test's code was compiled with: a smart pointer's, a list's) do not count as the library's.
-  awk -v k="$k" '
-    function place(line) {
-      if (match(line, /\/(Engine|Source|tests|Host)\/[^:]*:[0-9]/)) return substr(line, RSTART + 1, RLENGTH - 3)
-      return ""
-    }
-    $0 ~ "^\\[test-sweep\\] run " k ": " { on = 1; next }
-    !on || done { next }
-    /ERROR: LeakSanitizer/ { verdict = "FAILED"; done = 1; next }
-    / runtime error: / && !seen { seen = 1; p = place($0); if (p != "") first = p; if (p ~ /^tests\//) { verdict = "TESTHELD " p; done = 1 }; next }
-    /^ +#[0-9]+ / {
-      stack = 1; p = place($0)
-      if (p == "") next
-      if (p ~ /^tests\//) { verdict = (library ? "FAILED" : "TESTHELD " p); done = 1; next }
-      if (first == "") first = p
-      if (p !~ /\.h$/) library = 1
-      next
-    }
-    stack && !/^ +#[0-9]+ / { done = 1 }
-    END { print (verdict != "" ? verdict : "FAILED") }' "$log"
-}
-export -f classify
-
 # The runs: each program's plan in parts of at most 400 runs, over JOBS processes; a part
 # starts its program again after a run that ended it. Each part writes its own results.
 part() {
@@ -190,7 +147,7 @@ part() {
   p=$(basename "$file" | sed 's/\.part\.[0-9]*$//')
   while :; do
     log="$file.$round.log"
-    (cd "$WORKDIR" && "$OUT/bin/$p" --sweep-plan="$file" --sweep-skip="$skip" --sweep-leaks="$leaks" --sweep-seed="$SEED" >"$log" 2>&1)
+    (cd "$WORKDIR" && "$OUT/bin/$p" --sweep-plan="$file" --sweep-skip="$skip" --sweep-leaks="$leaks" --sweep-timeout="$TIMEOUT" --sweep-seed="$SEED" >"$log" 2>&1)
     rc=$?
     [ $rc -eq 0 ] && return 0
     round=$((round + 1))
@@ -202,21 +159,21 @@ part() {
       return 1
     fi
     k=$(echo "$last" | sed 's/^\[test-sweep\] run \([0-9]*\):.*/\1/')
-    kind=$(classify "$log" "$k" "$rc")
+    # A run that left the engine changed ends its program with exit 3; anything else that
+    # ended it (a sanitizer's report, a crash, a hang, a leak) is a failure.
+    kind=FAILED
+    [ $rc -eq 3 ] && kind=CHANGED
     {
-      echo "${kind%% *} $p ${last#*: } (exit $rc)"
+      echo "$kind $p ${last#*: } (exit $rc)"
       grep -a '^\[test-sweep\] acting at' "$log" | tail -1 | sed 's/^\[test-sweep\] /  /'
       grep -a '^\[test-sweep\] callers at' "$log" | tail -1 | sed 's/^\[test-sweep\] /  /'
       grep -a -q "^\[test-sweep\] run $k: the test's expectations failed" "$log" && echo "  the test's expectations failed"
-      case "$kind" in
-        CHANGED) sed -n '/^\[test-sweep\] CHANGED/,$p' "$log" | head -8 | sed 's/^/  /' ;;
-        TESTHELD*) echo "  in the test's own code: ${kind#* }" ;;
-        TESTCLEANUP*) echo "  the host's exception left the test, which then ${kind#* }" ;;
-        *)
-          grep -a -E 'ERROR: (Address|Leak)Sanitizer|runtime error|terminate called|\[test-sweep\] (FAILED|HUNG)' "$log" | head -3 | sed 's/^/  /'
-          grep -a -E '^ +#[0-9]+ ' "$log" | grep -a -E '/(Engine|Source|tests|Host)/' | head -8
-          ;;
-      esac
+      if [ "$kind" = CHANGED ]; then
+        sed -n '/^\[test-sweep\] CHANGED/,$p' "$log" | head -8 | sed 's/^/  /'
+      else
+        grep -a -E 'ERROR: (Address|Leak)Sanitizer|runtime error|terminate called|\[test-sweep\] (FAILED|HUNG)|\[test-handle\]' "$log" | head -3 | sed 's/^/  /'
+        grep -a -E '^ +#[0-9]+ ' "$log" | grep -a -E '/(Engine|Source|tests|Host)/' | head -8
+      fi
       echo "  log: $log"
       echo
     } >>"$file.results"
@@ -238,19 +195,8 @@ done
 cat "$OUT"/*.results 2>/dev/null >"$OUT/results.txt"
 failed=$(grep -c '^\(FAILED\|COUNT FAILED\)' "$OUT/results.txt")
 changed=$(grep -c '^CHANGED' "$OUT/results.txt")
-held=$(grep -c '^TESTHELD' "$OUT/results.txt")
-cleanup=$(grep -c '^TESTCLEANUP' "$OUT/results.txt")
-# The failures and changes in full; the test's own holds by the place in the test, and the
-# tests whose own clean-up the host's exception skipped.
-awk '/^(FAILED|COUNT FAILED|CHANGED)/ { on = 1 } /^(TESTHELD|TESTCLEANUP)/ { on = 0 } on' "$OUT/results.txt"
-if [ "$cleanup" -gt 0 ]; then
-  echo "sweep-tests: runs whose test lost its own clean-up to the host's exception, then leaked or left the engine changed (by test):"
-  grep -a '^TESTCLEANUP' "$OUT/results.txt" | awk '{print $3}' | sort | uniq -c | sort -rn | head -40
-fi
-if [ "$held" -gt 0 ]; then
-  echo "sweep-tests: runs that ended in the test's own code, reading what the host took away (by place):"
-  grep -a '^  in the test.s own code: ' "$OUT/results.txt" | sed 's/.*: //' | sort | uniq -c | sort -rn | head -40
-fi
+# The failures and changes in full.
+cat "$OUT/results.txt"
 echo "sweep-tests: $total runs in $((end - start)) s on $JOBS jobs"
-echo "sweep-tests: $((total - failed - changed - held - cleanup)) passed, $failed failed, $changed left the engine changed, $held ended in the test's own code, $cleanup lost the test's own clean-up to the host's exception"
+echo "sweep-tests: $((total - failed - changed)) passed, $failed failed, $changed left the engine changed"
 [ "$failed" -eq 0 ] && [ "$changed" -eq 0 ]

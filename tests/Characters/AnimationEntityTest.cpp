@@ -8,6 +8,7 @@
 #include "Characters/VisXmlSequenceSetManager_cl.h"
 #include "CharacterTestLog.h"
 #include "Support/TempDir.h"
+#include "Support/TestHandle.h"
 #include "Support/TestSupport.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VTransitionManager.h"
@@ -25,7 +26,6 @@
 #include "Vision/Animation/VisSkeletalAnimControl_cl.h"
 #include "Vision/Animation/VisSkeletalAnimSequence_cl.h"
 #include "Vision/Animation/VisSkeleton_cl.h"
-#include "Vision/VWeakRef.h"
 
 namespace {
 const char* kPlayerModel = "Character\\Player\\PC_A\\PC_A.model";
@@ -270,7 +270,7 @@ TEST_F(AnimEntity, SetUpFailsCleanlyWhenAListedSequenceIsMissing) {
 }
 
 TEST_F(AnimEntity, KeysAndFirstDynamicLoading) {
-  AnimTestEntity* e = Create();
+  VTestHandle<AnimTestEntity> e = Create();
   EXPECT_EQ(e->GetAnimIndex(3, 7, 1), 3107u);
   EXPECT_EQ(e->GetAnimIndex(3, 7, 0), 3007u);
   EXPECT_EQ(VAnimationEntity_cl::AnimKeyToMotion(3107), 3);
@@ -295,6 +295,7 @@ TEST_F(AnimEntity, KeysAndFirstDynamicLoading) {
   EXPECT_EQ(e->GetAnimIndex(VString("B_Stand")), 5000u);
   e->ChangeAnimation(e, e->GetAnimName(1000), 1);
   Vision::RunFrame(0.1f);
+  QV_SKIP_IF_TAKEN(e);
   EXPECT_STREQ(e->GetStateMachine()->GetActiveControl()->GetAnimSequence()->GetName(), "A_Attack01");
   // Off again: keys are type x 1000 + number (+100 for the alternative form).
   e->SetFirstDynamicLoading(false);
@@ -398,29 +399,27 @@ TEST_F(AnimEntity, CopiedMapsShareRecordsSafely) {
 }
 
 TEST_F(AnimEntity, ChangeAnimationPlaysSwitchesOrPauses) {
-  // Held by weak reference: a level change asked for at a call out takes it at the frame.
-  const VWeakRef<AnimTestEntity> entity = Create();
-  ASSERT_NE(entity.Get(), nullptr);
-  AnimTestEntity& e = *entity.Get();
-  e.SetAnimSpeed(1.5f);
-  e.ChangeAnimation(&e, "B_Stand", 1);
-  VisSkeletalAnimControl_cl* c = e.GetStateMachine()->GetActiveControl();
+  VTestHandle<AnimTestEntity> e = Create();
+  ASSERT_TRUE(e);
+  e->SetAnimSpeed(1.5f);
+  e->ChangeAnimation(e, "B_Stand", 1);
+  VisSkeletalAnimControl_cl* c = e->GetStateMachine()->GetActiveControl();
   ASSERT_STREQ(c->GetAnimSequence()->GetName(), "B_Stand");
   EXPECT_FLOAT_EQ(c->GetSpeed(), 1.5f);
   Vision::RunFrame(0.5f);
-  if (!entity.Get()) GTEST_SKIP() << "the entity went with a level change";
-  EXPECT_NEAR(e.GetCurrentSequenceTime(), 0.75f, 1e-5f);
-  e.ChangeAnimation(&e, "b_stand", 0);  // the same sequence, any case: only play
-  EXPECT_EQ(e.GetStateMachine()->GetActiveControl(), c);
-  EXPECT_NEAR(e.GetCurrentSequenceTime(), 0.75f, 1e-5f);
-  e.ChangeAnimation(&e, "B_Run", 1);  // blends over 0.25 s
-  EXPECT_STREQ(e.GetStateMachine()->GetActiveControl()->GetAnimSequence()->GetName(), "B_Run");
-  EXPECT_TRUE(e.GetStateMachine()->IsBlending());
-  e.ChangeAnimation(&e, "NoSuchAnimation", 1);
-  VisSkeletalAnimControl_cl* now = e.GetStateMachine()->GetActiveControl();
+  QV_SKIP_IF_TAKEN(e);
+  EXPECT_NEAR(e->GetCurrentSequenceTime(), 0.75f, 1e-5f);
+  e->ChangeAnimation(e, "b_stand", 0);  // the same sequence, any case: only play
+  EXPECT_EQ(e->GetStateMachine()->GetActiveControl(), c);
+  EXPECT_NEAR(e->GetCurrentSequenceTime(), 0.75f, 1e-5f);
+  e->ChangeAnimation(e, "B_Run", 1);  // blends over 0.25 s
+  EXPECT_STREQ(e->GetStateMachine()->GetActiveControl()->GetAnimSequence()->GetName(), "B_Run");
+  EXPECT_TRUE(e->GetStateMachine()->IsBlending());
+  e->ChangeAnimation(e, "NoSuchAnimation", 1);
+  VisSkeletalAnimControl_cl* now = e->GetStateMachine()->GetActiveControl();
   EXPECT_TRUE(now->IsPaused());
   EXPECT_FLOAT_EQ(now->GetCurrentSequenceTime(), 0.0f);
-  e.AnimPlay(false);
+  e->AnimPlay(false);
   EXPECT_FALSE(now->IsPaused());
 }
 
@@ -468,40 +467,43 @@ TEST_F(AnimEntity, PitchAnimationsByKeyAndName) {
 }
 
 TEST_F(AnimEntity, UpperBodyBlendsAlternateAndCountTime) {
-  AnimTestEntity& e = *Create();
-  VisAnimNormalizeMixerNode_cl* u = e.GetUpperMixer();
-  VisAnimLayerMixerNode_cl* l = e.GetLayerMixer();
-  EXPECT_EQ(e.GetActiveUpperInput(), -1);
-  e.BlendInUpperBodyAnimation(1.0f, "U_Wave", 0, 2.0f, 0.0f);
-  EXPECT_EQ(e.GetActiveUpperInput(), 0);
-  EXPECT_NEAR(e.GetUpperRemainTime(), 0.8f, 1e-6f);
+  VTestHandle<AnimTestEntity> e = Create();
+  VisAnimNormalizeMixerNode_cl* u = e->GetUpperMixer();
+  VisAnimLayerMixerNode_cl* l = e->GetLayerMixer();
+  EXPECT_EQ(e->GetActiveUpperInput(), -1);
+  e->BlendInUpperBodyAnimation(1.0f, "U_Wave", 0, 2.0f, 0.0f);
+  EXPECT_EQ(e->GetActiveUpperInput(), 0);
+  EXPECT_NEAR(e->GetUpperRemainTime(), 0.8f, 1e-6f);
   EXPECT_TRUE(l->IsEasing(1));
   EXPECT_TRUE(u->IsEasing(0));
-  EXPECT_FALSE(e.GetUpperControl(0)->GetFlags() & VANIMCTRL_LOOP);
-  EXPECT_FLOAT_EQ(e.GetUpperControl(0)->GetSpeed(), 2.0f);
+  EXPECT_FALSE(e->GetUpperControl(0)->GetFlags() & VANIMCTRL_LOOP);
+  EXPECT_FLOAT_EQ(e->GetUpperControl(0)->GetSpeed(), 2.0f);
   Vision::RunFrame(0.1f);
+  QV_SKIP_IF_TAKEN(e);
   EXPECT_FLOAT_EQ(l->GetCurrentEaseValue(1), 1.0f);
   EXPECT_FLOAT_EQ(u->GetCurrentEaseValue(0), 1.0f);
 
-  e.BlendInUpperBodyAnimation(0.5f, "B_RuU_F", 1, 1.0f, 0.25f);
-  EXPECT_EQ(e.GetActiveUpperInput(), 1);
-  EXPECT_NEAR(e.GetUpperRemainTime(), 0.3f, 1e-6f);
+  e->BlendInUpperBodyAnimation(0.5f, "B_RuU_F", 1, 1.0f, 0.25f);
+  EXPECT_EQ(e->GetActiveUpperInput(), 1);
+  EXPECT_NEAR(e->GetUpperRemainTime(), 0.3f, 1e-6f);
   EXPECT_TRUE(u->IsEasing(0));  // the first control eases out
   Vision::RunFrame(0.1f);
+  QV_SKIP_IF_TAKEN(e);
   EXPECT_FLOAT_EQ(u->GetCurrentEaseValue(0), 0.0f);
   EXPECT_FLOAT_EQ(u->GetCurrentEaseValue(1), 1.0f);
-  EXPECT_FLOAT_EQ(e.GetUpperControl(1)->GetCurrentSequencePosition(), 0.25f + 0.1f / 0.8f);
-  e.BlendInUpperBodyAnimation(0.5f, "U_Wave", 1, 1.0f, 0.0f);
-  EXPECT_EQ(e.GetActiveUpperInput(), 0);  // and back
+  EXPECT_FLOAT_EQ(e->GetUpperControl(1)->GetCurrentSequencePosition(), 0.25f + 0.1f / 0.8f);
+  e->BlendInUpperBodyAnimation(0.5f, "U_Wave", 1, 1.0f, 0.0f);
+  EXPECT_EQ(e->GetActiveUpperInput(), 0);  // and back
 
-  e.BlendOutUpperBodyAnimation();
-  EXPECT_EQ(e.GetActiveUpperInput(), -1);
+  e->BlendOutUpperBodyAnimation();
+  EXPECT_EQ(e->GetActiveUpperInput(), -1);
   Vision::RunFrame(0.1f);
+  QV_SKIP_IF_TAKEN(e);
   EXPECT_FLOAT_EQ(l->GetCurrentEaseValue(1), 0.0f);
   ClearLog();
-  e.BlendInUpperBodyAnimation(1.0f, "NoSuch", 0, 1.0f, 0.0f);
+  e->BlendInUpperBodyAnimation(1.0f, "NoSuch", 0, 1.0f, 0.0f);
   EXPECT_TRUE(LogContains("BlendInUpperBodyAnimation>> Not exist animation sequence.(NoSuch)"));
-  EXPECT_EQ(e.GetActiveUpperInput(), -1);
+  EXPECT_EQ(e->GetActiveUpperInput(), -1);
 }
 
 TEST_F(AnimEntity, UpperMotionNames) {
@@ -516,28 +518,31 @@ TEST_F(AnimEntity, UpperMotionNames) {
 }
 
 TEST_F(AnimEntity, DamageBlending) {
-  AnimTestEntity& e = *Create();
-  VisAnimLayerMixerNode_cl* l = e.GetLayerMixer();
-  VisAnimNormalizeMixerNode_cl* u = e.GetUpperMixer();
-  ASSERT_NE(e.GetDamageUpperInput(), -1);
-  e.UpperDamageAnimation(0.5f, "D_Hit");
-  EXPECT_FLOAT_EQ(e.GetDamageTime(), 0.5f);
-  EXPECT_STREQ(e.GetDamageControl()->GetAnimSequence()->GetName(), "D_Hit");
-  EXPECT_FALSE(e.GetDamageControl()->GetFlags() & VANIMCTRL_LOOP);
+  VTestHandle<AnimTestEntity> e = Create();
+  VisAnimLayerMixerNode_cl* l = e->GetLayerMixer();
+  VisAnimNormalizeMixerNode_cl* u = e->GetUpperMixer();
+  ASSERT_NE(e->GetDamageUpperInput(), -1);
+  e->UpperDamageAnimation(0.5f, "D_Hit");
+  EXPECT_FLOAT_EQ(e->GetDamageTime(), 0.5f);
+  EXPECT_STREQ(e->GetDamageControl()->GetAnimSequence()->GetName(), "D_Hit");
+  EXPECT_FALSE(e->GetDamageControl()->GetFlags() & VANIMCTRL_LOOP);
   Vision::RunFrame(0.01f);
+  QV_SKIP_IF_TAKEN(e);
   EXPECT_FLOAT_EQ(l->GetCurrentEaseValue(2), 1.0f);
-  EXPECT_FLOAT_EQ(u->GetCurrentEaseValue(e.GetDamageUpperInput()), 1.0f);
+  EXPECT_FLOAT_EQ(u->GetCurrentEaseValue(e->GetDamageUpperInput()), 1.0f);
   // The neck bends with the damage animation, masked at half weight on the neck.
   Vision::RunFrame(0.19f);
+  QV_SKIP_IF_TAKEN(e);
   int neck = Player()->GetSkeleton()->GetBoneIndexByName("Bip01 Neck");
-  EXPECT_FALSE(e.GetFinalResult()->GetCurrentLocalSpaceResult()->GetBoneRotation(neck).isIdentity(1e-3f));
-  e.UpperDamageAnimationClear();
-  EXPECT_FLOAT_EQ(e.GetDamageTime(), 0.0f);
+  EXPECT_FALSE(e->GetFinalResult()->GetCurrentLocalSpaceResult()->GetBoneRotation(neck).isIdentity(1e-3f));
+  e->UpperDamageAnimationClear();
+  EXPECT_FLOAT_EQ(e->GetDamageTime(), 0.0f);
   Vision::RunFrame(0.1f);
-  EXPECT_FLOAT_EQ(u->GetCurrentEaseValue(e.GetDamageUpperInput()), 0.0f);
+  QV_SKIP_IF_TAKEN(e);
+  EXPECT_FLOAT_EQ(u->GetCurrentEaseValue(e->GetDamageUpperInput()), 0.0f);
   EXPECT_FLOAT_EQ(l->GetCurrentEaseValue(2), 0.0f);
-  e.UpperDamageAnimation(0.5f, "NoSuch");  // nothing
-  EXPECT_FLOAT_EQ(e.GetDamageTime(), 0.0f);
+  e->UpperDamageAnimation(0.5f, "NoSuch");  // nothing
+  EXPECT_FLOAT_EQ(e->GetDamageTime(), 0.0f);
 }
 
 TEST_F(AnimEntity, ReducedAndWeaponSetUps) {
@@ -725,11 +730,12 @@ TEST_F(AnimEntity, SequenceControlsReachTheRightControls) {
 // ---------------------------------------------------------------- through frames
 
 TEST_F(AnimEntity, AnimationsAdvanceInEngineTimeAndSendTheirEventsToTheEntity) {
-  AnimTestEntity& e = *Create();
-  e.SetThinkFunctionStatus(FALSE);  // animating does not depend on thinking
-  e.ChangeAnimation(&e, "B_Run", 1);  // steps at 0.2 ("step_l") and 0.6 ("step_r") of 0.8, looping
+  VTestHandle<AnimTestEntity> e = Create();
+  e->SetThinkFunctionStatus(FALSE);  // animating does not depend on thinking
+  e->ChangeAnimation(e, "B_Run", 1);  // steps at 0.2 ("step_l") and 0.6 ("step_r") of 0.8, looping
   Frames(3, 0.35f);
-  ASSERT_EQ(e.m_Events.size(), 3u);
+  QV_SKIP_IF_TAKEN(e);
+  ASSERT_EQ(e->m_Events.size(), 3u);
   const int stepL = Vision::Animations.RegisterEvent("step_l"), stepR = Vision::Animations.RegisterEvent("step_r");
   const int hit = Vision::Animations.RegisterEvent("hit");
   struct {
@@ -738,73 +744,72 @@ TEST_F(AnimEntity, AnimationsAdvanceInEngineTimeAndSendTheirEventsToTheEntity) {
     const char* name;
   } expect[] = {{1, stepL, "step_l"}, {2, stepR, "step_r"}, {3, stepL, "step_l"}};  // the third frame wraps to 0.25
   for (size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(e.m_Events[i].frame, expect[i].frame) << i;
-    EXPECT_EQ(e.m_Events[i].id, expect[i].id) << i;
-    EXPECT_EQ(e.m_Events[i].name, expect[i].name) << i;
+    EXPECT_EQ(e->m_Events[i].frame, expect[i].frame) << i;
+    EXPECT_EQ(e->m_Events[i].id, expect[i].id) << i;
+    EXPECT_EQ(e->m_Events[i].name, expect[i].name) << i;
   }
-  EXPECT_NEAR(e.GetCurrentSequenceTime(), 0.25f, 1e-5f);
+  EXPECT_NEAR(e->GetCurrentSequenceTime(), 0.25f, 1e-5f);
 
   // The full-body control loops; the run blended out stands still and sends nothing more.
-  e.m_Events.clear();
-  e.ChangeAnimation(&e, "A_Attack01", 1);  // blends over 0.2 s
+  e->m_Events.clear();
+  e->ChangeAnimation(e, "A_Attack01", 1);  // blends over 0.2 s
   Frames(6, 0.25f);
-  ASSERT_EQ(e.m_Events.size(), 2u);
-  EXPECT_EQ(e.m_Events[0].frame, 5u);  // the attack, 0.25 .. 0.5: its hit at 0.3
-  EXPECT_EQ(e.m_Events[0].id, hit);
-  EXPECT_EQ(e.m_Events[0].name, "hit");
-  EXPECT_FLOAT_EQ(e.m_Events[0].time, 0.3f);
-  EXPECT_EQ(e.m_Events[1].frame, 9u);  // and again on its second pass
-  EXPECT_EQ(e.m_Events[1].id, hit);
+  QV_SKIP_IF_TAKEN(e);
+  ASSERT_EQ(e->m_Events.size(), 2u);
+  EXPECT_EQ(e->m_Events[0].frame, 5u);  // the attack, 0.25 .. 0.5: its hit at 0.3
+  EXPECT_EQ(e->m_Events[0].id, hit);
+  EXPECT_EQ(e->m_Events[0].name, "hit");
+  EXPECT_FLOAT_EQ(e->m_Events[0].time, 0.3f);
+  EXPECT_EQ(e->m_Events[1].frame, 9u);  // and again on its second pass
+  EXPECT_EQ(e->m_Events[1].id, hit);
   // The run moved on through the frame its blend ended in (to 0.5), then stood:
   // its step at 0.6 never came.
-  EXPECT_FLOAT_EQ(e.GetStateMachine()->GetInactiveControl()->GetCurrentSequenceTime(), 0.5f);
+  EXPECT_FLOAT_EQ(e->GetStateMachine()->GetInactiveControl()->GetCurrentSequenceTime(), 0.5f);
 
   // A damage animation does not loop: its hit, then its end, once.
-  e.m_Events.clear();
-  e.UpperDamageAnimation(1.0f, "A_Attack01");
+  e->m_Events.clear();
+  e->UpperDamageAnimation(1.0f, "A_Attack01");
   Frames(6, 0.25f);
-  ASSERT_GE(e.m_Events.size(), 2u);
+  QV_SKIP_IF_TAKEN(e);
+  ASSERT_GE(e->m_Events.size(), 2u);
   std::vector<int> damage;
-  for (auto& r : e.m_Events)
+  for (auto& r : e->m_Events)
     if (r.frame != 13u || r.id != hit) damage.push_back(r.id);  // the full-body attack's third pass is in frame 13
   EXPECT_EQ(damage, (std::vector<int>{hit, VIS_ANIM_EVENT_SEQUENCE_END}));
-  EXPECT_TRUE(e.GetDamageControl()->IsFinished());
+  EXPECT_TRUE(e->GetDamageControl()->IsFinished());
 }
 
 TEST_F(AnimEntity, OnlyLivingEntitiesAnimateAndTheEditorAnimatesOnlyWhileItRuns) {
-  // Held by weak reference (b by the test too, once removed): a level change asked for at a
-  // call out takes them at the frame. The editor is left as found however the test ends.
+  // b is held by the test too once removed, to be read after its disposal. The editor is
+  // left as found however the test ends.
   struct EditorLeftAsFound {
     ~EditorLeftAsFound() {
       Vision::Editor.SetMode(0);
       Vision::Editor.SetInEditor(false);
     }
   } editor;
-  const VWeakRef<AnimTestEntity> entityA = Create(), entityB = Create();
-  ASSERT_TRUE(entityA.Get() && entityB.Get());
-  AnimTestEntity& a = *entityA.Get();
-  AnimTestEntity& b = *entityB.Get();
-  const char* gone = "the entity went with a level change";
-  a.ChangeAnimation(&a, "B_Stand", 1);
-  b.ChangeAnimation(&b, "B_Stand", 1);
+  VTestHandle<AnimTestEntity> a = Create(), b = Create();
+  ASSERT_TRUE(a && b);
+  a->ChangeAnimation(a, "B_Stand", 1);
+  b->ChangeAnimation(b, "B_Stand", 1);
   Vision::RunFrame(0.5f);
-  if (!entityA.Get() || !entityB.Get()) GTEST_SKIP() << gone;
-  EXPECT_FLOAT_EQ(a.GetCurrentSequenceTime(), 0.5f);
-  VisBaseEntityPtr keep = &b;
-  b.Remove();  // disposing: no longer advanced
+  QV_SKIP_IF_TAKEN(a, b);
+  EXPECT_FLOAT_EQ(a->GetCurrentSequenceTime(), 0.5f);
+  const VSmartPtr<AnimTestEntity> keep = b.Get();
+  keep->Remove();  // disposing: no longer advanced
   Vision::RunFrame(0.5f);
-  if (!entityA.Get()) GTEST_SKIP() << gone;
-  EXPECT_FLOAT_EQ(a.GetCurrentSequenceTime(), 1.0f);
-  EXPECT_FLOAT_EQ(b.GetCurrentSequenceTime(), 0.5f);
+  QV_SKIP_IF_TAKEN(a);
+  EXPECT_FLOAT_EQ(a->GetCurrentSequenceTime(), 1.0f);
+  EXPECT_FLOAT_EQ(keep->GetCurrentSequenceTime(), 0.5f);
   Vision::Editor.SetInEditor(true);
   Vision::Editor.SetMode(0);
   Vision::RunFrame(0.5f);
-  if (!entityA.Get()) GTEST_SKIP() << gone;
-  EXPECT_FLOAT_EQ(a.GetCurrentSequenceTime(), 1.0f);
+  QV_SKIP_IF_TAKEN(a);
+  EXPECT_FLOAT_EQ(a->GetCurrentSequenceTime(), 1.0f);
   Vision::Editor.SetMode(2);
   Vision::RunFrame(0.5f);
-  if (!entityA.Get()) GTEST_SKIP() << gone;
-  EXPECT_FLOAT_EQ(a.GetCurrentSequenceTime(), 1.5f);
+  QV_SKIP_IF_TAKEN(a);
+  EXPECT_FLOAT_EQ(a->GetCurrentSequenceTime(), 1.5f);
 }
 
 TEST_F(AnimEntity, ChangingAnimationResetsTheEntitysMotionDelta) {
@@ -823,27 +828,33 @@ TEST_F(AnimEntity, ChangingAnimationResetsTheEntitysMotionDelta) {
 }
 
 TEST_F(AnimEntity, UpperBodyTimeAndDamageRunOutInFrames) {
-  AnimTestEntity& e = *Create();
-  e.ChangeAnimation(&e, "B_Stand", 1);
-  e.BlendInUpperBodyAnimation(0.6f, "U_Wave", 0, 1.0f, 0.0f);
-  EXPECT_NEAR(e.GetUpperRemainTime(), 0.4f, 1e-6f);  // the blend-in and blend-out take 0.1 s each
-  VisAnimLayerMixerNode_cl* l = e.GetLayerMixer();
+  VTestHandle<AnimTestEntity> e = Create();
+  e->ChangeAnimation(e, "B_Stand", 1);
+  e->BlendInUpperBodyAnimation(0.6f, "U_Wave", 0, 1.0f, 0.0f);
+  EXPECT_NEAR(e->GetUpperRemainTime(), 0.4f, 1e-6f);  // the blend-in and blend-out take 0.1 s each
+  VisAnimLayerMixerNode_cl* l = e->GetLayerMixer();
   Vision::RunFrame(0.05f);
+  QV_SKIP_IF_TAKEN(e);
   EXPECT_NEAR(l->GetCurrentEaseValue(1), 0.5f, 1e-5f);  // half way in
   Vision::RunFrame(0.05f);
+  QV_SKIP_IF_TAKEN(e);
   EXPECT_FLOAT_EQ(l->GetCurrentEaseValue(1), 1.0f);
-  EXPECT_NEAR(e.GetUpperControl(0)->GetCurrentSequenceTime(), 0.1f, 1e-5f);
-  e.BlendOutUpperBodyAnimation();
+  EXPECT_NEAR(e->GetUpperControl(0)->GetCurrentSequenceTime(), 0.1f, 1e-5f);
+  e->BlendOutUpperBodyAnimation();
   Vision::RunFrame(0.1f);
+  QV_SKIP_IF_TAKEN(e);
   EXPECT_FLOAT_EQ(l->GetCurrentEaseValue(1), 0.0f);
   // Damage eases in over 0.01 s and out over 0.1 s.
-  e.UpperDamageAnimation(0.3f, "D_Hit");
+  e->UpperDamageAnimation(0.3f, "D_Hit");
   Vision::RunFrame(0.01f);
+  QV_SKIP_IF_TAKEN(e);
   EXPECT_FLOAT_EQ(l->GetCurrentEaseValue(2), 1.0f);
-  e.UpperDamageAnimationClear();
+  e->UpperDamageAnimationClear();
   Vision::RunFrame(0.05f);
+  QV_SKIP_IF_TAKEN(e);
   EXPECT_NEAR(l->GetCurrentEaseValue(2), 0.5f, 1e-5f);
   Vision::RunFrame(0.05f);
+  QV_SKIP_IF_TAKEN(e);
   EXPECT_FLOAT_EQ(l->GetCurrentEaseValue(2), 0.0f);
 }
 
@@ -857,81 +868,78 @@ float LookAngle(const hkvQuat& a, const hkvQuat& b) {
 
 TEST_F(AnimEntity, HeadTurnsTowardItsTargetEveryThinkFromWhereTheEntityStands) {
   // The same target relative to two entities, one at the origin and one moved and turned.
-  // The moved one is held by weak reference: a level change asked for at a call out takes it
-  // at the frame.
   AnimTestEntity& home = *Create();
-  const VWeakRef<AnimTestEntity> entity = Create(hkvVec3(500, 200, 30));
-  ASSERT_NE(entity.Get(), nullptr);
-  AnimTestEntity& e = *entity.Get();
-  const char* gone = "the entity went with a level change";
-  e.SetOrientation(90, 0, 0);
+  VTestHandle<AnimTestEntity> e = Create(hkvVec3(500, 200, 30));
+  ASSERT_TRUE(e);
+  e->SetOrientation(90, 0, 0);
   hkvMat3 headRot;
   hkvVec3 headPos;
-  e.GetFinalResult()->GetBoneObjectSpaceTransform(e.GetHeadBone(), headRot, headPos);
+  e->GetFinalResult()->GetBoneObjectSpaceTransform(e->GetHeadBone(), headRot, headPos);
   hkvVec3 local = headPos + hkvVec3(100, -100, 20);
   home.m_vTarget = local;
-  e.m_vTarget = e.GetPosition() + e.GetRotationMatrix().transform(local);
+  e->m_vTarget = e->GetPosition() + e->GetRotationMatrix().transform(local);
   hkvQuat goal, homeGoal;
-  ASSERT_EQ(e.GetHeadRotation(&e, e.m_vTarget, goal, 90.0f), 1);
+  ASSERT_EQ(e->GetHeadRotation(e, e->m_vTarget, goal, 90.0f), 1);
   ASSERT_EQ(home.GetHeadRotation(&home, home.m_vTarget, homeGoal, 90.0f), 1);
   EXPECT_TRUE(goal.isEqual(homeGoal, 1e-4f));
   // Seen from the origin entity, the moved one's target is somewhere else.
   hkvQuat elsewhere;
-  home.GetHeadRotation(&home, e.m_vTarget, elsewhere, 180.0f);
+  home.GetHeadRotation(&home, e->m_vTarget, elsewhere, 180.0f);
   EXPECT_FALSE(elsewhere.isEqual(goal, 1e-2f));
 
-  e.m_bLookAt = true;
+  e->m_bLookAt = true;
   const float start = LookAngle(hkvQuat(), goal);
   ASSERT_GT(start, 20.0f);
   Vision::RunFrame(0.1f);  // 90 degrees per second: 9 degrees of the way
-  if (!entity.Get()) GTEST_SKIP() << gone;
-  EXPECT_EQ(e.m_iLookResult, 1);
+  QV_SKIP_IF_TAKEN(e);
+  EXPECT_EQ(e->m_iLookResult, 1);
   hkvQuat expect;
   expect.setSlerp(hkvQuat(), goal, 9.0f / start);
-  EXPECT_TRUE(e.GetHeadRotationState().isEqual(expect, 1e-4f));
+  EXPECT_TRUE(e->GetHeadRotationState().isEqual(expect, 1e-4f));
   // The frame's pose carries the turned head (flags 5: local space, replacing the animation).
-  EXPECT_TRUE(e.GetFinalResult()->GetCurrentLocalSpaceResult()->GetBoneRotation(e.GetHeadBone()).isEqual(expect, 1e-4f));
+  EXPECT_TRUE(e->GetFinalResult()->GetCurrentLocalSpaceResult()->GetBoneRotation(e->GetHeadBone()).isEqual(expect, 1e-4f));
   int frames = 1;
-  while (LookAngle(e.GetHeadRotationState(), goal) > 0.01f && frames < 100) {
+  while (LookAngle(e->GetHeadRotationState(), goal) > 0.01f && frames < 100) {
     Vision::RunFrame(0.1f);
     ++frames;
-    if (!entity.Get()) GTEST_SKIP() << gone;
+    QV_SKIP_IF_TAKEN(e);
   }
   // About start / 9 frames, never faster than the rate allows.
   EXPECT_GE(frames, (int)std::ceil(start / 9.0f) - 1);
   EXPECT_LE(frames, (int)std::ceil(start / 9.0f) + 1);
 
   // Turning back at the same rate once the target is gone.
-  e.m_bLookAt = false;
-  e.m_bRestore = true;
+  e->m_bLookAt = false;
+  e->m_bRestore = true;
   int back = 0;
-  while (!e.IsHeadFresh() && back < 100) {
+  while (!e->IsHeadFresh() && back < 100) {
     Vision::RunFrame(0.1f);
     ++back;
-    if (!entity.Get()) GTEST_SKIP() << gone;
+    QV_SKIP_IF_TAKEN(e);
   }
-  EXPECT_TRUE(e.IsHeadFresh());
+  EXPECT_TRUE(e->IsHeadFresh());
   EXPECT_NEAR(back, frames, 1);
-  EXPECT_FALSE(e.GetFinalResult()->HasCustomBoneRotation(e.GetHeadBone()));
+  EXPECT_FALSE(e->GetFinalResult()->HasCustomBoneRotation(e->GetHeadBone()));
 }
 
 TEST_F(AnimEntity, ArmTurnsFourTimesAsFastAsTheHead) {
-  AnimTestEntity& e = *Create(hkvVec3(-40, 10, 0));
-  e.SetOrientation(-45, 0, 0);
+  VTestHandle<AnimTestEntity> e = Create(hkvVec3(-40, 10, 0));
+  e->SetOrientation(-45, 0, 0);
   hkvMat3 armRot;
   hkvVec3 armPos;
-  e.GetFinalResult()->GetBoneObjectSpaceTransform(e.GetArmBone(), armRot, armPos);
-  e.m_vTarget = e.GetPosition() + e.GetRotationMatrix().transform(armPos + hkvVec3(0, -10, 10));
+  e->GetFinalResult()->GetBoneObjectSpaceTransform(e->GetArmBone(), armRot, armPos);
+  e->m_vTarget = e->GetPosition() + e->GetRotationMatrix().transform(armPos + hkvVec3(0, -10, 10));
   hkvQuat goal;
-  ASSERT_EQ(e.GetArmRotation(&e, e.m_vTarget, goal, 180.0f), 1);
-  e.m_bLookArm = true;
+  ASSERT_EQ(e->GetArmRotation(e, e->m_vTarget, goal, 180.0f), 1);
+  e->m_bLookArm = true;
   Vision::RunFrame(0.05f);  // 360 degrees per second: 18 degrees of the way
+  QV_SKIP_IF_TAKEN(e);
   hkvQuat expect;
   expect.setSlerp(hkvQuat(), goal, 18.0f / LookAngle(hkvQuat(), goal));
-  EXPECT_TRUE(e.GetArmRotationState().isEqual(expect, 1e-4f));
+  EXPECT_TRUE(e->GetArmRotationState().isEqual(expect, 1e-4f));
   hkvQuat custom;
   unsigned int flags = 0;
-  ASSERT_TRUE(e.GetFinalResult()->GetCustomBoneRotation(e.GetArmBone(), custom, flags));
+  ASSERT_TRUE(e->GetFinalResult()->GetCustomBoneRotation(e->GetArmBone(), custom, flags));
   EXPECT_EQ(flags, 5u);
 }
 
@@ -950,10 +958,8 @@ TEST_F(AnimEntity, DisposingTheEntityLetsGoOfTheAnimation) {
 }
 
 TEST_F(AnimEntity, AnEmptyAnimationListStillSetsTheModelUp) {
-  // Held by weak reference: a level change asked for at a call out takes it at the frame.
-  const VWeakRef<AnimTestEntity> entity = Create(hkvVec3(0, 0, 0), "");
-  AnimTestEntity* e = entity.Get();
-  ASSERT_NE(e, nullptr);
+  VTestHandle<AnimTestEntity> e = Create(hkvVec3(0, 0, 0), "");
+  ASSERT_TRUE(e);
   ASSERT_EQ(e->SetupAnim("list_empty.anim", kPlayerTransitions, e), 1);
   ASSERT_NE(e->GetSequenceSet(), nullptr);
   EXPECT_EQ(e->GetSequenceSet()->GetSequenceCount(), 0);
@@ -967,7 +973,7 @@ TEST_F(AnimEntity, AnEmptyAnimationListStillSetsTheModelUp) {
   EXPECT_EQ(e->RegisterAnimationListXML(0), 1);
   e->ChangeAnimation(e, "B_Stand", 1);  // nothing to play
   Frames(2, 0.1f);
-  if (!entity.Get()) GTEST_SKIP() << "the entity went with a level change";
+  QV_SKIP_IF_TAKEN(e);
   // Set up again, the registered empty set is taken.
   EXPECT_EQ(e->SetupAnim("list_empty.anim", kPlayerTransitions, e), 1);
 }
@@ -977,47 +983,48 @@ TEST_F(AnimEntity, AnEmptyAnimationListStillSetsTheModelUp) {
 TEST_F(AnimEntity, BonesAnswerForTheStateSetSinceTheLastFrame) {
   // Bip01 rises from 95 to 98 over the first 0.4 s of B_Run; B_Stand leaves it at its
   // bind height 95 and turns Bip01 Spine1 about Z; B_Stand_H tips Spine1 about X.
-  AnimTestEntity& e = *Create();
-  VisAnimFinalSkeletalResult_cl* fr = e.GetFinalResult();
-  const int root = e.GetBaseBone();
-  const int spine = e.GetMesh()->GetSkeleton()->GetBoneIndexByName("Bip01 Spine1");
+  VTestHandle<AnimTestEntity> e = Create();
+  VisAnimFinalSkeletalResult_cl* fr = e->GetFinalResult();
+  const int root = e->GetBaseBone();
+  const int spine = e->GetMesh()->GetSkeleton()->GetBoneIndexByName("Bip01 Spine1");
   auto height = [&] { return fr->GetCurrentLocalSpaceResult()->GetBoneTranslation(root).z; };
   auto spineRotation = [&] { return fr->GetCurrentLocalSpaceResult()->GetBoneRotation(spine); };
-  e.ChangeAnimation(&e, "B_Run", 1);
+  e->ChangeAnimation(e, "B_Run", 1);
   Vision::RunFrame(0.1f);
+  QV_SKIP_IF_TAKEN(e);
   EXPECT_NEAR(height(), 95.75f, 1e-3f);
 
-  e.SetCurrentSequenceTime(0.4f, 0);
+  e->SetCurrentSequenceTime(0.4f, 0);
   EXPECT_NEAR(height(), 98.0f, 1e-3f);
-  e.SetCurrentSequencePosition(0.25f, 0);  // 0.2 s
+  e->SetCurrentSequencePosition(0.25f, 0);  // 0.2 s
   EXPECT_NEAR(height(), 96.5f, 1e-3f);
-  e.SetSequenceTime(0.0f);
+  e->SetSequenceTime(0.0f);
   EXPECT_NEAR(height(), 95.0f, 1e-3f);
 
   // A sequence change the table makes at once (B_Run to B_Stand).
-  e.SetCurrentSequenceTime(0.4f, 0);
+  e->SetCurrentSequenceTime(0.4f, 0);
   EXPECT_NEAR(height(), 98.0f, 1e-3f);
-  e.ChangeAnimation(&e, "B_Stand", 1);
+  e->ChangeAnimation(e, "B_Stand", 1);
   EXPECT_NEAR(height(), 95.0f, 1e-3f);
-  e.SetCurrentSequenceTime(1.0f, 0);
+  e->SetCurrentSequenceTime(1.0f, 0);
   EXPECT_NEAR(std::fabs(spineRotation().z), 0.034899f, 1e-4f);
 
   // A state set on the state machine itself.
-  auto* run = static_cast<VisSkeletalAnimSequence_cl*>(e.GetSequenceSet()->GetSequence("B_Run", VIS_MODELANIM_SKELETAL));
-  ASSERT_TRUE(e.GetStateMachine()->SetState(run));  // B_Stand to B_Run cross-fades from the old pose
-  e.GetStateMachine()->ResetTransitionBlending();  // the blend ends: B_Run alone
+  auto* run = static_cast<VisSkeletalAnimSequence_cl*>(e->GetSequenceSet()->GetSequence("B_Run", VIS_MODELANIM_SKELETAL));
+  ASSERT_TRUE(e->GetStateMachine()->SetState(run));  // B_Stand to B_Run cross-fades from the old pose
+  e->GetStateMachine()->ResetTransitionBlending();  // the blend ends: B_Run alone
   EXPECT_NEAR(height(), 95.0f, 1e-3f);
   EXPECT_NEAR(std::fabs(spineRotation().z), 0.0f, 1e-4f);
 
   // A mixer weight: the pitch animation tips the spine as its weight says.
-  e.ChangeAnimation(&e, "B_Stand", 1);
-  e.SetCurrentSequenceTime(0.0f, 0);
-  e.SetupPitchAnimation("B_Stand", 0.0f, 1.0f);
-  e.UpdatePitchBlendWeight(0.0f);
+  e->ChangeAnimation(e, "B_Stand", 1);
+  e->SetCurrentSequenceTime(0.0f, 0);
+  e->SetupPitchAnimation("B_Stand", 0.0f, 1.0f);
+  e->UpdatePitchBlendWeight(0.0f);
   EXPECT_NEAR(spineRotation().x, 0.0f, 1e-4f);
-  e.UpdatePitchBlendWeight(1.0f);
+  e->UpdatePitchBlendWeight(1.0f);
   EXPECT_NEAR(std::fabs(spineRotation().x), 0.173648f, 1e-4f);
-  e.UpdatePitchBlendWeight(0.0f);
+  e->UpdatePitchBlendWeight(0.0f);
   EXPECT_NEAR(spineRotation().x, 0.0f, 1e-4f);
 }
 
@@ -1137,8 +1144,8 @@ TEST_P(AnimEntityRoad, BlendingControlsNeverCallAnEntityThatIsGone) {
     f << "<scene version=\"1\"><entity class=\"VisBaseEntity_cl\" key=\"Part\" model=\"" << kPlayerModel << "\"/></scene>";
   }
   ASSERT_TRUE(Vision::LoadScene(scene.c_str()));
-  VisBaseEntity_cl* shown = Vision::Game.SearchEntity("Part");
-  ASSERT_NE(shown, nullptr);
+  VTestHandle<VisBaseEntity_cl> shown = Vision::Game.SearchEntity("Part");
+  ASSERT_TRUE(shown);
   PartAnimation part;
   ASSERT_EQ(part.SetupAnim(kPlayerSet, kPlayerTransitions, shown), 1);
   part.SetupAnimInput(1, shown, 255);
@@ -1155,6 +1162,7 @@ TEST_P(AnimEntityRoad, BlendingControlsNeverCallAnEntityThatIsGone) {
     EXPECT_TRUE(c->HasEventListener(shown));
   }
   Vision::RunFrame(0.25f);
+  QV_SKIP_IF_TAKEN(shown);
 
   switch (GetParam()) {
     case Road::Remove:

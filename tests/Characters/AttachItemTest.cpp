@@ -45,20 +45,15 @@ struct AttachedItem : MoverFixture {
 }  // namespace
 
 TEST_F(AttachedItem, FollowsTheBoneWithTheBoneRotationOnTheLeft) {
-  // The character and the item are held by weak reference: a level change asked for at a
-  // call out takes them at the frame.
-  const VWeakRef<TestMover> knight = Knight();
-  ASSERT_NE(knight.Get(), nullptr);
-  TestMover* m = knight.Get();
-  const char* gone = "the character went with a level change";
+  VTestHandle<TestMover> m = Knight();
+  ASSERT_TRUE(m);
   m->SetPosition(hkvVec3(200, -40, 0));
   m->SetOrientation(30, 0, 0);
   m->AnimPause();  // the bones hold still: the item is placed before the animations advance
   Frames(1, 0.05f);
-  if (!knight.Get()) GTEST_SKIP() << gone;
-  const VWeakRef<CAttachItem> sword = Sword();
-  ASSERT_NE(sword.Get(), nullptr);
-  CAttachItem* a = sword.Get();
+  QV_SKIP_IF_TAKEN(m);
+  VTestHandle<CAttachItem> a = Sword();
+  ASSERT_TRUE(a);
   hkvQuat r;
   r.setFromAxisAndAngle(hkvVec3(1, 0, 0), 40.0f);
   const hkvVec3 t(0, 3, 12);
@@ -75,7 +70,7 @@ TEST_F(AttachedItem, FollowsTheBoneWithTheBoneRotationOnTheLeft) {
   expectAtBone();
   m->SetPosition(hkvVec3(-90, 10, 5));
   Frames(1, 0.05f);
-  if (!knight.Get() || !sword.Get()) GTEST_SKIP() << gone;
+  QV_SKIP_IF_TAKEN(m, a);
   expectAtBone();
   // Hidden, it is not placed at the bone (a new offset is not applied).
   const hkvVec3 before = a->GetPosition();
@@ -114,12 +109,10 @@ TEST_F(AttachedItem, AttachRefusesMissingPartsAndForgetsThePreviousAttachment) {
 }
 
 TEST_F(AttachedItem, ADisposingCharacterIsNotFollowed) {
-  TestMover* m = Knight();
-  CAttachItem* a = Sword();
+  VTestHandle<TestMover> m = Knight();
+  VTestHandle<CAttachItem> a = Sword();
   ASSERT_EQ(a->Attach(m, "RightWeapon_Bone01", hkvQuat(), hkvVec3(), nullptr, -1), 1);
   const hkvVec3 before = a->GetPosition();
-  VWeakRef<CMover> character = m;
-  VWeakRef<CAttachItem> item = a;
   m->Remove();
   a->AttachTrans(hkvQuat(), hkvVec3(0, 0, 50));
   a->Update();
@@ -127,17 +120,18 @@ TEST_F(AttachedItem, ADisposingCharacterIsNotFollowed) {
   Frames(2, 0.05f);
   // The character went; its attached item stays in the game, without a parent, where
   // it was, and its updates (its own think function's included) leave it there.
-  EXPECT_EQ(character.Get(), nullptr);
-  ASSERT_NE(item.Get(), nullptr);
+  EXPECT_TRUE(m.IsTaken());
+  QV_SKIP_IF_TAKEN(a);
   EXPECT_EQ(a->GetParent(), nullptr);
   EXPECT_TRUE(a->GetPosition().isEqual(before, 1e-5f));
   EXPECT_EQ(a->GetAnimSequenceTime(), 0.0f);
   a->Update();
   Frames(2, 0.05f);
+  QV_SKIP_IF_TAKEN(a);
   EXPECT_TRUE(a->GetPosition().isEqual(before, 1e-5f));
   a->Remove();
   Frames(1, 0.05f);
-  EXPECT_EQ(item.Get(), nullptr);
+  EXPECT_TRUE(a.IsTaken());
 }
 
 TEST_F(AttachedItem, ModelsChangeOnceAsHealthFallsPastTheirThresholds) {
@@ -302,12 +296,12 @@ hkvVec3 BoneOf(CAttachItem* a, const char* bone) {
 }  // namespace
 
 TEST_F(AttachedItem, ParticlesArePlacedAtTheBonesOfTheItemsOwnModel) {
-  TestMover* m = Knight();
-  auto* c = new VCharacterParticleComponent();
+  VTestHandle<TestMover> m = Knight();
+  VTestHandle<VCharacterParticleComponent> c = new VCharacterParticleComponent();
   m->AddComponent(c);
-  CAttachItem* sword = Sword();
-  GameParticle_cl *tip = Glow(), *grip = Glow(), *unnamed = Glow(), *foreign = Glow();
-  for (GameParticle_cl* p : {tip, grip, unnamed, foreign}) c->RegisterExtraParticle(p, 0.4f, 0.0f);
+  VTestHandle<CAttachItem> sword = Sword();
+  VTestHandle<GameParticle_cl> tip = Glow(), grip = Glow(), unnamed = Glow(), foreign = Glow();
+  for (GameParticle_cl* p : {tip.Get(), grip.Get(), unnamed.Get(), foreign.Get()}) c->RegisterExtraParticle(p, 0.4f, 0.0f);
   ASSERT_NE(tip->GetParticleHandle(), 0u);
   // The effect given to Attach names the character's bone, which the sword's model lacks.
   ASSERT_EQ(sword->Attach(m, "RightWeapon_Bone01", hkvQuat(), hkvVec3(0, 0, 5), c, (int)foreign->GetParticleHandle()), 1);
@@ -336,6 +330,7 @@ TEST_F(AttachedItem, ParticlesArePlacedAtTheBonesOfTheItemsOwnModel) {
   // They follow the character through the frames.
   m->SetPosition(hkvVec3(300, 0, 0));
   Frames(2, 0.05f);
+  QV_SKIP_IF_TAKEN(m, c, sword, tip);
   EXPECT_GT(tip->GetPosition().x, 250.0f);
   EXPECT_TRUE(tip->GetPosition().isEqual(BoneOf(sword, "Bone02"), 1e-4f));
 
@@ -344,6 +339,7 @@ TEST_F(AttachedItem, ParticlesArePlacedAtTheBonesOfTheItemsOwnModel) {
   const hkvVec3 kept = tip->GetPosition();
   m->SetPosition(hkvVec3(-300, 0, 0));
   Frames(2, 0.05f);
+  QV_SKIP_IF_TAKEN(m, c, sword, tip);
   EXPECT_TRUE(tip->GetPosition().isEqual(kept, 0));
   sword->Detach();
   EXPECT_EQ(sword->GetAttachItemEffectCount(), 0u);
@@ -351,13 +347,13 @@ TEST_F(AttachedItem, ParticlesArePlacedAtTheBonesOfTheItemsOwnModel) {
 }
 
 TEST_F(AttachedItem, ReattachTakesTheCharactersComponentAndLetsGoOfARemovedOne) {
-  TestMover* m = Knight();
+  VTestHandle<TestMover> m = Knight();
   TestMover* other = Knight();
-  auto* own = new VCharacterParticleComponent();
-  auto* foreign = new VCharacterParticleComponent();
+  VCharacterParticleComponent* own = new VCharacterParticleComponent();
+  VCharacterParticleComponent* foreign = new VCharacterParticleComponent();
   m->AddComponent(own);
   other->AddComponent(foreign);
-  CAttachItem* sword = Sword();
+  VTestHandle<CAttachItem> sword = Sword();
   ASSERT_EQ(sword->Attach(m, "RightWeapon_Bone01", hkvQuat(), hkvVec3(), foreign, -1), 1);
   EXPECT_EQ(sword->GetParticleComponent(), foreign);
   sword->Reattach();
@@ -366,6 +362,7 @@ TEST_F(AttachedItem, ReattachTakesTheCharactersComponentAndLetsGoOfARemovedOne) 
   other->Remove();
   m->RemoveComponent(own);
   Frames(1, 0.05f);
+  QV_SKIP_IF_TAKEN(m, sword);
   EXPECT_EQ(sword->GetParticleComponent(), nullptr);
   sword->AttachParticle(nullptr, 1, "Bone02");
   sword->Update();

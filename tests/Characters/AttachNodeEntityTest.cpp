@@ -28,19 +28,14 @@ struct NodeEntity : MoverFixture {
 }  // namespace
 
 TEST_F(NodeEntity, FollowsTheBoneWithItsOffsetEveryFrame) {
-  // The target and the node are held by weak reference: a level change asked for at a call
-  // out takes them at the frame.
-  const VWeakRef<TestMover> hero = Hero();
-  ASSERT_NE(hero.Get(), nullptr);
-  TestMover* target = hero.Get();
-  const char* gone = "the target went with a level change";
+  VTestHandle<TestMover> target = Hero();
+  ASSERT_TRUE(target);
   target->SetPosition(hkvVec3(100, 50, 0));
   target->SetOrientation(90, 0, 0);
   Frames(1, 0.1f);
-  if (!hero.Get()) GTEST_SKIP() << gone;
-  const VWeakRef<AttachNodeEntity_cl> attached = Node();
-  ASSERT_NE(attached.Get(), nullptr);
-  AttachNodeEntity_cl* node = attached.Get();
+  QV_SKIP_IF_TAKEN(target);
+  VTestHandle<AttachNodeEntity_cl> node = Node();
+  ASSERT_TRUE(node);
   hkvQuat r;
   r.setFromAxisAndAngle(hkvVec3(1, 0, 0), 30.0f);
   const hkvVec3 t(10, 0, 5);
@@ -54,14 +49,14 @@ TEST_F(NodeEntity, FollowsTheBoneWithItsOffsetEveryFrame) {
   EXPECT_TRUE(node->GetRotationMatrix().isEqual(rot, 1e-4f));
   target->SetPosition(hkvVec3(-300, 20, 10));
   Frames(1, 0.1f);
-  if (!hero.Get() || !attached.Get()) GTEST_SKIP() << gone;
+  QV_SKIP_IF_TAKEN(target, node);
   Expected(target, 3, r, t, pos, rot);
   EXPECT_TRUE(node->GetPosition().isEqual(pos, 1e-3f));
 }
 
 TEST_F(NodeEntity, RefusesMissingTargetsAndAcceptsAnUnknownBoneThatNeverMoves) {
-  TestMover* target = Hero();
-  AttachNodeEntity_cl* node = Node();
+  VTestHandle<TestMover> target = Hero();
+  VTestHandle<AttachNodeEntity_cl> node = Node();
   const hkvQuat r;
   const hkvVec3 t;
   EXPECT_EQ(node->Attach(nullptr, "Bip01", r, t), 0);
@@ -77,18 +72,20 @@ TEST_F(NodeEntity, RefusesMissingTargetsAndAcceptsAnUnknownBoneThatNeverMoves) {
   EXPECT_EQ(node->GetBoneIndex(), -1);
   target->SetPosition(hkvVec3(500, 0, 0));
   Frames(2, 0.1f);
+  QV_SKIP_IF_TAKEN(node);
   EXPECT_TRUE(node->GetPosition().isEqual(hkvVec3(7, 8, 9), 1e-5f));
 }
 
 TEST_F(NodeEntity, ATargetThatLostTheBoneWarnsEveryFrameAndKeepsTheLastTransform) {
-  TestMover* target = Hero();
-  AttachNodeEntity_cl* node = Node();
+  VTestHandle<TestMover> target = Hero();
+  VTestHandle<AttachNodeEntity_cl> node = Node();
   ASSERT_EQ(node->Attach(target, "Bip01 Head", hkvQuat(), hkvVec3()), 1);
   const hkvVec3 last = node->GetPosition();
   ClearLog();
   target->SetMesh("Boxy.model");  // one bone
   target->SetPosition(hkvVec3(0, 400, 0));
   Frames(3, 0.1f);
+  QV_SKIP_IF_TAKEN(target, node);
   int warnings = 0;
   for (const std::string& w : Vision::Error.GetWarnings())
     if (w.find("has 1 BoneCount. but attached bone index is to large!!") != std::string::npos) {
@@ -100,19 +97,21 @@ TEST_F(NodeEntity, ATargetThatLostTheBoneWarnsEveryFrameAndKeepsTheLastTransform
 }
 
 TEST_F(NodeEntity, DetachTwiceIsHarmlessAndADisposedTargetIsLetGo) {
-  TestMover* target = Hero();
-  AttachNodeEntity_cl* node = Node();
+  VTestHandle<TestMover> target = Hero();
+  VTestHandle<AttachNodeEntity_cl> node = Node();
   ASSERT_EQ(node->Attach(target, "Bip01 Head", hkvQuat(), hkvVec3()), 1);
   const hkvVec3 last = node->GetPosition();
   node->Detach();
   node->Detach();
   target->SetPosition(hkvVec3(0, 400, 0));
   Frames(1, 0.1f);
+  QV_SKIP_IF_TAKEN(target, node);
   EXPECT_TRUE(node->GetPosition().isEqual(last, 1e-5f));
 
   ASSERT_EQ(node->Attach(target, "Bip01 Head", hkvQuat(), hkvVec3()), 1);
   target->Remove();
   Frames(2, 0.1f);
+  QV_SKIP_IF_TAKEN(node);
   EXPECT_EQ(node->GetTarget(), nullptr);
   node->Remove();
   Frames(1, 0.1f);

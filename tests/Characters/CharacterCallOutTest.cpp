@@ -447,7 +447,7 @@ TEST_F(CharacterCallOuts, UpdatesOfAttachedItemsSurviveTheirItemsGoing) {
   for (const Walk walk : {ITEM_UPDATE, ITEM_REATTACH, EQUIPMENT_UPDATE, EQUIPMENT_BONES})
     for (const Act act : {RELEASE_THE_WEAPON, FREE_EQUIPMENT, CLEAR_THE_SLOT}) {
       const std::string name = std::to_string((int)walk) + " / " + std::to_string((int)act);
-      ActingMover* m = Acting();
+      VTestHandle<ActingMover> m = Acting();
       CItem* weapon = Weapon(m, true);
       ASSERT_NE(weapon->GetSubItem(), nullptr) << name;
       const int before = m->m_iHeard[ActingMover::BONE];
@@ -465,6 +465,7 @@ TEST_F(CharacterCallOuts, UpdatesOfAttachedItemsSurviveTheirItemsGoing) {
       // The sub weapon went with the weapon: asked about once, the weapon's bone.
       EXPECT_EQ(m->m_iHeard[ActingMover::BONE] - before, 1) << name;
       Frames(1, 0.05f);
+      QV_SKIP_IF_TAKEN(m);
       EXPECT_EQ(AttachItems(), 0) << name;
       m->Remove();
       Frames(1, 0.05f);

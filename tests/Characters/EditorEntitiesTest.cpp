@@ -7,6 +7,7 @@
 #include "Characters/VPartsEntity.h"
 #include "Characters/VRigidBodyEntity.h"
 #include "Physics/vHavokRigidBody.h"
+#include "Support/TestHandle.h"
 #include "Support/TestSupport.h"
 #include "Vision/Animation/VTransitionStateMachine.h"
 #include "Vision/Vision.h"
@@ -26,9 +27,10 @@ struct EditorEntities : ::testing::Test {
 }  // namespace
 
 TEST_F(EditorEntities, RigidBodyEntityStepsItsBody) {
-  VisBaseEntity_cl* plain = Vision::Game.CreateEntity("VRigidBodyEntity", hkvVec3(0, 0, 0));
-  ASSERT_NE(plain, nullptr);
+  VTestHandle<VisBaseEntity_cl> plain = Vision::Game.CreateEntity("VRigidBodyEntity", hkvVec3(0, 0, 0));
+  ASSERT_TRUE(plain);
   ASSERT_TRUE(Vision::RunFrame(0.5f));  // without a body: nothing
+  QV_SKIP_IF_TAKEN(plain);
   EXPECT_FLOAT_EQ(plain->GetPosition().x, 0.0f);
   auto* e = static_cast<VRigidBodyEntity*>(Vision::Game.CreateEntity("VRigidBodyEntity", hkvVec3(0, 0, 0)));
   auto* body = new vHavokRigidBody();

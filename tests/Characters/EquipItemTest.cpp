@@ -286,7 +286,7 @@ TEST_F(Equipment, AnItemsNoticeMayTakeTheEquipmentAway) {
       {SUB_ITEM_REGENERATE, FREE, "sub item/free"}, {SUB_ITEM_REGENERATE, RENEW, "sub item/renew"},
   };
   for (const Case& c : cases) {
-    TestMover* m = Knight();
+    VTestHandle<TestMover> m = Knight();
     CEquipItem& equip = m->GetEquip();
     CItem* weapon = equip.GetEquipItem(0);
     weapon->SetType(0);
@@ -329,6 +329,7 @@ TEST_F(Equipment, AnItemsNoticeMayTakeTheEquipmentAway) {
     if (c.path == REGENERATE || c.path == REATTACH || c.path == SUB_ITEM_REGENERATE) EXPECT_EQ(result, 0) << c.name;
     handler.m_Act = nullptr;
     Frames(1, 0.05f);
+    QV_SKIP_IF_TAKEN(m);
     // The old equipment went with every entity it made: only the character is left.
     EXPECT_EQ(Vision::Game.GetEntityCount(), 1) << c.name;
     m->Remove();

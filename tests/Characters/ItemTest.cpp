@@ -118,14 +118,10 @@ TEST_F(Items, CopiesShareTheEntityAndOnlyTheLastHolderTearsItDown) {
 }
 
 TEST_F(Items, GeneratedPartsRegisterTheirBonesAndJoinTheCharactersAnimation) {
-  // Held by weak reference: a level change asked for at a call out takes the character at
-  // the frame.
-  const VWeakRef<TestMover> knight = Knight();
-  ASSERT_NE(knight.Get(), nullptr);
-  TestMover* m = knight.Get();
-  const char* gone = "the character went with a level change";
+  VTestHandle<TestMover> m = Knight();
+  ASSERT_TRUE(m);
   Frames(3, 0.1f);  // the character's stand sequence runs
-  if (!knight.Get()) GTEST_SKIP() << gone;
+  QV_SKIP_IF_TAKEN(m);
   CItem hair(12, 7);
   hair.SetModelPath("Hair");
   hair.SetModelParts(1);
@@ -151,7 +147,7 @@ TEST_F(Items, GeneratedPartsRegisterTheirBonesAndJoinTheCharactersAnimation) {
   ASSERT_EQ(m_Destroyed.m_Entities.size(), 1u);
   EXPECT_EQ(m_Destroyed.m_Entities[0], e);
   Frames(1, 0.1f);
-  if (!knight.Get()) GTEST_SKIP() << gone;
+  QV_SKIP_IF_TAKEN(m);
   // Release: the slot is cleared and announced.
   hair.ReleaseResource();
   EXPECT_EQ(hair.GetEntity(), nullptr);
@@ -430,7 +426,7 @@ TEST_F(Items, ASubItemLetGoOfDuringItsNoticeIsNotFreedUnderIt) {
     for (const Path path : {SUB_REGENERATE, ITEM_RELEASE})
       for (const Act act : {NEW_SUB_ITEM, RELEASE_ITEM}) {
         const std::string name = std::to_string(equipped) + "/" + std::to_string((int)path) + "/" + std::to_string((int)act);
-        TestMover* m = Knight();
+        VTestHandle<TestMover> m = Knight();
         CItem own(12, 7);
         CItem& item = equipped ? *m->GetEquip().GetBaseEquipItem(1) : own;
         item.SetType(12);
@@ -455,6 +451,7 @@ TEST_F(Items, ASubItemLetGoOfDuringItsNoticeIsNotFreedUnderIt) {
         }
         item.ReleaseResource();
         Frames(1, 0.05f);
+        QV_SKIP_IF_TAKEN(m);
         EXPECT_EQ(Vision::Game.GetEntityCount(), 1) << name;
         m->Remove();
         Frames(1, 0.05f);

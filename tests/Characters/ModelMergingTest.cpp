@@ -308,7 +308,7 @@ TEST_F(PartsExchange, ACallOutMayTakeTheEquipmentOrTheCharacterAway) {
   for (const Where where : {WEAPON_TEXT, DEFAULT_LIST, HAIR_COLOUR, NOTICE_ON_REPLACE, NOTICE_ON_PART})
     for (const Act act : {FREE, RENEW, REMOVE}) {
       const std::string name = std::to_string((int)where) + "/" + std::to_string((int)act);
-      TestMover* m = Knight();
+      VTestHandle<TestMover> m = Knight();
       VModelMerging_cl merge(m, &TableText, &TableColor);
       CEquipItem* old = m->GetEquipPtr();
       // An equipped weapon and hair whose replacement is announced.
@@ -356,6 +356,7 @@ TEST_F(PartsExchange, ACallOutMayTakeTheEquipmentOrTheCharacterAway) {
         if (where == NOTICE_ON_PART) EXPECT_EQ(m->GetEquip().GetEntity(12), nullptr) << name;
       }
       Frames(1, 0.05f);
+      if (act != REMOVE) QV_SKIP_IF_TAKEN(m);
       if (act == REMOVE) {
         EXPECT_EQ(merge.GetCharacter(), nullptr) << name;
         EXPECT_EQ(Vision::Game.GetEntityCount(), 0) << name;

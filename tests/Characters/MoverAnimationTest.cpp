@@ -325,18 +325,15 @@ TEST_F(MoverAnimation, ItemSequencesTakeTheirSlotOfARegisteredAnimation) {
 // ---------------------------------------------------------------- sequences
 
 TEST_F(MoverAnimation, TheSameSequencePlaysAgainWithItsEndEvent) {
-  // The character is held by weak reference (a level change asked for at a call out takes it
-  // at the frame), the control by the test.
-  const VWeakRef<TestMover> hero = Hero();
-  ASSERT_NE(hero.Get(), nullptr);
-  TestMover* m = hero.Get();
-  const char* gone = "the character went with a level change";
+  // The control is held by the test.
+  VTestHandle<TestMover> m = Hero();
+  ASSERT_TRUE(m);
   m->ChangeSequence("B_Run", 1);
   const VSmartPtr<VisSkeletalAnimControl_cl> c = m->GetCurrentControl();
   ASSERT_NE(c, nullptr);
   const uint32_t run = Key(m, "B_Run");
   Frames(1, 0.3f);
-  if (!hero.Get()) GTEST_SKIP() << gone;
+  QV_SKIP_IF_TAKEN(m);
   EXPECT_FALSE(c->GetEventList()->HasEvent(CMover::SEQUENCE_END_EVENT));
   m_Hub.m_Changes.clear();
   ASSERT_EQ(m->ChangeSequence(run, run, 1, 1), 1);
@@ -354,7 +351,7 @@ TEST_F(MoverAnimation, TheSameSequencePlaysAgainWithItsEndEvent) {
   EXPECT_EQ(m_Hub.m_Changes.size(), 2u);  // hub member 0 each time
   // The looping run passes its end event without stopping.
   Frames(2, 0.5f);
-  if (!hero.Get()) GTEST_SKIP() << gone;
+  QV_SKIP_IF_TAKEN(m);
   EXPECT_EQ(m->m_iEndHooks, 0);
 }
 
@@ -438,9 +435,10 @@ TEST_F(MoverAnimation, APlayerQueuesTheBlendIntoTheStandAnimation) {
 }
 
 TEST_F(MoverAnimation, ASequenceChangeEndsTheWorldSpaceSequence) {
-  TestMover* m = Hero();
+  VTestHandle<TestMover> m = Hero();
   m->ChangeSequence("E_Events", 1);
   Frames(1, 0.15f);
+  QV_SKIP_IF_TAKEN(m);
   ASSERT_TRUE(m->IsWorldSpaceSequence());
   m->ChangeSequence("B_Run", 1);
   EXPECT_FALSE(m->IsWorldSpaceSequence());
@@ -505,7 +503,7 @@ TEST_F(MoverAnimation, TimePositionFlagsAndStop) {
 }
 
 TEST_F(MoverAnimation, UpperBodyDamageAndPitchLayers) {
-  TestMover* m = Hero();
+  VTestHandle<TestMover> m = Hero();
   m->ChangeSequence("B_Run", 1);
   m->ChangeSequenceTime(0.4f);  // half of the run
   ClearLog();
@@ -513,6 +511,7 @@ TEST_F(MoverAnimation, UpperBodyDamageAndPitchLayers) {
   EXPECT_TRUE(LogContains("BlendInUpperBodyAnimation>> Not exist animation sequence.(99999)"));
   EXPECT_EQ(m->GetActiveUpperInput(), -1);
   Frames(1, 0.0f);
+  QV_SKIP_IF_TAKEN(m);
   m->BlendInUpperBodyAnimation(0.0f, Key(m, "A_Attack01"), 1, 1.0f, -1.0f);
   ASSERT_EQ(m->GetActiveUpperInput(), 0);
   // The start from the run's position, the blend over the rest of the attack: (1 - 0.5) * 1.5 - 0.2.

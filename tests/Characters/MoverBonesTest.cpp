@@ -42,7 +42,7 @@ TEST_F(Bones, TheBodyRegistersItsBonesAndTheyAreFoundInAnyLetterCase) {
 }
 
 TEST_F(Bones, ABoneResolvesThroughTheBodyFirstThenTheEquipmentParts) {
-  TestMover* m = Hero();
+  VTestHandle<TestMover> m = Hero();
   TestMover* weapon = Hero();  // a part with a skeleton of its own
   weapon->SetPosition(hkvVec3(500, 0, 0));
   TestMover* shield = Hero();
@@ -73,6 +73,7 @@ TEST_F(Bones, ABoneResolvesThroughTheBodyFirstThenTheEquipmentParts) {
   m->ClearBoneInfo(2);
   shield->Remove();
   Frames(1, 0.1f);
+  QV_SKIP_IF_TAKEN(m);
   EXPECT_FALSE(m->GetBoneWorldSpaceTransformation2("Bip01 Head", p, q, false));
   EXPECT_EQ(m->GetBoneIndex("Bip01 Head"), 2);  // the index is still registered
 }
@@ -161,18 +162,20 @@ TEST_F(Bones, AttachmentsAreAddedReplacedRemovedAndDisposed) {
 }
 
 TEST_F(Bones, AnAttachedEntityThatGoesFirstLeavesTheMap) {
-  TestMover* m = Hero();
-  VisBaseEntity_cl* sword = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
+  VTestHandle<TestMover> m = Hero();
+  VTestHandle<VisBaseEntity_cl> sword = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
   VisBaseEntity_cl* lamp = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
   hkvVec3 offset(0, 0, 10), rotation;
   m->AddMeshAttachment(1, offset, rotation, "Bip01 Head", sword);
   m->AddMeshAttachment(2, offset, rotation, "Bip01 Head", lamp);
   Frames(1, 0.1f);
+  QV_SKIP_IF_TAKEN(m, sword);
   EXPECT_TRUE(sword->GetPosition().isEqual(BonePosition(m, 3) + hkvVec3(0, 0, 10), 1e-3f));
   // The host removes the sword: it leaves the map by itself.
   sword->Remove();
   EXPECT_EQ(m->FindMeshAttachment(1), sword);  // until it is disposed
   Frames(1, 0.1f);
+  QV_SKIP_IF_TAKEN(m);
   EXPECT_EQ(m->FindMeshAttachment(1), nullptr);
   EXPECT_EQ(m->GetMeshAttachmentCount(), 1);
   EXPECT_EQ(m->m_MeshAttachments.count(1), 0u);

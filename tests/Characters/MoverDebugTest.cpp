@@ -45,10 +45,11 @@ class MoverDebug : public TriggerFixture {
 }  // namespace
 
 TEST_F(MoverDebug, SwitchesTakeTheRecordsAwayWhenTheyChange) {
-  TriggerMover* m = Character(nullptr, hkvVec3(500, 0, 0), 7, "Hero");
+  VTestHandle<TriggerMover> m = Character(nullptr, hkvVec3(500, 0, 0), 7, "Hero");
   m->SetHitCylinder(30.0f, 150.0f);
   m->ShowHitCollision(true);
   Frames(1);
+  QV_SKIP_IF_TAKEN(m);
   const VScopeInfo_t* r = Scope("Hero_7_Default");
   ASSERT_EQ(r->m_iShape, SCOPE_SHAPE_CYLINDER);
   EXPECT_FLOAT_EQ(r->m_fRadius, 30.0f);
@@ -60,6 +61,7 @@ TEST_F(MoverDebug, SwitchesTakeTheRecordsAwayWhenTheyChange) {
   ASSERT_TRUE(object);
   VisMeshBufferPtr mesh = object->GetMeshBuffer(0);
   Frames(3);
+  QV_SKIP_IF_TAKEN(m);
   EXPECT_EQ(V().GetScopeCount(), 1);  // a key holds the latest shape
   // Redrawn unchanged every frame, the cylinder keeps its display object and mesh,
   // which follow the character.
@@ -68,10 +70,12 @@ TEST_F(MoverDebug, SwitchesTakeTheRecordsAwayWhenTheyChange) {
   EXPECT_EQ(object->GetMeshBuffer(0), mesh.GetPtr());
   m->SetPosition(hkvVec3(600, 0, 0));
   Frames(1);
+  QV_SKIP_IF_TAKEN(m);
   EXPECT_TRUE(object->GetPosition().isEqual(hkvVec3(600, 0, 0), 1e-4f));
   // A new radius is a new mesh; the former object is emptied.
   m->SetHitCylinder(35.0f, 150.0f);
   Frames(1);
+  QV_SKIP_IF_TAKEN(m);
   EXPECT_FLOAT_EQ(Scope("Hero_7_Default")->m_fRadius, 35.0f);
   EXPECT_NE(Scope("Hero_7_Default")->m_spDisplayObject.GetPtr(), object.GetPtr());
   EXPECT_EQ(object->GetMeshBufferCount(), 0);
@@ -79,6 +83,7 @@ TEST_F(MoverDebug, SwitchesTakeTheRecordsAwayWhenTheyChange) {
   // A show radius replaces the cylinder by a flat ring (the old key stays until the records go).
   m->ShowRadius(80.0f);
   Frames(1);
+  QV_SKIP_IF_TAKEN(m);
   const VScopeInfo_t* ring = Scope("Hero_7_Radius");
   ASSERT_EQ(ring->m_iShape, SCOPE_SHAPE_SECTOR);
   EXPECT_FLOAT_EQ(ring->m_fRadius, 80.0f);
@@ -94,6 +99,7 @@ TEST_F(MoverDebug, SwitchesTakeTheRecordsAwayWhenTheyChange) {
   m->ShowCapsuleRadius(true);
   m->SetOrientation(30.0f, 0.0f, 0.0f);
   Frames(1);
+  QV_SKIP_IF_TAKEN(m);
   const VScopeInfo_t* capsule = Scope("Hero_7_CapsuleRadius");
   ASSERT_EQ(capsule->m_iShape, SCOPE_SHAPE_CYLINDER);
   EXPECT_FLOAT_EQ(capsule->m_fRadius, 10.0f);
@@ -107,13 +113,15 @@ TEST_F(MoverDebug, SwitchesTakeTheRecordsAwayWhenTheyChange) {
 }
 
 TEST_F(MoverDebug, NothingIsDrawnFarFromTheCamera) {
-  TriggerMover* m = Character(nullptr, hkvVec3(5001, 0, 0));
+  VTestHandle<TriggerMover> m = Character(nullptr, hkvVec3(5001, 0, 0));
   m->ShowHitCollision(true);
   m->ShowCapsuleRadius(true);
   Frames(1);
+  QV_SKIP_IF_TAKEN(m);
   EXPECT_EQ(V().GetScopeCount(), 0);
   m->SetPosition(hkvVec3(5000, 0, 0));
   Frames(1);
+  QV_SKIP_IF_TAKEN(m);
   EXPECT_EQ(V().GetScopeCount(), 2);
 }
 
@@ -137,7 +145,7 @@ TEST_F(MoverDebug, TraceSpheresByKey) {
 
 TEST_F(MoverDebug, TheTraceOfTheAI) {
   VScopeVisualizer::SetScopeVisualType(SCOPE_VISUAL_TRACE);
-  TriggerMover* m = Character(nullptr, hkvVec3(500, 0, 0), 7, "Orc");
+  VTestHandle<TriggerMover> m = Character(nullptr, hkvVec3(500, 0, 0), 7, "Orc");
   m->SetType(CMover::OBJECT_TYPE_MONSTER);
   m->SetOrientation(0.0f, 0.0f, 0.0f);
   m->SetTraceInfo(hkvVec3(500, 0, 0), 90.0f, 1.0f, 48000, 2);
@@ -156,6 +164,7 @@ TEST_F(MoverDebug, TheTraceOfTheAI) {
   m->GetTraceHostIntList() = {1, 2, 3};
   m->GetTraceHostFloatList() = {0.5f, 0.25f};
   Frames(1);
+  QV_SKIP_IF_TAKEN(m);
   EXPECT_EQ(Scope("Orc_7_Trace")->m_iShape, SCOPE_SHAPE_SPHERE);
   EXPECT_FLOAT_EQ(Scope("Orc_7_Trace")->m_fRadius, 10.0f);  // the capsule radius
   EXPECT_EQ(Scope("Orc_7_ServerDest")->m_dwColor, 0xFF0000FFu);
@@ -189,6 +198,7 @@ TEST_F(MoverDebug, TheTraceOfTheAI) {
   m->m_vServerDest = hkvVec3();
   m->m_vSkillDest = hkvVec3(0.000001f, 0, 0);
   Frames(1);
+  QV_SKIP_IF_TAKEN(m);
   for (int i = 3; i < 10; ++i) EXPECT_EQ(Scope("Orc_7_TraceTrap" + std::to_string(i))->m_iShape, SCOPE_SHAPE_NONE) << i;
   EXPECT_EQ(Scope("Orc_7_TraceTrap10")->m_iShape, SCOPE_SHAPE_SPHERE);
   EXPECT_EQ(Scope("Orc_7_ServerDest")->m_iShape, SCOPE_SHAPE_NONE);
@@ -196,18 +206,20 @@ TEST_F(MoverDebug, TheTraceOfTheAI) {
   // The trace is drawn for a second after the last SetTraceInfo.
   EXPECT_EQ(m->IsTraceUser(), 1);
   Frames(9);  // 1.1 s after it
+  QV_SKIP_IF_TAKEN(m);
   EXPECT_EQ(m->IsTraceUser(), 0);
   EXPECT_TRUE(Texts().empty());
 }
 
 TEST_F(MoverDebug, TheGizmoBone) {
   VScopeVisualizer::SetScopeVisualType(SCOPE_VISUAL_ATTACK);
-  TriggerMover* m = Character(nullptr);
+  VTestHandle<TriggerMover> m = Character(nullptr);
   hkvQuat quarter;
   quarter.setFromAxisAndAngle(hkvVec3(0, 0, 1), 90.0f);
   m->m_Bones.push_back({"Bip01 Head", hkvVec3(1, 2, 3), quarter});
   m->m_sGizmoBoneName = "Bip01 Head";
   Frames(1);
+  QV_SKIP_IF_TAKEN(m);
   const auto lines = Vision::Renderer.GetLastFrameRecord().GetEntries("line");
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_NEAR(lines[0].m_fValues[4], 2 + 100, 1e-3f);  // the turned x axis
@@ -217,31 +229,36 @@ TEST_F(MoverDebug, TheGizmoBone) {
   // Not with the visual type 0, nor with a bone that does not resolve.
   VScopeVisualizer::SetScopeVisualType(SCOPE_VISUAL_NONE);
   Frames(1);
+  QV_SKIP_IF_TAKEN(m);
   EXPECT_EQ(Vision::Renderer.GetLastFrameRecord().Count("line"), 0);
   VScopeVisualizer::SetScopeVisualType(SCOPE_VISUAL_ATTACK);
   m->m_sGizmoBoneName = "Nothing";
   Frames(1);
+  QV_SKIP_IF_TAKEN(m);
   EXPECT_EQ(Vision::Renderer.GetLastFrameRecord().Count("line"), 0);
 }
 
 TEST_F(MoverDebug, BonesAndTraceBones) {
   VFileAccessManager::GetInstance().AddDataRoot(TestDataPath("mover").c_str(), false);
-  TriggerMover* m = Character(nullptr, hkvVec3(0, 0, 0));
+  VTestHandle<TriggerMover> m = Character(nullptr, hkvVec3(0, 0, 0));
   m->SetMeshData("Hero", nullptr, 0);
   ASSERT_NE(m->GetAnimConfig(), nullptr);
   m->SetScaling(hkvVec3(2, 0, 0));
   VColorRef red(255, 0, 0);
   // Drawn from a render hook, as the host's debug view does.
   struct Draw : IVisCallbackHandler_cl {
-    TriggerMover* m;
+    VTestHandle<TriggerMover> m;
     VColorRef c;
-    void OnHandleCallback(IVisCallbackDataObject_cl*) override { m->BoneRender(c); }
+    void OnHandleCallback(IVisCallbackDataObject_cl*) override {
+      if (m) m->BoneRender(c);
+    }
   } draw;
   draw.m = m;
   draw.c = red;
   Vision::Callbacks.OnFrameUpdatePreRender.RegisterCallback(&draw);
   Frames(1);
   Vision::Callbacks.OnFrameUpdatePreRender.DeregisterCallback(&draw);
+  QV_SKIP_IF_TAKEN(m);
   const int bones = m->GetMesh()->GetSkeleton()->GetBoneCount();
   const VisFrameRecord_cl& rec = Vision::Renderer.GetLastFrameRecord();
   ASSERT_EQ(rec.Count("cube"), bones);

@@ -151,11 +151,12 @@ TEST_F(Delayed, AFullQueueDropsTheRecordButTheTimersGoOn) {
 }
 
 TEST_F(Delayed, TheCharacterChecksBothListsEveryFrameAndFreesThemAtItsEnd) {
-  AllOverridesMover* m = Make();
+  VTestHandle<AllOverridesMover> m = Make();
   AttackJudgmentTrigger arrow = Trigger("arrow", 1), spin = Trigger("spin", 2, 10.0f, 0.1f);
   m->SetDelayedProjectile(Projectile(&arrow, 0.15f, 0));
   m->AddContinuousMelee(&spin, 0);
   Frames(2, 0.1f);
+  QV_SKIP_IF_TAKEN(m);
   EXPECT_EQ(m->GetActionBuffer().GetCount(), 3);  // the projectile once, the melee hit twice
   // Destroyed with records in both lists: nothing is left behind (the sanitizer's leak check).
   m->Remove();

@@ -135,12 +135,12 @@ TEST_F(EquipLook, AfterImagesOfTheEquipment) {
 // An attached item without animation of its own leaves after-images when its
 // parent moves, not when it moves alone (a swinging bone of a standing character).
 TEST_F(EquipLook, AttachedItemTracesFollowItsParent) {
-  TestMover* m = Create();
-  auto* item = static_cast<CAttachItem*>(Vision::Game.CreateEntity("CAttachItem", hkvVec3(), "Sword.model"));
+  VTestHandle<TestMover> m = Create();
+  VTestHandle<CAttachItem> item = static_cast<CAttachItem*>(Vision::Game.CreateEntity("CAttachItem", hkvVec3(), "Sword.model"));
   ASSERT_NE(item, nullptr);
   ASSERT_TRUE(item->AttachToParent(m));
   ASSERT_EQ(item->GetAnimConfig(), nullptr);
-  auto* trace = new VCharacterTraceRenderComponent(0.1f, 1.0f, VColorRef(255, 0, 0, 255), VCharacterTraceRenderComponent::MOVECHECK_POSITION, 0);
+  VTestHandle<VCharacterTraceRenderComponent> trace = new VCharacterTraceRenderComponent(0.1f, 1.0f, VColorRef(255, 0, 0, 255), VCharacterTraceRenderComponent::MOVECHECK_POSITION, 0);
   ASSERT_TRUE(item->AddComponent(trace));
   auto alive = [&] {
     int n = 0;
@@ -148,14 +148,17 @@ TEST_F(EquipLook, AttachedItemTracesFollowItsParent) {
     return n;
   };
   Frames(1, 0.2f);  // the parent at the origin is where the component started
+  QV_SKIP_IF_TAKEN(m, item, trace);
   EXPECT_EQ(alive(), 0);
   for (int i = 0; i < 3; ++i) {
     item->SetPosition(item->GetPosition() + hkvVec3(0, 0, 10));
     Frames(1, 0.2f);
+    QV_SKIP_IF_TAKEN(m, item, trace);
   }
   EXPECT_EQ(alive(), 0);
   m->SetPosition(m->GetPosition() + hkvVec3(50, 0, 0));
   Frames(1, 0.2f);
+  QV_SKIP_IF_TAKEN(m, item, trace);
   EXPECT_EQ(alive(), 1);
   EXPECT_EQ(trace->GetTrace(0).m_Matrix.getTranslation(), item->GetPosition());  // the item's own matrix is stored
   // Without a parent the identity counts: it never moves.
@@ -163,6 +166,7 @@ TEST_F(EquipLook, AttachedItemTracesFollowItsParent) {
   for (int i = 0; i < 3; ++i) {
     item->SetPosition(item->GetPosition() + hkvVec3(10, 0, 0));
     Frames(1, 0.5f);
+    QV_SKIP_IF_TAKEN(m, item, trace);
   }
   EXPECT_EQ(alive(), 0);
 }

@@ -48,8 +48,9 @@ struct Movement : MoverFixture {
     return m;
   }
   void Ground() { physics->AddStaticBox(hkvAlignedBBox(hkvVec3(-3000, -3000, -50), hkvVec3(3000, 3000, 0)), 1); }
-  static void Walk(CMover* m, float dx, float dy, int frames) {
-    for (int i = 0; i < frames; ++i) {
+  // Ends early when the host took the character away (its caller checks that).
+  static void Walk(const VTestHandle<CMover>& m, float dx, float dy, int frames) {
+    for (int i = 0; i < frames && m; ++i) {
       m->IncMotionDeltaUser(hkvVec3(dx, dy, 0));
       ASSERT_TRUE(Vision::RunFrame(DT));
     }
@@ -144,16 +145,18 @@ TEST_F(Movement, ThePlayerClimbsTheStepIsStoppedAboveItAndFallsOffALedge) {
   Ground();
   physics->AddStaticBox(hkvAlignedBBox(hkvVec3(200, -300, 0), hkvVec3(400, 300, 40)), 1);    // a step of the step height
   physics->AddStaticBox(hkvAlignedBBox(hkvVec3(400, -300, 0), hkvVec3(600, 300, 90)), 1);    // 50 higher: a wall
-  MovingMover* m = Make(1);
+  VTestHandle<MovingMover> m = Make(1);
   m->SetupPhysicsAndBound(10, 170, 1);
   m->SetCollisionEnable(1);
   Walk(m, 10, 0, 45);
+  QV_SKIP_IF_TAKEN(m);
   EXPECT_NEAR(m->GetPosition().z, 40, 1e-3f);
   EXPECT_GT(m->GetPosition().x, 385.0f);
   EXPECT_LT(m->GetPosition().x, 400.0f);
   EXPECT_TRUE(m->IsPhysicsControlStanding());
   // Back off the step's side: 40 down is walked, not fallen.
   Walk(m, 0, 10, 35);
+  QV_SKIP_IF_TAKEN(m);
   EXPECT_NEAR(m->GetPosition().z, 0, 1e-3f);
 }
 
@@ -163,14 +166,15 @@ TEST_F(Movement, TheSlopeLimitGoesByTheCharacterType) {
   const float rise = 200.0f * std::tan(hkvMath::Deg2Rad(60.0f));
   physics->AddStaticTriangle(hkvVec3(100, -100, 0), hkvVec3(300, -100, rise), hkvVec3(300, 100, rise), 1);
   physics->AddStaticTriangle(hkvVec3(100, -100, 0), hkvVec3(300, 100, rise), hkvVec3(100, 100, 0), 1);
-  MovingMover* player = Make(1, hkvVec3(0, -50, 0));
-  MovingMover* monster = Make(2, hkvVec3(0, 50, 0));
+  VTestHandle<MovingMover> player = Make(1, hkvVec3(0, -50, 0));
+  VTestHandle<MovingMover> monster = Make(2, hkvVec3(0, 50, 0));
   player->SetupPhysicsAndBound(10, 170, 1);
   monster->SetupPhysicsAndBound(10, 170, 1);
   for (int i = 0; i < 30; ++i) {
     player->IncMotionDeltaUser(hkvVec3(5, 0, 0));
     monster->IncMotionDeltaUser(hkvVec3(5, 0, 0));
     ASSERT_TRUE(Vision::RunFrame(DT));
+    QV_SKIP_IF_TAKEN(player, monster);
   }
   EXPECT_LT(player->GetPosition().x, 110.0f);
   EXPECT_LT(player->GetPosition().z, 1.0f);
@@ -211,7 +215,7 @@ TEST_F(Movement, CollisionSwitchesByTypeAndLayer) {
 }
 
 TEST_F(Movement, TheOwnPlayerRetriesUntilNothingStandsInTheWayAndAHoldKeepsCollisionOff) {
-  MovingMover* m = Make(1);
+  VTestHandle<MovingMover> m = Make(1);
   m->SetupPhysicsAndBound(10, 170, 1);
   m->m_Answers["IsMyPlayer"] = 1;
   m->m_Answers["CheckCollisionEnable"] = 2.0;
@@ -225,10 +229,12 @@ TEST_F(Movement, TheOwnPlayerRetriesUntilNothingStandsInTheWayAndAHoldKeepsColli
   // Every 0.05 s it asks again (frames of 0.02 s: at the third frame, then every third).
   m->m_Calls.clear();
   Frames(9, 0.02f);
+  QV_SKIP_IF_TAKEN(m);
   EXPECT_EQ(m->CountOf("CheckCollisionEnable"), 3);
   EXPECT_EQ(m->GetPhysicsControl()->GetCollisionFilterInfo(), off);
   m->m_Answers["CheckCollisionEnable"] = 0.0;
   Frames(3, 0.02f);
+  QV_SKIP_IF_TAKEN(m);
   EXPECT_EQ(m->GetPhysicsControl()->GetCollisionFilterInfo(), vHavokPhysicsModule::CalcFilterInfo(20, 0, 1, 1));
   EXPECT_FLOAT_EQ(m->GetCollisionRetryTimer(), 0.0f);
   // The host's hold: enabling changes nothing.
@@ -241,7 +247,7 @@ TEST_F(Movement, TheOwnPlayerRetriesUntilNothingStandsInTheWayAndAHoldKeepsColli
   m->SetCollisionEnable(1);
   EXPECT_EQ(m->GetCollisionEnableState(), 1);
   // Without controller the state still changes.
-  MovingMover* bare = Make(2);
+  VTestHandle<MovingMover> bare = Make(2);
   bare->SetCollisionEnable(1);
   EXPECT_EQ(bare->GetCollisionEnableState(), 1);
 }
@@ -267,7 +273,7 @@ TEST_F(Movement, TheFixedMotionDeltaReachesTheControllerByType) {
 
 TEST_F(Movement, AnExtraMoveCarriesTheCharacterToItsTargetInItsTime) {
   Ground();
-  MovingMover* m = Make(2);
+  VTestHandle<MovingMover> m = Make(2);
   m->SetupPhysicsAndBound(10, 170, 1);
   m->SetExtraMoving(300, 0, 0.5f, 3);
   EXPECT_EQ(m->IsExtraMoving(), 1);
@@ -276,15 +282,18 @@ TEST_F(Movement, AnExtraMoveCarriesTheCharacterToItsTargetInItsTime) {
   EXPECT_EQ(m->GetFixedMotionDelta(), 1);
   // Each frame covers its share (frame time / duration) of the way that is left.
   Frames(1, DT);
+  QV_SKIP_IF_TAKEN(m);
   m->ProcessExtraMoving();
   EXPECT_TRUE(m->GetMotionDeltaUser().isEqual(hkvVec3(20, 0, 0), 1e-3f));
   ASSERT_TRUE(Vision::RunFrame(DT));
+  QV_SKIP_IF_TAKEN(m);
   EXPECT_NEAR(m->GetPosition().x, 20, 1e-3f);
   int frames = 1;
   float last = m->GetPosition().x;
   while (m->IsExtraMoving() && frames < 60) {
     m->ProcessExtraMoving();
     ASSERT_TRUE(Vision::RunFrame(DT));
+    QV_SKIP_IF_TAKEN(m);
     ++frames;
     EXPECT_GE(m->GetPosition().x, last);
     last = m->GetPosition().x;
@@ -341,10 +350,11 @@ TEST_F(Movement, ExtraMovesAddReleaseAndEnd) {
 }
 
 TEST_F(Movement, AMonsterFarFromItsExtraMoveTargetKeepsItsWrongPosition) {
-  MovingMover* m = Make(2, hkvVec3(5, 0, 0));
+  VTestHandle<MovingMover> m = Make(2, hkvVec3(5, 0, 0));
   hkvVec3 out;
   EXPECT_FALSE(m->PopWrongPosInfo(out));
   Frames(3, DT);  // more than 60 ticks of the timer since the start
+  QV_SKIP_IF_TAKEN(m);
   m->SetExtraMoving(300, 0, -1.0f, 0);
   m->ProcessExtraMoving();  // its time is out: synchronised, 295 away
   ASSERT_TRUE(m->PopWrongPosInfo(out));
@@ -356,13 +366,15 @@ TEST_F(Movement, AMonsterFarFromItsExtraMoveTargetKeepsItsWrongPosition) {
   m->ProcessExtraMoving();
   EXPECT_FALSE(m->PopWrongPosInfo(out));
   Frames(3, DT);
+  QV_SKIP_IF_TAKEN(m);
   m->SetExtraMoving(300, 0, -1.0f, 0);
   m->ProcessExtraMoving();
   ASSERT_TRUE(m->PopWrongPosInfo(out));
   EXPECT_TRUE(out.isEqual(hkvVec3(10, 0, 0), 0.0f));
   // A player is never synchronised.
-  MovingMover* p = Make(1);
+  VTestHandle<MovingMover> p = Make(1);
   Frames(3, DT);
+  QV_SKIP_IF_TAKEN(m, p);
   p->SetExtraMoving(900, 0, -1.0f, 0);
   p->ProcessExtraMoving();
   EXPECT_FALSE(p->PopWrongPosInfo(out));
@@ -471,17 +483,20 @@ TEST_F(Movement, LandingGoesByTheKindOfWhatTheRayHits) {
 
 TEST_F(Movement, FlyingIsComputedOncePerFrame) {
   Ground();
-  MovingMover* m = Make(1, hkvVec3(0, 0, 0));
+  VTestHandle<MovingMover> m = Make(1, hkvVec3(0, 0, 0));
   m->SetupPhysicsAndBound(10, 170, 1);
   m->SetLanded(0);
   Frames(1, DT);
+  QV_SKIP_IF_TAKEN(m);
   EXPECT_EQ(m->IsFlying(), 0);  // standing on the ground
   // The answer of a frame holds for the frame.
   m->SetPosition(hkvVec3(0, 0, 300));
   EXPECT_EQ(m->IsFlying(), 0);
   Frames(1, DT);  // falling now
+  QV_SKIP_IF_TAKEN(m);
   EXPECT_EQ(m->IsFlying(), 1);
   Frames(40, DT);
+  QV_SKIP_IF_TAKEN(m);
   EXPECT_EQ(m->IsFlying(), 0);
   // Standing by the last step, but the ground more than 10 below (moved up since): flying.
   ASSERT_TRUE(m->IsPhysicsControlStanding());
@@ -489,15 +504,18 @@ TEST_F(Movement, FlyingIsComputedOncePerFrame) {
   m->onThink = [&]() { seen = m->IsFlying(); };
   m->SetPosition(hkvVec3(0, 0, 11));
   Frames(1, DT);
+  QV_SKIP_IF_TAKEN(m);
   EXPECT_EQ(seen, 1);
   m->SetPosition(hkvVec3(0, 0, 0));
   Frames(2, DT);
+  QV_SKIP_IF_TAKEN(m);
   EXPECT_EQ(seen, 0);
   m->onThink = nullptr;
   // Landed: never flying; a forced hit state answers by its kind.
   m->SetLanded(1);
   m->SetPosition(hkvVec3(0, 0, 300));
   Frames(1, DT);
+  QV_SKIP_IF_TAKEN(m);
   EXPECT_EQ(m->IsFlying(), 0);
   m->SetForcedHitState(1, 0.5f);
   EXPECT_EQ(m->IsFlying(), 1);
@@ -508,20 +526,22 @@ TEST_F(Movement, FlyingIsComputedOncePerFrame) {
 TEST_F(Movement, OnARigidBodyAndPositionForScripts) {
   Ground();
   VisBaseEntity_cl* lift = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(0, 0, 50));
-  auto* body = new vHavokRigidBody();
+  VTestHandle<vHavokRigidBody> body = new vHavokRigidBody();
   body->InitBoxRb(hkvVec3(100, 100, 100));
   body->SetMotionType(vHavokRigidBody::MotionType_KEYFRAMED);
   lift->AddComponent(body);
-  MovingMover* m = Make(2);
+  VTestHandle<MovingMover> m = Make(2);
   EXPECT_EQ(m->IsOnRigidBody(body), 0);  // no controller
   m->SetupPhysicsAndBound(10, 170, 1);
   m->SetPosition_ForLua(hkvVec3(0, 0, 100));
   EXPECT_TRUE(m->GetPosition().isEqual(hkvVec3(0, 0, 100), 0.0f));
   Frames(1, DT);
+  QV_SKIP_IF_TAKEN(m, body);
   EXPECT_EQ(m->IsOnRigidBody(body), 1);
   EXPECT_EQ(m->IsOnRigidBody(nullptr), 0);
   m->SetPosition_ForLua(hkvVec3(500, 0, 0));
   Frames(1, DT);
+  QV_SKIP_IF_TAKEN(m, body);
   EXPECT_EQ(m->IsOnRigidBody(body), 0);
 }
 

@@ -172,7 +172,7 @@ TEST_F(Mover, InitMakesTheEquipmentAndDeInitTearsDownInItsOrder) {
 }
 
 TEST_F(Mover, DestroyLetsGoOfEverythingAndTheCharacterCanBeSetUpAgain) {
-  TestMover* m = Hero();
+  VTestHandle<TestMover> m = Hero();
   m->SetLinkEffectID(3);
   m->SetFilterData(9, 1, 1, 1);
   m->GetPublicTransportPath().Resume();
@@ -191,10 +191,12 @@ TEST_F(Mover, DestroyLetsGoOfEverythingAndTheCharacterCanBeSetUpAgain) {
   EXPECT_EQ(m->GetMesh()->GetSequenceSetCount(), 0);
   EXPECT_TRUE(m->GetAnimInfoMap().empty());
   Frames(2, 0.1f);  // nothing animates, nothing breaks
+  QV_SKIP_IF_TAKEN(m);
   m->SetMeshData("Hero", nullptr, 0);
   EXPECT_NE(m->GetStateMachine(), nullptr);
   m->ChangeSequence("B_Run", 1);
   Frames(2, 0.1f);
+  QV_SKIP_IF_TAKEN(m);
   EXPECT_GT(m->GetCurrentSequenceTime(), 0.0f);
 }
 
@@ -216,10 +218,10 @@ TEST_F(Mover, TheCharacterGoesByEveryRoad) {
     if (road == 1) {
       ASSERT_TRUE(Vision::LoadScene("Scenes\\Sample.vscene"));
     }
-    TestMover* m = Hero();
+    VTestHandle<TestMover> m = Hero();
     m->ChangeSequence("B_Run", 1);
     Frames(2, 0.1f);
-    VisBaseEntityWeakRef weak(m);
+    QV_SKIP_IF_TAKEN(m);
     if (road == 0) {
       m->Remove();
       Frames(1, 0.1f);
@@ -228,7 +230,7 @@ TEST_F(Mover, TheCharacterGoesByEveryRoad) {
     } else {
       Vision::DeInit();
     }
-    EXPECT_EQ(weak.Get(), nullptr);
+    EXPECT_TRUE(m.IsTaken());
     EXPECT_EQ(m_Hub.m_Deleted.size(), 1u);
     if (road == 2) {
       ASSERT_TRUE(Vision::Init());
@@ -256,12 +258,13 @@ TEST_F(Mover, BaseBoneShakes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TestMover* m = Hero();
+    VTestHandle<TestMover> m = Hero();
     const int bone = m->GetBaseBone();
     ASSERT_GE(bone, 0);
     m->SetBaseBoneMove(c.duration, c.distance, c.limit, c.yaw, c.twoWay);
     for (const Step& s : c.steps) {
       Frames(1, s.dt);
+      QV_SKIP_IF_TAKEN(m);
       const hkvVec3 off = m->GetBaseBoneMoveOffset();
       EXPECT_NEAR(off.getLength(), s.length, 1e-3f);
       if (s.length > 0) {
@@ -274,41 +277,54 @@ TEST_F(Mover, BaseBoneShakes) {
     m->Remove();
   }
   // The yaw is kept relative to the character: a character turned like the shake shakes along its own axes.
-  TestMover* m = Hero();
+  VTestHandle<TestMover> m = Hero();
   m->SetOrientation(30, 0, 0);
   m->SetBaseBoneMove(4, 10, 100, 30, 1);
   Frames(1, 0.5f);
+  QV_SKIP_IF_TAKEN(m);
   EXPECT_TRUE(m->GetBaseBoneMoveOffset().isEqual(hkvVec3(5, 0, 0), 1e-3f));
   // Without a base bone nothing happens.
-  TestMover* bare = Create();
+  VTestHandle<TestMover> bare = Create();
   bare->SetBaseBoneMove(4, 10, 100, 0, 1);
   Frames(1, 0.5f);
+  QV_SKIP_IF_TAKEN(m, bare);
   EXPECT_TRUE(bare->GetBaseBoneMoveOffset().isZero());
 }
 
 TEST_F(Mover, DiscardFadesAtTheAnimationSpeed) {
-  TestMover* m = Hero();
+  VTestHandle<TestMover> m = Hero();
   m->SetDiscardTime(2.0f);
   const float expect[] = {0.5f, 1.0f, 1.0f};
   for (float e : expect) {
     Frames(1, 1.0f);
+    QV_SKIP_IF_TAKEN(m);
     EXPECT_FLOAT_EQ(m->GetDiscard(), e);
   }
-  TestMover* slow = Hero();
+  VTestHandle<TestMover> slow = Hero();
   slow->VAnimationEntity_cl::SetAnimSpeed(0.5f);
   slow->SetDiscardTime(2.0f);
   Frames(1, 1.0f);
+  QV_SKIP_IF_TAKEN(m, slow);
   EXPECT_FLOAT_EQ(slow->GetDiscard(), 0.25f);
   slow->SetDiscardTime(0.0f);
   Frames(1, 1.0f);
+  QV_SKIP_IF_TAKEN(m, slow);
   EXPECT_FLOAT_EQ(slow->GetDiscard(), 0.0f);
 }
 
 TEST_F(Mover, OutlineSwitchesByDistanceToTheOwnPlayer) {
-  TestMover* m = Create();
+  // The own player's place and the forced outline are left as found however the test ends.
+  struct OwnPlayerLeftAsFound {
+    ~OwnPlayerLeftAsFound() {
+      CMover::m_bOutlineForcedRendering = false;
+      CMover::m_vMyPlayerPos.setZero();
+    }
+  } ownPlayer;
+  VTestHandle<TestMover> m = Create();
   CMover::m_vMyPlayerPos.setZero();
   m->SetPosition(5000, 0, 0);
   Frames(1, 0.1f);
+  QV_SKIP_IF_TAKEN(m);
   EXPECT_TRUE(m->IsOutlineRendering());  // the own player's position is not known
   // The own player at a distance from the character; exactly 1500 keeps the state.
   struct {
@@ -319,41 +335,46 @@ TEST_F(Mover, OutlineSwitchesByDistanceToTheOwnPlayer) {
   for (auto& s : steps) {
     CMover::m_vMyPlayerPos.set(100 + s.distance, 0, 0);
     Frames(1, 0.1f);
+    QV_SKIP_IF_TAKEN(m);
     EXPECT_EQ(m->IsOutlineRendering(), s.on) << s.distance;
   }
   CMover::m_bOutlineForcedRendering = true;
   CMover::m_vMyPlayerPos.set(9000, 0, 0);
   Frames(1, 0.1f);
+  QV_SKIP_IF_TAKEN(m);
   EXPECT_TRUE(m->IsOutlineRendering());
   CMover::m_bOutlineForcedRendering = false;
   EXPECT_FALSE(m->IsOutlineRendering());
-  CMover::m_vMyPlayerPos.setZero();
 }
 
 TEST_F(Mover, AnimationEventsArriveThroughTheEventStrings) {
-  TestMover* m = Hero();
+  VTestHandle<TestMover> m = Hero();
   m->ChangeSequence("E_Events", 1);
   VisSkeletalAnimControl_cl* c = m->GetCurrentControl();
   ASSERT_NE(c, nullptr);
   Frames(1, 0.15f);  // "World_Attach": the world flag only
+  QV_SKIP_IF_TAKEN(m);
   EXPECT_TRUE(m->IsWorldSpaceSequence());
   EXPECT_TRUE(c->GetFlags() & CMover::SEQUENCE_FLAG_WORLD);
   EXPECT_TRUE(m->m_AttachChanges.empty());
   Frames(3, 0.1f);  // "Attach_Left", "Attach_Right", "Detach_Left"
+  QV_SKIP_IF_TAKEN(m);
   EXPECT_EQ(m->m_AttachChanges, (std::vector<int>{1, 0, 2}));
   Frames(2, 0.1f);  // "Local", then the numbered event 8, which has no text
+  QV_SKIP_IF_TAKEN(m);
   EXPECT_FALSE(m->IsWorldSpaceSequence());
   EXPECT_FALSE(c->GetFlags() & CMover::SEQUENCE_FLAG_WORLD);
   EXPECT_EQ(m->m_AttachChanges.size(), 3u);
   // The sequence does not loop: at its end the character holds its last pose.
   EXPECT_EQ(m->m_iEndHooks, 0);
   Frames(1, 0.5f);
+  QV_SKIP_IF_TAKEN(m);
   EXPECT_EQ(m->m_iEndHooks, 1);
   EXPECT_TRUE(c->IsPaused());
   EXPECT_FLOAT_EQ(c->GetCurrentSequencePosition(), 1.0f);
 
   // A string event without a current control, or a numbered id, changes nothing.
-  TestMover* bare = Create();
+  VTestHandle<TestMover> bare = Create();
   Vision::Game.SendMsg(bare, CMover::MSG_ANIMATION_EVENT, Vision::Animations.RegisterEvent("Attach"), 0);
   EXPECT_TRUE(bare->m_AttachChanges.empty());
   Vision::Game.SendMsg(m, CMover::MSG_ANIMATION_EVENT, 3, 0);  // a numbered event (index 3 of the table is some text)
@@ -361,6 +382,7 @@ TEST_F(Mover, AnimationEventsArriveThroughTheEventStrings) {
   // A looping sequence ends nowhere: the end event of its control does not stop it.
   m->ChangeSequence("B_Run", 1);
   Frames(3, 0.5f);
+  QV_SKIP_IF_TAKEN(m, bare);
   EXPECT_EQ(m->m_iEndHooks, 1);
   EXPECT_FALSE(m->GetCurrentControl()->IsPaused());
 }
@@ -378,17 +400,18 @@ TEST_F(Mover, SceneChangedHandsTheStateMachineToTheEngineAndResetsTheOwnPlayerPl
 }
 
 TEST_F(Mover, MeshAttachmentsFollowTheirBonesBeforeTheAnimation) {
-  auto* m = static_cast<BoneMover*>(Vision::Game.CreateEntity("BoneMover", hkvVec3()));
+  VTestHandle<BoneMover> m = static_cast<BoneMover*>(Vision::Game.CreateEntity("BoneMover", hkvVec3()));
   m->m_vBonePos.set(10, 20, 30);
   m->m_qBoneRot = YawQuat(90);
-  VisBaseEntity_cl* sword = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
-  VisBaseEntity_cl* loose = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(7, 7, 7));
+  VTestHandle<VisBaseEntity_cl> sword = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
+  VTestHandle<VisBaseEntity_cl> loose = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(7, 7, 7));
   VisBaseEntity_cl* gone = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
-  m->m_MeshAttachments[1] = {hkvVec3(1, 0, 0), hkvVec3(90, 0, 0), "Hand", sword};
-  m->m_MeshAttachments[2] = {hkvVec3(1, 0, 0), hkvVec3(), "", loose};  // no bone: stays
+  m->m_MeshAttachments[1] = {hkvVec3(1, 0, 0), hkvVec3(90, 0, 0), "Hand", sword.Get()};
+  m->m_MeshAttachments[2] = {hkvVec3(1, 0, 0), hkvVec3(), "", loose.Get()};  // no bone: stays
   m->m_MeshAttachments[3] = {hkvVec3(1, 0, 0), hkvVec3(), "Hand", gone};
   gone->Remove();
   Frames(1, 0.1f);
+  QV_SKIP_IF_TAKEN(m, sword, loose);
   EXPECT_TRUE(sword->GetPosition().isEqual(hkvVec3(10, 21, 30), 1e-4f));
   EXPECT_TRUE(sword->GetRotationMatrix().transform(hkvVec3(1, 0, 0)).isEqual(hkvVec3(-1, 0, 0), 1e-4f));  // the bone's and its own quarter turn
   EXPECT_TRUE(loose->GetPosition().isEqual(hkvVec3(7, 7, 7), 0.0f));
@@ -396,16 +419,17 @@ TEST_F(Mover, MeshAttachmentsFollowTheirBonesBeforeTheAnimation) {
   m->m_bBones = false;
   m->m_vBonePos.set(0, 0, 0);
   Frames(1, 0.1f);
+  QV_SKIP_IF_TAKEN(m, sword);
   EXPECT_TRUE(sword->GetPosition().isEqual(hkvVec3(10, 21, 30), 1e-4f));
   // The character's end takes its attached entities along.
   m->Remove();
   Frames(1, 0.1f);
-  EXPECT_FALSE(Vision::Game.IsEntityInGame(sword));
-  EXPECT_FALSE(Vision::Game.IsEntityInGame(loose));
+  EXPECT_FALSE(Vision::Game.IsEntityInGame(sword.Get()));
+  EXPECT_FALSE(Vision::Game.IsEntityInGame(loose.Get()));
 }
 
 TEST_F(Mover, MembersWithBehaviour) {
-  TestMover* m = Create();
+  VTestHandle<TestMover> m = Create();
   // The pick type: a change removes the link effect.
   m->SetLinkEffectID(11);
   m->SetPickType(0);  // no change
@@ -444,6 +468,7 @@ TEST_F(Mover, MembersWithBehaviour) {
   m->SetTraceInfo(hkvVec3(), 1, 2, 5000, 1);
   EXPECT_EQ(m->IsTraceUser(), 1);
   Frames(1, 1.0f);
+  QV_SKIP_IF_TAKEN(m);
   EXPECT_EQ(m->IsTraceUser(), 0);
   // The character's entities: itself, once.
   std::vector<VisBaseEntity_cl*> list{m};

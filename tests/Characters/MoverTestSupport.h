@@ -14,6 +14,7 @@
 #include "Characters/CMover.h"
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
+#include "Support/TestHandle.h"
 #include "Support/TestSupport.h"
 #include "Vision/Animation/VisAnimFileIO.h"
 #include "Vision/Vision.h"

@@ -9,6 +9,7 @@
 #include "Characters/VPublicTransport_cl.h"
 #include "Support/MoveHook.h"
 #include "Support/TempDir.h"
+#include "Support/TestHandle.h"
 #include "Vision/VisCamera_cl.h"
 #include "Vision/VisPath_cl.h"
 #include "Vision/Vision.h"
@@ -274,12 +275,15 @@ TEST_F(Carrier, NoNodesAndZeroLength) {
   EXPECT_NEAR(c.GetLookAhead(), 0.1f, 1e-5f);
   c.Play("paths.", "Dot");
   EXPECT_FLOAT_EQ(c.GetLookAhead(), 0.0f);
-  ASSERT_NE(c.GetPreviewEntity(), nullptr);
+  VTestHandle<VisBaseEntity_cl> preview = c.GetPreviewEntity();
+  ASSERT_TRUE(preview);
   Vision::RunFrame(0.1f);
+  QV_SKIP_IF_TAKEN(preview);
   EXPECT_NEAR(c.GetCurrentLocation().x, 5.0f, 1e-4f);
   for (int i = 0; i < 9; ++i) EXPECT_TRUE(std::isfinite(c.GetRotateMatrix().m_ElementsCM[i]));
   c.Stop();
-  EXPECT_EQ(c.GetPreviewEntity()->GetVisibleBitmask(), 0u);
+  EXPECT_EQ(c.GetPreviewEntity(), preview);
+  EXPECT_EQ(preview->GetVisibleBitmask(), 0u);
 }
 
 TEST_F(Carrier, DestroyedWhilePlayingLeavesTheFrameUpdate) {

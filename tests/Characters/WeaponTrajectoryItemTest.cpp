@@ -52,11 +52,11 @@ TEST_F(ItemTrajectories, TheItemFindsItsWeaponsTrajectory) {
 }
 
 TEST_F(ItemTrajectories, ABladeAtTheHandSamplesAtTheCharactersAnimationTime) {
-  TestMover* m = Knight();
-  auto* blade = static_cast<CAttachItem*>(Vision::Game.CreateEntity("CAttachItem", hkvVec3(), "Item\\Weapon\\SwingBlade.model", nullptr));
+  VTestHandle<TestMover> m = Knight();
+  VTestHandle<CAttachItem> blade = static_cast<CAttachItem*>(Vision::Game.CreateEntity("CAttachItem", hkvVec3(), "Item\\Weapon\\SwingBlade.model", nullptr));
   ASSERT_NE(blade, nullptr);
   ASSERT_EQ(blade->Attach(m, "RightWeapon_Bone01", hkvQuat(), hkvVec3(), nullptr, -1), 1);
-  auto* ribbon = new WeaponTrajectoryComponent();
+  VTestHandle<WeaponTrajectoryComponent> ribbon = new WeaponTrajectoryComponent();
   ASSERT_TRUE(blade->AddComponent(ribbon));
   ASSERT_TRUE(ribbon->IsUsable());
   ribbon->SetActivate(1);
@@ -64,6 +64,7 @@ TEST_F(ItemTrajectories, ABladeAtTheHandSamplesAtTheCharactersAnimationTime) {
   for (int frame = 1; frame <= 6; ++frame) {
     m->SetOrientation(30.0f * (float)frame, 0, 0);  // the swing
     Frames(1, 1.0f / 30.0f);
+    QV_SKIP_IF_TAKEN(m, blade, ribbon);
     EXPECT_FLOAT_EQ(ribbon->GetLastSampleTime(), blade->GetAnimSequenceTime());
     EXPECT_GE(ribbon->GetSplitCount(), lastSplit);
     lastSplit = ribbon->GetSplitCount();
@@ -115,11 +116,11 @@ TEST_F(ItemTrajectories, TheManagersWalkSurvivesTheHostsCode) {
   struct Case {
     const char* name;
     // What the host does, given the blades (the fourth carries no trajectory yet).
-    std::function<void(std::vector<CAttachItem*>&, std::vector<VSmartPtr<WeaponTrajectoryComponent>>&)> action;
+    std::function<void(std::vector<VTestHandle<CAttachItem>>&, std::vector<VSmartPtr<WeaponTrajectoryComponent>>&)> action;
     std::vector<bool> updated;  // the three trajectories in this frame
     int listed;                 // after the frame
   };
-  typedef std::vector<CAttachItem*> Blades;
+  typedef std::vector<VTestHandle<CAttachItem>> Blades;
   typedef std::vector<VSmartPtr<WeaponTrajectoryComponent>> Ribbons;
   const std::vector<Case> cases = {
       {"nothing", [](Blades&, Ribbons&) {}, {true, true, true}, 3},
@@ -146,7 +147,7 @@ TEST_F(ItemTrajectories, TheManagersWalkSurvivesTheHostsCode) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     WeaponTrajectory_ComponentManager::GlobalManager().RegisterCallbacks();
-    auto* m = static_cast<TimedMover*>(Vision::Game.CreateEntity("TimedMover", hkvVec3(), nullptr, "ObjectType=1"));
+    VTestHandle<TimedMover> m = static_cast<TimedMover*>(Vision::Game.CreateEntity("TimedMover", hkvVec3(), nullptr, "ObjectType=1"));
     ASSERT_NE(m, nullptr);
     m->m_HostKeys.push_back({5, 0, "B_Stand", 1});
     m->SetMeshData("Knight", nullptr, 0);
@@ -164,18 +165,22 @@ TEST_F(ItemTrajectories, TheManagersWalkSurvivesTheHostsCode) {
       ribbons.back()->SetActivate(1);
     }
     Frames(1, 1.0f / 30.0f);
+    QV_SKIP_IF_TAKEN(m);
+    for (const VTestHandle<CAttachItem>& b : blades) QV_SKIP_IF_TAKEN(b);
     std::vector<float> before;
     for (auto& r : ribbons) before.push_back(r->GetLastSampleTime());
     ArmBeforeTheManager arm;
     arm.m_Arm = [&] { m->m_OnTime = [&] { k.action(blades, ribbons); }; };
     Frames(1, 1.0f / 30.0f);
+    QV_SKIP_IF_TAKEN(m);
+    for (const VTestHandle<CAttachItem>& b : blades) QV_SKIP_IF_TAKEN(b);
     const float now = m->GetCurrentAnimationTime();
     ASSERT_NE(now, before[0]);
     for (size_t i = 0; i < ribbons.size(); ++i)
       if (ribbons[i]) EXPECT_FLOAT_EQ(ribbons[i]->GetLastSampleTime(), k.updated[i] ? now : before[i]) << i;
     EXPECT_EQ(WeaponTrajectory_ComponentManager::GlobalManager().GetCollection().Count(), k.listed);
     m->Remove();
-    for (CAttachItem* b : blades)
+    for (const VTestHandle<CAttachItem>& b : blades)
       if (b) b->Remove();
     ribbons.clear();
     Frames(1, 1.0f / 30.0f);

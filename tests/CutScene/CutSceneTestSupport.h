@@ -20,6 +20,7 @@
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Support/DebugLogLevel.h"
 #include "Support/TempDir.h"
+#include "Support/TestHandle.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Vision.h"
 

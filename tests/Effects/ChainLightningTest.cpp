@@ -80,10 +80,11 @@ struct Chains : ProjectileFixture {
 // ---------------------------------------------------------------- the base
 
 TEST_F(Chains, ALifeNeverSetNeverEnds) {
-  RuleMover* owner = Mover(hkvVec3(), 1);
-  ChainLightning* c = Chain(Trigger(0, 1, 0), owner);
+  VTestHandle<RuleMover> owner = Mover(hkvVec3(), 1);
+  VTestHandle<ChainLightning> c = Chain(Trigger(0, 1, 0), owner);
   EXPECT_EQ(c->m_fLifeTime, VChainBase_cl::NO_LIMIT);
   Frames(100, 1.0f);
+  QV_SKIP_IF_TAKEN(owner);
   EXPECT_FALSE(c->IsDisposing());
   EXPECT_EQ(owner->Count(18), 0);
   EXPECT_EQ(owner->Count(19), 100);
@@ -91,39 +92,44 @@ TEST_F(Chains, ALifeNeverSetNeverEnds) {
 }
 
 TEST_F(Chains, TheLifeRunsOutOnceAndTellsTheOwner) {
-  RuleMover* owner = Mover(hkvVec3(), 1);
-  ChainLightning* c = Chain(Trigger(0, 1, 0), owner);
-  VisBaseEntityWeakRef held = c;
+  VTestHandle<RuleMover> owner = Mover(hkvVec3(), 1);
+  VTestHandle<ChainLightning> c = Chain(Trigger(0, 1, 0), owner);
+  const intptr_t chain = (intptr_t)c.Get();
   c->m_fLifeTime = 0.25f;
   Frames(2);
+  QV_SKIP_IF_TAKEN(owner);
   EXPECT_EQ(owner->Count(18), 0);
   Frame();
+  QV_SKIP_IF_TAKEN(owner);
   ASSERT_EQ(owner->Count(18), 1);
-  EXPECT_EQ(owner->m_Msgs.back().a, (intptr_t)c);
+  EXPECT_EQ(owner->m_Msgs.back().a, chain);
   EXPECT_EQ(owner->Count(19), 2);  // the last tick tells nothing more
   Frames(3);
-  EXPECT_EQ(held.Get(), nullptr);
+  QV_SKIP_IF_TAKEN(owner);
+  EXPECT_TRUE(c.IsTaken());
   EXPECT_EQ(owner->Count(18), 1);
 }
 
 TEST_F(Chains, WithoutTriggerNothingRuns) {
-  RuleMover* owner = Mover(hkvVec3(), 1);
-  auto* c = Make<ChainLightning>("ChainLightning");
+  VTestHandle<RuleMover> owner = Mover(hkvVec3(), 1);
+  VTestHandle<ChainLightning> c = Make<ChainLightning>("ChainLightning");
   c->Fire(hkvVec3(), hkvVec3(), owner);
   c->m_fLifeTime = 0.1f;
   Frames(3);
+  QV_SKIP_IF_TAKEN(owner);
   EXPECT_FALSE(c->IsDisposing());
   EXPECT_TRUE(owner->m_Msgs.empty());
 }
 
 TEST_F(Chains, RepeatHitsFallOnTheThirdAndFifthFrame) {
-  RuleMover* owner = Mover(hkvVec3(), 1);
-  RuleMover* m = Mover(hkvVec3(300, 0, 0), 2);
-  ChainLightning* c = Chain(Trigger(0, 1, 0), owner);
+  VTestHandle<RuleMover> owner = Mover(hkvVec3(), 1);
+  VTestHandle<RuleMover> m = Mover(hkvVec3(300, 0, 0), 2);
+  VTestHandle<ChainLightning> c = Chain(Trigger(0, 1, 0), owner);
   c->m_fRepeatInterval = 0.5f;
   std::vector<int> explosions;
   for (int f = 0; f < 5; ++f) {
     Frame(0.2f);
+    QV_SKIP_IF_TAKEN(owner, m);
     explosions.push_back(owner->Count(20));
   }
   EXPECT_EQ(explosions, (std::vector<int>{1, 1, 2, 2, 3}));  // the first hit, then the repeats
@@ -209,11 +215,11 @@ TEST_F(Chains, TheStopStep) {
 }
 
 TEST_F(Chains, TheStopStepThatKeepsTheListsIsFollowedByTheRebuild) {
-  RuleMover* owner = Mover(hkvVec3(), 1);
-  RuleMover* a = Mover(hkvVec3(300, 0, 0), 2);
-  RuleMover* b = Mover(hkvVec3(600, 0, 0), 3);
+  VTestHandle<RuleMover> owner = Mover(hkvVec3(), 1);
+  VTestHandle<RuleMover> a = Mover(hkvVec3(300, 0, 0), 2);
+  VTestHandle<RuleMover> b = Mover(hkvVec3(600, 0, 0), 3);
   SoundCounter sounds;
-  ChainLightning* c = Chain(Trigger(3, 2, 0), owner);
+  VTestHandle<ChainLightning> c = Chain(Trigger(3, 2, 0), owner);
   c->m_sExplodeSound = "Skill/Thunder";
   c->AddTarget(a);
   c->AddTarget(b);
@@ -224,6 +230,7 @@ TEST_F(Chains, TheStopStepThatKeepsTheListsIsFollowedByTheRebuild) {
   c->m_bChainingOn = 0;
   c->m_fRepeatInterval = 0.1f;
   Frame();
+  QV_SKIP_IF_TAKEN(owner, a, b);
   // The count came back, the lists are as they were, and each chained character was hit again.
   EXPECT_EQ(c->m_iHitCount, 2);
   EXPECT_EQ(Entries(c->m_TargetedEntities), (V{a, b}));
@@ -404,62 +411,72 @@ TEST_F(Chains, TriggerRotationTurnsTheMesh) {
 // ---------------------------------------------------------------- targets per mode
 
 TEST_F(Chains, ModeZeroSeeksTheNextTargetFromTheLastHit) {
-  RuleMover* owner = Mover(hkvVec3(), 1);
-  RuleMover* a = Mover(hkvVec3(300, 0, 0), 2);
-  RuleMover* b = Mover(hkvVec3(600, 0, 0), 3);
-  RuleMover* c3 = Mover(hkvVec3(-350, 0, 0), 4);
-  ChainLightning* c = Chain(Trigger(0, 3, 0), owner);
+  VTestHandle<RuleMover> owner = Mover(hkvVec3(), 1);
+  VTestHandle<RuleMover> a = Mover(hkvVec3(300, 0, 0), 2);
+  VTestHandle<RuleMover> b = Mover(hkvVec3(600, 0, 0), 3);
+  VTestHandle<RuleMover> c3 = Mover(hkvVec3(-350, 0, 0), 4);
+  VTestHandle<ChainLightning> c = Chain(Trigger(0, 3, 0), owner);
   Frame();  // a is sought, reached at once and hit
+  QV_SKIP_IF_TAKEN(owner, a, b, c3);
   EXPECT_EQ(Entries(c->m_TargetedEntities), (V{a}));
   EXPECT_EQ(Entries(c->m_ChainedEntities), (V{a}));
   Frame();  // from a the nearest is b, though c3 is nearer the owner
+  QV_SKIP_IF_TAKEN(owner, a, b, c3);
   EXPECT_EQ(Entries(c->m_TargetedEntities), (V{a, b}));
   Frame();
+  QV_SKIP_IF_TAKEN(owner, a, b, c3);
   EXPECT_EQ(Entries(c->m_ChainedEntities), (V{a, b, c3}));
   EXPECT_EQ(c->m_iHitCount, 3);
   ASSERT_EQ(owner->Count(20), 3);
   Frames(3);
+  QV_SKIP_IF_TAKEN(owner);
   EXPECT_EQ(owner->Count(20), 3);  // the link count is reached
   EXPECT_EQ(c->m_TargetedEntities.GetNumEntries(), 3);
 }
 
 TEST_F(Chains, ModeTwoSeeksEveryTargetFromTheOwnerAtOnce) {
-  RuleMover* owner = Mover(hkvVec3(), 1);
-  RuleMover* a = Mover(hkvVec3(300, 0, 0), 2);
-  RuleMover* b = Mover(hkvVec3(600, 0, 0), 3);
-  RuleMover* c3 = Mover(hkvVec3(-350, 0, 0), 4);
+  VTestHandle<RuleMover> owner = Mover(hkvVec3(), 1);
+  VTestHandle<RuleMover> a = Mover(hkvVec3(300, 0, 0), 2);
+  VTestHandle<RuleMover> b = Mover(hkvVec3(600, 0, 0), 3);
+  VTestHandle<RuleMover> c3 = Mover(hkvVec3(-350, 0, 0), 4);
   Mover(hkvVec3(-700, 0, 0), 5);
-  ChainLightning* c = Chain(Trigger(2, 3, 1000.0f), owner);
+  VTestHandle<ChainLightning> c = Chain(Trigger(2, 3, 1000.0f), owner);
   Frame();
+  QV_SKIP_IF_TAKEN(a, b, c3);
   EXPECT_EQ(Entries(c->m_TargetedEntities), (V{a, c3, b}));
   EXPECT_EQ(c->m_iHitCount, 0);  // the links are on their way
 }
 
 TEST_F(Chains, ModeOneSeeksTheRestAfterTheFirstHit) {
-  RuleMover* owner = Mover(hkvVec3(), 1);
-  RuleMover* a = Mover(hkvVec3(300, 0, 0), 2);
-  RuleMover* b = Mover(hkvVec3(600, 0, 0), 3);
-  RuleMover* c3 = Mover(hkvVec3(-350, 0, 0), 4);
-  ChainLightning* c = Chain(Trigger(1, 3, 0), owner);
+  VTestHandle<RuleMover> owner = Mover(hkvVec3(), 1);
+  VTestHandle<RuleMover> a = Mover(hkvVec3(300, 0, 0), 2);
+  VTestHandle<RuleMover> b = Mover(hkvVec3(600, 0, 0), 3);
+  VTestHandle<RuleMover> c3 = Mover(hkvVec3(-350, 0, 0), 4);
+  VTestHandle<ChainLightning> c = Chain(Trigger(1, 3, 0), owner);
   Frame();
+  QV_SKIP_IF_TAKEN(a, b, c3);
   EXPECT_EQ(Entries(c->m_TargetedEntities), (V{a}));
   Frame();  // both others at once, from the first target
+  QV_SKIP_IF_TAKEN(a, b, c3);
   EXPECT_EQ(Entries(c->m_TargetedEntities), (V{a, b, c3}));
   Frame();
+  QV_SKIP_IF_TAKEN(owner);
   EXPECT_EQ(c->m_iHitCount, 3);
 }
 
 TEST_F(Chains, OtherModesSeekNothing) {
-  RuleMover* owner = Mover(hkvVec3(), 1);
+  VTestHandle<RuleMover> owner = Mover(hkvVec3(), 1);
   Mover(hkvVec3(300, 0, 0), 2);
-  ChainLightning* c = Chain(Trigger(7, 3, 0), owner);
+  VTestHandle<ChainLightning> c = Chain(Trigger(7, 3, 0), owner);
   Frames(3);
+  QV_SKIP_IF_TAKEN(owner);
   EXPECT_EQ(c->m_TargetedEntities.GetNumEntries(), 0);
   c->m_bChainingOn = 0;
   AttackJudgmentTrigger t = Trigger(0, 3, 0);
-  ChainLightning* off = Chain(t, owner);
+  VTestHandle<ChainLightning> off = Chain(t, owner);
   off->m_bChainingOn = 0;
   Frames(3);
+  QV_SKIP_IF_TAKEN(off);
   EXPECT_EQ(off->m_TargetedEntities.GetNumEntries(), 0);
 }
 
@@ -534,16 +551,19 @@ TEST_F(Chains, TheFollowUpAreaTakesItsOwnInnerRadius) {
 // ---------------------------------------------------------------- running links
 
 TEST_F(Chains, ALinkRunsAtItsSpeedAndHitsOnArrival) {
-  RuleMover* owner = Mover(hkvVec3(), 1);
-  RuleMover* a = Mover(hkvVec3(300, 0, 0), 2);
-  ChainLightning* c = Chain(Trigger(0, 1, 1000.0f), owner);
+  VTestHandle<RuleMover> owner = Mover(hkvVec3(), 1);
+  VTestHandle<RuleMover> a = Mover(hkvVec3(300, 0, 0), 2);
+  VTestHandle<ChainLightning> c = Chain(Trigger(0, 1, 1000.0f), owner);
   Frame();
+  QV_SKIP_IF_TAKEN(owner, a);
   SChainEffect* link = c->GetChainEffect(0);
   EXPECT_NEAR((link->head - c->GetPosition()).getLength(), 100.0f, 1e-3f);
   EXPECT_EQ(c->m_iHitCount, 0);
   Frame();
+  QV_SKIP_IF_TAKEN(owner, a);
   EXPECT_EQ(c->m_iHitCount, 0);
   Frame();  // 300 away (316 to the landing point): the head is within 50
+  QV_SKIP_IF_TAKEN(owner, a);
   EXPECT_EQ(c->m_iHitCount, 1);
   ASSERT_EQ(owner->Count(20), 1);
   const DRExplodeInfo_t e = LastExplosion(owner);
@@ -552,6 +572,7 @@ TEST_F(Chains, ALinkRunsAtItsSpeedAndHitsOnArrival) {
   EXPECT_EQ(e.dwExtra, 0u);
   // Arrived, the link is drawn from its source to the target.
   Frame();
+  QV_SKIP_IF_TAKEN(owner);
   EXPECT_TRUE(link->head.isValid());
   EXPECT_EQ(owner->Count(20), 1);
 }
@@ -560,15 +581,16 @@ TEST_F(Chains, ALinkRunsAtItsSpeedAndHitsOnArrival) {
 // gets a chain as made: the hit is not appended to it, its count stays 0, and the links
 // after the one that hit seek nothing in that frame.
 TEST_F(Chains, AChainResetWhileItsHitIsHeardStartsAnew) {
-  RuleMover* owner = Mover(hkvVec3(), 1);
-  RuleMover* a = Mover(hkvVec3(300, 0, 0), 2);
-  ChainLightning* c = Chain(Trigger(2, 2, 0), owner);
-  RuleMover* b = Mover(hkvVec3(0, 400, 0), 3);
+  VTestHandle<RuleMover> owner = Mover(hkvVec3(), 1);
+  VTestHandle<RuleMover> a = Mover(hkvVec3(300, 0, 0), 2);
+  VTestHandle<ChainLightning> c = Chain(Trigger(2, 2, 0), owner);
+  VTestHandle<RuleMover> b = Mover(hkvVec3(0, 400, 0), 3);
   int resets = 0;
   owner->m_OnMessage = [&](int id) {
     if (id == 20 && !resets++) c->ResetChain();
   };
   Frame();
+  QV_SKIP_IF_TAKEN(owner, a, b);
   owner->m_OnMessage = nullptr;
   EXPECT_EQ(resets, 1);
   EXPECT_EQ(owner->Count(20), 1);
@@ -581,23 +603,25 @@ TEST_F(Chains, AChainResetWhileItsHitIsHeardStartsAnew) {
 }
 
 TEST_F(Chains, SpeedZeroReachesAndHitsInTheFirstTick) {
-  RuleMover* owner = Mover(hkvVec3(), 1);
-  RuleMover* a = Mover(hkvVec3(300, 0, 0), 2);
-  ChainLightning* c = Chain(Trigger(2, 2, 0), owner);
-  RuleMover* b = Mover(hkvVec3(0, 400, 0), 3);
+  VTestHandle<RuleMover> owner = Mover(hkvVec3(), 1);
+  VTestHandle<RuleMover> a = Mover(hkvVec3(300, 0, 0), 2);
+  VTestHandle<ChainLightning> c = Chain(Trigger(2, 2, 0), owner);
+  VTestHandle<RuleMover> b = Mover(hkvVec3(0, 400, 0), 3);
   Frame();
+  QV_SKIP_IF_TAKEN(owner, a, b);
   EXPECT_EQ(Entries(c->m_ChainedEntities), (V{a, b}));
   EXPECT_EQ(owner->Count(20), 2);
 }
 
 TEST_F(Chains, WaitingLinksHideAtTheLastTargetsHead) {
-  RuleMover* owner = Mover(hkvVec3(), 1);
+  VTestHandle<RuleMover> owner = Mover(hkvVec3(), 1);
   Mover(hkvVec3(300, 0, 0), 2);
-  ChainLightning* c = Chain(Trigger(0, 2, 0), owner, false);
+  VTestHandle<ChainLightning> c = Chain(Trigger(0, 2, 0), owner, false);
   c->SetParticle("Particles\\Forever.xml");
   c->Fire(hkvVec3(), hkvVec3(), owner);
   Mover(hkvVec3(5000, 0, 0), 3);  // out of reach: the second link waits
   Frame();
+  QV_SKIP_IF_TAKEN(owner);
   VisParticleEffect_cl* waiting = c->GetChainEffect(1)->particle;
   EXPECT_FALSE(waiting->IsVisible());
   EXPECT_TRUE(waiting->GetPosition().isEqual(c->GetChainEffect(0)->head, 1e-4f));
@@ -605,12 +629,13 @@ TEST_F(Chains, WaitingLinksHideAtTheLastTargetsHead) {
 }
 
 TEST_F(Chains, TheStraightLinkRunsAheadOfTheOwner) {
-  RuleMover* owner = Mover(hkvVec3(), 1);
-  ChainLightning* c = Chain(Trigger(0, 2, 1000.0f), owner, false);
+  VTestHandle<RuleMover> owner = Mover(hkvVec3(), 1);
+  VTestHandle<ChainLightning> c = Chain(Trigger(0, 2, 1000.0f), owner, false);
   c->SetParticle("Particles\\Forever.xml");
   c->Fire(hkvVec3(), hkvVec3(), owner);
   c->m_bStraightMode = true;
   Frame();
+  QV_SKIP_IF_TAKEN(owner);
   // k x speed = 500 exceeds the reach of 1000: the end is 1000 ahead; a step of 100 jumps there.
   const hkvVec3 start = owner->GetPosition() + hkvVec3(0, 0, 85);
   const hkvVec3 forward = c->MakeFirstSearchArea(owner).fDirY < 0 ? hkvVec3(0, -1, 0) : hkvVec3(0, 1, 0);
@@ -704,17 +729,19 @@ TEST_F(Chains, ABadExplosionBoxLeavesTheListAsItWas) {
 // ---------------------------------------------------------------- characters that go
 
 TEST_F(Chains, ADeletedCharacterLeavesEveryList) {
-  RuleMover* owner = Mover(hkvVec3(), 1, 1);
-  RuleMover* a = Mover(hkvVec3(300, 0, 0), 2, 2);
-  RuleMover* b = Mover(hkvVec3(-300, 0, 0), 3, 2);
-  ChainLightning* c = Chain(Trigger(2, 2, 0), owner);
+  VTestHandle<RuleMover> owner = Mover(hkvVec3(), 1, 1);
+  VTestHandle<RuleMover> a = Mover(hkvVec3(300, 0, 0), 2, 2);
+  VTestHandle<RuleMover> b = Mover(hkvVec3(-300, 0, 0), 3, 2);
+  VTestHandle<ChainLightning> c = Chain(Trigger(2, 2, 0), owner);
   Frame();
+  QV_SKIP_IF_TAKEN(owner, a, b);
   ASSERT_EQ(Entries(c->m_ChainedEntities), (V{a, b}));
   ASSERT_TRUE(c->CheckExplode(c->GetPosition(), 0.0f));
   ASSERT_EQ(Entries(c->m_ExplodeEntities), (V{a, b}));
   c->m_ExplodeResults = {7, 9};
   m_pManager->RemoveEntity(a);
   Frame();
+  QV_SKIP_IF_TAKEN(owner, b);
   EXPECT_EQ(Entries(c->m_TargetedEntities), (V{b}));
   EXPECT_EQ(Entries(c->m_ChainedEntities), (V{b}));
   EXPECT_EQ(Entries(c->m_ExplodeEntities), (V{b}));
@@ -723,6 +750,7 @@ TEST_F(Chains, ADeletedCharacterLeavesEveryList) {
   VisBaseEntityWeakRef held = c;
   m_pManager->RemoveEntity(owner);
   Frame();
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_EQ(c->GetOwner(), nullptr);
   EXPECT_EQ(c->GetSoundObject(), nullptr);
   Frames(3);
@@ -730,13 +758,14 @@ TEST_F(Chains, ADeletedCharacterLeavesEveryList) {
 }
 
 TEST_F(Chains, ACharacterDisposedWithoutNoticeLeavesTheTargetLists) {
-  RuleMover* owner = Mover(hkvVec3(), 1, 1);
+  VTestHandle<RuleMover> owner = Mover(hkvVec3(), 1, 1);
   auto* stranger = Make<RuleMover>("RuleMover", hkvVec3(300, 0, 0));
-  ChainLightning* c = Chain(Trigger(3, 2, 0), owner);
+  VTestHandle<ChainLightning> c = Chain(Trigger(3, 2, 0), owner);
   c->AddTarget(stranger);
   c->m_ChainedEntities.AppendEntry(stranger);
   stranger->VisBaseEntity_cl::Remove();
   Frames(2);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_EQ(c->m_TargetedEntities.GetNumEntries(), 0);
   EXPECT_EQ(c->m_ChainedEntities.GetNumEntries(), 0);
 }

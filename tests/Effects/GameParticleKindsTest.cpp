@@ -26,7 +26,7 @@ namespace {
 VisParticleGroupManager_cl& Groups() { return VisParticleGroupManager_cl::GlobalManager(); }
 
 GameParticleEffect_cl* EffectOf(const char* file, VisBaseEntity_cl* anchor = nullptr, const char* bone = nullptr) {
-  auto* p = ParticleFixture::Make<GameParticleEffect_cl>("GameParticleEffect_cl");
+  VTestHandle<GameParticleEffect_cl> p = ParticleFixture::Make<GameParticleEffect_cl>("GameParticleEffect_cl");
   p->SetParticleObjectFile(file, false);
   if (anchor && bone) p->AttachToBone(anchor, bone);
   else if (anchor) p->AttachToEntity(anchor);
@@ -37,7 +37,7 @@ GameParticleEffect_cl* EffectOf(const char* file, VisBaseEntity_cl* anchor = nul
 // ---------------------------------------------------------------- effect kind
 
 TEST_F(ParticleFixture, EffectFileLoadsOnDemandOnceAndMarksTheObjectDeadWhenMissing) {
-  auto* p = Make<GameParticleEffect_cl>("GameParticleEffect_cl");
+  VTestHandle<GameParticleEffect_cl> p = Make<GameParticleEffect_cl>("GameParticleEffect_cl");
   EXPECT_EQ(p->GetType(), PARTICLEOBJECT_EFFECT);
   p->SetParticleObjectFile("Particles\\Finite.xml", false);
   EXPECT_EQ(p->GetParticleEffectFile(), nullptr);  // only the name until asked
@@ -67,9 +67,9 @@ TEST_F(ParticleFixture, EffectFileLoadsOnDemandOnceAndMarksTheObjectDeadWhenMiss
 }
 
 TEST_F(ParticleFixture, EffectShowPlacesTheEffectAndItFollowsTheObject) {
-  VisBaseEntity_cl* anchor = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(100, 0, 0));
+  VTestHandle<VisBaseEntity_cl> anchor = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(100, 0, 0));
   anchor->SetOrientation(90, 0, 0);
-  GameParticleEffect_cl* p = EffectOf("Particles\\Forever.xml", anchor);
+  VTestHandle<GameParticleEffect_cl> p = EffectOf("Particles\\Forever.xml", anchor);
   p->SetParticleScale(hkvVec3(2, 5, 5));
   p->SetParticleLength(3.0f);
   p->SetRemoveWhenFinished(false);
@@ -89,10 +89,12 @@ TEST_F(ParticleFixture, EffectShowPlacesTheEffectAndItFollowsTheObject) {
   p->SetUpdateRot(0);
   anchor->SetPosition(hkvVec3(0, 50, 0));
   Frame();
+  QV_SKIP_IF_TAKEN(p);
   EXPECT_TRUE(e->GetPosition().isEqual(hkvVec3(0, 50, 0), 1e-4f));
   EXPECT_TRUE(e->GetRotationMatrix().isEqual(hkvMat3(), 1e-5f));
   p->SetUpdateRot(7);
   Frame();
+  QV_SKIP_IF_TAKEN(p);
   EXPECT_TRUE(e->GetRotationMatrix().isEqual(EulerMatrix(0, 0, 90), 1e-4f));
   p->UpdateRotation(10, 0, 0);
   EXPECT_NEAR(e->GetOrientation().x, 100.0f, 1e-3f);
@@ -163,18 +165,20 @@ TEST_F(ParticleFixture, EffectIsDeadAndIsLoopParticle) {
       {"Particles\\Finite.xml", false}, {"Particles\\Forever.xml", true}, {"Particles\\Loop.xml", true}, {"Particles\\Timed.xml", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    GameParticleEffect_cl* p = EffectOf(c.file, Posed());
+    VTestHandle<GameParticleEffect_cl> p = EffectOf(c.file, Posed());
     EXPECT_FALSE(p->IsLoopParticle());  // no effect yet
     p->Show();
     EXPECT_EQ(p->IsLoopParticle(), c.loop);
     EXPECT_FALSE(p->IsDead());
   }
   // A finite effect: alive while a group lives, dead when all have ended.
-  GameParticleEffect_cl* p = EffectOf("Particles\\Finite.xml", Posed());
+  VTestHandle<GameParticleEffect_cl> p = EffectOf("Particles\\Finite.xml", Posed());
   p->Show();
   Frames(5);
+  QV_SKIP_IF_TAKEN(p);
   EXPECT_FALSE(p->IsDead());
   Frames(6);
+  QV_SKIP_IF_TAKEN(p);
   EXPECT_TRUE(p->IsDead());
   // An effect handed to the engine: the object lets go of it and stays as it was.
   GameParticleEffect_cl* handed = EffectOf("Particles\\Forever.xml", Posed());
@@ -189,7 +193,7 @@ TEST_F(ParticleFixture, EffectIsDeadAndIsLoopParticle) {
 }
 
 TEST_F(ParticleFixture, EffectLetsGoOfAFinishedEffectMarkedRemoveWhenFinished) {
-  GameParticleEffect_cl* p = EffectOf("Particles\\Finite.xml", Posed(), "Bip01 Head");
+  VTestHandle<GameParticleEffect_cl> p = EffectOf("Particles\\Finite.xml", Posed(), "Bip01 Head");
   p->Show();
   EXPECT_FALSE(p->Hide());  // kept on the bone
   VisParticleEffectPtr e = p->GetParticleEffect();
@@ -197,6 +201,7 @@ TEST_F(ParticleFixture, EffectLetsGoOfAFinishedEffectMarkedRemoveWhenFinished) {
   e->SetFinished();
   EXPECT_TRUE(p->IsDead());
   Frame();
+  QV_SKIP_IF_TAKEN(p);
   EXPECT_EQ(p->GetParticleEffect(), nullptr);
 }
 
@@ -266,7 +271,7 @@ TEST_F(ParticleFixture, AnEffectLetGoOfWhileItIsPlacedIsTouchedNoMore) {
 // ---------------------------------------------------------------- mesh kind
 
 TEST_F(ParticleFixture, MeshLoadsTheModelTheShaderSetAndPlaysItsOwnAnimationWhenShown) {
-  auto* p = Make<GameParticleMesh_cl>("GameParticleMesh_cl");
+  VTestHandle<GameParticleMesh_cl> p = Make<GameParticleMesh_cl>("GameParticleMesh_cl");
   EXPECT_EQ(p->GetType(), PARTICLEOBJECT_MESH);
   p->SetParticleObjectFile("Particles\\Mesh\\Spark.model", true);
   ASSERT_NE(p->GetMesh(), nullptr);
@@ -294,7 +299,7 @@ TEST_F(ParticleFixture, MeshLoadsTheModelTheShaderSetAndPlaysItsOwnAnimationWhen
   EXPECT_EQ(p->GetScaling(), hkvVec3(0, 0, 0));  // no scale was set
   EXPECT_TRUE(p->GetPosition().isEqual(hkvVec3(3, 0, 0), 1e-5f));
   // A missing model: dead.
-  auto* missing = Make<GameParticleMesh_cl>("GameParticleMesh_cl");
+  VTestHandle<GameParticleMesh_cl> missing = Make<GameParticleMesh_cl>("GameParticleMesh_cl");
   missing->SetParticleObjectFile("Particles\\Mesh\\Missing.model", true);
   EXPECT_TRUE(missing->IsDead());
   EXPECT_EQ(missing->GetActiveShaderSet(), nullptr);
@@ -303,7 +308,7 @@ TEST_F(ParticleFixture, MeshLoadsTheModelTheShaderSetAndPlaysItsOwnAnimationWhen
 }
 
 TEST_F(ParticleFixture, MeshFadesThroughItsAlphaAndAFadeOutEndsHidden) {
-  auto* p = Make<GameParticleMesh_cl>("GameParticleMesh_cl");
+  VTestHandle<GameParticleMesh_cl> p = Make<GameParticleMesh_cl>("GameParticleMesh_cl");
   p->SetParticleObjectFile("Particles\\Mesh\\Spark.model", true);
   p->AttachToEntity(Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3()));
   p->SetParticleScale(2.0f);
@@ -314,8 +319,10 @@ TEST_F(ParticleFixture, MeshFadesThroughItsAlphaAndAFadeOutEndsHidden) {
   EXPECT_TRUE(p->NowFadeInMode());
   EXPECT_EQ(p->GetAlpha(), 0.0f);
   Frame(0.2f);
+  QV_SKIP_IF_TAKEN(p);
   EXPECT_NEAR(p->GetAlpha(), 0.5f, 1e-5f);  // the cosine curve's middle
   Frame(0.2f);
+  QV_SKIP_IF_TAKEN(p);
   EXPECT_EQ(p->GetFadeMode(), GameParticle_cl::FADE_NONE);
   EXPECT_EQ(p->GetAlpha(), 1.0f);  // the completing think takes the fade's end value
   EXPECT_FALSE(p->IsDead());
@@ -324,13 +331,16 @@ TEST_F(ParticleFixture, MeshFadesThroughItsAlphaAndAFadeOutEndsHidden) {
   EXPECT_TRUE(p->NowFadeOutMode());
   EXPECT_EQ(p->GetAlpha(), 1.0f);
   Frame(0.1f);
+  QV_SKIP_IF_TAKEN(p);
   const float early = p->GetAlpha();
   EXPECT_LT(early, 1.0f);
   EXPECT_GT(early, 0.5f);
   Frame(0.2f);
+  QV_SKIP_IF_TAKEN(p);
   EXPECT_LT(p->GetAlpha(), early);
   EXPECT_EQ(p->GetVisibleBitmask(), 1u);
   Frame(0.1f);  // the think that completes the fade hides it
+  QV_SKIP_IF_TAKEN(p);
   EXPECT_TRUE(p->IsDead());
   EXPECT_EQ(p->GetVisibleBitmask(), 0u);
   EXPECT_EQ(p->GetAnimConfig(), nullptr);
@@ -339,17 +349,18 @@ TEST_F(ParticleFixture, MeshFadesThroughItsAlphaAndAFadeOutEndsHidden) {
   p->SetFadeOutTime(NAN);
   p->DoFadeOut();
   Frame(0.1f);
+  QV_SKIP_IF_TAKEN(p);
   EXPECT_TRUE(p->IsDead());
 }
 
 // ---------------------------------------------------------------- prefab kind
 
 TEST_F(ParticleFixture, PrefabInstancesComeAtShowAndGoLastToFirstAtHide) {
-  auto* p = Make<GameParticlePrefab_cl>("GameParticlePrefab_cl");
+  VTestHandle<GameParticlePrefab_cl> p = Make<GameParticlePrefab_cl>("GameParticlePrefab_cl");
   EXPECT_EQ(p->GetType(), PARTICLEOBJECT_PREFAB);
   p->SetParticleObjectFile("Particles\\Prefab\\Recorded.prefab", false);
   EXPECT_EQ(p->GetPrefab(), nullptr);
-  VisBaseEntity_cl* anchor = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(0, 100, 0));
+  VTestHandle<VisBaseEntity_cl> anchor = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(0, 100, 0));
   p->AttachToEntity(anchor);
   p->Show();
   ASSERT_NE(p->GetPrefab(), nullptr);
@@ -364,6 +375,7 @@ TEST_F(ParticleFixture, PrefabInstancesComeAtShowAndGoLastToFirstAtHide) {
   // One instance went already; the rest go last first.
   static_cast<VisBaseEntity_cl*>(info.m_Instances[1].Get())->Remove();
   Frame();
+  QV_SKIP_IF_TAKEN(p);
   DisposalRecorder::Order().clear();
   EXPECT_TRUE(p->Hide());
   EXPECT_TRUE(p->IsDead());
@@ -375,13 +387,13 @@ TEST_F(ParticleFixture, PrefabInstancesComeAtShowAndGoLastToFirstAtHide) {
 }
 
 TEST_F(ParticleFixture, APrefabParticleTakesItsInstancesWithItAndReportsAMissingFile) {
-  auto* p = Make<GameParticlePrefab_cl>("GameParticlePrefab_cl");
+  VTestHandle<GameParticlePrefab_cl> p = Make<GameParticlePrefab_cl>("GameParticlePrefab_cl");
   p->SetParticleObjectFile("Particles\\Prefab\\Recorded.prefab", true);
   p->Show();
   p->Remove();
   Frame();
   EXPECT_EQ(DisposalRecorder::Order(), (std::vector<std::string>{"C", "B", "A"}));
-  auto* missing = Make<GameParticlePrefab_cl>("GameParticlePrefab_cl");
+  VTestHandle<GameParticlePrefab_cl> missing = Make<GameParticlePrefab_cl>("GameParticlePrefab_cl");
   missing->SetParticleObjectFile("Particles\\Prefab\\Missing.prefab", false);
   missing->Show();
   EXPECT_EQ(missing->GetInstanceInfo().m_iInstanceCount, 0);
@@ -404,7 +416,7 @@ TEST_F(ParticleFixture, APrefabParticleHeldPastItsDisposalLeavesNoObjectBehind) 
 }
 
 TEST_F(ParticleFixture, PrefabFadesOnlyRunTheInterpolation) {
-  auto* p = Make<GameParticlePrefab_cl>("GameParticlePrefab_cl");
+  VTestHandle<GameParticlePrefab_cl> p = Make<GameParticlePrefab_cl>("GameParticlePrefab_cl");
   p->AttachToEntity(Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3()));
   p->SetParticleObjectFile("Particles\\Prefab\\Torch.prefab", false);
   p->Show();
@@ -413,8 +425,10 @@ TEST_F(ParticleFixture, PrefabFadesOnlyRunTheInterpolation) {
   p->DoFadeOut();
   EXPECT_EQ(p->GetFadeMode(), GameParticle_cl::FADE_NONE);
   Frame(0.2f);
+  QV_SKIP_IF_TAKEN(p);
   EXPECT_NEAR(p->GetAlpha(), 0.5f, 1e-5f);
   Frame(0.2f);
+  QV_SKIP_IF_TAKEN(p);
   EXPECT_FALSE(p->IsFadeActive());
   EXPECT_FALSE(p->IsDead());  // a fade-out does not hide a prefab
   EXPECT_EQ(p->GetAlpha(), 1.0f);
@@ -424,6 +438,7 @@ TEST_F(ParticleFixture, PrefabFadesOnlyRunTheInterpolation) {
   p->DoFadeIn();
   EXPECT_EQ(p->GetAlpha(), 0.0f);
   Frame();
+  QV_SKIP_IF_TAKEN(p);
   EXPECT_FALSE(p->IsFadeActive());  // a fade of no time is over at the next think
 }
 
@@ -525,7 +540,7 @@ TEST_F(ParticleFixture, StartEntityAnimationByTheKindsOfSequenceFound) {
 }
 
 TEST_F(ParticleFixture, StartEntityAnimationLoadsTheModelsOwnAnimationFileOnce) {
-  auto* p = Make<GameParticleMesh_cl>("GameParticleMesh_cl");
+  VTestHandle<GameParticleMesh_cl> p = Make<GameParticleMesh_cl>("GameParticleMesh_cl");
   p->SetParticleObjectFile("Particles\\Mesh\\Spark.model", true);
   VDynamicMesh* mesh = p->GetMesh();
   ASSERT_EQ(mesh->GetSequenceSetCount(), 1);

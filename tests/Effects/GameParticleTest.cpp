@@ -75,9 +75,9 @@ TEST_F(ParticleFixture, EntityAttachmentFollowsTurnsTheOffsetAndMasksTheRotation
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    VisBaseEntity_cl* anchor = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(100, 0, 0));
+    VTestHandle<VisBaseEntity_cl> anchor = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(100, 0, 0));
     anchor->SetOrientation(60, 20, 30);
-    GameParticle_cl* p = Plain();
+    VTestHandle<GameParticle_cl> p = Plain();
     p->SetFollowEntityState(c.follow);
     p->SetUpdateRot(c.mask);
     ASSERT_TRUE(p->AttachToEntity(anchor, hkvVec3(10, 0, 0), hkvQuat()));
@@ -89,6 +89,7 @@ TEST_F(ParticleFixture, EntityAttachmentFollowsTurnsTheOffsetAndMasksTheRotation
     EXPECT_TRUE(p->GetRotationMatrix().isEqual(c.expectedRotation, 1e-4f));
     anchor->SetPosition(hkvVec3(0, 200, 0));
     Frame();
+    QV_SKIP_IF_TAKEN(anchor, p);
     const hkvVec3 moved = hkvVec3(0, 200, 0) + anchor->GetRotationMatrix() * hkvVec3(10, 0, 0);
     EXPECT_TRUE(p->GetPosition().isEqual(c.follow ? moved : placed, 1e-3f));
     // A forced update moves an attachment that does not follow.
@@ -120,13 +121,13 @@ TEST_F(ParticleFixture, BoneAttachmentTakesTheBonesPlaceAndTurnsTheOffsetBackwar
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    VisBaseEntity_cl* anchor = Posed(hkvVec3(50, 0, 0));
+    VTestHandle<VisBaseEntity_cl> anchor = Posed(hkvVec3(50, 0, 0));
     anchor->SetOrientation(90, 0, 0);
     const int head = anchor->GetMesh()->GetSkeleton()->GetBoneIndexByName("Bip01 Head");
     hkvVec3 bonePos;
     hkvQuat boneRot;
     ASSERT_TRUE(anchor->GetBoneCurrentWorldSpaceTransformation(head, bonePos, boneRot));
-    GameParticle_cl* p = Plain();
+    VTestHandle<GameParticle_cl> p = Plain();
     p->SetEnableOnlyTranslateBonePos(c.onlyTranslate);
     p->SetUpdateRot(c.mask);
     ASSERT_TRUE(p->AttachToBone(anchor, "Bip01 Head", hkvVec3(10, 0, 0), hkvQuat()));
@@ -139,25 +140,27 @@ TEST_F(ParticleFixture, BoneAttachmentTakesTheBonesPlaceAndTurnsTheOffsetBackwar
     // A bone attachment always follows.
     anchor->SetPosition(hkvVec3(50, 30, 0));
     Frame();
+    QV_SKIP_IF_TAKEN(p);
     EXPECT_TRUE(p->GetPosition().isEqual(bonePos + hkvVec3(0, 30, 0) + hkvVec3(0, -10, 0), 1e-3f));
   }
 }
 
 TEST_F(ParticleFixture, BonesTheSkeletonLacksAreAskedOfACharacterEveryFrame) {
-  AnchorMover* mover = Character();
+  VTestHandle<AnchorMover> mover = Character();
   ASSERT_NE(mover, nullptr);
   mover->PlaceBone("Weapon_Tip", hkvVec3(5, 6, 7));
-  GameParticle_cl* p = Plain();
+  VTestHandle<GameParticle_cl> p = Plain();
   ASSERT_TRUE(p->AttachToBone(mover, "Weapon_Tip"));
   EXPECT_EQ(p->GetBoneIndex(), -1);
   EXPECT_TRUE(p->GetPosition().isEqual(hkvVec3(5, 6, 7), 1e-4f));
   mover->PlaceBone("Weapon_Tip", hkvVec3(8, 8, 8));
   const int asked = mover->m_iBoneQueries;
   Frame();
+  QV_SKIP_IF_TAKEN(p, mover);
   EXPECT_GT(mover->m_iBoneQueries, asked);
   EXPECT_TRUE(p->GetPosition().isEqual(hkvVec3(8, 8, 8), 1e-4f));
   // Another entity without the bone: the origin.
-  VisBaseEntity_cl* posed = Posed(hkvVec3(40, 0, 0));
+  VTestHandle<VisBaseEntity_cl> posed = Posed(hkvVec3(40, 0, 0));
   ASSERT_TRUE(p->AttachToBone(posed, "Weapon_Tip", hkvVec3(1, 0, 0), hkvQuat()));
   EXPECT_EQ(p->GetParent(), posed);
   EXPECT_EQ(mover->GetModSysChildCount(), 0);  // attaching again left the first anchor
@@ -201,63 +204,73 @@ TEST_F(ParticleFixture, AttachRefusalsAndDetach) {
 }
 
 TEST_F(ParticleFixture, TheClockRunsAtTheAnchorCharactersAnimationSpeedEvenInSlowMotion) {
-  AnchorMover* mover = Character();
+  VTestHandle<AnchorMover> mover = Character();
   ASSERT_NE(mover, nullptr);
   ASSERT_NE(mover->GetStateMachine(), nullptr);
   mover->SetAnimSpeed(2.0f);
-  VisBaseEntity_cl* plainAnchor = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
-  GameParticle_cl* onCharacter = Plain();
-  GameParticle_cl* onEntity = Plain();
-  GameParticle_cl* free = Plain();
+  VTestHandle<VisBaseEntity_cl> plainAnchor = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
+  VTestHandle<GameParticle_cl> onCharacter = Plain();
+  VTestHandle<GameParticle_cl> onEntity = Plain();
+  VTestHandle<GameParticle_cl> free = Plain();
   onCharacter->AttachToEntity(mover);
   onEntity->AttachToEntity(plainAnchor);
   Frame(0.25f);
+  QV_SKIP_IF_TAKEN(free, mover, onEntity, onCharacter);
   EXPECT_FLOAT_EQ(onCharacter->GetCurTime(), 0.5f);
   EXPECT_FLOAT_EQ(onEntity->GetCurTime(), 0.25f);
   EXPECT_EQ(free->GetCurTime(), 0.0f);  // unattached: never ages
   mover->SetSlowTime(5.0f, 0.25f);
   Frame(0.25f);
+  QV_SKIP_IF_TAKEN(onCharacter);
   EXPECT_FLOAT_EQ(onCharacter->GetCurTime(), 1.0f);  // the slow motion does not slow it
 }
 
 TEST_F(ParticleFixture, RubbishSevenSecondsAfterDeathAndNeverWhileAlive) {
-  VisBaseEntity_cl* anchor = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
-  GameParticle_cl* p = Plain();
+  VTestHandle<VisBaseEntity_cl> anchor = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
+  VTestHandle<GameParticle_cl> p = Plain();
   p->AttachToEntity(anchor);
   p->Show();
   EXPECT_GT(p->GetShowStartTime(), 0.0f);
   Frames(100, 0.5f);
+  QV_SKIP_IF_TAKEN(p);
   EXPECT_EQ(p->GetTrashCountdown(), 7.0f);
   EXPECT_FALSE(p->IsTrashParticle());
   EXPECT_TRUE(p->Hide());
   EXPECT_TRUE(p->IsDead());
   Frames(13, 0.5f);
+  QV_SKIP_IF_TAKEN(p);
   EXPECT_FLOAT_EQ(p->GetTrashCountdown(), 0.5f);
   // Shown again before the end: the countdown starts over on the next think.
   p->Show();
   Frame(0.5f);
+  QV_SKIP_IF_TAKEN(p);
   EXPECT_EQ(p->GetTrashCountdown(), 7.0f);
   p->Hide();
   Frames(14, 0.5f);
+  QV_SKIP_IF_TAKEN(p);
   EXPECT_TRUE(p->IsTrashParticle());
   // Rubbish stays rubbish: the countdown no longer runs, even when shown.
   p->Show();
   Frame(0.5f);
+  QV_SKIP_IF_TAKEN(p);
   EXPECT_TRUE(p->IsTrashParticle());
 }
 
 TEST_F(ParticleFixture, ANeverShownParticleIsRubbishFiveSecondsAfterItsShowTime) {
-  VisBaseEntity_cl* anchor = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
-  GameParticle_cl* p = Plain();
+  VTestHandle<VisBaseEntity_cl> anchor = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
+  VTestHandle<GameParticle_cl> p = Plain();
   p->AttachToEntity(anchor);
   p->SetParticleShowTime(2.0f);
   Frames(13, 0.5f);  // 6.5 seconds
+  QV_SKIP_IF_TAKEN(p);
   EXPECT_FALSE(p->IsTrashParticle());
   Frame(0.5f);  // 7 = show time + 5
+  QV_SKIP_IF_TAKEN(p);
   EXPECT_TRUE(p->IsTrashParticle());
   // A free particle never ages, so never becomes rubbish this way.
-  GameParticle_cl* free = Plain();
+  VTestHandle<GameParticle_cl> free = Plain();
   Frames(20, 0.5f);
+  QV_SKIP_IF_TAKEN(free);
   EXPECT_FALSE(free->IsTrashParticle());
 }
 
@@ -266,7 +279,7 @@ TEST_F(ParticleFixture, AnAnchorThatGoesByAnyRoadLeavesItsParticlesDetachedAndRu
   for (Road road : {Road::Removed, Road::Disposed, Road::Destroyed, Road::BoneOfARemovedCharacter}) {
     SCOPED_TRACE((int)road);
     VisBaseEntityPtr loose;
-    VisBaseEntity_cl* anchor = nullptr;
+    VTestHandle<VisBaseEntity_cl> anchor = nullptr;
     if (road == Road::Destroyed) {
       loose = new VisBaseEntity_cl();  // not in the game: it goes with its last reference
       anchor = loose;
@@ -275,10 +288,11 @@ TEST_F(ParticleFixture, AnAnchorThatGoesByAnyRoadLeavesItsParticlesDetachedAndRu
     } else {
       anchor = Posed();
     }
-    GameParticle_cl* p = Plain();
+    VTestHandle<GameParticle_cl> p = Plain();
     p->Show();
     ASSERT_TRUE(road == Road::Destroyed ? p->AttachToEntity(anchor) : p->AttachToBone(anchor, "Bip01 Head"));
     Frame();
+    QV_SKIP_IF_TAKEN(anchor, p);
     EXPECT_FALSE(p->IsTrashParticle());
     switch (road) {
       case Road::Removed:
@@ -295,12 +309,13 @@ TEST_F(ParticleFixture, AnAnchorThatGoesByAnyRoadLeavesItsParticlesDetachedAndRu
     EXPECT_EQ(p->GetParent(), nullptr);
     EXPECT_TRUE(p->IsTrashParticle());
     Frame();  // the think after it asks nothing of the gone anchor
+    QV_SKIP_IF_TAKEN(p);
     EXPECT_TRUE(p->IsTrashParticle());
   }
 }
 
 TEST_F(ParticleFixture, ParticlesGoneBeforeTheirAnchorLeaveItAndTheSceneUnloads) {
-  AnchorMover* mover = Character();
+  VTestHandle<AnchorMover> mover = Character();
   std::vector<GameParticle_cl*> particles;
   for (int i = 0; i < 4; ++i) {
     particles.push_back(Plain());
@@ -310,6 +325,7 @@ TEST_F(ParticleFixture, ParticlesGoneBeforeTheirAnchorLeaveItAndTheSceneUnloads)
   particles[1]->Remove();
   particles[2]->Remove();
   Frame();
+  QV_SKIP_IF_TAKEN(mover);
   EXPECT_EQ(mover->GetModSysChildCount(), 2);
   Vision::UnloadScene();
   EXPECT_EQ(Vision::Game.GetEntityCount(), 0);

@@ -13,6 +13,7 @@
 #include "Characters/CMover.h"
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
 #include "Plugin/CDebugLog.h"
+#include "Support/TestHandle.h"
 #include "Support/TestSupport.h"
 #include "Vision/Animation/VisAnimConfig_cl.h"
 #include "Vision/Vision.h"

@@ -379,15 +379,16 @@ TEST_F(Projectiles, HitModeOneOnlyTakesItsTarget) {
 }
 
 TEST_F(Projectiles, HitModeTwoTellsTheOwnerAndForgetsAtDeInit) {
-  RuleMover* owner = Mover(hkvVec3(0, 0, 0), 1);
-  RuleMover* victim = Mover(hkvVec3(100, 0, 0), 7);
-  RecordingProjectile* p = Shot(hkvVec3(100, 0, 100));
+  VTestHandle<RuleMover> owner = Mover(hkvVec3(0, 0, 0), 1);
+  VTestHandle<RuleMover> victim = Mover(hkvVec3(100, 0, 0), 7);
+  VTestHandle<RecordingProjectile> p = Shot(hkvVec3(100, 0, 100));
   p->m_sHitMode = 2;
   p->Fire(hkvVec3(100, 0, 0), owner);
   p->ProcessHitMover(victim, p->GetPosition(), 0);
   EXPECT_EQ(owner->m_AttachedIds, (std::vector<uint32_t>{7}));
   p->Remove();
   Frame();
+  QV_SKIP_IF_TAKEN(owner);
   EXPECT_EQ(owner->m_AttachedIds, (std::vector<uint32_t>{7, 0xFFFFFFFFu}));
 }
 
@@ -486,8 +487,8 @@ TEST_F(Projectiles, EveryRoadEndsOnce) {
   physics->AddStaticBox(hkvAlignedBBox(hkvVec3(200, -100, 0), hkvVec3(400, 100, 250)), 1);
   enum Road { WALL_BY_INTERVAL, WALL_IN_STATUS, LIFE_AND_RANGE, HIT_THEN_LIFE, ATTACHED_LIFE };
   for (Road road : {WALL_BY_INTERVAL, WALL_IN_STATUS, LIFE_AND_RANGE, HIT_THEN_LIFE, ATTACHED_LIFE}) {
-    RuleMover* owner = Mover(hkvVec3(0, 0, 0), 1);
-    RecordingProjectile* p = Shot(hkvVec3(0, 0, 100));
+    VTestHandle<RuleMover> owner = Mover(hkvVec3(0, 0, 0), 1);
+    VTestHandle<RecordingProjectile> p = Shot(hkvVec3(0, 0, 100));
     switch (road) {
       case WALL_BY_INTERVAL:  // the wall hit's collision reaches the explosion, which ends it
         p->m_fStatusInterval = 0.5f;
@@ -513,10 +514,13 @@ TEST_F(Projectiles, EveryRoadEndsOnce) {
     if (road == ATTACHED_LIFE) p->SetAttachInfo(owner, "Fx_Middle");
     p->SetPosition(p->GetPosition() + hkvVec3(5, 0, 0));
     EXPECT_TRUE(p->Tick(0.1f)) << road;
+    QV_SKIP_IF_TAKEN(owner);
     p->Tick(0.1f);
+    QV_SKIP_IF_TAKEN(owner);
     EXPECT_EQ(owner->Count(10), 1) << road;
     EXPECT_TRUE(p->IsDisposing()) << road;
     Frame();
+    QV_SKIP_IF_TAKEN(owner);
     EXPECT_EQ(owner->Count(10), 1) << road;
     owner->Remove();
     Frame();
@@ -544,22 +548,25 @@ TEST_F(Projectiles, ResetMakesItNewButKeepsTheSearchSwitch) {
 }
 
 TEST_F(Projectiles, AResetShotStandsStillAndFliesItsNewWayWhenFiredAgain) {
-  auto* p = Make<GameProjectile>("GameProjectile", hkvVec3(0, 0, 500));
+  VTestHandle<GameProjectile> p = Make<GameProjectile>("GameProjectile", hkvVec3(0, 0, 500));
   p->m_sCollisionType = 3;  // no status check every frame
   p->InitHavokPhysics();
   p->Fire(hkvVec3(100, 0, 0), nullptr);
   Frames(5);
+  QV_SKIP_IF_TAKEN(p);
   ASSERT_NEAR(p->GetPosition().x, 50.0f, 1e-3f);
   p->ResetProjectile();
   EXPECT_EQ(p->GetRigidBody(), nullptr);
   EXPECT_EQ(p->GetComponentOfType<vHavokRigidBody>(), nullptr);  // the body goes, not only its pointer
   Frames(5);
+  QV_SKIP_IF_TAKEN(p);
   EXPECT_TRUE(p->GetPosition().isEqual(hkvVec3(50, 0, 500), 1e-3f));
   // Set up and fired again, along y.
   p->m_sCollisionType = 3;
   p->InitHavokPhysics();
   p->Fire(hkvVec3(0, 100, 0), nullptr);
   Frames(10);
+  QV_SKIP_IF_TAKEN(p);
   EXPECT_TRUE(p->GetPosition().isEqual(hkvVec3(50, 100, 500), 1e-3f));
 }
 
@@ -740,10 +747,10 @@ TEST_F(Projectiles, DebugDrawingNeedsTheEntryAFlightEffectAndTheMainContext) {
 // ---------------------------------------------------------------- physics, light, path, wall marks
 
 TEST_F(Projectiles, TheRigidBodyMovesThePlainProjectile) {
-  auto* p = Make<GameProjectile>("GameProjectile", hkvVec3(0, 0, 500));
+  VTestHandle<GameProjectile> p = Make<GameProjectile>("GameProjectile", hkvVec3(0, 0, 500));
   p->m_fRadius = 15.0f;
   p->InitHavokPhysics();
-  vHavokRigidBody* body = p->GetRigidBody();
+  VTestHandle<vHavokRigidBody> body = p->GetRigidBody();
   ASSERT_NE(body, nullptr);
   EXPECT_EQ(body->GetShapeType(), vHavokRigidBody::ShapeType_SPHERE);
   EXPECT_FLOAT_EQ(body->GetRadius(), 15.0f);
@@ -753,6 +760,7 @@ TEST_F(Projectiles, TheRigidBodyMovesThePlainProjectile) {
   p->m_sCollisionType = 3;  // no status check every frame
   p->Fire(hkvVec3(100, 0, 0), nullptr);
   Frames(10);
+  QV_SKIP_IF_TAKEN(p);
   EXPECT_NEAR(p->GetPosition().x, 100.0f, 1e-3f);
   // The light follows.
   p->InitProjectileLight();
@@ -760,6 +768,7 @@ TEST_F(Projectiles, TheRigidBodyMovesThePlainProjectile) {
   EXPECT_EQ(p->GetLight()->GetType(), VIS_LIGHT_POINT);
   EXPECT_FLOAT_EQ(p->GetLight()->GetRadius(), 5000.0f);
   Frames(10);
+  QV_SKIP_IF_TAKEN(p);
   EXPECT_NEAR(p->GetLight()->GetPosition().x, 200.0f, 1e-3f);
 }
 

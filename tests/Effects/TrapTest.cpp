@@ -59,53 +59,65 @@ TEST_F(Traps, WithoutSphereOrBoxsTheWarningIsLogged) {
 }
 
 TEST_F(Traps, InfluenceOncePerInterval) {
-  RuleMover* owner = Mover(hkvVec3(0, -500, 0), 1);
-  RuleMover* m = Mover(hkvVec3(300, 0, 0), 2);
+  VTestHandle<RuleMover> owner = Mover(hkvVec3(0, -500, 0), 1);
+  VTestHandle<RuleMover> m = Mover(hkvVec3(300, 0, 0), 2);
   Trap(0, owner, hkvVec3(300, 0, 0));
   Frame(0.25f);
+  QV_SKIP_IF_TAKEN(owner, m);
   EXPECT_EQ(m->Count(14), 1);  // the first frame inside
   Frames(3, 0.25f);
+  QV_SKIP_IF_TAKEN(owner, m);
   EXPECT_EQ(m->Count(14), 1);
   Frame(0.25f);  // one second later
+  QV_SKIP_IF_TAKEN(owner, m);
   EXPECT_EQ(m->Count(14), 2);
   // Leaving and coming back keeps the time left (it runs only inside).
   m->SetPosition(hkvVec3(900, 0, 0));
   Frames(2, 0.25f);
+  QV_SKIP_IF_TAKEN(owner, m);
   m->SetPosition(hkvVec3(300, 0, 0));
   Frames(3, 0.25f);
+  QV_SKIP_IF_TAKEN(owner, m);
   EXPECT_EQ(m->Count(14), 2);
   Frame(0.25f);
+  QV_SKIP_IF_TAKEN(owner, m);
   EXPECT_EQ(m->Count(14), 3);
   EXPECT_EQ(owner->Count(14), 0);  // the owner is never influenced
 }
 
 TEST_F(Traps, TypeFourExplodesWhenSomebodyEnters) {
-  RuleMover* owner = Mover(hkvVec3(300, 0, 0), 1);  // standing in its own trap
-  FlareHole_cl* t = Trap(4, owner, hkvVec3(300, 0, 0));
+  VTestHandle<RuleMover> owner = Mover(hkvVec3(300, 0, 0), 1);  // standing in its own trap
+  VTestHandle<FlareHole_cl> t = Trap(4, owner, hkvVec3(300, 0, 0));
   Frames(3);
+  QV_SKIP_IF_TAKEN(owner);
   EXPECT_FALSE(t->IsLifeOver());  // faction 0 leaves the owner out
-  RuleMover* m = Mover(hkvVec3(320, 0, 0), 2);
+  VTestHandle<RuleMover> m = Mover(hkvVec3(320, 0, 0), 2);
   VWeakRef<FlareHole_cl> trap(t);
   Frame();
+  QV_SKIP_IF_TAKEN(owner, m);
   EXPECT_FALSE(trap.IsValid());  // removed at once: no explosion effect
   EXPECT_EQ(m->Count(14), 1);
   EXPECT_EQ(owner->Count(13), 1);
   Frames(3);
+  QV_SKIP_IF_TAKEN(owner);
   EXPECT_EQ(owner->Count(13), 1);
 }
 
 TEST_F(Traps, TypeFiveExplodesItsDelayLaterEvenAfterLeaving) {
-  RuleMover* owner = Mover(hkvVec3(0, -500, 0), 1);
-  FlareHole_cl* t = Trap(5, owner, hkvVec3(300, 0, 0));
+  VTestHandle<RuleMover> owner = Mover(hkvVec3(0, -500, 0), 1);
+  VTestHandle<FlareHole_cl> t = Trap(5, owner, hkvVec3(300, 0, 0));
   t->SetExplodeDelayTime(0.45f);
-  RuleMover* m = Mover(hkvVec3(320, 0, 0), 2);
+  VTestHandle<RuleMover> m = Mover(hkvVec3(320, 0, 0), 2);
   Frame();
+  QV_SKIP_IF_TAKEN(owner, m);
   EXPECT_TRUE(t->IsExplodeTriggered());
   EXPECT_FALSE(t->IsLifeOver());
   m->SetPosition(hkvVec3(2000, 0, 0));
   Frames(4);
+  QV_SKIP_IF_TAKEN(owner, m);
   EXPECT_FALSE(t->IsLifeOver());
   Frame();
+  QV_SKIP_IF_TAKEN(owner, m);
   EXPECT_EQ(owner->Count(13), 1);
   EXPECT_EQ(m->Count(14), 1);
   EXPECT_EQ(owner->Count(13), 1);
@@ -143,19 +155,22 @@ TEST_F(Traps, FactionsChooseWhoIsHit) {
 }
 
 TEST_F(Traps, TheRemoveTimerFollowsTheExplosionEffect) {
-  RuleMover* owner = Mover(hkvVec3(0, -500, 0), 1);
+  VTestHandle<RuleMover> owner = Mover(hkvVec3(0, -500, 0), 1);
   FlareHole_cl* plain = Trap(0, owner, hkvVec3(300, 0, 0), 0.15f);
   FlareHole_cl* effect = Trap(0, owner, hkvVec3(-300, 0, 0), 0.15f);
   effect->SetParticle(TRAP_PARTICLE_EXPLODE, "Particles\\Finite.xml");
   VWeakRef<FlareHole_cl> plainRef(plain), effectRef(effect);
   Frames(2);
+  QV_SKIP_IF_TAKEN(owner);
   EXPECT_FALSE(plainRef.IsValid());  // removed at once
   EXPECT_FALSE(effect->IsDisposing());
   EXPECT_TRUE(effect->GetRemoveTimer().IsEnable());
   EXPECT_FLOAT_EQ(effect->GetRemoveTimer().GetMaxTimer(), 1.0f);  // (0 + 1) x (1 + 0) / 1
   Frames(8);
+  QV_SKIP_IF_TAKEN(owner);
   EXPECT_FALSE(effect->IsDisposing());
   Frames(2);
+  QV_SKIP_IF_TAKEN(owner);
   EXPECT_FALSE(effectRef.IsValid());
   EXPECT_EQ(owner->Count(13), 2);
 }
@@ -173,13 +188,11 @@ TEST_F(Traps, RemoveTimesSkipGroupsOfNoFiniteValue) {
 }
 
 TEST_F(Traps, TheLifeEndsOnceByEveryRoad) {
-  // The owner and the traps are held by weak reference: a level change asked for at a call
-  // out takes them at the frame.
-  const VWeakRef<RuleMover> owner = Mover(hkvVec3(0, -500, 0), 1);
-  const char* gone = "the owner went with a level change";
+  // The trap's own roads end it; only a level change of the host's takes the owner.
+  const VTestHandle<RuleMover> owner = Mover(hkvVec3(0, -500, 0), 1);
   for (int road = 0; road < 3; ++road) {
-    if (!owner.Get()) GTEST_SKIP() << gone;
-    const VWeakRef<FlareHole_cl> trap = Trap(0, owner.Get(), hkvVec3(300, 0, 0), 0.3f);
+    QV_SKIP_IF_TAKEN(owner);
+    const VTestHandle<FlareHole_cl> trap = Trap(0, owner.Get(), hkvVec3(300, 0, 0), 0.3f);
     FlareHole_cl* t = trap.Get();
     t->SetParticle(TRAP_PARTICLE_EXPLODE, "Particles\\Timed.xml");  // stays while the effect plays
     DRExplodeInfo_t info;
@@ -192,43 +205,48 @@ TEST_F(Traps, TheLifeEndsOnceByEveryRoad) {
     if (FlareHole_cl* left = trap.Get()) left->Remove();
     Frame();
   }
-  if (!owner.Get()) GTEST_SKIP() << gone;
+  QV_SKIP_IF_TAKEN(owner);
   EXPECT_EQ(owner->Count(13), 3);
 }
 
 TEST_F(Traps, LifeZeroWaitsForTheForcedEndAndTheDelayRunsOnlyWithLife) {
-  RuleMover* owner = Mover(hkvVec3(0, -500, 0), 1);
-  FlareHole_cl* t = Trap(0, owner, hkvVec3(300, 0, 0), 0.0f);
+  VTestHandle<RuleMover> owner = Mover(hkvVec3(0, -500, 0), 1);
+  VTestHandle<FlareHole_cl> t = Trap(0, owner, hkvVec3(300, 0, 0), 0.0f);
   t->m_fDelay = 1.0f;
   Frames(5);
+  QV_SKIP_IF_TAKEN(owner);
   EXPECT_FALSE(t->IsLifeOver());
   EXPECT_FLOAT_EQ(t->m_fDelay, 1.0f);
   t->m_bForceLifeOver = 1;
   Frame();
+  QV_SKIP_IF_TAKEN(owner);
   EXPECT_EQ(owner->Count(13), 1);
 }
 
 TEST_F(Traps, ArmingDelayHoldsTheInfluence) {
-  RuleMover* owner = Mover(hkvVec3(0, -500, 0), 1);
-  RuleMover* m = Mover(hkvVec3(300, 0, 0), 2);
-  FlareHole_cl* t = Trap(0, owner, hkvVec3(300, 0, 0));
+  VTestHandle<RuleMover> owner = Mover(hkvVec3(0, -500, 0), 1);
+  VTestHandle<RuleMover> m = Mover(hkvVec3(300, 0, 0), 2);
+  VTestHandle<FlareHole_cl> t = Trap(0, owner, hkvVec3(300, 0, 0));
   t->m_fDelay = 0.35f;
   Frames(3);
+  QV_SKIP_IF_TAKEN(m);
   EXPECT_EQ(m->Count(14), 0);
   Frame();
+  QV_SKIP_IF_TAKEN(m);
   EXPECT_EQ(m->Count(14), 1);
 }
 
 TEST_F(Traps, ADeletedCharacterLeavesTheListsWithItsHitPart) {
-  RuleMover* owner = Mover(hkvVec3(0, -500, 0), 1);
-  RuleMover* a = Mover(hkvVec3(300, 0, 0), 2);
-  RuleMover* b = Mover(hkvVec3(310, 0, 0), 3);
-  FlareHole_cl* t = Trap(3, owner, hkvVec3(300, 0, 0));
+  VTestHandle<RuleMover> owner = Mover(hkvVec3(0, -500, 0), 1);
+  VTestHandle<RuleMover> a = Mover(hkvVec3(300, 0, 0), 2);
+  VTestHandle<RuleMover> b = Mover(hkvVec3(310, 0, 0), 3);
+  VTestHandle<FlareHole_cl> t = Trap(3, owner, hkvVec3(300, 0, 0));
   EXPECT_TRUE(t->CheckExplode(true));
   ASSERT_EQ(t->m_HitEntities.GetNumEntries(), 2);
   ASSERT_EQ(t->m_HitParts.size(), 2u);
   a->Remove();
   Frame();
+  QV_SKIP_IF_TAKEN(b);
   EXPECT_EQ(t->m_HitEntities.GetNumEntries(), 1);
   EXPECT_EQ(t->m_HitParts.size(), 1u);
   EXPECT_EQ(t->m_HitEntities.GetEntry(0), b);
@@ -251,18 +269,20 @@ TEST_F(Traps, AnArmingDelayNeverHoldsBackTheRemoval) {
   // The delay outlasts the life, or a lifeless trap (whose delay never runs) is ended
   // by message 13 or by force: the explosion effect plays out and the trap goes.
   for (int road = 0; road < 3; ++road) {
-    RuleMover* owner = Mover(hkvVec3(0, -500, 0), 1);
-    FlareHole_cl* t = Trap(0, owner, hkvVec3(300, 0, 0), road == 0 ? 0.15f : 0.0f);
+    VTestHandle<RuleMover> owner = Mover(hkvVec3(0, -500, 0), 1);
+    VTestHandle<FlareHole_cl> t = Trap(0, owner, hkvVec3(300, 0, 0), road == 0 ? 0.15f : 0.0f);
     t->m_fDelay = 10.0f;
     t->SetParticle(TRAP_PARTICLE_EXPLODE, "Particles\\Finite.xml");  // remove time 1 s
     VWeakRef<FlareHole_cl> trap(t);
     if (road == 1) Vision::Game.SendMsg(t, 13);
     if (road == 2) t->m_bForceLifeOver = 1;
     Frames(2);
+    QV_SKIP_IF_TAKEN(owner);
     ASSERT_TRUE(trap.IsValid()) << road;
     EXPECT_TRUE(t->IsLifeOver()) << road;
     EXPECT_TRUE(t->GetRemoveTimer().IsEnable()) << road;
     Frames(12);
+    QV_SKIP_IF_TAKEN(owner);
     EXPECT_FALSE(trap.IsValid()) << road;
     EXPECT_EQ(owner->Count(13), 1) << road;
     owner->Remove();
@@ -271,17 +291,20 @@ TEST_F(Traps, AnArmingDelayNeverHoldsBackTheRemoval) {
 }
 
 TEST_F(Traps, ResetTrapForgetsTheTrigger_TheInfluenceTimesAndTheDelays) {
-  RuleMover* owner = Mover(hkvVec3(0, -500, 0), 1);
-  RuleMover* m = Mover(hkvVec3(300, 0, 0), 2);
-  FlareHole_cl* t = Trap(0, owner, hkvVec3(300, 0, 0));
+  VTestHandle<RuleMover> owner = Mover(hkvVec3(0, -500, 0), 1);
+  VTestHandle<RuleMover> m = Mover(hkvVec3(300, 0, 0), 2);
+  VTestHandle<FlareHole_cl> t = Trap(0, owner, hkvVec3(300, 0, 0));
   t->SetParticle(TRAP_PARTICLE_TRAP, "Particles\\TrapGlow.xml");
   Frame();
+  QV_SKIP_IF_TAKEN(owner, m);
   ASSERT_EQ(t->GetInfluenceTimes().size(), 1u);
   t->SetExplodeType(5);
   t->SetExplodeDelayTime(5.0f);
   Frame();
+  QV_SKIP_IF_TAKEN(owner, m);
   ASSERT_TRUE(t->IsExplodeTriggered());
   Frame();
+  QV_SKIP_IF_TAKEN(owner, m);
   ASSERT_LT(t->m_fExplodeDelayTime, 5.0f);
 
   t->ResetTrap();
@@ -309,16 +332,18 @@ TEST_F(Traps, ResetTrapForgetsTheTrigger_TheInfluenceTimesAndTheDelays) {
   t->Install(templ);
   EXPECT_TRUE(t->GetInfluenceCenter().isEqual(hkvVec3(300, 0, 0), 1e-4f));
   Frame();
+  QV_SKIP_IF_TAKEN(m);
   EXPECT_EQ(m->Count(14), before + 1);
 }
 
 TEST_F(Traps, InstalledWithoutSphereBoxOrFileItActsOnNobody) {
-  RuleMover* owner = Mover(hkvVec3(0, -500, 0), 1);
-  RuleMover* m = Mover(hkvVec3(300, 0, 0), 2);  // standing on the install point
-  FlareHole_cl* t = FlareHole_cl::CreateTrapObj(hkvVec3());
+  VTestHandle<RuleMover> owner = Mover(hkvVec3(0, -500, 0), 1);
+  VTestHandle<RuleMover> m = Mover(hkvVec3(300, 0, 0), 2);  // standing on the install point
+  VTestHandle<FlareHole_cl> t = FlareHole_cl::CreateTrapObj(hkvVec3());
   t->m_fLifeTime = 10.0f;
   t->Install(hkvVec3(300, 0, 0), owner);
   Frames(3);
+  QV_SKIP_IF_TAKEN(m);
   EXPECT_EQ(m->Count(14), 0);
   EXPECT_EQ(t->m_InsideEntities.GetNumEntries(), 0);
 }
@@ -342,12 +367,12 @@ TEST_F(Traps, HandlersThatResetTheTrapOrLetCharactersGoWhileItTellsThemAreSafe) 
   // for reuse; after a deletion the rest are told and the deleted one is not.
   enum Road { INFLUENCE_RESET, INFLUENCE_DELETE, EXPLOSION_RESET, EXPLOSION_DELETE };
   for (Road road : {INFLUENCE_RESET, INFLUENCE_DELETE, EXPLOSION_RESET, EXPLOSION_DELETE}) {
-    RuleMover* owner = Mover(hkvVec3(0, -500, 0), 1);
+    VTestHandle<RuleMover> owner = Mover(hkvVec3(0, -500, 0), 1);
     std::vector<RuleMover*> inside;
     for (uint32_t i = 0; i < 4; ++i) inside.push_back(Mover(hkvVec3(300 + 5.0f * (float)i, 0, 0), 10 + i));
     const bool explosion = road == EXPLOSION_RESET || road == EXPLOSION_DELETE;
     const bool reset = road == INFLUENCE_RESET || road == EXPLOSION_RESET;
-    FlareHole_cl* t = Trap(explosion ? 3 : 0, owner, hkvVec3(300, 0, 0));
+    VTestHandle<FlareHole_cl> t = Trap(explosion ? 3 : 0, owner, hkvVec3(300, 0, 0));
     VWeakRef<FlareHole_cl> trap(t);
     inside[0]->m_OnMessage = [&, t, reset](int id) {
       if (id != 14) return;
@@ -360,6 +385,7 @@ TEST_F(Traps, HandlersThatResetTheTrapOrLetCharactersGoWhileItTellsThemAreSafe) 
     };
     if (explosion) Vision::Game.SendMsg(t, 13);
     else Frame();
+    QV_SKIP_IF_TAKEN(owner);
     EXPECT_EQ(inside[0]->Count(14), 1) << road;
     EXPECT_EQ(inside[1]->Count(14), 0) << road;
     EXPECT_EQ(inside[2]->Count(14), reset ? 0 : 1) << road;
@@ -379,14 +405,16 @@ TEST_F(Traps, HandlersThatResetTheTrapOrLetCharactersGoWhileItTellsThemAreSafe) 
 }
 
 TEST_F(Traps, ASphereWhoseRadiusIsTakenAwayKeepsNobodyInside) {
-  RuleMover* owner = Mover(hkvVec3(0, -500, 0), 1);
-  RuleMover* m = Mover(hkvVec3(300, 0, 0), 2);
-  FlareHole_cl* t = Trap(0, owner, hkvVec3(300, 0, 0));
+  VTestHandle<RuleMover> owner = Mover(hkvVec3(0, -500, 0), 1);
+  VTestHandle<RuleMover> m = Mover(hkvVec3(300, 0, 0), 2);
+  VTestHandle<FlareHole_cl> t = Trap(0, owner, hkvVec3(300, 0, 0));
   t->SetInfluenceInterval(0.2f);
   Frame();
+  QV_SKIP_IF_TAKEN(m);
   ASSERT_EQ(t->m_InsideEntities.GetNumEntries(), 1);
   t->SetInfluenceRadius(0.0f);
   Frames(5);
+  QV_SKIP_IF_TAKEN(m);
   EXPECT_EQ(t->m_InsideEntities.GetNumEntries(), 0);
   EXPECT_EQ(m->Count(14), 1);
 }

@@ -19,6 +19,7 @@
 #include "Vision/Vision.h"
 #include "Support/DebugLogLevel.h"
 #include "Support/SystemOptionScope.h"
+#include "Support/TestHandle.h"
 
 namespace {
 SystemOption* Opt() { return SystemOption::GetInstance(); }
@@ -440,7 +441,7 @@ TEST_F(SystemOptionTerrain, WalkAppliesTheDistanceTableToTheWholeScene) {
       for (VisObject3DVisData_cl* o : objects) VisSceneVisibility_cl::GetInstance().RemoveObject(o);
     }
   } forget{{&staticMesh, &staticOther, &staticPreset, &entity, &entityNoMesh, &object}};
-  VisParticleEffect_cl* effect = VisParticleGroupManager_cl::GlobalManager().AddEffect(new VisParticleEffect_cl());
+  VTestHandle<VisParticleEffect_cl> effect = VisParticleGroupManager_cl::GlobalManager().AddEffect(new VisParticleEffect_cl());
   effect->m_iFarClipClass = 1;
   ParticleGroupBase_cl* group = effect->AddParticleGroup();
   group->m_fNearClipDistance = 50.0f;
@@ -454,6 +455,7 @@ TEST_F(SystemOptionTerrain, WalkAppliesTheDistanceTableToTheWholeScene) {
   light.SetFarClipClass(1);
 
   Opt()->SetTerrainVisibility(0);
+  QV_SKIP_IF_TAKEN(effect);  // its groups go with it
   EXPECT_EQ(staticMesh.GetFarClipDistance(), 10000.0f);   // the mesh's class
   EXPECT_EQ(staticOther.GetFarClipDistance(), 5000.0f);   // class 1
   EXPECT_EQ(staticPreset.GetFarClipDistance(), 777.0f);
@@ -475,6 +477,7 @@ TEST_F(SystemOptionTerrain, WalkAppliesTheDistanceTableToTheWholeScene) {
   EXPECT_EQ(Opt()->GetTerrainVisibility(), 0);
 
   Opt()->SetTerrainVisibility(2);
+  QV_SKIP_IF_TAKEN(effect);
   EXPECT_EQ(staticMesh.GetFarClipDistance(), 100000.0f);
   EXPECT_EQ(group->GetFadeEnd(), 20000.0f);
   EXPECT_EQ(light.GetFarClipDistance(), 20000.0f);

@@ -16,6 +16,7 @@
 #include "Plugin/SystemOption.h"
 #include "Script/QuenvarelLuaModule.h"
 #include "Script/ScriptTestSupport.h"
+#include "Support/TestHandle.h"
 #include "Vision/IVObjectComponent.h"
 #include "Vision/Scripting/VLuaVisionModule.h"
 
@@ -84,7 +85,7 @@ TEST_F(QuenvarelModule, HandlesOfAnEndedParticleAnswerAsNull) {
   // A particle its owner removes once it has ended (its anchor went), and one removed
   // through its own handle.
   LuaMover* anchor = Mover();
-  auto* ended = static_cast<GameParticle_cl*>(Vision::Game.CreateEntity("GameParticleEffect_cl", hkvVec3()));
+  VTestHandle<GameParticle_cl> ended = static_cast<GameParticle_cl*>(Vision::Game.CreateEntity("GameParticleEffect_cl", hkvVec3()));
   ASSERT_TRUE(ended->AttachToEntity(anchor));
   Global("particle", ended);
   ASSERT_EQ(Run("h = Quenvarel.GameParticle_cl_Cast(particle) h2 = Quenvarel.GameParticle_cl_Cast(particle) "
@@ -92,6 +93,7 @@ TEST_F(QuenvarelModule, HandlesOfAnEndedParticleAnswerAsNull) {
             "");
   anchor->Remove();
   Frames(1);
+  QV_SKIP_IF_TAKEN(ended);
   EXPECT_EQ(Eval("h:IsAttached()"), "false");
   ASSERT_TRUE(ended->IsTrashParticle());
   ended->Remove();

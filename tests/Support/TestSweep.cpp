@@ -395,6 +395,8 @@ int RunPlan(const char* file, int skip, int timeout, bool leaksWhereGrown) {
 
 }  // namespace
 
+bool HostActed() { return g_State.acted; }
+
 int Run(int argc, char** argv) {
   bool count = false, actions = false;
   const char* plan = nullptr;
@@ -438,6 +440,7 @@ int Run(int argc, char** argv) {
 #else  // a tree without the engine's ear on calls out
 
 namespace TestSweep {
+bool HostActed() { return false; }
 int Run(int, char**) {
   fprintf(stderr, "[test-sweep] this build does not hear calls out: the sanitizer tree (build/asan) does\n");
   return 2;

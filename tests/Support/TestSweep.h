@@ -50,5 +50,9 @@ bool Wanted(int argc, char** argv);
 // Runs the sweep the arguments ask for (after InitGoogleTest, with the program's own
 // listeners added); answers the program's exit code.
 int Run(int argc, char** argv);
+// Whether the host's action of the running test's run was done (false outside a sweep's run,
+// and before the action's call out): what a test made may be gone because the host took it
+// (tests/Support/TestHandle.h).
+bool HostActed();
 
 }  // namespace TestSweep

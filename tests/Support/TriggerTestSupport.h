@@ -17,6 +17,7 @@
 #include "Components/ScopeVisualizer/VScopeVisualizer.h"
 #include "EnginePlugin/ActionData/VActionResourceManager.h"
 #include "Support/TempDir.h"
+#include "Support/TestHandle.h"
 #include "Support/TestSupport.h"
 #include "Vision/Vision.h"
 

@@ -114,8 +114,8 @@ TEST_F(AttackScopes, ARingSectorAroundTheCharacter) {
 }
 
 TEST_F(AttackScopes, AScopeShowsOnceTheAnimationPassesItsTime) {
-  TriggerMover* m = Character("Chars\\Hero", hkvVec3(), 7);
-  AnimationTriggerDetectorComponent* c = Triggers(m);
+  VTestHandle<TriggerMover> m = Character("Chars\\Hero", hkvVec3(), 7);
+  VTestHandle<AnimationTriggerDetectorComponent> c = Triggers(m);
   c->BuildScopeObject(Judgment(m, 1), 0, false, 0.0f);  // at 0.5
   c->BuildScopeObject(Judgment(m, 0), 0, false, 0.0f);  // a box: no object, stays pending
   VisMeshBufferObject_cl* object = Scope("ring7")->m_spDisplayObject;
@@ -123,10 +123,12 @@ TEST_F(AttackScopes, AScopeShowsOnceTheAnimationPassesItsTime) {
   m->SetPosition(hkvVec3(50, 60, 70));
   m->m_fAnimationTime = 0.5f;
   Frames(1);
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_EQ(object->GetVisibleBitmask(), 0u);  // not at its time exactly
   EXPECT_EQ(c->GetPendingScopes().size(), 2u);
   m->m_fAnimationTime = 0.51f;
   Frames(1);
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_EQ(object->GetVisibleBitmask(), 0xFFFFFFFFu);
   EXPECT_TRUE(object->GetPosition().isEqual(hkvVec3(50, 60, 70), 0.0f));
   EXPECT_EQ(c->GetLastShownScope(), object);

@@ -65,7 +65,7 @@ TEST_F(TriggerDataDeleted, TheComponentsDataLivesOnWholeAndFramesAndChangesGoOn)
   } cases[] = {{"no deletion", NEVER}, {"between frames", BETWEEN_FRAMES}, {"at a call out of the animation change", AT_CALL_OUT}};
   std::vector<std::string> expected;
   for (const Case& c : cases) {
-    auto* m = static_cast<DeletingTriggerMover*>(Vision::Game.CreateEntity(V_RUNTIME_CLASS(DeletingTriggerMover), hkvVec3()));
+    VTestHandle<DeletingTriggerMover> m = static_cast<DeletingTriggerMover*>(Vision::Game.CreateEntity(V_RUNTIME_CLASS(DeletingTriggerMover), hkvVec3()));
     char name[] = "Hero";
     m->InitialObjectInfo(7, 1001, name);
     m->AddComponent(new AnimationTriggerDetectorComponent("Chars\\Hero"));
@@ -79,11 +79,13 @@ TEST_F(TriggerDataDeleted, TheComponentsDataLivesOnWholeAndFramesAndChangesGoOn)
     std::vector<std::string> seen;
     seen.push_back(StateOf(m));
     Frames(4);
+    QV_SKIP_IF_TAKEN(m);
     seen.push_back(StateOf(m));
     // The change leaves A (mode 1: its queue goes) for B of the same data.
     m->ChangeActionTrigger("B", nullptr);
     seen.push_back(StateOf(m));
     Frames(4);
+    QV_SKIP_IF_TAKEN(m);
     seen.push_back(StateOf(m));
     // The component takes the data of its file again: from the manager (a fresh one after
     // the deletion).
@@ -94,6 +96,7 @@ TEST_F(TriggerDataDeleted, TheComponentsDataLivesOnWholeAndFramesAndChangesGoOn)
     EXPECT_NE(Triggers(m)->GetActionDataResource()->GetParentManager(), nullptr) << c.name;
     m->ChangeActionTrigger("A", nullptr);
     Frames(2);
+    QV_SKIP_IF_TAKEN(m);
     seen.push_back(StateOf(m));
     if (c.when == NEVER) {
       expected = seen;

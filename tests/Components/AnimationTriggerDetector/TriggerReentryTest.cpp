@@ -121,17 +121,18 @@ TEST_F(TriggerReentry, AHostHandlerTakesComponentsOffDuringTheDispatch) {
 // visualiser only; the load reaches the action data manager).
 TEST_F(TriggerReentry, TheManagersWalksSurviveComponentsComingAndGoing) {
   WriteActionData("Chars/Hero", Animation("Keep", "<trigger kind=\"0\" start=\"0.5\"/>"));
-  TriggerMover* a = Character("Chars\\Hero", hkvVec3(), 1);
-  TriggerMover* b = Character("Chars\\Hero", hkvVec3(), 2);
+  VTestHandle<TriggerMover> a = Character("Chars\\Hero", hkvVec3(), 1);
+  VTestHandle<TriggerMover> b = Character("Chars\\Hero", hkvVec3(), 2);
   bool once = true;
   HostHandler host([&](IVisCallbackDataObject_cl*) {
     if (!once) return;
     once = false;
-    if (AnimationTriggerDetectorComponent* c = Triggers(b)) b->RemoveComponent(c);
+    if (AnimationTriggerDetectorComponent* c = b ? Triggers(b) : nullptr) b->RemoveComponent(c);
     Character("Chars\\Hero", hkvVec3(), 3);
   });
   a->ChangeActionTrigger("Keep", nullptr);
   Frames(2);
+  QV_SKIP_IF_TAKEN(a);
   IVisCallbackDataObject_cl unload(&Vision::Callbacks.OnBeforeSceneLoaded);
   Vision::Callbacks.OnBeforeSceneLoaded.TriggerCallbacks(&unload);
   VisSceneLoadedDataObject_cl loaded(&Vision::Callbacks.OnSceneLoadFinished, "x");

@@ -82,8 +82,8 @@ TEST_F(CharacterParticles, DataIsReadOncePerKey) {
 
 TEST_F(CharacterParticles, AnEventIsCreatedAtTheChangeShownAtItsStartAndRemovedAtItsEnd) {
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("A_Attack01", Timed("glow", 0.3f, 0.8f) + Timed("early", 0.0f, 0.2f))));
-  TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
-  VCharacterParticleComponent* c = Particles(m);
+  VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
+  VTestHandle<VCharacterParticleComponent> c = Particles(m);
   VisSkeletalAnimControl_cl* control = Play(m, "A_Attack01", false);
   ASSERT_NE(control, nullptr);
   EXPECT_STREQ(c->GetCurrentSequenceName(), "A_Attack01");
@@ -100,15 +100,19 @@ TEST_F(CharacterParticles, AnEventIsCreatedAtTheChangeShownAtItsStartAndRemovedA
   while (c->GetLastAnimationTime() < 0.3f) {
     EXPECT_FALSE(Shown(glowRef.Get())) << c->GetLastAnimationTime();
     Frames(1, 0.05f);
+    QV_SKIP_IF_TAKEN(m, c);
   }
   EXPECT_TRUE(Shown(glowRef.Get()));
   EXPECT_EQ(c->GetShownTriggerCount(), 1);  // "early" ended at 0.2 already
   FramesUntil(c, 0.74f);
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_TRUE(Shown(glowRef.Get()));
   FramesUntil(c, 0.8f);
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_EQ(c->GetShownTriggerCount(), 0);
   EXPECT_EQ(c->GetObjectCount(), 0);
   Frames(1);
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_EQ(glowRef.Get(), nullptr);  // removed from the scene
   EXPECT_EQ(c->GetData().GetLiveRecordCount(), 0);
 }
@@ -116,14 +120,16 @@ TEST_F(CharacterParticles, AnEventIsCreatedAtTheChangeShownAtItsStartAndRemovedA
 TEST_F(CharacterParticles, AnEventWithAFadeFadesOutAtItsEnd) {
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("A_Attack01", Effect("type=\"Mesh\" eventname=\"m\" filename=\"Particles\\Mesh\\Shard.model\" "
                                                                          "starttime=\"0.1\" endtime=\"0.4\" fadeout=\"0.5\" fadein=\"0.2\""))));
-  TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
-  VCharacterParticleComponent* c = Particles(m);
+  VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
+  VTestHandle<VCharacterParticleComponent> c = Particles(m);
   Play(m, "A_Attack01", false);
   GameParticle_cl* mesh = c->GetObject(0);
   ASSERT_NE(mesh, nullptr);
   FramesUntil(c, 0.1f);
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_TRUE(mesh->NowFadeInMode());
   FramesUntil(c, 0.4f);
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_TRUE(mesh->NowFadeOutMode());
   EXPECT_EQ(c->GetObjectCount(), 1);  // fading, still listed
   EXPECT_EQ(c->GetShownTriggerCount(), 0);
@@ -131,21 +137,24 @@ TEST_F(CharacterParticles, AnEventWithAFadeFadesOutAtItsEnd) {
 
 TEST_F(CharacterParticles, AnEndlessEventStaysUntilTheNextChangeAndIsNotRecreatedOnLoops) {
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("B_Run", Timed("aura", 0.1f, -1.0f))));
-  TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
-  VCharacterParticleComponent* c = Particles(m);
+  VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
+  VTestHandle<VCharacterParticleComponent> c = Particles(m);
   Play(m, "B_Run", true);
   Frames(10, 0.1f);  // past a wrap of the 0.8 s animation
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_EQ(c->GetObjectCount(), 1);
   ASSERT_TRUE(Shown(c->GetObject(0)));
   EXPECT_EQ(c->GetShownTriggerCount(), 1);
   VWeakRef<GameParticle_cl> aura = c->GetObject(0);
   Frames(20, 0.1f);
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_EQ(c->GetObjectCount(), 1);
   EXPECT_EQ(c->GetObject(0), aura.Get());
   Play(m, "A_Attack01", false);
   EXPECT_EQ(c->GetObjectCount(), 0);
   EXPECT_EQ(c->GetShownTriggerCount(), 0);
   Frames(1);
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_EQ(aura.Get(), nullptr);
 }
 
@@ -162,15 +171,18 @@ TEST_F(CharacterParticles, AnEventEndingAtItsStartStaysUntilTheWrap) {
     Write("Chars/Hero.xml", ParticleFile(AnimationOf("B_Run", Effect("type=\"Particle\" eventname=\"same\" starttime=\"0.2\" endtime=\"0.2\" " + more) +
                                                                   Effect("type=\"Particle\" eventname=\"before\" starttime=\"0.3\" endtime=\"0.1\" " + more))));
     VCharacterParticleComponentManager::GlobalManager().ClearCache();
-    TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
-    VCharacterParticleComponent* c = Particles(m);
+    VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
+    VTestHandle<VCharacterParticleComponent> c = Particles(m);
     Play(m, "B_Run", true);
     FramesUntil(c, 0.5f, 0.1f);
+    QV_SKIP_IF_TAKEN(m, c);
     ASSERT_EQ(c->GetShownTriggerCount(), 2) << k.file << k.extra;
     VWeakRef<GameParticle_cl> same = c->GetObject(0);
     FramesUntil(c, 0.65f, 0.1f);
+    QV_SKIP_IF_TAKEN(m, c);
     EXPECT_TRUE(Shown(same.Get())) << k.file << k.extra;
     FramesUntilWrap(c);
+    QV_SKIP_IF_TAKEN(m, c);
     EXPECT_EQ(c->GetShownTriggerCount(), k.removedAtWrap ? 0 : 2) << k.file << k.extra;
     EXPECT_EQ(Shown(same.Get()), !k.removedAtWrap) << k.file << k.extra;
     EXPECT_EQ(c->GetData().GetLiveRecordCount(), c->GetPendingTriggerCount() + c->GetShownTriggerCount()) << k.file << k.extra;
@@ -184,14 +196,15 @@ TEST_F(CharacterParticles, ThePoolStaysBoundedOverAHundredLoops) {
   // the 0.8 s loop land on 0.75 and then wrap): its record must come back each loop.
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("B_Run", Timed("glow", 0.3f, 0.6f) + Timed("late", 0.78f, 0.79f) +
                                                                 Timed("wrapped", 0.5f, 0.5f))));
-  TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
-  VCharacterParticleComponent* c = Particles(m);
+  VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
+  VTestHandle<VCharacterParticleComponent> c = Particles(m);
   VisSkeletalAnimControl_cl* control = Play(m, "B_Run", true);
   int loops = 0, shownGlows = 0;
   float last = control->GetCurrentSequenceTime();
   bool glowSeen = false;
   while (loops < 100) {
     Frames(1, 0.15f);
+    QV_SKIP_IF_TAKEN(m, c);
     const float t = control->GetCurrentSequenceTime();
     if (t < last) {
       ++loops;
@@ -213,27 +226,32 @@ TEST_F(CharacterParticles, ThePoolStaysBoundedOverAHundredLoops) {
 TEST_F(CharacterParticles, ShownEventsThePassDidNotEndEndAtTheWrap) {
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("B_Run", Timed("tail", 0.3f, 0.8f) + Timed("beyond", 0.2f, 1.5f) +
                                                                 Timed("aura", 0.1f, -1.0f))));
-  TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
-  VCharacterParticleComponent* c = Particles(m);
+  VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
+  VTestHandle<VCharacterParticleComponent> c = Particles(m);
   Play(m, "B_Run", true);  // 0.8 s
   FramesUntil(c, 0.5f, 0.1f);
+  QV_SKIP_IF_TAKEN(m, c);
   ASSERT_EQ(c->GetShownTriggerCount(), 3);
   std::vector<VWeakRef<GameParticle_cl>> firstPass;
   for (int i = 0; i < c->GetObjectCount(); ++i) firstPass.emplace_back(c->GetObject(i));
   FramesUntilWrap(c);
+  QV_SKIP_IF_TAKEN(m, c);
   // The timed ones ended (no fade-out: removed) and gave their records back; the
   // endless one stays.
   EXPECT_EQ(c->GetShownTriggerCount(), 1);
   EXPECT_EQ(c->GetPendingTriggerCount(), 2);
   EXPECT_EQ(c->GetData().GetLiveRecordCount(), 3);
   Frames(1, 0.1f);
+  QV_SKIP_IF_TAKEN(m, c);
   int alive = 0;
   for (const auto& ref : firstPass) alive += ref.Get() ? 1 : 0;
   EXPECT_EQ(alive, 1);
   for (int pass = 0; pass < 100; ++pass) {
     FramesUntil(c, 0.5f, 0.1f);
+    QV_SKIP_IF_TAKEN(m, c);
     ASSERT_EQ(c->GetShownTriggerCount(), 3) << "pass " << pass;  // every pass shows its effects
     FramesUntilWrap(c);
+    QV_SKIP_IF_TAKEN(m, c);
     ASSERT_LE(c->GetData().GetLiveRecordCount(), 3) << "pass " << pass;
     ASSERT_LE(c->GetObjectCount(), 5) << "pass " << pass;
   }
@@ -252,8 +270,8 @@ TEST_F(CharacterParticles, ReplacingTheDataKeepsTheRecordsThatAreHeld) {
   enum Road { SCENE_LOADED, RESET_DATA, EDITOR_FILE };
   for (Road road : {SCENE_LOADED, RESET_DATA, EDITOR_FILE}) {
     SCOPED_TRACE(road);
-    TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
-    VCharacterParticleComponent* c = Particles(m);
+    VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
+    VTestHandle<VCharacterParticleComponent> c = Particles(m);
     ASSERT_EQ(c->GetAlwaysObjectCount(), 1);
     ASSERT_EQ(c->GetData().GetLiveRecordCount(), 1);
     switch (road) {
@@ -276,12 +294,14 @@ TEST_F(CharacterParticles, ReplacingTheDataKeepsTheRecordsThatAreHeld) {
     // The event's record is its own: it is shown at its time, and stays when the
     // aura's record goes back.
     FramesUntil(c, 0.15f);
+    QV_SKIP_IF_TAKEN(m, c);
     ASSERT_EQ(c->GetShownTriggerCount(), 1);
     EXPECT_TRUE(Shown(c->FindParticleObject(c->GetShownTriggers()[0]->m_uiParticleHandle)));
     c->ClearAlwaysContainerData(true);
     EXPECT_EQ(c->GetData().GetLiveRecordCount(), 1);
     EXPECT_EQ(c->GetShownTriggerCount(), 1);
     FramesUntil(c, 0.55f);
+    QV_SKIP_IF_TAKEN(m, c);
     EXPECT_EQ(c->GetShownTriggerCount(), 0);
     EXPECT_EQ(c->GetData().GetLiveRecordCount(), 0);
     m->Remove();
@@ -294,7 +314,7 @@ TEST_F(CharacterParticles, ReplacingTheDataKeepsTheRecordsThatAreHeld) {
 TEST_F(CharacterParticles, TheManagersWalkSurvivesChangesOfItsList) {
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("B_Run", Timed("a", 0.1f, 0.5f))));
   VCharacterParticleComponentManager& manager = VCharacterParticleComponentManager::GlobalManager();
-  TriggerMover* first = ParticleCharacter("Chars\\Hero.xml");
+  VTestHandle<TriggerMover> first = ParticleCharacter("Chars\\Hero.xml");
   TriggerMover* second = ParticleCharacter("Chars\\Hero.xml");
   TriggerMover* third = ParticleCharacter("Chars\\Hero.xml");
   ASSERT_EQ(manager.GetCount(), 3);
@@ -324,6 +344,7 @@ TEST_F(CharacterParticles, TheManagersWalkSurvivesChangesOfItsList) {
   // The frames go on with the list.
   Play(first, "B_Run", false);
   FramesUntil(Particles(first), 0.2f);
+  QV_SKIP_IF_TAKEN(first);
   EXPECT_EQ(Particles(first)->GetShownTriggerCount(), 1);
 }
 
@@ -351,36 +372,43 @@ TEST_F(CharacterParticles, TheManagerEndedDuringItsOwnWalk) {
 
 TEST_F(CharacterParticles, APausedAnimationShowsNothingNew) {
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("A_Attack01", Timed("glow", 0.3f, 0.8f))));
-  TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
-  VCharacterParticleComponent* c = Particles(m);
+  VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
+  VTestHandle<VCharacterParticleComponent> c = Particles(m);
   VisSkeletalAnimControl_cl* control = Play(m, "A_Attack01", false);
   FramesUntil(c, 0.2f);
+  QV_SKIP_IF_TAKEN(m, c);
   control->SetPause(true);
   control->SetCurrentSequenceTime(0.35f);  // a jump while paused: the time does not advance any more
   Frames(1);
+  QV_SKIP_IF_TAKEN(m, c);
   Frames(5);
+  QV_SKIP_IF_TAKEN(m, c);
   GameParticle_cl* glow = c->GetObject(0);
   ASSERT_NE(glow, nullptr);
   // Shown once at the jump (the time passed 0.3), nothing more while paused.
   const int shown = c->GetShownTriggerCount();
   Frames(5);
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_EQ(c->GetShownTriggerCount(), shown);
   control->SetPause(false);
 }
 
 TEST_F(CharacterParticles, TheWrapRestartsTimedEventsAtTheirStart) {
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("B_Run", Timed("glow", 0.3f, 0.6f))));
-  TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
-  VCharacterParticleComponent* c = Particles(m);
+  VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
+  VTestHandle<VCharacterParticleComponent> c = Particles(m);
   Play(m, "B_Run", true);
   FramesUntil(c, 0.65f, 0.1f);
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_EQ(c->GetObjectCount(), 0);  // ended at 0.6
   FramesUntilWrap(c);
+  QV_SKIP_IF_TAKEN(m, c);
   ASSERT_LT(c->GetLastAnimationTime(), 0.3f);
   EXPECT_EQ(c->GetObjectCount(), 1);
   EXPECT_EQ(c->GetPendingTriggerCount(), 1);
   EXPECT_FALSE(Shown(c->GetObject(0)));
   FramesUntil(c, 0.3f, 0.1f);
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_TRUE(Shown(c->GetObject(0)));
 }
 
@@ -429,11 +457,12 @@ TEST_F(CharacterParticles, EventsStartingBeforeTheChangeTimeAreSkipped) {
 TEST_F(CharacterParticles, AnimationOfAllLastsForTheComponentsLife) {
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("AnimationOfAll", Timed("aura", 0.0f, -1.0f) + Timed("combat1", 0.0f, -1.0f, "filterdata1=\"131072\"")) +
                                        AnimationOf("B_Run", Timed("a", 0.1f, 0.3f))));
-  TriggerMover* m = ParticleCharacter("Chars\\Hero.xml", false);
-  VCharacterParticleComponent* c = Particles(m);
+  VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml", false);
+  VTestHandle<VCharacterParticleComponent> c = Particles(m);
   EXPECT_EQ(c->GetAlwaysObjectCount(), 0);
   Play(m, "B_Run", true);
   Frames(3);
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_EQ(c->GetObjectCount(), 1);  // created at the change, but not advanced before post-init
   EXPECT_EQ(c->GetShownTriggerCount(), 0);
   c->PostInit();
@@ -454,14 +483,16 @@ TEST_F(CharacterParticles, AnimationOfAllLastsForTheComponentsLife) {
 TEST_F(CharacterParticles, ReleasedOnSequenceChangeAndTheEditorProperties) {
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("B_Run", Timed("a", 0.1f, -1.0f, "releaseonsequencechanged=\"true\"")) +
                                        AnimationOf("A_Attack01", Timed("b", 0.1f, 0.3f))));
-  TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
-  VCharacterParticleComponent* c = Particles(m);
+  VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
+  VTestHandle<VCharacterParticleComponent> c = Particles(m);
   Play(m, "B_Run", true);
   Frames(3);
+  QV_SKIP_IF_TAKEN(m, c);
   VWeakRef<GameParticle_cl> a = c->GetObject(0);
   ASSERT_TRUE(Shown(a.Get()));
   Play(m, "A_Attack01", false);
   Frames(1);
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_EQ(a.Get(), nullptr);
   // The animation property recreates that animation's events from time 0.
   c->m_strCurrentSequenceName = "B_Run";
@@ -493,10 +524,11 @@ TEST_F(CharacterParticles, ACharacterThatSilencesTheChangeOrIsNotSetUpGetsNothin
 
 TEST_F(CharacterParticles, SceneChangesAndWorldDeInit) {
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("B_Run", Timed("a", 0.1f, -1.0f))));
-  TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
-  VCharacterParticleComponent* c = Particles(m);
+  VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
+  VTestHandle<VCharacterParticleComponent> c = Particles(m);
   Play(m, "B_Run", true);
   Frames(3);
+  QV_SKIP_IF_TAKEN(m, c);
   ASSERT_EQ(c->GetObjectCount(), 1);
   // Scene loaded: the component starts again from the cache, its objects and records gone.
   IVisCallbackDataObject_cl loaded(&Vision::Callbacks.OnSceneLoadFinished);
@@ -559,11 +591,12 @@ TEST_F(CharacterParticles, TheWalksOverTheObjectsSurviveWhatTheHostDoesWhenOneMo
   for (Walk w : {Walk::SHOW_AT_START, Walk::PLACE_ON_TURN, Walk::HIDE_WITH_THE_CHARACTER})
     for (Act a : {Act::LISTS_TAKEN_DOWN, Act::ANOTHER_ANIMATION}) {
       SCOPED_TRACE(std::string(walkNames[(int)w]) + ", " + actNames[(int)a]);
-      TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
-      VCharacterParticleComponent* c = Particles(m);
+      VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
+      VTestHandle<VCharacterParticleComponent> c = Particles(m);
       Play(m, "B_Run", true);
       ASSERT_EQ(c->GetObjectCount(), 2);
       if (w != Walk::SHOW_AT_START) FramesUntil(c, 0.2f);
+      QV_SKIP_IF_TAKEN(m, c);
       bool acted = false;
       auto* hook = new MoveHook();
       hook->m_OnMove = [&] {
@@ -576,6 +609,7 @@ TEST_F(CharacterParticles, TheWalksOverTheObjectsSurviveWhatTheHostDoesWhenOneMo
       c->GetObject(0)->AddComponent(hook);
       switch (w) {
         case Walk::SHOW_AT_START: FramesUntil(c, 0.2f); break;
+        QV_SKIP_IF_TAKEN(m, c);
         case Walk::PLACE_ON_TURN: c->NotifyRotationChanged(); break;
         case Walk::HIDE_WITH_THE_CHARACTER:
           // Hiding lets the effects go; the placing at the next show is what moves them.
@@ -587,6 +621,7 @@ TEST_F(CharacterParticles, TheWalksOverTheObjectsSurviveWhatTheHostDoesWhenOneMo
       EXPECT_EQ(c->GetData().GetLiveRecordCount(), c->GetPendingTriggerCount() + c->GetShownTriggerCount());
       EXPECT_EQ(c->GetObjectCount(), a == Act::LISTS_TAKEN_DOWN ? 0 : 10);
       Frames(5);
+      QV_SKIP_IF_TAKEN(m, c);
       EXPECT_EQ(c->GetData().GetLiveRecordCount(), c->GetPendingTriggerCount() + c->GetShownTriggerCount());
       m->Remove();
       Frames(1);

@@ -344,7 +344,7 @@ TEST_F(CharacterParticleTakenAway, EveryOperationEndsWhereTheHostTookTheComponen
 // character's animation changes; the first tear-down ends where the component went.
 TEST_F(CharacterParticleTakenAway, AComponentPutOnAnotherCharacterWhileItComesOffStaysThere) {
   World first = Make(true, "Chars\\Hero.xml", true);
-  TriggerMover* second = Character(nullptr);
+  VTestHandle<TriggerMover> second = Character(nullptr);
   second->SetMeshData("Hero", nullptr, 0);
   ShowAll(first.c);
   auto* hook = new GoneHook();
@@ -357,7 +357,10 @@ TEST_F(CharacterParticleTakenAway, AComponentPutOnAnotherCharacterWhileItComesOf
   EXPECT_TRUE(VCharacterParticleComponentManager::GlobalManager().Contains(first.c));
   Play(second, "B_Run", true);
   EXPECT_EQ(first.c->GetPendingTriggerCount(), 4);
+  const VTestHandle<HostParticleMover> firstCharacter = first.m;
+  const VTestHandle<VCharacterParticleComponent> component = first.c;
   Frames(4, 0.05f);
+  QV_SKIP_IF_TAKEN(firstCharacter, second, component);
   EXPECT_GE(first.c->GetShownTriggerCount(), 3);  // "a", "b" and "c" start at 0.1
   first.m->Remove();
   second->Remove();

@@ -76,16 +76,17 @@ class CharacterParticleFixture : public TriggerFixture {
   }
   // Frames until the component has seen the animation's time pass t (at most n
   // frames). The component reads the time at the start of a frame, before the
-  // engine advances the animations.
-  static void FramesUntil(VCharacterParticleComponent* c, float t, float dt = 0.05f, int n = 200) {
-    for (int i = 0; i < n && c->GetLastAnimationTime() < t; ++i) Frames(1, dt);
+  // engine advances the animations. Both end early once the host took the component
+  // away (the caller checks that).
+  static void FramesUntil(const VTestHandle<VCharacterParticleComponent>& c, float t, float dt = 0.05f, int n = 200) {
+    for (int i = 0; i < n && c && c->GetLastAnimationTime() < t; ++i) Frames(1, dt);
   }
   // Frames until the component has seen a looping animation wrap around.
-  static void FramesUntilWrap(VCharacterParticleComponent* c, float dt = 0.1f, int n = 200) {
+  static void FramesUntilWrap(const VTestHandle<VCharacterParticleComponent>& c, float dt = 0.1f, int n = 200) {
     float last = c->GetLastAnimationTime();
     for (int i = 0; i < n; ++i) {
       Frames(1, dt);
-      if (c->GetLastAnimationTime() < last) return;
+      if (!c || c->GetLastAnimationTime() < last) return;
       last = c->GetLastAnimationTime();
     }
   }

@@ -29,11 +29,11 @@ const std::string kTwoKinds = AnimationOf("B_Run", Timed("hide", 0.1f, -1.0f) + 
 
 TEST_F(CharacterParticleVisibility, ExtraParticlesShowAtTheirTime) {
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("A_Attack01", Timed("a", 0.9f, 1.0f))));
-  TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
-  VCharacterParticleComponent* c = Particles(m);
+  VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
+  VTestHandle<VCharacterParticleComponent> c = Particles(m);
   Play(m, "A_Attack01", false);
-  GameParticleEffect_cl* late = Glow();
-  GameParticleEffect_cl* early = Glow();
+  VTestHandle<GameParticleEffect_cl> late = Glow();
+  VTestHandle<GameParticleEffect_cl> early = Glow();
   c->RegisterExtraParticle(late, 0.4f, 123.0f);
   c->RegisterExtraParticle(early, 0.4f, 0.0f);
   ASSERT_NE(late->GetParticleHandle(), 0u);  // handed a handle
@@ -48,6 +48,7 @@ TEST_F(CharacterParticleVisibility, ExtraParticlesShowAtTheirTime) {
   while (c->GetLastAnimationTime() < 0.4f) {
     EXPECT_FALSE(Shown(late));
     Frames(1, 0.05f);
+    QV_SKIP_IF_TAKEN(c, late);
   }
   EXPECT_TRUE(Shown(late));
   EXPECT_EQ(c->GetExtraEntries().size(), 2u);
@@ -56,6 +57,7 @@ TEST_F(CharacterParticleVisibility, ExtraParticlesShowAtTheirTime) {
   c->UnRegisterExtraParticle(late->GetParticleHandle());
   EXPECT_EQ(c->GetExtraEntries().size(), 1u);
   Frames(1);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_EQ(ref.Get(), nullptr);
   // While the component is hidden nothing is registered.
   c->SetVisible(false);
@@ -77,15 +79,17 @@ TEST_F(CharacterParticleVisibility, ExtraParticlesShowAtTheirTime) {
 
 TEST_F(CharacterParticleVisibility, AFinishedExtraParticleIsDropped) {
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("A_Attack01", Timed("a", 0.9f, 1.0f))));
-  TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
-  VCharacterParticleComponent* c = Particles(m);
+  VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
+  VTestHandle<VCharacterParticleComponent> c = Particles(m);
   Play(m, "A_Attack01", false);
-  GameParticleEffect_cl* shot = Glow("Particles\\Timed.xml");
+  VTestHandle<GameParticleEffect_cl> shot = Glow("Particles\\Timed.xml");
   c->RegisterExtraParticle(shot, 0.0f, 0.0f);
   Frames(1);
+  QV_SKIP_IF_TAKEN(c, shot);
   ASSERT_TRUE(Shown(shot));
   VWeakRef<GameParticle_cl> ref = shot;
   Frames(40, 0.1f);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_TRUE(c->GetExtraEntries().empty());
   EXPECT_EQ(ref.Get(), nullptr);
 }
@@ -94,8 +98,8 @@ TEST_F(CharacterParticleVisibility, AFinishedExtraParticleIsDropped) {
 
 TEST_F(CharacterParticleVisibility, AConditionKeepsItsStartEffectForItsAnimationsOrItsDuration) {
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("A_Attack01", Timed("a", 0.9f, 1.0f))));
-  TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
-  VCharacterParticleComponent* c = Particles(m);
+  VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
+  VTestHandle<VCharacterParticleComponent> c = Particles(m);
   Play(m, "B_Run", true);
   VSequenceConditionParticle_t r;
   r.m_sStartEffectFile = "Particles\\Forever.xml";
@@ -113,21 +117,26 @@ TEST_F(CharacterParticleVisibility, AConditionKeepsItsStartEffectForItsAnimation
   EXPECT_EQ(start->GetAnchorEntity(), m);
   EXPECT_NE(start->GetParticleHandle(), end->GetParticleHandle());
   Frames(5, 0.1f);  // 0.5 s in its animation
+  QV_SKIP_IF_TAKEN(m, c);
   Play(m, "A_Attack01", true);
   Frames(10, 0.1f);  // 1.5 s: not yet
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_TRUE(Shown(start.Get()));
   EXPECT_FALSE(Shown(end.Get()));
   Frames(6, 0.1f);  // past 2 s
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_EQ(c->GetConditionEntries()[0].m_StartEffect.Get(), nullptr);
   EXPECT_TRUE(Shown(end.Get()));
   // The end effect plays out, and the entry goes with it.
   Frames(40, 0.1f);
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_TRUE(c->GetConditionEntries().empty());
   // A request without files makes an entry that the next update drops.
   VSequenceConditionParticle_t none;
   m->CreateConditionEffect(&none);
   EXPECT_EQ(c->GetConditionEntries().size(), 1u);
   Frames(1);
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_TRUE(c->GetConditionEntries().empty());
   m->CreateConditionEffect(&r);
   m->ClearAllConditionEffect();
@@ -159,10 +168,11 @@ TEST_F(CharacterParticleVisibility, HidingWithTheCharacterOrByForce) {
     bool hideShown, stayShown;
   } cases[] = {{false, false, true}, {true, false, false}};
   for (const auto& k : cases) {
-    TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
-    VCharacterParticleComponent* c = Particles(m);
+    VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
+    VTestHandle<VCharacterParticleComponent> c = Particles(m);
     Play(m, "B_Run", true);
     Frames(3);
+    QV_SKIP_IF_TAKEN(m, c);
     GameParticle_cl* hide = c->GetObject(0);
     GameParticle_cl* stay = c->GetObject(1);
     ASSERT_TRUE(Shown(hide) && Shown(stay));
@@ -181,13 +191,15 @@ TEST_F(CharacterParticleVisibility, HidingWithTheCharacterOrByForce) {
 
 TEST_F(CharacterParticleVisibility, ALevelAboveZeroKeepsTheFlagAndTheExtras) {
   Write("Chars/Hero.xml", ParticleFile(kTwoKinds));
-  TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
-  VCharacterParticleComponent* c = Particles(m);
+  VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
+  VTestHandle<VCharacterParticleComponent> c = Particles(m);
   Play(m, "B_Run", true);
   Frames(3);
-  GameParticleEffect_cl* extra = Glow();
+  QV_SKIP_IF_TAKEN(m, c);
+  VTestHandle<GameParticleEffect_cl> extra = Glow();
   c->RegisterExtraParticle(extra, 0.0f, 0.0f);
   Frames(1);
+  QV_SKIP_IF_TAKEN(m, c, extra);
   ASSERT_TRUE(Shown(extra));
   c->SetParticleVisible(false, false, false, 2);
   EXPECT_TRUE(c->IsVisible());
@@ -204,10 +216,11 @@ TEST_F(CharacterParticleVisibility, ALevelAboveZeroKeepsTheFlagAndTheExtras) {
 
 TEST_F(CharacterParticleVisibility, DeadObjectsCanStayHidden) {
   Write("Chars/Hero.xml", ParticleFile(kTwoKinds));
-  TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
-  VCharacterParticleComponent* c = Particles(m);
+  VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
+  VTestHandle<VCharacterParticleComponent> c = Particles(m);
   Play(m, "B_Run", true);
   Frames(3);
+  QV_SKIP_IF_TAKEN(c);
   GameParticle_cl* hide = c->GetObject(0);
   c->SetParticleVisible(false, false, false, 0);
   ASSERT_TRUE(hide->IsDead());  // hidden effects count as dead
@@ -220,10 +233,11 @@ TEST_F(CharacterParticleVisibility, CutScenesHideEveryKindTheirWay) {
       "B_Run", Timed("fx", 0.1f, -1.0f) +
                    Effect("type=\"Mesh\" eventname=\"mesh\" filename=\"Particles\\Mesh\\Spark.model\" starttime=\"0.1\" endtime=\"-1\"") +
                    Effect("type=\"Prefab\" eventname=\"prefab\" filename=\"Particles\\Prefab\\Torch.prefab\" starttime=\"0.1\" endtime=\"-1\""))));
-  TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
-  VCharacterParticleComponent* c = Particles(m);
+  VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
+  VTestHandle<VCharacterParticleComponent> c = Particles(m);
   Play(m, "B_Run", true);
   Frames(3);
+  QV_SKIP_IF_TAKEN(m, c);
   ASSERT_EQ(c->GetShownTriggerCount(), 3);
   GameParticle_cl* fx = c->GetObject(0);
   GameParticle_cl* mesh = c->GetObject(1);
@@ -243,10 +257,11 @@ TEST_F(CharacterParticleVisibility, CutScenesHideEveryKindTheirWay) {
 TEST_F(CharacterParticleVisibility, DeathBonesAndRotation) {
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("B_Run", Timed("hand", 0.1f, -1.0f, "attachbone=\"Bip01\"") +
                                                                 Timed("stay", 0.1f, -1.0f, "hidewhenentityinvisible=\"false\""))));
-  TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
-  VCharacterParticleComponent* c = Particles(m);
+  VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
+  VTestHandle<VCharacterParticleComponent> c = Particles(m);
   Play(m, "B_Run", true);
   Frames(3);
+  QV_SKIP_IF_TAKEN(c);
   GameParticle_cl* hand = c->GetObject(0);
   ASSERT_EQ(hand->GetAnchorKind(), GameParticle_cl::ANCHOR_BONE);
   c->NotifyBoneChanged();

@@ -17,6 +17,7 @@
 #include "Vision/Vision.h"
 #include "Support/DebugLogLevel.h"
 #include "Support/MoveHook.h"
+#include "Support/TestHandle.h"
 
 namespace {
 struct CollisionAnimationFixture : EngineOnTestData {
@@ -50,10 +51,10 @@ int Count() { return CollisionAnimation_ComponentManager::GlobalManager().GetCol
 // The owner plays its sequence once and is moved by the motion it carries; the
 // entity of the object key is moved by the same amounts; at the end the config goes.
 TEST_F(CollisionAnimationFixture, PlaysOnceAndMovesBothEntities) {
-  VisBaseEntity_cl* prop = Entity("look\\Prop.model", hkvVec3(0, 0, 0));
-  VisBaseEntity_cl* collider = Entity(nullptr, hkvVec3(100, 0, 0), "Collider");
+  VTestHandle<VisBaseEntity_cl> prop = Entity("look\\Prop.model", hkvVec3(0, 0, 0));
+  VTestHandle<VisBaseEntity_cl> collider = Entity(nullptr, hkvVec3(100, 0, 0), "Collider");
   ASSERT_TRUE(prop && collider && prop->GetMesh());
-  CollisionAnimationComponent* c = Attach(prop, "Open", "Collider");
+  VTestHandle<CollisionAnimationComponent> c = Attach(prop, "Open", "Collider");
   ASSERT_TRUE(c->IsPlaying());
   EXPECT_FLOAT_EQ(c->GetLength(), 1.0f);
   EXPECT_EQ(c->GetLinkedEntity(), collider);
@@ -70,12 +71,14 @@ TEST_F(CollisionAnimationFixture, PlaysOnceAndMovesBothEntities) {
   };
   for (const Step& s : steps) {
     ASSERT_TRUE(Vision::RunFrame(0.25f));
+    QV_SKIP_IF_TAKEN(prop, collider, c);
     EXPECT_EQ(prop->GetPosition(), s.prop);
     EXPECT_EQ(collider->GetPosition(), s.collider);
     EXPECT_EQ(c->IsPlaying(), s.playing);
   }
   EXPECT_EQ(prop->GetAnimConfig(), nullptr);
   ASSERT_TRUE(Vision::RunFrame(0.25f));
+  QV_SKIP_IF_TAKEN(prop);
   EXPECT_EQ(prop->GetPosition(), hkvVec3(0, 10, 4));
 }
 
@@ -116,13 +119,15 @@ TEST_F(CollisionAnimationFixture, SequenceChoice) {
 
 // EndAnimation lets the next update end the play and remove the config.
 TEST_F(CollisionAnimationFixture, EndAnimation) {
-  VisBaseEntity_cl* e = Entity("look\\Plain.model", hkvVec3());
-  CollisionAnimationComponent* c = Attach(e, "Idle", "");
+  VTestHandle<VisBaseEntity_cl> e = Entity("look\\Plain.model", hkvVec3());
+  VTestHandle<CollisionAnimationComponent> c = Attach(e, "Idle", "");
   ASSERT_TRUE(Vision::RunFrame(0.1f));
+  QV_SKIP_IF_TAKEN(c, e);
   c->EndAnimation();
   EXPECT_FLOAT_EQ(c->GetElapsed(), c->GetLength());
   EXPECT_TRUE(c->IsPlaying());
   ASSERT_TRUE(Vision::RunFrame(0.01f));
+  QV_SKIP_IF_TAKEN(c, e);
   EXPECT_FALSE(c->IsPlaying());
   EXPECT_EQ(e->GetAnimConfig(), nullptr);
   c->EndAnimation();  // not playing: nothing
@@ -132,20 +137,25 @@ TEST_F(CollisionAnimationFixture, EndAnimation) {
 // The linked entity is held weakly: an entity created later under the key is found
 // by the next update; one that is disposed is dropped and searched for again.
 TEST_F(CollisionAnimationFixture, LinkedEntityFoundLaterAndDroppedWhenDisposed) {
-  VisBaseEntity_cl* prop = Entity("look\\Prop.model", hkvVec3());
-  CollisionAnimationComponent* c = Attach(prop, "Open", "Late");
+  VTestHandle<VisBaseEntity_cl> prop = Entity("look\\Prop.model", hkvVec3());
+  VTestHandle<CollisionAnimationComponent> c = Attach(prop, "Open", "Late");
   EXPECT_EQ(c->GetLinkedEntity(), nullptr);
   ASSERT_TRUE(Vision::RunFrame(0.25f));  // moves only the owner
+  QV_SKIP_IF_TAKEN(prop, c);
   EXPECT_EQ(prop->GetPosition(), hkvVec3(0, 10, 0));
-  VisBaseEntity_cl* late = Entity(nullptr, hkvVec3(5, 0, 0), "Late");
+  VTestHandle<VisBaseEntity_cl> late = Entity(nullptr, hkvVec3(5, 0, 0), "Late");
   ASSERT_TRUE(Vision::RunFrame(0.25f));
+  QV_SKIP_IF_TAKEN(prop, c, late);
   EXPECT_EQ(c->GetLinkedEntity(), late);
   late->Remove();
   ASSERT_TRUE(Vision::RunFrame(0.25f));  // disposed at the end of this frame
+  QV_SKIP_IF_TAKEN(prop, c);
   ASSERT_TRUE(Vision::RunFrame(0.0f));
+  QV_SKIP_IF_TAKEN(prop, c);
   EXPECT_EQ(c->GetLinkedEntity(), nullptr);
-  VisBaseEntity_cl* again = Entity(nullptr, hkvVec3(7, 0, 0), "Late");
+  VTestHandle<VisBaseEntity_cl> again = Entity(nullptr, hkvVec3(7, 0, 0), "Late");
   ASSERT_TRUE(Vision::RunFrame(0.25f));
+  QV_SKIP_IF_TAKEN(prop, c, again);
   EXPECT_EQ(c->GetLinkedEntity(), again);
   EXPECT_EQ(prop->GetPosition(), hkvVec3(0, 10, 4));
 }
@@ -155,22 +165,26 @@ TEST_F(CollisionAnimationFixture, LinkedEntityFoundLaterAndDroppedWhenDisposed) 
 // never moved. An instance under another key is not taken.
 TEST_F(CollisionAnimationFixture, LinkedStaticMeshHeldWeaklyAndSearchedAgain) {
   VisStaticMeshInstance_cl::Create("Models\\Other.vmesh", hkvVec3(), "Other");
-  VisStaticMeshInstance_cl* first = VisStaticMeshInstance_cl::Create("Models\\Gate.vmesh", hkvVec3(1, 2, 3), "GATE");
-  VisBaseEntity_cl* prop = Entity("look\\Prop.model", hkvVec3());
-  CollisionAnimationComponent* c = Attach(prop, "Open", "Gate");
+  VTestHandle<VisStaticMeshInstance_cl> first = VisStaticMeshInstance_cl::Create("Models\\Gate.vmesh", hkvVec3(1, 2, 3), "GATE");
+  VTestHandle<VisBaseEntity_cl> prop = Entity("look\\Prop.model", hkvVec3());
+  VTestHandle<CollisionAnimationComponent> c = Attach(prop, "Open", "Gate");
   EXPECT_EQ(c->GetLinkedStaticMesh(), first);  // keys compare without case
   ASSERT_TRUE(Vision::RunFrame(0.25f));
+  QV_SKIP_IF_TAKEN(prop, c, first);
   EXPECT_EQ(first->GetPosition(), hkvVec3(1, 2, 3));
   first->DisposeObject();
   EXPECT_EQ(c->GetLinkedStaticMesh(), nullptr);
   ASSERT_TRUE(Vision::RunFrame(0.25f));  // nothing under the key yet
+  QV_SKIP_IF_TAKEN(prop, c);
   EXPECT_EQ(c->GetLinkedStaticMesh(), nullptr);
-  VisStaticMeshInstance_cl* second = VisStaticMeshInstance_cl::Create("Models\\Gate.vmesh", hkvVec3(), "Gate");
+  VTestHandle<VisStaticMeshInstance_cl> second = VisStaticMeshInstance_cl::Create("Models\\Gate.vmesh", hkvVec3(), "Gate");
   ASSERT_TRUE(Vision::RunFrame(0.25f));
+  QV_SKIP_IF_TAKEN(prop, c, second);
   EXPECT_EQ(c->GetLinkedStaticMesh(), second);
   Vision::Game.DisposeAllStaticMeshInstances();
   EXPECT_EQ(c->GetLinkedStaticMesh(), nullptr);
   ASSERT_TRUE(Vision::RunFrame(0.25f));
+  QV_SKIP_IF_TAKEN(prop, c);
   EXPECT_EQ(c->GetLinkedStaticMesh(), nullptr);
   prop->RemoveComponent(c);
 }
@@ -278,7 +292,7 @@ TEST_F(CollisionAnimationFixture, TheFrameWalkSurvivesComponentsComingAndGoing) 
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     CollisionAnimation_ComponentManager::GlobalManager().RegisterCallbacks();
-    auto* linked = static_cast<MovedEntity*>(Vision::Game.CreateEntity("MovedEntity", hkvVec3(100, 0, 0), nullptr));
+    VTestHandle<MovedEntity> linked = static_cast<MovedEntity*>(Vision::Game.CreateEntity("MovedEntity", hkvVec3(100, 0, 0), nullptr));
     ASSERT_NE(linked, nullptr);
     linked->SetEntityKey("Linked");
     Props props;
@@ -290,6 +304,7 @@ TEST_F(CollisionAnimationFixture, TheFrameWalkSurvivesComponentsComingAndGoing) 
     const std::vector<VSmartPtr<VisBaseEntity_cl>> all(props.begin(), props.end());  // read after a removal
     linked->m_OnMove = [&] { k.action(props); };
     ASSERT_TRUE(Vision::RunFrame(0.25f));  // the first key: 10 along y
+    QV_SKIP_IF_TAKEN(linked);
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(all[i]->GetPosition().y, k.moved[i] ? 10.0f : 0.0f) << i;
     EXPECT_EQ(Count(), k.listed);
     linked->Remove();

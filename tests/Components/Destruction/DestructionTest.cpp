@@ -16,6 +16,7 @@
 #include "Plugin/CDebugLog.h"
 #include "Plugin/SystemOption.h"
 #include "Support/ActOnLeaving.h"
+#include "Support/TestHandle.h"
 #include "Support/TestSupport.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Renderer/VisMeshBufferObject_cl.h"
@@ -64,7 +65,7 @@ class Destruction : public ::testing::Test {
 }  // namespace
 
 TEST_F(Destruction, BreaksIntoOnePiecePerSubmesh) {
-  VDestructionComponent* c = Barrel();
+  VTestHandle<VDestructionComponent> c = Barrel();
   c->SetDebrisParameter("Hoop", 0.1f, 2.0f, 0.3f);
   EXPECT_EQ(c->GetDebrisCount(), 3);
   EXPECT_TRUE(c->IsObjectFlagSet(VDestructionComponent::OBJECTFLAG_DESTRUCTIBLE));
@@ -85,7 +86,7 @@ TEST_F(Destruction, BreaksIntoOnePiecePerSubmesh) {
   EXPECT_EQ(lid->GetMeshBuffer(0)->GetDefaultRenderState().GetFlags(), 0x9u);
   EXPECT_EQ(c->GetPiece(1)->GetMeshBuffer(0)->GetDefaultRenderState().GetFlags(), 0xBu);  // double-sided
   // Bodies start inactive with the component's values or the named record's.
-  auto* lidBody = lid->GetComponentOfType<vHavokRigidBody>();
+  VTestHandle<vHavokRigidBody> lidBody = lid->GetComponentOfType<vHavokRigidBody>();
   ASSERT_NE(lidBody, nullptr);
   EXPECT_FALSE(lidBody->IsActive());
   EXPECT_FLOAT_EQ(lidBody->GetMass(), 30.0f);
@@ -99,6 +100,7 @@ TEST_F(Destruction, BreaksIntoOnePiecePerSubmesh) {
 
   // The impulses come with the next message dispatch.
   Frames(1, 0.0f);
+  QV_SKIP_IF_TAKEN(c, lidBody);
   EXPECT_TRUE(c->IsSmashed());
   EXPECT_TRUE(c->IsFadeOut());
   EXPECT_TRUE(lidBody->IsActive());
@@ -106,13 +108,14 @@ TEST_F(Destruction, BreaksIntoOnePiecePerSubmesh) {
 }
 
 TEST_F(Destruction, ImpulsesFromThePlatformRand) {
-  VDestructionComponent* c = Barrel();
+  VTestHandle<VDestructionComponent> c = Barrel();
   c->ApplyForce(hkvVec3(0, 0, 1), 10.0f);
   WinCRT::srand(1);
   const float r[4] = {(float)WinCRT::rand() / 32767.0f, (float)WinCRT::rand() / 32767.0f, (float)WinCRT::rand() / 32767.0f,
                       (float)WinCRT::rand() / 32767.0f};
   WinCRT::srand(1);
   Frames(1, 0.0f);
+  QV_SKIP_IF_TAKEN(c);
   hkvVec3 dir(0.0f + (2 * r[1] - 1) * 0.5f, 0.0f + (2 * r[2] - 1) * 0.5f, 1.0f + r[3] * 0.2f);
   dir.normalize();
   const hkvVec3 expected = dir * ((r[0] + 10.0f) * 1000.0f);
@@ -124,9 +127,10 @@ TEST_F(Destruction, ImpulsesFromThePlatformRand) {
 
 TEST_F(Destruction, WithoutPhysicsThePiecesStayInactive) {
   SystemOption::GetInstance()->InitDestructionPhysics(false);
-  VDestructionComponent* c = Barrel();
+  VTestHandle<VDestructionComponent> c = Barrel();
   c->ApplyForce(hkvVec3(0, 0, 1), 1.0f);
   Frames(1, 0.0f);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_TRUE(c->IsSmashed());
   auto* body = c->GetPiece(0)->GetComponentOfType<vHavokRigidBody>();
   EXPECT_FALSE(body->IsActive());
@@ -135,9 +139,10 @@ TEST_F(Destruction, WithoutPhysicsThePiecesStayInactive) {
 
 // Holding time 3: alpha 1 until 2 s, 0.5 at 2.5 s, then the pieces stop and hide at 3 s.
 TEST_F(Destruction, FadeScheduleAndCompletion) {
-  VDestructionComponent* c = Barrel();
+  VTestHandle<VDestructionComponent> c = Barrel();
   c->ApplyForce(hkvVec3(0, 0, 1), 1.0f);
   Frames(1, 0.0f);
+  QV_SKIP_IF_TAKEN(c);
   VDebrisParameter_t* record = (VDebrisParameter_t*)c->GetPiece(0)->GetUserData();
   ASSERT_NE(record, nullptr);
   struct Step {
@@ -146,10 +151,12 @@ TEST_F(Destruction, FadeScheduleAndCompletion) {
   } steps[] = {{8, 1.0f}, {2, 0.5f}, {1, 0.25f}};
   for (const Step& s : steps) {
     Frames(s.frames, 0.25f);
+    QV_SKIP_IF_TAKEN(c);
     EXPECT_NEAR(record->m_fAlpha, s.alpha, 1e-3f) << c->GetCurTime();
     EXPECT_FALSE(c->IsComplete());
   }
   Frames(1, 0.25f);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_TRUE(c->IsComplete());
   EXPECT_TRUE(c->IsExpired());
   EXPECT_EQ(c->GetPiece(0)->GetVisibleBitmask(), 0u);
@@ -158,9 +165,10 @@ TEST_F(Destruction, FadeScheduleAndCompletion) {
 }
 
 TEST_F(Destruction, SecondForceWaitsForResetAndReplacesTheDebris) {
-  VDestructionComponent* c = Barrel();
+  VTestHandle<VDestructionComponent> c = Barrel();
   c->ApplyForce(hkvVec3(0, 0, 1), 1.0f);
   Frames(1, 0.0f);
+  QV_SKIP_IF_TAKEN(c);
   VisMeshBufferObject_cl* first = c->GetPiece(0);
   c->ApplyForce(hkvVec3(1, 0, 0), 1.0f);
   EXPECT_EQ(c->GetPiece(0), first);  // smashed: nothing happens
@@ -173,11 +181,12 @@ TEST_F(Destruction, SecondForceWaitsForResetAndReplacesTheDebris) {
 }
 
 TEST_F(Destruction, SingleSubmeshMakesNoDebris) {
-  VDestructionComponent* c = Barrel("Block.model");
+  VTestHandle<VDestructionComponent> c = Barrel("Block.model");
   c->ApplyForce(hkvVec3(0, 0, 1), 1.0f);
   EXPECT_EQ(c->GetPieceCount(), 0);
   EXPECT_EQ(m_pMover->GetStatus() & VDestructionComponent::STATUS_DESTROYED, VDestructionComponent::STATUS_DESTROYED);
   Frames(2);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_FALSE(c->IsSmashed());
 }
 
@@ -204,9 +213,10 @@ TEST_F(Destruction, OwnersAndPieces) {
 }
 
 TEST_F(Destruction, SceneLoadReinitialises) {
-  VDestructionComponent* c = Barrel();
+  VTestHandle<VDestructionComponent> c = Barrel();
   c->ApplyForce(hkvVec3(0, 0, 1), 1.0f);
   Frames(1, 0.0f);
+  QV_SKIP_IF_TAKEN(c);
   ASSERT_TRUE(c->IsSmashed());
   VisSceneLoadedDataObject_cl data(&Vision::Callbacks.OnSceneLoadFinished, "x.vscene");
   Vision::Callbacks.OnSceneLoadFinished.TriggerCallbacks(&data);

@@ -5,6 +5,7 @@
 #include "Base/VFileAccessManager.h"
 #include "Components/DirectingOfDropMesh/VDirectingOfDropMeshComponent.h"
 #include "Components/DirectingOfDropMesh/VDirectingOfDropMeshComponentManager.h"
+#include "Support/TestHandle.h"
 #include "Support/TestSupport.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VisAnimManager_cl.h"
@@ -40,13 +41,13 @@ class DropMeshFixture : public ::testing::Test {
     for (int i = 0; i < n; ++i) ASSERT_TRUE(Vision::RunFrame(dt));
   }
   VDirectingOfDropMeshComponent* Item(const char* file) {
-    m_pItem = static_cast<DropItem*>(Vision::Game.CreateEntity("DropItem", hkvVec3(), "Hero.model"));
+    m_Item = static_cast<DropItem*>(Vision::Game.CreateEntity("DropItem", hkvVec3(), "Hero.model"));
     auto* c = new VDirectingOfDropMeshComponent();
     if (file) c->SetAnimationFile(file);
-    EXPECT_TRUE(m_pItem->AddComponent(c));
+    EXPECT_TRUE(m_Item->AddComponent(c));
     return c;
   }
-  DropItem* m_pItem = nullptr;
+  VTestHandle<DropItem> m_Item;
 };
 }  // namespace
 
@@ -55,13 +56,13 @@ V_IMPLEMENT_DYNCREATE(DropItem, VisBaseEntity_cl, &Vision::GetEngineModule())
 // A drop with animation reaches the ground by itself when 99 % of "Drop_Start" has
 // played; out-of-order calls change nothing and send nothing.
 TEST_F(DropMeshFixture, PhasesWithAnimation) {
-  VDirectingOfDropMeshComponent* c = Item("drop/Drop.anim");
+  VTestHandle<VDirectingOfDropMeshComponent> c = Item("drop/Drop.anim");
   ASSERT_NE(c->GetSequenceSet(), nullptr);
   EXPECT_EQ(VDirectingOfDropMeshComponentManager::GlobalManager().GetCount(), 1);
   c->DoDropped();
   c->DoPickup(true);
   EXPECT_EQ(c->GetStatus(), DROP_STATUS_NONE);
-  EXPECT_TRUE(m_pItem->m_Messages.empty());
+  EXPECT_TRUE(m_Item->m_Messages.empty());
   c->DoDrop(true);
   EXPECT_EQ(c->GetStatus(), DROP_STATUS_DROPPING);
   EXPECT_FLOAT_EQ(c->GetDropTime(), 0.5f);
@@ -72,24 +73,28 @@ TEST_F(DropMeshFixture, PhasesWithAnimation) {
   EXPECT_TRUE(c->GetAnimControl()->GetEventList()->HasEvent(endEvent));
   c->DoDrop(true);  // twice: nothing more
   Frames(9);        // 0.45 s
+  QV_SKIP_IF_TAKEN(c, m_Item);
   EXPECT_EQ(c->GetStatus(), DROP_STATUS_DROPPING);
   Frames(1);  // 0.5 s: past 0.495
+  QV_SKIP_IF_TAKEN(c, m_Item);
   EXPECT_EQ(c->GetStatus(), DROP_STATUS_ONGROUND);
   EXPECT_NE(c->GetAnimControl()->GetFlags() & VANIMCTRL_LOOP, 0);
   Frames(40);
+  QV_SKIP_IF_TAKEN(c, m_Item);
   EXPECT_EQ(c->GetStatus(), DROP_STATUS_ONGROUND);  // the loop's end events do not move it on
   c->DoPickup(true);
   EXPECT_EQ(c->GetStatus(), DROP_STATUS_PICKUP);
   EXPECT_FLOAT_EQ(c->GetPickupTime(), 0.4f);
-  EXPECT_EQ(m_pItem->m_Messages, (std::vector<int>{1, 2, 4}));
+  EXPECT_EQ(m_Item->m_Messages, (std::vector<int>{1, 2, 4}));
 }
 
 TEST_F(DropMeshFixture, PhasesWithoutAnimation) {
-  VDirectingOfDropMeshComponent* c = Item("drop/Drop.anim");
+  VTestHandle<VDirectingOfDropMeshComponent> c = Item("drop/Drop.anim");
   c->DoDrop(false);
   EXPECT_FLOAT_EQ(c->GetDropTime(), 0.01f);
   EXPECT_EQ(c->GetAnimControl(), nullptr);
   Frames(40);
+  QV_SKIP_IF_TAKEN(c, m_Item);
   EXPECT_EQ(c->GetStatus(), DROP_STATUS_DROPPING);  // waits for the host
   c->DoDropped();
   EXPECT_EQ(c->GetStatus(), DROP_STATUS_ONGROUND);
@@ -97,27 +102,28 @@ TEST_F(DropMeshFixture, PhasesWithoutAnimation) {
   c->DoPickup(false);
   EXPECT_FLOAT_EQ(c->GetPickupTime(), 0.67f);
   EXPECT_TRUE(c->GetAnimControl()->IsPaused());
-  EXPECT_EQ(m_pItem->m_Messages, (std::vector<int>{1, 2, 4}));
+  EXPECT_EQ(m_Item->m_Messages, (std::vector<int>{1, 2, 4}));
 }
 
 // Without an animation file, or with one that does not exist, the sequences play by name on the owner's own model.
 TEST_F(DropMeshFixture, WithoutAFileTheOwnModelPlays) {
   for (const char* file : {(const char*)nullptr, "drop/Missing.anim"}) {
-    VDirectingOfDropMeshComponent* c = Item(file);
+    VTestHandle<VDirectingOfDropMeshComponent> c = Item(file);
     EXPECT_EQ(c->GetSequenceSet(), nullptr);
     EXPECT_EQ(VDirectingOfDropMeshComponentManager::GlobalManager().GetCount(), 0);
     c->DoDrop(true);
     EXPECT_EQ(c->GetAnimControl(), nullptr);  // the model has no drop sequences yet
     EXPECT_FLOAT_EQ(c->GetDropTime(), 0.01f);
-    m_pItem->Remove();
+    m_Item->Remove();
     Frames(1);
   }
-  VDirectingOfDropMeshComponent* c = Item(nullptr);
-  m_pItem->GetMesh()->AddSequenceSet(VisAnimSequenceSetManager_cl::GlobalManager().LoadAnimSequenceSet("drop/Drop.anim"));
+  VTestHandle<VDirectingOfDropMeshComponent> c = Item(nullptr);
+  m_Item->GetMesh()->AddSequenceSet(VisAnimSequenceSetManager_cl::GlobalManager().LoadAnimSequenceSet("drop/Drop.anim"));
   c->DoDrop(true);
   ASSERT_NE(c->GetAnimControl(), nullptr);
   EXPECT_FLOAT_EQ(c->GetDropTime(), 0.5f);  // the control's sequence
   Frames(10);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_EQ(c->GetStatus(), DROP_STATUS_ONGROUND);
 }
 
@@ -126,7 +132,7 @@ TEST_F(DropMeshFixture, OwnerGoesByEveryRoad) {
   VDirectingOfDropMeshComponent* c = Item("drop/Drop.anim");
   VWeakRef<VDirectingOfDropMeshComponent> weak = c;
   c->DoDrop(true);
-  m_pItem->Remove();
+  m_Item->Remove();
   Frames(1);
   EXPECT_EQ(weak.Get(), nullptr);
   EXPECT_EQ(VDirectingOfDropMeshComponentManager::GlobalManager().GetCount(), 0);

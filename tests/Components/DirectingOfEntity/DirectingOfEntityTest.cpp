@@ -14,7 +14,7 @@
 // Three queued requests play in order, each after the previous one's completion,
 // and each callback runs before the next request starts.
 TEST_F(DirectingFixture, QueuedRequestsPlayInOrderWithTheirCallbacks) {
-  VDirectingOfEntityComponent* c = Prop();
+  VTestHandle<VDirectingOfEntityComponent> c = Prop();
   std::vector<std::string> order;
   auto done = [&](const char* name) {
     return [&order, c, name] {
@@ -29,9 +29,11 @@ TEST_F(DirectingFixture, QueuedRequestsPlayInOrderWithTheirCallbacks) {
   EXPECT_TRUE(c->IsPlaying());
   EXPECT_FALSE(c->IsPlayComplete());
   Frames(9);  // 0.9 s: past the run (0.8 s)
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_EQ(order, (std::vector<std::string>{"run"}));
   EXPECT_STREQ(c->GetCurrentAnim(), "B_Stand");
   Frames(30);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_EQ(order, (std::vector<std::string>{"run", "stand", "attack"}));
   EXPECT_FALSE(c->IsPlaying());
   EXPECT_TRUE(c->IsPlayComplete());
@@ -47,44 +49,50 @@ TEST_F(DirectingFixture, PlayCounts) {
   } cases[] = {{-1, 5.05f, false, VANIMCTRL_LOOP}, {3, 2.95f, false, VANIMCTRL_LOOP}, {3, 3.05f, true, VANIMCTRL_LOOP},
                {1, 1.05f, true, 0},                {0, 3.0f, false, 0}};
   for (const Case& k : cases) {
-    VDirectingOfEntityComponent* c = Prop();
+    VTestHandle<VDirectingOfEntityComponent> c = Prop();
     int calls = 0;
     c->PlayDirectEx("B_Stand", k.count, true, [&calls] { ++calls; });
     EXPECT_EQ(c->GetAnimationFlag() & VANIMCTRL_LOOP, k.flags) << k.count;
     Frames((int)(k.seconds * 20.0f + 0.5f), 0.05f);
+    QV_SKIP_IF_TAKEN(c, m_Prop);
     EXPECT_EQ(calls, k.completed ? 1 : 0) << "count " << k.count << " after " << k.seconds;
     EXPECT_EQ(c->GetCurrentAnim().IsEmpty(), k.completed) << k.count;
-    m_pProp->Remove();
+    m_Prop->Remove();
     Frames(1);
   }
 }
 
 // A completion callback that starts the next play with its own callback keeps that callback.
 TEST_F(DirectingFixture, CallbackSetByTheCallbackSurvives) {
-  VDirectingOfEntityComponent* c = Prop();
+  VTestHandle<VDirectingOfEntityComponent> c = Prop();
   int second = 0;
   c->PlayDirectEx("B_Run", 1, true, [c, &second] { c->PlayDirectEx("B_Stand", 1, true, [&second] { ++second; }); });
   Frames(9);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_STREQ(c->GetCurrentAnim(), "B_Stand");
   Frames(11);
   EXPECT_EQ(second, 1);
 }
 
 TEST_F(DirectingFixture, PauseResumeAndResumeFromTheQueue) {
-  VDirectingOfEntityComponent* c = Prop();
+  VTestHandle<VDirectingOfEntityComponent> c = Prop();
   c->PlayDirect("B_Run", 1);
   Frames(2);
+  QV_SKIP_IF_TAKEN(c);
   c->Pause();
   const float t = c->GetAnimControl()->GetCurrentSequenceTime();
   Frames(5);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_FLOAT_EQ(c->GetAnimControl()->GetCurrentSequenceTime(), t);
   c->SetAnimationFlag(VANIMCTRL_LOOP);  // a host's change is undone by Resume for a single play
   c->Resume();
   EXPECT_FALSE(c->GetAnimControl()->IsPaused());
   EXPECT_EQ(c->GetAnimationFlag() & VANIMCTRL_LOOP, 0);
   Frames(1);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_GT(c->GetAnimControl()->GetCurrentSequenceTime(), t);  // went on, not from the start
   Frames(10);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_TRUE(c->GetCurrentAnim().IsEmpty());
   // Nothing playing: Resume takes the queue's front (a request queued while playing).
   c->PlayDirect("B_Run", 1);
@@ -132,17 +140,17 @@ TEST_F(DirectingFixture, PlayEventAsksTheHost) {
   EXPECT_EQ(directing.m_iCheckAlpha, 1);
   EXPECT_EQ(directing.m_iHasRigidBody, 0);
   c->m_bCheckAlphaObject = FALSE;
-  m_pProp->AddComponent(new vHavokRigidBody());
+  m_Prop->AddComponent(new vHavokRigidBody());
   c->PlayEvent(0);
   EXPECT_EQ(directing.m_iCount, 2);
   EXPECT_EQ(directing.m_iCheckAlpha, 0);
   EXPECT_EQ(directing.m_iHasRigidBody, 1);
-  EXPECT_EQ(directing.m_pLastObject, m_pProp);
+  EXPECT_EQ(directing.m_pLastObject, m_Prop);
 }
 
 // A particle with delay 0.5 s and life 2 s appears after 0.5 s with the info's rotation and is finished 2 s later.
 TEST_F(DirectingFixture, DelayedParticleAndItsLife) {
-  VDirectingOfEntityComponent* c = Prop(hkvVec3(1, 2, 3));
+  VTestHandle<VDirectingOfEntityComponent> c = Prop(hkvVec3(1, 2, 3));
   VDirectingInfo_t& info = c->GetDirectingInfo(2);
   info.strParticleFile = "particles\\Forever.xml";
   info.fParticleDelayTime = 0.5f;
@@ -153,8 +161,10 @@ TEST_F(DirectingFixture, DelayedParticleAndItsLife) {
   c->PlayEvent(2);
   EXPECT_EQ(c->GetPendingParticleIndex(), 2);
   Frames(4);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_EQ(c->GetParticleEffect(), nullptr);
   Frames(2);
+  QV_SKIP_IF_TAKEN(c);
   VisParticleEffect_cl* effect = c->GetParticleEffect();
   ASSERT_NE(effect, nullptr);
   EXPECT_EQ(effect->GetPosition(), hkvVec3(1, 2, 13));
@@ -163,8 +173,10 @@ TEST_F(DirectingFixture, DelayedParticleAndItsLife) {
   EXPECT_FALSE(effect->GetRemoveWhenFinished());
   VisParticleEffectPtr held = effect;
   Frames(18);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_EQ(c->GetParticleEffect(), effect);
   Frames(3);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_EQ(c->GetParticleEffect(), nullptr);
   EXPECT_TRUE(held->GetRemoveWhenFinished());
   // Life 0: plays once and removes itself.
@@ -182,7 +194,7 @@ TEST_F(DirectingFixture, DelayedParticleAndItsLife) {
 // A looping sound of the previous directing is stopped by the next PlayEvent; a one-shot continues.
 TEST_F(DirectingFixture, SoundStopRule) {
   Vision::Editor.SetInEditor(true);
-  VDirectingOfEntityComponent* c = Prop();
+  VTestHandle<VDirectingOfEntityComponent> c = Prop();
   c->m_strSoundProject = "sounds/Directing";
   c->GetDirectingInfo(0).strSoundEvent = "Props/Machine";
   c->GetDirectingInfo(1).strSoundEvent = "Props/Bell";
@@ -195,11 +207,13 @@ TEST_F(DirectingFixture, SoundStopRule) {
   EXPECT_FLOAT_EQ(machine->GetProgramVolume(), 1.0f);
   EXPECT_FALSE(machine->IsMuted());
   Frames(3);
+  QV_SKIP_IF_TAKEN(c);
   c->PlayEvent(1);
   EXPECT_FALSE(machine->IsPlaying());
   VFmodEventPtr bell = c->GetSoundEvent();
   ASSERT_NE(bell, nullptr);
   Frames(3);
+  QV_SKIP_IF_TAKEN(c);
   c->PlayEvent(1);
   EXPECT_TRUE(bell->IsPlaying());
   // A host's event: recorded with its owner, forgotten by the stop.
@@ -215,9 +229,9 @@ TEST_F(DirectingFixture, SoundStopRule) {
 // A prop without a skeletal sequence of the name plays its vertex animation: the
 // same end event, the same completion, the same pause, resume and flags.
 TEST_F(DirectingFixture, APropWithoutTheSkeletalSequencePlaysItsVertexAnimation) {
-  VisBaseEntity_cl* spark = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(), "Particles\\Mesh\\Spark.model");
+  VTestHandle<VisBaseEntity_cl> spark = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(), "Particles\\Mesh\\Spark.model");
   ASSERT_NE(spark, nullptr);
-  auto* c = new VDirectingOfEntityComponent();
+  VTestHandle<VDirectingOfEntityComponent> c = new VDirectingOfEntityComponent();
   ASSERT_TRUE(spark->AddComponent(c));
   std::vector<std::string> done;
   c->PlayEx("Pulse", 1, [&done] { done.push_back("pulse"); });
@@ -239,22 +253,27 @@ TEST_F(DirectingFixture, APropWithoutTheSkeletalSequencePlaysItsVertexAnimation)
   EXPECT_STREQ(c->GetCurrentAnim(), "Pulse");
   // Paused, the vertex animation stands; resumed, it goes on.
   Frames(3);
+  QV_SKIP_IF_TAKEN(c, spark);
   c->Pause();
   const float t = pulse->GetCurrentSequenceTime();
   EXPECT_GT(t, 0.0f);
   Frames(5);
+  QV_SKIP_IF_TAKEN(c, spark);
   EXPECT_FLOAT_EQ(pulse->GetCurrentSequenceTime(), t);
   c->Resume();
   EXPECT_FALSE(pulse->IsPaused());
   Frames(6);  // 0.9 s of the 1 s sequence
+  QV_SKIP_IF_TAKEN(c, spark);
   EXPECT_TRUE(done.empty());
   Frames(2);
+  QV_SKIP_IF_TAKEN(c, spark);
   ASSERT_EQ(done, std::vector<std::string>{"pulse"});
   // The queue went on to the skeletal sequence of the model.
   EXPECT_STREQ(c->GetCurrentAnim(), "Spark");
   EXPECT_EQ(c->GetVertexAnimControl(), nullptr);
   ASSERT_NE(c->GetAnimControl(), nullptr);
   Frames(6);
+  QV_SKIP_IF_TAKEN(c, spark);
   EXPECT_EQ(done, (std::vector<std::string>{"pulse", "spark"}));
   // A count of 3 loops the vertex animation and completes at its third end.
   int calls = 0;
@@ -262,8 +281,10 @@ TEST_F(DirectingFixture, APropWithoutTheSkeletalSequencePlaysItsVertexAnimation)
   ASSERT_NE(c->GetVertexAnimControl(), nullptr);
   EXPECT_EQ(c->GetAnimationFlag() & VANIMCTRL_LOOP, VANIMCTRL_LOOP);
   Frames(29);
+  QV_SKIP_IF_TAKEN(c, spark);
   EXPECT_EQ(calls, 0);
   Frames(2);
+  QV_SKIP_IF_TAKEN(c, spark);
   EXPECT_EQ(calls, 1);
   EXPECT_TRUE(c->GetCurrentAnim().IsEmpty());
   // A vertex sequence without length (a morph target) and an unknown name play nothing.
@@ -272,6 +293,7 @@ TEST_F(DirectingFixture, APropWithoutTheSkeletalSequencePlaysItsVertexAnimation)
     c->PlayDirectEx(name, 1, true, [&dropped] { ++dropped; });
     EXPECT_TRUE(c->GetCurrentAnim().IsEmpty()) << name;
     Frames(12);
+    QV_SKIP_IF_TAKEN(spark);
     EXPECT_EQ(dropped, 0) << name;
   }
   // The owner goes: nothing of its controls is kept.
@@ -284,7 +306,7 @@ TEST_F(DirectingFixture, APropWithoutTheSkeletalSequencePlaysItsVertexAnimation)
 TEST_F(DirectingFixture, BatchLayerFilter) {
   VDirectingOfEntityComponent* c = Prop();
   vHavokRigidBody* body = new vHavokRigidBody();
-  m_pProp->AddComponent(body);
+  m_Prop->AddComponent(body);
   c->m_iBatchLayerFilter = 0x1F;
   c->GetDirectingInfo(0).strSoundEvent = "Props/Bell";
   HubRecorder sounds(QuenvarelCallbacks::Callbacks.OnFmodEventPlay);
@@ -299,7 +321,7 @@ TEST_F(DirectingFixture, BatchLayerFilter) {
   report(5);
   EXPECT_EQ(VDirectingOfEntityComponentManager::GlobalManager().GetCurrentBatchLayer(), 5);
   EXPECT_FALSE(c->IsEnabled());
-  EXPECT_EQ(m_pProp->GetVisibleBitmask(), 0u);
+  EXPECT_EQ(m_Prop->GetVisibleBitmask(), 0u);
   EXPECT_FALSE(body->IsActive());
   c->PlayEvent(0);
   c->PlayDirect("B_Stand", 1);
@@ -309,7 +331,7 @@ TEST_F(DirectingFixture, BatchLayerFilter) {
   EXPECT_FALSE(c->IsEnabled());
   report(36);  // bit 4
   EXPECT_TRUE(c->IsEnabled());
-  EXPECT_EQ(m_pProp->GetVisibleBitmask(), 0u);  // not shown again
+  EXPECT_EQ(m_Prop->GetVisibleBitmask(), 0u);  // not shown again
   // In the editor the filter never applies.
   Vision::Editor.SetInEditor(true);
   report(5);
@@ -323,9 +345,9 @@ TEST_F(DirectingFixture, OwnerChanges) {
   EXPECT_EQ(VDirectingOfEntityComponentManager::GlobalManager().GetCount(), 1);
   HubRecorder changed(QuenvarelCallbacks::Callbacks.OnDirectingOwnerChanged);
   c->m_bCheckAlphaObject = TRUE;
-  m_pProp->RemoveComponent(c);
+  m_Prop->RemoveComponent(c);
   EXPECT_EQ(changed.m_iCount, 1);
-  EXPECT_EQ(changed.m_pLastObject, m_pProp);
+  EXPECT_EQ(changed.m_pLastObject, m_Prop);
   EXPECT_EQ(VDirectingOfEntityComponentManager::GlobalManager().GetCount(), 0);
   VString error;
   VisObject3D_cl notAnEntity;

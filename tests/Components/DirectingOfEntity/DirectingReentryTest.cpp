@@ -64,7 +64,7 @@ TEST_F(DirectingFixture, ACompletionCallbackTakesTheComponentOff) {
     SCOPED_TRACE(held ? "held elsewhere" : "freed");
     VDirectingOfEntityComponent* c = Prop();
     VSmartPtr<VDirectingOfEntityComponent> keep = held ? c : nullptr;
-    VisBaseEntity_cl* prop = m_pProp;
+    VTestHandle<VisBaseEntity_cl> prop = m_Prop;
     int calls = 0;
     c->PlayEx("B_Run", 1, [&calls, prop, c] {
       ++calls;
@@ -72,6 +72,7 @@ TEST_F(DirectingFixture, ACompletionCallbackTakesTheComponentOff) {
     });
     c->PlayEx("B_Stand", 1, [&calls] { calls += 100; });
     Frames(12);  // past the run's end
+    QV_SKIP_IF_TAKEN(prop);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(VDirectingOfEntityComponentManager::GlobalManager().GetCount(), 0);
     if (held) {
@@ -79,6 +80,7 @@ TEST_F(DirectingFixture, ACompletionCallbackTakesTheComponentOff) {
       EXPECT_EQ(c->GetQueueLength(), 1);
     }
     Frames(20);
+    QV_SKIP_IF_TAKEN(prop);
     EXPECT_EQ(calls, 1);
     prop->Remove();
     Frames(1);
@@ -89,7 +91,7 @@ TEST_F(DirectingFixture, ACompletionCallbackTakesTheComponentOff) {
 // directing request to the host are left out.
 TEST_F(DirectingFixture, TheSoundRequestTakesTheComponentOff) {
   VDirectingOfEntityComponent* c = Prop();
-  VisBaseEntity_cl* prop = m_pProp;
+  VisBaseEntity_cl* prop = m_Prop;
   c->m_bCheckAlphaObject = TRUE;
   c->GetDirectingInfo(0).strAnimName = "B_Stand";
   c->GetDirectingInfo(0).strSoundEvent = "Props/Bell";

@@ -15,6 +15,7 @@
 #include "Plugin/CDebugLog.h"
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
+#include "Support/TestHandle.h"
 #include "Support/TestSupport.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VisAnimSequenceSetManager_cl.h"
@@ -78,12 +79,12 @@ class DirectingFixture : public ::testing::Test {
   }
   // A prop of the test model with a directing component.
   VDirectingOfEntityComponent* Prop(const hkvVec3& pos = hkvVec3()) {
-    m_pProp = Vision::Game.CreateEntity("VisBaseEntity_cl", pos, "Hero.model");
-    if (m_pProp->GetMesh() && m_pProp->GetMesh()->GetSequenceSetCount() == 0)
-      m_pProp->GetMesh()->AddSequenceSet(VisAnimSequenceSetManager_cl::GlobalManager().LoadAnimSequenceSet("Hero.anim"));
+    m_Prop = Vision::Game.CreateEntity("VisBaseEntity_cl", pos, "Hero.model");
+    if (m_Prop->GetMesh() && m_Prop->GetMesh()->GetSequenceSetCount() == 0)
+      m_Prop->GetMesh()->AddSequenceSet(VisAnimSequenceSetManager_cl::GlobalManager().LoadAnimSequenceSet("Hero.anim"));
     auto* c = new VDirectingOfEntityComponent();
-    EXPECT_TRUE(m_pProp->AddComponent(c));
+    EXPECT_TRUE(m_Prop->AddComponent(c));
     return c;
   }
-  VisBaseEntity_cl* m_pProp = nullptr;
+  VTestHandle<VisBaseEntity_cl> m_Prop;
 };

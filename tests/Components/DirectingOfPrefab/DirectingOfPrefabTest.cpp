@@ -15,6 +15,7 @@
 #include "Plugin/CDebugLog.h"
 #include "Support/MoveHook.h"
 #include "Support/RaisingFinalizers.h"
+#include "Support/TestHandle.h"
 #include "Support/TestSupport.h"
 #include "Vision/VScriptInstance.h"
 #include "Vision/VScriptResourceManager.h"
@@ -53,7 +54,7 @@ class PrefabMover : public ::testing::Test {
   }
   // A component on a static mesh instance; one unit per second at speed 0.001.
   VDirectingOfPrefabComponent* Mover(const char* prefab, float speed, int status = BACKGROUND_NONE, float offsetZ = 0.0f) {
-    m_pOwner = VisStaticMeshInstance_cl::Create("Shaft.vmesh", hkvVec3(0, 0, 0), "Owner");
+    m_Owner = VisStaticMeshInstance_cl::Create("Shaft.vmesh", hkvVec3(0, 0, 0), "Owner");
     auto* c = new VDirectingOfPrefabComponent();
     c->Speed = speed;
     c->TimeofDirecting = 4.0f;
@@ -63,14 +64,14 @@ class PrefabMover : public ::testing::Test {
     c->SetPositionOffset(hkvVec3(0, 0, offsetZ));
     c->LoadPrefab();
     c->Status = status;
-    EXPECT_TRUE(m_pOwner->AddComponent(c));
+    EXPECT_TRUE(m_Owner->AddComponent(c));
     return c;
   }
   static int Entities(const char* key) {
     std::vector<VisBaseEntity_cl*> found;
     return Vision::Game.SearchEntity(key, found);
   }
-  VisStaticMeshInstance_cl* m_pOwner = nullptr;
+  VTestHandle<VisStaticMeshInstance_cl> m_Owner;
 };
 }  // namespace
 
@@ -78,24 +79,28 @@ class PrefabMover : public ::testing::Test {
 // the offset height, the first goes 15 units above it, and each segment takes its
 // objects along. (An offset of 0.5 keeps the tests half a step from the thresholds.)
 TEST_F(PrefabMover, ElevatorThresholds) {
-  VDirectingOfPrefabComponent* c = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_LOOP, 0.5f);
+  VTestHandle<VDirectingOfPrefabComponent> c = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_LOOP, 0.5f);
   ASSERT_NE(c->GetSegmentA(), nullptr);
   EXPECT_FLOAT_EQ(c->GetSegmentHeight(), 10.0f);
   EXPECT_FLOAT_EQ(c->GetSpawnThreshold(), 5.5f);
   EXPECT_FLOAT_EQ(c->GetEndPosition(), 15.5f);
   Frames(6);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_NEAR(c->GetSegmentA()->GetPosition().z, 6.0f, 1e-3f);
   EXPECT_EQ(c->GetSegmentB(), nullptr);
   Frames(1);
+  QV_SKIP_IF_TAKEN(c);
   ASSERT_NE(c->GetSegmentB(), nullptr);
   EXPECT_NEAR(c->GetSegmentA()->GetPosition().z, 7.0f, 1e-3f);
   EXPECT_NEAR(c->GetSegmentB()->GetPosition().z, -3.0f, 1e-3f);  // at the link object of A, not moved yet
   EXPECT_EQ(Entities("Wall"), 2);
   Frames(9);
+  QV_SKIP_IF_TAKEN(c);
   VisBaseEntityWeakRef first = c->GetSegmentA();
   EXPECT_NEAR(first->GetPosition().z, 16.0f, 1e-3f);
   // Past the end: A goes with its objects, and B, past the threshold, brings a new A below.
   Frames(1);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_EQ(first.Get(), nullptr);
   ASSERT_NE(c->GetSegmentA(), nullptr);
   EXPECT_NEAR(c->GetSegmentB()->GetPosition().z, 7.0f, 1e-3f);
@@ -109,7 +114,7 @@ TEST_F(PrefabMover, ElevatorThresholds) {
 }
 
 TEST_F(PrefabMover, TrainRunsBackwards) {
-  VDirectingOfPrefabComponent* c = Mover("Track.vprefab", -0.001f);
+  VTestHandle<VDirectingOfPrefabComponent> c = Mover("Track.vprefab", -0.001f);
   c->SetPositionOffset(hkvVec3(0, 3, 0));
   c->SetStatus(BACKGROUND_TRAIN_LOOP);
   EXPECT_FLOAT_EQ(c->GetDirection(), -1.0f);
@@ -118,37 +123,45 @@ TEST_F(PrefabMover, TrainRunsBackwards) {
   EXPECT_FLOAT_EQ(c->GetSpawnThreshold(), -5.0f);
   EXPECT_FLOAT_EQ(c->GetEndPosition(), -15.0f);
   Frames(7);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_NEAR(c->GetSegmentA()->GetPosition().y, -4.0f, 1e-3f);
   EXPECT_EQ(c->GetSegmentB(), nullptr);
   Frames(1);  // y + step = -5: the next segment comes at the link, behind
+  QV_SKIP_IF_TAKEN(c);
   ASSERT_NE(c->GetSegmentB(), nullptr);
   EXPECT_NEAR(c->GetSegmentB()->GetPosition().y, 5.0f, 1e-3f);
 }
 
 TEST_F(PrefabMover, EasedStartReachesTheLoop) {
-  VDirectingOfPrefabComponent* c = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_START);
+  VTestHandle<VDirectingOfPrefabComponent> c = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_START);
   Frames(1);
+  QV_SKIP_IF_TAKEN(c);
   // u = 1/4 - 1: speed x (u^5 + 1) + 0.0001.
   const float u = 0.25f - 1.0f;
   EXPECT_NEAR(c->GetSegmentA()->GetPosition().z, (0.001f * (std::pow(u, 5.0f) + 1.0f) + 0.0001f) * 1000.0f, 1e-3f);
   Frames(3);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_EQ(c->GetStatus(), BACKGROUND_ELEVATOR_LOOP);
 }
 
 TEST_F(PrefabMover, StopEasesToTheMarkerAndCallsTheScript) {
   ASSERT_TRUE(VScriptResourceManager::GlobalManager().InitScripting());
   ASSERT_TRUE(VScriptResourceManager::GlobalManager().SetSceneScriptText("function OnDirectingOfPrefab(n) _G.stopped = n end"));
-  VDirectingOfPrefabComponent* c = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_LOOP);
+  VTestHandle<VDirectingOfPrefabComponent> c = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_LOOP);
   Frames(3);
+  QV_SKIP_IF_TAKEN(c);
   c->SetStatus(BACKGROUND_ELEVATOR_STOP);
   EXPECT_EQ(c->GetStopMarker(), nullptr);
   Frames(3);  // B is spawned with its stop marker
+  QV_SKIP_IF_TAKEN(c);
   ASSERT_NE(c->GetStopMarker(), nullptr);
   EXPECT_NEAR(c->GetStopMarker()->GetPosition().z, -8.0f, 1e-3f);
   Frames(2);  // half the time: 8 x (2v - v^2) = 6
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_NEAR(c->GetSegmentB()->GetPosition().z, -4.0f + 6.0f, 1e-3f);
   EXPECT_EQ(c->GetStatus(), BACKGROUND_ELEVATOR_STOP);
   Frames(2);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_EQ(c->GetStatus(), BACKGROUND_NONE);
   // The marker's segment came to rest with the marker at the owner's height.
   ASSERT_NE(c->GetSegmentB(), nullptr);
@@ -162,6 +175,7 @@ TEST_F(PrefabMover, StopEasesToTheMarkerAndCallsTheScript) {
   // Nothing moves any more.
   const float z = c->GetSegmentB()->GetPosition().z;
   Frames(2);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_FLOAT_EQ(c->GetSegmentB()->GetPosition().z, z);
 }
 
@@ -176,10 +190,12 @@ TEST_F(PrefabMover, AFinalizerRaisingAsTheStopCallsTheScriptIsAWarning) {
   ASSERT_TRUE(scripts.SetSceneScriptText("function OnDirectingOfPrefab(n) _G.stopped = n end"));
   int raisedInside = 0;
   for (int nth = 1; nth < 32; ++nth) {
-    VDirectingOfPrefabComponent* c = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_LOOP);
+    VTestHandle<VDirectingOfPrefabComponent> c = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_LOOP);
     Frames(3);
+    QV_SKIP_IF_TAKEN(c, m_Owner);
     c->SetStatus(BACKGROUND_ELEVATOR_STOP);
     Frames(5);  // the marker's segment is there, the ease half done
+    QV_SKIP_IF_TAKEN(c, m_Owner);
     ASSERT_EQ(c->GetStatus(), BACKGROUND_ELEVATOR_STOP);
     ASSERT_TRUE(scripts.RunScriptString("stopped = nil"));
     ASSERT_EQ(RaisingFinalizers::Prime(L), "");
@@ -188,13 +204,15 @@ TEST_F(PrefabMover, AFinalizerRaisingAsTheStopCallsTheScriptIsAWarning) {
     Frames(2);
     const bool raisedHere = !RaisingFinalizers::IsArmed();
     RaisingFinalizers::Disarm();
+    QV_SKIP_IF_TAKEN(c, m_Owner);
     EXPECT_EQ(c->GetStatus(), BACKGROUND_NONE) << nth;
     EXPECT_EQ(lua_gettop(L), 0) << nth;
     lua_getglobal(L, "stopped");
     const int stopped = (int)lua_tointeger(L, -1);
     lua_pop(L, 1);
     Frames(2);
-    m_pOwner->DisposeObject();
+    QV_SKIP_IF_TAKEN(m_Owner);
+    m_Owner->DisposeObject();
     Frames(1);
     if (!raisedHere) {
       EXPECT_EQ(stopped, 6);
@@ -210,16 +228,18 @@ TEST_F(PrefabMover, AFinalizerRaisingAsTheStopCallsTheScriptIsAWarning) {
 
 TEST_F(PrefabMover, ZeroDirectingTimeEndsThePhaseAtOnce) {
   for (float t : {0.0f, -2.0f, NAN}) {
-    VDirectingOfPrefabComponent* c = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_START);
+    VTestHandle<VDirectingOfPrefabComponent> c = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_START);
     c->TimeofDirecting = t;
     Frames(1);
+    QV_SKIP_IF_TAKEN(c, m_Owner);
     EXPECT_EQ(c->GetStatus(), BACKGROUND_ELEVATOR_LOOP) << t;
     EXPECT_TRUE(std::isfinite(c->GetSegmentA()->GetPosition().z)) << t;
     c->SetStatus(BACKGROUND_ELEVATOR_STOP);
     Frames(12);
+    QV_SKIP_IF_TAKEN(c, m_Owner);
     EXPECT_EQ(c->GetStatus(), BACKGROUND_NONE) << t;
     EXPECT_TRUE(LogHas("Lua Function 'OnDirectingOfPrefab' have't exist.")) << t;
-    m_pOwner->DisposeObject();
+    m_Owner->DisposeObject();
     Frames(1);
     EXPECT_EQ(Entities("Wall"), 0);
   }
@@ -228,11 +248,12 @@ TEST_F(PrefabMover, ZeroDirectingTimeEndsThePhaseAtOnce) {
 // A status none of the phases knows (scripts and archives may give any number) is kept
 // as given; nothing spawns or moves for it, and a known status afterwards runs as usual.
 TEST_F(PrefabMover, StatusesOutsideThePhasesAreKeptAndMoveNothing) {
-  VDirectingOfPrefabComponent* c = Mover("Shaft.vprefab", 0.001f, BACKGROUND_NONE);
+  VTestHandle<VDirectingOfPrefabComponent> c = Mover("Shaft.vprefab", 0.001f, BACKGROUND_NONE);
   for (int status : {9, -1, 1000, INT32_MIN, INT32_MAX}) {
     c->SetStatus(status);
     EXPECT_EQ((int)c->GetStatus(), status);
     Frames(2);
+    QV_SKIP_IF_TAKEN(c);
     EXPECT_EQ((int)c->GetStatus(), status);
     EXPECT_EQ(c->GetSegmentA(), nullptr) << status;
     EXPECT_EQ(c->GetSegmentB(), nullptr) << status;
@@ -241,20 +262,23 @@ TEST_F(PrefabMover, StatusesOutsideThePhasesAreKeptAndMoveNothing) {
   ASSERT_NE(c->GetSegmentA(), nullptr);
   const float z = c->GetSegmentA()->GetPosition().z;
   Frames(1);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_GT(c->GetSegmentA()->GetPosition().z, z);
 }
 
 TEST_F(PrefabMover, StatusSevenAndMissingKeys) {
-  VDirectingOfPrefabComponent* c = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_LOOP);
+  VTestHandle<VDirectingOfPrefabComponent> c = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_LOOP);
   Frames(2);
+  QV_SKIP_IF_TAKEN(c);
   c->SetStatus(7);
   EXPECT_EQ(c->GetStatus(), BACKGROUND_NONE);
   const float z = c->GetSegmentA()->GetPosition().z;
   Frames(2);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_FLOAT_EQ(c->GetSegmentA()->GetPosition().z, z);
   // A key that no object bears: a warning, the next segment at the origin.
   VisStaticMeshInstance_cl* other = VisStaticMeshInstance_cl::Create("x", hkvVec3(0, 0, 100));
-  auto* d = new VDirectingOfPrefabComponent();
+  VTestHandle<VDirectingOfPrefabComponent> d = new VDirectingOfPrefabComponent();
   d->PrefabFile = "Shaft.vprefab";
   d->LinkObjKey = "Nowhere";
   d->Speed = 0.001f;
@@ -262,6 +286,7 @@ TEST_F(PrefabMover, StatusSevenAndMissingKeys) {
   ASSERT_TRUE(other->AddComponent(d));
   EXPECT_TRUE(LogHas("DirectingOfPrefabComponent Report : Nowhere Key is not exist."));
   Frames(6);
+  QV_SKIP_IF_TAKEN(d);
   ASSERT_NE(d->GetSegmentB(), nullptr);
   EXPECT_FLOAT_EQ(d->GetSegmentB()->GetPosition().z, 0.0f);
 }
@@ -276,18 +301,20 @@ TEST_F(PrefabMover, OwnersAndEditor) {
   EXPECT_TRUE(c->CanAttachToObject(e, reason));
   // In the editor nothing moves until the scene runs; stopping forgets the segments.
   Vision::Editor.SetInEditor(true);
-  VDirectingOfPrefabComponent* d = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_LOOP);
+  VTestHandle<VDirectingOfPrefabComponent> d = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_LOOP);
   EXPECT_EQ(d->GetSegmentA(), nullptr);
   Vision::Editor.SetMode(2);
   d->SetStatus(BACKGROUND_ELEVATOR_LOOP);
   ASSERT_NE(d->GetSegmentA(), nullptr);
-  VisBaseEntity_cl* a = d->GetSegmentA();
+  VTestHandle<VisBaseEntity_cl> a = d->GetSegmentA();
   Frames(2);
+  QV_SKIP_IF_TAKEN(d, a);
   EXPECT_NEAR(a->GetPosition().z, 2.0f, 1e-3f);
   Vision::Editor.SetMode(0);
   EXPECT_EQ(d->GetSegmentA(), nullptr);
   EXPECT_FALSE(a->IsDisposing());
   Frames(2);
+  QV_SKIP_IF_TAKEN(a);
   EXPECT_NEAR(a->GetPosition().z, 2.0f, 1e-3f);
 }
 
@@ -347,7 +374,7 @@ TEST_F(PrefabMover, ArchiveVersions) {
 
 TEST_F(PrefabMover, StaticMeshInstancesGoWithTheScene) {
   VDirectingOfPrefabComponent* c = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_LOOP);
-  VisStaticMeshInstanceWeakRef ref = m_pOwner;
+  VisStaticMeshInstanceWeakRef ref = m_Owner;
   VWeakRef<VDirectingOfPrefabComponent> comp = c;
   EXPECT_EQ(VDirectingOfPrefabComponentManager::GlobalManager().GetCount(), 1);
   Vision::UnloadScene();
@@ -374,9 +401,9 @@ TEST_F(PrefabMover, TheStopScriptTakesComponentsOffDuringTheFrame) {
   lua_register(VScriptResourceManager::GlobalManager().GetMasterState(), "HostAction", HostActionFromScript);
   ASSERT_TRUE(VScriptResourceManager::GlobalManager().SetSceneScriptText("function OnDirectingOfPrefab(n) HostAction() end"));
   VDirectingOfPrefabComponent* first = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_START);
-  VisStaticMeshInstance_cl* firstOwner = m_pOwner;
+  VisStaticMeshInstance_cl* firstOwner = m_Owner;
   VDirectingOfPrefabComponent* second = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_START);
-  VisStaticMeshInstance_cl* secondOwner = m_pOwner;
+  VisStaticMeshInstance_cl* secondOwner = m_Owner;
   for (VDirectingOfPrefabComponent* c : {first, second}) c->TimeofDirecting = 0.0f;
   Frames(1);
   int calls = 0;
@@ -420,13 +447,16 @@ TEST_F(PrefabMover, ASegmentsMoveMayTakeTheComponentAwayBeforeTheStop) {
     SCOPED_TRACE(all ? "RemoveAllComponents" : "RemoveComponent");
     lua_pushnil(L);
     lua_setglobal(L, "stopped");
-    VDirectingOfPrefabComponent* c = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_LOOP);
-    VisStaticMeshInstance_cl* owner = m_pOwner;
+    VTestHandle<VDirectingOfPrefabComponent> c = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_LOOP);
+    VTestHandle<VisStaticMeshInstance_cl> owner = m_Owner;
     Frames(3);
+    QV_SKIP_IF_TAKEN(c, owner);
     c->SetStatus(BACKGROUND_ELEVATOR_STOP);
     Frames(3);  // B is spawned with its stop marker
+    QV_SKIP_IF_TAKEN(c, owner);
     ASSERT_NE(c->GetStopMarker(), nullptr);
     Frames(3);  // one step before the end
+    QV_SKIP_IF_TAKEN(c, owner);
     ASSERT_EQ(c->GetStatus(), BACKGROUND_ELEVATOR_STOP);
     VisBaseEntity_cl* segment = c->GetSegmentA() ? c->GetSegmentA() : c->GetSegmentB();
     ASSERT_NE(segment, nullptr);
@@ -437,6 +467,7 @@ TEST_F(PrefabMover, ASegmentsMoveMayTakeTheComponentAwayBeforeTheStop) {
       else owner->RemoveComponent(c);
     };
     Frames(1);
+    QV_SKIP_IF_TAKEN(owner);
     EXPECT_EQ(hook->m_iMoves, 1);
     EXPECT_EQ(VDirectingOfPrefabComponentManager::GlobalManager().GetCount(), 0);
     lua_getglobal(L, "stopped");

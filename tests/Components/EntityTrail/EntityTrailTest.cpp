@@ -6,6 +6,7 @@
 #include "Plugin/CDebugLog.h"
 #include "Support/EngineOnTestData.h"
 #include "Support/RendererTestSupport.h"
+#include "Support/TestHandle.h"
 #include "Vision/Renderer/VCompiledShaderPass.h"
 #include "Vision/Renderer/VisionVisibilityCollector_cl.h"
 #include "Vision/VisBaseEntity_cl.h"
@@ -26,10 +27,12 @@ struct TrailFixture : EngineOnTestData {
     VTrailRenderer::GlobalManager().GetCollection().Clear();
     EngineOnTestData::TearDown();
   }
-  static VisBaseEntity_cl* Trailed(const hkvVec3& at, EntityTrailComponent** ppTrail) {
+  // The trail is handed out in a pointer or a handle (VTestHandle).
+  template <class Trail>
+  static VisBaseEntity_cl* Trailed(const hkvVec3& at, Trail* pTrail) {
     VisBaseEntity_cl* e = Vision::Game.CreateEntity("VisBaseEntity_cl", at, "look\\Prop.model");
-    *ppTrail = new EntityTrailComponent();
-    EXPECT_TRUE(e->AddComponent(*ppTrail));
+    *pTrail = new EntityTrailComponent();
+    EXPECT_TRUE(e->AddComponent(*pTrail));
     return e;
   }
 };
@@ -38,13 +41,15 @@ struct TrailFixture : EngineOnTestData {
 // The velocity is the movement over the last 16 updates, scaled by 0.1: zero until
 // the entity moves, and zero again 16 updates after it stopped.
 TEST_F(TrailFixture, VelocityOverTheLastSixteenUpdates) {
-  EntityTrailComponent* trail = nullptr;
-  VisBaseEntity_cl* e = Trailed(hkvVec3(0, 0, 0), &trail);
+  VTestHandle<EntityTrailComponent> trail;
+  VTestHandle<VisBaseEntity_cl> e = Trailed(hkvVec3(0, 0, 0), &trail);
   ASSERT_TRUE(Vision::RunFrame(0.1f));
+  QV_SKIP_IF_TAKEN(e, trail);
   EXPECT_EQ(trail->GetTrailVelocity(), hkvVec3());
   for (int i = 0; i < 20; ++i) {  // 10 units per second along x
     e->IncPosition(hkvVec3(1, 0, 0));
     ASSERT_TRUE(Vision::RunFrame(0.1f));
+    QV_SKIP_IF_TAKEN(e, trail);
     // The window still holds the standing start until 16 updates have moved.
     if (i < 15) {
       EXPECT_GT(trail->GetTrailVelocity().x, 0.0f) << i;
@@ -55,9 +60,11 @@ TEST_F(TrailFixture, VelocityOverTheLastSixteenUpdates) {
   }
   for (int i = 0; i < 15; ++i) {
     ASSERT_TRUE(Vision::RunFrame(0.1f));
+    QV_SKIP_IF_TAKEN(e, trail);
     EXPECT_GT(trail->GetTrailVelocity().x, 0.0f) << i;
   }
   ASSERT_TRUE(Vision::RunFrame(0.1f));
+  QV_SKIP_IF_TAKEN(e, trail);
   EXPECT_NEAR(trail->GetTrailVelocity().x, 0.0f, 1e-6f);
   // A frozen timer (no time passed since the entry of 16 updates ago) keeps the velocity.
   e->IncPosition(hkvVec3(5, 0, 0));
@@ -71,12 +78,13 @@ TEST_F(TrailFixture, VelocityOverTheLastSixteenUpdates) {
 TEST_F(TrailFixture, OnlyVisibleEntitiesAreDrawn) {
   MainRenderer renderer;
   renderer.GetContext()->SetVisibilityCollector(new VisionVisibilityCollector_cl());
-  EntityTrailComponent *seenTrail = nullptr, *unseenTrail = nullptr;
-  VisBaseEntity_cl* seen = Trailed(hkvVec3(3, 0, 0), &seenTrail);
-  VisBaseEntity_cl* unseen = Trailed(hkvVec3(0, 0, 0), &unseenTrail);
+  VTestHandle<EntityTrailComponent> seenTrail, unseenTrail;
+  VTestHandle<VisBaseEntity_cl> seen = Trailed(hkvVec3(3, 0, 0), &seenTrail);
+  VTestHandle<VisBaseEntity_cl> unseen = Trailed(hkvVec3(0, 0, 0), &unseenTrail);
   seen->IncPosition(hkvVec3(0, 2, 0));
   unseen->IncPosition(hkvVec3(0, 4, 0));
   ASSERT_TRUE(Vision::RunFrame(0.1f));
+  QV_SKIP_IF_TAKEN(seen, unseenTrail);
   EXPECT_NEAR(unseenTrail->GetTrailVelocity().y, 4.0f, 1e-4f);
   IVisVisibilityCollector_cl* collector = renderer.GetContext()->GetVisibilityCollector();
   collector->MarkVisible(seen);

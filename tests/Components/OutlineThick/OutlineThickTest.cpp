@@ -8,6 +8,7 @@
 #include "Plugin/CDebugLog.h"
 #include "Support/EngineOnTestData.h"
 #include "Vision/VisCamera_cl.h"
+#include "Support/TestHandle.h"
 #include "Vision/Vision.h"
 #include "Support/DebugLogLevel.h"
 
@@ -31,9 +32,9 @@ int Count() { return VOutlineThickManager::GlobalManager().GetCollection().Count
 
 // The thickness follows the camera distance: the minimum up to near, the maximum from far.
 TEST_F(OutlineFixture, ThicknessFollowsTheCameraDistance) {
-  CMover* m = Mover(hkvVec3(0, 0, 0));
+  VTestHandle<CMover> m = Mover(hkvVec3(0, 0, 0));
   ASSERT_NE(m, nullptr);
-  auto* c = new VOutlineThickController();
+  VTestHandle<VOutlineThickController> c = new VOutlineThickController();
   ASSERT_TRUE(m->AddComponent(c));
   struct Case {
     float distance, thickness;
@@ -41,30 +42,34 @@ TEST_F(OutlineFixture, ThicknessFollowsTheCameraDistance) {
   for (const Case& k : cases) {
     m->SetPosition(hkvVec3(0, k.distance * 0.6f, k.distance * 0.8f));
     ASSERT_TRUE(Vision::RunFrame(0.02f));
+    QV_SKIP_IF_TAKEN(m);
     EXPECT_NEAR(m->GetOutlineThickness(), k.thickness, 1e-6f) << k.distance;
   }
   // The camera moves instead.
   m->SetPosition(hkvVec3(0, 0, 0));
   VisCamera_cl::GetMainCamera()->Set(hkvMat3::IdentityMatrix(), hkvVec3(257, 0, 0));
   ASSERT_TRUE(Vision::RunFrame(0.02f));
+  QV_SKIP_IF_TAKEN(m);
   EXPECT_NEAR(m->GetOutlineThickness(), 0.01f, 1e-6f);
 }
 
 // A disabled controller sets the thickness to 0 every frame; enabling brings the rule back.
 TEST_F(OutlineFixture, DisabledMeansNoOutlineEveryFrame) {
-  CMover* m = Mover(hkvVec3(300, 0, 0));
-  auto* c = new VOutlineThickController();
+  VTestHandle<CMover> m = Mover(hkvVec3(300, 0, 0));
+  VTestHandle<VOutlineThickController> c = new VOutlineThickController();
   ASSERT_TRUE(m->AddComponent(c));
   c->Disable();
   EXPECT_FALSE(c->IsEnable());
   for (int i = 0; i < 3; ++i) {
     m->SetOutlineThickness(0.5f);
     ASSERT_TRUE(Vision::RunFrame(0.02f));
+    QV_SKIP_IF_TAKEN(m, c);
     EXPECT_EQ(m->GetOutlineThickness(), 0.0f);
   }
   c->Init(0.001f, 0.002f, 10.0f, 20.0f);  // also enables
   EXPECT_TRUE(c->IsEnable());
   ASSERT_TRUE(Vision::RunFrame(0.02f));
+  QV_SKIP_IF_TAKEN(m);
   EXPECT_FLOAT_EQ(m->GetOutlineThickness(), 0.002f);
 }
 
@@ -87,13 +92,14 @@ TEST_F(OutlineFixture, FormulaEdges) {
 
 // Only characters are driven; the collection follows attachment and disposal.
 TEST_F(OutlineFixture, OwnersAndCollection) {
-  VisBaseEntity_cl* plain = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
+  VTestHandle<VisBaseEntity_cl> plain = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
   ASSERT_TRUE(plain->AddComponent(new VOutlineThickController()));
-  CMover* m = Mover(hkvVec3(500, 0, 0));
-  auto* c = new VOutlineThickController();
+  VTestHandle<CMover> m = Mover(hkvVec3(500, 0, 0));
+  VTestHandle<VOutlineThickController> c = new VOutlineThickController();
   ASSERT_TRUE(m->AddComponent(c));
   EXPECT_EQ(Count(), 2);
   ASSERT_TRUE(Vision::RunFrame(0.02f));  // the plain entity is skipped
+  QV_SKIP_IF_TAKEN(m, plain);
   EXPECT_FLOAT_EQ(m->GetOutlineThickness(), 0.012f);
   m->Remove();
   plain->Remove();

@@ -19,6 +19,7 @@
 #include "Vision/Renderer/VisMeshBuffer_cl.h"
 #include "Vision/Renderer/VisShaderProvider_cl.h"
 #include "Vision/VisBaseEntity_cl.h"
+#include "Support/TestHandle.h"
 #include "Vision/Vision.h"
 #include "Support/DebugLogLevel.h"
 
@@ -56,8 +57,8 @@ TEST(TraceRenderCount, SlotCount) {
 // A trace every spawn interval while the entity moves; a standing entity leaves none;
 // with every slot alive no new trace comes until one has faded.
 TEST_F(TraceFixture, SpawnIntervalAndMovement) {
-  VisBaseEntity_cl* e = Gate();
-  VCharacterTraceRenderComponent* c = Trace(0.1f, 3.0f, VCharacterTraceRenderComponent::MOVECHECK_POSITION);
+  VTestHandle<VisBaseEntity_cl> e = Gate();
+  VTestHandle<VCharacterTraceRenderComponent> c = Trace(0.1f, 3.0f, VCharacterTraceRenderComponent::MOVECHECK_POSITION);
   ASSERT_TRUE(e->AddComponent(c));
   ASSERT_EQ(c->GetTraceCount(), 4);
   ASSERT_NE(c->GetTechnique(), nullptr);
@@ -67,22 +68,26 @@ TEST_F(TraceFixture, SpawnIntervalAndMovement) {
   for (int f = 0; f < 5; ++f) {
     if (f > 0) e->IncPosition(hkvVec3(1, 0, 0));
     ASSERT_TRUE(Vision::RunFrame(0.06f));
+    QV_SKIP_IF_TAKEN(e, c);
     EXPECT_EQ(Alive(c), expected[f]) << f;
   }
   EXPECT_EQ(c->GetTrace(0).m_Matrix.getTranslation(), hkvVec3(1, 0, 0));
   // Standing: no new traces, the others fade (3 per second: gone within 1/3 s).
   for (int f = 0; f < 6; ++f) ASSERT_TRUE(Vision::RunFrame(0.06f));
+  QV_SKIP_IF_TAKEN(e, c);
   EXPECT_EQ(Alive(c), 0);
   // A slow fade fills every slot; then no new trace until one is free.
   c->m_fDeleteLifeSpeed = 0.1f;
   for (int f = 0; f < 12; ++f) {
     e->IncPosition(hkvVec3(1, 0, 0));
     ASSERT_TRUE(Vision::RunFrame(0.11f));
+    QV_SKIP_IF_TAKEN(e, c);
   }
   EXPECT_EQ(Alive(c), 4);
   const hkvVec3 newest = c->GetTrace(3).m_Matrix.getTranslation();
   e->IncPosition(hkvVec3(1, 0, 0));
   ASSERT_TRUE(Vision::RunFrame(0.11f));
+  QV_SKIP_IF_TAKEN(e, c);
   for (int i = 0; i < 4; ++i) EXPECT_NE(c->GetTrace(i).m_Matrix.getTranslation(), e->GetPosition());
   EXPECT_EQ(c->GetTrace(3).m_Matrix.getTranslation(), newest);
 }
@@ -95,17 +100,21 @@ TEST_F(TraceFixture, MovementModes) {
     bool standing, turning;
   } cases[] = {{0, true, true}, {1, false, true}, {2, false, false}};
   for (const Case& k : cases) {
-    VisBaseEntity_cl* e = Gate();
-    VCharacterTraceRenderComponent* c = Trace(0.1f, 3.0f, k.mode);
+    VTestHandle<VisBaseEntity_cl> e = Gate();
+    VTestHandle<VCharacterTraceRenderComponent> c = Trace(0.1f, 3.0f, k.mode);
     ASSERT_TRUE(e->AddComponent(c));
     ASSERT_TRUE(Vision::RunFrame(0.11f));
+    QV_SKIP_IF_TAKEN(e, c);
     ASSERT_TRUE(Vision::RunFrame(0.11f));
+    QV_SKIP_IF_TAKEN(e, c);
     EXPECT_EQ(Alive(c) > 0, k.standing) << k.mode;
     for (int f = 0; f < 5; ++f) ASSERT_TRUE(Vision::RunFrame(0.11f));  // let them fade
+    QV_SKIP_IF_TAKEN(e, c);
     hkvMat3 turn;
     turn.setRotationMatrixZ(30.0f);
     e->SetRotationMatrix(turn);
     ASSERT_TRUE(Vision::RunFrame(0.11f));
+    QV_SKIP_IF_TAKEN(e, c);
     EXPECT_EQ(Alive(c) > 0, k.turning) << k.mode;
     e->Remove();
     ASSERT_TRUE(Vision::RunFrame(0.0f));
@@ -116,10 +125,11 @@ TEST_F(TraceFixture, MovementModes) {
 // red as the shader takes them) and a strength of at most 0.15.
 TEST_F(TraceFixture, DrawingColourAndStrength) {
   MainRenderer renderer;
-  VisBaseEntity_cl* e = Gate();
-  VCharacterTraceRenderComponent* c = Trace(0.1f, 3.0f, VCharacterTraceRenderComponent::MOVECHECK_NONE);
+  VTestHandle<VisBaseEntity_cl> e = Gate();
+  VTestHandle<VCharacterTraceRenderComponent> c = Trace(0.1f, 3.0f, VCharacterTraceRenderComponent::MOVECHECK_NONE);
   ASSERT_TRUE(e->AddComponent(c));
   for (int f = 0; f < 3; ++f) ASSERT_TRUE(Vision::RunFrame(0.11f));
+  QV_SKIP_IF_TAKEN(c);
   ASSERT_EQ(Alive(c), 3);
   Vision::Renderer.RenderFrame();
   const std::vector<VisFrameRecordEntry_t> meshes = Vision::Renderer.GetLastFrameRecord().GetEntries("mesh");
@@ -140,18 +150,19 @@ TEST_F(TraceFixture, DrawingColourAndStrength) {
 // skinned vertices at its time, the copy made again when the mesh changes its count;
 // the skinning restored when the component goes.
 TEST_F(TraceFixture, SkinnedCopiesAndTheSkinningRestore) {
-  VisBaseEntity_cl* e = Gate();
+  VTestHandle<VisBaseEntity_cl> e = Gate();
   VSmartPtr<VisAnimConfig_cl> config = VisAnimConfig_cl::CreateSkeletalConfig(e->GetMesh());
   ASSERT_TRUE(e->SetAnimConfig(config));
   config->SetFlags(0x8u);
   config->SetSkinningMode(VIS_SKINNINGMODE_HARDWARE);
-  VCharacterTraceRenderComponent* c = Trace(0.1f, 3.0f, VCharacterTraceRenderComponent::MOVECHECK_NONE);
+  VTestHandle<VCharacterTraceRenderComponent> c = Trace(0.1f, 3.0f, VCharacterTraceRenderComponent::MOVECHECK_NONE);
   ASSERT_TRUE(e->AddComponent(c));
   EXPECT_EQ(config->GetSkinningMode(), VIS_SKINNINGMODE_SOFTWARE);
   EXPECT_EQ(config->GetFlags(), 0x2u);
   EXPECT_EQ(c->GetTrace(0).m_spMeshBuffer.GetPtr(), nullptr);
 
   ASSERT_TRUE(Vision::RunFrame(0.11f));
+  QV_SKIP_IF_TAKEN(e, c);
   VisMeshBuffer_cl* skinned = config->GetSkinningMeshBuffer();
   ASSERT_NE(skinned, nullptr);
   VisMeshBuffer_cl* first = c->GetTrace(0).m_spMeshBuffer;
@@ -162,11 +173,13 @@ TEST_F(TraceFixture, SkinnedCopiesAndTheSkinningRestore) {
   // The skinned vertices change: the next trace copies the new ones, the first keeps its own.
   static_cast<VisMBSimpleVertex_t*>(skinned->LockVertices())[0].pos[1] = 7.0f;
   ASSERT_TRUE(Vision::RunFrame(0.11f));
+  QV_SKIP_IF_TAKEN(e, c);
   EXPECT_TRUE(c->GetTrace(1).m_spMeshBuffer->SameVertices(*skinned));
   EXPECT_FALSE(first->SameVertices(*skinned));
 
   // The mesh gets more vertices: a slot reused afterwards gets a buffer of the new size.
   for (int f = 0; f < 6; ++f) ASSERT_TRUE(Vision::RunFrame(0.11f));
+  QV_SKIP_IF_TAKEN(e, c);
   VSmartPtr<VisMeshBuffer_cl> bigger = new VisMeshBuffer_cl();
   VisMBVertexDescriptor_t desc;
   desc.m_iStride = 16;
@@ -177,6 +190,7 @@ TEST_F(TraceFixture, SkinnedCopiesAndTheSkinningRestore) {
   bigger->SetPrimitiveCount(21);
   e->GetMesh()->SetMeshBuffer(bigger);
   for (int f = 0; f < 4; ++f) ASSERT_TRUE(Vision::RunFrame(0.11f));
+  QV_SKIP_IF_TAKEN(e, c);
   for (int i = 0; i < c->GetTraceCount(); ++i) {
     const VCharacterTraceRenderComponent::Trace_t& t = c->GetTrace(i);
     if (t.m_fLife > 0.0f && t.m_spMeshBuffer) {
@@ -185,11 +199,12 @@ TEST_F(TraceFixture, SkinnedCopiesAndTheSkinningRestore) {
   }
 
   VisAnimConfig_cl::SetThreadManagerProcessorCount(4);
+  const VCharacterTraceRenderComponent* const removed = c;  // compared only once it is gone
   e->RemoveComponent(c);
   VisAnimConfig_cl::SetThreadManagerProcessorCount(0);
   EXPECT_EQ(config->GetSkinningMode(), VIS_SKINNINGMODE_HARDWARE);
   EXPECT_EQ(config->GetFlags(), 0x8u);
-  EXPECT_FALSE(Vision::Callbacks.OnRenderPassHook.IsRegistered(c));
+  EXPECT_FALSE(Vision::Callbacks.OnRenderPassHook.IsRegistered(removed));
 }
 
 TEST_F(TraceFixture, OwnersArchivesAndTheFacade) {

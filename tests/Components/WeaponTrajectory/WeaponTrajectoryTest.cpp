@@ -21,6 +21,7 @@
 #include "Vision/Renderer/VisLightSource_cl.h"
 #include "Vision/Renderer/VisMeshBufferObject_cl.h"
 #include "Vision/VisBaseEntity_cl.h"
+#include "Support/TestHandle.h"
 #include "Vision/Vision.h"
 #include "Support/DebugLogLevel.h"
 
@@ -134,11 +135,11 @@ TEST_F(WeaponTrajectory, SetUpOnAWeaponWithMarkerBones) {
 // A weapon without a skeleton: the message box, nothing to draw, and the component,
 // still attached and listed, does nothing whatever it is asked.
 TEST_F(WeaponTrajectory, WithoutSkeletonTheComponentDoesNothing) {
-  VisBaseEntity_cl* weapon = Weapon("trajectory\\NoSkeleton.model");
+  VTestHandle<VisBaseEntity_cl> weapon = Weapon("trajectory\\NoSkeleton.model");
   ASSERT_NE(weapon, nullptr);
   EXPECT_FALSE(WeaponTrajectoryComponent::HasDummyObject(weapon));
   const int objectsBefore = VisMeshBufferObject_cl::GetObjectCount();
-  WeaponTrajectoryComponent* c = Attach(weapon);
+  VTestHandle<WeaponTrajectoryComponent> c = Attach(weapon);
   EXPECT_EQ(VTrace::GetLines("messagebox"),
             (std::vector<std::string>{"Component Error|Weapon Trajectory error occurred!\n\nThe weapon has no skeleton data. trajectory "
                                       "component has disable.|0x0"}));
@@ -154,6 +155,7 @@ TEST_F(WeaponTrajectory, WithoutSkeletonTheComponentDoesNothing) {
   c->SetColor(VColorRef(1, 2, 3, 4));
   for (float t : {0.1f, 0.2f, 0.3f}) c->UpdateTrajectory(t);
   ASSERT_TRUE(Vision::RunFrame(0.1f));
+  QV_SKIP_IF_TAKEN(weapon, c);
   EXPECT_EQ(c->GetRawCount(), 0);
   EXPECT_EQ(c->GetSplitCount(), 0);
   EXPECT_EQ(c->GetLastSampleTime(), 0.0f);
@@ -411,21 +413,24 @@ TEST_F(WeaponTrajectory, RecordedMotionEdges) {
 // The fade after deactivation: opacity from 0.4 to 0 over 0.2 s, then hidden; active
 // again shows it at 0.4 and restarts the rings.
 TEST_F(WeaponTrajectory, FadeOut) {
-  VisBaseEntity_cl* weapon = Weapon();
-  WeaponTrajectoryComponent* c = Attach(weapon);
+  VTestHandle<VisBaseEntity_cl> weapon = Weapon();
+  VTestHandle<WeaponTrajectoryComponent> c = Attach(weapon);
   c->SetActivate(1);
   c->SetActivate(0);
   EXPECT_FLOAT_EQ(c->GetFadeTimer(), 0.2f);
   const float opacity[] = {0.3f, 0.2f, 0.1f};
   for (float o : opacity) {
     ASSERT_TRUE(Vision::RunFrame(0.05f));
+    QV_SKIP_IF_TAKEN(c);
     EXPECT_NEAR(c->GetShaderConstant("Opacity"), o, 1e-5f);
     EXPECT_EQ(c->GetVisible(), 1);
   }
   for (int i = 0; i < 2; ++i) ASSERT_TRUE(Vision::RunFrame(0.05f));
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_EQ(c->GetVisible(), 0);
   EXPECT_EQ(c->GetFadeTimer(), 0.0f);
   ASSERT_TRUE(Vision::RunFrame(0.05f));
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_EQ(c->GetVisible(), 0);
   // Inactive without a fade: the update skips it entirely.
   c->UpdateTrajectory(0.5f);
@@ -817,11 +822,12 @@ TEST_F(WeaponTrajectory, Archive) {
 // character's animation time (0 when the owner is no attached item); the world's
 // de-initialisation keeps them; the owner's removal takes them out.
 TEST_F(WeaponTrajectory, ManagerFollowsOwners) {
-  VisBaseEntity_cl* weapon = Weapon();
-  WeaponTrajectoryComponent* c = Attach(weapon);
+  VTestHandle<VisBaseEntity_cl> weapon = Weapon();
+  VTestHandle<WeaponTrajectoryComponent> c = Attach(weapon);
   VSmartPtr<WeaponTrajectoryComponent> held = c;
   c->SetActivate(1);
   ASSERT_TRUE(Vision::RunFrame(0.1f));
+  QV_SKIP_IF_TAKEN(weapon, c);
   EXPECT_EQ(c->GetLastSampleTime(), 0.0f);  // a plain entity carries no animation time
   IVisCallbackDataObject_cl deInit(&Vision::Callbacks.OnWorldDeInit);
   Vision::Callbacks.OnWorldDeInit.TriggerCallbacks(&deInit);

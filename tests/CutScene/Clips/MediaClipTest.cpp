@@ -146,21 +146,26 @@ TEST_F(MediaClips, EffectFollowsTheTargetsBoneWithItsRotation) {
 
 // With no entity of the target's name the effect follows the player's bone from the second frame on.
 TEST_F(MediaClips, EffectFollowsThePlayersBoneWhenTheTargetIsMissing) {
-  VisBaseEntity_cl* player = MakeSkinnedEntity("Player", "Rig.model", hkvVec3(0, 50, 0));
+  VTestHandle<VisBaseEntity_cl> player = MakeSkinnedEntity("Player", "Rig.model", hkvVec3(0, 50, 0));
   CutSceneClip_PlayEffect* clip = MakeEffect("0,0,PlayEffect,Fx,0,1,,,,,Timed.xml,Nobody,,B1,0,0,2,");
   clip->Call(player);
-  EXPECT_EQ(clip->GetEffect()->GetPosition(), hkvVec3(0, 0, 2));
+  const VTestHandle<VisParticleEffect_cl> effect = clip->GetEffect();
+  EXPECT_EQ(effect->GetPosition(), hkvVec3(0, 0, 2));
   clip->Update(0.1f);
+  QV_SKIP_IF_TAKEN(player, effect);
   hkvVec3 bone;
   hkvQuat rotation;
   ASSERT_TRUE(player->GetBoneCurrentWorldSpaceTransformation(1, bone, rotation));
-  EXPECT_TRUE(clip->GetEffect()->GetPosition().isEqual(bone + hkvVec3(0, 0, 2), 1e-3f));
+  EXPECT_EQ(clip->GetEffect(), effect);
+  EXPECT_TRUE(effect->GetPosition().isEqual(bone + hkvVec3(0, 0, 2), 1e-3f));
   // Once the player has left the game the effect stays where it is.
   player->Remove();
   Frame();
-  const hkvVec3 before = clip->GetEffect()->GetPosition();
+  QV_SKIP_IF_TAKEN(effect);
+  const hkvVec3 before = effect->GetPosition();
   clip->Update(0.1f);
-  EXPECT_EQ(clip->GetEffect()->GetPosition(), before);
+  QV_SKIP_IF_TAKEN(effect);
+  EXPECT_EQ(effect->GetPosition(), before);
 }
 
 TEST_F(MediaClips, EndFinishesARunningEffectAndLeavesOneThatEndedByItself) {
@@ -522,7 +527,7 @@ V_IMPLEMENT_DYNCREATE(AskingPlayer, CMover, &Vision::GetEngineModule())
 // follows the player's bone asks the player's override: a call out. A level change asked for
 // there waits until the cut scene's frame is over.
 TEST_F(MediaClips, TheCutScenesFrameIsACallOut) {
-  auto* player = static_cast<AskingPlayer*>(Vision::Game.CreateEntity("AskingPlayer", hkvVec3(0, 50, 0)));
+  VTestHandle<AskingPlayer> player = static_cast<AskingPlayer*>(Vision::Game.CreateEntity("AskingPlayer", hkvVec3(0, 50, 0)));
   m_Scene.SetTime(10.0f);
   m_Scene.CreateGroup();
   CutSceneClip* clip = m_Scene.CreateClip("CutSceneGroup 0", CutSceneClip::PlayEffect, 0.0f, 5.0f);
@@ -533,11 +538,12 @@ TEST_F(MediaClips, TheCutScenesFrameIsACallOut) {
   Frame();
   m_Scene.OnUpdate(0.1f);  // the clip starts
   Frame();
+  QV_SKIP_IF_TAKEN(player);
   player->m_bAsk = true;
   m_Scene.OnUpdate(0.1f);  // the clip follows the player's bone
   EXPECT_FALSE(player->m_bAsk);
   EXPECT_EQ(Vision::FrameDriver.GetPendingLevelChangeCount(), 1);
-  EXPECT_TRUE(Vision::Game.IsEntityInGame(player));
+  EXPECT_TRUE(Vision::Game.IsEntityInGame(player.Get()));
   Vision::FrameDriver.RunPendingLevelChanges();
   EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
   m_Scene.Release();

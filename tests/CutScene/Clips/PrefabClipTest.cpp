@@ -82,7 +82,7 @@ TEST_F(PrefabClips, PreloadInstantiatesHeldAndTheStartShowsEverything) {
   ASSERT_TRUE(walker && flag);
   EXPECT_EQ(walker->m_iKind, 2);
   EXPECT_EQ(flag->m_iKind, 1);
-  VisBaseEntity_cl* walkerEntity = walker->m_wpEntity.Get();
+  VTestHandle<VisBaseEntity_cl> walkerEntity = walker->m_wpEntity.Get();
   VisAnimConfig_cl* config = walkerEntity->GetAnimConfig();
   ASSERT_TRUE(config);
   EXPECT_TRUE(config->IsHeld());
@@ -101,11 +101,12 @@ TEST_F(PrefabClips, PreloadInstantiatesHeldAndTheStartShowsEverything) {
   ASSERT_EQ(clip->GetEffectCount(), 1);
   EXPECT_TRUE(clip->GetEffect(0)->GetFinishFlag());
   EXPECT_FLOAT_EQ(clip->GetEffect(0)->GetSpeed(), 2.0f);
-  VisLightSource_cl* torch = Vision::Game.SearchLightSource("Torch");
+  VTestHandle<VisLightSource_cl> torch = Vision::Game.SearchLightSource("Torch");
   ASSERT_TRUE(torch);
   EXPECT_EQ(torch->GetAttachedObjectFlag(), 0);
   // Held until the start: a frame does not move the walker's animation.
   Frame(0.5f);
+  QV_SKIP_IF_TAKEN(walkerEntity, torch);
   EXPECT_FLOAT_EQ(walker->m_spSkeletalControl->GetCurrentSequenceTime(), 0.0f);
 
   torch->SetStatus(0);

@@ -116,7 +116,7 @@ class ElectronicDisplay : public CutSceneEngine {
 TEST_F(ElectronicDisplay, ScaleformDisplayRendersItsMovieIntoItsTexture) {
   AttachingManager& manager = Manager(VElectronicDisplay_cl::MSG_ATTACH_SCALEFORM);
   IVMovieReceiverManager_cl::SetInstance(0x10, &manager);
-  VElectronicDisplay_cl* d = Load("UI\\Board.gfx");
+  VTestHandle<VElectronicDisplay_cl> d = Load("UI\\Board.gfx");
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(m_Log, (std::vector<std::string>{"add", "open UI\\Board.gfx", "texture <ElectronicDisplayTexture>", "context", "play"}));
   EXPECT_EQ(d->GetReceiverType(), 16);  // the archive's kind, after the attach message's
@@ -142,6 +142,7 @@ TEST_F(ElectronicDisplay, ScaleformDisplayRendersItsMovieIntoItsTexture) {
   EXPECT_EQ(d->GetDefaultTexture(), Vision::TextureManager.GetPlainBlackTexture());
   // A frame: the exclusive loop clears, draws its quad and renders the one movie.
   Frame();
+  QV_SKIP_IF_TAKEN(d);
   EXPECT_EQ(manager.m_Receiver.m_iUpdates, 1);
   std::vector<std::string> drawn;
   for (const VisFrameRecordEntry_t& e : Vision::Renderer.GetLastFrameRecord().GetEntries()) {
@@ -443,10 +444,11 @@ TEST_F(ElectronicDisplay, ReceiverDestroyedWhileAttachedIsForgotten) {
       auto manager = std::make_unique<OwningManager>(&m_Log, scaleform ? VElectronicDisplay_cl::MSG_ATTACH_SCALEFORM : VElectronicDisplay_cl::MSG_ATTACH_AVI);
       IVMovieReceiverManager_cl::SetInstance(type, manager.get());
       ASSERT_TRUE(Vision::LoadScene("scene.xml")) << where;
-      VWeakRef<VElectronicDisplay_cl> d = Load(movie);
+      VTestHandle<VElectronicDisplay_cl> d = Load(movie);
       ASSERT_TRUE(d) << where;
       ASSERT_EQ(d->GetReceiver(), manager->m_pReceiver.get()) << where;
       Frame();
+      QV_SKIP_IF_TAKEN(d);
       EXPECT_EQ(manager->m_pReceiver->m_iUpdates, 1) << where;
       if (order == RECEIVER_WHILE_OFF) d->DisplayOff();
       m_Log.clear();
@@ -466,6 +468,7 @@ TEST_F(ElectronicDisplay, ReceiverDestroyedWhileAttachedIsForgotten) {
       }
       EXPECT_EQ(d->GetReceiver(), nullptr) << where;
       for (int i = 0; i < 3; ++i) Frame();
+      QV_SKIP_IF_TAKEN(d);
       EXPECT_FALSE(d->IsOn()) << where;
       if (scaleform) {
         ASSERT_NE(d->GetRenderContext(), nullptr) << where;
@@ -563,12 +566,13 @@ TEST_F(ElectronicDisplay, ReceiverReplacedByAnotherIsLetGo) {
         manager.m_bSwapOnAdd = !whileShown;
         IVMovieReceiverManager_cl::SetInstance(scaleform ? 0x10 : 0x20, &manager);
         ASSERT_TRUE(Vision::LoadScene("scene.xml")) << where;
-        VWeakRef<VElectronicDisplay_cl> d = Load(k.movie);
+        VTestHandle<VElectronicDisplay_cl> d = Load(k.movie);
         ASSERT_TRUE(d) << where;
         RecordingReceiver named(&logA);  // told by the host to name the display, never attached
         named.SetOwner(d.Get());
         if (whileShown) {
           Frame();
+          QV_SKIP_IF_TAKEN(d);
           EXPECT_EQ(manager.m_A.m_iUpdates, 1) << where;
           logA.clear();
           Vision::Game.SendMsg(d.Get(), k.message, (intptr_t)&manager.m_B, 0);
@@ -600,6 +604,7 @@ TEST_F(ElectronicDisplay, ReceiverReplacedByAnotherIsLetGo) {
         // B is the display's: it is updated, switched on and off.
         logB.clear();
         Frame();
+        QV_SKIP_IF_TAKEN(d);
         EXPECT_EQ(manager.m_B.m_iUpdates, 1) << where;
         d->DisplayOn();
         if (scaleform) EXPECT_EQ(SurfaceTexture(d.Get(), 1), manager.m_B.GetTexture()) << where;

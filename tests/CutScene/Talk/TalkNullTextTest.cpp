@@ -83,14 +83,14 @@ class TalkNullText : public TalkEngine {
       hollowLine = false;
     }
     EXPECT_EQ(g->GetData().size(), 2u);
-    VisBaseEntity_cl* speaker = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(1, 2, 3));
+    VTestHandle<VisBaseEntity_cl> speaker = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(1, 2, 3));
     g->Play(speaker, 1, 0, true, false);
     for (int frame = 0; frame < 80 && g->IsPlay(); ++frame) Frame(0.1f);
     EXPECT_FALSE(g->IsPlay());
     delete g;
     Frame(0.1f);
     EXPECT_EQ(PlayingVoices(), 0);
-    speaker->Remove();
+    if (speaker) speaker->Remove();  // a level change of the host's may have taken it
     Frame(0.1f);
     return m_Host.Lines();
   }

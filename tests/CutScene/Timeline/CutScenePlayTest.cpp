@@ -200,11 +200,12 @@ TEST_F(CutScenePlay, SeekingPausesAndTellsEveryClip) {
 TEST_F(CutScenePlay, ThePlayerIsHandedOnWhileItIsInTheGame) {
   CutScene cs;
   auto clips = Clips(cs, {0.0f, 0.15f, 0.25f});
-  VisBaseEntity_cl* player = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
+  VTestHandle<VisBaseEntity_cl> player = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
   cs.SetPlayer(player);
   EXPECT_EQ(cs.GetPlayer(), player);
   cs.OnEvent(CutScene::CUTSCENE_PLAYING);
   Frame();
+  QV_SKIP_IF_TAKEN(player);
   cs.OnUpdate(0.1f);
   EXPECT_EQ(clips[0]->m_pPlayerAtCall, player);
   player->Remove();  // disposing: no longer handed on

@@ -8,6 +8,7 @@
 #include "Physics/vHavokCharacterController.h"
 #include "Physics/vHavokPhysicsModule.h"
 #include "Physics/vHavokRigidBody.h"
+#include "Support/TestHandle.h"
 #include "Vision/Vision.h"
 
 namespace {
@@ -22,8 +23,10 @@ struct Controller : ::testing::Test {
   void TearDown() override { Vision::DeInit(); }
   vHavokPhysicsModule& P() { return *vHavokPhysicsModule::GetInstance(); }
 
-  // A character of radius 10 and height 170 whose feet are at pos.
-  vHavokCharacterController* Character(const hkvVec3& pos, float maxSlope = 50.0f, VisBaseEntity_cl** out = nullptr) {
+  // A character of radius 10 and height 170 whose feet are at pos (its entity handed out in
+  // a pointer or a handle).
+  template <class Entity = VisBaseEntity_cl*>
+  vHavokCharacterController* Character(const hkvVec3& pos, float maxSlope = 50.0f, Entity* out = nullptr) {
     VisBaseEntity_cl* e = Vision::Game.CreateEntity("VisBaseEntity_cl", pos);
     auto* c = new vHavokCharacterController();
     c->SetCapsuleRadius(10.0f);
@@ -36,8 +39,9 @@ struct Controller : ::testing::Test {
     return c;
   }
   // Walks the character by (dx, dy) a frame for n frames.
-  static void Walk(vHavokCharacterController* c, float dx, float dy, int n) {
-    for (int i = 0; i < n; ++i) {
+  // Ends early when the host took the character away (its caller checks that).
+  static void Walk(const VTestHandle<vHavokCharacterController>& c, float dx, float dy, int n) {
+    for (int i = 0; i < n && c; ++i) {
       c->GetOwnerObject()->IncMotionDeltaUser(hkvVec3(dx, dy, 0));
       ASSERT_TRUE(Vision::RunFrame(DT));
     }
@@ -77,16 +81,19 @@ TEST_F(Controller, TheControllerJoinsAndLeavesTheWorldWithItsOwner) {
 }
 
 TEST_F(Controller, ACharacterStandsWalksAndKeepsItsFeetOnTheGround) {
-  vHavokCharacterController* c = Character(hkvVec3(0, 0, 0));
+  VTestHandle<vHavokCharacterController> c = Character(hkvVec3(0, 0, 0));
   EXPECT_FALSE(c->IsStanding());
   Walk(c, 0, 0, 1);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_TRUE(c->IsStanding());
   Walk(c, 10, 5, 10);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_TRUE(Pos(c).isEqual(hkvVec3(100, 50, 0), 1e-3f));
   EXPECT_TRUE(c->GetOwnerObject()->GetMotionDelta().isZero());  // the step took the motion delta
   // A motion delta that is not a number moves nothing.
   c->GetOwnerObject()->SetMotionDeltaUser(hkvVec3(std::nanf(""), 0, 0));
   ASSERT_TRUE(Vision::RunFrame(DT));
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_TRUE(Pos(c).isEqual(hkvVec3(100, 50, 0), 1e-3f));
 }
 
@@ -98,9 +105,10 @@ TEST_F(Controller, StepsUpToTheStepHeightAreClimbedHigherOnesBlock) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.height);
     const int step = P().AddStaticBox(hkvAlignedBBox(hkvVec3(100, -200, 0), hkvVec3(400, 200, k.height)), 1);
-    VisBaseEntity_cl* e = nullptr;
-    vHavokCharacterController* c = Character(hkvVec3(0, 0, 0), 50.0f, &e);
+    VTestHandle<VisBaseEntity_cl> e = nullptr;
+    VTestHandle<vHavokCharacterController> c = Character(hkvVec3(0, 0, 0), 50.0f, &e);
     Walk(c, 10, 0, 20);
+    QV_SKIP_IF_TAKEN(c, e);
     if (k.climbed) {
       EXPECT_NEAR(Pos(c).x, 200, 1e-3f);
       EXPECT_NEAR(Pos(c).z, k.height, 1e-3f);
@@ -120,8 +128,9 @@ TEST_F(Controller, StepsUpToTheStepHeightAreClimbedHigherOnesBlock) {
 
 TEST_F(Controller, AWallStopsTheCharacterAndItSlidesAlongIt) {
   P().AddStaticBox(hkvAlignedBBox(hkvVec3(100, -500, 0), hkvVec3(150, 500, 300)), 1);
-  vHavokCharacterController* c = Character(hkvVec3(0, 0, 0));
+  VTestHandle<vHavokCharacterController> c = Character(hkvVec3(0, 0, 0));
   Walk(c, 10, 10, 20);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_NEAR(Pos(c).x, 90, 0.5f);
   EXPECT_NEAR(Pos(c).y, 200, 1e-3f);  // the part along the wall went on
   EXPECT_NEAR(Pos(c).z, 0, 1e-3f);
@@ -131,13 +140,15 @@ TEST_F(Controller, OffALedgeTheCharacterFallsAndLands) {
   // A platform 200 high; down a 30 step the feet simply follow the ground.
   P().AddStaticBox(hkvAlignedBBox(hkvVec3(-200, -200, 0), hkvVec3(100, 200, 200)), 1);
   P().AddStaticBox(hkvAlignedBBox(hkvVec3(100, -200, 0), hkvVec3(300, 200, 30)), 1);
-  vHavokCharacterController* c = Character(hkvVec3(0, 0, 200));
+  VTestHandle<vHavokCharacterController> c = Character(hkvVec3(0, 0, 200));
   Walk(c, 0, 0, 1);
+  QV_SKIP_IF_TAKEN(c);
   ASSERT_TRUE(c->IsStanding());
   int fallingFrames = 0;
   float lowest = 1e9f;
   for (int i = 0; i < 60; ++i) {
     Walk(c, 5, 0, 1);
+    QV_SKIP_IF_TAKEN(c);
     lowest = std::fmin(lowest, Pos(c).z);
     if (!c->IsStanding()) ++fallingFrames;
     else if (fallingFrames > 0) break;
@@ -151,6 +162,7 @@ TEST_F(Controller, OffALedgeTheCharacterFallsAndLands) {
   EXPECT_FLOAT_EQ(c->GetVerticalVelocity(), 0.0f);
   // Down the step of 30: no fall.
   Walk(c, 10, 0, 20);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_NEAR(Pos(c).z, 0, 1e-3f);
   EXPECT_TRUE(c->IsStanding());
 }
@@ -168,9 +180,10 @@ TEST_F(Controller, TheSlopeLimitDecidesWhichRampsAreClimbed) {
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.rise << " " << k.maxSlope);
     Ramp(100, 0, 300, k.rise);
-    VisBaseEntity_cl* e = nullptr;
-    vHavokCharacterController* c = Character(hkvVec3(0, 0, 0), k.maxSlope, &e);
+    VTestHandle<VisBaseEntity_cl> e = nullptr;
+    VTestHandle<vHavokCharacterController> c = Character(hkvVec3(0, 0, 0), k.maxSlope, &e);
     Walk(c, 5, 0, 30);  // to x 150 when nothing stops it
+    QV_SKIP_IF_TAKEN(c, e);
     if (k.climbed) {
       EXPECT_NEAR(Pos(c).x, 150, 1e-3f);
       EXPECT_NEAR(Pos(c).z, k.rise * 0.25f, 0.01f);
@@ -186,32 +199,37 @@ TEST_F(Controller, TheSlopeLimitDecidesWhichRampsAreClimbed) {
 }
 
 TEST_F(Controller, FlyingMovesEveryWayWithoutFalling) {
-  vHavokCharacterController* c = Character(hkvVec3(0, 0, 0));
+  VTestHandle<vHavokCharacterController> c = Character(hkvVec3(0, 0, 0));
   c->SetFlyState(true);
   for (int i = 0; i < 10; ++i) {
     c->GetOwnerObject()->IncMotionDeltaUser(hkvVec3(0, 0, 10));
     ASSERT_TRUE(Vision::RunFrame(DT));
+    QV_SKIP_IF_TAKEN(c);
   }
   EXPECT_NEAR(Pos(c).z, 100, 1e-3f);
   EXPECT_FALSE(c->IsStanding());
   Walk(c, 0, 0, 5);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_NEAR(Pos(c).z, 100, 1e-3f);
   c->SetFlyState(false);
   Walk(c, 0, 0, 30);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_NEAR(Pos(c).z, 0, 1e-3f);
   EXPECT_TRUE(c->IsStanding());
 }
 
 TEST_F(Controller, CharactersBlockEachOtherUnlessTheirLayersPassThrough) {
-  vHavokCharacterController* a = Character(hkvVec3(0, 0, 0));
-  vHavokCharacterController* b = Character(hkvVec3(100, 0, 0));
+  VTestHandle<vHavokCharacterController> a = Character(hkvVec3(0, 0, 0));
+  VTestHandle<vHavokCharacterController> b = Character(hkvVec3(100, 0, 0));
   a->SetCollisionInfo(18, 0, 1, 1);
   b->SetCollisionInfo(20, 0, 1, 1);
   Walk(a, 10, 0, 20);
+  QV_SKIP_IF_TAKEN(a, b);
   EXPECT_NEAR(Pos(a).x, 80, 0.5f);
   EXPECT_LE(Pos(a).x, 80.0f);
   P().EnableCollisionBetween(18, 20, false);
   Walk(a, 10, 0, 20);
+  QV_SKIP_IF_TAKEN(a, b);
   EXPECT_GT(Pos(a).x, 200.0f);
   // The same system group with sub-systems that do not collide pass through each other too.
   P().EnableCollisionBetween(18, 20, true);
@@ -219,19 +237,22 @@ TEST_F(Controller, CharactersBlockEachOtherUnlessTheirLayersPassThrough) {
   a->SetCollisionInfo(18, 5, 1, 1);
   b->SetCollisionInfo(20, 5, 1, 1);
   Walk(a, 10, 0, 20);
+  QV_SKIP_IF_TAKEN(a);
   EXPECT_NEAR(Pos(a).x, 200.0f, 1e-3f);
 }
 
 TEST_F(Controller, KeyframedAndFixedBodiesAreGroundToo) {
-  VisBaseEntity_cl* lift = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(0, 0, 50));
-  auto* body = new vHavokRigidBody();
+  VTestHandle<VisBaseEntity_cl> lift = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(0, 0, 50));
+  VTestHandle<vHavokRigidBody> body = new vHavokRigidBody();
   body->InitBoxRb(hkvVec3(200, 200, 100));
   body->SetMotionType(vHavokRigidBody::MotionType_KEYFRAMED);
   lift->AddComponent(body);  // top at z 100
-  vHavokCharacterController* c = Character(hkvVec3(0, 0, 150));
+  VTestHandle<vHavokCharacterController> c = Character(hkvVec3(0, 0, 150));
   Walk(c, 0, 0, 30);
+  QV_SKIP_IF_TAKEN(c, body);
   EXPECT_NEAR(Pos(c).z, 100, 1e-3f);
   body->SetActive(false);
   Walk(c, 0, 0, 30);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_NEAR(Pos(c).z, 0, 1e-3f);
 }

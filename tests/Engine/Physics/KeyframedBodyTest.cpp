@@ -6,6 +6,7 @@
 
 #include "Physics/vHavokPhysicsModule.h"
 #include "Physics/vHavokRigidBody.h"
+#include "Support/TestHandle.h"
 #include "Vision/Vision.h"
 
 namespace {
@@ -49,8 +50,8 @@ TEST_F(KeyframedBody, ShapesFromATemplate) {
 }
 
 TEST_F(KeyframedBody, AKeyframedBodyCarriesItsOwner) {
-  VisBaseEntity_cl* e = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(0, 0, 100));
-  auto* body = new vHavokRigidBody();
+  VTestHandle<VisBaseEntity_cl> e = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(0, 0, 100));
+  VTestHandle<vHavokRigidBody> body = new vHavokRigidBody();
   vHavokRigidBody::InitTemplate templ;
   templ.m_iMotionType = vHavokRigidBody::KIT_MOTION_KEYFRAMED;
   ASSERT_TRUE(body->InitSphereRb(5.0f, templ));
@@ -58,10 +59,12 @@ TEST_F(KeyframedBody, AKeyframedBodyCarriesItsOwner) {
   body->SetLinearVelocity(hkvVec3(50, 0, -10));
   body->SetLinearVelocity(hkvVec3(NAN, 0, 0));  // refused
   for (int i = 0; i < 10; ++i) ASSERT_TRUE(Vision::RunFrame(0.1f));
+  QV_SKIP_IF_TAKEN(e, body);
   EXPECT_TRUE(e->GetPosition().isEqual(hkvVec3(50, 0, 90), 1e-3f));
   // Other bodies stay where they are.
   body->SetMotionType(vHavokRigidBody::MotionType_DYNAMIC);
   ASSERT_TRUE(Vision::RunFrame(0.1f));
+  QV_SKIP_IF_TAKEN(e, body);
   EXPECT_TRUE(e->GetPosition().isEqual(hkvVec3(50, 0, 90), 1e-3f));
   // A removed owner's body leaves the world with it.
   e->Remove();

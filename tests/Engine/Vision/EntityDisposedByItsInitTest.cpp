@@ -213,7 +213,7 @@ TEST_F(EntityDisposedByItsInit, TheRoadWaitsForTheNextSafePoint) {
 // think) still lives when its maker returns: the maker gives it, and the frame's end
 // disposes of it.
 TEST_F(EntityDisposedByItsInit, OneOnlyRemovedWhileEntitiesThinkIsGivenAndGoesAtTheFramesEnd) {
-  TestEntity* thinker = Create("Thinker");
+  VTestHandle<TestEntity> thinker = Create("Thinker");
   VisBaseEntityWeakRef made;
   thinker->onThink = [&](TestEntity*) {
     if (made) return;
@@ -223,6 +223,7 @@ TEST_F(EntityDisposedByItsInit, OneOnlyRemovedWhileEntitiesThinkIsGivenAndGoesAt
     EXPECT_TRUE(made->IsDisposing());
   };
   Vision::RunFrame(0.1f);
+  QV_SKIP_IF_TAKEN(thinker);
   EXPECT_TRUE(made.IsExpired());
   EXPECT_EQ(SelfDisposingEntity::s_iAlive, 0);
   thinker->Remove();

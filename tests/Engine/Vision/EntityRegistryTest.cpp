@@ -27,7 +27,7 @@ void ExpectListed(const std::vector<TestEntity*>& expected) {
 TEST_F(EngineTest, ALevelsWorthOfEntitiesKeepsOrderAndMembershipThroughEveryDisposal) {
   struct Made {
     TestEntity* entity;
-    VWeakRef<VisBaseEntity_cl> ref;
+    VTestHandle<TestEntity> ref;
     int road;  // 0 stays, 1 removed (frame end), 2 destroyed behind the game's back, 3 removed and then destroyed
   };
   std::vector<Made> made;
@@ -35,7 +35,7 @@ TEST_F(EngineTest, ALevelsWorthOfEntitiesKeepsOrderAndMembershipThroughEveryDisp
   for (int round = 0; round < 3; ++round) {
     for (int i = 0; i < 3000; ++i) {
       TestEntity* e = Create();
-      made.push_back({e, VWeakRef<VisBaseEntity_cl>(e), (i * 7 + round) % 4});
+      made.push_back({e, VTestHandle<TestEntity>(e), (i * 7 + round) % 4});
     }
     for (Made& m : made) {
       if (!m.entity) continue;
@@ -47,6 +47,7 @@ TEST_F(EngineTest, ALevelsWorthOfEntitiesKeepsOrderAndMembershipThroughEveryDisp
     for (Made& m : made) {
       if (!m.entity) continue;
       if (m.road == 0) {
+        QV_SKIP_IF_TAKEN(m.ref);  // one that stays goes only with a level change of the host's
         expected.push_back(m.entity);
         EXPECT_EQ(m.ref.Get(), m.entity);
       } else {

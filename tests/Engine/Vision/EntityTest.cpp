@@ -65,23 +65,26 @@ TEST_F(EngineTest, SearchEntityByKeyKeyListAndType) {
 }
 
 TEST_F(EngineTest, DefaultThinkFunctionsSwitchThemselvesOff) {
-  VisBaseEntity_cl* e = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(0, 0, 0));
+  VTestHandle<VisBaseEntity_cl> e = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(0, 0, 0));
   EXPECT_TRUE(e->GetThinkFunctionStatus());
   EXPECT_TRUE(e->GetPreThinkFunctionStatus());
   Vision::RunFrame(0.1f);
+  QV_SKIP_IF_TAKEN(e);
   EXPECT_FALSE(e->GetThinkFunctionStatus());
   EXPECT_FALSE(e->GetPreThinkFunctionStatus());
 }
 
 TEST_F(EngineTest, ThinkRunsEveryFrameUntilSwitchedOff) {
-  TestEntity* e = Create("A");
+  VTestHandle<TestEntity> e = Create("A");
   e->onThink = [](TestEntity* self) {
     if (self->m_iThinks == 2) self->SetThinkFunctionStatus(FALSE);
   };
   for (int i = 0; i < 4; ++i) Vision::RunFrame(0.1f);
+  QV_SKIP_IF_TAKEN(e);
   EXPECT_EQ(e->m_iThinks, 2);
   e->SetThinkFunctionStatus(TRUE);
   Vision::RunFrame(0.1f);
+  QV_SKIP_IF_TAKEN(e);
   EXPECT_EQ(e->m_iThinks, 3);
 }
 
@@ -114,9 +117,9 @@ TEST_F(EngineTest, RemovalDuringOwnThinkDisposesAtEndOfFrame) {
 }
 
 TEST_F(EngineTest, EntityRemovedByAnotherDoesNotThinkAndNewEntitiesThinkNextFrame) {
-  TestEntity* a = Create("A");
-  TestEntity* b = Create("B");
-  TestEntity* spawned = nullptr;
+  VTestHandle<TestEntity> a = Create("A");
+  VTestHandle<TestEntity> b = Create("B");
+  VTestHandle<TestEntity> spawned = nullptr;
   a->onThink = [&](TestEntity*) {
     if (!spawned) {
       b->Remove();
@@ -124,10 +127,12 @@ TEST_F(EngineTest, EntityRemovedByAnotherDoesNotThinkAndNewEntitiesThinkNextFram
     }
   };
   Vision::RunFrame(0.1f);
+  QV_SKIP_IF_TAKEN(spawned);
   EXPECT_THAT(Events(), ::testing::Contains("deinit:B"));
   EXPECT_EQ(std::count(Events().begin(), Events().end(), "think:B"), 0);
   EXPECT_EQ(spawned->m_iThinks, 0);
   Vision::RunFrame(0.1f);
+  QV_SKIP_IF_TAKEN(spawned);
   EXPECT_EQ(spawned->m_iThinks, 1);
 }
 

@@ -122,15 +122,22 @@ TEST_F(EngineTest, ScreenMessagesAreKeptForTheirFrame) {
 }
 
 TEST_F(EngineTest, EntitiesThinkInTheEditorOnlyWhileTheSceneRuns) {
-  TestEntity* e = Create("E");
+  // The editor is left as found however the test ends.
+  struct EditorLeftAsFound {
+    ~EditorLeftAsFound() {
+      Vision::Editor.SetMode(VisEditorManager_cl::EDITORMODE_NONE);
+      Vision::Editor.SetInEditor(false);
+    }
+  } editor;
+  VTestHandle<TestEntity> e = Create("E");
   Vision::Editor.SetInEditor(true);
   Vision::RunFrame(0.1f);
+  QV_SKIP_IF_TAKEN(e);
   EXPECT_EQ(e->m_iThinks, 0);
   Vision::Editor.SetMode(VisEditorManager_cl::EDITORMODE_PLAYING_IN_EDITOR);
   Vision::RunFrame(0.1f);
+  QV_SKIP_IF_TAKEN(e);
   EXPECT_EQ(e->m_iThinks, 1);
-  Vision::Editor.SetMode(VisEditorManager_cl::EDITORMODE_NONE);
-  Vision::Editor.SetInEditor(false);
 }
 
 TEST_F(EngineTest, FrameTimeThatIsNotAFiniteNonNegativeNumberCountsAsZero) {
@@ -166,7 +173,7 @@ TEST_F(EngineTest, AStepThatThrowsLeavesTheEngineBetweenFrames) {
       Events().clear();
       s_armed = true;
       TestEntity* a = Create("A");
-      TestEntity* b = Create("B");
+      VTestHandle<TestEntity> b = Create("B");
       TestEntity* gone = Create("C");
       NamedRecorder handler;
       switch (c.where) {
@@ -190,10 +197,11 @@ TEST_F(EngineTest, AStepThatThrowsLeavesTheEngineBetweenFrames) {
       EXPECT_THROW(Vision::RunFrame(0.1f), std::runtime_error);
       EXPECT_FALSE(s_armed);
 
-      if (!stopAtOnce) {
+      // B is read while the host has not taken it away (a level change ends the checks).
+      if (!stopAtOnce && b) {
         const int thinks = b->m_iThinks;
         EXPECT_TRUE(Vision::RunFrame(0.1f));
-        EXPECT_EQ(b->m_iThinks, thinks + 1);
+        if (b) EXPECT_EQ(b->m_iThinks, thinks + 1);
         EXPECT_EQ(count("msg:A:1"), c.where == DEINIT ? 0 : 1);  // a removed entity takes no messages
         EXPECT_EQ(count("msg:B:2"), 1);
         EXPECT_EQ(count("deinit:C"), 1);
@@ -202,12 +210,17 @@ TEST_F(EngineTest, AStepThatThrowsLeavesTheEngineBetweenFrames) {
         EXPECT_EQ(Vision::Game.GetEntityCount(), c.where == DEINIT ? 1 : 2);
         EXPECT_EQ(TestEntity::s_iAlive, c.where == DEINIT ? 1 : 2);
       }
+      const bool taken = b.IsTaken();  // before the engine's stop takes it
       Vision::Callbacks.OnPerFrameSceneUpdate.DeregisterCallback(&handler);
       Vision::FrameDriver.SetRenderFrameFunction(nullptr);
       EXPECT_TRUE(Vision::DeInit());
       EXPECT_EQ(TestEntity::s_iAlive, 0);
       for (const char* key : {"deinit:A", "deinit:B", "deinit:C"}) EXPECT_EQ(count(key), 1) << key;
       ASSERT_TRUE(Vision::Init());
+      if (taken) {
+        ASSERT_TRUE(TestSweep::HostActed()) << "B gone with no action of the host's";
+        GTEST_SKIP() << "the host took away what the test reads: B";
+      }
     }
   }
 }

@@ -431,11 +431,12 @@ TEST_F(LuaRuntimeTest, TextsOfObjectsUseTheDecimalPointInAnyLocale) {
 // shut-down; the handle of a plain type (no metatable) as well as a class's.
 TEST_F(LuaRuntimeTest, HandlesOfDisposedEngineObjectsAnswerAsNull) {
   VisBaseEntity_cl* e = GlobalEntity("e", hkvVec3(1, 2, 3));
-  VisBaseEntity_cl* keep = GlobalEntity("keep");
+  VTestHandle<VisBaseEntity_cl> keep = GlobalEntity("keep");
   ASSERT_TRUE(keep->AddComponent(new IVObjectComponent()));
   ASSERT_EQ(lua.Run("e2 = e c = keep:GetComponentOfType('IVObjectComponent') e:Remove()"), "");
   Check(lua, {{"e:GetPosition().y", "2"}, {"swig_type(c)", "IVObjectComponent *"}, {"getmetatable(c)", "nil"}});
   ASSERT_TRUE(Vision::RunFrame(0.0f));
+  QV_SKIP_IF_TAKEN(keep);
   EXPECT_FALSE(Vision::Game.IsEntityInGame(e));
   keep->RemoveAllComponents();
   Check(lua, {{"swig_type(e)", "nil"},

@@ -189,7 +189,7 @@ TEST_F(SceneSupport, HeldConfigsAndTheMotionDelta) {
   Write("Walker.anim",
         "<sequenceset><sequence name=\"Walk\" length=\"1\"><motiondelta time=\"0.5\" offset=\"4 0 0\"/>"
         "<motiondelta time=\"1\" offset=\"6 0 0\"/></sequence></sequenceset>");
-  VisBaseEntity_cl* e = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(), "Walker.model");
+  VTestHandle<VisBaseEntity_cl> e = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(), "Walker.model");
   ASSERT_TRUE(e->GetMesh());
   VisAnimFinalSkeletalResult_cl* result = nullptr;
   VSmartPtr<VisAnimConfig_cl> config = VisAnimConfig_cl::CreateSkeletalConfig(e->GetMesh(), &result);
@@ -200,18 +200,23 @@ TEST_F(SceneSupport, HeldConfigsAndTheMotionDelta) {
   e->SetAnimConfig(config);
   config->SetHold(true);
   Vision::RunFrame(0.5f);
+  QV_SKIP_IF_TAKEN(e);
   EXPECT_FLOAT_EQ(control->GetCurrentSequenceTime(), 0.0f);
   config->SetHold(false);
   Vision::RunFrame(0.5f);
+  QV_SKIP_IF_TAKEN(e);
   EXPECT_TRUE(e->GetMotionDeltaAnim().isZero());  // without the flag nothing is passed on
   config->SetFlags(VIS_ANIMCONFIG_MOTIONDELTA);
   Vision::RunFrame(0.5f);  // 0.5 to 1.0
+  QV_SKIP_IF_TAKEN(e);
   EXPECT_TRUE(e->GetMotionDeltaAnim().isEqual(hkvVec3(6, 0, 0), 1e-5f));
   Vision::RunFrame(0.75f);  // the wrap: 1.0 to 0.75 passes the key at 0.5
+  QV_SKIP_IF_TAKEN(e);
   EXPECT_TRUE(e->GetMotionDeltaAnim().isEqual(hkvVec3(10, 0, 0), 1e-5f));
   e->ResetMotionDelta();
   control->SetPause(true);
   Vision::RunFrame(0.5f);
+  QV_SKIP_IF_TAKEN(e);
   EXPECT_TRUE(e->GetMotionDeltaAnim().isZero());
   config->SetSkinningMode(VIS_SKINNINGMODE_HARDWARE, -1);
   EXPECT_EQ(config->GetSkinningBoneSet(), -1);
@@ -250,9 +255,10 @@ TEST_F(SceneSupport, VertexControlsPauseSeekAndKeepTheirListenersWeakly) {
 }
 
 TEST_F(SceneSupport, VisibilityOfTheLastFramesAndTheRotationDelta) {
-  TestEntity* e = Create();
+  VTestHandle<TestEntity> e = Create();
   EXPECT_FALSE(e->WasVisibleInAnyLastFrame());  // no frame yet since it came
   Vision::RunFrame(0.1f);
+  QV_SKIP_IF_TAKEN(e);
   EXPECT_TRUE(e->WasVisibleInAnyLastFrame());
   e->SetVisibleBitmask(0);
   EXPECT_FALSE(e->WasVisibleInAnyLastFrame());

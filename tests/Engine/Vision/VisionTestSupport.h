@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Support/TestHandle.h"
 #include "Vision/IVObjectComponent.h"
 #include "Vision/Vision.h"
 

@@ -23,6 +23,7 @@
 #include "Renderer/EntityEffects/VSwayObjectManager.h"
 #include "Renderer/ScreenEffects/VWindowEffectManager.h"
 #include "Support/EffectTestSupport.h"
+#include "Support/TestHandle.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/VisCamera_cl.h"
 
@@ -282,6 +283,10 @@ TEST_F(ShownFixture, AnEntityDisposedWhileListedInEveryManagerLeavesThemAll) {
       {"shut-down", [](VisBaseEntity_cl*) { Vision::Game.DisposeAllEntities(); }},
   };
   ASSERT_TRUE(Vision::Init());
+  // The engine stops after the managers went, however the test ends.
+  struct EngineStops {
+    ~EngineStops() { Vision::DeInit(); }
+  } stops;
   {
     VMotionBlurManager blur;
     VMovementManager movement;
@@ -297,7 +302,7 @@ TEST_F(ShownFixture, AnEntityDisposedWhileListedInEveryManagerLeavesThemAll) {
     for (const Road& road : roads) {
       SCOPED_TRACE(road.name);
       VisBaseEntity_cl* e = MakeSkinnedEntity();
-      VisBaseEntity_cl* glowing = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
+      VTestHandle<VisBaseEntity_cl> glowing = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
       glowing->SetMesh(glow);
       const Entities both = {e};
       blur.AddMover(e, "E", both, 10.0f, 1.0f);
@@ -310,7 +315,10 @@ TEST_F(ShownFixture, AnEntityDisposedWhileListedInEveryManagerLeavesThemAll) {
       for (auto* m : std::initializer_list<VEntityEffectManagerBase*>{&blur, &movement, &rim, &hdr, &focusing, &sway, &boss})
         ASSERT_EQ(m->GetRecordCount(), 1);
       road.dispose(e);
-      if (std::string(road.name) != "shut-down") road.dispose(glowing);
+      if (std::string(road.name) != "shut-down") {
+        QV_SKIP_IF_TAKEN(glowing);  // gone with the first road only by a level change of the host's
+        road.dispose(glowing);
+      }
       for (auto* m : std::initializer_list<VEntityEffectManagerBase*>{&blur, &movement, &rim, &hdr, &focusing, &sway, &boss})
         EXPECT_EQ(m->GetRecordCount(), 0);
       // Nothing that is gone is touched by the ticks or the pre-passes.
@@ -321,7 +329,6 @@ TEST_F(ShownFixture, AnEntityDisposedWhileListedInEveryManagerLeavesThemAll) {
       EXPECT_EQ(hdr.GetEntities().size(), 0u);
     }
   }
-  Vision::DeInit();
 }
 
 // The lock switch stops every pre-pass at once; the composites go on.

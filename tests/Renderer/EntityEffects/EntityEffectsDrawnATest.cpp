@@ -27,6 +27,7 @@
 #include "Renderer/EntityEffects/VMovementPostProcess.h"
 #include "Renderer/EntityEffects/VShaderMeshBufferManager_cl.h"
 #include "Support/EffectTestSupport.h"
+#include "Support/TestHandle.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VisAnimFinalSkeletalResult_cl.h"
 #include "Vision/Renderer/VisShaderSet_cl.h"
@@ -311,7 +312,7 @@ TEST_F(DrawnEntityFixture, MotionBlurRecordsExpireAreRestartedAndEmptyAtUnloadAn
 TEST_F(DrawnEntityFixture, BossDeathDrawsItsEntitiesWithTheirOwnShadersAndItsParticles) {
   VBossDeathDirectionManager m;
   ASSERT_TRUE(m.Show(frs));
-  VisBaseEntity_cl* boss = MakeSkinnedEntity();
+  VTestHandle<VisBaseEntity_cl> boss = MakeSkinnedEntity();
   VisBaseEntity_cl* plain = MakeSkinnedEntity();  // no shader set of its own: nothing drawn
   CharacterFlags::Declare(boss);
   VTechniqueConfig cfg;
@@ -323,10 +324,11 @@ TEST_F(DrawnEntityFixture, BossDeathDrawsItsEntitiesWithTheirOwnShadersAndItsPar
   boss->SetShaderSet(set);
   boss->GetMesh()->SetLightGridInfo(true);
   m.AddMover(boss, Entities{boss, plain});
-  VisParticleEffect_cl* effect = MakeRingEffect();
+  VTestHandle<VisParticleEffect_cl> effect = MakeRingEffect();
   ASSERT_NE(effect, nullptr);
   m.AddObject(effect);
   Frame(0.05f);
+  QV_SKIP_IF_TAKEN(boss, effect);
   const VisFrameRecord_cl& last = Vision::Renderer.GetLastFrameRecord();
   auto entityDraws = last.GetDrawsInContext("BossDeathDirectionContext");
   ASSERT_EQ(entityDraws.size(), (size_t)boss->GetMesh()->GetSurfaceCount());
@@ -345,11 +347,13 @@ TEST_F(DrawnEntityFixture, BossDeathDrawsItsEntitiesWithTheirOwnShadersAndItsPar
   // Hidden: neither the pre-pass nor the composite draws, and the lists are empty.
   m.Hide();
   Frame(0.05f);
+  QV_SKIP_IF_TAKEN(boss, effect);
   EXPECT_TRUE(Vision::Renderer.GetLastFrameRecord().GetDrawsInContext("BossDeathDirectionContext").empty());
   EXPECT_TRUE(Draws("BossDeathScreen").empty());
   // Shown again: the composite runs with an empty pre-pass.
   ASSERT_TRUE(m.Show(frs));
   Frame(0.05f);
+  QV_SKIP_IF_TAKEN(boss, effect);
   EXPECT_EQ(Draws("BossDeathScreen").size(), 1u);
   EXPECT_TRUE(Vision::Renderer.GetLastFrameRecord().GetDrawsInContext("BossDeathDirectionContext").empty());
   effect->DisposeObject();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Support/TestHandle.h"
 #include "Support/TestSupport.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VTransitionManager.h"
@@ -148,13 +149,14 @@ TEST_F(AnimEvents, AControlSendsItsOwnListWhichItsSequenceFills) {
 
 TEST_F(AnimEvents, EntitiesReceiveTheEventIdAndTheControlAndTheStateMachineForwardsWhenAsked) {
   VTransitionStateMachine* sm = nullptr;
-  EventEntity* e = Animated(sm);
+  VTestHandle<EventEntity> e = Animated(sm);
   VSmartPtr<VisSkeletalAnimSequence_cl> seq = StepSequence();
   ASSERT_TRUE(sm->SetState(seq));
   VisSkeletalAnimControl_cl* active = sm->GetActiveControl();
   active->GetEventList()->AddEvent(1.0f, 4);
   EXPECT_FALSE(sm->IsEventForwarding());
   Vision::RunFrame(0.3f);  // crosses "step"
+  QV_SKIP_IF_TAKEN(e);
   std::vector<EventEntity::Msg> events = e->Of(VIS_MSG_EVENT);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].a, Vision::Animations.RegisterEvent("step"));
@@ -165,6 +167,7 @@ TEST_F(AnimEvents, EntitiesReceiveTheEventIdAndTheControlAndTheStateMachineForwa
   sm->SetEventForwarding(true);
   e->m_Msgs.clear();
   Vision::RunFrame(0.8f);  // crosses 7 at 0.5 and the control's 4 at the end (the state machine loops)
+  QV_SKIP_IF_TAKEN(e);
   std::vector<EventEntity::Msg> forwarded = e->Of(VIS_MSG_TRANSITIONSTATEMACHINE);
   ASSERT_GE(forwarded.size(), 2u);
   EXPECT_EQ(forwarded[0].a, 7);
@@ -180,6 +183,7 @@ TEST_F(AnimEvents, EntitiesReceiveTheEventIdAndTheControlAndTheStateMachineForwa
   active->RemoveFlags(VANIMCTRL_LOOP);
   active->SetCurrentSequenceTime(0.9f);
   Vision::RunFrame(0.2f);
+  QV_SKIP_IF_TAKEN(e);
   forwarded = e->Of(VIS_MSG_TRANSITIONSTATEMACHINE);
   ASSERT_EQ(forwarded.size(), 2u);  // the control's own 4 at the end, then the end itself
   EXPECT_EQ(forwarded[0].a, 4);
@@ -228,7 +232,7 @@ TEST_F(AnimEvents, BoneWorldTransformationsFollowThePoseAndThePlacement) {
 }
 
 TEST_F(AnimEvents, AMeshReleasesItsSequenceSets) {
-  VDynamicMesh* mesh = VDynamicMesh::LoadDynamicMesh("Small.model");
+  VTestHandle<VDynamicMesh> mesh = VDynamicMesh::LoadDynamicMesh("Small.model");
   VSmartPtr<VisAnimSequenceSet_cl> run = VisAnimSequenceSetManager_cl::GlobalManager().LoadAnimSequenceSet("Run.anim");
   VSmartPtr<VisAnimSequenceSet_cl> own = new VisAnimSequenceSet_cl("own");
   mesh->AddSequenceSet(run);
