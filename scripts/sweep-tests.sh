@@ -165,8 +165,10 @@ part() {
     [ $rc -eq 3 ] && kind=CHANGED
     {
       echo "$kind $p ${last#*: } (exit $rc)"
-      grep -a '^\[test-sweep\] acting at' "$log" | tail -1 | sed 's/^\[test-sweep\] /  /'
-      grep -a '^\[test-sweep\] callers at' "$log" | tail -1 | sed 's/^\[test-sweep\] /  /'
+      # Where the failed run itself acted (the lines after its own start: a log holds the
+      # runs of a part before it too).
+      awk -v k="$k" 'index($0, "[test-sweep] run " k ": ") == 1 { on = 1; next } on' "$log" |
+        grep -a -E '^\[test-sweep\] (acting|callers) at' | sed 's/^\[test-sweep\] /  /'
       grep -a -q "^\[test-sweep\] run $k: the test's expectations failed" "$log" && echo "  the test's expectations failed"
       if [ "$kind" = CHANGED ]; then
         sed -n '/^\[test-sweep\] CHANGED/,$p' "$log" | head -8 | sed 's/^/  /'

@@ -109,11 +109,13 @@ class CharacterScenario : public Scenario {
     m->InitialObjectInfo(7, 1001, name);
     if (Character()) m->SetMeshData("Knight", nullptr, 0);
     if (Character()) {
-      auto* particles = new VCharacterParticleComponent("Chars\\Hero.xml");
+      // Held while it is attached: a callee's exception there leaves it to this hold.
+      const VSmartPtr<VCharacterParticleComponent> held = new VCharacterParticleComponent("Chars\\Hero.xml");
+      VCharacterParticleComponent* particles = held.GetPtr();
       m->AddComponent(particles);
       if (Character() && m->GetComponentOfType<VCharacterParticleComponent>() == particles) particles->PostInit();
     }
-    if (Character()) m->AddComponent(new HostComponent());
+    if (Character()) m->AddComponent(IVObjectComponentPtr(new HostComponent()));
     // The weapon, twin (a sub item), and a promotion sub item.
     if (CItem* w = Weapon()) {
       w->SetID(7);
@@ -139,7 +141,7 @@ class CharacterScenario : public Scenario {
     for (int k = 1; k <= 2 && Character(); ++k) {
       VisBaseEntity_cl* carried = Vision::Game.CreateEntity("HostEntity", hkvVec3(-5, -5, -5));
       if (!carried || carried->IsDisposing()) continue;
-      carried->AddComponent(new HostComponent());
+      carried->AddComponent(IVObjectComponentPtr(new HostComponent()));
       hkvVec3 offset((float)k, 0, 0), turn(90, 0, 0);
       if (Character() && !carried->IsDisposing()) m->AddMeshAttachment(k, offset, turn, "Bip01 Head", carried);
     }

@@ -20,7 +20,7 @@ class CutSceneScenario : public Scenario {
     VisBaseEntity_cl* player = Vision::Game.CreateEntity("HostEntity", hkvVec3(0, 0, 0));
     m_Player = player;
     if (MainEntity()) player->SetEntityKey("Player");
-    if (MainEntity()) player->AddComponent(new HostComponent());
+    if (MainEntity()) player->AddComponent(IVObjectComponentPtr(new HostComponent()));
     if (VisBaseEntity_cl* altar = Vision::Game.CreateEntity("HostEntity", hkvVec3(100, 0, 0))) altar->SetEntityKey("Altar");
     m_spCut = std::make_unique<CutScene>();
     if (m_spCut) m_spCut->Load("CutScenes\\Sample.xml");

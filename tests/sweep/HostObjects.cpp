@@ -146,7 +146,7 @@ void HookEntitiesOfClass(const VType* type) {
     if (!e || e->IsDisposing()) continue;
     bool hooked = false;
     for (int i = 0; i < e->GetComponentCount(); ++i) hooked = hooked || dynamic_cast<HostComponent*>(e->GetComponent(i));
-    if (!hooked) e->AddComponent(new HostComponent());
+    if (!hooked) e->AddComponent(IVObjectComponentPtr(new HostComponent()));
   }
 }
 

@@ -36,10 +36,10 @@ class SceneScenario : public Scenario {
     m_Parent = Vision::Game.SearchEntity("Parent");
     m_Child = Vision::Game.SearchEntity("Child");
     m_Walker = Vision::Game.SearchEntity("Walker");
-    if (VisBaseEntity_cl* p = Live(m_Parent)) p->AddComponent(new HostComponent());
+    if (VisBaseEntity_cl* p = Live(m_Parent)) p->AddComponent(IVObjectComponentPtr(new HostComponent()));
     if (VisBaseEntity_cl* c = Live(m_Child))
       if (VisBaseEntity_cl* p = Live(m_Parent)) c->AttachToParent(p);
-    if (VisBaseEntity_cl* c = Live(m_Child)) c->AddComponent(new HostComponent());
+    if (VisBaseEntity_cl* c = Live(m_Child)) c->AddComponent(IVObjectComponentPtr(new HostComponent()));
     if (VisBaseEntity_cl* w = Live(m_Walker))
       if (w->GetMesh() && w->GetMesh()->GetSequenceSetCount() > 0) {
         VisAnimFinalSkeletalResult_cl* result = nullptr;
@@ -51,7 +51,7 @@ class SceneScenario : public Scenario {
         w->SetAnimConfig(config);
         m_spControl->AddEventListener(w);
       }
-    if (VisBaseEntity_cl* w = Live(m_Walker)) w->AddComponent(new HostComponent());
+    if (VisBaseEntity_cl* w = Live(m_Walker)) w->AddComponent(IVObjectComponentPtr(new HostComponent()));
   }
 
   void Play() override {

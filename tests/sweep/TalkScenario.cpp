@@ -143,7 +143,7 @@ class TalkScenario : public Scenario {
                               Line("VSituationTalk", 4, 4, "", 0.2f, 0) + "</Cinematalk_Test>\n");
     VisBaseEntity_cl* speaker = Vision::Game.CreateEntity("HostEntity", hkvVec3(1, 2, 3));
     m_Speaker = speaker;
-    if (MainEntity()) speaker->AddComponent(new HostComponent());
+    if (MainEntity()) speaker->AddComponent(IVObjectComponentPtr(new HostComponent()));
     m_pGroup = new HostGroup();
     Call([](VGroupTalkObject* g) { g->SetProjcetDialogPath("Sounds/Dialog"); });
     Call([](VGroupTalkObject* g) { g->LoadXML("talk.xml"); });

@@ -87,7 +87,7 @@ bool HasHostComponent(VisTypedEngineObject_cl* o) {
 }
 
 void Hook(VisTypedEngineObject_cl* o) {
-  if (o && !HasHostComponent(o)) o->AddComponent(new HostComponent());
+  if (o && !HasHostComponent(o)) o->AddComponent(IVObjectComponentPtr(new HostComponent()));
 }
 
 // A light and a volumetric cone of the host's classes: the time-of-day component
@@ -208,7 +208,7 @@ class WorldScenario : public Scenario {
       VisStaticMeshInstance_cl* mesh = VisStaticMeshInstance_cl::Create("Models\\Barrel.model", hkvVec3(-100.0f + 200.0f * (float)i, -1900, 0),
                                                                         i ? "Barrel02" : "Barrel01");
       m_StaticMeshes.emplace_back(mesh);
-      if (i == 0 && m_StaticMeshes.back().Get()) mesh->AddComponent(new VStaticMeshAlphaController());
+      if (i == 0 && m_StaticMeshes.back().Get()) mesh->AddComponent(IVObjectComponentPtr(new VStaticMeshAlphaController()));
       if (m_StaticMeshes.back().Get()) Hook(mesh);
     }
     // A mesh-buffer object the walker carries.
