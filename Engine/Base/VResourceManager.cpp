@@ -132,14 +132,14 @@ VManagedResource* VResourceManager::LoadResource(const char* name) {
     r->UpdateTimeStamp();
     return r;
   }
-  VManagedResource* r = CreateManagedResource(name);
+  // A new resource is its maker's until the manager has it: AddResource calls out, and a
+  // resource refused there (a name clash after CreateResource renamed it) or interrupted by
+  // a callee's exception goes, unless somebody holds it.
+  VMadeHold<VManagedResource> made(CreateManagedResource(name));
+  VManagedResource* r = made.Get();
   if (!r) return nullptr;
-  if (std::find(m_Resources.begin(), m_Resources.end(), r) == m_Resources.end() && !AddResource(r)) {
-    // The new resource could not be kept (a name clash after CreateResource renamed it).
-    if (r->GetRefCount() == 0) delete r;
-    return nullptr;
-  }
-  return r;
+  if (std::find(m_Resources.begin(), m_Resources.end(), r) == m_Resources.end() && !AddResource(r)) return nullptr;
+  return made.Hand();
 }
 
 VManagedResource* VResourceManager::CreateManagedResource(const char* name) {
@@ -155,13 +155,11 @@ VManagedResource* VResourceManager::LoadResourceByPath(const char* path) {
     r->UpdateTimeStamp();
     return r;
   }
-  VManagedResource* r = path && *path ? CreateManagedResource(path) : nullptr;
+  VMadeHold<VManagedResource> made(path && *path ? CreateManagedResource(path) : nullptr);
+  VManagedResource* r = made.Get();
   if (!r) return nullptr;
-  if (std::find(m_Resources.begin(), m_Resources.end(), r) == m_Resources.end() && !AddResource(r)) {
-    if (r->GetRefCount() == 0) delete r;
-    return nullptr;
-  }
-  return r;
+  if (std::find(m_Resources.begin(), m_Resources.end(), r) == m_Resources.end() && !AddResource(r)) return nullptr;
+  return made.Hand();
 }
 
 int VResourceManager::DeleteAllResources() {

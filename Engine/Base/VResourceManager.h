@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Base/VMadeHold.h"
 #include "Base/VManagedResource.h"
 #include "Base/VString.h"
 
@@ -58,16 +59,14 @@ class VBASE_IMPEXP VResourceManager {
 
  protected:
   // A new resource of type T for a file, loaded (not yet in the manager); null
-  // when the name is empty or it does not load. For CreateResource.
+  // when the name is empty or it does not load. For CreateResource. Its load calls out:
+  // a callee's exception goes on and the new resource goes with it.
   template <class T>
   VManagedResource* CreateLoaded(const char* name) {
     if (!name || !*name) return nullptr;
-    T* r = new T(name, this);
-    if (!r->EnsureLoaded()) {
-      delete r;
-      return nullptr;
-    }
-    return r;
+    VMadeHold<T> made(new T(name, this));
+    if (!made->EnsureLoaded()) return nullptr;
+    return made.Hand();
   }
   // Whether a purge may drop this unused resource; managers keep locked ones here.
   virtual bool CanPurge(const VManagedResource* pRes) const { return true; }

@@ -61,13 +61,11 @@ VisParticleEffectFile_cl* VisParticleGroupManager_cl::LoadFromFile(const char* s
 }
 
 VManagedResource* VisParticleGroupManager_cl::CreateResource(const char* szFileName) {
-  VisParticleEffectFile_cl* file = new VisParticleEffectFile_cl(this);
-  file->SetFilename(szFileName);
-  if (!file->EnsureLoaded()) {
-    delete file;
-    return nullptr;
-  }
-  return file;
+  // Its load calls out: a callee's exception takes the new file along.
+  VMadeHold<VisParticleEffectFile_cl> made(new VisParticleEffectFile_cl(this));
+  made->SetFilename(szFileName);
+  if (!made->EnsureLoaded()) return nullptr;
+  return made.Hand();
 }
 
 bool VisParticleGroupManager_cl::IsLive(const VisParticleEffect_cl* e) const { return m_Live.Contains(e); }

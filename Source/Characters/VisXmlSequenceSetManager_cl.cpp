@@ -63,12 +63,10 @@ VisXmlSequenceSetFile_cl* VisXmlSequenceSetManager_cl::LoadSequenceSetFile(const
     r->EnsureLoaded();
     return r->GetParentManager() == this ? r.GetPtr() : nullptr;
   }
-  VisXmlSequenceSetFile_cl* made = new VisXmlSequenceSetFile_cl(this, name);
-  if (!AddResource(made)) {
-    delete made;
-    return nullptr;
-  }
-  const VSmartPtr<VisXmlSequenceSetFile_cl> r = made;
+  // Its joining calls out: a callee's exception takes the new list along.
+  VMadeHold<VisXmlSequenceSetFile_cl> made(new VisXmlSequenceSetFile_cl(this, name));
+  if (!AddResource(made.Get())) return nullptr;
+  const VSmartPtr<VisXmlSequenceSetFile_cl> r = made.Hand();
   r->UpdateTimeStamp();
   if (!r->IsLoaded()) r->EnsureLoaded();
   if (r->GetParentManager() != this) return nullptr;

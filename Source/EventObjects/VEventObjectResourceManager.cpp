@@ -31,17 +31,18 @@ VEventObjectResource* VEventObjectResourceManager::LoadEventObjectFile(const cha
 }
 
 VManagedResource* VEventObjectResourceManager::CreateResource(const char* szFileName) {
-  VEventObjectResource* resource = new VEventObjectResource(this);
+  // Its load calls out: a callee's exception takes the new resource along.
+  VMadeHold<VEventObjectResource> made(new VEventObjectResource(this));
+  VEventObjectResource* resource = made.Get();
   resource->SetFilename(szFileName);
   resource->SetResourceFlags(EVENT_RESOURCE_FLAGS);
   resource->UpdateTimeStamp();
   if (!resource->IsLoaded() && !resource->DoReload()) {
     // A failed load keeps nothing: the next request reads the file again.
     CDebugLog::GetInstance()->ShowLog(0, "EventObjectResourceManager: %s could not be loaded", szFileName);
-    delete resource;
     return nullptr;
   }
-  return resource;
+  return made.Hand();
 }
 
 VEventObjectResource* VEventObjectResourceManager::FindResource(const char* szFileName) const {

@@ -39,12 +39,10 @@ VTransitionTable* VTransitionManager::LoadTransitionTable(VDynamicMesh* mesh, co
     t->UpdateTimeStamp();
     return t;
   }
-  VTransitionTable* table = new VTransitionTable(mesh, fileName, this);
-  if (!table->EnsureLoaded() || !AddResource(table)) {
-    delete table;
-    return nullptr;
-  }
-  return table;
+  // Its load and its joining call out: a callee's exception takes the new table along.
+  VMadeHold<VTransitionTable> made(new VTransitionTable(mesh, fileName, this));
+  if (!made->EnsureLoaded() || !AddResource(made.Get())) return nullptr;
+  return made.Hand();
 }
 
 void VTransitionManager::AddStateMachine(VTransitionStateMachine* sm) {

@@ -24,11 +24,8 @@ VisAnimSequenceSet_cl* VisAnimSequenceSetManager_cl::LoadAnimSequenceSet(const c
 VisAnimSequenceSet_cl* VisAnimSequenceSetManager_cl::CreateSequenceSet(const char* name) {
   if (!name || !*name) return nullptr;
   if (VisAnimSequenceSet_cl* s = FindSequenceSet(name)) return s;
-  VisAnimSequenceSet_cl* set = new VisAnimSequenceSet_cl(name, this);
-  set->SetLoaded(true);
-  if (!AddResource(set)) {
-    delete set;
-    return nullptr;
-  }
-  return set;
+  VMadeHold<VisAnimSequenceSet_cl> made(new VisAnimSequenceSet_cl(name, this));
+  made->SetLoaded(true);
+  if (!AddResource(made.Get())) return nullptr;
+  return made.Hand();
 }

@@ -695,3 +695,64 @@ TEST_F(ResourceManagerTest, AnUnloadThatThrowsLetsGoOfItsResourceAndLeavesTheRes
     EXPECT_EQ(g_iAlive, 0);
   }
 }
+
+namespace {
+// A resource made for a file by the manager's CreateLoaded, whose load runs the manager's
+// action once (the class's own code: a call out of EnsureLoaded).
+class CMadeResource : public CTestResource {
+ public:
+  CMadeResource(const char* name, VResourceManager* m) : CTestResource(m) { SetFilename(name); }
+
+ protected:
+  bool Reload() override;
+};
+
+class CMakingManager : public CAskingManager {
+ public:
+  std::function<void()> m_LoadAction;
+
+ protected:
+  VManagedResource* CreateResource(const char* name) override { return CreateLoaded<CMadeResource>(name); }
+};
+
+bool CMadeResource::Reload() {
+  auto* m = static_cast<CMakingManager*>(GetParentManager());
+  if (auto once = std::exchange(m->m_LoadAction, nullptr)) once();
+  return CTestResource::Reload();
+}
+}  // namespace
+
+// The host throws while the manager makes a new resource: at its load, or as it joins the
+// manager (the question for an equal one), by name or by path. The exception goes on, and the
+// new resource goes with it: nothing lives on without a manager, and the next request makes
+// it again.
+TEST_F(ResourceManagerTest, ANewResourceWhoseLoadOrJoiningThrowsGoesWithTheException) {
+  struct Case {
+    const char* name;
+    bool atLoad;  // else as it joins
+    bool byPath;
+  } cases[] = {{"load, by name", true, false},
+               {"load, by path", true, true},
+               {"joining, by name", false, false},
+               {"joining, by path", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int detachedBefore = VManagedResource::GetDetachedCount();
+    CMakingManager m;
+    auto fail = [] { throw std::runtime_error("host failure"); };
+    if (c.atLoad)
+      m.m_LoadAction = fail;
+    else
+      m.m_Action = fail;
+    auto load = [&] { return c.byPath ? m.LoadResourceByPath("Models\\a.dat") : m.LoadResource("Models\\a.dat"); };
+    EXPECT_THROW(load(), std::runtime_error);
+    EXPECT_EQ(g_iAlive, 0);
+    EXPECT_EQ(m.GetResourceCount(), 0);
+    EXPECT_EQ(VManagedResource::GetDetachedCount(), detachedBefore);
+    VManagedResource* again = load();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetRefCount(), 1);  // the manager's
+    EXPECT_EQ(m.GetResourceCount(), 1);
+    m.DeleteAllResources();
+  }
+}
