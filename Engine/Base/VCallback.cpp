@@ -15,6 +15,27 @@ VCallback::~VCallback() {
   // Destroyed during a call out of it (a handler being triggered, a handler's key): the
   // running calls end without touching it again.
   for (Walk* w = m_pWalk; w; w = w->m_pOuter) w->m_bCallbackGone = true;
+  // Its handlers no longer count it.
+  for (const Entry& e : m_Handlers)
+    if (e.m_pHandler) Untrack(e.m_pHandler);
+  for (const Entry& e : m_Waiting) Untrack(e.m_pHandler);
+}
+
+IVisCallbackHandler_cl::~IVisCallbackHandler_cl() {
+  while (!m_RegisteredWith.empty()) {
+    VCallback* callback = m_RegisteredWith.back();
+    callback->DeregisterCallback(this);
+    if (!m_RegisteredWith.empty() && m_RegisteredWith.back() == callback) m_RegisteredWith.pop_back();
+  }
+}
+
+void VCallback::Untrack(IVisCallbackHandler_cl* pHandler) const {
+  std::vector<VCallback*>& with = pHandler->m_RegisteredWith;
+  for (size_t i = with.size(); i-- > 0;)
+    if (with[i] == this) {
+      with.erase(with.begin() + (std::ptrdiff_t)i);
+      return;
+    }
 }
 
 void VCallback::RegisterCallback(IVisCallbackHandler_cl* pHandler) {
@@ -50,6 +71,7 @@ void VCallback::RegisterCallback(IVisCallbackHandler_cl* pHandler) {
     EndAsking(asking);
     if (asking.m_bCancelled) return;
   }
+  pHandler->m_RegisteredWith.push_back(this);
   if (m_iTriggerDepth) {
     m_Index.Set(pHandler, WAITING);
     m_Waiting.push_back({pHandler, key});
@@ -99,6 +121,7 @@ void VCallback::DeregisterCallback(IVisCallbackHandler_cl* pHandler) {
     --m_iAsking;
     return;
   }
+  Untrack(pHandler);
   if (at == WAITING) {
     m_Waiting.erase(std::find_if(m_Waiting.begin(), m_Waiting.end(), [pHandler](const Entry& e) { return e.m_pHandler == pHandler; }));
   } else {

@@ -22,12 +22,24 @@ class VBASE_IMPEXP IVisCallbackDataObject_cl {
 
 class VBASE_IMPEXP IVisCallbackHandler_cl {
  public:
-  virtual ~IVisCallbackHandler_cl() = default;
+  IVisCallbackHandler_cl() = default;
+  // A copy is a handler of its own, registered nowhere.
+  IVisCallbackHandler_cl(const IVisCallbackHandler_cl&) {}
+  IVisCallbackHandler_cl& operator=(const IVisCallbackHandler_cl&) { return *this; }
+  // A handler that goes is registered nowhere: the callbacks it is still registered with
+  // (its set-up interrupted by a callee's exception, say, before it deregistered) let it
+  // go here, whatever its own destructor did.
+  virtual ~IVisCallbackHandler_cl();
   virtual void OnHandleCallback(IVisCallbackDataObject_cl* pData) = 0;
   // Handlers with a lower key are called first; equal keys keep registration order. A
   // callback asks a handler's key once, when the handler registers, and keeps it until
   // the handler deregisters.
   virtual int64_t GetCallbackSortingKey(VCallback* pCallback) { return 0; }
+
+ private:
+  friend class VCallback;
+  // The callbacks the handler is registered with (a few; its registration order).
+  std::vector<VCallback*> m_RegisteredWith;
 };
 
 class VBASE_IMPEXP VCallback {
@@ -113,6 +125,8 @@ class VBASE_IMPEXP VCallback {
     Asking* m_pOuter;
   };
   void EndAsking(Asking& asking);
+  // The handler no longer counts this callback among those it is registered with.
+  void Untrack(IVisCallbackHandler_cl* pHandler) const;
   static constexpr size_t WAITING = (size_t)-1;
   static constexpr size_t ASKING = (size_t)-2;
   // Outside triggers: the holes go and the waiting handlers take their places.

@@ -540,3 +540,69 @@ TEST(Callback, CallOrderFollowsKeysThenRegistrationOverRandomSequences) {
     }
   }
 }
+
+namespace {
+// An object that registers with callbacks one after the other as it is made; the host's key
+// throws at the callback named (the registration's call out).
+struct SetUpHandler : IVisCallbackHandler_cl {
+  VCallback* m_pThrowAt;
+  SetUpHandler(std::vector<VCallback*> callbacks, VCallback* throwAt) : m_pThrowAt(throwAt) {
+    for (VCallback* cb : callbacks) cb->RegisterCallback(this);
+  }
+  void OnHandleCallback(IVisCallbackDataObject_cl*) override {}
+  int64_t GetCallbackSortingKey(VCallback* cb) override {
+    if (cb == m_pThrowAt) throw std::runtime_error("host failure");
+    return 0;
+  }
+};
+}  // namespace
+
+// An object that goes is registered nowhere, whatever its own code deregistered: its set-up
+// interrupted by a throw at its third registration (by the host's key), or the object
+// destroyed without deregistering, also while a trigger runs (the callback waiting to place
+// it). A callback that goes first leaves nothing for its handlers' destruction to touch.
+TEST(Callback, AHandlerThatGoesLeavesNoCallbackHoldingIt) {
+  struct Case {
+    const char* name;
+    int throwAt;             // the registration that throws (-1: none)
+    bool duringTrigger;      // the object is made and destroyed inside a trigger of another
+    bool callbackGoesFirst;  // the first callback is destroyed before the object
+  } cases[] = {{"set-up interrupted", 2, false, false},
+               {"set-up interrupted inside a trigger", 2, true, false},
+               {"destroyed without deregistering", -1, false, false},
+               {"destroyed inside a trigger", -1, true, false},
+               {"its callback destroyed first", -1, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto first = std::make_unique<VCallback>();
+    VCallback second, third;
+    std::vector<VCallback*> callbacks{first.get(), &second, &third};
+    VCallback* throwAt = c.throwAt < 0 ? nullptr : callbacks[(size_t)c.throwAt];
+    auto act = [&] {
+      if (throwAt) {
+        EXPECT_THROW((SetUpHandler{callbacks, throwAt}), std::runtime_error);
+        return;
+      }
+      auto h = std::make_unique<SetUpHandler>(callbacks, nullptr);
+      EXPECT_EQ(second.GetCallbackCount(), 1);
+      if (c.callbackGoesFirst) first.reset();
+      h.reset();
+    };
+    Recorder r;
+    r.onCall = act;
+    if (c.duringTrigger) {
+      // Made and destroyed while the first callback is triggered: there it waits to be placed.
+      first->RegisterCallback(&r);
+      first->TriggerCallbacks();
+      EXPECT_EQ(r.seen.size(), 1u);
+      first->DeregisterCallback(&r);
+    } else {
+      act();
+    }
+    for (VCallback* cb : {first.get(), &second, &third}) {
+      if (!cb) continue;
+      EXPECT_EQ(cb->GetCallbackCount(), 0);
+      EXPECT_EQ(cb->GetCallback(0), nullptr);
+    }
+  }
+}
