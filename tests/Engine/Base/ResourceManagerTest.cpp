@@ -56,11 +56,12 @@ class CTestManager : public VResourceManager {
   int m_iCreated = 0;
   VManagedResource* CreateResource(const char* name) override {
     ++m_iCreated;
-    CTestResource* r = new CTestResource(this, VString(name) != "broken.dat");
+    // Its load calls out: a callee's exception takes the new resource along.
+    VMadeHold<CTestResource> r(new CTestResource(this, VString(name) != "broken.dat"));
     r->SetFilename(name);
     r->AddResourceFlag(0x100);
     r->EnsureLoaded();
-    return r;
+    return r.Hand();
   }
 };
 
@@ -286,7 +287,8 @@ TEST_F(ResourceManagerTest, AReloadThatTakesItsResourceOutOfTheManagerFinishesOn
   };
   for (const Case& c : cases) {
     CTestManager m;
-    auto* r = new CTestResource(&m, true);
+    VMadeHold<CTestResource> made(new CTestResource(&m, true));
+    CTestResource* r = made.Get();
     r->SetFilename("A.dat");
     ASSERT_TRUE(m.AddResource(r)) << c.name;
     r->onReload = [&m](CTestResource* self) { m.RemoveResource(self); };
@@ -352,7 +354,8 @@ TEST_F(ResourceManagerTest, APurgeWhoseQuestionOrUnloadTakesResourcesOutGoesOn) 
     CHookedManager m;
     std::vector<VManagedResourcePtr> kept;
     for (const char* name : {"A", "B", "C", "D"}) {
-      auto* r = new CTestResource(&m);
+      VMadeHold<CTestResource> made(new CTestResource(&m));
+      CTestResource* r = made.Get();
       r->SetFilename(name);
       ASSERT_TRUE(m.AddResource(r)) << c.name;
       ASSERT_TRUE(r->EnsureLoaded()) << c.name;
