@@ -8,6 +8,7 @@
 #include "Base/VBaseLog.h"
 #include "Base/VDispatch.h"
 #include "Base/VManagedResource.h"
+#include "Base/VNoThrow.h"
 #include "Base/VThreadedTask.h"
 #include "Sound/VFmodManager.h"
 
@@ -32,22 +33,37 @@ bool VisFrameDriver_cl::Init() {
   if (m_bInitialized) return false;
   m_bInitialized = true;
   m_iFrame = 0;
-  // The thread that starts the engine is the engine's, unless a thread was before (the Lua modules
-  // belong to it: docs/lua-module.md).
-  if (!VLua::ClaimEngineThread())
-    Vision::Error.Warning("Init: the engine starts on another thread than the engine's thread, to which its Lua modules belong");
-  Vision::GetTimer()->Reset();
   // Warnings of the base library go to the engine log while the engine runs.
   m_pfnPrevBaseLogHandler = VBaseLog::SetHandler([](const char* text) { Vision::Error.Warning("%s", text); });
-  // The engine's resource managers are in the resource system while it runs.
-  VMeshManager::GlobalManager();
-  VTransitionManager::GlobalManager();
-  // The particle and wall-mark managers of an earlier run go back on their callbacks.
-  VisParticleGroupManager_cl::OnEngineInit();
-  VWallmarkManager::OnEngineInit();
-  if (vHavokPhysicsModule* physics = vHavokPhysicsModule::GetInstanceForEngine()) physics->OnEngineInit();
-  IVisCallbackDataObject_cl data(&Vision::Callbacks.OnEngineInit);
-  Vision::Callbacks.OnEngineInit.TriggerCallbacks(&data);
+  // A callee that throws interrupts the start (a handler of the start, a line's listener, a
+  // manager's handler key as it goes on its callbacks): the engine stops again, so that the
+  // start leaves nothing behind and the host may start again, and the exception goes on. A
+  // throw in that stop is reported as a warning.
+  try {
+    // The thread that starts the engine is the engine's, unless a thread was before (the Lua
+    // modules belong to it: docs/lua-module.md).
+    if (!VLua::ClaimEngineThread())
+      Vision::Error.Warning("Init: the engine starts on another thread than the engine's thread, to which its Lua modules belong");
+    Vision::GetTimer()->Reset();
+    // The engine's resource managers are in the resource system while it runs.
+    VMeshManager::GlobalManager();
+    VTransitionManager::GlobalManager();
+    // The particle and wall-mark managers of an earlier run go back on their callbacks.
+    VisParticleGroupManager_cl::OnEngineInit();
+    VWallmarkManager::OnEngineInit();
+    if (vHavokPhysicsModule* physics = vHavokPhysicsModule::GetInstanceForEngine()) physics->OnEngineInit();
+    IVisCallbackDataObject_cl data(&Vision::Callbacks.OnEngineInit);
+    Vision::Callbacks.OnEngineInit.TriggerCallbacks(&data);
+  } catch (...) {
+    VNoThrow::Run("the stop of a start that a callee interrupted", [this] { DeInit(); });
+    if (m_bInitialized) {
+      // Started from inside a call out, where the engine cannot stop: what the start set goes back.
+      VBaseLog::SetHandler(m_pfnPrevBaseLogHandler);
+      m_pfnPrevBaseLogHandler = nullptr;
+      m_bInitialized = false;
+    }
+    throw;
+  }
   return true;
 }
 

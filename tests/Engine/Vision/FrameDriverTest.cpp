@@ -7,6 +7,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "Support/TestSupport.h"
 #include "Vision/VisRenderHooks.h"
 
 namespace {
@@ -33,6 +34,29 @@ TEST(FrameDriver, InitAndDeInitRaiseTheirCallbacksOnce) {
   EXPECT_FALSE(Vision::DeInit());
   EXPECT_THAT(Events(), ::testing::ElementsAre("cb:OnEngineInit", "cb:OnWorldDeInit", "cb:OnEngineDeInit"));
   for (auto& [name, cb] : Vision::Callbacks.GetAll()) cb->DeregisterCallback(&r);
+}
+
+// A handler of the start throws: the exception goes on to the host, and the engine stops
+// again first (the stop's handlers hear it), leaving nothing of the start behind: the engine
+// is not running, the base library's warnings go where they went, and it starts again.
+TEST(FrameDriver, AStartThatAHandlerInterruptsLeavesTheEngineStopped) {
+  const std::vector<std::string> before = TakeEngineState();
+  Events().clear();
+  NamedRecorder r;
+  r.onCall = [](IVisCallbackDataObject_cl* d) {
+    if (d && d->m_pSender == &Vision::Callbacks.OnEngineInit) throw std::runtime_error("host failure");
+  };
+  Vision::Callbacks.OnEngineInit.RegisterCallback(&r);
+  Vision::Callbacks.OnEngineDeInit.RegisterCallback(&r);
+  EXPECT_THROW(Vision::Init(), std::runtime_error);
+  EXPECT_FALSE(Vision::IsInitialized());
+  EXPECT_THAT(Events(), ::testing::ElementsAre("cb:OnEngineInit", "cb:OnEngineDeInit"));
+  Vision::Callbacks.OnEngineInit.DeregisterCallback(&r);
+  Vision::Callbacks.OnEngineDeInit.DeregisterCallback(&r);
+  EXPECT_EQ(TakeEngineState(), before);
+  EXPECT_TRUE(Vision::Init());
+  EXPECT_TRUE(Vision::DeInit());
+  EXPECT_EQ(TakeEngineState(), before);
 }
 
 TEST_F(EngineTest, OneFrameRunsItsStepsInOrder) {
