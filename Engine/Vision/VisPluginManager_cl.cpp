@@ -1,6 +1,7 @@
 #include "Vision/VisPluginManager_cl.h"
 
 #include "Base/VDispatch.h"
+#include "Base/VNoThrow.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -83,8 +84,24 @@ IVisPlugin_cl* VisPluginManager_cl::LoadEnginePlugin(const char* szFileName, con
   // The entry function is the library's own code; the plug-in object may be a copy
   // in the program that links the library.
   m_Plugins.push_back({szFileName, lib, plugin, VisLibraryCensus_cl::GetImageOf(reinterpret_cast<const void*>(fn))});
-  VDispatchScope init;
-  plugin->OnInitEnginePlugin();
+  try {
+    VDispatchScope init;
+    plugin->OnInitEnginePlugin();
+  } catch (...) {
+    // An initialisation that a callee interrupts leaves the plug-in not loaded: the plug-in
+    // undid what it began, and the engine takes it off its list, disposes of the entities of
+    // its classes and closes its library; the exception goes on.
+    for (size_t i = 0; i < m_Plugins.size(); ++i) {
+      if (m_Plugins[i].pPlugin != plugin) continue;
+      const Loaded l = m_Plugins[i];
+      m_Plugins.erase(m_Plugins.begin() + (long)i);
+      VNoThrow::Run("the unloading of a plug-in whose initialisation a callee interrupted",
+                    [this, &l] { DisposeEntitiesOfLibrary(l.pImage); });
+      dlclose(l.hLibrary);
+      break;
+    }
+    throw;
+  }
   return plugin;
 }
 

@@ -1,7 +1,9 @@
 #include "Plugin/DawnReaverQuenvarel.h"
 
+#include <cstring>
 #include <vector>
 
+#include "Base/VNoThrow.h"
 #include "Characters/CMover.h"
 #include "Characters/VPublicTransport_cl.h"
 #include "Characters/VisXmlSequenceSetManager_cl.h"
@@ -163,7 +165,8 @@ const PluginStep kStartup[] = {
     {"scene manager", [] { VQuenvarelSceneManager::GetInstance()->Init(); }},
 };
 
-// Shut-down, strictly in this order.
+// Shut-down, strictly in this order. A step that undoes a start-up step has its name: an
+// interrupted start-up runs those of the steps it began.
 const PluginStep kShutdown[] = {
     {"scene manager", [] { VQuenvarelSceneManager::GetInstance()->Destroy(); }},
     {"performance camera", [] { PerformanceTraveler::GetInstance().DeInit(); }},
@@ -173,7 +176,7 @@ const PluginStep kShutdown[] = {
        ContinuityObjectManager::GetInstance()->ClearObject();
        ContinuityObjectManager::GetInstance()->DeInitFunction();
      }},
-    {"sequence-set release", [] { VisXmlSequenceSetManager_cl::GlobalManager().OneTimeDeInit(); }},
+    {"sequence-set preload", [] { VisXmlSequenceSetManager_cl::GlobalManager().OneTimeDeInit(); }},
     {"script manager", [] { QuenvarelScriptManager::GlobalManager().DeInitScriptCallback(); }},
     // The trail renderer is the host's to switch on; whatever it left hooked goes here.
     {"trail renderer",
@@ -217,7 +220,25 @@ const VType* DawnReaverQuenvarel::GetKeptClassType(int i) {
 }
 
 void DawnReaverQuenvarel::OnInitEnginePlugin() {
-  for (const PluginStep& step : kStartup) step.m_pfnRun();
+  // A callee that throws interrupts the start-up (a manager's handler key as it goes on its
+  // callbacks, a module's notice): the steps begun so far, the interrupted one included, are
+  // undone by their shut-down steps in the shut-down's order (each whatever the others throw;
+  // a throw there is reported as a warning), and the exception goes on: the plug-in leaves
+  // nothing hooked, and may be started again.
+  size_t begun = 0;
+  try {
+    for (const PluginStep& step : kStartup) {
+      ++begun;
+      step.m_pfnRun();
+    }
+  } catch (...) {
+    for (const PluginStep& stop : kShutdown) {
+      bool started = false;
+      for (size_t i = 0; i < begun && !started; ++i) started = strcmp(kStartup[i].m_szName, stop.m_szName) == 0;
+      if (started) VNoThrow::Run("the undoing of an interrupted plug-in start-up", stop.m_pfnRun);
+    }
+    throw;
+  }
 }
 
 void DawnReaverQuenvarel::OnDeInitEnginePlugin() {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -343,4 +344,46 @@ TEST_F(PluginLifecycle, AShutDownAfterEveryManagerDeletedAllItsResourcesLeavesNo
   std::string names;
   for (const VManagedResource::DetachedEntry& e : left) names += "\n  " + e.m_sFilename.str() + " (was in " + e.m_sFormerManager.str() + ")";
   EXPECT_EQ(count, 0) << "resources without a manager after the shut-down:" << names;
+}
+
+namespace {
+// Counts the registrations; throws at the one numbered (from 1), once.
+int g_iRegistrations = 0;
+int g_iThrowAtRegistration = 0;
+void CountRegistration(VCallback*, IVisCallbackHandler_cl*, bool registered) {
+  if (!registered) return;
+  if (++g_iRegistrations == g_iThrowAtRegistration) throw std::runtime_error("host failure");
+}
+}  // namespace
+
+// The plug-in's start-up is interrupted by an exception as it goes on the callbacks (at the
+// first registration, a middle one, the last): the exception goes on to the host, the plug-in
+// undoes what it began and is not loaded: nothing is registered, its module and the physics
+// systems are down. It loads again afterwards, whole.
+TEST_F(PluginLifecycle, AStartUpInterruptedAtARegistrationLeavesNothingAndLoadsAgain) {
+  VCallback::SetRegistrationObserver(&CountRegistration);
+  g_iRegistrations = 0;
+  g_iThrowAtRegistration = 0;
+  StartUp();
+  ShutDown();
+  const int all = g_iRegistrations;
+  ASSERT_GT(all, 2);
+  const int plugins = Vision::Plugins.GetPluginCount();
+  for (int at : {1, all / 2, all}) {
+    SCOPED_TRACE(at);
+    g_iRegistrations = 0;
+    g_iThrowAtRegistration = at;
+    EXPECT_THROW(Load(), std::runtime_error);
+    m_pLoaded = nullptr;
+    EXPECT_EQ(Vision::Plugins.GetPluginCount(), plugins);
+    for (VisCallback_cl* cb : AllEngineCallbacks()) EXPECT_EQ(cb->GetCallbackCount(), 0) << cb->GetName();
+    EXPECT_EQ(QuenvarelCallbacks::Callbacks.OnBatchLayer.GetCallbackCount(), 0);
+    EXPECT_FALSE(VModuleManager::IsRegistered(&g_DawnReaverGameModule));
+    EXPECT_FALSE(hkBaseSystem::isInitialized());
+    EXPECT_FALSE(hkMemoryInitUtil::isRunning());
+  }
+  g_iThrowAtRegistration = 0;
+  ASSERT_NE(Load(), nullptr) << Vision::Plugins.GetLastError();
+  EXPECT_TRUE(VModuleManager::IsRegistered(&g_DawnReaverGameModule));
+  EXPECT_TRUE(Unload());
 }
