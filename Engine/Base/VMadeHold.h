@@ -8,7 +8,8 @@
 //
 // However the scope ends without Hand() (a return, a callee's exception), the object is
 // destroyed unless somebody took a reference on it meanwhile (a manager it joined, a callee
-// that keeps it): then it is theirs. Nothing is allocated; no reference is taken.
+// that keeps it): then it is theirs. Nothing is allocated; no reference is taken, so the
+// maker hands the object on as soon as another holder has it (the manager may let it go).
 #pragma once
 
 template <class T>

@@ -291,6 +291,7 @@ TEST_F(ResourceManagerTest, AReloadThatTakesItsResourceOutOfTheManagerFinishesOn
     CTestResource* r = made.Get();
     r->SetFilename("A.dat");
     ASSERT_TRUE(m.AddResource(r)) << c.name;
+    made.Hand();  // the manager's now
     r->onReload = [&m](CTestResource* self) { m.RemoveResource(self); };
     EXPECT_EQ(c.load(m, r), c.answer) << c.name;
     EXPECT_EQ(m.GetResourceCount(), 0) << c.name;
@@ -358,6 +359,7 @@ TEST_F(ResourceManagerTest, APurgeWhoseQuestionOrUnloadTakesResourcesOutGoesOn) 
       CTestResource* r = made.Get();
       r->SetFilename(name);
       ASSERT_TRUE(m.AddResource(r)) << c.name;
+      made.Hand();  // the manager's now
       ASSERT_TRUE(r->EnsureLoaded()) << c.name;
       if (strchr(c.held, name[0])) kept.push_back(r);
     }
