@@ -14,10 +14,14 @@
 #include "Effects/GameParticle_cl.h"
 #include "Physics/vHavokRigidBody.h"
 #include "CutScene/SceneClipSupport.h"
+#include "Support/ActAtCallOut.h"
+#include "Support/LeakCheck.h"
 #include "Support/MoveHook.h"
+#include "Support/SweepHostException.h"
 #include "Vision/Animation/VisMorphingDeformer_cl.h"
 #include "Vision/Animation/VisVertexAnimDeformer_cl.h"
 #include "Vision/Animation/VisSkeletalAnimSequence_cl.h"
+#include "Vision/VWeakRef.h"
 #include "Vision/VisApiEditor.h"
 
 namespace {
@@ -71,6 +75,35 @@ TEST_F(CinematicActor, InitCreatesItsParticleComponentOnce) {
   EXPECT_EQ(count, 1);
   EXPECT_EQ(actor->GetMesh()->GetUserValue(), 128);
   EXPECT_TRUE(Vision::Callbacks.OnSceneLoadFinished.IsRegistered(actor));
+}
+
+// A host's exception at any call out of the actor's InitFunction (its particle component
+// joining it) goes on to the caller, and the component it made goes with it.
+TEST_F(CinematicActor, AnExceptionAsItsParticleComponentJoinsLeavesNoComponentBehind) {
+#ifndef QV_CALL_OUT_SWEEP
+  GTEST_SKIP() << "the engine lets a test hear its calls out in the sanitizer tree only";
+#else
+  const VWeakRef<VisBaseEntity_cl> actor = MakeActor();
+  ASSERT_TRUE(actor.Get());
+  int thrown = 0;
+  for (int n = 1; actor.Get(); ++n) {
+    auto* a = static_cast<VCinematicActor_cl*>(actor.Get());
+    if (VCharacterParticleComponent* c = a->GetParticleComponent()) a->RemoveComponent(c);
+    bool acted = false;
+    {
+      ActAtCallOut host(n, [](const VCallOutPlace&) { throw VSweepHostException(); });
+      try {
+        a->InitFunction();
+      } catch (const VSweepHostException&) {
+        ++thrown;
+      }
+      acted = host.Acted();
+    }
+    if (!acted) break;
+  }
+  EXPECT_GE(thrown, 1);
+  EXPECT_FALSE(LeaksFound());
+#endif
 }
 
 TEST_F(CinematicActor, StartAnimationByNameOrTheDefault) {
