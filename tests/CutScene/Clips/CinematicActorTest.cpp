@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "Base/VArchive.h"
 #include "Base/VisVariableList_cl.h"
@@ -414,17 +415,16 @@ TEST_F(CinematicActor, SkinningModeIsReadOnlyForLargeSkeletons) {
   for (int bones : {62, 63}) {
     WriteModel("Big" + std::to_string(bones) + ".model", bones);
     VCinematicActor_cl* actor = MakeActor(hkvVec3(), ("Big" + std::to_string(bones) + ".model").c_str());
-    VisVariable_cl* variable = VisVariable_cl::NewVariable("SkinningMode", "", VULPTYPE_INT, -1, VVARSTORE_NONE, 0, "0");
+    const std::unique_ptr<VisVariable_cl> variable(VisVariable_cl::NewVariable("SkinningMode", "", VULPTYPE_INT, -1, VVARSTORE_NONE, 0, "0"));
     VVariableAttributeInfo info;
-    actor->GetVariableAttributes(variable, info);
+    actor->GetVariableAttributes(variable.get(), info);
     EXPECT_EQ(info.m_bReadOnly, bones > 62) << bones;
-    delete variable;
   }
   VVariableAttributeInfo noModel;
-  VisVariable_cl* variable = VisVariable_cl::NewVariable("SkinningMode", "", VULPTYPE_INT, -1, VVARSTORE_NONE, 0, "0");
-  MakeActor(hkvVec3(), nullptr)->GetVariableAttributes(variable, noModel);
+  // Held however the test ends (a host's exception while the actor is made).
+  const std::unique_ptr<VisVariable_cl> variable(VisVariable_cl::NewVariable("SkinningMode", "", VULPTYPE_INT, -1, VVARSTORE_NONE, 0, "0"));
+  MakeActor(hkvVec3(), nullptr)->GetVariableAttributes(variable.get(), noModel);
   EXPECT_TRUE(noModel.m_bReadOnly);
-  delete variable;
 }
 
 // The host's orders: the actor disposed by every road leaves nothing hooked.
