@@ -14,6 +14,7 @@
 
 #include "Vision/Renderer/VisRenderer_cl.h"
 #include "Vision/Renderer/VisLightSource_cl.h"
+#include "Vision/Renderer/VisSceneVisibility_cl.h"
 #include "Base/VisVariableList_cl.h"
 #include "Vision/Vision.h"
 
@@ -333,6 +334,8 @@ void VisGame_cl::LetGoOfEntity(VisBaseEntity_cl* e) {
   e->DisconnectFromModSysParent();
   // From here on the entity is gone for everyone who holds it weakly.
   e->ClearWeakReferences();
+  // Zones know their entities by their visibility data (not held): the entity leaves them.
+  VisSceneVisibility_cl::GetInstance().RemoveObject(e->GetVisData());
   RemoveMsg(e);
   VacateSlot(e);
   e->Release();

@@ -138,7 +138,9 @@ void VisPluginManager_cl::DisposeEntitiesOfLibrary(const void* pImage) {
   bool any = false;
   const std::vector<VisBaseEntity_cl*> entities = Vision::Game.GetEntities();
   for (VisBaseEntity_cl* e : entities) {
-    if (!Vision::Game.IsEntityInGame(e) || e->IsDisposing() || VisLibraryCensus_cl::GetClassImageOf(e) != pImage) continue;
+    if (!Vision::Game.IsEntityInGame(e) || VisLibraryCensus_cl::GetClassImageOf(e) != pImage) continue;
+    // One removed already (by a callee, while it was made) would wait for the frame's end,
+    // which comes after its code is gone: it goes now too.
     Vision::Error.Warning("UnloadEnginePlugin: entity of class '%s' disposed with its plug-in", e->GetTypeId()->GetName());
     if (!Vision::Game.IsEntityInGame(e)) continue;
     Vision::Game.RemoveEntity(e);

@@ -3,6 +3,7 @@
 // sub weapons), and the animation data that goes with it.
 #include <cstring>
 
+#include "Base/VOnExit.h"
 #include "Characters/CAttachItem.h"
 #include "Characters/CItem.h"
 #include "Characters/CMover.h"
@@ -261,6 +262,19 @@ bool CItem::TakeNewEntity(VisBaseEntity_cl* entity, VisBaseEntity_cl* parent) {
   return true;
 }
 
+namespace {
+// A new entity is the item's once it takes it (TakeNewEntity); one that a callee's exception
+// (or a return) leaves untaken goes, as the item would have removed it.
+auto DropEntityNotTaken(const CItem* item, const VSmartPtr<CAttachItem>& entity) {
+  return VOnExit([item, &entity] {
+    CAttachItem* e = entity.GetPtr();
+    if (!e || item->GetEntity() == e || !Vision::Game.IsEntityInGame(e) || e->IsDisposing()) return;
+    e->Detach();
+    e->Remove();
+  });
+}
+}  // namespace
+
 int CItem::AttachItem(VisBaseEntity_cl* parent, const char* bone, const char* animation,
                       VCharacterParticleComponent* particles, int effect) {
   CMover* mover = vdynamic_cast<CMover>(parent);
@@ -273,6 +287,7 @@ int CItem::AttachItem(VisBaseEntity_cl* parent, const char* bone, const char* an
       Vision::Game.CreateEntity("CAttachItem", hkvVec3(), Concat(m_sModelPath, ".model").AsChar()));
   if (!entity) return 0;
   entity->SetMaker(m_MakerLife);  // the item removes it (see GenerateRenderingEntity)
+  const auto dropUntaken = DropEntityNotTaken(this, entity);
   hkvQuat rotation;
   hkvVec3 translation;
   RootBoneTransform(entity, rotation, translation);
@@ -302,6 +317,7 @@ int CItem::WeaponAttach(VisBaseEntity_cl* parent, const char* bone, const char* 
       static_cast<CAttachItem*>(Vision::Game.CreateEntity("CAttachItem", hkvVec3(), Concat(model, ".model").AsChar()));
   if (!entity) return 0;
   entity->SetMaker(m_MakerLife);  // the item removes it (see GenerateRenderingEntity)
+  const auto dropUntaken = DropEntityNotTaken(this, entity);
   if (!anim.IsEmpty()) m_sAnimPath = m_sOriginAnimPath = anim;
   entity->Attach(parent, bone ? bone : "RightWeapon_Bone01", hkvQuat(), hkvVec3(), nullptr, -1);
   if (!TakeNewEntity(entity, parent)) return 0;

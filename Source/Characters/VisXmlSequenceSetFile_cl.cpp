@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Base/VOnExit.h"
 #include "Characters/VisXmlSequenceSetManager_cl.h"
 #include "Vision/Animation/VisAnimFileIO.h"
 #include "Vision/Animation/VisAnimSequenceSetManager_cl.h"
@@ -99,18 +100,21 @@ bool VisXmlSequenceSetFile_cl::RetriveAnimSequenceList(VisAnimSequenceSet_cl* se
   entries.reserve(list.size());
   for (const VMatchofAnimPath_t* entry : list)
     if (entry) entries.emplace_back((size_t)entry->m_iIndex, entry->m_sFileName);
+  // The copies made so far are the caller's only once the list is whole: a callee's exception
+  // in a later load lets go of them.
+  VOnExit dropCopies(discard);
   for (const auto& [index, file] : entries) {
     const VSmartPtr<VisAnimSequenceSet_cl> loaded = manager.LoadAnimSequenceSet(file);
     if (!loaded || !loaded->IsLoaded() || loaded->GetSequenceCount() == 0 || !loaded->GetSequence(0)) {
       VisReportGroup_cl::AddEntry(VIS_REPORTGROUPTYPE_FILE_NOT_FOUND, VisAnimFileIO::StripLeadingSeparator(file));
       if (loaded) manager.RemoveSequenceSet(loaded);
-      discard();
-      return false;
+      return false;  // the copies made so far go
     }
-    VisAnimSequence_cl* clone = loaded->GetSequence(0)->Clone();
+    // The indices are those of the list as it was read, below m_iCount then.
+    sequences[index] = loaded->GetSequence(0)->Clone();
     if (!set->HasSkeletonInfo()) set->CopySkeletonInfo(loaded);
     if (!(loaded->GetResourceFlags() & VANIMSET_RESOURCEFLAG_LOCKED)) manager.RemoveSequenceSet(loaded);
-    sequences[index] = clone;  // the indices are those of the list as it was read, below m_iCount then
   }
+  dropCopies.Dismiss();
   return !sequences.empty();
 }

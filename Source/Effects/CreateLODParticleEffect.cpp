@@ -73,7 +73,9 @@ VisParticleEffect_cl* CreateLODParticleEffect(const hkvVec3& vPos, VisParticleEf
       group->m_iClipFlags &= ~(unsigned)(ParticleGroupBase_cl::CLIPFLAG_FAR_DISTANCE | ParticleGroupBase_cl::CLIPFLAG_NEAR_DISTANCE);
     }
     if (group->GetDescriptor() && HasDecalWord(group->GetDescriptor()->GetName())) {
-      effect->AddComponent(new DecalParticleComponent());
+      // Held until the effect has it: a callee's exception while it joins lets go of it.
+      const IVObjectComponentPtr decal = new DecalParticleComponent();
+      effect->AddComponent(decal);
       break;
     }
   }

@@ -62,8 +62,9 @@ void VGateEntity_cl::InitFunction() {
   // A door starts closed, also when it is initialised again after it was opened.
   m_bOpened = false;
   if (!Vision::Editor.IsInEditor()) {
-    if (!GetComponentOfType<VDirectingOfEntityComponent>()) AddComponent(new VDirectingOfEntityComponent(0));
-    if (!GetComponentOfType<VChangeMaterialController>()) AddComponent(new VChangeMaterialController());
+    // Each is held until the door has it: a callee's exception while it joins lets go of it.
+    if (!GetComponentOfType<VDirectingOfEntityComponent>()) AddComponent(IVObjectComponentPtr(new VDirectingOfEntityComponent(0)));
+    if (!GetComponentOfType<VChangeMaterialController>()) AddComponent(IVObjectComponentPtr(new VChangeMaterialController()));
     if (GetMesh()) {
       if (vHavokRigidBody* body = GetComponentOfType<vHavokRigidBody>()) {
         body->SetMotionType(vHavokRigidBody::MotionType_FIXED);

@@ -6,6 +6,7 @@
 // the buff slots) goes on over what still stands. The sanitizer build checks that
 // nothing freed is touched on the way.
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -436,6 +437,36 @@ TEST_F(CharacterCallOuts, TheSubWeaponIsHeldWhileItIsAttached) {
       Frames(1, 0.05f);
       EXPECT_EQ(Vision::Game.GetEntityCount(), 0) << name;
     }
+}
+
+// A host's exception at the bone override while an item attaches its new entity (before the
+// item took it) goes on to the caller, and the entity goes: none is left in the game by an
+// item that never had it.
+TEST_F(CharacterCallOuts, AnExceptionAtTheBoneWhileAnItemAttachesLeavesNoEntityBehind) {
+  enum Road { WEAPON, TWIN_WEAPON_SUB, ITEM };
+  for (const Road road : {WEAPON, TWIN_WEAPON_SUB, ITEM}) {
+    const std::string name = "road " + std::to_string((int)road);
+    VTestHandle<ActingMover> m = Acting();
+    CItem* weapon = m->GetEquip().GetEquipItem(0);
+    weapon->SetID(7);
+    weapon->SetModelPath("Sword");
+    // The twin weapon's sub item asks its bone after the weapon's.
+    m->m_iSkip[ActingMover::BONE] = road == TWIN_WEAPON_SUB ? 1 : 0;
+    m->m_Act[ActingMover::BONE] = [] { throw std::runtime_error("the host's bone override"); };
+    if (road == ITEM)
+      EXPECT_THROW(weapon->AttachItem(m, "RightWeapon_Bone01", nullptr, nullptr, -1), std::runtime_error) << name;
+    else
+      EXPECT_THROW(weapon->WeaponAttach(m, nullptr, "Sword", road == TWIN_WEAPON_SUB, true, nullptr), std::runtime_error) << name;
+    EXPECT_FALSE(m->m_Act[ActingMover::BONE]) << name;  // the override acted
+    // The weapon itself took its entity before its sub item attached.
+    EXPECT_EQ(weapon->GetEntity() != nullptr, road == TWIN_WEAPON_SUB) << name;
+    weapon->ReleaseResource();
+    Frames(1, 0.05f);
+    EXPECT_EQ(AttachItems(), 0) << name;
+    m->Remove();
+    Frames(1, 0.05f);
+    EXPECT_EQ(Vision::Game.GetEntityCount(), 0) << name;
+  }
 }
 
 // An item's and the equipment's updates of their attached entities ask the bone override,

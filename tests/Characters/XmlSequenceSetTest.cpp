@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "Base/VResourceSystem.h"
 #include "Base/VTrace.h"
 #include "Characters/VisXmlSequenceSetFile_cl.h"
 #include "Characters/VisXmlSequenceSetManager_cl.h"
+#include "Support/ActAtCallOut.h"
+#include "Support/LeakCheck.h"
+#include "Support/SweepHostException.h"
 #include "Support/TestSupport.h"
 #include "Vision/Animation/VisAnimFileIO.h"
 #include "Vision/Animation/VisAnimSequenceSetManager_cl.h"
@@ -152,6 +156,48 @@ TEST_F(XmlSequenceSet, AMissingSequenceFileFailsTheWholeList) {
   EXPECT_FALSE(M().LoadSequenceSetFile("list_missing.xml")->RetriveAnimSequenceList(set, seqs));
   EXPECT_TRUE(seqs.empty());  // the partial list is freed (no leak under the sanitizer)
   EXPECT_EQ(VisReportGroup_cl::GetEntries(9), (std::vector<std::string>{"Missing.anim"}));
+}
+
+// A host's exception at a call out of the retrieval (a sequence file's load) goes on to the
+// caller, and the copies made before it go: the caller's list is left empty. The files are
+// registered (locked) and unloaded first: each load is the file's own code, nothing new.
+TEST_F(XmlSequenceSet, AnExceptionWhileTheListIsRetrievedLeavesNoCopyBehind) {
+#ifndef QV_CALL_OUT_SWEEP
+  GTEST_SKIP() << "the engine lets a test hear its calls out in the sanitizer tree only";
+#else
+  VisXmlSequenceSetFile_cl* f = M().LoadSequenceSetFile("list3.xml");
+  ASSERT_NE(f, nullptr);
+  VisAnimSequenceSetManager_cl& sets = VisAnimSequenceSetManager_cl::GlobalManager();
+  int thrown = 0;
+  for (int n = 1;; ++n) {
+    for (const char* file : {"Stand.anim", "Run.anim", "Attack.anim"}) {
+      VisAnimSequenceSet_cl* s = sets.LoadAnimSequenceSet(file);
+      ASSERT_NE(s, nullptr) << file;
+      s->AddResourceFlag(VANIMSET_RESOURCEFLAG_LOCKED);
+      s->DoUnload();
+    }
+    VSmartPtr<VisAnimSequenceSet_cl> set = new VisAnimSequenceSet_cl("x");
+    std::vector<VisAnimSequence_cl*> seqs;
+    bool acted = false;
+    {
+      ActAtCallOut host(n, [](const VCallOutPlace&) { throw VSweepHostException(); });
+      try {
+        f->RetriveAnimSequenceList(set, seqs);
+      } catch (const VSweepHostException&) {
+        ++thrown;
+        EXPECT_TRUE(seqs.empty()) << "thrown at call out " << n;
+      }
+      acted = host.Acted();
+    }
+    // A whole list is the caller's: it hands the copies to its set.
+    set->SetSequenceCount((int)seqs.size());
+    for (size_t i = 0; i < seqs.size(); ++i) set->SetSequence((int)i, seqs[i]);
+    sets.DeleteAllResources();
+    if (!acted) break;
+  }
+  EXPECT_GE(thrown, 3);  // at least one call out per sequence file
+  EXPECT_FALSE(LeaksFound());
+#endif
 }
 
 TEST_F(XmlSequenceSetPreload, StartUpPreloadsAndLocksTheTwelvePlayerListsAndShutDownReleasesThem) {

@@ -10,6 +10,9 @@
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
 #include "Plugin/SystemOption.h"
 #include "Vision/Renderer/VisRenderContext_cl.h"
+#include "Support/ActAtCallOut.h"
+#include "Support/LeakCheck.h"
+#include "Support/SweepHostException.h"
 #include "Support/SystemOptionScope.h"
 
 namespace {
@@ -146,6 +149,34 @@ TEST_F(LODParticleTest, AnEffectRemovedAsItsDecalComponentJoinsIsNotAnswered) {
     }
     VisParticleGroupManager_cl::GlobalManager().RemoveAll();
   }
+#endif
+}
+
+// A host's exception at any call out of the making (the decal component joining the effect)
+// goes on to the caller, and the component it made goes with it.
+TEST_F(LODParticleTest, AnExceptionAsTheDecalComponentJoinsLeavesNoComponentBehind) {
+#ifndef QV_CALL_OUT_SWEEP
+  GTEST_SKIP() << "the engine lets a test hear its calls out in the sanitizer tree only";
+#else
+  VLODParticleSettings s;
+  VisParticleEffectFilePtr file = MakeFile({"fx_decal"});
+  int thrown = 0;
+  for (int n = 1;; ++n) {
+    bool acted = false;
+    {
+      ActAtCallOut host(n, [](const VCallOutPlace&) { throw VSweepHostException(); });
+      try {
+        CreateLODParticleEffect(hkvVec3(), file, hkvVec3(), 0, false, false, s);
+      } catch (const VSweepHostException&) {
+        ++thrown;
+      }
+      acted = host.Acted();
+    }
+    VisParticleGroupManager_cl::GlobalManager().RemoveAll();
+    if (!acted) break;
+  }
+  EXPECT_GE(thrown, 1);
+  EXPECT_FALSE(LeaksFound());
 #endif
 }
 

@@ -23,9 +23,13 @@
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
 #include "Plugin/VQuenvarelSceneManager.h"
+#include "Support/ActAtCallOut.h"
+#include "Support/LeakCheck.h"
+#include "Support/SweepHostException.h"
 #include "Support/TempDir.h"
 #include "Support/TestSupport.h"
 #include "Vision/Renderer/VisSceneVisibility_cl.h"
+#include "Vision/VWeakRef.h"
 #include "Vision/Vision.h"
 #include "Support/SceneManagerStateScope.h"
 
@@ -245,6 +249,36 @@ TEST_F(GateEntityTest, ADoorInitialisedAgainStartsClosed) {
   door->Open();
   door->InitFunction();
   EXPECT_FALSE(door->IsOpened());
+}
+
+// A host's exception at any call out of the door's initialisation (its components joining
+// it) goes on to the caller, and a component made for it goes with it.
+TEST_F(GateEntityTest, AnExceptionAsItsComponentsJoinLeavesNoComponentBehind) {
+#ifndef QV_CALL_OUT_SWEEP
+  GTEST_SKIP() << "the engine lets a test hear its calls out in the sanitizer tree only";
+#else
+  LoadScene("");
+  const VWeakRef<VisBaseEntity_cl> door = Door();
+  ASSERT_TRUE(door.Get());
+  int thrown = 0;
+  for (int n = 1; door.Get(); ++n) {
+    auto* d = static_cast<VGateEntity_cl*>(door.Get());
+    d->RemoveAllComponents();
+    bool acted = false;
+    {
+      ActAtCallOut host(n, [](const VCallOutPlace&) { throw VSweepHostException(); });
+      try {
+        d->InitFunction();
+      } catch (const VSweepHostException&) {
+        ++thrown;
+      }
+      acted = host.Acted();
+    }
+    if (!acted) break;
+  }
+  EXPECT_GE(thrown, 2);  // at least the two components' joining
+  EXPECT_FALSE(LeaksFound());
+#endif
 }
 
 TEST_F(GateEntityTest, ADoorWithoutAMeshOrAZone) {

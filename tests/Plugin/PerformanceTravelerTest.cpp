@@ -10,6 +10,7 @@
 #include "Support/EngineOnTestData.h"
 #include "Vision/VisCamera_cl.h"
 #include "Vision/VisPath_cl.h"
+#include "Support/CallbackRegistration.h"
 #include "Support/DebugLogLevel.h"
 
 namespace {
@@ -230,20 +231,20 @@ TEST_F(PerformanceFixture, WhatTheStopNoticeTakesAway) {
     PerformanceTraveler& p = PerformanceTraveler::GetInstance();
     StopHandler handler;
     handler.m_Takeaway = c.takeaway;
-    QuenvarelCallbacks::Callbacks.OnPerformanceTraveler.RegisterCallback(&handler);
-    QuenvarelCallbacks::Callbacks.OnCameraMessage.RegisterCallback(&handler);
-    p.SetPlayTime(2.0f);
-    p.CurrentSceneScan();
-    p.Play();
-    p.Update(1.0f);
     bool thrown = false;
-    try {
-      p.Update(2.0f);  // past the play time: the run stops inside
-    } catch (const std::runtime_error&) {
-      thrown = true;
+    {
+      const CallbackRegistration stopNotice(QuenvarelCallbacks::Callbacks.OnPerformanceTraveler, &handler);
+      const CallbackRegistration cameraMessage(QuenvarelCallbacks::Callbacks.OnCameraMessage, &handler);
+      p.SetPlayTime(2.0f);
+      p.CurrentSceneScan();
+      p.Play();
+      p.Update(1.0f);
+      try {
+        p.Update(2.0f);  // past the play time: the run stops inside
+      } catch (const std::runtime_error&) {
+        thrown = true;
+      }
     }
-    QuenvarelCallbacks::Callbacks.OnPerformanceTraveler.DeregisterCallback(&handler);
-    QuenvarelCallbacks::Callbacks.OnCameraMessage.DeregisterCallback(&handler);
     EXPECT_EQ(thrown, c.takeaway == Takeaway::THROW);
     ASSERT_EQ(handler.m_iCameraMessagesAfterStop, 1);
     EXPECT_EQ(handler.m_iCameraMessages, c.cameraMessageAfterStop ? 2 : 1);

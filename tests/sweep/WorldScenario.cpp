@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/VNoThrow.h"
 #include "Components/StaticMeshAlpha/VStaticMeshAlphaController.h"
 #include "Components/TimeOfDayLight/VTimeOfDayDependendLightComponent.h"
 #include "Effects/GameParticleEffect_cl.h"
@@ -275,25 +276,47 @@ class WorldScenario : public Scenario {
     sm->SetEventBoxVisible(false);
   }
 
+  // The host's stop is carried out whole: a callee's exception at one step leaves the others
+  // to run (the scripting it started is stopped too), and the first goes on afterwards.
   void Finish() override {
-    VQuenvarelSceneManager::GetInstance()->SetEventBoxVisible(false);
-    if (m_spRoar) m_spRoar->Stop();
-    if (m_spStep) m_spStep->Remove();
-    if (m_spRoar) m_spRoar->Remove();
+    VFirstThrow throws;
+    throws.Run("sweep world: the event boxes hidden", [] { VQuenvarelSceneManager::GetInstance()->SetEventBoxVisible(false); });
+    throws.Run("sweep world: the roar stopped", [this] {
+      if (m_spRoar) m_spRoar->Stop();
+    });
+    throws.Run("sweep world: the step removed", [this] {
+      if (m_spStep) m_spStep->Remove();
+    });
+    throws.Run("sweep world: the roar removed", [this] {
+      if (m_spRoar) m_spRoar->Remove();
+    });
     m_spStep = nullptr;
     m_spRoar = nullptr;
-    if (VFmodSoundObject* s = m_SoundObject.Get(); s && !s->IsDisposed()) s->DisposeObject();
-    if (m_spMeshBuffer && !m_spMeshBuffer->IsDisposed()) m_spMeshBuffer->DisposeObject();
+    throws.Run("sweep world: the sound object disposed", [this] {
+      if (VFmodSoundObject* s = m_SoundObject.Get(); s && !s->IsDisposed()) s->DisposeObject();
+    });
+    throws.Run("sweep world: the mesh buffer disposed", [this] {
+      if (m_spMeshBuffer && !m_spMeshBuffer->IsDisposed()) m_spMeshBuffer->DisposeObject();
+    });
     m_spMeshBuffer = nullptr;
-    if (m_spCone) m_spCone->RemoveAllComponents();
-    m_spCone = nullptr;
-    if (VisBaseEntity_cl* w = Live(m_Walker)) w->Remove();
-    Vision::RunFrame(0.1f);
-    Vision::UnloadScene();
-    m_pHandler.reset();
-    Vision::Renderer.SetTimeOfDayHandler(nullptr);
-    m_spDay = nullptr;
-    if (m_bScripting) VScriptResourceManager::GlobalManager().DeInitScripting();
+    throws.Run("sweep world: the cone's components taken off", [this] {
+      if (m_spCone) m_spCone->RemoveAllComponents();
+    });
+    throws.Run("sweep world: the cone let go of", [this] { m_spCone = nullptr; });
+    throws.Run("sweep world: the walker removed", [this] {
+      if (VisBaseEntity_cl* w = Live(m_Walker)) w->Remove();
+    });
+    throws.Run("sweep world: the last frame", [] { Vision::RunFrame(0.1f); });
+    throws.Run("sweep world: the scene unloaded", [] { Vision::UnloadScene(); });
+    throws.Run("sweep world: the handler let go of", [this] { m_pHandler.reset(); });
+    throws.Run("sweep world: the time of day let go of", [this] {
+      Vision::Renderer.SetTimeOfDayHandler(nullptr);
+      m_spDay = nullptr;
+    });
+    throws.Run("sweep world: the scripting stopped", [this] {
+      if (m_bScripting) VScriptResourceManager::GlobalManager().DeInitScripting();
+    });
+    throws.Rethrow();
   }
 
   ~WorldScenario() override;

@@ -102,7 +102,8 @@ void VCinematicActor_cl::InitFunction() {
   m_vStartPosition = GetPosition();
   m_vStartOrientation = GetOrientation();
   if (!GetParticleComponent()) {
-    VCharacterParticleComponent* component = new VCharacterParticleComponent(nullptr);
+    // Held until the actor has it: a callee's exception while it joins lets go of it.
+    const VSmartPtr<VCharacterParticleComponent> component = new VCharacterParticleComponent(nullptr);
     if (AddComponent(component)) component->PostInit();
   }
   if (VDynamicMesh* mesh = GetMesh()) mesh->SetUserValue(MESH_USER_VALUE);

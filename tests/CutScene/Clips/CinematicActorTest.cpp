@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "Base/VArchive.h"
 #include "Base/VisVariableList_cl.h"
@@ -14,10 +15,14 @@
 #include "Effects/GameParticle_cl.h"
 #include "Physics/vHavokRigidBody.h"
 #include "CutScene/SceneClipSupport.h"
+#include "Support/ActAtCallOut.h"
+#include "Support/LeakCheck.h"
 #include "Support/MoveHook.h"
+#include "Support/SweepHostException.h"
 #include "Vision/Animation/VisMorphingDeformer_cl.h"
 #include "Vision/Animation/VisVertexAnimDeformer_cl.h"
 #include "Vision/Animation/VisSkeletalAnimSequence_cl.h"
+#include "Vision/VWeakRef.h"
 #include "Vision/VisApiEditor.h"
 
 namespace {
@@ -71,6 +76,35 @@ TEST_F(CinematicActor, InitCreatesItsParticleComponentOnce) {
   EXPECT_EQ(count, 1);
   EXPECT_EQ(actor->GetMesh()->GetUserValue(), 128);
   EXPECT_TRUE(Vision::Callbacks.OnSceneLoadFinished.IsRegistered(actor));
+}
+
+// A host's exception at any call out of the actor's InitFunction (its particle component
+// joining it) goes on to the caller, and the component it made goes with it.
+TEST_F(CinematicActor, AnExceptionAsItsParticleComponentJoinsLeavesNoComponentBehind) {
+#ifndef QV_CALL_OUT_SWEEP
+  GTEST_SKIP() << "the engine lets a test hear its calls out in the sanitizer tree only";
+#else
+  const VWeakRef<VisBaseEntity_cl> actor = MakeActor();
+  ASSERT_TRUE(actor.Get());
+  int thrown = 0;
+  for (int n = 1; actor.Get(); ++n) {
+    auto* a = static_cast<VCinematicActor_cl*>(actor.Get());
+    if (VCharacterParticleComponent* c = a->GetParticleComponent()) a->RemoveComponent(c);
+    bool acted = false;
+    {
+      ActAtCallOut host(n, [](const VCallOutPlace&) { throw VSweepHostException(); });
+      try {
+        a->InitFunction();
+      } catch (const VSweepHostException&) {
+        ++thrown;
+      }
+      acted = host.Acted();
+    }
+    if (!acted) break;
+  }
+  EXPECT_GE(thrown, 1);
+  EXPECT_FALSE(LeaksFound());
+#endif
 }
 
 TEST_F(CinematicActor, StartAnimationByNameOrTheDefault) {
@@ -381,17 +415,16 @@ TEST_F(CinematicActor, SkinningModeIsReadOnlyForLargeSkeletons) {
   for (int bones : {62, 63}) {
     WriteModel("Big" + std::to_string(bones) + ".model", bones);
     VCinematicActor_cl* actor = MakeActor(hkvVec3(), ("Big" + std::to_string(bones) + ".model").c_str());
-    VisVariable_cl* variable = VisVariable_cl::NewVariable("SkinningMode", "", VULPTYPE_INT, -1, VVARSTORE_NONE, 0, "0");
+    const std::unique_ptr<VisVariable_cl> variable(VisVariable_cl::NewVariable("SkinningMode", "", VULPTYPE_INT, -1, VVARSTORE_NONE, 0, "0"));
     VVariableAttributeInfo info;
-    actor->GetVariableAttributes(variable, info);
+    actor->GetVariableAttributes(variable.get(), info);
     EXPECT_EQ(info.m_bReadOnly, bones > 62) << bones;
-    delete variable;
   }
   VVariableAttributeInfo noModel;
-  VisVariable_cl* variable = VisVariable_cl::NewVariable("SkinningMode", "", VULPTYPE_INT, -1, VVARSTORE_NONE, 0, "0");
-  MakeActor(hkvVec3(), nullptr)->GetVariableAttributes(variable, noModel);
+  // Held however the test ends (a host's exception while the actor is made).
+  const std::unique_ptr<VisVariable_cl> variable(VisVariable_cl::NewVariable("SkinningMode", "", VULPTYPE_INT, -1, VVARSTORE_NONE, 0, "0"));
+  MakeActor(hkvVec3(), nullptr)->GetVariableAttributes(variable.get(), noModel);
   EXPECT_TRUE(noModel.m_bReadOnly);
-  delete variable;
 }
 
 // The host's orders: the actor disposed by every road leaves nothing hooked.

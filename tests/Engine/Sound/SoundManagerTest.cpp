@@ -11,6 +11,7 @@
 #include "Base/VFileAccessManager.h"
 #include "Sound/VFmodManager.h"
 #include "Vision/IVObjectComponent.h"
+#include "Support/CallbackRegistration.h"
 #include "Support/TempDir.h"
 #include "Vision/Vision.h"
 
@@ -411,9 +412,10 @@ TEST_F(SoundManager, AStartStopsTellingOnceAHandlerStoppedOrRestartedTheEvent) {
     h.actOn = c.actOn;
     const bool stop = c.stop;
     h.action = [stop](VFmodEvent* ev) { stop ? ev->Stop() : ev->Start(); };
-    Sound().OnEventCallback.RegisterCallback(&h);
-    e->Start();
-    Sound().OnEventCallback.DeregisterCallback(&h);
+    {
+      const CallbackRegistration heard(Sound().OnEventCallback, &h);
+      e->Start();
+    }
     EXPECT_EQ(h.heard, c.heard) << c.name;
     EXPECT_EQ(e->IsPlaying(), !c.stop) << c.name;
     e->Stop();
@@ -461,9 +463,10 @@ TEST_F(SoundManager, AnUpdateWhoseHandlerRemovesEventsTellsEveryEndThatIsDue) {
     h.actAt = c.actAt;
     VFmodEvent* removed = events[c.removed];
     h.action = [removed] { removed->Remove(); };
-    Sound().OnEventCallback.RegisterCallback(&h);
-    ASSERT_TRUE(Vision::RunFrame(0.5f)) << c.name;  // longer than each event
-    Sound().OnEventCallback.DeregisterCallback(&h);
+    {
+      const CallbackRegistration heard(Sound().OnEventCallback, &h);
+      ASSERT_TRUE(Vision::RunFrame(0.5f)) << c.name;  // longer than each event
+    }
     EXPECT_EQ(h.heard, c.heard) << c.name;
     EXPECT_EQ(Sound().GetEventCount(), 2) << c.name;
     for (int i = 0; i < 3; ++i)

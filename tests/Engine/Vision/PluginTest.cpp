@@ -87,6 +87,25 @@ TEST(PluginManager, EntitiesOfAPluginClassGoWithThePlugin) {
   EXPECT_THAT(Vision::Error.GetWarnings()[0], ::testing::HasSubstr("TestPluginEntity"));
 }
 
+// An entity of the plug-in's class removed already (its disposal waits for the frame's end)
+// goes with the plug-in too: the frame's end comes after its code is gone.
+TEST(PluginManager, AnEntityOfAPluginClassRemovedBeforeTheUnloadGoesWithThePlugin) {
+  ASSERT_TRUE(Vision::Init());
+  const EngineStop stop;
+  ASSERT_NE(Vision::Plugins.LoadEnginePlugin(QV_TEST_PLUGIN), nullptr);
+  const VWeakRef<VisBaseEntity_cl> removed = Vision::Game.CreateEntity("TestPluginEntity", hkvVec3(0, 0, 0));
+  ASSERT_TRUE(removed.Get());
+  Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(0, 0, 0));
+  removed->Remove();
+  Vision::Error.ClearRecords();
+  Vision::Plugins.UnloadAllEnginePlugins();
+  EXPECT_EQ(removed.Get(), nullptr);
+  EXPECT_EQ(Vision::Game.GetEntityCount(), 1);
+  EXPECT_EQ(Vision::Game.HasRemovedEntities(), false);
+  ASSERT_TRUE(Vision::RunFrame(0.1f));
+  EXPECT_EQ(Vision::Game.GetEntityCount(), 1);
+}
+
 namespace {
 // A report callback that runs an action once, at the first warning holding a text.
 struct WarningAction {

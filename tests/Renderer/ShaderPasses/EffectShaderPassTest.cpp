@@ -101,6 +101,8 @@ struct EffectPassFixture : EffectFixture {
     VisCamera_cl::GetMainCamera()->SetPosition(hkvVec3(0, 0, 0));
   }
   void TearDown() override {
+    // The zones a test made go with it, however it ended.
+    VisSceneVisibility_cl::GetInstance().RemoveAllZones();
     techniques.clear();
     VTexure3DShaderShader::ResetViewRate();
     SM()->Destroy();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/VOnExit.h"
 #include "EnginePlugin/VForwardRenderingSystem.h"
 #include "Vision/Renderer/VVideo.h"
 #include "Vision/Renderer/VisApiRenderer.h"
@@ -47,6 +48,8 @@ struct Recorder : IVisCallbackHandler_cl {
 TEST(Renderer, ContextsRunInPriorityOrderAndEqualPrioritiesKeepTheirOrder) {
   Vision::Renderer.Reset();  // frames are counted from the renderer's reset
   std::vector<std::string> order;
+  // However the test ends, no loop that writes into `order` stays with the renderer.
+  const VOnExit reset([] { Vision::Renderer.Reset(); });
   VSmartPtr<VForwardRenderingSystem> node = new VForwardRenderingSystem();
   node->InitializeRenderer();
   node->GetReferenceContext()->SetRenderLoop(new NamedLoop(&order, "scene"));
@@ -90,6 +93,9 @@ TEST(Renderer, ALoopThatThrowsEndsTheFrame) {
     }
   };
   std::vector<std::string> order;
+  // However the test ends (an exception that is not the loop's), no loop that writes into
+  // `order` stays with the renderer.
+  const VOnExit reset([] { Vision::Renderer.Reset(); });
   VisRenderContextPtr first = MakeContext(&order, "first", 1.0f);
   VisRenderContextPtr failing = new VisRenderContext_cl();
   failing->SetName("failing");
@@ -259,6 +265,31 @@ TEST(Renderer, FrustumAndVisibilityOfZoneObjects) {
   col->ClearVisibilityData();
   EXPECT_FALSE(ctx.WasVisibleLastFrame(&ownerA));
   VisSceneVisibility_cl::GetInstance().RemoveAllZones();
+}
+
+// Zones know their entities by their visibility data: a disposed entity leaves every zone, so
+// the next frame's visibility test reads no freed entity (before, it stayed listed).
+TEST(Renderer, ADisposedEntityLeavesItsVisibilityZones) {
+  ASSERT_TRUE(Vision::Init());
+  const VOnExit stop([] {
+    VisSceneVisibility_cl::GetInstance().RemoveAllZones();
+    Vision::DeInit();
+  });
+  VisVisibilityZone_cl* first = VisSceneVisibility_cl::GetInstance().AddVisibilityZone();
+  VisVisibilityZone_cl* second = VisSceneVisibility_cl::GetInstance().AddVisibilityZone();
+  VisBaseEntity_cl* gone = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(10, 0, 0));
+  VisBaseEntity_cl* stays = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(20, 0, 0));
+  ASSERT_NE(gone, nullptr);
+  ASSERT_NE(stays, nullptr);
+  for (VisVisibilityZone_cl* zone : {first, second}) {
+    zone->AddEntity(gone->GetVisData());
+    zone->AddEntity(stays->GetVisData());
+  }
+  gone->Remove();
+  Vision::Game.DisposeRemovedEntities();
+  for (VisVisibilityZone_cl* zone : {first, second})
+    EXPECT_EQ(zone->m_Entities, std::vector<VisObject3DVisData_cl*>{stays->GetVisData()});
+  EXPECT_TRUE(Vision::RunFrame(0.02f));
 }
 
 TEST(Renderer, ShaderLibrariesAndNamedConstants) {
