@@ -88,8 +88,10 @@ void CItem::CopyFrom(const CItem& o) {
     m_Entity = o.m_Entity;
     m_spStateMachine = o.m_spStateMachine;
     auto& share = const_cast<CItem&>(o).m_pShare;
-    if (!share) share = std::make_shared<int>(0);
+    if (!share) share = std::make_shared<VEntityMakerLife>();
     m_pShare = share;
+    // The entity is the holders' from now on: the one that made it may go first.
+    if (VisBaseEntity_cl* entity = m_Entity.Get()) entity->SetMaker(*share);
   }
 }
 

@@ -247,8 +247,9 @@ class V_EXPORT CItem : public VAnimationEntity_cl {
   // The maker the item's entities name (VisBaseEntity_cl::SetMaker): the item removes them
   // before it goes.
   VEntityMakerLife m_MakerLife;
-  // Held by every copy that shares the rendering entity and the state machine.
-  std::shared_ptr<int> m_pShare;
+  // Held by every copy that shares the rendering entity and the state machine: the shared
+  // entity's maker, which lives while any of them holds it (the last removes it).
+  std::shared_ptr<VEntityMakerLife> m_pShare;
   CItem* m_pSubItem = nullptr;
   CItem* m_pPromoSubItem = nullptr;
   int32_t m_iVisible = 1;

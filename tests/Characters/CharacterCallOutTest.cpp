@@ -408,7 +408,7 @@ TEST_F(CharacterCallOuts, TheSubWeaponIsHeldWhileItIsAttached) {
   for (const bool promotion : {false, true})
     for (const Act act : {CLEAR_THE_SLOT, RELEASE_THE_WEAPON, FREE_EQUIPMENT}) {
       const std::string name = std::string(promotion ? "promotion" : "twin") + " / " + std::to_string((int)act);
-      ActingMover* m = Acting();
+      VTestHandle<ActingMover> m = Acting();
       CItem* weapon = m->GetEquip().GetEquipItem(0);
       weapon->SetID(7);
       weapon->SetModelPath("Sword");
@@ -432,6 +432,7 @@ TEST_F(CharacterCallOuts, TheSubWeaponIsHeldWhileItIsAttached) {
         weapon->ReleaseResource();
       }
       Frames(1, 0.05f);
+      QV_SKIP_IF_TAKEN(m);
       EXPECT_EQ(AttachItems(), 0) << name;
       m->Remove();
       Frames(1, 0.05f);

@@ -252,7 +252,7 @@ TEST_F(Equipment, TheCharactersEntityListWalksBasePartsAndSlots) {
 
 TEST_F(Equipment, ACharacterRemovedWithItsEquipmentLeavesNothingBehind) {
   for (int round = 0; round < 3; ++round) {
-    TestMover* m = Knight();
+    VTestHandle<TestMover> m = Knight();
     CItem* weapon = m->GetEquip().GetEquipItem(0);
     weapon->SetType(0);
     weapon->SetID(10);
@@ -260,6 +260,7 @@ TEST_F(Equipment, ACharacterRemovedWithItsEquipmentLeavesNothingBehind) {
     ASSERT_EQ(weapon->WeaponAttach(m, nullptr, "Sword", true, false, nullptr), 1);
     Dress(*m->GetEquip().GetBaseEquipItem(1), m, 12, 1);
     Frames(2, 0.05f);
+    QV_SKIP_IF_TAKEN(m);
     if (round == 1) Vision::UnloadScene();
     else m->Remove();
     Frames(1, 0.05f);

@@ -938,17 +938,15 @@ TEST_F(Chains, ALinksEffectsTakenAwayWhileItIsPlacedAreTouchedNoMore) {
       SCOPED_TRACE(std::string(hookedNames[(int)h]) + ", " + actNames[(int)a]);
       const int effectsBefore = effects.GetEffectCount();
       const int entitiesBefore = Vision::Game.GetEntityCount();
-      RuleMover* owner = Mover(hkvVec3(), 1);
-      RuleMover* target = Mover(hkvVec3(300, 0, 0), 2);
-      ChainLightning* c = Chain(Trigger(2, 1, 100.0f), owner, false);
+      VTestHandle<RuleMover> owner = Mover(hkvVec3(), 1);
+      VTestHandle<RuleMover> target = Mover(hkvVec3(300, 0, 0), 2);
+      VTestHandle<ChainLightning> c = Chain(Trigger(2, 1, 100.0f), owner, false);
       c->SetParticle("Particles\\Forever.xml");
       c->SetLaser("Particles\\Forever.xml", nullptr);
       c->SetMeshInfo("Mover\\Boxy");
       c->Fire(owner->GetPosition(), hkvVec3(0, -1, 0), owner);
-      const VWeakRef<ChainLightning> chain = c;
-      const VisBaseEntityWeakRef ownerRef = owner, targetRef = target;
       Frame();  // the target is sought
-      if (!chain.Get() || !ownerRef.Get() || !targetRef.Get()) continue;  // a level change took them
+      QV_SKIP_IF_TAKEN(c, owner, target);
       SChainEffect* link = c->GetChainEffect(0);
       ASSERT_NE(link, nullptr);
       VisObject3D_cl* hooked = h == Hooked::PARTICLE ? (VisObject3D_cl*)link->particle.GetPtr()
@@ -991,19 +989,17 @@ TEST_F(Chains, ALinksEffectsTakenAwayWhileItIsPlacedAreTouchedNoMore) {
 TEST_F(Chains, ATriggerTakenAtTheTickMessageRunsNoLink) {
   for (bool straight : {false, true}) {
     SCOPED_TRACE(straight ? "the straight link" : "the running links");
-    RuleMover* owner = Mover(hkvVec3(), 1);
-    RuleMover* target = Mover(hkvVec3(300, 0, 0), 2);
-    ChainLightning* c = Chain(Trigger(2, 1, 100.0f), owner, false);
+    VTestHandle<RuleMover> owner = Mover(hkvVec3(), 1);
+    VTestHandle<RuleMover> target = Mover(hkvVec3(300, 0, 0), 2);
+    VTestHandle<ChainLightning> c = Chain(Trigger(2, 1, 100.0f), owner, false);
     c->SetParticle("Particles\\Forever.xml");
     c->Fire(owner->GetPosition(), hkvVec3(0, -1, 0), owner);
     if (straight) {
       c->m_bStraightMode = true;
       target->Remove();  // nobody to chain to: the straight link runs
     } else {
-      const VWeakRef<ChainLightning> chain = c;
-      const VisBaseEntityWeakRef ownerRef = owner, targetRef = target;
       Frame();  // the target is sought
-      if (!chain.Get() || !ownerRef.Get() || !targetRef.Get()) continue;  // a level change took them
+      QV_SKIP_IF_TAKEN(c, owner, target);
       ASSERT_EQ(c->m_TargetedEntities.GetNumEntries(), 1);
     }
     const hkvVec3 head = c->GetChainEffect(0)->head;
@@ -1042,8 +1038,8 @@ TEST_F(Chains, MeshesMadeAnewAtAMeshsWarningLeaveNoneBehind) {
   };
   const int entitiesBefore = inGame();
   const int leftBefore = VisGame_cl::GetEntitiesLeftByMakers();
-  RuleMover* owner = Mover(hkvVec3(100, 0, 0), 1);
-  ChainLightning* c = Chain(Trigger(0, 3, 0), owner, false);
+  VTestHandle<RuleMover> owner = Mover(hkvVec3(100, 0, 0), 1);
+  VTestHandle<ChainLightning> c = Chain(Trigger(0, 3, 0), owner, false);
   {
     WarningAction host([c] { c->SetMeshInfo("Mover\\Boxy"); });
     c->SetMeshInfo("Broken");
@@ -1077,10 +1073,10 @@ TEST_F(Chains, ComponentsThatThrowAsTheLinksGoLeaveNothingBehind) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     const int effectsBefore = effects.GetEffectCount();
-    RuleMover* owner = Mover(hkvVec3(100, 0, 0), 1);
+    VTestHandle<RuleMover> owner = Mover(hkvVec3(100, 0, 0), 1);
     AttackJudgmentTrigger t = Trigger(0, 1, 0);
     VSmartPtr<ChainLightning> held = k.inGame ? Chain(t, owner, false) : new ChainLightning();
-    ChainLightning* c = held;
+    VTestHandle<ChainLightning> c = held.GetPtr();
     if (!k.inGame) c->SetActionEvent(&t);
     c->SetParticle("Particles\\Forever.xml");
     c->SetLaser("Particles\\Forever.xml", "");
@@ -1109,6 +1105,7 @@ TEST_F(Chains, ComponentsThatThrowAsTheLinksGoLeaveNothingBehind) {
     }
     EXPECT_EQ(effects.GetEffectCount(), effectsBefore);
     EXPECT_EQ(QuenvarelCallbacks::Callbacks.OnGameObjectDeleted.GetCallbackCount(), 0);
+    QV_SKIP_IF_TAKEN(owner);
     owner->Remove();
     Frame();
   }

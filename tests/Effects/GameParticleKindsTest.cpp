@@ -236,8 +236,8 @@ TEST_F(ParticleFixture, AnEffectLetGoOfWhileItIsPlacedIsTouchedNoMore) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    VisBaseEntity_cl* anchor = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(100, 0, 0));
-    GameParticleEffect_cl* p = EffectOf("Particles\\Forever.xml", anchor);
+    VTestHandle<VisBaseEntity_cl> anchor = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(100, 0, 0));
+    VTestHandle<GameParticleEffect_cl> p = EffectOf("Particles\\Forever.xml", anchor);
     p->SetParticleLength(3.0f);
     p->Show();
     const VisParticleEffectPtr e = p->GetParticleEffect();
@@ -252,15 +252,13 @@ TEST_F(ParticleFixture, AnEffectLetGoOfWhileItIsPlacedIsTouchedNoMore) {
       acted = true;
       k.act(p);  // the hook goes with the effect's disposal
     };
-    const VWeakRef<GameParticleEffect_cl> particle = p;
-    const VisBaseEntityWeakRef anchorRef = anchor;
     Frame();
     EXPECT_TRUE(acted);
     EXPECT_EQ(e->IsDisposed(), k.disposed);
     EXPECT_TRUE(e->GetRotationMatrix().isEqual(turned, 1e-5f));  // not turned with the anchor
     EXPECT_EQ(e->GetParticleLen(), 1.0f);                         // nor stretched
     VParticleEffectUtil::DisposeEffect(e.GetPtr());  // what the engine was handed goes here
-    if (!particle.Get() || !anchorRef.Get()) continue;  // a level change took them
+    QV_SKIP_IF_TAKEN(p, anchor);
     EXPECT_EQ(p->GetParticleEffect(), nullptr);
     p->Remove();
     anchor->Remove();

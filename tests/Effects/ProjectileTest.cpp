@@ -825,7 +825,7 @@ TEST_F(Projectiles, AMeshOrEffectMadeAnewWhileOneIsMadeLeavesOneAndNoneBehind) {
   // Each case makes its object, has the host make the mesh or effect anew while one is made,
   // and answers the object and the effects and entities it then has in the game.
   struct Made {
-    VisBaseEntity_cl* object;
+    VTestHandle<VisBaseEntity_cl> object;
     int effects, entities;
   };
   struct Case {

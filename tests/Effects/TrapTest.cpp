@@ -425,20 +425,22 @@ TEST_F(Traps, ASphereWhoseRadiusIsTakenAwayKeepsNobodyInside) {
 TEST_F(Traps, ACharacterThatLetsItselfGoWhileToldLeavesTheOthersToldAllTheSame) {
   for (bool explosion : {false, true}) {
     SCOPED_TRACE(explosion ? "explosion" : "influence");
-    RuleMover* owner = Mover(hkvVec3(0, -500, 0), 1);
-    std::vector<RuleMover*> inside;
+    VTestHandle<RuleMover> owner = Mover(hkvVec3(0, -500, 0), 1);
+    std::vector<VTestHandle<RuleMover>> inside;
     for (uint32_t i = 0; i < 4; ++i) inside.push_back(Mover(hkvVec3(300 + 5.0f * (float)i, 0, 0), 10 + i));
-    FlareHole_cl* t = Trap(explosion ? 3 : 0, owner, hkvVec3(300, 0, 0));
-    inside[0]->m_OnMessage = [&](int id) {
+    VTestHandle<FlareHole_cl> t = Trap(explosion ? 3 : 0, owner, hkvVec3(300, 0, 0));
+    RuleMover* const first = inside[0];
+    first->m_OnMessage = [first](int id) {
       if (id != 14) return;
-      VGameObjectDeletedDataObject_cl gone(&QuenvarelCallbacks::Callbacks.OnGameObjectDeleted, inside[0]);
+      VGameObjectDeletedDataObject_cl gone(&QuenvarelCallbacks::Callbacks.OnGameObjectDeleted, first);
       QuenvarelCallbacks::Callbacks.OnGameObjectDeleted.TriggerCallbacks(&gone);
     };
     if (explosion) Vision::Game.SendMsg(t, 13);
     else Frame();
-    for (RuleMover* m : inside) EXPECT_EQ(m->Count(14), 1) << m->GetID();
+    QV_SKIP_IF_TAKEN(owner, t, inside[0], inside[1], inside[2], inside[3]);
+    for (const VTestHandle<RuleMover>& m : inside) EXPECT_EQ(m->Count(14), 1) << m->GetID();
     inside[0]->m_OnMessage = nullptr;
-    for (RuleMover* m : inside) m->Remove();
+    for (const VTestHandle<RuleMover>& m : inside) m->Remove();
     owner->Remove();
     if (!t->IsDisposing()) t->Remove();
     Frame();

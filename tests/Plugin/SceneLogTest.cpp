@@ -10,6 +10,7 @@
 #include "Base/VResourceSystem.h"
 #include "Plugin/VSceneLog.h"
 #include "Support/TempDir.h"
+#include "Support/TestHandle.h"
 #include "Support/XmlLint.h"
 #include "Vision/Vision.h"
 
@@ -76,10 +77,12 @@ struct SceneLogFixture : ::testing::Test {
 TEST_F(SceneLogFixture, TreeReadBack) {
   Manager("Empty", VColorRef(1, 2, 3, 4), 0);
   VResourceManager* m = Manager("Textures", VColorRef(255, 0, 0, 255), 1024);
-  LogResource* a = Add(m, "a.dds");
-  LogResource* b = Add(m, "b.dds");
-  LogResource* c = Add(m, "c.dds");
-  LogResource* self = Add(m, "self.dds");
+  // Held while they are made (each addition calls out: a host's purge may come), let go of
+  // before the log is saved, which reports their references.
+  VTestHandle<LogResource> a = Add(m, "a.dds");
+  VTestHandle<LogResource> b = Add(m, "b.dds");
+  VTestHandle<LogResource> c = Add(m, "c.dds");
+  VTestHandle<LogResource> self = Add(m, "self.dds");
   a->SetMemoryFigures(10, 20, 30, 40);
   a->AddDependency(b);
   b->AddDependency(c);
@@ -90,6 +93,7 @@ TEST_F(SceneLogFixture, TreeReadBack) {
     VSmartPtr<LogResource> gone = new LogResource("gone.dds", nullptr);
     a->AddDependency(gone);
   }
+  for (VTestHandle<LogResource>* held : {&a, &b, &c, &self}) held->Reset();
   ASSERT_TRUE(VSceneLog().SaveToXML("scenelog.xml"));
   const TiXmlElement* empty = Saved("Empty");
   ASSERT_NE(empty, nullptr);
@@ -101,6 +105,7 @@ TEST_F(SceneLogFixture, TreeReadBack) {
   EXPECT_NE(textures->Attribute("DisplayColor"), nullptr);
   EXPECT_EQ(Names(textures, "Resource"), (std::vector<std::string>{"a.dds", "b.dds", "c.dds", "self.dds"}));
   const TiXmlElement* ra = textures->FirstChildElement("Resource");
+  ASSERT_NE(ra, nullptr);
   EXPECT_STREQ(ra->Attribute("RefCount"), "2");
   EXPECT_STREQ(ra->Attribute("SysMemSize"), "10");
   EXPECT_STREQ(ra->Attribute("GPUMemSize"), "20");
@@ -109,6 +114,7 @@ TEST_F(SceneLogFixture, TreeReadBack) {
   // a -> b -> c -> a (named, not descended); the resource that went is not listed.
   EXPECT_EQ(Names(ra, "Entry"), std::vector<std::string>{"b.dds"});
   const TiXmlElement* eb = ra->FirstChildElement("Entry");
+  ASSERT_NE(eb, nullptr);
   const TiXmlElement* ec = eb->FirstChildElement("Entry");
   ASSERT_NE(ec, nullptr);
   EXPECT_STREQ(ec->Attribute("Name"), "c.dds");
@@ -118,8 +124,12 @@ TEST_F(SceneLogFixture, TreeReadBack) {
   EXPECT_EQ(ea->FirstChildElement(), nullptr);
   // b's own tree goes round to b.
   const TiXmlElement* rb = ra->NextSiblingElement("Resource");
+  ASSERT_NE(rb, nullptr);
   EXPECT_EQ(Names(rb, "Entry"), std::vector<std::string>{"c.dds"});
-  const TiXmlElement* rself = rb->NextSiblingElement("Resource")->NextSiblingElement("Resource");
+  const TiXmlElement* rc = rb->NextSiblingElement("Resource");
+  ASSERT_NE(rc, nullptr);
+  const TiXmlElement* rself = rc->NextSiblingElement("Resource");
+  ASSERT_NE(rself, nullptr);
   EXPECT_EQ(rself->FirstChildElement(), nullptr);
   EXPECT_STREQ(rself->Attribute("RefCount"), "0");
   EXPECT_FALSE(VSceneLog().SaveToXML(""));

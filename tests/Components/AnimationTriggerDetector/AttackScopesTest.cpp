@@ -323,6 +323,8 @@ TEST_F(AttackScopes, TheOverridesMayTakeTheComponentAway) {
         EXPECT_EQ(c == nullptr, takenOff);
       } else {
         ASSERT_NE(c, nullptr);
+        // The trigger is the action data's: held, as the component that holds it may go.
+        const VTestHandle<VActionData> data = c->GetActionDataResource();
         ActionTrigger* ring = c->GetActionData(ATTACK_JUDGMENT_TRIGGER, 0, "A");
         if (step == Step::SHOWING) c->BuildScopeObject(ring, hkvVec3(), 0.0f, 1, false, 0.0f);
         const int queued = m->GetActionBuffer().GetCount();

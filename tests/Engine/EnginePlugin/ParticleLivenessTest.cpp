@@ -139,15 +139,19 @@ TEST_F(ParticleLivenessTest, ATickStartedWithinATickLeavesTheListConsistent) {
   ExpectLive({held[0]});
 }
 
+namespace {
+// A component that throws as it comes off its instance.
+struct ThrowingComponent : IVObjectComponent {
+  void SetOwner(VisTypedEngineObject_cl* pOwner) override {
+    IVObjectComponent::SetOwner(pOwner);
+    if (!pOwner) throw std::runtime_error("component failed");
+  }
+};
+}  // namespace
+
 // A component that throws when the tick disposes of its finished instance ends the tick:
 // the list the tick walked holds nothing back, and the next ticks walk and dispose as before.
 TEST_F(ParticleLivenessTest, ATickLeftByAnExceptionHoldsNothingBack) {
-  struct ThrowingComponent : IVObjectComponent {
-    void SetOwner(VisTypedEngineObject_cl* pOwner) override {
-      IVObjectComponent::SetOwner(pOwner);
-      if (!pOwner) throw std::runtime_error("component failed");
-    }
-  };
   std::vector<VisParticleEffectPtr> held;
   for (int i = 0; i < 4; ++i) held.push_back(file->CreateParticleEffectInstance(hkvVec3((float)i, 0, 0), hkvVec3(), 0));
   ASSERT_TRUE(held[1]->AddComponent(new ThrowingComponent()));
@@ -224,12 +228,6 @@ TEST_F(ParticleLivenessTest, RemovingAllTakesAwayTheInstancesMadeMeanwhile) {
 // and out of the world (its weak references cleared), and the instances the removal had not
 // reached stay live on the list, in their order, for the next removal, which takes them.
 TEST_F(ParticleLivenessTest, ARemovalLeftByAnExceptionLeavesTheRestLiveForTheNext) {
-  struct ThrowingComponent : IVObjectComponent {
-    void SetOwner(VisTypedEngineObject_cl* pOwner) override {
-      IVObjectComponent::SetOwner(pOwner);
-      if (!pOwner) throw std::runtime_error("component failed");
-    }
-  };
   std::vector<VisParticleEffectPtr> held;
   for (int i = 0; i < 4; ++i) held.push_back(file->CreateParticleEffectInstance(hkvVec3((float)i, 0, 0), hkvVec3(), 0));
   ASSERT_TRUE(held[1]->AddComponent(new ThrowingComponent()));

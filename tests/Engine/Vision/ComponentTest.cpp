@@ -199,7 +199,7 @@ TEST_F(EngineTest, AnEntityWhoseDisposalThrowsLeavesTheGameWhole) {
   e->onDeInit = [](TestEntity*) { throw std::runtime_error("deinit failed"); };
   VSmartPtr<OwnerRecorder> quiet = new OwnerRecorder(false), second = new OwnerRecorder(true), first = new OwnerRecorder(true);
   for (OwnerRecorder* c : {quiet.GetPtr(), second.GetPtr(), first.GetPtr()}) ASSERT_TRUE(e->AddComponent(c));  // off from the last
-  TestEntity* child = Create("Child");
+  VTestHandle<TestEntity> child = Create("Child");
   child->AttachToParent(e);
   const VisBaseEntityWeakRef weak(e);
   const int alive = TestEntity::s_iAlive;
@@ -219,6 +219,7 @@ TEST_F(EngineTest, AnEntityWhoseDisposalThrowsLeavesTheGameWhole) {
     EXPECT_EQ(c->GetOwner(), nullptr);
     EXPECT_EQ(c->GetRefCount(), 1);  // the test's alone
   }
+  QV_SKIP_IF_TAKEN(child);
   EXPECT_EQ(child->GetParent(), nullptr);
   size_t reported = 0;
   for (const std::string& w : Vision::Error.GetWarnings()) reported += w.find("component failed") != std::string::npos;

@@ -79,20 +79,21 @@ TEST_F(EngineTest, FrameEndPassKeepsCreationOrderOfWhatStays) {
   VTestHandle<TestEntity> added = nullptr;
   c->Remove();
   a->onThink = [](TestEntity* self) { self->Remove(); };
+  // The disposals compare what is left (Get: a level change of the host's disposes of them all).
   c->onDeInit = [&](TestEntity* self) {
     ExpectCleanListDuring(self);
-    EXPECT_THAT(Vision::Game.GetEntities(), ElementsAre(a, b, c, d));
+    EXPECT_THAT(Vision::Game.GetEntities(), ElementsAre(a.Get(), b.Get(), c.Get(), d.Get()));
   };
   a->onDeInit = [&](TestEntity* self) {
     ExpectCleanListDuring(self);
-    EXPECT_THAT(Vision::Game.GetEntities(), ElementsAre(a, b, d));  // C is gone
-    d->Remove();
+    EXPECT_THAT(Vision::Game.GetEntities(), ElementsAre(a.Get(), b.Get(), d.Get()));  // C is gone
+    if (d) d->Remove();
     added = Create("New");
-    EXPECT_THAT(Vision::Game.GetEntities(), ElementsAre(a, b, d, added));
+    EXPECT_THAT(Vision::Game.GetEntities(), ElementsAre(a.Get(), b.Get(), d.Get(), added.Get()));
   };
   d->onDeInit = [&](TestEntity* self) {
     ExpectCleanListDuring(self);
-    EXPECT_THAT(Vision::Game.GetEntities(), ElementsAre(b, d, added));
+    EXPECT_THAT(Vision::Game.GetEntities(), ElementsAre(b.Get(), d.Get(), added.Get()));
   };
   Vision::RunFrame(0.1f);
   QV_SKIP_IF_TAKEN(b, added);
@@ -175,19 +176,20 @@ TEST_F(EngineTest, QueuedMessagesAreCountedThroughDeliveryWithdrawalAndDisposal)
 // already when it is named counts as gone from the start.
 TEST_F(EngineTest, EntitiesLeftByMakersThatWentAreCountedWhereEveryEntityGoes) {
   ASSERT_EQ(VisGame_cl::GetEntitiesLeftByMakers(), 0);  // what every test leaves
-  TestEntity* gone = Create("Gone");
-  TestEntity* living = Create("Living");
+  VTestHandle<TestEntity> gone = Create("Gone");
+  VTestHandle<TestEntity> living = Create("Living");
   const VSmartPtr<TestEntity> disposed = Create("Disposed");
   Create("Left")->SetMaker(gone);
   Create("Removed")->SetMaker(gone);
   Create("OfTheLiving")->SetMaker(living);
-  TestEntity* alone = Create("Alone");
+  VTestHandle<TestEntity> alone = Create("Alone");
   auto life = std::make_unique<VEntityMakerLife>();
   Create("LeftByAnObject")->SetMaker(*life);
   Vision::Game.SearchEntity("Removed")->Remove();
   gone->Remove();
   disposed->Remove();
   Vision::Game.DisposeRemovedEntities();
+  QV_SKIP_IF_TAKEN(living, alone);
   life.reset();
   Create("MadeForTheDisposed")->SetMaker(disposed.GetPtr());
   EXPECT_FALSE(alone->HasMaker());

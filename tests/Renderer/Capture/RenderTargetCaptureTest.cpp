@@ -30,6 +30,7 @@
 #include "Support/EffectTestSupport.h"
 #include "Support/ReportCallOut.h"
 #include "Support/TempDir.h"
+#include "Support/TestHandle.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Renderer/VisMirror_cl.h"
 #include "Vision/Renderer/VisShaderSet_cl.h"
@@ -578,7 +579,7 @@ TEST_F(Capture, AHostThrowingAtTheSetUpsLineLeavesAManagerThatGoesWhenEnded) {
 // off the renderer node. A later capture (a good path) writes its file, and the manager
 // ends whole (nothing leaks).
 TEST_F(Capture, ADrawThatThrowsLeavesAManagerThatCapturesAgainAndGoesWhenEnded) {
-  VisBaseEntity_cl* gate = Entity("VisBaseEntity_cl", "Models\\Cube.model", 100, hkvVec3(1000, 0, 0));
+  VTestHandle<VisBaseEntity_cl> gate = Entity("VisBaseEntity_cl", "Models\\Cube.model", 100, hkvVec3(1000, 0, 0));
   struct Case {
     const char* name;
     std::function<bool(VRenderTargetObjectManager*)> capture;
@@ -602,6 +603,7 @@ TEST_F(Capture, ADrawThatThrowsLeavesAManagerThatCapturesAgainAndGoesWhenEnded) 
     EXPECT_EQ(ContextsNamed("RenderTargetObject"), 0);
     EXPECT_FALSE(Exists(Shot("Thrown.png")));
     // The next capture sets the manager up again and writes its file.
+    QV_SKIP_IF_TAKEN(gate);
     ASSERT_EQ(VRenderTargetObjectManager::GetInstance(), m);
     EXPECT_TRUE(m->SavePNGEntity("Good.png", gate));
     EXPECT_EQ(Mismatches(DecodePng(Shot("Good.png")), {{CubeBox(1000, 100), Fnv("Models\\Cube.model")}}), 0);

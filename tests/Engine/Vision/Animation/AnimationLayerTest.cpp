@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Base/VResourceSystem.h"
+#include "Support/TestHandle.h"
 #include "Support/TestSupport.h"
 #include "Vision/Animation/IVisAnimEventListener_cl.h"
 #include "Vision/Animation/VDynamicMesh.h"
@@ -192,8 +193,8 @@ TEST_F(AnimLayer, OnlySequenceDataIsACopyOfTheFirstSequence) {
 }
 
 TEST_F(AnimLayer, ControlSendsCrossedEventsAndLoops) {
-  VisSkeletalAnimSequence_cl* run = Seq("Run.anim", "Run");
-  ASSERT_NE(run, nullptr);
+  const VTestHandle<VisSkeletalAnimSequence_cl> run = Seq("Run.anim", "Run");  // the mesh's loading calls out
+  ASSERT_NE(run.Get(), nullptr);
   VSmartPtr<VisSkeletalAnimControl_cl> c = new VisSkeletalAnimControl_cl(Mesh()->GetSkeleton(), VANIMCTRL_LOOP);
   EventLog log;
   c->AddEventListener(&log);
