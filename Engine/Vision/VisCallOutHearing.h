@@ -20,9 +20,19 @@ template <class T>
 bool MayRunHostCode(const T* pObject) {
   if (!pObject) return false;
   const void* vtable = *reinterpret_cast<const void* const*>(dynamic_cast<const void*>(pObject));
-  thread_local std::unordered_map<const void*, bool> known;  // by class
-  auto it = known.find(vtable);
-  if (it == known.end()) it = known.emplace(vtable, VisLibraryCensus_cl::GetImageOf(vtable) != EngineImage()).first;
+  // By class. The thread's map goes at the thread's end, before the destructors of the
+  // program's statics that may still move objects: past it, each answer is worked out anew.
+  struct Known {
+    std::unordered_map<const void*, bool> map;
+    bool* gone;
+    ~Known() { *gone = true; }
+  };
+  thread_local bool gone = false;
+  const auto work_out = [vtable] { return VisLibraryCensus_cl::GetImageOf(vtable) != EngineImage(); };
+  if (gone) return work_out();
+  thread_local Known known{{}, &gone};
+  auto it = known.map.find(vtable);
+  if (it == known.map.end()) it = known.map.emplace(vtable, work_out()).first;
   return it->second;
 }
 }  // namespace VisCallOutHearing

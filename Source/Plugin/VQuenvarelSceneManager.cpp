@@ -16,6 +16,7 @@
 #include "Renderer/Fog/VFogHelper.h"
 #include "Renderer/ScreenEffects/VRadialBlur.h"
 #include "Renderer/ScreenEffects/VScreenBlur.h"
+#include "Renderer/EntityEffects/VShaderMeshBufferManager_cl.h"
 #include "Renderer/Frame/VShaderConstantHelper.h"
 #include "Vision/Animation/VisAnimConfig_cl.h"
 #include "Vision/Renderer/IVShadowMapComponent.h"
@@ -46,7 +47,12 @@ VQuenvarelSceneManager* VQuenvarelSceneManager::GetInstance() {
 
 bool VQuenvarelSceneManager::Exists() { return s_iLife != 2; }
 
-VQuenvarelSceneManager::VQuenvarelSceneManager() { s_iLife = 1; }
+VQuenvarelSceneManager::VQuenvarelSceneManager() {
+  s_iLife = 1;
+  // The effects this manager holds give their meshes back to the mesh-buffer cache as they
+  // go, at the program's end too: the cache is made first, so it goes after this manager.
+  VShaderMeshBufferManager_cl::GetInstance();
+}
 
 VQuenvarelSceneManager::~VQuenvarelSceneManager() {
   s_iLife = 2;
