@@ -35,6 +35,8 @@
 #include "Vision/VisBaseEntity_cl.h"
 #include "Vision/Vision.h"
 #include "Support/SceneManagerStateScope.h"
+#include "Support/EngineScopes.h"
+#include "Base/VOnExit.h"
 
 namespace {
 VQuenvarelSceneManager* SM() { return VQuenvarelSceneManager::GetInstance(); }
@@ -800,6 +802,9 @@ V_IMPLEMENT_DYNCREATE(HostMarkerPass, VCompiledShaderPass, &Vision::GetEngineMod
 // objects listed when it began and still listed at their turn, with the markers and the
 // technique it began with.
 TEST_F(EventSceneTest, TheMarkersWalkSurvivesWhatADrawsCallbackDoes) {
+  // However the test ends, the marker library goes and the pass hears nothing of this test.
+  const ShaderProviderScope shaders;
+  const VOnExit silence([] { HostMarkerPass::Heard() = nullptr; });
   VisShaderProvider_cl::GetInstance().RegisterLibraryText(
       "shaders\\GameSystem.ShaderLib",
       "<ShaderLib><Technique name=\"EventObjectEffect\"><Pass name=\"EventObject\" class=\"HostMarkerPass\"/></Technique></ShaderLib>");
@@ -843,5 +848,4 @@ TEST_F(EventSceneTest, TheMarkersWalkSurvivesWhatADrawsCallbackDoes) {
     Vision::Game.DisposeAllEntities();
     ASSERT_TRUE(SM()->GetEventBoxList().empty());
   }
-  VisShaderProvider_cl::GetInstance().Reset();
 }

@@ -1,6 +1,7 @@
 #include "Vision/Renderer/VisShaderProvider_cl.h"
 
 #include <cstring>
+#include <memory>
 
 #include "Base/VCallHold.h"
 #include "Base/VDispatch.h"
@@ -101,12 +102,15 @@ VCompiledTechnique* VisShaderProvider_cl::CreateTechnique(const char* name, cons
   if (!def) return nullptr;
   // The passes' classes and whoever hears a warning are called out to: they may let go of
   // the library, which lives until the technique is made.
+  // A callee that throws ends the making: the technique is the caller's only once it is
+  // made, so until then it is this call's (nobody else has seen it), and each pass is held
+  // from its making (its own code runs on it) and then by the technique.
   VDispatchScope call(VDispatchScope::HeardLater{});
   VCallHold<VShaderEffectLib> hold(lib);
   call.Hear();
-  VCompiledTechnique* tech = new VCompiledTechnique(def->m_sName.c_str());
+  std::unique_ptr<VCompiledTechnique> tech(new VCompiledTechnique(def->m_sName.c_str()));
   for (const auto& pd : def->m_Passes) {
-    VCompiledShaderPass* pass = CreateShaderPass(pd.m_sClassName.c_str());
+    const VCompiledShaderPassPtr pass = CreateShaderPass(pd.m_sClassName.c_str());
     pass->SetName(pd.m_sName.c_str());
     pass->CreateConstantBuffer(0);
     for (const auto& c : pd.m_VertexConstants) pass->GetConstantBuffer(0)->m_Table.Add(c);
@@ -120,7 +124,7 @@ VCompiledTechnique* VisShaderProvider_cl::CreateTechnique(const char* name, cons
     ApplyParameterText(pass, paramString);
     tech->AddShader(pass);
   }
-  return tech;
+  return tech.release();
 }
 
 void VisShaderProvider_cl::Reset() {

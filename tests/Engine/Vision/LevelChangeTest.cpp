@@ -14,6 +14,7 @@
 #include <lua.hpp>
 
 #include "Base/VDispatch.h"
+#include "Base/VOnExit.h"
 #include "Base/VThreadedTask.h"
 #include "Support/TempDir.h"
 #include "Vision/VScriptResourceManager.h"
@@ -135,6 +136,11 @@ TEST_F(LevelChange, EachChangeAskedForInsideACallOutWaitsForTheNextSafePoint) {
                                       "a script"};
   enum SafePoint { RUN_PENDING, NEXT_FRAME, HOST_CHANGE };
   const char* const safePointNames[] = {"RunPendingLevelChanges", "the next frame's start", "the host's next level change"};
+  // However the test ends, scripting stops and no entity asks anything of this test.
+  const VOnExit endScripting([] {
+    InitAskingEntity::s_Ask = nullptr;
+    VScriptResourceManager::GlobalManager().DeInitScripting();
+  });
   ASSERT_TRUE(VScriptResourceManager::GlobalManager().InitScripting());
   lua_State* L = VScriptResourceManager::GlobalManager().GetMasterState();
   static LevelChange* s_pTest;
@@ -220,7 +226,6 @@ TEST_F(LevelChange, EachChangeAskedForInsideACallOutWaitsForTheNextSafePoint) {
       }
     }
   }
-  VScriptResourceManager::GlobalManager().DeInitScripting();
 }
 
 // Inside a frame every step is a call out: a change asked for by a per-frame handler, a

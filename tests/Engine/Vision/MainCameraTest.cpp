@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Support/EngineScopes.h"
 #include "Vision/Renderer/VisRenderContext_cl.h"
 #include "Vision/VisCamera_cl.h"
 #include "Vision/Vision.h"
@@ -15,6 +16,7 @@ struct MainCamera : ::testing::Test {
 }  // namespace
 
 TEST_F(MainCamera, AFrozenTimerStandsStill) {
+  const FrozenClockScope clock;  // however the test ends, the clock runs again
   Vision::RunFrame(0.5f);
   Vision::GetTimer()->SetFrozen(true);
   Vision::RunFrame(0.5f);

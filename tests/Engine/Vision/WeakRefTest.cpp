@@ -7,6 +7,7 @@
 
 #include "EnginePlugin/VisParticleEffect_cl.h"
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
+#include "Support/EngineScopes.h"
 
 namespace {
 // A component that reports what a weak reference to its owner answers when it is taken off.
@@ -70,7 +71,10 @@ TEST(WeakRef, EngineShutDownClearsTheReference) {
 }
 
 TEST(WeakRef, UnloadingTheLibraryOfTheClassClearsTheReference) {
+  // However the test ends, the plug-in is unloaded and the engine stops with its entities.
+  const EngineRunScope engine;
   ASSERT_TRUE(Vision::Init());
+  const PluginScope plugins;
   IVisPlugin_cl* plugin = Vision::Plugins.LoadEnginePlugin(QV_TEST_PLUGIN);
   ASSERT_NE(plugin, nullptr) << Vision::Plugins.GetLastError();
   VisBaseEntityWeakRef ref = Vision::Game.CreateEntity("TestPluginEntity", hkvVec3());

@@ -11,6 +11,7 @@
 #include "Base/VBaseLog.h"
 #include "Base/VFileAccessManager.h"
 #include "Renderer/Fog/VFogHelper.h"
+#include "Support/EngineScopes.h"
 #include "Support/TempDir.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Vision.h"
@@ -286,11 +287,11 @@ TEST(FogHelperInstance, CallbacksAndTheSingleInstance) {
 
 TEST(FogHelperInstance, EditorLoadsOnTheFirstFrameWhateverTheResult) {
   TempDir dir;
-  VFileAccessManager::GetInstance().AddDataRoot(dir.Path().c_str());
+  // The root and the editor as they were come back however the test ends.
+  const DataRootScope root(dir.Path());
   std::filesystem::create_directories(dir.File("scripts"));
   std::ofstream(dir.File("scripts/scenefog.xml")) << "<root><Scene Name=\"Ed\"><Level_1 DepthEnd=\"12\"/></Scene></root>";
-  Vision::Editor.SetInEditor(true);
-  Vision::Editor.SetSceneFileName("Maps\\Ed.vscene");
+  const EditorScope editor(true, "Maps\\Ed.vscene");
   {
     VFogHelper fog;
     EXPECT_TRUE(Vision::Callbacks.OnPerFrameSceneUpdate.IsRegistered(&fog));
@@ -305,7 +306,4 @@ TEST(FogHelperInstance, EditorLoadsOnTheFirstFrameWhateverTheResult) {
   Vision::Callbacks.OnPerFrameSceneUpdate.TriggerCallbacks(&frame);
   EXPECT_TRUE(fog.IsLoaded());
   EXPECT_EQ(fog.GetFogParameters(0), VFogParameters());  // the defaults stay
-  Vision::Editor.SetSceneFileName(nullptr);
-  Vision::Editor.SetInEditor(false);
-  VFileAccessManager::GetInstance().RemoveDataRoot(dir.Path().c_str());
 }

@@ -9,9 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "Base/VOnExit.h"
+#include "Support/EngineScopes.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Renderer/VCompiledShaderPass.h"
 #include "Vision/Renderer/VCompiledTechnique.h"
@@ -165,6 +168,71 @@ TEST(RendererCallOut, ATechniqueIsMadeWholeWhenItsLibraryIsLetGoOfMeanwhile) {
   EXPECT_STREQ(tech->GetShader(2)->GetName(), "P2");
   EXPECT_EQ(Vision::Shaders.GetLibraryCount(), 0);
   Vision::Shaders.Reset();
+}
+
+namespace {
+// A pass class of the host's that counts its live passes and throws the host's exception
+// where it is told to: as its set-up ends, or as it is given a parameter.
+class ThrowingHostPass : public VCompiledShaderPass {
+ public:
+  enum Where { NOWHERE, POST_COMPILE, PARAMETER };
+  ThrowingHostPass() { ++s_iAlive; }
+  ~ThrowingHostPass() override { --s_iAlive; }
+  void PostCompileFunction(VShaderEffectResource*, VShaderPassResource*) override {
+    if (s_eThrowAt == POST_COMPILE && ++s_iCalls == s_iThrowAtCall) throw std::runtime_error("host pass set-up failed");
+  }
+  bool UpdateShaderParam(const char* szName, const char* szValue) override {
+    if (s_eThrowAt == PARAMETER && ++s_iCalls == s_iThrowAtCall) throw std::runtime_error("host pass parameter failed");
+    return VCompiledShaderPass::UpdateShaderParam(szName, szValue);
+  }
+  static inline int s_iAlive = 0;
+  static inline Where s_eThrowAt = NOWHERE;
+  static inline int s_iCalls = 0, s_iThrowAtCall = 0;
+  V_DECLARE_DYNCREATE(ThrowingHostPass)
+};
+}  // namespace
+
+V_IMPLEMENT_DYNCREATE(ThrowingHostPass, VCompiledShaderPass, &Vision::GetEngineModule())
+
+// A pass class's code that throws while a technique is made ends the making: the exception
+// goes on to the caller, and neither the technique nor any of its passes (those made before
+// and the one that threw) lives on.
+TEST(RendererCallOut, ATechniqueWhosePassThrowsLeavesNothingBehind) {
+  const ShaderProviderScope shaders;
+  const VOnExit quiet([] { ThrowingHostPass::s_eThrowAt = ThrowingHostPass::NOWHERE; });
+  Vision::Shaders.RegisterLibraryText("shaders\\Throwing.ShaderLib",
+                                      "<ShaderLib><Technique name=\"Lit\"><Pass name=\"P0\" class=\"ThrowingHostPass\"/>"
+                                      "<Pass name=\"P1\" class=\"ThrowingHostPass\"/><Pass name=\"P2\" class=\"ThrowingHostPass\"/>"
+                                      "</Technique></ShaderLib>");
+  VShaderEffectLib* lib = Vision::Shaders.LoadShaderLibrary("shaders\\Throwing.ShaderLib");
+  ASSERT_NE(lib, nullptr);
+  const struct {
+    const char* name;
+    ThrowingHostPass::Where where;
+    int call;
+  } cases[] = {{"the first pass's set-up", ThrowingHostPass::POST_COMPILE, 1},
+               {"the last pass's set-up", ThrowingHostPass::POST_COMPILE, 3},
+               {"the second pass's parameter", ThrowingHostPass::PARAMETER, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ThrowingHostPass::s_eThrowAt = c.where;
+    ThrowingHostPass::s_iCalls = 0;
+    ThrowingHostPass::s_iThrowAtCall = c.call;
+    VTechniqueConfig cfg;
+    VCompiledTechniquePtr tech;
+    EXPECT_THROW(tech = Vision::Shaders.CreateTechnique("Lit", "Scale=1;", &cfg, 0, lib), std::runtime_error);
+    EXPECT_EQ(tech, nullptr);
+    EXPECT_EQ(ThrowingHostPass::s_iAlive, 0);
+  }
+  // Made without a throw, the technique holds its three passes, and they go with it.
+  ThrowingHostPass::s_eThrowAt = ThrowingHostPass::NOWHERE;
+  VTechniqueConfig cfg;
+  VCompiledTechniquePtr tech = Vision::Shaders.CreateTechnique("Lit", "Scale=1;", &cfg, 0, lib);
+  ASSERT_NE(tech, nullptr);
+  EXPECT_EQ(tech->GetShaderCount(), 3);
+  EXPECT_EQ(ThrowingHostPass::s_iAlive, 3);
+  tech = nullptr;
+  EXPECT_EQ(ThrowingHostPass::s_iAlive, 0);
 }
 
 namespace {

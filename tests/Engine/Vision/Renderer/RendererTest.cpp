@@ -6,6 +6,7 @@
 
 #include "Base/VOnExit.h"
 #include "EnginePlugin/VForwardRenderingSystem.h"
+#include "Support/EngineScopes.h"
 #include "Vision/Renderer/VVideo.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Renderer/VisTextureManager_cl.h"
@@ -120,6 +121,7 @@ TEST(Renderer, ALoopThatThrowsEndsTheFrame) {
 }
 
 TEST(Renderer, SceneLoopRaisesTheRenderHooksInOrder) {
+  const VOnExit reset([] { Vision::Renderer.Reset(); });  // however the test ends, the node goes
   Recorder rec;
   Vision::Callbacks.OnRenderPassHook.RegisterCallback(&rec);
   VSmartPtr<VForwardRenderingSystem> node = new VForwardRenderingSystem();
@@ -137,11 +139,14 @@ TEST(Renderer, SceneLoopRaisesTheRenderHooksInOrder) {
   Vision::Renderer.RenderFrame();
   EXPECT_EQ(rec.entries, expected);
   Vision::Callbacks.OnRenderPassHook.DeregisterCallback(&rec);
-  Vision::Renderer.Reset();
 }
 
 TEST(Renderer, TheFrameDriverRendersThroughTheRenderer) {
   Vision::Renderer.Reset();  // frames are counted from the renderer's reset
+  // However the test ends, the renderer lets go of the node and the engine stops (the
+  // recorder, destroyed, leaves the hook itself).
+  const VOnExit reset([] { Vision::Renderer.Reset(); });
+  const EngineRunScope engine;
   Recorder rec;
   Vision::Callbacks.OnRenderPassHook.RegisterCallback(&rec);
   VSmartPtr<VForwardRenderingSystem> node = new VForwardRenderingSystem();
@@ -154,10 +159,10 @@ TEST(Renderer, TheFrameDriverRendersThroughTheRenderer) {
   EXPECT_EQ(Vision::Renderer.GetLastFrameRecord().Count("scene"), 1);
   Vision::DeInit();
   Vision::Callbacks.OnRenderPassHook.DeregisterCallback(&rec);
-  Vision::Renderer.Reset();
 }
 
 TEST(Renderer, ReplacedOrRemovedNodesAreAnnounced) {
+  const VOnExit reset([] { Vision::Renderer.Reset(); });  // however the test ends, the nodes go
   Recorder rec;
   Vision::Callbacks.OnRendererNodeRemoved.RegisterCallback(&rec);
   VSmartPtr<VForwardRenderingSystem> a = new VForwardRenderingSystem(), b = new VForwardRenderingSystem();
@@ -293,6 +298,7 @@ TEST(Renderer, ADisposedEntityLeavesItsVisibilityZones) {
 }
 
 TEST(Renderer, ShaderLibrariesAndNamedConstants) {
+  const ShaderProviderScope shaders;  // however the test ends, the libraries go
   Vision::Shaders.RegisterLibraryText("shaders\\Test.ShaderLib",
                                       "<ShaderLib><Technique name=\"Glow\"><Pass name=\"P0\">"
                                       "<Constant name=\"vColor\" register=\"2\" type=\"float4\"/>"
@@ -330,7 +336,6 @@ TEST(Renderer, ShaderLibrariesAndNamedConstants) {
   Vision::Shaders.RegisterLibraryText("shaders\\Bad.ShaderLib", "<Other/>");
   EXPECT_EQ(Vision::Shaders.LoadShaderLibrary("shaders\\Bad.ShaderLib"), nullptr);
   EXPECT_EQ(Vision::Shaders.LoadShaderLibrary("shaders\\Absent.ShaderLib"), nullptr);
-  Vision::Shaders.Reset();
 }
 
 TEST(Renderer, DebugLinesAreRecorded) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Base/VOnExit.h"
+#include "Support/EngineScopes.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VisAnimConfig_cl.h"
 #include "Vision/Animation/VisAnimFinalSkeletalResult_cl.h"
@@ -113,6 +115,9 @@ TEST(Skinning, MeshesWithoutGeometryOrSkeletonAndGeneratedBones) {
 }
 
 TEST(SkinnedDraws, MeshDrawsAreRecordedWithTheirBufferCountsAndPlace) {
+  // However the test ends, the renderer forgets what was drawn and the library goes.
+  const VOnExit reset([] { Vision::Renderer.Reset(); });
+  const ShaderProviderScope shaders;
   Vision::Shaders.RegisterLibraryText(kLibrary, "<ShaderLib><Technique name='T'><Pass name='P'><Constant name='C' register='0' type='float4'/>"
                                                 "</Pass></Technique></ShaderLib>");
   VTechniqueConfig cfg;
@@ -169,11 +174,14 @@ TEST(SkinnedDraws, MeshDrawsAreRecordedWithTheirBufferCountsAndPlace) {
   EXPECT_NEAR(left.x / left.w, -1.0f, 1e-4f);
   EXPECT_NEAR(left.y / left.w, 1.0f, 1e-4f);
   context = nullptr;
-  Vision::Renderer.Reset();
-  Vision::Shaders.Reset();
 }
 
 TEST(SkinnedDraws, ThePerDrawCallbackLeavesOutTheObjectsItAnswersFourFor) {
+  // However the test ends, the renderer forgets what was drawn, the library goes and the
+  // engine stops.
+  const VOnExit reset([] { Vision::Renderer.Reset(); });
+  const ShaderProviderScope shaders;
+  const EngineRunScope engine;
   ASSERT_TRUE(Vision::Init());
   Vision::Shaders.RegisterLibraryText(kLibrary, "<ShaderLib><Technique name='T'><Pass name='P'/></Technique></ShaderLib>");
   VTechniqueConfig cfg;
@@ -208,11 +216,10 @@ TEST(SkinnedDraws, ThePerDrawCallbackLeavesOutTheObjectsItAnswersFourFor) {
   a->DisposeObject();
   b->DisposeObject();
   Vision::DeInit();
-  Vision::Shaders.Reset();
-  Vision::Renderer.Reset();
 }
 
 TEST(SkinnedDraws, ShaderSetsListTheirDrawCallsByPassType) {
+  const ShaderProviderScope shaders;  // however the test ends, the library goes
   Vision::Shaders.RegisterLibraryText(kLibrary, "<ShaderLib><Technique name='T'><Pass name='P'/></Technique>"
                                                 "<Technique name='U'><Pass name='Q'/></Technique></ShaderLib>");
   VTechniqueConfig cfg;
@@ -242,5 +249,4 @@ TEST(SkinnedDraws, ShaderSetsListTheirDrawCallsByPassType) {
   EXPECT_EQ(copy->GetTechnique(1, VPT_TransparentPass), u);
   EXPECT_EQ(copy->GetLightingMask(), 7u);
   EXPECT_FALSE(mesh->HasLightGridInfo());
-  Vision::Shaders.Reset();
 }
