@@ -162,9 +162,12 @@ void GameParticleEffect_cl::ApplyAttachmentRotation() {
   if (!m_spEffect) return;
   // The effect's move is heard by its components (a call out), where the host may hide the
   // particle or hand the effect to the engine (SetRemoveWhenFinished): the particle and the
-  // effect are held, and the effect is turned only while it is still the particle's.
+  // effect are held, and the effect is turned only while it is still the particle's. The
+  // scope's own mark is heard too: an operation of the particle's under way (its think) may be
+  // called back there, so the effect is read after it.
   const VCallOutScope<GameParticleEffect_cl> callsOut(this);
   const VisParticleEffectPtr effect = m_spEffect;
+  if (!effect) return;
   effect->SetPosition(GetPosition());
   if (m_spEffect != effect || effect->IsDisposed()) return;
   hkvMat3 rotation = GetRotationMatrix();

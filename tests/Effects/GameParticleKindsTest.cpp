@@ -3,6 +3,7 @@
 #include "ParticleTestSupport.h"
 
 #include <functional>
+#include <string>
 
 #include "Base/VResourceSystem.h"
 #include "Effects/GameParticleEffect_cl.h"
@@ -19,6 +20,7 @@
 #include "Vision/Animation/VisSkeletalAnimSequence_cl.h"
 #include "Vision/Animation/VisVertexAnimDeformer_cl.h"
 #include "Vision/Renderer/VisShaderSet_cl.h"
+#include "Support/ActAtCallOut.h"
 #include "Support/MoveHook.h"
 #include "Windows/VWindows.h"
 
@@ -264,6 +266,46 @@ TEST_F(ParticleFixture, AnEffectLetGoOfWhileItIsPlacedIsTouchedNoMore) {
     anchor->Remove();
     Frame();
   }
+}
+
+// The host hides the particle at each call out of a frame that places it, the placing's own
+// mark among them (heard where its first callee would run, an operation of the particle's
+// under way): whatever the think was doing then, it touches no effect the particle let go of,
+// the effect goes (it never ends of itself) and the frame goes on.
+TEST_F(ParticleFixture, AnEffectParticleHiddenAtAnyCallOutOfItsFrameIsTouchedNoMore) {
+#ifndef QV_CALL_OUT_SWEEP
+  GTEST_SKIP() << "the engine lets a test hear its calls out in the sanitizer tree only";
+#else
+  bool placingHeard = false;
+  for (int n = 1; n < 1000; ++n) {
+    SCOPED_TRACE("hidden at call out " + std::to_string(n));
+    VTestHandle<VisBaseEntity_cl> anchor = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(100, 0, 0));
+    VTestHandle<GameParticleEffect_cl> p = EffectOf("Particles\\Forever.xml", anchor);
+    p->Show();
+    const VisParticleEffectPtr e = p->GetParticleEffect();
+    ASSERT_NE(e, nullptr);
+    anchor->SetOrientation(90, 0, 0);
+    bool acted = false;
+    {
+      ActAtCallOut host(n, [&](const VCallOutPlace& place) {
+        if (std::string(place.m_szFunction).find("ApplyAttachmentRotation") != std::string::npos) placingHeard = true;
+        p->Hide();
+      });
+      Frame();
+      acted = host.Acted();
+    }
+    QV_SKIP_IF_TAKEN(p, anchor);
+    if (acted) {
+      EXPECT_EQ(p->GetParticleEffect(), nullptr);
+      EXPECT_TRUE(e->IsDisposed());
+    }
+    p->Remove();
+    anchor->Remove();
+    Frame();
+    if (!acted) break;
+  }
+  EXPECT_TRUE(placingHeard);
+#endif
 }
 
 // ---------------------------------------------------------------- mesh kind

@@ -100,7 +100,10 @@ class ClosingStates : public QuenvarelModule {
     mesh = actor->GetMesh();
     ASSERT_NE(mesh, nullptr);
     meshReferences = mesh->GetRefCount();
-    component = static_cast<IVObjectComponent*>(VType::CreateObjectByName("VDestructionComponent"));
+    // Held while it joins: a component nobody holds stays its maker's when the add fails or a
+    // callee throws there, and goes with this reference then.
+    const IVObjectComponentPtr made = static_cast<IVObjectComponent*>(VType::CreateObjectByName("VDestructionComponent"));
+    component = made.GetPtr();
     ASSERT_TRUE(actor->AddComponent(component));
     actorLink = actor->GetWeakRefLink();
     componentLink = component->GetWeakRefLink();

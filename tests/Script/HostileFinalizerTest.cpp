@@ -143,8 +143,12 @@ TEST_F(HostileFinalizers, AnObjectACallConvertedOutlivesItsHandleCollectedWhileA
 // the texts the object holds.
 TEST_F(HostileFinalizers, NativesAndTextResultsReadNothingAfterAnAllocation) {
   LuaMover* mover = Mover();
-  auto* component = static_cast<IVObjectComponent*>(VType::CreateObjectByName("VDestructionComponent"));
-  ASSERT_TRUE(mover->AddComponent(component));
+  IVObjectComponent* component = nullptr;
+  {  // held while it joins: a throw there leaves it to this reference
+    const IVObjectComponentPtr made = static_cast<IVObjectComponent*>(VType::CreateObjectByName("VDestructionComponent"));
+    component = made.GetPtr();
+    ASSERT_TRUE(mover->AddComponent(component));
+  }
   Global("component", component);
   const std::string longKey(20000, 'k');
   const std::vector<AttackCase> cases = {
@@ -225,8 +229,12 @@ TEST_F(HostileFinalizers, ACallRaisedOutOfByAFinalizerGivesBackItsHoldsAndCopies
 // null handle; it never reaches the link its keeper released.
 TEST_F(HostileFinalizers, APlainHandleBroughtBackAfterItsKeeperAnswersAsNull) {
   LuaMover* mover = Mover();
-  auto* component = static_cast<IVObjectComponent*>(VType::CreateObjectByName("VDestructionComponent"));
-  ASSERT_TRUE(mover->AddComponent(component));
+  IVObjectComponent* component = nullptr;
+  {  // held while it joins: a throw there leaves it to this reference
+    const IVObjectComponentPtr made = static_cast<IVObjectComponent*>(VType::CreateObjectByName("VDestructionComponent"));
+    component = made.GetPtr();
+    ASSERT_TRUE(mover->AddComponent(component));
+  }
   Global("mover", mover);
   ASSERT_EQ(Run("local function prepare() "
                 "  local saver = newproxy(true) "
@@ -384,8 +392,12 @@ int LiveTrackedDoors() {
 TEST_F(HostileFinalizers, WhatHandlesHoldIsGivenBackWhenTheStateClosesThoughLuaSkippedTheirFinalizers) {
   auto* actor = static_cast<VisBaseEntity_cl*>(Vision::Game.CreateEntity("VCinematicActor_cl", hkvVec3()));
   ASSERT_NE(actor, nullptr);
-  auto* component = static_cast<IVObjectComponent*>(VType::CreateObjectByName("VDestructionComponent"));
-  ASSERT_TRUE(actor->AddComponent(component));
+  IVObjectComponent* component = nullptr;
+  {  // held while it joins: a throw there leaves it to this reference
+    const IVObjectComponentPtr made = static_cast<IVObjectComponent*>(VType::CreateObjectByName("VDestructionComponent"));
+    component = made.GetPtr();
+    ASSERT_TRUE(actor->AddComponent(component));
+  }
   VWeakRefLink* actorLink = actor->GetWeakRefLink();
   VWeakRefLink* componentLink = component->GetWeakRefLink();
   const struct {

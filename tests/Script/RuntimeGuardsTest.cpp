@@ -306,8 +306,12 @@ TEST_F(RuntimeGuards, ACallGivesBackWhatItHeld) {
 // keeper) collected by hand through a class's __gc gives the link back once only.
 TEST_F(RuntimeGuards, APlainHandleCollectedByHandGivesItsLinkBackOnce) {
   LuaMover* m = Mover();
-  auto* c = static_cast<IVObjectComponent*>(VType::CreateObjectByName("VDestructionComponent"));
-  ASSERT_TRUE(m->AddComponent(c));
+  IVObjectComponent* c = nullptr;
+  {  // held while it joins: a throw there leaves it to this reference
+    const IVObjectComponentPtr made = static_cast<IVObjectComponent*>(VType::CreateObjectByName("VDestructionComponent"));
+    c = made.GetPtr();
+    ASSERT_TRUE(m->AddComponent(c));
+  }
   Global("component", c);
   Global("mover", m);
   ASSERT_EQ(Run("plain = mover:GetComponentOfType('VDestructionComponent') g = Quenvarel.CGameObject()"), "");

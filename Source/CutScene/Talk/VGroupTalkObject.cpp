@@ -1,6 +1,7 @@
 #include "CutScene/Talk/VGroupTalkObject.h"
 
 #include <algorithm>
+#include <memory>
 #include <cstring>
 #include <string_view>
 #include <strings.h>
@@ -276,12 +277,20 @@ bool VGroupTalkObject::LoadXML(const char* file) {
     e->QueryIntAttribute("CinemaTalk_GroupID", &group);
     TiXmlElement* kindElement = e->FirstChildElement("CinemaTalk_Type");
     const char* kind = kindElement ? kindElement->GetText() : nullptr;
-    VCinemaTalkObject* line = nullptr;
+    std::unique_ptr<VCinemaTalkObject> made;
     int type = 0;
-    if (kind && strcmp(kind, "VSituationTalk") == 0) line = new VSituationTalkObject(), type = VCinemaTalkObject::TALK_SITUATION;
-    else if (kind && strcmp(kind, "VOperationTalk") == 0) line = new VOperationTalkObject(), type = VCinemaTalkObject::TALK_OPERATION;
-    if (!line) continue;  // another kind makes no line
-    line->LoadXML(group, type, e);
+    if (kind && strcmp(kind, "VSituationTalk") == 0) made.reset(new VSituationTalkObject()), type = VCinemaTalkObject::TALK_SITUATION;
+    else if (kind && strcmp(kind, "VOperationTalk") == 0) made.reset(new VOperationTalkObject()), type = VCinemaTalkObject::TALK_OPERATION;
+    if (!made) continue;  // another kind makes no line
+    // The line reads itself through its virtuals (calls out): a host's exception there goes on
+    // with the line, which nobody else knows of yet, deleted; a line deleted there is not kept.
+    const std::shared_ptr<const VTalkLineLife> life = made->GetLife();
+    made->LoadXML(group, type, e);
+    if (!life->alive) {
+      (void)made.release();  // it went already
+      continue;
+    }
+    VCinemaTalkObject* const line = made.release();
     line->m_Link.m_pGroup = this;
     m_Lines.push_back(line);
   }

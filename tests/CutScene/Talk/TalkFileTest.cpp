@@ -2,9 +2,14 @@
 // names, the vocabulary tables, empty and malformed input.
 #include <tinyxml.h>
 
+#include <string>
+
 #include "Base/VLocale.h"
 #include "Base/XMLHelper.h"
 #include "CutScene/TalkTestSupport.h"
+#include "Support/ActAtCallOut.h"
+#include "Support/LeakCheck.h"
+#include "Support/SweepHostException.h"
 
 namespace {
 
@@ -130,6 +135,45 @@ TEST_F(TalkFile, EmptyElementsReadAsEmptyOrZero) {
   EXPECT_EQ(l->GetObjectFaceType(), 1);
   EXPECT_STREQ(l->GetFmodEvent(), "");
   EXPECT_EQ(l->GetStep(), 0);
+}
+
+// A line reads itself through its virtuals (calls out): the host's exception at any of them
+// goes on to the loader's caller, the line being read goes with it (nobody else knew of it) and
+// the lines read before stay the group's, whole.
+TEST_F(TalkFile, AHostsExceptionAsALineReadsItselfGoesOnAndLeavesNothingBehind) {
+#ifndef QV_CALL_OUT_SWEEP
+  GTEST_SKIP() << "the engine lets a test hear its calls out in the sanitizer tree only";
+#else
+  TalkLineText a, b;
+  a.id = 1, a.step = 1, a.voice = "Talk/Line01";
+  b.id = 2, b.step = 2, b.kind = "VSituationTalk", b.position = 1;
+  WriteFile("two.xml", TalkFileText({a, b}));
+  int thrown = 0;
+  for (int n = 1; n < 100; ++n) {
+    SCOPED_TRACE("thrown at call out " + std::to_string(n));
+    bool acted = false;
+    {
+      VGroupTalkObject g;
+      bool caught = false;
+      {
+        ActAtCallOut host(n, [](const VCallOutPlace&) { throw VSweepHostException(); });
+        try {
+          g.LoadXML("two.xml");
+        } catch (const VSweepHostException&) {
+          caught = true;
+        }
+        acted = host.Acted();
+      }
+      EXPECT_EQ(caught, acted);
+      thrown += caught;
+      EXPECT_EQ(g.GetData().size(), caught ? size_t(n > 1) : 2u);
+      for (VCinemaTalkObject* line : g.GetData()) EXPECT_EQ(line->GetTalkGroup(), &g);
+    }
+    EXPECT_FALSE(LeaksFound());
+    if (!acted) break;
+  }
+  EXPECT_EQ(thrown, 2);  // one call out per line
+#endif
 }
 
 TEST_F(TalkFile, VoiceFallsBackToTheWrittenElement) {

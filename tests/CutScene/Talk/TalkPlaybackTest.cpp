@@ -231,7 +231,11 @@ TEST_F(TalkPlay, VoicesTakeVolumeCountryAndAttachObject) {
   VisBaseEntity_cl* speaker = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(1, 2, 3));
   g->SetVoiceVolume(1.5f);
   g->Play(speaker, 1, 0, false, false);
-  VFmodEvent* e = g->GetVoice(0)->m_spEvent.GetPtr();
+  // The play calls out: the host may have cleared the group there, its voices with it. The
+  // voice's event is held from here (the host may let the voice go at a later call out).
+  VTalkSound* voice = g->GetVoice(0);
+  QV_SKIP_IF_GONE(voice == nullptr);
+  const VSmartPtr<VFmodEvent> e = voice->m_spEvent;
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->GetProgramVolume(), 1.0f);
   EXPECT_FALSE(e->IsMuted());
