@@ -159,6 +159,7 @@ TEST_F(DirectingFixture, DelayedParticleAndItsLife) {
   info.fParticleScale = 2.0f;
   info.vParticleOffset = hkvVec3(0, 0, 10);
   c->PlayEvent(2);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_EQ(c->GetPendingParticleIndex(), 2);
   Frames(4);
   QV_SKIP_IF_TAKEN(c);
@@ -183,11 +184,13 @@ TEST_F(DirectingFixture, DelayedParticleAndItsLife) {
   info.fParticleDelayTime = 0.0f;
   info.fParticleLifeTime = 0.0f;
   c->PlayEvent(2);
+  QV_SKIP_IF_TAKEN(c);
   ASSERT_NE(c->GetParticleEffect(), nullptr);
   EXPECT_TRUE(c->GetParticleEffect()->GetRemoveWhenFinished());
   // A missing file shows nothing.
   info.strParticleFile = "particles\\Missing.xml";
   c->PlayEvent(2);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_EQ(c->GetParticleEffect(), nullptr);
 }
 

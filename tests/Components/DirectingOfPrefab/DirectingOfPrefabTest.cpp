@@ -251,6 +251,7 @@ TEST_F(PrefabMover, StatusesOutsideThePhasesAreKeptAndMoveNothing) {
   VTestHandle<VDirectingOfPrefabComponent> c = Mover("Shaft.vprefab", 0.001f, BACKGROUND_NONE);
   for (int status : {9, -1, 1000, INT32_MIN, INT32_MAX}) {
     c->SetStatus(status);
+    QV_SKIP_IF_TAKEN(c);
     EXPECT_EQ((int)c->GetStatus(), status);
     Frames(2);
     QV_SKIP_IF_TAKEN(c);
@@ -258,7 +259,8 @@ TEST_F(PrefabMover, StatusesOutsideThePhasesAreKeptAndMoveNothing) {
     EXPECT_EQ(c->GetSegmentA(), nullptr) << status;
     EXPECT_EQ(c->GetSegmentB(), nullptr) << status;
   }
-  c->SetStatus(BACKGROUND_ELEVATOR_LOOP);
+  c->SetStatus(BACKGROUND_ELEVATOR_LOOP);  // spawns the segments: the host hears them join
+  QV_SKIP_IF_TAKEN(c);
   ASSERT_NE(c->GetSegmentA(), nullptr);
   const float z = c->GetSegmentA()->GetPosition().z;
   Frames(1);

@@ -231,7 +231,9 @@ TEST_F(TalkPlay, VoicesTakeVolumeCountryAndAttachObject) {
   VisBaseEntity_cl* speaker = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(1, 2, 3));
   g->SetVoiceVolume(1.5f);
   g->Play(speaker, 1, 0, false, false);
-  VFmodEvent* e = g->GetVoice(0)->m_spEvent.GetPtr();
+  QV_SKIP_IF_GONE(!g->GetVoice(0));  // the host's ending, skipping or clearing the talk starts no voice
+  // Held: the host may stop the voices or end the talk at the next calls out.
+  const VFmodEventPtr e = g->GetVoice(0)->m_spEvent;
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->GetProgramVolume(), 1.0f);
   EXPECT_FALSE(e->IsMuted());
