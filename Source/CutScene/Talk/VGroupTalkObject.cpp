@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "Base/VNoThrow.h"
+#include "Base/VOnExit.h"
 #include "Base/XMLHelper.h"
 #include "CutScene/Talk/VCinemaTalkObject.h"
 #include "CutScene/Talk/VOperationTalkObject.h"
@@ -281,9 +282,18 @@ bool VGroupTalkObject::LoadXML(const char* file) {
     if (kind && strcmp(kind, "VSituationTalk") == 0) line = new VSituationTalkObject(), type = VCinemaTalkObject::TALK_SITUATION;
     else if (kind && strcmp(kind, "VOperationTalk") == 0) line = new VOperationTalkObject(), type = VCinemaTalkObject::TALK_OPERATION;
     if (!line) continue;  // another kind makes no line
+    // The line is the group's once it has read itself: an exception while it reads (its
+    // virtuals) goes on with the line let go of (the lines read before stay), and a line
+    // deleted there is not kept.
+    const std::shared_ptr<const VTalkLineLife> life = line->GetLife();
+    VOnExit dropUnread([line, &life] {
+      if (life->alive) VNoThrow::Run("a talk line's deletion after its read threw", [line] { delete line; });
+    });
     line->LoadXML(group, type, e);
-    line->m_Link.m_pGroup = this;
+    if (!life->alive) continue;
     m_Lines.push_back(line);
+    line->m_Link.m_pGroup = this;
+    dropUnread.Dismiss();
   }
   return true;
 }

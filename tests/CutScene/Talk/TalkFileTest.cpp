@@ -5,6 +5,9 @@
 #include "Base/VLocale.h"
 #include "Base/XMLHelper.h"
 #include "CutScene/TalkTestSupport.h"
+#include "Support/ActAtCallOut.h"
+#include "Support/LeakCheck.h"
+#include "Support/SweepHostException.h"
 
 namespace {
 
@@ -130,6 +133,42 @@ TEST_F(TalkFile, EmptyElementsReadAsEmptyOrZero) {
   EXPECT_EQ(l->GetObjectFaceType(), 1);
   EXPECT_STREQ(l->GetFmodEvent(), "");
   EXPECT_EQ(l->GetStep(), 0);
+}
+
+// A host's exception while a line reads itself (its virtuals, at each call out of the read)
+// goes on to the caller of the group's LoadXML: the lines read before stay in the group, and
+// the line being read goes (before, it was left to no one).
+TEST_F(TalkFile, AnExceptionWhileALineReadsItselfLeavesNoLineBehind) {
+#ifndef QV_CALL_OUT_SWEEP
+  GTEST_SKIP() << "the engine lets a test hear its calls out in the sanitizer tree only";
+#else
+  TalkLineText situation;
+  situation.kind = "VSituationTalk";
+  WriteFile("two.xml", TalkFileText({TalkLineText(), situation}));
+  int thrown = 0;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    VGroupTalkObject g;
+    bool acted = false;
+    {
+      ActAtCallOut host(n, [](const VCallOutPlace& place) {
+        if (place.m_bThrowAllowed) throw VSweepHostException();
+      });
+      try {
+        EXPECT_TRUE(g.LoadXML("two.xml"));
+        EXPECT_EQ(g.GetData().size(), 2u);
+      } catch (const VSweepHostException&) {
+        ++thrown;
+        EXPECT_LT(g.GetData().size(), 2u);
+      }
+      acted = host.Acted();
+    }
+    for (VCinemaTalkObject* line : g.GetData()) EXPECT_EQ(line->GetTalkGroup(), &g);
+    if (!acted) break;
+  }
+  EXPECT_GE(thrown, 2);  // at least one call out per line
+  EXPECT_FALSE(LeaksFound());
+#endif
 }
 
 TEST_F(TalkFile, VoiceFallsBackToTheWrittenElement) {
