@@ -164,7 +164,9 @@ void GameParticleEffect_cl::ApplyAttachmentRotation() {
   // particle or hand the effect to the engine (SetRemoveWhenFinished): the particle and the
   // effect are held, and the effect is turned only while it is still the particle's.
   const VCallOutScope<GameParticleEffect_cl> callsOut(this);
+  // Read once the operation is open (its entry is a call out): the effect may be gone already.
   const VisParticleEffectPtr effect = m_spEffect;
+  if (!effect) return;
   effect->SetPosition(GetPosition());
   if (m_spEffect != effect || effect->IsDisposed()) return;
   hkvMat3 rotation = GetRotationMatrix();

@@ -3,7 +3,9 @@
 #include "ParticleTestSupport.h"
 
 #include <functional>
+#include <string>
 
+#include "Base/VDispatch.h"
 #include "Base/VResourceSystem.h"
 #include "Effects/GameParticleEffect_cl.h"
 #include "Effects/GameParticleMesh_cl.h"
@@ -32,6 +34,37 @@ GameParticleEffect_cl* EffectOf(const char* file, VisBaseEntity_cl* anchor = nul
   else if (anchor) p->AttachToEntity(anchor);
   return p;
 }
+#ifdef QV_CALL_OUT_SWEEP
+// A host that hides a particle at the first call out heard in its placing
+// (ApplyAttachmentRotation); the hook in place before (a sweep's) goes on hearing all.
+class HideAtPlacing {
+ public:
+  explicit HideAtPlacing(GameParticleEffect_cl* particle) : m_pParticle(particle), m_Previous(VCallOutSweep::GetHook()) {
+    s_pActive = this;
+    VCallOutSweep::SetHook(&Heard);
+  }
+  ~HideAtPlacing() {
+    VCallOutSweep::SetHook(m_Previous);
+    s_pActive = nullptr;
+  }
+  HideAtPlacing(const HideAtPlacing&) = delete;
+  HideAtPlacing& operator=(const HideAtPlacing&) = delete;
+  int Runs() const { return m_iRuns; }
+
+ private:
+  static void Heard(const VCallOutPlace& place) {
+    HideAtPlacing* self = s_pActive;
+    if (self->m_Previous) self->m_Previous(place);
+    if (self->m_iRuns > 0 || std::string(place.m_szFunction) != "ApplyAttachmentRotation") return;
+    ++self->m_iRuns;
+    self->m_pParticle->Hide();
+  }
+  static inline HideAtPlacing* s_pActive = nullptr;
+  GameParticleEffect_cl* m_pParticle;
+  VCallOutSweep::Hook m_Previous;
+  int m_iRuns = 0;
+};
+#endif
 }  // namespace
 
 // ---------------------------------------------------------------- effect kind
@@ -264,6 +297,29 @@ TEST_F(ParticleFixture, AnEffectLetGoOfWhileItIsPlacedIsTouchedNoMore) {
     anchor->Remove();
     Frame();
   }
+}
+
+// The placing is an operation of the particle's own, opened on it while its frame runs: the
+// host may hide the particle as the placing begins (its first call out). The effect let go of
+// is not placed (before, the placing went on with the effect it read before it opened).
+TEST_F(ParticleFixture, AParticleHiddenAsItsPlacingBeginsPlacesNoEffect) {
+#ifndef QV_CALL_OUT_SWEEP
+  GTEST_SKIP() << "the engine lets a test hear its calls out in the sanitizer tree only";
+#else
+  VTestHandle<GameParticleEffect_cl> p = EffectOf("Particles\\Forever.xml");
+  p->Show();
+  const VisParticleEffectPtr e = p->GetParticleEffect();
+  ASSERT_NE(e, nullptr);
+  const hkvVec3 placed = e->GetPosition();
+  p->SetPosition(hkvVec3(300, 0, 0));
+  HideAtPlacing host(p);
+  Frame();
+  EXPECT_EQ(host.Runs(), 1);
+  QV_SKIP_IF_TAKEN(p);
+  EXPECT_EQ(p->GetParticleEffect(), nullptr);
+  EXPECT_TRUE(e->IsDisposed());
+  EXPECT_TRUE(e->GetPosition().isEqual(placed, 0.0f));  // not placed at the particle's new place
+#endif
 }
 
 // ---------------------------------------------------------------- mesh kind
