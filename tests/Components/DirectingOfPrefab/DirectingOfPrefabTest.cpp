@@ -341,6 +341,31 @@ TEST_F(PrefabMover, OwnersAndEditor) {
   EXPECT_NEAR(a->GetPosition().z, 2.0f, 1e-3f);
 }
 
+// Taken off its owner while the scene runs in the editor, the component removes the segments
+// it spawned, as it does outside the editor (before, it forgot them and they stayed in the
+// game with no maker); the scene's stop alone forgets them.
+TEST_F(PrefabMover, TakenOffWhileTheEditorPlaysItRemovesItsSegments) {
+  const bool wasInEditor = Vision::Editor.IsInEditor();
+  const int wasMode = Vision::Editor.GetMode();
+  const VOnExit leaveEditor([&] {
+    Vision::Editor.SetMode(wasMode);
+    Vision::Editor.SetInEditor(wasInEditor);
+  });
+  Vision::Editor.SetInEditor(true);
+  VTestHandle<VDirectingOfPrefabComponent> d = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_LOOP);
+  QV_SKIP_IF_TAKEN(d, m_Owner);
+  Vision::Editor.SetMode(2);
+  d->SetStatus(BACKGROUND_ELEVATOR_LOOP);
+  QV_SKIP_IF_TAKEN(d);
+  ASSERT_NE(d->GetSegmentA(), nullptr);
+  VTestHandle<VisBaseEntity_cl> a = d->GetSegmentA();
+  m_Owner->RemoveComponent(d);
+  QV_SKIP_IF_TAKEN(a);
+  EXPECT_TRUE(a->IsDisposing());
+  Frames(1);
+  EXPECT_EQ(Entities("Wall"), 0);
+}
+
 namespace {
 std::vector<uint8_t> Archive(char version, const char* file = "Shaft.vprefab") {
   VArchive ar;
