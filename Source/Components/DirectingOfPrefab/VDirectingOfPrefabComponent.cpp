@@ -67,6 +67,10 @@ void VDirectingOfPrefabComponent::SetOwner(VisTypedEngineObject_cl* pOwner) {
     return;
   }
   ReleaseInstances();
+  // Taken off, in the editor too (where its prefab's instances stay): the segments it spawned
+  // go with it, as their maker; only the scene's stop forgets them.
+  RemoveSegment(m_SegmentA, true);
+  RemoveSegment(m_SegmentB, true);
   ForgetSegments();
   manager.Remove(this);
 }

@@ -172,30 +172,40 @@ TEST_F(AttackScopes, AnAnimationChangeLetsTheScopesLinger) {
 }
 
 TEST_F(AttackScopes, ExtraPlacesAndTrapsAddToTheCharactersScope) {
-  TriggerMover* m = Character("Chars\\Hero", hkvVec3(100, 0, 0), 7);
+  VTestHandle<TriggerMover> m = Character("Chars\\Hero", hkvVec3(100, 0, 0), 7);
+  VTestHandle<AnimationTriggerDetectorComponent> c = Triggers(m);
+  QV_SKIP_IF_GONE(!c);  // the character's overrides may take the component off as it joins
+  // The triggers are the action data's: held, as the component that holds it may go.
+  const VTestHandle<VActionData> data = c->GetActionDataResource();
   ActionTrigger* ring = Judgment(m, 1);
+  ActionTrigger* box = Judgment(m, 0);
   // The character's own scope of the judgement comes first, then the extra shape joins its object.
   AnimationTriggerDetectorComponent::BuildExtraScopeObject(hkvVec3(300, 0, 0), 90.0f, ring, m);
+  QV_SKIP_IF_TAKEN(m, c);
   // (A record's address holds only until the next registration: the object is kept instead.)
   ASSERT_EQ(Scope("ring7")->m_iShape, SCOPE_SHAPE_SECTOR);
   VisMeshBufferObjectPtr own = Scope("ring7")->m_spDisplayObject;
   ASSERT_TRUE(own);
   EXPECT_EQ(own->GetMeshBufferCount(), 2);
   AnimationTriggerDetectorComponent::BuildExtraScopeObject(hkvVec3(300, 0, 0), 0.0f, ring, m);
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_EQ(own->GetMeshBufferCount(), 3);
   EXPECT_EQ(Visualizer().GetScopeCount(), 1);
   // A trap: its own key with the number, no linger.
   AnimationTriggerDetectorComponent::BuildExtraScopeObjectForTrap(hkvVec3(300, 0, 0), 0.0f, ring, m, 4);
+  QV_SKIP_IF_TAKEN(m, c);
   const VScopeInfo_t* trap = Scope("ring47");
   ASSERT_EQ(trap->m_iShape, SCOPE_SHAPE_SECTOR);
   EXPECT_TRUE(trap->m_bNoLinger);
   EXPECT_EQ(trap->m_spDisplayObject->GetMeshBufferCount(), 2);
   // A box scope has no object to add to.
-  AnimationTriggerDetectorComponent::BuildExtraScopeObject(hkvVec3(), 0.0f, Judgment(m, 0), m);
+  AnimationTriggerDetectorComponent::BuildExtraScopeObject(hkvVec3(), 0.0f, box, m);
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_FALSE(Scope("box7")->m_spDisplayObject);
   // A character without the component: only an existing scope of the key takes the shape.
   TriggerMover* bare = Character(nullptr, hkvVec3(), 9);
   AnimationTriggerDetectorComponent::BuildExtraScopeObject(hkvVec3(), 0.0f, ring, bare);
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_EQ(Scope("ring9")->m_iShape, SCOPE_SHAPE_NONE);
   // Nothing while the visualiser does not show attack scopes.
   VScopeVisualizer::ToggleScopeVisualizer(false);

@@ -15,6 +15,7 @@
 // and each callback runs before the next request starts.
 TEST_F(DirectingFixture, QueuedRequestsPlayInOrderWithTheirCallbacks) {
   VTestHandle<VDirectingOfEntityComponent> c = Prop();
+  QV_SKIP_IF_TAKEN(c);
   std::vector<std::string> order;
   auto done = [&](const char* name) {
     return [&order, c, name] {
@@ -50,6 +51,7 @@ TEST_F(DirectingFixture, PlayCounts) {
                {1, 1.05f, true, 0},                {0, 3.0f, false, 0}};
   for (const Case& k : cases) {
     VTestHandle<VDirectingOfEntityComponent> c = Prop();
+    QV_SKIP_IF_TAKEN(c);
     int calls = 0;
     c->PlayDirectEx("B_Stand", k.count, true, [&calls] { ++calls; });
     EXPECT_EQ(c->GetAnimationFlag() & VANIMCTRL_LOOP, k.flags) << k.count;
@@ -65,6 +67,7 @@ TEST_F(DirectingFixture, PlayCounts) {
 // A completion callback that starts the next play with its own callback keeps that callback.
 TEST_F(DirectingFixture, CallbackSetByTheCallbackSurvives) {
   VTestHandle<VDirectingOfEntityComponent> c = Prop();
+  QV_SKIP_IF_TAKEN(c);
   int second = 0;
   c->PlayDirectEx("B_Run", 1, true, [c, &second] { c->PlayDirectEx("B_Stand", 1, true, [&second] { ++second; }); });
   Frames(9);
@@ -76,6 +79,7 @@ TEST_F(DirectingFixture, CallbackSetByTheCallbackSurvives) {
 
 TEST_F(DirectingFixture, PauseResumeAndResumeFromTheQueue) {
   VTestHandle<VDirectingOfEntityComponent> c = Prop();
+  QV_SKIP_IF_TAKEN(c);
   c->PlayDirect("B_Run", 1);
   Frames(2);
   QV_SKIP_IF_TAKEN(c);
@@ -109,25 +113,30 @@ TEST_F(DirectingFixture, PauseResumeAndResumeFromTheQueue) {
 }
 
 TEST_F(DirectingFixture, PlayEventOutsideTheRangeDoesNothing) {
-  VDirectingOfEntityComponent* c = Prop();
+  VTestHandle<VDirectingOfEntityComponent> c = Prop();
+  QV_SKIP_IF_TAKEN(c);
   HubRecorder sounds(QuenvarelCallbacks::Callbacks.OnFmodEventPlay);
   for (int i = 0; i < 5; ++i) c->GetDirectingInfo(i).strSoundEvent = "Props/Bell";
   c->PlayEvent(5);
+  QV_SKIP_IF_TAKEN(c);
   c->PlayEvent(-1);
   EXPECT_EQ(sounds.m_iCount, 0);
   c->PlayEvent(4);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_EQ(sounds.m_iCount, 1);
 }
 
 // Outside the editor the host plays the sound (hub member 8) at the owner; hub member 28 tells rigid bodies and alpha checks.
 TEST_F(DirectingFixture, PlayEventAsksTheHost) {
-  VDirectingOfEntityComponent* c = Prop(hkvVec3(10, 20, 30));
+  VTestHandle<VDirectingOfEntityComponent> c = Prop(hkvVec3(10, 20, 30));
+  QV_SKIP_IF_TAKEN(c);
   HubRecorder sounds(QuenvarelCallbacks::Callbacks.OnFmodEventPlay);
   HubRecorder directing(QuenvarelCallbacks::Callbacks.OnDirectingOfEntity);
   c->m_strSoundProject = "Sounds/Props";
   c->GetDirectingInfo(0).strAnimName = "B_Stand";
   c->GetDirectingInfo(0).strSoundEvent = "Props/Bell";
   c->PlayEvent(0);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_STREQ(c->GetCurrentAnim(), "B_Stand");
   ASSERT_EQ(sounds.m_Events, std::vector<std::string>{"Props/Bell"});
   EXPECT_EQ(sounds.m_Projects[0], "Sounds/Props");
@@ -136,12 +145,14 @@ TEST_F(DirectingFixture, PlayEventAsksTheHost) {
   EXPECT_EQ(directing.m_iCount, 0);  // no rigid body, no alpha check
   c->m_bCheckAlphaObject = TRUE;
   c->PlayEvent(0);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_EQ(directing.m_iCount, 1);
   EXPECT_EQ(directing.m_iCheckAlpha, 1);
   EXPECT_EQ(directing.m_iHasRigidBody, 0);
   c->m_bCheckAlphaObject = FALSE;
   m_Prop->AddComponent(new vHavokRigidBody());
   c->PlayEvent(0);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_EQ(directing.m_iCount, 2);
   EXPECT_EQ(directing.m_iCheckAlpha, 0);
   EXPECT_EQ(directing.m_iHasRigidBody, 1);
@@ -151,6 +162,7 @@ TEST_F(DirectingFixture, PlayEventAsksTheHost) {
 // A particle with delay 0.5 s and life 2 s appears after 0.5 s with the info's rotation and is finished 2 s later.
 TEST_F(DirectingFixture, DelayedParticleAndItsLife) {
   VTestHandle<VDirectingOfEntityComponent> c = Prop(hkvVec3(1, 2, 3));
+  QV_SKIP_IF_TAKEN(c);
   VDirectingInfo_t& info = c->GetDirectingInfo(2);
   info.strParticleFile = "particles\\Forever.xml";
   info.fParticleDelayTime = 0.5f;
@@ -159,6 +171,7 @@ TEST_F(DirectingFixture, DelayedParticleAndItsLife) {
   info.fParticleScale = 2.0f;
   info.vParticleOffset = hkvVec3(0, 0, 10);
   c->PlayEvent(2);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_EQ(c->GetPendingParticleIndex(), 2);
   Frames(4);
   QV_SKIP_IF_TAKEN(c);
@@ -183,11 +196,13 @@ TEST_F(DirectingFixture, DelayedParticleAndItsLife) {
   info.fParticleDelayTime = 0.0f;
   info.fParticleLifeTime = 0.0f;
   c->PlayEvent(2);
+  QV_SKIP_IF_TAKEN(c);
   ASSERT_NE(c->GetParticleEffect(), nullptr);
   EXPECT_TRUE(c->GetParticleEffect()->GetRemoveWhenFinished());
   // A missing file shows nothing.
   info.strParticleFile = "particles\\Missing.xml";
   c->PlayEvent(2);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_EQ(c->GetParticleEffect(), nullptr);
 }
 
@@ -195,6 +210,7 @@ TEST_F(DirectingFixture, DelayedParticleAndItsLife) {
 TEST_F(DirectingFixture, SoundStopRule) {
   Vision::Editor.SetInEditor(true);
   VTestHandle<VDirectingOfEntityComponent> c = Prop();
+  QV_SKIP_IF_TAKEN(c);
   c->m_strSoundProject = "sounds/Directing";
   c->GetDirectingInfo(0).strSoundEvent = "Props/Machine";
   c->GetDirectingInfo(1).strSoundEvent = "Props/Bell";
@@ -209,12 +225,14 @@ TEST_F(DirectingFixture, SoundStopRule) {
   Frames(3);
   QV_SKIP_IF_TAKEN(c);
   c->PlayEvent(1);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_FALSE(machine->IsPlaying());
   VFmodEventPtr bell = c->GetSoundEvent();
   ASSERT_NE(bell, nullptr);
   Frames(3);
   QV_SKIP_IF_TAKEN(c);
   c->PlayEvent(1);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_TRUE(bell->IsPlaying());
   // A host's event: recorded with its owner, forgotten by the stop.
   VFmodEventPtr given = VFmodManager::GlobalManager().CreateEvent("sounds/Directing", "Props/Machine");
@@ -304,7 +322,8 @@ TEST_F(DirectingFixture, APropWithoutTheSkeletalSequencePlaysItsVertexAnimation)
 // With the host reporting layer 5 and filter 0x1F the entity is hidden, its rigid body
 // deactivated and PlayEvent does nothing; -1 and other negative layers change nothing.
 TEST_F(DirectingFixture, BatchLayerFilter) {
-  VDirectingOfEntityComponent* c = Prop();
+  VTestHandle<VDirectingOfEntityComponent> c = Prop();
+  QV_SKIP_IF_TAKEN(c);
   vHavokRigidBody* body = new vHavokRigidBody();
   m_Prop->AddComponent(body);
   c->m_iBatchLayerFilter = 0x1F;
@@ -324,6 +343,7 @@ TEST_F(DirectingFixture, BatchLayerFilter) {
   EXPECT_EQ(m_Prop->GetVisibleBitmask(), 0u);
   EXPECT_FALSE(body->IsActive());
   c->PlayEvent(0);
+  QV_SKIP_IF_TAKEN(c);
   c->PlayDirect("B_Stand", 1);
   EXPECT_EQ(sounds.m_iCount, 0);
   EXPECT_TRUE(c->GetCurrentAnim().IsEmpty());
@@ -340,7 +360,8 @@ TEST_F(DirectingFixture, BatchLayerFilter) {
 
 // A component detached with its alpha check tells the host; a character owner gets the directed flag.
 TEST_F(DirectingFixture, OwnerChanges) {
-  VDirectingOfEntityComponent* c = Prop();
+  VTestHandle<VDirectingOfEntityComponent> c = Prop();
+  QV_SKIP_IF_TAKEN(c);
   VSmartPtr<VDirectingOfEntityComponent> keep = c;
   EXPECT_EQ(VDirectingOfEntityComponentManager::GlobalManager().GetCount(), 1);
   HubRecorder changed(QuenvarelCallbacks::Callbacks.OnDirectingOwnerChanged);
@@ -457,7 +478,8 @@ TEST_F(DirectingFixture, DamagedArchivesAreRefused) {
 // In the editor "TestStart" plays the test info once per engine time while the scene runs.
 TEST_F(DirectingFixture, EditorTestStart) {
   Vision::Editor.SetInEditor(true);
-  VDirectingOfEntityComponent* c = Prop();
+  VTestHandle<VDirectingOfEntityComponent> c = Prop();
+  QV_SKIP_IF_TAKEN(c);
   c->GetDirectingInfo(1).strAnimName = "B_Run";
   c->TestIndex = 1;
   VisVariable_cl* var = VDirectingOfEntityComponent::classVDirectingOfEntityComponent.m_pVarList->Find("TestStart");

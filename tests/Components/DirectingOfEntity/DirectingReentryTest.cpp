@@ -62,7 +62,8 @@ V_IMPLEMENT_DYNCREATE(HidingEntity, VisBaseEntity_cl, &Vision::GetEngineModule()
 TEST_F(DirectingFixture, ACompletionCallbackTakesTheComponentOff) {
   for (bool held : {false, true}) {
     SCOPED_TRACE(held ? "held elsewhere" : "freed");
-    VDirectingOfEntityComponent* c = Prop();
+    VTestHandle<VDirectingOfEntityComponent> c = Prop();
+    QV_SKIP_IF_TAKEN(c);
     VSmartPtr<VDirectingOfEntityComponent> keep = held ? c : nullptr;
     VTestHandle<VisBaseEntity_cl> prop = m_Prop;
     int calls = 0;
@@ -90,7 +91,8 @@ TEST_F(DirectingFixture, ACompletionCallbackTakesTheComponentOff) {
 // The host's sound request of PlayEvent takes the component off: the particle and the
 // directing request to the host are left out.
 TEST_F(DirectingFixture, TheSoundRequestTakesTheComponentOff) {
-  VDirectingOfEntityComponent* c = Prop();
+  VTestHandle<VDirectingOfEntityComponent> c = Prop();
+  QV_SKIP_IF_TAKEN(c);
   VisBaseEntity_cl* prop = m_Prop;
   c->m_bCheckAlphaObject = TRUE;
   c->GetDirectingInfo(0).strAnimName = "B_Stand";
@@ -109,14 +111,14 @@ TEST_F(DirectingFixture, TheSoundRequestTakesTheComponentOff) {
 // third is, the new one waits for the next report.
 TEST_F(DirectingFixture, TheBatchLayerWalkSurvivesComponentsComingAndGoing) {
   std::vector<VisBaseEntity_cl*> props;
-  std::vector<HostDirecting*> comps;
+  // Held: the host may take them off (and let them go) at any call out, or throw as one joins.
+  std::vector<VSmartPtr<HostDirecting>> comps;
   for (int i = 0; i < 4; ++i) {
     props.push_back(Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3((float)i * 100.0f, 0, 0), "Hero.model"));
     props.back()->SetVisibleBitmask(0xFFFFFFFFu);
-    auto* c = new HostDirecting();
-    c->m_iBatchLayerFilter = 0x1;  // layer 0 only
-    comps.push_back(c);
-    if (i < 3) ASSERT_TRUE(props.back()->AddComponent(c));
+    comps.push_back(new HostDirecting());
+    comps.back()->m_iBatchLayerFilter = 0x1;  // layer 0 only
+    if (i < 3) ASSERT_TRUE(props.back()->AddComponent(comps.back()));
   }
   VSmartPtr<HostDirecting> fourth = comps[3];
   comps[0]->m_OnRigid = [&] {

@@ -77,14 +77,16 @@ class DirectingFixture : public ::testing::Test {
       if (line.find(text) != std::string::npos) return true;
     return false;
   }
-  // A prop of the test model with a directing component.
-  VDirectingOfEntityComponent* Prop(const hkvVec3& pos = hkvVec3()) {
+  // A prop of the test model with a directing component. The component is held while it
+  // joins (a host's exception there lets it go); the prop's components may take it off as it
+  // joins: the test then ends its checks (QV_SKIP_IF_TAKEN).
+  VTestHandle<VDirectingOfEntityComponent> Prop(const hkvVec3& pos = hkvVec3()) {
     m_Prop = Vision::Game.CreateEntity("VisBaseEntity_cl", pos, "Hero.model");
     if (m_Prop->GetMesh() && m_Prop->GetMesh()->GetSequenceSetCount() == 0)
       m_Prop->GetMesh()->AddSequenceSet(VisAnimSequenceSetManager_cl::GlobalManager().LoadAnimSequenceSet("Hero.anim"));
-    auto* c = new VDirectingOfEntityComponent();
+    const VSmartPtr<VDirectingOfEntityComponent> c = new VDirectingOfEntityComponent();
     EXPECT_TRUE(m_Prop->AddComponent(c));
-    return c;
+    return c.GetPtr();
   }
   VTestHandle<VisBaseEntity_cl> m_Prop;
 };

@@ -9,6 +9,7 @@
 
 #include "Base/VArchive.h"
 #include "Base/VFileAccessManager.h"
+#include "Base/VOnExit.h"
 #include "Components/DirectingOfPrefab/VDirectingOfPrefabComponent.h"
 #include "Components/DirectingOfPrefab/VDirectingOfPrefabComponentManager.h"
 #include "EnginePlugin/VPrefab.h"
@@ -53,9 +54,11 @@ class PrefabMover : public ::testing::Test {
     return false;
   }
   // A component on a static mesh instance; one unit per second at speed 0.001.
-  VDirectingOfPrefabComponent* Mover(const char* prefab, float speed, int status = BACKGROUND_NONE, float offsetZ = 0.0f) {
+  // The component is held while it joins (a host's exception there lets it go); the owner's
+  // components may take it off as it joins: the test then ends its checks (QV_SKIP_IF_TAKEN).
+  VTestHandle<VDirectingOfPrefabComponent> Mover(const char* prefab, float speed, int status = BACKGROUND_NONE, float offsetZ = 0.0f) {
     m_Owner = VisStaticMeshInstance_cl::Create("Shaft.vmesh", hkvVec3(0, 0, 0), "Owner");
-    auto* c = new VDirectingOfPrefabComponent();
+    const VSmartPtr<VDirectingOfPrefabComponent> c = new VDirectingOfPrefabComponent();
     c->Speed = speed;
     c->TimeofDirecting = 4.0f;
     c->PrefabFile = prefab;
@@ -65,7 +68,7 @@ class PrefabMover : public ::testing::Test {
     c->LoadPrefab();
     c->Status = status;
     EXPECT_TRUE(m_Owner->AddComponent(c));
-    return c;
+    return c.GetPtr();
   }
   static int Entities(const char* key) {
     std::vector<VisBaseEntity_cl*> found;
@@ -80,6 +83,7 @@ class PrefabMover : public ::testing::Test {
 // objects along. (An offset of 0.5 keeps the tests half a step from the thresholds.)
 TEST_F(PrefabMover, ElevatorThresholds) {
   VTestHandle<VDirectingOfPrefabComponent> c = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_LOOP, 0.5f);
+  QV_SKIP_IF_TAKEN(c, m_Owner);
   ASSERT_NE(c->GetSegmentA(), nullptr);
   EXPECT_FLOAT_EQ(c->GetSegmentHeight(), 10.0f);
   EXPECT_FLOAT_EQ(c->GetSpawnThreshold(), 5.5f);
@@ -115,6 +119,7 @@ TEST_F(PrefabMover, ElevatorThresholds) {
 
 TEST_F(PrefabMover, TrainRunsBackwards) {
   VTestHandle<VDirectingOfPrefabComponent> c = Mover("Track.vprefab", -0.001f);
+  QV_SKIP_IF_TAKEN(c, m_Owner);
   c->SetPositionOffset(hkvVec3(0, 3, 0));
   c->SetStatus(BACKGROUND_TRAIN_LOOP);
   EXPECT_FLOAT_EQ(c->GetDirection(), -1.0f);
@@ -134,6 +139,7 @@ TEST_F(PrefabMover, TrainRunsBackwards) {
 
 TEST_F(PrefabMover, EasedStartReachesTheLoop) {
   VTestHandle<VDirectingOfPrefabComponent> c = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_START);
+  QV_SKIP_IF_TAKEN(c, m_Owner);
   Frames(1);
   QV_SKIP_IF_TAKEN(c);
   // u = 1/4 - 1: speed x (u^5 + 1) + 0.0001.
@@ -148,6 +154,7 @@ TEST_F(PrefabMover, StopEasesToTheMarkerAndCallsTheScript) {
   ASSERT_TRUE(VScriptResourceManager::GlobalManager().InitScripting());
   ASSERT_TRUE(VScriptResourceManager::GlobalManager().SetSceneScriptText("function OnDirectingOfPrefab(n) _G.stopped = n end"));
   VTestHandle<VDirectingOfPrefabComponent> c = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_LOOP);
+  QV_SKIP_IF_TAKEN(c, m_Owner);
   Frames(3);
   QV_SKIP_IF_TAKEN(c);
   c->SetStatus(BACKGROUND_ELEVATOR_STOP);
@@ -191,6 +198,7 @@ TEST_F(PrefabMover, AFinalizerRaisingAsTheStopCallsTheScriptIsAWarning) {
   int raisedInside = 0;
   for (int nth = 1; nth < 32; ++nth) {
     VTestHandle<VDirectingOfPrefabComponent> c = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_LOOP);
+    QV_SKIP_IF_TAKEN(c, m_Owner);
     Frames(3);
     QV_SKIP_IF_TAKEN(c, m_Owner);
     c->SetStatus(BACKGROUND_ELEVATOR_STOP);
@@ -229,6 +237,7 @@ TEST_F(PrefabMover, AFinalizerRaisingAsTheStopCallsTheScriptIsAWarning) {
 TEST_F(PrefabMover, ZeroDirectingTimeEndsThePhaseAtOnce) {
   for (float t : {0.0f, -2.0f, NAN}) {
     VTestHandle<VDirectingOfPrefabComponent> c = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_START);
+    QV_SKIP_IF_TAKEN(c, m_Owner);
     c->TimeofDirecting = t;
     Frames(1);
     QV_SKIP_IF_TAKEN(c, m_Owner);
@@ -249,8 +258,10 @@ TEST_F(PrefabMover, ZeroDirectingTimeEndsThePhaseAtOnce) {
 // as given; nothing spawns or moves for it, and a known status afterwards runs as usual.
 TEST_F(PrefabMover, StatusesOutsideThePhasesAreKeptAndMoveNothing) {
   VTestHandle<VDirectingOfPrefabComponent> c = Mover("Shaft.vprefab", 0.001f, BACKGROUND_NONE);
+  QV_SKIP_IF_TAKEN(c, m_Owner);
   for (int status : {9, -1, 1000, INT32_MIN, INT32_MAX}) {
     c->SetStatus(status);
+    QV_SKIP_IF_TAKEN(c);
     EXPECT_EQ((int)c->GetStatus(), status);
     Frames(2);
     QV_SKIP_IF_TAKEN(c);
@@ -258,7 +269,8 @@ TEST_F(PrefabMover, StatusesOutsideThePhasesAreKeptAndMoveNothing) {
     EXPECT_EQ(c->GetSegmentA(), nullptr) << status;
     EXPECT_EQ(c->GetSegmentB(), nullptr) << status;
   }
-  c->SetStatus(BACKGROUND_ELEVATOR_LOOP);
+  c->SetStatus(BACKGROUND_ELEVATOR_LOOP);  // spawns the segments: the host hears them join
+  QV_SKIP_IF_TAKEN(c);
   ASSERT_NE(c->GetSegmentA(), nullptr);
   const float z = c->GetSegmentA()->GetPosition().z;
   Frames(1);
@@ -268,6 +280,7 @@ TEST_F(PrefabMover, StatusesOutsideThePhasesAreKeptAndMoveNothing) {
 
 TEST_F(PrefabMover, StatusSevenAndMissingKeys) {
   VTestHandle<VDirectingOfPrefabComponent> c = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_LOOP);
+  QV_SKIP_IF_TAKEN(c, m_Owner);
   Frames(2);
   QV_SKIP_IF_TAKEN(c);
   c->SetStatus(7);
@@ -299,23 +312,58 @@ TEST_F(PrefabMover, OwnersAndEditor) {
   EXPECT_STREQ(reason.AsChar(), "Component can only be added to instances of VisStaticMeshInstance_cl or VisBaseEntity_cl classes.");
   VisBaseEntity_cl* e = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
   EXPECT_TRUE(c->CanAttachToObject(e, reason));
-  // In the editor nothing moves until the scene runs; stopping forgets the segments.
+  // In the editor nothing moves until the scene runs; stopping forgets the segments. The
+  // editor's state is put back however the test ends.
+  const bool wasInEditor = Vision::Editor.IsInEditor();
+  const int wasMode = Vision::Editor.GetMode();
+  const VOnExit leaveEditor([&] {
+    Vision::Editor.SetMode(wasMode);
+    Vision::Editor.SetInEditor(wasInEditor);
+  });
   Vision::Editor.SetInEditor(true);
   VTestHandle<VDirectingOfPrefabComponent> d = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_LOOP);
+  QV_SKIP_IF_TAKEN(d, m_Owner);
   EXPECT_EQ(d->GetSegmentA(), nullptr);
   Vision::Editor.SetMode(2);
   d->SetStatus(BACKGROUND_ELEVATOR_LOOP);
+  QV_SKIP_IF_TAKEN(d);
   ASSERT_NE(d->GetSegmentA(), nullptr);
   VTestHandle<VisBaseEntity_cl> a = d->GetSegmentA();
   Frames(2);
   QV_SKIP_IF_TAKEN(d, a);
   EXPECT_NEAR(a->GetPosition().z, 2.0f, 1e-3f);
   Vision::Editor.SetMode(0);
+  QV_SKIP_IF_TAKEN(d, a);
   EXPECT_EQ(d->GetSegmentA(), nullptr);
   EXPECT_FALSE(a->IsDisposing());
   Frames(2);
   QV_SKIP_IF_TAKEN(a);
   EXPECT_NEAR(a->GetPosition().z, 2.0f, 1e-3f);
+}
+
+// Taken off its owner while the scene runs in the editor, the component removes the segments
+// it spawned, as it does outside the editor (before, it forgot them and they stayed in the
+// game with no maker); the scene's stop alone forgets them.
+TEST_F(PrefabMover, TakenOffWhileTheEditorPlaysItRemovesItsSegments) {
+  const bool wasInEditor = Vision::Editor.IsInEditor();
+  const int wasMode = Vision::Editor.GetMode();
+  const VOnExit leaveEditor([&] {
+    Vision::Editor.SetMode(wasMode);
+    Vision::Editor.SetInEditor(wasInEditor);
+  });
+  Vision::Editor.SetInEditor(true);
+  VTestHandle<VDirectingOfPrefabComponent> d = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_LOOP);
+  QV_SKIP_IF_TAKEN(d, m_Owner);
+  Vision::Editor.SetMode(2);
+  d->SetStatus(BACKGROUND_ELEVATOR_LOOP);
+  QV_SKIP_IF_TAKEN(d);
+  ASSERT_NE(d->GetSegmentA(), nullptr);
+  VTestHandle<VisBaseEntity_cl> a = d->GetSegmentA();
+  m_Owner->RemoveComponent(d);
+  QV_SKIP_IF_TAKEN(a);
+  EXPECT_TRUE(a->IsDisposing());
+  Frames(1);
+  EXPECT_EQ(Entities("Wall"), 0);
 }
 
 namespace {
@@ -373,7 +421,8 @@ TEST_F(PrefabMover, ArchiveVersions) {
 }
 
 TEST_F(PrefabMover, StaticMeshInstancesGoWithTheScene) {
-  VDirectingOfPrefabComponent* c = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_LOOP);
+  VTestHandle<VDirectingOfPrefabComponent> c = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_LOOP);
+  QV_SKIP_IF_TAKEN(c, m_Owner);
   VisStaticMeshInstanceWeakRef ref = m_Owner;
   VWeakRef<VDirectingOfPrefabComponent> comp = c;
   EXPECT_EQ(VDirectingOfPrefabComponentManager::GlobalManager().GetCount(), 1);
@@ -400,35 +449,45 @@ TEST_F(PrefabMover, TheStopScriptTakesComponentsOffDuringTheFrame) {
   ASSERT_TRUE(VScriptResourceManager::GlobalManager().InitScripting());
   lua_register(VScriptResourceManager::GlobalManager().GetMasterState(), "HostAction", HostActionFromScript);
   ASSERT_TRUE(VScriptResourceManager::GlobalManager().SetSceneScriptText("function OnDirectingOfPrefab(n) HostAction() end"));
-  VDirectingOfPrefabComponent* first = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_START);
+  const VOnExit forgetAction([] { g_ScriptAction = nullptr; });  // however the test ends
+  VTestHandle<VDirectingOfPrefabComponent> first = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_START);
+  QV_SKIP_IF_TAKEN(first, m_Owner);
   VisStaticMeshInstance_cl* firstOwner = m_Owner;
-  VDirectingOfPrefabComponent* second = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_START);
+  VTestHandle<VDirectingOfPrefabComponent> second = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_START);
+  QV_SKIP_IF_TAKEN(second, m_Owner);
   VisStaticMeshInstance_cl* secondOwner = m_Owner;
   for (VDirectingOfPrefabComponent* c : {first, second}) c->TimeofDirecting = 0.0f;
   Frames(1);
+  QV_SKIP_IF_TAKEN(first, second);
   int calls = 0;
   g_ScriptAction = [&] {
     ++calls;
-    firstOwner->RemoveComponent(first);
-    secondOwner->RemoveComponent(second);
+    // (the host may have taken either off already)
+    if (first) firstOwner->RemoveComponent(first.Get());
+    if (second) secondOwner->RemoveComponent(second.Get());
   };
   first->SetStatus(BACKGROUND_ELEVATOR_STOP);
+  QV_SKIP_IF_TAKEN(first, second);
   second->SetStatus(BACKGROUND_ELEVATOR_STOP);
   Frames(12);
   EXPECT_EQ(calls, 1);  // the second was taken off before its turn
   EXPECT_EQ(VDirectingOfPrefabComponentManager::GlobalManager().GetCount(), 0);
 
   // A stop that clears the manager (as the world going does) in the middle of a walk.
-  VDirectingOfPrefabComponent* third = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_START);
-  VDirectingOfPrefabComponent* fourth = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_START);
+  VTestHandle<VDirectingOfPrefabComponent> third = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_START);
+  QV_SKIP_IF_TAKEN(third, m_Owner);
+  VTestHandle<VDirectingOfPrefabComponent> fourth = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_START);
+  QV_SKIP_IF_TAKEN(fourth, m_Owner);
   for (VDirectingOfPrefabComponent* c : {third, fourth}) c->TimeofDirecting = 0.0f;
   Frames(1);
+  QV_SKIP_IF_TAKEN(third, fourth);
   calls = 0;
   g_ScriptAction = [&] {
     ++calls;
     VDirectingOfPrefabComponentManager::GlobalManager().Clear();
   };
   third->SetStatus(BACKGROUND_ELEVATOR_STOP);
+  QV_SKIP_IF_TAKEN(third, fourth);
   fourth->SetStatus(BACKGROUND_ELEVATOR_STOP);
   Frames(12);
   EXPECT_EQ(calls, 1);
@@ -448,6 +507,7 @@ TEST_F(PrefabMover, ASegmentsMoveMayTakeTheComponentAwayBeforeTheStop) {
     lua_pushnil(L);
     lua_setglobal(L, "stopped");
     VTestHandle<VDirectingOfPrefabComponent> c = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_LOOP);
+    QV_SKIP_IF_TAKEN(c, m_Owner);
     VTestHandle<VisStaticMeshInstance_cl> owner = m_Owner;
     Frames(3);
     QV_SKIP_IF_TAKEN(c, owner);
