@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "Vision/IVObjectComponent.h"
@@ -115,14 +116,28 @@ bool VisPluginManager_cl::UnloadEnginePlugin(IVisPlugin_cl* pPlugin) {
     }
     // The level changes still waiting are carried out while the plug-in's classes are there.
     Vision::FrameDriver.RunPendingLevelChanges();
-    Loaded l = m_Plugins[i];
-    m_Plugins.erase(m_Plugins.begin() + (long)i);
+    // The unload is carried out whole whatever a callee throws once the de-initialisation
+    // began: the entities of the library's classes go and the library is closed, and then the
+    // first exception goes on (a plug-in's de-initialisation leaves nothing hooked however its
+    // callees end it).
+    VFirstThrow throws;
+    Loaded l;
     {
-      VDispatchScope deInit;
-      l.pPlugin->OnDeInitEnginePlugin();
+      // Heard where the plug-in's de-initialisation would begin, before it leaves the list: a
+      // callee's exception there leaves it loaded, as nothing was undone, to be unloaded again.
+      VDispatchScope deInit(VDispatchScope::HeardLater{});
+      deInit.Hear();
+      const auto at = std::find_if(m_Plugins.begin(), m_Plugins.end(), [pPlugin](const Loaded& p) { return p.pPlugin == pPlugin; });
+      if (at == m_Plugins.end()) return false;
+      l = *at;
+      m_Plugins.erase(at);
+      throws.Run("the unloading of a plug-in (its de-initialisation)", [&l] { l.pPlugin->OnDeInitEnginePlugin(); });
     }
-    DisposeEntitiesOfLibrary(l.pImage);
-    dlclose(l.hLibrary);
+    throws.RunToEnd("the unloading of a plug-in (the entities of its classes)", [this, &l] { DisposeEntitiesOfLibrary(l.pImage); });
+    // The exception that goes on may be of a class of the library's: then the library stays
+    // mapped until the process ends (loading it again takes the same mapping).
+    if (!throws.HasThrown()) dlclose(l.hLibrary);
+    throws.Rethrow();
     return true;
   }
   return false;

@@ -242,5 +242,10 @@ void DawnReaverQuenvarel::OnInitEnginePlugin() {
 }
 
 void DawnReaverQuenvarel::OnDeInitEnginePlugin() {
-  for (const PluginStep& step : kShutdown) step.m_pfnRun();
+  // Carried out whole whatever a callee throws: a step that a callee's exception interrupts
+  // runs again until it ends, the steps after it run too, and the first exception goes on
+  // once all are done, so the plug-in leaves nothing hooked and its library may be closed.
+  VFirstThrow throws;
+  for (const PluginStep& step : kShutdown) throws.RunToEnd("the plug-in's shut-down", step.m_pfnRun);
+  throws.Rethrow();
 }

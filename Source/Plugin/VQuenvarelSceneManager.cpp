@@ -87,7 +87,15 @@ std::vector<VisCallback_cl*> VQuenvarelSceneManager::InitCallbacks() {
 }
 
 void VQuenvarelSceneManager::Init() {
-  for (VisCallback_cl* cb : InitCallbacks()) cb->RegisterCallback(this);
+  // A callee's exception as the manager goes on one of its callbacks (where a handler's key is
+  // asked) takes it off those it went on, and then goes on: the manager is hooked nowhere.
+  const std::vector<VisCallback_cl*> callbacks = InitCallbacks();
+  try {
+    for (VisCallback_cl* cb : callbacks) cb->RegisterCallback(this);
+  } catch (...) {
+    for (VisCallback_cl* cb : callbacks) cb->DeregisterCallback(this);
+    throw;
+  }
   m_bPerFrameHooked = Vision::Editor.IsInEditor();
   // Event objects register here (inside the editor) and leave the lists when they go away.
   VEventObject::SetRegistry(this);

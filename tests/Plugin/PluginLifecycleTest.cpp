@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
 #include <utility>
 #include <vector>
 
+#include "Base/VDispatch.h"
+#include "Support/ActAtCallOut.h"
 #include "Base/VFileAccessManager.h"
 #include "Base/VManagedResource.h"
 #include "Base/VTrace.h"
@@ -387,3 +390,53 @@ TEST_F(PluginLifecycle, AStartUpInterruptedAtARegistrationLeavesNothingAndLoadsA
   EXPECT_TRUE(VModuleManager::IsRegistered(&g_DawnReaverGameModule));
   EXPECT_TRUE(Unload());
 }
+
+#ifdef QV_CALL_OUT_SWEEP
+// The plug-in's unload is interrupted by the host's exception at one of its calls out (the
+// first, a middle one, the last one that allows a throw): the unload is carried out whole all
+// the same (nothing stays registered, its module and the physics systems are down, it is no
+// longer loaded) and then the exception goes on to the host. It loads again afterwards, whole.
+TEST_F(PluginLifecycle, AnUnloadInterruptedAtACallOutIsCarriedOutWholeAndLoadsAgain) {
+  const int plugins = Vision::Plugins.GetPluginCount();
+  ASSERT_NE(Load(), nullptr) << Vision::Plugins.GetLastError();
+  // The calls out (numbered from 1) where a throw is allowed, once the de-initialisation began
+  // (a throw where it would begin leaves the plug-in loaded: PluginManager's tests).
+  static std::vector<int> s_Throwable;
+  static int s_iHeard;
+  static bool s_bBegun;
+  s_Throwable.clear();
+  s_iHeard = 0;
+  s_bBegun = false;
+  {
+    const VCallOutSweep::Hook previous = VCallOutSweep::GetHook();
+    VCallOutSweep::SetHook([](const VCallOutPlace& place) {
+      ++s_iHeard;
+      if (s_bBegun && place.m_bThrowAllowed) s_Throwable.push_back(s_iHeard);
+      if (std::strcmp(place.m_szFunction, "UnloadEnginePlugin") == 0) s_bBegun = true;
+    });
+    const bool unloaded = Unload();
+    VCallOutSweep::SetHook(previous);
+    ASSERT_TRUE(unloaded);
+  }
+  const std::vector<int> throwable = s_Throwable;
+  ASSERT_GT(throwable.size(), 2u);
+  for (int at : {throwable.front(), throwable[throwable.size() / 2], throwable.back()}) {
+    SCOPED_TRACE(at);
+    ASSERT_NE(Load(), nullptr) << Vision::Plugins.GetLastError();
+    {
+      ActAtCallOut host(at, [](const VCallOutPlace&) { throw std::runtime_error("host failure"); });
+      EXPECT_THROW(Unload(), std::runtime_error);
+      EXPECT_TRUE(host.Acted());
+    }
+    EXPECT_EQ(Vision::Plugins.GetPluginCount(), plugins);
+    for (VisCallback_cl* cb : AllEngineCallbacks()) EXPECT_EQ(cb->GetCallbackCount(), 0) << cb->GetName();
+    EXPECT_EQ(QuenvarelCallbacks::Callbacks.OnBatchLayer.GetCallbackCount(), 0);
+    EXPECT_FALSE(VModuleManager::IsRegistered(&g_DawnReaverGameModule));
+    EXPECT_FALSE(hkBaseSystem::isInitialized());
+    EXPECT_FALSE(hkMemoryInitUtil::isRunning());
+  }
+  ASSERT_NE(Load(), nullptr) << Vision::Plugins.GetLastError();
+  EXPECT_TRUE(VModuleManager::IsRegistered(&g_DawnReaverGameModule));
+  EXPECT_TRUE(Unload());
+}
+#endif

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "Base/VFileAccessManager.h"
+#include "Base/VOnExit.h"
 #include "EnginePlugin/VForwardRenderingSystem.h"
 #include "EnginePlugin/VPostProcessDepthOfField.h"
 #include "EnginePlugin/VScriptComponent.h"
@@ -25,6 +28,7 @@
 #include "Renderer/EntityEffects/VPostProcessCustomRimLighting.h"
 #include "Renderer/ScreenEffects/VRadialBlur.h"
 #include "Renderer/ScreenEffects/VScreenBlur.h"
+#include "Support/ActAtCallOut.h"
 #include "Support/EffectTestSupport.h"
 #include "Support/SceneManagerStateScope.h"
 #include "Vision/Animation/VisAnimConfig_cl.h"
@@ -532,6 +536,8 @@ TEST_F(SceneFixture, MSAAIsAppliedOncePerChange) {
 // The scene manager's shut-down forgets the renderer it applied the switch to: after a
 // restart on another renderer the switch is applied to that one.
 TEST_F(SceneFixture, MSAAIsAppliedAgainToTheRendererOfTheNextRun) {
+  // The switch is the game's: however the test ends, it is off again.
+  const VOnExit off([] { SM()->SetMSAA(0); });
   SM()->SetMSAA(1);
   ASSERT_EQ(frs->GetMultisampling(), VVIDEO_MULTISAMPLE_4TIMES);
   SM()->Destroy();
@@ -760,3 +766,39 @@ TEST_F(SceneFixture, SpecialEffectSkinningWithoutAConfigDoesNothing) {
   Vision::Game.DisposeRemovedEntities();
   EXPECT_TRUE(SM()->IsSpecialEffectsProcessing(entity));
 }
+
+#ifdef QV_CALL_OUT_SWEEP
+// The manager's start is interrupted by the host's exception at each of its calls out in turn
+// (in the editor, where it also goes on the frame's callback): the exception goes on, and the
+// manager is on none of its callbacks.
+TEST_F(EffectFixture, AStartInterruptedAtAnyCallOutLeavesTheSceneManagerHookedNowhere) {
+  const bool wasInEditor = Vision::Editor.IsInEditor();
+  const VOnExit editor([wasInEditor] { Vision::Editor.SetInEditor(wasInEditor); });
+  Vision::Editor.SetInEditor(true);
+  int count = 0;
+  {
+    ActAtCallOut counter(INT_MAX, [](const VCallOutPlace&) {});
+    SM()->Init();
+    count = counter.Heard();
+  }
+  SM()->Destroy();
+  ASSERT_GT(count, 2);
+  for (int at = 1; at <= count; ++at) {
+    SCOPED_TRACE(at);
+    bool threw = false;
+    {
+      ActAtCallOut host(at, [](const VCallOutPlace& place) {
+        if (place.m_bThrowAllowed) throw std::runtime_error("host failure");
+      });
+      try {
+        SM()->Init();
+      } catch (const std::runtime_error&) {
+        threw = true;
+      }
+    }
+    if (threw)
+      for (auto& [name, cb] : Vision::Callbacks.GetAll()) EXPECT_FALSE(cb->IsRegistered(SM())) << name;
+    SM()->Destroy();
+  }
+}
+#endif

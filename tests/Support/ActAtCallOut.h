@@ -23,6 +23,7 @@ class ActAtCallOut {
   ActAtCallOut(const ActAtCallOut&) = delete;
   ActAtCallOut& operator=(const ActAtCallOut&) = delete;
   bool Acted() const { return m_iHeard >= m_iAt; }
+  int Heard() const { return m_iHeard; }
 
  private:
   static void Heard(const VCallOutPlace& place) {

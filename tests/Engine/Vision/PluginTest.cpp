@@ -6,6 +6,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "Support/ActAtCallOut.h"
 #include "Base/VTrace.h"
 
 TEST(PluginManager, LoadsInitialisesAndUnloadsAPlugin) {
@@ -215,3 +216,31 @@ TEST(PluginManager, UnloadingAllFromInsideACallOutStopsAtTheFirstRefusal) {
   Vision::Plugins.UnloadAllEnginePlugins();
   EXPECT_EQ(Vision::Plugins.FindPlugin("TestPlugin"), nullptr);
 }
+
+#ifdef QV_CALL_OUT_SWEEP
+// The plug-in's de-initialisation throws as it begins (the host's exception where it is
+// called): the exception goes on to the host, and the plug-in is still loaded, nothing of it
+// undone; the next unload takes it whole.
+TEST(PluginManager, AnUnloadWhoseDeInitialisationThrowsAsItBeginsLeavesThePluginLoaded) {
+  VisPluginManager_cl& pm = Vision::Plugins;
+  IVisPlugin_cl* p = pm.LoadEnginePlugin(QV_TEST_PLUGIN);
+  ASSERT_NE(p, nullptr) << pm.GetLastError();
+  {
+    bool thrown = false;
+    ActAtCallOut host(1, [&](const VCallOutPlace& place) {
+      if (std::strcmp(place.m_szFunction, "UnloadEnginePlugin") != 0) return;
+      thrown = true;
+      throw std::runtime_error("host failure");
+    });
+    EXPECT_THROW(pm.UnloadEnginePlugin(p), std::runtime_error);
+    EXPECT_TRUE(thrown);
+  }
+  EXPECT_EQ(pm.FindPlugin("TestPlugin"), p);
+  EXPECT_THAT(VTrace::GetLines("testplugin"), ::testing::ElementsAre("init"));
+  EXPECT_NE(VModuleManager::FindModule("TestPlugin"), nullptr);
+  EXPECT_TRUE(pm.UnloadEnginePlugin(p));
+  EXPECT_THAT(VTrace::GetLines("testplugin"), ::testing::ElementsAre("init", "deinit"));
+  EXPECT_EQ(VModuleManager::FindModule("TestPlugin"), nullptr);
+  EXPECT_EQ(pm.GetPluginCount(), 0);
+}
+#endif

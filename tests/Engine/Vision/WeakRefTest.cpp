@@ -63,6 +63,8 @@ TEST_F(WeakRefTest, EveryDisposalRoadClearsTheReference) {
 }
 
 TEST(WeakRef, EngineShutDownClearsTheReference) {
+  // However the test ends (the host's exception as the entity is made), the engine stops.
+  const EngineRunScope engine;
   ASSERT_TRUE(Vision::Init());
   VisBaseEntityWeakRef ref = Vision::Game.CreateEntity("TestEntity", hkvVec3());
   ASSERT_TRUE(ref.IsValid());
