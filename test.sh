@@ -21,8 +21,10 @@ phase "build (clang, asan+ubsan, tests, host and fuzz targets)"
 if [ -f build/asan/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' build/asan/CMakeCache.txt; then
   rm -rf build/asan
 fi
+# Line tables are the debug information a sanitizer's report needs (its frames' files and
+# lines, inlined frames included): the tree builds faster than with full information.
 CC=clang CXX=clang++ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_FUZZ=ON -DQV_BENCH=OFF -DQV_WERROR=ON \
-  -DCMAKE_CXX_FLAGS="-O1" >/dev/null
+  -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only" -DCMAKE_C_FLAGS_DEBUG="-gline-tables-only" >/dev/null
 cmake --build build/asan -j"$JOBS"
 
 phase "sample host"

@@ -12,7 +12,8 @@
 # the module on another thread than the engine's: refused, its closing handed over). Any
 # report of a data race fails the run, and so does any compiler warning (-Werror, as in
 # the ASan tree: this tree is built with the default compiler, g++). ./test.sh runs it.
-# The tree is built with ccache when it is there; JOBS sets the build's parallel jobs.
+# Its debug information is the line tables a report's frames need (-g1). The tree is built
+# with ccache when it is there; JOBS sets the build's parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS=${JOBS:-2}
@@ -21,7 +22,7 @@ if command -v ccache >/dev/null 2>&1; then
   LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_BENCH=OFF -DQV_FUZZ=OFF -DQV_TESTS=ON -DQV_WERROR=ON "${LAUNCHER[@]}" \
-  -DCMAKE_CXX_FLAGS="-O1 -fsanitize=thread" -DCMAKE_C_FLAGS="-fsanitize=thread" \
+  -DCMAKE_CXX_FLAGS="-O1 -fsanitize=thread" -DCMAKE_C_FLAGS="-fsanitize=thread" -DCMAKE_CXX_FLAGS_DEBUG="-g1" -DCMAKE_C_FLAGS_DEBUG="-g1" \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread \
   -DCMAKE_MODULE_LINKER_FLAGS=-fsanitize=thread >/dev/null
 cmake --build build/tsan -j"$JOBS" --target test_Engine_Base test_CutScene_Clips test_Script_Allocator
