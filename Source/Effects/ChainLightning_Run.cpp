@@ -192,12 +192,16 @@ void ChainLightning::Fire(const hkvVec3& position, const hkvVec3& direction, Vis
 void ChainLightning::CheckTarget() {
   if (!m_bChainingOn || !m_pTrigger) return;
   const VCallOutScope<ChainLightning> callsOut(this);  // each search asks the characters' overrides
+  // Read once the operation is open (its entry is a call out): the trigger may be taken there.
+  // Its values are kept; the searches below look for the trigger again each.
+  if (!m_bChainingOn || !m_pTrigger) return;
   const float links = m_pTrigger->m_fLinkCount;
+  const int mode = m_pTrigger->m_iChainMode;
   if (!std::isfinite(links)) return;
   // Targets are added until the link count is reached.
   auto room = [&] { return links > (float)m_TargetedEntities.GetNumEntries(); };
   const int hits = m_iHitCount;
-  switch (m_pTrigger->m_iChainMode) {
+  switch (mode) {
     case 0:
       if (hits == m_TargetedEntities.GetNumEntries() && room()) CheckNextTarget();
       break;

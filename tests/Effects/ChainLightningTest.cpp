@@ -3,6 +3,7 @@
 // running links and the straight link, hits redirected in the editor, the repeat
 // hits and their rebuild, the explosion test with its side rules, and characters
 // that go while the chain runs.
+#include <climits>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
 #include "ProjectileTestSupport.h"
+#include "Support/ActAtCallOut.h"
 #include "Support/ActOnLeaving.h"
 #include "Support/MoveHook.h"
 #include "Support/TempDir.h"
@@ -1110,3 +1112,43 @@ TEST_F(Chains, ComponentsThatThrowAsTheLinksGoLeaveNothingBehind) {
     Frame();
   }
 }
+
+#ifdef QV_CALL_OUT_SWEEP
+// The host takes the chain's trigger (SetActionEvent(nullptr)) at each call out of its target
+// search in turn, its entry included, in every chaining mode: the search reads the trigger no
+// more and seeks nothing further.
+TEST_F(Chains, ATriggerTakenAtAnyCallOutOfTheTargetSearchIsReadNoMore) {
+  // The search acting at the at-th call out (none: 0); answers the calls out it heard.
+  const auto search = [this](int mode, int at) {
+    VTestHandle<RuleMover> owner = Mover(hkvVec3(), 1);
+    VTestHandle<RuleMover> a = Mover(hkvVec3(300, 0, 0), 2);
+    VTestHandle<RuleMover> b = Mover(hkvVec3(600, 0, 0), 3);
+    VTestHandle<ChainLightning> c = Chain(Trigger(mode, 3, 0), owner, false);
+    int heard = 0;
+    {
+      ActAtCallOut host(at ? at : INT_MAX, [c](const VCallOutPlace&) {
+        if (c) c->SetActionEvent(nullptr);
+      });
+      c->CheckTarget();
+      heard = host.Heard();
+    }
+    if (at) {
+      if (c) EXPECT_EQ(c->GetTrigger(), nullptr);
+    }
+    for (VisBaseEntity_cl* o : {static_cast<VisBaseEntity_cl*>(c.Get()), static_cast<VisBaseEntity_cl*>(owner.Get()),
+                                static_cast<VisBaseEntity_cl*>(a.Get()), static_cast<VisBaseEntity_cl*>(b.Get())})
+      if (o) o->Remove();
+    Frame();
+    return heard;
+  };
+  for (int mode : {0, 1, 2}) {
+    SCOPED_TRACE(mode);
+    const int count = search(mode, 0);
+    ASSERT_GT(count, 0);
+    for (int at = 1; at <= count; ++at) {
+      SCOPED_TRACE(at);
+      search(mode, at);
+    }
+  }
+}
+#endif
