@@ -7,9 +7,11 @@
 
 #include <cmath>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "Base/VDispatch.h"
 #include "EnginePlugin/VPostProcessDepthOfField.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
@@ -545,6 +547,60 @@ TEST_F(FacadeFixture, ThreeMazeSceneChangesAndAShutDownWithEveryEffectAliveLeave
   EXPECT_EQ(SM()->GetPostProcessScreenFilter(), nullptr);
   SM()->Init();  // TearDown destroys it once more
 }
+
+#ifdef QV_CALL_OUT_SWEEP
+namespace {
+// The host throws at the first call out of a place (a function of the engine's) where a
+// throw is allowed, once.
+class ThrowAtFirstCallOutOf {
+ public:
+  explicit ThrowAtFirstCallOutOf(const char* szFunction) : m_Previous(VCallOutSweep::GetHook()) {
+    s_szFunction = szFunction;
+    s_bThrown = false;
+    VCallOutSweep::SetHook(&Heard);
+  }
+  ~ThrowAtFirstCallOutOf() { VCallOutSweep::SetHook(m_Previous); }
+  ThrowAtFirstCallOutOf(const ThrowAtFirstCallOutOf&) = delete;
+  ThrowAtFirstCallOutOf& operator=(const ThrowAtFirstCallOutOf&) = delete;
+  static bool Thrown() { return s_bThrown; }
+
+ private:
+  static void Heard(const VCallOutPlace& place) {
+    if (s_bThrown || !place.m_bThrowAllowed || std::string(place.m_szFunction) != s_szFunction) return;
+    s_bThrown = true;
+    throw std::runtime_error("host failure");
+  }
+  static inline const char* s_szFunction = nullptr;
+  static inline bool s_bThrown = false;
+  VCallOutSweep::Hook m_Previous;
+};
+}  // namespace
+
+// The host throws as the first technique of an effect the facade makes is made (a pass
+// class's set-up): the exception goes on to the host, and the scene manager keeps no
+// reference to an effect that went with its making: its end lets go of what it holds, all
+// of it alive.
+TEST_F(FacadeFixture, AnEffectWhoseTechniqueACalleeInterruptsLeavesTheSceneManagerNothingGone) {
+  int thrown = 0;
+  for (const Row& row : MakingRows()) {
+    SM()->Destroy();
+    SM()->Init();
+    {
+      const ThrowAtFirstCallOutOf host("CreateTechnique");
+      try {
+        row.call(*this);
+      } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "host failure") << row.name;
+      }
+      thrown += ThrowAtFirstCallOutOf::Thrown() ? 1 : 0;
+    }
+    SM()->Destroy();  // touches every effect the scene manager holds
+    EXPECT_EQ(SM()->GetPostProcessScreenFilter(), nullptr) << row.name;
+    SM()->Init();
+  }
+  EXPECT_GT(thrown, 0);
+}
+#endif
 
 // World de-initialisation takes the held post-processors and their contexts off the
 // renderer; they stay held and go back on at their next use.

@@ -27,8 +27,10 @@ VPostProcessScreenFilter::~VPostProcessScreenFilter() { DeInitializePostProcesso
 
 void VPostProcessScreenFilter::InitializePostProcessor() {
   if (m_bIsInitialized) return;
-  if (VQuenvarelSceneManager::Exists()) VQuenvarelSceneManager::GetInstance()->SetPostProcessScreenFilter(this);
+  // The scene manager takes its reference once the set-up is over: a callee that throws as the
+  // technique is made (the constructor's set-up) leaves it none to an effect that goes.
   VFullScreenPostProcessBase::InitializePostProcessor();
+  if (VQuenvarelSceneManager::Exists()) VQuenvarelSceneManager::GetInstance()->SetPostProcessScreenFilter(this);
 }
 
 void VPostProcessScreenFilter::_ForgetInSceneManager() {
