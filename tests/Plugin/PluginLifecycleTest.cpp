@@ -270,6 +270,13 @@ TEST_F(PluginLifecycle, EventObjectListActionFlipsItsSwitch) {
   EXPECT_EQ(type->m_pBaseClass, V_RUNTIME_CLASS(VAction));
   EXPECT_EQ(type->m_pModule, &Vision::GetEngineModule());
   EXPECT_FALSE(EventObjectListAction::IsPrintoutOn());
+  // The switch is the game's: off again however the test ends (a host's exception at the
+  // second action's call out leaves it on).
+  struct SwitchOff {
+    ~SwitchOff() {
+      if (EventObjectListAction::IsPrintoutOn()) VExecuteScriptAction("EventObjectList");
+    }
+  } switchOff;
   bool result = false;
   ASSERT_TRUE(VExecuteScriptAction("EventObjectList", VArgList(), &result));
   EXPECT_TRUE(result);

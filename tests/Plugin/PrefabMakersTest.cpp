@@ -117,13 +117,14 @@ class DirectingMaker : public Maker {
   explicit DirectingMaker(bool onStaticMesh) {
     VisObject3D_cl* owner = onStaticMesh ? static_cast<VisObject3D_cl*>(VisStaticMeshInstance_cl::Create("Shaft.vmesh", hkvVec3(), "Owner"))
                                          : Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(), hkvVec3(), "Owner", nullptr, nullptr);
-    auto* c = new VDirectingOfPrefabComponent();
+    // Held until its owner has it (a host's exception as it joins takes it along).
+    const VSmartPtr<VDirectingOfPrefabComponent> c = new VDirectingOfPrefabComponent();
     c->PrefabFile = "Maker.vprefab";
     c->LinkObjKey = "After";
     c->LoadPrefab();
     EXPECT_TRUE(owner->AddComponent(c));
     m_wpOwner = owner;
-    m_wpComponent = c;
+    m_wpComponent = c.GetPtr();
   }
   // The host starts the elevator: the component holds a reference in its manager too.
   void Make() override { m_wpComponent->SetStatus(BACKGROUND_ELEVATOR_START); }

@@ -39,8 +39,9 @@ struct SceneLogFixture : ::testing::Test {
     m_Managers.push_back(m);
     return m;
   }
-  static LogResource* Add(VResourceManager* m, const char* name) {
-    auto* r = new LogResource(name, m);
+  // Held from its making on: a host's exception as the manager takes it lets it go.
+  static VTestHandle<LogResource> Add(VResourceManager* m, const char* name) {
+    VTestHandle<LogResource> r = new LogResource(name, m);
     m->AddResource(r);
     return r;
   }

@@ -77,7 +77,11 @@ struct SystemOptionRandom : KeptOptions {
   // The table the options make at their start, read from its first number.
   void TearDown() override { Opt()->InitRandom(false); }
 };
-struct SystemOptionEngineObject : KeptOptions {};
+struct SystemOptionEngineObject : KeptOptions {
+  // An entity a test made and a host's exception left in the game (its making or disposal
+  // interrupted) goes at the test's end.
+  void TearDown() override { Vision::Game.DisposeAllEntities(); }
+};
 struct SystemOptionLevels : KeptOptions {};
 struct SystemOptionSwitches : KeptOptions {};
 struct SystemOptionShadows : KeptOptions {};
@@ -87,7 +91,7 @@ struct SystemOptionResolution : KeptOptions {};
 // A forward rendering system in slot 0 with a tone mapper; its context is the main context.
 struct RenderFixture : KeptOptions {
   VSmartPtr<VForwardRenderingSystem> frs;
-  VPostProcessToneMapping* tone = nullptr;
+  VSmartPtr<VPostProcessToneMapping> tone;  // held from its making (a host's exception as it joins)
   DebugLogLevelScope m_LogLevel;
   void SetUp() override {
     m_LogLevel.Set(2);
@@ -101,6 +105,7 @@ struct RenderFixture : KeptOptions {
   }
   void TearDown() override {
     VisRenderContext_cl::SetMainRenderContext(nullptr);
+    tone = nullptr;
     Vision::Renderer.Reset();
   }
 };
@@ -300,7 +305,8 @@ TEST_F(RenderFixture, BrightnessWithoutToneMapperOrContextDoesNothing) {
   Opt()->SetContrast(3);
   EXPECT_EQ(Opt()->GetBrightness(), 50);
   EXPECT_EQ(Opt()->GetContrast(), 14);
-  frs->AddComponent(new VPostProcessToneMapping(frs));
+  const VSmartPtr<VPostProcessToneMapping> another = new VPostProcessToneMapping(frs);
+  frs->AddComponent(another);
   VisRenderContext_cl::SetMainRenderContext(nullptr);
   Opt()->SetBrightness(70);
   EXPECT_EQ(Opt()->GetBrightness(), 50);
@@ -380,8 +386,9 @@ TEST_F(SystemOptionSwitches, AntiAliasingWithoutForwardRendererOnlyWritesTheConf
 TEST_F(SystemOptionShadows, QualityGoesToTheFirstLightWithAShadowMap) {
   DebugLogLevelScope logLevel(2);
   VisLightSource_cl plain, first, second;
-  auto* sm1 = new IVShadowMapComponent();
-  auto* sm2 = new IVShadowMapComponent();
+  // Held from their making on (a host's exception as they join takes them along).
+  const VSmartPtr<IVShadowMapComponent> sm1 = new IVShadowMapComponent();
+  const VSmartPtr<IVShadowMapComponent> sm2 = new IVShadowMapComponent();
   first.AddComponent(sm1);
   second.AddComponent(sm2);
   struct Case {

@@ -30,6 +30,7 @@
 #include "Renderer/ScreenEffects/VScreenBlur.h"
 #include "Support/ActAtCallOut.h"
 #include "Support/EffectTestSupport.h"
+#include "Support/EngineScopes.h"
 #include "Support/SceneManagerStateScope.h"
 #include "Vision/Animation/VisAnimConfig_cl.h"
 #include "Vision/VisLibraryCensus_cl.h"
@@ -191,14 +192,14 @@ TEST_F(SceneManagerCallbacks, EditorHooksTheFrameAndMakesNoFogHelper) {
 }
 
 TEST_F(SceneManagerCallbacks, DestroyKeepsAFogHelperItDidNotMake) {
-  Vision::Editor.SetInEditor(true);
+  const EditorScope editor(true);
   VFogHelper* editorFog = new VFogHelper();
   VFogHelper::SetInstance(editorFog);
+  // The editor's helper goes however the test ends (a host's exception at the start).
+  const VOnExit fog([] { VFogHelper::RemoveInstance(); });
   SM()->Init();
   SM()->Destroy();
   EXPECT_EQ(VFogHelper::GetInstance(), editorFog);
-  VFogHelper::RemoveInstance();
-  Vision::Editor.SetInEditor(false);
 }
 
 TEST_F(SceneFixture, FirstTickAfterASceneLoadAsksTheMazeQueryOnlyAndOnce) {
@@ -269,16 +270,15 @@ TEST_F(SceneFixture, MazeAnswerOneCreatesExactlyTheFiveObjects) {
 }
 
 TEST_F(SceneFixture, EditorSetUpAsksNothing) {
-  Vision::Editor.SetInEditor(true);
+  const EditorScope editor(true);
   Vision::Editor.SetMode(VisEditorManager_cl::EDITORMODE_PLAYING_IN_GAME);
+  const VOnExit mode([] { Vision::Editor.SetMode(0); });
   host.answer = 1;
   LoadScene();
   SM()->Tick(0.016f, hkvVec3());
   EXPECT_EQ(host.asked, 0);
   EXPECT_EQ(SM()->GetScreenBlur(), nullptr);
   EXPECT_EQ(SM()->CheckState(2), 0u);
-  Vision::Editor.SetMode(0);
-  Vision::Editor.SetInEditor(false);
 }
 
 TEST_F(SceneFixture, SceneUnloadResetsTheEffects) {
@@ -313,12 +313,11 @@ TEST_F(SceneFixture, EffectsReleaseRequestIsTheSameReset) {
 
 TEST_F(SceneFixture, SceneUnloadInTheEditingEditorKeepsEffects) {
   DungeonSetup();
-  Vision::Editor.SetInEditor(true);
+  const EditorScope editor(true);
   Trigger(Vision::Callbacks.OnBeforeSceneLoaded);
   EXPECT_NE(SM()->GetMovementManager(), nullptr);
   EXPECT_NE(SM()->GetScreenBlur(), nullptr);
   EXPECT_EQ(SM()->GetGateEntityCount(), 0);
-  Vision::Editor.SetInEditor(false);
 }
 
 TEST_F(SceneFixture, WorldDeInitDetachesThePostProcessorsAndKeepsThem) {
@@ -574,14 +573,15 @@ TEST_F(SceneFixture, PointInsideTheCurrentViewFrustum) {
 
 TEST_F(SceneFixture, EditorTicksItselfEveryFrame) {
   SM()->Destroy();
-  Vision::Editor.SetInEditor(true);
-  SM()->Init();
-  SM()->AddState(2);
-  Trigger(Vision::Callbacks.OnPerFrameSceneUpdate);
-  EXPECT_EQ(SM()->CheckState(2), 0u);  // the deferred set-up ran through the frame hook
-  EXPECT_EQ(host.asked, 0);
-  SM()->Destroy();
-  Vision::Editor.SetInEditor(false);
+  {
+    const EditorScope editor(true);
+    SM()->Init();
+    SM()->AddState(2);
+    Trigger(Vision::Callbacks.OnPerFrameSceneUpdate);
+    EXPECT_EQ(SM()->CheckState(2), 0u);  // the deferred set-up ran through the frame hook
+    EXPECT_EQ(host.asked, 0);
+    SM()->Destroy();
+  }
   SM()->Init();
 }
 
