@@ -278,7 +278,8 @@ TEST_F(QuenvarelModule, EveryOverloadText) {
   LuaMover* m = Mover();
   Global("mover", m);
   Global("particle", Vision::Game.CreateEntity("GameParticleEffect_cl", hkvVec3()));
-  auto* directing = static_cast<IVObjectComponent*>(VType::CreateObjectByName("VDirectingOfEntityComponent"));
+  // Held until its owner has it (a host's exception as it joins takes it along).
+  const IVObjectComponentPtr directing = static_cast<IVObjectComponent*>(VType::CreateObjectByName("VDirectingOfEntityComponent"));
   ASSERT_TRUE(m->AddComponent(directing));
   Global("directing", directing);
   ASSERT_EQ(Run("m = Quenvarel.CMover_Cast(mover) p = Quenvarel.GameParticle_cl_Cast(particle) t = Quenvarel.LogicTimer() "

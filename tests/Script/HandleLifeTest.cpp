@@ -105,8 +105,8 @@ TEST_F(QuenvarelModule, HandlesOfAnEndedParticleAnswerAsNull) {
 
 TEST_F(QuenvarelModule, HandlesOfAReleasedComponentAnswerAsNull) {
   LuaMover* m = Mover();
-  auto* c = new VDestructionComponent();
-  ASSERT_TRUE(m->AddComponent(c));
+  auto c = AttachNew<VDestructionComponent>(m);
+  ASSERT_TRUE(c);
   Global("component", c);
   ASSERT_EQ(Run("h = Quenvarel.VDestructionComponent_Cast(component) h2 = Quenvarel.VDestructionComponent_Cast(component) "
                 "dir = h.SmashDirection engine = Quenvarel.CMover_Cast(component) "
@@ -135,8 +135,8 @@ TEST_F(QuenvarelModule, HandlesOfAReleasedComponentAnswerAsNull) {
   lua_gc(L, LUA_GCCOLLECT, 0);
   // Components on an entity that is disposed go with it.
   LuaMover* n = Mover();
-  auto* d = new VDestructionComponent();
-  ASSERT_TRUE(n->AddComponent(d));
+  auto d = AttachNew<VDestructionComponent>(n);
+  ASSERT_TRUE(d);
   Global("component", d);
   ASSERT_EQ(Run("h = Quenvarel.VDestructionComponent_Cast(component) dir = h.SmashDirection"), "");
   n->Remove();
@@ -148,8 +148,8 @@ TEST_F(QuenvarelModule, HandlesAtShutDownAnswerAsNull) {
   LuaMover* m = Mover();
   auto* gate = Vision::Game.CreateEntity("VGateEntity_cl", hkvVec3());
   auto* actor = Vision::Game.CreateEntity("VCinematicActor_cl", hkvVec3());
-  auto* c = new VDestructionComponent();
-  ASSERT_TRUE(m->AddComponent(c));
+  auto c = AttachNew<VDestructionComponent>(m);
+  ASSERT_TRUE(c);
   Global("mover", m);
   Global("gate", gate);
   Global("actor", actor);

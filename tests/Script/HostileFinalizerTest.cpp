@@ -37,12 +37,15 @@ class HostileFinalizers : public QuenvarelModule {
  protected:
   void SetUp() override {
     QuenvarelModule::SetUp();
+    if (!L) return;  // the engine's start did not end (a host's exception)
     ASSERT_EQ(luaL_dofile(L, QV_LUA_CLIENT_DIR "/finalizers.lua"), 0) << lua_tostring(L, -1);
+    m_bLoaded = true;
   }
   void TearDown() override {
-    EXPECT_EQ(Run("Disarm()"), "");
+    if (m_bLoaded) EXPECT_EQ(Run("Disarm()"), "");
     QuenvarelModule::TearDown();
   }
+  bool m_bLoaded = false;  // the finalizers' script ran
   // Calls Target with the finalizers armed to run `action`: "ok: <first result>" or
   // "error: <message>".
   std::string Attack(const std::string& action, int proxies = 1000) {

@@ -218,8 +218,8 @@ TEST_F(QuenvarelModule, TestedCastsConvertEngineHandlesOfTheirClassOnly) {
   VisBaseEntity_cl* plain = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
   VisBaseEntity_cl* actor = Vision::Game.CreateEntity("VCinematicActor_cl", hkvVec3(4, 5, 6));
   ASSERT_TRUE(mover && particle && gate && plain && actor);
-  auto* destruction = new VDestructionComponent();
-  ASSERT_TRUE(mover->AddComponent(destruction));
+  auto destruction = AttachNew<VDestructionComponent>(mover);
+  ASSERT_TRUE(destruction);
   Global("mover", mover);
   Global("particle", particle);
   Global("gate", gate);
@@ -348,10 +348,11 @@ TEST_F(QuenvarelModule, ScriptProxiesTakeTheirGameClassInOrder) {
     VTypedObject* object = nullptr;
     if (c.component) {
       VisBaseEntity_cl* owner = Vision::Game.CreateEntity("CMover", hkvVec3());
-      auto* component = static_cast<IVObjectComponent*>(VType::CreateObjectByName(c.create));
+      // Held until its owner has it (a host's exception as it joins takes it along).
+      const IVObjectComponentPtr component = static_cast<IVObjectComponent*>(VType::CreateObjectByName(c.create));
       ASSERT_NE(component, nullptr) << c.create;
       owner->AddComponent(component);
-      object = component;
+      object = component.GetPtr();
     } else {
       object = Vision::Game.CreateEntity(c.create, hkvVec3());
     }

@@ -166,7 +166,8 @@ TEST_F(RuntimeGuards, EveryMetamethodAnswersAnyArguments) {
   const char* components[] = {"VDestructionComponent", "VChangeMaterialController", "VDirectingOfEntityComponent",
                               "VDirectingOfPrefabComponent"};
   for (const char* name : components) {
-    auto* c = static_cast<IVObjectComponent*>(VType::CreateObjectByName(name));
+    // Held until its owner has it (a host's exception as it joins takes it along).
+    const IVObjectComponentPtr c = static_cast<IVObjectComponent*>(VType::CreateObjectByName(name));
     ASSERT_TRUE(m->AddComponent(c)) << name;
     Global(name, c);
   }

@@ -63,12 +63,16 @@ class SceneBindings : public QuenvarelModule {
     Opt()->InitDepthOfField(true);
     Opt()->InitDestructionPhysics(true);
     Opt()->SetAntiAliasing(VVIDEO_MULTISAMPLE_OFF);
-    lua_settop(L, 0);
-    lua_gc(L, LUA_GCCOLLECT, 0);
+    // A state the set-up made (a host's exception at the engine's start leaves none).
+    if (L) {
+      lua_settop(L, 0);
+      lua_gc(L, LUA_GCCOLLECT, 0);
+    }
     SM()->Destroy();
     VisRenderContext_cl::SetMainRenderContext(nullptr);
     Vision::Game.DisposeAllEntities();
     Vision::Renderer.Reset();
+    tone = nullptr;
     frs = nullptr;
     QuenvarelModule::TearDown();
   }
@@ -78,7 +82,7 @@ class SceneBindings : public QuenvarelModule {
     lua_setglobal(L, name);
   }
   VSmartPtr<VForwardRenderingSystem> frs;
-  VPostProcessToneMapping* tone = nullptr;
+  VSmartPtr<VPostProcessToneMapping> tone;  // held from its making (a host's exception as it joins)
 };
 }  // namespace
 

@@ -57,9 +57,10 @@ Made Make(const ProxyMaker& maker) {
   Made made;
   made.m_pEntity = Vision::Game.CreateEntity(maker.m_bComponent ? "CMover" : maker.m_szCreate, hkvVec3());
   if (!made.m_pEntity) return made;
-  IVObjectComponent* component = maker.m_bComponent
-                                     ? vdynamic_cast<IVObjectComponent>(VType::CreateObjectByName(maker.m_szCreate))
-                                     : new IVObjectComponent();
+  // Held until the entity has it (a host's exception as it joins takes it along).
+  const IVObjectComponentPtr component = maker.m_bComponent
+                                             ? vdynamic_cast<IVObjectComponent>(VType::CreateObjectByName(maker.m_szCreate))
+                                             : new IVObjectComponent();
   if (!component || !made.m_pEntity->AddComponent(component)) return made;
   made.m_Component = component;
   made.m_pObject = maker.m_bComponent ? static_cast<VTypedObject*>(component) : made.m_pEntity;

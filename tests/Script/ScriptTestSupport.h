@@ -14,6 +14,7 @@
 #include "Characters/CMover.h"
 #include "Effects/GameParticle_cl.h"
 #include "Script/QuenvarelScriptManager.h"
+#include "Support/TestHandle.h"
 #include "Vision/VScriptResourceManager.h"
 #include "Vision/Vision.h"
 
@@ -52,6 +53,15 @@ class LuaParticle : public GameParticle_cl {
   bool m_bDeadNow = false;
   V_DECLARE_DYNCREATE(LuaParticle)
 };
+
+// A new component of the class on the owner, held until the owner has it (a host's exception
+// as it joins takes it along); the test reaches it by a handle (null when the owner refused
+// it), as a callee may take it off.
+template <class T>
+VTestHandle<T> AttachNew(VisTypedEngineObject_cl* owner) {
+  const VSmartPtr<T> c = new T();
+  return owner->AddComponent(c) ? VTestHandle<T>(c.GetPtr()) : VTestHandle<T>();
+}
 
 struct LuaCase {
   const char* expr;
