@@ -90,15 +90,17 @@ IVisPlugin_cl* VisPluginManager_cl::LoadEnginePlugin(const char* szFileName, con
     plugin->OnInitEnginePlugin();
   } catch (...) {
     // An initialisation that a callee interrupts leaves the plug-in not loaded: the plug-in
-    // undid what it began, and the engine takes it off its list, disposes of the entities of
-    // its classes and closes its library; the exception goes on.
+    // undid what it began, and the engine takes it off its list and disposes of the entities
+    // of its classes; the exception goes on. The exception may be of one of the library's
+    // classes (its code and type information are what the host's handler reads): the library
+    // stays mapped until the process ends, as after an interrupted unload (loading it again
+    // takes the same mapping).
     for (size_t i = 0; i < m_Plugins.size(); ++i) {
       if (m_Plugins[i].pPlugin != plugin) continue;
       const Loaded l = m_Plugins[i];
       m_Plugins.erase(m_Plugins.begin() + (long)i);
       VNoThrow::Run("the unloading of a plug-in whose initialisation a callee interrupted",
                     [this, &l] { DisposeEntitiesOfLibrary(l.pImage); });
-      dlclose(l.hLibrary);
       break;
     }
     throw;

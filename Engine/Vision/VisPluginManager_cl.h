@@ -17,7 +17,9 @@ class VISION_APIFUNC VisPluginManager_cl {
   // another name is given) for the plug-in object and calls OnInitEnginePlugin.
   // A file loaded already gives its plug-in again without a second init. On any
   // failure (file, entry, null plug-in) the library is closed again, null is
-  // returned, a warning goes out and GetLastError tells why.
+  // returned, a warning goes out and GetLastError tells why. An OnInitEnginePlugin
+  // that throws leaves the plug-in not loaded and the exception goes on; the library
+  // stays mapped, as the exception may be of one of its classes.
   IVisPlugin_cl* LoadEnginePlugin(const char* szFileName, const char* szEntryName = "GetEnginePlugin");
   // Calls OnDeInitEnginePlugin, disposes the entities of the library's classes that
   // are still in the game (with a warning) and closes the library; false when it was

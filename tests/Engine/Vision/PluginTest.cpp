@@ -5,6 +5,8 @@
 #include <cstring>
 #include <functional>
 #include <stdexcept>
+#include <string>
+#include <typeinfo>
 
 #include "Support/ActAtCallOut.h"
 #include "Base/VTrace.h"
@@ -58,6 +60,29 @@ TEST(PluginManager, FailuresAreReportedWithAClearTextAndLeaveNothingLoaded) {
   EXPECT_EQ(Vision::Plugins.GetPluginCount(), 0);
   EXPECT_TRUE(VTrace::GetLines("testplugin").empty());
   EXPECT_EQ(Vision::Plugins.LoadEnginePlugin(nullptr), nullptr);
+}
+
+// A plug-in whose start throws an exception of one of its own classes: the exception goes on
+// to the host, the plug-in is not loaded, and its library stays mapped, so that the host
+// reads the exception (its what() and its type are the library's) after LoadEnginePlugin
+// returned, and lets it go.
+TEST(PluginManager, AStartThatThrowsAnExceptionOfThePluginsOwnClassLeavesItReadable) {
+  VisPluginManager_cl& pm = Vision::Plugins;
+  for (int attempt = 0; attempt < 2; ++attempt) {  // loaded again: the same mapping, the same answer
+    std::string text, type;
+    try {
+      pm.LoadEnginePlugin(QV_TEST_THROWING_PLUGIN);
+      ADD_FAILURE() << "the start's exception did not go on";
+    } catch (const std::exception& e) {
+      text = e.what();
+      type = typeid(e).name();
+    }
+    EXPECT_EQ(text, "the throwing plug-in's start failed") << attempt;
+    EXPECT_THAT(type, ::testing::HasSubstr("ThrowingStartFailure")) << attempt;
+    EXPECT_EQ(pm.GetPluginCount(), 0) << attempt;
+    EXPECT_EQ(pm.FindPlugin("ThrowingStartPlugin"), nullptr) << attempt;
+  }
+  EXPECT_THAT(VTrace::GetLines("throwingplugin"), ::testing::ElementsAre("init", "init"));
 }
 
 namespace {
