@@ -393,10 +393,14 @@ TEST_F(EventSceneTest, AnEntityThatCannotBeCreatedUndoesTheLoad) {
   const int entities = Vision::Game.GetEntityCount();
   // Escort points cannot be built: the boxes and the way point made before it go again.
   VType* escort = V_RUNTIME_CLASS(VEscortPoint);
-  VCreateObjectFunc factory = escort->m_pfnCreateObject;
-  escort->m_pfnCreateObject = nullptr;
-  const int result = SM()->LoadBatch("Level", 0, 4);
-  escort->m_pfnCreateObject = factory;
+  int result = -1;
+  {
+    // The class's own factory comes back however the load ends (a host's exception in it).
+    const VCreateObjectFunc factory = escort->m_pfnCreateObject;
+    const VOnExit restore([escort, factory] { escort->m_pfnCreateObject = factory; });
+    escort->m_pfnCreateObject = nullptr;
+    result = SM()->LoadBatch("Level", 0, 4);
+  }
   EXPECT_EQ(result, 0);
   EXPECT_EQ(SM()->GetEventObjectCount(), 0);
   for (const auto& list : Lists()) EXPECT_TRUE(list.empty());
@@ -441,11 +445,16 @@ TEST_F(EventSceneTest, ARecordItsEntityDoesNotTakeUndoesTheLoad) {
   const int entities = Vision::Game.GetEntityCount();
   // The start box class now builds open-maze boxes, which refuse a start record.
   VType* start = V_RUNTIME_CLASS(VStartEventBox);
-  VCreateObjectFunc factory = start->m_pfnCreateObject;
-  start->m_pfnCreateObject = &VOpenMazeBox::CreateObject;
-  m_log.Clear();
-  const int result = SM()->LoadBatch("Level", 0, 0);
-  start->m_pfnCreateObject = factory;
+  int result = -1;
+  {
+    // The class's own factory comes back however the load ends (a host's exception in it):
+    // the classes are the process's.
+    const VCreateObjectFunc factory = start->m_pfnCreateObject;
+    const VOnExit restore([start, factory] { start->m_pfnCreateObject = factory; });
+    start->m_pfnCreateObject = &VOpenMazeBox::CreateObject;
+    m_log.Clear();
+    result = SM()->LoadBatch("Level", 0, 0);
+  }
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(m_log.Contains("does not match its entity class VOpenMazeBox"));
   EXPECT_EQ(Lists(), before);
