@@ -152,8 +152,8 @@ CMover* CreateMover(const hkvVec3& pos) {
   if (!mover) return nullptr;
   mover->SetType(1);
   auto* triggers = new AnimationTriggerDetectorComponent("Character\\Player\\PC_A\\PC_A");
-  mover->AddComponent(triggers);
-  mover->AddComponent(new VCharacterParticleComponent("Character\\Player\\PC_A\\PC_A_Particle.xml"));
+  mover->AddComponent(IVObjectComponentPtr(triggers));
+  mover->AddComponent(IVObjectComponentPtr(new VCharacterParticleComponent("Character\\Player\\PC_A\\PC_A_Particle.xml")));
   mover->SetMeshData("Character\\Player\\PC_A\\PC_A", nullptr, 0);
   mover->SetupPhysicsAndBound(10, 170, 1);
   mover->SetCollisionEnable(1);
@@ -269,7 +269,7 @@ VWeakRef<ChainLightning> ChainOf(CMover* mover, CMover* victim) {
 // A directing component on an entity, playing a queue with a particle that lives on.
 VWeakRef<VDirectingOfEntityComponent> DirectOn(VisBaseEntity_cl* entity) {
   auto* c = new VDirectingOfEntityComponent();
-  EXPECT_TRUE(entity->AddComponent(c));
+  EXPECT_TRUE(entity->AddComponent(IVObjectComponentPtr(c)));
   c->m_bCheckAlphaObject = TRUE;
   c->GetDirectingInfo(0).strParticleFile = "Particles\\HandGlow.xml";
   c->GetDirectingInfo(0).fParticleLifeTime = 100.0f;
@@ -287,7 +287,7 @@ CMover* WorldPropsAt(const hkvVec3& pos) {
   EXPECT_NE(barrel, nullptr);
   if (!barrel) return nullptr;
   auto* destruction = new VDestructionComponent();
-  EXPECT_TRUE(barrel->AddComponent(destruction));
+  EXPECT_TRUE(barrel->AddComponent(IVObjectComponentPtr(destruction)));
   destruction->ApplyForce(hkvVec3(0, 0, 1), 2.0f);
   EXPECT_EQ(destruction->GetPieceCount(), 3);
   VisStaticMeshInstance_cl* shaft = VisStaticMeshInstance_cl::Create("Models\\Shaft.vmesh", pos + hkvVec3(0, 500, 0), "AlphaShaft");
@@ -295,12 +295,12 @@ CMover* WorldPropsAt(const hkvVec3& pos) {
   shaft->SetCollisionBitmask(0x1u);
   auto* alpha = new VStaticMeshAlphaController();
   alpha->SetAlpha(0.5f);
-  EXPECT_TRUE(shaft->AddComponent(alpha));
+  EXPECT_TRUE(shaft->AddComponent(IVObjectComponentPtr(alpha)));
   EXPECT_EQ(shaft->GetCollisionBitmask(), 0x21u);
   // The barrel's collision animation links the shaft by its key (nothing to play).
   auto* link = new CollisionAnimationComponent();
   link->ObjectKey = "AlphaShaft";
-  EXPECT_TRUE(barrel->AddComponent(link));
+  EXPECT_TRUE(barrel->AddComponent(IVObjectComponentPtr(link)));
   EXPECT_EQ(link->GetLinkedStaticMesh(), shaft);
   auto* elevator = new VDirectingOfPrefabComponent();
   elevator->PrefabFile = "Prefabs\\Elevator.vprefab";
@@ -308,7 +308,7 @@ CMover* WorldPropsAt(const hkvVec3& pos) {
   elevator->LinkObjStopKey = "ElevatorStop";
   elevator->Status = BACKGROUND_ELEVATOR_START;
   elevator->LoadPrefab();
-  EXPECT_TRUE(shaft->AddComponent(elevator));
+  EXPECT_TRUE(shaft->AddComponent(IVObjectComponentPtr(elevator)));
   EXPECT_NE(elevator->GetSegmentA(), nullptr);
   barrel->GetPublicTransportPath().SetPlayTime(100.0f);
   barrel->GetPublicTransportPath().Play("Paths\\Carrier.", "Ferry");
@@ -319,7 +319,7 @@ CMover* WorldPropsAt(const hkvVec3& pos) {
     auto* rb = new vHavokRigidBody();
     rb->InitBoxRb(hkvVec3(10, 10, 10));
     rb->SetMotionType(vHavokRigidBody::MotionType_KEYFRAMED);
-    body->AddComponent(rb);
+    body->AddComponent(IVObjectComponentPtr(rb));
   }
   EXPECT_NE(Vision::Game.CreateEntity("VDawnReaverCharacterEntity3", pos), nullptr);
   return barrel;
@@ -332,7 +332,7 @@ VisBaseEntityWeakRef SwingOn(CMover* mover) {
   if (!blade) return nullptr;
   EXPECT_EQ(blade->Attach(mover, "Bip01 R Hand", hkvQuat(), hkvVec3(), nullptr, -1), 1);
   auto* ribbon = new WeaponTrajectoryComponent();
-  EXPECT_TRUE(blade->AddComponent(ribbon));
+  EXPECT_TRUE(blade->AddComponent(IVObjectComponentPtr(ribbon)));
   EXPECT_TRUE(ribbon->IsUsable());
   ribbon->SetActivate(1);
   return blade;
@@ -442,16 +442,16 @@ struct LibraryLifecycle : ::testing::Test {
   // with their entities by whatever road the entities go.
   static void LookOn(CMover* mover, VisBaseEntity_cl* character) {
     ASSERT_NE(VQuenvarelSceneManager::GetInstance()->AddCharacterTraceRender(*mover), nullptr);
-    ASSERT_TRUE(mover->AddComponent(new VOutlineThickController()));
-    ASSERT_TRUE(mover->AddComponent(new EntityTrailComponent()));
-    ASSERT_TRUE(character->AddComponent(new EntityTrailComponent()));
+    ASSERT_TRUE(mover->AddComponent(IVObjectComponentPtr(new VOutlineThickController())));
+    ASSERT_TRUE(mover->AddComponent(IVObjectComponentPtr(new EntityTrailComponent())));
+    ASSERT_TRUE(character->AddComponent(IVObjectComponentPtr(new EntityTrailComponent())));
     VisBaseEntity_cl* prop = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(-100, 0, 0), "Character\\Player\\PC_A\\PC_A.model");
     auto* collision = new CollisionAnimationComponent();
     collision->AnimationName = "B_Run";
     collision->ObjectKey = "LookProp";
-    ASSERT_TRUE(prop->AddComponent(collision));
-    ASSERT_TRUE(prop->AddComponent(new VMorphingDeformerComponent()));
-    ASSERT_TRUE(prop->AddComponent(new VCharacterTraceRenderComponent()));
+    ASSERT_TRUE(prop->AddComponent(IVObjectComponentPtr(collision)));
+    ASSERT_TRUE(prop->AddComponent(IVObjectComponentPtr(new VMorphingDeformerComponent())));
+    ASSERT_TRUE(prop->AddComponent(IVObjectComponentPtr(new VCharacterTraceRenderComponent())));
     Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(), nullptr)->SetEntityKey("LookProp");
   }
 
@@ -479,7 +479,7 @@ struct LibraryLifecycle : ::testing::Test {
     VQuenvarelSceneManager* sm = VQuenvarelSceneManager::GetInstance();
     // A light the host keeps past the library, switched by the time of day.
     VSmartPtr<VisLightSource_cl> hostLight = new VisLightSource_cl();
-    ASSERT_TRUE(hostLight->AddComponent(new VTimeOfDayDependendLightComponent()));
+    ASSERT_TRUE(hostLight->AddComponent(IVObjectComponentPtr(new VTimeOfDayDependendLightComponent())));
     const VisLibraryCensus_cl started = LibraryCensus();
     const size_t lightsBefore = VisLightSource_cl::GetAllLights().size();
     int handlersInAMaze = -1, contextsInAMaze = -1;
@@ -679,7 +679,7 @@ struct LibraryLifecycle : ::testing::Test {
         VisBaseEntity_cl* item = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(0, 50, 0), "Character\\Player\\PC_A\\PC_A.model");
         auto* drop = new VDirectingOfDropMeshComponent();
         drop->SetDefaultAnimationFile();
-        ASSERT_TRUE(item->AddComponent(drop));
+        ASSERT_TRUE(item->AddComponent(IVObjectComponentPtr(drop)));
         drop->DoDrop(true);
         EXPECT_EQ(VDirectingOfDropMeshComponentManager::GlobalManager().GetCount(), 1);
         // The props of the last load went with it; one barrel goes by Remove, one stays.

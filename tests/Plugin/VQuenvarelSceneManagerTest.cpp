@@ -344,12 +344,12 @@ TEST_F(SceneFixture, WorldDeInitDetachesThePostProcessorsAndKeepsThem) {
 TEST_F(SceneFixture, SceneLoadedFindsTheLightAndBuildsTheDistortionCopy) {
   VisLightSource_cl shadowLight, scriptLight, laterShadow, point(VIS_LIGHT_POINT);
   shadowLight.SetDirection(hkvVec3(0, 0, -1));
-  shadowLight.AddComponent(new IVShadowMapComponent());
+  shadowLight.AddComponent(IVObjectComponentPtr(new IVShadowMapComponent()));
   scriptLight.SetDirection(hkvVec3(1, 0, 0));
-  scriptLight.AddComponent(new VScriptComponent());
+  scriptLight.AddComponent(IVObjectComponentPtr(new VScriptComponent()));
   laterShadow.SetDirection(hkvVec3(0, 1, 0));
-  laterShadow.AddComponent(new IVShadowMapComponent());
-  point.AddComponent(new VScriptComponent());
+  laterShadow.AddComponent(IVObjectComponentPtr(new IVShadowMapComponent()));
+  point.AddComponent(IVObjectComponentPtr(new VScriptComponent()));
   LoadScene();
   EXPECT_EQ(SM()->GetLightDiretion(), hkvVec3(1, 0, 0));  // the script light ends the search
   ASSERT_NE(SM()->GetDistortionScreenTexture(), nullptr);
@@ -362,9 +362,9 @@ TEST_F(SceneFixture, LightSearchKeepsTheLastShadowLightOrZero) {
   {
     VisLightSource_cl a, b, plain;
     a.SetDirection(hkvVec3(0, 0, -1));
-    a.AddComponent(new IVShadowMapComponent());
+    a.AddComponent(IVObjectComponentPtr(new IVShadowMapComponent()));
     b.SetDirection(hkvVec3(0, 1, 0));
-    b.AddComponent(new IVShadowMapComponent());
+    b.AddComponent(IVObjectComponentPtr(new IVShadowMapComponent()));
     LoadScene();
     EXPECT_EQ(SM()->GetLightDiretion(), hkvVec3(0, 1, 0));
   }

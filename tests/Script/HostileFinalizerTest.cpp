@@ -483,7 +483,7 @@ TEST_F(HostileFinalizers, TheCloserLeavesNoHandleHoldingThoughGivingBackPutsHand
   lua_register(S, "AttachPusher", [](lua_State* s) {
     void* p = nullptr;
     if (VLua::ConvertPtr(s, 1, &p, QuenvarelLua::Types[QuenvarelLua::T_VGateEntity_cl]) == 0 && p)
-      static_cast<VGateEntity_cl*>(p)->AddComponent(new PushingComponent());
+      static_cast<VGateEntity_cl*>(p)->AddComponent(IVObjectComponentPtr(new PushingComponent()));
     return 0;
   });
   const char* const kOlder = R"(
