@@ -45,10 +45,12 @@ struct WeaponTrajectory : EngineOnTestData {
   static VisBaseEntity_cl* Weapon(const char* model = kBlade, const hkvVec3& at = hkvVec3()) {
     return Vision::Game.CreateEntity("VisBaseEntity_cl", at, model);
   }
-  static WeaponTrajectoryComponent* Attach(VisBaseEntity_cl* e, WeaponTrajectoryComponent* c = nullptr) {
-    if (!c) c = new WeaponTrajectoryComponent();
-    EXPECT_TRUE(e->AddComponent(c));
-    return c;
+  // The component (a new one without c), held while it joins: a throw there lets it go, and
+  // one the host took off as it joins is answered taken.
+  static VTestHandle<WeaponTrajectoryComponent> Attach(VisBaseEntity_cl* e, WeaponTrajectoryComponent* c = nullptr) {
+    const VSmartPtr<WeaponTrajectoryComponent> held = c ? c : new WeaponTrajectoryComponent();
+    EXPECT_TRUE(e->AddComponent(held));
+    return held.GetPtr();
   }
   // How many log lines (engine system messages) contain the text.
   static int Logged(const char* text) {
@@ -101,7 +103,8 @@ TEST_F(WeaponTrajectory, SetUpOnAWeaponWithMarkerBones) {
     VisBaseEntity_cl* weapon = Weapon(k.model);
     ASSERT_NE(weapon, nullptr);
     EXPECT_TRUE(WeaponTrajectoryComponent::HasDummyObject(weapon));
-    WeaponTrajectoryComponent* c = Attach(weapon);
+    const VTestHandle<WeaponTrajectoryComponent> c = Attach(weapon);
+    QV_SKIP_IF_TAKEN(c);
     EXPECT_TRUE(c->IsUsable());
     ExpectNear(c->GetBone01Position(), k.bone01);
     ExpectNear(c->GetBone02Position(), k.bone02);
@@ -140,6 +143,7 @@ TEST_F(WeaponTrajectory, WithoutSkeletonTheComponentDoesNothing) {
   EXPECT_FALSE(WeaponTrajectoryComponent::HasDummyObject(weapon));
   const int objectsBefore = VisMeshBufferObject_cl::GetObjectCount();
   VTestHandle<WeaponTrajectoryComponent> c = Attach(weapon);
+  QV_SKIP_IF_TAKEN(weapon, c);
   EXPECT_EQ(VTrace::GetLines("messagebox"),
             (std::vector<std::string>{"Component Error|Weapon Trajectory error occurred!\n\nThe weapon has no skeleton data. trajectory "
                                       "component has disable.|0x0"}));
@@ -200,7 +204,8 @@ TEST_F(WeaponTrajectory, OnlyEntitiesTakeIt) {
 // the first sample makes no points; the last point of each step is the new sample.
 TEST_F(WeaponTrajectory, SplineSamplesFillTheSplitRing) {
   VisBaseEntity_cl* weapon = Weapon();
-  WeaponTrajectoryComponent* c = Attach(weapon);
+  const VTestHandle<WeaponTrajectoryComponent> c = Attach(weapon);
+  QV_SKIP_IF_TAKEN(c);
   c->SetActivate(1);
   EXPECT_FLOAT_EQ(c->GetShaderConstant("Opacity"), 0.4f);
   c->UpdateTrajectory(0.01f);
@@ -210,6 +215,7 @@ TEST_F(WeaponTrajectory, SplineSamplesFillTheSplitRing) {
   for (int frame = 2; frame <= 60; ++frame) {
     const float t = 0.01f * (float)frame;
     weapon->SetPosition(hkvVec3(3.0f * (float)frame, (float)(frame % 7), 0));
+    QV_SKIP_IF_TAKEN(c);  // the weapon's move is heard
     c->UpdateTrajectory(t);
     EXPECT_EQ(c->GetRawCount(), std::min(frame, 250));
     // The first step also takes the new sample itself into the empty split ring.
@@ -235,12 +241,14 @@ TEST_F(WeaponTrajectory, SplineSamplesFillTheSplitRing) {
 // Catmull-Rom points; at the first fill the control points are clamped to index 0.
 TEST_F(WeaponTrajectory, CatmullRomPoints) {
   VisBaseEntity_cl* weapon = Weapon();
-  WeaponTrajectoryComponent* c = Attach(weapon);
+  const VTestHandle<WeaponTrajectoryComponent> c = Attach(weapon);
+  QV_SKIP_IF_TAKEN(c);
   ASSERT_TRUE(c->SetSegmentCount(16, 4));
   c->SetActivate(1);
   const hkvVec3 at[] = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}};
   for (int i = 0; i < 3; ++i) {
     weapon->SetPosition(at[i]);
+    QV_SKIP_IF_TAKEN(c);  // the weapon's move is heard
     c->UpdateTrajectory(0.01f * (float)(i + 1));
   }
   // Third step: P0 = sample 0, P1 = sample 1, P2 = P3 = sample 2.
@@ -264,6 +272,7 @@ TEST_F(WeaponTrajectory, CatmullRomPoints) {
   const hkvVec3 more[] = {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}};
   for (int i = 0; i < 4; ++i) {
     weapon->SetPosition(more[i]);
+    QV_SKIP_IF_TAKEN(c);
     c->UpdateTrajectory(1.0f + 0.01f * (float)i);
   }
   EXPECT_EQ(c->GetRawWriteIndex(), 1);
@@ -342,7 +351,8 @@ TEST_F(WeaponTrajectory, RecordedMotionSteps) {
   VisBaseEntity_cl* weapon = Weapon();
   ASSERT_TRUE(weapon->AttachToParent(character));
   character->SetOrientation(hkvVec3(90, 0, 0));
-  WeaponTrajectoryComponent* c = Attach(weapon);
+  const VTestHandle<WeaponTrajectoryComponent> c = Attach(weapon);
+  QV_SKIP_IF_TAKEN(c);
   ASSERT_TRUE(c->SetSegmentCount(250, 1));
   struct Case {
     int entries;
@@ -540,7 +550,7 @@ TEST_F(WeaponTrajectory, EveryRestartEmptiesTheRings) {
 
 // A component whose members were given bad counts before it had rings makes them with the defaults.
 TEST_F(WeaponTrajectory, BadCountsBeforeSetUpTakeTheDefaults) {
-  auto* c = new WeaponTrajectoryComponent();
+  const VSmartPtr<WeaponTrajectoryComponent> c = new WeaponTrajectoryComponent();  // held until its owner has it
   c->TrajectorySegmentCount = 0;
   c->SplitSegmentCount = 0;
   Attach(Weapon(), c);
