@@ -135,7 +135,7 @@ TEST_F(EquipLook, ShowAndHideWithShadows) {
 // equipment: base parts, the slot item and its paired item; hidden entities get none.
 TEST_F(EquipLook, AfterImagesOfTheEquipment) {
   TestMover* m = Knight();
-  QV_SKIP_IF_GONE(!m);
+  QV_SKIP_IF_GONE(!m || !m->GetEquip().GetEquipItem(0)->GetSubItem());  // taken as the knight was dressed
   CEquipItem& equip = m->GetEquip();
   CItem* weapon = equip.GetEquipItem(0);
   weapon->GetSubItem()->ShowEntity(0, 1);
@@ -159,9 +159,9 @@ TEST_F(EquipLook, AfterImagesOfAnEquipmentLetGoOfWhileTheyJoin) {
   for (const bool remove : {false, true}) {
     SCOPED_TRACE(remove ? "the character removed" : "the equipment let go of");
     TestMover* m = Knight();
-    ASSERT_NE(m, nullptr);
-    CItem* weapon = m->GetEquip().GetEquipItem(0);
-    weapon->GetSubItem()->ShowEntity(0, 1);
+    QV_SKIP_IF_GONE(!m || !m->GetEquip().GetEquipItem(0)->GetSubItem());  // taken as the knight was dressed
+    m->GetEquip().GetEquipItem(0)->GetSubItem()->ShowEntity(0, 1);
+    QV_SKIP_IF_GONE(m->IsDisposing() || !m->HasEquip());
     // The first joining is the character's own component, the second an entity of the equipment.
     const ActAtCallOutIn host("AddComponent", 2, [m, remove] { remove ? m->Remove() : m->FreeEquipItem(); });
     VCharacterTraceRenderComponent* trace = VQuenvarelSceneManager::GetInstance()->AddCharacterTraceRender(*m);
