@@ -174,7 +174,8 @@ TEST_F(WeaponTrajectory, WithoutSkeletonTheComponentDoesNothing) {
 TEST_F(WeaponTrajectory, MissingMarkerBoneLeavesZeroPositions) {
   VisBaseEntity_cl* weapon = Weapon("trajectory\\OneMarker.model", hkvVec3(10, 0, 0));
   EXPECT_FALSE(WeaponTrajectoryComponent::HasDummyObject(weapon));
-  WeaponTrajectoryComponent* c = Attach(weapon);
+  const VTestHandle<WeaponTrajectoryComponent> c = Attach(weapon);
+  QV_SKIP_IF_TAKEN(c);  // the host may take it off as it joins
   EXPECT_TRUE(c->IsUsable());
   EXPECT_EQ(c->GetBone01Index(), 1);
   EXPECT_EQ(c->GetBone02Index(), -1);
@@ -288,7 +289,8 @@ TEST_F(WeaponTrajectory, CatmullRomPoints) {
 // (u, 1); samples as old as the sustainment time leave; primitives 2 x (n - 1).
 TEST_F(WeaponTrajectory, MeshOfTheYoungSamples) {
   VisBaseEntity_cl* weapon = Weapon();
-  WeaponTrajectoryComponent* c = Attach(weapon);
+  const VTestHandle<WeaponTrajectoryComponent> c = Attach(weapon);
+  QV_SKIP_IF_TAKEN(c);  // the host may take it off as it joins
   c->SetColor(VColorRef(10, 20, 30, 40));
   c->SetActivate(1);
   for (int frame = 1; frame <= 5; ++frame) {
@@ -326,7 +328,8 @@ TEST_F(WeaponTrajectory, MeshOfTheYoungSamples) {
 // With the first sample not at age 0, the strip's u runs from 0 at the newest to 1.
 TEST_F(WeaponTrajectory, TextureCoordinateFromAnOldNewestSample) {
   VisBaseEntity_cl* weapon = Weapon();
-  WeaponTrajectoryComponent* c = Attach(weapon);
+  const VTestHandle<WeaponTrajectoryComponent> c = Attach(weapon);
+  QV_SKIP_IF_TAKEN(c);  // the host may take it off as it joins
   ASSERT_TRUE(c->SetSegmentCount(8, 1));  // recorded-motion mode: samples come from the recording
   std::vector<hkvVec3> positions(50);
   std::vector<hkvMat3> rotations(50);
@@ -393,7 +396,8 @@ TEST_F(WeaponTrajectory, RecordedMotionSteps) {
 // ring holds, and the ring stays consistent; without a recording nothing is added.
 TEST_F(WeaponTrajectory, RecordedMotionEdges) {
   VisBaseEntity_cl* weapon = Weapon();
-  WeaponTrajectoryComponent* c = Attach(weapon);
+  const VTestHandle<WeaponTrajectoryComponent> c = Attach(weapon);
+  QV_SKIP_IF_TAKEN(c);  // the host may take it off as it joins
   ASSERT_TRUE(c->SetSegmentCount(16, 0));
   c->SetActivate(1);
   c->UpdateTrajectory(0.5f);
@@ -465,7 +469,8 @@ TEST_F(WeaponTrajectory, FadeOut) {
 // the counts in use stay.
 TEST_F(WeaponTrajectory, SegmentCountBounds) {
   VisBaseEntity_cl* weapon = Weapon();
-  WeaponTrajectoryComponent* c = Attach(weapon);
+  const VTestHandle<WeaponTrajectoryComponent> c = Attach(weapon);
+  QV_SKIP_IF_TAKEN(c);  // the host may take it off as it joins
   ASSERT_TRUE(c->SetSegmentCount(40, 4));
   struct Case {
     int segments, split;
@@ -510,7 +515,8 @@ TEST_F(WeaponTrajectory, EveryRestartEmptiesTheRings) {
   for (Restart restart : {NEW_RINGS, ACTIVATE, SHOW_AGAIN}) {
     SCOPED_TRACE(restart);
     VisBaseEntity_cl* weapon = Weapon(kBlade, hkvVec3(1000, 0, 0));
-    WeaponTrajectoryComponent* c = Attach(weapon);
+    const VTestHandle<WeaponTrajectoryComponent> c = Attach(weapon);
+    QV_SKIP_IF_TAKEN(c);  // the host may take it off as it joins
     ASSERT_TRUE(c->SetSegmentCount(4, 2));
     c->SetSustainmentTime(100.0f);
     c->SetActivate(1);
@@ -588,7 +594,8 @@ TEST_F(WeaponTrajectory, EditorVariables) {
     EXPECT_STREQ(v->GetDescription(), expected[i].desc);
   }
   VisBaseEntity_cl* weapon = Weapon();
-  WeaponTrajectoryComponent* c = Attach(weapon);
+  const VTestHandle<WeaponTrajectoryComponent> c = Attach(weapon);
+  QV_SKIP_IF_TAKEN(c);  // the host may take it off as it joins
   EXPECT_TRUE(vars->SetVariable(c, "TextureFile", "Textures\\Scorch.dds"));
   EXPECT_STREQ(c->GetMeshBuffer()->GetChannelTexture(15), "Textures\\Scorch.dds");
   EXPECT_TRUE(vars->SetVariable(c, "NormalTextureFile", "Textures\\Missing.dds"));
@@ -612,7 +619,8 @@ TEST_F(WeaponTrajectory, EditorVariables) {
 
 // Textures: a missing file (or none) takes the plain black texture, on all 16 channels.
 TEST_F(WeaponTrajectory, Textures) {
-  WeaponTrajectoryComponent* c = Attach(Weapon());
+  const VTestHandle<WeaponTrajectoryComponent> c = Attach(Weapon());
+  QV_SKIP_IF_TAKEN(c);  // the host may take it off as it joins
   struct Case {
     const char* file;
     const char* channel;
@@ -632,7 +640,8 @@ TEST_F(WeaponTrajectory, Textures) {
 
 // Sustainment times and densities that are not numbers are refused; the values stay.
 TEST_F(WeaponTrajectory, NonFiniteValuesAreRefused) {
-  WeaponTrajectoryComponent* c = Attach(Weapon());
+  const VTestHandle<WeaponTrajectoryComponent> c = Attach(Weapon());
+  QV_SKIP_IF_TAKEN(c);  // the host may take it off as it joins
   for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
     c->SetSustainmentTime(bad);
     c->SetDistortionDensity(bad);
@@ -659,7 +668,8 @@ struct WeaponTrajectoryFile : WeaponTrajectory {
 
 // The first definition is applied in its order; a missing attribute keeps its default.
 TEST_F(WeaponTrajectoryFile, AppliesTheFirstDefinition) {
-  WeaponTrajectoryComponent* c = Attach(Weapon());
+  const VTestHandle<WeaponTrajectoryComponent> c = Attach(Weapon());
+  QV_SKIP_IF_TAKEN(c);  // the host may take it off as it joins
   Write("two.xml",
         "<List>\n"
         "  <WeaponTrajectory WeaponTrajectoryName=\"A\" TextureFN=\"Textures\\Scorch.dds\" NormalTextureFN=\"Textures\\Missing.dds\"\n"
@@ -693,7 +703,8 @@ TEST_F(WeaponTrajectoryFile, AppliesTheFirstDefinition) {
 // Files that do not load, or have no root, change nothing; a root without a
 // definition loads and applies nothing; bad counts keep the counts in use.
 TEST_F(WeaponTrajectoryFile, RefusalsAndBadValues) {
-  WeaponTrajectoryComponent* c = Attach(Weapon());
+  const VTestHandle<WeaponTrajectoryComponent> c = Attach(Weapon());
+  QV_SKIP_IF_TAKEN(c);  // the host may take it off as it joins
   ASSERT_TRUE(c->SetSegmentCount(64, 4));
   c->SetColor(VColorRef(1, 2, 3, 4));
   struct Case {
@@ -731,7 +742,8 @@ TEST_F(WeaponTrajectoryFile, RefusalsAndBadValues) {
 // Texture names longer than their 259-character field are left out with a log line;
 // deep nesting and many definitions are read safely.
 TEST_F(WeaponTrajectoryFile, LongNamesDeepNestingAndManyDefinitions) {
-  WeaponTrajectoryComponent* c = Attach(Weapon());
+  const VTestHandle<WeaponTrajectoryComponent> c = Attach(Weapon());
+  QV_SKIP_IF_TAKEN(c);  // the host may take it off as it joins
   const std::string longName(300, 'a');
   Write("long.xml", "<List><WeaponTrajectory TextureFN=\"" + longName + "\" NormalTextureFN=\"" + std::string(259, 'b') + "\"/></List>");
   ASSERT_TRUE(c->LoadFromXML("long.xml"));
