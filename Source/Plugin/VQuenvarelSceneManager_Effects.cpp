@@ -407,28 +407,43 @@ void VQuenvarelSceneManager::SetMotionBlurVelocity(float fVelocity) {
 
 VCharacterTraceRenderComponent* VQuenvarelSceneManager::AddCharacterTraceRender(CMover& mover) {
   auto make = [] {
-    return new VCharacterTraceRenderComponent(0.1f, 3.0f, VColorRef(255, 185, 104, 255), VCharacterTraceRenderComponent::MOVECHECK_POSITION, 0);
+    return VSmartPtr<VCharacterTraceRenderComponent>(
+        new VCharacterTraceRenderComponent(0.1f, 3.0f, VColorRef(255, 185, 104, 255), VCharacterTraceRenderComponent::MOVECHECK_POSITION, 0));
   };
-  VCharacterTraceRenderComponent* trace = make();
+  // Each component joining is a call out (its set-up, what hears its owner): the host may
+  // take components off, let go of the equipment or remove the character there. The
+  // character is held, each component is held while it joins (a throw lets it go), and the
+  // equipment is looked up anew after each one: the walk ends once it was let go of or the
+  // character was removed. The character's own component is answered while it is still on it.
+  const CMover::CallOut callOut(&mover);
+  const VSmartPtr<VCharacterTraceRenderComponent> trace = make();
   mover.AddComponent(trace);
-  if (!mover.HasEquip()) return trace;
+  auto answer = [&] { return trace->GetOwner() == &mover ? trace.GetPtr() : nullptr; };
+  CEquipItem* const equip = mover.GetEquipPtr();
+  if (!equip || callOut.IsTakenAway()) return answer();
+  auto gone = [&] { return callOut.IsTakenAway() || mover.GetEquipPtr() != equip; };
   // The equipment's shown entities: the base parts 1 to 6, then the 18 slots in order,
   // each item with its second and promotion entities. An entity shared by several
   // slots gets one component.
-  CEquipItem& equip = mover.GetEquip();
-  std::vector<VisBaseEntity_cl*> done;
-  auto addItem = [&](CItem* item) {
-    if (!item || !item->IsValid()) return;
-    for (VisBaseEntity_cl* e : {item->GetEntity(), item->GetSecondEntity(), item->GetPromoSubEntity()}) {
+  std::vector<const VisBaseEntity_cl*> done;
+  auto addItem = [&](bool base, unsigned char n) {
+    for (int k = 0; k < 3; ++k) {
+      if (gone()) return false;
+      CItem* item = base ? equip->GetBaseEquipItem(n) : equip->GetEquipItem(n);
+      if (!item || !item->IsValid()) return true;
+      VisBaseEntity_cl* e = k == 0 ? item->GetEntity() : k == 1 ? item->GetSecondEntity() : item->GetPromoSubEntity();
       if (!e || e == &mover || e->IsDisposing() || e->GetVisibleBitmask() == 0) continue;
       if (std::find(done.begin(), done.end(), e) != done.end()) continue;
       done.push_back(e);
       e->AddComponent(make());
     }
+    return true;
   };
-  for (unsigned char n = 1; n < CEquipItem::BASE_PART_COUNT; ++n) addItem(equip.GetBaseEquipItem(n));
-  for (unsigned char slot = 0; slot < CEquipItem::SLOT_COUNT; ++slot) addItem(equip.GetEquipItem(slot));
-  return trace;
+  for (unsigned char n = 1; n < CEquipItem::BASE_PART_COUNT; ++n)
+    if (!addItem(true, n)) return answer();
+  for (unsigned char slot = 0; slot < CEquipItem::SLOT_COUNT; ++slot)
+    if (!addItem(false, slot)) return answer();
+  return answer();
 }
 
 ObjectMotionBlur* VQuenvarelSceneManager::SearchObjectMotionBlur(VisBaseEntity_cl& entity) {

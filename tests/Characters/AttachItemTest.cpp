@@ -297,8 +297,9 @@ hkvVec3 BoneOf(CAttachItem* a, const char* bone) {
 
 TEST_F(AttachedItem, ParticlesArePlacedAtTheBonesOfTheItemsOwnModel) {
   VTestHandle<TestMover> m = Knight();
-  VTestHandle<VCharacterParticleComponent> c = new VCharacterParticleComponent();
-  m->AddComponent(c);
+  const VSmartPtr<VCharacterParticleComponent> joining = new VCharacterParticleComponent();  // held while it joins
+  VTestHandle<VCharacterParticleComponent> c = joining.GetPtr();
+  m->AddComponent(joining);
   VTestHandle<CAttachItem> sword = Sword();
   VTestHandle<GameParticle_cl> tip = Glow(), grip = Glow(), unnamed = Glow(), foreign = Glow();
   for (GameParticle_cl* p : {tip.Get(), grip.Get(), unnamed.Get(), foreign.Get()}) c->RegisterExtraParticle(p, 0.4f, 0.0f);

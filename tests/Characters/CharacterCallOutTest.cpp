@@ -8,6 +8,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Characters/CAttachItem.h"
@@ -463,6 +464,7 @@ TEST_F(CharacterCallOuts, AnExceptionAtTheBoneWhileAnItemAttachesLeavesNoEntityB
     EXPECT_EQ(weapon->GetEntity() != nullptr, road == TWIN_WEAPON_SUB) << name;
     weapon->ReleaseResource();
     Frames(1, 0.05f);
+    QV_SKIP_IF_TAKEN(m);
     EXPECT_EQ(AttachItems(), 0) << name;
     m->Remove();
     Frames(1, 0.05f);
@@ -646,7 +648,16 @@ TEST_F(CharacterCallOuts, TheMergingObjectDeletedByItsOwnOperationsCallOut) {
       return nullptr;
     }
   };
+  // The merging object and the table's switch go with the case however it ends (the host
+  // may keep the operation from reaching the deletion, or throw past it).
+  struct MergeGuard {
+    ~MergeGuard() {
+      s_bDeleteAtText = false;
+      delete std::exchange(s_pMerge, nullptr);
+    }
+  };
   for (const bool atNotice : {true, false}) {
+    const MergeGuard guard{};
     ActingMover* m = Acting();
     s_pMerge = new VModelMerging_cl(m, &Table::Text, nullptr);
     CItem sword(0, 30);

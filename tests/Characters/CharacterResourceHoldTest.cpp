@@ -16,6 +16,7 @@
 #include "Characters/VModelMerging_cl.h"
 #include "Characters/VisXmlSequenceSetManager_cl.h"
 #include "MoverTestSupport.h"
+#include "Support/EngineScopes.h"
 #include "Support/PurgePoint.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VTransitionStateMachine.h"
@@ -155,8 +156,14 @@ struct CharacterResourceHold : MoverFixture {
   };
   // Each case as it is, then with a purge at each of its calls out.
   void RunCases(const std::vector<Case>& cases) {
+    // However the cases end (a host's exception goes on to the test), the point counts no
+    // more: an action it holds reads the cases' locals.
+    struct Disarm {
+      PurgePoint& point;
+      ~Disarm() { point.Stop(); }
+    } disarm{m_Point};
     for (const Case& c : cases) {
-      Vision::Editor.SetInEditor(c.editor);
+      const EditorScope editor(c.editor);
       PurgingMover* plain = Purging(c.props);
       ASSERT_NE(plain, nullptr) << c.name;
       c.prepare(plain);
@@ -201,7 +208,6 @@ struct CharacterResourceHold : MoverFixture {
           SetUpOf(m);
           Clear();
         }
-      Vision::Editor.SetInEditor(false);
     }
   }
 

@@ -34,19 +34,24 @@ struct EquipmentTextures : MoverFixture {
     MoverFixture::SetUp();
     m = Create();
     m->SetMeshData("Knight", nullptr, 0);
-    equip = &m->GetEquip();
+    equip = m->GetEquipPtr();
   }
+  // Whether the host let go of the character's equipment at a call out (FreeEquipItem): the
+  // test then ends its checks, and the helpers below answer null.
+  bool Unequipped() const { return !equip || m->GetEquipPtr() != equip; }
   // A part of the character made from the model, in slot (or base part) item.
   CItem* Dress(CItem* item, unsigned char type, uint32_t id, const char* model, const char* subModel = nullptr) {
+    if (!item || Unequipped()) return nullptr;
     item->SetType(type);
     item->SetID(id);
     item->SetModelPath(model);
     EXPECT_EQ(item->GenerateRenderingEntity(m), 1) << model;
+    if (Unequipped()) return nullptr;
     if (subModel) item->GenerateSubItem(subModel, "", *m, -1);
-    return item;
+    return Unequipped() ? nullptr : item;
   }
-  CItem* Slot(unsigned char s) { return equip->GetEquipItem(s); }
-  CItem* Base(unsigned char n) { return equip->GetBaseEquipItem(n); }
+  CItem* Slot(unsigned char s) { return Unequipped() ? nullptr : equip->GetEquipItem(s); }
+  CItem* Base(unsigned char n) { return Unequipped() ? nullptr : equip->GetBaseEquipItem(n); }
   // The whole dress: face with a second model, costume, pants, shoes and the base pants and shoes.
   void DressAll() {
     Dress(Base(2), 13, 2, "Face", "Face");
@@ -60,10 +65,13 @@ struct EquipmentTextures : MoverFixture {
 }  // namespace
 
 TEST_F(EquipmentTextures, GeneratedPartsStartWithTheTransparentBlackAuxiliaryTexture) {
+  QV_SKIP_IF_GONE(Unequipped());  // the host may let go of the equipment as the character is set up
   EXPECT_EQ(equip->GetSocksTextureName(), "Textures\\AlphaBlack.dds");
   ASSERT_NE(equip->GetSocksTexture(), nullptr);
   CItem* costume = Dress(Slot(8), 8, 80, "Costume");
+  QV_SKIP_IF_GONE(Unequipped());
   VisBaseEntity_cl* e = costume->GetEntity();
+  QV_SKIP_IF_GONE(Unequipped());
   // A set of its own, copied from the model: the base textures stay.
   ASSERT_NE(e->GetCustomTextureSet(), nullptr);
   EXPECT_EQ(TextureOf(e, "MT_TOP", BASE), "Textures\\Top01.dds");
@@ -77,18 +85,25 @@ TEST_F(EquipmentTextures, GeneratedPartsStartWithTheTransparentBlackAuxiliaryTex
 }
 
 TEST_F(EquipmentTextures, EyesAndFaceDecoration) {
+  QV_SKIP_IF_GONE(Unequipped());  // the host may let go of the equipment as the character is set up
   DressAll();
+  QV_SKIP_IF_GONE(Unequipped());
   VisBaseEntity_cl* face = Base(2)->GetEntity();
+  QV_SKIP_IF_GONE(Unequipped());
   VisBaseEntity_cl* face2 = Base(2)->GetSecondEntity();
+  QV_SKIP_IF_GONE(Unequipped());
   equip->ChangeEyeTexture("Textures\\Eye02.dds");
+  QV_SKIP_IF_GONE(Unequipped());
   EXPECT_EQ(equip->GetEyeTextureName(), "Textures\\Eye02.dds");
   EXPECT_EQ(TextureOf(face, "MT_EYE", BASE), "Textures\\Eye02.dds");
   EXPECT_EQ(TextureOf(face2, "MT_EYE", BASE), "Textures\\Eye01.dds");  // the face's own entity only
   // A name that does not load gives no texture, applied as such.
   equip->ChangeEyeTexture("Textures\\Missing.dds");
+  QV_SKIP_IF_GONE(Unequipped());
   EXPECT_EQ(TextureOf(face, "MT_EYE", BASE), "-");
 
   equip->ChangeFaceDeco("Textures\\Deco01.dds");
+  QV_SKIP_IF_GONE(Unequipped());
   EXPECT_EQ(equip->GetFaceDecoTextureName(), "Textures\\Deco01.dds");
   ASSERT_NE(equip->GetFaceDecoTexture(), nullptr);
   for (VisBaseEntity_cl* e : {face, face2})
@@ -97,14 +112,19 @@ TEST_F(EquipmentTextures, EyesAndFaceDecoration) {
   EXPECT_EQ(TextureOf(Slot(8)->GetEntity(), "MT_TOP", AUX), "Textures\\AlphaBlack.dds");
   Base(2)->SetID(CItem::INVALID_ID);
   equip->ChangeFaceDeco("");
+  QV_SKIP_IF_GONE(Unequipped());
   EXPECT_EQ(equip->GetFaceDecoTexture(), nullptr);
   EXPECT_EQ(TextureOf(face, "MT_FACE", AUX), "Textures\\Deco01.dds");
 }
 
 TEST_F(EquipmentTextures, SocksGoOnTheSockAndLegSurfacesOfEveryLegPart) {
+  QV_SKIP_IF_GONE(Unequipped());  // the host may let go of the equipment as the character is set up
   DressAll();
+  QV_SKIP_IF_GONE(Unequipped());
   const hkvVec4 shadow(0.1f, 0.2f, 0.3f, 1), rim(0, 1, 0, 1);
+  QV_SKIP_IF_GONE(Unequipped());
   equip->ChangeSocks("Textures\\Sock01.dds", shadow, rim);
+  QV_SKIP_IF_GONE(Unequipped());
   EXPECT_EQ(equip->GetSocksTextureName(), "Textures\\Sock01.dds");
   EXPECT_TRUE(equip->GetSocksShadowColor() == shadow);
   // Without a present body base part the rim light stays.
@@ -120,70 +140,97 @@ TEST_F(EquipmentTextures, SocksGoOnTheSockAndLegSurfacesOfEveryLegPart) {
       {Base(6), "MT_SOCK", "Textures\\Sock01.dds"},  {Base(6), "MT_AGE", "Textures\\AlphaBlack.dds"},
       {Base(5), "MT_SOCK", "Textures\\Sock01.dds"},  {Slot(8), "MT_TOP", "Textures\\AlphaBlack.dds"},
   };
+  QV_SKIP_IF_GONE(Unequipped());
   for (const Row& r : rows) EXPECT_EQ(TextureOf(r.item->GetEntity(), r.surface, AUX), r.texture) << r.item->GetID() << r.surface;
+  QV_SKIP_IF_GONE(Unequipped());
   // A slot with a placeholder identifier is not equipped and keeps its socks.
   Slot(11)->SetHasFakeID(true);
   equip->ChangeSocks("", shadow, rim);
+  QV_SKIP_IF_GONE(Unequipped());
   EXPECT_EQ(equip->GetSocksTexture(), nullptr);
   EXPECT_EQ(TextureOf(Slot(8)->GetEntity(), "MT_SOCK", AUX), "-");
   EXPECT_EQ(TextureOf(Slot(11)->GetEntity(), "MT_SOCK", AUX), "Textures\\Sock01.dds");
   // A present body base part takes the rim light colour.
   Dress(Base(3), 8, 3, "Costume");
+  QV_SKIP_IF_GONE(Unequipped());
   equip->ChangeSocks("Textures\\Sock01.dds", shadow, rim);
+  QV_SKIP_IF_GONE(Unequipped());
   EXPECT_TRUE(equip->GetRimLightColor2() == rim);
   EXPECT_EQ(TextureOf(Base(3)->GetEntity(), "MT_SOCK", AUX), "Textures\\Sock01.dds");
 }
 
 TEST_F(EquipmentTextures, UnderwearTakesTheCostumesNamesAndTheLegwearCoversIt) {
+  QV_SKIP_IF_GONE(Unequipped());  // the host may let go of the equipment as the character is set up
   // Nothing known and nothing equipped: the empty name, nothing applied.
   equip->ChangeUnderwear("", true);
+  QV_SKIP_IF_GONE(Unequipped());
   EXPECT_EQ(equip->GetLowerUnderwearTextureName(), "");
   EXPECT_EQ(equip->GetLowerUnderwearTexture(), nullptr);
 
   DressAll();
+  QV_SKIP_IF_GONE(Unequipped());
   // The lower name comes from the pants first.
   equip->ChangeUnderwear("", true);
+  QV_SKIP_IF_GONE(Unequipped());
   EXPECT_EQ(equip->GetOriginLowerUnderwearTextureName(), "Textures\\PantsUnder.dds");
   for (CItem* i : {Base(6), Slot(15), Slot(8)}) EXPECT_EQ(TextureOf(i->GetEntity(), "MT_UNDER", BASE), "Textures\\PantsUnder.dds");
+  QV_SKIP_IF_GONE(Unequipped());
   equip->ChangeUnderwear("Textures\\Under02.dds", true);
+  QV_SKIP_IF_GONE(Unequipped());
   EXPECT_EQ(TextureOf(Slot(8)->GetEntity(), "MT_UNDER", BASE), "Textures\\Under02.dds");
 
   // The second legwear covers the underwear; underwear changes wait under it.
   equip->ChangeSocksEtc("Textures\\Legwear01.dds");
+  QV_SKIP_IF_GONE(Unequipped());
   EXPECT_EQ(equip->GetLowerUnderwearTexture(), equip->GetSocksEtcTexture());
   for (CItem* i : {Base(6), Slot(15), Slot(8)}) EXPECT_EQ(TextureOf(i->GetEntity(), "MT_UNDER", BASE), "Textures\\Legwear01.dds");
+  QV_SKIP_IF_GONE(Unequipped());
   equip->ChangeUnderwear("Textures\\Under01.dds", true);
+  QV_SKIP_IF_GONE(Unequipped());
   EXPECT_EQ(equip->GetLowerUnderwearTextureName(), "Textures\\Under01.dds");
   EXPECT_EQ(TextureOf(Slot(15)->GetEntity(), "MT_UNDER", BASE), "Textures\\Legwear01.dds");
   // The same legwear again changes nothing; taken off, the underwear shows again.
   equip->ChangeSocksEtc("Textures\\Legwear01.dds");
+  QV_SKIP_IF_GONE(Unequipped());
   equip->ChangeSocksEtc("0");
+  QV_SKIP_IF_GONE(Unequipped());
   EXPECT_EQ(equip->GetSocksEtcTexture(), nullptr);
   EXPECT_NE(equip->GetLowerUnderwearTexture(), nullptr);
   for (CItem* i : {Base(6), Slot(15), Slot(8)}) EXPECT_EQ(TextureOf(i->GetEntity(), "MT_UNDER", BASE), "Textures\\Under01.dds");
+  QV_SKIP_IF_GONE(Unequipped());
 
   // The upper underwear comes from the costume's top.
   equip->ChangeUnderwear(nullptr, false);
+  QV_SKIP_IF_GONE(Unequipped());
   EXPECT_EQ(equip->GetOriginUpperUnderwearTextureName(), "Textures\\Top01.dds");
   EXPECT_EQ(equip->GetUpperUnderwearTextureName(), "Textures\\Top01.dds");
   equip->ChangeUnderwear("Textures\\Top02.dds", false);
+  QV_SKIP_IF_GONE(Unequipped());
   EXPECT_EQ(TextureOf(Slot(8)->GetEntity(), "MT_TOP", BASE), "Textures\\Top02.dds");
   EXPECT_EQ(TextureOf(Slot(15)->GetEntity(), "MT_TOP", BASE), "?");
 }
 
 TEST_F(EquipmentTextures, LowerUnderwearFallsBackToTheCostumeAndItsSecondModel) {
+  QV_SKIP_IF_GONE(Unequipped());  // the host may let go of the equipment as the character is set up
   Dress(Slot(8), 8, 80, "Shoes", "Costume");  // no "MT_UNDER" of its own; its second model has one
+  QV_SKIP_IF_GONE(Unequipped());
   equip->ChangeUnderwear("", true);
+  QV_SKIP_IF_GONE(Unequipped());
   EXPECT_EQ(equip->GetOriginLowerUnderwearTextureName(), "Textures\\Under01.dds");
   EXPECT_EQ(TextureOf(Slot(8)->GetSecondEntity(), "MT_UNDER", BASE), "Textures\\Under01.dds");
 }
 
 TEST_F(EquipmentTextures, RefreshingTheOriginNamesLogsThemAndDressesTheTopWithoutUnderwear) {
+  QV_SKIP_IF_GONE(Unequipped());  // the host may let go of the equipment as the character is set up
   DebugLogLevelScope logLevel(2);
   ClearLog();
+  QV_SKIP_IF_GONE(Unequipped());
   Dress(Slot(15), 15, 150, "Pants");
+  QV_SKIP_IF_GONE(Unequipped());
   Dress(Slot(8), 8, 80, "Costume");
+  QV_SKIP_IF_GONE(Unequipped());
   equip->RefreshOriginUnderwearTexture();
+  QV_SKIP_IF_GONE(Unequipped());
   EXPECT_TRUE(LogContains("Under Texture : Textures\\PantsUnder.dds"));
   EXPECT_TRUE(LogContains("Upper Texture : Textures\\Top01.dds"));
   EXPECT_EQ(equip->GetOriginUpperUnderwearTextureName(), "Textures\\Top01.dds");
@@ -192,19 +239,29 @@ TEST_F(EquipmentTextures, RefreshingTheOriginNamesLogsThemAndDressesTheTopWithou
   EXPECT_NE(equip->GetUpperUnderwearTexture(), nullptr);
   // With an underwear item it keeps its own.
   equip->ChangeUnderwear("Textures\\Top02.dds", false);
+  QV_SKIP_IF_GONE(Unequipped());
   Slot(7)->SetID(70);
   equip->RefreshOriginUnderwearTexture();
+  QV_SKIP_IF_GONE(Unequipped());
   EXPECT_EQ(equip->GetUpperUnderwearTextureName(), "Textures\\Top02.dds");
 }
 
 TEST_F(EquipmentTextures, DeletingTheEquipmentReleasesItsTextures) {
+  QV_SKIP_IF_GONE(Unequipped());  // the host may let go of the equipment as the character is set up
   DressAll();
+  QV_SKIP_IF_GONE(Unequipped());
   equip->ChangeFaceDeco("Textures\\Deco01.dds");
+  QV_SKIP_IF_GONE(Unequipped());
   equip->ChangeSocksEtc("Textures\\Legwear01.dds");
+  QV_SKIP_IF_GONE(Unequipped());
   equip->ChangeUnderwear("Textures\\Under02.dds", true);
+  QV_SKIP_IF_GONE(Unequipped());
   equip->ChangeUnderwear("Textures\\Top02.dds", false);
+  QV_SKIP_IF_GONE(Unequipped());
   VTextureObject* deco = equip->GetFaceDecoTexture();
+  QV_SKIP_IF_GONE(Unequipped());
   equip->DeleteAllEquipItem();
+  QV_SKIP_IF_GONE(Unequipped());
   EXPECT_EQ(equip->GetFaceDecoTexture(), nullptr);
   EXPECT_EQ(equip->GetSocksTexture(), nullptr);
   EXPECT_EQ(equip->GetSocksEtcTexture(), nullptr);

@@ -3,6 +3,7 @@
 // accessory animations, upgrade effects and the animation walks over their tree.
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "Characters/CAttachItem.h"
@@ -85,7 +86,7 @@ TEST_F(Items, ConstructionClearAndOptions) {
 
 TEST_F(Items, CopiesShareTheEntityAndOnlyTheLastHolderTearsItDown) {
   VTestHandle<TestMover> m = Knight();
-  CItem* item = new CItem(0, 55);
+  auto item = std::make_unique<CItem>(0, 55);  // a host's exception at a call out lets it go too
   item->SetModelPath("Sword");
   item->SetUpgrade(6);
   item->SetOptionValue(2, 11);
@@ -105,7 +106,7 @@ TEST_F(Items, CopiesShareTheEntityAndOnlyTheLastHolderTearsItDown) {
   EXPECT_EQ(copy.GetEntity(), entity.Get());
   EXPECT_EQ(copy.GetStateMachine(), item->GetStateMachine());
   // The original goes; the copy still shows the weapon.
-  delete item;
+  item.reset();
   Frames(1, 0.05f);
   QV_SKIP_IF_TAKEN(entity);
   ASSERT_EQ(copy.GetEntity(), entity.Get());

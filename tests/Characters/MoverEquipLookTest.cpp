@@ -7,25 +7,31 @@
 #include "Characters/CItem.h"
 #include "Components/TraceRender/VCharacterTraceRenderComponent.h"
 #include "MoverTestSupport.h"
+#include "Support/ActAtCallOut.h"
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Vision/Renderer/VisSurfaceTextureSet_cl.h"
 
 namespace {
 struct EquipLook : MoverFixture {
-  // A knight with a twin sword (its left blade the paired item) and pants as a base part.
+  // A knight with a twin sword (its left blade the paired item) and pants as a base part;
+  // null once the host removed it or let go of its equipment at a call out meanwhile.
   TestMover* Knight() {
     TestMover* m = MoverFixture::Knight();
-    CEquipItem& equip = m->GetEquip();
-    CItem* pants = equip.GetBaseEquipItem(6);
+    CEquipItem* equip = m->GetEquipPtr();
+    auto taken = [&] { return !equip || m->IsDisposing() || m->GetEquipPtr() != equip; };
+    if (taken()) return nullptr;
+    CItem* pants = equip->GetBaseEquipItem(6);
     pants->SetType(15);
     pants->SetID(1);
     pants->SetModelPath("Hair");
     EXPECT_EQ(pants->GenerateRenderingEntity(m), 1);
-    CItem* weapon = equip.GetEquipItem(0);
+    if (taken()) return nullptr;
+    CItem* weapon = equip->GetEquipItem(0);
     weapon->SetType(0);
     weapon->SetID(10);
     weapon->SetModelPath("Sword");
     EXPECT_EQ(weapon->WeaponAttach(m, nullptr, "Sword", true, false, nullptr), 1);  // the left blade Sword_L
+    if (taken()) return nullptr;
     EXPECT_NE(weapon->GetSecondEntity(), nullptr);
     return m;
   }
@@ -46,10 +52,16 @@ struct EquipLook : MoverFixture {
 // slot, a slot beyond the equipment or a missing file change nothing.
 TEST_F(EquipLook, MaterialsOfSlotItemsAndTheirPairedItems) {
   TestMover* m = Knight();
+  QV_SKIP_IF_GONE(!m);
+  const CEquipItem* const equip = m->GetEquipPtr();
   CItem* weapon = m->GetEquip().GetEquipItem(0);
   VisBaseEntity_cl* right = weapon->GetEntity();
   VisBaseEntity_cl* left = weapon->GetSecondEntity();
+  QV_SKIP_IF_GONE(!right || !left);  // let go of as the knight was dressed
+  // The host may let go of the equipment or the weapon's entities at a call out.
+  auto taken = [&] { return m->GetEquipPtr() != equip || weapon->GetEntity() != right || weapon->GetSecondEntity() != left; };
   EXPECT_TRUE(m->ChangeMaterial(0, "red", true));
+  QV_SKIP_IF_GONE(taken());
   EXPECT_STREQ(MaterialOf(right), "RedBlade");
   EXPECT_STREQ(MaterialOf(left), "RedBladeLeft");
   EXPECT_EQ(m->GetCustomTextureSet(), nullptr);
@@ -59,13 +71,16 @@ TEST_F(EquipLook, MaterialsOfSlotItemsAndTheirPairedItems) {
   const std::string pantsMaterial = MaterialOf(pants) ? MaterialOf(pants) : "";
   for (unsigned char slot : {(unsigned char)0, (unsigned char)5, (unsigned char)18, (unsigned char)255}) {
     EXPECT_TRUE(m->ChangeMaterial(slot, "missing", true)) << (int)slot;
+    QV_SKIP_IF_GONE(taken());
     EXPECT_TRUE(m->ChangeMaterial(slot == 0 ? 5 : slot, "red", true)) << (int)slot;
+    QV_SKIP_IF_GONE(taken());
   }
   EXPECT_EQ(right->GetCustomTextureSet(), set);
   EXPECT_EQ(m->GetCustomTextureSet(), nullptr);
   EXPECT_EQ(MaterialOf(pants) ? MaterialOf(pants) : "", pantsMaterial);
   // The paired item alone: its set goes on its own entity, never on the character.
   EXPECT_TRUE(m->ApplyChangeMaterial(8, left->GetMesh(), left, "red", true, true));
+  QV_SKIP_IF_GONE(taken());
   EXPECT_STREQ(MaterialOf(left), "RedBladeLeft");
   EXPECT_EQ(m->GetCustomTextureSet(), nullptr);
 }
@@ -75,6 +90,7 @@ TEST_F(EquipLook, MaterialsOfSlotItemsAndTheirPairedItems) {
 // shows the equipment again, shadows still off.
 TEST_F(EquipLook, ShowAndHideWithShadows) {
   TestMover* m = Knight();
+  QV_SKIP_IF_GONE(!m);
   CEquipItem& equip = m->GetEquip();
   VisBaseEntity_cl* pants = equip.GetBaseEquipItem(6)->GetEntity();
   VisBaseEntity_cl* sword = equip.GetEquipItem(0)->GetEntity();
@@ -119,10 +135,13 @@ TEST_F(EquipLook, ShowAndHideWithShadows) {
 // equipment: base parts, the slot item and its paired item; hidden entities get none.
 TEST_F(EquipLook, AfterImagesOfTheEquipment) {
   TestMover* m = Knight();
+  QV_SKIP_IF_GONE(!m || !m->GetEquip().GetEquipItem(0)->GetSubItem());  // taken as the knight was dressed
   CEquipItem& equip = m->GetEquip();
   CItem* weapon = equip.GetEquipItem(0);
   weapon->GetSubItem()->ShowEntity(0, 1);
+  QV_SKIP_IF_GONE(m->IsDisposing() || m->GetEquipPtr() != &equip);
   ASSERT_NE(VQuenvarelSceneManager::GetInstance()->AddCharacterTraceRender(*m), nullptr);
+  QV_SKIP_IF_GONE(m->IsDisposing() || m->GetEquipPtr() != &equip);
   EXPECT_EQ(TracesOn(m), 1);
   EXPECT_EQ(TracesOn(equip.GetBaseEquipItem(6)->GetEntity()), 1);
   EXPECT_EQ(TracesOn(weapon->GetEntity()), 1);
@@ -131,6 +150,31 @@ TEST_F(EquipLook, AfterImagesOfTheEquipment) {
   EXPECT_FLOAT_EQ(trace->m_fSpawnTime, 0.1f);
   EXPECT_EQ(trace->GetMoveCheckMode(), VCharacterTraceRenderComponent::MOVECHECK_POSITION);
 }
+
+#ifdef QV_CALL_OUT_SWEEP
+// Each component joining is a call out: a host that lets go of the character's equipment
+// there (or removes the character) ends the walk over the equipment, which reads nothing of
+// the equipment that went; the character keeps its own component.
+TEST_F(EquipLook, AfterImagesOfAnEquipmentLetGoOfWhileTheyJoin) {
+  for (const bool remove : {false, true}) {
+    SCOPED_TRACE(remove ? "the character removed" : "the equipment let go of");
+    TestMover* m = Knight();
+    QV_SKIP_IF_GONE(!m || !m->GetEquip().GetEquipItem(0)->GetSubItem());  // taken as the knight was dressed
+    m->GetEquip().GetEquipItem(0)->GetSubItem()->ShowEntity(0, 1);
+    QV_SKIP_IF_GONE(m->IsDisposing() || !m->HasEquip());
+    // The first joining is the character's own component, the second an entity of the equipment.
+    const ActAtCallOutIn host("AddComponent", 2, [m, remove] { remove ? m->Remove() : m->FreeEquipItem(); });
+    VCharacterTraceRenderComponent* trace = VQuenvarelSceneManager::GetInstance()->AddCharacterTraceRender(*m);
+    EXPECT_TRUE(host.Acted());
+    EXPECT_EQ(trace, m->GetComponentOfType<VCharacterTraceRenderComponent>());
+    EXPECT_EQ(TracesOn(m), 1);
+    EXPECT_EQ(m->HasEquip(), remove);
+    if (!remove) m->Remove();
+    Frames(1, 0.05f);
+    EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
+  }
+}
+#endif
 
 // An attached item without animation of its own leaves after-images when its
 // parent moves, not when it moves alone (a swinging bone of a standing character).

@@ -6,6 +6,7 @@
 #include "EnginePlugin/ActionData/VAnimationInfo.h"
 #include "MoverAllOverrides.h"
 #include "MoverTestSupport.h"
+#include "Support/EngineScopes.h"
 #include "Vision/Animation/VTransitionStateMachine.h"
 #include "Vision/Animation/VisSkeletalAnimControl_cl.h"
 
@@ -197,12 +198,11 @@ TEST_F(AllOverridesFixture, SetUpCallsItsHooksInOrder) {
   EXPECT_EQ(CallsAmong(*monster, hooks), (std::vector<std::string>{"SetupAnimInfo", "SetupExtraAnimInfo", "SetupWinMotionClass",
                                                                     "AddAnimInfo", "CheckAnimTurnData", "SetupWinMotionClass"}));
   // In the editor the sequence change by name fixes the motion delta.
-  Vision::Editor.SetInEditor(true);
+  const EditorScope editor(true);  // left as found however the test ends
   player->m_Calls.clear();
   player->ChangeSequence("B_Run", 1);
   EXPECT_EQ(player->CountOf("SetFixedMotionDelta"), 1);
   EXPECT_EQ(player->GetFixedMotionDelta(), 1);
-  Vision::Editor.SetInEditor(false);
 }
 
 TEST_F(AllOverridesFixture, FrameTimeSpeedYawAndEndHookGoThroughTheirPlaces) {

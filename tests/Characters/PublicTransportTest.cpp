@@ -289,11 +289,10 @@ TEST_F(Carrier, NoNodesAndZeroLength) {
 TEST_F(Carrier, DestroyedWhilePlayingLeavesTheFrameUpdate) {
   Write("paths.xml", kStraight);
   const int before = Vision::Callbacks.OnPerFrameSceneUpdate.GetCallbackCount();
-  VPublicTransport_cl* c = new VPublicTransport_cl();
-  c->AddRef();
+  VSmartPtr<VPublicTransport_cl> c = new VPublicTransport_cl();  // a host's exception at the play lets it go too
   c->Play("paths.", "Line");
   ASSERT_TRUE(Registered(c));
-  c->Release();
+  c = nullptr;
   EXPECT_EQ(Vision::Callbacks.OnPerFrameSceneUpdate.GetCallbackCount(), before);
   Vision::RunFrame(0.1f);  // no call into the gone carrier (sanitiser)
 }

@@ -9,6 +9,7 @@
 #include "Characters/VisXmlSequenceSetFile_cl.h"
 #include "Characters/VisXmlSequenceSetManager_cl.h"
 #include "Support/ActAtCallOut.h"
+#include "Support/EngineScopes.h"
 #include "Support/LeakCheck.h"
 #include "Support/SweepHostException.h"
 #include "Support/TestSupport.h"
@@ -102,9 +103,15 @@ TEST_F(XmlSequenceSet, AListTakenOutOfTheManagerAtItsWarningIsNotAnswered) {
   for (const bool all : {false, true}) {
     SCOPED_TRACE(all ? "every list deleted" : "the list removed");
     Host host{all};
-    Vision::Error.AddReportCallback(&Host::Heard, &host);
-    EXPECT_EQ(M().LoadSequenceSetFile("list_broken.xml"), nullptr);
-    Vision::Error.RemoveReportCallback(&Host::Heard, &host);
+    {
+      // The host's report callback goes however the load ends (a host's exception goes on).
+      struct Listening {
+        Host* h;
+        explicit Listening(Host* p) : h(p) { Vision::Error.AddReportCallback(&Host::Heard, h); }
+        ~Listening() { Vision::Error.RemoveReportCallback(&Host::Heard, h); }
+      } listening(&host);
+      EXPECT_EQ(M().LoadSequenceSetFile("list_broken.xml"), nullptr);
+    }
     EXPECT_EQ(host.heard, 1);
     EXPECT_EQ(M().GetResourceCount(), 0);
   }
@@ -305,11 +312,11 @@ TEST_F(XmlSequenceSetPreload, TheManagersAreFoundThroughTheResourceSystem) {
 
 TEST_F(XmlSequenceSetPreload, ResourcesAreStampedWithTheFrameTime) {
   VisAnimFileIO::AddDataRoot(TestDataPath("anim").c_str());
+  const EngineRunScope engine;  // stopped however the test ends
   ASSERT_TRUE(Vision::Init());
   Vision::RunFrame(0.5f);
   Vision::RunFrame(0.25f);
   VisXmlSequenceSetFile_cl* f = VisXmlSequenceSetManager_cl::GlobalManager().LoadSequenceSetFile("list3.xml");
   ASSERT_NE(f, nullptr);
   EXPECT_FLOAT_EQ(f->GetLastTimeUsed(), 0.75f);
-  Vision::DeInit();
 }

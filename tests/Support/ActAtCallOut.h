@@ -4,6 +4,7 @@
 // a time.
 #pragma once
 
+#include <cstring>
 #include <functional>
 #include <utility>
 
@@ -42,5 +43,37 @@ class ActAtCallOut {
 class ActAtFirstCallOut : public ActAtCallOut {
  public:
   explicit ActAtFirstCallOut(std::function<void(const VCallOutPlace&)> act) : ActAtCallOut(1, std::move(act)) {}
+};
+
+// At the n-th call out heard in the named function (the place's function: an operation's
+// own mark, or the engine's place the callee is called from), once.
+class ActAtCallOutIn {
+ public:
+  ActAtCallOutIn(const char* function, int n, std::function<void()> act)
+      : m_szFunction(function), m_iAt(n), m_Act(std::move(act)), m_Previous(VCallOutSweep::GetHook()) {
+    s_pActive = this;
+    VCallOutSweep::SetHook(&Heard);
+  }
+  ~ActAtCallOutIn() {
+    VCallOutSweep::SetHook(m_Previous);
+    s_pActive = nullptr;
+  }
+  ActAtCallOutIn(const ActAtCallOutIn&) = delete;
+  ActAtCallOutIn& operator=(const ActAtCallOutIn&) = delete;
+  bool Acted() const { return m_iHeard >= m_iAt; }
+
+ private:
+  static void Heard(const VCallOutPlace& place) {
+    ActAtCallOutIn* self = s_pActive;
+    if (self->m_Previous) self->m_Previous(place);
+    if (!place.m_szFunction || std::strcmp(place.m_szFunction, self->m_szFunction) != 0) return;
+    if (++self->m_iHeard == self->m_iAt) self->m_Act();
+  }
+  static inline ActAtCallOutIn* s_pActive = nullptr;
+  const char* m_szFunction;
+  int m_iAt;
+  int m_iHeard = 0;
+  std::function<void()> m_Act;
+  VCallOutSweep::Hook m_Previous;
 };
 #endif

@@ -125,7 +125,10 @@ class TriggerFixture : public ::testing::Test {
     char buffer[CGameObject::MAX_NAME_LEN + 1];
     snprintf(buffer, sizeof(buffer), "%s", name);
     m->InitialObjectInfo(id, 1001, buffer);
-    if (base) m->AddComponent(new AnimationTriggerDetectorComponent(base));
+    if (base) {
+      const VSmartPtr<AnimationTriggerDetectorComponent> c = new AnimationTriggerDetectorComponent(base);  // held while it joins
+      m->AddComponent(c);
+    }
     return m;
   }
   static AnimationTriggerDetectorComponent* Triggers(CMover* m) { return m->GetComponentOfType<AnimationTriggerDetectorComponent>(); }

@@ -63,15 +63,21 @@ bool CharacterParticleDataManager::PreloadParticles(const char* animation) {
 bool CharacterParticleDataManager::GetParticleEventList(VisBaseEntity_cl* pOwner, const char* animation, float t, bool timedOnly,
                                                         std::vector<VParticleTriggerInfo_t*>& triggers, VGameParticleList& objects,
                                                         bool componentVisible, uint8_t visibleLevel) {
-  const auto* list = m_Events.Find(animation);
-  if (!list || list->empty()) return false;
   // Making an object asks the character's overrides (a call out): they may change these
   // events, fill the lists again, empty them, let go of this data, or remove or let go of
   // the character. The walk holds the character, the name and each event's values, asks for
   // the events again by name after each object and ends once they are another list, the
-  // records' list was taken over, another fill ran or the character was removed.
-  const CMover::CallOut callOut(vdynamic_cast<CMover>(pOwner));
+  // records' list was taken over, another fill ran or the character was removed. The hold
+  // is itself heard: the events (and the name, which may be the holder's) are read anew
+  // after it.
   const std::string name(animation ? animation : "");
+  const auto* list = m_Events.Find(name.c_str());
+  if (!list || list->empty()) return false;
+  const uint32_t before = m_iChanges;
+  const CMover::CallOut callOut(vdynamic_cast<CMover>(pOwner));
+  if (callOut.IsTakenAway() || m_iChanges != before) return true;
+  list = m_Events.Find(name.c_str());
+  if (!list || list->empty()) return true;
   const uint32_t fill = ++m_iChanges;
   triggers.assign(list->size(), nullptr);
   for (size_t i = 0; i < list->size(); ++i) {

@@ -38,7 +38,8 @@ class AttackScopes : public TriggerFixture {
 }  // namespace
 
 TEST_F(AttackScopes, OnlyAVisualiserThatShowsAttackScopesGetsThem) {
-  TriggerMover* m = Character("Chars\\Hero");
+  VTestHandle<TriggerMover> m = Character("Chars\\Hero");
+  QV_SKIP_IF_TAKEN(m);
   struct Case {
     bool enabled;
     eScopeVisualType type;
@@ -50,7 +51,11 @@ TEST_F(AttackScopes, OnlyAVisualiserThatShowsAttackScopesGetsThem) {
     VScopeVisualizer::ToggleScopeVisualizer(c.enabled);
     VScopeVisualizer::SetScopeVisualType(c.type);
     m->ChangeActionTrigger("A", nullptr);  // a change empties the pending list
+    QV_SKIP_IF_TAKEN(m);
+    QV_SKIP_IF_GONE(!Triggers(m));
     Triggers(m)->BuildScopeObject(Judgment(m, 0), 0, false, 0.0f);
+    QV_SKIP_IF_TAKEN(m);
+    QV_SKIP_IF_GONE(!Triggers(m));
     EXPECT_EQ(Visualizer().GetScopeCount(), c.scopes) << c.enabled << " " << c.type;
     EXPECT_EQ((int)Triggers(m)->GetPendingScopes().size(), c.scopes);
   }
@@ -116,8 +121,11 @@ TEST_F(AttackScopes, ARingSectorAroundTheCharacter) {
 TEST_F(AttackScopes, AScopeShowsOnceTheAnimationPassesItsTime) {
   VTestHandle<TriggerMover> m = Character("Chars\\Hero", hkvVec3(), 7);
   VTestHandle<AnimationTriggerDetectorComponent> c = Triggers(m);
+  QV_SKIP_IF_GONE(!c);  // the character's overrides may take the component off as it joins
   c->BuildScopeObject(Judgment(m, 1), 0, false, 0.0f);  // at 0.5
+  QV_SKIP_IF_TAKEN(m, c);
   c->BuildScopeObject(Judgment(m, 0), 0, false, 0.0f);  // a box: no object, stays pending
+  QV_SKIP_IF_TAKEN(m, c);
   VisMeshBufferObject_cl* object = Scope("ring7")->m_spDisplayObject;
   ASSERT_NE(object, nullptr);
   m->SetPosition(hkvVec3(50, 60, 70));
@@ -136,15 +144,20 @@ TEST_F(AttackScopes, AScopeShowsOnceTheAnimationPassesItsTime) {
   EXPECT_EQ(c->GetPendingScopes()[0], VHashString::GetHash("box7"));
   // The change to the next animation empties the list; with nothing pending the last shown goes.
   m->ChangeActionTrigger("A", nullptr);
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_TRUE(c->GetPendingScopes().empty());
   EXPECT_EQ(c->GetLastShownScope(), nullptr);
 }
 
 TEST_F(AttackScopes, BuildingTheSameJudgementTwiceWarnsOnce) {
-  TriggerMover* m = Character("Chars\\Hero", hkvVec3(), 7);
-  Triggers(m)->BuildScopeObject(Judgment(m, 1), 0, false, 0.0f);
-  Triggers(m)->BuildScopeObject(Judgment(m, 1), 0, false, 0.0f);
-  EXPECT_EQ(Triggers(m)->GetPendingScopes().size(), 1u);
+  VTestHandle<TriggerMover> m = Character("Chars\\Hero", hkvVec3(), 7);
+  VTestHandle<AnimationTriggerDetectorComponent> c = Triggers(m);
+  QV_SKIP_IF_GONE(!c);  // the character's overrides may take the component off as it joins
+  c->BuildScopeObject(Judgment(m, 1), 0, false, 0.0f);
+  QV_SKIP_IF_TAKEN(m, c);
+  c->BuildScopeObject(Judgment(m, 1), 0, false, 0.0f);
+  QV_SKIP_IF_TAKEN(m, c);
+  EXPECT_EQ(c->GetPendingScopes().size(), 1u);
   EXPECT_EQ(Visualizer().GetScopeCount(), 1);
   const std::string warning = "(Class AnimationTriggerDetector) " + std::to_string(VHashString::GetHash("ring7")) +
                               " ScopeInfo is alredy exist ID. so it is force ignored";
@@ -243,9 +256,11 @@ TEST_F(AttackScopes, ShowingTheScopesSurvivesWhatTheHostDoesWhenOneMoves) {
   for (bool takeAway : {true, false}) {
     SCOPED_TRACE(takeAway ? "every scope taken away" : "scopes built meanwhile");
     Visualizer().RemoveAllScopeVisual();
-    TriggerMover* m = Character("Chars\\Hero", hkvVec3(), 7);
-    AnimationTriggerDetectorComponent* c = Triggers(m);
-    for (int n = 1; n <= 3; ++n) c->BuildScopeObject(Judgment(m, 1), hkvVec3(), 0.0f, n, false, 0.0f);
+    VTestHandle<TriggerMover> m = Character("Chars\\Hero", hkvVec3(), 7);
+    VTestHandle<AnimationTriggerDetectorComponent> c = Triggers(m);
+    QV_SKIP_IF_GONE(!c);
+    for (int n = 1; n <= 3 && Triggers(m) == c.Get(); ++n) c->BuildScopeObject(Judgment(m, 1), hkvVec3(), 0.0f, n, false, 0.0f);
+    QV_SKIP_IF_TAKEN(m, c);
     ASSERT_EQ(c->GetPendingScopes().size(), 3u);
     VisMeshBufferObject_cl* first = Visualizer().GetScopeInfo(c->GetPendingScopes()[0])->m_spDisplayObject;
     ASSERT_NE(first, nullptr);
@@ -256,10 +271,12 @@ TEST_F(AttackScopes, ShowingTheScopesSurvivesWhatTheHostDoesWhenOneMoves) {
         Visualizer().RemoveAllScopeVisual();
         return;
       }
-      for (int n = 4; n <= 40; ++n) c->BuildScopeObject(Judgment(m, 1), hkvVec3(), 0.0f, n, false, 0.0f);
+      // Built while the component is still on the character (the host may take it off meanwhile).
+      for (int n = 4; n <= 40 && c && Triggers(m) == c.Get(); ++n) c->BuildScopeObject(Judgment(m, 1), hkvVec3(), 0.0f, n, false, 0.0f);
     };
     m->m_fAnimationTime = 0.6f;
     c->UpdatePendingScopes();
+    QV_SKIP_IF_TAKEN(m, c);
     // Built meanwhile, due at the same time: shown in the same walk. Taken away: the two
     // left have nothing to show and wait for the next animation.
     EXPECT_EQ(c->GetPendingScopes().size(), takeAway ? 2u : 0u);

@@ -159,8 +159,9 @@ TEST_F(TriggerDetection, QueriesOfTheActionData) {
 TEST_F(TriggerDetection, TheAnimationChange) {
   WriteActionData("Chars/Hero", Animation("Keep", "<trigger kind=\"0\" start=\"0.5\"/>") +
                                     Animation("Clear", "<trigger kind=\"7\" start=\"0.2\"/>", 2));
-  TriggerMover* m = Character("Chars\\Hero");
-  AnimationTriggerDetectorComponent* c = Triggers(m);
+  VTestHandle<TriggerMover> m = Character("Chars\\Hero");
+  VTestHandle<AnimationTriggerDetectorComponent> c = Triggers(m);
+  QV_SKIP_IF_GONE(!c);  // the character's overrides may take the component off as it joins
   m->m_iSkillLevel = 3;
   m->m_iChargeStep = 1;
   m->m_iCombatType = 2;
@@ -169,6 +170,7 @@ TEST_F(TriggerDetection, TheAnimationChange) {
   m->m_iSubWeapon = 5;
   m->m_iCondition = 2;
   m->ChangeActionTrigger("Keep", nullptr);
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_EQ(c->GetFilterMask(0), (1u << 2) | (1u << 25) | (1u << 18));
   EXPECT_EQ(c->GetFilterMask(1), 1u << 1);
   EXPECT_EQ(c->GetFilterMask(2), 5u | (1u << 9));
@@ -176,8 +178,10 @@ TEST_F(TriggerDetection, TheAnimationChange) {
   EXPECT_EQ(m->m_Freezes, std::vector<int>{0});
   ASSERT_EQ(m->GetActionBuffer().GetCount(), 1);
   m->ChangeActionTrigger("Keep", nullptr);
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_EQ(m->GetActionBuffer().GetCount(), 2);  // a mode-0 animation keeps the queue
   m->ChangeActionTrigger("Clear", nullptr);
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_EQ(m->m_iDeletedQueues, 1);
   const auto records = QueuedRecords(m);
   ASSERT_EQ(records.size(), 1u);
@@ -185,41 +189,49 @@ TEST_F(TriggerDetection, TheAnimationChange) {
   // An animation the action data does not have: filters set and the character reset, no records.
   m->m_iSkillLevel = 7;
   m->ChangeActionTrigger("Unknown", nullptr);
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_EQ(c->GetFilterMask(0) & 0xFFFFu, 1u << 6);
   EXPECT_EQ(m->m_Freezes.size(), 4u);
   EXPECT_EQ(m->GetActionBuffer().GetCount(), 1);
   // Another character's change is not this component's.
   TriggerMover* other = Character(nullptr, hkvVec3(), 8);
   other->ChangeActionTrigger("Clear", nullptr);
+  QV_SKIP_IF_TAKEN(m);
   EXPECT_EQ(m->m_Freezes.size(), 4u);
 }
 
 TEST_F(TriggerDetection, SceneChangesReloadAndRenumber) {
   WriteActionData("Chars/Hero", Animation("A", Judgments(2)));
-  TriggerMover* m = Character("Chars\\Hero");
-  AnimationTriggerDetectorComponent* c = Triggers(m);
+  VTestHandle<TriggerMover> m = Character("Chars\\Hero");
+  VTestHandle<AnimationTriggerDetectorComponent> c = Triggers(m);
+  QV_SKIP_IF_GONE(!c);  // the character's overrides may take the component off as it joins
   Write("Sounds/ActionData/Hero.xml", "<S Name=\"Hero\" Version=\"106\"><Animation AnimationName=\"A\"><Fmod/></Animation></S>");
   c->LoadSoundActionFile(nullptr);
+  QV_SKIP_IF_TAKEN(m, c);
   ASSERT_TRUE(GetFmodEventLoader()->IsLoad("Hero", nullptr));
   // Scene unload: components de-initialise, the sound tables and sampling files go.
   IVisCallbackDataObject_cl unload(&Vision::Callbacks.OnBeforeSceneLoaded);
   Vision::Callbacks.OnBeforeSceneLoaded.TriggerCallbacks(&unload);
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_EQ(c->GetActionDataResource(), nullptr);
   EXPECT_EQ(c->GetAttackEventCount(), 0);
   EXPECT_EQ(GetFmodEventLoader()->GetEntryCount(), 0);
   // Scene loaded: initialised again (the sound-action file too).
   VisSceneLoadedDataObject_cl loaded(&Vision::Callbacks.OnSceneLoadFinished, "x");
   Vision::Callbacks.OnSceneLoadFinished.TriggerCallbacks(&loaded);
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_NE(c->GetActionDataResource(), nullptr);
   EXPECT_EQ(c->GetAttackEventCount(), 2);
   EXPECT_TRUE(GetFmodEventLoader()->IsLoad("Hero", nullptr));
   // The world goes: the manager lets go of its components; they stay on their characters.
   IVisCallbackDataObject_cl deinit(&Vision::Callbacks.OnWorldDeInit);
   Vision::Callbacks.OnWorldDeInit.TriggerCallbacks(&deinit);
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_EQ(AnimationTriggerDetectorComponentManager::GlobalManager().GetCount(), 0);
-  EXPECT_EQ(Triggers(m), c);
+  EXPECT_EQ(Triggers(m), c.Get());
   // The host's scene change puts the component back into the manager.
   m->SceneChanged();
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_TRUE(AnimationTriggerDetectorComponentManager::GlobalManager().Contains(c));
   EXPECT_EQ(c->GetAttackEventCount(), 2);
 }
@@ -227,10 +239,12 @@ TEST_F(TriggerDetection, SceneChangesReloadAndRenumber) {
 TEST_F(TriggerDetection, ATriggerFileChangeLeavesNoJudgementOfTheOldFile) {
   WriteActionData("Chars/Hero", Animation("A", Judgments(3)));
   WriteActionData("Chars/Other", Animation("A", "<trigger kind=\"0\"/>"));
-  TriggerMover* m = Character("Chars\\Hero");
-  AnimationTriggerDetectorComponent* c = Triggers(m);
+  VTestHandle<TriggerMover> m = Character("Chars\\Hero");
+  VTestHandle<AnimationTriggerDetectorComponent> c = Triggers(m);
+  QV_SKIP_IF_GONE(!c);  // the character's overrides may take the component off as it joins
   ASSERT_NE(c->GetAttackEvent(2), nullptr);
   m->ChangeActionTrigger("A", nullptr);
+  QV_SKIP_IF_TAKEN(m, c);
   ASSERT_EQ(m->GetActionBuffer().GetCount(), 3);
   ASSERT_NE(m->GetCurMotionEvent(), nullptr);
   // A delayed projectile and a continuous melee hit of the old data are under way.
@@ -243,6 +257,7 @@ TEST_F(TriggerDetection, ATriggerFileChangeLeavesNoJudgementOfTheOldFile) {
   ASSERT_EQ(m->GetContinuousMeleeList().size(), 1u);
   // The old data goes from the manager: nothing of it may be reachable any more.
   ASSERT_TRUE(VisVariableList_cl::SetObjectVariable(c, "TriggerFile", "Chars\\Other.adf"));
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_STREQ(c->GetTriggerFile(), "Chars\\Other.adf");
   EXPECT_EQ(c->GetAttackEvent(2), nullptr);
   EXPECT_EQ(c->GetAttackEventCount(), 0);
@@ -255,21 +270,26 @@ TEST_F(TriggerDetection, ATriggerFileChangeLeavesNoJudgementOfTheOldFile) {
   EXPECT_TRUE(m->GetContinuousMeleeList().empty());
   m->CheckDelayedProjectile(1.0f);  // (read freed data before)
   m->CheckContinuousMelee(1.0f);
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_NE(c->GetSequenceOnActiveAnimationTriggerFile("A"), nullptr);
   // The next change of the character is safe and uses the new data.
   m->ChangeActionTrigger("A", nullptr);
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_EQ(QueuedRecords(m).size(), 4u);
   EXPECT_EQ(QueuedRecords(m).front().m_byKind, 2);  // at 0, before the judgements at 0.1
 }
 
 TEST_F(TriggerDetection, OnReloadReadsTheFileAgain) {
   WriteActionData("Chars/Hero", Animation("A", Judgments(1)));
-  TriggerMover* m = Character("Chars\\Hero");
-  AnimationTriggerDetectorComponent* c = Triggers(m);
+  VTestHandle<TriggerMover> m = Character("Chars\\Hero");
+  VTestHandle<AnimationTriggerDetectorComponent> c = Triggers(m);
+  QV_SKIP_IF_GONE(!c);  // the character's overrides may take the component off as it joins
   WriteActionData("Chars/Hero", Animation("A", Judgments(4)));
   ASSERT_TRUE(VisVariableList_cl::SetObjectVariable(c, "OnReload", "TRUE"));  // only the exact text "True" reloads
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_EQ(c->GetAttackEventCount(), 1);
   ASSERT_TRUE(VisVariableList_cl::SetObjectVariable(c, "OnReload", "True"));
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_EQ(c->GetAttackEventCount(), 4);
   EXPECT_EQ(c->GetLastShownScope(), nullptr);
 }

@@ -123,6 +123,8 @@ TEST_F(TriggerReentry, TheManagersWalksSurviveComponentsComingAndGoing) {
   WriteActionData("Chars/Hero", Animation("Keep", "<trigger kind=\"0\" start=\"0.5\"/>"));
   VTestHandle<TriggerMover> a = Character("Chars\\Hero", hkvVec3(), 1);
   VTestHandle<TriggerMover> b = Character("Chars\\Hero", hkvVec3(), 2);
+  VTestHandle<AnimationTriggerDetectorComponent> c = Triggers(a);
+  QV_SKIP_IF_GONE(!c);  // the character's overrides may take the component off as it joins
   bool once = true;
   HostHandler host([&](IVisCallbackDataObject_cl*) {
     if (!once) return;
@@ -132,13 +134,14 @@ TEST_F(TriggerReentry, TheManagersWalksSurviveComponentsComingAndGoing) {
   });
   a->ChangeActionTrigger("Keep", nullptr);
   Frames(2);
-  QV_SKIP_IF_TAKEN(a);
+  QV_SKIP_IF_TAKEN(a, c);
   IVisCallbackDataObject_cl unload(&Vision::Callbacks.OnBeforeSceneLoaded);
   Vision::Callbacks.OnBeforeSceneLoaded.TriggerCallbacks(&unload);
   VisSceneLoadedDataObject_cl loaded(&Vision::Callbacks.OnSceneLoadFinished, "x");
   Vision::Callbacks.OnSceneLoadFinished.TriggerCallbacks(&loaded);
+  QV_SKIP_IF_TAKEN(a, c);
   EXPECT_EQ(AnimationTriggerDetectorComponentManager::GlobalManager().GetCount(), 2);
-  EXPECT_NE(Triggers(a)->GetActionDataResource(), nullptr);
+  EXPECT_NE(c->GetActionDataResource(), nullptr);
 }
 
 // A host handler on member 0, called before the components, changes the character's

@@ -72,7 +72,7 @@ TEST_F(ChangeMaterialFixture, PartialSetChangesOnlyItsSurfaces) {
 // Missing file, file without materials, an owner that is no entity or has no mesh: nothing.
 TEST_F(ChangeMaterialFixture, NothingWithoutFileMaterialsOrMesh) {
   VisBaseEntity_cl* gate = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(), "look\\Gate.model");
-  auto* c = new VChangeMaterialController();
+  const VSmartPtr<VChangeMaterialController> c = new VChangeMaterialController();  // held while it joins
   ASSERT_TRUE(gate->AddComponent(c));
   const size_t logged = Vision::Error.GetSystemMessageCount();
   for (const char* set : {"closed", "nomaterials"}) {
@@ -81,18 +81,19 @@ TEST_F(ChangeMaterialFixture, NothingWithoutFileMaterialsOrMesh) {
   }
   EXPECT_EQ(Vision::Error.GetSystemMessageCount(), logged);  // quietly
   VisObject3D_cl object;
-  auto* loose = new VChangeMaterialController();
+  const VSmartPtr<VChangeMaterialController> loose = new VChangeMaterialController();
   ASSERT_TRUE(object.AddComponent(loose));
   loose->Init("open");
   EXPECT_STREQ(loose->GetMaterialsFilePath(), "");
   object.RemoveAllComponents();
   VisBaseEntity_cl* bare = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
-  auto* d = new VChangeMaterialController();
+  const VSmartPtr<VChangeMaterialController> d = new VChangeMaterialController();  // held while it joins
   ASSERT_TRUE(bare->AddComponent(d));
   d->Init("open");
   EXPECT_EQ(bare->GetCustomTextureSet(), nullptr);
   VTestHightlightController marker;
-  EXPECT_TRUE(gate->AddComponent(new VTestHightlightController()));
+  const VSmartPtr<VTestHightlightController> highlight = new VTestHightlightController();
+  EXPECT_TRUE(gate->AddComponent(highlight));
 }
 
 // A truncated or corrupted set file is refused with the engine's warning and changes nothing.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CharacterParticleTestSupport.h"
+#include "Support/EngineScopes.h"
 #include "Effects/GameParticleEffect_cl.h"
 #include "Effects/GameParticle_cl.h"
 #include "Base/VArchive.h"
@@ -122,14 +123,16 @@ TEST_F(CharacterParticles, AnEventWithAFadeFadesOutAtItsEnd) {
                                                                          "starttime=\"0.1\" endtime=\"0.4\" fadeout=\"0.5\" fadein=\"0.2\""))));
   VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
   VTestHandle<VCharacterParticleComponent> c = Particles(m);
+  QV_SKIP_IF_GONE(!c);  // the character's overrides may take the component off as it joins
   Play(m, "A_Attack01", false);
-  GameParticle_cl* mesh = c->GetObject(0);
-  ASSERT_NE(mesh, nullptr);
-  FramesUntil(c, 0.1f);
   QV_SKIP_IF_TAKEN(m, c);
+  const VTestHandle<GameParticle_cl> mesh = c->GetObject(0);
+  ASSERT_NE(mesh.Get(), nullptr);
+  FramesUntil(c, 0.1f);
+  QV_SKIP_IF_TAKEN(m, c, mesh);
   EXPECT_TRUE(mesh->NowFadeInMode());
   FramesUntil(c, 0.4f);
-  QV_SKIP_IF_TAKEN(m, c);
+  QV_SKIP_IF_TAKEN(m, c, mesh);
   EXPECT_TRUE(mesh->NowFadeOutMode());
   EXPECT_EQ(c->GetObjectCount(), 1);  // fading, still listed
   EXPECT_EQ(c->GetShownTriggerCount(), 0);
@@ -421,8 +424,10 @@ TEST_F(CharacterParticles, FiltersAndPromotionLevelChooseTheEvents) {
   TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
   m->m_iSkillLevel = 3;
   m->m_iPromotion = 1;
-  VCharacterParticleComponent* c = Particles(m);
+  VTestHandle<VCharacterParticleComponent> c = Particles(m);
+  QV_SKIP_IF_GONE(!c);  // the character's overrides may take the component off as it joins
   Play(m, "B_Run", true);
+  QV_SKIP_IF_TAKEN(c);
   std::vector<std::string> names;
   for (VParticleTriggerInfo_t* t : c->GetPendingTriggers())
     if (t) names.push_back(t->m_szEventName);
@@ -430,14 +435,15 @@ TEST_F(CharacterParticles, FiltersAndPromotionLevelChooseTheEvents) {
   m->m_iPromotion = 2;
   Play(m, "A_Attack01", false);
   Play(m, "B_Run", true);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_EQ(c->GetPendingTriggerCount(), 4);
   // In the editor the promotion level does not count.
   m->m_iPromotion = 0;
-  Vision::Editor.SetInEditor(true);
+  const EditorScope editor(true);
   Play(m, "A_Attack01", false);
   Play(m, "B_Run", true);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_EQ(c->GetPendingTriggerCount(), 4);
-  Vision::Editor.SetInEditor(false);
 }
 
 TEST_F(CharacterParticles, EventsStartingBeforeTheChangeTimeAreSkipped) {
@@ -459,6 +465,7 @@ TEST_F(CharacterParticles, AnimationOfAllLastsForTheComponentsLife) {
                                        AnimationOf("B_Run", Timed("a", 0.1f, 0.3f))));
   VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml", false);
   VTestHandle<VCharacterParticleComponent> c = Particles(m);
+  QV_SKIP_IF_GONE(!c);  // the character's overrides may take the component off as it joins
   EXPECT_EQ(c->GetAlwaysObjectCount(), 0);
   Play(m, "B_Run", true);
   Frames(3);
@@ -466,17 +473,23 @@ TEST_F(CharacterParticles, AnimationOfAllLastsForTheComponentsLife) {
   EXPECT_EQ(c->GetObjectCount(), 1);  // created at the change, but not advanced before post-init
   EXPECT_EQ(c->GetShownTriggerCount(), 0);
   c->PostInit();
+  QV_SKIP_IF_TAKEN(m, c);
   c->PostInit();  // once
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_EQ(c->GetAlwaysObjectCount(), 2);  // no filter state yet: nothing filtered
   EXPECT_TRUE(Shown(c->GetAlwaysObject(0)));
   Play(m, "A_Attack01", false);
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_EQ(c->GetAlwaysObjectCount(), 2);
   // A change of the first mask: combat type 1 (bit 17) against 2 (bit 18).
   c->UpdateAlwaysContainerData(1u << 17, 1u << 18);
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_EQ(c->GetAlwaysObjectCount(), 1);
   c->UpdateAlwaysContainerData(1u << 18, 1u << 17);
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_EQ(c->GetAlwaysObjectCount(), 2);
   c->ClearAlwaysContainerData(true);
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_EQ(c->GetAlwaysObjectCount(), 0);
 }
 
@@ -601,6 +614,7 @@ TEST_F(CharacterParticles, TheWalksOverTheObjectsSurviveWhatTheHostDoesWhenOneMo
       auto* hook = new MoveHook();
       hook->m_OnMove = [&] {
         acted = true;
+        if (!c) return;  // the host took the component away meanwhile
         if (a == Act::LISTS_TAKEN_DOWN) c->ClearAllParticles();
         else Play(m, "A_Attack01", false);
       };
@@ -609,7 +623,6 @@ TEST_F(CharacterParticles, TheWalksOverTheObjectsSurviveWhatTheHostDoesWhenOneMo
       c->GetObject(0)->AddComponent(hook);
       switch (w) {
         case Walk::SHOW_AT_START: FramesUntil(c, 0.2f); break;
-        QV_SKIP_IF_TAKEN(m, c);
         case Walk::PLACE_ON_TURN: c->NotifyRotationChanged(); break;
         case Walk::HIDE_WITH_THE_CHARACTER:
           // Hiding lets the effects go; the placing at the next show is what moves them.
@@ -617,6 +630,7 @@ TEST_F(CharacterParticles, TheWalksOverTheObjectsSurviveWhatTheHostDoesWhenOneMo
           c->SetParticleVisible(true, true, false, 0);
           break;
       }
+      QV_SKIP_IF_TAKEN(m, c);
       EXPECT_TRUE(acted);
       EXPECT_EQ(c->GetData().GetLiveRecordCount(), c->GetPendingTriggerCount() + c->GetShownTriggerCount());
       EXPECT_EQ(c->GetObjectCount(), a == Act::LISTS_TAKEN_DOWN ? 0 : 10);

@@ -20,6 +20,7 @@
 #include "Effects/GameParticle_cl.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
 #include "Support/MoveHook.h"
+#include "Support/ActAtCallOut.h"
 
 namespace {
 // A host's component that acts once when it is taken off its owner (a particle effect's
@@ -142,9 +143,10 @@ class CharacterParticleTakenAway : public CharacterParticleFixture {
     char name[] = "Hero";
     w.m->InitialObjectInfo(7, 1001, name);
     w.m->SetMeshData("Hero", nullptr, 0);
-    w.c = new VCharacterParticleComponent(file);
-    w.m->AddComponent(w.c);
-    if (postInit) w.c->PostInit();
+    const VSmartPtr<VCharacterParticleComponent> c = new VCharacterParticleComponent(file);  // held while it joins
+    w.c = c;
+    w.m->AddComponent(c);
+    if (postInit && Particles(w.m) == c.GetPtr()) w.c->PostInit();
     Play(w.m, "B_Run", true);
     w.m_Character = w.m;
     w.m_Component = w.c;
@@ -347,9 +349,13 @@ TEST_F(CharacterParticleTakenAway, AComponentPutOnAnotherCharacterWhileItComesOf
   VTestHandle<TriggerMover> second = Character(nullptr);
   second->SetMeshData("Hero", nullptr, 0);
   ShowAll(first.c);
-  auto* hook = new GoneHook();
+  // The host may have taken the component, its lists or the first object's effect meanwhile.
+  QV_SKIP_IF_GONE(first.m_Component.Get() != first.c || Particles(first.m) != first.c || !first.c->GetObject(0) ||
+                  !first.c->GetObject(0)->GetParticleEffect());
+  const VSmartPtr<GoneHook> hook = new GoneHook();  // held while it joins
   hook->m_OnGone = [&] { second->AddComponent(first.c); };
   first.c->GetObject(0)->GetParticleEffect()->AddComponent(hook);
+  QV_SKIP_IF_GONE(first.m_Component.Get() != first.c || Particles(first.m) != first.c);
   first.m->RemoveComponent(first.c);
   ASSERT_EQ(first.m_Component.Get(), first.c);
   EXPECT_EQ(Particles(first.m), nullptr);
@@ -367,3 +373,28 @@ TEST_F(CharacterParticleTakenAway, AComponentPutOnAnotherCharacterWhileItComesOf
   Frames(2, 0.05f);
   EXPECT_EQ(ParticleObjectsInGame(), 0);
 }
+
+#ifdef QV_CALL_OUT_SWEEP
+// The fill of an animation's objects holds the character first, and the host hears that
+// hold where the fill's first callee would run: a host that takes the component off there
+// (or its lists down) takes the component's events down with it. The fill reads the events
+// only once it holds the character, so it reads nothing that went and makes nothing.
+TEST_F(CharacterParticleTakenAway, TheFillReadsTheEventsOnlyOnceItHoldsTheCharacter) {
+  for (Act act : {Act::TAKE_OFF, Act::TAKE_ALL_OFF}) {
+    SCOPED_TRACE(kActNames[(int)act]);
+    World w = Make(true, "Chars\\Hero.xml", false);
+    ASSERT_EQ(Particles(w.m), w.c);
+    bool acted = false;
+    {
+      const VSmartPtr<VCharacterParticleComponent> held = w.c;  // the test's call holds it
+      const ActAtCallOutIn host("GetParticleEventList", 1, Action(w, act, acted));
+      w.c->PostInit();  // the "AnimationOfAll" objects
+      EXPECT_TRUE(host.Acted());
+      EXPECT_EQ(w.c->GetAlwaysObjectCount(), 0);
+      EXPECT_EQ(w.c->GetData().GetLiveRecordCount(), 0);
+    }
+    EXPECT_TRUE(acted);
+    Check(w, act);
+  }
+}
+#endif

@@ -56,8 +56,10 @@ class CharacterParticleFixture : public TriggerFixture {
     TriggerMover* m = Character(nullptr);
     m->SetMeshData("Hero", nullptr, 0);
     if (file) {
-      m->AddComponent(new VCharacterParticleComponent(file));
-      if (postInit) Particles(m)->PostInit();
+      const VSmartPtr<VCharacterParticleComponent> c = new VCharacterParticleComponent(file);  // held while it joins
+      m->AddComponent(c);
+      // The character's overrides may take it off as it joins (the test then finds none).
+      if (postInit && Particles(m) == c.GetPtr()) c->PostInit();
     }
     return m;
   }

@@ -36,12 +36,13 @@ struct CollisionAnimationFixture : EngineOnTestData {
     if (e && key) e->SetEntityKey(key);
     return e;
   }
-  static CollisionAnimationComponent* Attach(VisBaseEntity_cl* e, const char* anim, const char* key) {
-    auto* c = new CollisionAnimationComponent();
+  // Answered taken when the host took it off as it joined.
+  static VTestHandle<CollisionAnimationComponent> Attach(VisBaseEntity_cl* e, const char* anim, const char* key) {
+    const VSmartPtr<CollisionAnimationComponent> c = new CollisionAnimationComponent();  // held while it joins
     c->AnimationName = anim;
     c->ObjectKey = key;
     EXPECT_TRUE(e->AddComponent(c));
-    return c;
+    return c.GetPtr();
   }
 };
 

@@ -5,6 +5,7 @@
 #include "Components/EntityTrail/VTrailRenderer.h"
 #include "Plugin/CDebugLog.h"
 #include "Support/EngineOnTestData.h"
+#include "Support/EngineScopes.h"
 #include "Support/RendererTestSupport.h"
 #include "Support/TestHandle.h"
 #include "Vision/Renderer/VCompiledShaderPass.h"
@@ -31,8 +32,9 @@ struct TrailFixture : EngineOnTestData {
   template <class Trail>
   static VisBaseEntity_cl* Trailed(const hkvVec3& at, Trail* pTrail) {
     VisBaseEntity_cl* e = Vision::Game.CreateEntity("VisBaseEntity_cl", at, "look\\Prop.model");
-    *pTrail = new EntityTrailComponent();
-    EXPECT_TRUE(e->AddComponent(*pTrail));
+    const VSmartPtr<EntityTrailComponent> trail = new EntityTrailComponent();  // held while it joins
+    *pTrail = trail.GetPtr();
+    EXPECT_TRUE(e->AddComponent(trail));
     return e;
   }
 };
@@ -68,9 +70,9 @@ TEST_F(TrailFixture, VelocityOverTheLastSixteenUpdates) {
   EXPECT_NEAR(trail->GetTrailVelocity().x, 0.0f, 1e-6f);
   // A frozen timer (no time passed since the entry of 16 updates ago) keeps the velocity.
   e->IncPosition(hkvVec3(5, 0, 0));
+  const FrozenClockScope clock;  // the freeze as found comes back however the test ends
   Vision::GetTimer()->SetFrozen(true);
   for (int i = 0; i < 17; ++i) ASSERT_TRUE(Vision::RunFrame(0.1f));
-  Vision::GetTimer()->SetFrozen(false);
 }
 
 // Visible trailed entities are drawn once more with the trail pass and their velocity;

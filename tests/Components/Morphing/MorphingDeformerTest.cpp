@@ -10,6 +10,7 @@
 #include "Components/Morphing/VMorphingDeformer_ComponentManager.h"
 #include "Plugin/CDebugLog.h"
 #include "Support/EngineOnTestData.h"
+#include "Support/TestHandle.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VisAnimConfig_cl.h"
 #include "Vision/Animation/VisAnimSequenceSet_cl.h"
@@ -27,11 +28,12 @@ struct MorphingFixture : EngineOnTestData {
     m_LogLevel.Set(2);
   }
   VisBaseEntity_cl* Entity(const char* model) { return Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(), model); }
-  VMorphingDeformerComponent* Attach(VisBaseEntity_cl* e, bool useGameTable = false) {
-    auto* c = new VMorphingDeformerComponent();
+  // Answered taken when the host took it off as it joined.
+  VTestHandle<VMorphingDeformerComponent> Attach(VisBaseEntity_cl* e, bool useGameTable = false) {
+    const VSmartPtr<VMorphingDeformerComponent> c = new VMorphingDeformerComponent();  // held while it joins
     c->UseGameTable = useGameTable ? TRUE : FALSE;
     EXPECT_TRUE(e->AddComponent(c));
-    return c;
+    return c.GetPtr();
   }
   static VVariableAttributeInfo Attributes(VMorphingDeformerComponent* c, const char* name) {
     VVariableAttributeInfo info;

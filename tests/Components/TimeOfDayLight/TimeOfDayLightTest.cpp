@@ -182,7 +182,7 @@ TEST_F(TimeOfDayFixture, TheFrameWalkSurvivesLightsComingAndGoing) {
     for (int i = 0; i < 4; ++i) {
       lights[(size_t)i].SetVisibleBitmask(0x5u);
       if (i < 3) {
-        auto* c = new VTimeOfDayDependendLightComponent();
+        const VSmartPtr<VTimeOfDayDependendLightComponent> c = new VTimeOfDayDependendLightComponent();  // held while it joins
         ASSERT_TRUE(lights[(size_t)i].AddComponent(c));
         c->Init();
       }

@@ -45,10 +45,12 @@ struct WeaponTrajectory : EngineOnTestData {
   static VisBaseEntity_cl* Weapon(const char* model = kBlade, const hkvVec3& at = hkvVec3()) {
     return Vision::Game.CreateEntity("VisBaseEntity_cl", at, model);
   }
-  static WeaponTrajectoryComponent* Attach(VisBaseEntity_cl* e, WeaponTrajectoryComponent* c = nullptr) {
-    if (!c) c = new WeaponTrajectoryComponent();
-    EXPECT_TRUE(e->AddComponent(c));
-    return c;
+  // The component (a new one without c), held while it joins: a throw there lets it go, and
+  // one the host took off as it joins is answered taken.
+  static VTestHandle<WeaponTrajectoryComponent> Attach(VisBaseEntity_cl* e, WeaponTrajectoryComponent* c = nullptr) {
+    const VSmartPtr<WeaponTrajectoryComponent> held = c ? c : new WeaponTrajectoryComponent();
+    EXPECT_TRUE(e->AddComponent(held));
+    return held.GetPtr();
   }
   // How many log lines (engine system messages) contain the text.
   static int Logged(const char* text) {
@@ -101,7 +103,8 @@ TEST_F(WeaponTrajectory, SetUpOnAWeaponWithMarkerBones) {
     VisBaseEntity_cl* weapon = Weapon(k.model);
     ASSERT_NE(weapon, nullptr);
     EXPECT_TRUE(WeaponTrajectoryComponent::HasDummyObject(weapon));
-    WeaponTrajectoryComponent* c = Attach(weapon);
+    const VTestHandle<WeaponTrajectoryComponent> c = Attach(weapon);
+    QV_SKIP_IF_TAKEN(c);
     EXPECT_TRUE(c->IsUsable());
     ExpectNear(c->GetBone01Position(), k.bone01);
     ExpectNear(c->GetBone02Position(), k.bone02);
@@ -140,6 +143,7 @@ TEST_F(WeaponTrajectory, WithoutSkeletonTheComponentDoesNothing) {
   EXPECT_FALSE(WeaponTrajectoryComponent::HasDummyObject(weapon));
   const int objectsBefore = VisMeshBufferObject_cl::GetObjectCount();
   VTestHandle<WeaponTrajectoryComponent> c = Attach(weapon);
+  QV_SKIP_IF_TAKEN(weapon, c);
   EXPECT_EQ(VTrace::GetLines("messagebox"),
             (std::vector<std::string>{"Component Error|Weapon Trajectory error occurred!\n\nThe weapon has no skeleton data. trajectory "
                                       "component has disable.|0x0"}));
@@ -170,7 +174,8 @@ TEST_F(WeaponTrajectory, WithoutSkeletonTheComponentDoesNothing) {
 TEST_F(WeaponTrajectory, MissingMarkerBoneLeavesZeroPositions) {
   VisBaseEntity_cl* weapon = Weapon("trajectory\\OneMarker.model", hkvVec3(10, 0, 0));
   EXPECT_FALSE(WeaponTrajectoryComponent::HasDummyObject(weapon));
-  WeaponTrajectoryComponent* c = Attach(weapon);
+  const VTestHandle<WeaponTrajectoryComponent> c = Attach(weapon);
+  QV_SKIP_IF_TAKEN(c);  // the host may take it off as it joins
   EXPECT_TRUE(c->IsUsable());
   EXPECT_EQ(c->GetBone01Index(), 1);
   EXPECT_EQ(c->GetBone02Index(), -1);
@@ -200,7 +205,8 @@ TEST_F(WeaponTrajectory, OnlyEntitiesTakeIt) {
 // the first sample makes no points; the last point of each step is the new sample.
 TEST_F(WeaponTrajectory, SplineSamplesFillTheSplitRing) {
   VisBaseEntity_cl* weapon = Weapon();
-  WeaponTrajectoryComponent* c = Attach(weapon);
+  const VTestHandle<WeaponTrajectoryComponent> c = Attach(weapon);
+  QV_SKIP_IF_TAKEN(c);
   c->SetActivate(1);
   EXPECT_FLOAT_EQ(c->GetShaderConstant("Opacity"), 0.4f);
   c->UpdateTrajectory(0.01f);
@@ -210,6 +216,7 @@ TEST_F(WeaponTrajectory, SplineSamplesFillTheSplitRing) {
   for (int frame = 2; frame <= 60; ++frame) {
     const float t = 0.01f * (float)frame;
     weapon->SetPosition(hkvVec3(3.0f * (float)frame, (float)(frame % 7), 0));
+    QV_SKIP_IF_TAKEN(c);  // the weapon's move is heard
     c->UpdateTrajectory(t);
     EXPECT_EQ(c->GetRawCount(), std::min(frame, 250));
     // The first step also takes the new sample itself into the empty split ring.
@@ -235,12 +242,14 @@ TEST_F(WeaponTrajectory, SplineSamplesFillTheSplitRing) {
 // Catmull-Rom points; at the first fill the control points are clamped to index 0.
 TEST_F(WeaponTrajectory, CatmullRomPoints) {
   VisBaseEntity_cl* weapon = Weapon();
-  WeaponTrajectoryComponent* c = Attach(weapon);
+  const VTestHandle<WeaponTrajectoryComponent> c = Attach(weapon);
+  QV_SKIP_IF_TAKEN(c);
   ASSERT_TRUE(c->SetSegmentCount(16, 4));
   c->SetActivate(1);
   const hkvVec3 at[] = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}};
   for (int i = 0; i < 3; ++i) {
     weapon->SetPosition(at[i]);
+    QV_SKIP_IF_TAKEN(c);  // the weapon's move is heard
     c->UpdateTrajectory(0.01f * (float)(i + 1));
   }
   // Third step: P0 = sample 0, P1 = sample 1, P2 = P3 = sample 2.
@@ -264,6 +273,7 @@ TEST_F(WeaponTrajectory, CatmullRomPoints) {
   const hkvVec3 more[] = {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}};
   for (int i = 0; i < 4; ++i) {
     weapon->SetPosition(more[i]);
+    QV_SKIP_IF_TAKEN(c);
     c->UpdateTrajectory(1.0f + 0.01f * (float)i);
   }
   EXPECT_EQ(c->GetRawWriteIndex(), 1);
@@ -279,7 +289,8 @@ TEST_F(WeaponTrajectory, CatmullRomPoints) {
 // (u, 1); samples as old as the sustainment time leave; primitives 2 x (n - 1).
 TEST_F(WeaponTrajectory, MeshOfTheYoungSamples) {
   VisBaseEntity_cl* weapon = Weapon();
-  WeaponTrajectoryComponent* c = Attach(weapon);
+  const VTestHandle<WeaponTrajectoryComponent> c = Attach(weapon);
+  QV_SKIP_IF_TAKEN(c);  // the host may take it off as it joins
   c->SetColor(VColorRef(10, 20, 30, 40));
   c->SetActivate(1);
   for (int frame = 1; frame <= 5; ++frame) {
@@ -317,7 +328,8 @@ TEST_F(WeaponTrajectory, MeshOfTheYoungSamples) {
 // With the first sample not at age 0, the strip's u runs from 0 at the newest to 1.
 TEST_F(WeaponTrajectory, TextureCoordinateFromAnOldNewestSample) {
   VisBaseEntity_cl* weapon = Weapon();
-  WeaponTrajectoryComponent* c = Attach(weapon);
+  const VTestHandle<WeaponTrajectoryComponent> c = Attach(weapon);
+  QV_SKIP_IF_TAKEN(c);  // the host may take it off as it joins
   ASSERT_TRUE(c->SetSegmentCount(8, 1));  // recorded-motion mode: samples come from the recording
   std::vector<hkvVec3> positions(50);
   std::vector<hkvMat3> rotations(50);
@@ -342,7 +354,8 @@ TEST_F(WeaponTrajectory, RecordedMotionSteps) {
   VisBaseEntity_cl* weapon = Weapon();
   ASSERT_TRUE(weapon->AttachToParent(character));
   character->SetOrientation(hkvVec3(90, 0, 0));
-  WeaponTrajectoryComponent* c = Attach(weapon);
+  const VTestHandle<WeaponTrajectoryComponent> c = Attach(weapon);
+  QV_SKIP_IF_TAKEN(c);
   ASSERT_TRUE(c->SetSegmentCount(250, 1));
   struct Case {
     int entries;
@@ -383,7 +396,8 @@ TEST_F(WeaponTrajectory, RecordedMotionSteps) {
 // ring holds, and the ring stays consistent; without a recording nothing is added.
 TEST_F(WeaponTrajectory, RecordedMotionEdges) {
   VisBaseEntity_cl* weapon = Weapon();
-  WeaponTrajectoryComponent* c = Attach(weapon);
+  const VTestHandle<WeaponTrajectoryComponent> c = Attach(weapon);
+  QV_SKIP_IF_TAKEN(c);  // the host may take it off as it joins
   ASSERT_TRUE(c->SetSegmentCount(16, 0));
   c->SetActivate(1);
   c->UpdateTrajectory(0.5f);
@@ -455,7 +469,8 @@ TEST_F(WeaponTrajectory, FadeOut) {
 // the counts in use stay.
 TEST_F(WeaponTrajectory, SegmentCountBounds) {
   VisBaseEntity_cl* weapon = Weapon();
-  WeaponTrajectoryComponent* c = Attach(weapon);
+  const VTestHandle<WeaponTrajectoryComponent> c = Attach(weapon);
+  QV_SKIP_IF_TAKEN(c);  // the host may take it off as it joins
   ASSERT_TRUE(c->SetSegmentCount(40, 4));
   struct Case {
     int segments, split;
@@ -500,7 +515,8 @@ TEST_F(WeaponTrajectory, EveryRestartEmptiesTheRings) {
   for (Restart restart : {NEW_RINGS, ACTIVATE, SHOW_AGAIN}) {
     SCOPED_TRACE(restart);
     VisBaseEntity_cl* weapon = Weapon(kBlade, hkvVec3(1000, 0, 0));
-    WeaponTrajectoryComponent* c = Attach(weapon);
+    const VTestHandle<WeaponTrajectoryComponent> c = Attach(weapon);
+    QV_SKIP_IF_TAKEN(c);  // the host may take it off as it joins
     ASSERT_TRUE(c->SetSegmentCount(4, 2));
     c->SetSustainmentTime(100.0f);
     c->SetActivate(1);
@@ -540,7 +556,7 @@ TEST_F(WeaponTrajectory, EveryRestartEmptiesTheRings) {
 
 // A component whose members were given bad counts before it had rings makes them with the defaults.
 TEST_F(WeaponTrajectory, BadCountsBeforeSetUpTakeTheDefaults) {
-  auto* c = new WeaponTrajectoryComponent();
+  const VSmartPtr<WeaponTrajectoryComponent> c = new WeaponTrajectoryComponent();  // held until its owner has it
   c->TrajectorySegmentCount = 0;
   c->SplitSegmentCount = 0;
   Attach(Weapon(), c);
@@ -578,7 +594,8 @@ TEST_F(WeaponTrajectory, EditorVariables) {
     EXPECT_STREQ(v->GetDescription(), expected[i].desc);
   }
   VisBaseEntity_cl* weapon = Weapon();
-  WeaponTrajectoryComponent* c = Attach(weapon);
+  const VTestHandle<WeaponTrajectoryComponent> c = Attach(weapon);
+  QV_SKIP_IF_TAKEN(c);  // the host may take it off as it joins
   EXPECT_TRUE(vars->SetVariable(c, "TextureFile", "Textures\\Scorch.dds"));
   EXPECT_STREQ(c->GetMeshBuffer()->GetChannelTexture(15), "Textures\\Scorch.dds");
   EXPECT_TRUE(vars->SetVariable(c, "NormalTextureFile", "Textures\\Missing.dds"));
@@ -602,7 +619,8 @@ TEST_F(WeaponTrajectory, EditorVariables) {
 
 // Textures: a missing file (or none) takes the plain black texture, on all 16 channels.
 TEST_F(WeaponTrajectory, Textures) {
-  WeaponTrajectoryComponent* c = Attach(Weapon());
+  const VTestHandle<WeaponTrajectoryComponent> c = Attach(Weapon());
+  QV_SKIP_IF_TAKEN(c);  // the host may take it off as it joins
   struct Case {
     const char* file;
     const char* channel;
@@ -622,7 +640,8 @@ TEST_F(WeaponTrajectory, Textures) {
 
 // Sustainment times and densities that are not numbers are refused; the values stay.
 TEST_F(WeaponTrajectory, NonFiniteValuesAreRefused) {
-  WeaponTrajectoryComponent* c = Attach(Weapon());
+  const VTestHandle<WeaponTrajectoryComponent> c = Attach(Weapon());
+  QV_SKIP_IF_TAKEN(c);  // the host may take it off as it joins
   for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
     c->SetSustainmentTime(bad);
     c->SetDistortionDensity(bad);
@@ -649,7 +668,8 @@ struct WeaponTrajectoryFile : WeaponTrajectory {
 
 // The first definition is applied in its order; a missing attribute keeps its default.
 TEST_F(WeaponTrajectoryFile, AppliesTheFirstDefinition) {
-  WeaponTrajectoryComponent* c = Attach(Weapon());
+  const VTestHandle<WeaponTrajectoryComponent> c = Attach(Weapon());
+  QV_SKIP_IF_TAKEN(c);  // the host may take it off as it joins
   Write("two.xml",
         "<List>\n"
         "  <WeaponTrajectory WeaponTrajectoryName=\"A\" TextureFN=\"Textures\\Scorch.dds\" NormalTextureFN=\"Textures\\Missing.dds\"\n"
@@ -683,7 +703,8 @@ TEST_F(WeaponTrajectoryFile, AppliesTheFirstDefinition) {
 // Files that do not load, or have no root, change nothing; a root without a
 // definition loads and applies nothing; bad counts keep the counts in use.
 TEST_F(WeaponTrajectoryFile, RefusalsAndBadValues) {
-  WeaponTrajectoryComponent* c = Attach(Weapon());
+  const VTestHandle<WeaponTrajectoryComponent> c = Attach(Weapon());
+  QV_SKIP_IF_TAKEN(c);  // the host may take it off as it joins
   ASSERT_TRUE(c->SetSegmentCount(64, 4));
   c->SetColor(VColorRef(1, 2, 3, 4));
   struct Case {
@@ -721,7 +742,8 @@ TEST_F(WeaponTrajectoryFile, RefusalsAndBadValues) {
 // Texture names longer than their 259-character field are left out with a log line;
 // deep nesting and many definitions are read safely.
 TEST_F(WeaponTrajectoryFile, LongNamesDeepNestingAndManyDefinitions) {
-  WeaponTrajectoryComponent* c = Attach(Weapon());
+  const VTestHandle<WeaponTrajectoryComponent> c = Attach(Weapon());
+  QV_SKIP_IF_TAKEN(c);  // the host may take it off as it joins
   const std::string longName(300, 'a');
   Write("long.xml", "<List><WeaponTrajectory TextureFN=\"" + longName + "\" NormalTextureFN=\"" + std::string(259, 'b') + "\"/></List>");
   ASSERT_TRUE(c->LoadFromXML("long.xml"));
