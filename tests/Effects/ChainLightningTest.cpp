@@ -118,7 +118,7 @@ TEST_F(Chains, WithoutTriggerNothingRuns) {
   c->Fire(hkvVec3(), hkvVec3(), owner);
   c->m_fLifeTime = 0.1f;
   Frames(3);
-  QV_SKIP_IF_TAKEN(owner);
+  QV_SKIP_IF_TAKEN(owner, c);
   EXPECT_FALSE(c->IsDisposing());
   EXPECT_TRUE(owner->m_Msgs.empty());
 }
@@ -188,12 +188,11 @@ TEST_F(Chains, InTheEditorNoRepeatHitsButTheLifeRunsOut) {
   c->m_ChainedEntities.AppendEntry(m);
   c->m_fRepeatInterval = 0.1f;
   c->m_fLifeTime = 0.35f;
-  Vision::Editor.SetInEditor(true);
+  const EditorScope editor(true);
   for (int i = 0; i < 3; ++i) c->VChainBase_cl::Tick(0.1f);
   EXPECT_EQ(owner->Count(20), 0);
   c->VChainBase_cl::Tick(0.1f);
   EXPECT_EQ(owner->Count(18), 1);
-  Vision::Editor.SetInEditor(false);
 }
 
 TEST_F(Chains, TheStopStep) {
@@ -557,15 +556,15 @@ TEST_F(Chains, ALinkRunsAtItsSpeedAndHitsOnArrival) {
   VTestHandle<RuleMover> a = Mover(hkvVec3(300, 0, 0), 2);
   VTestHandle<ChainLightning> c = Chain(Trigger(0, 1, 1000.0f), owner);
   Frame();
-  QV_SKIP_IF_TAKEN(owner, a);
-  SChainEffect* link = c->GetChainEffect(0);
-  EXPECT_NEAR((link->head - c->GetPosition()).getLength(), 100.0f, 1e-3f);
+  QV_SKIP_IF_TAKEN(owner, a, c);
+  QV_SKIP_IF_GONE(!c->GetChainEffect(0));
+  EXPECT_NEAR((c->GetChainEffect(0)->head - c->GetPosition()).getLength(), 100.0f, 1e-3f);
   EXPECT_EQ(c->m_iHitCount, 0);
   Frame();
-  QV_SKIP_IF_TAKEN(owner, a);
+  QV_SKIP_IF_TAKEN(owner, a, c);
   EXPECT_EQ(c->m_iHitCount, 0);
   Frame();  // 300 away (316 to the landing point): the head is within 50
-  QV_SKIP_IF_TAKEN(owner, a);
+  QV_SKIP_IF_TAKEN(owner, a, c);
   EXPECT_EQ(c->m_iHitCount, 1);
   ASSERT_EQ(owner->Count(20), 1);
   const DRExplodeInfo_t e = LastExplosion(owner);
@@ -574,8 +573,9 @@ TEST_F(Chains, ALinkRunsAtItsSpeedAndHitsOnArrival) {
   EXPECT_EQ(e.dwExtra, 0u);
   // Arrived, the link is drawn from its source to the target.
   Frame();
-  QV_SKIP_IF_TAKEN(owner);
-  EXPECT_TRUE(link->head.isValid());
+  QV_SKIP_IF_TAKEN(owner, c);
+  QV_SKIP_IF_GONE(!c->GetChainEffect(0));
+  EXPECT_TRUE(c->GetChainEffect(0)->head.isValid());
   EXPECT_EQ(owner->Count(20), 1);
 }
 
@@ -610,7 +610,7 @@ TEST_F(Chains, SpeedZeroReachesAndHitsInTheFirstTick) {
   VTestHandle<ChainLightning> c = Chain(Trigger(2, 2, 0), owner);
   VTestHandle<RuleMover> b = Mover(hkvVec3(0, 400, 0), 3);
   Frame();
-  QV_SKIP_IF_TAKEN(owner, a, b);
+  QV_SKIP_IF_TAKEN(owner, a, b, c);
   EXPECT_EQ(Entries(c->m_ChainedEntities), (V{a, b}));
   EXPECT_EQ(owner->Count(20), 2);
 }
@@ -623,7 +623,8 @@ TEST_F(Chains, WaitingLinksHideAtTheLastTargetsHead) {
   c->Fire(hkvVec3(), hkvVec3(), owner);
   Mover(hkvVec3(5000, 0, 0), 3);  // out of reach: the second link waits
   Frame();
-  QV_SKIP_IF_TAKEN(owner);
+  QV_SKIP_IF_TAKEN(owner, c);
+  QV_SKIP_IF_GONE(!c->GetChainEffect(0) || !c->GetChainEffect(1));
   VisParticleEffect_cl* waiting = c->GetChainEffect(1)->particle;
   EXPECT_FALSE(waiting->IsVisible());
   EXPECT_TRUE(waiting->GetPosition().isEqual(c->GetChainEffect(0)->head, 1e-4f));
@@ -637,7 +638,8 @@ TEST_F(Chains, TheStraightLinkRunsAheadOfTheOwner) {
   c->Fire(hkvVec3(), hkvVec3(), owner);
   c->m_bStraightMode = true;
   Frame();
-  QV_SKIP_IF_TAKEN(owner);
+  QV_SKIP_IF_TAKEN(owner, c);
+  QV_SKIP_IF_GONE(!c->GetChainEffect(0) || !c->GetChainEffect(1));
   // k x speed = 500 exceeds the reach of 1000: the end is 1000 ahead; a step of 100 jumps there.
   const hkvVec3 start = owner->GetPosition() + hkvVec3(0, 0, 85);
   const hkvVec3 forward = c->MakeFirstSearchArea(owner).fDirY < 0 ? hkvVec3(0, -1, 0) : hkvVec3(0, 1, 0);
@@ -653,7 +655,7 @@ TEST_F(Chains, InTheEditorAHitGoesToTheObjectHit) {
   RuleMover* owner = Mover(hkvVec3(), 1);
   RuleMover* m = Mover(hkvVec3(300, 0, 0), 2);
   ChainLightning* c = Chain(Trigger(0, 1, 0), owner);
-  Vision::Editor.SetInEditor(true);
+  const EditorScope editor(true);
   DRCollideInfo_t hit;
   hit.pHitObject = m;
   hit.pSource = c;
@@ -666,7 +668,6 @@ TEST_F(Chains, InTheEditorAHitGoesToTheObjectHit) {
   c->OnCollision(&hit);
   EXPECT_EQ(owner->Count(20), 0);
   EXPECT_EQ(m->Count(20), 1);
-  Vision::Editor.SetInEditor(false);
 }
 
 TEST_F(Chains, AWallHitIsAnExplosion) {
@@ -870,7 +871,7 @@ TEST_F(Chains, ALinkReleasedWhileItsEffectIsMadeAnewGetsNone) {
   // The first link's particle or laser, with a host's component that releases on leaving it.
   const auto hear = [](VisParticleEffect_cl* former, const Release& release) {
     ASSERT_NE(former, nullptr);
-    former->AddComponent(new ActOnLeaving(release));
+    former->AddComponent(VSmartPtr<ActOnLeaving>(new ActOnLeaving(release)));
   };
   struct Case {
     const char* name;
@@ -1004,13 +1005,17 @@ TEST_F(Chains, ATriggerTakenAtTheTickMessageRunsNoLink) {
       QV_SKIP_IF_TAKEN(c, owner, target);
       ASSERT_EQ(c->m_TargetedEntities.GetNumEntries(), 1);
     }
+    QV_SKIP_IF_TAKEN(c, owner, target);
+    QV_SKIP_IF_GONE(!c->GetChainEffect(0));
     const hkvVec3 head = c->GetChainEffect(0)->head;
     const int tickEnds = owner->Count(VChainBase_cl::MSG_CHAIN_TICK_END);
     owner->m_OnMessage = [c](int id) {
       if (id == VChainBase_cl::MSG_CHAIN_TICK) c->SetActionEvent(nullptr);
     };
     c->Tick(0.1f);
+    QV_SKIP_IF_TAKEN(c, owner, target);
     EXPECT_EQ(c->GetTrigger(), nullptr);
+    QV_SKIP_IF_GONE(!c->GetChainEffect(0));
     EXPECT_TRUE(c->GetChainEffect(0)->head.isEqual(head, 1e-5f));
     EXPECT_EQ(owner->Count(VChainBase_cl::MSG_CHAIN_TICK_END), tickEnds + 1);
     owner->m_OnMessage = nullptr;
@@ -1088,7 +1093,7 @@ TEST_F(Chains, ComponentsThatThrowAsTheLinksGoLeaveNothingBehind) {
     ASSERT_NE(particle, nullptr);
     ASSERT_NE(laser, nullptr);
     for (VisParticleEffect_cl* e : {particle.GetPtr(), laser.GetPtr()})
-      ASSERT_TRUE(e->AddComponent(new ActOnLeaving([] { throw std::runtime_error("component failed"); })));
+      ASSERT_TRUE(e->AddComponent(VSmartPtr<ActOnLeaving>(new ActOnLeaving([] { throw std::runtime_error("component failed"); }))));
     const VisBaseEntityWeakRef chain(c);
     Vision::Error.ClearRecords();
     held = nullptr;

@@ -270,9 +270,11 @@ TEST_F(DecalFixture, OnlyVisibleGroupsHeldByTheManagerAreDrawn) {
   clipped->m_fFarDistance = 700.0f;
   VisParticleEffectFilePtr farFile = new VisParticleEffectFile_cl();
   farFile->AddDescriptor("farRing", "DecalParticle");
+  // The effect is held from its making and the component until the effect has it: a host
+  // that disposes of the effect or throws as the component joins leaves nothing behind.
   auto place = [](VisParticleEffectFile_cl* file, const hkvVec3& pos, bool component) {
-    VisParticleEffect_cl* e = file->CreateParticleEffectInstance(pos, hkvVec3(), 0, 0);
-    if (component) e->AddComponent(new DecalParticleComponent());
+    VisParticleEffectPtr e = file->CreateParticleEffectInstance(pos, hkvVec3(), 0, 0);
+    if (component) e->AddComponent(VSmartPtr<DecalParticleComponent>(new DecalParticleComponent()));
     return e;
   };
   VisParticleEffectPtr near = place(decalFile, hkvVec3(500, 0, 0), true);   // in view; "clipped" within 700
