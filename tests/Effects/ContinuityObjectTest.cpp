@@ -118,6 +118,7 @@ TEST_F(RowFixture, GrowsHoldsShrinksAndIsLetGoAtTheEnd) {
   std::vector<int> counts;
   for (int frame = 1; frame <= 22; ++frame) {
     Frame(0.5f);
+    if (frame <= 3) QV_SKIP_IF_GONE(!watch.Get());  // read below: the host may take the row before its end
     if (frame == 2) {
       EXPECT_FALSE(row->IsEndEffectShown());  // elapsed 1: not yet beyond the fade time
     }

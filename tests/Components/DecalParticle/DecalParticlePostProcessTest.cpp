@@ -476,12 +476,12 @@ TEST_F(DecalFixture, TakenOffItsNodeWhileItsTechniqueIsMadeItEnds) {
     VSmartPtr<DecalParticlePostProcess> pp = new DecalParticlePostProcess();
     DecalParticlePostProcess* raw = pp;
     WarningAction host([&c, &node, raw] { c.takeAway(node, raw); });
-    if (!c.held) {
-      pp->AddRef();  // the node's reference is the only one once the test lets go
-      pp = nullptr;
-    }
+    // Not held: the node's reference is the only one once the test lets go, which it does
+    // however the joining ends (a host's exception there leaves nothing behind).
+    VSmartPtr<DecalParticlePostProcess> joining = c.held ? nullptr : raw;
+    if (!c.held) pp = nullptr;
     rawNode->AddComponent(raw);
-    if (!c.held) raw->Release();
+    joining = nullptr;
     EXPECT_EQ(Vision::Error.GetWarningCount(), warnings + 1) << c.name;
     if (c.held) {
       EXPECT_FALSE(pp->IsInitialized()) << c.name;

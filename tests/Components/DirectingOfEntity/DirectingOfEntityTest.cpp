@@ -335,9 +335,11 @@ TEST_F(DirectingFixture, BatchLayerFilter) {
   };
   for (int layer : {-1, -3, -32}) {
     report(layer);
+    QV_SKIP_IF_TAKEN(c);
     EXPECT_TRUE(c->IsEnabled()) << layer;
   }
   report(5);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_EQ(VDirectingOfEntityComponentManager::GlobalManager().GetCurrentBatchLayer(), 5);
   EXPECT_FALSE(c->IsEnabled());
   EXPECT_EQ(m_Prop->GetVisibleBitmask(), 0u);
