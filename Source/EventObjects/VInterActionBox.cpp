@@ -173,7 +173,9 @@ void VInterActionBox::Tick(float fSeconds) {
 VDirectingOfEntityComponent* VInterActionBox::GetDirecting() const { return GetComponentOfType<VDirectingOfEntityComponent>(); }
 
 void VInterActionBox::PlayAnimation(const char* szName, int iFlags, bool bDirect) {
-  VDirectingOfEntityComponent* directing = GetDirecting();
+  // The component is held across its joining and its play (calls out): one made here is not
+  // lost when a callee throws as it joins, nor freed when the host takes it off meanwhile.
+  VSmartPtr<VDirectingOfEntityComponent> directing = GetDirecting();
   if (!directing) {
     directing = new VDirectingOfEntityComponent(0);
     if (!AddComponent(directing)) return;

@@ -86,7 +86,7 @@ TEST_F(Chains, ALifeNeverSetNeverEnds) {
   VTestHandle<ChainLightning> c = Chain(Trigger(0, 1, 0), owner);
   EXPECT_EQ(c->m_fLifeTime, VChainBase_cl::NO_LIMIT);
   Frames(100, 1.0f);
-  QV_SKIP_IF_TAKEN(owner);
+  QV_SKIP_IF_TAKEN(owner, c);
   EXPECT_FALSE(c->IsDisposing());
   EXPECT_EQ(owner->Count(18), 0);
   EXPECT_EQ(owner->Count(19), 100);
@@ -118,7 +118,7 @@ TEST_F(Chains, WithoutTriggerNothingRuns) {
   c->Fire(hkvVec3(), hkvVec3(), owner);
   c->m_fLifeTime = 0.1f;
   Frames(3);
-  QV_SKIP_IF_TAKEN(owner);
+  QV_SKIP_IF_TAKEN(owner, c);
   EXPECT_FALSE(c->IsDisposing());
   EXPECT_TRUE(owner->m_Msgs.empty());
 }
@@ -131,7 +131,7 @@ TEST_F(Chains, RepeatHitsFallOnTheThirdAndFifthFrame) {
   std::vector<int> explosions;
   for (int f = 0; f < 5; ++f) {
     Frame(0.2f);
-    QV_SKIP_IF_TAKEN(owner, m);
+    QV_SKIP_IF_TAKEN(owner, m, c);
     explosions.push_back(owner->Count(20));
   }
   EXPECT_EQ(explosions, (std::vector<int>{1, 1, 2, 2, 3}));  // the first hit, then the repeats
@@ -188,12 +188,11 @@ TEST_F(Chains, InTheEditorNoRepeatHitsButTheLifeRunsOut) {
   c->m_ChainedEntities.AppendEntry(m);
   c->m_fRepeatInterval = 0.1f;
   c->m_fLifeTime = 0.35f;
-  Vision::Editor.SetInEditor(true);
+  const EditorScope editor(true);
   for (int i = 0; i < 3; ++i) c->VChainBase_cl::Tick(0.1f);
   EXPECT_EQ(owner->Count(20), 0);
   c->VChainBase_cl::Tick(0.1f);
   EXPECT_EQ(owner->Count(18), 1);
-  Vision::Editor.SetInEditor(false);
 }
 
 TEST_F(Chains, TheStopStep) {
@@ -232,7 +231,7 @@ TEST_F(Chains, TheStopStepThatKeepsTheListsIsFollowedByTheRebuild) {
   c->m_bChainingOn = 0;
   c->m_fRepeatInterval = 0.1f;
   Frame();
-  QV_SKIP_IF_TAKEN(owner, a, b);
+  QV_SKIP_IF_TAKEN(owner, a, b, c);
   // The count came back, the lists are as they were, and each chained character was hit again.
   EXPECT_EQ(c->m_iHitCount, 2);
   EXPECT_EQ(Entries(c->m_TargetedEntities), (V{a, b}));
@@ -385,13 +384,17 @@ TEST_F(Chains, PlacingALinkStretchesItsLaser) {
   c->SetLaser("Particles\\Forever.xml", nullptr);
   c->Fire(hkvVec3(), hkvVec3(0, -1, 0), owner);
   SChainEffect* link = c->GetChainEffect(0);
+  ASSERT_NE(link, nullptr);
   c->UpdateChainEffectPos(link, hkvVec3(0, 300, 50), hkvVec3(0, 0, 50), 0xFFFFFFFFu);
+  // The placing is heard: the host may let go of the chain's links or effects there.
+  QV_SKIP_IF_GONE(c->GetChainEffect(0) != link || !link->laser || !link->particle);
   EXPECT_FLOAT_EQ(link->laser->GetParticleLen(), 300.0f);
   EXPECT_TRUE(link->laser->GetPosition().isEqual(hkvVec3(0, 0, 50), 1e-4f));
   EXPECT_TRUE(link->particle->GetPosition().isEqual(hkvVec3(0, 300, 50), 1e-4f));
   EXPECT_NEAR(link->laser->GetOrientation().x, 180.0f, 1e-3f);  // the look along +y is yaw 90, turned by 90
   EXPECT_TRUE(link->laser->IsVisible());
   c->UpdateChainEffectPos(link, hkvVec3(0, 300, 50), hkvVec3(0, 0, 50), 0);
+  QV_SKIP_IF_GONE(c->GetChainEffect(0) != link || !link->laser || !link->particle);
   EXPECT_FALSE(link->laser->IsVisible());
   EXPECT_FALSE(link->particle->IsVisible());
 }
@@ -419,19 +422,19 @@ TEST_F(Chains, ModeZeroSeeksTheNextTargetFromTheLastHit) {
   VTestHandle<RuleMover> c3 = Mover(hkvVec3(-350, 0, 0), 4);
   VTestHandle<ChainLightning> c = Chain(Trigger(0, 3, 0), owner);
   Frame();  // a is sought, reached at once and hit
-  QV_SKIP_IF_TAKEN(owner, a, b, c3);
+  QV_SKIP_IF_TAKEN(owner, a, b, c3, c);
   EXPECT_EQ(Entries(c->m_TargetedEntities), (V{a}));
   EXPECT_EQ(Entries(c->m_ChainedEntities), (V{a}));
   Frame();  // from a the nearest is b, though c3 is nearer the owner
-  QV_SKIP_IF_TAKEN(owner, a, b, c3);
+  QV_SKIP_IF_TAKEN(owner, a, b, c3, c);
   EXPECT_EQ(Entries(c->m_TargetedEntities), (V{a, b}));
   Frame();
-  QV_SKIP_IF_TAKEN(owner, a, b, c3);
+  QV_SKIP_IF_TAKEN(owner, a, b, c3, c);
   EXPECT_EQ(Entries(c->m_ChainedEntities), (V{a, b, c3}));
   EXPECT_EQ(c->m_iHitCount, 3);
   ASSERT_EQ(owner->Count(20), 3);
   Frames(3);
-  QV_SKIP_IF_TAKEN(owner);
+  QV_SKIP_IF_TAKEN(owner, c);
   EXPECT_EQ(owner->Count(20), 3);  // the link count is reached
   EXPECT_EQ(c->m_TargetedEntities.GetNumEntries(), 3);
 }
@@ -444,7 +447,7 @@ TEST_F(Chains, ModeTwoSeeksEveryTargetFromTheOwnerAtOnce) {
   Mover(hkvVec3(-700, 0, 0), 5);
   VTestHandle<ChainLightning> c = Chain(Trigger(2, 3, 1000.0f), owner);
   Frame();
-  QV_SKIP_IF_TAKEN(a, b, c3);
+  QV_SKIP_IF_TAKEN(a, b, c3, c);
   EXPECT_EQ(Entries(c->m_TargetedEntities), (V{a, c3, b}));
   EXPECT_EQ(c->m_iHitCount, 0);  // the links are on their way
 }
@@ -456,13 +459,13 @@ TEST_F(Chains, ModeOneSeeksTheRestAfterTheFirstHit) {
   VTestHandle<RuleMover> c3 = Mover(hkvVec3(-350, 0, 0), 4);
   VTestHandle<ChainLightning> c = Chain(Trigger(1, 3, 0), owner);
   Frame();
-  QV_SKIP_IF_TAKEN(a, b, c3);
+  QV_SKIP_IF_TAKEN(a, b, c3, c);
   EXPECT_EQ(Entries(c->m_TargetedEntities), (V{a}));
   Frame();  // both others at once, from the first target
-  QV_SKIP_IF_TAKEN(a, b, c3);
+  QV_SKIP_IF_TAKEN(a, b, c3, c);
   EXPECT_EQ(Entries(c->m_TargetedEntities), (V{a, b, c3}));
   Frame();
-  QV_SKIP_IF_TAKEN(owner);
+  QV_SKIP_IF_TAKEN(owner, c);
   EXPECT_EQ(c->m_iHitCount, 3);
 }
 
@@ -471,7 +474,7 @@ TEST_F(Chains, OtherModesSeekNothing) {
   Mover(hkvVec3(300, 0, 0), 2);
   VTestHandle<ChainLightning> c = Chain(Trigger(7, 3, 0), owner);
   Frames(3);
-  QV_SKIP_IF_TAKEN(owner);
+  QV_SKIP_IF_TAKEN(owner, c);
   EXPECT_EQ(c->m_TargetedEntities.GetNumEntries(), 0);
   c->m_bChainingOn = 0;
   AttackJudgmentTrigger t = Trigger(0, 3, 0);
@@ -557,15 +560,15 @@ TEST_F(Chains, ALinkRunsAtItsSpeedAndHitsOnArrival) {
   VTestHandle<RuleMover> a = Mover(hkvVec3(300, 0, 0), 2);
   VTestHandle<ChainLightning> c = Chain(Trigger(0, 1, 1000.0f), owner);
   Frame();
-  QV_SKIP_IF_TAKEN(owner, a);
-  SChainEffect* link = c->GetChainEffect(0);
-  EXPECT_NEAR((link->head - c->GetPosition()).getLength(), 100.0f, 1e-3f);
+  QV_SKIP_IF_TAKEN(owner, a, c);
+  QV_SKIP_IF_GONE(!c->GetChainEffect(0));
+  EXPECT_NEAR((c->GetChainEffect(0)->head - c->GetPosition()).getLength(), 100.0f, 1e-3f);
   EXPECT_EQ(c->m_iHitCount, 0);
   Frame();
-  QV_SKIP_IF_TAKEN(owner, a);
+  QV_SKIP_IF_TAKEN(owner, a, c);
   EXPECT_EQ(c->m_iHitCount, 0);
   Frame();  // 300 away (316 to the landing point): the head is within 50
-  QV_SKIP_IF_TAKEN(owner, a);
+  QV_SKIP_IF_TAKEN(owner, a, c);
   EXPECT_EQ(c->m_iHitCount, 1);
   ASSERT_EQ(owner->Count(20), 1);
   const DRExplodeInfo_t e = LastExplosion(owner);
@@ -574,8 +577,9 @@ TEST_F(Chains, ALinkRunsAtItsSpeedAndHitsOnArrival) {
   EXPECT_EQ(e.dwExtra, 0u);
   // Arrived, the link is drawn from its source to the target.
   Frame();
-  QV_SKIP_IF_TAKEN(owner);
-  EXPECT_TRUE(link->head.isValid());
+  QV_SKIP_IF_TAKEN(owner, c);
+  QV_SKIP_IF_GONE(!c->GetChainEffect(0));
+  EXPECT_TRUE(c->GetChainEffect(0)->head.isValid());
   EXPECT_EQ(owner->Count(20), 1);
 }
 
@@ -592,7 +596,7 @@ TEST_F(Chains, AChainResetWhileItsHitIsHeardStartsAnew) {
     if (id == 20 && !resets++) c->ResetChain();
   };
   Frame();
-  QV_SKIP_IF_TAKEN(owner, a, b);
+  QV_SKIP_IF_TAKEN(owner, a, b, c);
   owner->m_OnMessage = nullptr;
   EXPECT_EQ(resets, 1);
   EXPECT_EQ(owner->Count(20), 1);
@@ -610,7 +614,7 @@ TEST_F(Chains, SpeedZeroReachesAndHitsInTheFirstTick) {
   VTestHandle<ChainLightning> c = Chain(Trigger(2, 2, 0), owner);
   VTestHandle<RuleMover> b = Mover(hkvVec3(0, 400, 0), 3);
   Frame();
-  QV_SKIP_IF_TAKEN(owner, a, b);
+  QV_SKIP_IF_TAKEN(owner, a, b, c);
   EXPECT_EQ(Entries(c->m_ChainedEntities), (V{a, b}));
   EXPECT_EQ(owner->Count(20), 2);
 }
@@ -623,7 +627,8 @@ TEST_F(Chains, WaitingLinksHideAtTheLastTargetsHead) {
   c->Fire(hkvVec3(), hkvVec3(), owner);
   Mover(hkvVec3(5000, 0, 0), 3);  // out of reach: the second link waits
   Frame();
-  QV_SKIP_IF_TAKEN(owner);
+  QV_SKIP_IF_TAKEN(owner, c);
+  QV_SKIP_IF_GONE(!c->GetChainEffect(0) || !c->GetChainEffect(1));
   VisParticleEffect_cl* waiting = c->GetChainEffect(1)->particle;
   EXPECT_FALSE(waiting->IsVisible());
   EXPECT_TRUE(waiting->GetPosition().isEqual(c->GetChainEffect(0)->head, 1e-4f));
@@ -637,7 +642,8 @@ TEST_F(Chains, TheStraightLinkRunsAheadOfTheOwner) {
   c->Fire(hkvVec3(), hkvVec3(), owner);
   c->m_bStraightMode = true;
   Frame();
-  QV_SKIP_IF_TAKEN(owner);
+  QV_SKIP_IF_TAKEN(owner, c);
+  QV_SKIP_IF_GONE(!c->GetChainEffect(0) || !c->GetChainEffect(1));
   // k x speed = 500 exceeds the reach of 1000: the end is 1000 ahead; a step of 100 jumps there.
   const hkvVec3 start = owner->GetPosition() + hkvVec3(0, 0, 85);
   const hkvVec3 forward = c->MakeFirstSearchArea(owner).fDirY < 0 ? hkvVec3(0, -1, 0) : hkvVec3(0, 1, 0);
@@ -653,7 +659,7 @@ TEST_F(Chains, InTheEditorAHitGoesToTheObjectHit) {
   RuleMover* owner = Mover(hkvVec3(), 1);
   RuleMover* m = Mover(hkvVec3(300, 0, 0), 2);
   ChainLightning* c = Chain(Trigger(0, 1, 0), owner);
-  Vision::Editor.SetInEditor(true);
+  const EditorScope editor(true);
   DRCollideInfo_t hit;
   hit.pHitObject = m;
   hit.pSource = c;
@@ -666,7 +672,6 @@ TEST_F(Chains, InTheEditorAHitGoesToTheObjectHit) {
   c->OnCollision(&hit);
   EXPECT_EQ(owner->Count(20), 0);
   EXPECT_EQ(m->Count(20), 1);
-  Vision::Editor.SetInEditor(false);
 }
 
 TEST_F(Chains, AWallHitIsAnExplosion) {
@@ -736,14 +741,14 @@ TEST_F(Chains, ADeletedCharacterLeavesEveryList) {
   VTestHandle<RuleMover> b = Mover(hkvVec3(-300, 0, 0), 3, 2);
   VTestHandle<ChainLightning> c = Chain(Trigger(2, 2, 0), owner);
   Frame();
-  QV_SKIP_IF_TAKEN(owner, a, b);
+  QV_SKIP_IF_TAKEN(owner, a, b, c);
   ASSERT_EQ(Entries(c->m_ChainedEntities), (V{a, b}));
   ASSERT_TRUE(c->CheckExplode(c->GetPosition(), 0.0f));
   ASSERT_EQ(Entries(c->m_ExplodeEntities), (V{a, b}));
   c->m_ExplodeResults = {7, 9};
   m_pManager->RemoveEntity(a);
   Frame();
-  QV_SKIP_IF_TAKEN(owner, b);
+  QV_SKIP_IF_TAKEN(owner, b, c);
   EXPECT_EQ(Entries(c->m_TargetedEntities), (V{b}));
   EXPECT_EQ(Entries(c->m_ChainedEntities), (V{b}));
   EXPECT_EQ(Entries(c->m_ExplodeEntities), (V{b}));
@@ -870,7 +875,7 @@ TEST_F(Chains, ALinkReleasedWhileItsEffectIsMadeAnewGetsNone) {
   // The first link's particle or laser, with a host's component that releases on leaving it.
   const auto hear = [](VisParticleEffect_cl* former, const Release& release) {
     ASSERT_NE(former, nullptr);
-    former->AddComponent(new ActOnLeaving(release));
+    former->AddComponent(VSmartPtr<ActOnLeaving>(new ActOnLeaving(release)));
   };
   struct Case {
     const char* name;
@@ -955,7 +960,8 @@ TEST_F(Chains, ALinksEffectsTakenAwayWhileItIsPlacedAreTouchedNoMore) {
                                : h == Hooked::MESH   ? (VisObject3D_cl*)link->mesh.Get()
                                                      : (VisObject3D_cl*)link->laser.GetPtr();
       ASSERT_NE(hooked, nullptr);
-      auto* hook = new MoveHook();
+      // Held until its owner has it: a host's exception as it joins leaves nothing behind.
+      const VSmartPtr<MoveHook> hook = new MoveHook();
       hooked->AddComponent(hook);
       // Held weakly, as the host holds it: the laser the host takes away is freed there.
       const VWeakRef<VisParticleEffect_cl> former = link->laser.GetPtr();
@@ -1004,13 +1010,17 @@ TEST_F(Chains, ATriggerTakenAtTheTickMessageRunsNoLink) {
       QV_SKIP_IF_TAKEN(c, owner, target);
       ASSERT_EQ(c->m_TargetedEntities.GetNumEntries(), 1);
     }
+    QV_SKIP_IF_TAKEN(c, owner, target);
+    QV_SKIP_IF_GONE(!c->GetChainEffect(0));
     const hkvVec3 head = c->GetChainEffect(0)->head;
     const int tickEnds = owner->Count(VChainBase_cl::MSG_CHAIN_TICK_END);
     owner->m_OnMessage = [c](int id) {
       if (id == VChainBase_cl::MSG_CHAIN_TICK) c->SetActionEvent(nullptr);
     };
     c->Tick(0.1f);
+    QV_SKIP_IF_TAKEN(c, owner, target);
     EXPECT_EQ(c->GetTrigger(), nullptr);
+    QV_SKIP_IF_GONE(!c->GetChainEffect(0));
     EXPECT_TRUE(c->GetChainEffect(0)->head.isEqual(head, 1e-5f));
     EXPECT_EQ(owner->Count(VChainBase_cl::MSG_CHAIN_TICK_END), tickEnds + 1);
     owner->m_OnMessage = nullptr;
@@ -1088,7 +1098,7 @@ TEST_F(Chains, ComponentsThatThrowAsTheLinksGoLeaveNothingBehind) {
     ASSERT_NE(particle, nullptr);
     ASSERT_NE(laser, nullptr);
     for (VisParticleEffect_cl* e : {particle.GetPtr(), laser.GetPtr()})
-      ASSERT_TRUE(e->AddComponent(new ActOnLeaving([] { throw std::runtime_error("component failed"); })));
+      ASSERT_TRUE(e->AddComponent(VSmartPtr<ActOnLeaving>(new ActOnLeaving([] { throw std::runtime_error("component failed"); }))));
     const VisBaseEntityWeakRef chain(c);
     Vision::Error.ClearRecords();
     held = nullptr;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -20,14 +21,19 @@ ContinuityObjectManager& Rows() { return *ContinuityObjectManager::GetInstance()
 bool Hooked(IVisCallbackHandler_cl* h) { return Vision::Callbacks.OnPerFrameSceneUpdate.IsRegistered(h); }
 
 struct RowFixture : ParticleFixture {
-  AnchorMover* from = nullptr;
-  AnchorMover* to = nullptr;
+  // The two characters: held by handle, the host may take them at any call out.
+  VTestHandle<AnchorMover> from;
+  VTestHandle<AnchorMover> to;
   void SetUp() override {
     ParticleFixture::SetUp();
     from = Character(hkvVec3(0, 0, 0));
+    QV_SKIP_IF_TAKEN(from);
     to = Character(hkvVec3(300, 0, 0));
-    ASSERT_NE(from, nullptr);
-    ASSERT_NE(to, nullptr);
+    QV_SKIP_IF_TAKEN(from, to);
+    ASSERT_NE(from.Get(), nullptr);
+    ASSERT_NE(to.Get(), nullptr);
+    // Removed by the host as they were made: they go at the next frame.
+    QV_SKIP_IF_GONE(from->IsDisposing() || to->IsDisposing());
     from->PlaceBone("Bip01 Head", hkvVec3(0, 0, 100));
     to->PlaceBone("Bip01 Head", hkvVec3(300, 0, 100));
   }
@@ -90,9 +96,11 @@ TEST_F(RowFixture, ARowOfElementsFromHeadToHead) {
   // Looking along the row: the object's own rotation.
   EXPECT_TRUE(row->GetRotationMatrix().isEqual(hkvMat3(), 1e-5f));
   // The other way round the row turns with it.
+  QV_SKIP_IF_TAKEN(to);
   to->PlaceBone("Bip01 Head", hkvVec3(0, 100, 100));
   Frame();
   QV_SKIP_IF_TAKEN(row);
+  ASSERT_GE(row->GetRowEffectCount(), 1);
   EXPECT_TRUE(row->GetRowEffect(0)->GetPosition().isEqual(hkvVec3(0, 30, 100), 1e-3f));
   EXPECT_TRUE(row->GetRowEffect(0)->GetOrientation().isEqual(hkvVec3(180, 0, 0), 1e-3f));
 }
@@ -110,6 +118,7 @@ TEST_F(RowFixture, GrowsHoldsShrinksAndIsLetGoAtTheEnd) {
   std::vector<int> counts;
   for (int frame = 1; frame <= 22; ++frame) {
     Frame(0.5f);
+    if (frame <= 3) QV_SKIP_IF_GONE(!watch.Get());  // read below: the host may take the row before its end
     if (frame == 2) {
       EXPECT_FALSE(row->IsEndEffectShown());  // elapsed 1: not yet beyond the fade time
     }
@@ -147,7 +156,7 @@ TEST_F(RowFixture, AnEndThatIsNoCharacterEndsTheRowAtItsStartUnlessAPositionIsSe
   row->SetEndPosition(hkvVec3(NAN, 0, 0));  // ignored
   Frame();
   QV_SKIP_IF_TAKEN(row);
-  EXPECT_EQ(row->GetRowEffectCount(), 2);
+  ASSERT_EQ(row->GetRowEffectCount(), 2);
   EXPECT_TRUE(row->GetRowEffect(1)->GetPosition().isEqual(hkvVec3(90, 0, 100), 1e-3f));
 }
 
@@ -189,12 +198,15 @@ TEST_F(RowFixture, EndsThatGoAwayMidLifeAreForgotten) {
     from->PlaceBone("Bip01 Head", hkvVec3(0, 0, 100));
     to->PlaceBone("Bip01 Head", hkvVec3(300, 0, 100));
     VTestHandle<ContinuityObject> row = Beam(10.0f, 0.0f);
+    ASSERT_NE(row, nullptr);
     Frame();
     QV_SKIP_IF_TAKEN(row);
     ASSERT_EQ(row->GetRowEffectCount(), 10);
     const hkvVec3 firstBefore = row->GetRowEffect(0)->GetPosition();
-    AnchorMover* gone = (road == Road::EndRemoved || road == Road::EndReportedGone) ? to : from;
-    AnchorMover* stays = gone == to ? from : to;
+    QV_SKIP_IF_TAKEN(from, to);
+    const bool endGoes = road == Road::EndRemoved || road == Road::EndReportedGone;
+    const VTestHandle<AnchorMover> gone = endGoes ? to : from;
+    const VTestHandle<AnchorMover> stays = endGoes ? from : to;
     if (road == Road::EndRemoved || road == Road::OwnerRemoved) {
       gone->Remove();
       Frame();  // disposed at the end of this frame
@@ -203,13 +215,15 @@ TEST_F(RowFixture, EndsThatGoAwayMidLifeAreForgotten) {
       VGameObjectDeletedDataObject_cl data(&QuenvarelCallbacks::Callbacks.OnGameObjectDeleted, gone);
       QuenvarelCallbacks::Callbacks.OnGameObjectDeleted.TriggerCallbacks(&data);
     }
-    if (gone == to) {
+    QV_SKIP_IF_TAKEN(row);
+    if (endGoes) {
       EXPECT_EQ(row->GetEndEntity(), nullptr);
       Frame();
       QV_SKIP_IF_TAKEN(row);
       EXPECT_EQ(row->GetRowEffectCount(), 1);  // ends at its start now
     } else {
       EXPECT_EQ(row->GetOwner(), nullptr);
+      QV_SKIP_IF_TAKEN(stays);
       stays->PlaceBone("Bip01 Head", hkvVec3(90, 0, 100));
       Frame();
       QV_SKIP_IF_TAKEN(row);
@@ -232,6 +246,7 @@ TEST_F(RowFixture, AHiddenRowKeepsItsClockButIsNotLaidOut) {
   ASSERT_EQ(row->GetRowEffectCount(), 10);
   row->SetVisibleBitmask(0);
   for (int i = 0; i < row->GetRowEffectCount(); ++i) EXPECT_FALSE(row->GetRowEffect(i)->IsVisible());
+  QV_SKIP_IF_TAKEN(to);
   to->PlaceBone("Bip01 Head", hkvVec3(90, 0, 100));
   const float elapsed = row->GetElapsed();
   Frame();
@@ -247,6 +262,7 @@ TEST_F(RowFixture, AHiddenRowKeepsItsClockButIsNotLaidOut) {
 
 TEST_F(RowFixture, DeInitDisposesEveryEffectAndUnhooksAndTheWorldTakesTheRows) {
   VTestHandle<ContinuityObject> row = Rows().CreateObject("Particles\\Beam.xml", from, "Bip01 Head", to, "Bip01 Head");
+  ASSERT_NE(row, nullptr);
   row->AddActionParticle("Particles\\Forever.xml", "Particles\\Forever.xml");
   row->InitFunction();
   row->Play(10.0f, 0.0f);
@@ -263,7 +279,9 @@ TEST_F(RowFixture, DeInitDisposesEveryEffectAndUnhooksAndTheWorldTakesTheRows) {
   EXPECT_FALSE(Hooked(row));
   EXPECT_FALSE(QuenvarelCallbacks::Callbacks.OnGameObjectDeleted.IsRegistered(row));
   // Playing again replaces the start effect: the former one is disposed, not left behind.
+  QV_SKIP_IF_TAKEN(from, to);
   VTestHandle<ContinuityObject> again = Beam(10.0f, 0.0f);
+  ASSERT_NE(again, nullptr);
   again->AddActionParticle("Particles\\Forever.xml", nullptr);
   ASSERT_TRUE(again->Play(10.0f, 0.0f));
   VisParticleEffectPtr firstStart = again->GetStartEffect();
@@ -272,7 +290,9 @@ TEST_F(RowFixture, DeInitDisposesEveryEffectAndUnhooksAndTheWorldTakesTheRows) {
   EXPECT_TRUE(firstStart->IsDisposed());
   EXPECT_NE(again->GetStartEffect(), firstStart);
   // A file taken away empties the row too.
+  QV_SKIP_IF_TAKEN(again, from, to);
   VTestHandle<ContinuityObject> second = Beam(10.0f, 0.0f);
+  ASSERT_NE(second, nullptr);
   Frame();
   QV_SKIP_IF_TAKEN(second);
   EXPECT_GT(second->GetRowEffectCount(), 0);
@@ -327,6 +347,7 @@ V_IMPLEMENT_DYNCREATE(AskedAnchor, AnchorMover, &Vision::GetEngineModule())
 TEST_F(RowFixture, PlacingTheRowSurvivesWhatAnEffectsMoveMakesTheHostDo) {
   for (bool release : {false, true}) {
     SCOPED_TRACE(release ? "the row released" : "the row played anew");
+    QV_SKIP_IF_TAKEN(from, to);
     VTestHandle<ContinuityObject> row = Beam(10.0f, 0.0f);
     ASSERT_NE(row, nullptr);
     const int count = row->GetRowEffectCount();
@@ -360,6 +381,7 @@ TEST_F(RowFixture, ARowsPlayAsksTheCharactersBonesAsACallOut) {
     asked->SetType(1);
     asked->SetMeshData("Hero", nullptr, 0);
     asked->PlaceBone("Bip01 Head", hkvVec3(0, 0, 100));
+    QV_SKIP_IF_TAKEN(asked, to);
     VTestHandle<ContinuityObject> row = Rows().CreateObject("Particles\\Beam.xml", asked, "Bip01 Head", to, "Bip01 Head");
     ASSERT_NE(row, nullptr);
     auto act = [&] {
@@ -407,8 +429,16 @@ TEST_F(RowFixture, ComponentsThatThrowAsTheEffectsGoLeaveNothingBehind) {
       {"destroyed without its de-init", false, 2},
   };
   VisParticleGroupManager_cl& all = VisParticleGroupManager_cl::GlobalManager();
+  // The components throw only while the test's body runs: a body ended early (a host's
+  // exception) leaves its tear-down nothing that throws.
+  const auto armed = std::make_shared<bool>(true);
+  struct Disarm {
+    std::shared_ptr<bool> m_pArmed;
+    ~Disarm() { *m_pArmed = false; }
+  } const disarm{armed};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
+    QV_SKIP_IF_TAKEN(from, to);
     const int effectsBefore = all.GetEffectCount();
     VSmartPtr<ContinuityObject> held;
     if (k.managed) {
@@ -427,7 +457,9 @@ TEST_F(RowFixture, ComponentsThatThrowAsTheEffectsGoLeaveNothingBehind) {
     std::vector<VisParticleEffectPtr> effects;
     for (int i = 0; i < held->GetRowEffectCount(); ++i) effects.push_back(held->GetRowEffect(i));
     for (int i = 0; i < 2; ++i)
-      ASSERT_TRUE(effects[(size_t)i]->AddComponent(new ActOnLeaving([] { throw std::runtime_error("component failed"); })));
+      ASSERT_TRUE(effects[(size_t)i]->AddComponent(VSmartPtr<ActOnLeaving>(new ActOnLeaving([armed] {
+        if (*armed) throw std::runtime_error("component failed");
+      }))));
     const VWeakRef<ContinuityObject> row = held.GetPtr();
     Vision::Error.ClearRecords();
     held = nullptr;

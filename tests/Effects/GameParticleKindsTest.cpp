@@ -289,7 +289,7 @@ TEST_F(ParticleFixture, AnEffectParticleHiddenAtAnyCallOutOfItsFrameIsTouchedNoM
     {
       ActAtCallOut host(n, [&](const VCallOutPlace& place) {
         if (std::string(place.m_szFunction).find("ApplyAttachmentRotation") != std::string::npos) placingHeard = true;
-        p->Hide();
+        if (GameParticleEffect_cl* shown = p.Get()) shown->Hide();  // unless the host took it before
       });
       Frame();
       acted = host.Acted();

@@ -304,6 +304,7 @@ TEST_F(ParticleFixture, AnAnchorThatGoesByAnyRoadLeavesItsParticlesDetachedAndRu
       case Road::Destroyed: loose = nullptr; break;
     }
     if (road == Road::Disposed) continue;  // the particle went with everything else
+    QV_SKIP_IF_TAKEN(p);
     EXPECT_FALSE(p->IsAttached());
     EXPECT_EQ(p->GetAnchorEntity(), nullptr);
     EXPECT_EQ(p->GetParent(), nullptr);

@@ -463,7 +463,7 @@ TEST_F(Projectiles, WallsInTheGameAndInTheEditor) {
       {true, true, {300, 0, 50}, true, 0},
   };
   for (const Case& c : cases) {
-    Vision::Editor.SetInEditor(c.editor);
+    const EditorScope editor(c.editor);
     RuleMover* owner = Mover(hkvVec3(0, 0, 0), 1);
     owner->m_bNavigation = c.navigation;
     RecordingProjectile* p = Shot(c.at);
@@ -478,7 +478,6 @@ TEST_F(Projectiles, WallsInTheGameAndInTheEditor) {
     owner->Remove();
     Frame();
   }
-  Vision::Editor.SetInEditor(false);
 }
 
 // ---------------------------------------------------------------- one end per projectile
@@ -845,7 +844,7 @@ TEST_F(Projectiles, AMeshOrEffectMadeAnewWhileOneIsMadeLeavesOneAndNoneBehind) {
          auto* p = Make<GameProjectile>("GameProjectile", hkvVec3(0, 0, 500));
          p->SetParticle(kEffect);
          p->Fire(hkvVec3(100, 0, 0), nullptr);
-         p->GetParticleEffect()->AddComponent(new ActOnLeaving([p] { p->Fire(hkvVec3(100, 0, 0), nullptr); }));
+         p->GetParticleEffect()->AddComponent(VSmartPtr<ActOnLeaving>(new ActOnLeaving([p] { p->Fire(hkvVec3(100, 0, 0), nullptr); })));
          p->Fire(hkvVec3(100, 0, 0), nullptr);
          EXPECT_NE(p->GetParticleEffect(), nullptr);
          return Made{p, 1, 1};
@@ -855,7 +854,7 @@ TEST_F(Projectiles, AMeshOrEffectMadeAnewWhileOneIsMadeLeavesOneAndNoneBehind) {
          FlareHole_cl* t = FlareHole_cl::CreateTrapObj(hkvVec3(0, 0, 0));
          t->SetParticle(TRAP_PARTICLE_TRAP, kEffect);
          t->Install(hkvVec3(0, 0, 0), nullptr);
-         t->GetParticleEffect(TRAP_PARTICLE_TRAP)->AddComponent(new ActOnLeaving([t] { t->Install(hkvVec3(0, 0, 0), nullptr); }));
+         t->GetParticleEffect(TRAP_PARTICLE_TRAP)->AddComponent(VSmartPtr<ActOnLeaving>(new ActOnLeaving([t] { t->Install(hkvVec3(0, 0, 0), nullptr); })));
          t->Install(hkvVec3(0, 0, 0), nullptr);
          EXPECT_NE(t->GetParticleEffect(TRAP_PARTICLE_TRAP), nullptr);
          return Made{t, 1, 1};
@@ -868,7 +867,7 @@ TEST_F(Projectiles, AMeshOrEffectMadeAnewWhileOneIsMadeLeavesOneAndNoneBehind) {
          c->SetActionEvent(&trigger);
          c->SetParticle(kEffect);
          c->Fire(hkvVec3(), hkvVec3(0, -1, 0), nullptr);
-         c->GetChainEffect(0)->particle->AddComponent(new ActOnLeaving([c] { c->Fire(hkvVec3(), hkvVec3(0, -1, 0), nullptr); }));
+         c->GetChainEffect(0)->particle->AddComponent(VSmartPtr<ActOnLeaving>(new ActOnLeaving([c] { c->Fire(hkvVec3(), hkvVec3(0, -1, 0), nullptr); })));
          c->Fire(hkvVec3(), hkvVec3(0, -1, 0), nullptr);
          for (int i = 0; i < 3; ++i) EXPECT_NE(c->GetChainEffect(i)->particle, nullptr) << i;
          return Made{c, 3, 1};

@@ -18,6 +18,7 @@
 #include "Physics/vHavokPhysicsModule.h"
 #include "Plugin/CDebugLog.h"
 #include "Plugin/VObjectManagerBase_cl.h"
+#include "Support/EngineScopes.h"
 #include "Support/TestHandle.h"
 #include "Support/TestSupport.h"
 #include "Vision/Vision.h"

@@ -2,6 +2,7 @@
 // may purge the unused resources (or give an entity another model, or let go of a model's
 // sequence sets) from any call out, and the operation goes on with what it had in hand.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,23 +72,27 @@ struct ChainResources : ProjectileFixture {
 // hear it go (a call out), where the host gives the chain other lasers and purges: the link
 // still gets a laser of the file it read.
 TEST_F(ChainResources, ALinksNewLaserKeepsTheFileItReadWhenTheFormerOnesDisposalPurges) {
-  auto* c = Make<ChainLightning>("ChainLightning");
+  VTestHandle<ChainLightning> c = Make<ChainLightning>("ChainLightning");
   AttackJudgmentTrigger t = OneLink();
   c->SetActionEvent(&t);
   c->SetLaser("Particles\\Forever.xml", "");
   c->CreateAllLaserEffect();
+  QV_SKIP_IF_TAKEN(c);
   SChainEffect* link = c->GetChainEffect(0);
   ASSERT_NE(link, nullptr);
   ASSERT_NE(link->laser, nullptr);
-  int heard = 0;
-  link->laser->AddComponent(new ActOnLeaving([&] {
-    ++heard;
-    c->SetLaser("Particles\\Forever.xml", "");
+  // The component may outlive the test's body (a host's exception ends it early, the laser
+  // goes with the engine): what it touches is shared or held weakly.
+  const auto heard = std::make_shared<int>(0);
+  link->laser->AddComponent(VSmartPtr<ActOnLeaving>(new ActOnLeaving([heard, c] {
+    ++*heard;
+    if (ChainLightning* chain = c.Get()) chain->SetLaser("Particles\\Forever.xml", "");
     PurgeAllResources();
-  }));
+  })));
   c->SetLaser("Particles\\Loop.xml", "");  // loaded now: only the chain and the manager hold it
   c->CreateAllLaserEffect();
-  EXPECT_EQ(heard, 1);
+  QV_SKIP_IF_TAKEN(c);
+  EXPECT_EQ(*heard, 1);
   ASSERT_EQ(c->GetChainEffect(0), link);
   ASSERT_NE(link->laser, nullptr);
   ASSERT_NE(link->laser->GetSourceEffect(), nullptr);
@@ -208,8 +213,12 @@ class RemovingSoundListener : public IVisCallbackHandler_cl {
 // projectile keeping the event it made.
 TEST_F(ChainResources, AProjectilesEditorStartSoundIsHeldAcrossItsStart) {
   VFileAccessManager::GetInstance().AddDataRoot(SampleDataPath("").c_str(), false);
-  Vision::Editor.SetInEditor(true);
-  const VString project = CMover::m_sSoundProjectName;
+  const EditorScope editor(true);
+  // The sound project's name comes back however the test ends.
+  struct ProjectNameScope {
+    const VString m_sProject = CMover::m_sSoundProjectName;
+    ~ProjectNameScope() { CMover::m_sSoundProjectName = m_sProject; }
+  } const projectName;
   CMover::m_sSoundProjectName = "Sounds/DR_Project";
   {
     RemovingSoundListener host;
@@ -222,6 +231,4 @@ TEST_F(ChainResources, AProjectilesEditorStartSoundIsHeldAcrossItsStart) {
     EXPECT_STREQ(p->GetEditorStartSound()->GetEventName(), "Player/Swing");
     p->Remove();
   }
-  CMover::m_sSoundProjectName = project;
-  Vision::Editor.SetInEditor(false);
 }

@@ -89,7 +89,7 @@ TEST_F(Traps, TypeFourExplodesWhenSomebodyEnters) {
   VTestHandle<RuleMover> owner = Mover(hkvVec3(300, 0, 0), 1);  // standing in its own trap
   VTestHandle<FlareHole_cl> t = Trap(4, owner, hkvVec3(300, 0, 0));
   Frames(3);
-  QV_SKIP_IF_TAKEN(owner);
+  QV_SKIP_IF_TAKEN(owner, t);
   EXPECT_FALSE(t->IsLifeOver());  // faction 0 leaves the owner out
   VTestHandle<RuleMover> m = Mover(hkvVec3(320, 0, 0), 2);
   VWeakRef<FlareHole_cl> trap(t);
@@ -109,12 +109,12 @@ TEST_F(Traps, TypeFiveExplodesItsDelayLaterEvenAfterLeaving) {
   t->SetExplodeDelayTime(0.45f);
   VTestHandle<RuleMover> m = Mover(hkvVec3(320, 0, 0), 2);
   Frame();
-  QV_SKIP_IF_TAKEN(owner, m);
+  QV_SKIP_IF_TAKEN(owner, m, t);
   EXPECT_TRUE(t->IsExplodeTriggered());
   EXPECT_FALSE(t->IsLifeOver());
   m->SetPosition(hkvVec3(2000, 0, 0));
   Frames(4);
-  QV_SKIP_IF_TAKEN(owner, m);
+  QV_SKIP_IF_TAKEN(owner, m, t);
   EXPECT_FALSE(t->IsLifeOver());
   Frame();
   QV_SKIP_IF_TAKEN(owner, m);
@@ -214,7 +214,7 @@ TEST_F(Traps, LifeZeroWaitsForTheForcedEndAndTheDelayRunsOnlyWithLife) {
   VTestHandle<FlareHole_cl> t = Trap(0, owner, hkvVec3(300, 0, 0), 0.0f);
   t->m_fDelay = 1.0f;
   Frames(5);
-  QV_SKIP_IF_TAKEN(owner);
+  QV_SKIP_IF_TAKEN(owner, t);
   EXPECT_FALSE(t->IsLifeOver());
   EXPECT_FLOAT_EQ(t->m_fDelay, 1.0f);
   t->m_bForceLifeOver = 1;
@@ -246,7 +246,7 @@ TEST_F(Traps, ADeletedCharacterLeavesTheListsWithItsHitPart) {
   ASSERT_EQ(t->m_HitParts.size(), 2u);
   a->Remove();
   Frame();
-  QV_SKIP_IF_TAKEN(b);
+  QV_SKIP_IF_TAKEN(b, t);
   EXPECT_EQ(t->m_HitEntities.GetNumEntries(), 1);
   EXPECT_EQ(t->m_HitParts.size(), 1u);
   EXPECT_EQ(t->m_HitEntities.GetEntry(0), b);
@@ -277,7 +277,7 @@ TEST_F(Traps, AnArmingDelayNeverHoldsBackTheRemoval) {
     if (road == 1) Vision::Game.SendMsg(t, 13);
     if (road == 2) t->m_bForceLifeOver = 1;
     Frames(2);
-    QV_SKIP_IF_TAKEN(owner);
+    QV_SKIP_IF_TAKEN(owner, t);
     ASSERT_TRUE(trap.IsValid()) << road;
     EXPECT_TRUE(t->IsLifeOver()) << road;
     EXPECT_TRUE(t->GetRemoveTimer().IsEnable()) << road;
@@ -296,15 +296,15 @@ TEST_F(Traps, ResetTrapForgetsTheTrigger_TheInfluenceTimesAndTheDelays) {
   VTestHandle<FlareHole_cl> t = Trap(0, owner, hkvVec3(300, 0, 0));
   t->SetParticle(TRAP_PARTICLE_TRAP, "Particles\\TrapGlow.xml");
   Frame();
-  QV_SKIP_IF_TAKEN(owner, m);
+  QV_SKIP_IF_TAKEN(owner, m, t);
   ASSERT_EQ(t->GetInfluenceTimes().size(), 1u);
   t->SetExplodeType(5);
   t->SetExplodeDelayTime(5.0f);
   Frame();
-  QV_SKIP_IF_TAKEN(owner, m);
+  QV_SKIP_IF_TAKEN(owner, m, t);
   ASSERT_TRUE(t->IsExplodeTriggered());
   Frame();
-  QV_SKIP_IF_TAKEN(owner, m);
+  QV_SKIP_IF_TAKEN(owner, m, t);
   ASSERT_LT(t->m_fExplodeDelayTime, 5.0f);
 
   t->ResetTrap();
@@ -343,7 +343,7 @@ TEST_F(Traps, InstalledWithoutSphereBoxOrFileItActsOnNobody) {
   t->m_fLifeTime = 10.0f;
   t->Install(hkvVec3(300, 0, 0), owner);
   Frames(3);
-  QV_SKIP_IF_TAKEN(m);
+  QV_SKIP_IF_TAKEN(m, t);
   EXPECT_EQ(m->Count(14), 0);
   EXPECT_EQ(t->m_InsideEntities.GetNumEntries(), 0);
 }
@@ -385,7 +385,7 @@ TEST_F(Traps, HandlersThatResetTheTrapOrLetCharactersGoWhileItTellsThemAreSafe) 
     };
     if (explosion) Vision::Game.SendMsg(t, 13);
     else Frame();
-    QV_SKIP_IF_TAKEN(owner);
+    QV_SKIP_IF_TAKEN(owner, t);
     EXPECT_EQ(inside[0]->Count(14), 1) << road;
     EXPECT_EQ(inside[1]->Count(14), 0) << road;
     EXPECT_EQ(inside[2]->Count(14), reset ? 0 : 1) << road;
@@ -410,11 +410,11 @@ TEST_F(Traps, ASphereWhoseRadiusIsTakenAwayKeepsNobodyInside) {
   VTestHandle<FlareHole_cl> t = Trap(0, owner, hkvVec3(300, 0, 0));
   t->SetInfluenceInterval(0.2f);
   Frame();
-  QV_SKIP_IF_TAKEN(m);
+  QV_SKIP_IF_TAKEN(m, t);
   ASSERT_EQ(t->m_InsideEntities.GetNumEntries(), 1);
   t->SetInfluenceRadius(0.0f);
   Frames(5);
-  QV_SKIP_IF_TAKEN(m);
+  QV_SKIP_IF_TAKEN(m, t);
   EXPECT_EQ(t->m_InsideEntities.GetNumEntries(), 0);
   EXPECT_EQ(m->Count(14), 1);
 }

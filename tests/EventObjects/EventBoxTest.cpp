@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "EventObjects/VSocialItemExcludeBox.h"
 #include "EventObjects/VStartEventBox.h"
 #include "EventObjects/VWayPoint.h"
+#include "Support/EngineScopes.h"
 #include "Support/TestSupport.h"
 #include "Vision/Vision.h"
 
@@ -95,7 +97,7 @@ TEST(EventObject, LayersStateAndRecordCopy) {
 }
 
 TEST(EventObject, IgnoreRenderKeepsTheRememberedMaskInTheEditor) {
-  Vision::Editor.SetInEditor(true);
+  const EditorScope editor(true);
   VSmartPtr<VEventObject> o = new VEventObject();
   o->SetVisibleBitmask(6);
   o->SetIgnoreRender(1);
@@ -103,7 +105,6 @@ TEST(EventObject, IgnoreRenderKeepsTheRememberedMaskInTheEditor) {
   EXPECT_EQ(o->GetRememberedVisibleBitmask(), 6u);
   o->SetIgnoreRender(0);
   EXPECT_EQ(o->GetVisibleBitmask(), 0xFFFFFFFFu);
-  Vision::Editor.SetInEditor(false);
 }
 
 TEST(EventBox, InsideTable) {
@@ -253,14 +254,14 @@ TEST(EventBox, EditorValidationsShowAWarning) {
   ASSERT_TRUE(step && ratio && clear);
   // Outside the editor every value is accepted.
   EXPECT_EQ(spawn->OnVariableValueChanging(step, "6"), VCHANGE_IS_ALLOWED);
-  Vision::Editor.SetInEditor(true);
+  std::optional<EditorScope> editor(std::in_place, true);
   struct { VisTypedEngineObject_cl* obj; VisVariable_cl* var; const char* value; VChangeResult_e result; } cases[] = {
       {spawn, step, "0", VCHANGE_IS_NOT_ALLOWED},  {spawn, step, "6", VCHANGE_IS_NOT_ALLOWED}, {spawn, step, "3", VCHANGE_IS_ALLOWED},
       {sector, ratio, "101", VCHANGE_IS_NOT_ALLOWED}, {sector, ratio, "-1", VCHANGE_IS_NOT_ALLOWED},
       {sector, ratio, "100", VCHANGE_IS_ALLOWED},  {sector, ratio, "0", VCHANGE_IS_ALLOWED},    {sector, clear, "500", VCHANGE_IS_ALLOWED},
   };
   for (const auto& c : cases) EXPECT_EQ(c.obj->OnVariableValueChanging(c.var, c.value), c.result) << c.var->GetName() << " " << c.value;
-  Vision::Editor.SetInEditor(false);
+  editor.reset();
   EXPECT_EQ(VTrace::GetLines("messagebox"),
             (std::vector<std::string>{"경고|1 ~ 5 까지의 수만 입력 할 수 있습니다.|0x30", "경고|1 ~ 5 까지의 수만 입력 할 수 있습니다.|0x30",
                                       "경고|0 ~ 100 까지의 수만 입력 할 수 있습니다.|0x30", "경고|0 ~ 100 까지의 수만 입력 할 수 있습니다.|0x30"}));
@@ -337,7 +338,7 @@ TEST(EventBox, EditorValidationRefusesThroughThePropertySystem) {
   VTrace::Clear();
   VSmartPtr<VMonsterSpawnBox> spawn = new VMonsterSpawnBox();
   VSmartPtr<VSectorBox> sector = new VSectorBox();
-  Vision::Editor.SetInEditor(true);
+  std::optional<EditorScope> editor(std::in_place, true);
   struct { VisTypedEngineObject_cl* obj; const char* name; const char* value; bool applied; const char* after; } cases[] = {
       {spawn, "m_iStep", "6", false, "1"}, {spawn, "m_iStep", "3", true, "3"}, {spawn, "m_iStep", "0", false, "3"},
       {sector, "m_iConditionKillRatio_2Step", "101", false, "0"}, {sector, "m_iConditionKillRatio_2Step", "100", true, "100"},
@@ -352,7 +353,7 @@ TEST(EventBox, EditorValidationRefusesThroughThePropertySystem) {
   // The changed hook runs too: choosing a layer sets the object's layer bit.
   EXPECT_TRUE(VisVariableList_cl::SetObjectVariable(spawn, "iLayerBitmask", "Stage02"));
   EXPECT_EQ(spawn->GetLayerBitmask(), 32);
-  Vision::Editor.SetInEditor(false);
+  editor.reset();
   EXPECT_EQ(VTrace::GetLines("messagebox").size(), 3u);
   // Outside the editor the same value goes through.
   EXPECT_TRUE(VisVariableList_cl::SetObjectVariable(spawn, "m_iStep", "6"));

@@ -75,11 +75,15 @@ TEST(EventObjectClasses, ReadFromAnArchiveByClass) {
   VStartEventBox* again = nullptr;
   VEventBox* none = reinterpret_cast<VEventBox*>(1);
   VWayPoint* wrong = reinterpret_cast<VWayPoint*>(1);
-  in >> a >> b >> again >> none >> wrong;
+  // New objects belong to the reader: each is held as soon as it is read (a host's exception
+  // as a later one is read leaves nothing behind).
+  in >> a;
+  const VSmartPtr<VStartEventBox> keepA = a;
+  in >> b;
+  const VSmartPtr<VEscortPoint> keepB = b;
+  in >> again >> none >> wrong;
   ASSERT_TRUE(a);
   ASSERT_TRUE(b);
-  VSmartPtr<VStartEventBox> keepA = a;  // new objects belong to the reader
-  VSmartPtr<VEscortPoint> keepB = b;
   EXPECT_EQ(a->GetTypeId(), V_RUNTIME_CLASS(VStartEventBox));
   EXPECT_EQ(b->GetTypeId(), V_RUNTIME_CLASS(VEscortPoint));
   EXPECT_EQ(b->GetType(), eEventPointType_Escort);

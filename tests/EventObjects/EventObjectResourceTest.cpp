@@ -10,6 +10,7 @@
 #include "Base/VResourceSystem.h"
 #include "EventObjects/VEventObjectResource.h"
 #include "EventObjects/VEventObjectResourceManager.h"
+#include "Support/EngineScopes.h"
 #include "Support/TempDir.h"
 #include "Support/TestSupport.h"
 
@@ -230,8 +231,12 @@ TEST_F(EventResourceTest, TruncatedFilesNeverCrashAndLoseNothingElse) {
 }
 
 TEST(EventSampleBatch, SampleLevelLoadsByLayer) {
-  VFileAccessManager::GetInstance().AddDataRoot(SampleDataPath("").c_str());
+  const DataRootScope root(SampleDataPath(""));
   VEventObjectResourceManager& manager = VEventObjectResourceManager::GlobalManager();
+  // The manager lets go of what the test loaded however it ends.
+  struct Purge {
+    ~Purge() { VEventObjectResourceManager::GlobalManager().DeleteAllResources(); }
+  } const purge;
   VEventObjectResource* r = manager.LoadEventObjectFile("Maps\\Sample\\Sample");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->GetIDTable().size(), 11u);
@@ -242,6 +247,4 @@ TEST(EventSampleBatch, SampleLevelLoadsByLayer) {
   EXPECT_EQ(stage02, (std::set<int>{500001, 500002, 500006, 500010, 500011}));
   // On Stage02 the start box is the Stage02 one.
   EXPECT_EQ(r->GetLevelInfoTable(4, true, 32).at(500001)->iLayerBitmask, 32);
-  manager.DeleteAllResources();
-  VFileAccessManager::GetInstance().ClearDataRoots();
 }

@@ -6,6 +6,9 @@
 
 #include "Base/VFileAccessManager.h"
 #include "EventObjects/EventSceneTest.h"
+#include "Support/ActAtCallOut.h"
+#include "Support/LeakCheck.h"
+#include "Support/SweepHostException.h"
 #include "Support/TestHandle.h"
 #include "Components/DirectingOfEntity/VDirectingOfEntityComponent.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
@@ -247,5 +250,35 @@ TEST_F(InterActionBoxTest, AnimationsThroughADirectingComponent) {
   EXPECT_EQ(directing->GetQueueLength(), 1);
   b->PlayAnimation("B_Run", 1, true);  // at once
   EXPECT_STREQ(directing->GetCurrentAnim(), "B_Run");
+}
+
+// A host's exception at any call out of the directing component's joining (made by the box's
+// first animation) goes on to the caller, and the component made for it goes with it.
+TEST_F(InterActionBoxTest, AnExceptionAsItsDirectingComponentJoinsLeavesNoComponentBehind) {
+#ifndef QV_CALL_OUT_SWEEP
+  GTEST_SKIP() << "the engine lets a test hear its calls out in the sanitizer tree only";
+#else
+  VTestHandle<VInterActionBox> b = static_cast<VInterActionBox*>(Vision::Game.CreateEntity("VInterActionBox", hkvVec3(), "Hero.model"));
+  QV_SKIP_IF_TAKEN(b);
+  int thrown = 0;
+  for (int n = 1; b; ++n) {
+    b->RemoveAllComponents();
+    bool acted = false;
+    {
+      ActAtCallOut host(n, [](const VCallOutPlace& place) {
+        if (std::strcmp(place.m_szFunction, "AddComponent") == 0) throw VSweepHostException();
+      });
+      try {
+        b->PlayAnimation("B_Stand", 1, true);
+      } catch (const VSweepHostException&) {
+        ++thrown;
+      }
+      acted = host.Acted();
+    }
+    if (!acted) break;
+  }
+  EXPECT_GE(thrown, 1);
+  EXPECT_FALSE(LeaksFound());
+#endif
 }
 }  // namespace

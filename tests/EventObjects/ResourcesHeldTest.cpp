@@ -71,10 +71,10 @@ TEST_F(InterActionBoxResources, TheNewFileIsHeldWhileWhatTheBoxMadeBeforeGoesAnd
       ASSERT_NE(made, nullptr);
     }
     int heard = 0;
-    made->AddComponent(new ActOnLeaving([&] {
+    made->AddComponent(VSmartPtr<ActOnLeaving>(new ActOnLeaving([&] {
       ++heard;
       PurgeAllResources();
-    }));
+    })));
     ASSERT_TRUE(b->InitRenderingObject(k.type, k.second, true, true, 0, 10.0f, 1, 1.0f));
     EXPECT_EQ(heard, 1);
     if (k.type == eInterActionBoxRenderingType_Particle) {

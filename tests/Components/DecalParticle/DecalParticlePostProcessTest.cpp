@@ -270,9 +270,11 @@ TEST_F(DecalFixture, OnlyVisibleGroupsHeldByTheManagerAreDrawn) {
   clipped->m_fFarDistance = 700.0f;
   VisParticleEffectFilePtr farFile = new VisParticleEffectFile_cl();
   farFile->AddDescriptor("farRing", "DecalParticle");
+  // The effect is held from its making and the component until the effect has it: a host
+  // that disposes of the effect or throws as the component joins leaves nothing behind.
   auto place = [](VisParticleEffectFile_cl* file, const hkvVec3& pos, bool component) {
-    VisParticleEffect_cl* e = file->CreateParticleEffectInstance(pos, hkvVec3(), 0, 0);
-    if (component) e->AddComponent(new DecalParticleComponent());
+    VisParticleEffectPtr e = file->CreateParticleEffectInstance(pos, hkvVec3(), 0, 0);
+    if (component) e->AddComponent(VSmartPtr<DecalParticleComponent>(new DecalParticleComponent()));
     return e;
   };
   VisParticleEffectPtr near = place(decalFile, hkvVec3(500, 0, 0), true);   // in view; "clipped" within 700
@@ -474,12 +476,12 @@ TEST_F(DecalFixture, TakenOffItsNodeWhileItsTechniqueIsMadeItEnds) {
     VSmartPtr<DecalParticlePostProcess> pp = new DecalParticlePostProcess();
     DecalParticlePostProcess* raw = pp;
     WarningAction host([&c, &node, raw] { c.takeAway(node, raw); });
-    if (!c.held) {
-      pp->AddRef();  // the node's reference is the only one once the test lets go
-      pp = nullptr;
-    }
+    // Not held: the node's reference is the only one once the test lets go, which it does
+    // however the joining ends (a host's exception there leaves nothing behind).
+    VSmartPtr<DecalParticlePostProcess> joining = c.held ? nullptr : raw;
+    if (!c.held) pp = nullptr;
     rawNode->AddComponent(raw);
-    if (!c.held) raw->Release();
+    joining = nullptr;
     EXPECT_EQ(Vision::Error.GetWarningCount(), warnings + 1) << c.name;
     if (c.held) {
       EXPECT_FALSE(pp->IsInitialized()) << c.name;

@@ -6,13 +6,18 @@
 #include "Vision/VisBaseEntity_cl.h"
 
 TEST(DecalParticle, OnlyDecalGroupsOfParticleEffectsMove) {
+  // The effects made here leave the engine's list however the test ends (with the file they hold).
+  struct EffectsGo {
+    ~EffectsGo() { VisParticleGroupManager_cl::GlobalManager().RemoveAll(); }
+  } const effectsGo;
   VisParticleEffectFilePtr file = new VisParticleEffectFile_cl();
   file->AddDescriptor("ring", "DecalParticle");
   file->AddDescriptor("sparks", "Particles");
   file->AddDescriptor("ring2", "decalparticle");  // the name must match exactly
   VisParticleEffectPtr effect = file->CreateParticleEffectInstance(hkvVec3(), hkvVec3(), 0, 0);
   DecalParticleManager& manager = DecalParticleManager::GlobalManager();
-  DecalParticleComponent* component = new DecalParticleComponent();
+  // Held until the effect has it: a host's exception as it joins leaves nothing behind.
+  const VSmartPtr<DecalParticleComponent> component = new DecalParticleComponent();
   ASSERT_TRUE(effect->AddComponent(component));
   EXPECT_EQ(manager.GetCount(), 1);
   EXPECT_TRUE(manager.Contains(effect->GetParticleGroup(0)));
@@ -30,7 +35,6 @@ TEST(DecalParticle, OnlyDecalGroupsOfParticleEffectsMove) {
   manager.Add(effect->GetParticleGroup(1));
   manager.Clear();
   EXPECT_EQ(manager.GetCount(), 0);
-  VisParticleGroupManager_cl::GlobalManager().RemoveAll();
 }
 
 // The membership test answers from an index: it must agree with the list whatever was written.

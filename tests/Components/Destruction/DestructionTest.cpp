@@ -49,11 +49,12 @@ class Destruction : public ::testing::Test {
   static void Frames(int n, float dt = 0.1f) {
     for (int i = 0; i < n; ++i) ASSERT_TRUE(Vision::RunFrame(dt));
   }
-  VDestructionComponent* Barrel(const char* model = "Barrel.model") {
+  VTestHandle<VDestructionComponent> Barrel(const char* model = "Barrel.model") {
     m_pMover = static_cast<CMover*>(Vision::Game.CreateEntity("CMover", hkvVec3(100, 0, 0), model));
-    auto* c = new VDestructionComponent();
+    // Held until its owner has it: a host's exception as it joins leaves nothing behind.
+    const VSmartPtr<VDestructionComponent> c = new VDestructionComponent();
     EXPECT_TRUE(m_pMover->AddComponent(c));
-    return c;
+    return VTestHandle<VDestructionComponent>(c.GetPtr());
   }
   static int LivePieces() {
     int n = 0;
@@ -70,6 +71,7 @@ TEST_F(Destruction, BreaksIntoOnePiecePerSubmesh) {
   EXPECT_EQ(c->GetDebrisCount(), 3);
   EXPECT_TRUE(c->IsObjectFlagSet(VDestructionComponent::OBJECTFLAG_DESTRUCTIBLE));
   c->ApplyForce(hkvVec3(1, 0, 0), 2.0f);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_EQ(m_pMover->GetStatus() & VDestructionComponent::STATUS_DESTROYED, VDestructionComponent::STATUS_DESTROYED);
   ASSERT_EQ(c->GetPieceCount(), 3);
   EXPECT_FALSE(c->IsSmashed());
@@ -171,10 +173,13 @@ TEST_F(Destruction, SecondForceWaitsForResetAndReplacesTheDebris) {
   QV_SKIP_IF_TAKEN(c);
   VisMeshBufferObject_cl* first = c->GetPiece(0);
   c->ApplyForce(hkvVec3(1, 0, 0), 1.0f);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_EQ(c->GetPiece(0), first);  // smashed: nothing happens
   EXPECT_EQ(LivePieces(), 3);
   c->Reset();
+  QV_SKIP_IF_TAKEN(c);
   c->ApplyForce(hkvVec3(1, 0, 0), 1.0f);
+  QV_SKIP_IF_TAKEN(c);
   // The old pieces went before the new ones were made.
   EXPECT_EQ(LivePieces(), 3);
   EXPECT_EQ(c->GetPieceCount(), 3);
@@ -183,6 +188,7 @@ TEST_F(Destruction, SecondForceWaitsForResetAndReplacesTheDebris) {
 TEST_F(Destruction, SingleSubmeshMakesNoDebris) {
   VTestHandle<VDestructionComponent> c = Barrel("Block.model");
   c->ApplyForce(hkvVec3(0, 0, 1), 1.0f);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_EQ(c->GetPieceCount(), 0);
   EXPECT_EQ(m_pMover->GetStatus() & VDestructionComponent::STATUS_DESTROYED, VDestructionComponent::STATUS_DESTROYED);
   Frames(2);
@@ -340,7 +346,7 @@ V_IMPLEMENT_DYNCREATE(VanishingMover, CMover, &Vision::GetEngineModule())
 // change asked for there waits until the break is over, which goes on with what it holds.
 TEST_F(Destruction, ABreakAsksTheCharactersOverridesAsACallOut) {
   auto* mover = static_cast<VanishingMover*>(Vision::Game.CreateEntity("VanishingMover", hkvVec3(100, 0, 0), "Barrel.model"));
-  auto* c = new VDestructionComponent();
+  const VSmartPtr<VDestructionComponent> c = new VDestructionComponent();
   ASSERT_TRUE(mover->AddComponent(c));
   mover->m_bAsk = true;
   c->ApplyForce(hkvVec3(1, 0, 0), 2.0f);
@@ -360,15 +366,17 @@ TEST_F(Destruction, TheCharactersOverrideMayTakeTheComponentAwayDuringABreak) {
   const char* roads[] = {"RemoveComponent", "RemoveAllComponents", "the owner's Remove"};
   for (Road road : {Road::REMOVE_COMPONENT, Road::REMOVE_ALL_COMPONENTS, Road::REMOVE_OWNER}) {
     SCOPED_TRACE(roads[(int)road]);
-    auto* mover = static_cast<VanishingMover*>(Vision::Game.CreateEntity("VanishingMover", hkvVec3(100, 0, 0), "Barrel.model"));
+    VTestHandle<VanishingMover> mover = static_cast<VanishingMover*>(Vision::Game.CreateEntity("VanishingMover", hkvVec3(100, 0, 0), "Barrel.model"));
     const VSmartPtr<VDestructionComponent> c = new VDestructionComponent();
     ASSERT_TRUE(mover->AddComponent(c));
-    mover->m_OnVisible = [mover, c, road] {
-      if (road == Road::REMOVE_COMPONENT) mover->RemoveComponent(c);
-      else if (road == Road::REMOVE_ALL_COMPONENTS) mover->RemoveAllComponents();
-      else mover->Remove();
+    QV_SKIP_IF_TAKEN(mover);
+    mover->m_OnVisible = [m = mover.Get(), c, road] {
+      if (road == Road::REMOVE_COMPONENT) m->RemoveComponent(c);
+      else if (road == Road::REMOVE_ALL_COMPONENTS) m->RemoveAllComponents();
+      else m->Remove();
     };
     c->ApplyForce(hkvVec3(1, 0, 0), 2.0f);
+    QV_SKIP_IF_TAKEN(mover);
     const bool takenOff = road != Road::REMOVE_OWNER;
     EXPECT_EQ(c->GetOwner() == nullptr, takenOff);
     EXPECT_EQ(c->GetPieceCount(), takenOff ? 0 : mover->GetMesh()->GetSubmeshCount());
@@ -377,6 +385,7 @@ TEST_F(Destruction, TheCharactersOverrideMayTakeTheComponentAwayDuringABreak) {
       Frames(1);  // the impulse, had one been posted
       EXPECT_FALSE(c->IsSmashed());
     }
+    QV_SKIP_IF_TAKEN(mover);
     if (!mover->IsDisposing()) mover->Remove();
     Frames(1);
     EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
@@ -400,7 +409,7 @@ TEST_F(Destruction, PiecesWhoseComponentsThrowAsTheyGoLeaveNothingBehind) {
     std::vector<VisMeshBufferObjectPtr> pieces;
     for (int i = 0; i < 3; ++i) pieces.emplace_back(c->GetPiece(i));
     for (int i : {0, 2})
-      ASSERT_TRUE(pieces[(size_t)i]->AddComponent(new ActOnLeaving([] { throw std::runtime_error("component failed"); })));
+      ASSERT_TRUE(pieces[(size_t)i]->AddComponent(VSmartPtr<ActOnLeaving>(new ActOnLeaving([] { throw std::runtime_error("component failed"); }))));
     Vision::Error.ClearRecords();
     if (k.takenOff) {
       EXPECT_THROW(m_pMover->RemoveComponent(c), std::runtime_error);

@@ -40,12 +40,13 @@ class DropMeshFixture : public ::testing::Test {
   static void Frames(int n, float dt = 0.05f) {
     for (int i = 0; i < n; ++i) ASSERT_TRUE(Vision::RunFrame(dt));
   }
-  VDirectingOfDropMeshComponent* Item(const char* file) {
+  VTestHandle<VDirectingOfDropMeshComponent> Item(const char* file) {
     m_Item = static_cast<DropItem*>(Vision::Game.CreateEntity("DropItem", hkvVec3(), "Hero.model"));
-    auto* c = new VDirectingOfDropMeshComponent();
+    // Held until its owner has it: a host's exception as it joins leaves nothing behind.
+    const VSmartPtr<VDirectingOfDropMeshComponent> c = new VDirectingOfDropMeshComponent();
     if (file) c->SetAnimationFile(file);
     EXPECT_TRUE(m_Item->AddComponent(c));
-    return c;
+    return VTestHandle<VDirectingOfDropMeshComponent>(c.GetPtr());
   }
   VTestHandle<DropItem> m_Item;
 };

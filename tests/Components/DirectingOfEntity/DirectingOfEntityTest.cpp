@@ -150,7 +150,7 @@ TEST_F(DirectingFixture, PlayEventAsksTheHost) {
   EXPECT_EQ(directing.m_iCheckAlpha, 1);
   EXPECT_EQ(directing.m_iHasRigidBody, 0);
   c->m_bCheckAlphaObject = FALSE;
-  m_Prop->AddComponent(new vHavokRigidBody());
+  m_Prop->AddComponent(VSmartPtr<vHavokRigidBody>(new vHavokRigidBody()));
   c->PlayEvent(0);
   QV_SKIP_IF_TAKEN(c);
   EXPECT_EQ(directing.m_iCount, 2);
@@ -335,9 +335,11 @@ TEST_F(DirectingFixture, BatchLayerFilter) {
   };
   for (int layer : {-1, -3, -32}) {
     report(layer);
+    QV_SKIP_IF_TAKEN(c);
     EXPECT_TRUE(c->IsEnabled()) << layer;
   }
   report(5);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_EQ(VDirectingOfEntityComponentManager::GlobalManager().GetCurrentBatchLayer(), 5);
   EXPECT_FALSE(c->IsEnabled());
   EXPECT_EQ(m_Prop->GetVisibleBitmask(), 0u);
