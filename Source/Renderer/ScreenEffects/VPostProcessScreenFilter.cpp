@@ -27,8 +27,10 @@ VPostProcessScreenFilter::~VPostProcessScreenFilter() { DeInitializePostProcesso
 
 void VPostProcessScreenFilter::InitializePostProcessor() {
   if (m_bIsInitialized) return;
-  if (VQuenvarelSceneManager::Exists()) VQuenvarelSceneManager::GetInstance()->SetPostProcessScreenFilter(this);
+  // Made known once its set-up is over: one that a callee ended by throwing (as it is
+  // constructed, nobody holding it yet) is held by no one.
   VFullScreenPostProcessBase::InitializePostProcessor();
+  if (VQuenvarelSceneManager::Exists()) VQuenvarelSceneManager::GetInstance()->SetPostProcessScreenFilter(this);
 }
 
 void VPostProcessScreenFilter::_ForgetInSceneManager() {
