@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Support/EngineScopes.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Renderer/VisSceneVisibility_cl.h"
 #include "Vision/Renderer/VisionVisibilityCollector_cl.h"
@@ -143,6 +144,7 @@ TEST(RenderHelpers, VisibleSceneElementsByKind) {
 }
 
 TEST(RenderHelpers, VertexStageConstantsOfAShaderLibrary) {
+  const ShaderProviderScope shaders;
   Vision::Shaders.RegisterLibraryText("shaders\\Stages.ShaderLib",
                                       "<ShaderLib><Technique name=\"T\"><Pass name=\"P\">"
                                       "<Constant name=\"InvAreaSize\" register=\"0\" type=\"float4\" stage=\"Vertex\"/>"
@@ -159,5 +161,4 @@ TEST(RenderHelpers, VertexStageConstantsOfAShaderLibrary) {
   EXPECT_EQ(pass->GetConstantBuffer(1)->m_Table.FindByName("InvAreaSize"), nullptr);
   EXPECT_NE(pass->GetConstantBuffer(1)->m_Table.FindByName("Tint"), nullptr);
   EXPECT_NE(pass->GetConstantBuffer(1)->m_Table.FindByName("Glow"), nullptr);
-  Vision::Shaders.Reset();
 }
