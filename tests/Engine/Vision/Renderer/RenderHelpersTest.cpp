@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Base/VOnExit.h"
 #include "Support/EngineScopes.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Renderer/VisSceneVisibility_cl.h"
@@ -90,6 +91,12 @@ TEST(RenderHelpers, ClearScreenFillsTheTargetAndIsRecorded) {
 }
 
 TEST(RenderHelpers, ACollectorSharedByTwoContextsKeepsItsVisibility) {
+  // However the test ends, the renderer lets go of its contexts and no zone lists the data
+  // (it lives on this stack).
+  const VOnExit reset([] {
+    Vision::Renderer.Reset();
+    VisSceneVisibility_cl::GetInstance().RemoveAllZones();
+  });
   VisVisibilityZone_cl* zone = VisSceneVisibility_cl::GetInstance().AddVisibilityZone();
   int owner = 0;
   VisObject3DVisData_cl data(&owner, VisObject3DVisData_cl::OBJECT_ENTITY);
@@ -107,8 +114,6 @@ TEST(RenderHelpers, ACollectorSharedByTwoContextsKeepsItsVisibility) {
   }
   Vision::Renderer.RenderFrame();
   EXPECT_TRUE(col->WasVisibleLastFrame(&owner));
-  Vision::Renderer.Reset();
-  VisSceneVisibility_cl::GetInstance().RemoveAllZones();
 }
 
 TEST(RenderHelpers, VisibleSceneElementsByKind) {
