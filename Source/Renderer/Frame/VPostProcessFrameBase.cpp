@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "Base/VArchive.h"
+#include "Base/VNoThrow.h"
+#include "Base/VOnExit.h"
 #include "EnginePlugin/PostProcessRenderLoop_cl.h"
 #include "EnginePlugin/VForwardRenderingSystem.h"
 #include "Plugin/CDebugLog.h"
@@ -27,6 +29,17 @@ VPostProcessFrameBase::~VPostProcessFrameBase() {
 
 void VPostProcessFrameBase::InitializePostProcessor() {
   if (m_bIsInitialized) return;
+  // Nothing of a failed attempt stays, nor of one a callee ended by throwing (a pass
+  // class's set-up, a report callback): no context whose loop would call this effect.
+  bool done = false;
+  const VOnExit undo([this, &done] {
+    if (done) return;
+    m_bIsInitialized = false;
+    VNoThrow::Run("the set-up of a post-processor that failed", [this] {
+      _DestroyContext();
+      SetActive(false);
+    });
+  });
   // Held across the techniques' making: a pass class's set-up and the warnings (report
   // callbacks) are calls out, where a host may let go of the shader libraries.
   VShaderEffectLibPtr lib;
@@ -36,14 +49,10 @@ void VPostProcessFrameBase::InitializePostProcessor() {
     if (!lib) _OnShaderLibraryMissing();
   }
   made = made && lib && _CreateTechniques(lib);
-  if (!made) {
-    // Nothing of the failed attempt stays: no context whose loop would call this effect.
-    _DestroyContext();
-    SetActive(false);
-    return;
-  }
+  if (!made) return;
   m_bIsInitialized = true;
   _OnInitialized();
+  done = true;
 }
 
 VisRenderContext_cl* VPostProcessFrameBase::GetReferenceContextFor(int iDivisor) const {

@@ -25,7 +25,9 @@ class VPostProcessFrameBase : public VPostProcessingBaseComponent {
   // Does nothing when initialised. Otherwise builds the contexts, loads the shader
   // library and creates the techniques; the first failure takes away what the attempt
   // made (_DestroyContext), calls SetActive(false) and leaves the effect uninitialised,
-  // so that a later call tries again. An uninitialised effect holds no context.
+  // so that a later call tries again; so does a callee's exception (a pass class's set-up,
+  // a report callback, _OnInitialized), which then goes on. An uninitialised effect holds
+  // no context.
   void InitializePostProcessor() override;
 
   // The screen effects' own attach test: the base must accept the object, and it must

@@ -25,7 +25,8 @@ class VPostProcessScreenFilter : public VFullScreenPostProcessBase {
   explicit VPostProcessScreenFilter(IVRendererNode* node = nullptr);
   ~VPostProcessScreenFilter() override;
 
-  // Registers with the scene manager, then the common initialisation.
+  // The common initialisation, then registers with the scene manager (not when a callee
+  // threw meanwhile: the exception goes on, and nothing of the attempt stays).
   void InitializePostProcessor() override;
   // The mode's presets, "eType" (when the pass has a pixel-stage buffer) and the quad.
   void Execute() override;

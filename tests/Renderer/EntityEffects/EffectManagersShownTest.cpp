@@ -23,6 +23,7 @@
 #include "Renderer/EntityEffects/VSwayObjectManager.h"
 #include "Renderer/ScreenEffects/VWindowEffectManager.h"
 #include "Support/EffectTestSupport.h"
+#include "Support/EngineScopes.h"
 #include "Support/TestHandle.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/VisCamera_cl.h"
@@ -282,11 +283,9 @@ TEST_F(ShownFixture, AnEntityDisposedWhileListedInEveryManagerLeavesThemAll) {
       {"frame end", [](VisBaseEntity_cl* e) { e->Remove(); ASSERT_TRUE(Vision::RunFrame(0.02f)); }},
       {"shut-down", [](VisBaseEntity_cl*) { Vision::Game.DisposeAllEntities(); }},
   };
-  ASSERT_TRUE(Vision::Init());
   // The engine stops after the managers went, however the test ends.
-  struct EngineStops {
-    ~EngineStops() { Vision::DeInit(); }
-  } stops;
+  const EngineRunScope engine;
+  ASSERT_TRUE(Vision::Init());
   {
     VMotionBlurManager blur;
     VMovementManager movement;

@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Base/VFileAccessManager.h"
+#include "Base/VOnExit.h"
 #include "EnginePlugin/VForwardRenderingSystem.h"
 #include "Plugin/CDebugLog.h"
 #include "Renderer/EntityEffects/VEntityEffectManagerBase.h"
 #include "Renderer/EntityEffects/VEntityEffectPostProcessBase.h"
 #include "Renderer/ScreenEffects/VRadialBlur.h"
 #include "Support/EffectTestSupport.h"
+#include "Support/EngineScopes.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Vision.h"
 
@@ -180,12 +184,12 @@ TEST_F(EntityEffectFixture, MissingTechniqueLeavesTheEffectUninitialised) {
 TEST_F(EntityEffectFixture, GameOnlyEffectStaysOutOfTheEditorAndSwitchesOffWhenInitialisedAgain) {
   VEntityEffectPostProcessDesc_t desc = GlowDesc();
   desc.bGameOnly = true;
-  Vision::Editor.SetInEditor(true);
+  std::optional<EditorScope> editor(std::in_place, true);
   GlowPostProcess inEditor(desc, nullptr, frs);
   inEditor.InitializePostProcessor();
   EXPECT_FALSE(inEditor.IsInitialized());
   EXPECT_EQ(inEditor.GetPrePassContext(), nullptr);
-  Vision::Editor.SetInEditor(false);
+  editor.reset();
   VSmartPtr<GlowPostProcess> pp = new GlowPostProcess(desc, nullptr, frs);
   pp->InitializePostProcessor();
   ASSERT_TRUE(pp->IsInitialized());
@@ -231,17 +235,18 @@ TEST_F(EntityEffectFixture, DeInitialisedContextsLeaveTheNodeAndCallNothingBack)
 
 TEST_F(EntityEffectFixture, ManagerHooksInTheDescribedOrderAndLeavesCleanly) {
   VCallback::SetRegistrationObserver(&Observe);
+  const VOnExit unobserve([] { VCallback::SetRegistrationObserver(nullptr); });
   auto& cb = Vision::Callbacks;
   for (bool worldDeInitFirst : {false, true}) {
     g_Registrations.clear();
     VEntityEffectManagerDesc_t desc;
     desc.bWorldDeInitFirst = worldDeInitFirst;
-    auto* manager = new GlowManager(desc);
+    auto manager = std::make_unique<GlowManager>(desc);
     manager->CreatePostProcess(frs);
     VSmartPtr<VEntityEffectPostProcessBase> pp = manager->GetPostProcessBase();
     manager->m_Records = {1};
-    const void* address = manager;
-    delete manager;
+    const void* address = manager.get();
+    manager.reset();
     VCallback* first = worldDeInitFirst ? &cb.OnWorldDeInit : &cb.OnBeforeSceneLoaded;
     VCallback* second = worldDeInitFirst ? &cb.OnBeforeSceneLoaded : &cb.OnWorldDeInit;
     const std::vector<std::pair<VCallback*, bool>> expected = {{first, true}, {second, true}, {first, false}, {second, false}};

@@ -7,14 +7,17 @@
 // in either order; nothing left on the node.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Base/VArchive.h"
+#include "Base/VOnExit.h"
 #include "Base/VisVariableList_cl.h"
 #include "Base/VisVariable_cl.h"
 #include "Plugin/SystemOption.h"
@@ -32,6 +35,7 @@
 #include "Renderer/EntityEffects/VSwayObjectManager.h"
 #include "Renderer/EntityEffects/VSwayRenderLoop.h"
 #include "Support/EffectTestSupport.h"
+#include "Support/EngineScopes.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Renderer/VisShaderSet_cl.h"
 #include "Vision/VisCamera_cl.h"
@@ -380,6 +384,17 @@ TEST_F(DrawnEffects, FakeGlowDrawsItsGlowEntitiesParticlesAndTheChain) {
 }
 
 TEST_F(DrawnEffects, FakeGlowFromAnArchiveRunsWithItsForcedValuesAndWritesThemBack) {
+  // The node the archive holds is nobody's until the test takes it from the post-processor
+  // (below): however the reading ends, the test holds the nodes it read, to the end.
+  std::vector<IVRendererNode*> found;
+  IVRendererNode::GetLiveNodes(found);
+  std::vector<IVRendererNodePtr> read;
+  const VOnExit takeRead([&found, &read] {
+    std::vector<IVRendererNode*> live;
+    IVRendererNode::GetLiveNodes(live);
+    for (IVRendererNode* n : live)
+      if (std::find(found.begin(), found.end(), n) == found.end()) read.emplace_back(n);
+  });
   VSmartPtr<VFakeGlowPostProcess> source = new VFakeGlowPostProcess();
   source->SetOwner(frs);
   source->Bias = 2.0f;
@@ -602,6 +617,7 @@ TEST_F(DrawnEffects, APrePassDrawsTheEntitiesStillListedWhateverADrawsCallbackDo
   enum class Act { DRAWN_ONE_TAKEN_OFF, LATER_ONE_TAKEN_OFF, MANAGER_GONE };
   const char* effectNames[] = {"rim light", "boss death", "sway", "screen focusing", "fake HDR"};
   const char* actNames[] = {"the drawn entity taken off", "a later one taken off", "the manager gone"};
+  const VOnExit quiet([] { OnDraw() = nullptr; });
   VCompiledTechniquePtr own = new VCompiledTechnique("HostOwn");
   VCompiledShaderPass* ownPass = new VCompiledShaderPass("HostOwnPass");
   ownPass->SetConstantsCallback(&HostDrawCallback);
@@ -632,11 +648,12 @@ TEST_F(DrawnEffects, APrePassDrawsTheEntitiesStillListedWhateverADrawsCallbackDo
       VSwayObjectManager* sway = nullptr;
       VScreenFocusingManager* focusing = nullptr;
       VEntityEffectManagerBase* manager = nullptr;
+      std::unique_ptr<VEntityEffectManagerBase> owned;  // the manager, however the row ends
       VCompiledShaderPassPtr drawnWith;
       const char* context = nullptr;
       switch (effect) {
         case Effect::RIM_LIGHT: {
-          manager = rim = new VCustomRimLightingManager();
+          owned.reset(manager = rim = new VCustomRimLightingManager());
           rim->CreatePostProcess(frs);
           for (VisBaseEntity_cl* e : listed) rim->AddEntity(e, 10.0f, 1.0f, VColorRef(255, 255, 255, 255), 0.0f);
           rim->Tick(0.1f);
@@ -646,13 +663,13 @@ TEST_F(DrawnEffects, APrePassDrawsTheEntitiesStillListedWhateverADrawsCallbackDo
           break;
         }
         case Effect::BOSS_DEATH:
-          manager = boss = new VBossDeathDirectionManager();
+          owned.reset(manager = boss = new VBossDeathDirectionManager());
           ASSERT_TRUE(boss->Show(frs));
           for (VisBaseEntity_cl* e : listed) boss->AddEntity(e);
           context = "BossDeathDirectionContext";
           break;
         case Effect::SWAY: {
-          manager = sway = new VSwayObjectManager();
+          owned.reset(manager = sway = new VSwayObjectManager());
           sway->CreatePostProcess(frs);
           for (VisBaseEntity_cl* e : listed) sway->AddEntity(e);
           sway->Tick(0.1f);
@@ -662,7 +679,7 @@ TEST_F(DrawnEffects, APrePassDrawsTheEntitiesStillListedWhateverADrawsCallbackDo
           break;
         }
         case Effect::SCREEN_FOCUSING:
-          manager = focusing = new VScreenFocusingManager();
+          owned.reset(manager = focusing = new VScreenFocusingManager());
           focusing->CreatePostProcess(frs);
           for (VisBaseEntity_cl* e : listed) focusing->AddEntity(e, 1.0f, VColorRef(255, 255, 255, 255));
           focusing->ShowEffect(SCREENFOCUSING_ANIPLUS, 0.5f);
@@ -699,7 +716,7 @@ TEST_F(DrawnEffects, APrePassDrawsTheEntitiesStillListedWhateverADrawsCallbackDo
             if (effect == Effect::FAKE_HDR) {
               ReleaseRequest();
             } else {
-              delete manager;
+              owned.reset();
               manager = nullptr;
             }
             break;
@@ -713,7 +730,7 @@ TEST_F(DrawnEffects, APrePassDrawsTheEntitiesStillListedWhateverADrawsCallbackDo
       EXPECT_EQ(Last().GetDrawsInContext(context).size(), entitiesDrawn * perEntity);
       if (drawnWith) drawnWith->SetConstantsCallback(nullptr);
       drawnWith = nullptr;
-      delete manager;
+      owned.reset();
       if (effect == Effect::FAKE_HDR) ReleaseRequest();
       for (VisBaseEntity_cl* e : listed) e->Remove();
       Vision::Game.DisposeRemovedEntities();
@@ -728,7 +745,8 @@ TEST_F(DrawnEffects, APrePassDrawsTheEntitiesStillListedWhateverADrawsCallbackDo
 // draw's callback (a call out) may take the collector off the context: the entities it saw
 // are drawn all the same.
 TEST_F(DrawnEffects, TheEditorsGlowPrePassSurvivesItsCollectorTakenOffByADrawsCallback) {
-  Vision::Editor.SetInEditor(true);
+  const EditorScope editor(true);
+  const VOnExit quiet([] { OnDraw() = nullptr; });
   VCompiledTechniquePtr own = new VCompiledTechnique("HostOwn");
   VCompiledShaderPass* ownPass = new VCompiledShaderPass("HostOwnPass");
   ownPass->SetConstantsCallback(&HostDrawCallback);
@@ -763,5 +781,4 @@ TEST_F(DrawnEffects, TheEditorsGlowPrePassSurvivesItsCollectorTakenOffByADrawsCa
   EXPECT_EQ(reference->GetVisibilityCollector(), nullptr);
   EXPECT_EQ(Last().GetDrawsInContext("FakeHDRRenderContext").size(), 3u * 2u);  // both surfaces of each
   frs->RemoveComponent(glow);
-  Vision::Editor.SetInEditor(false);
 }

@@ -9,6 +9,7 @@
 #include <tinyxml.h>
 
 #include "Base/VBaseLog.h"
+#include "Base/VOnExit.h"
 #include "Base/VFileAccessManager.h"
 #include "Renderer/Fog/VFogHelper.h"
 #include "Support/EngineScopes.h"
@@ -159,7 +160,8 @@ TEST_F(FogFixture, UnparsableFileIsReportedAndNothingElseIsLost) {
   held.fDepthEnd = 42.0f;
   fog->SetFogParameters(held, 2);
   static std::vector<std::string> s_warnings;
-  VBaseLog::WarningHandler old = VBaseLog::SetHandler([](const char* t) { s_warnings.emplace_back(t); });
+  const VBaseLog::WarningHandler old = VBaseLog::SetHandler([](const char* t) { s_warnings.emplace_back(t); });
+  const VOnExit putBack([old] { VBaseLog::SetHandler(old); });
   EXPECT_FALSE(fog->LoadSceneFog("A"));
   VBaseLog::SetHandler(old);
   ASSERT_EQ(s_warnings.size(), 1u);

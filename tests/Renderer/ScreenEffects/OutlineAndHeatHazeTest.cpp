@@ -4,12 +4,14 @@
 // window effect's captured image on its model.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "Base/VAssert.h"
 #include "Base/VBaseLog.h"
+#include "Base/VOnExit.h"
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
 #include "Renderer/ShaderPasses/DistortionRenderLoop_cl.h"
 #include "Renderer/ShaderPasses/HeatHazeShader.h"
@@ -74,15 +76,17 @@ struct OutlineFixture : EffectFixture {
     Vision::Shaders.Reset();
     EffectFixture::TearDown();
   }
-  void SetUpChain(bool constants, VNormalRenderer* normal) {
+  // The techniques, the target context and the normal pre-pass are held until the outline has them.
+  void SetUpChain(bool constants, std::unique_ptr<VNormalRenderer> normal) {
     VShaderEffectLib* lib = Vision::Shaders.LoadShaderLibrary(kOutlineLibrary);
     VTechniqueConfig cfg;
+    VCompiledTechniquePtr made[VPostProcessOutline::TECH_COUNT];
     VCompiledTechnique* techniques[VPostProcessOutline::TECH_COUNT];
     const char* names[] = {"Edge2", "Compose2", "Edge3", "Copy3"};
-    for (int i = 0; i < 4; ++i) techniques[i] = Vision::Shaders.CreateTechnique(names[i], nullptr, &cfg, 0, lib);
+    for (int i = 0; i < 4; ++i) techniques[i] = made[i] = Vision::Shaders.CreateTechnique(names[i], nullptr, &cfg, 0, lib);
     VisRenderContext_cl* ref = frs->GetReferenceContext();
     intermediate = new VTextureObject("OutlineIntermediate", 1280, 720, 2);
-    VisRenderContext_cl* target = new VisRenderContext_cl(false);
+    const VisRenderContextPtr target = new VisRenderContext_cl(false);
     target->SetName("OutlineContext");
     target->SetRenderTarget(0, intermediate);
     target->SetPriority(10002010.0f);
@@ -91,7 +95,7 @@ struct OutlineFixture : EffectFixture {
     second = new VisRenderContext_cl(false);
     second->SetName("OutlineSecondContext");
     second->SetRenderTarget(0, frs->GetFinalColorTarget());
-    outline->SetUpChain(techniques, target, second, intermediate, 1280, 720, constants, normal);
+    outline->SetUpChain(techniques, target, second, intermediate, 1280, 720, constants, normal.release());
   }
   static const VisDrawRecord_t* Only(const char* pass) {
     const auto draws = Vision::Renderer.GetLastFrameRecord().GetDraws(pass);
@@ -116,9 +120,9 @@ TEST_F(OutlineFixture, TheGameSetsNoOutlineUpSoAScenesOutlineDrawsNothing) {
 }
 
 TEST_F(OutlineFixture, PixelShader2DrawsTheEdgesThenComposesThemInTheOutlineColour) {
-  VNormalRenderer* normal = new VNormalRenderer(VNormalRenderer::SCALE_NO, frs, frs->GetReferenceContext());
+  auto normal = std::make_unique<VNormalRenderer>(VNormalRenderer::SCALE_NO, frs, frs->GetReferenceContext());
   normal->Initialize();
-  SetUpChain(true, normal);
+  SetUpChain(true, std::move(normal));
   outline->m_fOutLineThickness = 0.0f;  // taken as 1.0 and kept
   outline->m_fGapDepth = 0.05f;
   outline->m_fDepthRange = 1000.0f;
@@ -305,9 +309,10 @@ TEST_F(OutlineFixture, TheNormalPrePassSurvivesItsCollectorTakenOffByADrawsCallb
 }
 
 TEST_F(OutlineFixture, TheOutlineTakesItsNormalPrePassDownWithIt) {
-  VNormalRenderer* normal = new VNormalRenderer(VNormalRenderer::SCALE_NO, frs, frs->GetReferenceContext());
-  normal->Initialize();
-  SetUpChain(true, normal);
+  auto made = std::make_unique<VNormalRenderer>(VNormalRenderer::SCALE_NO, frs, frs->GetReferenceContext());
+  made->Initialize();
+  VNormalRenderer* const normal = made.get();
+  SetUpChain(true, std::move(made));
   EXPECT_EQ(outline->GetNormalRenderer(), normal);
   Vision::Renderer.RenderFrame();
   EXPECT_EQ(Vision::Renderer.GetLastFrameRecord().GetDrawsInContext("NormalRenderContext").size(), 0u);  // nothing visible
@@ -402,7 +407,8 @@ TEST_F(EffectFixture, AMissingHeatHazeLibraryIsReportedAndNothingIsDrawn) {
   VFileAccessManager::GetInstance().ClearDataRoots();
   Vision::Shaders.Reset();  // no library cached by an earlier test of the same process
   VAssertHandler::ClearReports();
-  VBaseLog::WarningHandler old = VBaseLog::SetHandler([](const char*) {});
+  const VBaseLog::WarningHandler old = VBaseLog::SetHandler([](const char*) {});
+  const VOnExit putBack([old] { VBaseLog::SetHandler(old); });
   VSmartPtr<DistortionRenderLoop_cl> loop = new DistortionRenderLoop_cl();
   VBaseLog::SetHandler(old);
   ASSERT_EQ(VAssertHandler::GetReports().size(), 1u);

@@ -12,6 +12,7 @@
 
 #include "Base/VArchive.h"
 #include "Base/VBaseLog.h"
+#include "Base/VOnExit.h"
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
 #include "Plugin/SystemOption.h"
@@ -61,14 +62,16 @@ std::vector<uint8_t> Write(const VTypedObject* object) {
   return bytes;
 }
 
+// The nodes read with the object are the test's however the reading ends (nobody else
+// holds them: the reader takes them).
 template <class T>
 VSmartPtr<T> Read(const std::vector<uint8_t>& bytes, NewNodes& nodes) {
+  const VOnExit take([&nodes] { nodes.Take(); });
   VArchive in;
   in.OpenForReading(bytes.data(), bytes.size());
   VSmartPtr<T> object = static_cast<T*>(in.ReadObject(T::GetClassTypeId()));
   EXPECT_FALSE(in.IsInErrorState());
   in.Close();
-  nodes.Take();
   return object;
 }
 }  // namespace
@@ -299,7 +302,8 @@ TEST_F(EffectFixture, ADamagedArchiveIsRefusedAndTheEffectStaysAsItWas) {
                 (c->IsActive() ? "a" : "") + (c->IsInitialized() ? "i" : "");
        }},
   };
-  VBaseLog::WarningHandler old = VBaseLog::SetHandler([](const char*) {});
+  const VBaseLog::WarningHandler old = VBaseLog::SetHandler([](const char*) {});
+  const VOnExit putBack([old] { VBaseLog::SetHandler(old); });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // A written effect with values of its own, on a node (the effects that store one).

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "Renderer/ScreenEffects/VScreenBlur.h"
 #include "Renderer/ScreenEffects/VScreenTextureAnimation.h"
 #include "Support/EffectTestSupport.h"
+#include "Vision/Renderer/VCompiledShaderPass.h"
 #include "Vision/VisRenderHooks.h"
 #include "Windows/VWindows.h"
 
@@ -180,6 +182,50 @@ TEST_F(LifetimeFixture, AScreenEffectLeavesNothingBehindWhateverStateItIsDestroy
         EXPECT_EQ(c.held(), nullptr);
         EXPECT_EQ(ScratchTexturePool_cl::GlobalManager().GetUsedCount(), 0);
       }
+  }
+}
+
+namespace {
+// A pass class of the host's whose set-up throws the host's exception.
+class ThrowingSetUpPass : public VCompiledShaderPass {
+ public:
+  void PostCompileFunction(VShaderEffectResource*, VShaderPassResource*) override {
+    throw std::runtime_error("the host's pass set-up failed");
+  }
+  V_DECLARE_DYNCREATE(ThrowingSetUpPass)
+};
+}  // namespace
+
+V_IMPLEMENT_DYNCREATE(ThrowingSetUpPass, VCompiledShaderPass, &Vision::GetEngineModule())
+
+// A screen effect made on the renderer whose set-up a callee ends by throwing (a pass class
+// of the host's, as its technique is made): the exception goes on to the maker, and nothing
+// of the attempt stays: no context on the renderer whose loop would call the effect, no
+// scratch texture, no reference of the scene manager (the effect, constructed, is nobody's).
+TEST_F(LifetimeFixture, AScreenEffectWhoseSetUpThrowsLeavesNothingBehind) {
+  const struct {
+    const char* name;
+    VPostProcessingBaseComponent* (*make)(IVRendererNode* node);
+    VPostProcessingBaseComponent* (*held)();
+  } cases[] = {
+      {"screen filter", [](IVRendererNode* node) -> VPostProcessingBaseComponent* { return new VPostProcessScreenFilter(node); },
+       [] { return (VPostProcessingBaseComponent*)SM()->GetPostProcessScreenFilter(); }},
+      {"radial blur", [](IVRendererNode* node) -> VPostProcessingBaseComponent* { return new VRadialBlur(node); },
+       [] { return (VPostProcessingBaseComponent*)SM()->GetRadialBlur(); }},
+  };
+  Vision::Shaders.Reset();
+  Vision::Shaders.RegisterLibraryText(kSystemLibrary,
+                                      "<ShaderLib><Technique name=\"ScreenFilterEffect\"><Pass name=\"P\" class=\"ThrowingSetUpPass\"/></Technique>"
+                                      "<Technique name=\"RadialBlurEffect\"><Pass name=\"P\" class=\"ThrowingSetUpPass\"/></Technique></ShaderLib>");
+  SetScreen(320, 180);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_THROW(c.make(frs), std::runtime_error);
+    EXPECT_EQ(c.held(), nullptr);
+    EXPECT_EQ(frs->GetContextContainer()->GetLength(), 0);
+    EXPECT_EQ(ScratchTexturePool_cl::GlobalManager().GetUsedCount(), 0);
+    Frame();
+    EXPECT_TRUE(Last().GetDraws().empty());
   }
 }
 

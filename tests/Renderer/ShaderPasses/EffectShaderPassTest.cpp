@@ -26,6 +26,7 @@
 #include "Renderer/ShaderPasses/VTexure3DShaderShader.h"
 #include "Renderer/ShaderPasses/VWorldObjectRecord.h"
 #include "Support/EffectTestSupport.h"
+#include "Support/EngineScopes.h"
 #include "Vision/Renderer/VisMeshBufferObject_cl.h"
 #include "Vision/Renderer/VisRenderableTexture_cl.h"
 #include "Vision/Renderer/VisSceneVisibility_cl.h"
@@ -176,7 +177,7 @@ TEST(EffectShaderPassViewRate, TakesTheSmallerRatioToTheReferenceSizeWhenItIsAtL
 }
 
 TEST(EffectShaderPassViewRate, ThePluginShutDownPutsItBackToOne) {
-  VFileAccessManager::GetInstance().AddDataRoot(QV_SAMPLE_DATA_DIR, false);
+  const DataRootScope root(QV_SAMPLE_DATA_DIR, false);
   GetEnginePlugin()->OnInitEnginePlugin();
   VTexure3DShaderShader::SetViewRate(3840, 2160);
   EXPECT_EQ(VTexure3DShaderShader::GetViewRate(), 2.0f);
@@ -189,7 +190,6 @@ TEST(EffectShaderPassViewRate, ThePluginShutDownPutsItBackToOne) {
   EXPECT_FLOAT_EQ(VTexure3DShaderShader::GetViewRate(), 1.3333334f);
   GetEnginePlugin()->OnDeInitEnginePlugin();
   EXPECT_EQ(VTexure3DShaderShader::GetViewRate(), 1.0f);
-  VFileAccessManager::GetInstance().ClearDataRoots();
 }
 
 // ---------------------------------------------------------------- the kept classes

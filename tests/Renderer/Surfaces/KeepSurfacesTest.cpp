@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "Base/VOnExit.h"
 #include "Renderer/Surfaces/VKeepSurfaces.h"
+#include "Support/EngineScopes.h"
 #include "Vision/Vision.h"
 
 // The surface keeping's indexes answer as a walk through the records in the order kept
@@ -14,8 +16,10 @@
 // first record of an effect name, the count, and the parameters a new record takes
 // from the first one of its effect.
 TEST(KeepSurfaces, TheIndexesAnswerAsTheRecordsInTheirOrder) {
+  const EngineRunScope engine;
   ASSERT_TRUE(Vision::Init());
   VKeepSurfaces* keep = VKeepSurfaces::GetInstance();
+  const VOnExit cleanup([keep] { keep->Cleanup(); });
   const char* effects[] = {"Toon", "Glow", "Water", ""};  // the last: no effect, never kept
   std::vector<VisSurfacePtr> surfaces;
   for (int i = 0; i < 24; ++i) {

@@ -10,8 +10,10 @@
 #include "Base/VArchive.h"
 #include "Base/VAssert.h"
 #include "Base/VBaseLog.h"
+#include "Base/VOnExit.h"
 #include "Base/VisVariable_cl.h"
 #include "EnginePlugin/VForwardRenderingSystem.h"
+#include "Support/EngineScopes.h"
 #include "EnginePlugin/VisParticleGroupCollection_cl.h"
 #include "EnginePlugin/ParticleGroupBase_cl.h"
 #include "Vision/Animation/VDynamicMesh.h"
@@ -296,6 +298,9 @@ TEST(RendererNode, FrameCopiesEmptyTexturesAndInstancing) {
 }
 
 TEST(RendererNode, EntitiesDrawnSurfaceBySurfaceAndWithTheirProjection) {
+  const VOnExit reset([] { Vision::Renderer.Reset(); });
+  const ShaderProviderScope shaders;
+  const EngineRunScope engine;
   ASSERT_TRUE(Vision::Init());
   Vision::Shaders.RegisterLibraryText(kLibrary, "<ShaderLib><Technique name=\"T\"><Pass name=\"P\"/><Pass name=\"Q\"/></Technique></ShaderLib>");
   VTechniqueConfig cfg;
@@ -354,8 +359,6 @@ TEST(RendererNode, EntitiesDrawnSurfaceBySurfaceAndWithTheirProjection) {
   shown->DisposeObject();
   hidden->DisposeObject();
   Vision::DeInit();
-  Vision::Shaders.Reset();
-  Vision::Renderer.Reset();
 }
 
 TEST(RendererNode, ShadowMapsOfLightsAndEmptyTextureSets) {
@@ -408,8 +411,10 @@ TEST(RendererNode, ANodeIsAnObjectOfArchives) {
   const size_t version = 4 + 4 + strlen("VForwardRenderingSystem") + 4;
   bad[version] = 9;
   std::vector<std::string> warnings;
-  static std::vector<std::string>* s_warnings = &warnings;
-  VBaseLog::WarningHandler old = VBaseLog::SetHandler([](const char* t) { s_warnings->push_back(t); });
+  static std::vector<std::string>* s_warnings;
+  s_warnings = &warnings;
+  const VBaseLog::WarningHandler old = VBaseLog::SetHandler([](const char* t) { s_warnings->push_back(t); });
+  const VOnExit putBack([old] { VBaseLog::SetHandler(old); });
   for (size_t cut : {bytes.size(), version + 3}) {
     VArchive damaged;
     const std::vector<uint8_t>& data = cut == bytes.size() ? bad : bytes;
@@ -422,7 +427,6 @@ TEST(RendererNode, ANodeIsAnObjectOfArchives) {
       EXPECT_FALSE(read->IsInitialized()) << cut;
     }
   }
-  VBaseLog::SetHandler(old);
   EXPECT_FALSE(warnings.empty());
 }
 

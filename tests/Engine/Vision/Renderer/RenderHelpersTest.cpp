@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "Base/VOnExit.h"
+#include "Support/EngineScopes.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Renderer/VisSceneVisibility_cl.h"
 #include "Vision/Renderer/VisionVisibilityCollector_cl.h"
@@ -89,6 +91,12 @@ TEST(RenderHelpers, ClearScreenFillsTheTargetAndIsRecorded) {
 }
 
 TEST(RenderHelpers, ACollectorSharedByTwoContextsKeepsItsVisibility) {
+  // However the test ends, the renderer lets go of its contexts and no zone lists the data
+  // (it lives on this stack).
+  const VOnExit reset([] {
+    Vision::Renderer.Reset();
+    VisSceneVisibility_cl::GetInstance().RemoveAllZones();
+  });
   VisVisibilityZone_cl* zone = VisSceneVisibility_cl::GetInstance().AddVisibilityZone();
   int owner = 0;
   VisObject3DVisData_cl data(&owner, VisObject3DVisData_cl::OBJECT_ENTITY);
@@ -106,8 +114,6 @@ TEST(RenderHelpers, ACollectorSharedByTwoContextsKeepsItsVisibility) {
   }
   Vision::Renderer.RenderFrame();
   EXPECT_TRUE(col->WasVisibleLastFrame(&owner));
-  Vision::Renderer.Reset();
-  VisSceneVisibility_cl::GetInstance().RemoveAllZones();
 }
 
 TEST(RenderHelpers, VisibleSceneElementsByKind) {
@@ -143,6 +149,7 @@ TEST(RenderHelpers, VisibleSceneElementsByKind) {
 }
 
 TEST(RenderHelpers, VertexStageConstantsOfAShaderLibrary) {
+  const ShaderProviderScope shaders;
   Vision::Shaders.RegisterLibraryText("shaders\\Stages.ShaderLib",
                                       "<ShaderLib><Technique name=\"T\"><Pass name=\"P\">"
                                       "<Constant name=\"InvAreaSize\" register=\"0\" type=\"float4\" stage=\"Vertex\"/>"
@@ -159,5 +166,4 @@ TEST(RenderHelpers, VertexStageConstantsOfAShaderLibrary) {
   EXPECT_EQ(pass->GetConstantBuffer(1)->m_Table.FindByName("InvAreaSize"), nullptr);
   EXPECT_NE(pass->GetConstantBuffer(1)->m_Table.FindByName("Tint"), nullptr);
   EXPECT_NE(pass->GetConstantBuffer(1)->m_Table.FindByName("Glow"), nullptr);
-  Vision::Shaders.Reset();
 }

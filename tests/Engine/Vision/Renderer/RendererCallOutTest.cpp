@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -145,6 +146,7 @@ TEST(RendererCallOut, ALoopThatRendersAFrameOfItsOwnIsRefused) {
 // every library (here: the warning about a pass class that is not known, heard by a report
 // callback): the technique is made whole from the library as it was read.
 TEST(RendererCallOut, ATechniqueIsMadeWholeWhenItsLibraryIsLetGoOfMeanwhile) {
+  const ShaderProviderScope shaders;
   Vision::Shaders.RegisterLibraryText("shaders\\Released.ShaderLib",
                                       "<ShaderLib><Technique name=\"Lit\"><Pass name=\"P0\" class=\"NoSuchPassClass\"/>"
                                       "<Pass name=\"P1\"><Constant name=\"vColor\" register=\"2\" type=\"float4\"/></Pass>"
@@ -156,10 +158,13 @@ TEST(RendererCallOut, ATechniqueIsMadeWholeWhenItsLibraryIsLetGoOfMeanwhile) {
       return TRUE;
     }
   };
-  Vision::Error.AddReportCallback(&Releaser::Call, nullptr);
-  VTechniqueConfig cfg;
-  VCompiledTechniquePtr tech = Vision::Shaders.CreateTechnique("Lit", nullptr, &cfg, 0, nullptr);
-  Vision::Error.RemoveReportCallback(&Releaser::Call, nullptr);
+  VCompiledTechniquePtr tech;
+  {
+    Vision::Error.AddReportCallback(&Releaser::Call, nullptr);
+    const VOnExit unhook([] { Vision::Error.RemoveReportCallback(&Releaser::Call, nullptr); });
+    VTechniqueConfig cfg;
+    tech = Vision::Shaders.CreateTechnique("Lit", nullptr, &cfg, 0, nullptr);
+  }
   ASSERT_NE(tech, nullptr);
   ASSERT_EQ(tech->GetShaderCount(), 3);
   EXPECT_STREQ(tech->GetShader(1)->GetName(), "P1");
@@ -167,7 +172,6 @@ TEST(RendererCallOut, ATechniqueIsMadeWholeWhenItsLibraryIsLetGoOfMeanwhile) {
   EXPECT_NE(tech->GetShader(1)->GetConstantBuffer(1)->m_Table.FindByName("vColor"), nullptr);
   EXPECT_STREQ(tech->GetShader(2)->GetName(), "P2");
   EXPECT_EQ(Vision::Shaders.GetLibraryCount(), 0);
-  Vision::Shaders.Reset();
 }
 
 namespace {
@@ -249,7 +253,12 @@ int ActOnFirstDraw(int, VisRenderItem_t*, VCompiledShaderPass*) {
 // being walked, the entity's model whose name the draw records, the list of mesh-buffer
 // objects being drawn. Every draw due is made (the model's name as it is when recorded).
 TEST(RendererCallOut, PerObjectCallbacksThatChangeWhatTheDrawWasGiven) {
+  const EngineRunScope engine;
   ASSERT_TRUE(Vision::Init());
+  const VOnExit reset([] {
+    g_OnFirstDraw = nullptr;
+    Vision::Renderer.GetFrameRecord().Clear();
+  });
   VCompiledTechniquePtr tech = new VCompiledTechnique("T");
   tech->AddShader(new VCompiledShaderPass("P"));
   VCompiledShaderPass* pass = tech->GetShader(0);
@@ -293,16 +302,13 @@ TEST(RendererCallOut, PerObjectCallbacksThatChangeWhatTheDrawWasGiven) {
   // The list of mesh-buffer objects emptied by the callback: the object being drawn is
   // drawn, the others are gone.
   {
-    auto* objects = new VisMeshBufferObjectCollection_cl();
+    const auto objects = std::make_unique<VisMeshBufferObjectCollection_cl>();
     for (int i = 0; i < 3; ++i) objects->AppendEntry(new VisMeshBufferObject_cl());
     Vision::Renderer.GetFrameRecord().Clear();
-    g_OnFirstDraw = [objects] { objects->Clear(); };
+    g_OnFirstDraw = [list = objects.get()] { list->Clear(); };
     Vision::RenderLoopHelper.RenderMeshBufferObjectsWithShader(*objects, *pass, 0xFFFFFFFFu);
     EXPECT_EQ(Vision::Renderer.GetFrameRecord().GetDraws().size(), 1u);
-    delete objects;
   }
-  g_OnFirstDraw = nullptr;
-  Vision::Renderer.GetFrameRecord().Clear();
   Vision::DeInit();
 }
 
@@ -311,7 +317,12 @@ TEST(RendererCallOut, PerObjectCallbacksThatChangeWhatTheDrawWasGiven) {
 // of the list (held by its technique alone). The entity and the passes listed are held
 // until the list is drawn: every draw due is made, and what was let go of goes after.
 TEST(RendererCallOut, APassListWhoseCallbackLetsGoOfTheEntityOrALaterPass) {
+  const EngineRunScope engine;
   ASSERT_TRUE(Vision::Init());
+  const VOnExit reset([] {
+    g_OnFirstDraw = nullptr;
+    Vision::Renderer.GetFrameRecord().Clear();
+  });
   struct Case {
     const char* name;
     bool dropEntity;  // else the second pass's technique
@@ -338,8 +349,6 @@ TEST(RendererCallOut, APassListWhoseCallbackLetsGoOfTheEntityOrALaterPass) {
     EXPECT_EQ(draws[1].m_sObject, "Models\\Crate.model") << c.name;
     EXPECT_EQ(weak.Get() == nullptr, c.dropEntity) << c.name;
   }
-  g_OnFirstDraw = nullptr;
-  Vision::Renderer.GetFrameRecord().Clear();
   Vision::DeInit();
 }
 
@@ -363,7 +372,12 @@ int ListingCollector::s_iAlive = 0;
 // The collector lives until the loop is done with what it found: every entity it listed
 // is drawn, and the collector goes after the frame.
 TEST(RendererCallOut, TheSceneLoopsCallbackTakesTheCollectorOffItsContext) {
+  const EngineRunScope engine;
   ASSERT_TRUE(Vision::Init());
+  const VOnExit reset([] {
+    g_OnFirstDraw = nullptr;
+    Vision::Renderer.Reset();
+  });
   VCompiledTechniquePtr tech = new VCompiledTechnique("T");
   tech->AddShader(new VCompiledShaderPass("P"));
   tech->GetShader(0)->SetConstantsCallback(&ActOnFirstDraw);
@@ -392,7 +406,5 @@ TEST(RendererCallOut, TheSceneLoopsCallbackTakesTheCollectorOffItsContext) {
   for (const VisDrawRecord_t& d : Vision::Renderer.GetLastFrameRecord().GetDraws()) entityDraws += d.m_sKind == "entity" ? 1 : 0;
   EXPECT_EQ(entityDraws, 3);
   Vision::Renderer.RemoveContext(context);
-  g_OnFirstDraw = nullptr;
-  Vision::Renderer.Reset();
   Vision::DeInit();
 }

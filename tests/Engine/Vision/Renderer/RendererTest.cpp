@@ -247,6 +247,8 @@ TEST(Renderer, FrustumAndVisibilityOfZoneObjects) {
   EXPECT_FALSE(f->Contains(hkvVec3(0.5f, 0, 0)));
   EXPECT_FALSE(f->Contains(hkvVec3(1001, 0, 0)));
 
+  // However the test ends, no zone lists the data below (it lives on this stack).
+  const VOnExit removeZones([] { VisSceneVisibility_cl::GetInstance().RemoveAllZones(); });
   VisVisibilityZone_cl* zone = VisSceneVisibility_cl::GetInstance().AddVisibilityZone();
   int ownerA = 0, ownerB = 0, ownerC = 0;
   VisObject3DVisData_cl a(&ownerA, VisObject3DVisData_cl::OBJECT_ENTITY), b(&ownerB, VisObject3DVisData_cl::OBJECT_ENTITY),
@@ -269,7 +271,6 @@ TEST(Renderer, FrustumAndVisibilityOfZoneObjects) {
   EXPECT_FALSE(ctx.WasVisibleLastFrame(&ownerC));  // beyond its far clip distance
   col->ClearVisibilityData();
   EXPECT_FALSE(ctx.WasVisibleLastFrame(&ownerA));
-  VisSceneVisibility_cl::GetInstance().RemoveAllZones();
 }
 
 // Zones know their entities by their visibility data: a disposed entity leaves every zone, so

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Base/VFileAccessManager.h"
+#include "Support/EngineScopes.h"
 #include "Support/TestSupport.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Renderer/VisSurfaceTextureSet_cl.h"
@@ -10,7 +11,8 @@
 #include "Vision/Vision.h"
 
 TEST(TextureSetModel, ASetHoldsTheModelItWasMadeForAcrossAPurge) {
-  VFileAccessManager::GetInstance().AddDataRoot(TestDataPath("mover").c_str(), false);
+  const DataRootScope root(TestDataPath("mover"), false);
+  const EngineRunScope engine;
   ASSERT_TRUE(Vision::Init());
   VisBaseEntity_cl* e = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(), "Boxy.model");
   ASSERT_NE(e, nullptr);
@@ -32,5 +34,4 @@ TEST(TextureSetModel, ASetHoldsTheModelItWasMadeForAcrossAPurge) {
   EXPECT_TRUE(e->SetCustomTextureSet(set));
   set = nullptr;
   Vision::DeInit();
-  VFileAccessManager::GetInstance().ClearDataRoots();
 }
