@@ -85,8 +85,13 @@ TEST_F(EngineTest, MessagesToADyingTargetAreDropped) {
 
 TEST_F(EngineTest, ComponentsReceivePostedMessages) {
   VTestHandle<TestEntity> e = Create("E");
-  VTestHandle<TestComponent> c = new TestComponent;
-  e->AddComponent(c);
+  // Held by the test until its entity has it (the host's exception as it joins leaves it the
+  // test's), then reached by a weak handle.
+  VSmartPtr<TestComponent> made = new TestComponent;
+  VTestHandle<TestComponent> c = made.GetPtr();
+  e->AddComponent(made);
+  made = nullptr;
+  QV_SKIP_IF_TAKEN(e, c);
   Vision::Game.PostMsg(c, 6, 0, 0);
   Vision::RunFrame(0.1f);
   QV_SKIP_IF_TAKEN(e, c);
