@@ -60,10 +60,11 @@ TEST_F(EngineTest, DisposeAllEntitiesTakesInWhatDeInitFunctionsRemoveAndCreate) 
     g->onDeInit = ExpectCleanListDuring;
     g->Remove();
   };
-  TestEntity* c = e[2];
+  // Held weakly: an entity the host removed as it was made goes before B's DeInitFunction.
+  const VWeakRef<TestEntity> c(e[2]);
   e[1]->onDeInit = [c](TestEntity* self) {
     ExpectCleanListDuring(self);
-    c->Remove();  // already queued: no second DeInitFunction
+    if (TestEntity* queued = c.Get()) queued->Remove();  // already queued: no second DeInitFunction
   };
   Vision::Game.DisposeAllEntities();
   EXPECT_THAT(Deinits(), ElementsAre("D", "A", "B", "C", "E", "G", "F", "H"));

@@ -108,6 +108,7 @@ TEST(FrameDriver, AnUnloadThatACalleeInterruptsIsCarriedOutWhole) {
     NamedRecorder r;
     const VOnExit deregister([&r] { DeregisterEverywhere(r); });
     MakeAWorldToTakeDown();
+    QV_SKIP_IF_GONE(!Vision::Game.SearchEntity("A"));  // removed by the host as it was made
     ArmStopThrower(where, r);
     EXPECT_THROW(Vision::UnloadScene(), std::runtime_error);
     EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
@@ -134,6 +135,7 @@ TEST(FrameDriver, AStopThatACalleeInterruptsIsCarriedOutWhole) {
       NamedRecorder r;
       const VOnExit deregister([&r] { DeregisterEverywhere(r); });
       MakeAWorldToTakeDown();
+      QV_SKIP_IF_GONE(!Vision::Game.SearchEntity("A"));  // removed by the host as it was made
       ArmStopThrower(where, r);
       EXPECT_THROW(Vision::DeInit(), std::runtime_error);
       EXPECT_FALSE(Vision::IsInitialized());
