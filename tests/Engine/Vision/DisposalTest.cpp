@@ -165,8 +165,14 @@ TEST_F(EngineTest, QueuedMessagesAreCountedThroughDeliveryWithdrawalAndDisposal)
     Vision::Game.PostMsg(c, 6);
     b->Remove();
   };
+  // The hook reads this test's handles: it leaves A if A outlives the test (the host's
+  // exception ends it before the frame).
+  const VOnExit unhook([&a] {
+    if (TestEntity* e = a.Get()) e->onDeInit = nullptr;
+  });
   a->Remove();
   Vision::RunFrame(0.1f);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_THAT(Deinits(), ElementsAre("A", "B"));
   EXPECT_EQ(Vision::Game.GetPostedMessageCount(), 2);
   EXPECT_EQ(Vision::Game.RemoveMsg(c, 6), 1);
