@@ -115,13 +115,15 @@ TEST_F(EngineTest, AReceiverLetGoOfAtItsMessagesCallOutHadItsMessage) {
 #ifndef QV_CALL_OUT_SWEEP
   GTEST_SKIP() << "the engine lets a test hear its calls out in the sanitizer tree only";
 #else
-  auto* c = new TestComponent;
-  c->AddRef();  // the host's only reference
+  // The host's only reference: let go of at the call out, or at the test's end when the
+  // call out threw before the host's action.
+  VSmartPtr<TestComponent> held = new TestComponent;
+  TestComponent* c = held;
   std::vector<int> heard;
   {
     ActAtFirstCallOut host([&](const VCallOutPlace&) {
       heard = c->m_Messages;
-      c->Release();
+      held = nullptr;
     });
     Vision::Game.SendMsg(c, 7);
     EXPECT_TRUE(host.Acted());
