@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "Base/VOnExit.h"
 #include "Base/VResourceSystem.h"
 #include "EnginePlugin/ActionData/AttackJudgmentTrigger.h"
 #include "EnginePlugin/ActionData/RandomSummonTrigger.h"
@@ -338,6 +339,8 @@ TEST_F(ActionData, AResourceTakenOutOfItsManagerWhileItIsReadAgainIsNotAnswered)
       ++heard;
       k.act(m, d);
     };
+    // The action reads this iteration's locals: it goes with them, however the test ends.
+    const VOnExit noAction([] { HostActionData::OnRead() = nullptr; });
     VActionData* again = m.LoadResource("PC_A.adf");
     EXPECT_EQ(heard, 1);
     if (k.answered) {
@@ -349,6 +352,5 @@ TEST_F(ActionData, AResourceTakenOutOfItsManagerWhileItIsReadAgainIsNotAnswered)
       EXPECT_EQ(again, nullptr);
       EXPECT_EQ(m.GetResourceCount(), 0);
     }
-    HostActionData::OnRead() = nullptr;
   }
 }
