@@ -77,42 +77,53 @@ bool VisFrameDriver_cl::DeInit() {
     Vision::Error.Warning("DeInit: the engine cannot stop from inside a call out of it (a handler, an entity's function, a script)");
     return false;
   }
+  // From here on the stop is carried out whole whatever a callee throws: the engine stops
+  // (its scene unloaded, its entities disposed of, its managers emptied), and then the
+  // first exception goes on; a later one is reported as a warning.
+  VFirstThrow throws;
   // The worker's tasks end first: they may work for objects that go below. The level
   // changes they asked for are handed over here, and go with those that wait.
-  VThreadManager::GetManager().DeInit();
+  throws.RunToEnd("the stop of the engine (the worker's tasks)", [] { VThreadManager::GetManager().DeInit(); });
   if (!m_Pending.empty()) {
-    Vision::Error.Warning("DeInit: %d level change(s) asked for from inside a call out are dropped", (int)m_Pending.size());
+    throws.Run("the stop of the engine (its warning)", [this] {
+      Vision::Error.Warning("DeInit: %d level change(s) asked for from inside a call out are dropped", (int)m_Pending.size());
+    });
     m_Pending.clear();
   }
   {
     // The shut-down is a level change of its own: what its handlers ask for waits, and
     // is dropped below.
-    VDispatchScope shutDown;
-    UnloadSceneNow();
-    IVisCallbackDataObject_cl data(&Vision::Callbacks.OnEngineDeInit);
-    Vision::Callbacks.OnEngineDeInit.TriggerCallbacks(&data);
+    VDispatchScope shutDown(VDispatchScope::HeardLater{});
+    throws.Run("the stop of the engine", [&shutDown] { shutDown.Hear(); });
+    throws.Run("the stop of the engine (its scene)", [this] { UnloadSceneNow(); });
+    throws.Run("the stop of the engine (its handlers)", [] {
+      IVisCallbackDataObject_cl data(&Vision::Callbacks.OnEngineDeInit);
+      Vision::Callbacks.OnEngineDeInit.TriggerCallbacks(&data);
+    });
     // Whatever the handlers left behind goes too.
-    Vision::Game.DisposeAllEntitiesNow();
+    throws.RunToEnd("the stop of the engine (its entities)", [] { Vision::Game.DisposeAllEntitiesNow(); });
   }
-  VTransitionManager::GlobalManager().ReleaseStateMachines();
-  if (vHavokPhysicsModule* physics = vHavokPhysicsModule::GetInstanceForEngine()) physics->OnEngineDeInit();
+  throws.Run("the stop of the engine (its state machines)", [] { VTransitionManager::GlobalManager().ReleaseStateMachines(); });
+  throws.Run("the stop of the engine (its physics)", [] {
+    if (vHavokPhysicsModule* physics = vHavokPhysicsModule::GetInstanceForEngine()) physics->OnEngineDeInit();
+  });
   // The engine lets go of its models and transition tables (tables first: they hold their meshes).
-  VTransitionManager::GlobalManager().DeleteAllResources();
-  VMeshManager::GlobalManager().DeleteAllResources();
+  throws.RunToEnd("the stop of the engine (its transition tables)", [] { VTransitionManager::GlobalManager().DeleteAllResources(); });
+  throws.RunToEnd("the stop of the engine (its models)", [] { VMeshManager::GlobalManager().DeleteAllResources(); });
   // So do the particle and wall-mark managers of their instances, marks, effect files and
   // callbacks, and the engine of its sequence sets, prefabs and shader libraries: a
   // restarted engine meets none.
-  VWallmarkManager::OnEngineDeInit();
-  VisParticleGroupManager_cl::OnEngineDeInit();
-  VPrefabManager::GlobalManager().DeleteAllResources();
-  VisAnimSequenceSetManager_cl::GlobalManager().DeleteAllResources();
+  throws.RunToEnd("the stop of the engine (its wall marks)", [] { VWallmarkManager::OnEngineDeInit(); });
+  throws.RunToEnd("the stop of the engine (its particle effects)", [] { VisParticleGroupManager_cl::OnEngineDeInit(); });
+  throws.RunToEnd("the stop of the engine (its prefabs)", [] { VPrefabManager::GlobalManager().DeleteAllResources(); });
+  throws.RunToEnd("the stop of the engine (its sequence sets)", [] { VisAnimSequenceSetManager_cl::GlobalManager().DeleteAllResources(); });
   // The shader libraries read in this run are read again in the next.
-  Vision::Shaders.ReleaseLibraries();
+  throws.Run("the stop of the engine (its shader libraries)", [] { Vision::Shaders.ReleaseLibraries(); });
   // The sound plug-in lets go of its events and projects (their times belong to this run).
-  VFmodManager::GlobalManager().DeInit();
+  throws.RunToEnd("the stop of the engine (its sounds)", [] { VFmodManager::GlobalManager().DeInit(); });
   // The scene's time of day belongs to this run, and so does what was drawn after its last
   // rendered frame: the next run's first frame does not show it.
-  Vision::Renderer.SetTimeOfDayHandler(nullptr);
+  throws.Run("the stop of the engine (its time of day)", [] { Vision::Renderer.SetTimeOfDayHandler(nullptr); });
   Vision::Renderer.GetFrameRecord().Clear();
   VBaseLog::SetHandler(m_pfnPrevBaseLogHandler);
   m_pfnPrevBaseLogHandler = nullptr;
@@ -120,6 +131,7 @@ bool VisFrameDriver_cl::DeInit() {
   // next run starts with nothing waiting.
   m_Pending.clear();
   m_bInitialized = false;
+  throws.Rethrow();
   return true;
 }
 
@@ -328,21 +340,34 @@ void VisFrameDriver_cl::UnloadScene() {
 }
 
 void VisFrameDriver_cl::UnloadSceneNow() {
-  VDispatchScope unloading;
+  VDispatchScope unloading(VDispatchScope::HeardLater{});
+  // Once begun, the unload is carried out whole whatever a callee throws (a handler, a
+  // DeInitFunction, a component coming off): the scene's entities, paths, meshes, lights,
+  // script, shapes and zones go and the scene is unloaded, and then the first exception goes
+  // on; a later one is reported as a warning.
+  VFirstThrow throws;
+  throws.Run("the unloading of a scene", [&unloading] { unloading.Hear(); });
   if (m_bSceneLoaded) {
-    VisSceneLoadedDataObject_cl data(&Vision::Callbacks.OnBeforeSceneLoaded, m_sSceneFile.c_str());
-    Vision::Callbacks.OnBeforeSceneLoaded.TriggerCallbacks(&data);
+    throws.Run("the unloading of a scene (its handlers before)", [this] {
+      VisSceneLoadedDataObject_cl data(&Vision::Callbacks.OnBeforeSceneLoaded, m_sSceneFile.c_str());
+      Vision::Callbacks.OnBeforeSceneLoaded.TriggerCallbacks(&data);
+    });
   }
-  IVisCallbackDataObject_cl deinit(&Vision::Callbacks.OnWorldDeInit);
-  Vision::Callbacks.OnWorldDeInit.TriggerCallbacks(&deinit);
-  Vision::Game.DisposeAllEntitiesNow();
-  Vision::Game.DisposeAllPaths();
-  Vision::Game.DisposeAllStaticMeshInstances();
-  Vision::Game.DisposeAllLightSources();
-  VScriptResourceManager::GlobalManager().RemoveSceneScript();
-  VTransitionManager::GlobalManager().ReleaseStateMachines();
-  if (vHavokPhysicsModule* physics = vHavokPhysicsModule::GetInstance()) physics->RemoveSceneShapes();
-  VisSceneVisibility_cl::GetInstance().RemoveSceneZones();
+  throws.Run("the unloading of a scene (the world's handlers)", [] {
+    IVisCallbackDataObject_cl deinit(&Vision::Callbacks.OnWorldDeInit);
+    Vision::Callbacks.OnWorldDeInit.TriggerCallbacks(&deinit);
+  });
+  throws.RunToEnd("the unloading of a scene (its entities)", [] { Vision::Game.DisposeAllEntitiesNow(); });
+  throws.RunToEnd("the unloading of a scene (its paths)", [] { Vision::Game.DisposeAllPaths(); });
+  throws.RunToEnd("the unloading of a scene (its mesh instances)", [] { Vision::Game.DisposeAllStaticMeshInstances(); });
+  throws.RunToEnd("the unloading of a scene (its lights)", [] { Vision::Game.DisposeAllLightSources(); });
+  throws.Run("the unloading of a scene (its script)", [] { VScriptResourceManager::GlobalManager().RemoveSceneScript(); });
+  throws.Run("the unloading of a scene (its state machines)", [] { VTransitionManager::GlobalManager().ReleaseStateMachines(); });
+  throws.Run("the unloading of a scene (its shapes)", [] {
+    if (vHavokPhysicsModule* physics = vHavokPhysicsModule::GetInstance()) physics->RemoveSceneShapes();
+  });
+  throws.Run("the unloading of a scene (its zones)", [] { VisSceneVisibility_cl::GetInstance().RemoveSceneZones(); });
   m_bSceneLoaded = false;
   m_sSceneFile.clear();
+  throws.Rethrow();
 }

@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 #include <stdexcept>
 
 #include "Base/VArchive.h"
+#include "Base/VOnExit.h"
 #include "Base/VTypedObject.h"
 #include "Base/VFileAccessManager.h"
 #include "BaseTestUtil.h"
@@ -21,6 +23,14 @@ std::vector<uint8_t> Bytes(std::initializer_list<int> b) {
 class CArchiveNode : public VTypedObject {
  public:
   V_DECLARE_SERIAL(CArchiveNode, )
+  CArchiveNode() { Alive().insert(this); }
+  ~CArchiveNode() override { Alive().erase(this); }
+  // The nodes alive: a link does not own its node (links make cycles), so the test lets go
+  // of what it read, and of what a reading that threw left, itself.
+  static std::set<CArchiveNode*>& Alive() {
+    static std::set<CArchiveNode*> alive;
+    return alive;
+  }
   VString m_sName;
   int m_iValue = 0;
   CArchiveNode* m_pLink = nullptr;
@@ -212,6 +222,13 @@ TEST(Archive, ObjectsRoundTripThroughTheTypeRegistryWithSharedReferences) {
 
   VArchive in;
   in.OpenForReading(out.GetBuffer().data(), out.GetBuffer().size());
+  // The nodes read go however the test ends: a host's exception as the outer node's
+  // reading ends takes that node along, but not the node it had read and linked.
+  const VOnExit freeRead([&] {
+    const std::set<CArchiveNode*> alive = CArchiveNode::Alive();
+    for (CArchiveNode* n : alive)
+      if (n != &a && n != &b) delete n;
+  });
   CArchiveNode* ra = nullptr;
   in >> ra;  // the archive reader of V_IMPLEMENT_SERIAL
   CArchiveNode* rb = static_cast<CArchiveNode*>(in.ReadObject(V_RUNTIME_CLASS(CArchiveNode)));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Base/VCallback.h"
+#include "Base/VOnExit.h"
 #include "Base/VTypedObject.h"
 
 namespace {
@@ -95,25 +96,19 @@ TEST(Callback, HandlersAndTheCallbackDestroyedDuringTheTrigger) {
     }
   };
   auto cb = std::make_unique<VCallback>();
-  Owned* self = new Owned;
-  Owned* victim = new Owned;
+  // The test holds the handlers until they delete themselves: a registration that throws
+  // (the host's exception at a call out) ends the test with them still its own.
+  auto self = std::make_unique<Owned>();
+  auto victim = std::make_unique<Owned>();
   Recorder killer, last;
   self->m_pCallback = victim->m_pCallback = cb.get();
   // The closures read their captures before the deletes: a closure of the deleted
   // handler is gone with it.
-  self->onCall = [&self] {
-    Owned* s = self;
-    self = nullptr;
-    delete s;
-  };
-  killer.onCall = [&victim] {
-    Owned* v = victim;
-    victim = nullptr;
-    delete v;
-  };
-  cb->RegisterCallback(self);
+  self->onCall = [&self] { self.reset(); };
+  killer.onCall = [&victim] { victim.reset(); };
+  cb->RegisterCallback(self.get());
   cb->RegisterCallback(&killer);
-  cb->RegisterCallback(victim);
+  cb->RegisterCallback(victim.get());
   cb->RegisterCallback(&last);
   cb->TriggerCallbacks();
   EXPECT_EQ(self, nullptr);
@@ -347,6 +342,8 @@ TEST(Callback, AHandlerThatLeavesWhileItsKeyIsAskedIsNeverEntered) {
   static int s_iObserved;
   s_iObserved = 0;
   VCallback::SetRegistrationObserver([](VCallback*, IVisCallbackHandler_cl*, bool) { ++s_iObserved; });
+  // The observer goes however the test ends (a host's exception at a call out).
+  const VOnExit noObserver([] { VCallback::SetRegistrationObserver(nullptr); });
   for (bool inTrigger : {false, true}) {
     for (bool deleted : {false, true}) {
       SCOPED_TRACE(std::string(deleted ? "deleted" : "deregistered") + (inTrigger ? ", during a trigger" : ""));
@@ -354,13 +351,14 @@ TEST(Callback, AHandlerThatLeavesWhileItsKeyIsAskedIsNeverEntered) {
       VCallback cb;
       Keyed before(0), after(0);
       cb.RegisterCallback(&before);
-      auto* leaving = new Leaving(cb, 1);
+      // Held by the test until it deletes it (before the callback goes, which it leaves).
+      auto leaving = std::make_unique<Leaving>(cb, 1);
       const std::function<void()> leave = [&] {
-        if (deleted) delete leaving;
-        else cb.DeregisterCallback(leaving);
+        if (deleted) leaving.reset();
+        else cb.DeregisterCallback(leaving.get());
       };
       leaving->onKey = &leave;
-      auto registerIt = [&] { cb.RegisterCallback(leaving); };
+      auto registerIt = [&] { cb.RegisterCallback(leaving.get()); };
       if (inTrigger) {
         before.onCall = [&] {
           before.onCall = nullptr;
@@ -380,20 +378,19 @@ TEST(Callback, AHandlerThatLeavesWhileItsKeyIsAskedIsNeverEntered) {
       EXPECT_EQ(after.seen.size(), 1u);
       EXPECT_EQ(s_iObserved, 2);  // before and after, nobody else
       if (!deleted) {
-        EXPECT_FALSE(cb.IsRegistered(leaving));
+        EXPECT_FALSE(cb.IsRegistered(leaving.get()));
         EXPECT_FALSE(leaving->registeredWhileAsked);
         EXPECT_EQ(leaving->countWhileAsked, 1);
         // Asked again, it stays.
         leaving->onKey = nullptr;
-        cb.RegisterCallback(leaving);
-        EXPECT_TRUE(cb.IsRegistered(leaving));
+        cb.RegisterCallback(leaving.get());
+        EXPECT_TRUE(cb.IsRegistered(leaving.get()));
         EXPECT_EQ(cb.GetCallbackCount(), 3);
-        delete leaving;
+        leaving.reset();
         EXPECT_EQ(cb.GetCallbackCount(), 2);
       }
     }
   }
-  VCallback::SetRegistrationObserver(nullptr);
 }
 
 namespace {

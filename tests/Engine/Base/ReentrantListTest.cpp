@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "Base/VOnExit.h"
 #include "Base/VRefCounter.h"
 #include "Base/VReentrantList.h"
 
@@ -179,21 +181,28 @@ TEST(ReentrantList, ManyRemovalsInOneWalk) {
 // the one being called, which the walk holds until its call returns.
 TEST(ReentrantList, AWalkEndsWhenACallDestroysTheList) {
   std::vector<std::string> log;
-  auto* list = new VReentrantList<Counted, VSmartPtr<Counted>>();
+  auto list = std::make_unique<VReentrantList<Counted, VSmartPtr<Counted>>>();
   Counted* a = new Counted("a", &log);
   Counted* b = new Counted("b", &log);
   Counted* c = new Counted("c", &log);
   for (Counted* x : {a, b, c}) {
-    x->list = list;
+    x->list = list.get();
     list->Add(x);
   }
+  // A walk that a host's exception ends (at a walk's call out) leaves the list to the test,
+  // which lets it go with the objects it holds.
+  const VOnExit dropList([&] {
+    if (!list) return;
+    for (Counted* y : {a, b, c}) y->list = nullptr;
+    list.reset();
+  });
   bool innerAnswer = true;
   b->onCall = [&] {
     innerAnswer = list->ForEach([&](Counted* x) {
       log.push_back("inner " + x->name);
       if (x != b) return;
       for (Counted* y : {a, b, c}) y->list = nullptr;
-      delete list;
+      list.reset();
       log.push_back("list gone");
     });
   };

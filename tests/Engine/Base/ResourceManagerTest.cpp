@@ -68,7 +68,14 @@ class CTestManager : public VResourceManager {
 class ResourceManagerTest : public ::testing::Test {
  protected:
   void SetUp() override { g_iAlive = 0; }
-  void TearDown() override { EXPECT_EQ(g_iAlive, 0); }
+  void TearDown() override {
+    // What a test hands the unloads goes with it, however it ended (a host's exception at a
+    // call out): a later test's unload neither writes to its log nor runs its action.
+    g_pUnloadLog = nullptr;
+    g_sUnloadAt.clear();
+    g_OnUnload = nullptr;
+    EXPECT_EQ(g_iAlive, 0);
+  }
 };
 }  // namespace
 
@@ -157,11 +164,12 @@ TEST_F(ResourceManagerTest, RemoveResourceAndAddResource) {
 
 TEST_F(ResourceManagerTest, ResourceDestroyedDirectlyLeavesItsManager) {
   CTestManager m;
-  CTestResource* r = new CTestResource(nullptr);
+  // The owner's: it goes however the test ends (the host's exception as it joins).
+  std::unique_ptr<CTestResource> r(new CTestResource(nullptr));
   r->SetFilename("x.dat");
   r->AddRef();  // an owner's reference besides the manager's
-  ASSERT_TRUE(m.AddResource(r));
-  delete r;  // not through Release
+  ASSERT_TRUE(m.AddResource(r.get()));
+  r.reset();  // not through Release
   EXPECT_EQ(m.GetResourceCount(), 0);
 }
 

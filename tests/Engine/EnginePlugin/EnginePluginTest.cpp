@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Base/VOnExit.h"
 #include "EnginePlugin/PostProcessRenderLoop_cl.h"
 #include "EnginePlugin/ScratchTexturePool_cl.h"
 #include "EnginePlugin/VForwardRenderingSystem.h"
@@ -34,6 +35,8 @@ TEST(ScratchTexturePool, ReleasedTexturesAreHandedOutAgain) {
 
 TEST(ForwardRenderingSystem, PostProcessorsRunWhileActive) {
   VSmartPtr<VForwardRenderingSystem> frs = new VForwardRenderingSystem();
+  // The renderer lets go of the node however the test ends (a host's exception as it renders).
+  const VOnExit resetRenderer([] { Vision::Renderer.Reset(); });
   frs->InitializeRenderer();
   EXPECT_TRUE(frs->IsInitialized());
   EXPECT_STREQ(frs->GetReferenceContext()->GetName(), "ForwardRenderingSystem");

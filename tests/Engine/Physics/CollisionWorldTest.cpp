@@ -14,6 +14,7 @@
 #include "Physics/vHavokRigidBody.h"
 #include "Physics/vHavokSweepResult.h"
 #include "Support/ActAtCallOut.h"
+#include "Support/EngineScopes.h"
 #include "Support/TempDir.h"
 #include "Vision/Vision.h"
 
@@ -255,7 +256,7 @@ TEST_F(World, TheSceneBringsItsShapesAndBodiesAndTakesTheShapesAlong) {
             "    <rigidbody size=\"40 40 40\" offset=\"0 0 20\" motion=\"keyframed\" active=\"0\" layer=\"4\"/>\n"
             "  </entity>\n"
             "</scene>\n");
-  VFileAccessManager::GetInstance().AddDataRoot(dir.Path().c_str(), false);
+  const DataRootScope root(dir.Path(), false);
   const int hostShape = P().AddStaticBox(hkvAlignedBBox(hkvVec3(), hkvVec3(1, 1, 1)), 1);
   ASSERT_TRUE(Vision::LoadScene("World.vscene"));
   EXPECT_EQ(P().GetStaticShapeCount(), 3);
@@ -276,7 +277,6 @@ TEST_F(World, TheSceneBringsItsShapesAndBodiesAndTakesTheShapesAlong) {
   EXPECT_EQ(P().GetStaticShapeCount(), 1);
   EXPECT_EQ(P().GetRigidBodyCount(), 0);
   EXPECT_TRUE(P().RemoveStaticShape(hostShape));
-  VFileAccessManager::GetInstance().ClearDataRoots();
 }
 
 TEST_F(World, RaysFindControllersWhereverTheyWentAndWhateverTheirSize) {

@@ -155,10 +155,16 @@ TEST_F(CallOutTakesAway, ComponentAndOwnerHooksThatTakeAwayTheOwnerOrThemselves)
   for (const Case& c : cases) {
     auto* owner = new HookedObject();
     g_spOwner = owner;
-    auto* a = new HookedComponent("a");
-    auto* b = new HookedComponent("b");
-    ASSERT_TRUE(owner->AddComponent(a)) << c.name;
-    ASSERT_TRUE(owner->AddComponent(b)) << c.name;
+    // The test holds its components until the owner has them (the host's exception as one
+    // joins leaves them the test's), and reaches them afterwards by weak handles: the host
+    // may take them off the owner as they join.
+    VSmartPtr<HookedComponent> madeA = new HookedComponent("a"), madeB = new HookedComponent("b");
+    const VTestHandle<HookedComponent> a = madeA.GetPtr(), b = madeB.GetPtr();
+    ASSERT_TRUE(owner->AddComponent(madeA)) << c.name;
+    ASSERT_TRUE(owner->AddComponent(madeB)) << c.name;
+    madeA = nullptr;
+    madeB = nullptr;
+    QV_SKIP_IF_TAKEN(a, b);
     c.arm(owner, a, b);
     g_Heard.clear();
     c.act(owner, a, b);

@@ -1,5 +1,7 @@
 #include "VisionTestSupport.h"
 
+#include "Base/VOnExit.h"
+
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -197,6 +199,12 @@ TEST_F(EngineTest, AComponentThrowingAtItsObjectsDisposalLeavesTheObjectOutOfThe
 TEST_F(EngineTest, AnEntityWhoseDisposalThrowsLeavesTheGameWhole) {
   TestEntity* e = Create("E");
   e->onDeInit = [](TestEntity*) { throw std::runtime_error("deinit failed"); };
+  // Its DeInitFunction throws in the test's frame only: left by a test that ended early (the
+  // host's exception), the entity goes quietly with the engine.
+  const VWeakRef<TestEntity> throwing(e);
+  const VOnExit quietAtTheEnd([&throwing] {
+    if (TestEntity* t = throwing.Get()) t->onDeInit = nullptr;
+  });
   VSmartPtr<OwnerRecorder> quiet = new OwnerRecorder(false), second = new OwnerRecorder(true), first = new OwnerRecorder(true);
   for (OwnerRecorder* c : {quiet.GetPtr(), second.GetPtr(), first.GetPtr()}) ASSERT_TRUE(e->AddComponent(c));  // off from the last
   VTestHandle<TestEntity> child = Create("Child");

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "Base/VOnExit.h"
 #include "Vision/VEntityMaker.h"
 
 using ::testing::ElementsAre;
@@ -59,10 +60,11 @@ TEST_F(EngineTest, DisposeAllEntitiesTakesInWhatDeInitFunctionsRemoveAndCreate) 
     g->onDeInit = ExpectCleanListDuring;
     g->Remove();
   };
-  TestEntity* c = e[2];
+  // Held weakly: an entity the host removed as it was made goes before B's DeInitFunction.
+  const VWeakRef<TestEntity> c(e[2]);
   e[1]->onDeInit = [c](TestEntity* self) {
     ExpectCleanListDuring(self);
-    c->Remove();  // already queued: no second DeInitFunction
+    if (TestEntity* queued = c.Get()) queued->Remove();  // already queued: no second DeInitFunction
   };
   Vision::Game.DisposeAllEntities();
   EXPECT_THAT(Deinits(), ElementsAre("D", "A", "B", "C", "E", "G", "F", "H"));
@@ -77,6 +79,12 @@ TEST_F(EngineTest, FrameEndPassKeepsCreationOrderOfWhatStays) {
   VTestHandle<TestEntity> c = Create("C");
   VTestHandle<TestEntity> d = Create("D");
   VTestHandle<TestEntity> added = nullptr;
+  // The hooks below read this test's handles: they leave the entities that outlive the test
+  // (the host's exception ends it before its frames).
+  const VOnExit unhook([&] {
+    for (const VTestHandle<TestEntity>* h : {&a, &b, &c, &d, &added})
+      if (TestEntity* e = h->Get()) e->onDeInit = nullptr;
+  });
   c->Remove();
   a->onThink = [](TestEntity* self) { self->Remove(); };
   // The disposals compare what is left (Get: a level change of the host's disposes of them all).
@@ -157,8 +165,14 @@ TEST_F(EngineTest, QueuedMessagesAreCountedThroughDeliveryWithdrawalAndDisposal)
     Vision::Game.PostMsg(c, 6);
     b->Remove();
   };
+  // The hook reads this test's handles: it leaves A if A outlives the test (the host's
+  // exception ends it before the frame).
+  const VOnExit unhook([&a] {
+    if (TestEntity* e = a.Get()) e->onDeInit = nullptr;
+  });
   a->Remove();
   Vision::RunFrame(0.1f);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_THAT(Deinits(), ElementsAre("A", "B"));
   EXPECT_EQ(Vision::Game.GetPostedMessageCount(), 2);
   EXPECT_EQ(Vision::Game.RemoveMsg(c, 6), 1);
@@ -176,6 +190,12 @@ TEST_F(EngineTest, QueuedMessagesAreCountedThroughDeliveryWithdrawalAndDisposal)
 // already when it is named counts as gone from the start.
 TEST_F(EngineTest, EntitiesLeftByMakersThatWentAreCountedWhereEveryEntityGoes) {
   ASSERT_EQ(VisGame_cl::GetEntitiesLeftByMakers(), 0);  // what every test leaves
+  // What this test leaves to makers that go is left on purpose, however it ends (the host
+  // may end it early): its entities go and the count is forgotten with it.
+  const VOnExit leftOnPurpose([] {
+    Vision::Game.DisposeAllEntities();
+    VisGame_cl::ForgetEntitiesLeftByMakers();
+  });
   VTestHandle<TestEntity> gone = Create("Gone");
   VTestHandle<TestEntity> living = Create("Living");
   const VSmartPtr<TestEntity> disposed = Create("Disposed");
@@ -185,6 +205,10 @@ TEST_F(EngineTest, EntitiesLeftByMakersThatWentAreCountedWhereEveryEntityGoes) {
   VTestHandle<TestEntity> alone = Create("Alone");
   auto life = std::make_unique<VEntityMakerLife>();
   Create("LeftByAnObject")->SetMaker(*life);
+  // The host may have removed any of them as they were made (Remove: they go at the next
+  // disposal, and searches skip them).
+  auto found = [](const char* key) { return Vision::Game.SearchEntity(key) != nullptr; };
+  QV_SKIP_IF_GONE(!found("Removed"));
   Vision::Game.SearchEntity("Removed")->Remove();
   gone->Remove();
   disposed->Remove();
@@ -192,6 +216,7 @@ TEST_F(EngineTest, EntitiesLeftByMakersThatWentAreCountedWhereEveryEntityGoes) {
   QV_SKIP_IF_TAKEN(living, alone);
   life.reset();
   Create("MadeForTheDisposed")->SetMaker(disposed.GetPtr());
+  QV_SKIP_IF_GONE(!found("Left") || !found("LeftByAnObject") || !found("MadeForTheDisposed") || !found("OfTheLiving"));
   EXPECT_FALSE(alone->HasMaker());
   EXPECT_TRUE(Vision::Game.SearchEntity("Left")->IsMakerGone());
   EXPECT_TRUE(Vision::Game.SearchEntity("LeftByAnObject")->IsMakerGone());

@@ -6,6 +6,7 @@
 #include "EnginePlugin/VPrefab.h"
 #include "EnginePlugin/VWallmarkManager.h"
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
+#include "Support/EngineScopes.h"
 #include "Support/TestSupport.h"
 #include "Vision/Animation/VisAnimSequenceSetManager_cl.h"
 #include "Vision/Renderer/VisApiRenderer.h"
@@ -23,15 +24,6 @@ int Hooks(const IVisCallbackHandler_cl* handler) {
   return n;
 }
 
-struct DataRoots {
-  DataRoots() {
-    VFileAccessManager::GetInstance().AddDataRoot(TestDataPath("").c_str(), false);
-    VFileAccessManager::GetInstance().AddDataRoot(TestDataPath("mover").c_str(), false);
-    Vision::Shaders.RegisterLibraryText("Lib.ShaderLib", "<ShaderLib><Technique name=\"T\"><Pass name=\"P\"/></Technique></ShaderLib>");
-  }
-  ~DataRoots() { VFileAccessManager::GetInstance().ClearDataRoots(); }
-};
-
 int ListedGroups(VisRenderContext_cl* ctx) {
   VSmartPtr<VisionVisibilityCollector_cl> col = new VisionVisibilityCollector_cl();
   col->PerformVisibilityDetermination(ctx);
@@ -40,7 +32,10 @@ int ListedGroups(VisRenderContext_cl* ctx) {
 }  // namespace
 
 TEST(EngineRestart, TheEnginesManagersLeaveNothingForTheNextRun) {
-  DataRoots roots;
+  // The roots, the shader library text and the engine go however the test ends.
+  const ShaderProviderScope shaders;
+  const DataRootScope root(TestDataPath(""), false), moverRoot(TestDataPath("mover"), false);
+  Vision::Shaders.RegisterLibraryText("Lib.ShaderLib", "<ShaderLib><Technique name=\"T\"><Pass name=\"P\"/></Technique></ShaderLib>");
   VisParticleGroupManager_cl& particles = VisParticleGroupManager_cl::GlobalManager();
   VWallmarkManager& wallmarks = VWallmarkManager::GlobalManager();
   VisRenderContextPtr ctx = new VisRenderContext_cl();
@@ -48,6 +43,7 @@ TEST(EngineRestart, TheEnginesManagersLeaveNothingForTheNextRun) {
 
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
+    const EngineRunScope engine;
     ASSERT_TRUE(Vision::Init());
     // While the engine runs the managers are on its callbacks: effects age with the
     // frames and their groups are listed for the renderer; marks age too.
@@ -90,11 +86,11 @@ TEST(EngineRestart, TheEnginesManagersLeaveNothingForTheNextRun) {
     EXPECT_EQ(Vision::Shaders.GetLibraryCount(), 0);
     EXPECT_EQ(lib->GetTechniqueCount(), 1);
   }
-  Vision::Shaders.Reset();
 }
 
 // What is drawn after the last frame of a run does not show in the next run's first frame.
 TEST(EngineRestart, LinesDrawnAfterTheLastFrameGoWithTheRun) {
+  const EngineRunScope engine;
   ASSERT_TRUE(Vision::Init());
   ASSERT_TRUE(Vision::RunFrame(0.1f));
   Vision::Renderer.DrawLine(hkvVec3(5, 5, 5), hkvVec3(6, 6, 6), VColorRef(0, 255, 0, 255));

@@ -127,7 +127,8 @@ TEST_F(EngineTest, EntityRemovedByAnotherDoesNotThinkAndNewEntitiesThinkNextFram
     }
   };
   Vision::RunFrame(0.1f);
-  QV_SKIP_IF_TAKEN(spawned);
+  // A removed by the host before it thought made nothing.
+  QV_SKIP_IF_TAKEN(a, spawned);
   EXPECT_THAT(Events(), ::testing::Contains("deinit:B"));
   EXPECT_EQ(std::count(Events().begin(), Events().end(), "think:B"), 0);
   EXPECT_EQ(spawned->m_iThinks, 0);

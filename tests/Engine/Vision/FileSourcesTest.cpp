@@ -12,6 +12,7 @@
 
 #include "Base/VBaseLog.h"
 #include "Base/VFileAccessManager.h"
+#include "Support/EngineScopes.h"
 #include "Support/NoWait.h"
 #include "Support/TempDir.h"
 #include "Support/TestSupport.h"
@@ -43,16 +44,6 @@ class BaseWarnings {
   static void Catch(const char* text) { Lines().push_back(text); }
   VBaseLog::WarningHandler m_old;
 };
-
-
-// The data roots a test sets, cleared when it ends.
-struct DataRoot {
-  explicit DataRoot(const std::string& dir) {
-    VFileAccessManager::GetInstance().ClearDataRoots();
-    VFileAccessManager::GetInstance().AddDataRoot(dir.c_str(), false);
-  }
-  ~DataRoot() { VFileAccessManager::GetInstance().ClearDataRoots(); }
-};
 }  // namespace
 
 // A scene named by a data path is read through the data roots only: a path the file layer
@@ -66,7 +57,7 @@ TEST(SceneFileSources, APathTheFileLayerRefusesIsNotReadFromTheWorkingFolder) {
   Put(top.File("Work/Loose.vscene"), kScene);
   Put(top.File("Data/Level.vscene"), kScene);
   ScopedCwd cwd(top.File("Work"));
-  DataRoot root(top.File("Data"));
+  const DataRootScope root(top.File("Data"), false);
   struct Case {
     std::string file;
     bool read;

@@ -7,7 +7,11 @@
 #include <limits>
 #include <stdexcept>
 
+#include "Base/VOnExit.h"
+#include "Support/EngineScopes.h"
 #include "Support/TestSupport.h"
+#include "Vision/Renderer/VisLightSource_cl.h"
+#include "Vision/VisPath_cl.h"
 #include "Vision/VisRenderHooks.h"
 
 namespace {
@@ -23,7 +27,11 @@ struct HookRecorder : IVisCallbackHandler_cl {
 
 TEST(FrameDriver, InitAndDeInitRaiseTheirCallbacksOnce) {
   Events().clear();
+  const EngineRunScope engine;
   NamedRecorder r;
+  const VOnExit deregister([&r] {
+    for (auto& [name, cb] : Vision::Callbacks.GetAll()) cb->DeregisterCallback(&r);
+  });
   Vision::Callbacks.OnEngineInit.RegisterCallback(&r);
   Vision::Callbacks.OnEngineDeInit.RegisterCallback(&r);
   Vision::Callbacks.OnWorldDeInit.RegisterCallback(&r);
@@ -33,7 +41,6 @@ TEST(FrameDriver, InitAndDeInitRaiseTheirCallbacksOnce) {
   EXPECT_TRUE(Vision::DeInit());
   EXPECT_FALSE(Vision::DeInit());
   EXPECT_THAT(Events(), ::testing::ElementsAre("cb:OnEngineInit", "cb:OnWorldDeInit", "cb:OnEngineDeInit"));
-  for (auto& [name, cb] : Vision::Callbacks.GetAll()) cb->DeregisterCallback(&r);
 }
 
 // A handler of the start throws: the exception goes on to the host, and the engine stops
@@ -57,6 +64,90 @@ TEST(FrameDriver, AStartThatAHandlerInterruptsLeavesTheEngineStopped) {
   EXPECT_TRUE(Vision::Init());
   EXPECT_TRUE(Vision::DeInit());
   EXPECT_EQ(TakeEngineState(), before);
+}
+
+namespace {
+// Where a callee of an unload or a stop throws the host's exception (once).
+enum class StopThrower { WORLD_DEINIT, ENGINE_DEINIT, AN_ENTITY_DEINIT };
+
+// A world to take down: three entities, a path and a light.
+void MakeAWorldToTakeDown() {
+  for (const char* key : {"A", "B", "C"}) Vision::Game.CreateEntity("TestEntity", hkvVec3(0, 0, 0))->SetEntityKey(key);
+  VisPathPtr path = new VisPath_cl();
+  Vision::Game.AddPath(path);
+  Vision::Game.AddLightSource(new VisLightSource_cl(VIS_LIGHT_POINT));
+}
+
+// Arms the thrower: a handler (the caller deregisters it) or the first entity's DeInitFunction.
+void ArmStopThrower(StopThrower where, NamedRecorder& r) {
+  VisCallback_cl* callback = where == StopThrower::WORLD_DEINIT ? &Vision::Callbacks.OnWorldDeInit : &Vision::Callbacks.OnEngineDeInit;
+  if (where == StopThrower::AN_ENTITY_DEINIT) {
+    static_cast<TestEntity*>(Vision::Game.SearchEntity("A"))->onDeInit = [](TestEntity*) { throw std::runtime_error("host failure"); };
+    return;
+  }
+  r.onCall = [&r](IVisCallbackDataObject_cl*) {
+    r.onCall = nullptr;
+    throw std::runtime_error("host failure");
+  };
+  callback->RegisterCallback(&r);
+}
+
+void DeregisterEverywhere(NamedRecorder& r) {
+  for (auto& [name, cb] : Vision::Callbacks.GetAll()) cb->DeregisterCallback(&r);
+}
+}  // namespace
+
+// An unload of the scene that a callee interrupts (a handler of the world's end, an
+// entity's DeInitFunction) is carried out whole: every entity, path and light goes and the
+// scene is unloaded, and then the host's exception goes on.
+TEST(FrameDriver, AnUnloadThatACalleeInterruptsIsCarriedOutWhole) {
+  for (StopThrower where : {StopThrower::WORLD_DEINIT, StopThrower::AN_ENTITY_DEINIT}) {
+    SCOPED_TRACE(where == StopThrower::WORLD_DEINIT ? "a handler of the world's end" : "an entity's DeInitFunction");
+    const EngineRunScope engine;
+    ASSERT_TRUE(Vision::Init());
+    NamedRecorder r;
+    const VOnExit deregister([&r] { DeregisterEverywhere(r); });
+    MakeAWorldToTakeDown();
+    QV_SKIP_IF_GONE(!Vision::Game.SearchEntity("A"));  // removed by the host as it was made
+    ArmStopThrower(where, r);
+    EXPECT_THROW(Vision::UnloadScene(), std::runtime_error);
+    EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
+    EXPECT_FALSE(Vision::Game.HasRemovedEntities());
+    EXPECT_EQ(Vision::Game.GetPathCount(), 0);
+    EXPECT_EQ(Vision::Game.GetLightSourceCount(), 0);
+    EXPECT_FALSE(Vision::FrameDriver.IsSceneLoaded());
+    EXPECT_TRUE(Vision::RunFrame(0.1f));
+  }
+}
+
+// A stop that a callee interrupts (a handler of the world's or the engine's end, an entity's
+// DeInitFunction) is carried out whole: the engine stops and leaves nothing behind, and
+// then the host's exception goes on; the engine starts again.
+TEST(FrameDriver, AStopThatACalleeInterruptsIsCarriedOutWhole) {
+  const std::vector<std::string> before = TakeEngineState();
+  for (StopThrower where : {StopThrower::WORLD_DEINIT, StopThrower::ENGINE_DEINIT, StopThrower::AN_ENTITY_DEINIT}) {
+    SCOPED_TRACE(where == StopThrower::WORLD_DEINIT    ? "a handler of the world's end"
+                 : where == StopThrower::ENGINE_DEINIT ? "a handler of the engine's end"
+                                                       : "an entity's DeInitFunction");
+    {
+      const EngineRunScope engine;
+      ASSERT_TRUE(Vision::Init());
+      NamedRecorder r;
+      const VOnExit deregister([&r] { DeregisterEverywhere(r); });
+      MakeAWorldToTakeDown();
+      QV_SKIP_IF_GONE(!Vision::Game.SearchEntity("A"));  // removed by the host as it was made
+      ArmStopThrower(where, r);
+      EXPECT_THROW(Vision::DeInit(), std::runtime_error);
+      EXPECT_FALSE(Vision::IsInitialized());
+      EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
+      EXPECT_EQ(Vision::Game.GetPathCount(), 0);
+      EXPECT_EQ(Vision::Game.GetLightSourceCount(), 0);
+      EXPECT_FALSE(Vision::FrameDriver.IsSceneLoaded());
+    }
+    EXPECT_EQ(TakeEngineState(), before);
+    EXPECT_TRUE(Vision::Init());
+    EXPECT_TRUE(Vision::DeInit());
+  }
 }
 
 TEST_F(EngineTest, OneFrameRunsItsStepsInOrder) {
@@ -146,15 +237,10 @@ TEST_F(EngineTest, ScreenMessagesAreKeptForTheirFrame) {
 }
 
 TEST_F(EngineTest, EntitiesThinkInTheEditorOnlyWhileTheSceneRuns) {
-  // The editor is left as found however the test ends.
-  struct EditorLeftAsFound {
-    ~EditorLeftAsFound() {
-      Vision::Editor.SetMode(VisEditorManager_cl::EDITORMODE_NONE);
-      Vision::Editor.SetInEditor(false);
-    }
-  } editor;
   VTestHandle<TestEntity> e = Create("E");
-  Vision::Editor.SetInEditor(true);
+  // The editor is left as found however the test ends: its flag, and its mode back to none.
+  const EditorScope editor(true);
+  const VOnExit noMode([] { Vision::Editor.SetMode(VisEditorManager_cl::EDITORMODE_NONE); });
   Vision::RunFrame(0.1f);
   QV_SKIP_IF_TAKEN(e);
   EXPECT_EQ(e->m_iThinks, 0);

@@ -16,6 +16,7 @@
 #include "Base/VDispatch.h"
 #include "Base/VOnExit.h"
 #include "Base/VThreadedTask.h"
+#include "Support/EngineScopes.h"
 #include "Support/TempDir.h"
 #include "Vision/VScriptResourceManager.h"
 #include "VisionTestSupport.h"
@@ -458,6 +459,7 @@ TEST_F(LevelChange, TheEngineStopsOnlyOutsideCallOutsAndDropsWhatWaits) {
 
 // A plug-in is not unloaded from inside a call out: its code may be what called out.
 TEST_F(LevelChange, APlugInIsNotUnloadedFromInsideACallOut) {
+  const PluginScope plugins;  // unloaded at the end if the test did not unload it
   IVisPlugin_cl* plugin = Vision::Plugins.LoadEnginePlugin(QV_TEST_PLUGIN);
   ASSERT_NE(plugin, nullptr) << Vision::Plugins.GetLastError();
   HostNotice notice;
@@ -479,7 +481,10 @@ TEST_F(LevelChange, AChangeAskedForOnTheWorkerWaitsOnTheMainThread) {
     const std::string where = std::string(ChangeName(change)) + " from a threaded task";
     ASSERT_TRUE(Vision::LoadScene(File("a.xml").c_str())) << where;
     // The entity to dispose of is removed on the main thread; the worker only asks.
-    if (change == Change::REMOVE_AND_DISPOSE) Vision::Game.SearchEntity("A1")->Remove();
+    if (change == Change::REMOVE_AND_DISPOSE) {
+      QV_SKIP_IF_GONE(!Vision::Game.SearchEntity("A1"));  // removed by the host as the scene loaded
+      Vision::Game.SearchEntity("A1")->Remove();
+    }
     const std::string b = File("b.xml");
     bool answer = false;
     VSmartPtr<WorkerTask> task = new WorkerTask([&] {

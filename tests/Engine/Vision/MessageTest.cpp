@@ -85,8 +85,13 @@ TEST_F(EngineTest, MessagesToADyingTargetAreDropped) {
 
 TEST_F(EngineTest, ComponentsReceivePostedMessages) {
   VTestHandle<TestEntity> e = Create("E");
-  VTestHandle<TestComponent> c = new TestComponent;
-  e->AddComponent(c);
+  // Held by the test until its entity has it (the host's exception as it joins leaves it the
+  // test's), then reached by a weak handle.
+  VSmartPtr<TestComponent> made = new TestComponent;
+  VTestHandle<TestComponent> c = made.GetPtr();
+  e->AddComponent(made);
+  made = nullptr;
+  QV_SKIP_IF_TAKEN(e, c);
   Vision::Game.PostMsg(c, 6, 0, 0);
   Vision::RunFrame(0.1f);
   QV_SKIP_IF_TAKEN(e, c);
@@ -110,13 +115,15 @@ TEST_F(EngineTest, AReceiverLetGoOfAtItsMessagesCallOutHadItsMessage) {
 #ifndef QV_CALL_OUT_SWEEP
   GTEST_SKIP() << "the engine lets a test hear its calls out in the sanitizer tree only";
 #else
-  auto* c = new TestComponent;
-  c->AddRef();  // the host's only reference
+  // The host's only reference: let go of at the call out, or at the test's end when the
+  // call out threw before the host's action.
+  VSmartPtr<TestComponent> held = new TestComponent;
+  TestComponent* c = held;
   std::vector<int> heard;
   {
     ActAtFirstCallOut host([&](const VCallOutPlace&) {
       heard = c->m_Messages;
-      c->Release();
+      held = nullptr;
     });
     Vision::Game.SendMsg(c, 7);
     EXPECT_TRUE(host.Acted());

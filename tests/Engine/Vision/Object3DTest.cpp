@@ -3,6 +3,8 @@
 #include <functional>
 #include <utility>
 
+#include "Base/VOnExit.h"
+
 namespace {
 const float kEps = 1e-4f;
 }
@@ -96,6 +98,12 @@ TEST(Object3D, ChildrenChangingTheFamilyWhileTheyHearOfAMove) {
     VisObject3D_cl* parent = new VisObject3D_cl;
     Child first, last, newcomer;
     Child* sibling = new Child;
+    // The parent and the sibling the case did not destroy go however the iteration ends (a
+    // host's exception as a child hears of the move).
+    const VOnExit freeFamily([&] {
+      delete parent;
+      delete sibling;
+    });
     for (Child* child : {&first, sibling, &last}) ASSERT_TRUE(child->AttachToParent(parent)) << c.name;
     first.onMoved = [&] { c.during(parent, sibling, newcomer); };
     parent->SetPosition(hkvVec3(1, 2, 3));
@@ -114,8 +122,6 @@ TEST(Object3D, ChildrenChangingTheFamilyWhileTheyHearOfAMove) {
     } else {
       for (Child* child : {&first, sibling, &last}) EXPECT_EQ(child->GetParent(), nullptr) << c.name;
     }
-    delete parent;
-    delete sibling;
   }
 }
 

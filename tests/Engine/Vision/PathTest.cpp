@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Base/VArchive.h"
+#include "Support/EngineScopes.h"
 #include "Vision/VWeakRef.h"
 #include "Vision/VisPath_cl.h"
 #include "Vision/VisSceneFile_cl.h"
@@ -58,6 +59,7 @@ TEST(Path, SmoothPointAlongTheSegments) {
 
 // Scene paths are found by key and disposed with the scene; bad nodes refuse the scene.
 TEST(Path, ScenePathsAndTheirFaults) {
+  const EngineRunScope engine;
   ASSERT_TRUE(Vision::Init());
   const std::string good =
       "<scene><path key='Route' closed='1' position='1 2 3'><node position='0 0 0'/><node position='5 0 0' intype='smooth' in='2 2 0'/></path></scene>";

@@ -8,10 +8,13 @@
 #include <string>
 #include <typeinfo>
 
+#include "Base/VOnExit.h"
 #include "Support/ActAtCallOut.h"
+#include "Support/EngineScopes.h"
 #include "Base/VTrace.h"
 
 TEST(PluginManager, LoadsInitialisesAndUnloadsAPlugin) {
+  const PluginScope plugins;  // unloaded at the end if the test did not unload it
   VisPluginManager_cl& pm = Vision::Plugins;
   IVisPlugin_cl* p = pm.LoadEnginePlugin(QV_TEST_PLUGIN);
   ASSERT_NE(p, nullptr) << pm.GetLastError();
@@ -32,6 +35,7 @@ TEST(PluginManager, LoadsInitialisesAndUnloadsAPlugin) {
 }
 
 TEST(PluginManager, AnotherEntryNameCanBeGiven) {
+  const PluginScope plugins;  // unloaded at the end if the test did not unload it
   IVisPlugin_cl* p = Vision::Plugins.LoadEnginePlugin(QV_TEST_PLUGIN, "GetEnginePlugin_TestAlias");
   ASSERT_NE(p, nullptr);
   Vision::Plugins.UnloadAllEnginePlugins();
@@ -85,23 +89,11 @@ TEST(PluginManager, AStartThatThrowsAnExceptionOfThePluginsOwnClassLeavesItReada
   EXPECT_THAT(VTrace::GetLines("throwingplugin"), ::testing::ElementsAre("init", "init"));
 }
 
-namespace {
-// Stops the engine a test started, with any plug-in still loaded, however the test ends
-// (an assertion that fails, a host's action that changed what it checks).
-struct EngineStop {
-  EngineStop() = default;
-  EngineStop(const EngineStop&) = delete;
-  EngineStop& operator=(const EngineStop&) = delete;
-  ~EngineStop() {
-    Vision::Plugins.UnloadAllEnginePlugins();
-    Vision::DeInit();
-  }
-};
-}  // namespace
-
 TEST(PluginManager, EntitiesOfAPluginClassGoWithThePlugin) {
+  // The engine stops at the end with the plug-ins loaded since, however the test ends.
+  const EngineRunScope engine;
   ASSERT_TRUE(Vision::Init());
-  const EngineStop stop;
+  const PluginScope plugins;
   ASSERT_NE(Vision::Plugins.LoadEnginePlugin(QV_TEST_PLUGIN), nullptr);
   VisBaseEntity_cl* e = Vision::Game.CreateEntity("TestPluginEntity", hkvVec3(0, 0, 0));
   ASSERT_NE(e, nullptr);
@@ -116,8 +108,10 @@ TEST(PluginManager, EntitiesOfAPluginClassGoWithThePlugin) {
 // An entity of the plug-in's class removed already (its disposal waits for the frame's end)
 // goes with the plug-in too: the frame's end comes after its code is gone.
 TEST(PluginManager, AnEntityOfAPluginClassRemovedBeforeTheUnloadGoesWithThePlugin) {
+  // The engine stops at the end with the plug-ins loaded since, however the test ends.
+  const EngineRunScope engine;
   ASSERT_TRUE(Vision::Init());
-  const EngineStop stop;
+  const PluginScope plugins;
   ASSERT_NE(Vision::Plugins.LoadEnginePlugin(QV_TEST_PLUGIN), nullptr);
   const VWeakRef<VisBaseEntity_cl> removed = Vision::Game.CreateEntity("TestPluginEntity", hkvVec3(0, 0, 0));
   ASSERT_TRUE(removed.Get());
@@ -172,8 +166,9 @@ TEST(PluginManager, UnloadingSurvivesReportCallbacksThatChangeWhatItWalks) {
       {"the plug-in's components taken off while one of them comes off", "taken off its object", true, 1, 2},
   };
   for (const Case& c : cases) {
+    const EngineRunScope engine;
     ASSERT_TRUE(Vision::Init());
-    const EngineStop stop;
+    const PluginScope plugins;
     ASSERT_NE(Vision::Plugins.LoadEnginePlugin(QV_TEST_PLUGIN), nullptr) << c.name;
     VType* componentType = VType::FindType("TestPluginComponent");
     ASSERT_NE(componentType, nullptr) << c.name;
@@ -215,8 +210,10 @@ TEST(PluginManager, UnloadingSurvivesReportCallbacksThatChangeWhatItWalks) {
 // the refusal of the plug-in it would unload first: it stops there, once, and the plug-ins
 // stay until the host asks again outside.
 TEST(PluginManager, UnloadingAllFromInsideACallOutStopsAtTheFirstRefusal) {
+  // The engine stops at the end with the plug-ins loaded since, however the test ends.
+  const EngineRunScope engine;
   ASSERT_TRUE(Vision::Init());
-  const EngineStop stop;
+  const PluginScope plugins;
   ASSERT_NE(Vision::Plugins.LoadEnginePlugin(QV_TEST_PLUGIN), nullptr);
   // A second refusal would be the same one again: the callback ends the loop with an
   // exception instead of letting it run on.
@@ -230,12 +227,12 @@ TEST(PluginManager, UnloadingAllFromInsideACallOutStopsAtTheFirstRefusal) {
     }
   } counter{&refusals};
   Vision::Error.AddReportCallback(&Counter::Call, &counter);
+  const VOnExit noCounter([&counter] { Vision::Error.RemoveReportCallback(&Counter::Call, &counter); });
   NamedRecorder unloadInFrame;
   unloadInFrame.onCall = [](IVisCallbackDataObject_cl*) { Vision::Plugins.UnloadAllEnginePlugins(); };
   Vision::Callbacks.OnPerFrameSceneUpdate.RegisterCallback(&unloadInFrame);
   EXPECT_NO_THROW(Vision::RunFrame(0.0f));
   Vision::Callbacks.OnPerFrameSceneUpdate.DeregisterCallback(&unloadInFrame);
-  Vision::Error.RemoveReportCallback(&Counter::Call, &counter);
   EXPECT_EQ(refusals.heard, 1);
   EXPECT_NE(Vision::Plugins.FindPlugin("TestPlugin"), nullptr);
   Vision::Plugins.UnloadAllEnginePlugins();
@@ -247,6 +244,7 @@ TEST(PluginManager, UnloadingAllFromInsideACallOutStopsAtTheFirstRefusal) {
 // called): the exception goes on to the host, and the plug-in is still loaded, nothing of it
 // undone; the next unload takes it whole.
 TEST(PluginManager, AnUnloadWhoseDeInitialisationThrowsAsItBeginsLeavesThePluginLoaded) {
+  const PluginScope plugins;  // unloaded at the end if the test did not unload it
   VisPluginManager_cl& pm = Vision::Plugins;
   IVisPlugin_cl* p = pm.LoadEnginePlugin(QV_TEST_PLUGIN);
   ASSERT_NE(p, nullptr) << pm.GetLastError();

@@ -192,7 +192,8 @@ TEST_F(WalksThatCallOut, DisposingAllMeshInstancesOrLightsDisposesThoseMadeMeanw
   };
   for (const Case& c : cases) {
     VSmartPtr<VisObject3D_cl> first = c.make(), made;
-    auto* component = new MakingComponent();
+    // Held by the test too: the host's exception as it joins leaves it the test's.
+    const VSmartPtr<MakingComponent> component = new MakingComponent();
     ASSERT_TRUE(first->AddComponent(component)) << c.name;
     component->onDetach = [&] { made = c.make(); };
     c.disposeAll();

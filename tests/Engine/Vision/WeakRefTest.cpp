@@ -91,9 +91,9 @@ TEST(WeakRef, UnloadingTheLibraryOfTheClassClearsTheReference) {
 TEST_F(WeakRefTest, RemovedEntityAnswersUntilItsDisposalAndDuringIt) {
   TestEntity* e = Create("E");
   VisBaseEntityWeakRef ref = e;
-  auto* watcher = new WatchingComponent();
+  // Held by the test from its making: the host's exception as it joins leaves it the test's.
+  const VSmartPtr<WatchingComponent> watcher = new WatchingComponent();
   ASSERT_TRUE(e->AddComponent(watcher));
-  VSmartPtr<WatchingComponent> keepWatcher = watcher;
   bool seenInDeInit = false;
   e->onDeInit = [&](TestEntity* self) { seenInDeInit = ref.Get() == self; };
   e->Remove();

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "Base/VOnExit.h"
 #include "Base/VResourceSystem.h"
 #include "EnginePlugin/ActionData/AttackJudgmentTrigger.h"
 #include "EnginePlugin/ActionData/RandomSummonTrigger.h"
@@ -13,6 +14,7 @@
 #include "EnginePlugin/ActionData/SummonMonsterTrigger.h"
 #include "EnginePlugin/ActionData/VActionData.h"
 #include "EnginePlugin/ActionData/VActionResourceManager.h"
+#include "Support/EngineScopes.h"
 #include "Support/TempDir.h"
 #include "Support/TestSupport.h"
 #include "Vision/Animation/VisAnimFileIO.h"
@@ -41,7 +43,7 @@ TEST_F(ActionData, ManagerIsFoundByNameOnlyWhileRegistered) {
 }
 
 TEST_F(ActionData, AnimationsAndTriggersInFileOrder) {
-  VisAnimFileIO::AddDataRoot(TestDataPath("anim").c_str());
+  const DataRootScope root(TestDataPath("anim"));
   VActionResourceManager& m = VActionResourceManager::GlobalManager();
   VActionData* d = m.LoadResource("PC_A.adf");
   ASSERT_NE(d, nullptr);
@@ -109,7 +111,7 @@ TEST_F(ActionData, MalformedFilesAreRefusedWhole) {
 }
 
 TEST_F(ActionData, ManagerIsAResourceManagerOfTheResourceSystem) {
-  VisAnimFileIO::AddDataRoot(TestDataPath("anim").c_str());
+  const DataRootScope root(TestDataPath("anim"));
   VActionResourceManager& m = VActionResourceManager::GlobalManager();
   m.Register();
   VResourceManager* found = VResourceSystem::FindManager("VActionResourceManager");
@@ -196,7 +198,7 @@ TEST_F(ActionData, NumbersAreBaseTenWithinTheirDeclaredRanges) {
 }
 
 TEST_F(ActionData, TriggerValuesAreTypedMembersReadOnce) {
-  VisAnimFileIO::AddDataRoot(TestDataPath("anim").c_str());
+  const DataRootScope root(TestDataPath("anim"));
   VActionData* d = VActionResourceManager::GlobalManager().LoadResource("Chain.adf");
   ASSERT_NE(d, nullptr);
   auto* t = dynamic_cast<AttackJudgmentTrigger*>(d->GetAnimation(0)->GetTrigger(0));
@@ -246,7 +248,7 @@ TEST_F(ActionData, TriggerValuesAreTypedMembersReadOnce) {
 }
 
 TEST_F(ActionData, NonFiniteValuesAreRefusedWithALogLine) {
-  VisAnimFileIO::AddDataRoot(TestDataPath("anim").c_str());
+  const DataRootScope root(TestDataPath("anim"));
   const char* floats[] = {"start", "end", "width", "depth", "radius", "angle", "height", "innerradius", "linkspeed", "straighttime",
                           "headhit", "rotationspeed", "explosionradius", "explosionangle", "explosionheight", "explosioninnerradius",
                           "rowplay", "linkcount", "followradius", "followangle", "followinnerradius", "duration", "interval"};
@@ -274,7 +276,7 @@ TEST_F(ActionData, NonFiniteValuesAreRefusedWithALogLine) {
   {
     TempDir dir;
     std::ofstream(dir.File("Bad.adf")) << "<actiondata><animation name=\"A\"><trigger kind=\"3\" name=\"j\" radius=\"12 m\"/></animation></actiondata>";
-    VisAnimFileIO::AddDataRoot(dir.Path().c_str());
+    const DataRootScope root(dir.Path());
     Vision::Error.ClearRecords();
     EXPECT_EQ(VActionResourceManager::GlobalManager().LoadResource("Bad.adf"), nullptr);
     ASSERT_EQ(Vision::Error.GetWarnings().size(), 1u);
@@ -325,7 +327,7 @@ const ReloadHostCase kReloadHostCases[] = {
 // out of the manager (its last reference): it lives until the load is done, and then the
 // manager answers none.
 TEST_F(ActionData, AResourceTakenOutOfItsManagerWhileItIsReadAgainIsNotAnswered) {
-  VisAnimFileIO::AddDataRoot(TestDataPath("anim").c_str());
+  const DataRootScope root(TestDataPath("anim"));
   for (const ReloadHostCase& k : kReloadHostCases) {
     SCOPED_TRACE(k.name);
     HostActionManager m;
@@ -337,6 +339,8 @@ TEST_F(ActionData, AResourceTakenOutOfItsManagerWhileItIsReadAgainIsNotAnswered)
       ++heard;
       k.act(m, d);
     };
+    // The action reads this iteration's locals: it goes with them, however the test ends.
+    const VOnExit noAction([] { HostActionData::OnRead() = nullptr; });
     VActionData* again = m.LoadResource("PC_A.adf");
     EXPECT_EQ(heard, 1);
     if (k.answered) {
@@ -348,6 +352,5 @@ TEST_F(ActionData, AResourceTakenOutOfItsManagerWhileItIsReadAgainIsNotAnswered)
       EXPECT_EQ(again, nullptr);
       EXPECT_EQ(m.GetResourceCount(), 0);
     }
-    HostActionData::OnRead() = nullptr;
   }
 }

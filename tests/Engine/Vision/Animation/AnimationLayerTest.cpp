@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Base/VResourceSystem.h"
+#include "Support/EngineScopes.h"
 #include "Support/TestHandle.h"
 #include "Support/TestSupport.h"
 #include "Vision/Animation/IVisAnimEventListener_cl.h"
@@ -390,7 +391,9 @@ struct MessageEntity : VisBaseEntity_cl {
 }  // namespace
 
 TEST(EntityAnimation, AModelFileGivesTheEntityItsMeshAndTheConfigMustFitIt) {
-  VisAnimFileIO::AddDataRoot(TestDataPath("anim").c_str());
+  // The root and the engine go however the test ends.
+  const DataRootScope root(TestDataPath("anim"));
+  const EngineRunScope engine;
   ASSERT_TRUE(Vision::Init());
   VisBaseEntity_cl* e = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(0, 0, 0), "small.MODEL");
   ASSERT_NE(e, nullptr);
@@ -418,12 +421,12 @@ TEST(EntityAnimation, AModelFileGivesTheEntityItsMeshAndTheConfigMustFitIt) {
   EXPECT_STREQ(e->GetMeshFileName(), "other.model");
   e->SetMesh((const char*)nullptr);
   EXPECT_FALSE(e->HasMesh());
-  Vision::DeInit();
-  VisAnimFileIO::ClearDataRoots();
 }
 
 TEST(EntityAnimation, EventsReachTheEntityAsMessagesDuringTheFrame) {
-  VisAnimFileIO::AddDataRoot(TestDataPath("anim").c_str());
+  // The root and the engine go however the test ends.
+  const DataRootScope root(TestDataPath("anim"));
+  const EngineRunScope engine;
   ASSERT_TRUE(Vision::Init());
   VisBaseEntityPtr e = new MessageEntity();
   auto* m = static_cast<MessageEntity*>(e.GetPtr());
@@ -445,8 +448,6 @@ TEST(EntityAnimation, EventsReachTheEntityAsMessagesDuringTheFrame) {
   e->UpdateAnimation(10.0f);  // a whole pass and more, by hand
   EXPECT_FALSE(m->messages.empty());
   for (auto& msg : m->messages) EXPECT_EQ(msg.first, VIS_MSG_EVENT);
-  Vision::DeInit();
-  VisAnimFileIO::ClearDataRoots();
 }
 
 // ---------------------------------------------------------------- lifetimes and fresh answers
@@ -678,6 +679,7 @@ TEST_F(AnimLayer, TheTransitionTableKeepsTheSequencesItWasGiven) {
 }
 
 TEST_F(AnimLayer, MeshesAndTransitionTablesLiveOnResourceManagersUntilTheEngineStops) {
+  const EngineRunScope engine;
   ASSERT_TRUE(Vision::Init());
   VMeshManager* meshes = dynamic_cast<VMeshManager*>(VResourceSystem::FindManager("VMeshManager"));
   VTransitionManager* tables = dynamic_cast<VTransitionManager*>(VResourceSystem::FindManager("VTransitionManager"));
