@@ -90,6 +90,9 @@ void VCharacterParticleComponent::SetOwner(VisTypedEngineObject_cl* pOwner) {
   const CallOut scope(this);
   VCharacterParticleComponentManager& manager = VCharacterParticleComponentManager::GlobalManager();
   if (pOwner) {
+    // Taken off again where its joining is heard (the owner's components hear it join): it
+    // was told so, and lists and registers itself for no owner.
+    if (scope.IsTakenAway()) return;
     m_Owner = vdynamic_cast<VisBaseEntity_cl>(pOwner);
     manager.Add(this);
     QuenvarelCallbacks::Callbacks.OnSequenceChanged.RegisterCallback(this);

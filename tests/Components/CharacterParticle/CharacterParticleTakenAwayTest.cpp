@@ -19,6 +19,7 @@
 #include "Components/CharacterParticle/VSequenceConditionParticle_t.h"
 #include "Effects/GameParticle_cl.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
+#include "Plugin/QuenvarelCallbackManager.h"
 #include "Support/MoveHook.h"
 
 namespace {
@@ -366,4 +367,68 @@ TEST_F(CharacterParticleTakenAway, AComponentPutOnAnotherCharacterWhileItComesOf
   second->Remove();
   Frames(2, 0.05f);
   EXPECT_EQ(ParticleObjectsInGame(), 0);
+}
+
+#ifdef QV_CALL_OUT_SWEEP
+namespace {
+// A host that acts once, at the first call out heard in a function of a file, as a callee
+// there would. The hook in place before (a sweep's) goes on hearing every call out.
+class ActWhereHeard {
+ public:
+  ActWhereHeard(const char* file, const char* function, std::function<void()> act)
+      : m_szFile(file), m_szFunction(function), m_Act(std::move(act)), m_Previous(VCallOutSweep::GetHook()) {
+    s_pActive = this;
+    VCallOutSweep::SetHook(&Heard);
+  }
+  ~ActWhereHeard() {
+    VCallOutSweep::SetHook(m_Previous);
+    s_pActive = nullptr;
+  }
+  ActWhereHeard(const ActWhereHeard&) = delete;
+  ActWhereHeard& operator=(const ActWhereHeard&) = delete;
+  bool Acted() const { return m_bActed; }
+
+ private:
+  static void Heard(const VCallOutPlace& place) {
+    ActWhereHeard* self = s_pActive;
+    if (self->m_Previous) self->m_Previous(place);
+    if (self->m_bActed || strcmp(place.m_szFunction, self->m_szFunction) != 0 || !strstr(place.m_szFile, self->m_szFile)) return;
+    self->m_bActed = true;
+    self->m_Act();
+  }
+  static inline ActWhereHeard* s_pActive = nullptr;
+  const char* m_szFile;
+  const char* m_szFunction;
+  std::function<void()> m_Act;
+  VCallOutSweep::Hook m_Previous;
+  bool m_bActed = false;
+};
+}  // namespace
+#endif
+
+// The sweeps hear a component's joining its owner where its SetOwner's operation begins, the
+// owner's components hearing it join. A host that takes every component off the owner there
+// leaves the component off: it was told so, and it lists and registers itself for no owner
+// (before, it went on to list itself with its manager and hear the animation changes for an
+// owner it was no longer on, and its manager kept it for good).
+TEST_F(CharacterParticleTakenAway, AComponentTakenOffWhereItsJoiningIsHeardListsItselfNowhere) {
+#ifndef QV_CALL_OUT_SWEEP
+  GTEST_SKIP() << "the engine lets a test hear its calls out in the sanitizer tree only";
+#else
+  const VTestHandle<TriggerMover> m = Character(nullptr);
+  m->SetMeshData("Hero", nullptr, 0);
+  const VSmartPtr<VCharacterParticleComponent> c = new VCharacterParticleComponent("Chars\\Hero.xml");
+  bool acted = false;
+  {
+    const ActWhereHeard host("VCharacterParticleComponent.cpp", "SetOwner", [&] { m->RemoveAllComponents(); });
+    m->AddComponent(c);
+    acted = host.Acted();
+  }
+  QV_SKIP_IF_TAKEN(m);
+  ASSERT_TRUE(acted);
+  EXPECT_EQ(c->GetOwner(), nullptr);
+  EXPECT_EQ(Particles(m), nullptr);
+  EXPECT_FALSE(VCharacterParticleComponentManager::GlobalManager().Contains(c));
+  EXPECT_FALSE(QuenvarelCallbacks::Callbacks.OnSequenceChanged.IsRegistered(c));
+#endif
 }
