@@ -73,6 +73,23 @@ class TalkHost : public IVisCallbackHandler_cl {
   std::map<int, std::string> m_QuestAnswers;
   std::function<void(const std::string&)> m_OnLine;  // runs after a line is recorded (re-entry tests)
 
+  // Sets m_OnLine for the length of a scope and takes it away as the scope ends, however it
+  // ends (the host's exception going on to the test too): declared after what the hook
+  // reaches, it goes before that does, so a group destroyed afterwards calls no hook that
+  // reads it.
+  class LineHookScope {
+   public:
+    LineHookScope(TalkHost& host, std::function<void(const std::string&)> onLine) : m_Host(host) {
+      m_Host.m_OnLine = std::move(onLine);
+    }
+    ~LineHookScope() { m_Host.m_OnLine = nullptr; }
+    LineHookScope(const LineHookScope&) = delete;
+    LineHookScope& operator=(const LineHookScope&) = delete;
+
+   private:
+    TalkHost& m_Host;
+  };
+
  private:
   std::vector<std::string> m_Lines;
 };

@@ -46,11 +46,12 @@ class ActAtFirstCallOut : public ActAtCallOut {
 };
 
 // At the n-th call out heard in the named function (the place's function: an operation's
-// own mark, or the engine's place the callee is called from), once.
+// own mark, or the engine's place the callee is called from), once; given a file, only the
+// places in a file whose path holds that name count.
 class ActAtCallOutIn {
  public:
-  ActAtCallOutIn(const char* function, int n, std::function<void()> act)
-      : m_szFunction(function), m_iAt(n), m_Act(std::move(act)), m_Previous(VCallOutSweep::GetHook()) {
+  ActAtCallOutIn(const char* function, int n, std::function<void()> act, const char* file = nullptr)
+      : m_szFunction(function), m_szFile(file), m_iAt(n), m_Act(std::move(act)), m_Previous(VCallOutSweep::GetHook()) {
     s_pActive = this;
     VCallOutSweep::SetHook(&Heard);
   }
@@ -67,10 +68,12 @@ class ActAtCallOutIn {
     ActAtCallOutIn* self = s_pActive;
     if (self->m_Previous) self->m_Previous(place);
     if (!place.m_szFunction || std::strcmp(place.m_szFunction, self->m_szFunction) != 0) return;
+    if (self->m_szFile && (!place.m_szFile || !std::strstr(place.m_szFile, self->m_szFile))) return;
     if (++self->m_iHeard == self->m_iAt) self->m_Act();
   }
   static inline ActAtCallOutIn* s_pActive = nullptr;
   const char* m_szFunction;
+  const char* m_szFile;
   int m_iAt;
   int m_iHeard = 0;
   std::function<void()> m_Act;

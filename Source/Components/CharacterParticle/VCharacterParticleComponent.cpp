@@ -6,6 +6,7 @@
 
 #include "Base/VArchive.h"
 #include "Base/VNoThrow.h"
+#include "Base/VOnExit.h"
 #include "Characters/CMover.h"
 #include "Components/CharacterParticle/VCharacterParticleComponentManager.h"
 #include "Effects/GameParticle_cl.h"
@@ -85,21 +86,32 @@ bool VCharacterParticleComponent::CanAttachToObject(VisTypedEngineObject_cl* pOb
 
 void VCharacterParticleComponent::SetOwner(VisTypedEngineObject_cl* pOwner) {
   IVObjectComponent::SetOwner(pOwner);
+  VCharacterParticleComponentManager& manager = VCharacterParticleComponentManager::GlobalManager();
+  // Off its owner it hears no animation change, and it leaves its manager however the removal
+  // ends: a callee's exception where the removal is heard or as the objects hide goes on to
+  // the caller with the component off all the same. One put on another owner meanwhile stays
+  // listed and set up by it. The hold keeps it while its manager lets it go.
+  const VCallHold<VCharacterParticleComponent> hold(this);
+  if (!pOwner) {
+    QuenvarelCallbacks::Callbacks.OnSequenceChanged.DeregisterCallback(this);
+    m_Owner = nullptr;
+  }
+  const VOnExit leave([this, pOwner, &manager] {
+    if (!pOwner && !GetOwner()) manager.Remove(this);
+  });
   // Init and Deinit hide objects (calls out): the host may take the component off again, or
   // put it on another owner, meanwhile; what it did stands.
   const CallOut scope(this);
-  VCharacterParticleComponentManager& manager = VCharacterParticleComponentManager::GlobalManager();
   if (pOwner) {
+    // Taken off again where its joining is heard (the owner's components hear it join): it
+    // was told so, and lists and registers itself for no owner.
+    if (scope.IsTakenAway()) return;
     m_Owner = vdynamic_cast<VisBaseEntity_cl>(pOwner);
     manager.Add(this);
     QuenvarelCallbacks::Callbacks.OnSequenceChanged.RegisterCallback(this);
     Init();
   } else {
-    QuenvarelCallbacks::Callbacks.OnSequenceChanged.DeregisterCallback(this);
-    m_Owner = nullptr;
     Deinit();
-    if (scope.IsTakenAway()) return;  // on another owner now, listed and set up by it
-    manager.Remove(this);
   }
 }
 

@@ -8,6 +8,7 @@
 // once nothing holds it, and nothing it made stays in the game.
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "Components/CharacterParticle/VSequenceConditionParticle_t.h"
 #include "Effects/GameParticle_cl.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
+#include "Plugin/QuenvarelCallbackManager.h"
 #include "Support/MoveHook.h"
 #include "Support/ActAtCallOut.h"
 
@@ -398,3 +400,60 @@ TEST_F(CharacterParticleTakenAway, TheFillReadsTheEventsOnlyOnceItHoldsTheCharac
   }
 }
 #endif
+
+// The sweeps hear a component's joining its owner where its SetOwner's operation begins, the
+// owner's components hearing it join. A host that takes every component off the owner there
+// leaves the component off: it was told so, and it lists and registers itself for no owner
+// (before, it went on to list itself with its manager and hear the animation changes for an
+// owner it was no longer on, and its manager kept it for good).
+TEST_F(CharacterParticleTakenAway, AComponentTakenOffWhereItsJoiningIsHeardListsItselfNowhere) {
+#ifndef QV_CALL_OUT_SWEEP
+  GTEST_SKIP() << "the engine lets a test hear its calls out in the sanitizer tree only";
+#else
+  const VTestHandle<TriggerMover> m = Character(nullptr);
+  m->SetMeshData("Hero", nullptr, 0);
+  const VSmartPtr<VCharacterParticleComponent> c = new VCharacterParticleComponent("Chars\\Hero.xml");
+  bool acted = false;
+  {
+    const ActAtCallOutIn host("SetOwner", 1, [&] { m->RemoveAllComponents(); }, "VCharacterParticleComponent.cpp");
+    m->AddComponent(c);
+    acted = host.Acted();
+  }
+  QV_SKIP_IF_TAKEN(m);
+  ASSERT_TRUE(acted);
+  EXPECT_EQ(c->GetOwner(), nullptr);
+  EXPECT_EQ(Particles(m), nullptr);
+  EXPECT_FALSE(VCharacterParticleComponentManager::GlobalManager().Contains(c));
+  EXPECT_FALSE(QuenvarelCallbacks::Callbacks.OnSequenceChanged.IsRegistered(c));
+#endif
+}
+
+// A callee's exception where the component's removal is heard (its SetOwner's operation
+// beginning) goes on to the caller, and the component is off its owner all the same: it hears
+// no animation change and its manager lets it go (before, it stayed listed and registered
+// for good, off any owner).
+TEST_F(CharacterParticleTakenAway, AComponentWhoseRemovalACalleeInterruptsLeavesItsManager) {
+#ifndef QV_CALL_OUT_SWEEP
+  GTEST_SKIP() << "the engine lets a test hear its calls out in the sanitizer tree only";
+#else
+  const VTestHandle<TriggerMover> m = Character(nullptr);
+  m->SetMeshData("Hero", nullptr, 0);
+  const VSmartPtr<VCharacterParticleComponent> c = new VCharacterParticleComponent("Chars\\Hero.xml");
+  ASSERT_TRUE(m->AddComponent(c));
+  QV_SKIP_IF_TAKEN(m);
+  QV_SKIP_IF_GONE(c->GetOwner() != m.Get());  // the host took it off as it joined
+  ASSERT_TRUE(VCharacterParticleComponentManager::GlobalManager().Contains(c));
+  bool acted = false;
+  {
+    const ActAtCallOutIn host("SetOwner", 1, [] { throw std::runtime_error("the host's own"); }, "VCharacterParticleComponent.cpp");
+    EXPECT_THROW(m->RemoveComponent(c), std::runtime_error);
+    acted = host.Acted();
+  }
+  QV_SKIP_IF_TAKEN(m);
+  ASSERT_TRUE(acted);
+  EXPECT_EQ(c->GetOwner(), nullptr);
+  EXPECT_EQ(Particles(m), nullptr);
+  EXPECT_FALSE(VCharacterParticleComponentManager::GlobalManager().Contains(c));
+  EXPECT_FALSE(QuenvarelCallbacks::Callbacks.OnSequenceChanged.IsRegistered(c));
+#endif
+}

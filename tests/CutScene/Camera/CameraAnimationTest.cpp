@@ -11,6 +11,7 @@
 #include "CutScene/Camera/MaxCameraAnimation.h"
 #include "CutScene/Camera/MaxCameraAnimationModifier.h"
 #include "CutScene/CutSceneTestSupport.h"
+#include "Support/EngineScopes.h"
 #include "Support/MoveHook.h"
 #include "Vision/VisCamera_cl.h"
 
@@ -411,6 +412,7 @@ TEST_F(CameraAnimation, TheCutScenePreviewsItsCameraInsideTheEditor) {
   Cam a;
   a.keys = {K(0, 0), K(8, 80)};
   Write("scene.cam", ::File(V0604, {a}, 8.0f));
+  const FrozenClockScope clock;  // a seek pauses the editor's clock
   Vision::Editor.SetInEditor(true);
   VisBaseEntity_cl* target = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(0, 100, 0));
   target->SetEntityKey("Target");
@@ -460,25 +462,48 @@ TEST_F(CameraAnimation, WhatHearsThePreviewsMoveMayTakeTheCutSceneOrItsPlayerAwa
   Cam a;
   a.keys = {K(0, 0), K(8, 80)};
   Write("scene.cam", ::File(V0604, {a}, 8.0f));
-  Vision::Editor.SetInEditor(true);
+  const FrozenClockScope clock;  // a seek pauses the editor's clock
+  const EditorScope editor(true);
   VisCamera_cl* main = VisCamera_cl::GetMainCamera();
   const hkvVec3 mainWas = main->GetPosition();
   const hkvMat3 mainTurnWas = main->GetRotationMatrix();
+  // The engine keeps its main camera from test to test: it stands where it stood and carries
+  // none of the test's hooks however the test ends.
+  const struct MainCameraBack {
+    VisCamera_cl* main;
+    const hkvMat3& turn;
+    const hkvVec3& position;
+    ~MainCameraBack() { main->Set(turn, position); }
+  } mainBack{main, mainTurnWas, mainWas};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CutScene* cs = new CutScene();
+    // The cut scene is the test's until the host deletes it: the host's exception going on
+    // to the test leaves it to this.
+    const struct CutSceneKeeper {
+      CutScene*& cs;
+      ~CutSceneKeeper() { delete cs; }
+    } keeper{cs};
     cs->SetTime(2.0f);
     cs->SetCameraPath("scene.cam");
     cs->OnEvent(CutScene::CUTSCENE_PLAYING);
     Frame(1.0f);
     const MaxCameraAnimationModifier* first = cs->GetCamera()->GetModifier();
     ASSERT_NE(first, nullptr);
-    auto* hook = new MoveHook();
+    const VTestHandle<MoveHook> hook = new MoveHook();
+    const struct HookOff {
+      VisCamera_cl* main;
+      const VTestHandle<MoveHook>& hook;
+      ~HookOff() {
+        if (MoveHook* h = hook.Get()) main->RemoveComponent(h);
+      }
+    } hookOff{main, hook};
     ASSERT_TRUE(main->AddComponent(hook));
     if (c.road == Road::DESTROYED) hook->m_OnMove = [&cs] { delete std::exchange(cs, nullptr); };
     else hook->m_OnMove = [&cs] { cs->SetCameraPath("scene.cam"); };
     if (c.step == Step::FRAME) Frame(1.0f);
     else cs->SetCurrentTime(4.0f);
+    QV_SKIP_IF_TAKEN(hook);  // the host took the main camera's components away at a call out
     EXPECT_FALSE(hook->m_OnMove);  // the move was heard
     main->RemoveComponent(hook);
     if (c.road == Road::DESTROYED) {
@@ -490,9 +515,7 @@ TEST_F(CameraAnimation, WhatHearsThePreviewsMoveMayTakeTheCutSceneOrItsPlayerAwa
       ASSERT_NE(now, nullptr);
       EXPECT_NE(now, first);  // the new player, started at the path's beginning
       EXPECT_NE(now->GetCurrentAnimation(), nullptr);
-      delete cs;
     }
     Vision::GetTimer()->SetFrozen(false);  // a seek pauses the editor's clock
   }
-  main->Set(mainTurnWas, mainWas);
 }

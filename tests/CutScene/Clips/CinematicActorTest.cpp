@@ -293,19 +293,25 @@ TEST_F(CinematicActor, MotionDeltaMovesTheActor) {
 }
 
 TEST_F(CinematicActor, ParticlesAttachThroughItsOwnComponent) {
-  VCinematicActor_cl* actor = MakeActor(hkvVec3(10, 0, 0));
+  VTestHandle<VCinematicActor_cl> actor = MakeActor(hkvVec3(10, 0, 0));
+  // Making the actor calls out (its particle component joining it): the host may have taken
+  // its components away there.
+  QV_SKIP_IF_GONE(!actor->GetParticleComponent());
   const unsigned int atOrigin = actor->AttachParticle("Spark", "0", hkvVec3(0, 0, 5), hkvQuat());
   EXPECT_NE(atOrigin, 0u);
   const unsigned int onBone = actor->AttachParticle("Spark", "B2", hkvVec3(), hkvQuat());
   EXPECT_NE(onBone, 0u);
   EXPECT_NE(onBone, atOrigin);
-  VCharacterParticleComponent* component = actor->GetParticleComponent();
+  QV_SKIP_IF_TAKEN(actor);
+  VTestHandle<VCharacterParticleComponent> component = actor->GetParticleComponent();
+  QV_SKIP_IF_GONE(!component);  // the host took the actor's components away as a particle attached
   EXPECT_EQ((int)component->GetExtraEntries().size(), 2);
   GameParticle_cl* particle = component->GetRegisterdExtraParticle(atOrigin);
   ASSERT_TRUE(particle);
   EXPECT_STREQ(particle->GetParticleObjectFile(), "Spark.xml");
-  EXPECT_EQ(particle->GetParent(), actor);
+  EXPECT_EQ(particle->GetParent(), actor.Get());
   actor->DeattachParticle(atOrigin);
+  QV_SKIP_IF_TAKEN(actor, component);
   EXPECT_EQ((int)component->GetExtraEntries().size(), 1);
   EXPECT_EQ(component->GetRegisterdExtraParticle(atOrigin), nullptr);
   actor->DeattachParticle(atOrigin);  // gone already: nothing
@@ -318,6 +324,7 @@ TEST_F(CinematicActor, ParticlesAttachThroughItsOwnComponent) {
 TEST_F(CinematicActor, ArchiveRoundTripKeepsTextsTimeAndPath) {
   ASSERT_TRUE(Vision::LoadScene("Paths.vscene"));
   VTestHandle<VCinematicActor_cl> actor = static_cast<VCinematicActor_cl*>(Vision::Game.SearchEntity("Walker"));
+  QV_SKIP_IF_GONE(!actor);  // the host removed the actor as the scene loaded
   strcpy(actor->AnimationName, "Walk");
   actor->SetEntityKey("Copy");
   VCinematicActor_cl* copy = Load(Archive(actor));

@@ -211,13 +211,14 @@ TEST_F(MediaClips, EffectPreloadLoadsTheFileAndLogs) {
 
 // A target removed mid-scene: the effect is searched by key every frame and stays put.
 TEST_F(MediaClips, TargetRemovedMidSceneLeavesNothingDangling) {
-  VisBaseEntity_cl* target = MakeSkinnedEntity("Altar", "Rig.model", hkvVec3(100, 0, 0));
+  VTestHandle<VisBaseEntity_cl> target = MakeSkinnedEntity("Altar", "Rig.model", hkvVec3(100, 0, 0));
   m_Scene.SetTime(10.0f);
   m_Scene.CreateGroup();
   m_Scene.CreateClip("CutSceneGroup 0", CutSceneClip::PlayEffect, 0.0f, 5.0f)->ImportString("0,0,PlayEffect,Fx,0,5,,,,,Timed.xml,Altar,B1,,0,0,0,");
   m_Scene.OnEvent(CutScene::CUTSCENE_PLAYING);
   Frame();
   m_Scene.OnUpdate(0.1f);
+  QV_SKIP_IF_TAKEN(target);  // a level change of the host's took it at the frame
   target->Remove();
   for (int i = 0; i < 5; ++i) {
     Frame();
@@ -556,15 +557,20 @@ TEST_F(MediaClips, TheCutScenesFrameIsACallOut) {
 TEST_F(MediaClips, ADeletedWaveClipWhoseSoundsComponentThrowsLeavesNothingBehind) {
   Write("Ding.wav", "RIFF");
   CutScene cs;
-  auto* clip = static_cast<CutSceneClip_Sound*>(CutSceneClip::CreateClip(CutSceneClip::Sound, &cs));
+  // The clip and the component are held until their owners have them (the host's exception
+  // may end the test at any call out).
+  std::unique_ptr<CutSceneClip_Sound> clip(static_cast<CutSceneClip_Sound*>(CutSceneClip::CreateClip(CutSceneClip::Sound, &cs)));
   clip->ImportString("0,0,Sound,S,0,1,,,,,Ding.wav,,0,0,0,");
   clip->Call(nullptr);
   const VFmodSoundObjectPtr sound = clip->GetSoundObject();
   ASSERT_TRUE(sound);
-  ASSERT_TRUE(sound->AddComponent(new ActOnLeaving([] { throw std::runtime_error("component failed"); })));
+  {
+    const VSmartPtr<ActOnLeaving> leaving = new ActOnLeaving([] { throw std::runtime_error("component failed"); });
+    ASSERT_TRUE(sound->AddComponent(leaving));
+  }
   const VWeakRef<VFmodSoundObject> watch = sound.GetPtr();
   Vision::Error.ClearRecords();
-  EXPECT_NO_THROW(delete clip);
+  EXPECT_NO_THROW(clip.reset());
   ASSERT_EQ(Vision::Error.GetWarnings().size(), 1u);
   EXPECT_NE(Vision::Error.GetWarnings()[0].find("component failed"), std::string::npos);
   EXPECT_TRUE(sound->IsDisposed());

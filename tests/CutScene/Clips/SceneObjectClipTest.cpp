@@ -185,8 +185,9 @@ TEST_F(SceneObjectClips, EntityAndLightClipsActAtTheirStart) {
 
 // Entities are searched whenever a clip acts: removed mid-scene, they are skipped.
 TEST_F(SceneObjectClips, EntitiesRemovedMidSceneAreSkipped) {
-  VCinematicActor_cl* actor = MakeActor("Hero");
-  Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3())->SetEntityKey("Crate");
+  VTestHandle<VCinematicActor_cl> actor = MakeActor("Hero");
+  VTestHandle<VisBaseEntity_cl> crate = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
+  crate->SetEntityKey("Crate");
   m_Scene.SetTime(2.0f);
   m_Scene.CreateGroup();
   m_Scene.CreateClip("CutSceneGroup 0", CutSceneClip::PlayActor, 0.0f, 2.0f)->ImportString("0,0,PlayActor,A,0,2,,,,,Hero,Wave,True,");
@@ -194,9 +195,10 @@ TEST_F(SceneObjectClips, EntitiesRemovedMidSceneAreSkipped) {
   m_Scene.OnEvent(CutScene::CUTSCENE_PLAYING);
   Frame();
   m_Scene.OnUpdate(0.1f);
+  QV_SKIP_IF_TAKEN(actor, crate);
   ASSERT_TRUE(actor->GetAnimControl());
   actor->Remove();
-  Vision::Game.SearchEntity("Crate")->Remove();
+  crate->Remove();
   for (int i = 0; i < 8; ++i) {
     Frame();
     m_Scene.OnUpdate(0.1f);

@@ -434,6 +434,15 @@ TEST_F(TalkCallOut, ALineDeletedByItsOwnKindWhileItLoadsIsReadNoFurther) {
       VCinemaTalkObject* line = situation ? static_cast<VCinemaTalkObject*>(new SelfDeletingLine<VSituationTalkObject>())
                                           : new SelfDeletingLine<VOperationTalkObject>();
       const std::shared_ptr<const VTalkLineLife> life = line->GetLife();
+      // The line is the test's until it deletes itself: the host's exception going on from
+      // its reading leaves it to this.
+      const struct LineKeeper {
+        VCinemaTalkObject* line;
+        const VTalkLineLife& life;
+        ~LineKeeper() {
+          if (life.alive) delete line;
+        }
+      } keeper{line, *life};
       const bool read = line->LoadXML(1, situation ? VCinemaTalkObject::TALK_SITUATION : VCinemaTalkObject::TALK_OPERATION, element);
       if (!g_Hook.fired) {
         ASSERT_TRUE(life->alive) << where;

@@ -28,6 +28,17 @@ void Record(const std::string& line) {
   const std::string copy = line;  // the handler may record more lines
   if (g_OnEvent) g_OnEvent(copy);
 }
+// Sets g_OnEvent for the length of a scope and takes it away as the scope ends, however it
+// ends (the host's exception going on to the test too): declared after what the handler
+// reaches, it goes before that does, so a group destroyed afterwards calls no handler that
+// reads it.
+class OnEventScope {
+ public:
+  explicit OnEventScope(std::function<void(const std::string&)> onEvent) { g_OnEvent = std::move(onEvent); }
+  ~OnEventScope() { g_OnEvent = nullptr; }
+  OnEventScope(const OnEventScope&) = delete;
+  OnEventScope& operator=(const OnEventScope&) = delete;
+};
 
 // Host code the group called outside any call out (no VDispatchScope ran for it).
 std::vector<std::string> g_Unmarked;
@@ -169,12 +180,12 @@ TEST_F(TalkLifetime, HostDeletesTheGroupAtEveryMomentItCallsOut) {
       g_Events.clear();
       size_t eventsAtDeath = 0;
       bool deleted = false;
-      g_OnEvent = [&](const std::string& line) {
+      const OnEventScope onEvent([&](const std::string& line) {
         if (deleted || !g || line.rfind(m.prefix, 0) != 0) return;
         deleted = true;
         g.reset();
         eventsAtDeath = g_Events.size();
-      };
+      });
       g->Play(nullptr, 1, 0, true, false);
       for (int frame = 0; frame < 60 && g; ++frame) {
         Frame(0.1f);
@@ -252,6 +263,15 @@ TEST_F(TalkLifetime, HostActsAtTheTalksWarningsAndLogLines) {
   b.id = 2, b.step = 2, b.voice = "Talk/Missing";
   c.id = 3, c.step = 3, c.voice = "Talk/Line01", c.kind = "VSituationTalk", c.position = 1;
   WriteFile("talk.xml", TalkFileText({a, b, c}));
+  // What the test sets for its length comes back however it ends (the host's exception too).
+  const struct SetForTheTest {
+    ~SetForTheTest() {
+      Vision::Error.SetOutputListener(nullptr);
+      VFmodManager::GlobalManager().SetCountryParameterValue(0.0f);
+      g_QueryAnswer = "movie";
+      Vision::Editor.SetInEditor(false);
+    }
+  } setForTheTest;
   VFmodManager::GlobalManager().SetCountryParameterValue(99.0f);  // outside the parameter's 0 to 10
   Vision::Error.SetOutputListener(&HostOutput);
   for (const Moment& m : moments) {
@@ -266,7 +286,7 @@ TEST_F(TalkLifetime, HostActsAtTheTalksWarningsAndLogLines) {
       g_Events.clear();
       int seen = 0;
       size_t at = SIZE_MAX, done = SIZE_MAX;  // g_Events' size when the host acted, and when its act returned
-      g_OnEvent = [&](const std::string& e) {
+      const OnEventScope onEvent([&](const std::string& e) {
         if (at != SIZE_MAX || !g || e.rfind("out ", 0) != 0 || e.find(m.text) == std::string::npos || seen++ != m.nth) return;
         at = g_Events.size();
         switch (act) {
@@ -276,7 +296,7 @@ TEST_F(TalkLifetime, HostActsAtTheTalksWarningsAndLogLines) {
           case TAKE_VOICES: g->TalkSoundClear(); break;
         }
         done = g_Events.size();
-      };
+      });
       g->Play(nullptr, 1, 0, true, false);
       for (int frame = 0; frame < 80 && g && g->IsPlay(); ++frame) Frame(0.1f);
       g_OnEvent = nullptr;
@@ -312,10 +332,6 @@ TEST_F(TalkLifetime, HostActsAtTheTalksWarningsAndLogLines) {
     }
     if (::testing::Test::HasFailure()) break;
   }
-  Vision::Error.SetOutputListener(nullptr);
-  VFmodManager::GlobalManager().SetCountryParameterValue(0.0f);
-  g_QueryAnswer = "movie";
-  Vision::Editor.SetInEditor(false);
 }
 
 // A line kind of the host whose destructor deletes another line it knows of, when that
@@ -373,11 +389,11 @@ TEST_F(TalkLifetime, ALineDeletedWhileTheGroupClearsIsDeletedOnce) {
         ASSERT_EQ(PlayingVoices(), 1) << where;
         g_Events.clear();
         bool deleted = !d.prefix;
-        g_OnEvent = [&](const std::string& e) {
+        const OnEventScope onEvent([&](const std::string& e) {
           if (deleted || e.rfind(d.prefix, 0) != 0) return;
           deleted = true;
           delete line;
-        };
+        });
         if (road == CLEAR) g->Clear();
         else g.reset();
         g_OnEvent = nullptr;
@@ -745,7 +761,7 @@ TEST_F(TalkLifetime, AGroupBeingDeletedTakesNoLineAndStartsNoPlay) {
         Vision::Error.ClearRecords();
         bool acting = false;
         int acts = 0, loaded = 0;
-        g_OnEvent = [&](const std::string& e) {
+        const OnEventScope onEvent([&](const std::string& e) {
           if (acting || acts >= 40) return;  // not from inside its own acts
           const char* moment = nullptr;
           for (const char* m : moments)
@@ -779,7 +795,7 @@ TEST_F(TalkLifetime, AGroupBeingDeletedTakesNoLineAndStartsNoPlay) {
             }
           }
           acting = false;
-        };
+        });
         delete own.release();
         g_OnEvent = nullptr;
         EXPECT_GT(acts, 0) << where;
@@ -853,7 +869,7 @@ TEST_F(TalkLifetime, ALineWhoseDestructorDeletesOrClearsItsGroupIsDeletedOnce) {
           g_Events.clear();
           bool groupGone = road == DELETE_GROUP;
           int acts = 0;
-          g_OnEvent = [&](const std::string& e) {
+          const OnEventScope onEvent([&](const std::string& e) {
             if (e.rfind("destructor 0 ", 0) != 0) return;
             ++acts;
             if (act == DELETES_GROUP) {
@@ -862,7 +878,7 @@ TEST_F(TalkLifetime, ALineWhoseDestructorDeletesOrClearsItsGroupIsDeletedOnce) {
             } else {
               g->Clear();
             }
-          };
+          });
           switch (road) {
             case CLEAR: g->Clear(); break;
             case DELETE_GROUP: delete g; break;
@@ -948,11 +964,11 @@ TEST_F(TalkLifetime, CallsIntoHostCodeRunAsCallsOut) {
   VisBaseEntity_cl* speaker = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(1, 2, 3));
   const VWeakRef<VisBaseEntity_cl> speakerRef(speaker);
   bool asked = false;
-  g_OnEvent = [&](const std::string& e) {
+  const OnEventScope onEvent([&](const std::string& e) {
     if (asked || e != "line 1 GetGroupID") return;
     asked = true;
     Vision::Game.DisposeAllEntities();
-  };
+  });
   g_Hook = LineHook();
   g_LinesArmed = true;
   g->Play(speaker, 1, 0, true, false);
@@ -1058,11 +1074,11 @@ TEST_F(TalkLifetime, AnAttachObjectTakenAwayWhilePlayAsksLeavesTheVoicesUnattach
     const VWeakRef<VisObject3D_cl> attachRef(raw);
     g_Events.clear();
     bool taken = false;
-    g_OnEvent = [&](const std::string& e) {
+    const OnEventScope onEvent([&](const std::string& e) {
       if (taken || !m.prefix || e.rfind(m.prefix, 0) != 0) return;
       taken = true;
       attach = nullptr;  // its last reference: it is destroyed
-    };
+    });
     g_Hook = LineHook();
     g_LinesArmed = m.hostLines;
     g->Play(raw, 1, 0, true, false);
@@ -1330,7 +1346,15 @@ TEST_F(TalkLifetime, RandomHostSessions) {
     g_Events.clear();
     g_Unmarked.clear();
     g_Session = &host;
-    g_OnEvent = [&host](const std::string& e) { host.Notice(e); };
+    // The session's host hears nothing more once the session ends, however it ends (the
+    // group it deletes as it goes calls neither its notices nor its lines' destructors).
+    const struct SessionEnd {
+      ~SessionEnd() {
+        g_LinesArmed = false;
+        g_Session = nullptr;
+      }
+    } sessionEnd;
+    const OnEventScope onEvent([&host](const std::string& e) { host.Notice(e); });
     g_LinesArmed = true;
     host.budget = 12;
     host.Do(PLAY);

@@ -71,15 +71,17 @@ class TalkNullText : public TalkEngine {
     doc.Parse(TalkFileText({a, b}).c_str());
     EXPECT_NE(doc.RootElement(), nullptr);
     if (!doc.RootElement()) return {};
-    auto* g = new HollowGroup(EditorQuery, EditorCall);
+    // The group and each line are held until their owner has them (the host's exception may
+    // end the play anywhere).
+    auto g = std::make_unique<HollowGroup>(EditorQuery, EditorCall);
     g->SetProjcetDialogPath("Sounds/Dialog");
     bool hollowLine = true;
     for (TiXmlElement* e = doc.RootElement()->FirstChildElement("VCinemaTalk"); e; e = e->NextSiblingElement("VCinemaTalk")) {
-      auto* line = new HollowLine(hollowLine);
+      auto line = std::make_unique<HollowLine>(hollowLine);
       EXPECT_TRUE(line->LoadXML(1, hollowLine ? VCinemaTalkObject::TALK_OPERATION : VCinemaTalkObject::TALK_SITUATION, e));
       // The voice comes from the file whatever the line's kind answers while it loads.
       EXPECT_STREQ(line->VCinemaTalkObject::GetFmodEvent(), hollowLine ? "Talk/Line01" : "Talk/Line02");
-      g->Add(line);
+      g->Add(line.release());
       hollowLine = false;
     }
     EXPECT_EQ(g->GetData().size(), 2u);
@@ -87,7 +89,7 @@ class TalkNullText : public TalkEngine {
     g->Play(speaker, 1, 0, true, false);
     for (int frame = 0; frame < 80 && g->IsPlay(); ++frame) Frame(0.1f);
     EXPECT_FALSE(g->IsPlay());
-    delete g;
+    g.reset();
     Frame(0.1f);
     EXPECT_EQ(PlayingVoices(), 0);
     if (speaker) speaker->Remove();  // a level change of the host's may have taken it

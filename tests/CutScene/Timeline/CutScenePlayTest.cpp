@@ -4,6 +4,7 @@
 #include "CutScene/Clips/CutSceneClip_PlayPrefab.h"
 #include "CutScene/Clips/CutSceneClip_Sound.h"
 #include "CutScene/CutSceneTestSupport.h"
+#include "Support/EngineScopes.h"
 
 namespace {
 class CutScenePlay : public CutSceneEngine {
@@ -257,7 +258,8 @@ TEST_F(CutScenePlay, PreLoadReadsAndPreloadsEveryClip) {
 
 // Inside the editor the cut scene drives itself from the engine's frame and pauses the clock.
 TEST_F(CutScenePlay, InsideTheEditorItFollowsTheEngineFrame) {
-  Vision::Editor.SetInEditor(true);
+  const FrozenClockScope clock;  // a pause and a seek freeze the engine clock
+  const EditorScope editor(true);
   {
     CutScene cs;
     EXPECT_TRUE(Vision::Callbacks.OnPerFrameSceneUpdate.IsRegistered(&cs));

@@ -194,6 +194,12 @@ TEST_F(CutSceneReentry, DestroyedFromAHandler) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     CutScene* cs = new CutScene();
+    // The cut scene is the test's until the host deletes it: the host's exception going on
+    // to the test leaves it to this.
+    const struct CutSceneKeeper {
+      CutScene*& cs;
+      ~CutSceneKeeper() { delete cs; }
+    } keeper{cs};
     Build(*cs);
     cs->CreateClip("CutSceneGroup 1", CutSceneClip::Movie, 1.5f, 2.0f);
     HostAction destroy(*k.member, [&cs] {
@@ -228,6 +234,12 @@ TEST_F(CutSceneReentry, DestroyedAtTheFirstCallOutItsOperationHears) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     CutScene* cs = new CutScene();
+    // The cut scene is the test's until the host deletes it: the host's exception going on
+    // to the test leaves it to this.
+    const struct CutSceneKeeper {
+      CutScene*& cs;
+      ~CutSceneKeeper() { delete cs; }
+    } keeper{cs};
     Build(*cs);
     cs->OnEvent(CutScene::CUTSCENE_PLAYING);
     Step(*cs);
@@ -242,7 +254,6 @@ TEST_F(CutSceneReentry, DestroyedAtTheFirstCallOutItsOperationHears) {
       EXPECT_TRUE(host.Acted());
     }
     EXPECT_EQ(cs, nullptr);
-    delete cs;
   }
 #endif
 }
