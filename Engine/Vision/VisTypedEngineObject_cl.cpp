@@ -100,12 +100,25 @@ bool VisTypedEngineObject_cl::RemoveComponent(IVObjectComponent* pComponent) {
         pComponent->IVObjectComponent::SetOwner(nullptr);
     });
     VDispatchScope call(VDispatchScope::HeardLater{});
+    // A callee's exception where the removal is heard, before the component's own code ran,
+    // goes on once the component was told all the same: it is off its owner, and what it
+    // set up for the owner comes off with it (a second exception is reported as a warning).
+    VFirstThrow throws;
 #ifdef QV_CALL_OUT_SWEEP
     // Recorded while someone holds it (one being destroyed, or nobody's, is not in progress).
     const VCallOutSweep::InProgress<VisTypedEngineObject_cl> owner(GetRefCount() > 0 ? this : nullptr, false);
-    if (VisCallOutHearing::MayRunHostCode(pComponent)) call.Hear();
+    if (VisCallOutHearing::MayRunHostCode(pComponent)) {
+      const char* const function = __func__;  // the place is this function's, not the step's
+      throws.Run("the removal of a component", [&] { call.Hear(__FILE__, __LINE__, function); });
+    }
 #endif
-    pComponent->SetOwner(nullptr);
+    if (!throws.HasThrown()) {
+      pComponent->SetOwner(nullptr);
+    } else if (pComponent->GetOwner() == this &&
+               std::none_of(m_Components.begin(), m_Components.end(), [&](const IVObjectComponentPtr& c) { return c.GetPtr() == pComponent; })) {
+      throws.Run("the removal of a component (its owner's loss)", [&] { pComponent->SetOwner(nullptr); });
+    }
+    throws.Rethrow();
   }
   return true;
 }

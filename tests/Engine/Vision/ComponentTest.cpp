@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Base/VDispatch.h"
+#include "Support/ActAtCallOut.h"
 #include "EnginePlugin/VisParticleEffectFile_cl.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
@@ -299,5 +300,28 @@ TEST_F(EngineTest, AMoveOrAnAttachmentThatRunsOnlyTheEnginesCodeIsNotHeard) {
     }
     e->DisposeObject();
   }
+#endif
+}
+
+// A callee's exception where a component's removal is heard, before the component's own code
+// ran, goes on to the caller; the component is told all the same that it lost its owner, so
+// what it set up for the owner comes off with it (before, it was only cut off its owner and
+// never heard it, and stayed set up for it for good).
+TEST_F(EngineTest, AComponentWhoseRemovalACalleeInterruptsAsItIsHeardIsToldAllTheSame) {
+#ifndef QV_CALL_OUT_SWEEP
+  GTEST_SKIP() << "the engine lets a test hear its calls out in the sanitizer tree only";
+#else
+  TestEntity* e = Create("E");
+  const VSmartPtr<TestComponent> c = new TestComponent;
+  ASSERT_TRUE(e->AddComponent(c));
+  c->m_OwnerCalls.clear();
+  {
+    const ActAtCallOutIn host("RemoveComponent", 1, [] { throw std::runtime_error("the host's own"); });
+    EXPECT_THROW(e->RemoveComponent(c), std::runtime_error);
+    ASSERT_TRUE(host.Acted());
+  }
+  EXPECT_EQ(c->GetOwner(), nullptr);
+  EXPECT_EQ(e->GetComponentCount(), 0);
+  EXPECT_EQ(c->m_OwnerCalls, std::vector<VisTypedEngineObject_cl*>{nullptr});
 #endif
 }
