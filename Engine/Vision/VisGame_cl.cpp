@@ -143,6 +143,17 @@ VisBaseEntity_cl* VisGame_cl::CreateEntityInternal(VType* pType, const hkvVec3& 
   entity->AddRef();
   m_EntitySlot.Set(entity, m_Entities.size());
   m_Entities.push_back(entity);
+  // The InitFunction may dispose of its own entity: one that went is not handed out.
+  const VWeakRef<VisBaseEntity_cl> made(entity);
+  // A callee's exception on the way (a setter, its model, its InitFunction) goes on to the
+  // caller, who never had the entity: it is removed, and goes at the next disposal.
+  bool done = false;
+  const VOnExit removeIfInterrupted([this, &made, &done] {
+    if (done) return;
+    if (VisBaseEntity_cl* e = made.Get())
+      VNoThrow::RunOnce([this, e] { RemoveEntity(e); },
+                        [](const char* text) { VNoThrow::Warning("An interrupted entity's removal failed: %s", text); });
+  });
   // From here the entity's own code runs (setters, its model, its InitFunction): a level
   // change it asks for waits.
   VDispatchScope entityCode;
@@ -159,9 +170,8 @@ VisBaseEntity_cl* VisGame_cl::CreateEntityInternal(VType* pType, const hkvVec3& 
       for (const auto& p : entity->GetEntityProperties())
         if (vars->Find(p.first.c_str())) vars->SetVariable(entity, p.first.c_str(), p.second.c_str());
   entity->m_iEnteredFrame = Vision::FrameDriver.GetFrameCount();
-  // The InitFunction may dispose of its own entity: one that went is not handed out.
-  const VWeakRef<VisBaseEntity_cl> made(entity);
   entity->InitFunction();
+  done = true;
   return OutlivedCall(made) ? entity : nullptr;
 }
 

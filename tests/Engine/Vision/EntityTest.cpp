@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <stdexcept>
+
+#include "Base/VOnExit.h"
 
 using ::testing::ElementsAre;
 
@@ -193,4 +196,47 @@ TEST_F(EngineTest, ModelFileNamesStayAsGivenWhenEntitiesShareThem) {
   b->SetMesh(static_cast<const char*>(nullptr));
   EXPECT_FALSE(b->HasMesh());
   EXPECT_STREQ(b->GetMeshFileName(), "");
+}
+
+namespace {
+// An entity whose set-up a callee of the host's interrupts: its InitFunction, or a setter
+// before it (its model), throws.
+class InterruptedEntity : public VisBaseEntity_cl {
+ public:
+  InterruptedEntity() { ++s_iAlive; }
+  ~InterruptedEntity() override { --s_iAlive; }
+  void InitFunction() override {
+    if (s_bThrowAtInit) throw std::runtime_error("the host's own, at the InitFunction");
+  }
+  void DeInitFunction() override { ++s_iDeInits; }
+  void SetMesh(const char* szFile) override {
+    if (s_bThrowAtMesh) throw std::runtime_error("the host's own, at the model");
+    VisBaseEntity_cl::SetMesh(szFile);
+  }
+  static inline int s_iAlive = 0;
+  static inline int s_iDeInits = 0;
+  static inline bool s_bThrowAtInit = false;
+  static inline bool s_bThrowAtMesh = false;
+  V_DECLARE_DYNCREATE(InterruptedEntity)
+};
+V_IMPLEMENT_DYNCREATE(InterruptedEntity, VisBaseEntity_cl, &Vision::GetEngineModule())
+}  // namespace
+
+// A callee's exception while an entity is made goes on to the caller, who never had the
+// entity: the entity is removed and goes at the next disposal, nothing of it left in the game
+// (before, it stayed in the game for good, nobody knowing it).
+TEST_F(EngineTest, AnEntityWhoseMakingACalleeInterruptsIsRemoved) {
+  for (const bool atInit : {true, false}) {
+    SCOPED_TRACE(atInit ? "at the InitFunction" : "at the model");
+    const int before = Vision::Game.GetEntityCount();
+    InterruptedEntity::s_iDeInits = 0;
+    InterruptedEntity::s_bThrowAtInit = atInit;
+    InterruptedEntity::s_bThrowAtMesh = !atInit;
+    const VOnExit reset([] { InterruptedEntity::s_bThrowAtInit = InterruptedEntity::s_bThrowAtMesh = false; });
+    EXPECT_THROW(Vision::Game.CreateEntity("InterruptedEntity", hkvVec3(0, 0, 0), "Models\\Gate.model"), std::runtime_error);
+    Vision::Game.DisposeRemovedEntities();
+    EXPECT_EQ(Vision::Game.GetEntityCount(), before);
+    EXPECT_EQ(InterruptedEntity::s_iAlive, 0);
+    EXPECT_EQ(InterruptedEntity::s_iDeInits, 1);
+  }
 }
