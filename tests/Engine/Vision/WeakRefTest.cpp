@@ -2,6 +2,8 @@
 // leaves, never revived by an object made later in the same memory.
 #include "VisionTestSupport.h"
 
+#include "Base/VOnExit.h"
+
 #include <new>
 #include <utility>
 
@@ -96,6 +98,11 @@ TEST_F(WeakRefTest, RemovedEntityAnswersUntilItsDisposalAndDuringIt) {
   ASSERT_TRUE(e->AddComponent(watcher));
   bool seenInDeInit = false;
   e->onDeInit = [&](TestEntity* self) { seenInDeInit = ref.Get() == self; };
+  // The hook reads this test's locals: it goes with the test, however the test ends (an
+  // entity a host's exception left is disposed of after it).
+  const VOnExit unhook([&] {
+    if (auto* left = static_cast<TestEntity*>(ref.Get())) left->onDeInit = nullptr;
+  });
   e->Remove();
   EXPECT_EQ(ref.Get(), e);  // waits for the end of the frame
   EXPECT_TRUE(ref->IsDisposing());
