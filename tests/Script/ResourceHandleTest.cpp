@@ -161,6 +161,7 @@ TEST_F(ResourceHandles, AResourceAScriptHoldsOutlivesItsOwnerAndThePurge) {
       ASSERT_TRUE(model && model->GetMesh());
       VisBaseEntity_cl* other = Entity(nullptr);
       const VWeakRef<VisBaseEntity_cl> modelRef = model;
+      const VWeakRef<VisBaseEntity_cl> otherRef = other;  // a host may dispose of it meanwhile
       Global("model", model);
       Global("other", other);
       row.take(L, model);
@@ -196,7 +197,7 @@ TEST_F(ResourceHandles, AResourceAScriptHoldsOutlivesItsOwnerAndThePurge) {
       // manager keeps goes with the last reference; a leak would be reported at the end).
       ASSERT_EQ(Run("model, other = nil collectgarbage()"), "");
       if (VisBaseEntity_cl* e = modelRef.Get()) e->Remove();
-      other->Remove();
+      if (VisBaseEntity_cl* o = otherRef.Get()) o->Remove();
       Frames(1);
       kept = nullptr;
       PurgeAllResources();
