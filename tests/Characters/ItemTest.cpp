@@ -439,11 +439,11 @@ TEST_F(Items, SceneUnloadAndShutDownWithItemsAlive) {
     weapon.ReleaseResource();
   }
   TestMover* m = Knight();
-  auto* weapon = new CItem(0, 5);
+  auto weapon = std::make_unique<CItem>(0, 5);
   weapon->SetModelPath("Sword");
   ASSERT_EQ(weapon->WeaponAttach(m, nullptr, "Sword", false, false, nullptr), 1);
   Vision::DeInit();
-  delete weapon;  // after the engine went
+  weapon.reset();  // after the engine went
   ASSERT_TRUE(Vision::Init());
 }
 
