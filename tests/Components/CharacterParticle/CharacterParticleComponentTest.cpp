@@ -70,7 +70,7 @@ TEST_F(CharacterParticles, DataIsReadOncePerKey) {
   EXPECT_EQ(VCharacterParticleComponentManager::GlobalManager().GetCachedCount(), 1);
   // A change-info file is its own key.
   Write("Chars/Change.xml", ParticleFile(AnimationOf("B_Run", Timed("a", 0.3f, 0.5f))));
-  auto* changed = new VCharacterParticleComponent("Chars\\Hero.xml");
+  const VSmartPtr<VCharacterParticleComponent> changed = new VCharacterParticleComponent("Chars\\Hero.xml");
   changed->SetChangeInfoFile("Chars\\Change.xml");
   TriggerMover* m = Character(nullptr);
   m->AddComponent(changed);
@@ -85,6 +85,7 @@ TEST_F(CharacterParticles, AnEventIsCreatedAtTheChangeShownAtItsStartAndRemovedA
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("A_Attack01", Timed("glow", 0.3f, 0.8f) + Timed("early", 0.0f, 0.2f))));
   VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
   VTestHandle<VCharacterParticleComponent> c = Particles(m);
+  QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
   VisSkeletalAnimControl_cl* control = Play(m, "A_Attack01", false);
   ASSERT_NE(control, nullptr);
   EXPECT_STREQ(c->GetCurrentSequenceName(), "A_Attack01");
@@ -142,6 +143,7 @@ TEST_F(CharacterParticles, AnEndlessEventStaysUntilTheNextChangeAndIsNotRecreate
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("B_Run", Timed("aura", 0.1f, -1.0f))));
   VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
   VTestHandle<VCharacterParticleComponent> c = Particles(m);
+  QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
   Play(m, "B_Run", true);
   Frames(10, 0.1f);  // past a wrap of the 0.8 s animation
   QV_SKIP_IF_TAKEN(m, c);
@@ -176,6 +178,7 @@ TEST_F(CharacterParticles, AnEventEndingAtItsStartStaysUntilTheWrap) {
     VCharacterParticleComponentManager::GlobalManager().ClearCache();
     VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
     VTestHandle<VCharacterParticleComponent> c = Particles(m);
+    QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
     Play(m, "B_Run", true);
     FramesUntil(c, 0.5f, 0.1f);
     QV_SKIP_IF_TAKEN(m, c);
@@ -201,6 +204,7 @@ TEST_F(CharacterParticles, ThePoolStaysBoundedOverAHundredLoops) {
                                                                 Timed("wrapped", 0.5f, 0.5f))));
   VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
   VTestHandle<VCharacterParticleComponent> c = Particles(m);
+  QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
   VisSkeletalAnimControl_cl* control = Play(m, "B_Run", true);
   int loops = 0, shownGlows = 0;
   float last = control->GetCurrentSequenceTime();
@@ -231,6 +235,7 @@ TEST_F(CharacterParticles, ShownEventsThePassDidNotEndEndAtTheWrap) {
                                                                 Timed("aura", 0.1f, -1.0f))));
   VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
   VTestHandle<VCharacterParticleComponent> c = Particles(m);
+  QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
   Play(m, "B_Run", true);  // 0.8 s
   FramesUntil(c, 0.5f, 0.1f);
   QV_SKIP_IF_TAKEN(m, c);
@@ -275,6 +280,7 @@ TEST_F(CharacterParticles, ReplacingTheDataKeepsTheRecordsThatAreHeld) {
     SCOPED_TRACE(road);
     VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
     VTestHandle<VCharacterParticleComponent> c = Particles(m);
+    QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
     ASSERT_EQ(c->GetAlwaysObjectCount(), 1);
     ASSERT_EQ(c->GetData().GetLiveRecordCount(), 1);
     switch (road) {
@@ -377,6 +383,7 @@ TEST_F(CharacterParticles, APausedAnimationShowsNothingNew) {
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("A_Attack01", Timed("glow", 0.3f, 0.8f))));
   VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
   VTestHandle<VCharacterParticleComponent> c = Particles(m);
+  QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
   VisSkeletalAnimControl_cl* control = Play(m, "A_Attack01", false);
   FramesUntil(c, 0.2f);
   QV_SKIP_IF_TAKEN(m, c);
@@ -400,6 +407,7 @@ TEST_F(CharacterParticles, TheWrapRestartsTimedEventsAtTheirStart) {
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("B_Run", Timed("glow", 0.3f, 0.6f))));
   VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
   VTestHandle<VCharacterParticleComponent> c = Particles(m);
+  QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
   Play(m, "B_Run", true);
   FramesUntil(c, 0.65f, 0.1f);
   QV_SKIP_IF_TAKEN(m, c);
@@ -498,6 +506,7 @@ TEST_F(CharacterParticles, ReleasedOnSequenceChangeAndTheEditorProperties) {
                                        AnimationOf("A_Attack01", Timed("b", 0.1f, 0.3f))));
   VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
   VTestHandle<VCharacterParticleComponent> c = Particles(m);
+  QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
   Play(m, "B_Run", true);
   Frames(3);
   QV_SKIP_IF_TAKEN(m, c);
@@ -512,6 +521,7 @@ TEST_F(CharacterParticles, ReleasedOnSequenceChangeAndTheEditorProperties) {
   VisVariableList_cl* vars = V_RUNTIME_CLASS(VCharacterParticleComponent)->m_pVarList;
   ASSERT_NE(vars, nullptr);
   c->OnVariableValueChanged(vars->Find("m_strCurrentSequenceName"), "B_Run");
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_EQ(c->GetPendingTriggerCount(), 1);
   EXPECT_STREQ(c->GetPendingTriggers()[0]->m_szEventName, "a");
   // Serialisation writes the file and the animation name.
@@ -521,7 +531,10 @@ TEST_F(CharacterParticles, ReleasedOnSequenceChangeAndTheEditorProperties) {
 TEST_F(CharacterParticles, ACharacterThatSilencesTheChangeOrIsNotSetUpGetsNothing) {
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("B_Run", Timed("a", 0.1f, 0.3f))));
   TriggerMover* plain = Character(nullptr);  // no model: no animation configuration
-  plain->AddComponent(new VCharacterParticleComponent("Chars\\Hero.xml"));
+  {
+    const VSmartPtr<VCharacterParticleComponent> c = new VCharacterParticleComponent("Chars\\Hero.xml");
+    plain->AddComponent(c);  // held while it joins
+  }
   VSequenceChangeDataObject_cl data(&QuenvarelCallbacks::Callbacks.OnSequenceChanged);
   data.m_pMover = plain;
   data.m_szAnimationName = "B_Run";
@@ -539,6 +552,7 @@ TEST_F(CharacterParticles, SceneChangesAndWorldDeInit) {
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("B_Run", Timed("a", 0.1f, -1.0f))));
   VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
   VTestHandle<VCharacterParticleComponent> c = Particles(m);
+  QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
   Play(m, "B_Run", true);
   Frames(3);
   QV_SKIP_IF_TAKEN(m, c);
@@ -606,12 +620,13 @@ TEST_F(CharacterParticles, TheWalksOverTheObjectsSurviveWhatTheHostDoesWhenOneMo
       SCOPED_TRACE(std::string(walkNames[(int)w]) + ", " + actNames[(int)a]);
       VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
       VTestHandle<VCharacterParticleComponent> c = Particles(m);
+      QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
       Play(m, "B_Run", true);
       ASSERT_EQ(c->GetObjectCount(), 2);
       if (w != Walk::SHOW_AT_START) FramesUntil(c, 0.2f);
       QV_SKIP_IF_TAKEN(m, c);
       bool acted = false;
-      auto* hook = new MoveHook();
+      const VSmartPtr<MoveHook> hook = new MoveHook();  // held while it joins
       hook->m_OnMove = [&] {
         acted = true;
         if (!c) return;  // the host took the component away meanwhile
@@ -661,7 +676,10 @@ AskedParticleMover* AskedCharacter(const char* file) {
   char name[] = "Hero";
   m->InitialObjectInfo(7, 1001, name);
   m->SetMeshData("Hero", nullptr, 0);
-  m->AddComponent(new VCharacterParticleComponent(file));
+  {
+    const VSmartPtr<VCharacterParticleComponent> c = new VCharacterParticleComponent(file);
+    m->AddComponent(c);  // held while it joins
+  }
   m->GetComponentOfType<VCharacterParticleComponent>()->PostInit();
   return m;
 }

@@ -320,7 +320,7 @@ TEST_F(CharacterParticleTakenAway, EveryOperationEndsWhereTheHostTookTheComponen
           w.m_Object = o;
           // The object's own think places it every frame: it is left to the component here.
           o->SetThinkFunctionStatus(FALSE);
-          auto* hook = new MoveHook();
+          const VSmartPtr<MoveHook> hook = new MoveHook();  // held while it joins
           hook->m_OnMove = Action(w, act, acted);
           o->AddComponent(hook);
           break;
@@ -330,7 +330,7 @@ TEST_F(CharacterParticleTakenAway, EveryOperationEndsWhereTheHostTookTheComponen
           ASSERT_NE(o, nullptr);
           ASSERT_NE(o->GetParticleEffect(), nullptr);
           w.m_Object = o;
-          auto* hook = new GoneHook();
+          const VSmartPtr<GoneHook> hook = new GoneHook();  // held while it joins
           hook->m_OnGone = Action(w, act, acted);
           o->GetParticleEffect()->AddComponent(hook);
           break;

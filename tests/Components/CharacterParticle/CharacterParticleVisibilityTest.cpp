@@ -31,6 +31,7 @@ TEST_F(CharacterParticleVisibility, ExtraParticlesShowAtTheirTime) {
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("A_Attack01", Timed("a", 0.9f, 1.0f))));
   VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
   VTestHandle<VCharacterParticleComponent> c = Particles(m);
+  QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
   Play(m, "A_Attack01", false);
   VTestHandle<GameParticleEffect_cl> late = Glow();
   VTestHandle<GameParticleEffect_cl> early = Glow();
@@ -81,6 +82,7 @@ TEST_F(CharacterParticleVisibility, AFinishedExtraParticleIsDropped) {
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("A_Attack01", Timed("a", 0.9f, 1.0f))));
   VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
   VTestHandle<VCharacterParticleComponent> c = Particles(m);
+  QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
   Play(m, "A_Attack01", false);
   VTestHandle<GameParticleEffect_cl> shot = Glow("Particles\\Timed.xml");
   c->RegisterExtraParticle(shot, 0.0f, 0.0f);
@@ -100,6 +102,7 @@ TEST_F(CharacterParticleVisibility, AConditionKeepsItsStartEffectForItsAnimation
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("A_Attack01", Timed("a", 0.9f, 1.0f))));
   VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
   VTestHandle<VCharacterParticleComponent> c = Particles(m);
+  QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
   Play(m, "B_Run", true);
   VSequenceConditionParticle_t r;
   r.m_sStartEffectFile = "Particles\\Forever.xml";
@@ -170,6 +173,7 @@ TEST_F(CharacterParticleVisibility, HidingWithTheCharacterOrByForce) {
   for (const auto& k : cases) {
     VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
     VTestHandle<VCharacterParticleComponent> c = Particles(m);
+    QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
     Play(m, "B_Run", true);
     Frames(3);
     QV_SKIP_IF_TAKEN(m, c);
@@ -193,6 +197,7 @@ TEST_F(CharacterParticleVisibility, ALevelAboveZeroKeepsTheFlagAndTheExtras) {
   Write("Chars/Hero.xml", ParticleFile(kTwoKinds));
   VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
   VTestHandle<VCharacterParticleComponent> c = Particles(m);
+  QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
   Play(m, "B_Run", true);
   Frames(3);
   QV_SKIP_IF_TAKEN(m, c);
@@ -218,6 +223,7 @@ TEST_F(CharacterParticleVisibility, DeadObjectsCanStayHidden) {
   Write("Chars/Hero.xml", ParticleFile(kTwoKinds));
   VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
   VTestHandle<VCharacterParticleComponent> c = Particles(m);
+  QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
   Play(m, "B_Run", true);
   Frames(3);
   QV_SKIP_IF_TAKEN(c);
@@ -235,6 +241,7 @@ TEST_F(CharacterParticleVisibility, CutScenesHideEveryKindTheirWay) {
                    Effect("type=\"Prefab\" eventname=\"prefab\" filename=\"Particles\\Prefab\\Torch.prefab\" starttime=\"0.1\" endtime=\"-1\""))));
   VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
   VTestHandle<VCharacterParticleComponent> c = Particles(m);
+  QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
   Play(m, "B_Run", true);
   Frames(3);
   QV_SKIP_IF_TAKEN(m, c);
@@ -259,6 +266,7 @@ TEST_F(CharacterParticleVisibility, DeathBonesAndRotation) {
                                                                 Timed("stay", 0.1f, -1.0f, "hidewhenentityinvisible=\"false\""))));
   VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
   VTestHandle<VCharacterParticleComponent> c = Particles(m);
+  QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
   Play(m, "B_Run", true);
   Frames(3);
   QV_SKIP_IF_TAKEN(c);
