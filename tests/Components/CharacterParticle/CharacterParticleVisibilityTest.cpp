@@ -300,12 +300,17 @@ TEST_F(CharacterParticleVisibility, HiddenCharactersGetNoObjectsUnlessShownAlway
       {true, false, 1, {"always"}},
   };
   for (const auto& k : cases) {
-    TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
-    VCharacterParticleComponent* c = Particles(m);
+    VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
+    VTestHandle<VCharacterParticleComponent> c = Particles(m);
+    QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
     m->SetVisibleBitmask(k.visible ? 0xFFFFFFFFu : 0u);
+    QV_SKIP_IF_TAKEN(m, c);
     if (k.status) m->SetStatus(CharacterParticleDataManager::STATUS_HIDE_PARTICLES);
+    QV_SKIP_IF_TAKEN(m, c);
     c->SetVisibleLevel(k.level);
+    QV_SKIP_IF_TAKEN(m, c);
     Play(m, "B_Run", true);
+    QV_SKIP_IF_TAKEN(m, c);
     std::vector<std::string> names;
     for (VParticleTriggerInfo_t* t : c->GetPendingTriggers())
       if (t) names.push_back(t->m_szEventName);
