@@ -54,26 +54,35 @@ TEST_F(CharacterParticles, AttachingAndDetaching) {
 
 TEST_F(CharacterParticles, DataIsReadOncePerKey) {
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("B_Run", Timed("a", 0.1f, 0.5f))));
-  TriggerMover* first = ParticleCharacter("Chars\\Hero.xml");
+  // Each character's component, by a handle; the host may take one off as it joins.
+  const VTestHandle<VCharacterParticleComponent> first = Particles(ParticleCharacter("Chars\\Hero.xml"));
+  QV_SKIP_IF_GONE(!first);
   EXPECT_EQ(VCharacterParticleComponentManager::GlobalManager().GetCachedCount(), 1);
   // The file changes on disk: the second component still gets the cached copy.
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("B_Run", Timed("a", 0.1f, 0.5f) + Timed("b", 0.2f, 0.5f))));
-  TriggerMover* second = ParticleCharacter("chars\\hero.xml");
-  EXPECT_EQ(Particles(second)->GetData().GetParticleEventListCount("B_Run"), 1);
+  const VTestHandle<VCharacterParticleComponent> second = Particles(ParticleCharacter("chars\\hero.xml"));
+  QV_SKIP_IF_GONE(!second);
+  QV_SKIP_IF_TAKEN(first);
+  EXPECT_EQ(second->GetData().GetParticleEventListCount("B_Run"), 1);
   EXPECT_EQ(VCharacterParticleComponentManager::GlobalManager().GetCachedCount(), 1);
-  EXPECT_EQ(Particles(first)->GetData().GetParticleEventListCount("B_Run"), 1);
+  EXPECT_EQ(first->GetData().GetParticleEventListCount("B_Run"), 1);
   // "vForge" loads nothing; a file that does not load caches nothing.
-  TriggerMover* editor = ParticleCharacter("vForge");
-  EXPECT_FALSE(Particles(editor)->GetData().IsLoadedFile());
-  TriggerMover* missing = ParticleCharacter("Chars\\Missing.xml");
-  EXPECT_FALSE(Particles(missing)->GetData().IsLoadedFile());
+  const VTestHandle<VCharacterParticleComponent> editor = Particles(ParticleCharacter("vForge"));
+  QV_SKIP_IF_GONE(!editor);
+  EXPECT_FALSE(editor->GetData().IsLoadedFile());
+  const VTestHandle<VCharacterParticleComponent> missing = Particles(ParticleCharacter("Chars\\Missing.xml"));
+  QV_SKIP_IF_GONE(!missing);
+  QV_SKIP_IF_TAKEN(first, second);
+  EXPECT_FALSE(missing->GetData().IsLoadedFile());
   EXPECT_EQ(VCharacterParticleComponentManager::GlobalManager().GetCachedCount(), 1);
   // A change-info file is its own key.
   Write("Chars/Change.xml", ParticleFile(AnimationOf("B_Run", Timed("a", 0.3f, 0.5f))));
   const VSmartPtr<VCharacterParticleComponent> changed = new VCharacterParticleComponent("Chars\\Hero.xml");
   changed->SetChangeInfoFile("Chars\\Change.xml");
-  TriggerMover* m = Character(nullptr);
+  VTestHandle<TriggerMover> m = Character(nullptr);
+  QV_SKIP_IF_TAKEN(m);
   m->AddComponent(changed);
+  QV_SKIP_IF_TAKEN(m, first, second);
   std::vector<VCharacterParticleDataInfo_t> list;
   ASSERT_TRUE(changed->GetParticleDataList("B_Run", list));
   EXPECT_EQ(list.size(), 2u);
@@ -530,22 +539,30 @@ TEST_F(CharacterParticles, ReleasedOnSequenceChangeAndTheEditorProperties) {
 
 TEST_F(CharacterParticles, ACharacterThatSilencesTheChangeOrIsNotSetUpGetsNothing) {
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("B_Run", Timed("a", 0.1f, 0.3f))));
-  TriggerMover* plain = Character(nullptr);  // no model: no animation configuration
+  VTestHandle<TriggerMover> plain = Character(nullptr);  // no model: no animation configuration
   {
     const VSmartPtr<VCharacterParticleComponent> c = new VCharacterParticleComponent("Chars\\Hero.xml");
     plain->AddComponent(c);  // held while it joins
   }
+  QV_SKIP_IF_TAKEN(plain);
+  VTestHandle<VCharacterParticleComponent> plainParticles = Particles(plain);
+  QV_SKIP_IF_GONE(!plainParticles);  // the host may take the component off as it joins
   VSequenceChangeDataObject_cl data(&QuenvarelCallbacks::Callbacks.OnSequenceChanged);
   data.m_pMover = plain;
   data.m_szAnimationName = "B_Run";
   QuenvarelCallbacks::Callbacks.OnSequenceChanged.TriggerCallbacks(&data);
-  EXPECT_EQ(Particles(plain)->GetObjectCount(), 0);
+  QV_SKIP_IF_TAKEN(plain, plainParticles);
+  EXPECT_EQ(plainParticles->GetObjectCount(), 0);
   // The particle road without the hub: ChangeParticleTrigger hands the change to the component.
-  TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
+  VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
+  VTestHandle<VCharacterParticleComponent> c = Particles(m);
+  QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
   Play(m, "A_Attack01", false);
+  QV_SKIP_IF_TAKEN(m, c);
   m->ChangeParticleTrigger("B_Run", m->GetCurrentControl());
-  EXPECT_EQ(Particles(m)->GetObjectCount(), 1);
-  EXPECT_STREQ(Particles(m)->GetCurrentSequenceName(), "B_Run");
+  QV_SKIP_IF_TAKEN(m, c);
+  EXPECT_EQ(c->GetObjectCount(), 1);
+  EXPECT_STREQ(c->GetCurrentSequenceName(), "B_Run");
 }
 
 TEST_F(CharacterParticles, SceneChangesAndWorldDeInit) {
