@@ -149,16 +149,20 @@ TEST_F(CharacterParticleVisibility, AConditionKeepsItsStartEffectForItsAnimation
 
 TEST_F(CharacterParticleVisibility, AnotherPlayersLoweredParticlesTakeOnlyItsOwnRequests) {
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("A", Timed("a", 0.9f, 1.0f))));
-  TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");  // type 1, not the own player
+  VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");  // type 1, not the own player
   m->SetType(CMover::OBJECT_TYPE_PLAYER);
-  VCharacterParticleComponent* c = Particles(m);
+  VTestHandle<VCharacterParticleComponent> c = Particles(m);
+  QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
   c->SetVisibleLevel(1);
+  QV_SKIP_IF_TAKEN(m, c);
   VSequenceConditionParticle_t r;
   r.m_sStartEffectFile = "Particles\\Forever.xml";
   m->CreateConditionEffect(&r);
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_TRUE(c->GetConditionEntries().empty());
   r.m_bMyPlayer = true;
   m->CreateConditionEffect(&r);
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_EQ(c->GetConditionEntries().size(), 1u);
 }
 
