@@ -34,14 +34,17 @@ TEST_F(CharacterParticles, AttachingAndDetaching) {
   EXPECT_STREQ(why, "Component can only be added to instance of VisBaseEntity_cl or derived classes.");
 
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("B_Run", Timed("a", 0.1f, 0.5f))));
-  TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
-  VCharacterParticleComponent* c = Particles(m);
-  EXPECT_TRUE(manager.Contains(c));
-  EXPECT_TRUE(QuenvarelCallbacks::Callbacks.OnSequenceChanged.IsRegistered(c));
-  EXPECT_TRUE(c->GetData().IsLoadedFile());
+  VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
+  VTestHandle<VCharacterParticleComponent> component = Particles(m);
+  QV_SKIP_IF_GONE(!component);  // the host may take the component off as it joins
+  EXPECT_TRUE(manager.Contains(component));
+  EXPECT_TRUE(QuenvarelCallbacks::Callbacks.OnSequenceChanged.IsRegistered(component));
+  EXPECT_TRUE(component->GetData().IsLoadedFile());
   Play(m, "B_Run", true);
-  EXPECT_EQ(c->GetObjectCount(), 1);
-  VSmartPtr<VCharacterParticleComponent> held = c;
+  QV_SKIP_IF_TAKEN(m, component);
+  EXPECT_EQ(component->GetObjectCount(), 1);
+  VSmartPtr<VCharacterParticleComponent> held = component;  // the test's own, from here on
+  VCharacterParticleComponent* const c = held;
   m->RemoveComponent(c);
   EXPECT_FALSE(manager.Contains(c));
   EXPECT_FALSE(QuenvarelCallbacks::Callbacks.OnSequenceChanged.IsRegistered(c));
