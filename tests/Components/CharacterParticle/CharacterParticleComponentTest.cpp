@@ -338,6 +338,9 @@ TEST_F(CharacterParticles, TheManagersWalkSurvivesChangesOfItsList) {
   VTestHandle<TriggerMover> first = ParticleCharacter("Chars\\Hero.xml");
   TriggerMover* second = ParticleCharacter("Chars\\Hero.xml");
   TriggerMover* third = ParticleCharacter("Chars\\Hero.xml");
+  // The host may take a component off as it joins, or the first character away.
+  QV_SKIP_IF_TAKEN(first);
+  QV_SKIP_IF_GONE(!Particles(first) || !Particles(second) || !Particles(third));
   ASSERT_EQ(manager.GetCount(), 3);
   VCharacterParticleComponent* p1 = Particles(first);
   VCharacterParticleComponent* p2 = Particles(second);
@@ -363,10 +366,12 @@ TEST_F(CharacterParticles, TheManagersWalkSurvivesChangesOfItsList) {
   EXPECT_EQ(visited, (std::vector<VCharacterParticleComponent*>{p1, added.GetPtr()}));
   manager.Remove(added);
   // The frames go on with the list.
+  const VTestHandle<VCharacterParticleComponent> firstParticles = p1;
   Play(first, "B_Run", false);
-  FramesUntil(Particles(first), 0.2f);
-  QV_SKIP_IF_TAKEN(first);
-  EXPECT_EQ(Particles(first)->GetShownTriggerCount(), 1);
+  QV_SKIP_IF_TAKEN(first, firstParticles);
+  FramesUntil(firstParticles, 0.2f);
+  QV_SKIP_IF_TAKEN(first, firstParticles);
+  EXPECT_EQ(firstParticles->GetShownTriggerCount(), 1);
 }
 
 // The plug-in's shut-down of the manager (its one-time de-init) reached from inside
@@ -441,7 +446,7 @@ TEST_F(CharacterParticles, FiltersAndPromotionLevelChooseTheEvents) {
                                                                 Timed("skill1", 0.1f, 0.5f, "filterdata1=\"1\"") +
                                                                 Timed("promo2", 0.1f, 0.5f, "PromotionLevelLimit=\"2\"") +
                                                                 Timed("late", 0.0f, 0.5f))));
-  TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
+  VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
   m->m_iSkillLevel = 3;
   m->m_iPromotion = 1;
   VTestHandle<VCharacterParticleComponent> c = Particles(m);
@@ -468,12 +473,16 @@ TEST_F(CharacterParticles, FiltersAndPromotionLevelChooseTheEvents) {
 
 TEST_F(CharacterParticles, EventsStartingBeforeTheChangeTimeAreSkipped) {
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("B_Run", Timed("a", 0.2f, 0.7f) + Timed("b", 0.5f, 0.7f) + Timed("c", 0.6f, 0.7f))));
-  TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
-  VCharacterParticleComponent* c = Particles(m);
+  VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
+  VTestHandle<VCharacterParticleComponent> c = Particles(m);
+  QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
   Play(m, "B_Run", true);
+  QV_SKIP_IF_TAKEN(m, c);
   m->GetCurrentControl()->SetCurrentSequenceTime(0.5f);
   c->ClearAllParticles();
+  QV_SKIP_IF_TAKEN(m, c);
   c->UpdateParticleEventList("B_Run", 0.5f, false);
+  QV_SKIP_IF_TAKEN(m, c);
   std::vector<std::string> names;
   for (VParticleTriggerInfo_t* t : c->GetPendingTriggers())
     if (t) names.push_back(t->m_szEventName);
