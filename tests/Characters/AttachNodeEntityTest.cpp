@@ -135,7 +135,7 @@ TEST_F(NodeEntity, WhatHearsTheNodesMoveMayDetachItOrLetGoOfIt) {
   for (const bool letGo : {false, true}) {
     VSmartPtr<AttachNodeEntity_cl> node = new AttachNodeEntity_cl();
     const VisBaseEntityWeakRef alive = node.GetPtr();
-    auto* hook = new MoveHook();
+    VSmartPtr<MoveHook> hook = new MoveHook();  // held until the node has it
     node->AddComponent(hook);
     AttachNodeEntity_cl* raw = node;
     hook->m_OnMove = [&node, raw, letGo] {

@@ -6,6 +6,7 @@
 // the buff slots) goes on over what still stands. The sanitizer build checks that
 // nothing freed is touched on the way.
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -115,11 +116,17 @@ struct CharacterCallOuts : MoverFixture {
     return m;
   }
   // The character's weapon (equipment slot 0), attached; a twin weapon has a sub item.
+  // Null when the host let go of the equipment, and the weapon with it, at a call out of the
+  // attachment (FreeEquipItem).
   static CItem* Weapon(ActingMover* m, bool twin) {
-    CItem* w = m->GetEquip().GetEquipItem(0);
+    CEquipItem* const equip = m->GetEquipPtr();
+    if (!equip) return nullptr;
+    CItem* w = equip->GetEquipItem(0);
     w->SetID(7);
     w->SetModelPath("Sword");
-    EXPECT_EQ(w->WeaponAttach(m, nullptr, "Sword", twin, true, nullptr), 1);
+    const int attached = w->WeaponAttach(m, nullptr, "Sword", twin, true, nullptr);
+    if (m->GetEquipPtr() != equip) return nullptr;
+    EXPECT_EQ(attached, 1);
     return w;
   }
   static int AttachItems() {
@@ -298,18 +305,29 @@ TEST_F(CharacterCallOuts, ALinkEffectOverrideMayFreeTheItemItIsAskedAbout) {
   for (const bool show : {true, false})
     for (const Act act : {FREE_EQUIPMENT, NEW_EQUIPMENT, CLEAR_THE_SLOT}) {
       const std::string name = std::string(show ? "show" : "hide") + " / " + std::to_string((int)act);
-      ActingMover* m = Acting();
+      VTestHandle<ActingMover> m = Acting();
+      QV_SKIP_IF_TAKEN(m);
+      // The equipment the character should have: the host may let go of it at a call out
+      // (FreeEquipItem), before the override or after it.
+      auto expected = std::make_shared<CEquipItem*>(m->GetEquipPtr());
+      const auto equipTaken = [&m, expected] { return m.IsTaken() || m->GetEquipPtr() != *expected; };
       CItem* weapon = Weapon(m, false);
+      QV_SKIP_IF_GONE(!weapon || equipTaken());
       weapon->SetUpgrade(6);
       if (!show) weapon->ShowUpgradeEffect(m, 2);
+      QV_SKIP_IF_GONE(equipTaken());
       const int heard = m->m_iHeard[show ? ActingMover::CREATE_LINK : ActingMover::REMOVE_LINK];
-      m->m_Act[show ? ActingMover::CREATE_LINK : ActingMover::REMOVE_LINK] = [m, act] {
-        if (act == FREE_EQUIPMENT) m->FreeEquipItem();
-        else if (act == NEW_EQUIPMENT) m->InitFunction();
-        else m->GetEquip().ClearEquipItem(0);
+      ActingMover* const raw = m;
+      m->m_Act[show ? ActingMover::CREATE_LINK : ActingMover::REMOVE_LINK] = [raw, act, expected] {
+        if (raw->GetEquipPtr() != *expected) return;  // the host took it first
+        if (act == FREE_EQUIPMENT) raw->FreeEquipItem();
+        else if (act == NEW_EQUIPMENT) raw->InitFunction();
+        else raw->GetEquip().ClearEquipItem(0);
+        *expected = raw->GetEquipPtr();
       };
       if (show) weapon->ShowUpgradeEffect(m, 2);
       else weapon->HideUpgradeEffect(m);
+      QV_SKIP_IF_GONE(equipTaken());
       // The item let go of stopped at the first effect.
       const int asked = m->m_iHeard[show ? ActingMover::CREATE_LINK : ActingMover::REMOVE_LINK] - heard;
       // A slot cleared goes on (showing, the second effect is asked for; hiding, the
@@ -410,21 +428,33 @@ TEST_F(CharacterCallOuts, TheSubWeaponIsHeldWhileItIsAttached) {
     for (const Act act : {CLEAR_THE_SLOT, RELEASE_THE_WEAPON, FREE_EQUIPMENT}) {
       const std::string name = std::string(promotion ? "promotion" : "twin") + " / " + std::to_string((int)act);
       VTestHandle<ActingMover> m = Acting();
+      QV_SKIP_IF_TAKEN(m);
+      // The equipment the character should have: the host may let go of it at a call out
+      // (FreeEquipItem), before the override or after it.
+      QV_SKIP_IF_GONE(!m->HasEquip());
+      auto expected = std::make_shared<CEquipItem*>(m->GetEquipPtr());
+      const auto equipTaken = [&m, expected] { return m.IsTaken() || m->GetEquipPtr() != *expected; };
       CItem* weapon = m->GetEquip().GetEquipItem(0);
       weapon->SetID(7);
       weapon->SetModelPath("Sword");
       if (promotion) {
-        ASSERT_EQ(weapon->WeaponAttach(m, nullptr, "Sword", false, false, nullptr), 1) << name;
+        const int attached = weapon->WeaponAttach(m, nullptr, "Sword", false, false, nullptr);
+        QV_SKIP_IF_GONE(equipTaken());
+        ASSERT_EQ(attached, 1) << name;
       }
       // The first bone asked for from now on is the weapon's own (twin) or the promotion weapon's.
       m->m_iSkip[ActingMover::BONE] = promotion ? 0 : 1;
-      m->m_Act[ActingMover::BONE] = [m, weapon, act] {
-        if (act == CLEAR_THE_SLOT) m->GetEquip().ClearEquipItem(0);
+      ActingMover* const raw = m;
+      m->m_Act[ActingMover::BONE] = [raw, weapon, act, expected] {
+        if (raw->GetEquipPtr() != *expected) return;  // the host took it first
+        if (act == CLEAR_THE_SLOT) raw->GetEquip().ClearEquipItem(0);
         else if (act == RELEASE_THE_WEAPON) weapon->ReleaseResource();
-        else m->FreeEquipItem();
+        else raw->FreeEquipItem();
+        *expected = raw->GetEquipPtr();
       };
       tagPromotionSubWeapon promo{"Sword_L", "Sword_L", "LeftWeapon_Bone01"};
       const int result = promotion ? weapon->SubWeaponAttach(m, &promo) : weapon->WeaponAttach(m, nullptr, "Sword", true, false, nullptr);
+      QV_SKIP_IF_GONE(equipTaken());
       EXPECT_EQ(result, 0) << name;
       EXPECT_FALSE(m->m_Act[ActingMover::BONE]) << name;  // the override acted
       if (act != FREE_EQUIPMENT) {
@@ -483,6 +513,8 @@ TEST_F(CharacterCallOuts, UpdatesOfAttachedItemsSurviveTheirItemsGoing) {
       const std::string name = std::to_string((int)walk) + " / " + std::to_string((int)act);
       VTestHandle<ActingMover> m = Acting();
       CItem* weapon = Weapon(m, true);
+      QV_SKIP_IF_TAKEN(m);
+      QV_SKIP_IF_GONE(!weapon);  // the host let go of the equipment as the weapon attached (FreeEquipItem)
       ASSERT_NE(weapon->GetSubItem(), nullptr) << name;
       const int before = m->m_iHeard[ActingMover::BONE];
       m->m_Act[ActingMover::BONE] = [m, weapon, act] {
@@ -658,10 +690,15 @@ TEST_F(CharacterCallOuts, TheMergingObjectDeletedByItsOwnOperationsCallOut) {
   };
   for (const bool atNotice : {true, false}) {
     const MergeGuard guard{};
-    ActingMover* m = Acting();
+    VTestHandle<ActingMover> m = Acting();
+    QV_SKIP_IF_TAKEN(m);
+    QV_SKIP_IF_GONE(!m->HasEquip());  // the host may let go of the equipment at a call out (FreeEquipItem)
+    CEquipItem* const equip = m->GetEquipPtr();
     s_pMerge = new VModelMerging_cl(m, &Table::Text, nullptr);
     CItem sword(0, 30);
     ASSERT_TRUE(s_pMerge->EquipChange(&sword, 255));
+    QV_SKIP_IF_TAKEN(m);
+    QV_SKIP_IF_GONE(m->GetEquipPtr() != equip);  // the host may let go of the equipment at a call out (FreeEquipItem)
     m->GetEquip().GetEquipItem(0)->SetAssignToInterActionMng(1);
     OnItemDestroyed notice;
     if (atNotice) {
@@ -678,8 +715,10 @@ TEST_F(CharacterCallOuts, TheMergingObjectDeletedByItsOwnOperationsCallOut) {
     if (atNotice) {
       EXPECT_FALSE(merge->EquipChange(&other, 255));
     } else {
+      QV_SKIP_IF_GONE(m->GetEquipPtr() != equip);
       merge->LoadItem(m->GetEquip().GetEquipItem(0), nullptr);
     }
+    QV_SKIP_IF_TAKEN(m);
     EXPECT_EQ(s_pMerge, nullptr);
     m->Remove();
     Frames(1, 0.05f);

@@ -373,16 +373,22 @@ TEST_F(Equipment, AnItemsNoticeMayTakeTheEquipmentAway) {
 // equipment again or makes a new one does not free it twice, and the character keeps one.
 TEST_F(Equipment, TheCharactersInitAndDisposalReleaseTheEquipmentOnce) {
   for (const bool disposal : {false, true}) {
-    TestMover* m = Knight();
-    Dress(*m->GetEquip().GetBaseEquipItem(1), m, 12, 1);
-    m->GetEquip().GetBaseEquipItem(1)->SetAssignToInterActionMng(1);
+    VTestHandle<TestMover> m = Knight();
+    QV_SKIP_IF_TAKEN(m);
+    QV_SKIP_IF_GONE(!m->HasEquip());  // the host may let go of the equipment at a call out (FreeEquipItem)
+    CEquipItem* const equip = m->GetEquipPtr();
+    Dress(*equip->GetBaseEquipItem(1), m, 12, 1);
+    QV_SKIP_IF_TAKEN(m);
+    QV_SKIP_IF_GONE(m->GetEquipPtr() != equip);  // the host may let go of the equipment at a call out (FreeEquipItem)
+    equip->GetBaseEquipItem(1)->SetAssignToInterActionMng(1);
     OnItemDestroyed handler;
     CEquipItem* made = nullptr;
-    handler.m_Act = [&] {
-      m->FreeEquipItem();
-      EXPECT_FALSE(m->HasEquip());
-      m->InitFunction();
-      made = m->GetEquipPtr();
+    TestMover* const raw = m;  // the handler hears the disposal too
+    handler.m_Act = [&made, raw] {
+      raw->FreeEquipItem();
+      EXPECT_FALSE(raw->HasEquip());
+      raw->InitFunction();
+      made = raw->GetEquipPtr();
     };
     if (disposal) {
       m->Remove();
@@ -391,9 +397,11 @@ TEST_F(Equipment, TheCharactersInitAndDisposalReleaseTheEquipmentOnce) {
       EXPECT_NE(made, nullptr);
     } else {
       m->InitFunction();
+      QV_SKIP_IF_TAKEN(m);
       EXPECT_EQ(handler.m_iHeard, 1);
       // The equipment made from inside the notice is the one that stands.
       ASSERT_NE(made, nullptr);
+      QV_SKIP_IF_GONE(m->GetEquipPtr() != made && m->GetEquipPtr() == nullptr);  // the host let go of it (FreeEquipItem)
       EXPECT_EQ(m->GetEquipPtr(), made);
       m->Remove();
       Frames(1, 0.05f);

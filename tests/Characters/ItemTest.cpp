@@ -127,12 +127,12 @@ TEST_F(Items, AnEntityACopySharesIsNotLeftByItsMakerOnceTheOriginalWent) {
   for (bool sceneGoes : {false, true}) {
     SCOPED_TRACE(sceneGoes ? "the scene goes" : "the copy clears it");
     VTestHandle<TestMover> m = Knight();
-    auto* item = new CItem(0, 55);
+    auto item = std::make_unique<CItem>(0, 55);
     item->SetModelPath("Sword");
     ASSERT_EQ(item->WeaponAttach(m, nullptr, "Sword", false, false, nullptr), 1);
     const VTestHandle<VisBaseEntity_cl> entity = item->GetEntity();
     CItem copy(*item);
-    delete item;
+    item.reset();
     ASSERT_EQ(copy.GetEntity(), entity.Get());
     EXPECT_FALSE(entity->IsMakerGone());
     if (sceneGoes) {
@@ -439,11 +439,11 @@ TEST_F(Items, SceneUnloadAndShutDownWithItemsAlive) {
     weapon.ReleaseResource();
   }
   TestMover* m = Knight();
-  auto* weapon = new CItem(0, 5);
+  auto weapon = std::make_unique<CItem>(0, 5);
   weapon->SetModelPath("Sword");
   ASSERT_EQ(weapon->WeaponAttach(m, nullptr, "Sword", false, false, nullptr), 1);
   Vision::DeInit();
-  delete weapon;  // after the engine went
+  weapon.reset();  // after the engine went
   ASSERT_TRUE(Vision::Init());
 }
 
@@ -458,20 +458,39 @@ TEST_F(Items, ASubItemLetGoOfDuringItsNoticeIsNotFreedUnderIt) {
       for (const Act act : {NEW_SUB_ITEM, RELEASE_ITEM}) {
         const std::string name = std::to_string(equipped) + "/" + std::to_string((int)path) + "/" + std::to_string((int)act);
         VTestHandle<TestMover> m = Knight();
+        QV_SKIP_IF_TAKEN(m);
+        // An equipped item is the equipment's: the host may let go of the equipment at a call
+        // out (FreeEquipItem), and the item with it.
+        CEquipItem* const equip = m->GetEquipPtr();
+        QV_SKIP_IF_GONE(equipped && !equip);
+        const auto itemGone = [&] { return m.IsTaken() || (equipped && m->GetEquipPtr() != equip); };
         CItem own(12, 7);
-        CItem& item = equipped ? *m->GetEquip().GetBaseEquipItem(1) : own;
+        CItem& item = equipped ? *equip->GetBaseEquipItem(1) : own;
         item.SetType(12);
         item.SetModelPath("Hair");
         ASSERT_EQ(item.GenerateRenderingEntity(m), 1);
+        QV_SKIP_IF_GONE(itemGone());
         ASSERT_EQ(item.GenerateSubItem("Hair", "", *m, 2), 1);
+        QV_SKIP_IF_GONE(itemGone());
         CItem* sub = item.GetSubItem();
         sub->SetAssignToInterActionMng(1);
+        struct ActEnds {  // the notice's act refers to this case's locals: it goes with them however the case ends
+          std::function<void()>& m_Act;
+          ~ActEnds() { m_Act = nullptr; }
+        } const actEnds{m_Destroyed.m_Act};
         m_Destroyed.m_Act = [&, m] {
+          if (itemGone()) return;
           if (act == NEW_SUB_ITEM) item.GenerateSubItem("Hair", "", *m, 2);
           else item.ReleaseResource();
         };
-        if (path == SUB_REGENERATE) EXPECT_EQ(sub->GenerateRenderingEntity(m), 0) << name;
-        else item.ReleaseResource();
+        if (path == SUB_REGENERATE) {
+          const int result = sub->GenerateRenderingEntity(m);
+          QV_SKIP_IF_GONE(itemGone());
+          EXPECT_EQ(result, 0) << name;
+        } else {
+          item.ReleaseResource();
+          QV_SKIP_IF_GONE(itemGone());
+        }
         EXPECT_FALSE(m_Destroyed.m_Act) << name;  // the notice came
         m_Destroyed.m_Act = nullptr;
         // A new sub item made from inside stands unless the item was being released.
@@ -481,6 +500,7 @@ TEST_F(Items, ASubItemLetGoOfDuringItsNoticeIsNotFreedUnderIt) {
           EXPECT_NE(item.GetSecondEntity(), nullptr) << name;
         }
         item.ReleaseResource();
+        QV_SKIP_IF_GONE(itemGone());
         Frames(1, 0.05f);
         QV_SKIP_IF_TAKEN(m);
         EXPECT_EQ(Vision::Game.GetEntityCount(), 1) << name;

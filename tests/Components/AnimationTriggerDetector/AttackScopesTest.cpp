@@ -165,22 +165,34 @@ TEST_F(AttackScopes, BuildingTheSameJudgementTwiceWarnsOnce) {
 }
 
 TEST_F(AttackScopes, AnAnimationChangeLetsTheScopesLinger) {
-  TriggerMover* m = Character("Chars\\Hero", hkvVec3(), 7);
-  Triggers(m)->BuildScopeObject(Judgment(m, 0), 0, false, 0.0f);
-  Triggers(m)->BuildScopeObject(Judgment(m, 1), 0, true, 0.0f);  // no linger
-  TriggerMover* other = Character("Chars\\Hero", hkvVec3(), 8);
-  Triggers(other)->BuildScopeObject(Judgment(other, 0), 0, false, 0.0f);
+  VTestHandle<TriggerMover> m = Character("Chars\\Hero", hkvVec3(), 7);
+  VTestHandle<AnimationTriggerDetectorComponent> c = Triggers(m);
+  QV_SKIP_IF_GONE(!c);  // the character's overrides may take the component off as it joins
+  c->BuildScopeObject(Judgment(m, 0), 0, false, 0.0f);
+  QV_SKIP_IF_TAKEN(m, c);
+  c->BuildScopeObject(Judgment(m, 1), 0, true, 0.0f);  // no linger
+  QV_SKIP_IF_TAKEN(m, c);
+  VTestHandle<TriggerMover> other = Character("Chars\\Hero", hkvVec3(), 8);
+  VTestHandle<AnimationTriggerDetectorComponent> oc = Triggers(other);
+  QV_SKIP_IF_GONE(!oc);
+  oc->BuildScopeObject(Judgment(other, 0), 0, false, 0.0f);
+  QV_SKIP_IF_TAKEN(m, c, other, oc);
   m->ChangeActionTrigger("A", nullptr);
+  QV_SKIP_IF_TAKEN(m, c, other, oc);
   EXPECT_EQ(Visualizer().GetScopeCount(), 1);  // the other character's
   ASSERT_EQ(Visualizer().GetLingeringCount(), 1);
   EXPECT_EQ(Visualizer().GetLingering(0).m_pOwner, nullptr);
   EXPECT_FLOAT_EQ(Visualizer().GetLingering(0).m_fTime, Vision::GetTimer()->GetTime() + 1.0f);
   // A character that shows its hit collision lets nothing linger.
-  Triggers(m)->BuildScopeObject(Judgment(m, 0), 0, false, 0.0f);
+  c->BuildScopeObject(Judgment(m, 0), 0, false, 0.0f);
+  QV_SKIP_IF_TAKEN(m, c, other, oc);
   m->ShowHitCollision(true);  // the switch itself takes the character's records away
+  QV_SKIP_IF_TAKEN(m, c, other, oc);
   EXPECT_EQ(Visualizer().GetScopeCount(), 1);
-  Triggers(m)->BuildScopeObject(Judgment(m, 0), 0, false, 0.0f);
+  c->BuildScopeObject(Judgment(m, 0), 0, false, 0.0f);
+  QV_SKIP_IF_TAKEN(m, c, other, oc);
   m->ChangeActionTrigger("A", nullptr);
+  QV_SKIP_IF_TAKEN(m, c, other, oc);
   EXPECT_EQ(Visualizer().GetLingeringCount(), 1);
 }
 
@@ -293,17 +305,27 @@ TEST_F(AttackScopes, TheScopesAskTheCharactersOverridesAsCallsOut) {
   for (Step step : {Step::SHOWING, Step::BUILDING, Step::SOUND_RECORDS}) {
     SCOPED_TRACE(names[(int)step]);
     const bool show = step == Step::SHOWING;
-    auto* m = static_cast<AskedTriggerMover*>(Vision::Game.CreateEntity(V_RUNTIME_CLASS(AskedTriggerMover), hkvVec3()));
+    VTestHandle<AskedTriggerMover> m =
+        static_cast<AskedTriggerMover*>(Vision::Game.CreateEntity(V_RUNTIME_CLASS(AskedTriggerMover), hkvVec3()));
+    QV_SKIP_IF_TAKEN(m);
     char name[] = "Hero";
     m->InitialObjectInfo(7, 1001, name);
-    m->AddComponent(new AnimationTriggerDetectorComponent("Chars\\Hero"));
-    AnimationTriggerDetectorComponent* c = Triggers(m);
+    QV_SKIP_IF_TAKEN(m);
+    {
+      VSmartPtr<AnimationTriggerDetectorComponent> added = new AnimationTriggerDetectorComponent("Chars\\Hero");
+      m->AddComponent(added);  // held until its owner has it
+    }
+    QV_SKIP_IF_TAKEN(m);
+    VTestHandle<AnimationTriggerDetectorComponent> c = Triggers(m);
+    QV_SKIP_IF_GONE(!c);  // the character's overrides may take the component off as it joins
     if (show) c->BuildScopeObject(Judgment(m, 1), hkvVec3(), 0.0f, 1, false, 0.0f);
+    QV_SKIP_IF_TAKEN(m, c);
     m->m_fAnimationTime = 0.6f;
     m->m_OnAsked = [] { Vision::Game.DisposeAllEntities(); };
     if (show) c->UpdatePendingScopes();
     else if (step == Step::BUILDING) c->BuildScopeObject(Judgment(m, 1), 0, false, 0.0f);
     else c->BuildSoundActionBuffer("A", true);  // the character's equaliser code first
+    QV_SKIP_IF_TAKEN(m, c);
     EXPECT_EQ(Vision::FrameDriver.GetPendingLevelChangeCount(), 1);
     EXPECT_TRUE(Vision::Game.IsEntityInGame(m));
     Vision::FrameDriver.RunPendingLevelChanges();

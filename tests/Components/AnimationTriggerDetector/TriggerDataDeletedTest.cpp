@@ -68,35 +68,45 @@ TEST_F(TriggerDataDeleted, TheComponentsDataLivesOnWholeAndFramesAndChangesGoOn)
     VTestHandle<DeletingTriggerMover> m = static_cast<DeletingTriggerMover*>(Vision::Game.CreateEntity(V_RUNTIME_CLASS(DeletingTriggerMover), hkvVec3()));
     char name[] = "Hero";
     m->InitialObjectInfo(7, 1001, name);
-    m->AddComponent(new AnimationTriggerDetectorComponent("Chars\\Hero"));
+    {
+      VSmartPtr<AnimationTriggerDetectorComponent> added = new AnimationTriggerDetectorComponent("Chars\\Hero");
+      m->AddComponent(added);  // held until its owner has it
+    }
+    QV_SKIP_IF_TAKEN(m);
+    const VTestHandle<AnimationTriggerDetectorComponent> component = Triggers(m);
+    QV_SKIP_IF_GONE(!component);  // the character's overrides may take the component off as it joins
     m->m_bDeleteAtFreeze = c.when == AT_CALL_OUT;
     m->ChangeActionTrigger("A", nullptr);
+    QV_SKIP_IF_TAKEN(m, component);
     if (c.when == BETWEEN_FRAMES) DeleteAllResourcesEverywhere();
     EXPECT_FALSE(m->m_bDeleteAtFreeze) << c.name;
-    VActionData* data = Triggers(m)->GetActionDataResource();
+    VActionData* data = component->GetActionDataResource();
     ASSERT_NE(data, nullptr) << c.name;
     EXPECT_EQ(data->GetParentManager() == nullptr, c.when != NEVER) << c.name << ": the data left its manager";
     std::vector<std::string> seen;
     seen.push_back(StateOf(m));
     Frames(4);
-    QV_SKIP_IF_TAKEN(m);
+    QV_SKIP_IF_TAKEN(m, component);
     seen.push_back(StateOf(m));
     // The change leaves A (mode 1: its queue goes) for B of the same data.
     m->ChangeActionTrigger("B", nullptr);
+    QV_SKIP_IF_TAKEN(m, component);
     seen.push_back(StateOf(m));
     Frames(4);
-    QV_SKIP_IF_TAKEN(m);
+    QV_SKIP_IF_TAKEN(m, component);
     seen.push_back(StateOf(m));
     // The component takes the data of its file again: from the manager (a fresh one after
     // the deletion).
     VisVariableList_cl* vars = AnimationTriggerDetectorComponent::classAnimationTriggerDetectorComponent.m_pVarList;
     ASSERT_NE(vars, nullptr);
-    vars->SetVariable(Triggers(m), "OnReload", "True");
-    ASSERT_NE(Triggers(m)->GetActionDataResource(), nullptr) << c.name;
-    EXPECT_NE(Triggers(m)->GetActionDataResource()->GetParentManager(), nullptr) << c.name;
+    vars->SetVariable(component, "OnReload", "True");
+    QV_SKIP_IF_TAKEN(m, component);
+    ASSERT_NE(component->GetActionDataResource(), nullptr) << c.name;
+    EXPECT_NE(component->GetActionDataResource()->GetParentManager(), nullptr) << c.name;
     m->ChangeActionTrigger("A", nullptr);
+    QV_SKIP_IF_TAKEN(m, component);
     Frames(2);
-    QV_SKIP_IF_TAKEN(m);
+    QV_SKIP_IF_TAKEN(m, component);
     seen.push_back(StateOf(m));
     if (c.when == NEVER) {
       expected = seen;

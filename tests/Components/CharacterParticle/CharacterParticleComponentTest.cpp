@@ -34,14 +34,17 @@ TEST_F(CharacterParticles, AttachingAndDetaching) {
   EXPECT_STREQ(why, "Component can only be added to instance of VisBaseEntity_cl or derived classes.");
 
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("B_Run", Timed("a", 0.1f, 0.5f))));
-  TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
-  VCharacterParticleComponent* c = Particles(m);
-  EXPECT_TRUE(manager.Contains(c));
-  EXPECT_TRUE(QuenvarelCallbacks::Callbacks.OnSequenceChanged.IsRegistered(c));
-  EXPECT_TRUE(c->GetData().IsLoadedFile());
+  VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
+  VTestHandle<VCharacterParticleComponent> component = Particles(m);
+  QV_SKIP_IF_GONE(!component);  // the host may take the component off as it joins
+  EXPECT_TRUE(manager.Contains(component));
+  EXPECT_TRUE(QuenvarelCallbacks::Callbacks.OnSequenceChanged.IsRegistered(component));
+  EXPECT_TRUE(component->GetData().IsLoadedFile());
   Play(m, "B_Run", true);
-  EXPECT_EQ(c->GetObjectCount(), 1);
-  VSmartPtr<VCharacterParticleComponent> held = c;
+  QV_SKIP_IF_TAKEN(m, component);
+  EXPECT_EQ(component->GetObjectCount(), 1);
+  VSmartPtr<VCharacterParticleComponent> held = component;  // the test's own, from here on
+  VCharacterParticleComponent* const c = held;
   m->RemoveComponent(c);
   EXPECT_FALSE(manager.Contains(c));
   EXPECT_FALSE(QuenvarelCallbacks::Callbacks.OnSequenceChanged.IsRegistered(c));
@@ -54,26 +57,35 @@ TEST_F(CharacterParticles, AttachingAndDetaching) {
 
 TEST_F(CharacterParticles, DataIsReadOncePerKey) {
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("B_Run", Timed("a", 0.1f, 0.5f))));
-  TriggerMover* first = ParticleCharacter("Chars\\Hero.xml");
+  // Each character's component, by a handle; the host may take one off as it joins.
+  const VTestHandle<VCharacterParticleComponent> first = Particles(ParticleCharacter("Chars\\Hero.xml"));
+  QV_SKIP_IF_GONE(!first);
   EXPECT_EQ(VCharacterParticleComponentManager::GlobalManager().GetCachedCount(), 1);
   // The file changes on disk: the second component still gets the cached copy.
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("B_Run", Timed("a", 0.1f, 0.5f) + Timed("b", 0.2f, 0.5f))));
-  TriggerMover* second = ParticleCharacter("chars\\hero.xml");
-  EXPECT_EQ(Particles(second)->GetData().GetParticleEventListCount("B_Run"), 1);
+  const VTestHandle<VCharacterParticleComponent> second = Particles(ParticleCharacter("chars\\hero.xml"));
+  QV_SKIP_IF_GONE(!second);
+  QV_SKIP_IF_TAKEN(first);
+  EXPECT_EQ(second->GetData().GetParticleEventListCount("B_Run"), 1);
   EXPECT_EQ(VCharacterParticleComponentManager::GlobalManager().GetCachedCount(), 1);
-  EXPECT_EQ(Particles(first)->GetData().GetParticleEventListCount("B_Run"), 1);
+  EXPECT_EQ(first->GetData().GetParticleEventListCount("B_Run"), 1);
   // "vForge" loads nothing; a file that does not load caches nothing.
-  TriggerMover* editor = ParticleCharacter("vForge");
-  EXPECT_FALSE(Particles(editor)->GetData().IsLoadedFile());
-  TriggerMover* missing = ParticleCharacter("Chars\\Missing.xml");
-  EXPECT_FALSE(Particles(missing)->GetData().IsLoadedFile());
+  const VTestHandle<VCharacterParticleComponent> editor = Particles(ParticleCharacter("vForge"));
+  QV_SKIP_IF_GONE(!editor);
+  EXPECT_FALSE(editor->GetData().IsLoadedFile());
+  const VTestHandle<VCharacterParticleComponent> missing = Particles(ParticleCharacter("Chars\\Missing.xml"));
+  QV_SKIP_IF_GONE(!missing);
+  QV_SKIP_IF_TAKEN(first, second);
+  EXPECT_FALSE(missing->GetData().IsLoadedFile());
   EXPECT_EQ(VCharacterParticleComponentManager::GlobalManager().GetCachedCount(), 1);
   // A change-info file is its own key.
   Write("Chars/Change.xml", ParticleFile(AnimationOf("B_Run", Timed("a", 0.3f, 0.5f))));
-  auto* changed = new VCharacterParticleComponent("Chars\\Hero.xml");
+  const VSmartPtr<VCharacterParticleComponent> changed = new VCharacterParticleComponent("Chars\\Hero.xml");
   changed->SetChangeInfoFile("Chars\\Change.xml");
-  TriggerMover* m = Character(nullptr);
+  VTestHandle<TriggerMover> m = Character(nullptr);
+  QV_SKIP_IF_TAKEN(m);
   m->AddComponent(changed);
+  QV_SKIP_IF_TAKEN(m, first, second);
   std::vector<VCharacterParticleDataInfo_t> list;
   ASSERT_TRUE(changed->GetParticleDataList("B_Run", list));
   EXPECT_EQ(list.size(), 2u);
@@ -85,6 +97,7 @@ TEST_F(CharacterParticles, AnEventIsCreatedAtTheChangeShownAtItsStartAndRemovedA
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("A_Attack01", Timed("glow", 0.3f, 0.8f) + Timed("early", 0.0f, 0.2f))));
   VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
   VTestHandle<VCharacterParticleComponent> c = Particles(m);
+  QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
   VisSkeletalAnimControl_cl* control = Play(m, "A_Attack01", false);
   ASSERT_NE(control, nullptr);
   EXPECT_STREQ(c->GetCurrentSequenceName(), "A_Attack01");
@@ -142,6 +155,7 @@ TEST_F(CharacterParticles, AnEndlessEventStaysUntilTheNextChangeAndIsNotRecreate
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("B_Run", Timed("aura", 0.1f, -1.0f))));
   VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
   VTestHandle<VCharacterParticleComponent> c = Particles(m);
+  QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
   Play(m, "B_Run", true);
   Frames(10, 0.1f);  // past a wrap of the 0.8 s animation
   QV_SKIP_IF_TAKEN(m, c);
@@ -176,6 +190,7 @@ TEST_F(CharacterParticles, AnEventEndingAtItsStartStaysUntilTheWrap) {
     VCharacterParticleComponentManager::GlobalManager().ClearCache();
     VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
     VTestHandle<VCharacterParticleComponent> c = Particles(m);
+    QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
     Play(m, "B_Run", true);
     FramesUntil(c, 0.5f, 0.1f);
     QV_SKIP_IF_TAKEN(m, c);
@@ -201,6 +216,7 @@ TEST_F(CharacterParticles, ThePoolStaysBoundedOverAHundredLoops) {
                                                                 Timed("wrapped", 0.5f, 0.5f))));
   VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
   VTestHandle<VCharacterParticleComponent> c = Particles(m);
+  QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
   VisSkeletalAnimControl_cl* control = Play(m, "B_Run", true);
   int loops = 0, shownGlows = 0;
   float last = control->GetCurrentSequenceTime();
@@ -231,6 +247,7 @@ TEST_F(CharacterParticles, ShownEventsThePassDidNotEndEndAtTheWrap) {
                                                                 Timed("aura", 0.1f, -1.0f))));
   VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
   VTestHandle<VCharacterParticleComponent> c = Particles(m);
+  QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
   Play(m, "B_Run", true);  // 0.8 s
   FramesUntil(c, 0.5f, 0.1f);
   QV_SKIP_IF_TAKEN(m, c);
@@ -275,6 +292,7 @@ TEST_F(CharacterParticles, ReplacingTheDataKeepsTheRecordsThatAreHeld) {
     SCOPED_TRACE(road);
     VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
     VTestHandle<VCharacterParticleComponent> c = Particles(m);
+    QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
     ASSERT_EQ(c->GetAlwaysObjectCount(), 1);
     ASSERT_EQ(c->GetData().GetLiveRecordCount(), 1);
     switch (road) {
@@ -320,6 +338,9 @@ TEST_F(CharacterParticles, TheManagersWalkSurvivesChangesOfItsList) {
   VTestHandle<TriggerMover> first = ParticleCharacter("Chars\\Hero.xml");
   TriggerMover* second = ParticleCharacter("Chars\\Hero.xml");
   TriggerMover* third = ParticleCharacter("Chars\\Hero.xml");
+  // The host may take a component off as it joins, or the first character away.
+  QV_SKIP_IF_TAKEN(first);
+  QV_SKIP_IF_GONE(!Particles(first) || !Particles(second) || !Particles(third));
   ASSERT_EQ(manager.GetCount(), 3);
   VCharacterParticleComponent* p1 = Particles(first);
   VCharacterParticleComponent* p2 = Particles(second);
@@ -345,10 +366,12 @@ TEST_F(CharacterParticles, TheManagersWalkSurvivesChangesOfItsList) {
   EXPECT_EQ(visited, (std::vector<VCharacterParticleComponent*>{p1, added.GetPtr()}));
   manager.Remove(added);
   // The frames go on with the list.
+  const VTestHandle<VCharacterParticleComponent> firstParticles = p1;
   Play(first, "B_Run", false);
-  FramesUntil(Particles(first), 0.2f);
-  QV_SKIP_IF_TAKEN(first);
-  EXPECT_EQ(Particles(first)->GetShownTriggerCount(), 1);
+  QV_SKIP_IF_TAKEN(first, firstParticles);
+  FramesUntil(firstParticles, 0.2f);
+  QV_SKIP_IF_TAKEN(first, firstParticles);
+  EXPECT_EQ(firstParticles->GetShownTriggerCount(), 1);
 }
 
 // The plug-in's shut-down of the manager (its one-time de-init) reached from inside
@@ -377,6 +400,7 @@ TEST_F(CharacterParticles, APausedAnimationShowsNothingNew) {
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("A_Attack01", Timed("glow", 0.3f, 0.8f))));
   VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
   VTestHandle<VCharacterParticleComponent> c = Particles(m);
+  QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
   VisSkeletalAnimControl_cl* control = Play(m, "A_Attack01", false);
   FramesUntil(c, 0.2f);
   QV_SKIP_IF_TAKEN(m, c);
@@ -400,6 +424,7 @@ TEST_F(CharacterParticles, TheWrapRestartsTimedEventsAtTheirStart) {
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("B_Run", Timed("glow", 0.3f, 0.6f))));
   VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
   VTestHandle<VCharacterParticleComponent> c = Particles(m);
+  QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
   Play(m, "B_Run", true);
   FramesUntil(c, 0.65f, 0.1f);
   QV_SKIP_IF_TAKEN(m, c);
@@ -421,7 +446,7 @@ TEST_F(CharacterParticles, FiltersAndPromotionLevelChooseTheEvents) {
                                                                 Timed("skill1", 0.1f, 0.5f, "filterdata1=\"1\"") +
                                                                 Timed("promo2", 0.1f, 0.5f, "PromotionLevelLimit=\"2\"") +
                                                                 Timed("late", 0.0f, 0.5f))));
-  TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
+  VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
   m->m_iSkillLevel = 3;
   m->m_iPromotion = 1;
   VTestHandle<VCharacterParticleComponent> c = Particles(m);
@@ -448,12 +473,16 @@ TEST_F(CharacterParticles, FiltersAndPromotionLevelChooseTheEvents) {
 
 TEST_F(CharacterParticles, EventsStartingBeforeTheChangeTimeAreSkipped) {
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("B_Run", Timed("a", 0.2f, 0.7f) + Timed("b", 0.5f, 0.7f) + Timed("c", 0.6f, 0.7f))));
-  TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
-  VCharacterParticleComponent* c = Particles(m);
+  VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
+  VTestHandle<VCharacterParticleComponent> c = Particles(m);
+  QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
   Play(m, "B_Run", true);
+  QV_SKIP_IF_TAKEN(m, c);
   m->GetCurrentControl()->SetCurrentSequenceTime(0.5f);
   c->ClearAllParticles();
+  QV_SKIP_IF_TAKEN(m, c);
   c->UpdateParticleEventList("B_Run", 0.5f, false);
+  QV_SKIP_IF_TAKEN(m, c);
   std::vector<std::string> names;
   for (VParticleTriggerInfo_t* t : c->GetPendingTriggers())
     if (t) names.push_back(t->m_szEventName);
@@ -498,6 +527,7 @@ TEST_F(CharacterParticles, ReleasedOnSequenceChangeAndTheEditorProperties) {
                                        AnimationOf("A_Attack01", Timed("b", 0.1f, 0.3f))));
   VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
   VTestHandle<VCharacterParticleComponent> c = Particles(m);
+  QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
   Play(m, "B_Run", true);
   Frames(3);
   QV_SKIP_IF_TAKEN(m, c);
@@ -512,6 +542,7 @@ TEST_F(CharacterParticles, ReleasedOnSequenceChangeAndTheEditorProperties) {
   VisVariableList_cl* vars = V_RUNTIME_CLASS(VCharacterParticleComponent)->m_pVarList;
   ASSERT_NE(vars, nullptr);
   c->OnVariableValueChanged(vars->Find("m_strCurrentSequenceName"), "B_Run");
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_EQ(c->GetPendingTriggerCount(), 1);
   EXPECT_STREQ(c->GetPendingTriggers()[0]->m_szEventName, "a");
   // Serialisation writes the file and the animation name.
@@ -520,25 +551,37 @@ TEST_F(CharacterParticles, ReleasedOnSequenceChangeAndTheEditorProperties) {
 
 TEST_F(CharacterParticles, ACharacterThatSilencesTheChangeOrIsNotSetUpGetsNothing) {
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("B_Run", Timed("a", 0.1f, 0.3f))));
-  TriggerMover* plain = Character(nullptr);  // no model: no animation configuration
-  plain->AddComponent(new VCharacterParticleComponent("Chars\\Hero.xml"));
+  VTestHandle<TriggerMover> plain = Character(nullptr);  // no model: no animation configuration
+  {
+    const VSmartPtr<VCharacterParticleComponent> c = new VCharacterParticleComponent("Chars\\Hero.xml");
+    plain->AddComponent(c);  // held while it joins
+  }
+  QV_SKIP_IF_TAKEN(plain);
+  VTestHandle<VCharacterParticleComponent> plainParticles = Particles(plain);
+  QV_SKIP_IF_GONE(!plainParticles);  // the host may take the component off as it joins
   VSequenceChangeDataObject_cl data(&QuenvarelCallbacks::Callbacks.OnSequenceChanged);
   data.m_pMover = plain;
   data.m_szAnimationName = "B_Run";
   QuenvarelCallbacks::Callbacks.OnSequenceChanged.TriggerCallbacks(&data);
-  EXPECT_EQ(Particles(plain)->GetObjectCount(), 0);
+  QV_SKIP_IF_TAKEN(plain, plainParticles);
+  EXPECT_EQ(plainParticles->GetObjectCount(), 0);
   // The particle road without the hub: ChangeParticleTrigger hands the change to the component.
-  TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
+  VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
+  VTestHandle<VCharacterParticleComponent> c = Particles(m);
+  QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
   Play(m, "A_Attack01", false);
+  QV_SKIP_IF_TAKEN(m, c);
   m->ChangeParticleTrigger("B_Run", m->GetCurrentControl());
-  EXPECT_EQ(Particles(m)->GetObjectCount(), 1);
-  EXPECT_STREQ(Particles(m)->GetCurrentSequenceName(), "B_Run");
+  QV_SKIP_IF_TAKEN(m, c);
+  EXPECT_EQ(c->GetObjectCount(), 1);
+  EXPECT_STREQ(c->GetCurrentSequenceName(), "B_Run");
 }
 
 TEST_F(CharacterParticles, SceneChangesAndWorldDeInit) {
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("B_Run", Timed("a", 0.1f, -1.0f))));
   VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
   VTestHandle<VCharacterParticleComponent> c = Particles(m);
+  QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
   Play(m, "B_Run", true);
   Frames(3);
   QV_SKIP_IF_TAKEN(m, c);
@@ -606,12 +649,13 @@ TEST_F(CharacterParticles, TheWalksOverTheObjectsSurviveWhatTheHostDoesWhenOneMo
       SCOPED_TRACE(std::string(walkNames[(int)w]) + ", " + actNames[(int)a]);
       VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
       VTestHandle<VCharacterParticleComponent> c = Particles(m);
+      QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
       Play(m, "B_Run", true);
       ASSERT_EQ(c->GetObjectCount(), 2);
       if (w != Walk::SHOW_AT_START) FramesUntil(c, 0.2f);
       QV_SKIP_IF_TAKEN(m, c);
       bool acted = false;
-      auto* hook = new MoveHook();
+      const VSmartPtr<MoveHook> hook = new MoveHook();  // held while it joins
       hook->m_OnMove = [&] {
         acted = true;
         if (!c) return;  // the host took the component away meanwhile
@@ -661,7 +705,10 @@ AskedParticleMover* AskedCharacter(const char* file) {
   char name[] = "Hero";
   m->InitialObjectInfo(7, 1001, name);
   m->SetMeshData("Hero", nullptr, 0);
-  m->AddComponent(new VCharacterParticleComponent(file));
+  {
+    const VSmartPtr<VCharacterParticleComponent> c = new VCharacterParticleComponent(file);
+    m->AddComponent(c);  // held while it joins
+  }
   m->GetComponentOfType<VCharacterParticleComponent>()->PostInit();
   return m;
 }

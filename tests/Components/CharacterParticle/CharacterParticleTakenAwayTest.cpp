@@ -84,10 +84,11 @@ GameParticle_cl* EventObject(VCharacterParticleComponent* c, const char* event) 
   return nullptr;
 }
 
-// Every object with an effect, shown and placed (a hide first lets the shows make them anew).
-void ShowAll(VCharacterParticleComponent* c) {
-  c->SetParticleVisible(false, true, false, 0);
-  c->SetParticleVisible(true, true, false, 0);
+// Every object with an effect, shown and placed (a hide first lets the shows make them anew);
+// the host may take the component away at the hide's calls out.
+void ShowAll(const VWeakRef<VCharacterParticleComponent>& component) {
+  if (VCharacterParticleComponent* c = component.Get()) c->SetParticleVisible(false, true, false, 0);
+  if (VCharacterParticleComponent* c = component.Get()) c->SetParticleVisible(true, true, false, 0);
 }
 
 // The component's frame update as a host calls it, at the animation time t.
@@ -244,22 +245,22 @@ TEST_F(CharacterParticleTakenAway, EveryOperationEndsWhereTheHostTookTheComponen
        [](World& w) { w.m->SetVisible(1); }},
       {"the manager's frame: the show at the start", Road::OBJECT_MOVED, true, true, nothing, firstObject, [](World&) { Frames(4, 0.05f); }},
       // An object's effect goes when the object is hidden.
-      {"NotifyEntityDied", Road::EFFECT_GONE, false, true, [](World& w) { ShowAll(w.c); }, firstObject,
+      {"NotifyEntityDied", Road::EFFECT_GONE, false, true, [](World& w) { ShowAll(w.m_Component); }, firstObject,
        [](World& w) { w.c->NotifyEntityDied(); }},
-      {"ClearParticleObject", Road::EFFECT_GONE, false, true, [](World& w) { ShowAll(w.c); }, firstObject,
+      {"ClearParticleObject", Road::EFFECT_GONE, false, true, [](World& w) { ShowAll(w.m_Component); }, firstObject,
        [](World& w) { w.c->ClearParticleObject(w.m_Object.Get()); }},
-      {"ClearAllParticles", Road::EFFECT_GONE, false, true, [](World& w) { ShowAll(w.c); }, firstObject,
+      {"ClearAllParticles", Road::EFFECT_GONE, false, true, [](World& w) { ShowAll(w.m_Component); }, firstObject,
        [](World& w) { w.c->ClearAllParticles(); }},
       {"ClearAlwaysContainerData", Road::EFFECT_GONE, false, true, nothing, [](World& w) { return w.c->GetAlwaysObject(0); },
        [](World& w) { w.c->ClearAlwaysContainerData(false); }},
-      {"the current animation property", Road::EFFECT_GONE, false, true, [](World& w) { ShowAll(w.c); }, firstObject,
+      {"the current animation property", Road::EFFECT_GONE, false, true, [](World& w) { ShowAll(w.m_Component); }, firstObject,
        [vars](World& w) {
          w.c->m_strCurrentSequenceName = "B_Run";
          w.c->OnVariableValueChanged(vars->Find("m_strCurrentSequenceName"), "B_Run");
        }},
-      {"CMover::SceneChanged", Road::EFFECT_GONE, false, true, [](World& w) { ShowAll(w.c); }, firstObject,
+      {"CMover::SceneChanged", Road::EFFECT_GONE, false, true, [](World& w) { ShowAll(w.m_Component); }, firstObject,
        [](World& w) { w.m->SceneChanged(); }},
-      {"the animation change's hides", Road::EFFECT_GONE, false, true, [](World& w) { ShowAll(w.c); }, firstObject,
+      {"the animation change's hides", Road::EFFECT_GONE, false, true, [](World& w) { ShowAll(w.m_Component); }, firstObject,
        [](World& w) { w.m->ChangeSequence("A_Attack01", 1); }},
       {"Update: the show at the start", Road::OBJECT_MOVED, false, true, nothing, firstObject,
        [](World& w) { UpdateAt(w.m, w.c, 0.15f); }},
@@ -268,7 +269,7 @@ TEST_F(CharacterParticleTakenAway, EveryOperationEndsWhereTheHostTookTheComponen
       {"Update: a pending object at the wrap", Road::EFFECT_GONE, false, true,
        [](World& w) {
          UpdateAt(w.m, w.c, 0.5f);
-         ShowAll(w.c);
+         ShowAll(w.m_Component);
        },
        [](World& w) { return EventObject(w.c, "d"); }, [](World& w) { UpdateAt(w.m, w.c, 0.05f); }},
       {"Update: an end the pass did not reach, at the wrap", Road::EFFECT_GONE, false, true, [](World& w) { UpdateAt(w.m, w.c, 0.5f); },
@@ -306,7 +307,11 @@ TEST_F(CharacterParticleTakenAway, EveryOperationEndsWhereTheHostTookTheComponen
       // The component of the merging case has no file: the override is reached all the same.
       const bool noFile = e.road == Road::GM_HIDE_ASKED && strstr(e.name, "VModelMerging_cl");
       World w = Make(act != Act::RELEASE_CHARACTER, noFile ? nullptr : "Chars\\Hero.xml", e.postInit);
+      // The host may have taken the component or the character away meanwhile.
+      const auto taken = [&w] { return !w.m_Character.Get() || w.m_Component.Get() != w.c || Particles(w.m) != w.c; };
+      QV_SKIP_IF_GONE(taken());
       e.prepare(w);
+      QV_SKIP_IF_GONE(taken());
       bool acted = false;
       switch (e.road) {
         case Road::OBJECT_MOVED: {
@@ -315,7 +320,7 @@ TEST_F(CharacterParticleTakenAway, EveryOperationEndsWhereTheHostTookTheComponen
           w.m_Object = o;
           // The object's own think places it every frame: it is left to the component here.
           o->SetThinkFunctionStatus(FALSE);
-          auto* hook = new MoveHook();
+          const VSmartPtr<MoveHook> hook = new MoveHook();  // held while it joins
           hook->m_OnMove = Action(w, act, acted);
           o->AddComponent(hook);
           break;
@@ -325,7 +330,7 @@ TEST_F(CharacterParticleTakenAway, EveryOperationEndsWhereTheHostTookTheComponen
           ASSERT_NE(o, nullptr);
           ASSERT_NE(o->GetParticleEffect(), nullptr);
           w.m_Object = o;
-          auto* hook = new GoneHook();
+          const VSmartPtr<GoneHook> hook = new GoneHook();  // held while it joins
           hook->m_OnGone = Action(w, act, acted);
           o->GetParticleEffect()->AddComponent(hook);
           break;
@@ -350,7 +355,7 @@ TEST_F(CharacterParticleTakenAway, AComponentPutOnAnotherCharacterWhileItComesOf
   World first = Make(true, "Chars\\Hero.xml", true);
   VTestHandle<TriggerMover> second = Character(nullptr);
   second->SetMeshData("Hero", nullptr, 0);
-  ShowAll(first.c);
+  ShowAll(first.m_Component);
   // The host may have taken the component, its lists or the first object's effect meanwhile.
   QV_SKIP_IF_GONE(first.m_Component.Get() != first.c || Particles(first.m) != first.c || !first.c->GetObject(0) ||
                   !first.c->GetObject(0)->GetParticleEffect());

@@ -31,6 +31,7 @@ TEST_F(CharacterParticleVisibility, ExtraParticlesShowAtTheirTime) {
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("A_Attack01", Timed("a", 0.9f, 1.0f))));
   VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
   VTestHandle<VCharacterParticleComponent> c = Particles(m);
+  QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
   Play(m, "A_Attack01", false);
   VTestHandle<GameParticleEffect_cl> late = Glow();
   VTestHandle<GameParticleEffect_cl> early = Glow();
@@ -81,6 +82,7 @@ TEST_F(CharacterParticleVisibility, AFinishedExtraParticleIsDropped) {
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("A_Attack01", Timed("a", 0.9f, 1.0f))));
   VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
   VTestHandle<VCharacterParticleComponent> c = Particles(m);
+  QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
   Play(m, "A_Attack01", false);
   VTestHandle<GameParticleEffect_cl> shot = Glow("Particles\\Timed.xml");
   c->RegisterExtraParticle(shot, 0.0f, 0.0f);
@@ -100,6 +102,7 @@ TEST_F(CharacterParticleVisibility, AConditionKeepsItsStartEffectForItsAnimation
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("A_Attack01", Timed("a", 0.9f, 1.0f))));
   VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
   VTestHandle<VCharacterParticleComponent> c = Particles(m);
+  QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
   Play(m, "B_Run", true);
   VSequenceConditionParticle_t r;
   r.m_sStartEffectFile = "Particles\\Forever.xml";
@@ -146,16 +149,20 @@ TEST_F(CharacterParticleVisibility, AConditionKeepsItsStartEffectForItsAnimation
 
 TEST_F(CharacterParticleVisibility, AnotherPlayersLoweredParticlesTakeOnlyItsOwnRequests) {
   Write("Chars/Hero.xml", ParticleFile(AnimationOf("A", Timed("a", 0.9f, 1.0f))));
-  TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");  // type 1, not the own player
+  VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");  // type 1, not the own player
   m->SetType(CMover::OBJECT_TYPE_PLAYER);
-  VCharacterParticleComponent* c = Particles(m);
+  VTestHandle<VCharacterParticleComponent> c = Particles(m);
+  QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
   c->SetVisibleLevel(1);
+  QV_SKIP_IF_TAKEN(m, c);
   VSequenceConditionParticle_t r;
   r.m_sStartEffectFile = "Particles\\Forever.xml";
   m->CreateConditionEffect(&r);
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_TRUE(c->GetConditionEntries().empty());
   r.m_bMyPlayer = true;
   m->CreateConditionEffect(&r);
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_EQ(c->GetConditionEntries().size(), 1u);
 }
 
@@ -170,6 +177,7 @@ TEST_F(CharacterParticleVisibility, HidingWithTheCharacterOrByForce) {
   for (const auto& k : cases) {
     VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
     VTestHandle<VCharacterParticleComponent> c = Particles(m);
+    QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
     Play(m, "B_Run", true);
     Frames(3);
     QV_SKIP_IF_TAKEN(m, c);
@@ -193,6 +201,7 @@ TEST_F(CharacterParticleVisibility, ALevelAboveZeroKeepsTheFlagAndTheExtras) {
   Write("Chars/Hero.xml", ParticleFile(kTwoKinds));
   VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
   VTestHandle<VCharacterParticleComponent> c = Particles(m);
+  QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
   Play(m, "B_Run", true);
   Frames(3);
   QV_SKIP_IF_TAKEN(m, c);
@@ -218,6 +227,7 @@ TEST_F(CharacterParticleVisibility, DeadObjectsCanStayHidden) {
   Write("Chars/Hero.xml", ParticleFile(kTwoKinds));
   VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
   VTestHandle<VCharacterParticleComponent> c = Particles(m);
+  QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
   Play(m, "B_Run", true);
   Frames(3);
   QV_SKIP_IF_TAKEN(c);
@@ -235,6 +245,7 @@ TEST_F(CharacterParticleVisibility, CutScenesHideEveryKindTheirWay) {
                    Effect("type=\"Prefab\" eventname=\"prefab\" filename=\"Particles\\Prefab\\Torch.prefab\" starttime=\"0.1\" endtime=\"-1\""))));
   VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
   VTestHandle<VCharacterParticleComponent> c = Particles(m);
+  QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
   Play(m, "B_Run", true);
   Frames(3);
   QV_SKIP_IF_TAKEN(m, c);
@@ -259,6 +270,7 @@ TEST_F(CharacterParticleVisibility, DeathBonesAndRotation) {
                                                                 Timed("stay", 0.1f, -1.0f, "hidewhenentityinvisible=\"false\""))));
   VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
   VTestHandle<VCharacterParticleComponent> c = Particles(m);
+  QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
   Play(m, "B_Run", true);
   Frames(3);
   QV_SKIP_IF_TAKEN(c);
@@ -292,12 +304,17 @@ TEST_F(CharacterParticleVisibility, HiddenCharactersGetNoObjectsUnlessShownAlway
       {true, false, 1, {"always"}},
   };
   for (const auto& k : cases) {
-    TriggerMover* m = ParticleCharacter("Chars\\Hero.xml");
-    VCharacterParticleComponent* c = Particles(m);
+    VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
+    VTestHandle<VCharacterParticleComponent> c = Particles(m);
+    QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
     m->SetVisibleBitmask(k.visible ? 0xFFFFFFFFu : 0u);
+    QV_SKIP_IF_TAKEN(m, c);
     if (k.status) m->SetStatus(CharacterParticleDataManager::STATUS_HIDE_PARTICLES);
+    QV_SKIP_IF_TAKEN(m, c);
     c->SetVisibleLevel(k.level);
+    QV_SKIP_IF_TAKEN(m, c);
     Play(m, "B_Run", true);
+    QV_SKIP_IF_TAKEN(m, c);
     std::vector<std::string> names;
     for (VParticleTriggerInfo_t* t : c->GetPendingTriggers())
       if (t) names.push_back(t->m_szEventName);
