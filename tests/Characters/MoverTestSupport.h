@@ -107,6 +107,7 @@ class MoverFixture : public ::testing::Test {
     ClearLog();
   }
   void TearDown() override {
+    m_Hub.m_OnDeleted = nullptr;  // it names a test's locals: the disposals below run without it
     Vision::DeInit();
     VisAnimFileIO::ClearDataRoots();
   }

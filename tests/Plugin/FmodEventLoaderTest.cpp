@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/VOnExit.h"
 #include "Characters/CMover.h"
 #include "Plugin/FmodEventLoader.h"
 #include "Plugin/QuenvarelCallbackData.h"
@@ -237,8 +238,11 @@ TEST_F(SoundTables, TheTimelinePlaysEachEventOnceInItsWindow) {
   m->m_iSubWeapon = 5;
   m->m_iCondition = 2;
   QuenvarelCallbacks::Callbacks.OnSequenceChanged.RegisterCallback(&Loader());
-  m->ChangeActionTrigger("A_Attack01", nullptr);
-  QuenvarelCallbacks::Callbacks.OnSequenceChanged.DeregisterCallback(&Loader());
+  {
+    // Registered for this one change, however it ends.
+    const VOnExit registered([] { QuenvarelCallbacks::Callbacks.OnSequenceChanged.DeregisterCallback(&Loader()); });
+    m->ChangeActionTrigger("A_Attack01", nullptr);
+  }
   EXPECT_STREQ(Loader().GetTimelineClass(), "PC_A");
   EXPECT_STREQ(Loader().GetTimelineAnimation(), "A_Attack01");
   EXPECT_FLOAT_EQ(Loader().GetLastTimelineTime(), -1.0f);

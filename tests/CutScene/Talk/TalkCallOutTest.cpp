@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/VOnExit.h"
 #include "CutScene/TalkTestSupport.h"
 #include "Support/ActAtCallOut.h"
 #include "Support/TestSupport.h"
@@ -325,20 +326,23 @@ TEST_F(TalkCallOut, APlayThatSkippedPlaysNoLineTheHostGaveAwayMeanwhile) {
   VCinemaTalkObject* const given = a->GetData()[2];
   int stage = 0;
   size_t actedAt = 0;
-  m_Host.m_OnLine = [&](const std::string& l) {
-    g_Events.push_back(l);
-    if (l != "21 -1 -1 1") return;
-    if (stage == 0) {
-      stage = 1;
-      a->Clear();
-    } else if (stage == 1) {
-      stage = 2;
-      b->Add(given);
-      actedAt = g_Events.size();
-    }
-  };
   g_Events.clear();
-  a->Play(nullptr, 1, 0, true, false);
+  {
+    // The hook names this test's locals: it goes with the play however the play ends.
+    const TalkHost::LineHookScope hook(m_Host, [&](const std::string& l) {
+      g_Events.push_back(l);
+      if (l != "21 -1 -1 1") return;
+      if (stage == 0) {
+        stage = 1;
+        a->Clear();
+      } else if (stage == 1) {
+        stage = 2;
+        b->Add(given);
+        actedAt = g_Events.size();
+      }
+    });
+    a->Play(nullptr, 1, 0, true, false);
+  }
   m_Host.m_OnLine = [](const std::string& l) { g_Events.push_back(l); };
   ASSERT_EQ(stage, 2);
   EXPECT_EQ(given->GetTalkGroup(), b.get());
@@ -512,6 +516,10 @@ TEST_F(TalkCallOut, TheSweepsHearAnOperationOnceItsRecordIsKeptAndALineAsItsCode
     ASSERT_NE(element, nullptr);
     VCinemaTalkObject* line = new VOperationTalkObject();
     const std::shared_ptr<const VTalkLineLife> life = line->GetLife();
+    // The line is the test's until its host deletes it: it goes however the reading ends.
+    const VOnExit leftOver([&] {
+      if (life->alive) delete line;
+    });
     bool read = true;
     {
       ActAtFirstCallOut host([&](const VCallOutPlace&) { delete line; });

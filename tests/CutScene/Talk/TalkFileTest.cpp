@@ -285,6 +285,7 @@ TEST_F(TalkFile, WrittenTextsStayWellFormed) {
   EXPECT_TRUE(XmllintAccepts(File("safe.xml")));
   VGroupTalkObject back;
   ASSERT_TRUE(back.LoadXML("safe.xml"));
+  ASSERT_EQ(back.GetData().size(), 1u);
   EXPECT_STREQ(back.GetData()[0]->GetFmodEvent(), "Talk/?<&>?\"'");
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/VOnExit.h"
 #include "Base/VVarTableRegistrar.h"
 #include "Support/TempDir.h"
 #include "Vision/Animation/VisSkeletalAnimControl_cl.h"
@@ -231,11 +232,21 @@ TEST_F(CallOutLevelChange, EveryKindOfCallOutSeesEachLevelChangeWaitForTheNextSa
   const std::string start = m_Dir.File("start.xml"), other = m_Dir.File("other.xml");
   // A context given to the renderer makes the renderer the frame driver's rendering.
   const VisRenderFrameFunc_t rendering = Vision::FrameDriver.GetRenderFrameFunction();
+  // Put back however the test ends (a host's exception at a call out of a row).
+  const VOnExit renderer([rendering] {
+    Vision::Renderer.Reset();
+    Vision::FrameDriver.SetRenderFrameFunction(rendering);
+  });
   for (const Row& row : rows) {
     for (Change change : {Change::LOAD_SCENE, Change::UNLOAD_SCENE, Change::DISPOSE_ALL_ENTITIES, Change::DISPOSE_REMOVED_ENTITIES}) {
       const std::string where = std::string(row.name) + ", " + kChangeNames[(int)change];
       ASSERT_TRUE(Vision::LoadScene(start.c_str())) << where;
       Setting s;
+      // What the row gave the engine goes however the row ends.
+      const VOnExit given([&s] {
+        if (s.reporting) Vision::Error.RemoveReportCallback(&AskingReport, nullptr);
+        if (s.context) Vision::Renderer.RemoveContext(s.context);
+      });
       s.asker = static_cast<AskingEntity*>(Vision::Game.SearchEntity("Asker"));
       ASSERT_NE(s.asker, nullptr) << where;
       row.prepare(s);
@@ -278,12 +289,10 @@ TEST_F(CallOutLevelChange, EveryKindOfCallOutSeesEachLevelChangeWaitForTheNextSa
       g_Request.kind = Kind::NONE;
       if (s.reporting) Vision::Error.RemoveReportCallback(&AskingReport, nullptr);
       if (s.context) Vision::Renderer.RemoveContext(s.context);
-      s = Setting();
+      s = Setting();  // the guard above has nothing left to do
       Vision::UnloadScene();
       Vision::Game.DisposeAllEntities();
       EXPECT_EQ(AskingEntity::s_iAlive, 0) << where;
     }
   }
-  Vision::Renderer.Reset();
-  Vision::FrameDriver.SetRenderFrameFunction(rendering);
 }

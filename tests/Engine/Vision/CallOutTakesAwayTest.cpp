@@ -232,8 +232,10 @@ TEST_F(CallOutTakesAway, PropertyHooksThatDropTheObjectOrRewriteTheValueText) {
   // The component drops itself.
   {
     TestEntity* owner = Create("Owner");
-    auto* c = new PropertyComponent();
+    VSmartPtr<PropertyComponent> held = new PropertyComponent();  // held until its owner has it
+    PropertyComponent* const c = held;
     ASSERT_TRUE(owner->AddComponent(c));
+    held = nullptr;
     c->onChanging = [owner](PropertyComponent* self) { owner->RemoveComponent(self); };
     PropertyComponent::s_fChangedTo = 0.0f;
     EXPECT_TRUE(VisVariableList_cl::SetObjectVariable(c, "m_fSpeed", "2.5"));

@@ -68,8 +68,9 @@ TEST_F(EngineTest, RefusedComponentIsNotAddedAndTheReasonIsReported) {
 
 TEST_F(EngineTest, DisposedEntityReleasesItsComponentsAfterDeInit) {
   TestEntity* e = Create("E");
-  auto* c = new TestComponent;
+  VSmartPtr<TestComponent> c = new TestComponent;  // held until its owner has it
   e->AddComponent(c);
+  c = nullptr;
   e->Remove();
   Vision::RunFrame(0.0f);
   EXPECT_EQ(TestComponent::s_iAlive, 0);
