@@ -13,7 +13,9 @@
 #ifdef QV_CALL_OUT_SWEEP
 class ActAtCallOut {
  public:
-  ActAtCallOut(int n, std::function<void(const VCallOutPlace&)> act) : m_iAt(n), m_Act(std::move(act)), m_Previous(VCallOutSweep::GetHook()) {
+  // Given `counts`, only the call outs it accepts count towards n.
+  ActAtCallOut(int n, std::function<void(const VCallOutPlace&)> act, std::function<bool(const VCallOutPlace&)> counts = nullptr)
+      : m_iAt(n), m_Act(std::move(act)), m_Counts(std::move(counts)), m_Previous(VCallOutSweep::GetHook()) {
     s_pActive = this;
     VCallOutSweep::SetHook(&Heard);
   }
@@ -30,12 +32,14 @@ class ActAtCallOut {
   static void Heard(const VCallOutPlace& place) {
     ActAtCallOut* self = s_pActive;
     if (self->m_Previous) self->m_Previous(place);
+    if (self->m_Counts && !self->m_Counts(place)) return;
     if (++self->m_iHeard == self->m_iAt) self->m_Act(place);
   }
   static inline ActAtCallOut* s_pActive = nullptr;
   int m_iAt;
   int m_iHeard = 0;
   std::function<void(const VCallOutPlace&)> m_Act;
+  std::function<bool(const VCallOutPlace&)> m_Counts;
   VCallOutSweep::Hook m_Previous;
 };
 
@@ -48,35 +52,14 @@ class ActAtFirstCallOut : public ActAtCallOut {
 // At the n-th call out heard in the named function (the place's function: an operation's
 // own mark, or the engine's place the callee is called from), once; given a file, only the
 // places in a file whose path holds that name count.
-class ActAtCallOutIn {
+class ActAtCallOutIn : public ActAtCallOut {
  public:
   ActAtCallOutIn(const char* function, int n, std::function<void()> act, const char* file = nullptr)
-      : m_szFunction(function), m_szFile(file), m_iAt(n), m_Act(std::move(act)), m_Previous(VCallOutSweep::GetHook()) {
-    s_pActive = this;
-    VCallOutSweep::SetHook(&Heard);
-  }
-  ~ActAtCallOutIn() {
-    VCallOutSweep::SetHook(m_Previous);
-    s_pActive = nullptr;
-  }
-  ActAtCallOutIn(const ActAtCallOutIn&) = delete;
-  ActAtCallOutIn& operator=(const ActAtCallOutIn&) = delete;
-  bool Acted() const { return m_iHeard >= m_iAt; }
-
- private:
-  static void Heard(const VCallOutPlace& place) {
-    ActAtCallOutIn* self = s_pActive;
-    if (self->m_Previous) self->m_Previous(place);
-    if (!place.m_szFunction || std::strcmp(place.m_szFunction, self->m_szFunction) != 0) return;
-    if (self->m_szFile && (!place.m_szFile || !std::strstr(place.m_szFile, self->m_szFile))) return;
-    if (++self->m_iHeard == self->m_iAt) self->m_Act();
-  }
-  static inline ActAtCallOutIn* s_pActive = nullptr;
-  const char* m_szFunction;
-  const char* m_szFile;
-  int m_iAt;
-  int m_iHeard = 0;
-  std::function<void()> m_Act;
-  VCallOutSweep::Hook m_Previous;
+      : ActAtCallOut(
+            n, [act = std::move(act)](const VCallOutPlace&) { act(); },
+            [function, file](const VCallOutPlace& place) {
+              return place.m_szFunction && std::strcmp(place.m_szFunction, function) == 0 &&
+                     (!file || (place.m_szFile && std::strstr(place.m_szFile, file)));
+            }) {}
 };
 #endif

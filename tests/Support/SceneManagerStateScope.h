@@ -1,6 +1,7 @@
 // The plug-in's scene manager keeps its scene state (the light direction read at a scene
-// load, its state bits, the event-object printout's switch) for the library's life. A fixture that loads or unloads scenes
-// through it holds one of these as a member: what it found comes back at the end.
+// load, its state bits, the event-object printout's switch) for the library's life. A
+// fixture that loads or unloads scenes through it holds one of these as a member: what it
+// found comes back at the end.
 #pragma once
 
 #include "Base/VModule.h"
