@@ -358,7 +358,7 @@ TEST_F(Equipment, AnItemsNoticeMayTakeTheEquipmentAway) {
         EXPECT_EQ(during->GetBaseEquipItem(n)->GetEntity(), nullptr) << c.name;
     }
     // An item cut off during its notice makes no new entity.
-    if (c.path == REGENERATE || c.path == REATTACH || c.path == SUB_ITEM_REGENERATE) EXPECT_EQ(result, 0) << c.name;
+    if (c.path == REGENERATE || c.path == REATTACH || c.path == SUB_ITEM_REGENERATE) { EXPECT_EQ(result, 0) << c.name; }
     handler.m_Act = nullptr;
     Frames(1, 0.05f);
     QV_SKIP_IF_TAKEN(m);

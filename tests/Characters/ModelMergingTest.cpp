@@ -263,7 +263,7 @@ TEST_F(PartsExchange, APartsModelNameMustBeLongerThanOneCharacterNotOneByte) {
     hair->SetID(7);
     merge.ChangePartsItem(row, 1, 12);
     EXPECT_EQ(hair->GetID(), c.taken ? row : 7u) << c.model;
-    if (c.taken) EXPECT_STREQ(hair->GetModelPath(), c.model);
+    if (c.taken) { EXPECT_STREQ(hair->GetModelPath(), c.model); }
     ++row;
   }
   // The sub model is counted the same way.
@@ -355,7 +355,7 @@ TEST_F(PartsExchange, ACallOutMayTakeTheEquipmentOrTheCharacterAway) {
       EXPECT_FALSE(g_Act || notice.m_Act) << name;  // the call out came
       g_Act = nullptr;
       notice.m_Act = nullptr;
-      if (act == FREE) EXPECT_FALSE(m->HasEquip()) << name;
+      if (act == FREE) { EXPECT_FALSE(m->HasEquip()) << name; }
       if (act == RENEW) {
         ASSERT_TRUE(m->HasEquip()) << name;
         CEquipItem& now = m->GetEquip();
@@ -366,8 +366,8 @@ TEST_F(PartsExchange, ACallOutMayTakeTheEquipmentOrTheCharacterAway) {
       if (act == REMOVE) {
         EXPECT_TRUE(m->IsDisposing()) << name;
         // The character removed took nothing new; its equipment is as the call out left it.
-        if (where == HAIR_COLOUR) EXPECT_EQ(m->GetEquip().GetHairColor(), hairColour) << name;
-        if (where == NOTICE_ON_PART) EXPECT_EQ(m->GetEquip().GetEntity(12), nullptr) << name;
+        if (where == HAIR_COLOUR) { EXPECT_EQ(m->GetEquip().GetHairColor(), hairColour) << name; }
+        if (where == NOTICE_ON_PART) { EXPECT_EQ(m->GetEquip().GetEntity(12), nullptr) << name; }
       }
       Frames(1, 0.05f);
       if (act != REMOVE) QV_SKIP_IF_TAKEN(m);

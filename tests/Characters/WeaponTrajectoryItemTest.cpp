@@ -177,7 +177,7 @@ TEST_F(ItemTrajectories, TheManagersWalkSurvivesTheHostsCode) {
     const float now = m->GetCurrentAnimationTime();
     ASSERT_NE(now, before[0]);
     for (size_t i = 0; i < ribbons.size(); ++i)
-      if (ribbons[i]) EXPECT_FLOAT_EQ(ribbons[i]->GetLastSampleTime(), k.updated[i] ? now : before[i]) << i;
+      if (ribbons[i]) { EXPECT_FLOAT_EQ(ribbons[i]->GetLastSampleTime(), k.updated[i] ? now : before[i]) << i; }
     EXPECT_EQ(WeaponTrajectory_ComponentManager::GlobalManager().GetCollection().Count(), k.listed);
     m->Remove();
     for (const VTestHandle<CAttachItem>& b : blades)

@@ -365,7 +365,7 @@ TEST_F(RowFixture, PlacingTheRowSurvivesWhatAnEffectsMoveMakesTheHostDo) {
     if (!release) QV_SKIP_IF_TAKEN(row);
     EXPECT_TRUE(acted);
     EXPECT_EQ(Rows().GetObjectCount(), release ? 0 : 1);
-    if (!release) EXPECT_EQ(row->GetRowEffectCount(), count);
+    if (!release) { EXPECT_EQ(row->GetRowEffectCount(), count); }
     Rows().ClearObject();
   }
 }
@@ -463,7 +463,7 @@ TEST_F(RowFixture, ComponentsThatThrowAsTheEffectsGoLeaveNothingBehind) {
     const VWeakRef<ContinuityObject> row = held.GetPtr();
     Vision::Error.ClearRecords();
     held = nullptr;
-    if (k.managed) EXPECT_THROW(Rows().ClearObject(), std::runtime_error);
+    if (k.managed) { EXPECT_THROW(Rows().ClearObject(), std::runtime_error); }
     EXPECT_EQ(row.Get(), nullptr);
     size_t reported = 0;
     for (const std::string& w : Vision::Error.GetWarnings()) reported += w.find("component failed") != std::string::npos;

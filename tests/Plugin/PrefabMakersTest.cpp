@@ -308,7 +308,7 @@ TEST_F(PrefabMakers, ALevelChangeFromAMadeEntityWaitsAndTheMakerRecordsWhatItMad
         }
         EXPECT_NE(vdynamic_cast<VisParticleEffect_cl>(made[3].Get()), nullptr) << where;
         EXPECT_EQ(PrefabTaker::s_iAlive, 1) << where;
-        if (kind == MakerKind::INTERACTION_BOX) EXPECT_TRUE(static_cast<BoxMaker*>(maker.get())->m_bAnswer) << where;
+        if (kind == MakerKind::INTERACTION_BOX) { EXPECT_TRUE(static_cast<BoxMaker*>(maker.get())->m_bAnswer) << where; }
         if (kind == MakerKind::DIRECTING) {
           EXPECT_NE(static_cast<DirectingMaker*>(maker.get())->Component()->GetSegmentA(), nullptr) << where;
         }
@@ -324,7 +324,7 @@ TEST_F(PrefabMakers, ALevelChangeFromAMadeEntityWaitsAndTheMakerRecordsWhatItMad
         EXPECT_EQ(PrefabTaker::s_iAlive, 0) << where;
         EXPECT_EQ(Keys(), r.left) << where;
         EXPECT_EQ(Vision::FrameDriver.IsSceneLoaded(), *r.scene != 0) << where;
-        if (*r.scene) EXPECT_EQ(Vision::FrameDriver.GetSceneFileName(), m_Dir.File(r.scene)) << where;
+        if (*r.scene) { EXPECT_EQ(Vision::FrameDriver.GetSceneFileName(), m_Dir.File(r.scene)) << where; }
         // Every entity maker went with the level; the clip stays with its cut scene.
         EXPECT_EQ(maker->Gone(), kind != MakerKind::CLIP) << where;
         maker.reset();
@@ -373,7 +373,7 @@ TEST_F(PrefabMakers, AMakerTakenAwayByAMadeEntityIsNotTouchedAndWhatItMadeGoes) 
         EXPECT_EQ(static_cast<DirectingMaker*>(m)->Component()->GetSegmentA(), nullptr) << where;
       }
     }
-    if (c.kind == MakerKind::INTERACTION_BOX && !m->Gone()) EXPECT_FALSE(static_cast<BoxMaker*>(m)->m_bAnswer) << where;
+    if (c.kind == MakerKind::INTERACTION_BOX && !m->Gone()) { EXPECT_FALSE(static_cast<BoxMaker*>(m)->m_bAnswer) << where; }
     // What the prefab made is going: its entities wait for their disposal, its effect is disposed of.
     EXPECT_EQ(MadeEntities(), (std::vector<std::pair<std::string, bool>>{{"Before", true}, {"Taker", true}, {"After", true}})) << where;
     EXPECT_EQ(LiveSparks(), 0) << where;

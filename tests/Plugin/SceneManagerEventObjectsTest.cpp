@@ -853,7 +853,7 @@ TEST_F(EventSceneTest, TheMarkersWalkSurvivesWhatADrawsCallbackDoes) {
                                                 : act == Act::MARKERS_RELEASED  ? std::vector<VEventObject*>{listed[0]}
                                                                                 : listed;
     EXPECT_EQ(drawn, expected);
-    if (act == Act::MORE_LISTED) EXPECT_EQ(SM()->GetEventBoxList().size(), 3u + added.size());
+    if (act == Act::MORE_LISTED) { EXPECT_EQ(SM()->GetEventBoxList().size(), 3u + added.size()); }
     Vision::Game.DisposeAllEntities();
     ASSERT_TRUE(SM()->GetEventBoxList().empty());
   }

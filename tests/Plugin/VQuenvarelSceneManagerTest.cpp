@@ -140,7 +140,7 @@ TEST_F(SceneManagerState, Bits) {
 
 TEST_F(SceneManagerState, Defaults) {
   EXPECT_EQ(SM()->GetLightDiretion(), hkvVec3(-0.86f, 0.333f, -0.384f));
-  if (!Vision::Video.IsInitialized()) EXPECT_EQ(SM()->GetScreenHeight(), 0);  // the size comes from the video
+  if (!Vision::Video.IsInitialized()) { EXPECT_EQ(SM()->GetScreenHeight(), 0); }  // the size comes from the video
   EXPECT_FALSE(SM()->GetEventBoxVisible());
   EXPECT_TRUE(SM()->IsEnableRimLight());
   EXPECT_EQ(SM()->GetVisibleLayerBitmask(), 1u);

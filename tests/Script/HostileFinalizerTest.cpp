@@ -11,14 +11,8 @@
 #include <vector>
 
 // The sanitizer tree's leak check, asked for by a test at its end.
-#if defined(__SANITIZE_ADDRESS__)
-#define QV_LEAK_CHECK 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QV_LEAK_CHECK 1
-#endif
-#endif
-#ifdef QV_LEAK_CHECK
+#include "Support/SanitizerRuntime.h"
+#ifdef QV_TEST_ASAN
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -42,7 +36,7 @@ class HostileFinalizers : public QuenvarelModule {
     m_bLoaded = true;
   }
   void TearDown() override {
-    if (m_bLoaded) EXPECT_EQ(Run("Disarm()"), "");
+    if (m_bLoaded) { EXPECT_EQ(Run("Disarm()"), ""); }
     QuenvarelModule::TearDown();
   }
   bool m_bLoaded = false;  // the finalizers' script ran
@@ -436,7 +430,7 @@ TEST_F(HostileFinalizers, WhatHandlesHoldIsGivenBackWhenTheStateClosesThoughLuaS
   }
   for (VWeakRefLink* link : g_TrackedDoors) link->Release();
   g_TrackedDoors.clear();
-#ifdef QV_LEAK_CHECK
+#ifdef QV_TEST_ASAN
   EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
 #endif
 }

@@ -42,14 +42,7 @@
 #include "Vision/Vision.h"
 #include "Windows/VWindows.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QV_TEST_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define QV_TEST_ASAN 1
-#endif
+#include "Support/SanitizerRuntime.h"
 #ifdef QV_TEST_ASAN
 #include <sanitizer/asan_interface.h>
 #endif

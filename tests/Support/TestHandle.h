@@ -50,11 +50,9 @@
 #include "Vision/VWeakRef.h"
 #include "Vision/VisTypedEngineObject_cl.h"
 
-#if defined(__has_include)
-#if __has_include(<sanitizer/common_interface_defs.h>)
+#include "Support/SanitizerRuntime.h"
+#ifdef QV_TEST_SANITIZER_STACK
 #include <sanitizer/common_interface_defs.h>
-#define QV_TEST_HANDLE_STACK 1
-#endif
 #endif
 
 namespace TestHandleDetail {
@@ -63,7 +61,7 @@ namespace TestHandleDetail {
           "[test-handle] the test read a %s that the host took away: end its checks after the call out "
           "(QV_SKIP_IF_TAKEN, tests/Support/TestHandle.h)\n",
           type);
-#ifdef QV_TEST_HANDLE_STACK
+#ifdef QV_TEST_SANITIZER_STACK
   __sanitizer_print_stack_trace();
 #endif
   fflush(stderr);

@@ -46,15 +46,8 @@ bool Wanted(int argc, char** argv) {
 #include "Support/TestSupport.h"
 #include "Vision/Vision.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QV_TEST_SWEEP_LSAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define QV_TEST_SWEEP_LSAN 1
-#endif
-#ifdef QV_TEST_SWEEP_LSAN
+#include "Support/SanitizerRuntime.h"
+#ifdef QV_TEST_ASAN
 #include <sanitizer/allocator_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #include <sanitizer/lsan_interface.h>
@@ -177,7 +170,7 @@ bool InProgramCode(void* pc) {
 enum FrameKind { FRAME_OTHER, FRAME_DESTRUCTOR, FRAME_TEARDOWN };
 
 FrameKind KindOfFrame(void* pc) {
-#ifdef QV_TEST_SWEEP_LSAN
+#ifdef QV_TEST_ASAN
   char name[1024] = {};
   __sanitizer_symbolize_pc(pc, "%f ", name, sizeof(name));
   if (strstr(name, "::TearDown") || strstr(name, "TearDownTestSuite") || strstr(name, "TearDownTestCase")) return FRAME_TEARDOWN;
@@ -306,7 +299,7 @@ struct PlannedRun {
 
 // Whether LeakSanitizer finds memory no one holds (false without it).
 bool Leaked() {
-#ifdef QV_TEST_SWEEP_LSAN
+#ifdef QV_TEST_ASAN
   return __lsan_do_recoverable_leak_check() != 0;
 #else
   return false;
@@ -314,7 +307,7 @@ bool Leaked() {
 }
 // The bytes the program has allocated and not freed (0 without the sanitizer).
 size_t AllocatedBytes() {
-#ifdef QV_TEST_SWEEP_LSAN
+#ifdef QV_TEST_ASAN
   return __sanitizer_get_current_allocated_bytes();
 #else
   return 0;

@@ -51,12 +51,8 @@
 #include "Vision/Vision.h"
 #include "Windows/VWindows.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QV_SWEEP_LSAN 1
-#endif
-#endif
-#ifdef QV_SWEEP_LSAN
+#include "Support/SanitizerRuntime.h"
+#ifdef QV_TEST_ASAN
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -257,7 +253,7 @@ void RunOnce(const ScenarioEntry& entry, const Action* action, int actAt, std::v
   if (after != g_Baseline) {
     Fail(road, "the engine's singletons changed" + DescribeEngineStateChange(g_Baseline, after));
   }
-#ifdef QV_SWEEP_LSAN
+#ifdef QV_TEST_ASAN
   if (__lsan_do_recoverable_leak_check() != 0) Fail(road, "LeakSanitizer found memory no one holds (report above)");
 #endif
 }

@@ -89,7 +89,7 @@ TEST_F(TriggerReentry, TheCharactersOwnCodeChangesTheComponentDuringItsTurn) {
     };
     m->ChangeActionTrigger("Clear", nullptr);
     EXPECT_EQ(m->GetActionBuffer().GetCount(), 0);  // no record of the data that went
-    if (k.takeOff) EXPECT_EQ(Triggers(m), nullptr);
+    if (k.takeOff) { EXPECT_EQ(Triggers(m), nullptr); }
     m->m_OnFreeze = m->m_OnClearQueue = nullptr;
     m->Remove();
     Frames(1);

@@ -300,7 +300,7 @@ TEST_F(CollisionAnimationFixture, TheFrameWalkSurvivesComponentsComingAndGoing) 
     for (int i = 0; i < 4; ++i) {
       props.push_back(Entity("look\\Prop.model", hkvVec3(10.0f * (float)i, 0, 0)));
       ASSERT_NE(props.back(), nullptr);
-      if (i < 3) ASSERT_TRUE(Attach(props.back(), "Open", "Linked")->IsPlaying());
+      if (i < 3) { ASSERT_TRUE(Attach(props.back(), "Open", "Linked")->IsPlaying()); }
     }
     const std::vector<VSmartPtr<VisBaseEntity_cl>> all(props.begin(), props.end());  // read after a removal
     linked->m_OnMove = [&] { k.action(props); };

@@ -118,7 +118,7 @@ TEST_F(DirectingFixture, TheBatchLayerWalkSurvivesComponentsComingAndGoing) {
     props.back()->SetVisibleBitmask(0xFFFFFFFFu);
     comps.push_back(new HostDirecting());
     comps.back()->m_iBatchLayerFilter = 0x1;  // layer 0 only
-    if (i < 3) ASSERT_TRUE(props.back()->AddComponent(comps.back()));
+    if (i < 3) { ASSERT_TRUE(props.back()->AddComponent(comps.back())); }
   }
   VSmartPtr<HostDirecting> fourth = comps[3];
   comps[0]->m_OnRigid = [&] {

@@ -607,7 +607,7 @@ TEST_F(ElectronicDisplay, ReceiverReplacedByAnotherIsLetGo) {
         QV_SKIP_IF_TAKEN(d);
         EXPECT_EQ(manager.m_B.m_iUpdates, 1) << where;
         d->DisplayOn();
-        if (scaleform) EXPECT_EQ(SurfaceTexture(d.Get(), 1), manager.m_B.GetTexture()) << where;
+        if (scaleform) { EXPECT_EQ(SurfaceTexture(d.Get(), 1), manager.m_B.GetTexture()) << where; }
         d->DisplayOff();
         d->DisplayOn();
         EXPECT_EQ(logB, (std::vector<std::string>{"play", "stop", "play"})) << where;
@@ -868,7 +868,7 @@ TEST_F(ElectronicDisplay, LevelChangedFromInsideAnyReceiverCallWaitsForTheNextSa
           // Back in the host's code, between frames: the display lives and did its work.
           ASSERT_NE(host.m_Display.Get(), nullptr) << where;
           EXPECT_FALSE(host.m_Display->IsObjectFlagSet(VisTypedEngineObject_cl::VIS_OBJECTFLAG_DISPOSED)) << where;
-          if (c.step == LOAD) EXPECT_EQ(loaded, host.m_Display.Get()) << where;  // the loader hands it out
+          if (c.step == LOAD) { EXPECT_EQ(loaded, host.m_Display.Get()) << where; }  // the loader hands it out
           EXPECT_EQ(Vision::FrameDriver.GetPendingLevelChangeCount(), (int)waitsAs(r.road).size()) << where;
           const std::vector<std::string>& all = stepCalls[c.step];
           std::vector<std::string> heard = all;
@@ -877,9 +877,9 @@ TEST_F(ElectronicDisplay, LevelChangedFromInsideAnyReceiverCallWaitsForTheNextSa
           EXPECT_EQ(host.m_Heard, heard) << where;
           if (!r.destroyReceiver) {
             EXPECT_EQ(host.m_Display->GetReceiver(), c.step == DETACH ? nullptr : host.m_pReceiver.get()) << where;
-            if (c.step == LOAD || c.step == SWITCH_ON) EXPECT_TRUE(host.m_Display->IsOn()) << where;
-            if (c.step == SWITCH_OFF) EXPECT_FALSE(host.m_Display->IsOn()) << where;
-            if (c.step == LOAD) EXPECT_NE(host.m_Display->GetRenderContext(), nullptr) << where;
+            if (c.step == LOAD || c.step == SWITCH_ON) { EXPECT_TRUE(host.m_Display->IsOn()) << where; }
+            if (c.step == SWITCH_OFF) { EXPECT_FALSE(host.m_Display->IsOn()) << where; }
+            if (c.step == LOAD) { EXPECT_NE(host.m_Display->GetRenderContext(), nullptr) << where; }
           }
           // The next safe point.
           if (safePoint == RUN_PENDING)
@@ -894,8 +894,8 @@ TEST_F(ElectronicDisplay, LevelChangedFromInsideAnyReceiverCallWaitsForTheNextSa
         }
         EXPECT_EQ(Vision::FrameDriver.GetPendingLevelChangeCount(), 0) << where;
         EXPECT_EQ(host.m_Display.Get() == nullptr, gone) << where;
-        if (gone) EXPECT_EQ(LibraryCensus().m_iRenderContexts, 0) << where;
-        if (gone && host.m_pReceiver) EXPECT_EQ(host.m_pReceiver->GetOwner(), nullptr) << where;
+        if (gone) { EXPECT_EQ(LibraryCensus().m_iRenderContexts, 0) << where; }
+        if (gone && host.m_pReceiver) { EXPECT_EQ(host.m_pReceiver->GetOwner(), nullptr) << where; }
         // A receiver destroyed while attached takes its movie along (one detached before is
         // not the display's any more).
         const bool movieGone = gone || (r.destroyReceiver && c.step != DETACH);
@@ -911,13 +911,13 @@ TEST_F(ElectronicDisplay, LevelChangedFromInsideAnyReceiverCallWaitsForTheNextSa
         }
         for (int i = 0; i < 3; ++i) Frame();
         for (const VisFrameRecordEntry_t& e : Vision::Renderer.GetLastFrameRecord().GetEntries())
-          if (movieGone) EXPECT_NE(e.m_sKind, "scaleform") << where;
+          if (movieGone) { EXPECT_NE(e.m_sKind, "scaleform") << where; }
         // The scene goes, and with it a display that stayed.
         Vision::UnloadScene();
         Frame();
         EXPECT_FALSE(host.m_Display) << where;
         EXPECT_EQ(host.m_CallsWhileGone, std::vector<std::string>{}) << where;
-        if (host.m_pReceiver) EXPECT_EQ(host.m_pReceiver->GetOwner(), nullptr) << where;
+        if (host.m_pReceiver) { EXPECT_EQ(host.m_pReceiver->GetOwner(), nullptr) << where; }
         EXPECT_EQ(LibraryCensus().m_iRenderContexts, 0) << where;
         IVMovieReceiverManager_cl::SetInstance(0x10, nullptr);
       }
@@ -1012,7 +1012,7 @@ TEST_F(ElectronicDisplay, DisplayReleasedInsideAReceiverCallTouchesNothingOfItse
       EXPECT_TRUE(host.m_bLivedAfterRoad) << where;  // held by the operation
       EXPECT_FALSE(host.m_Display) << where;
       EXPECT_EQ(Vision::FrameDriver.GetPendingLevelChangeCount(), 0) << where;
-      if (host.m_pReceiver) EXPECT_EQ(host.m_pReceiver->GetOwner(), nullptr) << where;
+      if (host.m_pReceiver) { EXPECT_EQ(host.m_pReceiver->GetOwner(), nullptr) << where; }
       EXPECT_EQ(LibraryCensus().m_iRenderContexts, 0) << where;
       for (int i = 0; i < 3; ++i) Frame();
       for (const VisFrameRecordEntry_t& e : Vision::Renderer.GetLastFrameRecord().GetEntries())

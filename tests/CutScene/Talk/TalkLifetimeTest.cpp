@@ -598,10 +598,10 @@ TEST_F(TalkLifetime, HostLineKindActsAtEveryCallIntoIt) {
         if (target < 0) {
           callCount = g_Hook.calls;
           ASSERT_GT(callCount, 0) << where;
-          if (road == RUN || road == RUN_IN_EDITOR) ASSERT_FALSE(g->IsPlay()) << where;  // the whole group ran in the frames given
+          if (road == RUN || road == RUN_IN_EDITOR) { ASSERT_FALSE(g->IsPlay()) << where; }  // the whole group ran in the frames given
         }
         const bool acted = target >= 0;
-        if (acted) ASSERT_LT(g_Hook.at, end + 1) << where;
+        if (acted) { ASSERT_LT(g_Hook.at, end + 1) << where; }
         for (const std::string& u : g_Unmarked) ADD_FAILURE() << where << ": called outside a call out: " << u;
         const size_t groupEnds = CountEvents(0, end, "21 -1 -1 1");
         // No line ends twice.
@@ -624,7 +624,7 @@ TEST_F(TalkLifetime, HostLineKindActsAtEveryCallIntoIt) {
             if (road == SAVE && e.rfind("line ", 0) == 0) continue;  // an ended group still saves its lines
             ADD_FAILURE() << where << ": after the host's " << kLineActNames[act] << ": " << e;
           }
-          if (act == CLEAR_GROUP) EXPECT_TRUE(g->GetData().empty()) << where;
+          if (act == CLEAR_GROUP) { EXPECT_TRUE(g->GetData().empty()) << where; }
         } else {
           // Watched only, or a line deleted itself: the group plays on to its one end.
           EXPECT_EQ(groupEnds, road == SAVE ? 0u : 1u) << where;
@@ -807,7 +807,7 @@ TEST_F(TalkLifetime, AGroupBeingDeletedTakesNoLineAndStartsNoPlay) {
           for (const char* p : playing)
             if (e.rfind(p, 0) == 0) ADD_FAILURE() << where << ": played while deleted: " << e;
         for (int act = a == ALL ? PLAY : a; act <= (a == ALL ? DELETE_AGAIN : a); ++act)
-          if (refusals[act]) EXPECT_TRUE(LogContains(refusals[act])) << where << ": " << refusals[act];
+          if (refusals[act]) { EXPECT_TRUE(LogContains(refusals[act])) << where << ": " << refusals[act]; }
         ExpectGroupLeftNothing(g, where);
         EXPECT_EQ(VFmodManager::GlobalManager().OnEventCallback.GetCallbackCount(), 2) << where;
         late.reset();
@@ -947,8 +947,8 @@ TEST_F(TalkLifetime, CallsIntoHostCodeRunAsCallsOut) {
     }
     g_LinesArmed = false;
     EXPECT_GT(g_Hook.calls, 0) << where;
-    if (road == PLAY_IN_EDITOR) EXPECT_GT(CountEvents(0, g_Events.size(), "query "), 0u) << where;
-    if (road == CLEAR || road == DELETE) EXPECT_EQ(g_LineDeaths[0], 1) << where;
+    if (road == PLAY_IN_EDITOR) { EXPECT_GT(CountEvents(0, g_Events.size(), "query "), 0u) << where; }
+    if (road == CLEAR || road == DELETE) { EXPECT_EQ(g_LineDeaths[0], 1) << where; }
     for (const std::string& u : g_Unmarked) ADD_FAILURE() << where << ": called outside a call out: " << u;
     g.reset();
     g_LineDeaths.clear();
@@ -1095,7 +1095,7 @@ TEST_F(TalkLifetime, AnAttachObjectTakenAwayWhilePlayAsksLeavesTheVoicesUnattach
         if (!e) continue;
         ++voices;
         EXPECT_EQ(e->GetOwnerObject(), taken ? nullptr : static_cast<VisTypedEngineObject_cl*>(raw)) << where;
-        if (!taken) EXPECT_EQ(e->GetPosition(), hkvVec3(4, 5, 6)) << where;
+        if (!taken) { EXPECT_EQ(e->GetPosition(), hkvVec3(4, 5, 6)) << where; }
       }
       Frame(0.1f);
     }

@@ -197,7 +197,7 @@ TEST_F(EntityDisposedByItsInit, TheRoadWaitsForTheNextSafePoint) {
       EXPECT_EQ(Keys(), alone ? r.alone : maker == PREFAB ? r.prefab : r.scene) << where;
       const std::string scene = maker == SCENE_FILE ? r.sceneAfterSceneFile : r.sceneAfterAlone;
       EXPECT_EQ(Vision::FrameDriver.IsSceneLoaded(), !scene.empty()) << where;
-      if (!scene.empty()) EXPECT_EQ(Vision::FrameDriver.GetSceneFileName(), m_Dir.File(scene)) << where;
+      if (!scene.empty()) { EXPECT_EQ(Vision::FrameDriver.GetSceneFileName(), m_Dir.File(scene)) << where; }
       // Frames run on, and the scene takes everything with it.
       Vision::RunFrame(0.1f);
       Vision::UnloadScene();

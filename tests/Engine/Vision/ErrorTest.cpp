@@ -148,7 +148,7 @@ TEST(ErrorRecords, KeepTheNewestOfEachKind) {
     // Read in the middle of a second round, then past its end.
     for (size_t i = n + 5; i < 2 * n + 7; ++i) {
       k.emit(err, text(i));
-      if (i == n + 100) EXPECT_EQ((err.*k.texts)().front(), text(101)) << k.name;
+      if (i == n + 100) { EXPECT_EQ((err.*k.texts)().front(), text(101)) << k.name; }
     }
     const std::vector<std::string>& again = (err.*k.texts)();
     ASSERT_EQ(again.size(), n) << k.name;

@@ -73,7 +73,7 @@ TEST(SceneFileSources, APathTheFileLayerRefusesIsNotReadFromTheWorkingFolder) {
     VString error;
     EXPECT_EQ(VisSceneFile_cl::Load(c.file.c_str(), scene, error), c.read) << c.file;
     EXPECT_EQ(scene.entities.size(), c.read ? 1u : 0u) << c.file;
-    if (!c.read) EXPECT_NE(std::string(error.AsChar()).find("cannot open"), std::string::npos) << c.file << ": " << error.AsChar();
+    if (!c.read) { EXPECT_NE(std::string(error.AsChar()).find("cannot open"), std::string::npos) << c.file << ": " << error.AsChar(); }
   }
 }
 

@@ -311,7 +311,7 @@ TEST_F(EngineTest, AStepThatThrowsLeavesTheEngineBetweenFrames) {
       if (!stopAtOnce && b) {
         const int thinks = b->m_iThinks;
         EXPECT_TRUE(Vision::RunFrame(0.1f));
-        if (b) EXPECT_EQ(b->m_iThinks, thinks + 1);
+        if (b) { EXPECT_EQ(b->m_iThinks, thinks + 1); }
         EXPECT_EQ(count("msg:A:1"), c.where == DEINIT ? 0 : 1);  // a removed entity takes no messages
         EXPECT_EQ(count("msg:B:2"), 1);
         EXPECT_EQ(count("deinit:C"), 1);

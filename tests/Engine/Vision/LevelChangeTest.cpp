@@ -155,8 +155,8 @@ TEST_F(LevelChange, EachChangeAskedForInsideACallOutWaitsForTheNextSafePoint) {
     for (Change change : {Change::LOAD, Change::UNLOAD, Change::DISPOSE_ALL, Change::REMOVE_AND_DISPOSE}) {
       for (SafePoint safe : {RUN_PENDING, NEXT_FRAME, HOST_CHANGE}) {
         const std::string where = std::string(ChangeName(change)) + " from " + callOutNames[callOut] + ", made at " + safePointNames[safe];
-        if (!Vision::FrameDriver.IsSceneLoaded()) ASSERT_TRUE(Vision::LoadScene(File("a.xml").c_str())) << where;
-        if (Keys() != std::vector<std::string>{"A1", "A2"}) ASSERT_TRUE(Vision::LoadScene(File("a.xml").c_str())) << where;
+        if (!Vision::FrameDriver.IsSceneLoaded()) { ASSERT_TRUE(Vision::LoadScene(File("a.xml").c_str())) << where; }
+        if (Keys() != std::vector<std::string>{"A1", "A2"}) { ASSERT_TRUE(Vision::LoadScene(File("a.xml").c_str())) << where; }
         ASSERT_EQ(Keys(), (std::vector<std::string>{"A1", "A2"})) << where;
         VisBaseEntityWeakRef a1 = Vision::Game.SearchEntity("A1");
         s_eChange = change;
@@ -497,7 +497,7 @@ TEST_F(LevelChange, AChangeAskedForOnTheWorkerWaitsOnTheMainThread) {
     });
     ASSERT_TRUE(VThreadManager::GetManager().ScheduleTask(task));
     VThreadManager::GetManager().WaitForTask(task, false);
-    if (change == Change::LOAD) EXPECT_TRUE(answer) << where;
+    if (change == Change::LOAD) { EXPECT_TRUE(answer) << where; }
     EXPECT_EQ(Vision::FrameDriver.GetPendingLevelChangeCount(), 1) << where;
     EXPECT_EQ(Vision::FrameDriver.GetSceneFileName(), File("a.xml")) << where;
     ASSERT_TRUE(Vision::RunFrame(0.1f)) << where;

@@ -14,7 +14,7 @@ TEST_F(EngineTest, SendMsgIsSynchronousPostMsgWaitsForTheFrameEnd) {
   EXPECT_EQ(Vision::Game.GetPostedMessageCount(), 2);
   NamedRecorder late;
   late.onCall = [&](IVisCallbackDataObject_cl*) {
-    if (e) EXPECT_EQ(e->m_Messages.size(), 1u);
+    if (e) { EXPECT_EQ(e->m_Messages.size(), 1u); }
   };
   Vision::Callbacks.OnPerFrameSceneUpdateLate.RegisterCallback(&late);
   Vision::RunFrame(0.1f);

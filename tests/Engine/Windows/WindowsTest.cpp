@@ -120,7 +120,7 @@ TEST(WindowsStandIns, AListenerThatThrowsIsContained) {
     EXPECT_EQ(Vision::Error.GetContainedThrowCount(), 1u);
     ASSERT_EQ(Vision::Error.GetWarnings().size(), 1u);
     EXPECT_EQ(Vision::Error.GetWarnings()[0].find(c.who), 0u) << Vision::Error.GetWarnings()[0];
-    if (std::string(c.name) != "a base library warning") EXPECT_EQ(VTrace::GetLines().size(), 1u);
+    if (std::string(c.name) != "a base library warning") { EXPECT_EQ(VTrace::GetLines().size(), 1u); }
   }
   Vision::Error.ClearRecords();
   VTrace::Clear();

@@ -75,7 +75,7 @@ struct DrawnEntityFixture : EffectFixture {
     EXPECT_EQ(d->m_sKind, "quad");
     EXPECT_EQ(d->GetSampler(0).m_pTexture, frs->GetRendererNodeTexture(0));
     EXPECT_EQ(d->GetSampler(1).m_sName, prePassTexture);
-    if (depth) EXPECT_EQ(d->GetSampler(2).m_pTexture, frs->GetRendererNodeTexture(3));
+    if (depth) { EXPECT_EQ(d->GetSampler(2).m_pTexture, frs->GetRendererNodeTexture(3)); }
   }
 };
 }  // namespace

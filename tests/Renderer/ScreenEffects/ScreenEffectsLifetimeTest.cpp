@@ -162,7 +162,7 @@ TEST_F(LifetimeFixture, AScreenEffectLeavesNothingBehindWhateverStateItIsDestroy
         EXPECT_EQ(pp->IsInitialized(), made);
         // Uninitialised, it holds no context: none of the renderer's would call it.
         EXPECT_EQ(LoopsCalling(pp), made ? 1 : 0);
-        if (!made) EXPECT_EQ(pp->GetTargetContext(), nullptr);
+        if (!made) { EXPECT_EQ(pp->GetTargetContext(), nullptr); }
         Frame();
         EXPECT_EQ(!Last().GetDraws().empty(), state == INITIALISED_SHOWN);
 
@@ -177,7 +177,7 @@ TEST_F(LifetimeFixture, AScreenEffectLeavesNothingBehindWhateverStateItIsDestroy
         EXPECT_TRUE(Last().GetDraws().empty());
         EXPECT_EQ(frs->GetContextContainer()->GetLength(), 0);
         EXPECT_EQ(frs->GetComponentCount(), 0);
-        if (road == SCENE_MANAGER_DESTROYED) EXPECT_EQ(c.held(), nullptr);
+        if (road == SCENE_MANAGER_DESTROYED) { EXPECT_EQ(c.held(), nullptr); }
         SM()->Destroy();
         EXPECT_EQ(c.held(), nullptr);
         EXPECT_EQ(ScratchTexturePool_cl::GlobalManager().GetUsedCount(), 0);

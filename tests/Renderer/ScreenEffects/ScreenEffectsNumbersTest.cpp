@@ -86,7 +86,7 @@ TEST_F(NumbersFixture, ACriticalShotPhaseOfNoLengthEndsOnTheFrameItStarts) {
       Frame(c.dt);
       const size_t drawn = Last().GetDraws("CriticalShoted").size();
       EXPECT_EQ(drawn, c.intensity[frame] == none ? 0u : 1u);
-      if (drawn) EXPECT_EQ(Written("CriticalShoted", "fBlurIntensity"), c.intensity[frame]);
+      if (drawn) { EXPECT_EQ(Written("CriticalShoted", "fBlurIntensity"), c.intensity[frame]); }
       EXPECT_TRUE(std::isfinite(blur->GetIntensity()));
       ExpectEveryConstantFinite();
     }

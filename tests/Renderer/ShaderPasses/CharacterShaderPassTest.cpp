@@ -610,8 +610,8 @@ TEST_F(CharacterPasses, IndicesAreMinusOneBeforeCompilingAndNothingIsWritten) {
       EXPECT_EQ(toon->GetLightVecConstant(), -1);
       EXPECT_EQ(toon->GetOutlineColorConstant(), -1);
     }
-    if (auto* body = vdynamic_cast<VDawnreaverBodyShader>(pass)) EXPECT_EQ(body->GetSockTextureConstant(), -1);
-    if (auto* s = vdynamic_cast<VDawnreaverStaticMeshShader>(pass)) EXPECT_EQ(s->GetAlphaConstant(), -1);
+    if (auto* body = vdynamic_cast<VDawnreaverBodyShader>(pass)) { EXPECT_EQ(body->GetSockTextureConstant(), -1); }
+    if (auto* s = vdynamic_cast<VDawnreaverStaticMeshShader>(pass)) { EXPECT_EQ(s->GetAlphaConstant(), -1); }
     const Drawn d = DrawSubmesh(pass, m);
     EXPECT_TRUE(d.drawn) << cls;
     EXPECT_TRUE(d.written.empty()) << cls;
@@ -651,7 +651,7 @@ TEST_F(CharacterPasses, ACallbackGivenAPassOfAnotherClassTreatsItAsNoPass) {
       VisRenderItem_t item = SubmeshItem(m, plain.GetPtr());
       EXPECT_EQ(c.callback(VSCS_PER_DRAW, &item, pass), c.answer) << c.cls << " with " << pass->GetName();
       for (int stage = 0; stage < 2; ++stage)
-        if (VShaderConstantBuffer* b = pass->GetConstantBuffer(stage)) EXPECT_FALSE(b->HasWritesSinceDraw()) << c.cls << " with " << pass->GetName();
+        if (VShaderConstantBuffer* b = pass->GetConstantBuffer(stage)) { EXPECT_FALSE(b->HasWritesSinceDraw()) << c.cls << " with " << pass->GetName(); }
     }
   }
 }

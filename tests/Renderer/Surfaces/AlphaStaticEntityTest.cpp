@@ -166,7 +166,7 @@ TEST_F(AlphaStatic, EverySwitchIsUndoneByEveryRoad) {
       road.end(e, s);
       ExpectRestored(road.name);
       // The depth switch brings the mesh's material flags up to date both ways.
-      if (s == DEPTH) EXPECT_EQ(mesh->GetMaterialFlagUpdateCount() - flagUpdates, 2);
+      if (s == DEPTH) { EXPECT_EQ(mesh->GetMaterialFlagUpdateCount() - flagUpdates, 2); }
       if (Vision::Game.IsEntityInGame(e)) e->Remove();
       Vision::RunFrame(0.016f);
     }

@@ -76,7 +76,7 @@ TEST(KeepSurfaces, TheIndexesAnswerAsTheRecordsInTheirOrder) {
       auto it = firstOf(effect);
       const VSurfaceInfo* first = keep->IsEffect(effect);
       ASSERT_EQ(first != nullptr, it != model.end()) << step << " " << effect;
-      if (first) EXPECT_EQ(first->m_spSurface.GetPtr(), it->surface) << step << " " << effect;
+      if (first) { EXPECT_EQ(first->m_spSurface.GetPtr(), it->surface) << step << " " << effect; }
     }
   }
   EXPECT_EQ(keep->IsEffect(nullptr), nullptr);

@@ -113,7 +113,7 @@ TEST(AnimationListenerReentry, EachEventGoesToTheListenersStillListeningAtTheirT
     EXPECT_EQ(s.log, k.heard);
     // The control and its listeners agree on who listens.
     for (Listener* l : s.listeners)
-      if (l) EXPECT_EQ(s.control->HasEventListener(l), l->GetListenedControlCount() == 1) << l->name;
+      if (l) { EXPECT_EQ(s.control->HasEventListener(l), l->GetListenedControlCount() == 1) << l->name; }
   }
 }
 
