@@ -22,16 +22,45 @@
 // collection in lua_close returns (Lua 5.1 closing part way through a cycle would sweep on
 // through its list of finalizers for ever).
 
+// The engine's instance is a function's static object, destroyed as the process ends in
+// whatever order the run-time takes the static objects: after every static object first used
+// after it (the game's options, the particle, prefab, sound and animation-list managers, the
+// plug-ins' and the host's own), which a script's finalizer or the closer reach through the
+// bound calls, the callbacks those raise and the destructors of what they give back. So when
+// the process ends with its scripting still running, that state is not closed: it is kept with
+// the process (a pointer that stays, so that the leak check sees what it holds) and its
+// collector is stopped, so that nothing that may still touch it as the process ends runs a
+// finalizer. Lua's own os.exit leaves its state so, and Vision::Game keeps what it still lists
+// (Vision/VisGame_cl.cpp). A manager of the host's own closes its state when it goes.
+
+namespace {
+// The engine's instance's state, kept when the process ended with scripting running. Only
+// ever written: it is the leak check's way to what the state holds (volatile, so that the
+// store stays).
+constinit lua_State* volatile g_pStateKeptAtExit = nullptr;
+}  // namespace
+
 VScriptResourceManager::VScriptResourceManager() = default;
+
+VScriptResourceManager::VScriptResourceManager(ProcessInstance) : m_bEndsWithProcess(true) {}
 
 VScriptResourceManager::~VScriptResourceManager() {
   if (Vision::GetScriptManager() == this) Vision::SetScriptManager(nullptr);
-  if (m_pMasterState) VLua::CloseLuaState(m_pMasterState);
+  lua_State* L = m_pMasterState;
   m_pMasterState = nullptr;
+  if (!L) return;
+  if (m_bEndsWithProcess) {
+    // The state belongs to the engine's thread: another thread that ends the process leaves
+    // even its collector alone.
+    if (VLua::IsEngineThread()) lua_gc(L, LUA_GCSTOP, 0);
+    g_pStateKeptAtExit = L;
+    return;
+  }
+  VLua::CloseLuaState(L);
 }
 
 VScriptResourceManager& VScriptResourceManager::GlobalManager() {
-  static VScriptResourceManager s_manager;
+  static VScriptResourceManager s_manager{ProcessInstance{}};
   return s_manager;
 }
 

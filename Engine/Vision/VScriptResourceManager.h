@@ -10,11 +10,19 @@ class VScriptInstance;
 class VISION_APIFUNC VScriptResourceManager : public IVScriptManager {
  public:
   VScriptResourceManager();
+  // Closes the state as DeInitScripting does, but for the engine's instance (GlobalManager)
+  // when the process ends with scripting still running: that state is kept, never closed,
+  // and its collector is stopped (on the engine's thread). Neither the run-time's closer
+  // nor a script's finalizer runs as the process ends, when the static objects that their
+  // code reaches (of the engine, of the plug-ins, of the host) may be gone already; what
+  // the handles own and hold stays with the process, as Lua's own os.exit leaves its state.
   ~VScriptResourceManager() override;
   VScriptResourceManager(const VScriptResourceManager&) = delete;
   VScriptResourceManager& operator=(const VScriptResourceManager&) = delete;
 
-  // The engine's instance.
+  // The engine's instance. It is a static object: when the process ends (exit) with its
+  // scripting still running, it does not close its state, which stays with the process as
+  // it ends (see the destructor).
   static VScriptResourceManager& GlobalManager();
 
   // Opens the main Lua state with the standard libraries and the engine's own module
@@ -68,8 +76,11 @@ class VISION_APIFUNC VScriptResourceManager : public IVScriptManager {
   void RemoveSceneScript();
 
  private:
+  struct ProcessInstance {};
+  explicit VScriptResourceManager(ProcessInstance);
   // Loads a chunk with the loader and runs it, protected; errors are warnings.
   bool RunChunk(const char* szChunkName, int (*pfnLoad)(lua_State*, const void*), const void* pSource);
   lua_State* m_pMasterState = nullptr;
   VScriptInstance* m_pSceneScript = nullptr;  // holds a reference
+  bool m_bEndsWithProcess = false;             // the engine's instance (see the destructor)
 };

@@ -5,18 +5,37 @@
 # report of the sanitizers (a use after free, a leak, undefined behaviour).
 #
 #   cmake -DHOST=<host> -DPLUGIN=<library> -DDATA=<data root> -DARGS=<host options>
-#         [-DPHASES=<phases to try; all when not given>] -P ExitAtEveryPhase.cmake
+#         [-DPHASES=<phases to try; all when not given>]
+#         [-DAPPEND=<Lua files> -DWORK=<folder>] [-DEXPECT=<regex>] [-DREFUSE=<regex>]
+#         -P ExitAtEveryPhase.cmake
 #
-# ARGS and PHASES separate their items with "|". A full run first names the phases
-# (its "-- <phase>" headings) and must itself succeed.
+# ARGS, PHASES and APPEND separate their items with "|". A full run first names the phases
+# (its "-- <phase>" headings) and must itself succeed; its output must match EXPECT when
+# given. The texts of APPEND's files are added to the data root's level script
+# (scripts/Level.lua), which every run then takes from an overlay made in WORK. A run at a phase fails too when its output
+# matches REFUSE.
 string(REPLACE "|" ";" ARGS "${ARGS}")
 if(DEFINED PHASES)
   string(REPLACE "|" ";" PHASES "${PHASES}")
+endif()
+if(DEFINED APPEND)
+  file(READ "${DATA}/scripts/Level.lua" level)
+  string(REPLACE "|" ";" APPEND "${APPEND}")
+  foreach(file IN LISTS APPEND)
+    file(READ "${file}" added)
+    string(APPEND level "\n${added}")
+  endforeach()
+  file(REMOVE_RECURSE "${WORK}")
+  file(WRITE "${WORK}/scripts/Level.lua" "${level}")
+  list(APPEND ARGS --overlay "${WORK}")
 endif()
 set(run ${HOST} --plugin ${PLUGIN} --data ${DATA} ${ARGS})
 execute_process(COMMAND ${run} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the full run failed (${rc}):\n${out}\n${err}")
+endif()
+if(DEFINED EXPECT AND NOT "${out}\n${err}" MATCHES "${EXPECT}")
+  message(FATAL_ERROR "the full run does not say \"${EXPECT}\":\n${out}\n${err}")
 endif()
 if(NOT DEFINED PHASES)
   string(REGEX MATCHALL "\n-- [^\n]+" headings "\n${out}")
@@ -34,7 +53,11 @@ set(failed)
 foreach(phase IN LISTS PHASES)
   execute_process(COMMAND ${run} --exit-at "${phase}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   set(all "${out}\n${err}")
-  if(NOT rc EQUAL 0 OR NOT all MATCHES "exit at \"${phase}\"" OR all MATCHES "Sanitizer|runtime error|PANIC")
+  set(refused FALSE)
+  if(DEFINED REFUSE AND all MATCHES "${REFUSE}")
+    set(refused TRUE)
+  endif()
+  if(NOT rc EQUAL 0 OR NOT all MATCHES "exit at \"${phase}\"" OR all MATCHES "Sanitizer|runtime error|PANIC" OR refused)
     list(APPEND failed "${phase}")
     string(LENGTH "${err}" n)
     if(n GREATER 6000)
