@@ -1342,6 +1342,12 @@ int ConvertPtr(lua_State* L, int iIndex, void** ppOut, VLuaType* pWanted, int iF
 
 void ForgetModule(VLuaModule* m) {
   if (!m || !m->m_bResolved) return;
+  // What closings and collections on other threads handed over may be objects of the module's
+  // classes (a timer a handle owned, a door its constructor made), which only its code destroys:
+  // on the engine's thread it is given back now, while the module's records are known and its
+  // library is still there. (Off the engine's thread nothing of the engine's is given back; the
+  // library is unloaded on the engine's thread, see docs/lua-module.md.)
+  if (OnEngineThread()) GiveBackList(false);
   RemoveLiveModule(m);
   auto unlink = [](VLuaType* t, VLuaCast* c) {
     if (c->m_pPrev) c->m_pPrev->m_pNext = c->m_pNext;

@@ -252,8 +252,9 @@ VISION_APIFUNC bool IsEngineThread();
 VISION_APIFUNC void RequireEngineThread(lua_State* L, const char* szModule);
 // On the engine's thread: gives back what closings and collections on other threads handed over
 // (objects handles owned, references on links and resources). The run-time does it itself at
-// every bound call, collection, module opening and closing on the engine's thread, and when that
-// thread ends; a host may call it at any time on that thread (elsewhere it does nothing).
+// every bound call, collection, module opening and closing on the engine's thread, when a module
+// leaves the process there (ForgetModule) and when that thread ends; a host may call it at any time
+// on that thread (elsewhere it does nothing).
 VISION_APIFUNC void GiveBackHandedOver();
 // How many give-backs wait for the engine's thread (for the checks after a test or a shut-down).
 VISION_APIFUNC int GetHandedOverCount();
@@ -288,9 +289,11 @@ VISION_APIFUNC bool IsKnownType(lua_State* L, const VLuaType* pType);
 // ppHandle, when given, receives the handle converted (null for nil).
 VISION_APIFUNC int ConvertPtr(lua_State* L, int iIndex, void** ppOut, VLuaType* pWanted, int iFlags = 0,
                               VLuaHandle** ppHandle = nullptr);
-// Takes a module out of the process before its library goes: its casts leave the cast
-// lists of shared records, casts of other modules from its types go too, and it leaves
-// its ring. Lua states that opened it must be closed before its library is unloaded.
+// Takes a module out of the process before its library goes: on the engine's thread it first
+// gives back what other threads handed over (objects of its classes need its code to go); then its
+// casts leave the cast lists of shared records, casts of other modules from its types go too, and
+// it leaves its ring. Lua states that opened it must be closed before its library is unloaded, and
+// the library is unloaded on the engine's thread (docs/lua-module.md, "Unloading the library").
 VISION_APIFUNC void ForgetModule(VLuaModule* pModule);
 
 // Pushes a handle on the object, or nil for null (and for an engine object that is gone
