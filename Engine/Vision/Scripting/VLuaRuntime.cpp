@@ -1728,10 +1728,45 @@ bool HookStateEnd(lua_State* L) {
   return true;
 }
 
+namespace {
+// Whether the process's Lua unwinds a raised error through the C++ frames under it (its C++ build,
+// which the engine links: 1) or jumps over them (a C build, the stock interpreter's: 2); 0 not
+// known yet. The run-time and the modules call one Lua.
+std::atomic<int> g_iLuaErrors{0};
+const char g_RaisedMark = 0;
+struct VUnwindWitness {
+  bool* m_pUnwound;
+  ~VUnwindWitness() { *m_pUnwound = true; }
+};
+int RaiseOverWitness(lua_State* L) {
+  VUnwindWitness witness{static_cast<bool*>(lua_touserdata(L, 1))};
+  lua_pushlightuserdata(L, const_cast<char*>(&g_RaisedMark));
+  return lua_error(L);
+}
+// Asks once, in a protected call of its own that raises over an object with a destructor. Not
+// known (the call failed before it raised: no memory, a finalizer's error) is taken as jumping.
+bool ErrorsJumpOverFrames(lua_State* L) {
+  if (const int known = g_iLuaErrors.load(std::memory_order_relaxed)) return known == 2;
+  bool unwound = false;
+  const int top = lua_gettop(L);
+  const bool raised = lua_cpcall(L, RaiseOverWitness, &unwound) == LUA_ERRRUN && lua_touserdata(L, -1) == &g_RaisedMark;
+  lua_settop(L, top);
+  if (!raised) return true;
+  g_iLuaErrors.store(unwound ? 1 : 2, std::memory_order_relaxed);
+  return !unwound;
+}
+}  // namespace
+
 void OpenModule(lua_State* L, const VLuaModuleDefinition& def) {
   // On another thread than the engine's: raised before anything changes.
   RequireEngineThread(L, def.m_szName);
   TakeHandedOver();
+  // In a Lua whose errors jump over the C++ frames, what the calls they abandon held stays on the
+  // thread's hold stack until a later call, a closing or the thread's end gives it back, and giving
+  // it back may need the module's code (the last reference on an object of its classes, the
+  // destruction of one a handle owned): there the module's library stays loaded until the process
+  // ends, as the exported entries (luaopen_...) keep it.
+  if (ErrorsJumpOverFrames(L)) StayLoaded(def.m_pModule);
   lua_checkstack(L, 32);
   int top = lua_gettop(L);
   VLuaModule* m = def.m_pModule;

@@ -189,7 +189,8 @@ VISION_APIFUNC extern const char* const NODE_TABLE_KEY;
 VISION_APIFUNC extern const char* const FUNCTION_CACHE_KEY;
 
 // Builds a module into the state, in the order of the module opening. On another thread than the
-// engine's it raises before anything is built (RequireEngineThread); it never fails otherwise.
+// engine's it raises before anything is built (RequireEngineThread); it never fails otherwise. In
+// a Lua whose errors jump over C++ frames it keeps the module's library loaded (StayLoaded).
 VISION_APIFUNC void OpenModule(lua_State* L, const VLuaModuleDefinition& def);
 // Runs the run-time's closer of the state now, when it has not run: what the state's handles
 // still own is destroyed and their references on engine objects are given back, every such
@@ -263,7 +264,9 @@ VISION_APIFUNC int GetHandedOverCount();
 // found). A Lua interpreter unloads the library of a C module (package.loadlib, require) when
 // it closes its state, while finalizers of that state may still be calling into it: the
 // exported opening of a module (luaopen_...) calls this. The opening that an engine or
-// plug-in does itself does not, so that the engine can still unload its plug-ins.
+// plug-in does itself (OpenModule) does not, so that the engine can still unload its plug-ins,
+// unless the process's Lua jumps over C++ frames when it raises (a C build): what the calls an
+// error abandons held may need the library's code as long as the thread lives.
 VISION_APIFUNC bool StayLoaded(const void* pAddressInLibrary);
 
 // The handle at the index when it is a full userdata made by this run-time (one of its

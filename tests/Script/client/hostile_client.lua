@@ -15,7 +15,8 @@
 local path, finalizers, road = ...
 assert(path and finalizers and road, "usage: hostile_client.lua <library> <finalizers.lua> <road>")
 dofile(finalizers)
-assert(package.loadlib(path, "luaopen_Quenvarel"))()
+-- A host may have opened the module into the state already (OutsideClient.c --opened-by-the-host).
+if not Quenvarel then assert(package.loadlib(path, "luaopen_Quenvarel"))() end
 
 local function collector(h)
   return function() getmetatable(h).__gc(h) end
