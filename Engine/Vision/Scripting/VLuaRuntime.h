@@ -233,12 +233,12 @@ VISION_APIFUNC bool HookStateEnd(lua_State* L);
 // The engine's thread. The modules and everything they reach (the engine's objects count their
 // references without atomics) belong to one thread of the process: the first that starts the
 // engine (Vision::Init) or opens a module, in any state; it stays the engine's thread until it
-// ends (the process's main thread never does). Elsewhere the run-time refuses clearly: a module
-// opening raises before it changes anything (RequireEngineThread), a bound call raises, a push of
-// an object pushes nil and a conversion converts nothing, and what a state's closing or a handle's
-// collection gives back is handed to the engine's thread (GiveBackHandedOver). Once the engine's
-// thread has ended (a thread other than the main one), no module opens anywhere and what is given
-// back is given back where it happens.
+// ends before the process does (the process's main thread only when it ends alone, pthread_exit).
+// Elsewhere the run-time refuses clearly: a module opening raises before it changes anything
+// (RequireEngineThread), a bound call raises, a push of an object pushes nil and a conversion
+// converts nothing, and what a state's closing or a handle's collection gives back is handed to the
+// engine's thread (GiveBackHandedOver). Once the engine's thread has ended, no module opens
+// anywhere and what is given back is given back where it happens.
 //
 // Claims the engine's thread for the calling thread when no thread has it yet; answers whether the
 // calling thread is the engine's thread.
