@@ -5,6 +5,7 @@
 #include "Vision/VLuaProtectedCall.h"
 
 #include <dlfcn.h>
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -1111,12 +1112,14 @@ void GiveBackList(bool ended) {
 
 // The end of a thread that used the run-time: what abandoned calls left on its hold stack is
 // given back (none of its calls runs any more), and on the engine's thread what other threads
-// handed over; then the stack's memory is freed. The engine's thread, unless it is the process's
-// main thread (whose end is the process's: the static objects that go after it may still close
-// their states there), is marked ended: no module opens any more, and what other threads give
-// back from then on is given back where it happens.
-void EndThread() {
+// handed over; then the stack's memory is freed. The engine's thread is marked ended (no module
+// opens any more, and what other threads give back from then on is given back where it happens)
+// when it ends before the process does: any thread but the main one, and the main thread when it
+// ends alone (pthread_exit, `alone`). The main thread's end at the process's exit is the process's:
+// the static objects that go after it may still close their states there.
+void EndThread(bool alone) {
   VLuaHeldStack& held = g_tHeld;
+  if (held.m_iEnd == 2) return;
   held.m_iEnd = 2;
   const bool engine = OnEngineThread();
   // Giving back may run anything, which may leave more to give back: a bounded number of rounds.
@@ -1132,7 +1135,7 @@ void EndThread() {
     }
     if (!any) break;
   }
-  if (engine && !IsMainThread()) GiveBackList(true);
+  if (engine && (alone || !IsMainThread())) GiveBackList(true);
   free(held.m_pEntries);
   held.m_pEntries = nullptr;
   held.m_iCapacity = 0;
@@ -1141,15 +1144,39 @@ void EndThread() {
 struct VLuaThreadEnd {
   bool m_bArranged = false;
   ~VLuaThreadEnd() {
-    if (m_bArranged) EndThread();
+    if (m_bArranged) EndThread(false);
   }
 };
+// The main thread that ends alone, while the process goes on (pthread_exit): the C library runs no
+// thread-local destructor for it, but it does run the destructors of its thread-specific keys. So
+// the main thread's end is also arranged through a key, whose destructor ends it (a thread-local
+// destructor that ran first, at the process's exit, leaves it nothing to do; no other thread sets
+// the key). The key is deleted when the run-time's library goes, so that its destructor is never
+// called after its code went (0 not made yet, 1 made, 2 none: not made or deleted).
+std::atomic<int> g_iMainEndKey{0};
+pthread_key_t g_MainEndKey;
+std::once_flag g_MainEndKeyOnce;
+void MainThreadEndsAlone(void*) { EndThread(true); }
+struct VLuaMainEndKeyDeleter {
+  ~VLuaMainEndKeyDeleter() {
+    if (g_iMainEndKey.exchange(2) == 1) pthread_key_delete(g_MainEndKey);
+  }
+} g_MainEndKeyDeleter;
+void ArrangeMainThreadEnd() {
+  std::call_once(g_MainEndKeyOnce, [] {
+    int expected = 0;
+    if (pthread_key_create(&g_MainEndKey, MainThreadEndsAlone) != 0) g_iMainEndKey.compare_exchange_strong(expected, 2);
+    else if (!g_iMainEndKey.compare_exchange_strong(expected, 1)) pthread_key_delete(g_MainEndKey);
+  });
+  if (g_iMainEndKey.load() == 1) pthread_setspecific(g_MainEndKey, &g_tHeld);
+}
 // Arranges the calling thread's end (EndThread), once.
 void ArrangeThreadEnd() {
   if (g_tHeld.m_iEnd != 0) return;
   static thread_local VLuaThreadEnd s_end;
   s_end.m_bArranged = true;
   g_tHeld.m_iEnd = 1;
+  if (IsMainThread()) ArrangeMainThreadEnd();
 }
 }  // namespace
 
@@ -1342,6 +1369,12 @@ int ConvertPtr(lua_State* L, int iIndex, void** ppOut, VLuaType* pWanted, int iF
 
 void ForgetModule(VLuaModule* m) {
   if (!m || !m->m_bResolved) return;
+  // What closings and collections on other threads handed over may be objects of the module's
+  // classes (a timer a handle owned, a door its constructor made), which only its code destroys:
+  // on the engine's thread it is given back now, while the module's records are known and its
+  // library is still there. (Off the engine's thread nothing of the engine's is given back; the
+  // library is unloaded on the engine's thread, see docs/lua-module.md.)
+  if (OnEngineThread()) GiveBackList(false);
   RemoveLiveModule(m);
   auto unlink = [](VLuaType* t, VLuaCast* c) {
     if (c->m_pPrev) c->m_pPrev->m_pNext = c->m_pNext;
@@ -1722,10 +1755,45 @@ bool HookStateEnd(lua_State* L) {
   return true;
 }
 
+namespace {
+// Whether the process's Lua unwinds a raised error through the C++ frames under it (its C++ build,
+// which the engine links: 1) or jumps over them (a C build, the stock interpreter's: 2); 0 not
+// known yet. The run-time and the modules call one Lua.
+std::atomic<int> g_iLuaErrors{0};
+const char g_RaisedMark = 0;
+struct VUnwindWitness {
+  bool* m_pUnwound;
+  ~VUnwindWitness() { *m_pUnwound = true; }
+};
+int RaiseOverWitness(lua_State* L) {
+  VUnwindWitness witness{static_cast<bool*>(lua_touserdata(L, 1))};
+  lua_pushlightuserdata(L, const_cast<char*>(&g_RaisedMark));
+  return lua_error(L);
+}
+// Asks once, in a protected call of its own that raises over an object with a destructor. Not
+// known (the call failed before it raised: no memory, a finalizer's error) is taken as jumping.
+bool ErrorsJumpOverFrames(lua_State* L) {
+  if (const int known = g_iLuaErrors.load(std::memory_order_relaxed)) return known == 2;
+  bool unwound = false;
+  const int top = lua_gettop(L);
+  const bool raised = lua_cpcall(L, RaiseOverWitness, &unwound) == LUA_ERRRUN && lua_touserdata(L, -1) == &g_RaisedMark;
+  lua_settop(L, top);
+  if (!raised) return true;
+  g_iLuaErrors.store(unwound ? 1 : 2, std::memory_order_relaxed);
+  return !unwound;
+}
+}  // namespace
+
 void OpenModule(lua_State* L, const VLuaModuleDefinition& def) {
   // On another thread than the engine's: raised before anything changes.
   RequireEngineThread(L, def.m_szName);
   TakeHandedOver();
+  // In a Lua whose errors jump over the C++ frames, what the calls they abandon held stays on the
+  // thread's hold stack until a later call, a closing or the thread's end gives it back, and giving
+  // it back may need the module's code (the last reference on an object of its classes, the
+  // destruction of one a handle owned): there the module's library stays loaded until the process
+  // ends, as the exported entries (luaopen_...) keep it.
+  if (ErrorsJumpOverFrames(L)) StayLoaded(def.m_pModule);
   lua_checkstack(L, 32);
   int top = lua_gettop(L);
   VLuaModule* m = def.m_pModule;

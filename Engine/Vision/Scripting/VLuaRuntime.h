@@ -189,7 +189,8 @@ VISION_APIFUNC extern const char* const NODE_TABLE_KEY;
 VISION_APIFUNC extern const char* const FUNCTION_CACHE_KEY;
 
 // Builds a module into the state, in the order of the module opening. On another thread than the
-// engine's it raises before anything is built (RequireEngineThread); it never fails otherwise.
+// engine's it raises before anything is built (RequireEngineThread); it never fails otherwise. In
+// a Lua whose errors jump over C++ frames it keeps the module's library loaded (StayLoaded).
 VISION_APIFUNC void OpenModule(lua_State* L, const VLuaModuleDefinition& def);
 // Runs the run-time's closer of the state now, when it has not run: what the state's handles
 // still own is destroyed and their references on engine objects are given back, every such
@@ -232,12 +233,12 @@ VISION_APIFUNC bool HookStateEnd(lua_State* L);
 // The engine's thread. The modules and everything they reach (the engine's objects count their
 // references without atomics) belong to one thread of the process: the first that starts the
 // engine (Vision::Init) or opens a module, in any state; it stays the engine's thread until it
-// ends (the process's main thread never does). Elsewhere the run-time refuses clearly: a module
-// opening raises before it changes anything (RequireEngineThread), a bound call raises, a push of
-// an object pushes nil and a conversion converts nothing, and what a state's closing or a handle's
-// collection gives back is handed to the engine's thread (GiveBackHandedOver). Once the engine's
-// thread has ended (a thread other than the main one), no module opens anywhere and what is given
-// back is given back where it happens.
+// ends before the process does (the process's main thread only when it ends alone, pthread_exit).
+// Elsewhere the run-time refuses clearly: a module opening raises before it changes anything
+// (RequireEngineThread), a bound call raises, a push of an object pushes nil and a conversion
+// converts nothing, and what a state's closing or a handle's collection gives back is handed to the
+// engine's thread (GiveBackHandedOver). Once the engine's thread has ended, no module opens
+// anywhere and what is given back is given back where it happens.
 //
 // Claims the engine's thread for the calling thread when no thread has it yet; answers whether the
 // calling thread is the engine's thread.
@@ -252,8 +253,9 @@ VISION_APIFUNC bool IsEngineThread();
 VISION_APIFUNC void RequireEngineThread(lua_State* L, const char* szModule);
 // On the engine's thread: gives back what closings and collections on other threads handed over
 // (objects handles owned, references on links and resources). The run-time does it itself at
-// every bound call, collection, module opening and closing on the engine's thread, and when that
-// thread ends; a host may call it at any time on that thread (elsewhere it does nothing).
+// every bound call, collection, module opening and closing on the engine's thread, when a module
+// leaves the process there (ForgetModule) and when that thread ends; a host may call it at any time
+// on that thread (elsewhere it does nothing).
 VISION_APIFUNC void GiveBackHandedOver();
 // How many give-backs wait for the engine's thread (for the checks after a test or a shut-down).
 VISION_APIFUNC int GetHandedOverCount();
@@ -262,7 +264,9 @@ VISION_APIFUNC int GetHandedOverCount();
 // found). A Lua interpreter unloads the library of a C module (package.loadlib, require) when
 // it closes its state, while finalizers of that state may still be calling into it: the
 // exported opening of a module (luaopen_...) calls this. The opening that an engine or
-// plug-in does itself does not, so that the engine can still unload its plug-ins.
+// plug-in does itself (OpenModule) does not, so that the engine can still unload its plug-ins,
+// unless the process's Lua jumps over C++ frames when it raises (a C build): what the calls an
+// error abandons held may need the library's code as long as the thread lives.
 VISION_APIFUNC bool StayLoaded(const void* pAddressInLibrary);
 
 // The handle at the index when it is a full userdata made by this run-time (one of its
@@ -288,9 +292,11 @@ VISION_APIFUNC bool IsKnownType(lua_State* L, const VLuaType* pType);
 // ppHandle, when given, receives the handle converted (null for nil).
 VISION_APIFUNC int ConvertPtr(lua_State* L, int iIndex, void** ppOut, VLuaType* pWanted, int iFlags = 0,
                               VLuaHandle** ppHandle = nullptr);
-// Takes a module out of the process before its library goes: its casts leave the cast
-// lists of shared records, casts of other modules from its types go too, and it leaves
-// its ring. Lua states that opened it must be closed before its library is unloaded.
+// Takes a module out of the process before its library goes: on the engine's thread it first
+// gives back what other threads handed over (objects of its classes need its code to go); then its
+// casts leave the cast lists of shared records, casts of other modules from its types go too, and
+// it leaves its ring. Lua states that opened it must be closed before its library is unloaded, and
+// the library is unloaded on the engine's thread (docs/lua-module.md, "Unloading the library").
 VISION_APIFUNC void ForgetModule(VLuaModule* pModule);
 
 // Pushes a handle on the object, or nil for null (and for an engine object that is gone

@@ -194,3 +194,33 @@ TEST(ModuleThread, TheEngineThreadsNextCallGivesBackWhatAnotherThreadHandedOver)
   EXPECT_EQ(VLua::GetHandedOverCount(), 0);
   VLua::CloseLuaState(T);
 }
+
+// A module that leaves the process (its library's unload) gives back first, on the engine's thread,
+// what other threads' closings handed over: the objects its handles owned need its code to go. A
+// door that a handle owned loses the handle's reference then, not at a later call.
+TEST(ModuleThread, AModuleThatLeavesGivesBackWhatWasHandedOverFirst) {
+  lua_State* S = EngineThreadState();
+  ASSERT_NE(S, nullptr);
+  ASSERT_EQ(RunIn(S, "Door = Quenvarel.VGateEntity_cl() Timer = Quenvarel.LogicTimer() Timer:SetUserString('handed over')"), "");
+  lua_getglobal(S, "Door");
+  VTypedObject* object = VLuaVision::ToEngineObject(S, -1);
+  lua_pop(S, 1);
+  ASSERT_NE(object, nullptr);
+  auto* door = static_cast<VGateEntity_cl*>(object);
+  door->AddRef();
+  std::thread other([&] { VLua::CloseLuaState(S); });
+  other.join();
+  EXPECT_GE(VLua::GetHandedOverCount(), 2);
+  EXPECT_EQ(door->GetRefCount(), 2);
+  // What the library's unload does.
+  VLua::ForgetModule(QuenvarelLua::GetModule());
+  EXPECT_EQ(VLua::GetHandedOverCount(), 0);
+  EXPECT_EQ(door->GetRefCount(), 1);
+  door->Release();
+  // Opened again (as a reloaded library would be), it works as before.
+  lua_State* T = EngineThreadState();
+  ASSERT_NE(T, nullptr);
+  EXPECT_EQ(RunIn(T, "local t = Quenvarel.LogicTimer() t:SetUserString('again') assert(t:GetUserString() == 'again')"), "");
+  VLua::CloseLuaState(T);
+  EXPECT_EQ(VLua::GetHandedOverCount(), 0);
+}

@@ -14,13 +14,24 @@
  * "--closed-elsewhere" first, the script runs so too, but the state is closed on another thread
  * while the script's thread waits, and the script's thread then ends. Either prints "outside
  * client: the script's thread ended".
+ * With "--main-ends-before-close" or "--main-ends-after-close" first, the script runs on the main
+ * thread (so the engine's thread), which then ends alone with pthread_exit while another thread
+ * goes on and closes the state, after the main thread's end or before it ("outside client: the
+ * main thread ended before the state closed" or "... after ..."); the process ends with that
+ * thread. With "--opened-by-the-host" first, the program loads the library itself (dlopen), opens
+ * the module into the state with the opening that leaves a library unloadable
+ * (QuenvarelLua::OpenModule) before the script runs, closes the state on another thread, unloads
+ * the library (dlclose) and tells whether it stayed loaded ("outside client: the library stayed
+ * loaded" or "... left the process").
  * Exit status 0 when it ran. */
 #define _GNU_SOURCE
+#include <dlfcn.h>
 #include <lauxlib.h>
 #include <link.h>
 #include <lua.h>
 #include <lualib.h>
 #include <pthread.h>
+#include <semaphore.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -96,10 +107,78 @@ static void* RunOnThread(void* data) {
   return NULL;
 }
 
+/* The main thread's end while the process goes on ("--main-ends-before-close", "--main-ends-after-close"):
+ * the thread that outlives it closes the state after the main thread's end, or before it. */
+struct MainEnds {
+  lua_State* L;
+  pthread_t main;
+  int closeFirst;
+  sem_t closed;
+};
+
+static void* OutliveMain(void* data) {
+  struct MainEnds* run = (struct MainEnds*)data;
+  if (run->closeFirst) {
+    lua_close(run->L);
+    sem_post(&run->closed);
+  }
+  pthread_join(run->main, NULL);
+  if (!run->closeFirst) lua_close(run->L);
+  printf("outside client: the main thread ended %s the state closed\n", run->closeFirst ? "after" : "before");
+  fflush(stdout);
+  return NULL;
+}
+
+static int MainEndsAlone(int argc, char** argv, int closeFirst) {
+  static struct MainEnds run;
+  pthread_t outliving;
+  run.L = luaL_newstate();
+  luaL_openlibs(run.L);
+  if (RunScript(run.L, argc, argv)) return 1;
+  run.main = pthread_self();
+  run.closeFirst = closeFirst;
+  if (sem_init(&run.closed, 0, 0) != 0 || pthread_create(&outliving, NULL, OutliveMain, &run) != 0) {
+    fprintf(stderr, "outside client: no thread to outlive the main one\n");
+    return 1;
+  }
+  if (closeFirst)
+    while (sem_wait(&run.closed) != 0) {
+    }
+  fflush(stdout);
+  pthread_exit(NULL);
+}
+
+/* The host's own opening of the module in a library it loads and unloads itself ("--opened-by-the-host"). */
+static int OpenedByTheHost(int argc, char** argv) {
+  pthread_t closer;
+  lua_CFunction open;
+  void *library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL), *still;
+  lua_State* L = luaL_newstate();
+  luaL_openlibs(L);
+  open = library ? (lua_CFunction)dlsym(library, "_ZN12QuenvarelLua10OpenModuleEP9lua_State") : NULL;
+  if (!open || lua_cpcall(L, open, NULL) != 0) {
+    fprintf(stderr, "outside client: the host's opening: %s\n", library ? (open ? lua_tostring(L, -1) : "no opening") : dlerror());
+    return 1;
+  }
+  lua_settop(L, 0);
+  if (RunScript(L, argc, argv)) return 1;
+  if (pthread_create(&closer, NULL, CloseState, L) != 0) {
+    fprintf(stderr, "outside client: no thread to close the state on\n");
+    return 1;
+  }
+  pthread_join(closer, NULL);
+  dlclose(library);
+  still = dlopen(argv[1], RTLD_NOW | RTLD_NOLOAD);
+  printf("outside client: the library %s\n", still ? "stayed loaded" : "left the process");
+  fflush(stdout);
+  if (still) dlclose(still);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   lua_State* L;
   lua_State* second = NULL;
-  int failed, i, j, secondState = 0, onThread = 0, closeElsewhere = 0;
+  int failed, i, j, secondState = 0, onThread = 0, closeElsewhere = 0, mainEnds = 0, closeFirst = 0, openedByHost = 0;
   struct Libraries before = {{0}, 0}, after = {{0}, 0};
   if (argc > 1 && strcmp(argv[1], "--second-state") == 0) {
     secondState = 1;
@@ -110,12 +189,25 @@ int main(int argc, char** argv) {
     closeElsewhere = strcmp(argv[1], "--closed-elsewhere") == 0;
     --argc;
     ++argv;
+  } else if (argc > 1 && (strcmp(argv[1], "--main-ends-before-close") == 0 || strcmp(argv[1], "--main-ends-after-close") == 0)) {
+    mainEnds = 1;
+    closeFirst = strcmp(argv[1], "--main-ends-after-close") == 0;
+    --argc;
+    ++argv;
+  } else if (argc > 1 && strcmp(argv[1], "--opened-by-the-host") == 0) {
+    openedByHost = 1;
+    --argc;
+    ++argv;
   }
   if (argc < 3) {
-    fprintf(stderr, "usage: %s [--second-state | --on-thread | --closed-elsewhere] <libQuenvarel.so> <script.lua> [argument...]\n",
+    fprintf(stderr,
+            "usage: %s [--second-state | --on-thread | --closed-elsewhere | --main-ends-before-close | --main-ends-after-close | "
+            "--opened-by-the-host] <libQuenvarel.so> <script.lua> [argument...]\n",
             argv[0]);
     return 2;
   }
+  if (mainEnds) return MainEndsAlone(argc, argv, closeFirst);
+  if (openedByHost) return OpenedByTheHost(argc, argv);
   if (onThread) {
     struct ThreadRun run;
     pthread_t thread;

@@ -11,11 +11,15 @@
 --   left    a door that only an abandoned call still holds when the script ends, no call
 --           coming after it on the thread: it goes when the state closes on the thread, or,
 --           closed on another thread, when the thread ends (OutsideClient.c --closed-elsewhere).
+--   alone   as "left" (the door without a component), and a timer that a handle owns: what the
+--           main thread, the engine's, leaves when it ends alone while the process goes on
+--           (OutsideClient.c --main-ends-before-close, --main-ends-after-close).
 -- Each road runs to its end without a sanitizer report and prints "hostile client: ok".
 local path, finalizers, road = ...
 assert(path and finalizers and road, "usage: hostile_client.lua <library> <finalizers.lua> <road>")
 dofile(finalizers)
-assert(package.loadlib(path, "luaopen_Quenvarel"))()
+-- A host may have opened the module into the state already (OutsideClient.c --opened-by-the-host).
+if not Quenvarel then assert(package.loadlib(path, "luaopen_Quenvarel"))() end
 
 local function collector(h)
   return function() getmetatable(h).__gc(h) end
@@ -138,6 +142,20 @@ function roads.left()
   Disarm()
   -- Lua only from here on, and no handle collected before the state closes: no bound call or
   -- collection gives back what the abandoned call held.
+  Left = {door, other}
+  collectgarbage("stop")
+  assert(swig_type(door) == "nil" and swig_type(other) == "VGateEntity_cl *")
+end
+
+function roads.alone()
+  -- Made first: a later call at this depth would give back what the abandoned call left.
+  Timer = Quenvarel.LogicTimer()
+  Timer:SetUserString("handed over")
+  local door = Quenvarel.VGateEntity_cl()
+  door:SetKey("left behind")
+  local other = Quenvarel.VGateEntity_cl_Cast(door)
+  abandon(door, other)
+  Disarm()
   Left = {door, other}
   collectgarbage("stop")
   assert(swig_type(door) == "nil" and swig_type(other) == "VGateEntity_cl *")

@@ -3,22 +3,30 @@
 // into the master state), runs a script on it, closes scripting and unloads the plug-in.
 // The library must leave the process then: only an outside Lua's opening
 // (luaopen_Quenvarel) keeps it loaded. Prints what it found; exit status 0 when it ran.
+//
+// With a second argument, the hand-over after the unload: the host opens the module into a state
+// of its own with the opening that leaves the library unloadable (QuenvarelLua::OpenModule), makes
+// objects that its handles own (the second argument: "timer", a timer; "door", a door outside the
+// scene), and closes that state on another thread, which hands what the handles owned over to the
+// engine's thread. Then the library is unloaded (a third argument: "plug-in", the plug-in's unload;
+// "library", the library loaded and closed with dlopen and dlclose alone), and the host gives back
+// what was handed over. What a module's objects hold is given back before its library goes:
+// nothing waits after the unload, and the leak check at the end finds nothing.
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <cstring>
+#include <thread>
 
 #include <lua.hpp>
 
+#include "Vision/Scripting/VLuaRuntime.h"
 #include "Vision/VScriptResourceManager.h"
 #include "Vision/Vision.h"
 
-int main(int argc, char** argv) {
-  if (argc < 2) {
-    fprintf(stderr, "usage: %s <libQuenvarel.so>\n", argv[0]);
-    return 2;
-  }
-  Vision::Init();
-  IVisPlugin_cl* plugin = Vision::Plugins.LoadEnginePlugin(argv[1]);
+namespace {
+int PluginRoad(const char* library) {
+  IVisPlugin_cl* plugin = Vision::Plugins.LoadEnginePlugin(library);
   if (!plugin) {
     fprintf(stderr, "plug-in road: %s\n", Vision::Plugins.GetLastError());
     return 1;
@@ -41,9 +49,92 @@ int main(int argc, char** argv) {
     fprintf(stderr, "plug-in road: the plug-in did not unload\n");
     return 1;
   }
-  void* still = dlopen(argv[1], RTLD_NOW | RTLD_NOLOAD);
-  printf("plug-in road: the library %s\n", still ? "stayed loaded" : "left the process");
-  if (still) dlclose(still);
-  Vision::DeInit();
   return 0;
+}
+
+// The objects a handle owns, made by the host's script.
+const struct {
+  const char* m_szName;
+  const char* m_szChunk;
+} kOwned[] = {
+    {"timer", "Owned = Quenvarel.LogicTimer() Owned:SetUserString('handed over')"},
+    {"door", "Owned = Quenvarel.VGateEntity_cl() Owned:SetKey('handed over')"},
+};
+
+int HandOverRoad(const char* library, const char* owned, const char* unload) {
+  const char* chunk = nullptr;
+  for (const auto& o : kOwned)
+    if (strcmp(o.m_szName, owned) == 0) chunk = o.m_szChunk;
+  const bool byPlugin = strcmp(unload, "plug-in") == 0;
+  if (!chunk || (!byPlugin && strcmp(unload, "library") != 0)) {
+    fprintf(stderr, "hand-over road: no road '%s' '%s'\n", owned, unload);
+    return 2;
+  }
+  IVisPlugin_cl* plugin = nullptr;
+  void* handle = nullptr;
+  if (byPlugin && !(plugin = Vision::Plugins.LoadEnginePlugin(library))) {
+    fprintf(stderr, "hand-over road: %s\n", Vision::Plugins.GetLastError());
+    return 1;
+  }
+  if (!byPlugin && !(handle = dlopen(library, RTLD_NOW | RTLD_LOCAL))) {
+    fprintf(stderr, "hand-over road: %s\n", dlerror());
+    return 1;
+  }
+  // The host's own opening, found in the loaded library (the host does not link it).
+  void* loaded = dlopen(library, RTLD_NOW | RTLD_NOLOAD);
+  auto open = loaded ? reinterpret_cast<lua_CFunction>(dlsym(loaded, "_ZN12QuenvarelLua10OpenModuleEP9lua_State")) : nullptr;
+  if (loaded) dlclose(loaded);
+  lua_State* L = luaL_newstate();
+  if (!open || !L) {
+    fprintf(stderr, "hand-over road: no opening of the module, or no state\n");
+    return 1;
+  }
+  luaL_openlibs(L);
+  if (lua_cpcall(L, open, nullptr) != 0 || luaL_dostring(L, chunk) != 0) {
+    fprintf(stderr, "hand-over road: %s\n", lua_tostring(L, -1));
+    return 1;
+  }
+  std::thread closer([L] { VLua::CloseLuaState(L); });
+  closer.join();
+  printf("hand-over road: %s: handed over %d\n", owned, VLua::GetHandedOverCount());
+  if (byPlugin && !Vision::Plugins.UnloadEnginePlugin(plugin)) {
+    fprintf(stderr, "hand-over road: the plug-in did not unload\n");
+    return 1;
+  }
+  if (!byPlugin) dlclose(handle);
+  void* still = dlopen(library, RTLD_NOW | RTLD_NOLOAD);
+  printf("hand-over road: the library %s\n", still ? "stayed loaded" : "left the process");
+  if (still) dlclose(still);
+  printf("hand-over road: waiting after the unload: %d\n", VLua::GetHandedOverCount());
+  // Given back now, when the library's unload did not.
+  VLua::GiveBackHandedOver();
+  return 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2 && argc != 4) {
+    fprintf(stderr, "usage: %s <libQuenvarel.so> [timer|door plug-in|library]\n", argv[0]);
+    return 2;
+  }
+  if (argc == 2) {
+    Vision::Init();
+    if (const int failed = PluginRoad(argv[1])) return failed;
+    void* still = dlopen(argv[1], RTLD_NOW | RTLD_NOLOAD);
+    printf("plug-in road: the library %s\n", still ? "stayed loaded" : "left the process");
+    if (still) dlclose(still);
+    Vision::DeInit();
+    return 0;
+  }
+  // The hand-over road runs on a thread of its own, the engine's (it starts the engine), which ends
+  // before the process does: the leak check at the end then sees whatever it left, which a stale
+  // copy on a thread's stack that is still there could hide.
+  int failed = 1;
+  std::thread engine([&] {
+    Vision::Init();
+    failed = HandOverRoad(argv[1], argv[2], argv[3]);
+    if (!failed) Vision::DeInit();
+  });
+  engine.join();
+  return failed;
 }
