@@ -153,9 +153,10 @@ TEST_F(PortalBoxTest, TheNameFloatsOnTheFrontFace) {
   EXPECT_TRUE(mesh->GetPosition().isEqual(hkvVec3(10 - 20, 20 - 50, 125), 1e-3f));
   // With an offset the text stands at the offset instead of the front face.
   p->m_fStringOffsetZ = 300.0f;
+  const VWeakRef<VisMeshBufferObject_cl> old(mesh);  // the new mesh may take the old one's memory
   p->ShowString(&font, u"Gate");
-  EXPECT_NE(p->GetStringMesh(), mesh);
-  EXPECT_EQ(VisMeshBufferObject_cl::GetObjectCount(), 1);  // the old name went
+  EXPECT_EQ(old.Get(), nullptr);  // the old name went
+  EXPECT_EQ(VisMeshBufferObject_cl::GetObjectCount(), 1);
   EXPECT_TRUE(p->GetStringMesh()->GetPosition().isEqual(hkvVec3(10 - 20, 20, 300), 1e-3f));
   // No text, no mesh.
   p->ShowString(&font, u"");

@@ -735,8 +735,11 @@ struct LibraryLifecycle : ::testing::Test {
     EXPECT_EQ(QuenvarelCallbacks::Callbacks.OnObjectEntityDeleted.GetCallbackCount(), 0);
     EXPECT_EQ(VObjectManagerBase_cl::GetInstance(), nullptr);
     // Every character of the library reported itself gone once, whatever took it.
-    EXPECT_EQ(gone.size(), movers.size());
-    for (VisBaseEntity_cl* m : movers) EXPECT_EQ(std::count(gone.begin(), gone.end(), m), 1);
+    // (A character made after another went may take its memory: the reports and the
+    // characters are compared as lists of addresses, each as often as it was made.)
+    std::sort(gone.begin(), gone.end());
+    std::sort(movers.begin(), movers.end());
+    EXPECT_EQ(gone, movers);
 
     const VisLibraryCensus_cl left = LibraryCensus();
     EXPECT_EQ(left.GetTotal(), 0) << left.Describe();
