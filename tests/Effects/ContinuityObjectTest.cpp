@@ -372,7 +372,8 @@ TEST_F(RowFixture, PlacingTheRowSurvivesWhatAnEffectsMoveMakesTheHostDo) {
 
 // A row's play asks the characters for their bones: their overrides are calls out. A level
 // change asked for there waits until the play is over, and a row released there lives
-// until then.
+// until then; released (de-initialised), it is on its way out: that play makes nothing and
+// answers false.
 TEST_F(RowFixture, ARowsPlayAsksTheCharactersBonesAsACallOut) {
   for (bool think : {false, true})
   for (bool release : {false, true}) {
@@ -395,7 +396,7 @@ TEST_F(RowFixture, ARowsPlayAsksTheCharactersBonesAsACallOut) {
       row->ThinkFunction();  // the host thinks it between frames
     } else {
       asked->m_OnAsked = act;
-      EXPECT_TRUE(row->Play(10.0f, 0.0f));
+      EXPECT_EQ(row->Play(10.0f, 0.0f), !release);
     }
     EXPECT_EQ(Vision::FrameDriver.GetPendingLevelChangeCount(), release ? 0 : 1);
     EXPECT_EQ(Rows().GetObjectCount(), release ? 0 : 1);
