@@ -94,6 +94,7 @@ void ChainLightning::SetActionEvent(AttackJudgmentTrigger* trigger) {
 }
 
 void ChainLightning::SetParticle(const char* file) {
+  const VCallOutScope<ChainLightning> callsOut(this);  // the former effects' disposal is heard
   if (file && *file) {
     m_spParticleFile = VParticleEffectUtil::LoadEffectFile(file);
     return;
@@ -103,6 +104,7 @@ void ChainLightning::SetParticle(const char* file) {
 }
 
 void ChainLightning::SetLaser(const char* file, const char* second) {
+  const VCallOutScope<ChainLightning> callsOut(this);  // the former lasers' disposal is heard
   if (!file || !*file) {
     m_spLaserFile = nullptr;
     m_spSecondLaserFile = nullptr;
@@ -115,6 +117,7 @@ void ChainLightning::SetLaser(const char* file, const char* second) {
 
 void ChainLightning::SetMeshInfo(const char* model) {
   if (IsOnItsWayOut()) return;
+  const VCallOutScope<ChainLightning> callsOut(this);  // a model that does not load warns
   const VString file = VString(model ? model : "") + ".model";
   CreateAllPartsEntities(file);
 }
@@ -230,31 +233,37 @@ void ChainLightning::CreateLinkRow(SChainEffect* link, int index) {
 
 // The walks below call the link operations, which a derived chain may override, and the
 // owner's bone positions: each link listed at the start is called while it is still
-// listed, held for its call (VReentrantList).
+// listed, held for its call (VReentrantList). The chain is held for each walk: a host that
+// lets go of it meanwhile (its last holder, outside the game) frees it once the walk is over.
 void ChainLightning::CreateAllPartsEntities(const char* model) {
   if (IsOnItsWayOut()) return;
+  const VCallOutScope<ChainLightning> callsOut(this);
   const VString file(model ? model : "");
   m_Links.ForEach([&](SChainEffect* link) { CreateLinkMesh(link, file); });
 }
 
 void ChainLightning::CreateAllParticleEffect() {
   if (IsOnItsWayOut() || !m_spParticleFile) return;
+  const VCallOutScope<ChainLightning> callsOut(this);
   m_Links.ForEach([&](SChainEffect* link) { CreateLinkParticle(link); });
 }
 
 void ChainLightning::CreateAllLaserEffect() {
   if (IsOnItsWayOut()) return;
+  const VCallOutScope<ChainLightning> callsOut(this);
   int index = 0;
   m_Links.ForEach([&](SChainEffect* link) { CreateLinkLaser(link, index++); });
 }
 
 void ChainLightning::CreateAllContinuityObejct() {
   if (IsOnItsWayOut()) return;
+  const VCallOutScope<ChainLightning> callsOut(this);
   int index = 0;
   m_Links.ForEach([&](SChainEffect* link) { CreateLinkRow(link, index++); });
 }
 
 void ChainLightning::ReleaseAllPartsEntities() {
+  const VCallOutScope<ChainLightning> callsOut(this);
   m_Links.ForEach([](SChainEffect* link) {
     if (VisBaseEntity_cl* mesh = link->mesh.Get()) mesh->Remove();
     link->mesh = nullptr;
@@ -262,18 +271,22 @@ void ChainLightning::ReleaseAllPartsEntities() {
 }
 
 void ChainLightning::DisposeAllParticleEffect() {
+  const VCallOutScope<ChainLightning> callsOut(this);
   m_Links.ForEach([](SChainEffect* link) { VParticleEffectUtil::DisposeEffect(link->particle); });
 }
 
 void ChainLightning::DisposeAllLaserEffect() {
+  const VCallOutScope<ChainLightning> callsOut(this);
   m_Links.ForEach([](SChainEffect* link) { VParticleEffectUtil::DisposeEffect(link->laser); });
 }
 
 void ChainLightning::ReleseAllContinuityObject() {
+  const VCallOutScope<ChainLightning> callsOut(this);
   m_Links.ForEach([](SChainEffect* link) { ReleaseRow(link->continuity); });
 }
 
 void ChainLightning::ReleaseAllChainEffect() {
+  const VCallOutScope<ChainLightning> callsOut(this);
   // The chain's effects go with it: meshes removed, effects disposed, rows ended.
   ReleaseAllPartsEntities();
   DisposeAllParticleEffect();

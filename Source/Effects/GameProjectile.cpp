@@ -221,6 +221,9 @@ void GameProjectile::SetParticle(const char* file) {
 
 void GameProjectile::SetMeshInfo(const char* model) {
   if (IsOnItsWayOut()) return;
+  // A model that does not load warns (a call out): the projectile is held for the making, and
+  // one its last holder let go of there (outside the game) removes its mesh as it goes.
+  const VCallOutScope<GameProjectile> callsOut(this);
   if (VisBaseEntity_cl* old = m_spMesh.Get()) old->Remove();
   const VString file = VString(model ? model : "") + ".model";
   m_spMesh = nullptr;
