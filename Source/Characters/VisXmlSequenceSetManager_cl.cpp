@@ -121,5 +121,8 @@ void VisXmlSequenceSetManager_cl::OneTimeDeInit() {
     r = nullptr;
     VTrace::Addf("resources", "release %s", file.AsChar());
   }
-  PurgeUnusedResources();
+  // Out of the resource system nobody purges this manager any more: every list leaves it. One
+  // that nothing else holds goes now; one a host still holds lives on whole without a manager
+  // and goes when its last holder lets go, as the engine's own managers' lists do at its stop.
+  DeleteAllResources();
 }

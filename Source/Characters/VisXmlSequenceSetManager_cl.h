@@ -1,7 +1,7 @@
 // The resource manager of animation lists ("XmlSequenceSetManager"): one
 // VisXmlSequenceSetFile_cl per file. At plug-in start-up it registers with the
 // resource system and preloads and locks the twelve player lists; at shut-down
-// it releases them and leaves the resource system.
+// it releases them, leaves the resource system and lets go of every list.
 #pragma once
 
 #include <vector>
@@ -44,7 +44,8 @@ class V_EXPORT VisXmlSequenceSetManager_cl : public VResourceManager, public IVi
   void OneTimeInit();
   // Plug-in shut-down: unregisters the manager, releases the preloaded lists it
   // took (also those that left the manager meanwhile, which live on whole without
-  // it until then) and drops the lists that nothing holds any more.
+  // it until then) and lets go of every list: one nothing else holds goes, one a
+  // host holds lives on whole without the manager and goes with its last holder.
   void OneTimeDeInit();
 
   void OnHandleCallback(IVisCallbackDataObject_cl* pData) override {}

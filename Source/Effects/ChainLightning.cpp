@@ -50,6 +50,7 @@ ChainLightning::~ChainLightning() {
   // A chain destroyed without its de-init lets go of its callbacks and links all the same. A
   // callee's exception there (a component of a link's effect taken off) cannot go on from a
   // destructor: it is reported and the rest goes as usual (Base/VNoThrow.h).
+  m_bGoing = true;
   VNoThrow::RunToEnd("the destruction of a chain lightning", [this] {
     Deregister();
     ReleaseAllChainEffect();
@@ -93,6 +94,7 @@ void ChainLightning::SetActionEvent(AttackJudgmentTrigger* trigger) {
 }
 
 void ChainLightning::SetParticle(const char* file) {
+  const VCallOutScope<ChainLightning> callsOut(this);  // the former effects' disposal is heard
   if (file && *file) {
     m_spParticleFile = VParticleEffectUtil::LoadEffectFile(file);
     return;
@@ -102,6 +104,7 @@ void ChainLightning::SetParticle(const char* file) {
 }
 
 void ChainLightning::SetLaser(const char* file, const char* second) {
+  const VCallOutScope<ChainLightning> callsOut(this);  // the former lasers' disposal is heard
   if (!file || !*file) {
     m_spLaserFile = nullptr;
     m_spSecondLaserFile = nullptr;
@@ -113,6 +116,8 @@ void ChainLightning::SetLaser(const char* file, const char* second) {
 }
 
 void ChainLightning::SetMeshInfo(const char* model) {
+  if (IsOnItsWayOut()) return;
+  const VCallOutScope<ChainLightning> callsOut(this);  // a model that does not load warns
   const VString file = VString(model ? model : "") + ".model";
   CreateAllPartsEntities(file);
 }
@@ -131,6 +136,7 @@ void ChainLightning::StopSound() {
 }
 
 void ChainLightning::InitChainLight() {
+  if (IsOnItsWayOut()) return;
   if (m_spLight) m_spLight->DetachFromParent();
   m_spLight = new VisLightSource_cl(VIS_LIGHT_POINT);
   m_spLight->SetRadius(LIGHT_RADIUS);
@@ -146,6 +152,7 @@ SChainEffect* ChainLightning::GetChainEffect(int index) const {
 // ---------------------------------------------------------------- link objects
 
 void ChainLightning::CreateLinkMesh(SChainEffect* link, const VString& file) {
+  if (IsOnItsWayOut()) return;
   if (VisBaseEntity_cl* old = link->mesh.Get()) old->Remove();
   link->mesh = nullptr;
   VisBaseEntity_cl* mesh = Vision::Game.CreateEntity("VisBaseEntity_cl", GetPosition(), file);
@@ -154,8 +161,9 @@ void ChainLightning::CreateLinkMesh(SChainEffect* link, const VString& file) {
   mesh->SetMaker(this);
   // A model that does not load warns (a call out), where the host may release the links or
   // make the meshes anew: a link that left keeps no mesh, and a mesh made for the link
-  // meanwhile goes (this one takes its place, as the later link meshes of this walk do).
-  if (!m_Links.Contains(link)) {
+  // meanwhile goes (this one takes its place, as the later link meshes of this walk do). A
+  // chain that set out on its way meanwhile (removed there) keeps no mesh either.
+  if (IsOnItsWayOut() || !m_Links.Contains(link)) {
     mesh->Remove();
     return;
   }
@@ -171,9 +179,10 @@ void ChainLightning::CreateLinkMesh(SChainEffect* link, const VString& file) {
 bool ChainLightning::SeatLinkEffect(SChainEffect* link, VisParticleEffectPtr SChainEffect::*slot, VisParticleEffect_cl* effect) {
   // The effect's making calls out (its decal component joins), where the host may release
   // the links or make the link's effects anew: a link that left keeps nothing (the effect
-  // goes), and an effect made for the link meanwhile goes (this one takes its place).
+  // goes), and an effect made for the link meanwhile goes (this one takes its place). A chain
+  // that set out on its way meanwhile keeps nothing either.
   const VisParticleEffectPtr made = effect;
-  if (!m_Links.Contains(link)) {
+  if (IsOnItsWayOut() || !m_Links.Contains(link)) {
     VParticleEffectUtil::DisposeEffect(made.GetPtr());
     return false;
   }
@@ -185,7 +194,7 @@ void ChainLightning::CreateLinkParticle(SChainEffect* link) {
   // The former particle's disposal is heard by its components (a call out), where the host
   // may release the links or give the chain another file: a link that left gets nothing.
   VParticleEffectUtil::DisposeEffect(link->particle);
-  if (!m_Links.Contains(link)) return;
+  if (IsOnItsWayOut() || !m_Links.Contains(link)) return;
   const VisParticleEffectFilePtr file = m_spParticleFile;
   if (!SeatLinkEffect(link, &SChainEffect::particle, VProjectileEffects::PlayEffect(file.GetPtr(), GetPosition(), hkvVec3(), false))) return;
   link->head = GetPosition();
@@ -199,14 +208,14 @@ void ChainLightning::CreateLinkLaser(SChainEffect* link, int index) {
   const VisParticleEffectFilePtr file = index == 0 ? m_spLaserFile : m_spSecondLaserFile;
   if (!file) return;
   VParticleEffectUtil::DisposeEffect(link->laser);
-  if (!m_Links.Contains(link)) return;
+  if (IsOnItsWayOut() || !m_Links.Contains(link)) return;
   if (!SeatLinkEffect(link, &SChainEffect::laser, VProjectileEffects::PlayEffect(file.GetPtr(), GetPosition(), hkvVec3(), false))) return;
   UpdateParticleRotation(kForward, link->laser);
 }
 
 void ChainLightning::CreateLinkRow(SChainEffect* link, int index) {
   ReleaseRow(link->continuity);
-  if (m_sContinuityParticle.IsEmpty() || m_sSecondContinuityParticle.IsEmpty()) return;
+  if (IsOnItsWayOut() || m_sContinuityParticle.IsEmpty() || m_sSecondContinuityParticle.IsEmpty()) return;
   VSmartPtr<ContinuityObject> row = new ContinuityObject();
   row->SetParticle(index == 0 ? m_sContinuityParticle.AsChar() : m_sSecondContinuityParticle.AsChar());
   row->InitFunction();
@@ -214,8 +223,8 @@ void ChainLightning::CreateLinkRow(SChainEffect* link, int index) {
   row->Start(vdynamic_cast<VisBaseEntity_cl>(m_pOwner.Get()), m_sStartBone.AsChar());
   row->Play(m_pTrigger ? m_pTrigger->m_fRowPlay : 0.0f, 0.0f);
   row->SetVisibleBitmask(0);
-  if (!m_Links.Contains(link)) {
-    ReleaseRow(row);  // the link was released meanwhile: nothing shows its row
+  if (IsOnItsWayOut() || !m_Links.Contains(link)) {
+    ReleaseRow(row);  // the link was released or the chain set out meanwhile: nothing shows its row
     return;
   }
   ReleaseRow(link->continuity);
@@ -224,28 +233,37 @@ void ChainLightning::CreateLinkRow(SChainEffect* link, int index) {
 
 // The walks below call the link operations, which a derived chain may override, and the
 // owner's bone positions: each link listed at the start is called while it is still
-// listed, held for its call (VReentrantList).
+// listed, held for its call (VReentrantList). The chain is held for each walk: a host that
+// lets go of it meanwhile (its last holder, outside the game) frees it once the walk is over.
 void ChainLightning::CreateAllPartsEntities(const char* model) {
+  if (IsOnItsWayOut()) return;
+  const VCallOutScope<ChainLightning> callsOut(this);
   const VString file(model ? model : "");
   m_Links.ForEach([&](SChainEffect* link) { CreateLinkMesh(link, file); });
 }
 
 void ChainLightning::CreateAllParticleEffect() {
-  if (!m_spParticleFile) return;
+  if (IsOnItsWayOut() || !m_spParticleFile) return;
+  const VCallOutScope<ChainLightning> callsOut(this);
   m_Links.ForEach([&](SChainEffect* link) { CreateLinkParticle(link); });
 }
 
 void ChainLightning::CreateAllLaserEffect() {
+  if (IsOnItsWayOut()) return;
+  const VCallOutScope<ChainLightning> callsOut(this);
   int index = 0;
   m_Links.ForEach([&](SChainEffect* link) { CreateLinkLaser(link, index++); });
 }
 
 void ChainLightning::CreateAllContinuityObejct() {
+  if (IsOnItsWayOut()) return;
+  const VCallOutScope<ChainLightning> callsOut(this);
   int index = 0;
   m_Links.ForEach([&](SChainEffect* link) { CreateLinkRow(link, index++); });
 }
 
 void ChainLightning::ReleaseAllPartsEntities() {
+  const VCallOutScope<ChainLightning> callsOut(this);
   m_Links.ForEach([](SChainEffect* link) {
     if (VisBaseEntity_cl* mesh = link->mesh.Get()) mesh->Remove();
     link->mesh = nullptr;
@@ -253,18 +271,22 @@ void ChainLightning::ReleaseAllPartsEntities() {
 }
 
 void ChainLightning::DisposeAllParticleEffect() {
+  const VCallOutScope<ChainLightning> callsOut(this);
   m_Links.ForEach([](SChainEffect* link) { VParticleEffectUtil::DisposeEffect(link->particle); });
 }
 
 void ChainLightning::DisposeAllLaserEffect() {
+  const VCallOutScope<ChainLightning> callsOut(this);
   m_Links.ForEach([](SChainEffect* link) { VParticleEffectUtil::DisposeEffect(link->laser); });
 }
 
 void ChainLightning::ReleseAllContinuityObject() {
+  const VCallOutScope<ChainLightning> callsOut(this);
   m_Links.ForEach([](SChainEffect* link) { ReleaseRow(link->continuity); });
 }
 
 void ChainLightning::ReleaseAllChainEffect() {
+  const VCallOutScope<ChainLightning> callsOut(this);
   // The chain's effects go with it: meshes removed, effects disposed, rows ended.
   ReleaseAllPartsEntities();
   DisposeAllParticleEffect();
@@ -379,7 +401,10 @@ void ChainLightning::Deregister() {
 
 void ChainLightning::DeInitFunction() {
   // Every step runs, whatever a callee throws (a component of a link's effect taken off):
-  // the first exception goes on once the chain let go of everything.
+  // the first exception goes on once the chain let go of everything. What the steps call out
+  // to may ask the chain for parts again (SetMeshInfo, Fire...): it is on its way out and
+  // makes none.
+  m_bGoing = true;
   VFirstThrow throws;
   throws.Run("a chain lightning's de-init", [this] { VChainBase_cl::DeInitFunction(); });
   m_spParticleFile = nullptr;

@@ -50,7 +50,9 @@ ContinuityObject::ContinuityObject() = default;
 ContinuityObject::~ContinuityObject() {
   // A row deleted without its de-init leaves the callbacks all the same. A callee's exception
   // there (a component of an effect taken off) cannot go on from a destructor: it is reported
-  // and the rest goes as usual (Base/VNoThrow.h).
+  // and the rest goes as usual (Base/VNoThrow.h). What the disposal calls out to may ask the
+  // row to play again: it is on its way out and makes nothing.
+  m_bGoing = true;
   VNoThrow::RunToEnd("the destruction of a particle row", [this] {
     Deregister();
     DisposeRow();
@@ -157,7 +159,7 @@ void ContinuityObject::DisposeRow() {
 
 bool ContinuityObject::Play(float fPlayTime, float fFadeTime) {
   // A time that is not a number would never run out.
-  if (!m_spRowFile || !std::isfinite(fPlayTime) || !std::isfinite(fFadeTime)) return false;
+  if (!m_spRowFile || !std::isfinite(fPlayTime) || !std::isfinite(fFadeTime) || IsOnItsWayOut()) return false;
   // The characters' bone positions are their overrides (calls out): the row is held for them.
   const VCallOutScope<ContinuityObject> callsOut(this);
   m_fPlayTime = fPlayTime;
@@ -170,10 +172,30 @@ bool ContinuityObject::Play(float fPlayTime, float fFadeTime) {
   if (!GetEndPoint(end)) end = start;
   m_iRowCount = CalcRowCount(start, end, GetElementLength(), m_fElapsed, m_fPlayTime, m_fFadeTime);
   DisposeRow();
+  // The bone lookups and the former row's disposal call out: a row that set out on its way
+  // there makes nothing.
+  if (IsOnItsWayOut()) return false;
   for (int i = 0; i < m_iRowCount; ++i)
-    if (VisParticleEffect_cl* e = CreateRowEffect(m_spRowFile, start)) m_Row.Add(e);
+    if (!TakeRowEffect(CreateRowEffect(m_spRowFile, start))) return false;
   VParticleEffectUtil::DisposeEffect(m_spStartEffect);  // the new one replaces it
-  m_spStartEffect = CreateRowEffect(m_spStartEffectFile, start);
+  if (IsOnItsWayOut()) return false;
+  const VisParticleEffectPtr first = CreateRowEffect(m_spStartEffectFile, start);
+  if (IsOnItsWayOut()) {
+    VParticleEffectUtil::DisposeEffect(first.GetPtr());
+    return false;
+  }
+  VParticleEffectUtil::Seat(m_spStartEffect, first.GetPtr());
+  return true;
+}
+
+bool ContinuityObject::TakeRowEffect(VisParticleEffect_cl* pEffect) {
+  // An effect's making may call out (its decal component joins): a row that set out on its
+  // way there keeps nothing, and the effect goes.
+  if (IsOnItsWayOut()) {
+    VParticleEffectUtil::DisposeEffect(pEffect);
+    return false;
+  }
+  if (pEffect) m_Row.Add(pEffect);
   return true;
 }
 
@@ -194,7 +216,9 @@ void ContinuityObject::Deregister() {
 }
 
 void ContinuityObject::DeInitFunction() {
-  // A derived row's DeInit and the effects' disposal reach the host (calls out).
+  // A derived row's DeInit and the effects' disposal reach the host (calls out), which may
+  // ask the row to play again: it is on its way out and makes nothing.
+  m_bGoing = true;
   const VCallOutScope<ContinuityObject> callsOut(this);
   // Every step runs, whatever a callee throws (a component of an effect taken off): the
   // first exception goes on once the row let go of everything.
@@ -236,7 +260,7 @@ void ContinuityObject::ThinkFunction() {
 }
 
 void ContinuityObject::UpdateRow() {
-  if (GetVisibleBitmask() == 0 || m_fElapsed == 0.0f || m_fElapsed > m_fPlayTime) return;
+  if (GetVisibleBitmask() == 0 || m_fElapsed == 0.0f || m_fElapsed > m_fPlayTime || IsOnItsWayOut()) return;
   // The placing calls out (the characters' bone positions, the moves of the row and its
   // effects): the row is held for it, should its holder let go of it meanwhile. Opened
   // here, past the frame's early outs, so that a hidden row costs no hold.
@@ -254,8 +278,7 @@ void ContinuityObject::UpdateRow() {
   m_iRowCount = CalcRowCount(start, end, element, m_fElapsed, m_fPlayTime, m_fFadeTime);
   while (m_Row.GetCount() < m_iRowCount) {
     VisParticleEffect_cl* e = CreateRowEffect(m_spRowFile, start);
-    if (!e) break;
-    m_Row.Add(e);
+    if (!e || !TakeRowEffect(e)) break;
   }
   // The first effect leaves the row before it goes (what it carries hears its disposal).
   while (m_Row.GetCount() > m_iRowCount) {
@@ -269,7 +292,9 @@ void ContinuityObject::UpdateRow() {
   else direction.setZero();
   if (!m_bEndEffectShown && m_fElapsed > m_fFadeTime) {
     VParticleEffectUtil::DisposeEffect(m_spEndEffect);
-    m_spEndEffect = CreateRowEffect(m_spEndEffectFile, end);
+    const VisParticleEffectPtr last = IsOnItsWayOut() ? nullptr : CreateRowEffect(m_spEndEffectFile, end);
+    if (IsOnItsWayOut()) VParticleEffectUtil::DisposeEffect(last.GetPtr());
+    else VParticleEffectUtil::Seat(m_spEndEffect, last.GetPtr());
     m_bEndEffectShown = true;
   }
   hkvMat3 look;

@@ -47,8 +47,12 @@ class V_EXPORT ContinuityObject : public VisBaseEntity_cl, public IVisCallbackHa
   void SetEndPosition(const hkvVec3& vPos);
   // Plays the row for playTime seconds, growing and shrinking over fadeTime. False
   // without a row file, for times that are not numbers, or when the owner is not a
-  // character whose start bone can be placed.
+  // character whose start bone can be placed, and for a row on its way out.
   bool Play(float fPlayTime, float fFadeTime);
+  // A row on its way out (removed, being disposed of, its de-init or its destruction under
+  // way) makes no effects: neither Play nor the frame's growing makes one then, and one
+  // being made when the row set out goes at once.
+  bool IsOnItsWayOut() const { return m_bGoing || IsDisposing(); }
 
   void SetOwner(VisTypedEngineObject_cl* pOwner) { m_Owner = pOwner; }
   VisTypedEngineObject_cl* GetOwner() const { return m_Owner.Get(); }
@@ -96,6 +100,9 @@ class V_EXPORT ContinuityObject : public VisBaseEntity_cl, public IVisCallbackHa
   // The end entity's end-bone position; false when there is none.
   bool GetEndPoint(hkvVec3& vPoint) const;
   void DisposeRow();
+  // Lists an effect just made (null: nothing); false, and the effect disposed of, once the
+  // row is on its way out.
+  bool TakeRowEffect(VisParticleEffect_cl* pEffect);
   void Deregister();
 
   // The row's effects in order from the start. Placing one moves it, which what it carries
@@ -121,4 +128,6 @@ class V_EXPORT ContinuityObject : public VisBaseEntity_cl, public IVisCallbackHa
   hkvVec3 m_vStartPosition;
   bool m_bEndPositionSet = false;
   hkvVec3 m_vEndPosition;
+  // Set once the de-init or the destruction begins (IsOnItsWayOut).
+  bool m_bGoing = false;
 };

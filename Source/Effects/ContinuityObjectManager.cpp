@@ -1,6 +1,7 @@
 #include "Effects/ContinuityObjectManager.h"
 
 #include "Base/VNoThrow.h"
+#include "Base/VOnExit.h"
 #include "Vision/Vision.h"
 
 ContinuityObjectManager* ContinuityObjectManager::GetInstance() {
@@ -26,6 +27,7 @@ void ContinuityObjectManager::Release(VSmartPtr<ContinuityObject>& spRow) {
 
 ContinuityObject* ContinuityObjectManager::CreateObject(const char* szFile, VisBaseEntity_cl* pStartEntity, const char* szStartBone,
                                                         VisBaseEntity_cl* pEndEntity, const char* szEndBone) {
+  if (m_iClearing > 0) return nullptr;  // letting go of its rows, the manager makes none
   VSmartPtr<ContinuityObject> row = new ContinuityObject();
   if (!row->SetParticle(szFile) || !row->Start(pStartEntity, szStartBone) || !row->End(pEndEntity, szEndBone)) {
     Release(row);
@@ -51,7 +53,10 @@ void ContinuityObjectManager::Update(float fTimeDelta) {
 
 void ContinuityObjectManager::ClearObject() {
   // Every row taken goes, whatever a callee throws: the first exception goes on once all
-  // of them went.
+  // of them went. A row's de-init calls out (its effects' components): a row asked for
+  // there is not made.
+  ++m_iClearing;
+  const VOnExit cleared([this] { --m_iClearing; });
   std::vector<VSmartPtr<ContinuityObject>> all;
   all.swap(m_Rows);
   VFirstThrow throws;

@@ -18,7 +18,9 @@ class V_EXPORT ContinuityObjectManager : public VisTypedEngineObject_cl, public 
   // A row of the file from the start entity's bone to the end entity's bone; null
   // (nothing kept) when the file does not load or a bone is missing. The caller
   // then plays it and calls its InitFunction for its own updates. The manager
-  // keeps the row until it has played out; hold it weakly.
+  // keeps the row until it has played out; hold it weakly. While the manager lets go of
+  // its rows (ClearObject: the world's de-init, the plug-in's shut-down) it makes none:
+  // what hears a row go gets null, and nothing stays behind in a manager that stopped.
   ContinuityObject* CreateObject(const char* szFile, VisBaseEntity_cl* pStartEntity, const char* szStartBone,
                                  VisBaseEntity_cl* pEndEntity, const char* szEndBone);
   // Lets go of every row whose play time has run out (de-initialised and deleted).
@@ -47,4 +49,6 @@ class V_EXPORT ContinuityObjectManager : public VisTypedEngineObject_cl, public 
   std::vector<VSmartPtr<ContinuityObject>> m_Rows;
   VisBaseEntityWeakRef m_Owner;
   bool m_bRegistered = false;
+  // Clearings under way (ClearObject may be asked for again from a row's de-init).
+  int m_iClearing = 0;
 };

@@ -5,6 +5,7 @@
 
 #include "Base/VArchive.h"
 #include "Base/VDispatch.h"
+#include "Base/VNoThrow.h"
 #include "Characters/CMover.h"
 #include "Characters/tagATTACK_AREA.h"
 #include "Effects/DRCollideInfo_t.h"
@@ -49,7 +50,16 @@ float DistanceSqToBox(const hkvVec3& c, const hkvAlignedBBox& b) { return VEffec
 }  // namespace
 
 FlareHole_cl::FlareHole_cl() = default;
-FlareHole_cl::~FlareHole_cl() = default;
+
+FlareHole_cl::~FlareHole_cl() {
+  // A trap destroyed without its de-init (held by its host outside the game) disposes of its
+  // effects all the same. A callee's exception there (a component of an effect taken off)
+  // cannot go on from a destructor: it is reported and the rest goes as usual.
+  m_bGoing = true;
+  VNoThrow::RunToEnd("the destruction of a trap", [this] {
+    for (VSmartPtr<VisParticleEffect_cl>& effect : m_spParticle) VParticleEffectUtil::DisposeEffect(effect);
+  });
+}
 
 FlareHole_cl* FlareHole_cl::CreateTrapObj(const hkvVec3& position) {
   return static_cast<FlareHole_cl*>(Vision::Game.CreateEntity("FlareHole_cl", position));
@@ -87,6 +97,9 @@ void FlareHole_cl::InitFunction() {
 }
 
 void FlareHole_cl::DeInitFunction() {
+  // What the steps call out to (the effects' components, the handlers of member 1) may ask
+  // the trap for parts again: it is on its way out and makes none.
+  m_bGoing = true;
   VTrapBase_cl::DeInitFunction();
   for (int i = 0; i < TRAP_PARTICLE_COUNT; ++i) {
     m_spParticleFile[i] = nullptr;
@@ -210,11 +223,14 @@ void FlareHole_cl::Install(const hkvVec3& position, VisTypedEngineObject_cl* own
   VTrapBase_cl::Install(position, owner);
   VisObject3D_cl* ownerObject = vdynamic_cast<VisObject3D_cl>(owner);
   m_fInstallYaw = ownerObject ? CMover::GetYawFromVector(position - ownerObject->GetPosition()) : 0.0f;
-  if (const VisParticleEffectFilePtr file = m_spParticleFile[TRAP_PARTICLE_TRAP]) {
+  if (const VisParticleEffectFilePtr file = m_spParticleFile[TRAP_PARTICLE_TRAP]; file && !IsOnItsWayOut()) {
     // The former effect's disposal and the new one's making call out (a component leaves or
     // joins it), where the host may install the trap again: the effect made meanwhile goes.
+    // A trap that set out on its way there keeps none.
     VParticleEffectUtil::DisposeEffect(m_spParticle[TRAP_PARTICLE_TRAP].GetPtr());
-    VParticleEffectUtil::Seat(m_spParticle[TRAP_PARTICLE_TRAP], VProjectileEffects::PlayEffect(file.GetPtr(), GetPosition(), hkvVec3(), false));
+    const VisParticleEffectPtr made = IsOnItsWayOut() ? nullptr : VProjectileEffects::PlayEffect(file.GetPtr(), GetPosition(), hkvVec3(), false);
+    if (IsOnItsWayOut()) VParticleEffectUtil::DisposeEffect(made.GetPtr());
+    else VParticleEffectUtil::Seat(m_spParticle[TRAP_PARTICLE_TRAP], made.GetPtr());
   }
   if (m_vInfluenceCenter.isZero(EPS) && std::fabs(m_fInfluenceRadius) <= EPS) {
     hkvAlignedBBox box;
@@ -282,12 +298,12 @@ void FlareHole_cl::SetTrapPosition(hkvVec3 position) {
 }
 
 void FlareHole_cl::SetAttachSound(const char* event) {
-  if (!Vision::Editor.IsInEditor()) return;
+  if (!Vision::Editor.IsInEditor() || IsOnItsWayOut()) return;
   if (VFmodEvent* e = VProjectileEffects::CreateSoundEvent(event)) m_spEditorSound = e;
 }
 
 void FlareHole_cl::SetStartSound(const char* event) {
-  if (!Vision::Editor.IsInEditor()) return;
+  if (!Vision::Editor.IsInEditor() || IsOnItsWayOut()) return;
   if (VFmodEvent* e = VProjectileEffects::CreateSoundEvent(event)) {
     e->SetName(event);
     e->Start();
@@ -445,11 +461,16 @@ void FlareHole_cl::OnTrapLifeOver() {
     }
   }
   VisParticleEffectPtr explosion;
-  if (const VisParticleEffectFilePtr file = m_spParticleFile[TRAP_PARTICLE_EXPLODE]; file && hit) {
+  if (const VisParticleEffectFilePtr file = m_spParticleFile[TRAP_PARTICLE_EXPLODE]; file && hit && !IsOnItsWayOut()) {
     // The former explosion's disposal and the new one's making call out (see Install).
     VParticleEffectUtil::DisposeEffect(m_spParticle[TRAP_PARTICLE_EXPLODE].GetPtr());
-    explosion = VProjectileEffects::PlayEffect(file.GetPtr(), GetPosition(), hkvVec3(), false);
-    VParticleEffectUtil::Seat(m_spParticle[TRAP_PARTICLE_EXPLODE], explosion.GetPtr());
+    if (!IsOnItsWayOut()) explosion = VProjectileEffects::PlayEffect(file.GetPtr(), GetPosition(), hkvVec3(), false);
+    if (IsOnItsWayOut()) {
+      VParticleEffectUtil::DisposeEffect(explosion.GetPtr());
+      explosion = nullptr;
+    } else {
+      VParticleEffectUtil::Seat(m_spParticle[TRAP_PARTICLE_EXPLODE], explosion.GetPtr());
+    }
   }
   if (explosion) {
     explosion->SetRemoveWhenFinished(true);

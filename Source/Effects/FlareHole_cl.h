@@ -7,7 +7,8 @@
 //
 // Held across frames: the owner (weakly, in the base), the characters inside and
 // hit (weakly; a deleted character leaves with its hit-part entry), its effects
-// (its own) and the host's sound object (weakly).
+// (its own; a trap destroyed without its de-init disposes of them all the same) and the
+// host's sound object (weakly).
 #pragma once
 
 #include <cstdint>
@@ -55,6 +56,10 @@ class V_EXPORT FlareHole_cl : public VTrapBase_cl {
   static FlareHole_cl* CreateTrapObj(const hkvVec3& position);
 
   // ------------------------------------------------------------ the host's operations
+  // A trap on its way out (removed, being disposed of, its de-init or its destruction under
+  // way) makes no parts: Install, the end of its life and the editor's sounds make no effect
+  // or sound event then, and one being made when the trap set out goes at once.
+  bool IsOnItsWayOut() const { return m_bGoing || IsDisposing(); }
   void Install(const VTrapObjectTemplate_t& templ);
   void SetExplodeType(short type) { m_sExplodeType = type; }
   void SetExplodeRange(const SRangeInfo& range) { m_ExplodeRange = range; }
@@ -139,4 +144,6 @@ class V_EXPORT FlareHole_cl : public VTrapBase_cl {
   float m_fInstallYaw = 0.0f;
   bool m_bExplodeTriggered = false;
   bool m_bRegistered = false;
+  // Set once the de-init or the destruction begins (IsOnItsWayOut).
+  bool m_bGoing = false;
 };

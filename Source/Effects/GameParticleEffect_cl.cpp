@@ -39,6 +39,7 @@ bool CarriesLoopMark(const VisParticleEffect_cl* e) {
 GameParticleEffect_cl::GameParticleEffect_cl() : GameParticle_cl(PARTICLEOBJECT_EFFECT) {}
 
 GameParticleEffect_cl::~GameParticleEffect_cl() {
+  m_bGoing = true;
   m_spEffectFile = nullptr;
   // The effect's disposal is heard (its components): an exception there cannot go on from a
   // destructor; it is reported and the particle goes as usual (Base/VNoThrow.h).
@@ -61,15 +62,16 @@ void GameParticleEffect_cl::SetParticleObjectFile(const char* szFile, bool bLoad
 }
 
 void GameParticleEffect_cl::Show() {
-  if (m_spEffect) return;
+  if (m_spEffect || IsOnItsWayOut()) return;
   // The placing asks the anchor's bone (its override) and is heard (calls out): the
   // particle is held for the show.
   const VCallOutScope<GameParticleEffect_cl> callsOut(this);
   MarkShown();
   if (!m_spEffectFile) SetParticleObjectFile(VString(m_sParticleObjectFile), true);
   UpdateAttachment(true);
-  // A show asked for from the placing's call out made the effect already: it stands.
-  if (m_spEffect) return;
+  // A show asked for from the placing's call out made the effect already: it stands. A
+  // particle removed there makes none.
+  if (m_spEffect || IsOnItsWayOut()) return;
   const unsigned int seed = (unsigned int)(WinCRT::rand() % 255);
   const VisParticleEffectFilePtr file = m_spEffectFile;
   const VisParticleEffectPtr effect = CreateLODParticleEffect(GetPosition(), file, GetOrientation(), seed, false, false);
@@ -78,8 +80,9 @@ void GameParticleEffect_cl::Show() {
     return;
   }
   // The effect's making calls out (its decal component joins): a show asked for there made
-  // an effect of its own, which stands; this one goes.
-  if (m_spEffect) {
+  // an effect of its own, which stands; this one goes. So it does when the particle set out
+  // on its way there.
+  if (m_spEffect || IsOnItsWayOut()) {
     VParticleEffectUtil::DisposeEffect(effect.GetPtr());
     return;
   }

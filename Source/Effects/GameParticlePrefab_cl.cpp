@@ -22,6 +22,7 @@ END_VAR_TABLE
 GameParticlePrefab_cl::GameParticlePrefab_cl() : GameParticle_cl(PARTICLEOBJECT_PREFAB) {}
 
 GameParticlePrefab_cl::~GameParticlePrefab_cl() {
+  m_bGoing = true;
   // The instances' disposal is heard (their components): an exception there cannot go on
   // from a destructor; it is reported and the rest goes as usual (Base/VNoThrow.h).
   VNoThrow::RunToEnd("the destruction of a game particle prefab", [this] {
@@ -41,6 +42,7 @@ void GameParticlePrefab_cl::SetParticleObjectFile(const char* szFile, bool bLoad
 void GameParticlePrefab_cl::Show() {
   // The placing asks the anchor's bone (its override) and is heard, and a made entity's
   // InitFunction is the host's (calls out): the particle is held for the show.
+  if (IsOnItsWayOut()) return;
   const VCallOutScope<GameParticlePrefab_cl> callsOut(this);
   MarkShown();
   SetParticleObjectFile(VString(m_sParticleObjectFile), true);
@@ -55,7 +57,7 @@ void GameParticlePrefab_cl::Show() {
   // have gone with the particle.
   const VPrefabPtr prefab = m_spPrefab;
   const VPrefabInstances made = prefab->Instantiate(m_InstanceInfo);
-  if (IsDisposing()) {  // removed meanwhile (taken away), or shown on its way out
+  if (IsOnItsWayOut()) {  // removed meanwhile (taken away), or destroyed there
     VParticleEffectUtil::DisposePrefabInstances(made);
     return;
   }

@@ -104,6 +104,11 @@ class V_EXPORT GameParticle_cl : public VisBaseEntity_cl {
   // The rotation with the angles the rotation mask clears set to 0.
   hkvMat3 CalcParticleRotationMatrix(hkvMat3& mRotation) const;
 
+  // A particle on its way out (removed, being disposed of, its destruction under way) makes
+  // nothing: the effect and prefab kinds' Show makes no effect or instance then, and one being
+  // made when the particle set out goes at once.
+  bool IsOnItsWayOut() const { return m_bGoing || IsDisposing(); }
+
   ParticleObjectType_e GetType() const { return m_eType; }
   int GetAnchorKind() const { return m_iAnchorKind; }
   bool IsAttached() const { return m_iAnchorKind != ANCHOR_NONE; }
@@ -210,6 +215,8 @@ class V_EXPORT GameParticle_cl : public VisBaseEntity_cl {
   float m_fShowStartTime = 0.0f;
   int m_iPostProcessMask = 0;
   int m_iPromoLevelLimit = 0;
+  // Set once a kind's destruction begins (IsOnItsWayOut).
+  bool m_bGoing = false;
 
  private:
   // Forgets an anchor that has gone: detached, rubbish at once.

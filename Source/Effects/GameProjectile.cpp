@@ -4,6 +4,7 @@
 
 #include "Base/VArchive.h"
 #include "Base/VDispatch.h"
+#include "Base/VNoThrow.h"
 #include "Characters/CMover.h"
 #include "Effects/DRCollideInfo_t.h"
 #include "Effects/DRExplodeInfo_t.h"
@@ -41,7 +42,20 @@ constexpr float WALLMARK_LIFE = 5.0f;
 }  // namespace
 
 GameProjectile::GameProjectile() = default;
-GameProjectile::~GameProjectile() = default;
+
+GameProjectile::~GameProjectile() {
+  // A projectile destroyed without its de-init (held by its host outside the game) removes its
+  // mesh and disposes of its flight effect all the same. A callee's exception there (a
+  // component of the effect taken off) cannot go on from a destructor: it is reported and
+  // the rest goes as usual (Base/VNoThrow.h).
+  m_bGoing = true;
+  VNoThrow::RunToEnd("the destruction of a projectile", [this] {
+    if (VisBaseEntity_cl* mesh = m_spMesh.Get())
+      if (!mesh->IsDisposing()) mesh->Remove();
+    m_spMesh = nullptr;
+    DisposeFlightEffect();
+  });
+}
 
 VisParticleEffect_cl* GameProjectile::GetParticleEffect() const {
   VisParticleEffect_cl* e = m_spParticle.GetPtr();
@@ -72,6 +86,9 @@ void GameProjectile::InitFunction() {
 }
 
 void GameProjectile::DeInitFunction() {
+  // What the steps call out to (the flight effect's components, the owner's overrides) may
+  // ask the projectile for parts again: it is on its way out and makes none.
+  m_bGoing = true;
   VProjectileBase_cl::DeInitFunction();
   m_spParticleFile = nullptr;
   if (VisBaseEntity_cl* mesh = m_spMesh.Get()) mesh->Remove();
@@ -165,6 +182,7 @@ void GameProjectile::SetPhysicInfo(bool physics, short collisionType, float radi
 }
 
 void GameProjectile::InitHavokPhysics() {
+  if (IsOnItsWayOut()) return;
   RemoveComponentsOfType(V_RUNTIME_CLASS(vHavokRigidBody));
   m_pRigidBody = nullptr;
   vHavokRigidBody* body = new vHavokRigidBody();
@@ -181,6 +199,7 @@ void GameProjectile::InitHavokPhysics() {
 }
 
 void GameProjectile::InitProjectileLight() {
+  if (IsOnItsWayOut()) return;
   if (m_spLight) m_spLight->DetachFromParent();
   m_spLight = new VisLightSource_cl(VIS_LIGHT_POINT);
   m_spLight->SetRadius(5000.0f);
@@ -201,6 +220,10 @@ void GameProjectile::SetParticle(const char* file) {
 }
 
 void GameProjectile::SetMeshInfo(const char* model) {
+  if (IsOnItsWayOut()) return;
+  // A model that does not load warns (a call out): the projectile is held for the making, and
+  // one its last holder let go of there (outside the game) removes its mesh as it goes.
+  const VCallOutScope<GameProjectile> callsOut(this);
   if (VisBaseEntity_cl* old = m_spMesh.Get()) old->Remove();
   const VString file = VString(model ? model : "") + ".model";
   m_spMesh = nullptr;
@@ -209,7 +232,12 @@ void GameProjectile::SetMeshInfo(const char* model) {
   // The projectile is to remove its mesh: one it leaves in the game once it went counts as left.
   mesh->SetMaker(this);
   // A model that does not load warns (a call out), where the host may give the projectile
-  // another mesh: the mesh made meanwhile goes, this one takes its place.
+  // another mesh: the mesh made meanwhile goes, this one takes its place. A projectile that
+  // set out on its way meanwhile (removed there) keeps none.
+  if (IsOnItsWayOut()) {
+    mesh->Remove();
+    return;
+  }
   if (VisBaseEntity_cl* meanwhile = m_spMesh.Get(); meanwhile && meanwhile != mesh) meanwhile->Remove();
   m_spMesh = mesh;
   mesh->AttachToParent(this);
@@ -219,12 +247,12 @@ void GameProjectile::SetMeshInfo(const char* model) {
 }
 
 void GameProjectile::SetAttachSound(const char* event) {
-  if (!Vision::Editor.IsInEditor()) return;
+  if (!Vision::Editor.IsInEditor() || IsOnItsWayOut()) return;
   if (VFmodEvent* e = VProjectileEffects::CreateSoundEvent(event)) m_spEditorLoopSound = e;
 }
 
 void GameProjectile::SetStartSound(const char* event) {
-  if (!Vision::Editor.IsInEditor()) return;
+  if (!Vision::Editor.IsInEditor() || IsOnItsWayOut()) return;
   // Held: the start is heard by the sound manager's event callback (a call out), where a
   // host may remove the event from the manager, whose reference was the only one.
   if (const VFmodEventPtr e = VProjectileEffects::CreateSoundEvent(event)) {
@@ -267,11 +295,14 @@ hkvVec3 GameProjectile::GetOffsetDelta(float from, float to) const {
 void GameProjectile::Fire(const hkvVec3& velocity, VisTypedEngineObject_cl* owner) {
   const VCallOutScope<GameProjectile> callsOut(this);  // the particle's turn may be a host's override
   VProjectileBase_cl::Fire(velocity, owner);
-  if (const VisParticleEffectFilePtr file = m_spParticleFile) {
+  if (const VisParticleEffectFilePtr file = m_spParticleFile; file && !IsOnItsWayOut()) {
     // The former effect's disposal and the new one's making call out (a component leaves or
-    // joins it), where the host may fire again: the effect made meanwhile goes.
+    // joins it), where the host may fire again: the effect made meanwhile goes. A projectile
+    // that set out on its way there keeps none.
     DisposeFlightEffect();
-    VParticleEffectUtil::Seat(m_spParticle, VProjectileEffects::PlayEffect(file.GetPtr(), GetPosition(), hkvVec3(), false));
+    const VisParticleEffectPtr made = IsOnItsWayOut() ? nullptr : VProjectileEffects::PlayEffect(file.GetPtr(), GetPosition(), hkvVec3(), false);
+    if (IsOnItsWayOut()) VParticleEffectUtil::DisposeEffect(made.GetPtr());
+    else VParticleEffectUtil::Seat(m_spParticle, made.GetPtr());
     UpdateParticleRotation();
   }
   hkvMat3 turn;
@@ -383,6 +414,7 @@ void GameProjectile::OnProjectileLifeOver() {
 }
 
 void GameProjectile::PrintWallmark(const hkvVec3& position, const hkvVec3& normal, const hkvVec3& direction, float rotationRange, float size) {
+  if (IsOnItsWayOut()) return;
   const float rotation = (float)WinCRT::rand() * RAND_SCALE * rotationRange;
   const float size2 = size + (float)WinCRT::rand() * RAND_SCALE * WALLMARK_JITTER;
   VTextureObject* texture = VisTextureManager_cl::GetInstance().Load2DTexture(WALLMARK_TEXTURE);

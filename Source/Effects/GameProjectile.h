@@ -12,7 +12,9 @@
 //
 // Held across frames: the owner and target (weakly, in the base), the mesh entity
 // (weakly), the flight effect and light (its own), the host's sound objects
-// (weakly: a sound object that goes away is simply forgotten).
+// (weakly: a sound object that goes away is simply forgotten). A projectile destroyed
+// without its de-init (one its host held outside the game) removes its mesh and
+// disposes of its flight effect all the same.
 #pragma once
 
 #include <vector>
@@ -50,6 +52,11 @@ class V_EXPORT GameProjectile : public VProjectileBase_cl, public IVisCallbackHa
   ~GameProjectile() override;
 
   // ------------------------------------------------------------ the host's operations
+  // A projectile on its way out (removed, being disposed of, its de-init or its destruction
+  // under way) makes no parts: its mesh (SetMeshInfo), flight effect (Fire), light, rigid
+  // body, editor sounds and wallmarks are not made then, and one being made when the
+  // projectile set out goes at once.
+  bool IsOnItsWayOut() const { return m_bGoing || IsDisposing(); }
   void SetParticle(const char* file);
   void SetStartSoundObject(VisObject3D_cl* object) { m_pStartSound = object; }
   void SetLoopSoundObject(VisObject3D_cl* object) { m_pLoopSound = object; }
@@ -159,4 +166,6 @@ class V_EXPORT GameProjectile : public VProjectileBase_cl, public IVisCallbackHa
   std::vector<VProjectedWallmarkPtr> m_ProjectedWallmarks;
   VSmartPtr<VisAnimSequence_cl> m_pPathAnim;
   bool m_bRegistered = false;
+  // Set once the de-init or the destruction begins (IsOnItsWayOut).
+  bool m_bGoing = false;
 };

@@ -2,6 +2,7 @@
 // overrides are calls out: a level change the host asks for in an override waits until
 // the operation is over (it is not made under the operation's feet). And a character's
 // override that resets the effect while its check runs ends the check.
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -12,6 +13,8 @@
 #include "EnginePlugin/ActionData/AttackJudgmentTrigger.h"
 #include "Plugin/QuenvarelCallbackManager.h"
 #include "ProjectileTestSupport.h"
+#include "Support/TempDir.h"
+#include "Support/WarningAction.h"
 
 namespace {
 // A character whose overrides run the host's action once the answer is known (the
@@ -376,6 +379,13 @@ TEST_F(CallOutEntries, AResetMadeByACharactersOverrideEndsTheCheck) {
 // override, a hub handler. The effect is held until the operation is over and goes then
 // (nothing of it is touched after it went); the characters stay.
 TEST_F(CallOutEntries, AnEffectItsHostLetsGoOfInACallOutGoesWhenTheOperationIsOver) {
+  // A model that does not load: making a mesh of it warns (a call out).
+  TempDir dir;
+  {
+    std::ofstream out(dir.File("Broken.model"), std::ios::binary);
+    out << "<model><surface";
+  }
+  VFileAccessManager::GetInstance().AddDataRoot(dir.Path().c_str(), false);
   struct Case {
     const char* name;
     // Makes the effect (held by held alone), arms the release and runs the operation.
@@ -453,6 +463,23 @@ TEST_F(CallOutEntries, AnEffectItsHostLetsGoOfInACallOutGoesWhenTheOperationIsOv
          t->SetExplodeSound("Explode");
          sound.m_OnHeard = [&held] { held = nullptr; };
          t->OnTrapLifeOver();
+       }},
+      {"the chain's link meshes (the warning of a model that does not load)",
+       [](VSmartPtr<VisBaseEntity_cl>& held, AskedRules*, AskedRules*, SoundHandler&) {
+         auto* c = new ChainLightning();
+         held = c;
+         AttackJudgmentTrigger t = Trigger();
+         t.m_fLinkCount = 2.0f;
+         c->SetActionEvent(&t);
+         WarningAction host([&held] { held = nullptr; });
+         c->SetMeshInfo("Broken");
+       }},
+      {"the projectile's mesh (the warning of a model that does not load)",
+       [](VSmartPtr<VisBaseEntity_cl>& held, AskedRules*, AskedRules*, SoundHandler&) {
+         auto* p = new GameProjectile();
+         held = p;
+         WarningAction host([&held] { held = nullptr; });
+         p->SetMeshInfo("Broken");
        }},
       {"a particle put on a character's bone (its bone override)",
        [](VSmartPtr<VisBaseEntity_cl>& held, AskedRules* owner, AskedRules*, SoundHandler&) {

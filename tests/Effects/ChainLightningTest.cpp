@@ -3,10 +3,12 @@
 // running links and the straight link, hits redirected in the editor, the repeat
 // hits and their rebuild, the explosion test with its side rules, and characters
 // that go while the chain runs.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -1162,3 +1164,117 @@ TEST_F(Chains, ATriggerTakenAtAnyCallOutOfTheTargetSearchIsReadNoMore) {
   }
 }
 #endif
+
+// A chain on its way out makes no parts. Each request that makes link parts or the light
+// (the meshes, the chain fired again, the head particles, the lasers, the rows, the light) is
+// asked of a chain that has every part: removed (asked by the test before the frame), being
+// disposed of (asked by a host's component on a link's laser as the laser comes off), and
+// destroyed without its de-init (the same component). The request makes nothing new: each
+// link keeps at most the parts it had, the light is the one it had, and once the chain went
+// nothing of it is left in the game, nor counted as left by its maker when every entity goes.
+TEST_F(Chains, AChainOnItsWayOutMakesNoParts) {
+  using Request = std::function<void(ChainLightning*, CMover*)>;
+  const struct {
+    const char* name;
+    Request ask;
+  } requests[] = {
+      {"SetMeshInfo", [](ChainLightning* c, CMover*) { c->SetMeshInfo("Mover\\Boxy"); }},
+      {"Fire", [](ChainLightning* c, CMover* owner) { c->Fire(owner ? owner->GetPosition() : hkvVec3(), hkvVec3(0, -1, 0), owner); }},
+      {"CreateAllParticleEffect", [](ChainLightning* c, CMover*) { c->CreateAllParticleEffect(); }},
+      {"CreateAllLaserEffect", [](ChainLightning* c, CMover*) { c->CreateAllLaserEffect(); }},
+      {"CreateAllContinuityObejct", [](ChainLightning* c, CMover*) { c->CreateAllContinuityObejct(); }},
+      {"CreateAllPartsEntities", [](ChainLightning* c, CMover*) { c->CreateAllPartsEntities("Mover\\Boxy.model"); }},
+      {"InitChainLight", [](ChainLightning* c, CMover*) { c->InitChainLight(); }},
+  };
+  enum class Way { REMOVED, DISPOSED, DESTROYED };
+  const char* wayNames[] = {"removed", "being disposed of", "destroyed without its de-init"};
+  // The parts a chain has now, by address: what a request made anew is not among those before.
+  struct Parts {
+    std::vector<const void*> all;
+    static Parts Of(const ChainLightning* c) {
+      Parts p;
+      for (int i = 0; i < c->GetChainEffectCount(); ++i) {
+        const SChainEffect* link = c->GetChainEffect(i);
+        for (const void* part : {(const void*)link->mesh.Get(), (const void*)link->particle.GetPtr(), (const void*)link->laser.GetPtr(),
+                                 (const void*)link->continuity.GetPtr()})
+          if (part) p.all.push_back(part);
+      }
+      if (c->GetLight()) p.all.push_back(c->GetLight());
+      return p;
+    }
+    // The parts of now that were not there before.
+    int NewSince(const Parts& before) const {
+      int n = 0;
+      for (const void* part : all) n += std::find(before.all.begin(), before.all.end(), part) == before.all.end() ? 1 : 0;
+      return n;
+    }
+  };
+  // The entities in the game that nobody removed.
+  const auto inGame = [] {
+    int n = 0;
+    for (VisBaseEntity_cl* e : Vision::Game.GetEntities()) n += e && !e->IsDisposing() ? 1 : 0;
+    return n;
+  };
+  VisParticleGroupManager_cl& effects = VisParticleGroupManager_cl::GlobalManager();
+  for (Way way : {Way::REMOVED, Way::DISPOSED, Way::DESTROYED})
+    for (const auto& r : requests) {
+      SCOPED_TRACE(std::string(wayNames[(int)way]) + ", " + r.name);
+      const int effectsBefore = effects.GetEffectCount();
+      const size_t lightsBefore = VisLightSource_cl::GetAllLights().size();
+      const int leftBefore = VisGame_cl::GetEntitiesLeftByMakers();
+      VTestHandle<RuleMover> owner = Mover(hkvVec3(100, 0, 0), 1);
+      const int entitiesBefore = inGame();
+      AttackJudgmentTrigger t = Trigger(0, 2, 0);
+      VSmartPtr<ChainLightning> held = way == Way::DESTROYED ? new ChainLightning() : Chain(t, owner, false);
+      VTestHandle<ChainLightning> c = held.GetPtr();
+      if (way == Way::DESTROYED) c->SetActionEvent(&t);
+      c->SetParticle("Particles\\Forever.xml");
+      c->SetLaser("Particles\\Forever.xml", "");
+      c->SetContinuity("Particles\\Beam.xml", "Particles\\Dot.xml");
+      c->SetMeshInfo("Mover\\Boxy");
+      c->InitChainLight();
+      c->Fire(owner->GetPosition(), hkvVec3(0, -1, 0), owner);
+      QV_SKIP_IF_TAKEN(owner, c);
+      QV_SKIP_IF_GONE(c->GetChainEffectCount() != 2 || !c->GetChainEffect(0)->laser || !c->GetChainEffect(0)->mesh.Get());
+      // What the host's request found, shared with the component that asks. The component asks
+      // only while the chain goes (its destruction included, where no weak reference answers any
+      // more): it is disarmed once the chain went, and when a host's exception ends the case.
+      struct Asked {
+        int asked = 0, made = 0;
+        bool armed = true;
+      };
+      const auto heard = std::make_shared<Asked>();
+      struct Disarm {
+        std::shared_ptr<Asked> m_pAsked;
+        ~Disarm() { m_pAsked->armed = false; }
+      } const disarm{heard};
+      const auto ask = [heard, request = r.ask, chain = c.Get(), mover = VWeakRef<RuleMover>(owner.Get())] {
+        if (!heard->armed) return;
+        const Parts before = Parts::Of(chain);
+        request(chain, mover.Get());
+        heard->made += Parts::Of(chain).NewSince(before);
+        ++heard->asked;
+      };
+      if (way == Way::REMOVED) {
+        c->Remove();
+        ask();
+      } else {
+        ASSERT_TRUE(c->GetChainEffect(0)->laser->AddComponent(VSmartPtr<ActOnLeaving>(new ActOnLeaving(ask))));
+        if (way == Way::DISPOSED) c->Remove();
+        held = nullptr;  // destroyed here when it is not in the game
+      }
+      Frame();
+      Frame();
+      heard->armed = false;
+      EXPECT_EQ(c.Get(), nullptr);
+      EXPECT_EQ(heard->asked, 1);
+      EXPECT_EQ(heard->made, 0);
+      EXPECT_EQ(effects.GetEffectCount(), effectsBefore);
+      EXPECT_EQ(VisLightSource_cl::GetAllLights().size(), lightsBefore);
+      EXPECT_EQ(inGame(), entitiesBefore);
+      QV_SKIP_IF_TAKEN(owner);
+      owner->Remove();
+      Vision::Game.DisposeAllEntities();
+      EXPECT_EQ(VisGame_cl::GetEntitiesLeftByMakers(), leftBefore);
+    }
+}

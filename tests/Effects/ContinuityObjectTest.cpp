@@ -372,7 +372,8 @@ TEST_F(RowFixture, PlacingTheRowSurvivesWhatAnEffectsMoveMakesTheHostDo) {
 
 // A row's play asks the characters for their bones: their overrides are calls out. A level
 // change asked for there waits until the play is over, and a row released there lives
-// until then.
+// until then; released (de-initialised), it is on its way out: that play makes nothing and
+// answers false.
 TEST_F(RowFixture, ARowsPlayAsksTheCharactersBonesAsACallOut) {
   for (bool think : {false, true})
   for (bool release : {false, true}) {
@@ -395,7 +396,7 @@ TEST_F(RowFixture, ARowsPlayAsksTheCharactersBonesAsACallOut) {
       row->ThinkFunction();  // the host thinks it between frames
     } else {
       asked->m_OnAsked = act;
-      EXPECT_TRUE(row->Play(10.0f, 0.0f));
+      EXPECT_EQ(row->Play(10.0f, 0.0f), !release);
     }
     EXPECT_EQ(Vision::FrameDriver.GetPendingLevelChangeCount(), release ? 0 : 1);
     EXPECT_EQ(Rows().GetObjectCount(), release ? 0 : 1);
@@ -477,4 +478,41 @@ TEST_F(RowFixture, ComponentsThatThrowAsTheEffectsGoLeaveNothingBehind) {
     EXPECT_EQ(all.GetEffectCount(), effectsBefore);
     EXPECT_EQ(Rows().GetObjectCount(), 0);
   }
+}
+
+// The manager lets go of its rows (the plug-in's shut-down clears it and unhooks it; the
+// world's de-init does the same): a row's de-init is heard by its effects' components, and a
+// host there asks the manager for a new row and plays it. The manager, letting go of its rows,
+// makes none: nothing stays behind in it once it stopped, and no effect of it plays on.
+TEST_F(RowFixture, ARowAskedForWhileTheManagerLetsGoOfItsRowsIsNotMade) {
+  VisParticleGroupManager_cl& all = VisParticleGroupManager_cl::GlobalManager();
+  const int effectsBefore = all.GetEffectCount();
+  VTestHandle<ContinuityObject> row = Beam(10.0f, 0.0f);
+  ASSERT_NE(row, nullptr);
+  QV_SKIP_IF_GONE(row->GetRowEffectCount() == 0);
+  // Shared with the component, which asks only while the clearing runs.
+  struct Asked {
+    bool armed = true;
+    int asked = 0;
+    bool made = false;
+  };
+  const auto heard = std::make_shared<Asked>();
+  ASSERT_TRUE(row->GetRowEffect(0)->AddComponent(VSmartPtr<ActOnLeaving>(new ActOnLeaving(
+      [heard, start = VWeakRef<AnchorMover>(from.Get()), end = VWeakRef<AnchorMover>(to.Get())] {
+        if (!heard->armed) return;
+        ++heard->asked;
+        ContinuityObject* again = Rows().CreateObject("Particles\\Beam.xml", start.Get(), "Bip01 Head", end.Get(), "Bip01 Head");
+        heard->made = again != nullptr;
+        if (!again) return;
+        again->InitFunction();
+        again->Play(10.0f, 0.0f);
+      }))));
+  Rows().ClearObject();
+  Rows().DeInitFunction();
+  heard->armed = false;
+  EXPECT_EQ(heard->asked, 1);
+  EXPECT_FALSE(heard->made);
+  EXPECT_EQ(Rows().GetObjectCount(), 0);
+  EXPECT_EQ(all.GetEffectCount(), effectsBefore);
+  EXPECT_FALSE(Hooked(&Rows()));
 }

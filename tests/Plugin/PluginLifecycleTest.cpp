@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
@@ -28,6 +29,7 @@
 #include "Plugin/QuenvarelCallbackManager.h"
 #include "Components/CollisionAnimation/CollisionAnimation_ComponentManager.h"
 #include "Components/WeaponTrajectory/WeaponTrajectory_ComponentManager.h"
+#include "EventObjects/VEventObjectResourceManager.h"
 #include "Components/EntityTrail/VTrailRenderer.h"
 #include "Components/OutlineThick/VOutlineThickManager.h"
 #include "Plugin/VQuenvarelSceneManager.h"
@@ -447,3 +449,35 @@ TEST_F(PluginLifecycle, AnUnloadInterruptedAtACallOutIsCarriedOutWholeAndLoadsAg
   EXPECT_TRUE(Unload());
 }
 #endif
+
+// A host may hold a resource of one of the plug-in's managers across the plug-in's shut-down:
+// an animation list it loaded, one of the player lists the start-up preloads, an event batch.
+// The shut-down takes the managers out of the resource system; the resource lives on whole
+// with its holder and goes when the holder lets go: nothing stays behind in a manager that
+// nobody purges any more, and nothing lives on without a manager.
+TEST_F(PluginLifecycle, AResourceHeldAcrossTheShutDownGoesWhenItsHolderLetsGo) {
+  VFileAccessManager::GetInstance().AddDataRoot(TestDataPath("anim").c_str(), false);
+  VisXmlSequenceSetManager_cl& lists = VisXmlSequenceSetManager_cl::GlobalManager();
+  const struct {
+    const char* name;
+    std::function<VManagedResource*()> load;
+  } cases[] = {
+      {"an animation list", [&lists] { return lists.LoadSequenceSetFile("list3.xml"); }},
+      {"a preloaded animation list", [&lists] { return lists.LoadSequenceSetFile(VisXmlSequenceSetManager_cl::GetPreloadFileName(0)); }},
+      {"an event batch", [] { return VEventObjectResourceManager::GlobalManager().LoadEventObjectFile("Maps\\Sample\\Lever.vbatch"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(lists.GetResourceCount(), 0) << "the manager begins empty";
+    const int live = VManagedResource::GetLiveCount();
+    StartUp();
+    VSmartPtr<VManagedResource> held = c.load();
+    ASSERT_NE(held, nullptr);
+    ShutDown();
+    EXPECT_TRUE(held->IsLoaded()) << "whole, for its holder";
+    held = nullptr;
+    EXPECT_EQ(lists.GetResourceCount(), 0);
+    EXPECT_EQ(VManagedResource::GetDetachedCount(), 0);
+    EXPECT_EQ(VManagedResource::GetLiveCount(), live);
+  }
+}

@@ -75,7 +75,9 @@ VDirectingOfEntityComponent::VDirectingOfEntityComponent(int iComponentFlags) : 
 
 VDirectingOfEntityComponent::~VDirectingOfEntityComponent() {
   // A component destroyed while still owned tells the host as a detach would. A handler's
-  // exception cannot go on from a destructor: it is reported (Base/VNoThrow.h).
+  // exception cannot go on from a destructor: it is reported (Base/VNoThrow.h). It is on its
+  // way out: the handler gets no new particle.
+  m_bGoing = true;
   if (GetOwner() && m_bCheckAlphaObject)
     VNoThrow::Run("the destruction of a directing component (its owner's change told)", [this] {
       VTypedObjectCallbackData data(&QuenvarelCallbacks::Callbacks.OnDirectingOwnerChanged, GetOwner());
@@ -276,13 +278,19 @@ void VDirectingOfEntityComponent::FinishParticle() {
 }
 
 void VDirectingOfEntityComponent::CreateParticle(const char* szFile, float fLifeTime, hkvVec3& vOffset, float fScale, float fRotX) {
-  if (!m_bEnabled) return;
+  if (!m_bEnabled || !ServesItsOwner()) return;
   FinishParticle();
   const hkvVec3 position = OwnerPosition() + vOffset;
   m_spParticleFile = VisParticleGroupManager_cl::GlobalManager().LoadFromFile(szFile);
   if (!m_spParticleFile) return;
   m_spParticle = m_spParticleFile->CreateParticleEffectInstance(position, hkvVec3(fRotX, 0.0f, 0.0f), 0);
   if (!m_spParticle) return;
+  // The effect's making may call out (a component of the engine's joins it): a component that
+  // set out on its way there keeps none.
+  if (!ServesItsOwner()) {
+    FinishParticle();
+    return;
+  }
   m_spParticle->SetScaling(fScale);
   if (fLifeTime > 0.0f) {
     m_fParticleLife = fLifeTime;
@@ -345,10 +353,19 @@ bool VDirectingOfEntityComponent::CanAttachToObject(VisTypedEngineObject_cl* pOb
   return true;
 }
 
+bool VDirectingOfEntityComponent::ServesItsOwner() const {
+  VisTypedEngineObject_cl* owner = GetOwner();
+  if (m_bGoing || !owner) return false;
+  const VisBaseEntity_cl* entity = vdynamic_cast<VisBaseEntity_cl>(owner);
+  return !entity || !entity->IsDisposing();
+}
+
 void VDirectingOfEntityComponent::SetOwner(VisTypedEngineObject_cl* pOwner) {
   // The host hears of a detach (member 29) before the component leaves its owner. A handler
   // that throws there passes its exception on once the component has left all the same
-  // (off the manager's list, its former owner's controls let go of).
+  // (off the manager's list, its former owner's controls let go of). From that notice on the
+  // component is on its way out: the handler gets no new particle.
+  m_bGoing = !pOwner && GetOwner();
   VCallOutScope<VDirectingOfEntityComponent> scope(this);
   VFirstThrow throws;
   if (GetOwner() && !pOwner && m_bCheckAlphaObject)

@@ -84,6 +84,9 @@ class V_EXPORT VDirectingOfEntityComponent : public IVObjectComponent, public IV
   void SetSoundStop();
   // Asks the host to play the event at the owner (hub member 8).
   void PlaySoundEvent(const char* szEventName);
+  // Makes the particle at the owner (the former one finishes). Only for the owner the
+  // component is on: a component on its way out (being taken off, from its detach notice on,
+  // or being destroyed), off its owner, or whose owner is being disposed of makes none.
   void CreateParticle(const char* szFile, float fLifeTime, hkvVec3& vOffset, float fScale, float fRotX);
   VisParticleEffect_cl* GetParticleEffect() const { return m_spParticle.GetPtr(); }
   void RemoveHavokPhsycis(bool bRemove);
@@ -118,6 +121,9 @@ class V_EXPORT VDirectingOfEntityComponent : public IVObjectComponent, public IV
 
  private:
   void FinishParticle();
+  // Whether the component may make its particle: on an owner that is not being disposed of,
+  // and not on its way out.
+  bool ServesItsOwner() const;
   // The control of the current play, whichever kind; null without one.
   VisAnimControl_cl* HeldControl() const;
   // Whether the sender of an animation event is the control of the current play.
@@ -141,4 +147,6 @@ class V_EXPORT VDirectingOfEntityComponent : public IVObjectComponent, public IV
   float m_fParticleLife = 0.0f;
   VisParticleEffectFilePtr m_spParticleFile;
   VisParticleEffectPtr m_spParticle;
+  // Set while the component is taken off its owner and once its destruction begins.
+  bool m_bGoing = false;
 };

@@ -175,3 +175,47 @@ TEST_F(DirectingFixture, HidingTheOwnerMayTakeTheComponentAway) {
     EXPECT_EQ(VDirectingOfEntityComponentManager::GlobalManager().GetCount(), 0);
   }
 }
+
+// A directing component makes its particle only for the owner it is on. Asked for one on its
+// way out (at its detach notice, member 29, as it is taken off), with its owner removed, or
+// once it is off its owner, it makes none: nothing of it plays on where its owner was.
+TEST_F(DirectingFixture, AComponentOnItsWayOutMakesNoParticle) {
+  enum class Way { DETACH_NOTICE, OWNER_REMOVED, OFF_ITS_OWNER };
+  const char* names[] = {"at its detach notice", "its owner removed", "off its owner"};
+  VisParticleGroupManager_cl& effects = VisParticleGroupManager_cl::GlobalManager();
+  for (Way way : {Way::DETACH_NOTICE, Way::OWNER_REMOVED, Way::OFF_ITS_OWNER}) {
+    SCOPED_TRACE(names[(int)way]);
+    const int effectsBefore = effects.GetEffectCount();
+    VTestHandle<VDirectingOfEntityComponent> c = Prop();
+    QV_SKIP_IF_TAKEN(c, m_Prop);
+    const VSmartPtr<VDirectingOfEntityComponent> keep = c.Get();
+    c->m_bCheckAlphaObject = TRUE;
+    int asked = 0;
+    VisParticleEffect_cl* made = nullptr;
+    const auto ask = [&asked, &made, component = keep.GetPtr()] {
+      hkvVec3 offset(0, 0, 10);
+      component->CreateParticle("particles\\Forever.xml", 5.0f, offset, 1.0f, 0.0f);
+      made = component->GetParticleEffect();
+      ++asked;
+    };
+    {
+      HostAction host(QuenvarelCallbacks::Callbacks.OnDirectingOwnerChanged, [&] {
+        if (way == Way::DETACH_NOTICE && asked == 0) ask();
+      });
+      if (way == Way::OWNER_REMOVED) {
+        m_Prop->Remove();
+        ask();
+      } else {
+        m_Prop->RemoveComponent(keep);
+        if (way == Way::OFF_ITS_OWNER) ask();
+      }
+    }
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(keep->GetParticleEffect(), nullptr);
+    EXPECT_EQ(effects.GetEffectCount(), effectsBefore);
+    QV_SKIP_IF_TAKEN(m_Prop);
+    if (!m_Prop->IsDisposing()) m_Prop->Remove();
+    Frames(1);
+  }
+}
