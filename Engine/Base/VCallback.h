@@ -38,7 +38,8 @@ class VBASE_IMPEXP IVisCallbackHandler_cl {
 
  private:
   friend class VCallback;
-  // The callbacks the handler is registered with (a few; its registration order).
+  // The callbacks the handler is registered with (a few; its registration order), and those
+  // asking its key, so that its destruction meanwhile cancels the asking.
   std::vector<VCallback*> m_RegisteredWith;
 };
 
