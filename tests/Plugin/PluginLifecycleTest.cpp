@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "Base/VDispatch.h"
+#include "Base/VNoThrow.h"
+#include "Base/VOnExit.h"
 #include "Support/ActAtCallOut.h"
+#include "Support/EngineScopes.h"
+#include "Support/TestHandle.h"
 #include "Base/VFileAccessManager.h"
 #include "Base/VManagedResource.h"
 #include "Base/VTrace.h"
@@ -41,6 +45,8 @@
 #include "Renderer/EntityEffects/VSwayRenderLoop.h"
 #include "Script/QuenvarelScriptManager.h"
 #include "Support/TestSupport.h"
+#include "Vision/IVObjectComponent.h"
+#include "Vision/VWeakRef.h"
 #include "Vision/Vision.h"
 
 namespace {
@@ -445,5 +451,108 @@ TEST_F(PluginLifecycle, AnUnloadInterruptedAtACallOutIsCarriedOutWholeAndLoadsAg
   ASSERT_NE(Load(), nullptr) << Vision::Plugins.GetLastError();
   EXPECT_TRUE(VModuleManager::IsRegistered(&g_DawnReaverGameModule));
   EXPECT_TRUE(Unload());
+}
+#endif
+
+namespace {
+// A host component that throws the first time it hears that it came off its object.
+struct ThrowsAsItComesOff : IVObjectComponent {
+  explicit ThrowsAsItComesOff(int* pThrown) : m_pThrown(pThrown) {}
+  void SetOwner(VisTypedEngineObject_cl* pOwner) override {
+    IVObjectComponent::SetOwner(pOwner);
+    if (!pOwner && (*m_pThrown)++ == 0) throw std::runtime_error("host failure");
+  }
+  int* m_pThrown;
+};
+}  // namespace
+
+// The library's plug-in and the engine's test plug-in loaded (the test plug-in last), an
+// entity of the test plug-in's class carrying a host component that throws once as it comes
+// off: unloading every plug-in is carried out whole. The test plug-in's unload throws once
+// its de-initialisation began (its entity goes with it), the library's plug-in is unloaded
+// all the same, its shut-down run to its end, and then the host's exception goes on.
+TEST(PluginUnloading, UnloadingEveryPluginGoesOnPastAnUnloadThatThrew) {
+  const EngineRunScope engine;
+  ASSERT_TRUE(Vision::Init());
+  const PluginScope plugins;  // what the test did not unload goes at its end
+  const int found = Vision::Plugins.GetPluginCount();
+  VTrace::Clear();
+  ASSERT_NE(Vision::Plugins.LoadEnginePlugin(QV_PLUGIN_LIBRARY), nullptr) << Vision::Plugins.GetLastError();
+  ASSERT_NE(Vision::Plugins.LoadEnginePlugin(QV_TEST_PLUGIN), nullptr) << Vision::Plugins.GetLastError();
+  ASSERT_TRUE(VModuleManager::IsRegistered(&g_DawnReaverGameModule));
+  const VisBaseEntityWeakRef entity = Vision::Game.CreateEntity("TestPluginEntity", hkvVec3());
+  QV_SKIP_IF_GONE(!entity.Get());
+  int thrown = 0;
+  const IVObjectComponentPtr component = new ThrowsAsItComesOff(&thrown);
+  ASSERT_TRUE(entity->AddComponent(component));
+  EXPECT_THROW(Vision::Plugins.UnloadAllEnginePlugins(), std::runtime_error);
+  EXPECT_EQ(thrown, 1);
+  EXPECT_EQ(entity.Get(), nullptr);
+  EXPECT_EQ(component->GetOwner(), nullptr);
+  EXPECT_EQ(Vision::Plugins.GetPluginCount(), found);
+  const std::vector<std::string> testPlugin = VTrace::GetLines("testplugin");
+  EXPECT_EQ(testPlugin, (std::vector<std::string>{"init", "deinit"}));
+  // The library's shut-down ran to its end.
+  EXPECT_FALSE(VModuleManager::IsRegistered(&g_DawnReaverGameModule));
+  EXPECT_FALSE(hkBaseSystem::isInitialized());
+  EXPECT_FALSE(hkMemoryInitUtil::isRunning());
+  EXPECT_EQ(QuenvarelCallbacks::Callbacks.OnBatchLayer.GetCallbackCount(), 0);
+}
+
+#ifdef QV_CALL_OUT_SWEEP
+namespace {
+// The host throws where a plug-in's de-initialisation would begin, the first times it begins.
+int g_iBeginnings = 0;
+int g_iThrowAtFirstBeginnings = 0;
+VCallOutSweep::Hook g_pHookBefore = nullptr;
+void ThrowAsUnloadsBegin(const VCallOutPlace& place) {
+  if (g_pHookBefore) g_pHookBefore(place);
+  if (place.m_szFunction && std::strcmp(place.m_szFunction, "UnloadEnginePlugin") == 0 && ++g_iBeginnings <= g_iThrowAtFirstBeginnings)
+    throw std::runtime_error("host failure");
+}
+}  // namespace
+
+// The library's plug-in and the test plug-in loaded (the test plug-in last), the host throws
+// where the test plug-in's unload begins, which leaves it loaded: unloading every plug-in asks
+// again. Thrown at once, the next unload takes it whole. Thrown at every beginning, the
+// unloading asks at most VNoThrow::MAX_RUNS times, ends, and leaves only that plug-in loaded:
+// the library's plug-in goes all the same. The first exception goes on, the later ones are
+// warnings.
+TEST(PluginUnloading, APluginWhoseUnloadThrowsAsItBeginsIsAskedAgainAndNeverForEver) {
+  struct Case {
+    int throwsAtBeginning;
+    bool testPluginStays;
+  } cases[] = {{1, false}, {VNoThrow::MAX_RUNS, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.throwsAtBeginning);
+    const EngineRunScope engine;
+    ASSERT_TRUE(Vision::Init());
+    const PluginScope plugins;  // what the test did not unload goes at its end
+    const int found = Vision::Plugins.GetPluginCount();
+    VTrace::Clear();
+    ASSERT_NE(Vision::Plugins.LoadEnginePlugin(QV_PLUGIN_LIBRARY), nullptr) << Vision::Plugins.GetLastError();
+    IVisPlugin_cl* testPlugin = Vision::Plugins.LoadEnginePlugin(QV_TEST_PLUGIN);
+    ASSERT_NE(testPlugin, nullptr) << Vision::Plugins.GetLastError();
+    Vision::Error.ClearRecords();
+    g_iBeginnings = 0;
+    g_iThrowAtFirstBeginnings = c.throwsAtBeginning;
+    g_pHookBefore = VCallOutSweep::GetHook();
+    VCallOutSweep::SetHook(&ThrowAsUnloadsBegin);
+    {
+      const VOnExit hookBack([] { VCallOutSweep::SetHook(g_pHookBefore); });
+      EXPECT_THROW(Vision::Plugins.UnloadAllEnginePlugins(), std::runtime_error);
+    }
+    EXPECT_EQ(g_iBeginnings, c.throwsAtBeginning + (c.testPluginStays ? 1 : 2));
+    size_t warned = 0;
+    for (const std::string& w : Vision::Error.GetWarnings()) warned += w.find("host failure") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(warned, (size_t)c.throwsAtBeginning - 1);
+    EXPECT_FALSE(VModuleManager::IsRegistered(&g_DawnReaverGameModule));
+    EXPECT_FALSE(hkBaseSystem::isInitialized());
+    EXPECT_EQ(Vision::Plugins.GetPluginCount(), found + (c.testPluginStays ? 1 : 0));
+    EXPECT_EQ(Vision::Plugins.FindPlugin("TestPlugin"), c.testPluginStays ? testPlugin : nullptr);
+    const std::vector<std::string> heard = c.testPluginStays ? std::vector<std::string>{"init"} : std::vector<std::string>{"init", "deinit"};
+    EXPECT_EQ(VTrace::GetLines("testplugin"), heard);
+    if (c.testPluginStays) EXPECT_TRUE(Vision::Plugins.UnloadEnginePlugin(testPlugin));
+  }
 }
 #endif
