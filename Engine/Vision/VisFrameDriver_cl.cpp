@@ -335,8 +335,13 @@ void VisFrameDriver_cl::UnloadScene() {
     Defer({VisLevelChange_e::UNLOAD_SCENE, {}, {}});
     return;
   }
-  RunPendingLevelChanges();
-  UnloadSceneNow();
+  // The level changes still waiting come first, in the order asked for; the unload is carried
+  // out whatever they throw (one that throws leaves the rest, which are carried out too), and
+  // then the first exception goes on.
+  VFirstThrow throws;
+  throws.RunToEnd("the unloading of a scene (the level changes waiting)", [this] { RunPendingLevelChanges(); });
+  throws.Run("the unloading of a scene", [this] { UnloadSceneNow(); });
+  throws.Rethrow();
 }
 
 void VisFrameDriver_cl::UnloadSceneNow() {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <cstring>
 #include <stdexcept>
 
 #include "Base/VOnExit.h"
@@ -118,6 +119,39 @@ TEST(FrameDriver, AnUnloadThatACalleeInterruptsIsCarriedOutWhole) {
     EXPECT_FALSE(Vision::FrameDriver.IsSceneLoaded());
     EXPECT_TRUE(Vision::RunFrame(0.1f));
   }
+}
+
+// A disposal of every entity asked for from a report callback waits for the next safe point:
+// the scene's unload carries it out first, and an entity's DeInitFunction throws there. The
+// unload goes on all the same: its handlers hear the world's end, every entity, path and
+// light goes; then the host's exception goes on.
+TEST(FrameDriver, AnUnloadWhoseWaitingChangeThrowsIsCarriedOutWhole) {
+  const EngineRunScope engine;
+  ASSERT_TRUE(Vision::Init());
+  Events().clear();
+  NamedRecorder worldEnd;
+  Vision::Callbacks.OnWorldDeInit.RegisterCallback(&worldEnd);
+  const VOnExit deregister([&worldEnd] { DeregisterEverywhere(worldEnd); });
+  MakeAWorldToTakeDown();
+  QV_SKIP_IF_GONE(!Vision::Game.SearchEntity("A"));  // removed by the host as it was made
+  static_cast<TestEntity*>(Vision::Game.SearchEntity("A"))->onDeInit = [](TestEntity*) { throw std::runtime_error("host failure"); };
+  struct DisposeAllAsked {
+    static BOOL Call(const char* message, VisApiMessageType_e, void*) {
+      if (strstr(message, "dispose of every entity")) Vision::Game.DisposeAllEntities();
+      return TRUE;
+    }
+  };
+  Vision::Error.AddReportCallback(&DisposeAllAsked::Call);
+  const VOnExit noCallback([] { Vision::Error.RemoveReportCallback(&DisposeAllAsked::Call); });
+  Vision::Error.Warning("the host asks to dispose of every entity");
+  QV_SKIP_IF_GONE(Vision::Game.GetEntityCount() != 3);  // the disposal waits (a sweep's host may not)
+  EXPECT_THROW(Vision::UnloadScene(), std::runtime_error);
+  EXPECT_EQ(std::count(Events().begin(), Events().end(), "cb:OnWorldDeInit"), 1);
+  EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
+  EXPECT_FALSE(Vision::Game.HasRemovedEntities());
+  EXPECT_EQ(Vision::Game.GetPathCount(), 0);
+  EXPECT_EQ(Vision::Game.GetLightSourceCount(), 0);
+  EXPECT_TRUE(Vision::RunFrame(0.1f));
 }
 
 // A stop that a callee interrupts (a handler of the world's or the engine's end, an entity's
