@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "Base/VNoThrow.h"
+
 namespace {
 VCallback::RegistrationObserver s_observer = nullptr;
 }
@@ -220,4 +222,32 @@ void VCallback::TriggerCallbacks(IVisCallbackDataObject_cl* pData) {
     h->OnHandleCallback(pData);
     if (scope.m_Walk.m_bCallbackGone) return;
   }
+}
+
+void VCallback::TriggerCallbacksWhole(IVisCallbackDataObject_cl* pData) {
+  VFirstThrow throws;
+  {
+    if (pData) pData->m_pSender = this;
+    const size_t count = m_Handlers.size();
+    if (count == 0) return;
+    TriggerScope scope(*this);
+    // A throw where the first handler's code would run is one handler's: the others are
+    // called all the same.
+    try {
+      scope.m_Dispatch.Hear();
+    } catch (...) {
+      throws.KeepCurrent("a notice of a stop");
+    }
+    for (size_t i = 0; i < count && !scope.m_Walk.m_bCallbackGone; ++i) {
+      IVisCallbackHandler_cl* h = m_Handlers[i].m_pHandler;
+      if (!h) continue;  // deregistered (or destroyed, which deregisters it) meanwhile
+      if (pData) pData->m_pSender = this;
+      try {
+        h->OnHandleCallback(pData);
+      } catch (...) {
+        throws.KeepCurrent("a notice of a stop (a handler)");
+      }
+    }
+  }
+  throws.Rethrow();
 }
