@@ -395,6 +395,36 @@ TEST(Callback, AHandlerThatLeavesWhileItsKeyIsAskedIsNeverEntered) {
   }
 }
 
+// A stop's notice (TriggerCallbacksWhole) calls every handler whatever one throws, and
+// passes the first exception on once all were called; a handler that destroys the callback
+// ends it there, and the exception kept so far still goes on.
+TEST(Callback, AWholeTriggerCallsEveryHandlerPastOneThatThrows) {
+  for (bool destroyed : {false, true}) {
+    SCOPED_TRACE(destroyed ? "the callback destroyed by the third handler" : "two handlers throw");
+    auto cb = std::make_unique<VCallback>();
+    Recorder first, second, third, fourth;
+    first.onCall = [] { throw std::runtime_error("first"); };
+    second.onCall = [] { throw std::logic_error("second"); };
+    if (destroyed) third.onCall = [&cb] { cb.reset(); };
+    for (Recorder* r : {&first, &second, &third, &fourth}) cb->RegisterCallback(r);
+    std::string thrown;
+    try {
+      cb->TriggerCallbacksWhole();
+    } catch (const std::runtime_error& e) {
+      thrown = e.what();
+    }
+    EXPECT_EQ(thrown, "first");
+    EXPECT_EQ(second.seen.size(), 1u);
+    EXPECT_EQ(third.seen.size(), 1u);
+    EXPECT_EQ(fourth.seen.size(), destroyed ? 0u : 1u);
+    if (!cb) continue;
+    // Whole afterwards: triggered as usual.
+    first.onCall = second.onCall = nullptr;
+    cb->TriggerCallbacks();
+    EXPECT_EQ(fourth.seen.size(), 2u);
+  }
+}
+
 namespace {
 // A handler that counts on its base to let go of its callbacks as it goes (it deregisters
 // nothing itself); its key runs the host's action, which may end the handler.
