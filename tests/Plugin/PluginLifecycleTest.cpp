@@ -499,6 +499,50 @@ TEST(PluginUnloading, UnloadingEveryPluginGoesOnPastAnUnloadThatThrew) {
   EXPECT_EQ(QuenvarelCallbacks::Callbacks.OnBatchLayer.GetCallbackCount(), 0);
 }
 
+// A scene unload asked for from a report callback waits for the next safe point: the test
+// plug-in's unload carries it out first, while the plug-in's classes are there, and a host
+// handler of the world's end throws there. The unload goes on all the same: the plug-in is
+// de-initialised and no longer loaded, its entity gone; then the host's exception goes on.
+// (The plug-in's library stays mapped: the exception might have been of its classes.)
+TEST(PluginUnloading, AnUnloadWhoseWaitingLevelChangeThrowsIsCarriedOutWhole) {
+  const EngineRunScope engine;
+  ASSERT_TRUE(Vision::Init());
+  const PluginScope plugins;  // what the test did not unload goes at its end
+  VTrace::Clear();
+  IVisPlugin_cl* p = Vision::Plugins.LoadEnginePlugin(QV_TEST_PLUGIN);
+  ASSERT_NE(p, nullptr) << Vision::Plugins.GetLastError();
+  const VisBaseEntityWeakRef entity = Vision::Game.CreateEntity("TestPluginEntity", hkvVec3());
+  QV_SKIP_IF_GONE(!entity.Get());
+  struct UnloadAsked {
+    static BOOL Call(const char* message, VisApiMessageType_e, void* heard) {
+      if (!strstr(message, "the host asks for the scene's unload")) return TRUE;
+      ++*static_cast<int*>(heard);
+      Vision::UnloadScene();
+      return TRUE;
+    }
+  };
+  int asked = 0;
+  Vision::Error.AddReportCallback(&UnloadAsked::Call, &asked);
+  const VOnExit noCallback([&asked] { Vision::Error.RemoveReportCallback(&UnloadAsked::Call, &asked); });
+  Vision::Error.Warning("the host asks for the scene's unload");
+  ASSERT_EQ(asked, 1);
+  QV_SKIP_IF_GONE(!entity.Get());  // the unload waits (a host's action of a sweep may not)
+  struct WorldEnd : IVisCallbackHandler_cl {
+    int m_iHeard = 0;
+    void OnHandleCallback(IVisCallbackDataObject_cl*) override {
+      if (m_iHeard++ == 0) throw std::runtime_error("host failure");
+    }
+  } worldEnd;
+  Vision::Callbacks.OnWorldDeInit.RegisterCallback(&worldEnd);
+  EXPECT_THROW(Vision::Plugins.UnloadEnginePlugin(p), std::runtime_error);
+  EXPECT_EQ(worldEnd.m_iHeard, 1);
+  EXPECT_EQ(entity.Get(), nullptr);
+  EXPECT_EQ(Vision::Plugins.FindPlugin("TestPlugin"), nullptr);
+  const std::vector<std::string> heard = VTrace::GetLines("testplugin");
+  EXPECT_EQ(heard, (std::vector<std::string>{"init", "deinit"}));
+  EXPECT_EQ(VModuleManager::FindModule("TestPlugin"), nullptr);
+}
+
 #ifdef QV_CALL_OUT_SWEEP
 namespace {
 // The host throws where a plug-in's de-initialisation would begin, the first times it begins.

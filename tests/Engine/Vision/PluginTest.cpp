@@ -11,7 +11,6 @@
 #include "Base/VOnExit.h"
 #include "Support/ActAtCallOut.h"
 #include "Support/EngineScopes.h"
-#include "Support/TestHandle.h"
 #include "Base/VTrace.h"
 
 TEST(PluginManager, LoadsInitialisesAndUnloadsAPlugin) {
@@ -238,41 +237,6 @@ TEST(PluginManager, UnloadingAllFromInsideACallOutStopsAtTheFirstRefusal) {
   EXPECT_NE(Vision::Plugins.FindPlugin("TestPlugin"), nullptr);
   Vision::Plugins.UnloadAllEnginePlugins();
   EXPECT_EQ(Vision::Plugins.FindPlugin("TestPlugin"), nullptr);
-}
-
-// A scene unload asked for from a report callback waits for the next safe point: the plug-in's
-// unload carries it out first, while the plug-in's classes are there, and a host handler of
-// the world's end throws there. The unload goes on all the same: the plug-in is
-// de-initialised and no longer loaded, its entity gone; then the host's exception goes on.
-TEST(PluginManager, AnUnloadWhoseWaitingLevelChangeThrowsIsCarriedOutWhole) {
-  // The engine stops at the end with the plug-ins loaded since, however the test ends.
-  const EngineRunScope engine;
-  ASSERT_TRUE(Vision::Init());
-  const PluginScope plugins;
-  VisPluginManager_cl& pm = Vision::Plugins;
-  IVisPlugin_cl* p = pm.LoadEnginePlugin(QV_TEST_PLUGIN);
-  ASSERT_NE(p, nullptr) << pm.GetLastError();
-  const VisBaseEntityWeakRef entity = Vision::Game.CreateEntity("TestPluginEntity", hkvVec3(0, 0, 0));
-  QV_SKIP_IF_GONE(!entity.Get());
-  WarningAction unloadScene{"the host asks for the scene's unload", [] { Vision::UnloadScene(); }};
-  Vision::Error.AddReportCallback(&WarningAction::Call, &unloadScene);
-  const VOnExit noCallback([&unloadScene] { Vision::Error.RemoveReportCallback(&WarningAction::Call, &unloadScene); });
-  Vision::Error.Warning("the host asks for the scene's unload");
-  ASSERT_EQ(unloadScene.heard, 1);
-  QV_SKIP_IF_GONE(!entity.Get());  // the unload waits (a host's action of a sweep may not)
-  int worldEnds = 0;
-  NamedRecorder worldEnd;
-  worldEnd.onCall = [&worldEnds](IVisCallbackDataObject_cl*) {
-    if (worldEnds++ == 0) throw std::runtime_error("host failure");
-  };
-  Vision::Callbacks.OnWorldDeInit.RegisterCallback(&worldEnd);
-  const VOnExit noHandler([&worldEnd] { Vision::Callbacks.OnWorldDeInit.DeregisterCallback(&worldEnd); });
-  EXPECT_THROW(pm.UnloadEnginePlugin(p), std::runtime_error);
-  EXPECT_EQ(worldEnds, 1);
-  EXPECT_EQ(entity.Get(), nullptr);
-  EXPECT_EQ(pm.FindPlugin("TestPlugin"), nullptr);
-  EXPECT_THAT(VTrace::GetLines("testplugin"), ::testing::ElementsAre("init", "deinit"));
-  EXPECT_EQ(VModuleManager::FindModule("TestPlugin"), nullptr);
 }
 
 #ifdef QV_CALL_OUT_SWEEP
