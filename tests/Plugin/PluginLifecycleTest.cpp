@@ -596,7 +596,9 @@ TEST(PluginUnloading, APluginWhoseUnloadThrowsAsItBeginsIsAskedAgainAndNeverForE
     EXPECT_EQ(Vision::Plugins.FindPlugin("TestPlugin"), c.testPluginStays ? testPlugin : nullptr);
     const std::vector<std::string> heard = c.testPluginStays ? std::vector<std::string>{"init"} : std::vector<std::string>{"init", "deinit"};
     EXPECT_EQ(VTrace::GetLines("testplugin"), heard);
-    if (c.testPluginStays) EXPECT_TRUE(Vision::Plugins.UnloadEnginePlugin(testPlugin));
+    if (c.testPluginStays) {
+      EXPECT_TRUE(Vision::Plugins.UnloadEnginePlugin(testPlugin));
+    }
   }
 }
 #endif

@@ -131,6 +131,8 @@ TEST_F(EngineTest, ModuleSystemChildrenAreAllToldWhenOneThrowsAtItsParentsDispos
       EXPECT_TRUE(child->m_bParentAnsweredWhenTold);
       EXPECT_EQ(child->GetModSysParent(), nullptr);
     }
-    if (hold) EXPECT_EQ(hold->GetModSysChildCount(), 0);
+    if (hold) {
+      EXPECT_EQ(hold->GetModSysChildCount(), 0);
+    }
   }
 }
