@@ -743,16 +743,16 @@ TEST_F(CharacterCallOuts, ACharacterWhoseDeInitialisationACalleeInterruptsGoesWh
     QV_SKIP_IF_TAKEN(m);
   }
   m->SetLinkEffectID(3);
-  int thrown = 0;
-  m->m_Act[ActingMover::REMOVE_LINK] = [&thrown] {
-    ++thrown;
-    throw std::runtime_error("host failure");
+  // Shared with the override, which may run after the test (a host's action keeping it).
+  const auto thrown = std::make_shared<int>(0);
+  m->m_Act[ActingMover::REMOVE_LINK] = [thrown] {
+    if ((*thrown)++ == 0) throw std::runtime_error("host failure");
   };
   VisBaseEntity_cl* const character = m.Get();
   const VisBaseEntityWeakRef alive = character;
   m->Remove();
   EXPECT_THROW(Vision::RunFrame(0.05f), std::runtime_error);
-  EXPECT_EQ(thrown, 1);
+  EXPECT_EQ(*thrown, 1);
   EXPECT_EQ(alive.Get(), nullptr);
   EXPECT_EQ(std::count(m_Hub.m_Deleted.begin(), m_Hub.m_Deleted.end(), character), 1);
   // What it carried is on its way out, and goes at the next disposal.

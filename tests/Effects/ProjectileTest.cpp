@@ -3,6 +3,7 @@
 // the one end message of every road.
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <fstream>
 #include <tuple>
 
@@ -433,16 +434,16 @@ TEST_F(Projectiles, AShotOrTrapWhoseEffectThrowsAsItGoesIsTakenDownWhole) {
     }
     QV_SKIP_IF_TAKEN(owner, victim);
     ASSERT_NE(effect, nullptr);
-    int thrown = 0;
-    const IVObjectComponentPtr host = new ActOnLeaving([&thrown] {
-      ++thrown;
-      throw std::runtime_error("host failure");
+    // Counted by the host's component, which may outlive the test (a host's action).
+    const auto thrown = std::make_shared<int>(0);
+    const IVObjectComponentPtr host = new ActOnLeaving([thrown] {
+      if ((*thrown)++ == 0) throw std::runtime_error("host failure");
     });
     ASSERT_TRUE(effect->AddComponent(host));
     const VisBaseEntityWeakRef alive = maker;
     maker->Remove();
     EXPECT_THROW(Vision::RunFrame(0.1f), std::runtime_error);
-    EXPECT_EQ(thrown, 1);
+    EXPECT_EQ(*thrown, 1);
     EXPECT_EQ(alive.Get(), nullptr);
     QV_SKIP_IF_TAKEN(owner);
     if (trap) {

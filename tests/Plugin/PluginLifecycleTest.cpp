@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
@@ -455,14 +456,15 @@ TEST_F(PluginLifecycle, AnUnloadInterruptedAtACallOutIsCarriedOutWholeAndLoadsAg
 #endif
 
 namespace {
-// A host component that throws the first time it hears that it came off its object.
+// A host component that throws the first time it hears that it came off its object (the
+// count is shared: the component may outlive the test, a host's action keeping its object).
 struct ThrowsAsItComesOff : IVObjectComponent {
-  explicit ThrowsAsItComesOff(int* pThrown) : m_pThrown(pThrown) {}
+  explicit ThrowsAsItComesOff(std::shared_ptr<int> pThrown) : m_pThrown(std::move(pThrown)) {}
   void SetOwner(VisTypedEngineObject_cl* pOwner) override {
     IVObjectComponent::SetOwner(pOwner);
     if (!pOwner && (*m_pThrown)++ == 0) throw std::runtime_error("host failure");
   }
-  int* m_pThrown;
+  std::shared_ptr<int> m_pThrown;
 };
 }  // namespace
 
@@ -482,11 +484,11 @@ TEST(PluginUnloading, UnloadingEveryPluginGoesOnPastAnUnloadThatThrew) {
   ASSERT_TRUE(VModuleManager::IsRegistered(&g_DawnReaverGameModule));
   const VisBaseEntityWeakRef entity = Vision::Game.CreateEntity("TestPluginEntity", hkvVec3());
   QV_SKIP_IF_GONE(!entity.Get());
-  int thrown = 0;
-  const IVObjectComponentPtr component = new ThrowsAsItComesOff(&thrown);
+  const auto thrown = std::make_shared<int>(0);
+  const IVObjectComponentPtr component = new ThrowsAsItComesOff(thrown);
   ASSERT_TRUE(entity->AddComponent(component));
   EXPECT_THROW(Vision::Plugins.UnloadAllEnginePlugins(), std::runtime_error);
-  EXPECT_EQ(thrown, 1);
+  EXPECT_EQ(*thrown, 1);
   EXPECT_EQ(entity.Get(), nullptr);
   EXPECT_EQ(component->GetOwner(), nullptr);
   EXPECT_EQ(Vision::Plugins.GetPluginCount(), found);

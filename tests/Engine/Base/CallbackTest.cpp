@@ -479,13 +479,15 @@ TEST(Callback, AHandlerThatGoesWhileItsKeyIsAskedIsRegisteredNowhere) {
     VCallback second;
     Recorder before;
     asking->RegisterCallback(&before);
-    KeyActing* handler = new KeyActing(&calls);
+    // The test's until the key deletes it (also when the host's exception ends the test).
+    auto owned = std::make_unique<KeyActing>(&calls);
+    KeyActing* const handler = owned.get();
     bool handlerGone = false;
     handler->onKey = [&](KeyActing* h, VCallback* cb) {
       if (c.alsoSecond) second.RegisterCallback(h);
       if (c.callbackGoes) asking.reset();
       if (c.handlerGoes) {
-        delete h;
+        owned.reset();  // the handler itself
         handlerGone = true;
       } else if (!c.callbackGoes && !c.throws) {
         cb->DeregisterCallback(h);
@@ -526,7 +528,7 @@ TEST(Callback, AHandlerThatGoesWhileItsKeyIsAskedIsRegisteredNowhere) {
     VCallback again;
     again.RegisterCallback(handler);
     EXPECT_TRUE(again.IsRegistered(handler));
-    delete handler;
+    owned.reset();
     EXPECT_EQ(again.GetCallbackCount(), 0);
   }
 }
