@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "Base/VNoThrow.h"
+
 namespace {
 VCallback::RegistrationObserver s_observer = nullptr;
 }
@@ -15,10 +17,13 @@ VCallback::~VCallback() {
   // Destroyed during a call out of it (a handler being triggered, a handler's key): the
   // running calls end without touching it again.
   for (Walk* w = m_pWalk; w; w = w->m_pOuter) w->m_bCallbackGone = true;
-  // Its handlers no longer count it.
+  // Its handlers no longer count it, nor do those whose key it is asking (one that left
+  // meanwhile is passed over: it may be gone).
   for (const Entry& e : m_Handlers)
     if (e.m_pHandler) Untrack(e.m_pHandler);
   for (const Entry& e : m_Waiting) Untrack(e.m_pHandler);
+  for (const Asking* a = m_pAsking; a; a = a->m_pOuter)
+    if (!a->m_bCancelled) Untrack(a->m_pHandler);
 }
 
 IVisCallbackHandler_cl::~IVisCallbackHandler_cl() {
@@ -44,11 +49,15 @@ void VCallback::RegisterCallback(IVisCallbackHandler_cl* pHandler) {
   {
     // The key is the handler's code: it may register the handler itself (it is known while
     // it is asked, so that keeps one entry), deregister or delete it (which cancels the
-    // registration), or destroy this callback.
+    // registration), or destroy this callback. The handler counts this callback among its
+    // own before it is asked, so that its destruction there cancels the asking; every end
+    // of the asking but its registration takes the callback off the handler's list again
+    // (a cancellation, the callback's destruction, an exception).
     m_Index.Set(pHandler, ASKING);
     ++m_iAsking;
     Asking asking{pHandler, false, m_pAsking};
     m_pAsking = &asking;
+    pHandler->m_RegisteredWith.push_back(this);
     // However the asking ends (the call out's mark or the key's code throws, and the
     // exception goes on), the handler is no longer being asked, unless the callback went.
     std::optional<WalkScope> walk;
@@ -68,10 +77,15 @@ void VCallback::RegisterCallback(IVisCallbackHandler_cl* pHandler) {
       throw;
     }
     if (scope.m_Walk.m_bCallbackGone) return;
-    EndAsking(asking);
-    if (asking.m_bCancelled) return;
+    if (asking.m_bCancelled) {
+      EndAsking(asking);
+      return;
+    }
+    // Asked to the end: the handler keeps this callback on its list.
+    m_pAsking = asking.m_pOuter;
+    m_Index.Erase(pHandler);
+    --m_iAsking;
   }
-  pHandler->m_RegisteredWith.push_back(this);
   if (m_iTriggerDepth) {
     m_Index.Set(pHandler, WAITING);
     m_Waiting.push_back({pHandler, key});
@@ -82,11 +96,14 @@ void VCallback::RegisterCallback(IVisCallbackHandler_cl* pHandler) {
 }
 
 void VCallback::EndAsking(Asking& asking) {
-  // The askings end in the reverse order of their start (each is a scope of the stack).
+  // The askings end in the reverse order of their start (each is a scope of the stack). A
+  // cancelled one took the handler off already (it may be gone); otherwise the handler is
+  // not registered here after all: it no longer counts this callback.
   m_pAsking = asking.m_pOuter;
   if (asking.m_bCancelled) return;
   m_Index.Erase(asking.m_pHandler);
   --m_iAsking;
+  Untrack(asking.m_pHandler);
 }
 
 void VCallback::Place(const Entry& entry) const {
@@ -119,6 +136,7 @@ void VCallback::DeregisterCallback(IVisCallbackHandler_cl* pHandler) {
     for (Asking* a = m_pAsking; a; a = a->m_pOuter)
       if (a->m_pHandler == pHandler) a->m_bCancelled = true;
     --m_iAsking;
+    Untrack(pHandler);
     return;
   }
   Untrack(pHandler);
@@ -204,4 +222,32 @@ void VCallback::TriggerCallbacks(IVisCallbackDataObject_cl* pData) {
     h->OnHandleCallback(pData);
     if (scope.m_Walk.m_bCallbackGone) return;
   }
+}
+
+void VCallback::TriggerCallbacksWhole(IVisCallbackDataObject_cl* pData) {
+  VFirstThrow throws;
+  {
+    if (pData) pData->m_pSender = this;
+    const size_t count = m_Handlers.size();
+    if (count == 0) return;
+    TriggerScope scope(*this);
+    // A throw where the first handler's code would run is one handler's: the others are
+    // called all the same.
+    try {
+      scope.m_Dispatch.Hear();
+    } catch (...) {
+      throws.KeepCurrent("a notice of a stop");
+    }
+    for (size_t i = 0; i < count && !scope.m_Walk.m_bCallbackGone; ++i) {
+      IVisCallbackHandler_cl* h = m_Handlers[i].m_pHandler;
+      if (!h) continue;  // deregistered (or destroyed, which deregisters it) meanwhile
+      if (pData) pData->m_pSender = this;
+      try {
+        h->OnHandleCallback(pData);
+      } catch (...) {
+        throws.KeepCurrent("a notice of a stop (a handler)");
+      }
+    }
+  }
+  throws.Rethrow();
 }

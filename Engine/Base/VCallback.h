@@ -38,7 +38,8 @@ class VBASE_IMPEXP IVisCallbackHandler_cl {
 
  private:
   friend class VCallback;
-  // The callbacks the handler is registered with (a few; its registration order).
+  // The callbacks the handler is registered with (a few; its registration order), and those
+  // asking its key, so that its destruction meanwhile cancels the asking.
   std::vector<VCallback*> m_RegisteredWith;
 };
 
@@ -73,6 +74,11 @@ class VBASE_IMPEXP VCallback {
   // proportion to the handlers and allocates nothing. A handler's exception leaves the
   // trigger as any return does: the callback is whole and triggered normally afterwards.
   void TriggerCallbacks(IVisCallbackDataObject_cl* pData = nullptr);
+  // The same, for a notice of a stop that must reach every handler whatever one throws (the
+  // world's and the engine's end): a handler's exception does not keep the handlers after it
+  // from their call; the first goes on once every handler was called, a later one is
+  // reported as a warning (Base/VNoThrow.h, VFirstThrow).
+  void TriggerCallbacksWhole(IVisCallbackDataObject_cl* pData = nullptr);
 
   int GetCallbackNumber() const { return m_iCallbackNumber; }
   const char* GetName() const { return m_szName ? m_szName : ""; }

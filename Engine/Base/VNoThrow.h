@@ -133,12 +133,17 @@ class VFirstThrow {
     try {
       step();
     } catch (...) {
-      if (m_pFirst) {
-        VNoThrow::ReportCurrent(szWhat);
-      } else {
-        m_pFirst = std::current_exception();
-        m_szFirstWhat = szWhat;
-      }
+      KeepCurrent(szWhat);
+    }
+  }
+  // Only inside a catch block: the exception being handled is kept (the first) or reported
+  // (a later one), as Run does.
+  void KeepCurrent(const char* szWhat) noexcept {
+    if (m_pFirst) {
+      VNoThrow::ReportCurrent(szWhat);
+    } else {
+      m_pFirst = std::current_exception();
+      m_szFirstWhat = szWhat;
     }
   }
   // Runs step() until it ends without an exception (at most VNoThrow::MAX_RUNS runs), each

@@ -78,8 +78,8 @@ bool VisFrameDriver_cl::DeInit() {
     return false;
   }
   // From here on the stop is carried out whole whatever a callee throws: the engine stops
-  // (its scene unloaded, its entities disposed of, its managers emptied), and then the
-  // first exception goes on; a later one is reported as a warning.
+  // (its scene unloaded, every handler told, its entities disposed of, its managers
+  // emptied), and then the first exception goes on; a later one is reported as a warning.
   VFirstThrow throws;
   // The worker's tasks end first: they may work for objects that go below. The level
   // changes they asked for are handed over here, and go with those that wait.
@@ -98,7 +98,7 @@ bool VisFrameDriver_cl::DeInit() {
     throws.Run("the stop of the engine (its scene)", [this] { UnloadSceneNow(); });
     throws.Run("the stop of the engine (its handlers)", [] {
       IVisCallbackDataObject_cl data(&Vision::Callbacks.OnEngineDeInit);
-      Vision::Callbacks.OnEngineDeInit.TriggerCallbacks(&data);
+      Vision::Callbacks.OnEngineDeInit.TriggerCallbacksWhole(&data);
     });
     // Whatever the handlers left behind goes too.
     throws.RunToEnd("the stop of the engine (its entities)", [] { Vision::Game.DisposeAllEntitiesNow(); });
@@ -335,27 +335,32 @@ void VisFrameDriver_cl::UnloadScene() {
     Defer({VisLevelChange_e::UNLOAD_SCENE, {}, {}});
     return;
   }
-  RunPendingLevelChanges();
-  UnloadSceneNow();
+  // The level changes still waiting come first, in the order asked for; the unload is carried
+  // out whatever they throw (one that throws leaves the rest, which are carried out too), and
+  // then the first exception goes on.
+  VFirstThrow throws;
+  throws.RunToEnd("the unloading of a scene (the level changes waiting)", [this] { RunPendingLevelChanges(); });
+  throws.Run("the unloading of a scene", [this] { UnloadSceneNow(); });
+  throws.Rethrow();
 }
 
 void VisFrameDriver_cl::UnloadSceneNow() {
   VDispatchScope unloading(VDispatchScope::HeardLater{});
   // Once begun, the unload is carried out whole whatever a callee throws (a handler, a
-  // DeInitFunction, a component coming off): the scene's entities, paths, meshes, lights,
-  // script, shapes and zones go and the scene is unloaded, and then the first exception goes
-  // on; a later one is reported as a warning.
+  // DeInitFunction, a component coming off): every handler hears its notices, the scene's
+  // entities, paths, meshes, lights, script, shapes and zones go and the scene is unloaded,
+  // and then the first exception goes on; a later one is reported as a warning.
   VFirstThrow throws;
   throws.Run("the unloading of a scene", [&unloading] { unloading.Hear(); });
   if (m_bSceneLoaded) {
     throws.Run("the unloading of a scene (its handlers before)", [this] {
       VisSceneLoadedDataObject_cl data(&Vision::Callbacks.OnBeforeSceneLoaded, m_sSceneFile.c_str());
-      Vision::Callbacks.OnBeforeSceneLoaded.TriggerCallbacks(&data);
+      Vision::Callbacks.OnBeforeSceneLoaded.TriggerCallbacksWhole(&data);
     });
   }
   throws.Run("the unloading of a scene (the world's handlers)", [] {
     IVisCallbackDataObject_cl deinit(&Vision::Callbacks.OnWorldDeInit);
-    Vision::Callbacks.OnWorldDeInit.TriggerCallbacks(&deinit);
+    Vision::Callbacks.OnWorldDeInit.TriggerCallbacksWhole(&deinit);
   });
   throws.RunToEnd("the unloading of a scene (its entities)", [] { Vision::Game.DisposeAllEntitiesNow(); });
   throws.RunToEnd("the unloading of a scene (its paths)", [] { Vision::Game.DisposeAllPaths(); });

@@ -36,10 +36,12 @@ bool VisModuleSystemParent_cl::RemoveModSysChild(VisModuleSystemChild_cl* pChild
 void VisModuleSystemParent_cl::NotifyModSysChildrenParentDestroyed() {
   // Each child is taken off before it is told, so it may destroy itself or another
   // child meanwhile. A child that joins again while its parent goes is only
-  // disconnected the second time: every child is told once.
+  // disconnected the second time: every child is told once, whatever another throws (the
+  // first exception goes on once all were told, a later one is reported as a warning).
   if (m_ModSysChildren.empty()) return;
   // The children's code runs (calls out): a level change asked for meanwhile waits.
   VDispatchScope call;
+  VFirstThrow throws;
   std::vector<VisModuleSystemChild_cl*> told;
   while (!m_ModSysChildren.empty()) {
     VisModuleSystemChild_cl* child = m_ModSysChildren.back();
@@ -47,6 +49,7 @@ void VisModuleSystemParent_cl::NotifyModSysChildrenParentDestroyed() {
     child->m_pModSysParent = nullptr;
     if (std::find(told.begin(), told.end(), child) != told.end()) continue;
     told.push_back(child);
-    child->ModSysNotifyFunctionParentDestroyed();
+    throws.Run("the notice of a module-system parent's end", [child] { child->ModSysNotifyFunctionParentDestroyed(); });
   }
+  throws.Rethrow();
 }

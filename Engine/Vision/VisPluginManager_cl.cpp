@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "Vision/IVObjectComponent.h"
 #include "Vision/VisLibraryCensus_cl.h"
@@ -116,19 +117,28 @@ bool VisPluginManager_cl::UnloadEnginePlugin(IVisPlugin_cl* pPlugin) {
       Fail("UnloadEnginePlugin: a plug-in cannot be unloaded from inside a call out (a handler, an entity's function, a script)");
       return false;
     }
-    // The level changes still waiting are carried out while the plug-in's classes are there.
-    Vision::FrameDriver.RunPendingLevelChanges();
     // The unload is carried out whole whatever a callee throws once the de-initialisation
     // began: the entities of the library's classes go and the library is closed, and then the
     // first exception goes on (a plug-in's de-initialisation leaves nothing hooked however its
     // callees end it).
     VFirstThrow throws;
+    // The level changes still waiting are carried out first, while the plug-in's classes are
+    // there: every one of them, whatever a callee throws (one that throws leaves the rest
+    // waiting for the next run), and the unload goes on.
+    throws.RunToEnd("the unloading of a plug-in (the level changes waiting)", [] { Vision::FrameDriver.RunPendingLevelChanges(); });
     Loaded l;
     {
       // Heard where the plug-in's de-initialisation would begin, before it leaves the list: a
-      // callee's exception there leaves it loaded, as nothing was undone, to be unloaded again.
+      // callee's exception there leaves it loaded, as nothing was undone, to be unloaded again
+      // (the first exception goes on, the waiting changes' if one threw).
       VDispatchScope deInit(VDispatchScope::HeardLater{});
-      deInit.Hear();
+      try {
+        deInit.Hear();
+      } catch (...) {
+        if (!throws.HasThrown()) throw;
+        VNoThrow::ReportCurrent("the unloading of a plug-in (its beginning)");
+        throws.Rethrow();
+      }
       const auto at = std::find_if(m_Plugins.begin(), m_Plugins.end(), [pPlugin](const Loaded& p) { return p.pPlugin == pPlugin; });
       if (at == m_Plugins.end()) return false;
       l = *at;
@@ -185,10 +195,32 @@ void VisPluginManager_cl::DisposeEntitiesOfLibrary(const void* pImage) {
 bool VisPluginManager_cl::UnloadEnginePlugin(const char* szPluginName) { return UnloadEnginePlugin(FindPlugin(szPluginName)); }
 
 void VisPluginManager_cl::UnloadAllEnginePlugins() {
-  // A refusal (asked for from inside a call out) leaves the plug-ins loaded: asking again
+  // Carried out whole whatever a callee throws: every plug-in is unloaded, the last loaded
+  // first, and then the first exception goes on (a later one is reported as a warning). A
+  // plug-in whose unload a callee interrupts as it begins stays loaded (UnloadEnginePlugin):
+  // it is asked again, at most VNoThrow::MAX_RUNS times in all, and then left loaded while
+  // the others go. A refusal (asked for from inside a call out) ends the call: asking again
   // would be refused again.
-  while (!m_Plugins.empty())
-    if (!UnloadEnginePlugin(m_Plugins.back().pPlugin)) return;
+  VFirstThrow throws;
+  std::vector<std::pair<IVisPlugin_cl*, int>> asked;  // each plug-in's unloads asked for
+  for (;;) {
+    IVisPlugin_cl* next = nullptr;
+    size_t turn = 0;
+    for (size_t i = m_Plugins.size(); i-- > 0 && !next;) {
+      IVisPlugin_cl* p = m_Plugins[i].pPlugin;
+      auto it = std::find_if(asked.begin(), asked.end(), [p](const auto& a) { return a.first == p; });
+      if (it == asked.end()) it = asked.insert(asked.end(), {p, 0});
+      if (it->second >= VNoThrow::MAX_RUNS) continue;
+      next = p;
+      turn = (size_t)(it - asked.begin());
+    }
+    if (!next) break;
+    ++asked[turn].second;
+    bool refused = false;
+    throws.Run("the unloading of every plug-in", [this, next, &refused] { refused = !UnloadEnginePlugin(next) && VDispatch::IsDispatching(); });
+    if (refused) break;
+  }
+  throws.Rethrow();
 }
 
 IVisPlugin_cl* VisPluginManager_cl::FindPlugin(const char* szPluginName) const {

@@ -21,12 +21,17 @@ class VISION_APIFUNC VisPluginManager_cl {
   // that throws leaves the plug-in not loaded and the exception goes on; the library
   // stays mapped, as the exception may be of one of its classes.
   IVisPlugin_cl* LoadEnginePlugin(const char* szFileName, const char* szEntryName = "GetEnginePlugin");
-  // Calls OnDeInitEnginePlugin, disposes the entities of the library's classes that
-  // are still in the game (with a warning) and closes the library; false when it was
-  // not loaded here.
+  // Carries out the level changes still waiting, calls OnDeInitEnginePlugin, disposes
+  // the entities of the library's classes that are still in the game (with a warning)
+  // and closes the library; false when it was not loaded here, or refused (from inside
+  // a call out). Carried out whole whatever a callee throws once the de-initialisation
+  // began (a throw of a waiting change too); a throw where it would begin leaves the
+  // plug-in loaded. The first exception goes on once done.
   bool UnloadEnginePlugin(IVisPlugin_cl* pPlugin);
   bool UnloadEnginePlugin(const char* szPluginName);
-  // Unloads every plug-in, the last loaded first.
+  // Unloads every plug-in, the last loaded first, whatever a callee throws (one whose
+  // unload is interrupted as it begins is asked again, at most VNoThrow::MAX_RUNS times);
+  // the first exception goes on once done. A refusal ends it.
   void UnloadAllEnginePlugins();
 
   int GetPluginCount() const { return (int)m_Plugins.size(); }

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "Base/VArchive.h"
 #include "Base/VDispatch.h"
+#include "Base/VNoThrow.h"
 #include "Base/VOnExit.h"
 #include "Base/VVarTableRegistrar.h"
 #include "Base/hkvEulerUtil.h"
@@ -108,46 +110,43 @@ void CMover::InitFunction() {
 
 void CMover::DeInitFunction() {
   const CallOut callOut(this);
+  // Every step runs whatever a callee throws (a host's override, a hub handler, a manager
+  // the character leaves): the character leaves every effect, lets go of what it carries,
+  // its equipment and its records, and the hub tells that it is gone; then the first
+  // exception goes on, a later one is reported as a warning.
+  VFirstThrow throws;
   // Out of every screen effect that still holds the character. The rim-lighting manager
   // holds skill-quarter characters too; it and the sway manager clear their flags
   // themselves, the character clears the others.
   bool* flag = m_bScreenEffect;
   if (std::find(flag, flag + SCREEN_EFFECT_COUNT, true) != flag + SCREEN_EFFECT_COUNT) {
     VQuenvarelSceneManager* sm = VQuenvarelSceneManager::Exists() ? VQuenvarelSceneManager::GetInstance() : nullptr;
-    if (flag[SCREEN_EFFECT_MOTION_BLUR]) {
-      if (sm) sm->DeleteMotionBlurMover(*this);
-      flag[SCREEN_EFFECT_MOTION_BLUR] = false;
-    }
-    if (flag[SCREEN_EFFECT_RIM_LIGHTING]) {
-      if (sm) sm->DeletePostProcessCustomRimLightingMover(this);
-      flag[SCREEN_EFFECT_RIM_LIGHTING] = false;
-    }
-    if (flag[SCREEN_EFFECT_FAKE_HDR]) {
-      if (sm) sm->DeleteFakeHDRMover(this);
-      flag[SCREEN_EFFECT_FAKE_HDR] = false;
-    }
-    if (flag[SCREEN_EFFECT_MOVEMENT]) {
-      if (sm) sm->DeleteMovementMover(this);
-      flag[SCREEN_EFFECT_MOVEMENT] = false;
-    }
-    if (flag[SCREEN_EFFECT_BOSS_DEATH]) {
-      if (sm) sm->DeleteBossDepthDirection(*this);
-      flag[SCREEN_EFFECT_BOSS_DEATH] = false;
-    }
-    if (flag[SCREEN_EFFECT_SCREEN_FOCUSING]) {
-      if (sm) sm->DeleteScreenFocusing(this);
-      flag[SCREEN_EFFECT_SCREEN_FOCUSING] = false;
-    }
-    if (flag[SCREEN_EFFECT_SKILL_QUARTER] && sm) sm->DeletePostProcessCustomRimLightingMover(this);
-    if (flag[SCREEN_EFFECT_SWAY] && sm) sm->DeleteSwayObjectMover(this);
+    // Each effect is left whatever the one before threw; its flag goes with it.
+    auto leave = [&](eScreenEffect effect, void (*pfnLeave)(VQuenvarelSceneManager&, CMover&)) {
+      if (!flag[effect]) return;
+      if (sm) throws.Run("a character's de-initialisation (a screen effect)", [&] { pfnLeave(*sm, *this); });
+      flag[effect] = false;
+    };
+    leave(SCREEN_EFFECT_MOTION_BLUR, [](VQuenvarelSceneManager& m, CMover& c) { m.DeleteMotionBlurMover(c); });
+    leave(SCREEN_EFFECT_RIM_LIGHTING, [](VQuenvarelSceneManager& m, CMover& c) { m.DeletePostProcessCustomRimLightingMover(&c); });
+    leave(SCREEN_EFFECT_FAKE_HDR, [](VQuenvarelSceneManager& m, CMover& c) { m.DeleteFakeHDRMover(&c); });
+    leave(SCREEN_EFFECT_MOVEMENT, [](VQuenvarelSceneManager& m, CMover& c) { m.DeleteMovementMover(&c); });
+    leave(SCREEN_EFFECT_BOSS_DEATH, [](VQuenvarelSceneManager& m, CMover& c) { m.DeleteBossDepthDirection(c); });
+    leave(SCREEN_EFFECT_SCREEN_FOCUSING, [](VQuenvarelSceneManager& m, CMover& c) { m.DeleteScreenFocusing(&c); });
+    if (flag[SCREEN_EFFECT_SKILL_QUARTER] && sm)
+      throws.Run("a character's de-initialisation (a screen effect)", [&] { sm->DeletePostProcessCustomRimLightingMover(this); });
+    if (flag[SCREEN_EFFECT_SWAY] && sm) throws.Run("a character's de-initialisation (a screen effect)", [&] { sm->DeleteSwayObjectMover(this); });
   }
 
-  RemoveAnimInfo(m_dwObjectIndex);
-  DeletePhysicsObject();
-  Destroy();
-  FreeEquipItem();
-  VGameObjectDeletedDataObject_cl data(&QuenvarelCallbacks::Callbacks.OnGameObjectDeleted, this);
-  QuenvarelCallbacks::Callbacks.OnGameObjectDeleted.TriggerCallbacks(&data);
+  throws.Run("a character's de-initialisation (its animation keys)", [this] { RemoveAnimInfo(m_dwObjectIndex); });
+  throws.Run("a character's de-initialisation (its physics)", [this] { DeletePhysicsObject(); });
+  throws.Run("a character's de-initialisation", [this] { Destroy(); });
+  throws.Run("a character's de-initialisation (its equipment)", [this] { FreeEquipItem(); });
+  throws.Run("a character's de-initialisation (its notice)", [this] {
+    VGameObjectDeletedDataObject_cl data(&QuenvarelCallbacks::Callbacks.OnGameObjectDeleted, this);
+    QuenvarelCallbacks::Callbacks.OnGameObjectDeleted.TriggerCallbacks(&data);
+  });
+  throws.Rethrow();
 }
 
 void CMover::FreeEquipItem() {
@@ -160,24 +159,28 @@ void CMover::FreeEquipItem() {
 
 void CMover::Destroy() {
   const CallOut callOut(this);
-  m_PublicTransportPath.Stop();
+  // Every step runs whatever a callee throws (the host's link-effect override, the carrier's
+  // stop): the first exception goes on once all are done.
+  VFirstThrow throws;
+  throws.Run("a character's clean-up (its carrier)", [this] { m_PublicTransportPath.Stop(); });
   m_byHostFlag = 0;
   if (m_iLinkEffectID != -1) {
-    RemoveLinkEffect((unsigned int)m_iLinkEffectID);
-    m_iLinkEffectID = -1;
+    const unsigned int link = (unsigned int)std::exchange(m_iLinkEffectID, -1);
+    throws.Run("a character's clean-up (its link effect)", [this, link] { RemoveLinkEffect(link); });
   }
   m_FilterData.clear();
-  DestroyAnimationData();
+  throws.Run("a character's clean-up (its animation data)", [this] { DestroyAnimationData(); });
   // The attached entities go with their attachments (those already on their way stay so).
   std::map<int32_t, tagMESH_ATTACHMENT> attachments;
   attachments.swap(m_MeshAttachments);
   for (auto& a : attachments)
     if (VisBaseEntity_cl* e = a.second.m_Entity.Get())
       if (!e->IsDisposing()) e->DisposeObject();
-  m_DelayedProjectiles.DeleteAll();
+  throws.Run("a character's clean-up (its delayed projectiles)", [this] { m_DelayedProjectiles.DeleteAll(); });
   Vision::Game.RemovePostMsg(this);
   // The records name the character as their owner whether the visualiser shows them or not.
-  VScopeVisualizer::GlobalManager().RemoveAllScopeVisualByEntity(this, 0.0f);
+  throws.Run("a character's clean-up (its scope records)", [this] { VScopeVisualizer::GlobalManager().RemoveAllScopeVisualByEntity(this, 0.0f); });
+  throws.Rethrow();
 }
 
 void CMover::SceneChanged() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "Base/VArchive.h"
 #include "Base/VDispatch.h"
@@ -100,16 +101,22 @@ void FlareHole_cl::DeInitFunction() {
   // What the steps call out to (the effects' components, the handlers of member 1) may ask
   // the trap for parts again: it is on its way out and makes none.
   m_bGoing = true;
-  VTrapBase_cl::DeInitFunction();
+  // Every step runs whatever a callee throws (a component of an effect as it goes, a sound's
+  // notice, a hub handler): the trap lets go of its effects, light and sound, tells the hub it
+  // is gone and leaves the callbacks; then the first exception goes on.
+  VFirstThrow throws;
+  throws.Run("a trap's de-init", [this] { VTrapBase_cl::DeInitFunction(); });
   for (int i = 0; i < TRAP_PARTICLE_COUNT; ++i) {
     m_spParticleFile[i] = nullptr;
-    VParticleEffectUtil::DisposeEffect(m_spParticle[i]);
+    throws.Run("a trap's de-init (its effects)", [this, i] { VParticleEffectUtil::DisposeEffect(m_spParticle[i]); });
   }
   if (m_pTrapLight) m_pTrapLight->DetachFromParent();
   m_pTrapLight = nullptr;
-  StopSound();
-  VGameObjectDeletedDataObject_cl data(&QuenvarelCallbacks::Callbacks.OnObjectEntityDeleted, this);
-  QuenvarelCallbacks::Callbacks.OnObjectEntityDeleted.TriggerCallbacks(&data);
+  throws.Run("a trap's de-init (its sound)", [this] { StopSound(); });
+  throws.Run("a trap's de-init (its notice)", [this] {
+    VGameObjectDeletedDataObject_cl data(&QuenvarelCallbacks::Callbacks.OnObjectEntityDeleted, this);
+    QuenvarelCallbacks::Callbacks.OnObjectEntityDeleted.TriggerCallbacks(&data);
+  });
   if (m_bRegistered) {
     QuenvarelCallbacks::Callbacks.OnObjectEntityDeleted.DeregisterCallback(this);
     QuenvarelCallbacks::Callbacks.OnGameObjectDeleted.DeregisterCallback(this);
@@ -119,6 +126,7 @@ void FlareHole_cl::DeInitFunction() {
   m_InsideEntities.Clear();
   m_HitEntities.Clear();
   m_HitParts.clear();
+  throws.Rethrow();
 }
 
 void FlareHole_cl::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
@@ -311,9 +319,10 @@ void FlareHole_cl::SetStartSound(const char* event) {
 }
 
 void FlareHole_cl::StopSound() {
-  if (m_spEditorSound) m_spEditorSound->Stop();
-  m_spEditorSound = nullptr;
+  // The trap lets go of its sounds before the stop is heard (a sound's notice may throw).
+  const auto sound = std::exchange(m_spEditorSound, nullptr);
   m_pSoundObject = nullptr;
+  if (sound) sound->Stop();
 }
 
 // ---------------------------------------------------------------- influence and explosion

@@ -1,6 +1,7 @@
 #include "Effects/GameProjectile.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Base/VArchive.h"
 #include "Base/VDispatch.h"
@@ -89,21 +90,32 @@ void GameProjectile::DeInitFunction() {
   // What the steps call out to (the flight effect's components, the owner's overrides) may
   // ask the projectile for parts again: it is on its way out and makes none.
   m_bGoing = true;
-  VProjectileBase_cl::DeInitFunction();
+  // Every step runs whatever a callee throws (a component of its flight effect as it goes, a
+  // sound's notice): the shot lets go of its mesh, effect, light and sounds, its owner
+  // forgets the target it gave it, and it leaves the callbacks; then the first exception goes on.
+  VFirstThrow throws;
+  throws.Run("a projectile's de-init", [this] { VProjectileBase_cl::DeInitFunction(); });
   m_spParticleFile = nullptr;
   if (VisBaseEntity_cl* mesh = m_spMesh.Get()) mesh->Remove();
   m_spMesh = nullptr;
-  DisposeFlightEffect();
+  throws.Run("a projectile's de-init (its flight effect)", [this] { DisposeFlightEffect(); });
   if (m_spLight) m_spLight->DetachFromParent();
   m_spLight = nullptr;
-  if (m_sHitMode == 2)
-    if (CMover* owner = GetOwnerMover()) {
-      owner->SetAttachedTargetID(0xFFFFFFFFu);
-      owner->SetTargetProjectile(nullptr);
-    }
-  StopSound();
-  if (m_spEditorStartSound) m_spEditorStartSound->Stop();
-  m_spEditorStartSound = nullptr;
+  if (m_sHitMode == 2) {
+    // The owner's overrides are the host's: each is told, the owner looked up again after the
+    // first (it may have gone).
+    throws.Run("a projectile's de-init (its owner)", [this] {
+      if (CMover* owner = GetOwnerMover()) owner->SetAttachedTargetID(0xFFFFFFFFu);
+    });
+    throws.Run("a projectile's de-init (its owner)", [this] {
+      if (CMover* owner = GetOwnerMover()) owner->SetTargetProjectile(nullptr);
+    });
+  }
+  throws.Run("a projectile's de-init (its sound)", [this] { StopSound(); });
+  throws.Run("a projectile's de-init (its sound)", [this] {
+    const auto sound = std::exchange(m_spEditorStartSound, nullptr);
+    if (sound) sound->Stop();
+  });
   m_ProjectedWallmarks.clear();
   m_Wallmarks.clear();
   if (m_bRegistered) {
@@ -111,6 +123,7 @@ void GameProjectile::DeInitFunction() {
     Vision::Callbacks.OnBeforeSceneLoaded.DeregisterCallback(this);
     m_bRegistered = false;
   }
+  throws.Rethrow();
 }
 
 void GameProjectile::OnHandleCallback(IVisCallbackDataObject_cl* pData) {
@@ -263,9 +276,10 @@ void GameProjectile::SetStartSound(const char* event) {
 }
 
 void GameProjectile::StopSound() {
-  if (m_spEditorLoopSound) m_spEditorLoopSound->Stop();
-  m_spEditorLoopSound = nullptr;
+  // The shot lets go of its sounds before the stop is heard (a sound's notice may throw).
+  const auto sound = std::exchange(m_spEditorLoopSound, nullptr);
   m_pLoopSound = nullptr;
+  if (sound) sound->Stop();
 }
 
 void GameProjectile::SetParticleOrientation(float yaw, float pitch, float roll) {

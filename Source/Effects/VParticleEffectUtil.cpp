@@ -1,5 +1,7 @@
 #include "Effects/VParticleEffectUtil.h"
 
+#include "Base/VNoThrow.h"
+
 #include "EnginePlugin/VPrefab.h"
 #include "EnginePlugin/VisParticleEffectFile_cl.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
@@ -34,22 +36,29 @@ void VParticleEffectUtil::Seat(VSmartPtr<VisParticleEffect_cl>& slot, VisParticl
 }
 
 namespace {
+// Every object goes, whatever the disposal of one throws (a component of an effect as it
+// comes off): the first exception goes on once all went, a later one is reported as a warning.
 void DisposeLastToFirst(const std::vector<VWeakRef<VisTypedEngineObject_cl>>& objects) {
+  VFirstThrow throws;
   for (size_t i = objects.size(); i-- > 0;) {
     VisTypedEngineObject_cl* object = objects[i].Get();
     if (VisBaseEntity_cl* entity = vdynamic_cast<VisBaseEntity_cl>(object)) {
       if (!entity->IsDisposing()) entity->Remove();
     } else if (VisParticleEffect_cl* effect = vdynamic_cast<VisParticleEffect_cl>(object)) {
-      VParticleEffectUtil::DisposeEffect(effect);
+      throws.Run("the disposal of a prefab's objects (an effect)", [effect] { VParticleEffectUtil::DisposeEffect(effect); });
     }
   }
+  throws.Rethrow();
 }
 }  // namespace
 
 void VParticleEffectUtil::DisposePrefabInstances(VPrefabInstanceInfo& info) {
-  DisposeLastToFirst(info.m_Instances);
-  info.m_Instances.clear();
+  // The holder lets go of the objects before they go: a callee's exception leaves none of
+  // them recorded.
+  std::vector<VWeakRef<VisTypedEngineObject_cl>> objects;
+  objects.swap(info.m_Instances);
   info.m_iInstanceCount = 0;
+  DisposeLastToFirst(objects);
 }
 
 void VParticleEffectUtil::DisposePrefabInstances(const VPrefabInstances& made) { DisposeLastToFirst(made.m_Objects); }

@@ -725,3 +725,38 @@ TEST_F(CharacterCallOuts, TheMergingObjectDeletedByItsOwnOperationsCallOut) {
     EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
   }
 }
+
+// A character's de-initialisation runs every step whatever a callee throws: the host's
+// override that removes the character's link effect throws as the character goes, and the
+// character goes whole all the same: the entities it carries go with it, and the hub tells
+// that the character is gone; then the host's exception goes on to the frame's caller.
+TEST_F(CharacterCallOuts, ACharacterWhoseDeInitialisationACalleeInterruptsGoesWhole) {
+  VTestHandle<ActingMover> m = Acting(nullptr);
+  QV_SKIP_IF_TAKEN(m);
+  std::vector<VisBaseEntityWeakRef> carried;
+  hkvVec3 offset, turn;
+  for (int k = 1; k <= 2; ++k) {
+    VisBaseEntity_cl* e = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
+    QV_SKIP_IF_GONE(!e);
+    carried.emplace_back(e);
+    ASSERT_TRUE(m->AddMeshAttachment(k, offset, turn, "Hand", e));
+    QV_SKIP_IF_TAKEN(m);
+  }
+  m->SetLinkEffectID(3);
+  // Shared with the override, which may run after the test (a host's action keeping it).
+  const auto thrown = std::make_shared<int>(0);
+  m->m_Act[ActingMover::REMOVE_LINK] = [thrown] {
+    if ((*thrown)++ == 0) throw std::runtime_error("host failure");
+  };
+  VisBaseEntity_cl* const character = m.Get();
+  const VisBaseEntityWeakRef alive = character;
+  m->Remove();
+  EXPECT_THROW(Vision::RunFrame(0.05f), std::runtime_error);
+  EXPECT_EQ(*thrown, 1);
+  EXPECT_EQ(alive.Get(), nullptr);
+  EXPECT_EQ(std::count(m_Hub.m_Deleted.begin(), m_Hub.m_Deleted.end(), character), 1);
+  // What it carried is on its way out, and goes at the next disposal.
+  for (const VisBaseEntityWeakRef& e : carried) EXPECT_TRUE(!e.Get() || e->IsDisposing());
+  Frames(1, 0.05f);
+  for (const VisBaseEntityWeakRef& e : carried) EXPECT_EQ(e.Get(), nullptr);
+}

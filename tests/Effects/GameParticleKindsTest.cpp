@@ -3,6 +3,8 @@
 #include "ParticleTestSupport.h"
 
 #include <functional>
+#include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "Base/VResourceSystem.h"
@@ -21,6 +23,7 @@
 #include "Vision/Animation/VisVertexAnimDeformer_cl.h"
 #include "Vision/Renderer/VisShaderSet_cl.h"
 #include "Support/ActAtCallOut.h"
+#include "Support/ActOnLeaving.h"
 #include "Support/MoveHook.h"
 #include "Windows/VWindows.h"
 
@@ -450,6 +453,37 @@ TEST_F(ParticleFixture, APrefabParticleHeldPastItsDisposalLeavesNoObjectBehind) 
   ASSERT_EQ(p->GetInstanceInfo().m_iInstanceCount, 4);
   p->Remove();
   Frame();
+  EXPECT_EQ(DisposalRecorder::Order(), (std::vector<std::string>{"C", "B", "A"}));
+  Vision::Game.DisposeAllEntities();
+  EXPECT_EQ(VisGame_cl::GetEntitiesLeftByMakers(), left);
+}
+
+// A prefab particle whose effect throws as it goes (a host component on it, taken off as the
+// particle's disposal disposes of its objects last to first) takes the rest of its objects
+// with it all the same, also while someone still holds it: none is left in the scene, nor
+// counted as left by its maker; the exception goes on to the frame's caller.
+TEST_F(ParticleFixture, APrefabParticleWhoseObjectThrowsAsItGoesLeavesNoObjectBehind) {
+  // Counted by the host's component, which may outlive the test's objects (a host's action).
+  const auto thrown = std::make_shared<int>(0);
+  const int left = VisGame_cl::GetEntitiesLeftByMakers();
+  const VSmartPtr<GameParticlePrefab_cl> p = Make<GameParticlePrefab_cl>("GameParticlePrefab_cl");
+  p->SetParticleObjectFile("Particles\\Prefab\\Recorded.prefab", true);
+  p->Show();
+  QV_SKIP_IF_GONE(p->IsDisposing());
+  ASSERT_EQ(p->GetInstanceInfo().m_iInstanceCount, 4);
+  const VisParticleEffectPtr effect = dynamic_cast<VisParticleEffect_cl*>(p->GetInstanceInfo().m_Instances[3].Get());
+  ASSERT_NE(effect, nullptr);
+  const IVObjectComponentPtr host = new ActOnLeaving([thrown] {
+    ++*thrown;
+    throw std::runtime_error("host failure");
+  });
+  ASSERT_TRUE(effect->AddComponent(host));
+  DisposalRecorder::Order().clear();
+  p->Remove();
+  EXPECT_THROW(Vision::RunFrame(0.1f), std::runtime_error);
+  EXPECT_EQ(*thrown, 1);
+  EXPECT_TRUE(effect->IsDisposed());
+  Frame();  // what the particle removed goes at the next disposal
   EXPECT_EQ(DisposalRecorder::Order(), (std::vector<std::string>{"C", "B", "A"}));
   Vision::Game.DisposeAllEntities();
   EXPECT_EQ(VisGame_cl::GetEntitiesLeftByMakers(), left);

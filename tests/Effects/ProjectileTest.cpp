@@ -3,6 +3,7 @@
 // the one end message of every road.
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <fstream>
 #include <tuple>
 
@@ -390,6 +391,70 @@ TEST_F(Projectiles, HitModeTwoTellsTheOwnerAndForgetsAtDeInit) {
   Frame();
   QV_SKIP_IF_TAKEN(owner);
   EXPECT_EQ(owner->m_AttachedIds, (std::vector<uint32_t>{7, 0xFFFFFFFFu}));
+}
+
+// A shot's and a trap's de-initialisation run every step whatever a callee throws: a host
+// component on the flight effect (the trap's own effect) throws as the effect goes with its
+// maker, and the maker goes whole all the same: the shot of hit mode 2 tells its owner to
+// forget its target, the trap tells the hub it is gone; then the exception goes on to the
+// frame's caller.
+TEST_F(Projectiles, AShotOrTrapWhoseEffectThrowsAsItGoesIsTakenDownWhole) {
+  struct TrapGone : IVisCallbackHandler_cl {
+    TrapGone() { QuenvarelCallbacks::Callbacks.OnObjectEntityDeleted.RegisterCallback(this); }
+    ~TrapGone() override { QuenvarelCallbacks::Callbacks.OnObjectEntityDeleted.DeregisterCallback(this); }
+    void OnHandleCallback(IVisCallbackDataObject_cl* d) override { m_Gone.push_back(static_cast<VGameObjectDeletedDataObject_cl*>(d)->m_pObject); }
+    std::vector<VisBaseEntity_cl*> m_Gone;
+  };
+  for (const bool trap : {false, true}) {
+    SCOPED_TRACE(trap ? "a trap" : "a shot");
+    VTestHandle<RuleMover> owner = Mover(hkvVec3(0, 0, 0), 1);
+    VTestHandle<RuleMover> victim = Mover(hkvVec3(100, 0, 0), 7);
+    TrapGone gone;
+    VisBaseEntity_cl* maker = nullptr;
+    VisParticleEffect_cl* effect = nullptr;
+    if (trap) {
+      FlareHole_cl* t = FlareHole_cl::CreateTrapObj(hkvVec3());
+      t->SetParticle(TRAP_PARTICLE_TRAP, "Particles\\Forever.xml");
+      VTrapObjectTemplate_t templ;
+      templ.fLifeTime = 10.0f;
+      templ.fInfluenceRadius = 100.0f;
+      templ.vPosition = hkvVec3(300, 0, 0);
+      templ.pOwner = owner;
+      t->Install(templ);
+      maker = t;
+      effect = t->GetParticleEffect(TRAP_PARTICLE_TRAP);
+    } else {
+      RecordingProjectile* p = Shot(hkvVec3(100, 0, 100));
+      p->SetParticle("Particles\\Forever.xml");
+      p->m_sHitMode = 2;
+      p->Fire(hkvVec3(100, 0, 0), owner);
+      p->ProcessHitMover(victim, p->GetPosition(), 0);
+      maker = p;
+      effect = p->GetParticleEffect();
+    }
+    QV_SKIP_IF_TAKEN(owner, victim);
+    ASSERT_NE(effect, nullptr);
+    // Counted by the host's component, which may outlive the test (a host's action).
+    const auto thrown = std::make_shared<int>(0);
+    const IVObjectComponentPtr host = new ActOnLeaving([thrown] {
+      if ((*thrown)++ == 0) throw std::runtime_error("host failure");
+    });
+    ASSERT_TRUE(effect->AddComponent(host));
+    const VisBaseEntityWeakRef alive = maker;
+    maker->Remove();
+    EXPECT_THROW(Vision::RunFrame(0.1f), std::runtime_error);
+    EXPECT_EQ(*thrown, 1);
+    EXPECT_EQ(alive.Get(), nullptr);
+    QV_SKIP_IF_TAKEN(owner);
+    if (trap) {
+      EXPECT_EQ(std::count(gone.m_Gone.begin(), gone.m_Gone.end(), maker), 1);
+    } else {
+      EXPECT_EQ(owner->m_AttachedIds, (std::vector<uint32_t>{7, 0xFFFFFFFFu}));
+    }
+    owner->Remove();
+    victim->Remove();
+    Frame();
+  }
 }
 
 // ---------------------------------------------------------------- the target search

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
@@ -9,7 +10,11 @@
 #include <vector>
 
 #include "Base/VDispatch.h"
+#include "Base/VNoThrow.h"
+#include "Base/VOnExit.h"
 #include "Support/ActAtCallOut.h"
+#include "Support/EngineScopes.h"
+#include "Support/TestHandle.h"
 #include "Base/VFileAccessManager.h"
 #include "Base/VManagedResource.h"
 #include "Base/VTrace.h"
@@ -43,6 +48,8 @@
 #include "Renderer/EntityEffects/VSwayRenderLoop.h"
 #include "Script/QuenvarelScriptManager.h"
 #include "Support/TestSupport.h"
+#include "Vision/IVObjectComponent.h"
+#include "Vision/VWeakRef.h"
 #include "Vision/Vision.h"
 
 namespace {
@@ -481,3 +488,153 @@ TEST_F(PluginLifecycle, AResourceHeldAcrossTheShutDownGoesWhenItsHolderLetsGo) {
     EXPECT_EQ(VManagedResource::GetLiveCount(), live);
   }
 }
+
+namespace {
+// A host component that throws the first time it hears that it came off its object (the
+// count is shared: the component may outlive the test, a host's action keeping its object).
+struct ThrowsAsItComesOff : IVObjectComponent {
+  explicit ThrowsAsItComesOff(std::shared_ptr<int> pThrown) : m_pThrown(std::move(pThrown)) {}
+  void SetOwner(VisTypedEngineObject_cl* pOwner) override {
+    IVObjectComponent::SetOwner(pOwner);
+    if (!pOwner && (*m_pThrown)++ == 0) throw std::runtime_error("host failure");
+  }
+  std::shared_ptr<int> m_pThrown;
+};
+}  // namespace
+
+// The library's plug-in and the engine's test plug-in loaded (the test plug-in last), an
+// entity of the test plug-in's class carrying a host component that throws once as it comes
+// off: unloading every plug-in is carried out whole. The test plug-in's unload throws once
+// its de-initialisation began (its entity goes with it), the library's plug-in is unloaded
+// all the same, its shut-down run to its end, and then the host's exception goes on.
+TEST(PluginUnloading, UnloadingEveryPluginGoesOnPastAnUnloadThatThrew) {
+  const EngineRunScope engine;
+  ASSERT_TRUE(Vision::Init());
+  const PluginScope plugins;  // what the test did not unload goes at its end
+  const int found = Vision::Plugins.GetPluginCount();
+  VTrace::Clear();
+  ASSERT_NE(Vision::Plugins.LoadEnginePlugin(QV_PLUGIN_LIBRARY), nullptr) << Vision::Plugins.GetLastError();
+  ASSERT_NE(Vision::Plugins.LoadEnginePlugin(QV_TEST_PLUGIN), nullptr) << Vision::Plugins.GetLastError();
+  ASSERT_TRUE(VModuleManager::IsRegistered(&g_DawnReaverGameModule));
+  const VisBaseEntityWeakRef entity = Vision::Game.CreateEntity("TestPluginEntity", hkvVec3());
+  QV_SKIP_IF_GONE(!entity.Get());
+  const auto thrown = std::make_shared<int>(0);
+  const IVObjectComponentPtr component = new ThrowsAsItComesOff(thrown);
+  ASSERT_TRUE(entity->AddComponent(component));
+  EXPECT_THROW(Vision::Plugins.UnloadAllEnginePlugins(), std::runtime_error);
+  EXPECT_EQ(*thrown, 1);
+  EXPECT_EQ(entity.Get(), nullptr);
+  EXPECT_EQ(component->GetOwner(), nullptr);
+  EXPECT_EQ(Vision::Plugins.GetPluginCount(), found);
+  const std::vector<std::string> testPlugin = VTrace::GetLines("testplugin");
+  EXPECT_EQ(testPlugin, (std::vector<std::string>{"init", "deinit"}));
+  // The library's shut-down ran to its end.
+  EXPECT_FALSE(VModuleManager::IsRegistered(&g_DawnReaverGameModule));
+  EXPECT_FALSE(hkBaseSystem::isInitialized());
+  EXPECT_FALSE(hkMemoryInitUtil::isRunning());
+  EXPECT_EQ(QuenvarelCallbacks::Callbacks.OnBatchLayer.GetCallbackCount(), 0);
+}
+
+// A scene unload asked for from a report callback waits for the next safe point: the test
+// plug-in's unload carries it out first, while the plug-in's classes are there, and a host
+// handler of the world's end throws there. The unload goes on all the same: the plug-in is
+// de-initialised and no longer loaded, its entity gone; then the host's exception goes on.
+// (The plug-in's library stays mapped: the exception might have been of its classes.)
+TEST(PluginUnloading, AnUnloadWhoseWaitingLevelChangeThrowsIsCarriedOutWhole) {
+  const EngineRunScope engine;
+  ASSERT_TRUE(Vision::Init());
+  const PluginScope plugins;  // what the test did not unload goes at its end
+  VTrace::Clear();
+  IVisPlugin_cl* p = Vision::Plugins.LoadEnginePlugin(QV_TEST_PLUGIN);
+  ASSERT_NE(p, nullptr) << Vision::Plugins.GetLastError();
+  const VisBaseEntityWeakRef entity = Vision::Game.CreateEntity("TestPluginEntity", hkvVec3());
+  QV_SKIP_IF_GONE(!entity.Get());
+  struct UnloadAsked {
+    static BOOL Call(const char* message, VisApiMessageType_e, void* heard) {
+      if (!strstr(message, "the host asks for the scene's unload")) return TRUE;
+      ++*static_cast<int*>(heard);
+      Vision::UnloadScene();
+      return TRUE;
+    }
+  };
+  int asked = 0;
+  Vision::Error.AddReportCallback(&UnloadAsked::Call, &asked);
+  const VOnExit noCallback([&asked] { Vision::Error.RemoveReportCallback(&UnloadAsked::Call, &asked); });
+  Vision::Error.Warning("the host asks for the scene's unload");
+  ASSERT_EQ(asked, 1);
+  QV_SKIP_IF_GONE(!entity.Get());  // the unload waits (a host's action of a sweep may not)
+  struct WorldEnd : IVisCallbackHandler_cl {
+    int m_iHeard = 0;
+    void OnHandleCallback(IVisCallbackDataObject_cl*) override {
+      if (m_iHeard++ == 0) throw std::runtime_error("host failure");
+    }
+  } worldEnd;
+  Vision::Callbacks.OnWorldDeInit.RegisterCallback(&worldEnd);
+  EXPECT_THROW(Vision::Plugins.UnloadEnginePlugin(p), std::runtime_error);
+  EXPECT_EQ(worldEnd.m_iHeard, 1);
+  EXPECT_EQ(entity.Get(), nullptr);
+  EXPECT_EQ(Vision::Plugins.FindPlugin("TestPlugin"), nullptr);
+  const std::vector<std::string> heard = VTrace::GetLines("testplugin");
+  EXPECT_EQ(heard, (std::vector<std::string>{"init", "deinit"}));
+  EXPECT_EQ(VModuleManager::FindModule("TestPlugin"), nullptr);
+}
+
+#ifdef QV_CALL_OUT_SWEEP
+namespace {
+// The host throws where a plug-in's de-initialisation would begin, the first times it begins.
+int g_iBeginnings = 0;
+int g_iThrowAtFirstBeginnings = 0;
+VCallOutSweep::Hook g_pHookBefore = nullptr;
+void ThrowAsUnloadsBegin(const VCallOutPlace& place) {
+  if (g_pHookBefore) g_pHookBefore(place);
+  if (place.m_szFunction && std::strcmp(place.m_szFunction, "UnloadEnginePlugin") == 0 && ++g_iBeginnings <= g_iThrowAtFirstBeginnings)
+    throw std::runtime_error("host failure");
+}
+}  // namespace
+
+// The library's plug-in and the test plug-in loaded (the test plug-in last), the host throws
+// where the test plug-in's unload begins, which leaves it loaded: unloading every plug-in asks
+// again. Thrown at once, the next unload takes it whole. Thrown at every beginning, the
+// unloading asks at most VNoThrow::MAX_RUNS times, ends, and leaves only that plug-in loaded:
+// the library's plug-in goes all the same. The first exception goes on, the later ones are
+// warnings.
+TEST(PluginUnloading, APluginWhoseUnloadThrowsAsItBeginsIsAskedAgainAndNeverForEver) {
+  struct Case {
+    int throwsAtBeginning;
+    bool testPluginStays;
+  } cases[] = {{1, false}, {VNoThrow::MAX_RUNS, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.throwsAtBeginning);
+    const EngineRunScope engine;
+    ASSERT_TRUE(Vision::Init());
+    const PluginScope plugins;  // what the test did not unload goes at its end
+    const int found = Vision::Plugins.GetPluginCount();
+    VTrace::Clear();
+    ASSERT_NE(Vision::Plugins.LoadEnginePlugin(QV_PLUGIN_LIBRARY), nullptr) << Vision::Plugins.GetLastError();
+    IVisPlugin_cl* testPlugin = Vision::Plugins.LoadEnginePlugin(QV_TEST_PLUGIN);
+    ASSERT_NE(testPlugin, nullptr) << Vision::Plugins.GetLastError();
+    Vision::Error.ClearRecords();
+    g_iBeginnings = 0;
+    g_iThrowAtFirstBeginnings = c.throwsAtBeginning;
+    g_pHookBefore = VCallOutSweep::GetHook();
+    VCallOutSweep::SetHook(&ThrowAsUnloadsBegin);
+    {
+      const VOnExit hookBack([] { VCallOutSweep::SetHook(g_pHookBefore); });
+      EXPECT_THROW(Vision::Plugins.UnloadAllEnginePlugins(), std::runtime_error);
+    }
+    EXPECT_EQ(g_iBeginnings, c.throwsAtBeginning + (c.testPluginStays ? 1 : 2));
+    size_t warned = 0;
+    for (const std::string& w : Vision::Error.GetWarnings()) warned += w.find("host failure") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(warned, (size_t)c.throwsAtBeginning - 1);
+    EXPECT_FALSE(VModuleManager::IsRegistered(&g_DawnReaverGameModule));
+    EXPECT_FALSE(hkBaseSystem::isInitialized());
+    EXPECT_EQ(Vision::Plugins.GetPluginCount(), found + (c.testPluginStays ? 1 : 0));
+    EXPECT_EQ(Vision::Plugins.FindPlugin("TestPlugin"), c.testPluginStays ? testPlugin : nullptr);
+    const std::vector<std::string> heard = c.testPluginStays ? std::vector<std::string>{"init"} : std::vector<std::string>{"init", "deinit"};
+    EXPECT_EQ(VTrace::GetLines("testplugin"), heard);
+    if (c.testPluginStays) {
+      EXPECT_TRUE(Vision::Plugins.UnloadEnginePlugin(testPlugin));
+    }
+  }
+}
+#endif

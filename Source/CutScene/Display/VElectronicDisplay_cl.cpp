@@ -261,15 +261,21 @@ void VElectronicDisplay_cl::DeInitFunction() {
   // The manager and the receiver are the host's: the display is held while it lets go of
   // what it built, whoever lets go of it meanwhile.
   const CallOut callsOut(this);
+  // Every step runs whatever the host's manager or receiver throws: the display leaves the
+  // renderer, its receiver stops and lets go of it; then the first exception goes on.
+  VFirstThrow throws;
   VisBaseEntity_cl::DeInitFunction();
   const int kind = m_iReceiverType & RECEIVER_SCALEFORM ? RECEIVER_SCALEFORM : RECEIVER_AVI;
-  if (IVMovieReceiverManager_cl* manager = IVMovieReceiverManager_cl::GetInstance(kind)) manager->RemoveReceiverEntity(this);
+  throws.Run("a display's de-init (its manager)", [this, kind] {
+    if (IVMovieReceiverManager_cl* manager = IVMovieReceiverManager_cl::GetInstance(kind)) manager->RemoveReceiverEntity(this);
+  });
   ReleaseContext();
   m_spContextCamera = nullptr;
   m_spDefaultTexture = nullptr;
-  DisplayOff();
+  throws.Run("a display's de-init (its receiver stopped)", [this] { DisplayOff(); });
   // A receiver the manager left attached lets go of the display that goes.
-  LetGoOfReceiver();
+  throws.Run("a display's de-init (its receiver let go of)", [this] { LetGoOfReceiver(); });
+  throws.Rethrow();
 }
 
 void VElectronicDisplay_cl::ThinkFunction() {

@@ -2,9 +2,11 @@
 // display's context, texture and render loop for a Scaleform movie, the surfaces
 // switching between movie and default texture, archives, and the managers.
 #include <algorithm>
+#include <stdexcept>
 
 #include "Base/VArchive.h"
 #include "Base/VLocale.h"
+#include "Base/VOnExit.h"
 #include "CutScene/Display/VElectronicDisplay_cl.h"
 #include "CutScene/Display/VScaleformMovieExclusiveRenderLoop.h"
 #include "CutScene/CutSceneTestSupport.h"
@@ -404,6 +406,37 @@ TEST_F(ElectronicDisplay, SceneReloadedThreeTimesAndShutDownLeaveNoContext) {
   ASSERT_NE(Load("Board.gfx"), nullptr);  // the engine shuts down with a display alive
 }
 
+
+// A host manager whose removal of a display throws, leaving its receiver attached: the
+// display's de-initialisation goes on all the same, also while someone still holds the
+// display: its context leaves the renderer, its receiver is stopped and lets go of it; then
+// the exception goes on to the frame's caller.
+TEST_F(ElectronicDisplay, ADisplayWhoseManagerThrowsAtItsRemovalLeavesNothingBehind) {
+  class ThrowingManager : public AttachingManager {
+   public:
+    using AttachingManager::AttachingManager;
+    bool RemoveReceiverEntity(VElectronicDisplay_cl*) override { throw std::runtime_error("host failure"); }
+  };
+  m_Managers.push_back(std::make_unique<ThrowingManager>(&m_Log, VElectronicDisplay_cl::MSG_ATTACH_SCALEFORM));
+  AttachingManager& manager = *m_Managers.back();
+  IVMovieReceiverManager_cl::SetInstance(0x10, &manager);
+  // The throwing manager is the test's alone: a display left at its end goes without it.
+  const VOnExit uninstall([] { IVMovieReceiverManager_cl::SetInstance(0x10, nullptr); });
+  VTestHandle<VElectronicDisplay_cl> d = Load("Board.gfx");
+  ASSERT_TRUE(d.Get());
+  QV_SKIP_IF_GONE(manager.m_Receiver.GetOwner() != d.Get() || !d->GetRenderContext());  // the host may detach it at a call out
+  m_Log.clear();
+  const VSmartPtr<VElectronicDisplay_cl> held = d.Get();
+  d->Remove();
+  EXPECT_THROW(Vision::RunFrame(0.1f), std::runtime_error);
+  EXPECT_EQ(d.Get(), nullptr);
+  EXPECT_EQ(held->GetRenderContext(), nullptr);
+  EXPECT_EQ(manager.m_Receiver.GetOwner(), nullptr);
+  EXPECT_NE(std::find(m_Log.begin(), m_Log.end(), "stop"), m_Log.end());
+  // The renderer draws nothing of it any more.
+  Frame();
+  for (const VisFrameRecordEntry_t& e : Vision::Renderer.GetLastFrameRecord().GetEntries()) EXPECT_NE(e.m_sContext, "ElectronicDisplay");
+}
 
 // A manager whose receiver the host destroys on its own: its movie system shut down
 // before the scene, or a movie it lets go while the display plays it.

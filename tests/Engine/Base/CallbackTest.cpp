@@ -5,6 +5,8 @@
 #include <memory>
 #include <random>
 #include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "Base/VCallback.h"
@@ -390,6 +392,144 @@ TEST(Callback, AHandlerThatLeavesWhileItsKeyIsAskedIsNeverEntered) {
         EXPECT_EQ(cb.GetCallbackCount(), 2);
       }
     }
+  }
+}
+
+// A stop's notice (TriggerCallbacksWhole) calls every handler whatever one throws, and
+// passes the first exception on once all were called; a handler that destroys the callback
+// ends it there, and the exception kept so far still goes on.
+TEST(Callback, AWholeTriggerCallsEveryHandlerPastOneThatThrows) {
+  for (bool destroyed : {false, true}) {
+    SCOPED_TRACE(destroyed ? "the callback destroyed by the third handler" : "two handlers throw");
+    auto cb = std::make_unique<VCallback>();
+    Recorder first, second, third, fourth;
+    first.onCall = [] { throw std::runtime_error("first"); };
+    second.onCall = [] { throw std::logic_error("second"); };
+    if (destroyed) third.onCall = [&cb] { cb.reset(); };
+    for (Recorder* r : {&first, &second, &third, &fourth}) cb->RegisterCallback(r);
+    std::string thrown;
+    try {
+      cb->TriggerCallbacksWhole();
+    } catch (const std::runtime_error& e) {
+      thrown = e.what();
+    }
+    EXPECT_EQ(thrown, "first");
+    EXPECT_EQ(second.seen.size(), 1u);
+    EXPECT_EQ(third.seen.size(), 1u);
+    EXPECT_EQ(fourth.seen.size(), destroyed ? 0u : 1u);
+    if (!cb) continue;
+    // Whole afterwards: triggered as usual.
+    first.onCall = second.onCall = nullptr;
+    cb->TriggerCallbacks();
+    EXPECT_EQ(fourth.seen.size(), 2u);
+  }
+}
+
+namespace {
+// A handler that counts on its base to let go of its callbacks as it goes (it deregisters
+// nothing itself); its key runs the host's action, which may end the handler.
+struct KeyActing : IVisCallbackHandler_cl {
+  explicit KeyActing(int* pCalls) : m_pCalls(pCalls) {}
+  void OnHandleCallback(IVisCallbackDataObject_cl*) override { ++*m_pCalls; }
+  // Nothing of the handler is read after the action: it may be gone.
+  int64_t GetCallbackSortingKey(VCallback* cb) override {
+    const std::function<void(KeyActing*, VCallback*)> act = std::exchange(onKey, nullptr);
+    if (act) act(this, cb);
+    return 0;
+  }
+  int* m_pCalls;
+  std::function<void(KeyActing*, VCallback*)> onKey;
+};
+}  // namespace
+
+// A handler that goes while a callback asks its key (its key deletes it, deletes it after
+// registering it with a second callback, or deletes the callback too) is registered
+// nowhere: no callback enters it or calls it, and the registration observer hears nothing of
+// it. A handler that stays after the asking ended otherwise (its key deregistered it, threw,
+// or destroyed the callback) counts only the callbacks it is on: it goes after the callback
+// that asked, which its destruction does not touch, and registers again where it is asked.
+TEST(Callback, AHandlerThatGoesWhileItsKeyIsAskedIsRegisteredNowhere) {
+  struct Case {
+    const char* name;
+    bool inTrigger;     // asked while the callback is triggered
+    bool handlerGoes;   // the key ends the handler
+    bool callbackGoes;  // the key destroys the callback that asks
+    bool throws;        // the key throws once its action is done
+    bool alsoSecond;    // the key first registers the handler with a second callback
+  } cases[] = {
+      {"the key deletes the handler", false, true, false, false, false},
+      {"the key deletes the handler during a trigger", true, true, false, false, false},
+      {"the key registers the handler elsewhere and deletes it", false, true, false, false, true},
+      {"the key deletes the handler and the callback", false, true, true, false, false},
+      {"the key deletes the handler and throws", false, true, false, true, false},
+      {"the key deregisters the handler", false, false, false, false, false},
+      {"the key throws", false, false, false, true, false},
+      {"the key destroys the callback", false, false, true, false, false},
+      {"the key registers the handler elsewhere and throws", false, false, false, true, true},
+  };
+  static int s_iObserved;
+  VCallback::SetRegistrationObserver([](VCallback*, IVisCallbackHandler_cl*, bool) { ++s_iObserved; });
+  // The observer goes however the test ends (a host's exception at a call out).
+  const VOnExit noObserver([] { VCallback::SetRegistrationObserver(nullptr); });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    s_iObserved = 0;
+    int calls = 0;
+    auto asking = std::make_unique<VCallback>();
+    VCallback second;
+    Recorder before;
+    asking->RegisterCallback(&before);
+    // The test's until the key deletes it (also when the host's exception ends the test).
+    auto owned = std::make_unique<KeyActing>(&calls);
+    KeyActing* const handler = owned.get();
+    bool handlerGone = false;
+    handler->onKey = [&](KeyActing* h, VCallback* cb) {
+      if (c.alsoSecond) second.RegisterCallback(h);
+      if (c.callbackGoes) asking.reset();
+      if (c.handlerGoes) {
+        owned.reset();  // the handler itself
+        handlerGone = true;
+      } else if (!c.callbackGoes && !c.throws) {
+        cb->DeregisterCallback(h);
+      }
+      if (c.throws) throw std::runtime_error("host failure");
+    };
+    auto registerIt = [&] {
+      if (c.throws) EXPECT_THROW(asking->RegisterCallback(handler), std::runtime_error);
+      else asking->RegisterCallback(handler);
+    };
+    if (c.inTrigger) {
+      before.onCall = [&] {
+        before.onCall = nullptr;
+        registerIt();
+      };
+      asking->TriggerCallbacks();
+    } else {
+      registerIt();
+    }
+    EXPECT_EQ(handlerGone, c.handlerGoes);
+    EXPECT_EQ(asking == nullptr, c.callbackGoes);
+    // The second callback keeps a handler that stays, and lets go of one that went.
+    EXPECT_EQ(second.GetCallbackCount(), c.alsoSecond && !c.handlerGoes ? 1 : 0);
+    if (asking) {
+      EXPECT_EQ(asking->GetCallbackCount(), 1);
+      EXPECT_EQ(asking->GetCallback(0), &before);
+      asking->TriggerCallbacks();
+      second.TriggerCallbacks();
+    }
+    EXPECT_EQ(calls, c.alsoSecond && !c.handlerGoes ? 1 : 0);
+    // Heard: "before", and on the second callback the handler's registration (and its
+    // deregistration as it went); nothing of it on the callback that asked.
+    EXPECT_EQ(s_iObserved, 1 + (c.alsoSecond ? (c.handlerGoes ? 2 : 1) : 0));
+    if (handlerGone) continue;
+    // The handler stayed: it goes after the callback that asked it, touching nothing of it.
+    asking.reset();
+    if (c.alsoSecond) second.DeregisterCallback(handler);
+    VCallback again;
+    again.RegisterCallback(handler);
+    EXPECT_TRUE(again.IsRegistered(handler));
+    owned.reset();
+    EXPECT_EQ(again.GetCallbackCount(), 0);
   }
 }
 

@@ -3,12 +3,15 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <fstream>
 #include <iterator>
 #include <limits>
+#include <cstring>
 #include <stdexcept>
 
 #include "Base/VOnExit.h"
 #include "Support/EngineScopes.h"
+#include "Support/TempDir.h"
 #include "Support/TestSupport.h"
 #include "Vision/Renderer/VisLightSource_cl.h"
 #include "Vision/VisPath_cl.h"
@@ -117,6 +120,99 @@ TEST(FrameDriver, AnUnloadThatACalleeInterruptsIsCarriedOutWhole) {
     EXPECT_EQ(Vision::Game.GetLightSourceCount(), 0);
     EXPECT_FALSE(Vision::FrameDriver.IsSceneLoaded());
     EXPECT_TRUE(Vision::RunFrame(0.1f));
+  }
+}
+
+// A disposal of every entity asked for from a report callback waits for the next safe point:
+// the scene's unload carries it out first, and an entity's DeInitFunction throws there. The
+// unload goes on all the same: its handlers hear the world's end, every entity, path and
+// light goes; then the host's exception goes on.
+TEST(FrameDriver, AnUnloadWhoseWaitingChangeThrowsIsCarriedOutWhole) {
+  const EngineRunScope engine;
+  ASSERT_TRUE(Vision::Init());
+  Events().clear();
+  NamedRecorder worldEnd;
+  Vision::Callbacks.OnWorldDeInit.RegisterCallback(&worldEnd);
+  const VOnExit deregister([&worldEnd] { DeregisterEverywhere(worldEnd); });
+  MakeAWorldToTakeDown();
+  QV_SKIP_IF_GONE(!Vision::Game.SearchEntity("A"));  // removed by the host as it was made
+  static_cast<TestEntity*>(Vision::Game.SearchEntity("A"))->onDeInit = [](TestEntity*) { throw std::runtime_error("host failure"); };
+  struct DisposeAllAsked {
+    static BOOL Call(const char* message, VisApiMessageType_e, void*) {
+      if (strstr(message, "dispose of every entity")) Vision::Game.DisposeAllEntities();
+      return TRUE;
+    }
+  };
+  Vision::Error.AddReportCallback(&DisposeAllAsked::Call);
+  const VOnExit noCallback([] { Vision::Error.RemoveReportCallback(&DisposeAllAsked::Call); });
+  Vision::Error.Warning("the host asks to dispose of every entity");
+  QV_SKIP_IF_GONE(Vision::Game.GetEntityCount() != 3);  // the disposal waits (a sweep's host may not)
+  EXPECT_THROW(Vision::UnloadScene(), std::runtime_error);
+  EXPECT_EQ(std::count(Events().begin(), Events().end(), "cb:OnWorldDeInit"), 1);
+  EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
+  EXPECT_FALSE(Vision::Game.HasRemovedEntities());
+  EXPECT_EQ(Vision::Game.GetPathCount(), 0);
+  EXPECT_EQ(Vision::Game.GetLightSourceCount(), 0);
+  EXPECT_TRUE(Vision::RunFrame(0.1f));
+}
+
+// The notices of a stop (at a scene's unload, the notice before a scene load and the world's
+// end; at the engine's stop, the world's end and the engine's end) reach every handler
+// whatever one throws: two host handlers throw, and the one registered after them still
+// hears. The stop is carried out whole, the first exception goes on, the second is reported
+// as a warning.
+TEST(FrameDriver, EveryHandlerOfAStopsNoticeHearsItWhateverOneThrows) {
+  struct Case {
+    const char* name;
+    VisCallback_cl* notice;
+    bool engineStop;
+  } cases[] = {
+      {"the notice before a scene load, at an unload", &Vision::Callbacks.OnBeforeSceneLoaded, false},
+      {"the world's end, at an unload", &Vision::Callbacks.OnWorldDeInit, false},
+      {"the world's end, at the engine's stop", &Vision::Callbacks.OnWorldDeInit, true},
+      {"the engine's end", &Vision::Callbacks.OnEngineDeInit, true},
+  };
+  const TempDir dir;
+  {
+    std::ofstream out(dir.File("s.xml"), std::ios::binary);
+    out << "<scene version=\"1\"><entity class=\"TestEntity\" key=\"S\"/></scene>";
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const EngineRunScope engine;
+    ASSERT_TRUE(Vision::Init());
+    ASSERT_TRUE(Vision::LoadScene(dir.File("s.xml").c_str()));
+    int firstThrown = 0, secondThrown = 0, lastHeard = 0;
+    NamedRecorder first, second, last;
+    first.onCall = [&firstThrown](IVisCallbackDataObject_cl*) {
+      if (firstThrown++ == 0) throw std::runtime_error("first host failure");
+    };
+    second.onCall = [&secondThrown](IVisCallbackDataObject_cl*) {
+      if (secondThrown++ == 0) throw std::runtime_error("second host failure");
+    };
+    last.onCall = [&lastHeard](IVisCallbackDataObject_cl*) { ++lastHeard; };
+    const VOnExit deregister([&] {
+      for (NamedRecorder* r : {&first, &second, &last}) DeregisterEverywhere(*r);
+    });
+    for (NamedRecorder* r : {&first, &second, &last}) c.notice->RegisterCallback(r);
+    Vision::Error.ClearRecords();
+    std::string thrown;
+    try {
+      if (c.engineStop) Vision::DeInit();
+      else Vision::UnloadScene();
+    } catch (const std::runtime_error& e) {
+      thrown = e.what();
+    }
+    EXPECT_EQ(thrown, "first host failure");
+    EXPECT_EQ(firstThrown, 1);
+    EXPECT_EQ(secondThrown, 1);
+    EXPECT_EQ(lastHeard, 1);
+    EXPECT_EQ(std::count_if(Vision::Error.GetWarnings().begin(), Vision::Error.GetWarnings().end(),
+                            [](const std::string& w) { return w.find("second host failure") != std::string::npos; }),
+              1);
+    EXPECT_FALSE(Vision::FrameDriver.IsSceneLoaded());
+    EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
+    EXPECT_EQ(Vision::IsInitialized(), !c.engineStop);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "VisionTestSupport.h"
 
 #include <memory>
+#include <stdexcept>
 
 namespace {
 // A child that records what it hears and whether its weak reference to the
@@ -102,4 +103,36 @@ TEST_F(EngineTest, ModuleSystemChildLeavesItsParentWhenDestroyedAndRefusesItself
   parent->Remove();
   ASSERT_TRUE(Vision::RunFrame(0.1f));
   EXPECT_EQ(child.m_iTold, 0);
+}
+
+// A child that throws as it is told its parent goes does not keep the others from being told
+// at the parent's disposal: each is told once, while the parent's weak references still
+// answer, and lets go of its parent, whether or not the host still holds the parent. The
+// first exception goes on to the frame's caller.
+TEST_F(EngineTest, ModuleSystemChildrenAreAllToldWhenOneThrowsAtItsParentsDisposal) {
+  for (bool held : {false, true}) {
+    SCOPED_TRACE(held ? "the parent held by the host" : "the parent let go of");
+    ListeningChild a, b, c;
+    TestEntity* parent = Create("Parent");
+    a.Follow(parent);
+    b.Follow(parent);
+    c.Follow(parent);
+    // The last child is told first.
+    int thrown = 0;
+    c.onTold = [&thrown](ListeningChild*) {
+      if (thrown++ == 0) throw std::runtime_error("host failure");
+    };
+    VSmartPtr<TestEntity> hold = held ? parent : nullptr;
+    parent->Remove();
+    EXPECT_THROW(Vision::RunFrame(0.1f), std::runtime_error);
+    EXPECT_EQ(thrown, 1);
+    for (ListeningChild* child : {&a, &b, &c}) {
+      EXPECT_EQ(child->m_iTold, 1);
+      EXPECT_TRUE(child->m_bParentAnsweredWhenTold);
+      EXPECT_EQ(child->GetModSysParent(), nullptr);
+    }
+    if (hold) {
+      EXPECT_EQ(hold->GetModSysChildCount(), 0);
+    }
+  }
 }
