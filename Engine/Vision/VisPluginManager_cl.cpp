@@ -146,9 +146,10 @@ bool VisPluginManager_cl::UnloadEnginePlugin(IVisPlugin_cl* pPlugin) {
       throws.Run("the unloading of a plug-in (its de-initialisation)", [&l] { l.pPlugin->OnDeInitEnginePlugin(); });
     }
     throws.RunToEnd("the unloading of a plug-in (the entities of its classes)", [this, &l] { DisposeEntitiesOfLibrary(l.pImage); });
-    // The exception that goes on may be of a class of the library's: then the library stays
-    // mapped until the process ends (loading it again takes the same mapping).
-    if (!throws.HasThrown()) dlclose(l.hLibrary);
+    // The exception that goes on may be of a class of the library's, and so may one that an
+    // unload of every plug-in kept from an earlier unload: then the library stays mapped until
+    // the process ends (loading it again takes the same mapping).
+    if (!throws.HasThrown() && !m_bExceptionOnItsWay) dlclose(l.hLibrary);
     throws.Rethrow();
     return true;
   }
@@ -219,7 +220,9 @@ void VisPluginManager_cl::UnloadAllEnginePlugins() {
     bool refused = false;
     throws.Run("the unloading of every plug-in", [this, next, &refused] { refused = !UnloadEnginePlugin(next) && VDispatch::IsDispatching(); });
     if (refused) break;
+    m_bExceptionOnItsWay = throws.HasThrown();
   }
+  m_bExceptionOnItsWay = false;
   throws.Rethrow();
 }
 

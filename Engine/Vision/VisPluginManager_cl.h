@@ -31,7 +31,9 @@ class VISION_APIFUNC VisPluginManager_cl {
   bool UnloadEnginePlugin(const char* szPluginName);
   // Unloads every plug-in, the last loaded first, whatever a callee throws (one whose
   // unload is interrupted as it begins is asked again, at most VNoThrow::MAX_RUNS times);
-  // the first exception goes on once done. A refusal ends it.
+  // the first exception goes on once done. A refusal ends it. Once an exception is on its
+  // way, the libraries unloaded after it stay mapped until the process ends: it may be of
+  // one of their classes.
   void UnloadAllEnginePlugins();
 
   int GetPluginCount() const { return (int)m_Plugins.size(); }
@@ -50,4 +52,7 @@ class VISION_APIFUNC VisPluginManager_cl {
   void DisposeEntitiesOfLibrary(const void* pImage);
   std::vector<Loaded> m_Plugins;
   std::string m_sLastError;
+  // An exception kept by UnloadAllEnginePlugins is on its way to the host: no library is
+  // closed meanwhile.
+  bool m_bExceptionOnItsWay = false;
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -533,6 +535,52 @@ TEST(PluginUnloading, UnloadingEveryPluginGoesOnPastAnUnloadThatThrew) {
   EXPECT_FALSE(hkBaseSystem::isInitialized());
   EXPECT_FALSE(hkMemoryInitUtil::isRunning());
   EXPECT_EQ(QuenvarelCallbacks::Callbacks.OnBatchLayer.GetCallbackCount(), 0);
+}
+
+// An exception kept while every plug-in is unloaded may be of a class of a plug-in unloaded
+// after it: here the library's plug-in is unloaded first and a host component on an entity of
+// its classes throws the test plug-in's own exception as it comes off. The test plug-in is
+// unloaded all the same, but its library stays mapped: the host reads the exception (its
+// what() and its type are that library's) once the unload returned.
+TEST(PluginUnloading, AnExceptionOnItsWayKeepsTheLibrariesUnloadedAfterItMapped) {
+  const EngineRunScope engine;
+  ASSERT_TRUE(Vision::Init());
+  const PluginScope plugins;  // what the test did not unload goes at its end
+  const int found = Vision::Plugins.GetPluginCount();
+  ASSERT_NE(Vision::Plugins.LoadEnginePlugin(QV_TEST_PLUGIN), nullptr) << Vision::Plugins.GetLastError();
+  ASSERT_NE(Vision::Plugins.LoadEnginePlugin(QV_PLUGIN_LIBRARY), nullptr) << Vision::Plugins.GetLastError();
+  void* testLibrary = dlopen(QV_TEST_PLUGIN, RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(testLibrary, nullptr);
+  const auto throwIt = reinterpret_cast<void (*)()>(dlsym(testLibrary, "ThrowTestPluginFailure"));
+  dlclose(testLibrary);  // the engine's own opening keeps it
+  ASSERT_NE(throwIt, nullptr);
+  struct ThrowsThePluginsOwn : IVObjectComponent {
+    void (*m_pfnThrow)() = nullptr;
+    bool m_bThrown = false;
+    void SetOwner(VisTypedEngineObject_cl* pOwner) override {
+      IVObjectComponent::SetOwner(pOwner);
+      if (!pOwner && !std::exchange(m_bThrown, true)) m_pfnThrow();
+    }
+  };
+  const VisBaseEntityWeakRef entity = Vision::Game.CreateEntity("VRigidBodyEntity", hkvVec3());
+  QV_SKIP_IF_GONE(!entity.Get());
+  const VSmartPtr<ThrowsThePluginsOwn> component = new ThrowsThePluginsOwn;
+  component->m_pfnThrow = throwIt;
+  ASSERT_TRUE(entity->AddComponent(component));
+  std::string text, type;
+  try {
+    Vision::Plugins.UnloadAllEnginePlugins();
+    ADD_FAILURE() << "the host's exception did not go on";
+  } catch (const std::exception& e) {
+    text = e.what();
+    type = typeid(e).name();
+  }
+  EXPECT_EQ(text, "the test plug-in's failure");
+  EXPECT_NE(type.find("TestPluginFailure"), std::string::npos) << type;
+  EXPECT_TRUE(component->m_bThrown);
+  EXPECT_EQ(entity.Get(), nullptr);
+  EXPECT_EQ(Vision::Plugins.GetPluginCount(), found);
+  EXPECT_FALSE(VModuleManager::IsRegistered(&g_DawnReaverGameModule));
 }
 
 // A scene unload asked for from a report callback waits for the next safe point: the test
