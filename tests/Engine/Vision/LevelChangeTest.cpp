@@ -9,6 +9,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <lua.hpp>
@@ -427,6 +428,62 @@ TEST_F(LevelChange, AChangeThatThrowsLeavesTheRestWaiting) {
   EXPECT_TRUE(Vision::RunFrame(0.1f));
   EXPECT_EQ(Vision::FrameDriver.GetSceneFileName(), File("b.xml"));
   EXPECT_EQ(Keys(), (std::vector<std::string>{"B1"}));
+}
+
+// A change that throws leaves the changes after it waiting; what its handler asked for
+// meanwhile waits behind them, as if asked for with them there: the same change asked for
+// right behind the same waiting one waits once (the scene is loaded once), and the bound
+// counts every change that waits (beyond it a change asked for is refused, with the warning).
+TEST_F(LevelChange, WhatAThrowingChangeAskedForWaitsBehindTheRestAsIfAskedForWithThem) {
+  Write("throwing.xml", "<scene version=\"1\"><entity class=\"TestEntity\" key=\"Thrower\"/></scene>");
+  Write("c.xml", "<scene version=\"1\"/>");
+  struct Case {
+    const char* name;
+    int behind;                  // changes waiting behind the throwing one: loads of b, c, b, c...
+    std::vector<const char*> asked;  // what the throwing change's handler asks for
+    std::vector<bool> answers;   // expected: the handler's answers
+    int waiting;                 // expected: the changes waiting afterwards
+    int loadsOfB;                // expected: how often b is loaded at the next safe point
+  } cases[] = {
+      {"the same load asked for again", 1, {"b.xml"}, {true}, 1, 1},
+      {"the bound reached", VisFrameDriver_cl::MAX_PENDING_LEVEL_CHANGES - 1, {"c.xml", "b.xml"}, {true, false},
+       VisFrameDriver_cl::MAX_PENDING_LEVEL_CHANGES, VisFrameDriver_cl::MAX_PENDING_LEVEL_CHANGES / 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostNotice notice;
+    notice.handler.onCall = [&](IVisCallbackDataObject_cl*) {
+      Vision::LoadScene(File("throwing.xml").c_str());
+      for (int i = 0; i < c.behind; ++i) Vision::LoadScene(File(i % 2 ? "c.xml" : "b.xml").c_str());
+    };
+    notice.Raise();
+    ASSERT_EQ(Vision::FrameDriver.GetPendingLevelChangeCount(), 1 + c.behind);
+    std::vector<bool> answers;
+    NamedRecorder thrower;
+    bool armed = true;
+    thrower.onCall = [&](IVisCallbackDataObject_cl*) {
+      if (!std::exchange(armed, false)) return;
+      for (const char* file : c.asked) answers.push_back(Vision::LoadScene(File(file).c_str()));
+      throw std::runtime_error("load failed");
+    };
+    Vision::Callbacks.OnAfterSceneLoaded.RegisterCallback(&thrower);
+    Vision::Error.ClearRecords();
+    EXPECT_THROW(Vision::FrameDriver.RunPendingLevelChanges(), std::runtime_error);
+    Vision::Callbacks.OnAfterSceneLoaded.DeregisterCallback(&thrower);
+    EXPECT_EQ(answers, c.answers);
+    const size_t refused = (size_t)std::count(c.answers.begin(), c.answers.end(), false);
+    ASSERT_EQ(Vision::Error.GetWarnings().size(), refused);
+    if (refused) EXPECT_EQ(Vision::Error.GetWarnings()[0], "Level change refused: 64 level changes wait already");
+    EXPECT_EQ(Vision::FrameDriver.GetPendingLevelChangeCount(), c.waiting);
+    int loadsOfB = 0;
+    NamedRecorder loads;
+    loads.onCall = [&](IVisCallbackDataObject_cl*) { loadsOfB += Vision::FrameDriver.GetSceneFileName() == File("b.xml"); };
+    Vision::Callbacks.OnAfterSceneLoaded.RegisterCallback(&loads);
+    EXPECT_TRUE(Vision::FrameDriver.RunPendingLevelChanges());
+    Vision::Callbacks.OnAfterSceneLoaded.DeregisterCallback(&loads);
+    EXPECT_EQ(loadsOfB, c.loadsOfB);
+    EXPECT_EQ(Vision::FrameDriver.GetPendingLevelChangeCount(), 0);
+  }
 }
 
 // The engine does not stop from inside a call out (its caller is not done): DeInit is
