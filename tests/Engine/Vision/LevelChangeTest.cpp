@@ -9,6 +9,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "Base/VDispatch.h"
 #include "Base/VOnExit.h"
 #include "Base/VThreadedTask.h"
+#include "Support/ActAtCallOut.h"
 #include "Support/EngineScopes.h"
 #include "Support/TempDir.h"
 #include "Vision/VScriptResourceManager.h"
@@ -563,6 +565,34 @@ TEST_F(LevelChange, AChangeAskedForOnTheWorkerWaitsOnTheMainThread) {
     EXPECT_EQ(Vision::FrameDriver.GetSceneFileName(), SceneAfter(change, File("a.xml"), File("b.xml"))) << where;
   }
 }
+
+#ifdef QV_CALL_OUT_SWEEP
+// A task asks for two level changes on the worker: both are handed to the main thread with its
+// output. The host throws where the first is asked for there (the hand-over's call out): the
+// exception goes on to WaitForTask's caller once the task's output is all delivered, so the
+// second change waits all the same, and the manager lets go of the task.
+TEST_F(LevelChange, ATaskWhoseHandedOverChangeThrowsDeliversTheRestAndIsLetGoOf) {
+  const std::string b = File("b.xml");
+  VSmartPtr<WorkerTask> task = new WorkerTask([&] {
+    Vision::LoadScene(b.c_str());
+    Vision::Game.DisposeAllEntities();
+  });
+  ASSERT_TRUE(VThreadManager::GetManager().ScheduleTask(task));
+  // The host's hook goes in once the worker is done (it hears the main thread alone).
+  while (task->GetState() != TASKSTATE_FINISHED) std::this_thread::yield();
+  {
+    const ActAtCallOutIn host("operator()", 1, [] { throw std::runtime_error("host failed"); }, "VisFrameDriver_cl.cpp");
+    EXPECT_THROW(VThreadManager::GetManager().WaitForTask(task, false), std::runtime_error);
+    EXPECT_TRUE(host.Acted());
+  }
+  EXPECT_EQ(task->GetRefCount(), 1);  // the test's alone
+  ASSERT_EQ(Vision::FrameDriver.GetPendingLevelChangeCount(), 1);
+  EXPECT_EQ(Vision::FrameDriver.GetPendingLevelChange(0), VisLevelChange_e::DISPOSE_ALL_ENTITIES);
+  EXPECT_TRUE(Vision::FrameDriver.RunPendingLevelChanges());
+  EXPECT_EQ(Vision::FrameDriver.GetSceneFileName(), File("a.xml"));
+  EXPECT_TRUE(Keys().empty());
+}
+#endif
 
 // A change a task asks for is dropped with the others when the engine stops, and so is one
 // that the shut-down's own handlers ask for: the next run starts with nothing waiting.
