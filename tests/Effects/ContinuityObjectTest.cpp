@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/VOnExit.h"
 #include "Effects/ContinuityObjectManager.h"
 #include "Vision/IVObjectComponent.h"
 #include "Plugin/QuenvarelCallbackData.h"
@@ -504,7 +505,12 @@ TEST_F(RowFixture, ARowLeftByAnExceptionKeepsNoEffectACalleeDisposedOf) {
     std::vector<VisParticleEffectPtr> before;
     for (int i = 0; i < row->GetRowEffectCount(); ++i) before.push_back(row->GetRowEffect(i));
     const VisParticleEffectPtr second = before[1];
-    ASSERT_TRUE(before[0]->AddComponent(VSmartPtr<ActOnLeaving>(new ActOnLeaving([&c, &row, second] {
+    // The component acts only while the case runs (the host may leave it on an effect that
+    // goes with the test's list).
+    const auto armed = std::make_shared<bool>(true);
+    const VOnExit disarm([armed] { *armed = false; });
+    ASSERT_TRUE(before[0]->AddComponent(VSmartPtr<ActOnLeaving>(new ActOnLeaving([&c, &row, second, armed] {
+      if (!*armed) return;
       if (!c.callee) second->DisposeObject();
       else if (ContinuityObject* played = row.Get()) played->Play(10.0f, 0.0f);
       throw std::runtime_error("component failed");

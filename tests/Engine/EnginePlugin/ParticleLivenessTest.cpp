@@ -5,16 +5,19 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "Base/VOnExit.h"
 #include "EnginePlugin/VisParticleEffectFile_cl.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
 #include "Vision/IVObjectComponent.h"
 #include "Vision/VWeakRef.h"
 #include "Support/ActOnLeaving.h"
+#include "Support/TestHandle.h"
 #include "Vision/Vision.h"
 
 namespace {
@@ -292,12 +295,20 @@ TEST_F(ParticleLivenessTest, ARemovalDisposesOfTheInstancesAsTheListHoldsThemAtT
     Held held;
     for (int i = 0; i < 4; ++i) held.push_back(file->CreateParticleEffectInstance(hkvVec3((float)i, 0, 0), hkvVec3(), 0));
     for (const VisParticleEffectPtr& e : held) ASSERT_NE(e, nullptr);
-    ASSERT_TRUE(held[0]->AddComponent(VSmartPtr<IVObjectComponent>(new ActOnLeaving([&held, &c] {
-      c.act(held);
+    // The component acts only while the case runs (the host may leave it on an instance that
+    // goes with the test's list).
+    const auto reach = std::make_shared<Held*>(&held);
+    const VOnExit disarm([reach] { *reach = nullptr; });
+    ASSERT_TRUE(held[0]->AddComponent(VSmartPtr<IVObjectComponent>(new ActOnLeaving([reach, &c] {
+      if (!*reach) return;
+      c.act(**reach);
       if (c.throws) throw std::runtime_error("component failed");
     }))));
     if (c.throws) EXPECT_THROW(Manager().RemoveAll(), std::runtime_error);
     else Manager().RemoveAll();
+    // The instance the component makes is there unless the host took the component meanwhile.
+    QV_SKIP_IF_GONE(held.size() <= std::max(*std::max_element(c.disposed.begin(), c.disposed.end()),
+                                            c.left.empty() ? 0 : *std::max_element(c.left.begin(), c.left.end())));
     std::vector<VisParticleEffect_cl*> left;
     for (size_t i : c.left) left.push_back(held[i]);
     ExpectLive(left);

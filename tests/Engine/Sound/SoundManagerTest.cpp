@@ -5,11 +5,13 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "Base/VFileAccessManager.h"
+#include "Base/VOnExit.h"
 #include "Sound/VFmodManager.h"
 #include "Vision/IVObjectComponent.h"
 #include "Support/ActOnLeaving.h"
@@ -513,8 +515,12 @@ TEST_F(SoundManager, TheShutDownLeavesTheSoundObjectsTakenOutMeanwhile) {
     std::vector<VFmodSoundObjectPtr> made;
     for (int i = 0; i < 3; ++i) made.push_back(Sound().CreateSoundInstance("Sounds/Hit.wav", 0, 0, 0));
     for (const VFmodSoundObjectPtr& o : made) ASSERT_NE(o, nullptr);
-    VFmodSoundObject* const second = made[1];
-    ASSERT_TRUE(made[0]->AddComponent(VSmartPtr<IVObjectComponent>(new ActOnLeaving([second, throws] {
+    // The component acts only while the case runs (the host may leave it on an object that
+    // goes with the test's list).
+    const auto armed = std::make_shared<bool>(true);
+    const VOnExit disarm([armed] { *armed = false; });
+    ASSERT_TRUE(made[0]->AddComponent(VSmartPtr<IVObjectComponent>(new ActOnLeaving([second = made[1], throws, armed] {
+      if (!*armed) return;
       VFmodManager::GlobalManager().RemoveSoundObject(second);
       if (throws) throw std::runtime_error("component failed");
     }))));

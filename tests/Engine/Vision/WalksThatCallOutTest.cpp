@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/VOnExit.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VisAnimConfig_cl.h"
 #include "Vision/Renderer/VisLightSource_cl.h"
@@ -242,6 +243,9 @@ TEST_F(WalksThatCallOut, DisposingAllMeshInstancesOrLightsLeavesThoseTakenOutMea
       ASSERT_EQ(k.listed(), 3);
       // Held by the test too: the host's exception as it joins leaves it the test's.
       const VSmartPtr<MakingComponent> component = new MakingComponent();
+      // The component acts only while the case runs (the host may leave it on an object that
+      // goes with the test's list).
+      const VOnExit disarm([&component] { component->onDetach = nullptr; });
       ASSERT_TRUE(made[0]->AddComponent(component));
       component->onDetach = [&] {
         k.takeOut(made[1]);
