@@ -475,7 +475,9 @@ TEST_F(LevelChange, WhatAThrowingChangeAskedForWaitsBehindTheRestAsIfAskedForWit
     EXPECT_EQ(answers, c.answers);
     const size_t refused = (size_t)std::count(c.answers.begin(), c.answers.end(), false);
     ASSERT_EQ(Vision::Error.GetWarnings().size(), refused);
-    if (refused) EXPECT_EQ(Vision::Error.GetWarnings()[0], "Level change refused: 64 level changes wait already");
+    if (refused) {
+      EXPECT_EQ(Vision::Error.GetWarnings()[0], "Level change refused: 64 level changes wait already");
+    }
     EXPECT_EQ(Vision::FrameDriver.GetPendingLevelChangeCount(), c.waiting);
     int loadsOfB = 0;
     NamedRecorder loads;
