@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "Base/VCallHold.h"
 #include "Base/VDispatch.h"
@@ -53,8 +54,8 @@ VManagedResource* VResourceManager::FindIndexed(const char* wanted, bool bPath) 
   // resources only join at the end, and any leave or rename drops every answer.
   // A few resources are walked faster than the text is hashed.
   constexpr size_t kWalkedAlone = 8;
-  if (m_Resources.size() <= kWalkedAlone) {
-    for (VManagedResource* r : m_Resources)
+  if (Listed().size() <= kWalkedAlone) {
+    for (VManagedResource* r : Listed())
       if (Matches(r, wanted, bPath)) return r;
     return nullptr;
   }
@@ -62,7 +63,7 @@ VManagedResource* VResourceManager::FindIndexed(const char* wanted, bool bPath) 
   const uint64_t key = SearchKey(wanted);
   auto it = index.find(key);
   if (it != index.end() && Matches(it->second, wanted, bPath)) return it->second;
-  for (VManagedResource* r : m_Resources)
+  for (VManagedResource* r : Listed())
     if (Matches(r, wanted, bPath)) {
       index[key] = r;
       return r;
@@ -85,10 +86,8 @@ bool VResourceManager::AddResource(VManagedResource* pRes) {
   // The question below calls out: a resource someone holds is held until the manager's
   // own reference is on it (one nobody holds yet belongs to its maker).
   VCallHold<VManagedResource> hold(pRes);
-  if (std::find(m_Resources.begin(), m_Resources.end(), pRes) != m_Resources.end()) return false;
-  if (pRes->m_pParentManager && pRes->m_pParentManager != this &&
-      std::find(pRes->m_pParentManager->m_Resources.begin(), pRes->m_pParentManager->m_Resources.end(), pRes) !=
-          pRes->m_pParentManager->m_Resources.end())
+  if (FindListed(pRes) != m_Resources.end()) return false;
+  if (VResourceManager* other = pRes->m_pParentManager; other && other != this && other->FindListed(pRes) != other->m_Resources.end())
     return false;
   {
     VDispatchScope call;  // the manager class's own code
@@ -117,8 +116,13 @@ void VResourceManager::Detach(VManagedResource* pRes, bool unload) {
   if (unload) pRes->DoUnload();
 }
 
+std::vector<VManagedResource*>::iterator VResourceManager::FindListed(const VManagedResource* pRes) {
+  const auto it = std::find(m_Resources.begin() + (std::ptrdiff_t)m_iTaken, m_Resources.end(), pRes);
+  return pRes ? it : m_Resources.end();
+}
+
 bool VResourceManager::RemoveResource(VManagedResource* pRes) {
-  auto it = std::find(m_Resources.begin(), m_Resources.end(), pRes);
+  auto it = FindListed(pRes);
   if (it == m_Resources.end()) return false;
   m_Resources.erase(it);
   ForgetSearches();
@@ -138,7 +142,7 @@ VManagedResource* VResourceManager::LoadResource(const char* name) {
   VMadeHold<VManagedResource> made(CreateManagedResource(name));
   VManagedResource* r = made.Get();
   if (!r) return nullptr;
-  if (std::find(m_Resources.begin(), m_Resources.end(), r) == m_Resources.end() && !AddResource(r)) return nullptr;
+  if (FindListed(r) == m_Resources.end() && !AddResource(r)) return nullptr;
   return made.Hand();
 }
 
@@ -158,29 +162,33 @@ VManagedResource* VResourceManager::LoadResourceByPath(const char* path) {
   VMadeHold<VManagedResource> made(path && *path ? CreateManagedResource(path) : nullptr);
   VManagedResource* r = made.Get();
   if (!r) return nullptr;
-  if (std::find(m_Resources.begin(), m_Resources.end(), r) == m_Resources.end() && !AddResource(r)) return nullptr;
+  if (FindListed(r) == m_Resources.end() && !AddResource(r)) return nullptr;
   return made.Hand();
 }
 
 int VResourceManager::DeleteAllResources() {
   // Every resource leaves; only those nobody else holds at their turn are unloaded (and go).
   // One still held lives on whole, without a manager: its holders point into its contents,
-  // and it frees them when the last of them lets go. A resource's unload calls out: it may
-  // hold or let go of the resources after it (each is asked at its turn), and a resource
+  // and it frees them when the last of them lets go.
+  // The resources go in the order they joined, each taken out of the manager just before it
+  // goes (its unload calls out); the others stay in the manager meanwhile, as they are: a
+  // callee finds them (loading one by name answers it), holds them, lets go of them, takes
+  // them out, destroys them or deletes them all (the deletion under way goes on along the
+  // same list), and each is asked at its turn as the manager holds it then. A resource
   // brought in meanwhile goes too, in a further round.
-  // An unload that throws ends the deletion (the exception goes on): the resources it did
-  // not reach stay in the manager, before any brought in meanwhile.
+  // An unload that throws ends the deletion (the exception goes on): the resources left are
+  // in the manager as the callees left them, in the order they joined, for the next one.
   int count = 0;
-  for (int round = 0; round < VDispatch::MAX_CLEAN_UP_ROUNDS && !m_Resources.empty(); ++round) {
-    std::vector<VManagedResource*> all;
-    all.swap(m_Resources);
-    ForgetSearches();
-    size_t next = 0;
-    const VOnExit putBack([&] {
-      if (next < all.size()) m_Resources.insert(m_Resources.begin(), all.begin() + (std::ptrdiff_t)next, all.end());
-    });
-    while (next < all.size()) {
-      VManagedResource* r = all[next++];
+  ++m_iDeletions;
+  const VOnExit endOfDeletion([this] {
+    if (--m_iDeletions > 0) return;
+    m_Resources.erase(m_Resources.begin(), m_Resources.begin() + (std::ptrdiff_t)std::exchange(m_iTaken, 0));
+  });
+  for (int round = 0; round < VDispatch::MAX_CLEAN_UP_ROUNDS && m_iTaken < m_Resources.size(); ++round) {
+    const uint64_t last = m_iLastPlace;  // this round: the resources in the manager now
+    while (m_iTaken < m_Resources.size() && m_Resources[m_iTaken]->m_iPlace <= last) {
+      VManagedResource* r = std::exchange(m_Resources[m_iTaken++], nullptr);
+      ForgetSearches();
       ++count;
       Detach(r, r->GetRefCount() == 1);
     }
@@ -196,7 +204,7 @@ int VResourceManager::PurgeUnusedResources() {
   // it looks its resource up again by its place and goes on with the first one placed
   // after it (one brought in meanwhile is asked in the same purge).
   int count = 0;
-  for (size_t i = 0; i < m_Resources.size();) {
+  for (size_t i = m_iTaken; i < m_Resources.size();) {
     const uint64_t place = m_Resources[i]->m_iPlace;
     size_t next = i + 1;
     if (m_Resources[i]->GetRefCount() <= 1) {
@@ -219,10 +227,11 @@ int VResourceManager::PurgeUnusedResources() {
 }
 
 size_t VResourceManager::PlaceOf(uint64_t place, size_t hint) const {
-  const size_t n = m_Resources.size();
-  if (hint <= n && (hint == n || m_Resources[hint]->m_iPlace >= place) && (hint == 0 || m_Resources[hint - 1]->m_iPlace < place))
+  const size_t first = m_iTaken, n = m_Resources.size();
+  if (hint >= first && hint <= n && (hint == n || m_Resources[hint]->m_iPlace >= place) &&
+      (hint == first || m_Resources[hint - 1]->m_iPlace < place))
     return hint;
-  return (size_t)(std::lower_bound(m_Resources.begin(), m_Resources.end(), place,
+  return (size_t)(std::lower_bound(m_Resources.begin() + (std::ptrdiff_t)first, m_Resources.end(), place,
                                    [](const VManagedResource* r, uint64_t p) { return r->m_iPlace < p; }) -
                   m_Resources.begin());
 }
@@ -238,6 +247,6 @@ bool VResourceManager::AllowsPurge(VManagedResource* pRes) const {
 }
 
 void VResourceManager::ForgetResource(VManagedResource* pRes) {
-  m_Resources.erase(std::remove(m_Resources.begin(), m_Resources.end(), pRes), m_Resources.end());
+  m_Resources.erase(std::remove(m_Resources.begin() + (std::ptrdiff_t)m_iTaken, m_Resources.end(), pRes), m_Resources.end());
   ForgetSearches();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -24,8 +25,8 @@ class VBASE_IMPEXP VResourceManager {
   int GetFlags() const { return m_iFlags; }
   int GetLimit() const { return m_iLimit; }
 
-  int GetResourceCount() const { return (int)m_Resources.size(); }
-  VManagedResource* GetResourceByIndex(int i) const { return i >= 0 && i < GetResourceCount() ? m_Resources[(size_t)i] : nullptr; }
+  int GetResourceCount() const { return (int)(m_Resources.size() - m_iTaken); }
+  VManagedResource* GetResourceByIndex(int i) const { return i >= 0 && i < GetResourceCount() ? m_Resources[m_iTaken + (size_t)i] : nullptr; }
   // Both searches answer the first resource in the manager's order that matches; an
   // index by the matched text remembers the answers (dropped whenever a resource leaves
   // or is renamed), and a text it does not hold walks the resources.
@@ -49,9 +50,10 @@ class VBASE_IMPEXP VResourceManager {
   // Creates (and normally loads) a resource for a name; the base creates none.
   virtual VManagedResource* CreateResource(const char* name) { return nullptr; }
 
-  // Removes every resource and unloads those nobody else holds; returns how many there
-  // were. Resources still held elsewhere live on whole (loaded), without a manager, until
-  // their last holder lets go.
+  // Removes every resource and unloads those nobody else holds, in the order they joined,
+  // each taken out just before it goes (the others stay in the manager meanwhile); returns
+  // how many it took out. Resources still held elsewhere live on whole (loaded), without a
+  // manager, until their last holder lets go.
   int DeleteAllResources();
   // Unloads and removes the resources nobody but the manager holds (and that
   // CanPurge allows); returns how many.
@@ -82,8 +84,8 @@ class VBASE_IMPEXP VResourceManager {
   // A resource of this manager took another file name.
   void OnResourceRenamed() { ForgetSearches(); }
   void ForgetSearches() const {
-    m_ByName.clear();
-    m_ByPath.clear();
+    if (!m_ByName.empty()) m_ByName.clear();
+    if (!m_ByPath.empty()) m_ByPath.clear();
   }
   VManagedResource* FindIndexed(const char* wanted, bool bPath) const;
   // The class's own answers, asked as calls out (VDispatch.h).
@@ -96,8 +98,15 @@ class VBASE_IMPEXP VResourceManager {
   VString m_sName;
   int m_iFlags;
   int m_iLimit;
-  std::vector<VManagedResource*> m_Resources;  // in the order they joined (their places)
+  // The resources in the manager, from m_iTaken on, in the order they joined (their places).
+  // Before it, while a deletion of all runs, the empty places of those it took out.
+  std::vector<VManagedResource*> m_Resources;
+  size_t m_iTaken = 0;
+  int m_iDeletions = 0;  // deletions of all under way
   uint64_t m_iLastPlace = 0;
+  std::span<VManagedResource* const> Listed() const { return std::span<VManagedResource* const>(m_Resources).subspan(m_iTaken); }
+  // Where the resource stands among those in the manager (m_Resources.end() when it is not there).
+  std::vector<VManagedResource*>::iterator FindListed(const VManagedResource* pRes);
   // Remembered answers by a hash of the searched text as the comparison sees it (letter
   // case and runs of separators folded); every answer is checked against the text.
   mutable std::unordered_map<uint64_t, VManagedResource*> m_ByName, m_ByPath;

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "Base/VDispatch.h"
+#include "Base/VNoThrow.h"
 
 V_IMPLEMENT_DYNAMIC(VThreadedTask, VTypedObject, nullptr)
 
@@ -122,8 +123,13 @@ void VThreadManager::WaitForTask(VThreadedTask* pTask, bool bHelpWithOtherTasks)
     pTask->m_iState.store(TASKSTATE_UNASSIGNED, std::memory_order_release);
     m.m_Scheduled.erase(std::find(m.m_Scheduled.begin(), m.m_Scheduled.end(), pTask));
   }
-  for (auto& fn : output) fn();
+  // The task's output is all delivered, in order, whatever a piece of it throws (a level change
+  // handed over is asked for inside a call out's mark, where a host may act): the task is let
+  // go of, and the first exception goes on once every piece ran.
+  VFirstThrow throws;
+  for (auto& fn : output) throws.Run("a waited-for task's output", fn);
   pTask->Release();
+  throws.Rethrow();
 }
 
 void VThreadManager::WaitForAllTasks() {

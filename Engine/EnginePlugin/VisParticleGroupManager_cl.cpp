@@ -1,6 +1,8 @@
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include "Base/VDispatch.h"
 #include "Base/VNoThrow.h"
@@ -71,18 +73,22 @@ VManagedResource* VisParticleGroupManager_cl::CreateResource(const char* szFileN
 bool VisParticleGroupManager_cl::IsLive(const VisParticleEffect_cl* e) const { return m_Live.Contains(e); }
 
 VisParticleEffect_cl* VisParticleGroupManager_cl::AddEffect(VisParticleEffect_cl* e) {
-  if (e && !IsLive(e)) {
+  // One disposed of (also one whose disposal is under way, its components coming off) is
+  // out of the world for good.
+  if (e && !e->IsDisposed() && !IsLive(e)) {
     m_Effects.push_back(e);
-    m_Live.Set(e, 1);
+    m_Live.Set(e, ++m_iLastListed);
   }
   return e;
 }
 
 void VisParticleGroupManager_cl::RemoveEffect(VisParticleEffect_cl* e) {
   if (!m_Live.Erase(e)) return;
-  // The list holds each instance once; the latest are the likeliest to go.
-  auto it = std::find_if(m_Effects.rbegin(), m_Effects.rend(), [e](const VisParticleEffectPtr& p) { return p.GetPtr() == e; });
-  if (it != m_Effects.rend()) m_Effects.erase(std::next(it).base());
+  // The list holds each live instance once, after those a removal of all took; the latest
+  // are the likeliest to go.
+  const auto end = m_Effects.rend() - (std::ptrdiff_t)m_iTaken;
+  auto it = std::find_if(m_Effects.rbegin(), end, [e](const VisParticleEffectPtr& p) { return p.GetPtr() == e; });
+  if (it != end) m_Effects.erase(std::next(it).base());
 }
 
 void VisParticleGroupManager_cl::DisposeEffect(VisParticleEffect_cl* e) {
@@ -99,20 +105,33 @@ void VisParticleGroupManager_cl::DisposeEffect(VisParticleEffect_cl* e) {
 }
 
 void VisParticleGroupManager_cl::RemoveAll() {
-  // Taking an instance's components off calls out: an instance made meanwhile goes too,
-  // in a further round.
-  for (int round = 0; round < VDispatch::MAX_CLEAN_UP_ROUNDS && !m_Effects.empty(); ++round) {
-    std::vector<VisParticleEffectPtr> all;
-    all.swap(m_Effects);
-    m_Live.Clear();
-    // A component that throws ends the removal (the exception goes on): the instances it did
-    // not reach go back on the list, for the next removal.
-    size_t next = 0;
-    const VOnExit putBack([&] {
-      for (; next < all.size(); ++next) AddEffect(all[next]);
-    });
-    while (next < all.size()) {
-      VisParticleEffect_cl* e = all[next++].GetPtr();  // held by the list until the round is over
+  // The list stays the manager's own while its instances go: each is taken off its front just
+  // before its disposal (which calls out: its components come off), and those after it stay
+  // listed, live, for what the callees do. A callee may dispose of them, take them out, list
+  // them again (at the end) or list new ones: each instance is disposed of as the list holds
+  // it at its turn, one taken out meanwhile is not touched, and a removal started by a callee
+  // goes on along the same list. Instances listed meanwhile go too, in a further round.
+  // A component that throws ends the removal (the exception goes on): what is left is listed
+  // as the callees left it, for the next removal.
+  // The instances taken stay held (before m_iTaken) until the outermost removal is over: a
+  // component may still read an instance disposed of before its own.
+  ++m_iRemovals;
+  const VOnExit endOfRemoval([this] {
+    if (--m_iRemovals > 0) return;
+    // Letting go of an instance may destroy it (its destruction calls out): the list is
+    // whole first.
+    const auto taken = m_Effects.begin() + (std::ptrdiff_t)std::exchange(m_iTaken, 0);
+    const std::vector<VisParticleEffectPtr> gone(std::make_move_iterator(m_Effects.begin()), std::make_move_iterator(taken));
+    m_Effects.erase(m_Effects.begin(), taken);
+  });
+  for (int round = 0; round < VDispatch::MAX_CLEAN_UP_ROUNDS && m_iTaken < m_Effects.size(); ++round) {
+    const uint64_t last = m_iLastListed;  // this round: the instances listed now
+    while (m_iTaken < m_Effects.size()) {
+      VisParticleEffect_cl* e = m_Effects[m_iTaken].GetPtr();
+      const uint64_t* listed = m_Live.Find(e);
+      if (listed && *listed > last) break;  // listed meanwhile: the next round's
+      ++m_iTaken;
+      m_Live.Erase(e);
       e->m_bDisposed = true;
       const VOnExit leave([e] { e->ClearWeakReferences(); });
       e->RemoveAllComponents();
@@ -122,7 +141,7 @@ void VisParticleGroupManager_cl::RemoveAll() {
 
 int VisParticleGroupManager_cl::GetParticleGroupCount() const {
   int count = 0;
-  for (const VisParticleEffectPtr& e : m_Effects)
+  for (const VisParticleEffectPtr& e : Listed())
     for (int i = 0; i < e->GetParticleGroupCount(); ++i)
       if (ParticleGroupBase_cl* g = e->GetParticleGroup(i); g && !g->IsFinished()) ++count;
   return count;
@@ -142,7 +161,8 @@ void VisParticleGroupManager_cl::Tick(float dt) {
     live.clear();
     if (outer) m_bTicking = false;
   });
-  live.assign(m_Effects.begin(), m_Effects.end());
+  const std::span<const VisParticleEffectPtr> listed = Listed();
+  live.assign(listed.begin(), listed.end());
   for (VisParticleEffectPtr& e : live) {
     // One taken out meanwhile (a component of an instance disposed before it let it go) is
     // not touched again.
@@ -169,7 +189,7 @@ void VisParticleGroupManager_cl::CollectVisibleParticleGroups(IVisVisibilityColl
   if (!pCollector || !pContext || !pContext->GetCamera()) return;
   const VisFrustum_cl* frustum = pContext->GetViewFrustum();
   const hkvVec3 eye = pContext->GetCamera()->GetPosition();
-  for (const VisParticleEffectPtr& e : m_Effects) {
+  for (const VisParticleEffectPtr& e : Listed()) {
     if (e->IsDisposed() || !frustum->Contains(e->GetPosition())) continue;
     const float d = e->GetPosition().getDistanceTo(eye);
     for (int i = 0; i < e->GetParticleGroupCount(); ++i) {

@@ -7,6 +7,7 @@
 // start (or from its making, when the engine runs already) to the engine's stop.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,17 +28,19 @@ class VISION_APIFUNC VisParticleGroupManager_cl : public VResourceManager, publi
   VisParticleEffectFile_cl* LoadFromFile(const char* szFileName);
   VManagedResource* CreateResource(const char* szFileName) override;
 
-  // Live instances, in creation order.
-  int GetEffectCount() const { return (int)m_Effects.size(); }
-  VisParticleEffect_cl* GetEffect(int i) const { return i >= 0 && i < GetEffectCount() ? m_Effects[(size_t)i].GetPtr() : nullptr; }
+  // Live instances, in the order they were listed.
+  int GetEffectCount() const { return (int)(m_Effects.size() - m_iTaken); }
+  VisParticleEffect_cl* GetEffect(int i) const { return i >= 0 && i < GetEffectCount() ? m_Effects[m_iTaken + (size_t)i].GetPtr() : nullptr; }
   bool IsLive(const VisParticleEffect_cl* e) const;
-  // Adds an instance (the manager holds a reference); returns it.
+  // Adds an instance at the end of the list (the manager holds a reference); one listed
+  // already, or disposed of, is not listed (again). Returns it.
   VisParticleEffect_cl* AddEffect(VisParticleEffect_cl* e);
   // Takes an instance out without disposing it.
   void RemoveEffect(VisParticleEffect_cl* e);
   // Takes an instance out and disposes it: its components are removed.
   void DisposeEffect(VisParticleEffect_cl* e);
-  // Disposes every instance.
+  // Disposes every instance, in order, each taken off the list just before its disposal;
+  // the others stay listed meanwhile (see the .cpp).
   void RemoveAll();
   // Particle groups of the live instances that have not finished.
   int GetParticleGroupCount() const;
@@ -70,10 +73,17 @@ class VISION_APIFUNC VisParticleGroupManager_cl : public VResourceManager, publi
   ~VisParticleGroupManager_cl() override;
 
  private:
+  // The live instances from m_iTaken on. Before it, while a removal of all runs, the
+  // instances it took (held until the outermost removal is over).
   std::vector<VisParticleEffectPtr> m_Effects;
-  // The instances of m_Effects by address: IsLive asks it without walking the list
-  // (and without touching an instance that may be gone).
-  VPointerMap<char> m_Live;
+  size_t m_iTaken = 0;
+  int m_iRemovals = 0;  // removals of all under way
+  // The live instances by address, each with the number it was listed under (they rise along
+  // the list): IsLive asks it without walking the list (and without touching an instance that
+  // may be gone).
+  VPointerMap<uint64_t> m_Live;
+  uint64_t m_iLastListed = 0;
+  std::span<const VisParticleEffectPtr> Listed() const { return std::span<const VisParticleEffectPtr>(m_Effects).subspan(m_iTaken); }
   // The list a tick walks (kept for the next frame's tick) and whether a tick runs.
   std::vector<VisParticleEffectPtr> m_TickList;
   bool m_bTicking = false;

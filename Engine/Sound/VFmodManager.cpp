@@ -135,30 +135,26 @@ void VFmodManager::ClearStartedEvents() {
 
 VFmodSoundObject* VFmodManager::CreateSoundInstance(const char* szFile, int iResourceFlags, int iInstanceFlags, int iPriority) {
   if (!szFile || !*szFile || !VFileAccessManager::GetInstance().Exists(szFile)) return nullptr;
-  m_SoundObjects.emplace_back(new VFmodSoundObject(szFile, iResourceFlags, iInstanceFlags, iPriority));
-  return m_SoundObjects.back().GetPtr();
+  VFmodSoundObject* made = new VFmodSoundObject(szFile, iResourceFlags, iInstanceFlags, iPriority);
+  m_SoundObjects.Add(made);
+  return made;
 }
 
-void VFmodManager::RemoveSoundObject(VFmodSoundObject* pSound) {
-  std::vector<VFmodSoundObjectPtr> gone;
-  for (auto it = m_SoundObjects.begin(); it != m_SoundObjects.end();) {
-    if (it->GetPtr() == pSound) {
-      gone.push_back(std::move(*it));
-      it = m_SoundObjects.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
+void VFmodManager::RemoveSoundObject(VFmodSoundObject* pSound) { m_SoundObjects.Remove(pSound); }
 
 void VFmodManager::DeInit() {
-  // Disposing a sound object calls out (its components come off): one made meanwhile is
-  // disposed too, in a further round.
-  for (int round = 0; round < VDispatch::MAX_CLEAN_UP_ROUNDS && !m_SoundObjects.empty(); ++round) {
-    const std::vector<VFmodSoundObjectPtr> sounds = m_SoundObjects;
-    for (const VFmodSoundObjectPtr& sound : sounds) sound->DisposeObject();  // each leaves the list
+  // Disposing a sound object calls out (its components come off). The walk goes over a held
+  // copy of the list and disposes of each sound object still listed at its turn (one a
+  // callee disposed of or took out meanwhile is not touched); one made meanwhile is disposed
+  // of too, in a further round. A disposal that throws ends the walk: the rest stay listed.
+  std::vector<VFmodSoundObjectPtr> sounds;
+  for (int round = 0; round < VDispatch::MAX_CLEAN_UP_ROUNDS && !m_SoundObjects.IsEmpty(); ++round) {
+    sounds.clear();
+    m_SoundObjects.Visit([&sounds](VFmodSoundObject* sound) { sounds.emplace_back(sound); });
+    for (const VFmodSoundObjectPtr& sound : sounds)
+      if (m_SoundObjects.Contains(sound)) sound->DisposeObject();  // it leaves the list
   }
-  m_SoundObjects.clear();
+  m_SoundObjects.Clear();
   m_fCountryValue = 0.0f;
   m_Events.Clear();
   m_Projects.clear();

@@ -102,10 +102,8 @@ class VISION_APIFUNC VFmodManager {
   // Wave-file sound instances. A new sound object of a file that the file layer has,
   // kept by the manager until it is disposed; null when the file does not exist.
   VFmodSoundObject* CreateSoundInstance(const char* szFile, int iResourceFlags, int iInstanceFlags, int iPriority);
-  int GetSoundObjectCount() const { return (int)m_SoundObjects.size(); }
-  VFmodSoundObject* GetSoundObject(int i) const {
-    return i >= 0 && i < GetSoundObjectCount() ? m_SoundObjects[(size_t)i].GetPtr() : nullptr;
-  }
+  int GetSoundObjectCount() const { return m_SoundObjects.GetCount(); }
+  VFmodSoundObject* GetSoundObject(int i) const { return m_SoundObjects.Get(i); }
   void RemoveSoundObject(VFmodSoundObject* pSound);
 
   // The value the game gives its events' "Country" parameter (the language of the
@@ -128,6 +126,7 @@ class VISION_APIFUNC VFmodManager {
   VReentrantList<VFmodEvent, VFmodEventPtr> m_Events;
   std::vector<VFmodStartedEvent_t> m_Started;
   size_t m_iOldestStarted = 0;  // the ring's oldest record once it is full
-  std::vector<VFmodSoundObjectPtr> m_SoundObjects;
+  // Listed and taken out in constant time; the shut-down walks them in place.
+  VReentrantList<VFmodSoundObject, VFmodSoundObjectPtr> m_SoundObjects;
   float m_fCountryValue = 0.0f;
 };

@@ -12,6 +12,7 @@
 #include "Base/VThreadedTask.h"
 #include "Sound/VFmodManager.h"
 
+#include <utility>
 #include <vector>
 
 #include "Physics/vHavokPhysicsModule.h"
@@ -84,11 +85,11 @@ bool VisFrameDriver_cl::DeInit() {
   // The worker's tasks end first: they may work for objects that go below. The level
   // changes they asked for are handed over here, and go with those that wait.
   throws.RunToEnd("the stop of the engine (the worker's tasks)", [] { VThreadManager::GetManager().DeInit(); });
-  if (!m_Pending.empty()) {
+  if (GetPendingLevelChangeCount() > 0) {
     throws.Run("the stop of the engine (its warning)", [this] {
-      Vision::Error.Warning("DeInit: %d level change(s) asked for from inside a call out are dropped", (int)m_Pending.size());
+      Vision::Error.Warning("DeInit: %d level change(s) asked for from inside a call out are dropped", GetPendingLevelChangeCount());
     });
-    m_Pending.clear();
+    DropPending();
   }
   {
     // The shut-down is a level change of its own: what its handlers ask for waits, and
@@ -129,7 +130,7 @@ bool VisFrameDriver_cl::DeInit() {
   m_pfnPrevBaseLogHandler = nullptr;
   // What the shut-down's handlers and the managers' releases asked for is dropped: the
   // next run starts with nothing waiting.
-  m_Pending.clear();
+  DropPending();
   m_bInitialized = false;
   throws.Rethrow();
   return true;
@@ -199,12 +200,12 @@ bool VisFrameDriver_cl::HandToMainThread(std::function<void()> change) {
 bool VisFrameDriver_cl::Defer(PendingLevelChange&& change) {
   // A stopped engine has no level to change: the next run starts with nothing waiting.
   if (!m_bInitialized) return false;
-  if (!m_Pending.empty()) {
+  if (GetPendingLevelChangeCount() > 0) {
     const PendingLevelChange& last = m_Pending.back();
     // The same change asked for twice in a row is carried out once.
     if (last.kind == change.kind && (change.kind != VisLevelChange_e::LOAD_SCENE || last.sFile == change.sFile)) return true;
   }
-  if ((int)m_Pending.size() >= MAX_PENDING_LEVEL_CHANGES) {
+  if (GetPendingLevelChangeCount() >= MAX_PENDING_LEVEL_CHANGES) {
     Vision::Error.Warning("Level change refused: %d level changes wait already", MAX_PENDING_LEVEL_CHANGES);
     return false;
   }
@@ -214,19 +215,17 @@ bool VisFrameDriver_cl::Defer(PendingLevelChange&& change) {
 
 bool VisFrameDriver_cl::RunPendingLevelChanges() {
   if (VDispatch::IsDispatching()) return false;
-  if (m_Pending.empty()) return true;
-  // The changes waiting now are carried out; those they ask for wait for the next safe point.
-  std::vector<PendingLevelChange> batch;
-  batch.swap(m_Pending);
-  size_t next = 0;
-  // A change that throws (a handler, an InitFunction) leaves the ones after it waiting,
-  // before those asked for meanwhile.
-  const VOnExit endOfBatch([&] {
-    if (next >= batch.size()) return;
-    m_Pending.insert(m_Pending.begin(), std::make_move_iterator(batch.begin() + (std::ptrdiff_t)next), std::make_move_iterator(batch.end()));
+  if (GetPendingLevelChangeCount() == 0) return true;
+  // The changes waiting now are carried out, in order, each taken off the queue as it begins;
+  // those they ask for wait behind them for the next safe point (asked for again right behind
+  // the same waiting change, one waits once; the bound counts every change that waits). A
+  // change that throws (a handler, an InitFunction) leaves the ones after it waiting as they
+  // are, before those asked for meanwhile.
+  const VOnExit endOfBatch([this] {
+    m_Pending.erase(m_Pending.begin(), m_Pending.begin() + (std::ptrdiff_t)std::exchange(m_iPendingTaken, 0));
   });
-  while (next < batch.size()) {
-    PendingLevelChange change = std::move(batch[next++]);
+  for (int left = GetPendingLevelChangeCount(); left > 0 && m_iPendingTaken < m_Pending.size(); --left) {
+    PendingLevelChange change = std::move(m_Pending[m_iPendingTaken++]);
     // The engine may have stopped meanwhile (a handler's DeInit is refused, but the host
     // may stop it between frames): a scene is loaded only into a running engine.
     switch (change.kind) {

@@ -68,8 +68,8 @@ class VISION_APIFUNC VisFrameDriver_cl {
   // with the task's output and waits there for the next safe point after the task is
   // waited for; in a stopped engine nothing waits.
   static constexpr int MAX_PENDING_LEVEL_CHANGES = 64;
-  int GetPendingLevelChangeCount() const { return (int)m_Pending.size(); }
-  VisLevelChange_e GetPendingLevelChange(int i) const { return m_Pending[(size_t)i].kind; }
+  int GetPendingLevelChangeCount() const { return (int)(m_Pending.size() - m_iPendingTaken); }
+  VisLevelChange_e GetPendingLevelChange(int i) const { return m_Pending[m_iPendingTaken + (size_t)i].kind; }
   // Carries out the level changes that wait, in order, when no call out runs (the changes
   // they ask for in turn wait for the next safe point); false, doing nothing, inside one.
   bool RunPendingLevelChanges();
@@ -103,7 +103,14 @@ class VISION_APIFUNC VisFrameDriver_cl {
   bool m_bSceneLoaded = false;
   unsigned int m_iFrame = 0;
   std::string m_sSceneFile;
+  // The changes that wait, from m_iPendingTaken on; before it, those the changes being made
+  // took off the queue.
   std::vector<PendingLevelChange> m_Pending;
+  size_t m_iPendingTaken = 0;
+  void DropPending() {
+    m_Pending.clear();
+    m_iPendingTaken = 0;
+  }
   VisRenderFrameFunc_t m_pRenderFunc = nullptr;
   void* m_pRenderUserData = nullptr;
 };

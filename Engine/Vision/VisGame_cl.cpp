@@ -40,7 +40,7 @@ VisGame_cl::~VisGame_cl() {
   // be destroyed. The process ends with it.
   // A game that holds nothing (the engine was stopped) keeps nothing.
   const bool holdsEntities = std::any_of(m_Entities.begin(), m_Entities.end(), [](VisBaseEntity_cl* e) { return e != nullptr; });
-  if (holdsEntities || !m_Paths.empty() || !m_StaticMeshes.empty() || !m_Lights.empty()) {
+  if (holdsEntities || !m_Paths.empty() || !m_StaticMeshes.IsEmpty() || !m_Lights.IsEmpty()) {
     struct KeptAtExit {
       std::vector<VisBaseEntity_cl*> m_Entities;
       std::vector<VSmartPtr<VisPath_cl>> m_Paths;
@@ -50,8 +50,8 @@ VisGame_cl::~VisGame_cl() {
     static KeptAtExit* s_pKept = new KeptAtExit();
     s_pKept->m_Entities.swap(m_Entities);
     s_pKept->m_Paths.swap(m_Paths);
-    s_pKept->m_StaticMeshes.swap(m_StaticMeshes);
-    s_pKept->m_Lights.swap(m_Lights);
+    m_StaticMeshes.Visit([](VisStaticMeshInstance_cl* m) { s_pKept->m_StaticMeshes.emplace_back(m); });
+    m_Lights.Visit([](VisLightSource_cl* l) { s_pKept->m_Lights.emplace_back(l); });
   }
   m_EntitySlot.Clear();
   m_iVacantSlots = 0;
@@ -426,71 +426,55 @@ void VisGame_cl::DisposeAllPaths() {
 
 void VisGame_cl::AddStaticMeshInstance(VisStaticMeshInstance_cl* pInstance) {
   if (!pInstance || pInstance->IsDisposed()) return;
-  for (const auto& m : m_StaticMeshes)
-    if (m.GetPtr() == pInstance) return;
-  m_StaticMeshes.emplace_back(pInstance);
+  m_StaticMeshes.Add(pInstance);
 }
 
-void VisGame_cl::RemoveStaticMeshInstance(VisStaticMeshInstance_cl* pInstance) {
-  std::vector<VSmartPtr<VisStaticMeshInstance_cl>> gone;
-  for (auto it = m_StaticMeshes.begin(); it != m_StaticMeshes.end();) {
-    if (it->GetPtr() == pInstance) {
-      gone.push_back(std::move(*it));
-      it = m_StaticMeshes.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
+void VisGame_cl::RemoveStaticMeshInstance(VisStaticMeshInstance_cl* pInstance) { m_StaticMeshes.Remove(pInstance); }
 
-VisStaticMeshInstance_cl* VisGame_cl::GetStaticMeshInstance(int i) const {
-  return i >= 0 && i < GetStaticMeshInstanceCount() ? m_StaticMeshes[(size_t)i].GetPtr() : nullptr;
-}
+VisStaticMeshInstance_cl* VisGame_cl::GetStaticMeshInstance(int i) const { return m_StaticMeshes.Get(i); }
 
 VisStaticMeshInstance_cl* VisGame_cl::SearchStaticMeshInstance(const char* szKey) const {
   if (!szKey) return nullptr;
-  for (const auto& m : m_StaticMeshes)
-    if (m && !m->IsDisposed() && m->HasObjectKey(szKey)) return m.GetPtr();
-  return nullptr;
+  VisStaticMeshInstance_cl* found = nullptr;
+  m_StaticMeshes.Visit([&](VisStaticMeshInstance_cl* m) {
+    if (!found && !m->IsDisposed() && m->HasObjectKey(szKey)) found = m;
+  });
+  return found;
 }
 
 void VisGame_cl::DisposeAllStaticMeshInstances() {
-  // Disposing an instance calls out (its components come off): one added meanwhile is
-  // disposed too, in a further round.
-  for (int round = 0; round < VDispatch::MAX_CLEAN_UP_ROUNDS && !m_StaticMeshes.empty(); ++round) {
-    const std::vector<VSmartPtr<VisStaticMeshInstance_cl>> all = m_StaticMeshes;
-    for (const auto& m : all) m->DisposeObject();  // each leaves the list
+  // Disposing an instance calls out (its components come off). The walk goes over a held copy
+  // of the list and disposes of each instance still listed at its turn (one a callee disposed
+  // of or took out meanwhile is not touched); one listed meanwhile is disposed of too, in a
+  // further round. A disposal that throws ends the walk: the rest stay listed as they are.
+  std::vector<VSmartPtr<VisStaticMeshInstance_cl>> all;
+  for (int round = 0; round < VDispatch::MAX_CLEAN_UP_ROUNDS && !m_StaticMeshes.IsEmpty(); ++round) {
+    all.clear();
+    m_StaticMeshes.Visit([&all](VisStaticMeshInstance_cl* m) { all.emplace_back(m); });
+    for (const auto& m : all)
+      if (m_StaticMeshes.Contains(m)) m->DisposeObject();  // it leaves the list
   }
-  m_StaticMeshes.clear();
+  m_StaticMeshes.Clear();
 }
 
 void VisGame_cl::AddLightSource(VisLightSource_cl* pLight) {
   if (!pLight || pLight->IsDisposed()) return;
-  for (const auto& l : m_Lights)
-    if (l.GetPtr() == pLight) return;
-  m_Lights.emplace_back(pLight);
+  m_Lights.Add(pLight);
 }
 
-void VisGame_cl::RemoveLightSource(VisLightSource_cl* pLight) {
-  std::vector<VSmartPtr<VisLightSource_cl>> gone;
-  for (auto it = m_Lights.begin(); it != m_Lights.end();) {
-    if (it->GetPtr() == pLight) {
-      gone.push_back(std::move(*it));
-      it = m_Lights.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
+void VisGame_cl::RemoveLightSource(VisLightSource_cl* pLight) { m_Lights.Remove(pLight); }
 
 void VisGame_cl::DisposeAllLightSources() {
-  // As for the mesh instances: a light added while the lights' components come off is
-  // disposed too, in a further round.
-  for (int round = 0; round < VDispatch::MAX_CLEAN_UP_ROUNDS && !m_Lights.empty(); ++round) {
-    const std::vector<VSmartPtr<VisLightSource_cl>> all = m_Lights;
-    for (const auto& l : all) l->DisposeObject();  // each leaves the list
+  // As for the mesh instances: each light still listed at its turn is disposed of, a light
+  // listed while the lights' components come off too, in a further round.
+  std::vector<VSmartPtr<VisLightSource_cl>> all;
+  for (int round = 0; round < VDispatch::MAX_CLEAN_UP_ROUNDS && !m_Lights.IsEmpty(); ++round) {
+    all.clear();
+    m_Lights.Visit([&all](VisLightSource_cl* l) { all.emplace_back(l); });
+    for (const auto& l : all)
+      if (m_Lights.Contains(l)) l->DisposeObject();  // it leaves the list
   }
-  m_Lights.clear();
+  m_Lights.Clear();
 }
 
 VisLightSource_cl* VisGame_cl::SearchLightSource(const char* szName) const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Base/VPointerMap.h"
+#include "Base/VReentrantList.h"
 #include "Base/hkvMath.h"
 #include "Vision/VisBaseEntity_cl.h"
 #include "Vision/VisEntityTemplate_cl.h"
@@ -80,7 +81,7 @@ class VISION_APIFUNC VisGame_cl {
   // unload and the shut-down dispose of them.
   void AddStaticMeshInstance(VisStaticMeshInstance_cl* pInstance);
   void RemoveStaticMeshInstance(VisStaticMeshInstance_cl* pInstance);
-  int GetStaticMeshInstanceCount() const { return (int)m_StaticMeshes.size(); }
+  int GetStaticMeshInstanceCount() const { return m_StaticMeshes.GetCount(); }
   VisStaticMeshInstance_cl* GetStaticMeshInstance(int i) const;
   // First listed instance with this key (case-insensitive); null when none.
   VisStaticMeshInstance_cl* SearchStaticMeshInstance(const char* szKey) const;
@@ -91,7 +92,7 @@ class VISION_APIFUNC VisGame_cl {
   // their holders.
   void AddLightSource(VisLightSource_cl* pLight);
   void RemoveLightSource(VisLightSource_cl* pLight);
-  int GetLightSourceCount() const { return (int)m_Lights.size(); }
+  int GetLightSourceCount() const { return m_Lights.GetCount(); }
   void DisposeAllLightSources();
   // First light of the engine (any holder), in creation order, whose key is the name
   // (case-insensitive); disposed lights are not found. Null when none.
@@ -191,8 +192,9 @@ class VISION_APIFUNC VisGame_cl {
   size_t m_iRemovedHead = 0;
   std::vector<PostedMsg> m_Posted;
   std::vector<VSmartPtr<VisPath_cl>> m_Paths;
-  std::vector<VSmartPtr<VisStaticMeshInstance_cl>> m_StaticMeshes;
-  std::vector<VSmartPtr<VisLightSource_cl>> m_Lights;
+  // Listed, found and taken out in constant time; a dispose-all walks them in place.
+  VReentrantList<VisStaticMeshInstance_cl, VSmartPtr<VisStaticMeshInstance_cl>> m_StaticMeshes;
+  VReentrantList<VisLightSource_cl, VSmartPtr<VisLightSource_cl>> m_Lights;
   std::vector<PostedMsg> m_Delivering;  // the batch being delivered; withdrawn entries get a null receiver
   // How many queued messages (m_Posted and undelivered m_Delivering) each receiver has.
   std::unordered_map<const VisTypedEngineObject_cl*, int> m_PostedPerReceiver;

@@ -143,18 +143,17 @@ int ContinuityObject::CalcRowCount(const hkvVec3& vStart, const hkvVec3& vEnd, f
 }
 
 void ContinuityObject::DisposeRow() {
-  // The effects leave the row before they go (a disposal is heard by what they carry). A
-  // disposal that throws puts the effects it did not reach back on the row, which disposes
-  // of them later (its de-init, its destruction).
-  std::vector<VisParticleEffectPtr> row;
-  row.reserve((size_t)m_Row.GetCount());
-  m_Row.ForEach([&row](VisParticleEffect_cl* e) { row.emplace_back(e); });
-  m_Row.Clear();
-  size_t next = 0;
-  const VOnExit putBack([&] {
-    for (; next < row.size(); ++next) m_Row.Add(row[next]);
+  // Each effect leaves the row just before it goes (a disposal is heard by what it carries);
+  // the effects not yet reached stay on the row meanwhile, for what the callees do: one
+  // disposed of meanwhile is not disposed of again, and a row played anew or emptied
+  // meanwhile (its own disposal of these effects) leaves this one nothing more to do. A
+  // disposal that throws leaves the effects not reached on the row, which disposes of them
+  // later (its de-init, its destruction): the row keeps none that a callee disposed of.
+  const VOnExit keepLiveOnly([this] { m_Row.RemoveIf([](VisParticleEffect_cl* e) { return e->IsDisposed(); }); });
+  m_Row.ForEach([this](VisParticleEffect_cl* e) {
+    m_Row.Remove(e);  // the walk holds the effect for its disposal
+    VParticleEffectUtil::DisposeEffect(e);
   });
-  while (next < row.size()) VParticleEffectUtil::DisposeEffect(row[next++]);
 }
 
 bool ContinuityObject::Play(float fPlayTime, float fFadeTime) {

@@ -2,6 +2,7 @@
 // holding and shrinking, ends that go away mid-life, and the manager.
 #include "ParticleTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/VOnExit.h"
 #include "Effects/ContinuityObjectManager.h"
 #include "Vision/IVObjectComponent.h"
 #include "Plugin/QuenvarelCallbackData.h"
@@ -515,4 +517,70 @@ TEST_F(RowFixture, ARowAskedForWhileTheManagerLetsGoOfItsRowsIsNotMade) {
   EXPECT_EQ(Rows().GetObjectCount(), 0);
   EXPECT_EQ(all.GetEffectCount(), effectsBefore);
   EXPECT_FALSE(Hooked(&Rows()));
+}
+
+// The row lets go of its effects (its file taken away, or played anew) and the host's
+// component on its first effect, as it comes off, disposes of the second effect or plays the
+// row anew, and throws. The exception goes on; the row keeps only live effects: those its
+// disposal had not reached and nobody disposed of meanwhile, or the effects of the row played
+// anew, and nothing of the row it replaced.
+TEST_F(RowFixture, ARowLeftByAnExceptionKeepsNoEffectACalleeDisposedOf) {
+  struct Case {
+    const char* name;
+    bool playAgain;  // the row is played anew (else its file taken away)
+    bool callee;     // what the component does: play the row anew (else dispose of the second effect)
+  } cases[] = {
+      {"the file taken away, the second effect disposed of", false, false},
+      {"played anew, the second effect disposed of", true, false},
+      {"played anew, played anew by the component", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QV_SKIP_IF_TAKEN(from, to);
+    VTestHandle<ContinuityObject> row = Beam(10.0f, 0.0f);
+    ASSERT_NE(row, nullptr);
+    ASSERT_GE(row->GetRowEffectCount(), 3);
+    std::vector<VisParticleEffectPtr> before;
+    for (int i = 0; i < row->GetRowEffectCount(); ++i) before.push_back(row->GetRowEffect(i));
+    const VisParticleEffectPtr second = before[1];
+    // The component acts only while the case runs (the host may leave it on an effect that
+    // goes with the test's list).
+    const auto armed = std::make_shared<bool>(true);
+    const VOnExit disarm([armed] { *armed = false; });
+    ASSERT_TRUE(before[0]->AddComponent(VSmartPtr<ActOnLeaving>(new ActOnLeaving([&c, &row, second, armed] {
+      if (!*armed) return;
+      if (!c.callee) second->DisposeObject();
+      else if (ContinuityObject* played = row.Get()) played->Play(10.0f, 0.0f);
+      throw std::runtime_error("component failed");
+    }))));
+    if (c.playAgain) EXPECT_THROW(row->Play(10.0f, 0.0f), std::runtime_error);
+    else EXPECT_THROW(row->SetParticle(nullptr), std::runtime_error);
+    QV_SKIP_IF_TAKEN(row);
+    EXPECT_TRUE(before[0]->IsDisposed());
+    EXPECT_TRUE(before[1]->IsDisposed());
+    std::vector<VisParticleEffectPtr> kept;
+    for (int i = 0; i < row->GetRowEffectCount(); ++i) {
+      VisParticleEffect_cl* e = row->GetRowEffect(i);
+      kept.push_back(e);
+      EXPECT_FALSE(e->IsDisposed()) << i;
+      EXPECT_TRUE(VisParticleGroupManager_cl::GlobalManager().IsLive(e)) << i;
+    }
+    if (c.callee) {
+      // The row played anew: its own effects only, the former all gone.
+      EXPECT_EQ(row->GetRowEffectCount(), row->GetRowCount());
+      for (const VisParticleEffectPtr& e : before) {
+        EXPECT_TRUE(e->IsDisposed());
+        EXPECT_EQ(std::count(kept.begin(), kept.end(), e), 0);
+      }
+    } else {
+      // The effects the disposal had not reached, in their order.
+      const std::vector<VisParticleEffectPtr> rest(before.begin() + 2, before.end());
+      EXPECT_TRUE(kept == rest);
+    }
+    // The row's de-init disposes of what it kept.
+    row->DeInitFunction();
+    EXPECT_EQ(row->GetRowEffectCount(), 0);
+    for (const VisParticleEffectPtr& e : kept) EXPECT_TRUE(e->IsDisposed());
+    Rows().ClearObject();
+  }
 }

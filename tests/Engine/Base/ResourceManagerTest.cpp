@@ -769,3 +769,85 @@ TEST_F(ResourceManagerTest, ANewResourceWhoseLoadOrJoiningThrowsGoesWithTheExcep
     m.DeleteAllResources();
   }
 }
+
+// Deleting all resources a.dat, b.dat, c.dat: the unload of a.dat does something to the
+// resources after it, and throws or not. Those not reached are in the manager all along:
+// the unload finds c.dat by name (loading it again answers the one there, and no second
+// resource of its name comes in), takes it out (nobody else holding it, it is unloaded and
+// goes at once), destroys it outright, brings a new one in or deletes them all. The deletion
+// goes on with the resources as the manager holds them at their turn (it answers how many it
+// took out itself); after a throw what is left is in the manager as the unload left it, in
+// the order the resources joined, and goes with the next deletion.
+TEST_F(ResourceManagerTest, DeletingAllGoesOnWithTheResourcesAsTheManagerHoldsThem) {
+  enum Act { LOAD_AGAIN, TAKE_OUT, DESTROY, BRING_IN, DELETE_ALL };
+  struct Case {
+    const char* name;
+    Act act;
+    bool throws;
+    int count;                   // the deletion's answer, when it does not throw
+    const char* unloads;         // expected: the unloads, in order
+    std::vector<std::string> left;  // expected: in the manager afterwards, in order
+  } cases[] = {
+      {"loads c.dat again and holds it", LOAD_AGAIN, true, 0, "a.dat", {"b.dat", "c.dat"}},
+      {"loads c.dat again and holds it", LOAD_AGAIN, false, 3, "a.datb.dat", {}},
+      {"takes c.dat out", TAKE_OUT, true, 0, "a.datc.dat", {"b.dat"}},
+      {"takes c.dat out", TAKE_OUT, false, 2, "a.datc.datb.dat", {}},
+      {"destroys c.dat outright", DESTROY, true, 0, "a.dat", {"b.dat"}},
+      {"destroys c.dat outright", DESTROY, false, 2, "a.datb.dat", {}},
+      {"brings d.dat in", BRING_IN, true, 0, "a.dat", {"b.dat", "c.dat", "d.dat"}},
+      {"brings d.dat in", BRING_IN, false, 4, "a.datb.datc.datd.dat", {}},
+      {"deletes every resource", DELETE_ALL, true, 0, "a.datb.datc.dat", {}},
+      {"deletes every resource", DELETE_ALL, false, 1, "a.datb.datc.dat", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.throws ? ", and throws" : ""));
+    std::string unloads;
+    g_pUnloadLog = &unloads;
+    {
+      CTestManager m;
+      for (const char* n : {"a.dat", "b.dat", "c.dat"}) ASSERT_NE(m.LoadResource(n), nullptr);
+      VManagedResource* const third = m.GetResourceByName("c.dat");
+      VManagedResourcePtr kept;
+      g_sUnloadAt = "a.dat";
+      g_OnUnload = [&m, &kept, &c, third] {
+        switch (c.act) {
+          case LOAD_AGAIN:
+            kept = m.LoadResource("c.dat");
+            EXPECT_EQ(kept.GetPtr(), third);
+            break;
+          case TAKE_OUT: EXPECT_TRUE(m.RemoveResource(m.GetResourceByName("c.dat"))); break;
+          case DESTROY: delete m.GetResourceByName("c.dat"); break;
+          case BRING_IN: EXPECT_NE(m.LoadResource("d.dat"), nullptr); break;
+          case DELETE_ALL: m.DeleteAllResources(); break;
+        }
+        if (c.throws) throw std::runtime_error("unload failed");
+      };
+      if (c.throws) EXPECT_THROW(m.DeleteAllResources(), std::runtime_error);
+      else EXPECT_EQ(m.DeleteAllResources(), c.count);
+      EXPECT_TRUE(g_sUnloadAt.empty()) << "the action did not run";
+      g_sUnloadAt.clear();
+      g_OnUnload = nullptr;
+      EXPECT_EQ(unloads, c.unloads);
+      std::vector<std::string> left;
+      for (int i = 0; i < m.GetResourceCount(); ++i) {
+        left.push_back(m.GetResourceByIndex(i)->GetFilename());
+        EXPECT_EQ(m.GetResourceByIndex(i)->GetParentManager(), &m) << i;
+        EXPECT_TRUE(m.GetResourceByIndex(i)->IsLoaded()) << i;
+      }
+      EXPECT_EQ(left, c.left);
+      // What is in the manager and what lives on: one resource of a name at most.
+      int live = (int)left.size() + (kept && !kept->GetParentManager());
+      EXPECT_EQ(g_iAlive, live);
+      if (kept) {
+        EXPECT_EQ(m.GetResourceByName("c.dat") == nullptr, kept->GetParentManager() == nullptr);
+        EXPECT_TRUE(kept->IsLoaded());
+      }
+      kept = nullptr;
+      unloads.clear();
+      m.DeleteAllResources();
+      EXPECT_EQ(m.GetResourceCount(), 0);
+    }
+    g_pUnloadLog = nullptr;
+    EXPECT_EQ(g_iAlive, 0);
+  }
+}

@@ -4,15 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "Base/VOnExit.h"
 #include "EnginePlugin/VisParticleEffectFile_cl.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
 #include "Vision/IVObjectComponent.h"
 #include "Vision/VWeakRef.h"
+#include "Support/ActOnLeaving.h"
+#include "Support/TestHandle.h"
 #include "Vision/Vision.h"
 
 namespace {
@@ -243,5 +248,79 @@ TEST_F(ParticleLivenessTest, ARemovalLeftByAnExceptionLeavesTheRestLiveForTheNex
   for (const VisParticleEffectPtr& e : held) {
     EXPECT_TRUE(e->IsDisposed());
     EXPECT_EQ(e->GetRefCount(), 1);  // the test's alone
+  }
+}
+
+// The removal of every instance meets a host's component on the first instance that, as it
+// comes off, does something to the instances after it, and throws or not. The removal
+// disposes of each instance as the list holds it at its turn: one the component disposed of
+// or took out is not listed again (and one taken out is not disposed of: it is no longer the
+// manager's), one it listed again or made takes its place at the end of the list, and the
+// instance on its way out is not listed again. When the component threw, what is left stays
+// listed as the component left it, in its order, for the next removal; otherwise nothing is.
+TEST_F(ParticleLivenessTest, ARemovalDisposesOfTheInstancesAsTheListHoldsThemAtTheirTurn) {
+  // The instances: 0 to 3 made before, 4 the one the component makes.
+  using Held = std::vector<VisParticleEffectPtr>;
+  struct Case {
+    const char* name;
+    std::function<void(Held&)> act;
+    bool throws;
+    std::vector<size_t> left;      // expected: listed afterwards, in order
+    std::vector<size_t> disposed;  // expected: the instances disposed of
+  };
+  auto disposeThird = [](Held& held) { held[2]->DisposeObject(); };
+  auto takeThirdOut = [](Held& held) { Manager().RemoveEffect(held[2]); };
+  auto listThirdAgain = [](Held& held) {
+    Manager().RemoveEffect(held[2]);
+    Manager().AddEffect(held[2]);
+  };
+  auto listItselfAgain = [](Held& held) { EXPECT_EQ(Manager().AddEffect(held[0]), held[0]); };
+  VisParticleEffectFile_cl* const made = file;
+  auto make = [made](Held& held) { held.push_back(made->CreateParticleEffectInstance(hkvVec3(), hkvVec3(), 0)); };
+  auto removeAll = [](Held&) { Manager().RemoveAll(); };
+  const Case cases[] = {
+      {"disposes of the third", disposeThird, true, {1, 3}, {0, 2}},
+      {"disposes of the third", disposeThird, false, {}, {0, 1, 2, 3}},
+      {"takes the third out", takeThirdOut, true, {1, 3}, {0}},
+      {"takes the third out", takeThirdOut, false, {}, {0, 1, 3}},
+      {"takes the third out and lists it again", listThirdAgain, true, {1, 3, 2}, {0}},
+      {"takes the third out and lists it again", listThirdAgain, false, {}, {0, 1, 2, 3}},
+      {"lists its own instance again", listItselfAgain, true, {1, 2, 3}, {0}},
+      {"makes an instance", make, true, {1, 2, 3, 4}, {0}},
+      {"makes an instance", make, false, {}, {0, 1, 2, 3, 4}},
+      {"removes every instance", removeAll, true, {}, {0, 1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.throws ? ", and throws" : ""));
+    Held held;
+    for (int i = 0; i < 4; ++i) held.push_back(file->CreateParticleEffectInstance(hkvVec3((float)i, 0, 0), hkvVec3(), 0));
+    for (const VisParticleEffectPtr& e : held) ASSERT_NE(e, nullptr);
+    // The component acts only while the case runs (the host may leave it on an instance that
+    // goes with the test's list).
+    const auto reach = std::make_shared<Held*>(&held);
+    const VOnExit disarm([reach] { *reach = nullptr; });
+    ASSERT_TRUE(held[0]->AddComponent(VSmartPtr<IVObjectComponent>(new ActOnLeaving([reach, &c] {
+      if (!*reach) return;
+      c.act(**reach);
+      if (c.throws) throw std::runtime_error("component failed");
+    }))));
+    if (c.throws) EXPECT_THROW(Manager().RemoveAll(), std::runtime_error);
+    else Manager().RemoveAll();
+    // The instance the component makes is there unless the host took the component meanwhile.
+    QV_SKIP_IF_GONE(held.size() <= std::max(*std::max_element(c.disposed.begin(), c.disposed.end()),
+                                            c.left.empty() ? 0 : *std::max_element(c.left.begin(), c.left.end())));
+    std::vector<VisParticleEffect_cl*> left;
+    for (size_t i : c.left) left.push_back(held[i]);
+    ExpectLive(left);
+    for (size_t i = 0; i < held.size(); ++i) {
+      const bool disposed = std::find(c.disposed.begin(), c.disposed.end(), i) != c.disposed.end();
+      EXPECT_EQ(held[i]->IsDisposed(), disposed) << i;
+      EXPECT_EQ(Manager().IsLive(held[i]), std::find(c.left.begin(), c.left.end(), i) != c.left.end()) << i;
+    }
+    // The next removal takes what is left; beside the test, nothing holds an instance.
+    Manager().RemoveAll();
+    ExpectLive({});
+    for (size_t i : c.left) EXPECT_TRUE(held[i]->IsDisposed()) << i;
+    for (const VisParticleEffectPtr& e : held) EXPECT_EQ(e->GetRefCount(), 1);
   }
 }

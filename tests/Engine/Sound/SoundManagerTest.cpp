@@ -5,12 +5,16 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "Base/VFileAccessManager.h"
+#include "Base/VOnExit.h"
 #include "Sound/VFmodManager.h"
 #include "Vision/IVObjectComponent.h"
+#include "Support/ActOnLeaving.h"
 #include "Support/CallbackRegistration.h"
 #include "Support/TempDir.h"
 #include "Vision/Vision.h"
@@ -498,4 +502,35 @@ TEST_F(SoundManager, TheShutDownDisposesTheSoundObjectsMadeMeanwhile) {
   EXPECT_EQ(Sound().GetSoundObjectCount(), 0);
   component->made = nullptr;
   ASSERT_TRUE(Vision::Init());  // the fixture stops the engine itself
+}
+
+// The engine's stop disposes of the sound objects; the component of the first, coming off,
+// takes the second out of the manager (its own now), and throws or not. The second is
+// neither listed again nor disposed of: the stop disposes of what the manager still lists at
+// its turn, the third too (the stop is carried out whole; the exception goes on after it).
+TEST_F(SoundManager, TheShutDownLeavesTheSoundObjectsTakenOutMeanwhile) {
+  Put("Sounds/Hit.wav", "RIFF");
+  for (bool throws : {false, true}) {
+    SCOPED_TRACE(throws ? "the component throws" : "the component returns");
+    std::vector<VFmodSoundObjectPtr> made;
+    for (int i = 0; i < 3; ++i) made.push_back(Sound().CreateSoundInstance("Sounds/Hit.wav", 0, 0, 0));
+    for (const VFmodSoundObjectPtr& o : made) ASSERT_NE(o, nullptr);
+    // The component acts only while the case runs (the host may leave it on an object that
+    // goes with the test's list).
+    const auto armed = std::make_shared<bool>(true);
+    const VOnExit disarm([armed] { *armed = false; });
+    ASSERT_TRUE(made[0]->AddComponent(VSmartPtr<IVObjectComponent>(new ActOnLeaving([second = made[1], throws, armed] {
+      if (!*armed) return;
+      VFmodManager::GlobalManager().RemoveSoundObject(second);
+      if (throws) throw std::runtime_error("component failed");
+    }))));
+    if (throws) EXPECT_THROW(Vision::DeInit(), std::runtime_error);
+    else Vision::DeInit();
+    EXPECT_TRUE(made[0]->IsDisposed());
+    EXPECT_FALSE(made[1]->IsDisposed());
+    EXPECT_TRUE(made[2]->IsDisposed());
+    EXPECT_EQ(Sound().GetSoundObjectCount(), 0);
+    EXPECT_EQ(made[1]->GetRefCount(), 1);  // the test's alone
+    ASSERT_TRUE(Vision::Init());  // the fixture stops the engine itself
+  }
 }

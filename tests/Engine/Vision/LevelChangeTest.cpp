@@ -9,6 +9,8 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <lua.hpp>
@@ -16,6 +18,7 @@
 #include "Base/VDispatch.h"
 #include "Base/VOnExit.h"
 #include "Base/VThreadedTask.h"
+#include "Support/ActAtCallOut.h"
 #include "Support/EngineScopes.h"
 #include "Support/TempDir.h"
 #include "Vision/VScriptResourceManager.h"
@@ -429,6 +432,64 @@ TEST_F(LevelChange, AChangeThatThrowsLeavesTheRestWaiting) {
   EXPECT_EQ(Keys(), (std::vector<std::string>{"B1"}));
 }
 
+// A change that throws leaves the changes after it waiting; what its handler asked for
+// meanwhile waits behind them, as if asked for with them there: the same change asked for
+// right behind the same waiting one waits once (the scene is loaded once), and the bound
+// counts every change that waits (beyond it a change asked for is refused, with the warning).
+TEST_F(LevelChange, WhatAThrowingChangeAskedForWaitsBehindTheRestAsIfAskedForWithThem) {
+  Write("throwing.xml", "<scene version=\"1\"><entity class=\"TestEntity\" key=\"Thrower\"/></scene>");
+  Write("c.xml", "<scene version=\"1\"/>");
+  struct Case {
+    const char* name;
+    int behind;                  // changes waiting behind the throwing one: loads of b, c, b, c...
+    std::vector<const char*> asked;  // what the throwing change's handler asks for
+    std::vector<bool> answers;   // expected: the handler's answers
+    int waiting;                 // expected: the changes waiting afterwards
+    int loadsOfB;                // expected: how often b is loaded at the next safe point
+  } cases[] = {
+      {"the same load asked for again", 1, {"b.xml"}, {true}, 1, 1},
+      {"the bound reached", VisFrameDriver_cl::MAX_PENDING_LEVEL_CHANGES - 1, {"c.xml", "b.xml"}, {true, false},
+       VisFrameDriver_cl::MAX_PENDING_LEVEL_CHANGES, VisFrameDriver_cl::MAX_PENDING_LEVEL_CHANGES / 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostNotice notice;
+    notice.handler.onCall = [&](IVisCallbackDataObject_cl*) {
+      Vision::LoadScene(File("throwing.xml").c_str());
+      for (int i = 0; i < c.behind; ++i) Vision::LoadScene(File(i % 2 ? "c.xml" : "b.xml").c_str());
+    };
+    notice.Raise();
+    ASSERT_EQ(Vision::FrameDriver.GetPendingLevelChangeCount(), 1 + c.behind);
+    std::vector<bool> answers;
+    NamedRecorder thrower;
+    bool armed = true;
+    thrower.onCall = [&](IVisCallbackDataObject_cl*) {
+      if (!std::exchange(armed, false)) return;
+      for (const char* file : c.asked) answers.push_back(Vision::LoadScene(File(file).c_str()));
+      throw std::runtime_error("load failed");
+    };
+    Vision::Callbacks.OnAfterSceneLoaded.RegisterCallback(&thrower);
+    Vision::Error.ClearRecords();
+    EXPECT_THROW(Vision::FrameDriver.RunPendingLevelChanges(), std::runtime_error);
+    Vision::Callbacks.OnAfterSceneLoaded.DeregisterCallback(&thrower);
+    EXPECT_EQ(answers, c.answers);
+    const size_t refused = (size_t)std::count(c.answers.begin(), c.answers.end(), false);
+    ASSERT_EQ(Vision::Error.GetWarnings().size(), refused);
+    if (refused) {
+      EXPECT_EQ(Vision::Error.GetWarnings()[0], "Level change refused: 64 level changes wait already");
+    }
+    EXPECT_EQ(Vision::FrameDriver.GetPendingLevelChangeCount(), c.waiting);
+    int loadsOfB = 0;
+    NamedRecorder loads;
+    loads.onCall = [&](IVisCallbackDataObject_cl*) { loadsOfB += Vision::FrameDriver.GetSceneFileName() == File("b.xml"); };
+    Vision::Callbacks.OnAfterSceneLoaded.RegisterCallback(&loads);
+    EXPECT_TRUE(Vision::FrameDriver.RunPendingLevelChanges());
+    Vision::Callbacks.OnAfterSceneLoaded.DeregisterCallback(&loads);
+    EXPECT_EQ(loadsOfB, c.loadsOfB);
+    EXPECT_EQ(Vision::FrameDriver.GetPendingLevelChangeCount(), 0);
+  }
+}
+
 // The engine does not stop from inside a call out (its caller is not done): DeInit is
 // refused there with a warning. A stop outside any call out drops the changes still
 // waiting, with a warning, and the next run starts with none.
@@ -506,6 +567,34 @@ TEST_F(LevelChange, AChangeAskedForOnTheWorkerWaitsOnTheMainThread) {
     EXPECT_EQ(Vision::FrameDriver.GetSceneFileName(), SceneAfter(change, File("a.xml"), File("b.xml"))) << where;
   }
 }
+
+#ifdef QV_CALL_OUT_SWEEP
+// A task asks for two level changes on the worker: both are handed to the main thread with its
+// output. The host throws where the first is asked for there (the hand-over's call out): the
+// exception goes on to WaitForTask's caller once the task's output is all delivered, so the
+// second change waits all the same, and the manager lets go of the task.
+TEST_F(LevelChange, ATaskWhoseHandedOverChangeThrowsDeliversTheRestAndIsLetGoOf) {
+  const std::string b = File("b.xml");
+  VSmartPtr<WorkerTask> task = new WorkerTask([&] {
+    Vision::LoadScene(b.c_str());
+    Vision::Game.DisposeAllEntities();
+  });
+  ASSERT_TRUE(VThreadManager::GetManager().ScheduleTask(task));
+  // The host's hook goes in once the worker is done (it hears the main thread alone).
+  while (task->GetState() != TASKSTATE_FINISHED) std::this_thread::yield();
+  {
+    const ActAtCallOutIn host("operator()", 1, [] { throw std::runtime_error("host failed"); }, "VisFrameDriver_cl.cpp");
+    EXPECT_THROW(VThreadManager::GetManager().WaitForTask(task, false), std::runtime_error);
+    EXPECT_TRUE(host.Acted());
+  }
+  EXPECT_EQ(task->GetRefCount(), 1);  // the test's alone
+  ASSERT_EQ(Vision::FrameDriver.GetPendingLevelChangeCount(), 1);
+  EXPECT_EQ(Vision::FrameDriver.GetPendingLevelChange(0), VisLevelChange_e::DISPOSE_ALL_ENTITIES);
+  EXPECT_TRUE(Vision::FrameDriver.RunPendingLevelChanges());
+  EXPECT_EQ(Vision::FrameDriver.GetSceneFileName(), File("a.xml"));
+  EXPECT_TRUE(Keys().empty());
+}
+#endif
 
 // A change a task asks for is dropped with the others when the engine stops, and so is one
 // that the shut-down's own handlers ask for: the next run starts with nothing waiting.

@@ -4,9 +4,11 @@
 // of) does not make the walk skip, repeat or touch what went, nor leave behind what came.
 // The sanitizer build checks that nothing freed is touched.
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "Base/VOnExit.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Animation/VisAnimConfig_cl.h"
 #include "Vision/Renderer/VisLightSource_cl.h"
@@ -202,4 +204,63 @@ TEST_F(WalksThatCallOut, DisposingAllMeshInstancesOrLightsDisposesThoseMadeMeanw
     EXPECT_TRUE(c.disposed(made)) << c.name;
     EXPECT_EQ(c.listed(), 0) << c.name;
   }
+}
+
+// The game disposes of all its mesh instances (or lights); the component of the first one,
+// coming off, takes the second out of the game (its own now), and throws or not. The second
+// is neither listed again nor disposed of: the walk disposes of what the game still lists at
+// its turn. When the component threw, the third stays listed, live, for the next disposal.
+TEST_F(WalksThatCallOut, DisposingAllMeshInstancesOrLightsLeavesThoseTakenOutMeanwhile) {
+  struct Kind {
+    const char* name;
+    std::function<VisObject3D_cl*()> make;  // a new object the game lists
+    std::function<bool(VisObject3D_cl*)> disposed;
+    std::function<int()> listed;
+    std::function<void(VisObject3D_cl*)> takeOut;
+    std::function<void()> disposeAll;
+  } kinds[] = {
+      {"mesh instances", [] { return VisStaticMeshInstance_cl::Create("Rock.vmesh", hkvVec3()); },
+       [](VisObject3D_cl* o) { return static_cast<VisStaticMeshInstance_cl*>(o)->IsDisposed(); },
+       [] { return Vision::Game.GetStaticMeshInstanceCount(); },
+       [](VisObject3D_cl* o) { Vision::Game.RemoveStaticMeshInstance(static_cast<VisStaticMeshInstance_cl*>(o)); },
+       [] { Vision::Game.DisposeAllStaticMeshInstances(); }},
+      {"lights",
+       [] {
+         auto* l = new VisLightSource_cl(VIS_LIGHT_POINT);
+         Vision::Game.AddLightSource(l);
+         return l;
+       },
+       [](VisObject3D_cl* o) { return static_cast<VisLightSource_cl*>(o)->IsDisposed(); },
+       [] { return Vision::Game.GetLightSourceCount(); },
+       [](VisObject3D_cl* o) { Vision::Game.RemoveLightSource(static_cast<VisLightSource_cl*>(o)); },
+       [] { Vision::Game.DisposeAllLightSources(); }},
+  };
+  for (const Kind& k : kinds)
+    for (bool throws : {false, true}) {
+      SCOPED_TRACE(std::string(k.name) + (throws ? ", the component throws" : ""));
+      std::vector<VSmartPtr<VisObject3D_cl>> made;
+      for (int i = 0; i < 3; ++i) made.emplace_back(k.make());
+      ASSERT_EQ(k.listed(), 3);
+      // Held by the test too: the host's exception as it joins leaves it the test's.
+      const VSmartPtr<MakingComponent> component = new MakingComponent();
+      // The component acts only while the case runs (the host may leave it on an object that
+      // goes with the test's list).
+      const VOnExit disarm([&component] { component->onDetach = nullptr; });
+      ASSERT_TRUE(made[0]->AddComponent(component));
+      component->onDetach = [&] {
+        k.takeOut(made[1]);
+        if (throws) throw std::runtime_error("component failed");
+      };
+      if (throws) EXPECT_THROW(k.disposeAll(), std::runtime_error);
+      else k.disposeAll();
+      EXPECT_TRUE(k.disposed(made[0]));
+      EXPECT_FALSE(k.disposed(made[1]));
+      EXPECT_EQ(k.disposed(made[2]), !throws);
+      EXPECT_EQ(k.listed(), throws ? 1 : 0);
+      k.disposeAll();
+      EXPECT_TRUE(k.disposed(made[2]));
+      EXPECT_FALSE(k.disposed(made[1]));
+      EXPECT_EQ(k.listed(), 0);
+      EXPECT_EQ(made[1]->GetRefCount(), 1);  // the test's alone
+    }
 }
