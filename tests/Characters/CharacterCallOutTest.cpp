@@ -160,7 +160,7 @@ TEST_F(CharacterCallOuts, ACarriedEntityMayDropWhatTheCharacterCarries) {
       }
     }
     VisBaseEntityWeakRef second = carried[1].GetPtr();
-    auto* hook = new MoveHook();
+    const VSmartPtr<MoveHook> hook = new MoveHook();  // held until its owner has it
     carried[1]->AddComponent(hook);
     std::function<void()> action;
     switch (act) {
@@ -547,8 +547,15 @@ TEST_F(CharacterCallOuts, AnAttachedItemsEffectsMayChangeWhileTheirParticlesMove
   for (const Act act : {CLEAR_EFFECTS, ADD_MANY, DETACH, COMPONENT_TAKEN_AWAY}) {
     const std::string name = "case " + std::to_string((int)act);
     ActingMover* m = Acting();
-    auto* c = new VCharacterParticleComponent();
-    m->AddComponent(c);
+    // Held while it joins (a host's exception there leaves nothing behind), then weakly: the
+    // override may take it away.
+    VTestHandle<VCharacterParticleComponent> c;
+    {
+      const VSmartPtr<VCharacterParticleComponent> joining = new VCharacterParticleComponent();
+      m->AddComponent(joining);
+      c = joining.GetPtr();
+    }
+    QV_SKIP_IF_TAKEN(c);  // the host may take it off as it joins
     auto* sword = static_cast<CAttachItem*>(Vision::Game.CreateEntity("CAttachItem", hkvVec3(), "Sword.model", nullptr));
     ASSERT_NE(sword, nullptr) << name;
     VisAnimFinalSkeletalResult_cl* result = nullptr;
@@ -558,12 +565,15 @@ TEST_F(CharacterCallOuts, AnAttachedItemsEffectsMayChangeWhileTheirParticlesMove
     const hkvVec3 away(1000, 0, 0);
     for (GameParticle_cl*& g : glows) {
       g = static_cast<GameParticle_cl*>(Vision::Game.CreateEntity("GameParticleEffect_cl", away));
+      QV_SKIP_IF_TAKEN(c);
       c->RegisterExtraParticle(g, 0.0f, 0.0f);
+      QV_SKIP_IF_TAKEN(c);
       sword->AttachParticle(c, (int)g->GetParticleHandle(), "Bone02");
     }
-    auto* hook = new MoveHook();
+    QV_SKIP_IF_TAKEN(c);
+    const VSmartPtr<MoveHook> hook = new MoveHook();  // held until its owner has it
     glows[0]->AddComponent(hook);
-    hook->m_OnMove = [&, m, sword, c] {
+    hook->m_OnMove = [&, m, sword, c = c.Get()] {
       switch (act) {
         case CLEAR_EFFECTS: sword->ClearAttachItemHandle(); break;
         case ADD_MANY:

@@ -100,7 +100,7 @@ TEST_F(TriggerDetection, AttachingAndDetaching) {
 TEST_F(TriggerDetection, AnOwnerThatIsNoCharacterRegistersButMakesNoRecords) {
   WriteActionData("Chars/Hero", Animation("A", Judgments(1)));
   VisBaseEntity_cl* e = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
-  auto* c = new AnimationTriggerDetectorComponent("Chars\\Hero");
+  const VSmartPtr<AnimationTriggerDetectorComponent> c = new AnimationTriggerDetectorComponent("Chars\\Hero");  // held while the test uses it
   ASSERT_TRUE(e->AddComponent(c));
   EXPECT_TRUE(AnimationTriggerDetectorComponentManager::GlobalManager().Contains(c));
   EXPECT_EQ(c->GetOwnerMover(), nullptr);
