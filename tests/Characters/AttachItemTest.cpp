@@ -350,15 +350,28 @@ TEST_F(AttachedItem, ParticlesArePlacedAtTheBonesOfTheItemsOwnModel) {
 TEST_F(AttachedItem, ReattachTakesTheCharactersComponentAndLetsGoOfARemovedOne) {
   VTestHandle<TestMover> m = Knight();
   TestMover* other = Knight();
-  VCharacterParticleComponent* own = new VCharacterParticleComponent();
-  VCharacterParticleComponent* foreign = new VCharacterParticleComponent();
-  m->AddComponent(own);
-  other->AddComponent(foreign);
+  // Each held while it joins (a host's exception there leaves nothing behind), then weakly:
+  // the test lets them go with their owners.
+  VTestHandle<VCharacterParticleComponent> own, foreign;
+  {
+    const VSmartPtr<VCharacterParticleComponent> joining = new VCharacterParticleComponent();
+    m->AddComponent(joining);
+    own = joining.GetPtr();
+  }
+  {
+    const VSmartPtr<VCharacterParticleComponent> joining = new VCharacterParticleComponent();
+    other->AddComponent(joining);
+    foreign = joining.GetPtr();
+  }
+  QV_SKIP_IF_TAKEN(m, own, foreign);  // the host may take them off as they join
   VTestHandle<CAttachItem> sword = Sword();
+  QV_SKIP_IF_TAKEN(m, own, foreign, sword);
   ASSERT_EQ(sword->Attach(m, "RightWeapon_Bone01", hkvQuat(), hkvVec3(), foreign, -1), 1);
-  EXPECT_EQ(sword->GetParticleComponent(), foreign);
+  QV_SKIP_IF_TAKEN(m, own, foreign, sword);
+  EXPECT_EQ(sword->GetParticleComponent(), foreign.Get());
   sword->Reattach();
-  EXPECT_EQ(sword->GetParticleComponent(), own);
+  QV_SKIP_IF_TAKEN(m, own, foreign, sword);
+  EXPECT_EQ(sword->GetParticleComponent(), own.Get());
   // The component goes with its owner: the item holds it weakly.
   other->Remove();
   m->RemoveComponent(own);

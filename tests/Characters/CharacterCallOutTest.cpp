@@ -160,7 +160,7 @@ TEST_F(CharacterCallOuts, ACarriedEntityMayDropWhatTheCharacterCarries) {
       }
     }
     VisBaseEntityWeakRef second = carried[1].GetPtr();
-    auto* hook = new MoveHook();
+    const VSmartPtr<MoveHook> hook = new MoveHook();  // held until its owner has it
     carried[1]->AddComponent(hook);
     std::function<void()> action;
     switch (act) {
@@ -257,9 +257,13 @@ TEST_F(CharacterCallOuts, ALevelChangeAskedFromAnOverrideWaitsForTheSafePoint) {
       {"ChangeParticleTrigger", ActingMover::SKILL_LEVEL, nothing, [](ActingMover* m, CItem&) { m->ChangeParticleTrigger("A_Attack01", nullptr); }},
       {"GetBonePosX", ActingMover::BONE, nothing, [](ActingMover* m, CItem&) { m->GetBonePosX("Bip01"); }},
       {"CEquipItem::UpdateAttachItem", ActingMover::BONE, [](ActingMover* m, CItem&) { Weapon(m, true); },
-       [](ActingMover* m, CItem&) { m->GetEquip().UpdateAttachItem(); }},
+       [](ActingMover* m, CItem&) {
+         if (m->HasEquip()) m->GetEquip().UpdateAttachItem();  // the host may have let go of it (FreeEquipItem)
+       }},
       {"CEquipItem::NotifyBoneChanged", ActingMover::BONE, [](ActingMover* m, CItem&) { Weapon(m, true); },
-       [](ActingMover* m, CItem&) { m->GetEquip().NotifyBoneChanged(); }},
+       [](ActingMover* m, CItem&) {
+         if (m->HasEquip()) m->GetEquip().NotifyBoneChanged();  // the host may have let go of it (FreeEquipItem)
+       }},
   };
   enum Change { DISPOSE_ALL, REMOVE_AND_DISPOSE };
   for (const Road& road : roads)
@@ -479,6 +483,9 @@ TEST_F(CharacterCallOuts, AnExceptionAtTheBoneWhileAnItemAttachesLeavesNoEntityB
   for (const Road road : {WEAPON, TWIN_WEAPON_SUB, ITEM}) {
     const std::string name = "road " + std::to_string((int)road);
     VTestHandle<ActingMover> m = Acting();
+    QV_SKIP_IF_TAKEN(m);
+    QV_SKIP_IF_GONE(!m->HasEquip());  // the host may let go of the equipment at a call out (FreeEquipItem)
+    const CEquipItem* const equip = m->GetEquipPtr();
     CItem* weapon = m->GetEquip().GetEquipItem(0);
     weapon->SetID(7);
     weapon->SetModelPath("Sword");
@@ -490,6 +497,7 @@ TEST_F(CharacterCallOuts, AnExceptionAtTheBoneWhileAnItemAttachesLeavesNoEntityB
     else
       EXPECT_THROW(weapon->WeaponAttach(m, nullptr, "Sword", road == TWIN_WEAPON_SUB, true, nullptr), std::runtime_error) << name;
     EXPECT_FALSE(m->m_Act[ActingMover::BONE]) << name;  // the override acted
+    QV_SKIP_IF_GONE(m->GetEquipPtr() != equip);  // the weapon went with the equipment the host let go of
     // The weapon itself took its entity before its sub item attached.
     EXPECT_EQ(weapon->GetEntity() != nullptr, road == TWIN_WEAPON_SUB) << name;
     weapon->ReleaseResource();
@@ -517,11 +525,14 @@ TEST_F(CharacterCallOuts, UpdatesOfAttachedItemsSurviveTheirItemsGoing) {
       QV_SKIP_IF_GONE(!weapon);  // the host let go of the equipment as the weapon attached (FreeEquipItem)
       ASSERT_NE(weapon->GetSubItem(), nullptr) << name;
       const int before = m->m_iHeard[ActingMover::BONE];
-      m->m_Act[ActingMover::BONE] = [m, weapon, act] {
+      const CEquipItem* const equip = m->GetEquipPtr();
+      m->m_Act[ActingMover::BONE] = [m, weapon, act, equip] {
+        if (m->GetEquipPtr() != equip) return;  // the host let go of the equipment first (FreeEquipItem)
         if (act == RELEASE_THE_WEAPON) weapon->ReleaseResource();
         else if (act == FREE_EQUIPMENT) m->FreeEquipItem();
         else m->GetEquip().ClearEquipItem(0);
       };
+      QV_SKIP_IF_GONE(m->GetEquipPtr() != equip || !equip);
       switch (walk) {
         case ITEM_UPDATE: weapon->UpdateAttachItem(); break;
         case ITEM_REATTACH: weapon->Reattach(); break;
@@ -547,8 +558,15 @@ TEST_F(CharacterCallOuts, AnAttachedItemsEffectsMayChangeWhileTheirParticlesMove
   for (const Act act : {CLEAR_EFFECTS, ADD_MANY, DETACH, COMPONENT_TAKEN_AWAY}) {
     const std::string name = "case " + std::to_string((int)act);
     ActingMover* m = Acting();
-    auto* c = new VCharacterParticleComponent();
-    m->AddComponent(c);
+    // Held while it joins (a host's exception there leaves nothing behind), then weakly: the
+    // override may take it away.
+    VTestHandle<VCharacterParticleComponent> c;
+    {
+      const VSmartPtr<VCharacterParticleComponent> joining = new VCharacterParticleComponent();
+      m->AddComponent(joining);
+      c = joining.GetPtr();
+    }
+    QV_SKIP_IF_TAKEN(c);  // the host may take it off as it joins
     auto* sword = static_cast<CAttachItem*>(Vision::Game.CreateEntity("CAttachItem", hkvVec3(), "Sword.model", nullptr));
     ASSERT_NE(sword, nullptr) << name;
     VisAnimFinalSkeletalResult_cl* result = nullptr;
@@ -558,12 +576,15 @@ TEST_F(CharacterCallOuts, AnAttachedItemsEffectsMayChangeWhileTheirParticlesMove
     const hkvVec3 away(1000, 0, 0);
     for (GameParticle_cl*& g : glows) {
       g = static_cast<GameParticle_cl*>(Vision::Game.CreateEntity("GameParticleEffect_cl", away));
+      QV_SKIP_IF_TAKEN(c);
       c->RegisterExtraParticle(g, 0.0f, 0.0f);
+      QV_SKIP_IF_TAKEN(c);
       sword->AttachParticle(c, (int)g->GetParticleHandle(), "Bone02");
     }
-    auto* hook = new MoveHook();
+    QV_SKIP_IF_TAKEN(c);
+    const VSmartPtr<MoveHook> hook = new MoveHook();  // held until its owner has it
     glows[0]->AddComponent(hook);
-    hook->m_OnMove = [&, m, sword, c] {
+    hook->m_OnMove = [&, m, sword, c = c.Get()] {
       switch (act) {
         case CLEAR_EFFECTS: sword->ClearAttachItemHandle(); break;
         case ADD_MANY:

@@ -273,8 +273,10 @@ TEST_F(CharacterResourceHold, ASequenceLoadedOnDemandIsHeld) {
 }
 
 namespace {
-// The character's weapon (equipment slot 0) of that model.
+// The character's weapon (equipment slot 0) of that model; null once the host let go of the
+// equipment at a call out (FreeEquipItem).
 CItem* WeaponOf(CMover* m, const char* model) {
+  if (!m->HasEquip()) return nullptr;
   CItem* w = m->GetEquip().GetEquipItem(0);
   w->SetID(7);
   w->SetModelPath(model);
@@ -288,7 +290,9 @@ CItem* WeaponOf(CMover* m, const char* model) {
 TEST_F(CharacterResourceHold, AnItemsSetUpHoldsWhatItLoads) {
   const auto knight = [](PurgingMover* m) { m->SetMeshData("Knight", nullptr, 0); };
   const auto weapon = [](const char* model, const char* animation, bool twin) {
-    return [=](PurgingMover* m) { WeaponOf(m, model)->WeaponAttach(m, nullptr, animation, twin, true, nullptr); };
+    return [=](PurgingMover* m) {
+      if (CItem* w = WeaponOf(m, model)) w->WeaponAttach(m, nullptr, animation, twin, true, nullptr);
+    };
   };
   RunCases({
       {"a weapon with its sequence set", "ObjectType=1", false, knight, weapon("Sword", "Sword", false)},
@@ -297,10 +301,13 @@ TEST_F(CharacterResourceHold, AnItemsSetUpHoldsWhatItLoads) {
       {"a weapon whose list has an entry that does not load", "ObjectType=1", false, knight, weapon("Sword", "SwordGappy", false)},
       {"a weapon whose model does not load", "ObjectType=1", false, knight, weapon("SwordGone", "Sword", false)},
       {"an attached item", "ObjectType=1", false, knight,
-       [](PurgingMover* m) { WeaponOf(m, "Sword")->AttachItem(m, "FaceUpperAcc_Bone01", "SwordList", nullptr, -1); }},
+       [](PurgingMover* m) {
+         if (CItem* w = WeaponOf(m, "Sword")) w->AttachItem(m, "FaceUpperAcc_Bone01", "SwordList", nullptr, -1);
+       }},
       {"an item's own entity", "ObjectType=1", false, knight,
        [](PurgingMover* m) {
          CItem* w = WeaponOf(m, "Sword");
+         if (!w) return;
          w->SetAnimPath("SwordGappy", -1);
          w->GenerateRenderingEntity(m);
        }},

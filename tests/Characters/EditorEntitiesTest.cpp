@@ -33,7 +33,7 @@ TEST_F(EditorEntities, RigidBodyEntityStepsItsBody) {
   QV_SKIP_IF_TAKEN(plain);
   EXPECT_FLOAT_EQ(plain->GetPosition().x, 0.0f);
   auto* e = static_cast<VRigidBodyEntity*>(Vision::Game.CreateEntity("VRigidBodyEntity", hkvVec3(0, 0, 0)));
-  auto* body = new vHavokRigidBody();
+  const VSmartPtr<vHavokRigidBody> body = new vHavokRigidBody();  // held while the test uses it
   body->InitBoxRb(hkvVec3(10, 10, 10));
   body->SetMotionType(vHavokRigidBody::MotionType_KEYFRAMED);
   body->SetLinearVelocity(hkvVec3(10, 0, 0));

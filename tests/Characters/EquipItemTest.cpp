@@ -123,17 +123,21 @@ TEST_F(Equipment, ClearingAnEmptySlotClearsOnlyThatSlot) {
   // A monster's weapon comes from its description: a model and an entity in slot 0,
   // no item identifier. Emptying another, empty slot leaves it alone.
   TestMover* m = Knight();
+  QV_SKIP_IF_GONE(!m->HasEquip());  // the host may let go of the equipment at a call out (FreeEquipItem)
   CEquipItem& equip = m->GetEquip();
   Dress(*equip.GetEquipItem(0), m, 0, CItem::INVALID_ID);
+  QV_SKIP_IF_GONE(m->GetEquipPtr() != &equip);
   ASSERT_NE(equip.GetEntity(0), nullptr);
   equip.GetEquipItem(11)->SetType(11);
   equip.GetEquipItem(11)->SetModelPath("Shoes");  // described too, not yet loaded
   equip.ClearEquipItem(3);
+  QV_SKIP_IF_GONE(m->GetEquipPtr() != &equip);
   EXPECT_NE(equip.GetEntity(0), nullptr);
   EXPECT_STREQ(equip.GetEquipItem(0)->GetModelPath(), "Hair");
   EXPECT_STREQ(equip.GetEquipItem(11)->GetModelPath(), "Shoes");
   // Clearing the weapon's own slot takes it away.
   equip.ClearEquipItem(0);
+  QV_SKIP_IF_GONE(m->GetEquipPtr() != &equip);
   EXPECT_EQ(equip.GetEntity(0), nullptr);
   EXPECT_STREQ(equip.GetEquipItem(11)->GetModelPath(), "Shoes");
 }
@@ -182,21 +186,30 @@ TEST_F(Equipment, UpperBodyListGrowsAndShrinksByOne) {
 
 TEST_F(Equipment, UpperBodyCallsReachListedAccessoriesAndTheWeaponChanges) {
   TestMover* m = Knight();
+  QV_SKIP_IF_GONE(!m->HasEquip());  // the host may let go of the equipment at a call out (FreeEquipItem)
   CEquipItem& equip = m->GetEquip();
   CItem* acc = equip.GetEquipItem(9);
   acc->SetType(9);
   acc->SetID(9);
   acc->SetModelPath("Acc");
-  ASSERT_EQ(acc->AttachItem(m, "FaceUpperAcc_Bone01", "Acc", nullptr, -1), 1);
+  const int attached = acc->AttachItem(m, "FaceUpperAcc_Bone01", "Acc", nullptr, -1);
+  QV_SKIP_IF_GONE(m->GetEquipPtr() != &equip);
+  ASSERT_EQ(attached, 1);
   CItem* weapon = equip.GetEquipItem(0);
   weapon->SetType(0);
   weapon->SetID(10);
   weapon->SetModelPath("Sword");
-  ASSERT_EQ(weapon->WeaponAttach(m, nullptr, "Sword", false, false, nullptr), 1);
+  const int armed = weapon->WeaponAttach(m, nullptr, "Sword", false, false, nullptr);
+  QV_SKIP_IF_GONE(m->GetEquipPtr() != &equip);
+  ASSERT_EQ(armed, 1);
   equip.UpperDamageAnimation(0.3f, "B_Stand");
+  QV_SKIP_IF_GONE(m->GetEquipPtr() != &equip);
   EXPECT_EQ(acc->GetDamageControl(), nullptr);  // not listed for the upper body
   ASSERT_EQ(equip.AddSyncBodyAnimationItems(9), 1);
   equip.BlendInUpperBodyAnimation(0.1f, "A_Attack01", 0, 1.0f, 0.0f);
+  QV_SKIP_IF_GONE(m->GetEquipPtr() != &equip);
+  ASSERT_NE(weapon->GetStateMachine(), nullptr);
+  ASSERT_NE(weapon->GetStateMachine()->GetActiveControl(), nullptr);
   EXPECT_EQ(weapon->GetStateMachine()->GetActiveControl()->GetAnimSequence()->GetName(), std::string("A_Attack01"));
 }
 
@@ -259,20 +272,27 @@ TEST_F(Equipment, BoundsAndColours) {
 
 TEST_F(Equipment, TheCharactersEntityListWalksBasePartsAndSlots) {
   TestMover* m = Knight();
+  QV_SKIP_IF_GONE(!m->HasEquip());  // the host may let go of the equipment at a call out (FreeEquipItem)
   CEquipItem& equip = m->GetEquip();
   Dress(*equip.GetBaseEquipItem(6), m, 15, 1);
+  QV_SKIP_IF_GONE(m->GetEquipPtr() != &equip);
   CItem* weapon = equip.GetEquipItem(0);
   weapon->SetType(0);
   weapon->SetID(10);
   weapon->SetModelPath("Sword");
-  ASSERT_EQ(weapon->WeaponAttach(m, nullptr, "Sword", true, true, nullptr), 1);
+  const int armed = weapon->WeaponAttach(m, nullptr, "Sword", true, true, nullptr);
+  QV_SKIP_IF_GONE(m->GetEquipPtr() != &equip);
+  ASSERT_EQ(armed, 1);
   std::vector<VisBaseEntity_cl*> list;
   m->GetEntityVec(list, false);
   EXPECT_EQ(list, (std::vector<VisBaseEntity_cl*>{m, equip.GetBaseEquipItem(6)->GetEntity(), weapon->GetEntity(),
                                                   weapon->GetSecondEntity()}));
   // A pants item hides the base part from the list unless all is asked.
   Dress(*equip.GetEquipItem(15), m, 15, 2);
+  QV_SKIP_IF_GONE(m->GetEquipPtr() != &equip);
+  ASSERT_NE(weapon->GetSubItem(), nullptr);
   weapon->GetSubItem()->ShowEntity(0, 1);
+  QV_SKIP_IF_GONE(m->GetEquipPtr() != &equip);
   list.clear();
   m->GetEntityVec(list, false);
   EXPECT_EQ(list, (std::vector<VisBaseEntity_cl*>{m, weapon->GetEntity(), equip.GetEquipItem(15)->GetEntity()}));
@@ -284,11 +304,16 @@ TEST_F(Equipment, TheCharactersEntityListWalksBasePartsAndSlots) {
 TEST_F(Equipment, ACharacterRemovedWithItsEquipmentLeavesNothingBehind) {
   for (int round = 0; round < 3; ++round) {
     VTestHandle<TestMover> m = Knight();
+    QV_SKIP_IF_TAKEN(m);
+    QV_SKIP_IF_GONE(!m->HasEquip());  // the host may let go of the equipment at a call out (FreeEquipItem)
+    const CEquipItem* const equip = m->GetEquipPtr();
     CItem* weapon = m->GetEquip().GetEquipItem(0);
     weapon->SetType(0);
     weapon->SetID(10);
     weapon->SetModelPath("Sword");
-    ASSERT_EQ(weapon->WeaponAttach(m, nullptr, "Sword", true, false, nullptr), 1);
+    const int armed = weapon->WeaponAttach(m, nullptr, "Sword", true, false, nullptr);
+    QV_SKIP_IF_GONE(m->GetEquipPtr() != equip);
+    ASSERT_EQ(armed, 1);
     Dress(*m->GetEquip().GetBaseEquipItem(1), m, 12, 1);
     Frames(2, 0.05f);
     QV_SKIP_IF_TAKEN(m);
@@ -319,15 +344,22 @@ TEST_F(Equipment, AnItemsNoticeMayTakeTheEquipmentAway) {
   };
   for (const Case& c : cases) {
     VTestHandle<TestMover> m = Knight();
+    QV_SKIP_IF_TAKEN(m);
+    QV_SKIP_IF_GONE(!m->HasEquip());  // the host may let go of the equipment at a call out (FreeEquipItem)
     CEquipItem& equip = m->GetEquip();
     CItem* weapon = equip.GetEquipItem(0);
     weapon->SetType(0);
     weapon->SetID(10);
     weapon->SetModelPath("Sword");
-    ASSERT_EQ(weapon->WeaponAttach(m, nullptr, "Sword", false, false, nullptr), 1);
+    const int armed = weapon->WeaponAttach(m, nullptr, "Sword", false, false, nullptr);
+    QV_SKIP_IF_GONE(m->GetEquipPtr() != &equip);
+    ASSERT_EQ(armed, 1);
     CItem* hair = equip.GetBaseEquipItem(1);
     Dress(*hair, m, 12, 1);
-    ASSERT_EQ(hair->GenerateSubItem("Hair", "", *m, 2), 1);
+    QV_SKIP_IF_GONE(m->GetEquipPtr() != &equip);
+    const int sub = hair->GenerateSubItem("Hair", "", *m, 2);
+    QV_SKIP_IF_GONE(m->GetEquipPtr() != &equip);
+    ASSERT_EQ(sub, 1);
     for (CItem* i : {weapon, hair, hair->GetSubItem()}) i->SetAssignToInterActionMng(1);
     OnItemDestroyed handler;
     CEquipItem* during = &equip;

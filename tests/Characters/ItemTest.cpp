@@ -195,6 +195,8 @@ TEST_F(Items, GeneratedPartsRegisterTheirBonesAndJoinTheCharactersAnimation) {
 TEST_F(Items, GeneratedPartsTakeTheObjectVisibilityDistances) {
   SystemOption* options = SystemOption::GetInstance();
   TestMover* m = Knight();
+  QV_SKIP_IF_GONE(!m->HasEquip());  // the host may let go of the equipment at a call out (FreeEquipItem)
+  const CEquipItem* const equip = m->GetEquipPtr();
   CItem* hair = m->GetEquip().GetBaseEquipItem(1);
   hair->SetModelPath("Hair");
   hair->SetModelParts(1);
@@ -206,7 +208,9 @@ TEST_F(Items, GeneratedPartsTakeTheObjectVisibilityDistances) {
   for (const Row& r : rows) {
     options->SetObjectVisibility(r.objectVisibility);
     options->SetForceOption(r.force);
-    ASSERT_EQ(hair->GenerateRenderingEntity(m), 1);
+    const int made = hair->GenerateRenderingEntity(m);
+    QV_SKIP_IF_GONE(m->GetEquipPtr() != equip);
+    ASSERT_EQ(made, 1);
     VisObject3DVisData_cl* v = hair->GetEntity()->GetVisData();
     EXPECT_FLOAT_EQ(v->GetFarClipDistance(), SystemOption::GetVisibilityDistance(r.level, v->m_iFarClipClass)) << r.level;
     EXPECT_TRUE(v->m_bClipFlag);

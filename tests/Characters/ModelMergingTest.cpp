@@ -54,6 +54,11 @@ struct PartsExchange : MoverFixture {
     g_Act = nullptr;
     MoverFixture::TearDown();
   }
+  // The host may let go of the character's equipment at a call out (FreeEquipItem) or remove
+  // the character: the equipment the test holds (and its items) is then gone.
+  static bool EquipTaken(const CMover* m, const CEquipItem* held) {
+    return !held || m->IsDisposing() || m->GetEquipPtr() != held;
+  }
   static int Warnings(const std::string& text) {
     int n = 0;
     for (const std::string& w : Vision::Error.GetWarnings()) n += w.find(text) != std::string::npos;
@@ -117,6 +122,8 @@ TEST_F(PartsExchange, DefaultItemsLoadTheTokensWithRowsAboveZero) {
 
 TEST_F(PartsExchange, ItemsFromTheTablesWithTheirWarnings) {
   TestMover* m = Knight();
+  const CEquipItem* const held = m->GetEquipPtr();
+  QV_SKIP_IF_GONE(EquipTaken(m, held));
   VModelMerging_cl merge(m, &TableText, &TableColor);
   ClearLog();
   CItem zero(3, 31);
@@ -133,6 +140,7 @@ TEST_F(PartsExchange, ItemsFromTheTablesWithTheirWarnings) {
   EXPECT_EQ(Warnings("테이블을 식별 하지 못했습니다. 파츠교환을 할 수 없습니다."), 2);
   // No item: the slot named by the type is cleared; types beyond the slots are refused.
   EXPECT_TRUE(merge.EquipChange(nullptr, 10));
+  QV_SKIP_IF_GONE(EquipTaken(m, held));
   EXPECT_FALSE(m->GetEquip().IsEquip(10));
   EXPECT_FALSE(merge.EquipChange(nullptr, 18));
   EXPECT_FALSE(merge.EquipChange(nullptr, 255));
@@ -140,9 +148,11 @@ TEST_F(PartsExchange, ItemsFromTheTablesWithTheirWarnings) {
   EXPECT_FALSE(merge.EquipChange(&odd, 255));
   EXPECT_FALSE(merge.QuickCharItemReplacement(1, 18, "Hair", nullptr));
   EXPECT_TRUE(merge.QuickCharItemReplacement(1, 12, "Hair", nullptr));
+  QV_SKIP_IF_GONE(EquipTaken(m, held));
   EXPECT_NE(m->GetEquip().GetEntity(12), nullptr);
   EXPECT_FALSE(merge.QuickCharItemReplacement(2, 13, "Flat", nullptr));  // no skeleton
   EXPECT_TRUE(merge.QuickCharItemReplacement(3, 4, "Acc", nullptr));
+  QV_SKIP_IF_GONE(EquipTaken(m, held));
   EXPECT_NE(vdynamic_cast<CAttachItem>(m->GetEquip().GetEntity(4)), nullptr);
 }
 
@@ -166,25 +176,31 @@ TEST_F(PartsExchange, WeaponDescriptionsAttachTheWeaponAtTheirBone) {
 
 TEST_F(PartsExchange, ColoursFromTheTableAndReplacedByHand) {
   TestMover* m = Knight();
+  QV_SKIP_IF_GONE(EquipTaken(m, m->GetEquipPtr()));
+  CEquipItem& equip = m->GetEquip();
   VModelMerging_cl merge(m, &TableText, &TableColor);
   merge.ChangeHairColor(51);
-  CEquipItem& equip = m->GetEquip();
+  QV_SKIP_IF_GONE(EquipTaken(m, &equip));
   EXPECT_NEAR(equip.GetHairColor().x, 0.2f, 1e-6f);
   EXPECT_NEAR(equip.GetHairColor().y, 6 / 255.0f, 1e-6f);
   EXPECT_NEAR(equip.GetHairShadowColor().y, 7 / 255.0f, 1e-6f);
   EXPECT_NEAR(equip.GetHairShadowColor().w, 0.2f, 1e-6f);
   EXPECT_NEAR(equip.GetHairMaskColor().y, 8 / 255.0f, 1e-6f);
   merge.ChangeBodyColor(0);
+  QV_SKIP_IF_GONE(EquipTaken(m, &equip));
   EXPECT_NEAR(equip.GetBodyColor().y, 9 / 255.0f, 1e-6f);
   EXPECT_NEAR(equip.GetBoneColor().y, 10 / 255.0f, 1e-6f);
   merge.QuickCharColorReplacement(1, 0, VColorRef(255, 0, 51, 255));  // bytes r, g, b, a: x from b, z from r
+  QV_SKIP_IF_GONE(EquipTaken(m, &equip));
   EXPECT_NEAR(equip.GetHairColor().x, 0.2f, 1e-6f);
   EXPECT_NEAR(equip.GetHairColor().z, 1.0f, 1e-6f);
   merge.QuickCharColorReplacement(3, 1, VColorRef(0, 0, 255, 51));
+  QV_SKIP_IF_GONE(EquipTaken(m, &equip));
   EXPECT_NEAR(equip.GetBodyShadowColor().x, 1.0f, 1e-6f);
   EXPECT_NEAR(equip.GetBodyShadowColor().w, 0.2f, 1e-6f);
   VModelMerging_cl blind(m, nullptr, nullptr);
   blind.ChangeHairColor(1);  // no callback: nothing
+  QV_SKIP_IF_GONE(EquipTaken(m, &equip));
   EXPECT_NEAR(equip.GetHairColor().x, 0.2f, 1e-6f);
 }
 
@@ -207,15 +223,19 @@ TEST_F(PartsExchange, AlphaModelTakesEachSurfacesStoredTransparency) {
 
 TEST_F(PartsExchange, TextureSwapsTakeNormalisedNamesFromTheCallerAndTheTables) {
   TestMover* m = Knight();
+  QV_SKIP_IF_GONE(EquipTaken(m, m->GetEquipPtr()));
   VModelMerging_cl merge(m, &TableText, &TableColor);
   CEquipItem& equip = m->GetEquip();
+  const auto gone = [&] { return EquipTaken(m, &equip); };
   const std::pair<const char*, const char*> eyes[] = {{"0", ""}, {nullptr, ""}, {"Textures\\Eye02", "Textures\\Eye02.dds"},
                                                       {"Textures\\Eye02.dds", "Textures\\Eye02.dds"}};
   for (const auto& e : eyes) {
     merge.ChangeEyeTexture(e.first);
+    QV_SKIP_IF_GONE(gone());
     EXPECT_EQ(equip.GetEyeTextureName(), e.second) << (e.first ? e.first : "null");
   }
   merge.ChangeFaceDeco("Textures\\Deco01");
+  QV_SKIP_IF_GONE(gone());
   EXPECT_EQ(equip.GetFaceDecoTextureName(), "Textures\\Deco01.dds");
   EXPECT_NE(equip.GetFaceDecoTexture(), nullptr);
 
@@ -224,33 +244,41 @@ TEST_F(PartsExchange, TextureSwapsTakeNormalisedNamesFromTheCallerAndTheTables) 
   g_Table[{61, 14}] = "Textures\\Under02";
   CItem socks(10, 60), underwear(7, 61);
   equip.ChangeSocks("x", hkvVec4(1, 2, 3, 4), hkvVec4(1, 1, 1, 1));
+  QV_SKIP_IF_GONE(gone());
   EXPECT_TRUE(merge.EquipChange(&socks, 255));
+  QV_SKIP_IF_GONE(gone());
   EXPECT_TRUE(equip.IsEquip(10));
   EXPECT_EQ(equip.GetSocksTextureName(), "Textures\\Sock01.dds");
   EXPECT_TRUE(equip.GetSocksShadowColor() == hkvVec4(0, 0, 0, 1));
   EXPECT_TRUE(merge.EquipChange(&underwear, 255));
+  QV_SKIP_IF_GONE(gone());
   EXPECT_EQ(equip.GetLowerUnderwearTextureName(), "Textures\\Under02.dds");
   EXPECT_NE(equip.GetLowerUnderwearTexture(), nullptr);
 
   // A colour for the socks keeps its 0 to 255 range and the socks texture.
   merge.QuickCharColorReplacement(5, 0, VColorRef(10, 20, 30, 40));
+  QV_SKIP_IF_GONE(gone());
   EXPECT_TRUE(equip.GetSocksShadowColor() == hkvVec4(30, 20, 10, 40));
   EXPECT_EQ(equip.GetSocksTextureName(), "Textures\\Sock01.dds");
 
   // Taken off: the empty socks with the plain shadow, the underwear back to the
   // costume's own (none here), the slots cleared.
   EXPECT_TRUE(merge.EquipChange(nullptr, 10));
+  QV_SKIP_IF_GONE(gone());
   EXPECT_EQ(equip.GetSocksTextureName(), "");
   EXPECT_EQ(equip.GetSocksTexture(), nullptr);
   EXPECT_TRUE(equip.GetSocksShadowColor() == hkvVec4(0, 0, 0, 1));
   EXPECT_FALSE(equip.IsEquip(10));
   EXPECT_TRUE(merge.EquipChange(nullptr, 7));
+  QV_SKIP_IF_GONE(gone());
   EXPECT_EQ(equip.GetLowerUnderwearTextureName(), "");
   EXPECT_FALSE(equip.IsEquip(7));
 }
 
 TEST_F(PartsExchange, APartsModelNameMustBeLongerThanOneCharacterNotOneByte) {
   TestMover* m = Knight();
+  const CEquipItem* const held = m->GetEquipPtr();
+  QV_SKIP_IF_GONE(EquipTaken(m, held));
   VModelMerging_cl merge(m, &TableText, &TableColor);
   CItem* hair = m->GetEquip().GetBaseEquipItem(1);
   struct Case {
@@ -262,6 +290,7 @@ TEST_F(PartsExchange, APartsModelNameMustBeLongerThanOneCharacterNotOneByte) {
     g_Table[{(int)row, 1}] = c.model;
     hair->SetID(7);
     merge.ChangePartsItem(row, 1, 12);
+    QV_SKIP_IF_GONE(EquipTaken(m, held));
     EXPECT_EQ(hair->GetID(), c.taken ? row : 7u) << c.model;
     if (c.taken) { EXPECT_STREQ(hair->GetModelPath(), c.model); }
     ++row;
@@ -270,6 +299,7 @@ TEST_F(PartsExchange, APartsModelNameMustBeLongerThanOneCharacterNotOneByte) {
   g_Table[{60, 1}] = "Hair";
   g_Table[{60, 2}] = "귀";
   merge.ChangePartsItem(60, 1, 12);
+  QV_SKIP_IF_GONE(EquipTaken(m, held));
   EXPECT_EQ(hair->GetID(), 60u);
   EXPECT_TRUE(hair->GetSubItem() == nullptr || hair->GetSubItem()->GetModelPath().IsEmpty());
 }
@@ -323,12 +353,15 @@ TEST_F(PartsExchange, ACallOutMayTakeTheEquipmentOrTheCharacterAway) {
     for (const Act act : {FREE, RENEW, REMOVE}) {
       const std::string name = std::to_string((int)where) + "/" + std::to_string((int)act);
       VTestHandle<TestMover> m = Knight();
+      QV_SKIP_IF_TAKEN(m);
       VModelMerging_cl merge(m, &TableText, &TableColor);
       CEquipItem* old = m->GetEquipPtr();
+      QV_SKIP_IF_GONE(EquipTaken(m, old));
       // An equipped weapon and hair whose replacement is announced.
       CItem sword(0, 30);
       ASSERT_TRUE(merge.EquipChange(&sword, 255));
       ASSERT_TRUE(merge.QuickCharItemReplacement(1, 12, "Hair", nullptr));
+      QV_SKIP_IF_GONE(EquipTaken(m, old));
       ASSERT_NE(old->GetEntity(0), nullptr);
       old->GetEquipItem(0)->SetAssignToInterActionMng(1);
       old->GetEquipItem(12)->SetAssignToInterActionMng(1);
@@ -366,6 +399,7 @@ TEST_F(PartsExchange, ACallOutMayTakeTheEquipmentOrTheCharacterAway) {
       if (act == REMOVE) {
         EXPECT_TRUE(m->IsDisposing()) << name;
         // The character removed took nothing new; its equipment is as the call out left it.
+        QV_SKIP_IF_GONE(!m->HasEquip());
         if (where == HAIR_COLOUR) { EXPECT_EQ(m->GetEquip().GetHairColor(), hairColour) << name; }
         if (where == NOTICE_ON_PART) { EXPECT_EQ(m->GetEquip().GetEntity(12), nullptr) << name; }
       }

@@ -52,7 +52,7 @@ struct EquipLook : MoverFixture {
 // slot, a slot beyond the equipment or a missing file change nothing.
 TEST_F(EquipLook, MaterialsOfSlotItemsAndTheirPairedItems) {
   TestMover* m = Knight();
-  QV_SKIP_IF_GONE(!m);
+  QV_SKIP_IF_GONE(!m || !m->HasEquip());  // the host may let go of the equipment at a call out (FreeEquipItem)
   const CEquipItem* const equip = m->GetEquipPtr();
   CItem* weapon = m->GetEquip().GetEquipItem(0);
   VisBaseEntity_cl* right = weapon->GetEntity();
@@ -90,8 +90,9 @@ TEST_F(EquipLook, MaterialsOfSlotItemsAndTheirPairedItems) {
 // shows the equipment again, shadows still off.
 TEST_F(EquipLook, ShowAndHideWithShadows) {
   TestMover* m = Knight();
-  QV_SKIP_IF_GONE(!m);
+  QV_SKIP_IF_GONE(!m || !m->HasEquip());  // the host may let go of the equipment at a call out (FreeEquipItem)
   CEquipItem& equip = m->GetEquip();
+  const auto taken = [&] { return m->GetEquipPtr() != &equip; };
   VisBaseEntity_cl* pants = equip.GetBaseEquipItem(6)->GetEntity();
   VisBaseEntity_cl* sword = equip.GetEquipItem(0)->GetEntity();
   ASSERT_TRUE(pants && sword);
@@ -121,12 +122,16 @@ TEST_F(EquipLook, ShowAndHideWithShadows) {
   EXPECT_FALSE(m->GetCastShadows());
   EXPECT_FALSE(sword->GetCastShadows());
   // A pants item over the base part: the item shows, the part stays hidden.
+  QV_SKIP_IF_GONE(taken());
   CItem* item = equip.GetEquipItem(15);
   item->SetType(15);
   item->SetID(2);
   item->SetModelPath("Hair");
-  ASSERT_EQ(item->GenerateRenderingEntity(m), 1);
+  const int made = item->GenerateRenderingEntity(m);
+  QV_SKIP_IF_GONE(taken());
+  ASSERT_EQ(made, 1);
   m->SetVisibleEquipItem(1);
+  QV_SKIP_IF_GONE(taken());
   EXPECT_TRUE(item->GetEntity()->IsVisible());
   EXPECT_FALSE(pants->IsVisible());
 }
@@ -135,7 +140,7 @@ TEST_F(EquipLook, ShowAndHideWithShadows) {
 // equipment: base parts, the slot item and its paired item; hidden entities get none.
 TEST_F(EquipLook, AfterImagesOfTheEquipment) {
   TestMover* m = Knight();
-  QV_SKIP_IF_GONE(!m || !m->GetEquip().GetEquipItem(0)->GetSubItem());  // taken as the knight was dressed
+  QV_SKIP_IF_GONE(!m || !m->HasEquip() || !m->GetEquip().GetEquipItem(0)->GetSubItem());  // taken as the knight was dressed
   CEquipItem& equip = m->GetEquip();
   CItem* weapon = equip.GetEquipItem(0);
   weapon->GetSubItem()->ShowEntity(0, 1);
@@ -159,7 +164,7 @@ TEST_F(EquipLook, AfterImagesOfAnEquipmentLetGoOfWhileTheyJoin) {
   for (const bool remove : {false, true}) {
     SCOPED_TRACE(remove ? "the character removed" : "the equipment let go of");
     TestMover* m = Knight();
-    QV_SKIP_IF_GONE(!m || !m->GetEquip().GetEquipItem(0)->GetSubItem());  // taken as the knight was dressed
+    QV_SKIP_IF_GONE(!m || !m->HasEquip() || !m->GetEquip().GetEquipItem(0)->GetSubItem());  // taken as the knight was dressed
     m->GetEquip().GetEquipItem(0)->GetSubItem()->ShowEntity(0, 1);
     QV_SKIP_IF_GONE(m->IsDisposing() || !m->HasEquip());
     // The first joining is the character's own component, the second an entity of the equipment.

@@ -104,6 +104,7 @@ TEST_F(Movement, ANegativeRadiusTakesTheCapsuleFromTheBoundingBox) {
   ASSERT_NE(monster->GetPhysicsControl(), nullptr);
   EXPECT_FLOAT_EQ(monster->GetHavokCapsuleRadius(), 28.0f);
   EXPECT_FLOAT_EQ(monster->GetHavokCapsuleHeight(), 180.0f);
+  QV_SKIP_IF_GONE(!monster->GetPhysicsControl());
   EXPECT_FLOAT_EQ(monster->GetPhysicsControl()->GetCharacterTop().z, 157.0f);
   EXPECT_FLOAT_EQ(monster->GetPhysicsControl()->GetCharacterBottom().z, 33.0f);
   // A second set-up replaces the controller.
@@ -119,11 +120,13 @@ TEST_F(Movement, BadValuesKeepTheCapsuleAndAreLogged) {
   } cases[] = {{10, 170, 0}, {10, 170, -1}, {nan, 170, 1}, {10, inf, 1}, {10, 170, nan}, {-1, 170, 1}};
   MovingMover* m = Make(2);  // no model: a negative radius has no box to go by
   m->SetupPhysicsAndBound(20, 100, 1);
-  vHavokCharacterController* before = m->GetPhysicsControl();
+  // Held weakly: the host may take the character's components off at a call out.
+  const VTestHandle<vHavokCharacterController> before = m->GetPhysicsControl();
   for (const Case& k : cases) {
     ClearLog();
     m->SetupPhysicsAndBound(k.radius, k.height, k.scale);
-    EXPECT_EQ(m->GetPhysicsControl(), before);
+    QV_SKIP_IF_TAKEN(before);
+    EXPECT_EQ(m->GetPhysicsControl(), before.Get());
     EXPECT_FLOAT_EQ(m->GetHavokCapsuleRadius(), 20.0f);
     EXPECT_FLOAT_EQ(before->GetCapsuleRadius(), 20.0f);
     EXPECT_TRUE(LogContains("SetupPhysicsAndBound>>"));
@@ -135,6 +138,7 @@ TEST_F(Movement, BadValuesKeepTheCapsuleAndAreLogged) {
   ClearLog();
   player->SetupPhysicsAndBound(-1, 170, 1);
   EXPECT_FLOAT_EQ(player->GetHavokCapsuleRadius(), 20.0f);
+  QV_SKIP_IF_GONE(!player->GetPhysicsControl());
   EXPECT_FLOAT_EQ(player->GetPhysicsControl()->GetCapsuleRadius(), 20.0f);
   EXPECT_TRUE(LogContains("SetupPhysicsAndBound>> No bounding box"));
 }
@@ -202,8 +206,10 @@ TEST_F(Movement, CollisionSwitchesByTypeAndLayer) {
     m->m_Answers["IsMyPlayer"] = k.myPlayer;
     m->SetupPhysicsAndBound(10, 170, 1);
     m->SetCollisionLayer(k.layer, 3);
+    QV_SKIP_IF_GONE(!m->GetPhysicsControl());
     const uint32_t before = m->GetPhysicsControl()->GetCollisionFilterInfo();
     m->SetCollisionEnable(k.enable);
+    QV_SKIP_IF_GONE(!m->GetPhysicsControl());
     const uint32_t now = m->GetPhysicsControl()->GetCollisionFilterInfo();
     if (k.expectedLayer < 0) {
       EXPECT_EQ(now, before);
@@ -220,27 +226,32 @@ TEST_F(Movement, TheOwnPlayerRetriesUntilNothingStandsInTheWayAndAHoldKeepsColli
   m->m_Answers["IsMyPlayer"] = 1;
   m->m_Answers["CheckCollisionEnable"] = 2.0;
   m->SetCollisionEnable(0);
+  QV_SKIP_IF_GONE(!m->GetPhysicsControl());
   const uint32_t off = m->GetPhysicsControl()->GetCollisionFilterInfo();
   m->SetCollisionEnable(1);
   EXPECT_FLOAT_EQ(m->GetCollisionRetryTimer(), 0.05f);
   EXPECT_FLOAT_EQ(m->GetCollisionRetryValue(), 2.0f);
   EXPECT_EQ(m->GetCollisionEnableState(), 1);
+  QV_SKIP_IF_GONE(!m->GetPhysicsControl());
   EXPECT_EQ(m->GetPhysicsControl()->GetCollisionFilterInfo(), off);
   // Every 0.05 s it asks again (frames of 0.02 s: at the third frame, then every third).
   m->m_Calls.clear();
   Frames(9, 0.02f);
   QV_SKIP_IF_TAKEN(m);
   EXPECT_EQ(m->CountOf("CheckCollisionEnable"), 3);
+  QV_SKIP_IF_GONE(!m->GetPhysicsControl());
   EXPECT_EQ(m->GetPhysicsControl()->GetCollisionFilterInfo(), off);
   m->m_Answers["CheckCollisionEnable"] = 0.0;
   Frames(3, 0.02f);
   QV_SKIP_IF_TAKEN(m);
+  QV_SKIP_IF_GONE(!m->GetPhysicsControl());
   EXPECT_EQ(m->GetPhysicsControl()->GetCollisionFilterInfo(), vHavokPhysicsModule::CalcFilterInfo(20, 0, 1, 1));
   EXPECT_FLOAT_EQ(m->GetCollisionRetryTimer(), 0.0f);
   // The host's hold: enabling changes nothing.
   m->SetCollisionEnable(0);
   m->SetCollisionHold(1);
   m->SetCollisionEnable(1);
+  QV_SKIP_IF_GONE(!m->GetPhysicsControl());
   EXPECT_EQ(m->GetPhysicsControl()->GetCollisionFilterInfo(), off);
   EXPECT_EQ(m->GetCollisionEnableState(), 0);
   m->SetCollisionHold(0);
@@ -259,12 +270,16 @@ TEST_F(Movement, TheFixedMotionDeltaReachesTheControllerByType) {
   monster->SetupPhysicsAndBound(10, 170, 1);
   player->SetFixedMotionDelta(1);
   monster->SetFixedMotionDelta(1);
+  QV_SKIP_IF_GONE(!player->GetPhysicsControl());
   EXPECT_EQ(player->GetPhysicsControl()->GetFixedMotionDelta(), 1);
+  QV_SKIP_IF_GONE(!monster->GetPhysicsControl());
   EXPECT_EQ(monster->GetPhysicsControl()->GetFixedMotionDelta(), 2);
   monster->GetPhysicsControl()->SetFixedMotionDelta(7);
   monster->SetFixedMotionDelta(1);  // unchanged value: nothing
+  QV_SKIP_IF_GONE(!monster->GetPhysicsControl());
   EXPECT_EQ(monster->GetPhysicsControl()->GetFixedMotionDelta(), 7);
   monster->SetFixedMotionDelta(0);
+  QV_SKIP_IF_GONE(!monster->GetPhysicsControl());
   EXPECT_EQ(monster->GetPhysicsControl()->GetFixedMotionDelta(), 0);
   EXPECT_EQ(monster->GetFixedMotionDelta(), 0);
 }
@@ -549,8 +564,10 @@ TEST_F(Movement, ASequenceChangeEndsTheFlightAndTheEndOfTheCharacterTakesItsCont
   MovingMover* m = Make(1);
   m->SetMeshData("Hero", nullptr, 0);
   m->SetupPhysicsAndBound(10, 170, 1);
+  QV_SKIP_IF_GONE(!m->GetPhysicsControl());
   m->GetPhysicsControl()->SetFlyState(true);
   m->ChangeSequence("B_Run", 1);
+  QV_SKIP_IF_GONE(!m->GetPhysicsControl());
   EXPECT_FALSE(m->GetPhysicsControl()->GetFlyState());
   EXPECT_EQ(physics->GetCharacterControllerCount(), 1);
   m->Remove();

@@ -36,8 +36,8 @@ TEST_F(ItemTrajectories, TheItemFindsItsWeaponsTrajectory) {
   ASSERT_EQ(twin.WeaponAttach(m, nullptr, "Sword", true, false, nullptr), 1);
   EXPECT_EQ(twin.GetWeaponTrajectoryComponent(false), nullptr);
   EXPECT_EQ(twin.GetWeaponTrajectoryComponent(true), nullptr);
-  auto* right = new WeaponTrajectoryComponent();
-  auto* left = new WeaponTrajectoryComponent();
+  const VSmartPtr<WeaponTrajectoryComponent> right = new WeaponTrajectoryComponent();  // held while the test uses it
+  const VSmartPtr<WeaponTrajectoryComponent> left = new WeaponTrajectoryComponent();  // held while the test uses it
   ASSERT_TRUE(twin.GetEntity()->AddComponent(right));
   ASSERT_TRUE(twin.GetSecondEntity()->AddComponent(left));
   EXPECT_EQ(twin.GetWeaponTrajectoryComponent(false), right);
@@ -139,7 +139,7 @@ TEST_F(ItemTrajectories, TheManagersWalkSurvivesTheHostsCode) {
          b[2] = nullptr;
        },
        {true, true, true}, 2},
-      {"adds one: it starts with the next frame", [](Blades& b, Ribbons&) { b[3]->AddComponent(new WeaponTrajectoryComponent()); },
+      {"adds one: it starts with the next frame", [](Blades& b, Ribbons&) { b[3]->AddComponent(IVObjectComponentPtr(new WeaponTrajectoryComponent())); },
        {true, true, true}, 4},
       {"takes the manager off", [](Blades&, Ribbons&) { WeaponTrajectory_ComponentManager::GlobalManager().DeregisterCallbacks(); },
        {true, false, false}, 0},

@@ -355,7 +355,7 @@ TEST_F(RowFixture, PlacingTheRowSurvivesWhatAnEffectsMoveMakesTheHostDo) {
     const int count = row->GetRowEffectCount();
     ASSERT_GT(count, 1);
     VisParticleEffect_cl* first = row->GetRowEffect(0);
-    auto* hook = new MoveHook();
+    const VSmartPtr<MoveHook> hook = new MoveHook();  // held until its owner has it
     first->AddComponent(hook);
     bool acted = false;
     hook->m_OnMove = [&] {

@@ -80,8 +80,10 @@ TEST_F(ParticleFixture, EffectShowPlacesTheEffectAndItFollowsTheObject) {
   p->SetRemoveWhenFinished(false);
   WinCRT::srand(1);
   p->Show();
-  VisParticleEffect_cl* e = p->GetParticleEffect();
-  ASSERT_NE(e, nullptr);
+  QV_SKIP_IF_TAKEN(anchor, p);
+  // The effect's placing is heard: the host may hide the particle, disposing of its effect.
+  const VTestHandle<VisParticleEffect_cl> e = p->GetParticleEffect();
+  ASSERT_NE(e.Get(), nullptr);
   EXPECT_TRUE(Groups().IsLive(e));
   EXPECT_EQ(e->GetScaling(), 2.0f);
   EXPECT_EQ(p->GetParticleScale(), hkvVec3(2, 2, 2));
@@ -90,20 +92,24 @@ TEST_F(ParticleFixture, EffectShowPlacesTheEffectAndItFollowsTheObject) {
   EXPECT_EQ(e->GetRandomSeed(), 41u % 255u);  // the run-time's first rand() after srand(1) is 41
   EXPECT_TRUE(e->GetPosition().isEqual(hkvVec3(100, 0, 0), 1e-4f));
   p->Show();  // an effect already plays: nothing
-  EXPECT_EQ(p->GetParticleEffect(), e);
+  QV_SKIP_IF_TAKEN(anchor, p, e);
+  EXPECT_EQ(p->GetParticleEffect(), e.Get());
   p->SetUpdateRot(0);
   anchor->SetPosition(hkvVec3(0, 50, 0));
+  QV_SKIP_IF_TAKEN(p, e);
   Frame();
-  QV_SKIP_IF_TAKEN(p);
+  QV_SKIP_IF_TAKEN(p, e);
   EXPECT_TRUE(e->GetPosition().isEqual(hkvVec3(0, 50, 0), 1e-4f));
   EXPECT_TRUE(e->GetRotationMatrix().isEqual(hkvMat3(), 1e-5f));
   p->SetUpdateRot(7);
   Frame();
-  QV_SKIP_IF_TAKEN(p);
+  QV_SKIP_IF_TAKEN(p, e);
   EXPECT_TRUE(e->GetRotationMatrix().isEqual(EulerMatrix(0, 0, 90), 1e-4f));
   p->UpdateRotation(10, 0, 0);
+  QV_SKIP_IF_TAKEN(p, e);
   EXPECT_NEAR(e->GetOrientation().x, 100.0f, 1e-3f);
   p->SetParticleScale(0.5f);
+  QV_SKIP_IF_TAKEN(e);
   EXPECT_EQ(e->GetScaling(), 0.5f);
 }
 
@@ -250,7 +256,7 @@ TEST_F(ParticleFixture, AnEffectLetGoOfWhileItIsPlacedIsTouchedNoMore) {
     e->SetParticleLen(1.0f);
     const hkvMat3 turned = e->GetRotationMatrix();
     anchor->SetOrientation(90, 0, 0);
-    auto* hook = new MoveHook();
+    const VSmartPtr<MoveHook> hook = new MoveHook();  // held until the effect has it
     e->AddComponent(hook);
     bool acted = false;
     hook->m_OnMove = [&] {

@@ -351,12 +351,13 @@ TEST_F(Projectiles, IntervalChecksTellTheOwnerEveryCheck) {
   p->m_fStatusInterval = 0.25f;
   p->Fire(hkvVec3(0, 0, 0), owner);
   for (int i = 0; i < 4; ++i) p->Tick(0.1f);  // checks on the first and the third frame
-  EXPECT_EQ(owner->Count(11), 2);
+  // The owner's messages are heard: the host may reset the projectile there, ending its checks.
+  ASSERT_EQ(owner->Count(11), 2);
   EXPECT_TRUE(owner->m_Msgs[0].explode.vDirection.isZero());
   // A hit sends its own message and no empty one.
   RuleMover* m = Mover(hkvVec3(100, 0, 0), 2);
   p->ThinkProjectileStatus(false);
-  EXPECT_EQ(owner->Count(11), 3);
+  ASSERT_EQ(owner->Count(11), 3);
   EXPECT_EQ(owner->m_Msgs.back().explode.byHitPart, 0);
   EXPECT_TRUE(owner->m_Msgs.back().explode.vDirection.isZero());  // the fire velocity was 0
   EXPECT_FALSE(p->IsDisposing());
@@ -943,7 +944,7 @@ TEST_F(Projectiles, AMeshOrEffectMadeAnewWhileOneIsMadeLeavesOneAndNoneBehind) {
          auto* g = Make<GameParticleEffect_cl>("GameParticleEffect_cl");
          g->SetParticleObjectFile(kEffect, true);
          g->AttachToEntity(anchor);
-         auto* hook = new MoveHook();
+         const VSmartPtr<MoveHook> hook = new MoveHook();  // held until its owner has it
          g->AddComponent(hook);
          hook->m_OnMove = [g] { g->Show(); };
          g->Show();

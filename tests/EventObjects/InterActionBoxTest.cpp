@@ -189,7 +189,7 @@ TEST_F(InterActionBoxTest, TheEnabledEffectFollowsStateAndShow) {
 
 TEST_F(InterActionBoxTest, ShowSwitchesTheBodyOfTheBox) {
   VInterActionBox* b = Box();
-  auto* body = new vHavokRigidBody();
+  const VSmartPtr<vHavokRigidBody> body = new vHavokRigidBody();  // held while the test uses it
   body->InitBoxRb(hkvVec3(10, 10, 10));
   ASSERT_TRUE(b->AddComponent(body));
   b->Show(false);

@@ -151,8 +151,9 @@ CMover* CreateMover(const hkvVec3& pos) {
   auto* mover = static_cast<CMover*>(Vision::Game.CreateEntity("CMover", pos));
   if (!mover) return nullptr;
   mover->SetType(1);
-  auto* triggers = new AnimationTriggerDetectorComponent("Character\\Player\\PC_A\\PC_A");
-  mover->AddComponent(IVObjectComponentPtr(triggers));
+  // The components are held while the set-up uses them: the host may take them off at a call out.
+  const VSmartPtr<AnimationTriggerDetectorComponent> triggers = new AnimationTriggerDetectorComponent("Character\\Player\\PC_A\\PC_A");
+  mover->AddComponent(triggers);
   mover->AddComponent(IVObjectComponentPtr(new VCharacterParticleComponent("Character\\Player\\PC_A\\PC_A_Particle.xml")));
   mover->SetMeshData("Character\\Player\\PC_A\\PC_A", nullptr, 0);
   mover->SetupPhysicsAndBound(10, 170, 1);
@@ -160,7 +161,7 @@ CMover* CreateMover(const hkvVec3& pos) {
   hkvVec3 offset(0, 0, 5), rotation;
   mover->AddMeshAttachment(1, offset, rotation, "Bip01 R Hand", Vision::Game.CreateEntity("VisBaseEntity_cl", pos));
   mover->ShowHitCollision(true);
-  mover->GetComponentOfType<VCharacterParticleComponent>()->PostInit();
+  if (VCharacterParticleComponent* particles = mover->GetComponentOfType<VCharacterParticleComponent>()) particles->PostInit();
   mover->ChangeSequence("A_Attack01", 1);
   if (ActionTrigger* hit = triggers->GetActionData(ATTACK_JUDGMENT_TRIGGER, 0, "A_Attack01")) triggers->BuildScopeObject(hit, 0, false, 0.0f);
   return mover;
@@ -268,15 +269,20 @@ VWeakRef<ChainLightning> ChainOf(CMover* mover, CMover* victim) {
 
 // A directing component on an entity, playing a queue with a particle that lives on.
 VWeakRef<VDirectingOfEntityComponent> DirectOn(VisBaseEntity_cl* entity) {
-  auto* c = new VDirectingOfEntityComponent();
-  EXPECT_TRUE(entity->AddComponent(IVObjectComponentPtr(c)));
+  // Held while it is set up: the host may take it off at a call out, and it goes then.
+  const VSmartPtr<VDirectingOfEntityComponent> c = new VDirectingOfEntityComponent();
+  EXPECT_TRUE(entity->AddComponent(c));
+  const auto off = [&] { return c->GetOwner() != entity; };
+  if (off()) return nullptr;
   c->m_bCheckAlphaObject = TRUE;
   c->GetDirectingInfo(0).strParticleFile = "Particles\\HandGlow.xml";
   c->GetDirectingInfo(0).fParticleLifeTime = 100.0f;
   c->PlayEvent(0);
+  if (off()) return nullptr;
   c->PlayEx("B_Run", -1, [] {});
+  if (off()) return nullptr;
   c->PlayEx("B_Stand", 1, [] {});
-  return c;
+  return c.GetPtr();
 }
 
 // The world's props: a barrel broken into flying pieces, an elevator looping on a
@@ -286,29 +292,29 @@ CMover* WorldPropsAt(const hkvVec3& pos) {
   auto* barrel = static_cast<CMover*>(Vision::Game.CreateEntity("CMover", pos, "Models\\Barrel.model"));
   EXPECT_NE(barrel, nullptr);
   if (!barrel) return nullptr;
-  auto* destruction = new VDestructionComponent();
-  EXPECT_TRUE(barrel->AddComponent(IVObjectComponentPtr(destruction)));
-  destruction->ApplyForce(hkvVec3(0, 0, 1), 2.0f);
+  const VSmartPtr<VDestructionComponent> destruction = new VDestructionComponent();  // held while the set-up uses it
+  EXPECT_TRUE(barrel->AddComponent(destruction));
+  if (destruction->GetOwner() == barrel) destruction->ApplyForce(hkvVec3(0, 0, 1), 2.0f);  // the host may take it off as it joins
   EXPECT_EQ(destruction->GetPieceCount(), 3);
   VisStaticMeshInstance_cl* shaft = VisStaticMeshInstance_cl::Create("Models\\Shaft.vmesh", pos + hkvVec3(0, 500, 0), "AlphaShaft");
   // The shaft fades: its alpha controller marks it in its collision mask while attached.
   shaft->SetCollisionBitmask(0x1u);
-  auto* alpha = new VStaticMeshAlphaController();
+  const VSmartPtr<VStaticMeshAlphaController> alpha = new VStaticMeshAlphaController();  // held while the set-up uses it
   alpha->SetAlpha(0.5f);
-  EXPECT_TRUE(shaft->AddComponent(IVObjectComponentPtr(alpha)));
+  EXPECT_TRUE(shaft->AddComponent(alpha));
   EXPECT_EQ(shaft->GetCollisionBitmask(), 0x21u);
   // The barrel's collision animation links the shaft by its key (nothing to play).
-  auto* link = new CollisionAnimationComponent();
+  const VSmartPtr<CollisionAnimationComponent> link = new CollisionAnimationComponent();  // held while the set-up uses it
   link->ObjectKey = "AlphaShaft";
-  EXPECT_TRUE(barrel->AddComponent(IVObjectComponentPtr(link)));
+  EXPECT_TRUE(barrel->AddComponent(link));
   EXPECT_EQ(link->GetLinkedStaticMesh(), shaft);
-  auto* elevator = new VDirectingOfPrefabComponent();
+  const VSmartPtr<VDirectingOfPrefabComponent> elevator = new VDirectingOfPrefabComponent();  // held while the set-up uses it
   elevator->PrefabFile = "Prefabs\\Elevator.vprefab";
   elevator->LinkObjKey = "ElevatorLink";
   elevator->LinkObjStopKey = "ElevatorStop";
   elevator->Status = BACKGROUND_ELEVATOR_START;
   elevator->LoadPrefab();
-  EXPECT_TRUE(shaft->AddComponent(IVObjectComponentPtr(elevator)));
+  EXPECT_TRUE(shaft->AddComponent(elevator));
   EXPECT_NE(elevator->GetSegmentA(), nullptr);
   barrel->GetPublicTransportPath().SetPlayTime(100.0f);
   barrel->GetPublicTransportPath().Play("Paths\\Carrier.", "Ferry");
@@ -316,10 +322,10 @@ CMover* WorldPropsAt(const hkvVec3& pos) {
   VisBaseEntity_cl* body = Vision::Game.CreateEntity("VRigidBodyEntity", pos + hkvVec3(0, -300, 0));
   EXPECT_NE(body, nullptr);
   if (body) {
-    auto* rb = new vHavokRigidBody();
+    const VSmartPtr<vHavokRigidBody> rb = new vHavokRigidBody();  // held while the set-up uses it
     rb->InitBoxRb(hkvVec3(10, 10, 10));
     rb->SetMotionType(vHavokRigidBody::MotionType_KEYFRAMED);
-    body->AddComponent(IVObjectComponentPtr(rb));
+    body->AddComponent(rb);
   }
   EXPECT_NE(Vision::Game.CreateEntity("VDawnReaverCharacterEntity3", pos), nullptr);
   return barrel;
@@ -331,8 +337,8 @@ VisBaseEntityWeakRef SwingOn(CMover* mover) {
   EXPECT_NE(blade, nullptr);
   if (!blade) return nullptr;
   EXPECT_EQ(blade->Attach(mover, "Bip01 R Hand", hkvQuat(), hkvVec3(), nullptr, -1), 1);
-  auto* ribbon = new WeaponTrajectoryComponent();
-  EXPECT_TRUE(blade->AddComponent(IVObjectComponentPtr(ribbon)));
+  const VSmartPtr<WeaponTrajectoryComponent> ribbon = new WeaponTrajectoryComponent();  // held while the set-up uses it
+  EXPECT_TRUE(blade->AddComponent(ribbon));
   EXPECT_TRUE(ribbon->IsUsable());
   ribbon->SetActivate(1);
   return blade;
@@ -446,10 +452,10 @@ struct LibraryLifecycle : ::testing::Test {
     ASSERT_TRUE(mover->AddComponent(IVObjectComponentPtr(new EntityTrailComponent())));
     ASSERT_TRUE(character->AddComponent(IVObjectComponentPtr(new EntityTrailComponent())));
     VisBaseEntity_cl* prop = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(-100, 0, 0), "Character\\Player\\PC_A\\PC_A.model");
-    auto* collision = new CollisionAnimationComponent();
+    const VSmartPtr<CollisionAnimationComponent> collision = new CollisionAnimationComponent();  // held while it joins
     collision->AnimationName = "B_Run";
     collision->ObjectKey = "LookProp";
-    ASSERT_TRUE(prop->AddComponent(IVObjectComponentPtr(collision)));
+    ASSERT_TRUE(prop->AddComponent(collision));
     ASSERT_TRUE(prop->AddComponent(IVObjectComponentPtr(new VMorphingDeformerComponent())));
     ASSERT_TRUE(prop->AddComponent(IVObjectComponentPtr(new VCharacterTraceRenderComponent())));
     Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(), nullptr)->SetEntityKey("LookProp");
@@ -677,10 +683,10 @@ struct LibraryLifecycle : ::testing::Test {
         EXPECT_EQ(VDirectingOfEntityComponentManager::GlobalManager().GetCount(), 3);  // with the scene door's
         // A dropped item lying on the ground when the scene goes.
         VisBaseEntity_cl* item = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(0, 50, 0), "Character\\Player\\PC_A\\PC_A.model");
-        auto* drop = new VDirectingOfDropMeshComponent();
+        const VSmartPtr<VDirectingOfDropMeshComponent> drop = new VDirectingOfDropMeshComponent();  // held while it is used
         drop->SetDefaultAnimationFile();
-        ASSERT_TRUE(item->AddComponent(IVObjectComponentPtr(drop)));
-        drop->DoDrop(true);
+        ASSERT_TRUE(item->AddComponent(drop));
+        if (drop->GetOwner() == item) drop->DoDrop(true);  // the host may take it off as it joins
         EXPECT_EQ(VDirectingOfDropMeshComponentManager::GlobalManager().GetCount(), 1);
         // The props of the last load went with it; one barrel goes by Remove, one stays.
         EXPECT_EQ(VDestructionComponentManager::GlobalManager().GetCount(), 0);

@@ -60,14 +60,19 @@ TEST_F(AttackScopes, OnlyAVisualiserThatShowsAttackScopesGetsThem) {
     EXPECT_EQ((int)Triggers(m)->GetPendingScopes().size(), c.scopes);
   }
   // Triggers that are no judgements build nothing.
+  QV_SKIP_IF_GONE(!Triggers(m));  // the host may take the component off at a call out
   Triggers(m)->BuildScopeObject(Triggers(m)->GetActionData(CAMERA_SHAKING_TRIGGER, 0, "A"), 0, false, 0.0f);
+  QV_SKIP_IF_GONE(!Triggers(m));
   EXPECT_EQ(Visualizer().GetScopeCount(), 1);
 }
 
 TEST_F(AttackScopes, ABoxInFrontOfTheCharacter) {
   TriggerMover* m = Character("Chars\\Hero", hkvVec3(), 7);
+  QV_SKIP_IF_GONE(!Triggers(m));  // the host may take the component off at a call out
   Triggers(m)->BuildScopeObject(Judgment(m, 0), 0, false, 0.0f);
+  QV_SKIP_IF_GONE(!Triggers(m));
   const VScopeInfo_t* r = Scope("box7");
+  ASSERT_NE(r, nullptr);
   ASSERT_EQ(r->m_iShape, SCOPE_SHAPE_BOX);
   EXPECT_TRUE(r->m_vCenter.isEqual(hkvVec3(0, 100, 0), 1e-4f));
   EXPECT_TRUE(r->m_vBoxMin.isEqual(hkvVec3(-25, -100, 0), 0.0f));
@@ -81,21 +86,29 @@ TEST_F(AttackScopes, ABoxInFrontOfTheCharacter) {
   // Turned by 90 degrees and moved: the offset turns with the character.
   TriggerMover* turned = Character("Chars\\Hero", hkvVec3(1000, 0, 0), 8);
   turned->SetOrientation(90.0f, 0.0f, 0.0f);
+  QV_SKIP_IF_GONE(!Triggers(turned));  // the host may take the component off at a call out
   Triggers(turned)->BuildScopeObject(Judgment(turned, 0), 0, false, 0.0f);
+  QV_SKIP_IF_GONE(!Triggers(turned));
   const VScopeInfo_t* t = Scope("box8");
+  ASSERT_NE(t, nullptr);
   EXPECT_TRUE(t->m_vCenter.isEqual(hkvVec3(900, 0, 0), 1e-3f));
   EXPECT_FLOAT_EQ(t->m_fYaw, 90.0f);
   // Another position and yaw leave a box where the character faces.
   Triggers(turned)->BuildScopeObject(Judgment(turned, 0), hkvVec3(5, 5, 5), 45.0f, 2, true, 0.0f);
+  QV_SKIP_IF_GONE(!Triggers(turned));
   const VScopeInfo_t* n = Scope("box28");
+  ASSERT_NE(n, nullptr);
   EXPECT_TRUE(n->m_vCenter.isEqual(hkvVec3(900, 0, 0), 1e-3f));
   EXPECT_TRUE(n->m_bNoLinger);
 }
 
 TEST_F(AttackScopes, ARingSectorAroundTheCharacter) {
   TriggerMover* m = Character("Chars\\Hero", hkvVec3(100, 200, 0), 7);
+  QV_SKIP_IF_GONE(!Triggers(m));  // the host may take the component off at a call out
   Triggers(m)->BuildScopeObject(Judgment(m, 1), 0, false, 0.0f);
+  QV_SKIP_IF_GONE(!Triggers(m));
   const VScopeInfo_t* r = Scope("ring7");
+  ASSERT_NE(r, nullptr);
   ASSERT_EQ(r->m_iShape, SCOPE_SHAPE_SECTOR);
   EXPECT_TRUE(r->m_vCenter.isEqual(hkvVec3(10, 0, 0), 1e-4f));  // relative to the character
   EXPECT_FLOAT_EQ(r->m_fHalfAngle, 45.0f);
@@ -107,13 +120,20 @@ TEST_F(AttackScopes, ARingSectorAroundTheCharacter) {
   EXPECT_TRUE(r->m_spDisplayObject->GetPosition().isEqual(hkvVec3(100, 200, 0), 0.0f));
   EXPECT_EQ(r->m_spDisplayObject->GetVisibleBitmask(), 0u);  // hidden until its time
   // A radius argument replaces the judgement's; 0 or less falls back to it.
+  QV_SKIP_IF_GONE(!Triggers(m));  // the host may take the component off at a call out
   Triggers(m)->BuildScopeObject(Judgment(m, 1), 3, false, 400.0f);
+  QV_SKIP_IF_GONE(!Triggers(m));
+  ASSERT_NE(Scope("ring37"), nullptr);
   EXPECT_FLOAT_EQ(Scope("ring37")->m_fRadius, 400.0f);
   Triggers(m)->BuildScopeObject(Judgment(m, 1), 4, false, -1.0f);
+  QV_SKIP_IF_GONE(!Triggers(m));
+  ASSERT_NE(Scope("ring47"), nullptr);
   EXPECT_FLOAT_EQ(Scope("ring47")->m_fRadius, 150.0f);
   // At another place with another yaw: the offset turns by that yaw and the centre moves by the difference.
   Triggers(m)->BuildScopeObject(Judgment(m, 1), hkvVec3(100, 300, 0), 90.0f, 5, false, 0.0f);
+  QV_SKIP_IF_GONE(!Triggers(m));
   const VScopeInfo_t* placed = Scope("ring57");
+  ASSERT_NE(placed, nullptr);
   EXPECT_TRUE(placed->m_vCenter.isEqual(hkvVec3(0, 110, 0), 1e-3f));
   EXPECT_FLOAT_EQ(placed->m_fYaw, 90.0f);
 }
@@ -220,6 +240,7 @@ TEST_F(AttackScopes, ExtraPlacesAndTrapsAddToTheCharactersScope) {
   AnimationTriggerDetectorComponent::BuildExtraScopeObjectForTrap(hkvVec3(300, 0, 0), 0.0f, ring, m, 4);
   QV_SKIP_IF_TAKEN(m, c);
   const VScopeInfo_t* trap = Scope("ring47");
+  ASSERT_NE(trap, nullptr);
   ASSERT_EQ(trap->m_iShape, SCOPE_SHAPE_SECTOR);
   EXPECT_TRUE(trap->m_bNoLinger);
   EXPECT_EQ(trap->m_spDisplayObject->GetMeshBufferCount(), 2);
@@ -276,7 +297,7 @@ TEST_F(AttackScopes, ShowingTheScopesSurvivesWhatTheHostDoesWhenOneMoves) {
     ASSERT_EQ(c->GetPendingScopes().size(), 3u);
     VisMeshBufferObject_cl* first = Visualizer().GetScopeInfo(c->GetPendingScopes()[0])->m_spDisplayObject;
     ASSERT_NE(first, nullptr);
-    auto* hook = new MoveHook();
+    const VSmartPtr<MoveHook> hook = new MoveHook();  // held until its owner has it
     first->AddComponent(hook);
     hook->m_OnMove = [&] {
       if (takeAway) {
@@ -365,7 +386,7 @@ TEST_F(AttackScopes, TheOverridesMayTakeTheComponentAway) {
         else m->Remove();
       };
       if (step == Step::ATTACHING) m->m_OnAsked = takeAway;
-      m->AddComponent(new AnimationTriggerDetectorComponent("Chars\\Two"));
+      m->AddComponent(IVObjectComponentPtr(new AnimationTriggerDetectorComponent("Chars\\Two")));
       AnimationTriggerDetectorComponent* c = Triggers(m);
       const bool takenOff = road != Road::REMOVE_OWNER;
       if (step == Step::ATTACHING) {

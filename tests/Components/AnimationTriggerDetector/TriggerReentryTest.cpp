@@ -53,7 +53,7 @@ class TriggerReentry : public TriggerFixture {
     auto* m = static_cast<HostMover*>(Vision::Game.CreateEntity(V_RUNTIME_CLASS(HostMover), hkvVec3()));
     char name[] = "Hero";
     m->InitialObjectInfo(id, 1001, name);
-    m->AddComponent(new AnimationTriggerDetectorComponent(base));
+    m->AddComponent(IVObjectComponentPtr(new AnimationTriggerDetectorComponent(base)));
     return m;
   }
 };

@@ -122,7 +122,7 @@ TEST_F(TriggerResourceHold, TheComponentHoldsItsActionDataAcrossItsCallsOut) {
   const std::vector<uint8_t> bytes = samples.GetBuffer();
   samples.Close();
   ASSERT_TRUE(VFileAccessManager::GetInstance().WriteAll("Chars/Swing.sdf", bytes.data(), bytes.size()));
-  const auto attached = [](PurgingTriggerMover* m) { m->AddComponent(new AnimationTriggerDetectorComponent("Chars\\Hero")); };
+  const auto attached = [](PurgingTriggerMover* m) { m->AddComponent(IVObjectComponentPtr(new AnimationTriggerDetectorComponent("Chars\\Hero"))); };
   const auto nothing = [](PurgingTriggerMover*) {};
   const auto variable = [](const char* name, const char* value) {
     return [=](PurgingTriggerMover* m) {

@@ -50,7 +50,7 @@ TEST(ChangeMaterialPaths, SetFileAndTextureFolder) {
 TEST_F(ChangeMaterialFixture, PartialSetChangesOnlyItsSurfaces) {
   VisBaseEntity_cl* gate = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(), "look\\Gate.model");
   ASSERT_NE(gate->GetMesh(), nullptr);
-  auto* c = new VChangeMaterialController();
+  const VSmartPtr<VChangeMaterialController> c = new VChangeMaterialController();  // held while the test uses it
   ASSERT_TRUE(gate->AddComponent(c));
   c->Init("open");
   EXPECT_STREQ(c->GetMaterialsFilePath(), "look\\Gate.model_data\\open.materials.xml");

@@ -332,7 +332,7 @@ TEST_F(CollisionAnimationFixture, TheOwnersMoveMayTakeTheComponentAway) {
       ASSERT_TRUE(linked && prop);
       CollisionAnimationComponent* c = Attach(prop, "Open", "Linked");
       ASSERT_TRUE(c->IsPlaying());
-      auto* hook = new MoveHook();
+      const VSmartPtr<MoveHook> hook = new MoveHook();  // held until its owner has it
       ASSERT_TRUE(prop->AddComponent(hook));
       hook->m_OnMove = [prop = prop.GetPtr(), c, road] {
         if (road == Road::REMOVE_COMPONENT) prop->RemoveComponent(c);

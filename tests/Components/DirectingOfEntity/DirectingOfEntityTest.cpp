@@ -324,7 +324,7 @@ TEST_F(DirectingFixture, APropWithoutTheSkeletalSequencePlaysItsVertexAnimation)
 TEST_F(DirectingFixture, BatchLayerFilter) {
   VTestHandle<VDirectingOfEntityComponent> c = Prop();
   QV_SKIP_IF_TAKEN(c);
-  vHavokRigidBody* body = new vHavokRigidBody();
+  const VSmartPtr<vHavokRigidBody> body = new vHavokRigidBody();  // held while the test uses it
   m_Prop->AddComponent(body);
   c->m_iBatchLayerFilter = 0x1F;
   c->GetDirectingInfo(0).strSoundEvent = "Props/Bell";

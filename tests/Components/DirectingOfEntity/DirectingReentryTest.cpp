@@ -155,12 +155,19 @@ TEST_F(DirectingFixture, HidingTheOwnerMayTakeTheComponentAway) {
     SCOPED_TRACE(roads[(int)road]);
     auto* prop = static_cast<HidingEntity*>(Vision::Game.CreateEntity("HidingEntity", hkvVec3(), "Hero.model"));
     ASSERT_NE(prop, nullptr);
-    auto* c = new HostDirecting();
-    c->m_iBatchLayerFilter = 0x1;  // layer 0 only
-    ASSERT_TRUE(prop->AddComponent(c));
+    // Held while it joins (a host's exception there leaves nothing behind), then weakly: the
+    // roads below let it go.
+    VTestHandle<HostDirecting> c;
+    {
+      const VSmartPtr<HostDirecting> joining = new HostDirecting();
+      joining->m_iBatchLayerFilter = 0x1;  // layer 0 only
+      ASSERT_TRUE(prop->AddComponent(joining));
+      c = joining.GetPtr();
+    }
+    QV_SKIP_IF_TAKEN(c);  // the host may take it off as it joins
     int messages = 0;
     c->m_OnRigid = [&messages] { ++messages; };
-    prop->m_OnHidden = [prop, c, road] {
+    prop->m_OnHidden = [prop, c = c.Get(), road] {
       if (road == Road::REMOVE_COMPONENT) prop->RemoveComponent(c);
       else if (road == Road::REMOVE_ALL_COMPONENTS) prop->RemoveAllComponents();
       else prop->Remove();

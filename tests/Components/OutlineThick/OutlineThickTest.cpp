@@ -93,7 +93,7 @@ TEST_F(OutlineFixture, FormulaEdges) {
 // Only characters are driven; the collection follows attachment and disposal.
 TEST_F(OutlineFixture, OwnersAndCollection) {
   VTestHandle<VisBaseEntity_cl> plain = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
-  ASSERT_TRUE(plain->AddComponent(new VOutlineThickController()));
+  ASSERT_TRUE(plain->AddComponent(IVObjectComponentPtr(new VOutlineThickController())));
   VTestHandle<CMover> m = Mover(hkvVec3(500, 0, 0));
   VTestHandle<VOutlineThickController> c = new VOutlineThickController();
   ASSERT_TRUE(m->AddComponent(c));

@@ -46,8 +46,8 @@ TEST_F(TimeOfDayFixture, TheDayRule) {
   VisLightSource_cl light(VIS_LIGHT_POINT);
   light.SetVisibleBitmask(0x5u);
   VolumetricCone_cl cone;
-  auto* onLight = new VTimeOfDayDependendLightComponent();
-  auto* onCone = new VTimeOfDayDependendLightComponent();
+  const VSmartPtr<VTimeOfDayDependendLightComponent> onLight = new VTimeOfDayDependendLightComponent();  // held while the test uses it
+  const VSmartPtr<VTimeOfDayDependendLightComponent> onCone = new VTimeOfDayDependendLightComponent();  // held while the test uses it
   ASSERT_TRUE(light.AddComponent(onLight));
   ASSERT_TRUE(cone.AddComponent(onCone));
   onLight->Init();
@@ -82,7 +82,7 @@ TEST_F(TimeOfDayFixture, TheDayRule) {
 // The bitmask to restore is taken when the scene has finished loading.
 TEST_F(TimeOfDayFixture, BitmaskTakenAtSceneLoad) {
   VisLightSource_cl light(VIS_LIGHT_POINT);
-  auto* c = new VTimeOfDayDependendLightComponent();
+  const VSmartPtr<VTimeOfDayDependendLightComponent> c = new VTimeOfDayDependendLightComponent();  // held while the test uses it
   ASSERT_TRUE(light.AddComponent(c));
   light.SetVisibleBitmask(0x30u);
   IVisCallbackDataObject_cl loaded(&Vision::Callbacks.OnSceneLoadFinished);

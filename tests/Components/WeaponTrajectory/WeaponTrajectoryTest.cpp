@@ -295,6 +295,7 @@ TEST_F(WeaponTrajectory, MeshOfTheYoungSamples) {
   c->SetActivate(1);
   for (int frame = 1; frame <= 5; ++frame) {
     weapon->SetPosition(hkvVec3(10.0f * (float)frame, 0, 0));
+    QV_SKIP_IF_TAKEN(c);  // the weapon's move is heard
     c->UpdateTrajectory(0.125f * (float)frame);
   }
   // Points stamped 0.625 (5), 0.5 (5), 0.375 (5) are younger than 0.3 s; 0.25 is not.
@@ -317,6 +318,7 @@ TEST_F(WeaponTrajectory, MeshOfTheYoungSamples) {
   ExpectNear(mesh->GetVertexPosition(0), hkvVec3(50, 0, -20));
   // A time that jumps backwards: only the newest sample's points are younger.
   weapon->SetPosition(hkvVec3());
+  QV_SKIP_IF_TAKEN(c);  // the weapon's move is heard
   c->UpdateTrajectory(0.05f);
   EXPECT_EQ(c->GetSplitCount(), 5);
   EXPECT_EQ(mesh->GetPrimitiveCount(), 8);
@@ -523,11 +525,13 @@ TEST_F(WeaponTrajectory, EveryRestartEmptiesTheRings) {
     float t = 0.0f;
     for (int i = 0; i < 6; ++i) {
       weapon->SetPosition(hkvVec3(1000.0f + 10.0f * (float)i, 0, 0));
+      QV_SKIP_IF_TAKEN(c);  // the weapon's move is heard
       c->UpdateTrajectory(t += 0.01f);
     }
     ASSERT_GT(c->GetWrapCount(), 0);
     ASSERT_GT(c->GetMeshBuffer()->GetPrimitiveCount(), 0);
     weapon->SetPosition(hkvVec3(5000, 0, 0));
+    QV_SKIP_IF_TAKEN(c);
     switch (restart) {
       case NEW_RINGS: ASSERT_TRUE(c->SetSegmentCount(8, 2)); break;
       case ACTIVATE: c->SetActivate(1); break;
@@ -544,6 +548,7 @@ TEST_F(WeaponTrajectory, EveryRestartEmptiesTheRings) {
     EXPECT_EQ(c->GetSplitCount(), 0);
     EXPECT_EQ(c->GetMeshBuffer()->GetPrimitiveCount(), 0);
     weapon->SetPosition(hkvVec3(5010, 0, 0));
+    QV_SKIP_IF_TAKEN(c);
     c->UpdateTrajectory(t += 0.01f);
     ASSERT_EQ(c->GetSplitCount(), 3);  // the sample itself and two points
     VisMeshBuffer_cl* mesh = c->GetMeshBuffer();

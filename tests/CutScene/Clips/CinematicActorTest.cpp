@@ -164,12 +164,12 @@ TEST_F(CinematicActor, AnAnimationWhoseStartIsTakenAwayByWhatHearsTheMoveGivesNo
     VCinematicActor_cl* actor = MakeActor(hkvVec3(5, 0, 0));
     actor->SetPosition(hkvVec3(50, 0, 0));
     actor->SetOrientation(hkvVec3(30, 0, 0));
-    auto* hook = new MoveHook();
+    const VSmartPtr<MoveHook> hook = new MoveHook();  // held until its owner has it
     ASSERT_TRUE(actor->AddComponent(hook));
     std::function<void()> act;
     if (c.road == Road::CONFIG_TAKEN) act = [actor] { actor->SetAnimConfig(nullptr); };
     if (c.road == Road::REMOVED) act = [actor] { actor->Remove(); };
-    if (c.atMove == 2) hook->m_OnMove = [hook, act] { hook->m_OnMove = act; };
+    if (c.atMove == 2) hook->m_OnMove = [h = hook.GetPtr(), act] { h->m_OnMove = act; };
     else hook->m_OnMove = act;
     EXPECT_TRUE(actor->StartAnimation("Walk", 0, 1));
     if (c.road == Road::NOTHING) {
@@ -282,7 +282,7 @@ TEST_F(CinematicActor, MotionDeltaMovesTheActor) {
   EXPECT_TRUE(actor->GetPosition().isEqual(hkvVec3(10, 10, 0), 1e-3f));
   EXPECT_TRUE(actor->GetRotationDelta().isZero());
   // With a rigid body the actor leaves its movement to physics.
-  vHavokRigidBody* body = new vHavokRigidBody();
+  const VSmartPtr<vHavokRigidBody> body = new vHavokRigidBody();  // held while the test uses it
   body->InitBoxRb(hkvVec3(10, 10, 10), hkvVec3());
   actor->AddComponent(body);
   const hkvVec3 before = actor->GetPosition();

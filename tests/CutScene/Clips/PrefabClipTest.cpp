@@ -220,7 +220,7 @@ TEST_F(PrefabClips, ASeekSurvivesWhatTheHostDoesWhenAnEntityTurns) {
     VisBaseEntity_cl* walker = Vision::Game.SearchEntity("Walker");
     ASSERT_TRUE(walker);
     walker->SetOrientation(hkvVec3(0, 0, 0));
-    auto* hook = new MoveHook();
+    const VSmartPtr<MoveHook> hook = new MoveHook();  // held until its owner has it
     walker->AddComponent(hook);
     hook->m_OnMove = [&] {
       switch (c.act) {

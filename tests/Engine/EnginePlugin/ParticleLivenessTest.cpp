@@ -159,7 +159,7 @@ struct ThrowingComponent : IVObjectComponent {
 TEST_F(ParticleLivenessTest, ATickLeftByAnExceptionHoldsNothingBack) {
   std::vector<VisParticleEffectPtr> held;
   for (int i = 0; i < 4; ++i) held.push_back(file->CreateParticleEffectInstance(hkvVec3((float)i, 0, 0), hkvVec3(), 0));
-  ASSERT_TRUE(held[1]->AddComponent(new ThrowingComponent()));
+  ASSERT_TRUE(held[1]->AddComponent(IVObjectComponentPtr(new ThrowingComponent())));
   for (size_t i : {1u, 2u}) {
     held[i]->SetRemoveWhenFinished(true);
     held[i]->Finish();
@@ -235,7 +235,7 @@ TEST_F(ParticleLivenessTest, RemovingAllTakesAwayTheInstancesMadeMeanwhile) {
 TEST_F(ParticleLivenessTest, ARemovalLeftByAnExceptionLeavesTheRestLiveForTheNext) {
   std::vector<VisParticleEffectPtr> held;
   for (int i = 0; i < 4; ++i) held.push_back(file->CreateParticleEffectInstance(hkvVec3((float)i, 0, 0), hkvVec3(), 0));
-  ASSERT_TRUE(held[1]->AddComponent(new ThrowingComponent()));
+  ASSERT_TRUE(held[1]->AddComponent(IVObjectComponentPtr(new ThrowingComponent())));
   const VWeakRef<VisParticleEffect_cl> thrower = held[1].GetPtr();
   EXPECT_THROW(Manager().RemoveAll(), std::runtime_error);
   EXPECT_TRUE(held[0]->IsDisposed());

@@ -432,7 +432,7 @@ TEST_F(LuaRuntimeTest, TextsOfObjectsUseTheDecimalPointInAnyLocale) {
 TEST_F(LuaRuntimeTest, HandlesOfDisposedEngineObjectsAnswerAsNull) {
   VisBaseEntity_cl* e = GlobalEntity("e", hkvVec3(1, 2, 3));
   VTestHandle<VisBaseEntity_cl> keep = GlobalEntity("keep");
-  ASSERT_TRUE(keep->AddComponent(new IVObjectComponent()));
+  ASSERT_TRUE(keep->AddComponent(IVObjectComponentPtr(new IVObjectComponent())));
   ASSERT_EQ(lua.Run("e2 = e c = keep:GetComponentOfType('IVObjectComponent') e:Remove()"), "");
   Check(lua, {{"e:GetPosition().y", "2"}, {"swig_type(c)", "IVObjectComponent *"}, {"getmetatable(c)", "nil"}});
   ASSERT_TRUE(Vision::RunFrame(0.0f));
@@ -458,7 +458,7 @@ TEST_F(LuaRuntimeTest, HandlesOfDisposedEngineObjectsAnswerAsNull) {
 // every state. A plain copy, a number or a handle of nothing holds nothing and has none.
 TEST_F(LuaRuntimeTest, HandleRecordsAreInUseWhileTheirHandlesHoldSomething) {
   VisBaseEntity_cl* keep = GlobalEntity("keep");
-  ASSERT_TRUE(keep->AddComponent(new IVObjectComponent()));
+  ASSERT_TRUE(keep->AddComponent(IVObjectComponentPtr(new IVObjectComponent())));
   const struct {
     const char* what;
     const char* code;

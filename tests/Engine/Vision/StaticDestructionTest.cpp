@@ -81,7 +81,7 @@ TEST(StaticDestructionDeathTest, RegistriesOutliveTheStaticObjectsThatTouchThemA
        [] {
          Vision::Init();
          VisBaseEntity_cl* e = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(1, 2, 3));
-         e->AddComponent(new vHavokRigidBody());
+         e->AddComponent(IVObjectComponentPtr(new vHavokRigidBody()));
          Vision::Game.AddLightSource(new VisLightSource_cl(VIS_LIGHT_POINT));
          std::exit(0);
        }},

@@ -175,6 +175,7 @@ struct CharacterPasses : EffectFixture {
     m->SetOutlineThickness(2.5f);
     m->SetOutlineColor(hkvVec3(0.1f, 0.2f, 0.3f));
     m->SetDiscardValue(0.375f);
+    if (!m->HasEquip()) return m;  // the host let go of the equipment at a call out (FreeEquipItem)
     CEquipItem& e = m->GetEquip();
     e.ChangeHairColor(hkvVec3(0.11f, 0.12f, 0.13f), hkvVec3(0.21f, 0.22f, 0.23f), hkvVec4(0.31f, 0.32f, 0.33f, 0.34f),
                       hkvVec3(0.41f, 0.42f, 0.43f), hkvVec3(0.51f, 0.52f, 0.53f), hkvVec3(0.61f, 0.62f, 0.63f));
