@@ -4,6 +4,7 @@
 #include "EnginePlugin/VisParticleEffectFile_cl.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
+#include "Vision/Renderer/VisLightSource_cl.h"
 #include "Vision/VisBaseEntity_cl.h"
 
 VisParticleEffectFile_cl* VParticleEffectUtil::LoadEffectFile(const char* file) {
@@ -33,23 +34,31 @@ void VParticleEffectUtil::Seat(VSmartPtr<VisParticleEffect_cl>& slot, VisParticl
   if (meanwhile && meanwhile != keep) DisposeEffect(meanwhile.GetPtr());
 }
 
+void VParticleEffectUtil::DisposePrefabInstance(VisTypedEngineObject_cl* object) {
+  if (VisBaseEntity_cl* entity = vdynamic_cast<VisBaseEntity_cl>(object)) {
+    if (!entity->IsDisposing()) entity->Remove();
+  } else if (VisParticleEffect_cl* effect = vdynamic_cast<VisParticleEffect_cl>(object)) {
+    DisposeEffect(effect);
+  } else if (VisLightSource_cl* light = vdynamic_cast<VisLightSource_cl>(object)) {
+    // The game keeps a prefab's lights (Vision::Game.AddLightSource) until they are disposed of.
+    if (!light->IsDisposed()) light->DisposeObject();
+  }
+}
+
 namespace {
 void DisposeLastToFirst(const std::vector<VWeakRef<VisTypedEngineObject_cl>>& objects) {
-  for (size_t i = objects.size(); i-- > 0;) {
-    VisTypedEngineObject_cl* object = objects[i].Get();
-    if (VisBaseEntity_cl* entity = vdynamic_cast<VisBaseEntity_cl>(object)) {
-      if (!entity->IsDisposing()) entity->Remove();
-    } else if (VisParticleEffect_cl* effect = vdynamic_cast<VisParticleEffect_cl>(object)) {
-      VParticleEffectUtil::DisposeEffect(effect);
-    }
-  }
+  for (size_t i = objects.size(); i-- > 0;) VParticleEffectUtil::DisposePrefabInstance(objects[i].Get());
 }
 }  // namespace
 
 void VParticleEffectUtil::DisposePrefabInstances(VPrefabInstanceInfo& info) {
-  DisposeLastToFirst(info.m_Instances);
+  // The list is emptied first: an effect's or a light's disposal is heard (its components, a
+  // call out), where the host may show the instances anew or let go of them again. What it
+  // lists meanwhile stands.
+  const std::vector<VWeakRef<VisTypedEngineObject_cl>> taken = std::move(info.m_Instances);
   info.m_Instances.clear();
   info.m_iInstanceCount = 0;
+  DisposeLastToFirst(taken);
 }
 
 void VParticleEffectUtil::DisposePrefabInstances(const VPrefabInstances& made) { DisposeLastToFirst(made.m_Objects); }
