@@ -342,8 +342,14 @@ int CItem::WeaponAttach(VisBaseEntity_cl* parent, const char* bone, const char* 
     const Hold subHold(sub);
     sub->SetModelPath(leftModel.AsChar());
     sub->WeaponAttach(parent, "LeftWeapon_Bone01", leftAnim.AsChar(), false, false, nullptr);
-    // The item let go of, or released meanwhile (its entity gone), does nothing more.
+    // The item let go of, or released meanwhile (its entity gone), does nothing more; a
+    // character that set out on its way meanwhile keeps no weapon of this attachment.
     if (IsCutOff() || GetEntity() != entity.GetPtr()) return 0;
+    if (IsGoing(parent)) {
+      DiscardSubItem(m_pSubItem);
+      DropEntity(true);
+      return 0;
+    }
     if (!sub->IsCutOff()) sub->ShowEntity(m_iVisible, 1);
   }
   if (!anim.IsEmpty()) SetupAnim(anim.AsChar());
@@ -366,6 +372,11 @@ int CItem::SubWeaponAttach(VisBaseEntity_cl* parent, tagPromotionSubWeapon* prom
   promo->SetModelPath(promotion->m_sModel.AsChar());
   promo->WeaponAttach(parent, promotion->m_sBone.AsChar(), promotion->m_sAnimation.AsChar(), false, false, nullptr);
   if (IsCutOff() || promo->IsCutOff()) return 0;
+  if (IsGoing(parent)) {
+    // The character set out on its way meanwhile: no promotion weapon stays for it.
+    if (m_pPromoSubItem == promo) DiscardSubItem(m_pPromoSubItem);
+    return 0;
+  }
   promo->ShowEntity(m_iVisible, 1);
   promo->ChangeAnimation("B_Stand", 0);
   promo->SetCurrentSequenceFlags(1, 0);

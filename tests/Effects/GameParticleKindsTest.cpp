@@ -484,7 +484,9 @@ TEST_F(ParticleFixture, APrefabParticlesLightsGoWithItsOtherInstances) {
       VTestHandle<VisLightSource_cl> light = lightIn(p);
       ASSERT_TRUE(light);
       EXPECT_EQ(Vision::Game.GetLightSourceCount(), gameLights + 1);
-      if (way == Way::HIDDEN) EXPECT_TRUE(p->Hide());
+      if (way == Way::HIDDEN) {
+        EXPECT_TRUE(p->Hide());
+      }
       if (way == Way::REMOVED) p->Remove();
       if (way == Way::DESTROYED) held = nullptr;
       Frame();

@@ -239,11 +239,16 @@ TEST_F(GateEntityTest, OpenAndCloseWithTheirPortalRules) {
 TEST_F(GateEntityTest, ADoorInitialisedAgainStartsClosed) {
   LoadScene("");
   VGateEntity_cl* door = Door();
+  // A door the host removed as it was made is on its way out: it got no body, and opens and
+  // initialises to nothing (the host may also take the body off at a call out of Open).
+  QV_SKIP_IF_GONE(door->IsDisposing());
   door->Open();
   ASSERT_TRUE(door->IsOpened());
+  QV_SKIP_IF_GONE(!door->GetComponentOfType<vHavokRigidBody>());
   ASSERT_FALSE(door->GetComponentOfType<vHavokRigidBody>()->IsActive());
   door->InitFunction();
   EXPECT_FALSE(door->IsOpened());
+  QV_SKIP_IF_GONE(!door->GetComponentOfType<vHavokRigidBody>());
   EXPECT_TRUE(door->GetComponentOfType<vHavokRigidBody>()->IsActive());
   // The portals into the yard close again; the one without a target that Open opened
   // is not among those the initialisation closes.
@@ -545,7 +550,12 @@ TEST_F(GateEntityTest, ARequestMadeAtTheSoundNoticeStands) {
     EXPECT_EQ(again.m_iHeard, 2);
     EXPECT_EQ(door->IsOpened(), c.innerOpens);
     EXPECT_EQ(HallPortals(), c.portals);
-    EXPECT_EQ(door->GetComponentOfType<vHavokRigidBody>()->IsActive(), !c.innerOpens);
+    // A door removed as it was made got no body; the host may take it off at a call out.
+    if (vHavokRigidBody* body = door->GetComponentOfType<vHavokRigidBody>()) {
+      EXPECT_EQ(body->IsActive(), !c.innerOpens);
+    } else {
+      EXPECT_TRUE(::TestSweep::HostActed());
+    }
     EXPECT_EQ(CMover::m_vGateOrPortalPos, c.innerOpens ? hkvVec3(100, 20, 0) : hkvVec3(1, 2, 3));
     door->Remove();
     Vision::UnloadScene();

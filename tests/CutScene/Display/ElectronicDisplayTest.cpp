@@ -481,7 +481,9 @@ TEST_F(ElectronicDisplay, ADisplayBuildsOneContextAndNoneOnItsWayOut) {
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(made, nullptr);
     EXPECT_EQ(built->GetRefCount(), 1);  // the renderer holds it no more
-    if (made) EXPECT_EQ(made->GetRefCount(), 1);
+    if (made) {
+      EXPECT_EQ(made->GetRefCount(), 1);
+    }
   }
 }
 
