@@ -278,9 +278,10 @@ int CItem::AttachItemEffect(VCharacterParticleComponent* particles, int handle, 
 // ---------------------------------------------------------------- upgrade effects and debugging
 
 void CItem::ShowUpgradeEffect(CMover* owner, int classIndex) {
-  if (!owner || m_byType != 0 || classIndex < 1 || classIndex > 9 || IsCutOff()) return;
+  if (!owner || m_byType != 0 || classIndex < 1 || classIndex > 9 || IsCutOff() || IsGoing(owner)) return;
   // The link effects are the character's overrides (calls out): the character and the item
-  // are held, and an item let go of meanwhile records nothing more.
+  // are held, and an item let go of meanwhile records nothing more. An effect made as the
+  // character set out on its way goes at once (the item would never hide it).
   const CMover::CallOut callOut(owner);
   const Hold hold(this);
   HideUpgradeEffect(owner);
@@ -294,12 +295,18 @@ void CItem::ShowUpgradeEffect(CMover* owner, int classIndex) {
   snprintf(path, sizeof path, "FXs/Common/EF_Reinforce_DawnWP_%s_Step_%d", pc, step);
   char right[] = "RightWeapon_Bone01";
   char left[] = "LeftWeapon_Bone01";
+  const auto goneMeanwhile = [&](uint32_t effect) {
+    if (IsCutOff()) return true;
+    if (!IsGoing(owner)) return false;
+    owner->RemoveLinkEffect(effect);
+    return true;
+  };
   const uint32_t rightEffect = owner->CreateLinkEffect(path, right, 1, 7, 0.0f, 0.0f, hkvVec3());
-  if (IsCutOff()) return;
+  if (goneMeanwhile(rightEffect)) return;
   m_iUpgradeEffect[0] = rightEffect;
   if (classIndex != 2 && classIndex != 4) return;
   const uint32_t leftEffect = owner->CreateLinkEffect(path, left, 1, 7, 0.0f, 0.0f, hkvVec3());
-  if (IsCutOff()) return;
+  if (goneMeanwhile(leftEffect)) return;
   m_iUpgradeEffect[1] = leftEffect;
 }
 

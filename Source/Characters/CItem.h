@@ -115,6 +115,10 @@ class V_EXPORT CItem : public VAnimationEntity_cl {
   CItem* GetPromoSubItem() const { return m_pPromoSubItem; }
   VisBaseEntity_cl* GetSecondEntity() const { return m_pSubItem ? m_pSubItem->GetEntity() : nullptr; }
   VisBaseEntity_cl* GetPromoSubEntity() const { return m_pPromoSubItem ? m_pPromoSubItem->GetEntity() : nullptr; }
+  // The makers of the item's entities, sub items and upgrade effects make nothing (0) for a
+  // character on its way out (removed, its de-init or destruction under way), nor for a
+  // parent entity being disposed of; an entity being made when the character set out on its
+  // way (at a call out of the making) goes at once, and so does an upgrade effect.
   int GenerateRenderingEntity(CMover* owner);
   int ReloadRenderingEntity();
   void ReleaseResource();
@@ -209,6 +213,10 @@ class V_EXPORT CItem : public VAnimationEntity_cl {
   // Let go of, being destroyed, or of an equipment let go of: the item takes nothing new
   // and its callers stop.
   bool IsCutOff() const { return m_bDiscarded || m_bDestroying || (m_pEquipOwner && m_pEquipOwner->IsDiscarded()); }
+  // Whether the character (or entity) an entity or effect would be made for is on its way
+  // out (removed, its de-init or destruction under way: CMover::IsOnItsWayOut): the item
+  // makes nothing for it.
+  static bool IsGoing(VisBaseEntity_cl* parent);
   // Lets go of a sub item of this one (deleted at once, or by its last hold), taking it
   // off first so that a call out of its release cannot reach it.
   static void DiscardSubItem(CItem*& slot);

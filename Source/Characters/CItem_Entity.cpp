@@ -108,14 +108,20 @@ int CItem::BoneInfoSlot(const char* logFormat) const {
   return slot;
 }
 
+bool CItem::IsGoing(VisBaseEntity_cl* parent) {
+  CMover* mover = vdynamic_cast<CMover>(parent);
+  return parent && (mover ? mover->IsOnItsWayOut() : parent->IsDisposing());
+}
+
 int CItem::GenerateRenderingEntity(CMover* owner) {
-  if (m_sModelPath.IsEmpty() || !owner || IsCutOff()) return 0;
+  if (m_sModelPath.IsEmpty() || !owner || IsCutOff() || IsGoing(owner)) return 0;
   // The notice calls out; the character goes on being used after it.
   const CMover::CallOut callOut(owner);
   const Hold hold(this);
   NotifyEntityDestroyed(GetEntity());
-  if (IsCutOff()) {
-    // Let go of during the notice: the old entity goes, and no new one is made.
+  if (IsCutOff() || IsGoing(owner)) {
+    // Let go of during the notice, or the character set out on its way there: the old
+    // entity goes, and no new one is made.
     DropEntity(true);
     return 0;
   }
@@ -249,8 +255,9 @@ bool CItem::TakeNewEntity(VisBaseEntity_cl* entity, VisBaseEntity_cl* parent) {
     NotifyEntityDestroyed(old);
   }
   DropEntity(true);
-  if (IsCutOff()) {
-    // Let go of during the notice: the new entity is not taken.
+  if (IsCutOff() || IsGoing(parent)) {
+    // Let go of during the notice, or the character set out on its way meanwhile: the new
+    // entity is not taken.
     if (auto* attached = vdynamic_cast<CAttachItem>(entity)) attached->Detach();
     if (!entity->IsDisposing()) entity->Remove();
     return false;
@@ -278,7 +285,7 @@ auto DropEntityNotTaken(const CItem* item, const VSmartPtr<CAttachItem>& entity)
 int CItem::AttachItem(VisBaseEntity_cl* parent, const char* bone, const char* animation,
                       VCharacterParticleComponent* particles, int effect) {
   CMover* mover = vdynamic_cast<CMover>(parent);
-  if (m_sModelPath.IsEmpty() || !mover || IsCutOff()) return 0;
+  if (m_sModelPath.IsEmpty() || !mover || IsCutOff() || IsGoing(mover)) return 0;
   // The attachment asks the character's bone override and the notice calls out: the
   // character, the item and the new entity are held.
   const CMover::CallOut callOut(mover);
@@ -307,7 +314,7 @@ int CItem::AttachItem(VisBaseEntity_cl* parent, const char* bone, const char* an
 
 int CItem::WeaponAttach(VisBaseEntity_cl* parent, const char* bone, const char* animation, bool twin, bool sameModel,
                         tagPromotionSubWeapon* promotion) {
-  if (m_sModelPath.IsEmpty() || !parent || IsCutOff()) return 0;
+  if (m_sModelPath.IsEmpty() || !parent || IsCutOff() || IsGoing(parent)) return 0;
   // As AttachItem; the sub item made for a twin weapon is held as the item is.
   const CMover::CallOut callOut(vdynamic_cast<CMover>(parent));
   const Hold hold(this);
@@ -335,8 +342,14 @@ int CItem::WeaponAttach(VisBaseEntity_cl* parent, const char* bone, const char* 
     const Hold subHold(sub);
     sub->SetModelPath(leftModel.AsChar());
     sub->WeaponAttach(parent, "LeftWeapon_Bone01", leftAnim.AsChar(), false, false, nullptr);
-    // The item let go of, or released meanwhile (its entity gone), does nothing more.
+    // The item let go of, or released meanwhile (its entity gone), does nothing more; a
+    // character that set out on its way meanwhile keeps no weapon of this attachment.
     if (IsCutOff() || GetEntity() != entity.GetPtr()) return 0;
+    if (IsGoing(parent)) {
+      DiscardSubItem(m_pSubItem);
+      DropEntity(true);
+      return 0;
+    }
     if (!sub->IsCutOff()) sub->ShowEntity(m_iVisible, 1);
   }
   if (!anim.IsEmpty()) SetupAnim(anim.AsChar());
@@ -346,7 +359,7 @@ int CItem::WeaponAttach(VisBaseEntity_cl* parent, const char* bone, const char* 
 }
 
 int CItem::SubWeaponAttach(VisBaseEntity_cl* parent, tagPromotionSubWeapon* promotion) {
-  if (!parent || IsCutOff()) return 0;
+  if (!parent || IsCutOff() || IsGoing(parent)) return 0;
   const CMover::CallOut callOut(vdynamic_cast<CMover>(parent));
   const Hold hold(this);
   DiscardSubItem(m_pPromoSubItem);
@@ -359,6 +372,11 @@ int CItem::SubWeaponAttach(VisBaseEntity_cl* parent, tagPromotionSubWeapon* prom
   promo->SetModelPath(promotion->m_sModel.AsChar());
   promo->WeaponAttach(parent, promotion->m_sBone.AsChar(), promotion->m_sAnimation.AsChar(), false, false, nullptr);
   if (IsCutOff() || promo->IsCutOff()) return 0;
+  if (IsGoing(parent)) {
+    // The character set out on its way meanwhile: no promotion weapon stays for it.
+    if (m_pPromoSubItem == promo) DiscardSubItem(m_pPromoSubItem);
+    return 0;
+  }
   promo->ShowEntity(m_iVisible, 1);
   promo->ChangeAnimation("B_Stand", 0);
   promo->SetCurrentSequenceFlags(1, 0);
@@ -367,7 +385,7 @@ int CItem::SubWeaponAttach(VisBaseEntity_cl* parent, tagPromotionSubWeapon* prom
 }
 
 int CItem::GenerateSubItem(const char* model, const char* animation, CMover& owner, int animsetType) {
-  if (IsCutOff()) return 0;
+  if (IsCutOff() || IsGoing(&owner)) return 0;
   const Hold hold(this);
   DiscardSubItem(m_pSubItem);
   if (IsCutOff()) return 0;

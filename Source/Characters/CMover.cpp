@@ -86,9 +86,12 @@ CMover::CMover() {
 }
 
 CMover::~CMover() {
-  // The equipment's releases call out: a character being destroyed makes no new equipment.
+  // The equipment's releases call out: a character being destroyed makes no new equipment,
+  // and nothing else (IsOnItsWayOut). One destroyed without its de-init (held by its host
+  // outside the game) disposes of the entities it carries all the same.
   m_bDestroying = true;
   FreeOwnedRecords();
+  RemoveAllMeshAttachment();
 }
 
 void CMover::FreeOwnedRecords() {
@@ -109,6 +112,9 @@ void CMover::InitFunction() {
 }
 
 void CMover::DeInitFunction() {
+  // What the steps call out to (the host's overrides and handlers, the items' notices) may ask
+  // the character for parts again: it is on its way out and makes none.
+  m_bGoing = true;
   const CallOut callOut(this);
   // Every step runs whatever a callee throws (a host's override, a hub handler, a manager
   // the character leaves): the character leaves every effect, lets go of what it carries,

@@ -154,6 +154,14 @@ class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CSha
   // Takes the equipment off the character at once; it is deleted at once, or, while an
   // item of it calls out (hub member 27), when that call and its callers are done.
   void FreeEquipItem();
+  // A character on its way out (removed, being disposed of, its de-init or its destruction
+  // under way) makes nothing new: a mesh attachment given to it then goes at once (the
+  // entity is disposed of, the answer is false), SetupPhysicsAndBound makes no controller,
+  // CreateBlobShadowComponent no shadow, CreateConditionEffect no effects, and its items make
+  // no entity, sub item or upgrade effect for it (CItem), nor the scene manager a trace
+  // (AddCharacterTraceRender). What the calls out of its going ask for is so never left
+  // behind (docs/call-outs.md, "On its way out: nothing new").
+  bool IsOnItsWayOut() const { return m_bGoing || m_bDestroying || IsDisposing(); }
   // Raises hub member 0 for the animation the control now plays (the control is held for
   // the notice), then takes that animation's action data as the current one. A handler
   // (or an override the notice reaches) that changes the sequence again takes over: the
@@ -372,7 +380,8 @@ class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CSha
   bool SetParticleVisible(int show, int keep, unsigned char level, int force);
   bool IsParticleVisible();
   void ForcedComponentParticleVisible(int visible);
-  // A pair of condition effects through the particle component (nothing without it).
+  // A pair of condition effects through the particle component (nothing without it, nothing
+  // on its way out).
   void CreateConditionEffect(VSequenceConditionParticle_t* pParticle);
   void ClearAllConditionEffect();
   // Stores the die fade time and tells the character (engine message 3: the time, then 1.0).
@@ -503,8 +512,9 @@ class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CSha
   VString FindNearBone(hkvVec3& point);
   const VString& GetGizmoBoneName() const { return m_sGizmoBoneName; }
   // An entity carried at a bone, placed every frame before the animation update;
-  // the character disposes of it when the attachment goes. An entity that the
-  // engine disposes of first leaves the map by itself.
+  // the character disposes of it when the attachment goes (also when the character is
+  // destroyed without its de-init, and at once when it is given to a character on its way
+  // out: false then). An entity that the engine disposes of first leaves the map by itself.
   bool AddMeshAttachment(int key, hkvVec3& offset, hkvVec3& rotation, VString bone, VisBaseEntity_cl* entity);
   bool RemoveMeshAttachment(int key);
   VisBaseEntity_cl* FindMeshAttachment(int key);
@@ -946,6 +956,8 @@ class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CSha
   uint8_t m_byShakeTwoWay = 0;
   CEquipItem* m_pEquip = nullptr;
   bool m_bDestroying = false;
+  // Set once the de-init begins (IsOnItsWayOut).
+  bool m_bGoing = false;
   uint8_t m_byDefenseDisable = 0;
   float m_fSkillCoolDownRate = 0.0f;
   int32_t m_iIgnoreSkillCost = 0;

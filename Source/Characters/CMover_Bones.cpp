@@ -200,6 +200,12 @@ void CMover::ForgetGoneAttachments() {
 }
 
 bool CMover::AddMeshAttachment(int key, hkvVec3& offset, hkvVec3& rotation, VString bone, VisBaseEntity_cl* entity) {
+  // A character on its way out keeps nothing: the attachment goes at once, and the entity
+  // with it, as it would go with the character.
+  if (IsOnItsWayOut()) {
+    DisposeIfInGame(entity);
+    return false;
+  }
   if (!offset.isValid() || !rotation.isValid()) {
     CDebugLog::GetInstance()->ShowLog(0, "AddMeshAttachment>> Offset or rotation is not a number (%s, key %d)", GetName(), key);
     return false;

@@ -216,7 +216,7 @@ void CMover::EnableShadow(int on) {
 }
 
 void CMover::CreateBlobShadowComponent() {
-  if (GetComponentOfType<VBlobShadow>()) return;
+  if (IsOnItsWayOut() || GetComponentOfType<VBlobShadow>()) return;
   auto* shadow = new VBlobShadow();
   shadow->Radius = 40.0f;
   shadow->Height = 200.0f;

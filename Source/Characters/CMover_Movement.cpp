@@ -52,6 +52,7 @@ bool CMover::IsPhysicsControlStanding() const {
 }
 
 void CMover::SetupPhysicsAndBound(float radius, float height, float scale) {
+  if (IsOnItsWayOut()) return;  // no controller for a character on its way out
   if (!std::isfinite(radius) || !std::isfinite(height) || !std::isfinite(scale) || !(scale > 0.0f)) {
     CDebugLog::GetInstance()->ShowLog(0, "SetupPhysicsAndBound>> Bad values (radius %f, height %f, scale %f) (%s)", radius, height, scale,
                                       GetName());

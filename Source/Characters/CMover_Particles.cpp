@@ -24,12 +24,12 @@ void CMover::ForcedComponentParticleVisible(int visible) {
 }
 
 void CMover::CreateConditionEffect(VSequenceConditionParticle_t* pParticle) {
-  if (!pParticle || !GetComponentOfType<VCharacterParticleComponent>()) return;
+  if (!pParticle || IsOnItsWayOut() || !GetComponentOfType<VCharacterParticleComponent>()) return;
   const CallOut callOut(this);
   const int myPlayer = IsMyPlayer();
   // Looked up after the override, which may have taken the component (or the character) away.
   auto* particles = GetComponentOfType<VCharacterParticleComponent>();
-  if (!particles || callOut.IsTakenAway()) return;
+  if (!particles || callOut.IsTakenAway() || IsOnItsWayOut()) return;
   // Another player's character with lowered particles takes only requests meant for it.
   if (myPlayer == 0 && GetType() == OBJECT_TYPE_PLAYER && particles->GetVisibleLevel() > 0 && !pParticle->m_bMyPlayer) return;
   particles->RegisterExtraParticle(pParticle);

@@ -25,6 +25,7 @@ VPartsEntity::~VPartsEntity() = default;
 VTransitionStateMachine* VPartsEntity::GetStateMachine() const { return m_spStateMachine.GetPtr(); }
 
 int VPartsEntity::SetupTransition(const char* szTransitionFile) {
+  if (IsDisposing()) return 0;  // a part on its way out takes no state machine
   VDynamicMesh* mesh = GetMesh();
   const VSmartPtr<VTransitionTable> table = mesh ? VTransitionManager::GlobalManager().LoadTransitionTable(mesh, szTransitionFile) : nullptr;
   if (!table) return 0;
@@ -37,6 +38,11 @@ int VPartsEntity::SetupTransition(const char* szTransitionFile) {
   m_spStateMachine = new VTransitionStateMachine();
   m_spStateMachine->Init(this, table, false);
   AddComponent(m_spStateMachine);
+  if (IsDisposing()) {
+    // Removed as its machine joined: the machine comes off again.
+    DeInitFunction();
+    return 0;
+  }
   mesh = GetMesh();
   VisAnimSequenceSet_cl* set = mesh && mesh->GetSequenceSetCount() > 0 ? mesh->GetSequenceSet(0) : nullptr;
   auto* seq = set ? dynamic_cast<VisSkeletalAnimSequence_cl*>(set->GetSequence(1)) : nullptr;

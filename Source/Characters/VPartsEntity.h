@@ -14,7 +14,9 @@ class V_EXPORT VPartsEntity : public VisBaseEntity_cl {
 
   // Loads the transition table of the mesh and the file, makes the state machine
   // and gives it the second sequence of the mesh's first sequence set. 1 on
-  // success, 0 when the table does not load or there is no such sequence.
+  // success, 0 when the table does not load or there is no such sequence, and 0 with no
+  // machine for a part on its way out (removed: one removed as its machine joins lets go of
+  // the machine again).
   int SetupTransition(const char* szTransitionFile);
   VTransitionStateMachine* GetStateMachine() const;
 

@@ -58,7 +58,9 @@ VPublicTransport_cl::VPublicTransport_cl() { m_mRotate.setIdentity(); }
 VPublicTransport_cl::~VPublicTransport_cl() {
   // A carrier that goes while it plays must not stay on the per-frame update. The path's
   // disposal is heard (its components): an exception there cannot go on from a destructor;
-  // it is reported and the rest goes as usual (Base/VNoThrow.h).
+  // it is reported and the rest goes as usual (Base/VNoThrow.h). What hears it may play the
+  // carrier again: it is on its way out and takes no path, preview or update.
+  m_bGoing = true;
   Vision::Callbacks.OnPerFrameSceneUpdate.DeregisterCallback(this);
   VNoThrow::RunToEnd("the destruction of a carrier", [this] {
     ReleasePath();
@@ -128,7 +130,7 @@ void VPublicTransport_cl::ReadShape(TiXmlElement* pShape) {
 }
 
 bool VPublicTransport_cl::DataLoad(const char* szFile, const char* szShapeName) {
-  if (!szFile) return false;
+  if (!szFile || m_bGoing) return false;
   // The extension "xml" is added: after a trailing dot as it is, else with its dot.
   std::string name = szFile;
   const bool hasXml = name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".xml") == 0;

@@ -32,11 +32,16 @@ class V_EXPORT VPublicTransport_cl : public VisTypedEngineObject_cl, public IVis
 
   // The process-wide carrier.
   static VPublicTransport_cl& GetInstance();
+  // Set once its destruction begins: what hears its path go may play it again, and gets
+  // nothing.
+  bool IsOnItsWayOut() const { return m_bGoing; }
 
   // Reads the shape of that name from "<file>.xml" (a later shape of the same name
-  // replaces an earlier one). True when the file parsed, whether a shape matched or not.
+  // replaces an earlier one). True when the file parsed, whether a shape matched or not;
+  // false for a carrier on its way out (its destruction under way: IsOnItsWayOut).
   bool DataLoad(const char* szFile, const char* szShapeName);
-  // Loads and starts; nothing when the load fails.
+  // Loads and starts; nothing when the load fails (a carrier on its way out takes no path,
+  // preview or frame update).
   void Play(const char* szFile, const char* szShapeName);
   // Advances one frame while playing.
   void Update(float fSeconds);
@@ -138,4 +143,5 @@ class V_EXPORT VPublicTransport_cl : public VisTypedEngineObject_cl, public IVis
   bool m_bReverse = false;
   int m_iDirState = 0;
   float m_fCameraData[3] = {120.0f, -60.0f, 150.0f};
+  bool m_bGoing = false;
 };

@@ -1,7 +1,7 @@
 // The steps every user of particle effects takes the same way: loading a game
 // effect file (marked with the resource flag 0x200 the game's effect files carry),
-// disposing of an effect, and taking the objects of a prefab instance out of the
-// scene.
+// disposing of an effect, and taking the objects of a prefab instance (entities,
+// effects, lights) out of the scene.
 #pragma once
 
 #include "Base/VRefCounter.h"
@@ -32,8 +32,13 @@ class VParticleEffectUtil {
   // object that is to dispose of them.
   static void SetMaker(const VPrefabInstances& made, VisTypedEngineObject_cl* maker);
   static void SetMaker(const VPrefabInstances& made, const VEntityMakerLife& maker);
-  // The objects an instantiation listed, last to first: entities removed, effects
-  // disposed of (objects already gone are passed over); the list is emptied.
+  // One object a prefab made: an entity is removed, an effect or a light disposed of (the
+  // game keeps a prefab's lights until then); null and objects already on their way are
+  // passed over.
+  static void DisposePrefabInstance(VisTypedEngineObject_cl* object);
+  // The objects an instantiation listed, last to first: entities removed, effects and
+  // lights disposed of (objects already gone are passed over); the list is emptied before
+  // the first goes (what a callee lists meanwhile stands).
   static void DisposePrefabInstances(VPrefabInstanceInfo& info);
   // The same for what an instantiation made and nobody took into a record (its maker
   // was taken away meanwhile).

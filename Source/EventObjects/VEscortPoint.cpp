@@ -1,5 +1,6 @@
 #include "EventObjects/VEscortPoint.h"
 
+#include "Base/VNoThrow.h"
 #include "Effects/CreateLODParticleEffect.h"
 #include "Effects/VParticleEffectUtil.h"
 #include "EventObjects/VEscortPointInfo.h"
@@ -14,8 +15,27 @@ END_VAR_TABLE
 VEscortPoint::VEscortPoint(const char* szUnused) : VWayPoint(eEventPointType_Escort, szUnused) {}
 
 VEscortPoint::~VEscortPoint() {
-  m_spEnableEffect = nullptr;
-  m_spDisableEffect = nullptr;
+  // A point destroyed without its de-init (held outside the game) disposes of its effects all
+  // the same. Their disposal is heard (their components): an exception there cannot go on
+  // from a destructor; it is reported and the rest goes as usual (Base/VNoThrow.h).
+  m_bGoing = true;
+  VNoThrow::RunToEnd("the destruction of an escort point", [this] { DisposeEffects(); });
+}
+
+void VEscortPoint::DisposeEffects() {
+  // Each leaves the point before its disposal is heard: what hears it finds the point without it.
+  VParticleEffectUtil::DisposeEffect(m_spEnableEffect);
+  VParticleEffectUtil::DisposeEffect(m_spDisableEffect);
+}
+
+void VEscortPoint::DeInitFunction() {
+  // Its effects go with it: left behind they would play on where the point was. What hears
+  // them go may ask for them again: the point is on its way out and makes none.
+  m_bGoing = true;
+  VFirstThrow throws;
+  throws.Run("an escort point's de-init (its effects)", [this] { DisposeEffects(); });
+  throws.Run("an escort point's de-init", [this] { VWayPoint::DeInitFunction(); });
+  throws.Rethrow();
 }
 
 bool VEscortPoint::ApplyInfo(const VEventObjectInfo& info) {
@@ -37,8 +57,15 @@ VisParticleEffect_cl* VEscortPoint::CreateEffect(const VString& sPath) {
 void VEscortPoint::OnEnableEffect(bool bOn) {
   if (m_spEnableEffect && m_spEnableEffect->IsVisible() != bOn) m_spEnableEffect->SetVisible(bOn);
   if (m_spDisableEffect && m_spDisableEffect->IsVisible() != !bOn) m_spDisableEffect->SetVisible(!bOn);
-  if (bOn && !m_spEnableEffect) m_spEnableEffect = CreateEffect(m_sEnableEffectPath);
-  if (!bOn && !m_spDisableEffect) m_spDisableEffect = CreateEffect(m_sDisableEffectPath);
+  if (IsOnItsWayOut()) return;
+  VisParticleEffectPtr& slot = bOn ? m_spEnableEffect : m_spDisableEffect;
+  if (slot) return;
+  // The effect's making calls out (its decal component joins), where the host may make the
+  // point's effect itself or send it on its way: one made meanwhile stands, and a point that
+  // set out on its way keeps none.
+  const VisParticleEffectPtr made = CreateEffect(bOn ? m_sEnableEffectPath : m_sDisableEffectPath);
+  if (IsOnItsWayOut() || slot) VParticleEffectUtil::DisposeEffect(made.GetPtr());
+  else slot = made;
 }
 
 void VEscortPoint::OnDestroyEffect() {

@@ -18,7 +18,11 @@ class VEscortPoint : public VWayPoint {
 
   // Switches between the on- and the off-effect; each is created at its first use
   // (nothing when its file is empty or cannot be loaded) and only shown or hidden afterwards.
+  // A point on its way out (removed, its de-init or destruction under way) makes none.
   void OnEnableEffect(bool bOn);
+  bool IsOnItsWayOut() const { return m_bGoing || IsDisposing(); }
+  // Leaving the game (and a destruction without it): both effects are disposed of.
+  void DeInitFunction() override;
   // Hides the on-effect; the off-effect stays as it is.
   void OnDestroyEffect();
   VisParticleEffect_cl* GetEnableEffect() const { return m_spEnableEffect; }
@@ -34,6 +38,11 @@ class VEscortPoint : public VWayPoint {
  private:
   VisParticleEffect_cl* CreateEffect(const VString& sPath);
 
+  // Disposes of both effects (their disposal is heard: a call out).
+  void DisposeEffects();
+
   VisParticleEffectPtr m_spEnableEffect;
   VisParticleEffectPtr m_spDisableEffect;
+  // Set once the de-init or the destruction begins (IsOnItsWayOut).
+  bool m_bGoing = false;
 };

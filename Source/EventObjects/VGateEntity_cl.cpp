@@ -57,6 +57,8 @@ void VGateEntity_cl::Serialize(VArchive& ar) {
 }
 
 void VGateEntity_cl::InitFunction() {
+  // A door on its way out (removed) takes no components or body and is not listed again.
+  if (IsDisposing()) return;
   GetVisData()->SetVisTestFlags(GetVisData()->GetVisTestFlags() | VISDATA_FLAG_GATE);
   VisBaseEntity_cl::InitFunction();
   // A door starts closed, also when it is initialised again after it was opened.

@@ -27,6 +27,8 @@ class V_EXPORT VGateEntity_cl : public VisBaseEntity_cl {
   // The engine entity's data, then the version byte and the five texts; after
   // reading, the door initialises itself.
   void Serialize(VArchive& ar) override;
+  // Gives the door its directing and material components and its body, and lists it with
+  // the scene manager; a door on its way out (removed) gets nothing and is not listed.
   void InitFunction() override;
   void DeInitFunction() override;
 

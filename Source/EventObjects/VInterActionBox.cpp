@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Base/VNoThrow.h"
+
 #include "EventObjects/VEventInfoFromObject.h"
 #include "EventObjects/VInterActionBoxInfo.h"
 #include "Components/DirectingOfEntity/VDirectingOfEntityComponent.h"
@@ -22,9 +24,13 @@ END_VAR_TABLE
 VInterActionBox::VInterActionBox(const char* szUnused) : VEventBox(12, szUnused) {}
 
 VInterActionBox::~VInterActionBox() {
-  // A box that never entered the game (or left it) holds nothing more than references.
-  if (m_spRenderedEffect) m_spRenderedEffect->Finish();
-  if (m_spEnableEffect) m_spEnableEffect->Finish();
+  // A box destroyed without its de-init (held by its host outside the game) lets go of what it
+  // made all the same: its effects finish and its prefab's objects go. Their disposal is heard
+  // (their components): an exception there cannot go on from a destructor; it is reported and
+  // the rest goes as usual (Base/VNoThrow.h). What hears it may ask the box for more: it is
+  // on its way out and makes nothing.
+  m_bGoing = true;
+  VNoThrow::RunToEnd("the destruction of an interaction box", [this] { ReleaseRenderingObjects(); });
 }
 
 VisParticleEffect_cl* VInterActionBox::GetRenderedEffect() const { return m_spRenderedEffect.GetPtr(); }
@@ -43,6 +49,7 @@ void ReleaseEffect(VSmartPtr<VisParticleEffect_cl>& spEffect) {
 
 bool VInterActionBox::InitRenderingObject(eInterActionBoxRenderingType eType, const char* szFileName, bool bShow, bool bEnableEffect,
                                           int iValue, float fMaxActiveRange, int iRunCount, float fActionTime) {
+  if (IsOnItsWayOut()) return false;
   // What an earlier call made for another type goes now; what it made for this type
   // goes once the new file has loaded (a file that does not load keeps it).
   if (eType != eInterActionBoxRenderingType_Particle) ReleaseEffect(m_spRenderedEffect);
@@ -63,6 +70,12 @@ bool VInterActionBox::InitRenderingObject(eInterActionBoxRenderingType eType, co
     if (!file) return false;
     ReleaseEffect(m_spRenderedEffect);
     m_spRenderedEffect = CreateLODParticleEffect(GetPos(), file, GetRotate(), 0, false, false);
+    // The effect's making calls out (its decal component joins): a box that set out on its
+    // way there keeps none.
+    if (IsOnItsWayOut()) {
+      VParticleEffectUtil::DisposeEffect(m_spRenderedEffect);
+      return false;
+    }
     hkvAlignedBBox box = file->GetBoundingBox();
     if (box.isValid()) {
       const float height = box.m_vMax.z - box.m_vMin.z;
@@ -86,7 +99,7 @@ bool VInterActionBox::InitRenderingObject(eInterActionBoxRenderingType eType, co
     const VWeakRef<VInterActionBox> self(this);
     const VPrefabInstances made = prefab->Instantiate(m_PrefabInstance);
     VInterActionBox* alive = self.Get();
-    if (!alive || alive->IsDisposing()) {
+    if (!alive || alive->IsOnItsWayOut()) {
       VParticleEffectUtil::DisposePrefabInstances(made);
       return false;
     }
@@ -143,10 +156,12 @@ void VInterActionBox::OnStateChanged() {
     m_spEnableEffect->SetVisible(m_bShow);
     return;
   }
-  if (m_sEnableEffectFile.IsEmpty()) return;
+  // A box on its way out makes none (one that set out on its way as it was made goes at once).
+  if (m_sEnableEffectFile.IsEmpty() || IsOnItsWayOut()) return;
   VisParticleEffectFile_cl* file = VParticleEffectUtil::LoadEffectFile(m_sEnableEffectFile);
   if (!file) return;
   m_spEnableEffect = CreateLODParticleEffect(GetPos() + m_vEnableEffectOffset, file, m_vEnableEffectOrientation, 0, false, false);
+  if (IsOnItsWayOut()) VParticleEffectUtil::DisposeEffect(m_spEnableEffect);
   if (!m_spEnableEffect) return;
   m_spEnableEffect->SetVisible(m_bShow);
   m_spEnableEffect->SetObjectFlag(32);
@@ -177,6 +192,7 @@ void VInterActionBox::PlayAnimation(const char* szName, int iFlags, bool bDirect
   // lost when a callee throws as it joins, nor freed when the host takes it off meanwhile.
   VSmartPtr<VDirectingOfEntityComponent> directing = GetDirecting();
   if (!directing) {
+    if (IsOnItsWayOut()) return;  // no new component for a box on its way out
     directing = new VDirectingOfEntityComponent(0);
     if (!AddComponent(directing)) return;
   }
@@ -212,6 +228,9 @@ void VInterActionBox::ReleaseRenderingObjects() {
 }
 
 void VInterActionBox::DeInitFunction() {
+  // What the release calls out to (the prefab's objects' components) may ask the box for more:
+  // it is on its way out and makes nothing.
+  m_bGoing = true;
   ReleaseRenderingObjects();
   if (VQuenvarelSceneManager::Exists()) VQuenvarelSceneManager::GetInstance()->DeleteScreenFocusing(this);
   VEventBox::DeInitFunction();

@@ -40,10 +40,16 @@ class VInterActionBox : public VEventBox {
 
   int GetInterActionID() const { return m_iInteractionID; }
 
+  // A box on its way out (removed, its de-init or its destruction under way) makes nothing:
+  // InitRenderingObject answers false, and no "enabled" effect or directing component is
+  // made; what was being made when it set out on its way goes at once.
+  bool IsOnItsWayOut() const { return m_bGoing || IsDisposing(); }
+
   // Sets up what the box renders and how it is used. False, before the box is shown
   // and its range set, when the effect file or prefab cannot be loaded, and when a
   // prefab's entity took the box away while it was made (removed it, or released the
   // last reference to it): the box then records nothing, and what was made goes at once.
+  // False, with nothing made, for a box on its way out.
   bool InitRenderingObject(eInterActionBoxRenderingType eType, const char* szFileName, bool bShow, bool bEnableEffect, int iValue,
                            float fMaxActiveRange, int iRunCount, float fActionTime);
   void Show(bool bShow);
@@ -58,7 +64,8 @@ class VInterActionBox : public VEventBox {
   // Frames the box has been advanced since it was created.
   int GetTickCount() const { return m_iTickCount; }
 
-  // Animations through the box's directing component (made when missing).
+  // Animations through the box's directing component (made when missing, but not for a box
+  // on its way out).
   void PlayAnimation(const char* szName, int iFlags, bool bDirect);
   VisSkeletalAnimControl_cl* GetAnimControl() const;
   int GetAnimationFlag() const;
@@ -91,7 +98,8 @@ class VInterActionBox : public VEventBox {
   void OnVariableValueChanged(VisVariable_cl* pVar, const char* value) override;
   void InitFunction() override;
   // Leaving the game: the rendered effect, the prefab's objects (last to first) and the
-  // "enabled" effect go, and the box leaves the screen-focusing list.
+  // "enabled" effect go, and the box leaves the screen-focusing list. A box destroyed
+  // without its de-init (held outside the game) lets go of them all the same.
   void DeInitFunction() override;
 
   V_DECLARE_SERIAL(VInterActionBox, )
@@ -107,6 +115,8 @@ class VInterActionBox : public VEventBox {
   void ReleaseRenderingObjects();
 
   int m_iTickCount = 0;
+  // Set once the de-init or the destruction begins (IsOnItsWayOut).
+  bool m_bGoing = false;
   mInterActionBoxState m_iInterActionState = 0;
   eInterActionBoxRenderingType m_eRenderingType = eInterActionBoxRenderingType_None;
   VSmartPtr<VisParticleEffect_cl> m_spRenderedEffect;

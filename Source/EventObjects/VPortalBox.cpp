@@ -53,6 +53,7 @@ VPortalBox::VPortalBox(const char* szUnused) : VEventBox(5, szUnused) {
 }
 
 VPortalBox::~VPortalBox() {
+  m_bGoing = true;
   ReleaseEffect();
   // The mesh's disposal is heard (its components): an exception there cannot go on from a
   // destructor; it is reported (Base/VNoThrow.h).
@@ -75,7 +76,9 @@ void VPortalBox::ReleaseStringMesh() {
 }
 
 void VPortalBox::DeInitFunction() {
-  // Nothing of the portal stays in the world once it leaves the game.
+  // Nothing of the portal stays in the world once it leaves the game: what the release calls
+  // out to (the name's components) may ask for more, and the portal on its way out makes none.
+  m_bGoing = true;
   ReleaseEffect();
   ReleaseStringMesh();
   VEventBox::DeInitFunction();
@@ -94,11 +97,17 @@ void VPortalBox::SetEffectType(ePortalBoxEffectType eType) {
     CDebugLog::GetInstance()->ShowLog(0, "VPortalBox : ID(%d) Portal. 이 포탈은 이펙트 표현을 처리하지 못하였습니다.", GetID());
     return;
   }
-  if (!file || !*file || strcmp(file, "0") == 0) return;
+  if (!file || !*file || strcmp(file, "0") == 0 || IsOnItsWayOut()) return;
   VisParticleEffectFile_cl* effectFile = VParticleEffectUtil::LoadEffectFile(file);
   if (!effectFile) return;
-  VisParticleEffect_cl* effect = CreateLODParticleEffect(GetPos(), effectFile, GetRotate(), 0, false, false);
+  VisParticleEffectPtr effect = CreateLODParticleEffect(GetPos(), effectFile, GetRotate(), 0, false, false);
   if (!effect) return;
+  // The effect's making calls out (its decal component joins): a portal that set out on its
+  // way there keeps none.
+  if (IsOnItsWayOut()) {
+    VParticleEffectUtil::DisposeEffect(effect.GetPtr());
+    return;
+  }
   effect->SetRemoveWhenFinished(true);
   effect->SetObjectFlag(32);
   m_spEffect = effect;
@@ -120,7 +129,7 @@ bool VPortalBox::PlaceForLevel(int iLevel) {
   const int type = m_eEffectType;
   m_eEffectType = -1;
   SetEffectType((ePortalBoxEffectType)type);
-  if (m_iMaxUserCount != 0) return placed;
+  if (m_iMaxUserCount != 0 || IsOnItsWayOut()) return placed;
   // Placing again replaces the wall rather than adding a second one.
   if (m_spWall) {
     RemoveComponent(m_spWall);
@@ -141,7 +150,7 @@ bool VPortalBox::PlaceForLevel(int iLevel) {
 
 void VPortalBox::ShowString(VisFont_cl* pFont, const char16_t* szText) {
   ReleaseStringMesh();
-  if (!pFont) return;
+  if (!pFont || IsOnItsWayOut()) return;
   VisMeshBufferObject_cl* mesh = pFont->CreateTextMeshObject(szText, VColorRef(255, 255, 255, 255));
   if (!mesh) return;
   m_spStringMesh = mesh;

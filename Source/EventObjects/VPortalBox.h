@@ -21,6 +21,11 @@ class VPortalBox : public VEventBox {
   explicit VPortalBox(const char* szUnused = nullptr);
   ~VPortalBox() override;
 
+  // A portal on its way out (removed, its de-init or its destruction under way) makes
+  // nothing: no effect, floating name or wall (the state bits and the placement still
+  // change); one being made when it set out on its way goes at once.
+  bool IsOnItsWayOut() const { return m_bGoing || IsDisposing(); }
+
   // Places the box for a level (planes included), shows the effect of its effect type
   // anew and, unless the portal has a user limit, blocks the way with a fixed wall:
   // a plate 1.2 times as wide and twice as high as the box, one unit deep. Placing
@@ -90,4 +95,6 @@ class VPortalBox : public VEventBox {
   VSmartPtr<VisMeshBufferObject_cl> m_spStringMesh;
   float m_fStringHalfWidth = 0.0f;
   VSmartPtr<vHavokRigidBody> m_spWall;
+  // Set once the de-init or the destruction begins (IsOnItsWayOut).
+  bool m_bGoing = false;
 };

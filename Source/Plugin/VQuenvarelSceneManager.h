@@ -283,7 +283,7 @@ class V_EXPORT VQuenvarelSceneManager : public IVisCallbackHandler_cl, public IV
   // Gives the character a new after-image component (0.1 s apart, fading at 3 per
   // second, orange, on position changes), and one to each shown entity of its
   // equipment (base parts, then slots, with their second and promotion entities);
-  // returns the character's.
+  // returns the character's. Null, and nothing made, for a character on its way out.
   VCharacterTraceRenderComponent* AddCharacterTraceRender(CMover& mover);
   // Whether a manager of the kind's set holds the entity (every manager but the kind's own;
   // 5: all of them). A kind outside 0..5 answers true.

@@ -415,6 +415,8 @@ VCharacterTraceRenderComponent* VQuenvarelSceneManager::AddCharacterTraceRender(
   // character is held, each component is held while it joins (a throw lets it go), and the
   // equipment is looked up anew after each one: the walk ends once it was let go of or the
   // character was removed. The character's own component is answered while it is still on it.
+  // A character on its way out gets none (null).
+  if (mover.IsOnItsWayOut()) return nullptr;
   const CMover::CallOut callOut(&mover);
   const VSmartPtr<VCharacterTraceRenderComponent> trace = make();
   mover.AddComponent(trace);

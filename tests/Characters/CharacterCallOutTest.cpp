@@ -475,6 +475,50 @@ TEST_F(CharacterCallOuts, TheSubWeaponIsHeldWhileItIsAttached) {
     }
 }
 
+// A character the host removes while a twin or promotion weapon is attached to it (at the sub
+// weapon's bone) is on its way out: the attachment keeps nothing of what it made for it (the
+// weapon and its sub weapon, or the promotion weapon) and answers 0.
+TEST_F(CharacterCallOuts, ACharacterRemovedAsItsSubWeaponIsAttachedKeepsNoneOfIt) {
+  const auto liveAttachItems = [] {
+    int n = 0;
+    for (VisBaseEntity_cl* e : Vision::Game.GetEntities()) n += e && !e->IsDisposing() && vdynamic_cast<CAttachItem>(e) ? 1 : 0;
+    return n;
+  };
+  for (const bool promotion : {false, true}) {
+    SCOPED_TRACE(promotion ? "promotion" : "twin");
+    VTestHandle<ActingMover> m = Acting();
+    QV_SKIP_IF_TAKEN(m);
+    QV_SKIP_IF_GONE(!m->HasEquip() || m->IsOnItsWayOut());
+    CEquipItem* const equip = m->GetEquipPtr();
+    CItem* weapon = equip->GetEquipItem(0);
+    weapon->SetID(7);
+    weapon->SetModelPath("Sword");
+    if (promotion) {
+      const int attached = weapon->WeaponAttach(m, nullptr, "Sword", false, false, nullptr);
+      QV_SKIP_IF_GONE(m->GetEquipPtr() != equip || m->IsOnItsWayOut());
+      ASSERT_EQ(attached, 1);
+    }
+    const int before = liveAttachItems();
+    // The first bone asked for from now on is the weapon's own (twin) or the promotion weapon's.
+    m->m_iSkip[ActingMover::BONE] = promotion ? 0 : 1;
+    ActingMover* const raw = m;
+    m->m_Act[ActingMover::BONE] = [raw] { raw->Remove(); };
+    tagPromotionSubWeapon promo{"Sword_L", "Sword_L", "LeftWeapon_Bone01"};
+    const int result = promotion ? weapon->SubWeaponAttach(m, &promo) : weapon->WeaponAttach(m, nullptr, "Sword", true, false, nullptr);
+    QV_SKIP_IF_GONE(m->GetEquipPtr() != equip);
+    EXPECT_FALSE(m->m_Act[ActingMover::BONE]);  // the override acted
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(weapon->GetPromoSubItem(), nullptr);
+    EXPECT_EQ(weapon->GetSecondEntity(), nullptr);
+    if (!promotion) {
+      EXPECT_EQ(weapon->GetEntity(), nullptr);
+    }
+    EXPECT_EQ(liveAttachItems(), promotion ? before : 0);
+    Frames(1, 0.05f);
+    EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
+  }
+}
+
 // A host's exception at the bone override while an item attaches its new entity (before the
 // item took it) goes on to the caller, and the entity goes: none is left in the game by an
 // item that never had it.

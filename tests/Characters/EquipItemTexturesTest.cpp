@@ -38,7 +38,8 @@ struct EquipmentTextures : MoverFixture {
   }
   // Whether the host let go of the character's equipment at a call out (FreeEquipItem): the
   // test then ends its checks, and the helpers below answer null.
-  bool Unequipped() const { return !equip || m->GetEquipPtr() != equip; }
+  // The character removed is on its way out: its items make no entity for it either.
+  bool Unequipped() const { return !equip || m->GetEquipPtr() != equip || m->IsOnItsWayOut(); }
   // A part of the character made from the model, in slot (or base part) item.
   CItem* Dress(CItem* item, unsigned char type, uint32_t id, const char* model, const char* subModel = nullptr) {
     if (!item || Unequipped()) return nullptr;

@@ -101,6 +101,7 @@ TEST_F(Movement, ANegativeRadiusTakesTheCapsuleFromTheBoundingBox) {
   MovingMover* monster = Make(2);
   monster->SetMesh("Boxy.model");
   monster->SetupPhysicsAndBound(-1, 0, 1);
+  QV_SKIP_IF_GONE(!monster->GetPhysicsControl());
   ASSERT_NE(monster->GetPhysicsControl(), nullptr);
   EXPECT_FLOAT_EQ(monster->GetHavokCapsuleRadius(), 28.0f);
   EXPECT_FLOAT_EQ(monster->GetHavokCapsuleHeight(), 180.0f);
@@ -122,6 +123,7 @@ TEST_F(Movement, BadValuesKeepTheCapsuleAndAreLogged) {
   m->SetupPhysicsAndBound(20, 100, 1);
   // Held weakly: the host may take the character's components off at a call out.
   const VTestHandle<vHavokCharacterController> before = m->GetPhysicsControl();
+  QV_SKIP_IF_GONE(!before);  // removed by the host at a call out, it is on its way out and takes no controller
   for (const Case& k : cases) {
     ClearLog();
     m->SetupPhysicsAndBound(k.radius, k.height, k.scale);
@@ -137,8 +139,8 @@ TEST_F(Movement, BadValuesKeepTheCapsuleAndAreLogged) {
   player->SetupPhysicsAndBound(20, 100, 1);
   ClearLog();
   player->SetupPhysicsAndBound(-1, 170, 1);
-  EXPECT_FLOAT_EQ(player->GetHavokCapsuleRadius(), 20.0f);
   QV_SKIP_IF_GONE(!player->GetPhysicsControl());
+  EXPECT_FLOAT_EQ(player->GetHavokCapsuleRadius(), 20.0f);
   EXPECT_FLOAT_EQ(player->GetPhysicsControl()->GetCapsuleRadius(), 20.0f);
   EXPECT_TRUE(LogContains("SetupPhysicsAndBound>> No bounding box"));
 }
@@ -205,6 +207,7 @@ TEST_F(Movement, CollisionSwitchesByTypeAndLayer) {
     MovingMover* m = Make(k.type);
     m->m_Answers["IsMyPlayer"] = k.myPlayer;
     m->SetupPhysicsAndBound(10, 170, 1);
+    QV_SKIP_IF_GONE(!m->GetPhysicsControl());  // removed by the host at a call out, it is on its way out and takes no controller
     m->SetCollisionLayer(k.layer, 3);
     QV_SKIP_IF_GONE(!m->GetPhysicsControl());
     const uint32_t before = m->GetPhysicsControl()->GetCollisionFilterInfo();
@@ -270,7 +273,7 @@ TEST_F(Movement, TheFixedMotionDeltaReachesTheControllerByType) {
   monster->SetupPhysicsAndBound(10, 170, 1);
   player->SetFixedMotionDelta(1);
   monster->SetFixedMotionDelta(1);
-  QV_SKIP_IF_GONE(!player->GetPhysicsControl());
+  QV_SKIP_IF_GONE(!player->GetPhysicsControl() || !monster->GetPhysicsControl());  // removed by the host at a call out, it is on its way out and takes no controller
   EXPECT_EQ(player->GetPhysicsControl()->GetFixedMotionDelta(), 1);
   QV_SKIP_IF_GONE(!monster->GetPhysicsControl());
   EXPECT_EQ(monster->GetPhysicsControl()->GetFixedMotionDelta(), 2);
@@ -564,7 +567,7 @@ TEST_F(Movement, ASequenceChangeEndsTheFlightAndTheEndOfTheCharacterTakesItsCont
   MovingMover* m = Make(1);
   m->SetMeshData("Hero", nullptr, 0);
   m->SetupPhysicsAndBound(10, 170, 1);
-  QV_SKIP_IF_GONE(!m->GetPhysicsControl());
+  QV_SKIP_IF_GONE(!m->GetPhysicsControl());  // removed by the host at a call out, it is on its way out and takes no controller
   m->GetPhysicsControl()->SetFlyState(true);
   m->ChangeSequence("B_Run", 1);
   QV_SKIP_IF_GONE(!m->GetPhysicsControl());

@@ -21,6 +21,7 @@
 #include "Vision/Animation/VisSkeletalAnimControl_cl.h"
 #include "Vision/Animation/VisSkeletalAnimSequence_cl.h"
 #include "Vision/Animation/VisVertexAnimDeformer_cl.h"
+#include "Vision/Renderer/VisLightSource_cl.h"
 #include "Vision/Renderer/VisShaderSet_cl.h"
 #include "Support/ActAtCallOut.h"
 #include "Support/ActOnLeaving.h"
@@ -217,12 +218,16 @@ TEST_F(ParticleFixture, EffectLetsGoOfAFinishedEffectMarkedRemoveWhenFinished) {
 }
 
 TEST_F(ParticleFixture, AnEffectParticleDestroyedWithItsEffectLetsItGo) {
-  GameParticleEffect_cl* endless = EffectOf("Particles\\Forever.xml", Posed(), "Bip01 Head");
-  GameParticleEffect_cl* finite = EffectOf("Particles\\Finite.xml", Posed(), "Bip01 Head");
+  VTestHandle<GameParticleEffect_cl> endless = EffectOf("Particles\\Forever.xml", Posed(), "Bip01 Head");
+  VTestHandle<GameParticleEffect_cl> finite = EffectOf("Particles\\Finite.xml", Posed(), "Bip01 Head");
   endless->Show();
+  QV_SKIP_IF_TAKEN(endless, finite);
   finite->Show();
+  QV_SKIP_IF_TAKEN(endless, finite);
   VisParticleEffectPtr a = endless->GetParticleEffect();
   VisParticleEffectPtr b = finite->GetParticleEffect();
+  // The host may have removed a particle as it showed: on its way out it made no effect.
+  QV_SKIP_IF_GONE(!a || !b);
   endless->Remove();
   finite->Remove();
   Frame();
@@ -493,6 +498,46 @@ TEST_F(ParticleFixture, APrefabParticleWhoseObjectThrowsAsItGoesLeavesNoObjectBe
   EXPECT_EQ(DisposalRecorder::Order(), (std::vector<std::string>{"C", "B", "A"}));
   Vision::Game.DisposeAllEntities();
   EXPECT_EQ(VisGame_cl::GetEntitiesLeftByMakers(), left);
+// A prefab's lights are instances of the particle as its entities and effects are: the game
+// keeps them while the particle shows, and the particle's Hide, its disposal and its
+// destruction outside the game take them out of the game. A particle shown and hidden again
+// and again leaves no light behind.
+TEST_F(ParticleFixture, APrefabParticlesLightsGoWithItsOtherInstances) {
+  enum class Way { HIDDEN, REMOVED, DESTROYED };
+  const char* names[] = {"hidden (twice)", "removed", "destroyed outside the game"};
+  const auto lightIn = [](const GameParticlePrefab_cl* p) -> VisLightSource_cl* {
+    for (const VWeakRef<VisTypedEngineObject_cl>& made : p->GetInstanceInfo().m_Instances)
+      if (auto* light = vdynamic_cast<VisLightSource_cl>(made.Get())) return light;
+    return nullptr;
+  };
+  for (Way way : {Way::HIDDEN, Way::REMOVED, Way::DESTROYED}) {
+    SCOPED_TRACE(names[(int)way]);
+    const int gameLights = Vision::Game.GetLightSourceCount();
+    const size_t lights = VisLightSource_cl::GetAllLights().size();
+    const int effects = Groups().GetEffectCount();
+    VSmartPtr<GameParticlePrefab_cl> held =
+        way == Way::DESTROYED ? new GameParticlePrefab_cl() : Make<GameParticlePrefab_cl>("GameParticlePrefab_cl", hkvVec3(0, 100, 0));
+    VTestHandle<GameParticlePrefab_cl> p = held.GetPtr();
+    p->SetParticleObjectFile("Particles\\Prefab\\Lantern.prefab", true);
+    for (int round = 0; round < (way == Way::HIDDEN ? 2 : 1); ++round) {
+      p->Show();
+      QV_SKIP_IF_TAKEN(p);
+      ASSERT_EQ(p->GetInstanceInfo().m_iInstanceCount, 3);
+      VTestHandle<VisLightSource_cl> light = lightIn(p);
+      ASSERT_TRUE(light);
+      EXPECT_EQ(Vision::Game.GetLightSourceCount(), gameLights + 1);
+      if (way == Way::HIDDEN) {
+        EXPECT_TRUE(p->Hide());
+      }
+      if (way == Way::REMOVED) p->Remove();
+      if (way == Way::DESTROYED) held = nullptr;
+      Frame();
+      EXPECT_EQ(light.Get(), nullptr);
+      EXPECT_EQ(Vision::Game.GetLightSourceCount(), gameLights);
+      EXPECT_EQ(VisLightSource_cl::GetAllLights().size(), lights);
+      EXPECT_EQ(Groups().GetEffectCount(), effects);
+    }
+  }
 }
 
 TEST_F(ParticleFixture, PrefabFadesOnlyRunTheInterpolation) {

@@ -239,14 +239,19 @@ TEST_F(GateEntityTest, OpenAndCloseWithTheirPortalRules) {
 TEST_F(GateEntityTest, ADoorInitialisedAgainStartsClosed) {
   LoadScene("");
   VGateEntity_cl* door = Door();
+  // A door the host removed as it was made is on its way out: it got no body, and opens and
+  // initialises to nothing (the host may also take the body off at a call out of Open).
+  QV_SKIP_IF_GONE(door->IsDisposing());
   door->Open();
   // The door's notices are heard: the host may take its components off there.
   QV_SKIP_IF_GONE(!door->GetComponentOfType<vHavokRigidBody>());
   ASSERT_TRUE(door->IsOpened());
+  QV_SKIP_IF_GONE(!door->GetComponentOfType<vHavokRigidBody>());
   ASSERT_FALSE(door->GetComponentOfType<vHavokRigidBody>()->IsActive());
   door->InitFunction();
   QV_SKIP_IF_GONE(!door->GetComponentOfType<vHavokRigidBody>());
   EXPECT_FALSE(door->IsOpened());
+  QV_SKIP_IF_GONE(!door->GetComponentOfType<vHavokRigidBody>());
   EXPECT_TRUE(door->GetComponentOfType<vHavokRigidBody>()->IsActive());
   // The portals into the yard close again; the one without a target that Open opened
   // is not among those the initialisation closes.

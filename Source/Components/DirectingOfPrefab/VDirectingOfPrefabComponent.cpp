@@ -164,21 +164,19 @@ bool VDirectingOfPrefabComponent::Spawn(Segment_t& segment, const hkvVec3& pos) 
 }
 
 void VDirectingOfPrefabComponent::RemoveSegment(Segment_t& segment, bool dispose) {
-  if (dispose) {
-    // The objects made for the segment go with it: left behind they would stay where
-    // the segment left them.
-    for (auto it = segment.objects.rbegin(); it != segment.objects.rend(); ++it) {
-      VisTypedEngineObject_cl* o = it->Get();
-      if (VisBaseEntity_cl* e = vdynamic_cast<VisBaseEntity_cl>(o)) {
-        if (!e->IsDisposing()) e->Remove();
-      }
-    }
-    if (VisBaseEntity_cl* root = segment.root.Get())
-      if (!root->IsDisposing()) root->Remove();
-  }
+  // The segment is emptied first: an effect's or a light's disposal is heard (its components,
+  // a call out), where the host may spawn the segment anew or let go of the segments.
+  const std::vector<VWeakRef<VisTypedEngineObject_cl>> objects = std::move(segment.objects);
+  const VWeakRef<VisBaseEntity_cl> root = segment.root;
   segment.root = nullptr;
   segment.link = nullptr;
   segment.objects.clear();
+  if (!dispose) return;
+  // The objects made for the segment go with it (its entities, effects and lights): left
+  // behind they would stay where the segment left them.
+  for (auto it = objects.rbegin(); it != objects.rend(); ++it) VParticleEffectUtil::DisposePrefabInstance(it->Get());
+  if (VisBaseEntity_cl* r = root.Get())
+    if (!r->IsDisposing()) r->Remove();
 }
 
 void VDirectingOfPrefabComponent::SetStatus(int status) {
@@ -322,9 +320,7 @@ void VDirectingOfPrefabComponent::Tick(float dt) {
 
 void VDirectingOfPrefabComponent::ReleaseInstances() {
   if (Vision::Editor.IsInEditor()) return;
-  for (int i = (int)m_InstanceInfo.m_Instances.size() - 1; i >= 0; --i)
-    if (VisBaseEntity_cl* e = vdynamic_cast<VisBaseEntity_cl>(m_InstanceInfo.m_Instances[(size_t)i].Get()))
-      if (!e->IsDisposing()) e->Remove();
+  VParticleEffectUtil::DisposePrefabInstances(m_InstanceInfo);
   m_InstanceInfo = VPrefabInstanceInfo();
   m_spPrefab = nullptr;
   RemoveSegment(m_SegmentA, true);

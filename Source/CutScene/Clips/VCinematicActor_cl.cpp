@@ -101,7 +101,7 @@ VCharacterParticleComponent* VCinematicActor_cl::GetParticleComponent() const {
 void VCinematicActor_cl::InitFunction() {
   m_vStartPosition = GetPosition();
   m_vStartOrientation = GetOrientation();
-  if (!GetParticleComponent()) {
+  if (!GetParticleComponent() && !IsDisposing()) {
     // Held until the actor has it: a callee's exception while it joins lets go of it.
     const VSmartPtr<VCharacterParticleComponent> component = new VCharacterParticleComponent(nullptr);
     if (AddComponent(component)) component->PostInit();
@@ -219,22 +219,37 @@ void VCinematicActor_cl::SetCurrentTime(float fTime) {
 }
 
 unsigned int VCinematicActor_cl::AttachParticle(const char* szEffect, const char* szBone, const hkvVec3& vOffset, const hkvQuat& qRotation) {
-  VCharacterParticleComponent* component = GetParticleComponent();
+  // An actor on its way out makes no particle.
+  if (IsDisposing()) return 0;
+  // The particle's making (its init) and placing (the actor's bone, what hears the move) call
+  // out: the actor and its component are held, and a particle made for an actor that set out
+  // on its way meanwhile, or whose component left it, goes at once.
+  const VSmartPtr<VCharacterParticleComponent> component = GetParticleComponent();
   if (!component) return 0;
+  const VCallOutScope<VCinematicActor_cl> callsOut(this);
   VisBaseEntity_cl* entity = Vision::Game.CreateEntity("GameParticleEffect_cl", hkvVec3());
   GameParticle_cl* particle = vdynamic_cast<GameParticle_cl>(entity);
-  if (!particle) {
-    if (entity) entity->Remove();
-    return 0;
-  }
+  const auto dropped = [&] {
+    if (particle && !IsDisposing() && component->GetOwner() == this) return false;
+    if (entity && !entity->IsDisposing()) entity->Remove();
+    return true;
+  };
+  if (dropped()) return 0;
   const std::string file = std::string(szEffect ? szEffect : "") + ".xml";
   particle->SetParticleObjectFile(file.c_str(), true);
   if (szBone && *szBone && strcmp(szBone, "0") != 0)
     particle->AttachToBone(this, szBone, vOffset, qRotation);
   else
     particle->AttachToEntity(this);
+  if (dropped()) return 0;
   component->RegisterExtraParticle(particle, 0.0f, 0.0f);
-  return particle->GetParticleHandle();
+  // A component that takes no particle (its particles hidden) leaves it to nobody: it goes.
+  const unsigned int handle = particle->GetParticleHandle();
+  if (handle == 0 || component->GetRegisterdExtraParticle(handle) != particle) {
+    if (!particle->IsDisposing()) particle->Remove();
+    return 0;
+  }
+  return handle;
 }
 
 void VCinematicActor_cl::DeattachParticle(unsigned int iHandle) {

@@ -31,6 +31,8 @@ class V_EXPORT VCinematicActor_cl : public VisBaseEntity_cl, public IVisCallback
   ~VCinematicActor_cl() override;
 
   void Serialize(VArchive& ar) override;
+  // Gives the actor its character-particle component when it has none (not to an actor on
+  // its way out, removed).
   void InitFunction() override;
   void DeInitFunction() override;
   void ThinkFunction() override;
@@ -50,7 +52,10 @@ class V_EXPORT VCinematicActor_cl : public VisBaseEntity_cl, public IVisCallback
   void SetCurrentTime(float fTime);
   // Attaches a game particle of the effect ("<effect>.xml") to a bone (to the actor
   // itself for no bone or the bone "0") through the actor's character-particle
-  // component; its handle, or 0 when it could not be made.
+  // component; its handle, or 0 when it could not be made (also when the component takes
+  // no particle, its particles hidden: the particle goes again). An actor on its way out
+  // (removed) attaches none (0), and a particle being made when it set out on its way, or
+  // when its component left it, goes at once.
   unsigned int AttachParticle(const char* szEffect, const char* szBone, const hkvVec3& vOffset, const hkvQuat& qRotation);
   void DeattachParticle(unsigned int iHandle);
 

@@ -66,6 +66,7 @@ IVMovieReceiverManager_cl::~IVMovieReceiverManager_cl() {
 }
 
 VElectronicDisplay_cl::~VElectronicDisplay_cl() {
+  m_bGoing = true;
   // A receiver still attached must not keep pointing at a display that is gone. The
   // receiver's exception cannot go on from a destructor: it is reported (Base/VNoThrow.h).
   VNoThrow::Run("the destruction of a display (its receiver let go of)", [this] { LetGoOfReceiver(); });
@@ -189,8 +190,12 @@ bool VElectronicDisplay_cl::IsTextureSizeValid() const {
 }
 
 void VElectronicDisplay_cl::InitFunction() {
+  // A display on its way out builds nothing (what hears its going may initialise it again).
+  if (IsOnItsWayOut()) return;
   const CallOut callsOut(this);  // the receiver's calls
   VisBaseEntity_cl::InitFunction();
+  // One context per display: the one an earlier init built leaves the renderer first.
+  ReleaseContext();
   if (!Receiver() || !GetMesh()) return;
   // The sizes come from the scene's archive or the editor: a texture the device cannot
   // make is not asked for, and the display stays off.
@@ -259,7 +264,9 @@ void VElectronicDisplay_cl::ReleaseContext() {
 
 void VElectronicDisplay_cl::DeInitFunction() {
   // The manager and the receiver are the host's: the display is held while it lets go of
-  // what it built, whoever lets go of it meanwhile.
+  // what it built, whoever lets go of it meanwhile. What they do may initialise it again:
+  // it is on its way out and builds nothing.
+  m_bGoing = true;
   const CallOut callsOut(this);
   // Every step runs whatever the host's manager or receiver throws: the display leaves the
   // renderer, its receiver stops and lets go of it; then the first exception goes on.

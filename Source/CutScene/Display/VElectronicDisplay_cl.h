@@ -47,8 +47,11 @@ class V_EXPORT VElectronicDisplay_cl : public VisBaseEntity_cl {
   void Serialize(VArchive& ar) override;
   // Builds the display's context (and, for a Scaleform movie, its texture) and turns it
   // on; a texture size outside 1 to the video device's largest texture size leaves the
-  // display off, with a log line.
+  // display off, with a log line. A context built before goes first (one context per
+  // display), and a display on its way out (removed, its de-init or destruction under way:
+  // IsOnItsWayOut) builds none.
   void InitFunction() override;
+  bool IsOnItsWayOut() const { return m_bGoing || IsDisposing(); }
   void DeInitFunction() override;
   void ThinkFunction() override;
   // 17 and 33 attach the receiver given in iParamA (letting go of one attached before);
@@ -115,4 +118,6 @@ class V_EXPORT VElectronicDisplay_cl : public VisBaseEntity_cl {
   VTextureObjectPtr m_spDefaultTexture;
   bool m_bOn = false;
   int m_iCallHolds = 0;  // the references the running operations hold
+  // Set once the de-init or the destruction begins (IsOnItsWayOut).
+  bool m_bGoing = false;
 };

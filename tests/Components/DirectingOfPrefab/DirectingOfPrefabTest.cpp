@@ -13,6 +13,7 @@
 #include "Components/DirectingOfPrefab/VDirectingOfPrefabComponent.h"
 #include "Components/DirectingOfPrefab/VDirectingOfPrefabComponentManager.h"
 #include "EnginePlugin/VPrefab.h"
+#include "EnginePlugin/VisParticleGroupManager_cl.h"
 #include "Plugin/CDebugLog.h"
 #include "Support/MoveHook.h"
 #include "Support/RaisingFinalizers.h"
@@ -364,6 +365,31 @@ TEST_F(PrefabMover, TakenOffWhileTheEditorPlaysItRemovesItsSegments) {
   EXPECT_TRUE(a->IsDisposing());
   Frames(1);
   EXPECT_EQ(Entities("Wall"), 0);
+}
+
+// A segment's prefab may make effects and lights besides its entities: they go with the
+// segment, as it passes its end and when the component comes off its owner, so that an
+// endless elevator leaves no light or effect behind.
+TEST_F(PrefabMover, ASegmentsEffectsAndLightsGoWithIt) {
+  VFileAccessManager::GetInstance().AddDataRoot(TestDataPath("").c_str(), false);  // the particle effect files
+  VisParticleGroupManager_cl& groups = VisParticleGroupManager_cl::GlobalManager();
+  const int lights = Vision::Game.GetLightSourceCount();
+  const int effects = groups.GetEffectCount();
+  VTestHandle<VDirectingOfPrefabComponent> c = Mover("Lamp.vprefab", 0.001f, BACKGROUND_ELEVATOR_LOOP, 0.5f);
+  QV_SKIP_IF_TAKEN(c, m_Owner);
+  ASSERT_NE(c->GetSegmentA(), nullptr);
+  EXPECT_EQ(Vision::Game.GetLightSourceCount(), lights + 1);
+  EXPECT_EQ(groups.GetEffectCount(), effects + 1);
+  // Segments come and go: at most two stand at a time, each with its light and effect.
+  Frames(200);
+  QV_SKIP_IF_TAKEN(c, m_Owner);
+  EXPECT_LE(Vision::Game.GetLightSourceCount(), lights + 2);
+  EXPECT_LE(groups.GetEffectCount(), effects + 2);
+  m_Owner->RemoveComponent(c);
+  Frames(1);
+  EXPECT_EQ(Entities("Wall"), 0);
+  EXPECT_EQ(Vision::Game.GetLightSourceCount(), lights);
+  EXPECT_EQ(groups.GetEffectCount(), effects);
 }
 
 namespace {

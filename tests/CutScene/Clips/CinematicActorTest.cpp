@@ -3,8 +3,12 @@
 // messages and its lifecycle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Base/VArchive.h"
 #include "Base/VisVariableList_cl.h"
@@ -16,6 +20,7 @@
 #include "Physics/vHavokRigidBody.h"
 #include "CutScene/SceneClipSupport.h"
 #include "Support/ActAtCallOut.h"
+#include "Support/ActOnLeaving.h"
 #include "Support/LeakCheck.h"
 #include "Support/MoveHook.h"
 #include "Support/SweepHostException.h"
@@ -449,6 +454,77 @@ TEST_F(CinematicActor, NothingStaysHookedWhateverRoadTheActorLeavesBy) {
   Vision::UnloadScene();
   EXPECT_EQ(Vision::Callbacks.OnSceneLoadFinished.GetCallbackCount(), handlers);
   MakeActor();  // alive at shut-down: the engine's stop takes it
+}
+
+// An actor on its way out (removed, or while its disposal takes its components off) makes
+// nothing new: AttachParticle makes no particle (0), InitFunction no particle component (for an
+// actor whose host took its components off); once it went, nothing of it is left in the game.
+TEST_F(CinematicActor, AnActorOnItsWayOutMakesNothing) {
+  enum class Way { REMOVED, DISPOSED };
+  const char* ways[] = {"removed", "being disposed of"};
+  const struct {
+    const char* name;
+    bool componentsTakenOff;
+    std::function<unsigned int(VCinematicActor_cl*)> ask;
+  } requests[] = {
+      {"AttachParticle", false, [](VCinematicActor_cl* a) { return a->AttachParticle("Spark", "0", hkvVec3(), hkvQuat()); }},
+      {"AttachParticle at a bone", false, [](VCinematicActor_cl* a) { return a->AttachParticle("Spark", "B2", hkvVec3(), hkvQuat()); }},
+      {"InitFunction", true,
+       [](VCinematicActor_cl* a) {
+         a->InitFunction();
+         return 0u;
+       }},
+  };
+  const auto inGame = [] {
+    int n = 0;
+    for (VisBaseEntity_cl* e : Vision::Game.GetEntities()) n += e && !e->IsDisposing() ? 1 : 0;
+    return n;
+  };
+  for (Way way : {Way::REMOVED, Way::DISPOSED})
+    for (const auto& r : requests) {
+      SCOPED_TRACE(std::string(ways[(int)way]) + ", " + r.name);
+      const int entitiesBefore = inGame();
+      VTestHandle<VCinematicActor_cl> actor = MakeActor();
+      QV_SKIP_IF_GONE(!actor->GetParticleComponent());
+      if (r.componentsTakenOff) actor->RemoveAllComponents();
+      QV_SKIP_IF_TAKEN(actor);
+      int asked = 0, made = 0;
+      const auto ask = [&asked, &made, &inGame, request = r.ask, a = actor.Get()] {
+        std::vector<const void*> before;
+        for (int i = 0; i < a->GetComponentCount(); ++i) before.push_back(a->GetComponent(i));
+        const int entities = inGame();
+        made += request(a) != 0 ? 1 : 0;
+        for (int i = 0; i < a->GetComponentCount(); ++i)
+          made += std::find(before.begin(), before.end(), a->GetComponent(i)) == before.end() ? 1 : 0;
+        made += std::max(0, inGame() - entities);
+        ++asked;
+      };
+      if (way == Way::REMOVED) {
+        actor->Remove();
+        ask();
+      } else {
+        ASSERT_TRUE(actor->AddComponent(VSmartPtr<ActOnLeaving>(new ActOnLeaving(ask))));
+        actor->Remove();
+      }
+      Frame();
+      Frame();
+      EXPECT_EQ(actor.Get(), nullptr);
+      EXPECT_EQ(asked, 1);
+      EXPECT_EQ(made, 0);
+      EXPECT_EQ(inGame(), entitiesBefore);
+    }
+}
+
+// A particle component that takes no particle (its particles hidden) leaves the one
+// AttachParticle made to nobody: it goes, and the answer is 0.
+TEST_F(CinematicActor, AParticleItsHiddenComponentDoesNotTakeGoes) {
+  VTestHandle<VCinematicActor_cl> actor = MakeActor();
+  QV_SKIP_IF_GONE(!actor->GetParticleComponent());
+  actor->GetParticleComponent()->SetVisible(false);
+  const int entities = Vision::Game.GetEntityCount();
+  EXPECT_EQ(actor->AttachParticle("Spark", "0", hkvVec3(), hkvQuat()), 0u);
+  Frame();
+  EXPECT_EQ(Vision::Game.GetEntityCount(), entities);
 }
 
 // The classes the library keeps registered: found and made by name, with their bases.

@@ -3,6 +3,8 @@
 // switching between movie and default texture, archives, and the managers.
 #include <algorithm>
 #include <stdexcept>
+#include <functional>
+#include <utility>
 
 #include "Base/VArchive.h"
 #include "Base/VLocale.h"
@@ -436,6 +438,84 @@ TEST_F(ElectronicDisplay, ADisplayWhoseManagerThrowsAtItsRemovalLeavesNothingBeh
   // The renderer draws nothing of it any more.
   Frame();
   for (const VisFrameRecordEntry_t& e : Vision::Renderer.GetLastFrameRecord().GetEntries()) EXPECT_NE(e.m_sContext, "ElectronicDisplay");
+// A receiver whose Stop acts once, as a host's may.
+class ActingReceiver : public RecordingReceiver {
+ public:
+  using RecordingReceiver::RecordingReceiver;
+  void Stop() override {
+    RecordingReceiver::Stop();
+    if (auto once = std::exchange(m_OnStop, nullptr)) once();
+  }
+  std::function<void()> m_OnStop;
+};
+
+// A manager that attaches its receiver and leaves it attached when the display goes: the
+// display lets go of it itself, after it stopped it.
+class KeepingManager : public IVMovieReceiverManager_cl {
+ public:
+  explicit KeepingManager(std::vector<std::string>* log) : m_Receiver(log) {}
+  bool AddReceiverEntity(VElectronicDisplay_cl* d) override {
+    d->MessageFunction(VElectronicDisplay_cl::MSG_ATTACH_SCALEFORM, (intptr_t)&m_Receiver, 0);
+    return true;
+  }
+  bool RemoveReceiverEntity(VElectronicDisplay_cl*) override { return true; }
+  ActingReceiver m_Receiver;
+};
+
+// A display builds one context: initialised again, it lets go of the one it built before (the
+// renderer holds it no more). On its way out (removed, or its de-init under way: the receiver
+// hears it stop) it builds none, whatever initialises it again, and once it went the renderer
+// holds no context of it.
+TEST_F(ElectronicDisplay, ADisplayBuildsOneContextAndNoneOnItsWayOut) {
+  KeepingManager manager(&m_Log);
+  IVMovieReceiverManager_cl::SetInstance(0x10, &manager);
+  {
+    VTestHandle<VElectronicDisplay_cl> d = Load("Board.gfx");
+    ASSERT_TRUE(d);
+    const VisRenderContextPtr first = d->GetRenderContext();
+    ASSERT_NE(first, nullptr);
+    d->InitFunction();
+    QV_SKIP_IF_TAKEN(d);
+    ASSERT_NE(d->GetRenderContext(), nullptr);
+    EXPECT_NE(d->GetRenderContext(), first);
+    EXPECT_EQ(first->GetRefCount(), 1);  // the test's alone
+    const VisRenderContextPtr second = d->GetRenderContext();
+    d->Remove();
+    Frame();
+    EXPECT_EQ(second->GetRefCount(), 1);
+  }
+  enum class Way { REMOVED, DEINIT };
+  for (Way way : {Way::REMOVED, Way::DEINIT}) {
+    SCOPED_TRACE(way == Way::REMOVED ? "removed" : "at its de-init's stop");
+    VTestHandle<VElectronicDisplay_cl> d = Load("Board.gfx");
+    ASSERT_TRUE(d);
+    const VisRenderContextPtr built = d->GetRenderContext();
+    ASSERT_NE(built, nullptr);
+    int asked = 0;
+    VisRenderContextPtr made;
+    const auto ask = [&asked, &made, display = d.Get()] {
+      const VisRenderContext_cl* before = display->GetRenderContext();
+      display->InitFunction();
+      if (display->GetRenderContext() != before) made = display->GetRenderContext();
+      ++asked;
+    };
+    if (way == Way::REMOVED) {
+      d->Remove();
+      ask();
+    } else {
+      manager.m_Receiver.m_OnStop = ask;
+      d->Remove();
+    }
+    Frame();
+    manager.m_Receiver.m_OnStop = nullptr;
+    EXPECT_EQ(d.Get(), nullptr);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(built->GetRefCount(), 1);  // the renderer holds it no more
+    if (made) {
+      EXPECT_EQ(made->GetRefCount(), 1);
+    }
+  }
 }
 
 // A manager whose receiver the host destroys on its own: its movie system shut down

@@ -144,7 +144,11 @@ TEST_F(WalksThatCallOut, DeletePhysicsObjectWhoseComponentDropsTheEntity) {
   for (const Case& c : cases) {
     VisBaseEntityPtr entity = new VisBaseEntity_cl();
     PhysicsComponent* parts[3] = {new PhysicsComponent("p0"), new PhysicsComponent("c1", false), new PhysicsComponent("p2")};
-    for (PhysicsComponent* p : parts) ASSERT_TRUE(entity->AddComponent(p)) << c.name;
+    {
+      // Held until the entity has them all (a joining is heard: the host may throw there).
+      const VSmartPtr<PhysicsComponent> held[3] = {parts[0], parts[1], parts[2]};
+      for (PhysicsComponent* p : parts) ASSERT_TRUE(entity->AddComponent(p)) << c.name;
+    }
     parts[c.dropper]->onDetach = [&entity] { entity = nullptr; };
     VisBaseEntity_cl* e = entity;
     g_Log.clear();
