@@ -498,6 +498,8 @@ TEST_F(ParticleFixture, APrefabParticleWhoseObjectThrowsAsItGoesLeavesNoObjectBe
   EXPECT_EQ(DisposalRecorder::Order(), (std::vector<std::string>{"C", "B", "A"}));
   Vision::Game.DisposeAllEntities();
   EXPECT_EQ(VisGame_cl::GetEntitiesLeftByMakers(), left);
+}
+
 // A prefab's lights are instances of the particle as its entities and effects are: the game
 // keeps them while the particle shows, and the particle's Hide, its disposal and its
 // destruction outside the game take them out of the game. A particle shown and hidden again

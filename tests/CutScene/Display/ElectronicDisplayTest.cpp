@@ -438,6 +438,8 @@ TEST_F(ElectronicDisplay, ADisplayWhoseManagerThrowsAtItsRemovalLeavesNothingBeh
   // The renderer draws nothing of it any more.
   Frame();
   for (const VisFrameRecordEntry_t& e : Vision::Renderer.GetLastFrameRecord().GetEntries()) EXPECT_NE(e.m_sContext, "ElectronicDisplay");
+}
+
 // A receiver whose Stop acts once, as a host's may.
 class ActingReceiver : public RecordingReceiver {
  public:
