@@ -113,12 +113,7 @@ bool GlassWall() {
 bool AfterImages(HostHeldObject<CMover>& held, float frameTime) {
   CMover* player = held.Get();
   const VWeakRef<VCharacterTraceRenderComponent> trace = VQuenvarelSceneManager::GetInstance()->AddCharacterTraceRender(*player);
-  if (!trace.Get()) {
-    // A character on its way out (a script de-initialised it) is given no after-images.
-    if (!player->IsOnItsWayOut()) return false;
-    HostHeld::ReportSkipped("player's after-images", "the after-images of the look phase");
-    return true;
-  }
+  if (!trace.Get()) return false;
   const VWeakRef<VisBaseEntity_cl> sword = SwordOf(player);
   const bool hadSword = sword.Get() != nullptr;
   const VWeakRef<VCharacterTraceRenderComponent> swordTrace =
