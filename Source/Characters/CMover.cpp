@@ -113,9 +113,10 @@ void CMover::InitFunction() {
 
 void CMover::DeInitFunction() {
   // What the steps call out to (the host's overrides and handlers, the items' notices) may ask
-  // the character for parts again: it is on its way out and makes none.
-  m_bGoing = true;
+  // the character for parts again: it is on its way out and makes none while it runs.
   const CallOut callOut(this);
+  ++m_iDeInits;
+  const VOnExit deInitOver([this] { --m_iDeInits; });  // before the hold goes
   // Every step runs whatever a callee throws (a host's override, a hub handler, a manager
   // the character leaves): the character leaves every effect, lets go of what it carries,
   // its equipment and its records, and the hub tells that it is gone; then the first

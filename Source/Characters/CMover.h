@@ -160,8 +160,11 @@ class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CSha
   // CreateBlobShadowComponent no shadow, CreateConditionEffect no effects, and its items make
   // no entity, sub item or upgrade effect for it (CItem), nor the scene manager a trace
   // (AddCharacterTraceRender). What the calls out of its going ask for is so never left
-  // behind (docs/call-outs.md, "On its way out: nothing new").
-  bool IsOnItsWayOut() const { return m_bGoing || m_bDestroying || IsDisposing(); }
+  // behind (docs/call-outs.md, "On its way out: nothing new"). A de-init that a script or
+  // a host runs by hand while the character stays in the game ends its way out when it is
+  // over: the de-initialised character takes parts again (it lets go of them at its disposal
+  // or destruction).
+  bool IsOnItsWayOut() const { return m_iDeInits > 0 || m_bDestroying || IsDisposing(); }
   // Raises hub member 0 for the animation the control now plays (the control is held for
   // the notice), then takes that animation's action data as the current one. A handler
   // (or an override the notice reaches) that changes the sequence again takes over: the
@@ -956,8 +959,8 @@ class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CSha
   uint8_t m_byShakeTwoWay = 0;
   CEquipItem* m_pEquip = nullptr;
   bool m_bDestroying = false;
-  // Set once the de-init begins (IsOnItsWayOut).
-  bool m_bGoing = false;
+  // The de-inits under way (IsOnItsWayOut): a callee of one may run another.
+  int m_iDeInits = 0;
   uint8_t m_byDefenseDisable = 0;
   float m_fSkillCoolDownRate = 0.0f;
   int32_t m_iIgnoreSkillCost = 0;

@@ -343,3 +343,28 @@ TEST_F(CharacterOnItsWayOut, ACharacterDestroyedWithoutItsDeInitDisposesOfItsMes
   EXPECT_EQ(carried.Get(), nullptr);
   EXPECT_EQ(InGame(), entitiesBefore);
 }
+
+// A de-init that a script runs by hand on a character that stays in the game ends its way out
+// when it is over: the de-initialised character takes parts again (a controller, a mesh
+// attachment), and lets go of them at its disposal.
+TEST_F(CharacterOnItsWayOut, ACharacterDeInitialisedByHandTakesPartsAgainOnceItsDeInitIsOver) {
+  const int entitiesBefore = InGame();
+  VTestHandle<TestMover> m = Knight();
+  ASSERT_TRUE(m);
+  m->DeInitFunction();
+  QV_SKIP_IF_TAKEN(m);
+  EXPECT_FALSE(m->IsOnItsWayOut());
+  m->SetupPhysicsAndBound(10, 170, 1);
+  QV_SKIP_IF_TAKEN(m);
+  EXPECT_NE(m->GetPhysicsControl(), nullptr);
+  VTestHandle<VisBaseEntity_cl> carried = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
+  ASSERT_TRUE(carried);
+  hkvVec3 offset, rotation;
+  EXPECT_TRUE(m->AddMeshAttachment(4, offset, rotation, "Bip01 Head", carried.Get()));
+  QV_SKIP_IF_TAKEN(m, carried);
+  EXPECT_FALSE(carried->IsDisposing());
+  m->Remove();
+  Frame();
+  EXPECT_EQ(carried.Get(), nullptr);
+  EXPECT_EQ(InGame(), entitiesBefore);
+}
