@@ -783,16 +783,22 @@ TEST_F(CharacterCallOuts, ACharacterWhoseDeInitialisationACalleeInterruptsGoesWh
 }
 
 namespace {
-// A host's component that throws as it comes off its owner, while its shared count of
-// throws is below one (shared: the host may keep the component past the case).
+// How many host components came off, and whether the first one throws: shared with the
+// components (the host may keep one past the case), armed while the case runs.
+struct ComingOff {
+  int count = 0;
+  bool armed = true;
+};
+// A host's component that throws as it comes off its owner when it is the first to, while
+// the case runs.
 class ThrowAsItComesOff : public IVObjectComponent {
  public:
-  explicit ThrowAsItComesOff(std::shared_ptr<int> thrown) : m_spThrown(std::move(thrown)) {}
+  explicit ThrowAsItComesOff(std::shared_ptr<ComingOff> state) : m_spState(std::move(state)) {}
   void SetOwner(VisTypedEngineObject_cl* pOwner) override {
     IVObjectComponent::SetOwner(pOwner);
-    if (!pOwner && (*m_spThrown)++ == 0) throw std::runtime_error("host failure");
+    if (!pOwner && m_spState->count++ == 0 && m_spState->armed) throw std::runtime_error("host failure");
   }
-  std::shared_ptr<int> m_spThrown;
+  std::shared_ptr<ComingOff> m_spState;
 };
 }  // namespace
 
@@ -806,13 +812,18 @@ TEST_F(CharacterCallOuts, TheEntitiesACharacterCarriesAllGoWhateverTheFirstThrow
     SCOPED_TRACE(characterGoes ? "the character's clean-up" : "RemoveAllMeshAttachment");
     VTestHandle<ActingMover> m = Acting(nullptr);
     QV_SKIP_IF_TAKEN(m);
-    const auto thrown = std::make_shared<int>(0);
+    const auto state = std::make_shared<ComingOff>();
+    // However the case ends (the host's own exception may leave it), no component throws after it.
+    const struct Disarm {
+      std::shared_ptr<ComingOff> state;
+      ~Disarm() { state->armed = false; }
+    } disarm{state};
     std::vector<VTestHandle<VisBaseEntity_cl>> carried;
     hkvVec3 offset, turn;
     for (int k = 1; k <= 3; ++k) {
       const VTestHandle<VisBaseEntity_cl> e = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
       QV_SKIP_IF_GONE(!e);
-      const VSmartPtr<ThrowAsItComesOff> host = new ThrowAsItComesOff(thrown);  // held while it joins
+      const VSmartPtr<ThrowAsItComesOff> host = new ThrowAsItComesOff(state);  // held while it joins
       e->AddComponent(host);
       QV_SKIP_IF_TAKEN(m, e);
       carried.push_back(e);
@@ -830,10 +841,10 @@ TEST_F(CharacterCallOuts, TheEntitiesACharacterCarriesAllGoWhateverTheFirstThrow
       }
     }
     EXPECT_THROW(Vision::RunFrame(0.05f), std::runtime_error);
-    EXPECT_EQ(*thrown, 1);
+    EXPECT_EQ(state->count, 1);
     Frames(1, 0.05f);
     for (const VTestHandle<VisBaseEntity_cl>& e : carried) EXPECT_EQ(e.Get(), nullptr);
-    EXPECT_EQ(*thrown, 3);  // every component came off
+    EXPECT_EQ(state->count, 3);  // every component came off
     if (VisBaseEntity_cl* left = m.Get()) left->Remove();
     Frames(1, 0.05f);
     EXPECT_EQ(Vision::Game.GetEntityCount(), 0);

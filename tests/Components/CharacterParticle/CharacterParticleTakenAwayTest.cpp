@@ -510,9 +510,10 @@ TEST_F(CharacterParticleTakenAway, ACleanUpThatAHideInterruptsLeavesWhatItDidNot
   for (const Case& e : cases) {
     SCOPED_TRACE(e.name);
     World w = Make(true, "Chars\\Drops.xml", true);
-    const VTestHandle<HostParticleMover> m = w.m;
-    const VTestHandle<Component> c = w.c;
-    QV_SKIP_IF_GONE(!Particles(m) || Particles(m) != c.Get());
+    // The host may have taken the component or the character away as they were made.
+    const VTestHandle<HostParticleMover> m = w.m_Character.Get();
+    const VTestHandle<Component> c = w.m_Component.Get();
+    QV_SKIP_IF_GONE(!m.Get() || !c.Get() || Particles(m) != c.Get());
     UpdateAt(m, c, 0.15f);  // "a" and "b" shown
     QV_SKIP_IF_TAKEN(m, c);
     ShowAll(c);  // every object with its effect
@@ -537,11 +538,16 @@ TEST_F(CharacterParticleTakenAway, ACleanUpThatAHideInterruptsLeavesWhatItDidNot
     ASSERT_TRUE(first);
     ASSERT_NE(first->GetParticleEffect(), nullptr);
     const VSmartPtr<GoneHook> hook = new GoneHook();  // held while it joins
+    // Heard no more once the case ends, however it ends (the host's own exception may leave it).
+    const struct Disarm {
+      GoneHook* hook;
+      ~Disarm() { hook->m_OnGone = nullptr; }
+    } disarm{hook.GetPtr()};
     hook->m_OnGone = [] { throw std::runtime_error("the host's own"); };
     first->GetParticleEffect()->AddComponent(hook);
     EXPECT_THROW(e.run(m, c), std::runtime_error);
     const bool thrown = !hook->m_OnGone;
-    hook->m_OnGone = nullptr;  // heard no more, however the case ends
+    hook->m_OnGone = nullptr;
     QV_SKIP_IF_TAKEN(m, c);
     ASSERT_TRUE(thrown);
     // The object whose hide threw is on its way out; every record still held is listed, and
