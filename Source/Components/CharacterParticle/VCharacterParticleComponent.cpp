@@ -344,18 +344,14 @@ bool VCharacterParticleComponent::ClearAnimationTriggersAndObjects(const CallOut
       if (scope.IsTakenAway()) return false;
     }
   }
-  // The objects left; once the component is taken off, those it still takes go without their
-  // hide (nothing would let them go later).
-  bool taken = false;
   for (size_t left = m_Objects.size(); left > 0 && !m_Objects.empty(); --left) {
     GameParticle_cl* o = m_Objects.front().Get();
     m_Objects.erase(m_Objects.begin());
     if (!o) continue;
-    if (taken) RemoveFromScene(o);
-    else HideOrKeepFading(scope, o);
-    taken = taken || scope.IsTakenAway();
+    HideOrKeepFading(scope, o);
+    if (scope.IsTakenAway()) return false;
   }
-  return !taken;
+  return true;
 }
 
 void VCharacterParticleComponent::ClearAllParticles() {
@@ -403,19 +399,21 @@ bool VCharacterParticleComponent::ClearAlwaysObjects(const CallOut& scope, bool 
   // The objects listed when the walk begins leave the list one by one from the last, each just
   // before its hide (a hide may reach the host, which may list objects anew, take the
   // component off or throw); those not reached stay listed meanwhile, and a hide that throws
-  // leaves them listed for the next clean-up. Once the component is taken off, those it still
-  // takes go without their hide.
-  bool taken = false;
+  // leaves them listed for the next clean-up. Taken off meanwhile, the component was torn
+  // down with them: the walk ends.
   for (size_t i = m_AlwaysObjects.size(); i-- > 0;) {
     if (i >= m_AlwaysObjects.size()) continue;
     GameParticle_cl* o = m_AlwaysObjects[i].Get();
     m_AlwaysObjects.erase(m_AlwaysObjects.begin() + (long)i);
     if (!o) continue;
-    if (bForce || taken) RemoveFromScene(o);
-    else HideOrKeepFading(scope, o);
-    taken = taken || scope.IsTakenAway();
+    if (bForce) {
+      RemoveFromScene(o);
+      continue;
+    }
+    HideOrKeepFading(scope, o);
+    if (scope.IsTakenAway()) return false;
   }
-  return !taken;
+  return true;
 }
 
 void VCharacterParticleComponent::UpdateAlwaysContainerData(uint32_t oldMask, uint32_t newMask) {
