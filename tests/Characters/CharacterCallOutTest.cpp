@@ -825,3 +825,72 @@ TEST_F(CharacterCallOuts, ACharacterWhoseDeInitialisationACalleeInterruptsGoesWh
   Frames(1, 0.05f);
   for (const VisBaseEntityWeakRef& e : carried) EXPECT_EQ(e.Get(), nullptr);
 }
+
+namespace {
+// How many host components came off, and whether the first one throws: shared with the
+// components (the host may keep one past the case), armed while the case runs.
+struct ComingOff {
+  int count = 0;
+  bool armed = true;
+};
+// A host's component that throws as it comes off its owner when it is the first to, while
+// the case runs.
+class ThrowAsItComesOff : public IVObjectComponent {
+ public:
+  explicit ThrowAsItComesOff(std::shared_ptr<ComingOff> state) : m_spState(std::move(state)) {}
+  void SetOwner(VisTypedEngineObject_cl* pOwner) override {
+    IVObjectComponent::SetOwner(pOwner);
+    if (!pOwner && m_spState->count++ == 0 && m_spState->armed) throw std::runtime_error("host failure");
+  }
+  std::shared_ptr<ComingOff> m_spState;
+};
+}  // namespace
+
+// The entities a character carries all go when it lets go of them (RemoveAllMeshAttachment,
+// or its own clean-up as it goes), whatever the first one's component throws as it comes
+// off: the character only marks each for removal (nothing of the host's is called while it
+// lets go of its list), the disposal that throws passes the exception on to the frame's
+// caller and leaves the others queued, and the next frame takes them: none is forgotten.
+TEST_F(CharacterCallOuts, TheEntitiesACharacterCarriesAllGoWhateverTheFirstThrowsAsItComesOff) {
+  for (const bool characterGoes : {false, true}) {
+    SCOPED_TRACE(characterGoes ? "the character's clean-up" : "RemoveAllMeshAttachment");
+    VTestHandle<ActingMover> m = Acting(nullptr);
+    QV_SKIP_IF_TAKEN(m);
+    const auto state = std::make_shared<ComingOff>();
+    // However the case ends (the host's own exception may leave it), no component throws after it.
+    const struct Disarm {
+      std::shared_ptr<ComingOff> state;
+      ~Disarm() { state->armed = false; }
+    } disarm{state};
+    std::vector<VTestHandle<VisBaseEntity_cl>> carried;
+    hkvVec3 offset, turn;
+    for (int k = 1; k <= 3; ++k) {
+      const VTestHandle<VisBaseEntity_cl> e = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
+      QV_SKIP_IF_GONE(!e);
+      const VSmartPtr<ThrowAsItComesOff> host = new ThrowAsItComesOff(state);  // held while it joins
+      e->AddComponent(host);
+      QV_SKIP_IF_TAKEN(m, e);
+      carried.push_back(e);
+      ASSERT_TRUE(m->AddMeshAttachment(k, offset, turn, "Hand", e));
+      QV_SKIP_IF_TAKEN(m);
+    }
+    if (characterGoes) {
+      m->Remove();
+    } else {
+      m->RemoveAllMeshAttachment();
+      EXPECT_EQ(m->GetMeshAttachmentCount(), 0);
+      for (const VTestHandle<VisBaseEntity_cl>& e : carried) {
+        QV_SKIP_IF_TAKEN(e);
+        EXPECT_TRUE(e->IsDisposing());
+      }
+    }
+    EXPECT_THROW(Vision::RunFrame(0.05f), std::runtime_error);
+    EXPECT_EQ(state->count, 1);
+    Frames(1, 0.05f);
+    for (const VTestHandle<VisBaseEntity_cl>& e : carried) EXPECT_EQ(e.Get(), nullptr);
+    EXPECT_EQ(state->count, 3);  // every component came off
+    if (VisBaseEntity_cl* left = m.Get()) left->Remove();
+    Frames(1, 0.05f);
+    EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
+  }
+}

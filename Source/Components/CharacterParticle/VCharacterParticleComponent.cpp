@@ -265,7 +265,15 @@ void VCharacterParticleComponent::TakeFromObjects(const GameParticle_cl* pObject
 }
 
 void VCharacterParticleComponent::HideOrKeepFading(const CallOut& scope, GameParticle_cl* pObject) {
-  const bool hidden = pObject->Hide();
+  // The object has left the lists: one whose hide throws goes all the same (nothing would let
+  // it go later), and the exception goes on.
+  bool hidden = false;
+  try {
+    hidden = pObject->Hide();
+  } catch (...) {
+    RemoveFromScene(pObject);
+    throw;
+  }
   // Taken off meanwhile, the component keeps no list that would let the object go later.
   if (hidden || scope.IsTakenAway()) RemoveFromScene(pObject);
   else m_HidingObjects.emplace_back(pObject);
@@ -318,12 +326,17 @@ bool VCharacterParticleComponent::ReleasePendingTriggers(const CallOut& scope, b
 bool VCharacterParticleComponent::ClearAnimationTriggersAndObjects(const CallOut& scope) {
   ReleasePendingTriggers(scope, false);
   ++m_iListChanges;
-  // The shown records are taken first, and each goes back before its object is hidden (a
-  // hide may reach the host, which may show or list objects anew meanwhile). Taken off
-  // meanwhile, the component was torn down: the records left belong to a pool emptied since.
-  std::vector<VParticleTriggerInfo_t*> shown;
-  shown.swap(m_ShownTriggers);
-  for (VParticleTriggerInfo_t* trigger : shown) {
+  // The lists stay the component's while they are taken down: the records and objects listed
+  // when the walk begins leave their list one by one from the front, each just before its
+  // call out (a hide may reach the host, which may show or list objects anew, take the
+  // component off or throw), and those not reached stay listed meanwhile, as they are.
+  // Each shown record goes back to the pool before its object is hidden. A hide that throws
+  // ends the walk and its exception goes on: what the walk did not reach is left listed, its
+  // records held, for the next clean-up (an animation change, the tear-down, the
+  // destruction). Taken off meanwhile, the component was torn down with them.
+  for (size_t left = m_ShownTriggers.size(); left > 0 && !m_ShownTriggers.empty(); --left) {
+    VParticleTriggerInfo_t* trigger = m_ShownTriggers.front();
+    m_ShownTriggers.erase(m_ShownTriggers.begin());
     const uint32_t handle = trigger->m_uiParticleHandle;
     m_Data.ReleaseTrigger(trigger);
     if (GameParticle_cl* o = FindAnimationObject(handle)) {
@@ -331,23 +344,14 @@ bool VCharacterParticleComponent::ClearAnimationTriggersAndObjects(const CallOut
       if (scope.IsTakenAway()) return false;
     }
   }
-  if (m_ShownTriggers.empty()) {
-    shown.clear();
-    m_ShownTriggers.swap(shown);  // its room serves the next animation
-  }
-  // The objects left are taken out of the list; once the component is taken off, those still
-  // in hand go without their hide (nothing would let them go later).
-  const VGameParticleList objects = std::move(m_Objects);
-  m_Objects.clear();
-  bool taken = false;
-  for (const auto& ref : objects) {
-    GameParticle_cl* o = ref.Get();
+  for (size_t left = m_Objects.size(); left > 0 && !m_Objects.empty(); --left) {
+    GameParticle_cl* o = m_Objects.front().Get();
+    m_Objects.erase(m_Objects.begin());
     if (!o) continue;
-    if (taken) RemoveFromScene(o);
-    else HideOrKeepFading(scope, o);
-    taken = taken || scope.IsTakenAway();
+    HideOrKeepFading(scope, o);
+    if (scope.IsTakenAway()) return false;
   }
-  return !taken;
+  return true;
 }
 
 void VCharacterParticleComponent::ClearAllParticles() {
@@ -392,19 +396,24 @@ bool VCharacterParticleComponent::ClearAlwaysObjects(const CallOut& scope, bool 
     trigger = nullptr;
   }
   m_AlwaysTriggers.clear();
-  // Taken first: a hide may reach the host, which may list objects anew meanwhile, or take
-  // the component off (the objects still in hand then go without their hide).
-  const VGameParticleList objects = std::move(m_AlwaysObjects);
-  m_AlwaysObjects.clear();
-  bool taken = false;
-  for (size_t i = objects.size(); i-- > 0;) {
-    GameParticle_cl* o = objects[i].Get();
+  // The objects listed when the walk begins leave the list one by one from the last, each just
+  // before its hide (a hide may reach the host, which may list objects anew, take the
+  // component off or throw); those not reached stay listed meanwhile, and a hide that throws
+  // leaves them listed for the next clean-up. Taken off meanwhile, the component was torn
+  // down with them: the walk ends.
+  for (size_t i = m_AlwaysObjects.size(); i-- > 0;) {
+    if (i >= m_AlwaysObjects.size()) continue;
+    GameParticle_cl* o = m_AlwaysObjects[i].Get();
+    m_AlwaysObjects.erase(m_AlwaysObjects.begin() + (long)i);
     if (!o) continue;
-    if (bForce || taken) RemoveFromScene(o);
-    else HideOrKeepFading(scope, o);
-    taken = taken || scope.IsTakenAway();
+    if (bForce) {
+      RemoveFromScene(o);
+      continue;
+    }
+    HideOrKeepFading(scope, o);
+    if (scope.IsTakenAway()) return false;
   }
-  return !taken;
+  return true;
 }
 
 void VCharacterParticleComponent::UpdateAlwaysContainerData(uint32_t oldMask, uint32_t newMask) {

@@ -78,19 +78,27 @@ void VCharacterParticleComponent::ResetExtraParticleList() {
 
 bool VCharacterParticleComponent::ResetExtras(const CallOut& scope) {
   ++m_iListChanges;
-  std::vector<ExtraEntry> entries;
-  entries.swap(m_ExtraEntries);
-  // An extra particle may be the host's own kind (its Hide a call out): once the component was
-  // taken off meanwhile, those still in hand go without their hide.
-  bool taken = false;
-  for (ExtraEntry& e : entries) {
-    GameParticle_cl* o = e.m_Object.Get();
+  // The entries listed when the walk begins leave the list one by one from the front, each
+  // just before its particle hides (an extra particle may be the host's own kind, its Hide a
+  // call out, and a hide may reach the host, which may register particles anew, take the
+  // component off or throw); those not reached stay listed meanwhile. The particle goes after
+  // its hide, also when the hide throws; the exception goes on and leaves the entries not
+  // reached listed for the next clean-up. Taken off meanwhile, the component was torn down
+  // with them: the walk ends.
+  for (size_t left = m_ExtraEntries.size(); left > 0 && !m_ExtraEntries.empty(); --left) {
+    GameParticle_cl* o = m_ExtraEntries.front().m_Object.Get();
+    m_ExtraEntries.erase(m_ExtraEntries.begin());
     if (!o) continue;
-    if (!taken) o->Hide();
+    try {
+      o->Hide();
+    } catch (...) {
+      RemoveFromScene(o);
+      throw;
+    }
     RemoveFromScene(o);
-    taken = taken || scope.IsTakenAway();
+    if (scope.IsTakenAway()) return false;
   }
-  return !taken;
+  return true;
 }
 
 GameParticle_cl* VCharacterParticleComponent::FindParticleObject(uint32_t handle) const {

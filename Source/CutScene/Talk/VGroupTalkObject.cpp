@@ -831,12 +831,17 @@ void VGroupTalkObject::RefreshVoiceNames() {
 }
 
 void VGroupTalkObject::TalkSoundClear() {
-  // Taken out first: stopping raises the event callback, which looks at the voices.
+  // Taken out first: stopping raises the event callback, which looks at the voices. Every
+  // voice taken is stopped, whatever a listener throws as one stops (nobody else would stop
+  // it): the first exception goes on once all were, a later one is reported as a warning.
   std::vector<std::unique_ptr<VTalkSound>> voices;
   voices.swap(m_Voices);
   m_pVoiceNames->byName.clear();
+  VFirstThrow throws;
   for (auto& v : voices)
-    if (v->m_spEvent && v->m_spEvent->IsPlaying()) v->m_spEvent->Stop(true);
+    if (v->m_spEvent && v->m_spEvent->IsPlaying())
+      throws.Run("a talk group's voices stopped (a voice)", [&v] { v->m_spEvent->Stop(true); });
+  throws.Rethrow();
 }
 
 void VGroupTalkObject::SetVoiceVolume(float volume) {

@@ -462,3 +462,109 @@ TEST_F(CharacterParticleTakenAway, AComponentWhoseRemovalACalleeInterruptsLeaves
   EXPECT_FALSE(QuenvarelCallbacks::Callbacks.OnSequenceChanged.IsRegistered(c));
 #endif
 }
+
+namespace {
+// Every object the component lists and that is still in the game, in all its lists.
+int ListedObjects(const VCharacterParticleComponent* c) {
+  int n = c->GetObjectCount() + c->GetAlwaysObjectCount() + c->GetHidingObjectCount();
+  for (const VCharacterParticleComponent::ExtraEntry& e : c->GetExtraEntries()) n += e.m_Object.Get() ? 1 : 0;
+  for (const VCharacterParticleComponent::ConditionEntry& e : c->GetConditionEntries())
+    n += (e.m_StartEffect.Get() ? 1 : 0) + (e.m_EndEffect.Get() ? 1 : 0);
+  return n;
+}
+}  // namespace
+
+// A clean-up of the component's lists that a callee interrupts (the host's component on an
+// object's effect throws as the effect goes at the object's hide) goes no further, and its
+// exception goes on to the caller: the object whose hide threw goes all the same (it left
+// the lists), and what the clean-up did not reach stays listed as it is, its records held,
+// for the next clean-up (the same again, an animation change, the component's tear-down).
+// No record is lost to its pool and no object stays in the game unlisted (before, the
+// records and objects not reached were forgotten: never given back, never removed).
+TEST_F(CharacterParticleTakenAway, ACleanUpThatAHideInterruptsLeavesWhatItDidNotReachListed) {
+  // "AnimationOfAll": two objects. "B_Run": two objects shown at 0.1, two still to come.
+  const std::string bone = "attachbone=\"Bip01\"";
+  Write("Chars/Drops.xml", ParticleFile(AnimationOf("AnimationOfAll", Timed("all1", 0.0f, -1.0f, bone) + Timed("all2", 0.0f, -1.0f, bone)) +
+                                        AnimationOf("B_Run", Timed("a", 0.1f, -1.0f, bone) + Timed("b", 0.1f, -1.0f, bone) +
+                                                                 Timed("d", 0.7f, -1.0f, bone) + Timed("e", 0.7f, -1.0f, bone))));
+  using Component = VCharacterParticleComponent;
+  struct Case {
+    const char* name;
+    bool extras;          // two extra particles are registered first
+    bool releasesAlways;  // the clean-up gives the "AnimationOfAll" records back first (no call out)
+    std::function<GameParticle_cl*(Component*)> first;  // the object whose hide throws: the first one reached
+    std::function<void(CMover*, Component*)> run;
+  };
+  auto firstShown = [](Component* c) { return c->FindParticleObject(c->GetShownTriggers().at(0)->m_uiParticleHandle); };
+  const std::vector<Case> cases = {
+      {"ClearAllParticles at a shown record's object", false, false, firstShown, [](CMover*, Component* c) { c->ClearAllParticles(); }},
+      {"the animation change at a shown record's object", false, false, firstShown,
+       [](CMover* m, Component*) { m->ChangeSequence("A_Attack01", 1); }},
+      {"ClearAllParticles at an object still to come", false, false, [](Component* c) { return EventObject(c, "d"); },
+       [](CMover*, Component* c) { c->ClearAllParticles(); }},
+      {"ClearAlwaysContainerData", false, true, [](Component* c) { return c->GetAlwaysObject(c->GetAlwaysObjectCount() - 1); },
+       [](CMover*, Component* c) { c->ClearAlwaysContainerData(false); }},
+      {"ResetExtraParticleList", true, false, [](Component* c) { return c->GetExtraEntries().at(0).m_Object.Get(); },
+       [](CMover*, Component* c) { c->ResetExtraParticleList(); }},
+  };
+  for (const Case& e : cases) {
+    SCOPED_TRACE(e.name);
+    World w = Make(true, "Chars\\Drops.xml", true);
+    // The host may have taken the component or the character away as they were made.
+    const VTestHandle<HostParticleMover> m = w.m_Character.Get();
+    const VTestHandle<Component> c = w.m_Component.Get();
+    QV_SKIP_IF_GONE(!m.Get() || !c.Get() || Particles(m) != c.Get());
+    UpdateAt(m, c, 0.15f);  // "a" and "b" shown
+    QV_SKIP_IF_TAKEN(m, c);
+    ShowAll(c);  // every object with its effect
+    QV_SKIP_IF_TAKEN(m, c);
+    if (e.extras) {
+      for (int i = 0; i < 2; ++i) {
+        auto* o = vdynamic_cast<GameParticle_cl>(Vision::Game.CreateEntity("GameParticleEffect_cl", hkvVec3()));
+        ASSERT_NE(o, nullptr);
+        o->SetParticleObjectFile("Particles\\Forever.xml", false);
+        const VTestHandle<GameParticle_cl> extra = o;
+        extra->Show();
+        QV_SKIP_IF_TAKEN(m, c, extra);
+        c->RegisterExtraParticle(extra, 0.0f, 0.0f);
+      }
+    }
+    QV_SKIP_IF_GONE(c->GetShownTriggerCount() != 2 || c->GetAlwaysObjectCount() != 2 || c->GetObjectCount() != 4 ||
+                    (int)c->GetExtraEntries().size() != (e.extras ? 2 : 0));
+    const int alwaysRecords = c->GetData().GetLiveRecordCount() - c->GetPendingTriggerCount() - c->GetShownTriggerCount();
+    ASSERT_EQ(alwaysRecords, 2);
+    ASSERT_EQ(ParticleObjectsInGame(), ListedObjects(c));
+    const VTestHandle<GameParticle_cl> first = e.first(c);
+    ASSERT_TRUE(first);
+    ASSERT_NE(first->GetParticleEffect(), nullptr);
+    const VSmartPtr<GoneHook> hook = new GoneHook();  // held while it joins
+    // Heard no more once the case ends, however it ends (the host's own exception may leave it).
+    const struct Disarm {
+      GoneHook* hook;
+      ~Disarm() { hook->m_OnGone = nullptr; }
+    } disarm{hook.GetPtr()};
+    hook->m_OnGone = [] { throw std::runtime_error("the host's own"); };
+    first->GetParticleEffect()->AddComponent(hook);
+    EXPECT_THROW(e.run(m, c), std::runtime_error);
+    const bool thrown = !hook->m_OnGone;
+    hook->m_OnGone = nullptr;
+    QV_SKIP_IF_TAKEN(m, c);
+    ASSERT_TRUE(thrown);
+    // The object whose hide threw is on its way out; every record still held is listed, and
+    // every object in the game is listed.
+    EXPECT_TRUE(!first.Get() || first->IsDisposing());
+    EXPECT_EQ(c->GetData().GetLiveRecordCount(),
+              c->GetPendingTriggerCount() + c->GetShownTriggerCount() + (e.releasesAlways ? 0 : alwaysRecords));
+    EXPECT_EQ(ParticleObjectsInGame(), ListedObjects(c));
+    EXPECT_GT(ListedObjects(c), 0);  // what the clean-up did not reach
+    // The component's tear-down takes what is left: nothing stays in the game.
+    m->RemoveComponent(c);
+    Frames(1, 0.05f);
+    QV_SKIP_IF_TAKEN(m);
+    EXPECT_EQ(ParticleObjectsInGame(), 0);
+    // What a failing case left goes, so that the next case starts clean.
+    for (VisBaseEntity_cl* left : Vision::Game.GetEntities())
+      if (left && !left->IsDisposing()) left->Remove();
+    Frames(1, 0.05f);
+  }
+}

@@ -1402,3 +1402,49 @@ TEST_F(TalkLifetime, RandomHostSessions) {
 }
 }  // namespace session
 }  // namespace
+
+namespace {
+// A listener of the sound manager's events that throws once, at the first stop it hears.
+class ThrowingSoundHost : public IVisCallbackHandler_cl {
+ public:
+  ThrowingSoundHost() { VFmodManager::GlobalManager().OnEventCallback.RegisterCallback(this); }
+  ~ThrowingSoundHost() override { VFmodManager::GlobalManager().OnEventCallback.DeregisterCallback(this); }
+  void OnHandleCallback(IVisCallbackDataObject_cl* d) override {
+    if (static_cast<VFmodEventCallbackDataObject_cl*>(d)->m_iCallbackType != VFmodManager::EVENT_CALLBACK_FINISHED || m_iThrown > 0) return;
+    ++m_iThrown;
+    throw std::runtime_error("the host's own");
+  }
+  int m_iThrown = 0;
+};
+}  // namespace
+
+// The voices a group takes out as it ends, skips or goes (TalkSoundClear) are all stopped
+// whatever a listener of the sound manager throws as one of them stops: the first exception
+// goes on to the caller once every voice was stopped (at the group's deletion it is reported
+// as a warning), and no voice plays on (before, the voices after the one whose stop threw
+// were let go of still playing).
+TEST_F(TalkLifetime, EveryVoiceTakenOutStopsWhateverAListenerThrowsAtOne) {
+  enum Road { END, SKIP, DELETE_GROUP };
+  const char* const names[] = {"End", "Skip", "the group's deletion"};
+  for (Road road : {END, SKIP, DELETE_GROUP}) {
+    SCOPED_TRACE(names[road]);
+    const int before = PlayingVoices();  // a case that failed may leave one
+    auto g = std::make_unique<VGroupTalkObject>(EditorQuery, EditorCall);
+    g->SetProjcetDialogPath("Sounds/Dialog");
+    g->AddTalkSound("Talk/Line02", 0);
+    g->AddTalkSound("Talk/Line03", 0);
+    QV_SKIP_IF_GONE(g->GetVoiceCount() != 2 || PlayingVoices() != before + 2);
+    ThrowingSoundHost host;
+    switch (road) {
+      case END: EXPECT_THROW(g->End(), std::runtime_error); break;
+      case SKIP: EXPECT_THROW(g->Skip(), std::runtime_error); break;
+      case DELETE_GROUP: g.reset(); break;
+    }
+    EXPECT_EQ(host.m_iThrown, 1);
+    EXPECT_EQ(PlayingVoices(), before);
+    if (g) {
+      EXPECT_EQ(g->GetVoiceCount(), 0);
+    }
+    g.reset();
+  }
+}
