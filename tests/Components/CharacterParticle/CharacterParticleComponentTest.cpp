@@ -102,7 +102,7 @@ TEST_F(CharacterParticles, AnEventIsCreatedAtTheChangeShownAtItsStartAndRemovedA
   ASSERT_NE(control, nullptr);
   EXPECT_STREQ(c->GetCurrentSequenceName(), "A_Attack01");
   EXPECT_EQ(c->GetObjectCount(), 2);
-  EXPECT_EQ(c->GetPendingTriggerCount(), 2);
+  ASSERT_EQ(c->GetPendingTriggerCount(), 2);  // read below (the host may clear the lists at a call out)
   EXPECT_TRUE(LogHas("'A_Attack01' Animation has 2 Triggers, 2 ParticleObjects"));
   GameParticle_cl* glow = c->FindParticleObject(c->GetPendingTriggers()[0]->m_uiParticleHandle);
   ASSERT_NE(glow, nullptr);
@@ -550,7 +550,7 @@ TEST_F(CharacterParticles, ReleasedOnSequenceChangeAndTheEditorProperties) {
   ASSERT_NE(vars, nullptr);
   c->OnVariableValueChanged(vars->Find("m_strCurrentSequenceName"), "B_Run");
   QV_SKIP_IF_TAKEN(m, c);
-  EXPECT_EQ(c->GetPendingTriggerCount(), 1);
+  ASSERT_EQ(c->GetPendingTriggerCount(), 1);  // read below (the host may clear the lists at a call out)
   EXPECT_STREQ(c->GetPendingTriggers()[0]->m_szEventName, "a");
   // Serialisation writes the file and the animation name.
   EXPECT_STREQ(c->GetParticleEventFileName(), "Chars\\Hero.xml");
