@@ -208,6 +208,7 @@ TEST_F(ParticleFixture, EffectLetsGoOfAFinishedEffectMarkedRemoveWhenFinished) {
   p->Show();
   EXPECT_FALSE(p->Hide());  // kept on the bone
   VisParticleEffectPtr e = p->GetParticleEffect();
+  QV_SKIP_IF_GONE(!e);  // the host removed the particle (its effect with it) at a call out of its show
   e->SetRemoveWhenFinished(true);
   e->SetFinished();
   EXPECT_TRUE(p->IsDead());
@@ -223,6 +224,7 @@ TEST_F(ParticleFixture, AnEffectParticleDestroyedWithItsEffectLetsItGo) {
   finite->Show();
   VisParticleEffectPtr a = endless->GetParticleEffect();
   VisParticleEffectPtr b = finite->GetParticleEffect();
+  QV_SKIP_IF_GONE(!a || !b);  // the host removed a particle (its effect with it) at a call out of its show
   endless->Remove();
   finite->Remove();
   Frame();

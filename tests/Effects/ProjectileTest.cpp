@@ -940,9 +940,16 @@ TEST_F(Projectiles, AMeshOrEffectMadeAnewWhileOneIsMadeLeavesOneAndNoneBehind) {
          c->SetActionEvent(&trigger);
          c->SetParticle(kEffect);
          c->Fire(hkvVec3(), hkvVec3(0, -1, 0), nullptr);
-         c->GetChainEffect(0)->particle->AddComponent(VSmartPtr<ActOnLeaving>(new ActOnLeaving([c] { c->Fire(hkvVec3(), hkvVec3(0, -1, 0), nullptr); })));
+         // The host may remove or reset the chain at a call out of its firing: then its links are gone.
+         const SChainEffect* const first = c->GetChainEffect(0);
+         EXPECT_TRUE(first && first->particle);
+         if (first && first->particle)
+           first->particle->AddComponent(VSmartPtr<ActOnLeaving>(new ActOnLeaving([c] { c->Fire(hkvVec3(), hkvVec3(0, -1, 0), nullptr); })));
          c->Fire(hkvVec3(), hkvVec3(0, -1, 0), nullptr);
-         for (int i = 0; i < 3; ++i) EXPECT_NE(c->GetChainEffect(i)->particle, nullptr) << i;
+         for (int i = 0; i < 3; ++i) {
+           const SChainEffect* const link = c->GetChainEffect(i);
+           EXPECT_TRUE(link && link->particle) << i;
+         }
          return Made{c, 3, 1};
        }},
       {"a game particle shown again as its show places it",
