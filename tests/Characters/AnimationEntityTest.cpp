@@ -196,8 +196,9 @@ TEST_F(AnimEntity, SettingUpAgainReplacesTheStateMachineOnTheEntity) {
 TEST_F(AnimEntity, AStateMachineCanGiveTheEntityItsConfig) {
   AnimTestEntity* e = Create(hkvVec3(0, 0, 0), "");
   ASSERT_EQ(e->VisBaseEntity_cl::GetAnimConfig(), nullptr);
-  VTransitionTable* table = VTransitionManager::GlobalManager().LoadTransitionTable(Player(), kPlayerTransitions);
-  ASSERT_NE(table, nullptr);
+  // Held: the frames below may purge what nobody holds.
+  const VTestHandle<VTransitionTable> table = VTransitionManager::GlobalManager().LoadTransitionTable(Player(), kPlayerTransitions);
+  ASSERT_NE(table.Get(), nullptr);
   VSmartPtr<VTransitionStateMachine> sm = new VTransitionStateMachine();
   ASSERT_TRUE(sm->Init(e, table, true));
   ASSERT_NE(e->VisBaseEntity_cl::GetAnimConfig(), nullptr);
@@ -207,6 +208,7 @@ TEST_F(AnimEntity, AStateMachineCanGiveTheEntityItsConfig) {
   ASSERT_NE(stand, nullptr);
   ASSERT_TRUE(sm->SetState(static_cast<VisSkeletalAnimSequence_cl*>(stand->GetSequence("B_Stand"))));
   Frames(2, 0.25f);
+  ASSERT_NE(sm->GetActiveControl(), nullptr);
   EXPECT_FLOAT_EQ(sm->GetActiveControl()->GetCurrentSequenceTime(), 0.5f);
   // Without a mesh there is nothing to build on.
   auto* bare = static_cast<AnimTestEntity*>(Vision::Game.CreateEntity("AnimTestEntity", hkvVec3(0, 0, 0)));
@@ -403,14 +405,16 @@ TEST_F(AnimEntity, ChangeAnimationPlaysSwitchesOrPauses) {
   ASSERT_TRUE(e);
   e->SetAnimSpeed(1.5f);
   e->ChangeAnimation(e, "B_Stand", 1);
-  VisSkeletalAnimControl_cl* c = e->GetStateMachine()->GetActiveControl();
+  // Held by a handle across the frame: never taken for another control made at its address.
+  const VTestHandle<VisSkeletalAnimControl_cl> c = e->GetStateMachine()->GetActiveControl();
+  ASSERT_NE(c.Get(), nullptr);
   ASSERT_STREQ(c->GetAnimSequence()->GetName(), "B_Stand");
   EXPECT_FLOAT_EQ(c->GetSpeed(), 1.5f);
   Vision::RunFrame(0.5f);
-  QV_SKIP_IF_TAKEN(e);
+  QV_SKIP_IF_TAKEN(e, c);
   EXPECT_NEAR(e->GetCurrentSequenceTime(), 0.75f, 1e-5f);
   e->ChangeAnimation(e, "b_stand", 0);  // the same sequence, any case: only play
-  EXPECT_EQ(e->GetStateMachine()->GetActiveControl(), c);
+  EXPECT_EQ(e->GetStateMachine()->GetActiveControl(), c.Get());
   EXPECT_NEAR(e->GetCurrentSequenceTime(), 0.75f, 1e-5f);
   e->ChangeAnimation(e, "B_Run", 1);  // blends over 0.25 s
   EXPECT_STREQ(e->GetStateMachine()->GetActiveControl()->GetAnimSequence()->GetName(), "B_Run");

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "Base/VOnExit.h"
 #include "Characters/CAttachItem.h"
 #include "Characters/CEquipItem.h"
 #include "Characters/CItem.h"
@@ -628,17 +629,32 @@ TEST_F(CharacterCallOuts, AnAttachedItemsEffectsMayChangeWhileTheirParticlesMove
     QV_SKIP_IF_TAKEN(c);
     const VSmartPtr<MoveHook> hook = new MoveHook();  // held until its owner has it
     glows[0]->AddComponent(hook);
-    hook->m_OnMove = [&, m, sword, c = c.Get()] {
+    // The component is reached through its handle: the host may have taken it off at an
+    // earlier call out (then the hook does nothing and the test ends its checks).
+    bool hostTookIt = false;
+    hook->m_OnMove = [&, m, sword, c] {
       switch (act) {
         case CLEAR_EFFECTS: sword->ClearAttachItemHandle(); break;
         case ADD_MANY:
-          for (int i = 0; i < 40; ++i) sword->AttachParticle(c, (int)glows[2]->GetParticleHandle(), "Bone01");
+          for (int i = 0; i < 40; ++i) {
+            if (!c) {
+              hostTookIt = true;
+              break;
+            }
+            sword->AttachParticle(c.Get(), (int)glows[2]->GetParticleHandle(), "Bone01");
+          }
           break;
         case DETACH: sword->Detach(); break;
-        case COMPONENT_TAKEN_AWAY: m->RemoveComponent(c); break;
+        case COMPONENT_TAKEN_AWAY:
+          if (c) m->RemoveComponent(c.Get());
+          else hostTookIt = true;
+          break;
       }
     };
+    // The hook names this case's locals: it acts no more once the case is over, however it ends.
+    const VOnExit quiet([&hook] { hook->m_OnMove = nullptr; });
     sword->Update();
+    QV_SKIP_IF_GONE(hostTookIt);
     // The first particle was placed; its effect taken off meanwhile, it was not turned
     // after its move (a turn is a second move).
     EXPECT_FALSE(glows[0]->GetPosition().isEqual(away, 0)) << name;

@@ -259,7 +259,10 @@ TEST_F(EquipmentTextures, DeletingTheEquipmentReleasesItsTextures) {
   QV_SKIP_IF_GONE(Unequipped());
   equip->ChangeUnderwear("Textures\\Top02.dds", false);
   QV_SKIP_IF_GONE(Unequipped());
-  VTextureObject* deco = equip->GetFaceDecoTexture();
+  // Held by the test too (a reference of its own, counted below): the texture manager's
+  // purge at a call out would let go of a texture only the manager holds.
+  const VTestHandle<VTextureObject> deco = equip->GetFaceDecoTexture();
+  ASSERT_NE(deco.Get(), nullptr);
   QV_SKIP_IF_GONE(Unequipped());
   equip->DeleteAllEquipItem();
   QV_SKIP_IF_GONE(Unequipped());
@@ -271,8 +274,8 @@ TEST_F(EquipmentTextures, DeletingTheEquipmentReleasesItsTextures) {
   EXPECT_EQ(Slot(8)->GetEntity(), nullptr);
   // The texture manager and the two surfaces of each of the face's two entities still hold
   // the decoration; once the character is gone only the manager does.
-  EXPECT_EQ(deco->GetRefCount(), 5);
+  EXPECT_EQ(deco->GetRefCount(), 5 + 1);
   m->Remove();
   Frames(1, 0.05f);
-  EXPECT_EQ(deco->GetRefCount(), 1);
+  EXPECT_EQ(deco->GetRefCount(), 1 + 1);
 }

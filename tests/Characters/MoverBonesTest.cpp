@@ -129,12 +129,13 @@ TEST_F(Bones, TheNearestBoneAndTheGizmo) {
 
 TEST_F(Bones, AttachmentsAreAddedReplacedRemovedAndDisposed) {
   TestMover* m = Hero();
-  VisBaseEntity_cl* sword = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
-  VisBaseEntity_cl* axe = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
-  VisBaseEntity_cl* bow = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
+  // Held by handles: after the frame they answer none, never another entity made at their address.
+  const VTestHandle<VisBaseEntity_cl> sword = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
+  const VTestHandle<VisBaseEntity_cl> axe = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
+  const VTestHandle<VisBaseEntity_cl> bow = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
   hkvVec3 offset(0, 0, 10), rotation(90, 0, 0);
   EXPECT_TRUE(m->AddMeshAttachment(1, offset, rotation, "Bip01 Head", sword));
-  EXPECT_EQ(m->FindMeshAttachment(1), sword);
+  EXPECT_EQ(m->FindMeshAttachment(1), sword.Get());
   // The same key and entity: kept alive, false.
   EXPECT_FALSE(m->AddMeshAttachment(1, offset, rotation, "Bip01 Neck", sword));
   EXPECT_FALSE(sword->IsDisposing());
@@ -142,7 +143,7 @@ TEST_F(Bones, AttachmentsAreAddedReplacedRemovedAndDisposed) {
   // Another entity under the key: the old one goes.
   EXPECT_FALSE(m->AddMeshAttachment(1, offset, rotation, "Bip01 Head", axe));
   EXPECT_TRUE(sword->IsDisposing());
-  EXPECT_EQ(m->FindMeshAttachment(1), axe);
+  EXPECT_EQ(m->FindMeshAttachment(1), axe.Get());
   EXPECT_TRUE(m->AddMeshAttachment(2, offset, rotation, "Bip01", bow));
   EXPECT_EQ(m->GetMeshAttachmentCount(), 2);
   EXPECT_TRUE(m->RemoveMeshAttachment(1));
@@ -157,8 +158,8 @@ TEST_F(Bones, AttachmentsAreAddedReplacedRemovedAndDisposed) {
   EXPECT_TRUE(bow->IsDisposing());
   EXPECT_EQ(m->GetMeshAttachmentCount(), 0);
   Frames(1, 0.1f);
-  EXPECT_FALSE(Vision::Game.IsEntityInGame(sword));
-  EXPECT_FALSE(Vision::Game.IsEntityInGame(bow));
+  EXPECT_TRUE(sword.IsTaken());  // disposed of: out of the game
+  EXPECT_TRUE(bow.IsTaken());
 }
 
 TEST_F(Bones, AnAttachedEntityThatGoesFirstLeavesTheMap) {

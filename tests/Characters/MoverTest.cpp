@@ -151,8 +151,9 @@ TEST_F(Mover, InitMakesTheEquipmentAndDeInitTearsDownInItsOrder) {
   m->SetMeshData("Hero", nullptr, 0);
   ASSERT_NE(m->GetStateMachine(), nullptr);
   // What the character owns goes with it: an attached entity, a delayed projectile, its posted messages.
-  VisBaseEntity_cl* attached = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
-  m->m_MeshAttachments[5].m_Entity = attached;
+  // Watched by a handle: never taken for another entity made at its address.
+  const VTestHandle<VisBaseEntity_cl> attached = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
+  m->m_MeshAttachments[5].m_Entity = attached.Get();
   m->m_DelayedProjectiles.Add(new SDelayedProjectile());
   Vision::Game.PostMsg(m, 1234);
   m->m_Order.clear();
@@ -167,7 +168,7 @@ TEST_F(Mover, InitMakesTheEquipmentAndDeInitTearsDownInItsOrder) {
   ASSERT_EQ(m_Hub.m_Deleted.size(), 1u);
   EXPECT_EQ(m_Hub.m_Deleted[0], m);
   EXPECT_TRUE(equipmentGoneAtTheReport);
-  EXPECT_FALSE(Vision::Game.IsEntityInGame(attached));
+  EXPECT_TRUE(attached.IsTaken());  // disposed of with the character: out of the game
   EXPECT_EQ(Vision::Game.GetPostedMessageCount(), 0);
 }
 
@@ -350,10 +351,10 @@ TEST_F(Mover, OutlineSwitchesByDistanceToTheOwnPlayer) {
 TEST_F(Mover, AnimationEventsArriveThroughTheEventStrings) {
   VTestHandle<TestMover> m = Hero();
   m->ChangeSequence("E_Events", 1);
-  VisSkeletalAnimControl_cl* c = m->GetCurrentControl();
-  ASSERT_NE(c, nullptr);
+  const VTestHandle<VisSkeletalAnimControl_cl> c = m->GetCurrentControl();
+  ASSERT_NE(c.Get(), nullptr);
   Frames(1, 0.15f);  // "World_Attach": the world flag only
-  QV_SKIP_IF_TAKEN(m);
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_TRUE(m->IsWorldSpaceSequence());
   EXPECT_TRUE(c->GetFlags() & CMover::SEQUENCE_FLAG_WORLD);
   EXPECT_TRUE(m->m_AttachChanges.empty());

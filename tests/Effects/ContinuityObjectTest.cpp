@@ -229,7 +229,7 @@ TEST_F(RowFixture, EndsThatGoAwayMidLifeAreForgotten) {
       stays->PlaceBone("Bip01 Head", hkvVec3(90, 0, 100));
       Frame();
       QV_SKIP_IF_TAKEN(row);
-      EXPECT_EQ(row->GetRowEffectCount(), 10);  // no longer laid out
+      ASSERT_EQ(row->GetRowEffectCount(), 10);  // no longer laid out
       EXPECT_TRUE(row->GetRowEffect(0)->GetPosition().isEqual(firstBefore, 1e-4f));
     }
     const float elapsed = row->GetElapsed();
@@ -256,6 +256,8 @@ TEST_F(RowFixture, AHiddenRowKeepsItsClockButIsNotLaidOut) {
   EXPECT_EQ(row->GetRowEffectCount(), 10);
   EXPECT_GT(row->GetElapsed(), elapsed);
   row->SetVisibleBitmask(1);
+  QV_SKIP_IF_TAKEN(row);
+  ASSERT_GE(row->GetRowEffectCount(), 1);  // the host may let go of the row's effects at a call out
   EXPECT_TRUE(row->GetRowEffect(0)->IsVisible());
   Frame();
   QV_SKIP_IF_TAKEN(row);

@@ -209,6 +209,7 @@ TEST_F(ParticleFixture, EffectLetsGoOfAFinishedEffectMarkedRemoveWhenFinished) {
   p->Show();
   EXPECT_FALSE(p->Hide());  // kept on the bone
   VisParticleEffectPtr e = p->GetParticleEffect();
+  QV_SKIP_IF_GONE(!e);  // the host removed the particle (its effect with it) at a call out of its show
   e->SetRemoveWhenFinished(true);
   e->SetFinished();
   EXPECT_TRUE(p->IsDead());

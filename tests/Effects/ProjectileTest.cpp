@@ -793,6 +793,7 @@ TEST_F(Projectiles, DebugDrawingNeedsTheEntryAFlightEffectAndTheMainContext) {
   p->SetParticle("Particles\\Emitters.xml");
   p->Fire(hkvVec3(100, 0, 0), nullptr);
   ASSERT_EQ(Shapes(DrawnAt(p, VRH_PRE_TRANSPARENT_PASS_GEOMETRY)), 4);
+  ASSERT_NE(p->GetParticleEffect(), nullptr);  // the host may reset the shot at a call out of the drawing
   p->GetParticleEffect()->SetPosition(hkvVec3(1, 2, 3));
   // Other entries and other callbacks draw nothing.
   for (unsigned int entry : {VRH_PRE_RENDERING, VRH_POST_OPAQUE_GEOMETRY, VRH_PRE_SCREENMASKS, VRH_AFTER_RENDERING})
@@ -910,7 +911,10 @@ TEST_F(Projectiles, AMeshOrEffectMadeAnewWhileOneIsMadeLeavesOneAndNoneBehind) {
          auto* p = Make<GameProjectile>("GameProjectile", hkvVec3(0, 0, 500));
          p->SetParticle(kEffect);
          p->Fire(hkvVec3(100, 0, 0), nullptr);
-         p->GetParticleEffect()->AddComponent(VSmartPtr<ActOnLeaving>(new ActOnLeaving([p] { p->Fire(hkvVec3(100, 0, 0), nullptr); })));
+         // The host may reset the shot at a call out of its firing: then there is no effect.
+         VisParticleEffect_cl* const flight = p->GetParticleEffect();
+         EXPECT_NE(flight, nullptr);
+         if (flight) flight->AddComponent(VSmartPtr<ActOnLeaving>(new ActOnLeaving([p] { p->Fire(hkvVec3(100, 0, 0), nullptr); })));
          p->Fire(hkvVec3(100, 0, 0), nullptr);
          EXPECT_NE(p->GetParticleEffect(), nullptr);
          return Made{p, 1, 1};
@@ -920,7 +924,10 @@ TEST_F(Projectiles, AMeshOrEffectMadeAnewWhileOneIsMadeLeavesOneAndNoneBehind) {
          FlareHole_cl* t = FlareHole_cl::CreateTrapObj(hkvVec3(0, 0, 0));
          t->SetParticle(TRAP_PARTICLE_TRAP, kEffect);
          t->Install(hkvVec3(0, 0, 0), nullptr);
-         t->GetParticleEffect(TRAP_PARTICLE_TRAP)->AddComponent(VSmartPtr<ActOnLeaving>(new ActOnLeaving([t] { t->Install(hkvVec3(0, 0, 0), nullptr); })));
+         // The host may reset the trap at a call out of its install: then there is no effect.
+         VisParticleEffect_cl* const placed = t->GetParticleEffect(TRAP_PARTICLE_TRAP);
+         EXPECT_NE(placed, nullptr);
+         if (placed) placed->AddComponent(VSmartPtr<ActOnLeaving>(new ActOnLeaving([t] { t->Install(hkvVec3(0, 0, 0), nullptr); })));
          t->Install(hkvVec3(0, 0, 0), nullptr);
          EXPECT_NE(t->GetParticleEffect(TRAP_PARTICLE_TRAP), nullptr);
          return Made{t, 1, 1};
@@ -933,9 +940,16 @@ TEST_F(Projectiles, AMeshOrEffectMadeAnewWhileOneIsMadeLeavesOneAndNoneBehind) {
          c->SetActionEvent(&trigger);
          c->SetParticle(kEffect);
          c->Fire(hkvVec3(), hkvVec3(0, -1, 0), nullptr);
-         c->GetChainEffect(0)->particle->AddComponent(VSmartPtr<ActOnLeaving>(new ActOnLeaving([c] { c->Fire(hkvVec3(), hkvVec3(0, -1, 0), nullptr); })));
+         // The host may remove or reset the chain at a call out of its firing: then its links are gone.
+         const SChainEffect* const first = c->GetChainEffect(0);
+         EXPECT_TRUE(first && first->particle);
+         if (first && first->particle)
+           first->particle->AddComponent(VSmartPtr<ActOnLeaving>(new ActOnLeaving([c] { c->Fire(hkvVec3(), hkvVec3(0, -1, 0), nullptr); })));
          c->Fire(hkvVec3(), hkvVec3(0, -1, 0), nullptr);
-         for (int i = 0; i < 3; ++i) EXPECT_NE(c->GetChainEffect(i)->particle, nullptr) << i;
+         for (int i = 0; i < 3; ++i) {
+           const SChainEffect* const link = c->GetChainEffect(i);
+           EXPECT_TRUE(link && link->particle) << i;
+         }
          return Made{c, 3, 1};
        }},
       {"a game particle shown again as its show places it",

@@ -157,21 +157,22 @@ TEST_F(Traps, FactionsChooseWhoIsHit) {
 TEST_F(Traps, TheRemoveTimerFollowsTheExplosionEffect) {
   VTestHandle<RuleMover> owner = Mover(hkvVec3(0, -500, 0), 1);
   FlareHole_cl* plain = Trap(0, owner, hkvVec3(300, 0, 0), 0.15f);
-  FlareHole_cl* effect = Trap(0, owner, hkvVec3(-300, 0, 0), 0.15f);
+  // Read after the frames through a handle: the host may take the trap away there.
+  const VTestHandle<FlareHole_cl> effect = Trap(0, owner, hkvVec3(-300, 0, 0), 0.15f);
   effect->SetParticle(TRAP_PARTICLE_EXPLODE, "Particles\\Finite.xml");
-  VWeakRef<FlareHole_cl> plainRef(plain), effectRef(effect);
+  VWeakRef<FlareHole_cl> plainRef(plain);
   Frames(2);
-  QV_SKIP_IF_TAKEN(owner);
+  QV_SKIP_IF_TAKEN(owner, effect);
   EXPECT_FALSE(plainRef.IsValid());  // removed at once
   EXPECT_FALSE(effect->IsDisposing());
   EXPECT_TRUE(effect->GetRemoveTimer().IsEnable());
   EXPECT_FLOAT_EQ(effect->GetRemoveTimer().GetMaxTimer(), 1.0f);  // (0 + 1) x (1 + 0) / 1
   Frames(8);
-  QV_SKIP_IF_TAKEN(owner);
+  QV_SKIP_IF_TAKEN(owner, effect);
   EXPECT_FALSE(effect->IsDisposing());
   Frames(2);
   QV_SKIP_IF_TAKEN(owner);
-  EXPECT_FALSE(effectRef.IsValid());
+  EXPECT_TRUE(effect.IsTaken());  // removed once its effect's time ran out
   EXPECT_EQ(owner->Count(13), 2);
 }
 

@@ -98,6 +98,7 @@ class GateEntityTest : public ::testing::Test {
   static std::vector<bool> HallPortals() {
     std::vector<bool> active;
     VisVisibilityZone_cl* hall = Zone("Hall");
+    if (!hall) return active;  // the host's level change took the scene's zones: none to read
     for (int i = 0; i < hall->GetPortalCount(); ++i) active.push_back(hall->GetPortal(i)->IsActive());
     return active;
   }

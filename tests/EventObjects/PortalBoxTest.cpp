@@ -14,6 +14,7 @@
 #include "Physics/vHavokPhysicsModule.h"
 #include "Physics/vHavokRigidBody.h"
 #include "Plugin/VQuenvarelSceneManager.h"
+#include "Support/TestHandle.h"
 #include "Support/TestSupport.h"
 #include "Vision/Renderer/VisFont_cl.h"
 #include "Vision/Renderer/VisMeshBufferObject_cl.h"
@@ -44,18 +45,22 @@ TEST_F(PortalBoxTest, EffectTypeShowsOneEffectAtATime) {
   EXPECT_EQ(p->GetColor(), VColorRef(0, 255, 0, 255));
   EventLogCapture log;
   p->SetEffectType(ePortalBoxEffectType_Disable);
-  ASSERT_NE(p->GetEffect(), nullptr);
+  // The effect's line is heard: the host may dispose of every particle effect there. The
+  // effect is read through a handle, which answers none once it was disposed of.
+  const VTestHandle<VisParticleEffect_cl> first = p->GetEffect();
+  QV_SKIP_IF_TAKEN(first);
+  ASSERT_NE(first.Get(), nullptr);
   EXPECT_STREQ(EffectFile(p), "Particles\\Loop.xml");
-  EXPECT_TRUE(p->GetEffect()->GetRemoveWhenFinished());
-  EXPECT_NE(p->GetEffect()->GetObjectFlags() & 32u, 0u);
-  EXPECT_EQ(p->GetEffect()->GetPosition(), hkvVec3(10, 20, 0));
+  EXPECT_TRUE(first->GetRemoveWhenFinished());
+  EXPECT_NE(first->GetObjectFlags() & 32u, 0u);
+  EXPECT_EQ(first->GetPosition(), hkvVec3(10, 20, 0));
   EXPECT_NE(p->CheckState(VPortalBox::STATE_DISABLED), 0);
   EXPECT_TRUE(log.Contains("VPortalBox : ID(5) Portal is 비활성화. FX_Path(Particles\\Loop.xml)"));
   // The same type again: no new effect, no line.
   log.Clear();
-  VisParticleEffect_cl* first = p->GetEffect();
   p->SetEffectType(ePortalBoxEffectType_Disable);
-  EXPECT_EQ(p->GetEffect(), first);
+  QV_SKIP_IF_TAKEN(first);
+  EXPECT_EQ(p->GetEffect(), first.Get());
   EXPECT_TRUE(log.Lines().empty());
   // Enabled: the old effect finishes, the new one shows.
   VSmartPtr<VisParticleEffect_cl> old = first;
@@ -64,9 +69,15 @@ TEST_F(PortalBoxTest, EffectTypeShowsOneEffectAtATime) {
   EXPECT_TRUE(old->IsDead() || old->IsDisposed() || old->GetRemoveWhenFinished());
   EXPECT_EQ(p->CheckState(VPortalBox::STATE_DISABLED), 0);
   EXPECT_TRUE(log.Contains("VPortalBox : ID(5) Portal is 활성화. FX_Path(Particles\\Forever.xml)"));
-  // Render order for every group of the effect.
+  // Render order for every group of the effect (the new one's line is heard too).
+  const VTestHandle<VisParticleEffect_cl> shown = p->GetEffect();
+  QV_SKIP_IF_TAKEN(shown);
+  ASSERT_NE(shown.Get(), nullptr);
   p->SetRenderOrder(77);
-  for (int i = 0; i < p->GetEffect()->GetParticleGroupCount(); ++i) EXPECT_EQ(p->GetEffect()->GetParticleGroup(i)->GetRenderOrder(), 77u);
+  QV_SKIP_IF_TAKEN(shown);
+  ASSERT_EQ(p->GetEffect(), shown.Get());
+  ASSERT_GT(shown->GetParticleGroupCount(), 0);
+  for (int i = 0; i < shown->GetParticleGroupCount(); ++i) EXPECT_EQ(shown->GetParticleGroup(i)->GetRenderOrder(), 77u);
 }
 
 TEST_F(PortalBoxTest, EffectFilesThatShowNothing) {

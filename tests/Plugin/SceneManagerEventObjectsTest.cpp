@@ -231,6 +231,7 @@ TEST_F(EventSceneTest, SearchesByIdentifierAndUniqueIdentifier) {
 
   // A listed object whose identifier changes is found under the new one only.
   VEventBox* box = SM()->SearchEventBoxID(100000);
+  ASSERT_NE(box, nullptr);  // the host may let go of the batches at the lines of the misses above
   box->SetGenerateID(777777);
   EXPECT_EQ(SM()->SearchEventBoxID(777777), box);
   EXPECT_EQ(SM()->SearchEventBoxID(200000), nullptr);

@@ -179,10 +179,12 @@ TEST_F(QuenvarelModule, EntityDirectingFromLua) {
   EXPECT_EQ(c->GetParticleEffect()->GetOrientation(), hkvVec3(0, 0, 0));
   ASSERT_EQ(Run("offset = Quenvarel.hkvVec3(1, 2, 3) d:CreateParticle('Particles\\\\Ring.xml', 0, offset)"), "");
   QV_SKIP_IF_TAKEN(c);
+  ASSERT_NE(c->GetParticleEffect(), nullptr);
   EXPECT_EQ(c->GetParticleEffect()->GetPosition(), hkvVec3(11, 22, 33));
   EXPECT_EQ(c->GetParticleEffect()->GetScaling(), 1.0f);
   ASSERT_EQ(Run("d:CreateParticle('Particles\\\\Ring.xml', 0, offset, 2.5)"), "");
   QV_SKIP_IF_TAKEN(c);
+  ASSERT_NE(c->GetParticleEffect(), nullptr);
   EXPECT_EQ(c->GetParticleEffect()->GetScaling(), 2.5f);
   EXPECT_EQ(Eval("tostring(offset)"), "hkvVec3: [1.00,2.00,3.00]");
   Check({

@@ -14,6 +14,7 @@
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
 #include "Script/QuenvarelLuaModule.h"
 #include "Script/ScriptTestSupport.h"
+#include "Support/TestHandle.h"
 #include "Support/TestSupport.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Renderer/VisSurface_cl.h"
@@ -211,11 +212,15 @@ TEST_F(ResourceHandles, AResourceAScriptHoldsOutlivesItsOwnerAndThePurge) {
 // its weak-reference link: once the effect is disposed the handle answers as a null handle, and
 // what takes it back (the scene manager's screen focusing, a host's reader) gets nothing.
 TEST_F(ResourceHandles, AParticleEffectHandleAnswersAsNullOnceTheEffectIsDisposed) {
-  VisParticleEffect_cl* effect = VisParticleGroupManager_cl::GlobalManager().AddEffect(new VisParticleEffect_cl());
-  ASSERT_NE(effect, nullptr);
+  // Held by a handle: the host may dispose of every particle effect at a call out of the script's.
+  const VTestHandle<VisParticleEffect_cl> effect = VisParticleGroupManager_cl::GlobalManager().AddEffect(new VisParticleEffect_cl());
+  QV_SKIP_IF_TAKEN(effect);
+  ASSERT_NE(effect.Get(), nullptr);
   GlobalOfType("FX", effect, QuenvarelLua::T_VisParticleEffect_cl);
   EXPECT_EQ(Eval("swig_type(FX)"), "VisParticleEffect_cl *");
-  EXPECT_EQ(Eval("EffectSeed(FX)"), std::to_string(effect->GetRandomSeed()));
+  const std::string seed = Eval("EffectSeed(FX)");
+  QV_SKIP_IF_TAKEN(effect);
+  EXPECT_EQ(seed, std::to_string(effect->GetRandomSeed()));
   effect->DisposeObject();
   Check({
       {"swig_type(FX)", "nil"},

@@ -146,20 +146,21 @@ TEST_F(AttackScopes, AScopeShowsOnceTheAnimationPassesItsTime) {
   QV_SKIP_IF_TAKEN(m, c);
   c->BuildScopeObject(Judgment(m, 0), 0, false, 0.0f);  // a box: no object, stays pending
   QV_SKIP_IF_TAKEN(m, c);
-  VisMeshBufferObject_cl* object = Scope("ring7")->m_spDisplayObject;
-  ASSERT_NE(object, nullptr);
+  // Held by a handle across the frames: the host may take the scope's object away there.
+  const VTestHandle<VisMeshBufferObject_cl> object = Scope("ring7")->m_spDisplayObject.GetPtr();
+  ASSERT_NE(object.Get(), nullptr);
   m->SetPosition(hkvVec3(50, 60, 70));
   m->m_fAnimationTime = 0.5f;
   Frames(1);
-  QV_SKIP_IF_TAKEN(m, c);
+  QV_SKIP_IF_TAKEN(m, c, object);
   EXPECT_EQ(object->GetVisibleBitmask(), 0u);  // not at its time exactly
   EXPECT_EQ(c->GetPendingScopes().size(), 2u);
   m->m_fAnimationTime = 0.51f;
   Frames(1);
-  QV_SKIP_IF_TAKEN(m, c);
+  QV_SKIP_IF_TAKEN(m, c, object);
   EXPECT_EQ(object->GetVisibleBitmask(), 0xFFFFFFFFu);
   EXPECT_TRUE(object->GetPosition().isEqual(hkvVec3(50, 60, 70), 0.0f));
-  EXPECT_EQ(c->GetLastShownScope(), object);
+  EXPECT_EQ(c->GetLastShownScope(), object.Get());
   ASSERT_EQ(c->GetPendingScopes().size(), 1u);
   EXPECT_EQ(c->GetPendingScopes()[0], VHashString::GetHash("box7"));
   // The change to the next animation empties the list; with nothing pending the last shown goes.

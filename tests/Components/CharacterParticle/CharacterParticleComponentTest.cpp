@@ -102,7 +102,7 @@ TEST_F(CharacterParticles, AnEventIsCreatedAtTheChangeShownAtItsStartAndRemovedA
   ASSERT_NE(control, nullptr);
   EXPECT_STREQ(c->GetCurrentSequenceName(), "A_Attack01");
   EXPECT_EQ(c->GetObjectCount(), 2);
-  EXPECT_EQ(c->GetPendingTriggerCount(), 2);
+  ASSERT_EQ(c->GetPendingTriggerCount(), 2);  // read below (the host may clear the lists at a call out)
   EXPECT_TRUE(LogHas("'A_Attack01' Animation has 2 Triggers, 2 ParticleObjects"));
   GameParticle_cl* glow = c->FindParticleObject(c->GetPendingTriggers()[0]->m_uiParticleHandle);
   ASSERT_NE(glow, nullptr);
@@ -217,13 +217,17 @@ TEST_F(CharacterParticles, ThePoolStaysBoundedOverAHundredLoops) {
   VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
   VTestHandle<VCharacterParticleComponent> c = Particles(m);
   QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
-  VisSkeletalAnimControl_cl* control = Play(m, "B_Run", true);
+  // The control is held by a handle: the host may take the character's state machine, and the
+  // control with it, at a call out.
+  const VTestHandle<VisSkeletalAnimControl_cl> control = Play(m, "B_Run", true);
+  QV_SKIP_IF_TAKEN(m, c);
+  ASSERT_NE(control.Get(), nullptr);
   int loops = 0, shownGlows = 0;
   float last = control->GetCurrentSequenceTime();
   bool glowSeen = false;
   while (loops < 100) {
     Frames(1, 0.15f);
-    QV_SKIP_IF_TAKEN(m, c);
+    QV_SKIP_IF_TAKEN(m, c, control);
     const float t = control->GetCurrentSequenceTime();
     if (t < last) {
       ++loops;
@@ -401,9 +405,12 @@ TEST_F(CharacterParticles, APausedAnimationShowsNothingNew) {
   VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
   VTestHandle<VCharacterParticleComponent> c = Particles(m);
   QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
-  VisSkeletalAnimControl_cl* control = Play(m, "A_Attack01", false);
-  FramesUntil(c, 0.2f);
+  // Held by a handle: the host may take the state machine, and the control with it, at a call out.
+  const VTestHandle<VisSkeletalAnimControl_cl> control = Play(m, "A_Attack01", false);
   QV_SKIP_IF_TAKEN(m, c);
+  ASSERT_NE(control.Get(), nullptr);
+  FramesUntil(c, 0.2f);
+  QV_SKIP_IF_TAKEN(m, c, control);
   control->SetPause(true);
   control->SetCurrentSequenceTime(0.35f);  // a jump while paused: the time does not advance any more
   Frames(1);
@@ -415,7 +422,7 @@ TEST_F(CharacterParticles, APausedAnimationShowsNothingNew) {
   // Shown once at the jump (the time passed 0.3), nothing more while paused.
   const int shown = c->GetShownTriggerCount();
   Frames(5);
-  QV_SKIP_IF_TAKEN(m, c);
+  QV_SKIP_IF_TAKEN(m, c, control);
   EXPECT_EQ(c->GetShownTriggerCount(), shown);
   control->SetPause(false);
 }
@@ -543,7 +550,7 @@ TEST_F(CharacterParticles, ReleasedOnSequenceChangeAndTheEditorProperties) {
   ASSERT_NE(vars, nullptr);
   c->OnVariableValueChanged(vars->Find("m_strCurrentSequenceName"), "B_Run");
   QV_SKIP_IF_TAKEN(m, c);
-  EXPECT_EQ(c->GetPendingTriggerCount(), 1);
+  ASSERT_EQ(c->GetPendingTriggerCount(), 1);  // read below (the host may clear the lists at a call out)
   EXPECT_STREQ(c->GetPendingTriggers()[0]->m_szEventName, "a");
   // Serialisation writes the file and the animation name.
   EXPECT_STREQ(c->GetParticleEventFileName(), "Chars\\Hero.xml");

@@ -128,6 +128,7 @@ TEST_F(CharacterParticleVisibility, AConditionKeepsItsStartEffectForItsAnimation
   EXPECT_FALSE(Shown(end.Get()));
   Frames(6, 0.1f);  // past 2 s
   QV_SKIP_IF_TAKEN(m, c);
+  ASSERT_FALSE(c->GetConditionEntries().empty());  // the host may clear the lists at a call out
   EXPECT_EQ(c->GetConditionEntries()[0].m_StartEffect.Get(), nullptr);
   EXPECT_TRUE(Shown(end.Get()));
   // The end effect plays out, and the entry goes with it.
@@ -230,11 +231,15 @@ TEST_F(CharacterParticleVisibility, DeadObjectsCanStayHidden) {
   QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
   Play(m, "B_Run", true);
   Frames(3);
-  QV_SKIP_IF_TAKEN(c);
-  GameParticle_cl* hide = c->GetObject(0);
+  QV_SKIP_IF_TAKEN(m, c);
+  // The object is held by a handle: the host may take the component's lists down at a call out.
+  const VTestHandle<GameParticle_cl> hide = c->GetObject(0);
+  QV_SKIP_IF_GONE(!hide);
   c->SetParticleVisible(false, false, false, 0);
+  QV_SKIP_IF_TAKEN(hide);
   ASSERT_TRUE(hide->IsDead());  // hidden effects count as dead
   c->SetParticleVisible(true, false, true, 0);
+  QV_SKIP_IF_TAKEN(hide);
   EXPECT_FALSE(Shown(hide));
 }
 
@@ -250,16 +255,22 @@ TEST_F(CharacterParticleVisibility, CutScenesHideEveryKindTheirWay) {
   Frames(3);
   QV_SKIP_IF_TAKEN(m, c);
   ASSERT_EQ(c->GetShownTriggerCount(), 3);
-  GameParticle_cl* fx = c->GetObject(0);
-  GameParticle_cl* mesh = c->GetObject(1);
-  auto* prefab = static_cast<GameParticlePrefab_cl*>(c->GetObject(2));
+  // Held by handles: the hiding and showing call out, and the host may take the objects or the
+  // effect away there.
+  const VTestHandle<GameParticle_cl> fx = c->GetObject(0);
+  const VTestHandle<GameParticle_cl> mesh = c->GetObject(1);
+  const VTestHandle<GameParticlePrefab_cl> prefab = static_cast<GameParticlePrefab_cl*>(c->GetObject(2));
   ASSERT_TRUE(fx && mesh && prefab);
   ASSERT_FALSE(prefab->IsDead());
   m->ForcedComponentParticleVisible(0);
+  QV_SKIP_IF_TAKEN(m, fx, mesh, prefab);
+  QV_SKIP_IF_GONE(!fx->GetParticleEffect());  // the host hid the particle: its effect went
   EXPECT_FALSE(fx->GetParticleEffect()->IsVisible());
   EXPECT_EQ(mesh->GetVisibleBitmask(), 0u);
   EXPECT_TRUE(prefab->IsDead());
   m->ForcedComponentParticleVisible(1);
+  QV_SKIP_IF_TAKEN(m, fx, mesh, prefab);
+  QV_SKIP_IF_GONE(!fx->GetParticleEffect());
   EXPECT_TRUE(fx->GetParticleEffect()->IsVisible());
   EXPECT_EQ(mesh->GetVisibleBitmask(), 0xFFFFFFFFu);
   EXPECT_TRUE(prefab->IsDead());  // a prefab stays hidden

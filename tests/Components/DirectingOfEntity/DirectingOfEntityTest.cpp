@@ -255,14 +255,15 @@ TEST_F(DirectingFixture, APropWithoutTheSkeletalSequencePlaysItsVertexAnimation)
   c->PlayEx("Pulse", 1, [&done] { done.push_back("pulse"); });
   c->PlayEx("Spark", 1, [&done] { done.push_back("spark"); });
   EXPECT_EQ(c->GetAnimControl(), nullptr);
-  VisVertexAnimControl_cl* pulse = c->GetVertexAnimControl();
-  ASSERT_NE(pulse, nullptr);
+  // Held (a reference of the test's) across the frames: the host's code there may let go of it.
+  const VTestHandle<VisVertexAnimControl_cl> pulse = c->GetVertexAnimControl();
+  ASSERT_NE(pulse.Get(), nullptr);
   ASSERT_NE(pulse->GetAnimSequence(), nullptr);
   EXPECT_STREQ(pulse->GetAnimSequence()->GetName(), "Pulse");
   EXPECT_EQ(pulse->GetAnimSequence()->GetType(), VIS_MODELANIM_VERTEX);
   ASSERT_NE(spark->GetAnimConfig(), nullptr);
   ASSERT_NE(spark->GetAnimConfig()->GetVertexAnimDeformer(), nullptr);
-  EXPECT_EQ(spark->GetAnimConfig()->GetVertexAnimDeformer()->GetVertexAnimControl(0), pulse);
+  EXPECT_EQ(spark->GetAnimConfig()->GetVertexAnimDeformer()->GetVertexAnimControl(0), pulse.Get());
   const int endEvent = Vision::Animations.RegisterEvent("DE_EndEvent");
   EXPECT_TRUE(pulse->GetEventList()->HasEvent(endEvent));
   EXPECT_TRUE(pulse->HasEventListener(c));

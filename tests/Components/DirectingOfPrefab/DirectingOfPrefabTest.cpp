@@ -478,10 +478,10 @@ TEST_F(PrefabMover, TheStopScriptTakesComponentsOffDuringTheFrame) {
   const VOnExit forgetAction([] { g_ScriptAction = nullptr; });  // however the test ends
   VTestHandle<VDirectingOfPrefabComponent> first = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_START);
   QV_SKIP_IF_TAKEN(first, m_Owner);
-  VisStaticMeshInstance_cl* firstOwner = m_Owner;
+  const VTestHandle<VisStaticMeshInstance_cl> firstOwner = m_Owner;
   VTestHandle<VDirectingOfPrefabComponent> second = Mover("Shaft.vprefab", 0.001f, BACKGROUND_ELEVATOR_START);
   QV_SKIP_IF_TAKEN(second, m_Owner);
-  VisStaticMeshInstance_cl* secondOwner = m_Owner;
+  const VTestHandle<VisStaticMeshInstance_cl> secondOwner = m_Owner;
   for (VDirectingOfPrefabComponent* c : {first, second}) c->TimeofDirecting = 0.0f;
   Frames(1);
   QV_SKIP_IF_TAKEN(first, second);
@@ -489,8 +489,8 @@ TEST_F(PrefabMover, TheStopScriptTakesComponentsOffDuringTheFrame) {
   g_ScriptAction = [&] {
     ++calls;
     // (the host may have taken either off already)
-    if (first) firstOwner->RemoveComponent(first.Get());
-    if (second) secondOwner->RemoveComponent(second.Get());
+    if (first && firstOwner) firstOwner->RemoveComponent(first.Get());
+    if (second && secondOwner) secondOwner->RemoveComponent(second.Get());
   };
   first->SetStatus(BACKGROUND_ELEVATOR_STOP);
   QV_SKIP_IF_TAKEN(first, second);

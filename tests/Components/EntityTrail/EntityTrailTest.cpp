@@ -109,10 +109,11 @@ TEST_F(TrailFixture, OnlyVisibleEntitiesAreDrawn) {
 TEST_F(TrailFixture, TheTrailPassSurvivesWhatADrawsCallbackLetsGoOf) {
   MainRenderer renderer;
   renderer.GetContext()->SetVisibilityCollector(new VisionVisibilityCollector_cl());
-  EntityTrailComponent *firstTrail = nullptr, *secondTrail = nullptr;
-  VisBaseEntity_cl* first = Trailed(hkvVec3(3, 0, 0), &firstTrail);
-  VisBaseEntity_cl* second = Trailed(hkvVec3(6, 0, 0), &secondTrail);
+  VTestHandle<EntityTrailComponent> firstTrail, secondTrail;
+  const VTestHandle<VisBaseEntity_cl> first = Trailed(hkvVec3(3, 0, 0), &firstTrail);
+  const VTestHandle<VisBaseEntity_cl> second = Trailed(hkvVec3(6, 0, 0), &secondTrail);
   ASSERT_TRUE(Vision::RunFrame(0.1f));
+  QV_SKIP_IF_TAKEN(first, second, firstTrail, secondTrail);
   IVisVisibilityCollector_cl* collector = renderer.GetContext()->GetVisibilityCollector();
   collector->MarkVisible(first);
   collector->MarkVisible(second);

@@ -9,6 +9,7 @@
 
 #include "Base/VHashString.h"
 #include "Support/RendererTestSupport.h"
+#include "Support/TestHandle.h"
 #include "Support/TriggerTestSupport.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Renderer/VisRenderContext_cl.h"
@@ -234,8 +235,8 @@ TEST_F(ScopeVisualizer, SectorMeshes) {
 }
 
 TEST_F(ScopeVisualizer, RemovedRecordsLingerForTheirTime) {
-  TriggerMover* m = Character(nullptr);
-  TriggerMover* other = Character(nullptr, hkvVec3(), 8);
+  const VTestHandle<TriggerMover> m = Character(nullptr);
+  const VTestHandle<TriggerMover> other = Character(nullptr, hkvVec3(), 8);
   V().RegisterScopeInfo(Record(SCOPE_SHAPE_CYLINDER, m), "stay");
   VScopeInfo_t noLinger = Record(SCOPE_SHAPE_CYLINDER, m);
   noLinger.m_bNoLinger = true;
@@ -244,9 +245,10 @@ TEST_F(ScopeVisualizer, RemovedRecordsLingerForTheirTime) {
   VisMeshBufferObjectPtr lingering = V().GetScopeInfo(VHashString::GetHash("stay"))->m_spDisplayObject;
   VisMeshBufferObjectPtr gone = V().GetScopeInfo(VHashString::GetHash("go"))->m_spDisplayObject;
   Frames(1);  // time 0.1
+  QV_SKIP_IF_TAKEN(m, other);
   V().RemoveAllScopeVisualByEntity(m, 1.5f);
   ASSERT_EQ(V().GetScopeCount(), 1);
-  EXPECT_EQ(V().GetScope(0).m_pOwner, other);
+  EXPECT_EQ(V().GetScope(0).m_pOwner, other.Get());
   ASSERT_EQ(V().GetLingeringCount(), 1);
   EXPECT_EQ(V().GetLingering(0).m_pOwner, nullptr);
   EXPECT_FLOAT_EQ(V().GetLingering(0).m_fTime, 1.6f);
@@ -258,6 +260,7 @@ TEST_F(ScopeVisualizer, RemovedRecordsLingerForTheirTime) {
   EXPECT_EQ(V().GetLingeringCount(), 0);
   EXPECT_EQ(lingering->GetMeshBufferCount(), 0);
   // Without linger they vanish at once.
+  QV_SKIP_IF_TAKEN(other);
   V().RemoveAllScopeVisualByEntity(other, 0.0f);
   EXPECT_EQ(V().GetScopeCount(), 0);
   EXPECT_EQ(V().GetLingeringCount(), 0);

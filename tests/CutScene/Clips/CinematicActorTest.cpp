@@ -320,6 +320,7 @@ TEST_F(CinematicActor, ParticlesAttachThroughItsOwnComponent) {
   EXPECT_EQ((int)component->GetExtraEntries().size(), 1);
   EXPECT_EQ(component->GetRegisterdExtraParticle(atOrigin), nullptr);
   actor->DeattachParticle(atOrigin);  // gone already: nothing
+  QV_SKIP_IF_TAKEN(actor, component);
   // Without the component nothing is attached.
   actor->RemoveComponent(component);
   EXPECT_EQ(actor->AttachParticle("Spark", "0", hkvVec3(), hkvQuat()), 0u);

@@ -96,15 +96,18 @@ TEST_F(MediaClips, StartPlacesTheEffectAtTheOffsetWithTheSceneSpeed) {
   m_Scene.SetCutSceneSpeed(2.0f);
   CutSceneClip_PlayEffect* clip = MakeEffect("0,0,PlayEffect,Fx,0,1,,,,,Timed.xml,,,,1,2,3,");
   clip->Call(nullptr);
-  VisParticleEffect_cl* effect = clip->GetEffect();
-  ASSERT_TRUE(effect);
+  // The effect's start is heard: the host may dispose of every particle effect there.
+  const VTestHandle<VisParticleEffect_cl> effect = clip->GetEffect();
+  QV_SKIP_IF_GONE(!effect);
   EXPECT_EQ(effect->GetPosition(), hkvVec3(1, 2, 3));
   EXPECT_FLOAT_EQ(clip->GetDuration(), 2.0f);
   EXPECT_FLOAT_EQ(effect->GetSpeed(), 2.0f);
   clip->SetCutSceneSpeed(0.5f);
+  QV_SKIP_IF_TAKEN(effect);
   EXPECT_FLOAT_EQ(effect->GetSpeed(), 2.0f);  // the clip reads the scene's speed
   m_Scene.SetCutSceneSpeed(0.5f);  // the clip is in no layer of the scene: it is told itself
   clip->SetCutSceneSpeed(0.5f);
+  QV_SKIP_IF_TAKEN(effect);
   EXPECT_FLOAT_EQ(effect->GetSpeed(), 0.5f);
   // Without a name or with a file that does not load nothing starts.
   for (const char* record : {"0,0,PlayEffect,Fx,0,1,,,,,,,,,0,0,0,", "0,0,PlayEffect,Fx,0,1,,,,,Missing.xml,,,,0,0,0,"}) {
@@ -115,24 +118,29 @@ TEST_F(MediaClips, StartPlacesTheEffectAtTheOffsetWithTheSceneSpeed) {
 }
 
 TEST_F(MediaClips, EffectOnATargetWithoutBoneIsItsChildAndFollowsIt) {
-  VisBaseEntity_cl* target = MakeSkinnedEntity("Altar", "Rig.model", hkvVec3(100, 0, 0));
+  const VTestHandle<VisBaseEntity_cl> target = MakeSkinnedEntity("Altar", "Rig.model", hkvVec3(100, 0, 0));
   CutSceneClip_PlayEffect* clip = MakeEffect("0,0,PlayEffect,Fx,0,1,,,,,Timed.xml,Altar,,,0,0,5,");
   clip->Call(nullptr);
-  ASSERT_TRUE(clip->GetEffect());
-  EXPECT_EQ(clip->GetEffect()->GetParent(), target);
+  // The clip's effect (none once disposed of) is asked for again after each call out: its
+  // placing and moves are heard, and the host may dispose of every particle effect there.
+  QV_SKIP_IF_GONE(!clip->GetEffect());
+  EXPECT_EQ(clip->GetEffect()->GetParent(), target.Get());
   target->SetPosition(hkvVec3(200, 0, 0));
   clip->Update(0.1f);
+  QV_SKIP_IF_GONE(!clip->GetEffect());
   EXPECT_EQ(clip->GetEffect()->GetPosition(), hkvVec3(200, 0, 5));
 }
 
 TEST_F(MediaClips, EffectFollowsTheTargetsBoneWithItsRotation) {
-  VisBaseEntity_cl* target = MakeSkinnedEntity("Altar", "Rig.model", hkvVec3(100, 0, 0));
+  const VTestHandle<VisBaseEntity_cl> target = MakeSkinnedEntity("Altar", "Rig.model", hkvVec3(100, 0, 0));
   target->SetOrientation(90, 0, 0);
   CutSceneClip_PlayEffect* clip = MakeEffect("0,0,PlayEffect,Fx,0,1,,,,,Timed.xml,Altar,B2,,0,0,1,");
   clip->Call(nullptr);
   EXPECT_EQ(clip->GetBoneIndex(), 2);
+  QV_SKIP_IF_GONE(!clip->GetEffect());  // the host may dispose of the effect as it starts
   EXPECT_EQ(clip->GetEffect()->GetParent(), nullptr);
   clip->Update(0.1f);
+  QV_SKIP_IF_GONE(!clip->GetEffect());
   hkvVec3 bone;
   hkvQuat rotation;
   ASSERT_TRUE(target->GetBoneCurrentWorldSpaceTransformation(2, bone, rotation));
@@ -171,7 +179,10 @@ TEST_F(MediaClips, EffectFollowsThePlayersBoneWhenTheTargetIsMissing) {
 TEST_F(MediaClips, EndFinishesARunningEffectAndLeavesOneThatEndedByItself) {
   CutSceneClip_PlayEffect* clip = MakeEffect("0,0,PlayEffect,Fx,0,1,,,,,Timed.xml,,,,0,0,0,");
   clip->Call(nullptr);
+  // Held: the test reads the effect after the clip lets go of it. Its start is heard: the host
+  // may dispose of every particle effect there.
   VisParticleEffectPtr effect = clip->GetEffect();
+  QV_SKIP_IF_GONE(!effect);
   clip->Update(1.0f);
   clip->End(true);
   EXPECT_TRUE(effect->IsDisposed());
@@ -183,6 +194,7 @@ TEST_F(MediaClips, EndFinishesARunningEffectAndLeavesOneThatEndedByItself) {
 
   clip->Call(nullptr);
   VisParticleEffectPtr second = clip->GetEffect();
+  QV_SKIP_IF_GONE(!second);
   clip->Update(2.5f);  // past its running time: ended by itself
   clip->End(true);
   EXPECT_FALSE(second->GetFinishFlag());  // End did not touch it
@@ -193,8 +205,10 @@ TEST_F(MediaClips, ANeverEndingEffectIsNeitherFollowedNorStopped) {
   CutSceneClip_PlayEffect* clip = MakeEffect("0,0,PlayEffect,Fx,0,1,,,,,Forever.xml,Altar,B1,,0,0,0,");
   clip->Call(nullptr);
   EXPECT_FLOAT_EQ(clip->GetDuration(), -1.0f);
+  QV_SKIP_IF_GONE(!clip->GetEffect());  // the host may dispose of the effect as it starts
   const hkvVec3 start = clip->GetEffect()->GetPosition();
   clip->Update(0.1f);
+  QV_SKIP_IF_GONE(!clip->GetEffect());
   EXPECT_EQ(clip->GetEffect()->GetPosition(), start);
   VisParticleEffectPtr effect = clip->GetEffect();
   clip->End(true);
@@ -317,7 +331,7 @@ TEST_F(MediaClips, InsideTheEditorDialogueEventsPlayWithTheCountryParameter) {
   clip->ImportString("0,0,Sound,S,0,1,,,,,Talk/Hello,Npc,0,0,5,");
   clip->Call(nullptr);
   ASSERT_EQ(sound.GetEventCount(), 1);
-  VFmodEvent* e = sound.GetEvent(0);
+  const VFmodEventPtr e = sound.GetEvent(0);  // held: the host may let go of the events at a call out
   EXPECT_EQ(std::string(e->GetProjectName()), "Sounds/DR_Project_Dialog_10021");
   EXPECT_EQ(std::string(e->GetKey()), "Talk/Hello");
   EXPECT_EQ(e->GetPosition(), hkvVec3(10, 20, 35));
@@ -422,7 +436,8 @@ TEST_F(MediaClips, InsideTheEditorTheEndStopsEveryEventOfThePathWhateverListener
 TEST_F(MediaClips, InTheGamePauseAndResumeLeaveSoundEventsAlone) {
   std::filesystem::create_directories(File("Sounds"));
   Write("Sounds/Talk.fev", "<soundproject><group name=\"Talk\"><event name=\"Hello\" length=\"2\"/></group></soundproject>");
-  VFmodEvent* e = VFmodManager::GlobalManager().CreateEvent("Sounds/Talk", "Talk/Hello");
+  const VFmodEventPtr e = VFmodManager::GlobalManager().CreateEvent("Sounds/Talk", "Talk/Hello");  // held across the calls out
+  ASSERT_NE(e, nullptr);
   e->Start();
   CutScene cs;
   std::unique_ptr<CutSceneClip> clip(CutSceneClip::CreateClip(CutSceneClip::Sound, &cs));

@@ -83,7 +83,7 @@ TEST_F(PrefabClips, PreloadInstantiatesHeldAndTheStartShowsEverything) {
   EXPECT_EQ(walker->m_iKind, 2);
   EXPECT_EQ(flag->m_iKind, 1);
   VTestHandle<VisBaseEntity_cl> walkerEntity = walker->m_wpEntity.Get();
-  VisAnimConfig_cl* config = walkerEntity->GetAnimConfig();
+  const VSmartPtr<VisAnimConfig_cl> config = walkerEntity->GetAnimConfig();  // held across the calls out below
   ASSERT_TRUE(config);
   EXPECT_TRUE(config->IsHeld());
   EXPECT_EQ(config->GetSkinningMode(), VIS_SKINNINGMODE_HARDWARE);
@@ -104,15 +104,22 @@ TEST_F(PrefabClips, PreloadInstantiatesHeldAndTheStartShowsEverything) {
   VTestHandle<VisLightSource_cl> torch = Vision::Game.SearchLightSource("Torch");
   ASSERT_TRUE(torch);
   EXPECT_EQ(torch->GetAttachedObjectFlag(), 0);
-  // Held until the start: a frame does not move the walker's animation.
+  // Held until the start: a frame does not move the walker's animation. The clip's record is
+  // read again after each call out: the host's code may have let the clip's records go.
   Frame(0.5f);
   QV_SKIP_IF_TAKEN(walkerEntity, torch);
+  walker = Record(clip, "Walker");
+  QV_SKIP_IF_GONE(!walker);
   EXPECT_FLOAT_EQ(walker->m_spSkeletalControl->GetCurrentSequenceTime(), 0.0f);
 
   torch->SetStatus(0);
   walkerEntity->SetVisibleBitmask(0);
+  QV_SKIP_IF_GONE(!clip->GetEffect(0));
   clip->GetEffect(0)->SetPause(true);
   clip->Call(nullptr);
+  QV_SKIP_IF_TAKEN(walkerEntity, torch);
+  walker = Record(clip, "Walker");
+  QV_SKIP_IF_GONE(!walker || !clip->GetEffect(0));
   EXPECT_FALSE(config->IsHeld());
   EXPECT_TRUE(walker->m_spSkeletalControl->IsPlaying());
   EXPECT_EQ(walkerEntity->GetVisibleBitmask(), 0xFFFFFFFFu);
@@ -122,6 +129,8 @@ TEST_F(PrefabClips, PreloadInstantiatesHeldAndTheStartShowsEverything) {
   EXPECT_TRUE(clip->GetEffect(0)->GetFinishFlag());
   EXPECT_EQ(torch->GetStatus(), 1);
   Frame(0.5f);
+  walker = Record(clip, "Walker");
+  QV_SKIP_IF_GONE(!walker);
   EXPECT_FLOAT_EQ(walker->m_spSkeletalControl->GetCurrentSequenceTime(), 1.0f);  // at twice the speed
 }
 

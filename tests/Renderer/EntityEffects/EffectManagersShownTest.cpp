@@ -33,8 +33,8 @@ using Entities = std::vector<VisBaseEntity_cl*>;
 const VColorRef kRed(255, 0, 0, 255);
 
 struct ShownFixture : EffectFixture {
-  VisBaseEntity_cl* character = nullptr;
-  VisBaseEntity_cl* weapon = nullptr;
+  VTestHandle<VisBaseEntity_cl> character;
+  VTestHandle<VisBaseEntity_cl> weapon;
   void SetUp() override {
     EffectFixture::SetUp();
     VFileAccessManager::GetInstance().AddDataRoot(TestDataPath("").c_str(), false);
@@ -91,18 +91,22 @@ TEST_F(ShownFixture, BossDeathIsShownWithOnePostProcessorAndHiddenWithEmptyLists
 
 TEST_F(ShownFixture, BossDeathHoldsAParticleEffectOnceWithOneReference) {
   VBossDeathDirectionManager m;
-  VisParticleEffect_cl* effect = MakeEffect();
-  ASSERT_NE(effect, nullptr);
+  // The effect's making and the adds are heard: the host may remove every particle effect there.
+  const VTestHandle<VisParticleEffect_cl> effect = MakeEffect();
+  ASSERT_NE(effect.Get(), nullptr);
   const int before = effect->GetRefCount();
   m.AddObject(effect);
   m.AddObject(effect);
+  QV_SKIP_IF_TAKEN(effect);
   EXPECT_EQ(m.GetObjectCount(), 1);
   EXPECT_EQ(effect->GetRefCount(), before + 1);
   m.RemoveObject(effect);
+  QV_SKIP_IF_TAKEN(effect);
   EXPECT_EQ(m.GetObjectCount(), 0);
   EXPECT_EQ(effect->GetRefCount(), before);
   // A disposed effect leaves the list.
   m.AddObject(effect);
+  QV_SKIP_IF_TAKEN(effect);
   effect->DisposeObject();
   EXPECT_EQ(m.GetObjectCount(), 0);
   EXPECT_TRUE(m.GetObjects().empty());
@@ -237,7 +241,7 @@ TEST_F(ShownFixture, WindowEffectShattersBeforeTheCameraUntilItsAnimationHasPlay
   for (VisBaseEntity_cl* e : Vision::Game.GetEntities())
     models += e && !e->IsDisposing() && std::string(e->GetMeshFileName()) == "Character/Object/Fracture/Fracture.model" ? 1 : 0;
   EXPECT_EQ(models, 1);
-  VisBaseEntity_cl* shards = m.GetObject().GetEntity();
+  const VTestHandle<VisBaseEntity_cl> shards = m.GetObject().GetEntity();
   ASSERT_NE(shards, nullptr);
   EXPECT_EQ(shards->GetParent(), camera);
   EXPECT_EQ(shards->GetPosition(), hkvVec3(150, -23.5f, 0));  // 50 along the view, 23.5 against its second axis
@@ -300,7 +304,7 @@ TEST_F(ShownFixture, AnEntityDisposedWhileListedInEveryManagerLeavesThemAll) {
     glow->AddSurface("Body", "GlowToonEffect");
     for (const Road& road : roads) {
       SCOPED_TRACE(road.name);
-      VisBaseEntity_cl* e = MakeSkinnedEntity();
+      const VTestHandle<VisBaseEntity_cl> e = MakeSkinnedEntity();
       VTestHandle<VisBaseEntity_cl> glowing = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
       glowing->SetMesh(glow);
       const Entities both = {e};
@@ -376,7 +380,7 @@ TEST_F(ShownFixture, EveryManagerEmptiesAtSceneUnloadAndWorldDeInit) {
     boss.Show(frs);
     VSmartPtr<VDynamicMesh> glow = new VDynamicMesh("Glow.model");
     glow->AddSurface("Body", "GlowToonEffect");
-    VisBaseEntity_cl* shining = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
+    const VTestHandle<VisBaseEntity_cl> shining = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
     shining->SetMesh(glow);
     blur.AddEntity(weapon, 5.0f, 1.0f);
     movement.AddEntity(weapon, 5.0f, 0.1f, 1.0f, kRed);

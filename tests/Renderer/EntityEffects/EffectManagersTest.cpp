@@ -16,6 +16,7 @@
 #include "Renderer/EntityEffects/VMovementPostProcess.h"
 #include "Renderer/EntityEffects/VPostProcessCustomRimLighting.h"
 #include "Support/EffectTestSupport.h"
+#include "Support/TestHandle.h"
 #include "Vision/Animation/VDynamicMesh.h"
 
 namespace {
@@ -24,9 +25,9 @@ const VColorRef kRed(255, 0, 0, 255), kBlue(0, 0, 255, 255);
 
 struct ManagerFixture : EffectFixture {
   // A character: a skinned entity whose flag bytes are kept, with two equipment entities.
-  VisBaseEntity_cl* character = nullptr;
-  VisBaseEntity_cl* weapon = nullptr;
-  VisBaseEntity_cl* hiddenShield = nullptr;
+  VTestHandle<VisBaseEntity_cl> character;
+  VTestHandle<VisBaseEntity_cl> weapon;
+  VTestHandle<VisBaseEntity_cl> hiddenShield;
   void SetUp() override {
     EffectFixture::SetUp();
     character = MakeSkinnedEntity();

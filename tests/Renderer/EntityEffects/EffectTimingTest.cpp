@@ -16,12 +16,13 @@
 #include "Renderer/EntityEffects/VScreenFocusingManager.h"
 #include "Renderer/EntityEffects/VSwayObjectManager.h"
 #include "Support/EffectTestSupport.h"
+#include "Support/TestHandle.h"
 
 namespace {
 const VColorRef kRed(255, 0, 0, 255);
 
 struct TimingFixture : EffectFixture {
-  VisBaseEntity_cl* entity = nullptr;
+  VTestHandle<VisBaseEntity_cl> entity;
   void SetUp() override {
     EffectFixture::SetUp();
     entity = MakeSkinnedEntity();

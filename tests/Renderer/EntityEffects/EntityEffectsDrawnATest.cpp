@@ -85,13 +85,14 @@ struct DrawnEntityFixture : EffectFixture {
 TEST_F(DrawnEntityFixture, MovementDrawsEveryCopyOfEveryEntityAndCompositesThem) {
   VMovementManager m;
   m.CreatePostProcess(frs);
-  VisBaseEntity_cl* a = MakeSkinnedEntity(hkvVec3(0, 0, 0));
-  VisBaseEntity_cl* b = MakeSkinnedEntity(hkvVec3(500, 0, 0));
+  const VTestHandle<VisBaseEntity_cl> a = MakeSkinnedEntity(hkvVec3(0, 0, 0));
+  const VTestHandle<VisBaseEntity_cl> b = MakeSkinnedEntity(hkvVec3(500, 0, 0));
   CharacterFlags::Declare(a);
   m.AddMover(a, Entities{a}, 1.0f, 0.1f, 0.25f, VColorRef(10, 20, 30, 255));
   EXPECT_TRUE(m.AddEntity(b, 1.0f, 0.1f, 0.25f, VColorRef(200, 100, 50, 255)));
   ASSERT_TRUE(m.GetPostProcess()->IsActive());
   Frame(0.05f);
+  QV_SKIP_IF_TAKEN(a, b);
   auto draws = Draws("Movement");
   ASSERT_EQ(draws.size(), 2u);
   float nearClip = 0, farClip = 0;
@@ -129,7 +130,9 @@ TEST_F(DrawnEntityFixture, MovementDrawsEveryCopyOfEveryEntityAndCompositesThem)
   // Copies whose lifetime has passed go; the record goes after its duration, its flag cleared.
   m.Tick(0.2f);
   Frame(0.2f);
+  QV_SKIP_IF_TAKEN(a);
   // The first copy ran out; the second lives on beside the one this tick took.
+  ASSERT_NE(m.Find(a), nullptr);
   ASSERT_EQ(m.Find(a)->GetCopies().size(), 2u);
   EXPECT_NEAR(m.Find(a)->GetCopies()[0]->m_fElapsed, 0.2f, 1e-6f);
   EXPECT_EQ(Draws("Movement").size(), 4u);
@@ -184,12 +187,14 @@ TEST_F(DrawnEntityFixture, AMovementCopyKeepsThePoseAndPlaceItWasTakenIn) {
 TEST_F(DrawnEntityFixture, MotionBlurDrawsEachVelocityMeshWithItsSampleAndBlursTheScene) {
   VMotionBlurManager m;
   m.CreatePostProcess(frs);
-  VisBaseEntity_cl* a = MakeSkinnedEntity(hkvVec3(0, 0, 0));
-  VisBaseEntity_cl* b = MakeSkinnedEntity(hkvVec3(200, 0, 0));
+  const VTestHandle<VisBaseEntity_cl> a = MakeSkinnedEntity(hkvVec3(0, 0, 0));
+  const VTestHandle<VisBaseEntity_cl> b = MakeSkinnedEntity(hkvVec3(200, 0, 0));
   CharacterFlags::Declare(a);
   m.AddMover(a, "Blurred", Entities{a, b}, 1.0f, 2.0f);
+  ASSERT_NE(m.Find(b), nullptr);
   m.Find(b)->m_bStill = true;
   Frame(0.05f);
+  QV_SKIP_IF_TAKEN(a, b);
   auto draws = Draws("MotionBlurVelocity");
   ASSERT_EQ(draws.size(), 2u);
   EXPECT_EQ(draws[0]->m_sContext, "VMotionBlurRenderLoopContext");
@@ -203,8 +208,10 @@ TEST_F(DrawnEntityFixture, MotionBlurDrawsEachVelocityMeshWithItsSampleAndBlursT
   EXPECT_EQ(Reg(draws[0], "matBeforeModelViewProj", 0), (std::vector<float>{1, 0, 0, 0}));
   EXPECT_EQ(Reg(draws[0], "matBeforeModelViewProj", 3), (std::vector<float>{0, 0, 0, 1}));
   EXPECT_EQ(Reg(draws[0], "matBeforeModelView", 1), (std::vector<float>{0, 1, 0, 0}));
-  // The first frame draws no smear: the sampled position is the current one.
-  VisMeshBuffer_cl* mesh = m.Find(a)->GetVelocityMesh();
+  // The first frame draws no smear: the sampled position is the current one (the mesh held:
+  // the host's code in the frames below may let go of the record).
+  ASSERT_NE(m.Find(a), nullptr);
+  const VSmartPtr<VisMeshBuffer_cl> mesh = m.Find(a)->GetVelocityMesh();
   ASSERT_NE(mesh, nullptr);
   for (int i : {0, 7, 120}) {
     const hkvVec4 prev = mesh->GetVertexTexCoord4(i);
@@ -221,6 +228,7 @@ TEST_F(DrawnEntityFixture, MotionBlurDrawsEachVelocityMeshWithItsSampleAndBlursT
   // The pose moves; within the interval the sample stays: the mesh smears from it.
   Pose(a, 45.0f);
   Frame(0.05f);
+  QV_SKIP_IF_TAKEN(a);
   draws = Draws("MotionBlurVelocity");
   ASSERT_EQ(draws.size(), 2u);
   EXPECT_NE(Reg(draws[0], "matBeforeModelViewProj", 0), (std::vector<float>{1, 0, 0, 0}));
@@ -234,15 +242,18 @@ TEST_F(DrawnEntityFixture, MotionBlurDrawsEachVelocityMeshWithItsSampleAndBlursT
 
   // A stopped timer blurs nothing; a sample interval of 0.05 halves the constant.
   Frame(0.0f);
+  ASSERT_FALSE(Draws("MotionBlurModulate").empty());
   EXPECT_EQ(Reg(Draws("MotionBlurModulate")[0], "fBlurConst"), (std::vector<float>{0, 0, 0, 0}));
   bool ok = false;
   VExecuteScriptAction("MotionBlurTime", VArgList({"0.05"}), &ok);
   EXPECT_TRUE(ok);
   EXPECT_EQ(ObjectMotionBlur::ms_fSampleInterval, 0.05f);
   Frame(0.05f);
+  ASSERT_FALSE(Draws("MotionBlurModulate").empty());
   EXPECT_FLOAT_EQ(Reg(Draws("MotionBlurModulate")[0], "fBlurConst")[0], 0.75f);
   EXPECT_EQ(VMotionBlurPostProcess::BlurConstant(0.0f, 0.75f), 0.0f);
   EXPECT_EQ(VMotionBlurPostProcess::BlurConstant(-1.0f, 0.75f), 0.0f);
+  QV_SKIP_IF_TAKEN(a);
   m.RemoveMover(a, Entities{});
   EXPECT_EQ(CharacterFlags::Get(a, POSTEFFECT_MOTIONBLUR), 0);
 }
@@ -250,30 +261,38 @@ TEST_F(DrawnEntityFixture, MotionBlurDrawsEachVelocityMeshWithItsSampleAndBlursT
 TEST_F(DrawnEntityFixture, MotionBlurSamplesFollowAVertexCountThatGrows) {
   VMotionBlurManager m;
   m.CreatePostProcess(frs);
-  VisBaseEntity_cl* a = MakeSkinnedEntity();
+  const VTestHandle<VisBaseEntity_cl> a = MakeSkinnedEntity();
   m.AddMover(a, "Growing", Entities{a}, 0.0f, 1.0f);
   Frame(0.2f);
-  ObjectMotionBlur* o = m.Find(a);
-  ASSERT_EQ(o->GetPreviousPositions().size(), 300u);
+  QV_SKIP_IF_TAKEN(a);
+  // Found again after each frame: the host's code in a frame may let go of the record.
+  const auto record = [&m, &a] { return m.Find(a); };
+  ASSERT_NE(record(), nullptr);
+  ASSERT_EQ(record()->GetPreviousPositions().size(), 300u);
   // The model's geometry grows (a new buffer of 900 vertices): samples and mesh follow.
   VSmartPtr<VisMeshBuffer_cl> old = a->GetMesh()->GetMeshBuffer();
   VSmartPtr<VDynamicMesh> bigger = new VDynamicMesh("Bigger.model");
   ASSERT_TRUE(bigger->LoadFromText("<model><surface name='S'/><geometry vertices='900' triangles='10'/></model>"));
   a->GetMesh()->SetMeshBuffer(bigger->GetMeshBuffer());
   for (int i = 0; i < 3; ++i) Frame(0.2f);
-  EXPECT_EQ(o->GetPreviousPositions().size(), 900u);
-  EXPECT_EQ(o->GetVelocityMesh()->GetVertexCount(), 900);
+  QV_SKIP_IF_TAKEN(a);
+  ASSERT_NE(record(), nullptr);
+  EXPECT_EQ(record()->GetPreviousPositions().size(), 900u);
+  EXPECT_EQ(record()->GetVelocityMesh()->GetVertexCount(), 900);
+  ASSERT_FALSE(Draws("MotionBlurVelocity").empty());
   EXPECT_EQ(Draws("MotionBlurVelocity")[0]->m_iVertexCount, 900);
   a->GetMesh()->SetMeshBuffer(old);
   Frame(0.2f);
-  EXPECT_EQ(o->GetPreviousPositions().size(), 300u);
+  QV_SKIP_IF_TAKEN(a);
+  ASSERT_NE(record(), nullptr);
+  EXPECT_EQ(record()->GetPreviousPositions().size(), 300u);
 }
 
 TEST_F(DrawnEntityFixture, MotionBlurRecordsExpireAreRestartedAndEmptyAtUnloadAndDeInit) {
   VMotionBlurManager m;
   m.CreatePostProcess(frs);
-  VisBaseEntity_cl* a = MakeSkinnedEntity();
-  VisBaseEntity_cl* b = MakeSkinnedEntity(hkvVec3(100, 0, 0));
+  const VTestHandle<VisBaseEntity_cl> a = MakeSkinnedEntity();
+  const VTestHandle<VisBaseEntity_cl> b = MakeSkinnedEntity(hkvVec3(100, 0, 0));
   CharacterFlags::Declare(a);
   m.AddMover(a, "A", Entities{a}, 0.3f, 1.0f);
   EXPECT_TRUE(m.AddEntity(b, 0.5f, 1.0f));
@@ -291,6 +310,7 @@ TEST_F(DrawnEntityFixture, MotionBlurRecordsExpireAreRestartedAndEmptyAtUnloadAn
   EXPECT_EQ(CharacterFlags::Get(a, POSTEFFECT_MOTIONBLUR), 0);
   Frame(0.05f);
   EXPECT_TRUE(Draws("MotionBlurModulate").empty());
+  QV_SKIP_IF_TAKEN(a, b);
   // Scene unload empties the records; world de-initialisation also takes the post-processor away.
   m.AddMover(a, "A", Entities{a, b}, 0.0f, 1.0f);
   TriggerEngine(Vision::Callbacks.OnBeforeSceneLoaded);
@@ -313,7 +333,7 @@ TEST_F(DrawnEntityFixture, BossDeathDrawsItsEntitiesWithTheirOwnShadersAndItsPar
   VBossDeathDirectionManager m;
   ASSERT_TRUE(m.Show(frs));
   VTestHandle<VisBaseEntity_cl> boss = MakeSkinnedEntity();
-  VisBaseEntity_cl* plain = MakeSkinnedEntity();  // no shader set of its own: nothing drawn
+  const VTestHandle<VisBaseEntity_cl> plain = MakeSkinnedEntity();  // no shader set of its own: nothing drawn
   CharacterFlags::Declare(boss);
   VTechniqueConfig cfg;
   VCompiledTechniquePtr cel =

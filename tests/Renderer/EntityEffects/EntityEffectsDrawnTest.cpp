@@ -36,6 +36,7 @@
 #include "Renderer/EntityEffects/VSwayRenderLoop.h"
 #include "Support/EffectTestSupport.h"
 #include "Support/EngineScopes.h"
+#include "Support/TestHandle.h"
 #include "Vision/Animation/VDynamicMesh.h"
 #include "Vision/Renderer/VisShaderSet_cl.h"
 #include "Vision/VisCamera_cl.h"
@@ -89,15 +90,16 @@ void ExpectFloats(const std::vector<float>& got, const std::vector<float>& want,
 TEST_F(DrawnEffects, RimLightDrawsEachEntityWithItsConstantsAndCompositesWithThreeTextures) {
   VCustomRimLightingManager m;
   m.CreatePostProcess(frs);
-  VisBaseEntity_cl* near = MakeSkinnedEntity(hkvVec3(100, 20, 0));
-  VisBaseEntity_cl* pulsing = MakeSkinnedEntity(hkvVec3(200, 0, 30));
-  VisBaseEntity_cl* far = MakeSkinnedEntity(hkvVec3(5001, 0, 0));
+  const VTestHandle<VisBaseEntity_cl> near = MakeSkinnedEntity(hkvVec3(100, 20, 0));
+  const VTestHandle<VisBaseEntity_cl> pulsing = MakeSkinnedEntity(hkvVec3(200, 0, 30));
+  const VTestHandle<VisBaseEntity_cl> far = MakeSkinnedEntity(hkvVec3(5001, 0, 0));
   ASSERT_TRUE(near->GetMesh() && near->GetMesh()->GetMeshBuffer());
   EXPECT_TRUE(m.AddEntity(near, 10.0f, 0.75f, VColorRef(255, 128, 0, 255), 0.0f));
   EXPECT_TRUE(m.AddSkillQuarterEntity(pulsing, 10.0f, 1.0f, 2.0f, VColorRef(10, 20, 40, 255), 0));
   EXPECT_TRUE(m.AddEntity(far, 10.0f, 1.0f, VColorRef(255, 255, 255, 255), 0.0f));
   m.Tick(0.1f);  // the pulse rises to 0.2
   Frame();
+  QV_SKIP_IF_TAKEN(near, pulsing, far);
   float nearClip = 0, farClip = 0;
   frs->GetReferenceContext()->GetClipPlanes(nearClip, farClip);
   const auto draws = Draws("CustomRimLighting");
@@ -144,11 +146,12 @@ TEST_F(DrawnEffects, RimLightDrawsEachEntityWithItsConstantsAndCompositesWithThr
 TEST_F(DrawnEffects, RimLightRecordsComeGoAndHandBackAcrossFrames) {
   VCustomRimLightingManager m;
   m.CreatePostProcess(frs);
-  VisBaseEntity_cl* a = MakeSkinnedEntity(hkvVec3(100, 0, 0));
-  VisBaseEntity_cl* b = MakeSkinnedEntity(hkvVec3(300, 0, 0));
+  const VTestHandle<VisBaseEntity_cl> a = MakeSkinnedEntity(hkvVec3(100, 0, 0));
+  const VTestHandle<VisBaseEntity_cl> b = MakeSkinnedEntity(hkvVec3(300, 0, 0));
   m.AddEntity(a, 10.0f, 0.5f, VColorRef(0, 0, 255, 255), 2.0f);
   m.AddEntity(b, 1.0f, 0.25f, VColorRef(0, 255, 0, 255), 0.0f);
   Frame();
+  QV_SKIP_IF_TAKEN(a, b);
   EXPECT_EQ(Draws("CustomRimLighting").size(), 2u);
   // a overridden for 3 s by a red one; b expires after 1 s.
   m.AddEntity(a, 3.0f, 0.9f, VColorRef(255, 0, 0, 255), 0.0f);
@@ -174,6 +177,7 @@ TEST_F(DrawnEffects, RimLightRecordsComeGoAndHandBackAcrossFrames) {
   TriggerEngine(Vision::Callbacks.OnWorldDeInit);
   EXPECT_EQ(CountOnNode(V_RUNTIME_CLASS(VPostProcessCustomRimLighting)), 0);
   EXPECT_EQ(ContextsNamed("VPostProcessCustomRimLightingRenderLoopContext"), 0);
+  QV_SKIP_IF_TAKEN(b);
   m.AddEntity(b, 1.0f, 1.0f, VColorRef(255, 255, 255, 255), 0.0f);
   Frame();
   EXPECT_EQ(Draws("CustomRimLighting").size(), 1u);
@@ -192,17 +196,19 @@ TEST_F(DrawnEffects, ScreenFocusingDrawsEntitiesParticlesTheBlurredSceneAndItsSt
   m.CreatePostProcess(frs);
   VPostProcessScreenFocusing* pp = m.GetPostProcess();
   ASSERT_TRUE(pp && pp->IsInitialized());
-  VisBaseEntity_cl* monster = MakeSkinnedEntity(hkvVec3(50, 0, 0));
-  VisBaseEntity_cl* other = MakeSkinnedEntity(hkvVec3(60, 0, 0));
+  const VTestHandle<VisBaseEntity_cl> monster = MakeSkinnedEntity(hkvVec3(50, 0, 0));
+  const VTestHandle<VisBaseEntity_cl> other = MakeSkinnedEntity(hkvVec3(60, 0, 0));
   GiveShaderSet(monster, "shaders\\DRCellShading.ShaderLib", "HighLightEffect");
   GiveShaderSet(other, "shaders\\DRCellShading.ShaderLib", "GlowToonEffect");
   m.AddEntity(monster, 1.0f, VColorRef(255, 255, 255, 255));
   m.AddEntity(other, 1.0f, VColorRef(255, 255, 255, 255));
-  VisParticleEffect_cl* effect = MakeRingEffect();
-  ASSERT_NE(effect, nullptr);
+  // The effect's making is heard: the host may remove every particle effect there.
+  const VTestHandle<VisParticleEffect_cl> effect = MakeRingEffect();
+  ASSERT_NE(effect.Get(), nullptr);
   m.AddParticleEffect(effect);
   m.ShowEffect(SCREENFOCUSING_ANIPLUS, 0.5f);
   Frame(0.5f);
+  QV_SKIP_IF_TAKEN(monster, other);
   const int surfaces = monster->GetActiveShaderSet()->GetSurfaceCount();
   auto focused = Draws("HighLight");
   ASSERT_EQ((int)focused.size(), surfaces);
@@ -229,6 +235,7 @@ TEST_F(DrawnEffects, ScreenFocusingDrawsEntitiesParticlesTheBlurredSceneAndItsSt
   // Fading out ends after 2 s at speed 0.5: every record goes, nothing is drawn, the next tick switches off.
   m.ShowEffect(SCREENFOCUSING_ANIMINUS, 0.5f);
   Frame(1.0f);
+  ASSERT_FALSE(Draws("ScreenFocusing").empty());
   EXPECT_NEAR(Reg(Draws("ScreenFocusing")[0], "fBlurIntensity")[0], 0.5f, 1e-6f);
   Frame(1.5f);
   EXPECT_TRUE(Draws("ScreenFocusing").empty());
@@ -242,7 +249,7 @@ TEST_F(DrawnEffects, ScreenFocusingDrawsEntitiesParticlesTheBlurredSceneAndItsSt
 TEST_F(DrawnEffects, ScreenFocusingEmptiesAtSceneUnloadAndWorldDeInit) {
   VScreenFocusingManager m;
   m.CreatePostProcess(frs);
-  VisBaseEntity_cl* monster = MakeSkinnedEntity(hkvVec3(50, 0, 0));
+  const VTestHandle<VisBaseEntity_cl> monster = MakeSkinnedEntity(hkvVec3(50, 0, 0));
   GiveShaderSet(monster, "shaders\\DRCellShading.ShaderLib", "HighLightEffect");
   m.AddEntity(monster, 1.0f, VColorRef(255, 255, 255, 255));
   m.ShowEffect(SCREENFOCUSING_FULL, 1.0f);
@@ -251,6 +258,7 @@ TEST_F(DrawnEffects, ScreenFocusingEmptiesAtSceneUnloadAndWorldDeInit) {
   TriggerEngine(Vision::Callbacks.OnBeforeSceneLoaded);
   Frame();
   EXPECT_TRUE(Draws("HighLight").empty());
+  QV_SKIP_IF_TAKEN(monster);
   m.AddEntity(monster, 1.0f, VColorRef(255, 255, 255, 255));
   TriggerEngine(Vision::Callbacks.OnWorldDeInit);
   EXPECT_EQ(m.GetPostProcess(), nullptr);
@@ -306,7 +314,7 @@ TEST_F(DrawnEffects, APostProcessorThatOutlivesItsManagerNoLongerReachesIt) {
 TEST_F(DrawnEffects, FakeGlowDrawsItsGlowEntitiesParticlesAndTheChain) {
   VFakeHDRManager hdr;
   VQuenvarelSceneManager::GetInstance();  // the pre-pass reads the scene manager's list
-  VisBaseEntity_cl* crystal = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(10, 0, 0));
+  const VTestHandle<VisBaseEntity_cl> crystal = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(10, 0, 0));
   VSmartPtr<VDynamicMesh> mesh = new VDynamicMesh("Glow.model");
   mesh->AddSurface("Body");
   mesh->AddSurface("Crystal", "GlowToonEffect");
@@ -455,10 +463,11 @@ TEST_F(DrawnEffects, SwayValuesTheHostSetsToNoNumberNeverReachTheShader) {
   VSwayObjectManager m;
   m.CreatePostProcess(frs);
   ASSERT_TRUE(m.GetPostProcess() && m.GetPostProcess()->IsInitialized());
-  VisBaseEntity_cl* a = MakeSkinnedEntity(hkvVec3(10, 0, 0));
+  const VTestHandle<VisBaseEntity_cl> a = MakeSkinnedEntity(hkvVec3(10, 0, 0));
   m.AddEntity(a);
   m.Tick(0.25f);
   Frame();
+  QV_SKIP_IF_TAKEN(a);
   ASSERT_EQ(Draws("Sway").size(), 1u);
   ExpectFloats(Reg(Draws("Sway")[0], "swayInfo"), {1.0f, 0.25f, 2.0f, 1.0f}, "finite");
   const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
@@ -466,18 +475,22 @@ TEST_F(DrawnEffects, SwayValuesTheHostSetsToNoNumberNeverReachTheShader) {
     float value1, value4;
   } cases[] = {{nan, 1.0f}, {1.0f, inf}, {-inf, nan}};
   for (const auto& c : cases) {
+    ASSERT_NE(m.Find(a), nullptr);
     m.Find(a)->m_fSwayValue1 = c.value1;
     m.Find(a)->m_fSwayValue4 = c.value4;
     Frame();
+    QV_SKIP_IF_TAKEN(a);
     const auto sway = Draws("Sway");
     ASSERT_EQ(sway.size(), 1u);
     EXPECT_TRUE(Reg(sway[0], "swayInfo").empty()) << c.value1 << ", " << c.value4;  // not written
     for (const VisDrawConstant_t& k : sway[0]->m_Constants)
       for (float v : k.m_Values) EXPECT_TRUE(std::isfinite(v)) << k.m_sName;
   }
+  ASSERT_NE(m.Find(a), nullptr);
   m.Find(a)->m_fSwayValue1 = 0.5f;
   m.Find(a)->m_fSwayValue4 = 1.0f;
   Frame();
+  ASSERT_FALSE(Draws("Sway").empty());
   ExpectFloats(Reg(Draws("Sway")[0], "swayInfo"), {0.5f, 0.25f, 2.0f, 1.0f}, "finite again");
 }
 
@@ -486,10 +499,11 @@ TEST_F(DrawnEffects, SwayDrawsEachEntityWithItsPhaseAndTheGlowChainAtQuarterSize
   m.CreatePostProcess(frs);
   VPostProcessSway* pp = m.GetPostProcess();
   ASSERT_TRUE(pp && pp->IsInitialized());
-  VisBaseEntity_cl* a = MakeSkinnedEntity(hkvVec3(10, 0, 0));
-  VisBaseEntity_cl* b = MakeSkinnedEntity(hkvVec3(20, 0, 0));
+  const VTestHandle<VisBaseEntity_cl> a = MakeSkinnedEntity(hkvVec3(10, 0, 0));
+  const VTestHandle<VisBaseEntity_cl> b = MakeSkinnedEntity(hkvVec3(20, 0, 0));
   m.AddEntity(a);
   m.AddEntity(b);
+  ASSERT_NE(m.Find(b), nullptr);
   m.Find(b)->m_GlowColor = VColorRef(255, 51, 0, 255);
   m.Find(b)->m_fSpeed = 2.0f;
   m.Tick(0.25f);
@@ -532,6 +546,7 @@ TEST_F(DrawnEffects, SwayDrawsEachEntityWithItsPhaseAndTheGlowChainAtQuarterSize
   EXPECT_GT(own->GetRefCount(), refs);
   EXPECT_EQ(pp->GetSwayTexture(), own);
   // Records removed: the sway pass goes off while the composite stays.
+  QV_SKIP_IF_TAKEN(a, b);
   m.RemoveEntity(a);
   m.RemoveEntity(b);
   m.Tick(0.02f);
@@ -626,7 +641,7 @@ TEST_F(DrawnEffects, APrePassDrawsTheEntitiesStillListedWhateverADrawsCallbackDo
   for (Effect effect : {Effect::RIM_LIGHT, Effect::BOSS_DEATH, Effect::SWAY, Effect::SCREEN_FOCUSING, Effect::FAKE_HDR})
     for (Act act : {Act::DRAWN_ONE_TAKEN_OFF, Act::LATER_ONE_TAKEN_OFF, Act::MANAGER_GONE}) {
       SCOPED_TRACE(std::string(effectNames[(int)effect]) + ", " + actNames[(int)act]);
-      Entities listed;
+      std::vector<VTestHandle<VisBaseEntity_cl>> listed;
       for (int i = 0; i < 3; ++i) {
         if (effect != Effect::FAKE_HDR) {
           listed.push_back(MakeSkinnedEntity(hkvVec3(100.0f + 10.0f * (float)i, 0, 0)));
@@ -724,6 +739,7 @@ TEST_F(DrawnEffects, APrePassDrawsTheEntitiesStillListedWhateverADrawsCallbackDo
       };
       Frame(effect == Effect::SCREEN_FOCUSING ? 0.5f : 0.02f);
       OnDraw() = nullptr;
+      for (const VTestHandle<VisBaseEntity_cl>& e : listed) QV_SKIP_IF_TAKEN(e);
       // Each entity's draws: one per surface of its shader set, one of the pass of the loop's own.
       const size_t perEntity = drawnWith ? 1u : (size_t)listed[0]->GetMesh()->GetSurfaceCount();
       const size_t entitiesDrawn = act == Act::DRAWN_ONE_TAKEN_OFF ? 3u : act == Act::LATER_ONE_TAKEN_OFF ? 2u : 1u;

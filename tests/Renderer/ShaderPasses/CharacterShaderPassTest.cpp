@@ -175,12 +175,16 @@ struct CharacterPasses : EffectFixture {
     m->SetOutlineThickness(2.5f);
     m->SetOutlineColor(hkvVec3(0.1f, 0.2f, 0.3f));
     m->SetDiscardValue(0.375f);
-    if (!m->HasEquip()) return m;  // the host let go of the equipment at a call out (FreeEquipItem)
-    CEquipItem& e = m->GetEquip();
-    e.ChangeHairColor(hkvVec3(0.11f, 0.12f, 0.13f), hkvVec3(0.21f, 0.22f, 0.23f), hkvVec4(0.31f, 0.32f, 0.33f, 0.34f),
-                      hkvVec3(0.41f, 0.42f, 0.43f), hkvVec3(0.51f, 0.52f, 0.53f), hkvVec3(0.61f, 0.62f, 0.63f));
-    e.ChangeBodyColor(hkvVec3(0.71f, 0.72f, 0.73f), hkvVec3(0.81f, 0.82f, 0.83f), hkvVec4(0.91f, 0.92f, 0.93f, 0.94f));
-    e.ChangeSocks("", hkvVec4(0.05f, 0.06f, 0.07f, 0.08f), hkvVec4(0.5f, 0.5f, 0.5f, 0.5f));
+    // The host may let go of the equipment at a call out (FreeEquipItem), here or in the
+    // changes below: it is asked for again after each.
+    CEquipItem* const e = m->GetEquipPtr();
+    if (!e) return m;
+    e->ChangeHairColor(hkvVec3(0.11f, 0.12f, 0.13f), hkvVec3(0.21f, 0.22f, 0.23f), hkvVec4(0.31f, 0.32f, 0.33f, 0.34f),
+                       hkvVec3(0.41f, 0.42f, 0.43f), hkvVec3(0.51f, 0.52f, 0.53f), hkvVec3(0.61f, 0.62f, 0.63f));
+    if (m->GetEquipPtr() != e) return m;
+    e->ChangeBodyColor(hkvVec3(0.71f, 0.72f, 0.73f), hkvVec3(0.81f, 0.82f, 0.83f), hkvVec4(0.91f, 0.92f, 0.93f, 0.94f));
+    if (m->GetEquipPtr() != e) return m;
+    e->ChangeSocks("", hkvVec4(0.05f, 0.06f, 0.07f, 0.08f), hkvVec4(0.5f, 0.5f, 0.5f, 0.5f));
     return m;
   }
   static VisRenderItem_t SubmeshItem(VisTypedEngineObject_cl* o, VisSurface_cl* s) {
