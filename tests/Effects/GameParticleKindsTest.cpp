@@ -539,6 +539,9 @@ TEST_F(ParticleFixture, APrefabParticlesLightsGoWithItsOtherInstances) {
       EXPECT_EQ(Vision::Game.GetLightSourceCount(), gameLights);
       EXPECT_EQ(VisLightSource_cl::GetAllLights().size(), lights);
       EXPECT_EQ(Groups().GetEffectCount(), effects);
+      if (way == Way::HIDDEN) {
+        QV_SKIP_IF_TAKEN(p);  // a level change the host asked for at a call out took it with its scene
+      }
     }
   }
 }
