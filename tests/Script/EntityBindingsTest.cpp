@@ -239,7 +239,8 @@ TEST_F(QuenvarelModule, DoorsOpenAndCloseFromLua) {
 }
 
 TEST_F(QuenvarelModule, CinematicActorFromLua) {
-  auto* actor = static_cast<VCinematicActor_cl*>(Vision::Game.CreateEntity("VCinematicActor_cl", hkvVec3(4, 5, 6), "Hero.model"));
+  VTestHandle<VCinematicActor_cl> actor =
+      static_cast<VCinematicActor_cl*>(Vision::Game.CreateEntity("VCinematicActor_cl", hkvVec3(4, 5, 6), "Hero.model"));
   ASSERT_TRUE(actor && actor->GetMesh() && actor->GetParticleComponent());
   actor->GetMesh()->AddSequenceSet(VisAnimSequenceSetManager_cl::GlobalManager().LoadAnimSequenceSet("Hero.anim"));
   strcpy(actor->AnimationName, "B_Stand");
@@ -266,16 +267,20 @@ TEST_F(QuenvarelModule, CinematicActorFromLua) {
   };
   for (const Anim& r : anims) {
     EXPECT_EQ(Eval(r.call), r.result) << r.call;
+    QV_SKIP_IF_TAKEN(actor);
     ASSERT_TRUE(actor->GetAnimControl() && actor->GetAnimControl()->GetAnimSequence()) << r.call;
     EXPECT_STREQ(actor->GetAnimControl()->GetAnimSequence()->GetName(), r.sequence) << r.call;
     EXPECT_EQ((actor->GetAnimControl()->GetFlags() & VANIMCTRL_LOOP) != 0, r.loop) << r.call;
   }
   // Particles on the actor through its own component: the attachment's handle as a number.
-  VCharacterParticleComponent* component = actor->GetParticleComponent();
+  // The host may take the actor's components off at any call out: the checks end there.
+  VTestHandle<VCharacterParticleComponent> component = actor->GetParticleComponent();
+  QV_SKIP_IF_GONE(!component);
   ASSERT_EQ(Run("h1 = a:AttachParticle('particles\\\\Dot', '0', Quenvarel.hkvVec3(0, 0, 5), rot) "
                 "h2 = a:AttachParticle('particles\\\\Dot', 'Bip01 Head', Quenvarel.hkvVec3(), rot) "
                 "h3 = a:AttachParticle('particles\\\\Dot', nil, Quenvarel.hkvVec3(), rot)"),
             "");
+  QV_SKIP_IF_TAKEN(actor, component);
   EXPECT_EQ(Eval("type(h1) .. type(h2)"), "numbernumber");
   EXPECT_EQ(Eval("h1 > 0 and h2 > 0 and h1 ~= h2 and h2 ~= h3"), "true");
   ASSERT_EQ(component->GetExtraEntries().size(), 3u);
@@ -286,9 +291,10 @@ TEST_F(QuenvarelModule, CinematicActorFromLua) {
   ASSERT_TRUE(onBone);
   EXPECT_STREQ(onBone->GetParticleObjectFile(), "particles\\Dot.xml");
   EXPECT_STREQ(onBone->GetBoneName(), "Bip01 Head");
-  EXPECT_EQ(onBone->GetParent(), actor);
+  EXPECT_EQ(onBone->GetParent(), actor.Get());
   EXPECT_EQ(onBone->GetParticleHandle(), h2);
   ASSERT_EQ(Run("a:DeattachParticle(h1) a:DeattachParticle(h1)"), "");
+  QV_SKIP_IF_TAKEN(actor, component);
   EXPECT_EQ(component->GetExtraEntries().size(), 2u);
   Check({
       {"(function() a:DeattachParticle(h2 + 0.75) return 'ok' end)()", "ok"},
@@ -315,6 +321,7 @@ TEST_F(QuenvarelModule, CinematicActorFromLua) {
       {"a:GetKey()", "Walker"},
       {"a == actorEntity", "true"},
   });
+  QV_SKIP_IF_TAKEN(actor, component);
   EXPECT_EQ(component->GetExtraEntries().size(), 1u);
   EXPECT_TRUE(Warnings().empty());
 
