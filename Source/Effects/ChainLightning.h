@@ -112,7 +112,8 @@ class V_EXPORT ChainLightning : public VChainBase_cl, public IVisCallbackHandler
 
   // The search areas the chain hands to CMover::IsAttackDecision. The first one asks the
   // reference's moving yaw (its override: a call out), which may give the chain another
-  // trigger or take it away: the trigger is read after it, and without one the area is empty.
+  // trigger or take it away: the trigger is read after it. Without a trigger (never given,
+  // or taken away by SetActionEvent(nullptr)) every area is empty.
   tagATTACK_AREA MakeFirstSearchArea(CMover* reference);
   tagATTACK_AREA MakeFollowUpSearchArea(CMover* reference) const;
   tagATTACK_AREA MakeHeadHitArea(const hkvVec3& head) const;

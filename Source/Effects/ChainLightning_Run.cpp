@@ -123,6 +123,7 @@ tagATTACK_AREA ChainLightning::MakeFirstSearchArea(CMover* reference) {
 }
 
 tagATTACK_AREA ChainLightning::MakeFollowUpSearchArea(CMover* reference) const {
+  if (!m_pTrigger) return tagATTACK_AREA();
   const AttackJudgmentTrigger& t = *m_pTrigger;
   const hkvVec3& p = reference->GetPosition();
   return MakeArea({ATTACK_AREA_CIRCLE, p + t.m_vFollowOffset, 0.0f, 0.0f, 0.0f, t.m_fFollowInnerRadius, t.m_fFollowRadius,
@@ -130,12 +131,14 @@ tagATTACK_AREA ChainLightning::MakeFollowUpSearchArea(CMover* reference) const {
 }
 
 tagATTACK_AREA ChainLightning::MakeHeadHitArea(const hkvVec3& head) const {
+  if (!m_pTrigger) return tagATTACK_AREA();
   const AttackJudgmentTrigger& t = *m_pTrigger;
   const float h = t.m_fHeadHitHalfHeight;
   return MakeArea({ATTACK_AREA_CIRCLE, head, 0.0f, 0.0f, 0.0f, 0.0f, h, 0.0f, head.z + h, head.z - h, t.m_fWidth, t.m_fDepth});
 }
 
 tagATTACK_AREA ChainLightning::MakeExplosionArea(const hkvVec3& /*position*/, float angle) const {
+  if (!m_pTrigger) return tagATTACK_AREA();
   const AttackJudgmentTrigger& t = *m_pTrigger;
   const hkvMat3 m = VisMath_cl::GetRotationMatrix(angle, 0.0f, 0.0f);
   const hkvVec3 forward = m * hkvVec3(0.0f, -1.0f, 0.0f);

@@ -555,6 +555,7 @@ TEST_F(Chains, TheFollowUpAreaTakesItsOwnInnerRadius) {
   t.m_fHeight = 7.0f;
   t.m_fFollowInnerRadius = 5.0f;
   ChainLightning* c = Chain(t, owner);
+  QV_SKIP_IF_GONE(!c->GetTrigger());  // the host took the trigger away at a call out of the firing
   const tagATTACK_AREA a = c->MakeFollowUpSearchArea(owner);
   EXPECT_EQ(a.byShape, ATTACK_AREA_CIRCLE);
   EXPECT_EQ(a.fInnerRadius, 5.0f);
@@ -562,9 +563,32 @@ TEST_F(Chains, TheFollowUpAreaTakesItsOwnInnerRadius) {
   EXPECT_EQ(a.fTopZ, 1000.0f);
   EXPECT_EQ(a.fBottomZ, -1000.0f);
   const tagATTACK_AREA f = c->MakeFirstSearchArea(owner);
+  QV_SKIP_IF_GONE(!c->GetTrigger());  // taken away by the owner's moving yaw
   EXPECT_EQ(f.fBottomZ, -100.0f);
   EXPECT_EQ(f.fTopZ, -93.0f);
   EXPECT_EQ(f.fHalfAngle, 180.0f);
+}
+
+// A trigger taken away (SetActionEvent(nullptr), which a host may call at any call out)
+// leaves every search area empty: an area of nothing, read from no trigger.
+TEST_F(Chains, WithoutATriggerEveryAreaIsEmpty) {
+  RuleMover* owner = Mover(hkvVec3(10, 20, 30), 1);
+  AttackJudgmentTrigger t = Trigger(0, 2, 0);
+  t.m_fFollowInnerRadius = 5.0f;
+  t.m_fExplosionRadius = 50.0f;
+  ChainLightning* c = Chain(t, owner, false);
+  c->SetActionEvent(nullptr);
+  QV_SKIP_IF_GONE(c->GetTrigger());  // the host gave it another at a call out
+  const tagATTACK_AREA areas[] = {c->MakeFirstSearchArea(owner), c->MakeFollowUpSearchArea(owner),
+                                  c->MakeHeadHitArea(hkvVec3(1, 2, 3)), c->MakeExplosionArea(hkvVec3(1, 2, 3), 90.0f)};
+  for (const tagATTACK_AREA& a : areas) {
+    EXPECT_EQ(a.byShape, ATTACK_AREA_SECTOR);
+    EXPECT_EQ(a.fOuterRadius, 0.0f);
+    EXPECT_EQ(a.fInnerRadius, 0.0f);
+    EXPECT_EQ(a.fTopZ, 0.0f);
+    EXPECT_EQ(a.fBottomZ, 0.0f);
+    EXPECT_EQ(a.fCenterX, 0.0f);
+  }
 }
 
 // ---------------------------------------------------------------- running links

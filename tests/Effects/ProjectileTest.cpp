@@ -453,7 +453,7 @@ TEST_F(Projectiles, AShotOrTrapWhoseEffectThrowsAsItGoesIsTakenDownWhole) {
       EXPECT_EQ(owner->m_AttachedIds, (std::vector<uint32_t>{7, 0xFFFFFFFFu}));
     }
     owner->Remove();
-    victim->Remove();
+    if (RuleMover* v = victim.Get()) v->Remove();  // the host may have taken it at a call out
     Frame();
   }
 }
