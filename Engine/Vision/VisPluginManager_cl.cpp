@@ -2,6 +2,7 @@
 
 #include "Base/VDispatch.h"
 #include "Base/VNoThrow.h"
+#include "Base/VOnExit.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -203,6 +204,8 @@ void VisPluginManager_cl::UnloadAllEnginePlugins() {
   // the others go. A refusal (asked for from inside a call out) ends the call: asking again
   // would be refused again.
   VFirstThrow throws;
+  // However the call ends, the unloads after it close their libraries again.
+  const VOnExit exceptionGone([this] { m_bExceptionOnItsWay = false; });
   std::vector<std::pair<IVisPlugin_cl*, int>> asked;  // each plug-in's unloads asked for
   for (;;) {
     IVisPlugin_cl* next = nullptr;
@@ -222,7 +225,6 @@ void VisPluginManager_cl::UnloadAllEnginePlugins() {
     if (refused) break;
     m_bExceptionOnItsWay = throws.HasThrown();
   }
-  m_bExceptionOnItsWay = false;
   throws.Rethrow();
 }
 
