@@ -143,10 +143,22 @@ VLuaCast* g_InitialCasts[TYPE_COUNT] = {
 
 VLuaModule g_Module = {Types, TYPE_COUNT, nullptr, g_InitialTypes, g_InitialCasts, nullptr, false};
 
-// When the library goes, its records leave the engine's shared ones.
-struct ModuleLeaver {
-  ~ModuleLeaver() { VLua::ForgetModule(&g_Module); }
-} g_Leaver;
+// When the library goes, its records leave the engine's shared ones, and on the engine's thread
+// what other threads handed over is given back first (ForgetModule): the objects handles owned are
+// destroyed by their classes' code, which reaches the classes' managers and the library's other
+// static objects. So the module leaves from a destructor function of the library: its unload
+// (dlclose) runs those before the C++ run-time destroys the library's static objects, while
+// everything is whole. At the process's exit the order is the other way round: every static
+// object has gone (the first one built, below, last) before the destructor functions run; the
+// module is then left as it is, and what waits for the engine's thread stays with the process.
+bool g_bStaticsGone = false;
+struct StaticsGoing {
+  ~StaticsGoing() { g_bStaticsGone = true; }
+} g_StaticsGoing __attribute__((init_priority(101)));
+
+__attribute__((destructor)) void LeaveTheProcess() {
+  if (!g_bStaticsGone) VLua::ForgetModule(&g_Module);
+}
 
 }  // namespace
 

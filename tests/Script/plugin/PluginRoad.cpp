@@ -6,15 +6,19 @@
 //
 // With a second argument, the hand-over after the unload: the host opens the module into a state
 // of its own with the opening that leaves the library unloadable (QuenvarelLua::OpenModule), makes
-// objects that its handles own (the second argument: "timer", a timer; "door", a door outside the
-// scene), and closes that state on another thread, which hands what the handles owned over to the
+// objects that its handles own (the second argument: "timer", a timer; "door" or "actor", a door or a
+// cinematic actor outside the scene; "door:<class>" or "actor:<class>", one that carries a component
+// of the class), and closes that state on another thread, which hands what the handles owned over to the
 // engine's thread. Then the library is unloaded (a third argument: "plug-in", the plug-in's unload;
 // "library", the library loaded and closed with dlopen and dlclose alone), and the host gives back
 // what was handed over. What a module's objects hold is given back before its library goes:
-// nothing waits after the unload, and the leak check at the end finds nothing.
+// nothing waits after the unload, and the leak check at the end finds nothing. With "exit" as the
+// third argument the engine's thread ends the process (exit) instead, the plug-in still loaded and
+// what was handed over still waiting: the end is as clean.
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -52,21 +56,38 @@ int PluginRoad(const char* library) {
   return 0;
 }
 
-// The objects a handle owns, made by the host's script.
+// The objects a handle owns, made by the host's script: a timer, a door or an actor outside the scene,
+// and a door or an actor carrying a component of the library's classes ("door:<class>",
+// "actor:<class>"), whose destruction takes the component off (its class's manager among what that
+// reaches).
 const struct {
   const char* m_szName;
   const char* m_szChunk;
-} kOwned[] = {
+} kOwners[] = {
     {"timer", "Owned = Quenvarel.LogicTimer() Owned:SetUserString('handed over')"},
     {"door", "Owned = Quenvarel.VGateEntity_cl() Owned:SetKey('handed over')"},
+    {"actor", "Owned = Quenvarel.VCinematicActor_cl() Owned:SetKey('handed over')"},
 };
 
+// The script that makes the owned object, or false when there is no such road.
+bool OwnedChunk(const char* owned, char* chunk, size_t size) {
+  const char* colon = strchr(owned, ':');
+  const size_t ownerLength = colon ? size_t(colon - owned) : strlen(owned);
+  for (const auto& o : kOwners) {
+    if (strlen(o.m_szName) != ownerLength || strncmp(o.m_szName, owned, ownerLength) != 0) continue;
+    if (!colon) return snprintf(chunk, size, "%s", o.m_szChunk) < int(size);
+    if (strcmp(o.m_szName, "timer") == 0) return false;
+    return snprintf(chunk, size, "%s assert(Owned:AddComponentOfType('%s'), 'the %s took no %s')", o.m_szChunk, colon + 1,
+                    o.m_szName, colon + 1) < int(size);
+  }
+  return false;
+}
+
 int HandOverRoad(const char* library, const char* owned, const char* unload) {
-  const char* chunk = nullptr;
-  for (const auto& o : kOwned)
-    if (strcmp(o.m_szName, owned) == 0) chunk = o.m_szChunk;
-  const bool byPlugin = strcmp(unload, "plug-in") == 0;
-  if (!chunk || (!byPlugin && strcmp(unload, "library") != 0)) {
+  char chunk[512];
+  const bool atExit = strcmp(unload, "exit") == 0;
+  const bool byPlugin = atExit || strcmp(unload, "plug-in") == 0;
+  if (!OwnedChunk(owned, chunk, sizeof(chunk)) || (!byPlugin && strcmp(unload, "library") != 0)) {
     fprintf(stderr, "hand-over road: no road '%s' '%s'\n", owned, unload);
     return 2;
   }
@@ -97,6 +118,12 @@ int HandOverRoad(const char* library, const char* owned, const char* unload) {
   std::thread closer([L] { VLua::CloseLuaState(L); });
   closer.join();
   printf("hand-over road: %s: handed over %d\n", owned, VLua::GetHandedOverCount());
+  if (atExit) {
+    // The process ends with the engine, the plug-in and what was handed over still there.
+    printf("hand-over road: the process exits\n");
+    fflush(stdout);
+    exit(0);
+  }
   if (byPlugin && !Vision::Plugins.UnloadEnginePlugin(plugin)) {
     fprintf(stderr, "hand-over road: the plug-in did not unload\n");
     return 1;
@@ -114,7 +141,7 @@ int HandOverRoad(const char* library, const char* owned, const char* unload) {
 
 int main(int argc, char** argv) {
   if (argc != 2 && argc != 4) {
-    fprintf(stderr, "usage: %s <libQuenvarel.so> [timer|door plug-in|library]\n", argv[0]);
+    fprintf(stderr, "usage: %s <libQuenvarel.so> [timer|door|actor|door:<class>|actor:<class> plug-in|library|exit]\n", argv[0]);
     return 2;
   }
   if (argc == 2) {
