@@ -2,6 +2,8 @@
 // Generated tables would drift from the classes; these are written once, here.
 #include "Script/QuenvarelLuaModule.h"
 
+#include "Base/VLibraryStatic.h"
+
 #include "Characters/CMover.h"
 #include "Components/ChangeMaterial/VChangeMaterialController.h"
 #include "Components/Destruction/VDestructionComponent.h"
@@ -148,16 +150,11 @@ VLuaModule g_Module = {Types, TYPE_COUNT, nullptr, g_InitialTypes, g_InitialCast
 // destroyed by their classes' code, which reaches the classes' managers and the library's other
 // static objects. So the module leaves from a destructor function of the library: its unload
 // (dlclose) runs those before the C++ run-time destroys the library's static objects, while
-// everything is whole. At the process's exit the order is the other way round: every static
-// object has gone (the first one built, below, last) before the destructor functions run; the
-// module is then left as it is, and what waits for the engine's thread stays with the process.
-bool g_bStaticsGone = false;
-struct StaticsGoing {
-  ~StaticsGoing() { g_bStaticsGone = true; }
-} g_StaticsGoing __attribute__((init_priority(101)));
-
+// everything is whole. At the process's exit the destructor functions run after every static object
+// went or was kept (Base/VLibraryStatic.h): the module is then left as it is, and what waits for the
+// engine's thread stays with the process.
 __attribute__((destructor)) void LeaveTheProcess() {
-  if (!g_bStaticsGone) VLua::ForgetModule(&g_Module);
+  if (!VLibraryEnd::StaticsWentAtExit()) VLua::ForgetModule(&g_Module);
 }
 
 }  // namespace

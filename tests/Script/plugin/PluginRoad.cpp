@@ -14,7 +14,11 @@
 // what was handed over. What a module's objects hold is given back before its library goes:
 // nothing waits after the unload, and the leak check at the end finds nothing. With "exit" as the
 // third argument the engine's thread ends the process (exit) instead, the plug-in still loaded and
-// what was handed over still waiting: the end is as clean.
+// what was handed over still waiting: the end is as clean. With "static", the state is not closed by
+// the host's road but kept by a static object of the host's, built before anything else, which closes
+// it as the process ends (exit) on the engine's thread: its closer destroys the owned objects and its
+// finalizers (the Lua files that follow, run in the state first) call the modules, after the static
+// objects built later than the host's went.
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -25,6 +29,7 @@
 #include <lua.hpp>
 
 #include "Vision/Scripting/VLuaRuntime.h"
+#include "Vision/Scripting/VLuaVisionModule.h"
 #include "Vision/VScriptResourceManager.h"
 #include "Vision/Vision.h"
 
@@ -83,10 +88,27 @@ bool OwnedChunk(const char* owned, char* chunk, size_t size) {
   return false;
 }
 
-int HandOverRoad(const char* library, const char* owned, const char* unload) {
+// A host's own static object that keeps a state and closes it when it is destroyed: at the process's
+// exit, after the static objects built later than it (the library's managers, built at their first
+// use) went.
+struct HostStaticState {
+  lua_State* m_pState = nullptr;
+  ~HostStaticState() {
+    if (!m_pState) return;
+    VLua::CloseLuaState(m_pState);
+    printf("hand-over road: the host's static closed its state\n");
+  }
+};
+HostStaticState& TheHostsStatic() {
+  static HostStaticState s_State;
+  return s_State;
+}
+
+int HandOverRoad(const char* library, const char* owned, const char* unload, char** scripts, int scriptCount) {
   char chunk[512];
   const bool atExit = strcmp(unload, "exit") == 0;
-  const bool byPlugin = atExit || strcmp(unload, "plug-in") == 0;
+  const bool byStatic = strcmp(unload, "static") == 0;
+  const bool byPlugin = atExit || byStatic || strcmp(unload, "plug-in") == 0;
   if (!OwnedChunk(owned, chunk, sizeof(chunk)) || (!byPlugin && strcmp(unload, "library") != 0)) {
     fprintf(stderr, "hand-over road: no road '%s' '%s'\n", owned, unload);
     return 2;
@@ -111,9 +133,28 @@ int HandOverRoad(const char* library, const char* owned, const char* unload) {
     return 1;
   }
   luaL_openlibs(L);
-  if (lua_cpcall(L, open, nullptr) != 0 || luaL_dostring(L, chunk) != 0) {
+  if ((byStatic && lua_cpcall(L, VLuaVision::OpenModule, nullptr) != 0) || lua_cpcall(L, open, nullptr) != 0 ||
+      luaL_dostring(L, chunk) != 0) {
     fprintf(stderr, "hand-over road: %s\n", lua_tostring(L, -1));
     return 1;
+  }
+  // The files print their lines as the sample host's level script does.
+  if (scriptCount > 0 && luaL_dostring(L, "function HostPrint(text) io.write('level script: ', text, '\\n') io.flush() end") != 0) {
+    fprintf(stderr, "hand-over road: %s\n", lua_tostring(L, -1));
+    return 1;
+  }
+  for (int i = 0; i < scriptCount; ++i)
+    if (luaL_dofile(L, scripts[i]) != 0) {
+      fprintf(stderr, "hand-over road: %s\n", lua_tostring(L, -1));
+      return 1;
+    }
+  if (byStatic) {
+    // The process ends with the engine, the plug-in and the state still there; the host's static
+    // closes the state as the process ends, on the engine's thread, running its finalizers.
+    TheHostsStatic().m_pState = L;
+    printf("hand-over road: %s: the process exits with the host's static state open\n", owned);
+    fflush(stdout);
+    exit(0);
   }
   std::thread closer([L] { VLua::CloseLuaState(L); });
   closer.join();
@@ -140,8 +181,9 @@ int HandOverRoad(const char* library, const char* owned, const char* unload) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && argc != 4) {
-    fprintf(stderr, "usage: %s <libQuenvarel.so> [timer|door|actor|door:<class>|actor:<class> plug-in|library|exit]\n", argv[0]);
+  if (argc != 2 && argc < 4) {
+    fprintf(stderr, "usage: %s <libQuenvarel.so> [timer|door|actor|door:<class>|actor:<class> plug-in|library|exit|static [<Lua file>...]]\n",
+            argv[0]);
     return 2;
   }
   if (argc == 2) {
@@ -153,13 +195,20 @@ int main(int argc, char** argv) {
     Vision::DeInit();
     return 0;
   }
+  // The host's static, built before everything else, goes after it; its state's finalizers run on the
+  // engine's thread, the process's main thread, which starts the engine.
+  if (strcmp(argv[3], "static") == 0) {
+    TheHostsStatic();
+    Vision::Init();
+    return HandOverRoad(argv[1], argv[2], argv[3], argv + 4, argc - 4);
+  }
   // The hand-over road runs on a thread of its own, the engine's (it starts the engine), which ends
   // before the process does: the leak check at the end then sees whatever it left, which a stale
   // copy on a thread's stack that is still there could hide.
   int failed = 1;
   std::thread engine([&] {
     Vision::Init();
-    failed = HandOverRoad(argv[1], argv[2], argv[3]);
+    failed = HandOverRoad(argv[1], argv[2], argv[3], argv + 4, argc - 4);
     if (!failed) Vision::DeInit();
   });
   engine.join();
