@@ -104,6 +104,13 @@ HostStaticState& TheHostsStatic() {
   return s_State;
 }
 
+// Ends the process with exit after the line (everything still loaded and running).
+[[noreturn]] void ExitAfter(const char* line, const char* owned) {
+  printf("hand-over road: %s: %s\n", owned, line);
+  fflush(stdout);
+  exit(0);
+}
+
 int HandOverRoad(const char* library, const char* owned, const char* unload, char** scripts, int scriptCount) {
   char chunk[512];
   const bool atExit = strcmp(unload, "exit") == 0;
@@ -152,19 +159,13 @@ int HandOverRoad(const char* library, const char* owned, const char* unload, cha
     // The process ends with the engine, the plug-in and the state still there; the host's static
     // closes the state as the process ends, on the engine's thread, running its finalizers.
     TheHostsStatic().m_pState = L;
-    printf("hand-over road: %s: the process exits with the host's static state open\n", owned);
-    fflush(stdout);
-    exit(0);
+    ExitAfter("the process exits with the host's static state open", owned);
   }
   std::thread closer([L] { VLua::CloseLuaState(L); });
   closer.join();
   printf("hand-over road: %s: handed over %d\n", owned, VLua::GetHandedOverCount());
-  if (atExit) {
-    // The process ends with the engine, the plug-in and what was handed over still there.
-    printf("hand-over road: the process exits\n");
-    fflush(stdout);
-    exit(0);
-  }
+  // The process ends with the engine, the plug-in and what was handed over still there.
+  if (atExit) ExitAfter("the process exits", owned);
   if (byPlugin && !Vision::Plugins.UnloadEnginePlugin(plugin)) {
     fprintf(stderr, "hand-over road: the plug-in did not unload\n");
     return 1;
