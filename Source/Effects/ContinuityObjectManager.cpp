@@ -3,10 +3,11 @@
 #include "Base/VNoThrow.h"
 #include "Base/VOnExit.h"
 #include "Vision/Vision.h"
+#include "Base/VLibraryStatic.h"
 
 ContinuityObjectManager* ContinuityObjectManager::GetInstance() {
-  static ContinuityObjectManager s_manager;
-  return &s_manager;
+  static VLibraryStatic<ContinuityObjectManager> s_manager;
+  return s_manager.Get();
 }
 
 ContinuityObjectManager::ContinuityObjectManager() = default;

@@ -4,6 +4,7 @@
 #include "Base/VPathHelper.h"
 #include "Base/VResourceSystem.h"
 #include "Plugin/CDebugLog.h"
+#include "Base/VLibraryStatic.h"
 
 namespace {
 // Engine resource flags the batch resources carry.
@@ -11,10 +12,10 @@ constexpr uint16_t EVENT_RESOURCE_FLAGS = 0x100 | 0x1000;
 }  // namespace
 
 VEventObjectResourceManager& VEventObjectResourceManager::GlobalManager() {
-  static VEventObjectResourceManager s_manager;
+  static VLibraryStatic<VEventObjectResourceManager> s_manager;
   // Registered while it is used: the plug-in's shut-down takes it off the engine.
-  if (!VResourceSystem::IsRegistered(&s_manager)) VResourceSystem::RegisterManager(&s_manager);
-  return s_manager;
+  if (!VResourceSystem::IsRegistered(s_manager.Get())) VResourceSystem::RegisterManager(s_manager.Get());
+  return *s_manager;
 }
 
 VEventObjectResourceManager::VEventObjectResourceManager() : VBaseResourceManager("EventObjectResourceManager", 1, 0) {

@@ -52,6 +52,7 @@ class V_EXPORT QuenvarelCallbackManager_cl {
 };
 
 namespace QuenvarelCallbacks {
-// The hub, built when the library loads and destroyed when it unloads.
-V_EXPORT extern QuenvarelCallbackManager_cl Callbacks;
+// The hub, built when the library loads and destroyed when it unloads (kept whole at the
+// process's exit: Base/VLibraryStatic.h).
+V_EXPORT extern QuenvarelCallbackManager_cl& Callbacks;
 }  // namespace QuenvarelCallbacks

@@ -1,7 +1,10 @@
 // The library's load-time globals, in the order they must be built; they are
 // destroyed in the reverse order when the library unloads. Keeping them in one
-// file fixes that order, which the run-time does not fix across files.
+// file fixes that order, which the run-time does not fix across files. Those that a
+// Lua state's closer or finalizers may still reach as the process ends are kept whole
+// then (Base/VLibraryStatic.h).
 
+#include "Base/VLibraryStatic.h"
 #include "Base/VModule.h"
 #include "Components/AnimationTriggerDetector/AnimationTriggerController.h"
 #include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponentManager.h"
@@ -24,22 +27,23 @@
 #include "Vision/Vision.h"
 
 // 1. The host callback hub.
-QuenvarelCallbackManager_cl QuenvarelCallbacks::Callbacks;
+static VLibraryStatic<QuenvarelCallbackManager_cl> s_callbacks;
+QuenvarelCallbackManager_cl& QuenvarelCallbacks::Callbacks = *s_callbacks;
 
 // 2. The component managers and the caches they drive: nothing is hooked on the
 // engine before the plug-in starts.
-static AnimationTriggerController s_animationTriggerController;
-AnimationTriggerController& AnimationTriggerController::GlobalManager() { return s_animationTriggerController; }
-static AnimationTriggerDetectorComponentManager s_animationTriggerDetectorManager;
-AnimationTriggerDetectorComponentManager& AnimationTriggerDetectorComponentManager::GlobalManager() { return s_animationTriggerDetectorManager; }
-static VCharacterParticleComponentManager s_characterParticleManager;
-VCharacterParticleComponentManager& VCharacterParticleComponentManager::GlobalManager() { return s_characterParticleManager; }
-static VScopeVisualizer s_scopeVisualizer;
-VScopeVisualizer& VScopeVisualizer::GlobalManager() { return s_scopeVisualizer; }
+static VLibraryStatic<AnimationTriggerController> s_animationTriggerController;
+AnimationTriggerController& AnimationTriggerController::GlobalManager() { return *s_animationTriggerController; }
+static VLibraryStatic<AnimationTriggerDetectorComponentManager> s_animationTriggerDetectorManager;
+AnimationTriggerDetectorComponentManager& AnimationTriggerDetectorComponentManager::GlobalManager() { return *s_animationTriggerDetectorManager; }
+static VLibraryStatic<VCharacterParticleComponentManager> s_characterParticleManager;
+VCharacterParticleComponentManager& VCharacterParticleComponentManager::GlobalManager() { return *s_characterParticleManager; }
+static VLibraryStatic<VScopeVisualizer> s_scopeVisualizer;
+VScopeVisualizer& VScopeVisualizer::GlobalManager() { return *s_scopeVisualizer; }
 
 // 3. The sound-event loader (its tables go, each announced on the hub, before the hub does).
-static FmodEventLoader s_fmodEventLoader;
-FmodEventLoader* GetFmodEventLoader() { return &s_fmodEventLoader; }
+static VLibraryStatic<FmodEventLoader> s_fmodEventLoader;
+FmodEventLoader* GetFmodEventLoader() { return s_fmodEventLoader.Get(); }
 
 // 4. The plug-in object and its module record.
 DawnReaverQuenvarel g_DawnReaverQuenvarelPlugin;

@@ -19,6 +19,7 @@
 #include "Vision/Renderer/VisWorld_cl.h"
 #include "Vision/VisBaseEntity_cl.h"
 #include "Windows/VWindows.h"
+#include "Base/VLibraryStatic.h"
 
 namespace {
 // Far-clip distances by visibility level (rows) and far-clip class (columns).
@@ -50,8 +51,8 @@ unsigned int LocalSeconds() {
 }  // namespace
 
 SystemOption* SystemOption::GetInstance() {
-  static SystemOption s;
-  return &s;
+  static VLibraryStatic<SystemOption> s;
+  return s.Get();
 }
 
 SystemOption::SystemOption() {

@@ -139,6 +139,8 @@ class SystemOption : public VisTypedEngineObject_cl, public IVisCallbackHandler_
 
  private:
   SystemOption();
+  template <class>
+  friend class VLibraryStatic;  // the one instance (GetInstance)
   SystemOption(const SystemOption&) = delete;
   SystemOption& operator=(const SystemOption&) = delete;
 

@@ -26,6 +26,7 @@
 #include "Vision/VisBaseEntity_cl.h"
 #include "Vision/VisRenderHooks.h"
 #include "Vision/Vision.h"
+#include "Base/VLibraryStatic.h"
 
 namespace {
 // 0 not built yet, 1 alive, 2 destroyed at library unload.
@@ -41,8 +42,8 @@ bool InGameOrEditorPlay() { return !Vision::Editor.IsInEditor() || Vision::Edito
 }  // namespace
 
 VQuenvarelSceneManager* VQuenvarelSceneManager::GetInstance() {
-  static VQuenvarelSceneManager s;
-  return &s;
+  static VLibraryStatic<VQuenvarelSceneManager> s;
+  return s.Get();
 }
 
 bool VQuenvarelSceneManager::Exists() { return s_iLife != 2; }

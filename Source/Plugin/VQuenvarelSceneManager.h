@@ -385,6 +385,8 @@ class V_EXPORT VQuenvarelSceneManager : public IVisCallbackHandler_cl, public IV
 
  private:
   VQuenvarelSceneManager();
+  template <class>
+  friend class VLibraryStatic;  // the one instance (GetInstance)
   VQuenvarelSceneManager(const VQuenvarelSceneManager&) = delete;
   VQuenvarelSceneManager& operator=(const VQuenvarelSceneManager&) = delete;
 

@@ -2,6 +2,8 @@
 // Generated tables would drift from the classes; these are written once, here.
 #include "Script/QuenvarelLuaModule.h"
 
+#include "Base/VLibraryStatic.h"
+
 #include "Characters/CMover.h"
 #include "Components/ChangeMaterial/VChangeMaterialController.h"
 #include "Components/Destruction/VDestructionComponent.h"
@@ -143,10 +145,17 @@ VLuaCast* g_InitialCasts[TYPE_COUNT] = {
 
 VLuaModule g_Module = {Types, TYPE_COUNT, nullptr, g_InitialTypes, g_InitialCasts, nullptr, false};
 
-// When the library goes, its records leave the engine's shared ones.
-struct ModuleLeaver {
-  ~ModuleLeaver() { VLua::ForgetModule(&g_Module); }
-} g_Leaver;
+// When the library goes, its records leave the engine's shared ones, and on the engine's thread
+// what other threads handed over is given back first (ForgetModule): the objects handles owned are
+// destroyed by their classes' code, which reaches the classes' managers and the library's other
+// static objects. So the module leaves from a destructor function of the library: its unload
+// (dlclose) runs those before the C++ run-time destroys the library's static objects, while
+// everything is whole. At the process's exit the destructor functions run after every static object
+// went or was kept (Base/VLibraryStatic.h): the module is then left as it is, and what waits for the
+// engine's thread stays with the process.
+__attribute__((destructor)) void LeaveTheProcess() {
+  if (!VLibraryEnd::StaticsWentAtExit()) VLua::ForgetModule(&g_Module);
+}
 
 }  // namespace
 

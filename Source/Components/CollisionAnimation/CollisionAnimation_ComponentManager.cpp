@@ -2,10 +2,11 @@
 
 #include "Components/CollisionAnimation/CollisionAnimationComponent.h"
 #include "Vision/Vision.h"
+#include "Base/VLibraryStatic.h"
 
 CollisionAnimation_ComponentManager& CollisionAnimation_ComponentManager::GlobalManager() {
-  static CollisionAnimation_ComponentManager s_Manager;
-  return s_Manager;
+  static VLibraryStatic<CollisionAnimation_ComponentManager> s_Manager;
+  return *s_Manager;
 }
 
 CollisionAnimation_ComponentManager::~CollisionAnimation_ComponentManager() { m_Components.Clear(); }

@@ -1,10 +1,11 @@
 #include "Components/DecalParticle/DecalParticleManager.h"
 
 #include <algorithm>
+#include "Base/VLibraryStatic.h"
 
 DecalParticleManager& DecalParticleManager::GlobalManager() {
-  static DecalParticleManager s_manager;
-  return s_manager;
+  static VLibraryStatic<DecalParticleManager> s_manager;
+  return *s_manager;
 }
 
 void DecalParticleManager::Add(ParticleGroupBase_cl* pGroup) {

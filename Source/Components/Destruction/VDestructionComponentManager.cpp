@@ -2,10 +2,11 @@
 
 #include "Components/Destruction/VDestructionComponent.h"
 #include "Vision/Vision.h"
+#include "Base/VLibraryStatic.h"
 
 VDestructionComponentManager& VDestructionComponentManager::GlobalManager() {
-  static VDestructionComponentManager s_Manager;
-  return s_Manager;
+  static VLibraryStatic<VDestructionComponentManager> s_Manager;
+  return *s_Manager;
 }
 
 VDestructionComponentManager::~VDestructionComponentManager() { m_Components.Clear(); }

@@ -2,10 +2,11 @@
 
 #include "Components/DirectingOfDropMesh/VDirectingOfDropMeshComponent.h"
 #include "Vision/Vision.h"
+#include "Base/VLibraryStatic.h"
 
 VDirectingOfDropMeshComponentManager& VDirectingOfDropMeshComponentManager::GlobalManager() {
-  static VDirectingOfDropMeshComponentManager s_Manager;
-  return s_Manager;
+  static VLibraryStatic<VDirectingOfDropMeshComponentManager> s_Manager;
+  return *s_Manager;
 }
 
 VDirectingOfDropMeshComponentManager::~VDirectingOfDropMeshComponentManager() { m_Components.Clear(); }

@@ -4,10 +4,11 @@
 #include "Plugin/QuenvarelCallbackData.h"
 #include "Plugin/QuenvarelCallbackManager.h"
 #include "Vision/Vision.h"
+#include "Base/VLibraryStatic.h"
 
 VDirectingOfEntityComponentManager& VDirectingOfEntityComponentManager::GlobalManager() {
-  static VDirectingOfEntityComponentManager s_Manager;
-  return s_Manager;
+  static VLibraryStatic<VDirectingOfEntityComponentManager> s_Manager;
+  return *s_Manager;
 }
 
 VDirectingOfEntityComponentManager::~VDirectingOfEntityComponentManager() { m_Components.Clear(); }

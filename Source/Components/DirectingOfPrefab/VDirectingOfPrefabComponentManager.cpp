@@ -3,10 +3,11 @@
 #include "Components/DirectingOfPrefab/VDirectingOfPrefabComponent.h"
 #include "Vision/VisApiCallbacks.h"
 #include "Vision/Vision.h"
+#include "Base/VLibraryStatic.h"
 
 VDirectingOfPrefabComponentManager& VDirectingOfPrefabComponentManager::GlobalManager() {
-  static VDirectingOfPrefabComponentManager s_Manager;
-  return s_Manager;
+  static VLibraryStatic<VDirectingOfPrefabComponentManager> s_Manager;
+  return *s_Manager;
 }
 
 VDirectingOfPrefabComponentManager::~VDirectingOfPrefabComponentManager() { m_Components.Clear(); }

@@ -11,10 +11,11 @@
 #include "Vision/VisBaseEntity_cl.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Vision.h"
+#include "Base/VLibraryStatic.h"
 
 VTrailRenderer& VTrailRenderer::GlobalManager() {
-  static VTrailRenderer s_Renderer;
-  return s_Renderer;
+  static VLibraryStatic<VTrailRenderer> s_Renderer;
+  return *s_Renderer;
 }
 
 VTrailRenderer::~VTrailRenderer() { m_Components.Clear(); }

@@ -2,10 +2,11 @@
 
 #include "Components/Morphing/VMorphingDeformerComponent.h"
 #include "Vision/Vision.h"
+#include "Base/VLibraryStatic.h"
 
 VMorphingDeformer_ComponentManager& VMorphingDeformer_ComponentManager::GlobalManager() {
-  static VMorphingDeformer_ComponentManager s_Manager;
-  return s_Manager;
+  static VLibraryStatic<VMorphingDeformer_ComponentManager> s_Manager;
+  return *s_Manager;
 }
 
 VMorphingDeformer_ComponentManager::~VMorphingDeformer_ComponentManager() { m_Components.Clear(); }

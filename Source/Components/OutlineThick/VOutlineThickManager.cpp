@@ -4,10 +4,11 @@
 #include "Components/OutlineThick/VOutlineThickController.h"
 #include "Vision/VisCamera_cl.h"
 #include "Vision/Vision.h"
+#include "Base/VLibraryStatic.h"
 
 VOutlineThickManager& VOutlineThickManager::GlobalManager() {
-  static VOutlineThickManager s_Manager;
-  return s_Manager;
+  static VLibraryStatic<VOutlineThickManager> s_Manager;
+  return *s_Manager;
 }
 
 VOutlineThickManager::~VOutlineThickManager() { m_Controllers.Clear(); }

@@ -3,10 +3,11 @@
 #include "Components/TimeOfDayLight/VTimeOfDayDependendLightComponent.h"
 #include "Vision/Renderer/VisApiRenderer.h"
 #include "Vision/Vision.h"
+#include "Base/VLibraryStatic.h"
 
 VTimeOfDayDependendLightComponentManager& VTimeOfDayDependendLightComponentManager::GlobalManager() {
-  static VTimeOfDayDependendLightComponentManager s_Manager;
-  return s_Manager;
+  static VLibraryStatic<VTimeOfDayDependendLightComponentManager> s_Manager;
+  return *s_Manager;
 }
 
 VTimeOfDayDependendLightComponentManager::~VTimeOfDayDependendLightComponentManager() { m_Components.Clear(); }

@@ -3,10 +3,11 @@
 #include "Characters/CAttachItem.h"
 #include "Components/WeaponTrajectory/WeaponTrajectoryComponent.h"
 #include "Vision/Vision.h"
+#include "Base/VLibraryStatic.h"
 
 WeaponTrajectory_ComponentManager& WeaponTrajectory_ComponentManager::GlobalManager() {
-  static WeaponTrajectory_ComponentManager s_Manager;
-  return s_Manager;
+  static VLibraryStatic<WeaponTrajectory_ComponentManager> s_Manager;
+  return *s_Manager;
 }
 
 WeaponTrajectory_ComponentManager::~WeaponTrajectory_ComponentManager() { m_Components.Clear(); }

@@ -13,7 +13,8 @@
 --           closed on another thread, when the thread ends (OutsideClient.c --closed-elsewhere).
 --   alone   as "left" (the door without a component), and a timer that a handle owns: what the
 --           main thread, the engine's, leaves when it ends alone while the process goes on
---           (OutsideClient.c --main-ends-before-close, --main-ends-after-close).
+--           (OutsideClient.c --main-ends-before-close, --main-ends-after-close);
+--   component  as "alone", the door carrying a destruction component (adding it calls out).
 -- Each road runs to its end without a sanitizer report and prints "hostile client: ok".
 local path, finalizers, road = ...
 assert(path and finalizers and road, "usage: hostile_client.lua <library> <finalizers.lua> <road>")
@@ -147,12 +148,13 @@ function roads.left()
   assert(swig_type(door) == "nil" and swig_type(other) == "VGateEntity_cl *")
 end
 
-function roads.alone()
+local function LeftAlone(component)
   -- Made first: a later call at this depth would give back what the abandoned call left.
   Timer = Quenvarel.LogicTimer()
   Timer:SetUserString("handed over")
   local door = Quenvarel.VGateEntity_cl()
   door:SetKey("left behind")
+  if component then assert(door:AddComponentOfType(component)) end
   local other = Quenvarel.VGateEntity_cl_Cast(door)
   abandon(door, other)
   Disarm()
@@ -160,6 +162,8 @@ function roads.alone()
   collectgarbage("stop")
   assert(swig_type(door) == "nil" and swig_type(other) == "VGateEntity_cl *")
 end
+function roads.alone() LeftAlone() end
+function roads.component() LeftAlone("VDestructionComponent") end
 
 assert(roads[road], "no road " .. road)()
 print("hostile client: ok")

@@ -1,0 +1,50 @@
+#pragma once
+// A static object of a library that other static objects, a Lua state's closer or its finalizers may
+// still reach while the process ends: it stays whole until its library is unloaded.
+//
+// The C library ends a library in one of two orders. Its unload (dlclose) runs the library's
+// destructor functions first, while its static objects are whole, and the C++ run-time destroys
+// them afterwards; the process's exit destroys every static object of every library first (each
+// library's in the reverse of their construction, interleaved with the program's own and the other
+// libraries'), and runs the destructor functions last. At the exit an object of a library may thus
+// be reached after it went, by a static object built before it (a host's own script manager that
+// closes its state, whose closer destroys what the handles owned and whose finalizers call the
+// modules). So a VLibraryStatic goes only at its library's unload; at the process's exit it is kept
+// whole for whatever still runs, and what it holds stays with the process (reachable: its storage is
+// the holder's own, in the library's static storage).
+//
+// Each library compiles Base/VLibraryEnd.cpp itself: the record of how it ends is its own.
+#include <new>
+
+#define VLIBRARY_END_HIDDEN __attribute__((visibility("hidden")))
+
+namespace VLibraryEnd {
+// Whether the calling code's library is being unloaded: its destructor functions ran while its
+// static objects were whole (dlclose). False at the process's exit.
+bool IsUnloading() VLIBRARY_END_HIDDEN;
+// Whether the process's exit has reached the library's static objects (the first one it built
+// goes at the exit before its destructor functions run, and after them at its unload): in a
+// destructor function of the library, true at the process's exit and false at its unload.
+bool StaticsWentAtExit() VLIBRARY_END_HIDDEN;
+}  // namespace VLibraryEnd
+
+// Define one as a function's static object (built at its first use) or at namespace scope, in the
+// library that owns T.
+template <class T>
+class VLibraryStatic {
+ public:
+  VLibraryStatic() { m_pValue = new (m_Storage) T(); }
+  VLibraryStatic(const VLibraryStatic&) = delete;
+  VLibraryStatic& operator=(const VLibraryStatic&) = delete;
+  ~VLibraryStatic() {
+    if (VLibraryEnd::IsUnloading()) m_pValue->~T();
+  }
+
+  T& operator*() const { return *m_pValue; }
+  T* operator->() const { return m_pValue; }
+  T* Get() const { return m_pValue; }
+
+ private:
+  alignas(T) unsigned char m_Storage[sizeof(T)];
+  T* m_pValue;
+};
