@@ -12,6 +12,7 @@
 
 #include "Script/QuenvarelLuaModule.h"
 #include "Script/ScriptTestSupport.h"
+#include "Support/TestHandle.h"
 #include "Vision/IVObjectComponent.h"
 #include "Vision/IVScriptManager.h"
 #include "Vision/VWeakRef.h"
@@ -46,17 +47,19 @@ const ProxyMaker* FindMaker(const char* szClass) {
 // An object of a proxy class in the game. The entity is the object itself or the
 // component's owner; an entity of a proxy class carries a plain component of its own.
 // The component is the entity's only reference to it: taking it off destroys it.
+// Its parts are held by handles: the component's joining calls out, and a host may take the
+// component or the entity away there (the tests end their checks then).
 struct Made {
-  VisBaseEntity_cl* m_pEntity = nullptr;
-  VWeakRef<IVObjectComponent> m_Component;
+  VTestHandle<VisBaseEntity_cl> m_pEntity;
+  VTestHandle<IVObjectComponent> m_Component;
   VTypedObject* m_pObject = nullptr;
-  VWeakRef<VisTypedEngineObject_cl> m_Alive;
+  VTestHandle<VisTypedEngineObject_cl> m_Alive;
 };
 
 Made Make(const ProxyMaker& maker) {
   Made made;
   made.m_pEntity = Vision::Game.CreateEntity(maker.m_bComponent ? "CMover" : maker.m_szCreate, hkvVec3());
-  if (!made.m_pEntity) return made;
+  if (!made.m_pEntity.Get()) return made;
   // Held until the entity has it (a host's exception as it joins takes it along).
   const IVObjectComponentPtr component = maker.m_bComponent
                                              ? vdynamic_cast<IVObjectComponent>(VType::CreateObjectByName(maker.m_szCreate))
@@ -97,6 +100,7 @@ TEST_F(QuenvarelModule, TheTestsMakeAnObjectOfEveryProxyClass) {
     ASSERT_NE(maker, nullptr) << c.m_szName << ": a proxy class the tests make no object of";
     Made made = Make(*maker);
     ASSERT_NE(made.m_pObject, nullptr) << c.m_szName;
+    QV_SKIP_IF_TAKEN(made.m_pEntity, made.m_Component, made.m_Alive);
     EXPECT_TRUE(made.m_pObject->IsOfType(c.m_pfnType())) << c.m_szName;
   }
 }
@@ -136,6 +140,7 @@ TEST_F(QuenvarelModule, AProxyIsMadeByTheModulesOwnCastWhateverAScriptWroteIntoT
         const std::string label = std::string(c.m_szName) + ", " + form.m_szName + ", answering " + answer.m_szName;
         Made made = Make(*maker);
         ASSERT_NE(made.m_pObject, nullptr) << label;
+        QV_SKIP_IF_TAKEN(made.m_pEntity, made.m_Component, made.m_Alive);
         Global("owner", made.m_pEntity);
         Global("object", made.m_pObject);
         // The replacement takes every component off the entity (the component of a
@@ -192,6 +197,7 @@ TEST_F(QuenvarelModule, AHostsHandlerThatTakesTheProxysObjectAwayLeavesNothingTo
       const std::string label = std::string(c.m_szName) + (first ? ", taken before the module's cast" : ", taken after it");
       Made made = Make(*maker);
       ASSERT_NE(made.m_pObject, nullptr) << label;
+      QV_SKIP_IF_TAKEN(made.m_pEntity, made.m_Component, made.m_Alive);
       TakingHandler host;
       host.m_iKey = key;
       IVScriptManager::OnScriptProxyCreation.RegisterCallback(&host);
