@@ -3,19 +3,26 @@
 #include "Base/VLibraryStatic.h"
 
 namespace {
-bool g_bStaticsWent = false;
+// A static object that witnessed the process's run went before the destructor functions: the exit.
+bool g_bExitReached = false;
 bool g_bUnloading = false;
 
-// Built before every other static object of the library, so at the process's exit it goes after
-// them, before the destructor functions run; at the library's unload it goes after those.
-struct FirstStatic {
-  ~FirstStatic() { g_bStaticsWent = true; }
-} g_FirstStatic __attribute__((init_priority(101)));
-
 __attribute__((destructor)) void LibraryEnds() {
-  if (!g_bStaticsWent) g_bUnloading = true;
+  if (!g_bExitReached) g_bUnloading = true;
 }
 }  // namespace
 
 bool VLibraryEnd::IsUnloading() { return g_bUnloading; }
-bool VLibraryEnd::StaticsWentAtExit() { return g_bStaticsWent; }
+bool VLibraryEnd::StaticsWentAtExit() { return g_bExitReached; }
+
+void VLibraryEnd::WitnessGoes() {
+  if (!g_bUnloading) g_bExitReached = true;
+}
+
+void VLibraryEnd::Witness() {
+  struct Witnessing {
+    ~Witnessing() { WitnessGoes(); }
+  };
+  static Witnessing s_Witness;
+  (void)s_Witness;
+}

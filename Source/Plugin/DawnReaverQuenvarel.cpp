@@ -1,5 +1,7 @@
 #include "Plugin/DawnReaverQuenvarel.h"
 
+#include "Base/VLibraryStatic.h"
+
 #include <cstring>
 #include <vector>
 
@@ -220,6 +222,7 @@ const VType* DawnReaverQuenvarel::GetKeptClassType(int i) {
 }
 
 void DawnReaverQuenvarel::OnInitEnginePlugin() {
+  VLibraryEnd::Witness();  // the plug-in runs: its end tells the exit from the unload
   // A callee that throws interrupts the start-up (a manager's handler key as it goes on its
   // callbacks, a module's notice): the steps begun so far, the interrupted one included, are
   // undone by their shut-down steps in the shut-down's order (each whatever the others throw;

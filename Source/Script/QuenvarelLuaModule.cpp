@@ -1,6 +1,8 @@
 // The functions, variables and constants of the module "Quenvarel", and its opening.
 #include "Script/QuenvarelLuaModule.h"
 
+#include "Base/VLibraryStatic.h"
+
 #include <cstring>
 
 #include "Characters/CMover.h"
@@ -226,6 +228,9 @@ VColorRef* GetModuleColor(const char* szVariableName) {
 }  // namespace QuenvarelLua
 
 int QuenvarelLua::OpenModule(lua_State* L) {
+  // The module's objects may be handed over and wait for the library's end: how it ends is told
+  // by a witness of the run (Base/VLibraryStatic.h).
+  VLibraryEnd::Witness();
   VLua::OpenModule(L, g_Definition);
   return 1;
 }

@@ -19,6 +19,9 @@
 // it as the process ends (exit) on the engine's thread: its closer destroys the owned objects and its
 // finalizers (the Lua files that follow, run in the state first) call the modules, after the static
 // objects built later than the host's went.
+//
+// Built as qv_lua_plugin_road_linked, the same program links the library: its static objects are
+// built as the program is loaded, before the host's own, and the exit roads run in that order too.
 #include <dlfcn.h>
 
 #include <cstdio>
