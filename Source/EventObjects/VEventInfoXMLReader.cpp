@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <strings.h>
 #include <typeinfo>
@@ -10,6 +11,7 @@
 
 #include <tinyxml.h>
 
+#include "Base/VLibraryStatic.h"
 #include "Base/VStringUtil.h"
 #include "Base/hkvMath.h"
 #include "EventObjects/VEventObjectInfo.h"
@@ -31,10 +33,51 @@ bool CopyText(char* dest, int size, const char* src) {
 }
 }  // namespace
 
+namespace {
+// The tables that readers gave back, a few kept for the next readers of any thread (a batch load
+// makes a reader or two, and a reader inside a reader takes a table of its own): shared under a
+// lock, nothing of a thread's own, so nothing waits for a thread's end and the library's unload
+// frees them. Kept whole at the process's exit (Base/VLibraryStatic.h).
+struct TablePool {
+  static constexpr size_t kKept = 4;
+  using Kept = std::unique_ptr<void, void (*)(void*)>;  // a table, with its reader's deletion
+  std::mutex m_Lock;
+  std::vector<Kept> m_Free;
+};
+TablePool& Pool() {
+  static VLibraryStatic<TablePool> s_Pool;
+  return *s_Pool;
+}
+}  // namespace
+
+VEventInfoXMLReader::Table* VEventInfoXMLReader::TakeTable() {
+  TablePool& pool = Pool();
+  {
+    const std::lock_guard<std::mutex> lock(pool.m_Lock);
+    if (!pool.m_Free.empty()) {
+      Table* table = static_cast<Table*>(pool.m_Free.back().release());
+      pool.m_Free.pop_back();
+      return table;
+    }
+  }
+  return new Table();
+}
+
+void VEventInfoXMLReader::GiveBackTable(Table* pTable) {
+  TablePool& pool = Pool();
+  {
+    const std::lock_guard<std::mutex> lock(pool.m_Lock);
+    if (pool.m_Free.size() < TablePool::kKept) {
+      if (pool.m_Free.capacity() < TablePool::kKept) pool.m_Free.reserve(TablePool::kKept);
+      pool.m_Free.emplace_back(pTable, [](void* p) { delete static_cast<Table*>(p); });
+      return;
+    }
+  }
+  delete pTable;
+}
+
 VEventInfoXMLReader::VEventInfoXMLReader() {
-  static thread_local Table s_table;
-  m_pTable = s_table.m_bInUse ? &m_OwnTable : &s_table;
-  m_pTable->m_bInUse = true;
+  m_pTable = TakeTable();
   NextGeneration();
   if (m_pTable->m_Slots.size() < 256) Grow(256);
   m_iMask = (uint32_t)m_pTable->m_Slots.size() - 1;
@@ -96,7 +139,7 @@ VEventInfoXMLReader::VEventInfoXMLReader(const TiXmlElement* pObject) : VEventIn
 VEventInfoXMLReader::~VEventInfoXMLReader() {
   m_pTable->m_Others.clear();
   m_pTable->m_Overflow.clear();
-  m_pTable->m_bInUse = false;
+  GiveBackTable(m_pTable);
 }
 
 void VEventInfoXMLReader::SetLine(int iLine) {

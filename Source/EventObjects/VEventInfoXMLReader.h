@@ -139,8 +139,10 @@ class VEventInfoXMLReader : public IVEventInfoExchange {
     std::vector<LayoutField> m_LayoutFields;
     std::vector<Other> m_Others;  // of the reader that uses the table, when it reads by a layout
     uint32_t m_iGeneration = 0;
-    bool m_bInUse = false;
   };
+  // The tables readers leave for the next reader (VEventInfoXMLReader.cpp).
+  static Table* TakeTable();
+  static void GiveBackTable(Table* pTable);
   void Enter(const Slot& entry);
   // The next reader's generation on the table (a slot or field of another is not taken).
   void NextGeneration();
@@ -168,8 +170,7 @@ class VEventInfoXMLReader : public IVEventInfoExchange {
   };
   static const Layout* LayoutOf(const VEventObjectInfo& info);
 
-  Table m_OwnTable;           // when the thread's table is taken (a reader inside a reader)
-  Table* m_pTable = nullptr;
+  Table* m_pTable = nullptr;  // the reader's own until it goes (TakeTable)
   uint32_t m_iMask = 0;
   uint32_t m_iCount = 0;
   const Layout* m_pLayout = nullptr;

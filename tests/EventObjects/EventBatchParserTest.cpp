@@ -16,6 +16,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Base/VBaseLog.h"
@@ -1118,4 +1119,28 @@ TEST(EventBatchReader, TextFieldsAreFilledWholeWhateverTheyHeld) {
       EXPECT_EQ(std::count(field.begin() + (ptrdiff_t)expected, field.end(), '\0'), size - (ptrdiff_t)expected);
     }
   }
+}
+
+// Readers on several threads at once read alike: the tables the readers leave for the next ones
+// are shared under a lock, and none is a thread's own (nothing waits for a thread's end).
+TEST(EventBatchScan, ReadersOnSeveralThreadsAtOnceReadAlike) {
+  const std::string text = ReadFileText(std::string(QV_SAMPLE_DATA_DIR) + "/Maps/Sample/Sample.vbatch");
+  ASSERT_FALSE(text.empty());
+  VEventInfoTable alone;
+  ASSERT_EQ(VEventBatchParser::Scan(text.data(), text.size(), alone, "T"), VEventBatchParser::RESULT_READ);
+  const auto expected = Images(alone);
+  constexpr int kThreads = 6;
+  constexpr int kRounds = 10;
+  std::vector<std::vector<std::pair<int32_t, std::vector<uint8_t>>>> read(kThreads * kRounds);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < kRounds; ++round) {
+        VEventInfoTable table;
+        if (VEventBatchParser::Scan(text.data(), text.size(), table, "T") == VEventBatchParser::RESULT_READ)
+          read[(size_t)(t * kRounds + round)] = Images(table);
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  for (const auto& images : read) EXPECT_EQ(images, expected);
 }
