@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Base/VBase.h"
+#include "Base/VInPlaceList.h"
 #include "Base/VString.h"
 #include "Components/CharacterParticle/VCharacterParticleDataInfo_t.h"
 #include "Components/CharacterParticle/VParticleEventDictionary.h"
@@ -32,8 +33,9 @@ class TiXmlElement;
 class VisBaseEntity_cl;
 
 // The objects of a character's particle events, held weakly: the engine disposes
-// of them (removed, scene unload, shut-down), the holder keeps no zombie.
-typedef std::vector<VWeakRef<GameParticle_cl>> VGameParticleList;
+// of them (removed, scene unload, shut-down), the holder keeps no zombie. The holder's
+// clean-ups walk it in place (Base/VInPlaceList.h).
+typedef VInPlaceList<VWeakRef<GameParticle_cl>> VGameParticleList;
 
 class V_EXPORT CharacterParticleDataManager {
  public:

@@ -186,8 +186,7 @@ void VCharacterParticleComponent::Deinit() {
   m_fLastAnimationTime = 0.0f;
   if (!ClearAnimationTriggersAndObjects(scope)) return;
   ClearAlwaysObjects(scope, true);  // removed without their hide: no call out
-  EmptyHidingList();
-  if (!ResetExtras(scope)) return;
+  if (!EmptyHidingList(scope) || !ResetExtras(scope)) return;
   ResetSequenceConditionParticleList();
   m_Data.Clear();
   m_spAnimControl = nullptr;
@@ -259,9 +258,7 @@ GameParticle_cl* VCharacterParticleComponent::FindAnimationObject(uint32_t handl
 }
 
 void VCharacterParticleComponent::TakeFromObjects(const GameParticle_cl* pObject) {
-  m_Objects.erase(std::remove_if(m_Objects.begin(), m_Objects.end(),
-                                 [pObject](const VWeakRef<GameParticle_cl>& r) { return !r.Get() || r.Get() == pObject; }),
-                  m_Objects.end());
+  m_Objects.RemoveIf([pObject](const VWeakRef<GameParticle_cl>& r) { return !r.Get() || r.Get() == pObject; });
 }
 
 void VCharacterParticleComponent::HideOrKeepFading(const CallOut& scope, GameParticle_cl* pObject) {
@@ -279,6 +276,16 @@ void VCharacterParticleComponent::HideOrKeepFading(const CallOut& scope, GamePar
   else m_HidingObjects.emplace_back(pObject);
 }
 
+void VCharacterParticleComponent::TellThenRemove(GameParticle_cl* pObject, void (*tell)(GameParticle_cl*)) {
+  try {
+    tell(pObject);
+  } catch (...) {
+    RemoveFromScene(pObject);
+    throw;
+  }
+  RemoveFromScene(pObject);
+}
+
 void VCharacterParticleComponent::HideObject(const CallOut& scope, GameParticle_cl* pObject) {
   if (!pObject) return;
   TakeFromObjects(pObject);
@@ -294,11 +301,11 @@ void VCharacterParticleComponent::ClearParticleObject(GameParticle_cl* pObject) 
 void VCharacterParticleComponent::ClearObject(const CallOut& scope, GameParticle_cl* pObject) {
   if (!pObject) return;
   const uint32_t handle = pObject->GetParticleHandle();
-  for (auto it = m_ExtraEntries.begin(); it != m_ExtraEntries.end(); ++it) {
-    if (!SameHandle(it->m_Object, handle)) continue;
-    GameParticle_cl* extra = it->m_Object.Get();
+  for (size_t i = 0; i < m_ExtraEntries.size(); ++i) {
+    if (!SameHandle(m_ExtraEntries[i].m_Object, handle)) continue;
+    GameParticle_cl* extra = m_ExtraEntries[i].m_Object.Get();
     ++m_iListChanges;
-    m_ExtraEntries.erase(it);
+    m_ExtraEntries.EraseAt(i);
     if (extra != pObject) RemoveFromScene(extra);
     break;
   }
@@ -326,32 +333,30 @@ bool VCharacterParticleComponent::ReleasePendingTriggers(const CallOut& scope, b
 bool VCharacterParticleComponent::ClearAnimationTriggersAndObjects(const CallOut& scope) {
   ReleasePendingTriggers(scope, false);
   ++m_iListChanges;
-  // The lists stay the component's while they are taken down: the records and objects listed
-  // when the walk begins leave their list one by one from the front, each just before its
-  // call out (a hide may reach the host, which may show or list objects anew, take the
-  // component off or throw), and those not reached stay listed meanwhile, as they are.
-  // Each shown record goes back to the pool before its object is hidden. A hide that throws
-  // ends the walk and its exception goes on: what the walk did not reach is left listed, its
-  // records held, for the next clean-up (an animation change, the tear-down, the
-  // destruction). Taken off meanwhile, the component was torn down with them.
-  for (size_t left = m_ShownTriggers.size(); left > 0 && !m_ShownTriggers.empty(); --left) {
-    VParticleTriggerInfo_t* trigger = m_ShownTriggers.front();
-    m_ShownTriggers.erase(m_ShownTriggers.begin());
+  // The lists stay the component's while they are taken down (Base/VInPlaceList.h): the
+  // records and objects listed when the clean-up begins leave their list one by one from the
+  // front, each just before its call out (a hide may reach the host, which may show or list
+  // objects anew, take the component off or throw); those not reached stay listed meanwhile,
+  // as they are, and those listed meanwhile stay for the next clean-up. Each shown record goes
+  // back to the pool before its object is hidden. A hide that throws ends the clean-up and its
+  // exception goes on: what it did not reach is left listed, its records held, for the next
+  // clean-up (an animation change, the tear-down, the destruction). Taken off meanwhile, the
+  // component was torn down with them.
+  const uint64_t objects = m_Objects.Listing();
+  const bool whole = m_ShownTriggers.TakeEach([&](VParticleTriggerInfo_t* trigger) {
     const uint32_t handle = trigger->m_uiParticleHandle;
     m_Data.ReleaseTrigger(trigger);
-    if (GameParticle_cl* o = FindAnimationObject(handle)) {
-      ClearObject(scope, o);
-      if (scope.IsTakenAway()) return false;
-    }
-  }
-  for (size_t left = m_Objects.size(); left > 0 && !m_Objects.empty(); --left) {
-    GameParticle_cl* o = m_Objects.front().Get();
-    m_Objects.erase(m_Objects.begin());
-    if (!o) continue;
+    GameParticle_cl* o = FindAnimationObject(handle);
+    if (!o) return true;
+    ClearObject(scope, o);
+    return !scope.IsTakenAway();
+  });
+  return whole && m_Objects.TakeEach(objects, [&](const VWeakRef<GameParticle_cl>& ref) {
+    GameParticle_cl* o = ref.Get();
+    if (!o) return true;
     HideOrKeepFading(scope, o);
-    if (scope.IsTakenAway()) return false;
-  }
-  return true;
+    return !scope.IsTakenAway();
+  });
 }
 
 void VCharacterParticleComponent::ClearAllParticles() {
@@ -371,17 +376,21 @@ bool VCharacterParticleComponent::HideObjectsReleasedOnSequenceChange(const Call
   return true;
 }
 
-void VCharacterParticleComponent::EmptyHidingList() {
+bool VCharacterParticleComponent::EmptyHidingList(const CallOut& scope) {
   ++m_iListChanges;
-  const VGameParticleList hiding = std::move(m_HidingObjects);
-  m_HidingObjects.clear();
-  for (const auto& ref : hiding) {
+  // The fading objects listed when the clean-up begins are told to finish and go, each taken
+  // off the list just before (a host's particle kind hears it: a call out, where the host may
+  // let others go, hide objects onto the list or take the component off); the object goes
+  // also when it throws there, and the exception goes on with the others still listed.
+  return m_HidingObjects.TakeEach([&](const VWeakRef<GameParticle_cl>& ref) {
     GameParticle_cl* o = ref.Get();
-    if (!o) continue;
-    o->SetRemoveWhenFinished(true);
-    o->SetFinished();
-    RemoveFromScene(o);
-  }
+    if (!o) return true;
+    TellThenRemove(o, [](GameParticle_cl* p) {
+      p->SetRemoveWhenFinished(true);
+      p->SetFinished();
+    });
+    return !scope.IsTakenAway();
+  });
 }
 
 void VCharacterParticleComponent::ClearAlwaysContainerData(bool bForce) {
@@ -396,24 +405,21 @@ bool VCharacterParticleComponent::ClearAlwaysObjects(const CallOut& scope, bool 
     trigger = nullptr;
   }
   m_AlwaysTriggers.clear();
-  // The objects listed when the walk begins leave the list one by one from the last, each just
-  // before its hide (a hide may reach the host, which may list objects anew, take the
-  // component off or throw); those not reached stay listed meanwhile, and a hide that throws
-  // leaves them listed for the next clean-up. Taken off meanwhile, the component was torn
-  // down with them: the walk ends.
-  for (size_t i = m_AlwaysObjects.size(); i-- > 0;) {
-    if (i >= m_AlwaysObjects.size()) continue;
-    GameParticle_cl* o = m_AlwaysObjects[i].Get();
-    m_AlwaysObjects.erase(m_AlwaysObjects.begin() + (long)i);
-    if (!o) continue;
+  // The objects listed when the clean-up begins leave the list one by one from the front, each
+  // just before its hide (Base/VInPlaceList.h: a hide may reach the host, which may list
+  // objects anew, take the component off or throw); those not reached stay listed meanwhile,
+  // and a hide that throws leaves them listed for the next clean-up. Taken off meanwhile, the
+  // component was torn down with them: the clean-up ends.
+  return m_AlwaysObjects.TakeEach([&](const VWeakRef<GameParticle_cl>& ref) {
+    GameParticle_cl* o = ref.Get();
+    if (!o) return true;
     if (bForce) {
       RemoveFromScene(o);
-      continue;
+      return true;
     }
     HideOrKeepFading(scope, o);
-    if (scope.IsTakenAway()) return false;
-  }
-  return true;
+    return !scope.IsTakenAway();
+  });
 }
 
 void VCharacterParticleComponent::UpdateAlwaysContainerData(uint32_t oldMask, uint32_t newMask) {
@@ -462,7 +468,7 @@ void VCharacterParticleComponent::UpdateAlwaysContainerData(uint32_t oldMask, ui
       for (size_t k = 0; k < m_AlwaysObjects.size(); ++k) {
         if (!SameHandle(m_AlwaysObjects[k], handle)) continue;
         GameParticle_cl* o = m_AlwaysObjects[k].Get();
-        m_AlwaysObjects.erase(m_AlwaysObjects.begin() + (long)k);
+        m_AlwaysObjects.EraseAt(k);
         const auto* asked = list;
         HideOrKeepFading(scope, o);
         if (scope.IsTakenAway()) return;
@@ -498,13 +504,11 @@ bool VCharacterParticleComponent::EndUnreachedShownTriggers(const CallOut& scope
     EndShownObject(scope, FindAnimationObject(trigger->m_uiParticleHandle));
     if (m_iListChanges != changes || scope.IsTakenAway()) return false;
   }
-  size_t kept = 0;
-  for (size_t i = 0; i < m_ShownTriggers.size(); ++i) {
-    VParticleTriggerInfo_t* trigger = m_ShownTriggers[i];
-    if (timed(trigger)) m_Data.ReleaseTrigger(trigger);
-    else m_ShownTriggers[kept++] = trigger;
-  }
-  m_ShownTriggers.resize(kept);
+  m_ShownTriggers.RemoveIf([&](VParticleTriggerInfo_t* trigger) {
+    if (!timed(trigger)) return false;
+    m_Data.ReleaseTrigger(trigger);
+    return true;
+  });
   return true;
 }
 
@@ -556,7 +560,7 @@ void VCharacterParticleComponent::Update() {
     if (i >= m_Objects.size()) continue;
     GameParticle_cl* o = m_Objects[i].Get();
     if (!o) {
-      m_Objects.erase(m_Objects.begin() + (long)i);
+      m_Objects.EraseAt(i);
       continue;
     }
     if (o->IsDead() || o->IsTrashParticle() || (o->GetShouldRemove() && o->GetCurTime() >= o->GetRemoveGuaranteeTime())) {
@@ -610,7 +614,7 @@ void VCharacterParticleComponent::Update() {
     if (changed()) return;
     if (release) {
       m_Data.ReleaseTrigger(trigger);
-      m_ShownTriggers.erase(m_ShownTriggers.begin() + (long)i);
+      m_ShownTriggers.EraseAt(i);
     } else {
       ++i;
     }
@@ -629,7 +633,7 @@ void VCharacterParticleComponent::Update() {
       ++i;
     } else {
       RemoveFromScene(o);
-      m_HidingObjects.erase(m_HidingObjects.begin() + (long)i);
+      m_HidingObjects.EraseAt(i);
     }
   }
 
@@ -656,27 +660,29 @@ void VCharacterParticleComponent::ResetParticleDataManager(const CharacterPartic
 void VCharacterParticleComponent::ReplaceData(const std::function<void()>& replace) {
   ++m_iListChanges;  // the records are taken again: walks holding one end
   // Every list that holds records of the pool, and a copy of each record it holds.
-  std::vector<VParticleTriggerInfo_t*>* const holders[] = {&m_PendingTriggers, &m_ShownTriggers, &m_AlwaysTriggers};
+  auto eachHolder = [this](auto&& visit) {
+    for (VParticleTriggerInfo_t*& r : m_PendingTriggers) visit(r);
+    for (VParticleTriggerInfo_t*& r : m_ShownTriggers) visit(r);
+    for (VParticleTriggerInfo_t*& r : m_AlwaysTriggers) visit(r);
+  };
   std::vector<VParticleTriggerInfo_t> held;
-  for (std::vector<VParticleTriggerInfo_t*>* list : holders)
-    for (VParticleTriggerInfo_t* r : *list)
-      if (r) {
-        held.push_back(*r);
-        m_Data.ReleaseTrigger(r);
-      }
+  eachHolder([&](VParticleTriggerInfo_t* r) {
+    if (!r) return;
+    held.push_back(*r);
+    m_Data.ReleaseTrigger(r);
+  });
   replace();
   // The same records again, from the new pool, in the same places.
   size_t next = 0;
-  for (std::vector<VParticleTriggerInfo_t*>* list : holders)
-    for (VParticleTriggerInfo_t*& r : *list) {
-      if (!r) continue;
-      const VParticleTriggerInfo_t& was = held[next++];
-      r = m_Data.AllocTrigger();
-      if (!r) continue;  // never more than the pool holds: they all came from it
-      const int32_t index = r->m_iPoolIndex;
-      *r = was;
-      r->m_iPoolIndex = index;
-    }
+  eachHolder([&](VParticleTriggerInfo_t*& r) {
+    if (!r) return;
+    const VParticleTriggerInfo_t& was = held[next++];
+    r = m_Data.AllocTrigger();
+    if (!r) return;  // never more than the pool holds: they all came from it
+    const int32_t index = r->m_iPoolIndex;
+    *r = was;
+    r->m_iPoolIndex = index;
+  });
 }
 
 namespace {

@@ -30,6 +30,7 @@
 
 #include "Base/VCallback.h"
 #include "Base/VDispatch.h"
+#include "Base/VInPlaceList.h"
 #include "Base/VRefCounter.h"
 #include "Base/VString.h"
 #include "Base/VVarTableRegistrar.h"
@@ -142,8 +143,8 @@ class V_EXPORT VCharacterParticleComponent : public IVObjectComponent, public IV
   int GetPendingTriggerCount() const;  // entries that hold a record
   int GetShownTriggerCount() const { return (int)m_ShownTriggers.size(); }
   const std::vector<VParticleTriggerInfo_t*>& GetPendingTriggers() const { return m_PendingTriggers; }
-  const std::vector<VParticleTriggerInfo_t*>& GetShownTriggers() const { return m_ShownTriggers; }
-  const std::vector<ExtraEntry>& GetExtraEntries() const { return m_ExtraEntries; }
+  const VInPlaceList<VParticleTriggerInfo_t*>& GetShownTriggers() const { return m_ShownTriggers; }
+  const VInPlaceList<ExtraEntry>& GetExtraEntries() const { return m_ExtraEntries; }
   const std::vector<ConditionEntry>& GetConditionEntries() const { return m_ConditionEntries; }
   CMover* GetOwnerMover() const;
 
@@ -166,6 +167,9 @@ class V_EXPORT VCharacterParticleComponent : public IVObjectComponent, public IV
   // Its object hidden, or removed once the component was taken off during the hide.
   void HideOrKeepFading(const CallOut& scope, GameParticle_cl* pObject);
   void ClearObject(const CallOut& scope, GameParticle_cl* pObject);
+  // Runs tell on an object that has left the lists (calls out) and removes the object after it,
+  // also when tell throws (the exception goes on): nothing would let it go later.
+  static void TellThenRemove(GameParticle_cl* pObject, void (*tell)(GameParticle_cl*));
   // Takes the object out of the animation's objects (weak entries of it and of gone objects).
   void TakeFromObjects(const GameParticle_cl* pObject);
   GameParticle_cl* FindAnimationObject(uint32_t handle) const;
@@ -173,9 +177,14 @@ class V_EXPORT VCharacterParticleComponent : public IVObjectComponent, public IV
   // entities, the character's overrides, what hears an object's move): each answers false
   // when the component was taken off, or its lists were taken down or filled anew meanwhile
   // (m_iListChanges), and ends there.
+  //
+  // The clean-ups among them (ClearAnimationTriggersAndObjects, ClearAlwaysObjects,
+  // EmptyHidingList, ResetExtras) walk their lists in place (Base/VInPlaceList.h): each takes
+  // out what was listed when it began, one by one, each just before its call out, and answers
+  // false once the component was taken off meanwhile (it was torn down with the rest).
   bool ClearAnimationTriggersAndObjects(const CallOut& scope);
   bool HideObjectsReleasedOnSequenceChange(const CallOut& scope);
-  void EmptyHidingList();
+  bool EmptyHidingList(const CallOut& scope);
   bool ClearAlwaysObjects(const CallOut& scope, bool bForce);
   bool ResetExtras(const CallOut& scope);
   // The pending records go back to the pool; with bHideObjects their unshown objects are hidden.
@@ -206,11 +215,11 @@ class V_EXPORT VCharacterParticleComponent : public IVObjectComponent, public IV
   VGameParticleList m_Objects;
   VGameParticleList m_AlwaysObjects;
   VGameParticleList m_HidingObjects;
-  std::vector<ExtraEntry> m_ExtraEntries;
+  VInPlaceList<ExtraEntry> m_ExtraEntries;
   std::vector<ConditionEntry> m_ConditionEntries;
   std::vector<VParticleTriggerInfo_t*> m_PendingTriggers;
   std::vector<VParticleTriggerInfo_t*> m_AlwaysTriggers;
-  std::vector<VParticleTriggerInfo_t*> m_ShownTriggers;
+  VInPlaceList<VParticleTriggerInfo_t*> m_ShownTriggers;
   CharacterParticleDataManager m_Data;
   int m_iPostProcessMask = 0;
   bool m_bPostInitDone = false;

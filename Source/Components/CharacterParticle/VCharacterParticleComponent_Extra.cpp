@@ -44,11 +44,11 @@ void VCharacterParticleComponent::RegisterExtraParticle(GameParticle_cl* pObject
 }
 
 void VCharacterParticleComponent::UnRegisterExtraParticle(uint32_t handle) {
-  for (auto it = m_ExtraEntries.begin(); it != m_ExtraEntries.end(); ++it) {
-    GameParticle_cl* o = it->m_Object.Get();
+  for (size_t i = 0; i < m_ExtraEntries.size(); ++i) {
+    GameParticle_cl* o = m_ExtraEntries[i].m_Object.Get();
     if (!o || o->GetParticleHandle() != handle) continue;
     ++m_iListChanges;
-    m_ExtraEntries.erase(it);
+    m_ExtraEntries.EraseAt(i);
     RemoveFromScene(o);
     return;
   }
@@ -78,27 +78,20 @@ void VCharacterParticleComponent::ResetExtraParticleList() {
 
 bool VCharacterParticleComponent::ResetExtras(const CallOut& scope) {
   ++m_iListChanges;
-  // The entries listed when the walk begins leave the list one by one from the front, each
-  // just before its particle hides (an extra particle may be the host's own kind, its Hide a
-  // call out, and a hide may reach the host, which may register particles anew, take the
-  // component off or throw); those not reached stay listed meanwhile. The particle goes after
-  // its hide, also when the hide throws; the exception goes on and leaves the entries not
+  // The entries listed when the clean-up begins leave the list one by one from the front, each
+  // just before its particle hides (Base/VInPlaceList.h: an extra particle may be the host's
+  // own kind, its Hide a call out, and a hide may reach the host, which may let entries go,
+  // register particles anew, take the component off or throw); those not reached stay listed
+  // meanwhile, and those registered meanwhile stay for the next clean-up. The particle goes
+  // after its hide, also when the hide throws; the exception goes on and leaves the entries not
   // reached listed for the next clean-up. Taken off meanwhile, the component was torn down
-  // with them: the walk ends.
-  for (size_t left = m_ExtraEntries.size(); left > 0 && !m_ExtraEntries.empty(); --left) {
-    GameParticle_cl* o = m_ExtraEntries.front().m_Object.Get();
-    m_ExtraEntries.erase(m_ExtraEntries.begin());
-    if (!o) continue;
-    try {
-      o->Hide();
-    } catch (...) {
-      RemoveFromScene(o);
-      throw;
-    }
-    RemoveFromScene(o);
-    if (scope.IsTakenAway()) return false;
-  }
-  return true;
+  // with them: the clean-up ends.
+  return m_ExtraEntries.TakeEach([&](const ExtraEntry& e) {
+    GameParticle_cl* o = e.m_Object.Get();
+    if (!o) return true;
+    TellThenRemove(o, [](GameParticle_cl* p) { p->Hide(); });
+    return !scope.IsTakenAway();
+  });
 }
 
 GameParticle_cl* VCharacterParticleComponent::FindParticleObject(uint32_t handle) const {
@@ -196,7 +189,7 @@ bool VCharacterParticleComponent::UpdateExtraAndConditionParticles(const CallOut
   for (size_t i = 0; i < m_ExtraEntries.size();) {
     GameParticle_cl* o = m_ExtraEntries[i].m_Object.Get();
     if (!o) {
-      m_ExtraEntries.erase(m_ExtraEntries.begin() + (long)i);
+      m_ExtraEntries.EraseAt(i);
       continue;
     }
     if (m_ExtraEntries[i].m_bStarted) {
@@ -204,7 +197,7 @@ bool VCharacterParticleComponent::UpdateExtraAndConditionParticles(const CallOut
       if (changed()) return false;
       if (over) {
         RemoveFromScene(o);
-        m_ExtraEntries.erase(m_ExtraEntries.begin() + (long)i);
+        m_ExtraEntries.EraseAt(i);
         continue;
       }
     } else if (m_ExtraEntries[i].m_fShowTime <= t) {
@@ -311,14 +304,14 @@ void VCharacterParticleComponent::NotifyEntityDied() {
   // with it) and the rest is not its to do.
   const CallOut scope(this);
   ++m_iListChanges;
-  const VGameParticleList objects = m_Objects;
+  const std::vector<VWeakRef<GameParticle_cl>> objects(m_Objects.begin(), m_Objects.end());
   for (const auto& r : objects) {
     GameParticle_cl* o = r.Get();
     if (!o || !o->GetHideWhenEntityInvisible()) continue;
     HideObject(scope, o);
     if (scope.IsTakenAway()) return;
   }
-  EmptyHidingList();
+  EmptyHidingList(scope);
 }
 
 void VCharacterParticleComponent::NotifyBoneChanged() {

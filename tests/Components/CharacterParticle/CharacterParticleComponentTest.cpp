@@ -98,8 +98,9 @@ TEST_F(CharacterParticles, AnEventIsCreatedAtTheChangeShownAtItsStartAndRemovedA
   VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
   VTestHandle<VCharacterParticleComponent> c = Particles(m);
   QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
-  VisSkeletalAnimControl_cl* control = Play(m, "A_Attack01", false);
-  ASSERT_NE(control, nullptr);
+  const bool played = Play(m, "A_Attack01", false) != nullptr;
+  QV_SKIP_IF_TAKEN(m, c);
+  ASSERT_TRUE(played);
   EXPECT_STREQ(c->GetCurrentSequenceName(), "A_Attack01");
   EXPECT_EQ(c->GetObjectCount(), 2);
   ASSERT_EQ(c->GetPendingTriggerCount(), 2);  // read below (the host may clear the lists at a call out)
@@ -168,6 +169,7 @@ TEST_F(CharacterParticles, AnEndlessEventStaysUntilTheNextChangeAndIsNotRecreate
   EXPECT_EQ(c->GetObjectCount(), 1);
   EXPECT_EQ(c->GetObject(0), aura.Get());
   Play(m, "A_Attack01", false);
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_EQ(c->GetObjectCount(), 0);
   EXPECT_EQ(c->GetShownTriggerCount(), 0);
   Frames(1);
@@ -308,13 +310,16 @@ TEST_F(CharacterParticles, ReplacingTheDataKeepsTheRecordsThatAreHeld) {
       case RESET_DATA: c->ResetParticleDataManager(&other); break;
       case EDITOR_FILE: c->OnVariableValueChanged(vars->Find("m_strParticleEventFile"), "Chars\\Hero.xml"); break;
     }
+    QV_SKIP_IF_TAKEN(m, c);
     EXPECT_TRUE(c->GetData().IsLoadedFile());
     EXPECT_EQ(c->GetData().GetLiveRecordCount(), 1);  // the aura's record is still held
     Play(m, "B_Run", true);
+    QV_SKIP_IF_TAKEN(m, c);
     ASSERT_EQ(c->GetPendingTriggerCount(), 1);
     EXPECT_EQ(c->GetData().GetLiveRecordCount(), 2);
     // The aura's record still names the aura: a change of the combat type hides it.
     c->UpdateAlwaysContainerData(1u << 17, 1u << 18);
+    QV_SKIP_IF_TAKEN(m, c);
     EXPECT_EQ(c->GetAlwaysObjectCount(), 0);
     // The event's record is its own: it is shown at its time, and stays when the
     // aura's record goes back.
@@ -323,6 +328,7 @@ TEST_F(CharacterParticles, ReplacingTheDataKeepsTheRecordsThatAreHeld) {
     ASSERT_EQ(c->GetShownTriggerCount(), 1);
     EXPECT_TRUE(Shown(c->FindParticleObject(c->GetShownTriggers()[0]->m_uiParticleHandle)));
     c->ClearAlwaysContainerData(true);
+    QV_SKIP_IF_TAKEN(m, c);
     EXPECT_EQ(c->GetData().GetLiveRecordCount(), 1);
     EXPECT_EQ(c->GetShownTriggerCount(), 1);
     FramesUntil(c, 0.55f);
@@ -596,6 +602,7 @@ TEST_F(CharacterParticles, SceneChangesAndWorldDeInit) {
   // Scene loaded: the component starts again from the cache, its objects and records gone.
   IVisCallbackDataObject_cl loaded(&Vision::Callbacks.OnSceneLoadFinished);
   Vision::Callbacks.OnSceneLoadFinished.TriggerCallbacks(&loaded);
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_EQ(c->GetObjectCount(), 0);
   EXPECT_EQ(c->GetData().GetLiveRecordCount(), 0);
   EXPECT_TRUE(c->GetData().IsLoadedFile());
@@ -603,11 +610,13 @@ TEST_F(CharacterParticles, SceneChangesAndWorldDeInit) {
   // World de-init: every component reset, the list and the cache emptied.
   IVisCallbackDataObject_cl deinit(&Vision::Callbacks.OnWorldDeInit);
   Vision::Callbacks.OnWorldDeInit.TriggerCallbacks(&deinit);
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_EQ(VCharacterParticleComponentManager::GlobalManager().GetCount(), 0);
   EXPECT_EQ(VCharacterParticleComponentManager::GlobalManager().GetCachedCount(), 0);
   EXPECT_FALSE(c->GetData().IsLoadedFile());
   // The character's scene change lists it again.
   m->SceneChanged();
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_TRUE(VCharacterParticleComponentManager::GlobalManager().Contains(c));
   EXPECT_TRUE(c->GetData().IsLoadedFile());
 }
@@ -658,27 +667,32 @@ TEST_F(CharacterParticles, TheWalksOverTheObjectsSurviveWhatTheHostDoesWhenOneMo
       VTestHandle<VCharacterParticleComponent> c = Particles(m);
       QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
       Play(m, "B_Run", true);
+      QV_SKIP_IF_TAKEN(m, c);
       ASSERT_EQ(c->GetObjectCount(), 2);
       if (w != Walk::SHOW_AT_START) FramesUntil(c, 0.2f);
       QV_SKIP_IF_TAKEN(m, c);
+      // The object is read once the host left it: it may take the lists down at a call out.
+      const VTestHandle<GameParticle_cl> first = c->GetObject(0);
+      QV_SKIP_IF_GONE(!first);
       bool acted = false;
       const VSmartPtr<MoveHook> hook = new MoveHook();  // held while it joins
       hook->m_OnMove = [&] {
         acted = true;
-        if (!c) return;  // the host took the component away meanwhile
+        if (!c || !m) return;  // the host took the component or the character away meanwhile
         if (a == Act::LISTS_TAKEN_DOWN) c->ClearAllParticles();
         else Play(m, "A_Attack01", false);
       };
       // The object's own think places it every frame: it is left to the walks here.
-      c->GetObject(0)->SetThinkFunctionStatus(FALSE);
-      c->GetObject(0)->AddComponent(hook);
+      first->SetThinkFunctionStatus(FALSE);
+      first->AddComponent(hook);
+      QV_SKIP_IF_TAKEN(m, c);
       switch (w) {
         case Walk::SHOW_AT_START: FramesUntil(c, 0.2f); break;
         case Walk::PLACE_ON_TURN: c->NotifyRotationChanged(); break;
         case Walk::HIDE_WITH_THE_CHARACTER:
           // Hiding lets the effects go; the placing at the next show is what moves them.
           c->SetParticleVisible(false, true, false, 0);
-          c->SetParticleVisible(true, true, false, 0);
+          if (c) c->SetParticleVisible(true, true, false, 0);
           break;
       }
       QV_SKIP_IF_TAKEN(m, c);
@@ -736,19 +750,20 @@ TEST_F(CharacterParticles, MakingTheObjectsSurvivesWhatTheCharactersBoneAnswerDo
   const char* names[] = {"the events replaced", "the lists taken down", "every entity disposed of"};
   for (Act act : {Act::EVENTS_REPLACED, Act::LISTS_TAKEN_DOWN, Act::EVERY_ENTITY_DISPOSED}) {
     SCOPED_TRACE(names[(int)act]);
-    AskedParticleMover* m = AskedCharacter("Chars\\Hero.xml");
     // Held weakly: the host may take the character's components off at a call out.
+    const VTestHandle<AskedParticleMover> m = AskedCharacter("Chars\\Hero.xml");
     const VTestHandle<VCharacterParticleComponent> c = Particles(m);
     QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
     Play(m, "B_Run", true);
-    QV_SKIP_IF_TAKEN(c);
+    QV_SKIP_IF_TAKEN(m, c);
     ASSERT_EQ(c->GetObjectCount(), 3);
     m->m_OnAsked = [&] {
       if (!c) return;  // the host took the component away meanwhile
       switch (act) {
         case Act::EVENTS_REPLACED: {
+          // The events as they are now: the host may have taken them down with the lists.
           std::vector<VCharacterParticleDataInfo_t> other;
-          c->GetParticleDataList("B_Run", other);
+          if (!c->GetParticleDataList("B_Run", other) || other.empty()) return;
           other.resize(10, other[0]);
           c->SetParticleDataList("B_Run", other);
           break;
@@ -758,6 +773,7 @@ TEST_F(CharacterParticles, MakingTheObjectsSurvivesWhatTheCharactersBoneAnswerDo
       }
     };
     c->UpdateParticleEventList("B_Run", 0.0f, false);
+    QV_SKIP_IF_TAKEN(m);
     m->m_OnAsked = nullptr;
     if (act == Act::EVERY_ENTITY_DISPOSED) {
       EXPECT_EQ(Vision::FrameDriver.GetPendingLevelChangeCount(), 1);
@@ -765,7 +781,7 @@ TEST_F(CharacterParticles, MakingTheObjectsSurvivesWhatTheCharactersBoneAnswerDo
       Vision::FrameDriver.RunPendingLevelChanges();
       continue;
     }
-    QV_SKIP_IF_TAKEN(c);
+    QV_SKIP_IF_TAKEN(m, c);
     // The first object was made before its answer; the making stopped there.
     EXPECT_EQ(c->GetData().GetLiveRecordCount(), c->GetPendingTriggerCount() + c->GetShownTriggerCount());
     EXPECT_LE(c->GetPendingTriggerCount(), 1);

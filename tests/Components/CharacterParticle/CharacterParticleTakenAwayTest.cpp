@@ -8,6 +8,7 @@
 // once nothing holds it, and nothing it made stays in the game.
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -78,10 +79,13 @@ int ParticleObjectsInGame() {
 
 // The object of the component's event of that name (pending or shown).
 GameParticle_cl* EventObject(VCharacterParticleComponent* c, const char* event) {
-  for (const auto* list : {&c->GetPendingTriggers(), &c->GetShownTriggers()})
-    for (const VParticleTriggerInfo_t* t : *list)
+  auto find = [c, event](const auto& list) -> GameParticle_cl* {
+    for (const VParticleTriggerInfo_t* t : list)
       if (t && strcmp(t->m_szEventName, event) == 0) return c->FindParticleObject(t->m_uiParticleHandle);
-  return nullptr;
+    return nullptr;
+  };
+  GameParticle_cl* pending = find(c->GetPendingTriggers());
+  return pending ? pending : find(c->GetShownTriggers());
 }
 
 // Every object with an effect, shown and placed (a hide first lets the shows make them anew);
@@ -502,7 +506,7 @@ TEST_F(CharacterParticleTakenAway, ACleanUpThatAHideInterruptsLeavesWhatItDidNot
        [](CMover* m, Component*) { m->ChangeSequence("A_Attack01", 1); }},
       {"ClearAllParticles at an object still to come", false, false, [](Component* c) { return EventObject(c, "d"); },
        [](CMover*, Component* c) { c->ClearAllParticles(); }},
-      {"ClearAlwaysContainerData", false, true, [](Component* c) { return c->GetAlwaysObject(c->GetAlwaysObjectCount() - 1); },
+      {"ClearAlwaysContainerData", false, true, [](Component* c) { return c->GetAlwaysObject(0); },
        [](CMover*, Component* c) { c->ClearAlwaysContainerData(false); }},
       {"ResetExtraParticleList", true, false, [](Component* c) { return c->GetExtraEntries().at(0).m_Object.Get(); },
        [](CMover*, Component* c) { c->ResetExtraParticleList(); }},
@@ -563,6 +567,221 @@ TEST_F(CharacterParticleTakenAway, ACleanUpThatAHideInterruptsLeavesWhatItDidNot
     QV_SKIP_IF_TAKEN(m);
     EXPECT_EQ(ParticleObjectsInGame(), 0);
     // What a failing case left goes, so that the next case starts clean.
+    for (VisBaseEntity_cl* left : Vision::Game.GetEntities())
+      if (left && !left->IsDisposing()) left->Remove();
+    Frames(1, 0.05f);
+  }
+}
+
+namespace {
+// A host's own particle kind: its Hide and SetFinished (calls out of the component's clean-ups)
+// run the host's action once, and count how often the component called them. It fades (its
+// Hide answers false) when asked to.
+class HostParticle : public GameParticle_cl {
+ public:
+  bool Hide() override {
+    ++m_iCalls;
+    HostParticleMover::Act(m_OnHide);
+    return GameParticle_cl::Hide() && !m_bFades;
+  }
+  void SetFinished() override {
+    ++m_iCalls;
+    HostParticleMover::Act(m_OnFinished);
+  }
+  std::function<void()> m_OnHide;
+  std::function<void()> m_OnFinished;
+  bool m_bFades = false;
+  int m_iCalls = 0;
+  V_DECLARE_DYNCREATE(HostParticle)
+};
+
+VTestHandle<HostParticle> NewHostParticle(bool fades) {
+  const VTestHandle<HostParticle> p = static_cast<HostParticle*>(Vision::Game.CreateEntity(V_RUNTIME_CLASS(HostParticle), hkvVec3()));
+  if (HostParticle* made = p.Get()) {
+    made->m_bFades = fades;
+    made->SetParticleHandle(CharacterParticleDataManager::GetUniqueHandle());
+  }
+  return p;
+}
+}  // namespace
+
+V_IMPLEMENT_DYNCREATE(HostParticle, GameParticle_cl, &Vision::GetEngineModule())
+
+// A clean-up that walks one of the component's lists in place reaches only what was listed when
+// it began and is still listed at its turn. At the call out of the first element it reaches, the
+// host lets the second go and lists another: the one listed meanwhile stays listed and in the
+// game, and the one let go of is not touched again (before, the clean-ups counted their list at
+// the start and took that many from the front, the one listed meanwhile among them, and the
+// hiding list was walked as a copy taken off the component, its elements called after the host
+// had let them go).
+TEST_F(CharacterParticleTakenAway, ACleanUpReachesOnlyWhatWasListedWhenItBegan) {
+  // "AnimationOfAll": three objects, one of them made again by a change of the filter words.
+  // "B_Run": two objects shown at 0.1, ending at 0.2 and 0.22. "A_Attack01": one endless object.
+  const std::string bone = "attachbone=\"Bip01\"";
+  Write("Chars/Listed.xml",
+        ParticleFile(AnimationOf("AnimationOfAll", Timed("all1", 0.0f, -1.0f, bone) + Timed("all2", 0.0f, -1.0f, bone) +
+                                                       Timed("allF", 0.0f, -1.0f, bone + " filterdata1=\"1\"")) +
+                     AnimationOf("B_Run", Timed("a", 0.1f, 0.2f, bone) + Timed("b", 0.1f, 0.22f, bone)) +
+                     AnimationOf("A_Attack01", Timed("x", 0.0f, -1.0f, bone))));
+  using Component = VCharacterParticleComponent;
+  // What one case's host lets go of and lists.
+  struct Held {
+    VTestHandle<GameParticle_cl> second;  // let go of by the host
+    int secondCalls = -1;                 // the calls it had heard then (a host's kind)
+    VTestHandle<GameParticle_cl> added;   // listed by the host
+  };
+  struct Case {
+    const char* name;
+    // Fills the list and has the first element reached run the host's action at its call out.
+    std::function<void(World&, Held&, const std::function<void()>&)> prepare;
+    std::function<void(World&, Held&)> host;  // lets the second go and lists another
+    std::function<void(World&)> run;          // the clean-up
+    std::function<bool(Component*, GameParticle_cl*)> listed;  // the added one is listed
+  };
+  // The component still on its character (the host may take it off at any call out).
+  auto onOwner = [](const World& w) { return w.m_Component.Get() == w.c && Particles(w.m) == w.c; };
+  // A GoneHook on the effect of each object: the first one let go of acts.
+  auto armEffects = [](const std::vector<GameParticle_cl*>& objects, const std::function<void()>& action) {
+    for (GameParticle_cl* o : objects) {
+      ASSERT_TRUE(o && o->GetParticleEffect());
+      const VSmartPtr<GoneHook> hook = new GoneHook();  // held while it joins
+      hook->m_OnGone = action;
+      o->GetParticleEffect()->AddComponent(hook);
+    }
+  };
+  auto inObjects = [](Component* c, GameParticle_cl* o) { return c->FindParticleObject(o->GetParticleHandle()) == o; };
+  const std::vector<Case> cases = {
+      {"ResetExtraParticleList: the extra particles",
+       [onOwner](World& w, Held& h, const std::function<void()>& action) {
+         const VTestHandle<HostParticle> first = NewHostParticle(false);
+         const VTestHandle<HostParticle> second = NewHostParticle(false);
+         QV_SKIP_IF_TAKEN(first, second);
+         QV_SKIP_IF_GONE(!onOwner(w));
+         w.c->RegisterExtraParticle(first, 0.0f, 0.0f);
+         w.c->RegisterExtraParticle(second, 0.0f, 0.0f);
+         first->m_OnHide = action;
+         h.second = second.Get();
+       },
+       [onOwner](World& w, Held& h) {
+         w.c->UnRegisterExtraParticle(h.second->GetParticleHandle());
+         const VTestHandle<HostParticle> third = NewHostParticle(false);
+         if (!third || !onOwner(w)) return;
+         w.c->RegisterExtraParticle(third, 0.0f, 0.0f);
+         h.added = third.Get();
+       },
+       [](World& w) { w.c->ResetExtraParticleList(); }, inObjects},
+      {"ClearAllParticles: the shown records",
+       [onOwner, armEffects](World& w, Held& h, const std::function<void()>& action) {
+         UpdateAt(w.m, w.c, 0.15f);  // "a" and "b" shown
+         QV_SKIP_IF_GONE(!onOwner(w) || w.c->GetShownTriggerCount() != 2);
+         h.second = EventObject(w.c, "b");
+         armEffects({EventObject(w.c, "a"), EventObject(w.c, "b")}, action);
+       },
+       [onOwner](World& w, Held& h) {
+         // Another animation's object, shown by a frame update that ends "b" and lets its record go.
+         w.c->UpdateParticleEventList("A_Attack01", 0.0f, false);
+         if (onOwner(w) && w.m->GetCurrentControl()) UpdateAt(w.m, w.c, 0.25f);
+         if (onOwner(w)) h.added = EventObject(w.c, "x");
+       },
+       [](World& w) { w.c->ClearAllParticles(); },
+       [inObjects](Component* c, GameParticle_cl* o) {
+         bool shown = false;
+         for (const VParticleTriggerInfo_t* t : c->GetShownTriggers()) shown = shown || (t && t->m_uiParticleHandle == o->GetParticleHandle());
+         return shown && inObjects(c, o);
+       }},
+      {"ClearAllParticles: the animation's objects",
+       [onOwner, armEffects](World& w, Held& h, const std::function<void()>& action) {
+         ShowAll(w.m_Component);  // "a" and "b" still to come, with their effects
+         QV_SKIP_IF_GONE(!onOwner(w) || w.c->GetObjectCount() != 2);
+         h.second = w.c->GetObject(1);
+         armEffects({w.c->GetObject(0), w.c->GetObject(1)}, action);
+       },
+       [onOwner](World& w, Held& h) {
+         w.c->ClearParticleObject(h.second.Get());
+         if (onOwner(w)) w.c->UpdateParticleEventList("A_Attack01", 0.0f, false);
+         if (onOwner(w)) h.added = EventObject(w.c, "x");
+       },
+       [](World& w) { w.c->ClearAllParticles(); }, inObjects},
+      {"ClearAlwaysContainerData: the \"AnimationOfAll\" objects",
+       [armEffects](World& w, Held& h, const std::function<void()>& action) {
+         QV_SKIP_IF_GONE(w.c->GetAlwaysObjectCount() != 3);  // no filter state yet: nothing filtered
+         h.second = w.c->GetAlwaysObject(1);
+         armEffects({w.c->GetAlwaysObject(0), w.c->GetAlwaysObject(1), w.c->GetAlwaysObject(2)}, action);
+       },
+       [onOwner](World& w, Held& h) {
+         w.c->ClearAlwaysContainerData(true);  // lets the others go at once
+         if (!onOwner(w)) return;
+         w.c->UpdateAlwaysContainerData(2, 1);  // "allF" made again
+         if (onOwner(w) && w.c->GetAlwaysObjectCount() > 0) h.added = w.c->GetAlwaysObject(w.c->GetAlwaysObjectCount() - 1);
+       },
+       [](World& w) { w.c->ClearAlwaysContainerData(false); },
+       [](Component* c, GameParticle_cl* o) {
+         for (int i = 0; i < c->GetAlwaysObjectCount(); ++i)
+           if (c->GetAlwaysObject(i) == o) return true;
+         return false;
+       }},
+      {"NotifyEntityDied: the hiding list",
+       [onOwner](World& w, Held& h, const std::function<void()>& action) {
+         const VTestHandle<HostParticle> first = NewHostParticle(true);
+         const VTestHandle<HostParticle> second = NewHostParticle(true);
+         QV_SKIP_IF_TAKEN(first, second);
+         QV_SKIP_IF_GONE(!onOwner(w));
+         w.c->ClearParticleObject(first);  // fading: on the hiding list
+         QV_SKIP_IF_GONE(!onOwner(w));
+         w.c->ClearParticleObject(second);
+         QV_SKIP_IF_TAKEN(first, second);
+         QV_SKIP_IF_GONE(!onOwner(w) || w.c->GetHidingObjectCount() != 2);
+         first->m_OnFinished = action;
+         h.second = second.Get();
+       },
+       [onOwner](World& w, Held& h) {
+         // A frame update lets the second go (it has no effect that plays out); a third fades.
+         w.c->Update();
+         const VTestHandle<HostParticle> third = NewHostParticle(true);
+         if (!third || !onOwner(w)) return;
+         w.c->ClearParticleObject(third);
+         h.added = third.Get();
+       },
+       [](World& w) { w.c->NotifyEntityDied(); },
+       [](Component* c, GameParticle_cl*) { return c->GetHidingObjectCount() == 1; }},
+  };
+  for (const Case& e : cases) {
+    SCOPED_TRACE(e.name);
+    World w = Make(true, "Chars\\Listed.xml", true);
+    // The host may have taken the component or the character away as they were made.
+    const VTestHandle<HostParticleMover> m = w.m_Character.Get();
+    const VTestHandle<Component> c = w.m_Component.Get();
+    QV_SKIP_IF_GONE(!m.Get() || !c.Get() || Particles(m) != c.Get());
+    Held held;
+    bool acted = false;
+    // The host's action, once, at the first element's call out; heard no more once the case
+    // ends, however it ends (what it was armed on may go later).
+    const auto armed = std::make_shared<std::function<void()>>([&w, &e, &held, &acted, onOwner] {
+      acted = true;
+      if (!onOwner(w) || !held.second) return;  // the host took them away meanwhile
+      if (auto* kind = vdynamic_cast<HostParticle>(held.second.Get())) held.secondCalls = kind->m_iCalls;
+      e.host(w, held);
+    });
+    const struct Disarm {
+      std::shared_ptr<std::function<void()>> armed;
+      ~Disarm() { *armed = nullptr; }
+    } disarm{armed};
+    e.prepare(w, held, [armed] { HostParticleMover::Act(*armed); });
+    if (HasFatalFailure() || IsSkipped()) return;
+    QV_SKIP_IF_TAKEN(m, c);
+    e.run(w);
+    QV_SKIP_IF_TAKEN(m, c);
+    ASSERT_TRUE(acted);
+    QV_SKIP_IF_GONE(!held.added);  // the host took the added one away
+    EXPECT_TRUE(e.listed(c, held.added)) << "the one listed while the clean-up went on is listed";
+    EXPECT_FALSE(held.added->IsDisposing()) << "the one listed while the clean-up went on stays in the game";
+    if (auto* second = vdynamic_cast<HostParticle>(held.second.Get())) {
+      EXPECT_EQ(second->m_iCalls, held.secondCalls) << "the one let go of is not touched again";
+    }
+    // The component's tear-down takes what is left: nothing stays in the game.
+    m->Remove();
+    Frames(2, 0.05f);
+    EXPECT_EQ(ParticleObjectsInGame(), 0);
     for (VisBaseEntity_cl* left : Vision::Game.GetEntities())
       if (left && !left->IsDisposing()) left->Remove();
     Frames(1, 0.05f);

@@ -35,6 +35,7 @@ TEST_F(CharacterParticleVisibility, ExtraParticlesShowAtTheirTime) {
   Play(m, "A_Attack01", false);
   VTestHandle<GameParticleEffect_cl> late = Glow();
   VTestHandle<GameParticleEffect_cl> early = Glow();
+  QV_SKIP_IF_TAKEN(m, c, late, early);
   c->RegisterExtraParticle(late, 0.4f, 123.0f);
   c->RegisterExtraParticle(early, 0.4f, 0.0f);
   ASSERT_NE(late->GetParticleHandle(), 0u);  // handed a handle
@@ -45,6 +46,7 @@ TEST_F(CharacterParticleVisibility, ExtraParticlesShowAtTheirTime) {
   c->ThinkExternalParticleObject(early, 0.2f);
   EXPECT_FALSE(Shown(early));
   c->ThinkExternalParticleObject(early, 0.45f);
+  QV_SKIP_IF_TAKEN(m, c, late, early);
   EXPECT_TRUE(Shown(early));
   while (c->GetLastAnimationTime() < 0.4f) {
     EXPECT_FALSE(Shown(late));
@@ -62,19 +64,22 @@ TEST_F(CharacterParticleVisibility, ExtraParticlesShowAtTheirTime) {
   EXPECT_EQ(ref.Get(), nullptr);
   // While the component is hidden nothing is registered.
   c->SetVisible(false);
-  GameParticleEffect_cl* ignored = Glow();
+  const VTestHandle<GameParticleEffect_cl> ignored = Glow();
+  QV_SKIP_IF_TAKEN(c, ignored);
   c->RegisterExtraParticle(ignored, 0.0f, 0.0f);
   EXPECT_EQ(c->GetExtraEntries().size(), 1u);
   EXPECT_EQ(ignored->GetParticleHandle(), 0u);
   c->SetVisible(true);
   // A show time that is no number is refused; so is such a far clip distance.
-  c->RegisterExtraParticle(ignored, std::nanf(""), 0.0f);
+  c->RegisterExtraParticle(ignored, std::nanf(""), 0.0f);  // its log line reaches the host
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_EQ(c->GetExtraEntries().size(), 1u);
   EXPECT_TRUE(LogHas("show time is not a finite number"));
   c->SetForcedFarClipDist(500.0f);
   c->SetForcedFarClipDist(std::nanf(""));
   EXPECT_EQ(c->GetForcedFarClipDist(), 500.0f);
   c->ResetExtraParticleList();
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_TRUE(c->GetExtraEntries().empty());
 }
 
@@ -85,6 +90,7 @@ TEST_F(CharacterParticleVisibility, AFinishedExtraParticleIsDropped) {
   QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
   Play(m, "A_Attack01", false);
   VTestHandle<GameParticleEffect_cl> shot = Glow("Particles\\Timed.xml");
+  QV_SKIP_IF_TAKEN(m, c, shot);
   c->RegisterExtraParticle(shot, 0.0f, 0.0f);
   Frames(1);
   QV_SKIP_IF_TAKEN(c, shot);
@@ -110,6 +116,7 @@ TEST_F(CharacterParticleVisibility, AConditionKeepsItsStartEffectForItsAnimation
   r.m_sAnimationName[0] = "B_Run";
   r.m_fDuration = 2.0f;
   m->CreateConditionEffect(&r);
+  QV_SKIP_IF_TAKEN(m, c);
   ASSERT_EQ(c->GetConditionEntries().size(), 1u);
   VWeakRef<GameParticle_cl> start = c->GetConditionEntries()[0].m_StartEffect;
   VWeakRef<GameParticle_cl> end = c->GetConditionEntries()[0].m_EndEffect;
@@ -138,12 +145,14 @@ TEST_F(CharacterParticleVisibility, AConditionKeepsItsStartEffectForItsAnimation
   // A request without files makes an entry that the next update drops.
   VSequenceConditionParticle_t none;
   m->CreateConditionEffect(&none);
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_EQ(c->GetConditionEntries().size(), 1u);
   Frames(1);
   QV_SKIP_IF_TAKEN(m, c);
   EXPECT_TRUE(c->GetConditionEntries().empty());
   m->CreateConditionEffect(&r);
   m->ClearAllConditionEffect();
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_TRUE(c->GetConditionEntries().empty());
   m->CreateConditionEffect(nullptr);
 }
@@ -182,16 +191,20 @@ TEST_F(CharacterParticleVisibility, HidingWithTheCharacterOrByForce) {
     Play(m, "B_Run", true);
     Frames(3);
     QV_SKIP_IF_TAKEN(m, c);
-    GameParticle_cl* hide = c->GetObject(0);
-    GameParticle_cl* stay = c->GetObject(1);
-    ASSERT_TRUE(Shown(hide) && Shown(stay));
+    // Held by handles: the hiding and showing call out, and the host may take them away there.
+    const VTestHandle<GameParticle_cl> hide = c->GetObject(0);
+    const VTestHandle<GameParticle_cl> stay = c->GetObject(1);
+    ASSERT_TRUE(Shown(hide.Get()) && Shown(stay.Get()));
     c->SetParticleVisible(false, k.force, false, 0);
+    QV_SKIP_IF_TAKEN(m, c, hide, stay);
     EXPECT_FALSE(c->IsVisible());
     EXPECT_EQ(Shown(hide), k.hideShown) << k.force;
     EXPECT_EQ(Shown(stay), k.stayShown) << k.force;
     c->SetParticleVisible(false, true, false, 0);  // the same state: nothing happens
+    QV_SKIP_IF_TAKEN(m, c, hide, stay);
     EXPECT_EQ(Shown(stay), k.stayShown) << k.force;
     c->SetParticleVisible(true, false, false, 0);
+    QV_SKIP_IF_TAKEN(m, c, hide);
     EXPECT_TRUE(Shown(hide));
     m->Remove();
     Frames(1);
@@ -207,11 +220,13 @@ TEST_F(CharacterParticleVisibility, ALevelAboveZeroKeepsTheFlagAndTheExtras) {
   Frames(3);
   QV_SKIP_IF_TAKEN(m, c);
   VTestHandle<GameParticleEffect_cl> extra = Glow();
+  QV_SKIP_IF_TAKEN(m, c, extra);
   c->RegisterExtraParticle(extra, 0.0f, 0.0f);
   Frames(1);
   QV_SKIP_IF_TAKEN(m, c, extra);
   ASSERT_TRUE(Shown(extra));
   c->SetParticleVisible(false, false, false, 2);
+  QV_SKIP_IF_TAKEN(m, c, extra);
   EXPECT_TRUE(c->IsVisible());
   EXPECT_TRUE(Shown(extra));
   EXPECT_FALSE(Shown(c->GetObject(0)));
@@ -236,7 +251,7 @@ TEST_F(CharacterParticleVisibility, DeadObjectsCanStayHidden) {
   const VTestHandle<GameParticle_cl> hide = c->GetObject(0);
   QV_SKIP_IF_GONE(!hide);
   c->SetParticleVisible(false, false, false, 0);
-  QV_SKIP_IF_TAKEN(hide);
+  QV_SKIP_IF_TAKEN(m, c, hide);
   ASSERT_TRUE(hide->IsDead());  // hidden effects count as dead
   c->SetParticleVisible(true, false, true, 0);
   QV_SKIP_IF_TAKEN(hide);
@@ -284,21 +299,25 @@ TEST_F(CharacterParticleVisibility, DeathBonesAndRotation) {
   QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
   Play(m, "B_Run", true);
   Frames(3);
-  QV_SKIP_IF_TAKEN(c);
-  GameParticle_cl* hand = c->GetObject(0);
+  QV_SKIP_IF_TAKEN(m, c);
+  // Held by a handle, once the host left it: it may take the lists down at a call out.
+  const VTestHandle<GameParticle_cl> hand = c->GetObject(0);
+  QV_SKIP_IF_GONE(!hand);
   ASSERT_EQ(hand->GetAnchorKind(), GameParticle_cl::ANCHOR_BONE);
   c->NotifyBoneChanged();
+  QV_SKIP_IF_TAKEN(m, c, hand);
   EXPECT_GE(hand->GetBoneIndex(), 0);
   c->NotifyRotationChanged();
+  QV_SKIP_IF_TAKEN(m, c, hand);
   VisParticleGroupCollection_cl preview;
   c->GetPreviewParticleList(preview);
   EXPECT_EQ(preview.GetNumEntries(), 2);
-  VWeakRef<GameParticle_cl> handRef = hand;
   c->NotifyEntityDied();
+  QV_SKIP_IF_TAKEN(m, c);
   EXPECT_EQ(c->GetObjectCount(), 1);  // only the one that does not hide with the character stays
   EXPECT_EQ(c->GetHidingObjectCount(), 0);
   Frames(1);
-  EXPECT_EQ(handRef.Get(), nullptr);
+  EXPECT_EQ(hand.Get(), nullptr);
 }
 
 TEST_F(CharacterParticleVisibility, HiddenCharactersGetNoObjectsUnlessShownAlways) {
