@@ -49,7 +49,7 @@ GameProjectile::~GameProjectile() {
   // mesh and disposes of its flight effect all the same. A callee's exception there (a
   // component of the effect taken off) cannot go on from a destructor: it is reported and
   // the rest goes as usual (Base/VNoThrow.h).
-  m_bGoing = true;
+  SetOutForGood();
   VNoThrow::RunToEnd("the destruction of a projectile", [this] {
     if (VisBaseEntity_cl* mesh = m_spMesh.Get())
       if (!mesh->IsDisposing()) mesh->Remove();
@@ -88,8 +88,8 @@ void GameProjectile::InitFunction() {
 
 void GameProjectile::DeInitFunction() {
   // What the steps call out to (the flight effect's components, the owner's overrides) may
-  // ask the projectile for parts again: it is on its way out and makes none.
-  m_bGoing = true;
+  // ask the projectile for parts again: it is on its way out and makes none while it runs.
+  const auto deInit = SetOutOnItsWay();
   // Every step runs whatever a callee throws (a component of its flight effect as it goes, a
   // sound's notice): the shot lets go of its mesh, effect, light and sounds, its owner
   // forgets the target it gave it, and it leaves the callbacks; then the first exception goes on.
