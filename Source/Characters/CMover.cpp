@@ -89,7 +89,7 @@ CMover::~CMover() {
   // The equipment's releases call out: a character being destroyed makes no new equipment,
   // and nothing else (IsOnItsWayOut). One destroyed without its de-init (held by its host
   // outside the game) disposes of the entities it carries all the same.
-  m_bDestroying = true;
+  SetOutForGood();
   FreeOwnedRecords();
   RemoveAllMeshAttachment();
 }
@@ -107,7 +107,7 @@ void CMover::InitFunction() {
   FreeEquipItem();  // an entity initialised twice keeps one equipment
   // The release calls out (hub member 27): an equipment made from there is the one that
   // stands, and a character being destroyed takes none.
-  if (m_pEquip || m_bDestroying) return;
+  if (m_pEquip || IsOutForGood()) return;
   m_pEquip = new CEquipItem(GetType());
 }
 
@@ -115,8 +115,7 @@ void CMover::DeInitFunction() {
   // What the steps call out to (the host's overrides and handlers, the items' notices) may ask
   // the character for parts again: it is on its way out and makes none while it runs.
   const CallOut callOut(this);
-  ++m_iDeInits;
-  const VOnExit deInitOver([this] { --m_iDeInits; });  // before the hold goes
+  const auto deInit = SetOutOnItsWay();  // after the hold: it ends before the hold goes
   // Every step runs whatever a callee throws (a host's override, a hub handler, a manager
   // the character leaves): the character leaves every effect, lets go of what it carries,
   // its equipment and its records, and the hub tells that it is gone; then the first

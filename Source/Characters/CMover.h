@@ -36,6 +36,7 @@
 #include "Characters/tagHIT_COLLISION.h"
 #include "Characters/tagMESH_ATTACHMENT.h"
 #include "Characters/tagMOVE_POS.h"
+#include "Plugin/VMakerOfParts.h"
 #include "Vision/VisBaseEntity_cl.h"
 
 struct VSequenceConditionParticle_t;
@@ -79,7 +80,11 @@ enum eANIMSET_TYPE : int {
   ANIMSET_EVENT = 3,      // "_Event"
 };
 
-class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CShaderFlags, public VAnimationEntity_cl {
+class V_EXPORT CMover : public VisBaseEntity_cl,
+                        public CGameObject,
+                        public CShaderFlags,
+                        public VAnimationEntity_cl,
+                        public VMakerOfParts<CMover> {
  public:
   enum { MAX_BUFF = 50, ATTACK_SLOTS = 12 };
   // Object types the library tells apart.
@@ -154,17 +159,13 @@ class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CSha
   // Takes the equipment off the character at once; it is deleted at once, or, while an
   // item of it calls out (hub member 27), when that call and its callers are done.
   void FreeEquipItem();
-  // A character on its way out (removed, being disposed of, its de-init or its destruction
-  // under way) makes nothing new: a mesh attachment given to it then goes at once (the
-  // entity is disposed of, the answer is false), SetupPhysicsAndBound makes no controller,
-  // CreateBlobShadowComponent no shadow, CreateConditionEffect no effects, and its items make
-  // no entity, sub item or upgrade effect for it (CItem), nor the scene manager a trace
-  // (AddCharacterTraceRender). What the calls out of its going ask for is so never left
-  // behind (docs/call-outs.md, "On its way out: nothing new"). A de-init that a script or
-  // a host runs by hand while the character stays in the game ends its way out when it is
-  // over: the de-initialised character takes parts again (it lets go of them at its disposal
-  // or destruction).
-  bool IsOnItsWayOut() const { return m_iDeInits > 0 || m_bDestroying || IsDisposing(); }
+  // A character on its way out (Plugin/VMakerOfParts.h) makes nothing new: a mesh attachment
+  // given to it then goes at once (the entity is disposed of, the answer is false),
+  // SetupPhysicsAndBound makes no controller, CreateBlobShadowComponent no shadow,
+  // CreateConditionEffect no effects, and its items make no entity, sub item or upgrade
+  // effect for it (CItem), nor the scene manager a trace (AddCharacterTraceRender). What the
+  // calls out of its going ask for is so never left behind.
+  using VMakerOfParts<CMover>::IsOnItsWayOut;
   // Raises hub member 0 for the animation the control now plays (the control is held for
   // the notice), then takes that animation's action data as the current one. A handler
   // (or an override the notice reaches) that changes the sequence again takes over: the
@@ -958,9 +959,6 @@ class V_EXPORT CMover : public VisBaseEntity_cl, public CGameObject, public CSha
   float m_fShakeDuration = 0.0f, m_fShakeElapsed = 0.0f, m_fShakeLimit = 0.0f, m_fShakeDistance = 0.0f;
   uint8_t m_byShakeTwoWay = 0;
   CEquipItem* m_pEquip = nullptr;
-  bool m_bDestroying = false;
-  // The de-inits under way (IsOnItsWayOut): a callee of one may run another.
-  int m_iDeInits = 0;
   uint8_t m_byDefenseDisable = 0;
   float m_fSkillCoolDownRate = 0.0f;
   int32_t m_iIgnoreSkillCost = 0;

@@ -20,12 +20,12 @@ constexpr uint16_t RESOURCEFLAG_TRANSITION_KEPT = 0x200;
 
 VPartsEntity::VPartsEntity() = default;
 
-VPartsEntity::~VPartsEntity() = default;
+VPartsEntity::~VPartsEntity() { SetOutForGood(); }
 
 VTransitionStateMachine* VPartsEntity::GetStateMachine() const { return m_spStateMachine.GetPtr(); }
 
 int VPartsEntity::SetupTransition(const char* szTransitionFile) {
-  if (IsDisposing()) return 0;  // a part on its way out takes no state machine
+  if (IsOnItsWayOut()) return 0;  // a part on its way out takes no state machine
   VDynamicMesh* mesh = GetMesh();
   const VSmartPtr<VTransitionTable> table = mesh ? VTransitionManager::GlobalManager().LoadTransitionTable(mesh, szTransitionFile) : nullptr;
   if (!table) return 0;
@@ -38,8 +38,8 @@ int VPartsEntity::SetupTransition(const char* szTransitionFile) {
   m_spStateMachine = new VTransitionStateMachine();
   m_spStateMachine->Init(this, table, false);
   AddComponent(m_spStateMachine);
-  if (IsDisposing()) {
-    // Removed as its machine joined: the machine comes off again.
+  if (IsOnItsWayOut()) {
+    // Set out on its way as its machine joined: the machine comes off again.
     DeInitFunction();
     return 0;
   }
@@ -54,6 +54,7 @@ int VPartsEntity::SetupTransition(const char* szTransitionFile) {
 }
 
 void VPartsEntity::DeInitFunction() {
+  const auto deInit = SetOutOnItsWay();
   VSmartPtr<VTransitionStateMachine> machine = std::move(m_spStateMachine);
   if (machine && machine->GetOwner() == this) RemoveComponent(machine);
 }

@@ -60,12 +60,27 @@ VPublicTransport_cl::~VPublicTransport_cl() {
   // disposal is heard (its components): an exception there cannot go on from a destructor;
   // it is reported and the rest goes as usual (Base/VNoThrow.h). What hears it may play the
   // carrier again: it is on its way out and takes no path, preview or update.
-  m_bGoing = true;
+  SetOutForGood();
   Vision::Callbacks.OnPerFrameSceneUpdate.DeregisterCallback(this);
-  VNoThrow::RunToEnd("the destruction of a carrier", [this] {
-    ReleasePath();
-    RemovePreviewEntity();
-  });
+  VNoThrow::RunToEnd("the destruction of a carrier", [this] { ReleasePathAndPreview(); });
+}
+
+void VPublicTransport_cl::DeInitFunction() {
+  // The path's and the preview's disposal are heard (their components), which may play the
+  // carrier again: it is held, and on its way out while this runs.
+  const VCallOutScope<VPublicTransport_cl> callsOut(this);
+  const auto deInit = SetOutOnItsWay();
+  m_eState = STATE_STOP;
+  m_fCurTime = 0.0f;
+  Vision::Callbacks.OnPerFrameSceneUpdate.DeregisterCallback(this);
+  VFirstThrow throws;
+  throws.RunToEnd("a carrier's de-init", [this] { ReleasePathAndPreview(); });
+  throws.Rethrow();
+}
+
+void VPublicTransport_cl::ReleasePathAndPreview() {
+  ReleasePath();
+  RemovePreviewEntity();
 }
 
 VPublicTransport_cl& VPublicTransport_cl::GetInstance() {
@@ -130,7 +145,7 @@ void VPublicTransport_cl::ReadShape(TiXmlElement* pShape) {
 }
 
 bool VPublicTransport_cl::DataLoad(const char* szFile, const char* szShapeName) {
-  if (!szFile || m_bGoing) return false;
+  if (!szFile || IsOnItsWayOut()) return false;
   // The extension "xml" is added: after a trailing dot as it is, else with its dot.
   std::string name = szFile;
   const bool hasXml = name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".xml") == 0;

@@ -12,6 +12,7 @@
 #include "Base/VCallback.h"
 #include "Base/VString.h"
 #include "Base/hkvMath.h"
+#include "Plugin/VMakerOfParts.h"
 #include "Vision/VWeakRef.h"
 #include "Vision/VisTypedEngineObject_cl.h"
 
@@ -19,7 +20,9 @@ class VisPath_cl;
 class VisBaseEntity_cl;
 class TiXmlElement;
 
-class V_EXPORT VPublicTransport_cl : public VisTypedEngineObject_cl, public IVisCallbackHandler_cl {
+class V_EXPORT VPublicTransport_cl : public VisTypedEngineObject_cl,
+                                     public IVisCallbackHandler_cl,
+                                     public VMakerOfParts<VPublicTransport_cl> {
  public:
   enum ePublicTransportStates { STATE_NONE = 0, STATE_PLAY = 1, STATE_PAUSE = 2, STATE_STOP = 3 };
   static constexpr const char* DEFAULT_PREVIEW_MODEL =
@@ -32,13 +35,14 @@ class V_EXPORT VPublicTransport_cl : public VisTypedEngineObject_cl, public IVis
 
   // The process-wide carrier.
   static VPublicTransport_cl& GetInstance();
-  // Set once its destruction begins: what hears its path go may play it again, and gets
-  // nothing.
-  bool IsOnItsWayOut() const { return m_bGoing; }
+  // A carrier on its way out (Plugin/VMakerOfParts.h: its de-init or its destruction under
+  // way) takes no path, preview or frame update: what hears its path go may play it again,
+  // and gets nothing.
+  using VMakerOfParts<VPublicTransport_cl>::IsOnItsWayOut;
 
   // Reads the shape of that name from "<file>.xml" (a later shape of the same name
   // replaces an earlier one). True when the file parsed, whether a shape matched or not;
-  // false for a carrier on its way out (its destruction under way: IsOnItsWayOut).
+  // false for a carrier on its way out.
   bool DataLoad(const char* szFile, const char* szShapeName);
   // Loads and starts; nothing when the load fails (a carrier on its way out takes no path,
   // preview or frame update).
@@ -104,7 +108,11 @@ class V_EXPORT VPublicTransport_cl : public VisTypedEngineObject_cl, public IVis
   }
 
   void InitFunction() {}
-  void DeInitFunction() {}
+  // Stops (state 3, time 0), leaves the per-frame update and lets go of its path and its
+  // preview, as its destruction does; played again afterwards, it takes them anew. Whatever
+  // the path's or the preview's components throw as they go, both go, and the first
+  // exception goes on.
+  void DeInitFunction();
   // Reacts to the engine's per-frame scene update only.
   void OnHandleCallback(IVisCallbackDataObject_cl* pData) override;
 
@@ -117,6 +125,9 @@ class V_EXPORT VPublicTransport_cl : public VisTypedEngineObject_cl, public IVis
 
  private:
   void ReleasePath();
+  // Lets go of the path, then of the preview (their disposal is heard: calls out); run again
+  // after a callee's exception, it goes on with what is left.
+  void ReleasePathAndPreview();
   void ReadShape(TiXmlElement* pShape);
   void RemovePreviewEntity();
   hkvMat3 Bank(const hkvMat3& look, int k, float dt) const;
@@ -143,5 +154,4 @@ class V_EXPORT VPublicTransport_cl : public VisTypedEngineObject_cl, public IVis
   bool m_bReverse = false;
   int m_iDirState = 0;
   float m_fCameraData[3] = {120.0f, -60.0f, 150.0f};
-  bool m_bGoing = false;
 };

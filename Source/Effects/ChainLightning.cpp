@@ -33,15 +33,6 @@ END_VAR_TABLE
 
 namespace {
 const hkvVec3 kForward(0.0f, -1.0f, 0.0f);
-
-void ReleaseRow(VSmartPtr<ContinuityObject>& row) {
-  if (!row) return;
-  VSmartPtr<ContinuityObject> keep = row;
-  row = nullptr;
-  keep->SetOwner(nullptr);
-  keep->DeInitFunction();
-}  // the last reference goes here: the row is deleted
-
 }  // namespace
 
 ChainLightning::ChainLightning() = default;
@@ -50,7 +41,7 @@ ChainLightning::~ChainLightning() {
   // A chain destroyed without its de-init lets go of its callbacks and links all the same. A
   // callee's exception there (a component of a link's effect taken off) cannot go on from a
   // destructor: it is reported and the rest goes as usual (Base/VNoThrow.h).
-  m_bGoing = true;
+  SetOutForGood();
   VNoThrow::RunToEnd("the destruction of a chain lightning", [this] {
     Deregister();
     ReleaseAllChainEffect();
@@ -214,7 +205,7 @@ void ChainLightning::CreateLinkLaser(SChainEffect* link, int index) {
 }
 
 void ChainLightning::CreateLinkRow(SChainEffect* link, int index) {
-  ReleaseRow(link->continuity);
+  ContinuityObject::LetGo(link->continuity);
   if (IsOnItsWayOut() || m_sContinuityParticle.IsEmpty() || m_sSecondContinuityParticle.IsEmpty()) return;
   VSmartPtr<ContinuityObject> row = new ContinuityObject();
   row->SetParticle(index == 0 ? m_sContinuityParticle.AsChar() : m_sSecondContinuityParticle.AsChar());
@@ -224,10 +215,10 @@ void ChainLightning::CreateLinkRow(SChainEffect* link, int index) {
   row->Play(m_pTrigger ? m_pTrigger->m_fRowPlay : 0.0f, 0.0f);
   row->SetVisibleBitmask(0);
   if (IsOnItsWayOut() || !m_Links.Contains(link)) {
-    ReleaseRow(row);  // the link was released or the chain set out meanwhile: nothing shows its row
+    ContinuityObject::LetGo(row);  // the link was released or the chain set out meanwhile: nothing shows its row
     return;
   }
-  ReleaseRow(link->continuity);
+  ContinuityObject::LetGo(link->continuity);
   link->continuity = row;
 }
 
@@ -282,7 +273,7 @@ void ChainLightning::DisposeAllLaserEffect() {
 
 void ChainLightning::ReleseAllContinuityObject() {
   const VCallOutScope<ChainLightning> callsOut(this);
-  m_Links.ForEach([](SChainEffect* link) { ReleaseRow(link->continuity); });
+  m_Links.ForEach([](SChainEffect* link) { ContinuityObject::LetGo(link->continuity); });
 }
 
 void ChainLightning::ReleaseAllChainEffect() {
@@ -403,8 +394,8 @@ void ChainLightning::DeInitFunction() {
   // Every step runs, whatever a callee throws (a component of a link's effect taken off):
   // the first exception goes on once the chain let go of everything. What the steps call out
   // to may ask the chain for parts again (SetMeshInfo, Fire...): it is on its way out and
-  // makes none.
-  m_bGoing = true;
+  // makes none while it runs.
+  const auto deInit = SetOutOnItsWay();
   VFirstThrow throws;
   throws.Run("a chain lightning's de-init", [this] { VChainBase_cl::DeInitFunction(); });
   m_spParticleFile = nullptr;

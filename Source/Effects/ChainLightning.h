@@ -27,12 +27,13 @@
 #include "Effects/SChainEffect.h"
 #include "Effects/VChainBase_cl.h"
 #include "EnginePlugin/VisParticleEffectFile_cl.h"
+#include "Plugin/VMakerOfParts.h"
 #include "Sound/VFmodEvent.h"
 
 class CMover;
 class VisLightSource_cl;
 
-class V_EXPORT ChainLightning : public VChainBase_cl, public IVisCallbackHandler_cl {
+class V_EXPORT ChainLightning : public VChainBase_cl, public IVisCallbackHandler_cl, public VMakerOfParts<ChainLightning> {
  public:
   // Search constants: the horizontal distance below which a character is a
   // candidate, and how many of the nearest are kept.
@@ -46,10 +47,10 @@ class V_EXPORT ChainLightning : public VChainBase_cl, public IVisCallbackHandler
   ~ChainLightning() override;
 
   // ------------------------------------------------------------ set-up, before Fire
-  // A chain on its way out (removed, being disposed of, its de-init or its destruction under
-  // way) makes no parts: the requests below that make link meshes, effects, lasers, rows or
-  // the light make nothing then, and a part being made when the chain set out goes at once.
-  bool IsOnItsWayOut() const { return m_bGoing || IsDisposing(); }
+  // A chain on its way out (Plugin/VMakerOfParts.h) makes no parts: the requests below that
+  // make link meshes, effects, lasers, rows or the light make nothing then, and a part being
+  // made when the chain set out goes at once.
+  using VMakerOfParts<ChainLightning>::IsOnItsWayOut;
   // Keeps a copy of the trigger's values and appends links up to its link count.
   void SetActionEvent(AttackJudgmentTrigger* trigger) override;
   void SetParticle(const char* file);
@@ -158,6 +159,4 @@ class V_EXPORT ChainLightning : public VChainBase_cl, public IVisCallbackHandler
   VisEntityCollection_cl m_ChainedSnapshot{100, 1024};
   int m_iEntityFlags = 0;
   bool m_bRegistered = false;
-  // Set once the de-init or the destruction begins (IsOnItsWayOut).
-  bool m_bGoing = false;
 };

@@ -1,6 +1,7 @@
 #include "Effects/ContinuityObject.h"
 
 #include <cmath>
+#include <utility>
 
 #include "Base/VArchive.h"
 #include "Base/VDispatch.h"
@@ -52,7 +53,7 @@ ContinuityObject::~ContinuityObject() {
   // there (a component of an effect taken off) cannot go on from a destructor: it is reported
   // and the rest goes as usual (Base/VNoThrow.h). What the disposal calls out to may ask the
   // row to play again: it is on its way out and makes nothing.
-  m_bGoing = true;
+  SetOutForGood();
   VNoThrow::RunToEnd("the destruction of a particle row", [this] {
     Deregister();
     DisposeRow();
@@ -60,6 +61,14 @@ ContinuityObject::~ContinuityObject() {
     VParticleEffectUtil::DisposeEffect(m_spEndEffect);
   });
 }
+
+void ContinuityObject::LetGo(VSmartPtr<ContinuityObject>& spRow) {
+  const VSmartPtr<ContinuityObject> row = std::exchange(spRow, nullptr);
+  if (!row) return;
+  row->SetOutForGood();
+  row->SetOwner(nullptr);
+  row->DeInitFunction();
+}  // the last reference goes here, or with the hold of an operation of the row still running
 
 bool ContinuityObject::SetParticle(const char* szFile) {
   if (szFile && *szFile) {
@@ -216,9 +225,9 @@ void ContinuityObject::Deregister() {
 
 void ContinuityObject::DeInitFunction() {
   // A derived row's DeInit and the effects' disposal reach the host (calls out), which may
-  // ask the row to play again: it is on its way out and makes nothing.
-  m_bGoing = true;
+  // ask the row to play again: it is on its way out and makes nothing while it runs.
   const VCallOutScope<ContinuityObject> callsOut(this);
+  const auto deInit = SetOutOnItsWay();
   // Every step runs, whatever a callee throws (a component of an effect taken off): the
   // first exception goes on once the row let go of everything.
   VFirstThrow throws;

@@ -18,11 +18,12 @@
 #include "Base/VString.h"
 #include "Base/VVarTableRegistrar.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
+#include "Plugin/VMakerOfParts.h"
 #include "Vision/VisBaseEntity_cl.h"
 
 class VArchive;
 
-class V_EXPORT ContinuityObject : public VisBaseEntity_cl, public IVisCallbackHandler_cl {
+class V_EXPORT ContinuityObject : public VisBaseEntity_cl, public IVisCallbackHandler_cl, public VMakerOfParts<ContinuityObject> {
  public:
   enum { MAX_ROW_COUNT = 30, MIN_ROW_COUNT = 1 };
   static constexpr float NORMALIZE_TOLERANCE = 1e-6f;
@@ -49,10 +50,14 @@ class V_EXPORT ContinuityObject : public VisBaseEntity_cl, public IVisCallbackHa
   // without a row file, for times that are not numbers, or when the owner is not a
   // character whose start bone can be placed, and for a row on its way out.
   bool Play(float fPlayTime, float fFadeTime);
-  // A row on its way out (removed, being disposed of, its de-init or its destruction under
-  // way) makes no effects: neither Play nor the frame's growing makes one then, and one
-  // being made when the row set out goes at once.
-  bool IsOnItsWayOut() const { return m_bGoing || IsDisposing(); }
+  // A row on its way out (Plugin/VMakerOfParts.h) makes no effects: neither Play nor the
+  // frame's growing makes one then, and one being made when the row set out goes at once.
+  using VMakerOfParts<ContinuityObject>::IsOnItsWayOut;
+  // Its holder (the rows' manager, a chain's link) lets go of the row for good: its
+  // destruction is under way from here (what its de-init calls out to, and an operation of it
+  // still running, get nothing made), it loses its owner and is de-initialised, and it is
+  // deleted once the last hold of it goes. Nothing for a null row.
+  static void LetGo(VSmartPtr<ContinuityObject>& spRow);
 
   void SetOwner(VisTypedEngineObject_cl* pOwner) { m_Owner = pOwner; }
   VisTypedEngineObject_cl* GetOwner() const { return m_Owner.Get(); }
@@ -128,6 +133,4 @@ class V_EXPORT ContinuityObject : public VisBaseEntity_cl, public IVisCallbackHa
   hkvVec3 m_vStartPosition;
   bool m_bEndPositionSet = false;
   hkvVec3 m_vEndPosition;
-  // Set once the de-init or the destruction begins (IsOnItsWayOut).
-  bool m_bGoing = false;
 };

@@ -1,7 +1,6 @@
 #include "Effects/ContinuityObjectManager.h"
 
 #include "Base/VNoThrow.h"
-#include "Base/VOnExit.h"
 #include "Vision/Vision.h"
 #include "Base/VLibraryStatic.h"
 
@@ -13,25 +12,19 @@ ContinuityObjectManager* ContinuityObjectManager::GetInstance() {
 ContinuityObjectManager::ContinuityObjectManager() = default;
 
 ContinuityObjectManager::~ContinuityObjectManager() {
+  SetOutForGood();
   DeInitFunction();
   // The rows' de-init is heard (their effects' components): an exception there cannot go on
   // from a destructor; it is reported and the other rows go as usual (Base/VNoThrow.h).
   VNoThrow::RunToEnd("the destruction of the particle row manager", [this] { ClearObject(); });
 }
 
-void ContinuityObjectManager::Release(VSmartPtr<ContinuityObject>& spRow) {
-  VSmartPtr<ContinuityObject> row = spRow;
-  spRow = nullptr;
-  row->SetOwner(nullptr);
-  row->DeInitFunction();
-}  // the last reference goes here: the row is deleted
-
 ContinuityObject* ContinuityObjectManager::CreateObject(const char* szFile, VisBaseEntity_cl* pStartEntity, const char* szStartBone,
                                                         VisBaseEntity_cl* pEndEntity, const char* szEndBone) {
-  if (m_iClearing > 0) return nullptr;  // letting go of its rows, the manager makes none
+  if (IsOnItsWayOut()) return nullptr;  // letting go of its rows, the manager makes none
   VSmartPtr<ContinuityObject> row = new ContinuityObject();
   if (!row->SetParticle(szFile) || !row->Start(pStartEntity, szStartBone) || !row->End(pEndEntity, szEndBone)) {
-    Release(row);
+    ContinuityObject::LetGo(row);
     return nullptr;
   }
   m_Rows.push_back(row);
@@ -48,20 +41,20 @@ void ContinuityObjectManager::Update(float fTimeDelta) {
     return true;
   });
   VFirstThrow throws;
-  for (VSmartPtr<ContinuityObject>& row : done) throws.Run("the particle rows' update (a finished row's de-init)", [&] { Release(row); });
+  for (VSmartPtr<ContinuityObject>& row : done) throws.Run("the particle rows' update (a finished row's de-init)", [&] { ContinuityObject::LetGo(row); });
   throws.Rethrow();
 }
 
 void ContinuityObjectManager::ClearObject() {
   // Every row taken goes, whatever a callee throws: the first exception goes on once all
   // of them went. A row's de-init calls out (its effects' components): a row asked for
-  // there is not made.
-  ++m_iClearing;
-  const VOnExit cleared([this] { --m_iClearing; });
+  // there is not made (a clearing asked for from a row's de-init ends the way out only with
+  // the outer one).
+  const auto clearing = SetOutOnItsWay();
   std::vector<VSmartPtr<ContinuityObject>> all;
   all.swap(m_Rows);
   VFirstThrow throws;
-  for (VSmartPtr<ContinuityObject>& row : all) throws.Run("the particle rows' clearing (a row's de-init)", [&] { Release(row); });
+  for (VSmartPtr<ContinuityObject>& row : all) throws.Run("the particle rows' clearing (a row's de-init)", [&] { ContinuityObject::LetGo(row); });
   throws.Rethrow();
 }
 

@@ -9,9 +9,12 @@
 
 #include "Base/VCallback.h"
 #include "Effects/ContinuityObject.h"
+#include "Plugin/VMakerOfParts.h"
 #include "Vision/VisTypedEngineObject_cl.h"
 
-class V_EXPORT ContinuityObjectManager : public VisTypedEngineObject_cl, public IVisCallbackHandler_cl {
+class V_EXPORT ContinuityObjectManager : public VisTypedEngineObject_cl,
+                                         public IVisCallbackHandler_cl,
+                                         public VMakerOfParts<ContinuityObjectManager> {
  public:
   static ContinuityObjectManager* GetInstance();
 
@@ -19,14 +22,16 @@ class V_EXPORT ContinuityObjectManager : public VisTypedEngineObject_cl, public 
   // (nothing kept) when the file does not load or a bone is missing. The caller
   // then plays it and calls its InitFunction for its own updates. The manager
   // keeps the row until it has played out; hold it weakly. While the manager lets go of
-  // its rows (ClearObject: the world's de-init, the plug-in's shut-down) it makes none:
-  // what hears a row go gets null, and nothing stays behind in a manager that stopped.
+  // its rows (ClearObject: the world's de-init, the plug-in's shut-down, its destruction) it
+  // is on its way out (Plugin/VMakerOfParts.h) and makes none: what hears a row go gets
+  // null, and nothing stays behind in a manager that stopped.
   ContinuityObject* CreateObject(const char* szFile, VisBaseEntity_cl* pStartEntity, const char* szStartBone,
                                  VisBaseEntity_cl* pEndEntity, const char* szEndBone);
   // Lets go of every row whose play time has run out (de-initialised and deleted).
   void Update(float fTimeDelta);
   // Lets go of every row.
   void ClearObject();
+  using VMakerOfParts<ContinuityObjectManager>::IsOnItsWayOut;
   int GetObjectCount() const { return (int)m_Rows.size(); }
   ContinuityObject* GetObject(int i) const { return i >= 0 && i < GetObjectCount() ? m_Rows[(size_t)i].GetPtr() : nullptr; }
 
@@ -43,12 +48,7 @@ class V_EXPORT ContinuityObjectManager : public VisTypedEngineObject_cl, public 
   ~ContinuityObjectManager() override;
 
  private:
-  // Clears the row's owner, de-initialises it and lets it go.
-  static void Release(VSmartPtr<ContinuityObject>& spRow);
-
   std::vector<VSmartPtr<ContinuityObject>> m_Rows;
   VisBaseEntityWeakRef m_Owner;
   bool m_bRegistered = false;
-  // Clearings under way (ClearObject may be asked for again from a row's de-init).
-  int m_iClearing = 0;
 };

@@ -56,7 +56,7 @@ FlareHole_cl::~FlareHole_cl() {
   // A trap destroyed without its de-init (held by its host outside the game) disposes of its
   // effects all the same. A callee's exception there (a component of an effect taken off)
   // cannot go on from a destructor: it is reported and the rest goes as usual.
-  m_bGoing = true;
+  SetOutForGood();
   VNoThrow::RunToEnd("the destruction of a trap", [this] {
     for (VSmartPtr<VisParticleEffect_cl>& effect : m_spParticle) VParticleEffectUtil::DisposeEffect(effect);
   });
@@ -99,8 +99,8 @@ void FlareHole_cl::InitFunction() {
 
 void FlareHole_cl::DeInitFunction() {
   // What the steps call out to (the effects' components, the handlers of member 1) may ask
-  // the trap for parts again: it is on its way out and makes none.
-  m_bGoing = true;
+  // the trap for parts again: it is on its way out and makes none while it runs.
+  const auto deInit = SetOutOnItsWay();
   // Every step runs whatever a callee throws (a component of an effect as it goes, a sound's
   // notice, a hub handler): the trap lets go of its effects, light and sound, tells the hub it
   // is gone and leaves the callbacks; then the first exception goes on.

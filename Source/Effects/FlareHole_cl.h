@@ -21,6 +21,7 @@
 #include "Effects/VTrapObjectTemplate_t.h"
 #include "Plugin/LogicTimer.h"
 #include "Plugin/VIdentifierMap.h"
+#include "Plugin/VMakerOfParts.h"
 
 class CMover;
 class VFmodEvent;
@@ -35,7 +36,7 @@ enum VTrapParticleShape_e {
   TRAP_PARTICLE_COUNT = 3,
 };
 
-class V_EXPORT FlareHole_cl : public VTrapBase_cl {
+class V_EXPORT FlareHole_cl : public VTrapBase_cl, public VMakerOfParts<FlareHole_cl> {
  public:
   // Explode types (m_sExplodeType) that influence every frame; 4 and 5 watch their range.
   enum { EXPLODE_ON_ENTER = 4, EXPLODE_AFTER_DELAY = 5 };
@@ -56,10 +57,10 @@ class V_EXPORT FlareHole_cl : public VTrapBase_cl {
   static FlareHole_cl* CreateTrapObj(const hkvVec3& position);
 
   // ------------------------------------------------------------ the host's operations
-  // A trap on its way out (removed, being disposed of, its de-init or its destruction under
-  // way) makes no parts: Install, the end of its life and the editor's sounds make no effect
-  // or sound event then, and one being made when the trap set out goes at once.
-  bool IsOnItsWayOut() const { return m_bGoing || IsDisposing(); }
+  // A trap on its way out (Plugin/VMakerOfParts.h) makes no parts: Install, the end of its
+  // life and the editor's sounds make no effect or sound event then, and one being made when
+  // the trap set out goes at once.
+  using VMakerOfParts<FlareHole_cl>::IsOnItsWayOut;
   void Install(const VTrapObjectTemplate_t& templ);
   void SetExplodeType(short type) { m_sExplodeType = type; }
   void SetExplodeRange(const SRangeInfo& range) { m_ExplodeRange = range; }
@@ -144,6 +145,4 @@ class V_EXPORT FlareHole_cl : public VTrapBase_cl {
   float m_fInstallYaw = 0.0f;
   bool m_bExplodeTriggered = false;
   bool m_bRegistered = false;
-  // Set once the de-init or the destruction begins (IsOnItsWayOut).
-  bool m_bGoing = false;
 };

@@ -39,7 +39,7 @@ bool CarriesLoopMark(const VisParticleEffect_cl* e) {
 GameParticleEffect_cl::GameParticleEffect_cl() : GameParticle_cl(PARTICLEOBJECT_EFFECT) {}
 
 GameParticleEffect_cl::~GameParticleEffect_cl() {
-  m_bGoing = true;
+  SetOutForGood();
   m_spEffectFile = nullptr;
   // The effect's disposal is heard (its components): an exception there cannot go on from a
   // destructor; it is reported and the particle goes as usual (Base/VNoThrow.h).

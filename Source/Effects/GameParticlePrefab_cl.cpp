@@ -22,7 +22,7 @@ END_VAR_TABLE
 GameParticlePrefab_cl::GameParticlePrefab_cl() : GameParticle_cl(PARTICLEOBJECT_PREFAB) {}
 
 GameParticlePrefab_cl::~GameParticlePrefab_cl() {
-  m_bGoing = true;
+  SetOutForGood();
   // The instances' disposal is heard (their components): an exception there cannot go on
   // from a destructor; it is reported and the rest goes as usual (Base/VNoThrow.h).
   VNoThrow::RunToEnd("the destruction of a game particle prefab", [this] {
@@ -72,6 +72,9 @@ bool GameParticlePrefab_cl::Hide() {
 }
 
 void GameParticlePrefab_cl::DeInitFunction() {
+  // The instances' disposal is heard (their components), which may show the particle again:
+  // it is on its way out and makes none while this runs.
+  const auto deInit = SetOutOnItsWay();
   GameParticle_cl::DeInitFunction();
   DisposeInstances();
 }

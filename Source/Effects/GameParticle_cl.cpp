@@ -44,6 +44,8 @@ bool IsFinitePlacement(const hkvVec3& vOffset, const hkvQuat& qRotation) {
 GameParticle_cl::GameParticle_cl(ParticleObjectType_e eType) : m_eType(eType) {}
 
 GameParticle_cl::~GameParticle_cl() {
+  // A kind whose destructor lets go of what it made set out for good there already.
+  SetOutForGood();
   m_sParticleObjectFile = "";
   if (IsAttached()) Detach();
   m_AnchorEntity = nullptr;

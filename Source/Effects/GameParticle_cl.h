@@ -22,6 +22,7 @@
 #include "Base/VVarTableRegistrar.h"
 #include "Base/hkvMath.h"
 #include "Characters/MathHelper.h"
+#include "Plugin/VMakerOfParts.h"
 #include "Vision/VisBaseEntity_cl.h"
 
 class VArchive;
@@ -34,7 +35,7 @@ enum ParticleObjectType_e {
   PARTICLEOBJECT_NONE = 3,    // a plain GameParticle_cl
 };
 
-class V_EXPORT GameParticle_cl : public VisBaseEntity_cl {
+class V_EXPORT GameParticle_cl : public VisBaseEntity_cl, public VMakerOfParts<GameParticle_cl> {
  public:
   // Anchor kinds.
   enum { ANCHOR_NONE = 0, ANCHOR_ENTITY = 1, ANCHOR_BONE = 2 };
@@ -104,10 +105,10 @@ class V_EXPORT GameParticle_cl : public VisBaseEntity_cl {
   // The rotation with the angles the rotation mask clears set to 0.
   hkvMat3 CalcParticleRotationMatrix(hkvMat3& mRotation) const;
 
-  // A particle on its way out (removed, being disposed of, its destruction under way) makes
-  // nothing: the effect and prefab kinds' Show makes no effect or instance then, and one being
-  // made when the particle set out goes at once.
-  bool IsOnItsWayOut() const { return m_bGoing || IsDisposing(); }
+  // A particle on its way out (Plugin/VMakerOfParts.h) makes nothing: the effect and prefab
+  // kinds' Show makes no effect or instance then, and one being made when the particle set
+  // out goes at once.
+  using VMakerOfParts<GameParticle_cl>::IsOnItsWayOut;
 
   ParticleObjectType_e GetType() const { return m_eType; }
   int GetAnchorKind() const { return m_iAnchorKind; }
@@ -215,8 +216,6 @@ class V_EXPORT GameParticle_cl : public VisBaseEntity_cl {
   float m_fShowStartTime = 0.0f;
   int m_iPostProcessMask = 0;
   int m_iPromoLevelLimit = 0;
-  // Set once a kind's destruction begins (IsOnItsWayOut).
-  bool m_bGoing = false;
 
  private:
   // Forgets an anchor that has gone: detached, rubbish at once.

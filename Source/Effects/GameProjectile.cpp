@@ -49,7 +49,7 @@ GameProjectile::~GameProjectile() {
   // mesh and disposes of its flight effect all the same. A callee's exception there (a
   // component of the effect taken off) cannot go on from a destructor: it is reported and
   // the rest goes as usual (Base/VNoThrow.h).
-  m_bGoing = true;
+  SetOutForGood();
   VNoThrow::RunToEnd("the destruction of a projectile", [this] {
     if (VisBaseEntity_cl* mesh = m_spMesh.Get())
       if (!mesh->IsDisposing()) mesh->Remove();
@@ -88,8 +88,8 @@ void GameProjectile::InitFunction() {
 
 void GameProjectile::DeInitFunction() {
   // What the steps call out to (the flight effect's components, the owner's overrides) may
-  // ask the projectile for parts again: it is on its way out and makes none.
-  m_bGoing = true;
+  // ask the projectile for parts again: it is on its way out and makes none while it runs.
+  const auto deInit = SetOutOnItsWay();
   // Every step runs whatever a callee throws (a component of its flight effect as it goes, a
   // sound's notice): the shot lets go of its mesh, effect, light and sounds, its owner
   // forgets the target it gave it, and it leaves the callbacks; then the first exception goes on.
@@ -153,7 +153,8 @@ void GameProjectile::DrawDebug() {
 
   const VColorRef color = VColorRef::FromARGB(DEBUG_COLOR);
   const VSimpleRenderState_t state(VIS_TRANSP_ALPHA, 1u);
-  if (m_pRigidBody) ri->RenderCylinder(m_pRigidBody->GetPosition(), m_pRigidBody->GetLinearVelocity(), DEBUG_VELOCITY_RADIUS, color, state, 1u);
+  if (const vHavokRigidBody* body = RigidBody())
+    ri->RenderCylinder(body->GetPosition(), body->GetLinearVelocity(), DEBUG_VELOCITY_RADIUS, color, state, 1u);
   const hkvMat3& rotation = effect->GetRotationMatrix();
   const float scale = effect->GetScaling();
   for (int i = 0; i < effect->GetParticleGroupCount(); ++i) {
@@ -178,7 +179,7 @@ void GameProjectile::DrawDebug() {
 
 void GameProjectile::MessageFunction(int iID, intptr_t iParamA, intptr_t iParamB) {
   if (iID == MSG_SET_VELOCITY) {
-    if (iParamA && m_pRigidBody) m_pRigidBody->SetLinearVelocity(*reinterpret_cast<const hkvVec3*>(iParamA));
+    if (vHavokRigidBody* body = RigidBody(); iParamA && body) body->SetLinearVelocity(*reinterpret_cast<const hkvVec3*>(iParamA));
     if (iParamA) return;
   }
   if (iID == 10000) return;
@@ -197,7 +198,7 @@ void GameProjectile::SetPhysicInfo(bool physics, short collisionType, float radi
 void GameProjectile::InitHavokPhysics() {
   if (IsOnItsWayOut()) return;
   RemoveComponentsOfType(V_RUNTIME_CLASS(vHavokRigidBody));
-  m_pRigidBody = nullptr;
+  m_RigidBody = nullptr;
   vHavokRigidBody* body = new vHavokRigidBody();
   vHavokRigidBody::InitTemplate templ;
   templ.m_iMotionType = vHavokRigidBody::KIT_MOTION_KEYFRAMED;
@@ -208,7 +209,7 @@ void GameProjectile::InitHavokPhysics() {
   body->SetFriction(0.0f);
   body->SetLinearDamping(0.0f);
   body->SetCollisionInfo(20, 0, 0, 0);
-  if (AddComponent(body)) m_pRigidBody = body;
+  if (AddComponent(body)) m_RigidBody = body;
 }
 
 void GameProjectile::InitProjectileLight() {

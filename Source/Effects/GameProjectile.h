@@ -24,6 +24,7 @@
 #include "Effects/VProjectileBase_cl.h"
 #include "EnginePlugin/VParticleWallmark.h"
 #include "EnginePlugin/VProjectedWallmark.h"
+#include "Plugin/VMakerOfParts.h"
 
 class CMover;
 class VFmodEvent;
@@ -32,7 +33,7 @@ class VisLightSource_cl;
 class VisParticleEffect_cl;
 class VisParticleEffectFile_cl;
 
-class V_EXPORT GameProjectile : public VProjectileBase_cl, public IVisCallbackHandler_cl {
+class V_EXPORT GameProjectile : public VProjectileBase_cl, public IVisCallbackHandler_cl, public VMakerOfParts<GameProjectile> {
  public:
   // The hit tests' constants.
   static constexpr float CANDIDATE_LIMIT = 5000.0f;
@@ -52,11 +53,10 @@ class V_EXPORT GameProjectile : public VProjectileBase_cl, public IVisCallbackHa
   ~GameProjectile() override;
 
   // ------------------------------------------------------------ the host's operations
-  // A projectile on its way out (removed, being disposed of, its de-init or its destruction
-  // under way) makes no parts: its mesh (SetMeshInfo), flight effect (Fire), light, rigid
-  // body, editor sounds and wallmarks are not made then, and one being made when the
-  // projectile set out goes at once.
-  bool IsOnItsWayOut() const { return m_bGoing || IsDisposing(); }
+  // A projectile on its way out (Plugin/VMakerOfParts.h) makes no parts: its mesh
+  // (SetMeshInfo), flight effect (Fire), light, rigid body, editor sounds and wallmarks are
+  // not made then, and one being made when the projectile set out goes at once.
+  using VMakerOfParts<GameProjectile>::IsOnItsWayOut;
   void SetParticle(const char* file);
   void SetStartSoundObject(VisObject3D_cl* object) { m_pStartSound = object; }
   void SetLoopSoundObject(VisObject3D_cl* object) { m_pLoopSound = object; }
@@ -166,6 +166,4 @@ class V_EXPORT GameProjectile : public VProjectileBase_cl, public IVisCallbackHa
   std::vector<VProjectedWallmarkPtr> m_ProjectedWallmarks;
   VSmartPtr<VisAnimSequence_cl> m_pPathAnim;
   bool m_bRegistered = false;
-  // Set once the de-init or the destruction begins (IsOnItsWayOut).
-  bool m_bGoing = false;
 };

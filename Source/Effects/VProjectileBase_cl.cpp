@@ -39,6 +39,11 @@ float Wrap180(float a) {
 VProjectileBase_cl::VProjectileBase_cl() = default;
 VProjectileBase_cl::~VProjectileBase_cl() = default;
 
+vHavokRigidBody* VProjectileBase_cl::RigidBody() const {
+  vHavokRigidBody* body = m_RigidBody.Get();
+  return body && body->GetOwner() == this ? body : nullptr;
+}
+
 void VProjectileBase_cl::SetDefaultBox(hkvAlignedBBox& box) {
   box = hkvAlignedBBox(hkvVec3(-10.0f, -10.0f, -10.0f), hkvVec3(10.0f, 10.0f, 10.0f));
 }
@@ -226,8 +231,8 @@ void VProjectileBase_cl::ResetProjectile() {
   m_vVelocity.setZero();
   m_pTarget = nullptr;
   // The body goes with its pointer: one left behind would go on moving the projectile.
-  if (m_pRigidBody) RemoveComponentsOfType(V_RUNTIME_CLASS(vHavokRigidBody));
-  m_pRigidBody = nullptr;
+  if (RigidBody()) RemoveComponentsOfType(V_RUNTIME_CLASS(vHavokRigidBody));
+  m_RigidBody = nullptr;
   m_sParticleFile = m_sLifeOverParticleFile = m_sExplodeParticleFile = m_sExplodeSound = "";
   m_bEnded = false;
   ++m_iResetCount;

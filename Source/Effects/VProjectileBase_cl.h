@@ -61,7 +61,9 @@ class V_EXPORT VProjectileBase_cl : public VisBaseEntity_cl {
   virtual void SetAttachSound(const char* event) {}
   virtual void SetStartSound(const char* event) {}
   virtual void SetPhysicInfo(bool physics, short collisionType, float radius, float gravity) {}
-  virtual vHavokRigidBody* GetRigidBody() { return m_pRigidBody; }
+  // The projectile's rigid body while it is one of its components: null once a host took it off
+  // (and freed or kept it).
+  virtual vHavokRigidBody* GetRigidBody() { return RigidBody(); }
   virtual void SetPierce(bool pierce) { m_bPierce = pierce; }
   virtual bool IsPierce() { return m_bPierce; }
   virtual void SetMaxPierceCount(int count) { m_iMaxPierceCount = count; }
@@ -149,7 +151,10 @@ class V_EXPORT VProjectileBase_cl : public VisBaseEntity_cl {
   hkvVec3 m_vInitVelocity;
   hkvVec3 m_vVelocity;
   VWeakRef<VisObject3D_cl> m_pTarget;
-  vHavokRigidBody* m_pRigidBody = nullptr;  // a component of the projectile itself
+  // The rigid body the projectile made, one of its components; held weakly, as a host may take
+  // the projectile's components off and free it: RigidBody() answers it while it is still one.
+  vHavokRigidBody* RigidBody() const;
+  VWeakRef<vHavokRigidBody> m_RigidBody;
   VString m_sParticleFile;
   VString m_sLifeOverParticleFile;
   VString m_sExplodeParticleFile;

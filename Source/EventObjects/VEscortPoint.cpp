@@ -18,7 +18,7 @@ VEscortPoint::~VEscortPoint() {
   // A point destroyed without its de-init (held outside the game) disposes of its effects all
   // the same. Their disposal is heard (their components): an exception there cannot go on
   // from a destructor; it is reported and the rest goes as usual (Base/VNoThrow.h).
-  m_bGoing = true;
+  SetOutForGood();
   VNoThrow::RunToEnd("the destruction of an escort point", [this] { DisposeEffects(); });
 }
 
@@ -30,8 +30,8 @@ void VEscortPoint::DisposeEffects() {
 
 void VEscortPoint::DeInitFunction() {
   // Its effects go with it: left behind they would play on where the point was. What hears
-  // them go may ask for them again: the point is on its way out and makes none.
-  m_bGoing = true;
+  // them go may ask for them again: the point is on its way out and makes none while this runs.
+  const auto deInit = SetOutOnItsWay();
   VFirstThrow throws;
   throws.Run("an escort point's de-init (its effects)", [this] { DisposeEffects(); });
   throws.Run("an escort point's de-init", [this] { VWayPoint::DeInitFunction(); });

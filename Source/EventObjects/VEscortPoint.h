@@ -4,8 +4,9 @@
 
 #include "EnginePlugin/VisParticleEffect_cl.h"
 #include "EventObjects/VWayPoint.h"
+#include "Plugin/VMakerOfParts.h"
 
-class VEscortPoint : public VWayPoint {
+class VEscortPoint : public VWayPoint, public VMakerOfParts<VEscortPoint> {
  public:
   explicit VEscortPoint(const char* szUnused = nullptr);
   ~VEscortPoint() override;
@@ -18,9 +19,9 @@ class VEscortPoint : public VWayPoint {
 
   // Switches between the on- and the off-effect; each is created at its first use
   // (nothing when its file is empty or cannot be loaded) and only shown or hidden afterwards.
-  // A point on its way out (removed, its de-init or destruction under way) makes none.
+  // A point on its way out (Plugin/VMakerOfParts.h) makes none.
   void OnEnableEffect(bool bOn);
-  bool IsOnItsWayOut() const { return m_bGoing || IsDisposing(); }
+  using VMakerOfParts<VEscortPoint>::IsOnItsWayOut;
   // Leaving the game (and a destruction without it): both effects are disposed of.
   void DeInitFunction() override;
   // Hides the on-effect; the off-effect stays as it is.
@@ -43,6 +44,4 @@ class VEscortPoint : public VWayPoint {
 
   VisParticleEffectPtr m_spEnableEffect;
   VisParticleEffectPtr m_spDisableEffect;
-  // Set once the de-init or the destruction begins (IsOnItsWayOut).
-  bool m_bGoing = false;
 };

@@ -34,7 +34,10 @@ VGateEntity_cl::VGateEntity_cl()
       m_sCloseMaterialParam("OpenState"),
       m_sSound("Sounds/Level/SE_FX_E_Shelter_Door.wav") {}
 
-VGateEntity_cl::~VGateEntity_cl() = default;
+VGateEntity_cl::~VGateEntity_cl() {
+  // Its components come off as it goes (calls out): what hears them may initialise it again.
+  SetOutForGood();
+}
 
 void VGateEntity_cl::Serialize(VArchive& ar) {
   VisBaseEntity_cl::Serialize(ar);
@@ -57,8 +60,8 @@ void VGateEntity_cl::Serialize(VArchive& ar) {
 }
 
 void VGateEntity_cl::InitFunction() {
-  // A door on its way out (removed) takes no components or body and is not listed again.
-  if (IsDisposing()) return;
+  // A door on its way out takes no components or body and is not listed again.
+  if (IsOnItsWayOut()) return;
   GetVisData()->SetVisTestFlags(GetVisData()->GetVisTestFlags() | VISDATA_FLAG_GATE);
   VisBaseEntity_cl::InitFunction();
   // A door starts closed, also when it is initialised again after it was opened.
@@ -92,6 +95,7 @@ void VGateEntity_cl::InitFunction() {
 }
 
 void VGateEntity_cl::DeInitFunction() {
+  const auto deInit = SetOutOnItsWay();
   if (VQuenvarelSceneManager::Exists()) {
     VQuenvarelSceneManager* sm = VQuenvarelSceneManager::GetInstance();
     // Every entry goes, however it came there.

@@ -8,11 +8,12 @@
 
 #include "Base/VString.h"
 #include "Base/VVarTableRegistrar.h"
+#include "Plugin/VMakerOfParts.h"
 #include "Vision/VisBaseEntity_cl.h"
 
 class VisVisibilityZone_cl;
 
-class V_EXPORT VGateEntity_cl : public VisBaseEntity_cl {
+class V_EXPORT VGateEntity_cl : public VisBaseEntity_cl, public VMakerOfParts<VGateEntity_cl> {
  public:
   // Archive data version written after the engine entity's own data.
   static constexpr uint8_t ARCHIVE_VERSION = 0;
@@ -28,8 +29,10 @@ class V_EXPORT VGateEntity_cl : public VisBaseEntity_cl {
   // reading, the door initialises itself.
   void Serialize(VArchive& ar) override;
   // Gives the door its directing and material components and its body, and lists it with
-  // the scene manager; a door on its way out (removed) gets nothing and is not listed.
+  // the scene manager; a door on its way out (Plugin/VMakerOfParts.h) gets nothing and is not
+  // listed.
   void InitFunction() override;
+  using VMakerOfParts<VGateEntity_cl>::IsOnItsWayOut;
   void DeInitFunction() override;
 
   void Open();

@@ -29,7 +29,7 @@ VInterActionBox::~VInterActionBox() {
   // (their components): an exception there cannot go on from a destructor; it is reported and
   // the rest goes as usual (Base/VNoThrow.h). What hears it may ask the box for more: it is
   // on its way out and makes nothing.
-  m_bGoing = true;
+  SetOutForGood();
   VNoThrow::RunToEnd("the destruction of an interaction box", [this] { ReleaseRenderingObjects(); });
 }
 
@@ -229,8 +229,8 @@ void VInterActionBox::ReleaseRenderingObjects() {
 
 void VInterActionBox::DeInitFunction() {
   // What the release calls out to (the prefab's objects' components) may ask the box for more:
-  // it is on its way out and makes nothing.
-  m_bGoing = true;
+  // it is on its way out and makes nothing while this runs.
+  const auto deInit = SetOutOnItsWay();
   ReleaseRenderingObjects();
   if (VQuenvarelSceneManager::Exists()) VQuenvarelSceneManager::GetInstance()->DeleteScreenFocusing(this);
   VEventBox::DeInitFunction();

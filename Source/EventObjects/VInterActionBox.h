@@ -7,6 +7,7 @@
 #include "Base/VString.h"
 #include "EnginePlugin/VPrefab.h"
 #include "EventObjects/VEventBox.h"
+#include "Plugin/VMakerOfParts.h"
 
 class VDirectingOfEntityComponent;
 class VisParticleEffect_cl;
@@ -22,7 +23,7 @@ enum eInterActionBoxRenderingType {
   eInterActionBoxRenderingType_Prefab = 2
 };
 
-class VInterActionBox : public VEventBox {
+class VInterActionBox : public VEventBox, public VMakerOfParts<VInterActionBox> {
  public:
   // Interaction state bit of a running timed action.
   static constexpr mInterActionBoxState INTERACTION_STATE_ACTION = 2;
@@ -40,10 +41,10 @@ class VInterActionBox : public VEventBox {
 
   int GetInterActionID() const { return m_iInteractionID; }
 
-  // A box on its way out (removed, its de-init or its destruction under way) makes nothing:
-  // InitRenderingObject answers false, and no "enabled" effect or directing component is
-  // made; what was being made when it set out on its way goes at once.
-  bool IsOnItsWayOut() const { return m_bGoing || IsDisposing(); }
+  // A box on its way out (Plugin/VMakerOfParts.h) makes nothing: InitRenderingObject answers
+  // false, and no "enabled" effect or directing component is made; what was being made when
+  // it set out on its way goes at once.
+  using VMakerOfParts<VInterActionBox>::IsOnItsWayOut;
 
   // Sets up what the box renders and how it is used. False, before the box is shown
   // and its range set, when the effect file or prefab cannot be loaded, and when a
@@ -115,8 +116,6 @@ class VInterActionBox : public VEventBox {
   void ReleaseRenderingObjects();
 
   int m_iTickCount = 0;
-  // Set once the de-init or the destruction begins (IsOnItsWayOut).
-  bool m_bGoing = false;
   mInterActionBoxState m_iInterActionState = 0;
   eInterActionBoxRenderingType m_eRenderingType = eInterActionBoxRenderingType_None;
   VSmartPtr<VisParticleEffect_cl> m_spRenderedEffect;

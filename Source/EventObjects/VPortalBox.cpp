@@ -53,7 +53,7 @@ VPortalBox::VPortalBox(const char* szUnused) : VEventBox(5, szUnused) {
 }
 
 VPortalBox::~VPortalBox() {
-  m_bGoing = true;
+  SetOutForGood();
   ReleaseEffect();
   // The mesh's disposal is heard (its components): an exception there cannot go on from a
   // destructor; it is reported (Base/VNoThrow.h).
@@ -77,8 +77,9 @@ void VPortalBox::ReleaseStringMesh() {
 
 void VPortalBox::DeInitFunction() {
   // Nothing of the portal stays in the world once it leaves the game: what the release calls
-  // out to (the name's components) may ask for more, and the portal on its way out makes none.
-  m_bGoing = true;
+  // out to (the name's components) may ask for more, and the portal on its way out makes none
+  // while this runs.
+  const auto deInit = SetOutOnItsWay();
   ReleaseEffect();
   ReleaseStringMesh();
   VEventBox::DeInitFunction();

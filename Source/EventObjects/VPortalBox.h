@@ -2,6 +2,7 @@
 #pragma once
 
 #include "EventObjects/VEventBox.h"
+#include "Plugin/VMakerOfParts.h"
 
 class VisFont_cl;
 class VisMeshBufferObject_cl;
@@ -11,7 +12,7 @@ class vHavokRigidBody;
 // The portal's look: the effect of the active (Enable) or inactive (Disable) state.
 enum ePortalBoxEffectType : int { ePortalBoxEffectType_Enable = 0, ePortalBoxEffectType_Disable = 1 };
 
-class VPortalBox : public VEventBox {
+class VPortalBox : public VEventBox, public VMakerOfParts<VPortalBox> {
  public:
   // The event-object state bit of an inactive portal.
   static constexpr mEventObjectState STATE_DISABLED = 2;
@@ -21,10 +22,10 @@ class VPortalBox : public VEventBox {
   explicit VPortalBox(const char* szUnused = nullptr);
   ~VPortalBox() override;
 
-  // A portal on its way out (removed, its de-init or its destruction under way) makes
-  // nothing: no effect, floating name or wall (the state bits and the placement still
-  // change); one being made when it set out on its way goes at once.
-  bool IsOnItsWayOut() const { return m_bGoing || IsDisposing(); }
+  // A portal on its way out (Plugin/VMakerOfParts.h) makes nothing: no effect, floating name
+  // or wall (the state bits and the placement still change); one being made when it set out
+  // on its way goes at once.
+  using VMakerOfParts<VPortalBox>::IsOnItsWayOut;
 
   // Places the box for a level (planes included), shows the effect of its effect type
   // anew and, unless the portal has a user limit, blocks the way with a fixed wall:
@@ -95,6 +96,4 @@ class VPortalBox : public VEventBox {
   VSmartPtr<VisMeshBufferObject_cl> m_spStringMesh;
   float m_fStringHalfWidth = 0.0f;
   VSmartPtr<vHavokRigidBody> m_spWall;
-  // Set once the de-init or the destruction begins (IsOnItsWayOut).
-  bool m_bGoing = false;
 };

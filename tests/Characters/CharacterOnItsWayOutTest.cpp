@@ -4,7 +4,8 @@
 // item entities, sub items and upgrade effects, state machines, carrier previews) once they
 // were removed, while they de-initialise, while their disposal takes their components off,
 // and while they are destroyed without a de-init. Each request makes nothing then, and once
-// the object went nothing of it is left in the game, nor counted as left by its maker.
+// the object went nothing of it is left in the game, nor counted as left by its maker. A
+// character or a carrier de-initialised by hand takes parts again once its de-init is over.
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
@@ -290,43 +291,59 @@ TEST_F(CharacterOnItsWayOut, ABodyPartOnItsWayOutMakesNoStateMachine) {
   }
 }
 
-// A carrier being destroyed lets go of its path and its preview; what hears the path go may
-// play the carrier again: it plays no more (no path, no preview, no frame update for a carrier
-// that is gone), in the editor and outside it.
+// A carrier being destroyed, or de-initialised by hand, lets go of its path and its preview and
+// leaves the frame update; what hears the path go may play the carrier again: on its way out,
+// it takes no path, preview or frame update, in the editor and outside it. One de-initialised
+// by hand, once its de-init is over, plays again when it is asked (and initialised again).
 TEST_F(CharacterOnItsWayOut, ACarrierOnItsWayOutPlaysNoMore) {
   std::ofstream(m_Dir.File("paths.xml")) << "<Paths><PathShape Name=\"Line\" Closed=\"False\">"
                                             "<Node Position=\"(0, 0, 0)\"/><Node Position=\"(100, 0, 0)\"/></PathShape></Paths>";
-  for (bool editor : {false, true}) {
-    SCOPED_TRACE(editor ? "in the editor" : "in the game");
-    Vision::Editor.SetInEditor(editor);
-    const int entitiesBefore = InGame();
-    const int leftBefore = VisGame_cl::GetEntitiesLeftByMakers();
-    VSmartPtr<VPublicTransport_cl> carrier = new VPublicTransport_cl();
-    carrier->Play("paths.", "Line");
-    ASSERT_TRUE(carrier->IsPlay());
-    ASSERT_NE(carrier->GetPath(), nullptr);
-    const auto heard = std::make_shared<Asked>();
-    const Disarm disarm{heard};
-    VPublicTransport_cl* const c = carrier.GetPtr();
-    ASSERT_TRUE(carrier->GetPath()->AddComponent(VSmartPtr<ActOnLeaving>(new ActOnLeaving([heard, c] {
-      if (!heard->armed) return;
-      const VisBaseEntity_cl* preview = c->GetPreviewEntity();  // the first play's, until the carrier lets go of it
-      c->Play("paths.", "Line");
-      heard->made += c->GetPath() ? 1 : 0;
-      heard->made += c->GetPreviewEntity() && c->GetPreviewEntity() != preview ? 1 : 0;
-      heard->made += Vision::Callbacks.OnPerFrameSceneUpdate.IsRegistered(c) ? 1 : 0;
-      ++heard->asked;
-    }))));
-    carrier = nullptr;
-    heard->armed = false;
-    EXPECT_EQ(heard->asked, 1);
-    EXPECT_EQ(heard->made, 0);
-    Frame();
-    Frame();
-    EXPECT_EQ(InGame(), entitiesBefore);
-    Vision::Game.DisposeAllEntities();
-    EXPECT_EQ(VisGame_cl::GetEntitiesLeftByMakers(), leftBefore);
-  }
+  // What a carrier has taken: its path, a preview other than the one given, its frame update.
+  const auto taken = [](VPublicTransport_cl* c, const VisBaseEntity_cl* previewBefore) {
+    return (c->GetPath() ? 1 : 0) + (c->GetPreviewEntity() && c->GetPreviewEntity() != previewBefore ? 1 : 0) +
+           (Vision::Callbacks.OnPerFrameSceneUpdate.IsRegistered(c) ? 1 : 0);
+  };
+  for (bool byHand : {false, true})
+    for (bool editor : {false, true}) {
+      SCOPED_TRACE(std::string(byHand ? "de-initialised by hand" : "destroyed") + (editor ? ", in the editor" : ", in the game"));
+      Vision::Editor.SetInEditor(editor);
+      const int entitiesBefore = InGame();
+      const int leftBefore = VisGame_cl::GetEntitiesLeftByMakers();
+      VSmartPtr<VPublicTransport_cl> held = new VPublicTransport_cl();
+      VTestHandle<VPublicTransport_cl> carrier = held.GetPtr();
+      carrier->Play("paths.", "Line");
+      ASSERT_TRUE(carrier->IsPlay());
+      ASSERT_NE(carrier->GetPath(), nullptr);
+      const auto heard = std::make_shared<Asked>();
+      const Disarm disarm{heard};
+      ASSERT_TRUE(carrier->GetPath()->AddComponent(VSmartPtr<ActOnLeaving>(new ActOnLeaving([heard, taken, c = carrier.Get()] {
+        if (!heard->armed) return;
+        heard->armed = false;
+        const VisBaseEntity_cl* preview = c->GetPreviewEntity();  // the first play's, until the carrier lets go of it
+        c->Play("paths.", "Line");
+        heard->made += taken(c, preview);
+        ++heard->asked;
+      }))));
+      if (byHand) carrier->DeInitFunction();
+      else held = nullptr;
+      EXPECT_EQ(heard->asked, 1);
+      EXPECT_EQ(heard->made, 0);
+      if (byHand) {
+        QV_SKIP_IF_TAKEN(carrier);
+        EXPECT_EQ(taken(carrier, nullptr), 0);
+        carrier->InitFunction();
+        carrier->Play("paths.", "Line");
+        QV_SKIP_IF_TAKEN(carrier);
+        EXPECT_TRUE(carrier->IsPlay());
+        EXPECT_EQ(taken(carrier, nullptr), editor ? 3 : 2);
+        held = nullptr;
+      }
+      Frame();
+      Frame();
+      EXPECT_EQ(InGame(), entitiesBefore);
+      Vision::Game.DisposeAllEntities();
+      EXPECT_EQ(VisGame_cl::GetEntitiesLeftByMakers(), leftBefore);
+    }
 }
 
 // A character that its host held outside the game and let go of without its de-init disposes

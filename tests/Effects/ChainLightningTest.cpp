@@ -27,6 +27,16 @@
 #include "Vision/Renderer/VisLightSource_cl.h"
 
 namespace {
+// What a host's component asked and found made, and whether the case that armed it still runs.
+struct Asked {
+  int asked = 0, made = 0;
+  bool armed = true;
+};
+struct Disarm {
+  std::shared_ptr<Asked> m_pAsked;
+  ~Disarm() { m_pAsked->armed = false; }
+};
+
 // Counts the explosion sounds the chain raises on hub member 8.
 struct SoundCounter : IVisCallbackHandler_cl {
   SoundCounter() { QuenvarelCallbacks::Callbacks.OnFmodEventPlay.RegisterCallback(this); }
@@ -952,12 +962,16 @@ TEST_F(Chains, ALinkReleasedWhileItsEffectIsMadeAnewGetsNone) {
     c->SetMeshInfo("Mover\\Boxy");
     c->Fire(owner->GetPosition(), hkvVec3(0, -1, 0), owner);
     ASSERT_EQ(c->GetChainEffectCount(), 3);
-    int heard = 0;
-    k.remake(c, owner, [&heard, c] {
-      ++heard;
-      c->ReleaseAllChainEffect();
+    // The releases heard, shared with the host's component: it releases only while its case
+    // runs (a host's exception may end the case before the effect it hears goes).
+    const auto heard = std::make_shared<Asked>();
+    const Disarm disarm{heard};
+    k.remake(c, owner, [heard, chain = VWeakRef<ChainLightning>(c)] {
+      if (!heard->armed) return;
+      ++heard->asked;
+      if (ChainLightning* held = chain.Get()) held->ReleaseAllChainEffect();
     });
-    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(heard->asked, 1);
     EXPECT_EQ(c->GetChainEffectCount(), 0);
     EXPECT_EQ(effects.GetEffectCount(), effectsBefore);
     c->Remove();
@@ -1001,6 +1015,11 @@ TEST_F(Chains, ALinksEffectsTakenAwayWhileItIsPlacedAreTouchedNoMore) {
       // Held until its owner has it: a host's exception as it joins leaves nothing behind.
       const VSmartPtr<MoveHook> hook = new MoveHook();
       hooked->AddComponent(hook);
+      // The hook acts only while its case runs (a host's exception may end it before the move).
+      struct Disarm {
+        VSmartPtr<MoveHook> m_spHook;
+        ~Disarm() { m_spHook->m_OnMove = nullptr; }
+      } const disarm{hook};
       // Held weakly, as the host holds it: the laser the host takes away is freed there.
       const VWeakRef<VisParticleEffect_cl> former = link->laser.GetPtr();
       bool acted = false;
@@ -1015,10 +1034,16 @@ TEST_F(Chains, ALinksEffectsTakenAwayWhileItIsPlacedAreTouchedNoMore) {
       c->Tick(0.1f);
       EXPECT_TRUE(acted);
       EXPECT_EQ(former.Get(), nullptr);  // every action disposes of the former laser
-      switch (a) {
-        case Act::LINKS_RELEASED: EXPECT_EQ(c->GetChainEffectCount(), 0); break;
-        case Act::FIRED_AGAIN: EXPECT_NE(c->GetChainEffect(0)->laser, nullptr); break;
-        case Act::LASERS_TAKEN: EXPECT_EQ(c->GetChainEffect(0)->laser, nullptr); break;
+      if (a == Act::LINKS_RELEASED) {
+        EXPECT_EQ(c->GetChainEffectCount(), 0);
+      } else {
+        const SChainEffect* first = c->GetChainEffect(0);
+        QV_SKIP_IF_GONE(!first);  // the host released the links as well
+        if (a == Act::FIRED_AGAIN) {
+          EXPECT_NE(first->laser, nullptr);
+        } else {
+          EXPECT_EQ(first->laser, nullptr);
+        }
       }
       c->Remove();
       owner->Remove();
@@ -1275,15 +1300,8 @@ TEST_F(Chains, AChainOnItsWayOutMakesNoParts) {
       // What the host's request found, shared with the component that asks. The component asks
       // only while the chain goes (its destruction included, where no weak reference answers any
       // more): it is disarmed once the chain went, and when a host's exception ends the case.
-      struct Asked {
-        int asked = 0, made = 0;
-        bool armed = true;
-      };
       const auto heard = std::make_shared<Asked>();
-      struct Disarm {
-        std::shared_ptr<Asked> m_pAsked;
-        ~Disarm() { m_pAsked->armed = false; }
-      } const disarm{heard};
+      const Disarm disarm{heard};
       const auto ask = [heard, request = r.ask, chain = c.Get(), mover = VWeakRef<RuleMover>(owner.Get())] {
         if (!heard->armed) return;
         const Parts before = Parts::Of(chain);

@@ -812,6 +812,37 @@ TEST_F(Projectiles, DebugDrawingNeedsTheEntryAFlightEffectAndTheMainContext) {
 
 // ---------------------------------------------------------------- physics, light, path, wall marks
 
+// A projectile's rigid body is one of its components: a host may take it off (all of the
+// projectile's components, or that one) and free it or keep it. From then on the projectile
+// has no body: GetRigidBody answers null, and firing (which sets the body's velocity) and the
+// debug drawing (which shows it) touch none.
+TEST_F(Projectiles, ARigidBodyTheHostTookOffIsTheProjectilesNoMore) {
+  for (bool kept : {false, true}) {
+    SCOPED_TRACE(kept ? "kept by the host" : "freed");
+    MainRenderer renderer;
+    VTestHandle<GameProjectile> p = Make<GameProjectile>("GameProjectile", hkvVec3(0, 0, 500));
+    p->InitHavokPhysics();
+    QV_SKIP_IF_TAKEN(p);
+    VSmartPtr<vHavokRigidBody> held = p->GetRigidBody();
+    ASSERT_NE(held, nullptr);
+    const VWeakRef<vHavokRigidBody> body = held.GetPtr();
+    if (!kept) held = nullptr;
+    if (kept) p->RemoveComponent(body.Get());
+    else p->RemoveAllComponents();
+    QV_SKIP_IF_TAKEN(p);
+    EXPECT_EQ(body.Get() != nullptr, kept);
+    EXPECT_EQ(p->GetRigidBody(), nullptr);
+    p->Fire(hkvVec3(100, 0, 0), nullptr);
+    QV_SKIP_IF_TAKEN(p);
+    if (kept) {
+      EXPECT_TRUE(held->GetLinearVelocity().isZero(0.0f));  // not the projectile's to set
+    }
+    EXPECT_EQ(DrawnAt(p, VRH_PRE_TRANSPARENT_PASS_GEOMETRY).Count("cylinder"), 0);
+    p->Remove();
+    Frame();
+  }
+}
+
 TEST_F(Projectiles, TheRigidBodyMovesThePlainProjectile) {
   VTestHandle<GameProjectile> p = Make<GameProjectile>("GameProjectile", hkvVec3(0, 0, 500));
   p->m_fRadius = 15.0f;

@@ -369,24 +369,24 @@ TEST_F(Traps, HandlersThatResetTheTrapOrLetCharactersGoWhileItTellsThemAreSafe) 
   enum Road { INFLUENCE_RESET, INFLUENCE_DELETE, EXPLOSION_RESET, EXPLOSION_DELETE };
   for (Road road : {INFLUENCE_RESET, INFLUENCE_DELETE, EXPLOSION_RESET, EXPLOSION_DELETE}) {
     VTestHandle<RuleMover> owner = Mover(hkvVec3(0, -500, 0), 1);
-    std::vector<RuleMover*> inside;
+    std::vector<VTestHandle<RuleMover>> inside;
     for (uint32_t i = 0; i < 4; ++i) inside.push_back(Mover(hkvVec3(300 + 5.0f * (float)i, 0, 0), 10 + i));
     const bool explosion = road == EXPLOSION_RESET || road == EXPLOSION_DELETE;
     const bool reset = road == INFLUENCE_RESET || road == EXPLOSION_RESET;
     VTestHandle<FlareHole_cl> t = Trap(explosion ? 3 : 0, owner, hkvVec3(300, 0, 0));
     VWeakRef<FlareHole_cl> trap(t);
-    inside[0]->m_OnMessage = [&, t, reset](int id) {
+    inside[0]->m_OnMessage = [trap, second = VWeakRef<RuleMover>(inside[1].Get()), reset](int id) {
       if (id != 14) return;
       if (reset) {
-        t->ResetTrap();
+        if (FlareHole_cl* held = trap.Get()) held->ResetTrap();
         return;
       }
-      VGameObjectDeletedDataObject_cl gone(&QuenvarelCallbacks::Callbacks.OnGameObjectDeleted, inside[1]);
+      VGameObjectDeletedDataObject_cl gone(&QuenvarelCallbacks::Callbacks.OnGameObjectDeleted, second.Get());
       QuenvarelCallbacks::Callbacks.OnGameObjectDeleted.TriggerCallbacks(&gone);
     };
     if (explosion) Vision::Game.SendMsg(t, 13);
     else Frame();
-    QV_SKIP_IF_TAKEN(owner, t);
+    QV_SKIP_IF_TAKEN(owner, t, inside[0], inside[1], inside[2], inside[3]);
     EXPECT_EQ(inside[0]->Count(14), 1) << road;
     EXPECT_EQ(inside[1]->Count(14), 0) << road;
     EXPECT_EQ(inside[2]->Count(14), reset ? 0 : 1) << road;
@@ -398,7 +398,7 @@ TEST_F(Traps, HandlersThatResetTheTrapOrLetCharactersGoWhileItTellsThemAreSafe) 
       EXPECT_TRUE(t->GetInfluenceTimes().empty()) << road;
     }
     inside[0]->m_OnMessage = nullptr;
-    for (RuleMover* m : inside) m->Remove();
+    for (const VTestHandle<RuleMover>& m : inside) m->Remove();
     owner->Remove();
     if (!t->IsDisposing()) t->Remove();
     Frame();

@@ -4,12 +4,14 @@
 // escort point's effects, a door's components) once they were removed, while they
 // de-initialise, while their disposal takes their components off, and while they are
 // destroyed without a de-init. Each request makes nothing then, and once the object went
-// nothing of it is left in the game.
+// nothing of it is left in the game. A de-init run by hand is a way out only while it runs:
+// the object that stays in the game makes parts again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "EventObjects/VPortalBox.h"
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Support/ActOnLeaving.h"
+#include "Support/DeInitRoads.h"
 #include "Support/TestHandle.h"
 #include "Vision/Renderer/VisFont_cl.h"
 #include "Vision/Renderer/VisLightSource_cl.h"
@@ -187,6 +190,16 @@ struct EventObjectOnItsWayOut : EventSceneTest {
     for (VisBaseEntity_cl* e : Vision::Game.GetEntities()) n += e && !e->IsDisposing() ? 1 : 0;
     return n;
   }
+  // What a request made of an object: the parts it did not have, and the entities that stay in
+  // the game.
+  static int MadeBy(const Kind& kind, const Request& request, VisBaseEntity_cl* o) {
+    const std::vector<const void*> before = kind.parts(o);
+    const int inGame = InGame();
+    request(o);
+    int made = std::max(0, InGame() - inGame);
+    for (const void* part : kind.parts(o)) made += std::find(before.begin(), before.end(), part) == before.end() ? 1 : 0;
+    return made;
+  }
   // The particle effects that still play (neither disposed of nor finished).
   static int LiveEffects() {
     int n = 0;
@@ -223,14 +236,10 @@ TEST_F(EventObjectOnItsWayOut, AnEventObjectOnItsWayOutMakesNothing) {
         QV_SKIP_IF_GONE(kind.heard && !heard);
         const auto found = std::make_shared<Asked>();
         const Disarm disarm{found};
-        const auto ask = [found, parts = kind.parts, request = named.second, o = object.Get()] {
+        const auto ask = [found, &kind, &request = named.second, o = object.Get()] {
           if (!found->armed) return;
           found->armed = false;  // once
-          const std::vector<const void*> before = parts(o);
-          const int inGame = InGame();
-          request(o);
-          for (const void* part : parts(o)) found->made += std::find(before.begin(), before.end(), part) == before.end() ? 1 : 0;
-          found->made += std::max(0, InGame() - inGame);
+          found->made += MadeBy(kind, request, o);
           ++found->asked;
         };
         if (way == Way::REMOVED) {
@@ -255,5 +264,64 @@ TEST_F(EventObjectOnItsWayOut, AnEventObjectOnItsWayOutMakesNothing) {
         Vision::Game.DisposeAllEntities();
         EXPECT_EQ(VisGame_cl::GetEntitiesLeftByMakers(), leftBefore);
       }
+    }
+}
+
+// An event object that a script de-initialises by hand, and that stays in the game, is on its
+// way out while that de-init runs, however it runs: a request that a callee of the de-init
+// makes (as a part the object lets go of goes) makes nothing. Once the de-init is over (also
+// one that a callee's exception ended), the object, initialised again, makes its parts again:
+// the interaction box its rendered effect, the portal its floating name and the escort point
+// its off-effect. It lets go of them when it goes, and nothing of it stays in the game.
+TEST_F(EventObjectOnItsWayOut, AnEventObjectDeInitialisedByHandMakesPartsAgainOnceItsDeInitIsOver) {
+  // The request of each kind that makes a part whenever it is asked (a portal's effect type
+  // asked for twice makes its effect once).
+  const std::map<std::string, std::string> asked = {
+      {"VInterActionBox", "InitRenderingObject (a particle effect)"}, {"VPortalBox", "ShowString"}, {"VEscortPoint", "OnEnableEffect"}};
+  for (const Kind& kind : Kinds())
+    for (DeInitRoad road : kDeInitRoads) {
+      if (!kind.heard) continue;  // a door lets go of nothing its de-init could hear
+      const auto named = std::find_if(kind.requests.begin(), kind.requests.end(),
+                                      [&](const auto& r) { return r.first == asked.at(kind.className); });
+      ASSERT_NE(named, kind.requests.end());
+      const Request& request = named->second;
+      SCOPED_TRACE(std::string(kind.className) + ", " + DeInitRoadName(road) + ", " + named->first);
+      const int effectsBefore = LiveEffects();
+      const int meshesBefore = VisMeshBufferObject_cl::GetObjectCount();
+      const int entitiesBefore = InGame();
+      VTestHandle<VisBaseEntity_cl> object = Vision::Game.CreateEntity(kind.className, hkvVec3());
+      ASSERT_TRUE(object);
+      kind.setUp(object);
+      QV_SKIP_IF_TAKEN(object);
+      VisTypedEngineObject_cl* heard = kind.heard(object);
+      QV_SKIP_IF_GONE(!heard);
+      const auto found = std::make_shared<Asked>();
+      const Disarm disarm{found};
+      const auto ask = [found, road, &kind, &request, o = object.Get()] {
+        if (!found->armed) return;
+        found->armed = false;  // once
+        AskOnTheRoad(road, *o, [&] {
+          found->made += MadeBy(kind, request, o);
+          ++found->asked;
+        });
+      };
+      ASSERT_TRUE(heard->AddComponent(VSmartPtr<ActOnLeaving>(new ActOnLeaving(ask))));
+      QV_SKIP_IF_TAKEN(object);
+      EXPECT_TRUE(DeInitBy(road, *object));
+      QV_SKIP_IF_TAKEN(object);
+      EXPECT_EQ(found->asked, 1);
+      EXPECT_EQ(found->made, 0);
+      // The de-init is over: initialised again and asked, the object makes its part.
+      object->InitFunction();
+      QV_SKIP_IF_TAKEN(object);
+      const int made = MadeBy(kind, request, object);
+      QV_SKIP_IF_TAKEN(object);
+      EXPECT_GT(made, 0);
+      object->Remove();
+      for (int i = 0; i < 3; ++i) ASSERT_TRUE(Vision::RunFrame(0.1f));
+      EXPECT_EQ(object.Get(), nullptr);
+      EXPECT_EQ(LiveEffects(), effectsBefore);
+      EXPECT_EQ(VisMeshBufferObject_cl::GetObjectCount(), meshesBefore);
+      EXPECT_EQ(InGame(), entitiesBefore);
     }
 }

@@ -77,7 +77,7 @@ VDirectingOfEntityComponent::~VDirectingOfEntityComponent() {
   // A component destroyed while still owned tells the host as a detach would. A handler's
   // exception cannot go on from a destructor: it is reported (Base/VNoThrow.h). It is on its
   // way out: the handler gets no new particle.
-  m_bGoing = true;
+  SetOutForGood();
   if (GetOwner() && m_bCheckAlphaObject)
     VNoThrow::Run("the destruction of a directing component (its owner's change told)", [this] {
       VTypedObjectCallbackData data(&QuenvarelCallbacks::Callbacks.OnDirectingOwnerChanged, GetOwner());
@@ -355,7 +355,7 @@ bool VDirectingOfEntityComponent::CanAttachToObject(VisTypedEngineObject_cl* pOb
 
 bool VDirectingOfEntityComponent::ServesItsOwner() const {
   VisTypedEngineObject_cl* owner = GetOwner();
-  if (m_bGoing || !owner) return false;
+  if (IsOnItsWayOut() || !owner) return false;
   const VisBaseEntity_cl* entity = vdynamic_cast<VisBaseEntity_cl>(owner);
   return !entity || !entity->IsDisposing();
 }
@@ -365,8 +365,8 @@ void VDirectingOfEntityComponent::SetOwner(VisTypedEngineObject_cl* pOwner) {
   // that throws there passes its exception on once the component has left all the same
   // (off the manager's list, its former owner's controls let go of). From that notice on the
   // component is on its way out: the handler gets no new particle.
-  m_bGoing = !pOwner && GetOwner();
   VCallOutScope<VDirectingOfEntityComponent> scope(this);
+  const auto detach = SetOutOnItsWay(!pOwner && GetOwner());
   VFirstThrow throws;
   if (GetOwner() && !pOwner && m_bCheckAlphaObject)
     throws.Run("a directing component's detach (its owner's change told)", [this] {

@@ -13,6 +13,7 @@
 #include "Base/hkvMath.h"
 #include "EnginePlugin/VisParticleEffectFile_cl.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
+#include "Plugin/VMakerOfParts.h"
 #include "Sound/VFmodEvent.h"
 #include "Vision/Animation/IVisAnimEventListener_cl.h"
 #include "Vision/Animation/VisSkeletalAnimControl_cl.h"
@@ -41,7 +42,9 @@ struct VDirectingPlayRequest_t {
   VDirectingCallback m_Callback;
 };
 
-class V_EXPORT VDirectingOfEntityComponent : public IVObjectComponent, public IVisAnimEventListener_cl {
+class V_EXPORT VDirectingOfEntityComponent : public IVObjectComponent,
+                                             public IVisAnimEventListener_cl,
+                                             public VMakerOfParts<VDirectingOfEntityComponent> {
  public:
   static constexpr int DIRECTING_INFO_COUNT = 5;
   static constexpr char ARCHIVE_VERSION = 4;
@@ -122,7 +125,8 @@ class V_EXPORT VDirectingOfEntityComponent : public IVObjectComponent, public IV
  private:
   void FinishParticle();
   // Whether the component may make its particle: on an owner that is not being disposed of,
-  // and not on its way out.
+  // and not on its way out (Plugin/VMakerOfParts.h: taken off its owner, from the notice of
+  // it on, or its destruction under way).
   bool ServesItsOwner() const;
   // The control of the current play, whichever kind; null without one.
   VisAnimControl_cl* HeldControl() const;
@@ -147,6 +151,4 @@ class V_EXPORT VDirectingOfEntityComponent : public IVObjectComponent, public IV
   float m_fParticleLife = 0.0f;
   VisParticleEffectFilePtr m_spParticleFile;
   VisParticleEffectPtr m_spParticle;
-  // Set while the component is taken off its owner and once its destruction begins.
-  bool m_bGoing = false;
 };

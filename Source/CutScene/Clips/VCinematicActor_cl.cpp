@@ -56,7 +56,10 @@ bool ReadText(VArchive& ar, char* buffer, const char* what) {
 
 VCinematicActor_cl::VCinematicActor_cl() { Vision::Callbacks.OnSceneLoadFinished.RegisterCallback(this); }
 
-VCinematicActor_cl::~VCinematicActor_cl() { Vision::Callbacks.OnSceneLoadFinished.DeregisterCallback(this); }
+VCinematicActor_cl::~VCinematicActor_cl() {
+  SetOutForGood();
+  Vision::Callbacks.OnSceneLoadFinished.DeregisterCallback(this);
+}
 
 void VCinematicActor_cl::Serialize(VArchive& ar) {
   VisBaseEntity_cl::Serialize(ar);
@@ -101,7 +104,7 @@ VCharacterParticleComponent* VCinematicActor_cl::GetParticleComponent() const {
 void VCinematicActor_cl::InitFunction() {
   m_vStartPosition = GetPosition();
   m_vStartOrientation = GetOrientation();
-  if (!GetParticleComponent() && !IsDisposing()) {
+  if (!GetParticleComponent() && !IsOnItsWayOut()) {
     // Held until the actor has it: a callee's exception while it joins lets go of it.
     const VSmartPtr<VCharacterParticleComponent> component = new VCharacterParticleComponent(nullptr);
     if (AddComponent(component)) component->PostInit();
@@ -110,6 +113,7 @@ void VCinematicActor_cl::InitFunction() {
 }
 
 void VCinematicActor_cl::DeInitFunction() {
+  const auto deInit = SetOutOnItsWay();
   // Nothing of a disposed actor stays hooked, whoever still holds it.
   Vision::Callbacks.OnSceneLoadFinished.DeregisterCallback(this);
   VisBaseEntity_cl::DeInitFunction();
@@ -220,7 +224,7 @@ void VCinematicActor_cl::SetCurrentTime(float fTime) {
 
 unsigned int VCinematicActor_cl::AttachParticle(const char* szEffect, const char* szBone, const hkvVec3& vOffset, const hkvQuat& qRotation) {
   // An actor on its way out makes no particle.
-  if (IsDisposing()) return 0;
+  if (IsOnItsWayOut()) return 0;
   // The particle's making (its init) and placing (the actor's bone, what hears the move) call
   // out: the actor and its component are held, and a particle made for an actor that set out
   // on its way meanwhile, or whose component left it, goes at once.
@@ -230,7 +234,7 @@ unsigned int VCinematicActor_cl::AttachParticle(const char* szEffect, const char
   VisBaseEntity_cl* entity = Vision::Game.CreateEntity("GameParticleEffect_cl", hkvVec3());
   GameParticle_cl* particle = vdynamic_cast<GameParticle_cl>(entity);
   const auto dropped = [&] {
-    if (particle && !IsDisposing() && component->GetOwner() == this) return false;
+    if (particle && !IsOnItsWayOut() && component->GetOwner() == this) return false;
     if (entity && !entity->IsDisposing()) entity->Remove();
     return true;
   };

@@ -8,13 +8,14 @@
 
 #include "Base/VCallback.h"
 #include "Base/VVarTableRegistrar.h"
+#include "Plugin/VMakerOfParts.h"
 #include "Vision/Animation/VisSkeletalAnimControl_cl.h"
 #include "Vision/VisBaseEntity_cl.h"
 #include "Vision/VisPath_cl.h"
 
 class VCharacterParticleComponent;
 
-class V_EXPORT VCinematicActor_cl : public VisBaseEntity_cl, public IVisCallbackHandler_cl {
+class V_EXPORT VCinematicActor_cl : public VisBaseEntity_cl, public IVisCallbackHandler_cl, public VMakerOfParts<VCinematicActor_cl> {
  public:
   // The archive data version written after the engine entity's own data.
   static constexpr uint8_t ARCHIVE_VERSION = 1;
@@ -32,7 +33,7 @@ class V_EXPORT VCinematicActor_cl : public VisBaseEntity_cl, public IVisCallback
 
   void Serialize(VArchive& ar) override;
   // Gives the actor its character-particle component when it has none (not to an actor on
-  // its way out, removed).
+  // its way out: Plugin/VMakerOfParts.h).
   void InitFunction() override;
   void DeInitFunction() override;
   void ThinkFunction() override;
@@ -54,9 +55,10 @@ class V_EXPORT VCinematicActor_cl : public VisBaseEntity_cl, public IVisCallback
   // itself for no bone or the bone "0") through the actor's character-particle
   // component; its handle, or 0 when it could not be made (also when the component takes
   // no particle, its particles hidden: the particle goes again). An actor on its way out
-  // (removed) attaches none (0), and a particle being made when it set out on its way, or
-  // when its component left it, goes at once.
+  // attaches none (0), and a particle being made when it set out on its way, or when its
+  // component left it, goes at once.
   unsigned int AttachParticle(const char* szEffect, const char* szBone, const hkvVec3& vOffset, const hkvQuat& qRotation);
+  using VMakerOfParts<VCinematicActor_cl>::IsOnItsWayOut;
   void DeattachParticle(unsigned int iHandle);
 
   VisPath_cl* GetPath() const { return m_spPath && !m_spPath->IsDisposed() ? m_spPath.GetPtr() : nullptr; }

@@ -66,7 +66,7 @@ IVMovieReceiverManager_cl::~IVMovieReceiverManager_cl() {
 }
 
 VElectronicDisplay_cl::~VElectronicDisplay_cl() {
-  m_bGoing = true;
+  SetOutForGood();
   // A receiver still attached must not keep pointing at a display that is gone. The
   // receiver's exception cannot go on from a destructor: it is reported (Base/VNoThrow.h).
   VNoThrow::Run("the destruction of a display (its receiver let go of)", [this] { LetGoOfReceiver(); });
@@ -265,9 +265,9 @@ void VElectronicDisplay_cl::ReleaseContext() {
 void VElectronicDisplay_cl::DeInitFunction() {
   // The manager and the receiver are the host's: the display is held while it lets go of
   // what it built, whoever lets go of it meanwhile. What they do may initialise it again:
-  // it is on its way out and builds nothing.
-  m_bGoing = true;
+  // it is on its way out and builds nothing while this runs.
   const CallOut callsOut(this);
+  const auto deInit = SetOutOnItsWay();
   // Every step runs whatever the host's manager or receiver throws: the display leaves the
   // renderer, its receiver stops and lets go of it; then the first exception goes on.
   VFirstThrow throws;

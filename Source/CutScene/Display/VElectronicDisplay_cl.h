@@ -24,12 +24,13 @@
 
 #include "Base/VVarTableRegistrar.h"
 #include "CutScene/Display/IVMovieReceiver_cl.h"
+#include "Plugin/VMakerOfParts.h"
 #include "Vision/Renderer/VisContextCamera_cl.h"
 #include "Vision/Renderer/VisRenderContext_cl.h"
 #include "Vision/Renderer/VisRenderableTexture_cl.h"
 #include "Vision/VisBaseEntity_cl.h"
 
-class V_EXPORT VElectronicDisplay_cl : public VisBaseEntity_cl {
+class V_EXPORT VElectronicDisplay_cl : public VisBaseEntity_cl, public VMakerOfParts<VElectronicDisplay_cl> {
  public:
   // Receiver types: the movie kinds and the attach messages that set them.
   enum { RECEIVER_SCALEFORM = 0x10, RECEIVER_AVI = 0x20 };
@@ -48,10 +49,9 @@ class V_EXPORT VElectronicDisplay_cl : public VisBaseEntity_cl {
   // Builds the display's context (and, for a Scaleform movie, its texture) and turns it
   // on; a texture size outside 1 to the video device's largest texture size leaves the
   // display off, with a log line. A context built before goes first (one context per
-  // display), and a display on its way out (removed, its de-init or destruction under way:
-  // IsOnItsWayOut) builds none.
+  // display), and a display on its way out (Plugin/VMakerOfParts.h) builds none.
   void InitFunction() override;
-  bool IsOnItsWayOut() const { return m_bGoing || IsDisposing(); }
+  using VMakerOfParts<VElectronicDisplay_cl>::IsOnItsWayOut;
   void DeInitFunction() override;
   void ThinkFunction() override;
   // 17 and 33 attach the receiver given in iParamA (letting go of one attached before);
@@ -118,6 +118,4 @@ class V_EXPORT VElectronicDisplay_cl : public VisBaseEntity_cl {
   VTextureObjectPtr m_spDefaultTexture;
   bool m_bOn = false;
   int m_iCallHolds = 0;  // the references the running operations hold
-  // Set once the de-init or the destruction begins (IsOnItsWayOut).
-  bool m_bGoing = false;
 };

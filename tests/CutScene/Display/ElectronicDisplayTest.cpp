@@ -465,9 +465,11 @@ class KeepingManager : public IVMovieReceiverManager_cl {
 };
 
 // A display builds one context: initialised again, it lets go of the one it built before (the
-// renderer holds it no more). On its way out (removed, or its de-init under way: the receiver
-// hears it stop) it builds none, whatever initialises it again, and once it went the renderer
-// holds no context of it.
+// renderer holds it no more). On its way out (removed, or its de-init under way, also one a
+// script runs by hand: the receiver hears it stop) it builds none, whatever initialises it
+// again, and once it went the renderer holds no context of it. A display de-initialised by hand
+// stays in the game: once that de-init is over, given its receiver again and initialised again,
+// it builds its context again, and lets go of it when it goes.
 TEST_F(ElectronicDisplay, ADisplayBuildsOneContextAndNoneOnItsWayOut) {
   KeepingManager manager(&m_Log);
   IVMovieReceiverManager_cl::SetInstance(0x10, &manager);
@@ -486,9 +488,10 @@ TEST_F(ElectronicDisplay, ADisplayBuildsOneContextAndNoneOnItsWayOut) {
     Frame();
     EXPECT_EQ(second->GetRefCount(), 1);
   }
-  enum class Way { REMOVED, DEINIT };
-  for (Way way : {Way::REMOVED, Way::DEINIT}) {
-    SCOPED_TRACE(way == Way::REMOVED ? "removed" : "at its de-init's stop");
+  enum class Way { REMOVED, DEINIT, DEINIT_BY_HAND };
+  const char* const wayNames[] = {"removed", "at its de-init's stop", "at the stop of a de-init run by hand"};
+  for (Way way : {Way::REMOVED, Way::DEINIT, Way::DEINIT_BY_HAND}) {
+    SCOPED_TRACE(wayNames[(int)way]);
     VTestHandle<VElectronicDisplay_cl> d = Load("Board.gfx");
     ASSERT_TRUE(d);
     const VisRenderContextPtr built = d->GetRenderContext();
@@ -506,6 +509,20 @@ TEST_F(ElectronicDisplay, ADisplayBuildsOneContextAndNoneOnItsWayOut) {
       ask();
     } else {
       manager.m_Receiver.m_OnStop = ask;
+      if (way == Way::DEINIT) d->Remove();
+      else d->DeInitFunction();
+    }
+    VisRenderContextPtr again;
+    if (way == Way::DEINIT_BY_HAND) {
+      manager.m_Receiver.m_OnStop = nullptr;
+      QV_SKIP_IF_TAKEN(d);
+      EXPECT_EQ(d->GetRenderContext(), nullptr);
+      d->MessageFunction(VElectronicDisplay_cl::MSG_ATTACH_SCALEFORM, (intptr_t)&manager.m_Receiver, 0);
+      QV_SKIP_IF_TAKEN(d);
+      d->InitFunction();
+      QV_SKIP_IF_TAKEN(d);
+      again = d->GetRenderContext();
+      EXPECT_NE(again, nullptr);
       d->Remove();
     }
     Frame();
@@ -514,9 +531,10 @@ TEST_F(ElectronicDisplay, ADisplayBuildsOneContextAndNoneOnItsWayOut) {
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(made, nullptr);
     EXPECT_EQ(built->GetRefCount(), 1);  // the renderer holds it no more
-    if (made) {
-      EXPECT_EQ(made->GetRefCount(), 1);
-    }
+    for (const VisRenderContext_cl* context : {made.GetPtr(), again.GetPtr()})
+      if (context) {
+        EXPECT_EQ(context->GetRefCount(), 1);  // the test's alone
+      }
   }
 }
 
