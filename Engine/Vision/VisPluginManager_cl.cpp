@@ -204,8 +204,11 @@ void VisPluginManager_cl::UnloadAllEnginePlugins() {
   // the others go. A refusal (asked for from inside a call out) ends the call: asking again
   // would be refused again.
   VFirstThrow throws;
-  // However the call ends, the unloads after it close their libraries again.
-  const VOnExit exceptionGone([this] { m_bExceptionOnItsWay = false; });
+  // However the call ends, the note of an exception on its way is back as the call found it:
+  // the unloads after it close their libraries again, and a call nested in an unload (asked
+  // for from inside a call out: it stops at the refusal) leaves the outer call's exception
+  // noted, whose library is not closed.
+  const VPutBack exceptionNote(m_bExceptionOnItsWay, m_bExceptionOnItsWay);
   std::vector<std::pair<IVisPlugin_cl*, int>> asked;  // each plug-in's unloads asked for
   for (;;) {
     IVisPlugin_cl* next = nullptr;
@@ -223,7 +226,7 @@ void VisPluginManager_cl::UnloadAllEnginePlugins() {
     bool refused = false;
     throws.Run("the unloading of every plug-in", [this, next, &refused] { refused = !UnloadEnginePlugin(next) && VDispatch::IsDispatching(); });
     if (refused) break;
-    m_bExceptionOnItsWay = throws.HasThrown();
+    m_bExceptionOnItsWay = exceptionNote.Found() || throws.HasThrown();
   }
   throws.Rethrow();
 }
