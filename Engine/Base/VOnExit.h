@@ -72,15 +72,12 @@ class VPutBack {
     requires std::same_as<Set, VAssignTo<T>>
       : m_Found(std::exchange(place, std::move(value))), m_Set(place) {}
   // A state behind a setter: found is its value now; set(value) now, set(found) at the end.
-  VPutBack(T found, std::type_identity_t<T> value, Set set)
-    requires std::invocable<Set&, const T&>
+  VPutBack(std::type_identity_t<T> found, std::type_identity_t<T> value, std::type_identity_t<Set> set)
       : m_Found(std::move(found)), m_Set(std::move(set)) {
     m_Set(std::move(value));
   }
   // A state the operation changes as it goes (through set): found comes back at the end.
-  VPutBack(T found, Set set)
-    requires std::invocable<Set&, const T&>
-      : m_Found(std::move(found)), m_Set(std::move(set)) {}
+  VPutBack(std::type_identity_t<T> found, std::type_identity_t<Set> set) : m_Found(std::move(found)), m_Set(std::move(set)) {}
   ~VPutBack() { m_Set(std::as_const(m_Found)); }
   VPutBack(const VPutBack&) = delete;
   VPutBack& operator=(const VPutBack&) = delete;
@@ -94,3 +91,9 @@ class VPutBack {
 };
 template <class T>
 VPutBack(T&, std::type_identity_t<T>) -> VPutBack<T>;
+template <class T, class Set>
+  requires std::invocable<Set&, const T&>
+VPutBack(T, std::type_identity_t<T>, Set) -> VPutBack<T, Set>;
+template <class T, class Set>
+  requires std::invocable<Set&, const T&>
+VPutBack(T, Set) -> VPutBack<T, Set>;

@@ -149,10 +149,10 @@ bool VisFrameDriver_cl::RunFrame(float dt) {
   // The level changes asked for between frames (from inside a call out) come first.
   RunPendingLevelChanges();
   {
-    m_bInFrame = true;
     // The frame ends however it ends: a step that throws (a handler, a think or message
-    // function) leaves the engine between frames, where it can run, load and stop again.
-    const VOnExit endOfFrame([this] { m_bInFrame = false; });
+    // function) leaves the engine between frames, where it can run, load and stop again (a
+    // frame asked for inside one is refused above: it finds none running).
+    const VPutBack inFrame(m_bInFrame, true);
     {
       // Every step of the frame calls out: a level change asked for meanwhile waits.
       VDispatchScope frame;
@@ -220,7 +220,8 @@ bool VisFrameDriver_cl::RunPendingLevelChanges() {
   // those they ask for wait behind them for the next safe point (asked for again right behind
   // the same waiting change, one waits once; the bound counts every change that waits). A
   // change that throws (a handler, an InitFunction) leaves the ones after it waiting as they
-  // are, before those asked for meanwhile.
+  // are, before those asked for meanwhile. (No batch runs inside another: every change runs
+  // its callees inside a call out, where a batch asked for is refused above.)
   const VOnExit endOfBatch([this] {
     m_Pending.erase(m_Pending.begin(), m_Pending.begin() + (std::ptrdiff_t)std::exchange(m_iPendingTaken, 0));
   });
