@@ -101,8 +101,18 @@ bool VisFrameDriver_cl::DeInit() {
       IVisCallbackDataObject_cl data(&Vision::Callbacks.OnEngineDeInit);
       Vision::Callbacks.OnEngineDeInit.TriggerCallbacksWhole(&data);
     });
-    // Whatever the handlers left behind goes too.
-    throws.RunToEnd("the stop of the engine (its entities)", [] { Vision::Game.DisposeAllEntitiesNow(); });
+    // Whatever the handlers left behind goes too, again until none is left (a DeInitFunction or
+    // a component coming off may make more). Past the bound, the entities made last stay in the
+    // game, named by a warning: the host's next stop or disposal of every entity takes them.
+    const bool noneLeft = throws.RunWhileLeft("the stop of the engine (its entities)", [] { return Vision::Game.GetEntityCount() > 0; },
+                                              [] { Vision::Game.DisposeAllEntitiesNow(); });
+    if (!noneLeft)
+      throws.Run("the stop of the engine (its warning)", [] {
+        const VisBaseEntity_cl* first = Vision::Game.GetEntity(0);
+        Vision::Error.Warning("DeInit: %d entit%s still in the game (the first of class '%s'): made as the others went, they stay",
+                              Vision::Game.GetEntityCount(), Vision::Game.GetEntityCount() == 1 ? "y is" : "ies are",
+                              first ? first->GetTypeId()->GetName() : "");
+      });
   }
   throws.Run("the stop of the engine (its state machines)", [] { VTransitionManager::GlobalManager().ReleaseStateMachines(); });
   throws.Run("the stop of the engine (its physics)", [] {

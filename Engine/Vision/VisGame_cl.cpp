@@ -330,10 +330,10 @@ void VisGame_cl::DisposeEntity(VisBaseEntity_cl* e) {
 void VisGame_cl::LetGoOfEntity(VisBaseEntity_cl* e) {
   // Every step runs, whatever a callee throws; the first exception goes on afterwards.
   VFirstThrow throws;
-  // Each component leaves the entity before it hears: a round that a component's exception
-  // ends leaves the others for the next one.
-  for (int round = 0; round < VNoThrow::MAX_RUNS && e->GetComponentCount() > 0; ++round)
-    throws.Run("the disposal of an entity (its components)", [e] { e->RemoveAllComponents(); });
+  // Each component leaves the entity before it hears, in rounds until none is left (one a
+  // component adds as it comes off goes too; RemoveAllComponents): a removal that a
+  // component's exception ends leaves the others for the next one.
+  throws.RunToEnd("the disposal of an entity (its components)", [e] { e->RemoveAllComponents(); });
   e->StopListeningToAnimations();
   throws.Run("the disposal of an entity (its children)", [e] {
     while (e->GetNumChildren() > 0) e->GetChild(e->GetNumChildren() - 1)->DetachFromParent();

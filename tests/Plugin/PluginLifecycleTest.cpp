@@ -54,6 +54,7 @@
 #include "Support/TestSupport.h"
 #include "Vision/IVObjectComponent.h"
 #include "Vision/VWeakRef.h"
+#include "Vision/VisLibraryCensus_cl.h"
 #include "Vision/Vision.h"
 
 namespace {
@@ -732,3 +733,87 @@ TEST(PluginUnloading, APluginWhoseUnloadThrowsAsItBeginsIsAskedAgainAndNeverForE
   }
 }
 #endif
+
+namespace {
+// How many more entities of the library's class the host makes (shared by a chain of makers:
+// each made one carries a maker while more are to come).
+using MakesLeft = std::shared_ptr<int>;
+// Makes a particle of the library's class (by name, as a host that does not link the library
+// does) while the count allows, and hands it the maker given (or none).
+void MakeAParticle(const MakesLeft& left, bool bChain);
+// A host component that makes a particle as it comes off its object.
+struct MakesAParticleAsItComesOff : IVObjectComponent {
+  explicit MakesAParticleAsItComesOff(MakesLeft left) : m_Left(std::move(left)) {}
+  void SetOwner(VisTypedEngineObject_cl* pOwner) override {
+    IVObjectComponent::SetOwner(pOwner);
+    if (!pOwner) MakeAParticle(m_Left, true);
+  }
+  MakesLeft m_Left;
+};
+void MakeAParticle(const MakesLeft& left, bool bChain) {
+  if (*left <= 0) return;
+  --*left;
+  VisBaseEntity_cl* made = Vision::Game.CreateEntity("GameParticleEffect_cl", hkvVec3());
+  if (made && bChain && *left > 0) made->AddComponent(new MakesAParticleAsItComesOff(left));
+}
+// A host's report callback that makes a particle when it hears that one of the library's
+// entities goes with its plug-in.
+BOOL MakesAParticleOnTheWarning(const char* message, VisApiMessageType_e, void* pLeft) {
+  if (strstr(message, "disposed with its plug-in")) MakeAParticle(*static_cast<MakesLeft*>(pLeft), false);
+  return TRUE;
+}
+int CountWarnings(const char* text) {
+  int n = 0;
+  for (const std::string& w : Vision::Error.GetWarnings()) n += w.find(text) != std::string::npos ? 1 : 0;
+  return n;
+}
+}  // namespace
+
+// A plug-in's unload takes the entities of its classes away again until none is left: a host
+// component on the library's character that makes one of the library's particles as it comes
+// off, or a report callback that makes one as it hears the unload's warning about an entity,
+// leaves none in the game (its library is closed: a particle left would think with its code
+// gone). A host that makes one more every round does not keep the unload going for ever: after
+// VNoThrow::MAX_RUNS rounds it ends with a warning, and what is left keeps the library mapped
+// (the test program links the library; tests/Plugin/plugin/UnloadRoad.cpp sees the mapping).
+TEST(PluginUnloading, AnEntityMadeWhileAPluginUnloadsGoesWithItUntilNoneIsLeft) {
+  const struct {
+    const char* name;
+    int makes;      // how many particles the host makes in all
+    bool callback;  // made by a report callback (else by a component on the character)
+    int left;       // of the library's entities in the game after the unload
+  } cases[] = {
+      {"a component that makes a particle as it comes off", 1, false, 0},
+      {"a report callback that makes a particle as it hears the warning", 1, true, 0},
+      {"a component that makes one more every round", VNoThrow::MAX_RUNS + 8, false, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const EngineRunScope engine;
+    ASSERT_TRUE(Vision::Init());
+    const PluginScope plugins;  // what the test did not unload goes at its end
+    IVisPlugin_cl* plugin = Vision::Plugins.LoadEnginePlugin(QV_PLUGIN_LIBRARY);
+    ASSERT_NE(plugin, nullptr) << Vision::Plugins.GetLastError();
+    const MakesLeft left = std::make_shared<int>(c.makes);
+    // However the test ends, the host makes nothing more and its callback goes.
+    const VOnExit noMore([&left] {
+      *left = 0;
+      Vision::Error.RemoveReportCallback(&MakesAParticleOnTheWarning, const_cast<MakesLeft*>(&left));
+    });
+    const VTestHandle<VisBaseEntity_cl> character = Vision::Game.CreateEntity("CMover", hkvVec3());
+    ASSERT_TRUE(character);
+    if (c.callback) Vision::Error.AddReportCallback(&MakesAParticleOnTheWarning, const_cast<MakesLeft*>(&left));
+    else ASSERT_TRUE(character->AddComponent(new MakesAParticleAsItComesOff(left)));
+    Vision::Error.ClearRecords();
+    EXPECT_TRUE(Vision::Plugins.UnloadEnginePlugin(plugin));
+    EXPECT_EQ(Vision::Plugins.FindPlugin(plugin->GetPluginName()), nullptr);
+    EXPECT_EQ(character.Get(), nullptr);
+    EXPECT_EQ(*left, c.left > 0 ? c.makes - VNoThrow::MAX_RUNS : 0);
+    const VisLibraryCensus_cl census = VisLibraryCensus_cl::Take(reinterpret_cast<const void*>(&GetEnginePlugin));
+    EXPECT_EQ(census.m_iEntities, c.left) << census.Describe();
+    EXPECT_EQ(CountWarnings("keep its library mapped until the process ends"), c.left > 0 ? 1 : 0);
+    EXPECT_EQ(CountWarnings("some are still left after"), c.left > 0 ? 1 : 0);
+    // What the host left goes with the engine's stop (the host makes nothing more).
+    *left = 0;
+  }
+}
