@@ -170,7 +170,10 @@ TEST_F(ItemTrajectories, TheManagersWalkSurvivesTheHostsCode) {
     std::vector<float> before;
     for (auto& r : ribbons) before.push_back(r->GetLastSampleTime());
     ArmBeforeTheManager arm;
-    arm.m_Arm = [&] { m->m_OnTime = [&] { k.action(blades, ribbons); }; };
+    arm.m_Arm = [&] {
+      // The host may have taken the character with a level change as the frame began.
+      if (TimedMover* timed = m.Get()) timed->m_OnTime = [&] { k.action(blades, ribbons); };
+    };
     Frames(1, 1.0f / 30.0f);
     QV_SKIP_IF_TAKEN(m);
     for (const VTestHandle<CAttachItem>& b : blades) QV_SKIP_IF_TAKEN(b);

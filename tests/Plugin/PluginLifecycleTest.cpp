@@ -17,6 +17,7 @@
 #include "Base/VOnExit.h"
 #include "Support/ActAtCallOut.h"
 #include "Support/EngineScopes.h"
+#include "Support/MakesMoreAsItComesOff.h"
 #include "Support/TempDir.h"
 #include "Support/TestHandle.h"
 #include "Base/VFileAccessManager.h"
@@ -735,31 +736,13 @@ TEST(PluginUnloading, APluginWhoseUnloadThrowsAsItBeginsIsAskedAgainAndNeverForE
 #endif
 
 namespace {
-// How many more entities of the library's class the host makes (shared by a chain of makers:
-// each made one carries a maker while more are to come).
-using MakesLeft = std::shared_ptr<int>;
-// Makes a particle of the library's class (by name, as a host that does not link the library
-// does) while the count allows, and hands it the maker given (or none).
-void MakeAParticle(const MakesLeft& left, bool bChain);
-// A host component that makes a particle as it comes off its object.
-struct MakesAParticleAsItComesOff : IVObjectComponent {
-  explicit MakesAParticleAsItComesOff(MakesLeft left) : m_Left(std::move(left)) {}
-  void SetOwner(VisTypedEngineObject_cl* pOwner) override {
-    IVObjectComponent::SetOwner(pOwner);
-    if (!pOwner) MakeAParticle(m_Left, true);
-  }
-  MakesLeft m_Left;
-};
-void MakeAParticle(const MakesLeft& left, bool bChain) {
-  if (*left <= 0) return;
-  --*left;
-  VisBaseEntity_cl* made = Vision::Game.CreateEntity("GameParticleEffect_cl", hkvVec3());
-  if (made && bChain && *left > 0) made->AddComponent(new MakesAParticleAsItComesOff(left));
-}
-// A host's report callback that makes a particle when it hears that one of the library's
-// entities goes with its plug-in.
+// A host's report callback that makes one of the library's particles (by name) when it hears
+// that one of the library's entities goes with its plug-in, while its count allows.
 BOOL MakesAParticleOnTheWarning(const char* message, VisApiMessageType_e, void* pLeft) {
-  if (strstr(message, "disposed with its plug-in")) MakeAParticle(*static_cast<MakesLeft*>(pLeft), false);
+  int& left = **static_cast<std::shared_ptr<int>*>(pLeft);
+  if (!strstr(message, "disposed with its plug-in") || left <= 0) return TRUE;
+  --left;
+  Vision::Game.CreateEntity("GameParticleEffect_cl", hkvVec3());
   return TRUE;
 }
 int CountWarnings(const char* text) {
@@ -794,16 +777,19 @@ TEST(PluginUnloading, AnEntityMadeWhileAPluginUnloadsGoesWithItUntilNoneIsLeft) 
     const PluginScope plugins;  // what the test did not unload goes at its end
     IVisPlugin_cl* plugin = Vision::Plugins.LoadEnginePlugin(QV_PLUGIN_LIBRARY);
     ASSERT_NE(plugin, nullptr) << Vision::Plugins.GetLastError();
-    const MakesLeft left = std::make_shared<int>(c.makes);
+    const auto left = std::make_shared<int>(c.makes);
     // However the test ends, the host makes nothing more and its callback goes.
     const VOnExit noMore([&left] {
       *left = 0;
-      Vision::Error.RemoveReportCallback(&MakesAParticleOnTheWarning, const_cast<MakesLeft*>(&left));
+      Vision::Error.RemoveReportCallback(&MakesAParticleOnTheWarning, const_cast<std::shared_ptr<int>*>(&left));
     });
     const VTestHandle<VisBaseEntity_cl> character = Vision::Game.CreateEntity("CMover", hkvVec3());
     ASSERT_TRUE(character);
-    if (c.callback) Vision::Error.AddReportCallback(&MakesAParticleOnTheWarning, const_cast<MakesLeft*>(&left));
-    else ASSERT_TRUE(character->AddComponent(new MakesAParticleAsItComesOff(left)));
+    if (c.callback) Vision::Error.AddReportCallback(&MakesAParticleOnTheWarning, const_cast<std::shared_ptr<int>*>(&left));
+    const IVObjectComponentPtr maker = new MakesMoreAsItComesOff("GameParticleEffect_cl", left);  // held until its owner has it
+    if (!c.callback) {
+      ASSERT_TRUE(character->AddComponent(maker));
+    }
     Vision::Error.ClearRecords();
     EXPECT_TRUE(Vision::Plugins.UnloadEnginePlugin(plugin));
     EXPECT_EQ(Vision::Plugins.FindPlugin(plugin->GetPluginName()), nullptr);

@@ -154,10 +154,10 @@ TEST_F(ResourceManagerTest, RemoveResourceAndAddResource) {
   EXPECT_TRUE(r->IsLoaded());  // still held: not unloaded
   EXPECT_TRUE(m.AddResource(r));
   EXPECT_FALSE(m.AddResource(r));
-  CTestResource* clash = new CTestResource(nullptr);
+  // The test's own: it goes however the test ends (the host's exception as the manager asks about it).
+  const std::unique_ptr<CTestResource> clash(new CTestResource(nullptr));
   clash->SetFilename("A.DAT");
-  EXPECT_FALSE(m.AddResource(clash));
-  delete clash;
+  EXPECT_FALSE(m.AddResource(clash.get()));
   CTestManager other;
   EXPECT_FALSE(other.AddResource(r));  // in another manager
 }

@@ -279,7 +279,7 @@ TEST_F(Controller, AStepInsideAStepLeavesTheOuterStepUnderWay) {
       vHavokPhysicsModule::GetInstance()->OnRunPhysics(DT);
       if (!m_Second) return;
       m_Second->GetOwnerObject()->IncMotionDeltaUser(hkvVec3(0, 10, 0));
-      GetOwner()->RemoveComponent(m_pTaken);
+      if (VisTypedEngineObject_cl* owner = GetOwner()) owner->RemoveComponent(m_pTaken);  // unless the host took this one off
     }
   };
   const VSmartPtr<StepsInside> inside = new StepsInside;

@@ -268,7 +268,8 @@ TEST_F(EngineTest, ARemovalOfComponentsTakesOffThoseAddedAsOthersComeOffUntilNon
       ASSERT_NE(held, nullptr);
       // However the test ends, the host puts nothing more on it.
       const VOnExit noMore([&left] { *left = 0; });
-      ASSERT_TRUE(held->AddComponent(new MakesMoreAsItComesOff(MakesMoreAsItComesOff::MAKES_COMPONENTS, left)));
+      const IVObjectComponentPtr maker = new MakesMoreAsItComesOff(nullptr, left);  // held until its owner has it
+      ASSERT_TRUE(held->AddComponent(maker));
       Vision::Error.ClearRecords();
       r.remove(held);
       EXPECT_EQ(Vision::Game.IsEntityInGame(held), !r.disposed);

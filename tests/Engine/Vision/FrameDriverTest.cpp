@@ -457,7 +457,8 @@ TEST(FrameDriver, TheStopDisposesOfTheEntitiesMadeAsOthersGoUntilNoneIsLeft) {
       });
       VisBaseEntity_cl* first = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
       ASSERT_NE(first, nullptr);
-      ASSERT_TRUE(first->AddComponent(new MakesMoreAsItComesOff(MakesMoreAsItComesOff::MAKES_ENTITIES, left)));
+      const IVObjectComponentPtr maker = new MakesMoreAsItComesOff("VisBaseEntity_cl", left);  // held until its owner has it
+      ASSERT_TRUE(first->AddComponent(maker));
       Vision::Error.ClearRecords();
       EXPECT_TRUE(Vision::DeInit());
       EXPECT_FALSE(Vision::IsInitialized());

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "Support/MakesMoreAsItComesOff.h"
 #include "Support/TestHandle.h"
 #include "Vision/IVObjectComponent.h"
 #include "Vision/Vision.h"
@@ -100,27 +101,6 @@ class EngineTest : public ::testing::Test {
     if (e && key) e->SetEntityKey(key);
     return e;
   }
-};
-
-// A component of the host's that, as it comes off its object, makes more while the count it
-// shares allows (each time one fewer): an entity carrying another such component
-// (MAKES_ENTITIES), or another such component on the object it came off (MAKES_COMPONENTS).
-class MakesMoreAsItComesOff : public IVObjectComponent {
- public:
-  enum Makes { MAKES_ENTITIES, MAKES_COMPONENTS };
-  MakesMoreAsItComesOff(Makes eMakes, std::shared_ptr<int> pLeft) : m_eMakes(eMakes), m_pLeft(std::move(pLeft)) {}
-  void SetOwner(VisTypedEngineObject_cl* pOwner) override {
-    VisTypedEngineObject_cl* former = GetOwner();
-    IVObjectComponent::SetOwner(pOwner);
-    if (pOwner || !former || *m_pLeft <= 0) return;
-    --*m_pLeft;
-    VisTypedEngineObject_cl* to = m_eMakes == MAKES_COMPONENTS ? former : Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
-    if (to) to->AddComponent(new MakesMoreAsItComesOff(m_eMakes, m_pLeft));
-  }
-
- private:
-  Makes m_eMakes;
-  std::shared_ptr<int> m_pLeft;
 };
 
 // How many warnings kept since the last ClearRecords hold the text.

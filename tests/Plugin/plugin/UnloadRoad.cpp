@@ -17,26 +17,11 @@
 #include <string>
 #include <utility>
 
-#include "Vision/IVObjectComponent.h"
+#include "Support/MakesMoreAsItComesOff.h"
 #include "Vision/VisLibraryCensus_cl.h"
 #include "Vision/Vision.h"
 
 namespace {
-// How many more particles the host makes (shared by the chain of makers).
-using MakesLeft = std::shared_ptr<int>;
-
-struct MakesAParticleAsItComesOff : IVObjectComponent {
-  explicit MakesAParticleAsItComesOff(MakesLeft left) : m_Left(std::move(left)) {}
-  void SetOwner(VisTypedEngineObject_cl* pOwner) override {
-    IVObjectComponent::SetOwner(pOwner);
-    if (pOwner || *m_Left <= 0) return;
-    --*m_Left;
-    VisBaseEntity_cl* made = Vision::Game.CreateEntity("GameParticleEffect_cl", hkvVec3());
-    if (made && *m_Left > 0) made->AddComponent(new MakesAParticleAsItComesOff(m_Left));
-  }
-  MakesLeft m_Left;
-};
-
 int UnloadRoad(const char* library, bool always) {
   IVisPlugin_cl* plugin = Vision::Plugins.LoadEnginePlugin(library);
   if (!plugin) {
@@ -53,8 +38,8 @@ int UnloadRoad(const char* library, bool always) {
     fprintf(stderr, "unload road: no entry or no character\n");
     return 1;
   }
-  const MakesLeft left = std::make_shared<int>(always ? 4096 : 1);
-  character->AddComponent(new MakesAParticleAsItComesOff(left));
+  const auto left = std::make_shared<int>(always ? 4096 : 1);
+  character->AddComponent(IVObjectComponentPtr(new MakesMoreAsItComesOff("GameParticleEffect_cl", left)));
   Vision::Error.ClearRecords();
   Vision::Plugins.UnloadAllEnginePlugins();
   int entities = 0;

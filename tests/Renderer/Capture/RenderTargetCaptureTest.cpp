@@ -221,9 +221,11 @@ TEST_F(Capture, AnEntityIsWrittenAsAnRgbaPngWithItsProjectedBoxFilled) {
   EXPECT_EQ(rec.Count("clear"), 1);
   EXPECT_EQ(rec.GetDrawsInContext("RenderTargetObject").size(), 1u);
   EXPECT_EQ(rec.Count("entityrendering"), 2);
-  // The capture ends uninitialised, no temporary file is left.
-  EXPECT_FALSE(m->IsInitialized());
+  // The capture ends uninitialised (when the host did not end the manager meanwhile), no
+  // temporary file is left.
   EXPECT_FALSE(Exists(Shot("Shots/Gate.png.capture-tmp")));
+  QV_SKIP_IF_GONE(!VRenderTargetObjectManager::HasInstance());
+  EXPECT_FALSE(m->IsInitialized());
 }
 
 TEST_F(Capture, ACharacterIsDrawnWithItsVisibleEntities) {
