@@ -309,8 +309,7 @@ VTypedObject* VArchive::ReadObject(const VType* pExpected) {
   if (obj) {
     m_ReadObjects[slot] = obj;
     // The object may only read its own data.
-    const size_t outerLimit = m_iLimit;
-    m_iLimit = end;
+    const VPutBack limit(m_iLimit, end);
     ++m_iObjectDepth;
     // However its reading ends, the archive reads on at its own level, after the object's
     // data; an object whose reading threw is nobody's yet (the exception goes on to the
@@ -318,7 +317,6 @@ VTypedObject* VArchive::ReadObject(const VType* pExpected) {
     bool read = false;
     const VOnExit endOfObject([&] {
       --m_iObjectDepth;
-      m_iLimit = outerLimit;
       if (read) return;
       m_iPos = end;
       m_ReadObjects[slot] = nullptr;

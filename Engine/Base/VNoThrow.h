@@ -17,6 +17,11 @@
 // - A call of a host's listener or report callback goes through Contain: the exception is
 //   contained right there (recorded, written to stderr and counted; not sent out again),
 //   never passed to whoever wrote the line.
+// - A clean-up that promises to go on until none of its kind is left (a callee may make more
+//   as the others go: the entities of a stop, an object's components) repeats its round
+//   through RepeatWhileLeft, or VFirstThrow::RunWhileLeft where a round's exception is kept
+//   and the next round goes on: at most MAX_RUNS rounds, then a warning, and what is left
+//   stays where the callees left it (the caller says what it does about it).
 //
 // Where the reports go: the engine core sends them to its error object (Vision::Error: a
 // warning goes out as any other; a contained exception is only recorded and counted, see
@@ -60,6 +65,24 @@ class VBASE_IMPEXP VNoThrow {
         ReportCurrent(szWhat);
       }
     }
+    return false;
+  }
+
+  // A clean-up that goes on until none of its kind is left: step() runs a round while left()
+  // answers that some are left, at most MAX_RUNS rounds (a callee that makes more as the
+  // others go, round after round, does not keep it going for ever). A round's exception goes
+  // on to the caller (VFirstThrow::RunWhileLeft keeps it and goes on). Past the bound, what is
+  // left stays as the callees left it and the warning "<what>: some are still left after
+  // <MAX_RUNS> rounds (a callee makes more as they go)" goes out. left() calls nothing out.
+  // Answers whether none is left.
+  template <class L, class F>
+  static bool RepeatWhileLeft(const char* szWhat, L&& left, F&& step) {
+    for (int round = 0; round < MAX_RUNS; ++round) {
+      if (!left()) return true;
+      step();
+    }
+    if (!left()) return true;
+    Warning("%s: some are still left after %d rounds (a callee makes more as they go)", szWhat, MAX_RUNS);
     return false;
   }
 
@@ -158,6 +181,13 @@ class VFirstThrow {
       });
       if (done) return;
     }
+  }
+  // Runs step() round after round while left() answers that some are left, as
+  // VNoThrow::RepeatWhileLeft does, each round's exception kept or reported as Run does: the
+  // next round goes on with what is left. Answers whether none is left.
+  template <class L, class F>
+  bool RunWhileLeft(const char* szWhat, L&& left, F&& step) noexcept {
+    return VNoThrow::RepeatWhileLeft(szWhat, left, [&] { Run(szWhat, step); });
   }
   bool HasThrown() const { return m_pFirst != nullptr; }
   // Passes the first exception on, if one was kept.

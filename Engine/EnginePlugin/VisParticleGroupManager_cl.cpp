@@ -152,15 +152,11 @@ void VisParticleGroupManager_cl::Tick(float dt) {
   // release further instances). That list keeps its room from frame to frame; a tick
   // started from within a tick walks a list of its own.
   std::vector<VisParticleEffectPtr> nested;
-  const bool outer = !m_bTicking;
-  std::vector<VisParticleEffectPtr>& live = outer ? m_TickList : nested;
-  m_bTicking = true;
+  const VPutBack ticking(m_bTicking, true);
+  std::vector<VisParticleEffectPtr>& live = ticking.Found() ? nested : m_TickList;
   // The tick ends however it ends (a component taken off a disposed instance may throw):
   // the references go (the room stays) and the next tick walks the kept list again.
-  const VOnExit endOfTick([this, &live, outer] {
-    live.clear();
-    if (outer) m_bTicking = false;
-  });
+  const VOnExit endOfTick([&live] { live.clear(); });
   const std::span<const VisParticleEffectPtr> listed = Listed();
   live.assign(listed.begin(), listed.end());
   for (VisParticleEffectPtr& e : live) {

@@ -253,11 +253,12 @@ void vHavokPhysicsModule::OnRunPhysics(float dt) {
   if (!m_bRunning || !(dt >= 0.0f) || !std::isfinite(dt)) return;
   // Moving an owner calls out (its placement setters, its children, its components).
   VDispatchScope step(VDispatchScope::HeardLater{});
-  m_bStepping = true;
-  // The step ends however it ends (an owner's move may throw): the holes close.
-  const VOnExit endOfStep([this] {
-    m_bStepping = false;
-    if (m_bHoles) Compact();
+  // The step ends however it ends (an owner's move may throw): the holes close. A step run
+  // inside a step (from an owner's move) leaves the outer one stepping, whose walk the holes
+  // keep in place until it ends.
+  const VPutBack stepping(m_bStepping, true);
+  const VOnExit endOfStep([this, &stepping] {
+    if (!stepping.Found() && m_bHoles) Compact();
   });
   if (!m_Controllers.empty() || !m_RigidBodies.empty()) step.Hear();  // where the first owner's move would be heard
   for (size_t i = 0; i < m_Controllers.size(); ++i)

@@ -101,8 +101,18 @@ bool VisFrameDriver_cl::DeInit() {
       IVisCallbackDataObject_cl data(&Vision::Callbacks.OnEngineDeInit);
       Vision::Callbacks.OnEngineDeInit.TriggerCallbacksWhole(&data);
     });
-    // Whatever the handlers left behind goes too.
-    throws.RunToEnd("the stop of the engine (its entities)", [] { Vision::Game.DisposeAllEntitiesNow(); });
+    // Whatever the handlers left behind goes too, again until none is left (a DeInitFunction or
+    // a component coming off may make more). Past the bound, the entities made last stay in the
+    // game, named by a warning: the host's next stop or disposal of every entity takes them.
+    const bool noneLeft = throws.RunWhileLeft("the stop of the engine (its entities)", [] { return Vision::Game.GetEntityCount() > 0; },
+                                              [] { Vision::Game.DisposeAllEntitiesNow(); });
+    if (!noneLeft)
+      throws.Run("the stop of the engine (its warning)", [] {
+        const VisBaseEntity_cl* first = Vision::Game.GetEntity(0);
+        Vision::Error.Warning("DeInit: %d entit%s still in the game (the first of class '%s'): made as the others went, they stay",
+                              Vision::Game.GetEntityCount(), Vision::Game.GetEntityCount() == 1 ? "y is" : "ies are",
+                              first ? first->GetTypeId()->GetName() : "");
+      });
   }
   throws.Run("the stop of the engine (its state machines)", [] { VTransitionManager::GlobalManager().ReleaseStateMachines(); });
   throws.Run("the stop of the engine (its physics)", [] {
@@ -149,10 +159,10 @@ bool VisFrameDriver_cl::RunFrame(float dt) {
   // The level changes asked for between frames (from inside a call out) come first.
   RunPendingLevelChanges();
   {
-    m_bInFrame = true;
     // The frame ends however it ends: a step that throws (a handler, a think or message
-    // function) leaves the engine between frames, where it can run, load and stop again.
-    const VOnExit endOfFrame([this] { m_bInFrame = false; });
+    // function) leaves the engine between frames, where it can run, load and stop again (a
+    // frame asked for inside one is refused above: it finds none running).
+    const VPutBack inFrame(m_bInFrame, true);
     {
       // Every step of the frame calls out: a level change asked for meanwhile waits.
       VDispatchScope frame;
@@ -220,7 +230,8 @@ bool VisFrameDriver_cl::RunPendingLevelChanges() {
   // those they ask for wait behind them for the next safe point (asked for again right behind
   // the same waiting change, one waits once; the bound counts every change that waits). A
   // change that throws (a handler, an InitFunction) leaves the ones after it waiting as they
-  // are, before those asked for meanwhile.
+  // are, before those asked for meanwhile. (No batch runs inside another: every change runs
+  // its callees inside a call out, where a batch asked for is refused above.)
   const VOnExit endOfBatch([this] {
     m_Pending.erase(m_Pending.begin(), m_Pending.begin() + (std::ptrdiff_t)std::exchange(m_iPendingTaken, 0));
   });

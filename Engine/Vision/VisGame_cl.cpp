@@ -330,10 +330,10 @@ void VisGame_cl::DisposeEntity(VisBaseEntity_cl* e) {
 void VisGame_cl::LetGoOfEntity(VisBaseEntity_cl* e) {
   // Every step runs, whatever a callee throws; the first exception goes on afterwards.
   VFirstThrow throws;
-  // Each component leaves the entity before it hears: a round that a component's exception
-  // ends leaves the others for the next one.
-  for (int round = 0; round < VNoThrow::MAX_RUNS && e->GetComponentCount() > 0; ++round)
-    throws.Run("the disposal of an entity (its components)", [e] { e->RemoveAllComponents(); });
+  // Each component leaves the entity before it hears, in rounds until none is left (one a
+  // component adds as it comes off goes too; RemoveAllComponents): a removal that a
+  // component's exception ends leaves the others for the next one.
+  throws.RunToEnd("the disposal of an entity (its components)", [e] { e->RemoveAllComponents(); });
   e->StopListeningToAnimations();
   throws.Run("the disposal of an entity (its children)", [e] {
     while (e->GetNumChildren() > 0) e->GetChild(e->GetNumChildren() - 1)->DetachFromParent();
@@ -376,14 +376,13 @@ void VisGame_cl::DisposeRemovedEntitiesNow() {
   // The pass calls out (DeInitFunctions, components): a level change asked for meanwhile
   // waits. The sweeps hear it where the first entity's code would run.
   VDispatchScope pass(VDispatchScope::HeardLater{});
-  m_bDisposing = true;
   // The pass ends however it ends: when a DeInitFunction throws, the entities still
-  // waiting stay queued for the next pass.
+  // waiting stay queued for the next pass (a pass asked for inside one is refused above).
+  const VPutBack disposing(m_bDisposing, true);
   const VOnExit endOfPass([this] {
     m_Removed.erase(m_Removed.begin(), m_Removed.begin() + (std::ptrdiff_t)m_iRemovedHead);
     m_iRemovedHead = 0;
     CloseVacantSlots();
-    m_bDisposing = false;
   });
   // A DeInitFunction may remove further entities; they go in the same pass.
   bool heard = false;
@@ -596,7 +595,8 @@ void VisGame_cl::ProcessMessageQueue() {
   if (m_bDelivering) return;
   // Heard where the first receiver's code would run.
   VDispatchScope delivery(VDispatchScope::HeardLater{});
-  m_bDelivering = true;
+  // A delivery asked for inside one is refused above.
+  const VPutBack delivering(m_bDelivering, true);
   m_Delivering.swap(m_Posted);
   // The delivery ends however it ends: when a MessageFunction throws, the messages not
   // yet delivered stay queued, before those posted meanwhile.
@@ -608,7 +608,6 @@ void VisGame_cl::ProcessMessageQueue() {
       m_Posted.swap(batch);
     }
     batch.clear();
-    m_bDelivering = false;
   });
   bool heard = false;
   for (size_t i = 0; i < m_Delivering.size(); ++i) {
@@ -648,13 +647,11 @@ void VisGame_cl::RunThinkFunctions() {
   // Inside the editor entities think only while the scene runs.
   if (Vision::Editor.IsInEditor() && !Vision::Editor.IsAnimatingOrPlaying()) return;
   VDispatchScope pass(VDispatchScope::HeardLater{});
-  m_bThinking = true;
   // The walk ends however it ends (a think function may throw): the slots close and the
-  // game disposes and thinks again afterwards.
-  const VOnExit endOfThinking([this] {
-    m_bThinking = false;
-    CloseVacantSlots();
-  });
+  // game disposes and thinks again afterwards; a pass a think function runs inside it
+  // leaves the outer one thinking.
+  const VPutBack thinking(m_bThinking, true);
+  const VOnExit endOfThinking([this] { CloseVacantSlots(); });
   // The entities listed now, each while it still lives and is not disposing at its turn;
   // the list closing its holes meanwhile moves the pass along with the entities.
   EntityPass walk(*this);

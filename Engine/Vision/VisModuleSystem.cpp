@@ -38,18 +38,28 @@ void VisModuleSystemParent_cl::NotifyModSysChildrenParentDestroyed() {
   // child meanwhile. A child that joins again while its parent goes is only
   // disconnected the second time: every child is told once, whatever another throws (the
   // first exception goes on once all were told, a later one is reported as a warning).
+  // Children that join meanwhile (new ones too) are told in further rounds, until none is
+  // left (at most VNoThrow::MAX_RUNS rounds: past them, the children left are only
+  // disconnected).
   if (m_ModSysChildren.empty()) return;
   // The children's code runs (calls out): a level change asked for meanwhile waits.
   VDispatchScope call;
   VFirstThrow throws;
   std::vector<VisModuleSystemChild_cl*> told;
-  while (!m_ModSysChildren.empty()) {
+  const auto disconnectLast = [this] {
     VisModuleSystemChild_cl* child = m_ModSysChildren.back();
     m_ModSysChildren.pop_back();
     child->m_pModSysParent = nullptr;
-    if (std::find(told.begin(), told.end(), child) != told.end()) continue;
-    told.push_back(child);
-    throws.Run("the notice of a module-system parent's end", [child] { child->ModSysNotifyFunctionParentDestroyed(); });
-  }
+    return child;
+  };
+  const bool noneLeft = VNoThrow::RepeatWhileLeft("The notice of a module-system parent's end", [this] { return !m_ModSysChildren.empty(); }, [&] {
+    for (size_t round = m_ModSysChildren.size(); round > 0 && !m_ModSysChildren.empty(); --round) {
+      VisModuleSystemChild_cl* child = disconnectLast();
+      if (std::find(told.begin(), told.end(), child) != told.end()) continue;
+      told.push_back(child);
+      throws.Run("the notice of a module-system parent's end", [child] { child->ModSysNotifyFunctionParentDestroyed(); });
+    }
+  });
+  while (!noneLeft && !m_ModSysChildren.empty()) disconnectLast();
   throws.Rethrow();
 }

@@ -101,8 +101,11 @@ IVisPlugin_cl* VisPluginManager_cl::LoadEnginePlugin(const char* szFileName, con
       if (m_Plugins[i].pPlugin != plugin) continue;
       const Loaded l = m_Plugins[i];
       m_Plugins.erase(m_Plugins.begin() + (long)i);
-      VNoThrow::Run("the unloading of a plug-in whose initialisation a callee interrupted",
-                    [this, &l] { DisposeEntitiesOfLibrary(l.pImage); });
+      // Again until none is left (a callee may make more meanwhile); a later exception is a
+      // warning, as this one goes on.
+      static constexpr const char* kWhat = "the unloading of a plug-in whose initialisation a callee interrupted";
+      VNoThrow::RepeatWhileLeft(kWhat, [&l] { return CountLeftOfLibrary(l.pImage) > 0; },
+                                [this, &l] { VNoThrow::Run(kWhat, [this, &l] { DisposeEntitiesOfLibrary(l.pImage); }); });
       break;
     }
     throw;
@@ -146,11 +149,25 @@ bool VisPluginManager_cl::UnloadEnginePlugin(IVisPlugin_cl* pPlugin) {
       m_Plugins.erase(at);
       throws.Run("the unloading of a plug-in (its de-initialisation)", [&l] { l.pPlugin->OnDeInitEnginePlugin(); });
     }
-    throws.RunToEnd("the unloading of a plug-in (the entities of its classes)", [this, &l] { DisposeEntitiesOfLibrary(l.pImage); });
+    // The entities of its classes go and its components come off the objects that stay, again
+    // until none is left: a callee may make more of them meanwhile (a component coming off, a
+    // report callback hearing the warnings). Past the bound, what is left keeps the library
+    // mapped until the process ends, named by a warning: its code is still in the game.
+    const bool noneLeft = throws.RunWhileLeft("the unloading of a plug-in (the entities of its classes)",
+                                              [&l] { return CountLeftOfLibrary(l.pImage) > 0; },
+                                              [this, &l] { DisposeEntitiesOfLibrary(l.pImage); });
+    if (!noneLeft)
+      throws.Run("the unloading of a plug-in (its warning)", [&l] {
+        std::string first;
+        const int left = CountLeftOfLibrary(l.pImage, &first);
+        Vision::Error.Warning("UnloadEnginePlugin: %d entit%s or component%s of the classes of '%s' still in the game (the first of class "
+                              "'%s'): made as the others went, they keep its library mapped until the process ends",
+                              left, left == 1 ? "y" : "ies", left == 1 ? " is" : "s are", l.sFile.c_str(), first.c_str());
+      });
     // The exception that goes on may be of a class of the library's, and so may one that an
     // unload of every plug-in kept from an earlier unload: then the library stays mapped until
     // the process ends (loading it again takes the same mapping).
-    if (!throws.HasThrown() && !m_bExceptionOnItsWay) dlclose(l.hLibrary);
+    if (noneLeft && !throws.HasThrown() && !m_bExceptionOnItsWay) dlclose(l.hLibrary);
     throws.Rethrow();
     return true;
   }
@@ -194,6 +211,21 @@ void VisPluginManager_cl::DisposeEntitiesOfLibrary(const void* pImage) {
   }
 }
 
+int VisPluginManager_cl::CountLeftOfLibrary(const void* pImage, std::string* pFirst) {
+  if (!pImage) return 0;
+  int left = 0;
+  const auto count = [&left, pFirst](const VTypedObject* o) {
+    if (left++ == 0 && pFirst) *pFirst = o->GetTypeId()->GetName();
+  };
+  for (VisBaseEntity_cl* e : Vision::Game.GetEntities())
+    if (e && VisLibraryCensus_cl::GetClassImageOf(e) == pImage) count(e);
+  VisLibraryCensus_cl::ForEachObjectWithComponents([&](VisTypedEngineObject_cl* o) {
+    for (const IVObjectComponentPtr& c : o->Components())
+      if (VisLibraryCensus_cl::GetClassImageOf(c.GetPtr()) == pImage) count(c.GetPtr());
+  });
+  return left;
+}
+
 bool VisPluginManager_cl::UnloadEnginePlugin(const char* szPluginName) { return UnloadEnginePlugin(FindPlugin(szPluginName)); }
 
 void VisPluginManager_cl::UnloadAllEnginePlugins() {
@@ -204,8 +236,11 @@ void VisPluginManager_cl::UnloadAllEnginePlugins() {
   // the others go. A refusal (asked for from inside a call out) ends the call: asking again
   // would be refused again.
   VFirstThrow throws;
-  // However the call ends, the unloads after it close their libraries again.
-  const VOnExit exceptionGone([this] { m_bExceptionOnItsWay = false; });
+  // However the call ends, the note of an exception on its way is back as the call found it:
+  // the unloads after it close their libraries again, and a call nested in an unload (asked
+  // for from inside a call out: it stops at the refusal) leaves the outer call's exception
+  // noted, whose library is not closed.
+  const VPutBack exceptionNote(m_bExceptionOnItsWay, m_bExceptionOnItsWay);
   std::vector<std::pair<IVisPlugin_cl*, int>> asked;  // each plug-in's unloads asked for
   for (;;) {
     IVisPlugin_cl* next = nullptr;
@@ -223,7 +258,7 @@ void VisPluginManager_cl::UnloadAllEnginePlugins() {
     bool refused = false;
     throws.Run("the unloading of every plug-in", [this, next, &refused] { refused = !UnloadEnginePlugin(next) && VDispatch::IsDispatching(); });
     if (refused) break;
-    m_bExceptionOnItsWay = throws.HasThrown();
+    m_bExceptionOnItsWay = exceptionNote.Found() || throws.HasThrown();
   }
   throws.Rethrow();
 }

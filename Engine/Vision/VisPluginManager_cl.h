@@ -49,7 +49,12 @@ class VISION_APIFUNC VisPluginManager_cl {
     const void* pImage;  // where the library is loaded (found through its entry function)
   };
   bool Fail(const std::string& text);
+  // One round: the entities of the library's classes go, its components come off the objects
+  // that stay (a callee may make more meanwhile: the unload repeats it while any is left).
   void DisposeEntitiesOfLibrary(const void* pImage);
+  // How many entities and components of the library's classes are in the game (the class of
+  // the first in *pFirst).
+  static int CountLeftOfLibrary(const void* pImage, std::string* pFirst = nullptr);
   std::vector<Loaded> m_Plugins;
   std::string m_sLastError;
   // An exception kept by UnloadAllEnginePlugins is on its way to the host: no library is

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <strings.h>
+#include <utility>
+#include <vector>
 
 #include "Base/VCallHold.h"
 #include "Base/VDispatch.h"
@@ -123,36 +125,58 @@ bool VisTypedEngineObject_cl::RemoveComponent(IVObjectComponent* pComponent) {
   return true;
 }
 
+// The removals of several components go on until none is left, in rounds
+// (VNoThrow::RepeatWhileLeft): each round takes off as many as were listed as it began, so a
+// component that adds another as it comes off, again and again, does not keep the removal
+// going for ever.
 int VisTypedEngineObject_cl::RemoveComponentsOfType(const VType* pType) {
   // A component told that it lost its owner may drop this object: it lives until every
   // component of the type is off.
   VCallHold<VisTypedEngineObject_cl> hold(this);
   int n = 0;
-  while (IVObjectComponent* c = GetComponentOfBaseType(pType)) {
-    RemoveComponent(c);
-    ++n;
-  }
+  const auto listed = [this, pType] {
+    return (size_t)std::count_if(m_Components.begin(), m_Components.end(), [pType](const IVObjectComponentPtr& c) { return c->IsOfType(pType); });
+  };
+  VNoThrow::RepeatWhileLeft("The removal of an object's components of a type", [&listed] { return listed() > 0; }, [&] {
+    for (size_t round = listed(); round > 0; --round) {
+      IVObjectComponent* c = GetComponentOfBaseType(pType);
+      if (!c) break;
+      RemoveComponent(c);
+      ++n;
+    }
+  });
   return n;
 }
 
 void VisTypedEngineObject_cl::RemoveAllComponents() {
   // As above (the destructor's call holds nothing: nobody holds the object any more).
   VCallHold<VisTypedEngineObject_cl> hold(this);
-  while (!m_Components.empty()) RemoveComponent(m_Components.back().GetPtr());
+  VNoThrow::RepeatWhileLeft("The removal of every component of an object", [this] { return !m_Components.empty(); }, [this] {
+    for (size_t round = m_Components.size(); round > 0 && !m_Components.empty(); --round)
+      RemoveComponent(m_Components.back().GetPtr());
+  });
 }
 
 void VisTypedEngineObject_cl::RemoveAllComponentsAtEnd() noexcept {
-  while (!m_Components.empty()) {
-    // The names are read before the component hears: it may be gone when its exception arrives.
-    IVObjectComponent* component = m_Components.back().GetPtr();
-    const char* componentName = component->GetTypeId()->GetName();
-    const char* objectName = GetTypeId()->GetName();
-    // Off the list before it hears, so the next round goes on with the others.
-    VNoThrow::RunOnce([&] { RemoveComponent(component); },
-                      [&](const char* text) {
-                        VNoThrow::Warning("Component '%s' threw as it came off its destroyed object '%s': %s", componentName, objectName, text);
-                      });
-  }
+  const bool noneLeft = VNoThrow::RepeatWhileLeft("The removal of every component of a destroyed object", [this] { return !m_Components.empty(); }, [this] {
+    for (size_t round = m_Components.size(); round > 0 && !m_Components.empty(); --round) {
+      // The names are read before the component hears: it may be gone when its exception arrives.
+      IVObjectComponent* component = m_Components.back().GetPtr();
+      const char* componentName = component->GetTypeId()->GetName();
+      const char* objectName = GetTypeId()->GetName();
+      // Off the list before it hears, so the next removal goes on with the others.
+      VNoThrow::RunOnce([&] { RemoveComponent(component); },
+                        [&](const char* text) {
+                          VNoThrow::Warning("Component '%s' threw as it came off its destroyed object '%s': %s", componentName, objectName, text);
+                        });
+    }
+  });
+  if (noneLeft) return;
+  // Past the bound the components still listed come off untold: none names the object that
+  // goes.
+  const std::vector<IVObjectComponentPtr> left = std::exchange(m_Components, {});
+  for (const IVObjectComponentPtr& c : left)
+    if (c->GetOwner() == this) c->IVObjectComponent::SetOwner(nullptr);
 }
 
 IVObjectComponent* VisTypedEngineObject_cl::GetComponent(int i) const {

@@ -363,8 +363,7 @@ bool CMover::ChangeActionTrigger(const char* animationName, VisSkeletalAnimContr
   // Every notice still being raised is over once this one starts.
   for (SequenceNotice* n = m_pSequenceNotices; n; n = n->m_pOuter) n->m_bSuperseded = true;
   SequenceNotice notice{&data, false, m_pSequenceNotices};
-  const VOnExit raising([this, &notice] { m_pSequenceNotices = notice.m_pOuter; });  // also when a handler throws
-  m_pSequenceNotices = &notice;
+  const VPutBack raising(m_pSequenceNotices, &notice);  // the outer notices again, also when a handler throws
   QuenvarelCallbacks::Callbacks.OnSequenceChanged.TriggerCallbacks(&data);
   if (notice.m_bSuperseded) return false;  // a newer change took over inside the notice
   m_pCurMotionEvent = GetActionDesc(animationName);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Base/VOnExit.h"
 #include "Characters/CEquipItem.h"
 #include "Characters/CMover.h"
 #include "Components/AnimationTriggerDetector/AnimationTriggerDetectorComponent.h"
@@ -240,16 +241,17 @@ void CMover::LinkAnimationData(VDynamicMesh* pMesh, const char* animationFile, c
     return;
   }
 
-  const uint8_t firstDynamicLoading = m_byFirstDynamicLoading;
-  m_byFirstDynamicLoading = 0;
-  SetupAnimInfo();
-  if (IsStatus(STATUS_RELOAD_ANIMATION) || Vision::Editor.IsInEditor() || GetType() != OBJECT_TYPE_MONSTER) {
-    SetupExtraAnimInfo(0);
-  } else {
-    SetupExtraAnimInfo(mode);
-    AddAnimInfo(m_dwObjectIndex, m_AnimInfoMap, m_AnimInfoKeyMap, GetSequenceSet(), GetTransitionTable());
+  {
+    // Back as found however the set-up ends (an override that throws).
+    const VPutBack firstDynamicLoading(m_byFirstDynamicLoading, 0);
+    SetupAnimInfo();
+    if (IsStatus(STATUS_RELOAD_ANIMATION) || Vision::Editor.IsInEditor() || GetType() != OBJECT_TYPE_MONSTER) {
+      SetupExtraAnimInfo(0);
+    } else {
+      SetupExtraAnimInfo(mode);
+      AddAnimInfo(m_dwObjectIndex, m_AnimInfoMap, m_AnimInfoKeyMap, GetSequenceSet(), GetTransitionTable());
+    }
   }
-  m_byFirstDynamicLoading = firstDynamicLoading;
 
   ActiveXMLAnimation();
   CheckAnimTurnData();

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "Base/VOnExit.h"
 #include "Characters/CEquipItem.h"
 #include "Characters/CItem.h"
 #include "Characters/CMover.h"
@@ -93,11 +94,7 @@ bool CMover::AskBoneOverride(const VString& bone, hkvVec3& position, hkvQuat& ro
     return GetBoneWorldSpaceTransformation2(copy, position, rotation, b);
   }
   m_sAskedBone = bone;
-  m_bAskingBone = true;
-  struct Asked {
-    bool& asking;
-    ~Asked() { asking = false; }  // also when the override throws
-  } asked{m_bAskingBone};
+  const VPutBack asking(m_bAskingBone, true);  // also when the override throws (an asking inside it goes above)
   return GetBoneWorldSpaceTransformation2(m_sAskedBone, position, rotation, b);
 }
 

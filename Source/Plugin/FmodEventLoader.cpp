@@ -147,17 +147,22 @@ FmodEventInfo* FmodEventLoader::Find(const char* fileKey, const char* key) const
 }
 
 void FmodEventLoader::Clear() {
-  while (!m_Table.empty()) {
-    // The entry leaves the table before the host hears of it: a listener that clears the
-    // table again, or adds under the same key, does not touch it, and every listener is
-    // handed the entry whole (it goes when the notice is over, or when a listener throws).
-    const auto first = m_Table.begin();
-    const std::unique_ptr<FmodEventInfo> info = std::move(first->second);
-    m_Table.erase(first);
-    for (auto& anim : info->m_Animations) anim.second->m_Events.clear();
-    VFmodEventLoaderDelete_cl data(&QuenvarelCallbacks::Callbacks.OnFmodEventLoaderDelete, info.get());
-    QuenvarelCallbacks::Callbacks.OnFmodEventLoaderDelete.TriggerCallbacks(&data);
-  }
+  // Until none is left, in rounds of as many entries as the table holds as each begins: an
+  // entry a listener adds meanwhile goes too, and one that adds another every time does not
+  // keep the clearing going for ever (VNoThrow::RepeatWhileLeft).
+  VNoThrow::RepeatWhileLeft("The sound event table's clearing", [this] { return !m_Table.empty(); }, [this] {
+    for (size_t round = m_Table.size(); round > 0 && !m_Table.empty(); --round) {
+      // The entry leaves the table before the host hears of it: a listener that clears the
+      // table again, or adds under the same key, does not touch it, and every listener is
+      // handed the entry whole (it goes when the notice is over, or when a listener throws).
+      const auto first = m_Table.begin();
+      const std::unique_ptr<FmodEventInfo> info = std::move(first->second);
+      m_Table.erase(first);
+      for (auto& anim : info->m_Animations) anim.second->m_Events.clear();
+      VFmodEventLoaderDelete_cl data(&QuenvarelCallbacks::Callbacks.OnFmodEventLoaderDelete, info.get());
+      QuenvarelCallbacks::Callbacks.OnFmodEventLoaderDelete.TriggerCallbacks(&data);
+    }
+  });
 }
 
 // ---------------------------------------------------------------- sound project names

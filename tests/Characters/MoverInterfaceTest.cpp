@@ -2,11 +2,14 @@
 // overrides them, and that the library reaches every operation it calls at a
 // fixed moment through the virtual table (a character that overrides them all).
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 #include "EnginePlugin/ActionData/VAnimationInfo.h"
 #include "MoverAllOverrides.h"
 #include "MoverTestSupport.h"
 #include "Support/EngineScopes.h"
+#include "Support/TestHandle.h"
 #include "Vision/Animation/VTransitionStateMachine.h"
 #include "Vision/Animation/VisSkeletalAnimControl_cl.h"
 
@@ -181,6 +184,39 @@ TEST_F(AllOverridesFixture, TheSequenceChangeCarriesTheValuesOfTheirPlaces) {
   EXPECT_EQ(m->GetCurMotionEvent(), nullptr);  // without an animation-trigger component there is no action data
   m->ChangeSequence("B_Run", 1);
   EXPECT_EQ(m->CountOf("DeleteActionBuffer"), 1);
+}
+
+namespace {
+// A character whose override named by the test throws the host's exception.
+class ThrowingSetUpMover : public AllOverridesMover {
+ public:
+  std::string m_sThrowAt;
+  void Called(const char* name) override {
+    AllOverridesMover::Called(name);
+    if (m_sThrowAt == name) throw std::runtime_error("host failure");
+  }
+  V_DECLARE_DYNCREATE(ThrowingSetUpMover)
+};
+}  // namespace
+V_IMPLEMENT_DYNCREATE(ThrowingSetUpMover, AllOverridesMover, &Vision::GetEngineModule())
+
+// The animation set-up sets the keys up with the first dynamic loading's mark cleared, and
+// puts the mark back as it found it however the set-up ends: an override that throws there
+// leaves a character loading for the first time marked so.
+TEST_F(AllOverridesFixture, AnOverrideThatThrowsInTheAnimationSetUpLeavesTheFirstLoadingMarkAsFound) {
+  for (const char* at : {"SetupAnimInfo", "SetupExtraAnimInfo"}) {
+    SCOPED_TRACE(at);
+    VTestHandle<ThrowingSetUpMover> m = static_cast<ThrowingSetUpMover*>(Vision::Game.CreateEntity("ThrowingSetUpMover", hkvVec3()));
+    ASSERT_TRUE(m);
+    m->SetType(1);
+    m->SetFirstDynamicLoading(true);
+    m->m_sThrowAt = at;
+    EXPECT_THROW(m->SetMeshData("Hero", nullptr, 0), std::runtime_error);
+    QV_SKIP_IF_TAKEN(m);
+    EXPECT_EQ(m->CountOf(at), 1);
+    EXPECT_TRUE(m->GetFirstDynamicLoading());
+    m->Remove();
+  }
 }
 
 TEST_F(AllOverridesFixture, SetUpCallsItsHooksInOrder) {

@@ -171,7 +171,8 @@ TEST_F(ItemTrajectories, TheManagersWalkSurvivesTheHostsCode) {
     for (auto& r : ribbons) before.push_back(r->GetLastSampleTime());
     ArmBeforeTheManager arm;
     arm.m_Arm = [&] {
-      if (TimedMover* mover = m.Get()) mover->m_OnTime = [&] { k.action(blades, ribbons); };
+      // The host may have taken the character with a level change as the frame began.
+      if (TimedMover* timed = m.Get()) timed->m_OnTime = [&] { k.action(blades, ribbons); };
     };
     Frames(1, 1.0f / 30.0f);
     QV_SKIP_IF_TAKEN(m);

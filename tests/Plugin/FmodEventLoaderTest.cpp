@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/VNoThrow.h"
 #include "Base/VOnExit.h"
 #include "Characters/CMover.h"
 #include "Plugin/FmodEventLoader.h"
@@ -557,4 +558,33 @@ TEST_F(SoundTables, ListenersOfTheDeleteNoticeClearAddOrThrow) {
     }
     Loader().Clear();
   }
+}
+
+// A listener of hub member 32 that adds an entry at every notice does not keep the clear
+// going for ever: it goes in rounds of the entries there as each begins, and after
+// VNoThrow::MAX_RUNS rounds it ends with a warning, the entry added last still in the table
+// (the next clear takes it).
+TEST_F(SoundTables, AListenerAddingAnEntryAtEveryNoticeDoesNotKeepTheClearGoingForEver) {
+  struct Adder : IVisCallbackHandler_cl {
+    int m_iLeft = 4 * VNoThrow::MAX_RUNS;
+    int m_iHeard = 0;
+    void OnHandleCallback(IVisCallbackDataObject_cl*) override {
+      ++m_iHeard;
+      if (m_iLeft-- > 0) GetFmodEventLoader()->Add("A", "Sounds/DR_Project_Mob", "A_Attack01", new FmodEventData(), nullptr);
+    }
+  } adder;
+  QuenvarelCallbacks::Callbacks.OnFmodEventLoaderDelete.RegisterCallback(&adder);
+  const VOnExit deregister([&adder] { QuenvarelCallbacks::Callbacks.OnFmodEventLoaderDelete.DeregisterCallback(&adder); });
+  WriteSoundFile("Sounds/ActionData/A.xml", "A", 106, "<Fmod/>");
+  ASSERT_TRUE(Loader().LoadFromXML("Sounds\\ActionData\\A.xml", nullptr));
+  Vision::Error.ClearRecords();
+  Loader().Clear();
+  EXPECT_EQ(adder.m_iHeard, VNoThrow::MAX_RUNS);
+  EXPECT_EQ(Loader().GetEntryCount(), 1);
+  int warned = 0;
+  for (const std::string& w : Vision::Error.GetWarnings()) warned += w.find("some are still left after") != std::string::npos ? 1 : 0;
+  EXPECT_EQ(warned, 1);
+  adder.m_iLeft = 0;
+  Loader().Clear();
+  EXPECT_EQ(Loader().GetEntryCount(), 0);
 }

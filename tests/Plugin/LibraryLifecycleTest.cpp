@@ -611,7 +611,10 @@ struct LibraryLifecycle : ::testing::Test {
         EXPECT_GT(VScopeVisualizer::GlobalManager().GetScopeCount(), 0);
         EXPECT_GT(AnimationTriggerDetectorComponentManager::GlobalManager().GetCount(), 0);
         EXPECT_GT(mover->GetCurrentSequenceTime(), 0.0f);
-        for (const auto& p : particles) EXPECT_FALSE(p->IsTrashParticle());
+        for (const auto& p : particles) {
+          QV_SKIP_IF_GONE(!p.Get());  // the host removed one
+          EXPECT_FALSE(p->IsTrashParticle());
+        }
         // Its particle events: the aura shown for good and the attack's object waiting for its start.
         auto* events = mover->GetComponentOfType<VCharacterParticleComponent>();
         ASSERT_NE(events, nullptr);

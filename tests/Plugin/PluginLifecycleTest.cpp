@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -16,6 +17,8 @@
 #include "Base/VOnExit.h"
 #include "Support/ActAtCallOut.h"
 #include "Support/EngineScopes.h"
+#include "Support/MakesMoreAsItComesOff.h"
+#include "Support/TempDir.h"
 #include "Support/TestHandle.h"
 #include "Base/VFileAccessManager.h"
 #include "Base/VManagedResource.h"
@@ -52,6 +55,7 @@
 #include "Support/TestSupport.h"
 #include "Vision/IVObjectComponent.h"
 #include "Vision/VWeakRef.h"
+#include "Vision/VisLibraryCensus_cl.h"
 #include "Vision/Vision.h"
 
 namespace {
@@ -537,50 +541,94 @@ TEST(PluginUnloading, UnloadingEveryPluginGoesOnPastAnUnloadThatThrew) {
   EXPECT_EQ(QuenvarelCallbacks::Callbacks.OnBatchLayer.GetCallbackCount(), 0);
 }
 
+namespace {
+// The test plug-in's own exception thrower (its class and what() are that library's).
+using ThrowFunction = void (*)();
+ThrowFunction TestPluginThrower(const char* szLibrary = QV_TEST_PLUGIN) {
+  void* testLibrary = dlopen(szLibrary, RTLD_NOW | RTLD_NOLOAD);
+  if (!testLibrary) return nullptr;
+  const auto throwIt = reinterpret_cast<ThrowFunction>(dlsym(testLibrary, "ThrowTestPluginFailure"));
+  dlclose(testLibrary);  // the engine's own opening keeps it
+  return throwIt;
+}
+// A host component that throws the test plug-in's exception the first time it comes off.
+struct ThrowsThePluginsOwn : IVObjectComponent {
+  ThrowFunction m_pfnThrow = nullptr;
+  bool m_bThrown = false;
+  void SetOwner(VisTypedEngineObject_cl* pOwner) override {
+    IVObjectComponent::SetOwner(pOwner);
+    if (!pOwner && !std::exchange(m_bThrown, true)) m_pfnThrow();
+  }
+};
+// Whether the test plug-in's library (or a copy of it) is still mapped.
+bool TestPluginMapped(const char* szLibrary = QV_TEST_PLUGIN) {
+  void* testLibrary = dlopen(szLibrary, RTLD_NOW | RTLD_NOLOAD);
+  if (testLibrary) dlclose(testLibrary);
+  return testLibrary != nullptr;
+}
+}  // namespace
+
 // An exception kept while every plug-in is unloaded may be of a class of a plug-in unloaded
 // after it: here the library's plug-in is unloaded first and a host component on an entity of
 // its classes throws the test plug-in's own exception as it comes off. The test plug-in is
 // unloaded all the same, but its library stays mapped: the host reads the exception (its
-// what() and its type are that library's) once the unload returned.
+// what() and its type are that library's) once the unload returned. So it does when, as the
+// test plug-in's entity goes, a host component on it asks for every plug-in's unload (a
+// nested call, from inside a call out, that stops at its refusal): the nested call leaves
+// the outer one's note of the exception as it found it. (The test plug-in is loaded from a
+// copy of its own: a library kept mapped by an earlier unload would hide a closing.)
 TEST(PluginUnloading, AnExceptionOnItsWayKeepsTheLibrariesUnloadedAfterItMapped) {
-  const EngineRunScope engine;
-  ASSERT_TRUE(Vision::Init());
-  const PluginScope plugins;  // what the test did not unload goes at its end
-  const int found = Vision::Plugins.GetPluginCount();
-  ASSERT_NE(Vision::Plugins.LoadEnginePlugin(QV_TEST_PLUGIN), nullptr) << Vision::Plugins.GetLastError();
-  ASSERT_NE(Vision::Plugins.LoadEnginePlugin(QV_PLUGIN_LIBRARY), nullptr) << Vision::Plugins.GetLastError();
-  void* testLibrary = dlopen(QV_TEST_PLUGIN, RTLD_NOW | RTLD_NOLOAD);
-  ASSERT_NE(testLibrary, nullptr);
-  const auto throwIt = reinterpret_cast<void (*)()>(dlsym(testLibrary, "ThrowTestPluginFailure"));
-  dlclose(testLibrary);  // the engine's own opening keeps it
-  ASSERT_NE(throwIt, nullptr);
-  struct ThrowsThePluginsOwn : IVObjectComponent {
-    void (*m_pfnThrow)() = nullptr;
-    bool m_bThrown = false;
+  struct AsksForEveryUnload : IVObjectComponent {
+    int m_iAsked = 0;
     void SetOwner(VisTypedEngineObject_cl* pOwner) override {
       IVObjectComponent::SetOwner(pOwner);
-      if (!pOwner && !std::exchange(m_bThrown, true)) m_pfnThrow();
+      if (pOwner || m_iAsked++ > 0) return;
+      Vision::Plugins.UnloadAllEnginePlugins();
     }
   };
-  const VisBaseEntityWeakRef entity = Vision::Game.CreateEntity("VRigidBodyEntity", hkvVec3());
-  QV_SKIP_IF_GONE(!entity.Get());
-  const VSmartPtr<ThrowsThePluginsOwn> component = new ThrowsThePluginsOwn;
-  component->m_pfnThrow = throwIt;
-  ASSERT_TRUE(entity->AddComponent(component));
-  std::string text, type;
-  try {
-    Vision::Plugins.UnloadAllEnginePlugins();
-    ADD_FAILURE() << "the host's exception did not go on";
-  } catch (const std::exception& e) {
-    text = e.what();
-    type = typeid(e).name();
+  for (const bool nested : {false, true}) {
+    SCOPED_TRACE(nested ? "an unload of every plug-in asked for as the test plug-in's entity goes" : "no nested unload");
+    const TempDir dir;
+    const std::string copy = dir.File("libqv_test_plugin_copy.so");
+    ASSERT_TRUE(std::filesystem::copy_file(QV_TEST_PLUGIN, copy));
+    const EngineRunScope engine;
+    ASSERT_TRUE(Vision::Init());
+    const PluginScope plugins;  // what the test did not unload goes at its end
+    const int found = Vision::Plugins.GetPluginCount();
+    ASSERT_NE(Vision::Plugins.LoadEnginePlugin(copy.c_str()), nullptr) << Vision::Plugins.GetLastError();
+    ASSERT_NE(Vision::Plugins.LoadEnginePlugin(QV_PLUGIN_LIBRARY), nullptr) << Vision::Plugins.GetLastError();
+    const ThrowFunction throwIt = TestPluginThrower(copy.c_str());
+    ASSERT_NE(throwIt, nullptr);
+    const VisBaseEntityWeakRef entity = Vision::Game.CreateEntity("VRigidBodyEntity", hkvVec3());
+    QV_SKIP_IF_GONE(!entity.Get());
+    const VSmartPtr<ThrowsThePluginsOwn> component = new ThrowsThePluginsOwn;
+    component->m_pfnThrow = throwIt;
+    ASSERT_TRUE(entity->AddComponent(component));
+    const VSmartPtr<AsksForEveryUnload> asking = new AsksForEveryUnload;
+    const VisBaseEntityWeakRef testEntity = nested ? Vision::Game.CreateEntity("TestPluginEntity", hkvVec3()) : nullptr;
+    if (nested) {
+      QV_SKIP_IF_GONE(!testEntity.Get());
+      ASSERT_TRUE(testEntity->AddComponent(asking));
+    }
+    std::string text, type;
+    try {
+      Vision::Plugins.UnloadAllEnginePlugins();
+      ADD_FAILURE() << "the host's exception did not go on";
+    } catch (const std::exception& e) {
+      // Mapped still, or the next lines read what the library took along.
+      ASSERT_TRUE(TestPluginMapped(copy.c_str()));
+      text = e.what();
+      type = typeid(e).name();
+    }
+    EXPECT_EQ(text, "the test plug-in's failure");
+    EXPECT_NE(type.find("TestPluginFailure"), std::string::npos) << type;
+    EXPECT_TRUE(component->m_bThrown);
+    EXPECT_EQ(asking->m_iAsked, nested ? 1 : 0);
+    EXPECT_EQ(entity.Get(), nullptr);
+    EXPECT_EQ(testEntity.Get(), nullptr);
+    EXPECT_EQ(Vision::Plugins.GetPluginCount(), found);
+    EXPECT_FALSE(VModuleManager::IsRegistered(&g_DawnReaverGameModule));
   }
-  EXPECT_EQ(text, "the test plug-in's failure");
-  EXPECT_NE(type.find("TestPluginFailure"), std::string::npos) << type;
-  EXPECT_TRUE(component->m_bThrown);
-  EXPECT_EQ(entity.Get(), nullptr);
-  EXPECT_EQ(Vision::Plugins.GetPluginCount(), found);
-  EXPECT_FALSE(VModuleManager::IsRegistered(&g_DawnReaverGameModule));
 }
 
 // A scene unload asked for from a report callback waits for the next safe point: the test
@@ -686,3 +734,72 @@ TEST(PluginUnloading, APluginWhoseUnloadThrowsAsItBeginsIsAskedAgainAndNeverForE
   }
 }
 #endif
+
+namespace {
+// A host's report callback that makes one of the library's particles (by name) when it hears
+// that one of the library's entities goes with its plug-in, while its count allows.
+BOOL MakesAParticleOnTheWarning(const char* message, VisApiMessageType_e, void* pLeft) {
+  int& left = **static_cast<std::shared_ptr<int>*>(pLeft);
+  if (!strstr(message, "disposed with its plug-in") || left <= 0) return TRUE;
+  --left;
+  Vision::Game.CreateEntity("GameParticleEffect_cl", hkvVec3());
+  return TRUE;
+}
+int CountWarnings(const char* text) {
+  int n = 0;
+  for (const std::string& w : Vision::Error.GetWarnings()) n += w.find(text) != std::string::npos ? 1 : 0;
+  return n;
+}
+}  // namespace
+
+// A plug-in's unload takes the entities of its classes away again until none is left: a host
+// component on the library's character that makes one of the library's particles as it comes
+// off, or a report callback that makes one as it hears the unload's warning about an entity,
+// leaves none in the game (its library is closed: a particle left would think with its code
+// gone). A host that makes one more every round does not keep the unload going for ever: after
+// VNoThrow::MAX_RUNS rounds it ends with a warning, and what is left keeps the library mapped
+// (the test program links the library; tests/Plugin/plugin/UnloadRoad.cpp sees the mapping).
+TEST(PluginUnloading, AnEntityMadeWhileAPluginUnloadsGoesWithItUntilNoneIsLeft) {
+  const struct {
+    const char* name;
+    int makes;      // how many particles the host makes in all
+    bool callback;  // made by a report callback (else by a component on the character)
+    int left;       // of the library's entities in the game after the unload
+  } cases[] = {
+      {"a component that makes a particle as it comes off", 1, false, 0},
+      {"a report callback that makes a particle as it hears the warning", 1, true, 0},
+      {"a component that makes one more every round", VNoThrow::MAX_RUNS + 8, false, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const EngineRunScope engine;
+    ASSERT_TRUE(Vision::Init());
+    const PluginScope plugins;  // what the test did not unload goes at its end
+    IVisPlugin_cl* plugin = Vision::Plugins.LoadEnginePlugin(QV_PLUGIN_LIBRARY);
+    ASSERT_NE(plugin, nullptr) << Vision::Plugins.GetLastError();
+    const auto left = std::make_shared<int>(c.makes);
+    // However the test ends, the host makes nothing more and its callback goes.
+    const VOnExit noMore([&left] {
+      *left = 0;
+      Vision::Error.RemoveReportCallback(&MakesAParticleOnTheWarning, const_cast<std::shared_ptr<int>*>(&left));
+    });
+    const VTestHandle<VisBaseEntity_cl> character = Vision::Game.CreateEntity("CMover", hkvVec3());
+    ASSERT_TRUE(character);
+    if (c.callback) Vision::Error.AddReportCallback(&MakesAParticleOnTheWarning, const_cast<std::shared_ptr<int>*>(&left));
+    const IVObjectComponentPtr maker = new MakesMoreAsItComesOff("GameParticleEffect_cl", left);  // held until its owner has it
+    if (!c.callback) {
+      ASSERT_TRUE(character->AddComponent(maker));
+    }
+    Vision::Error.ClearRecords();
+    EXPECT_TRUE(Vision::Plugins.UnloadEnginePlugin(plugin));
+    EXPECT_EQ(Vision::Plugins.FindPlugin(plugin->GetPluginName()), nullptr);
+    EXPECT_EQ(character.Get(), nullptr);
+    EXPECT_EQ(*left, c.left > 0 ? c.makes - VNoThrow::MAX_RUNS : 0);
+    const VisLibraryCensus_cl census = VisLibraryCensus_cl::Take(reinterpret_cast<const void*>(&GetEnginePlugin));
+    EXPECT_EQ(census.m_iEntities, c.left) << census.Describe();
+    EXPECT_EQ(CountWarnings("keep its library mapped until the process ends"), c.left > 0 ? 1 : 0);
+    EXPECT_EQ(CountWarnings("some are still left after"), c.left > 0 ? 1 : 0);
+    // What the host left goes with the engine's stop (the host makes nothing more).
+    *left = 0;
+  }
+}

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Base/VBase.h"
+#include "Base/VOnExit.h"
 #include "Base/hkvMat4.h"
 
 class VCompiledShaderPass;
@@ -80,6 +81,15 @@ class VISION_APIFUNC VisRenderLoopHelper_cl {
   void BeginEntityRendering();
   void EndEntityRendering();
   bool IsEntityRendering() const { return m_bEntityRendering; }
+  // Entity drawing for the length of a loop's drawing: begun now, unless it is under way, and
+  // back as it was found however the drawing ends (a loop that draws inside another's
+  // drawing, a capture a pass's callback asks for, leaves the outer one drawing entities).
+  //   const auto entities = Vision::RenderLoopHelper.EntityRenderingScope();
+  auto EntityRenderingScope() {
+    return VPutBack(IsEntityRendering(), true, [this](bool on) {
+      if (on != m_bEntityRendering) on ? BeginEntityRendering() : EndEntityRendering();
+    });
+  }
   // Draws an entity's submeshes, each with its surface and pass: one "entity" entry
   // (model / pass) and one draw record of kind "entity" per draw call (its surface's
   // index in the entity's surfaces). The pass's constants callback runs for each.

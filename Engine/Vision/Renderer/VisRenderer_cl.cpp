@@ -77,15 +77,15 @@ void VisRenderer_cl::RenderFrame() {
   // The sweeps hear them once the frame holds its contexts, where the first loop would run.
   VDispatchScope rendering(VDispatchScope::HeardLater{});
   m_bSceneLoopRan = false;
-  m_bInRendering = true;
   // The frame ends however it ends: when a render loop or a hook throws, the renderer is
-  // out of rendering, lets go of the frame's contexts and drops the unfinished frame's
-  // record, so the next frame records only itself.
+  // out of rendering (as the frame found it: a frame asked for in rendering is refused
+  // above), lets go of the frame's contexts and drops the unfinished frame's record, so the
+  // next frame records only itself.
+  const VPutBack inRendering(m_bInRendering, true);
   bool finished = false;
   const VOnExit endOfFrame([this, &finished] {
     m_FrameOrder.clear();
     m_FrameContexts.clear();
-    m_bInRendering = false;
     if (!finished) m_Current.Clear();
   });
   // Gather the contexts of this frame, keeping each alive while it renders. The lists keep

@@ -10,6 +10,7 @@
 
 #include "Base/VFileAccessManager.h"
 #include "Base/VNoThrow.h"
+#include "Base/VOnExit.h"
 #include "CutScene/Timeline/CutScene.h"
 #include "EnginePlugin/VSimpleAnimationComponent.h"
 #include "Plugin/CDebugLog.h"
@@ -123,18 +124,21 @@ int CutSceneClip_PlayPrefab::Instantiate(bool bStart) {
   const VPrefabPtr keep = prefab;
   const std::weak_ptr<const char> life = m_spLife;
   CutScene* const cutScene = GetCutScene();
-  Vision::Animations.SetInstantiating(true);
-  const VPrefabInstances made = keep->Instantiate(m_InstanceInfo);
-  if (life.expired() || GetCutScene() != cutScene) {
-    Vision::Animations.SetInstantiating(false);
-    LetGoOf(made);
-    return 0;
+  VPrefabInstances made;
+  {
+    // The flag is back as found however the instantiation ends (a made entity's InitFunction
+    // that throws, one that plays another clip's prefab).
+    const VPutBack instantiating(Vision::Animations.IsInstantiating(), true, [](bool on) { Vision::Animations.SetInstantiating(on); });
+    made = keep->Instantiate(m_InstanceInfo);
+    if (!life.expired() && GetCutScene() == cutScene) {
+      VParticleEffectUtil::SetMaker(made, m_MakerLife);  // the clip removes them (its end)
+      m_InstanceInfo.Record(made);
+      if (made.m_bInstantiated) ProcessInstances(bStart);
+      return made.m_bInstantiated ? 1 : 0;
+    }
   }
-  VParticleEffectUtil::SetMaker(made, m_MakerLife);  // the clip removes them (its end)
-  m_InstanceInfo.Record(made);
-  if (made.m_bInstantiated) ProcessInstances(bStart);
-  Vision::Animations.SetInstantiating(false);
-  return made.m_bInstantiated ? 1 : 0;
+  LetGoOf(made);
+  return 0;
 }
 
 void CutSceneClip_PlayPrefab::ProcessInstances(bool bStart) {

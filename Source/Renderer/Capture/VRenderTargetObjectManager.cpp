@@ -173,8 +173,9 @@ bool VRenderTargetObjectManager::Capture(const char* szFile, Target_e eKind, voi
   VisRenderContextPtr context = m_spContext;
   VisRenderableTexturePtr texture = m_spTexture;
   // However the capture ends (a callee that throws passes its exception on), the loop lets
-  // go of its target, the manager is out of capturing and de-initialised (the next capture
-  // sets it up again), and one ended meanwhile goes: nothing of it is used after this.
+  // go of its target, the manager is out of capturing (as it found it: one asked for while it
+  // captures is refused above) and de-initialised (the next capture sets it up again), and one
+  // ended meanwhile goes: nothing of it is used after this.
   const VOnExit endOfCapture([this, &loop] {
     loop->ClearTargets();
     m_bCapturing = false;
@@ -193,9 +194,7 @@ bool VRenderTargetObjectManager::Capture(const char* szFile, Target_e eKind, voi
     // The renderer is in rendering while the capture draws, and back as it was however the
     // drawing ends.
     VisRenderer_cl& renderer = Vision::Renderer;
-    const bool wasRendering = renderer.IsInRendering();
-    renderer.SetInRendering(true);
-    const VOnExit endOfDrawing([&renderer, wasRendering] { renderer.SetInRendering(wasRendering); });
+    const VPutBack inRendering(renderer.IsInRendering(), true, [&renderer](bool on) { renderer.SetInRendering(on); });
     loop->OnDoRenderLoop(nullptr);
   }
   const bool ok = texture && WriteFile(szFile, texture);

@@ -47,11 +47,10 @@ void VRenderTargetObjectRenderLoop::OnDoRenderLoop(void*) {
   s_StaticGeometry.Clear();
   s_ParticleGroups.Clear();
   Vision::RenderLoopHelper.ClearScreen(CLEAR_ALL, 0u, 1.0f, 0, CLEAR_TARGETS);
-  Vision::RenderLoopHelper.BeginEntityRendering();
   // However the drawing ends (a draw's callback that throws passes its exception on), the
-  // helper is out of entity rendering and the lists hold nothing.
+  // helper's entity rendering is back as found and the lists hold nothing.
+  const auto entities = Vision::RenderLoopHelper.EntityRenderingScope();
   const VOnExit endOfDrawing([] {
-    Vision::RenderLoopHelper.EndEntityRendering();
     s_Entities.Clear();
     s_StaticGeometry.Clear();
     s_ParticleGroups.Clear();

@@ -1,6 +1,5 @@
 #include "Renderer/EntityEffects/VPostProcessCustomRimLightingRenderLoop.h"
 
-#include "Base/VOnExit.h"
 #include "Renderer/EntityEffects/VCustomRimLightingManager.h"
 #include "Renderer/Frame/VShaderConstantHelper.h"
 #include "Vision/Animation/VDynamicMesh.h"
@@ -36,9 +35,8 @@ void VPostProcessCustomRimLightingRenderLoop::_DrawRecords() {
   float nearClip = 0.0f, farClip = 0.0f;
   if (m_pOwnContext) m_pOwnContext->GetClipPlanes(nearClip, farClip);
   VisRenderLoopHelper_cl& helper = Vision::RenderLoopHelper;
-  helper.BeginEntityRendering();
-  // Out of entity rendering however the drawing ends (a draw's callback that throws).
-  const VOnExit endOfEntities([&helper] { helper.EndEntityRendering(); });
+  // Entity rendering as found however the drawing ends (a draw's callback that throws).
+  const auto entities = helper.EntityRenderingScope();
   // A draw runs the pass's callback (a call out), which may add or remove records or let go
   // of the manager: the walk draws the records still listed at their turn, each record
   // read before its draw.

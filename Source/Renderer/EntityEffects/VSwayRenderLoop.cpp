@@ -1,6 +1,5 @@
 #include "Renderer/EntityEffects/VSwayRenderLoop.h"
 
-#include "Base/VOnExit.h"
 #include "Renderer/Frame/VShaderConstantHelper.h"
 #include "Renderer/EntityEffects/VSwayObjectManager.h"
 #include "Vision/Animation/VDynamicMesh.h"
@@ -35,9 +34,8 @@ void VSwayRenderLoop::_DrawRecords() {
   const VCompiledShaderPassPtr pass = m_spTechnique ? m_spTechnique->GetShader(0) : nullptr;
   if (!manager || !pass) return;
   VisRenderLoopHelper_cl& helper = Vision::RenderLoopHelper;
-  helper.BeginEntityRendering();
-  // Out of entity rendering however the drawing ends (a draw's callback that throws).
-  const VOnExit endOfEntities([&helper] { helper.EndEntityRendering(); });
+  // Entity rendering as found however the drawing ends (a draw's callback that throws).
+  const auto entities = helper.EntityRenderingScope();
   // The callback may add or remove records or let go of the manager: the walk draws the
   // records still listed at their turn, each record read before its draw.
   VCompiledShaderPass* const drawn = pass;

@@ -60,15 +60,15 @@ void VNormalRenderLoop_cl::OnDoRenderLoop(void*) {
   VCompiledShaderPass* opaque = opaqueHeld;
   VCompiledShaderPass* alpha = alphaHeld;
 
-  // 4. The entities.
-  Vision::RenderLoopHelper.BeginEntityRendering();
-  const hkvMat4* lastProjection = nullptr;
-  // However the drawing ends (a draw's callback that throws passes its exception on), the
-  // context's own projection is back and the helper is out of entity rendering.
-  const VOnExit endOfEntities([&lastProjection] {
-    if (lastProjection) VisRenderStates_cl::SetCurrentProjectionMatrix(nullptr);
-    Vision::RenderLoopHelper.EndEntityRendering();
+  // 4. The entities. However the drawing ends (a draw's callback that throws passes its
+  // exception on), the helper's entity rendering and the projection are back as found: the
+  // context's own projection, which a foreground entity's replaces while it is drawn (each
+  // change recorded once).
+  const auto entities = Vision::RenderLoopHelper.EntityRenderingScope();
+  const VPutBack projection(VisRenderStates_cl::GetCurrentProjectionMatrix(), [](const hkvMat4* pFound) {
+    if (pFound != VisRenderStates_cl::GetCurrentProjectionMatrix()) VisRenderStates_cl::SetCurrentProjectionMatrix(pFound);
   });
+  const hkvMat4* lastProjection = projection.Found();
   const int count = collector ? collector->GetNumVisibleSceneElements(VIS_SCENEELEMENTTYPE_ENTITY) : 0;
   for (int i = 0; i < count; ++i) {
     auto* entity = static_cast<VisBaseEntity_cl*>(collector->GetVisibleSceneElement(VIS_SCENEELEMENTTYPE_ENTITY, i));
@@ -98,5 +98,5 @@ void VNormalRenderLoop_cl::OnDoRenderLoop(void*) {
       Vision::RenderLoopHelper.RenderEntityWithShaders(entity, 1, &opaque);
     }
   }
-  // 5. The context's own projection again (endOfEntities).
+  // 5. The context's own projection again (projection, above).
 }

@@ -5,10 +5,12 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Base/VOnExit.h"
 #include "Base/VThreadedTask.h"
 #include "Base/VTrace.h"
 #include "CutScene/Clips/CutSceneClip_OrientationActor.h"
@@ -135,6 +137,59 @@ TEST_F(PrefabClips, PreloadInstantiatesHeldAndTheStartShowsEverything) {
 }
 
 // 62 bones and more are skinned on the processor, with the log line.
+namespace {
+// A host's entity whose InitFunction runs the host's code: here, while a prefab makes it.
+class HostPrefabEntity : public VisBaseEntity_cl {
+ public:
+  V_DECLARE_DYNCREATE(HostPrefabEntity)
+  static std::function<void()>& OnInit() {
+    static std::function<void()> s;
+    return s;
+  }
+  void InitFunction() override {
+    VisBaseEntity_cl::InitFunction();
+    if (const std::function<void()> init = std::exchange(OnInit(), nullptr)) init();
+  }
+};
+}  // namespace
+V_IMPLEMENT_DYNCREATE(HostPrefabEntity, VisBaseEntity_cl, &Vision::GetEngineModule())
+
+// The animations' flag of an instantiation stands while a clip's prefab makes its objects
+// and is back as the clip found it however the making ends: a host's entity made by the
+// prefab that plays another clip's prefab (a nested instantiation) finds it standing again
+// afterwards, and one that throws leaves it as it was before the clip began.
+TEST_F(PrefabClips, TheInstantiationsFlagIsBackAsFoundHoweverTheMakingEnds) {
+  Write("Host.vprefab", "<Prefab><Entity key=\"Host\" class=\"HostPrefabEntity\"/><Entity key=\"Post\" model=\"Flag.model\"/></Prefab>");
+  struct Case {
+    const char* name;
+    std::function<void(CutSceneClip_PlayPrefab* other, bool& flagAfter)> init;
+    bool throws;
+  } cases[] = {
+      {"another clip's prefab made inside",
+       [](CutSceneClip_PlayPrefab* other, bool& flagAfter) {
+         other->PreLoad();
+         flagAfter = Vision::Animations.IsInstantiating();
+       },
+       false},
+      {"the host's exception", [](CutSceneClip_PlayPrefab*, bool&) { throw std::runtime_error("host failure"); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CutSceneClip_PlayPrefab* clip = MakeClip("Host.vprefab");
+    CutSceneClip_PlayPrefab* other = MakeClip("Parade.vprefab");
+    bool flagAfter = false;
+    HostPrefabEntity::OnInit() = [&c, other, &flagAfter] { c.init(other, flagAfter); };
+    const VOnExit noHook([] { HostPrefabEntity::OnInit() = nullptr; });
+    if (c.throws) {
+      EXPECT_THROW(clip->PreLoad(), std::runtime_error);
+    } else {
+      clip->PreLoad();
+      EXPECT_TRUE(flagAfter);
+    }
+    EXPECT_FALSE(Vision::Animations.IsInstantiating());
+  }
+}
+
 TEST_F(PrefabClips, TooManyBonesRule) {
   for (int bones : {61, 62}) {
     WriteModel("Giant.model", bones, "<sequenceset file=\"Giant.anim\"/>");

@@ -256,3 +256,42 @@ TEST_F(Controller, KeyframedAndFixedBodiesAreGroundToo) {
   QV_SKIP_IF_TAKEN(c);
   EXPECT_NEAR(Pos(c).z, 0, 1e-3f);
 }
+
+// A step asked for from inside a step (an owner's move runs one) leaves the outer step under
+// way: a controller taken off after it leaves a hole that the outer step passes over, and the
+// controllers after it are stepped at their turn, as in a step of its own.
+TEST_F(Controller, AStepInsideAStepLeavesTheOuterStepUnderWay) {
+  VisBaseEntity_cl* first = nullptr;
+  const VSmartPtr<vHavokCharacterController> taken = Character(hkvVec3(0, 0, 0), 50.0f, &first);  // lives on when taken off
+  VTestHandle<vHavokCharacterController> second = Character(hkvVec3(500, 0, 0));
+  const VTestHandle<VisBaseEntity_cl> owner = first;
+  ASSERT_TRUE(Vision::RunFrame(DT));  // both stand
+  QV_SKIP_IF_TAKEN(owner, second);
+  ASSERT_EQ(P().GetCharacterController(0), taken.GetPtr());
+  // Hears the first character's move: a step inside this one (the second character moves),
+  // then the second character's motion for the outer step, and the first controller taken off.
+  struct StepsInside : IVObjectComponent {
+    VTestHandle<vHavokCharacterController> m_Second;
+    vHavokCharacterController* m_pTaken = nullptr;
+    int m_iHeard = 0;
+    void OnOwnerTransformChanged() override {
+      if (m_iHeard++ > 0) return;
+      vHavokPhysicsModule::GetInstance()->OnRunPhysics(DT);
+      if (!m_Second) return;
+      m_Second->GetOwnerObject()->IncMotionDeltaUser(hkvVec3(0, 10, 0));
+      if (VisTypedEngineObject_cl* owner = GetOwner()) owner->RemoveComponent(m_pTaken);  // unless the host took this one off
+    }
+  };
+  const VSmartPtr<StepsInside> inside = new StepsInside;
+  inside->m_Second = second.Get();
+  inside->m_pTaken = taken;
+  ASSERT_TRUE(owner->AddComponent(inside));
+  owner->IncMotionDeltaUser(hkvVec3(10, 0, 0));
+  second->GetOwnerObject()->IncMotionDeltaUser(hkvVec3(10, 0, 0));
+  ASSERT_TRUE(Vision::RunFrame(DT));
+  QV_SKIP_IF_TAKEN(owner, second);
+  EXPECT_EQ(taken->GetOwner(), nullptr);
+  EXPECT_EQ(P().GetCharacterControllerCount(), 1);
+  // Moved in the inner step, then in the outer one.
+  EXPECT_TRUE(Pos(second).isEqual(hkvVec3(510, 10, 0), 1e-3f)) << Pos(second).x << " " << Pos(second).y;
+}

@@ -4,8 +4,11 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <string>
 
+#include "Base/VNoThrow.h"
 #include "Base/VOnExit.h"
 #include "Vision/VEntityMaker.h"
 
@@ -229,4 +232,50 @@ TEST_F(EngineTest, EntitiesLeftByMakersThatWentAreCountedWhereEveryEntityGoes) {
   VisGame_cl::ForgetEntitiesLeftByMakers();  // left on purpose
   EXPECT_EQ(VisGame_cl::GetEntitiesLeftByMakers(), 0);
   EXPECT_TRUE(VisGame_cl::GetEntitiesLeftByMakersNamed().empty());
+}
+
+// The removal of several components goes on until none is left, in rounds: an entity's
+// disposal, RemoveAllComponents and RemoveComponentsOfType take off a component that one coming
+// off puts on the object (each told once). One that puts one more on every round does not keep
+// the removal going for ever: after VNoThrow::MAX_RUNS rounds the removal ends with a warning
+// and the component put on last stays on the object (a disposed entity is out of the game all
+// the same); it comes off when the object goes.
+TEST_F(EngineTest, ARemovalOfComponentsTakesOffThoseAddedAsOthersComeOffUntilNoneIsLeft) {
+  const struct {
+    const char* name;
+    std::function<void(VisBaseEntity_cl*)> remove;
+    bool disposed;
+  } removals[] = {
+      {"the entity's disposal", [](VisBaseEntity_cl* e) {
+         e->Remove();
+         Vision::Game.DisposeRemovedEntities();
+       },
+       true},
+      {"RemoveAllComponents", [](VisBaseEntity_cl* e) { e->RemoveAllComponents(); }, false},
+      {"RemoveComponentsOfType",
+       [](VisBaseEntity_cl* e) { e->RemoveComponentsOfType(V_RUNTIME_CLASS(IVObjectComponent)); }, false},
+  };
+  const struct {
+    const char* name;
+    int makes;  // components put on in all
+    int left;   // on the object after the removal
+  } makers[] = {{"one put on", 1, 0}, {"one more put on every round", 4 * VNoThrow::MAX_RUNS, 1}};
+  for (const auto& r : removals)
+    for (const auto& m : makers) {
+      SCOPED_TRACE(std::string(r.name) + ", " + m.name);
+      const auto left = std::make_shared<int>(m.makes);
+      const VSmartPtr<VisBaseEntity_cl> held = Create();  // lives on with what is left on it
+      ASSERT_NE(held, nullptr);
+      // However the test ends, the host puts nothing more on it.
+      const VOnExit noMore([&left] { *left = 0; });
+      const IVObjectComponentPtr maker = new MakesMoreAsItComesOff(nullptr, left);  // held until its owner has it
+      ASSERT_TRUE(held->AddComponent(maker));
+      Vision::Error.ClearRecords();
+      r.remove(held);
+      EXPECT_EQ(Vision::Game.IsEntityInGame(held), !r.disposed);
+      EXPECT_EQ(held->GetComponentCount(), m.left);
+      EXPECT_EQ(*left, m.left ? m.makes - VNoThrow::MAX_RUNS : 0);
+      EXPECT_EQ(CountWarnings("some are still left after"), m.left);
+      if (!r.disposed) held->Remove();
+    }
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <cstring>
 #include <stdexcept>
 
@@ -428,5 +429,44 @@ TEST_F(EngineTest, AStepThatThrowsLeavesTheEngineBetweenFrames) {
         GTEST_SKIP() << "the host took away what the test reads: B";
       }
     }
+  }
+}
+
+// The stop disposes of the entities left again until none is left: a component that makes an
+// entity as it comes off leaves none in the game once the engine stopped. One that makes an
+// entity carrying another such component, round after round, does not keep the stop going for
+// ever: after VNoThrow::MAX_RUNS rounds the engine is stopped all the same, the entity made last
+// stays in the game and a warning says so; the host's next disposal of every entity takes it.
+TEST(FrameDriver, TheStopDisposesOfTheEntitiesMadeAsOthersGoUntilNoneIsLeft) {
+  const std::vector<std::string> before = TakeEngineState();
+  const struct {
+    const char* name;
+    int makes;  // entities the components make in all
+    int left;   // in the game once the engine stopped
+  } cases[] = {{"one entity made", 1, 0}, {"one more made every round", std::numeric_limits<int>::max(), 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto left = std::make_shared<int>(c.makes);
+    {
+      const EngineRunScope engine;
+      ASSERT_TRUE(Vision::Init());
+      // However the test ends, the host makes nothing more and what it made goes.
+      const VOnExit noMore([&left] {
+        *left = 0;
+        Vision::Game.DisposeAllEntities();
+      });
+      VisBaseEntity_cl* first = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
+      ASSERT_NE(first, nullptr);
+      const IVObjectComponentPtr maker = new MakesMoreAsItComesOff("VisBaseEntity_cl", left);  // held until its owner has it
+      ASSERT_TRUE(first->AddComponent(maker));
+      Vision::Error.ClearRecords();
+      EXPECT_TRUE(Vision::DeInit());
+      EXPECT_FALSE(Vision::IsInitialized());
+      EXPECT_EQ(Vision::Game.GetEntityCount(), c.left);
+      EXPECT_EQ(CountWarnings("DeInit: 1 entity is still in the game"), c.left);
+      EXPECT_EQ(CountWarnings("some are still left after"), c.left);
+    }
+    EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
+    EXPECT_EQ(TakeEngineState(), before);
   }
 }

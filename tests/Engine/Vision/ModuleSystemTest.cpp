@@ -2,8 +2,12 @@
 // every road the engine disposes of an entity, and never again afterwards.
 #include "VisionTestSupport.h"
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
+#include <vector>
+
+#include "Base/VNoThrow.h"
 
 namespace {
 // A child that records what it hears and whether its weak reference to the
@@ -134,5 +138,42 @@ TEST_F(EngineTest, ModuleSystemChildrenAreAllToldWhenOneThrowsAtItsParentsDispos
     if (hold) {
       EXPECT_EQ(hold->GetModSysChildCount(), 0);
     }
+  }
+}
+
+// Children that join while the others are told are told too, until none is left: a child that
+// brings a new child in as it hears. One that brings one more in every round does not keep the
+// notice going for ever: after VNoThrow::MAX_RUNS rounds the notice ends with a warning and
+// the child brought in last is only let go (it hears nothing); none names the parent.
+TEST_F(EngineTest, ModuleSystemChildrenThatJoinWhileTheParentGoesAreToldUntilNoneIsLeft) {
+  const struct {
+    const char* name;
+    int brings;  // children brought in, in all
+    int told;
+    bool warned;
+  } cases[] = {{"one brought in", 1, 2, false}, {"one more brought in every round", 4 * VNoThrow::MAX_RUNS, VNoThrow::MAX_RUNS, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestEntity* parent = Create("Parent");
+    std::vector<std::unique_ptr<ListeningChild>> children;
+    int left = c.brings, told = 0;
+    const std::function<void(ListeningChild*)> bring = [&](ListeningChild*) {
+      ++told;
+      if (left <= 0) return;
+      --left;
+      children.push_back(std::make_unique<ListeningChild>());
+      children.back()->onTold = bring;
+      children.back()->Follow(parent);
+    };
+    children.push_back(std::make_unique<ListeningChild>());
+    children.back()->onTold = bring;
+    children.back()->Follow(parent);
+    Vision::Error.ClearRecords();
+    parent->Remove();
+    ASSERT_TRUE(Vision::RunFrame(0.1f));
+    EXPECT_EQ(told, c.told);
+    EXPECT_EQ(left, c.brings - (int)children.size() + 1);
+    for (const auto& child : children) EXPECT_EQ(child->GetModSysParent(), nullptr);
+    EXPECT_EQ(CountWarnings("some are still left after"), c.warned ? 1 : 0);
   }
 }

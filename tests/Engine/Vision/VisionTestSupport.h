@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Support/MakesMoreAsItComesOff.h"
 #include "Support/TestHandle.h"
 #include "Vision/IVObjectComponent.h"
 #include "Vision/Vision.h"
@@ -99,3 +102,10 @@ class EngineTest : public ::testing::Test {
     return e;
   }
 };
+
+// How many warnings kept since the last ClearRecords hold the text.
+inline int CountWarnings(const char* text) {
+  int n = 0;
+  for (const std::string& w : Vision::Error.GetWarnings()) n += w.find(text) != std::string::npos ? 1 : 0;
+  return n;
+}

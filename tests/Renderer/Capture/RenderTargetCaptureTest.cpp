@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/VOnExit.h"
 #include "Characters/CMover.h"
 #include "EnginePlugin/PlanarWater_cl.h"
 #include "EnginePlugin/VPrefab.h"
@@ -220,9 +221,11 @@ TEST_F(Capture, AnEntityIsWrittenAsAnRgbaPngWithItsProjectedBoxFilled) {
   EXPECT_EQ(rec.Count("clear"), 1);
   EXPECT_EQ(rec.GetDrawsInContext("RenderTargetObject").size(), 1u);
   EXPECT_EQ(rec.Count("entityrendering"), 2);
-  // The capture ends uninitialised, no temporary file is left.
-  EXPECT_FALSE(m->IsInitialized());
+  // The capture ends uninitialised (when the host did not end the manager meanwhile), no
+  // temporary file is left.
   EXPECT_FALSE(Exists(Shot("Shots/Gate.png.capture-tmp")));
+  QV_SKIP_IF_GONE(!VRenderTargetObjectManager::HasInstance());
+  EXPECT_FALSE(m->IsInitialized());
 }
 
 TEST_F(Capture, ACharacterIsDrawnWithItsVisibleEntities) {
@@ -494,6 +497,37 @@ TEST_F(Capture, ADrawThatCapturesOrRemovesEntitiesLeavesTheCaptureWhole) {
   EXPECT_EQ(Mismatches(DecodePng(Shot("Reentry.png")), {{CubeBox(800, 60), Fnv("Character\\Hero.model")}}), 0);
   OnDraw() = nullptr;
   EXPECT_TRUE(VRenderTargetObjectManager::GetInstance()->SavePNGMover("After.png", hero));
+}
+
+// A capture asked for while entities are drawn (a host's render loop drawing an entity whose
+// draw's callback asks for a shot) leaves the drawing as it found it: the helper is still in
+// entity rendering for the rest of the host's draws once the shot is written, and out of it
+// once the host ends its drawing.
+TEST_F(Capture, ACaptureInsideAnEntityDrawingLeavesItDrawingEntities) {
+  VTestHandle<VisBaseEntity_cl> gate = Entity("VisBaseEntity_cl", "Models\\Cube.model", 100, hkvVec3(1000, 0, 0));
+  VTestHandle<VisBaseEntity_cl> drawn = Entity("VisBaseEntity_cl", "Models\\Drawn.model", 50, hkvVec3(600, 0, 0));
+  int asked = 0;
+  bool written = false, drawingAfter = false;
+  OnDraw() = [&](VisRenderItem_t*) {
+    if (asked++ > 0 || !gate) return;  // the shot's own draw of the gate calls back too
+    written = VRenderTargetObjectManager::GetInstance()->SavePNGEntity("Inside.png", gate);
+    drawingAfter = Vision::RenderLoopHelper.IsEntityRendering();
+  };
+  VisRenderLoopHelper_cl& helper = Vision::RenderLoopHelper;
+  helper.BeginEntityRendering();
+  {
+    const VOnExit endOfDrawing([&helper] { helper.EndEntityRendering(); });  // however the host's drawing ends
+    VCompiledShaderPass* const pass = technique->GetShader(0);
+    helper.RenderEntityWithShaders(drawn, 1, &pass);
+    EXPECT_TRUE(helper.IsEntityRendering());
+  }
+  OnDraw() = nullptr;
+  EXPECT_TRUE(written);
+  EXPECT_TRUE(drawingAfter);
+  EXPECT_FALSE(helper.IsEntityRendering());
+  EXPECT_FALSE(Vision::Renderer.IsInRendering());
+  QV_SKIP_IF_TAKEN(gate);
+  EXPECT_EQ(Mismatches(DecodePng(Shot("Inside.png")), {{CubeBox(1000, 100), Fnv("Models\\Cube.model")}}), 0);
 }
 
 TEST_F(Capture, TheWorldGoingDownDuringADrawStillEndsTheCaptureCleanly) {

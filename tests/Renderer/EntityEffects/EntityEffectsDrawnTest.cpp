@@ -34,6 +34,7 @@
 #include "Renderer/EntityEffects/VScreenFocusingManager.h"
 #include "Renderer/EntityEffects/VSwayObjectManager.h"
 #include "Renderer/EntityEffects/VSwayRenderLoop.h"
+#include "Renderer/ScreenEffects/VNormalRenderer.h"
 #include "Support/EffectTestSupport.h"
 #include "Support/EngineScopes.h"
 #include "Support/TestHandle.h"
@@ -84,6 +85,59 @@ void ExpectFloats(const std::vector<float>& got, const std::vector<float>& want,
   for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-4f) << what << " [" << i << "]";
 }
 }  // namespace
+
+// The loops that draw entities (the rim light's and the sway's pre-passes, the normal
+// pre-pass) leave the helper's entity rendering as they found it: a host drawing entities in
+// a loop of its own that renders a frame meanwhile is still drawing entities after the
+// frame (each loop drew), and out of it once it ends its own drawing.
+TEST_F(DrawnEffects, TheLoopsThatDrawEntitiesLeaveTheHelpersEntityRenderingAsFound) {
+  const struct {
+    const char* name;
+    const char* pass;  // what the loop draws the entity with
+    // Sets the loop up to draw the entity; what it answers keeps the loop until the check ends.
+    std::function<std::shared_ptr<void>(VisBaseEntity_cl*)> setUp;
+  } cases[] = {
+      {"the rim light's pre-pass", "CustomRimLighting",
+       [this](VisBaseEntity_cl* e) {
+         auto m = std::make_shared<VCustomRimLightingManager>();
+         m->CreatePostProcess(frs);
+         EXPECT_TRUE(m->AddEntity(e, 10.0f, 0.75f, VColorRef(255, 128, 0, 255), 0.0f));
+         return std::shared_ptr<void>(m);
+       }},
+      {"the sway's pre-pass", "Sway",
+       [this](VisBaseEntity_cl* e) {
+         auto m = std::make_shared<VSwayObjectManager>();
+         m->CreatePostProcess(frs);
+         m->AddEntity(e);
+         return std::shared_ptr<void>(m);
+       }},
+      {"the normal pre-pass", "OutlineEntity",
+       [this](VisBaseEntity_cl* e) {
+         auto normal = std::make_shared<VNormalRenderer>(VNormalRenderer::SCALE_HALF, frs, frs->GetReferenceContext());
+         normal->Initialize();
+         // The entity is what the pre-pass's context sees.
+         normal->GetContext()->SetVisibilityCollector(new IVisVisibilityCollector_cl());  // held by the context alone
+         normal->GetContext()->GetVisibilityCollector()->AddVisibleSceneElement(VIS_SCENEELEMENTTYPE_ENTITY, e);
+         return std::shared_ptr<void>(normal);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const VTestHandle<VisBaseEntity_cl> e = MakeSkinnedEntity(hkvVec3(100, 0, 0));
+    const std::shared_ptr<void> loop = c.setUp(e);
+    VisRenderLoopHelper_cl& helper = Vision::RenderLoopHelper;
+    helper.BeginEntityRendering();
+    {
+      const VOnExit endOfDrawing([&helper] { helper.EndEntityRendering(); });  // however the host's drawing ends
+      Frame();
+      EXPECT_TRUE(helper.IsEntityRendering());
+    }
+    EXPECT_FALSE(helper.IsEntityRendering());
+    EXPECT_FALSE(Draws(c.pass).empty());
+    QV_SKIP_IF_TAKEN(e);
+    e->Remove();
+  }
+}
 
 // Rim lighting
 
