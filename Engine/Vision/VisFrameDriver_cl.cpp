@@ -104,8 +104,11 @@ bool VisFrameDriver_cl::DeInit() {
     // Whatever the handlers left behind goes too, again until none is left (a DeInitFunction or
     // a component coming off may make more). Past the bound, the entities made last stay in the
     // game, named by a warning: the host's next stop or disposal of every entity takes them.
+    // Each round removes every entity and disposes of one generation: those a disposal makes or
+    // removes wait for the next round. What their makers left behind is counted once, first.
+    throws.Run("the stop of the engine (its entities)", [] { Vision::Game.CountEntitiesLeftByMakers(); });
     const bool noneLeft = throws.RunWhileLeft("the stop of the engine (its entities)", [] { return Vision::Game.GetEntityCount() > 0; },
-                                              [] { Vision::Game.DisposeAllEntitiesNow(); });
+                                              [] { Vision::Game.DisposeAllEntitiesRound(1); });
     if (!noneLeft)
       throws.Run("the stop of the engine (its warning)", [] {
         const VisBaseEntity_cl* first = Vision::Game.GetEntity(0);

@@ -370,7 +370,7 @@ void VisGame_cl::DisposeRemovedEntities() {
   DisposeRemovedEntitiesNow();
 }
 
-void VisGame_cl::DisposeRemovedEntitiesNow() {
+void VisGame_cl::DisposeRemovedEntitiesNow(int iGenerations) {
   // Never while entities think (the think loop walks the list) or while disposing already.
   if (m_bThinking || m_bDisposing) return;
   // The pass calls out (DeInitFunctions, components): a level change asked for meanwhile
@@ -384,9 +384,19 @@ void VisGame_cl::DisposeRemovedEntitiesNow() {
     m_iRemovedHead = 0;
     CloseVacantSlots();
   });
-  // A DeInitFunction may remove further entities; they go in the same pass.
+  // A DeInitFunction may remove further entities; they go in the same pass, a generation after
+  // the entities whose disposal removed them, up to the pass's generations: those removed by
+  // the last generation wait for the next pass (a callee that removes one more at every
+  // disposal does not keep the pass going for ever).
   bool heard = false;
+  size_t generationEnd = m_Removed.size();
+  int generation = 1;
   while (m_iRemovedHead < m_Removed.size()) {
+    if (m_iRemovedHead >= generationEnd) {
+      if (generation >= iGenerations) break;
+      ++generation;
+      generationEnd = m_Removed.size();
+    }
     if (!heard && m_Removed[m_iRemovedHead]) {
       heard = true;
       pass.Hear();
@@ -527,12 +537,16 @@ void VisGame_cl::DisposeAllEntitiesNow() {
   // What makers that went left behind is counted before anything is removed: a maker
   // disposed of in this pass removes what it made itself.
   CountEntitiesLeftByMakers();
-  // Entities created by a DeInitFunction on the way are disposed as well.
-  for (int guard = 0; guard < VDispatch::MAX_CLEAN_UP_ROUNDS && GetEntityCount() > 0; ++guard) {
-    std::vector<VisBaseEntity_cl*> all = GetEntities();
-    for (VisBaseEntity_cl* e : all) RemoveEntity(e);
-    DisposeRemovedEntitiesNow();
-  }
+  // Entities created or removed by a DeInitFunction on the way are disposed of as well, in the
+  // next round: each round is one generation.
+  for (int round = 0; round < VDispatch::MAX_CLEAN_UP_ROUNDS && GetEntityCount() > 0; ++round) DisposeAllEntitiesRound(1);
+}
+
+void VisGame_cl::DisposeAllEntitiesRound(int iGenerations) {
+  if (m_bThinking || m_bDisposing) return;
+  std::vector<VisBaseEntity_cl*> all = GetEntities();
+  for (VisBaseEntity_cl* e : all) RemoveEntity(e);
+  DisposeRemovedEntitiesNow(iGenerations);
 }
 
 void VisGame_cl::ForgetEntity(VisBaseEntity_cl* pEntity) {

@@ -165,9 +165,15 @@ class VISION_APIFUNC VisGame_cl {
   };
   friend class VisFrameDriver_cl;
   friend class VisPluginManager_cl;
-  // The level changes themselves, carried out at once (the frame driver's safe points).
-  void DisposeRemovedEntitiesNow();
+  // The level changes themselves, carried out at once (the frame driver's safe points). A
+  // disposal pass takes the entities removed when it begins and, a generation after each, those
+  // their disposals remove, up to iGenerations generations (the rest wait for the next pass).
+  void DisposeRemovedEntitiesNow(int iGenerations = VDispatch::MAX_CLEAN_UP_ROUNDS);
   void DisposeAllEntitiesNow();
+  // One round of a stop's disposal of every entity (VNoThrow::RepeatWhileLeft): every entity
+  // listed now removed, and a pass of iGenerations generations. The entities left by their
+  // makers are counted by the caller, once.
+  void DisposeAllEntitiesRound(int iGenerations);
   void CountEntitiesLeftByMakers() const;
   void DisposeEntity(VisBaseEntity_cl* pEntity);
   void LetGoOfEntity(VisBaseEntity_cl* pEntity);  // disposal after the DeInitFunction

@@ -192,7 +192,9 @@ void VisPluginManager_cl::DisposeEntitiesOfLibrary(const void* pImage) {
     Vision::Game.RemoveEntity(e);
     any = true;
   }
-  if (any) Vision::Game.DisposeRemovedEntitiesNow();
+  // One generation: the entities their disposals remove or make wait for the caller's next
+  // round, so the rounds are the clean-up's bound ("until none is left").
+  if (any) Vision::Game.DisposeRemovedEntitiesNow(1);
   // Components of the library's classes on objects that stay (the host's entities
   // and lights) come off them.
   std::vector<std::pair<VWeakRef<VisTypedEngineObject_cl>, VWeakRef<IVObjectComponent>>> off;
