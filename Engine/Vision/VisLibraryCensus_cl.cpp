@@ -11,6 +11,7 @@
 #include "Base/VResourceManager.h"
 #include "Base/VResourceSystem.h"
 #include "EnginePlugin/PostProcessRenderLoop_cl.h"
+#include "EnginePlugin/VisParticleGroupManager_cl.h"
 #include "Vision/IVObjectComponent.h"
 #include "Vision/Renderer/VisLightSource_cl.h"
 #include "Vision/VisStaticMeshInstance_cl.h"
@@ -89,17 +90,34 @@ VisLibraryCensus_cl VisLibraryCensus_cl::Take(const void* pAddressInLibrary,
   }
   for (VisBaseEntity_cl* e : Vision::Game.GetEntities())
     if (GetClassImageOf(e) == image) add(census.m_iEntities, "entity: " + ClassName(e));
-  ForEachObjectWithComponents([&](VisTypedEngineObject_cl* o) {
-    for (const IVObjectComponentPtr& c : o->Components())
-      if (GetClassImageOf(c.GetPtr()) == image) add(census.m_iObjectComponents, "component on " + ClassName(o) + ": " + ClassName(c.GetPtr()));
-  });
+  // The components of the nodes on the renderer are counted with the nodes above.
+  ForEachObjectWithComponents(
+      [&](VisTypedEngineObject_cl* o) {
+        for (const IVObjectComponentPtr& c : o->Components())
+          if (GetClassImageOf(c.GetPtr()) == image) add(census.m_iObjectComponents, "component on " + ClassName(o) + ": " + ClassName(c.GetPtr()));
+      },
+      false);
   return census;
 }
 
-void VisLibraryCensus_cl::ForEachObjectWithComponents(const std::function<void(VisTypedEngineObject_cl*)>& f) {
+void VisLibraryCensus_cl::ForEachObjectWithComponents(const std::function<void(VisTypedEngineObject_cl*)>& f, bool bRendererNodes) {
   for (VisBaseEntity_cl* e : Vision::Game.GetEntities()) f(e);
   for (VisLightSource_cl* l : VisLightSource_cl::GetAllLights()) f(l);
   for (int i = 0; i < Vision::Game.GetStaticMeshInstanceCount(); ++i) f(Vision::Game.GetStaticMeshInstance(i));
+  // The live particle effects, of the particle manager when there is one (it is not made here).
+  for (int i = 0; i < VResourceSystem::GetManagerCount(); ++i)
+    if (auto* particles = dynamic_cast<VisParticleGroupManager_cl*>(VResourceSystem::GetManager(i)))
+      for (int e = 0; e < particles->GetEffectCount(); ++e) f(particles->GetEffect(e));
+  // The renderer's nodes in their places, then the other live ones (a host's node not set on
+  // the renderer).
+  std::vector<IVRendererNode*> live;
+  IVRendererNode::GetLiveNodes(live);
+  for (int n = 0; n < V_MAX_RENDERER_NODES; ++n)
+    if (IVRendererNode* node = Vision::Renderer.GetRendererNode(n)) {
+      std::erase(live, node);
+      if (bRendererNodes) f(node);
+    }
+  for (IVRendererNode* node : live) f(node);
 }
 
 const void* VisLibraryCensus_cl::GetImageOf(const void* address) {

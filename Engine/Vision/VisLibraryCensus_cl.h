@@ -44,9 +44,11 @@ class VISION_APIFUNC VisLibraryCensus_cl {
   // The findings as one text, a line each ("" when there are none).
   std::string Describe() const;
 
-  // Calls the function with every entity of the game and every light: the objects
-  // that carry components and may outlive a library.
-  static void ForEachObjectWithComponents(const std::function<void(VisTypedEngineObject_cl*)>& f);
+  // Calls the function with every object that carries components and may outlive a library:
+  // every entity of the game, light, static mesh instance, live particle effect and live
+  // renderer node (those set on the renderer unless told not to). The function only reads: it
+  // must not call out.
+  static void ForEachObjectWithComponents(const std::function<void(VisTypedEngineObject_cl*)>& f, bool bRendererNodes = true);
   // Where the library that holds an address is loaded (null for no library).
   static const void* GetImageOf(const void* address);
   // Where the library that holds the virtual table of an object's class is loaded.

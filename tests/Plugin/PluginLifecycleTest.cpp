@@ -18,6 +18,11 @@
 #include "Support/ActAtCallOut.h"
 #include "Support/EngineScopes.h"
 #include "Support/MakesMoreAsItComesOff.h"
+#include "Components/DecalParticle/DecalParticleComponent.h"
+#include "Components/DecalParticle/DecalParticlePostProcess.h"
+#include "EnginePlugin/VForwardRenderingSystem.h"
+#include "EnginePlugin/VisParticleEffectFile_cl.h"
+#include "EnginePlugin/VisParticleEffect_cl.h"
 #include "Support/TempDir.h"
 #include "Support/TestHandle.h"
 #include "Base/VFileAccessManager.h"
@@ -802,4 +807,79 @@ TEST(PluginUnloading, AnEntityMadeWhileAPluginUnloadsGoesWithItUntilNoneIsLeft) 
     // What the host left goes with the engine's stop (the host makes nothing more).
     *left = 0;
   }
+}
+
+namespace {
+// A host's component that, as it comes off, makes one of the library's particles (by name)
+// carrying another such component and removes it at once, while the count it shares allows.
+class MakesAndRemovesAParticle : public IVObjectComponent {
+ public:
+  explicit MakesAndRemovesAParticle(std::shared_ptr<int> pLeft) : m_pLeft(std::move(pLeft)) {}
+  void SetOwner(VisTypedEngineObject_cl* pOwner) override {
+    VisTypedEngineObject_cl* former = GetOwner();
+    IVObjectComponent::SetOwner(pOwner);
+    if (pOwner || !former || *m_pLeft <= 0) return;
+    --*m_pLeft;
+    VisBaseEntity_cl* made = Vision::Game.CreateEntity("GameParticleEffect_cl", hkvVec3());
+    const IVObjectComponentPtr next = new MakesAndRemovesAParticle(m_pLeft);
+    if (!made) return;
+    made->AddComponent(next);
+    made->Remove();
+  }
+
+ private:
+  std::shared_ptr<int> m_pLeft;
+};
+}  // namespace
+
+// A host that removes each of the library's entities it makes as the others go does not keep the
+// plug-in's unload going for as long as it makes more either: after VNoThrow::MAX_RUNS rounds
+// the unload ends with its warnings ("Until none is left").
+TEST(PluginUnloading, AnUnloadEndsAfterItsBoundWhenTheHostRemovesWhatItMakes) {
+  const EngineRunScope engine;
+  ASSERT_TRUE(Vision::Init());
+  const PluginScope plugins;  // what the test did not unload goes at its end
+  IVisPlugin_cl* plugin = Vision::Plugins.LoadEnginePlugin(QV_PLUGIN_LIBRARY);
+  ASSERT_NE(plugin, nullptr) << Vision::Plugins.GetLastError();
+  const auto left = std::make_shared<int>(64 * VNoThrow::MAX_RUNS);
+  const int makes = *left;
+  const VOnExit noMore([&left] { *left = 0; });
+  const VTestHandle<VisBaseEntity_cl> character = Vision::Game.CreateEntity("CMover", hkvVec3());
+  ASSERT_TRUE(character);
+  const IVObjectComponentPtr maker = new MakesAndRemovesAParticle(left);  // held until its owner has it
+  ASSERT_TRUE(character->AddComponent(maker));
+  Vision::Error.ClearRecords();
+  EXPECT_TRUE(Vision::Plugins.UnloadEnginePlugin(plugin));
+  EXPECT_LE(makes - *left, VNoThrow::MAX_RUNS + 1) << "the library's entities the unload had the host make";
+  EXPECT_EQ(CountWarnings("some are still left after"), 1);
+  *left = 0;
+}
+
+// A plug-in's unload takes the components of the library's classes off the objects that stay
+// (docs/engine-core.md, "Plug-ins"): a decal component the host put on a particle effect of its
+// own is one of them, and so is a post-process of the library's on the host's renderer node. Left on it, its code would go with the library while the effect still
+// has it (and nothing would keep the library mapped for it).
+TEST(PluginUnloading, AnUnloadTakesTheLibrarysComponentsOffTheHostsParticleEffects) {
+  const EngineRunScope engine;
+  ASSERT_TRUE(Vision::Init());
+  const PluginScope plugins;  // what the test did not unload goes at its end
+  IVisPlugin_cl* plugin = Vision::Plugins.LoadEnginePlugin(QV_PLUGIN_LIBRARY);
+  ASSERT_NE(plugin, nullptr) << Vision::Plugins.GetLastError();
+  const VisParticleEffectFilePtr file = new VisParticleEffectFile_cl();
+  file->AddDescriptor("ring", "DecalParticle");
+  const VisParticleEffectPtr effect = file->CreateParticleEffectInstance(hkvVec3(), hkvVec3(), 0, 0);
+  ASSERT_NE(effect, nullptr);
+  const VSmartPtr<DecalParticleComponent> decal = new DecalParticleComponent();
+  ASSERT_TRUE(effect->AddComponent(decal));
+  // So is a post-process of the library's on the host's renderer node.
+  const VSmartPtr<VForwardRenderingSystem> node = new VForwardRenderingSystem();
+  const VSmartPtr<DecalParticlePostProcess> post = new DecalParticlePostProcess();
+  ASSERT_TRUE(node->AddComponent(post));
+  EXPECT_TRUE(Vision::Plugins.UnloadEnginePlugin(plugin));
+  EXPECT_EQ(effect->GetComponentCount(), 0) << "a component of the library's class is left on the effect";
+  EXPECT_EQ(decal->GetOwner(), nullptr);
+  EXPECT_EQ(node->GetComponentCount(), 0) << "a component of the library's class is left on the renderer node";
+  effect->RemoveAllComponents();
+  effect->DisposeObject();
+  node->RemoveAllComponents();
 }
