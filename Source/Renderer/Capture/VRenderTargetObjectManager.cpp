@@ -124,6 +124,7 @@ bool VRenderTargetObjectManager::Init() {
   m_spContext->SetRenderTarget(0, m_spTexture);
   if (m_spTexture) m_spTexture->AddResourceFlag(RESOURCE_FLAG_RENDERABLE);
   m_spContext->SetViewport(0, 0, width, height);
+  NoteContextFound();
   m_spContext->Activate();
   m_bInitialized = true;
   // A host that hears the line may end the manager (DestroyInstance): it goes once the line
@@ -137,7 +138,20 @@ bool VRenderTargetObjectManager::Init() {
   return true;
 }
 
+void VRenderTargetObjectManager::NoteContextFound() {
+  VisRenderContext_cl* current = VisRenderContext_cl::GetCurrentContext();
+  if (current != m_spContext) m_spContextFound = current;
+}
+
 void VRenderTargetObjectManager::DeInit() {
+  // The drawing the capture interrupted goes on in the context it found (a capture a pass's
+  // callback asks for, or a host's draws after the shot).
+  const VisRenderContextPtr found = std::move(m_spContextFound);
+  m_spContextFound = nullptr;
+  if (found && m_spContext && VisRenderContext_cl::GetCurrentContext() == m_spContext) {
+    found->Activate();
+    VisRenderContext_cl::PerformPendingContextSwitch();
+  }
   if (m_spContext) {
     m_spContext->SetDepthStencilTarget(nullptr);
     m_spContext->SetRenderTarget(0, nullptr);
@@ -188,6 +202,7 @@ bool VRenderTargetObjectManager::Capture(const char* szFile, Target_e eKind, voi
     case TARGET_PREFAB: loop->SetPrefab(static_cast<VPrefabInstanceInfo*>(pTarget)); break;
   }
   if (!context->GetRenderLoop()) context->SetRenderLoop(loop);
+  NoteContextFound();
   if (eKind != TARGET_MOVER) context->Activate();  // a character relies on the activation made by Init
   VisRenderContext_cl::PerformPendingContextSwitch();
   {

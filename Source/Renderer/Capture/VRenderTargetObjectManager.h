@@ -60,6 +60,8 @@ class V_EXPORT VRenderTargetObjectManager : public IVisCallbackHandler_cl {
   enum Target_e { TARGET_MOVER, TARGET_ENTITY, TARGET_PREFAB };
   bool Capture(const char* szFile, Target_e eKind, void* pTarget);
   void Unhook();
+  // Notes the context current now, unless it is the capture's own (DeInit makes it current again).
+  void NoteContextFound();
   // Ends an operation's call out; deletes the manager when it was ended meanwhile and no
   // other operation of it is still calling out (nothing of it may be touched afterwards).
   void EndCallOut();
@@ -72,6 +74,9 @@ class V_EXPORT VRenderTargetObjectManager : public IVisCallbackHandler_cl {
   int m_iCallsOut = 0;             // operations calling out now (a capture, the set-up's line)
   bool m_bDestroyPending = false;  // ended during one of them: deleted when the last returns
   VisRenderContextPtr m_spContext;
+  // The context that was current when the capture's own was activated: current again once the
+  // manager lets go of its context (the shot written, or a de-init before one).
+  VisRenderContextPtr m_spContextFound;
   VRenderTargetObjectRenderLoopPtr m_spRenderLoop;
   VisRenderableTexturePtr m_spTexture;
 };

@@ -530,6 +530,37 @@ TEST_F(Capture, ACaptureInsideAnEntityDrawingLeavesItDrawingEntities) {
   EXPECT_EQ(Mismatches(DecodePng(Shot("Inside.png")), {{CubeBox(1000, 100), Fnv("Models\\Cube.model")}}), 0);
 }
 
+// The same capture leaves the host's drawing in the context it drew in: the shot's context is
+// current while the shot draws, and the host's is current again once the shot is written, for
+// the rest of the host's draws (a renderer state put back as found, docs/call-outs.md).
+TEST_F(Capture, ACaptureInsideAnEntityDrawingLeavesTheDrawingsContextCurrent) {
+  VTestHandle<VisBaseEntity_cl> gate = Entity("VisBaseEntity_cl", "Models\\Cube.model", 100, hkvVec3(1000, 0, 0));
+  VTestHandle<VisBaseEntity_cl> drawn = Entity("VisBaseEntity_cl", "Models\\Drawn.model", 50, hkvVec3(600, 0, 0));
+  VisRenderContext_cl* const hosts = frs->GetReferenceContext();  // the context the host draws in
+  ASSERT_NE(hosts, nullptr);
+  hosts->Activate();
+  VisRenderContext_cl::PerformPendingContextSwitch();
+  int asked = 0;
+  bool written = false;
+  VisRenderContext_cl* currentAfter = nullptr;
+  OnDraw() = [&](VisRenderItem_t*) {
+    if (asked++ > 0 || !gate) return;  // the shot's own draw of the gate calls back too
+    written = VRenderTargetObjectManager::GetInstance()->SavePNGEntity("InsideContext.png", gate);
+    currentAfter = VisRenderContext_cl::GetCurrentContext();
+  };
+  VisRenderLoopHelper_cl& helper = Vision::RenderLoopHelper;
+  helper.BeginEntityRendering();
+  {
+    const VOnExit endOfDrawing([&helper] { helper.EndEntityRendering(); });  // however the host's drawing ends
+    VCompiledShaderPass* const pass = technique->GetShader(0);
+    helper.RenderEntityWithShaders(drawn, 1, &pass);
+  }
+  OnDraw() = nullptr;
+  EXPECT_TRUE(written);
+  EXPECT_EQ(currentAfter, hosts) << "the current context after the shot: " << (currentAfter ? currentAfter->GetName() : "none");
+  EXPECT_EQ(VisRenderContext_cl::GetCurrentContext(), hosts);
+}
+
 TEST_F(Capture, TheWorldGoingDownDuringADrawStillEndsTheCaptureCleanly) {
   auto* hero = Entity<CMover>("CMover", "Character\\Hero.model", 60, hkvVec3(800, 0, 0));
   OnDraw() = [&](VisRenderItem_t*) { TriggerEngine(Vision::Callbacks.OnWorldDeInit); };
