@@ -16,7 +16,10 @@
 //
 // Besides, it is a vector: the elements by place (operator[], at, back, iteration), appended at
 // the end (push_back, emplace_back), taken out by place (EraseAt) or by a choice (RemoveIf), all
-// taken out (clear). An element may be changed in place; the order changes only through these.
+// taken out (clear). An element may be changed in place (its own value); the order changes only
+// through these: the numbers stay with the places, so moving elements between places through the
+// iterators or by place (a swap, a sort, a rotation) would hand a clean-up elements by the wrong
+// numbers, and is not done.
 #pragma once
 
 #include <algorithm>
