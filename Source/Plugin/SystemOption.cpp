@@ -304,16 +304,21 @@ void SystemOption::SetSeed(int size, bool fromTime) {
     CDebugLog::GetInstance()->ShowLog(0, "[SystemOption] SetSeed(%d) : the table may hold at most %d numbers", size, MAX_SEED_TABLE_SIZE);
     return;
   }
+  // Made before the old one goes: a refused allocation leaves the table as it was. Its
+  // entries are written as they are worked out; one not worked out reads as zero.
+  double* table = size > 0 ? new double[(size_t)size] : nullptr;
+  delete[] m_pRandomTable;
+  m_pRandomTable = table;
   m_iRandState1 = 0;
   m_iRandState2 = 123456789;
   m_iRandLast = 0;
   m_iRandomTableSize = size;
   for (int32_t& t : m_iRandShuffle) t = 0;
-  delete[] m_pRandomTable;
-  m_pRandomTable = size > 0 ? new double[(size_t)size]() : nullptr;
   m_iRandomReadIndex = 0;
   m_iRandomTableLength = 0;
   m_bRandomTableReady = false;
+  m_iRandomFilled = 0;
+  m_iRandomToFill = 0;
   WinCRT::srand(fromTime ? LocalSeconds() : 0u);
   int r = 0;
   while ((r = WinCRT::rand()) == 0) {
@@ -321,7 +326,7 @@ void SystemOption::SetSeed(int size, bool fromTime) {
   m_iRandState1 = -r;
 }
 
-double SystemOption::NextRandom() {
+double SystemOption::NextRandom() const {
   constexpr int32_t IM1 = 2147483563, IM2 = 2147483399, IMM1 = IM1 - 1;
   constexpr int32_t IA1 = 40014, IA2 = 40692, IQ1 = 53668, IQ2 = 52774, IR1 = 12211, IR2 = 3791;
   int32_t k;
@@ -352,18 +357,26 @@ double SystemOption::NextRandom() {
 
 int SystemOption::GenTableForNumbers(bool fromTime) {
   SetSeed(1000000, fromTime);
-  if (m_iRandomTableSize > 0)
-    for (int i = 0; i < m_iRandomTableSize; ++i) m_pRandomTable[i] = NextRandom();
+  m_iRandomToFill = m_pRandomTable && m_iRandomTableSize > 0 ? m_iRandomTableSize : 0;
   m_iRandomReadIndex = 0;
   m_iRandomTableLength = m_iRandomTableSize > 0 ? m_iRandomTableSize : 0;
   m_bRandomTableReady = true;
   return 0;
 }
 
+double SystemOption::SeedAt(int i) const {
+  if (i >= m_iRandomFilled) {
+    const int end = i < m_iRandomToFill ? i + 1 : m_iRandomToFill;
+    for (; m_iRandomFilled < end; ++m_iRandomFilled) m_pRandomTable[m_iRandomFilled] = NextRandom();
+    if (i >= m_iRandomFilled) return 0.0;  // beyond what the generator gives: zeroed
+  }
+  return m_pRandomTable[i];
+}
+
 double SystemOption::GetSeed() {
   if (!m_pRandomTable || m_iRandomTableSize <= 0) return 0.0;
   if (m_iRandomReadIndex >= m_iRandomTableSize || m_iRandomReadIndex < 0) m_iRandomReadIndex = 0;
-  const double v = m_pRandomTable[m_iRandomReadIndex];
+  const double v = SeedAt(m_iRandomReadIndex);
   ++m_iRandomReadIndex;
   if (m_iRandomReadIndex >= m_iRandomTableLength) m_iRandomReadIndex = 0;
   return v;
@@ -372,5 +385,5 @@ double SystemOption::GetSeed() {
 double SystemOption::GetSeedByIndex(int i) const {
   if (!m_pRandomTable || m_iRandomTableSize <= 0) return 0.0;
   if (i < 0 || i >= m_iRandomTableSize) i = 0;
-  return m_pRandomTable[i];
+  return SeedAt(i);
 }

@@ -145,7 +145,11 @@ class SystemOption : public VisTypedEngineObject_cl, public IVisCallbackHandler_
   SystemOption& operator=(const SystemOption&) = delete;
 
   void ClearResolutionList();
-  double NextRandom();
+  // The table's numbers are the generator's in order; GenTableForNumbers makes the table and
+  // each is worked out when it is first read (those before it first), so the options' start
+  // costs no run of a million numbers and every read answers as if the table were made whole.
+  double NextRandom() const;
+  double SeedAt(int i) const;  // entry i (in the table), worked out with those before it
   void ApplyTerrainDistances(int level);
 
   VWeakRef<VisBaseEntity_cl> m_Owner;
@@ -173,11 +177,15 @@ class SystemOption : public VisTypedEngineObject_cl, public IVisCallbackHandler_
   bool m_bFakeGlowEffect = true;
   int m_iPostProcessTextureQuality = 0;
 
-  int32_t m_iRandState1 = 0;
-  int32_t m_iRandState2 = 123456789;
-  int32_t m_iRandLast = 0;
-  int32_t m_iRandShuffle[32] = {};
+  // The generator's state and the table's filled part change as a reader reaches a number
+  // not worked out yet: what a reader sees is the same as of a table made whole.
+  mutable int32_t m_iRandState1 = 0;
+  mutable int32_t m_iRandState2 = 123456789;
+  mutable int32_t m_iRandLast = 0;
+  mutable int32_t m_iRandShuffle[32] = {};
   double* m_pRandomTable = nullptr;
+  mutable int m_iRandomFilled = 0;  // entries written so far, from the first
+  int m_iRandomToFill = 0;          // entries the generator gives (the rest read as zero)
   int m_iRandomReadIndex = 0;
   int m_iRandomTableLength = 0;
   bool m_bRandomTableReady = false;

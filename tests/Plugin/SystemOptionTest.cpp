@@ -125,6 +125,35 @@ TEST_F(SystemOptionRandom, TableIsTheCombinedGeneratorSeededFromTheRunTimeGenera
   EXPECT_TRUE(Opt()->IsSeedTableReady());
 }
 
+TEST_F(SystemOptionRandom, ReadsInAnyOrderAnswerTheTableMadeWhole) {
+  std::vector<double> ref(1000000);
+  Ran2 gen;
+  for (double& v : ref) v = gen.Next();
+  // Read from the end, the middle and the start, by index and in turn; then made again
+  // (from the time and back) and reset with a refused size in between.
+  struct Read {
+    const char* how;
+    std::vector<int> order;
+  };
+  const Read reads[] = {{"last first", {999999, 0, 1, 500000, 499999, 2}},
+                        {"middle first", {123457, 123456, 999998, 3, 0}},
+                        {"start first", {0, 1, 2, 3, 999999}}};
+  for (const Read& r : reads) {
+    Opt()->InitRandom(true);
+    Opt()->InitRandom(false);
+    for (int i : r.order) ASSERT_EQ(Opt()->GetSeedByIndex(i), ref[(size_t)i]) << r.how << " " << i;
+    Opt()->SetSeed(SystemOption::MAX_SEED_TABLE_SIZE + 1, false);  // refused: the table stays
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(Opt()->GetSeed(), ref[(size_t)i]) << r.how << " " << i;
+    ASSERT_EQ(Opt()->GetSeedByIndex(777777), ref[777777]) << r.how;
+    ASSERT_EQ(Opt()->GetSeed(), ref[5]) << r.how;
+  }
+  // A table only seeded stays zeroed however it is read; made again, it is the generator's.
+  Opt()->SetSeed(8, false);
+  EXPECT_EQ(Opt()->GetSeedByIndex(7), 0.0);
+  Opt()->InitRandom(false);
+  EXPECT_EQ(Opt()->GetSeedByIndex(7), ref[7]);
+}
+
 TEST_F(SystemOptionRandom, FirstValuesAreFixed) {
   // The same numbers on every machine and every run.
   const double first[4] = {Opt()->GetSeedByIndex(0), Opt()->GetSeedByIndex(1), Opt()->GetSeedByIndex(2), Opt()->GetSeedByIndex(3)};
