@@ -253,18 +253,25 @@ TEST_F(Items, SubItemsTakeTheirPartsAndTwinWeaponsTheirLeftModels) {
   CItem body(8, 1);
   body.SetModelParts(3);
   body.SetModelPath("Hair");
-  ASSERT_EQ(body.GenerateSubItem("Hair", "", *m, -1), 1);
+  const int madeHair = body.GenerateSubItem("Hair", "", *m, -1);
+  QV_SKIP_IF_GONE(m->IsDisposing());  // the host removed the character as the part was made
+  ASSERT_EQ(madeHair, 1);
+  ASSERT_NE(body.GetSubItem(), nullptr);
   EXPECT_EQ(body.GetSubItem()->GetBaseParts(), 6);
   EXPECT_EQ(body.GetSubItem()->GetType(), 8);
   EXPECT_EQ(body.GetSecondEntity(), body.GetSubItem()->GetEntity());
   CItem shoes(11, 2);
   shoes.SetModelParts(5);
   shoes.GenerateSubItem("Hair", "", *m, -1);
+  QV_SKIP_IF_GONE(m->IsDisposing());
+  ASSERT_NE(shoes.GetSubItem(), nullptr);
   EXPECT_EQ(shoes.GetSubItem()->GetBaseParts(), 7);
 
   CItem twin(0, 3);
   twin.SetModelPath("Sword");
-  ASSERT_EQ(twin.WeaponAttach(m, nullptr, "Sword", true, false, nullptr), 1);
+  const int attachedTwin = twin.WeaponAttach(m, nullptr, "Sword", true, false, nullptr);
+  QV_SKIP_IF_GONE(m->IsDisposing());
+  ASSERT_EQ(attachedTwin, 1);
   ASSERT_NE(twin.GetSubItem(), nullptr);
   EXPECT_EQ(twin.GetSubItem()->GetModelPath(), "Sword_L");
   EXPECT_EQ(twin.GetSubItem()->GetAnimPath(), "Sword_L");
@@ -276,7 +283,10 @@ TEST_F(Items, SubItemsTakeTheirPartsAndTwinWeaponsTheirLeftModels) {
   EXPECT_STREQ(left->GetMeshFileName(), "Sword_L.model");
   CItem same(0, 4);
   same.SetModelPath("Sword");
-  ASSERT_EQ(same.WeaponAttach(m, nullptr, "Sword", true, true, nullptr), 1);
+  const int attachedSame = same.WeaponAttach(m, nullptr, "Sword", true, true, nullptr);
+  QV_SKIP_IF_GONE(m->IsDisposing());
+  ASSERT_EQ(attachedSame, 1);
+  ASSERT_NE(same.GetSubItem(), nullptr);
   EXPECT_EQ(same.GetSubItem()->GetModelPath(), "Sword");
   CItem none;
   EXPECT_EQ(none.WeaponAttach(m, nullptr, "Sword", false, false, nullptr), 0);  // no model path
