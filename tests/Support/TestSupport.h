@@ -6,9 +6,15 @@
 
 #include "Vision/VisLibraryCensus_cl.h"
 
-// Path of a file under tests/data.
-inline std::string TestDataPath(const std::string& rel) { return std::string(QV_TEST_DATA_DIR) + "/" + rel; }
-inline std::string SampleDataPath(const std::string& rel) { return std::string(QV_SAMPLE_DATA_DIR) + "/" + rel; }
+// Path of a file under tests/data (or data/sample): the folder, a slash and rel.
+inline std::string DataPathUnder(const char* folder, const std::string& rel) {
+  std::string path(folder);
+  path.push_back('/');
+  path.append(rel);
+  return path;
+}
+inline std::string TestDataPath(const std::string& rel) { return DataPathUnder(QV_TEST_DATA_DIR, rel); }
+inline std::string SampleDataPath(const std::string& rel) { return DataPathUnder(QV_SAMPLE_DATA_DIR, rel); }
 
 // Lets go of what the engine's managers loaded (models, transition tables, sequence sets,
 // prefabs, particle effects and their files), as the engine's stop does: for a test that
