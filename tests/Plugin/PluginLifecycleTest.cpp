@@ -809,29 +809,6 @@ TEST(PluginUnloading, AnEntityMadeWhileAPluginUnloadsGoesWithItUntilNoneIsLeft) 
   }
 }
 
-namespace {
-// A host's component that, as it comes off, makes one of the library's particles (by name)
-// carrying another such component and removes it at once, while the count it shares allows.
-class MakesAndRemovesAParticle : public IVObjectComponent {
- public:
-  explicit MakesAndRemovesAParticle(std::shared_ptr<int> pLeft) : m_pLeft(std::move(pLeft)) {}
-  void SetOwner(VisTypedEngineObject_cl* pOwner) override {
-    VisTypedEngineObject_cl* former = GetOwner();
-    IVObjectComponent::SetOwner(pOwner);
-    if (pOwner || !former || *m_pLeft <= 0) return;
-    --*m_pLeft;
-    VisBaseEntity_cl* made = Vision::Game.CreateEntity("GameParticleEffect_cl", hkvVec3());
-    const IVObjectComponentPtr next = new MakesAndRemovesAParticle(m_pLeft);
-    if (!made) return;
-    made->AddComponent(next);
-    made->Remove();
-  }
-
- private:
-  std::shared_ptr<int> m_pLeft;
-};
-}  // namespace
-
 // A host that removes each of the library's entities it makes as the others go does not keep the
 // plug-in's unload going for as long as it makes more either: after VNoThrow::MAX_RUNS rounds
 // the unload ends with its warnings ("Until none is left").
@@ -846,7 +823,7 @@ TEST(PluginUnloading, AnUnloadEndsAfterItsBoundWhenTheHostRemovesWhatItMakes) {
   const VOnExit noMore([&left] { *left = 0; });
   const VTestHandle<VisBaseEntity_cl> character = Vision::Game.CreateEntity("CMover", hkvVec3());
   ASSERT_TRUE(character);
-  const IVObjectComponentPtr maker = new MakesAndRemovesAParticle(left);  // held until its owner has it
+  const IVObjectComponentPtr maker = new MakesMoreAsItComesOff("GameParticleEffect_cl", left, MakesMoreAsItComesOff::REMOVES_WHAT_IT_MAKES);  // held until its owner has it
   ASSERT_TRUE(character->AddComponent(maker));
   Vision::Error.ClearRecords();
   EXPECT_TRUE(Vision::Plugins.UnloadEnginePlugin(plugin));

@@ -476,73 +476,42 @@ TEST(FrameDriver, TheStopDisposesOfTheEntitiesMadeAsOthersGoUntilNoneIsLeft) {
 // the scene's unload, its first step, whose disposal of every entity has its own 16 rounds: a
 // component that makes an entity carrying another such component as it comes off, one more in
 // every round, has made that many when the stop ends with its warning, and the one made last
-// stays in the game. The host here would make four times as many.
+// stays in the game. A host that removes each entity it makes at once (a short-lived one) does
+// not keep the stop going longer: a round disposes of one generation of the entities its
+// disposals remove. The host here would make many times as many.
 constexpr int kSceneUnloadRounds = 16;  // the rounds of a disposal of every entity (docs/call-outs.md, "Walks that call out")
 
 TEST(FrameDriver, TheStopEndsAfterItsBoundOfRounds) {
-  const auto left = std::make_shared<int>(4 * VNoThrow::MAX_RUNS);
-  const int makes = *left;
-  const EngineRunScope engine;
-  ASSERT_TRUE(Vision::Init());
-  // However the test ends, the host makes nothing more and what it made goes.
-  const VOnExit noMore([&left] {
-    *left = 0;
-    Vision::Game.DisposeAllEntities();
-  });
-  VisBaseEntity_cl* first = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
-  ASSERT_NE(first, nullptr);
-  const IVObjectComponentPtr maker = new MakesMoreAsItComesOff("VisBaseEntity_cl", left);  // held until its owner has it
-  ASSERT_TRUE(first->AddComponent(maker));
-  Vision::Error.ClearRecords();
-  EXPECT_TRUE(Vision::DeInit());
-  EXPECT_EQ(makes - *left, kSceneUnloadRounds + VNoThrow::MAX_RUNS) << "entities the stop had the host make in its rounds";
-  EXPECT_EQ(Vision::Game.GetEntityCount(), 1);
-  EXPECT_EQ(CountWarnings("some are still left after"), 1);
-}
-
-namespace {
-// A host's component that, as it comes off, makes an entity of the class it names carrying
-// another such component and removes it at once (a short-lived entity of the host's), while the
-// count it shares allows.
-class MakesAndRemovesAsItComesOff : public IVObjectComponent {
- public:
-  MakesAndRemovesAsItComesOff(const char* szEntityClass, std::shared_ptr<int> pLeft) : m_szEntityClass(szEntityClass), m_pLeft(std::move(pLeft)) {}
-  void SetOwner(VisTypedEngineObject_cl* pOwner) override {
-    VisTypedEngineObject_cl* former = GetOwner();
-    IVObjectComponent::SetOwner(pOwner);
-    if (pOwner || !former || *m_pLeft <= 0) return;
-    --*m_pLeft;
-    VisBaseEntity_cl* made = Vision::Game.CreateEntity(m_szEntityClass, hkvVec3());
-    const IVObjectComponentPtr next = new MakesAndRemovesAsItComesOff(m_szEntityClass, m_pLeft);
-    if (!made) return;
-    made->AddComponent(next);
-    made->Remove();
+  const struct {
+    const char* name;
+    MakesMoreAsItComesOff::Made made;
+    int makes;  // what the host would make in all
+    int left;   // entities in the game once the engine stopped (-1: whatever the last round left)
+  } cases[] = {{"the host keeps what it makes", MakesMoreAsItComesOff::KEEPS_WHAT_IT_MAKES, 4 * VNoThrow::MAX_RUNS, 1},
+               {"the host removes what it makes", MakesMoreAsItComesOff::REMOVES_WHAT_IT_MAKES, 64 * VNoThrow::MAX_RUNS, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto left = std::make_shared<int>(c.makes);
+    const EngineRunScope engine;
+    ASSERT_TRUE(Vision::Init());
+    // However the test ends, the host makes nothing more and what it made goes.
+    const VOnExit noMore([&left] {
+      *left = 0;
+      Vision::Game.DisposeAllEntities();
+    });
+    VisBaseEntity_cl* first = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
+    ASSERT_NE(first, nullptr);
+    const IVObjectComponentPtr maker = new MakesMoreAsItComesOff("VisBaseEntity_cl", left, c.made);  // held until its owner has it
+    ASSERT_TRUE(first->AddComponent(maker));
+    Vision::Error.ClearRecords();
+    EXPECT_TRUE(Vision::DeInit());
+    const int made = c.makes - *left;
+    if (c.left >= 0) {
+      EXPECT_EQ(made, kSceneUnloadRounds + VNoThrow::MAX_RUNS) << "entities the stop had the host make in its rounds";
+      EXPECT_EQ(Vision::Game.GetEntityCount(), c.left);
+    } else {
+      EXPECT_LE(made, kSceneUnloadRounds + VNoThrow::MAX_RUNS) << "entities the stop had the host make in its rounds";
+    }
+    EXPECT_EQ(CountWarnings("some are still left after"), 1);
   }
-
- private:
-  const char* m_szEntityClass;
-  std::shared_ptr<int> m_pLeft;
-};
-}  // namespace
-
-// The same bound holds for a host that removes each entity it makes as the others go: the stop
-// does not go on for as long as the host makes more (docs/call-outs.md, "Until none is left":
-// after VNoThrow::MAX_RUNS rounds, the scene's unload's own first, it ends with its warning).
-TEST(FrameDriver, TheStopEndsAfterItsBoundOfRoundsWhenTheHostRemovesWhatItMakes) {
-  const auto left = std::make_shared<int>(64 * VNoThrow::MAX_RUNS);
-  const int makes = *left;
-  const EngineRunScope engine;
-  ASSERT_TRUE(Vision::Init());
-  const VOnExit noMore([&left] {
-    *left = 0;
-    Vision::Game.DisposeAllEntities();
-  });
-  VisBaseEntity_cl* first = Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3());
-  ASSERT_NE(first, nullptr);
-  const IVObjectComponentPtr maker = new MakesAndRemovesAsItComesOff("VisBaseEntity_cl", left);  // held until its owner has it
-  ASSERT_TRUE(first->AddComponent(maker));
-  Vision::Error.ClearRecords();
-  EXPECT_TRUE(Vision::DeInit());
-  EXPECT_LE(makes - *left, kSceneUnloadRounds + VNoThrow::MAX_RUNS) << "entities the stop had the host make in its rounds";
-  EXPECT_EQ(CountWarnings("some are still left after"), 1);
 }
