@@ -113,9 +113,8 @@ void CMover::InitFunction() {
 
 void CMover::DeInitFunction() {
   // What the steps call out to (the host's overrides and handlers, the items' notices) may ask
-  // the character for parts again: it is on its way out and makes none while it runs.
-  const CallOut callOut(this);
-  const auto deInit = SetOutOnItsWay();  // after the hold: it ends before the hold goes
+  // the character for parts again: it is held, and on its way out and makes none while it runs.
+  const auto deInit = BeginDeInit();
   // Every step runs whatever a callee throws (a host's override, a hub handler, a manager
   // the character leaves): the character leaves every effect, lets go of what it carries,
   // its equipment and its records, and the hub tells that it is gone; then the first

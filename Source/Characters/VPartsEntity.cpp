@@ -54,7 +54,7 @@ int VPartsEntity::SetupTransition(const char* szTransitionFile) {
 }
 
 void VPartsEntity::DeInitFunction() {
-  const auto deInit = SetOutOnItsWay();
+  const auto deInit = BeginDeInit();
   VSmartPtr<VTransitionStateMachine> machine = std::move(m_spStateMachine);
   if (machine && machine->GetOwner() == this) RemoveComponent(machine);
 }

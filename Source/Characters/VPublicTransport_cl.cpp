@@ -68,8 +68,7 @@ VPublicTransport_cl::~VPublicTransport_cl() {
 void VPublicTransport_cl::DeInitFunction() {
   // The path's and the preview's disposal are heard (their components), which may play the
   // carrier again: it is held, and on its way out while this runs.
-  const VCallOutScope<VPublicTransport_cl> callsOut(this);
-  const auto deInit = SetOutOnItsWay();
+  const auto deInit = BeginDeInit();
   m_eState = STATE_STOP;
   m_fCurTime = 0.0f;
   Vision::Callbacks.OnPerFrameSceneUpdate.DeregisterCallback(this);

@@ -393,9 +393,9 @@ void ChainLightning::Deregister() {
 void ChainLightning::DeInitFunction() {
   // Every step runs, whatever a callee throws (a component of a link's effect taken off):
   // the first exception goes on once the chain let go of everything. What the steps call out
-  // to may ask the chain for parts again (SetMeshInfo, Fire...): it is on its way out and
-  // makes none while it runs.
-  const auto deInit = SetOutOnItsWay();
+  // to may ask the chain for parts again (SetMeshInfo, Fire...): it is held, and on its way
+  // out and makes none while it runs.
+  const auto deInit = BeginDeInit();
   VFirstThrow throws;
   throws.Run("a chain lightning's de-init", [this] { VChainBase_cl::DeInitFunction(); });
   m_spParticleFile = nullptr;

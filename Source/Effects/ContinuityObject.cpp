@@ -225,9 +225,8 @@ void ContinuityObject::Deregister() {
 
 void ContinuityObject::DeInitFunction() {
   // A derived row's DeInit and the effects' disposal reach the host (calls out), which may
-  // ask the row to play again: it is on its way out and makes nothing while it runs.
-  const VCallOutScope<ContinuityObject> callsOut(this);
-  const auto deInit = SetOutOnItsWay();
+  // ask the row to play again: it is held, and on its way out and makes nothing while it runs.
+  const auto deInit = BeginDeInit();
   // Every step runs, whatever a callee throws (a component of an effect taken off): the
   // first exception goes on once the row let go of everything.
   VFirstThrow throws;

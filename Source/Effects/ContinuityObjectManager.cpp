@@ -49,8 +49,8 @@ void ContinuityObjectManager::ClearObject() {
   // Every row taken goes, whatever a callee throws: the first exception goes on once all
   // of them went. A row's de-init calls out (its effects' components): a row asked for
   // there is not made (a clearing asked for from a row's de-init ends the way out only with
-  // the outer one).
-  const auto clearing = SetOutOnItsWay();
+  // the outer one), and the manager is held while this runs.
+  const auto clearing = BeginDeInit();
   std::vector<VSmartPtr<ContinuityObject>> all;
   all.swap(m_Rows);
   VFirstThrow throws;

@@ -99,8 +99,8 @@ void FlareHole_cl::InitFunction() {
 
 void FlareHole_cl::DeInitFunction() {
   // What the steps call out to (the effects' components, the handlers of member 1) may ask
-  // the trap for parts again: it is on its way out and makes none while it runs.
-  const auto deInit = SetOutOnItsWay();
+  // the trap for parts again: it is held, and on its way out and makes none while it runs.
+  const auto deInit = BeginDeInit();
   // Every step runs whatever a callee throws (a component of an effect as it goes, a sound's
   // notice, a hub handler): the trap lets go of its effects, light and sound, tells the hub it
   // is gone and leaves the callbacks; then the first exception goes on.

@@ -73,8 +73,8 @@ bool GameParticlePrefab_cl::Hide() {
 
 void GameParticlePrefab_cl::DeInitFunction() {
   // The instances' disposal is heard (their components), which may show the particle again:
-  // it is on its way out and makes none while this runs.
-  const auto deInit = SetOutOnItsWay();
+  // it is held, and on its way out and makes none while this runs.
+  const auto deInit = BeginDeInit();
   GameParticle_cl::DeInitFunction();
   DisposeInstances();
 }

@@ -88,8 +88,9 @@ void GameProjectile::InitFunction() {
 
 void GameProjectile::DeInitFunction() {
   // What the steps call out to (the flight effect's components, the owner's overrides) may
-  // ask the projectile for parts again: it is on its way out and makes none while it runs.
-  const auto deInit = SetOutOnItsWay();
+  // ask the projectile for parts again, or remove it and ask for its disposal: it is held, and
+  // on its way out and makes none while it runs.
+  const auto deInit = BeginDeInit();
   // Every step runs whatever a callee throws (a component of its flight effect as it goes, a
   // sound's notice): the shot lets go of its mesh, effect, light and sounds, its owner
   // forgets the target it gave it, and it leaves the callbacks; then the first exception goes on.

@@ -30,8 +30,9 @@ void VEscortPoint::DisposeEffects() {
 
 void VEscortPoint::DeInitFunction() {
   // Its effects go with it: left behind they would play on where the point was. What hears
-  // them go may ask for them again: the point is on its way out and makes none while this runs.
-  const auto deInit = SetOutOnItsWay();
+  // them go may ask for them again: the point is held, and on its way out and makes none while
+  // this runs.
+  const auto deInit = BeginDeInit();
   VFirstThrow throws;
   throws.Run("an escort point's de-init (its effects)", [this] { DisposeEffects(); });
   throws.Run("an escort point's de-init", [this] { VWayPoint::DeInitFunction(); });

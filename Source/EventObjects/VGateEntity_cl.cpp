@@ -95,7 +95,7 @@ void VGateEntity_cl::InitFunction() {
 }
 
 void VGateEntity_cl::DeInitFunction() {
-  const auto deInit = SetOutOnItsWay();
+  const auto deInit = BeginDeInit();
   if (VQuenvarelSceneManager::Exists()) {
     VQuenvarelSceneManager* sm = VQuenvarelSceneManager::GetInstance();
     // Every entry goes, however it came there.

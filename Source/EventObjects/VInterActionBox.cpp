@@ -229,8 +229,8 @@ void VInterActionBox::ReleaseRenderingObjects() {
 
 void VInterActionBox::DeInitFunction() {
   // What the release calls out to (the prefab's objects' components) may ask the box for more:
-  // it is on its way out and makes nothing while this runs.
-  const auto deInit = SetOutOnItsWay();
+  // it is held, and on its way out and makes nothing while this runs.
+  const auto deInit = BeginDeInit();
   ReleaseRenderingObjects();
   if (VQuenvarelSceneManager::Exists()) VQuenvarelSceneManager::GetInstance()->DeleteScreenFocusing(this);
   VEventBox::DeInitFunction();

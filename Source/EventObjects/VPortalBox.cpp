@@ -77,9 +77,9 @@ void VPortalBox::ReleaseStringMesh() {
 
 void VPortalBox::DeInitFunction() {
   // Nothing of the portal stays in the world once it leaves the game: what the release calls
-  // out to (the name's components) may ask for more, and the portal on its way out makes none
-  // while this runs.
-  const auto deInit = SetOutOnItsWay();
+  // out to (the name's components) may ask for more: the portal is held, and on its way out
+  // makes none while this runs.
+  const auto deInit = BeginDeInit();
   ReleaseEffect();
   ReleaseStringMesh();
   VEventBox::DeInitFunction();

@@ -364,9 +364,9 @@ void VDirectingOfEntityComponent::SetOwner(VisTypedEngineObject_cl* pOwner) {
   // The host hears of a detach (member 29) before the component leaves its owner. A handler
   // that throws there passes its exception on once the component has left all the same
   // (off the manager's list, its former owner's controls let go of). From that notice on the
-  // component is on its way out: the handler gets no new particle.
-  VCallOutScope<VDirectingOfEntityComponent> scope(this);
-  const auto detach = SetOutOnItsWay(!pOwner && GetOwner());
+  // component is on its way out: the handler gets no new particle. It is held while this runs,
+  // attach or detach.
+  const auto detach = BeginDeInit(!pOwner && GetOwner());
   VFirstThrow throws;
   if (GetOwner() && !pOwner && m_bCheckAlphaObject)
     throws.Run("a directing component's detach (its owner's change told)", [this] {

@@ -113,7 +113,7 @@ void VCinematicActor_cl::InitFunction() {
 }
 
 void VCinematicActor_cl::DeInitFunction() {
-  const auto deInit = SetOutOnItsWay();
+  const auto deInit = BeginDeInit();
   // Nothing of a disposed actor stays hooked, whoever still holds it.
   Vision::Callbacks.OnSceneLoadFinished.DeregisterCallback(this);
   VisBaseEntity_cl::DeInitFunction();

@@ -82,9 +82,18 @@ void VElectronicDisplay_cl::LetGoOfReceiver() {
 
 class VElectronicDisplay_cl::CallOut {
  public:
+#ifdef QV_CALL_OUT_SWEEP
+  // The sweeps hear the operation at its own place.
+  explicit CallOut(VElectronicDisplay_cl* pDisplay, const char* file = __builtin_FILE(), unsigned line = __builtin_LINE(),
+                   const char* function = __builtin_FUNCTION())
+      : m_Scope(pDisplay, file, line, function), m_pDisplay(pDisplay) {
+    if (m_Scope.IsHeld()) ++m_pDisplay->m_iCallHolds;
+  }
+#else
   explicit CallOut(VElectronicDisplay_cl* pDisplay) : m_Scope(pDisplay), m_pDisplay(pDisplay) {
     if (m_Scope.IsHeld()) ++m_pDisplay->m_iCallHolds;
   }
+#endif
   ~CallOut() {
     if (m_Scope.IsHeld()) --m_pDisplay->m_iCallHolds;
   }  // the scope lets go of the display after this: one let go of meanwhile goes here
@@ -265,9 +274,9 @@ void VElectronicDisplay_cl::ReleaseContext() {
 void VElectronicDisplay_cl::DeInitFunction() {
   // The manager and the receiver are the host's: the display is held while it lets go of
   // what it built, whoever lets go of it meanwhile. What they do may initialise it again:
-  // it is on its way out and builds nothing while this runs.
-  const CallOut callsOut(this);
-  const auto deInit = SetOutOnItsWay();
+  // it is on its way out and builds nothing while this runs (Plugin/VMakerOfParts.h: its own
+  // CallOut, opened by the one call).
+  const auto deInit = BeginDeInit();
   // Every step runs whatever the host's manager or receiver throws: the display leaves the
   // renderer, its receiver stops and lets go of it; then the first exception goes on.
   VFirstThrow throws;

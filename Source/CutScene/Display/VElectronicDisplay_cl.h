@@ -53,6 +53,9 @@ class V_EXPORT VElectronicDisplay_cl : public VisBaseEntity_cl, public VMakerOfP
   void InitFunction() override;
   using VMakerOfParts<VElectronicDisplay_cl>::IsOnItsWayOut;
   void DeInitFunction() override;
+  // One operation that calls out: marks the call out and holds the display, and counts the
+  // holds of the running operations (a de-init's too: Plugin/VMakerOfParts.h).
+  class CallOut;
   void ThinkFunction() override;
   // 17 and 33 attach the receiver given in iParamA (letting go of one attached before);
   // 18 and 34 detach the attached one.
@@ -105,8 +108,6 @@ class V_EXPORT VElectronicDisplay_cl : public VisBaseEntity_cl, public VMakerOfP
   // Runs inside an operation's CallOut.
   template <class Call>
   bool CallReceiver(Call&& call);
-  // One operation that calls out: marks the call out and holds the display.
-  class CallOut;
   // Every holder but the running operations let go of the display.
   bool IsLetGoOf() const { return m_iCallHolds > 0 && GetRefCount() == m_iCallHolds; }
 
