@@ -7,6 +7,7 @@
 #include "Base/VFileAccessManager.h"
 #include "Base/VResourceSystem.h"
 #include "Base/XMLHelper.h"
+#include "EnginePlugin/VMadeInWorld.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
 #include "EnginePlugin/VSimpleAnimationComponent.h"
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
@@ -120,14 +121,22 @@ VPrefabInstances VPrefab::Instantiate(const VPrefabInstanceInfo& placement) {
   rotation.setFromEulerAngles(instanceEuler.z, instanceEuler.y, instanceEuler.x);
   // A copy: the objects' init may load further prefabs into the manager, or let go of this one.
   const std::vector<ObjectDesc_t> objects = m_Objects;
+  // What is made is held from the moment it is made: a later call out that throws (a made
+  // entity's InitFunction, a component joining, an effect file's load) takes it out of the
+  // world before the exception goes on, so that nothing made is left recorded by nobody.
+  VMadeInWorld hold;
   for (const ObjectDesc_t& d : objects) {
     const hkvVec3 pos = instancePos + rotation * d.m_vPosition;
     const hkvVec3 orientation = instanceEuler + d.m_vOrientation;
     VisObject3D_cl* object = nullptr;
     if (d.m_eKind == ObjectDesc_t::ENTITY) {
       // Null also for an entity that its InitFunction disposed of: it is skipped.
-      VisBaseEntity_cl* entity = Vision::Game.CreateEntity(d.m_sClass, pos, orientation, d.m_sKey, d.m_sFile, d.m_sProperties);
-      if (entity && !d.m_sAnimation.IsEmpty()) entity->AddComponent(new VSimpleAnimationComponent(d.m_sAnimation));
+      VisBaseEntity_cl* entity = hold.Add(Vision::Game.CreateEntity(d.m_sClass, pos, orientation, d.m_sKey, d.m_sFile, d.m_sProperties));
+      if (entity && !d.m_sAnimation.IsEmpty()) {
+        // Held until the entity has it: a callee's exception as it joins lets go of it.
+        const IVObjectComponentPtr animation = new VSimpleAnimationComponent(d.m_sAnimation);
+        entity->AddComponent(animation);
+      }
       object = entity;
     } else if (d.m_eKind == ObjectDesc_t::LIGHT) {
       VisLightSourcePtr light = new VisLightSource_cl((VisLightSourceType_e)d.m_iLightType);
@@ -135,15 +144,15 @@ VPrefabInstances VPrefab::Instantiate(const VPrefabInstanceInfo& placement) {
       light->SetPosition(pos);
       light->SetOrientation(orientation);
       light->SetRadius(d.m_fRadius);
-      Vision::Game.AddLightSource(light);
+      Vision::Game.AddLightSource(hold.Add(light.GetPtr()));
       object = light;
     } else if (VisParticleEffectFile_cl* file = VisParticleGroupManager_cl::GlobalManager().LoadFromFile(d.m_sFile)) {
-      object = file->CreateParticleEffectInstance(pos, orientation, 0, 0);
+      object = hold.Add(file->CreateParticleEffectInstance(pos, orientation, 0, 0));
     }
     if (!object) continue;
     if (VisObject3D_cl* p = parent.Get()) object->AttachToParent(p);
-    made.m_Objects.emplace_back(object);
   }
+  made.m_Objects = hold.Hand();
   return made;
 }
 

@@ -81,6 +81,9 @@ class VISION_APIFUNC VPrefab : public VManagedResource {
   // caller is read or written afterwards, and the answer is a record of the call's own:
   // the caller takes it into its VPrefabInstanceInfo (Record) only once it knows that it
   // still lives. The answer's m_bInstantiated is false when the prefab is not loaded.
+  // A callee that throws (a made entity's setters or InitFunction, a component joining, an
+  // effect file's load) takes what the call made so far out of the world before the exception
+  // goes on to the caller, who never had it (EnginePlugin/VMadeInWorld.h).
   VPrefabInstances Instantiate(const VPrefabInstanceInfo& placement);
   // The same, and with bStoreInstances the objects made join the info's list and count
   // when the call returns: the info must outlive the call (a caller's local). False

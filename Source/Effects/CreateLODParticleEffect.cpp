@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Components/DecalParticle/DecalParticleComponent.h"
+#include "EnginePlugin/VMadeInWorld.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
 
@@ -59,9 +60,12 @@ VisParticleEffect_cl* CreateLODParticleEffect(const hkvVec3& vPos, VisParticleEf
   const float visible = settings.m_fVisibleDistance;
   if (bCheckVisibleDistance && !(distanceSquared <= visible * visible)) return nullptr;
   // Held: its decal component joins it below (a call out), where the host may remove every
-  // particle effect. One removed there is not answered.
+  // particle effect. One removed there is not answered, and a callee's exception there takes
+  // it out of the world before it goes on: the caller never had it.
   const VisParticleEffectPtr effect = pFile->CreateParticleEffectInstance(vPos, vOrientation, uiRandomSeed, lod);
   if (!effect) return nullptr;
+  VMadeInWorld made;
+  made.Add(effect.GetPtr());
   for (int i = 0; i < effect->GetParticleGroupCount(); ++i) {
     ParticleGroupBase_cl* group = effect->GetParticleGroup(i);
     if (!group || group->IsFinished()) continue;
@@ -80,5 +84,6 @@ VisParticleEffect_cl* CreateLODParticleEffect(const hkvVec3& vPos, VisParticleEf
     }
   }
   // Otherwise its manager lists it, and it outlives this hold.
+  made.Hand();
   return effect->IsDisposed() ? nullptr : effect.GetPtr();
 }

@@ -1,12 +1,10 @@
 #include "Effects/VParticleEffectUtil.h"
 
-#include "Base/VNoThrow.h"
-
+#include "EnginePlugin/VMadeInWorld.h"
 #include "EnginePlugin/VPrefab.h"
 #include "EnginePlugin/VisParticleEffectFile_cl.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
-#include "Vision/Renderer/VisLightSource_cl.h"
 #include "Vision/VisBaseEntity_cl.h"
 
 VisParticleEffectFile_cl* VParticleEffectUtil::LoadEffectFile(const char* file) {
@@ -36,27 +34,7 @@ void VParticleEffectUtil::Seat(VSmartPtr<VisParticleEffect_cl>& slot, VisParticl
   if (meanwhile && meanwhile != keep) DisposeEffect(meanwhile.GetPtr());
 }
 
-void VParticleEffectUtil::DisposePrefabInstance(VisTypedEngineObject_cl* object) {
-  if (VisBaseEntity_cl* entity = vdynamic_cast<VisBaseEntity_cl>(object)) {
-    if (!entity->IsDisposing()) entity->Remove();
-  } else if (VisParticleEffect_cl* effect = vdynamic_cast<VisParticleEffect_cl>(object)) {
-    DisposeEffect(effect);
-  } else if (VisLightSource_cl* light = vdynamic_cast<VisLightSource_cl>(object)) {
-    // The game keeps a prefab's lights (Vision::Game.AddLightSource) until they are disposed of.
-    if (!light->IsDisposed()) light->DisposeObject();
-  }
-}
-
-namespace {
-// Every object goes, whatever the disposal of one throws (a component of an effect as it
-// comes off): the first exception goes on once all went, a later one is reported as a warning.
-void DisposeLastToFirst(const std::vector<VWeakRef<VisTypedEngineObject_cl>>& objects) {
-  VFirstThrow throws;
-  for (size_t i = objects.size(); i-- > 0;)
-    throws.Run("the disposal of a prefab's objects", [&objects, i] { VParticleEffectUtil::DisposePrefabInstance(objects[i].Get()); });
-  throws.Rethrow();
-}
-}  // namespace
+void VParticleEffectUtil::DisposePrefabInstance(VisTypedEngineObject_cl* object) { VMadeInWorld::TakeAway(object); }
 
 void VParticleEffectUtil::DisposePrefabInstances(VPrefabInstanceInfo& info) {
   // The holder lets go of the objects before they go: an effect's or a light's disposal is
@@ -66,10 +44,10 @@ void VParticleEffectUtil::DisposePrefabInstances(VPrefabInstanceInfo& info) {
   std::vector<VWeakRef<VisTypedEngineObject_cl>> taken;
   taken.swap(info.m_Instances);
   info.m_iInstanceCount = 0;
-  DisposeLastToFirst(taken);
+  VMadeInWorld::TakeAway(taken);
 }
 
-void VParticleEffectUtil::DisposePrefabInstances(const VPrefabInstances& made) { DisposeLastToFirst(made.m_Objects); }
+void VParticleEffectUtil::DisposePrefabInstances(const VPrefabInstances& made) { VMadeInWorld::TakeAway(made.m_Objects); }
 
 void VParticleEffectUtil::SetMaker(const VPrefabInstances& made, VisTypedEngineObject_cl* maker) {
   for (const VWeakRef<VisTypedEngineObject_cl>& object : made.m_Objects)

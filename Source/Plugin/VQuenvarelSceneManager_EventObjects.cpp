@@ -389,101 +389,110 @@ int VQuenvarelSceneManager::PlaceEventObjects(const VEventInfoTable& table, int 
     }
     return 0;
   };
-  for (const auto& entry : table) {
-    const VEventObjectInfo& info = *entry.second;
-    const int type = info.GetTypeNumber();
-    VType** entityClass = nullptr;
-    const char* className = nullptr;
-    const char* model = nullptr;
-    VisBaseEntity_cl* entity = nullptr;
-    bool created = true;
-    if (info.m_eObjectType == eEventObjectType_Box && type == eEventBoxType_InteractionObjectBox) {
-      if (!static_cast<const VInterActionBoxInfo&>(info).m_sObjectKey[0]) continue;
-    } else if (info.m_eObjectType == eEventObjectType_Box) {
-      className = GetEventBoxClassName(type);
-      if (className) entityClass = &boxClasses[type];
-      model = kEventBoxModel;
-    } else if (info.m_eObjectType == eEventObjectType_Point) {
-      className = GetEventPointClassName(type);
-      if (className) entityClass = &pointClasses[type];
-      model = kEventPointModel;
-    } else {
-      continue;
-    }
-    if (model && !className) continue;  // a type without an entity class
-    // Every road gives the object the level's identifier; one that does not fit is left out.
-    int32_t levelID = 0;
-    if (!ComputeEventLevelID(iLevel, info.m_ID, levelID)) {
-      log->ShowLog(1, "LoadBatch(%s): event object %d has no identifier on level %d; it is left out", name, info.m_ID, iLevel);
-      continue;
-    }
-    if (!model) {
-      // An interaction box placed by hand in the scene takes the record's data.
-      const char* key = static_cast<const VInterActionBoxInfo&>(info).m_sObjectKey;
-      VisBaseEntity_cl* found = searchKey(key);
-      if (found && found->IsOfType(V_RUNTIME_CLASS(VInterActionBox))) {
-        entity = found;
-        created = false;
+  // What the load made is its own until it is listed, and the entities' making and placing
+  // call out (an event object's code, what hears its move): a callee's exception undoes the
+  // load as a failure does before it goes on (the entities it made leave the lists and are
+  // removed), so that none is left in the game placed by no load.
+  try {
+    for (const auto& entry : table) {
+      const VEventObjectInfo& info = *entry.second;
+      const int type = info.GetTypeNumber();
+      VType** entityClass = nullptr;
+      const char* className = nullptr;
+      const char* model = nullptr;
+      VisBaseEntity_cl* entity = nullptr;
+      bool created = true;
+      if (info.m_eObjectType == eEventObjectType_Box && type == eEventBoxType_InteractionObjectBox) {
+        if (!static_cast<const VInterActionBoxInfo&>(info).m_sObjectKey[0]) continue;
+      } else if (info.m_eObjectType == eEventObjectType_Box) {
+        className = GetEventBoxClassName(type);
+        if (className) entityClass = &boxClasses[type];
+        model = kEventBoxModel;
+      } else if (info.m_eObjectType == eEventObjectType_Point) {
+        className = GetEventPointClassName(type);
+        if (className) entityClass = &pointClasses[type];
+        model = kEventPointModel;
       } else {
-        entity = Vision::Game.CreateEntity("VInterActionBox", hkvVec3(0, 0, 0), kEventBoxModel);
-        if (entity) entity->SetMesh(static_cast<const char*>(nullptr));
+        continue;
       }
-    } else {
-      if (!*entityClass) *entityClass = VType::FindType(className);
-      if (*entityClass) entity = Vision::Game.CreateEntity(*entityClass, hkvVec3(0, 0, 0), model);
+      if (model && !className) continue;  // a type without an entity class
+      // Every road gives the object the level's identifier; one that does not fit is left out.
+      int32_t levelID = 0;
+      if (!ComputeEventLevelID(iLevel, info.m_ID, levelID)) {
+        log->ShowLog(1, "LoadBatch(%s): event object %d has no identifier on level %d; it is left out", name, info.m_ID, iLevel);
+        continue;
+      }
+      if (!model) {
+        // An interaction box placed by hand in the scene takes the record's data.
+        const char* key = static_cast<const VInterActionBoxInfo&>(info).m_sObjectKey;
+        VisBaseEntity_cl* found = searchKey(key);
+        if (found && found->IsOfType(V_RUNTIME_CLASS(VInterActionBox))) {
+          entity = found;
+          created = false;
+        } else {
+          entity = Vision::Game.CreateEntity("VInterActionBox", hkvVec3(0, 0, 0), kEventBoxModel);
+          if (entity) entity->SetMesh(static_cast<const char*>(nullptr));
+        }
+      } else {
+        if (!*entityClass) *entityClass = VType::FindType(className);
+        if (*entityClass) entity = Vision::Game.CreateEntity(*entityClass, hkvVec3(0, 0, 0), model);
+      }
+      if (!entity || !entity->IsOfType(V_RUNTIME_CLASS(VEventObject))) {
+        log->ShowLog(0, "LoadBatch(%s): the entity of event object %d could not be created", name, info.m_ID);
+        if (entity && created) Vision::Game.RemoveEntity(entity);
+        return undo();
+      }
+      VEventObject* object = static_cast<VEventObject*>(entity);
+      placements.push_back({object, &info, created});
+      if (info.m_eObjectType == eEventObjectType_Point) {
+        if (type >= 0 && type < EVENT_POINT_TYPE_COUNT) ++pointsOfType[type];
+      } else if (type >= 0 && type < EVENT_BOX_TYPE_COUNT) {
+        ++boxesOfType[type];
+      }
+      // A box found in the scene takes the record only when the whole load holds.
+      if (created && !object->ApplyInfo(info)) {
+        log->ShowLog(0, "LoadBatch(%s): event object %d does not match its entity class %s", name, info.m_ID,
+                     object->GetTypeId()->GetName());
+        return undo();
+      }
+      if (created && keysGathered && *object->GetObjectKey()) byKey.try_emplace(keyOf(object->GetObjectKey()), object);
     }
-    if (!entity || !entity->IsOfType(V_RUNTIME_CLASS(VEventObject))) {
-      log->ShowLog(0, "LoadBatch(%s): the entity of event object %d could not be created", name, info.m_ID);
-      if (entity && created) Vision::Game.RemoveEntity(entity);
+    for (const Placement& p : placements) {
+      if (p.bCreated || p.pObject->ApplyInfo(*p.pInfo)) continue;
+      log->ShowLog(0, "LoadBatch(%s): event object %d does not match its entity class %s", name, p.pInfo->m_ID,
+                   p.pObject->GetTypeId()->GetName());
       return undo();
     }
-    VEventObject* object = static_cast<VEventObject*>(entity);
-    placements.push_back({object, &info, created});
-    if (info.m_eObjectType == eEventObjectType_Point) {
-      if (type >= 0 && type < EVENT_POINT_TYPE_COUNT) ++pointsOfType[type];
-    } else if (type >= 0 && type < EVENT_BOX_TYPE_COUNT) {
-      ++boxesOfType[type];
-    }
-    // A box found in the scene takes the record only when the whole load holds.
-    if (created && !object->ApplyInfo(info)) {
-      log->ShowLog(0, "LoadBatch(%s): event object %d does not match its entity class %s", name, info.m_ID,
-                   object->GetTypeId()->GetName());
-      return undo();
-    }
-    if (created && keysGathered && *object->GetObjectKey()) byKey.try_emplace(keyOf(object->GetObjectKey()), object);
-  }
-  for (const Placement& p : placements) {
-    if (p.bCreated || p.pObject->ApplyInfo(*p.pInfo)) continue;
-    log->ShowLog(0, "LoadBatch(%s): event object %d does not match its entity class %s", name, p.pInfo->m_ID,
-                 p.pObject->GetTypeId()->GetName());
-    return undo();
-  }
 
-  // Room for the new objects in the lists (by the kinds their records name) and the
-  // identifier indexes at once.
-  for (int t = 0; t < EVENT_BOX_TYPE_COUNT; ++t)
-    if (boxesOfType[t]) m_SortedEventBoxList[t].reserve(m_SortedEventBoxList[t].size() + boxesOfType[t]);
-  for (int t = 0; t < EVENT_POINT_TYPE_COUNT; ++t)
-    if (pointsOfType[t]) m_SortedEventPointList[t].reserve(m_SortedEventPointList[t].size() + pointsOfType[t]);
-  if (boxesOfType[eEventBoxType_InteractionObjectBox])
-    m_InteractionBoxes.Reserve((size_t)m_InteractionBoxes.GetCount() + boxesOfType[eEventBoxType_InteractionObjectBox]);
-  size_t points = 0;
-  for (size_t n : pointsOfType) points += n;
-  const size_t boxes = placements.size() - points;
-  m_EventBoxList.reserve(m_EventBoxList.size() + boxes);
-  m_EventPointList.reserve(m_EventPointList.size() + points);
-  for (EventObjectIndex* index : {&m_BoxByID, &m_BoxByGenerateID}) index->Reserve(index->Size() + boxes);
-  for (EventObjectIndex* index : {&m_PointByID, &m_PointByGenerateID}) index->Reserve(index->Size() + points);
-  for (size_t i = 0; i < placements.size(); ++i) {
-    // The entities were made a while ago and have left the cache: the one after next is
-    // asked for from memory while this one is placed (the whole object: placing touches
-    // most of it).
-    if (i + 2 < placements.size()) {
-      const char* next = reinterpret_cast<const char*>(placements[i + 2].pObject);
-      for (size_t offset = 0; offset < sizeof(VEventBox); offset += 64) __builtin_prefetch(next + offset, 1);
+    // Room for the new objects in the lists (by the kinds their records name) and the
+    // identifier indexes at once.
+    for (int t = 0; t < EVENT_BOX_TYPE_COUNT; ++t)
+      if (boxesOfType[t]) m_SortedEventBoxList[t].reserve(m_SortedEventBoxList[t].size() + boxesOfType[t]);
+    for (int t = 0; t < EVENT_POINT_TYPE_COUNT; ++t)
+      if (pointsOfType[t]) m_SortedEventPointList[t].reserve(m_SortedEventPointList[t].size() + pointsOfType[t]);
+    if (boxesOfType[eEventBoxType_InteractionObjectBox])
+      m_InteractionBoxes.Reserve((size_t)m_InteractionBoxes.GetCount() + boxesOfType[eEventBoxType_InteractionObjectBox]);
+    size_t points = 0;
+    for (size_t n : pointsOfType) points += n;
+    const size_t boxes = placements.size() - points;
+    m_EventBoxList.reserve(m_EventBoxList.size() + boxes);
+    m_EventPointList.reserve(m_EventPointList.size() + points);
+    for (EventObjectIndex* index : {&m_BoxByID, &m_BoxByGenerateID}) index->Reserve(index->Size() + boxes);
+    for (EventObjectIndex* index : {&m_PointByID, &m_PointByGenerateID}) index->Reserve(index->Size() + points);
+    for (size_t i = 0; i < placements.size(); ++i) {
+      // The entities were made a while ago and have left the cache: the one after next is
+      // asked for from memory while this one is placed (the whole object: placing touches
+      // most of it).
+      if (i + 2 < placements.size()) {
+        const char* next = reinterpret_cast<const char*>(placements[i + 2].pObject);
+        for (size_t offset = 0; offset < sizeof(VEventBox); offset += 64) __builtin_prefetch(next + offset, 1);
+      }
+      placements[i].pObject->PlaceForLevel(iLevel);
+      AppendEventObject(placements[i].pObject);
     }
-    placements[i].pObject->PlaceForLevel(iLevel);
-    AppendEventObject(placements[i].pObject);
+  } catch (...) {
+    undo();
+    throw;
   }
   return 1;
 }

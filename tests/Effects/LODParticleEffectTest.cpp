@@ -7,6 +7,7 @@
 #include "Components/DecalParticle/DecalParticleManager.h"
 #include "Base/VDispatch.h"
 #include "Effects/CreateLODParticleEffect.h"
+#include "EnginePlugin/VisParticleEffect_cl.h"
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
 #include "Plugin/SystemOption.h"
 #include "Vision/Renderer/VisRenderContext_cl.h"
@@ -153,8 +154,9 @@ TEST_F(LODParticleTest, AnEffectRemovedAsItsDecalComponentJoinsIsNotAnswered) {
 }
 
 // A host's exception at any call out of the making (the decal component joining the effect)
-// goes on to the caller, and the component it made goes with it.
-TEST_F(LODParticleTest, AnExceptionAsTheDecalComponentJoinsLeavesNoComponentBehind) {
+// goes on to the caller, who never had the effect: the effect is taken out of the world (no
+// live effect is left in the manager) and the component it made goes with it.
+TEST_F(LODParticleTest, AnExceptionAsTheDecalComponentJoinsLeavesNothingMadeBehind) {
 #ifndef QV_CALL_OUT_SWEEP
   GTEST_SKIP() << "the engine lets a test hear its calls out in the sanitizer tree only";
 #else
@@ -169,6 +171,11 @@ TEST_F(LODParticleTest, AnExceptionAsTheDecalComponentJoinsLeavesNoComponentBehi
         CreateLODParticleEffect(hkvVec3(), file, hkvVec3(), 0, false, false, s);
       } catch (const VSweepHostException&) {
         ++thrown;
+        auto& manager = VisParticleGroupManager_cl::GlobalManager();
+        int live = 0;
+        for (int i = 0; i < manager.GetEffectCount(); ++i)
+          if (VisParticleEffect_cl* e = manager.GetEffect(i); e && !e->IsDisposed()) ++live;
+        EXPECT_EQ(live, 0) << "call out " << n;
       }
       acted = host.Acted();
     }

@@ -20,9 +20,11 @@
 #include "EventObjects/VEventObject.h"
 #include "EventObjects/VEventObjectResourceManager.h"
 #include "Plugin/VQuenvarelSceneManager.h"
+#include "Support/ActAtCallOut.h"
 #include "Support/DebugLogLevel.h"
 #include "Support/ReportCallOut.h"
 #include "Support/SceneManagerStateScope.h"
+#include "Support/SweepHostException.h"
 #include "Support/TempDir.h"
 #include "Support/TestSupport.h"
 #include "Vision/Vision.h"
@@ -157,6 +159,49 @@ TEST_F(BatchPlacingCallOuts, TheWalkGoesOnOverTheRecordsItStartedWith) {
     EXPECT_EQ(Placed(), expected) << c.name;
     clear();
   }
+}
+
+// A host's exception at any call out of the placing (an event object's making, its code, its
+// placing heard) goes on to the loader's caller, and the load is undone as a failed one is:
+// the objects it made leave the lists and are removed, so that none is left in the game that
+// no load placed.
+TEST_F(BatchPlacingCallOuts, AThrowAsTheObjectsArePlacedLeavesNoneOfThemInTheGame) {
+#ifndef QV_CALL_OUT_SWEEP
+  GTEST_SKIP() << "the engine lets a test hear its calls out in the sanitizer tree only";
+#else
+  {
+    std::ofstream out(m_Dir.File("Level.vbatch"), std::ios::binary);
+    out << "<root><Batchs eventtype=\"EventBox\">" << Record(true, "Start", 1) << Record(true, "Start", 3)
+        << "</Batchs><Batchs eventtype=\"EventPoint\">" << Record(false, "Way", 2) << Record(false, "Way", 4) << "</Batchs></root>";
+  }
+  // The game's event objects that are not removed.
+  const auto left = [] {
+    int n = 0;
+    for (VisBaseEntity_cl* e : Vision::Game.GetEntities()) n += e->IsOfType(V_RUNTIME_CLASS(VEventObject)) && !e->IsDisposing() ? 1 : 0;
+    return n;
+  };
+  int thrown = 0;
+  for (int n = 1;; ++n) {
+    bool acted = false;
+    {
+      ActAtCallOut host(n, [](const VCallOutPlace&) { throw VSweepHostException(); });
+      try {
+        SM()->LoadBatch("Level", 2, -1);
+      } catch (const VSweepHostException&) {
+        ++thrown;
+        EXPECT_TRUE(Placed().empty()) << "call out " << n;
+        EXPECT_EQ(left(), 0) << "call out " << n;
+      }
+      acted = host.Acted();
+    }
+    if (acted) continue;
+    // The load the host let be places all four.
+    EXPECT_EQ(Placed().size(), 4u);
+    EXPECT_EQ(left(), 4);
+    break;
+  }
+  EXPECT_GE(thrown, 4);  // at least each object's making
+#endif
 }
 
 // The monster counts of a batch walk the table of a level, whose making writes log lines (a

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -85,18 +86,21 @@ class Maker {
   // The maker's record while it lives, else null.
   virtual const VPrefabInstanceInfo* Record() const = 0;
   virtual void TakeAway(TakeAwayRoad road) = 0;
+  // The host removes the maker: an entity is removed (it goes at the next frame), the
+  // directing component's owner is, and the clip goes with its cut scene.
+  virtual void Remove() = 0;
   virtual bool Gone() const = 0;
 };
 
 class ParticleMaker : public Maker {
  public:
   // Outside the game (held by the test alone) when it is to be released, else in the game.
-  explicit ParticleMaker(bool outsideTheGame) {
+  explicit ParticleMaker(bool outsideTheGame, const char* prefab) {
     if (outsideTheGame) m_spHeld = new GameParticlePrefab_cl();
     GameParticlePrefab_cl* p = m_spHeld.GetPtr();
     if (!outsideTheGame) p = static_cast<GameParticlePrefab_cl*>(Vision::Game.CreateEntity("GameParticlePrefab_cl", hkvVec3()));
     p->SetPosition(hkvVec3(0, 100, 0));
-    p->SetParticleObjectFile("Maker.vprefab", true);
+    p->SetParticleObjectFile(prefab, true);
     m_wpParticle = p;
   }
   void Make() override { m_wpParticle->Show(); }
@@ -104,6 +108,9 @@ class ParticleMaker : public Maker {
   void TakeAway(TakeAwayRoad road) override {
     if (road == TakeAwayRoad::RELEASED) m_spHeld = nullptr;
     if (road == TakeAwayRoad::REMOVED) DisposeBy(DisposalRoad::REMOVE_AND_DISPOSE, m_wpParticle.Get(), nullptr);
+  }
+  void Remove() override {
+    if (GameParticlePrefab_cl* p = m_wpParticle.Get(); p && !p->IsDisposing()) p->Remove();
   }
   bool Gone() const override { return !m_wpParticle; }
 
@@ -115,12 +122,12 @@ class ParticleMaker : public Maker {
 class DirectingMaker : public Maker {
  public:
   // On a static mesh instance when its owner is to be disposed of at once, else on an entity.
-  explicit DirectingMaker(bool onStaticMesh) {
+  explicit DirectingMaker(bool onStaticMesh, const char* prefab) {
     VisObject3D_cl* owner = onStaticMesh ? static_cast<VisObject3D_cl*>(VisStaticMeshInstance_cl::Create("Shaft.vmesh", hkvVec3(), "Owner"))
                                          : Vision::Game.CreateEntity("VisBaseEntity_cl", hkvVec3(), hkvVec3(), "Owner", nullptr, nullptr);
     // Held until its owner has it (a host's exception as it joins takes it along).
     const VSmartPtr<VDirectingOfPrefabComponent> c = new VDirectingOfPrefabComponent();
-    c->PrefabFile = "Maker.vprefab";
+    c->PrefabFile = prefab;
     c->LinkObjKey = "After";
     c->LoadPrefab();
     EXPECT_TRUE(owner->AddComponent(c));
@@ -140,6 +147,9 @@ class DirectingMaker : public Maker {
     if (road == TakeAwayRoad::OWNER_REMOVED) DisposeBy(DisposalRoad::REMOVE_AND_DISPOSE, static_cast<VisBaseEntity_cl*>(owner), nullptr);
     if (road == TakeAwayRoad::OWNER_DISPOSED) static_cast<VisStaticMeshInstance_cl*>(owner)->DisposeObject();
   }
+  void Remove() override {
+    if (auto* owner = vdynamic_cast<VisBaseEntity_cl>(m_wpOwner.Get()); owner && !owner->IsDisposing()) owner->Remove();
+  }
   bool Gone() const override { return !m_wpComponent; }
   VDirectingOfPrefabComponent* Component() const { return m_wpComponent.Get(); }
 
@@ -150,7 +160,7 @@ class DirectingMaker : public Maker {
 
 class BoxMaker : public Maker {
  public:
-  explicit BoxMaker(bool outsideTheGame) {
+  explicit BoxMaker(bool outsideTheGame, const char* prefab) : m_sPrefab(prefab) {
     if (outsideTheGame) m_spHeld = new VInterActionBox();
     VInterActionBox* b = m_spHeld.GetPtr();
     if (!outsideTheGame) b = static_cast<VInterActionBox*>(Vision::Game.CreateEntity("VInterActionBox", hkvVec3()));
@@ -158,17 +168,21 @@ class BoxMaker : public Maker {
     m_wpBox = b;
   }
   void Make() override {
-    m_bAnswer = m_wpBox->InitRenderingObject(eInterActionBoxRenderingType_Prefab, "Maker.vprefab", true, true, 0, 10.0f, 1, 1.0f);
+    m_bAnswer = m_wpBox->InitRenderingObject(eInterActionBoxRenderingType_Prefab, m_sPrefab.c_str(), true, true, 0, 10.0f, 1, 1.0f);
   }
   const VPrefabInstanceInfo* Record() const override { return m_wpBox ? &m_wpBox->GetPrefabInstanceInfo() : nullptr; }
   void TakeAway(TakeAwayRoad road) override {
     if (road == TakeAwayRoad::RELEASED) m_spHeld = nullptr;
     if (road == TakeAwayRoad::REMOVED) DisposeBy(DisposalRoad::REMOVE_AND_DISPOSE, m_wpBox.Get(), nullptr);
   }
+  void Remove() override {
+    if (VInterActionBox* b = m_wpBox.Get(); b && !b->IsDisposing()) b->Remove();
+  }
   bool Gone() const override { return !m_wpBox; }
   bool m_bAnswer = false;
 
  private:
+  std::string m_sPrefab;
   VSmartPtr<VInterActionBox> m_spHeld;
   VWeakRef<VInterActionBox> m_wpBox;
 };
@@ -176,7 +190,7 @@ class BoxMaker : public Maker {
 class ClipMaker : public Maker {
  public:
   // Alone (the host owns it) when it is to be deleted, else in a cut scene that plays it.
-  explicit ClipMaker(bool alone) {
+  explicit ClipMaker(bool alone, const char* prefab) {
     if (alone) {
       m_pClip = new CutSceneClip_PlayPrefab(nullptr);
     } else {
@@ -185,7 +199,7 @@ class ClipMaker : public Maker {
       m_pCutScene->CreateGroup();
       m_pClip = static_cast<CutSceneClip_PlayPrefab*>(m_pCutScene->CreateClip("CutSceneGroup 0", CutSceneClip::PlayPrefab, 0.0f, 5.0f));
     }
-    m_pClip->SetPrefabName("Maker.vprefab");
+    m_pClip->SetPrefabName(prefab);
     m_pClip->SetOffset(hkvVec3(0, 0, 5));
   }
   ~ClipMaker() override {
@@ -205,6 +219,7 @@ class ClipMaker : public Maker {
     m_pCutScene = nullptr;
     m_pClip = nullptr;
   }
+  void Remove() override { TakeAway(m_pCutScene ? TakeAwayRoad::CUT_SCENE_DELETED : TakeAwayRoad::RELEASED); }
   bool Gone() const override { return !m_pClip; }
 
  private:
@@ -241,12 +256,12 @@ class PrefabMakers : public ::testing::Test {
     std::ofstream out(m_Dir.File(name), std::ios::binary);
     out << text;
   }
-  static std::unique_ptr<Maker> Build(MakerKind kind, bool held) {
+  static std::unique_ptr<Maker> Build(MakerKind kind, bool held, const char* prefab = "Maker.vprefab") {
     switch (kind) {
-      case MakerKind::PARTICLE: return std::make_unique<ParticleMaker>(held);
-      case MakerKind::DIRECTING: return std::make_unique<DirectingMaker>(held);
-      case MakerKind::INTERACTION_BOX: return std::make_unique<BoxMaker>(held);
-      case MakerKind::CLIP: return std::make_unique<ClipMaker>(held);
+      case MakerKind::PARTICLE: return std::make_unique<ParticleMaker>(held, prefab);
+      case MakerKind::DIRECTING: return std::make_unique<DirectingMaker>(held, prefab);
+      case MakerKind::INTERACTION_BOX: return std::make_unique<BoxMaker>(held, prefab);
+      case MakerKind::CLIP: return std::make_unique<ClipMaker>(held, prefab);
     }
     return nullptr;
   }
@@ -393,5 +408,58 @@ TEST_F(PrefabMakers, AMakerTakenAwayByAMadeEntityIsNotTouchedAndWhatItMadeGoes) 
     EXPECT_EQ(VDirectingOfPrefabComponentManager::GlobalManager().GetCount(), 0) << where;
     maker.reset();
     Vision::UnloadScene();
+  }
+}
+
+namespace {
+// The host's exception as a made entity's InitFunction runs.
+struct PrefabHostFailure : std::runtime_error {
+  PrefabHostFailure() : std::runtime_error("the host's entity failed") {}
+};
+}  // namespace
+
+// Each maker against a made entity whose InitFunction throws, with what the prefab made
+// before it: an entity alone, or an effect, a light and an entity. The exception goes on to
+// the maker's caller, and the instantiation takes what it made out of the world before it
+// goes on (nothing is recorded by nobody): once the host removed the maker and two frames ran,
+// nothing of the prefab is left in the game (no entity, no effect, no light).
+TEST_F(PrefabMakers, WhatAPrefabMadeBeforeAThrowIsNotLeftInTheGame) {
+  Write("Thrower.vprefab",
+        "<Prefab><Entity key=\"Before\"/><Entity class=\"PrefabTaker\" key=\"Taker\"/><Entity key=\"After\"/></Prefab>");
+  Write("ThrowerAfterThree.vprefab",
+        "<Prefab><Effect file=\"Spark.xml\"/><Light key=\"Lamp\"/><Entity key=\"Before\"/>"
+        "<Entity class=\"PrefabTaker\" key=\"Taker\"/><Entity key=\"After\"/></Prefab>");
+  const struct {
+    const char* prefab;
+    const char* before;  // what the prefab makes before the thrower
+  } prefabs[] = {{"Thrower.vprefab", "an entity"}, {"ThrowerAfterThree.vprefab", "an effect, a light and an entity"}};
+  for (MakerKind kind : {MakerKind::PARTICLE, MakerKind::INTERACTION_BOX, MakerKind::DIRECTING, MakerKind::CLIP}) {
+    for (const auto& p : prefabs) {
+      const std::string where = std::string(MakerName(kind)) + ", " + p.before + " before the thrower";
+      ASSERT_TRUE(Vision::LoadScene(m_Dir.File("start.xml").c_str())) << where;
+      ASSERT_EQ(Vision::Game.GetLightSourceCount(), 0) << where;
+      std::unique_ptr<Maker> maker = Build(kind, false, p.prefab);
+      QV_SKIP_IF_GONE(maker->Gone());  // the host took the maker away as it was built
+      PrefabTaker::s_Action = [] { throw PrefabHostFailure(); };
+      bool thrown = false;
+      try {
+        maker->Make();
+      } catch (const PrefabHostFailure&) {
+        thrown = true;
+      }
+      EXPECT_TRUE(thrown) << where;
+      EXPECT_FALSE(PrefabTaker::s_Action) << where;  // the thrower was made and asked
+      // The host removes the maker (its owner, for the directing component; the cut scene,
+      // for the clip), and two frames run.
+      maker->Remove();
+      for (int frame = 0; frame < 2; ++frame) ASSERT_TRUE(Vision::RunFrame(0.1f)) << where;
+      EXPECT_TRUE(MadeEntities().empty()) << where;
+      EXPECT_EQ(PrefabTaker::s_iAlive, 0) << where;
+      EXPECT_EQ(Keys(), std::vector<std::string>{"Bystander"}) << where;
+      EXPECT_EQ(LiveSparks(), 0) << where;
+      EXPECT_EQ(Vision::Game.GetLightSourceCount(), 0) << where;
+      maker.reset();
+      Vision::UnloadScene();
+    }
   }
 }

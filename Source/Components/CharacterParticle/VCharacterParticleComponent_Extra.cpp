@@ -9,6 +9,7 @@
 #include "Effects/GameParticleMesh_cl.h"
 #include "Effects/GameParticlePrefab_cl.h"
 #include "Effects/GameParticle_cl.h"
+#include "EnginePlugin/VMadeInWorld.h"
 #include "Plugin/CDebugLog.h"
 #include "EnginePlugin/ParticleGroupBase_cl.h"
 #include "EnginePlugin/VisParticleEffect_cl.h"
@@ -122,13 +123,16 @@ void VCharacterParticleComponent::RegisterExtraParticle(const VSequenceCondition
   if (!pRequest || !m_bVisible || !m_Owner.Get()) return;
   // Making, placing and showing the effects calls out (the effects' making, the character's
   // bone, what hears an effect's move): the request is read from a copy, and once the
-  // component was taken off meanwhile the effects made go and nothing is listed.
+  // component was taken off meanwhile the effects made go and nothing is listed. The effects
+  // are the call's until their entry is listed: a callee's exception before then takes them
+  // along.
   const CallOut scope(this);
   const VSequenceConditionParticle_t r = *pRequest;
   hkvQuat rotation;
   rotation.setFromEulerAngles(r.m_fRotation[2], r.m_fRotation[1], r.m_fRotation[0]);
+  VMadeInWorld made;
   auto make = [&](const VString& file) -> GameParticle_cl* {
-    auto* o = vdynamic_cast<GameParticle_cl>(Vision::Game.CreateEntity("GameParticleEffect_cl", hkvVec3()));
+    auto* o = vdynamic_cast<GameParticle_cl>(made.Add(Vision::Game.CreateEntity("GameParticleEffect_cl", hkvVec3())));
     if (!o) return nullptr;
     o->SetParticleObjectFile(file, false);
     o->SetParticleHandle(CharacterParticleDataManager::GetUniqueHandle());
@@ -137,8 +141,7 @@ void VCharacterParticleComponent::RegisterExtraParticle(const VSequenceCondition
   ConditionEntry entry;
   auto dropped = [&] {
     if (!scope.IsTakenAway()) return false;
-    RemoveFromScene(entry.m_StartEffect.Get());
-    RemoveFromScene(entry.m_EndEffect.Get());
+    made.TakeAway();
     return true;
   };
   if (!r.m_sStartEffectFile.IsEmpty()) {
@@ -167,6 +170,7 @@ void VCharacterParticleComponent::RegisterExtraParticle(const VSequenceCondition
   entry.m_fDuration = r.m_fDuration;
   ++m_iListChanges;
   m_ConditionEntries.push_back(entry);
+  made.Hand();  // the component's now
 }
 
 void VCharacterParticleComponent::ResetSequenceConditionParticleList() {

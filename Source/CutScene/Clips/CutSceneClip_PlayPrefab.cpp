@@ -34,21 +34,6 @@ std::vector<VCutscenePrefabLoadTask*>& PendingLoadTasks() {
   return s_tasks;
 }
 
-// What an instantiation made that no clip keeps: entities removed, effects and lights
-// disposed of, last first (as the clip's end does with what it keeps).
-void LetGoOf(const VPrefabInstances& made) {
-  for (size_t i = made.m_Objects.size(); i-- > 0;) {
-    VisTypedEngineObject_cl* object = made.m_Objects[i].Get();
-    if (VisBaseEntity_cl* entity = vdynamic_cast<VisBaseEntity_cl>(object)) {
-      if (!entity->IsDisposing()) entity->Remove();
-    } else if (VisParticleEffect_cl* effect = vdynamic_cast<VisParticleEffect_cl>(object)) {
-      if (!effect->IsDisposed()) effect->DisposeObject();
-    } else if (VisLightSource_cl* light = vdynamic_cast<VisLightSource_cl>(object)) {
-      light->DisposeObject();
-    }
-  }
-}
-
 VisAnimSequence_cl* FindSequence(VDynamicMesh* mesh, const char* name, VisModelAnimType_e type) {
   for (int i = 0; i < mesh->GetSequenceSetCount(); ++i)
     if (VisAnimSequenceSet_cl* set = mesh->GetSequenceSet(i))
@@ -137,7 +122,7 @@ int CutSceneClip_PlayPrefab::Instantiate(bool bStart) {
       return made.m_bInstantiated ? 1 : 0;
     }
   }
-  LetGoOf(made);
+  VParticleEffectUtil::DisposePrefabInstances(made);  // no clip keeps it
   return 0;
 }
 
@@ -166,7 +151,7 @@ void CutSceneClip_PlayPrefab::ProcessInstances(bool bStart) {
       SetUpAnimation(entity, name, bStart);
       if (life.expired()) {
         listed.m_Objects.erase(listed.m_Objects.begin(), listed.m_Objects.begin() + i + 1);
-        LetGoOf(listed);
+        VParticleEffectUtil::DisposePrefabInstances(listed);
         return;
       }
       sm->AddFakeHDREntity(entity);

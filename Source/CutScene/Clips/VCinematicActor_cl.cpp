@@ -9,6 +9,7 @@
 #include "Base/VArchive.h"
 #include "Base/VDispatch.h"
 #include "Components/CharacterParticle/VCharacterParticleComponent.h"
+#include "EnginePlugin/VMadeInWorld.h"
 #include "Effects/GameParticle_cl.h"
 #include "Plugin/CDebugLog.h"
 #include "Plugin/DawnReaverQuenvarel.h"
@@ -227,15 +228,17 @@ unsigned int VCinematicActor_cl::AttachParticle(const char* szEffect, const char
   if (IsOnItsWayOut()) return 0;
   // The particle's making (its init) and placing (the actor's bone, what hears the move) call
   // out: the actor and its component are held, and a particle made for an actor that set out
-  // on its way meanwhile, or whose component left it, goes at once.
+  // on its way meanwhile, or whose component left it, goes at once. The particle is the
+  // call's until the component has it: a callee's exception before then takes it along.
   const VSmartPtr<VCharacterParticleComponent> component = GetParticleComponent();
   if (!component) return 0;
   const VCallOutScope<VCinematicActor_cl> callsOut(this);
-  VisBaseEntity_cl* entity = Vision::Game.CreateEntity("GameParticleEffect_cl", hkvVec3());
+  VMadeInWorld made;
+  VisBaseEntity_cl* entity = made.Add(Vision::Game.CreateEntity("GameParticleEffect_cl", hkvVec3()));
   GameParticle_cl* particle = vdynamic_cast<GameParticle_cl>(entity);
   const auto dropped = [&] {
     if (particle && !IsOnItsWayOut() && component->GetOwner() == this) return false;
-    if (entity && !entity->IsDisposing()) entity->Remove();
+    made.TakeAway();
     return true;
   };
   if (dropped()) return 0;
@@ -250,9 +253,10 @@ unsigned int VCinematicActor_cl::AttachParticle(const char* szEffect, const char
   // A component that takes no particle (its particles hidden) leaves it to nobody: it goes.
   const unsigned int handle = particle->GetParticleHandle();
   if (handle == 0 || component->GetRegisterdExtraParticle(handle) != particle) {
-    if (!particle->IsDisposing()) particle->Remove();
+    made.TakeAway();
     return 0;
   }
+  made.Hand();  // the component's now
   return handle;
 }
 

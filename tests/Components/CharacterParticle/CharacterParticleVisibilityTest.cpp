@@ -9,6 +9,8 @@
 #include "Effects/GameParticleMesh_cl.h"
 #include "Effects/GameParticlePrefab_cl.h"
 #include "EnginePlugin/VisParticleGroupCollection_cl.h"
+#include "Support/ActAtCallOut.h"
+#include "Support/SweepHostException.h"
 
 namespace {
 using CharacterParticleVisibility = CharacterParticleFixture;
@@ -155,6 +157,61 @@ TEST_F(CharacterParticleVisibility, AConditionKeepsItsStartEffectForItsAnimation
   QV_SKIP_IF_TAKEN(m, c);
   EXPECT_TRUE(c->GetConditionEntries().empty());
   m->CreateConditionEffect(nullptr);
+}
+
+// A host's exception at any call out of a condition's making (the character's overrides, the
+// effects' making, placing and showing) goes on to the caller, and the effects made for the
+// condition before it go with it: every condition effect still in the game is one the
+// component lists.
+TEST_F(CharacterParticleVisibility, AThrowAsAConditionIsMadeLeavesNoneOfItsEffectsInTheGame) {
+#ifndef QV_CALL_OUT_SWEEP
+  GTEST_SKIP() << "the engine lets a test hear its calls out in the sanitizer tree only";
+#else
+  Write("Chars/Hero.xml", ParticleFile(AnimationOf("A_Attack01", Timed("a", 0.9f, 1.0f))));
+  VTestHandle<TriggerMover> m = ParticleCharacter("Chars\\Hero.xml");
+  VTestHandle<VCharacterParticleComponent> c = Particles(m);
+  QV_SKIP_IF_GONE(!c);  // the host may take the component off as it joins
+  Play(m, "B_Run", true);
+  QV_SKIP_IF_TAKEN(m, c);
+  VSequenceConditionParticle_t r;
+  r.m_sStartEffectFile = "Particles\\Forever.xml";
+  r.m_sEndEffectFile = "Particles\\Timed.xml";
+  r.m_sAnimationName[0] = "B_Run";
+  r.m_fDuration = 2.0f;
+  // The game's condition effects that are not removed and that no entry lists.
+  auto unlisted = [&] {
+    int n = 0;
+    for (VisBaseEntity_cl* e : Vision::Game.GetEntities()) {
+      auto* o = vdynamic_cast<GameParticle_cl>(e);
+      if (!o || o->IsDisposing()) continue;
+      bool listed = false;
+      for (const auto& entry : c->GetConditionEntries()) listed |= entry.m_StartEffect.Get() == o || entry.m_EndEffect.Get() == o;
+      n += listed ? 0 : 1;
+    }
+    return n;
+  };
+  int thrown = 0;
+  for (int n = 1;; ++n) {
+    bool acted = false;
+    {
+      ActAtCallOut host(n, [](const VCallOutPlace&) { throw VSweepHostException(); });
+      try {
+        m->CreateConditionEffect(&r);
+      } catch (const VSweepHostException&) {
+        ++thrown;
+        EXPECT_EQ(unlisted(), 0) << "call out " << n;
+      }
+      acted = host.Acted();
+    }
+    QV_SKIP_IF_TAKEN(m, c);
+    m->ClearAllConditionEffect();
+    Frames(1);
+    QV_SKIP_IF_TAKEN(m, c);
+    if (!acted) break;
+    ASSERT_LT(n, 1000);
+  }
+  EXPECT_GE(thrown, 2);
+#endif
 }
 
 TEST_F(CharacterParticleVisibility, AnotherPlayersLoweredParticlesTakeOnlyItsOwnRequests) {

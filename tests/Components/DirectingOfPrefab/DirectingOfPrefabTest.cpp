@@ -122,7 +122,8 @@ TEST_F(PrefabMover, TrainRunsBackwards) {
   VTestHandle<VDirectingOfPrefabComponent> c = Mover("Track.vprefab", -0.001f);
   QV_SKIP_IF_TAKEN(c, m_Owner);
   c->SetPositionOffset(hkvVec3(0, 3, 0));
-  c->SetStatus(BACKGROUND_TRAIN_LOOP);
+  c->SetStatus(BACKGROUND_TRAIN_LOOP);  // spawns a segment: the host hears its entities made
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_FLOAT_EQ(c->GetDirection(), -1.0f);
   ASSERT_NE(c->GetSegmentA(), nullptr);
   EXPECT_NEAR(c->GetSegmentA()->GetPosition().y, 3.0f, 1e-4f);
@@ -159,6 +160,7 @@ TEST_F(PrefabMover, StopEasesToTheMarkerAndCallsTheScript) {
   Frames(3);
   QV_SKIP_IF_TAKEN(c);
   c->SetStatus(BACKGROUND_ELEVATOR_STOP);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_EQ(c->GetStopMarker(), nullptr);
   Frames(3);  // B is spawned with its stop marker
   QV_SKIP_IF_TAKEN(c);
@@ -285,6 +287,7 @@ TEST_F(PrefabMover, StatusSevenAndMissingKeys) {
   Frames(2);
   QV_SKIP_IF_TAKEN(c);
   c->SetStatus(7);
+  QV_SKIP_IF_TAKEN(c);
   EXPECT_EQ(c->GetStatus(), BACKGROUND_NONE);
   const float z = c->GetSegmentA()->GetPosition().z;
   Frames(2);

@@ -529,6 +529,54 @@ TEST_F(CinematicActor, AParticleItsHiddenComponentDoesNotTakeGoes) {
   EXPECT_EQ(Vision::Game.GetEntityCount(), entities);
 }
 
+// A host's exception at any call out of AttachParticle (the particle's making, its file's load,
+// the actor's bone, what hears the particle's move) goes on to the caller, and a particle made
+// before it goes with it: every particle still in the game is one the actor's component lists.
+TEST_F(CinematicActor, AThrowAsAParticleIsAttachedLeavesNoParticleInTheGame) {
+#ifndef QV_CALL_OUT_SWEEP
+  GTEST_SKIP() << "the engine lets a test hear its calls out in the sanitizer tree only";
+#else
+  VTestHandle<VCinematicActor_cl> actor = MakeActor();
+  QV_SKIP_IF_GONE(!actor->GetParticleComponent());
+  VTestHandle<VCharacterParticleComponent> component = actor->GetParticleComponent();
+  // The game's particles that are not removed and that the component does not list.
+  auto unlisted = [&] {
+    int n = 0;
+    for (VisBaseEntity_cl* e : Vision::Game.GetEntities()) {
+      auto* o = vdynamic_cast<GameParticle_cl>(e);
+      if (!o || o->IsDisposing()) continue;
+      bool listed = false;
+      for (const auto& entry : component->GetExtraEntries()) listed |= entry.m_Object.Get() == o;
+      n += listed ? 0 : 1;
+    }
+    return n;
+  };
+  for (const char* bone : {"0", "B2"}) {
+    int thrown = 0;
+    for (int n = 1;; ++n) {
+      bool acted = false;
+      {
+        ActAtCallOut host(n, [](const VCallOutPlace&) { throw VSweepHostException(); });
+        try {
+          actor->AttachParticle("Spark", bone, hkvVec3(), hkvQuat());
+        } catch (const VSweepHostException&) {
+          ++thrown;
+          EXPECT_EQ(unlisted(), 0) << "bone " << bone << ", call out " << n;
+        }
+        acted = host.Acted();
+      }
+      QV_SKIP_IF_TAKEN(actor, component);
+      component->ResetExtraParticleList();
+      Frame();
+      QV_SKIP_IF_TAKEN(actor, component);
+      if (!acted) break;
+      ASSERT_LT(n, 1000);
+    }
+    EXPECT_GE(thrown, 2) << "bone " << bone;
+  }
+#endif
+}
+
 // The classes the library keeps registered: found and made by name, with their bases.
 TEST(CutSceneClasses, TheActorTesterAndLoadTaskAreRegisteredByName) {
   struct Case {

@@ -6,13 +6,24 @@
 
 #include "Base/VFileAccessManager.h"
 #include "EnginePlugin/VPrefab.h"
+#include "EnginePlugin/VisParticleEffect_cl.h"
 #include "EnginePlugin/VSimpleAnimationComponent.h"
 #include "Vision/Renderer/VisLightSource_cl.h"
 #include "EnginePlugin/VisParticleGroupManager_cl.h"
+#include "Support/ActAtCallOut.h"
 #include "Support/EngineOnTestData.h"
+#include "Support/SweepHostException.h"
 #include "Vision/Vision.h"
 
 namespace {
+// An entity of the host's (its class is the test program's): its setters and InitFunction
+// are calls out a host may throw at.
+class HostPrefabPart : public VisBaseEntity_cl {
+ public:
+  V_DECLARE_DYNCREATE(HostPrefabPart)
+};
+V_IMPLEMENT_DYNCREATE(HostPrefabPart, VisBaseEntity_cl, &Vision::GetEngineModule())
+
 const char* kTorch = R"(<Prefab>
   <Entity class="VisBaseEntity_cl" key="Torch" pos="10,0,0" orientation="90,0,0" properties="Light=1"/>
   <Note text="not ours"/>
@@ -142,4 +153,57 @@ TEST_F(PrefabTest, LightsAndSimpleAnimations) {
     VPrefabPtr refused = Parsed(bad);
     EXPECT_FALSE(refused->IsLoaded()) << bad;
   }
+}
+
+// A host's exception at any call out of an instantiation (a made entity's setters or
+// InitFunction, a component joining it, an effect file's load) goes on to the caller, and
+// what the instantiation made before it is taken out of the world on the way: its entities
+// removed, its effects and lights disposed of (the caller never had them).
+TEST_F(PrefabTest, AThrowAtAnyCallOutTakesWhatWasMadeOutOfTheWorld) {
+#ifndef QV_CALL_OUT_SWEEP
+  GTEST_SKIP() << "the engine lets a test hear its calls out in the sanitizer tree only";
+#else
+  VPrefabPtr prefab = Parsed(R"(<Prefab>
+    <Effect file="Particles\Ring.xml"/>
+    <Light key="Lamp"/>
+    <Entity class="HostPrefabPart" key="A" animation="Walk" properties="Light=1"/>
+    <Entity class="HostPrefabPart" key="B"/>
+    <Effect file="Particles\Ring.xml" pos="0,0,50"/>
+    <Light key="Lamp"/>
+    <Entity class="HostPrefabPart" key="C"/>
+  </Prefab>)");
+  ASSERT_TRUE(prefab->IsLoaded());
+  // What the prefab made that is still in the world (an entity not removed, an effect or a
+  // light not disposed of).
+  auto left = [] {
+    int n = 0;
+    for (VisBaseEntity_cl* e : Vision::Game.GetEntities())
+      if (e->IsOfType(V_RUNTIME_CLASS(HostPrefabPart)) && !e->IsDisposing()) ++n;
+    auto& effects = VisParticleGroupManager_cl::GlobalManager();
+    for (int i = 0; i < effects.GetEffectCount(); ++i)
+      if (VisParticleEffect_cl* e = effects.GetEffect(i); e && !e->IsDisposed()) ++n;
+    return n + Vision::Game.GetLightSourceCount();
+  };
+  int thrown = 0;
+  for (int n = 1;; ++n) {
+    bool acted = false;
+    {
+      ActAtCallOut host(n, [](const VCallOutPlace&) { throw VSweepHostException(); });
+      VPrefabInstanceInfo info;
+      try {
+        prefab->Instantiate(info, true);
+      } catch (const VSweepHostException&) {
+        ++thrown;
+        EXPECT_EQ(left(), 0) << "call out " << n;
+        EXPECT_EQ(info.m_iInstanceCount, 0) << "call out " << n;
+      }
+      acted = host.Acted();
+    }
+    Vision::UnloadScene();
+    ASSERT_EQ(left(), 0);
+    if (!acted) break;
+    ASSERT_LT(n, 1000);
+  }
+  EXPECT_GE(thrown, 3);  // at least the three entities' InitFunction
+#endif
 }
