@@ -26,6 +26,8 @@ VCallback::~VCallback() {
     if (!a->m_bCancelled) Untrack(a->m_pHandler);
 }
 
+IVisCallbackDataObject_cl::~IVisCallbackDataObject_cl() = default;
+
 IVisCallbackHandler_cl::~IVisCallbackHandler_cl() {
   while (!m_RegisteredWith.empty()) {
     VCallback* callback = m_RegisteredWith.back();

@@ -16,7 +16,7 @@ class VCallback;
 class VBASE_IMPEXP IVisCallbackDataObject_cl {
  public:
   explicit IVisCallbackDataObject_cl(VCallback* sender = nullptr) : m_pSender(sender) {}
-  virtual ~IVisCallbackDataObject_cl() = default;
+  virtual ~IVisCallbackDataObject_cl();
   VCallback* m_pSender;
 };
 

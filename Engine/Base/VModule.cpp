@@ -101,3 +101,5 @@ bool VExecuteScriptAction(const char* actionName, const VArgList& args, bool* pR
   if (pResult) *pResult = r;
   return true;
 }
+
+VAction::~VAction() = default;

@@ -78,6 +78,7 @@ class VBASE_IMPEXP VAction : public VTypedObject {
  public:
   VAction() = default;
   explicit VAction(const char* name) : m_szName(name) {}
+  ~VAction() override;
   virtual bool Do(const VArgList& argList) { return true; }
   const char* m_szName = nullptr;
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Base/VBase.h"
+#include "Base/VLiveObjects.h"
 
 class VRefCounter;
 #ifdef QV_CALL_OUT_SWEEP
@@ -12,16 +13,15 @@ class VRefCounter;
 VBASE_IMPEXP void VCallOutSweepForget(const VRefCounter* pObject);
 #endif
 
-class VBASE_IMPEXP VRefCounter {
+// Every live one is listed (Base/VLiveObjects.h).
+class VBASE_IMPEXP VRefCounter : public VLiveLink<VRefCounter> {
  public:
   VRefCounter() = default;
-  VRefCounter(const VRefCounter&) : m_iRefCount(0) {}
+  VRefCounter(const VRefCounter& o) : VLiveLink(o), m_iRefCount(0) {}
   VRefCounter& operator=(const VRefCounter&) { return *this; }
-#ifdef QV_CALL_OUT_SWEEP
-  virtual ~VRefCounter() { VCallOutSweepForget(this); }
-#else
-  virtual ~VRefCounter() = default;
-#endif
+  // Out of line: the class's virtual table lies in the engine, whichever library makes the
+  // object (Base/VLiveObjects.h).
+  virtual ~VRefCounter();
 
   void AddRef() { ++m_iRefCount; }
   // Frees the object through DeleteThis when the last reference goes.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Base/VBase.h"
+#include "Base/VLiveObjects.h"
 
 class VTypedObject;
 class VModule;
@@ -43,7 +44,8 @@ class VBASE_IMPEXP VType {
   static VTypedObject* CreateObjectByName(const char* className);
 };
 
-class VBASE_IMPEXP VTypedObject {
+// Every live one is listed (Base/VLiveObjects.h).
+class VBASE_IMPEXP VTypedObject : public VLiveLink<VTypedObject> {
  public:
   VTypedObject() = default;
   virtual ~VTypedObject() = default;

@@ -1,3 +1,5 @@
 #include "EnginePlugin/VBlobShadow.h"
 
 V_IMPLEMENT_DYNCREATE(VBlobShadow, IVObjectComponent, nullptr)
+
+VBlobShadow::~VBlobShadow() = default;

@@ -8,6 +8,7 @@
 class VISION_APIFUNC VBlobShadow : public IVObjectComponent {
  public:
   VBlobShadow() : IVObjectComponent(0, 0) {}
+  ~VBlobShadow() override;
 
   void SetEnabled(bool b) { m_bEnabled = b; }
   bool IsEnabled() const { return m_bEnabled; }

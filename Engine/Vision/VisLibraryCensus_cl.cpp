@@ -2,19 +2,20 @@
 
 #include <cxxabi.h>
 #include <dlfcn.h>
+#include <link.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <typeinfo>
 
+#include "Base/VLiveObjects.h"
 #include "Base/VModule.h"
 #include "Base/VResourceManager.h"
 #include "Base/VResourceSystem.h"
 #include "EnginePlugin/PostProcessRenderLoop_cl.h"
-#include "EnginePlugin/VisParticleGroupManager_cl.h"
 #include "Vision/IVObjectComponent.h"
-#include "Vision/Renderer/VisLightSource_cl.h"
-#include "Vision/VisStaticMeshInstance_cl.h"
 #include "EnginePlugin/VPostProcessingBaseComponent.h"
 #include "Vision/IVScriptManager.h"
 #include "Vision/Renderer/IVRendererNode.h"
@@ -101,28 +102,55 @@ VisLibraryCensus_cl VisLibraryCensus_cl::Take(const void* pAddressInLibrary,
 }
 
 void VisLibraryCensus_cl::ForEachObjectWithComponents(const std::function<void(VisTypedEngineObject_cl*)>& f, bool bRendererNodes) {
-  for (VisBaseEntity_cl* e : Vision::Game.GetEntities()) f(e);
-  for (VisLightSource_cl* l : VisLightSource_cl::GetAllLights()) f(l);
-  for (int i = 0; i < Vision::Game.GetStaticMeshInstanceCount(); ++i) f(Vision::Game.GetStaticMeshInstance(i));
-  // The live particle effects, of the particle manager when there is one (it is not made here).
-  for (int i = 0; i < VResourceSystem::GetManagerCount(); ++i)
-    if (auto* particles = dynamic_cast<VisParticleGroupManager_cl*>(VResourceSystem::GetManager(i)))
-      for (int e = 0; e < particles->GetEffectCount(); ++e) f(particles->GetEffect(e));
-  // The renderer's nodes in their places, then the other live ones (a host's node not set on
-  // the renderer).
-  std::vector<IVRendererNode*> live;
-  IVRendererNode::GetLiveNodes(live);
-  for (int n = 0; n < V_MAX_RENDERER_NODES; ++n)
-    if (IVRendererNode* node = Vision::Renderer.GetRendererNode(n)) {
-      std::erase(live, node);
-      if (bRendererNodes) f(node);
-    }
-  for (IVRendererNode* node : live) f(node);
+  const IVRendererNode* onRenderer[V_MAX_RENDERER_NODES] = {};
+  if (!bRendererNodes)
+    for (int n = 0; n < V_MAX_RENDERER_NODES; ++n) onRenderer[n] = Vision::Renderer.GetRendererNode(n);
+  VLiveObjects::ForEach<VTypedObject>([&](VTypedObject* typed) {
+    auto* o = dynamic_cast<VisTypedEngineObject_cl*>(typed);
+    if (!o || std::find(std::begin(onRenderer), std::end(onRenderer), o) != std::end(onRenderer)) return;
+    f(o);
+  });
 }
 
 const void* VisLibraryCensus_cl::GetImageOf(const void* address) {
   Dl_info info;
   return address && dladdr(address, &info) ? info.dli_fbase : nullptr;
+}
+
+VisLibraryCensus_cl::Span VisLibraryCensus_cl::Span::Of(const void* pImage) {
+  // The loader reserves the whole stretch from the first loaded segment to the end of the last
+  // one for the library (the gaps between them included).
+  struct Search {
+    uintptr_t image;
+    Span found;
+  } search{reinterpret_cast<uintptr_t>(pImage), {}};
+  if (!pImage) return search.found;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* context) {
+        auto* s = static_cast<Search*>(context);
+        uintptr_t begin = UINTPTR_MAX, end = 0;
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr)& p = info->dlpi_phdr[i];
+          if (p.p_type != PT_LOAD) continue;
+          begin = std::min<uintptr_t>(begin, info->dlpi_addr + p.p_vaddr);
+          end = std::max<uintptr_t>(end, info->dlpi_addr + p.p_vaddr + p.p_memsz);
+        }
+        if (s->image < begin || s->image >= end) return 0;
+        s->found.m_iBegin = begin;
+        s->found.m_iEnd = end;
+        return 1;
+      },
+      &search);
+  return search.found;
+}
+
+std::string VisLibraryCensus_cl::GetClassNameOf(const VTypedObject* object) {
+  return object->GetTypeId()->GetName();
+}
+
+std::string VisLibraryCensus_cl::GetClassNameOf(const VRefCounter* object) {
+  if (const auto* typed = dynamic_cast<const VTypedObject*>(object)) return GetClassNameOf(typed);
+  return ClassName(object);
 }
 
 std::string VisLibraryCensus_cl::Describe() const {

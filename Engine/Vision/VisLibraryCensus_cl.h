@@ -8,6 +8,7 @@
 // library's image (a module record: when the record itself does).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -16,6 +17,8 @@
 #include "Base/VCallback.h"
 
 class VisTypedEngineObject_cl;
+class VRefCounter;
+class VTypedObject;
 
 class VISION_APIFUNC VisLibraryCensus_cl {
  public:
@@ -34,7 +37,7 @@ class VISION_APIFUNC VisLibraryCensus_cl {
   int m_iResourceManagers = 0;   // registered resource managers
   int m_iModules = 0;            // registered module records
   int m_iEntities = 0;           // entities in the game
-  int m_iObjectComponents = 0;   // components on the game's entities and lights
+  int m_iObjectComponents = 0;   // components on every other live object that carries components
   // One line per finding, such as "callback OnWorldDeInit: VMotionBlurManager".
   std::vector<std::string> m_Items;
 
@@ -44,13 +47,31 @@ class VISION_APIFUNC VisLibraryCensus_cl {
   // The findings as one text, a line each ("" when there are none).
   std::string Describe() const;
 
-  // Calls the function with every object that carries components and may outlive a library:
-  // every entity of the game, light, static mesh instance, live particle effect and live
-  // renderer node (those set on the renderer unless told not to). The function only reads: it
-  // must not call out.
+  // Calls the function with every live object that carries components (every live
+  // VisTypedEngineObject_cl, Base/VLiveObjects.h), the renderer's nodes set on it only when
+  // asked. On the engine's thread, once the worker's tasks were waited for; the function only
+  // reads: it must not call out, nor make or destroy an engine object.
   static void ForEachObjectWithComponents(const std::function<void(VisTypedEngineObject_cl*)>& f, bool bRendererNodes = true);
   // Where the library that holds an address is loaded (null for no library).
   static const void* GetImageOf(const void* address);
+  // Where the library loaded at an image lies in memory, found once for a walk over many
+  // objects: its code, its classes' virtual tables and its static storage.
+  struct VISION_APIFUNC Span {
+    uintptr_t m_iBegin = 0, m_iEnd = 0;  // empty for no library
+    static Span Of(const void* pImage);
+    bool Holds(const void* address) const {
+      const auto at = reinterpret_cast<uintptr_t>(address);
+      return at >= m_iBegin && at < m_iEnd;
+    }
+    // Whether the object's class is one of the library's (its virtual table lies there).
+    template <class T>
+    bool HoldsClassOf(const T* object) const {
+      return object && Holds(*reinterpret_cast<void* const*>(dynamic_cast<const void*>(object)));
+    }
+  };
+  // The name of an object's class: its type record's for a typed object, else its C++ name.
+  static std::string GetClassNameOf(const VTypedObject* object);
+  static std::string GetClassNameOf(const VRefCounter* object);
   // Where the library that holds the virtual table of an object's class is loaded.
   template <class T>
   static const void* GetClassImageOf(const T* object) {

@@ -8,6 +8,8 @@
 
 V_IMPLEMENT_SERIAL(VisPath_cl, VisObject3D_cl, 0, &Vision::GetEngineModule())
 
+VisPathNode_cl::~VisPathNode_cl() = default;
+
 VisPath_cl::~VisPath_cl() = default;
 
 void VisPath_cl::AddPathNode(VisPathNode_cl* pNode) {

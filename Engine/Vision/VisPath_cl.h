@@ -19,6 +19,7 @@ class VISION_APIFUNC VisPathNode_cl : public VRefCounter {
   // Position and control points in the path's own space.
   VisPathNode_cl(const hkvVec3& position, const hkvVec3& controlIn, const hkvVec3& controlOut, int flags = 0)
       : m_vPosition(position), m_vControlIn(controlIn), m_vControlOut(controlOut), m_iFlags(flags) {}
+  ~VisPathNode_cl() override;
   void SetPosition(const hkvVec3& p) { m_vPosition = p; }
   const hkvVec3& GetPosition() const { return m_vPosition; }
   void SetControlVertices(const hkvVec3& in, const hkvVec3& out) {

@@ -1,11 +1,14 @@
 #include "Vision/VisPluginManager_cl.h"
 
 #include "Base/VDispatch.h"
+#include "Base/VLiveObjects.h"
 #include "Base/VNoThrow.h"
 #include "Base/VOnExit.h"
+#include "Base/VThreadedTask.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +18,7 @@
 #include <utility>
 
 #include "Vision/IVObjectComponent.h"
+#include "Vision/Scripting/VLuaRuntime.h"
 #include "Vision/VisLibraryCensus_cl.h"
 #include "Vision/Vision.h"
 
@@ -28,6 +32,27 @@ bool NamesSpecialFile(const char* path) {
   const bool special = fstat(fd, &st) != 0 || !S_ISREG(st.st_mode);
   close(fd);
   return special;
+}
+
+// Closes a library the engine opened. What lies in its own static storage goes with it: an
+// object there that its closing does not destroy leaves the registry of live objects first.
+void CloseLibrary(void* hLibrary) {
+  link_map* map = nullptr;
+  if (dlinfo(hLibrary, RTLD_DI_LINKMAP, &map) == 0 && map) {
+    const VisLibraryCensus_cl::Span span = VisLibraryCensus_cl::Span::Of(map->l_ld);
+    VLiveObjects::ForgetStorage(reinterpret_cast<const void*>(span.m_iBegin), reinterpret_cast<const void*>(span.m_iEnd));
+  }
+  dlclose(hLibrary);
+}
+
+// What the engine's thread still does for other threads is done before the unload counts what
+// lives of a library's classes: the worker's tasks end (a task may be of the library's classes
+// or make objects of them, and no object is then half made or half destroyed on the worker while
+// the engine's thread reads the class of every live object), and what other threads handed over
+// to the engine's thread is given back (the objects Lua handles owned in states closed there).
+void EndWaitingWork() {
+  VThreadManager::GetManager().WaitForAllTasks();
+  VLua::GiveBackHandedOver();
 }
 }  // namespace
 
@@ -68,13 +93,13 @@ IVisPlugin_cl* VisPluginManager_cl::LoadEnginePlugin(const char* szFileName, con
   dlerror();
   auto fn = reinterpret_cast<GetEnginePluginFunc>(dlsym(lib, entry));
   if (!fn) {
-    dlclose(lib);
+    CloseLibrary(lib);
     Fail(std::string("LoadEnginePlugin: '") + szFileName + "' has no entry '" + entry + "'");
     return nullptr;
   }
   IVisPlugin_cl* plugin = fn();
   if (!plugin) {
-    dlclose(lib);
+    CloseLibrary(lib);
     Fail(std::string("LoadEnginePlugin: '") + entry + "' of '" + szFileName + "' returned no plug-in");
     return nullptr;
   }
@@ -103,9 +128,8 @@ IVisPlugin_cl* VisPluginManager_cl::LoadEnginePlugin(const char* szFileName, con
       m_Plugins.erase(m_Plugins.begin() + (long)i);
       // Again until none is left (a callee may make more meanwhile); a later exception is a
       // warning, as this one goes on.
-      static constexpr const char* kWhat = "the unloading of a plug-in whose initialisation a callee interrupted";
-      VNoThrow::RepeatWhileLeft(kWhat, [&l] { return CountLeftOfLibrary(l.pImage) > 0; },
-                                [this, &l] { VNoThrow::Run(kWhat, [this, &l] { DisposeEntitiesOfLibrary(l.pImage); }); });
+      VFirstThrow later;
+      TakeAwayOfLibrary("the unloading of a plug-in whose initialisation a callee interrupted", l.pImage, later);
       break;
     }
     throw;
@@ -130,6 +154,8 @@ bool VisPluginManager_cl::UnloadEnginePlugin(IVisPlugin_cl* pPlugin) {
     // there: every one of them, whatever a callee throws (one that throws leaves the rest
     // waiting for the next run), and the unload goes on.
     throws.RunToEnd("the unloading of a plug-in (the level changes waiting)", [] { Vision::FrameDriver.RunPendingLevelChanges(); });
+    // So is what the engine's thread does for other threads: a task may run the library's code.
+    throws.RunToEnd("the unloading of a plug-in (the work of other threads)", EndWaitingWork);
     Loaded l;
     {
       // Heard where the plug-in's de-initialisation would begin, before it leaves the list: a
@@ -149,42 +175,59 @@ bool VisPluginManager_cl::UnloadEnginePlugin(IVisPlugin_cl* pPlugin) {
       m_Plugins.erase(at);
       throws.Run("the unloading of a plug-in (its de-initialisation)", [&l] { l.pPlugin->OnDeInitEnginePlugin(); });
     }
-    // The entities of its classes go and its components come off the objects that stay, again
-    // until none is left: a callee may make more of them meanwhile (a component coming off, a
-    // report callback hearing the warnings). Past the bound, what is left keeps the library
-    // mapped until the process ends, named by a warning: its code is still in the game.
-    const bool noneLeft = throws.RunWhileLeft("the unloading of a plug-in (the entities of its classes)",
-                                              [&l] { return CountLeftOfLibrary(l.pImage) > 0; },
-                                              [this, &l] { DisposeEntitiesOfLibrary(l.pImage); });
-    if (!noneLeft)
-      throws.Run("the unloading of a plug-in (its warning)", [&l] {
-        std::string first;
-        const int left = CountLeftOfLibrary(l.pImage, &first);
-        Vision::Error.Warning("UnloadEnginePlugin: %d entit%s or component%s of the classes of '%s' still in the game (the first of class "
-                              "'%s'): made as the others went, they keep its library mapped until the process ends",
-                              left, left == 1 ? "y" : "ies", left == 1 ? " is" : "s are", l.sFile.c_str(), first.c_str());
+    // The entities of its classes go and its components come off the objects that carry them,
+    // again until none is left: a callee may make more of them meanwhile (a component coming
+    // off, a report callback hearing the warnings). Then the library is closed unless an object
+    // of its classes still lives, wherever it is held (one the host holds, or made every round
+    // past the bound): its code stays with it, and the library stays mapped until the process
+    // ends, named by a warning (docs/call-outs.md, "Until none is left").
+    const bool roundsDone = TakeAwayOfLibrary("the unloading of a plug-in (the entities of its classes)", l.pImage, throws);
+    std::string first;
+    int live = -1;  // not counted: the library stays mapped
+    throws.Run("the unloading of a plug-in (its count)", [&] { live = CountLeftOfLibrary(l.pImage, &first); });
+    if (live > 0)
+      throws.Run("the unloading of a plug-in (its warning)", [&] {
+        if (live == 1)
+          Vision::Error.Warning("UnloadEnginePlugin: 1 object of the classes of '%s' still lives (of class '%s'): it keeps its library mapped "
+                                "until the process ends",
+                                l.sFile.c_str(), first.c_str());
+        else
+          Vision::Error.Warning("UnloadEnginePlugin: %d objects of the classes of '%s' still live (the first of class '%s'): they keep its "
+                                "library mapped until the process ends",
+                                live, l.sFile.c_str(), first.c_str());
       });
     // The exception that goes on may be of a class of the library's, and so may one that an
     // unload of every plug-in kept from an earlier unload: then the library stays mapped until
     // the process ends (loading it again takes the same mapping).
-    if (noneLeft && !throws.HasThrown() && !m_bExceptionOnItsWay) dlclose(l.hLibrary);
+    if (roundsDone && live == 0 && !throws.HasThrown() && !m_bExceptionOnItsWay) CloseLibrary(l.hLibrary);
     throws.Rethrow();
     return true;
   }
   return false;
 }
 
+bool VisPluginManager_cl::TakeAwayOfLibrary(const char* szWhat, const void* pImage, VFirstThrow& throws) {
+  static constexpr const char* kTasks = "the unloading of a plug-in (the work of other threads)";
+  throws.RunToEnd(kTasks, EndWaitingWork);
+  return VNoThrow::RepeatWhileLeft(szWhat, [pImage] { return CountTakenByARound(pImage) > 0; },
+                                   [&] {
+                                     throws.Run(szWhat, [this, pImage] { DisposeEntitiesOfLibrary(pImage); });
+                                     throws.RunToEnd(kTasks, EndWaitingWork);
+                                   });
+}
+
 void VisPluginManager_cl::DisposeEntitiesOfLibrary(const void* pImage) {
   // Entities whose class lives in the library would outlive their code: they go
   // now, with their DeInitFunction, and a warning names them.
   if (!pImage) return;
+  const VisLibraryCensus_cl::Span library = VisLibraryCensus_cl::Span::Of(pImage);
   // The warnings reach the host's report callbacks, which may make or remove entities
   // and take components off: the walks go over what was listed first and touch only
   // what still lives.
   bool any = false;
   const std::vector<VisBaseEntity_cl*> entities = Vision::Game.GetEntities();
   for (VisBaseEntity_cl* e : entities) {
-    if (!Vision::Game.IsEntityInGame(e) || VisLibraryCensus_cl::GetClassImageOf(e) != pImage) continue;
+    if (!Vision::Game.IsEntityInGame(e) || !library.HoldsClassOf(e)) continue;
     // One removed already (by a callee, while it was made) would wait for the frame's end,
     // which comes after its code is gone: it goes now too.
     Vision::Error.Warning("UnloadEnginePlugin: entity of class '%s' disposed with its plug-in", e->GetTypeId()->GetName());
@@ -195,13 +238,16 @@ void VisPluginManager_cl::DisposeEntitiesOfLibrary(const void* pImage) {
   // One generation: the entities their disposals remove or make wait for the caller's next
   // round, so the rounds are the clean-up's bound ("until none is left").
   if (any) Vision::Game.DisposeRemovedEntitiesNow(1);
-  // Components of the library's classes on objects that stay (the host's entities
-  // and lights) come off them.
-  std::vector<std::pair<VWeakRef<VisTypedEngineObject_cl>, VWeakRef<IVObjectComponent>>> off;
+  // Components of the library's classes come off every object that carries them (the host's
+  // entities and lights, objects of its own classes, paths, renderer nodes...): listed first,
+  // without a call out, then reached weakly.
+  std::vector<std::pair<VisTypedEngineObject_cl*, IVObjectComponent*>> found;
   VisLibraryCensus_cl::ForEachObjectWithComponents([&](VisTypedEngineObject_cl* o) {
+    if (o->AreWeakReferencesCleared()) return;
     for (const IVObjectComponentPtr& c : o->Components())
-      if (VisLibraryCensus_cl::GetClassImageOf(c.GetPtr()) == pImage) off.emplace_back(o, c.GetPtr());
+      if (library.HoldsClassOf(c.GetPtr()) && !c->AreWeakReferencesCleared()) found.emplace_back(o, c.GetPtr());
   });
+  const std::vector<std::pair<VWeakRef<VisTypedEngineObject_cl>, VWeakRef<IVObjectComponent>>> off(found.begin(), found.end());
   auto attached = [](const VWeakRef<VisTypedEngineObject_cl>& owner, const VWeakRef<IVObjectComponent>& component) {
     return owner.Get() && component.Get() && component.Get()->GetOwner() == owner.Get();
   };
@@ -213,17 +259,32 @@ void VisPluginManager_cl::DisposeEntitiesOfLibrary(const void* pImage) {
   }
 }
 
+int VisPluginManager_cl::CountTakenByARound(const void* pImage) {
+  const VisLibraryCensus_cl::Span library = VisLibraryCensus_cl::Span::Of(pImage);
+  if (!pImage) return 0;
+  int taken = 0;
+  for (VisBaseEntity_cl* e : Vision::Game.GetEntities())
+    if (library.HoldsClassOf(e)) ++taken;
+  VisLibraryCensus_cl::ForEachObjectWithComponents([&](VisTypedEngineObject_cl* o) {
+    if (o->AreWeakReferencesCleared()) return;
+    for (const IVObjectComponentPtr& c : o->Components())
+      if (library.HoldsClassOf(c.GetPtr()) && !c->AreWeakReferencesCleared()) ++taken;
+  });
+  return taken;
+}
+
 int VisPluginManager_cl::CountLeftOfLibrary(const void* pImage, std::string* pFirst) {
+  const VisLibraryCensus_cl::Span library = VisLibraryCensus_cl::Span::Of(pImage);
   if (!pImage) return 0;
   int left = 0;
-  const auto count = [&left, pFirst](const VTypedObject* o) {
-    if (left++ == 0 && pFirst) *pFirst = o->GetTypeId()->GetName();
-  };
-  for (VisBaseEntity_cl* e : Vision::Game.GetEntities())
-    if (e && VisLibraryCensus_cl::GetClassImageOf(e) == pImage) count(e);
-  VisLibraryCensus_cl::ForEachObjectWithComponents([&](VisTypedEngineObject_cl* o) {
-    for (const IVObjectComponentPtr& c : o->Components())
-      if (VisLibraryCensus_cl::GetClassImageOf(c.GetPtr()) == pImage) count(c.GetPtr());
+  // An object of both kinds is counted once, as a reference-counted one.
+  VLiveObjects::ForEach<VRefCounter>([&](VRefCounter* o) {
+    if (!library.HoldsClassOf(o) || library.Holds(o)) return;
+    if (left++ == 0 && pFirst) *pFirst = VisLibraryCensus_cl::GetClassNameOf(o);
+  });
+  VLiveObjects::ForEach<VTypedObject>([&](VTypedObject* o) {
+    if (!library.HoldsClassOf(o) || library.Holds(o) || dynamic_cast<const VRefCounter*>(o)) return;
+    if (left++ == 0 && pFirst) *pFirst = VisLibraryCensus_cl::GetClassNameOf(o);
   });
   return left;
 }

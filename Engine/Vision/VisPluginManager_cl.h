@@ -6,6 +6,8 @@
 
 #include "Vision/IVisPlugin.h"
 
+class VFirstThrow;
+
 class VISION_APIFUNC VisPluginManager_cl {
  public:
   VisPluginManager_cl() = default;
@@ -21,10 +23,12 @@ class VISION_APIFUNC VisPluginManager_cl {
   // that throws leaves the plug-in not loaded and the exception goes on; the library
   // stays mapped, as the exception may be of one of its classes.
   IVisPlugin_cl* LoadEnginePlugin(const char* szFileName, const char* szEntryName = "GetEnginePlugin");
-  // Carries out the level changes still waiting, calls OnDeInitEnginePlugin, disposes
-  // the entities of the library's classes that are still in the game (with a warning)
-  // and closes the library; false when it was not loaded here, or refused (from inside
-  // a call out). Carried out whole whatever a callee throws once the de-initialisation
+  // Carries out the level changes still waiting and waits for the worker's tasks, calls
+  // OnDeInitEnginePlugin, disposes the entities of the library's classes that are still in
+  // the game and takes its components off every object (with a warning each), and closes
+  // the library unless an object of its classes still lives (then a warning names them and
+  // it stays mapped until the process ends); false when it was not loaded here, or refused
+  // (from inside a call out). Carried out whole whatever a callee throws once the de-initialisation
   // began (a throw of a waiting change too); a throw where it would begin leaves the
   // plug-in loaded. The first exception goes on once done.
   bool UnloadEnginePlugin(IVisPlugin_cl* pPlugin);
@@ -49,11 +53,19 @@ class VISION_APIFUNC VisPluginManager_cl {
     const void* pImage;  // where the library is loaded (found through its entry function)
   };
   bool Fail(const std::string& text);
-  // One round: the entities of the library's classes go, its components come off the objects
-  // that stay (a callee may make more meanwhile: the unload repeats it while any is left).
+  // What the engine can take away of a library's classes goes, in rounds while any of it is
+  // left (a callee may make more meanwhile), each round's and each wait's exception kept by
+  // the keeper; the worker's tasks end before each count. Answers whether none is left.
+  bool TakeAwayOfLibrary(const char* szWhat, const void* pImage, VFirstThrow& throws);
+  // One round: the entities of the library's classes in the game go, and its components come
+  // off every object that carries them.
   void DisposeEntitiesOfLibrary(const void* pImage);
-  // How many entities and components of the library's classes are in the game (the class of
-  // the first in *pFirst).
+  // How many objects of the library's classes a round takes away: its entities in the game and
+  // its components on objects (not those on an object being disposed of or destroyed).
+  static int CountTakenByARound(const void* pImage);
+  // How many objects of the library's classes live, wherever they are held (Base/VLiveObjects.h;
+  // the class of the first in *pFirst), but for those in the library's own static storage:
+  // those go with it.
   static int CountLeftOfLibrary(const void* pImage, std::string* pFirst = nullptr);
   std::vector<Loaded> m_Plugins;
   std::string m_sLastError;

@@ -802,7 +802,7 @@ TEST(PluginUnloading, AnEntityMadeWhileAPluginUnloadsGoesWithItUntilNoneIsLeft) 
     EXPECT_EQ(*left, c.left > 0 ? c.makes - VNoThrow::MAX_RUNS : 0);
     const VisLibraryCensus_cl census = VisLibraryCensus_cl::Take(reinterpret_cast<const void*>(&GetEnginePlugin));
     EXPECT_EQ(census.m_iEntities, c.left) << census.Describe();
-    EXPECT_EQ(CountWarnings("keep its library mapped until the process ends"), c.left > 0 ? 1 : 0);
+    EXPECT_EQ(CountWarnings("its library mapped until the process ends"), c.left > 0 ? 1 : 0);
     EXPECT_EQ(CountWarnings("some are still left after"), c.left > 0 ? 1 : 0);
     // What the host left goes with the engine's stop (the host makes nothing more).
     *left = 0;

@@ -23,6 +23,8 @@ const char* const kKindNames[ACTION_TRIGGER_KIND_COUNT] = {
 
 }  // namespace
 
+ActionTrigger::~ActionTrigger() = default;
+
 const char* ActionTrigger::GetKindName(int kind) { return kind >= 0 && kind < ACTION_TRIGGER_KIND_COUNT ? kKindNames[kind] : nullptr; }
 
 ActionTrigger* ActionTrigger::CreateFromXml(const TiXmlElement* e, std::string* pError) {

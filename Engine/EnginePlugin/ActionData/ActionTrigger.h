@@ -27,7 +27,7 @@ enum eActionTriggerKind {
 class VISION_APIFUNC ActionTrigger {
  public:
   explicit ActionTrigger(uint8_t kind) : m_byKind(kind) {}
-  virtual ~ActionTrigger() = default;
+  virtual ~ActionTrigger();
 
   // The class name of a kind ("AttackJudgmentTrigger"); null outside 0..39.
   static const char* GetKindName(int kind);

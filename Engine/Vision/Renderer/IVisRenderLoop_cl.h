@@ -6,7 +6,7 @@
 
 class VISION_APIFUNC IVisRenderLoop_cl : public VRefCounter, public VTypedObject {
  public:
-  ~IVisRenderLoop_cl() override = default;
+  ~IVisRenderLoop_cl() override;
   virtual void OnDoRenderLoop(void* pUserData) = 0;
 };
 

@@ -2,6 +2,8 @@
 
 #include "Vision/VisObject3D_cl.h"
 
+VisContextCamera_cl::~VisContextCamera_cl() = default;
+
 void VisContextCamera_cl::AttachToEntity(VisObject3D_cl* pObject, const hkvVec3& vOffset) {
   Follow();
   m_Attached = pObject;

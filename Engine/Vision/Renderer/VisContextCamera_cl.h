@@ -12,6 +12,8 @@ class VisObject3D_cl;
 
 class VISION_APIFUNC VisContextCamera_cl : public VRefCounter {
  public:
+  VisContextCamera_cl() = default;
+  ~VisContextCamera_cl() override;
   void SetPosition(const hkvVec3& p) { m_vPosition = p; }
   const hkvVec3& GetPosition() const {
     Follow();

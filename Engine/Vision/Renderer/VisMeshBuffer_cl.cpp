@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstring>
 
+VisMeshBuffer_cl::~VisMeshBuffer_cl() = default;
+
 void VisMeshBuffer_cl::AllocateVertices(const VisMBVertexDescriptor_t& desc, int count, MB_MemUsage usage) {
   m_Desc = desc;
   m_eUsage = usage;

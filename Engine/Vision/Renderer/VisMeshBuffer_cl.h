@@ -37,6 +37,8 @@ static_assert(sizeof(VisMBSimpleUVVertex_t) == 24, "simple textured vertices are
 
 class VISION_APIFUNC VisMeshBuffer_cl : public VRefCounter {
  public:
+  VisMeshBuffer_cl() = default;
+  ~VisMeshBuffer_cl() override;
   enum MB_PrimitiveType {
     MB_PRIMTYPE_LINELIST = 1,
     MB_PRIMTYPE_INDEXED_LINELIST,

@@ -3,12 +3,14 @@
 // and the manager's stop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Base/VBaseLog.h"
+#include "Base/VLiveObjects.h"
 #include "Base/VThreadedTask.h"
 #include "Base/VTrace.h"
 
@@ -145,4 +147,50 @@ TEST_F(ThreadedTasks, OffTheWorkerNothingIsHeld) {
   VThreadedTask base;
   EXPECT_TRUE(base.IsOfType(V_RUNTIME_CLASS(VThreadedTask)));
   EXPECT_EQ(base.GetThreadMask(), 0xFFFFFFFFu);
+}
+
+namespace {
+// Makes objects of the reference-counted and typed classes on the worker: many that go at once,
+// and some it keeps for the main thread.
+class MakesObjects : public VThreadedTask {
+ public:
+  class Made : public VTypedObject, public VRefCounter {};
+  static constexpr int MADE = 2000, KEPT = 50;
+  void Run() override {
+    for (int i = 0; i < MADE; ++i) {
+      VSmartPtr<Made> gone = new Made();
+      if (i % (MADE / KEPT) == 0) m_Kept.push_back(gone);
+    }
+  }
+  std::vector<VSmartPtr<Made>> m_Kept;  // read on the main thread once the task was waited for
+};
+}  // namespace
+
+// Objects made and destroyed in a task go on the list of live objects beside those the engine's
+// thread makes and destroys meanwhile (Base/VLiveObjects.h: the list has its lock): once the task
+// was waited for, the list holds exactly the objects that live, each once.
+TEST_F(ThreadedTasks, ObjectsATaskMakesAreListedBesideThoseOfTheEnginesThread) {
+  VSmartPtr<MakesObjects> task = new MakesObjects();
+  ASSERT_TRUE(VThreadManager::GetManager().ScheduleTask(task));
+  std::vector<VSmartPtr<MakesObjects::Made>> kept;
+  for (int i = 0; i < MakesObjects::MADE; ++i) {
+    VSmartPtr<MakesObjects::Made> gone = new MakesObjects::Made();
+    if (i % (MakesObjects::MADE / MakesObjects::KEPT) == 0) kept.push_back(gone);
+  }
+  VThreadManager::GetManager().WaitForTask(task, false);
+  ASSERT_EQ(task->m_Kept.size(), (size_t)MakesObjects::KEPT);
+  kept.insert(kept.end(), task->m_Kept.begin(), task->m_Kept.end());
+  for (const auto* list : {"reference-counted", "typed"}) {
+    std::vector<const void*> listed;
+    const auto note = [&listed](auto* o) {
+      if (auto* made = dynamic_cast<const MakesObjects::Made*>(o)) listed.push_back(made);
+    };
+    if (list[0] == 'r') VLiveObjects::ForEach<VRefCounter>(note);
+    else VLiveObjects::ForEach<VTypedObject>(note);
+    std::vector<const void*> live;
+    for (const auto& o : kept) live.push_back(o.GetPtr());
+    std::sort(listed.begin(), listed.end());
+    std::sort(live.begin(), live.end());
+    EXPECT_EQ(listed, live) << list;
+  }
 }

@@ -47,7 +47,7 @@ int UnloadRoad(const char* library, bool always) {
     if (VisLibraryCensus_cl::GetClassImageOf(e) == image) ++entities;
   printf("unload road: the library's entities left in the game: %d\n", entities);
   bool warned = false;
-  for (const std::string& w : Vision::Error.GetWarnings()) warned = warned || w.find("keep its library mapped") != std::string::npos;
+  for (const std::string& w : Vision::Error.GetWarnings()) warned = warned || w.find("its library mapped until the process ends") != std::string::npos;
   printf("unload road: warned that the library stays mapped: %s\n", warned ? "yes" : "no");
   void* still = dlopen(library, RTLD_NOW | RTLD_NOLOAD);
   printf("unload road: the library %s\n", still ? "stayed mapped" : "left the process");

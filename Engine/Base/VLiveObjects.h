@@ -1,0 +1,116 @@
+// Every live object of the reference-counted (VRefCounter) and typed (VTypedObject) classes,
+// whichever library its class lives in: the engine's, the host's and every plug-in's. Each
+// object is listed as it is made (its copy too) and unlisted as it is destroyed, by the link
+// that both bases carry (VLiveLink): no class can leave it out. So the engine knows every
+// object of a library's classes wherever it is held (a smart pointer of the host's, a
+// component on an object of the host's own class, a path, a render loop, a resource), and the
+// plug-in manager closes a library only when none of them lives (VisPluginManager_cl).
+//
+// The links are the objects' own: listing allocates nothing, and costs a few instructions
+// inline. The registry lives in the base library's static storage, constant-initialised and with
+// nothing to destroy, so it is whole while the process ends and while a library is unloaded. A
+// lock guards it (a flag taken by exchange: listing holds it for a few stores): objects of these
+// classes are made and destroyed on the engine's thread and in the worker's tasks
+// (Base/VThreadedTask.h); a walk that reads the objects themselves (their class) runs on the
+// engine's thread once the worker's tasks are waited for, as no object is then half made or
+// half destroyed on the worker.
+#pragma once
+
+#include <atomic>
+#include <type_traits>
+
+#include "Base/VBase.h"
+
+class VRefCounter;
+class VTypedObject;
+
+// A place in one of the registry's lists.
+struct VLiveNode {
+  VLiveNode* m_pPrev;
+  VLiveNode* m_pNext;
+};
+
+class VBASE_IMPEXP VLiveObjects {
+ public:
+  // The two lists: an object of both kinds (VisTypedEngineObject_cl, a render loop, a task) is
+  // on both.
+  enum Kind_e { REF_COUNTED = 0, TYPED = 1, KIND_COUNT = 2 };
+
+  // Calls visit(object) with every live object of the kind, the oldest first, under the
+  // registry's lock: visit only reads (it must not call out, nor make or destroy an object of
+  // these classes). On the engine's thread once the worker's tasks were waited for.
+  template <class T, class F>
+  static void ForEach(F&& visit);
+
+  // An object whose storage lies in [pBegin, pEnd) goes with that storage without its
+  // destructor (the static storage of a library about to be closed: what its closing does
+  // not destroy): it leaves the registry now, and its destructor, should it run, finds it
+  // unlisted.
+  static void ForgetStorage(const void* pBegin, const void* pEnd);
+
+  // The links' own steps (VLiveLink).
+  static void Enlist(VLiveNode* pNode, Kind_e kind) noexcept {
+    VLiveNode& head = s_Lists[kind];
+    Lock();
+    pNode->m_pPrev = head.m_pPrev;
+    pNode->m_pNext = &head;
+    head.m_pPrev->m_pNext = pNode;
+    head.m_pPrev = pNode;
+    Unlock();
+  }
+  static void Unlist(VLiveNode* pNode) noexcept {
+    Lock();
+    Unlink(pNode);
+    Unlock();
+  }
+
+ private:
+  typedef void (*Visit)(VLiveNode* pNode, void* pContext);
+  static void Walk(Kind_e kind, Visit pfnVisit, void* pContext);
+  static void Lock() noexcept {
+    if (s_bBusy.exchange(true, std::memory_order_acquire)) WaitForLock();
+  }
+  static void Unlock() noexcept { s_bBusy.store(false, std::memory_order_release); }
+  // Waits until the lock is free and takes it.
+  static void WaitForLock() noexcept;
+  // Off its list, an unlisted node links to itself (unlinking it again changes nothing).
+  static void Unlink(VLiveNode* pNode) noexcept {
+    pNode->m_pPrev->m_pNext = pNode->m_pNext;
+    pNode->m_pNext->m_pPrev = pNode->m_pPrev;
+    pNode->m_pPrev = pNode->m_pNext = pNode;
+  }
+  static std::atomic<bool> s_bBusy;
+  static VLiveNode s_Lists[KIND_COUNT];
+};
+
+// The link of one kind of object: listed by its constructor (the copy constructor too),
+// unlisted by its destructor; an assignment leaves both objects where they are.
+template <class T>
+class VLiveLink : private VLiveNode {
+ protected:
+  VLiveLink() noexcept { VLiveObjects::Enlist(this, Kind()); }
+  VLiveLink(const VLiveLink&) noexcept { VLiveObjects::Enlist(this, Kind()); }
+  VLiveLink& operator=(const VLiveLink&) noexcept { return *this; }
+  ~VLiveLink() { VLiveObjects::Unlist(this); }
+
+ private:
+  friend class VLiveObjects;
+  static constexpr VLiveObjects::Kind_e Kind();
+  static T* ObjectOf(VLiveNode* pNode) { return static_cast<T*>(static_cast<VLiveLink*>(pNode)); }
+};
+
+template <>
+constexpr VLiveObjects::Kind_e VLiveLink<VRefCounter>::Kind() {
+  return VLiveObjects::REF_COUNTED;
+}
+template <>
+constexpr VLiveObjects::Kind_e VLiveLink<VTypedObject>::Kind() {
+  return VLiveObjects::TYPED;
+}
+
+template <class T, class F>
+void VLiveObjects::ForEach(F&& visit) {
+  using Visitor = std::remove_reference_t<F>;
+  auto each = [](VLiveNode* pNode, void* pContext) { (*static_cast<Visitor*>(pContext))(VLiveLink<T>::ObjectOf(pNode)); };
+  Walk(VLiveLink<T>::Kind(), each, const_cast<void*>(static_cast<const void*>(&visit)));
+}

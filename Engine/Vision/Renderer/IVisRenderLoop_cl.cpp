@@ -1,0 +1,3 @@
+#include "Vision/Renderer/IVisRenderLoop_cl.h"
+
+IVisRenderLoop_cl::~IVisRenderLoop_cl() = default;

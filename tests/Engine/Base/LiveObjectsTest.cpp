@@ -1,0 +1,90 @@
+// The list of every live object of the reference-counted and typed classes (Base/VLiveObjects.h):
+// each object is listed by its constructor (a copy's too) and unlisted by its destructor, whatever
+// its class; an assignment moves nothing; an object whose storage goes without its destructor
+// (a library's static storage as the library is closed) leaves the list first.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "Base/VLiveObjects.h"
+#include "Base/VRefCounter.h"
+#include "Base/VTypedObject.h"
+
+namespace {
+class Counted : public VRefCounter {};
+class Typed : public VTypedObject {};
+class Both : public VTypedObject, public VRefCounter {};
+
+template <class T>
+int Listed(const void* object) {
+  int n = 0;
+  VLiveObjects::ForEach<T>([&](T* o) { n += dynamic_cast<const void*>(o) == object ? 1 : 0; });
+  return n;
+}
+// How often an object is on each list: {reference-counted, typed}.
+std::vector<int> Lists(const void* object) { return {Listed<VRefCounter>(object), Listed<VTypedObject>(object)}; }
+}  // namespace
+
+TEST(LiveObjects, AnObjectIsListedFromItsConstructionToItsDestructionOnItsKindsLists) {
+  const struct {
+    const char* name;
+    std::vector<int> lists;  // on the reference-counted list, on the typed list
+    std::function<std::shared_ptr<void>()> make;
+  } cases[] = {
+      {"reference-counted", {1, 0}, [] { return std::shared_ptr<void>(new Counted(), [](void* p) { delete static_cast<Counted*>(p); }); }},
+      {"typed", {0, 1}, [] { return std::shared_ptr<void>(new Typed(), [](void* p) { delete static_cast<Typed*>(p); }); }},
+      {"both", {1, 1}, [] { return std::shared_ptr<void>(new Both(), [](void* p) { delete static_cast<Both*>(p); }); }},
+      {"a copy", {1, 1}, [] {
+         const Both original;
+         return std::shared_ptr<void>(new Both(original), [](void* p) { delete static_cast<Both*>(p); });
+       }},
+      {"on the stack", {1, 0}, [] {
+         // Made in storage of its own and destroyed by hand, as an automatic object is.
+         auto storage = std::shared_ptr<unsigned char[]>(new unsigned char[sizeof(Counted)]);
+         new (storage.get()) Counted();
+         return std::shared_ptr<void>(storage.get(), [storage](void* p) { static_cast<Counted*>(p)->~Counted(); });
+       }},
+  };
+  for (const auto& c : cases) {
+    std::shared_ptr<void> object = c.make();
+    const void* at = object.get();
+    EXPECT_EQ(Lists(at), c.lists) << c.name;
+    object.reset();
+    EXPECT_EQ(Lists(at), (std::vector<int>{0, 0})) << c.name;
+  }
+}
+
+// An assignment leaves both objects listed once each, and the oldest comes first.
+TEST(LiveObjects, AnAssignmentMovesNothingAndTheOldestComesFirst) {
+  Both a, b;
+  a = b;
+  EXPECT_EQ(Lists(&a), (std::vector<int>{1, 1}));
+  EXPECT_EQ(Lists(&b), (std::vector<int>{1, 1}));
+  std::vector<const void*> order;
+  VLiveObjects::ForEach<VTypedObject>([&](VTypedObject* o) {
+    const void* at = dynamic_cast<const void*>(o);
+    if (at == &a || at == &b) order.push_back(at);
+  });
+  EXPECT_EQ(order, (std::vector<const void*>{&a, &b}));
+}
+
+// Storage that goes without its objects' destructors (a library's static storage as the library
+// is closed) takes them off the list first; a destructor that runs afterwards finds its object
+// off the list, and the others stay listed.
+TEST(LiveObjects, ObjectsInStorageThatGoesLeaveTheListAndTheirDestructorsFindThemOff) {
+  alignas(Both) static unsigned char storage[2 * sizeof(Both)];
+  Both* inside[2] = {new (storage) Both(), new (storage + sizeof(Both)) Both()};
+  const Both before, after;
+  VLiveObjects::ForgetStorage(storage, storage + sizeof(storage));
+  for (Both* o : inside) EXPECT_EQ(Lists(o), (std::vector<int>{0, 0}));
+  EXPECT_EQ(Lists(&before), (std::vector<int>{1, 1}));
+  EXPECT_EQ(Lists(&after), (std::vector<int>{1, 1}));
+  for (Both* o : inside) o->~Both();
+  const Both later;
+  EXPECT_EQ(Lists(&before), (std::vector<int>{1, 1}));
+  EXPECT_EQ(Lists(&after), (std::vector<int>{1, 1}));
+  EXPECT_EQ(Lists(&later), (std::vector<int>{1, 1}));
+}
