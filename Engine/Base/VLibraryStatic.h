@@ -20,6 +20,17 @@
 // start, the opening of its Lua module: VLibraryEnd::Witness). At the exit one of them goes before
 // the destructor functions run; at the unload none does.
 //
+// An unload asked for later in the exit, once one of them went (by a host's exit handler, or a
+// static object's destructor, registered before the library was loaded: both run after the
+// library's static objects went), cannot be told from the exit at the destructor functions: the C
+// library runs the destructor functions of the libraries still loaded from an exit handler of its
+// own, which it registers as the program starts, after the libraries the program is linked with
+// were loaded and initialised; no handler a library or the engine registers as it loads runs
+// between the host's last one and that. So as the first of them goes, the library makes itself
+// stay loaded until the process ends (VLua::StayLoaded): such an unload takes only its reference,
+// what the exit kept stays whole and reachable, and what others hold of the library (the engine's
+// shared records of its Lua module) keeps pointing at code and data that are there.
+//
 // Each library compiles Base/VLibraryEnd.cpp itself: the record of how it ends is its own.
 #include <new>
 

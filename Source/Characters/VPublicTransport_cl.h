@@ -109,9 +109,12 @@ class V_EXPORT VPublicTransport_cl : public VisTypedEngineObject_cl,
 
   void InitFunction() {}
   // Stops (state 3, time 0), leaves the per-frame update and lets go of its path and its
-  // preview, as its destruction does; played again afterwards, it takes them anew. Whatever
-  // the path's or the preview's components throw as they go, both go, and the first
-  // exception goes on.
+  // preview, as its destruction does; played again afterwards, it takes them anew. Neither
+  // one's components throw from here: the path's come off at the path's destruction (the
+  // carrier's reference may be its last), where what they throw is reported as a warning
+  // (docs/call-outs.md, "Throws"), and the preview's at its disposal, at the next safe point,
+  // whose caller gets what they throw. Whatever else the letting go meets, both go, and the
+  // first exception goes on.
   void DeInitFunction();
   // Reacts to the engine's per-frame scene update only.
   void OnHandleCallback(IVisCallbackDataObject_cl* pData) override;

@@ -317,7 +317,7 @@ void SystemOption::SetSeed(int size, bool fromTime) {
   m_iRandomReadIndex = 0;
   m_iRandomTableLength = 0;
   m_bRandomTableReady = false;
-  m_iRandomFilled = 0;
+  m_iRandomFilled.store(0, std::memory_order_relaxed);
   m_iRandomToFill = 0;
   WinCRT::srand(fromTime ? LocalSeconds() : 0u);
   int r = 0;
@@ -365,11 +365,13 @@ int SystemOption::GenTableForNumbers(bool fromTime) {
 }
 
 double SystemOption::SeedAt(int i) const {
-  if (i >= m_iRandomFilled) {
-    const int end = i < m_iRandomToFill ? i + 1 : m_iRandomToFill;
-    for (; m_iRandomFilled < end; ++m_iRandomFilled) m_pRandomTable[m_iRandomFilled] = NextRandom();
-    if (i >= m_iRandomFilled) return 0.0;  // beyond what the generator gives: zeroed
-  }
+  if (i < m_iRandomFilled.load(std::memory_order_acquire)) return m_pRandomTable[i];
+  if (i >= m_iRandomToFill) return 0.0;  // beyond what the generator gives: zeroed
+  // Another reader may have worked it out meanwhile: the mark is read again under the lock.
+  const std::lock_guard<std::mutex> lock(m_RandomFillLock);
+  int filled = m_iRandomFilled.load(std::memory_order_relaxed);
+  for (; filled <= i; ++filled) m_pRandomTable[filled] = NextRandom();
+  m_iRandomFilled.store(filled, std::memory_order_release);
   return m_pRandomTable[i];
 }
 

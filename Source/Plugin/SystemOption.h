@@ -2,7 +2,9 @@
 // table of 1,000,000 pseudo-random numbers that is the same on every machine.
 #pragma once
 
+#include <atomic>
 #include <list>
+#include <mutex>
 #include <utility>
 
 #include "Base/VCallback.h"
@@ -113,7 +115,9 @@ class SystemOption : public VisTypedEngineObject_cl, public IVisCallbackHandler_
   void SetPostProcessTextureQuality(int q) { m_iPostProcessTextureQuality = q; }
   int GetPostProcessTextureQuality() const { return m_iPostProcessTextureQuality; }
 
-  // Random table.
+  // Random table. Its reads (GetSeedByIndex, nTrapRand) may run on several threads at once; the
+  // operations that make, reset or step through it (InitRandom, GenTableForNumbers, SetSeed,
+  // GetSeed) change it and are the engine's thread's, with no read running meanwhile.
   void InitRandom(bool fromTime) { GenTableForNumbers(fromTime); }
   int GenTableForNumbers(bool fromTime);
   // Resets the table to size zeroed entries. A size above MAX_SEED_TABLE_SIZE is
@@ -148,7 +152,11 @@ class SystemOption : public VisTypedEngineObject_cl, public IVisCallbackHandler_
   // The table's numbers are the generator's in order; GenTableForNumbers makes the table and
   // each is worked out when it is first read (those before it first), so the options' start
   // costs no run of a million numbers and every read answers as if the table were made whole.
-  double NextRandom() const;
+  // The entries below the filled mark are written for good and read as they are; a read past
+  // it works out the entries up to its own under the fill's lock and moves the mark after them
+  // (published with release, read with acquire), so readers on several threads at once each
+  // see the table's own numbers.
+  double NextRandom() const;   // under the fill's lock
   double SeedAt(int i) const;  // entry i (in the table), worked out with those before it
   void ApplyTerrainDistances(int level);
 
@@ -178,13 +186,15 @@ class SystemOption : public VisTypedEngineObject_cl, public IVisCallbackHandler_
   int m_iPostProcessTextureQuality = 0;
 
   // The generator's state and the table's filled part change as a reader reaches a number
-  // not worked out yet: what a reader sees is the same as of a table made whole.
+  // not worked out yet, under the fill's lock: what a reader sees is the same as of a table
+  // made whole.
+  mutable std::mutex m_RandomFillLock;
   mutable int32_t m_iRandState1 = 0;
   mutable int32_t m_iRandState2 = 123456789;
   mutable int32_t m_iRandLast = 0;
   mutable int32_t m_iRandShuffle[32] = {};
   double* m_pRandomTable = nullptr;
-  mutable int m_iRandomFilled = 0;  // entries written so far, from the first
+  mutable std::atomic<int> m_iRandomFilled{0};  // the filled mark: entries written so far, from the first
   int m_iRandomToFill = 0;          // entries the generator gives (the rest read as zero)
   int m_iRandomReadIndex = 0;
   int m_iRandomTableLength = 0;

@@ -152,7 +152,8 @@ VLuaModule g_Module = {Types, TYPE_COUNT, nullptr, g_InitialTypes, g_InitialCast
 // (dlclose) runs those before the C++ run-time destroys the library's static objects, while
 // everything is whole. At the process's exit the destructor functions run after every static object
 // went or was kept (Base/VLibraryStatic.h): the module is then left as it is, and what waits for the
-// engine's thread stays with the process.
+// engine's thread stays with the process; the library stays loaded from the moment the exit reached
+// its static objects, so an unload asked for after that leaves the module's records where they are.
 __attribute__((destructor)) void LeaveTheProcess() {
   if (!VLibraryEnd::StaticsWentAtExit()) VLua::ForgetModule(&g_Module);
 }

@@ -18,46 +18,12 @@
 #include "Vision/Renderer/VisSceneVisibility_cl.h"
 #include "Vision/Vision.h"
 #include "Support/DebugLogLevel.h"
+#include "Support/ReferenceRandom.h"
 #include "Support/SystemOptionScope.h"
 #include "Support/TestHandle.h"
 
 namespace {
 SystemOption* Opt() { return SystemOption::GetInstance(); }
-
-// L'Ecuyer's combined generator with Bays-Durham shuffle written out the textbook way,
-// seeded with -38 (the first output of the run-time generator seeded with 0).
-struct Ran2 {
-  long idum = -38, idum2 = 123456789, iy = 0, iv[32] = {};
-  double Next() {
-    const long IM1 = 2147483563, IM2 = 2147483399, IMM1 = IM1 - 1, IA1 = 40014, IA2 = 40692, IQ1 = 53668, IQ2 = 52774, IR1 = 12211,
-               IR2 = 3791, NTAB = 32;
-    const double AM = 1.0 / IM1, NDIV = 1 + IMM1 / NTAB, RNMX = 0.99999988;
-    long k;
-    if (idum <= 0) {
-      idum = (-idum < 1) ? 1 : -idum;
-      idum2 = idum;
-      for (long j = NTAB + 7; j >= 0; j--) {
-        k = idum / IQ1;
-        idum = IA1 * (idum - k * IQ1) - k * IR1;
-        if (idum < 0) idum += IM1;
-        if (j < NTAB) iv[j] = idum;
-      }
-      iy = iv[0];
-    }
-    k = idum / IQ1;
-    idum = IA1 * (idum - k * IQ1) - k * IR1;
-    if (idum < 0) idum += IM1;
-    k = idum2 / IQ2;
-    idum2 = IA2 * (idum2 - k * IQ2) - k * IR2;
-    if (idum2 < 0) idum2 += IM2;
-    long j = (long)(iy / NDIV);
-    iy = iv[j] - idum2;
-    iv[j] = idum;
-    if (iy < 1) iy += IMM1;
-    double t = AM * iy;
-    return t > RNMX ? RNMX : t;
-  }
-};
 
 std::vector<std::string> OptionLog() {
   std::vector<std::string> out;
@@ -112,7 +78,7 @@ struct RenderFixture : KeptOptions {
 }  // namespace
 
 TEST_F(SystemOptionRandom, TableIsTheCombinedGeneratorSeededFromTheRunTimeGenerator) {
-  Ran2 ref;
+  ReferenceRandom ref;
   for (int i = 0; i < 5000; ++i) ASSERT_EQ(Opt()->GetSeedByIndex(i), ref.Next()) << i;
   for (int i = 5000; i < 1000000; ++i) {
     const double v = ref.Next();
@@ -127,7 +93,7 @@ TEST_F(SystemOptionRandom, TableIsTheCombinedGeneratorSeededFromTheRunTimeGenera
 
 TEST_F(SystemOptionRandom, ReadsInAnyOrderAnswerTheTableMadeWhole) {
   std::vector<double> ref(1000000);
-  Ran2 gen;
+  ReferenceRandom gen;
   for (double& v : ref) v = gen.Next();
   // Read from the end, the middle and the start, by index and in turn; then made again
   // (from the time and back) and reset with a refused size in between.

@@ -266,7 +266,9 @@ VISION_APIFUNC int GetHandedOverCount();
 // exported opening of a module (luaopen_...) calls this. The opening that an engine or
 // plug-in does itself (OpenModule) does not, so that the engine can still unload its plug-ins,
 // unless the process's Lua jumps over C++ frames when it raises (a C build): what the calls an
-// error abandons held may need the library's code as long as the thread lives.
+// error abandons held may need the library's code as long as the thread lives. A library's own
+// record of how it ends calls it too, once the process's exit reached its static objects
+// (Base/VLibraryStatic.h).
 VISION_APIFUNC bool StayLoaded(const void* pAddressInLibrary);
 
 // The handle at the index when it is a full userdata made by this run-time (one of its

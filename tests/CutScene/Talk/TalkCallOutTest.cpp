@@ -497,9 +497,15 @@ TEST_F(TalkCallOut, TheSweepsHearAnOperationOnceItsRecordIsKeptAndALineAsItsCode
     auto g = std::make_unique<VGroupTalkObject>();
     g->SetProjcetDialogPath("Sounds/Dialog");
     ASSERT_TRUE(g->LoadXML("talk.xml"));
-    std::shared_ptr<const VTalkLineLife> first = g->GetData()[0]->GetLife();
+    QV_SKIP_IF_GONE(g->GetData().empty());  // the host cleared the group at a call out of the load
+    VCinemaTalkObject* const firstLine = g->GetData()[0];
+    std::shared_ptr<const VTalkLineLife> first = firstLine->GetLife();
     {
-      ActAtCallOut host(2, [&](const VCallOutPlace&) { delete g->GetData()[0]; });
+      // The line is reached through its life record: a host acting at an earlier call out may
+      // have cleared the group (and deleted it) already.
+      ActAtCallOut host(2, [&](const VCallOutPlace&) {
+        if (first->alive) delete firstLine;
+      });
       g->Play(nullptr, 1, 0, true, false);
       EXPECT_TRUE(host.Acted());
     }

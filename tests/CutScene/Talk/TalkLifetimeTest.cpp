@@ -392,7 +392,8 @@ TEST_F(TalkLifetime, ALineDeletedWhileTheGroupClearsIsDeletedOnce) {
         const OnEventScope onEvent([&](const std::string& e) {
           if (deleted || e.rfind(d.prefix, 0) != 0) return;
           deleted = true;
-          delete line;
+          // A host acting at an earlier call out of the road may have deleted it (clearing the group).
+          if (life->alive) delete line;
         });
         if (road == CLEAR) g->Clear();
         else g.reset();
@@ -853,6 +854,7 @@ TEST_F(TalkLifetime, ALineWhoseDestructorDeletesOrClearsItsGroupIsDeletedOnce) {
           line->SetID(20), line->SetGroupID(1), line->SetStep(0);
           auto* other = new MortalLine(1);
           other->SetID(21), other->SetGroupID(1), other->SetStep(9);
+          const std::shared_ptr<const VTalkLineLife> lineLife = line->GetLife();
           if (first) g->Add(line);
           ASSERT_TRUE(g->LoadXML("talk.xml"));
           g->Add(other);
@@ -865,6 +867,7 @@ TEST_F(TalkLifetime, ALineWhoseDestructorDeletesOrClearsItsGroupIsDeletedOnce) {
             QV_SKIP_IF_GONE(!g->GetCurrentTalkObject());  // a level change of the host's ends the talk
             ASSERT_EQ(g->GetCurrentTalkObject(), line) << where;
           }
+          QV_SKIP_IF_GONE(!lineLife->alive);  // the host cleared the group at a call out of its load
           own.release();
           g_Events.clear();
           bool groupGone = road == DELETE_GROUP;
