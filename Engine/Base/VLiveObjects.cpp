@@ -7,7 +7,7 @@
 // of any library is made and after every one went.
 static_assert(std::is_trivially_destructible_v<std::atomic<bool>>, "the registry's lock must have nothing to destroy");
 constinit std::atomic<bool> VLiveObjects::s_bBusy{false};
-constinit VLiveNode VLiveObjects::s_Lists[VLiveObjects::KIND_COUNT] = {{&s_Lists[0], &s_Lists[0]}, {&s_Lists[1], &s_Lists[1]}};
+constinit VLiveNode VLiveObjects::s_Lists[VLiveObjects::KIND_COUNT] = {};
 
 void VLiveObjects::WaitForLock() noexcept {
   do {
@@ -21,8 +21,8 @@ void VLiveObjects::ForgetStorage(const void* pBegin, const void* pEnd) {
   const auto begin = reinterpret_cast<uintptr_t>(pBegin), end = reinterpret_cast<uintptr_t>(pEnd);
   Lock();
   for (VLiveNode& head : s_Lists)
-    for (VLiveNode* n = head.m_pNext; n != &head;) {
-      VLiveNode* next = n->m_pNext;
+    for (VLiveNode* n = head.m_iNext ? head.Next() : &head; n != &head;) {
+      VLiveNode* next = n->Next();
       const auto at = reinterpret_cast<uintptr_t>(n);
       if (at >= begin && at < end) Unlink(n);
       n = next;
@@ -31,11 +31,11 @@ void VLiveObjects::ForgetStorage(const void* pBegin, const void* pEnd) {
 }
 
 void VLiveObjects::Walk(Kind_e kind, Visit pfnVisit, void* pContext) {
-  const VLiveNode& head = s_Lists[kind];
+  VLiveNode& head = s_Lists[kind];
   Lock();
   // The lock goes however the walk ends (a visit that throws, an allocation refused).
   struct Release {
     ~Release() { Unlock(); }
   } release;
-  for (VLiveNode* n = head.m_pNext; n != &head; n = n->m_pNext) pfnVisit(n, pContext);
+  for (VLiveNode* n = head.m_iNext ? head.Next() : &head; n != &head; n = n->Next()) pfnVisit(n, pContext);
 }

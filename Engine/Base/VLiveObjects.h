@@ -7,7 +7,8 @@
 // plug-in manager closes a library only when none of them lives (VisPluginManager_cl).
 //
 // The links are the objects' own: listing allocates nothing, and costs a few instructions
-// inline. The registry lives in the base library's static storage, constant-initialised and with
+// inline. They are kept inverted, so that no leak checker follows them: an object that only the
+// registry reaches is still reported as leaked. The registry lives in the base library's static storage, constant-initialised and with
 // nothing to destroy, so it is whole while the process ends and while a library is unloaded. A
 // lock guards it (a flag taken by exchange: listing holds it for a few stores): objects of these
 // classes are made and destroyed on the engine's thread and in the worker's tasks
@@ -17,6 +18,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <type_traits>
 
 #include "Base/VBase.h"
@@ -24,10 +26,16 @@
 class VRefCounter;
 class VTypedObject;
 
-// A place in one of the registry's lists.
+// A place in one of the registry's lists. Its links are kept inverted (Hide), never as the
+// addresses themselves: a leak checker, which scans memory for addresses, does not take the
+// registry for a holder. A list's head starts as zero (empty) and links to itself once used.
 struct VLiveNode {
-  VLiveNode* m_pPrev;
-  VLiveNode* m_pNext;
+  uintptr_t m_iPrev;
+  uintptr_t m_iNext;
+  static uintptr_t Hide(const VLiveNode* p) noexcept { return ~reinterpret_cast<uintptr_t>(p); }
+  static VLiveNode* Show(uintptr_t i) noexcept { return reinterpret_cast<VLiveNode*>(~i); }
+  VLiveNode* Prev() const noexcept { return Show(m_iPrev); }
+  VLiveNode* Next() const noexcept { return Show(m_iNext); }
 };
 
 class VBASE_IMPEXP VLiveObjects {
@@ -52,10 +60,11 @@ class VBASE_IMPEXP VLiveObjects {
   static void Enlist(VLiveNode* pNode, Kind_e kind) noexcept {
     VLiveNode& head = s_Lists[kind];
     Lock();
-    pNode->m_pPrev = head.m_pPrev;
-    pNode->m_pNext = &head;
-    head.m_pPrev->m_pNext = pNode;
-    head.m_pPrev = pNode;
+    if (!head.m_iNext) head.m_iPrev = head.m_iNext = VLiveNode::Hide(&head);
+    VLiveNode* last = head.Prev();
+    pNode->m_iPrev = head.m_iPrev;
+    pNode->m_iNext = VLiveNode::Hide(&head);
+    last->m_iNext = head.m_iPrev = VLiveNode::Hide(pNode);
     Unlock();
   }
   static void Unlist(VLiveNode* pNode) noexcept {
@@ -75,9 +84,9 @@ class VBASE_IMPEXP VLiveObjects {
   static void WaitForLock() noexcept;
   // Off its list, an unlisted node links to itself (unlinking it again changes nothing).
   static void Unlink(VLiveNode* pNode) noexcept {
-    pNode->m_pPrev->m_pNext = pNode->m_pNext;
-    pNode->m_pNext->m_pPrev = pNode->m_pPrev;
-    pNode->m_pPrev = pNode->m_pNext = pNode;
+    pNode->Prev()->m_iNext = pNode->m_iNext;
+    pNode->Next()->m_iPrev = pNode->m_iPrev;
+    pNode->m_iPrev = pNode->m_iNext = VLiveNode::Hide(pNode);
   }
   static std::atomic<bool> s_bBusy;
   static VLiveNode s_Lists[KIND_COUNT];

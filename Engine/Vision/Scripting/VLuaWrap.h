@@ -22,6 +22,7 @@
 #pragma once
 
 #include <array>
+#include <type_traits>
 
 #include "Vision/Scripting/VLuaRuntime.h"
 
@@ -138,6 +139,9 @@ int PushCopy(lua_State* L, const T& value, VLuaType* pType) {
 }
 template <class T>
 int PushPlain(lua_State* L, const T& value, VLuaType* pType) {
+  // Its bytes are the value: an object that lists itself (a reference-counted or typed one,
+  // Base/VLiveObjects.h) or owns anything is pushed as a copy (PushCopy).
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>, "a plain copy is its bytes");
   PushPlainCopy(L, &value, sizeof(T), pType);
   return 1;
 }

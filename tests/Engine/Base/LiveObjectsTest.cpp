@@ -12,6 +12,12 @@
 #include "Base/VLiveObjects.h"
 #include "Base/VRefCounter.h"
 #include "Base/VTypedObject.h"
+#include "Support/SanitizerRuntime.h"
+
+#ifdef QV_TEST_ASAN
+#include <sanitizer/lsan_interface.h>
+#include <cstdlib>
+#endif
 
 namespace {
 class Counted : public VRefCounter {};
@@ -87,4 +93,34 @@ TEST(LiveObjects, ObjectsInStorageThatGoesLeaveTheListAndTheirDestructorsFindThe
   EXPECT_EQ(Lists(&before), (std::vector<int>{1, 1}));
   EXPECT_EQ(Lists(&after), (std::vector<int>{1, 1}));
   EXPECT_EQ(Lists(&later), (std::vector<int>{1, 1}));
+}
+
+// The registry is no holder: objects of these classes that nothing else reaches are still
+// leaks the leak checker reports (each case in a child process of its own, whose leak check
+// tells). Each case leaves several, since the last one made may still be found on the stack.
+TEST(LiveObjects, AnObjectOnlyTheRegistryReachesIsReportedAsLeaked) {
+#ifndef QV_TEST_ASAN
+  GTEST_SKIP() << "the leak checker runs in the sanitizer tree";
+#else
+  const struct {
+    const char* name;
+    bool leaks;
+    std::function<void()> make;
+  } cases[] = {
+      {"reference-counted", true, [] { for (int i = 0; i < 8; ++i) (void)new Counted(); }},
+      {"typed", true, [] { for (int i = 0; i < 8; ++i) (void)new Typed(); }},
+      {"both", true, [] { for (int i = 0; i < 8; ++i) (void)new Both(); }},
+      {"none left", false, [] { for (int i = 0; i < 8; ++i) delete new Both(); }},
+  };
+  for (const auto& c : cases)
+    EXPECT_EXIT(
+        {
+          c.make();
+          // Whatever the run-time's own options, the answer is the child's exit code.
+          const int leaks = __lsan_do_recoverable_leak_check();
+          std::_Exit(leaks ? 3 : 0);
+        },
+        ::testing::ExitedWithCode(c.leaks ? 3 : 0), "")
+        << c.name;
+#endif
 }
