@@ -18,6 +18,7 @@
 #include "EnginePlugin/ActionData/VActionResourceManager.h"
 #include "Support/TempDir.h"
 #include "Support/TestHandle.h"
+#include "Support/TestHandle.h"
 #include "Support/TestSupport.h"
 #include "Vision/Vision.h"
 
@@ -87,6 +88,17 @@ inline std::vector<tagACTION_BUFFER> QueuedRecords(CMover* m) {
   return out;
 }
 
+// Starts an animation on a character of Character() below and ends the test (QV_SKIP_IF_GONE)
+// when the host took the character's trigger component off at a call out, as it joined or as
+// the animation started: the records and the data the test reads next are that component's.
+#define QV_START_ANIMATION(m, name)                                                      \
+  do {                                                                                   \
+    VTestHandle<AnimationTriggerDetectorComponent> joined_ = TriggerFixture::Triggers(m); \
+    QV_SKIP_IF_GONE(!joined_);                                                           \
+    (m)->ChangeActionTrigger(name, nullptr);                                             \
+    QV_SKIP_IF_GONE(!joined_ || TriggerFixture::Triggers(m) != joined_.Get());           \
+  } while (0)
+
 class TriggerFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -131,7 +143,11 @@ class TriggerFixture : public ::testing::Test {
     }
     return m;
   }
+
+ public:
   static AnimationTriggerDetectorComponent* Triggers(CMover* m) { return m->GetComponentOfType<AnimationTriggerDetectorComponent>(); }
+
+ protected:
   static void Frames(int n, float dt = 0.1f) {
     for (int i = 0; i < n; ++i) ASSERT_TRUE(Vision::RunFrame(dt));
   }

@@ -56,7 +56,7 @@ TEST_F(TriggerRecords, EveryTriggerKindWritesItsRecord) {
                 "\" end=\"" + std::to_string(0.01 * k + 0.5) + "\"/>";
   WriteActionData("Chars/Hero", "<animation name=\"A\">" + triggers + "</animation>");
   TriggerMover* m = Character("Chars\\Hero");
-  m->ChangeActionTrigger("A", nullptr);
+  QV_START_ANIMATION(m, "A");
   const VAnimationInfo* a = Triggers(m)->GetSequenceOnActiveAnimationTriggerFile("A");
   ASSERT_NE(a, nullptr);
   const int expectedKind[40] = {2,  7,  -1, 1,  35, 18, 12, 15, 16, 17, 19, 20, 22, 23, 24, 25, 26, 27, 28, 29,
@@ -155,7 +155,7 @@ TEST_F(TriggerRecords, OneJudgementOfEachGroupIsDrawn) {
 
   // The animation start draws again, from where the index stands.
   m->SetRandomTrapIndex(k + 2);
-  m->ChangeActionTrigger("A", nullptr);
+  QV_START_ANIMATION(m, "A");
   std::set<std::string> written;
   for (const tagACTION_BUFFER& rec : QueuedRecords(m)) written.insert(TriggerOf(rec)->m_sName.str());
   const std::string chosen5(1, "ABC"[draw(k + 2) % 3]), chosen9(1, "GF"[draw(k + 3) % 2]);
@@ -165,7 +165,7 @@ TEST_F(TriggerRecords, OneJudgementOfEachGroupIsDrawn) {
   // With the draw of B the group writes B, beside the ungrouped D.
   TriggerMover* other = Character("Chars\\Hero");
   other->SetRandomTrapIndex(k);
-  other->ChangeActionTrigger("A", nullptr);
+  QV_START_ANIMATION(other, "A");
   written.clear();
   for (const tagACTION_BUFFER& rec : QueuedRecords(other)) written.insert(TriggerOf(rec)->m_sName.str());
   EXPECT_EQ(written.count("B"), 1u);
@@ -183,7 +183,7 @@ TEST_F(TriggerRecords, FilteredTriggersWriteNothing) {
   TriggerMover* m = Character("Chars\\Hero");
   m->m_iSkillLevel = 1;
   m->m_iDivergence = 101;
-  m->ChangeActionTrigger("A", nullptr);
+  QV_START_ANIMATION(m, "A");
   std::string written;
   for (const tagACTION_BUFFER& rec : QueuedRecords(m)) written += TriggerOf(rec)->m_sName.AsChar() + std::string(" ");
   EXPECT_EQ(written, "any level1 ");
@@ -196,7 +196,7 @@ TEST_F(TriggerRecords, SummonsOfModeOneComeEarly) {
                                 "<trigger kind=\"16\" start=\"0.5\" monster=\"1\" mode=\"2\"/>"
                                 "</animation>");
   TriggerMover* m = Character("Chars\\Hero");
-  m->ChangeActionTrigger("A", nullptr);
+  QV_START_ANIMATION(m, "A");
   const auto records = QueuedRecords(m);
   ASSERT_EQ(records.size(), 3u);
   EXPECT_FLOAT_EQ(TimeOf(records[0]), 0.0f);
@@ -218,7 +218,7 @@ TEST_F(TriggerRecords, TrajectoriesHandTheirSamplesToTheCharacter) {
   f.Close();
   ASSERT_TRUE(VFileAccessManager::GetInstance().WriteAll("Chars/Swing.sdf", bytes.data(), bytes.size()));
   TriggerMover* m = Character("Chars\\Hero");
-  m->ChangeActionTrigger("A", nullptr);
+  QV_START_ANIMATION(m, "A");
   const auto records = QueuedRecords(m);
   ASSERT_EQ(records.size(), 4u);
   EXPECT_EQ(records[0].m_byKind, 12);
@@ -266,7 +266,7 @@ TEST_F(TriggerRecords, SoundEventsOfTheAnimation) {
   TriggerMover* m = Character("Chars\\Hero");
   m->m_iSkillLevel = 1;
   m->m_iPromotion = 3;
-  m->ChangeActionTrigger("A", nullptr);
+  QV_START_ANIMATION(m, "A");
   const auto records = QueuedRecords(m);
   ASSERT_EQ(records.size(), 2u);
   EXPECT_FLOAT_EQ(TimeOf(records[0]), 0.1f);
@@ -295,17 +295,17 @@ TEST_F(TriggerRecords, SoundEventsOfTheAnimation) {
   EXPECT_EQ(step.Text(), ";;;");
   // An animation without sound events writes none; a hidden character only those that do not stop when hidden.
   m->ClearActionBuffer();
-  m->ChangeActionTrigger("B", nullptr);
+  QV_START_ANIMATION(m, "B");
   EXPECT_EQ(m->GetActionBuffer().GetCount(), 0);
   m->SetVisibleBitmask(0);
-  m->ChangeActionTrigger("A", nullptr);
+  QV_START_ANIMATION(m, "A");
   ASSERT_EQ(m->GetActionBuffer().GetCount(), 1);
   EXPECT_FLOAT_EQ(TimeOf(*m->GetActionBuffer().GetAt(0)), 0.4f);
   // The status bit keeps all sound events out.
   m->ClearActionBuffer();
   m->SetVisibleBitmask(0xFFFFFFFFu);
   m->SetStatus(AnimationTriggerDetectorComponent::STATUS_NO_SOUND_RECORDS);
-  m->ChangeActionTrigger("A", nullptr);
+  QV_START_ANIMATION(m, "A");
   EXPECT_EQ(m->GetActionBuffer().GetCount(), 0);
 }
 
@@ -341,7 +341,7 @@ TEST_F(TriggerRecords, ASoundTableThatGoesIsForgotten) {
   QV_SKIP_IF_TAKEN(c);
   EXPECT_EQ(c->GetSoundTable(), nullptr);
   m->ClearActionBuffer();
-  m->ChangeActionTrigger("A", nullptr);
+  QV_START_ANIMATION(m, "A");
   EXPECT_EQ(m->GetActionBuffer().GetCount(), 0);  // no table any more: no sound records
 }
 
@@ -350,6 +350,6 @@ TEST_F(TriggerRecords, AFullQueueDropsRecordsQuietly) {
   for (int i = 0; i < 120; ++i) triggers += "<trigger kind=\"0\" start=\"0.5\"/>";
   WriteActionData("Chars/Hero", "<animation name=\"A\">" + triggers + "</animation>");
   TriggerMover* m = Character("Chars\\Hero");
-  m->ChangeActionTrigger("A", nullptr);
+  QV_START_ANIMATION(m, "A");
   EXPECT_EQ(m->GetActionBuffer().GetCount(), CActionBuffer::MAX_ACTION_BUFFER);
 }
