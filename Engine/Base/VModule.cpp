@@ -46,6 +46,7 @@ bool VModuleManager::RegisterModule(VModule* module) {
   std::vector<VModule*>* modules = g_Modules.Get();
   if (!module || !modules || IsRegistered(module)) return false;
   modules->push_back(module);
+  VType::ModulesChanged();
   VTrace::Addf("engine", "module registered: %s", module->GetName());
   return true;
 }
@@ -56,6 +57,7 @@ bool VModuleManager::UnregisterModule(VModule* module) {
   auto it = std::find(m->begin(), m->end(), module);
   if (it == m->end()) return false;
   m->erase(it);
+  VType::ModulesChanged();
   VTrace::Addf("engine", "module unregistered: %s", module->GetName());
   return true;
 }

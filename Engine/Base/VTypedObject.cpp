@@ -1,6 +1,7 @@
 #include "Base/VTypedObject.h"
 
 #include "Base/IVariableOwner.h"
+#include "Base/VModule.h"
 
 #include <algorithm>
 #include <cctype>
@@ -28,7 +29,8 @@ struct NoCaseEqual {
 
 struct TypeRegistry {
   std::vector<VType*> m_Types;
-  // Answers of FindType by name (null for unknown names); emptied whenever a type comes or goes.
+  // Answers of FindType by name (null for unknown names); emptied whenever a type or a module
+  // comes or goes.
   std::unordered_map<std::string, VType*, NoCaseHash, NoCaseEqual> m_ByName;
 };
 
@@ -70,17 +72,30 @@ VType* VType::FindType(const char* className) {
   const std::string_view name(className);
   auto known = r.m_ByName.find(name);
   if (known != r.m_ByName.end()) return known->second;
-  // The newest record wins, so a class registered by a later module shadows the engine's.
+  // The newest record wins, so a class registered by a later module shadows the engine's. A
+  // record of a plug-in's module that is no longer registered (the plug-in was unloaded and its
+  // library stays mapped) gives way to an older record of a registered module: loaded again
+  // from another file, a plug-in makes its own classes, not those of the copy that went. It
+  // answers only when no other record has the name (a library linked and never loaded as a
+  // plug-in registers no module).
   VType* found = nullptr;
+  VType* newest = nullptr;
   for (auto it = r.m_Types.rbegin(); it != r.m_Types.rend(); ++it)
     if (strcasecmp((*it)->m_lpszClassName, className) == 0) {
-      found = *it;
-      break;
+      if (!newest) newest = *it;
+      const VModule* module = (*it)->m_pModule;
+      if (!module || module == &GetEngineModule() || VModuleManager::IsRegistered(module)) {
+        found = *it;
+        break;
+      }
     }
+  if (!found) found = newest;
   if (r.m_ByName.size() >= kMaxRememberedNames) r.m_ByName.clear();
   r.m_ByName.emplace(name, found);
   return found;
 }
+
+void VType::ModulesChanged() { Registry().m_ByName.clear(); }
 
 const std::vector<VType*>& VType::GetAllTypes() { return Registry().m_Types; }
 

@@ -42,6 +42,8 @@ class VBASE_IMPEXP VType {
   static VType* FindType(const char* className);  // case-insensitive, as the engine matches class names
   static const std::vector<VType*>& GetAllTypes();
   static VTypedObject* CreateObjectByName(const char* className);
+  // A module was registered or unregistered (VModuleManager): names are looked up again.
+  static void ModulesChanged();
 };
 
 // Every live one is listed (Base/VLiveObjects.h).

@@ -680,6 +680,48 @@ TEST(PluginUnloading, AnUnloadWhoseWaitingLevelChangeThrowsIsCarriedOutWhole) {
   EXPECT_EQ(VModuleManager::FindModule("TestPlugin"), nullptr);
 }
 
+// A plug-in unloaded while the host holds an entity of its classes stays mapped, and so does a
+// copy of it loaded and unloaded the same way after it: loaded again, the plug-in makes its own
+// classes by name, those of its module, not those of the copy that went (whose records are the
+// newest). Without any such copy, a class of a plug-in kept mapped is still made by its name.
+TEST(PluginUnloading, APluginLoadedAgainMakesItsOwnClassesNotThoseOfACopyThatWent) {
+  const TempDir dir;
+  const std::string copy = dir.File("libqv_test_plugin_again.so");
+  ASSERT_TRUE(std::filesystem::copy_file(QV_TEST_PLUGIN, copy));
+  const EngineRunScope engine;
+  ASSERT_TRUE(Vision::Init());
+  const PluginScope plugins;  // what the test did not unload goes at its end
+  VisBaseEntityPtr heldOriginal, heldCopy;  // the host's own holds keep both libraries mapped
+  // Each held entity is disposed of as its plug-in goes; the holds go at the test's end.
+  const VOnExit letGo([&] {
+    heldOriginal = nullptr;
+    heldCopy = nullptr;
+  });
+  const auto loadAndHold = [](const char* szFile, VisBaseEntityPtr& held) {
+    IVisPlugin_cl* p = Vision::Plugins.LoadEnginePlugin(szFile);
+    ASSERT_NE(p, nullptr) << Vision::Plugins.GetLastError();
+    held = Vision::Game.CreateEntity("TestPluginEntity", hkvVec3());
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->GetTypeId()->m_pModule, VModuleManager::FindModule("TestPlugin"));
+    Vision::Plugins.UnloadEnginePlugin(p);
+    EXPECT_EQ(VModuleManager::FindModule("TestPlugin"), nullptr);
+  };
+  loadAndHold(QV_TEST_PLUGIN, heldOriginal);
+  loadAndHold(copy.c_str(), heldCopy);
+  ASSERT_NE(heldOriginal->GetTypeId(), heldCopy->GetTypeId());  // two libraries, two records of the class
+  IVisPlugin_cl* again = Vision::Plugins.LoadEnginePlugin(QV_TEST_PLUGIN);
+  ASSERT_NE(again, nullptr) << Vision::Plugins.GetLastError();
+  const VModule* module = VModuleManager::FindModule("TestPlugin");
+  ASSERT_NE(module, nullptr);
+  const VisBaseEntityWeakRef made = Vision::Game.CreateEntity("TestPluginEntity", hkvVec3());
+  QV_SKIP_IF_GONE(!made.Get());
+  EXPECT_EQ(made->GetTypeId(), heldOriginal->GetTypeId());
+  EXPECT_EQ(made->GetTypeId()->m_pModule, module);
+  // The plug-in's unload takes its entity along: it is of its classes.
+  Vision::Plugins.UnloadEnginePlugin(again);
+  EXPECT_EQ(made.Get(), nullptr);
+}
+
 #ifdef QV_CALL_OUT_SWEEP
 namespace {
 // The host throws where a plug-in's de-initialisation would begin, the first times it begins.
