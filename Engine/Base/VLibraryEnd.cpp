@@ -2,7 +2,9 @@
 // VLibraryStatic, which reads its own copy.
 #include "Base/VLibraryStatic.h"
 
+#include "Base/VLiveObjects.h"
 #include "Vision/Scripting/VLuaRuntime.h"
+#include "Vision/VisLibraryCensus_cl.h"
 
 namespace {
 // A static object that witnessed the process's run went before the destructor functions: the exit.
@@ -10,7 +12,14 @@ bool g_bExitReached = false;
 bool g_bUnloading = false;
 
 __attribute__((destructor)) void LibraryEnds() {
-  if (!g_bExitReached) g_bUnloading = true;
+  if (g_bExitReached) return;
+  g_bUnloading = true;
+  // The library leaves the process, closed by the engine or by its host, on any thread: what
+  // lies in its storage and what of its classes stays allocated after it (what a Lua handle
+  // owned in a state closed on another thread, say) are no longer live objects the engine can
+  // read (Base/VLiveObjects.h).
+  const VisLibraryCensus_cl::Span self = VisLibraryCensus_cl::Span::Of(reinterpret_cast<const void*>(&LibraryEnds));
+  VLiveObjects::ForgetLibrary(reinterpret_cast<const void*>(self.m_iBegin), reinterpret_cast<const void*>(self.m_iEnd));
 }
 }  // namespace
 

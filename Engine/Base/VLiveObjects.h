@@ -50,21 +50,23 @@ class VBASE_IMPEXP VLiveObjects {
   template <class T, class F>
   static void ForEach(F&& visit);
 
-  // An object whose storage lies in [pBegin, pEnd) goes with that storage without its
-  // destructor (the static storage of a library about to be closed: what its closing does
-  // not destroy): it leaves the registry now, and its destructor, should it run, finds it
-  // unlisted.
-  static void ForgetStorage(const void* pBegin, const void* pEnd);
+  // A library leaves the process, its image in [pBegin, pEnd): an object whose storage lies
+  // there (its static storage: what its closing does not destroy) goes with it without its
+  // destructor, and an object whose class's virtual table lies there (one of its classes that
+  // stays allocated after it: its destructor's code goes) is no longer one the registry can
+  // read. Both leave the registry now; a destructor that still runs finds its object unlisted.
+  static void ForgetLibrary(const void* pBegin, const void* pEnd);
+  // The same for a library about to be closed that may stay mapped (another opening holds it:
+  // the program links it, or opened it under another name): SetAside takes those objects off
+  // the lists, then EndSetAside forgets them when the library left the process, or puts them
+  // back on their lists when it is still there. One library at a time, on the engine's thread.
+  static void SetAside(const void* pBegin, const void* pEnd);
+  static void EndSetAside(bool bLibraryLeft);
 
   // The links' own steps (VLiveLink).
   static void Enlist(VLiveNode* pNode, Kind_e kind) noexcept {
-    VLiveNode& head = s_Lists[kind];
     Lock();
-    if (!head.m_iNext) head.m_iPrev = head.m_iNext = VLiveNode::Hide(&head);
-    VLiveNode* last = head.Prev();
-    pNode->m_iPrev = head.m_iPrev;
-    pNode->m_iNext = VLiveNode::Hide(&head);
-    last->m_iNext = head.m_iPrev = VLiveNode::Hide(pNode);
+    Append(pNode, s_Lists[kind]);
     Unlock();
   }
   static void Unlist(VLiveNode* pNode) noexcept {
@@ -75,6 +77,13 @@ class VBASE_IMPEXP VLiveObjects {
 
  private:
   typedef void (*Visit)(VLiveNode* pNode, void* pContext);
+  // Takes off the lists each node that lies in [pBegin, pEnd) or whose object's class's virtual
+  // table does, and hands it to place(node, the aside list for it). Under the lock.
+  template <class F>
+  static void SortOut(const void* pBegin, const void* pEnd, F&& place);
+  // The address of the virtual table of the class of the object a node of the kind lists.
+  template <class T>
+  static uintptr_t VirtualTableOf(VLiveNode* pNode);
   static void Walk(Kind_e kind, Visit pfnVisit, void* pContext);
   static void Lock() noexcept {
     if (s_bBusy.exchange(true, std::memory_order_acquire)) WaitForLock();
@@ -82,6 +91,14 @@ class VBASE_IMPEXP VLiveObjects {
   static void Unlock() noexcept { s_bBusy.store(false, std::memory_order_release); }
   // Waits until the lock is free and takes it.
   static void WaitForLock() noexcept;
+  // Puts a node last on a list (a head is zero while its list was never used).
+  static void Append(VLiveNode* pNode, VLiveNode& head) noexcept {
+    if (!head.m_iNext) head.m_iPrev = head.m_iNext = VLiveNode::Hide(&head);
+    VLiveNode* last = head.Prev();
+    pNode->m_iPrev = head.m_iPrev;
+    pNode->m_iNext = VLiveNode::Hide(&head);
+    last->m_iNext = head.m_iPrev = VLiveNode::Hide(pNode);
+  }
   // Off its list, an unlisted node links to itself (unlinking it again changes nothing).
   static void Unlink(VLiveNode* pNode) noexcept {
     pNode->Prev()->m_iNext = pNode->m_iNext;
@@ -90,6 +107,10 @@ class VBASE_IMPEXP VLiveObjects {
   }
   static std::atomic<bool> s_bBusy;
   static VLiveNode s_Lists[KIND_COUNT];
+  // What SetAside took off: the nodes in the library's storage, and the objects of its classes
+  // elsewhere (never read again once the library left, and unlinked one by one then).
+  static VLiveNode s_AsideInStorage[KIND_COUNT];
+  static VLiveNode s_AsideOfClasses[KIND_COUNT];
 };
 
 // The link of one kind of object: listed by its constructor (the copy constructor too),

@@ -14,6 +14,7 @@
 #include "Base/VModule.h"
 #include "Base/VResourceManager.h"
 #include "Base/VResourceSystem.h"
+#include "Base/VThreadedTask.h"
 #include "EnginePlugin/PostProcessRenderLoop_cl.h"
 #include "Vision/IVObjectComponent.h"
 #include "EnginePlugin/VPostProcessingBaseComponent.h"
@@ -102,6 +103,9 @@ VisLibraryCensus_cl VisLibraryCensus_cl::Take(const void* pAddressInLibrary,
 }
 
 void VisLibraryCensus_cl::ForEachObjectWithComponents(const std::function<void(VisTypedEngineObject_cl*)>& f, bool bRendererNodes) {
+  // The worker's tasks may make and destroy objects of their own: none is half made or half
+  // destroyed while the walk reads them.
+  VThreadManager::GetManager().WaitForAllTasks();
   const IVRendererNode* onRenderer[V_MAX_RENDERER_NODES] = {};
   if (!bRendererNodes)
     for (int n = 0; n < V_MAX_RENDERER_NODES; ++n) onRenderer[n] = Vision::Renderer.GetRendererNode(n);

@@ -34,15 +34,16 @@ bool NamesSpecialFile(const char* path) {
   return special;
 }
 
-// Closes a library the engine opened. What lies in its own static storage goes with it: an
-// object there that its closing does not destroy leaves the registry of live objects first.
+// Closes a library the engine opened. What lies in its static storage and what of its classes
+// still lives leave the registry of live objects if the library leaves the process; if another
+// opening keeps it mapped (the program links it, or opened it under another name), they stay.
 void CloseLibrary(void* hLibrary) {
   link_map* map = nullptr;
-  if (dlinfo(hLibrary, RTLD_DI_LINKMAP, &map) == 0 && map) {
-    const VisLibraryCensus_cl::Span span = VisLibraryCensus_cl::Span::Of(map->l_ld);
-    VLiveObjects::ForgetStorage(reinterpret_cast<const void*>(span.m_iBegin), reinterpret_cast<const void*>(span.m_iEnd));
-  }
+  const void* inImage = dlinfo(hLibrary, RTLD_DI_LINKMAP, &map) == 0 && map ? static_cast<const void*>(map->l_ld) : nullptr;
+  const VisLibraryCensus_cl::Span span = VisLibraryCensus_cl::Span::Of(inImage);
+  VLiveObjects::SetAside(reinterpret_cast<const void*>(span.m_iBegin), reinterpret_cast<const void*>(span.m_iEnd));
   dlclose(hLibrary);
+  VLiveObjects::EndSetAside(VisLibraryCensus_cl::Span::Of(inImage).m_iBegin != span.m_iBegin);
 }
 
 // What the engine's thread still does for other threads is done before the unload counts what
@@ -50,9 +51,16 @@ void CloseLibrary(void* hLibrary) {
 // or make objects of them, and no object is then half made or half destroyed on the worker while
 // the engine's thread reads the class of every live object), and what other threads handed over
 // to the engine's thread is given back (the objects Lua handles owned in states closed there).
+// Giving back runs destructors, the host's among them, which may start tasks or hand more
+// over: again until neither is left (at most VNoThrow::MAX_RUNS rounds), the tasks last.
 void EndWaitingWork() {
-  VThreadManager::GetManager().WaitForAllTasks();
-  VLua::GiveBackHandedOver();
+  VThreadManager& tasks = VThreadManager::GetManager();
+  for (int round = 0; round < VNoThrow::MAX_RUNS; ++round) {
+    tasks.WaitForAllTasks();
+    if (VLua::GetHandedOverCount() == 0) break;
+    VLua::GiveBackHandedOver();
+  }
+  tasks.WaitForAllTasks();
 }
 }  // namespace
 

@@ -4,6 +4,7 @@
 // (a library's static storage as the library is closed) leaves the list first.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <new>
@@ -84,7 +85,7 @@ TEST(LiveObjects, ObjectsInStorageThatGoesLeaveTheListAndTheirDestructorsFindThe
   alignas(Both) static unsigned char storage[2 * sizeof(Both)];
   Both* inside[2] = {new (storage) Both(), new (storage + sizeof(Both)) Both()};
   const Both before, after;
-  VLiveObjects::ForgetStorage(storage, storage + sizeof(storage));
+  VLiveObjects::ForgetLibrary(storage, storage + sizeof(storage));
   for (Both* o : inside) EXPECT_EQ(Lists(o), (std::vector<int>{0, 0}));
   EXPECT_EQ(Lists(&before), (std::vector<int>{1, 1}));
   EXPECT_EQ(Lists(&after), (std::vector<int>{1, 1}));
@@ -93,6 +94,48 @@ TEST(LiveObjects, ObjectsInStorageThatGoesLeaveTheListAndTheirDestructorsFindThe
   EXPECT_EQ(Lists(&before), (std::vector<int>{1, 1}));
   EXPECT_EQ(Lists(&after), (std::vector<int>{1, 1}));
   EXPECT_EQ(Lists(&later), (std::vector<int>{1, 1}));
+}
+
+namespace {
+// A class of a library about to be closed (the objects set aside by the virtual table of their class).
+class OfTheClosedLibrary : public VTypedObject, public VRefCounter {};
+}  // namespace
+
+// A library about to be closed: what lies in its storage and the objects of its classes elsewhere
+// are set aside, off the lists. If the library left, they stay off (their destructors, should they
+// run, find them off); if another opening keeps it mapped, they are listed again. The other
+// objects stay listed throughout, and objects made afterwards are listed.
+TEST(LiveObjects, WhatALibraryHoldsIsSetAsideAndForgottenOnlyIfTheLibraryLeft) {
+  for (const bool left : {true, false}) {
+    SCOPED_TRACE(left ? "the library left" : "the library stays mapped");
+    alignas(Both) static unsigned char storage[sizeof(Both)];
+    Both* inStorage = new (storage) Both();
+    auto ofClasses = std::make_unique<OfTheClosedLibrary>();
+    const Both other;
+    // Its classes' virtual tables: from the lowest to past the highest of the object's two.
+    const auto vtable = [](const void* subobject) { return *reinterpret_cast<const unsigned char* const*>(subobject); };
+    const unsigned char* a = vtable(static_cast<const VTypedObject*>(ofClasses.get()));
+    const unsigned char* b = vtable(static_cast<const VRefCounter*>(ofClasses.get()));
+    const unsigned char* classesBegin = std::min(a, b);
+    const unsigned char* classesEnd = std::max(a, b) + 1;
+    // Both stretches at once stand for the library's image.
+    VLiveObjects::SetAside(storage, storage + sizeof(storage));
+    VLiveObjects::EndSetAside(false);  // (the storage alone, put back: as before)
+    EXPECT_EQ(Lists(inStorage), (std::vector<int>{1, 1}));
+    VLiveObjects::SetAside(classesBegin, classesEnd);
+    EXPECT_EQ(Lists(ofClasses.get()), (std::vector<int>{0, 0}));
+    EXPECT_EQ(Lists(inStorage), (std::vector<int>{1, 1}));
+    EXPECT_EQ(Lists(&other), (std::vector<int>{1, 1}));
+    VLiveObjects::EndSetAside(left);
+    const std::vector<int> setAside = left ? std::vector<int>{0, 0} : std::vector<int>{1, 1};
+    EXPECT_EQ(Lists(ofClasses.get()), setAside);
+    EXPECT_EQ(Lists(&other), (std::vector<int>{1, 1}));
+    ofClasses.reset();
+    inStorage->~Both();
+    const Both later;
+    EXPECT_EQ(Lists(&other), (std::vector<int>{1, 1}));
+    EXPECT_EQ(Lists(&later), (std::vector<int>{1, 1}));
+  }
 }
 
 // The registry is no holder: objects of these classes that nothing else reaches are still

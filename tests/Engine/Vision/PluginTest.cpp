@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -9,6 +10,9 @@
 #include <typeinfo>
 
 #include "Base/VOnExit.h"
+#include "Base/VThreadedTask.h"
+#include "Vision/IVObjectComponent.h"
+#include "Vision/VisLibraryCensus_cl.h"
 #include "Support/ActAtCallOut.h"
 #include "Support/EngineScopes.h"
 #include "Base/VTrace.h"
@@ -267,3 +271,33 @@ TEST(PluginManager, AnUnloadWhoseDeInitialisationThrowsAsItBeginsLeavesThePlugin
   EXPECT_EQ(pm.GetPluginCount(), 0);
 }
 #endif
+
+namespace {
+class TaskObject : public VisTypedEngineObject_cl {};
+class TaskComponent : public IVObjectComponent {};
+// Makes objects of its own on the worker, each with a few components, and lets them go.
+class MakesObjectsWithComponents : public VThreadedTask {
+ public:
+  void Run() override {
+    for (int i = 0; i < 20000; ++i) {
+      VSmartPtr<TaskObject> o = new TaskObject();
+      for (int c = 0; c < 6; ++c) o->AddComponent(new TaskComponent());
+      o->RemoveAllComponents();
+    }
+    m_bDone.store(true);
+  }
+  std::atomic<bool> m_bDone{false};
+};
+}  // namespace
+
+// A census reads the class and the components of every live object: it is taken once the worker's
+// tasks ended, so that none of the objects a task makes is half made or half destroyed meanwhile.
+TEST(LibraryCensus, ACensusIsTakenOnceTheWorkersTasksEnded) {
+  VSmartPtr<MakesObjectsWithComponents> task = new MakesObjectsWithComponents();
+  ASSERT_TRUE(VThreadManager::GetManager().ScheduleTask(task));
+  for (int census = 0; census < 3; ++census) {
+    const VisLibraryCensus_cl taken = VisLibraryCensus_cl::Take(reinterpret_cast<const void*>(&VisLibraryCensus_cl::Take));
+    EXPECT_TRUE(task->m_bDone.load()) << census;
+  }
+  VThreadManager::GetManager().WaitForTask(task, false);
+}
