@@ -37,7 +37,7 @@ class VISION_APIFUNC VisPhysicsRaycastBase_cl {
   VisPhysicsRaycastBase_cl() = default;
   // Clears the result of a previous cast (the ray and its filter stay).
   virtual void Reset() {}
-  virtual ~VisPhysicsRaycastBase_cl() = default;
+  virtual ~VisPhysicsRaycastBase_cl();
   // One hit, nearest first; returns whether the cast goes on to the next one.
   virtual bool onHit(VisPhysicsHit_t& hit) = 0;
   // Whether every hit along the ray is reported (true) or only the nearest one.

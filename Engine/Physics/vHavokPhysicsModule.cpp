@@ -490,3 +490,5 @@ int vHavokPhysicsModule::PerformSweep(vHavokSweepResult* pResults, int maxResult
   for (int i = 0; i < count; ++i) pResults[i] = found[(size_t)i].result;
   return count;
 }
+
+VisPhysicsRaycastBase_cl::~VisPhysicsRaycastBase_cl() = default;
