@@ -245,6 +245,48 @@ bool VInterActionBox::ApplyInfo(const VEventObjectInfo& info) {
   return true;
 }
 
+VInterActionBox::FoundState VInterActionBox::GetFoundState() const {
+  FoundState state;
+  state.m_iID = m_ID;
+  state.m_iGenerateID = m_iGenerateID;
+  state.m_vPos = m_vPos;
+  state.m_vSize = m_vSize;
+  state.m_vRotate = m_vRotate;
+  state.m_vPosTopLeft = m_vPosTopLeft;
+  state.m_vPosBottomRight = m_vPosBottomRight;
+  state.m_fRotation = m_fRotation;
+  state.m_vPosition = GetPosition();
+  state.m_vOrientation = GetOrientation();
+  state.m_iTraceAccuracy = GetTraceAccuracy();
+  state.m_iVisibleBitmask = GetVisibleBitmask();
+  state.m_iRememberedVisibleBitmask = m_iRememberedVisibleBitmask;
+  for (int i = 0; i < 6; ++i) state.m_Planes[i] = m_Planes[i];
+  state.m_iInteractionID = m_iInteractionID;
+  state.m_sObjectKey = m_sObjectKey;
+  state.m_sEntityKey = GetObjectKey();
+  return state;
+}
+
+void VInterActionBox::PutBack(const FoundState& state) {
+  m_ID = state.m_iID;
+  m_iGenerateID = state.m_iGenerateID;
+  m_vPos = state.m_vPos;
+  m_vSize = state.m_vSize;
+  m_vRotate = state.m_vRotate;
+  m_vPosTopLeft = state.m_vPosTopLeft;
+  m_vPosBottomRight = state.m_vPosBottomRight;
+  m_fRotation = state.m_fRotation;
+  SetTraceAccuracy(state.m_iTraceAccuracy);
+  SetVisibleBitmask(state.m_iVisibleBitmask);
+  m_iRememberedVisibleBitmask = state.m_iRememberedVisibleBitmask;
+  for (int i = 0; i < 6; ++i) m_Planes[i] = state.m_Planes[i];
+  m_iInteractionID = state.m_iInteractionID;
+  m_sObjectKey = state.m_sObjectKey;
+  SetObjectKey(state.m_sEntityKey.AsChar());
+  SetPosition(state.m_vPosition);
+  SetOrientation(state.m_vOrientation);
+}
+
 void VInterActionBox::FillRecord(VEventObjectInfo& info) {
   VEventBox::FillRecord(info);
   VInterActionBoxInfo& r = static_cast<VInterActionBoxInfo&>(info);

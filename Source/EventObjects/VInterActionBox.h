@@ -39,6 +39,26 @@ class VInterActionBox : public VEventBox, public VMakerOfParts<VInterActionBox> 
   // The record's m_sObjectKey is the entity's object key.
   void FillRecord(VEventObjectInfo& info) override;
 
+  // What a batch load gives a box it finds placed in the scene (the record's data, then the
+  // placing for the level), taken before the load touches the box: a load that does not hold
+  // puts the box back as it found it. Putting back moves the entity last (its move is heard).
+  struct FoundState {
+    int32_t m_iID = 0;
+    int32_t m_iGenerateID = 0;
+    hkvVec3 m_vPos, m_vSize, m_vRotate, m_vPosTopLeft, m_vPosBottomRight;
+    float m_fRotation = 0.0f;
+    hkvVec3 m_vPosition, m_vOrientation;
+    int m_iTraceAccuracy = 0;
+    unsigned int m_iVisibleBitmask = 0;
+    unsigned int m_iRememberedVisibleBitmask = 0;
+    hkvVec4 m_Planes[6];
+    int m_iInteractionID = 0;
+    VString m_sObjectKey;  // the field
+    VString m_sEntityKey;  // the entity's object key
+  };
+  FoundState GetFoundState() const;
+  void PutBack(const FoundState& state);
+
   int GetInterActionID() const { return m_iInteractionID; }
 
   // A box on its way out (Plugin/VMakerOfParts.h) makes nothing: InitRenderingObject answers

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
 #include "Base/VFileAccessManager.h"
+#include "Base/VNoThrow.h"
 #include "Base/VPathHelper.h"
 #include "EventObjects/VCheckEventSpawnBox.h"
 #include "EventObjects/VCheckMonsterSpawnBox.h"
@@ -348,10 +350,14 @@ int VQuenvarelSceneManager::PlaceEventObjects(const VEventInfoTable& table, int 
   const char* name = szFileName ? szFileName : "";
   if (iLevel < 0 || iLevel >= EVENT_LEVEL_COUNT) return 0;
   // First find or create every entity and fill it, so that a failure leaves the scene as it was.
+  // Each object the load takes in hand, with what the load did to it: made it, listed it, or
+  // found it placed by hand (its state as found is kept until the whole load holds).
   struct Placement {
     VEventObject* pObject;
     const VEventObjectInfo* pInfo;
     bool bCreated;
+    bool bListed = false;
+    std::optional<VInterActionBox::FoundState> found;
   };
   std::vector<Placement> placements;
   placements.reserve(table.size());
@@ -381,18 +387,26 @@ int VQuenvarelSceneManager::PlaceEventObjects(const VEventInfoTable& table, int 
     auto it = byKey.find(keyOf(key));
     return it == byKey.end() ? nullptr : it->second;
   };
+  // Puts back what the load did, last first: every object it listed leaves the lists and
+  // indexes, what it made is removed and a box it found is put back as it was found. A
+  // found box's move back is heard: an exception there is reported, and the rest goes on.
   auto undo = [&]() {
-    for (const Placement& p : placements) {
-      if (!p.bCreated) continue;
-      ForgetEventObject(p.pObject);
-      Vision::Game.RemoveEntity(p.pObject);
+    for (auto it = placements.rbegin(); it != placements.rend(); ++it) {
+      const Placement& p = *it;
+      if (p.bListed) ForgetEventObject(p.pObject);
+      if (p.bCreated)
+        Vision::Game.RemoveEntity(p.pObject);
+      else if (p.found)
+        VNoThrow::Run("LoadBatch: putting back a box found in the scene",
+                      [&] { static_cast<VInterActionBox*>(p.pObject)->PutBack(*p.found); });
     }
     return 0;
   };
   // What the load made is its own until it is listed, and the entities' making and placing
   // call out (an event object's code, what hears its move): a callee's exception undoes the
-  // load as a failure does before it goes on (the entities it made leave the lists and are
-  // removed), so that none is left in the game placed by no load.
+  // load as a failure does before it goes on (the objects it listed leave the lists, the
+  // entities it made are removed and the boxes it found are put back), so that the scene is
+  // as it was and none is left in the game placed by no load.
   try {
     for (const auto& entry : table) {
       const VEventObjectInfo& info = *entry.second;
@@ -443,7 +457,7 @@ int VQuenvarelSceneManager::PlaceEventObjects(const VEventInfoTable& table, int 
         return undo();
       }
       VEventObject* object = static_cast<VEventObject*>(entity);
-      placements.push_back({object, &info, created});
+      placements.push_back({object, &info, created, false, std::nullopt});
       if (info.m_eObjectType == eEventObjectType_Point) {
         if (type >= 0 && type < EVENT_POINT_TYPE_COUNT) ++pointsOfType[type];
       } else if (type >= 0 && type < EVENT_BOX_TYPE_COUNT) {
@@ -457,8 +471,10 @@ int VQuenvarelSceneManager::PlaceEventObjects(const VEventInfoTable& table, int 
       }
       if (created && keysGathered && *object->GetObjectKey()) byKey.try_emplace(keyOf(object->GetObjectKey()), object);
     }
-    for (const Placement& p : placements) {
-      if (p.bCreated || p.pObject->ApplyInfo(*p.pInfo)) continue;
+    for (Placement& p : placements) {
+      if (p.bCreated) continue;
+      p.found = static_cast<VInterActionBox*>(p.pObject)->GetFoundState();
+      if (p.pObject->ApplyInfo(*p.pInfo)) continue;
       log->ShowLog(0, "LoadBatch(%s): event object %d does not match its entity class %s", name, p.pInfo->m_ID,
                    p.pObject->GetTypeId()->GetName());
       return undo();
@@ -487,8 +503,12 @@ int VQuenvarelSceneManager::PlaceEventObjects(const VEventInfoTable& table, int 
         const char* next = reinterpret_cast<const char*>(placements[i + 2].pObject);
         for (size_t offset = 0; offset < sizeof(VEventBox); offset += 64) __builtin_prefetch(next + offset, 1);
       }
-      placements[i].pObject->PlaceForLevel(iLevel);
-      AppendEventObject(placements[i].pObject);
+      Placement& p = placements[i];
+      p.pObject->PlaceForLevel(iLevel);
+      // Marked before the listing, which may call out: the undo takes off only what this
+      // load listed (a found box may be listed already).
+      p.bListed = !p.pObject->IsInSceneLists();
+      AppendEventObject(p.pObject);
     }
   } catch (...) {
     undo();

@@ -8,6 +8,7 @@
 // the log lines of its making.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -19,6 +20,8 @@
 #include "Base/VFileAccessManager.h"
 #include "EventObjects/VEventObject.h"
 #include "EventObjects/VEventObjectResourceManager.h"
+#include "EventObjects/VEventPoint.h"
+#include "EventObjects/VInterActionBox.h"
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Support/ActAtCallOut.h"
 #include "Support/DebugLogLevel.h"
@@ -201,6 +204,114 @@ TEST_F(BatchPlacingCallOuts, AThrowAsTheObjectsArePlacedLeavesNoneOfThemInTheGam
     break;
   }
   EXPECT_GE(thrown, 4);  // at least each object's making
+#endif
+}
+
+// An interaction record finds a box placed by hand in the scene by its key, and the box takes
+// the record's data; a load that fails leaves the scene as it was. A host's exception at any
+// call out of the placing that allows one goes on to the loader's caller with the lists and
+// indexes as before the load (a found box the load listed leaves them, one listed before stays),
+// the entity the load made removed and each box it found as it was found: a load that fails by
+// its answer never gives a found box its record. The rows: nothing listed before, and the Lever
+// listed by an earlier load (its own record, found then too).
+TEST_F(BatchPlacingCallOuts, AThrowAsTheObjectsArePlacedPutsBackTheBoxesTheLoadFound) {
+#ifndef QV_CALL_OUT_SWEEP
+  GTEST_SKIP() << "the engine lets a test hear its calls out in the sanitizer tree only";
+#else
+  const auto interaction = [](int id, const char* key, int interactionID) {
+    return Record(true, "InteractionObjectBox", id,
+                  std::string("<m_sObjectKey value=\"") + key + "\"/><m_iInteractionID value=\"" + std::to_string(interactionID) + "\"/>");
+  };
+  {
+    std::ofstream out(m_Dir.File("Level.vbatch"), std::ios::binary);
+    out << "<root><Batchs eventtype=\"EventBox\">" << interaction(1, "Chest", 11) << interaction(2, "Lever", 12)
+        << Record(true, "Start", 3) << "</Batchs><Batchs eventtype=\"EventPoint\">" << Record(false, "Way", 4) << "</Batchs></root>";
+  }
+  {
+    std::ofstream out(m_Dir.File("Before.vbatch"), std::ios::binary);
+    out << "<root><Batchs eventtype=\"EventBox\">" << interaction(5, "lever", 15)
+        << "</Batchs><Batchs eventtype=\"EventPoint\"></Batchs></root>";
+  }
+  // The lists, the lists by type and the searches by both identifiers, as text.
+  const auto lists = [] {
+    std::string s;
+    for (VEventObject* o : SM()->GetEventBoxList()) s += "box " + std::to_string(o->GetID()) + "/" + std::to_string(o->GetGenerateID()) + " ";
+    for (VEventObject* o : SM()->GetEventPointList()) s += "point " + std::to_string(o->GetID()) + " ";
+    for (int type : {(int)eEventBoxType_InteractionObjectBox, (int)eEventBoxType_Start})
+      s += "type " + std::to_string(type) + ": " + std::to_string(SM()->GetSortedEventBoxList(type).size()) + " ";
+    s += "way: " + std::to_string(SM()->GetSortedEventPointList(eEventPointType_Way).size()) + " ";
+    for (int id : {1, 2, 3, 5, 300001, 300002, 300003, 300005}) {
+      VEventBox* found = SM()->SearchEventBoxID(id);
+      s += std::to_string(id) + "=" + (found ? std::to_string(found->GetID()) : "none") + " ";
+    }
+    VEventPoint* way = SM()->SearchEventPointID(300004);
+    return s + "300004=" + (way ? "found" : "none");
+  };
+  // A box's own state: what a record and the placing set.
+  const auto state = [](VInterActionBox* box) {
+    char text[512];
+    const hkvVec3 p = box->GetPosition(), o = box->GetOrientation();
+    snprintf(text, sizeof(text), "id %d/%d key %s field %s interaction %d at %g,%g,%g turned %g pos %g,%g,%g size %g,%g,%g visible %x traces %d inside %d",
+             box->GetID(), box->GetGenerateID(), box->GetObjectKey(), box->m_sObjectKey.AsChar(), box->GetInterActionID(), p.x, p.y, p.z, o.x,
+             box->m_vPos.x, box->m_vPos.y, box->m_vPos.z, box->m_vSize.x, box->m_vSize.y, box->m_vSize.z, box->GetVisibleBitmask(),
+             box->GetTraceAccuracy(), box->IsInside(hkvVec3(0, 0, 50)));
+    return std::string(text);
+  };
+  // The event objects in the game that are not removed.
+  const auto left = [] {
+    int n = 0;
+    for (VisBaseEntity_cl* e : Vision::Game.GetEntities()) n += e->IsOfType(V_RUNTIME_CLASS(VEventObject)) && !e->IsDisposing() ? 1 : 0;
+    return n;
+  };
+  struct Row {
+    const char* name;
+    const char* earlier;  // a batch loaded before, or none
+  } rows[] = {{"nothing listed before", nullptr}, {"the Lever listed by an earlier load", "Before"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    int thrown = 0;
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE("call out " + std::to_string(n));
+      // Two interaction boxes placed by hand in the scene, away from the records' places.
+      auto* chest = static_cast<VInterActionBox*>(Vision::Game.CreateEntity("VInterActionBox", hkvVec3(900, 0, 0)));
+      chest->SetEntityKey("Chest");
+      chest->SetOrientation(hkvVec3(30, 0, 0));
+      auto* lever = static_cast<VInterActionBox*>(Vision::Game.CreateEntity("VInterActionBox", hkvVec3(-900, 0, 0)));
+      lever->SetEntityKey("Lever");
+      if (row.earlier) ASSERT_EQ(SM()->LoadBatch(row.earlier, 2, -1), 1);
+      const std::string listsBefore = lists(), chestBefore = state(chest), leverBefore = state(lever);
+      const int leftBefore = left();
+      bool acted = false;
+      {
+        ActAtCallOut host(n, [](const VCallOutPlace& place) {
+          if (place.m_bThrowAllowed) throw VSweepHostException();
+        });
+        try {
+          SM()->LoadBatch("Level", 2, -1);
+        } catch (const VSweepHostException&) {
+          ++thrown;
+          EXPECT_EQ(lists(), listsBefore);
+          EXPECT_EQ(state(chest), chestBefore);
+          EXPECT_EQ(state(lever), leverBefore);
+          EXPECT_EQ(left(), leftBefore);
+        }
+        acted = host.Acted();
+      }
+      if (!acted) {
+        // The load the host let be lists all four, the found boxes with their records.
+        EXPECT_EQ(SM()->GetEventBoxList().size(), 3u);
+        EXPECT_EQ(SM()->SearchEventBoxID(300001), chest);
+        EXPECT_EQ(SM()->SearchEventBoxID(300002), lever);
+        EXPECT_EQ(chest->GetInterActionID(), 11);
+      }
+      SM()->Destroy();
+      Vision::Game.DisposeAllEntities();
+      SM()->Init();
+      if (!acted) break;
+      ASSERT_LT(n, 500);
+    }
+    EXPECT_GE(thrown, 4);  // at least each found box's placing heard
+  }
 #endif
 }
 

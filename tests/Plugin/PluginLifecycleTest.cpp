@@ -309,6 +309,11 @@ TEST_F(PluginLifecycle, ScriptRegistrationWithoutALuaStateWarns) {
   struct NoStateManager : IVScriptManager {
     lua_State* GetMasterState() override { return nullptr; }
   } manager;
+  // The engine's script manager as the test found it, also when a call out throws.
+  struct ManagerScope {
+    IVScriptManager* const m_pFound = Vision::GetScriptManager();
+    ~ManagerScope() { Vision::SetScriptManager(m_pFound); }
+  } managerScope;
   StartUp();
   IVisCallbackDataObject_cl data;
   IVScriptManager::OnRegisterScriptFunctions.TriggerCallbacks(&data);  // no script manager: silent
