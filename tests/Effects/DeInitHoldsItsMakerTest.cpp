@@ -182,6 +182,26 @@ AnchorMover* Anchor(const hkvVec3& pos) {
 const char* const kEffect = "Particles\\Forever.xml";
 const char* const kPrefab = "Particles\\Prefab\\Lantern.prefab";
 
+// A row of effects playing from one character to another, made on the road.
+struct PlayingRow {
+  PlayingRow(Road road, Made& made)
+      : from(Anchor(hkvVec3())), to(Anchor(hkvVec3(300, 0, 0))), row(MakeOn<ContinuityObject>(road, "ContinuityObject", made)) {
+    row->SetParticle("Particles\\Beam.xml");
+    row->AddActionParticle(kEffect, kEffect);
+    row->Start(from, "Bip01 Head");
+    row->End(to, "Bip01 Head");
+    row->Play(10.0f, 0.0f);
+  }
+  // Its characters go at the next frame; the row keeps its effects.
+  void RemoveCharacters() const {
+    from->Remove();
+    to->Remove();
+  }
+  AnchorMover* from;
+  AnchorMover* to;
+  ContinuityObject* row;
+};
+
 // The first particle effect a prefab's maker made.
 VisParticleEffect_cl* FirstEffect(const VPrefabInstanceInfo& info) {
   for (const VWeakRef<VisTypedEngineObject_cl>& made : info.m_Instances)
@@ -261,39 +281,25 @@ std::vector<Row> Rows() {
       {"ContinuityObject", "a component on its start effect", true, true, "ContinuityObject.cpp", "DeInitFunction",
        [](Road road, const Act& act) {
          Made made;
-         AnchorMover* from = Anchor(hkvVec3());
-         AnchorMover* to = Anchor(hkvVec3(300, 0, 0));
-         ContinuityObject* row = MakeOn<ContinuityObject>(road, "ContinuityObject", made);
-         row->SetParticle("Particles\\Beam.xml");
-         row->AddActionParticle(kEffect, kEffect);
-         row->Start(from, "Bip01 Head");
-         row->End(to, "Bip01 Head");
-         row->Play(10.0f, 0.0f);
+         const PlayingRow playing(road, made);
+         ContinuityObject* row = playing.row;
          made.callee = OnLeaving(row->GetStartEffect(), act);
          made.deInit = [row] { row->DeInitFunction(); };
          made.ranToItsEnd = [row] { return row->GetRowEffectCount() == 0 && !row->GetStartEffect() && !row->GetEndEffect(); };
-         from->Remove();
-         to->Remove();
+         playing.RemoveCharacters();
          return made;
        }},
       {"ContinuityObject::LetGo", "a component on its start effect", true, true, "ContinuityObject.cpp", "DeInitFunction",
        [](Road road, const Act& act) {
          Made made;
-         AnchorMover* from = Anchor(hkvVec3());
-         AnchorMover* to = Anchor(hkvVec3(300, 0, 0));
-         ContinuityObject* row = MakeOn<ContinuityObject>(road, "ContinuityObject", made);
-         row->SetParticle("Particles\\Beam.xml");
-         row->AddActionParticle(kEffect, kEffect);
-         row->Start(from, "Bip01 Head");
-         row->End(to, "Bip01 Head");
-         row->Play(10.0f, 0.0f);
+         const PlayingRow playing(road, made);
+         ContinuityObject* row = playing.row;
          made.callee = OnLeaving(row->GetStartEffect(), act);
          // Its holder's reference, which the letting go takes.
          const auto holder = std::make_shared<VSmartPtr<ContinuityObject>>(row);
          made.deInit = [holder] { ContinuityObject::LetGo(*holder); };
          made.ranToItsEnd = [row] { return row->GetRowEffectCount() == 0 && !row->GetStartEffect() && !row->GetEndEffect(); };
-         from->Remove();
-         to->Remove();
+         playing.RemoveCharacters();
          return made;
        }},
       {"ContinuityObjectManager::ClearObject", "a component on a row's start effect (the row's character removed)", true, false,
