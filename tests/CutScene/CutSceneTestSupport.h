@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "Plugin/QuenvarelCallbackManager.h"
 #include "Plugin/VQuenvarelSceneManager.h"
 #include "Support/DebugLogLevel.h"
+#include "Support/EngineScopes.h"
 #include "Support/TempDir.h"
 #include "Support/TestHandle.h"
 #include "Vision/Renderer/VisApiRenderer.h"
@@ -127,6 +129,8 @@ class CutSceneEngine : public ::testing::Test {
   DebugLogLevelScope m_LogLevel;
   void SetUp() override {
     Vision::Init();
+    // In the editor a pause or a seek (the host's too, at any call out) freezes the engine clock.
+    m_Clock.emplace();
     Vision::Video.Initialize(640, 480);
     m_spRenderer = new VForwardRenderingSystem();
     m_spRenderer->InitializeRenderer();
@@ -141,6 +145,7 @@ class CutSceneEngine : public ::testing::Test {
     VQuenvarelSceneManager::GetInstance()->Destroy();
     Vision::Editor.SetMode(VisEditorManager_cl::EDITORMODE_NONE);
     Vision::Editor.SetInEditor(false);
+    m_Clock.reset();  // the clock's freeze as the test found it
     VisRenderContext_cl::SetMainRenderContext(nullptr);
     Vision::Renderer.Reset();
     m_spRenderer = nullptr;
@@ -158,6 +163,7 @@ class CutSceneEngine : public ::testing::Test {
 
   TempDir m_Dir;
   VSmartPtr<VForwardRenderingSystem> m_spRenderer;
+  std::optional<FrozenClockScope> m_Clock;
 };
 
 // Runs xmllint --noout on a file when the tool is there; true when it accepts it
